@@ -1,10 +1,18 @@
-# quilex_add_test(NAME name SOURCES ... LIBS ... [LABELS unit|live|gui ...] [TSAN])
+# quilex_add_test(NAME name SOURCES ... LIBS ... [LABELS unit|live|gui ...] [TSAN] [TIMEOUT s])
 # One GoogleTest executable; every TEST becomes its own CTest case so that
-# cases run in parallel, each in a fresh process.
+# cases run in parallel, each in a fresh process.  TSAN marks the tests of a
+# threaded engine: they are also built and run in the ThreadSanitizer tree
+# (label "tsan"), which builds nothing else.
 function(quilex_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "TSAN" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT QUILEX_TESTS OR QUILEX_FUZZ)
     return()
+  endif()
+  if(QUILEX_TSAN AND NOT T_TSAN)
+    return()
+  endif()
+  if(T_TSAN)
+    list(APPEND T_LABELS tsan)
   endif()
   if(NOT T_LABELS)
     set(T_LABELS unit)
@@ -14,6 +22,9 @@ function(quilex_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(QUILEX_TSAN)
+    add_dependencies(quilex_tsan_tests ${T_NAME})
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
@@ -36,12 +47,14 @@ function(quilex_add_fuzz)
 endfunction()
 
 # quilex_add_bench(NAME name SOURCES ... LIBS ...)
+# Benchmark sources live in bench/; the module that owns the code adds them.
 function(quilex_add_bench)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
-  if(NOT QUILEX_BENCH OR QUILEX_FUZZ)
+  if(NOT QUILEX_BENCH OR QUILEX_FUZZ OR QUILEX_TSAN)
     return()
   endif()
   find_package(benchmark REQUIRED)
   add_executable(${B_NAME} ${B_SOURCES})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
+  set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
