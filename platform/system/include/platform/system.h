@@ -1,0 +1,4 @@
+// Umbrella header of the system services.
+#pragma once
+
+#include <platform/session.h>

@@ -1,0 +1,136 @@
+#include <platform/testing/session.h>
+
+#include <platform/session.h>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <ostream>
+
+namespace quilex::testing {
+namespace {
+
+void Restore(const char* name, bool had, const std::string& old) {
+  if (had) {
+    setenv(name, old.c_str(), 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+}  // namespace
+
+void SessionTest::SetUp() {
+  const char* tmp = getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quilex-test-XXXXXX";
+  char* made = mkdtemp(pattern.data());
+  ASSERT_NE(made, nullptr) << "cannot make a temporary folder";
+  root_ = made;
+  session_dir_ = root_ + "/session";
+  home_dir_ = root_ + "/home";
+  ASSERT_TRUE(MakeDirs(session_dir_));
+  ASSERT_TRUE(MakeDirs(home_dir_));
+  if (const char* v = getenv("QUILEX_SESSION")) {
+    had_session_ = true;
+    old_session_ = v;
+  }
+  if (const char* v = getenv("QUILEX_HOME")) {
+    had_home_ = true;
+    old_home_ = v;
+  }
+  setenv("QUILEX_SESSION", session_dir_.c_str(), 1);
+  setenv("QUILEX_HOME", home_dir_.c_str(), 1);
+}
+
+void SessionTest::TearDown() {
+  if (root_.empty()) return;
+  RemoveSessionObjects(session_dir_);
+  Restore("QUILEX_SESSION", had_session_, old_session_);
+  Restore("QUILEX_HOME", had_home_, old_home_);
+  std::error_code ec;
+  std::filesystem::remove_all(root_, ec);
+  root_.clear();
+}
+
+pid_t StartChild(const std::function<int()>& fn) {
+  fflush(stdout);
+  fflush(stderr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int rc = 99;
+    try {
+      rc = fn();
+    } catch (...) {
+      rc = 99;
+    }
+    fflush(stdout);
+    fflush(stderr);
+    _exit(rc);
+  }
+  return pid;
+}
+
+ChildStatus WaitChild(pid_t pid, int timeout_ms) {
+  ChildStatus s;
+  if (pid <= 0) return s;
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  int status = 0;
+  long delay_us = 200;
+  for (;;) {
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) break;
+    if (r < 0) return s;
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long elapsed = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (elapsed >= timeout_ms) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      s.timed_out = true;
+      break;
+    }
+    usleep(delay_us);
+    if (delay_us < 5000) delay_us *= 2;
+  }
+  if (WIFEXITED(status)) {
+    s.exited = true;
+    s.exit_code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    s.signal = WTERMSIG(status);
+  }
+  return s;
+}
+
+ChildStatus RunInChild(const std::function<int()>& fn, int timeout_ms) {
+  return WaitChild(StartChild(fn), timeout_ms);
+}
+
+namespace {
+void OnFault(int) { _exit(kFaultExit); }
+}  // namespace
+
+void ExitOnFault() {
+  struct sigaction sa {};
+  sa.sa_handler = OnFault;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGSEGV, &sa, nullptr);
+  sigaction(SIGBUS, &sa, nullptr);
+}
+
+void PrintTo(const ChildStatus& s, std::ostream* os) {
+  if (s.timed_out) *os << "timed out, ";
+  if (s.exited) {
+    *os << "exited with " << s.exit_code;
+  } else if (s.signal) {
+    *os << "killed by signal " << s.signal;
+  } else {
+    *os << "not started";
+  }
+}
+
+}  // namespace quilex::testing
