@@ -76,6 +76,11 @@ typedef LONG* LPLONG;
 typedef LONG* PLONG;
 typedef int* LPINT;
 typedef UINT* LPUINT;
+typedef UINT* PUINT;
+typedef WORD* PWORD;
+typedef LONG_PTR* PLONG_PTR;
+typedef ULONG_PTR* PULONG_PTR;
+typedef DWORD_PTR* PDWORD_PTR;
 typedef BOOL* LPBOOL;
 typedef BOOL* PBOOL;
 

@@ -1,0 +1,7 @@
+// Everything of the core platform module.
+#pragma once
+
+#include <platform/types.h>
+#include <platform/cstring.h>
+#include <platform/object.h>
+#include <platform/exceptions.h>
