@@ -1,4 +1,7 @@
 // Umbrella header of the system services.
 #pragma once
 
+#include <platform/debug.h>
+#include <platform/errors.h>
+#include <platform/registry.h>
 #include <platform/session.h>

@@ -1,0 +1,40 @@
+// Debug output.  OutputDebugString writes to the debug sink: standard error
+// when QUILEX_DEBUG is set (to anything but "0"), and always to an in-process
+// record that tests read (or to a hook they install).
+#pragma once
+
+#include <platform/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+void OutputDebugString(LPCSTR lpOutputString);
+#define OutputDebugStringA OutputDebugString
+
+namespace quilex {
+
+// printf-style debug output (what TRACE expands to).
+void DebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Everything written since the last ClearDebugOutput, one entry per call.
+std::vector<std::string> DebugOutput();
+void ClearDebugOutput();
+
+// Installs a function that receives every debug text (nullptr removes it).
+// It is called on the writing thread, outside any lock of the layer.
+void SetDebugHook(std::function<void(const std::string&)> hook);
+
+}  // namespace quilex
+
+#ifndef TRACE
+#ifdef NDEBUG
+#define TRACE(...) ((void)0)
+#else
+#define TRACE(...) ::quilex::DebugPrintf(__VA_ARGS__)
+#endif
+#define TRACE0(s) TRACE("%s", s)
+#define TRACE1(f, a) TRACE(f, a)
+#define TRACE2(f, a, b) TRACE(f, a, b)
+#define TRACE3(f, a, b, c) TRACE(f, a, b, c)
+#endif

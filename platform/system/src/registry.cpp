@@ -1,0 +1,645 @@
+// The registry store on SQLite.
+//
+// Tables: keys(path, parent, name, written) holds every key below the roots
+// (the roots always exist and have no row); vals(id, path, name, type, data)
+// holds the values, id giving their first-set order.  Paths and names compare
+// with NOCASE (ASCII case folding).  Every change is one transaction; the
+// database runs in WAL mode with a busy time-out, so processes of the same
+// user may read and write at once and a process killed in the middle of a
+// write leaves the last committed state.
+#include <platform/registry.h>
+
+#include <platform/debug.h>
+#include <platform/session.h>
+
+#include <sqlite3.h>
+#include <string.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <map>
+#include <mutex>
+
+namespace quilex {
+namespace {
+
+constexpr size_t kMaxKeyNameLength = 255;
+constexpr size_t kMaxValueNameLength = 16383;
+constexpr int kBusyTimeoutMs = 20000;
+
+const char* RootName(HKEY key) {
+  switch ((uintptr_t)key) {
+    case 0x80000000u: return "HKEY_CLASSES_ROOT";
+    case 0x80000001u: return "HKEY_CURRENT_USER";
+    case 0x80000002u: return "HKEY_LOCAL_MACHINE";
+    case 0x80000003u: return "HKEY_USERS";
+  }
+  return nullptr;
+}
+
+bool IsRootPath(const std::string& path) { return path.find('\\') == std::string::npos; }
+
+
+int64_t NowMs() {
+  timeval tv;
+  gettimeofday(&tv, nullptr);
+  return (int64_t)tv.tv_sec * 1000 + tv.tv_usec / 1000;
+}
+
+// ---- the connection -----------------------------------------------------------------
+
+class Stmt {
+ public:
+  Stmt(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
+  ~Stmt() { sqlite3_finalize(s_); }
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+  bool ok() const { return rc_ == SQLITE_OK && s_; }
+  Stmt& Text(int i, const std::string& v) {
+    sqlite3_bind_text(s_, i, v.data(), (int)v.size(), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Stmt& Int(int i, int64_t v) {
+    sqlite3_bind_int64(s_, i, v);
+    return *this;
+  }
+  Stmt& Blob(int i, const void* p, size_t n) {
+    sqlite3_bind_blob(s_, i, n ? p : "", (int)n, SQLITE_TRANSIENT);
+    return *this;
+  }
+  // SQLITE_ROW, SQLITE_DONE or an error.
+  int Step() { return ok() ? sqlite3_step(s_) : rc_; }
+  std::string ColText(int i) {
+    const unsigned char* t = sqlite3_column_text(s_, i);
+    return t ? std::string((const char*)t, (size_t)sqlite3_column_bytes(s_, i)) : std::string();
+  }
+  int64_t ColInt(int i) { return sqlite3_column_int64(s_, i); }
+  std::vector<uint8_t> ColBlob(int i) {
+    const uint8_t* p = (const uint8_t*)sqlite3_column_blob(s_, i);
+    int n = sqlite3_column_bytes(s_, i);
+    return p && n > 0 ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>();
+  }
+
+ private:
+  sqlite3_stmt* s_ = nullptr;
+  int rc_ = SQLITE_ERROR;
+};
+
+struct Store {
+  sqlite3* db = nullptr;
+  std::string path;
+  pid_t pid = 0;
+};
+
+std::recursive_mutex g_mutex;  // guards g_store, g_keys and every use of the connection
+Store* g_store = nullptr;
+
+struct OpenKey {
+  std::string path;
+};
+std::map<uintptr_t, OpenKey> g_keys;
+uintptr_t g_next_key = 0x1000;
+
+bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+void Report(const std::string& what) { DebugPrintf("registry: %s\n", what.c_str()); }
+
+// The store of the current QUILEX_HOME, opened on first use and again after a
+// fork or a change of QUILEX_HOME.  nullptr (with *err set) when the file
+// cannot be opened or is not a registry store; the file is then left as it is.
+sqlite3* Db(LSTATUS* err) {
+  std::string path = RegistryStorePath();
+  pid_t pid = getpid();
+  if (g_store && g_store->path == path && g_store->pid == pid) return g_store->db;
+  if (g_store) {
+    // A connection inherited through fork() must not be used or closed here.
+    if (g_store->pid == pid) sqlite3_close_v2(g_store->db);
+    delete g_store;
+    g_store = nullptr;
+  }
+  MakeDirs(HomeDir());
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  if (rc != SQLITE_OK) {
+    Report("cannot open the store " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+    sqlite3_close_v2(db);
+    *err = ERROR_CANTOPEN;
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  bool ok = Exec(db, "PRAGMA journal_mode=WAL") && Exec(db, "PRAGMA synchronous=NORMAL") &&
+            Exec(db,
+                 "BEGIN IMMEDIATE;"
+                 "CREATE TABLE IF NOT EXISTS keys(path TEXT PRIMARY KEY COLLATE NOCASE,"
+                 " parent TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL, written INTEGER NOT NULL);"
+                 "CREATE INDEX IF NOT EXISTS keys_parent ON keys(parent);"
+                 "CREATE TABLE IF NOT EXISTS vals(id INTEGER PRIMARY KEY, path TEXT NOT NULL COLLATE NOCASE,"
+                 " name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL, data BLOB NOT NULL,"
+                 " UNIQUE(path, name));"
+                 "COMMIT;");
+  if (ok) {
+    // A store written by something else must have our columns.
+    Stmt check(db, "SELECT path, parent, name, written FROM keys LIMIT 0");
+    Stmt check2(db, "SELECT id, path, name, type, data FROM vals LIMIT 0");
+    ok = check.ok() && check2.ok();
+  }
+  if (!ok) {
+    Report("the store " + path + " is not a registry store (" + sqlite3_errmsg(db) + "); it is left untouched");
+    Exec(db, "ROLLBACK");
+    sqlite3_close_v2(db);
+    *err = ERROR_REGISTRY_CORRUPT;
+    return nullptr;
+  }
+  g_store = new Store{db, path, pid};
+  return db;
+}
+
+LSTATUS DbError(sqlite3* db, const char* what) {
+  Report(std::string(what) + ": " + sqlite3_errmsg(db));
+  return ERROR_REGISTRY_IO_FAILED;
+}
+
+class Transaction {
+ public:
+  explicit Transaction(sqlite3* db) : db_(db) { ok_ = Exec(db, "BEGIN IMMEDIATE"); }
+  ~Transaction() {
+    if (ok_ && !done_) Exec(db_, "ROLLBACK");
+  }
+  bool ok() const { return ok_; }
+  bool Commit() {
+    done_ = true;
+    if (Exec(db_, "COMMIT")) return true;
+    Exec(db_, "ROLLBACK");
+    return false;
+  }
+
+ private:
+  sqlite3* db_;
+  bool ok_ = false, done_ = false;
+};
+
+// ---- paths and handles ------------------------------------------------------------
+
+// The path of an open key or root, or "" for a bad handle.
+std::string PathOfHandle(HKEY key) {
+  if (const char* root = RootName(key)) return root;
+  auto it = g_keys.find((uintptr_t)key);
+  return it == g_keys.end() ? std::string() : it->second.path;
+}
+
+// Joins a subkey path onto a key path.  Empty components and over-long names
+// are refused.
+LSTATUS Join(const std::string& base, LPCSTR sub, std::string* out) {
+  std::string path = base;
+  if (sub) {
+    std::string s = sub;
+    while (!s.empty() && s.back() == '\\') s.pop_back();
+    size_t start = 0;
+    while (start < s.size()) {
+      size_t end = s.find('\\', start);
+      if (end == std::string::npos) end = s.size();
+      if (end == start || end - start > kMaxKeyNameLength) return ERROR_INVALID_PARAMETER;
+      path += '\\';
+      path.append(s, start, end - start);
+      start = end + 1;
+    }
+  }
+  *out = path;
+  return ERROR_SUCCESS;
+}
+
+// The stored spelling of a key path, or "" when the key does not exist.
+std::string Lookup(sqlite3* db, const std::string& path, bool* failed) {
+  *failed = false;
+  if (IsRootPath(path)) return path;
+  Stmt s(db, "SELECT path FROM keys WHERE path = ?");
+  s.Text(1, path);
+  int rc = s.Step();
+  if (rc == SQLITE_ROW) return s.ColText(0);
+  if (rc != SQLITE_DONE) *failed = true;
+  return std::string();
+}
+
+// Checks that the key behind a handle still exists.
+LSTATUS KeyOf(HKEY key, sqlite3** db, std::string* path) {
+  *path = PathOfHandle(key);
+  if (path->empty()) return ERROR_INVALID_HANDLE;
+  LSTATUS err = ERROR_SUCCESS;
+  *db = Db(&err);
+  if (!*db) return err;
+  bool failed;
+  std::string stored = Lookup(*db, *path, &failed);
+  if (failed) return DbError(*db, "lookup");
+  if (stored.empty()) return ERROR_KEY_DELETED;
+  return ERROR_SUCCESS;
+}
+
+HKEY NewHandle(const std::string& path) {
+  uintptr_t v = g_next_key;
+  g_next_key += 4;
+  g_keys[v] = OpenKey{path};
+  return (HKEY)v;
+}
+
+LSTATUS CopyName(const std::string& name, LPSTR out, LPDWORD cch) {
+  if (!cch) return ERROR_INVALID_PARAMETER;
+  if (!out || *cch < name.size() + 1) {
+    *cch = (DWORD)name.size();
+    return ERROR_MORE_DATA;
+  }
+  memcpy(out, name.c_str(), name.size() + 1);
+  *cch = (DWORD)name.size();
+  return ERROR_SUCCESS;
+}
+
+// The bytes a reader receives for a stored value: strings with their
+// terminating zero(s), everything else as stored.  Bad values are refused.
+LSTATUS Normalise(const std::string& where, DWORD type, const std::vector<uint8_t>& raw,
+                  std::vector<uint8_t>* out) {
+  DecodedValue d = DecodeRegistryValue(type, raw.data(), raw.size());
+  if (!d.ok()) {
+    Report("value " + where + " is refused: " + d.error);
+    return ERROR_INVALID_DATA;
+  }
+  switch (type) {
+    case REG_SZ:
+    case REG_EXPAND_SZ:
+      out->assign(d.text.begin(), d.text.end());
+      out->push_back(0);
+      break;
+    case REG_MULTI_SZ:
+      out->clear();
+      for (const std::string& s : d.strings) {
+        out->insert(out->end(), s.begin(), s.end());
+        out->push_back(0);
+      }
+      out->push_back(0);
+      break;
+    default:
+      *out = raw;
+  }
+  return ERROR_SUCCESS;
+}
+
+LSTATUS CopyData(const std::vector<uint8_t>& bytes, LPBYTE data, LPDWORD cb) {
+  if (!cb) return data ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
+  DWORD have = *cb;
+  *cb = (DWORD)bytes.size();
+  if (!data) return ERROR_SUCCESS;
+  if (have < bytes.size()) return ERROR_MORE_DATA;
+  if (!bytes.empty()) memcpy(data, bytes.data(), bytes.size());
+  return ERROR_SUCCESS;
+}
+
+std::string LikePrefix(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    if (c == '%' || c == '_' || c == '|') out += '|';
+    out += c;
+  }
+  return out + "\\%";
+}
+
+}  // namespace
+
+// ---- decoding -------------------------------------------------------------------------
+
+DecodedValue DecodeRegistryValue(DWORD type, const uint8_t* data, size_t size) {
+  DecodedValue d;
+  d.type = type;
+  d.bytes = size ? data : nullptr;
+  d.size = size;
+  if (size && !data) {
+    d.error = "no data";
+    return d;
+  }
+  char buf[96];
+  switch (type) {
+    case REG_DWORD:
+      if (size != 4) {
+        snprintf(buf, sizeof buf, "a DWORD value must have 4 bytes, it has %zu", size);
+        d.error = buf;
+        break;
+      }
+      d.dword = (uint32_t)data[0] | (uint32_t)data[1] << 8 | (uint32_t)data[2] << 16 | (uint32_t)data[3] << 24;
+      break;
+    case REG_QWORD:
+      if (size != 8) {
+        snprintf(buf, sizeof buf, "a QWORD value must have 8 bytes, it has %zu", size);
+        d.error = buf;
+        break;
+      }
+      for (int i = 7; i >= 0; --i) d.qword = d.qword << 8 | data[i];
+      break;
+    case REG_SZ:
+    case REG_EXPAND_SZ: {
+      // The text ends at the first zero byte; a value stored without its
+      // terminating zero is complete too.
+      const uint8_t* end = size ? (const uint8_t*)memchr(data, 0, size) : nullptr;
+      d.text.assign((const char*)data, end ? (size_t)(end - data) : size);
+      break;
+    }
+    case REG_MULTI_SZ: {
+      // Strings separated by zero bytes, ending at an empty string or the end.
+      size_t i = 0;
+      while (i < size) {
+        const uint8_t* end = (const uint8_t*)memchr(data + i, 0, size - i);
+        size_t n = end ? (size_t)(end - (data + i)) : size - i;
+        if (n == 0) break;
+        d.strings.emplace_back((const char*)data + i, n);
+        i += n + 1;
+      }
+      break;
+    }
+    case REG_NONE:
+    case REG_BINARY:
+      break;
+    default:
+      snprintf(buf, sizeof buf, "unknown value type %u", (unsigned)type);
+      d.error = buf;
+  }
+  return d;
+}
+
+std::string RegistryKeyPath(HKEY key) {
+  std::lock_guard<std::recursive_mutex> lk(g_mutex);
+  return PathOfHandle(key);
+}
+
+std::string RegistryStorePath() { return HomeDir() + "/registry.db"; }
+
+void CloseRegistryStore() {
+  std::lock_guard<std::recursive_mutex> lk(g_mutex);
+  if (g_store) {
+    if (g_store->pid == getpid()) sqlite3_close_v2(g_store->db);
+    delete g_store;
+    g_store = nullptr;
+  }
+}
+
+}  // namespace quilex
+
+using namespace quilex;
+
+// ---- the Reg functions ---------------------------------------------------------------
+
+LSTATUS RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM,
+                       const SECURITY_ATTRIBUTES*, PHKEY phkResult, LPDWORD lpdwDisposition) {
+  if (!phkResult) return ERROR_INVALID_PARAMETER;
+  std::lock_guard<std::recursive_mutex> lk(g_mutex);
+  std::string base = PathOfHandle(hKey);
+  if (base.empty()) return ERROR_INVALID_HANDLE;
+  std::string path;
+  if (LSTATUS e = Join(base, lpSubKey, &path)) return e;
+  LSTATUS err = ERROR_SUCCESS;
+  sqlite3* db = Db(&err);
+  if (!db) return err;
+  Transaction tx(db);
+  if (!tx.ok()) return DbError(db, "begin");
+  bool failed;
+  if (Lookup(db, base, &failed).empty()) return failed ? DbError(db, "lookup") : ERROR_KEY_DELETED;
+  // Create the missing keys from the top down, keeping the stored spelling
+  // of those that exist.
+  std::string stored = Lookup(db, base, &failed);
+  DWORD disposition = REG_OPENED_EXISTING_KEY;
+  size_t pos = base.size();
+  while (pos < path.size()) {
+    size_t next = path.find('\\', pos + 1);
+    if (next == std::string::npos) next = path.size();
+    std::string name = path.substr(pos + 1, next - pos - 1);
+    std::string child = stored + "\\" + name;
+    std::string existing = Lookup(db, child, &failed);
+    if (failed) return DbError(db, "lookup");
+    if (existing.empty()) {
+      Stmt ins(db, "INSERT INTO keys(path, parent, name, written) VALUES(?, ?, ?, ?)");
+      ins.Text(1, child).Text(2, stored).Text(3, name).Int(4, NowMs());
+      if (ins.Step() != SQLITE_DONE) return DbError(db, "create key");
+      disposition = REG_CREATED_NEW_KEY;
+      existing = child;
+    }
+    stored = existing;
+    pos = next;
+  }
+  if (!tx.Commit()) return DbError(db, "commit");
+  *phkResult = NewHandle(stored);
+  if (lpdwDisposition) *lpdwDisposition = disposition;
+  return ERROR_SUCCESS;
+}
+
+LSTATUS RegCreateKey(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult) {
+  return RegCreateKeyEx(hKey, lpSubKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, phkResult, nullptr);
+}
+
+LSTATUS RegOpenKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM, PHKEY phkResult) {
+  if (!phkResult) return ERROR_INVALID_PARAMETER;
+  std::lock_guard<std::recursive_mutex> lk(g_mutex);
+  sqlite3* db;
+  std::string base;
+  if (LSTATUS e = KeyOf(hKey, &db, &base)) return e;
+  std::string path;
+  if (LSTATUS e = Join(base, lpSubKey, &path)) return e;
+  bool failed;
+  std::string stored = Lookup(db, path, &failed);
+  if (failed) return DbError(db, "lookup");
+  if (stored.empty()) return ERROR_FILE_NOT_FOUND;
+  *phkResult = NewHandle(stored);
+  return ERROR_SUCCESS;
+}
+
+LSTATUS RegOpenKey(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult) {
+  return RegOpenKeyEx(hKey, lpSubKey, 0, KEY_ALL_ACCESS, phkResult);
+}
+
+LSTATUS RegCloseKey(HKEY hKey) {
+  std::lock_guard<std::recursive_mutex> lk(g_mutex);
+  if (RootName(hKey)) return ERROR_SUCCESS;
+  return g_keys.erase((uintptr_t)hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LSTATUS RegQueryValueEx(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,
+                        LPDWORD lpcbData) {
+  if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
+  std::lock_guard<std::recursive_mutex> lk(g_mutex);
+  sqlite3* db;
+  std::string path;
+  if (LSTATUS e = KeyOf(hKey, &db, &path)) return e;
+  std::string name = lpValueName ? lpValueName : "";
+  Stmt s(db, "SELECT type, data FROM vals WHERE path = ? AND name = ?");
+  s.Text(1, path).Text(2, name);
+  int rc = s.Step();
+  if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
+  if (rc != SQLITE_ROW) return DbError(db, "read value");
+  DWORD type = (DWORD)s.ColInt(0);
+  std::vector<uint8_t> bytes;
+  if (LSTATUS e = Normalise(path + "\\" + name, type, s.ColBlob(1), &bytes)) return e;
+  if (lpType) *lpType = type;
+  return CopyData(bytes, lpData, lpcbData);
+}
+
+LSTATUS RegSetValueEx(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData, DWORD cbData) {
+  if (cbData && !lpData) return ERROR_INVALID_PARAMETER;
+  if (lpValueName && strlen(lpValueName) > kMaxValueNameLength) return ERROR_INVALID_PARAMETER;
+  // Typed values must fit their type; the store never holds a value that
+  // its readers would refuse.
+  if ((dwType == REG_DWORD && cbData != 4) || (dwType == REG_QWORD && cbData != 8)) return ERROR_INVALID_PARAMETER;
+  if (!DecodeRegistryValue(dwType, lpData, cbData).ok()) return ERROR_INVALID_PARAMETER;
+  std::lock_guard<std::recursive_mutex> lk(g_mutex);
+  sqlite3* db;
+  std::string path;
+  if (LSTATUS e = KeyOf(hKey, &db, &path)) return e;
+  // Keep the position of a value that is set again, so enumeration follows
+  // the order in which values first appeared.
+  Stmt s(db,
+         "INSERT INTO vals(path, name, type, data) VALUES(?, ?, ?, ?)"
+         " ON CONFLICT(path, name) DO UPDATE SET type = excluded.type, data = excluded.data");
+  s.Text(1, path).Text(2, lpValueName ? lpValueName : "").Int(3, dwType).Blob(4, lpData, cbData);
+  if (s.Step() != SQLITE_DONE) return DbError(db, "write value");
+  return ERROR_SUCCESS;
+}
+
+LSTATUS RegDeleteValue(HKEY hKey, LPCSTR lpValueName) {
+  std::lock_guard<std::recursive_mutex> lk(g_mutex);
+  sqlite3* db;
+  std::string path;
+  if (LSTATUS e = KeyOf(hKey, &db, &path)) return e;
+  Stmt s(db, "DELETE FROM vals WHERE path = ? AND name = ?");
+  s.Text(1, path).Text(2, lpValueName ? lpValueName : "");
+  if (s.Step() != SQLITE_DONE) return DbError(db, "delete value");
+  return sqlite3_changes(db) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
+LSTATUS RegDeleteKey(HKEY hKey, LPCSTR lpSubKey) {
+  std::lock_guard<std::recursive_mutex> lk(g_mutex);
+  sqlite3* db;
+  std::string base;
+  if (LSTATUS e = KeyOf(hKey, &db, &base)) return e;
+  std::string path;
+  if (LSTATUS e = Join(base, lpSubKey, &path)) return e;
+  if (IsRootPath(path)) return ERROR_ACCESS_DENIED;
+  Transaction tx(db);
+  if (!tx.ok()) return DbError(db, "begin");
+  bool failed;
+  std::string stored = Lookup(db, path, &failed);
+  if (failed) return DbError(db, "lookup");
+  if (stored.empty()) return ERROR_FILE_NOT_FOUND;
+  Stmt kids(db, "SELECT 1 FROM keys WHERE parent = ? LIMIT 1");
+  kids.Text(1, stored);
+  int rc = kids.Step();
+  if (rc == SQLITE_ROW) return ERROR_ACCESS_DENIED;
+  if (rc != SQLITE_DONE) return DbError(db, "lookup");
+  Stmt dv(db, "DELETE FROM vals WHERE path = ?");
+  dv.Text(1, stored);
+  Stmt dk(db, "DELETE FROM keys WHERE path = ?");
+  dk.Text(1, stored);
+  if (dv.Step() != SQLITE_DONE || dk.Step() != SQLITE_DONE) return DbError(db, "delete key");
+  if (!tx.Commit()) return DbError(db, "commit");
+  return ERROR_SUCCESS;
+}
+
+LSTATUS RegDeleteTree(HKEY hKey, LPCSTR lpSubKey) {
+  std::lock_guard<std::recursive_mutex> lk(g_mutex);
+  sqlite3* db;
+  std::string base;
+  if (LSTATUS e = KeyOf(hKey, &db, &base)) return e;
+  std::string path;
+  if (LSTATUS e = Join(base, lpSubKey, &path)) return e;
+  bool keep_key = !lpSubKey || !*lpSubKey;
+  if (!keep_key && IsRootPath(path)) return ERROR_ACCESS_DENIED;
+  Transaction tx(db);
+  if (!tx.ok()) return DbError(db, "begin");
+  bool failed;
+  std::string stored = Lookup(db, path, &failed);
+  if (failed) return DbError(db, "lookup");
+  if (stored.empty()) return ERROR_FILE_NOT_FOUND;
+  std::string like = LikePrefix(stored);
+  Stmt dv(db, "DELETE FROM vals WHERE path LIKE ? ESCAPE '|' OR path = ?");
+  dv.Text(1, like).Text(2, stored);
+  Stmt dk(db, "DELETE FROM keys WHERE path LIKE ? ESCAPE '|' OR (path = ? AND ?)");
+  dk.Text(1, like).Text(2, stored).Int(3, keep_key ? 0 : 1);
+  if (dv.Step() != SQLITE_DONE || dk.Step() != SQLITE_DONE) return DbError(db, "delete tree");
+  if (!tx.Commit()) return DbError(db, "commit");
+  return ERROR_SUCCESS;
+}
+
+LSTATUS RegEnumKeyEx(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD, LPSTR lpClass,
+                     LPDWORD lpcchClass, FILETIME* lpftLastWriteTime) {
+  std::lock_guard<std::recursive_mutex> lk(g_mutex);
+  sqlite3* db;
+  std::string path;
+  if (LSTATUS e = KeyOf(hKey, &db, &path)) return e;
+  Stmt s(db, "SELECT name, written FROM keys WHERE parent = ? ORDER BY name COLLATE NOCASE LIMIT 1 OFFSET ?");
+  s.Text(1, path).Int(2, dwIndex);
+  int rc = s.Step();
+  if (rc == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
+  if (rc != SQLITE_ROW) return DbError(db, "enumerate keys");
+  if (lpClass && lpcchClass && *lpcchClass) *lpClass = 0;
+  if (lpcchClass) *lpcchClass = 0;
+  if (lpftLastWriteTime) {
+    uint64_t ft = (uint64_t)s.ColInt(1) * 10000 + 116444736000000000ull;
+    lpftLastWriteTime->dwLowDateTime = (DWORD)ft;
+    lpftLastWriteTime->dwHighDateTime = (DWORD)(ft >> 32);
+  }
+  return CopyName(s.ColText(0), lpName, lpcchName);
+}
+
+LSTATUS RegEnumKey(HKEY hKey, DWORD dwIndex, LPSTR lpName, DWORD cchName) {
+  return RegEnumKeyEx(hKey, dwIndex, lpName, &cchName, nullptr, nullptr, nullptr, nullptr);
+}
+
+LSTATUS RegEnumValue(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName, LPDWORD,
+                     LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+  std::lock_guard<std::recursive_mutex> lk(g_mutex);
+  sqlite3* db;
+  std::string path;
+  if (LSTATUS e = KeyOf(hKey, &db, &path)) return e;
+  Stmt s(db, "SELECT name, type, data FROM vals WHERE path = ? ORDER BY id LIMIT 1 OFFSET ?");
+  s.Text(1, path).Int(2, dwIndex);
+  int rc = s.Step();
+  if (rc == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
+  if (rc != SQLITE_ROW) return DbError(db, "enumerate values");
+  std::string name = s.ColText(0);
+  DWORD type = (DWORD)s.ColInt(1);
+  std::vector<uint8_t> bytes;
+  LSTATUS data_rc = Normalise(path + "\\" + name, type, s.ColBlob(2), &bytes);
+  LSTATUS name_rc = CopyName(name, lpValueName, lpcchValueName);
+  if (name_rc) return name_rc;
+  if (lpType) *lpType = type;
+  if (data_rc) return data_rc;
+  return CopyData(bytes, lpData, lpcbData);
+}
+
+LSTATUS RegQueryInfoKey(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD, LPDWORD lpcSubKeys,
+                        LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
+                        LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
+                        FILETIME* lpftLastWriteTime) {
+  std::lock_guard<std::recursive_mutex> lk(g_mutex);
+  sqlite3* db;
+  std::string path;
+  if (LSTATUS e = KeyOf(hKey, &db, &path)) return e;
+  Stmt k(db, "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0) FROM keys WHERE parent = ?");
+  k.Text(1, path);
+  Stmt v(db,
+         "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0), coalesce(max(length(data)) + 2, 0)"
+         " FROM vals WHERE path = ?");
+  v.Text(1, path);
+  if (k.Step() != SQLITE_ROW || v.Step() != SQLITE_ROW) return DbError(db, "query key");
+  if (lpClass && lpcchClass && *lpcchClass) *lpClass = 0;
+  if (lpcchClass) *lpcchClass = 0;
+  if (lpcSubKeys) *lpcSubKeys = (DWORD)k.ColInt(0);
+  if (lpcbMaxSubKeyLen) *lpcbMaxSubKeyLen = (DWORD)k.ColInt(1);
+  if (lpcbMaxClassLen) *lpcbMaxClassLen = 0;
+  if (lpcValues) *lpcValues = (DWORD)v.ColInt(0);
+  if (lpcbMaxValueNameLen) *lpcbMaxValueNameLen = (DWORD)v.ColInt(1);
+  if (lpcbMaxValueLen) *lpcbMaxValueLen = (DWORD)v.ColInt(2);
+  if (lpcbSecurityDescriptor) *lpcbSecurityDescriptor = 0;
+  if (lpftLastWriteTime) *lpftLastWriteTime = FILETIME{0, 0};
+  return ERROR_SUCCESS;
+}
+
+LSTATUS RegFlushKey(HKEY hKey) {
+  std::lock_guard<std::recursive_mutex> lk(g_mutex);
+  sqlite3* db;
+  std::string path;
+  return KeyOf(hKey, &db, &path);
+}
