@@ -1,0 +1,107 @@
+// The ring reader's choice of records and its copies, over a byte image.
+#include "MappingImage.h"
+#include "RingReader.h"
+
+#include <gtest/gtest.h>
+
+using quilex::PlanRingRead;
+
+struct PlanCase {
+  const char* what;
+  int32_t written, n, cursor, capacity;
+  int32_t first, count, skipped, cursorAfter;
+  bool bad;
+};
+
+TEST(ClientRingPlan, ChoosesNewestUnseenRecordsWithinTheRing) {
+  const PlanCase cases[] = {
+      {"nothing new", 10, 8, 10, 64, 0, 0, 0, 10, false},
+      {"all new fit", 10, 8, 4, 64, 4, 6, 0, 10, false},
+      {"10 new, room for 4: newest 4, 6 skipped", 20, 4, 10, 64, 16, 4, 6, 20, false},
+      {"n = 0 skips every new record", 20, 0, 10, 64, 20, 0, 10, 20, false},
+      {"negative n acts as 0", 20, -5, 10, 64, 20, 0, 10, 20, false},
+      {"negative count: nothing, cursor kept", -3, 8, 10, 64, 0, 0, 0, 10, true},
+      {"count restarted below the cursor: nothing, resume there", 5, 8, 100, 64, 0, 0, 0, 5, false},
+      {"request beyond the ring: only slots not being refilled", 100, 1000, 0, 16, 85, 15, 85, 100, false},
+      {"cursor behind the ring", 100, 50, 60, 16, 85, 15, 25, 100, false},
+      {"first call from 0", 3, 8000, 0, 65536, 0, 3, 0, 3, false},
+  };
+  for (const PlanCase& c : cases) {
+    int32_t cursor = c.cursor;
+    const quilex::RingPlan p = PlanRingRead(c.written, c.n, cursor, c.capacity);
+    EXPECT_EQ(p.badCount, c.bad) << c.what;
+    EXPECT_EQ(p.count, c.count) << c.what;
+    if (c.count) {
+      EXPECT_EQ(p.first, c.first) << c.what;
+    }
+    EXPECT_EQ(p.skipped, c.skipped) << c.what;
+    EXPECT_EQ(cursor, c.cursorAfter) << c.what;
+  }
+}
+
+TEST(ClientRingHeader, RefusesHeadersThatReachOutsideTheView) {
+  image::DataRing ring(128, 8);
+  const size_t size = ring.bytes.size();
+  EXPECT_EQ(quilex::CheckDataHeader(ring.header(), size), nullptr);
+  struct {
+    const char* what;
+    int recordSize, capacity, first;
+    size_t view;
+  } bad[] = {
+      {"capacity 0", 128, 0, 64, size},        {"negative capacity", 128, -4, 64, size},
+      {"record size 15", 15, 8, 64, size},     {"record size 0", 0, 8, 64, size},
+      {"first slot beyond view", 128, 8, 65, size}, {"negative first slot", 128, 8, -64, size},
+      {"huge capacity", 256, 0x7fffffff, 64, size}, {"view shorter than header", 128, 8, 64, 40},
+  };
+  for (auto& b : bad) {
+    quilex::server::DataMappingHeader h = ring.header();
+    h.recordSize = b.recordSize;
+    h.capacity = b.capacity;
+    h.firstSlotOffset = b.first;
+    EXPECT_NE(quilex::CheckDataHeader(h, b.view), nullptr) << b.what;
+  }
+}
+
+TEST(ClientRingCopy, CopiesAcrossTheWrapInOrder) {
+  for (int recordSize : {128, 200, 256}) {
+    image::DataRing ring(recordSize, 8);
+    ring.Append(13);  // slots 5,6,7,0,1,2,3,4 hold records 5..12
+    std::vector<LongWaveFormStructure> out(8);
+    std::memset(out.data(), 0xEE, out.size() * sizeof out[0]);
+    quilex::CopyRecords(ring.bytes.data(), ring.header(), 6, 7, reinterpret_cast<uint8_t*>(out.data()),
+                        sizeof(LongWaveFormStructure));
+    for (int i = 0; i < 7; ++i) {
+      EXPECT_EQ(out[i].Head.TimeStamp, uint32_t((6 + i) * 10)) << recordSize;
+      const uint8_t* raw = reinterpret_cast<const uint8_t*>(&out[i]);
+      EXPECT_EQ(raw[recordSize - 1], uint8_t(6 + i + recordSize - 1));
+      if (recordSize < 256) {
+        EXPECT_EQ(raw[recordSize], 0xEE) << "bytes past the record stay as they were";
+      }
+    }
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(&out[7])[0], 0xEE);
+  }
+}
+
+TEST(ClientRingCopy, ShortElementsTakeTheRecordHeadOnly) {
+  image::DataRing ring(200, 4);
+  ring.Append(3);
+  std::vector<WaveFormStructure> out(3);
+  quilex::CopyRecords(ring.bytes.data(), ring.header(), 0, 3, reinterpret_cast<uint8_t*>(out.data()), 128);
+  EXPECT_EQ(out[2].Head.TimeStamp, 20u);
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(&out[2])[127], uint8_t(2 + 127));
+}
+
+TEST(ClientRingCopy, ArraysSignExtendTheTypeAndDropTheUpperStampByte) {
+  image::DataRing ring(128, 4);
+  ring.Append(2);
+  ring.slot(1)[0] = 0xFF;  // type -1
+  ring.slot(1)[3] = 0x7F;
+  int16_t type[2], ch[2], unit[2];
+  int32_t stamp[2];
+  quilex::CopyRecordArrays(ring.bytes.data(), ring.header(), 0, 2, type, ch, unit, stamp);
+  EXPECT_EQ(type[0], 1);
+  EXPECT_EQ(type[1], -1);
+  EXPECT_EQ(ch[1], 1);
+  EXPECT_EQ(unit[1], 1);
+  EXPECT_EQ(stamp[1], 10);
+}
