@@ -3,5 +3,6 @@
 
 #include <platform/debug.h>
 #include <platform/errors.h>
+#include <platform/profile.h>
 #include <platform/registry.h>
 #include <platform/session.h>
