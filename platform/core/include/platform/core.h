@@ -5,3 +5,6 @@
 #include <platform/cstring.h>
 #include <platform/object.h>
 #include <platform/exceptions.h>
+#include <platform/file.h>
+#include <platform/archive.h>
+#include <platform/collections.h>
