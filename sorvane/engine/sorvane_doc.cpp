@@ -1,0 +1,977 @@
+#include "sorvane_doc.h"
+
+#include "sorvane_engine.h"
+#include "xml_archive.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cmath>
+#include <numeric>
+
+// ---------------------------------------------------------------------------
+// Definitions
+
+const std::string& EventDef::DisplayName()
+{
+    if (m_strName.empty()) {
+        const char* word = m_type == 0 ? "Event" : m_type == 1 ? "Strobe" : "";
+        m_strName = std::string(word) + " " + std::to_string(m_value);
+    }
+    return m_strName;
+}
+
+const std::string& ResponseDef::Label()
+{
+    if (m_strLabel.empty())
+        m_strLabel = m_strEventDefName;
+    return m_strLabel;
+}
+
+void EventDef::Serialize(CXMLArchive& ar)
+{
+    ar.GetNode(ClassName());
+    ar.Value("m_type", m_type);
+    ar.Value("m_value", m_value);
+    ar.Value("m_unit", m_unit);
+    ar.Value("m_strName", m_strName);
+    ar.Value("m_iRangeMin", m_iRangeMin);
+    ar.Value("m_iRangeMax", m_iRangeMax);
+    ar.CloseNode();
+}
+
+void UnitDef::Serialize(CXMLArchive& ar)
+{
+    ar.GetNode(ClassName());
+    ar.Value("m_chan", m_chan);
+    ar.Value("m_unit", m_unit);
+    ar.Value("m_strName", m_strName);
+    ar.Value("m_iOrdinal", m_iOrdinal);
+    ar.CloseNode();
+}
+
+void ResponseDef::Serialize(CXMLArchive& ar)
+{
+    ar.GetNode(ClassName());
+    ar.Value("m_iOrdinal", m_iOrdinal);
+    ar.Value("m_iMinBin", m_iMinBin);
+    ar.Value("m_iMaxBin", m_iMaxBin);
+    ar.Value("m_dRecalcInterval", m_dRecalcInterval);
+    ar.Value("m_dCalcEpoch", m_dCalcEpoch);
+    ar.Value("m_strEventDefName", m_strEventDefName);
+    ar.CloseNode();
+}
+
+template <class T>
+void CArrayXML<T>::Serialize(CXMLArchive& ar)
+{
+    if (ar.IsStoring()) {
+        for (T* item : *this)
+            item->Serialize(ar);
+        return;
+    }
+    CXMLArchiveNode* node = ar.CurrentNode();
+    if (!node)
+        return;
+    int n = ar.ChildCount(node);
+    for (int i = 0; i < n; ++i) {
+        // Only the list's own class is made; other elements are skipped.
+        if (ar.ChildName(node, i) == T::ClassName()) {
+            T* item = new T;
+            item->Serialize(ar);
+            this->push_back(item);
+        }
+        ++node->m_iItemIndex;
+    }
+}
+
+template class CArrayXML<EventDef>;
+template class CArrayXML<UnitDef>;
+template class CArrayXML<ResponseDef>;
+
+// ---------------------------------------------------------------------------
+// Document
+
+SorvaneDocCore::SorvaneDocCore() { SetDefaults(); }
+
+SorvaneDocCore::~SorvaneDocCore()
+{
+    // The workers hold pointers to the definitions: they are stopped and the
+    // rings emptied before anything is deleted.
+    if (m_pEngine)
+        m_pEngine->DocumentGoing(this);
+    DeleteAllDefinitions();
+}
+
+void SorvaneDocCore::DeleteAllDefinitions()
+{
+    std::lock_guard<std::recursive_mutex> e(m_csEvents);
+    std::lock_guard<std::recursive_mutex> r(m_csResponses);
+    std::lock_guard<std::recursive_mutex> u(m_csUnits);
+    m_varDefs.DeleteAll();
+    m_eventDefs.DeleteAll();
+    m_unitDefs.DeleteAll();
+}
+
+void SorvaneDocCore::SetDefaults()
+{
+    m_TCLimitMode = 1;
+    m_TCBackgrounding = 0;
+    m_TCYAxis = 0;
+    m_TCErrBars = 0;
+    m_timeUnits = 1;
+    m_NHistoBins = 30;
+    m_iPreEventTime = -50;
+    m_iPostEventTime = 250;
+    m_dStatRecalculationInterval = 2.0;
+    m_dStatCalcEpoch = 30.0;
+    m_iDefaultResponseRangeMinBin = 2;
+    m_iDefaultResponseRangeMaxBin = 7;
+    m_bAutoAddUnits = true;
+    m_bAutoAddEvents = false;
+    m_bAutoReOrderUnits = true;
+    m_iBkgVar = -1;
+    m_iBkgResponseRangeMinBin = 20;
+    m_iBkgResponseRangeMaxBin = 25;
+    m_crResponseRangeColor = RGB(255, 0, 0);
+    m_crBkgResponseRangeColor = RGB(0, 0, 255);
+    m_bShowResponseWindow = true;
+    m_bShowBkgResponseWindow = true;
+    m_barColorUnit = RGB(0, 0, 255);
+    m_barColorEvent = RGB(0, 0, 255);
+    m_bShowRateUnit = false;
+    m_bShowRateEvent = false;
+    m_bLabelUnitsTCGrid = true;
+    m_bAutoLayoutTCGrid = true;
+    m_iLayoutXTCGrid = 4;
+    m_iLayoutYTCGrid = 4;
+    m_bRowMajorTCGrid = true;
+    m_bSingleScaleTCGrid = true;
+    m_bkgColorTCGrid = RGB(0, 0, 0);
+    m_barColorTCGrid = RGB(0, 0, 255);
+    m_errorBarColorTCGrid = RGB(255, 255, 255);
+    m_bShowErrorBarsTCGrid = true;
+    m_bLabelUnitsPEHGrid = true;
+    m_bAutoLayoutPEHGrid = true;
+    m_iLayoutXPEHGrid = 4;
+    m_iLayoutYPEHGrid = 4;
+    m_bRowMajorPEHGrid = true;
+    m_bSingleScalePEHGrid = true;
+    m_bkgColorPEHGrid = RGB(0, 0, 0);
+    m_barColorPEHGrid = RGB(0, 255, 0);
+    m_bDrawTitleTC = true;
+    m_barColorTC = RGB(0, 0, 128);
+    m_lineColorTC = RGB(255, 255, 0);
+    m_bkColorTC = RGB(205, 205, 205);
+    m_bkColor2TC = RGB(0, 128, 255);
+    m_bFadeBackgroundTC = true;
+    m_b3DLookTC = true;
+    m_iLabelOrientTC = 0;
+    m_bShowErrorBarsTC = true;
+    m_bDrawTitlePEH = true;
+    m_barColorPEH = RGB(0, 128, 0);
+    m_lineColorPEH = RGB(0, 0, 0);
+    m_bkColorPEH = RGB(205, 205, 205);
+    m_bkColor2PEH = RGB(128, 255, 0);
+    m_bFadeBackgroundPEH = true;
+    m_b3DLookPEH = true;
+    m_iLabelOrientPEH = 0;
+    m_uiSourceBufferSize = 100000;
+    m_uiHistoBufferSize = 100000;
+    m_uiResponseBufferSize = 10000;
+    m_uiSecsToWait = 10;
+    m_uiMaxToAutoAdd = 20;
+    m_crActivityText = RGB(0, 255, 0);
+    m_crActivityBackground = RGB(0, 0, 0);
+    m_crGridPen = RGB(160, 160, 164);
+    m_crGridHighlightPen = RGB(255, 0, 255);
+}
+
+void SorvaneDocCore::Serialize(CXMLArchive& ar)
+{
+    int32_t i;
+    auto color = [&](const char* name, COLORREF& c) {
+        i = static_cast<int32_t>(c);
+        ar.Value(name, i);
+        c = static_cast<COLORREF>(i);
+    };
+    ar.GetNode("CSorvaneDoc");
+    ar.Value("m_TCLimitMode", m_TCLimitMode);
+    ar.Value("m_TCBackgrounding", m_TCBackgrounding);
+    ar.Value("m_TCYAxis", m_TCYAxis);
+    ar.Value("m_TCErrBars", m_TCErrBars);
+    ar.Value("m_timeUnits", m_timeUnits);
+    ar.Value("m_NHistoBins", m_NHistoBins);
+    ar.Value("m_iPreEventTime", m_iPreEventTime);
+    ar.Value("m_iPostEventTime", m_iPostEventTime);
+    ar.Value("m_dStatRecalculationInterval", m_dStatRecalculationInterval);
+    ar.Value("m_dStatCalcEpoch", m_dStatCalcEpoch);
+    ar.Value("m_iDefaultResponseRangeMinBin", m_iDefaultResponseRangeMinBin);
+    ar.Value("m_iDefaultResponseRangeMaxBin", m_iDefaultResponseRangeMaxBin);
+    ar.Value("m_bAutoAddUnits", m_bAutoAddUnits);
+    ar.Value("m_bAutoAddEvents", m_bAutoAddEvents);
+    ar.Value("m_bAutoReOrderUnits", m_bAutoReOrderUnits);
+    ar.Value("m_iBkgVar", m_iBkgVar);
+    ar.Value("m_iBkgResponseRangeMinBin", m_iBkgResponseRangeMinBin);
+    ar.Value("m_iBkgResponseRangeMaxBin", m_iBkgResponseRangeMaxBin);
+    ar.GetNode("m_eventDefs");
+    m_eventDefs.Serialize(ar);
+    ar.CloseNode();
+    ar.GetNode("m_unitDefs");
+    m_unitDefs.Serialize(ar);
+    ar.CloseNode();
+    ar.GetNode("m_varDefs");
+    m_varDefs.Serialize(ar);
+    ar.CloseNode();
+    color("m_crResponseRangeColor", m_crResponseRangeColor);
+    color("m_crBkgResponseRangeColor", m_crBkgResponseRangeColor);
+    ar.Value("m_bShowResponseWindow", m_bShowResponseWindow);
+    ar.Value("m_bShowBkgResponseWindow", m_bShowBkgResponseWindow);
+    color("m_barColorUnit", m_barColorUnit);
+    color("m_barColorEvent", m_barColorEvent);
+    ar.Value("m_bShowRateUnit", m_bShowRateUnit);
+    ar.Value("m_bShowRateEvent", m_bShowRateEvent);
+    ar.Value("m_bLabelUnitsTCGrid", m_bLabelUnitsTCGrid);
+    ar.Value("m_bAutoLayoutTCGrid", m_bAutoLayoutTCGrid);
+    ar.Value("m_iLayoutXTCGrid", m_iLayoutXTCGrid);
+    ar.Value("m_iLayoutYTCGrid", m_iLayoutYTCGrid);
+    ar.Value("m_bRowMajorTCGrid", m_bRowMajorTCGrid);
+    ar.Value("m_bSingleScaleTCGrid", m_bSingleScaleTCGrid);
+    color("m_bkgColorTCGrid", m_bkgColorTCGrid);
+    color("m_barColorTCGrid", m_barColorTCGrid);
+    color("m_errorBarColorTCGrid", m_errorBarColorTCGrid);
+    ar.Value("m_bShowErrorBarsTCGrid", m_bShowErrorBarsTCGrid);
+    ar.Value("m_bLabelUnitsPEHGrid", m_bLabelUnitsPEHGrid);
+    ar.Value("m_bAutoLayoutPEHGrid", m_bAutoLayoutPEHGrid);
+    ar.Value("m_iLayoutXPEHGrid", m_iLayoutXPEHGrid);
+    ar.Value("m_iLayoutYPEHGrid", m_iLayoutYPEHGrid);
+    ar.Value("m_bRowMajorPEHGrid", m_bRowMajorPEHGrid);
+    ar.Value("m_bSingleScalePEHGrid", m_bSingleScalePEHGrid);
+    color("m_bkgColorPEHGrid", m_bkgColorPEHGrid);
+    color("m_barColorPEHGrid", m_barColorPEHGrid);
+    ar.Value("m_bDrawTitleTC", m_bDrawTitleTC);
+    color("m_barColorTC", m_barColorTC);
+    color("m_lineColorTC", m_lineColorTC);
+    color("m_bkColorTC", m_bkColorTC);
+    color("m_bkColor2TC", m_bkColor2TC);
+    ar.Value("m_bFadeBackgroundTC", m_bFadeBackgroundTC);
+    ar.Value("m_b3DLookTC", m_b3DLookTC);
+    ar.Value("m_iLabelOrientTC", m_iLabelOrientTC);
+    ar.Value("m_bShowErrorBarsTC", m_bShowErrorBarsTC);
+    ar.Value("m_bDrawTitlePEH", m_bDrawTitlePEH);
+    color("m_barColorPEH", m_barColorPEH);
+    color("m_lineColorPEH", m_lineColorPEH);
+    color("m_bkColorPEH", m_bkColorPEH);
+    color("m_bkColor2PEH", m_bkColor2PEH);
+    ar.Value("m_bFadeBackgroundPEH", m_bFadeBackgroundPEH);
+    ar.Value("m_b3DLookPEH", m_b3DLookPEH);
+    ar.Value("m_iLabelOrientPEH", m_iLabelOrientPEH);
+    ar.Value("m_uiSourceBufferSize", m_uiSourceBufferSize);
+    ar.Value("m_uiHistoBufferSize", m_uiHistoBufferSize);
+    ar.Value("m_uiResponseBufferSize", m_uiResponseBufferSize);
+    ar.Value("m_uiSecsToWait", m_uiSecsToWait);
+    ar.Value("m_uiMaxToAutoAdd", m_uiMaxToAutoAdd);
+    ar.CloseNode();
+
+    if (ar.IsLoading()) {
+        std::lock_guard<std::recursive_mutex> lock(m_csResponses);
+        for (ResponseDef* r : m_varDefs)
+            r->m_pEventDef = FindEventByDisplayName(r->m_strEventDefName);
+    }
+}
+
+namespace {
+constexpr size_t kMaxListItems = 100000;
+}
+
+bool SorvaneDocCore::ValidateLoaded(std::string& error)
+{
+    std::string why;
+    if (!BinningAcceptable(m_timeUnits, m_NHistoBins, m_iPreEventTime, m_iPostEventTime, &why)) {
+        error = why;
+        return false;
+    }
+    if (m_TCLimitMode < 0 || m_TCLimitMode > 2) {
+        error = "m_TCLimitMode must be 0, 1 or 2";
+        return false;
+    }
+    if (m_TCBackgrounding < 0 || m_TCBackgrounding > 2) {
+        error = "m_TCBackgrounding must be 0, 1 or 2";
+        return false;
+    }
+    if (m_dStatRecalculationInterval < 0 || m_dStatCalcEpoch < 0) {
+        error = "the recalculation interval and the epoch cannot be negative";
+        return false;
+    }
+    if (!SetBufferSizes(m_uiSourceBufferSize, m_uiHistoBufferSize, m_uiResponseBufferSize, &why)) {
+        error = why;
+        return false;
+    }
+    if (m_eventDefs.size() > kMaxListItems || m_unitDefs.size() > kMaxListItems || m_varDefs.size() > kMaxListItems) {
+        error = "the file holds more definitions than Sorvane can keep";
+        return false;
+    }
+    if (m_uiSecsToWait < 1 || m_uiSecsToWait > 600)
+        m_uiSecsToWait = std::clamp<uint32_t>(m_uiSecsToWait, 1, 600);
+    int nEvents = static_cast<int>(m_eventDefs.size());
+    if (m_iBkgVar < -1 || m_iBkgVar >= nEvents)
+        m_iBkgVar = -1;
+
+    // Unit ordinals must be a permutation of 0..n-1; otherwise number them in list order.
+    std::vector<bool> seen(m_unitDefs.size(), false);
+    bool permutation = true;
+    for (UnitDef* u : m_unitDefs) {
+        if (u->m_iOrdinal < 0 || u->m_iOrdinal >= static_cast<int>(seen.size()) || seen[u->m_iOrdinal]) {
+            permutation = false;
+            break;
+        }
+        seen[u->m_iOrdinal] = true;
+    }
+    if (!permutation)
+        for (size_t k = 0; k < m_unitDefs.size(); ++k)
+            m_unitDefs[k]->m_iOrdinal = static_cast<int>(k);
+
+    // One response per event, in event order: keep the response that names
+    // the event, make the missing ones from the default range.
+    CArrayXML<ResponseDef> responses;
+    for (int k = 0; k < nEvents; ++k) {
+        EventDef* ev = m_eventDefs[k];
+        ResponseDef* match = nullptr;
+        for (ResponseDef*& r : m_varDefs) {
+            if (r && r->m_pEventDef == ev) {
+                match = r;
+                r = nullptr;
+                break;
+            }
+        }
+        if (!match) {
+            match = new ResponseDef;
+            match->m_iMinBin = m_iDefaultResponseRangeMinBin == -1 ? 0 : m_iDefaultResponseRangeMinBin;
+            match->m_iMaxBin = m_iDefaultResponseRangeMinBin == -1 ? m_NHistoBins - 1 : m_iDefaultResponseRangeMaxBin;
+            match->m_pEventDef = ev;
+            match->m_strEventDefName = ev->DisplayName();
+            match->m_dRecalcInterval = m_dStatRecalculationInterval;
+            match->m_dCalcEpoch = m_dStatCalcEpoch;
+        }
+        match->m_iOrdinal = k;
+        if (!std::isfinite(match->m_dRecalcInterval) || match->m_dRecalcInterval < 0)
+            match->m_dRecalcInterval = m_dStatRecalculationInterval;
+        if (!std::isfinite(match->m_dCalcEpoch) || match->m_dCalcEpoch < 0)
+            match->m_dCalcEpoch = m_dStatCalcEpoch;
+        responses.push_back(match);
+    }
+    for (ResponseDef* r : m_varDefs)
+        delete r;   // responses of no event
+    m_varDefs.clear();
+    static_cast<std::vector<ResponseDef*>&>(m_varDefs) = responses;
+    responses.clear();
+    return true;
+}
+
+void SorvaneDocCore::CopySettingsFrom(const SorvaneDocCore& o)
+{
+    // Every stored setting except the lists and the locks.
+#define COPY(m) m = o.m
+    COPY(m_TCLimitMode); COPY(m_TCBackgrounding); COPY(m_TCYAxis); COPY(m_TCErrBars); COPY(m_timeUnits);
+    COPY(m_NHistoBins); COPY(m_iPreEventTime); COPY(m_iPostEventTime); COPY(m_dStatRecalculationInterval);
+    COPY(m_dStatCalcEpoch); COPY(m_iDefaultResponseRangeMinBin); COPY(m_iDefaultResponseRangeMaxBin);
+    COPY(m_bAutoAddUnits); COPY(m_bAutoAddEvents); COPY(m_bAutoReOrderUnits); COPY(m_iBkgVar);
+    COPY(m_iBkgResponseRangeMinBin); COPY(m_iBkgResponseRangeMaxBin); COPY(m_crResponseRangeColor);
+    COPY(m_crBkgResponseRangeColor); COPY(m_bShowResponseWindow); COPY(m_bShowBkgResponseWindow);
+    COPY(m_barColorUnit); COPY(m_barColorEvent); COPY(m_bShowRateUnit); COPY(m_bShowRateEvent);
+    COPY(m_bLabelUnitsTCGrid); COPY(m_bAutoLayoutTCGrid); COPY(m_iLayoutXTCGrid); COPY(m_iLayoutYTCGrid);
+    COPY(m_bRowMajorTCGrid); COPY(m_bSingleScaleTCGrid); COPY(m_bkgColorTCGrid); COPY(m_barColorTCGrid);
+    COPY(m_errorBarColorTCGrid); COPY(m_bShowErrorBarsTCGrid); COPY(m_bLabelUnitsPEHGrid);
+    COPY(m_bAutoLayoutPEHGrid); COPY(m_iLayoutXPEHGrid); COPY(m_iLayoutYPEHGrid); COPY(m_bRowMajorPEHGrid);
+    COPY(m_bSingleScalePEHGrid); COPY(m_bkgColorPEHGrid); COPY(m_barColorPEHGrid); COPY(m_bDrawTitleTC);
+    COPY(m_barColorTC); COPY(m_lineColorTC); COPY(m_bkColorTC); COPY(m_bkColor2TC); COPY(m_bFadeBackgroundTC);
+    COPY(m_b3DLookTC); COPY(m_iLabelOrientTC); COPY(m_bShowErrorBarsTC); COPY(m_bDrawTitlePEH);
+    COPY(m_barColorPEH); COPY(m_lineColorPEH); COPY(m_bkColorPEH); COPY(m_bkColor2PEH);
+    COPY(m_bFadeBackgroundPEH); COPY(m_b3DLookPEH); COPY(m_iLabelOrientPEH); COPY(m_uiSourceBufferSize);
+    COPY(m_uiHistoBufferSize); COPY(m_uiResponseBufferSize); COPY(m_uiSecsToWait); COPY(m_uiMaxToAutoAdd);
+#undef COPY
+}
+
+void SorvaneDocCore::TakeOver(SorvaneDocCore& loaded)
+{
+    auto swapIn = [&] {
+        DeleteAllDefinitions();
+        std::lock_guard<std::recursive_mutex> e(m_csEvents);
+        std::lock_guard<std::recursive_mutex> r(m_csResponses);
+        std::lock_guard<std::recursive_mutex> u(m_csUnits);
+        CopySettingsFrom(loaded);
+        m_eventDefs.swap(loaded.m_eventDefs);
+        m_unitDefs.swap(loaded.m_unitDefs);
+        m_varDefs.swap(loaded.m_varDefs);
+    };
+    if (m_pEngine)
+        m_pEngine->RunWithRoadHeld(this, swapIn);
+    else
+        swapIn();
+}
+
+bool SorvaneDocCore::LoadConfigurationText(const std::string& text, std::string& error)
+{
+    CXMLArchive ar(CXMLArchive::load);
+    std::string why;
+    if (!ar.LoadMemory(text.data(), text.size(), why)) {
+        error = "Failed to open document: " + why + ".";
+        return false;
+    }
+    SorvaneDocCore loaded;
+    loaded.Serialize(ar);
+    if (!ar.FoundRoot()) {
+        error = "Failed to open document: it is not a Sorvane configuration file (no CSorvaneDoc element).";
+        return false;
+    }
+    if (!ar.BadValues().empty()) {
+        error = "Failed to open document: bad value " + ar.BadValues().front() + ".";
+        return false;
+    }
+    if (!loaded.ValidateLoaded(why)) {
+        error = "Failed to open document: " + why + ".";
+        return false;
+    }
+    TakeOver(loaded);
+    m_bModified = false;
+    PostHint(14);
+    return true;
+}
+
+bool SorvaneDocCore::LoadConfiguration(const std::string& path, std::string& error)
+{
+    std::string text;
+    {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) {
+            error = "Failed to open document: cannot open " + path + ".";
+            return false;
+        }
+        char buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+            text.append(buf, n);
+            if (text.size() > (256u << 20)) {
+                std::fclose(f);
+                error = "Failed to open document: " + path + " is too large.";
+                return false;
+            }
+        }
+        bool bad = std::ferror(f) != 0;
+        std::fclose(f);
+        if (bad) {
+            error = "Failed to open document: cannot read " + path + ".";
+            return false;
+        }
+    }
+    return LoadConfigurationText(text, error);
+}
+
+std::string SorvaneDocCore::SaveConfigurationText()
+{
+    CXMLArchive ar(CXMLArchive::store);
+    {
+        std::lock_guard<std::recursive_mutex> e(m_csEvents);
+        std::lock_guard<std::recursive_mutex> r(m_csResponses);
+        std::lock_guard<std::recursive_mutex> u(m_csUnits);
+        Serialize(ar);
+    }
+    return ar.SaveToString();
+}
+
+bool SorvaneDocCore::SaveConfiguration(const std::string& path, std::string& error)
+{
+    CXMLArchive ar(CXMLArchive::store);
+    {
+        std::lock_guard<std::recursive_mutex> e(m_csEvents);
+        std::lock_guard<std::recursive_mutex> r(m_csResponses);
+        std::lock_guard<std::recursive_mutex> u(m_csUnits);
+        Serialize(ar);
+    }
+    std::string why;
+    if (!ar.SaveFile(path, why)) {
+        error = "Failed to save document: " + why + ".";
+        return false;   // the modified flag stays as it was
+    }
+    m_bModified = false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Setters
+
+bool SorvaneDocCore::BinningAcceptable(int timeUnits, int bins, int pre, int post, std::string* why)
+{
+    const char* problem = nullptr;
+    if (timeUnits < 0 || timeUnits > 2)
+        problem = "the time unit must be microseconds, milliseconds or seconds";
+    else if (bins < 1 || bins > kMaxHistoBins)
+        problem = "the number of bins must be between 1 and 10000";
+    else if (pre >= post)
+        problem = "the pre-event time must be earlier than the post-event time";
+    if (problem && why)
+        *why = problem;
+    return problem == nullptr;
+}
+
+bool SorvaneDocCore::SetBinning(int timeUnits, int bins, double pre, double post, std::string* why)
+{
+    if (!std::isfinite(pre) || !std::isfinite(post) || std::fabs(pre) > 2e9 || std::fabs(post) > 2e9) {
+        if (why)
+            *why = "the pre- and post-event times must be whole numbers";
+        return false;
+    }
+    int iPre = static_cast<int>(pre);
+    int iPost = static_cast<int>(post);
+    if (!BinningAcceptable(timeUnits, bins, iPre, iPost, why))
+        return false;
+    auto apply = [this, timeUnits, bins, iPre, iPost] {
+        m_timeUnits = timeUnits;
+        m_NHistoBins = bins;
+        m_iPreEventTime = iPre;
+        m_iPostEventTime = iPost;
+    };
+    if (m_pEngine)
+        m_pEngine->StartResetThread(apply);   // applied while the builder and calculator stand
+    else
+        apply();
+    return true;
+}
+
+void SorvaneDocCore::SetStatOptions(int limitMode, double recalcInterval, double epoch)
+{
+    m_TCLimitMode = limitMode;
+    m_dStatRecalculationInterval = recalcInterval;
+    m_dStatCalcEpoch = epoch;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_csResponses);
+        for (ResponseDef* r : m_varDefs) {
+            r->m_dRecalcInterval = recalcInterval;
+            r->m_dCalcEpoch = epoch;
+        }
+    }
+    if (m_pEngine)
+        m_pEngine->RequestResponseReshape();
+}
+
+void SorvaneDocCore::SetDefaultResponseRange(int firstBin, int lastBin)
+{
+    m_iDefaultResponseRangeMinBin = firstBin;
+    m_iDefaultResponseRangeMaxBin = lastBin;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_csResponses);
+        for (ResponseDef* r : m_varDefs) {
+            r->m_iMinBin = firstBin;
+            r->m_iMaxBin = lastBin;
+        }
+    }
+    if (m_pEngine)
+        m_pEngine->RequestResponseReshape();
+}
+
+void SorvaneDocCore::SetBkgResponseRange(int firstBin, int lastBin)
+{
+    m_iBkgResponseRangeMinBin = firstBin;
+    m_iBkgResponseRangeMaxBin = lastBin;
+}
+
+bool SorvaneDocCore::SetBufferSizes(uint32_t source, uint32_t histo, uint32_t response, std::string* why)
+{
+    if (source < kMinBufferSize || source > kMaxSourceBufferSize || histo < kMinBufferSize ||
+        histo > kMaxHistoBufferSize || response < kMinBufferSize || response > kMaxResponseBufferSize) {
+        if (why)
+            *why = "the buffer sizes must be between 2 and 50000000 (source), 10000000 (histograms) and 1000000 (responses) records";
+        return false;
+    }
+    m_uiSourceBufferSize = source;
+    m_uiHistoBufferSize = histo;
+    m_uiResponseBufferSize = response;
+    if (m_pEngine && m_pEngine->IsSourceOpen())
+        m_pEngine->MessageBox(
+            "The new buffer sizes cannot be applied while Sorvane is running.\n"
+            "Please save the new settings in a .sva, restart, and reload the .sva file.");
+    return true;
+}
+
+void SorvaneDocCore::SetAutoAddEvents(bool flag)
+{
+    if (m_bAutoAddEvents != flag) {
+        m_bAutoAddEvents = flag;
+        PostHint(11);
+    }
+}
+
+void SorvaneDocCore::SetAutoAddUnits(bool flag)
+{
+    if (m_bAutoAddUnits != flag) {
+        m_bAutoAddUnits = flag;
+        PostHint(11);
+    }
+}
+
+double SorvaneDocCore::TimeUnitSeconds() const
+{
+    switch (m_timeUnits) {
+    case 0: return 0.000001;
+    case 1: return 0.001;
+    case 2: return 1.0;
+    default: return 0.0;
+    }
+}
+
+int32_t SorvaneDocCore::PreEventTicks() const
+{
+    return m_pEngine ? static_cast<int32_t>(m_pEngine->SecondsToTicks(m_iPreEventTime * TimeUnitSeconds())) : 0;
+}
+
+int32_t SorvaneDocCore::PostEventTicks() const
+{
+    return m_pEngine ? static_cast<int32_t>(m_pEngine->SecondsToTicks(m_iPostEventTime * TimeUnitSeconds())) : 0;
+}
+
+int32_t SorvaneDocCore::WindowTicks() const
+{
+    double seconds = (static_cast<double>(m_iPostEventTime) - m_iPreEventTime) * TimeUnitSeconds();
+    return m_pEngine ? static_cast<int32_t>(m_pEngine->SecondsToTicks(seconds)) : 0;
+}
+
+void SorvaneDocCore::PostHint(int hint)
+{
+    if (m_pEngine)
+        m_pEngine->PostViewUpdate(hint);
+}
+
+// ---------------------------------------------------------------------------
+// Lists
+
+int SorvaneDocCore::FindEvent(int type, int value, int unit)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_csEvents);
+    for (size_t k = 0; k < m_eventDefs.size(); ++k) {
+        const EventDef* e = m_eventDefs[k];
+        if (e->m_type == type && e->m_value == value && e->m_unit == unit)
+            return static_cast<int>(k);
+    }
+    return -1;
+}
+
+EventDef* SorvaneDocCore::FindEventByDisplayName(const std::string& text)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_csEvents);
+    for (EventDef* e : m_eventDefs)
+        if (e->DisplayName() == text)
+            return e;
+    return nullptr;
+}
+
+EventDef* SorvaneDocCore::GetEventDef(int index)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_csEvents);
+    return index >= 0 && index < static_cast<int>(m_eventDefs.size()) ? m_eventDefs[index] : nullptr;
+}
+
+int SorvaneDocCore::GetEventCount()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_csEvents);
+    return static_cast<int>(m_eventDefs.size());
+}
+
+int SorvaneDocCore::AddEvent(EventDef* event)
+{
+    int index;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_csEvents);
+        m_eventDefs.push_back(event);
+        index = static_cast<int>(m_eventDefs.size()) - 1;
+        auto* r = new ResponseDef;
+        r->m_iMinBin = m_iDefaultResponseRangeMinBin == -1 ? 0 : m_iDefaultResponseRangeMinBin;
+        r->m_iMaxBin = m_iDefaultResponseRangeMinBin == -1 ? m_NHistoBins - 1 : m_iDefaultResponseRangeMaxBin;
+        r->m_iOrdinal = index;
+        r->m_pEventDef = event;
+        r->m_strEventDefName = event->DisplayName();
+        r->m_dRecalcInterval = m_dStatRecalculationInterval;
+        r->m_dCalcEpoch = m_dStatCalcEpoch;
+        int ri = AddResponse(r);
+        if (GetResponseDef(ri) != r)
+            delete r;   // an equal response exists already
+    }
+    PostHint(4);
+    return index;
+}
+
+int SorvaneDocCore::FindResponse(const ResponseDef* response)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_csResponses);
+    for (size_t k = 0; k < m_varDefs.size(); ++k) {
+        const ResponseDef* r = m_varDefs[k];
+        if (r == response || (r->m_iMinBin == response->m_iMinBin && r->m_iMaxBin == response->m_iMaxBin &&
+                              r->m_pEventDef == response->m_pEventDef))
+            return static_cast<int>(k);
+    }
+    return -1;
+}
+
+int SorvaneDocCore::AddResponse(ResponseDef* response)
+{
+    int index;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_csResponses);
+        index = FindResponse(response);
+        if (index >= 0)
+            return index;   // the caller still owns the response
+        m_varDefs.push_back(response);
+        index = static_cast<int>(m_varDefs.size()) - 1;
+        response->m_iOrdinal = index;
+    }
+    PostHint(6);
+    return index;
+}
+
+bool SorvaneDocCore::DeleteEvent(const EventDef* event)
+{
+    int index = -1;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_csEvents);
+        for (size_t k = 0; k < m_eventDefs.size(); ++k) {
+            EventDef* e = m_eventDefs[k];
+            if (e->m_type == event->m_type && e->m_value == event->m_value && e->m_unit == event->m_unit) {
+                index = static_cast<int>(k);
+                break;
+            }
+        }
+        if (index < 0)
+            return false;
+    }
+    EventDef* e = m_eventDefs[index];
+    // The histograms are keyed by event index: the builder starts afresh
+    // before the indices move, and nothing still points at the event.
+    auto remove = [this, index, e] {
+        std::lock_guard<std::recursive_mutex> lock(m_csEvents);
+        if (--e->m_nUseCount < 1) {
+            std::lock_guard<std::recursive_mutex> rlock(m_csResponses);
+            for (ResponseDef* r : m_varDefs)
+                if (r->m_pEventDef == e)
+                    r->m_pEventDef = nullptr;
+            m_eventDefs.erase(m_eventDefs.begin() + index);
+            delete e;
+        }
+    };
+    if (m_pEngine)
+        m_pEngine->RunWithRoadHeld(this, remove);
+    else
+        remove();
+    if (m_pEngine && index == m_pEngine->GetSelectedEvent())
+        m_pEngine->SetSelectedEvent(index - 1);
+    PostHint(4);
+    return true;
+}
+
+bool SorvaneDocCore::DeleteResponse(const ResponseDef* response)
+{
+    int index;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_csResponses);
+        index = FindResponse(response);
+        if (index < 0)
+            return false;
+    }
+    auto remove = [this, index] {
+        std::lock_guard<std::recursive_mutex> lock(m_csResponses);
+        ResponseDef* r = m_varDefs[index];
+        if (--r->m_nUseCount < 1) {
+            int ordinal = r->m_iOrdinal;
+            m_varDefs.erase(m_varDefs.begin() + index);
+            delete r;
+            for (ResponseDef* o : m_varDefs)
+                if (o->m_iOrdinal > ordinal)
+                    --o->m_iOrdinal;
+        }
+    };
+    if (m_pEngine)
+        m_pEngine->RunWithRoadHeld(this, remove);
+    else
+        remove();
+    if (m_pEngine && index == m_pEngine->GetSelectedResponse())
+        m_pEngine->SetSelectedResponse(index - 1);
+    PostHint(6);
+    return true;
+}
+
+ResponseDef* SorvaneDocCore::GetResponseDef(int index)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_csResponses);
+    return index >= 0 && index < static_cast<int>(m_varDefs.size()) ? m_varDefs[index] : nullptr;
+}
+
+int SorvaneDocCore::GetResponseCount()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_csResponses);
+    return static_cast<int>(m_varDefs.size());
+}
+
+ResponseDef* SorvaneDocCore::ResponseByOrdinal(int ordinal, int* index)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_csResponses);
+    if (index)
+        *index = -1;
+    if (ordinal < 0 || ordinal >= static_cast<int>(m_varDefs.size()))
+        return nullptr;
+    for (size_t k = 0; k < m_varDefs.size(); ++k)
+        if (m_varDefs[k]->m_iOrdinal == ordinal) {
+            if (index)
+                *index = static_cast<int>(k);
+            return m_varDefs[k];
+        }
+    return nullptr;
+}
+
+int SorvaneDocCore::FindUnit(int chan, int unit)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_csUnits);
+    for (size_t k = 0; k < m_unitDefs.size(); ++k)
+        if (m_unitDefs[k]->m_chan == chan && m_unitDefs[k]->m_unit == unit)
+            return static_cast<int>(k);
+    return -1;
+}
+
+int SorvaneDocCore::FindUnitByName(int chan, int unit, const std::string& name)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_csUnits);
+    for (size_t k = 0; k < m_unitDefs.size(); ++k) {
+        const UnitDef* u = m_unitDefs[k];
+        if (u->m_chan == chan && u->m_unit == unit && u->m_strName == name)
+            return static_cast<int>(k);
+    }
+    return -1;
+}
+
+UnitDef* SorvaneDocCore::GetUnitDef(int index)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_csUnits);
+    return index >= 0 && index < static_cast<int>(m_unitDefs.size()) ? m_unitDefs[index] : nullptr;
+}
+
+int SorvaneDocCore::GetUnitCount()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_csUnits);
+    return static_cast<int>(m_unitDefs.size());
+}
+
+int SorvaneDocCore::IndexOfUnit(const UnitDef* unit)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_csUnits);
+    for (size_t k = 0; k < m_unitDefs.size(); ++k)
+        if (m_unitDefs[k] == unit)
+            return static_cast<int>(k);
+    return -1;
+}
+
+int SorvaneDocCore::AddUnit(UnitDef* unit)
+{
+    int index;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_csUnits);
+        m_unitDefs.push_back(unit);
+        index = static_cast<int>(m_unitDefs.size()) - 1;
+        unit->m_iOrdinal = index;
+    }
+    if (m_pEngine)
+        m_pEngine->RequestResponseReshape();
+    PostHint(5);
+    return index;
+}
+
+bool SorvaneDocCore::DeleteUnit(const UnitDef* unit)
+{
+    int index = FindUnitByName(unit->m_chan, unit->m_unit, unit->m_strName);
+    if (index < 0)
+        return false;
+    auto remove = [this, index] {
+        std::lock_guard<std::recursive_mutex> lock(m_csUnits);
+        UnitDef* u = m_unitDefs[index];
+        if (--u->m_nUseCount < 1) {
+            int ordinal = u->m_iOrdinal;
+            m_unitDefs.erase(m_unitDefs.begin() + index);
+            delete u;
+            for (UnitDef* o : m_unitDefs)
+                if (o->m_iOrdinal > ordinal)
+                    --o->m_iOrdinal;
+        }
+    };
+    if (m_pEngine)
+        m_pEngine->RunWithRoadHeld(this, remove);
+    else
+        remove();
+    if (m_pEngine) {
+        if (index == m_pEngine->GetSelectedUnit())
+            m_pEngine->SetSelectedUnit(index - 1);
+        m_pEngine->RequestResponseReshape();
+    }
+    PostHint(5);
+    return true;
+}
+
+UnitDef* SorvaneDocCore::UnitByOrdinal(int ordinal, int* index)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_csUnits);
+    if (index)
+        *index = -1;
+    if (ordinal < 0 || ordinal >= static_cast<int>(m_unitDefs.size()))
+        return nullptr;
+    for (size_t k = 0; k < m_unitDefs.size(); ++k)
+        if (m_unitDefs[k]->m_iOrdinal == ordinal) {
+            if (index)
+                *index = static_cast<int>(k);
+            return m_unitDefs[k];
+        }
+    return nullptr;
+}
+
+void SorvaneDocCore::ReorderUnits()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_csUnits);
+        std::vector<size_t> order(m_unitDefs.size());
+        std::iota(order.begin(), order.end(), 0);
+        auto key = [this](size_t k) {
+            return static_cast<int64_t>(m_unitDefs[k]->m_chan) * 10000 + m_unitDefs[k]->m_unit;
+        };
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+        for (size_t rank = 0; rank < order.size(); ++rank)
+            m_unitDefs[order[rank]]->m_iOrdinal = static_cast<int>(rank);
+    }
+    PostHint(5);
+}
+
+void SorvaneDocCore::AlphabetizeEvents()
+{
+    auto sort = [this] {
+        std::lock_guard<std::recursive_mutex> e(m_csEvents);
+        std::lock_guard<std::recursive_mutex> r(m_csResponses);
+        size_t n = m_eventDefs.size();
+        std::vector<size_t> order(n);
+        std::iota(order.begin(), order.end(), 0);
+        auto key = [this](size_t k) {
+            return static_cast<int64_t>(m_eventDefs[k]->m_value) * 10000 + m_eventDefs[k]->m_unit;
+        };
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+        std::vector<EventDef*> events(n);
+        std::vector<ResponseDef*> responses;
+        for (size_t k = 0; k < n; ++k)
+            events[k] = m_eventDefs[order[k]];
+        if (m_varDefs.size() == n) {
+            responses.resize(n);
+            for (size_t k = 0; k < n; ++k) {
+                responses[k] = m_varDefs[order[k]];
+                responses[k]->m_iOrdinal = static_cast<int>(k);
+            }
+            static_cast<std::vector<ResponseDef*>&>(m_varDefs) = responses;
+        }
+        static_cast<std::vector<EventDef*>&>(m_eventDefs) = events;
+    };
+    if (m_pEngine)
+        m_pEngine->RunWithRoadHeld(this, sort);
+    else
+        sort();
+    PostHint(4);
+    PostHint(6);
+}
