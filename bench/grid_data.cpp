@@ -1,0 +1,79 @@
+// Benchmarks of the grid's data layer: formula parsing and recalculation.
+#include <grid/gxformula.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Recalculating a chain of n dependent formula cells after its head changed.
+void BM_RecalcChain(benchmark::State& state) {
+  const DWORD n = DWORD(state.range(0));
+  int h = GXCreateSheet();
+  GXSetRecalcMethod(h, 1);
+  GXSetNumber(h, 1, 0, 1);
+  char f[32];
+  for (DWORD r = 2; r <= n + 1; ++r) {
+    std::snprintf(f, sizeof f, "=A%u+1", unsigned(r - 1));
+    GXSetFormula(h, r, 0, f);
+  }
+  GXForceRecalc(h);
+  double v = 1;
+  for (auto _ : state) {
+    GXSetNumber(h, 1, 0, ++v);
+    GXAddRecalcRange(h, GXMakeCellRef(1, 0));
+    GXRecalc(h);
+  }
+  if (GXFindCell(h, n + 1, 0)->value.number != v + n) state.SkipWithError("wrong result");
+  GXDeleteSheet(h);
+  state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+BENCHMARK(BM_RecalcChain)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Fan-in: n cells all read one cell, which changes.
+void BM_RecalcFanIn(benchmark::State& state) {
+  const DWORD n = DWORD(state.range(0));
+  int h = GXCreateSheet();
+  GXSetRecalcMethod(h, 1);
+  GXSetNumber(h, 1, 0, 1);
+  for (DWORD r = 1; r <= n; ++r) GXSetFormula(h, r, 1, "=$A$1*2");
+  GXForceRecalc(h);
+  double v = 1;
+  for (auto _ : state) {
+    GXSetNumber(h, 1, 0, ++v);
+    GXAddRecalcRange(h, GXMakeCellRef(1, 0));
+    GXRecalc(h);
+  }
+  GXDeleteSheet(h);
+  state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+BENCHMARK(BM_RecalcFanIn)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Compiling 100,000 formulas of typical shapes.
+void BM_ParseFormulas(benchmark::State& state) {
+  int h = GXCreateSheet();
+  std::vector<std::string> texts;
+  const char* shapes[] = {"=A%u+B%u*2", "=(A%u-1)/B%u", "=A%u..C%u", "=A%u>0?B%u:\"none\"", "=$A$1+A%u%%*B%u"};
+  char buf[64];
+  for (unsigned i = 0; i < 100000; ++i) {
+    std::snprintf(buf, sizeof buf, shapes[i % 5], i % 8000 + 1, i % 7000 + 1);
+    texts.push_back(buf);
+  }
+  GX_EXPRESSION e;
+  for (auto _ : state) {
+    for (const auto& t : texts) {
+      GXCompile(h, t.c_str(), &e);
+      GXClearExpression(e);
+    }
+  }
+  GXDeleteSheet(h);
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(texts.size()));
+}
+BENCHMARK(BM_ParseFormulas)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

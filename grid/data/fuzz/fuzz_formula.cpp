@@ -1,0 +1,38 @@
+// Formula texts: compiling, the text form and evaluating must never crash, and
+// the text form of a compiled formula must read back to the same text.
+#include <grid/gxformula.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static int h = [] {
+    int handle = GXCreateSheet();
+    GXSetRangeName(handle, "x", GXMakeCellRef(1, 0));
+    GXSetRangeName(handle, "blk", GXMakeRangeRef(1, 0, 3, 2));
+    GXSetNumber(handle, 1, 0, 2);
+    GXSetText(handle, 1, 1, "text");
+    GXSetFormula(handle, 2, 0, "=1/0");
+    GXSetRecalcMethod(handle, 1);
+    return handle;
+  }();
+  std::string text(reinterpret_cast<const char*>(data), size);
+  GXScanFormula(text.c_str());
+  GX_EXPRESSION e;
+  if (GXCompile(h, text.c_str(), &e)) {
+    std::string once = GXUnparse(h, &e);
+    GX_EXPRESSION again;
+    if (!GXCompile(h, once.c_str(), &again)) std::abort();
+    if (GXUnparse(h, &again) != once) std::abort();
+    GXClearExpression(again);
+    GXEvaluate(h, 5, 3, e.nodes, e.root);
+    if (e.constraint >= 0) GXEvaluate(h, 5, 3, e.nodes, e.constraint);
+    GXClearExpression(e);
+    if (GXSetFormula(h, 5, 3, text.c_str())) {
+      GXForceRecalc(h);
+      GXCellValueText(h, GXFindCell(h, 5, 3));
+    }
+  }
+  return 0;
+}

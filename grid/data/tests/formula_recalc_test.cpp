@@ -1,0 +1,231 @@
+// Engine sheets: storing cells, recalculation order, cycles, iteration,
+// constraints, settings and range names.
+#include <grid/gxformula.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+class FormulaSheet : public ::testing::Test {
+ protected:
+  void SetUp() override { h = GXCreateSheet(); }
+  void TearDown() override { GXDeleteSheet(h); }
+  std::string Text(DWORD row, DWORD col) { return GXCellValueText(h, GXFindCell(h, row, col)); }
+  void Formula(DWORD row, DWORD col, const std::string& f) { ASSERT_TRUE(GXSetFormula(h, row, col, f.c_str())) << f; }
+  int h = 0;
+};
+
+}  // namespace
+
+TEST_F(FormulaSheet, HandlesAreReused) {
+  int other = GXCreateSheet();
+  EXPECT_NE(other, h);
+  GXDeleteSheet(other);
+  EXPECT_EQ(GXCreateSheet(), other);
+  GXDeleteSheet(other);
+  EXPECT_FALSE(GXSetNumber(other, 1, 0, 1));  // a free handle stores nothing
+}
+
+TEST_F(FormulaSheet, StoreKindsAndLimits) {
+  Formula(1, 0, "=5");
+  Formula(2, 0, "=5+0");
+  Formula(3, 0, "=A1");
+  Formula(4, 0, "=5//why");
+  EXPECT_EQ(GXFindCell(h, 1, 0)->Kind(), GX_KIND_NUMBER);
+  EXPECT_EQ(GXFindCell(h, 1, 0)->formula, nullptr);
+  EXPECT_EQ(GXFindCell(h, 2, 0)->Kind(), GX_KIND_CONSTFORMULA);
+  EXPECT_EQ(GXFindCell(h, 2, 0)->ValueType(), GX_VT_NUMBER);  // computed at once
+  EXPECT_EQ(GXFindCell(h, 3, 0)->Kind(), GX_KIND_FORMULA);
+  EXPECT_EQ(GXFindCell(h, 4, 0)->Kind(), GX_KIND_CONSTFORMULA);
+  EXPECT_FALSE(GXSetNumber(h, 0, 0, 1));
+  EXPECT_FALSE(GXSetNumber(h, 8388608, 0, 1));
+  EXPECT_FALSE(GXSetNumber(h, 1, 4096, 1));
+  EXPECT_TRUE(GXSetNumber(h, 8388607, 4095, 1));
+  EXPECT_FALSE(GXSetFormula(h, 5, 0, "=1+"));
+  EXPECT_EQ(GXFindCell(h, 5, 0), nullptr);
+  GXSetText(h, 5, 0, "C:\\temp\\new");
+  EXPECT_EQ(Text(5, 0), "C:\\temp\\new");  // plain texts are stored literally
+  GXSetText(h, 6, 0, std::string(600, 'a').c_str());
+  EXPECT_EQ(Text(6, 0).size(), 511u);
+}
+
+TEST_F(FormulaSheet, DependentsFollowInForegroundAndOnDemand) {
+  GXSetNumber(h, 1, 0, 2);
+  Formula(2, 0, "=A1*10");
+  Formula(3, 0, "=A2+1");
+  Formula(4, 0, "=A3+A2");
+  GXRecalc(h);  // as-needed: marks only
+  EXPECT_EQ(Text(4, 0), "41");  // computed on demand with its precedents
+  GXSetNumber(h, 1, 0, 3);
+  GXAddRecalcRange(h, GXMakeCellRef(1, 0));
+  GXSetRecalcMethod(h, 1);
+  GXRecalc(h);
+  EXPECT_EQ(GXFindCell(h, 4, 0)->value.number, 61);
+  EXPECT_TRUE(GXRecalcRanges(h).empty());
+}
+
+TEST_F(FormulaSheet, OnlyDependantsAreRecomputed) {
+  GXSetRecalcMethod(h, 1);
+  GXSetNumber(h, 1, 0, 1);
+  GXSetNumber(h, 1, 1, 1);
+  Formula(2, 0, "=A1+1");
+  Formula(2, 1, "=B1+1");
+  Formula(3, 0, "=A2+1");
+  GXForceRecalc(h);
+  DWORD stampB = GXFindCell(h, 2, 1)->stamp;
+  GXSetNumber(h, 1, 0, 5);
+  GXAddRecalcRange(h, GXMakeCellRef(1, 0));
+  GXRecalc(h);
+  EXPECT_EQ(GXFindCell(h, 3, 0)->value.number, 7);  // through A2's newer stamp
+  EXPECT_EQ(GXFindCell(h, 2, 1)->stamp, stampB);
+}
+
+TEST_F(FormulaSheet, ManualRecalcThenForce) {
+  GXSetRecalcMethod(h, 1);
+  GXSetNumber(h, 1, 0, 1);
+  Formula(2, 0, "=A1+1");
+  GXForceRecalc(h);
+  GXSetManualRecalc(h, 1);
+  GXSetNumber(h, 1, 0, 10);
+  GXAddRecalcRange(h, GXMakeCellRef(1, 0));
+  EXPECT_FALSE(GXRecalc(h));
+  EXPECT_TRUE(GXRecalcRanges(h).empty());
+  EXPECT_EQ(GXFindCell(h, 2, 0)->value.number, 2);
+  EXPECT_TRUE(GXForceRecalc(h));  // empty list: every formula cell counts as dependent
+  EXPECT_EQ(GXFindCell(h, 2, 0)->value.number, 11);
+  EXPECT_EQ(GXGetManualRecalc(h), 1);
+}
+
+TEST_F(FormulaSheet, LongChainsDoNotRecurse) {
+  GXSetRecalcMethod(h, 1);
+  const DWORD n = 100000;
+  GXSetNumber(h, 1, 0, 1);
+  // Stored last-first, so computing the first pool cell walks the whole chain.
+  for (DWORD r = n + 1; r >= 2; --r) {
+    char f[32];
+    std::snprintf(f, sizeof f, "=A%u+1", unsigned(r - 1));
+    ASSERT_TRUE(GXSetFormula(h, r, 0, f));
+  }
+  GXForceRecalc(h);
+  EXPECT_EQ(GXFindCell(h, n + 1, 0)->value.number, double(n + 1));
+  GXSetNumber(h, 1, 0, 2);
+  GXAddRecalcRange(h, GXMakeCellRef(1, 0));
+  GXRecalc(h);
+  EXPECT_EQ(GXFindCell(h, n + 1, 0)->value.number, double(n + 2));
+}
+
+TEST_F(FormulaSheet, CycleFlagsOnlyTheSecondCell) {
+  GXSetRecalcMethod(h, 1);
+  GXSetBlankCellsAsZero(h, 1);
+  Formula(1, 0, "=B1+1");
+  Formula(1, 1, "=A1");
+  GXForceRecalc(h);
+  EXPECT_TRUE(GXCycleFound(h));
+  EXPECT_FALSE(GXFindCell(h, 1, 0)->flags & GX_CELL_CYCLE);
+  EXPECT_TRUE(GXFindCell(h, 1, 1)->flags & GX_CELL_CYCLE);
+  EXPECT_EQ(Text(1, 1), "Cycle!");
+  EXPECT_EQ(Text(1, 0), "1");
+  GXSetIterationLimit(h, 10);
+  GXForceRecalc(h);  // one pass plus ten iterations
+  EXPECT_EQ(GXFindCell(h, 1, 0)->value.number, 12);
+  EXPECT_EQ(Text(1, 1), "11");
+  EXPECT_FALSE(GXSetIterationLimit(h, 101));
+  EXPECT_EQ(GXGetIterationLimit(h), 10);
+}
+
+TEST_F(FormulaSheet, SelfReferenceIsACycle) {
+  GXSetRecalcMethod(h, 1);
+  Formula(1, 0, "=A1+1");
+  GXForceRecalc(h);
+  EXPECT_EQ(Text(1, 0), "Cycle!");
+}
+
+TEST_F(FormulaSheet, RangeNodesAndDependencyListsCreatePrecedents) {
+  GXSetRecalcMethod(h, 1);
+  GXSetNumber(h, 1, 0, 1);
+  Formula(2, 0, "=A1*2");
+  Formula(3, 0, "=#{0,-1}+1\\A2");  // relative references follow only the explicit list
+  GXForceRecalc(h);
+  EXPECT_EQ(Text(3, 0), "3");
+  GXSetNumber(h, 1, 0, 5);
+  GXAddRecalcRange(h, GXMakeCellRef(1, 0));
+  GXRecalc(h);
+  EXPECT_EQ(Text(3, 0), "11");
+}
+
+TEST_F(FormulaSheet, ConstraintViolationsAreCountedWhenArmed) {
+  GXSetRecalcMethod(h, 1);
+  GXSetConstraintCheck(h, 1);
+  GXSetNumber(h, 1, 0, -1);
+  Formula(2, 0, "=A1;A1>0");
+  GXArmMessage(h);
+  EXPECT_EQ(GXRecalcPass(h), 1);
+  EXPECT_EQ(GXGetMessage(h), "There is 1 constraint violation!");
+  EXPECT_TRUE(GXFindCell(h, 2, 0)->flags & GX_CELL_VIOLATED);
+  Formula(3, 0, "=A1;A1>1");
+  GXArmMessage(h);
+  EXPECT_EQ(GXRecalcPass(h), 2);
+  EXPECT_EQ(GXGetMessage(h), "There are 2 constraint violations!");
+  EXPECT_EQ(GXRecalcPass(h), 0);  // disarmed: no counting
+  EXPECT_FALSE(GXSetConstraintCheck(h, 2));
+}
+
+TEST_F(FormulaSheet, ConstFormulasAreNeverRecomputed) {
+  GXSetRecalcMethod(h, 1);
+  Formula(1, 0, "=#{1}");  // reads B1, but relative references create no dependency
+  GXSetNumber(h, 1, 1, 7);
+  GXForceRecalc(h);
+  EXPECT_EQ(Text(1, 0), "Error!");
+}
+
+TEST_F(FormulaSheet, UsedRangeFollowsCells) {
+  for (DWORD c = 0; c < 40; ++c) GXSetNumber(h, 3, c, c);
+  GX_RANGE_REF used;
+  ASSERT_TRUE(GXGetUsedRange(h, used));
+  EXPECT_EQ(GXFormatRange(used), "A3..AN3");
+  GXRemoveCell(h, GXFindCell(h, 3, 0));
+  ASSERT_TRUE(GXGetUsedRange(h, used));
+  EXPECT_EQ(GXFormatRange(used), "B3..AN3");
+  GXClearRange(h, GXMakeRangeRef(1, 0, 10, 100));
+  EXPECT_EQ(GXCellCount(h), 0u);
+  EXPECT_FALSE(GXGetUsedRange(h, used));
+}
+
+TEST_F(FormulaSheet, ClearRangeMarksDependants) {
+  GXSetRecalcMethod(h, 1);
+  GXSetNumber(h, 1, 0, 4);
+  Formula(1, 1, "=A1+1");
+  GXForceRecalc(h);
+  GXClearRange(h, GXMakeCellRef(1, 0));
+  GXRecalc(h);
+  EXPECT_EQ(GXFindCell(h, 1, 1)->value.error.code, 128);
+}
+
+TEST_F(FormulaSheet, RangeNameRules) {
+  std::string longName(40, 'n');
+  EXPECT_TRUE(GXSetRangeName(h, longName.c_str(), GXMakeCellRef(1, 0)));
+  ASSERT_EQ(GXRangeNames(h).size(), 1u);
+  EXPECT_EQ(GXRangeNames(h)[0]->name, std::string(31, 'n'));
+  EXPECT_FALSE(GXSetRangeName(h, "1abc", GXMakeCellRef(1, 0)));
+  EXPECT_FALSE(GXSetRangeName(h, "a-b", GXMakeCellRef(1, 0)));
+  EXPECT_TRUE(GXSetRangeName(h, "_x.1$", GXMakeCellRef(1, 0)));
+  EXPECT_TRUE(GXSetRangeName(h, "_X.1$", GXMakeCellRef(2, 0)));  // same name, new range
+  EXPECT_EQ(GXRangeNames(h).size(), 2u);
+  EXPECT_EQ(GXRefTop(GXFindRangeName(h, "_x.1$")->ref), 2u);
+}
+
+TEST_F(FormulaSheet, DeletingANameLeavesPlainReferences) {
+  GXSetRecalcMethod(h, 1);
+  GXSetRangeName(h, "base", GXMakeCellRef(1, 0));
+  GXSetNumber(h, 1, 0, 3);
+  Formula(2, 0, "=base*2");
+  EXPECT_TRUE(GXDeleteRangeName(h, "BASE"));
+  EXPECT_FALSE(GXDeleteRangeName(h, "base"));
+  GX_CELL* c = GXFindCell(h, 2, 0);
+  EXPECT_EQ(GXUnparse(h, c->formula), "=A1*2");
+  GXForceRecalc(h);
+  EXPECT_EQ(Text(2, 0), "6");
+}
