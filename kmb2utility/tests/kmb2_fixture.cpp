@@ -1,0 +1,56 @@
+#include "kmb2_fixture.h"
+
+namespace kmb2test {
+
+void Kmb2Test::SetUp() {
+  SessionTest::SetUp();
+  sim().Reset();
+  quilex::kmb2::ClearModuleMap();
+  quilex::kmb2::MapModule("nidaq32.dll", KMB2_NIDAQ32_PATH);
+  quilex::kmb2::MapModule("nidex32.dll", KMB2_NIDEX32_PATH);
+  RestartClock();
+  quilex::kmb2::SetMessageBoxHandler([this](quilex::kmb2::BoxKind kind, const CString& text) {
+    boxes_.push_back(Box{kind == quilex::kmb2::BoxKind::Error, text.str()});
+  });
+  log_.SetPump([this] {
+    if (onPump_) onPump_();
+  });
+}
+
+void Kmb2Test::RestartClock() {
+  quilex::kmb2::UseVirtualClock(1773480413 /* 2026-03-14 09:26:53 */, [this](DWORD ms) {
+    sleptMs_ += ms;
+    if (onSleep_) onSleep_(ms);
+  });
+}
+
+void Kmb2Test::TearDown() {
+  quilex::kmb2::SetMessageBoxHandler(nullptr);
+  quilex::kmb2::UseRealClock();
+  quilex::kmb2::ClearModuleMap();
+  SessionTest::TearDown();
+}
+
+std::unique_ptr<CDaqCommandPort> Kmb2Test::ReadyPort() {
+  auto port = std::make_unique<CDaqCommandPort>();
+  port->SetReportLog(&log_);
+  port->SetDeviceNumber(1);
+  EXPECT_TRUE(port->InitializePorts());
+  ClearRecords();
+  return port;
+}
+
+void Kmb2Test::ClearRecords() {
+  log_.ClearText();
+  boxes_.clear();
+  sim().ClearLog();
+  sleptMs_ = 0;
+}
+
+std::vector<std::string> Kmb2Test::HandlerNames() const {
+  std::vector<std::string> names;
+  for (auto& [status, name] : quilex::nisim::Sim::Instance().errorHandlerCalls()) names.push_back(name);
+  return names;
+}
+
+}  // namespace kmb2test
