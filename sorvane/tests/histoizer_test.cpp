@@ -1,1 +1,156 @@
-#include <gtest/gtest.h>
+// The histogram builder fed with source records directly, step by step.
+#include "engine_fixture.h"
+
+#include <numeric>
+
+namespace {
+
+class Builder : public RoadTest {
+protected:
+    void SetUp() override
+    {
+        m_doc.m_bAutoAddUnits = false;
+        m_doc.AddEvent(new EventDef(1, 5, 0));   // strobe 5
+        m_doc.AddUnit(new UnitDef(1, 1));
+        BuildRings();
+    }
+    Histoizer& B() { return *m_engine.m_pHistoizer; }
+    std::vector<uint16_t> Counts(int event = 0, int unit = 0)
+    {
+        std::vector<uint16_t> c;
+        B().CopyCounts(event, unit, c);
+        return c;
+    }
+    int HistogramRecords() { return static_cast<int>(m_engine.m_pHistoRing->Written()); }
+};
+
+TEST_F(Builder, SpikesFallInTheirBins)
+{
+    Feed(4, 257, 0x8005, 100000);            // strobe 5 (top bit dropped)
+    Feed(1, 1, 1, 100000 + 4000);            // 0.1 s after: bin (4000 + 2000) * 30 / 12000 = 15
+    Feed(1, 1, 1, 100000 + 10000);           // exactly at the end: bin 30, not counted
+    Feed(1, 1, 1, 100000 - 2000);            // exactly at the start: bin 0
+    Feed(1, 1, 1, 100000 + 4000 - 1);        // just below bin 15: bin 14
+    EXPECT_TRUE(B().ProcessAvailable());
+    std::vector<uint16_t> c = Counts();
+    ASSERT_EQ(c.size(), 30u);
+    EXPECT_EQ(c[15], 1);
+    EXPECT_EQ(c[14], 1);
+    EXPECT_EQ(c[0], 1);
+    EXPECT_EQ(std::accumulate(c.begin(), c.end(), 0), 3);
+    EXPECT_EQ(B().EventActivity(0), 1);
+    EXPECT_EQ(B().UnitActivity(0), 4);
+    EXPECT_EQ(HintCount(2), 1);
+}
+
+TEST_F(Builder, NewestSpikeOfABatchIsCountedBeforeItsWindowIsEmitted)
+{
+    // Batch 1: the trigger and the unit's last spike before the boundary.
+    Feed(4, 257, 5, 100000);
+    Feed(1, 1, 1, 100000 + 400 * 3);
+    B().ProcessAvailable();
+    // Batch 2: everything after the window's end; a second trigger lets the
+    // first window be emitted.
+    Feed(4, 257, 5, 200000);
+    Feed(1, 1, 1, 210000);
+    B().ProcessAvailable();
+    ASSERT_EQ(HistogramRecords(), 1);
+    HistogramRecord* r = m_engine.m_pHistoRing->Slot(0);
+    EXPECT_EQ(r->Stamp(), 100000);
+    EXPECT_EQ(r->pUnit, m_doc.GetUnitDef(0));
+    EXPECT_EQ(r->pEvent, m_doc.GetEventDef(0));
+    EXPECT_EQ(r->Bins()[8], 1);   // (1200 + 2000) / 400
+}
+
+TEST_F(Builder, TriggerNearTheClockStart)
+{
+    Feed(4, 257, 5, 1000);        // 1000 + pre < 0: the window still starts at t + pre
+    Feed(1, 1, 1, 1000 + 400);
+    B().ProcessAvailable();
+    EXPECT_EQ(Counts()[6], 1);    // (400 + 2000) / 400
+}
+
+TEST_F(Builder, AutoAddStopsAtTheLimit)
+{
+    m_doc.m_bAutoAddUnits = true;
+    m_doc.m_uiMaxToAutoAdd = 3;
+    m_doc.m_bAutoAddEvents = true;
+    for (int ch = 1; ch <= 5; ++ch)
+        Feed(1, ch, 2, 1000 * ch);
+    Feed(1, 9, 0, 9000);          // unsorted spikes are never added
+    for (int v = 1; v <= 5; ++v)
+        Feed(4, 257, v, 10000 + v);
+    B().ProcessAvailable();
+    EXPECT_EQ(m_doc.GetUnitCount(), 3);
+    EXPECT_EQ(m_doc.FindUnit(2, 2), 2);
+    EXPECT_EQ(m_doc.FindUnit(3, 2), -1);
+    EXPECT_EQ(m_doc.GetEventCount(), 3);
+    EXPECT_EQ(m_doc.GetResponseCount(), 3);
+    EXPECT_EQ(m_engine.m_pResponseRing->PayloadSize(), 3 * 24);   // re-shaped for the new units
+}
+
+TEST_F(Builder, CaptureOfTheNextUnknownUnitAndEvent)
+{
+    B().m_iUnitCaptureState.store(1);
+    B().m_iEventCaptureState.store(2);
+    Feed(4, 3, 0, 100);           // an individual event: not what is waited for
+    Feed(4, 257, 9, 200);
+    Feed(1, 4, 2, 300);
+    B().ProcessAvailable();
+    EXPECT_EQ(B().m_iEventCaptureState.load(), 4);
+    EXPECT_EQ(B().GetCapturedEvent().m_type, 1);
+    EXPECT_EQ(B().GetCapturedEvent().m_value, 9);
+    EXPECT_EQ(B().m_iUnitCaptureState.load(), 2);
+    EXPECT_EQ(B().GetCapturedUnit().m_chan, 4);
+}
+
+TEST_F(Builder, MoreOpenWindowsThanTheTableHolds)
+{
+    // 1500 triggers in one batch: the oldest windows are finished off before
+    // their slots are reused, none is overwritten while open.
+    for (int k = 0; k < 1500; ++k) {
+        Feed(4, 257, 5, 100000 + k * 20000);
+        Feed(1, 1, 1, 100000 + k * 20000 + 400 * 2);
+    }
+    B().ProcessAvailable();
+    Feed(1, 1, 1, 1000000000);
+    B().ProcessAvailable();
+    EXPECT_EQ(HistogramRecords(), 1499);
+    EXPECT_EQ(Counts()[7], 1500);
+    // The windows finished off early carry the counts up to themselves.
+    RingBuffer<HistogramRecord>& ring = *m_engine.m_pHistoRing;
+    for (uint32_t k = 0; k < 1500 - 1024; k += 17)
+        EXPECT_EQ(ring.Slot(k)->Bins()[7], k + 1) << k;
+    for (uint32_t k = 0; k < 1499; ++k)
+        ASSERT_EQ(ring.Slot(k)->Stamp(), 100000 + k * 20000) << k;
+}
+
+TEST_F(Builder, CountsClearPastTheLimit)
+{
+    Feed(4, 257, 5, 100000);
+    int64_t at = 100000 - 2000 + 400 * 4;
+    for (int k = 0; k < 61439; ++k) {
+        Feed(1, 1, 1, at);
+        if (k % 5000 == 4999)
+            B().ProcessAvailable();   // within the unit's stamp ring
+    }
+    B().ProcessAvailable();
+    EXPECT_EQ(Counts()[4], 61439);
+    Feed(1, 1, 1, at);
+    B().ProcessAvailable();
+    EXPECT_EQ(Counts()[4], 0);
+}
+
+TEST_F(Builder, ResetStartsAfresh)
+{
+    Feed(4, 257, 5, 100000);
+    Feed(1, 1, 1, 100100);
+    B().ProcessAvailable();
+    B().Reset();
+    std::vector<uint16_t> c;
+    EXPECT_FALSE(B().CopyCounts(0, 0, c));
+    EXPECT_EQ(B().SourcePosition(), 0u);
+    EXPECT_EQ(B().EventActivity(0), 0);
+}
+
+}  // namespace

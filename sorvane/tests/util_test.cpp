@@ -1,1 +1,84 @@
-#include <gtest/gtest.h>
+// Time base and small helpers.
+#include "engine_fixture.h"
+#include "logger.h"
+
+namespace {
+
+TEST(Helpers, NiceNumberAndRoundHalfUp)
+{
+    const std::pair<double, double> nice[] = {{1234, 2000}, {999, 1000}, {1000, 1500}, {7, 10}, {-7, -10}, {0.5, 0.5}};
+    for (auto [x, y] : nice)
+        EXPECT_EQ(NiceNumber(x), y) << x;
+    const std::pair<double, double> rounding[] = {{0.49999, 0}, {0.5, 1}, {2.5, 3}, {-2.5, -2}};
+    for (auto [x, y] : rounding)
+        EXPECT_EQ(SorvaneEngine::RoundHalfUp(x), y) << x;
+    EXPECT_STREQ(TimeUnitName(0), "\xC2\xB5Secs");
+    RunningStats s;
+    EXPECT_TRUE(s.Add(7));
+    EXPECT_EQ(s.m_dMax, 10);
+    EXPECT_FALSE(s.Add(3));
+}
+
+TEST(Helpers, LoggerWritesOnlyToSubscribers)
+{
+    struct Sink : ZylLogSubscriber {
+        void Write(int32_t, const char*, int32_t line, const std::tm&, const char* message) override
+        {
+            lines.push_back(message);
+            lastLine = line;
+        }
+        std::vector<std::string> lines;
+        int lastLine = 0;
+    };
+    Logger log;
+    log.Log("nobody listens %d", 1);
+    Sink sink;
+    log.Subscribe(&sink);
+    log.SetSource("x.cpp", 42);
+    log.Log("Opened File : %s", "a.qzd");
+    log.Log("%s", "");
+    log.SetEnabled(false);
+    log.Log("off");
+    log.Unsubscribe(&sink);
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_EQ(sink.lines[0], "Opened File : a.qzd");
+    EXPECT_EQ(sink.lastLine, 42);
+}
+
+TEST_F(RoadTest, TimeBaseAndWindowTicks)
+{
+    m_engine.m_dTicksPerSecond.store(40000.0);
+    EXPECT_EQ(m_engine.TicksToSeconds(40000), 1.0);
+    EXPECT_EQ(m_doc.PreEventTicks(), -2000);
+    EXPECT_EQ(m_doc.PostEventTicks(), 10000);
+    EXPECT_EQ(m_doc.WindowTicks(), 12000);
+    m_engine.m_dTicksPerSecond.store(25000.0);
+    EXPECT_EQ(m_doc.PostEventTicks(), 6250);
+    m_clock.Advance(3.0);
+    EXPECT_NEAR(m_engine.GetSecondsSinceReset(), 3.0, 1e-6);
+}
+
+TEST_F(RoadTest, SettersPostTheirHintsAndMessages)
+{
+    m_doc.SetAutoAddEvents(false);   // unchanged: nothing
+    EXPECT_EQ(HintCount(11), 0);
+    m_doc.SetAutoAddEvents(true);
+    EXPECT_EQ(HintCount(11), 1);
+    std::string why;
+    EXPECT_TRUE(m_doc.SetBufferSizes(10, 20, 30, &why));
+    EXPECT_TRUE(Messages().empty());   // disconnected: no message
+    EXPECT_FALSE(m_doc.SetBufferSizes(0, 20, 30, &why));
+    EXPECT_EQ(m_doc.m_uiSourceBufferSize, 10u);
+    m_doc.AddEvent(new EventDef(0, 1, 0));
+    m_doc.AddEvent(new EventDef(0, 2, 0));
+    m_engine.SetSelectedEvent(1);
+    EventDef second(0, 2, 0);
+    EXPECT_TRUE(m_doc.DeleteEvent(&second));
+    EXPECT_EQ(m_engine.GetSelectedEvent(), 0);
+    EXPECT_EQ(m_doc.GetResponseCount(), 2);   // the response stays until it is deleted itself
+    EXPECT_EQ(m_doc.m_varDefs[1]->m_pEventDef, nullptr);
+    m_engine.SetSelectedUnit(5);
+    EXPECT_EQ(m_engine.GetSelectedUnitOrdinal(), -1);
+}
+
+}  // namespace
