@@ -8,3 +8,5 @@
 #include <platform/file.h>
 #include <platform/archive.h>
 #include <platform/collections.h>
+#include <platform/datetime.h>
+#include <platform/variant.h>

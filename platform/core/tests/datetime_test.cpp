@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <platform/core.h>
+
+#include <cstdlib>
+
+namespace {
+void FixedNow(SYSTEMTIME* st, int64_t* unix) {
+  if (st) *st = SYSTEMTIME{2001, 6, 5, 15, 10, 30, 0, 0};  // Fri 15 Jun 2001 10:30
+  if (unix) *unix = 992601000;
+}
+
+class DateTime : public ::testing::Test {
+ protected:
+  void SetUp() override { quilex::SetLocalTimeHook(FixedNow); }
+  void TearDown() override { quilex::SetLocalTimeHook(nullptr); }
+};
+}  // namespace
+
+TEST_F(DateTime, OleDatesSplitAndBuildAroundTheEpoch) {
+  struct Case {
+    double dt;
+    int y, mo, d, h, mi, s, dow;
+  };
+  const Case cases[] = {
+      {0.0, 1899, 12, 30, 0, 0, 0, 7},          // a Saturday
+      {1.5, 1899, 12, 31, 12, 0, 0, 1},
+      {-1.25, 1899, 12, 29, 6, 0, 0, 6},        // negative dates keep a forward time
+      {36526.0, 2000, 1, 1, 0, 0, 0, 7},
+      {36585.0, 2000, 2, 29, 0, 0, 0, 3},       // leap day
+      {37051.999996, 2001, 6, 10, 0, 0, 0, 1},  // rounds up to the next midnight
+      {2958465.0, 9999, 12, 31, 0, 0, 0, 6},
+      {-657434.0, 100, 1, 1, 0, 0, 0, 6},
+  };
+  for (const Case& c : cases) {
+    COleDateTime t(c.dt);
+    ASSERT_EQ(t.GetStatus(), COleDateTime::valid) << c.dt;
+    EXPECT_EQ(t.GetYear(), c.y) << c.dt;
+    EXPECT_EQ(t.GetMonth(), c.mo) << c.dt;
+    EXPECT_EQ(t.GetDay(), c.d) << c.dt;
+    EXPECT_EQ(t.GetHour(), c.h) << c.dt;
+    EXPECT_EQ(t.GetMinute(), c.mi) << c.dt;
+    EXPECT_EQ(t.GetSecond(), c.s) << c.dt;
+    EXPECT_EQ(t.GetDayOfWeek(), c.dow) << c.dt;
+    if (c.h == 0 && c.dt == (double)(long long)c.dt) {
+      COleDateTime back(c.y, c.mo, c.d, c.h, c.mi, c.s);
+      EXPECT_EQ(back.m_dt, c.dt);
+    }
+  }
+  EXPECT_EQ(COleDateTime(1899, 12, 29, 6, 0, 0).m_dt, -1.25);
+  EXPECT_EQ(COleDateTime(3e6).GetStatus(), COleDateTime::invalid);
+  EXPECT_EQ(COleDateTime(3e6).GetYear(), -1);
+  // invalid fields give an invalid value and 1
+  COleDateTime bad;
+  EXPECT_EQ(bad.SetDateTime(1900, 2, 29, 0, 0, 0), 1);
+  EXPECT_EQ(bad.GetStatus(), COleDateTime::invalid);
+  EXPECT_EQ(bad.SetDateTime(2001, 4, 31, 0, 0, 0), 1);
+  EXPECT_EQ(bad.SetDateTime(99, 1, 1, 0, 0, 0), 1);
+  EXPECT_EQ(bad.SetDateTime(2001, 1, 1, 24, 0, 0), 1);
+  EXPECT_EQ(bad.Format("%Y"), "Invalid DateTime");
+}
+
+TEST_F(DateTime, ArithmeticCrossesTheEpochContinuously) {
+  COleDateTime a(1899, 12, 30, 3, 0, 0);
+  COleDateTime b = a - COleDateTimeSpan(0, 6, 0, 0);  // 29 Dec 21:00
+  EXPECT_EQ(b.GetDay(), 29);
+  EXPECT_EQ(b.GetHour(), 21);
+  EXPECT_DOUBLE_EQ((a - b).GetTotalHours(), 6.0);
+  EXPECT_TRUE(b < a);
+  COleDateTime c = COleDateTime(2001, 1, 31, 0, 0, 0) + COleDateTimeSpan(30, 1, 2, 3);
+  EXPECT_EQ(c.Format("%Y-%m-%d %H:%M:%S"), "2001-03-02 01:02:03");
+  COleDateTimeSpan s(1, 2, 3, 4);
+  EXPECT_EQ(s.GetDays(), 1);
+  EXPECT_EQ(s.GetHours(), 2);
+  EXPECT_EQ(s.GetMinutes(), 3);
+  EXPECT_EQ(s.GetSeconds(), 4);
+  EXPECT_EQ(s.Format("%D:%H:%M:%S"), "1:02:03:04");
+}
+
+TEST_F(DateTime, ParseTable) {
+  struct Case {
+    const char* text;
+    DWORD flags;
+    const char* expected;  // "%Y-%m-%d %H:%M:%S", or nullptr for a failure
+  };
+  const Case cases[] = {
+      {"12/05/2001", 0, "2001-12-05 00:00:00"},
+      {"12/5/01", 0, "2001-12-05 00:00:00"},
+      {"1/2/75", 0, "1975-01-02 00:00:00"},
+      {"2001-12-05", 0, "2001-12-05 00:00:00"},
+      {"5-Dec-2001", 0, "2001-12-05 00:00:00"},
+      {"Dec 5, 2001", 0, "2001-12-05 00:00:00"},
+      {"December 5 2001 1:30 PM", 0, "2001-12-05 13:30:00"},
+      {"5-Dec", 0, "2001-12-05 00:00:00"},  // this year (the test clock says 2001)
+      {"Dec-01", 0, "2001-12-01 00:00:00"},
+      {"12/2001", 0, "2001-12-01 00:00:00"},
+      {"13:45", 0, "1899-12-30 13:45:00"},
+      {"1:05:09 am", 0, "1899-12-30 01:05:09"},
+      {"12:00 AM", 0, "1899-12-30 00:00:00"},
+      {"12/05/2001 13:45:10", 0, "2001-12-05 13:45:10"},
+      {"12/05/2001 13:45:10", VAR_DATEVALUEONLY, "2001-12-05 00:00:00"},
+      {"12/05/2001 13:45:10", VAR_TIMEVALUEONLY, "1899-12-30 13:45:10"},
+      {"  Tuesday, 12/4/2001  ", 0, "2001-12-04 00:00:00"},
+      {"", 0, nullptr},
+      {"abc", 0, nullptr},
+      {"12", 0, nullptr},
+      {"12/05/2001 13", 0, nullptr},
+      {"120501", 0, nullptr},
+      {"2/29/1900", 0, nullptr},
+      {"13/1/2001", 0, nullptr},
+      {"25:00", 0, nullptr},
+      {"13:00 PM", 0, nullptr},
+      {"99999999999/1/1", 0, nullptr},
+      {"1/2-2001", 0, nullptr},
+      {"#n/a", 0, nullptr},
+      {"3.5", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    COleDateTime t;
+    bool ok = t.ParseDateTime(c.text, c.flags);
+    if (!c.expected) {
+      EXPECT_FALSE(ok) << c.text;
+      EXPECT_EQ(t.GetStatus(), COleDateTime::invalid) << c.text;
+    } else {
+      EXPECT_TRUE(ok) << c.text;
+      EXPECT_EQ(t.Format("%Y-%m-%d %H:%M:%S"), c.expected) << c.text;
+    }
+  }
+}
+
+TEST_F(DateTime, FormatTable) {
+  COleDateTime both(2001, 12, 5, 13, 4, 9), dateOnly(2001, 12, 5, 0, 0, 0), timeOnly(1899, 12, 30, 9, 5, 0);
+  struct Case {
+    const COleDateTime* t;
+    const char* fmt;  // nullptr: Format(flags)
+    DWORD flags;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {&both, nullptr, 0, "12/5/2001 1:04:09 PM"},
+      {&dateOnly, nullptr, 0, "12/5/2001"},
+      {&timeOnly, nullptr, 0, "9:05:00 AM"},
+      {&both, nullptr, VAR_DATEVALUEONLY, "12/5/2001"},
+      {&both, nullptr, VAR_TIMEVALUEONLY, "1:04:09 PM"},
+      {&both, "%d-%b-%y", 0, "05-Dec-01"},
+      {&both, "%d.%m.%Y", 0, "05.12.2001"},
+      {&both, "%I:%M %p", 0, "01:04 PM"},
+      {&both, "%H:%M", 0, "13:04"},
+      {&both, "%x %X", 0, "12/05/01 13:04:09"},
+      {&both, "%#x", 0, "Wednesday, December 5, 2001"},
+      {&both, "%#d/%#m %j %a %%", 0, "5/12 339 Wed %"},
+  };
+  for (const Case& c : cases) {
+    CString got = c.fmt ? c.t->Format(c.fmt) : c.t->Format(c.flags);
+    EXPECT_EQ(got, c.expected) << (c.fmt ? c.fmt : "flags");
+  }
+  // a date parsed from its own format reads back the same
+  COleDateTime again;
+  ASSERT_TRUE(again.ParseDateTime(both.Format()));
+  EXPECT_EQ(again, both);
+}
+
+TEST_F(DateTime, CTimeUsesLocalTimeAndTheClockHook) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  CTime t(2001, 12, 5, 13, 4, 9);
+  EXPECT_EQ(t.GetTime(), 1007557449);
+  EXPECT_EQ(t.GetDayOfWeek(), 4);
+  EXPECT_EQ(t.Format("%c"), "12/05/01 13:04:09");
+  CTimeSpan span = CTime(2001, 12, 6, 15, 5, 10) - t;
+  EXPECT_EQ(span.GetDays(), 1);
+  EXPECT_EQ(span.GetHours(), 2);
+  EXPECT_EQ(span.Format("%D %H:%M:%S"), "1 02:01:01");
+  EXPECT_EQ(CTime::GetCurrentTime().GetTime(), 992601000);
+  EXPECT_EQ(COleDateTime::GetCurrentTime().Format("%Y-%m-%d %H:%M"), "2001-06-15 10:30");
+}
