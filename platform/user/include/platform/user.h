@@ -1,0 +1,9 @@
+// Umbrella header of the window system: messages, windows, queues, message
+// maps, CWnd and CWinThread.
+#pragma once
+
+#include <platform/messages.h>
+#include <platform/winuser.h>
+#include <platform/cmdtarget.h>
+#include <platform/cwnd.h>
+#include <platform/winthread.h>

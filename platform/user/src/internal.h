@@ -1,0 +1,158 @@
+// Internal state of the window system: window records, thread queues, the
+// session handle table and the channel between processes.
+#pragma once
+
+#include <platform/winuser.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CWnd;
+
+namespace quilex::user {
+
+struct Queue;
+struct WndClass;
+
+// A message sent to another thread (or another process) that waits for its
+// result.  The receiving thread runs it and completes it.
+struct SentMessage {
+  HWND hwnd = nullptr;
+  UINT msg = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  bool wantsReply = true;        // false for SendNotifyMessage
+  std::vector<char> payload;     // WM_COPYDATA block received from another process
+  COPYDATASTRUCT cds{};
+  // completion
+  LRESULT result = 0;
+  DWORD error = 0;
+  std::atomic<bool> done{false};
+  std::shared_ptr<Queue> sender;  // woken when done (null: cv)
+  std::mutex m;
+  std::condition_variable cv;
+  void Complete(LRESULT r, DWORD err);
+};
+
+struct Timer {
+  HWND hwnd;
+  UINT_PTR id;
+  UINT elapse;
+  TIMERPROC proc;
+  DWORD due;
+};
+
+// One per thread that uses messages.
+struct Queue {
+  explicit Queue(DWORD tid);
+  ~Queue();
+  DWORD tid;
+  int efd = -1;  // eventfd: readable when something arrived
+  std::mutex m;
+  std::deque<MSG> posted;
+  std::deque<std::shared_ptr<SentMessage>> sent;
+  std::vector<Timer> timers;
+  bool quit = false;
+  int quitCode = 0;
+  bool alive = true;
+  std::atomic<int> paintCount{0};  // windows of the thread with a non-empty update region
+  void Wake();
+  void Drain();
+};
+
+// The calling thread's queue (created on first use).
+std::shared_ptr<Queue> CurrentQueue();
+std::shared_ptr<Queue> FindQueue(DWORD tid);
+// Makes the queue of a thread that has not started yet, so that messages
+// posted to it before it runs wait for it.  The caller keeps it alive until
+// the thread has taken it.
+std::shared_ptr<Queue> PrepareQueue(DWORD tid);
+
+struct WndClass {
+  std::string name;  // as registered
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  int cbClsExtra = 0, cbWndExtra = 0;
+  HINSTANCE hInstance = nullptr;
+  HICON hIcon = nullptr, hIconSm = nullptr;
+  HCURSOR hCursor = nullptr;
+  HBRUSH hbrBackground = nullptr;
+  std::string menuName;
+  ATOM atom = 0;
+  int windows = 0;
+};
+
+struct Wnd {
+  HWND hwnd = nullptr;
+  std::shared_ptr<WndClass> cls;
+  WNDPROC proc = nullptr;
+  DWORD style = 0, exStyle = 0;
+  UINT_PTR id = 0;  // child id, or the menu of a top-level window
+  HINSTANCE hInstance = nullptr;
+  Wnd* parent = nullptr;  // null for top-level windows (the desktop)
+  HWND owner = nullptr;
+  std::vector<Wnd*> children;  // z-order, top first
+  RECT rcWindow{};             // in the parent's client coordinates (screen for top-level)
+  RECT rcClient{};             // relative to the window's top-left corner
+  std::string text;
+  std::map<std::string, HANDLE> props;
+  LONG_PTR userData = 0;
+  std::vector<LONG_PTR> extra;
+  std::shared_ptr<Queue> queue;
+  DWORD tid = 0;
+  bool destroying = false;  // WM_DESTROY has been sent
+  bool dead = false;        // WM_NCDESTROY has been sent; the handle is gone
+  RECT update{};            // union of invalid rectangles (client coordinates)
+  bool needPaint = false;
+  bool eraseBackground = false;
+  WINDOWPLACEMENT placement{};  // normal position while minimised or maximised
+  bool placementValid = false;
+};
+
+// The lock over windows, classes and the handle maps of this process.  Never
+// held while a window procedure runs or while a thread waits.
+std::recursive_mutex& Lock();
+std::shared_ptr<Wnd> FindWnd(HWND h);  // this process's windows only (alive)
+Wnd* WndOf(HWND h);                    // under Lock()
+
+// Handle table of the session.
+uint32_t AllocHandle();
+void FreeHandle(uint32_t value);
+// The process that owns `value`, 0 when the handle is not live in the session.
+int OwnerOf(uint32_t value);
+bool ProcessAlive(int pid);
+void ResetAfterFork();
+
+// Between processes.
+void StartListener();
+LRESULT RemoteSend(int pid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool wantsReply,
+                   bool* ok);
+
+// Delivery.
+LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Runs messages sent to the calling thread.  Returns true when it ran any.
+bool ProcessSent(Queue& q);
+// Waits until `done` or the queue is woken; runs sent messages meanwhile.
+void WaitWithSent(Queue& q, const std::atomic<bool>& done, int extraFd, bool* extraReady);
+
+void OnThreadExit(Queue& q);
+LRESULT SendToThread(Wnd& w, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam,
+                     std::shared_ptr<SentMessage> s, bool wait);
+LRESULT CallHooks(int idHook, int code, WPARAM wParam, LPARAM lParam, bool* any);
+void KillWindowTimers(Queue& q, HWND h);
+POINT& CursorPos();
+bool FindPaint(Queue& q, HWND filter, MSG* out);
+std::vector<HWND> WindowsOfThread(DWORD tid);
+void ForgetWindow(HWND h);
+// Called by CreateWindowEx when the handle exists, before the first message:
+// attaches the window object being created on this thread.
+void AttachCreating(HWND h);
+
+}  // namespace quilex::user

@@ -1,0 +1,316 @@
+// Message maps and window objects: lookup through base maps, commands and
+// their update handlers, notifications and reflection, subclassing, the
+// deferred deletion of objects destroyed during their own messages, and
+// CWinThread worker and user-interface threads.
+#include <platform/testing/session.h>
+#include <platform/user.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace {
+
+class MsgMapTest : public quilex::testing::SessionTest {};
+
+constexpr UINT ID_A = 32793, ID_B = 32794, ID_C = 32795;
+UINT g_registered = RegisterWindowMessage("WM_BARNOTIFY");
+
+class BaseWnd : public CWnd {
+ public:
+  std::vector<std::string> calls;
+  afx_msg void OnSize(UINT type, int cx, int cy) { calls.push_back("base size " + std::to_string(cx)); }
+  afx_msg void OnCmdA() { calls.push_back("base A"); }
+  afx_msg void OnTimer(UINT_PTR id) { calls.push_back("base timer"); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(BaseWnd, CWnd)
+  ON_WM_SIZE()
+  ON_WM_TIMER()
+  ON_COMMAND(ID_A, OnCmdA)
+END_MESSAGE_MAP()
+
+class DerivedWnd : public BaseWnd {
+ public:
+  BOOL checkB = FALSE;
+  afx_msg void OnTimer(UINT_PTR id) { calls.push_back("derived timer " + std::to_string(id)); }
+  afx_msg void OnRange(UINT id) { calls.push_back("range " + std::to_string(id)); }
+  afx_msg void OnUpdateB(CCmdUI* ui) {
+    ui->Enable(FALSE);
+    ui->SetCheck(checkB);
+  }
+  afx_msg void OnUpdateC(CCmdUI* ui) { ui->ContinueRouting(); }
+  afx_msg LRESULT OnPrivate(WPARAM w, LPARAM l) { return (LRESULT)(w * 100 + l); }
+  afx_msg LRESULT OnBarNotify(WPARAM w, LPARAM) { return (LRESULT)(w + 1); }
+  afx_msg BOOL OnCopyData(CWnd* from, COPYDATASTRUCT* cds) { return cds->cbData == 4; }
+  afx_msg void OnDropDown(NMHDR* n, LRESULT* r) {
+    calls.push_back("notify " + std::to_string((int)n->code));
+    *r = 5;
+  }
+  afx_msg void OnControlClicked() { calls.push_back("control clicked"); }
+  afx_msg void OnLButtonDown(UINT flags, POINT pt) {
+    calls.push_back("click " + std::to_string(pt.x) + "," + std::to_string(pt.y));
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(DerivedWnd, BaseWnd)
+  ON_WM_TIMER()
+  ON_WM_LBUTTONDOWN()
+  ON_COMMAND_RANGE(ID_B, ID_C, OnRange)
+  ON_UPDATE_COMMAND_UI(ID_B, OnUpdateB)
+  ON_UPDATE_COMMAND_UI(ID_C, OnUpdateC)
+  ON_MESSAGE(WM_USER + 12, OnPrivate)
+  ON_REGISTERED_MESSAGE(g_registered, OnBarNotify)
+  ON_WM_COPYDATA()
+  ON_NOTIFY(-710, 40, OnDropDown)
+  ON_CONTROL(0 /* BN_CLICKED */, 41, OnControlClicked)
+END_MESSAGE_MAP()
+
+// A command-UI item that records what the handlers set.
+class TestCmdUI : public CCmdUI {
+ public:
+  int enabled = -1, checked = -1;
+  void Enable(BOOL on) override {
+    enabled = on;
+    m_bEnableChanged = TRUE;
+  }
+  void SetCheck(int c) override { checked = c; }
+};
+
+TEST_F(MsgMapTest, MessagesAndCommandsFindTheirHandlers) {
+  DerivedWnd w;
+  ASSERT_TRUE(w.CreateEx(0, nullptr, "w", WS_POPUP, 0, 0, 100, 50, nullptr, nullptr));
+  EXPECT_EQ(CWnd::FromHandlePermanent(w.m_hWnd), &w);
+  EXPECT_EQ(w.calls, (std::vector<std::string>{"base size 100"}));  // the base map's handler
+  w.calls.clear();
+
+  w.SendMessage(WM_TIMER, 9);  // the derived map hides the base entry
+  w.SendMessage(WM_COMMAND, ID_A);
+  w.SendMessage(WM_COMMAND, ID_C);
+  w.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(-3, 4));
+  EXPECT_EQ(w.calls, (std::vector<std::string>{"derived timer 9", "base A", "range 32795", "click -3,4"}));
+  EXPECT_EQ(w.SendMessage(WM_USER + 12, 2, 3), 203);
+  EXPECT_EQ(w.SendMessage(g_registered, 41), 42);
+  int32_t four = 4;
+  COPYDATASTRUCT cds{1, 4, &four};
+  EXPECT_EQ(w.SendMessage(WM_COPYDATA, 0, (LPARAM)&cds), TRUE);
+
+  // update handlers: B is disabled and checked, C passes on, A has no update
+  // handler but a command handler, 99 has neither
+  w.checkB = TRUE;
+  TestCmdUI ui;
+  ui.m_nID = ID_B;
+  EXPECT_TRUE(ui.DoUpdate(&w, TRUE));
+  EXPECT_EQ(ui.enabled, 0);
+  EXPECT_EQ(ui.checked, 1);
+  TestCmdUI c;
+  c.m_nID = ID_C;
+  EXPECT_FALSE(c.DoUpdate(&w, FALSE));
+  TestCmdUI a;
+  a.m_nID = ID_A;
+  a.DoUpdate(&w, TRUE);
+  EXPECT_EQ(a.enabled, 1);
+  TestCmdUI none;
+  none.m_nID = 99;
+  none.DoUpdate(&w, TRUE);
+  EXPECT_EQ(none.enabled, 0);
+  AFX_CMDHANDLERINFO info{nullptr};
+  EXPECT_TRUE(w.OnCmdMsg(ID_B, CN_COMMAND, nullptr, &info));
+  EXPECT_EQ(info.pTarget, &w);
+  w.DestroyWindow();
+  EXPECT_EQ(w.m_hWnd, nullptr);
+}
+
+// A control that handles its own notifications before its parent sees them.
+class SelfNotifying : public CWnd {
+ public:
+  int reflected = 0;
+  BOOL takeIt = TRUE;
+  afx_msg BOOL OnClicked() {
+    ++reflected;
+    return takeIt;
+  }
+  afx_msg void OnNotifyReflect(NMHDR*, LRESULT* r) {
+    ++reflected;
+    *r = 9;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(SelfNotifying, CWnd)
+  ON_CONTROL_REFLECT_EX(0, OnClicked)
+  ON_NOTIFY_REFLECT(-710, OnNotifyReflect)
+END_MESSAGE_MAP()
+
+TEST_F(MsgMapTest, NotificationsReflectToTheControlFirst) {
+  DerivedWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP, 0, 0, 100, 50, nullptr, nullptr));
+  parent.calls.clear();
+  SelfNotifying ctl;
+  ASSERT_TRUE(ctl.Create(nullptr, "c", WS_CHILD, RECT{0, 0, 10, 10}, &parent, 41));
+  // the control takes the click: the parent's handler is not run
+  parent.SendMessage(WM_COMMAND, MAKEWPARAM(41, 0), (LPARAM)ctl.m_hWnd);
+  EXPECT_EQ(ctl.reflected, 1);
+  EXPECT_TRUE(parent.calls.empty());
+  // the control declines: the parent's map runs
+  ctl.takeIt = FALSE;
+  parent.SendMessage(WM_COMMAND, MAKEWPARAM(41, 0), (LPARAM)ctl.m_hWnd);
+  EXPECT_EQ(parent.calls, (std::vector<std::string>{"control clicked"}));
+  // a notification from a plain window (no object) reaches the parent's ON_NOTIFY
+  HWND plain = CreateWindowEx(0, AFX_WND, "", WS_CHILD, 0, 0, 1, 1, parent.m_hWnd, (HMENU)40, nullptr, nullptr);
+  NMHDR n{plain, 40, (UINT)-710};
+  EXPECT_EQ(parent.SendMessage(WM_NOTIFY, 40, (LPARAM)&n), 5);
+  // ... and from the control to its own reflected handler
+  NMHDR n2{ctl.m_hWnd, 41, (UINT)-710};
+  EXPECT_EQ(parent.SendMessage(WM_NOTIFY, 41, (LPARAM)&n2), 9);
+  parent.DestroyWindow();
+  EXPECT_EQ(ctl.m_hWnd, nullptr);
+}
+
+// A toolbar-like window that deletes itself in its mouse handler.
+std::atomic<int> g_deleted{0};
+class SelfDeleting : public CWnd {
+ public:
+  int afterDestroy = 0;
+  ~SelfDeleting() override { ++g_deleted; }
+  afx_msg void OnLButtonDown(UINT, POINT) {
+    DestroyWindow();
+    // still here: the object goes when this dispatch returns
+    EXPECT_EQ(g_deleted.load(), 0);
+    EXPECT_EQ(m_hWnd, nullptr);
+    afterDestroy = 1;
+    SendMessage(WM_USER);  // a dead window: nothing happens
+  }
+  void PostNcDestroy() override { delete this; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(SelfDeleting, CWnd)
+  ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+TEST_F(MsgMapTest, WindowDestroyedInItsOwnHandlerIsDeletedAfterward) {
+  auto* w = new SelfDeleting;
+  ASSERT_TRUE(w->CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr));
+  HWND h = w->m_hWnd;
+  ::PostMessage(h, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  EXPECT_EQ(g_deleted.load(), 1);
+  EXPECT_FALSE(IsWindow(h));
+  EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
+}
+
+int g_superCalls = 0;
+LRESULT CALLBACK Original(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_USER + 1) {
+    ++g_superCalls;
+    return 77;
+  }
+  return DefWindowProc(h, msg, wp, lp);
+}
+class Subclass : public CWnd {
+ public:
+  int seen = 0;
+  afx_msg LRESULT OnTwo(WPARAM, LPARAM) {
+    ++seen;
+    return 2;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(Subclass, CWnd)
+  ON_MESSAGE(WM_USER + 2, OnTwo)
+END_MESSAGE_MAP()
+
+TEST_F(MsgMapTest, SubclassedWindowsKeepTheirOriginalProcedure) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = Original;
+  wc.lpszClassName = "Orig";
+  RegisterClass(&wc);
+  HWND dlg = CreateWindowEx(0, "Orig", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND item = CreateWindowEx(0, "Orig", "", WS_CHILD, 0, 0, 10, 10, dlg, (HMENU)1022, nullptr, nullptr);
+  CWnd parent;
+  parent.Attach(dlg);
+  Subclass sub;
+  ASSERT_TRUE(sub.SubclassDlgItem(1022, &parent));
+  EXPECT_EQ(sub.m_hWnd, item);
+  EXPECT_EQ(::SendMessage(item, WM_USER + 2, 0, 0), 2);   // the object's map
+  EXPECT_EQ(::SendMessage(item, WM_USER + 1, 0, 0), 77);  // the original procedure, through Default
+  EXPECT_EQ(g_superCalls, 1);
+  EXPECT_EQ(CWnd::FromHandle(item), &sub);
+  CWnd* temp = CWnd::FromHandle(dlg);
+  EXPECT_EQ(temp, &parent);
+  EXPECT_EQ(sub.UnsubclassWindow(), item);
+  EXPECT_EQ(::SendMessage(item, WM_USER + 2, 0, 0), 0);
+  EXPECT_NE(CWnd::FromHandle(item), &sub);  // a temporary object now
+  CWnd::DeleteTempMap();
+  parent.Detach();
+  DestroyWindow(dlg);
+}
+
+UINT Worker(LPVOID p) {
+  *(int*)p = 42;
+  return 7;
+}
+
+class UiThread : public CWinThread {
+ public:
+  static std::atomic<int> sum;
+  static std::atomic<HWND> window;
+  BOOL InitInstance() override {
+    m_pMainWnd = new CWnd;
+    m_pMainWnd->CreateEx(0, nullptr, "ui", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
+    window = m_pMainWnd->m_hWnd;
+    return TRUE;
+  }
+  int ExitInstance() override {
+    delete m_pMainWnd;
+    m_pMainWnd = nullptr;
+    return 3;
+  }
+  afx_msg void OnAdd(WPARAM w, LPARAM) { sum += (int)w; }
+  afx_msg void OnStop(WPARAM, LPARAM) { ::PostQuitMessage(0); }
+  DECLARE_MESSAGE_MAP()
+  DECLARE_DYNCREATE(UiThread)
+};
+std::atomic<int> UiThread::sum{0};
+std::atomic<HWND> UiThread::window{nullptr};
+IMPLEMENT_DYNCREATE(UiThread, CWinThread)
+BEGIN_MESSAGE_MAP(UiThread, CWinThread)
+  ON_THREAD_MESSAGE(WM_USER + 30, OnAdd)
+  ON_THREAD_MESSAGE(WM_USER + 31, OnStop)
+END_MESSAGE_MAP()
+
+TEST_F(MsgMapTest, WorkerAndUserInterfaceThreads) {
+  int out = 0;
+  CWinThread* t = AfxBeginThread(Worker, &out, THREAD_PRIORITY_TIME_CRITICAL, 0, CREATE_SUSPENDED);
+  ASSERT_NE(t, nullptr);
+  t->m_bAutoDelete = FALSE;
+  EXPECT_EQ(out, 0);
+  t->ResumeThread();
+  EXPECT_EQ(WaitForSingleObject(t->m_hThread, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(out, 42);
+  DWORD code = 0;
+  GetExitCodeThread(t->m_hThread, &code);
+  EXPECT_EQ(code, 7u);
+  delete t;
+
+  auto* ui = (UiThread*)AfxBeginThread(RUNTIME_CLASS(UiThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  ASSERT_NE(ui, nullptr);
+  ui->m_bAutoDelete = FALSE;
+  // posted before the thread runs: waits in its queue
+  EXPECT_TRUE(ui->PostThreadMessage(WM_USER + 30, 5, 0));
+  ui->ResumeThread();
+  while (!UiThread::window) std::this_thread::yield();
+  // a message sent across threads is answered by the thread's loop
+  EXPECT_EQ(::SendMessage(UiThread::window, WM_GETTEXTLENGTH, 0, 0), 2);
+  EXPECT_TRUE(ui->PostThreadMessage(WM_USER + 30, 6, 0));
+  EXPECT_TRUE(ui->PostThreadMessage(WM_USER + 31, 0, 0));
+  EXPECT_EQ(WaitForSingleObject(ui->m_hThread, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(UiThread::sum.load(), 11);
+  GetExitCodeThread(ui->m_hThread, &code);
+  EXPECT_EQ(code, 3u);
+  delete ui;
+}
+
+}  // namespace

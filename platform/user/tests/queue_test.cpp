@@ -1,0 +1,268 @@
+// Thread queues: retrieval order and filters, messages sent between threads
+// (also both ways at once), timers on the layer's clock, and a nested modal
+// loop that keeps dispatching.
+#include <platform/clock.h>
+#include <platform/testing/session.h>
+#include <platform/user.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class QueueTest : public quilex::testing::SessionTest {};
+
+std::vector<UINT>* g_seen = nullptr;
+LRESULT CALLBACK RecordProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (g_seen && msg >= WM_USER) g_seen->push_back(msg);
+  if (msg == WM_USER + 50) return (LRESULT)(wp * 2);
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+HWND Make(const char* cls, WNDPROC proc, HWND parent = nullptr, DWORD style = WS_POPUP) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = cls;
+  RegisterClass(&wc);
+  return CreateWindowEx(0, cls, "", style, 0, 0, 50, 50, parent, nullptr, nullptr, nullptr);
+}
+
+TEST_F(QueueTest, RetrievalOrderFiltersAndQuit) {
+  std::vector<UINT> seen;
+  g_seen = &seen;
+  HWND a = Make("QA", RecordProc);
+  HWND b = Make("QB", RecordProc);
+  PostMessage(a, WM_USER + 1, 0, 0);
+  PostMessage(b, WM_USER + 2, 0, 0);
+  PostThreadMessage(GetCurrentThreadId(), WM_USER + 3, 7, 0);
+  PostMessage(a, WM_USER + 4, 0, 0);
+  MSG m;
+  // a window filter takes only that window's messages, in order; no-remove leaves them
+  ASSERT_TRUE(PeekMessage(&m, b, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(m.message, (UINT)WM_USER + 2);
+  ASSERT_TRUE(PeekMessage(&m, b, 0, 0, PM_REMOVE));
+  EXPECT_FALSE(PeekMessage(&m, b, 0, 0, PM_REMOVE));
+  // a range filter
+  ASSERT_TRUE(PeekMessage(&m, nullptr, WM_USER + 4, WM_USER + 4, PM_REMOVE));
+  EXPECT_EQ(m.hwnd, a);
+  // thread messages only
+  ASSERT_TRUE(PeekMessage(&m, (HWND)(LONG_PTR)-1, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, (UINT)WM_USER + 3);
+  EXPECT_EQ(m.hwnd, nullptr);
+  EXPECT_EQ(m.wParam, 7u);
+  // WM_QUIT comes after the posted messages
+  PostQuitMessage(5);
+  ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.message, (UINT)WM_USER + 1);
+  DispatchMessage(&m);
+  EXPECT_FALSE(GetMessage(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.message, (UINT)WM_QUIT);
+  EXPECT_EQ(m.wParam, 5u);
+  EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(seen, (std::vector<UINT>{WM_USER + 1}));
+  g_seen = nullptr;
+  // a destroyed window's posted messages go with it
+  PostMessage(a, WM_USER + 5, 0, 0);
+  DestroyWindow(a);
+  EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_FALSE(PostMessage(a, WM_USER, 0, 0));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_WINDOW_HANDLE);
+}
+
+// A window on another thread that answers and sends back.
+struct Peer {
+  HWND here = nullptr;
+  std::atomic<HWND> there{nullptr};
+  std::atomic<bool> stop{false};
+};
+Peer* g_peer = nullptr;
+
+LRESULT CALLBACK PeerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_USER + 10) {
+    // asked from the other thread: ask that thread back before answering
+    LRESULT back = SendMessage(h == g_peer->here ? g_peer->there.load() : g_peer->here, WM_USER + 11, wp, 0);
+    return back + 1;
+  }
+  if (msg == WM_USER + 11) return (LRESULT)(wp * 10);
+  if (msg == WM_USER + 12) return (LRESULT)(wp + 1);
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+TEST_F(QueueTest, ThreadsSendToEachOtherWithoutDeadlock) {
+  Peer peer;
+  g_peer = &peer;
+  peer.here = Make("PeerMain", PeerProc);
+  std::atomic<int> workerSum{0};
+  std::thread worker([&] {
+    HWND w = Make("PeerWorker", PeerProc);
+    peer.there = w;
+    // sends to the main thread while the main thread sends here
+    for (int i = 0; i < 200; ++i) workerSum += (int)SendMessage(peer.here, WM_USER + 12, i, 0);
+    MSG m;
+    while (!peer.stop) {
+      if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&m);
+      else
+        WaitMessage();
+    }
+    DestroyWindow(w);
+  });
+  while (!peer.there) std::this_thread::yield();
+  long mainSum = 0;
+  for (int i = 0; i < 200; ++i) mainSum += (long)SendMessage(peer.there, WM_USER + 12, i, 0);
+  // a send whose handler sends back to the waiting thread
+  EXPECT_EQ(SendMessage(peer.there, WM_USER + 10, 3, 0), 31);
+  EXPECT_EQ(mainSum, 200 * 201 / 2);
+  peer.stop = true;
+  PostThreadMessage(GetWindowThreadProcessId(peer.there, nullptr), WM_NULL, 0, 0);
+  // keep answering the worker until it is done
+  while (workerSum.load() != 200 * 201 / 2) {
+    MSG m;
+    if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    std::this_thread::yield();
+  }
+  worker.join();
+  EXPECT_EQ(workerSum.load(), 200 * 201 / 2);
+  g_peer = nullptr;
+}
+
+TEST_F(QueueTest, SendToAThreadThatEndsFails) {
+  HWND w = nullptr;
+  std::atomic<bool> made{false}, go{false};
+  std::thread t([&] {
+    w = Make("Ends", RecordProc);
+    made = true;
+    while (!go) std::this_thread::yield();
+  });
+  while (!made) std::this_thread::yield();
+  std::thread sender([&] {
+    SetLastError(0);
+    EXPECT_EQ(SendMessage(w, WM_USER + 50, 2, 0), 0);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_WINDOW_HANDLE);
+  });
+  go = true;  // the thread ends without ever reading its queue
+  t.join();
+  sender.join();
+  EXPECT_FALSE(IsWindow(w));
+}
+
+int g_timerHits = 0;
+UINT_PTR g_timerId = 0;
+void CALLBACK TimerFn(HWND, UINT, UINT_PTR id, DWORD) {
+  ++g_timerHits;
+  g_timerId = id;
+}
+
+TEST_F(QueueTest, TimersFollowTheClock) {
+  quilex::VirtualClockScope clock;
+  HWND w = Make("Timed", RecordProc);
+  EXPECT_EQ(SetTimer(w, 991, 10, nullptr), 1u);
+  UINT_PTR threadTimer = SetTimer(nullptr, 0, 30, &TimerFn);
+  EXPECT_NE(threadTimer, 0u);
+  MSG m;
+  EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  quilex::AdvanceVirtualClock(10);
+  ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, (UINT)WM_TIMER);
+  EXPECT_EQ(m.hwnd, w);
+  EXPECT_EQ(m.wParam, 991u);
+  // a timer fires once however late it is read
+  EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  quilex::AdvanceVirtualClock(25);
+  int timers = 0;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    ++timers;
+    DispatchMessage(&m);
+  }
+  EXPECT_EQ(timers, 2);
+  EXPECT_EQ(g_timerHits, 1);
+  EXPECT_EQ(g_timerId, threadTimer);
+  EXPECT_TRUE(KillTimer(w, 991));
+  EXPECT_FALSE(KillTimer(w, 991));
+  EXPECT_TRUE(KillTimer(nullptr, threadTimer));
+  quilex::AdvanceVirtualClock(100);
+  EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+}
+
+// The window that runs a modal loop while an outer loop waits.
+class ModalWnd : public CWnd {
+ public:
+  int timers = 0;
+  int sent = 0;
+  void Check() {
+    if (timers > 0 && sent > 0) EndModalLoop(7);
+  }
+  afx_msg void OnTimer(UINT_PTR) {
+    ++timers;
+    Check();
+  }
+  afx_msg LRESULT OnPoke(WPARAM w, LPARAM) {
+    sent += (int)w;
+    Check();
+    return 1;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ModalWnd, CWnd)
+  ON_WM_TIMER()
+  ON_MESSAGE(WM_USER + 20, OnPoke)
+END_MESSAGE_MAP()
+
+TEST_F(QueueTest, NestedModalLoopKeepsDispatchingTimersAndSentMessages) {
+  quilex::VirtualClockScope clock;
+  ModalWnd dlg;
+  ASSERT_TRUE(dlg.CreateEx(0, nullptr, "modal", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+  dlg.SetTimer(1, 100, nullptr);
+  std::atomic<bool> inLoop{false};
+  std::thread worker([&] {
+    while (!inLoop) std::this_thread::yield();
+    EXPECT_EQ(::SendMessage(dlg.m_hWnd, WM_USER + 20, 1, 0), 1);  // runs inside the nested loop
+    quilex::AdvanceVirtualClock(150);
+    quilex::user::WakeAllQueues();
+  });
+  // the outer loop's message starts the modal loop from inside a handler
+  int result = -1;
+  struct Starter : CWnd {
+    ModalWnd* dlg;
+    std::atomic<bool>* flag;
+    int* result;
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+      if (msg == WM_USER + 21) {
+        *flag = true;
+        *result = dlg->RunModalLoop(MLF_NOIDLEMSG);
+        ::PostQuitMessage(0);
+        return 0;
+      }
+      return CWnd::WindowProc(msg, w, l);
+    }
+  } starter;
+  starter.dlg = &dlg;
+  starter.flag = &inLoop;
+  starter.result = &result;
+  ASSERT_TRUE(starter.CreateEx(0, nullptr, "starter", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  starter.PostMessage(WM_USER + 21);
+  MSG m;
+  while (GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
+  worker.join();
+  EXPECT_EQ(result, 7);
+  EXPECT_GE(dlg.timers, 1);
+  EXPECT_EQ(dlg.sent, 1);
+  dlg.DestroyWindow();
+  starter.DestroyWindow();
+}
+
+TEST_F(QueueTest, RegisteredMessagesAreStableAndDistinct) {
+  UINT a = RegisterWindowMessage("WM_BARNOTIFY");
+  UINT b = RegisterWindowMessage("wm_barnotify");
+  UINT c = RegisterWindowMessage("WM_NODELAYHIDE");
+  EXPECT_GE(a, 0xC000u);
+  EXPECT_LE(a, 0xFFFFu);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+  EXPECT_EQ(RegisterWindowMessage(""), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// Messages between two processes of a session: a window handle read from the
+// registry names the same window in another process; WM_COPYDATA blocks
+// travel by value; a receiver that ends never leaves a sender hanging.
+#include <platform/registry.h>
+#include <platform/testing/session.h>
+#include <platform/user.h>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT kQuit = WM_USER + 1;
+constexpr UINT kAdd = WM_USER + 2;
+constexpr UINT kDie = WM_USER + 3;
+constexpr ULONG_PTR kCommand = 1;
+constexpr ULONG_PTR kNotice = 4;
+const char kKey[] = "Software\\Quilex\\Server\\General";
+
+BYTE Pattern(size_t i, DWORD n) { return (BYTE)(i * 7 + n); }
+
+std::vector<BYTE> Block(DWORD n) {
+  std::vector<BYTE> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = Pattern(i, n);
+  return v;
+}
+
+// Process A's window: checks every byte of a command block and answers with
+// its size; with a client window in wParam it first notifies that window
+// (the client is blocked in its own SendMessage meanwhile).
+LRESULT CALLBACK ServerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_COPYDATA: {
+      auto* cds = (COPYDATASTRUCT*)lp;
+      if (cds->dwData != kCommand) return -2;
+      const BYTE* p = (const BYTE*)cds->lpData;
+      for (DWORD i = 0; i < cds->cbData; ++i)
+        if (p[i] != Pattern(i, cds->cbData)) return -1;
+      if (wp) {
+        int32_t words[8] = {42, 0, 0, 0, 0, 0, 0, 0};
+        COPYDATASTRUCT note{kNotice, sizeof words, words};
+        if (SendMessage((HWND)wp, WM_COPYDATA, (WPARAM)h, (LPARAM)&note) != 1) return -3;
+      }
+      return (LRESULT)cds->cbData;
+    }
+    case kAdd:
+      return (LRESULT)(wp + lp);
+    case kQuit:
+      PostQuitMessage(0);
+      return 0;
+    case kDie:
+      _exit(3);
+  }
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+int g_notices = 0;
+int32_t g_lastChannel = 0;
+LRESULT CALLBACK ClientProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COPYDATA) {
+    auto* cds = (COPYDATASTRUCT*)lp;
+    if (cds->dwData == kNotice && cds->cbData == 32) {
+      ++g_notices;
+      g_lastChannel = ((const int32_t*)cds->lpData)[0];
+      return 1;
+    }
+    return 0;
+  }
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+HWND MakeWindow(const char* cls, WNDPROC proc) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = cls;
+  RegisterClass(&wc);
+  return CreateWindowEx(0, cls, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
+// Process A: makes its window, publishes the handle as decimal text, says so
+// on `ready`, then runs its message loop until told to quit.
+int RunServer(int ready) {
+  HWND h = MakeWindow("QuilexTestServer", ServerProc);
+  if (!h) return 10;
+  HKEY key;
+  if (RegCreateKeyEx(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != 0)
+    return 11;
+  std::string text = std::to_string(HwndToValue(h));
+  RegSetValueEx(key, "Handle", 0, REG_SZ, (const BYTE*)text.c_str(), (DWORD)text.size() + 1);
+  RegCloseKey(key);
+  char c = 1;
+  if (write(ready, &c, 1) != 1) return 12;
+  MSG m;
+  while (GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
+  return 0;
+}
+
+HWND ReadHandle() {
+  HKEY key;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key) != 0) return nullptr;
+  char buf[32] = {};
+  DWORD size = sizeof buf - 1, type = 0;
+  LSTATUS st = RegQueryValueEx(key, "Handle", nullptr, &type, (LPBYTE)buf, &size);
+  RegCloseKey(key);
+  if (st != 0) return nullptr;
+  return HwndFromValue((uint32_t)strtoul(buf, nullptr, 10));
+}
+
+class RemoteTest : public quilex::testing::SessionTest {
+ protected:
+  // Starts process A and waits until its handle is in the registry.
+  pid_t StartServer() {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    pid_t pid = quilex::testing::StartChild([fds] {
+      close(fds[0]);
+      return RunServer(fds[1]);
+    });
+    close(fds[1]);
+    char c = 0;
+    EXPECT_EQ(read(fds[0], &c, 1), 1) << "process A did not start";
+    close(fds[0]);
+    return pid;
+  }
+};
+
+TEST_F(RemoteTest, CopyDataCrossesProcessesAndEndsWithTheReceiver) {
+  pid_t a = StartServer();
+  HWND server = ReadHandle();
+  ASSERT_NE(server, nullptr);
+  EXPECT_TRUE(IsWindow(server));
+  EXPECT_NE(HwndToValue(server), 0u);
+
+  for (DWORD size : {260u, 1028u}) {
+    std::vector<BYTE> block = Block(size);
+    COPYDATASTRUCT cds{kCommand, size, block.data()};
+    EXPECT_EQ(SendMessage(server, WM_COPYDATA, 0, (LPARAM)&cds), (LRESULT)size) << size;
+  }
+  COPYDATASTRUCT empty{kCommand, 0, nullptr};
+  EXPECT_EQ(SendMessage(server, WM_COPYDATA, 0, (LPARAM)&empty), 0);
+  EXPECT_EQ(SendMessage(server, kAdd, 40, 2), 42);
+  EXPECT_TRUE(PostMessage(server, kAdd, 1, 1));
+
+  SendMessage(server, kQuit, 0, 0);
+  auto st = quilex::testing::WaitChild(a, 20000);
+  EXPECT_TRUE(st.ok()) << ::testing::PrintToString(st);
+
+  EXPECT_FALSE(IsWindow(server));
+  std::vector<BYTE> block = Block(260);
+  COPYDATASTRUCT cds{kCommand, 260, block.data()};
+  SetLastError(0);
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(SendMessage(server, WM_COPYDATA, 0, (LPARAM)&cds), 0);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_WINDOW_HANDLE);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+}
+
+TEST_F(RemoteTest, SenderRunsMessagesSentBackWhileItWaits) {
+  pid_t a = StartServer();
+  HWND server = ReadHandle();
+  HWND client = MakeWindow("QuilexTestClient", ClientProc);
+  ASSERT_NE(client, nullptr);
+  std::vector<BYTE> block = Block(1028);
+  COPYDATASTRUCT cds{kCommand, 1028, block.data()};
+  EXPECT_EQ(SendMessage(server, WM_COPYDATA, (WPARAM)client, (LPARAM)&cds), 1028);
+  EXPECT_EQ(g_notices, 1);
+  EXPECT_EQ(g_lastChannel, 42);
+  SendMessage(server, kQuit, 0, 0);
+  EXPECT_TRUE(quilex::testing::WaitChild(a, 20000).ok());
+}
+
+TEST_F(RemoteTest, ReceiverThatDiesMidMessageFailsTheSender) {
+  pid_t a = StartServer();
+  HWND server = ReadHandle();
+  SetLastError(0);
+  EXPECT_EQ(SendMessage(server, kDie, 0, 0), 0);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_WINDOW_HANDLE);
+  auto st = quilex::testing::WaitChild(a, 20000);
+  EXPECT_EQ(st.exit_code, 3);
+  EXPECT_FALSE(IsWindow(server));
+}
+
+TEST_F(RemoteTest, PointerMessagesAndBadBlocksAreRefused) {
+  pid_t a = StartServer();
+  HWND server = ReadHandle();
+  SetLastError(0);
+  EXPECT_EQ(SendMessage(server, WM_SETTEXT, 0, (LPARAM) "x"), 0);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+  COPYDATASTRUCT bad{kCommand, 16, nullptr};
+  EXPECT_EQ(SendMessage(server, WM_COPYDATA, 0, (LPARAM)&bad), 0);
+  EXPECT_EQ(SendMessage(server, WM_COPYDATA, 0, 0), 0);
+  EXPECT_TRUE(IsWindow(server));  // the receiver is unharmed
+  EXPECT_EQ(SendMessage(server, kAdd, 2, 3), 5);
+  SendMessage(server, kQuit, 0, 0);
+  EXPECT_TRUE(quilex::testing::WaitChild(a, 20000).ok());
+}
+
+TEST_F(RemoteTest, HandlesThatNeverExistedAreNotWindows) {
+  EXPECT_FALSE(IsWindow(nullptr));
+  EXPECT_FALSE(IsWindow(HwndFromValue(0x12345)));
+  EXPECT_FALSE(IsWindow(HwndFromValue(0xFFFFFFFFu)));
+  SetLastError(0);
+  EXPECT_EQ(SendMessage(HwndFromValue(0x12345), kAdd, 1, 2), 0);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_WINDOW_HANDLE);
+}
+
+}  // namespace

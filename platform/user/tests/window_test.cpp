@@ -1,0 +1,327 @@
+// Windows as objects: the order of creation and destruction messages,
+// geometry, z-order, deferred positions, placement, properties and hit tests.
+#include <platform/testing/session.h>
+#include <platform/user.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class WindowTest : public quilex::testing::SessionTest {};
+
+struct Log {
+  std::vector<std::string> lines;
+};
+Log* g_log = nullptr;
+
+const char* Name(UINT m) {
+  switch (m) {
+    case WM_GETMINMAXINFO: return "GETMINMAXINFO";
+    case WM_NCCREATE: return "NCCREATE";
+    case WM_NCCALCSIZE: return "NCCALCSIZE";
+    case WM_CREATE: return "CREATE";
+    case WM_SIZE: return "SIZE";
+    case WM_MOVE: return "MOVE";
+    case WM_PARENTNOTIFY: return "PARENTNOTIFY";
+    case WM_SHOWWINDOW: return "SHOWWINDOW";
+    case WM_WINDOWPOSCHANGING: return "POSCHANGING";
+    case WM_WINDOWPOSCHANGED: return "POSCHANGED";
+    case WM_DESTROY: return "DESTROY";
+    case WM_NCDESTROY: return "NCDESTROY";
+  }
+  return nullptr;
+}
+
+LRESULT CALLBACK LogProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (g_log) {
+    if (const char* n = Name(msg)) {
+      char text[64] = "";
+      GetWindowText(h, text, sizeof text);
+      g_log->lines.push_back(std::string(text) + ":" + n);
+    }
+  }
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+void Register(const char* cls, WNDPROC proc = LogProc, UINT style = 0) {
+  WNDCLASS wc{};
+  wc.style = style;
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = cls;
+  RegisterClass(&wc);
+}
+
+TEST_F(WindowTest, CreationAndDestructionMessagesArriveInOrder) {
+  Register("Logged");
+  HWND top = CreateWindowEx(0, "Logged", "top", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(top, nullptr);
+  Log log;
+  g_log = &log;
+  HWND child = CreateWindowEx(0, "Logged", "child", WS_CHILD | WS_VISIBLE, 5, 6, 50, 40, top, (HMENU)7, nullptr,
+                              nullptr);
+  HWND grand = CreateWindowEx(WS_EX_NOPARENTNOTIFY, "Logged", "grand", WS_CHILD, 1, 1, 5, 5, child, (HMENU)8,
+                              nullptr, nullptr);
+  ASSERT_NE(grand, nullptr);
+  std::vector<std::string> created = {
+      "child:NCCREATE", "child:NCCALCSIZE", "child:CREATE",      "child:SIZE",
+      "child:MOVE",     "top:PARENTNOTIFY", "child:SHOWWINDOW",  "child:POSCHANGING",
+      "child:POSCHANGED", "grand:NCCREATE", "grand:NCCALCSIZE", "grand:CREATE",
+      "grand:SIZE",     "grand:MOVE"};
+  EXPECT_EQ(log.lines, created);
+  log.lines.clear();
+  EXPECT_TRUE(DestroyWindow(child));
+  std::vector<std::string> destroyed = {"top:PARENTNOTIFY", "child:POSCHANGING", "child:POSCHANGED",
+                                        "child:DESTROY",    "grand:DESTROY",     "grand:NCDESTROY",
+                                        "child:NCDESTROY"};
+  EXPECT_EQ(log.lines, destroyed);
+  EXPECT_FALSE(IsWindow(child));
+  EXPECT_FALSE(IsWindow(grand));
+  EXPECT_EQ(GetWindow(top, GW_CHILD), nullptr);
+  g_log = nullptr;
+  DestroyWindow(top);
+}
+
+int g_createAnswer = 0;
+LRESULT CALLBACK RefuseProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE && g_createAnswer == 1) return FALSE;
+  if (msg == WM_CREATE && g_createAnswer == 2) return -1;
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+TEST_F(WindowTest, RefusedCreationLeavesNoWindow) {
+  Register("Refuses", RefuseProc);
+  for (int answer : {1, 2}) {
+    g_createAnswer = answer;
+    HWND h = CreateWindowEx(0, "Refuses", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(h, nullptr) << answer;
+    EXPECT_EQ(GetTopWindow(nullptr), nullptr) << answer;
+  }
+  EXPECT_EQ(CreateWindowEx(0, "NoSuchClass", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_CANNOT_FIND_WND_CLASS);
+  EXPECT_EQ(CreateWindowEx(0, "Refuses", "", WS_CHILD, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+}
+
+TEST_F(WindowTest, GeometryAndCoordinates) {
+  Register("Geo");
+  HWND top = CreateWindowEx(WS_EX_CLIENTEDGE, "Geo", "", WS_OVERLAPPEDWINDOW | WS_VSCROLL, 100, 50, 300, 200,
+                            nullptr, nullptr, nullptr, nullptr);
+  RECT wr, cr;
+  GetWindowRect(top, &wr);
+  GetClientRect(top, &cr);
+  EXPECT_EQ(wr.left, 100);
+  EXPECT_EQ(wr.bottom, 250);
+  // frame 4 + edge 2 on each side, caption 19 on top, scroll bar 16 on the right
+  EXPECT_EQ(cr.right, 300 - 12 - 16);
+  EXPECT_EQ(cr.bottom, 200 - 12 - 19);
+  RECT adj = {0, 0, cr.right, cr.bottom};
+  AdjustWindowRectEx(&adj, WS_OVERLAPPEDWINDOW, FALSE, WS_EX_CLIENTEDGE);
+  EXPECT_EQ(adj.right - adj.left + 16, 300);
+
+  HWND child = CreateWindowEx(0, "Geo", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 20, 30, 40, top, (HMENU)3,
+                              nullptr, nullptr);
+  POINT p{0, 0};
+  ClientToScreen(child, &p);
+  EXPECT_EQ(p.x, 100 + 6 + 10 + 1);
+  EXPECT_EQ(p.y, 50 + 6 + 19 + 20 + 1);
+  ScreenToClient(top, &p);
+  EXPECT_EQ(p.x, 11);
+  EXPECT_EQ(p.y, 21);
+  POINT q{1, 1};
+  MapWindowPoints(child, top, &q, 1);
+  EXPECT_EQ(q.x, 12);
+  EXPECT_EQ(q.y, 22);
+  EXPECT_EQ(GetDlgItem(top, 3), child);
+  EXPECT_EQ(GetDlgCtrlID(child), 3);
+  EXPECT_EQ(GetParent(child), top);
+  EXPECT_TRUE(IsChild(top, child));
+
+  // negative sizes are taken as empty
+  EXPECT_TRUE(SetWindowPos(child, nullptr, 0, 0, -5, -7, SWP_NOZORDER));
+  GetClientRect(child, &cr);
+  EXPECT_EQ(cr.right, 0);
+  EXPECT_EQ(cr.bottom, 0);
+
+  // hit tests and the window under a point
+  ShowWindow(top, SW_SHOWNA);
+  MoveWindow(child, 10, 20, 30, 40, TRUE);
+  POINT inChild{100 + 6 + 15, 50 + 25 + 25};
+  EXPECT_EQ(WindowFromPoint(inChild), child);
+  POINT inCaption{200, 55 + 6};
+  EXPECT_EQ(WindowFromPoint(inCaption), top);
+  EXPECT_EQ(SendMessage(top, WM_NCHITTEST, 0, MAKELPARAM(inCaption.x, inCaption.y)), HTCAPTION);
+  EXPECT_EQ(SendMessage(top, WM_NCHITTEST, 0, MAKELPARAM(101, 150)), HTLEFT);
+  EXPECT_EQ(SendMessage(top, WM_NCHITTEST, 0, MAKELPARAM(399, 249)), HTBOTTOMRIGHT);
+  EnableWindow(child, FALSE);
+  EXPECT_EQ(WindowFromPoint(inChild), top);
+  DestroyWindow(top);
+}
+
+std::vector<std::pair<UINT, LPARAM>>* g_sizes = nullptr;
+LRESULT CALLBACK SizeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (g_sizes && (msg == WM_SIZE || msg == WM_MOVE)) g_sizes->push_back({msg, lp});
+  if (msg == WM_WINDOWPOSCHANGING) {
+    auto* pos = (WINDOWPOS*)lp;
+    if (!(pos->flags & SWP_NOSIZE) && pos->cx > 500) pos->cx = 500;  // a handler may change the request
+  }
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+TEST_F(WindowTest, SetWindowPosFlagsZOrderAndDeferredBatches) {
+  Register("Sized", SizeProc);
+  HWND parent = CreateWindowEx(0, "Sized", "", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+  HWND a = CreateWindowEx(0, "Sized", "", WS_CHILD, 0, 0, 10, 10, parent, (HMENU)1, nullptr, nullptr);
+  HWND b = CreateWindowEx(0, "Sized", "", WS_CHILD, 0, 0, 10, 10, parent, (HMENU)2, nullptr, nullptr);
+  HWND c = CreateWindowEx(0, "Sized", "", WS_CHILD, 0, 0, 10, 10, parent, (HMENU)3, nullptr, nullptr);
+  // children stack in creation order, first on top
+  EXPECT_EQ(GetWindow(parent, GW_CHILD), a);
+  EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
+  EXPECT_EQ(GetWindow(c, GW_HWNDPREV), b);
+  EXPECT_EQ(GetWindow(a, GW_HWNDLAST), c);
+  SetWindowPos(c, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(GetWindow(parent, GW_CHILD), c);
+  SetWindowPos(c, a, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), c);
+  SetWindowPos(a, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(GetWindow(c, GW_HWNDLAST), a);
+
+  std::vector<std::pair<UINT, LPARAM>> sizes;
+  g_sizes = &sizes;
+  SetWindowPos(a, nullptr, 3, 4, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  EXPECT_EQ(sizes, (std::vector<std::pair<UINT, LPARAM>>{{WM_MOVE, MAKELPARAM(3, 4)}}));
+  sizes.clear();
+  SetWindowPos(a, nullptr, 0, 0, 20, 30, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(sizes, (std::vector<std::pair<UINT, LPARAM>>{{WM_SIZE, MAKELPARAM(20, 30)}}));
+  sizes.clear();
+  SetWindowPos(a, nullptr, 3, 4, 20, 30, SWP_NOZORDER);  // nothing changes: neither message
+  EXPECT_TRUE(sizes.empty());
+  SetWindowPos(a, nullptr, 0, 0, 900, 30, SWP_NOMOVE | SWP_NOZORDER);
+  RECT r;
+  GetClientRect(a, &r);
+  EXPECT_EQ(r.right, 500);
+  g_sizes = nullptr;
+
+  // a batch applies every entry; a later entry for the same window merges
+  HDWP dwp = BeginDeferWindowPos(2);
+  dwp = DeferWindowPos(dwp, b, nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  dwp = DeferWindowPos(dwp, c, nullptr, 0, 0, 60, 70, SWP_NOMOVE | SWP_NOZORDER);
+  dwp = DeferWindowPos(dwp, b, nullptr, 0, 0, 11, 12, SWP_NOMOVE | SWP_NOZORDER);
+  ASSERT_NE(dwp, nullptr);
+  EXPECT_TRUE(EndDeferWindowPos(dwp));
+  GetWindowRect(b, &r);
+  EXPECT_EQ(r.left, 100);
+  EXPECT_EQ(r.right - r.left, 11);
+  GetWindowRect(c, &r);
+  EXPECT_EQ(r.bottom - r.top, 70);
+  // a batch naming a dead window fails and frees itself
+  dwp = BeginDeferWindowPos(1);
+  EXPECT_EQ(DeferWindowPos(dwp, HwndFromValue(0x10005), nullptr, 0, 0, 1, 1, 0), nullptr);
+  DestroyWindow(parent);
+}
+
+TEST_F(WindowTest, ShowStatesAndPlacement) {
+  Register("Placed");
+  HWND w = CreateWindowEx(0, "Placed", "", WS_OVERLAPPEDWINDOW, 40, 30, 300, 200, nullptr, nullptr, nullptr,
+                          nullptr);
+  EXPECT_FALSE(IsWindowVisible(w));
+  EXPECT_FALSE(ShowWindow(w, SW_SHOW));
+  EXPECT_TRUE(IsWindowVisible(w));
+  EXPECT_EQ(GetActiveWindow(), w);
+  EXPECT_EQ(GetFocus(), w);
+  ShowWindow(w, SW_MAXIMIZE);
+  EXPECT_TRUE(IsZoomed(w));
+  RECT r;
+  GetClientRect(w, &r);
+  EXPECT_EQ(r.right, GetSystemMetrics(SM_CXSCREEN));
+  WINDOWPLACEMENT wp{};
+  GetWindowPlacement(w, &wp);
+  EXPECT_EQ(wp.showCmd, (UINT)SW_SHOWMAXIMIZED);
+  EXPECT_EQ(wp.rcNormalPosition.left, 40);
+  EXPECT_EQ(wp.rcNormalPosition.right, 340);
+  ShowWindow(w, SW_MINIMIZE);
+  EXPECT_TRUE(IsIconic(w));
+  ShowWindow(w, SW_RESTORE);  // back to maximised, as it was before
+  EXPECT_TRUE(IsZoomed(w));
+  ShowWindow(w, SW_RESTORE);
+  EXPECT_FALSE(IsZoomed(w));
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 40);
+  EXPECT_EQ(r.bottom, 230);
+
+  wp.showCmd = SW_SHOWNORMAL;
+  wp.rcNormalPosition = RECT{10, 20, 110, 220};
+  EXPECT_TRUE(SetWindowPlacement(w, &wp));
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.top, 20);
+  EXPECT_EQ(r.right, 110);
+  EXPECT_TRUE(ShowWindow(w, SW_HIDE));
+  EXPECT_FALSE(IsWindowVisible(w));
+  EXPECT_EQ(GetFocus(), nullptr);
+  DestroyWindow(w);
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+}
+
+TEST_F(WindowTest, TextPropertiesLongsAndClasses) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "Extra";
+  wc.cbWndExtra = 16;
+  wc.style = CS_DBLCLKS;
+  EXPECT_NE(RegisterClass(&wc), 0);
+  EXPECT_EQ(RegisterClass(&wc), 0);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_CLASS_ALREADY_EXISTS);
+  WNDCLASS copy{};
+  ASSERT_TRUE(GetClassInfo(nullptr, "extra", &copy));  // names ignore case
+  copy.lpszClassName = "ExtraCopy";
+  EXPECT_NE(RegisterClass(&copy), 0);
+  HWND w = CreateWindowEx(0, "ExtraCopy", "title", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  char buf[16];
+  EXPECT_EQ(GetWindowText(w, buf, sizeof buf), 5);
+  EXPECT_STREQ(buf, "title");
+  EXPECT_EQ(GetWindowText(w, buf, 3), 2);
+  EXPECT_STREQ(buf, "ti");
+  SetWindowText(w, "a longer title");
+  EXPECT_EQ(GetWindowTextLength(w), 14);
+  EXPECT_TRUE(SetProp(w, "SECDockableFrame PreFloat Docked Style", (HANDLE)0x1234));
+  EXPECT_EQ(GetProp(w, "SECDockableFrame PreFloat Docked Style"), (HANDLE)0x1234);
+  EXPECT_EQ(RemoveProp(w, "SECDockableFrame PreFloat Docked Style"), (HANDLE)0x1234);
+  EXPECT_EQ(GetProp(w, "SECDockableFrame PreFloat Docked Style"), nullptr);
+  SetWindowLongPtr(w, 8, 0x55AA);
+  EXPECT_EQ(GetWindowLongPtr(w, 8), 0x55AA);
+  EXPECT_EQ(GetWindowLong(w, 16), 0);  // past the extra bytes
+  EXPECT_EQ(GetClassLong(w, GCL_STYLE), (DWORD)CS_DBLCLKS);
+  SetClassLong(w, GCL_HBRBACKGROUND, 6);
+  EXPECT_EQ(GetClassLong(w, GCL_HBRBACKGROUND), 6u);
+  EXPECT_FALSE(UnregisterClass("ExtraCopy", nullptr));  // it still has a window
+  DestroyWindow(w);
+  EXPECT_TRUE(UnregisterClass("ExtraCopy", nullptr));
+}
+
+TEST_F(WindowTest, UpdateRectangleBookkeeping) {
+  Register("Paints");
+  HWND w = CreateWindowEx(0, "Paints", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                          nullptr);
+  RECT u;
+  MSG m;
+  EXPECT_TRUE(GetUpdateRect(w, &u, FALSE));  // shown: all of it
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  EXPECT_FALSE(GetUpdateRect(w, &u, FALSE));  // the default WM_PAINT validated it
+  RECT a{10, 10, 20, 20}, b{50, 60, 70, 80};
+  InvalidateRect(w, &a, FALSE);
+  InvalidateRect(w, &b, TRUE);
+  EXPECT_TRUE(GetUpdateRect(w, &u, FALSE));
+  EXPECT_EQ(u.left, 10);
+  EXPECT_EQ(u.bottom, 80);
+  ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(m.message, (UINT)WM_PAINT);
+  RECT got;
+  bool erase = false;
+  EXPECT_TRUE(quilex::user::TakeUpdate(w, &got, &erase));
+  EXPECT_TRUE(erase);
+  EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE));
+  DestroyWindow(w);
+}
+
+}  // namespace
