@@ -1,1 +1,50 @@
-#include <gtest/gtest.h>
+// Recorded data files (*.qzd): any bytes are refused or replayed to their
+// good end through the data source and the histogram builder.
+#include "clock.h"
+#include "data_source.h"
+#include "histoizer.h"
+#include "sorvane_doc.h"
+#include "sorvane_engine.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string path = "/tmp/fuzz_sorvane_qzd_" + std::to_string(::getpid()) + ".qzd";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+
+    quilex::sorvane::VirtualClock clock;
+    quilex::sorvane::ScopedClock scoped(&clock);
+    SorvaneDocCore doc;
+    doc.m_uiSourceBufferSize = 512;
+    doc.m_uiHistoBufferSize = 512;
+    doc.m_bAutoAddEvents = true;
+    doc.AddEvent(new EventDef(1, 1, 0));
+    {
+        SorvaneEngine engine;
+        engine.m_bInlineHelpers = true;
+        engine.SetDocument(&doc);
+        engine.SetMessageSink([](const std::string&) {});
+        engine.m_fnChooseReplayFile = [](std::string& chosen) {
+            chosen = path;
+            return true;
+        };
+        if (engine.OpenDataRoad(1)) {
+            engine.m_pDataSource->SetPlaybackRate(1e9);
+            engine.m_pDataSource->SetLoop(size % 2 == 0);
+            for (int k = 0; k < 8; ++k) {
+                engine.m_pDataSource->Step();
+                engine.m_pHistoizer->ProcessAvailable();
+            }
+        }
+        engine.DocumentGoing(&doc);
+    }
+    return 0;
+}
