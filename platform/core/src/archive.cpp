@@ -23,7 +23,8 @@ CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* /*lpBuf*/) : m_
 
 CArchive::~CArchive() {
   if (m_closed) return;
-  if (IsStoring() && !(m_nMode & bNoFlushOnDelete)) {
+  // storing writes what is buffered; loading gives back what it read ahead
+  if (!(m_nMode & bNoFlushOnDelete)) {
     try {
       Flush();
     } catch (CException* e) {

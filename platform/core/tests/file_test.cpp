@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <platform/core.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "throws.h"
+
+namespace {
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/quilex-core-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    m_dir = tmpl;
+  }
+  void TearDown() override { std::system(("rm -rf " + m_dir).c_str()); }
+  CString Path(const char* name) const { return CString((m_dir + "/" + name).c_str()); }
+  std::string Slurp(const char* name) const {
+    std::ifstream in(m_dir + "/" + name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::string m_dir;
+};
+}  // namespace
+
+TEST_F(Files, OpenFailuresReportCauseErrnoAndName) {
+  CFile f;
+  CFileException e;
+  EXPECT_FALSE(f.Open(Path("missing.bin"), CFile::modeRead, &e));
+  EXPECT_EQ(e.m_cause, CFileException::fileNotFound);
+  EXPECT_EQ(e.m_lOsError, ENOENT);
+  EXPECT_EQ(e.m_strFileName, Path("missing.bin"));
+  EXPECT_NE(e.GetMessage().Find("missing.bin"), -1);
+  EXPECT_FALSE(f.Open(Path("no/such/dir/x"), CFile::modeCreate | CFile::modeWrite, &e));
+  EXPECT_EQ(e.m_cause, CFileException::fileNotFound);
+  EXPECT_FALSE(f.Open(CString(m_dir.c_str()), CFile::modeRead, &e));  // a folder is no file
+  EXPECT_EQ(e.m_cause, CFileException::accessDenied);
+  EXPECT_EQ(CauseOf<CFileException>([&] { CFile g(Path("missing.bin"), CFile::modeRead); }),
+            CFileException::fileNotFound);
+  // a second exclusive opener is refused while the first holds the file
+  CFile a(Path("locked"), CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive);
+  CFile b;
+  EXPECT_FALSE(b.Open(Path("locked"), CFile::modeReadWrite | CFile::shareExclusive, &e));
+  EXPECT_EQ(e.m_cause, CFileException::sharingViolation);
+}
+
+TEST_F(Files, ReadWriteSeekLengthAndArchiveOnDisk) {
+  {
+    CFile f(Path("data.bin"), CFile::modeCreate | CFile::modeWrite);
+    CArchive ar(&f, CArchive::store);
+    ar << CString("S-record.S") << CString("board.cfg");
+    ar.Close();
+    f.Close();
+  }
+  CFile f(Path("data.bin"), CFile::modeReadWrite);
+  EXPECT_EQ(f.GetLength(), 21u);
+  EXPECT_EQ(f.GetFileName(), "data.bin");
+  EXPECT_EQ(f.GetFileTitle(), "data");
+  {
+    CArchive ar(&f, CArchive::load);
+    CString a, b;
+    ar >> a >> b;
+    EXPECT_EQ(a, "S-record.S");
+    EXPECT_EQ(b, "board.cfg");
+  }
+  EXPECT_EQ(f.GetPosition(), 21u);  // the archive gave back what it read ahead
+  f.SeekToBegin();
+  char buf[4];
+  EXPECT_EQ(f.Read(buf, 4), 4u);
+  EXPECT_EQ(buf[0], 10);
+  EXPECT_EQ(f.SeekToEnd(), 21u);
+  EXPECT_EQ(f.Read(buf, 4), 0u);
+  EXPECT_EQ(CauseOf<CFileException>([&] { f.Seek(-100, CFile::current); }), CFileException::badSeek);
+  f.SetLength(3);
+  EXPECT_EQ(f.GetLength(), 3u);
+  CFileStatus st;
+  EXPECT_TRUE(CFile::GetStatus(Path("data.bin"), st));
+  EXPECT_EQ(st.m_size, 3u);
+  f.Close();
+  CFile::Rename(Path("data.bin"), Path("moved.bin"));
+  CFile::Remove(Path("moved.bin"));
+  EXPECT_EQ(CauseOf<CFileException>([&] { CFile::Remove(Path("moved.bin")); }), CFileException::fileNotFound);
+}
+
+TEST_F(Files, StdioTextModeWritesCrLfAndReadsEitherLineEnd) {
+  {
+    CStdioFile f(Path("t.txt"), CFile::modeCreate | CFile::modeWrite | CFile::typeText);
+    f.WriteString("one\ntwo\n");
+  }
+  EXPECT_EQ(Slurp("t.txt"), "one\r\ntwo\r\n");
+  {
+    CStdioFile f(Path("t.txt"), CFile::modeWrite | CFile::modeNoTruncate | CFile::typeText);
+    f.SeekToEnd();  // append
+    f.WriteString("three");
+  }
+  std::ofstream(m_dir + "/lf.txt") << "a\nb\r\nc";
+  for (const char* name : {"t.txt", "lf.txt"}) {
+    CStdioFile f(Path(name), CFile::modeRead | CFile::typeText);
+    CString line, all;
+    while (f.ReadString(line)) all += line + "|";
+    EXPECT_EQ(all, std::string(name) == "t.txt" ? "one|two|three|" : "a|b|c|") << name;
+  }
+  CStdioFile f(Path("t.txt"), CFile::modeRead | CFile::typeText);
+  char small[3];
+  EXPECT_STREQ(f.ReadString(small, sizeof small), "on");
+  EXPECT_STREQ(f.ReadString(small, sizeof small), "e\n");
+}
+
+TEST(MemFile, GrowsDetachesAndStopsAtTheEnd) {
+  CMemFile f(16);
+  std::string big(10000, 'q');
+  f.Write(big.data(), (UINT)big.size());
+  f.Write("end", 3);
+  EXPECT_EQ(f.GetLength(), 10003u);
+  f.Seek(-3, CFile::end);
+  char buf[8] = {0};
+  EXPECT_EQ(f.Read(buf, sizeof buf), 3u);
+  EXPECT_STREQ(buf, "end");
+  f.Seek(20000, CFile::begin);  // writing past the end fills the gap with zeros
+  f.Write("x", 1);
+  EXPECT_EQ(f.GetLength(), 20001u);
+  f.Seek(15000, CFile::begin);
+  EXPECT_EQ(f.Read(buf, 1), 1u);
+  EXPECT_EQ(buf[0], 0);
+  BYTE* p = f.Detach();
+  EXPECT_EQ(p[20000], 'x');
+  free(p);
+  EXPECT_EQ(f.GetLength(), 0u);
+  // a fixed block cannot grow
+  BYTE fixed[4] = {1, 2, 3, 4};
+  CMemFile g(fixed, sizeof fixed);
+  EXPECT_EQ(g.GetLength(), 4u);
+  g.SeekToEnd();
+  EXPECT_TRUE(ThrowsOf<CMemoryException>([&] { g.Write("z", 1); }));
+}
