@@ -1,5 +1,6 @@
 #include "daqcommandport.h"
 
+#include <platform/clock.h>
 #include <platform/debug.h>
 
 #include <cstring>
@@ -10,7 +11,6 @@
 using quilex::kmb2::FreeModule;
 using quilex::kmb2::GetModuleProc;
 using quilex::kmb2::LoadModule;
-using quilex::kmb2::SleepMs;
 
 namespace {
 const char* const kNidaqFunctions[] = {"Init_DA_Brds",    "Get_DAQ_Device_Info", "Set_DAQ_Device_Info",
@@ -253,7 +253,7 @@ int CDaqCommandPort::SendWords(int count) {
     if (m_pfnYield) m_pfnYield(1);
     if (remaining == previous) {
       ++stalls;
-      SleepMs(10);
+      Sleep(10);
     } else {
       previous = remaining;
       stalls = 0;
@@ -384,7 +384,7 @@ BOOL CDaqCommandPort::WaitForReply(int type, int state, int count, BOOL dump, DW
       }
       break;
     }
-    SleepMs(stepMs);
+    Sleep(stepMs);
     if (++sleeps >= 11) break;
   }
 
@@ -539,7 +539,7 @@ void CScanRunner::Run(int boards, int lastModules) {
       // A silent link writes nothing; the windows must still be serviced so
       // that Abort can end the scan.
       if (m_pReportLog) m_pReportLog->PumpMessages();
-      SleepMs(2);
+      Sleep(2);
     }
   }
   if (!success) {

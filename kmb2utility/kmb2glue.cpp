@@ -1,19 +1,18 @@
 #include "kmb2glue.h"
 
+#include <platform/clock.h>
+
 #include <dlfcn.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <mutex>
-#include <thread>
 
 extern char** environ;
 
@@ -38,16 +37,6 @@ std::string ProgramDir() {
   return slash == std::string::npos ? "." : p.substr(0, slash);
 }
 
-struct Clock {
-  bool virtualTime = false;
-  long long startSeconds = 0;
-  unsigned long long elapsedMs = 0;
-  std::function<void(DWORD)> hook;
-};
-Clock& TheClock() {
-  static Clock c;
-  return c;
-}
 }  // namespace
 
 void MapModule(const std::string& name, const std::string& path) {
@@ -88,47 +77,21 @@ void FreeModule(HMODULE module) {
   if (module) dlclose(reinterpret_cast<void*>(module));
 }
 
-void SleepMs(DWORD ms) {
-  Clock& c = TheClock();
-  if (c.virtualTime) {
-    c.elapsedMs += ms;
-    if (c.hook) c.hook(ms);
-    return;
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-DWORD TickCount() {
-  Clock& c = TheClock();
-  if (c.virtualTime) return DWORD(c.elapsedMs);
-  using namespace std::chrono;
-  return DWORD(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 CString LocalTimeText(LPCSTR format) {
-  Clock& c = TheClock();
+  SYSTEMTIME st;
+  GetLocalTime(&st);
   std::tm tm{};
-  if (c.virtualTime) {
-    time_t t = time_t(c.startSeconds + (long long)(c.elapsedMs / 1000));
-    gmtime_r(&t, &tm);
-  } else {
-    time_t t = time(nullptr);
-    localtime_r(&t, &tm);
-  }
+  tm.tm_year = st.wYear - 1900;
+  tm.tm_mon = st.wMonth - 1;
+  tm.tm_mday = st.wDay;
+  tm.tm_hour = st.wHour;
+  tm.tm_min = st.wMinute;
+  tm.tm_sec = st.wSecond;
+  tm.tm_wday = st.wDayOfWeek;
   char buf[128];
   size_t n = strftime(buf, sizeof buf, format, &tm);
   return CString(buf, int(n));
 }
-
-void UseVirtualClock(long long startSeconds, std::function<void(DWORD)> hook) {
-  Clock& c = TheClock();
-  c.virtualTime = true;
-  c.startSeconds = startSeconds;
-  c.elapsedMs = 0;
-  c.hook = std::move(hook);
-}
-
-void UseRealClock() { TheClock() = Clock(); }
 
 bool RunProcessAndWait(const std::vector<std::string>& argv) {
   if (argv.empty()) return false;

@@ -1,7 +1,6 @@
-// The few services of the system layer the utility's engine uses: loading
-// modules by name, sleeping, the local time for report stamps, and starting a
-// process.  They go through here so that tests can run the engine on a
-// virtual clock.
+// The services of the system layer the utility's engine uses that are not
+// yet plain platform calls: loading modules by name, the local time as text
+// for report stamps, and starting a process with an argument vector.
 #pragma once
 
 #include <platform/core.h>
@@ -22,17 +21,8 @@ void* GetModuleProc(HMODULE module, LPCSTR name);
 void FreeModule(HMODULE module);
 
 // ---- clock -------------------------------------------------------------------------------
-// Sleeps on the clock in force; tests switch to a virtual clock that only
-// advances the time.
-void SleepMs(DWORD ms);
-DWORD TickCount();
-// The local time formatted with strftime's format.
+// The local time of the layer's clock formatted with strftime's format.
 CString LocalTimeText(LPCSTR format);
-// Virtual clock: starts at the given local time (seconds since the epoch,
-// read as UTC so that stamps do not depend on the time zone) and advances only
-// by SleepMs.  `hook` is called on every sleep (tests use it to act "later").
-void UseVirtualClock(long long startSeconds, std::function<void(DWORD)> hook = nullptr);
-void UseRealClock();
 
 // ---- processes ------------------------------------------------------------------------------
 // Starts `argv[0]` with exactly these arguments (no shell parses them) in the

@@ -1,5 +1,6 @@
 #include "memtest.h"
 
+#include <platform/clock.h>
 #include <platform/debug.h>
 
 #include "daqcommandport.h"

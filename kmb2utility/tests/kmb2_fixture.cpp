@@ -1,9 +1,16 @@
 #include "kmb2_fixture.h"
 
+#include <platform/clock.h>
+
+#include <cstdlib>
+#include <ctime>
+
 namespace kmb2test {
 
 void Kmb2Test::SetUp() {
   SessionTest::SetUp();
+  setenv("TZ", "UTC", 1);  // report stamps in local time
+  tzset();
   sim().Reset();
   quilex::kmb2::ClearModuleMap();
   quilex::kmb2::MapModule("nidaq32.dll", KMB2_NIDAQ32_PATH);
@@ -18,15 +25,17 @@ void Kmb2Test::SetUp() {
 }
 
 void Kmb2Test::RestartClock() {
-  quilex::kmb2::UseVirtualClock(1773480413 /* 2026-03-14 09:26:53 */, [this](DWORD ms) {
-    sleptMs_ += ms;
-    if (onSleep_) onSleep_(ms);
-  });
+  // Sleeps advance the virtual clock at once: the protocol's waits take no time.
+  quilex::InstallVirtualClock(1773480413000LL /* 2026-03-14 09:26:53 UTC */);
+  quilex::SetVirtualClockAutoAdvance(true);
+  clockMark_ = GetTickCount();
 }
+
+DWORD Kmb2Test::SleptMs() const { return GetTickCount() - clockMark_; }
 
 void Kmb2Test::TearDown() {
   quilex::kmb2::SetMessageBoxHandler(nullptr);
-  quilex::kmb2::UseRealClock();
+  quilex::UninstallVirtualClock();
   quilex::kmb2::ClearModuleMap();
   SessionTest::TearDown();
 }
@@ -44,7 +53,7 @@ void Kmb2Test::ClearRecords() {
   log_.ClearText();
   boxes_.clear();
   sim().ClearLog();
-  sleptMs_ = 0;
+  clockMark_ = GetTickCount();
 }
 
 std::vector<std::string> Kmb2Test::HandlerNames() const {

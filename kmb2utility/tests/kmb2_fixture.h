@@ -40,9 +40,9 @@ class Kmb2Test : public quilex::testing::SessionTest {
 
   CReportLog log_;
   std::vector<Box> boxes_;
-  DWORD sleptMs_ = 0;
-  std::function<void()> onPump_;         // called at every message pump
-  std::function<void(DWORD)> onSleep_;   // called at every sleep
+  DWORD SleptMs() const;  // virtual time since the last ClearRecords or RestartClock
+  DWORD clockMark_ = 0;
+  std::function<void()> onPump_;  // called at every message pump
 };
 
 }  // namespace kmb2test

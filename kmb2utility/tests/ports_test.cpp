@@ -161,7 +161,7 @@ TEST_F(Kmb2Ports, SendWordsErrorCodes) {
     auto port = ReadyPort();
     c.fault(cfg());
     EXPECT_EQ(port->SendCommand(KMB2_IDLE), c.code);
-    EXPECT_EQ(sleptMs_, c.sleptMs);
+    EXPECT_EQ(SleptMs(), c.sleptMs);
     ASSERT_EQ(boxes_.size(), c.boxes);
     if (c.boxes) {
       EXPECT_EQ(boxes_[0].text, "Could not output command to KMB2, check cable and power.");

@@ -129,7 +129,7 @@ TEST_F(Kmb2Protocol, FailedRepliesAreExplained) {
     auto received = r.find("Buffer[3] = 0x5A5A\n");  // the last sent word ends the sent dump
     ASSERT_NE(received, std::string::npos);
     EXPECT_EQ(r.substr(received + 19), c.report);
-    EXPECT_EQ(sleptMs_, c.sleptMs);
+    EXPECT_EQ(SleptMs(), c.sleptMs);
     EXPECT_EQ(boxes_.size(), c.errorBox ? 1u : 0u);
   }
 }
