@@ -21,11 +21,13 @@ protected:
     // and whose background window (bins 20..25) holds bkg counts.
     void Record(int event, int unit, int64_t stamp, int sum, int bkg = 0)
     {
+        const EventDef* e = m_doc.GetEventDef(event);   // list locks before ring locks
+        const UnitDef* u = m_doc.GetUnitDef(unit);
         RingBuffer<HistogramRecord>& ring = *m_engine.m_pHistoRing;
         std::lock_guard<std::recursive_mutex> lock(ring.m_csConsumer);
         HistogramRecord* r = ring.NextWriteSlot();
-        r->pEvent = m_doc.GetEventDef(event);
-        r->pUnit = m_doc.GetUnitDef(unit);
+        r->pEvent = e;
+        r->pUnit = u;
         r->stampLow = static_cast<uint32_t>(stamp);
         r->stampHigh = static_cast<int32_t>(stamp >> 32);
         std::fill(r->Bins(), r->Bins() + 30, 0);
