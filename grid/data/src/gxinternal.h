@@ -37,6 +37,7 @@ struct GX_SHEET {
 
 namespace gx {
 void SetLastError(int code, int pos);
+const GX_STYLE_OPS& StyleOps();
 GX_SHEET* Sheet(int handle);  // never null: an unknown handle gives a throw-away empty sheet
 int PoolIndexOfKind(DWORD kind);
 // Start of the constraint stretch of a formula's nodes and its end (exclusive);

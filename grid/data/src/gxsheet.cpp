@@ -61,6 +61,7 @@ void gx::SetLastError(int code, int pos) {
 int GXGetLastError() { return State().lastError; }
 int GXGetLastErrorPos() { return State().lastErrorPos; }
 void GXSetStyleOps(const GX_STYLE_OPS& ops) { State().styleOps = ops; }
+const GX_STYLE_OPS& gx::StyleOps() { return State().styleOps; }
 
 GX_SHEET* GXGetSheet(int handle) {
   auto& s = State().sheets;

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+class CArchive;
 class CGXStyle;
+class CStringArray;
 
 // ---------------------------------------------------------------------------
 // Limits
@@ -189,6 +191,8 @@ struct GX_CELL {
 struct GX_STYLE_OPS {
   CGXStyle* (*clone)(const CGXStyle*) = nullptr;
   void (*destroy)(CGXStyle*) = nullptr;
+  void (*write)(CArchive&, const CGXStyle*) = nullptr;  // an object record (null allowed)
+  CGXStyle* (*read)(CArchive&) = nullptr;
 };
 void GXSetStyleOps(const GX_STYLE_OPS& ops);
 
@@ -310,6 +314,14 @@ BOOL GXInsertCols(int handle, DWORD col, DWORD count);
 BOOL GXRemoveRows(int handle, DWORD row, DWORD count);
 BOOL GXRemoveCols(int handle, DWORD col, DWORD count);
 BOOL GXMoveRowsCols(int handle, BOOL rows, DWORD from, DWORD to, DWORD dest);
+
+// Archive form of the engine part of a formula sheet: the five settings, the
+// range names and the cell records.  Reading replaces the sheet's contents and
+// throws CArchiveException on bad records.
+void GXSerializeEngine(CArchive& ar, int handle);
+// Range names as "name=reference" texts, in definition order.
+void GXGetRangeNameTexts(int handle, CStringArray& names);
+void GXSetRangeNameTexts(int handle, const CStringArray& names);
 
 // Display and expression texts of a cell (null cell: empty).
 std::string GXCellValueText(int handle, GX_CELL* cell);
