@@ -5,6 +5,7 @@
 #include <platform/debug.h>
 #include <platform/errors.h>
 #include <platform/mapping.h>
+#include <platform/process.h>
 #include <platform/profile.h>
 #include <platform/registry.h>
 #include <platform/session.h>
