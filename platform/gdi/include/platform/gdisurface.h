@@ -1,0 +1,55 @@
+// How the rest of the layer makes device contexts: on a surface it owns (a
+// window's image, the screen), on PDF pages, and the few hooks the drawing
+// layer takes from the window layer.
+#pragma once
+
+#include <string>
+
+#include <platform/types.h>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace quilex {
+
+// A device context that draws on `surface` (a Cairo image surface owned by the
+// caller, e.g. a window's backing image; the DC holds a reference).
+//  origin  - where the DC's device point (0,0) lies on the surface (client offset);
+//  size    - the device extent (client or window size) in pixels;
+//  visible - region in device coordinates outside which nothing is drawn
+//            (nullptr: the whole extent).  The DC keeps a copy.
+// Free with DeleteDC (or ReleaseDC in the window layer).
+HDC CreateDCForSurface(cairo_surface_t* surface, POINT origin, SIZE size, HRGN visible);
+// Replaces the visible region (device coordinates; nullptr = whole extent).
+BOOL SetDCVisibleRegion(HDC dc, HRGN visible);
+// Marks a DC as printing (CDC::IsPrinting) - used by print preview.
+void SetDCPrinting(HDC dc, bool printing);
+// The surface a DC draws on (window surface, selected bitmap, PDF page); borrowed.
+cairo_surface_t* GetDCSurface(HDC dc);
+// The image surface of a bitmap (RGB24); borrowed.  Flushes a DIB section first.
+cairo_surface_t* GetBitmapSurface(HBITMAP bitmap);
+// The screen size that screen and window DCs report (HORZRES/VERTRES).
+void SetScreenSize(int width, int height);
+// Writes any image surface as PNG; false on failure.
+bool WriteSurfacePng(cairo_surface_t* surface, const std::string& path);
+
+// A printer context whose pages are PDF pages.
+struct PrinterSettings {
+  std::string output;          // PDF file; StartDoc's DOCINFO::lpszOutput overrides it
+  int dpi = 600;               // device units per inch (LOGPIXELSX/Y)
+  double paperWidthMM = 210;   // A4 portrait by default
+  double paperHeightMM = 297;
+  double marginMM = 0;         // unprintable margin (PHYSICALOFFSETX/Y)
+};
+HDC CreatePdfPrinterDC(const PrinterSettings& settings);
+
+// System colours for DrawEdge, DrawFrameControl and friends.  The drawing
+// layer has the classic profile built in; the window layer plugs its own
+// GetSysColor in here so that both always agree.
+void SetSysColorSource(COLORREF (*source)(int index));
+// The system colour the drawing layer uses (the plugged-in source, else the classic profile).
+COLORREF SysColorForDrawing(int index);
+
+// The installed face a LOGFONT face name maps to (see platform/gdi/RULES.md).
+std::string SubstituteFace(const char* faceName, BYTE pitchAndFamily);
+
+}  // namespace quilex

@@ -1,0 +1,345 @@
+// Block transfers: BitBlt, StretchBlt, PatBlt, MaskBlt and DIB output, with the
+// ternary raster codes evaluated bit by bit on the pixels.
+#include <algorithm>
+#include <cstring>
+
+#include "gdi_internal.h"
+
+using namespace quilex::gdi;
+
+namespace {
+
+bool UsesS(DWORD rop) {
+  uint32_t c = (rop >> 16) & 0xFF;
+  return ((c >> 2) & 0x33) != (c & 0x33);
+}
+bool UsesP(DWORD rop) {
+  uint32_t c = (rop >> 16) & 0xFF;
+  return ((c >> 4) & 0x0F) != (c & 0x0F);
+}
+
+struct Source {
+  cairo_surface_t* surface = nullptr;  // image surface
+  int ox = 0, oy = 0;                  // device (0,0) in the surface
+  int w = 0, h = 0;                    // device extent
+  bool mono = false;
+  COLORREF bk = RGB(255, 255, 255);
+};
+
+// A destination rectangle and its source, both in device coordinates.
+// Negative extents mirror.
+struct Mapping {
+  int dx, dy, dw, dh;
+  int sx, sy, sw, sh;
+};
+
+void Blit(DeviceContext* dst, const Mapping& m, const Source* src, DWORD rop, const Image* mask, int mx, int my,
+          DWORD backRop) {
+  cairo_t* cr = dst->Target();
+  if (!cr) return;
+  IRect dr{std::min(m.dx, m.dx + m.dw), std::min(m.dy, m.dy + m.dh), std::max(m.dx, m.dx + m.dw),
+           std::max(m.dy, m.dy + m.dh)};
+  Rgn clip = dst->EffectiveClip();
+  IRect bounds = dr.Intersect(clip.Box());
+  if (bounds.Empty()) return;
+  bool needS = UsesS(rop) || (mask && UsesS(backRop));
+  bool needP = UsesP(rop) || (mask && UsesP(backRop));
+  if (needS && !src) return;
+  dst->BeginDraw();
+
+  // Fast path: plain copy between images of the same kind.
+  if (!mask && rop == SRCCOPY && src && src->mono == dst->mono() && m.dw > 0 && m.dh > 0 && m.sw > 0 && m.sh > 0) {
+    cairo_surface_t* s = src->surface;
+    bool same = s == dst->surface;
+    if (same) {  // overlapping copy inside one surface: take the source first
+      cairo_surface_t* copy = cairo_surface_create_similar_image(s, CAIRO_FORMAT_RGB24, cairo_image_surface_get_width(s),
+                                                                 cairo_image_surface_get_height(s));
+      cairo_t* c = cairo_create(copy);
+      cairo_set_source_surface(c, s, 0, 0);
+      cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+      cairo_paint(c);
+      cairo_destroy(c);
+      s = copy;
+    }
+    cairo_save(cr);
+    cairo_rectangle(cr, bounds.x0, bounds.y0, bounds.W(), bounds.H());
+    cairo_clip(cr);
+    cairo_translate(cr, m.dx, m.dy);
+    cairo_scale(cr, (double)m.dw / m.sw, (double)m.dh / m.sh);
+    cairo_set_source_surface(cr, s, -(m.sx + src->ox), -(m.sy + src->oy));
+    bool shrink = m.dw < m.sw || m.dh < m.sh;
+    cairo_pattern_set_filter(cairo_get_source(cr),
+                             dst->st.stretchMode == HALFTONE && shrink ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr, m.sx, m.sy, m.sw, m.sh);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    if (same) cairo_surface_destroy(s);
+    dst->EndDraw();
+    return;
+  }
+
+  // Pattern pixels for the whole rectangle.
+  cairo_surface_t* pat = nullptr;
+  if (needP) {
+    pat = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bounds.W(), bounds.H());
+    cairo_t* t = cairo_create(pat);
+    cairo_translate(t, -bounds.x0, -bounds.y0);
+    Brush* b = dst->st.brush;
+    if (b && b->style == BS_HATCHED) {  // hatch backgrounds are always filled in blits
+      int mode = dst->st.bkMode;
+      dst->st.bkMode = OPAQUE;
+      SetBrushSource(dst, t, b);
+      dst->st.bkMode = mode;
+    } else if (!SetBrushSource(dst, t, b)) {
+      cairo_set_source_rgb(t, 0, 0, 0);
+    }
+    cairo_paint(t);
+    cairo_destroy(t);
+    cairo_surface_flush(pat);
+  }
+
+  const uint8_t* sdata = nullptr;
+  int sstride = 0, sW = 0, sH = 0;
+  if (src) {
+    cairo_surface_flush(src->surface);
+    sdata = cairo_image_surface_get_data(src->surface);
+    sstride = cairo_image_surface_get_stride(src->surface);
+    sW = cairo_image_surface_get_width(src->surface);
+    sH = cairo_image_surface_get_height(src->surface);
+  }
+  uint32_t srcBk = ToPixel(PlainColor(src ? src->bk : 0));
+  uint32_t dstText = ToPixel(PlainColor(dst->st.text)), dstBk = ToPixel(PlainColor(dst->st.bk));
+  bool dstMono = dst->mono();
+
+  auto sourcePixel = [&](int x, int y, bool& ok) -> uint32_t {
+    // dst device pixel -> src device pixel (centre sampling)
+    int adw = std::abs(m.dw), adh = std::abs(m.dh);
+    double fx = (x - std::min(m.dx, m.dx + m.dw) + 0.5) / adw, fy = (y - std::min(m.dy, m.dy + m.dh) + 0.5) / adh;
+    if ((m.dw < 0) != (m.sw < 0)) fx = 1 - fx;
+    if ((m.dh < 0) != (m.sh < 0)) fy = 1 - fy;
+    int sx = std::min(m.sx, m.sx + m.sw) + (int)std::floor(fx * std::abs(m.sw));
+    int sy = std::min(m.sy, m.sy + m.sh) + (int)std::floor(fy * std::abs(m.sh));
+    sx += src->ox, sy += src->oy;
+    if (sx < 0 || sy < 0 || sx >= sW || sy >= sH) {
+      ok = false;
+      return 0;
+    }
+    uint32_t s = reinterpret_cast<const uint32_t*>(sdata + (size_t)sy * sstride)[sx] & 0xFFFFFF;
+    if (src->mono && !dstMono) return s ? dstBk : dstText;
+    if (!src->mono && dstMono) return s == srcBk ? 0xFFFFFF : 0;
+    return s;
+  };
+
+  auto compute = [&](int x, int y, uint32_t d, bool& ok) -> uint32_t {
+    uint32_t s = needS ? sourcePixel(x, y, ok) : 0;
+    if (!ok) return d;
+    uint32_t p = 0;
+    if (pat) {
+      p = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(pat) +
+                                            (size_t)(y - bounds.y0) * cairo_image_surface_get_stride(pat))[x - bounds.x0] &
+          0xFFFFFF;
+      if (dstMono) p = ToPixel(MonoColor(FromPixel(p)));
+    }
+    DWORD r = rop;
+    if (mask) {
+      int mxp = mx + (x - std::min(m.dx, m.dx + m.dw)), myp = my + (y - std::min(m.dy, m.dy + m.dh));
+      bool bit = false;
+      if (mxp >= 0 && myp >= 0 && mxp < mask->width && myp < mask->height) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(mask->surface) +
+                                                                (size_t)myp * cairo_image_surface_get_stride(mask->surface));
+        bit = (row[mxp] & 0xFFFFFF) != 0;
+      }
+      if (!bit) r = backRop;
+    }
+    return Rop3(r, p, s, d);
+  };
+
+  if (mask) cairo_surface_flush(mask->surface);
+  if (dst->raster) {
+    cairo_surface_t* ds = dst->surface;
+    cairo_surface_flush(ds);
+    uint8_t* ddata = cairo_image_surface_get_data(ds);
+    int dstride = cairo_image_surface_get_stride(ds);
+    Rgn area = clip;
+    area.IntersectRect(bounds);
+    area.Translate(dst->origin.x, dst->origin.y);
+    area.IntersectRect({0, 0, cairo_image_surface_get_width(ds), cairo_image_surface_get_height(ds)});
+    // when source and destination share a surface, read the source first
+    std::vector<uint32_t> snapshot;
+    if (src && src->surface == ds) {
+      snapshot.assign(reinterpret_cast<const uint32_t*>(ddata),
+                      reinterpret_cast<const uint32_t*>(ddata + (size_t)dstride * sH));
+      sdata = reinterpret_cast<const uint8_t*>(snapshot.data());
+    }
+    for (const IRect& r : area.Rects()) {
+      for (int y = r.y0; y < r.y1; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(ddata + (size_t)y * dstride);
+        for (int x = r.x0; x < r.x1; ++x) {
+          bool ok = true;
+          uint32_t v = compute(x - dst->origin.x, y - dst->origin.y, row[x] & 0xFFFFFF, ok);
+          if (ok) row[x] = 0xFF000000u | v;
+        }
+      }
+    }
+    cairo_surface_mark_dirty(ds);
+  } else {
+    // Pages cannot be read back: the destination is taken as white.
+    cairo_surface_t* tmp = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bounds.W(), bounds.H());
+    cairo_surface_flush(tmp);
+    for (int y = bounds.y0; y < bounds.y1; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(tmp) +
+                                                  (size_t)(y - bounds.y0) * cairo_image_surface_get_stride(tmp));
+      for (int x = bounds.x0; x < bounds.x1; ++x) {
+        bool ok = true;
+        uint32_t v = compute(x, y, 0xFFFFFF, ok);
+        row[x - bounds.x0] = ok ? (0xFF000000u | v) : 0;
+      }
+    }
+    cairo_surface_mark_dirty(tmp);
+    cairo_save(cr);
+    cairo_set_source_surface(cr, tmp, bounds.x0, bounds.y0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr, bounds.x0, bounds.y0, bounds.W(), bounds.H());
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(tmp);
+  }
+  if (pat) cairo_surface_destroy(pat);
+  dst->EndDraw();
+}
+
+bool MakeSource(DeviceContext* src, Source& out) {
+  if (!src || !src->raster || !src->surface) return false;
+  src->BeginDraw();
+  out.surface = src->surface;
+  out.ox = src->origin.x;
+  out.oy = src->origin.y;
+  out.w = src->width;
+  out.h = src->height;
+  out.mono = src->mono();
+  out.bk = src->st.bk;
+  return true;
+}
+
+Mapping Map(DeviceContext* dst, int x, int y, int w, int h, DeviceContext* src, int sx, int sy, int sw, int sh) {
+  Mapping m;
+  m.dx = dst->IDevX(x), m.dy = dst->IDevY(y);
+  m.dw = dst->IDevX(x + w) - m.dx, m.dh = dst->IDevY(y + h) - m.dy;
+  if (src) {
+    m.sx = src->IDevX(sx), m.sy = src->IDevY(sy);
+    m.sw = src->IDevX(sx + sw) - m.sx, m.sh = src->IDevY(sy + sh) - m.sy;
+  } else {
+    m.sx = m.sy = 0, m.sw = m.dw, m.sh = m.dh;
+  }
+  return m;
+}
+
+BOOL DibOut(HDC hdc, int x, int y, int w, int h, int sx, int sy, int sw, int sh, std::shared_ptr<Image> img,
+            bool bottomUp, DWORD rop) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc || !img) return FALSE;
+  Source s;
+  s.surface = img->surface;
+  s.w = img->width, s.h = img->height;
+  // bottom-up DIBs count source rows from the bottom
+  if (bottomUp) sy = img->height - sy - sh;
+  Mapping m;
+  m.dx = dc->IDevX(x), m.dy = dc->IDevY(y);
+  m.dw = dc->IDevX(x + w) - m.dx, m.dh = dc->IDevY(y + h) - m.dy;
+  m.sx = sx, m.sy = sy, m.sw = sw, m.sh = sh;
+  if (!m.dw || !m.dh || !m.sw || !m.sh) return FALSE;
+  Blit(dc, m, &s, rop, nullptr, 0, 0, 0);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL BitBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, DWORD rop) {
+  DeviceContext* dst = DC(hdst);
+  if (!dst) return FALSE;
+  DeviceContext* src = hsrc ? DC(hsrc) : nullptr;
+  if (UsesS(rop) && !src) return FALSE;
+  Source s;
+  if (src && !MakeSource(src, s)) return UsesS(rop) ? FALSE : TRUE;
+  // BitBlt copies device pixel for device pixel: the source extent follows the
+  // destination's device extent, mirrored as the source maps it.
+  Mapping m = Map(dst, x, y, w, h, nullptr, 0, 0, 0, 0);
+  if (src) {
+    m.sx = src->IDevX(sx), m.sy = src->IDevY(sy);
+    m.sw = std::abs(m.dw) * (src->ScaleX() < 0 ? -1 : 1);
+    m.sh = std::abs(m.dh) * (src->ScaleY() < 0 ? -1 : 1);
+    if (m.dw < 0) m.dx += m.dw, m.dw = -m.dw;
+    if (m.dh < 0) m.dy += m.dh, m.dh = -m.dh;
+    if (m.sw < 0) m.sx += m.sw, m.sw = -m.sw;
+    if (m.sh < 0) m.sy += m.sh, m.sh = -m.sh;
+  }
+  if (!m.dw || !m.dh) return TRUE;
+  Blit(dst, m, src ? &s : nullptr, rop, nullptr, 0, 0, 0);
+  return TRUE;
+}
+
+BOOL StretchBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, int sw, int sh, DWORD rop) {
+  DeviceContext* dst = DC(hdst);
+  if (!dst) return FALSE;
+  DeviceContext* src = hsrc ? DC(hsrc) : nullptr;
+  if (UsesS(rop) && !src) return FALSE;
+  Source s;
+  if (src && !MakeSource(src, s)) return UsesS(rop) ? FALSE : TRUE;
+  Mapping m = Map(dst, x, y, w, h, src, sx, sy, sw, sh);
+  if (!m.dw || !m.dh || (src && (!m.sw || !m.sh))) return TRUE;
+  if (m.dw < 0 && m.sw < 0) m.dx += m.dw, m.dw = -m.dw, m.sx += m.sw, m.sw = -m.sw;
+  if (m.dh < 0 && m.sh < 0) m.dy += m.dh, m.dh = -m.dh, m.sy += m.sh, m.sh = -m.sh;
+  Blit(dst, m, src ? &s : nullptr, rop, nullptr, 0, 0, 0);
+  return TRUE;
+}
+
+BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc || UsesS(rop)) return FALSE;
+  Mapping m = Map(dc, x, y, w, h, nullptr, 0, 0, 0, 0);
+  if (m.dw < 0) m.dx += m.dw, m.dw = -m.dw;
+  if (m.dh < 0) m.dy += m.dh, m.dh = -m.dh;
+  if (!m.dw || !m.dh) return TRUE;
+  Blit(dc, m, nullptr, rop, nullptr, 0, 0, 0);
+  return TRUE;
+}
+
+BOOL MaskBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, HBITMAP hmask, int mx, int my, DWORD rop) {
+  DWORD fore = rop & 0x00FFFFFFu, back = ((rop >> 24) & 0xFF) << 16;
+  if (!hmask) return BitBlt(hdst, x, y, w, h, hsrc, sx, sy, fore);
+  DeviceContext* dst = DC(hdst);
+  Bitmap* mask = As<Bitmap>(hmask, OBJ_BITMAP);
+  if (!dst || !mask || !mask->mono()) return FALSE;
+  DeviceContext* src = hsrc ? DC(hsrc) : nullptr;
+  if ((UsesS(fore) || UsesS(back)) && !src) return FALSE;
+  Source s;
+  if (src && !MakeSource(src, s)) return FALSE;
+  Mapping m = Map(dst, x, y, w, h, nullptr, 0, 0, 0, 0);
+  if (src) m.sx = src->IDevX(sx), m.sy = src->IDevY(sy), m.sw = m.dw, m.sh = m.dh;
+  if (m.dw <= 0 || m.dh <= 0) return TRUE;
+  if (mask->dib) mask->DibToImage();
+  Blit(dst, m, src ? &s : nullptr, fore, mask->img.get(), mx, my, back);
+  return TRUE;
+}
+
+int StretchDIBits(HDC hdc, int x, int y, int w, int h, int sx, int sy, int sw, int sh, const void* bits,
+                  const BITMAPINFO* bi, UINT usage, DWORD rop) {
+  if (!bits || !bi) return 0;
+  auto img = ImageFromDib(bits, bi, usage);
+  if (!img) return 0;
+  if (!DibOut(hdc, x, y, w, h, sx, sy, sw, sh, img, bi->bmiHeader.biHeight > 0, rop)) return 0;
+  return img->height;
+}
+
+int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int sx, int sy, UINT start, UINT lines,
+                      const void* bits, const BITMAPINFO* bi, UINT usage) {
+  if (!bits || !bi || bi->bmiHeader.biWidth <= 0 || bi->bmiHeader.biHeight == 0 ||
+      bi->bmiHeader.biHeight == INT32_MIN)
+    return 0;
+  auto img = std::make_shared<Image>(bi->bmiHeader.biWidth, std::abs(bi->bmiHeader.biHeight));
+  int n = DecodeDib(img.get(), (int)start, (int)lines, bits, bi, usage);
+  if (!n) return 0;
+  if (!DibOut(hdc, x, y, (int)w, (int)h, sx, sy, (int)w, (int)h, img, bi->bmiHeader.biHeight > 0, SRCCOPY)) return 0;
+  return n;
+}

@@ -1,0 +1,1056 @@
+// Lines, shapes, paths and the binary raster operations.
+//
+// Pixel rules (see RULES.md): shapes are traced through pixel indices in
+// device space; a pixel is filled when its centre lies inside the traced
+// outline, so a filled shape without pen loses its right column and bottom
+// row; one-pixel pens step from pixel to pixel and leave out the last pixel
+// of an open line.
+#include <algorithm>
+#include <cstring>
+
+#include "gdi_internal.h"
+
+namespace quilex::gdi {
+
+namespace {
+COLORREF (*gSysColorSource)(int) = nullptr;
+}
+
+COLORREF SysColor(int index) {
+  if (gSysColorSource) return gSysColorSource(index);
+  // the classic profile
+  static const COLORREF kClassic[31] = {
+      RGB(212, 208, 200), RGB(58, 110, 165),  RGB(10, 36, 106),   RGB(128, 128, 128), RGB(212, 208, 200),
+      RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255),
+      RGB(212, 208, 200), RGB(212, 208, 200), RGB(128, 128, 128), RGB(10, 36, 106),   RGB(255, 255, 255),
+      RGB(212, 208, 200), RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(212, 208, 200),
+      RGB(255, 255, 255), RGB(64, 64, 64),    RGB(212, 208, 200), RGB(0, 0, 0),       RGB(255, 255, 225),
+      RGB(181, 181, 181), RGB(0, 0, 128),     RGB(166, 202, 240), RGB(192, 192, 192), RGB(49, 106, 197),
+      RGB(236, 233, 216)};
+  return (index >= 0 && index < 31) ? kClassic[index] : 0;
+}
+
+uint32_t Rop2(int rop, uint32_t p, uint32_t d) {
+  uint32_t r;
+  switch (rop) {
+    case R2_BLACK: r = 0; break;
+    case R2_NOTMERGEPEN: r = ~(d | p); break;
+    case R2_MASKNOTPEN: r = d & ~p; break;
+    case R2_NOTCOPYPEN: r = ~p; break;
+    case R2_MASKPENNOT: r = p & ~d; break;
+    case R2_NOT: r = ~d; break;
+    case R2_XORPEN: r = d ^ p; break;
+    case R2_NOTMASKPEN: r = ~(d & p); break;
+    case R2_MASKPEN: r = d & p; break;
+    case R2_NOTXORPEN: r = ~(d ^ p); break;
+    case R2_NOP: r = d; break;
+    case R2_MERGENOTPEN: r = d | ~p; break;
+    case R2_MERGEPENNOT: r = p | ~d; break;
+    case R2_MERGEPEN: r = d | p; break;
+    case R2_WHITE: r = 0xFFFFFFFF; break;
+    default: r = p; break;
+  }
+  return r & 0xFFFFFF;
+}
+
+uint32_t Rop3(DWORD rop, uint32_t p, uint32_t s, uint32_t d) {
+  uint32_t code = (rop >> 16) & 0xFF, r = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (!((code >> i) & 1)) continue;
+    r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+  }
+  return r & 0xFFFFFF;
+}
+
+namespace {
+const uint8_t kHatch[6][8] = {
+    {0xFF, 0, 0, 0, 0, 0, 0, 0},                             // horizontal
+    {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},        // vertical
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},        // \ (forward diagonal)
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},        // /
+    {0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},        // cross
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},        // diagonal cross
+};
+
+uint32_t Opaque(COLORREF c) { return 0xFF000000u | ToPixel(PlainColor(c)); }
+
+cairo_surface_t* PatternSurface(DeviceContext* dc, const Image& img, bool mono) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, img.width, img.height);
+  cairo_surface_flush(img.surface);
+  uint32_t fg = Opaque(dc->st.text), bg = Opaque(dc->st.bk);
+  for (int y = 0; y < img.height; ++y) {
+    const uint32_t* src = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(img.surface) +
+                                                             (size_t)y * cairo_image_surface_get_stride(img.surface));
+    uint32_t* dst = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + (size_t)y * cairo_image_surface_get_stride(s));
+    for (int x = 0; x < img.width; ++x) {
+      uint32_t p = src[x] & 0xFFFFFF;
+      dst[x] = mono ? (p ? bg : fg) : (0xFF000000u | p);
+    }
+  }
+  cairo_surface_mark_dirty(s);
+  return s;
+}
+
+void UsePattern(DeviceContext* dc, cairo_t* cr, cairo_surface_t* s) {
+  cairo_pattern_t* pat = cairo_pattern_create_for_surface(s);
+  cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
+  cairo_matrix_t m;
+  cairo_matrix_init_translate(&m, -dc->st.brushOrg.x, -dc->st.brushOrg.y);
+  cairo_pattern_set_matrix(pat, &m);
+  cairo_set_source(cr, pat);
+  cairo_pattern_destroy(pat);
+  cairo_surface_destroy(s);
+}
+}  // namespace
+
+bool SetBrushSource(DeviceContext* dc, cairo_t* cr, Brush* b) {
+  if (!b || b->style == BS_NULL) return false;
+  if (b->style == BS_HATCHED) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    cairo_surface_flush(s);
+    uint32_t fg = Opaque(b->color), bg = dc->st.bkMode == OPAQUE ? Opaque(dc->st.bk) : 0;
+    for (int y = 0; y < 8; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + (size_t)y * cairo_image_surface_get_stride(s));
+      for (int x = 0; x < 8; ++x) row[x] = (kHatch[b->hatch][y] >> (7 - x)) & 1 ? fg : bg;
+    }
+    cairo_surface_mark_dirty(s);
+    UsePattern(dc, cr, s);
+    return true;
+  }
+  if (b->style == BS_PATTERN && b->pattern) {
+    UsePattern(dc, cr, PatternSurface(dc, *b->pattern, b->patternMono));
+    return true;
+  }
+  SetSourceColor(cr, b->dcBrush ? dc->st.dcBrush : b->color);
+  return true;
+}
+
+void PaintOp(DeviceContext* dc, IRect bounds, const std::function<void(cairo_t*)>& draw, int rop2) {
+  cairo_t* cr = dc->Target();
+  if (!cr) return;
+  Rgn clip = dc->EffectiveClip();
+  bounds = bounds.Intersect(clip.Box());
+  if (bounds.Empty()) return;
+  dc->BeginDraw();
+  if (rop2 == R2_COPYPEN) {
+    cairo_save(cr);
+    draw(cr);
+    cairo_restore(cr);
+    dc->EndDraw();
+    return;
+  }
+  if (rop2 == R2_NOP) {
+    dc->EndDraw();
+    return;
+  }
+  cairo_surface_t* tmp = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bounds.W(), bounds.H());
+  cairo_t* t = cairo_create(tmp);
+  cairo_translate(t, -bounds.x0, -bounds.y0);
+  cairo_set_antialias(t, CAIRO_ANTIALIAS_NONE);
+  draw(t);
+  cairo_destroy(t);
+  cairo_surface_flush(tmp);
+  uint8_t* tdata = cairo_image_surface_get_data(tmp);
+  int tstride = cairo_image_surface_get_stride(tmp);
+  bool mono = dc->mono();
+  if (dc->raster) {
+    cairo_surface_t* s = dc->surface;
+    cairo_surface_flush(s);
+    uint8_t* sdata = cairo_image_surface_get_data(s);
+    int sstride = cairo_image_surface_get_stride(s);
+    int sw = cairo_image_surface_get_width(s), sh = cairo_image_surface_get_height(s);
+    Rgn area = clip;
+    area.IntersectRect(bounds);
+    area.Translate(dc->origin.x, dc->origin.y);
+    area.IntersectRect({0, 0, sw, sh});
+    for (const IRect& r : area.Rects()) {
+      for (int y = r.y0; y < r.y1; ++y) {
+        uint32_t* drow = reinterpret_cast<uint32_t*>(sdata + (size_t)y * sstride);
+        const uint32_t* trow =
+            reinterpret_cast<const uint32_t*>(tdata + (size_t)(y - dc->origin.y - bounds.y0) * tstride);
+        for (int x = r.x0; x < r.x1; ++x) {
+          uint32_t tp = trow[x - dc->origin.x - bounds.x0];
+          if ((tp >> 24) < 128) continue;
+          uint32_t p = tp & 0xFFFFFF;
+          if (mono) p = ToPixel(MonoColor(FromPixel(p)));
+          drow[x] = 0xFF000000u | Rop2(rop2, p, drow[x] & 0xFFFFFF);
+        }
+      }
+    }
+    cairo_surface_mark_dirty(s);
+  } else {
+    // Vector pages cannot be read back: the page is taken as white.
+    for (int y = 0; y < bounds.H(); ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(tdata + (size_t)y * tstride);
+      for (int x = 0; x < bounds.W(); ++x) {
+        if ((row[x] >> 24) < 128) {
+          row[x] = 0;
+          continue;
+        }
+        uint32_t v = Rop2(rop2, row[x] & 0xFFFFFF, 0xFFFFFF);
+        row[x] = v == 0xFFFFFF ? 0 : (0xFF000000u | v);
+      }
+    }
+    cairo_surface_mark_dirty(tmp);
+    cairo_save(cr);
+    cairo_set_source_surface(cr, tmp, bounds.x0, bounds.y0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
+  cairo_surface_destroy(tmp);
+  dc->EndDraw();
+}
+
+// ---- one-pixel lines ------------------------------------------------------------------------------------------
+namespace {
+
+struct Runs {
+  std::vector<IRect> on, off;
+};
+
+struct Style {
+  std::vector<int> dashes;  // on, off, on, off ... in pixels; empty = solid
+  int total = 0;
+  bool On(int pos) const {
+    if (dashes.empty()) return true;
+    int p = ((pos % total) + total) % total;
+    for (size_t i = 0; i < dashes.size(); ++i) {
+      if (p < dashes[i]) return i % 2 == 0;
+      p -= dashes[i];
+    }
+    return true;
+  }
+};
+
+Style CosmeticStyle(const Pen* pen) {
+  Style s;
+  switch (pen->style) {
+    case PS_DASH: s.dashes = {18, 6}; break;
+    case PS_DOT: s.dashes = {3, 3}; break;
+    case PS_DASHDOT: s.dashes = {9, 6, 3, 6}; break;
+    case PS_DASHDOTDOT: s.dashes = {9, 3, 3, 3, 3, 3}; break;
+    case PS_ALTERNATE: s.dashes = {1, 1}; break;
+    case PS_USERSTYLE:
+      for (DWORD d : pen->user) s.dashes.push_back((int)std::min<DWORD>(d, 1 << 20));
+      if (s.dashes.size() % 2) {  // odd lists repeat with the roles swapped
+        auto copy = s.dashes;
+        s.dashes.insert(s.dashes.end(), copy.begin(), copy.end());
+      }
+      break;
+    default: break;
+  }
+  for (int d : s.dashes) s.total += d;
+  if (s.total <= 0) s.dashes.clear();
+  return s;
+}
+
+// Steps from (x0,y0) towards (x1,y1), the end pixel left out.
+void Segment(int x0, int y0, int x1, int y1, const Style& style, int& counter, Runs& out) {
+  int dx = x1 - x0, dy = y1 - y0;
+  int adx = std::abs(dx), ady = std::abs(dy);
+  int n = std::max(adx, ady);
+  if (n == 0) return;
+  bool xMajor = adx >= ady;
+  int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+  int minorLen = xMajor ? ady : adx;
+  IRect cur{};
+  bool curOn = true, have = false;
+  auto flush = [&]() {
+    if (have) (curOn ? out.on : out.off).push_back(cur);
+    have = false;
+  };
+  for (int i = 0; i < n; ++i) {
+    int m = (int)((2 * (int64_t)i * minorLen + n) / (2 * (int64_t)n));  // rounded minor offset
+    int x = xMajor ? x0 + sx * i : x0 + sx * m;
+    int y = xMajor ? y0 + sy * m : y0 + sy * i;
+    bool on = style.On(counter++);
+    if (have && on == curOn) {
+      if (xMajor && y == cur.y0 && (x == cur.x1 || x == cur.x0 - 1)) {
+        cur.x0 = std::min(cur.x0, x), cur.x1 = std::max(cur.x1, x + 1);
+        continue;
+      }
+      if (!xMajor && x == cur.x0 && (y == cur.y1 || y == cur.y0 - 1)) {
+        cur.y0 = std::min(cur.y0, y), cur.y1 = std::max(cur.y1, y + 1);
+        continue;
+      }
+    }
+    flush();
+    cur = {x, y, x + 1, y + 1};
+    curOn = on;
+    have = true;
+  }
+  flush();
+}
+
+int DeviceWidth(DeviceContext* dc, const Pen* pen) {
+  if (pen->width == 0) return 1;
+  int w = (int)std::lround(pen->width * std::fabs(dc->ScaleX()));
+  return std::max(w, 1);
+}
+
+bool IsCosmetic(DeviceContext* dc, const Pen* pen) {
+  if (pen->ext) return !pen->geometric;
+  return DeviceWidth(dc, pen) <= 1;
+}
+
+void PathOf(cairo_t* cr, const std::vector<PathFigure>& figs, double off, bool closeAll) {
+  cairo_new_path(cr);
+  for (const PathFigure& f : figs) {
+    if (f.pts.empty()) continue;
+    cairo_move_to(cr, ClampCoord(f.pts[0].first + off), ClampCoord(f.pts[0].second + off));
+    for (size_t i = 1; i < f.pts.size(); ++i)
+      cairo_line_to(cr, ClampCoord(f.pts[i].first + off), ClampCoord(f.pts[i].second + off));
+    if (f.closed || closeAll) cairo_close_path(cr);
+  }
+}
+
+void Stroke(DeviceContext* dc, cairo_t* cr, const std::vector<PathFigure>& figs) {
+  Pen* pen = dc->st.pen;
+  COLORREF color = pen->dcPen ? dc->st.dcPen : pen->color;
+  if (IsCosmetic(dc, pen) && dc->raster) {
+    Style style = CosmeticStyle(pen);
+    Runs runs;
+    for (const PathFigure& f : figs) {
+      size_t n = f.pts.size();
+      if (n == 0) continue;
+      auto P = [&](size_t i) {
+        return std::pair<int, int>{(int)std::lround(ClampCoord(f.pts[i % n].first)),
+                                   (int)std::lround(ClampCoord(f.pts[i % n].second))};
+      };
+      size_t segs = f.closed ? n : n - 1;
+      for (size_t i = 0; i < segs; ++i) {
+        auto a = P(i), b = P(i + 1);
+        Segment(a.first, a.second, b.first, b.second, style, dc->styleCounter, runs);
+      }
+    }
+    if (dc->st.bkMode == OPAQUE && !style.dashes.empty() && !runs.off.empty()) {
+      SetSourceColor(cr, dc->st.bk);
+      for (const IRect& r : runs.off) cairo_rectangle(cr, r.x0, r.y0, r.W(), r.H());
+      cairo_fill(cr);
+    }
+    SetSourceColor(cr, color);
+    for (const IRect& r : runs.on) cairo_rectangle(cr, r.x0, r.y0, r.W(), r.H());
+    cairo_fill(cr);
+    return;
+  }
+  int w = IsCosmetic(dc, pen) ? 1 : DeviceWidth(dc, pen);
+  PathOf(cr, figs, 0.5, false);
+  cairo_set_line_width(cr, w);
+  if (pen->ext && pen->geometric) {
+    cairo_set_line_cap(cr, pen->endcap == PS_ENDCAP_SQUARE ? CAIRO_LINE_CAP_SQUARE
+                           : pen->endcap == PS_ENDCAP_FLAT ? CAIRO_LINE_CAP_BUTT
+                                                           : CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, pen->join == PS_JOIN_BEVEL ? CAIRO_LINE_JOIN_BEVEL
+                            : pen->join == PS_JOIN_MITER ? CAIRO_LINE_JOIN_MITER
+                                                         : CAIRO_LINE_JOIN_ROUND);
+    std::vector<double> d;
+    double unit = w;
+    switch (pen->style) {
+      case PS_DASH: d = {3, 1}; break;
+      case PS_DOT: d = {1, 1}; break;
+      case PS_DASHDOT: d = {3, 1, 1, 1}; break;
+      case PS_DASHDOTDOT: d = {3, 1, 1, 1, 1, 1}; break;
+      case PS_USERSTYLE:
+        unit = std::fabs(dc->ScaleX());
+        for (DWORD e : pen->user) d.push_back((double)e);
+        break;
+      default: break;
+    }
+    for (double& e : d) e *= unit;
+    bool any = false;
+    for (double e : d) any = any || e > 0;
+    if (any) cairo_set_dash(cr, d.data(), (int)d.size(), 0);
+  } else {
+    cairo_set_line_cap(cr, w > 1 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, w > 1 ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
+  }
+  if (pen->ext && pen->brushStyle == BS_PATTERN && pen->pattern) {
+    UsePattern(dc, cr, PatternSurface(dc, *pen->pattern, pen->patternMono));
+  } else if (pen->ext && pen->brushStyle == BS_HATCHED) {
+    Brush tmp;
+    tmp.style = BS_HATCHED;
+    tmp.hatch = (int)std::min<ULONG_PTR>(pen->brushHatch, HS_DIAGCROSS);
+    tmp.color = color;
+    SetBrushSource(dc, cr, &tmp);
+  } else {
+    SetSourceColor(cr, color);
+  }
+  cairo_stroke(cr);
+  cairo_set_dash(cr, nullptr, 0, 0);
+}
+
+IRect FigureBounds(const std::vector<PathFigure>& figs, int pad) {
+  double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+  for (const PathFigure& f : figs)
+    for (auto& p : f.pts) {
+      x0 = std::min(x0, p.first), y0 = std::min(y0, p.second);
+      x1 = std::max(x1, p.first), y1 = std::max(y1, p.second);
+    }
+  if (x0 > x1) return {};
+  return {(int)std::floor(ClampCoord(x0)) - pad, (int)std::floor(ClampCoord(y0)) - pad,
+          (int)std::ceil(ClampCoord(x1)) + pad + 1, (int)std::ceil(ClampCoord(y1)) + pad + 1};
+}
+
+}  // namespace
+
+void DrawFigures(DeviceContext* dc, const std::vector<PathFigure>& figs, bool fill, bool stroke) {
+  Pen* pen = dc->st.pen;
+  Brush* brush = dc->st.brush;
+  bool doFill = fill && brush && brush->style != BS_NULL;
+  bool doStroke = stroke && pen && pen->style != PS_NULL;
+  if (!doFill && !doStroke) return;
+  int pad = doStroke ? DeviceWidth(dc, pen) + 2 : 1;
+  PaintOp(
+      dc, FigureBounds(figs, pad),
+      [&](cairo_t* cr) {
+        if (doFill) {
+          PathOf(cr, figs, 0.0, true);
+          cairo_set_fill_rule(cr, dc->st.polyFill == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+          SetBrushSource(dc, cr, brush);
+          cairo_fill(cr);
+        }
+        if (doStroke) Stroke(dc, cr, figs);
+      },
+      dc->st.rop2);
+}
+
+// ---- shape figures -----------------------------------------------------------------------------------------------
+namespace {
+
+using Pts = std::vector<std::pair<double, double>>;
+
+struct Box {
+  double x0, y0, x1, y1;  // pixel indices of the outline: x0..x1 inclusive
+};
+
+// The outline box of a Rectangle/Ellipse call, with PS_INSIDEFRAME applied.
+Box ShapeBox(DeviceContext* dc, int l, int t, int r, int b) {
+  IRect d = dc->DevRect(l, t, r, b);
+  Box box{(double)d.x0, (double)d.y0, (double)d.x1 - 1, (double)d.y1 - 1};
+  Pen* pen = dc->st.pen;
+  if (pen && pen->style == PS_INSIDEFRAME && !IsCosmetic(dc, pen)) {
+    double h = DeviceWidth(dc, pen) / 2.0;
+    box = {box.x0 + std::floor(h), box.y0 + std::floor(h), box.x1 - std::floor(h), box.y1 - std::floor(h)};
+  }
+  return box;
+}
+
+int Steps(double rx, double ry) { return std::clamp((int)(2 * M_PI * std::max(rx, ry) / 2.0), 16, 4096); }
+
+void ArcPoints(Pts& out, double cx, double cy, double rx, double ry, double a0, double sweep) {
+  int n = std::max(2, (int)std::ceil(Steps(rx, ry) * std::fabs(sweep) / (2 * M_PI)));
+  for (int i = 0; i <= n; ++i) {
+    double a = a0 + sweep * i / n;
+    out.push_back({cx + rx * std::cos(a), cy + ry * std::sin(a)});
+  }
+}
+
+enum class ArcKind { Arc, Pie, Chord };
+
+PathFigure ArcFigure(DeviceContext* dc, int l, int t, int r, int b, int x1, int y1, int x2, int y2, ArcKind kind) {
+  Box box = ShapeBox(dc, l, t, r, b);
+  double cx = (box.x0 + box.x1) / 2, cy = (box.y0 + box.y1) / 2;
+  double rx = (box.x1 - box.x0) / 2, ry = (box.y1 - box.y0) / 2;
+  double sx = dc->DevX(x1), sy = dc->DevY(y1), ex = dc->DevX(x2), ey = dc->DevY(y2);
+  double a0 = std::atan2((sy - cy) / (ry ? ry : 1), (sx - cx) / (rx ? rx : 1));
+  double a1 = std::atan2((ey - cy) / (ry ? ry : 1), (ex - cx) / (rx ? rx : 1));
+  // Counter-clockwise on the screen is towards smaller angles (y grows downwards);
+  // a flipped mapping mode flips the direction.
+  bool ccw = dc->st.arcDir == AD_COUNTERCLOCKWISE;
+  if ((dc->ScaleY() < 0) != (dc->ScaleX() < 0)) ccw = !ccw;
+  double sweep;
+  if (ccw) {
+    sweep = a1 - a0;
+    if (sweep >= 0) sweep -= 2 * M_PI;
+  } else {
+    sweep = a1 - a0;
+    if (sweep <= 0) sweep += 2 * M_PI;
+  }
+  PathFigure f;
+  ArcPoints(f.pts, cx, cy, rx, ry, a0, sweep);
+  if (kind == ArcKind::Pie) f.pts.push_back({cx, cy});
+  f.closed = kind != ArcKind::Arc;
+  return f;
+}
+
+PathFigure EllipseFigure(DeviceContext* dc, int l, int t, int r, int b) {
+  Box box = ShapeBox(dc, l, t, r, b);
+  double cx = (box.x0 + box.x1) / 2, cy = (box.y0 + box.y1) / 2;
+  double rx = (box.x1 - box.x0) / 2, ry = (box.y1 - box.y0) / 2;
+  PathFigure f;
+  int n = Steps(rx, ry);
+  for (int i = 0; i < n; ++i) {
+    double a = 2 * M_PI * i / n;
+    f.pts.push_back({std::round(cx + rx * std::cos(a) * 1.0), std::round(cy + ry * std::sin(a))});
+  }
+  // drop repeated pixels
+  Pts clean;
+  for (auto& p : f.pts)
+    if (clean.empty() || clean.back() != p) clean.push_back(p);
+  if (clean.size() > 1 && clean.front() == clean.back()) clean.pop_back();
+  f.pts = clean;
+  f.closed = true;
+  return f;
+}
+
+PathFigure RectFigure(DeviceContext* dc, int l, int t, int r, int b) {
+  Box box = ShapeBox(dc, l, t, r, b);
+  PathFigure f;
+  f.pts = {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}};
+  f.closed = true;
+  return f;
+}
+
+PathFigure RoundRectFigure(DeviceContext* dc, int l, int t, int r, int b, int w, int h) {
+  Box box = ShapeBox(dc, l, t, r, b);
+  double rx = std::min(std::fabs(w * dc->ScaleX()) / 2, (box.x1 - box.x0) / 2);
+  double ry = std::min(std::fabs(h * dc->ScaleY()) / 2, (box.y1 - box.y0) / 2);
+  PathFigure f;
+  f.closed = true;
+  if (rx < 1 || ry < 1) return RectFigure(dc, l, t, r, b);
+  ArcPoints(f.pts, box.x1 - rx, box.y0 + ry, rx, ry, -M_PI / 2, M_PI / 2);
+  ArcPoints(f.pts, box.x1 - rx, box.y1 - ry, rx, ry, 0, M_PI / 2);
+  ArcPoints(f.pts, box.x0 + rx, box.y1 - ry, rx, ry, M_PI / 2, M_PI / 2);
+  ArcPoints(f.pts, box.x0 + rx, box.y0 + ry, rx, ry, M_PI, M_PI / 2);
+  for (auto& p : f.pts) p = {std::round(p.first), std::round(p.second)};
+  return f;
+}
+
+std::pair<double, double> Dev(DeviceContext* dc, const POINT& p) {
+  return {(double)dc->IDevX(p.x), (double)dc->IDevY(p.y)};
+}
+
+// Draws the figures, or adds them to the path under construction.
+BOOL Emit(DeviceContext* dc, std::vector<PathFigure> figs, bool fill) {
+  if (dc->inPath) {
+    for (auto& f : figs) dc->path.push_back(std::move(f));
+    dc->figureOpen = false;
+    return TRUE;
+  }
+  DrawFigures(dc, figs, fill, true);
+  return TRUE;
+}
+
+void PathLineTo(DeviceContext* dc, std::pair<double, double> to) {
+  if (!dc->figureOpen || dc->path.empty()) {
+    PathFigure f;
+    f.pts.push_back(Dev(dc, dc->st.cur));
+    dc->path.push_back(f);
+    dc->figureOpen = true;
+  }
+  dc->path.back().pts.push_back(to);
+}
+
+void Bezier(Pts& out, std::pair<double, double> p0, std::pair<double, double> p1, std::pair<double, double> p2,
+            std::pair<double, double> p3) {
+  double len = std::hypot(p1.first - p0.first, p1.second - p0.second) +
+               std::hypot(p2.first - p1.first, p2.second - p1.second) +
+               std::hypot(p3.first - p2.first, p3.second - p2.second);
+  int n = std::clamp((int)(len / 3), 4, 1024);
+  for (int i = 1; i <= n; ++i) {
+    double t = (double)i / n, u = 1 - t;
+    out.push_back({u * u * u * p0.first + 3 * u * u * t * p1.first + 3 * u * t * t * p2.first + t * t * t * p3.first,
+                   u * u * u * p0.second + 3 * u * u * t * p1.second + 3 * u * t * t * p2.second + t * t * t * p3.second});
+  }
+}
+
+}  // namespace
+}  // namespace quilex::gdi
+
+using namespace quilex::gdi;
+
+void quilex::SetSysColorSource(COLORREF (*source)(int)) { quilex::gdi::gSysColorSource = source; }
+COLORREF quilex::SysColorForDrawing(int index) { return quilex::gdi::SysColor(index); }
+
+// ---- lines -----------------------------------------------------------------------------------------------------------
+BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc) return FALSE;
+  if (old) *old = dc->st.cur;
+  dc->st.cur = {x, y};
+  if (dc->inPath) dc->figureOpen = false;
+  return TRUE;
+}
+
+BOOL GetCurrentPositionEx(HDC hdc, LPPOINT out) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc || !out) return FALSE;
+  *out = dc->st.cur;
+  return TRUE;
+}
+
+BOOL LineTo(HDC hdc, int x, int y) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc) return FALSE;
+  POINT to{x, y};
+  if (dc->inPath) {
+    PathLineTo(dc, Dev(dc, to));
+  } else {
+    PathFigure f;
+    f.pts = {Dev(dc, dc->st.cur), Dev(dc, to)};
+    DrawFigures(dc, {f}, false, true);
+  }
+  dc->st.cur = to;
+  return TRUE;
+}
+
+BOOL Polyline(HDC hdc, const POINT* pts, int count) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc || !pts || count < 2) return FALSE;
+  PathFigure f;
+  for (int i = 0; i < count; ++i) f.pts.push_back(Dev(dc, pts[i]));
+  return Emit(dc, {f}, false);
+}
+
+BOOL PolylineTo(HDC hdc, const POINT* pts, DWORD count) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc || !pts) return FALSE;
+  if (dc->inPath) {
+    for (DWORD i = 0; i < count; ++i) PathLineTo(dc, Dev(dc, pts[i]));
+  } else if (count) {
+    PathFigure f;
+    f.pts.push_back(Dev(dc, dc->st.cur));
+    for (DWORD i = 0; i < count; ++i) f.pts.push_back(Dev(dc, pts[i]));
+    DrawFigures(dc, {f}, false, true);
+  }
+  if (count) dc->st.cur = pts[count - 1];
+  return TRUE;
+}
+
+BOOL PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD n) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc || !pts || !counts) return FALSE;
+  std::vector<PathFigure> figs;
+  size_t k = 0;
+  for (DWORD i = 0; i < n; ++i) {
+    if (counts[i] < 2) return FALSE;
+    PathFigure f;
+    for (DWORD j = 0; j < counts[i]; ++j) f.pts.push_back(Dev(dc, pts[k++]));
+    figs.push_back(std::move(f));
+  }
+  return Emit(dc, figs, false);
+}
+
+BOOL Polygon(HDC hdc, const POINT* pts, int count) {
+  INT c[1] = {count};
+  return PolyPolygon(hdc, pts, c, 1);
+}
+
+BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int n) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc || !pts || !counts || n <= 0) return FALSE;
+  std::vector<PathFigure> figs;
+  size_t k = 0;
+  for (int i = 0; i < n; ++i) {
+    if (counts[i] < 2) return FALSE;
+    PathFigure f;
+    for (int j = 0; j < counts[i]; ++j) f.pts.push_back(Dev(dc, pts[k++]));
+    f.closed = true;
+    figs.push_back(std::move(f));
+  }
+  return Emit(dc, figs, true);
+}
+
+BOOL PolyBezier(HDC hdc, const POINT* pts, DWORD count) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc || !pts || count < 4 || (count - 1) % 3) return FALSE;
+  PathFigure f;
+  f.pts.push_back(Dev(dc, pts[0]));
+  for (DWORD i = 1; i + 2 < count; i += 3)
+    Bezier(f.pts, f.pts.back(), Dev(dc, pts[i]), Dev(dc, pts[i + 1]), Dev(dc, pts[i + 2]));
+  return Emit(dc, {f}, false);
+}
+
+BOOL PolyBezierTo(HDC hdc, const POINT* pts, DWORD count) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc || !pts || count % 3) return FALSE;
+  Pts out;
+  auto start = Dev(dc, dc->st.cur);
+  auto last = start;
+  for (DWORD i = 0; i + 2 < count; i += 3) {
+    Bezier(out, last, Dev(dc, pts[i]), Dev(dc, pts[i + 1]), Dev(dc, pts[i + 2]));
+    last = out.back();
+  }
+  if (dc->inPath) {
+    for (auto& p : out) PathLineTo(dc, p);
+  } else if (!out.empty()) {
+    PathFigure f;
+    f.pts.push_back(start);
+    f.pts.insert(f.pts.end(), out.begin(), out.end());
+    DrawFigures(dc, {f}, false, true);
+  }
+  if (count) dc->st.cur = pts[count - 1];
+  return TRUE;
+}
+
+// ---- shapes -----------------------------------------------------------------------------------------------------------
+BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc) return FALSE;
+  return Emit(dc, {RectFigure(dc, l, t, r, b)}, true);
+}
+
+BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc) return FALSE;
+  return Emit(dc, {RoundRectFigure(dc, l, t, r, b, w, h)}, true);
+}
+
+BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc) return FALSE;
+  return Emit(dc, {EllipseFigure(dc, l, t, r, b)}, true);
+}
+
+BOOL Arc(HDC hdc, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc) return FALSE;
+  return Emit(dc, {ArcFigure(dc, l, t, r, b, x1, y1, x2, y2, ArcKind::Arc)}, false);
+}
+
+BOOL ArcTo(HDC hdc, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc) return FALSE;
+  PathFigure arc = ArcFigure(dc, l, t, r, b, x1, y1, x2, y2, ArcKind::Arc);
+  if (arc.pts.empty()) return FALSE;
+  PathFigure f;
+  f.pts.push_back(Dev(dc, dc->st.cur));
+  f.pts.insert(f.pts.end(), arc.pts.begin(), arc.pts.end());
+  auto end = arc.pts.back();
+  if (dc->inPath) {
+    for (size_t i = 1; i < f.pts.size(); ++i) PathLineTo(dc, f.pts[i]);
+  } else {
+    DrawFigures(dc, {f}, false, true);
+  }
+  dc->st.cur = {(LONG)std::lround(dc->LogX(end.first)), (LONG)std::lround(dc->LogY(end.second))};
+  return TRUE;
+}
+
+BOOL Pie(HDC hdc, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc) return FALSE;
+  return Emit(dc, {ArcFigure(dc, l, t, r, b, x1, y1, x2, y2, ArcKind::Pie)}, true);
+}
+
+BOOL Chord(HDC hdc, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc) return FALSE;
+  return Emit(dc, {ArcFigure(dc, l, t, r, b, x1, y1, x2, y2, ArcKind::Chord)}, true);
+}
+
+BOOL AngleArc(HDC hdc, int x, int y, DWORD radius, FLOAT start, FLOAT sweep) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc) return FALSE;
+  double cx = dc->DevX(x), cy = dc->DevY(y);
+  double rx = radius * std::fabs(dc->ScaleX()), ry = radius * std::fabs(dc->ScaleY());
+  PathFigure f;
+  f.pts.push_back(Dev(dc, dc->st.cur));
+  // angles are counter-clockwise in degrees
+  ArcPoints(f.pts, cx, cy, rx, ry, -start * M_PI / 180, -sweep * M_PI / 180);
+  auto end = f.pts.back();
+  if (dc->inPath) {
+    for (size_t i = 1; i < f.pts.size(); ++i) PathLineTo(dc, f.pts[i]);
+  } else {
+    DrawFigures(dc, {f}, false, true);
+  }
+  dc->st.cur = {(LONG)std::lround(dc->LogX(end.first)), (LONG)std::lround(dc->LogY(end.second))};
+  return TRUE;
+}
+
+// ---- rectangles and regions with brushes ----------------------------------------------------------------------------
+namespace {
+// Brushes given as a system colour index + 1.
+Brush* BrushArg(HBRUSH h, Brush& tmp) {
+  uintptr_t v = reinterpret_cast<uintptr_t>(h);
+  if (v >= 1 && v <= 31) {
+    tmp.style = BS_SOLID;
+    tmp.color = SysColor((int)v - 1);
+    return &tmp;
+  }
+  return As<Brush>(h, OBJ_BRUSH);
+}
+
+void FillDevRgn(DeviceContext* dc, const Rgn& rgn, Brush* brush, int rop2) {
+  if (!brush || brush->style == BS_NULL || rgn.Empty()) return;
+  auto rects = rgn.Rects();
+  PaintOp(
+      dc, rgn.Box(),
+      [&](cairo_t* cr) {
+        for (const IRect& r : rects) cairo_rectangle(cr, r.x0, r.y0, r.W(), r.H());
+        SetBrushSource(dc, cr, brush);
+        cairo_fill(cr);
+      },
+      rop2);
+}
+
+// A region given in logical coordinates, in device coordinates.
+Rgn ToDevice(DeviceContext* dc, const Rgn& rgn) {
+  if (dc->ScaleX() == 1 && dc->ScaleY() == 1) {
+    Rgn r = rgn;
+    r.Translate(dc->st.vpOrg.x - dc->st.winOrg.x, dc->st.vpOrg.y - dc->st.winOrg.y);
+    return r;
+  }
+  Rgn out;
+  for (const IRect& r : rgn.Rects()) out.UnionRect(dc->DevRect(r.x0, r.y0, r.x1, r.y1));
+  return out;
+}
+
+void InvertDevRgn(DeviceContext* dc, const Rgn& rgn) {
+  Brush white;
+  white.color = RGB(255, 255, 255);
+  FillDevRgn(dc, rgn, &white, R2_XORPEN);
+}
+}  // namespace
+
+int FillRect(HDC hdc, const RECT* r, HBRUSH hb) {
+  DeviceContext* dc = DC(hdc);
+  Brush tmp;
+  Brush* b = BrushArg(hb, tmp);
+  if (!dc || !r || !b) return FALSE;
+  FillDevRgn(dc, Rgn(dc->DevRect(r->left, r->top, r->right, r->bottom)), b, R2_COPYPEN);
+  return TRUE;
+}
+
+int FrameRect(HDC hdc, const RECT* r, HBRUSH hb) {
+  DeviceContext* dc = DC(hdc);
+  Brush tmp;
+  Brush* b = BrushArg(hb, tmp);
+  if (!dc || !r || !b) return FALSE;
+  IRect d = dc->DevRect(r->left, r->top, r->right, r->bottom);
+  if (d.Empty()) return TRUE;
+  Rgn frame(d);
+  frame.Subtract(Rgn(IRect{d.x0 + 1, d.y0 + 1, d.x1 - 1, d.y1 - 1}));
+  FillDevRgn(dc, frame, b, R2_COPYPEN);
+  return TRUE;
+}
+
+BOOL InvertRect(HDC hdc, const RECT* r) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc || !r) return FALSE;
+  InvertDevRgn(dc, Rgn(dc->DevRect(r->left, r->top, r->right, r->bottom)));
+  return TRUE;
+}
+
+BOOL DrawFocusRect(HDC hdc, const RECT* r) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc || !r) return FALSE;
+  IRect d = dc->DevRect(r->left, r->top, r->right, r->bottom);
+  if (d.Empty()) return TRUE;
+  // every other pixel of the one-pixel border, inverted: drawing twice removes it
+  Rgn dots;
+  for (int x = d.x0; x < d.x1; ++x) {
+    if (((x - d.x0) & 1) == 0) dots.UnionRect({x, d.y0, x + 1, d.y0 + 1});
+    if (((x - d.x0 + d.H() - 1) & 1) == 0 && d.H() > 1) dots.UnionRect({x, d.y1 - 1, x + 1, d.y1});
+  }
+  for (int y = d.y0 + 1; y < d.y1 - 1; ++y) {
+    if (((y - d.y0) & 1) == 0) dots.UnionRect({d.x0, y, d.x0 + 1, y + 1});
+    if (((y - d.y0 + d.W() - 1) & 1) == 0 && d.W() > 1) dots.UnionRect({d.x1 - 1, y, d.x1, y + 1});
+  }
+  InvertDevRgn(dc, dots);
+  return TRUE;
+}
+
+BOOL FillRgn(HDC hdc, HRGN hr, HBRUSH hb) {
+  DeviceContext* dc = DC(hdc);
+  Region* rg = As<Region>(hr, OBJ_REGION);
+  Brush tmp;
+  Brush* b = BrushArg(hb, tmp);
+  if (!dc || !rg || !b) return FALSE;
+  FillDevRgn(dc, ToDevice(dc, rg->rgn), b, dc->st.rop2);
+  return TRUE;
+}
+
+BOOL PaintRgn(HDC hdc, HRGN hr) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc) return FALSE;
+  return FillRgn(hdc, hr, reinterpret_cast<HBRUSH>(dc->st.brush));
+}
+
+BOOL FrameRgn(HDC hdc, HRGN hr, HBRUSH hb, int w, int h) {
+  DeviceContext* dc = DC(hdc);
+  Region* rg = As<Region>(hr, OBJ_REGION);
+  Brush tmp;
+  Brush* b = BrushArg(hb, tmp);
+  if (!dc || !rg || !b || w < 0 || h < 0) return FALSE;
+  Rgn outer = ToDevice(dc, rg->rgn);
+  int dw = std::max(1, (int)std::lround(w * std::fabs(dc->ScaleX())));
+  int dh = std::max(1, (int)std::lround(h * std::fabs(dc->ScaleY())));
+  if (w == 0) dw = 0;
+  if (h == 0) dh = 0;
+  Rgn inner = outer;
+  for (auto [dx, dy] : {std::pair{dw, 0}, std::pair{-dw, 0}, std::pair{0, dh}, std::pair{0, -dh}}) {
+    Rgn shifted = outer;
+    shifted.Translate(dx, dy);
+    inner.Intersect(shifted);
+  }
+  outer.Subtract(inner);
+  FillDevRgn(dc, outer, b, dc->st.rop2);
+  return TRUE;
+}
+
+BOOL InvertRgn(HDC hdc, HRGN hr) {
+  DeviceContext* dc = DC(hdc);
+  Region* rg = As<Region>(hr, OBJ_REGION);
+  if (!dc || !rg) return FALSE;
+  InvertDevRgn(dc, ToDevice(dc, rg->rgn));
+  return TRUE;
+}
+
+// ---- pixels ---------------------------------------------------------------------------------------------------------------
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc) return CLR_INVALID;
+  int dx = dc->IDevX(x), dy = dc->IDevY(y);
+  if (!dc->EffectiveClip().Contains(dx, dy)) return CLR_INVALID;
+  COLORREF set = dc->mono() ? MonoColor(c) : PlainColor(c);
+  PaintOp(
+      dc, {dx, dy, dx + 1, dy + 1},
+      [&](cairo_t* cr) {
+        SetSourceColor(cr, set);
+        cairo_rectangle(cr, dx, dy, 1, 1);
+        cairo_fill(cr);
+      },
+      R2_COPYPEN);
+  return set;
+}
+
+BOOL SetPixelV(HDC hdc, int x, int y, COLORREF c) { return SetPixel(hdc, x, y, c) != CLR_INVALID; }
+
+COLORREF GetPixel(HDC hdc, int x, int y) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc || !dc->raster || !dc->surface) return CLR_INVALID;
+  int dx = dc->IDevX(x), dy = dc->IDevY(y);
+  if (!dc->EffectiveClip().Contains(dx, dy)) return CLR_INVALID;
+  int sx = dx + dc->origin.x, sy = dy + dc->origin.y;
+  cairo_surface_t* s = dc->surface;
+  if (sx < 0 || sy < 0 || sx >= cairo_image_surface_get_width(s) || sy >= cairo_image_surface_get_height(s))
+    return CLR_INVALID;
+  dc->BeginDraw();
+  cairo_surface_flush(s);
+  uint32_t p = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + (size_t)sy * cairo_image_surface_get_stride(s))[sx];
+  return FromPixel(p & 0xFFFFFF);
+}
+
+// ---- paths -----------------------------------------------------------------------------------------------------------------
+BOOL BeginPath(HDC hdc) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc) return FALSE;
+  dc->path.clear();
+  dc->inPath = true;
+  dc->pathReady = false;
+  dc->figureOpen = false;
+  return TRUE;
+}
+
+BOOL EndPath(HDC hdc) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc || !dc->inPath) return FALSE;
+  dc->inPath = false;
+  dc->pathReady = true;
+  dc->figureOpen = false;
+  return TRUE;
+}
+
+BOOL AbortPath(HDC hdc) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc) return FALSE;
+  dc->path.clear();
+  dc->inPath = dc->pathReady = dc->figureOpen = false;
+  return TRUE;
+}
+
+BOOL CloseFigure(HDC hdc) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc || !dc->inPath || dc->path.empty()) return FALSE;
+  dc->path.back().closed = true;
+  dc->figureOpen = false;
+  return TRUE;
+}
+
+namespace {
+bool TakePath(DeviceContext* dc, std::vector<PathFigure>& out) {
+  if (!dc->pathReady) return false;
+  out = std::move(dc->path);
+  dc->path.clear();
+  dc->pathReady = false;
+  return true;
+}
+}  // namespace
+
+BOOL StrokePath(HDC hdc) {
+  DeviceContext* dc = DC(hdc);
+  std::vector<PathFigure> figs;
+  if (!dc || !TakePath(dc, figs)) return FALSE;
+  DrawFigures(dc, figs, false, true);
+  return TRUE;
+}
+
+BOOL FillPath(HDC hdc) {
+  DeviceContext* dc = DC(hdc);
+  std::vector<PathFigure> figs;
+  if (!dc || !TakePath(dc, figs)) return FALSE;
+  DrawFigures(dc, figs, true, false);
+  return TRUE;
+}
+
+BOOL StrokeAndFillPath(HDC hdc) {
+  DeviceContext* dc = DC(hdc);
+  std::vector<PathFigure> figs;
+  if (!dc || !TakePath(dc, figs)) return FALSE;
+  for (auto& f : figs) f.closed = true;
+  DrawFigures(dc, figs, true, true);
+  return TRUE;
+}
+
+BOOL FlattenPath(HDC hdc) {
+  DeviceContext* dc = DC(hdc);
+  return dc && dc->pathReady;  // paths are kept flat
+}
+
+namespace {
+Rgn PathRgn(DeviceContext* dc, const std::vector<PathFigure>& figs) {
+  std::vector<std::vector<std::pair<double, double>>> polys;
+  for (const auto& f : figs) polys.push_back(f.pts);
+  return PolygonToRgn(polys, dc->st.polyFill);
+}
+}  // namespace
+
+HRGN PathToRegion(HDC hdc) {
+  DeviceContext* dc = DC(hdc);
+  std::vector<PathFigure> figs;
+  if (!dc || !TakePath(dc, figs)) return nullptr;
+  HRGN h = CreateRectRgn(0, 0, 0, 0);
+  As<Region>(h, OBJ_REGION)->rgn = PathRgn(dc, figs);
+  return h;
+}
+
+int SelectClipPath(HDC hdc, int mode) {
+  DeviceContext* dc = DC(hdc);
+  std::vector<PathFigure> figs;
+  if (!dc || !TakePath(dc, figs)) return FALSE;
+  HRGN h = CreateRectRgn(0, 0, 0, 0);
+  As<Region>(h, OBJ_REGION)->rgn = PathRgn(dc, figs);
+  int res = ExtSelectClipRgn(hdc, h, mode);
+  DeleteObject(h);
+  return res != ERROR;
+}
+
+int GetPath(HDC hdc, LPPOINT pts, LPBYTE types, int count) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc || !dc->pathReady) return -1;
+  int n = 0;
+  for (const auto& f : dc->path) n += (int)f.pts.size();
+  if (count == 0) return n;
+  if (count < n || !pts || !types) return -1;
+  int k = 0;
+  for (const auto& f : dc->path) {
+    for (size_t i = 0; i < f.pts.size(); ++i, ++k) {
+      pts[k] = {(LONG)std::lround(dc->LogX(f.pts[i].first)), (LONG)std::lround(dc->LogY(f.pts[i].second))};
+      types[k] = i == 0 ? 6 /* move */ : 2 /* line */;
+      if (f.closed && i + 1 == f.pts.size()) types[k] |= 1;
+    }
+  }
+  return n;
+}

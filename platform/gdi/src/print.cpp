@@ -1,0 +1,168 @@
+// Printer contexts: pages are PDF pages written with Cairo.
+#include <cairo-pdf.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "gdi_internal.h"
+
+namespace quilex::gdi {
+
+struct PrinterData {
+  quilex::PrinterSettings settings;
+  std::string output;  // file of the document in progress
+  bool inDoc = false, inPage = false, pageDrawn = false;
+  int physW = 0, physH = 0, offX = 0, offY = 0;
+  ABORTPROC abort = nullptr;
+};
+
+struct PrinterInfo {
+  int physW, physH, offX, offY;
+};
+PrinterInfo PrinterGeometry(DeviceContext* dc) {
+  PrinterData* p = dc->printer;
+  return p ? PrinterInfo{p->physW, p->physH, p->offX, p->offY} : PrinterInfo{0, 0, 0, 0};
+}
+
+}  // namespace quilex::gdi
+
+using namespace quilex::gdi;
+
+HDC quilex::CreatePdfPrinterDC(const PrinterSettings& s) {
+  if (s.dpi < 36 || s.dpi > 4800 || s.paperWidthMM <= 0 || s.paperHeightMM <= 0 || s.marginMM < 0 ||
+      2 * s.marginMM >= s.paperWidthMM || 2 * s.marginMM >= s.paperHeightMM)
+    return nullptr;
+  DeviceContext* dc = new DeviceContext(DcKind::Printer);
+  dc->printer = new PrinterData;
+  dc->printer->settings = s;
+  PrinterData* p = dc->printer;
+  p->physW = (int)std::lround(s.paperWidthMM / 25.4 * s.dpi);
+  p->physH = (int)std::lround(s.paperHeightMM / 25.4 * s.dpi);
+  p->offX = p->offY = (int)std::lround(s.marginMM / 25.4 * s.dpi);
+  dc->dpiX = dc->dpiY = s.dpi;
+  dc->width = p->physW - 2 * p->offX;
+  dc->height = p->physH - 2 * p->offY;
+  dc->raster = false;
+  dc->baseScale = 72.0 / s.dpi;
+  dc->origin = {p->offX, p->offY};
+  dc->isPrinting = true;
+  InitState(dc);
+  Register(dc);
+  return reinterpret_cast<HDC>(dc);
+}
+
+namespace {
+PrinterData* Printer(HDC hdc, DeviceContext** out = nullptr) {
+  DeviceContext* dc = DC(hdc);
+  if (out) *out = dc;
+  return dc && dc->kind == DcKind::Printer ? dc->printer : nullptr;
+}
+
+// Closes the PDF surface (writing the file).
+void CloseSurface(DeviceContext* dc) {
+  dc->Invalidate();
+  if (dc->surface) {
+    cairo_surface_finish(dc->surface);
+    cairo_surface_destroy(dc->surface);
+    dc->surface = nullptr;
+  }
+}
+}  // namespace
+
+int StartDoc(HDC hdc, const DOCINFO* di) {
+  DeviceContext* dc;
+  PrinterData* p = Printer(hdc, &dc);
+  if (!p || p->inDoc) return SP_ERROR;
+  p->output = di && di->lpszOutput && *di->lpszOutput ? di->lpszOutput : p->settings.output;
+  if (p->output.empty()) return SP_ERROR;
+  double wpt = p->physW * 72.0 / dc->dpiX, hpt = p->physH * 72.0 / dc->dpiY;
+  cairo_surface_t* s = cairo_pdf_surface_create(p->output.c_str(), wpt, hpt);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return SP_ERROR;
+  }
+  if (di && di->lpszDocName) cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_TITLE, di->lpszDocName);
+  dc->surface = s;
+  dc->Invalidate();
+  p->inDoc = true;
+  p->inPage = false;
+  static int job = 0;
+  return ++job;
+}
+
+int StartPage(HDC hdc) {
+  DeviceContext* dc;
+  PrinterData* p = Printer(hdc, &dc);
+  if (!p || !p->inDoc || p->inPage) return SP_ERROR;
+  p->inPage = true;
+  // every page starts with the default state, as a fresh printer page does
+  dc->Invalidate();
+  return 1;
+}
+
+int EndPage(HDC hdc) {
+  DeviceContext* dc;
+  PrinterData* p = Printer(hdc, &dc);
+  if (!p || !p->inPage) return SP_ERROR;
+  dc->Invalidate();
+  cairo_surface_show_page(dc->surface);
+  p->inPage = false;
+  if (p->abort && !p->abort(hdc, 0)) {
+    AbortDoc(hdc);
+    return SP_ERROR;
+  }
+  return 1;
+}
+
+int EndDoc(HDC hdc) {
+  DeviceContext* dc;
+  PrinterData* p = Printer(hdc, &dc);
+  if (!p || !p->inDoc) return SP_ERROR;
+  if (p->inPage) EndPage(hdc);
+  CloseSurface(dc);
+  p->inDoc = false;
+  return 1;
+}
+
+int AbortDoc(HDC hdc) {
+  DeviceContext* dc;
+  PrinterData* p = Printer(hdc, &dc);
+  if (!p) return SP_ERROR;
+  if (!p->inDoc) return 1;
+  CloseSurface(dc);
+  std::remove(p->output.c_str());  // an aborted job leaves no partial file
+  p->inDoc = p->inPage = false;
+  return 1;
+}
+
+int SetAbortProc(HDC hdc, ABORTPROC proc) {
+  PrinterData* p = Printer(hdc);
+  if (!p) return SP_ERROR;
+  p->abort = proc;
+  return 1;
+}
+
+namespace quilex::gdi {
+// Destroyed with the DC.
+void FreePrinter(PrinterData* p) { delete p; }
+}  // namespace quilex::gdi
+
+HDC CreateDC(LPCTSTR driver, LPCTSTR device, LPCTSTR output, const void*) {
+  if (driver && (std::strcmp(driver, "DISPLAY") == 0 || std::strcmp(driver, "display") == 0)) {
+    // a screen information context: draws nowhere, reports the screen
+    DeviceContext* dc = new DeviceContext(DcKind::Info);
+    InitState(dc);
+    dc->width = ScreenWidth();
+    dc->height = ScreenHeight();
+    Register(dc);
+    return reinterpret_cast<HDC>(dc);
+  }
+  quilex::PrinterSettings s;
+  if (output && *output) s.output = output;
+  (void)device;
+  return quilex::CreatePdfPrinterDC(s);
+}
+
+HDC CreateIC(LPCTSTR driver, LPCTSTR device, LPCTSTR output, const void* devmode) {
+  return CreateDC(driver, device, output, devmode);
+}

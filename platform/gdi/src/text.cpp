@@ -1,0 +1,814 @@
+// Fonts and text on Pango.
+//
+// Faces: a LOGFONT face name maps to one installed face (SubstituteFace);
+// fontconfig sees only the Liberation and DejaVu files, so nothing else can be
+// picked.  Rendering options are fixed: grey antialiasing, no hinting of
+// outlines, metrics hinted to whole pixels, so that advances and extents are
+// integers and images are the same on every run.
+#include <fontconfig/fontconfig.h>
+#include <hb.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "gdi_internal.h"
+
+namespace quilex::gdi {
+
+namespace {
+
+FcConfig* Config() {
+  static FcConfig* cfg = [] {
+    FcConfig* c = FcConfigCreate();
+    bool any = false;
+    const char* env = getenv("QUILEX_FONT_DIRS");
+    std::string dirs = env && *env ? env
+                                   : "/usr/share/fonts/truetype/liberation:/usr/share/fonts/truetype/dejavu:"
+                                     "/usr/share/fonts/truetype/liberation2";
+    // files one by one, in name order: no cache is written, and the set is the same on every run
+    std::vector<std::string> files;
+    size_t pos = 0;
+    while (pos <= dirs.size()) {
+      size_t end = dirs.find(':', pos);
+      if (end == std::string::npos) end = dirs.size();
+      std::string d = dirs.substr(pos, end - pos);
+      std::error_code ec;
+      if (!d.empty() && std::filesystem::is_directory(d, ec))
+        for (const auto& e : std::filesystem::directory_iterator(d, ec))
+          if (e.path().extension() == ".ttf") files.push_back(e.path().string());
+      pos = end + 1;
+    }
+    std::sort(files.begin(), files.end());
+    for (const std::string& f : files)
+      if (FcConfigAppFontAddFile(c, reinterpret_cast<const FcChar8*>(f.c_str()))) any = true;
+    if (!any) {  // no known fonts: fall back on the system configuration
+      FcConfigDestroy(c);
+      return FcInitLoadConfigAndFonts();
+    }
+    FcConfigBuildFonts(c);
+    FcConfigReference(c);  // held for the life of the process, whatever the font maps do
+    return c;
+  }();
+  return cfg;
+}
+
+struct PangoEnv {
+  PangoFontMap* map = nullptr;
+  PangoContext* ctx = nullptr;
+  PangoEnv() {
+    map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    if (map && PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), Config());
+    if (!map) map = pango_cairo_font_map_new();
+    ctx = pango_font_map_create_context(map);
+    cairo_font_options_t* o = cairo_font_options_create();
+    cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_ON);
+    cairo_font_options_set_subpixel_order(o, CAIRO_SUBPIXEL_ORDER_DEFAULT);
+    pango_cairo_context_set_font_options(ctx, o);
+    cairo_font_options_destroy(o);
+    pango_cairo_context_set_resolution(ctx, 96);
+    pango_context_set_round_glyph_positions(ctx, TRUE);
+    pango_context_set_base_dir(ctx, PANGO_DIRECTION_LTR);
+  }
+  ~PangoEnv() {
+    g_object_unref(ctx);
+    g_object_unref(map);
+  }
+};
+
+PangoEnv& Env() {
+  thread_local PangoEnv env;
+  return env;
+}
+
+std::string Lower(const char* s) {
+  std::string r = s ? s : "";
+  for (char& c : r) c = (char)std::tolower((unsigned char)c);
+  while (!r.empty() && r.back() == ' ') r.pop_back();
+  return r;
+}
+
+// Face-level numbers from the font tables (font units).
+struct FaceMetrics {
+  int upem = 2048;
+  int winAscent = 0, winDescent = 0;
+  int hheaAscent = 0, hheaDescent = 0, lineGap = 0;
+  int avgWidth = 0, maxAdvance = 0;
+};
+
+int16_t BE16(const char* p) { return (int16_t)(((uint8_t)p[0] << 8) | (uint8_t)p[1]); }
+
+FaceMetrics ReadFaceMetrics(PangoFont* font) {
+  FaceMetrics m;
+  hb_font_t* hb = pango_font_get_hb_font(font);
+  if (!hb) return m;
+  hb_face_t* face = hb_font_get_face(hb);
+  m.upem = (int)hb_face_get_upem(face);
+  hb_blob_t* os2 = hb_face_reference_table(face, HB_TAG('O', 'S', '/', '2'));
+  unsigned len = 0;
+  const char* d = hb_blob_get_data(os2, &len);
+  if (d && len >= 78) {
+    m.avgWidth = BE16(d + 2);
+    m.winAscent = (uint16_t)BE16(d + 74);
+    m.winDescent = (uint16_t)BE16(d + 76);
+  }
+  hb_blob_destroy(os2);
+  hb_blob_t* hhea = hb_face_reference_table(face, HB_TAG('h', 'h', 'e', 'a'));
+  d = hb_blob_get_data(hhea, &len);
+  if (d && len >= 12) {
+    m.hheaAscent = BE16(d + 4);
+    m.hheaDescent = BE16(d + 6);
+    m.lineGap = BE16(d + 8);
+    m.maxAdvance = (uint16_t)BE16(d + 10);
+  }
+  hb_blob_destroy(hhea);
+  if (m.winAscent + m.winDescent <= 0) {
+    m.winAscent = m.hheaAscent;
+    m.winDescent = -m.hheaDescent;
+  }
+  if (m.upem <= 0) m.upem = 2048;
+  return m;
+}
+
+}  // namespace
+
+// One LOGFONT realised at one device height.
+struct Realized {
+  PangoFontDescription* desc = nullptr;
+  double em = 0;       // pixels
+  double scaleX = 1;   // lfWidth stretch
+  TEXTMETRIC tm{};
+  std::string face;
+  ~Realized() {
+    if (desc) pango_font_description_free(desc);
+  }
+};
+
+struct FontData {
+  std::mutex mu;
+  std::map<int, std::unique_ptr<Realized>> sizes;
+};
+
+namespace {
+
+int FamilyOf(const std::string& face) {
+  if (face.find("Mono") != std::string::npos) return FF_MODERN;
+  if (face.find("Serif") != std::string::npos) return FF_ROMAN;
+  return FF_SWISS;
+}
+
+Realized* Realize(Font* f, int devHeight, int devWidth, int dpi) {
+  if (!f->data) f->data = new FontData;
+  std::lock_guard<std::mutex> lock(f->data->mu);
+  int key = devHeight * 65536 + (devWidth & 0xFFFF);
+  auto it = f->data->sizes.find(key);
+  if (it != f->data->sizes.end()) return it->second.get();
+  auto r = std::make_unique<Realized>();
+  const LOGFONT& lf = f->lf;
+  r->face = quilex::SubstituteFace(lf.lfFaceName, lf.lfPitchAndFamily);
+  int weight = lf.lfWeight <= 0 ? FW_NORMAL : std::clamp<int>(lf.lfWeight, 100, 1000);
+  r->desc = pango_font_description_new();
+  pango_font_description_set_family(r->desc, r->face.c_str());
+  pango_font_description_set_weight(r->desc, (PangoWeight)weight);
+  pango_font_description_set_style(r->desc, lf.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  // face tables, read from the face at any size
+  pango_font_description_set_absolute_size(r->desc, 100 * PANGO_SCALE);
+  FaceMetrics fm;
+  if (PangoFont* pf = pango_font_map_load_font(Env().map, Env().ctx, r->desc)) {
+    fm = ReadFaceMetrics(pf);
+    g_object_unref(pf);
+  }
+  int cellUnits = std::max(1, fm.winAscent + fm.winDescent);
+  int h = devHeight;
+  if (h == 0) h = 16;  // the default cell height
+  double em = h < 0 ? -h : (double)h * fm.upem / cellUnits;
+  if (std::abs(h) > 16384) em = 16384;
+  r->em = em;
+  pango_font_description_set_absolute_size(r->desc, std::max(1.0, em) * PANGO_SCALE);
+  TEXTMETRIC& tm = r->tm;
+  tm.tmAscent = (LONG)std::lround(fm.winAscent * em / fm.upem);
+  tm.tmDescent = h > 0 ? h - tm.tmAscent : (LONG)std::lround(fm.winDescent * em / fm.upem);
+  tm.tmHeight = tm.tmAscent + tm.tmDescent;
+  tm.tmInternalLeading = std::max<LONG>(0, tm.tmHeight - (LONG)std::lround(em));
+  int hheaLine = fm.hheaAscent - fm.hheaDescent + fm.lineGap;
+  tm.tmExternalLeading = std::max<LONG>(0, (LONG)std::lround((hheaLine - cellUnits) * em / fm.upem));
+  double avg = fm.avgWidth * em / fm.upem;
+  if (devWidth != 0 && avg > 0) r->scaleX = std::abs(devWidth) / avg;
+  tm.tmAveCharWidth = (LONG)std::lround(avg * r->scaleX);
+  tm.tmMaxCharWidth = (LONG)std::lround(fm.maxAdvance * em / fm.upem * r->scaleX);
+  tm.tmWeight = weight;
+  tm.tmOverhang = 0;
+  tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = dpi;
+  tm.tmFirstChar = 0x20;
+  tm.tmLastChar = (CHAR)0x7E;
+  tm.tmDefaultChar = '?';
+  tm.tmBreakChar = ' ';
+  tm.tmItalic = lf.lfItalic ? 1 : 0;
+  tm.tmUnderlined = lf.lfUnderline ? 1 : 0;
+  tm.tmStruckOut = lf.lfStrikeOut ? 1 : 0;
+  int family = FamilyOf(r->face);
+  tm.tmPitchAndFamily = (BYTE)(family | TMPF_VECTOR | TMPF_TRUETYPE | (family == FF_MODERN ? 0 : TMPF_FIXED_PITCH));
+  tm.tmCharSet = lf.lfCharSet;
+  Realized* out = r.get();
+  f->data->sizes[key] = std::move(r);
+  return out;
+}
+
+Realized* CurrentFont(DeviceContext* dc) {
+  Font* f = dc->st.font ? dc->st.font : StockFont(SYSTEM_FONT);
+  int h = (int)std::lround(f->lf.lfHeight * std::fabs(dc->ScaleY()));
+  if (f->lf.lfHeight != 0 && h == 0) h = f->lf.lfHeight < 0 ? -1 : 1;
+  int w = (int)std::lround(f->lf.lfWidth * std::fabs(dc->ScaleX()));
+  return Realize(f, h, w, dc->dpiY);
+}
+
+struct Layout {
+  PangoLayout* l = nullptr;
+  ~Layout() {
+    if (l) g_object_unref(l);
+  }
+};
+
+// A one-line layout of `text` in the DC's font; `ulStart/ulEnd` underline a byte range.
+PangoLayout* MakeLayout(DeviceContext* dc, Realized* rf, const char* text, int len, int ulStart = -1, int ulEnd = -1) {
+  PangoLayout* l = pango_layout_new(Env().ctx);
+  pango_layout_set_font_description(l, rf->desc);
+  pango_layout_set_single_paragraph_mode(l, TRUE);
+  // invalid UTF-8 is drawn as replacement characters, never rejected
+  std::string s(text, (size_t)std::max(len, 0));
+  if (!g_utf8_validate(s.data(), (gssize)s.size(), nullptr)) {
+    gchar* fixed = g_utf8_make_valid(s.data(), (gssize)s.size());
+    s = fixed;
+    g_free(fixed);
+  }
+  pango_layout_set_text(l, s.data(), (int)s.size());
+  Font* f = dc->st.font ? dc->st.font : StockFont(SYSTEM_FONT);
+  PangoAttrList* attrs = pango_attr_list_new();
+  if (f->lf.lfUnderline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+  if (f->lf.lfStrikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+  if (ulStart >= 0 && ulEnd > ulStart) {
+    PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+    a->start_index = (guint)ulStart;
+    a->end_index = (guint)ulEnd;
+    pango_attr_list_insert(attrs, a);
+  }
+  if (dc->st.charExtra) pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(dc->st.charExtra * PANGO_SCALE));
+  pango_layout_set_attributes(l, attrs);
+  pango_attr_list_unref(attrs);
+  return l;
+}
+
+int LayoutWidth(PangoLayout* l, Realized* rf) {
+  PangoRectangle logical;
+  pango_layout_get_pixel_extents(l, nullptr, &logical);
+  return (int)std::lround(logical.width * rf->scaleX);
+}
+
+}  // namespace
+
+Font::~Font() { delete data; }
+
+// Device-space width of a run.
+int RunWidth(DeviceContext* dc, const char* text, int len) {
+  if (len <= 0) return 0;
+  Realized* rf = CurrentFont(dc);
+  Layout lay{MakeLayout(dc, rf, text, len)};
+  return LayoutWidth(lay.l, rf);
+}
+
+const TEXTMETRIC& DeviceMetrics(DeviceContext* dc) { return CurrentFont(dc)->tm; }
+
+// Draws a run with its cell's top-left corner at device (x, y), rotated by the
+// font's escapement about (rx, ry).
+void DrawRun(DeviceContext* dc, double rx, double ry, double x, double y, const char* text, int len, bool opaque,
+             int ulStart, int ulEnd) {
+  cairo_t* cr = dc->Target();
+  if (!cr || len < 0) return;
+  Realized* rf = CurrentFont(dc);
+  Layout lay{MakeLayout(dc, rf, text, len, ulStart, ulEnd)};
+  int width = LayoutWidth(lay.l, rf);
+  Font* f = dc->st.font ? dc->st.font : StockFont(SYSTEM_FONT);
+  double angle = f->lf.lfEscapement / 10.0 * M_PI / 180.0;
+  dc->BeginDraw();
+  cairo_save(cr);
+  cairo_translate(cr, rx, ry);
+  if (angle != 0) cairo_rotate(cr, -angle);
+  cairo_translate(cr, x - rx, y - ry);
+  if (opaque) {
+    SetSourceColor(cr, dc->st.bk);
+    cairo_rectangle(cr, 0, 0, width, rf->tm.tmHeight);
+    cairo_fill(cr);
+  }
+  SetSourceColor(cr, dc->mono() ? MonoColor(dc->st.text) : dc->st.text);
+  int baseline = pango_layout_get_baseline(lay.l) / PANGO_SCALE;
+  cairo_move_to(cr, 0, rf->tm.tmAscent - baseline);
+  if (rf->scaleX != 1) cairo_scale(cr, rf->scaleX, 1);
+  pango_cairo_show_layout(cr, lay.l);
+  cairo_restore(cr);
+  dc->EndDraw();
+}
+
+}  // namespace quilex::gdi
+
+using namespace quilex::gdi;
+
+std::string quilex::SubstituteFace(const char* faceName, BYTE pitchAndFamily) {
+  static const std::map<std::string, std::string> kFaces = {
+      {"arial", "Liberation Sans"},
+      {"helvetica", "Liberation Sans"},
+      {"ms sans serif", "Liberation Sans"},
+      {"microsoft sans serif", "Liberation Sans"},
+      {"ms shell dlg", "Liberation Sans"},
+      {"ms shell dlg 2", "Liberation Sans"},
+      {"liberation sans", "Liberation Sans"},
+      {"times new roman", "Liberation Serif"},
+      {"times", "Liberation Serif"},
+      {"ms serif", "Liberation Serif"},
+      {"liberation serif", "Liberation Serif"},
+      {"courier new", "Liberation Mono"},
+      {"courier", "Liberation Mono"},
+      {"liberation mono", "Liberation Mono"},
+      {"tahoma", "DejaVu Sans"},
+      {"verdana", "DejaVu Sans"},
+      {"segoe ui", "DejaVu Sans"},
+      {"system", "DejaVu Sans"},
+      {"marlett", "DejaVu Sans"},
+      {"dejavu sans", "DejaVu Sans"},
+      {"dejavu serif", "DejaVu Serif"},
+      {"dejavu sans mono", "DejaVu Sans Mono"},
+      {"fixedsys", "DejaVu Sans Mono"},
+      {"terminal", "DejaVu Sans Mono"},
+      {"lucida console", "DejaVu Sans Mono"},
+      {"consolas", "DejaVu Sans Mono"},
+  };
+  auto it = kFaces.find(Lower(faceName));
+  if (it != kFaces.end()) return it->second;
+  int family = pitchAndFamily & 0xF0;
+  if (family == FF_ROMAN) return "DejaVu Serif";
+  if (family == FF_MODERN || (pitchAndFamily & 3) == FIXED_PITCH) return "DejaVu Sans Mono";
+  return "DejaVu Sans";
+}
+
+namespace {
+
+int Len(LPCTSTR s, int n) { return s ? (n < 0 ? (int)std::strlen(s) : n) : 0; }
+
+// Text reference point -> top-left of the cell, in device space (unrotated frame).
+void Align(DeviceContext* dc, UINT align, double& x, double& y, int width) {
+  const TEXTMETRIC& tm = DeviceMetrics(dc);
+  UINT h = align & (TA_LEFT | TA_RIGHT | TA_CENTER);
+  if (h == TA_CENTER) x -= width / 2;
+  else if (h == TA_RIGHT) x -= width;
+  UINT v = align & (TA_TOP | TA_BOTTOM | TA_BASELINE);
+  if (v == TA_BASELINE) y -= tm.tmAscent;
+  else if (v == TA_BOTTOM) y -= tm.tmHeight;
+}
+
+// Byte offsets of the characters (UTF-8) of a string.
+std::vector<int> CharStarts(const char* s, int n) {
+  std::vector<int> out;
+  for (int i = 0; i < n;) {
+    out.push_back(i);
+    unsigned char c = (unsigned char)s[i];
+    int step = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    i += std::min(step, n - i);
+  }
+  return out;
+}
+
+}  // namespace
+
+BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCTSTR text, UINT count, const INT* dx) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc) return FALSE;
+  int n = text ? (int)count : 0;
+  IRect drc{};
+  if (rc) drc = dc->DevRect(rc->left, rc->top, rc->right, rc->bottom);
+  if ((options & ETO_OPAQUE) && rc) {
+    PaintOp(
+        dc, drc,
+        [&](cairo_t* cr) {
+          SetSourceColor(cr, dc->mono() ? MonoColor(dc->st.bk) : dc->st.bk);
+          cairo_rectangle(cr, drc.x0, drc.y0, drc.W(), drc.H());
+          cairo_fill(cr);
+        },
+        R2_COPYPEN);
+  }
+  if (n <= 0) return TRUE;
+  UINT align = dc->st.textAlign;
+  POINT ref{x, y};
+  if (align & TA_UPDATECP) ref = dc->st.cur;
+  double rx = dc->DevX(ref.x), ry = dc->DevY(ref.y);
+  double tx = rx, ty = ry;
+  int width;
+  std::vector<int> starts;
+  if (dx) {
+    starts = CharStarts(text, n);
+    double w = 0;
+    for (size_t i = 0; i < starts.size(); ++i) w += dx[i] * std::fabs(dc->ScaleX());
+    width = (int)std::lround(w);
+  } else {
+    width = RunWidth(dc, text, n);
+  }
+  Align(dc, align, tx, ty, width);
+  bool opaque = dc->st.bkMode == OPAQUE && !(options & ETO_OPAQUE);
+  cairo_t* cr = dc->Target();
+  if (!cr) return FALSE;
+  if ((options & ETO_CLIPPED) && rc) {
+    cairo_save(cr);
+    cairo_rectangle(cr, drc.x0, drc.y0, drc.W(), drc.H());
+    cairo_clip(cr);
+  }
+  if (dx) {
+    double pos = 0;
+    for (size_t i = 0; i < starts.size(); ++i) {
+      int b = starts[i], e = i + 1 < starts.size() ? starts[i + 1] : n;
+      DrawRun(dc, rx, ry, tx + pos, ty, text + b, e - b, opaque, -1, -1);
+      pos += dx[i] * std::fabs(dc->ScaleX());
+    }
+  } else {
+    DrawRun(dc, rx, ry, tx, ty, text, n, opaque, -1, -1);
+  }
+  if ((options & ETO_CLIPPED) && rc) cairo_restore(cr);
+  if (align & TA_UPDATECP) {
+    UINT h = align & (TA_LEFT | TA_RIGHT | TA_CENTER);
+    if (h == TA_LEFT) dc->st.cur.x += (LONG)std::lround(width / dc->ScaleX());
+    else if (h == TA_RIGHT) dc->st.cur.x -= (LONG)std::lround(width / dc->ScaleX());
+  }
+  return TRUE;
+}
+
+BOOL TextOut(HDC hdc, int x, int y, LPCTSTR text, int count) {
+  if (count < 0) return FALSE;
+  return ExtTextOut(hdc, x, y, 0, nullptr, text, (UINT)count, nullptr);
+}
+
+BOOL GetTextExtentPoint32(HDC hdc, LPCTSTR text, int count, LPSIZE out) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc || !out || count < 0 || (count > 0 && !text)) return FALSE;
+  int w = RunWidth(dc, text, count);
+  const TEXTMETRIC& tm = DeviceMetrics(dc);
+  out->cx = (LONG)std::lround(w / std::fabs(dc->ScaleX()));
+  out->cy = (LONG)std::lround(tm.tmHeight / std::fabs(dc->ScaleY()));
+  return TRUE;
+}
+
+BOOL GetTextExtentPoint(HDC hdc, LPCTSTR text, int count, LPSIZE out) {
+  return GetTextExtentPoint32(hdc, text, count, out);
+}
+
+BOOL GetTextExtentExPoint(HDC hdc, LPCTSTR text, int count, int maxExtent, LPINT fit, LPINT dx, LPSIZE out) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc || count < 0 || (count > 0 && !text)) return FALSE;
+  Realized* rf = CurrentFont(dc);
+  Layout lay{MakeLayout(dc, rf, text, count)};
+  int total = LayoutWidth(lay.l, rf);
+  auto starts = CharStarts(text, count);
+  int fitBytes = 0;
+  double sx = std::fabs(dc->ScaleX());
+  const char* laidOut = pango_layout_get_text(lay.l);
+  bool sameBytes = (int)std::strlen(laidOut) == count;
+  for (size_t i = 0; i < starts.size(); ++i) {
+    int e = i + 1 < starts.size() ? starts[i + 1] : count;
+    int ext;
+    if (e == count) ext = total;
+    else if (sameBytes) {
+      PangoRectangle pos;
+      pango_layout_index_to_pos(lay.l, e, &pos);
+      ext = (int)std::lround(pos.x / (double)PANGO_SCALE * rf->scaleX);
+    } else {
+      ext = RunWidth(dc, text, e);
+    }
+    int logical = (int)std::lround(ext / sx);
+    if (dx)
+      for (int b = starts[i]; b < e; ++b) dx[b] = logical;
+    if (maxExtent >= 0 && logical <= maxExtent) fitBytes = e;
+  }
+  if (fit) *fit = fitBytes;
+  if (out) {
+    out->cx = (LONG)std::lround(total / sx);
+    out->cy = (LONG)std::lround(rf->tm.tmHeight / std::fabs(dc->ScaleY()));
+  }
+  return TRUE;
+}
+
+BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC out) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc || !out) return FALSE;
+  *out = DeviceMetrics(dc);
+  double sx = std::fabs(dc->ScaleX()), sy = std::fabs(dc->ScaleY());
+  if (sx != 1 || sy != 1) {
+    auto Y = [&](LONG v) { return (LONG)std::lround(v / sy); };
+    auto X = [&](LONG v) { return (LONG)std::lround(v / sx); };
+    out->tmHeight = Y(out->tmHeight), out->tmAscent = Y(out->tmAscent), out->tmDescent = Y(out->tmDescent);
+    out->tmInternalLeading = Y(out->tmInternalLeading), out->tmExternalLeading = Y(out->tmExternalLeading);
+    out->tmAveCharWidth = X(out->tmAveCharWidth), out->tmMaxCharWidth = X(out->tmMaxCharWidth);
+  }
+  return TRUE;
+}
+
+BOOL GetCharWidth32(HDC hdc, UINT first, UINT last, LPINT out) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc || !out || last < first || last - first > 0x10000) return FALSE;
+  for (UINT c = first; c <= last; ++c) {
+    char buf[8];
+    int n = g_unichar_to_utf8(c, buf);
+    out[c - first] = (int)std::lround(RunWidth(dc, buf, n) / std::fabs(dc->ScaleX()));
+  }
+  return TRUE;
+}
+
+BOOL GetCharWidth(HDC hdc, UINT first, UINT last, LPINT out) { return GetCharWidth32(hdc, first, last, out); }
+
+int GetTextFace(HDC hdc, int count, LPTSTR out) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc) return 0;
+  Font* f = dc->st.font ? dc->st.font : StockFont(SYSTEM_FONT);
+  std::string face = f->lf.lfFaceName[0] ? f->lf.lfFaceName : quilex::SubstituteFace("", f->lf.lfPitchAndFamily);
+  if (!out) return (int)face.size() + 1;
+  if (count <= 0) return 0;
+  int n = std::min<int>((int)face.size(), count - 1);
+  std::memcpy(out, face.data(), (size_t)n);
+  out[n] = 0;
+  return n;
+}
+
+// ---- tabs -----------------------------------------------------------------------------------------------------------
+namespace {
+// Next tab stop after logical position `pos` (relative to the tab origin).
+int NextTab(DeviceContext* dc, int pos, int nTabs, const INT* stops) {
+  int every = 8 * std::max<LONG>(1, (LONG)std::lround(DeviceMetrics(dc).tmAveCharWidth / std::fabs(dc->ScaleX())));
+  if (nTabs == 1 && stops && stops[0] > 0) every = stops[0];
+  if (nTabs > 1 && stops) {
+    for (int i = 0; i < nTabs; ++i)
+      if (std::abs(stops[i]) > pos) return std::abs(stops[i]);
+    // past the last stop: continue at the last interval
+    int last = std::abs(stops[nTabs - 1]);
+    int step = nTabs > 1 ? std::max(1, last - std::abs(stops[nTabs - 2])) : every;
+    return last + ((pos - last) / step + 1) * step;
+  }
+  return (pos / every + 1) * every;
+}
+
+LONG Tabbed(DeviceContext* dc, HDC hdc, int x, int y, LPCTSTR text, int n, int nTabs, const INT* stops, int origin,
+            bool draw) {
+  int pos = x - origin;  // logical, relative to the tab origin
+  int start = 0;
+  SIZE sz{0, 0};
+  const TEXTMETRIC& tm = DeviceMetrics(dc);
+  for (int i = 0; i <= n; ++i) {
+    if (i == n || text[i] == '\t') {
+      int len = i - start;
+      if (len > 0) {
+        GetTextExtentPoint32(hdc, text + start, len, &sz);
+        if (draw) ExtTextOut(hdc, origin + pos, y, 0, nullptr, text + start, (UINT)len, nullptr);
+        pos += sz.cx;
+      }
+      if (i < n) {
+        int next = NextTab(dc, pos, nTabs, stops);
+        if (draw && dc->st.bkMode == OPAQUE) {
+          RECT r{origin + pos, y, origin + next, y + (LONG)std::lround(tm.tmHeight / std::fabs(dc->ScaleY()))};
+          ExtTextOut(hdc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+        }
+        pos = next;
+      }
+      start = i + 1;
+    }
+  }
+  LONG h = (LONG)std::lround(tm.tmHeight / std::fabs(dc->ScaleY()));
+  return MAKELONG(pos - (x - origin), h);
+}
+}  // namespace
+
+LONG TabbedTextOut(HDC hdc, int x, int y, LPCTSTR text, int count, int nTabs, const INT* stops, int origin) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc || !text || count < 0) return 0;
+  UINT align = dc->st.textAlign;
+  dc->st.textAlign = align & ~(UINT)TA_UPDATECP;
+  LONG r = Tabbed(dc, hdc, x, y, text, count, nTabs, stops, origin, true);
+  dc->st.textAlign = align;
+  return r;
+}
+
+DWORD GetTabbedTextExtent(HDC hdc, LPCTSTR text, int count, int nTabs, const INT* stops) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc || !text || count < 0) return 0;
+  return (DWORD)Tabbed(dc, hdc, 0, 0, text, count, nTabs, stops, 0, false);
+}
+
+// ---- DrawText ---------------------------------------------------------------------------------------------------------
+namespace {
+
+struct Line {
+  std::string text;
+  int ul = -1;  // byte index of the underlined (prefixed) character
+};
+
+int Width(HDC hdc, const std::string& s) {
+  SIZE sz{0, 0};
+  if (!s.empty()) GetTextExtentPoint32(hdc, s.data(), (int)s.size(), &sz);
+  return sz.cx;
+}
+
+std::string ExpandTabs(HDC hdc, DeviceContext* dc, const std::string& s, int tabLen) {
+  if (s.find('\t') == std::string::npos) return s;
+  std::string out;
+  int avg = std::max<LONG>(1, (LONG)std::lround(DeviceMetrics(dc).tmAveCharWidth / std::fabs(dc->ScaleX())));
+  int every = avg * tabLen;
+  int spaceW = std::max(1, Width(hdc, " "));
+  for (char c : s) {
+    if (c == '\t') {
+      int pos = Width(hdc, out);
+      int next = (pos / every + 1) * every;
+      do out += ' ';
+      while (Width(hdc, out) < next && (int)out.size() < 4096 && spaceW > 0);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// "&x" underlines x, "&&" is "&".
+Line StripPrefix(const std::string& s, bool keep) {
+  Line l;
+  if (keep) {
+    l.text = s;
+    return l;
+  }
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '&' && i + 1 < s.size()) {
+      ++i;
+      if (s[i] != '&' && l.ul < 0) l.ul = (int)l.text.size();
+    } else if (s[i] == '&') {
+      continue;
+    }
+    l.text += s[i];
+  }
+  return l;
+}
+
+std::string Ellipsize(HDC hdc, const std::string& s, int maxW) {
+  if (Width(hdc, s) <= maxW) return s;
+  auto starts = CharStarts(s.data(), (int)s.size());
+  for (size_t k = starts.size(); k-- > 0;) {
+    std::string t = s.substr(0, (size_t)starts[k]) + "...";
+    if (Width(hdc, t) <= maxW || k == 0) return t;
+  }
+  return "...";
+}
+
+}  // namespace
+
+int DrawTextEx(HDC hdc, LPTSTR text, int count, LPRECT rc, UINT fmt, DRAWTEXTPARAMS* params) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc || !rc || !text) return 0;
+  int n = Len(text, count);
+  std::string s(text, (size_t)n);
+  int tabLen = (fmt & DT_TABSTOP) ? (int)((fmt >> 8) & 0xFF) : 8;
+  if (params && params->iTabLength > 0) tabLen = params->iTabLength;
+  if (tabLen <= 0) tabLen = 8;
+  if (fmt & DT_TABSTOP) fmt &= ~0xFF00u;  // the high byte held the tab length
+  RECT r = *rc;
+  if (params) r.left += params->iLeftMargin, r.right -= params->iRightMargin;
+  int maxW = r.right - r.left;
+  const TEXTMETRIC& tm = DeviceMetrics(dc);
+  double sy = std::fabs(dc->ScaleY());
+  int lineH = (int)std::lround((tm.tmHeight + ((fmt & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0)) / sy);
+
+  // split into lines
+  std::vector<std::string> paras;
+  if (fmt & DT_SINGLELINE) {
+    std::string one;
+    for (char c : s) one += (c == '\r' || c == '\n') ? ' ' : c;
+    paras.push_back(one);
+  } else {
+    std::string cur;
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '\r' || s[i] == '\n') {
+        paras.push_back(cur);
+        cur.clear();
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+      } else {
+        cur += s[i];
+      }
+    }
+    paras.push_back(cur);
+  }
+  std::vector<Line> lines;
+  for (std::string& p : paras) {
+    if (fmt & DT_EXPANDTABS) p = ExpandTabs(hdc, dc, p, tabLen);
+    Line pl = StripPrefix(p, (fmt & DT_NOPREFIX) != 0);
+    if ((fmt & DT_WORDBREAK) && !(fmt & DT_SINGLELINE) && Width(hdc, pl.text) > maxW) {
+      // greedy breaking at spaces; a word wider than the line stays whole
+      std::string& t = pl.text;
+      size_t pos = 0;
+      while (pos < t.size()) {
+        size_t end = t.find(' ', pos);  // the first word is always taken
+        if (end == std::string::npos) end = t.size();
+        while (end < t.size()) {
+          size_t next = t.find(' ', end + 1);
+          if (next == std::string::npos) next = t.size();
+          if (Width(hdc, t.substr(pos, next - pos)) > maxW) break;
+          end = next;
+        }
+        Line l;
+        l.text = t.substr(pos, end - pos);
+        while (!l.text.empty() && l.text.back() == ' ') l.text.pop_back();
+        if (pl.ul >= (int)pos && pl.ul < (int)end) l.ul = pl.ul - (int)pos;
+        lines.push_back(l);
+        pos = end;
+        while (pos < t.size() && t[pos] == ' ') ++pos;
+      }
+      if (t.empty()) lines.push_back(Line{});
+    } else {
+      lines.push_back(pl);
+    }
+  }
+  if (fmt & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))
+    for (Line& l : lines) {
+      std::string e = Ellipsize(hdc, l.text, maxW);
+      if (e != l.text) {
+        l.text = e;
+        if (l.ul >= (int)e.size() - 3) l.ul = -1;
+      }
+    }
+
+  int total = lineH * (int)lines.size();
+  if (fmt & DT_CALCRECT) {
+    int w = 0;
+    for (const Line& l : lines) w = std::max(w, Width(hdc, l.text));
+    rc->right = rc->left + w + (params ? params->iLeftMargin + params->iRightMargin : 0);
+    rc->bottom = rc->top + total;
+    if (params) params->uiLengthDrawn = (UINT)n;
+    return total;
+  }
+  int y = r.top;
+  if (fmt & DT_SINGLELINE) {
+    if (fmt & DT_VCENTER) y = r.top + ((r.bottom - r.top) - lineH) / 2;
+    else if (fmt & DT_BOTTOM) y = r.bottom - lineH;
+  }
+  cairo_t* cr = dc->Target();
+  if (!cr) return 0;
+  if (!(fmt & DT_NOCLIP)) {
+    IRect d = dc->DevRect(r.left, r.top, r.right, r.bottom);
+    cairo_save(cr);
+    cairo_rectangle(cr, d.x0, d.y0, d.W(), d.H());
+    cairo_clip(cr);
+  }
+  UINT align = dc->st.textAlign;
+  dc->st.textAlign = TA_LEFT | TA_TOP;
+  for (const Line& l : lines) {
+    int w = Width(hdc, l.text);
+    int x = r.left;
+    if (fmt & DT_CENTER) x = r.left + (maxW - w) / 2;
+    else if (fmt & DT_RIGHT) x = r.right - w;
+    if (!l.text.empty()) {
+      double dx = dc->DevX(x), dy = dc->DevY(y);
+      int ulEnd = l.ul;
+      if (l.ul >= 0) {
+        auto st = CharStarts(l.text.data(), (int)l.text.size());
+        ulEnd = (int)l.text.size();
+        for (int b : st)
+          if (b > l.ul) {
+            ulEnd = b;
+            break;
+          }
+      }
+      DrawRun(dc, dx, dy, dx, dy, l.text.data(), (int)l.text.size(), dc->st.bkMode == OPAQUE, l.ul, ulEnd);
+    }
+    y += lineH;
+  }
+  dc->st.textAlign = align;
+  if (!(fmt & DT_NOCLIP)) cairo_restore(cr);
+  if (params) params->uiLengthDrawn = (UINT)n;
+  int first = r.top;
+  if (fmt & DT_SINGLELINE) first = (fmt & (DT_VCENTER | DT_BOTTOM)) ? y - lineH : r.top;
+  return (fmt & (DT_VCENTER | DT_BOTTOM)) ? (first - r.top) + total : total;
+}
+
+int DrawText(HDC hdc, LPCTSTR text, int count, LPRECT rc, UINT fmt) {
+  return DrawTextEx(hdc, const_cast<LPTSTR>(text), count, rc, fmt, nullptr);
+}
+
+// Fontconfig keeps its font sets through encoded offsets that the leak checker
+// cannot follow, so everything it allocates looks lost.  Sanitizer builds only.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILEX_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILEX_ASAN 1
+#endif
+#endif
+#ifdef QUILEX_ASAN
+extern "C" __attribute__((weak, visibility("default"), used)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+#endif

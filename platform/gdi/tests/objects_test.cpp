@@ -1,0 +1,99 @@
+// GDI objects: handles, selection, deletion, stock objects and the class wrappers.
+#include <gtest/gtest.h>
+
+#include "pixel_support.h"
+
+using gditest::Canvas;
+
+TEST(GdiObjects, StaleAndForeignHandlesAreRefused) {
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
+  EXPECT_EQ(GetObjectType(pen), (DWORD)OBJ_PEN);
+  EXPECT_TRUE(DeleteObject(pen));
+  EXPECT_EQ(GetObjectType(pen), 0u);
+  EXPECT_FALSE(DeleteObject(pen));
+  int local = 0;
+  EXPECT_EQ(GetObjectType(&local), 0u);
+  Canvas c(4, 4);
+  EXPECT_EQ(SelectObject(c.dc, pen), nullptr);
+  EXPECT_FALSE(Rectangle(reinterpret_cast<HDC>(&local), 0, 0, 2, 2));
+  // stock objects survive DeleteObject
+  HGDIOBJ black = GetStockObject(BLACK_PEN);
+  EXPECT_TRUE(DeleteObject(black));
+  EXPECT_EQ(GetObjectType(black), (DWORD)OBJ_PEN);
+}
+
+TEST(GdiObjects, DeletingASelectedObjectWaitsForItsRelease) {
+  Canvas c(8, 8);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  HGDIOBJ old = SelectObject(c.dc, red);
+  EXPECT_TRUE(DeleteObject(red));
+  EXPECT_EQ(GetObjectType(red), 0u);  // the handle is dead at once
+  RECT r{0, 0, 4, 4};
+  SelectObject(c.dc, GetStockObject(NULL_PEN));
+  Rectangle(c.dc, 0, 0, 5, 5);  // ...but the DC still paints with it
+  EXPECT_EQ(c.At(1, 1), RGB(255, 0, 0));
+  SelectObject(c.dc, old);  // released here
+  (void)r;
+  // a bitmap selected into one memory DC cannot be selected into another
+  HBITMAP bm = CreateBitmap(4, 4, 1, 32, nullptr);
+  HDC a = CreateCompatibleDC(nullptr), b = CreateCompatibleDC(nullptr);
+  EXPECT_NE(SelectObject(a, bm), nullptr);
+  EXPECT_EQ(SelectObject(b, bm), nullptr);
+  DeleteDC(a);
+  EXPECT_NE(SelectObject(b, bm), nullptr);
+  DeleteDC(b);
+  EXPECT_TRUE(DeleteObject(bm));
+}
+
+TEST(GdiObjects, GetObjectDescribesEachKind) {
+  LOGPEN lp{};
+  HPEN pen = CreatePen(PS_DASH, 0, RGB(9, 8, 7));
+  EXPECT_EQ(GetObject(pen, sizeof lp, &lp), (int)sizeof lp);
+  EXPECT_EQ(lp.lopnStyle, (UINT)PS_DASH);
+  EXPECT_EQ(lp.lopnColor, RGB(9, 8, 7));
+  LOGBRUSH lb{};
+  HBRUSH hatch = CreateHatchBrush(HS_CROSS, RGB(1, 1, 1));
+  GetObject(hatch, sizeof lb, &lb);
+  EXPECT_EQ(lb.lbStyle, (UINT)BS_HATCHED);
+  EXPECT_EQ(lb.lbHatch, (ULONG_PTR)HS_CROSS);
+  BITMAP bm{};
+  BYTE bits[4] = {0xF0, 0, 0x0F, 0};
+  HBITMAP mono = CreateBitmap(8, 2, 1, 1, bits);
+  GetObject(mono, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidth, 8);
+  EXPECT_EQ(bm.bmBitsPixel, 1);
+  EXPECT_EQ(bm.bmWidthBytes, 2);
+  BYTE back[4] = {};
+  EXPECT_EQ(GetBitmapBits(mono, 4, back), 4);
+  EXPECT_EQ(back[0], 0xF0);
+  EXPECT_EQ(back[2], 0x0F);
+  LOGFONT lf{};
+  lf.lfHeight = -20;
+  HFONT font = CreateFontIndirect(&lf);
+  LOGFONT got{};
+  GetObject(font, sizeof got, &got);
+  EXPECT_EQ(got.lfHeight, -20);
+  for (HGDIOBJ h : {(HGDIOBJ)pen, (HGDIOBJ)hatch, (HGDIOBJ)mono, (HGDIOBJ)font}) DeleteObject(h);
+  EXPECT_EQ(ExtCreatePen(PS_COSMETIC | PS_SOLID, 3, &lb, 0, nullptr), nullptr);  // cosmetic pens are 1 wide
+}
+
+TEST(GdiObjects, WrappersReturnThePreviousSelection) {
+  Canvas c(8, 8);
+  CDC dc;
+  dc.Attach(c.dc);
+  CPen red(PS_SOLID, 1, RGB(255, 0, 0));
+  CPen* old = dc.SelectObject(&red);
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ((HGDIOBJ)old->m_hObject, GetStockObject(BLACK_PEN));  // a temporary wrapper
+  CPen blue(PS_SOLID, 1, RGB(0, 0, 255));
+  EXPECT_EQ(dc.SelectObject(&blue), &red);  // the permanent one
+  EXPECT_EQ(CDC::FromHandle(c.dc), &dc);
+  dc.SelectObject(old);
+  quilex::DeleteTempGdiObjects();
+  dc.Detach();
+  // temporary DC wrappers never delete the DC
+  CDC* tmp = CDC::FromHandle(c.dc);
+  ASSERT_NE(tmp, nullptr);
+  quilex::DeleteTempGdiObjects();
+  EXPECT_EQ(GetObjectType(c.dc), (DWORD)OBJ_MEMDC);
+}

@@ -1,0 +1,84 @@
+// Printer contexts write PDF pages that a PDF reader reads back.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <platform/gdi.h>
+
+namespace {
+std::string Shell(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+std::string TempPdf(const char* name) {
+  return (std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(getpid()) + ".pdf")).string();
+}
+}  // namespace
+
+TEST(GdiPrint, PdfPagesCarryTheTextDrawn) {
+  if (Shell("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  std::string path = TempPdf("quilex-gdi-print");
+  quilex::PrinterSettings s;
+  s.output = path;
+  s.dpi = 600;
+  s.marginMM = 5;
+  CDC dc;
+  ASSERT_TRUE(dc.Attach(quilex::CreatePdfPrinterDC(s)));
+  EXPECT_TRUE(dc.IsPrinting());
+  EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSY), 600);
+  EXPECT_EQ(dc.GetDeviceCaps(TECHNOLOGY), DT_RASPRINTER);
+  EXPECT_EQ(dc.GetDeviceCaps(PHYSICALWIDTH), 4961);  // 210 mm at 600 dpi
+  EXPECT_EQ(dc.GetDeviceCaps(HORZRES), 4961 - 2 * 118);
+  CFont font;
+  font.CreatePointFont(120, "Arial", &dc);
+  ASSERT_GT(dc.StartDoc("Quilex test"), 0);
+  for (int page = 1; page <= 2; ++page) {
+    ASSERT_GT(dc.StartPage(), 0);
+    CFont* old = dc.SelectObject(&font);
+    CString line;
+    line.Format("Page %d of the report", page);
+    dc.TextOut(600, 600, line);
+    dc.Rectangle(500, 500, 4000, 1000);
+    dc.SelectObject(old);
+    ASSERT_GT(dc.EndPage(), 0);
+  }
+  ASSERT_GT(dc.EndDoc(), 0);
+  dc.DeleteDC();
+  std::string info = Shell("pdfinfo '" + path + "' 2>/dev/null");
+  size_t at = info.find("Pages:");
+  ASSERT_NE(at, std::string::npos) << info;
+  EXPECT_EQ(std::atoi(info.c_str() + at + 6), 2) << info;
+  std::string text = Shell("pdftotext -layout '" + path + "' - 2>/dev/null");
+  EXPECT_NE(text.find("Page 1 of the report"), std::string::npos) << text;
+  EXPECT_NE(text.find("Page 2 of the report"), std::string::npos) << text;
+  std::filesystem::remove(path);
+}
+
+TEST(GdiPrint, AbortedDocumentsLeaveNoFileAndCallsOutOfOrderFail) {
+  std::string path = TempPdf("quilex-gdi-abort");
+  quilex::PrinterSettings s;
+  s.output = path;
+  HDC dc = quilex::CreatePdfPrinterDC(s);
+  ASSERT_TRUE(dc);
+  EXPECT_EQ(StartPage(dc), SP_ERROR);  // no document yet
+  DOCINFO di{sizeof(DOCINFO), "x", nullptr, nullptr, 0};
+  ASSERT_GT(StartDoc(dc, &di), 0);
+  EXPECT_EQ(StartDoc(dc, &di), SP_ERROR);
+  ASSERT_GT(StartPage(dc), 0);
+  TextOut(dc, 100, 100, "gone", 4);
+  EXPECT_GT(AbortDoc(dc), 0);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  DeleteDC(dc);
+  s.dpi = 5;  // unusable settings are refused
+  EXPECT_EQ(quilex::CreatePdfPrinterDC(s), nullptr);
+}

@@ -1,0 +1,331 @@
+// Raster operations: mixes (SetROP2), ternary codes, inversion, monochrome
+// conversion, blits and DIB transfers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "pixel_support.h"
+
+using gditest::Canvas;
+
+namespace {
+
+// A busy picture to draw feedback over.
+void Scene(HDC dc) {
+  for (int i = 0; i < 8; ++i) {
+    HBRUSH b = CreateSolidBrush(RGB(30 * i, 255 - 30 * i, (i * 77) & 0xFF));
+    RECT r{i * 12, i * 7, i * 12 + 40, i * 7 + 30};
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+  }
+}
+
+void FillPixels(HDC dc, const std::vector<COLORREF>& px, int y) {
+  for (size_t i = 0; i < px.size(); ++i) SetPixel(dc, (int)i, y, px[i]);
+}
+
+uint32_t Bits(COLORREF c) { return c & 0xFFFFFF; }
+
+}  // namespace
+
+TEST(GdiRaster, XorDrawingTwiceRestoresThePicture) {
+  Canvas c(120, 90);
+  Scene(c.dc);
+  const std::string before = c.Snapshot();
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+  HPEN dashed = CreatePen(PS_DOT, 1, RGB(255, 255, 255));
+  SelectObject(c.dc, GetStockObject(NULL_BRUSH));
+  RECT inv{5, 5, 70, 40};
+  std::vector<std::function<void()>> draws = {
+      [&] {
+        SetROP2(c.dc, R2_XORPEN);
+        SelectObject(c.dc, pen);
+        MoveToEx(c.dc, 0, 0, nullptr);
+        LineTo(c.dc, 119, 89);
+        Rectangle(c.dc, 10, 10, 100, 70);
+        Ellipse(c.dc, 20, 5, 90, 80);
+      },
+      [&] {
+        SetROP2(c.dc, R2_NOTXORPEN);
+        SelectObject(c.dc, dashed);
+        SetBkMode(c.dc, TRANSPARENT);
+        MoveToEx(c.dc, 3, 80, nullptr);
+        LineTo(c.dc, 110, 3);
+        SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
+        POINT tri[3] = {{60, 10}, {110, 80}, {10, 80}};
+        Polygon(c.dc, tri, 3);
+        SelectObject(c.dc, GetStockObject(NULL_BRUSH));
+      },
+      [&] { InvertRect(c.dc, &inv); },
+      [&] { DrawFocusRect(c.dc, &inv); },
+      [&] {
+        SelectObject(c.dc, GetStockObject(GRAY_BRUSH));
+        PatBlt(c.dc, 30, 20, 50, 40, PATINVERT);
+        PatBlt(c.dc, 0, 0, 60, 60, DSTINVERT);
+      },
+  };
+  for (size_t i = 0; i < draws.size(); ++i) {
+    draws[i]();
+    EXPECT_NE(c.Snapshot(), before) << "case " << i << " drew nothing";
+    draws[i]();
+    EXPECT_EQ(c.Snapshot(), before) << "case " << i << " did not restore";
+  }
+  SetROP2(c.dc, R2_COPYPEN);
+  SelectObject(c.dc, GetStockObject(BLACK_PEN));
+  DeleteObject(pen);
+  DeleteObject(dashed);
+}
+
+TEST(GdiRaster, DragRectangleMovesAndErasesItsOutline) {
+  Canvas c(100, 80);
+  Scene(c.dc);
+  const std::string before = c.Snapshot();
+  CDC dc;
+  dc.Attach(c.dc);
+  RECT a{10, 10, 60, 50}, b{20, 15, 70, 60};
+  SIZE s{3, 3};
+  dc.DrawDragRect(&a, s, nullptr, s);
+  dc.DrawDragRect(&b, s, &a, s);  // move
+  dc.DrawDragRect(nullptr, s, &b, s);  // erase
+  dc.Detach();
+  EXPECT_EQ(c.Snapshot(), before);
+}
+
+TEST(GdiRaster, BinaryMixesOnAPixelTable) {
+  const COLORREF pen = RGB(0xF0, 0x3C, 0xA5);
+  const std::vector<COLORREF> dst = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0x0F, 0xC3, 0x5A), RGB(0x12, 0x34, 0x56)};
+  struct Case {
+    int rop;
+    uint32_t (*f)(uint32_t p, uint32_t d);
+  };
+  const Case cases[] = {
+      {R2_BLACK, [](uint32_t, uint32_t) { return 0u; }},
+      {R2_NOTMERGEPEN, [](uint32_t p, uint32_t d) { return ~(p | d); }},
+      {R2_MASKNOTPEN, [](uint32_t p, uint32_t d) { return d & ~p; }},
+      {R2_NOTCOPYPEN, [](uint32_t p, uint32_t) { return ~p; }},
+      {R2_MASKPENNOT, [](uint32_t p, uint32_t d) { return p & ~d; }},
+      {R2_NOT, [](uint32_t, uint32_t d) { return ~d; }},
+      {R2_XORPEN, [](uint32_t p, uint32_t d) { return p ^ d; }},
+      {R2_NOTMASKPEN, [](uint32_t p, uint32_t d) { return ~(p & d); }},
+      {R2_MASKPEN, [](uint32_t p, uint32_t d) { return p & d; }},
+      {R2_NOTXORPEN, [](uint32_t p, uint32_t d) { return ~(p ^ d); }},
+      {R2_NOP, [](uint32_t, uint32_t d) { return d; }},
+      {R2_MERGENOTPEN, [](uint32_t p, uint32_t d) { return d | ~p; }},
+      {R2_COPYPEN, [](uint32_t p, uint32_t) { return p; }},
+      {R2_MERGEPENNOT, [](uint32_t p, uint32_t d) { return p | ~d; }},
+      {R2_MERGEPEN, [](uint32_t p, uint32_t d) { return p | d; }},
+      {R2_WHITE, [](uint32_t, uint32_t) { return 0xFFFFFFu; }},
+  };
+  for (const Case& k : cases) {
+    Canvas c(4, 1);
+    FillPixels(c.dc, dst, 0);
+    HPEN p = CreatePen(PS_SOLID, 1, pen);
+    HGDIOBJ old = SelectObject(c.dc, p);
+    SetROP2(c.dc, k.rop);
+    MoveToEx(c.dc, 0, 0, nullptr);
+    LineTo(c.dc, 4, 0);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(Bits(c.At(i, 0)), k.f(pen, dst[i]) & 0xFFFFFF) << "R2 code " << k.rop << " pixel " << i;
+    SelectObject(c.dc, old);
+    DeleteObject(p);
+  }
+}
+
+TEST(GdiRaster, TernaryCodesOnAPixelTable) {
+  const COLORREF pat = RGB(0xCC, 0x0F, 0x55);
+  const std::vector<COLORREF> src = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0xF0, 0x33, 0x99), RGB(0x0F, 0xAA, 0x66)};
+  const std::vector<COLORREF> dst = {RGB(255, 255, 255), RGB(0x12, 0x34, 0x56), RGB(0, 0, 0), RGB(0x5A, 0xA5, 0x3C)};
+  struct Case {
+    DWORD rop;
+    uint32_t (*f)(uint32_t p, uint32_t s, uint32_t d);
+  };
+  const Case cases[] = {
+      {SRCCOPY, [](uint32_t, uint32_t s, uint32_t) { return s; }},
+      {SRCPAINT, [](uint32_t, uint32_t s, uint32_t d) { return s | d; }},
+      {SRCAND, [](uint32_t, uint32_t s, uint32_t d) { return s & d; }},
+      {SRCINVERT, [](uint32_t, uint32_t s, uint32_t d) { return s ^ d; }},
+      {SRCERASE, [](uint32_t, uint32_t s, uint32_t d) { return s & ~d; }},
+      {NOTSRCCOPY, [](uint32_t, uint32_t s, uint32_t) { return ~s; }},
+      {NOTSRCERASE, [](uint32_t, uint32_t s, uint32_t d) { return ~(s | d); }},
+      {MERGECOPY, [](uint32_t p, uint32_t s, uint32_t) { return p & s; }},
+      {MERGEPAINT, [](uint32_t, uint32_t s, uint32_t d) { return ~s | d; }},
+      {PATCOPY, [](uint32_t p, uint32_t, uint32_t) { return p; }},
+      {PATPAINT, [](uint32_t p, uint32_t s, uint32_t d) { return p | ~s | d; }},
+      {PATINVERT, [](uint32_t p, uint32_t, uint32_t d) { return p ^ d; }},
+      {DSTINVERT, [](uint32_t, uint32_t, uint32_t d) { return ~d; }},
+      {BLACKNESS, [](uint32_t, uint32_t, uint32_t) { return 0u; }},
+      {WHITENESS, [](uint32_t, uint32_t, uint32_t) { return 0xFFFFFFu; }},
+      {0x00220326, [](uint32_t, uint32_t s, uint32_t d) { return d & ~s; }},                // DSna
+      {0x00B8074A, [](uint32_t p, uint32_t s, uint32_t d) { return ((d ^ p) & s) ^ p; }},   // PSDPxax
+      {0x00E20746, [](uint32_t p, uint32_t s, uint32_t d) { return ((p ^ d) & s) ^ d; }},   // DSPDxax
+  };
+  Canvas source(4, 1);
+  FillPixels(source.dc, src, 0);
+  for (const Case& k : cases) {
+    Canvas c(4, 1);
+    FillPixels(c.dc, dst, 0);
+    HBRUSH b = CreateSolidBrush(pat);
+    HGDIOBJ old = SelectObject(c.dc, b);
+    BitBlt(c.dc, 0, 0, 4, 1, source.dc, 0, 0, k.rop);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(Bits(c.At(i, 0)), k.f(pat, src[i], dst[i]) & 0xFFFFFF)
+          << std::hex << "rop " << k.rop << " pixel " << i;
+    SelectObject(c.dc, old);
+    DeleteObject(b);
+  }
+}
+
+TEST(GdiRaster, ColourToMonochromeGoesByTheSourceBackgroundColour) {
+  const COLORREF key = RGB(255, 0, 255);
+  Canvas c(4, 1);
+  FillPixels(c.dc, {key, RGB(0, 0, 0), key, RGB(255, 255, 255)}, 0);
+  HDC mono = CreateCompatibleDC(c.dc);
+  HBITMAP mask = CreateBitmap(4, 1, 1, 1, nullptr);
+  HGDIOBJ old = SelectObject(mono, mask);
+  SetBkColor(c.dc, key);
+  BitBlt(mono, 0, 0, 4, 1, c.dc, 0, 0, SRCCOPY);
+  // pixels of the background colour become 1 (white), all others 0
+  EXPECT_EQ(Bits(GetPixel(mono, 0, 0)), 0xFFFFFFu);
+  EXPECT_EQ(Bits(GetPixel(mono, 1, 0)), 0u);
+  EXPECT_EQ(Bits(GetPixel(mono, 2, 0)), 0xFFFFFFu);
+  EXPECT_EQ(Bits(GetPixel(mono, 3, 0)), 0u);
+  // monochrome to colour: 0 takes the text colour, 1 the background colour
+  Canvas out(4, 1);
+  SetTextColor(out.dc, RGB(10, 20, 30));
+  SetBkColor(out.dc, RGB(200, 100, 50));
+  BitBlt(out.dc, 0, 0, 4, 1, mono, 0, 0, SRCCOPY);
+  EXPECT_EQ(out.At(0, 0), RGB(200, 100, 50));
+  EXPECT_EQ(out.At(1, 0), RGB(10, 20, 30));
+  // a compatible bitmap of a memory DC with its mono default bitmap is monochrome
+  HDC fresh = CreateCompatibleDC(nullptr);
+  HBITMAP compat = CreateCompatibleBitmap(fresh, 8, 8);
+  BITMAP bm{};
+  GetObject(compat, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmBitsPixel, 1);
+  DeleteObject(compat);
+  DeleteDC(fresh);
+  SelectObject(mono, old);
+  DeleteObject(mask);
+  DeleteDC(mono);
+}
+
+TEST(GdiRaster, TransparentBlitWithAMaskKeepsTheBackground) {
+  // the sprite: magenta key around a blue square
+  const COLORREF key = RGB(255, 0, 255), blue = RGB(0, 0, 255), back = RGB(0, 160, 0);
+  Canvas sprite(6, 6, key);
+  RECT sq{2, 2, 4, 4};
+  HBRUSH b = CreateSolidBrush(blue);
+  FillRect(sprite.dc, &sq, b);
+  DeleteObject(b);
+  HDC maskDc = CreateCompatibleDC(nullptr);
+  HBITMAP mask = CreateBitmap(6, 6, 1, 1, nullptr);
+  HGDIOBJ oldMask = SelectObject(maskDc, mask);
+  SetBkColor(sprite.dc, key);
+  BitBlt(maskDc, 0, 0, 6, 6, sprite.dc, 0, 0, SRCCOPY);
+  // key pixels of the sprite to black, then the classic AND / OR pair
+  SetBkColor(sprite.dc, RGB(0, 0, 0));
+  SetTextColor(sprite.dc, RGB(255, 255, 255));
+  BitBlt(sprite.dc, 0, 0, 6, 6, maskDc, 0, 0, SRCAND);
+  Canvas target(6, 6, back);
+  SetBkColor(target.dc, RGB(255, 255, 255));
+  SetTextColor(target.dc, RGB(0, 0, 0));
+  BitBlt(target.dc, 0, 0, 6, 6, maskDc, 0, 0, SRCAND);
+  BitBlt(target.dc, 0, 0, 6, 6, sprite.dc, 0, 0, SRCPAINT);
+  EXPECT_EQ(target.At(0, 0), back);
+  EXPECT_EQ(target.At(5, 5), back);
+  EXPECT_EQ(target.At(2, 2), blue);
+  EXPECT_EQ(target.At(3, 3), blue);
+  // MaskBlt does the same in one call: sprite where the mask is 0, destination where 1
+  Canvas t2(6, 6, back);
+  Canvas sprite2(6, 6, key);
+  b = CreateSolidBrush(blue);
+  FillRect(sprite2.dc, &sq, b);
+  DeleteObject(b);
+  MaskBlt(t2.dc, 0, 0, 6, 6, sprite2.dc, 0, 0, mask, 0, 0, MAKEROP4(0x00AA0029u /* D */, SRCCOPY));
+  EXPECT_EQ(t2.At(0, 0), back);
+  EXPECT_EQ(t2.At(2, 3), blue);
+  SelectObject(maskDc, oldMask);
+  DeleteObject(mask);
+  DeleteDC(maskDc);
+}
+
+TEST(GdiRaster, StretchBltTakesNearestPixelsAndMirrors) {
+  Canvas src(2, 2);
+  FillPixels(src.dc, {RGB(255, 0, 0), RGB(0, 255, 0)}, 0);
+  FillPixels(src.dc, {RGB(0, 0, 255), RGB(0, 0, 0)}, 1);
+  Canvas dst(8, 8);
+  StretchBlt(dst.dc, 0, 0, 8, 8, src.dc, 0, 0, 2, 2, SRCCOPY);
+  EXPECT_EQ(dst.At(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(dst.At(3, 3), RGB(255, 0, 0));
+  EXPECT_EQ(dst.At(4, 3), RGB(0, 255, 0));
+  EXPECT_EQ(dst.At(7, 7), RGB(0, 0, 0));
+  Canvas mir(4, 4);
+  StretchBlt(mir.dc, 4, 0, -4, 4, src.dc, 0, 0, 2, 2, SRCCOPY);  // mirrored horizontally
+  EXPECT_EQ(mir.At(0, 0), RGB(0, 255, 0));
+  EXPECT_EQ(mir.At(3, 0), RGB(255, 0, 0));
+  // overlapping copy inside one surface (scrolling)
+  Canvas s(6, 1);
+  FillPixels(s.dc, {RGB(1, 1, 1), RGB(2, 2, 2), RGB(3, 3, 3), RGB(4, 4, 4), RGB(5, 5, 5), RGB(6, 6, 6)}, 0);
+  BitBlt(s.dc, 1, 0, 5, 1, s.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(s.At(1, 0), RGB(1, 1, 1));
+  EXPECT_EQ(s.At(5, 0), RGB(5, 5, 5));
+}
+
+TEST(GdiRaster, DibsRoundTripThroughBitmapsAndSections) {
+  // a 3x2 bottom-up 24-bit DIB: rows are padded to 4 bytes
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = 3;
+  bi.bmiHeader.biHeight = 2;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  uint8_t bits[2][12] = {{0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0},          // bottom row: red green blue
+                         {0, 0, 0, 255, 255, 255, 128, 128, 128, 0, 0, 0}};  // top row: black white grey
+  Canvas c(3, 2);
+  EXPECT_EQ(StretchDIBits(c.dc, 0, 0, 3, 2, 0, 0, 3, 2, bits, &bi, DIB_RGB_COLORS, SRCCOPY), 2);
+  EXPECT_EQ(c.At(0, 1), RGB(255, 0, 0));
+  EXPECT_EQ(c.At(2, 1), RGB(0, 0, 255));
+  EXPECT_EQ(c.At(1, 0), RGB(255, 255, 255));
+  uint8_t back[2][12] = {};
+  EXPECT_EQ(GetDIBits(c.dc, c.bitmap, 0, 2, back, &bi, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(std::memcmp(back, bits, sizeof bits), 0);
+  // an 8-bit top-down DIB section: the caller's bits and drawing stay in step
+  struct {
+    BITMAPINFOHEADER h;
+    RGBQUAD colors[256];
+  } info{};
+  info.h.biSize = sizeof(BITMAPINFOHEADER);
+  info.h.biWidth = 4;
+  info.h.biHeight = -2;
+  info.h.biPlanes = 1;
+  info.h.biBitCount = 8;
+  info.h.biClrUsed = 2;
+  info.colors[0] = {0, 0, 0, 0};
+  info.colors[1] = {0, 255, 0, 0};  // green
+  void* pv = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &pv, nullptr, 0);
+  ASSERT_TRUE(dib && pv);
+  static_cast<uint8_t*>(pv)[1] = 1;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, dib);
+  EXPECT_EQ(GetPixel(dc, 1, 0), RGB(0, 255, 0));
+  SetPixel(dc, 3, 1, RGB(0, 250, 0));  // nearest table colour
+  EXPECT_EQ(static_cast<uint8_t*>(pv)[4 + 3], 1);
+  DIBSECTION ds{};
+  EXPECT_EQ(GetObject(dib, sizeof ds, &ds), (int)sizeof ds);
+  EXPECT_EQ(ds.dsBm.bmBits, pv);
+  EXPECT_EQ(ds.dsBmih.biBitCount, 8);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(dib);
+  // malformed headers are refused
+  BITMAPINFO badInfo = bi;
+  badInfo.bmiHeader.biBitCount = 7;
+  EXPECT_EQ(StretchDIBits(c.dc, 0, 0, 3, 2, 0, 0, 3, 2, bits, &badInfo, DIB_RGB_COLORS, SRCCOPY), 0);
+  badInfo = bi;
+  badInfo.bmiHeader.biWidth = 1 << 20;
+  badInfo.bmiHeader.biHeight = 1 << 20;
+  EXPECT_EQ(CreateDIBSection(nullptr, &badInfo, DIB_RGB_COLORS, &pv, nullptr, 0), nullptr);
+}

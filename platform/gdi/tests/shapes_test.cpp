@@ -1,0 +1,281 @@
+// Lines, shapes, brushes and frames: exact pixel rules, and reference images
+// of each primitive family.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "pixel_support.h"
+
+using gditest::Canvas;
+using gditest::MatchesReference;
+
+namespace {
+const COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0);
+
+// Row of a canvas as a string: '#' black, 'r' red, '.' white, '?' other.
+std::string Row(const Canvas& c, int y, int x0, int x1) {
+  std::string s;
+  for (int x = x0; x < x1; ++x) {
+    COLORREF p = c.At(x, y);
+    s += p == kBlack ? '#' : p == kRed ? 'r' : p == kWhite ? '.' : '?';
+  }
+  return s;
+}
+}  // namespace
+
+TEST(GdiPixelRules, RectangleOutlineAndFillExcludeRightAndBottom) {
+  Canvas c(12, 12);
+  HBRUSH red = CreateSolidBrush(kRed);
+  HGDIOBJ oldBrush = SelectObject(c.dc, red);
+  Rectangle(c.dc, 2, 2, 7, 6);  // black 1-px stock pen
+  EXPECT_EQ(Row(c, 1, 0, 9), ".........");
+  EXPECT_EQ(Row(c, 2, 0, 9), "..#####..");
+  EXPECT_EQ(Row(c, 3, 0, 9), "..#rrr#..");
+  EXPECT_EQ(Row(c, 5, 0, 9), "..#####..");
+  EXPECT_EQ(Row(c, 6, 0, 9), ".........");
+  // without a pen the fill loses its right column and bottom row
+  Canvas d(12, 12);
+  SelectObject(d.dc, red);
+  SelectObject(d.dc, GetStockObject(NULL_PEN));
+  Rectangle(d.dc, 2, 2, 7, 6);
+  EXPECT_EQ(Row(d, 2, 0, 9), "..rrrr...");
+  EXPECT_EQ(Row(d, 4, 0, 9), "..rrrr...");
+  EXPECT_EQ(Row(d, 5, 0, 9), ".........");
+  SelectObject(c.dc, oldBrush);
+  DeleteObject(red);
+}
+
+TEST(GdiPixelRules, LinesLeaveOutTheirLastPixelAndFillRectIsExclusive) {
+  Canvas c(12, 6);
+  MoveToEx(c.dc, 1, 1, nullptr);
+  LineTo(c.dc, 6, 1);
+  EXPECT_EQ(Row(c, 1, 0, 8), ".#####..");
+  POINT cur;
+  GetCurrentPositionEx(c.dc, &cur);
+  EXPECT_EQ(cur.x, 6);
+  // a polyline joins without gaps and leaves out only its final pixel
+  POINT pts[3] = {{1, 3}, {4, 3}, {4, 5}};
+  Polyline(c.dc, pts, 3);
+  EXPECT_EQ(Row(c, 3, 0, 6), ".####.");
+  EXPECT_EQ(Row(c, 4, 0, 6), "....#.");
+  EXPECT_EQ(Row(c, 5, 0, 6), "......");
+  RECT r{8, 1, 10, 3};
+  FillRect(c.dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
+  EXPECT_EQ(Row(c, 1, 7, 11), ".##.");
+  EXPECT_EQ(Row(c, 3, 7, 11), "....");
+}
+
+TEST(GdiPixelRules, DiagonalLinesStepOnePixelPerRow) {
+  Canvas c(10, 10);
+  MoveToEx(c.dc, 0, 0, nullptr);
+  LineTo(c.dc, 8, 4);
+  int count = 0;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) count += c.At(x, y) == kBlack;
+  EXPECT_EQ(count, 8);  // x-major: one pixel per column, the end left out
+  EXPECT_EQ(c.At(0, 0), kBlack);
+  EXPECT_EQ(c.At(8, 4), kWhite);
+}
+
+TEST(GdiPixelRules, MappingModesScaleCoordinatesAndPens) {
+  Canvas c(40, 40);
+  SetMapMode(c.dc, MM_ANISOTROPIC);
+  SetWindowExtEx(c.dc, 100, 100, nullptr);
+  SetViewportExtEx(c.dc, 20, 20, nullptr);
+  SetViewportOrgEx(c.dc, 10, 10, nullptr);
+  POINT p[2] = {{0, 0}, {50, 100}};
+  LPtoDP(c.dc, p, 2);
+  EXPECT_EQ(p[0].x, 10);
+  EXPECT_EQ(p[1].x, 20);
+  EXPECT_EQ(p[1].y, 30);
+  DPtoLP(c.dc, p, 2);
+  EXPECT_EQ(p[1].x, 50);
+  EXPECT_EQ(p[1].y, 100);
+  HBRUSH red = CreateSolidBrush(kRed);
+  SelectObject(c.dc, red);
+  SelectObject(c.dc, GetStockObject(NULL_PEN));
+  Rectangle(c.dc, 0, 0, 50, 50);  // device 10..20
+  EXPECT_EQ(c.At(10, 10), kRed);
+  EXPECT_EQ(c.At(18, 18), kRed);
+  EXPECT_EQ(c.At(20, 10), kWhite);
+  // isotropic keeps one scale for both axes
+  SetMapMode(c.dc, MM_ISOTROPIC);
+  SetWindowExtEx(c.dc, 100, 100, nullptr);
+  SetViewportExtEx(c.dc, 40, 20, nullptr);
+  SIZE vp;
+  GetViewportExtEx(c.dc, &vp);
+  EXPECT_EQ(vp.cx, 20);
+  EXPECT_EQ(vp.cy, 20);
+  SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(red);
+}
+
+// ---- reference images --------------------------------------------------------------------------------
+TEST(GdiReference, Lines) {
+  Canvas c(320, 200);
+  // a fan of one-pixel lines in every direction
+  for (int i = 0; i < 16; ++i) {
+    double a = i * 2 * M_PI / 16;
+    MoveToEx(c.dc, 50, 50, nullptr);
+    LineTo(c.dc, 50 + (int)std::lround(45 * std::cos(a)), 50 + (int)std::lround(45 * std::sin(a)));
+  }
+  // cosmetic styles, opaque background then transparent
+  int styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT};
+  SetBkColor(c.dc, RGB(255, 255, 0));
+  for (int i = 0; i < 5; ++i) {
+    HPEN p = CreatePen(styles[i], 1, RGB(0, 0, 200));
+    HGDIOBJ old = SelectObject(c.dc, p);
+    SetBkMode(c.dc, OPAQUE);
+    MoveToEx(c.dc, 110, 8 + i * 8, nullptr);
+    LineTo(c.dc, 200, 8 + i * 8);
+    SetBkMode(c.dc, TRANSPARENT);
+    MoveToEx(c.dc, 210, 8 + i * 8, nullptr);
+    LineTo(c.dc, 310, 16 + i * 8);
+    SelectObject(c.dc, old);
+    DeleteObject(p);
+  }
+  // a user style and PS_ALTERNATE through ExtCreatePen
+  LOGBRUSH lb{BS_SOLID, RGB(0, 128, 0), 0};
+  DWORD user[] = {4, 2, 1, 2};
+  HPEN us = ExtCreatePen(PS_COSMETIC | PS_USERSTYLE, 1, &lb, 4, user);
+  HGDIOBJ old = SelectObject(c.dc, us);
+  MoveToEx(c.dc, 110, 52, nullptr);
+  LineTo(c.dc, 300, 52);
+  SelectObject(c.dc, old);
+  DeleteObject(us);
+  HPEN alt = ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &lb, 0, nullptr);
+  old = SelectObject(c.dc, alt);
+  MoveToEx(c.dc, 110, 58, nullptr);
+  LineTo(c.dc, 300, 58);
+  SelectObject(c.dc, old);
+  DeleteObject(alt);
+  // geometric pens: caps, joins and dashes
+  int caps[] = {PS_ENDCAP_ROUND, PS_ENDCAP_SQUARE, PS_ENDCAP_FLAT};
+  int joins[] = {PS_JOIN_ROUND, PS_JOIN_BEVEL, PS_JOIN_MITER};
+  for (int i = 0; i < 3; ++i) {
+    LOGBRUSH g{BS_SOLID, RGB(200, 0, 0), 0};
+    HPEN p = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | caps[i] | joins[i], 7, &g, 0, nullptr);
+    old = SelectObject(c.dc, p);
+    POINT pts[3] = {{20 + i * 100, 110}, {60 + i * 100, 110}, {40 + i * 100, 140}};
+    Polyline(c.dc, pts, 3);
+    SelectObject(c.dc, old);
+    DeleteObject(p);
+  }
+  LOGBRUSH g{BS_SOLID, RGB(0, 0, 0), 0};
+  DWORD dash[] = {6, 3};
+  HPEN gp = ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, 3, &g, 2, dash);
+  old = SelectObject(c.dc, gp);
+  MoveToEx(c.dc, 10, 170, nullptr);
+  LineTo(c.dc, 310, 170);
+  SelectObject(c.dc, old);
+  DeleteObject(gp);
+  HPEN wide = CreatePen(PS_SOLID, 4, RGB(0, 0, 255));
+  old = SelectObject(c.dc, wide);
+  MoveToEx(c.dc, 10, 188, nullptr);
+  LineTo(c.dc, 310, 180);
+  SelectObject(c.dc, old);
+  DeleteObject(wide);
+  EXPECT_TRUE(MatchesReference(c.Surface(), "lines"));
+}
+
+TEST(GdiReference, ShapesAndBrushes) {
+  Canvas c(360, 240);
+  HBRUSH fill = CreateSolidBrush(RGB(120, 180, 255));
+  HGDIOBJ oldBrush = SelectObject(c.dc, fill);
+  Rectangle(c.dc, 10, 10, 60, 50);
+  RoundRect(c.dc, 70, 10, 130, 50, 16, 16);
+  Ellipse(c.dc, 140, 10, 200, 50);
+  Pie(c.dc, 210, 10, 260, 60, 260, 35, 235, 10);
+  Chord(c.dc, 270, 10, 320, 60, 320, 35, 270, 35);
+  Arc(c.dc, 325, 10, 355, 40, 355, 25, 340, 40);
+  // polygons: a star under both fill modes, and two squares in one PolyPolygon
+  POINT star[5] = {{40, 70}, {60, 130}, {10, 90}, {70, 90}, {20, 130}};
+  SetPolyFillMode(c.dc, ALTERNATE);
+  Polygon(c.dc, star, 5);
+  for (POINT& p : star) p.x += 80;
+  SetPolyFillMode(c.dc, WINDING);
+  Polygon(c.dc, star, 5);
+  POINT squares[8] = {{170, 70}, {230, 70}, {230, 130}, {170, 130}, {185, 85}, {215, 85}, {215, 115}, {185, 115}};
+  INT counts[2] = {4, 4};
+  SetPolyFillMode(c.dc, ALTERNATE);
+  PolyPolygon(c.dc, squares, counts, 2);
+  // hatch brushes, opaque and transparent
+  SetBkColor(c.dc, RGB(255, 255, 180));
+  for (int h = HS_HORIZONTAL; h <= HS_DIAGCROSS; ++h) {
+    HBRUSH hb = CreateHatchBrush(h, RGB(0, 100, 0));
+    SelectObject(c.dc, hb);
+    SetBkMode(c.dc, OPAQUE);
+    Rectangle(c.dc, 10 + h * 55, 145, 60 + h * 55, 175);
+    SetBkMode(c.dc, TRANSPARENT);
+    Ellipse(c.dc, 10 + h * 55, 180, 60 + h * 55, 210);
+    SelectObject(c.dc, fill);
+    DeleteObject(hb);
+  }
+  // 8x8 monochrome pattern (checker), coloured by text and background colours, with a brush origin
+  BYTE rows[16];
+  for (int i = 0; i < 8; ++i) rows[2 * i] = (i & 1) ? 0xAA : 0x55, rows[2 * i + 1] = 0;
+  HBITMAP pat = CreateBitmap(8, 8, 1, 1, rows);
+  HBRUSH pb = CreatePatternBrush(pat);
+  SetTextColor(c.dc, RGB(0, 0, 160));
+  SetBkColor(c.dc, RGB(255, 200, 0));
+  RECT r1{250, 70, 300, 100}, r2{250, 100, 300, 130};
+  FillRect(c.dc, &r1, pb);
+  SetBrushOrgEx(c.dc, 1, 0, nullptr);
+  FillRect(c.dc, &r2, pb);
+  SetBrushOrgEx(c.dc, 0, 0, nullptr);
+  // PS_INSIDEFRAME keeps a wide outline inside the box
+  HPEN inside = CreatePen(PS_INSIDEFRAME, 6, RGB(160, 0, 0));
+  HGDIOBJ oldPen = SelectObject(c.dc, inside);
+  SelectObject(c.dc, GetStockObject(NULL_BRUSH));
+  Rectangle(c.dc, 310, 70, 350, 130);
+  SelectObject(c.dc, oldPen);
+  DeleteObject(inside);
+  SelectObject(c.dc, oldBrush);
+  DeleteObject(fill);
+  DeleteObject(pb);
+  DeleteObject(pat);
+  EXPECT_TRUE(MatchesReference(c.Surface(), "shapes"));
+}
+
+TEST(GdiReference, EdgesAndFrameControls) {
+  Canvas c(300, 160, RGB(212, 208, 200));
+  UINT edges[] = {EDGE_RAISED, EDGE_SUNKEN, EDGE_ETCHED, EDGE_BUMP, BDR_SUNKENOUTER, BDR_RAISEDINNER};
+  for (int i = 0; i < 6; ++i) {
+    RECT r{10 + i * 48, 10, 50 + i * 48, 40};
+    DrawEdge(c.dc, &r, edges[i], BF_RECT);
+  }
+  RECT adj{10, 50, 60, 80};
+  DrawEdge(c.dc, &adj, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  FillRect(c.dc, &adj, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  RECT flat{70, 50, 120, 80};
+  DrawEdge(c.dc, &flat, EDGE_SUNKEN, BF_RECT | BF_FLAT);
+  RECT mono{130, 50, 180, 80};
+  DrawEdge(c.dc, &mono, EDGE_RAISED, BF_RECT | BF_MONO | BF_MIDDLE);
+  UINT captions[] = {DFCS_CAPTIONCLOSE, DFCS_CAPTIONMIN, DFCS_CAPTIONMAX, DFCS_CAPTIONRESTORE, DFCS_CAPTIONHELP};
+  for (int i = 0; i < 5; ++i) {
+    RECT r{10 + i * 20, 90, 28 + i * 20, 106};
+    DrawFrameControl(c.dc, &r, DFC_CAPTION, captions[i]);
+    RECT p{10 + i * 20, 110, 28 + i * 20, 126};
+    DrawFrameControl(c.dc, &p, DFC_CAPTION, captions[i] | (i % 2 ? DFCS_PUSHED : DFCS_INACTIVE));
+  }
+  UINT scrolls[] = {DFCS_SCROLLUP, DFCS_SCROLLDOWN, DFCS_SCROLLLEFT, DFCS_SCROLLRIGHT, DFCS_SCROLLSIZEGRIP};
+  for (int i = 0; i < 5; ++i) {
+    RECT r{120 + i * 20, 90, 136 + i * 20, 106};
+    DrawFrameControl(c.dc, &r, DFC_SCROLL, scrolls[i]);
+    RECT p{120 + i * 20, 110, 136 + i * 20, 126};
+    DrawFrameControl(c.dc, &p, DFC_SCROLL, scrolls[i] | DFCS_INACTIVE);
+  }
+  RECT b1{230, 90, 290, 110}, b2{230, 115, 290, 135}, ck{230, 140, 243, 153}, rd{250, 140, 263, 153};
+  DrawFrameControl(c.dc, &b1, DFC_BUTTON, DFCS_BUTTONPUSH);
+  DrawFrameControl(c.dc, &b2, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED);
+  DrawFrameControl(c.dc, &ck, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED);
+  DrawFrameControl(c.dc, &rd, DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED);
+  CDC dc;
+  dc.Attach(c.dc);
+  dc.Draw3dRect(10, 135, 40, 20, RGB(255, 255, 255), RGB(128, 128, 128));
+  dc.FillSolidRect(60, 135, 40, 20, RGB(10, 36, 106));
+  RECT focus{110, 135, 170, 155};
+  dc.DrawFocusRect(&focus);
+  dc.Detach();
+  EXPECT_TRUE(MatchesReference(c.Surface(), "frames"));
+}

@@ -1,0 +1,221 @@
+// Fonts and text: substitute faces, metrics, extents, DrawText and a reference image.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "pixel_support.h"
+
+using gditest::Canvas;
+using gditest::MatchesReference;
+
+namespace {
+HFONT Font(const char* face, int height, int weight = FW_NORMAL, int escapement = 0, bool italic = false,
+           bool underline = false, bool strike = false) {
+  LOGFONT lf{};
+  lf.lfHeight = height;
+  lf.lfWeight = weight;
+  lf.lfEscapement = lf.lfOrientation = escapement;
+  lf.lfItalic = italic;
+  lf.lfUnderline = underline;
+  lf.lfStrikeOut = strike;
+  std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+  return CreateFontIndirect(&lf);
+}
+}  // namespace
+
+TEST(GdiText, FaceNamesMapToTheBundledFaces) {
+  struct Case {
+    const char* face;
+    BYTE family;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"Arial", 0, "Liberation Sans"},         {"arial", 0, "Liberation Sans"},
+      {"Times New Roman", 0, "Liberation Serif"}, {"Courier New", 0, "Liberation Mono"},
+      {"MS Sans Serif", 0, "Liberation Sans"}, {"MS Shell Dlg", 0, "Liberation Sans"},
+      {"Tahoma", 0, "DejaVu Sans"},            {"verdana", 0, "DejaVu Sans"},
+      {"System", 0, "DejaVu Sans"},            {"Marlett", 0, "DejaVu Sans"},
+      {"Unknown Face", FF_ROMAN, "DejaVu Serif"}, {"", FIXED_PITCH | FF_DONTCARE, "DejaVu Sans Mono"},
+      {"", FF_SWISS, "DejaVu Sans"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(quilex::SubstituteFace(c.face, c.family), c.expect) << c.face;
+}
+
+TEST(GdiText, MetricsFollowTheHeightRules) {
+  Canvas c(10, 10);
+  // negative height: character (em) height in pixels
+  HFONT arial = Font("Arial", -13);
+  SelectObject(c.dc, arial);
+  TEXTMETRIC tm{};
+  ASSERT_TRUE(GetTextMetrics(c.dc, &tm));
+  EXPECT_EQ(tm.tmAscent, 12);
+  EXPECT_EQ(tm.tmDescent, 3);
+  EXPECT_EQ(tm.tmHeight, 15);
+  EXPECT_EQ(tm.tmInternalLeading, 2);
+  EXPECT_GT(tm.tmAveCharWidth, 4);
+  EXPECT_GT(tm.tmMaxCharWidth, tm.tmAveCharWidth);
+  EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_FIXED_PITCH);  // set means variable pitch
+  // positive height: cell height
+  HFONT cell = Font("Arial", 20);
+  SelectObject(c.dc, cell);
+  GetTextMetrics(c.dc, &tm);
+  EXPECT_EQ(tm.tmHeight, 20);
+  HFONT mono = Font("Courier New", -12);
+  SelectObject(c.dc, mono);
+  GetTextMetrics(c.dc, &tm);
+  EXPECT_FALSE(tm.tmPitchAndFamily & TMPF_FIXED_PITCH);
+  SIZE a, b;
+  GetTextExtentPoint32(c.dc, "iiii", 4, &a);
+  GetTextExtentPoint32(c.dc, "WWWW", 4, &b);
+  EXPECT_EQ(a.cx, b.cx);
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  for (HFONT f : {arial, cell, mono}) DeleteObject(f);
+}
+
+TEST(GdiText, ExtentsOfTheSubstituteFacesAreStable) {
+  // Pinned values: a change here changes every layout decision of the programs.
+  struct Case {
+    const char* face;
+    int height;
+    int weight;
+    const char* text;
+    LONG cx;
+  };
+  const Case cases[] = {
+      {"Arial", -13, FW_NORMAL, "The quick brown fox", 117},
+      {"Arial", -11, FW_BOLD, "Channel 12", 59},
+      {"Times New Roman", -16, FW_NORMAL, "Spike 0.25 ms", 90},
+      {"Courier New", -12, FW_NORMAL, "0123456789", 70},
+      {"Tahoma", -11, FW_NORMAL, "Unit A", 33},
+  };
+  for (const Case& k : cases) {
+    SIZE first{}, again{};
+    {
+      Canvas c(10, 10);
+      HFONT f = Font(k.face, k.height, k.weight);
+      SelectObject(c.dc, f);
+      GetTextExtentPoint32(c.dc, k.text, (int)std::strlen(k.text), &first);
+      SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+      DeleteObject(f);
+    }
+    {
+      Canvas c(10, 10);
+      HFONT f = Font(k.face, k.height, k.weight);
+      SelectObject(c.dc, f);
+      GetTextExtentPoint32(c.dc, k.text, (int)std::strlen(k.text), &again);
+      SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+      DeleteObject(f);
+    }
+    EXPECT_EQ(first.cx, again.cx) << k.face;
+    EXPECT_EQ(first.cy, again.cy) << k.face;
+    if (k.cx) {
+      EXPECT_EQ(first.cx, k.cx) << k.face << " " << k.text;
+    } else {
+      ADD_FAILURE() << "pin " << k.face << " \"" << k.text << "\" = " << first.cx;
+    }
+  }
+}
+
+TEST(GdiText, PartialExtentsAndCharacterWidthsAgree) {
+  Canvas c(10, 10);
+  HFONT f = Font("Arial", -13);
+  SelectObject(c.dc, f);
+  const char* s = "Hello";
+  int dx[5] = {}, fit = 0;
+  SIZE total;
+  ASSERT_TRUE(GetTextExtentExPoint(c.dc, s, 5, 20, &fit, dx, &total));
+  EXPECT_EQ(dx[4], total.cx);
+  for (int i = 1; i < 5; ++i) EXPECT_GE(dx[i], dx[i - 1]);
+  EXPECT_GT(fit, 0);
+  EXPECT_LE(dx[fit - 1], 20);
+  if (fit < 5) EXPECT_GT(dx[fit], 20);
+  int w[1];
+  GetCharWidth32(c.dc, 'H', 'H', w);
+  EXPECT_EQ(w[0], dx[0]);
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(f);
+}
+
+TEST(GdiText, DrawTextBreaksWordsAndMeasures) {
+  Canvas c(200, 100);
+  HFONT f = Font("Arial", -13);
+  SelectObject(c.dc, f);
+  TEXTMETRIC tm;
+  GetTextMetrics(c.dc, &tm);
+  RECT r{0, 0, 80, 0};
+  const char* text = "one two three four five six";
+  int h = DrawText(c.dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK);
+  EXPECT_GT(h, tm.tmHeight);
+  EXPECT_EQ(h % tm.tmHeight, 0);
+  EXPECT_LE(r.right, 80);
+  EXPECT_EQ(r.bottom, h);
+  RECT one{0, 0, 0, 0};
+  DrawText(c.dc, "one", -1, &one, DT_CALCRECT | DT_SINGLELINE);
+  SIZE sz;
+  GetTextExtentPoint32(c.dc, "one", 3, &sz);
+  EXPECT_EQ(one.right, sz.cx);
+  EXPECT_EQ(one.bottom, tm.tmHeight);
+  // prefix: "&&" is one ampersand, "&x" is x
+  RECT p1{0, 0, 0, 0}, p2{0, 0, 0, 0};
+  DrawText(c.dc, "a&&b", -1, &p1, DT_CALCRECT | DT_SINGLELINE);
+  DrawText(c.dc, "a&b", -1, &p2, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  EXPECT_EQ(p1.right, p2.right);
+  // an ellipsis keeps the line inside its rectangle
+  RECT e{0, 0, 60, 20};
+  RECT calc = e;
+  DrawText(c.dc, "A rather long caption text", -1, &calc, DT_CALCRECT | DT_SINGLELINE | DT_END_ELLIPSIS);
+  EXPECT_LE(calc.right, 60);
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(f);
+}
+
+TEST(GdiReference, Text) {
+  Canvas c(360, 260);
+  HFONT fonts[] = {Font("Arial", -13), Font("Times New Roman", -16, FW_BOLD), Font("Courier New", -12),
+                   Font("Tahoma", -11, FW_NORMAL, 0, true, true), Font("MS Sans Serif", -11, FW_NORMAL, 0, false, false, true)};
+  const char* lines[] = {"Arial 13 px: Spikes 0123", "Times bold: Quilex", "Courier: 0x00CC0020", "Tahoma italic underlined",
+                         "Sans struck out"};
+  SetBkMode(c.dc, TRANSPARENT);
+  for (int i = 0; i < 5; ++i) {
+    SelectObject(c.dc, fonts[i]);
+    TextOut(c.dc, 5, 5 + i * 20, lines[i], (int)std::strlen(lines[i]));
+  }
+  // alignment about a reference point, opaque background
+  SelectObject(c.dc, fonts[0]);
+  SetBkMode(c.dc, OPAQUE);
+  SetBkColor(c.dc, RGB(255, 255, 160));
+  HPEN grey = CreatePen(PS_SOLID, 1, RGB(180, 180, 180));
+  SelectObject(c.dc, grey);
+  MoveToEx(c.dc, 270, 0, nullptr);
+  LineTo(c.dc, 270, 110);
+  MoveToEx(c.dc, 200, 90, nullptr);
+  LineTo(c.dc, 360, 90);
+  UINT aligns[] = {TA_LEFT | TA_TOP, TA_CENTER | TA_BASELINE, TA_RIGHT | TA_BOTTOM};
+  for (int i = 0; i < 3; ++i) {
+    SetTextAlign(c.dc, aligns[i]);
+    TextOut(c.dc, 270, 20 + i * 35, "Align", 5);
+  }
+  SetTextAlign(c.dc, TA_LEFT | TA_TOP);
+  // rotated text
+  HFONT up = Font("Arial", -13, FW_NORMAL, 900), diag = Font("Arial", -13, FW_NORMAL, 450);
+  SetBkMode(c.dc, TRANSPARENT);
+  SelectObject(c.dc, up);
+  TextOut(c.dc, 10, 250, "Vertical", 8);
+  SelectObject(c.dc, diag);
+  TextOut(c.dc, 40, 250, "Diagonal 45", 11);
+  // DrawText with flags
+  SelectObject(c.dc, fonts[0]);
+  RECT boxes[3] = {{150, 120, 350, 150}, {150, 155, 350, 185}, {150, 190, 250, 255}};
+  for (RECT& r : boxes) FrameRect(c.dc, &r, (HBRUSH)GetStockObject(GRAY_BRUSH));
+  DrawText(c.dc, "&Centred both ways", -1, &boxes[0], DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  DrawText(c.dc, "Right aligned with an end ellipsis for sure", -1, &boxes[1],
+           DT_RIGHT | DT_SINGLELINE | DT_END_ELLIPSIS);
+  DrawText(c.dc, "Word breaking keeps whole words on lines", -1, &boxes[2], DT_WORDBREAK);
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  SelectObject(c.dc, GetStockObject(BLACK_PEN));
+  for (HFONT f : fonts) DeleteObject(f);
+  DeleteObject(up);
+  DeleteObject(diag);
+  DeleteObject(grey);
+  EXPECT_TRUE(MatchesReference(c.Surface(), "text", 24, 40));
+}
