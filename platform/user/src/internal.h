@@ -92,7 +92,7 @@ struct WndClass {
 struct Wnd {
   HWND hwnd = nullptr;
   std::shared_ptr<WndClass> cls;
-  WNDPROC proc = nullptr;
+  std::atomic<WNDPROC> proc{nullptr};  // read by senders on other threads
   DWORD style = 0, exStyle = 0;
   UINT_PTR id = 0;  // child id, or the menu of a top-level window
   HINSTANCE hInstance = nullptr;
@@ -145,7 +145,6 @@ void WaitWithSent(Queue& q, const std::atomic<bool>& done, int extraFd, bool* ex
 void OnThreadExit(Queue& q);
 LRESULT SendToThread(Wnd& w, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam,
                      std::shared_ptr<SentMessage> s, bool wait);
-LRESULT CallHooks(int idHook, int code, WPARAM wParam, LPARAM lParam, bool* any);
 void KillWindowTimers(Queue& q, HWND h);
 POINT& CursorPos();
 bool FindPaint(Queue& q, HWND filter, MSG* out);

@@ -22,10 +22,18 @@ struct Registry {
 Registry* g_registry = new Registry;  // never destroyed: threads may end after exit starts
 Registry& Queues() { return *g_registry; }
 
+// After the thread's own exit work (or, on the main thread, before the static
+// destructors run) message calls still need a queue to wait on: the ended
+// queue is kept for them.
+thread_local bool t_ended = false;
+std::mutex g_lateLock;
+std::unordered_map<DWORD, std::shared_ptr<Queue>>* g_late = new std::unordered_map<DWORD, std::shared_ptr<Queue>>;
 struct ThreadState {
   std::shared_ptr<Queue> queue;
   ~ThreadState() {
-    if (queue) OnThreadExit(*queue);
+    if (!queue) return;
+    OnThreadExit(*queue);
+    t_ended = true;
   }
 };
 thread_local ThreadState t_state;
@@ -101,6 +109,12 @@ void SentMessage::Complete(LRESULT r, DWORD err) {
 }
 
 std::shared_ptr<Queue> CurrentQueue() {
+  if (t_ended) {
+    std::lock_guard<std::mutex> g(g_lateLock);
+    auto& q = (*g_late)[::GetCurrentThreadId()];
+    if (!q) q = std::make_shared<Queue>(::GetCurrentThreadId());
+    return q;
+  }
   if (!t_state.queue) {
     DWORD tid = ::GetCurrentThreadId();
     std::lock_guard<std::mutex> g(Queues().m);
@@ -289,7 +303,7 @@ BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  if (!PostTo(*w->queue, hWnd, Msg, wParam, lParam)) {
+  if (!w->queue || !PostTo(*w->queue, hWnd, Msg, wParam, lParam)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
@@ -355,6 +369,7 @@ LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
+  if (!w->queue) return 0;  // the desktop answers nothing
   if (w->tid == ::GetCurrentThreadId()) return CallProc(w->proc, hWnd, Msg, wParam, lParam);
   return SendToThread(*w, hWnd, Msg, wParam, lParam, std::make_shared<SentMessage>(), true);
 }
@@ -371,6 +386,7 @@ BOOL SendNotifyMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
+  if (!w->queue) return FALSE;
   if (w->tid == ::GetCurrentThreadId()) {
     CallProc(w->proc, hWnd, Msg, wParam, lParam);
     return TRUE;
@@ -537,7 +553,7 @@ LRESULT DispatchMessage(const MSG* lpMsg) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
-  if (w->tid != ::GetCurrentThreadId()) {
+  if (!w->queue || w->tid != ::GetCurrentThreadId()) {
     SetLastError(ERROR_ACCESS_DENIED);
     return 0;
   }
@@ -552,7 +568,7 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
   std::shared_ptr<Queue> q;
   if (hWnd) {
     auto w = FindWnd(hWnd);
-    if (!w || w->tid != ::GetCurrentThreadId()) {
+    if (!w || !w->queue || w->tid != ::GetCurrentThreadId()) {
       SetLastError(w ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
       return 0;
     }
@@ -589,7 +605,7 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
   std::shared_ptr<Queue> q;
   if (hWnd) {
     auto w = FindWnd(hWnd);
-    if (!w) {
+    if (!w || !w->queue) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return FALSE;
     }

@@ -1028,7 +1028,7 @@ LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex) {
     return 0;
   }
   switch (nIndex) {
-    case GWL_WNDPROC: return (LONG_PTR)w->proc;
+    case GWL_WNDPROC: return (LONG_PTR)w->proc.load();
     case GWL_HINSTANCE: return (LONG_PTR)w->hInstance;
     case GWL_HWNDPARENT:
       return (LONG_PTR)((w->style & WS_CHILD) && w->parent ? w->parent->hwnd : w->owner);
@@ -1079,8 +1079,7 @@ LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR v) {
   }
   switch (nIndex) {
     case GWL_WNDPROC:
-      old = (LONG_PTR)w->proc;
-      w->proc = (WNDPROC)v;
+      old = (LONG_PTR)w->proc.exchange((WNDPROC)v);
       return old;
     case GWL_HINSTANCE:
       old = (LONG_PTR)w->hInstance;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -263,6 +264,62 @@ TEST_F(QueueTest, RegisteredMessagesAreStableAndDistinct) {
   EXPECT_EQ(a, b);
   EXPECT_NE(a, c);
   EXPECT_EQ(RegisterWindowMessage(""), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+HHOOK g_cbt = nullptr, g_filterA = nullptr, g_filterB = nullptr;
+std::vector<int>* g_hookLog = nullptr;
+LRESULT CALLBACK CbtHook(int code, WPARAM wp, LPARAM lp) {
+  g_hookLog->push_back(code);
+  if (code == HCBT_CREATEWND) {
+    auto* cbt = (CBT_CREATEWND*)lp;
+    if (cbt->lpcs->lpszName && std::string(cbt->lpcs->lpszName) == "refused") return 1;
+  }
+  return CallNextHookEx(g_cbt, code, wp, lp);
+}
+LRESULT CALLBACK FilterA(int code, WPARAM wp, LPARAM lp) {
+  g_hookLog->push_back(100 + code);
+  return CallNextHookEx(g_filterA, code, wp, lp);
+}
+LRESULT CALLBACK FilterB(int code, WPARAM wp, LPARAM lp) {
+  g_hookLog->push_back(200 + code);
+  if (((MSG*)lp)->message == WM_USER + 99) return 1;  // eaten
+  return CallNextHookEx(g_filterB, code, wp, lp);
+}
+
+TEST_F(QueueTest, ThreadHooksRunNewestFirstAndMayRefuse) {
+  std::vector<int> log;
+  g_hookLog = &log;
+  g_cbt = SetWindowsHookEx(WH_CBT, CbtHook, nullptr, GetCurrentThreadId());
+  ASSERT_NE(g_cbt, nullptr);
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "Hooked";
+  RegisterClass(&wc);
+  EXPECT_EQ(CreateWindowEx(0, "Hooked", "refused", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+            nullptr);
+  HWND w = CreateWindowEx(0, "Hooked", "fine", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  DestroyWindow(w);
+  EXPECT_EQ(log, (std::vector<int>{HCBT_CREATEWND, HCBT_CREATEWND, HCBT_DESTROYWND}));
+  EXPECT_TRUE(UnhookWindowsHookEx(g_cbt));
+  EXPECT_FALSE(UnhookWindowsHookEx(g_cbt));
+
+  log.clear();
+  g_filterA = SetWindowsHookEx(WH_MSGFILTER, FilterA, nullptr, 0);
+  g_filterB = SetWindowsHookEx(WH_MSGFILTER, FilterB, nullptr, 0);
+  MSG m{};
+  m.message = WM_USER + 98;
+  EXPECT_FALSE(CallMsgFilter(&m, MSGF_DIALOGBOX));
+  m.message = WM_USER + 99;
+  EXPECT_TRUE(CallMsgFilter(&m, MSGF_MENU));
+  EXPECT_EQ(log, (std::vector<int>{200 + MSGF_DIALOGBOX, 100 + MSGF_DIALOGBOX, 200 + MSGF_MENU}));
+  UnhookWindowsHookEx(g_filterA);
+  UnhookWindowsHookEx(g_filterB);
+  g_hookLog = nullptr;
 }
 
 }  // namespace

@@ -242,6 +242,10 @@ bool TakeUpdate(HWND hWnd, RECT* rc, bool* erase);
 void SetScreenSize(int cx, int cy);
 // Where synthetic input puts the cursor (message positions use it).
 void SetCursorPosition(POINT pt);
+// Runs the calling thread's hooks of one kind (WH_KEYBOARD, WH_MOUSE ...) for
+// the input layer: the newest hook is called and passes on with
+// CallNextHookEx.  *any tells whether a hook ran; the result is the hook's.
+LRESULT CallHooks(int idHook, int code, WPARAM wParam, LPARAM lParam, bool* any);
 
 // The window procedure that every window object (CWnd) runs through.
 LRESULT CALLBACK AfxWndProcBase(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
