@@ -1,5 +1,7 @@
 #include <platform/clock.h>
 
+#include <platform/datetime.h>
+
 #include <sched.h>
 #include <unistd.h>
 #include <time.h>
@@ -53,6 +55,16 @@ void ToSystemTime(int64_t unix_ms, bool local, SYSTEMTIME* st) {
   st->wMilliseconds = (WORD)ms;
 }
 
+// CTime and COleDateTime (platform/core) read the local time through this.
+void CoreLocalTime(SYSTEMTIME* st, int64_t* unix_seconds) {
+  int64_t ms = WallClockUnixMs();
+  if (unix_seconds) *unix_seconds = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+  if (st) ToSystemTime(ms, true, st);
+}
+
+// Installed when this file is linked in, and again with every virtual clock.
+const bool g_hooked = (SetLocalTimeHook(CoreLocalTime), true);
+
 }  // namespace
 
 namespace detail {
@@ -84,6 +96,7 @@ void InstallVirtualClock(int64_t wall_unix_ms) {
     g_virtual = true;
     ++g_generation;
   }
+  SetLocalTimeHook(CoreLocalTime);
   detail::WakeWaiters();
 }
 

@@ -1,3 +1,4 @@
+#include <platform/datetime.h>
 #include <platform/syncobjects.h>
 
 #include <gtest/gtest.h>
@@ -192,6 +193,9 @@ TEST(VirtualClock, DrivesSleepTicksAndTimeOuts) {
   EXPECT_EQ(st.wSecond, 22);
   EXPECT_EQ(st.wMilliseconds, 100);
   EXPECT_EQ(quilex_clock_unix_ms(), quilex::kVirtualWallStart + 2100);
+  CTime now = CTime::GetCurrentTime();
+  EXPECT_EQ(now.GetTime(), quilex::kVirtualWallStart / 1000 + 2);
+  EXPECT_EQ(now.GetMinute(), 13);
 
   // Single-threaded code: Sleep moves the clock itself.
   quilex::SetVirtualClockAutoAdvance(true);
