@@ -22,7 +22,7 @@ bool FileExists(const CString& name) {
 }
 }  // namespace
 
-CLoader::CLoader() = default;
+CLoader::CLoader() : m_pSRecord(std::make_unique<CSRecord>()), m_pJtagPort(std::make_unique<CJtagPort>()) {}
 CLoader::~CLoader() = default;
 
 BOOL CLoader::LoadKmb2(const CString& sFile, const CString& cfgFile, int port) {
@@ -50,4 +50,100 @@ BOOL CLoader::LoadKmb2(const CString& sFile, const CString& cfgFile, int port) {
   }
   quilex::DebugPrintf("In LoadKmb2 where , %s, %s, %d \n", sFile.GetString(), cfgFile.GetString(), port);
   return TRUE;
+}
+
+// ============================================================================================
+// JTAG over the parallel port
+// ============================================================================================
+
+void CJtagPort::Write(int repeat) {
+  for (int i = 0; i < repeat; ++i)
+    if (m_pIo) m_pIo->Out(m_nBase, m_data);
+}
+
+BYTE CJtagPort::Status() { return m_pIo ? m_pIo->In(WORD(m_nBase + 1)) : 0; }
+
+void CJtagPort::Pulse() {
+  Clear(2);
+  Write();
+  Set(2);
+  Write();
+}
+
+int CJtagPort::ResetChain() {
+  Set(7);
+  Write();
+  Set(2);
+  Write();
+  Set(1);
+  Set(4);
+  Write();
+  Clear(0);
+  Write();
+  // The cable loops data bit 6 back to status bit 3: both levels must arrive.
+  Clear(3);
+  Set(6);
+  Write(5);
+  if (!(Status() & 0x08)) return -1;
+  Clear(6);
+  Write(5);
+  if (Status() & 0x08) return -1;
+  Clear(4);
+  Write();
+  Set(0);
+  Write();
+  Set(4);
+  Write();
+  Clear(0);
+  Write();
+  for (int i = 0; i < 10; ++i) Pulse();
+  Clear(1);
+  Pulse();
+  Set(1);
+  Pulse();
+  return 0;
+}
+
+BYTE CJtagPort::ShiftInstruction(BYTE code) {
+  Set(1);
+  Pulse();
+  Clear(1);
+  Pulse();
+  Pulse();
+  Set(3);
+  for (int i = 0; i < m_nAfter; ++i) Pulse();
+  BYTE result = 0;
+  for (int bit = 0; bit < 4; ++bit) {
+    if (code & (1u << bit))
+      Set(3);
+    else
+      Clear(3);
+    if (bit == 3 && m_nBefore == 0) Set(1);
+    Write();
+    if (!(Status() & 0x80)) result = BYTE(result | (1u << bit));
+    Pulse();
+  }
+  Set(3);
+  for (int i = 0; i < m_nBefore; ++i) {
+    if (i == m_nBefore - 1) Set(1);
+    Pulse();
+  }
+  Pulse();
+  Pulse();
+  return result;
+}
+
+void CJtagPort::SelectInstruction() {
+  ShiftInstruction(2);
+  Clear(1);
+  Clear(2);
+  Clear(3);
+  Clear(4);
+  Write();
+  Set(0);
+  Write(3);
+  Set(4);
+  Write();
+  Clear(0);
+  Write();
 }

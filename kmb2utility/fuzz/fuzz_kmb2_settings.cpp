@@ -10,9 +10,21 @@
 #include "reportlog.h"
 #include "swutilitysettings.h"
 
+namespace {
+char g_dir[] = "/tmp/fuzz_kmb2_settings.XXXXXX";
+void RemoveDir() {
+  if (chdir("/") == 0) {
+    std::string file = std::string(g_dir) + "/KMB2Utility.ini";
+    unlink(file.c_str());
+    rmdir(g_dir);
+  }
+}
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char tmpl[] = "/tmp/fuzz_kmb2_settings.XXXXXX";
-  if (!mkdtemp(tmpl) || chdir(tmpl) != 0) abort();
+  // The settings file lives in the current directory: work in a folder of our own.
+  if (!mkdtemp(g_dir) || chdir(g_dir) != 0) abort();
+  atexit(RemoveDir);
   quilex::kmb2::SetMessageBoxHandler([](quilex::kmb2::BoxKind, const CString&) {});
   return 0;
 }
