@@ -39,7 +39,7 @@ void Blit(DeviceContext* dst, const Mapping& m, const Source* src, DWORD rop, co
   if (!cr) return;
   IRect dr{std::min(m.dx, m.dx + m.dw), std::min(m.dy, m.dy + m.dh), std::max(m.dx, m.dx + m.dw),
            std::max(m.dy, m.dy + m.dh)};
-  Rgn clip = dst->EffectiveClip();
+  const Rgn& clip = dst->EffectiveClip();
   IRect bounds = dr.Intersect(clip.Box());
   if (bounds.Empty()) return;
   bool needS = UsesS(rop) || (mask && UsesS(backRop));

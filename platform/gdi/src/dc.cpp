@@ -24,14 +24,19 @@ IRect DeviceContext::DevRect(int l, int t, int r, int b) const {
   return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
 }
 
-Rgn DeviceContext::EffectiveClip() const {
-  Rgn r(Bounds());
-  if (hasVis) r.Intersect(vis);
-  if (st.hasClip) r.Intersect(st.clip);
-  return r;
+const Rgn& DeviceContext::EffectiveClip() const {
+  if (!clipValid) {
+    Rgn r(Bounds());
+    if (hasVis) r.Intersect(vis);
+    if (st.hasClip) r.Intersect(st.clip);
+    clipCache = r;
+    clipValid = true;
+  }
+  return clipCache;
 }
 
 void DeviceContext::Invalidate() {
+  clipValid = false;
   if (cr) {
     cairo_destroy(cr);
     cr = nullptr;
@@ -45,7 +50,7 @@ cairo_t* DeviceContext::Target() {
     cairo_scale(cr, baseScale, baseScale);
     cairo_translate(cr, origin.x, origin.y);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    Rgn clip = EffectiveClip();
+    const Rgn& clip = EffectiveClip();
     auto rects = clip.Rects();
     if (rects.empty()) {
       cairo_rectangle(cr, 0, 0, 0, 0);

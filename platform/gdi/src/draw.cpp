@@ -129,7 +129,7 @@ bool SetBrushSource(DeviceContext* dc, cairo_t* cr, Brush* b) {
 void PaintOp(DeviceContext* dc, IRect bounds, const std::function<void(cairo_t*)>& draw, int rop2) {
   cairo_t* cr = dc->Target();
   if (!cr) return;
-  Rgn clip = dc->EffectiveClip();
+  const Rgn& clip = dc->EffectiveClip();
   bounds = bounds.Intersect(clip.Box());
   if (bounds.Empty()) return;
   dc->BeginDraw();

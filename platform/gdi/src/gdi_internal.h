@@ -242,6 +242,8 @@ struct DeviceContext : Object {
   int styleCounter = 0;  // cosmetic pen style position, continues across segments
   PrinterData* printer = nullptr;
   cairo_t* cr = nullptr;
+  mutable Rgn clipCache;
+  mutable bool clipValid = false;
   bool isPrinting = false;
 
   bool mono() const { return bitmap && bitmap->mono(); }
@@ -256,7 +258,7 @@ struct DeviceContext : Object {
   double LogY(double y) const { return (y - st.vpOrg.y) / ScaleY() + st.winOrg.y; }
   IRect DevRect(int l, int t, int r, int b) const;  // normalised
   // Clip in device coordinates: selected clip, visible region and device bounds.
-  Rgn EffectiveClip() const;
+  const Rgn& EffectiveClip() const;  // cached until Invalidate()
   IRect Bounds() const { return {0, 0, width, height}; }
   // A Cairo context on the target, device coordinates, clipped.
   cairo_t* Target();

@@ -285,34 +285,61 @@ int RunWidth(DeviceContext* dc, const char* text, int len) {
 
 const TEXTMETRIC& DeviceMetrics(DeviceContext* dc) { return CurrentFont(dc)->tm; }
 
-// Draws a run with its cell's top-left corner at device (x, y), rotated by the
-// font's escapement about (rx, ry).
-void DrawRun(DeviceContext* dc, double rx, double ry, double x, double y, const char* text, int len, bool opaque,
-             int ulStart, int ulEnd) {
+namespace {
+// Draws a laid-out run with its cell's top-left corner at device (x, y), rotated
+// by the font's escapement about (rx, ry).
+void DrawLayout(DeviceContext* dc, Realized* rf, PangoLayout* l, int width, double rx, double ry, double x, double y,
+                bool opaque) {
   cairo_t* cr = dc->Target();
-  if (!cr || len < 0) return;
-  Realized* rf = CurrentFont(dc);
-  Layout lay{MakeLayout(dc, rf, text, len, ulStart, ulEnd)};
-  int width = LayoutWidth(lay.l, rf);
+  if (!cr) return;
   Font* f = dc->st.font ? dc->st.font : StockFont(SYSTEM_FONT);
   double angle = f->lf.lfEscapement / 10.0 * M_PI / 180.0;
   dc->BeginDraw();
   cairo_save(cr);
-  cairo_translate(cr, rx, ry);
-  if (angle != 0) cairo_rotate(cr, -angle);
-  cairo_translate(cr, x - rx, y - ry);
+  if (angle != 0) {
+    cairo_translate(cr, rx, ry);
+    cairo_rotate(cr, -angle);
+    cairo_translate(cr, x - rx, y - ry);
+  } else {
+    cairo_translate(cr, x, y);
+  }
   if (opaque) {
-    SetSourceColor(cr, dc->st.bk);
+    SetSourceColor(cr, dc->mono() ? MonoColor(dc->st.bk) : dc->st.bk);
     cairo_rectangle(cr, 0, 0, width, rf->tm.tmHeight);
     cairo_fill(cr);
   }
   SetSourceColor(cr, dc->mono() ? MonoColor(dc->st.text) : dc->st.text);
-  int baseline = pango_layout_get_baseline(lay.l) / PANGO_SCALE;
+  int baseline = pango_layout_get_baseline(l) / PANGO_SCALE;
   cairo_move_to(cr, 0, rf->tm.tmAscent - baseline);
   if (rf->scaleX != 1) cairo_scale(cr, rf->scaleX, 1);
-  pango_cairo_show_layout(cr, lay.l);
+  pango_cairo_show_layout(cr, l);
   cairo_restore(cr);
   dc->EndDraw();
+}
+}  // namespace
+
+void DrawRun(DeviceContext* dc, double rx, double ry, double x, double y, const char* text, int len, bool opaque,
+             int ulStart, int ulEnd) {
+  if (len < 0 || !dc->Target()) return;
+  Realized* rf = CurrentFont(dc);
+  Layout lay{MakeLayout(dc, rf, text, len, ulStart, ulEnd)};
+  DrawLayout(dc, rf, lay.l, LayoutWidth(lay.l, rf), rx, ry, x, y, opaque);
+}
+
+// TextOut without per-character advances: one layout for measuring and drawing.
+int DrawAlignedRun(DeviceContext* dc, double rx, double ry, UINT align, const char* text, int len, bool opaque) {
+  Realized* rf = CurrentFont(dc);
+  Layout lay{MakeLayout(dc, rf, text, len)};
+  int width = LayoutWidth(lay.l, rf);
+  double x = rx, y = ry;
+  UINT h = align & (TA_LEFT | TA_RIGHT | TA_CENTER);
+  if (h == TA_CENTER) x -= width / 2;
+  else if (h == TA_RIGHT) x -= width;
+  UINT v = align & (TA_TOP | TA_BOTTOM | TA_BASELINE);
+  if (v == TA_BASELINE) y -= rf->tm.tmAscent;
+  else if (v == TA_BOTTOM) y -= rf->tm.tmHeight;
+  DrawLayout(dc, rf, lay.l, width, rx, ry, x, y, opaque);
+  return width;
 }
 
 }  // namespace quilex::gdi
@@ -406,18 +433,6 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCTSTR tex
   POINT ref{x, y};
   if (align & TA_UPDATECP) ref = dc->st.cur;
   double rx = dc->DevX(ref.x), ry = dc->DevY(ref.y);
-  double tx = rx, ty = ry;
-  int width;
-  std::vector<int> starts;
-  if (dx) {
-    starts = CharStarts(text, n);
-    double w = 0;
-    for (size_t i = 0; i < starts.size(); ++i) w += dx[i] * std::fabs(dc->ScaleX());
-    width = (int)std::lround(w);
-  } else {
-    width = RunWidth(dc, text, n);
-  }
-  Align(dc, align, tx, ty, width);
   bool opaque = dc->st.bkMode == OPAQUE && !(options & ETO_OPAQUE);
   cairo_t* cr = dc->Target();
   if (!cr) return FALSE;
@@ -426,7 +441,14 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCTSTR tex
     cairo_rectangle(cr, drc.x0, drc.y0, drc.W(), drc.H());
     cairo_clip(cr);
   }
+  int width;
   if (dx) {
+    std::vector<int> starts = CharStarts(text, n);
+    double w = 0;
+    for (size_t i = 0; i < starts.size(); ++i) w += dx[i] * std::fabs(dc->ScaleX());
+    width = (int)std::lround(w);
+    double tx = rx, ty = ry;
+    Align(dc, align, tx, ty, width);
     double pos = 0;
     for (size_t i = 0; i < starts.size(); ++i) {
       int b = starts[i], e = i + 1 < starts.size() ? starts[i + 1] : n;
@@ -434,7 +456,7 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCTSTR tex
       pos += dx[i] * std::fabs(dc->ScaleX());
     }
   } else {
-    DrawRun(dc, rx, ry, tx, ty, text, n, opaque, -1, -1);
+    width = DrawAlignedRun(dc, rx, ry, align, text, n, opaque);
   }
   if ((options & ETO_CLIPPED) && rc) cairo_restore(cr);
   if (align & TA_UPDATECP) {
