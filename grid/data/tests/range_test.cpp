@@ -165,7 +165,14 @@ TEST(RangeList, CopyKeepsValidRangesReversed) {
   EXPECT_EQ(Str(c), "1:3,0-3,0 1:2,0-2,0 1:1,0-1,0");
   c = c;
   EXPECT_EQ(c.GetCount(), 3);
-  EXPECT_THROW(c.DeleteAt(nullptr), CInvalidArgException*);
+  bool thrown = false;
+  try {
+    c.DeleteAt(nullptr);
+  } catch (CInvalidArgException* e) {
+    e->Delete();
+    thrown = true;
+  }
+  EXPECT_TRUE(thrown);
 }
 
 namespace {
