@@ -1,22 +1,21 @@
 #include "clock.h"
 
-#include <chrono>
+#include <platform/clock.h>
+
 #include <thread>
 
 namespace quilex::sorvane {
 namespace {
 
-class RealClock : public Clock {
+// The layer's clock: real time, or the layer's virtual clock when a test
+// installed it.
+class LayerClock : public Clock {
 public:
-    double Now() override
-    {
-        using namespace std::chrono;
-        return duration<double>(steady_clock::now().time_since_epoch()).count();
-    }
-    void Sleep(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    double Now() override { return static_cast<double>(quilex::MonotonicNs()) * 1e-9; }
+    void Sleep(uint32_t ms) override { ::Sleep(ms); }
 };
 
-RealClock g_realClock;
+LayerClock g_layerClock;
 std::atomic<Clock*> g_pClock{nullptr};
 
 }  // namespace
@@ -30,7 +29,7 @@ void VirtualClock::Sleep(uint32_t ms)
 Clock& GetClock()
 {
     Clock* p = g_pClock.load(std::memory_order_acquire);
-    return p ? *p : g_realClock;
+    return p ? *p : g_layerClock;
 }
 
 void SetClock(Clock* clock) { g_pClock.store(clock, std::memory_order_release); }

@@ -30,7 +30,8 @@ private:
     std::atomic<int64_t> m_llMicros;
 };
 
-// The clock in use: the real monotonic clock unless a test installed another.
+// The clock in use: the layer's clock (see <platform/clock.h>) unless a test
+// installed another.
 Clock& GetClock();
 void SetClock(Clock* clock);   // nullptr restores the real clock
 

@@ -33,6 +33,8 @@ struct LiveClientCalls {
     }
 };
 void SetLiveClientCalls(const LiveClientCalls& calls);
+// Binds the calls to libQuilClient (library sorvane_quilclient).
+void BindQuilClient();
 const LiveClientCalls& GetLiveClientCalls();
 
 constexpr int kWaveFormStructureSize = 128;

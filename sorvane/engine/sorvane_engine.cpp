@@ -7,8 +7,17 @@
 #include "logger.h"
 #include "sorvane_doc.h"
 
+#include <platform/winuser.h>
+
 #include <cmath>
 #include <cstdio>
+#include <map>
+
+namespace {
+std::mutex g_csHintWindows;
+std::map<uint32_t, SorvaneEngine*> g_hintWindows;
+constexpr UINT kViewUpdateMessage = WM_USER + 1;
+}  // namespace
 
 SorvaneEngine::SorvaneEngine()
 {
@@ -21,6 +30,7 @@ SorvaneEngine::SorvaneEngine()
 
 SorvaneEngine::~SorvaneEngine()
 {
+    DestroyHintWindow();
     m_bClosing.store(true);
     WaitForHelpers();
     delete m_pDataSource;
@@ -105,6 +115,8 @@ void SorvaneEngine::SetHintSink(std::function<void(int)> sink)
 
 void SorvaneEngine::PostViewUpdate(int hint)
 {
+    if (HWND hwnd = GetHintWindow())
+        ::PostMessage(hwnd, kViewUpdateMessage, static_cast<WPARAM>(hint), 0);
     std::function<void(int)> sink;
     {
         std::lock_guard<std::mutex> lock(m_csSinks);
@@ -114,7 +126,72 @@ void SorvaneEngine::PostViewUpdate(int hint)
         sink(hint);
 }
 
-void SorvaneEngine::SendViewUpdate(int hint) { PostViewUpdate(hint); }
+void SorvaneEngine::SendViewUpdate(int hint)
+{
+    if (HWND hwnd = GetHintWindow())
+        ::SendMessage(hwnd, kViewUpdateMessage, static_cast<WPARAM>(hint), 0);
+    std::function<void(int)> sink;
+    {
+        std::lock_guard<std::mutex> lock(m_csSinks);
+        sink = m_hintSink;
+    }
+    if (sink)
+        sink(hint);
+}
+
+LRESULT CALLBACK SorvaneEngine::HintWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == kViewUpdateMessage) {
+        std::lock_guard<std::mutex> lock(g_csHintWindows);
+        auto it = g_hintWindows.find(HwndToValue(hwnd));
+        if (it != g_hintWindows.end()) {
+            std::lock_guard<std::mutex> received(it->second->m_csReceived);
+            it->second->m_receivedHints.push_back(static_cast<int>(wParam));
+        }
+        return 0;
+    }
+    return ::DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+HWND SorvaneEngine::CreateHintWindow()
+{
+    if (m_hOwnHintWindow)
+        return m_hOwnHintWindow;
+    WNDCLASS wc {};
+    wc.lpfnWndProc = &SorvaneEngine::HintWindowProc;
+    wc.lpszClassName = "SorvaneHints";
+    ::RegisterClass(&wc);
+    HWND hwnd = ::CreateWindowEx(0, "SorvaneHints", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    if (!hwnd)
+        return nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_csHintWindows);
+        g_hintWindows[HwndToValue(hwnd)] = this;
+    }
+    m_hOwnHintWindow = hwnd;
+    SetHintWindow(hwnd);
+    return hwnd;
+}
+
+void SorvaneEngine::DestroyHintWindow()
+{
+    if (!m_hOwnHintWindow)
+        return;
+    if (GetHintWindow() == m_hOwnHintWindow)
+        SetHintWindow(nullptr);
+    {
+        std::lock_guard<std::mutex> lock(g_csHintWindows);
+        g_hintWindows.erase(HwndToValue(m_hOwnHintWindow));
+    }
+    ::DestroyWindow(m_hOwnHintWindow);
+    m_hOwnHintWindow = nullptr;
+}
+
+std::vector<int> SorvaneEngine::ReceivedHints()
+{
+    std::lock_guard<std::mutex> lock(m_csReceived);
+    return m_receivedHints;
+}
 
 void SorvaneEngine::SetMessageSink(std::function<void(const std::string&)> sink)
 {

@@ -5,6 +5,8 @@
 
 #include "ring_buffer.h"
 
+#include <platform/types.h>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -43,6 +45,15 @@ public:
     void SetHintSink(std::function<void(int)> sink);
     void PostViewUpdate(int hint);
     void SendViewUpdate(int hint);
+    // The window that receives the hints as WM_USER+1 (wParam = hint): the
+    // main frame, or until it exists the plain hint window below.
+    void SetHintWindow(HWND hwnd) { m_hHintWindow.store(HwndToValue(hwnd)); }
+    HWND GetHintWindow() const { return HwndFromValue(m_hHintWindow.load()); }
+    // A plain window of the layer that takes the hints (created on the
+    // calling thread, whose message loop delivers them) and keeps them.
+    HWND CreateHintWindow();
+    void DestroyHintWindow();
+    std::vector<int> ReceivedHints();
     // Message boxes of the data road; worker threads post theirs.
     void SetMessageSink(std::function<void(const std::string&)> sink);
     void MessageBox(const std::string& text);
@@ -122,6 +133,12 @@ private:
     std::atomic<int> m_iSelectedUnit{-1};
     std::atomic<int> m_iSelectedEvent{-1};
     std::atomic<int> m_iSelectedResponse{-1};
+
+    std::atomic<uint32_t> m_hHintWindow{0};
+    HWND m_hOwnHintWindow = nullptr;
+    std::mutex m_csReceived;
+    std::vector<int> m_receivedHints;
+    static LRESULT CALLBACK HintWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
     std::mutex m_csSinks;
     std::function<void(int)> m_hintSink;

@@ -82,3 +82,36 @@ TEST_F(RoadTest, SettersPostTheirHintsAndMessages)
 }
 
 }  // namespace
+
+#include <platform/testing/session.h>
+#include <platform/winuser.h>
+
+#include <thread>
+
+namespace {
+
+class HintWindow : public quilex::testing::SessionTest {};
+
+TEST_F(HintWindow, WorkerHintsReachThePlainWindow)
+{
+    SorvaneEngine engine;
+    HWND hwnd = engine.CreateHintWindow();
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_EQ(engine.GetHintWindow(), hwnd);
+    std::thread worker([&] {
+        engine.PostViewUpdate(1);
+        engine.PostViewUpdate(2);
+    });
+    worker.join();
+    EXPECT_TRUE(engine.ReceivedHints().empty());   // posted, not yet dispatched
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&msg);
+    EXPECT_EQ(engine.ReceivedHints(), (std::vector<int>{1, 2}));
+    engine.SendViewUpdate(13);                     // sent: handled before it returns
+    EXPECT_EQ(engine.ReceivedHints().back(), 13);
+    engine.DestroyHintWindow();
+    EXPECT_EQ(engine.GetHintWindow(), nullptr);
+}
+
+}  // namespace

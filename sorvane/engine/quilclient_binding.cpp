@@ -1,0 +1,19 @@
+// Binds the live data source to the client library's QZ_ functions.
+#include "data_source.h"
+
+#include <quilclient/QuilClient.h>
+
+void BindQuilClient()
+{
+    LiveClientCalls calls;
+    calls.InitClientEx3 = [](int type, int reserved, void*) { return QZ_InitClientEx3(type, reserved, nullptr); };
+    calls.GetGlobalPars = [](int* a, int* b, int* c, int* d) { QZ_GetGlobalPars(a, b, c, d); };
+    calls.GetTimeStampTick = [] { return QZ_GetTimeStampTick(); };
+    calls.GetName = [](int channel, char* name) { QZ_GetName(channel, name); };
+    calls.GetEventName = [](int event, char* name) { QZ_GetEventName(event, name); };
+    calls.GetWaveFormStructures = [](int* n, void* records) {
+        QZ_GetWaveFormStructures(n, static_cast<WaveFormStructure*>(records));
+    };
+    calls.CloseClient = [] { QZ_CloseClient(); };
+    SetLiveClientCalls(calls);
+}
