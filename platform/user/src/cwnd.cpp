@@ -770,32 +770,15 @@ void CWnd::SetDlgItemInt(int nID, UINT v, BOOL bSigned) {
   SetDlgItemText(nID, buf);
 }
 UINT CWnd::GetDlgItemInt(int nID, BOOL* lpTrans, BOOL bSigned) const {
-  // digits after optional blanks (and a minus sign when signed); anything
-  // else, or a value out of range, fails with 0
-  char buf[64];
-  if (lpTrans) *lpTrans = FALSE;
-  HWND h = ::GetDlgItem(m_hWnd, nID);
-  if (!h) return 0;
-  int n = ::GetWindowText(h, buf, sizeof buf);
-  if (n <= 0 || n >= (int)sizeof buf - 1) return 0;
-  const char* p = buf;
-  while (*p == ' ' || *p == '\t') ++p;
-  bool neg = false;
-  if (bSigned && *p == '-') {
-    neg = true;
-    ++p;
-  }
-  if (*p < '0' || *p > '9') return 0;
-  unsigned long long v = 0;
-  while (*p >= '0' && *p <= '9') {
-    v = v * 10 + (unsigned)(*p++ - '0');
-    if (v > 0xFFFFFFFFull) return 0;
-  }
-  while (*p == ' ' || *p == '\t') ++p;
-  if (*p) return 0;
-  if (bSigned && (neg ? v > 0x80000000ull : v > 0x7FFFFFFFull)) return 0;
-  if (lpTrans) *lpTrans = TRUE;
-  return neg ? (UINT)(-(long long)v) : (UINT)v;
+  return ::GetDlgItemInt(m_hWnd, nID, lpTrans, bSigned);
+}
+LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lParam) {
+  return ::SendDlgItemMessage(m_hWnd, nID, message, wParam, lParam);
+}
+void CWnd::CheckDlgButton(int nIDButton, UINT nCheck) { ::CheckDlgButton(m_hWnd, nIDButton, nCheck); }
+UINT CWnd::IsDlgButtonChecked(int nIDButton) const { return ::IsDlgButtonChecked(m_hWnd, nIDButton); }
+void CWnd::CheckRadioButton(int nIDFirst, int nIDLast, int nIDCheck) {
+  ::CheckRadioButton(m_hWnd, nIDFirst, nIDLast, nIDCheck);
 }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, void(CALLBACK* fn)(HWND, UINT, UINT_PTR, DWORD)) {

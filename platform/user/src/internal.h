@@ -129,6 +129,8 @@ void FreeHandle(uint32_t value);
 int OwnerOf(uint32_t value);
 bool ProcessAlive(int pid);
 void ResetAfterFork();
+// A forked child starts without the parent's windows, queues and sockets.
+void EnsureForkHandler();
 
 // Between processes.
 void StartListener();

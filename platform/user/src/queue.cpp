@@ -116,6 +116,7 @@ std::shared_ptr<Queue> CurrentQueue() {
     return q;
   }
   if (!t_state.queue) {
+    EnsureForkHandler();
     DWORD tid = ::GetCurrentThreadId();
     std::lock_guard<std::mutex> g(Queues().m);
     auto it = Queues().queues.find(tid);

@@ -217,9 +217,13 @@ void AtForkChild() {
 
 }  // namespace
 
-void StartListener() {
+void EnsureForkHandler() {
   static std::once_flag once;
   std::call_once(once, [] { pthread_atfork(nullptr, nullptr, AtForkChild); });
+}
+
+void StartListener() {
+  EnsureForkHandler();
   Listener& l = *g_listener;
   std::lock_guard<std::mutex> g(l.m);
   std::string dir = SessionDir();

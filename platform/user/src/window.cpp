@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
@@ -1968,4 +1970,118 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     }
   }
   return 0;
+}
+
+// ---- dialog items ----------------------------------------------------------------------------------------
+static constexpr UINT kGetCheck = 0x00F0, kSetCheck = 0x00F1;
+
+LRESULT SendDlgItemMessage(HWND hDlg, int id, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  HWND h = GetDlgItem(hDlg, id);
+  return h ? SendMessage(h, Msg, wParam, lParam) : 0;
+}
+BOOL SetDlgItemText(HWND hDlg, int id, LPCSTR s) {
+  HWND h = GetDlgItem(hDlg, id);
+  return h ? SetWindowText(h, s) : FALSE;
+}
+UINT GetDlgItemText(HWND hDlg, int id, LPSTR buf, int n) {
+  if (buf && n > 0) buf[0] = 0;
+  HWND h = GetDlgItem(hDlg, id);
+  return h ? (UINT)GetWindowText(h, buf, n) : 0;
+}
+BOOL SetDlgItemInt(HWND hDlg, int id, UINT v, BOOL bSigned) {
+  char buf[32];
+  if (bSigned)
+    snprintf(buf, sizeof buf, "%d", (int)v);
+  else
+    snprintf(buf, sizeof buf, "%u", v);
+  return SetDlgItemText(hDlg, id, buf);
+}
+UINT GetDlgItemInt(HWND hDlg, int id, BOOL* lpTrans, BOOL bSigned) {
+  char buf[64];
+  if (lpTrans) *lpTrans = FALSE;
+  HWND h = GetDlgItem(hDlg, id);
+  if (!h) return 0;
+  int n = GetWindowText(h, buf, sizeof buf);
+  if (n <= 0 || n >= (int)sizeof buf - 1) return 0;
+  const char* p = buf;
+  while (*p == ' ' || *p == '\t') ++p;
+  bool neg = false;
+  if (bSigned && *p == '-') {
+    neg = true;
+    ++p;
+  }
+  if (*p < '0' || *p > '9') return 0;
+  unsigned long long v = 0;
+  while (*p >= '0' && *p <= '9') {
+    v = v * 10 + (unsigned)(*p++ - '0');
+    if (v > 0xFFFFFFFFull) return 0;
+  }
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p) return 0;
+  if (bSigned && (neg ? v > 0x80000000ull : v > 0x7FFFFFFFull)) return 0;
+  if (lpTrans) *lpTrans = TRUE;
+  return neg ? (UINT)(-(long long)v) : (UINT)v;
+}
+BOOL CheckDlgButton(HWND hDlg, int id, UINT check) {
+  HWND h = GetDlgItem(hDlg, id);
+  if (!h) return FALSE;
+  SendMessage(h, kSetCheck, check, 0);
+  return TRUE;
+}
+UINT IsDlgButtonChecked(HWND hDlg, int id) {
+  HWND h = GetDlgItem(hDlg, id);
+  return h ? (UINT)SendMessage(h, kGetCheck, 0, 0) : 0;
+}
+BOOL CheckRadioButton(HWND hDlg, int first, int last, int check) {
+  for (int id = first; id <= last; ++id) CheckDlgButton(hDlg, id, id == check ? 1 : 0);
+  return TRUE;
+}
+
+// ---- monitors and parameters -------------------------------------------------------------------------------
+static HMONITOR const kMonitor = (HMONITOR)(uintptr_t)0x4D4F4E31;  // the one screen
+
+static HMONITOR MonitorFor(const RECT& r, DWORD flags) {
+  RECT screen{0, 0, g_screenCx, g_screenCy};
+  bool overlaps = r.left < screen.right && r.right > screen.left && r.top < screen.bottom && r.bottom > screen.top;
+  bool inside = r.left >= 0 && r.top >= 0 && r.left < screen.right && r.top < screen.bottom;
+  if (overlaps || inside || flags != MONITOR_DEFAULTTONULL) return kMonitor;
+  return nullptr;
+}
+HMONITOR MonitorFromPoint(POINT pt, DWORD flags) { return MonitorFor(RECT{pt.x, pt.y, pt.x, pt.y}, flags); }
+HMONITOR MonitorFromRect(LPCRECT r, DWORD flags) { return r ? MonitorFor(*r, flags) : nullptr; }
+HMONITOR MonitorFromWindow(HWND h, DWORD flags) {
+  RECT r;
+  if (!GetWindowRect(h, &r)) return flags == MONITOR_DEFAULTTONULL ? nullptr : kMonitor;
+  return MonitorFor(r, flags);
+}
+BOOL GetMonitorInfo(HMONITOR m, LPMONITORINFO mi) {
+  if (m != kMonitor || !mi) return FALSE;
+  mi->rcMonitor = RECT{0, 0, g_screenCx, g_screenCy};
+  mi->rcWork = mi->rcMonitor;
+  mi->dwFlags = MONITORINFOF_PRIMARY;
+  return TRUE;
+}
+
+BOOL SystemParametersInfo(UINT action, UINT, PVOID pv, UINT) {
+  switch (action) {
+    case SPI_GETWORKAREA:
+      if (!pv) return FALSE;
+      *(RECT*)pv = RECT{0, 0, g_screenCx, g_screenCy};
+      return TRUE;
+    case SPI_GETWHEELSCROLLLINES:
+      if (!pv) return FALSE;
+      *(UINT*)pv = 3;
+      return TRUE;
+    case SPI_GETDRAGFULLWINDOWS:
+    case SPI_GETFLATMENU:
+      if (!pv) return FALSE;
+      *(BOOL*)pv = FALSE;
+      return TRUE;
+    case SPI_GETKEYBOARDCUES:
+      if (!pv) return FALSE;
+      *(BOOL*)pv = TRUE;
+      return TRUE;
+  }
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return FALSE;
 }

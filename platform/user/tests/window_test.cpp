@@ -325,3 +325,49 @@ TEST_F(WindowTest, UpdateRectangleBookkeeping) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTest, DialogItemNumbersRefuseBadText) {
+  Register("Dlg");
+  HWND dlg = CreateWindowEx(0, "Dlg", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  CreateWindowEx(0, "Dlg", "", WS_CHILD, 0, 0, 10, 10, dlg, (HMENU)1000, nullptr, nullptr);
+  struct Case {
+    const char* text;
+    BOOL sign;
+    BOOL ok;
+    UINT value;
+  } cases[] = {
+      {"42", TRUE, TRUE, 42},          {" -17 ", TRUE, TRUE, (UINT)-17},   {"-17", FALSE, FALSE, 0},
+      {"2147483647", TRUE, TRUE, 2147483647u}, {"2147483648", TRUE, FALSE, 0}, {"-2147483648", TRUE, TRUE, 0x80000000u},
+      {"4294967295", FALSE, TRUE, 4294967295u}, {"4294967296", FALSE, FALSE, 0}, {"12a", TRUE, FALSE, 0},
+      {"", TRUE, FALSE, 0},            {"-", TRUE, FALSE, 0},              {"1 2", TRUE, FALSE, 0},
+  };
+  for (const Case& c : cases) {
+    SetDlgItemText(dlg, 1000, c.text);
+    BOOL ok = -1;
+    EXPECT_EQ(GetDlgItemInt(dlg, 1000, &ok, c.sign), c.value) << c.text;
+    EXPECT_EQ(ok, c.ok) << c.text;
+  }
+  SetDlgItemInt(dlg, 1000, (UINT)-5, TRUE);
+  char buf[16];
+  GetDlgItemText(dlg, 1000, buf, sizeof buf);
+  EXPECT_STREQ(buf, "-5");
+  BOOL ok = TRUE;
+  EXPECT_EQ(GetDlgItemInt(dlg, 999, &ok, TRUE), 0u);  // no such item
+  EXPECT_FALSE(ok);
+  DestroyWindow(dlg);
+}
+
+TEST_F(WindowTest, OneMonitorWhoseWorkAreaIsTheScreen) {
+  MONITORINFO mi{sizeof mi};
+  HMONITOR m = MonitorFromPoint(POINT{5000, 5000}, MONITOR_DEFAULTTONEAREST);
+  ASSERT_TRUE(GetMonitorInfo(m, &mi));
+  EXPECT_EQ(mi.rcWork.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(MonitorFromPoint(POINT{5000, 5000}, MONITOR_DEFAULTTONULL), nullptr);
+  RECT work;
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+  EXPECT_EQ(work.bottom, GetSystemMetrics(SM_CYSCREEN));
+}
+
+}  // namespace

@@ -150,6 +150,10 @@ class CWnd : public CCmdTarget {
   int GetDlgItemText(int nID, CString& rString) const;
   void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE);
   UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const;
+  LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+  void CheckDlgButton(int nIDButton, UINT nCheck);
+  UINT IsDlgButtonChecked(int nIDButton) const;
+  void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
   BOOL SetProp(LPCTSTR lpszString, HANDLE hData) { return ::SetProp(m_hWnd, lpszString, hData); }
   HANDLE GetProp(LPCTSTR lpszString) const { return ::GetProp(m_hWnd, lpszString); }
   HANDLE RemoveProp(LPCTSTR lpszString) { return ::RemoveProp(m_hWnd, lpszString); }

@@ -71,6 +71,18 @@ BOOL SetWindowText(HWND hWnd, LPCSTR lpString);
 #define SetWindowTextA SetWindowText
 #define GetWindowTextA GetWindowText
 
+// Dialog items (button states use BM_GETCHECK/BM_SETCHECK of the button).
+LRESULT SendDlgItemMessage(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, LPARAM lParam);
+BOOL SetDlgItemText(HWND hDlg, int nIDDlgItem, LPCSTR lpString);
+UINT GetDlgItemText(HWND hDlg, int nIDDlgItem, LPSTR lpString, int cchMax);
+BOOL SetDlgItemInt(HWND hDlg, int nIDDlgItem, UINT uValue, BOOL bSigned);
+// Decimal digits with blanks around them (and a minus sign when signed); any
+// other text, or a value out of range, gives 0 with *lpTranslated FALSE.
+UINT GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL* lpTranslated, BOOL bSigned);
+BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck);
+UINT IsDlgButtonChecked(HWND hDlg, int nIDButton);
+BOOL CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+
 BOOL SetProp(HWND hWnd, LPCSTR lpString, HANDLE hData);
 HANDLE GetProp(HWND hWnd, LPCSTR lpString);
 HANDLE RemoveProp(HWND hWnd, LPCSTR lpString);
@@ -222,6 +234,35 @@ BOOL CallMsgFilter(LPMSG lpMsg, int nCode);
 #define SM_CYSIZEFRAME SM_CYFRAME
 #define SM_CMONITORS 80
 int GetSystemMetrics(int nIndex);
+
+// One monitor: the screen, whose work area is all of it.
+#define MONITOR_DEFAULTTONULL 0x00000000
+#define MONITOR_DEFAULTTOPRIMARY 0x00000001
+#define MONITOR_DEFAULTTONEAREST 0x00000002
+#define MONITORINFOF_PRIMARY 0x00000001
+struct tagMONITORINFO {
+  DWORD cbSize;
+  RECT rcMonitor;
+  RECT rcWork;
+  DWORD dwFlags;
+};
+typedef tagMONITORINFO MONITORINFO;
+typedef MONITORINFO* LPMONITORINFO;
+HMONITOR MonitorFromPoint(POINT pt, DWORD dwFlags);
+HMONITOR MonitorFromRect(LPCRECT lprc, DWORD dwFlags);
+HMONITOR MonitorFromWindow(HWND hwnd, DWORD dwFlags);
+BOOL GetMonitorInfo(HMONITOR hMonitor, LPMONITORINFO lpmi);
+
+#define SPI_GETDRAGFULLWINDOWS 0x0026
+#define SPI_GETWORKAREA 0x0030
+#define SPI_GETWHEELSCROLLLINES 0x0068
+#define SPI_GETKEYBOARDCUES 0x100A
+#define SPI_GETMENUUNDERLINES SPI_GETKEYBOARDCUES
+#define SPI_GETFLATMENU 0x1022
+// The classic profile's answers: work area = the screen, 3 wheel lines, drags
+// show outlines, keyboard cues shown, no flat menus.
+BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
+#define SystemParametersInfoA SystemParametersInfo
 
 namespace quilex::user {
 
