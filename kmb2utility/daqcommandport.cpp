@@ -2,15 +2,12 @@
 
 #include <platform/clock.h>
 #include <platform/debug.h>
+#include <platform/process.h>
 
 #include <cstring>
 
-#include "kmb2glue.h"
 #include "reportlog.h"
 
-using quilex::kmb2::FreeModule;
-using quilex::kmb2::GetModuleProc;
-using quilex::kmb2::LoadModule;
 
 namespace {
 const char* const kNidaqFunctions[] = {"Init_DA_Brds",    "Get_DAQ_Device_Info", "Set_DAQ_Device_Info",
@@ -26,36 +23,36 @@ const char* const kNidexFunctions[] = {"NIDAQMakeBuffer", "NIDAQYield", "NIDAQEr
 
 CDaqCommandPort::CDaqCommandPort() {
   std::memset(m_words, 0, sizeof m_words);
-  m_hNidaq = LoadModule("nidaq32.dll");
+  m_hNidaq = LoadLibraryA("nidaq32.dll");
   if (!m_hNidaq)
     Fail("NI Board will not be useable - Cannot load nidaq32.dll");
   else
     m_nState = STATE_LOADED;
-  m_hNidex = LoadModule("nidex32.dll");
+  m_hNidex = LoadLibraryA("nidex32.dll");
   if (!m_hNidex) Fail("NI Board will not be useable - Cannot load nidex32.dll");
   if (m_nState != STATE_LOADED) return;
 
   // A driver that lacks one of the functions the utility calls is as unusable
   // as a missing one: every entry is checked here, once.
   for (const char* name : kNidaqFunctions)
-    if (!GetModuleProc(m_hNidaq, name)) {
+    if (!GetProcAddress(m_hNidaq, name)) {
       Fail(CString("NI Board will not be useable - Cannot find ") + name + " in nidaq32.dll");
       return;
     }
   for (const char* name : kNidexFunctions)
-    if (!GetModuleProc(m_hNidex, name)) {
+    if (!GetProcAddress(m_hNidex, name)) {
       Fail(CString("NI Board will not be useable - Cannot find ") + name + " in nidex32.dll");
       return;
     }
-  m_pfnInitBoards = (PFN_Init_DA_Brds)GetModuleProc(m_hNidaq, "Init_DA_Brds");
-  m_pfnGetDeviceInfo = (PFN_Get_DAQ_Device_Info)GetModuleProc(m_hNidaq, "Get_DAQ_Device_Info");
-  m_pfnBlockCheck = (PFN_DIG_Block_Check)GetModuleProc(m_hNidaq, "DIG_Block_Check");
-  m_pfnErrorHandler = (PFN_NIDAQErrorHandler)GetModuleProc(m_hNidex, "NIDAQErrorHandler");
+  m_pfnInitBoards = (PFN_Init_DA_Brds)GetProcAddress(m_hNidaq, "Init_DA_Brds");
+  m_pfnGetDeviceInfo = (PFN_Get_DAQ_Device_Info)GetProcAddress(m_hNidaq, "Get_DAQ_Device_Info");
+  m_pfnBlockCheck = (PFN_DIG_Block_Check)GetProcAddress(m_hNidaq, "DIG_Block_Check");
+  m_pfnErrorHandler = (PFN_NIDAQErrorHandler)GetProcAddress(m_hNidex, "NIDAQErrorHandler");
 }
 
 CDaqCommandPort::~CDaqCommandPort() {
-  if (m_hNidex) FreeModule(m_hNidex);
-  if (m_hNidaq) FreeModule(m_hNidaq);
+  if (m_hNidex) FreeLibrary(m_hNidex);
+  if (m_hNidaq) FreeLibrary(m_hNidaq);
 }
 
 void CDaqCommandPort::Fail(LPCTSTR text) {
@@ -99,13 +96,13 @@ int CDaqCommandPort::InitCommandPort(HMODULE hNidaq, HMODULE hNidex, int16_t dev
   m_nDevice = device;
   m_pfnErrorHandler = pfnErrorHandler;
   m_pfnBlockCheck = pfnBlockCheck;
-  auto pfnMakeBuffer = (PFN_NIDAQMakeBuffer)GetModuleProc(hNidex, "NIDAQMakeBuffer");
-  m_pfnYield = (PFN_NIDAQYield)GetModuleProc(hNidex, "NIDAQYield");
-  m_pfnGrpConfig = (PFN_DIG_Grp_Config)GetModuleProc(hNidaq, "DIG_Grp_Config");
-  auto pfnGrpMode = (PFN_DIG_Grp_Mode)GetModuleProc(hNidaq, "DIG_Grp_Mode");
-  m_pfnBlockOut = (PFN_DIG_Block_Out)GetModuleProc(hNidaq, "DIG_Block_Out");
-  m_pfnInLine = (PFN_DIG_In_Line)GetModuleProc(hNidaq, "DIG_In_Line");
-  m_pfnLineConfig = (PFN_DIG_Line_Config)GetModuleProc(hNidaq, "DIG_Line_Config");
+  auto pfnMakeBuffer = (PFN_NIDAQMakeBuffer)GetProcAddress(hNidex, "NIDAQMakeBuffer");
+  m_pfnYield = (PFN_NIDAQYield)GetProcAddress(hNidex, "NIDAQYield");
+  m_pfnGrpConfig = (PFN_DIG_Grp_Config)GetProcAddress(hNidaq, "DIG_Grp_Config");
+  auto pfnGrpMode = (PFN_DIG_Grp_Mode)GetProcAddress(hNidaq, "DIG_Grp_Mode");
+  m_pfnBlockOut = (PFN_DIG_Block_Out)GetProcAddress(hNidaq, "DIG_Block_Out");
+  m_pfnInLine = (PFN_DIG_In_Line)GetProcAddress(hNidaq, "DIG_In_Line");
+  m_pfnLineConfig = (PFN_DIG_Line_Config)GetProcAddress(hNidaq, "DIG_Line_Config");
 
   // The link's +5 V shows that the cable is in and the rack powered.
   int16_t status = m_pfnLineConfig(device, 4, 0, 0);
@@ -198,7 +195,7 @@ BOOL CDaqCommandPort::ClearInputBuffer() {
 BOOL CDaqCommandPort::Unconfigure(BOOL quiet) {
   if (m_hNidaq && m_hNidex && m_nState != STATE_UNUSABLE) {
     if (m_nState == STATE_COMMAND || m_nState == STATE_READY) {
-      if (auto pfnBlockClear = (PFN_DIG_Block_Clear)GetModuleProc(m_hNidaq, "DIG_Block_Clear"))
+      if (auto pfnBlockClear = (PFN_DIG_Block_Clear)GetProcAddress(m_hNidaq, "DIG_Block_Clear"))
         pfnBlockClear(m_nDevice, 1);
       if (m_pfnGrpConfig) m_pfnGrpConfig(m_nDevice, 1, 0, 0, 0);
     }

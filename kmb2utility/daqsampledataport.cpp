@@ -1,13 +1,12 @@
 #include "daqsampledataport.h"
 
 #include <platform/debug.h>
+#include <platform/process.h>
 
 #include <cstring>
 
-#include "kmb2glue.h"
 #include "reportlog.h"
 
-using quilex::kmb2::GetModuleProc;
 
 CDaqSampleDataPort::CDaqSampleDataPort() { std::memset(m_buffer, 0, sizeof m_buffer); }
 
@@ -16,12 +15,12 @@ BOOL CDaqSampleDataPort::InitializePort(HMODULE hNidaq, HMODULE hNidex, int16_t 
   m_nDevice = device;
   m_pfnErrorHandler = pfnErrorHandler;
   m_pfnBlockCheck = pfnBlockCheck;
-  auto pfnMakeBuffer = (PFN_NIDAQMakeBuffer)GetModuleProc(hNidex, "NIDAQMakeBuffer");
-  m_pfnGrpConfig = (PFN_DIG_Grp_Config)GetModuleProc(hNidaq, "DIG_Grp_Config");
-  auto pfnGrpMode = (PFN_DIG_Grp_Mode)GetModuleProc(hNidaq, "DIG_Grp_Mode");
-  m_pfnSetDeviceInfo = (PFN_Set_DAQ_Device_Info)GetModuleProc(hNidaq, "Set_DAQ_Device_Info");
-  auto pfnDbConfig = (PFN_DIG_DB_Config)GetModuleProc(hNidaq, "DIG_DB_Config");
-  auto pfnBlockIn = (PFN_DIG_Block_In)GetModuleProc(hNidaq, "DIG_Block_In");
+  auto pfnMakeBuffer = (PFN_NIDAQMakeBuffer)GetProcAddress(hNidex, "NIDAQMakeBuffer");
+  m_pfnGrpConfig = (PFN_DIG_Grp_Config)GetProcAddress(hNidaq, "DIG_Grp_Config");
+  auto pfnGrpMode = (PFN_DIG_Grp_Mode)GetProcAddress(hNidaq, "DIG_Grp_Mode");
+  m_pfnSetDeviceInfo = (PFN_Set_DAQ_Device_Info)GetProcAddress(hNidaq, "Set_DAQ_Device_Info");
+  auto pfnDbConfig = (PFN_DIG_DB_Config)GetProcAddress(hNidaq, "DIG_DB_Config");
+  auto pfnBlockIn = (PFN_DIG_Block_In)GetProcAddress(hNidaq, "DIG_Block_In");
   if (!pfnMakeBuffer || !m_pfnGrpConfig || !pfnGrpMode || !m_pfnSetDeviceInfo || !pfnDbConfig || !pfnBlockIn ||
       !m_pfnErrorHandler || !m_pfnBlockCheck)
     return FALSE;  // the command port refuses such a driver before it gets here
@@ -65,7 +64,7 @@ void CDaqSampleDataPort::ClearPort(HMODULE hNidaq, HMODULE hNidex) {
     int16_t status = m_pfnSetDeviceInfo(m_nDevice, kDaqInfoInputTransfer, kDaqValueInterrupts);
     if (m_pfnErrorHandler) m_pfnErrorHandler(status, "Set_DAQ_Device_Info", 0);
   }
-  if (auto pfnBlockClear = (PFN_DIG_Block_Clear)GetModuleProc(hNidaq, "DIG_Block_Clear"))
+  if (auto pfnBlockClear = (PFN_DIG_Block_Clear)GetProcAddress(hNidaq, "DIG_Block_Clear"))
     pfnBlockClear(m_nDevice, 2);
   if (m_pfnGrpConfig) m_pfnGrpConfig(m_nDevice, 2, 0, 0, 0);
 }

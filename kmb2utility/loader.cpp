@@ -1,13 +1,14 @@
 #include "loader.h"
 
 #include <platform/debug.h>
+#include <platform/process.h>
+#include <platform/sync.h>
 
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
-#include "kmb2glue.h"
 #include "reportlog.h"
 
 const char* const CLoader::kBatchFile = "flash_over_jtag.bat ";
@@ -40,14 +41,28 @@ BOOL CLoader::LoadKmb2(const CString& sFile, const CString& cfgFile, int port) {
   quilex::DebugPrintf("\nparm_cmdline = %s\n", cmdLine.GetString());
   InfoBox("Will now create Command Window and then run the Motorola Download Program");
 
-  // The names go to the batch file as separate arguments; no command
-  // interpreter ever parses them.
-  std::vector<std::string> argv = {"flash_over_jtag.bat", cfgFile.str(), sFile.str(), "-p0x" + portText.str()};
-  if (!quilex::kmb2::RunProcessAndWait(argv)) {
+  // The batch file is started without any shell: the layer splits the
+  // command line into words and hands them to the script as its arguments.
+  // A name that would not come through as one word of its own is refused.
+  std::vector<std::string> expected = {"flash_over_jtag.bat", cfgFile.str(), sFile.str(), "-p0x" + portText.str()};
+  if (quilex::SplitCommandLine(cmdLine.str()) != expected) {
+    CString text;
+    text.Format("FAILURE: Cannot hand these file names to the download program: %s", cmdLine.GetString());
+    ErrorBox(text);
+    return FALSE;
+  }
+  STARTUPINFO si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  std::vector<char> line(cmdLine.GetString(), cmdLine.GetString() + cmdLine.GetLength() + 1);
+  if (!CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
     OutputDebugString("CreateProcess failed.");
     ErrorBox("FAILURE: Could not create DOS Window!! Check tht location of all files and programs are correct.");
     return FALSE;
   }
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
   quilex::DebugPrintf("In LoadKmb2 where , %s, %s, %d \n", sFile.GetString(), cfgFile.GetString(), port);
   return TRUE;
 }

@@ -2,14 +2,13 @@
 
 #include <platform/debug.h>
 
-#include "kmb2glue.h"
 
 CReportLog::CReportLog() = default;
 
 int CReportLog::Append(LPCTSTR text, BOOL stamped) {
   if (!stamped && !m_bVerbose) return 1;
   CString line;
-  if (stamped) line = quilex::kmb2::LocalTimeText(" %H:%M:%S - ");
+  if (stamped) line = CTime::GetCurrentTime().Format(" %H:%M:%S - ");
   line += text ? text : "";
   if (m_writer)
     m_writer(line);

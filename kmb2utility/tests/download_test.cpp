@@ -163,7 +163,7 @@ TEST_F(Kmb2Download, BatchFileGetsTheNamesAsItsThreeArguments) {
 
 TEST_F(Kmb2Download, NamesWithShellCharactersNeverReachAShell) {
   InstallBatchFile();
-  const std::string sFile = "img;touch injected;.S", cfgFile = "$(touch injected2)`touch injected3`";
+  const std::string sFile = "img;touch>injected;.S", cfgFile = "$(touch${IFS}injected2)`id>injected3`&|^%";
   WriteFile(sFile, "S0\n");
   WriteFile(cfgFile, "#\n");
   CLoader loader;
@@ -173,6 +173,13 @@ TEST_F(Kmb2Download, NamesWithShellCharactersNeverReachAShell) {
   EXPECT_FALSE(fs::exists("injected"));
   EXPECT_FALSE(fs::exists("injected2"));
   EXPECT_FALSE(fs::exists("injected3"));
+
+  // A name that would not reach the batch file as one argument is refused.
+  WriteFile("a\"b.S", "S0\n");
+  fs::remove("flash_over_jtag.log");
+  EXPECT_FALSE(loader.LoadKmb2("a\"b.S", cfgFile.c_str(), 0x278));
+  EXPECT_FALSE(fs::exists("flash_over_jtag.log"));
+  EXPECT_TRUE(boxes_.back().error);
 }
 
 TEST_F(Kmb2Download, MissingFilesStopBeforeAnythingStarts) {

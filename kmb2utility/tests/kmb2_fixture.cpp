@@ -1,6 +1,7 @@
 #include "kmb2_fixture.h"
 
 #include <platform/clock.h>
+#include <platform/process.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -12,9 +13,9 @@ void Kmb2Test::SetUp() {
   setenv("TZ", "UTC", 1);  // report stamps in local time
   tzset();
   sim().Reset();
-  quilex::kmb2::ClearModuleMap();
-  quilex::kmb2::MapModule("nidaq32.dll", KMB2_NIDAQ32_PATH);
-  quilex::kmb2::MapModule("nidex32.dll", KMB2_NIDEX32_PATH);
+  quilex::ClearModulePaths();
+  quilex::SetModulePath("nidaq32.dll", KMB2_NIDAQ32_PATH);
+  quilex::SetModulePath("nidex32.dll", KMB2_NIDEX32_PATH);
   RestartClock();
   quilex::kmb2::SetMessageBoxHandler([this](quilex::kmb2::BoxKind kind, const CString& text) {
     boxes_.push_back(Box{kind == quilex::kmb2::BoxKind::Error, text.str()});
@@ -36,7 +37,7 @@ DWORD Kmb2Test::SleptMs() const { return GetTickCount() - clockMark_; }
 void Kmb2Test::TearDown() {
   quilex::kmb2::SetMessageBoxHandler(nullptr);
   quilex::UninstallVirtualClock();
-  quilex::kmb2::ClearModuleMap();
+  quilex::ClearModulePaths();
   SessionTest::TearDown();
 }
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "daqcommandport.h"
-#include "kmb2glue.h"
 #include "nisim.h"
 #include "reportlog.h"
 

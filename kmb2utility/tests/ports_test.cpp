@@ -2,6 +2,8 @@
 // groups, sending command words and reading the circular input buffer.
 #include <gtest/gtest.h>
 
+#include <platform/process.h>
+
 #include "kmb2_fixture.h"
 
 using namespace kmb2test;
@@ -110,7 +112,7 @@ TEST_F(Kmb2Ports, FailedInputSetUpIsReportedOnceMoreAsBlockIn) {
 }
 
 TEST_F(Kmb2Ports, MissingModuleLeavesThePortUnusableWithoutCallingTheDriver) {
-  quilex::kmb2::MapModule("nidex32.dll", "");
+  quilex::SetModulePath("nidex32.dll", "/nonexistent/libnidex32.so");
   CDaqCommandPort port;
   port.SetReportLog(&log_);
   port.SetDeviceNumber(1);
@@ -129,7 +131,7 @@ TEST_F(Kmb2Ports, MissingModuleLeavesThePortUnusableWithoutCallingTheDriver) {
 }
 
 TEST_F(Kmb2Ports, DriverLackingAnEntryPointIsRefusedAtLoading) {
-  quilex::kmb2::MapModule("nidaq32.dll", KMB2_NIDAQ32_PARTIAL_PATH);
+  quilex::SetModulePath("nidaq32.dll", KMB2_NIDAQ32_PARTIAL_PATH);
   CDaqCommandPort port;
   port.SetReportLog(&log_);
   port.SetDeviceNumber(1);
@@ -193,10 +195,10 @@ TEST_F(Kmb2Ports, ReadsTheCircularBufferInArrivalOrderAcrossItsEnd) {
 TEST_F(Kmb2Ports, ReadWordsGivesAtMostTheRequestedCount) {
   // Straight on the input group: ten words waiting, three asked for, then seven.
   auto input = std::make_unique<CDaqSampleDataPort>();
-  HMODULE daq = quilex::kmb2::LoadModule("nidaq32.dll");
-  HMODULE dex = quilex::kmb2::LoadModule("nidex32.dll");
-  auto handler = (PFN_NIDAQErrorHandler)quilex::kmb2::GetModuleProc(dex, "NIDAQErrorHandler");
-  auto check = (PFN_DIG_Block_Check)quilex::kmb2::GetModuleProc(daq, "DIG_Block_Check");
+  HMODULE daq = LoadLibraryA("nidaq32.dll");
+  HMODULE dex = LoadLibraryA("nidex32.dll");
+  auto handler = (PFN_NIDAQErrorHandler)GetProcAddress(dex, "NIDAQErrorHandler");
+  auto check = (PFN_DIG_Block_Check)GetProcAddress(daq, "DIG_Block_Check");
   ASSERT_TRUE(input->InitializePort(daq, dex, 1, handler, check));
   input->SyncMark(FALSE);
   sim().QueueInput({10, 11, 12, 13, 14, 15, 16, 17, 18, 19});
@@ -209,8 +211,8 @@ TEST_F(Kmb2Ports, ReadWordsGivesAtMostTheRequestedCount) {
   EXPECT_EQ(out[0], 13);
   EXPECT_EQ(out[6], 19);
   input->ClearPort(daq, dex);
-  quilex::kmb2::FreeModule(dex);
-  quilex::kmb2::FreeModule(daq);
+  FreeLibrary(dex);
+  FreeLibrary(daq);
 }
 
 TEST_F(Kmb2Ports, InitializeWhenReadyConfiguresNothingAndClearsInputAgain) {
