@@ -1,0 +1,33 @@
+// Number formatting: value texts shown by number format code and places, and
+// numbers typed in the user's notation.
+#pragma once
+
+#include <platform/core.h>
+
+// The locale's decimal and thousands separators, read by the library at
+// start-up ('.' and ',' until then).
+struct GX_NUMBER_SEPARATORS {
+  char decimal = '.';
+  char thousands = ',';
+};
+GX_NUMBER_SEPARATORS& GXNumberSeparators();
+
+class CGXAbstractNumberFormattingImp {
+ public:
+  virtual ~CGXAbstractNumberFormattingImp() = default;
+  // The display text of a value for a style's format: bIncludeFormat is the
+  // style's format include bit, nFormat (0-31) and nPlaces (0-15) its format
+  // field; nValueType 1 marks a number.
+  virtual CString& FormatValue(CString& strRet, BOOL bIncludeFormat, unsigned nFormat, unsigned nPlaces,
+                               LPCTSTR pszValue, unsigned nValueType) = 0;
+  // TRUE when the whole text is a number; then d is set and, when both
+  // pointers are given, the format code and places the text implies.
+  virtual BOOL ParseNumber(LPCTSTR pszValue, double& d, unsigned* pnFormat, unsigned* pnPlaces) = 0;
+};
+
+class CGXNumberFormattingImp : public CGXAbstractNumberFormattingImp {
+ public:
+  CString& FormatValue(CString& strRet, BOOL bIncludeFormat, unsigned nFormat, unsigned nPlaces, LPCTSTR pszValue,
+                       unsigned nValueType) override;
+  BOOL ParseNumber(LPCTSTR pszValue, double& d, unsigned* pnFormat, unsigned* pnPlaces) override;
+};

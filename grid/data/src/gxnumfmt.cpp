@@ -1,0 +1,260 @@
+// Number formatting and number parsing.
+#include <grid/gxnumfmt.h>
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+GX_NUMBER_SEPARATORS& GXNumberSeparators() {
+  static GX_NUMBER_SEPARATORS s;
+  return s;
+}
+
+namespace {
+
+std::string Printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* fmt, ...) {
+  char buf[512];
+  va_list ap;
+  va_start(ap, fmt);
+  int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  if (n < int(sizeof buf)) return std::string(buf, size_t(n > 0 ? n : 0));
+  std::string big(size_t(n) + 1, '\0');
+  va_start(ap, fmt);
+  std::vsnprintf(big.data(), big.size(), fmt, ap);
+  va_end(ap);
+  big.resize(size_t(n));
+  return big;
+}
+
+// Thousands separators inserted into the integer part of a fixed text.
+std::string WithThousands(const std::string& s) {
+  const GX_NUMBER_SEPARATORS& sep = GXNumberSeparators();
+  size_t dot = s.find(sep.decimal);
+  size_t k = dot == std::string::npos ? s.size() : dot;
+  std::string r;
+  for (char c : s) {
+    r += c;
+    if (k > 3) {
+      --k;
+      if (k % 3 == 0) r += sep.thousands;
+    }
+  }
+  return r;
+}
+
+// printf's "%.nf" uses '.', the locale may want another decimal separator.
+std::string LocaleDecimal(std::string s) {
+  char dec = GXNumberSeparators().decimal;
+  if (dec != '.') {
+    size_t p = s.find('.');
+    if (p != std::string::npos) s[p] = dec;
+  }
+  return s;
+}
+
+// A double truncated toward zero into the int range (saturating).
+long long Truncate(double v) {
+  double t = std::trunc(v);
+  if (t >= 2147483647.0) return 2147483647;
+  if (t <= -2147483648.0) return -2147483648LL;
+  return (long long)t;
+}
+
+const int kPrimes[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37};
+
+std::string Fraction(double v, unsigned places) {
+  double a = std::fabs(v);
+  int n = (places >= 1 && places <= 6) ? int(places) : 3;
+  long long den = 1;
+  for (int i = 0; i < n + 2; ++i) den *= 10;
+  double whole = std::floor(a);
+  long long num = (long long)((a - whole) * double(den));
+  for (int p : kPrimes) {
+    if (double(p) > std::sqrt(double(num))) break;
+    while (num % p == 0 && den % p == 0) {
+      num /= p;
+      den /= p;
+    }
+  }
+  std::string s = Printf(" %lld/%lld", num, den);
+  if (a >= 1) s = Printf("%lld", std::min<long long>((long long)whole, 2147483647)) + s;
+  return (v < 0 ? "-" : " ") + s;
+}
+
+std::string Separated(double v, unsigned places, const char* neg, const char* pos) {
+  std::string body = WithThousands(LocaleDecimal(Printf("%.*f", int(places), std::fabs(v))));
+  char buf[600];
+  std::snprintf(buf, sizeof buf, v < 0 ? neg : pos, body.c_str());
+  return buf;
+}
+
+std::string OleFormat(double v, const char* fmt) {
+  COleDateTime t(v);
+  if (t.GetStatus() != COleDateTime::valid) throw 0;
+  return std::string(t.Format(fmt).GetString());
+}
+
+std::string OleFormatLocale(double v) {
+  COleDateTime t(v);
+  if (t.GetStatus() != COleDateTime::valid) throw 0;
+  return std::string(t.Format(0, LANG_USER_DEFAULT).GetString());
+}
+
+}  // namespace
+
+CString& CGXNumberFormattingImp::FormatValue(CString& strRet, BOOL bIncludeFormat, unsigned nFormat, unsigned nPlaces,
+                                             LPCTSTR pszValue, unsigned nValueType) {
+  std::string text = pszValue ? pszValue : "";
+  if (!bIncludeFormat) {
+    strRet = text.c_str();
+    return strRet;
+  }
+  unsigned f = nFormat & 31, n = nPlaces & 15;
+  if (f == 12) {
+    strRet.Empty();
+    return strRet;
+  }
+  double v = 0;
+  if (nValueType != 1)
+    f = 15;
+  else
+    v = std::atof(text.c_str());  // value texts are written with '.'
+  std::string r;
+  try {
+    switch (f) {
+      case 0: case 15: case 19: case 20: case 21: case 22: r = text; break;
+      case 1: r = LocaleDecimal(Printf("%.*e", int(n), v)); break;
+      case 2: r = LocaleDecimal(Printf("%.*f", int(n), v)); break;
+      case 3: r = LocaleDecimal(Printf("%.*g", int(n), v)); break;
+      case 4: r = std::isfinite(v) ? Separated(v, n, "($%s)", "$%s ") : text; break;
+      case 5:
+      case 28:  // the locale's own number format is not available: as code 5
+        r = std::isfinite(v) ? Separated(v, n, "(%s)", "%s ") : text;
+        break;
+      case 23: r = std::isfinite(v) ? Separated(v, n, "(%s)", " %s ") : text; break;
+      case 6: r = std::isfinite(v) ? Printf("0x%X", unsigned(std::llabs(Truncate(v)))) : text; break;
+      case 7:
+        if (v >= 0 && v < 2)
+          r = Truncate(v) == 0 ? "0" : "1";
+        else
+          r = "?";
+        break;
+      case 8: r = OleFormat(v, "%d-%b-%y"); break;
+      case 9: r = OleFormat(v, "%d-%b"); break;
+      case 10: r = OleFormat(v, "%b-%y"); break;
+      case 11: r = OleFormatLocale(std::trunc(v)); break;
+      case 13: r = OleFormatLocale(std::fmod(v, 1.0)); break;
+      case 14:
+        if (v >= 1.7976931348623156e306)
+          r = " Percent! ";
+        else
+          r = LocaleDecimal(Printf("%.*f%%", int(n), v * 100));
+        break;
+      case 16: r = OleFormat(v, "%d.%m.%Y"); break;
+      case 17: r = OleFormat(v, "%Y-%m-%d"); break;
+      case 18: r = OleFormatLocale(v); break;
+      case 24: r = std::isfinite(v) ? Fraction(v, n) : text; break;
+      case 25: r = OleFormat(v, "%I:%M %p"); break;
+      case 26: r = OleFormat(v, "%I:%M:%S %p"); break;
+      case 27: r = OleFormat(v, "%H:%M"); break;
+      default: r = " Format? "; break;
+    }
+  } catch (...) {
+    r = text;  // a value the conversions cannot show stays as it is
+  }
+  strRet = CString(r.c_str(), int(r.size()));
+  return strRet;
+}
+
+BOOL CGXNumberFormattingImp::ParseNumber(LPCTSTR pszValue, double& d, unsigned* pnFormat, unsigned* pnPlaces) {
+  if (!pszValue) return FALSE;
+  const GX_NUMBER_SEPARATORS& sep = GXNumberSeparators();
+  const char* p = pszValue;
+  while (*p == ' ') ++p;
+  bool paren = false, currency = false;
+  if (*p == '(') {
+    paren = true;
+    ++p;
+  }
+  if (*p == '$') {
+    currency = true;
+    ++p;
+  }
+  std::string buf;
+  int thousandPos[19];
+  int nThousands = 0;
+  int decimalPos = -1, closePos = -1, expPos = -1;
+  int digits = 0, decimals = 0;
+  int i = 0;
+  for (; p[i]; ++i) {
+    char c = p[i];
+    if (buf.size() >= 257) return FALSE;
+    if (c == sep.thousands && c != sep.decimal) {
+      if (nThousands >= 19) return FALSE;
+      thousandPos[nThousands++] = i;
+    } else if (c == sep.decimal) {
+      if (decimalPos >= 0 || expPos >= 0) return FALSE;
+      decimalPos = i;
+      buf += '.';
+    } else if (c == '+' || c == '-') {
+      if (paren) return FALSE;
+      buf += c;
+    } else if (c == 'e' || c == 'E') {
+      if (expPos >= 0 || paren) return FALSE;
+      expPos = i;
+      buf += c;
+    } else if (c >= '0' && c <= '9') {
+      buf += c;
+      if (expPos < 0) {
+        ++digits;
+        if (decimalPos >= 0) ++decimals;
+      }
+    } else if (c == ')' && paren) {
+      if (p[i + 1] != 0) return FALSE;
+      closePos = i;
+      buf += c;
+    } else if (c == ' ') {
+      for (int j = i; p[j]; ++j)
+        if (p[j] != ' ') return FALSE;
+      break;
+    } else {
+      return FALSE;
+    }
+  }
+  int end = i;
+  if (nThousands > 0) {
+    int ref = decimalPos >= 0 ? decimalPos : closePos >= 0 ? closePos : expPos >= 0 ? expPos : end;
+    for (int k = 0; k < nThousands; ++k) {
+      int dist = ref - thousandPos[k];
+      if (dist <= 0 || dist % 4 != 0) return FALSE;
+    }
+  }
+  if (paren) {
+    if (buf.empty() || buf.back() != ')') return FALSE;
+    buf.pop_back();
+  }
+  if (buf.empty()) return FALSE;
+  if (buf.size() == 1 && !(buf[0] >= '0' && buf[0] <= '9')) return FALSE;
+  char* stop = nullptr;
+  double v = std::strtod(buf.c_str(), &stop);
+  if (!stop || *stop != 0 || stop == buf.c_str()) return FALSE;
+  if (paren) v = -v;
+  d = v;
+  if (decimals > 15) decimals = 15;
+  if (digits > 16) digits = 16;
+  if (pnFormat && pnPlaces) {
+    if (expPos >= 0) {
+      *pnFormat = 1;
+      *pnPlaces = unsigned(digits > 0 ? digits - 1 : 0);
+    } else {
+      *pnFormat = currency ? 4 : (nThousands > 0 || paren) ? 5 : 2;
+      *pnPlaces = unsigned(decimals);
+    }
+  }
+  return TRUE;
+}

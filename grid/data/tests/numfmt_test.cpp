@@ -1,0 +1,93 @@
+// Value texts by number format, and numbers typed in the user's notation.
+#include <grid/gxnumfmt.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+std::string Fmt(unsigned code, unsigned places, const char* value, unsigned type = 1, BOOL include = TRUE) {
+  CGXNumberFormattingImp imp;
+  CString s;
+  imp.FormatValue(s, include, code, places, value, type);
+  return std::string(s.GetString());
+}
+}  // namespace
+
+TEST(NumberFormatting, FormatTable) {
+  struct {
+    unsigned code, places;
+    const char* value;
+    const char* text;
+  } cases[] = {
+      {4, 2, "1234.5", "$1,234.50 "},   {4, 2, "-1234.5", "($1,234.50)"},  {5, 2, "1234567.891", "1,234,567.89 "},
+      {5, 0, "-12", "(12)"},            {23, 1, "999", " 999.0 "},         {23, 1, "-1000", "(1,000.0)"},
+      {1, 2, "1500", "1.50e+03"},       {2, 3, "2", "2.000"},              {3, 4, "3.14159", "3.142"},
+      {6, 0, "-255.9", "0xFF"},         {6, 0, "1e300", "0x7FFFFFFF"},     {6, 0, "inf", "inf"},
+      {7, 0, "0.7", "0"},               {7, 0, "1.99", "1"},               {7, 0, "2", "?"},
+      {7, 0, "-0.1", "?"},              {12, 0, "5", ""},                  {14, 1, "0.256", "25.6%"},
+      {14, 1, "1e307", " Percent! "},   {24, 0, "0.5", "  1/2"},           {24, 0, "1.5", " 1 1/2"},
+      {24, 2, "-0.25", "- 1/4"},        {24, 0, "nan", "nan"},             {29, 0, "1", " Format? "},
+      {31, 0, "1", " Format? "},        {0, 0, "12.50", "12.50"},          {15, 3, "abc", "abc"},
+      {8, 0, "36526", "01-Jan-00"},     {17, 0, "36526.75", "2000-01-01"}, {16, 0, "2", "01.01.1900"},
+      {27, 0, "0.75", "18:00"},         {25, 0, "0.75", "06:00 PM"},       {10, 0, "36526", "Jan-00"},
+      {8, 0, "1e300", "1e300"},  // no date: the value text stays
+  };
+  for (auto& c : cases) EXPECT_EQ(Fmt(c.code, c.places, c.value), c.text) << c.code << " " << c.value;
+  EXPECT_EQ(Fmt(12, 0, "text", 0), "");           // hidden whatever the type
+  EXPECT_EQ(Fmt(2, 2, "1.5", 0), "1.5");          // a text value is shown unchanged
+  EXPECT_EQ(Fmt(4, 2, "1.5", 1, FALSE), "1.5");   // no format
+}
+
+TEST(NumberFormatting, LocaleSeparators) {
+  GX_NUMBER_SEPARATORS saved = GXNumberSeparators();
+  GXNumberSeparators() = {',', '.'};
+  EXPECT_EQ(Fmt(4, 2, "1234.5"), "$1.234,50 ");
+  CGXNumberFormattingImp imp;
+  double d = 0;
+  unsigned f = 0, p = 0;
+  EXPECT_TRUE(imp.ParseNumber("1.234,5", d, &f, &p));
+  EXPECT_EQ(d, 1234.5);
+  EXPECT_EQ(f, 5u);
+  EXPECT_EQ(p, 1u);
+  GXNumberSeparators() = saved;
+}
+
+TEST(NumberFormatting, ParseTable) {
+  struct {
+    const char* text;
+    bool ok;
+    double value;
+    unsigned format, places;
+  } cases[] = {
+      {"(1,234.50)", true, -1234.5, 5, 2}, {"$12", true, 12, 4, 0},       {"1.5e3", true, 1500, 1, 1},
+      {"  42  ", true, 42, 2, 0},          {"-3.25", true, -3.25, 2, 2},  {"1,234,567", true, 1234567, 5, 0},
+      {"($1)", true, -1, 4, 0},            {"1,23", false, 0, 0, 0},      {"1e", false, 0, 0, 0},
+      {"e5", false, 0, 0, 0},              {"-", false, 0, 0, 0},         {".", false, 0, 0, 0},
+      {"()", false, 0, 0, 0},              {"$(1)", false, 0, 0, 0},      {"(-1)", false, 0, 0, 0},
+      {"1 2", false, 0, 0, 0},             {"1.2.3", false, 0, 0, 0},     {"(1", false, 0, 0, 0},
+      {"1)", false, 0, 0, 0},              {"1e5e5", false, 0, 0, 0},     {"abc", false, 0, 0, 0},
+      {"", false, 0, 0, 0},                {"5", true, 5, 2, 0},          {"0.1234567890123456789", true, 0.1234567890123456789, 2, 15},
+  };
+  CGXNumberFormattingImp imp;
+  for (auto& c : cases) {
+    double d = -99;
+    unsigned f = 99, p = 99;
+    EXPECT_EQ(bool(imp.ParseNumber(c.text, d, &f, &p)), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(d, c.value) << c.text;
+      EXPECT_EQ(f, c.format) << c.text;
+      EXPECT_EQ(p, c.places) << c.text;
+    } else {
+      EXPECT_EQ(d, -99) << c.text;
+      EXPECT_EQ(f, 99u) << c.text;
+    }
+  }
+  std::string longText(258, '1');
+  double d;
+  EXPECT_FALSE(imp.ParseNumber(longText.c_str(), d, nullptr, nullptr));
+  std::string many = "1";
+  for (int i = 0; i < 20; ++i) many += ",000";
+  EXPECT_FALSE(imp.ParseNumber(many.c_str(), d, nullptr, nullptr));  // 20 separators
+  std::string nineteen = "1";
+  for (int i = 0; i < 19; ++i) nineteen += ",000";
+  EXPECT_TRUE(imp.ParseNumber(nineteen.c_str(), d, nullptr, nullptr));
+}
