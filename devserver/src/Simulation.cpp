@@ -99,8 +99,9 @@ bool Simulation::StimulusOn(uint64_t t, int& code) const {
 
 void Simulation::Emit(std::vector<Candidate>& poll, uint64_t stamp, int type, int channel, int unit,
                       const int16_t* samples, int nSamples) {
-  Candidate c{stamp, int(poll.size()), std::vector<uint8_t>(size_t(m_sc.recordSize), 0)};
-  uint8_t* r = c.bytes.data();
+  const size_t at = m_staging.size();
+  m_staging.resize(at + size_t(m_sc.recordSize), 0);
+  uint8_t* r = m_staging.data() + at;
   r[0] = uint8_t(type);
   r[3] = uint8_t(stamp >> 32);
   const uint32_t low = uint32_t(stamp);
@@ -112,7 +113,7 @@ void Simulation::Emit(std::vector<Candidate>& poll, uint64_t stamp, int type, in
   const int n = std::min(nSamples, room);
   if (type == kRecordTypeContinuous) r[15] = uint8_t(n);
   if (n > 0) std::memcpy(r + kRecordHeadSize, samples, size_t(n) * 2);
-  poll.push_back(std::move(c));
+  poll.push_back({stamp, int(poll.size())});
 }
 
 void Simulation::AddTemplate(int slow, uint64_t stamp, const std::vector<int16_t>& shape) {
@@ -157,6 +158,7 @@ int Simulation::Poll(std::vector<uint8_t>& out) {
   const uint64_t end = start + uint64_t(m_sc.pollMs) * tps / 1000;
   const uint64_t trialTicks = uint64_t(m_sc.trialMs) * tps / 1000;
   std::vector<Candidate> poll;
+  m_staging.clear();
 
   // Trials that start in this poll: strobe word, then the trigger.
   while (uint64_t(m_trialsStarted) * trialTicks < end) {
@@ -197,7 +199,13 @@ int Simulation::Poll(std::vector<uint8_t>& out) {
   std::stable_sort(poll.begin(), poll.end(), [](const Candidate& a, const Candidate& b) {
     return a.stamp != b.stamp ? a.stamp < b.stamp : a.order < b.order;
   });
-  for (const Candidate& c : poll) out.insert(out.end(), c.bytes.begin(), c.bytes.end());
+  const size_t rs = size_t(m_sc.recordSize);
+  size_t at = out.size();
+  out.resize(at + poll.size() * rs);
+  for (const Candidate& c : poll) {
+    std::memcpy(out.data() + at, m_staging.data() + size_t(c.order) * rs, rs);
+    at += rs;
+  }
   ++m_polls;
   return int(poll.size());
 }

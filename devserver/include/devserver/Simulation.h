@@ -80,8 +80,7 @@ class Simulation {
  private:
   struct Candidate {
     uint64_t stamp;
-    int order;
-    std::vector<uint8_t> bytes;
+    int order;  // also the record's place in m_staging
   };
   double Uniform();  // [0, 1)
   void Emit(std::vector<Candidate>& poll, uint64_t stamp, int type, int channel, int unit,
@@ -107,6 +106,7 @@ class Simulation {
   double m_nextCandidate = 0;  // in ticks, absolute
   // continuous channels: pending sums from sample index m_contBase on
   std::vector<std::deque<float>> m_pending;
+  std::vector<uint8_t> m_staging;  // this poll's records, in the order they were made
   int64_t m_contBase = 0;
 };
 

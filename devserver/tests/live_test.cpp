@@ -1,0 +1,191 @@
+// The client library against the development server, as separate processes,
+// each test in its own session.
+#include "LiveFixture.h"
+
+TEST_F(DevServerLive, InitClientStartsTheServerEvenFromAPathWithBlanks) {
+  const std::string dir = temp_dir() + "/Quilex Server";
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  const std::string path = dir + "/quil devserver";
+  ASSERT_EQ(symlink(QUIL_DEVSERVER_PATH, path.c_str()), 0);
+  WriteValue(kHandleValue, "0");
+  WriteValue(kPathValue, path);
+  setenv("QUILEX_DEVSERVER_OPTIONS", ("--exit-with-parent --command-log " + logPath).c_str(), 1);
+
+  ASSERT_EQ(QZ_InitClient(4, 0), 1);
+  HWND server = PublishedWindow();
+  ASSERT_TRUE(server && IsWindow(server));
+  DWORD pid = 0;
+  GetWindowThreadProcessId(server, &pid);
+  serverPid = pid_t(pid);
+  EXPECT_EQ(QZ_GetTimeStampTick(), 25);
+  EXPECT_EQ(QZ_IsKlassorRunning(), 1);
+  const auto log = Log();
+  ASSERT_GE(log.size(), 1u);
+  EXPECT_EQ(log[0].bytes, cmdtable::Block({1, 4, 0, 0}));
+  QZ_CloseClient();
+  EXPECT_EQ(StopServer(), 0);
+  EXPECT_EQ(ReadValue(kHandleValue), "0") << "the server withdraws its window when it stops";
+}
+
+TEST_F(DevServerLive, RefusedPathsStartNothing) {
+  struct {
+    const char* handle;
+    std::string path;
+  } cases[] = {
+      {"0", ""},
+      {"0", std::string("/opt/Tessaro/bin/") + "server"},
+      {"0", QUIL_DEVSERVER_PATH + std::string("-Tessaro")},
+      {"12345678", ""},  // a dead window, then no path
+      {"abc", ""},
+  };
+  for (auto& c : cases) {
+    WriteValue(kHandleValue, c.handle);
+    WriteValue(kPathValue, c.path);
+    EXPECT_EQ(QZ_InitClient(0, 0), 0) << c.path;
+    EXPECT_EQ(QZ_GetTimeStampTick(), 0) << "no client stays open";
+    EXPECT_EQ(QZ_IsLongWaveMode(), -1);
+  }
+  EXPECT_EQ(ReadValue(kHandleValue), "abc") << "nothing was started";
+}
+
+TEST_F(DevServerLive, ReopeningClosesTheOldRegistrationFirstAndEveryCommandArrivesByteForByte) {
+  StartServer({"--rate", "1000"});
+  const int32_t window = 0x1234;
+  ASSERT_EQ(QZ_InitClientEx2(2, HwndFromValue(window)), 1);
+  ASSERT_EQ(QZ_InitClientEx3(3, 99, HwndFromValue(window)), 1);
+  auto log = Log();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0].bytes, cmdtable::Block({1, 2, window, 0}));
+  EXPECT_EQ(log[1].bytes, cmdtable::Block({43, 0, window}));
+  EXPECT_EQ(log[2].bytes, cmdtable::Block({1, 3, window, 0}));
+
+  const auto table = cmdtable::AllCommands(window);
+  for (const auto& c : table) c.call();
+  log = Log();
+  ASSERT_EQ(log.size(), 3 + table.size());
+  for (size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(log[3 + i].dwData, 1u) << table[i].name;
+    EXPECT_EQ(log[3 + i].bytes, table[i].expected) << table[i].name;
+  }
+  QZ_CloseClient();
+  log = Log();
+  EXPECT_EQ(log.back().bytes, cmdtable::Block({43, 0, window}));
+}
+
+namespace {
+std::vector<int32_t> g_notified;
+LRESULT CALLBACK NotifyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_COPYDATA) {
+    const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (cds->dwData == kActiveChannelCopyData && cds->cbData == 32) {
+      g_notified.assign(static_cast<const int32_t*>(cds->lpData), static_cast<const int32_t*>(cds->lpData) + 8);
+    }
+    return 1;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+}  // namespace
+
+TEST_F(DevServerLive, TheActiveChannelIsAnnouncedToRegisteredWindows) {
+  StartServer({});
+  WNDCLASS wc{};
+  wc.lpfnWndProc = NotifyProc;
+  wc.lpszClassName = "LiveTestClient";
+  RegisterClass(&wc);
+  HWND me = CreateWindowEx(0, "LiveTestClient", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(me);
+  ASSERT_EQ(QZ_InitClientEx3(0, 0, me), 1);
+  EXPECT_EQ(QZ_GetActiveChannel(), 1);
+  QZ_SetActiveChannel(33);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  MSG msg;
+  while (g_notified.empty() && std::chrono::steady_clock::now() < until) {
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(g_notified.size(), 8u);
+  EXPECT_EQ(g_notified[0], 33);
+  EXPECT_EQ(QZ_GetActiveChannel(), 33);
+  DestroyWindow(me);
+}
+
+TEST_F(DevServerLive, QueriesReadWhatTheServerPublishes) {
+  StartServer({"--record-size", "256", "--spike-channels", "32", "--units", "3", "--tick", "40"});
+  ASSERT_EQ(QZ_InitClient(0, 0), 1);
+  EXPECT_EQ(QZ_IsLongWaveMode(), 1);
+  EXPECT_EQ(QZ_GetTimeStampTick(), 40);
+  int a = 0, b = 0, c = 0;
+  QZ_GetChannelInfo(&a, &b, &c);
+  EXPECT_EQ(a, 32);
+  EXPECT_EQ(b, 32);
+  int units[128];
+  QZ_GetNumUnits(units);
+  EXPECT_EQ(units[31], 3);
+  EXPECT_EQ(units[32], 0);
+  char name[32];
+  QZ_GetName(32, name);
+  EXPECT_STREQ(name, "SPK032");
+  QZ_GetEventName(1, name);
+  EXPECT_STREQ(name, "Trigger");
+  int rates[4], values[256], gains[256];
+  QZ_GetSlowInfo256(rates, values, gains);
+  EXPECT_EQ(rates[0], 1000);
+  EXPECT_EQ(rates[1], 25000);
+  EXPECT_EQ(values[15], 1);
+  EXPECT_EQ(values[16], 0);
+  EXPECT_EQ(gains[0], 1000);
+  QZ_SetName(5, "renamed by a client, longer than 31");
+  QZ_GetName(5, name);
+  EXPECT_STREQ(name, "renamed by a client, longer tha");
+}
+
+TEST_F(DevServerLive, StepModeDeliversEveryPollAndSurvivesCountFaults) {
+  StartServer({"--step", "--rate", "2000", "--inject", "negative@2", "--inject", "reset@4"}, true);
+  HANDLE event = OpenEvent(SYNCHRONIZE, FALSE, kServerEventName);
+  ASSERT_TRUE(event);
+  ASSERT_EQ(QZ_InitClient(0, 0), 1);
+  quilex::devserver::Scenario sc;
+  sc.rate = 2000;
+  quilex::devserver::Simulation sim(sc);
+  std::vector<uint8_t> expected;
+  std::vector<WaveFormStructure> got(8000);
+  auto read = [&] {
+    int n = 8000, extra = 0, skipped = 0;
+    QZ_GetWaveFormStructuresEx(&n, got.data(), &extra, &skipped);
+    EXPECT_EQ(skipped, 0);
+    return n;
+  };
+  auto same = [&](int n, size_t from) {
+    for (int i = 0; i < n; ++i)
+      if (std::memcmp(&got[size_t(i)], expected.data() + (from + size_t(i)) * 128, 128) != 0) return false;
+    return true;
+  };
+  size_t taken = 0;  // records of `expected` delivered, or passed by the restarted count
+  for (int poll = 0; poll < 6; ++poll) {
+    sim.Poll(expected);
+    const size_t total = expected.size() / 128;
+    ASSERT_NO_FATAL_FAILURE(Step(event));
+    const int n = read();
+    if (poll == 2) {
+      EXPECT_EQ(n, 0) << "a negative count delivers nothing";
+    } else if (poll == 4) {
+      EXPECT_EQ(n, 0) << "after a restarted count nothing old is delivered again";
+      taken = total;
+    } else {
+      ASSERT_EQ(size_t(n), total - taken) << "poll " << poll;
+      EXPECT_TRUE(same(n, taken)) << "poll " << poll;
+      taken = total;
+    }
+  }
+  CloseHandle(event);
+}
+
+TEST_F(DevServerLive, BadRingHeaderIsRefusedAndNothingIsRead) {
+  StartServer({"--inject", "bad-capacity"});
+  EXPECT_EQ(QZ_InitClient(0, 0), 0);
+  int n = 100;
+  std::vector<TimeStampStructure> ts(100);
+  QZ_GetTimeStampStructures(&n, ts.data());
+  EXPECT_EQ(n, 0);
+}
+
