@@ -466,6 +466,15 @@ static bool LookOnce(Queue& q, MSG* out, HWND hWnd, UINT lo, UINT hi, UINT remov
   return false;
 }
 
+// Real milliseconds to block for a timer due in `wait` clock milliseconds.
+// A virtual clock moves only when a test moves it: a thread with a timer
+// looks again every few milliseconds (WakeAllQueues makes it look at once).
+static int PollTimeout(DWORD wait) {
+  if (wait == INFINITE) return -1;
+  if (quilex::VirtualClockInstalled()) return 2;
+  return (int)std::min<DWORD>(wait, 1000000);
+}
+
 static void Retrieved(const MSG& m) {
   t_msgTime = m.time;
   t_msgPos = (DWORD)MAKELONG((WORD)(SHORT)m.pt.x, (WORD)(SHORT)m.pt.y);
@@ -497,7 +506,7 @@ BOOL GetMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) 
       return m.message != WM_QUIT;
     }
     pollfd fd{q->efd, POLLIN, 0};
-    poll(&fd, 1, wait == INFINITE ? -1 : (int)std::min<DWORD>(wait, 1000000));
+    poll(&fd, 1, PollTimeout(wait));
   }
 }
 
@@ -520,7 +529,7 @@ BOOL WaitMessage() {
     MSG m;
     if (q->paintCount.load() > 0 && FindPaint(*q, nullptr, &m)) return TRUE;
     pollfd fd{q->efd, POLLIN, 0};
-    poll(&fd, 1, wait == INFINITE ? -1 : (int)wait);
+    poll(&fd, 1, PollTimeout(wait));
   }
 }
 

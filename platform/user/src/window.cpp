@@ -315,6 +315,11 @@ int GetSystemMetrics(int nIndex) {
     case SM_CXICONSPACING:
     case SM_CYICONSPACING: return 75;
     case SM_CMONITORS: return 1;
+    case SM_XVIRTUALSCREEN:
+    case SM_YVIRTUALSCREEN: return 0;
+    case SM_CXVIRTUALSCREEN: return quilex::user::g_screenCx;
+    case SM_CYVIRTUALSCREEN: return quilex::user::g_screenCy;
+    case SM_DBCSENABLED: return TRUE;  // multi-byte text (UTF-8): the lead-byte paths step over whole characters
   }
   return 0;
 }

@@ -232,6 +232,11 @@ BOOL CallMsgFilter(LPMSG lpMsg, int nCode);
 #define SM_CYFIXEDFRAME SM_CYDLGFRAME
 #define SM_CXSIZEFRAME SM_CXFRAME
 #define SM_CYSIZEFRAME SM_CYFRAME
+#define SM_DBCSENABLED 42
+#define SM_XVIRTUALSCREEN 76
+#define SM_YVIRTUALSCREEN 77
+#define SM_CXVIRTUALSCREEN 78
+#define SM_CYVIRTUALSCREEN 79
 #define SM_CMONITORS 80
 int GetSystemMetrics(int nIndex);
 
@@ -253,6 +258,7 @@ HMONITOR MonitorFromRect(LPCRECT lprc, DWORD dwFlags);
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD dwFlags);
 BOOL GetMonitorInfo(HMONITOR hMonitor, LPMONITORINFO lpmi);
 
+#define SPI_GETNONCLIENTMETRICS 0x0029  // answered with the drawing layer (fonts)
 #define SPI_GETDRAGFULLWINDOWS 0x0026
 #define SPI_GETWORKAREA 0x0030
 #define SPI_GETWHEELSCROLLLINES 0x0068
