@@ -10,6 +10,7 @@
 #include <platform/file.h>
 
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -94,6 +95,19 @@ class CArchive {
   CArchive& operator<<(const CString& s);
   CArchive& operator<<(LPCTSTR psz) { return *this << CString(psz ? psz : ""); }
   CArchive& operator<<(const CObject* pOb) { WriteObject(pOb); return *this; }
+  // Any other pointer: objects are written as objects, texts as CString; a
+  // pointer to anything else does not compile (rather than turning into a bool).
+  template <class T>
+  CArchive& operator<<(T* p) {
+    using U = std::remove_cv_t<T>;
+    if constexpr (std::is_same_v<U, char>) {
+      return *this << CString(p ? (const char*)p : "");
+    } else {
+      static_assert(std::is_base_of_v<CObject, U>, "only objects and texts are stored through a pointer");
+      WriteObject(p);
+      return *this;
+    }
+  }
   CArchive& operator<<(const POINT& pt) { return *this << pt.x << pt.y; }
   CArchive& operator<<(const SIZE& sz) { return *this << sz.cx << sz.cy; }
   CArchive& operator<<(const RECT& rc) { return *this << rc.left << rc.top << rc.right << rc.bottom; }
