@@ -221,6 +221,9 @@ void CBasicCmds::ModuleRange(DWORD& base, int& count) const {
 }
 
 BOOL CBasicCmds::Execute(int deviceIndex) {
+  // The report's message pumping can deliver a second Execute while one
+  // runs; it is refused, never run inside the first.
+  if (m_bRunning) return FALSE;
   m_bRunning = TRUE;
   m_pUi->ActionRunning(TRUE);
   m_pUi->EnableControl(fld::kExecute, FALSE);

@@ -260,6 +260,23 @@ TEST_F(Kmb2Actions, AbortDuringTheMemoryDevicesTest) {
   EXPECT_FALSE(ui_.enabled[fld::kAbort]);
 }
 
+TEST_F(Kmb2Actions, NoSecondActionStartsWhileOneRuns) {
+  Ready();
+  int inner = -1;
+  onPump_ = [&] {
+    if (inner < 0) {
+      tests_->SelectAction(CBasicCmds::ACTION_UNCONFIGURE);
+      inner = tests_->Execute(0);
+      tests_->SelectAction(CBasicCmds::ACTION_DATA_BUS);
+    }
+  };
+  EXPECT_TRUE(Run(CBasicCmds::ACTION_DATA_BUS));
+  EXPECT_EQ(inner, FALSE);
+  EXPECT_TRUE(tests_->GetPort()->IsInitialized());
+  EXPECT_FALSE(ReportHas("Shut down of NI Board ports"));
+  EXPECT_FALSE(tests_->IsActionRunning());
+}
+
 TEST_F(Kmb2Actions, ScanRunsUntilAbortThenHaltsTheLink) {
   Ready();
   onPump_ = [&] {
