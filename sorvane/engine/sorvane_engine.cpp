@@ -71,6 +71,7 @@ void SorvaneEngine::DocumentGoing(SorvaneDocCore* doc)
     }
     m_pHistoizer->Reset();
     m_pDoc.store(nullptr);
+    doc->AttachEngine(nullptr);
     m_bClosing.store(false);
 }
 
