@@ -143,7 +143,10 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
   auto [b, e] = Find(section);
   if (b == std::string::npos) {
     if (!lines_.empty() && !Trim(lines_.back().text).empty()) lines_.push_back(ParseLine(""));
-    lines_.push_back(ParseLine("[" + std::string(section) + "]"));
+    std::string header(1, '[');
+    header.append(section);
+    header += ']';
+    lines_.push_back(ParseLine(header));
     lines_.push_back(ParseLine(std::string(key) + "=" + std::string(value)));
     return;
   }
@@ -223,8 +226,7 @@ bool ReadIni(const std::string& path, IniDocument* doc) {
 template <class Change>
 bool ChangeIni(const std::string& path, Change change) {
   size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-  if (dir.empty()) dir = "/";
+  std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash ? slash : 1);
   MakeDirs(dir);
   int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) return false;

@@ -48,10 +48,57 @@ int64_t NowMs() {
 
 // ---- the connection -----------------------------------------------------------------
 
+// The connection of this process, with its prepared statements kept for
+// reuse.
+struct Store {
+  sqlite3* db = nullptr;
+  std::string path;
+  pid_t pid = 0;
+  struct Cached {
+    sqlite3_stmt* stmt;
+    bool busy;
+  };
+  std::map<std::string, Cached> statements;
+};
+Store* g_store = nullptr;
+
+void CloseStore(Store* store, bool close_connection) {
+  if (close_connection) {
+    for (auto& [sql, c] : store->statements) sqlite3_finalize(c.stmt);
+    sqlite3_close_v2(store->db);
+  }
+  delete store;
+}
+
 class Stmt {
  public:
-  Stmt(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
-  ~Stmt() { sqlite3_finalize(s_); }
+  Stmt(sqlite3* db, const char* sql) {
+    if (g_store && g_store->db == db) {
+      auto it = g_store->statements.find(sql);
+      if (it != g_store->statements.end() && !it->second.busy) {
+        s_ = it->second.stmt;
+        cached_ = &it->second;
+        cached_->busy = true;
+        rc_ = SQLITE_OK;
+        return;
+      }
+      rc_ = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s_, nullptr);
+      if (rc_ == SQLITE_OK && it == g_store->statements.end()) {
+        cached_ = &g_store->statements.emplace(sql, Store::Cached{s_, true}).first->second;
+      }
+      return;
+    }
+    rc_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr);
+  }
+  ~Stmt() {
+    if (cached_) {
+      sqlite3_reset(s_);
+      sqlite3_clear_bindings(s_);
+      cached_->busy = false;
+    } else {
+      sqlite3_finalize(s_);
+    }
+  }
   Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
   bool ok() const { return rc_ == SQLITE_OK && s_; }
@@ -82,17 +129,11 @@ class Stmt {
 
  private:
   sqlite3_stmt* s_ = nullptr;
+  Store::Cached* cached_ = nullptr;
   int rc_ = SQLITE_ERROR;
 };
 
-struct Store {
-  sqlite3* db = nullptr;
-  std::string path;
-  pid_t pid = 0;
-};
-
 std::recursive_mutex g_mutex;  // guards g_store, g_keys and every use of the connection
-Store* g_store = nullptr;
 
 struct OpenKey {
   std::string path;
@@ -113,8 +154,7 @@ sqlite3* Db(LSTATUS* err) {
   if (g_store && g_store->path == path && g_store->pid == pid) return g_store->db;
   if (g_store) {
     // A connection inherited through fork() must not be used or closed here.
-    if (g_store->pid == pid) sqlite3_close_v2(g_store->db);
-    delete g_store;
+    CloseStore(g_store, g_store->pid == pid);
     g_store = nullptr;
   }
   MakeDirs(HomeDir());
@@ -133,10 +173,11 @@ sqlite3* Db(LSTATUS* err) {
                  "BEGIN IMMEDIATE;"
                  "CREATE TABLE IF NOT EXISTS keys(path TEXT PRIMARY KEY COLLATE NOCASE,"
                  " parent TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL, written INTEGER NOT NULL);"
-                 "CREATE INDEX IF NOT EXISTS keys_parent ON keys(parent);"
+                 "CREATE INDEX IF NOT EXISTS keys_order ON keys(parent, name COLLATE NOCASE);"
                  "CREATE TABLE IF NOT EXISTS vals(id INTEGER PRIMARY KEY, path TEXT NOT NULL COLLATE NOCASE,"
                  " name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL, data BLOB NOT NULL,"
                  " UNIQUE(path, name));"
+                 "CREATE INDEX IF NOT EXISTS vals_order ON vals(path, id);"
                  "COMMIT;");
   if (ok) {
     // A store written by something else must have our columns.
@@ -151,7 +192,7 @@ sqlite3* Db(LSTATUS* err) {
     *err = ERROR_REGISTRY_CORRUPT;
     return nullptr;
   }
-  g_store = new Store{db, path, pid};
+  g_store = new Store{db, path, pid, {}};
   return db;
 }
 
@@ -372,8 +413,7 @@ std::string RegistryStorePath() { return HomeDir() + "/registry.db"; }
 void CloseRegistryStore() {
   std::lock_guard<std::recursive_mutex> lk(g_mutex);
   if (g_store) {
-    if (g_store->pid == getpid()) sqlite3_close_v2(g_store->db);
-    delete g_store;
+    CloseStore(g_store, g_store->pid == getpid());
     g_store = nullptr;
   }
 }

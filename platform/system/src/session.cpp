@@ -88,7 +88,9 @@ void RemoveSessionObjects(const std::string& session_dir) {
   if (!d) return;
   while (dirent* e = readdir(d)) {
     if (std::string(e->d_name).compare(0, prefix.size(), prefix) == 0) {
-      shm_unlink(("/" + std::string(e->d_name)).c_str());
+      std::string name = "/";
+      name += e->d_name;
+      shm_unlink(name.c_str());
     }
   }
   closedir(d);

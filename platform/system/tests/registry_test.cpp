@@ -263,7 +263,7 @@ TEST_F(Registry, AWriterKilledMidWriteLeavesTheStoreReadable) {
     std::string blob(3000, 'x');
     for (unsigned i = 0;; ++i) {
       char name[16];
-      snprintf(name, sizeof name, "v%06u", i);
+      snprintf(name, sizeof name, "v%04u", i % 1000);  // then overwrites, until killed
       blob[i % blob.size()] = (char)i;
       if (RegSetValueEx(k, name, 0, REG_BINARY, (const BYTE*)blob.data(), (DWORD)blob.size()) != ERROR_SUCCESS)
         return 2;
