@@ -1,5 +1,6 @@
 #include <platform/testing/session.h>
 
+#include <platform/registry.h>
 #include <platform/session.h>
 
 #include <signal.h>
@@ -48,6 +49,7 @@ void SessionTest::SetUp() {
 
 void SessionTest::TearDown() {
   if (root_.empty()) return;
+  CloseRegistryStore();
   RemoveSessionObjects(session_dir_);
   Restore("QUILEX_SESSION", had_session_, old_session_);
   Restore("QUILEX_HOME", had_home_, old_home_);

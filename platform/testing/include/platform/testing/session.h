@@ -12,9 +12,9 @@ namespace quilex::testing {
 
 // A GoogleTest fixture that gives each test its own QUILEX_SESSION and
 // QUILEX_HOME (fresh temporary folders), so that tests run in parallel never
-// share a registry store, a mapping or an event.  TearDown removes the
-// folders and the shared objects of the session, and restores the previous
-// environment.  Derive from it:  class MyTest : public quilex::testing::SessionTest {};
+// share a registry store, a mapping or an event.  TearDown closes the
+// registry store, removes the folders and the shared objects of the session,
+// and restores the previous environment.  Derive from it:  class MyTest : public quilex::testing::SessionTest {};
 class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override;
