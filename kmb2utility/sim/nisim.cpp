@@ -375,6 +375,7 @@ uint16_t Sim::ReadMem(uint32_t address) const {
   if (std::find(cfg_.badCells.begin(), cfg_.badCells.end(), a) != cfg_.badCells.end()) return 0;
   uint16_t v = mem_[a];
   if (cfg_.openDataLine >= 0) v &= uint16_t(~(1u << cfg_.openDataLine));
+  if (cfg_.stuckHighDataLine >= 0) v |= uint16_t(1u << cfg_.stuckHighDataLine);
   return v;
 }
 
@@ -382,6 +383,10 @@ void Sim::WriteMem(uint32_t address, uint16_t value) {
   uint32_t a = Physical(address);
   if (!Present(a)) return;
   if (cfg_.openDataLine >= 0) value &= uint16_t(~(1u << cfg_.openDataLine));
+  if (cfg_.shortedDataLines[0] >= 0 && cfg_.shortedDataLines[1] >= 0) {
+    uint16_t m = uint16_t((1u << cfg_.shortedDataLines[0]) | (1u << cfg_.shortedDataLines[1]));
+    if (value & m) value |= m;
+  }
   mem_[a] = value;
   if (cfg_.ghostWriteAddressLine >= 0 && (a & (1u << cfg_.ghostWriteAddressLine)))
     mem_[a & ~(1u << cfg_.ghostWriteAddressLine)] = value;

@@ -78,6 +78,8 @@ struct Config {
 
   // ---- DSP memory faults ----------------------------------------------------------------
   int openDataLine = -1;         // this data bit always reads 0
+  int stuckHighDataLine = -1;    // this data bit always reads 1
+  int shortedDataLines[2] = {-1, -1};  // wired-OR of two data bits
   int stuckHighAddressLine = -1; // this address bit is always 1
   int stuckLowAddressLine = -1;  // this address bit is always 0
   int ghostWriteAddressLine = -1;  // a write with this address bit set also lands where it is clear

@@ -122,6 +122,10 @@ TEST_F(Kmb2MemTestOverLink, MemoryFaultsGiveTheirMessages) {
   } cases[] = {
       {"data line 3 open", [](Config& c) { c.openDataLine = 3; }, DATA,
        "Data Bus Failure: Wrote 0x0008 and read 0x0000 at fixed address 0x0000.\n"},
+      {"data line 2 stuck high", [](Config& c) { c.stuckHighDataLine = 2; }, DATA,
+       "Data Bus Failure: Wrote 0x0001 and read 0x0005 at fixed address 0x0000.\n"},
+      {"data lines 4 and 9 shorted", [](Config& c) { c.shortedDataLines[0] = 4, c.shortedDataLines[1] = 9; }, DATA,
+       "Data Bus Failure: Wrote 0x0010 and read 0x0210 at fixed address 0x0000.\n"},
       {"address line stuck high", [](Config& c) { c.stuckHighAddressLine = 4; }, ADDRESS,
        "Address Bus Failure: Failure - Check for address bits stuck active high\n"},
       {"address line stuck low", [](Config& c) { c.stuckLowAddressLine = 4; }, ADDRESS,
