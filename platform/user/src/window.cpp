@@ -1949,6 +1949,17 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NCACTIVATE:
       return TRUE;
+    case WM_SETREDRAW: {
+      // redrawing off: the window counts as hidden for painting, without messages
+      std::lock_guard<std::recursive_mutex> g(Lock());
+      Wnd* w = WndOf(hWnd);
+      if (!w) return 0;
+      if (wParam)
+        w->style |= WS_VISIBLE;
+      else
+        w->style &= ~WS_VISIBLE;
+      return 0;
+    }
     case WM_CANCELMODE:
       if (GetCapture() == hWnd) ReleaseCapture();
       return 0;
@@ -2090,3 +2101,111 @@ BOOL SystemParametersInfo(UINT action, UINT, PVOID pv, UINT) {
   SetLastError(ERROR_INVALID_PARAMETER);
   return FALSE;
 }
+
+// ---- redraw, lock, owned popups, menus --------------------------------------------------------------------
+static HWND g_locked = nullptr;
+
+static void CollectTree(HWND h, bool children, std::vector<HWND>& out) {
+  out.push_back(h);
+  if (!children) return;
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  Wnd* w = WndOf(h);
+  if (!w) return;
+  std::vector<HWND> kids;
+  for (Wnd* c : w->children) kids.push_back(c->hwnd);
+  for (HWND c : kids) CollectTree(c, true, out);
+}
+
+BOOL RedrawWindow(HWND hWnd, const RECT* rc, HRGN rgn, UINT flags) {
+  if (!hWnd) hWnd = GetDesktopWindow();
+  if (!FindWnd(hWnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  const RECT* area = rgn ? nullptr : rc;
+  bool children = (flags & RDW_ALLCHILDREN) != 0;
+  std::vector<HWND> tree;
+  CollectTree(hWnd, children, tree);
+  {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    for (HWND h : tree) {
+      Wnd* w = WndOf(h);
+      if (!w || w == S().desktop.get()) continue;
+      const RECT* r = h == hWnd ? area : nullptr;
+      if (flags & RDW_INVALIDATE) {
+        InvalidateLocked(w, r, (flags & RDW_ERASE) != 0, false);
+      } else if (flags & RDW_VALIDATE) {
+        ValidateRect(h, r);
+      }
+      if (flags & RDW_NOERASE) w->eraseBackground = false;
+    }
+  }
+  if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
+    if (flags & RDW_FRAME)
+      for (HWND h : tree)
+        if (IsWindowVisible(h)) SendMessage(h, WM_NCPAINT, 1, 0);
+    for (HWND h : tree) UpdateWindow(h);
+  }
+  return TRUE;
+}
+
+BOOL LockWindowUpdate(HWND hWndLock) {
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  if (hWndLock && g_locked && g_locked != hWndLock) return FALSE;
+  HWND old = g_locked;
+  g_locked = hWndLock;
+  if (!hWndLock && old)
+    if (Wnd* w = WndOf(old)) InvalidateLocked(w, nullptr, true, true);  // what was held back is painted now
+  return TRUE;
+}
+HWND GetLockedWindow() {
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  if (g_locked && !WndOf(g_locked)) g_locked = nullptr;
+  return g_locked;
+}
+
+BOOL ShowOwnedPopups(HWND hWnd, BOOL fShow) {
+  std::vector<HWND> owned;
+  {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    for (Wnd* t : Desktop()->children)
+      if (t->owner == hWnd && (t->style & WS_POPUP)) owned.push_back(t->hwnd);
+  }
+  for (HWND o : owned) {
+    bool visible = IsWindowVisible(o);
+    if (fShow && !visible) {
+      SendMessage(o, WM_SHOWWINDOW, TRUE, SW_PARENTOPENING);
+      SetWindowPos(o, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (!fShow && visible) {
+      SendMessage(o, WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING);
+      SetWindowPos(o, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  return TRUE;
+}
+
+BOOL FlashWindow(HWND hWnd, BOOL) { return FindWnd(hWnd) != nullptr; }
+
+HMENU GetMenu(HWND hWnd) {
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  Wnd* w = WndOf(hWnd);
+  if (!w || (w->style & WS_CHILD)) return nullptr;
+  return (HMENU)w->id;
+}
+
+BOOL SetMenu(HWND hWnd, HMENU hMenu) {
+  {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    Wnd* w = WndOf(hWnd);
+    if (!w || (w->style & WS_CHILD)) {
+      SetLastError(w ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+      return FALSE;
+    }
+    w->id = (UINT_PTR)hMenu;
+  }
+  // the menu bar appears or goes: the client area changes
+  SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  return TRUE;
+}
+
+BOOL DrawMenuBar(HWND hWnd) { return GetMenu(hWnd) != nullptr; }

@@ -371,3 +371,56 @@ TEST_F(WindowTest, OneMonitorWhoseWorkAreaIsTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<HWND>* g_painted = nullptr;
+LRESULT CALLBACK PaintProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_PAINT && g_painted) g_painted->push_back(h);
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+TEST_F(WindowTest, RedrawWindowPaintsParentsBeforeChildren) {
+  Register("Redraw", PaintProc);
+  HWND top = CreateWindowEx(0, "Redraw", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND kid = CreateWindowEx(0, "Redraw", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top, (HMENU)1, nullptr, nullptr);
+  HWND hidden = CreateWindowEx(0, "Redraw", "", WS_CHILD, 0, 0, 10, 10, top, (HMENU)2, nullptr, nullptr);
+  RedrawWindow(top, nullptr, nullptr, RDW_VALIDATE | RDW_ALLCHILDREN);
+  std::vector<HWND> painted;
+  g_painted = &painted;
+  RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);  // the window only
+  EXPECT_EQ(painted, (std::vector<HWND>{top}));
+  painted.clear();
+  RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  EXPECT_EQ(painted, (std::vector<HWND>{top, kid}));  // never the hidden child
+  painted.clear();
+  // redrawing switched off: nothing to paint until it is on again
+  SendMessage(kid, WM_SETREDRAW, FALSE, 0);
+  InvalidateRect(kid, nullptr, TRUE);
+  UpdateWindow(kid);
+  EXPECT_TRUE(painted.empty());
+  SendMessage(kid, WM_SETREDRAW, TRUE, 0);
+  UpdateWindow(kid);
+  EXPECT_EQ(painted, (std::vector<HWND>{kid}));
+  g_painted = nullptr;
+  (void)hidden;
+  DestroyWindow(top);
+}
+
+TEST_F(WindowTest, MenuBarTakesClientSpace) {
+  Register("Menued");
+  HWND w = CreateWindowEx(0, "Menued", "", WS_OVERLAPPED | WS_CAPTION, 0, 0, 200, 200, nullptr, nullptr, nullptr,
+                          nullptr);
+  RECT before, after;
+  GetClientRect(w, &before);
+  EXPECT_TRUE(SetMenu(w, (HMENU)0x77));
+  EXPECT_EQ(GetMenu(w), (HMENU)0x77);
+  GetClientRect(w, &after);
+  EXPECT_EQ(before.bottom - after.bottom, GetSystemMetrics(SM_CYMENU));
+  SetMenu(w, nullptr);
+  GetClientRect(w, &after);
+  EXPECT_EQ(after.bottom, before.bottom);
+  DestroyWindow(w);
+}
+
+}  // namespace

@@ -117,6 +117,33 @@ BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
 BOOL ValidateRect(HWND hWnd, const RECT* lpRect);
 BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase);
 BOOL UpdateWindow(HWND hWnd);
+#define RDW_INVALIDATE 0x0001
+#define RDW_INTERNALPAINT 0x0002
+#define RDW_ERASE 0x0004
+#define RDW_VALIDATE 0x0008
+#define RDW_NOINTERNALPAINT 0x0010
+#define RDW_NOERASE 0x0020
+#define RDW_NOCHILDREN 0x0040
+#define RDW_ALLCHILDREN 0x0080
+#define RDW_UPDATENOW 0x0100
+#define RDW_ERASENOW 0x0200
+#define RDW_FRAME 0x0400
+#define RDW_NOFRAME 0x0800
+// The rectangle (client coordinates) or, with hrgnUpdate, the whole client
+// area is invalidated or validated; RDW_ALLCHILDREN reaches the children;
+// RDW_UPDATENOW paints at once (parents before children).
+BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags);
+// One window at a time may be locked; painting of a locked window waits
+// until it is unlocked (the drawing layer keeps outlines off it).
+BOOL LockWindowUpdate(HWND hWndLock);
+HWND GetLockedWindow();
+BOOL ShowOwnedPopups(HWND hWnd, BOOL fShow);
+BOOL FlashWindow(HWND hWnd, BOOL bInvert);
+// The menu of a top-level window (its menu bar takes SM_CYMENU of the
+// non-client area).
+HMENU GetMenu(HWND hWnd);
+BOOL SetMenu(HWND hWnd, HMENU hMenu);
+BOOL DrawMenuBar(HWND hWnd);
 
 // ---- focus, capture, activation (state only; input arrives later) --------------------------
 HWND SetFocus(HWND hWnd);
