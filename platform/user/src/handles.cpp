@@ -121,9 +121,10 @@ bool Open(Table& t) {
     return false;
   }
   Header* h = (Header*)p;
-  if (h->magic != kMagic) {
+  if (h->magic != kMagic || h->slots != kSlots) {
+    // a new table, or one that is not ours: start empty
+    memset(p, 0, kSize);
     h->slots = kSlots;
-    h->cursor = 0;
     h->magic = kMagic;
   }
   flock(fd, LOCK_UN);

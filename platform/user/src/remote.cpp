@@ -153,6 +153,13 @@ void AcceptLoop(int lfd) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       return;  // the listener was closed
     }
+    // only processes of the same user may send (abstract sockets have no file permissions)
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) {
+      close(fd);
+      continue;
+    }
     std::thread(Serve, fd).detach();
   }
 }

@@ -210,3 +210,26 @@ TEST_F(RemoteTest, HandlesThatNeverExistedAreNotWindows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RemoteTest, DamagedHandleTableStartsAfresh) {
+  std::string path = session_dir() + "/windows.tbl";
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::vector<unsigned char> junk(4096);
+  for (size_t i = 0; i < junk.size(); ++i) junk[i] = (unsigned char)(i * 131 + 7);
+  fwrite(junk.data(), 1, junk.size(), f);
+  fclose(f);
+  for (uint32_t v : {0x10000u, 0x12345u, 0x7FFF0001u}) EXPECT_FALSE(IsWindow(HwndFromValue(v))) << v;
+  HWND h = MakeWindow("AfterJunk", DefWindowProc);
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(IsWindow(h));
+  // another process of the session sees it too
+  uint32_t v = HwndToValue(h);
+  EXPECT_TRUE(quilex::testing::RunInChild([v] { return IsWindow(HwndFromValue(v)) ? 0 : 1; }).ok());
+  DestroyWindow(h);
+  EXPECT_FALSE(IsWindow(h));
+}
+
+}  // namespace
