@@ -7,13 +7,14 @@
 namespace quilex::gdi {
 namespace {
 
-constexpr int64_t kMaxPixels = int64_t(1) << 28;
+constexpr int64_t kMaxPixels = int64_t(1) << 26;  // 256 MB of pixels
+constexpr int kMaxSide = 65535;
 
-int DibStride(int width, int bpp) { return ((width * bpp + 31) / 32) * 4; }
+int DibStride(int width, int bpp) { return (int)(((int64_t)width * bpp + 31) / 32 * 4); }
 
 bool ValidHeader(const BITMAPINFOHEADER& h) {
   if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0) return false;
-  if (h.biHeight == INT32_MIN) return false;
+  if (h.biHeight == INT32_MIN || h.biWidth > kMaxSide || std::abs(h.biHeight) > kMaxSide) return false;
   int64_t px = int64_t(h.biWidth) * std::abs(h.biHeight);
   if (px > kMaxPixels) return false;
   switch (h.biBitCount) {
@@ -238,7 +239,7 @@ using namespace quilex::gdi;
 
 namespace {
 HBITMAP NewBitmap(int w, int h, int bpp) {
-  if (w < 0 || h < 0 || int64_t(w) * h > kMaxPixels) return nullptr;
+  if (w < 0 || h < 0 || w > kMaxSide || h > kMaxSide || int64_t(w) * h > kMaxPixels) return nullptr;
   if (w == 0 || h == 0) w = h = 1, bpp = 1;
   Bitmap* b = new Bitmap;
   b->img = std::make_shared<Image>(w, h);
@@ -302,7 +303,8 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bi, UINT usage, void** bits, HAN
   if (!bi || section) return nullptr;  // file-mapping sections are not supported
   const BITMAPINFOHEADER& h = bi->bmiHeader;
   if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN) return nullptr;
-  if (int64_t(h.biWidth) * std::abs(h.biHeight) > int64_t(1) << 28) return nullptr;
+  if (h.biWidth > kMaxSide || std::abs(h.biHeight) > kMaxSide || int64_t(h.biWidth) * std::abs(h.biHeight) > kMaxPixels)
+    return nullptr;
   if (!(h.biBitCount == 1 || h.biBitCount == 4 || h.biBitCount == 8 || h.biBitCount == 16 || h.biBitCount == 24 ||
         h.biBitCount == 32))
     return nullptr;
@@ -360,7 +362,7 @@ int GetDIBits(HDC, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, LPBITMAPINF
     return img->height;
   }
   if (h.biWidth <= 0) h.biWidth = img->width;
-  if (h.biHeight == 0 || h.biHeight == INT32_MIN) return 0;
+  if (h.biHeight == 0 || h.biHeight == INT32_MIN || h.biWidth > kMaxSide || std::abs(h.biHeight) > kMaxSide) return 0;
   if (!(h.biBitCount == 1 || h.biBitCount == 4 || h.biBitCount == 8 || h.biBitCount == 16 || h.biBitCount == 24 ||
         h.biBitCount == 32))
     return 0;
@@ -485,3 +487,85 @@ UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* in) {
 }
 
 BOOL GdiFlush() { return TRUE; }
+
+// ---- checked parsing of packed DIBs and BMP files ---------------------------------------------------------------
+HBITMAP quilex::CreateBitmapFromPackedDib(const void* data, size_t size) {
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  if (!p || size < sizeof(BITMAPINFOHEADER)) return nullptr;
+  BITMAPINFOHEADER h;
+  std::memcpy(&h, p, sizeof h);
+  // 40-byte headers and the longer V4 (108) and V5 (124) ones
+  if (h.biSize != 40 && h.biSize != 108 && h.biSize != 124) return nullptr;
+  if (h.biSize > size || h.biPlanes != 1 || !ValidHeader(h)) return nullptr;
+  size_t off = h.biSize;
+  size_t tableEntries = 0;
+  if (h.biBitCount <= 8) {
+    if (h.biClrUsed > (1u << h.biBitCount)) return nullptr;
+    tableEntries = h.biClrUsed ? h.biClrUsed : (1u << h.biBitCount);
+  } else if (h.biClrUsed > 256) {
+    return nullptr;
+  } else {
+    tableEntries = h.biClrUsed;  // an optional table to skip
+  }
+  size_t masks = (h.biCompression == BI_BITFIELDS && h.biSize == 40) ? 3 * sizeof(DWORD) : 0;
+  if (size - off < masks + tableEntries * sizeof(RGBQUAD)) return nullptr;
+  // a BITMAPINFO the decoder can read: header, masks (from a V4/V5 header too), table
+  std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + 3 * sizeof(DWORD) + 256 * sizeof(RGBQUAD), 0);
+  BITMAPINFOHEADER hh = h;
+  hh.biSize = sizeof(BITMAPINFOHEADER);
+  if (h.biBitCount <= 8) hh.biClrUsed = (DWORD)tableEntries;
+  std::memcpy(info.data(), &hh, sizeof hh);
+  if (h.biCompression == BI_BITFIELDS) {
+    const uint8_t* m = masks ? p + off : p + 40;  // V4/V5 keep the masks in the header
+    std::memcpy(info.data() + sizeof hh, m, 3 * sizeof(DWORD));
+  } else if (h.biBitCount <= 8) {
+    std::memcpy(info.data() + sizeof hh, p + off + masks, tableEntries * sizeof(RGBQUAD));
+  }
+  off += masks + tableEntries * sizeof(RGBQUAD);
+  size_t stride = (size_t)DibStride(h.biWidth, h.biBitCount);
+  size_t need = stride * (size_t)std::abs(h.biHeight);
+  if (size - off < need) return nullptr;
+  const BITMAPINFO* bi = reinterpret_cast<const BITMAPINFO*>(info.data());
+  bool mono = false;
+  if (h.biBitCount == 1 && tableEntries == 2) {
+    const RGBQUAD* t = reinterpret_cast<const RGBQUAD*>(info.data() + sizeof hh);
+    mono = t[0].rgbRed == 0 && t[0].rgbGreen == 0 && t[0].rgbBlue == 0 && t[1].rgbRed == 255 &&
+           t[1].rgbGreen == 255 && t[1].rgbBlue == 255;
+  }
+  HBITMAP hb = NewBitmap(h.biWidth, std::abs(h.biHeight), mono ? 1 : 32);
+  Bitmap* b = As<Bitmap>(hb, OBJ_BITMAP);
+  if (!b) return nullptr;
+  DecodeDib(b->img.get(), 0, b->img->height, p + off, bi, DIB_RGB_COLORS);
+  return hb;
+}
+
+HBITMAP quilex::CreateBitmapFromBmpFile(const void* data, size_t size) {
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  if (!p || size < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)) return nullptr;
+  BITMAPFILEHEADER fh;
+  std::memcpy(&fh, p, sizeof fh);
+  if (fh.bfType != 0x4D42) return nullptr;  // "BM"
+  const uint8_t* dib = p + sizeof fh;
+  size_t dibSize = size - sizeof fh;
+  if (fh.bfOffBits == 0 || fh.bfOffBits >= size || fh.bfOffBits < sizeof fh + sizeof(BITMAPINFOHEADER))
+    return quilex::CreateBitmapFromPackedDib(dib, dibSize);
+  // the bits start at bfOffBits: rebuild a packed DIB with the bits right after the table
+  BITMAPINFOHEADER h;
+  std::memcpy(&h, dib, sizeof h);
+  if (h.biSize != 40 && h.biSize != 108 && h.biSize != 124) return nullptr;
+  size_t headAndTable = fh.bfOffBits - sizeof fh;
+  size_t tableBytes = 0;
+  if (h.biBitCount <= 8 && h.biBitCount > 0) {
+    size_t n = h.biClrUsed ? h.biClrUsed : (size_t(1) << std::min<int>(h.biBitCount, 8));
+    tableBytes = std::min<size_t>(n, 256) * sizeof(RGBQUAD);
+  } else if (h.biCompression == BI_BITFIELDS && h.biSize == 40) {
+    tableBytes = 3 * sizeof(DWORD);
+  } else {
+    tableBytes = std::min<size_t>(h.biClrUsed, 256) * sizeof(RGBQUAD);
+  }
+  size_t prefix = h.biSize + tableBytes;
+  if (prefix > headAndTable) return nullptr;  // the table would overlap the bits
+  std::vector<uint8_t> packed(dib, dib + prefix);
+  packed.insert(packed.end(), p + fh.bfOffBits, p + size);
+  return quilex::CreateBitmapFromPackedDib(packed.data(), packed.size());
+}

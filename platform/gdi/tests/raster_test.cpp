@@ -329,3 +329,47 @@ TEST(GdiRaster, DibsRoundTripThroughBitmapsAndSections) {
   badInfo.bmiHeader.biHeight = 1 << 20;
   EXPECT_EQ(CreateDIBSection(nullptr, &badInfo, DIB_RGB_COLORS, &pv, nullptr, 0), nullptr);
 }
+
+TEST(GdiRaster, PackedDibsAndBmpFilesAreCheckedBeforeUse) {
+  // 3x1 8-bit top-down DIB with a 3-entry table
+  std::vector<uint8_t> dib(40);
+  BITMAPINFOHEADER h{40, 3, -1, 1, 8, BI_RGB, 0, 0, 0, 3, 0};
+  std::memcpy(dib.data(), &h, 40);
+  const uint8_t table[12] = {0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0};
+  dib.insert(dib.end(), table, table + 12);
+  const uint8_t row[4] = {0, 1, 2, 0};
+  dib.insert(dib.end(), row, row + 4);
+  HBITMAP ok = quilex::CreateBitmapFromPackedDib(dib.data(), dib.size());
+  ASSERT_NE(ok, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, ok);
+  EXPECT_EQ(GetPixel(dc, 1, 0), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 2, 0), RGB(0, 255, 0));
+  SelectObject(dc, old);
+  DeleteObject(ok);
+  // the same as a .bmp file, bits placed by bfOffBits
+  std::vector<uint8_t> file(14);
+  BITMAPFILEHEADER fh{0x4D42, (DWORD)(14 + dib.size()), 0, 0, 14 + 40 + 12};
+  std::memcpy(file.data(), &fh, 14);
+  file.insert(file.end(), dib.begin(), dib.end());
+  HBITMAP fromFile = quilex::CreateBitmapFromBmpFile(file.data(), file.size());
+  ASSERT_NE(fromFile, nullptr);
+  DeleteObject(fromFile);
+  // bad inputs: short bits, too many colours, unknown header size, RLE, no "BM"
+  EXPECT_EQ(quilex::CreateBitmapFromPackedDib(dib.data(), dib.size() - 1), nullptr);
+  auto patched = [&](auto f) {
+    std::vector<uint8_t> d = dib;
+    BITMAPINFOHEADER hh;
+    std::memcpy(&hh, d.data(), 40);
+    f(hh);
+    std::memcpy(d.data(), &hh, 40);
+    return quilex::CreateBitmapFromPackedDib(d.data(), d.size());
+  };
+  EXPECT_EQ(patched([](BITMAPINFOHEADER& x) { x.biClrUsed = 100000; }), nullptr);
+  EXPECT_EQ(patched([](BITMAPINFOHEADER& x) { x.biSize = 64; }), nullptr);
+  EXPECT_EQ(patched([](BITMAPINFOHEADER& x) { x.biCompression = BI_RLE8; }), nullptr);
+  EXPECT_EQ(patched([](BITMAPINFOHEADER& x) { x.biHeight = -100000; }), nullptr);
+  file[0] = 'X';
+  EXPECT_EQ(quilex::CreateBitmapFromBmpFile(file.data(), file.size()), nullptr);
+  DeleteDC(dc);
+}

@@ -128,7 +128,9 @@ TEST(GdiText, PartialExtentsAndCharacterWidthsAgree) {
   for (int i = 1; i < 5; ++i) EXPECT_GE(dx[i], dx[i - 1]);
   EXPECT_GT(fit, 0);
   EXPECT_LE(dx[fit - 1], 20);
-  if (fit < 5) EXPECT_GT(dx[fit], 20);
+  if (fit < 5) {
+    EXPECT_GT(dx[fit], 20);
+  }
   int w[1];
   GetCharWidth32(c.dc, 'H', 'H', w);
   EXPECT_EQ(w[0], dx[0]);

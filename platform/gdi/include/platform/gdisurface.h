@@ -3,6 +3,7 @@
 // layer takes from the window layer.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include <platform/types.h>
@@ -31,6 +32,14 @@ cairo_surface_t* GetBitmapSurface(HBITMAP bitmap);
 void SetScreenSize(int width, int height);
 // Writes any image surface as PNG; false on failure.
 bool WriteSurfacePng(cairo_surface_t* surface, const std::string& path);
+
+// Bitmaps from untrusted bytes (resources, clipboard, .bmp files).  Every size,
+// count and offset is checked against `size`; bad data gives nullptr.
+//  packed DIB: BITMAPINFOHEADER (or a V4/V5 header), colour table or masks, bits;
+//  BMP file:   BITMAPFILEHEADER ("BM") followed by a packed DIB.
+// A 1-bit DIB whose table is black and white gives a monochrome bitmap.
+HBITMAP CreateBitmapFromPackedDib(const void* data, size_t size);
+HBITMAP CreateBitmapFromBmpFile(const void* data, size_t size);
 
 // A printer context whose pages are PDF pages.
 struct PrinterSettings {
