@@ -689,3 +689,30 @@ BOOL AfxExtractSubString(CString& rString, LPCTSTR psz, int iSubString, TCHAR ch
   rString = CString(psz, n);
   return TRUE;
 }
+
+void AfxFormatStrings(CString& rString, LPCTSTR lpszFormat, LPCTSTR const* rglpsz, int nString) {
+  std::string out;
+  for (const char* p = lpszFormat ? lpszFormat : ""; *p; ++p) {
+    if (p[0] == '%' && p[1] >= '1' && p[1] <= '9' && p[1] - '1' < nString) {
+      LPCTSTR arg = rglpsz[p[1] - '1'];
+      if (arg) out += arg;
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  rString = CString(std::string_view(out));
+}
+
+void AfxFormatStrings(CString& rString, UINT nIDS, LPCTSTR const* rglpsz, int nString) {
+  CString fmt;
+  fmt.LoadString(nIDS);
+  AfxFormatStrings(rString, fmt, rglpsz, nString);
+}
+
+void AfxFormatString1(CString& rString, UINT nIDS, LPCTSTR lpsz1) { AfxFormatStrings(rString, nIDS, &lpsz1, 1); }
+
+void AfxFormatString2(CString& rString, UINT nIDS, LPCTSTR lpsz1, LPCTSTR lpsz2) {
+  LPCTSTR args[2] = {lpsz1, lpsz2};
+  AfxFormatStrings(rString, nIDS, args, 2);
+}

@@ -166,5 +166,9 @@ TEST(CString, LoadStringGoesThroughTheResourceHook) {
   EXPECT_STREQ(f, "seven 7");
   CString byId((LPCTSTR)(uintptr_t)7);
   EXPECT_STREQ(byId, "seven %d");
+  CString filled;
+  LPCTSTR args[] = {"0", "26"};
+  AfxFormatStrings(filled, "between %1 and %2 (%3%%)", args, 2);
+  EXPECT_STREQ(filled, "between 0 and 26 (%3%%)");
   quilex::SetLoadStringHook(nullptr);
 }

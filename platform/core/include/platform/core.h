@@ -10,3 +10,4 @@
 #include <platform/collections.h>
 #include <platform/datetime.h>
 #include <platform/variant.h>
+#include <platform/globalmem.h>

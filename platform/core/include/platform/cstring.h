@@ -236,6 +236,13 @@ inline bool operator>=(LPCTSTR a, const CString& b) { return b.Compare(a) <= 0; 
 
 typedef CString CStringA;
 
+// Loads string resource nIDS (or takes lpszFormat) and puts the n-th text in
+// place of each "%n" (n = 1..9); "%n" without a text stays as it is.
+void AfxFormatStrings(CString& rString, LPCTSTR lpszFormat, LPCTSTR const* rglpsz, int nString);
+void AfxFormatStrings(CString& rString, UINT nIDS, LPCTSTR const* rglpsz, int nString);
+void AfxFormatString1(CString& rString, UINT nIDS, LPCTSTR lpsz1);
+void AfxFormatString2(CString& rString, UINT nIDS, LPCTSTR lpsz1, LPCTSTR lpsz2);
+
 // Extracts the nSub-th piece of a string separated by chSep.
 BOOL AfxExtractSubString(CString& rString, LPCTSTR pszFullString, int iSubString, TCHAR chSep = '\n');
 
