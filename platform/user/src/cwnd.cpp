@@ -182,9 +182,16 @@ CWnd* PASCAL CWnd::FromHandlePermanent(HWND hWnd) {
   return it == g_perm->end() ? nullptr : it->second;
 }
 
+// Temporary objects of a thread go when the thread ends.
+struct TempMapGuard {
+  ~TempMapGuard() { CWnd::DeleteTempMap(); }
+};
+thread_local TempMapGuard t_tempGuard;
+
 CWnd* PASCAL CWnd::FromHandle(HWND hWnd) {
   if (!hWnd) return nullptr;
   if (CWnd* p = FromHandlePermanent(hWnd)) return p;
+  (void)&t_tempGuard;
   if (!t_temp) t_temp = new std::unordered_map<HWND, CWnd*>;
   auto it = t_temp->find(hWnd);
   if (it != t_temp->end()) return it->second;
@@ -263,14 +270,33 @@ void quilex::user::AttachCreating(HWND h) {
 // ---- dispatch -----------------------------------------------------------------------------------
 const MSG* AFXAPI AfxGetCurrentMessage() { return &t_curMsg; }
 
+namespace {
+// The dispatches running on this thread, so that an object deleted outright
+// inside its own handler (not through PostNcDestroy) is not touched after.
+struct Frame {
+  CWnd* w;
+  bool alive;
+  Frame* outer;
+};
+thread_local Frame* t_frames = nullptr;  // innermost first
+}  // namespace
+
+void quilex::user::ObjectGone(CWnd* w) {
+  for (Frame* f = t_frames; f; f = f->outer)
+    if (f->w == w) f->alive = false;
+}
+
 LRESULT AFXAPI AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   struct Scope {
     CWnd* w;
     HWND h;
     UINT msg;
     MSG saved;
+    Frame frame;
     ~Scope() {
       t_curMsg = saved;
+      t_frames = frame.outer;
+      if (!frame.alive) return;  // the object was deleted while it handled the message
       if (msg == WM_NCDESTROY && w->m_hWnd == h) {
         // a handler that did not reach CWnd::OnNcDestroy still lets the object go
         w->Detach();
@@ -281,7 +307,8 @@ LRESULT AFXAPI AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, L
         w->PostNcDestroy();  // may delete the object
       }
     }
-  } scope{pWnd, hWnd, nMsg, t_curMsg};
+  } scope{pWnd, hWnd, nMsg, t_curMsg, Frame{pWnd, true, t_frames}};
+  t_frames = &scope.frame;
   t_curMsg = MSG{hWnd, nMsg, wParam, lParam, 0, {0, 0}};
   ++pWnd->m_nDispatchDepth;
   return pWnd->WindowProc(nMsg, wParam, lParam);
@@ -311,6 +338,7 @@ CWnd::CWnd()
 CWnd::CWnd(HWND hWnd) : CWnd() { m_hWnd = hWnd; }
 
 CWnd::~CWnd() {
+  ObjectGone(this);
   if (m_hWnd && FromHandlePermanent(m_hWnd) == this) {
     // the object goes before its window: the window goes with it
     ::DestroyWindow(m_hWnd);

@@ -155,5 +155,8 @@ void ForgetWindow(HWND h);
 // Called by CreateWindowEx when the handle exists, before the first message:
 // attaches the window object being created on this thread.
 void AttachCreating(HWND h);
+// A window object is being deleted: dispatches to it on this thread must not
+// touch it when they return.
+void ObjectGone(CWnd* w);
 
 }  // namespace quilex::user

@@ -314,3 +314,31 @@ TEST_F(MsgMapTest, WorkerAndUserInterfaceThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window object deleted outright inside its own handler.
+std::atomic<int> g_outright{0};
+class DeletesOutright : public CWnd {
+ public:
+  ~DeletesOutright() override { ++g_outright; }
+  afx_msg void OnLButtonUp(UINT, POINT) {
+    DestroyWindow();
+    delete this;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(DeletesOutright, CWnd)
+  ON_WM_LBUTTONUP()
+END_MESSAGE_MAP()
+
+TEST_F(MsgMapTest, ObjectDeletedOutrightInItsHandlerIsNotTouchedAfter) {
+  auto* w = new DeletesOutright;
+  ASSERT_TRUE(w->CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  HWND h = w->m_hWnd;
+  ::SendMessage(h, WM_LBUTTONUP, 0, 0);  // the dispatcher must not touch the freed object
+  EXPECT_EQ(g_outright.load(), 1);
+  EXPECT_FALSE(IsWindow(h));
+}
+
+}  // namespace
