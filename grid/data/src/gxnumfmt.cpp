@@ -82,7 +82,7 @@ std::string Fraction(double v, unsigned places) {
     }
   }
   std::string s = Printf(" %lld/%lld", num, den);
-  if (a >= 1) s = Printf("%lld", std::min<long long>((long long)whole, 2147483647)) + s;
+  if (a >= 1) s = Printf("%lld", whole >= 2147483647.0 ? 2147483647LL : (long long)whole) + s;  // saturates
   return (v < 0 ? "-" : " ") + s;
 }
 
