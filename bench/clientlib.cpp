@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -40,8 +41,9 @@ struct Rig {
   void Advance() { reinterpret_cast<DataMappingHeader*>(data.data())->recordsWritten += kPerCall; }
 };
 
+// copied: bytes of each record that reach the caller.
 template <class Read>
-void RunReader(benchmark::State& state, int recordSize, Read read) {
+void RunReader(benchmark::State& state, int recordSize, int copied, Read read) {
   Rig rig(recordSize);
   for (auto _ : state) {
     rig.Advance();
@@ -51,30 +53,30 @@ void RunReader(benchmark::State& state, int recordSize, Read read) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kPerCall);
-  state.SetBytesProcessed(state.iterations() * kPerCall * int64_t(recordSize));
+  state.SetBytesProcessed(state.iterations() * kPerCall * int64_t(copied));
 }
 
 void BM_Arrays(benchmark::State& state) {
   std::vector<int16_t> t(kPerCall), c(kPerCall), u(kPerCall);
   std::vector<int> s(kPerCall);
-  RunReader(state, int(state.range(0)),
+  RunReader(state, int(state.range(0)), 12,
             [&](CClient& cl, int& n) { cl.GetTimeStampArrays(&n, t.data(), c.data(), u.data(), s.data()); });
 }
 void BM_TimeStampStructures(benchmark::State& state) {
   std::vector<TimeStampStructure> out(kPerCall);
-  RunReader(state, int(state.range(0)), [&](CClient& cl, int& n) { cl.GetTimeStampStructures(&n, out.data()); });
+  RunReader(state, int(state.range(0)), 16, [&](CClient& cl, int& n) { cl.GetTimeStampStructures(&n, out.data()); });
 }
 void BM_WaveFormStructures(benchmark::State& state) {
   std::vector<WaveFormStructure> out(kPerCall);
   int extra, skipped, w14, w15;
-  RunReader(state, int(state.range(0)), [&](CClient& cl, int& n) {
+  RunReader(state, int(state.range(0)), 128, [&](CClient& cl, int& n) {
     cl.GetWaveFormStructuresEx2(&n, out.data(), &extra, &skipped, &w14, &w15);
   });
 }
 void BM_LongWaveFormStructures(benchmark::State& state) {
   std::vector<LongWaveFormStructure> out(kPerCall);
   int extra, skipped, w14, w15;
-  RunReader(state, int(state.range(0)), [&](CClient& cl, int& n) {
+  RunReader(state, int(state.range(0)), std::min<int>(256, int(state.range(0))), [&](CClient& cl, int& n) {
     cl.GetLongWaveFormStructuresEx2(&n, out.data(), &extra, &skipped, &w14, &w15);
   });
 }

@@ -7,7 +7,7 @@ namespace quilex::devserver {
 using server::DataMappingHeader;
 
 RingWriter::RingWriter(uint8_t* view, size_t size, int recordSize, int capacity, int version)
-    : m_view(view), m_size(size), m_recordSize(recordSize), m_capacity(capacity) {
+    : m_view(view), m_recordSize(recordSize), m_capacity(capacity) {
   DataMappingHeader h{};
   h.version = version;
   h.recordSize = recordSize;

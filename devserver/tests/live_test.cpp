@@ -36,16 +36,28 @@ TEST_F(DevServerLive, RefusedPathsStartNothing) {
       {"0", std::string("/opt/Tessaro/bin/") + "server"},
       {"0", QUIL_DEVSERVER_PATH + std::string("-Tessaro")},
       {"12345678", ""},  // a dead window, then no path
+      {"-1", ""},
+      {"99999999999", ""},
       {"abc", ""},
+      {"0", std::string(2000, 'x')},  // longer than the library's buffer: treated as missing
   };
   for (auto& c : cases) {
     WriteValue(kHandleValue, c.handle);
     WriteValue(kPathValue, c.path);
-    EXPECT_EQ(QZ_InitClient(0, 0), 0) << c.path;
+    EXPECT_EQ(QZ_InitClient(0, 0), 0) << c.handle << " " << c.path.substr(0, 40);
     EXPECT_EQ(QZ_GetTimeStampTick(), 0) << "no client stays open";
     EXPECT_EQ(QZ_IsLongWaveMode(), -1);
   }
-  EXPECT_EQ(ReadValue(kHandleValue), "abc") << "nothing was started";
+  // A "Path" that is not a string is treated as missing.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Quilex\\Server\\General", 0, nullptr, 0, KEY_ALL_ACCESS,
+                           nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD number = 7;
+  RegSetValueEx(key, kPathValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4);
+  RegCloseKey(key);
+  EXPECT_EQ(QZ_InitClient(0, 0), 0);
+  EXPECT_EQ(ReadValue(kHandleValue), "0") << "nothing was started";
 }
 
 TEST_F(DevServerLive, ReopeningClosesTheOldRegistrationFirstAndEveryCommandArrivesByteForByte) {
@@ -177,6 +189,32 @@ TEST_F(DevServerLive, StepModeDeliversEveryPollAndSurvivesCountFaults) {
       taken = total;
     }
   }
+  CloseHandle(event);
+}
+
+TEST_F(DevServerLive, AVanishedWindowAndASilentServerAreSurvived) {
+  StartServer({"--step", "--inject", "vanish@1", "--inject", "silence@3"}, true);
+  HANDLE event = OpenEvent(SYNCHRONIZE, FALSE, kServerEventName);
+  ASSERT_TRUE(event);
+  const HWND server = PublishedWindow();
+  ASSERT_EQ(QZ_InitClient(0, 0), 1);
+  std::vector<TimeStampStructure> ts(8000);
+  int n = 0;
+  for (int poll = 0; poll < 3; ++poll) {
+    ASSERT_NO_FATAL_FAILURE(Step(event));
+    n = 8000;
+    QZ_GetTimeStampStructures(&n, ts.data());
+    EXPECT_GT(n, 0) << "poll " << poll << ": data flows with or without the window";
+  }
+  EXPECT_FALSE(IsWindow(server));
+  EXPECT_EQ(QZ_SendCommand(0), 1) << "a failed send still answers 1";
+  QZ_SetGain(1, 100);
+  ASSERT_EQ(write(stepPipe, "\n", 1), 1);
+  EXPECT_EQ(WaitForSingleObject(event, 500), WAIT_TIMEOUT) << "a silent server sets no event";
+  n = 8000;
+  QZ_GetTimeStampStructures(&n, ts.data());
+  EXPECT_EQ(n, 0);
+  QZ_CloseClient();
   CloseHandle(event);
 }
 

@@ -46,7 +46,6 @@ class RingWriter {
   void Publish(int32_t value);
 
   uint8_t* m_view;
-  size_t m_size;
   int m_recordSize;
   int m_capacity;
   int32_t m_written = 0;

@@ -1,0 +1,33 @@
+// Any bytes as a data mapping: the header check must refuse every ring that
+// reaches outside the view, and reading an accepted ring stays inside it.
+#include "RingReader.h"
+
+#include <cstring>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 8) return 0;
+  int32_t n, cursor;
+  std::memcpy(&n, data, 4);
+  std::memcpy(&cursor, data + 4, 4);
+  data += 8;
+  size -= 8;
+  // The view as the mapping would hand it over: its own allocation, so that
+  // the sanitizer sees every byte outside it.
+  std::vector<uint8_t> view(data, data + size);
+  quilex::server::DataMappingHeader h{};
+  if (size >= sizeof h) std::memcpy(&h, view.data(), sizeof h);
+  if (quilex::CheckDataHeader(h, view.size())) return 0;
+  n = n < 0 ? n : n % 4096;
+  const int32_t written = quilex::LiveRecordsWritten(view.data());
+  const quilex::RingPlan plan = quilex::PlanRingRead(written, n, cursor, h.capacity);
+  if (plan.badCount || plan.count == 0) return 0;
+  if (plan.count > n || plan.first < 0) __builtin_trap();
+  std::vector<LongWaveFormStructure> out(size_t(plan.count));
+  quilex::CopyRecords(view.data(), h, plan.first, plan.count, reinterpret_cast<uint8_t*>(out.data()),
+                      sizeof(LongWaveFormStructure));
+  std::vector<int16_t> t(size_t(plan.count)), c(size_t(plan.count)), u(size_t(plan.count));
+  std::vector<int32_t> s(size_t(plan.count));
+  quilex::CopyRecordArrays(view.data(), h, plan.first, plan.count, t.data(), c.data(), u.data(), s.data());
+  return 0;
+}
