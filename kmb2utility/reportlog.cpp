@@ -1,6 +1,7 @@
 #include "reportlog.h"
 
 #include <platform/debug.h>
+#include <platform/user.h>
 
 
 CReportLog::CReportLog() = default;
@@ -19,7 +20,20 @@ int CReportLog::Append(LPCTSTR text, BOOL stamped) {
 }
 
 int CReportLog::PumpMessages() {
-  if (m_pump) m_pump();
+  if (m_pump) {
+    m_pump();
+    return 0;
+  }
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      // The program's own loop must still see the quit.
+      PostQuitMessage(int(msg.wParam));
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
   return 0;
 }
 

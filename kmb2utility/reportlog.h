@@ -23,8 +23,8 @@ class CReportLog {
   // Where the text goes: the report view installs its rich-edit writer; until
   // then (and in tests) the text collects in GetText.
   void SetWriter(std::function<void(const CString&)> writer) { m_writer = std::move(writer); }
-  // How pending messages are dispatched: the window layer installs its
-  // message loop step.
+  // Replaces the message dispatch (tests); by default pending messages of
+  // the thread's queue are translated and dispatched.
   void SetPump(std::function<void()> pump) { m_pump = std::move(pump); }
   const CString& GetText() const { return m_strText; }
   void ClearText() { m_strText.Empty(); }
