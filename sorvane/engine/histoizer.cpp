@@ -51,7 +51,11 @@ void Histoizer::ResetSource()
     }
     m_iSlotsUsed = 0;
     m_unitToSlot.clear();
-    m_ullSourcePosition = 0;
+    // Reading goes on after the records already in the source ring: read
+    // again, they would open their windows and count their spikes twice.
+    // (A ring that was just built or re-shaped holds none.)
+    RingBuffer<SourceRecord>* ring = m_pEngine->m_pSourceRing;
+    m_ullSourcePosition = ring ? ring->WrittenCount() : 0;
 }
 
 int32_t Histoizer::UnitActivity(int index) const

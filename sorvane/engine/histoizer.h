@@ -58,9 +58,11 @@ public:
     // calls it and then sleeps.
     bool ProcessAvailable();
 
+    // Everything starts afresh; reading goes on after the records the source
+    // ring holds now.
     void Reset();
-    // A new connection: the source position, the open windows and the
-    // filed stamps start afresh; the accumulated counts stay.
+    // A new connection: the open windows and the filed stamps start afresh,
+    // reading starts at the new ring's first record; the accumulated counts stay.
     void ResetSource();
 
     // A copy of the accumulated counts of a unit for a trigger event.

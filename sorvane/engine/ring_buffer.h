@@ -103,6 +103,11 @@ public:
     bool IsFull() const { return m_bFull; }
     bool IsEmpty() const { return m_bEmpty; }
     uint64_t Written() const { return m_ullWritten; }
+    uint64_t WrittenCount()
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_csIndex);
+        return m_ullWritten;
+    }
 
     std::recursive_mutex m_csIndex;     // indices and flags
     std::recursive_mutex m_csConsumer;  // taking/filling a slot, walking

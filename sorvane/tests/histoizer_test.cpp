@@ -141,6 +141,31 @@ TEST_F(Builder, CountsClearPastTheLimit)
     EXPECT_EQ(Counts()[4], 0);
 }
 
+TEST_F(Builder, HistogramsNeverMoveToAnotherEvent)
+{
+    // Counts are kept per event index: when the event list changes order or
+    // length, the builder starts afresh instead of showing them under another event.
+    m_doc.AddEvent(new EventDef(1, 6, 0));
+    Feed(4, 257, 6, 100000);
+    Feed(1, 1, 1, 100100);
+    B().ProcessAvailable();
+    ASSERT_FALSE(Counts(1).empty());
+    EventDef first(1, 5, 0);
+    ASSERT_TRUE(m_doc.DeleteEvent(&first));
+    EXPECT_TRUE(Counts(0).empty());
+    EXPECT_TRUE(Counts(1).empty());
+    // The records read before the reset are not read again (strobe 6 is event 0 now).
+    EXPECT_FALSE(B().ProcessAvailable());
+    EXPECT_TRUE(Counts(0).empty());
+    m_doc.AddEvent(new EventDef(1, 1, 0));
+    Feed(4, 257, 1, 200000);
+    Feed(1, 1, 1, 200100);
+    B().ProcessAvailable();
+    m_doc.AlphabetizeEvents();
+    EXPECT_TRUE(Counts(0).empty());
+    EXPECT_EQ(m_doc.GetEventDef(0)->m_value, 1);
+}
+
 TEST_F(Builder, ResetStartsAfresh)
 {
     Feed(4, 257, 5, 100000);
@@ -149,7 +174,8 @@ TEST_F(Builder, ResetStartsAfresh)
     B().Reset();
     std::vector<uint16_t> c;
     EXPECT_FALSE(B().CopyCounts(0, 0, c));
-    EXPECT_EQ(B().SourcePosition(), 0u);
+    EXPECT_EQ(B().SourcePosition(), m_engine.m_pSourceRing->WrittenCount());
+    EXPECT_FALSE(B().ProcessAvailable());
     EXPECT_EQ(B().EventActivity(0), 0);
 }
 

@@ -2,6 +2,7 @@
 // that are bad in every way the format allows.
 #include "engine_fixture.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -316,6 +317,104 @@ TEST_F(Replay, StopWithoutWaitLeavesTheFileToTheWorker)
     EXPECT_FALSE(Source().IsRunning());
     EXPECT_EQ(Source().GetProgress(), 0.0);
     EXPECT_EQ(m_engine.m_dRunStartTime.load(), -1.0);
+}
+
+}  // namespace
+
+namespace {
+
+// A scripted client library for the live source.
+struct FakeServer {
+    int tick = 25;
+    int channels = 3;
+    std::vector<int> batches;   // records returned by successive calls
+    int calls = 0;
+    int64_t next = 0;
+};
+FakeServer g_fake;
+
+LiveClientCalls FakeCalls()
+{
+    LiveClientCalls c;
+    c.InitClientEx3 = [](int, int, void*) { return 1; };
+    c.GetGlobalPars = [](int* a, int* b, int* cc, int* d) {
+        *a = g_fake.channels;
+        *b = 32;
+        *cc = *d = 0;
+    };
+    c.GetTimeStampTick = [] { return g_fake.tick; };
+    c.GetName = [](int channel, char* name) {
+        std::string s = channel == 2 ? std::string(40, 'x') : "sig" + std::to_string(channel);
+        std::memcpy(name, s.data(), std::min<size_t>(s.size(), 31));   // at most 31, maybe unterminated
+    };
+    c.GetEventName = [](int event, char* name) { std::snprintf(name, 32, "E%d", event); };
+    c.GetWaveFormStructures = [](int* n, void* buffer) {
+        int want = g_fake.calls < static_cast<int>(g_fake.batches.size()) ? g_fake.batches[g_fake.calls] : 0;
+        ++g_fake.calls;
+        *n = std::min(want, *n);
+        auto* p = static_cast<uint8_t*>(buffer);
+        for (int k = 0; k < *n; ++k, p += kWaveFormStructureSize) {
+            std::memset(p, 0, kWaveFormStructureSize);
+            p[0] = static_cast<uint8_t>(k % 3 == 2 ? 5 : k % 3 == 1 ? 4 : 1);   // spike, event, continuous
+            int64_t stamp = ++g_fake.next;
+            std::memcpy(p + 4, &stamp, 4);
+            int16_t channel = 7, unit = 2;
+            std::memcpy(p + 8, &channel, 2);
+            std::memcpy(p + 10, &unit, 2);
+        }
+    };
+    c.CloseClient = [] {};
+    return c;
+}
+
+class LiveSource : public Replay {
+protected:
+    void SetUp() override
+    {
+        g_fake = FakeServer();
+        SetLiveClientCalls(FakeCalls());
+    }
+    void TearDown() override { SetLiveClientCalls(LiveClientCalls()); }
+};
+
+TEST_F(LiveSource, OpeningReadsTheServersTimeBaseAndNames)
+{
+    const std::pair<int, double> ticks[] = {{25, 40000}, {40, 25000}, {50, 20000}};
+    for (auto [tick, perSecond] : ticks) {
+        g_fake.tick = tick;
+        ASSERT_TRUE(m_engine.OpenDataRoad(2)) << tick;
+        EXPECT_EQ(m_engine.m_dTicksPerSecond.load(), perSecond);
+    }
+    EXPECT_EQ(Source().GetChannelName(1), std::string(31, 'x'));
+    EXPECT_EQ(Source().GetEventName(259), "E260");
+    EXPECT_EQ(Source().GetEventName(260), "Event 260");
+    EXPECT_EQ(m_engine.m_iChannelGrouping.load(), 1);
+    g_fake.tick = 33;
+    EXPECT_FALSE(m_engine.OpenDataRoad(2));
+    EXPECT_EQ(Messages().back(), "Unable to connect to data source! ");
+    SetLiveClientCalls(LiveClientCalls());   // no client library: no source
+    EXPECT_FALSE(m_engine.OpenDataRoad(2));
+}
+
+TEST_F(LiveSource, PollDrainsFullCallsAndKeepsSpikesAndEvents)
+{
+    ASSERT_TRUE(m_engine.OpenDataRoad(2));
+    g_fake.batches = {8000, 8000, 7999, 5};
+    EXPECT_TRUE(Source().Step());
+    EXPECT_EQ(g_fake.calls, 3);   // a full call is followed at once by another; 7999 ends the poll
+    std::vector<SourceRecord> got = Delivered();
+    EXPECT_EQ(got.size(), 2u * (8000 - 8000 / 3) + (7999 - 7999 / 3));
+    for (const SourceRecord& r : got) {
+        EXPECT_TRUE(r.type == 1 || r.type == 4);
+        EXPECT_EQ(r.channel, 7);
+    }
+    // The first batch fixes the time base at the newest record of that batch.
+    EXPECT_EQ(m_engine.m_llFirstTimeStamp.load(), got.back().Stamp());
+    EXPECT_EQ(HintCount(1), 1);
+    g_fake.batches = {0};
+    g_fake.calls = 0;
+    EXPECT_TRUE(Source().Step());   // nothing new, but a batch was delivered since opening
+    EXPECT_EQ(HintCount(1), 1);
 }
 
 }  // namespace

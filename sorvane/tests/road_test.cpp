@@ -302,4 +302,32 @@ TEST_F(RoadTest, ThreadedRoadSurvivesChangesWhileDataFlow)
     EXPECT_EQ(m_engine.m_pSourceRing, nullptr);
 }
 
+TEST_F(RoadTest, DocumentGoingWhileDataFlowStopsTheRoadFirst)
+{
+    // The workers hold pointers to the definitions: a document that goes
+    // while they run stops them and empties the rings before it deletes anything.
+    m_engine.m_bInlineHelpers = false;
+    std::string path = WriteScriptedFile("going.qzd");
+    m_engine.m_fnChooseReplayFile = [path](std::string& chosen) {
+        chosen = path;
+        return true;
+    };
+    auto* doc = new SorvaneDocCore;
+    doc->m_bAutoAddEvents = true;
+    doc->SetStatOptions(0, 0.0, 30);
+    m_engine.SetDocument(doc);
+    m_engine.m_pDataSource->SetPlaybackRate(50.0);
+    m_engine.ConnectDataSource(1);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (HintCount(2) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_GT(HintCount(2), 0);
+    delete doc;
+    EXPECT_EQ(m_engine.GetDocument(), nullptr);
+    EXPECT_FALSE(m_engine.m_pHistoizer->IsRunning());
+    EXPECT_FALSE(m_engine.m_pCalculator->IsRunning());
+    EXPECT_EQ(m_engine.m_pHistoRing, nullptr);
+    m_engine.SetDocument(&m_doc);
+}
+
 }  // namespace
