@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,52 @@ TEST_F(MsgMapTest, ObjectDeletedOutrightInItsHandlerIsNotTouchedAfter) {
   ::SendMessage(h, WM_LBUTTONUP, 0, 0);  // the dispatcher must not touch the freed object
   EXPECT_EQ(g_outright.load(), 1);
   EXPECT_FALSE(IsWindow(h));
+}
+
+}  // namespace
+
+namespace {
+
+// The idle time of a user-interface thread updates the command UI of its main
+// window's descendants.
+std::atomic<int> g_idleUpdates{0};
+class IdleChild : public CWnd {
+ public:
+  afx_msg LRESULT OnIdleUpdate(WPARAM, LPARAM) {
+    ++g_idleUpdates;
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(IdleChild, CWnd)
+  ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdate)
+END_MESSAGE_MAP()
+
+class IdleThread : public CWinThread {
+ public:
+  IdleChild child;
+  BOOL InitInstance() override {
+    m_pMainWnd = new CWnd;
+    m_pMainWnd->CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr);
+    child.Create(nullptr, "child", WS_CHILD | WS_VISIBLE, RECT{0, 0, 5, 5}, m_pMainWnd, 1);
+    return TRUE;
+  }
+  int ExitInstance() override {
+    child.DestroyWindow();
+    delete m_pMainWnd;
+    return 0;
+  }
+};
+
+TEST_F(MsgMapTest, IdleTimeUpdatesTheMainWindowsDescendants) {
+  auto* t = new IdleThread;
+  t->m_bAutoDelete = FALSE;
+  ASSERT_TRUE(t->CreateThread());
+  while (g_idleUpdates.load() == 0) std::this_thread::yield();
+  t->PostThreadMessage(WM_QUIT, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(t->m_hThread, 10000), WAIT_OBJECT_0);
+  EXPECT_GE(g_idleUpdates.load(), 1);
+  delete t;
 }
 
 }  // namespace

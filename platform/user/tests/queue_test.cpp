@@ -200,6 +200,11 @@ class ModalWnd : public CWnd {
     ++timers;
     Check();
   }
+  int kicks = 0;
+  afx_msg LRESULT OnKickIdle(WPARAM, LPARAM count) {
+    if (count == 0) ++kicks;
+    return FALSE;  // nothing more to do when idle
+  }
   afx_msg LRESULT OnPoke(WPARAM w, LPARAM) {
     sent += (int)w;
     Check();
@@ -210,6 +215,7 @@ class ModalWnd : public CWnd {
 BEGIN_MESSAGE_MAP(ModalWnd, CWnd)
   ON_WM_TIMER()
   ON_MESSAGE(WM_USER + 20, OnPoke)
+  ON_MESSAGE(WM_KICKIDLE, OnKickIdle)
 END_MESSAGE_MAP()
 
 TEST_F(QueueTest, NestedModalLoopKeepsDispatchingTimersAndSentMessages) {
@@ -251,6 +257,7 @@ TEST_F(QueueTest, NestedModalLoopKeepsDispatchingTimersAndSentMessages) {
   EXPECT_EQ(result, 7);
   EXPECT_GE(dlg.timers, 1);
   EXPECT_EQ(dlg.sent, 1);
+  EXPECT_GE(dlg.kicks, 1);  // the loop went idle before anything arrived
   dlg.DestroyWindow();
   starter.DestroyWindow();
 }
