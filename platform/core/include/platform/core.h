@@ -11,3 +11,4 @@
 #include <platform/datetime.h>
 #include <platform/variant.h>
 #include <platform/globalmem.h>
+#include <platform/mbstring.h>

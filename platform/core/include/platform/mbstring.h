@@ -1,0 +1,106 @@
+// Multi-byte text helpers and the C run-time string functions of the other
+// platform, for UTF-8 text.  A "lead byte" is the first byte of a UTF-8
+// sequence of two to four bytes; stepping functions move over whole
+// characters and never past the terminating NUL, so a sequence cut short at
+// the end of a text is stepped over byte by byte.
+#pragma once
+
+#include <platform/cstring.h>
+
+#define CP_ACP 0
+#define CP_UTF8 65001
+
+BOOL IsDBCSLeadByte(BYTE TestChar);
+BOOL IsDBCSLeadByteEx(UINT CodePage, BYTE TestChar);
+int _ismbblead(unsigned int c);
+int _ismbbtrail(unsigned int c);
+
+// Bytes of the character at p (1 for NUL, a single byte or a broken sequence).
+size_t _mbclen(const unsigned char* p);
+unsigned char* _mbsinc(const unsigned char* p);
+// The start of the character before current (start when current is start).
+unsigned char* _mbsdec(const unsigned char* start, const unsigned char* current);
+// The code point at p (0xFFFD for a broken sequence).
+unsigned int _mbsnextc(const unsigned char* p);
+size_t _mbslen(const unsigned char* s);  // characters
+int _mbscmp(const unsigned char* a, const unsigned char* b);
+int _mbsicmp(const unsigned char* a, const unsigned char* b);
+unsigned char* _mbsstr(const unsigned char* s, const unsigned char* sub);
+unsigned char* _mbschr(const unsigned char* s, unsigned int c);
+unsigned char* _mbsrchr(const unsigned char* s, unsigned int c);
+// Character classes and case of a code point: ASCII and Latin-1 letters.
+int _ismbcdigit(unsigned int c);
+int _ismbcalpha(unsigned int c);
+int _ismbcalnum(unsigned int c);
+int _ismbcspace(unsigned int c);
+unsigned int _mbctolower(unsigned int c);
+unsigned int _mbctoupper(unsigned int c);
+
+// ASCII case-insensitive comparisons and number texts.
+int _stricmp(const char* a, const char* b);
+int _strnicmp(const char* a, const char* b, size_t n);
+#define stricmp _stricmp
+#define strnicmp _strnicmp
+#define _tcsicmp _stricmp
+#define _tcsnicmp _strnicmp
+#define _mbsnbicmp(a, b, n) _strnicmp((const char*)(a), (const char*)(b), n)
+char* _itoa(int value, char* buffer, int radix);
+char* _ltoa(long value, char* buffer, int radix);
+char* _ultoa(unsigned long value, char* buffer, int radix);
+char* _i64toa(long long value, char* buffer, int radix);
+#define _ttoi atoi
+#define _ttol atol
+#define _tstoi atoi
+#define _tcstod strtod
+#define _tcstol strtol
+#define _tcstoul strtoul
+#define _tcslen strlen
+#define _tcscpy strcpy
+#define _tcsncpy strncpy
+#define _tcscat strcat
+#define _tcscmp strcmp
+#define _tcsncmp strncmp
+#define _tcschr strchr
+#define _tcsrchr strrchr
+#define _tcsstr strstr
+#define _stprintf sprintf
+#define _sntprintf snprintf
+#define _snprintf snprintf
+#define _vsnprintf vsnprintf
+
+// lstr functions; a null pointer counts as an empty text.
+int lstrlen(LPCSTR s);
+LPSTR lstrcpy(LPSTR dst, LPCSTR src);
+LPSTR lstrcpyn(LPSTR dst, LPCSTR src, int n);  // n counts the terminator
+LPSTR lstrcat(LPSTR dst, LPCSTR src);
+int lstrcmp(LPCSTR a, LPCSTR b);
+int lstrcmpi(LPCSTR a, LPCSTR b);
+#define lstrlenA lstrlen
+#define lstrcpyA lstrcpy
+#define lstrcpynA lstrcpyn
+#define lstrcmpA lstrcmp
+#define lstrcmpiA lstrcmpi
+
+// a * b / c with a 64-bit product, rounded half away from zero; -1 when c is
+// 0 or the result does not fit in an int.
+int MulDiv(int nNumber, int nNumerator, int nDenominator);
+
+// UTF-8 <-> wide text with the counts of the other platform: cchWideChar /
+// cbMultiByte -1 means "up to and with the NUL"; an output size of 0 asks for
+// the size needed.  Every code page is UTF-8 here.
+int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
+                        LPWSTR lpWideCharStr, int cchWideChar);
+int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar,
+                        LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar, LPBOOL lpUsedDefaultChar);
+
+// wsprintf: printf forms as CString::Format, into a buffer of at most 1024 bytes.
+template <class... Args>
+int wsprintf(LPSTR buffer, LPCSTR format, const Args&... args) {
+  CString s;
+  s.Format(format, args...);
+  int n = s.GetLength() < 1023 ? s.GetLength() : 1023;
+  memcpy(buffer, (LPCSTR)s, (size_t)n);
+  buffer[n] = 0;
+  return n;
+}
+#define wsprintfA wsprintf

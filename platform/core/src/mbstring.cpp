@@ -1,0 +1,230 @@
+#include <platform/mbstring.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool IsLead(unsigned c) { return c >= 0xC2 && c <= 0xF4; }
+bool IsTrail(unsigned c) { return c >= 0x80 && c <= 0xBF; }
+
+// Length of a well-formed sequence at p, or 1.
+size_t SeqLen(const unsigned char* p) {
+  unsigned c = p[0];
+  size_t n = c < 0xC2 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c <= 0xF4 ? 4 : 1;
+  for (size_t i = 1; i < n; ++i)
+    if (!IsTrail(p[i])) return 1;  // also stops at the NUL
+  return n;
+}
+
+unsigned Decode(const unsigned char* p, size_t n) {
+  if (n == 1) return p[0] < 0x80 ? p[0] : 0xFFFD;
+  unsigned cp = p[0] & (0x7F >> n);
+  for (size_t i = 1; i < n; ++i) cp = (cp << 6) | (p[i] & 0x3F);
+  return cp;
+}
+
+char* ToText(unsigned long long v, bool neg, char* buffer, int radix) {
+  if (!buffer) return nullptr;
+  if (radix < 2 || radix > 36) {
+    buffer[0] = 0;
+    return buffer;
+  }
+  char tmp[72];
+  int i = 0;
+  do {
+    int d = (int)(v % (unsigned)radix);
+    tmp[i++] = (char)(d < 10 ? '0' + d : 'a' + d - 10);
+    v /= (unsigned)radix;
+  } while (v);
+  int o = 0;
+  if (neg) buffer[o++] = '-';
+  while (i) buffer[o++] = tmp[--i];
+  buffer[o] = 0;
+  return buffer;
+}
+
+}  // namespace
+
+BOOL IsDBCSLeadByte(BYTE c) { return IsLead(c); }
+BOOL IsDBCSLeadByteEx(UINT, BYTE c) { return IsLead(c); }
+int _ismbblead(unsigned int c) { return IsLead(c & 0xFF); }
+int _ismbbtrail(unsigned int c) { return IsTrail(c & 0xFF); }
+
+size_t _mbclen(const unsigned char* p) { return p ? SeqLen(p) : 0; }
+
+unsigned char* _mbsinc(const unsigned char* p) {
+  if (!p) return nullptr;
+  return const_cast<unsigned char*>(p + (*p ? SeqLen(p) : 1));
+}
+
+unsigned char* _mbsdec(const unsigned char* start, const unsigned char* current) {
+  if (!start || !current || current <= start) return nullptr;
+  const unsigned char* p = current - 1;
+  // back over up to three trail bytes to a lead byte that owns them
+  const unsigned char* q = p;
+  while (q > start && IsTrail(*q) && current - q < 4) --q;
+  if (q != p && IsLead(*q) && q + SeqLen(q) == current) return const_cast<unsigned char*>(q);
+  return const_cast<unsigned char*>(p);
+}
+
+unsigned int _mbsnextc(const unsigned char* p) { return p ? Decode(p, SeqLen(p)) : 0; }
+
+size_t _mbslen(const unsigned char* s) {
+  size_t n = 0;
+  if (!s) return 0;
+  while (*s) {
+    s += SeqLen(s);
+    ++n;
+  }
+  return n;
+}
+
+int _mbscmp(const unsigned char* a, const unsigned char* b) {
+  int r = strcmp((const char*)(a ? a : (const unsigned char*)""), (const char*)(b ? b : (const unsigned char*)""));
+  return r < 0 ? -1 : r > 0 ? 1 : 0;  // byte order of UTF-8 is code point order
+}
+
+int _mbsicmp(const unsigned char* a, const unsigned char* b) {
+  if (!a) a = (const unsigned char*)"";
+  if (!b) b = (const unsigned char*)"";
+  for (;;) {
+    size_t la = SeqLen(a), lb = SeqLen(b);
+    unsigned ca = _mbctolower(Decode(a, la)), cb = _mbctolower(Decode(b, lb));
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (!ca) return 0;
+    a += la;
+    b += lb;
+  }
+}
+
+unsigned char* _mbsstr(const unsigned char* s, const unsigned char* sub) {
+  if (!s || !sub) return nullptr;
+  if (!*sub) return const_cast<unsigned char*>(s);
+  size_t n = strlen((const char*)sub);
+  for (const unsigned char* p = s; *p; p += SeqLen(p))  // matches start on character boundaries
+    if (strncmp((const char*)p, (const char*)sub, n) == 0) return const_cast<unsigned char*>(p);
+  return nullptr;
+}
+
+unsigned char* _mbschr(const unsigned char* s, unsigned int c) {
+  if (!s) return nullptr;
+  for (const unsigned char* p = s;; p += SeqLen(p)) {
+    if (_mbsnextc(p) == c) return const_cast<unsigned char*>(p);
+    if (!*p) return nullptr;
+  }
+}
+
+unsigned char* _mbsrchr(const unsigned char* s, unsigned int c) {
+  if (!s) return nullptr;
+  const unsigned char* found = nullptr;
+  for (const unsigned char* p = s;; p += SeqLen(p)) {
+    if (_mbsnextc(p) == c) found = p;
+    if (!*p) break;
+  }
+  return const_cast<unsigned char*>(found);
+}
+
+int _ismbcdigit(unsigned int c) { return c >= '0' && c <= '9'; }
+int _ismbcalpha(unsigned int c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7);
+}
+int _ismbcalnum(unsigned int c) { return _ismbcdigit(c) || _ismbcalpha(c); }
+int _ismbcspace(unsigned int c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == 0xA0; }
+
+unsigned int _mbctolower(unsigned int c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;
+  return c;
+}
+
+unsigned int _mbctoupper(unsigned int c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 32;
+  return c;
+}
+
+int _stricmp(const char* a, const char* b) {
+  return CString(a ? a : "").CompareNoCase(b ? b : "");
+}
+
+int _strnicmp(const char* a, const char* b, size_t n) {
+  if (!a) a = "";
+  if (!b) b = "";
+  for (size_t i = 0; i < n; ++i) {
+    int ca = (unsigned char)a[i], cb = (unsigned char)b[i];
+    if (ca >= 'A' && ca <= 'Z') ca += 32;
+    if (cb >= 'A' && cb <= 'Z') cb += 32;
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (!ca) return 0;
+  }
+  return 0;
+}
+
+char* _itoa(int value, char* buffer, int radix) {
+  bool neg = radix == 10 && value < 0;
+  unsigned long long v = neg ? (unsigned long long)(-(long long)value) : (unsigned long long)(unsigned)value;
+  return ToText(v, neg, buffer, radix);
+}
+char* _ltoa(long value, char* buffer, int radix) {
+  bool neg = radix == 10 && value < 0;
+  unsigned long long v = neg ? (unsigned long long)(-(value + 1)) + 1 : (unsigned long long)value;
+  return ToText(v, neg, buffer, radix);
+}
+char* _ultoa(unsigned long value, char* buffer, int radix) { return ToText(value, false, buffer, radix); }
+char* _i64toa(long long value, char* buffer, int radix) {
+  bool neg = radix == 10 && value < 0;
+  unsigned long long v = neg ? (unsigned long long)(-(value + 1)) + 1 : (unsigned long long)value;
+  return ToText(v, neg, buffer, radix);
+}
+
+int lstrlen(LPCSTR s) { return s ? (int)strlen(s) : 0; }
+LPSTR lstrcpy(LPSTR dst, LPCSTR src) {
+  if (!dst) return nullptr;
+  return strcpy(dst, src ? src : "");
+}
+LPSTR lstrcpyn(LPSTR dst, LPCSTR src, int n) {
+  if (!dst || n <= 0) return dst;
+  size_t len = src ? strnlen(src, (size_t)n - 1) : 0;
+  if (len) memcpy(dst, src, len);
+  dst[len] = 0;
+  return dst;
+}
+LPSTR lstrcat(LPSTR dst, LPCSTR src) {
+  if (!dst) return nullptr;
+  return strcat(dst, src ? src : "");
+}
+int lstrcmp(LPCSTR a, LPCSTR b) { return _mbscmp((const unsigned char*)a, (const unsigned char*)b); }
+int lstrcmpi(LPCSTR a, LPCSTR b) { return _mbsicmp((const unsigned char*)a, (const unsigned char*)b); }
+
+int MulDiv(int nNumber, int nNumerator, int nDenominator) {
+  if (nDenominator == 0) return -1;
+  long long p = (long long)nNumber * nNumerator;
+  long long d = nDenominator;
+  bool neg = (p < 0) != (d < 0);
+  unsigned long long ap = (unsigned long long)(p < 0 ? -p : p), ad = (unsigned long long)(d < 0 ? -d : d);
+  unsigned long long q = (ap + ad / 2) / ad;
+  if (q > (unsigned long long)INT_MAX + (neg ? 1 : 0)) return -1;
+  return neg ? (int)-(long long)q : (int)q;
+}
+
+int MultiByteToWideChar(UINT, DWORD, LPCSTR src, int cb, LPWSTR dst, int cch) {
+  if (!src || cch < 0) return 0;
+  std::string_view in = cb < 0 ? std::string_view(src, strlen(src) + 1) : std::string_view(src, (size_t)cb);
+  std::wstring w = quilex::Utf8ToWide(in);
+  if (cch == 0) return (int)w.size();
+  if ((int)w.size() > cch) return 0;  // buffer too small
+  memcpy(dst, w.data(), w.size() * sizeof(wchar_t));
+  return (int)w.size();
+}
+
+int WideCharToMultiByte(UINT, DWORD, LPCWSTR src, int cch, LPSTR dst, int cb, LPCSTR, LPBOOL usedDefault) {
+  if (usedDefault) *usedDefault = FALSE;
+  if (!src || cb < 0) return 0;
+  std::wstring_view in = cch < 0 ? std::wstring_view(src, wcslen(src) + 1) : std::wstring_view(src, (size_t)cch);
+  std::string s = quilex::WideToUtf8(in);
+  if (cb == 0) return (int)s.size();
+  if ((int)s.size() > cb) return 0;
+  memcpy(dst, s.data(), s.size());
+  return (int)s.size();
+}

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <platform/core.h>
+
+namespace {
+const unsigned char* U(const char* s) { return reinterpret_cast<const unsigned char*>(s); }
+}  // namespace
+
+TEST(MultiByte, SteppingNeverSplitsACharacterNorPassesTheEnd) {
+  const char* text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z";  // a é € 😀 z
+  const unsigned char* p = U(text);
+  size_t lens[] = {1, 2, 3, 4, 1};
+  for (size_t n : lens) {
+    EXPECT_EQ(_mbclen(p), n);
+    EXPECT_EQ(_mbsdec(U(text), _mbsinc(p)), p);
+    p = _mbsinc(p);
+  }
+  EXPECT_EQ(*p, 0);
+  EXPECT_EQ(_mbslen(U(text)), 5u);
+  EXPECT_EQ(_mbsnextc(U(text) + 3), 0x20ACu);
+  EXPECT_TRUE(IsDBCSLeadByte(0xE2));
+  EXPECT_FALSE(IsDBCSLeadByte('a'));
+  EXPECT_FALSE(IsDBCSLeadByte(0x82));
+  // a sequence cut short at the end is stepped byte by byte, never past the NUL
+  const char* cut = "x\xE2\x82";
+  const unsigned char* q = _mbsinc(U(cut));
+  EXPECT_EQ(_mbclen(q), 1u);
+  q = _mbsinc(_mbsinc(q));
+  EXPECT_EQ(*q, 0);
+  EXPECT_EQ(_mbsnextc(U(cut) + 1), 0xFFFDu);
+  EXPECT_EQ(_mbsdec(U(cut), U(cut)), nullptr);
+}
+
+TEST(MultiByte, SearchCompareAndCase) {
+  const unsigned char* s = U("caf\xC3\xA9 CAF\xC3\x89");
+  EXPECT_EQ(_mbsstr(s, U("\xC3\xA9")), s + 3);
+  EXPECT_EQ(_mbschr(s, 0xE9), s + 3);
+  EXPECT_EQ(_mbsrchr(s, 'C'), s + 6);
+  EXPECT_EQ(_mbschr(s, 0xA9), nullptr);  // never matches inside a character
+  EXPECT_EQ(_mbsicmp(U("caf\xC3\xA9"), U("CAF\xC3\x89")), 0);
+  EXPECT_LT(_mbscmp(U("a"), U("\xC3\xA9")), 0);
+  EXPECT_EQ(_mbctoupper(0xE9), 0xC9u);
+  EXPECT_TRUE(_ismbcalpha(0xE9));
+  EXPECT_FALSE(_ismbcalpha(0xF7));
+  EXPECT_EQ(_stricmp("Net", "NET"), 0);
+  EXPECT_EQ(_strnicmp("Network", "NETWORTH", 5), 0);
+  EXPECT_NE(_strnicmp("Network", "NETWORTH", 7), 0);
+}
+
+TEST(MultiByte, NumbersAndLstrHelpers) {
+  char b[80];
+  EXPECT_STREQ(_itoa(-42, b, 10), "-42");
+  EXPECT_STREQ(_itoa(-1, b, 16), "ffffffff");
+  EXPECT_STREQ(_ltoa(LONG_MIN, b, 10), std::to_string(LONG_MIN).c_str());
+  EXPECT_STREQ(_ultoa(255, b, 2), "11111111");
+  struct Case {
+    int a, b, c, expected;
+  };
+  const Case cases[] = {{10, 3, 4, 8}, {-10, 3, 4, -8}, {7, 1, 2, 4}, {-7, 1, 2, -4}, {1, 1, 0, -1},
+                        {INT_MAX, 2, 1, -1}, {INT_MAX, INT_MAX, INT_MAX, INT_MAX}, {12, 96, 72, 16}};
+  for (const Case& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
+  lstrcpyn(b, "abcdef", 4);
+  EXPECT_STREQ(b, "abc");
+  EXPECT_EQ(lstrlen(nullptr), 0);
+  EXPECT_EQ(lstrcmpi("ABC", "abc"), 0);
+  EXPECT_EQ(wsprintf(b, "%s-%03d", CString("id"), 7), 6);
+  EXPECT_STREQ(b, "id-007");
+  wchar_t w[8];
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "\xC2\xB5s", -1, nullptr, 0), 3);  // µ s NUL
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "\xC2\xB5s", -1, w, 8), 3);
+  EXPECT_EQ(w[0], 0xB5);
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "\xC2\xB5s", -1, w, 2), 0);  // too small
+  char back[8];
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, w, -1, back, 8, nullptr, nullptr), 4);
+  EXPECT_STREQ(back, "\xC2\xB5s");
+}
