@@ -247,7 +247,9 @@ Style CosmeticStyle(const Pen* pen) {
 }
 
 // Steps from (x0,y0) towards (x1,y1), the end pixel left out.
-void Segment(int x0, int y0, int x1, int y1, const Style& style, int& counter, Runs& out) {
+// Only the steps whose pixels fall inside `box` are produced; the style position
+// still advances over the whole segment.
+void Segment(int x0, int y0, int x1, int y1, const Style& style, int& counter, Runs& out, const IRect& box) {
   int dx = x1 - x0, dy = y1 - y0;
   int adx = std::abs(dx), ady = std::abs(dy);
   int n = std::max(adx, ady);
@@ -261,11 +263,35 @@ void Segment(int x0, int y0, int x1, int y1, const Style& style, int& counter, R
     if (have) (curOn ? out.on : out.off).push_back(cur);
     have = false;
   };
-  for (int i = 0; i < n; ++i) {
+  // the range of steps that can reach the box
+  int64_t lo = 0, hi = n;
+  auto limit = [&](int start, int step, int a, int b) {  // start + step*i in [a, b)
+    int64_t l, h;
+    if (step > 0) l = (int64_t)a - start, h = (int64_t)b - start;
+    else l = (int64_t)start - b + 1, h = (int64_t)start - a + 1;
+    lo = std::max(lo, l);
+    hi = std::min(hi, h);
+  };
+  if (xMajor) limit(x0, sx, box.x0, box.x1);
+  else limit(y0, sy, box.y0, box.y1);
+  if (minorLen > 0) {  // minor offset m = round(i * minorLen / n) within the box, widened by a step
+    int mStart = xMajor ? y0 : x0, mStep = xMajor ? sy : sx;
+    int a = xMajor ? box.y0 : box.x0, b = xMajor ? box.y1 : box.x1;
+    int64_t ml, mh;
+    if (mStep > 0) ml = (int64_t)a - mStart, mh = (int64_t)b - mStart;
+    else ml = (int64_t)mStart - b + 1, mh = (int64_t)mStart - a + 1;
+    lo = std::max<int64_t>(lo, (ml * n) / minorLen - 2);
+    hi = std::min<int64_t>(hi, (mh * n) / minorLen + 2);
+  }
+  int base = counter;
+  counter += n;
+  if (lo >= hi) return;
+  for (int i = (int)std::max<int64_t>(lo, 0); i < (int)std::min<int64_t>(hi, n); ++i) {
     int m = (int)((2 * (int64_t)i * minorLen + n) / (2 * (int64_t)n));  // rounded minor offset
     int x = xMajor ? x0 + sx * i : x0 + sx * m;
     int y = xMajor ? y0 + sy * m : y0 + sy * i;
-    bool on = style.On(counter++);
+    if (x < box.x0 || x >= box.x1 || y < box.y0 || y >= box.y1) continue;
+    bool on = style.On(base + i);
     if (have && on == curOn) {
       if (xMajor && y == cur.y0 && (x == cur.x1 || x == cur.x0 - 1)) {
         cur.x0 = std::min(cur.x0, x), cur.x1 = std::max(cur.x1, x + 1);
@@ -312,6 +338,7 @@ void Stroke(DeviceContext* dc, cairo_t* cr, const std::vector<PathFigure>& figs)
   if (IsCosmetic(dc, pen) && dc->raster) {
     Style style = CosmeticStyle(pen);
     Runs runs;
+    IRect box = dc->EffectiveClip().Box();
     for (const PathFigure& f : figs) {
       size_t n = f.pts.size();
       if (n == 0) continue;
@@ -322,7 +349,7 @@ void Stroke(DeviceContext* dc, cairo_t* cr, const std::vector<PathFigure>& figs)
       size_t segs = f.closed ? n : n - 1;
       for (size_t i = 0; i < segs; ++i) {
         auto a = P(i), b = P(i + 1);
-        Segment(a.first, a.second, b.first, b.second, style, dc->styleCounter, runs);
+        Segment(a.first, a.second, b.first, b.second, style, dc->styleCounter, runs, box);
       }
     }
     if (dc->st.bkMode == OPAQUE && !style.dashes.empty() && !runs.off.empty()) {
@@ -456,10 +483,9 @@ PathFigure ArcFigure(DeviceContext* dc, int l, int t, int r, int b, int x1, int 
   double sx = dc->DevX(x1), sy = dc->DevY(y1), ex = dc->DevX(x2), ey = dc->DevY(y2);
   double a0 = std::atan2((sy - cy) / (ry ? ry : 1), (sx - cx) / (rx ? rx : 1));
   double a1 = std::atan2((ey - cy) / (ry ? ry : 1), (ex - cx) / (rx ? rx : 1));
-  // Counter-clockwise on the screen is towards smaller angles (y grows downwards);
-  // a flipped mapping mode flips the direction.
+  // Directions are as seen on the device: counter-clockwise on the screen is
+  // towards smaller angles (y grows downwards), whatever the mapping mode.
   bool ccw = dc->st.arcDir == AD_COUNTERCLOCKWISE;
-  if ((dc->ScaleY() < 0) != (dc->ScaleX() < 0)) ccw = !ccw;
   double sweep;
   if (ccw) {
     sweep = a1 - a0;

@@ -64,7 +64,8 @@ Rgn PolygonToRgn(const std::vector<std::vector<std::pair<double, double>>>& poly
   }
   SpanBuilder sb;
   if (edges.empty()) return Rgn();
-  int y0 = (int)std::floor(ymin), y1 = (int)std::ceil(ymax);
+  // rows beyond +-65536 pixels are of no use to any device and are not scanned
+  int y0 = (int)std::max(-65536.0, std::floor(ymin)), y1 = (int)std::min(65536.0, std::ceil(ymax));
   std::vector<std::pair<double, int>> xs;
   for (int y = y0; y < y1; ++y) {
     double yc = y + 0.5;
@@ -94,7 +95,7 @@ Rgn EllipseToRgn(double l, double t, double r, double b) {
   SpanBuilder sb;
   double cx = (l + r) / 2, cy = (t + b) / 2, rx = (r - l) / 2, ry = (b - t) / 2;
   if (rx <= 0 || ry <= 0) return Rgn();
-  for (int y = (int)std::floor(t); y < (int)std::ceil(b); ++y) {
+  for (int y = (int)std::max(-65536.0, std::floor(t)); y < (int)std::min(65536.0, std::ceil(b)); ++y) {
     double dy = (y + 0.5 - cy) / ry;
     if (dy * dy >= 1) continue;
     double half = rx * std::sqrt(1 - dy * dy);

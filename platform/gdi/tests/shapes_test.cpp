@@ -75,6 +75,12 @@ TEST(GdiPixelRules, DiagonalLinesStepOnePixelPerRow) {
   EXPECT_EQ(count, 8);  // x-major: one pixel per column, the end left out
   EXPECT_EQ(c.At(0, 0), kBlack);
   EXPECT_EQ(c.At(8, 4), kWhite);
+  // far-away end points (a renderer's huge values): only the visible part is stepped
+  Canvas d(10, 10);
+  MoveToEx(d.dc, -3000000, -3000000, nullptr);
+  LineTo(d.dc, 3000000, 3000000);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(d.At(i, i), kBlack) << i;
+  EXPECT_EQ(d.At(1, 0), kWhite);
 }
 
 TEST(GdiPixelRules, MappingModesScaleCoordinatesAndPens) {
@@ -278,4 +284,64 @@ TEST(GdiReference, EdgesAndFrameControls) {
   dc.DrawFocusRect(&focus);
   dc.Detach();
   EXPECT_TRUE(MatchesReference(c.Surface(), "frames"));
+}
+
+TEST(GdiReference, PathsMappingAndBlits) {
+  Canvas c(320, 200);
+  // a path stroked and filled with a wide pen
+  HPEN wide = CreatePen(PS_SOLID, 3, RGB(0, 0, 160));
+  HBRUSH fill = CreateSolidBrush(RGB(255, 220, 120));
+  HGDIOBJ oldPen = SelectObject(c.dc, wide), oldBrush = SelectObject(c.dc, fill);
+  BeginPath(c.dc);
+  MoveToEx(c.dc, 10, 60, nullptr);
+  LineTo(c.dc, 40, 10);
+  LineTo(c.dc, 70, 60);
+  CloseFigure(c.dc);
+  Ellipse(c.dc, 80, 10, 130, 60);
+  EndPath(c.dc);
+  StrokeAndFillPath(c.dc);
+  // a clip path: a diamond through which stripes are drawn
+  BeginPath(c.dc);
+  POINT diamond[4] = {{175, 5}, {215, 35}, {175, 65}, {135, 35}};
+  Polygon(c.dc, diamond, 4);
+  EndPath(c.dc);
+  SaveDC(c.dc);
+  SelectClipPath(c.dc, RGN_COPY);
+  for (int x = 130; x < 220; x += 6) {
+    RECT r{x, 0, x + 3, 70};
+    FillRect(c.dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
+  }
+  RestoreDC(c.dc, -1);
+  // the same figure in an anisotropic mapping with y upwards
+  SaveDC(c.dc);
+  SetMapMode(c.dc, MM_ANISOTROPIC);
+  SetWindowExtEx(c.dc, 1000, 1000, nullptr);
+  SetViewportExtEx(c.dc, 80, -80, nullptr);
+  SetViewportOrgEx(c.dc, 230, 150, nullptr);
+  SelectObject(c.dc, GetStockObject(BLACK_PEN));
+  Rectangle(c.dc, 0, 0, 1000, 1000);
+  MoveToEx(c.dc, 0, 0, nullptr);
+  LineTo(c.dc, 1000, 1000);
+  Pie(c.dc, 100, 100, 900, 900, 900, 500, 500, 900);  // a quarter, counter-clockwise as seen
+  RestoreDC(c.dc, -1);
+  // blits: a small picture stretched, mirrored, inverted, and a pattern PatBlt
+  Canvas tile(8, 8, RGB(255, 255, 255));
+  for (int i = 0; i < 8; ++i) SetPixel(tile.dc, i, i, RGB(200, 0, 0));
+  RECT half{0, 0, 4, 8};
+  FillRect(tile.dc, &half, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
+  StretchBlt(c.dc, 10, 80, 48, 48, tile.dc, 0, 0, 8, 8, SRCCOPY);
+  StretchBlt(c.dc, 118, 80, -48, 48, tile.dc, 0, 0, 8, 8, SRCCOPY);
+  StretchBlt(c.dc, 130, 80, 48, 48, tile.dc, 0, 0, 8, 8, NOTSRCCOPY);
+  HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 120, 0));
+  SelectObject(c.dc, hatch);
+  SetBkColor(c.dc, RGB(230, 230, 255));
+  PatBlt(c.dc, 190, 80, 40, 48, PATCOPY);
+  SelectObject(c.dc, GetStockObject(GRAY_BRUSH));
+  PatBlt(c.dc, 10, 140, 160, 30, PATINVERT);
+  SelectObject(c.dc, oldPen);
+  SelectObject(c.dc, oldBrush);
+  DeleteObject(wide);
+  DeleteObject(fill);
+  DeleteObject(hatch);
+  EXPECT_TRUE(MatchesReference(c.Surface(), "paths"));
 }

@@ -221,3 +221,31 @@ TEST(GdiReference, Text) {
   DeleteObject(grey);
   EXPECT_TRUE(MatchesReference(c.Surface(), "text", 24, 40));
 }
+
+TEST(GdiText, TabbedTextFollowsTheTabStops) {
+  Canvas c(300, 40);
+  HFONT f = Font("Arial", -13);
+  SelectObject(c.dc, f);
+  SIZE a;
+  GetTextExtentPoint32(c.dc, "a", 1, &a);
+  // several stops: positions from the tab origin
+  INT stops[2] = {50, 120};
+  DWORD ext = GetTabbedTextExtent(c.dc, "a\tb\tc", 5, 2, stops);
+  SIZE c3;
+  GetTextExtentPoint32(c.dc, "c", 1, &c3);
+  EXPECT_EQ((int)LOWORD(ext), 120 + c3.cx);
+  // one stop: an interval
+  INT every[1] = {40};
+  ext = GetTabbedTextExtent(c.dc, "a\t\tb", 4, 1, every);
+  SIZE b;
+  GetTextExtentPoint32(c.dc, "b", 1, &b);
+  EXPECT_EQ((int)LOWORD(ext), 80 + b.cx);
+  TEXTMETRIC tm;
+  GetTextMetrics(c.dc, &tm);
+  EXPECT_EQ((int)HIWORD(ext), tm.tmHeight);
+  // drawing returns the same extent and draws from the origin
+  LONG drawn = TabbedTextOut(c.dc, 10, 5, "a\tb\tc", 5, 2, stops, 10);
+  EXPECT_EQ(LOWORD(drawn), 120 + c3.cx);
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(f);
+}
