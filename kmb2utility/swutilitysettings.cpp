@@ -1,5 +1,8 @@
 #include "swutilitysettings.h"
 
+#include <platform/debug.h>
+
+#include "loader.h"
 #include "reportlog.h"
 
 namespace {
@@ -83,4 +86,12 @@ BOOL CheckDownloadNames(const CString& sFile, const CString& cfgFile) {
     ok = FALSE;
   }
   return ok;
+}
+
+BOOL ExecuteDownload(CLoader& loader, const CString& sText, const CString& cfgText, BOOL downloadSelected) {
+  BOOL namesOk = CheckDownloadNames(sText, cfgText);
+  quilex::DebugPrintf("In OnBnClickedExecuteKmb2Sw set filenames = %s, %s \n", sText.GetString(), cfgText.GetString());
+  if (!downloadSelected || !namesOk) return FALSE;
+  OutputDebugString("Selected Download SW");
+  return loader.LoadKmb2(sText, cfgText, 888);
 }

@@ -24,3 +24,9 @@ class CSwUtilitySettings {
 // download batch file: a blank, or a character a command interpreter would
 // act on, refuses the name with an error box.  Returns TRUE when both pass.
 BOOL CheckDownloadNames(const CString& sFile, const CString& cfgFile);
+
+class CLoader;
+// Execute of the download dialog with the texts of its two edits: the names
+// are checked, and with the download selected both go to the batch file with
+// the first parallel port (0x378).  TRUE when the batch file ran.
+BOOL ExecuteDownload(CLoader& loader, const CString& sText, const CString& cfgText, BOOL downloadSelected);

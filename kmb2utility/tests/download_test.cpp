@@ -161,6 +161,21 @@ TEST_F(Kmb2Download, BatchFileGetsTheNamesAsItsThreeArguments) {
   EXPECT_EQ(boxes_[0].text, "Will now create Command Window and then run the Motorola Download Program");
 }
 
+TEST_F(Kmb2Download, ExecuteChecksTheNamesAndStartsOnlyTheSelectedDownload) {
+  InstallBatchFile();
+  WriteFile("image.S", "S0\n");
+  WriteFile("board.cfg", "#\n");
+  CLoader loader;
+  EXPECT_FALSE(ExecuteDownload(loader, "image.S", "board.cfg", FALSE));
+  EXPECT_FALSE(fs::exists("flash_over_jtag.log"));
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_FALSE(ExecuteDownload(loader, "my image.S", "board;x.cfg", TRUE));
+  EXPECT_EQ(boxes_.size(), 2u);
+  EXPECT_FALSE(fs::exists("flash_over_jtag.log"));
+  EXPECT_TRUE(ExecuteDownload(loader, "image.S", "board.cfg", TRUE));
+  EXPECT_TRUE(fs::exists("flash_over_jtag.log"));
+}
+
 TEST_F(Kmb2Download, NamesWithShellCharactersNeverReachAShell) {
   InstallBatchFile();
   const std::string sFile = "img;touch>injected;.S", cfgFile = "$(touch${IFS}injected2)`id>injected3`&|^%";
