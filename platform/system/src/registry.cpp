@@ -530,12 +530,16 @@ LSTATUS RegSetValueEx(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const 
   if (LSTATUS e = KeyOf(hKey, &db, &path)) return e;
   // Keep the position of a value that is set again, so enumeration follows
   // the order in which values first appeared.
+  // The key is checked again in the same statement: another process may
+  // have deleted it meanwhile, and a value must never outlive its key.
   Stmt s(db,
-         "INSERT INTO vals(path, name, type, data) VALUES(?, ?, ?, ?)"
+         "INSERT INTO vals(path, name, type, data) SELECT ?1, ?2, ?3, ?4"
+         " WHERE ?5 OR EXISTS(SELECT 1 FROM keys WHERE path = ?1)"
          " ON CONFLICT(path, name) DO UPDATE SET type = excluded.type, data = excluded.data");
   s.Text(1, path).Text(2, lpValueName ? lpValueName : "").Int(3, dwType).Blob(4, lpData, cbData);
+  s.Int(5, IsRootPath(path) ? 1 : 0);
   if (s.Step() != SQLITE_DONE) return DbError(db, "write value");
-  return ERROR_SUCCESS;
+  return sqlite3_changes(db) ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
 LSTATUS RegDeleteValue(HKEY hKey, LPCSTR lpValueName) {
