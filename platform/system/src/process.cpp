@@ -638,3 +638,27 @@ HINSTANCE ShellExecute(HWND, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParamet
   CloseHandle(h);
   return (HINSTANCE)(INT_PTR)42;
 }
+
+BOOL SetCurrentDirectory(LPCSTR lpPathName) {
+  if (!lpPathName || !*lpPathName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (chdir(lpPathName) != 0) {
+    SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrnoToError(errno));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DWORD GetCurrentDirectory(DWORD nBufferLength, LPSTR lpBuffer) {
+  char buf[4096];
+  if (!getcwd(buf, sizeof buf)) {
+    SetLastError(ErrnoToError(errno));
+    return 0;
+  }
+  size_t n = strlen(buf);
+  if (!lpBuffer || nBufferLength < n + 1) return (DWORD)n + 1;
+  memcpy(lpBuffer, buf, n + 1);
+  return (DWORD)n;
+}

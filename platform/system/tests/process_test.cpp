@@ -177,6 +177,19 @@ TEST(ModuleFileName, IsTheProgramPathAndCutsToTheBuffer) {
   EXPECT_EQ(std::string(small), full.substr(0, 7));
 }
 
+TEST_F(Processes, CurrentDirectoryChangesAndReports) {
+  char old[4096];
+  ASSERT_GT(GetCurrentDirectory(sizeof old, old), 0u);
+  ASSERT_TRUE(SetCurrentDirectory(temp_dir().c_str()));
+  char now[4096];
+  DWORD n = GetCurrentDirectory(sizeof now, now);
+  EXPECT_EQ(std::string(now, n), temp_dir());
+  EXPECT_EQ(GetCurrentDirectory(3, now), n + 1);  // the size needed
+  EXPECT_FALSE(SetCurrentDirectory((temp_dir() + "/missing").c_str()));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+  SetCurrentDirectory(old);
+}
+
 TEST_F(Processes, ShellOpenUsesTheOpenerWithoutAShell) {
   std::string dir = temp_dir();
   std::string log = dir + "/opened.log";

@@ -60,6 +60,14 @@ BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
 DWORD GetProcessId(HANDLE hProcess);
 
+// The process's current folder (shared by all its threads).  The result of
+// GetCurrentDirectory is the length copied, or the size needed (with the
+// terminating zero) when the buffer is too small.
+BOOL SetCurrentDirectory(LPCSTR lpPathName);
+DWORD GetCurrentDirectory(DWORD nBufferLength, LPSTR lpBuffer);
+#define SetCurrentDirectoryA SetCurrentDirectory
+#define GetCurrentDirectoryA GetCurrentDirectory
+
 namespace quilex {
 // Splits a command line into words as CreateProcess does.
 std::vector<std::string> SplitCommandLine(const std::string& command_line);
