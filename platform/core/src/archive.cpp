@@ -56,13 +56,25 @@ UINT CArchive::GetObjectSchema() {
 ULONGLONG CArchive::GetRemaining() const {
   ULONGLONG buffered = m_end - m_pos;
   if (!m_pFile) return buffered;
-  try {
-    ULONGLONG len = m_pFile->GetLength(), pos = m_pFile->GetPosition();
-    return buffered + (len > pos ? len - pos : 0);
-  } catch (CException* e) {
-    e->Delete();
-    return ULLONG_MAX;  // the file cannot tell; reads still stop at its end
+  if (m_sizeState == SizeState::unasked) {
+    // asked once; afterwards every read from the file is counted off
+    try {
+      ULONGLONG len = m_pFile->GetLength(), pos = m_pFile->GetPosition();
+      m_fileRemaining = len > pos ? len - pos : 0;
+      m_sizeState = SizeState::known;
+    } catch (CException* e) {
+      e->Delete();
+      m_sizeState = SizeState::unknown;
+    }
   }
+  if (m_sizeState == SizeState::unknown) return ULLONG_MAX;  // reads still stop at the file's end
+  return buffered + m_fileRemaining;
+}
+
+UINT CArchive::FileRead(void* p, UINT n) {
+  UINT got = m_pFile->Read(p, n);
+  if (m_sizeState == SizeState::known) m_fileRemaining = got < m_fileRemaining ? m_fileRemaining - got : 0;
+  return got;
 }
 
 // ---- raw bytes ----------------------------------------------------------------------
@@ -75,7 +87,7 @@ void CArchive::FillBuffer(UINT nNeeded) {
   m_pos = 0;
   m_end = have;
   while (m_end < nNeeded) {
-    UINT n = m_pFile->Read(m_buf.data() + m_end, (UINT)(m_buf.size() - m_end));
+    UINT n = FileRead(m_buf.data() + m_end, (UINT)(m_buf.size() - m_end));
     if (n == 0) break;
     m_end += n;
   }
@@ -103,12 +115,12 @@ UINT CArchive::Read(void* lpBuf, UINT nMax) {
   m_pos += done;
   while (done < nMax) {
     if (nMax - done >= m_buf.size()) {  // large reads go straight to the file
-      UINT n = m_pFile->Read((BYTE*)lpBuf + done, nMax - done);
+      UINT n = FileRead((BYTE*)lpBuf + done, nMax - done);
       if (n == 0) break;
       done += n;
     } else {
       m_pos = m_end = 0;
-      UINT n = m_pFile->Read(m_buf.data(), (UINT)m_buf.size());
+      UINT n = FileRead(m_buf.data(), (UINT)m_buf.size());
       if (n == 0) break;
       m_end = n;
       UINT take = std::min<UINT>(n, nMax - done);
@@ -151,6 +163,7 @@ void CArchive::Flush() {
     try {
       m_pFile->Seek(-(LONGLONG)(m_end - m_pos), CFile::current);
       m_pos = m_end = 0;
+      m_sizeState = SizeState::unasked;
     } catch (CException* e) {
       e->Delete();
     }
@@ -182,7 +195,7 @@ BOOL CArchive::ReadString(CString& rString) {
   for (;;) {
     if (m_pos == m_end) {
       m_pos = m_end = 0;
-      UINT n = m_pFile->Read(m_buf.data(), (UINT)m_buf.size());
+      UINT n = FileRead(m_buf.data(), (UINT)m_buf.size());
       if (n == 0) break;
       m_end = n;
     }
@@ -203,7 +216,7 @@ LPTSTR CArchive::ReadString(LPTSTR lpsz, UINT nMax) {
   while (i + 1 < nMax) {
     if (m_pos == m_end) {
       m_pos = m_end = 0;
-      UINT n = m_pFile->Read(m_buf.data(), (UINT)m_buf.size());
+      UINT n = FileRead(m_buf.data(), (UINT)m_buf.size());
       if (n == 0) break;
       m_end = n;
     }

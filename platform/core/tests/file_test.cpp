@@ -70,6 +70,12 @@ TEST_F(Files, ReadWriteSeekLengthAndArchiveOnDisk) {
     EXPECT_EQ(b, "board.cfg");
   }
   EXPECT_EQ(f.GetPosition(), 21u);  // the archive gave back what it read ahead
+  {
+    // counts on disk are bound by what the file still holds
+    f.SeekToBegin();
+    CArchive ar(&f, CArchive::load);
+    EXPECT_EQ(CauseOf<CArchiveException>([&] { CDWordArray a; a.Serialize(ar); }), CArchiveException::endOfFile);
+  }
   f.SeekToBegin();
   char buf[4];
   EXPECT_EQ(f.Read(buf, 4), 4u);

@@ -169,6 +169,7 @@ class CArchive {
   }
   void FillBuffer(UINT nNeeded);  // loads: at least nNeeded bytes buffered, or throws
   void WriteTag(DWORD index, bool isClass);
+  UINT FileRead(void* p, UINT n);  // reads from the file, counting what is left
   enum class Want { any, owned, reference };
   CObject* ReadObjectImpl(const CRuntimeClass* pClass, Want want);
 
@@ -178,6 +179,9 @@ class CArchive {
   size_t m_pos = 0;  // next byte in m_buf
   size_t m_end = 0;  // end of valid bytes (loading)
   bool m_closed = false;
+  enum class SizeState { unasked, known, unknown };
+  mutable SizeState m_sizeState = SizeState::unasked;
+  mutable ULONGLONG m_fileRemaining = 0;
 
   // Storing: object/class -> index.  Loading: index -> entry.
   struct LoadEntry {
