@@ -91,8 +91,15 @@ HWND ParseWindow(const char* text) {
 // argument even with blanks in it.
 bool StartServerProcess(const char* path) {
 #ifdef QUILCLIENT_HAVE_CREATEPROCESS
-  char commandLine[sizeof g_registryBuffer + 32];
-  snprintf(commandLine, sizeof commandLine, "\"%s\" %s", path, kAutomationArgument);
+  // Quoted, with its own quotes escaped, so that the path stays one word.
+  char commandLine[2 * sizeof g_registryBuffer + 32];
+  size_t at = 0;
+  commandLine[at++] = '"';
+  for (const char* p = path; *p; ++p) {
+    if (*p == '"') commandLine[at++] = '\\';
+    commandLine[at++] = *p;
+  }
+  snprintf(commandLine + at, sizeof commandLine - at, "\" %s", kAutomationArgument);
   STARTUPINFOA startup;
   std::memset(&startup, 0, sizeof startup);
   startup.cb = sizeof startup;

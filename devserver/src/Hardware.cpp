@@ -52,6 +52,13 @@ bool ParseCommandLog(const std::string& text, std::vector<LoggedBlock>& blocks, 
   return true;
 }
 
+bool ReplayCommandLog(const std::string& text, Hardware& hw, std::string& error) {
+  std::vector<LoggedBlock> blocks;
+  if (!ParseCommandLog(text, blocks, error)) return false;
+  for (const LoggedBlock& b : blocks) hw.Apply(b.dwData, b.bytes.data(), b.bytes.size());
+  return true;
+}
+
 namespace {
 // A zero-terminated text of the block from byte `at`, never past its end.
 std::string TextAt(const uint8_t* data, size_t size, size_t at, size_t maxChars) {

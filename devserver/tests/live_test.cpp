@@ -27,6 +27,17 @@ TEST_F(DevServerLive, InitClientStartsTheServerEvenFromAPathWithBlanks) {
   EXPECT_EQ(ReadValue(kHandleValue), "0") << "the server withdraws its window when it stops";
 }
 
+TEST_F(DevServerLive, AServerThatNeverPublishesIsAFailedOpening) {
+  WriteValue(kHandleValue, "0");
+  WriteValue(kPathValue, "/bin/true");
+  EXPECT_EQ(QZ_InitClient(0, 0), 0) << "no window and no mappings: the opening failed";
+  EXPECT_EQ(QZ_IsNidaqServer(), -1) << "the client stays open without its mappings";
+  int n = 10;
+  TimeStampStructure ts[10];
+  QZ_GetTimeStampStructures(&n, ts);
+  EXPECT_EQ(n, 0);
+}
+
 TEST_F(DevServerLive, RefusedPathsStartNothing) {
   struct {
     const char* handle;
@@ -82,6 +93,19 @@ TEST_F(DevServerLive, ReopeningClosesTheOldRegistrationFirstAndEveryCommandArriv
   QZ_CloseClient();
   log = Log();
   EXPECT_EQ(log.back().bytes, cmdtable::Block({43, 0, window}));
+
+  // What the hardware holds after those commands, from the server's log.
+  std::ifstream in(logPath);
+  std::stringstream text;
+  text << in.rdbuf();
+  quilex::devserver::Hardware hw;
+  std::string error;
+  ASSERT_TRUE(quilex::devserver::ReplayCommandLog(text.str(), hw, error)) << error;
+  EXPECT_EQ(hw.state().clients.count(window), 0u) << "registered, then closed";
+  EXPECT_EQ(hw.state().activeChannel, 33);
+  EXPECT_EQ(hw.state().routing.at({1, 17}), 33);
+  EXPECT_EQ(hw.state().serialTexts, std::vector<std::string>{"#0140/2,3,1"});
+  EXPECT_EQ(hw.state().boxes[0].source[1], 3);
 }
 
 namespace {

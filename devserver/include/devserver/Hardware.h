@@ -27,6 +27,11 @@ std::string FormatLogLine(const LoggedBlock& b);
 // Reads the lines back; false (with the line number in `error`) on a bad line.
 bool ParseCommandLog(const std::string& text, std::vector<LoggedBlock>& blocks, std::string& error);
 
+class Hardware;
+// Applies every block of a command log text, in order, to `hw`: what the
+// server's hardware holds after those commands.
+bool ReplayCommandLog(const std::string& text, Hardware& hw, std::string& error);
+
 inline constexpr int kBoxes = 4;
 inline constexpr int kReferences = 7;
 inline constexpr int kBoxChannels = 128;
