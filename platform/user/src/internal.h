@@ -148,7 +148,7 @@ void OnThreadExit(Queue& q);
 LRESULT SendToThread(Wnd& w, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam,
                      std::shared_ptr<SentMessage> s, bool wait);
 void KillWindowTimers(Queue& q, HWND h);
-POINT& CursorPos();
+POINT CursorPos();
 bool FindPaint(Queue& q, HWND filter, MSG* out);
 std::vector<HWND> WindowsOfThread(DWORD tid);
 void ForgetWindow(HWND h);

@@ -41,7 +41,7 @@ thread_local int t_inSend = 0;  // depth of messages sent from another thread be
 thread_local DWORD t_msgTime = 0;
 thread_local DWORD t_msgPos = 0;
 
-POINT g_cursor{0, 0};
+std::atomic<uint64_t> g_cursor{0};  // x in the low half, y in the high half
 
 struct Hook {
   int id;
@@ -69,7 +69,7 @@ void ResetQueuesAfterFork() {
 }
 
 DWORD Tick() { return ::GetTickCount(); }
-void SetCursorPosition(POINT pt) { g_cursor = pt; }
+void SetCursorPosition(POINT pt) { g_cursor = (uint64_t)(uint32_t)pt.x | ((uint64_t)(uint32_t)pt.y << 32); }
 
 void WakeAllQueues() {
   std::lock_guard<std::mutex> g(Queues().m);
@@ -281,7 +281,7 @@ static BOOL PostTo(Queue& q, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
   m.wParam = wParam;
   m.lParam = lParam;
   m.time = Tick();
-  m.pt = g_cursor;
+  m.pt = CursorPos();
   {
     std::lock_guard<std::mutex> g(q.m);
     if (!q.alive) return FALSE;
@@ -428,7 +428,7 @@ static bool LookOnce(Queue& q, MSG* out, HWND hWnd, UINT lo, UINT hi, UINT remov
       out->message = WM_QUIT;
       out->wParam = (WPARAM)q.quitCode;
       out->time = now;
-      out->pt = g_cursor;
+      out->pt = CursorPos();
       if (remove & PM_REMOVE) q.quit = false;
       return true;
     }
@@ -436,7 +436,7 @@ static bool LookOnce(Queue& q, MSG* out, HWND hWnd, UINT lo, UINT hi, UINT remov
   bool wantPaint = (lo == 0 && hi == 0) || (WM_PAINT >= lo && WM_PAINT <= hi);
   if (wantPaint && hWnd != (HWND)(LONG_PTR)-1 && q.paintCount.load() > 0 && FindPaint(q, hWnd, out)) {
     out->time = now;
-    out->pt = g_cursor;
+    out->pt = CursorPos();
     return true;
   }
   bool wantTimer = (lo == 0 && hi == 0) || (WM_TIMER >= lo && WM_TIMER <= hi);
@@ -450,7 +450,7 @@ static bool LookOnce(Queue& q, MSG* out, HWND hWnd, UINT lo, UINT hi, UINT remov
       m.wParam = t.id;
       m.lParam = (LPARAM)t.proc;
       m.time = now;
-      m.pt = g_cursor;
+      m.pt = CursorPos();
       if (!Matches(m, hWnd, lo, hi)) continue;
       *out = m;
       if (remove & PM_REMOVE) {
@@ -642,5 +642,8 @@ void KillWindowTimers(Queue& q, HWND h) {
                                 [&](const MSG& m) { return m.hwnd == h; }),
                  q.posted.end());
 }
-POINT& CursorPos() { return g_cursor; }
+POINT CursorPos() {
+  uint64_t v = g_cursor.load();
+  return POINT{(LONG)(int32_t)(uint32_t)v, (LONG)(int32_t)(uint32_t)(v >> 32)};
+}
 }  // namespace quilex::user

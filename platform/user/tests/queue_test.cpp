@@ -330,3 +330,43 @@ TEST_F(QueueTest, ThreadHooksRunNewestFirstAndMayRefuse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QueueTest, KeyStateAndCursorFollowTheInput) {
+  using quilex::user::SetKeyDown;
+  SetKeyDown(VK_LCONTROL, true);
+  EXPECT_TRUE(GetKeyState(VK_CONTROL) & 0x8000);
+  EXPECT_TRUE(GetAsyncKeyState(VK_LCONTROL) & 0x8000);
+  SetKeyDown(VK_RCONTROL, true);
+  SetKeyDown(VK_LCONTROL, false);
+  EXPECT_TRUE(GetKeyState(VK_CONTROL) & 0x8000);  // the other control key is still down
+  SetKeyDown(VK_RCONTROL, false);
+  EXPECT_FALSE(GetKeyState(VK_CONTROL) & 0x8000);
+  EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
+  SetKeyDown(VK_CAPITAL, true);
+  SetKeyDown(VK_CAPITAL, false);
+  EXPECT_EQ(GetKeyState(VK_CAPITAL), 1);  // toggled, not down
+
+  SetCursorPos(300, 200);
+  POINT p;
+  GetCursorPos(&p);
+  EXPECT_EQ(p.x, 300);
+  EXPECT_EQ(p.y, 200);
+  PostThreadMessage(GetCurrentThreadId(), WM_USER, 0, 0);
+  SetCursorPos(1, 2);
+  MSG m;
+  ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  // the message keeps where the cursor was when it was posted
+  EXPECT_EQ(GET_X_LPARAM(GetMessagePos()), 300);
+  EXPECT_EQ(GET_Y_LPARAM(GetMessagePos()), 200);
+  RECT clip{0, 0, 100, 100};
+  ClipCursor(&clip);
+  SetCursorPos(500, -5);
+  GetCursorPos(&p);
+  EXPECT_EQ(p.x, 99);
+  EXPECT_EQ(p.y, 0);
+  ClipCursor(nullptr);
+}
+
+}  // namespace

@@ -156,6 +156,24 @@ HWND SetActiveWindow(HWND hWnd);
 HWND GetForegroundWindow();
 BOOL SetForegroundWindow(HWND hWnd);
 
+// ---- keyboard and cursor state ----------------------------------------------------------------
+// One state for the process, set by the input layer (and by tests through
+// quilex::user::SetKeyDown / SetCursorPosition): bit 0x8000 down, bit 1
+// toggled by each press.  GetKeyState and GetAsyncKeyState read the same state.
+SHORT GetKeyState(int nVirtKey);
+SHORT GetAsyncKeyState(int vKey);
+BOOL GetKeyboardState(PBYTE lpKeyState);
+BOOL SetKeyboardState(LPBYTE lpKeyState);
+BOOL GetCursorPos(LPPOINT lpPoint);
+BOOL SetCursorPos(int X, int Y);
+HCURSOR SetCursor(HCURSOR hCursor);
+HCURSOR GetCursor();
+int ShowCursor(BOOL bShow);
+BOOL ClipCursor(const RECT* lpRect);
+BOOL GetClipCursor(LPRECT lpRect);
+UINT GetDoubleClickTime();
+BOOL MessageBeep(UINT uType);
+
 // ---- messages ---------------------------------------------------------------------------
 LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 #define SendMessageA SendMessage
@@ -316,6 +334,9 @@ bool TakeUpdate(HWND hWnd, RECT* rc, bool* erase);
 void SetScreenSize(int cx, int cy);
 // Where synthetic input puts the cursor (message positions use it).
 void SetCursorPosition(POINT pt);
+// Presses or releases a key (left/right shift, control and alt keys also set
+// VK_SHIFT, VK_CONTROL, VK_MENU; mouse buttons are VK_LBUTTON ...).
+void SetKeyDown(int vk, bool down);
 // Runs the calling thread's hooks of one kind (WH_KEYBOARD, WH_MOUSE ...) for
 // the input layer: the newest hook is called and passes on with
 // CallNextHookEx.  *any tells whether a hook ran; the result is the hook's.

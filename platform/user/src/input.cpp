@@ -1,0 +1,101 @@
+// Keyboard and cursor state of the process.  Translating device input into
+// messages comes with the input layer; this is the state it keeps.
+#include "internal.h"
+
+#include <cstring>
+
+namespace quilex::user {
+namespace {
+std::mutex g_m;
+BYTE g_keys[256];
+HCURSOR g_cursor = nullptr;
+int g_showCount = 0;
+RECT g_clip{};
+bool g_clipped = false;
+
+void SetOne(int vk, bool down) {
+  BYTE& k = g_keys[vk & 0xFF];
+  if (down && !(k & 0x80)) k ^= 0x01;  // each press toggles
+  k = (BYTE)(down ? (k | 0x80) : (k & ~0x80));
+}
+}  // namespace
+
+void SetKeyDown(int vk, bool down) {
+  std::lock_guard<std::mutex> g(g_m);
+  SetOne(vk, down);
+  auto both = [&](int l, int r, int generic) {
+    if (vk == l || vk == r) SetOne(generic, (g_keys[l] & 0x80) || (g_keys[r] & 0x80));
+  };
+  both(VK_LSHIFT, VK_RSHIFT, VK_SHIFT);
+  both(VK_LCONTROL, VK_RCONTROL, VK_CONTROL);
+  both(VK_LMENU, VK_RMENU, VK_MENU);
+}
+
+}  // namespace quilex::user
+
+using namespace quilex::user;
+
+SHORT GetKeyState(int vk) {
+  std::lock_guard<std::mutex> g(g_m);
+  BYTE k = g_keys[vk & 0xFF];
+  return (SHORT)(((k & 0x80) ? 0x8000 : 0) | (k & 0x01));
+}
+SHORT GetAsyncKeyState(int vk) {
+  std::lock_guard<std::mutex> g(g_m);
+  return (SHORT)((g_keys[vk & 0xFF] & 0x80) ? 0x8000 : 0);
+}
+BOOL GetKeyboardState(PBYTE p) {
+  if (!p) return FALSE;
+  std::lock_guard<std::mutex> g(g_m);
+  memcpy(p, g_keys, 256);
+  return TRUE;
+}
+BOOL SetKeyboardState(LPBYTE p) {
+  if (!p) return FALSE;
+  std::lock_guard<std::mutex> g(g_m);
+  memcpy(g_keys, p, 256);
+  return TRUE;
+}
+
+BOOL GetCursorPos(LPPOINT p) {
+  if (!p) return FALSE;
+  *p = CursorPos();
+  return TRUE;
+}
+BOOL SetCursorPos(int x, int y) {
+  std::lock_guard<std::mutex> g(g_m);
+  if (g_clipped) {
+    x = std::max<int>(g_clip.left, std::min<int>(x, g_clip.right - 1));
+    y = std::max<int>(g_clip.top, std::min<int>(y, g_clip.bottom - 1));
+  }
+  SetCursorPosition(POINT{x, y});
+  return TRUE;
+}
+HCURSOR SetCursor(HCURSOR h) {
+  std::lock_guard<std::mutex> g(g_m);
+  HCURSOR old = g_cursor;
+  g_cursor = h;
+  return old;
+}
+HCURSOR GetCursor() {
+  std::lock_guard<std::mutex> g(g_m);
+  return g_cursor;
+}
+int ShowCursor(BOOL show) {
+  std::lock_guard<std::mutex> g(g_m);
+  return show ? ++g_showCount : --g_showCount;
+}
+BOOL ClipCursor(const RECT* r) {
+  std::lock_guard<std::mutex> g(g_m);
+  g_clipped = r != nullptr;
+  if (r) g_clip = *r;
+  return TRUE;
+}
+BOOL GetClipCursor(LPRECT r) {
+  if (!r) return FALSE;
+  std::lock_guard<std::mutex> g(g_m);
+  *r = g_clipped ? g_clip : RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return TRUE;
+}
+UINT GetDoubleClickTime() { return 500; }
+BOOL MessageBeep(UINT) { return TRUE; }
