@@ -34,6 +34,35 @@ DWORD ParseHex(LPCTSTR text) {
 }
 }  // namespace
 
+COMBO_CHOICE ValidateComboChoice(const std::vector<CString>& items, const CString& text) {
+  COMBO_CHOICE choice;
+  bool prefix = false;
+  for (const CString& item : items)
+    if (item.GetLength() >= text.GetLength() && item.Left(text.GetLength()).CompareNoCase(text) == 0) {
+      prefix = true;
+      break;
+    }
+  if (!prefix || text.IsEmpty()) {
+    if (!text.IsEmpty()) {
+      ErrorBox("Only values listed in drop down box are allowed");
+      choice.dropDown = true;
+    }
+    return choice;
+  }
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].CompareNoCase(text) == 0) {
+      choice.closeUp = true;
+      if (items[i].Compare(text) != 0) {
+        choice.result = -2;
+      } else {
+        choice.result = int(i);
+        choice.select = int(i);
+      }
+      return choice;
+    }
+  return choice;  // only a prefix of an item
+}
+
 CBasicCmds::CBasicCmds()
     : m_pPort(std::make_unique<CDaqCommandPort>()), m_pScanRunner(std::make_unique<CScanRunner>(m_pPort.get())) {
   SetLinkPort(m_pPort.get());

@@ -10,6 +10,7 @@
 #include <platform/core.h>
 
 #include <memory>
+#include <vector>
 
 #include "daqcommandport.h"
 #include "memtest.h"
@@ -62,6 +63,17 @@ class CBasicCmdsUi {
   // user close or replace the report, the dialog or the port under it.
   virtual void ActionRunning(BOOL running) {}
 };
+
+// How the dialog checks what was typed into one of its drop-down combos.
+struct COMBO_CHOICE {
+  int result = -1;        // the item's index; -1 no item; -2 an item differing in case
+  int select = -1;        // the item to select, -1 none
+  bool dropDown = false;  // show the list (nothing matched)
+  bool closeUp = false;   // close the list (an item matched)
+};
+// Items are looked up by prefix, then whole, ignoring case; text that starts
+// no item gives an error box (unless it is empty) and drops the list down.
+COMBO_CHOICE ValidateComboChoice(const std::vector<CString>& items, const CString& text);
 
 class CBasicCmds : public CLinkMemTest {
  public:

@@ -340,6 +340,36 @@ TEST_F(Kmb2Actions, ModuleFields) {
             "There are no modules yet. Must specify the number of DSP Modules and number Last modules first.\n");
 }
 
+TEST_F(Kmb2Actions, TypedComboText) {
+  std::vector<CString> devices;
+  for (const char* d : {"Device 1", "Device 2", "Device 3", "Device 4", "Device 5", "Device 6"}) devices.push_back(d);
+  std::vector<CString> modules = {"2", "4"};
+  struct Case {
+    const char* text;
+    const std::vector<CString>* items;
+    int result, select;
+    bool dropDown, box;
+  } cases[] = {
+      {"Device 3", &devices, 2, 2, false, false}, {"device 3", &devices, -2, -1, false, false},
+      {"Dev", &devices, -1, -1, false, false},    {"7", &devices, -1, -1, true, true},
+      {"", &devices, -1, -1, false, false},       {"4", &modules, 1, 1, false, false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    boxes_.clear();
+    COMBO_CHOICE choice = ValidateComboChoice(*c.items, c.text);
+    EXPECT_EQ(choice.result, c.result);
+    EXPECT_EQ(choice.select, c.select);
+    EXPECT_EQ(choice.dropDown, c.dropDown);
+    EXPECT_EQ(boxes_.size(), c.box ? 1u : 0u);
+  }
+  // Typing "4" into the modules combo sets 4 modules, as selecting it does.
+  tests_->OnModulesSelected(ValidateComboChoice(modules, "4").result);
+  EXPECT_EQ(tests_->m_nLastModules, 4);
+  tests_->OnDeviceEdited(ValidateComboChoice(devices, "device 3").result);
+  EXPECT_EQ(tests_->m_nDevice, 0);
+}
+
 TEST_F(Kmb2Actions, CloseLeavesTheBoardInItsPowerUpState) {
   Ready();
   tests_->CloseTests();
