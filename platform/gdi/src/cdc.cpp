@@ -297,12 +297,9 @@ CPalette* CDC::SelectPalette(CPalette* pal, BOOL force) {
 
 CBrush* PASCAL CDC::GetHalftoneBrush() {
   static CBrush* brush = [] {
-    WORD bits[8];
-    for (int i = 0; i < 8; ++i) bits[i] = (WORD)(0x5555 << (i & 1));
-    // CreateBitmap rows are 16-bit words, most significant bit first within each byte
+    // CreateBitmap rows are padded to 16 bits, most significant bit first
     BYTE rows[16];
     for (int i = 0; i < 8; ++i) rows[2 * i] = (i & 1) ? 0xAA : 0x55, rows[2 * i + 1] = 0;
-    (void)bits;
     HBITMAP bm = ::CreateBitmap(8, 8, 1, 1, rows);
     CBrush* b = new CBrush;
     b->Attach(::CreatePatternBrush(bm));

@@ -186,3 +186,38 @@ TEST(GdiClip, ClipPathsAndTheVisibleRegionOfASurfaceDc) {
   DeleteDC(dc);
   cairo_surface_destroy(s);
 }
+
+TEST(GdiRegion, PathsBecomeRegionsAndReadBack) {
+  Canvas c(40, 40);
+  BeginPath(c.dc);
+  MoveToEx(c.dc, 0, 0, nullptr);
+  LineTo(c.dc, 20, 0);
+  LineTo(c.dc, 20, 10);
+  LineTo(c.dc, 0, 10);
+  CloseFigure(c.dc);
+  EndPath(c.dc);
+  POINT pts[8];
+  BYTE types[8];
+  EXPECT_EQ(GetPath(c.dc, nullptr, nullptr, 0), 4);
+  EXPECT_EQ(GetPath(c.dc, pts, types, 8), 4);
+  EXPECT_EQ(pts[2].x, 20);
+  EXPECT_EQ(types[3] & 1, 1);  // closes the figure
+  HRGN r = PathToRegion(c.dc);
+  ASSERT_NE(r, nullptr);
+  RECT box;
+  EXPECT_EQ(GetRgnBox(r, &box), SIMPLEREGION);
+  EXPECT_EQ(box.right, 20);
+  EXPECT_EQ(box.bottom, 10);
+  EXPECT_EQ(PathToRegion(c.dc), nullptr);  // the path was used up
+  DeleteObject(r);
+  // a round-rectangle region keeps its corners out
+  HRGN rr = CreateRoundRectRgn(0, 0, 20, 20, 10, 10);
+  EXPECT_FALSE(PtInRegion(rr, 0, 0));
+  EXPECT_TRUE(PtInRegion(rr, 10, 0));
+  EXPECT_TRUE(PtInRegion(rr, 0, 10));
+  EXPECT_TRUE(PtInRegion(rr, 10, 10));
+  DeleteObject(rr);
+  // a null path is refused
+  EXPECT_FALSE(StrokePath(c.dc));
+  EXPECT_FALSE(SelectClipPath(c.dc, RGN_AND));
+}

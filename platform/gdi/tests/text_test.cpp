@@ -249,3 +249,87 @@ TEST(GdiText, TabbedTextFollowsTheTabStops) {
   SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(f);
 }
+
+TEST(GdiText, ExtTextOutOptionsAndTheCurrentPosition) {
+  Canvas c(200, 40);
+  HFONT f = Font("Arial", -13);
+  SelectObject(c.dc, f);
+  SetBkMode(c.dc, TRANSPARENT);
+  // ETO_OPAQUE without text is a solid fill in the background colour
+  SetBkColor(c.dc, RGB(0, 0, 255));
+  RECT r{10, 5, 30, 15};
+  ExtTextOut(c.dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+  EXPECT_EQ(c.At(10, 5), RGB(0, 0, 255));
+  EXPECT_EQ(c.At(29, 14), RGB(0, 0, 255));
+  EXPECT_EQ(c.At(30, 14), RGB(255, 255, 255));
+  // ETO_CLIPPED keeps glyphs inside the rectangle
+  RECT clip{40, 0, 44, 40};
+  ExtTextOut(c.dc, 40, 5, ETO_CLIPPED, &clip, "WWWW", 4, nullptr);
+  bool inside = false, outside = false;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 36; x < 80; ++x) {
+      if (c.At(x, y) == RGB(255, 255, 255)) continue;
+      (x >= 40 && x < 44 ? inside : outside) = true;
+    }
+  EXPECT_TRUE(inside);
+  EXPECT_FALSE(outside);
+  // per-character advances place each character
+  INT dx[3] = {30, 30, 30};
+  Canvas d(120, 30);
+  SelectObject(d.dc, f);
+  ExtTextOut(d.dc, 0, 0, 0, nullptr, "lll", 3, dx);
+  int columns = 0;
+  for (int x = 0; x < 120; ++x) {
+    bool ink = false;
+    for (int y = 0; y < 30; ++y) ink = ink || d.At(x, y) != RGB(255, 255, 255);
+    if (ink && (x == 0 || [&] {
+          for (int y = 0; y < 30; ++y)
+            if (d.At(x - 1, y) != RGB(255, 255, 255)) return false;
+          return true;
+        }()))
+      ++columns;
+  }
+  EXPECT_EQ(columns, 3);
+  // TA_UPDATECP draws at and advances the current position
+  SetTextAlign(d.dc, TA_UPDATECP);
+  MoveToEx(d.dc, 5, 0, nullptr);
+  SIZE ab;
+  GetTextExtentPoint32(d.dc, "ab", 2, &ab);
+  TextOut(d.dc, 1000, 1000, "ab", 2);
+  POINT cur;
+  GetCurrentPositionEx(d.dc, &cur);
+  EXPECT_EQ(cur.x, 5 + ab.cx);
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  SelectObject(d.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(f);
+}
+
+TEST(GdiText, PointFontsFollowTheDeviceResolution) {
+  Canvas c(10, 10);
+  CDC dc;
+  dc.Attach(c.dc);
+  CFont f;
+  ASSERT_TRUE(f.CreatePointFont(90, "Arial", &dc));  // 9 pt at 96 dpi = 12 px
+  LOGFONT lf;
+  f.GetLogFont(&lf);
+  EXPECT_EQ(lf.lfHeight, -12);
+  quilex::PrinterSettings s;
+  s.output = "/nonexistent/never-written.pdf";
+  CDC printer;
+  ASSERT_TRUE(printer.Attach(quilex::CreatePdfPrinterDC(s)));
+  CFont pf;
+  pf.CreatePointFont(90, "Arial", &printer);  // 600 dpi
+  pf.GetLogFont(&lf);
+  EXPECT_EQ(lf.lfHeight, -75);
+  CFont* old = printer.SelectObject(&pf);
+  TEXTMETRIC tm;
+  printer.GetTextMetrics(&tm);
+  EXPECT_GT(tm.tmHeight, 80);
+  printer.SelectObject(old);
+  printer.DeleteDC();
+  dc.Detach();
+  EXPECT_EQ(GetDeviceCaps(c.dc, LOGPIXELSX), 96);
+  EXPECT_EQ(GetDeviceCaps(c.dc, BITSPIXEL), 32);
+  EXPECT_EQ(GetDeviceCaps(c.dc, RASTERCAPS) & RC_PALETTE, 0);
+  EXPECT_EQ(GetDeviceCaps(c.dc, TECHNOLOGY), DT_RASDISPLAY);
+}
