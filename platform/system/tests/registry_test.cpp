@@ -215,12 +215,12 @@ TEST_F(Registry, StoreFollowsHome) {
 }
 
 TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
-  Create("Software\\Quilex\\Shared");
+  // Both start on a store that does not exist yet.
   constexpr int kEach = 2000;
   auto writer = [](char tag) {
     return [tag]() -> int {
       HKEY k = nullptr;
-      if (RegOpenKey(HKEY_CURRENT_USER, "Software\\Quilex\\Shared", &k) != ERROR_SUCCESS) return 1;
+      if (RegCreateKey(HKEY_CURRENT_USER, "Software\\Quilex\\Shared", &k) != ERROR_SUCCESS) return 1;
       for (DWORD i = 0; i < kEach; ++i) {
         char name[16];
         snprintf(name, sizeof name, "%c%04u", tag, (unsigned)i);
