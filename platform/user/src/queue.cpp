@@ -423,7 +423,7 @@ static bool LookOnce(Queue& q, MSG* out, HWND hWnd, UINT lo, UINT hi, UINT remov
       if (remove & PM_REMOVE) q.posted.erase(it);
       return true;
     }
-    if (q.quit && (lo == 0 && hi == 0 || (WM_QUIT >= lo && WM_QUIT <= hi))) {
+    if (q.quit) {  // whatever the filters ask for
       *out = MSG{};
       out->message = WM_QUIT;
       out->wParam = (WPARAM)q.quitCode;
