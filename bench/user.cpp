@@ -94,6 +94,14 @@ void BM_CopyDataAcrossProcesses(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyDataAcrossProcesses)->Arg(260)->Arg(1028)->UseRealTime();
 
+// The client library asks IsWindow before every command.
+void BM_IsWindowOfAnotherProcess(benchmark::State& state) {
+  Server& s = TheServer();
+  for (auto _ : state) benchmark::DoNotOptimize(IsWindow(s.hwnd));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_IsWindowOfAnotherProcess);
+
 LRESULT CALLBACK EchoProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_USER) return (LRESULT)(wp + 1);
   return DefWindowProc(h, msg, wp, lp);

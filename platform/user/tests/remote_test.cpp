@@ -18,6 +18,8 @@ namespace {
 constexpr UINT kQuit = WM_USER + 1;
 constexpr UINT kAdd = WM_USER + 2;
 constexpr UINT kDie = WM_USER + 3;
+constexpr UINT kEcho = WM_USER + 4;   // posted: the server posts kReply back to the window in wParam
+constexpr UINT kReply = WM_USER + 5;
 constexpr ULONG_PTR kCommand = 1;
 constexpr ULONG_PTR kNotice = 4;
 const char kKey[] = "Software\\Quilex\\Server\\General";
@@ -55,13 +57,18 @@ LRESULT CALLBACK ServerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case kDie:
       _exit(3);
+    case kEcho:
+      PostMessage((HWND)wp, kReply, 0, lp + 1);
+      return 0;
   }
   return DefWindowProc(h, msg, wp, lp);
 }
 
 int g_notices = 0;
 int32_t g_lastChannel = 0;
+LPARAM g_reply = 0;
 LRESULT CALLBACK ClientProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == kReply) g_reply = lp;
   if (msg == WM_COPYDATA) {
     auto* cds = (COPYDATASTRUCT*)lp;
     if (cds->dwData == kNotice && cds->cbData == 32) {
@@ -170,6 +177,11 @@ TEST_F(RemoteTest, SenderRunsMessagesSentBackWhileItWaits) {
   EXPECT_EQ(SendMessage(server, WM_COPYDATA, (WPARAM)client, (LPARAM)&cds), 1028);
   EXPECT_EQ(g_notices, 1);
   EXPECT_EQ(g_lastChannel, 42);
+  // posted both ways
+  EXPECT_TRUE(PostMessage(server, kEcho, (WPARAM)client, 99));
+  MSG m;
+  while (!g_reply && GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
+  EXPECT_EQ(g_reply, 100);
   SendMessage(server, kQuit, 0, 0);
   EXPECT_TRUE(quilex::testing::WaitChild(a, 20000).ok());
 }
