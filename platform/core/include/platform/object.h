@@ -116,3 +116,11 @@ class CDumpContext {
   int m_nDepth = 0;
 };
 extern CDumpContext afxDump;
+
+// Diagnostic allocation and pointer checks of the other platform: plain new,
+// and a pointer is valid when it is not null.
+#ifndef DEBUG_NEW
+#define DEBUG_NEW new
+#endif
+inline BOOL AfxIsValidAddress(const void* p, UINT_PTR /*nBytes*/ = 1, BOOL /*bReadWrite*/ = TRUE) { return p != nullptr; }
+inline BOOL AfxIsValidString(LPCSTR psz, int /*nLength*/ = -1) { return psz != nullptr; }
