@@ -155,6 +155,31 @@ TEST_F(Ini, WritesChangeOnlyTheirLineAndRefuseLineBreaks) {
   EXPECT_TRUE(WritePrivateProfileString(nullptr, nullptr, nullptr, "w.ini"));
 }
 
+TEST_F(Ini, TwoProcessesWritingOneFileLoseNothing) {
+  auto writer = [](char tag) {
+    return [tag]() -> int {
+      for (int i = 0; i < 50; ++i) {
+        char key[16], value[16];
+        snprintf(key, sizeof key, "%c%03d", tag, i);
+        snprintf(value, sizeof value, "%d", i * 7);
+        if (!WritePrivateProfileString("Shared", key, value, "shared.ini")) return 1;
+      }
+      return 0;
+    };
+  };
+  pid_t a = quilex::testing::StartChild(writer('a'));
+  pid_t b = quilex::testing::StartChild(writer('b'));
+  EXPECT_TRUE(quilex::testing::WaitChild(a).ok());
+  EXPECT_TRUE(quilex::testing::WaitChild(b).ok());
+  for (char tag : {'a', 'b'}) {
+    for (int i = 0; i < 50; ++i) {
+      char key[16];
+      snprintf(key, sizeof key, "%c%03d", tag, i);
+      ASSERT_EQ(GetPrivateProfileInt("Shared", key, -1, "shared.ini"), (UINT)(i * 7)) << key;
+    }
+  }
+}
+
 TEST_F(Ini, BadBinaryTextIsRefused) {
   WriteFile(home_dir() + "/b.ini", "[S]\nodd=ABC\nbad=ZZ\n");
   BYTE* data = nullptr;
