@@ -203,6 +203,39 @@ void BM_CalculatorRecalculation(benchmark::State& state)
 }
 BENCHMARK(BM_CalculatorRecalculation)->Unit(benchmark::kMillisecond);
 
+// The configuration file of a large rig: 1000 events with their responses and 512 units.
+std::string LargeConfiguration()
+{
+    SorvaneDocCore doc;
+    for (int v = 0; v < 1000; ++v)
+        doc.AddEvent(new EventDef(v % 2, v, 0));
+    for (int c = 1; c <= 128; ++c)
+        for (int u = 1; u <= 4; ++u)
+            doc.AddUnit(new UnitDef(c, u));
+    return doc.SaveConfigurationText();
+}
+
+void BM_ConfigurationLoad(benchmark::State& state)
+{
+    const std::string text = LargeConfiguration();
+    for (auto _ : state) {
+        SorvaneDocCore doc;
+        std::string error;
+        benchmark::DoNotOptimize(doc.LoadConfigurationText(text, error));
+    }
+}
+BENCHMARK(BM_ConfigurationLoad)->Unit(benchmark::kMillisecond);
+
+void BM_ConfigurationSave(benchmark::State& state)
+{
+    SorvaneDocCore doc;
+    std::string error;
+    doc.LoadConfigurationText(LargeConfiguration(), error);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(doc.SaveConfigurationText());
+}
+BENCHMARK(BM_ConfigurationSave)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -125,6 +125,23 @@ TEST_F(Builder, MoreOpenWindowsThanTheTableHolds)
         ASSERT_EQ(ring.Slot(k)->Stamp(), 100000 + k * 20000) << k;
 }
 
+TEST_F(Builder, TablesAreBoundedNotOverrun)
+{
+    // List indices past the activity counters: nothing is written outside the table.
+    m_doc.m_bAutoAddUnits = true;
+    m_doc.m_bAutoReOrderUnits = false;
+    m_doc.m_uiMaxToAutoAdd = 5000;
+    m_doc.m_uiResponseBufferSize = 2;     // re-shaped for every new unit: keep it small
+    for (int k = 0; k < kActivityCounters + 10; ++k)
+        Feed(1, 1 + k / 26, 1 + k % 26, 1000 + k);
+    Feed(4, 257, 5, 100000);
+    B().ProcessAvailable();
+    m_engine.WaitForHelpers();
+    EXPECT_EQ(m_doc.GetUnitCount(), kActivityCounters + 10);
+    EXPECT_EQ(B().UnitActivity(999), 1);
+    EXPECT_EQ(B().UnitActivity(kActivityCounters + 5), 0);   // beyond the counters
+}
+
 TEST_F(Builder, CountsClearPastTheLimit)
 {
     Feed(4, 257, 5, 100000);
