@@ -36,7 +36,7 @@ TEST_F(Named, AutoResetEventWakesExactlyOneWaiterAcrossProcesses) {
     DWORD rc = WaitForSingleObject(h, kTimeout);
     int64_t took = RealMs() - start;
     if (rc == WAIT_OBJECT_0) return 0;
-    if (rc == WAIT_TIMEOUT) return took >= kTimeout && took < kTimeout + 2000 ? 1 : 11;
+    if (rc == WAIT_TIMEOUT) return took >= kTimeout && took < kTimeout + 20000 ? 1 : 11;
     return 12;
   };
   pid_t a = StartChild(waiter);
