@@ -27,17 +27,23 @@ TEST_F(Kmb2ReportLog, StampedAndVerboseLines) {
             " 10:28:00 - later");
 }
 
-TEST_F(Kmb2ReportLog, AppendDispatchesPendingMessagesAndKeepsTheQuit) {
+TEST_F(Kmb2ReportLog, AppendDispatchesPendingMessages) {
   CReportLog log;
   std::vector<CString> written;
   log.SetWriter([&](const CString& text) { written.push_back(text); });
   ASSERT_TRUE(PostThreadMessage(GetCurrentThreadId(), WM_USER + 7, 1, 2));
-  PostQuitMessage(3);
   log.Append("line\n", TRUE);
   ASSERT_EQ(written.size(), 1u);
   EXPECT_TRUE(log.GetText().IsEmpty());
   MSG msg;
   EXPECT_FALSE(PeekMessage(&msg, nullptr, WM_USER + 7, WM_USER + 7, PM_NOREMOVE));
+}
+
+TEST_F(Kmb2ReportLog, PumpingKeepsTheQuitForTheProgramsLoop) {
+  CReportLog log;
+  PostQuitMessage(3);
+  log.Append("line\n", TRUE);
+  MSG msg;
   ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(msg.message, unsigned(WM_QUIT));
   EXPECT_EQ(msg.wParam, 3u);
