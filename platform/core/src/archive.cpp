@@ -461,6 +461,13 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pRequested, UINT* pSchem
   return const_cast<CRuntimeClass*>(pClass);
 }
 
+bool CArchive::IsLoadedSince(const CObject* p, size_t mark) const {
+  if (!p) return false;
+  for (size_t i = mark; i < m_loadArray.size(); ++i)
+    if (m_loadArray[i].pOb == p) return true;
+  return false;
+}
+
 void CArchive::SerializeClass(const CRuntimeClass* pClassRef) {
   if (IsStoring())
     WriteClass(pClassRef);

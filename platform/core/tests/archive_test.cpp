@@ -445,3 +445,68 @@ TEST(Archive, ModesTextLinesAndMisuse) {
   EXPECT_EQ(CauseOf<CArchiveException>([&] { ar << &ns; }), CArchiveException::badClass);
   EXPECT_EQ(ar.GetFile(), &f);
 }
+
+TEST(Archive, FailedCollectionLoadsDeleteTheObjectsTheyMade) {
+  // Each collection holds one object twice and another once; cut anywhere,
+  // loading throws and leaves neither leaks nor double deletes (the
+  // sanitizer checks both).
+  CVersioned a, b;
+  CObArray oa;
+  oa.Add(&a);
+  oa.Add(&a);
+  oa.Add(&b);
+  CObList ol;
+  ol.AddTail(&a);
+  ol.AddTail(&b);
+  ol.AddTail(&a);
+  CMapStringToOb mso;
+  mso["x"] = &a;
+  mso["y"] = &a;
+  mso["z"] = &b;
+  CMapWordToOb mwo;
+  mwo[1] = &b;
+  mwo[2] = &a;
+  std::vector<std::function<void(CArchive&)>> loaders = {
+      [](CArchive& ar) {
+        CObArray x;
+        x.Serialize(ar);
+        EXPECT_EQ(x[0], x[1]);
+        delete x[0];
+        delete x[2];
+      },
+      [](CArchive& ar) {
+        CObList x;
+        x.Serialize(ar);
+        delete x.GetHead();
+        delete x.GetAt(x.FindIndex(1));
+      },
+      [](CArchive& ar) {
+        CMapStringToOb x;
+        x.Serialize(ar);
+        CObject *p, *q;
+        x.Lookup("x", p);
+        x.Lookup("z", q);
+        delete p;
+        delete q;
+      },
+      [](CArchive& ar) {
+        CMapWordToOb x;
+        x.Serialize(ar);
+        CObject *p, *q;
+        x.Lookup(1, p);
+        x.Lookup(2, q);
+        delete p;
+        delete q;
+      },
+  };
+  std::vector<CObject*> sources = {&oa, &ol, &mso, &mwo};
+  for (size_t k = 0; k < loaders.size(); ++k) {
+    std::vector<BYTE> good = Store([&](CArchive& ar) { sources[k]->Serialize(ar); });
+    Load(good, loaders[k]);
+    for (size_t n = 0; n < good.size(); ++n) {
+      std::vector<BYTE> cut(good.begin(), good.begin() + (long)n);
+      EXPECT_EQ(CauseOf<CArchiveException>([&] { Load(cut, loaders[k]); }), CArchiveException::endOfFile)
+          << k << " cut at " << n;
+    }
+  }
+}

@@ -76,6 +76,11 @@ class CArchive {
   // Bytes left to read (buffered plus what the file still holds).
   ULONGLONG GetRemaining() const;
 
+  // For collections that clean up after a failed load: a mark of the objects
+  // read so far, and whether p was created by the archive after the mark.
+  size_t GetLoadMark() const { return m_loadArray.size(); }
+  bool IsLoadedSince(const CObject* p, size_t mark) const;
+
   // ---- values
   CArchive& operator<<(BYTE v) { return Put(&v, 1); }
   CArchive& operator<<(char v) { return Put(&v, 1); }

@@ -16,6 +16,7 @@
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 struct QuilexPosition_ {};
 typedef QuilexPosition_* POSITION;
@@ -83,6 +84,27 @@ inline void DestroyElements(T* p, INT_PTR n) {
 
 [[noreturn]] void ThrowIndex();
 
+template <class T>
+inline constexpr bool kIsObjectPointer =
+    std::is_pointer_v<T> && std::is_base_of_v<CObject, std::remove_cv_t<std::remove_pointer_t<T>>>;
+
+// Reads one object element; true when the archive created it here (not a
+// reference to an object read before).
+template <class TYPE>
+bool LoadObjectElement(CArchive& ar, TYPE& out) {
+  using OB = std::remove_cv_t<std::remove_pointer_t<TYPE>>;
+  size_t mark = ar.GetLoadMark();
+  CObject* p = ar.ReadObject(nullptr);
+  bool fresh = ar.IsLoadedSince(p, mark);
+  OB* typed = dynamic_cast<OB*>(p);
+  if (p && !typed) {
+    if (fresh) delete p;
+    throw new CArchiveException(CArchiveException::badClass, ar.m_strFileName, "(an object of the wrong class in a collection)");
+  }
+  out = typed;
+  return fresh;
+}
+
 // A value in raw storage, built the way collection elements are (zero-filled,
 // then default-constructed), destroyed with the holder.
 template <class T>
@@ -112,17 +134,23 @@ void SerializeElements(CArchive& ar, TYPE* pElements, INT_PTR nCount) {
       else
         ar >> pElements[i];
     }
-  } else if constexpr (std::is_pointer_v<TYPE> && std::is_base_of_v<CObject, std::remove_cv_t<std::remove_pointer_t<TYPE>>>) {
-    using OB = std::remove_cv_t<std::remove_pointer_t<TYPE>>;
-    for (INT_PTR i = 0; i < nCount; ++i) {
-      if (ar.IsStoring()) {
-        ar.WriteObject(pElements[i]);
-      } else {
-        CObject* p = ar.ReadObject(nullptr);
-        OB* typed = dynamic_cast<OB*>(p);
-        if (p && !typed) throw new CArchiveException(CArchiveException::badClass, ar.m_strFileName);
-        pElements[i] = typed;
-      }
+  } else if constexpr (quilex::kIsObjectPointer<TYPE>) {
+    if (ar.IsStoring()) {
+      for (INT_PTR i = 0; i < nCount; ++i) ar.WriteObject(pElements[i]);
+      return;
+    }
+    // objects created here are deleted again when a later one fails
+    std::vector<bool> fresh((size_t)nCount);
+    INT_PTR i = 0;
+    try {
+      for (; i < nCount; ++i) fresh[(size_t)i] = quilex::LoadObjectElement(ar, pElements[i]);
+    } catch (...) {
+      for (INT_PTR j = 0; j < i; ++j)
+        if (fresh[(size_t)j]) {
+          delete pElements[j];
+          pElements[j] = nullptr;
+        }
+      throw;
     }
   } else if constexpr (std::is_pointer_v<TYPE>) {
     AfxThrowNotSupportedException();  // addresses mean nothing in a file
@@ -465,10 +493,29 @@ class CList : public CObject {
       for (CNode* p = m_pNodeHead; p; p = p->pNext) SerializeElements<TYPE>(ar, &p->data, 1);
     } else {
       DWORD_PTR n = ar.ReadCount();
-      while (n--) {
-        quilex::ZeroedValue<TYPE> v;
-        SerializeElements<TYPE>(ar, v.ptr(), 1);
-        AddTail(*v.ptr());
+      if constexpr (quilex::kIsObjectPointer<TYPE>) {
+        // objects created here are taken out and deleted again when a later one fails
+        std::vector<POSITION> fresh;
+        try {
+          while (n--) {
+            TYPE v = nullptr;
+            bool isNew = quilex::LoadObjectElement(ar, v);
+            POSITION pos = AddTail(v);
+            if (isNew) fresh.push_back(pos);
+          }
+        } catch (...) {
+          for (POSITION pos : fresh) {
+            delete GetAt(pos);
+            RemoveAt(pos);
+          }
+          throw;
+        }
+      } else {
+        while (n--) {
+          quilex::ZeroedValue<TYPE> v;
+          SerializeElements<TYPE>(ar, v.ptr(), 1);
+          AddTail(*v.ptr());
+        }
       }
     }
   }
@@ -629,12 +676,30 @@ class CMap : public CObject {
         }
     } else {
       DWORD_PTR n = ar.ReadCount();
-      while (n--) {
-        quilex::ZeroedValue<KEY> k;
-        quilex::ZeroedValue<VALUE> v;
-        SerializeElements<KEY>(ar, k.ptr(), 1);
-        SerializeElements<VALUE>(ar, v.ptr(), 1);
-        (*this)[*k.ptr()] = *v.ptr();
+      std::vector<VALUE> fresh;  // objects created here, deleted again when a later one fails
+      try {
+        while (n--) {
+          quilex::ZeroedValue<KEY> k;
+          quilex::ZeroedValue<VALUE> v;
+          SerializeElements<KEY>(ar, k.ptr(), 1);
+          if constexpr (quilex::kIsObjectPointer<VALUE>) {
+            if (quilex::LoadObjectElement(ar, *v.ptr())) fresh.push_back(*v.ptr());
+          } else {
+            SerializeElements<VALUE>(ar, v.ptr(), 1);
+          }
+          (*this)[*k.ptr()] = *v.ptr();
+        }
+      } catch (...) {
+        if constexpr (quilex::kIsObjectPointer<VALUE>) {
+          for (POSITION pos = GetStartPosition(); pos;) {
+            KEY key;
+            VALUE value;
+            GetNextAssoc(pos, key, value);
+            if (std::find(fresh.begin(), fresh.end(), value) != fresh.end()) RemoveKey(key);
+          }
+          for (VALUE p : fresh) delete p;
+        }
+        throw;
       }
     }
   }
