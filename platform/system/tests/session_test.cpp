@@ -1,3 +1,4 @@
+#include <platform/debug.h>
 #include <platform/session.h>
 #include <platform/testing/session.h>
 
@@ -50,6 +51,21 @@ TEST_F(SessionFixture, GivesEachTestItsOwnFolders) {
   // Child processes see the same session.
   std::string dir = session_dir();
   EXPECT_TRUE(RunInChild([&] { return quilex::SessionDir() == dir ? 0 : 1; }).ok());
+}
+
+TEST(DebugSink, RecordsEveryTextAndCallsTheHook) {
+  quilex::ClearDebugOutput();
+  std::vector<std::string> hooked;
+  quilex::SetDebugHook([&](const std::string& s) { hooked.push_back(s); });
+  OutputDebugString("**** QuilClient error ****\n");
+  CString name("vkb.exe");
+  TRACE("%s has %d units\n", name, 4);
+  quilex::SetDebugHook(nullptr);
+  OutputDebugString(nullptr);
+  std::vector<std::string> want = {"**** QuilClient error ****\n", "vkb.exe has 4 units\n"};
+  EXPECT_EQ(hooked, want);
+  want.push_back("");
+  EXPECT_EQ(quilex::DebugOutput(), want);
 }
 
 TEST(ChildProcess, ReportsExitCodesSignalsAndTimeouts) {

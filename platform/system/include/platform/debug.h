@@ -3,6 +3,7 @@
 // record that tests read (or to a hook they install).
 #pragma once
 
+#include <platform/cstring.h>
 #include <platform/types.h>
 
 #include <functional>
@@ -14,8 +15,17 @@ void OutputDebugString(LPCSTR lpOutputString);
 
 namespace quilex {
 
-// printf-style debug output (what TRACE expands to).
+// printf-style debug output.
 void DebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// What TRACE expands to: the format forms of CString::Format, so that a
+// CString may be passed for "%s".
+template <class... Args>
+void DebugTrace(LPCTSTR format, const Args&... args) {
+  CString text;
+  text.Format(format, args...);
+  OutputDebugString(text);
+}
 
 // Everything written since the last ClearDebugOutput, one entry per call.
 std::vector<std::string> DebugOutput();
@@ -31,7 +41,7 @@ void SetDebugHook(std::function<void(const std::string&)> hook);
 #ifdef NDEBUG
 #define TRACE(...) ((void)0)
 #else
-#define TRACE(...) ::quilex::DebugPrintf(__VA_ARGS__)
+#define TRACE(...) ::quilex::DebugTrace(__VA_ARGS__)
 #endif
 #define TRACE0(s) TRACE("%s", s)
 #define TRACE1(f, a) TRACE(f, a)
