@@ -657,6 +657,12 @@ CWnd* CWnd::GetTopLevelOwner() const {
   for (HWND o; (o = ::GetWindow(h, GW_OWNER)) != nullptr;) h = o;
   return FromHandle(h);
 }
+CWnd* CWnd::GetParentOwner() const {
+  HWND h = m_hWnd;
+  while (h && (::GetWindowLong(h, GWL_STYLE) & WS_CHILD)) h = ::GetParent(h);
+  return FromHandle(h);
+}
+CScrollBar* CWnd::GetScrollBarCtrl(int) const { return nullptr; }
 CWnd* CWnd::GetWindow(UINT nCmd) const { return FromHandle(::GetWindow(m_hWnd, nCmd)); }
 CWnd* CWnd::GetTopWindow() const { return FromHandle(::GetTopWindow(m_hWnd)); }
 CWnd* CWnd::GetNextWindow(UINT nFlag) const { return FromHandle(::GetWindow(m_hWnd, nFlag)); }

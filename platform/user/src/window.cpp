@@ -500,9 +500,14 @@ DWORD SetClassLong(HWND hWnd, int nIndex, LONG v) { return (DWORD)SetClassLongPt
 static void ParentNotify(HWND child, UINT event) {
   // each ancestor hears of it until a window that asks not to tell its parent
   HWND h = child;
+  UINT cid;
+  {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    Wnd* c = WndOf(child);
+    cid = c ? (UINT)c->id : 0;
+  }
   for (;;) {
     HWND parent;
-    UINT id;
     {
       std::lock_guard<std::recursive_mutex> g(Lock());
       Wnd* w = WndOf(h);
@@ -510,14 +515,6 @@ static void ParentNotify(HWND child, UINT event) {
           w->parent == S().desktop.get())
         return;
       parent = w->parent->hwnd;
-      id = (UINT)w->id;
-      (void)id;
-    }
-    UINT cid;
-    {
-      std::lock_guard<std::recursive_mutex> g(Lock());
-      Wnd* c = WndOf(child);
-      cid = c ? (UINT)c->id : 0;
     }
     SendMessage(parent, WM_PARENTNOTIFY, MAKEWPARAM(event, cid), (LPARAM)child);
     h = parent;
@@ -1935,9 +1932,8 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       HWND parent = nullptr;
       if (GetWindowLong(hWnd, GWL_STYLE) & WS_CHILD) parent = GetParent(hWnd);
       if (parent) {
-        LRESULT r = SendMessage(parent, Msg, Msg == WM_SETCURSOR || Msg == WM_MOUSEACTIVATE || Msg == WM_CONTEXTMENU ? wParam : wParam, lParam);
-        if (Msg == WM_MOUSEACTIVATE && r) return r;
-        if (Msg != WM_MOUSEACTIVATE && r) return r;
+        LRESULT r = SendMessage(parent, Msg, wParam, lParam);
+        if (r) return r;
       }
       return Msg == WM_MOUSEACTIVATE ? MA_ACTIVATE : 0;
     }

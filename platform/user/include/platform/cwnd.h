@@ -9,6 +9,7 @@
 #include <platform/cstring.h>
 
 class CWnd;
+class CScrollBar;
 
 // Creation parameters a derived class may change before the window exists.
 #define AFX_WS_DEFAULT_VIEW (WS_CHILD | WS_VISIBLE | WS_BORDER)
@@ -86,6 +87,10 @@ class CWnd : public CCmdTarget {
   CWnd* SetParent(CWnd* pWndNewParent);
   CWnd* GetTopLevelParent() const;
   CWnd* GetTopLevelOwner() const;
+  CWnd* GetParentOwner() const;  // the nearest ancestor or owner that is not a child window
+  // The scroll-bar control that stands for the window's own bar (SB_HORZ or
+  // SB_VERT); none by default.
+  virtual CScrollBar* GetScrollBarCtrl(int nBar) const;
   CWnd* GetWindow(UINT nCmd) const;
   CWnd* GetTopWindow() const;
   CWnd* GetNextWindow(UINT nFlag = GW_HWNDNEXT) const;
