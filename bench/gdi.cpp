@@ -1,6 +1,7 @@
 // Full repaint of a 1920x1080 window: 1,000 rectangles and 1,000 text runs,
 // through the drawing layer (CDC on a window surface) and, as the limit, the
-// same drawing in plain Cairo and Pango.
+// same drawing in plain Cairo and Pango.  Argument: 0 = both, 1 = rectangles
+// only, 2 = text only (to see where the time goes).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -62,10 +63,11 @@ void BM_RepaintThroughCDC(benchmark::State& state) {
   }
   CFont font;
   font.CreatePointFont(90, "Arial", &dc);
+  const bool rects = state.range(0) != 2, texts = state.range(0) != 1;
   for (auto _ : state) {
     RECT all{0, 0, kW, kH};
     dc.FillSolidRect(&all, RGB(255, 255, 255));
-    for (size_t i = 0; i < sc.rects.size(); ++i) {
+    for (size_t i = 0; rects && i < sc.rects.size(); ++i) {
       const auto& r = sc.rects[i];
       CPen* op = dc.SelectObject(pens[i]);
       CBrush* ob = dc.SelectObject(brushes[i]);
@@ -75,7 +77,8 @@ void BM_RepaintThroughCDC(benchmark::State& state) {
     }
     CFont* of = dc.SelectObject(&font);
     dc.SetBkMode(TRANSPARENT);
-    for (const auto& t : sc.texts) {
+    for (size_t i = 0; texts && i < sc.texts.size(); ++i) {
+      const auto& t = sc.texts[i];
       dc.SetTextColor(t.color);
       dc.TextOut(t.x, t.y, t.s, (int)std::strlen(t.s));
     }
@@ -89,7 +92,7 @@ void BM_RepaintThroughCDC(benchmark::State& state) {
   quilex::DeleteTempGdiObjects();
   cairo_surface_destroy(surface);
 }
-BENCHMARK(BM_RepaintThroughCDC)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintThroughCDC)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_RepaintPlainCairo(benchmark::State& state) {
   const Scene& sc = TheScene();
@@ -99,12 +102,14 @@ void BM_RepaintPlainCairo(benchmark::State& state) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
   PangoFontDescription* desc = pango_font_description_from_string("Liberation Sans 12px");
   pango_layout_set_font_description(layout, desc);
+  const bool rects = state.range(0) != 2, texts = state.range(0) != 1;
   auto rgb = [&](COLORREF c) { cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0); };
   for (auto _ : state) {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_set_line_width(cr, 1);
-    for (const auto& r : sc.rects) {
+    for (size_t i = 0; rects && i < sc.rects.size(); ++i) {
+      const auto& r = sc.rects[i];
       rgb(r.fill);
       cairo_rectangle(cr, r.l, r.t, r.r - r.l - 1, r.b - r.t - 1);
       cairo_fill(cr);
@@ -112,7 +117,8 @@ void BM_RepaintPlainCairo(benchmark::State& state) {
       cairo_rectangle(cr, r.l + 0.5, r.t + 0.5, r.r - r.l - 1, r.b - r.t - 1);
       cairo_stroke(cr);
     }
-    for (const auto& t : sc.texts) {
+    for (size_t i = 0; texts && i < sc.texts.size(); ++i) {
+      const auto& t = sc.texts[i];
       rgb(t.color);
       pango_layout_set_text(layout, t.s, -1);
       cairo_move_to(cr, t.x, t.y);
@@ -126,7 +132,7 @@ void BM_RepaintPlainCairo(benchmark::State& state) {
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
 }
-BENCHMARK(BM_RepaintPlainCairo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintPlainCairo)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

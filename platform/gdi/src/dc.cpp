@@ -67,7 +67,6 @@ void DeviceContext::BeginDraw() {
 }
 
 void DeviceContext::EndDraw() {
-  if (cr) cairo_surface_flush(surface);
   if (bitmap && bitmap->mono()) ThresholdMono(bitmap->img.get());
   if (bitmap && bitmap->dib) bitmap->ImageToDib();
 }

@@ -229,40 +229,88 @@ Realized* CurrentFont(DeviceContext* dc) {
   return Realize(f, h, w, dc->dpiY);
 }
 
+// One layout per thread is reused from run to run (creating one per run costs
+// more than laying the text out); a nested use gets a fresh one.
+struct LayoutCache {
+  PangoLayout* l = nullptr;
+  bool busy = false;
+  const PangoFontDescription* desc = nullptr;
+  bool attrs = false;
+  ~LayoutCache() {
+    if (l) g_object_unref(l);
+  }
+};
+LayoutCache& Cache() {
+  thread_local LayoutCache c;
+  return c;
+}
+
 struct Layout {
   PangoLayout* l = nullptr;
+  bool cached = false;
+  Layout() = default;
+  Layout(const Layout&) = delete;
+  Layout& operator=(const Layout&) = delete;
   ~Layout() {
-    if (l) g_object_unref(l);
+    if (cached) Cache().busy = false;
+    else if (l) g_object_unref(l);
   }
 };
 
 // A one-line layout of `text` in the DC's font; `ulStart/ulEnd` underline a byte range.
-PangoLayout* MakeLayout(DeviceContext* dc, Realized* rf, const char* text, int len, int ulStart = -1, int ulEnd = -1) {
-  PangoLayout* l = pango_layout_new(Env().ctx);
-  pango_layout_set_font_description(l, rf->desc);
-  pango_layout_set_single_paragraph_mode(l, TRUE);
+void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, int len, int ulStart = -1,
+                int ulEnd = -1) {
+  LayoutCache& cache = Cache();
+  PangoLayout* l;
+  bool fresh = false;
+  if (!cache.busy) {
+    if (!cache.l) {
+      cache.l = pango_layout_new(Env().ctx);
+      pango_layout_set_single_paragraph_mode(cache.l, TRUE);
+    }
+    cache.busy = true;
+    out.cached = true;
+    l = cache.l;
+  } else {
+    l = pango_layout_new(Env().ctx);
+    pango_layout_set_single_paragraph_mode(l, TRUE);
+    fresh = true;
+  }
+  out.l = l;
+  if (fresh || cache.desc != rf->desc) {
+    pango_layout_set_font_description(l, rf->desc);
+    if (!fresh) cache.desc = rf->desc;
+  }
   // invalid UTF-8 is drawn as replacement characters, never rejected
-  std::string s(text, (size_t)std::max(len, 0));
-  if (!g_utf8_validate(s.data(), (gssize)s.size(), nullptr)) {
-    gchar* fixed = g_utf8_make_valid(s.data(), (gssize)s.size());
-    s = fixed;
+  len = std::max(len, 0);
+  if (g_utf8_validate(text, len, nullptr)) {
+    pango_layout_set_text(l, text, len);
+  } else {
+    gchar* fixed = g_utf8_make_valid(text, len);
+    pango_layout_set_text(l, fixed, -1);
     g_free(fixed);
   }
-  pango_layout_set_text(l, s.data(), (int)s.size());
   Font* f = dc->st.font ? dc->st.font : StockFont(SYSTEM_FONT);
-  PangoAttrList* attrs = pango_attr_list_new();
-  if (f->lf.lfUnderline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-  if (f->lf.lfStrikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
-  if (ulStart >= 0 && ulEnd > ulStart) {
-    PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
-    a->start_index = (guint)ulStart;
-    a->end_index = (guint)ulEnd;
-    pango_attr_list_insert(attrs, a);
+  bool want = f->lf.lfUnderline || f->lf.lfStrikeOut || (ulStart >= 0 && ulEnd > ulStart) || dc->st.charExtra;
+  if (want) {
+    PangoAttrList* attrs = pango_attr_list_new();
+    if (f->lf.lfUnderline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (f->lf.lfStrikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+    if (ulStart >= 0 && ulEnd > ulStart) {
+      PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+      a->start_index = (guint)ulStart;
+      a->end_index = (guint)ulEnd;
+      pango_attr_list_insert(attrs, a);
+    }
+    if (dc->st.charExtra)
+      pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(dc->st.charExtra * PANGO_SCALE));
+    pango_layout_set_attributes(l, attrs);
+    pango_attr_list_unref(attrs);
+    if (!fresh) cache.attrs = true;
+  } else if (fresh || cache.attrs) {
+    pango_layout_set_attributes(l, nullptr);
+    if (!fresh) cache.attrs = false;
   }
-  if (dc->st.charExtra) pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(dc->st.charExtra * PANGO_SCALE));
-  pango_layout_set_attributes(l, attrs);
-  pango_attr_list_unref(attrs);
-  return l;
 }
 
 int LayoutWidth(PangoLayout* l, Realized* rf) {
@@ -279,7 +327,8 @@ Font::~Font() { delete data; }
 int RunWidth(DeviceContext* dc, const char* text, int len) {
   if (len <= 0) return 0;
   Realized* rf = CurrentFont(dc);
-  Layout lay{MakeLayout(dc, rf, text, len)};
+  Layout lay;
+  MakeLayout(lay, dc, rf, text, len);
   return LayoutWidth(lay.l, rf);
 }
 
@@ -322,14 +371,16 @@ void DrawRun(DeviceContext* dc, double rx, double ry, double x, double y, const 
              int ulStart, int ulEnd) {
   if (len < 0 || !dc->Target()) return;
   Realized* rf = CurrentFont(dc);
-  Layout lay{MakeLayout(dc, rf, text, len, ulStart, ulEnd)};
+  Layout lay;
+  MakeLayout(lay, dc, rf, text, len, ulStart, ulEnd);
   DrawLayout(dc, rf, lay.l, LayoutWidth(lay.l, rf), rx, ry, x, y, opaque);
 }
 
 // TextOut without per-character advances: one layout for measuring and drawing.
 int DrawAlignedRun(DeviceContext* dc, double rx, double ry, UINT align, const char* text, int len, bool opaque) {
   Realized* rf = CurrentFont(dc);
-  Layout lay{MakeLayout(dc, rf, text, len)};
+  Layout lay;
+  MakeLayout(lay, dc, rf, text, len);
   int width = LayoutWidth(lay.l, rf);
   double x = rx, y = ry;
   UINT h = align & (TA_LEFT | TA_RIGHT | TA_CENTER);
@@ -490,7 +541,8 @@ BOOL GetTextExtentExPoint(HDC hdc, LPCTSTR text, int count, int maxExtent, LPINT
   DeviceContext* dc = DC(hdc);
   if (!dc || count < 0 || (count > 0 && !text)) return FALSE;
   Realized* rf = CurrentFont(dc);
-  Layout lay{MakeLayout(dc, rf, text, count)};
+  Layout lay;
+  MakeLayout(lay, dc, rf, text, count);
   int total = LayoutWidth(lay.l, rf);
   auto starts = CharStarts(text, count);
   int fitBytes = 0;
