@@ -134,7 +134,7 @@ std::shared_ptr<Queue> PrepareQueue(DWORD tid) {
   std::lock_guard<std::mutex> g(Queues().m);
   auto it = Queues().queues.find(tid);
   if (it != Queues().queues.end())
-    if (auto q = it->second.lock()) return q;
+    if (auto q = it->second.lock(); q && q->alive) return q;  // (a dead one is an earlier thread's)
   auto q = std::make_shared<Queue>(tid);
   Queues().queues[tid] = q;
   return q;
