@@ -11,6 +11,7 @@
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -142,6 +143,7 @@ FaceMetrics ReadFaceMetrics(PangoFont* font) {
 // One LOGFONT realised at one device height.
 struct Realized {
   PangoFontDescription* desc = nullptr;
+  uint64_t id = 0;  // unique for the process: layouts remember fonts by it, never by address
   double em = 0;       // pixels
   double scaleX = 1;   // lfWidth stretch
   TEXTMETRIC tm{};
@@ -171,6 +173,8 @@ Realized* Realize(Font* f, int devHeight, int devWidth, int dpi) {
   auto it = f->data->sizes.find(key);
   if (it != f->data->sizes.end()) return it->second.get();
   auto r = std::make_unique<Realized>();
+  static std::atomic<uint64_t> nextId{1};
+  r->id = nextId++;
   const LOGFONT& lf = f->lf;
   r->face = quilex::SubstituteFace(lf.lfFaceName, lf.lfPitchAndFamily);
   int weight = lf.lfWeight <= 0 ? FW_NORMAL : std::clamp<int>(lf.lfWeight, 100, 1000);
@@ -234,7 +238,7 @@ Realized* CurrentFont(DeviceContext* dc) {
 struct LayoutCache {
   PangoLayout* l = nullptr;
   bool busy = false;
-  const PangoFontDescription* desc = nullptr;
+  uint64_t font = 0;  // Realized::id of the font set on the layout
   bool attrs = false;
   ~LayoutCache() {
     if (l) g_object_unref(l);
@@ -277,9 +281,9 @@ void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, 
     fresh = true;
   }
   out.l = l;
-  if (fresh || cache.desc != rf->desc) {
+  if (fresh || cache.font != rf->id) {
     pango_layout_set_font_description(l, rf->desc);
-    if (!fresh) cache.desc = rf->desc;
+    if (!fresh) cache.font = rf->id;
   }
   // invalid UTF-8 is drawn as replacement characters, never rejected
   len = std::max(len, 0);
