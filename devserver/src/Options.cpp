@@ -22,6 +22,10 @@ const char* UsageText() {
          "  --step                    step mode: write one poll for each line read on standard input\n"
          "  --slow-channels N         continuous channels in long-wave mode, 0..256 (default 16)\n"
          "  --poll MS                 poll interval in milliseconds (default 10)\n"
+         "  --version N               data header version (default 120; 110..119 serve 64 slow\n"
+         "                            channels, below 110 serve 32)\n"
+         "  --word INDEX=VALUE        set global word INDEX (0..84) of \"QuilexPars.MMF\", e.g.\n"
+         "                            9=0 (Klassor not running), 18=1 (board codes), 22=2 (NI-DAQ cards)\n"
          "  --command-log FILE        append every command block received to FILE\n"
          "  --inject FAULT[@POLL]     torn, reset, negative, silence, vanish, bad-capacity,\n"
          "                            bad-record-size, bad-first-slot (default poll 0)\n"
@@ -101,6 +105,19 @@ bool ParseOptions(const std::vector<std::string>& args, ServerOptions& o, bool& 
       if (!integer(0, 256, s.slowChannels)) return false;
     } else if (a == "--poll") {
       if (!integer(1, 1000, s.pollMs)) return false;
+    } else if (a == "--version") {
+      if (!integer(0, 100000, s.version)) return false;
+    } else if (a == "--word") {
+      std::string v;
+      if (!value(v)) return false;
+      const size_t eq = v.find('=');
+      long long index = 0, word = 0;
+      if (eq == std::string::npos || !ToInt(v.substr(0, eq), 0, server::kGlobalWords - 1, index) ||
+          !ToInt(v.substr(eq + 1), INT32_MIN, INT32_MAX, word)) {
+        error = "--word: \"" + v + "\" is not INDEX=VALUE with INDEX 0 to 84";
+        return false;
+      }
+      o.words.emplace_back(int(index), int32_t(word));
     } else if (a == "--duration") {
       std::string v;
       if (!value(v)) return false;

@@ -112,6 +112,7 @@ bool Server::Start(std::string& error) {
   }
   std::memset(m_pData, 0, dataSize);
   m_sim->FillParameters(*m_pPars);
+  for (const auto& [index, value] : m_options.words) m_pPars->global[index] = value;
   m_writer = std::make_unique<RingWriter>(m_pData, dataSize, sc.recordSize, sc.capacity, sc.version);
   m_hardware = std::make_unique<Hardware>(m_pPars);
   for (const Injection& i : m_options.injections) {

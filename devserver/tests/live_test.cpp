@@ -146,10 +146,12 @@ TEST_F(DevServerLive, TheActiveChannelIsAnnouncedToRegisteredWindows) {
 }
 
 TEST_F(DevServerLive, QueriesReadWhatTheServerPublishes) {
-  StartServer({"--record-size", "256", "--spike-channels", "32", "--units", "3", "--tick", "40"});
+  StartServer({"--record-size", "256", "--spike-channels", "32", "--units", "3", "--tick", "40", "--word", "9=0",
+               "--version", "115"});
   ASSERT_EQ(QZ_InitClient(0, 0), 1);
   EXPECT_EQ(QZ_IsLongWaveMode(), 1);
   EXPECT_EQ(QZ_GetTimeStampTick(), 40);
+  EXPECT_EQ(QZ_IsKlassorRunning(), 0);
   int a = 0, b = 0, c = 0;
   QZ_GetChannelInfo(&a, &b, &c);
   EXPECT_EQ(a, 32);
@@ -170,6 +172,7 @@ TEST_F(DevServerLive, QueriesReadWhatTheServerPublishes) {
   EXPECT_EQ(values[15], 1);
   EXPECT_EQ(values[16], 0);
   EXPECT_EQ(gains[0], 1000);
+  EXPECT_EQ(gains[64], 1) << "version 115 serves 64 slow channels";
   QZ_SetName(5, "renamed by a client, longer than 31");
   QZ_GetName(5, name);
   EXPECT_STREQ(name, "renamed by a client, longer tha");

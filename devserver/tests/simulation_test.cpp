@@ -225,7 +225,8 @@ TEST(DevServerOptions, ParsesTheDocumentedOptionsAndRefusesBadValues) {
   std::string error;
   ASSERT_TRUE(ParseOptions({"--seed", "7", "--spike-channels", "64", "--units", "4", "--rate", "100000",
                             "--record-size", "256", "--capacity", "131072", "--tick", "40", "--duration",
-                            "2.5", "--step", "/Automation", "--inject", "reset@30", "--command-log", "/tmp/x"},
+                            "2.5", "--step", "/Automation", "--inject", "reset@30", "--command-log", "/tmp/x", "--word", "9=0",
+                            "--word", "18=-1", "--version", "115"},
                            o, help, error))
       << error;
   EXPECT_EQ(o.scenario.seed, 7u);
@@ -237,6 +238,8 @@ TEST(DevServerOptions, ParsesTheDocumentedOptionsAndRefusesBadValues) {
   EXPECT_EQ(o.scenario.tick, 40);
   EXPECT_DOUBLE_EQ(o.durationSeconds, 2.5);
   EXPECT_TRUE(o.step && o.automation);
+  EXPECT_EQ(o.scenario.version, 115);
+  EXPECT_EQ(o.words, (std::vector<std::pair<int, int32_t>>{{9, 0}, {18, -1}}));
   ASSERT_EQ(o.injections.size(), 1u);
   EXPECT_EQ(o.injections[0].fault, Fault::CounterReset);
   EXPECT_EQ(o.injections[0].atPoll, 30);
@@ -248,7 +251,8 @@ TEST(DevServerOptions, ParsesTheDocumentedOptionsAndRefusesBadValues) {
       {"--tick", "33"},        {"--record-size", "200"}, {"--units", "5"},   {"--spike-channels", "0"},
       {"--rate", "-1"},        {"--rate", "12abc"},      {"--capacity", "1"}, {"--duration", "0"},
       {"--duration", "abc"},   {"--seed"},               {"--inject", "melt"}, {"--inject", "torn@x"},
-      {"--frobnicate"},        {"--capacity", "99999999999"},
+      {"--frobnicate"},        {"--capacity", "99999999999"}, {"--word", "85=1"}, {"--word", "9"},
+      {"--word", "x=1"},       {"--word", "3=99999999999"},
   };
   for (const auto& args : bad) {
     ServerOptions fresh;

@@ -4,6 +4,7 @@
 #include <devserver/Simulation.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quilex::devserver {
@@ -32,6 +33,7 @@ struct ServerOptions {
   bool exitWithParent = false;
   std::string commandLog;      // file that receives every command block, one line each
   std::vector<Injection> injections;
+  std::vector<std::pair<int, int32_t>> words;  // global parameter words set after the defaults
 };
 
 // Parses the arguments (without the program name).  Returns false with a
