@@ -67,6 +67,20 @@ BOOL CLoader::LoadKmb2(const CString& sFile, const CString& cfgFile, int port) {
   return TRUE;
 }
 
+BOOL StartHelpViewer() {
+  char cmdLine[] = "hh.exe Kmb2Utility.chm ";
+  STARTUPINFO si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcess(nullptr, cmdLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    OutputDebugString("CreateProcess failed.");
+    return FALSE;
+  }
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return TRUE;
+}
+
 // ============================================================================================
 // JTAG over the parallel port
 // ============================================================================================

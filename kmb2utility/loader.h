@@ -64,3 +64,8 @@ class CLoader {
   std::unique_ptr<CSRecord> m_pSRecord;
   std::unique_ptr<CJtagPort> m_pJtagPort;
 };
+
+// Help > Contents: starts the help viewer with the utility's help file,
+// "hh.exe Kmb2Utility.chm ", and does not wait for it.  A viewer that cannot
+// be started leaves only a diagnostic trace.  TRUE when it started.
+BOOL StartHelpViewer();

@@ -224,6 +224,20 @@ TEST_F(Kmb2Download, MissingFilesStopBeforeAnythingStarts) {
   }
 }
 
+TEST_F(Kmb2Download, HelpViewer) {
+  std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", dir_.c_str(), 1);  // no viewer anywhere: nothing visible happens
+  EXPECT_FALSE(StartHelpViewer());
+  EXPECT_TRUE(boxes_.empty());
+  // A viewer named hh: started with the help file, not waited for.
+  WriteFile("hh", "#!/bin/sh\necho \"$@\" > hh.log\n");
+  fs::permissions("hh", fs::perms::owner_all);
+  EXPECT_TRUE(StartHelpViewer());
+  setenv("PATH", oldPath.c_str(), 1);
+  for (int i = 0; i < 500 && ReadFile("hh.log").empty(); ++i) usleep(10000);
+  EXPECT_EQ(ReadFile("hh.log"), "Kmb2Utility.chm\n");
+}
+
 TEST_F(Kmb2Download, BatchFileThatCannotRunIsReported) {
   fs::create_directory("flash_over_jtag.bat");  // exists, but is no script
   WriteFile("image.S", "S0\n");
