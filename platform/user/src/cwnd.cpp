@@ -625,8 +625,7 @@ int CWnd::RunModalLoop(DWORD dwFlags) {
     do {
       if (!AfxPumpMessage()) {
         // WM_QUIT ends the loop and goes back into the queue for the outer loop
-        const MSG* q = AfxGetThread() ? &AfxGetThread()->m_msgCur : nullptr;
-        ::PostQuitMessage(q ? (int)q->wParam : 0);
+        ::PostQuitMessage(LastQuitCode());
         return -1;
       }
       if (!::IsWindow(self) || !ContinueModal()) goto done;

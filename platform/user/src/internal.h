@@ -158,5 +158,7 @@ void AttachCreating(HWND h);
 // A window object is being deleted: dispatches to it on this thread must not
 // touch it when they return.
 void ObjectGone(CWnd* w);
+// The exit code of the last WM_QUIT that a message pump of this thread took.
+int LastQuitCode();
 
 }  // namespace quilex::user

@@ -15,6 +15,7 @@ namespace {
 thread_local CWinThread* t_thread = nullptr;
 CWinThread* g_mainThread = nullptr;
 thread_local HHOOK t_filterHook = nullptr;
+thread_local int t_quitCode = 0;  // of the last WM_QUIT a pump took
 thread_local POINT t_lastMousePos{-1, -1};
 thread_local UINT t_lastMouseMsg = 0;
 
@@ -147,7 +148,10 @@ int CWinThread::Run() {
 }
 
 BOOL CWinThread::PumpMessage() {
-  if (!::GetMessage(&m_msgCur, nullptr, 0, 0)) return FALSE;
+  if (!::GetMessage(&m_msgCur, nullptr, 0, 0)) {
+    t_quitCode = (int)m_msgCur.wParam;
+    return FALSE;
+  }
   if (m_msgCur.message != WM_KICKIDLE && !PreTranslateMessage(&m_msgCur)) {
     ::TranslateMessage(&m_msgCur);
     ::DispatchMessage(&m_msgCur);
@@ -266,10 +270,15 @@ BOOL AFXAPI AfxPumpMessage() {
   CWinThread* t = AfxGetThread();
   if (t) return t->PumpMessage();
   static thread_local MSG msg;
-  if (!::GetMessage(&msg, nullptr, 0, 0)) return FALSE;
+  if (!::GetMessage(&msg, nullptr, 0, 0)) {
+    t_quitCode = (int)msg.wParam;
+    return FALSE;
+  }
   if (msg.message != WM_KICKIDLE && !AfxInternalPreTranslateMessage(&msg)) {
     ::TranslateMessage(&msg);
     ::DispatchMessage(&msg);
   }
   return TRUE;
 }
+
+int quilex::user::LastQuitCode() { return t_quitCode; }

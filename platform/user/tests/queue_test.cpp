@@ -370,3 +370,18 @@ TEST_F(QueueTest, KeyStateAndCursorFollowTheInput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QueueTest, QuitEndsAModalLoopAndReachesTheOuterLoop) {
+  CWnd dlg;
+  ASSERT_TRUE(dlg.CreateEx(0, nullptr, "modal", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  PostQuitMessage(3);
+  EXPECT_EQ(dlg.RunModalLoop(MLF_NOIDLEMSG | MLF_NOKICKIDLE), -1);
+  MSG m;
+  EXPECT_FALSE(GetMessage(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.wParam, 3u);
+  dlg.DestroyWindow();
+}
+
+}  // namespace
