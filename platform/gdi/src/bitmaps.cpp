@@ -245,7 +245,7 @@ HBITMAP NewBitmap(int w, int h, int bpp) {
   b->img = std::make_shared<Image>(w, h);
   b->bpp = bpp == 1 ? 1 : 32;
   Register(b);
-  return reinterpret_cast<HBITMAP>(b);
+  return reinterpret_cast<HBITMAP>(H(b));
 }
 
 // Bits in the device-dependent layout: rows top-down, padded to 16 bits.
@@ -342,7 +342,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bi, UINT usage, void** bits, HAN
   Register(b);
   if (bits) *bits = b->dibBits;
   (void)offset;
-  return reinterpret_cast<HBITMAP>(b);
+  return reinterpret_cast<HBITMAP>(H(b));
 }
 
 int GetDIBits(HDC, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO bi, UINT usage) {

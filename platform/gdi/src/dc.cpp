@@ -126,7 +126,7 @@ HDC CreateDCForSurface(cairo_surface_t* surface, POINT origin, SIZE size, HRGN v
   dc->height = std::max<LONG>(size.cy, 0);
   InitState(dc);
   Register(dc);
-  HDC h = reinterpret_cast<HDC>(dc);
+  HDC h = reinterpret_cast<HDC>(H(dc));
   SetDCVisibleRegion(h, visible);
   return h;
 }
@@ -188,7 +188,7 @@ HDC CreateCompatibleDC(HDC hdc) {
   InitState(dc);
   SelectBitmapInto(dc, DefaultBitmap());
   Register(dc);
-  return reinterpret_cast<HDC>(dc);
+  return reinterpret_cast<HDC>(H(dc));
 }
 
 BOOL DeleteDC(HDC hdc) {
@@ -261,7 +261,7 @@ HPALETTE SelectPalette(HDC hdc, HPALETTE hp, BOOL) {
   Palette* old = dc->st.palette;
   Retain(p);
   dc->st.palette = p;
-  HPALETTE oldH = reinterpret_cast<HPALETTE>(old);
+  HPALETTE oldH = reinterpret_cast<HPALETTE>(H(old));
   Release(old);
   return oldH;
 }

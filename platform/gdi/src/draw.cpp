@@ -891,7 +891,7 @@ BOOL FillRgn(HDC hdc, HRGN hr, HBRUSH hb) {
 BOOL PaintRgn(HDC hdc, HRGN hr) {
   DeviceContext* dc = DC(hdc);
   if (!dc) return FALSE;
-  return FillRgn(hdc, hr, reinterpret_cast<HBRUSH>(dc->st.brush));
+  return FillRgn(hdc, hr, reinterpret_cast<HBRUSH>(H(dc->st.brush)));
 }
 
 BOOL FrameRgn(HDC hdc, HRGN hr, HBRUSH hb, int w, int h) {

@@ -97,6 +97,7 @@ struct Object {
   explicit Object(int t) : type(t) {}
   virtual ~Object() = default;
   int type;
+  uintptr_t handle = 0;  // assigned by Register; never reused within the process
   bool stock = false;
   bool deletePending = false;
   int selected = 0;  // number of DC states (current and saved) that hold it
@@ -267,7 +268,8 @@ struct DeviceContext : Object {
   void EndDraw();  // DIB sync, monochrome threshold
 };
 
-// Live-object table.
+// Live-object table.  Handles are numbers handed out once: a handle of a deleted
+// object never names a new one.
 void Register(Object* o);
 void Unregister(Object* o);
 Object* Find(const void* h, int type = 0);
@@ -276,7 +278,7 @@ T* As(const void* h, int type) {
   return static_cast<T*>(Find(h, type));
 }
 DeviceContext* DC(HDC h);
-inline HGDIOBJ H(Object* o) { return reinterpret_cast<HGDIOBJ>(o); }
+inline HGDIOBJ H(const Object* o) { return o ? reinterpret_cast<HGDIOBJ>(o->handle) : nullptr; }
 void Retain(Object* o);
 void Release(Object* o);
 Bitmap* DefaultBitmap();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "gdi_internal.h"
 
@@ -14,25 +14,29 @@ std::mutex& TableMutex() {
   static std::mutex m;
   return m;
 }
-std::unordered_set<const void*>& Table() {
-  static auto* t = new std::unordered_set<const void*>;
+std::unordered_map<uintptr_t, Object*>& Table() {
+  static auto* t = new std::unordered_map<uintptr_t, Object*>;
   return *t;
 }
+uintptr_t gNextHandle = 0x10000;  // below this: system colour brushes (index + 1)
 }  // namespace
 
 void Register(Object* o) {
   std::lock_guard<std::mutex> lock(TableMutex());
-  Table().insert(o);
+  o->handle = gNextHandle;
+  gNextHandle += 4;
+  Table()[o->handle] = o;
 }
 void Unregister(Object* o) {
   std::lock_guard<std::mutex> lock(TableMutex());
-  Table().erase(o);
+  Table().erase(o->handle);
 }
 Object* Find(const void* h, int type) {
   if (!h) return nullptr;
   std::lock_guard<std::mutex> lock(TableMutex());
-  if (!Table().count(h)) return nullptr;
-  Object* o = static_cast<Object*>(const_cast<void*>(h));
+  auto it = Table().find(reinterpret_cast<uintptr_t>(h));
+  if (it == Table().end()) return nullptr;
+  Object* o = it->second;
   if (o->deletePending) return nullptr;
   if (type && o->type != type) {
     // a DC handle may name a memory DC, a pen an extended pen
@@ -264,7 +268,7 @@ HPEN CreatePen(int style, int width, COLORREF color) {
   p->width = std::max(width, 0);
   p->color = color;
   Register(p);
-  return reinterpret_cast<HPEN>(p);
+  return reinterpret_cast<HPEN>(H(p));
 }
 
 HPEN CreatePenIndirect(const LOGPEN* lp) {
@@ -308,14 +312,14 @@ HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* lb, DWORD count, con
     }
   }
   Register(p);
-  return reinterpret_cast<HPEN>(p);
+  return reinterpret_cast<HPEN>(H(p));
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
   Brush* b = new Brush;
   b->color = color;
   Register(b);
-  return reinterpret_cast<HBRUSH>(b);
+  return reinterpret_cast<HBRUSH>(H(b));
 }
 
 HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
@@ -325,7 +329,7 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
   b->hatch = hatch;
   b->color = color;
   Register(b);
-  return reinterpret_cast<HBRUSH>(b);
+  return reinterpret_cast<HBRUSH>(H(b));
 }
 
 HBRUSH CreatePatternBrush(HBITMAP hbm) {
@@ -337,7 +341,7 @@ HBRUSH CreatePatternBrush(HBITMAP hbm) {
   b->pattern = bm->img->Clone();
   b->patternMono = bm->mono();
   Register(b);
-  return reinterpret_cast<HBRUSH>(b);
+  return reinterpret_cast<HBRUSH>(H(b));
 }
 
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
@@ -349,7 +353,7 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
       Brush* b = new Brush;
       b->style = BS_NULL;
       Register(b);
-      return reinterpret_cast<HBRUSH>(b);
+      return reinterpret_cast<HBRUSH>(H(b));
     }
     case BS_HATCHED:
       return CreateHatchBrush((int)lb->lbHatch, lb->lbColor);
@@ -385,7 +389,7 @@ HFONT CreateFontIndirect(const LOGFONT* lf) {
   f->lf = *lf;
   f->lf.lfFaceName[LF_FACESIZE - 1] = 0;
   Register(f);
-  return reinterpret_cast<HFONT>(f);
+  return reinterpret_cast<HFONT>(H(f));
 }
 
 HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
@@ -415,7 +419,7 @@ HPALETTE CreatePalette(const LOGPALETTE* lp) {
   Palette* p = new Palette;
   p->entries.assign(lp->palPalEntry, lp->palPalEntry + lp->palNumEntries);
   Register(p);
-  return reinterpret_cast<HPALETTE>(p);
+  return reinterpret_cast<HPALETTE>(H(p));
 }
 
 HPALETTE CreateHalftonePalette(HDC) {
@@ -424,7 +428,7 @@ HPALETTE CreateHalftonePalette(HDC) {
     for (int g = 0; g < 6; ++g)
       for (int b = 0; b < 6; ++b) p->entries.push_back({(BYTE)(r * 51), (BYTE)(g * 51), (BYTE)(b * 51), 0});
   Register(p);
-  return reinterpret_cast<HPALETTE>(p);
+  return reinterpret_cast<HPALETTE>(H(p));
 }
 
 UINT GetPaletteEntries(HPALETTE h, UINT start, UINT count, LPPALETTEENTRY out) {

@@ -48,7 +48,7 @@ HDC quilex::CreatePdfPrinterDC(const PrinterSettings& s) {
   dc->isPrinting = true;
   InitState(dc);
   Register(dc);
-  return reinterpret_cast<HDC>(dc);
+  return reinterpret_cast<HDC>(H(dc));
 }
 
 namespace {
@@ -155,7 +155,7 @@ HDC CreateDC(LPCTSTR driver, LPCTSTR device, LPCTSTR output, const void*) {
     dc->width = ScreenWidth();
     dc->height = ScreenHeight();
     Register(dc);
-    return reinterpret_cast<HDC>(dc);
+    return reinterpret_cast<HDC>(H(dc));
   }
   quilex::PrinterSettings s;
   if (output && *output) s.output = output;

@@ -114,7 +114,7 @@ HRGN NewRegion(Rgn r) {
   Region* o = new Region;
   o->rgn = std::move(r);
   Register(o);
-  return reinterpret_cast<HRGN>(o);
+  return reinterpret_cast<HRGN>(H(o));
 }
 Region* R(HRGN h) { return As<Region>(h, OBJ_REGION); }
 IRect Norm(int l, int t, int r, int b) { return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)}; }

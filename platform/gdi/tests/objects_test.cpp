@@ -11,6 +11,10 @@ TEST(GdiObjects, StaleAndForeignHandlesAreRefused) {
   EXPECT_TRUE(DeleteObject(pen));
   EXPECT_EQ(GetObjectType(pen), 0u);
   EXPECT_FALSE(DeleteObject(pen));
+  HPEN next = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));  // a new object never takes an old handle
+  EXPECT_NE(next, pen);
+  EXPECT_EQ(GetObjectType(pen), 0u);
+  DeleteObject(next);
   int local = 0;
   EXPECT_EQ(GetObjectType(&local), 0u);
   Canvas c(4, 4);
