@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 GX_NUMBER_SEPARATORS& GXNumberSeparators() {
@@ -258,3 +259,16 @@ BOOL CGXNumberFormattingImp::ParseNumber(LPCTSTR pszValue, double& d, unsigned* 
   }
   return TRUE;
 }
+
+namespace {
+std::unique_ptr<CGXAbstractNumberFormattingImp>& InstalledNumberFormatting() {
+  static std::unique_ptr<CGXAbstractNumberFormattingImp> imp;
+  return imp;
+}
+}  // namespace
+
+CGXAbstractNumberFormattingImp* GXGetNumberFormattingImp() { return InstalledNumberFormatting().get(); }
+void EnableNumberFormatting() {
+  if (!InstalledNumberFormatting()) InstalledNumberFormatting() = std::make_unique<CGXNumberFormattingImp>();
+}
+void GXRemoveNumberFormattingImp() { InstalledNumberFormatting().reset(); }

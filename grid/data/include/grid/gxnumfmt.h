@@ -31,3 +31,9 @@ class CGXNumberFormattingImp : public CGXAbstractNumberFormattingImp {
                        unsigned nValueType) override;
   BOOL ParseNumber(LPCTSTR pszValue, double& d, unsigned* pnFormat, unsigned* pnPlaces) override;
 };
+
+// The installed number-formatting implementation (application-wide; null
+// until enabled).
+CGXAbstractNumberFormattingImp* GXGetNumberFormattingImp();
+void EnableNumberFormatting();
+void GXRemoveNumberFormattingImp();
