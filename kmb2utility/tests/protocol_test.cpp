@@ -223,10 +223,12 @@ TEST_F(Kmb2Protocol, AbortReachesAScanOnASilentLink) {
   onPump_ = [&] {
     if (++pumps == 50) runner.Stop();
   };
-  runner.Run(0, 2);  // no boards: nothing is sent, the link stays silent
-  EXPECT_EQ(pumps, 51);  // the 50th pass stopped it; the closing report line pumps once more
+  sim().QueueInput({0x1234});  // one word the link sends on its own
+  runner.Run(0, 2);  // no boards: nothing is sent, then the link stays silent
+  EXPECT_EQ(pumps, 51);  // stopped at the 50th pump; the closing report line pumps once more
   EXPECT_TRUE(sim().commands().empty());
   EXPECT_EQ(report(),
+            " 09:26:53 - \t0x1234\n"
             " 09:26:53 - Unexpected Output at start of test can be due to undefined data in the DSP Board memories at "
             "power up.\n\tRed LED result is the sole criteria for successful test.\n");
   ASSERT_EQ(boxes_.size(), 1u);
