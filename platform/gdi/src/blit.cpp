@@ -13,6 +13,10 @@ bool UsesS(DWORD rop) {
   uint32_t c = (rop >> 16) & 0xFF;
   return ((c >> 2) & 0x33) != (c & 0x33);
 }
+bool UsesD(DWORD rop) {
+  uint32_t c = (rop >> 16) & 0xFF;
+  return ((c >> 1) & 0x55) != (c & 0x55);
+}
 bool UsesP(DWORD rop) {
   uint32_t c = (rop >> 16) & 0xFF;
   return ((c >> 4) & 0x0F) != (c & 0x0F);
@@ -185,6 +189,7 @@ void Blit(DeviceContext* dst, const Mapping& m, const Source* src, DWORD rop, co
     cairo_surface_mark_dirty(ds);
   } else {
     // Pages cannot be read back: the destination is taken as white.
+    bool readsD = UsesD(rop) || (mask && UsesD(backRop));
     cairo_surface_t* tmp = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bounds.W(), bounds.H());
     cairo_surface_flush(tmp);
     for (int y = bounds.y0; y < bounds.y1; ++y) {
@@ -193,6 +198,8 @@ void Blit(DeviceContext* dst, const Mapping& m, const Source* src, DWORD rop, co
       for (int x = bounds.x0; x < bounds.x1; ++x) {
         bool ok = true;
         uint32_t v = compute(x, y, 0xFFFFFF, ok);
+        // where the result depends on the page and equals white, the page is left alone
+        if (readsD && v == 0xFFFFFF) ok = false;
         row[x - bounds.x0] = ok ? (0xFF000000u | v) : 0;
       }
     }

@@ -189,7 +189,8 @@ void PaintOp(DeviceContext* dc, IRect bounds, const std::function<void(cairo_t*)
           continue;
         }
         uint32_t v = Rop2(rop2, row[x] & 0xFFFFFF, 0xFFFFFF);
-        row[x] = v == 0xFFFFFF ? 0 : (0xFF000000u | v);
+        bool readsD = rop2 != R2_BLACK && rop2 != R2_WHITE && rop2 != R2_NOTCOPYPEN;
+        row[x] = readsD && v == 0xFFFFFF ? 0 : (0xFF000000u | v);
       }
     }
     cairo_surface_mark_dirty(tmp);

@@ -1,6 +1,6 @@
-// Internal objects of the drawing layer.  Handles (HPEN, HDC ...) are the
-// addresses of these objects; every handle is checked against the live-object
-// table before use, so a stale or foreign handle is refused, never followed.
+// Internal objects of the drawing layer.  Handles (HPEN, HDC ...) are numbers
+// that name these objects in the live-object table; every handle is looked up
+// before use, so a stale or foreign handle is refused, never followed.
 #pragma once
 
 #include <cairo.h>

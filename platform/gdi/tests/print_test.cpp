@@ -50,6 +50,16 @@ TEST(GdiPrint, PdfPagesCarryTheTextDrawn) {
     dc.TextOut(600, 600, line);
     dc.Rectangle(500, 500, 4000, 1000);
     dc.SelectObject(old);
+    if (page == 2) {  // a band drawn in memory and copied to the page
+      CDC band;
+      band.CreateCompatibleDC(nullptr);
+      CBitmap bm;
+      bm.CreateBitmap(256, 128, 1, 32, nullptr);
+      CBitmap* oldBm = band.SelectObject(&bm);
+      band.FillSolidRect(0, 0, 256, 128, RGB(0, 128, 255));
+      dc.StretchBlt(600, 1200, 1024, 512, &band, 0, 0, 256, 128, SRCCOPY);
+      band.SelectObject(oldBm);
+    }
     ASSERT_GT(dc.EndPage(), 0);
   }
   ASSERT_GT(dc.EndDoc(), 0);
@@ -61,6 +71,8 @@ TEST(GdiPrint, PdfPagesCarryTheTextDrawn) {
   std::string text = Shell("pdftotext -layout '" + path + "' - 2>/dev/null");
   EXPECT_NE(text.find("Page 1 of the report"), std::string::npos) << text;
   EXPECT_NE(text.find("Page 2 of the report"), std::string::npos) << text;
+  std::string images = Shell("pdfimages -list '" + path + "' 2>/dev/null");
+  EXPECT_NE(images.find("256   128"), std::string::npos) << images;
   std::filesystem::remove(path);
 }
 
