@@ -20,6 +20,8 @@ const char* UsageText() {
          "  --tick 25|40|50           time-stamp tick in microseconds (default 25)\n"
          "  --duration SECONDS        stop after this long (default: until stopped)\n"
          "  --step                    step mode: write one poll for each line read on standard input\n"
+         "  --gate-events             also a gate-on event (channel 3) at each trigger and a gate-off\n"
+         "                            event (channel 4) when the stimulus ends\n"
          "  --slow-channels N         continuous channels in long-wave mode, 0..256 (default 16)\n"
          "  --poll MS                 poll interval in milliseconds (default 10)\n"
          "  --version N               data header version (default 120; 110..119 serve 64 slow\n"
@@ -85,6 +87,8 @@ bool ParseOptions(const std::vector<std::string>& args, ServerOptions& o, bool& 
       o.automation = true;
     } else if (a == "--step") {
       o.step = true;
+    } else if (a == "--gate-events") {
+      o.scenario.gateEvents = true;
     } else if (a == "--exit-with-parent") {
       o.exitWithParent = true;
     } else if (a == "--seed") {

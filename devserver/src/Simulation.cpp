@@ -31,7 +31,7 @@ Simulation::Simulation(const Scenario& scenario) : m_sc(scenario), m_rng(scenari
 
   // Records per second that are not spikes: two events per trial, and the
   // continuous blocks.
-  const double events = 2.0 * 1000.0 / m_sc.trialMs;
+  const double events = (m_sc.gateEvents ? 4.0 : 2.0) * 1000.0 / m_sc.trialMs;
   const double blocks = m_sc.longWave() ? double(m_sc.slowChannels) * m_sc.slowFrequency / kBlockSamples : 0;
   const double spikes = std::max(0.0, m_sc.rate - events - blocks);
   // Mean factor over time: 1 outside the stimulus; 0.2 + 1.4 on average over
@@ -169,6 +169,11 @@ int Simulation::Poll(std::vector<uint8_t>& out) {
     Emit(poll, t0, kRecordTypeEvent, kStrobeChannel, code, nullptr, 0);
     const uint64_t trigger = t0 + uint64_t(m_sc.triggerDelayMs) * tps / 1000;
     Emit(poll, trigger, kRecordTypeEvent, kTriggerEventChannel, 0, nullptr, 0);
+    if (m_sc.gateEvents) {
+      Emit(poll, trigger, kRecordTypeEvent, kGateOnEventChannel, 0, nullptr, 0);
+      Emit(poll, trigger + uint64_t(m_sc.stimulusMs) * tps / 1000, kRecordTypeEvent, kGateOffEventChannel, 0,
+           nullptr, 0);
+    }
     for (int s = 0; s < int(m_pending.size()); ++s) AddTemplate(s, trigger, m_evoked);
   }
 
@@ -247,6 +252,10 @@ void Simulation::FillParameters(ServerParameters& p) const {
   }
   snprintf(p.event[kTriggerEventChannel - 1].name, sizeof p.event[0].name, "Trigger");
   for (int e = 2; e <= 16; ++e) snprintf(p.event[e - 1].name, sizeof p.event[0].name, "EVT%02d", e);
+  if (m_sc.gateEvents) {
+    snprintf(p.event[kGateOnEventChannel - 1].name, sizeof p.event[0].name, "Gate on");
+    snprintf(p.event[kGateOffEventChannel - 1].name, sizeof p.event[0].name, "Gate off");
+  }
   snprintf(p.event[kStrobeChannel - 1].name, sizeof p.event[0].name, "Strobe");
   for (int s = 0; s < kSlowChannels; ++s) {
     SlowChannelParameters& r = p.slow[s];

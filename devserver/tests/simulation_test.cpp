@@ -80,6 +80,23 @@ TEST(DevServerSimulation, TrialsAreStrobeWordThenTrigger) {
   }
 }
 
+TEST(DevServerSimulation, GateEventsFrameTheStimulus) {
+  Scenario sc;
+  sc.gateEvents = true;
+  sc.rate = 500;
+  Simulation sim(sc);
+  std::vector<uint8_t> out;
+  for (int i = 0; i < 200; ++i) sim.Poll(out);  // 2 s
+  std::vector<std::pair<int, uint64_t>> events;
+  for (const Rec& r : Records(out, sc.recordSize))
+    if (r.type == kRecordTypeEvent) events.push_back({r.channel, r.stamp});
+  const std::vector<std::pair<int, uint64_t>> expected = {
+      {kStrobeChannel, 0},     {kTriggerEventChannel, 400},     {kGateOnEventChannel, 400},
+      {kGateOffEventChannel, 20400}, {kStrobeChannel, 40000}, {kTriggerEventChannel, 40400},
+      {kGateOnEventChannel, 40400},  {kGateOffEventChannel, 60400}};
+  EXPECT_EQ(events, expected);
+}
+
 TEST(DevServerSimulation, DeliversTheAskedRateAndFortyBitStamps) {
   Scenario sc;
   sc.rate = 100000;

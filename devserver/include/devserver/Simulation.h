@@ -31,6 +31,7 @@ struct Scenario {
   int trialMs = 1000;         // strobe word at the start of each trial
   int triggerDelayMs = 10;    // trigger event after the strobe word
   int stimulusMs = 500;       // tuned firing from the trigger on, for this long
+  bool gateEvents = false;    // gate-on at the trigger, gate-off when the stimulus ends
   uint64_t startTicks = 0;    // the clock's first value (stamps past 2^32 without a long run)
 
   bool longWave() const { return recordSize == server::kLongWaveRecordSize; }
@@ -40,6 +41,8 @@ struct Scenario {
 };
 
 inline constexpr int kTriggerEventChannel = 1;
+inline constexpr int kGateOnEventChannel = 3;
+inline constexpr int kGateOffEventChannel = 4;
 inline constexpr int kContinuousTemplateLength = 32;  // samples at the slow frequency
 inline constexpr int kBlockSamples = server::kMaxContinuousSamples;
 
