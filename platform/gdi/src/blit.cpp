@@ -54,27 +54,31 @@ void Blit(DeviceContext* dst, const Mapping& m, const Source* src, DWORD rop, co
   // Fast path: plain copy between images of the same kind.
   if (!mask && rop == SRCCOPY && src && src->mono == dst->mono() && m.dw > 0 && m.dh > 0 && m.sw > 0 && m.sh > 0) {
     cairo_surface_t* s = src->surface;
+    int ox = m.sx + src->ox, oy = m.sy + src->oy;  // source rectangle on its surface
     bool same = s == dst->surface;
-    if (same) {  // overlapping copy inside one surface: take the source first
-      cairo_surface_t* copy = cairo_surface_create_similar_image(s, CAIRO_FORMAT_RGB24, cairo_image_surface_get_width(s),
-                                                                 cairo_image_surface_get_height(s));
+    if (same) {  // overlapping copy inside one surface: take the source rectangle first
+      cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, m.sw, m.sh);
       cairo_t* c = cairo_create(copy);
-      cairo_set_source_surface(c, s, 0, 0);
+      cairo_set_source_surface(c, s, -ox, -oy);
       cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
       cairo_paint(c);
       cairo_destroy(c);
       s = copy;
+      ox = oy = 0;
     }
     cairo_save(cr);
     cairo_rectangle(cr, bounds.x0, bounds.y0, bounds.W(), bounds.H());
     cairo_clip(cr);
     cairo_translate(cr, m.dx, m.dy);
     cairo_scale(cr, (double)m.dw / m.sw, (double)m.dh / m.sh);
-    cairo_set_source_surface(cr, s, -(m.sx + src->ox), -(m.sy + src->oy));
+    cairo_set_source_surface(cr, s, -ox, -oy);
     bool shrink = m.dw < m.sw || m.dh < m.sh;
     cairo_pattern_set_filter(cairo_get_source(cr),
                              dst->st.stretchMode == HALFTONE && shrink ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
-    cairo_rectangle(cr, m.sx, m.sy, m.sw, m.sh);
+    // only where the source has pixels: outside it the destination stays
+    int vx0 = std::max(0, -ox), vy0 = std::max(0, -oy);
+    int vx1 = std::min(m.sw, cairo_image_surface_get_width(s) - ox), vy1 = std::min(m.sh, cairo_image_surface_get_height(s) - oy);
+    if (vx1 > vx0 && vy1 > vy0) cairo_rectangle(cr, vx0, vy0, vx1 - vx0, vy1 - vy0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_fill(cr);
     cairo_restore(cr);

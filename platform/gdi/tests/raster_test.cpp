@@ -265,12 +265,23 @@ TEST(GdiRaster, StretchBltTakesNearestPixelsAndMirrors) {
   StretchBlt(mir.dc, 4, 0, -4, 4, src.dc, 0, 0, 2, 2, SRCCOPY);  // mirrored horizontally
   EXPECT_EQ(mir.At(0, 0), RGB(0, 255, 0));
   EXPECT_EQ(mir.At(3, 0), RGB(255, 0, 0));
+  // a source rectangle away from the origin, and one partly outside the source
+  Canvas part(4, 4);
+  BitBlt(part.dc, 0, 0, 2, 2, src.dc, 1, 1, SRCCOPY);
+  EXPECT_EQ(part.At(0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(part.At(1, 0), RGB(255, 255, 255));  // outside the source: left alone
+  BitBlt(part.dc, 2, 2, 2, 2, src.dc, 1, 0, SRCCOPY);
+  EXPECT_EQ(part.At(2, 2), RGB(0, 255, 0));
+  EXPECT_EQ(part.At(2, 3), RGB(0, 0, 0));
   // overlapping copy inside one surface (scrolling)
   Canvas s(6, 1);
   FillPixels(s.dc, {RGB(1, 1, 1), RGB(2, 2, 2), RGB(3, 3, 3), RGB(4, 4, 4), RGB(5, 5, 5), RGB(6, 6, 6)}, 0);
   BitBlt(s.dc, 1, 0, 5, 1, s.dc, 0, 0, SRCCOPY);
   EXPECT_EQ(s.At(1, 0), RGB(1, 1, 1));
   EXPECT_EQ(s.At(5, 0), RGB(5, 5, 5));
+  BitBlt(s.dc, 0, 0, 4, 1, s.dc, 2, 0, SRCCOPY);  // and back the other way
+  EXPECT_EQ(s.At(0, 0), RGB(2, 2, 2));
+  EXPECT_EQ(s.At(3, 0), RGB(5, 5, 5));
 }
 
 TEST(GdiRaster, DibsRoundTripThroughBitmapsAndSections) {
