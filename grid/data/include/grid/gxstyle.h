@@ -1,0 +1,186 @@
+// Cell styles: every attribute present or absent by an include bit, merged
+// attribute by attribute by ChangeStyle.
+#pragma once
+
+#include <grid/gxbrush.h>
+#include <grid/gxfont.h>
+#include <grid/gxuserattr.h>
+
+#include <functional>
+
+class CGXStylesMap;
+
+class CGXStyle : public CObject {
+  DECLARE_SERIAL(CGXStyle)
+ public:
+  // include bits as stored (GetIncludeBits swaps 21 and 22)
+  enum : DWORD {
+    incHorzAlign = 1u << 0, incVertAlign = 1u << 1, incReadOnly = 1u << 2, incControl = 1u << 3,
+    incInterior = 1u << 4, incTextColor = 1u << 5, incWrapText = 1u << 6, incAllowEnter = 1u << 7,
+    incBorders = 1u << 8, incFont = 1u << 9, incValue = 1u << 10, incChoiceList = 1u << 11,
+    incVertScroll = 1u << 12, incMaxLength = 1u << 13, incBaseStyle = 1u << 14, incEnabled = 1u << 15,
+    incTriState = 1u << 16, incDraw3dFrame = 1u << 17, incUserAttr = 1u << 18, incAutoSize = 1u << 19,
+    incItemData = 1u << 20, incFloodCell = 1u << 21, incFloatCell = 1u << 22, incMergeCell = 1u << 23,
+    incFormat = 1u << 24, incPlaces = 1u << 25
+  };
+  enum { valueText = 0, valueNumber = 1, valueExpression = 2, valueError = 3 };
+
+  CGXStyle();
+  CGXStyle(const CGXStyle& other);
+  ~CGXStyle() override;
+  CGXStyle& operator=(const CGXStyle& other);
+  void Serialize(CArchive& ar) override;
+  virtual CGXStyle* Clone() const { return new CGXStyle(*this); }
+  virtual CGXStyle& SetDefault();
+  virtual BOOL IsSubSet(const CGXStyle& other) const;
+  virtual void LoadBaseStyle(const CGXStylesMap& styles);
+  virtual CGXStyle& ChangeStyle(const CGXStyle& other, int mode);
+  virtual void Free();
+  void Init();
+  // LoadBaseStyle over any lookup of base styles by id.
+  void LoadBaseStyleWith(const std::function<const CGXStyle*(WORD)>& lookup);
+
+  DWORD GetIncludeBits() const;
+  CGXStyle& SetIncludeBits(DWORD external);
+  DWORD GetStoredIncludeBits() const { return m_nInclude; }
+  BOOL Has(DWORD bit) const { return (m_nInclude & bit) != 0; }
+  CGXStyle& SetIncludeBit(DWORD bit, BOOL b) {
+    if (b)
+      m_nInclude |= bit;
+    else
+      m_nInclude &= ~bit;
+    return *this;
+  }
+
+  // alignment (DrawText flags)
+  CGXStyle& SetHorizontalAlignment(UINT flags);
+  UINT GetHorizontalAlignment() const;
+  CGXStyle& SetVerticalAlignment(UINT flags);
+  UINT GetVerticalAlignment() const;
+  // flags of the packed values
+  CGXStyle& SetReadOnly(BOOL b) { return SetFlag(2, incReadOnly, b); }
+  BOOL GetReadOnly() const { return Flag(2); }
+  CGXStyle& SetVerticalScrollbar(BOOL b) { return SetFlag(3, incVertScroll, b); }
+  BOOL GetVerticalScrollbar() const { return Flag(3); }
+  CGXStyle& SetWrapText(BOOL b) { return SetFlag(4, incWrapText, b); }
+  BOOL GetWrapText() const { return Flag(4); }
+  CGXStyle& SetAllowEnter(BOOL b) { return SetFlag(5, incAllowEnter, b); }
+  BOOL GetAllowEnter() const { return Flag(5); }
+  CGXStyle& SetEnabled(BOOL b) { return SetFlag(6, incEnabled, b); }
+  BOOL GetEnabled() const { return Flag(6); }
+  CGXStyle& SetTriState(BOOL b) { return SetFlag(7, incTriState, b); }
+  BOOL GetTriState() const { return Flag(7); }
+  CGXStyle& SetAutoSize(BOOL b) { return SetFlag(8, incAutoSize, b); }
+  BOOL GetAutoSize() const { return Flag(8); }
+  CGXStyle& SetFloodCell(BOOL b) { return SetFlag(9, incFloodCell, b); }
+  BOOL GetFloodCell() const { return Flag(9); }
+  CGXStyle& SetFloatCell(BOOL b) { return SetFlag(10, incFloatCell, b); }
+  BOOL GetFloatCell() const { return Flag(10); }
+  CGXStyle& SetMergeCell(UINT mode) { return SetPacked(7, 11, mode, incMergeCell); }
+  UINT GetMergeCell() const { return (m_nPacked >> 11) & 7; }
+  CGXStyle& SetDraw3dFrame(UINT kind) { return SetPacked(3, 0, kind, incDraw3dFrame); }
+  UINT GetDraw3dFrame() const { return m_nPacked & 3; }
+  CGXStyle& SetValueType(UINT type) {
+    m_nPacked = (m_nPacked & ~(7u << 20)) | ((type & 7) << 20);
+    return *this;
+  }
+  UINT GetValueType() const { return (m_nPacked >> 20) & 7; }
+  // small values
+  CGXStyle& SetControl(WORD id) {
+    m_nControlId = id;
+    return SetIncludeBit(incControl, TRUE);
+  }
+  WORD GetControl() const { return m_nControlId; }
+  CGXStyle& SetMaxLength(WORD n) {
+    m_nMaxLength = n;
+    return SetIncludeBit(incMaxLength, TRUE);
+  }
+  WORD GetMaxLength() const { return m_nMaxLength; }
+  CGXStyle& SetFormat(UINT code) {
+    m_nFormat = (m_nFormat & ~31u) | (code & 31);
+    return SetIncludeBit(incFormat, TRUE);
+  }
+  UINT GetFormat() const { return m_nFormat & 31; }
+  CGXStyle& SetPlaces(UINT n) {
+    m_nFormat = (m_nFormat & ~(15u << 5)) | ((n & 15) << 5);
+    return SetIncludeBit(incPlaces, TRUE);
+  }
+  UINT GetPlaces() const { return (m_nFormat >> 5) & 15; }
+  CGXStyle& SetBaseStyle(WORD id) {
+    m_nTextColor = (m_nTextColor & 0xFFFFFF) | (DWORD(id & 0xFF) << 24);
+    return SetIncludeBit(incBaseStyle, TRUE);
+  }
+  WORD GetBaseStyle() const { return WORD(m_nTextColor >> 24); }
+  CGXStyle& SetItemData(DWORD v) {
+    m_dwItemData = v;
+    return SetIncludeBit(incItemData, TRUE);
+  }
+  DWORD GetItemData() const { return m_dwItemData; }
+  // colours
+  CGXStyle& SetInterior(const CGXBrush& b) {
+    m_interior = b;
+    return SetIncludeBit(incInterior, TRUE);
+  }
+  CGXStyle& SetInteriorColor(COLORREF c) { return SetInterior(CGXBrush(0, c, 0)); }
+  const CGXBrush& GetInterior() const { return m_interior; }
+  CGXStyle& SetTextColor(COLORREF c);
+  COLORREF GetTextColor() const;
+  COLORREF GetTextColorValue() const;
+  // texts
+  CGXStyle& SetValue(LPCTSTR psz);
+  CGXStyle& SetValue(const CString& s) { return SetValue((LPCTSTR)s); }
+  CGXStyle& SetValueNumber(unsigned long n);
+  CGXStyle& SetIncludeValue(BOOL b);
+  const CString& GetValue() const { return m_strValue; }
+  CGXStyle& SetChoiceList(const CString& s) { return SetChoiceListText(s); }
+  CGXStyle& SetChoiceListText(LPCTSTR psz) {
+    m_strChoiceList = psz ? psz : "";
+    return SetIncludeBit(incChoiceList, TRUE);
+  }
+  const CString& GetChoiceList() const { return m_strChoiceList; }
+  // borders: side 0 top, 1 left, 2 bottom, 3 right; -1 all
+  CGXStyle& SetBorders(const CGXPen* four);
+  CGXStyle& SetBorder(int side, const CGXPen& pen);
+  CGXStyle& SetIncludeBorder(int side, BOOL b);
+  BOOL GetIncludeBorder(int side) const;
+  CGXPen GetBorder(int side) const;
+  // font
+  CGXStyle& SetFont(const CGXFont& font, int mode = 0);
+  const CGXFont& GetFont() const;
+  // user attributes
+  CGXStyle& SetUserAttributes(const CGXUserAttributeMap* map);
+  CGXStyle& SetUserAttributePtr(WORD id, CGXAbstractUserAttribute* p);
+  CGXStyle& SetUserAttribute(WORD id, LPCTSTR value);
+  BOOL GetIncludeUserAttribute(WORD id) const;
+  const CGXAbstractUserAttribute& GetUserAttribute(WORD id) const;
+  const CGXUserAttributeMap* GetUserAttributeMap() const { return m_pUserAttributes; }
+
+ private:
+  BOOL Flag(int bit) const { return (m_nPacked >> bit) & 1; }
+  CGXStyle& SetFlag(int bit, DWORD inc, BOOL b) {
+    m_nPacked = (m_nPacked & ~(1u << bit)) | (DWORD(b != 0) << bit);
+    return SetIncludeBit(inc, TRUE);
+  }
+  CGXStyle& SetPacked(DWORD mask, int shift, DWORD v, DWORD inc) {
+    m_nPacked = (m_nPacked & ~(mask << shift)) | ((v & mask) << shift);
+    return SetIncludeBit(inc, TRUE);
+  }
+  void EnsureBorders();
+  bool AnyBorderSet() const;
+
+  DWORD m_nInclude = 0;
+  WORD m_nMaxLength = 0;
+  CGXBrush m_interior;
+  WORD m_nControlId = 0;
+  DWORD m_nPacked = 0;
+  DWORD m_nTextColor = 0;  // 24-bit colour value, base-style id in the top byte
+  DWORD m_nFormat = 0;     // bits 0-4 format, 5-8 places
+  CGXPen* m_pBorders = nullptr;
+  CGXFont* m_pFont = nullptr;
+  CString m_strValue;
+  CString m_strChoiceList;
+  CGXUserAttributeMap* m_pUserAttributes = nullptr;
+  DWORD m_dwItemData = 0;
+};
+
+constexpr WORD GX_IDS_CTRL_EDIT = 52512;  // the edit control

@@ -1,0 +1,443 @@
+// Cell styles.
+#include <grid/gxstyle.h>
+
+#include <cstdio>
+#include <set>
+
+IMPLEMENT_SERIAL(CGXStyle, CObject, 0)
+
+namespace {
+constexpr DWORD kStoredMask = 0x03FFFFFFu;  // bits 0-25
+}
+
+CGXStyle::CGXStyle() { Init(); }
+
+CGXStyle::CGXStyle(const CGXStyle& other) : CObject() {
+  Init();
+  *this = other;
+}
+
+CGXStyle::~CGXStyle() { Free(); }
+
+void CGXStyle::Init() {
+  m_nInclude = 0;
+  m_nMaxLength = 0;
+  m_interior.m_w[0] = 0;
+  m_interior.m_w[1] = 0xFFFFFF;  // white background, the rest zero
+  m_interior.m_w[2] = 0;
+  m_nControlId = 0;
+  m_nPacked = 0;
+  m_nTextColor = 0;
+  m_nFormat = 0;
+  m_pBorders = nullptr;
+  m_pFont = nullptr;
+  m_pUserAttributes = nullptr;
+  m_dwItemData = 0;
+}
+
+void CGXStyle::Free() {
+  delete[] m_pBorders;
+  m_pBorders = nullptr;
+  delete m_pFont;
+  m_pFont = nullptr;
+  delete m_pUserAttributes;
+  m_pUserAttributes = nullptr;
+  m_strValue.Empty();
+  m_strChoiceList.Empty();
+  m_dwItemData = 0;
+  m_nInclude = 0;
+}
+
+void CGXStyle::Serialize(CArchive& ar) {
+  // The archive form belongs to the style-serialisation implementation,
+  // which is not installed here: nothing is written or read.
+  (void)ar;
+}
+
+CGXStyle& CGXStyle::operator=(const CGXStyle& o) {
+  if (&o == this) return *this;
+  if (o.m_nInclude == 0) {
+    Free();
+    return *this;
+  }
+  m_nInclude = o.m_nInclude;
+  m_interior = o.m_interior;
+  m_nMaxLength = o.m_nMaxLength;
+  m_nControlId = o.m_nControlId;
+  m_dwItemData = o.m_dwItemData;
+  m_nPacked = o.m_nPacked;
+  m_nTextColor = o.m_nTextColor;
+  m_nFormat = o.m_nFormat;
+  if (o.Has(incValue)) m_strValue = o.m_strValue;
+  if (o.Has(incChoiceList)) m_strChoiceList = o.m_strChoiceList;
+  SetUserAttributes(o.m_pUserAttributes);
+  if (o.Has(incBorders) && o.m_pBorders) {
+    SetBorders(o.m_pBorders);
+  } else {
+    delete[] m_pBorders;
+    m_pBorders = nullptr;
+  }
+  if (o.Has(incFont) && o.m_pFont) {
+    if (m_pFont)
+      *m_pFont = *o.m_pFont;
+    else
+      m_pFont = new CGXFont(*o.m_pFont);
+  } else {
+    delete m_pFont;
+    m_pFont = nullptr;
+  }
+  m_nInclude = o.m_nInclude;
+  return *this;
+}
+
+DWORD CGXStyle::GetIncludeBits() const {
+  DWORD w = m_nInclude & kStoredMask & ~(incFloodCell | incFloatCell);
+  if (m_nInclude & incFloodCell) w |= 1u << 22;
+  if (m_nInclude & incFloatCell) w |= 1u << 21;
+  return w;
+}
+
+CGXStyle& CGXStyle::SetIncludeBits(DWORD external) {
+  if (external == 0) {
+    m_nInclude = 0;
+    return *this;
+  }
+  DWORD w = external & kStoredMask & ~((1u << 21) | (1u << 22));
+  if (external & (1u << 22)) w |= incFloodCell;
+  if (external & (1u << 21)) w |= incFloatCell;
+  m_nInclude = (m_nInclude & ~kStoredMask) | w;
+  return *this;
+}
+
+CGXStyle& CGXStyle::SetHorizontalAlignment(UINT flags) {
+  DWORD v = flags == 1 ? 1 : (flags == 2 ? 2 : 0);
+  return SetPacked(3, 14, v, incHorzAlign);
+}
+
+UINT CGXStyle::GetHorizontalAlignment() const {
+  DWORD v = (m_nPacked >> 14) & 3;
+  return v == 1 ? 1 : (v == 2 ? 2 : 0);
+}
+
+CGXStyle& CGXStyle::SetVerticalAlignment(UINT flags) {
+  DWORD v = flags == 4 ? 1 : (flags == 8 ? 2 : 0);
+  return SetPacked(3, 16, v, incVertAlign);
+}
+
+UINT CGXStyle::GetVerticalAlignment() const {
+  DWORD v = (m_nPacked >> 16) & 3;
+  return v == 1 ? 4 : (v == 2 ? 8 : 0);
+}
+
+CGXStyle& CGXStyle::SetTextColor(COLORREF c) {
+  DWORD kind, value;
+  GXPackColor(c, kind, value);
+  m_nTextColor = (m_nTextColor & 0xFF000000u) | (value & 0xFFFFFF);
+  m_nPacked = (m_nPacked & ~(3u << 18)) | (kind << 18);
+  return SetIncludeBit(incTextColor, TRUE);
+}
+
+COLORREF CGXStyle::GetTextColor() const { return GXUnpackColor((m_nPacked >> 18) & 3, m_nTextColor & 0xFFFFFF); }
+COLORREF CGXStyle::GetTextColorValue() const {
+  return GXUnpackColorValue((m_nPacked >> 18) & 3, m_nTextColor & 0xFFFFFF);
+}
+
+CGXStyle& CGXStyle::SetValue(LPCTSTR psz) {
+  m_strValue = psz ? psz : "";
+  SetValueType(valueText);
+  return SetIncludeBit(incValue, TRUE);
+}
+
+CGXStyle& CGXStyle::SetValueNumber(unsigned long n) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%lu", n);
+  SetValue(buf);
+  return SetValueType(valueNumber);
+}
+
+CGXStyle& CGXStyle::SetIncludeValue(BOOL b) {
+  if (!b) m_strValue.Empty();
+  return SetIncludeBit(incValue, b);
+}
+
+void CGXStyle::EnsureBorders() {
+  if (!m_pBorders) m_pBorders = new CGXPen[4];
+}
+
+bool CGXStyle::AnyBorderSet() const {
+  if (!m_pBorders) return false;
+  for (int i = 0; i < 4; ++i)
+    if (m_pBorders[i].GetInclude()) return true;
+  return false;
+}
+
+CGXStyle& CGXStyle::SetBorders(const CGXPen* four) {
+  if (!four) {
+    delete[] m_pBorders;
+    m_pBorders = nullptr;
+    return SetIncludeBit(incBorders, FALSE);
+  }
+  if (four != m_pBorders) {
+    EnsureBorders();
+    for (int i = 0; i < 4; ++i) m_pBorders[i] = four[i];
+  }
+  return SetIncludeBit(incBorders, TRUE);
+}
+
+CGXStyle& CGXStyle::SetBorder(int side, const CGXPen& pen) {
+  EnsureBorders();
+  if (side < 0) {
+    for (int i = 0; i < 4; ++i) m_pBorders[i] = pen;
+  } else if (side < 4) {
+    m_pBorders[side] = pen;
+  }
+  return SetIncludeBit(incBorders, TRUE);
+}
+
+CGXStyle& CGXStyle::SetIncludeBorder(int side, BOOL b) {
+  EnsureBorders();
+  if (side < 0) {
+    for (int i = 0; i < 4; ++i) m_pBorders[i].SetInclude(b);
+    return SetIncludeBit(incBorders, b);
+  }
+  if (side < 4) m_pBorders[side].SetInclude(b);
+  return SetIncludeBit(incBorders, AnyBorderSet());
+}
+
+BOOL CGXStyle::GetIncludeBorder(int side) const {
+  if (!Has(incBorders) || !m_pBorders || side < 0 || side > 3) return FALSE;
+  return m_pBorders[side].GetStyle() != 7;
+}
+
+CGXPen CGXStyle::GetBorder(int side) const {
+  if (!m_pBorders || side < 0 || side > 3) return CGXPen();
+  return m_pBorders[side];
+}
+
+CGXStyle& CGXStyle::SetFont(const CGXFont& font, int mode) {
+  if (mode == 3) {
+    if (Has(incFont) && m_pFont) m_pFont->ChangeFont(font, 3);
+    return *this;
+  }
+  if (m_pFont)
+    m_pFont->ChangeFont(font, mode);
+  else
+    m_pFont = new CGXFont(font);
+  return SetIncludeBit(incFont, TRUE);
+}
+
+const CGXFont& CGXStyle::GetFont() const {
+  static const CGXFont* empty = new CGXFont;
+  return m_pFont ? *m_pFont : *empty;
+}
+
+CGXStyle& CGXStyle::SetUserAttributes(const CGXUserAttributeMap* map) {
+  if (map == m_pUserAttributes && map) return SetIncludeBit(incUserAttr, !map->IsEmpty());
+  if (!map || map->IsEmpty()) {
+    delete m_pUserAttributes;
+    m_pUserAttributes = nullptr;
+    return SetIncludeBit(incUserAttr, FALSE);
+  }
+  if (!m_pUserAttributes) m_pUserAttributes = new CGXUserAttributeMap;
+  m_pUserAttributes->ChangeMap(*map, 2);
+  return SetIncludeBit(incUserAttr, TRUE);
+}
+
+CGXStyle& CGXStyle::SetUserAttributePtr(WORD id, CGXAbstractUserAttribute* p) {
+  if (!p) return *this;
+  if (!m_pUserAttributes) m_pUserAttributes = new CGXUserAttributeMap;
+  m_pUserAttributes->SetAttribute(id, p);
+  return SetIncludeBit(incUserAttr, TRUE);
+}
+
+CGXStyle& CGXStyle::SetUserAttribute(WORD id, LPCTSTR value) {
+  return SetUserAttributePtr(id, new CGXUserAttribute(value));
+}
+
+BOOL CGXStyle::GetIncludeUserAttribute(WORD id) const {
+  return m_pUserAttributes && m_pUserAttributes->FindAttribute(id) >= 0;
+}
+
+const CGXAbstractUserAttribute& CGXStyle::GetUserAttribute(WORD id) const {
+  static const CGXUserAttribute* empty = new CGXUserAttribute;
+  const CGXAbstractUserAttribute* a = m_pUserAttributes ? m_pUserAttributes->GetAttribute(id) : nullptr;
+  return a ? *a : *empty;
+}
+
+CGXStyle& CGXStyle::ChangeStyle(const CGXStyle& o, int mode) {
+  if (&o == this) return *this;
+  if (mode < 0 || mode > 3) mode = 1;
+  if (mode == 3 && m_nInclude == 0) return *this;  // nothing to remove from an empty style
+  if (mode == 2 || m_nInclude == 0) return *this = o;
+  if (mode == 3) {
+    DWORD inc = o.m_nInclude;
+    if (inc & incBorders) {
+      if (Has(incBorders) && o.m_pBorders) {
+        for (int i = 0; i < 4; ++i)
+          if (o.m_pBorders[i].GetInclude()) SetIncludeBorder(i, FALSE);
+      } else {
+        m_nInclude &= ~incBorders;
+      }
+      inc &= ~incBorders;
+    }
+    if (inc & incFont) {
+      if (Has(incFont) && m_pFont && o.m_pFont)
+        m_pFont->ChangeFont(*o.m_pFont, 3);
+      else
+        m_nInclude &= ~incFont;
+      inc &= ~incFont;
+    }
+    if (inc & incValue) {
+      SetIncludeValue(FALSE);
+      inc &= ~incValue;
+    }
+    if (inc & incUserAttr) {
+      if (m_pUserAttributes && o.m_pUserAttributes && !o.m_pUserAttributes->IsEmpty())
+        m_pUserAttributes->ChangeMap(*o.m_pUserAttributes, 3);
+      else
+        m_nInclude &= ~incUserAttr;
+      inc &= ~incUserAttr;
+    }
+    m_nInclude &= ~inc;
+    return *this;
+  }
+  if (o.m_nInclude == 0) return *this;
+  const bool all = mode == 0;
+  auto take = [&](DWORD bit) { return o.Has(bit) && (all || !Has(bit)); };
+  auto copyPacked = [&](DWORD mask, int shift, DWORD bit) {
+    m_nPacked = (m_nPacked & ~(mask << shift)) | (o.m_nPacked & (mask << shift));
+    m_nInclude |= bit;
+  };
+  if (take(incHorzAlign)) copyPacked(3, 14, incHorzAlign);
+  if (take(incVertAlign)) copyPacked(3, 16, incVertAlign);
+  if (take(incReadOnly)) copyPacked(1, 2, incReadOnly);
+  if (take(incFloatCell)) copyPacked(1, 10, incFloatCell);
+  if (take(incFloodCell)) copyPacked(1, 9, incFloodCell);
+  if (take(incMergeCell)) copyPacked(7, 11, incMergeCell);
+  if (take(incDraw3dFrame)) copyPacked(3, 0, incDraw3dFrame);
+  if (take(incMaxLength)) SetMaxLength(o.m_nMaxLength);
+  if (take(incVertScroll)) copyPacked(1, 3, incVertScroll);
+  if (take(incTextColor)) SetTextColor(o.GetTextColorValue());
+  if (take(incWrapText)) copyPacked(1, 4, incWrapText);
+  if (take(incAutoSize)) copyPacked(1, 8, incAutoSize);
+  if (take(incAllowEnter)) copyPacked(1, 5, incAllowEnter);
+  if (take(incEnabled)) copyPacked(1, 6, incEnabled);
+  if (take(incTriState)) copyPacked(1, 7, incTriState);
+  if (take(incControl)) SetControl(o.m_nControlId);
+  if (take(incInterior)) SetInterior(o.m_interior);
+  if (o.Has(incBorders) && o.m_pBorders) {
+    EnsureBorders();
+    for (int i = 0; i < 4; ++i)
+      if (o.m_pBorders[i].GetInclude() && (all || !(Has(incBorders) && m_pBorders[i].GetInclude())))
+        m_pBorders[i] = o.m_pBorders[i];
+    m_nInclude |= incBorders;
+  }
+  if (o.Has(incFont) && o.m_pFont) {
+    if (Has(incFont) && m_pFont) {
+      m_pFont->ChangeFont(*o.m_pFont, mode);
+    } else {
+      delete m_pFont;
+      m_pFont = new CGXFont(*o.m_pFont);
+      m_nInclude |= incFont;
+    }
+  }
+  if (take(incValue)) {
+    m_strValue = o.m_strValue;
+    copyPacked(7, 20, incValue);
+  }
+  if (take(incFormat)) SetFormat(o.GetFormat());
+  if (take(incPlaces)) SetPlaces(o.GetPlaces());
+  if (take(incBaseStyle)) SetBaseStyle(o.GetBaseStyle());
+  if (take(incChoiceList)) SetChoiceListText(o.m_strChoiceList);
+  if (o.m_pUserAttributes && !o.m_pUserAttributes->IsEmpty()) {
+    if (!m_pUserAttributes) m_pUserAttributes = new CGXUserAttributeMap;
+    m_pUserAttributes->ChangeMap(*o.m_pUserAttributes, mode);
+    m_nInclude |= incUserAttr;
+  }
+  if (take(incItemData)) SetItemData(o.m_dwItemData);
+  return *this;
+}
+
+void CGXStyle::LoadBaseStyleWith(const std::function<const CGXStyle*(WORD)>& lookup) {
+  std::set<const CGXStyle*> seen{this};
+  const CGXStyle* at = this;
+  while (at->Has(incBaseStyle)) {
+    const CGXStyle* base = lookup(at->GetBaseStyle());
+    if (!base || !seen.insert(base).second) break;  // a chain that comes back ends the walk
+    ChangeStyle(*base, 1);
+    at = base;
+  }
+}
+
+CGXStyle& CGXStyle::SetDefault() {
+  Free();
+  SetHorizontalAlignment(0);
+  SetVerticalAlignment(0);
+  SetReadOnly(FALSE);
+  SetControl(GX_IDS_CTRL_EDIT);
+  SetInterior(CGXBrush(0, COLORREF((254u - 5u) << 24), 0));  // COLOR_WINDOW
+  SetDraw3dFrame(0);
+  SetVerticalScrollbar(FALSE);
+  SetMaxLength(0);
+  SetTextColor(COLORREF((254u - 8u) << 24));  // COLOR_WINDOWTEXT
+  SetWrapText(TRUE);
+  SetEnabled(TRUE);
+  SetAllowEnter(FALSE);
+  SetTriState(FALSE);
+  SetAutoSize(FALSE);
+  CGXFont font;
+  font.SetDefaultGuiFont();
+  SetFont(font);
+  SetValue("");
+  SetChoiceListText("");
+  SetMergeCell(0);
+  SetFloatCell(TRUE);
+  SetFloodCell(TRUE);
+  SetFormat(0);
+  SetPlaces(13);
+  SetItemData(0);
+  return *this;
+}
+
+BOOL CGXStyle::IsSubSet(const CGXStyle& o) const {
+  auto need = [&](DWORD bit) { return o.Has(bit); };
+  auto same = [&](DWORD bit, bool equal) { return !need(bit) || (Has(bit) && equal); };
+  auto packed = [&](DWORD mask, int shift) { return ((m_nPacked >> shift) & mask) == ((o.m_nPacked >> shift) & mask); };
+  if (!same(incHorzAlign, packed(3, 14))) return FALSE;
+  if (!same(incVertAlign, packed(3, 16))) return FALSE;
+  if (!same(incReadOnly, packed(1, 2))) return FALSE;
+  if (!same(incFloatCell, packed(1, 10))) return FALSE;
+  if (!same(incFloodCell, packed(1, 9))) return FALSE;
+  if (!same(incMergeCell, packed(7, 11))) return FALSE;
+  if (!same(incDraw3dFrame, packed(3, 0))) return FALSE;
+  if (!same(incMaxLength, m_nMaxLength == o.m_nMaxLength)) return FALSE;
+  if (!same(incVertScroll, packed(1, 3))) return FALSE;
+  if (!same(incTextColor, GetTextColorValue() == o.GetTextColorValue())) return FALSE;
+  if (!same(incWrapText, packed(1, 4))) return FALSE;
+  if (!same(incAutoSize, packed(1, 8))) return FALSE;
+  if (!same(incAllowEnter, packed(1, 5))) return FALSE;
+  if (!same(incEnabled, packed(1, 6))) return FALSE;
+  if (!same(incTriState, packed(1, 7))) return FALSE;
+  if (!same(incControl, m_nControlId == o.m_nControlId)) return FALSE;
+  if (!same(incInterior, m_interior == o.m_interior)) return FALSE;
+  if (need(incBorders)) {
+    if (!Has(incBorders)) return FALSE;
+    for (int i = 0; i < 4; ++i) {
+      CGXPen theirs = o.GetBorder(i);
+      if (theirs.GetInclude() && !(GetBorder(i).GetInclude() && GetBorder(i) == theirs)) return FALSE;
+    }
+  }
+  if (need(incFont) && !(Has(incFont) && GetFont().IsSubSet(o.GetFont()))) return FALSE;
+  if (!same(incValue, m_strValue == o.m_strValue)) return FALSE;
+  if (!same(incFormat, GetFormat() == o.GetFormat())) return FALSE;
+  if (!same(incPlaces, GetPlaces() == o.GetPlaces())) return FALSE;
+  if (!same(incBaseStyle, GetBaseStyle() == o.GetBaseStyle())) return FALSE;
+  if (!same(incChoiceList, m_strChoiceList == o.m_strChoiceList)) return FALSE;
+  if (!same(incItemData, m_dwItemData == o.m_dwItemData)) return FALSE;
+  if (o.m_pUserAttributes && !o.m_pUserAttributes->IsEmpty()) {
+    if (!m_pUserAttributes || m_pUserAttributes->GetSize() < o.m_pUserAttributes->GetSize()) return FALSE;
+    for (INT_PTR i = 0; i < o.m_pUserAttributes->GetSize(); ++i)
+      if (!m_pUserAttributes->GetAt(i)->IsEqual(*o.m_pUserAttributes->GetAt(i))) return FALSE;
+  }
+  return TRUE;
+}
