@@ -109,7 +109,6 @@ LRESULT CALLBACK EchoProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 void BM_SendAcrossThreads(benchmark::State& state) {
   std::atomic<HWND> w{nullptr};
-  std::atomic<bool> stop{false};
   std::thread t([&] {
     w = MakeWindow("BenchEcho", EchoProc);
     MSG m;
