@@ -52,7 +52,11 @@ void CSwUtilitySettings::LoadSettings() {
 }
 
 void CSwUtilitySettings::SaveSettings() {
-  if (!m_fileSettings.IsOpen()) return;
+  // The file closes at every save; a later Exit of the same dialog must still
+  // keep the names chosen since.
+  if (!m_fileSettings.IsOpen() &&
+      !m_fileSettings.Open(m_strSettingsFile, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary))
+    return;
   try {
     m_fileSettings.SeekToBegin();
     CArchive ar(&m_fileSettings, CArchive::store);
