@@ -975,3 +975,68 @@ void SorvaneDocCore::AlphabetizeEvents()
     PostHint(4);
     PostHint(6);
 }
+
+// ---------------------------------------------------------------------------
+// Add loops
+
+void SorvaneDocCore::MessageBox(const std::string& text)
+{
+    if (m_pEngine)
+        m_pEngine->MessageBox(text);
+    else
+        std::fprintf(stderr, "Sorvane: %s\n", text.c_str());
+}
+
+void SorvaneDocCore::AddEventsWithDialog()
+{
+    if (!m_fnEventDialog)
+        return;
+    EventDialogData data;
+    for (;;) {
+        data.addAnother = false;
+        if (m_fnEventDialog(data) == kDialogCancel)
+            return;
+        bool unitFiring = data.kind == 2;
+        int value = unitFiring ? data.channel : data.number;
+        int unit = unitFiring ? data.unit : 0;
+        if (FindEvent(data.kind, value, unit) >= 0) {
+            MessageBox("This Event is already defined.");
+            return;
+        }
+        auto* event = new EventDef(data.kind, value, unit);
+        event->m_strName = data.name;
+        int index = AddEvent(event);
+        if (data.background)
+            m_iBkgVar = index;
+        ++data.number;
+        if (!data.addAnother)
+            return;
+    }
+}
+
+void SorvaneDocCore::AddUnitsWithDialog()
+{
+    if (!m_fnUnitDialog)
+        return;
+    UnitDialogData data;
+    for (;;) {
+        data.addAnother = false;
+        if (m_fnUnitDialog(data) != kDialogOk)
+            return;
+        if (FindUnit(data.channel, data.unit) >= 0) {
+            MessageBox("This Unit is already defined.");
+            return;
+        }
+        auto* unit = new UnitDef(data.channel, data.unit);
+        AddUnit(unit);
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_csUnits);
+            unit->m_strName = data.label;
+        }
+        if (m_bAutoReOrderUnits)
+            ReorderUnits();
+        ++data.unit;
+        if (!data.addAnother)
+            return;
+    }
+}

@@ -5,6 +5,7 @@
 #include "definitions.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -12,6 +13,25 @@
 
 class SorvaneEngine;
 class CXMLArchive;
+
+// What the event and unit dialogs (in add mode) hand back to the add loops.
+struct EventDialogData {
+    int kind = 0;          // 0 individual, 1 strobed, 2 unit firing
+    int number = 1;        // event channel or strobe value; raised by 1 after each addition
+    int channel = 1;       // kind 2
+    int unit = 1;          // kind 2
+    std::string name;
+    bool background = false;   // "Designate as Background Determining Event"
+    bool addAnother = false;   // left with "Add Another..."
+};
+struct UnitDialogData {
+    int channel = 1;
+    int unit = 1;          // raised by 1 after each addition
+    std::string label;
+    bool addAnother = false;
+};
+constexpr int kDialogOk = 1;
+constexpr int kDialogCancel = 2;
 
 // Limits that every binning and every loaded file must keep.
 constexpr int kMaxHistoBins = 10000;
@@ -92,6 +112,15 @@ public:
     UnitDef* UnitByOrdinal(int ordinal, int* index = nullptr);
     void ReorderUnits();
     void AlphabetizeEvents();
+
+    // The "Add Event(s)" and "Add Unit(s)" loops.  The dialogs run through
+    // these seams (the windowed program shows CEventDlg / CUnitDlg); each
+    // returns the dialog's end code.
+    std::function<int(EventDialogData&)> m_fnEventDialog;
+    std::function<int(UnitDialogData&)> m_fnUnitDialog;
+    void AddEventsWithDialog();
+    void AddUnitsWithDialog();
+    void MessageBox(const std::string& text);
 
     // Posts a view-update hint through the engine (nothing without one).
     void PostHint(int hint);

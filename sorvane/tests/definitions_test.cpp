@@ -69,4 +69,53 @@ TEST(Definitions, BinningIsCheckedBeforeItIsStored)
     EXPECT_EQ(doc.m_iPostEventTime, 2);
 }
 
+TEST(Definitions, AddLoopsFollowTheDialogs)
+{
+    SorvaneDocCore doc;
+    // Three strobes with "Add Another...", the dialog proposing the next value each time.
+    std::vector<int> proposed;
+    int shown = 0;
+    doc.m_fnEventDialog = [&](EventDialogData& d) {
+        proposed.push_back(d.number);
+        d.kind = 1;
+        if (shown == 0)
+            d.number = 10;
+        d.background = shown == 1;
+        d.addAnother = ++shown < 3;
+        return kDialogOk;
+    };
+    doc.AddEventsWithDialog();
+    EXPECT_EQ(proposed, (std::vector<int>{1, 11, 12}));
+    ASSERT_EQ(doc.GetEventCount(), 3);
+    EXPECT_EQ(doc.m_eventDefs[2]->m_value, 12);
+    EXPECT_EQ(doc.m_iBkgVar, 1);
+    EXPECT_EQ(doc.GetResponseCount(), 3);
+    // A unit-firing event is keyed by channel and unit; a duplicate ends the loop.
+    doc.m_fnEventDialog = [&](EventDialogData& d) {
+        d.kind = 2;
+        d.channel = 4;
+        d.unit = 2;
+        d.addAnother = true;
+        return kDialogOk;
+    };
+    doc.AddEventsWithDialog();   // added once, then "already defined"
+    EXPECT_EQ(doc.FindEvent(2, 4, 2), 3);
+    EXPECT_EQ(doc.GetEventCount(), 4);
+    doc.m_fnEventDialog = [](EventDialogData&) { return kDialogCancel; };
+    doc.AddEventsWithDialog();
+    EXPECT_EQ(doc.GetEventCount(), 4);
+
+    doc.m_fnUnitDialog = [&](UnitDialogData& d) {
+        d.channel = 3;
+        d.label = "u" + std::to_string(d.unit);
+        d.addAnother = d.unit < 2;
+        return kDialogOk;
+    };
+    doc.AddUnitsWithDialog();
+    ASSERT_EQ(doc.GetUnitCount(), 2);
+    EXPECT_EQ(doc.m_unitDefs[1]->m_strName, "u2");
+    doc.AddUnitsWithDialog();    // (3,1) again: "already defined"
+    EXPECT_EQ(doc.GetUnitCount(), 2);
+}
+
 }  // namespace
