@@ -62,7 +62,7 @@ void Glyph(HDC dc, const RECT& r, UINT type, UINT state, COLORREF c) {
   int off = (state & DFCS_PUSHED) ? 1 : 0;
   cx += off, cy += off;
   if (type == DFC_CAPTION) {
-    int g = std::max(3, s * 4 / 9);  // glyph size
+    int g = std::max(5, s * 5 / 9);  // glyph size
     int x0 = cx - g / 2, y0 = cy - g / 2;
     int t = std::max(1, g / 6);  // stroke
     switch (state & 0xFF) {
@@ -83,7 +83,7 @@ void Glyph(HDC dc, const RECT& r, UINT type, UINT state, COLORREF c) {
         Fill(dc, x0, y0 + g - 1, x0 + g, y0 + g, c);
         break;
       case DFCS_CAPTIONRESTORE: {
-        int b = g * 2 / 3;
+        int b = g * 3 / 4;
         int bx = x0 + g - b, by = y0;
         Fill(dc, bx, by, bx + b, by + t + 1, c);
         Fill(dc, bx + b - 1, by, bx + b, by + b, c);
@@ -94,11 +94,14 @@ void Glyph(HDC dc, const RECT& r, UINT type, UINT state, COLORREF c) {
         Fill(dc, fx, fy + b - 1, fx + b, fy + b, c);
         break;
       }
-      case DFCS_CAPTIONHELP: {
-        Fill(dc, x0 + g / 4, y0, x0 + 3 * g / 4, y0 + t + 1, c);
-        Fill(dc, x0 + 3 * g / 4 - t, y0, x0 + 3 * g / 4, y0 + g / 2, c);
-        Fill(dc, cx - t / 2, y0 + g / 2 - t, cx + t / 2 + 1, y0 + 3 * g / 4, c);
-        Fill(dc, cx - t / 2, y0 + g - t - 1, cx + t / 2 + 1, y0 + g, c);
+      case DFCS_CAPTIONHELP: {  // a question mark: hook, stem and dot
+        int l = x0 + g / 4, r = x0 + 3 * g / 4 + 1;
+        Fill(dc, l + 1, y0, r - 1, y0 + t + 1, c);                   // top
+        Fill(dc, l, y0 + 1, l + t + 1, y0 + g / 4 + 1, c);           // upper left
+        Fill(dc, r - t - 1, y0 + 1, r, y0 + g / 2, c);               // right
+        Fill(dc, cx - t / 2, y0 + g / 2 - 1, r - 1, y0 + g / 2 + t, c);  // back to the middle
+        Fill(dc, cx - t / 2, y0 + g / 2, cx + t / 2 + 1, y0 + 3 * g / 4, c);  // stem
+        Fill(dc, cx - t / 2, y0 + g - t - 1, cx + t / 2 + 1, y0 + g, c);       // dot
         break;
       }
     }

@@ -221,3 +221,32 @@ TEST(GdiRegion, PathsBecomeRegionsAndReadBack) {
   EXPECT_FALSE(StrokePath(c.dc));
   EXPECT_FALSE(SelectClipPath(c.dc, RGN_AND));
 }
+
+TEST(GdiClip, SurfaceDcsWithAnOriginMixAndCopyInPlace) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 30);
+  HDC dc = quilex::CreateDCForSurface(s, POINT{7, 3}, SIZE{20, 20}, nullptr);
+  auto px = [&](int x, int y) {
+    cairo_surface_flush(s);
+    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x] & 0xFFFFFF;
+  };
+  // XOR (pixel path) lands at the origin and stays inside the device extent
+  SetROP2(dc, R2_XORPEN);
+  SelectObject(dc, GetStockObject(WHITE_PEN));
+  MoveToEx(dc, -5, 0, nullptr);
+  LineTo(dc, 30, 0);
+  EXPECT_EQ(px(7, 3), 0xFFFFFFu);
+  EXPECT_EQ(px(26, 3), 0xFFFFFFu);
+  EXPECT_EQ(px(6, 3), 0u);
+  EXPECT_EQ(px(27, 3), 0u);
+  SetROP2(dc, R2_COPYPEN);
+  // a ternary blit from a memory DC into the surface DC, then back out of it
+  Canvas m(4, 4, RGB(0, 255, 0));
+  BitBlt(dc, 2, 2, 4, 4, m.dc, 0, 0, SRCPAINT);
+  EXPECT_EQ(px(9, 5), 0x00FF00u);
+  Canvas back(4, 4);
+  BitBlt(back.dc, 0, 0, 4, 4, dc, 1, -1, SRCCOPY);  // device (1,-1): row -1 is off the surface's DC
+  EXPECT_EQ(back.At(1, 3), RGB(0, 255, 0));
+  EXPECT_EQ(back.At(0, 1), RGB(255, 255, 255));  // the XOR line at device row 0
+  DeleteDC(dc);
+  cairo_surface_destroy(s);
+}
