@@ -175,6 +175,14 @@ void PermRemove(HWND h, CWnd* w) {
 }
 }  // namespace
 
+void quilex::user::ForgetObject(HWND h) {
+  std::lock_guard<std::mutex> g(*g_permLock);
+  auto it = g_perm->find(h);
+  if (it == g_perm->end()) return;
+  it->second->m_hWnd = nullptr;
+  g_perm->erase(it);
+}
+
 CWnd* PASCAL CWnd::FromHandlePermanent(HWND hWnd) {
   if (!hWnd) return nullptr;
   std::lock_guard<std::mutex> g(*g_permLock);

@@ -200,6 +200,7 @@ std::vector<HWND> WindowsOfThread(DWORD tid) {
 }
 
 void ForgetWindow(HWND h) {
+  ForgetObject(h);
   std::lock_guard<std::recursive_mutex> g(Lock());
   Wnd* w = WndOf(h);
   if (!w) return;
