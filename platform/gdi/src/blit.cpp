@@ -354,3 +354,35 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int sx, int sy, U
   if (!DibOut(hdc, x, y, (int)w, (int)h, sx, sy, (int)w, (int)h, img, bi->bmiHeader.biHeight > 0, SRCCOPY)) return 0;
   return n;
 }
+
+BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, LPRECT updateRect) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc) return FALSE;
+  Region* upd = update ? As<Region>(update, OBJ_REGION) : nullptr;
+  if (update && !upd) return FALSE;
+  IRect all = dc->Bounds();
+  IRect s = scroll ? dc->DevRect(scroll->left, scroll->top, scroll->right, scroll->bottom) : all;
+  IRect c = clip ? dc->DevRect(clip->left, clip->top, clip->right, clip->bottom) : s;
+  int ddx = (int)std::lround(dx * dc->ScaleX()), ddy = (int)std::lround(dy * dc->ScaleY());
+  IRect area = s.Intersect(c);                                              // what may change
+  IRect moved = IRect{s.x0 + ddx, s.y0 + ddy, s.x1 + ddx, s.y1 + ddy}.Intersect(area);  // what gets new bits
+  if (!moved.Empty() && dc->raster && dc->surface) {
+    Source src;
+    src.surface = dc->surface;
+    src.ox = dc->origin.x, src.oy = dc->origin.y;
+    src.w = dc->width, src.h = dc->height;
+    src.mono = dc->mono();
+    Mapping m{moved.x0, moved.y0, moved.W(), moved.H(), moved.x0 - ddx, moved.y0 - ddy, moved.W(), moved.H()};
+    Blit(dc, m, &src, SRCCOPY, nullptr, 0, 0, 0);
+  }
+  Rgn uncovered(area);
+  uncovered.Subtract(Rgn(moved));
+  if (upd) upd->rgn = uncovered;
+  if (updateRect) {
+    IRect b = uncovered.Box();
+    RECT r{b.x0, b.y0, b.x1, b.y1};
+    DPtoLP(hdc, reinterpret_cast<LPPOINT>(&r), 2);
+    *updateRect = r;
+  }
+  return TRUE;
+}

@@ -409,6 +409,18 @@ void CDC::LPtoDP(LPSIZE s) const {
   s->cy = std::abs(p[1].y - p[0].y);
 }
 
+void CDC::DPtoHIMETRIC(LPSIZE s) const {
+  int dx = GetDeviceCaps(LOGPIXELSX), dy = GetDeviceCaps(LOGPIXELSY);
+  if (dx <= 0 || dy <= 0) return;
+  s->cx = (LONG)std::lround(s->cx * 2540.0 / dx);
+  s->cy = (LONG)std::lround(s->cy * 2540.0 / dy);
+}
+void CDC::HIMETRICtoDP(LPSIZE s) const {
+  int dx = GetDeviceCaps(LOGPIXELSX), dy = GetDeviceCaps(LOGPIXELSY);
+  s->cx = (LONG)std::lround(s->cx * dx / 2540.0);
+  s->cy = (LONG)std::lround(s->cy * dy / 2540.0);
+}
+
 int CDC::SelectClipRgn(CRgn* rgn) {
   int r = ERROR;
   Both([&](HDC h) { r = ::SelectClipRgn(h, rgn ? (HRGN)*rgn : nullptr); });

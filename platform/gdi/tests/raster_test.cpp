@@ -384,3 +384,22 @@ TEST(GdiRaster, PackedDibsAndBmpFilesAreCheckedBeforeUse) {
   EXPECT_EQ(quilex::CreateBitmapFromBmpFile(file.data(), file.size()), nullptr);
   DeleteDC(dc);
 }
+
+TEST(GdiRaster, ScrollDcMovesPixelsAndReportsTheUncoveredStrip) {
+  Canvas c(10, 6);
+  for (int x = 0; x < 10; ++x)
+    for (int y = 0; y < 6; ++y) SetPixel(c.dc, x, y, RGB(x * 20, y * 40, 0));
+  HRGN upd = CreateRectRgn(0, 0, 0, 0);
+  RECT rc;
+  RECT all{0, 0, 10, 6};
+  ASSERT_TRUE(ScrollDC(c.dc, -3, 0, &all, &all, upd, &rc));
+  EXPECT_EQ(c.At(0, 2), RGB(60, 80, 0));  // column 3 moved to 0
+  EXPECT_EQ(c.At(6, 5), RGB(180, 200, 0));
+  EXPECT_EQ(rc.left, 7);
+  EXPECT_EQ(rc.right, 10);
+  EXPECT_EQ(rc.bottom, 6);
+  RECT box;
+  EXPECT_EQ(GetRgnBox(upd, &box), SIMPLEREGION);
+  EXPECT_EQ(box.left, 7);
+  DeleteObject(upd);
+}

@@ -373,6 +373,21 @@ class CDC : public CObject {
     return ::MaskBlt(m_hDC, x, y, w, h, src ? src->m_hDC : nullptr, sx, sy, mask, mx, my, rop);
   }
 
+  BOOL ScrollDC(int dx, int dy, LPCRECT scroll, LPCRECT clip, CRgn* update, LPRECT updateRect) {
+    return ::ScrollDC(m_hDC, dx, dy, scroll, clip, update ? (HRGN)*update : nullptr, updateRect);
+  }
+  // device pixels <-> HIMETRIC (0.01 mm) by the attribute DC's resolution
+  void DPtoHIMETRIC(LPSIZE s) const;
+  void HIMETRICtoDP(LPSIZE s) const;
+  void LPtoHIMETRIC(LPSIZE s) const {
+    LPtoDP(s);
+    DPtoHIMETRIC(s);
+  }
+  void HIMETRICtoLP(LPSIZE s) const {
+    HIMETRICtoDP(s);
+    DPtoLP(s);
+  }
+
   // text
   virtual BOOL TextOut(int x, int y, LPCTSTR text, int count) { return ::TextOut(m_hDC, x, y, text, count); }
   BOOL TextOut(int x, int y, const CString& s) { return TextOut(x, y, (LPCTSTR)s, s.GetLength()); }

@@ -768,6 +768,10 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 BOOL MaskBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int sy, HBITMAP mask, int mx, int my,
              DWORD rop);
 
+// Scrolls the pixels of `scroll` (whole DC when null) by (dx, dy) inside `clip`;
+// the uncovered area is returned as a region (device units) and a rectangle (logical).
+BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, LPRECT updateRect);
+
 // ---- text ------------------------------------------------------------------------------------------------------------------------------------
 BOOL TextOut(HDC dc, int x, int y, LPCTSTR text, int count);
 BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* r, LPCTSTR text, UINT count, const INT* dx);
