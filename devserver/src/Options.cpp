@@ -23,6 +23,7 @@ const char* UsageText() {
          "  --gate-events             also a gate-on event (channel 3) at each trigger and a gate-off\n"
          "                            event (channel 4) when the stimulus ends\n"
          "  --slow-channels N         continuous channels in long-wave mode, 0..256 (default 16)\n"
+         "  --slow-frequency HZ       sampling rate of the continuous channels (default 1000)\n"
          "  --poll MS                 poll interval in milliseconds (default 10)\n"
          "  --version N               data header version (default 120; 110..119 serve 64 slow\n"
          "                            channels, below 110 serve 32)\n"
@@ -107,6 +108,8 @@ bool ParseOptions(const std::vector<std::string>& args, ServerOptions& o, bool& 
       if (!integer(25, 50, s.tick)) return false;
     } else if (a == "--slow-channels") {
       if (!integer(0, 256, s.slowChannels)) return false;
+    } else if (a == "--slow-frequency") {
+      if (!integer(1, 40000, s.slowFrequency)) return false;
     } else if (a == "--poll") {
       if (!integer(1, 1000, s.pollMs)) return false;
     } else if (a == "--version") {

@@ -219,6 +219,41 @@ TEST_F(DevServerLive, StepModeDeliversEveryPollAndSurvivesCountFaults) {
   CloseHandle(event);
 }
 
+TEST_F(DevServerLive, LongWaveModeCarriesContinuousBlocksToTheLongReader) {
+  StartServer({"--step", "--record-size", "256", "--rate", "3000", "--slow-channels", "4"}, true);
+  HANDLE event = OpenEvent(SYNCHRONIZE, FALSE, kServerEventName);
+  ASSERT_TRUE(event);
+  ASSERT_EQ(QZ_InitClient(0, 0), 1);
+  ASSERT_EQ(QZ_IsLongWaveMode(), 1);
+  quilex::devserver::Scenario sc;
+  sc.recordSize = 256;
+  sc.rate = 3000;
+  sc.slowChannels = 4;
+  quilex::devserver::Simulation sim(sc);
+  std::vector<uint8_t> expected;
+  std::vector<LongWaveFormStructure> got;
+  std::vector<LongWaveFormStructure> buf(16384);
+  for (int poll = 0; poll < 40; ++poll) {
+    sim.Poll(expected);
+    ASSERT_NO_FATAL_FAILURE(Step(event));
+    int n = 16384, extra = 0, skipped = 0, w14 = 0, w15 = 0;
+    QZ_GetLongWaveFormStructuresEx2(&n, buf.data(), &extra, &skipped, &w14, &w15);
+    EXPECT_EQ(skipped, 0);
+    got.insert(got.end(), buf.begin(), buf.begin() + n);
+  }
+  ASSERT_EQ(got.size() * 256, expected.size());
+  EXPECT_EQ(std::memcmp(got.data(), expected.data(), expected.size()), 0);
+  int blocks = 0;
+  for (const auto& r : got)
+    if (r.Head.Type == kRecordTypeContinuous) {
+      ++blocks;
+      EXPECT_EQ(r.Head.NumSamples, 120);
+      EXPECT_LT(r.Head.Channel, 4);
+    }
+  EXPECT_EQ(blocks, 4 * 3) << "three 120-sample blocks per channel in 400 ms at 1 kHz";
+  CloseHandle(event);
+}
+
 TEST_F(DevServerLive, AVanishedWindowAndASilentServerAreSurvived) {
   StartServer({"--step", "--inject", "vanish@1", "--inject", "silence@3"}, true);
   HANDLE event = OpenEvent(SYNCHRONIZE, FALSE, kServerEventName);

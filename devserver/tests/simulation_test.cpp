@@ -243,7 +243,7 @@ TEST(DevServerOptions, ParsesTheDocumentedOptionsAndRefusesBadValues) {
   ASSERT_TRUE(ParseOptions({"--seed", "7", "--spike-channels", "64", "--units", "4", "--rate", "100000",
                             "--record-size", "256", "--capacity", "131072", "--tick", "40", "--duration",
                             "2.5", "--step", "/Automation", "--inject", "reset@30", "--command-log", "/tmp/x", "--word", "9=0",
-                            "--word", "18=-1", "--version", "115"},
+                            "--word", "18=-1", "--version", "115", "--slow-frequency", "500"},
                            o, help, error))
       << error;
   EXPECT_EQ(o.scenario.seed, 7u);
@@ -256,6 +256,7 @@ TEST(DevServerOptions, ParsesTheDocumentedOptionsAndRefusesBadValues) {
   EXPECT_DOUBLE_EQ(o.durationSeconds, 2.5);
   EXPECT_TRUE(o.step && o.automation);
   EXPECT_EQ(o.scenario.version, 115);
+  EXPECT_EQ(o.scenario.slowFrequency, 500);
   EXPECT_EQ(o.words, (std::vector<std::pair<int, int32_t>>{{9, 0}, {18, -1}}));
   ASSERT_EQ(o.injections.size(), 1u);
   EXPECT_EQ(o.injections[0].fault, Fault::CounterReset);
@@ -270,6 +271,7 @@ TEST(DevServerOptions, ParsesTheDocumentedOptionsAndRefusesBadValues) {
       {"--duration", "abc"},   {"--seed"},               {"--inject", "melt"}, {"--inject", "torn@x"},
       {"--frobnicate"},        {"--capacity", "99999999999"}, {"--word", "85=1"}, {"--word", "9"},
       {"--word", "x=1"},       {"--word", "3=99999999999"},
+      {"--slow-frequency", "0"},
   };
   for (const auto& args : bad) {
     ServerOptions fresh;
