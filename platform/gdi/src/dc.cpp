@@ -118,6 +118,11 @@ namespace quilex {
 
 HDC CreateDCForSurface(cairo_surface_t* surface, POINT origin, SIZE size, HRGN visible) {
   if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return nullptr;
+  // image surfaces must hold 32-bit pixels (the raster operations work on them)
+  if (cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE) {
+    cairo_format_t f = cairo_image_surface_get_format(surface);
+    if (f != CAIRO_FORMAT_RGB24 && f != CAIRO_FORMAT_ARGB32) return nullptr;
+  }
   DeviceContext* dc = new DeviceContext(DcKind::Surface);
   dc->surface = cairo_surface_reference(surface);
   dc->raster = cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE;
