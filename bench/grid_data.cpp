@@ -1,5 +1,6 @@
 // Benchmarks of the grid's data layer: formula parsing and recalculation.
 #include <grid/gxformula.h>
+#include <grid/gxstylesmap.h>
 
 #include <benchmark/benchmark.h>
 
@@ -73,6 +74,42 @@ void BM_ParseFormulas(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(texts.size()));
 }
 BENCHMARK(BM_ParseFormulas)->Unit(benchmark::kMillisecond);
+
+// Composing the effective style of 1,000,000 cells: the cell's value-only
+// style, then the column, row, base and standard styles fill the gaps.
+void BM_ComposeStyles(benchmark::State& state) {
+  const int n = int(state.range(0));
+  CGXStylesMap map;
+  CGXStyle standard;
+  standard.SetDefault();
+  CGXStyle header;
+  header.SetInteriorColor(RGB(200, 200, 200)).SetReadOnly(TRUE);
+  WORD headerId = map.RegisterStyle("Header", header, TRUE);
+  CGXStyle column;
+  column.SetHorizontalAlignment(2).SetFormat(2).SetPlaces(3);
+  CGXStyle row;
+  row.SetBaseStyle(headerId);
+  std::vector<CGXStyle> cells(1000);
+  for (size_t i = 0; i < cells.size(); ++i) {
+    cells[i].SetValue(std::to_string(i * 3.25).c_str());
+    cells[i].SetValueType(1);
+  }
+  CGXStyle composed;
+  size_t textLength = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < n; ++i) {
+      composed = cells[size_t(i) % cells.size()];
+      composed.ChangeStyle(column, 1);
+      composed.ChangeStyle(row, 1);
+      composed.LoadBaseStyle(map);
+      composed.ChangeStyle(standard, 1);
+      textLength += size_t(composed.GetValue().GetLength());
+    }
+  }
+  benchmark::DoNotOptimize(textLength);
+  state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+BENCHMARK(BM_ComposeStyles)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
