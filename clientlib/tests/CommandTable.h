@@ -162,4 +162,29 @@ inline std::vector<Case> AllCommands(int32_t window) {
   return t;
 }
 
+// Every query export with a result, and its result without a client and
+// with a client that has no parameter view.
+struct IntQuery {
+  const char* name;
+  int (*fn)();
+  int noClient, noView;
+};
+inline const IntQuery kIntQueries[] = {
+    {"GetTimeStampTick", QZ_GetTimeStampTick, 0, 0},
+    {"IsKlassorRunning", QZ_IsKlassorRunning, 0, 0},
+    {"IsNodrixRunning", QZ_IsNodrixRunning, 0, 0},
+    {"IsNIDAQEnabled", QZ_IsNIDAQEnabled, 0, 0},
+    {"GetNIDAQNumChannels", QZ_GetNIDAQNumChannels, 0, 0},
+    {"GetNIDAQBitsPerSample", QZ_GetNIDAQBitsPerSample, 0, 0},
+    {"IsNIDAQmx", QZ_IsNIDAQmx, 0, 0},
+    {"IsDSPProgramLoaded", QZ_IsDSPProgramLoaded, 0, 0},
+    {"GetActiveChannel", QZ_GetActiveChannel, 0, 0},
+    {"GetTIMClockFreq", QZ_GetTIMClockFreq, 40000, 40000},
+    {"GetNIDAQBandwidth", QZ_GetNIDAQBandwidth, 1250000, 1250000},
+    {"SWHStatus", QZ_SWHStatus, -1, -1},
+    {"GetPollingInterval", QZ_GetPollingInterval, -1, -1},
+    {"IsNidaqServer", QZ_IsNidaqServer, 0, -1},
+    {"IsLongWaveMode", QZ_IsLongWaveMode, -1, -1},
+};
+
 }  // namespace cmdtable

@@ -37,29 +37,6 @@ class ClientExports : public ::testing::Test {
   std::unique_ptr<image::DataRing> ring;
 };
 
-struct IntQuery {
-  const char* name;
-  int (*fn)();
-  int noClient, noView;
-};
-const IntQuery kIntQueries[] = {
-    {"GetTimeStampTick", QZ_GetTimeStampTick, 0, 0},
-    {"IsKlassorRunning", QZ_IsKlassorRunning, 0, 0},
-    {"IsNodrixRunning", QZ_IsNodrixRunning, 0, 0},
-    {"IsNIDAQEnabled", QZ_IsNIDAQEnabled, 0, 0},
-    {"GetNIDAQNumChannels", QZ_GetNIDAQNumChannels, 0, 0},
-    {"GetNIDAQBitsPerSample", QZ_GetNIDAQBitsPerSample, 0, 0},
-    {"IsNIDAQmx", QZ_IsNIDAQmx, 0, 0},
-    {"IsDSPProgramLoaded", QZ_IsDSPProgramLoaded, 0, 0},
-    {"GetActiveChannel", QZ_GetActiveChannel, 0, 0},
-    {"GetTIMClockFreq", QZ_GetTIMClockFreq, 40000, 40000},
-    {"GetNIDAQBandwidth", QZ_GetNIDAQBandwidth, 1250000, 1250000},
-    {"SWHStatus", QZ_SWHStatus, -1, -1},
-    {"GetPollingInterval", QZ_GetPollingInterval, -1, -1},
-    {"IsNidaqServer", QZ_IsNidaqServer, 0, -1},
-    {"IsLongWaveMode", QZ_IsLongWaveMode, -1, -1},
-};
-
 // Every output-parameter query, with a marker check that nothing was written.
 void CallEveryOutQuery(std::vector<int>& buf, char* name) {
   int* p = buf.data();
@@ -85,7 +62,7 @@ void CallEveryOutQuery(std::vector<int>& buf, char* name) {
 }  // namespace
 
 TEST_F(ClientExports, WithoutAClientEveryExportGivesItsNoClientResult) {
-  for (const IntQuery& q : kIntQueries) EXPECT_EQ(q.fn(), q.noClient) << q.name;
+  for (const cmdtable::IntQuery& q : cmdtable::kIntQueries) EXPECT_EQ(q.fn(), q.noClient) << q.name;
   std::vector<int> buf(600, -777);
   char name[32];
   std::memset(name, 'x', sizeof name);
@@ -107,7 +84,7 @@ TEST_F(ClientExports, WithoutAParameterViewQueriesGiveTheirDefaultsAndWriteNothi
   fake::data = image::DataRing(128, 16).bytes;  // data mapping only
   EXPECT_EQ(QZ_InitClient(0, 0), 0);
   ASSERT_NE(g_pClient, nullptr) << "a failed connection keeps the client";
-  for (const IntQuery& q : kIntQueries) EXPECT_EQ(q.fn(), q.noView) << q.name;
+  for (const cmdtable::IntQuery& q : cmdtable::kIntQueries) EXPECT_EQ(q.fn(), q.noView) << q.name;
   std::vector<int> buf(600, -777);
   char name[32];
   std::memset(name, 'x', sizeof name);

@@ -282,7 +282,10 @@ TEST_F(DevServerLive, AVanishedWindowAndASilentServerAreSurvived) {
 
 TEST_F(DevServerLive, BadRingHeaderIsRefusedAndNothingIsRead) {
   StartServer({"--inject", "bad-capacity"});
+  for (const cmdtable::IntQuery& q : cmdtable::kIntQueries) EXPECT_EQ(q.fn(), q.noClient) << q.name;
   EXPECT_EQ(QZ_InitClient(0, 0), 0);
+  // The client stays open with neither view.
+  for (const cmdtable::IntQuery& q : cmdtable::kIntQueries) EXPECT_EQ(q.fn(), q.noView) << q.name;
   int n = 100;
   std::vector<TimeStampStructure> ts(100);
   QZ_GetTimeStampStructures(&n, ts.data());
