@@ -19,6 +19,11 @@ int CReportLog::Append(LPCTSTR text, BOOL stamped) {
   return 1;
 }
 
+CString CReportLog::StartBannerText() {
+  CString t = CTime::GetCurrentTime().Format(" %m/%d/%y %H:%M:%S");
+  return "KMB2 Utility    Start Time is " + t + "\n";
+}
+
 int CReportLog::PumpMessages() {
   if (m_pump) {
     m_pump();

@@ -19,6 +19,9 @@ class CReportLog {
   void SetVerbose(BOOL verbose) { m_bVerbose = verbose ? 1 : 0; }
   BOOL IsVerbose() const { return m_bVerbose; }
   int PumpMessages();  // always 0
+  // The banner the report view writes (stamped) when it starts: the local
+  // time as " %m/%d/%y %H:%M:%S" after "Start Time is ".
+  static CString StartBannerText();
 
   // Where the text goes: the report view installs its rich-edit writer; until
   // then (and in tests) the text collects in GetText.

@@ -27,6 +27,12 @@ TEST_F(Kmb2ReportLog, StampedAndVerboseLines) {
             " 10:28:00 - later");
 }
 
+TEST_F(Kmb2ReportLog, StartBanner) {
+  CReportLog log;
+  log.Append(CReportLog::StartBannerText(), TRUE);
+  EXPECT_EQ(log.GetText().str(), " 09:26:53 - KMB2 Utility    Start Time is  03/14/26 09:26:53\n");
+}
+
 TEST_F(Kmb2ReportLog, AppendDispatchesPendingMessages) {
   CReportLog log;
   std::vector<CString> written;
