@@ -374,6 +374,27 @@ TEST_F(Kmb2Actions, TypedComboText) {
   EXPECT_EQ(tests_->m_nDevice, 0);
 }
 
+TEST_F(Kmb2Actions, TypedNumbers) {
+  struct Case {
+    const char* text;
+    DWORD address, data;
+  } cases[] = {{"1A2B3", 0x1A2B3, 0xA2B3}, {"0x00010", 0x10, 0x10}, {"ZZZ", 0, 0},
+               {"FFFFFFF", 0xFFFFFFF, 0xFFFF}, {"-1", 0, 0},       {"10000", 0x10000, 0}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    tests_->OnEchoAddressChanged(c.text);
+    tests_->OnEchoDataChanged(c.text);
+    EXPECT_EQ(tests_->m_nEchoAddress, c.address);
+    EXPECT_EQ(tests_->m_nEchoData, c.data);  // 16 bits, as the echo sends it
+  }
+  Ready();
+  for (const char* text : {"0", "99", "-3", "abc"}) {
+    SCOPED_TRACE(text);
+    tests_->OnStartModuleChanged(text);
+    EXPECT_EQ(tests_->m_nStartModule, 1);
+  }
+}
+
 TEST_F(Kmb2Actions, CloseLeavesTheBoardInItsPowerUpState) {
   Ready();
   tests_->CloseTests();
