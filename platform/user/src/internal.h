@@ -107,6 +107,7 @@ struct Wnd {
   std::vector<LONG_PTR> extra;
   std::shared_ptr<Queue> queue;
   DWORD tid = 0;
+  bool messageOnly = false; // made with HWND_MESSAGE as parent: never shown, not enumerated
   bool destroying = false;  // WM_DESTROY has been sent
   bool dead = false;        // WM_NCDESTROY has been sent; the handle is gone
   RECT update{};            // union of invalid rectangles (client coordinates)

@@ -593,7 +593,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
       if (x == CW_USEDEFAULT) x = y = 0;
       if (nWidth == CW_USEDEFAULT) nWidth = nHeight = 0;
     }
-    if (messageOnly) w->style &= ~WS_VISIBLE;
+    w->messageOnly = messageOnly;
     w->rcWindow = RECT{x, y, x + std::max(0, nWidth), y + std::max(0, nHeight)};
     w->rcClient = RECT{0, 0, std::max(0, nWidth), std::max(0, nHeight)};
     S().wnds[value] = w;
@@ -973,6 +973,7 @@ HWND FindWindowEx(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass, LPCSTR
       started = c->hwnd == hWndChildAfter;
       continue;
     }
+    if (c->messageOnly) continue;
     if (NameMatches(c, lpszClass, lpszWindow)) return c->hwnd;
   }
   return nullptr;
@@ -1003,7 +1004,8 @@ BOOL EnumWindows(WNDENUMPROC fn, LPARAM lParam) {
   std::vector<HWND> list;
   {
     std::lock_guard<std::recursive_mutex> g(Lock());
-    for (Wnd* c : Desktop()->children) list.push_back(c->hwnd);
+    for (Wnd* c : Desktop()->children)
+      if (!c->messageOnly) list.push_back(c->hwnd);
   }
   for (HWND h : list)
     if (IsWindow(h) && !fn(h, lParam)) return FALSE;
@@ -1512,6 +1514,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return FALSE;
     }
+    if (w->messageOnly) return FALSE;  // never on the screen
     wasVisible = (w->style & WS_VISIBLE) != 0;
     style = w->style;
   }

@@ -424,3 +424,30 @@ TEST_F(WindowTest, MenuBarTakesClientSpace) {
 }
 
 }  // namespace
+
+namespace {
+
+BOOL CALLBACK Collect(HWND h, LPARAM l) {
+  ((std::vector<HWND>*)l)->push_back(h);
+  return TRUE;
+}
+
+TEST_F(WindowTest, MessageOnlyWindowsAreNeitherShownNorFound) {
+  Register("Quiet");
+  HWND quiet = CreateWindowEx(0, "Quiet", "pacer", WS_VISIBLE, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  HWND plain = CreateWindowEx(0, "Quiet", "plain", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(quiet, nullptr);
+  EXPECT_FALSE(IsWindowVisible(quiet));
+  EXPECT_FALSE(ShowWindow(quiet, SW_SHOW));
+  EXPECT_FALSE(IsWindowVisible(quiet));
+  EXPECT_EQ(FindWindow("Quiet", "pacer"), nullptr);
+  EXPECT_EQ(FindWindow("Quiet", "plain"), plain);
+  std::vector<HWND> all;
+  EnumWindows(Collect, (LPARAM)&all);
+  EXPECT_EQ(all, (std::vector<HWND>{plain}));
+  EXPECT_EQ(SendMessage(quiet, WM_GETTEXTLENGTH, 0, 0), 5);  // still a window for messages
+  DestroyWindow(quiet);
+  DestroyWindow(plain);
+}
+
+}  // namespace
