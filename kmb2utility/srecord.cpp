@@ -2,6 +2,7 @@
 
 #include <platform/debug.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
