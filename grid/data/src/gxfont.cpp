@@ -97,6 +97,9 @@ long Integer(const std::string& s) {
 }  // namespace
 
 UINT GetFontFaceId(LPCTSTR name) { return Faces().GetFaceId(name, 0, 0); }
+UINT GXRegisterFontFace(LPCTSTR name, BYTE pitchAndFamily, BYTE charset) {
+  return Faces().GetFaceId(name, pitchAndFamily, charset);
+}
 const GX_FACE_RECORD* GetFontFaceName(UINT id) { return Faces().Record(id); }
 int GXFontPixelsPerInchY() { return Faces().PixelsY(); }
 size_t GXFontDataCount() { return Faces().Data().size(); }
@@ -128,10 +131,87 @@ CGXFont& CGXFont::operator=(const CGXFont& other) {
   return *this;
 }
 
+// Archive form, schema 2 (schemas 0 to 2 are read).
 void CGXFont::Serialize(CArchive& ar) {
-  // The archive form belongs to the style-serialisation implementation,
-  // which is not installed here: nothing is written or read.
-  (void)ar;
+  if (ar.IsStoring()) {
+    DWORD flags = 0;
+    if (GetIncludeItalic()) flags |= 1;
+    if (GetIncludeUnderline()) flags |= 2;
+    if (GetIncludeStrikeOut()) flags |= 4;
+    if (GetItalic()) flags |= 8;
+    if (GetUnderline()) flags |= 16;
+    if (GetStrikeOut()) flags |= 32;
+    if (GetIncludeWeight()) flags |= 64;
+    if (GetIncludeSize()) flags |= 128;
+    if (GetIncludeOrientation()) flags |= 256;
+    const GX_FACE_RECORD* face = GetIncludeFaceName() ? GetFontFaceName(GetFaceId()) : nullptr;
+    if (face) flags |= 512;
+    ar << WORD(2) << flags;
+    if (flags & 64) ar << WORD(GetWeight());
+    if (flags & 128) ar << WORD(QuarterPoints() * 10 / 4);  // tenths of a point
+    if (flags & 256) ar << WORD(GetOrientation());
+    if (face) ar << CString(face->name) << BYTE(face->pitchAndFamily) << BYTE(face->charset);
+    return;
+  }
+  WORD schema;
+  ar >> schema;
+  if (schema > 2) AfxThrowArchiveException(CArchiveException::badSchema);
+  SetDefault();
+  if (schema == 2) {
+    DWORD flags;
+    ar >> flags;
+    if (flags & 1) SetItalic((flags & 8) != 0);
+    if (flags & 2) SetUnderline((flags & 16) != 0);
+    if (flags & 4) SetStrikeOut((flags & 32) != 0);
+    WORD w;
+    if (flags & 64) {
+      ar >> w;
+      SetWeight(w);
+    }
+    if (flags & 128) {
+      ar >> w;
+      SetSize(w / 10.0);
+    }
+    if (flags & 256) {
+      ar >> w;
+      SetOrientation(w);
+    }
+    if (flags & 512) {
+      CString name;
+      BYTE pf, cs;
+      ar >> name >> pf >> cs;
+      SetFaceId(GXRegisterFontFace(name, pf, cs));
+    }
+    return;
+  }
+  DWORD height, weight, mask;
+  BYTE italic, underline, strike;
+  CString name;
+  ar >> height >> weight >> italic >> underline >> strike >> name >> mask;
+  LOGFONT lf{};
+  lf.lfHeight = LONG(height);
+  lf.lfWeight = LONG(weight);
+  lf.lfItalic = italic;
+  lf.lfUnderline = underline;
+  lf.lfStrikeOut = strike;
+  std::strncpy(lf.lfFaceName, name, LF_FACESIZE - 1);
+  SetLogFont(lf);
+  if (!(mask & 1)) SetIncludeWeight(FALSE);
+  if (!(mask & 2)) SetIncludeItalic(FALSE);
+  if (!(mask & 4)) SetIncludeUnderline(FALSE);
+  if (!(mask & 8)) SetIncludeStrikeOut(FALSE);
+  if (!(mask & 16)) SetIncludeSize(FALSE);
+  if (mask & 32)
+    SetFaceName(name);
+  else
+    SetIncludeFaceName(FALSE);
+  if (mask & 64) {
+    DWORD o;
+    ar >> o;
+    SetOrientation(LONG(o));
+  } else {
+    SetOrientation(0);
+  }
 }
 
 void CGXFont::ReleaseFontData() {

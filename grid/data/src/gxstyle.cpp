@@ -1,7 +1,10 @@
 // Cell styles.
+#include <grid/gxformula.h>
 #include <grid/gxstyle.h>
+#include <grid/gxstylesmap.h>
 
 #include <cstdio>
+#include <memory>
 #include <set>
 
 IMPLEMENT_SERIAL(CGXStyle, CObject, 0)
@@ -48,10 +51,243 @@ void CGXStyle::Free() {
   m_nInclude = 0;
 }
 
-void CGXStyle::Serialize(CArchive& ar) {
-  // The archive form belongs to the style-serialisation implementation,
-  // which is not installed here: nothing is written or read.
-  (void)ar;
+void CGXStyle::SerializeEx(CArchive& ar, const CGXStylesMap* pStyles) {
+  if (ar.IsStoring()) {
+    const DWORD inc = m_nInclude;
+    ar << WORD(6) << DWORD(GetIncludeBits());
+    if (inc & incHorzAlign) ar << DWORD(GetHorizontalAlignment());
+    if (inc & incVertAlign) ar << DWORD(GetVerticalAlignment());
+    if (inc & incReadOnly) ar << BYTE(GetReadOnly());
+    if (inc & incControl) ar << DWORD(m_nControlId);
+    if (inc & incInterior) GXSerializeBrushForm(ar, m_interior);
+    if (inc & incTextColor) {
+      DWORD kind = (m_nPacked >> 18) & 3;
+      ar << DWORD(kind == 3 ? (GetTextColor() & 0xFFFFFF) : GetTextColorValue());
+    }
+    if (inc & incWrapText) ar << BYTE(GetWrapText());
+    if (inc & incAllowEnter) ar << BYTE(GetAllowEnter());
+    if (inc & incFont) ar.WriteObject(m_pFont);
+    if (inc & incValue) ar << m_strValue;
+    if (inc & incChoiceList) ar << m_strChoiceList;
+    if (inc & incVertScroll) ar << BYTE(GetVerticalScrollbar());
+    if (inc & incMaxLength) ar << WORD(m_nMaxLength);
+    if (inc & incEnabled) ar << BYTE(GetEnabled());
+    if (inc & incTriState) ar << BYTE(GetTriState());
+    if (inc & incDraw3dFrame) ar << BYTE(GetDraw3dFrame());
+    if (inc & incAutoSize) ar << BYTE(GetAutoSize());
+    if (inc & incBorders) {
+      ar << WORD(1);
+      for (int i = 0; i < 4; ++i) {
+        if (GetIncludeBorder(i))
+          ar << WORD(1) << m_pBorders[i].GetDescription();
+        else
+          ar << WORD(0);
+      }
+    }
+    if (inc & incBaseStyle) {
+      UINT resourceId = 0;
+      LPCTSTR name = pStyles ? pStyles->GetStyleName(GetBaseStyle(), resourceId) : nullptr;
+      ar << DWORD(resourceId);
+      if (resourceId == 0) ar << CString(name ? name : "");
+    }
+    ar.WriteObject(Has(incUserAttr) ? m_pUserAttributes : nullptr);
+    if (inc & incFloatCell) ar << BYTE(GetFloatCell());
+    if (inc & incFloodCell) ar << BYTE(GetFloodCell());
+    if (inc & incMergeCell) ar << BYTE(GetMergeCell());
+    if (inc & incItemData) ar << DWORD(m_dwItemData);
+    if (inc & incFormat) ar << BYTE(GetFormat());
+    if (inc & incPlaces) ar << BYTE(GetPlaces());
+    if (inc & incValue) ar << BYTE(GetValueType());
+    return;
+  }
+  WORD schema;
+  ar >> schema;
+  if (schema > 6) AfxThrowArchiveException(CArchiveException::badSchema);
+  // Schemas 4 and below keep user attributes in an older collection that
+  // this build does not read.
+  if (schema <= 4) AfxThrowArchiveException(CArchiveException::badSchema);
+  Free();
+  Init();
+  DWORD external;
+  ar >> external;
+  SetIncludeBits(external);
+  const DWORD inc = m_nInclude;
+  m_nInclude = 0;  // every field read sets its own bit again
+  DWORD d;
+  BYTE b;
+  WORD w;
+  if (inc & incHorzAlign) {
+    ar >> d;
+    SetHorizontalAlignment(d);
+  }
+  if (inc & incVertAlign) {
+    ar >> d;
+    SetVerticalAlignment(d);
+  }
+  if (inc & incReadOnly) {
+    ar >> b;
+    SetReadOnly(b != 0);
+  }
+  if (inc & incControl) {
+    ar >> d;
+    SetControl(WORD(d));
+  }
+  if (inc & incInterior) {
+    CGXBrush brush;
+    GXSerializeBrushForm(ar, brush);
+    SetInterior(brush);
+  }
+  if (inc & incTextColor) {
+    ar >> d;
+    SetTextColor(d);
+  }
+  if (inc & incWrapText) {
+    ar >> b;
+    SetWrapText(b != 0);
+  }
+  if (inc & incAllowEnter) {
+    ar >> b;
+    SetAllowEnter(b != 0);
+  }
+  if (inc & incFont) {
+    std::unique_ptr<CObject> o(ar.ReadOwnedObject(RUNTIME_CLASS(CGXFont)));
+    if (o) {
+      m_pFont = static_cast<CGXFont*>(o.release());
+      m_nInclude |= incFont;
+    }
+  }
+  if (inc & incValue) {
+    CString v;
+    ar >> v;
+    SetValue(v);
+  }
+  if (inc & incChoiceList) {
+    CString v;
+    ar >> v;
+    SetChoiceListText(v);
+  }
+  if (inc & incVertScroll) {
+    ar >> b;
+    SetVerticalScrollbar(b != 0);
+  }
+  if (inc & incMaxLength) {
+    ar >> w;
+    SetMaxLength(w);
+  }
+  if (inc & incEnabled) {
+    ar >> b;
+    SetEnabled(b != 0);
+  }
+  if (inc & incTriState) {
+    ar >> b;
+    SetTriState(b != 0);
+  }
+  if (inc & incDraw3dFrame) {
+    ar >> b;
+    SetDraw3dFrame(b);
+  }
+  if (inc & incAutoSize) {
+    ar >> b;
+    SetAutoSize(b != 0);
+  }
+  if (inc & incBorders) {
+    ar >> w;
+    if (w) {
+      for (int i = 0; i < 4; ++i) {
+        WORD present;
+        ar >> present;
+        if (!present) continue;
+        CString text;
+        ar >> text;
+        CGXPen pen;
+        pen.SetDescription(text);
+        SetBorder(i, pen);
+      }
+    }
+  }
+  if (inc & incBaseStyle) {
+    ar >> d;
+    WORD id = GetBaseStyle();
+    bool resolved = false;
+    if (d != 0) {
+      if (pStyles) {
+        id = pStyles->GetBaseStyleIdFromResource(d);
+        resolved = true;
+      }
+    } else {
+      CString name;
+      ar >> name;
+      if (pStyles && !name.IsEmpty()) {
+        id = pStyles->GetBaseStyleId(name);
+        resolved = true;
+      }
+    }
+    if (resolved)
+      SetBaseStyle(id);
+    else
+      m_nInclude |= incBaseStyle;  // kept with the id unchanged
+  }
+  {
+    std::unique_ptr<CObject> o(ar.ReadOwnedObject(RUNTIME_CLASS(CGXUserAttributeMap)));
+    auto* map = static_cast<CGXUserAttributeMap*>(o.get());
+    if (map && !map->IsEmpty()) {
+      m_pUserAttributes = map;
+      o.release();
+      m_nInclude |= incUserAttr;
+    }
+  }
+  if (inc & incFloatCell) {
+    ar >> b;
+    SetFloatCell(b != 0);
+  }
+  if (inc & incFloodCell) {
+    ar >> b;
+    SetFloodCell(b != 0);
+  }
+  if (inc & incMergeCell) {
+    ar >> b;
+    SetMergeCell(b);
+  }
+  if (inc & incItemData) {
+    ar >> d;
+    SetItemData(d);
+  }
+  if (schema == 6) {
+    if (inc & incFormat) {
+      ar >> b;
+      SetFormat(b);
+    }
+    if (inc & incPlaces) {
+      ar >> b;
+      SetPlaces(b);
+    }
+    if (inc & incValue) {
+      ar >> b;
+      SetValueType(b);
+    }
+  } else {  // schema 5
+    if (inc & incFormat) {
+      ar >> b;
+      SetFormat(b);
+      ar >> b;
+      SetPlaces(b);
+    }
+    if (inc & incValue) {
+      ar >> b;
+      SetValueType(b);
+    }
+  }
+}
+
+void GXInstallEngineStyleOps() {
+  GX_STYLE_OPS ops;
+  ops.clone = [](const CGXStyle* s) { return s ? s->Clone() : nullptr; };
+  ops.destroy = [](CGXStyle* s) { delete s; };
+  ops.write = [](CArchive& ar, const CGXStyle* s) { ar.WriteObject(s); };
+  ops.read = [](CArchive& ar) -> CGXStyle* {
+    return static_cast<CGXStyle*>(ar.ReadOwnedObject(RUNTIME_CLASS(CGXStyle)));
+  };
+  GXSetStyleOps(ops);
 }
 
 CGXStyle& CGXStyle::operator=(const CGXStyle& o) {

@@ -43,6 +43,22 @@ WORD CGXStylesMap::GetBaseStyleId(LPCTSTR pszName) const {
   return it == m_ids.end() ? 0 : it->second;
 }
 
+WORD CGXStylesMap::GetBaseStyleIdFromResource(UINT nResourceId) const {
+  for (const auto& [id, r] : m_styles)
+    if (r.resourceId == nResourceId && nResourceId != 0) return id;
+  return 0;
+}
+
+LPCTSTR CGXStylesMap::GetStyleName(WORD nId, UINT& nResourceId) const {
+  auto it = m_styles.find(nId);
+  if (it == m_styles.end()) {
+    nResourceId = 0;
+    return nullptr;
+  }
+  nResourceId = it->second.resourceId;
+  return it->second.name;
+}
+
 void CGXStylesMap::RemoveAll() {
   m_styles.clear();
   m_ids.clear();

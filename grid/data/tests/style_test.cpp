@@ -1,7 +1,10 @@
 // Cell styles: include bits, copies and the four merge modes.
+#include <grid/gxformula.h>
 #include <grid/gxstylesmap.h>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -160,4 +163,139 @@ TEST(Style, StandardStyle) {
   std::unique_ptr<CGXStyle> c(s.Clone());
   EXPECT_TRUE(c->IsSubSet(s));
   EXPECT_TRUE(s.IsSubSet(*c));
+}
+
+namespace {
+std::vector<BYTE> StoreStyle(CGXStyle& s, const CGXStylesMap* map = nullptr) {
+  CMemFile f;
+  {
+    CArchive ar(&f, CArchive::store);
+    s.SerializeEx(ar, map);
+    ar.Close();
+  }
+  std::vector<BYTE> v(size_t(f.GetLength()));
+  f.SeekToBegin();
+  f.Read(v.data(), UINT(v.size()));
+  return v;
+}
+int LoadStyle(CGXStyle& s, std::vector<BYTE> v, const CGXStylesMap* map = nullptr) {
+  CMemFile f(v.empty() ? nullptr : v.data(), UINT(v.size()));
+  try {
+    CArchive ar(&f, CArchive::load);
+    s.SerializeEx(ar, map);
+  } catch (CArchiveException* e) {
+    int c = e->m_cause;
+    e->Delete();
+    return c;
+  }
+  return -1;
+}
+}  // namespace
+
+TEST(StyleArchive, EmptyStyleAndLeftBorderForms) {
+  CGXStyle empty;
+  EXPECT_EQ(StoreStyle(empty), (std::vector<BYTE>{6, 0, 0, 0, 0, 0, 0, 0}));
+  CGXStyle left;
+  CGXPen pen;
+  pen.SetWidth(1);
+  left.SetBorder(1, pen);
+  std::vector<BYTE> v = StoreStyle(left);
+  std::string text = "0 1 0 0 0 0";
+  std::vector<BYTE> expect = {6, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 0, BYTE(text.size())};
+  expect.insert(expect.end(), text.begin(), text.end());
+  expect.insert(expect.end(), {0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(v, expect);
+}
+
+TEST(StyleArchive, FontSizeOnly) {
+  CGXFont f;
+  f.SetSize(10);
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    f.Serialize(ar);
+    ar.Close();
+  }
+  std::vector<BYTE> v(size_t(file.GetLength()));
+  file.SeekToBegin();
+  file.Read(v.data(), UINT(v.size()));
+  EXPECT_EQ(v, (std::vector<BYTE>{2, 0, 0x80, 0, 0, 0, 100, 0}));
+}
+
+TEST(StyleArchive, RoundTripIsByteIdentical) {
+  CGXStylesMap map;
+  CGXStyle base;
+  base.SetReadOnly(TRUE);
+  WORD id = map.RegisterStyle("Header", base, FALSE);
+  CGXStyle s;
+  s.SetDefault();
+  s.SetValue("12.5").SetValueType(1);
+  s.SetBaseStyle(id).SetItemData(77).SetChoiceListText("a\nb").SetTextColor(RGB(1, 2, 3));
+  CGXPen pen;
+  pen.SetStyle(2);
+  pen.SetColor(0xF9000000);
+  s.SetBorder(0, pen).SetBorder(3, pen);
+  s.SetUserAttribute(52791, "abc").SetUserAttribute(3, "4.5");
+  CGXFont tenPoints;
+  tenPoints.SetSize(10);
+  s.SetFont(tenPoints);  // 8.25 points would come back as 8: sizes travel in tenths of a point
+  std::vector<BYTE> first = StoreStyle(s, &map);
+  CGXStyle back;
+  ASSERT_EQ(LoadStyle(back, first, &map), -1);
+  EXPECT_EQ(StoreStyle(back, &map), first);
+  EXPECT_TRUE(back.IsSubSet(s));
+  EXPECT_TRUE(s.IsSubSet(back));
+  EXPECT_EQ(back.GetBaseStyle(), id);
+  // a system text colour comes back as plain RGB
+  CGXStyle sys;
+  sys.SetTextColor(0xF6000000);
+  CGXStyle sysBack;
+  ASSERT_EQ(LoadStyle(sysBack, StoreStyle(sys)), -1);
+  EXPECT_EQ(sysBack.GetTextColorValue() >> 24, 0u);
+}
+
+TEST(StyleArchive, BadDataThrows) {
+  CGXStyle s;
+  s.SetDefault();
+  s.SetUserAttribute(5, "x");
+  std::vector<BYTE> good = StoreStyle(s);
+  for (size_t n = 0; n < good.size(); ++n) {
+    CGXStyle t;
+    EXPECT_NE(LoadStyle(t, std::vector<BYTE>(good.begin(), good.begin() + long(n))), -1) << n;
+  }
+  std::vector<BYTE> v7 = good;
+  v7[0] = 7;
+  CGXStyle t;
+  EXPECT_EQ(LoadStyle(t, v7), CArchiveException::badSchema);
+  std::vector<BYTE> v4 = good;
+  v4[0] = 4;
+  EXPECT_EQ(LoadStyle(t, v4), CArchiveException::badSchema);
+}
+
+TEST(StyleArchive, EngineSheetsCarryStyles) {
+  GXInstallEngineStyleOps();
+  int a = GXCreateSheet(), b = GXCreateSheet();
+  GXSetNumber(a, 1, 0, 5);
+  CGXStyle* style = new CGXStyle;
+  style->SetInteriorColor(RGB(9, 9, 9)).SetFormat(2);
+  GXFindCell(a, 1, 0)->style = style;
+  GXSetNumber(a, 1, 0, 6);  // the style is taken over
+  ASSERT_NE(GXFindCell(a, 1, 0)->style, nullptr);
+  CMemFile f;
+  {
+    CArchive ar(&f, CArchive::store);
+    GXSerializeEngine(ar, a);
+    ar.Close();
+  }
+  f.SeekToBegin();
+  {
+    CArchive ar(&f, CArchive::load);
+    GXSerializeEngine(ar, b);
+  }
+  const CGXStyle* back = GXFindCell(b, 1, 0)->style;
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetFormat(), 2u);
+  GXDeleteSheet(a);
+  GXDeleteSheet(b);
+  GXSetStyleOps(GX_STYLE_OPS());
 }

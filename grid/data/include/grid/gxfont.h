@@ -100,6 +100,8 @@ class CGXFont : public CObject {
 
 // The process-wide face table.
 UINT GetFontFaceId(LPCTSTR name);
+// Face id of a name, registering it with its pitch and family and charset.
+UINT GXRegisterFontFace(LPCTSTR name, BYTE pitchAndFamily, BYTE charset);
 const GX_FACE_RECORD* GetFontFaceName(UINT id);
 // Pixels per inch of the display, as the face table read them.
 int GXFontPixelsPerInchY();

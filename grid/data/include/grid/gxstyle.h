@@ -29,7 +29,10 @@ class CGXStyle : public CObject {
   CGXStyle(const CGXStyle& other);
   ~CGXStyle() override;
   CGXStyle& operator=(const CGXStyle& other);
-  void Serialize(CArchive& ar) override;
+  void Serialize(CArchive& ar) override { SerializeEx(ar, nullptr); }
+  // Archive form, schema 6 (schemas 5 and 6 are read); base styles are
+  // written by resource id or name through the styles table when one is given.
+  virtual void SerializeEx(CArchive& ar, const CGXStylesMap* pStyles);
   virtual CGXStyle* Clone() const { return new CGXStyle(*this); }
   virtual CGXStyle& SetDefault();
   virtual BOOL IsSubSet(const CGXStyle& other) const;
@@ -184,3 +187,6 @@ class CGXStyle : public CObject {
 };
 
 constexpr WORD GX_IDS_CTRL_EDIT = 52512;  // the edit control
+
+// Lets engine sheets carry CGXStyle objects (clone, delete, archive).
+void GXInstallEngineStyleOps();

@@ -21,6 +21,8 @@ class CGXStylesMap : public CObject {
   void SetStyle(WORD nId, const CGXStyle& style, LPCTSTR pszName, UINT nResourceId, BOOL bBuiltIn);
   BOOL LookupStyle(WORD nId, const CGXStyle*& pStyle) const;
   WORD GetBaseStyleId(LPCTSTR pszName) const;
+  WORD GetBaseStyleIdFromResource(UINT nResourceId) const;
+  LPCTSTR GetStyleName(WORD nId, UINT& nResourceId) const;
   void RemoveAll();
 
  private:
