@@ -144,9 +144,16 @@ void Histoizer::ProcessRecord(SorvaneDocCore& doc, const SourceRecord& r)
     if (r.type >= 1 && r.type <= 3) {
         u = doc.FindUnit(r.channel, r.unit);
         if (u == -1 && r.unit != 0) {
-            if (doc.m_bAutoAddUnits && static_cast<uint32_t>(doc.GetUnitCount()) < doc.m_uiMaxToAutoAdd) {
+            bool add, reorder;
+            {
+                // The auto-add settings are written under the unit lock.
+                std::lock_guard<std::recursive_mutex> lock(doc.m_csUnits);
+                add = doc.m_bAutoAddUnits && doc.m_unitDefs.size() < doc.m_uiMaxToAutoAdd;
+                reorder = doc.m_bAutoReOrderUnits;
+            }
+            if (add) {
                 u = doc.AddUnit(new UnitDef(r.channel, r.unit));
-                if (doc.m_bAutoReOrderUnits)
+                if (reorder)
                     doc.ReorderUnits();
             } else if (m_iUnitCaptureState.load() == 1) {
                 std::lock_guard<std::mutex> lock(m_csCapture);
@@ -176,13 +183,19 @@ void Histoizer::ProcessRecord(SorvaneDocCore& doc, const SourceRecord& r)
         e = doc.FindEvent(type, value, 0);
         if (e == -1) {
             int state = m_iEventCaptureState.load();
-            if (!doc.m_bAutoAddEvents) {
+            bool autoAdd, room;
+            {
+                std::lock_guard<std::recursive_mutex> lock(doc.m_csEvents);
+                autoAdd = doc.m_bAutoAddEvents;
+                room = doc.m_eventDefs.size() < doc.m_uiMaxToAutoAdd;
+            }
+            if (!autoAdd) {
                 if ((state == 1 && type == 0) || (state == 2 && type == 1)) {
                     std::lock_guard<std::mutex> lock(m_csCapture);
                     m_capturedEvent = EventDef(type, value, 0);
                     m_iEventCaptureState.store(4);
                 }
-            } else if (static_cast<uint32_t>(doc.GetEventCount()) < doc.m_uiMaxToAutoAdd) {
+            } else if (room) {
                 e = doc.AddEvent(new EventDef(type, value, 0));
             }
         }

@@ -539,11 +539,13 @@ bool SorvaneDocCore::SetBinning(int timeUnits, int bins, double pre, double post
 
 void SorvaneDocCore::SetStatOptions(int limitMode, double recalcInterval, double epoch)
 {
-    m_TCLimitMode = limitMode;
-    m_dStatRecalculationInterval = recalcInterval;
-    m_dStatCalcEpoch = epoch;
     {
+        // The calculator holds the response lock for its whole step: the
+        // settings it reads are written under that lock.
         std::lock_guard<std::recursive_mutex> lock(m_csResponses);
+        m_TCLimitMode = limitMode;
+        m_dStatRecalculationInterval = recalcInterval;
+        m_dStatCalcEpoch = epoch;
         for (ResponseDef* r : m_varDefs) {
             r->m_dRecalcInterval = recalcInterval;
             r->m_dCalcEpoch = epoch;
@@ -555,10 +557,10 @@ void SorvaneDocCore::SetStatOptions(int limitMode, double recalcInterval, double
 
 void SorvaneDocCore::SetDefaultResponseRange(int firstBin, int lastBin)
 {
-    m_iDefaultResponseRangeMinBin = firstBin;
-    m_iDefaultResponseRangeMaxBin = lastBin;
     {
         std::lock_guard<std::recursive_mutex> lock(m_csResponses);
+        m_iDefaultResponseRangeMinBin = firstBin;
+        m_iDefaultResponseRangeMaxBin = lastBin;
         for (ResponseDef* r : m_varDefs) {
             r->m_iMinBin = firstBin;
             r->m_iMaxBin = lastBin;
@@ -570,8 +572,18 @@ void SorvaneDocCore::SetDefaultResponseRange(int firstBin, int lastBin)
 
 void SorvaneDocCore::SetBkgResponseRange(int firstBin, int lastBin)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_csResponses);
     m_iBkgResponseRangeMinBin = firstBin;
     m_iBkgResponseRangeMaxBin = lastBin;
+}
+
+void SorvaneDocCore::SetCalculationOptions(int yAxis, int errBars, int backgrounding, int bkgVar)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_csResponses);
+    m_TCYAxis = yAxis;
+    m_TCErrBars = errBars;
+    m_TCBackgrounding = backgrounding;
+    m_iBkgVar = bkgVar;
 }
 
 bool SorvaneDocCore::SetBufferSizes(uint32_t source, uint32_t histo, uint32_t response, std::string* why)
@@ -594,18 +606,32 @@ bool SorvaneDocCore::SetBufferSizes(uint32_t source, uint32_t histo, uint32_t re
 
 void SorvaneDocCore::SetAutoAddEvents(bool flag)
 {
-    if (m_bAutoAddEvents != flag) {
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_csEvents);   // the builder reads it under this lock
+        if (m_bAutoAddEvents == flag)
+            return;
         m_bAutoAddEvents = flag;
-        PostHint(11);
     }
+    PostHint(11);
 }
 
 void SorvaneDocCore::SetAutoAddUnits(bool flag)
 {
-    if (m_bAutoAddUnits != flag) {
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_csUnits);    // the builder reads it under this lock
+        if (m_bAutoAddUnits == flag)
+            return;
         m_bAutoAddUnits = flag;
-        PostHint(11);
     }
+    PostHint(11);
+}
+
+void SorvaneDocCore::SetAutoAddLimits(uint32_t maxToAutoAdd, bool autoReorderUnits)
+{
+    std::lock_guard<std::recursive_mutex> events(m_csEvents);
+    std::lock_guard<std::recursive_mutex> units(m_csUnits);
+    m_uiMaxToAutoAdd = maxToAutoAdd;
+    m_bAutoReOrderUnits = autoReorderUnits;
 }
 
 double SorvaneDocCore::TimeUnitSeconds() const

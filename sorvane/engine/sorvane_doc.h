@@ -75,6 +75,11 @@ public:
     bool SetBufferSizes(uint32_t source, uint32_t histo, uint32_t response, std::string* why = nullptr);
     void SetAutoAddEvents(bool flag);
     void SetAutoAddUnits(bool flag);
+    // Settings the workers read while they run are written under the lock
+    // the worker holds while it reads them: the calculator's under the
+    // response lock, the auto-add settings under the event and unit locks.
+    void SetCalculationOptions(int yAxis, int errBars, int backgrounding, int bkgVar);
+    void SetAutoAddLimits(uint32_t maxToAutoAdd, bool autoReorderUnits);
 
     // ---- derived values ----------------------------------------------------
     int GetBackgroundEvent() const { return m_TCBackgrounding == 1 ? m_iBkgVar : -1; }
