@@ -314,7 +314,7 @@ QZ_API void QZ_SetPCA(int channel, int unit, int n, const int* values) {
 TEXT_COMMAND(QZ_SaveConfiguration, kCmdSaveConfiguration, 4, 255)
 TEXT_COMMAND(QZ_SendSerialCommand, kCmdSerial, 4, 255)
 
-#define NAME_COMMAND(name, code, maxChars, extraWord) \
+#define NAME_COMMAND(name, code, maxChars)            \
   QZ_API void name(int index, const char* text) {     \
     CLIENT_OR();                                      \
     c.ClearBlock();                                   \
@@ -323,9 +323,9 @@ TEXT_COMMAND(QZ_SendSerialCommand, kCmdSerial, 4, 255)
     c.PutText(8, text, maxChars);                     \
     c.SendCommand(-1);                                \
   }
-NAME_COMMAND(QZ_SetName, kCmdName, kNameChars, 0)
-NAME_COMMAND(QZ_SetEventName, kCmdEventName, kNameChars, 0)
-NAME_COMMAND(QZ_SetSlowChanName, kCmdSlowChanName, kNameChars, 0)
+NAME_COMMAND(QZ_SetName, kCmdName, kNameChars)
+NAME_COMMAND(QZ_SetEventName, kCmdEventName, kNameChars)
+NAME_COMMAND(QZ_SetSlowChanName, kCmdSlowChanName, kNameChars)
 
 QZ_API void QZ_SetRecordingFileName(const char* fileName) {
   CLIENT_OR();

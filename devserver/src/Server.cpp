@@ -110,6 +110,12 @@ bool Server::Start(std::string& error) {
     error = "cannot map the mappings (error " + std::to_string(GetLastError()) + ")";
     return false;
   }
+  // A mapping left by an earlier server (still held by a client) keeps its
+  // size: it must hold this ring.
+  if (quilex::ViewSize(m_pData) < dataSize || quilex::ViewSize(m_pPars) < kParameterMappingSize) {
+    error = "\"" + std::string(kDataMappingName) + "\" of another size is still held by a client of an earlier server";
+    return false;
+  }
   std::memset(m_pData, 0, dataSize);
   m_sim->FillParameters(*m_pPars);
   for (const auto& [index, value] : m_options.words) m_pPars->global[index] = value;

@@ -280,6 +280,22 @@ TEST_F(DevServerLive, AVanishedWindowAndASilentServerAreSurvived) {
   CloseHandle(event);
 }
 
+TEST_F(DevServerLive, ARestartedServerMustFitTheMappingAClientStillHolds) {
+  StartServer({"--capacity", "1024"});
+  ASSERT_EQ(QZ_InitClient(0, 0), 1);
+  kill(serverPid, SIGKILL);  // no clean exit: the client keeps the old mapping alive
+  waitpid(serverPid, nullptr, 0);
+  serverPid = -1;
+
+  const std::string bigger = std::string(QUIL_DEVSERVER_PATH) + " --capacity 65536 --duration 5";
+  const int rc = system(bigger.c_str());
+  EXPECT_EQ(WEXITSTATUS(rc), 1) << "refused with a message, not a crash";
+
+  StartServer({"--capacity", "1024", "--duration", "20"});
+  ASSERT_EQ(QZ_InitClient(0, 0), 1) << "the same size is taken over";
+  EXPECT_EQ(QZ_GetTimeStampTick(), 25);
+}
+
 TEST_F(DevServerLive, BadRingHeaderIsRefusedAndNothingIsRead) {
   StartServer({"--inject", "bad-capacity"});
   for (const cmdtable::IntQuery& q : cmdtable::kIntQueries) EXPECT_EQ(q.fn(), q.noClient) << q.name;
