@@ -287,6 +287,15 @@ void Segment(int x0, int y0, int x1, int y1, const Style& style, int& counter, R
   int base = counter;
   counter += n;
   if (lo >= hi) return;
+  if (minorLen == 0 && style.dashes.empty()) {  // a solid horizontal or vertical line: one run
+    int a = (int)std::max<int64_t>(lo, 0), b = (int)std::min<int64_t>(hi, n);
+    if (a >= b) return;
+    IRect r = xMajor ? IRect{std::min(x0 + sx * a, x0 + sx * (b - 1)), y0, std::max(x0 + sx * a, x0 + sx * (b - 1)) + 1, y0 + 1}
+                     : IRect{x0, std::min(y0 + sy * a, y0 + sy * (b - 1)), x0 + 1, std::max(y0 + sy * a, y0 + sy * (b - 1)) + 1};
+    r = r.Intersect(box);
+    if (!r.Empty()) out.on.push_back(r);
+    return;
+  }
   for (int i = (int)std::max<int64_t>(lo, 0); i < (int)std::min<int64_t>(hi, n); ++i) {
     int m = (int)((2 * (int64_t)i * minorLen + n) / (2 * (int64_t)n));  // rounded minor offset
     int x = xMajor ? x0 + sx * i : x0 + sx * m;
