@@ -749,6 +749,10 @@ int DrawTextEx(HDC hdc, LPTSTR text, int count, LPRECT rc, UINT fmt, DRAWTEXTPAR
   DeviceContext* dc = DC(hdc);
   if (!dc || !rc || !text) return 0;
   int n = Len(text, count);
+  if (n == 0) {  // nothing to draw or measure
+    if (fmt & DT_CALCRECT) rc->right = rc->left, rc->bottom = rc->top;
+    return 0;
+  }
   std::string s(text, (size_t)n);
   int tabLen = (fmt & DT_TABSTOP) ? (int)((fmt >> 8) & 0xFF) : 8;
   if (params && params->iTabLength > 0) tabLen = params->iTabLength;

@@ -167,6 +167,9 @@ TEST(GdiText, DrawTextBreaksWordsAndMeasures) {
   RECT calc = e;
   DrawText(c.dc, "A rather long caption text", -1, &calc, DT_CALCRECT | DT_SINGLELINE | DT_END_ELLIPSIS);
   EXPECT_LE(calc.right, 60);
+  RECT empty{5, 5, 50, 50};
+  EXPECT_EQ(DrawText(c.dc, "", -1, &empty, DT_CALCRECT), 0);
+  EXPECT_EQ(empty.bottom, 5);
   SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(f);
 }
