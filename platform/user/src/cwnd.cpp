@@ -4,6 +4,7 @@
 
 #include "internal.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -866,4 +867,14 @@ LPCTSTR AFXAPI AfxRegisterWndClass(UINT style, HCURSOR cursor, HBRUSH brush, HIC
 
 LRESULT CallWindowProc(WNDPROC proc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   return CallProc(proc, hWnd, Msg, wParam, lParam);
+}
+
+// ---- dialog data exchange seam ------------------------------------------------------------------
+namespace {
+std::atomic<quilex::user::UpdateDataHandler> g_updateData{nullptr};
+}
+void quilex::user::SetUpdateDataHandler(UpdateDataHandler handler) { g_updateData = handler; }
+BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
+  UpdateDataHandler h = g_updateData.load();
+  return h ? h(this, bSaveAndValidate) : FALSE;
 }

@@ -10,6 +10,7 @@
 
 class CWnd;
 class CScrollBar;
+class CDataExchange;
 
 // Creation parameters a derived class may change before the window exists.
 #define AFX_WS_DEFAULT_VIEW (WS_CHILD | WS_VISIBLE | WS_BORDER)
@@ -81,6 +82,13 @@ class CWnd : public CCmdTarget {
   virtual CWnd* GetOwner() const;
   void SetOwner(CWnd* pOwnerWnd);
   virtual void OnFinalRelease() {}
+
+  // ---- dialog data exchange (CDataExchange and the DDX_ calls are the dialog layer's) ----
+  virtual void DoDataExchange(CDataExchange* pDX) {}
+  // Runs DoDataExchange through the dialog layer's exchange (see
+  // quilex::user::SetUpdateDataHandler); FALSE when a value failed validation
+  // or no dialog layer is linked.
+  BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
 
   // ---- tree ----
   CWnd* GetParent() const;
@@ -290,6 +298,12 @@ BOOL AFXAPI AfxRegisterClass(WNDCLASS* lpWndClass);
 #define AFX_WNDCONTROLBAR "AfxControlBar80s"
 #define AFX_WNDFRAMEORVIEW "AfxFrameOrView80s"
 #define AFX_WNDMDIFRAME "AfxMDIFrame80s"
+
+namespace quilex::user {
+// The dialog layer installs the code behind CWnd::UpdateData.
+typedef BOOL (*UpdateDataHandler)(CWnd* pWnd, BOOL bSaveAndValidate);
+void SetUpdateDataHandler(UpdateDataHandler handler);
+}  // namespace quilex::user
 
 template <class T>
 quilex::msgmap::WndArg::operator T*() const {
