@@ -403,3 +403,32 @@ TEST(GdiRaster, ScrollDcMovesPixelsAndReportsTheUncoveredStrip) {
   EXPECT_EQ(box.left, 7);
   DeleteObject(upd);
 }
+
+TEST(GdiRaster, DrawingIntoAMonochromeBitmapKeepsOnlyBlackAndWhite) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bm = CreateBitmap(40, 20, 1, 1, nullptr);
+  HGDIOBJ old = SelectObject(dc, bm);
+  HBRUSH light = CreateSolidBrush(RGB(200, 200, 200)), dark = CreateSolidBrush(RGB(90, 0, 90));
+  RECT l{0, 0, 20, 20}, d{20, 0, 40, 20};
+  FillRect(dc, &l, light);
+  FillRect(dc, &d, dark);
+  EXPECT_EQ(GetPixel(dc, 5, 5), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc, 25, 5), RGB(0, 0, 0));
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkMode(dc, TRANSPARENT);
+  TextOut(dc, 1, 1, "Wx", 2);
+  int black = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) {
+      COLORREF p = GetPixel(dc, x, y);
+      EXPECT_TRUE(p == RGB(0, 0, 0) || p == RGB(255, 255, 255)) << x << "," << y;
+      black += x < 20 && p == RGB(0, 0, 0);
+    }
+  EXPECT_GT(black, 5);  // the glyphs reached the bitmap
+  EXPECT_EQ(GetNearestColor(dc, RGB(250, 240, 230)), RGB(255, 255, 255));
+  SelectObject(dc, old);
+  DeleteObject(bm);
+  DeleteObject(light);
+  DeleteObject(dark);
+  DeleteDC(dc);
+}
