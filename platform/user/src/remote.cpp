@@ -112,7 +112,9 @@ Pool* g_pool = new Pool;
 void Serve(int fd) {
   for (;;) {
     Request rq;
-    if (!ReadAll(fd, &rq, sizeof rq) || rq.magic != kReqMagic || rq.cbData > kMaxCopyData) break;
+    if (!ReadAll(fd, &rq, sizeof rq) || rq.magic != kReqMagic || rq.cbData > kMaxCopyData ||
+        rq.kind < kSend || rq.kind > kNotify || rq.hasCopyData > 1 || (!rq.hasCopyData && rq.cbData))
+      break;  // not a request of ours: the connection ends
     auto s = std::make_shared<SentMessage>();
     if (rq.hasCopyData) {
       s->payload.resize(rq.cbData);

@@ -245,3 +245,48 @@ TEST_F(RemoteTest, DamagedHandleTableStartsAfresh) {
 }
 
 }  // namespace
+
+#include <sys/socket.h>
+#include <sys/un.h>
+
+namespace {
+
+TEST_F(RemoteTest, JunkOnTheSocketEndsOnlyThatConnection) {
+  pid_t a = StartServer();
+  HWND server = ReadHandle();
+  std::string path = session_dir() + "/wnd-" + std::to_string(a) + ".sock";
+  sockaddr_un addr{};
+  if (path.size() >= sizeof addr.sun_path) GTEST_SKIP() << "session folder too deep for a socket path";
+  addr.sun_family = AF_UNIX;
+  memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  struct Junk {
+    std::vector<unsigned char> bytes;
+  };
+  std::vector<Junk> junks;
+  junks.push_back({std::vector<unsigned char>(48, 0xAB)});  // wrong magic
+  std::vector<unsigned char> req(48, 0);
+  memcpy(req.data(), "QERQ", 4);                           // magic, then kind 7
+  req[4] = 7;
+  junks.push_back({req});
+  req[4] = 1;
+  req[40] = 0xFF, req[41] = 0xFF, req[42] = 0xFF, req[43] = 0x7F;  // a block of 2 GB
+  req[44] = 1;
+  junks.push_back({req});
+  req[44] = 0;  // a size without a block
+  junks.push_back({req});
+  junks.push_back({std::vector<unsigned char>(20, 0)});  // cut short
+  for (const Junk& j : junks) {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(fd, (sockaddr*)&addr, sizeof addr), 0);
+    ASSERT_EQ(write(fd, j.bytes.data(), j.bytes.size()), (ssize_t)j.bytes.size());
+    shutdown(fd, SHUT_WR);
+    char c;
+    EXPECT_EQ(read(fd, &c, 1), 0);  // closed without an answer
+    close(fd);
+  }
+  EXPECT_EQ(SendMessage(server, kAdd, 2, 3), 5);  // the window still serves
+  SendMessage(server, kQuit, 0, 0);
+  EXPECT_TRUE(quilex::testing::WaitChild(a, 20000).ok());
+}
+
+}  // namespace
