@@ -181,7 +181,7 @@ bool DataSource::OpenReplay(const std::string& path)
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (fd >= 0)
             ::close(fd);
-        m_pEngine->MessageBox("Cannot open data file!");
+        m_pEngine->ShowMessage("Cannot open data file!");
         return false;
     }
     LOG_SOURCE();
@@ -189,7 +189,7 @@ bool DataSource::OpenReplay(const std::string& path)
     uint64_t length = static_cast<uint64_t>(st.st_size);
     auto refuse = [&](const std::string& text) {
         ::close(fd);
-        m_pEngine->MessageBox(text);
+        m_pEngine->ShowMessage(text);
         return false;
     };
     const std::string notValid = Format("%s is not a valid Quilex Data File", path);
@@ -425,7 +425,7 @@ void DataSource::ReportBadData(uint64_t position)
         return;
     char text[96];
     std::snprintf(text, sizeof text, "Invalid data at file position %.0f", static_cast<double>(position));
-    m_pEngine->MessageBox(text);
+    m_pEngine->ShowMessage(text);
 }
 
 void DataSource::RewindForLoop()

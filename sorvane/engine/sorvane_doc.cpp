@@ -598,7 +598,7 @@ bool SorvaneDocCore::SetBufferSizes(uint32_t source, uint32_t histo, uint32_t re
     m_uiHistoBufferSize = histo;
     m_uiResponseBufferSize = response;
     if (m_pEngine && m_pEngine->IsSourceOpen())
-        m_pEngine->MessageBox(
+        m_pEngine->ShowMessage(
             "The new buffer sizes cannot be applied while Sorvane is running.\n"
             "Please save the new settings in a .sva, restart, and reload the .sva file.");
     return true;
@@ -1005,10 +1005,10 @@ void SorvaneDocCore::AlphabetizeEvents()
 // ---------------------------------------------------------------------------
 // Add loops
 
-void SorvaneDocCore::MessageBox(const std::string& text)
+void SorvaneDocCore::ShowMessage(const std::string& text)
 {
     if (m_pEngine)
-        m_pEngine->MessageBox(text);
+        m_pEngine->ShowMessage(text);
     else
         std::fprintf(stderr, "Sorvane: %s\n", text.c_str());
 }
@@ -1026,7 +1026,7 @@ void SorvaneDocCore::AddEventsWithDialog()
         int value = unitFiring ? data.channel : data.number;
         int unit = unitFiring ? data.unit : 0;
         if (FindEvent(data.kind, value, unit) >= 0) {
-            MessageBox("This Event is already defined.");
+            ShowMessage("This Event is already defined.");
             return;
         }
         auto* event = new EventDef(data.kind, value, unit);
@@ -1050,7 +1050,7 @@ void SorvaneDocCore::AddUnitsWithDialog()
         if (m_fnUnitDialog(data) != kDialogOk)
             return;
         if (FindUnit(data.channel, data.unit) >= 0) {
-            MessageBox("This Unit is already defined.");
+            ShowMessage("This Unit is already defined.");
             return;
         }
         auto* unit = new UnitDef(data.channel, data.unit);

@@ -125,7 +125,7 @@ public:
     std::function<int(UnitDialogData&)> m_fnUnitDialog;
     void AddEventsWithDialog();
     void AddUnitsWithDialog();
-    void MessageBox(const std::string& text);
+    void ShowMessage(const std::string& text);
 
     // Posts a view-update hint through the engine (nothing without one).
     void PostHint(int hint);

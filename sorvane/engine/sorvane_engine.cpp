@@ -85,7 +85,7 @@ bool SorvaneEngine::ReshapeRings(SorvaneDocCore* doc, bool all)
     if (all && m_pSourceRing)
         ok = m_pSourceRing->Reshape(doc->m_uiSourceBufferSize, 0) && ok;
     if (!ok)
-        MessageBox("Not enough memory for the data buffers; the data road has stopped. Reduce the buffer sizes.");
+        ShowMessage("Not enough memory for the data buffers; the data road has stopped. Reduce the buffer sizes.");
     return ok;
 }
 
@@ -200,7 +200,7 @@ void SorvaneEngine::SetMessageSink(std::function<void(const std::string&)> sink)
     m_messageSink = std::move(sink);
 }
 
-void SorvaneEngine::MessageBox(const std::string& text)
+void SorvaneEngine::ShowMessage(const std::string& text)
 {
     std::function<void(const std::string&)> sink;
     {
@@ -234,7 +234,7 @@ bool SorvaneEngine::OpenDataRoad(int kind)
         m_pResponseRing = nullptr;
     }
     if (!m_pDataSource->Open(kind)) {
-        MessageBox("Unable to connect to data source! ");
+        ShowMessage("Unable to connect to data source! ");
         return false;
     }
     {
@@ -250,7 +250,7 @@ bool SorvaneEngine::OpenDataRoad(int kind)
             m_pHistoRing = nullptr;
             m_pResponseRing = nullptr;
             m_pDataSource->Stop(true);
-            MessageBox("Unable to connect to data source! \nThere is not enough memory for the data buffers.");
+            ShowMessage("Unable to connect to data source! \nThere is not enough memory for the data buffers.");
             return false;
         }
     }
@@ -271,7 +271,7 @@ void SorvaneEngine::StartDataRoad()
         waited += 100;
     }
     if (!m_pDataSource->m_bFirstBatchDelivered.load())
-        MessageBox("The data source has delivered no spikes or events yet.");
+        ShowMessage("The data source has delivered no spikes or events yet.");
     m_pHistoizer->Start();
     m_pCalculator->Start();
     g_logger.SetEnabled(false);
@@ -408,7 +408,7 @@ void SorvaneEngine::ReshapeResponseRingProc()
                 }
                 ok = m_pResponseRing->Reshape(doc->m_uiResponseBufferSize, needed);
                 if (!ok)
-                    MessageBox("Not enough memory for the data buffers; the data road has stopped. Reduce the buffer sizes.");
+                    ShowMessage("Not enough memory for the data buffers; the data road has stopped. Reduce the buffer sizes.");
                 if (wasRunning)
                     m_pHistoizer->Reset();
             }

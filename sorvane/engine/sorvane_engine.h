@@ -56,7 +56,7 @@ public:
     std::vector<int> ReceivedHints();
     // Message boxes of the data road; worker threads post theirs.
     void SetMessageSink(std::function<void(const std::string&)> sink);
-    void MessageBox(const std::string& text);
+    void ShowMessage(const std::string& text);
     // The file dialog of the replay opening: returns false when cancelled.
     std::function<bool(std::string& path)> m_fnChooseReplayFile;
 
