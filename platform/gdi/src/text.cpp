@@ -32,20 +32,45 @@ FcConfig* Config() {
     std::string dirs = env && *env ? env
                                    : "/usr/share/fonts/truetype/liberation:/usr/share/fonts/truetype/dejavu:"
                                      "/usr/share/fonts/truetype/liberation2";
-    // files one by one, in name order: no cache is written, and the set is the same on every run
+    // Exactly these files, one by one: what fonts-liberation and fonts-dejavu-core
+    // install.  Other faces of the same families (narrow, condensed, light, the
+    // DejaVu obliques of fonts-dejavu-extra) are left out so that every machine
+    // with those two packages renders alike; missing slants are synthesised.
+    static const char* const kFiles[] = {
+        "LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf",
+        "LiberationSans-BoldItalic.ttf", "LiberationSerif-Regular.ttf", "LiberationSerif-Bold.ttf",
+        "LiberationSerif-Italic.ttf", "LiberationSerif-BoldItalic.ttf", "LiberationMono-Regular.ttf",
+        "LiberationMono-Bold.ttf", "LiberationMono-Italic.ttf", "LiberationMono-BoldItalic.ttf",
+        "DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf",
+        "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf"};
     std::vector<std::string> files;
-    size_t pos = 0;
-    while (pos <= dirs.size()) {
-      size_t end = dirs.find(':', pos);
-      if (end == std::string::npos) end = dirs.size();
-      std::string d = dirs.substr(pos, end - pos);
-      std::error_code ec;
-      if (!d.empty() && std::filesystem::is_directory(d, ec))
-        for (const auto& e : std::filesystem::directory_iterator(d, ec))
-          if (e.path().extension() == ".ttf") files.push_back(e.path().string());
-      pos = end + 1;
+    for (const char* name : kFiles) {
+      size_t pos = 0;
+      while (pos <= dirs.size()) {  // the first folder that has the file wins
+        size_t end = dirs.find(':', pos);
+        if (end == std::string::npos) end = dirs.size();
+        std::string path = dirs.substr(pos, end - pos) + "/" + name;
+        std::error_code ec;
+        if (end > pos && std::filesystem::is_regular_file(path, ec)) {
+          files.push_back(path);
+          break;
+        }
+        pos = end + 1;
+      }
     }
-    std::sort(files.begin(), files.end());
+    // a slanted face asked for where the family has none is the upright one sheared
+    static const char kSynthetic[] = R"(<?xml version="1.0"?>
+<fontconfig>
+  <match target="font">
+    <test name="slant" compare="eq"><const>roman</const></test>
+    <test target="pattern" name="slant" compare="not_eq"><const>roman</const></test>
+    <edit name="matrix" mode="assign">
+      <times><name>matrix</name><matrix><double>1</double><double>0.2</double><double>0</double><double>1</double></matrix></times>
+    </edit>
+    <edit name="slant" mode="assign"><const>oblique</const></edit>
+  </match>
+</fontconfig>)";
+    FcConfigParseAndLoadFromMemory(c, reinterpret_cast<const FcChar8*>(kSynthetic), FcFalse);
     for (const std::string& f : files)
       if (FcConfigAppFontAddFile(c, reinterpret_cast<const FcChar8*>(f.c_str()))) any = true;
     if (!any) {  // no known fonts: fall back on the system configuration
