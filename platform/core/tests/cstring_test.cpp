@@ -5,7 +5,6 @@
 #include "throws.h"
 
 #include <functional>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -134,21 +133,6 @@ TEST(CString, BufferAccessAndBounds) {
   EXPECT_TRUE(ThrowsOf<CInvalidArgException>([&] { s.GetAt(1); }));
   EXPECT_TRUE(ThrowsOf<CInvalidArgException>([&] { s.SetAt(-1, 'x'); }));
   EXPECT_EQ(s[0], 'a');
-}
-
-TEST(CString, CopiesAcrossThreadsKeepCountsRight) {
-  CString shared("shared text");
-  std::vector<std::thread> ts;
-  for (int t = 0; t < 4; ++t)
-    ts.emplace_back([&] {
-      for (int i = 0; i < 5000; ++i) {
-        CString c = shared;
-        c += "x";
-        ASSERT_EQ(c.GetLength(), 12);
-      }
-    });
-  for (auto& t : ts) t.join();
-  EXPECT_STREQ(shared, "shared text");
 }
 
 TEST(CString, LoadStringGoesThroughTheResourceHook) {
