@@ -2209,3 +2209,36 @@ BOOL SetMenu(HWND hWnd, HMENU hMenu) {
 }
 
 BOOL DrawMenuBar(HWND hWnd) { return GetMenu(hWnd) != nullptr; }
+
+// ---- system colours -------------------------------------------------------------------------------------------
+static std::mutex g_colorLock;
+static COLORREF g_colors[31] = {
+    RGB(212, 208, 200), RGB(58, 110, 165),  RGB(10, 36, 106),   RGB(128, 128, 128), RGB(212, 208, 200),
+    RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255),
+    RGB(212, 208, 200), RGB(212, 208, 200), RGB(128, 128, 128), RGB(10, 36, 106),   RGB(255, 255, 255),
+    RGB(212, 208, 200), RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(212, 208, 200),
+    RGB(255, 255, 255), RGB(64, 64, 64),    RGB(212, 208, 200), RGB(0, 0, 0),       RGB(255, 255, 225),
+    RGB(181, 181, 181), RGB(0, 0, 128),     RGB(166, 202, 240), RGB(192, 192, 192), RGB(49, 106, 197),
+    RGB(236, 233, 216)};
+
+DWORD GetSysColor(int i) {
+  std::lock_guard<std::mutex> g(g_colorLock);
+  return (i >= 0 && i < 31) ? g_colors[i] : 0;
+}
+
+BOOL SetSysColors(int n, const INT* which, const COLORREF* values) {
+  if (n < 0 || (n && (!which || !values))) return FALSE;
+  {
+    std::lock_guard<std::mutex> g(g_colorLock);
+    for (int k = 0; k < n; ++k)
+      if (which[k] >= 0 && which[k] < 31) g_colors[which[k]] = values[k] & 0xFFFFFF;
+  }
+  std::vector<HWND> tops;
+  {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    for (Wnd* t : Desktop()->children) tops.push_back(t->hwnd);
+  }
+  for (HWND h : tops)
+    if (IsWindow(h)) SendNotifyMessage(h, WM_SYSCOLORCHANGE, 0, 0);
+  return TRUE;
+}

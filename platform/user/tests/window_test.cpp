@@ -451,3 +451,28 @@ TEST_F(WindowTest, MessageOnlyWindowsAreNeitherShownNorFound) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_colorChanges = 0;
+LRESULT CALLBACK ColorProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_SYSCOLORCHANGE) ++g_colorChanges;
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+TEST_F(WindowTest, SystemColoursAreTheClassicProfile) {
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(212, 208, 200));
+  EXPECT_EQ(GetSysColor(COLOR_WINDOW), RGB(255, 255, 255));
+  EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHT), RGB(10, 36, 106));
+  EXPECT_EQ(GetSysColor(99), 0u);
+  Register("Colours", ColorProc);
+  HWND w = CreateWindowEx(0, "Colours", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  INT which[] = {COLOR_BTNFACE};
+  COLORREF value[] = {RGB(1, 2, 3)};
+  EXPECT_TRUE(SetSysColors(1, which, value));
+  EXPECT_EQ(GetSysColor(COLOR_3DFACE), RGB(1, 2, 3));
+  EXPECT_EQ(g_colorChanges, 1);
+  DestroyWindow(w);
+}
+
+}  // namespace
