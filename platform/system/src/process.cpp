@@ -98,7 +98,13 @@ class Process : public KObject {
       // Nobody waits for it any more: reap it when it ends, so that it does
       // not stay a zombie.
       pid_t pid = pid_;
-      if (waitpid(pid, nullptr, WNOHANG) == 0) std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+      if (waitpid(pid, nullptr, WNOHANG) == 0) {
+        try {
+          std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+        } catch (const std::system_error&) {
+          // No thread to spare: the zombie stays until the program ends.
+        }
+      }
     }
   }
   bool Waitable() const override { return true; }

@@ -203,6 +203,42 @@ TEST_F(Registry, AForeignOrCorruptStoreIsLeftUntouched) {
   EXPECT_EQ(ss.str(), garbage);
 }
 
+TEST_F(Registry, ADamagedStoreGivesErrorsNotGarbage) {
+  HKEY k = Create("Software\\Quilex\\Damaged");
+  std::string big(2000, 'v');
+  for (int i = 0; i < 200; ++i) {
+    std::string name = "value" + std::to_string(i);
+    RegSetValueEx(k, name.c_str(), 0, REG_SZ, (const BYTE*)big.c_str(), (DWORD)big.size() + 1);
+  }
+  RegCloseKey(k);
+  quilex::CloseRegistryStore();  // checkpoints the log into the file
+  std::string path = quilex::RegistryStorePath();
+  {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(0, std::ios::end);
+    std::streamoff size = f.tellp();
+    ASSERT_GT(size, 100000);
+    for (std::streamoff at = 4096; at < size; at += 4096 * 3) {  // scribble over some pages
+      for (int off : {0, 1500, 3000}) {
+        f.seekp(at + off);
+        f << "garbage garbage garbage garbage garbage garbage garbage garbage";
+      }
+    }
+  }
+  // Every read either succeeds with the stored text or fails; nothing crashes.
+  if (RegOpenKey(HKEY_CURRENT_USER, "Software\\Quilex\\Damaged", &k) == ERROR_SUCCESS) {
+    for (int i = 0; i < 200; ++i) {
+      std::string name = "value" + std::to_string(i);
+      std::string buf(4000, 0);
+      DWORD cb = (DWORD)buf.size(), type = 0;
+      if (RegQueryValueEx(k, name.c_str(), nullptr, &type, (BYTE*)buf.data(), &cb) == ERROR_SUCCESS) {
+        EXPECT_EQ(buf.substr(0, cb), big + '\0') << name;
+      }
+    }
+    RegCloseKey(k);
+  }
+}
+
 TEST_F(Registry, StoreFollowsHome) {
   HKEY k = Create("Software\\A");
   RegCloseKey(k);
