@@ -619,8 +619,7 @@ int GetDeviceCaps(HDC hdc, int index) {
     case TEXTCAPS: return 0x7807;
     case CLIPCAPS: return 1;
     case RASTERCAPS:
-      return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB |
-             (printer ? RC_BANDING * 0 : 0);
+      return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
     case ASPECTX: case ASPECTY: return 36;
     case ASPECTXY: return 51;
     case LOGPIXELSX: return dc->dpiX;

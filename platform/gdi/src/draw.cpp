@@ -519,7 +519,7 @@ PathFigure EllipseFigure(DeviceContext* dc, int l, int t, int r, int b) {
   int n = Steps(rx, ry);
   for (int i = 0; i < n; ++i) {
     double a = 2 * M_PI * i / n;
-    f.pts.push_back({std::round(cx + rx * std::cos(a) * 1.0), std::round(cy + ry * std::sin(a))});
+    f.pts.push_back({std::round(cx + rx * std::cos(a)), std::round(cy + ry * std::sin(a))});
   }
   // drop repeated pixels
   Pts clean;
