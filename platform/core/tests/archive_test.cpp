@@ -423,6 +423,14 @@ TEST(Archive, ModesTextLinesAndMisuse) {
     ar.WriteString("second\n");
     ar.WriteString("last");
   });
+  Load(Store([](CArchive& ar) { ar << 1 << 2 << 3; }), [](CArchive& ar) {
+    int n = 0, v;
+    while (!ar.IsBufferEmpty()) {  // reading to the end of the data
+      ar >> v;
+      ++n;
+    }
+    EXPECT_EQ(n, 3);
+  });
   Load(bytes, [](CArchive& ar) {
     CString s;
     EXPECT_TRUE(ar.ReadString(s));

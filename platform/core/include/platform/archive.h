@@ -28,7 +28,8 @@ class CArchive {
   BOOL IsLoading() const { return (m_nMode & load) != 0; }
   BOOL IsStoring() const { return (m_nMode & load) == 0; }
   BOOL IsByteSwapping() const { return FALSE; }
-  BOOL IsBufferEmpty() const { return m_pos == m_end; }
+  // Loading: TRUE when nothing is left to read (buffered or in the file).
+  BOOL IsBufferEmpty() const { return m_pos == m_end && (IsStoring() || GetRemaining() == 0); }
   CFile* GetFile() const { return m_pFile; }
   UINT GetObjectSchema();
   void SetObjectSchema(UINT nSchema) { m_nObjectSchema = nSchema; }
