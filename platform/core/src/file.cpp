@@ -458,7 +458,9 @@ ULONGLONG CStdioFile::GetLength() const {
 }
 
 void CStdioFile::Flush() {
-  if (m_pStream && fflush(m_pStream) != 0) ThrowErrno(errno);
+  if (!m_pStream) return;
+  if (fflush(m_pStream) != 0) ThrowErrno(errno);
+  CFile::Flush();
 }
 
 void CStdioFile::Close() {
