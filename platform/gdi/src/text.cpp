@@ -813,6 +813,7 @@ int DrawTextEx(HDC hdc, LPTSTR text, int count, LPRECT rc, UINT fmt, DRAWTEXTPAR
   for (std::string& p : paras) {
     if (fmt & DT_EXPANDTABS) p = ExpandTabs(hdc, dc, p, tabLen);
     Line pl = StripPrefix(p, (fmt & DT_NOPREFIX) != 0);
+    if (fmt & DT_HIDEPREFIX) pl.ul = -1;  // prefixes are processed but not underlined
     if ((fmt & DT_WORDBREAK) && !(fmt & DT_SINGLELINE) && Width(hdc, pl.text) > maxW) {
       // greedy breaking at spaces; a word wider than the line stays whole
       std::string& t = pl.text;
