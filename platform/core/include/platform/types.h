@@ -271,3 +271,6 @@ typedef SYSTEMTIME* LPSYSTEMTIME;
 #define UNUSED_ALWAYS(x) ((void)(x))
 #define UNREFERENCED_PARAMETER(x) ((void)(x))
 #define _countof(a) (sizeof(a) / sizeof((a)[0]))
+
+// The geometry classes travel with the plain structures they wrap.
+#include <platform/geometry.h>
