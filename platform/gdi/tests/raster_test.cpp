@@ -432,3 +432,48 @@ TEST(GdiRaster, DrawingIntoAMonochromeBitmapKeepsOnlyBlackAndWhite) {
   DeleteObject(dark);
   DeleteDC(dc);
 }
+
+TEST(GdiRaster, DibFormatsRoundTripThroughABitmap) {
+  struct Case {
+    int bpp;
+    bool bottomUp;
+  };
+  const Case cases[] = {{1, true}, {4, false}, {8, true}, {16, false}, {24, true}, {32, false}};
+  const int W = 5, H = 3;
+  for (const Case& k : cases) {
+    struct {
+      BITMAPINFOHEADER h;
+      RGBQUAD colors[256];
+    } info{};
+    info.h.biSize = sizeof(BITMAPINFOHEADER);
+    info.h.biWidth = W;
+    info.h.biHeight = k.bottomUp ? H : -H;
+    info.h.biPlanes = 1;
+    info.h.biBitCount = (WORD)k.bpp;
+    BITMAPINFO* bi = reinterpret_cast<BITMAPINFO*>(&info);
+    HBITMAP bm = CreateBitmap(W, H, 1, 32, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_EQ(GetDIBits(dc, bm, 0, H, nullptr, bi, DIB_RGB_COLORS), H);  // fills the colour table
+    int stride = ((W * k.bpp + 31) / 32) * 4;
+    std::vector<uint8_t> bits((size_t)stride * H), back((size_t)stride * H, 0xEE);
+    // any pixel values that the format and its table can hold exactly
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        uint8_t* row = bits.data() + (size_t)y * stride;
+        int v = x * 7 + y * 3;
+        switch (k.bpp) {
+          case 1: row[x / 8] |= (uint8_t)((v & 1) << (7 - x % 8)); break;
+          case 4: row[x / 2] |= (uint8_t)((v % 16) << (x % 2 ? 0 : 4)); break;
+          case 8: row[x] = (uint8_t)(v * 5 % 216); break;
+          case 16: row[2 * x] = (uint8_t)(v * 37), row[2 * x + 1] = (uint8_t)(v & 0x7F); break;
+          case 24: row[3 * x] = (uint8_t)v, row[3 * x + 1] = (uint8_t)(v * 9), row[3 * x + 2] = (uint8_t)(v * 31); break;
+          case 32: row[4 * x] = (uint8_t)v, row[4 * x + 1] = (uint8_t)(v * 9), row[4 * x + 2] = (uint8_t)(v * 31); break;
+        }
+      }
+    ASSERT_EQ(SetDIBits(dc, bm, 0, H, bits.data(), bi, DIB_RGB_COLORS), H) << k.bpp;
+    ASSERT_EQ(GetDIBits(dc, bm, 0, H, back.data(), bi, DIB_RGB_COLORS), H) << k.bpp;
+    EXPECT_EQ(back, bits) << k.bpp << " bits per pixel";
+    DeleteDC(dc);
+    DeleteObject(bm);
+  }
+}
