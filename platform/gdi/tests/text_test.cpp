@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 #include "pixel_support.h"
 
@@ -335,4 +336,30 @@ TEST(GdiText, PointFontsFollowTheDeviceResolution) {
   EXPECT_EQ(GetDeviceCaps(c.dc, BITSPIXEL), 32);
   EXPECT_EQ(GetDeviceCaps(c.dc, RASTERCAPS) & RC_PALETTE, 0);
   EXPECT_EQ(GetDeviceCaps(c.dc, TECHNOLOGY), DT_RASDISPLAY);
+}
+
+TEST(GdiText, ThreadsDrawAndMeasureOnTheirOwnDcs) {
+  auto work = [](int seed, LONG* width) {
+    Canvas c(200, 60);
+    HFONT f = Font("Arial", -13 - seed % 2);
+    SelectObject(c.dc, f);
+    for (int i = 0; i < 40; ++i) {
+      TextOut(c.dc, i % 50, i % 40, "Channel 12 / unit b", 19);
+      Rectangle(c.dc, i, i % 30, i + 20, i % 30 + 10);
+    }
+    SIZE s;
+    GetTextExtentPoint32(c.dc, "Channel 12 / unit b", 19, &s);
+    *width = s.cx;
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+  };
+  LONG w[4] = {};
+  std::thread t0(work, 0, &w[0]), t1(work, 1, &w[1]), t2(work, 2, &w[2]);
+  work(3, &w[3]);
+  t0.join();
+  t1.join();
+  t2.join();
+  EXPECT_EQ(w[0], w[2]);
+  EXPECT_EQ(w[1], w[3]);
+  EXPECT_LT(w[0], w[1]);  // 13 px against 14 px
 }
