@@ -76,23 +76,24 @@ const LiveClientCalls& GetLiveClientCalls()
 class DataSource::BlockReader {
 public:
     BlockReader(int fd, uint64_t fileLength, uint64_t dataStart, size_t bufferSize)
-        : m_fd(fd), m_ullFileLength(fileLength), m_buffer(bufferSize), m_ullPosition(dataStart)
+        : m_fd(fd), m_ullFileLength(fileLength), m_buffer(new uint8_t[bufferSize]), m_bufferSize(bufferSize),
+          m_ullPosition(dataStart)
     {
     }
 
     // The next n bytes, or none when the file ends before them.
     const uint8_t* TakeBytes(size_t n)
     {
-        if (n > m_buffer.size() || m_ullPosition + n > m_ullFileLength)
+        if (n > m_bufferSize || m_ullPosition + n > m_ullFileLength)
             return nullptr;
         if (m_ullPosition < m_ullBufferStart || m_ullPosition + n > m_ullBufferEnd) {
-            uint64_t want = std::min<uint64_t>(m_buffer.size(), m_ullFileLength - m_ullPosition);
-            if (!ReadAt(m_fd, m_ullPosition, m_buffer.data(), static_cast<size_t>(want)))
+            uint64_t want = std::min<uint64_t>(m_bufferSize, m_ullFileLength - m_ullPosition);
+            if (!ReadAt(m_fd, m_ullPosition, m_buffer.get(), static_cast<size_t>(want)))
                 return nullptr;
             m_ullBufferStart = m_ullPosition;
             m_ullBufferEnd = m_ullPosition + want;
         }
-        const uint8_t* p = m_buffer.data() + (m_ullPosition - m_ullBufferStart);
+        const uint8_t* p = m_buffer.get() + (m_ullPosition - m_ullBufferStart);
         m_ullPosition += n;
         return p;
     }
@@ -106,12 +107,13 @@ public:
     }
 
     uint64_t Position() const { return m_ullPosition; }
-    size_t BufferSize() const { return m_buffer.size(); }
+    size_t BufferSize() const { return m_bufferSize; }
 
 private:
     int m_fd;
     uint64_t m_ullFileLength;
-    std::vector<uint8_t> m_buffer;
+    std::unique_ptr<uint8_t[]> m_buffer;   // filled from the file before it is read
+    size_t m_bufferSize;
     uint64_t m_ullPosition;
     uint64_t m_ullBufferStart = 0;
     uint64_t m_ullBufferEnd = 0;

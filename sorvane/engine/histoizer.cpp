@@ -227,8 +227,7 @@ int Histoizer::FindSlot(int unitIndex)
     int s = m_iSlotsUsed++;
     UnitStampSlot& slot = m_slots[s];
     if (!slot.stamps)
-        slot.stamps.reset(new int64_t[kStampsPerSlot]);
-    std::fill(slot.stamps.get(), slot.stamps.get() + kStampsPerSlot, 0);
+        slot.stamps.reset(new int64_t[kStampsPerSlot]);   // only stamps stored since are read
     slot.unitIndex = unitIndex;
     slot.lastStored = -1;
     slot.stored = 0;

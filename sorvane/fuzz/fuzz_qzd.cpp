@@ -20,31 +20,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::fwrite(data, 1, size, f);
     std::fclose(f);
 
-    quilex::sorvane::VirtualClock clock;
-    quilex::sorvane::ScopedClock scoped(&clock);
-    SorvaneDocCore doc;
-    doc.m_uiSourceBufferSize = 512;
-    doc.m_uiHistoBufferSize = 512;
-    doc.m_bAutoAddEvents = true;
-    doc.AddEvent(new EventDef(1, 1, 0));
-    {
-        SorvaneEngine engine;
-        engine.m_bInlineHelpers = true;
-        engine.SetDocument(&doc);
-        engine.SetMessageSink([](const std::string&) {});
-        engine.m_fnChooseReplayFile = [](std::string& chosen) {
+    static quilex::sorvane::VirtualClock clock;
+    static quilex::sorvane::ScopedClock scoped(&clock);
+    static SorvaneEngine* engine = [] {
+        auto* e = new SorvaneEngine;   // one engine for the whole run, as in the program
+        e->m_bInlineHelpers = true;
+        e->SetMessageSink([](const std::string&) {});
+        e->m_fnChooseReplayFile = [](std::string& chosen) {
             chosen = path;
             return true;
         };
-        if (engine.OpenDataRoad(1)) {
-            engine.m_pDataSource->SetPlaybackRate(1e9);
-            engine.m_pDataSource->SetLoop(size % 2 == 0);
-            for (int k = 0; k < 8; ++k) {
-                engine.m_pDataSource->Step();
-                engine.m_pHistoizer->ProcessAvailable();
-            }
+        return e;
+    }();
+    SorvaneDocCore doc;
+    doc.m_uiSourceBufferSize = 512;
+    doc.m_uiHistoBufferSize = 512;
+    doc.m_uiResponseBufferSize = 64;
+    doc.m_bAutoAddEvents = true;
+    doc.AddEvent(new EventDef(1, 1, 0));
+    engine->SetDocument(&doc);
+    if (engine->OpenDataRoad(1)) {
+        engine->m_pDataSource->SetPlaybackRate(1e9);
+        engine->m_pDataSource->SetLoop(size % 2 == 0);
+        for (int k = 0; k < 8; ++k) {
+            engine->m_pDataSource->Step();
+            engine->m_pHistoizer->ProcessAvailable();
         }
-        engine.DocumentGoing(&doc);
+        engine->m_pDataSource->Stop(true);
     }
+    engine->DocumentGoing(&doc);
     return 0;
 }
