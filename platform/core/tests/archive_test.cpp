@@ -518,3 +518,39 @@ TEST(Archive, FailedCollectionLoadsDeleteTheObjectsTheyMade) {
     }
   }
 }
+
+TEST(Archive, IndexesBeyondTheShortTagsUseTheBigForms) {
+  // 40000 objects push class and object indexes past 0x7FFF
+  std::vector<std::unique_ptr<CVersioned>> objs;
+  CObArray a;
+  for (int i = 0; i < 40000; ++i) {
+    objs.push_back(std::make_unique<CVersioned>());
+    objs.back()->m_v = i;
+    a.Add(objs.back().get());
+  }
+  a.Add(objs[39999].get());  // a reference with a big index
+  a.Add(objs[3].get());      // and a small one
+  std::vector<BYTE> bytes = Store([&](CArchive& ar) {
+    a.Serialize(ar);
+    CTestNode late;  // a new class with an index beyond 0x7FFF, then its class by reference
+    ar << &late;
+    CTestNode later;
+    ar << &later;
+  });
+  CObArray b;
+  CObject* n1 = nullptr;
+  CObject* n2 = nullptr;
+  Load(bytes, [&](CArchive& ar) {
+    b.Serialize(ar);
+    ar >> n1 >> n2;
+  });
+  ASSERT_EQ(b.GetSize(), 40002);
+  EXPECT_EQ(b[40000], b[39999]);
+  EXPECT_EQ(b[40001], b[3]);
+  EXPECT_EQ(static_cast<CVersioned*>(b[39999])->m_v, 39999);
+  EXPECT_TRUE(n1 && n1->IsKindOf(RUNTIME_CLASS(CTestNode)));
+  EXPECT_TRUE(n2 && n2->IsKindOf(RUNTIME_CLASS(CTestNode)));
+  for (INT_PTR i = 0; i < 40000; ++i) delete b[i];
+  delete n1;
+  delete n2;
+}
