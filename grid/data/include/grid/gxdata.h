@@ -1,0 +1,87 @@
+// The cell data store: row and column counts and the styles stored for
+// cells, whole rows and whole columns.
+#pragma once
+
+#include <grid/gxrange.h>
+#include <grid/gxstyle.h>
+
+class CGXGridParam;
+
+// Sparse array of owned styles (index = row or column).
+class CGXStylePtrArray : public CPtrArray {
+  DECLARE_DYNAMIC(CGXStylePtrArray)
+ public:
+  CGXStylePtrArray() = default;
+  CGXStylePtrArray(const CGXStylePtrArray& other);
+  CGXStylePtrArray& operator=(const CGXStylePtrArray& other);
+  ~CGXStylePtrArray() override;
+  void Serialize(CArchive& ar) override;
+  CGXStyle* GetStyle(INT_PTR i) const { return i < GetSize() ? static_cast<CGXStyle*>(GetAt(i)) : nullptr; }
+  void DeleteAll();
+  void DeleteItems(INT_PTR start, INT_PTR n);
+  void MoveItems(INT_PTR from, INT_PTR n, INT_PTR dest);
+};
+
+// Sparse array of owned style arrays (index = row).
+class CGXStylePtrArrayPtrArray : public CPtrArray {
+  DECLARE_DYNAMIC(CGXStylePtrArrayPtrArray)
+ public:
+  CGXStylePtrArrayPtrArray() = default;
+  CGXStylePtrArrayPtrArray& operator=(const CGXStylePtrArrayPtrArray& other);
+  ~CGXStylePtrArrayPtrArray() override;
+  void Serialize(CArchive& ar) override;
+  CGXStylePtrArray* GetRow(INT_PTR i) const { return i < GetSize() ? static_cast<CGXStylePtrArray*>(GetAt(i)) : nullptr; }
+  void DeleteAll();
+  void DeleteItems(INT_PTR start, INT_PTR n);
+  void MoveItems(INT_PTR from, INT_PTR n, INT_PTR dest);
+};
+
+// Largest slot count an archive may give a style array.
+constexpr DWORD GX_MAX_ARCHIVE_SLOTS = 0x1000000;
+// Coordinates from here on are refused: counts stay below it.
+constexpr DWORD GX_MAX_COORD = 0x7FFFFFFF;
+
+class CGXData : public CObject {
+  DECLARE_SERIAL(CGXData)
+ public:
+  CGXData() = default;
+  CGXData(const CGXData&) = delete;
+  ~CGXData() override;
+  void Serialize(CArchive& ar) override;
+  virtual void DeleteContents();
+  virtual CGXData& operator=(const CGXData& other);
+  virtual void InitParam(CGXGridParam* pParam) {}
+  virtual DWORD GetRowCount() const { return m_nRows; }
+  virtual DWORD GetColCount() const { return m_nCols; }
+  virtual BOOL SetRowCount(DWORD n);
+  virtual BOOL SetColCount(DWORD n);
+  virtual BOOL InsertRows(DWORD nRow, DWORD nCount);
+  virtual BOOL InsertCols(DWORD nCol, DWORD nCount);
+  virtual BOOL RemoveRows(DWORD nFrom, DWORD nTo);
+  virtual BOOL RemoveCols(DWORD nFrom, DWORD nTo);
+  virtual BOOL MoveRows(DWORD nFrom, DWORD nTo, DWORD nDest);
+  virtual BOOL MoveCols(DWORD nFrom, DWORD nTo, DWORD nDest);
+  // Copy, move and sort-move of cells belong to feature implementations
+  // that are not installed here.
+  virtual BOOL CopyCells(const CGXCellRange&, DWORD, DWORD) { return FALSE; }
+  virtual BOOL StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mode, int nType);
+  virtual BOOL GetStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, int mode, int nType);
+  virtual BOOL GetUpdateFlag(DWORD nRow, DWORD nCol);
+  virtual BOOL SetUpdateFlag(DWORD, DWORD, BOOL) { return FALSE; }
+  virtual void AddRecalcRange(const CGXCellRange&) {}
+  virtual void Recalc(BOOL) {}
+  virtual void ResetError() {}
+  virtual BOOL GetError(CString&) { return FALSE; }
+
+  const CGXStylePtrArray& RowStyles() const { return m_apRowStyles; }
+  const CGXStylePtrArray& ColStyles() const { return m_apColStyles; }
+  const CGXStylePtrArrayPtrArray& CellStyles() const { return m_apapCellStyles; }
+
+ protected:
+  DWORD m_nRows = 0;
+  DWORD m_nCols = 0;
+  CGXStylePtrArray m_apRowStyles;
+  CGXStylePtrArray m_apColStyles;
+  CGXStylePtrArrayPtrArray m_apapCellStyles;
+  CGXStyle m_styleScratch[2];
+};

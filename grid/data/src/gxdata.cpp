@@ -1,0 +1,344 @@
+// The cell data store.
+#include <grid/gxdata.h>
+#include <grid/gxnumfmt.h>
+
+#include <algorithm>
+#include <memory>
+
+IMPLEMENT_DYNAMIC(CGXStylePtrArray, CPtrArray)
+IMPLEMENT_DYNAMIC(CGXStylePtrArrayPtrArray, CPtrArray)
+IMPLEMENT_SERIAL(CGXData, CObject, 0)
+
+namespace {
+
+// MoveItems over a pointer array (nothing deleted).
+void MovePointers(CPtrArray& a, INT_PTR from, INT_PTR n, INT_PTR dest) {
+  INT_PTR size = a.GetSize();
+  if (from == dest || n <= 0 || (from >= size && dest >= size)) return;
+  if (dest < from)
+    from += n;
+  else if (from < dest)
+    dest += n;
+  if (dest > a.GetSize()) a.SetSize(dest);
+  a.InsertAt(dest, nullptr, n);
+  for (INT_PTR i = 0; i < n && from + i < a.GetSize(); ++i) a.SetAt(dest + i, a.GetAt(from + i));
+  INT_PTR remove = std::min<INT_PTR>(n, a.GetSize() - from);
+  if (remove > 0) a.RemoveAt(from, remove);
+}
+
+DWORD ReadSlots(CArchive& ar) {
+  WORD schema;
+  ar >> schema;
+  if (schema != 1) AfxThrowArchiveException(CArchiveException::badSchema);
+  DWORD n;
+  ar >> n;
+  if (n > GX_MAX_ARCHIVE_SLOTS) AfxThrowArchiveException(CArchiveException::genericException);
+  return n;
+}
+
+DWORD ReadIndex(CArchive& ar, DWORD slots, bool& end) {
+  DWORD index;
+  ar >> index;
+  end = index == 0xFFFFFFFFu;
+  if (!end && index >= slots) AfxThrowArchiveException(CArchiveException::badIndex);
+  return index;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// CGXStylePtrArray
+
+CGXStylePtrArray::CGXStylePtrArray(const CGXStylePtrArray& other) : CPtrArray() { *this = other; }
+
+CGXStylePtrArray& CGXStylePtrArray::operator=(const CGXStylePtrArray& other) {
+  if (&other == this) return *this;
+  DeleteAll();
+  SetSize(other.GetSize());
+  for (INT_PTR i = 0; i < other.GetSize(); ++i)
+    if (CGXStyle* s = other.GetStyle(i)) SetAt(i, s->Clone());
+  return *this;
+}
+
+CGXStylePtrArray::~CGXStylePtrArray() { DeleteAll(); }
+
+void CGXStylePtrArray::DeleteAll() {
+  for (INT_PTR i = 0; i < GetSize(); ++i) delete GetStyle(i);
+  RemoveAll();
+}
+
+void CGXStylePtrArray::DeleteItems(INT_PTR start, INT_PTR n) {
+  if (start >= GetSize() || n <= 0) return;
+  INT_PTR last = std::min(start + n - 1, GetSize() - 1);
+  for (INT_PTR i = start; i <= last; ++i) delete GetStyle(i);
+  RemoveAt(start, last - start + 1);
+}
+
+void CGXStylePtrArray::MoveItems(INT_PTR from, INT_PTR n, INT_PTR dest) { MovePointers(*this, from, n, dest); }
+
+void CGXStylePtrArray::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << WORD(1) << DWORD(GetSize());
+    for (INT_PTR i = 0; i < GetSize(); ++i)
+      if (CGXStyle* s = GetStyle(i)) {
+        ar << DWORD(i);
+        ar.WriteObject(s);
+      }
+    ar << DWORD(0xFFFFFFFFu);
+    return;
+  }
+  DeleteAll();
+  DWORD slots = ReadSlots(ar);
+  SetSize(slots);
+  while (true) {
+    bool end;
+    DWORD index = ReadIndex(ar, slots, end);
+    if (end) break;
+    std::unique_ptr<CObject> o(ar.ReadOwnedObject(RUNTIME_CLASS(CGXStyle)));
+    delete GetStyle(index);  // a slot written twice keeps the later style
+    SetAt(index, o.release());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// CGXStylePtrArrayPtrArray
+
+CGXStylePtrArrayPtrArray& CGXStylePtrArrayPtrArray::operator=(const CGXStylePtrArrayPtrArray& other) {
+  if (&other == this) return *this;
+  DeleteAll();
+  SetSize(other.GetSize());
+  for (INT_PTR i = 0; i < other.GetSize(); ++i)
+    if (CGXStylePtrArray* r = other.GetRow(i)) SetAt(i, new CGXStylePtrArray(*r));
+  return *this;
+}
+
+CGXStylePtrArrayPtrArray::~CGXStylePtrArrayPtrArray() { DeleteAll(); }
+
+void CGXStylePtrArrayPtrArray::DeleteAll() {
+  for (INT_PTR i = 0; i < GetSize(); ++i) delete GetRow(i);
+  RemoveAll();
+}
+
+void CGXStylePtrArrayPtrArray::DeleteItems(INT_PTR start, INT_PTR n) {
+  if (start >= GetSize() || n <= 0) return;
+  INT_PTR last = std::min(start + n - 1, GetSize() - 1);
+  for (INT_PTR i = start; i <= last; ++i) delete GetRow(i);
+  RemoveAt(start, last - start + 1);
+}
+
+void CGXStylePtrArrayPtrArray::MoveItems(INT_PTR from, INT_PTR n, INT_PTR dest) { MovePointers(*this, from, n, dest); }
+
+void CGXStylePtrArrayPtrArray::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << WORD(1) << DWORD(GetSize());
+    for (INT_PTR i = 0; i < GetSize(); ++i)
+      if (CGXStylePtrArray* r = GetRow(i)) {
+        ar << DWORD(i);
+        r->Serialize(ar);
+      }
+    ar << DWORD(0xFFFFFFFFu);
+    return;
+  }
+  DeleteAll();
+  DWORD slots = ReadSlots(ar);
+  SetSize(slots);
+  while (true) {
+    bool end;
+    DWORD index = ReadIndex(ar, slots, end);
+    if (end) break;
+    auto row = std::make_unique<CGXStylePtrArray>();
+    row->Serialize(ar);
+    delete GetRow(index);
+    SetAt(index, row.release());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// CGXData
+
+CGXData::~CGXData() { DeleteContents(); }
+
+void CGXData::DeleteContents() {
+  m_apRowStyles.DeleteAll();
+  m_apColStyles.DeleteAll();
+  m_apapCellStyles.DeleteAll();
+}
+
+CGXData& CGXData::operator=(const CGXData& other) {
+  if (&other == this) return *this;
+  m_nRows = other.m_nRows;
+  m_nCols = other.m_nCols;
+  m_apRowStyles = other.m_apRowStyles;
+  m_apColStyles = other.m_apColStyles;
+  m_apapCellStyles = other.m_apapCellStyles;
+  return *this;
+}
+
+void CGXData::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << WORD(1) << DWORD(m_nRows) << DWORD(m_nCols);
+    m_apapCellStyles.Serialize(ar);
+    m_apRowStyles.Serialize(ar);
+    m_apColStyles.Serialize(ar);
+    return;
+  }
+  WORD schema;
+  ar >> schema;
+  if (schema != 1) AfxThrowArchiveException(CArchiveException::badSchema);
+  DWORD rows, cols;
+  ar >> rows >> cols;
+  if (rows >= GX_MAX_COORD || cols >= GX_MAX_COORD) AfxThrowArchiveException(CArchiveException::genericException);
+  DeleteContents();
+  m_nRows = rows;
+  m_nCols = cols;
+  m_apapCellStyles.Serialize(ar);
+  m_apRowStyles.Serialize(ar);
+  m_apColStyles.Serialize(ar);
+}
+
+BOOL CGXData::SetRowCount(DWORD n) {
+  if (n < m_nRows) return RemoveRows(n + 1, m_nRows);
+  if (n > m_nRows) return InsertRows(m_nRows + 1, n - m_nRows);
+  return TRUE;
+}
+
+BOOL CGXData::SetColCount(DWORD n) {
+  if (n < m_nCols) return RemoveCols(n + 1, m_nCols);
+  if (n > m_nCols) return InsertCols(m_nCols + 1, n - m_nCols);
+  return TRUE;
+}
+
+BOOL CGXData::InsertRows(DWORD nRow, DWORD nCount) {
+  if (uint64_t(m_nRows) + nCount >= GX_MAX_COORD) return FALSE;
+  if (INT_PTR(nRow) < m_apRowStyles.GetSize()) m_apRowStyles.InsertAt(nRow, nullptr, nCount);
+  if (INT_PTR(nRow) < m_apapCellStyles.GetSize()) m_apapCellStyles.InsertAt(nRow, nullptr, nCount);
+  m_nRows += nCount;
+  return TRUE;
+}
+
+BOOL CGXData::InsertCols(DWORD nCol, DWORD nCount) {
+  if (uint64_t(m_nCols) + nCount >= GX_MAX_COORD) return FALSE;
+  if (INT_PTR(nCol) < m_apColStyles.GetSize()) m_apColStyles.InsertAt(nCol, nullptr, nCount);
+  for (INT_PTR r = 0; r < m_apapCellStyles.GetSize(); ++r)
+    if (CGXStylePtrArray* row = m_apapCellStyles.GetRow(r))
+      if (INT_PTR(nCol) < row->GetSize()) row->InsertAt(nCol, nullptr, nCount);
+  m_nCols += nCount;
+  return TRUE;
+}
+
+BOOL CGXData::RemoveRows(DWORD nFrom, DWORD nTo) {
+  if (nFrom > m_nRows || nTo < nFrom) return TRUE;
+  m_apRowStyles.DeleteItems(nFrom, INT_PTR(nTo) - nFrom + 1);
+  m_apapCellStyles.DeleteItems(nFrom, INT_PTR(nTo) - nFrom + 1);
+  DWORD n = nTo - nFrom + 1;
+  m_nRows = m_nRows > n ? m_nRows - n : 0;
+  return TRUE;
+}
+
+BOOL CGXData::RemoveCols(DWORD nFrom, DWORD nTo) {
+  if (nFrom > m_nCols || nTo < nFrom) return TRUE;
+  m_apColStyles.DeleteItems(nFrom, INT_PTR(nTo) - nFrom + 1);
+  for (INT_PTR r = 0; r < m_apapCellStyles.GetSize(); ++r)
+    if (CGXStylePtrArray* row = m_apapCellStyles.GetRow(r)) row->DeleteItems(nFrom, INT_PTR(nTo) - nFrom + 1);
+  DWORD n = nTo - nFrom + 1;
+  m_nCols = m_nCols > n ? m_nCols - n : 0;
+  return TRUE;
+}
+
+BOOL CGXData::MoveRows(DWORD nFrom, DWORD nTo, DWORD nDest) {
+  if (nTo < nFrom) return FALSE;
+  m_apRowStyles.MoveItems(nFrom, INT_PTR(nTo) - nFrom + 1, nDest);
+  m_apapCellStyles.MoveItems(nFrom, INT_PTR(nTo) - nFrom + 1, nDest);
+  return TRUE;
+}
+
+BOOL CGXData::MoveCols(DWORD nFrom, DWORD nTo, DWORD nDest) {
+  if (nTo < nFrom) return FALSE;
+  m_apColStyles.MoveItems(nFrom, INT_PTR(nTo) - nFrom + 1, nDest);
+  for (INT_PTR r = 0; r < m_apapCellStyles.GetSize(); ++r)
+    if (CGXStylePtrArray* row = m_apapCellStyles.GetRow(r)) row->MoveItems(nFrom, INT_PTR(nTo) - nFrom + 1, nDest);
+  return TRUE;
+}
+
+namespace {
+
+// Stores, merges or deletes the style at one slot of an array.
+void StoreInSlot(CGXStylePtrArray& a, DWORD index, const CGXStyle* pStyle, int mode) {
+  CGXStyle* stored = a.GetStyle(index);
+  if (!pStyle) {
+    if (stored) {
+      delete stored;
+      a.SetAt(index, nullptr);
+    }
+    return;
+  }
+  if (stored) {
+    stored->ChangeStyle(*pStyle, mode);
+    return;
+  }
+  if (mode == 3) return;
+  if (INT_PTR(index) >= a.GetSize()) a.SetSize(INT_PTR(index) + 1);
+  a.SetAt(index, pStyle->Clone());
+}
+
+}  // namespace
+
+BOOL CGXData::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mode, int nType) {
+  // Coordinates that would wrap the counts (or ask for giant arrays) are refused.
+  if (nRow >= GX_MAX_COORD || nCol >= GX_MAX_COORD) return FALSE;
+  m_nRows = std::max(m_nRows, nRow);
+  m_nCols = std::max(m_nCols, nCol);
+  if (nType == -1) {
+    if (nRow != 0)
+      StoreInSlot(m_apRowStyles, nRow, pStyle, mode);
+    else
+      StoreInSlot(m_apColStyles, nCol, pStyle, mode);
+    return TRUE;
+  }
+  if (!pStyle) {
+    if (CGXStylePtrArray* row = m_apapCellStyles.GetRow(nRow)) StoreInSlot(*row, nCol, nullptr, mode);
+    return TRUE;
+  }
+  if (INT_PTR(nRow) >= m_apapCellStyles.GetSize()) m_apapCellStyles.SetSize(INT_PTR(m_nRows) + 1);
+  CGXStylePtrArray* row = m_apapCellStyles.GetRow(nRow);
+  if (!row) {
+    row = new CGXStylePtrArray;
+    m_apapCellStyles.SetAt(nRow, row);
+  }
+  if (INT_PTR(nCol) >= row->GetSize()) row->SetSize(INT_PTR(m_nCols) + 1);
+  CGXStyle* stored = row->GetStyle(nCol);
+  bool number = false;
+  CGXAbstractNumberFormattingImp* fmt = GXGetNumberFormattingImp();
+  if (fmt && nType == 1 && mode != 3 && pStyle->Has(CGXStyle::incValue) && pStyle->GetValueType() != 1) {
+    double d;
+    number = fmt->ParseNumber(pStyle->GetValue(), d, nullptr, nullptr) != 0;
+  }
+  if (stored) {
+    stored->ChangeStyle(*pStyle, mode);
+  } else if (mode != 3) {
+    stored = pStyle->Clone();
+    row->SetAt(nCol, stored);
+  }
+  if (number && stored) stored->SetValueType(1);
+  return TRUE;
+}
+
+BOOL CGXData::GetStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, int mode, int nType) {
+  if (nRow > m_nRows || nCol > m_nCols) return FALSE;
+  const CGXStyle* stored = nullptr;
+  if (nType == -1)
+    stored = nRow != 0 ? m_apRowStyles.GetStyle(nRow) : m_apColStyles.GetStyle(nCol);
+  else if (CGXStylePtrArray* row = m_apapCellStyles.GetRow(nRow))
+    stored = row->GetStyle(nCol);
+  if (!stored) return FALSE;
+  if (mode == 2)
+    style = *stored;
+  else
+    style.ChangeStyle(*stored, mode);
+  return TRUE;
+}
+
+BOOL CGXData::GetUpdateFlag(DWORD, DWORD) {
+  m_styleScratch[0].SetIncludeValue(FALSE);
+  return FALSE;
+}

@@ -1,0 +1,187 @@
+// The cell data store: counts, stores and merges, inserted, removed and moved
+// rows and columns, number recognition, archive form.
+#include <grid/gxdata.h>
+#include <grid/gxnumfmt.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+CGXStyle Value(const char* v) {
+  CGXStyle s;
+  s.SetValue(v);
+  return s;
+}
+
+std::string Column(CGXData& d, DWORD col) {
+  std::string s;
+  for (DWORD r = 1; r <= d.GetRowCount(); ++r) {
+    CGXStyle st;
+    s += d.GetStyleRowCol(r, col, st, 0, 0) ? std::string(st.GetValue().GetString()) : "-";
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST(Data, StoreGrowsCounts) {
+  CGXData d;
+  CGXStyle s = Value("x");
+  EXPECT_TRUE(d.StoreStyleRowCol(50, 3, &s, 0, 0));
+  EXPECT_EQ(d.GetRowCount(), 50u);
+  EXPECT_EQ(d.GetColCount(), 3u);
+  CGXData e;
+  e.StoreStyleRowCol(50, 3, nullptr, 0, 0);
+  EXPECT_EQ(e.GetRowCount(), 50u);
+  CGXData f;
+  f.StoreStyleRowCol(4, 4, &s, 3, 0);  // mode 3 on nothing stores nothing
+  CGXStyle out;
+  EXPECT_FALSE(f.GetStyleRowCol(4, 4, out, 0, 0));
+  EXPECT_EQ(f.GetRowCount(), 4u);
+  EXPECT_FALSE(d.StoreStyleRowCol(0xFFFFFFFF, 1, &s, 0, 0));  // would wrap the counts
+  EXPECT_EQ(d.GetRowCount(), 50u);
+}
+
+TEST(Data, MergesAndRowColumnStyles) {
+  CGXData d;
+  CGXStyle a;
+  a.SetValue("v").SetReadOnly(TRUE);
+  d.StoreStyleRowCol(2, 2, &a, 0, 0);
+  CGXStyle b;
+  b.SetHorizontalAlignment(2);
+  d.StoreStyleRowCol(2, 2, &b, 1, 0);
+  CGXStyle out;
+  ASSERT_TRUE(d.GetStyleRowCol(2, 2, out, 0, 0));
+  EXPECT_TRUE(out.GetReadOnly());
+  EXPECT_EQ(out.GetHorizontalAlignment(), 2u);
+  CGXStyle row;
+  row.SetWrapText(TRUE);
+  d.StoreStyleRowCol(3, 0, &row, 0, -1);
+  CGXStyle col;
+  col.SetMaxLength(7);
+  d.StoreStyleRowCol(0, 5, &col, 0, -1);
+  CGXStyle r, c;
+  EXPECT_TRUE(d.GetStyleRowCol(3, 1, r, 0, -1));
+  EXPECT_TRUE(r.GetWrapText());
+  EXPECT_TRUE(d.GetStyleRowCol(0, 5, c, 0, -1));
+  EXPECT_EQ(c.GetMaxLength(), 7u);
+  CGXStyle untouched;
+  untouched.SetValue("keep");
+  EXPECT_FALSE(d.GetStyleRowCol(99, 1, untouched, 0, 0));
+  EXPECT_STREQ(untouched.GetValue(), "keep");
+}
+
+TEST(Data, MoveRemoveInsertRows) {
+  CGXData d;
+  const char* v[] = {"A", "B", "C", "D", "E", "F", "G", "H"};
+  for (DWORD r = 1; r <= 8; ++r) {
+    CGXStyle s = Value(v[r - 1]);
+    d.StoreStyleRowCol(r, 1, &s, 0, 0);
+  }
+  d.MoveRows(2, 3, 6);
+  EXPECT_EQ(Column(d, 1), "ADEFGBCH");
+  d.RemoveRows(2, 3);
+  EXPECT_EQ(Column(d, 1), "AFGBCH");
+  d.InsertRows(2, 2);
+  EXPECT_EQ(Column(d, 1), "A--FGBCH");
+  d.SetRowCount(0);
+  EXPECT_EQ(d.GetRowCount(), 0u);
+  EXPECT_EQ(d.CellStyles().GetSize(), 1);  // only the header row slot remains
+}
+
+TEST(Data, ColumnsMoveWithinEveryRow) {
+  CGXData d;
+  for (DWORD c = 1; c <= 4; ++c) {
+    CGXStyle s = Value(std::string(1, char('a' + c - 1)).c_str());
+    d.StoreStyleRowCol(1, c, &s, 0, 0);
+    d.StoreStyleRowCol(2, c, &s, 0, 0);
+  }
+  d.MoveCols(1, 1, 3);
+  d.RemoveCols(4, 4);
+  d.InsertCols(1, 1);
+  std::string row;
+  for (DWORD c = 1; c <= d.GetColCount(); ++c) {
+    CGXStyle s;
+    row += d.GetStyleRowCol(2, c, s, 0, 0) ? std::string(s.GetValue().GetString()) : "-";
+  }
+  EXPECT_EQ(row, "-bca");
+}
+
+TEST(Data, NumbersAreRecognisedForTypedValues) {
+  EnableNumberFormatting();
+  CGXData d;
+  CGXStyle s = Value("1.5");
+  d.StoreStyleRowCol(1, 1, &s, 0, 1);
+  d.StoreStyleRowCol(1, 2, &s, 0, 0);
+  CGXStyle a, b;
+  d.GetStyleRowCol(1, 1, a, 0, 0);
+  d.GetStyleRowCol(1, 2, b, 0, 0);
+  EXPECT_EQ(a.GetValueType(), 1u);
+  EXPECT_EQ(b.GetValueType(), 0u);
+  GXRemoveNumberFormattingImp();
+}
+
+TEST(Data, CopyIsDeep) {
+  CGXData d;
+  CGXStyle s = Value("x");
+  d.StoreStyleRowCol(3, 3, &s, 0, 0);
+  CGXData e;
+  e = d;
+  CGXStyle y = Value("y");
+  d.StoreStyleRowCol(3, 3, &y, 0, 0);
+  CGXStyle out;
+  ASSERT_TRUE(e.GetStyleRowCol(3, 3, out, 0, 0));
+  EXPECT_STREQ(out.GetValue(), "x");
+}
+
+namespace {
+std::vector<BYTE> StoreData(CGXData& d) {
+  CMemFile f;
+  {
+    CArchive ar(&f, CArchive::store);
+    d.Serialize(ar);
+    ar.Close();
+  }
+  std::vector<BYTE> v(size_t(f.GetLength()));
+  f.SeekToBegin();
+  f.Read(v.data(), UINT(v.size()));
+  return v;
+}
+int LoadData(CGXData& d, std::vector<BYTE> v) {
+  CMemFile f(v.empty() ? nullptr : v.data(), UINT(v.size()));
+  try {
+    CArchive ar(&f, CArchive::load);
+    d.Serialize(ar);
+  } catch (CArchiveException* e) {
+    int c = e->m_cause;
+    e->Delete();
+    return c;
+  }
+  return -1;
+}
+}  // namespace
+
+TEST(Data, ArchiveRoundTripAndBadData) {
+  CGXData d;
+  CGXStyle s = Value("x");
+  d.StoreStyleRowCol(3, 2, &s, 0, 0);
+  d.StoreStyleRowCol(0, 4, &s, 0, -1);
+  d.StoreStyleRowCol(7, 0, &s, 0, -1);
+  std::vector<BYTE> bytes = StoreData(d);
+  CGXData e;
+  ASSERT_EQ(LoadData(e, bytes), -1);
+  EXPECT_EQ(StoreData(e), bytes);
+  EXPECT_EQ(e.GetRowCount(), 7u);
+  for (size_t n = 0; n < bytes.size(); ++n) {
+    CGXData t;
+    EXPECT_NE(LoadData(t, std::vector<BYTE>(bytes.begin(), bytes.begin() + long(n))), -1) << n;
+  }
+  // slot index beyond the written size, and absurd sizes
+  std::vector<BYTE> badIndex = {1, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 2, 0, 0, 0, 5, 0, 0, 0};
+  CGXData t;
+  EXPECT_EQ(LoadData(t, badIndex), CArchiveException::badIndex);
+  std::vector<BYTE> huge = {1, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0xFF, 0xFF, 0xFF, 0x7F};
+  EXPECT_EQ(LoadData(t, huge), CArchiveException::genericException);
+}
