@@ -31,7 +31,8 @@ const char* UsageText() {
          "                            9=0 (Klassor not running), 18=1 (board codes), 22=2 (NI-DAQ cards)\n"
          "  --command-log FILE        append every command block received to FILE\n"
          "  --inject FAULT[@POLL]     torn, reset, negative, silence, vanish, bad-capacity,\n"
-         "                            bad-record-size, bad-first-slot (default poll 0)\n"
+         "                            bad-record-size, bad-first-slot, bad-notifications\n"
+         "                            (default poll 0)\n"
          "  --exit-with-parent        stop when the process that started the server ends\n"
          "  /Automation               accepted as the client library passes it\n"
          "  --help                    this text\n"
@@ -150,7 +151,8 @@ bool ParseOptions(const std::vector<std::string>& args, ServerOptions& o, bool& 
           {"torn", Fault::TornRecord},         {"reset", Fault::CounterReset},
           {"negative", Fault::NegativeCounter}, {"silence", Fault::Silence},
           {"vanish", Fault::VanishWindow},     {"bad-capacity", Fault::BadCapacity},
-          {"bad-record-size", Fault::BadRecordSize}, {"bad-first-slot", Fault::BadFirstSlot}};
+          {"bad-record-size", Fault::BadRecordSize}, {"bad-first-slot", Fault::BadFirstSlot},
+          {"bad-notifications", Fault::BadNotifications}};
       bool found = false;
       for (auto& [name, fault] : kinds)
         if (kind == name) {

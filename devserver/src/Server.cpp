@@ -223,6 +223,29 @@ void Server::NotifyActiveChannel() {
   }
 }
 
+// Active-channel notifications a client must survive: channels 0, -1 and
+// 129, blocks of 0, 4 and 1000 bytes, and another dwData.
+void Server::SendBadNotifications() {
+  std::vector<int32_t> words(250, 0);
+  struct Bad {
+    uintptr_t dwData;
+    DWORD size;
+    int32_t channel;
+  } const bad[] = {{kActiveChannelCopyData, 32, 0},    {kActiveChannelCopyData, 32, -1},
+                   {kActiveChannelCopyData, 32, 129},  {kActiveChannelCopyData, 0, 5},
+                   {kActiveChannelCopyData, 4, 5},     {kActiveChannelCopyData, 1000, 5},
+                   {7, 32, 5}};
+  for (const auto& [window, type] : m_hardware->state().clients) {
+    const HWND target = HwndFromValue(uint32_t(window));
+    if (!window || !IsWindow(target)) continue;
+    for (const Bad& b : bad) {
+      words[0] = b.channel;
+      COPYDATASTRUCT cds{b.dwData, b.size, b.size ? words.data() : nullptr};
+      SendMessage(target, WM_COPYDATA, WPARAM(HwndToValue(m_hwnd)), LPARAM(&cds));
+    }
+  }
+}
+
 void Server::ApplyInjections() {
   for (const Injection& i : m_options.injections) {
     if (i.atPoll != m_polls) continue;
@@ -242,6 +265,11 @@ void Server::ApplyInjections() {
       case Fault::Silence:
         m_silent = true;
         Log("poll %lld: silent from now on", (long long)m_polls);
+        break;
+      case Fault::BadNotifications:
+        SendBadNotifications();
+        Log("poll %lld: malformed notifications sent to %zu clients", (long long)m_polls,
+            m_hardware->state().clients.size());
         break;
       case Fault::VanishWindow:
         if (m_hwnd) DestroyWindow(m_hwnd);

@@ -110,9 +110,11 @@ TEST_F(DevServerLive, ReopeningClosesTheOldRegistrationFirstAndEveryCommandArriv
 
 namespace {
 std::vector<int32_t> g_notified;
+std::vector<std::pair<uintptr_t, DWORD>> g_received;  // every block: dwData, size
 LRESULT CALLBACK NotifyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_COPYDATA) {
     const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    g_received.emplace_back(cds->dwData, cds->cbData);
     if (cds->dwData == kActiveChannelCopyData && cds->cbData == 32) {
       g_notified.assign(static_cast<const int32_t*>(cds->lpData), static_cast<const int32_t*>(cds->lpData) + 8);
     }
@@ -143,6 +145,34 @@ TEST_F(DevServerLive, TheActiveChannelIsAnnouncedToRegisteredWindows) {
   EXPECT_EQ(g_notified[0], 33);
   EXPECT_EQ(QZ_GetActiveChannel(), 33);
   DestroyWindow(me);
+}
+
+TEST_F(DevServerLive, MalformedNotificationsCanBeInjected) {
+  StartServer({"--step", "--inject", "bad-notifications@1"}, true);
+  HANDLE event = OpenEvent(SYNCHRONIZE, FALSE, kServerEventName);
+  ASSERT_TRUE(event);
+  WNDCLASS wc{};
+  wc.lpfnWndProc = NotifyProc;
+  wc.lpszClassName = "LiveTestBadNotes";
+  RegisterClass(&wc);
+  HWND me = CreateWindowEx(0, "LiveTestBadNotes", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(me);
+  ASSERT_EQ(QZ_InitClientEx3(0, 0, me), 1);
+  g_received.clear();
+  // The server sends while it polls; this thread answers between steps.
+  MSG msg;
+  for (int poll = 0; poll < 2; ++poll) {
+    ASSERT_EQ(write(stepPipe, "\n", 1), 1);
+    while (WaitForSingleObject(event, 0) != WAIT_OBJECT_0) {
+      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  const std::vector<std::pair<uintptr_t, DWORD>> expected = {{4, 32}, {4, 32}, {4, 32}, {4, 0},
+                                                             {4, 4},  {4, 1000}, {7, 32}};
+  EXPECT_EQ(g_received, expected);
+  DestroyWindow(me);
+  CloseHandle(event);
 }
 
 TEST_F(DevServerLive, QueriesReadWhatTheServerPublishes) {

@@ -18,6 +18,7 @@ enum class Fault {
   BadCapacity,     // header: capacity 0
   BadRecordSize,   // header: record size 15
   BadFirstSlot,    // header: first slot beyond the mapping
+  BadNotifications,  // registered windows get malformed active-channel notifications
 };
 
 struct Injection {

@@ -43,6 +43,7 @@ class Server {
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT OnCopyData(HWND from, const void* cds);
   void NotifyActiveChannel();
+  void SendBadNotifications();
   void ApplyInjections();
   void OnTimer();
   void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
