@@ -1,0 +1,320 @@
+// The formula sheet.
+#include <grid/gxformulasheet.h>
+#include <grid/gxnumfmt.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <strings.h>
+
+IMPLEMENT_SERIAL(CGXFormulaSheet, CGXData, 0)
+
+namespace {
+bool IsDateCode(UINT f) { return f == 8 || f == 9 || f == 10 || f == 11 || f == 13 || f == 18; }
+}  // namespace
+
+CGXFormulaSheet::CGXFormulaSheet() {
+  GXInstallEngineStyleOps();
+  m_nSheet = GXCreateSheet();
+  GXSetSheetOwner(m_nSheet, this);
+}
+
+CGXFormulaSheet::~CGXFormulaSheet() { GXDeleteSheet(m_nSheet); }
+
+bool CGXFormulaSheet::ToEngine(DWORD nRow, DWORD nCol, DWORD& r, DWORD& c) {
+  r = nRow < 1 ? 1 : nRow;
+  c = nCol < 1 ? 0 : nCol - 1;
+  return r <= GX_MAX_ROW && c <= GX_MAX_COL;
+}
+
+GX_CELL* CGXFormulaSheet::FindCell(DWORD nRow, DWORD nCol) const {
+  DWORD r, c;
+  return ToEngine(nRow, nCol, r, c) ? GXFindCell(m_nSheet, r, c) : nullptr;
+}
+
+void CGXFormulaSheet::DeleteContents() {
+  CGXData::DeleteContents();
+  ClearEngine();
+}
+
+void CGXFormulaSheet::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << WORD(1);
+    CGXData::Serialize(ar);
+    GXSerializeEngine(ar, m_nSheet);
+    return;
+  }
+  WORD schema;
+  ar >> schema;
+  if (schema != 1) AfxThrowArchiveException(CArchiveException::badSchema);
+  CGXData::Serialize(ar);
+  GXSerializeEngine(ar, m_nSheet);
+}
+
+BOOL CGXFormulaSheet::SetTextRowCol(DWORD nRow, DWORD nCol, LPCTSTR pszText) {
+  DWORD r, c;
+  if (!ToEngine(nRow, nCol, r, c)) return FALSE;
+  if (!GXSetText(m_nSheet, r, c, pszText ? pszText : "")) return FALSE;
+  GX_CELL* cell = GXFindCell(m_nSheet, r, c);
+  if (cell && (!pszText || !*pszText)) cell->SetValueType(GX_VT_NONE);  // an empty text is no value
+  return TRUE;
+}
+
+BOOL CGXFormulaSheet::SetNumberRowCol(DWORD nRow, DWORD nCol, double d) {
+  DWORD r, c;
+  return ToEngine(nRow, nCol, r, c) && GXSetNumber(m_nSheet, r, c, d);
+}
+
+BOOL CGXFormulaSheet::SetFormulaRowCol(DWORD nRow, DWORD nCol, LPCTSTR pszFormula) {
+  DWORD r, c;
+  if (!pszFormula || pszFormula[0] != '=' || !ToEngine(nRow, nCol, r, c)) return FALSE;
+  if (!GXSetFormula(m_nSheet, r, c, pszFormula)) {
+    char head[64];
+    std::snprintf(head, sizeof head, "Cell %s%u: ", GXColumnLetters(c).c_str(), unsigned(r));
+    char body[512];
+    std::snprintf(body, sizeof body, "ERROR: %s (Pos %d)", GXErrorText(GXGetLastError()), GXGetLastErrorPos());
+    GXSetMessage(m_nSheet, std::string(head) + body);
+    return FALSE;
+  }
+  GX_CELL* cell = GXFindCell(m_nSheet, r, c);
+  if (cell && cell->Kind() == GX_KIND_FORMULA) {
+    int mask = GXDeferCompaction(m_nSheet, GX_POOL_ALL);
+    GXStoreResult(m_nSheet, cell);
+    GXEndDeferral(m_nSheet, mask);
+  }
+  return TRUE;
+}
+
+BOOL CGXFormulaSheet::SetFormatRowCol(DWORD nRow, DWORD nCol, UINT nFormat, UINT nPlaces) {
+  DWORD r, c;
+  if (!ToEngine(nRow, nCol, r, c)) return FALSE;
+  CGXStyle work;  // no grid core lends its work style here: a plain one serves
+  work.SetFormat(nFormat).SetPlaces(nPlaces);
+  GX_CELL* cell = GXFindCell(m_nSheet, r, c);
+  if (!cell) {
+    SetTextRowCol(nRow, nCol, "");
+    cell = GXFindCell(m_nSheet, r, c);
+    if (!cell) return FALSE;
+  }
+  if (cell->style)
+    cell->style->ChangeStyle(work, 0);
+  else
+    cell->style = work.Clone();
+  return TRUE;
+}
+
+UINT CGXFormulaSheet::GetFormatRowCol(DWORD nRow, DWORD nCol, UINT* pnPlaces) {
+  GX_CELL* cell = FindCell(nRow, nCol);
+  if (!cell || !cell->style || !cell->style->Has(CGXStyle::incFormat)) return 0;
+  if (pnPlaces) *pnPlaces = cell->style->GetPlaces();
+  return cell->style->GetFormat();
+}
+
+BOOL CGXFormulaSheet::SetExpressionRowCol(DWORD nRow, DWORD nCol, LPCTSTR pszText) {
+  const char* t = pszText ? pszText : "";
+  if (!*t) return SetTextRowCol(nRow, nCol, "");
+  double d;
+  CGXAbstractNumberFormattingImp* fmt = GXGetNumberFormattingImp();
+  if (fmt && fmt->ParseNumber(t, d, nullptr, nullptr)) {
+    BOOL ok = SetNumberRowCol(nRow, nCol, d);
+    if (ok && IsDateCode(GetFormatRowCol(nRow, nCol))) SetFormatRowCol(nRow, nCol, 3, 15);
+    return ok;
+  }
+  if (strcasecmp(t, "#N/A") == 0) return SetFormulaRowCol(nRow, nCol, "=NA()");
+  if (t[0] == '\'') return SetTextRowCol(nRow, nCol, t + 1);
+  if (t[0] == '=') return SetFormulaRowCol(nRow, nCol, t);
+  COleDateTime date;
+  if (date.ParseDateTime(t, 0, LOCALE_USER_DEFAULT)) {
+    double v = date;
+    BOOL ok = SetNumberRowCol(nRow, nCol, v);
+    UINT f = GetFormatRowCol(nRow, nCol);
+    if (ok && !(f == 8 || f == 9 || f == 10 || f == 11 || f == 18)) {
+      double whole = std::trunc(v);
+      UINT code = v == whole ? 11 : (whole != 0 ? 18 : 13);
+      SetFormatRowCol(nRow, nCol, code, 0);
+    }
+    return ok;
+  }
+  return SetTextRowCol(nRow, nCol, t);
+}
+
+BOOL CGXFormulaSheet::GetNumberRowCol(DWORD nRow, DWORD nCol, double* pd) {
+  GX_CELL* cell = FindCell(nRow, nCol);
+  GXEnsureComputed(m_nSheet, cell);
+  if (pd) *pd = (cell && cell->ValueType() == GX_VT_NUMBER) ? cell->value.number : 0.0;
+  return FALSE;
+}
+
+void CGXFormulaSheet::GetCellValueText(GX_CELL* cell, CString& s) {
+  std::string t = GXCellValueText(m_nSheet, cell);
+  s = CString(t.c_str(), int(t.size()));
+}
+
+void CGXFormulaSheet::GetCellExpressionText(GX_CELL* cell, CString& s) {
+  std::string t;
+  if (cell) {
+    if (cell->Kind() == GX_KIND_FORMULA || cell->Kind() == GX_KIND_CONSTFORMULA) {
+      t = cell->formula ? GXUnparse(m_nSheet, cell->formula) : std::string();
+      if (t.size() > size_t(GX_MAX_TEXT)) t.resize(GX_MAX_TEXT);  // the text to edit
+    } else {
+      switch (cell->ValueType()) {
+        case GX_VT_NONE: break;
+        case GX_VT_NA: t = "#N/A"; break;
+        case GX_VT_ERROR: t = "Error!"; break;
+        case GX_VT_NUMBER: {
+          char buf[64];
+          std::snprintf(buf, sizeof buf, "%.14g", cell->value.number);
+          t = buf;
+          if (cell->style && cell->style->Has(CGXStyle::incFormat) && IsDateCode(cell->style->GetFormat())) {
+            CGXNumberFormattingImp imp;
+            CString out;
+            imp.FormatValue(out, TRUE, cell->style->GetFormat(), cell->style->GetPlaces(), buf, 1);
+            t = out.GetString();
+          }
+          break;
+        }
+        case GX_VT_LONGTEXT:
+        case GX_VT_SHORTTEXT: t = "'" + cell->Text(); break;
+        default: t = "Value?"; break;
+      }
+    }
+  }
+  s = CString(t.c_str(), int(t.size()));
+}
+
+BOOL CGXFormulaSheet::GetValueRowCol(DWORD nRow, DWORD nCol, CString& s) {
+  GetCellValueText(FindCell(nRow, nCol), s);
+  return TRUE;
+}
+
+BOOL CGXFormulaSheet::GetExpressionRowCol(DWORD nRow, DWORD nCol, CString& s) {
+  GetCellExpressionText(FindCell(nRow, nCol), s);
+  return TRUE;
+}
+
+BOOL CGXFormulaSheet::GetUpdateFlag(DWORD nRow, DWORD nCol) {
+  GX_CELL* cell = FindCell(nRow, nCol);
+  if (!cell) return FALSE;
+  return (cell->Kind() == GX_KIND_FORMULA && !(cell->flags & GX_CELL_COMPUTED)) || (cell->flags & GX_CELL_CHANGED);
+}
+
+BOOL CGXFormulaSheet::SetUpdateFlag(DWORD nRow, DWORD nCol, BOOL b) {
+  GX_CELL* cell = FindCell(nRow, nCol);
+  if (!cell) return FALSE;
+  if (b)
+    cell->flags |= GX_CELL_CHANGED;
+  else
+    cell->flags &= ~GX_CELL_CHANGED;
+  return TRUE;
+}
+
+void CGXFormulaSheet::AddRecalcRange(const CGXCellRange& range) {
+  CGXCellRange r = range;
+  r.ExpandToCells(1, 1, GetRowCount(), GetColCount());
+  DWORD top, left, bottom, right;
+  ToEngine(r.top, r.left, top, left);
+  ToEngine(r.bottom, r.right, bottom, right);
+  GXAddRecalcRange(m_nSheet, GXMakeRangeRef(std::min(top, GX_MAX_ROW), std::min(left, GX_MAX_COL),
+                                            std::min(bottom, GX_MAX_ROW), std::min(right, GX_MAX_COL)));
+}
+
+void CGXFormulaSheet::Recalc(BOOL bForce) {
+  int mask = GXDeferCompaction(m_nSheet, GX_POOL_ALL);
+  if (bForce)
+    GXForceRecalc(m_nSheet);
+  else
+    GXRecalc(m_nSheet);
+  GXEndDeferral(m_nSheet, mask);
+}
+
+BOOL CGXFormulaSheet::GetError(CString& s) {
+  if (GXMessageArmed(m_nSheet)) return FALSE;
+  std::string m = GXGetMessage(m_nSheet);
+  if (m.empty()) return FALSE;
+  s = m.c_str();
+  return TRUE;
+}
+
+BOOL CGXFormulaSheet::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mode, int nType) {
+  if (nType < 0 || nRow == 0 || nCol == 0) return CGXData::StoreStyleRowCol(nRow, nCol, pStyle, mode, nType);
+  DWORD r, c;
+  if (!ToEngine(nRow, nCol, r, c)) return FALSE;
+  GX_CELL* cell = GXFindCell(m_nSheet, r, c);
+  DWORD inc = pStyle ? pStyle->GetIncludeBits() : 0;
+  bool valueOnly = !pStyle || inc == 0 || inc == CGXStyle::incValue;
+  bool hasValue = pStyle && pStyle->Has(CGXStyle::incValue);
+  BOOL result = TRUE;
+  if (mode == 2) {
+    if (inc == 0) {
+      if (cell) GXRemoveCell(m_nSheet, cell);
+      return TRUE;
+    }
+    if (valueOnly && cell && cell->style) {
+      delete cell->style;
+      cell->style = nullptr;
+    }
+  }
+  bool skipValue = false;
+  if (mode == 3) {
+    if (!cell) return TRUE;
+    if (hasValue && !cell->style) {
+      GXRemoveCell(m_nSheet, cell);
+      return TRUE;
+    }
+    if (hasValue) {
+      if (cell->ValueType() == GX_VT_LONGTEXT) std::free(cell->value.longText);
+      cell->value.number = 0;
+      cell->SetValueType(GX_VT_NONE);
+    }
+    skipValue = true;
+  }
+  if (mode == 4) {
+    if (cell) GXRemoveCell(m_nSheet, cell);
+    return TRUE;
+  }
+  if (!skipValue && hasValue) {
+    const char* text = pStyle->GetValue();
+    if (pStyle->GetValueType() == 1)
+      result = SetNumberRowCol(nRow, nCol, std::atof(text));
+    else if (*text && nType == 1)
+      result = SetExpressionRowCol(nRow, nCol, text);
+    else
+      result = SetTextRowCol(nRow, nCol, text);
+  }
+  if (valueOnly) return result;
+  cell = GXFindCell(m_nSheet, r, c);
+  if (!cell) {
+    SetTextRowCol(nRow, nCol, "");
+    cell = GXFindCell(m_nSheet, r, c);
+    if (!cell) return FALSE;
+  }
+  if (cell->style)
+    cell->style->ChangeStyle(*pStyle, mode);
+  else
+    cell->style = pStyle->Clone();
+  return TRUE;
+}
+
+BOOL CGXFormulaSheet::GetStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, int mode, int nType) {
+  if (nType < 0 || nRow == 0 || nCol == 0) return CGXData::GetStyleRowCol(nRow, nCol, style, mode, nType);
+  GX_CELL* cell = FindCell(nRow, nCol);
+  if (!cell) return FALSE;
+  if (cell->style) style.ChangeStyle(*cell->style, mode);
+  CString text;
+  if (nType == 1) {
+    GetCellExpressionText(cell, text);
+    style.SetValue(text);
+    style.SetValueType(CGXStyle::valueExpression);
+  } else {
+    GetCellValueText(cell, text);
+    style.SetValue(text);
+    DWORD vt = cell->ValueType();
+    if (vt == GX_VT_NUMBER)
+      style.SetValueType(CGXStyle::valueNumber);
+    else if (vt == GX_VT_ERROR || vt > GX_VT_SHORTTEXT)
+      style.SetValueType(CGXStyle::valueError);
+    else
+      style.SetValueType(CGXStyle::valueText);
+  }
+  return TRUE;
+}

@@ -1,0 +1,160 @@
+// The formula sheet: grid coordinates, user input, styles, texts, archive.
+#include <grid/gxformulasheet.h>
+#include <grid/gxnumfmt.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class FormulaSheetGrid : public ::testing::Test {
+ protected:
+  void SetUp() override { EnableNumberFormatting(); }
+  void TearDown() override { GXRemoveNumberFormattingImp(); }
+  std::string ValueText(DWORD r, DWORD c) {
+    CString s;
+    fs.GetValueRowCol(r, c, s);
+    return s.GetString();
+  }
+  std::string ExprText(DWORD r, DWORD c) {
+    CString s;
+    fs.GetExpressionRowCol(r, c, s);
+    return s.GetString();
+  }
+  CGXFormulaSheet fs;
+};
+
+}  // namespace
+
+TEST_F(FormulaSheetGrid, Coordinates) {
+  EXPECT_TRUE(fs.SetNumberRowCol(0, 0, 7));  // addresses grid cell (1, 1)
+  EXPECT_EQ(ValueText(1, 1), "7");
+  EXPECT_TRUE(fs.SetNumberRowCol(1, 4096, 1));
+  EXPECT_FALSE(fs.SetNumberRowCol(1, 4097, 1));
+  CGXStyle header;
+  header.SetValue("Title");
+  fs.StoreStyleRowCol(0, 2, &header, 0, 0);  // header cells stay in the data store
+  CGXStyle out;
+  ASSERT_TRUE(fs.GetStyleRowCol(0, 2, out, 0, 0));
+  EXPECT_STREQ(out.GetValue(), "Title");
+  EXPECT_EQ(fs.FindCell(1, 2), nullptr);
+}
+
+TEST_F(FormulaSheetGrid, UserInputRules) {
+  EXPECT_TRUE(fs.SetExpressionRowCol(1, 1, "'=1+1"));
+  EXPECT_EQ(ValueText(1, 1), "=1+1");
+  EXPECT_EQ(ExprText(1, 1), "'=1+1");
+  EXPECT_TRUE(fs.SetExpressionRowCol(1, 2, "=1+1"));
+  EXPECT_EQ(fs.FindCell(1, 2)->Kind(), GX_KIND_CONSTFORMULA);
+  EXPECT_EQ(ValueText(1, 2), "2");
+  EXPECT_TRUE(fs.SetExpressionRowCol(1, 3, "1,234.5"));
+  EXPECT_EQ(ValueText(1, 3), "1234.5");
+  EXPECT_TRUE(fs.SetExpressionRowCol(1, 4, "abc"));
+  EXPECT_EQ(ExprText(1, 4), "'abc");
+  fs.ResetError();
+  EXPECT_FALSE(fs.SetExpressionRowCol(1, 4, "#n/a"));
+  CString err;
+  ASSERT_TRUE(fs.GetError(err));
+  EXPECT_STREQ(err, "Cell D1: ERROR: undefined function (Pos 4)");
+  EXPECT_EQ(ExprText(1, 4), "'abc");  // unchanged
+  EXPECT_TRUE(fs.SetExpressionRowCol(1, 5, "2001-12-05"));
+  EXPECT_EQ(fs.GetFormatRowCol(1, 5), 11u);
+  EXPECT_TRUE(fs.SetExpressionRowCol(1, 5, "42"));  // a number replaces the date format
+  EXPECT_EQ(fs.GetFormatRowCol(1, 5), 3u);
+  EXPECT_TRUE(fs.SetExpressionRowCol(1, 6, ""));
+  EXPECT_EQ(ValueText(1, 6), "");
+}
+
+TEST_F(FormulaSheetGrid, FormulasThroughStyles) {
+  fs.SetNumberRowCol(1, 1, 4);
+  CGXStyle typed;
+  typed.SetValue("=A1*2");
+  EXPECT_TRUE(fs.StoreStyleRowCol(2, 1, &typed, 0, 1));
+  CGXStyle asExpr, asValue;
+  ASSERT_TRUE(fs.GetStyleRowCol(2, 1, asExpr, 0, 1));
+  EXPECT_STREQ(asExpr.GetValue(), "=A1*2");
+  EXPECT_EQ(asExpr.GetValueType(), 2u);
+  ASSERT_TRUE(fs.GetStyleRowCol(2, 1, asValue, 0, 0));
+  EXPECT_STREQ(asValue.GetValue(), "8");
+  EXPECT_EQ(asValue.GetValueType(), 1u);
+  CGXStyle styled;
+  styled.SetInteriorColor(RGB(1, 2, 3));
+  fs.StoreStyleRowCol(2, 1, &styled, 0, 0);
+  CGXStyle merged;
+  fs.GetStyleRowCol(2, 1, merged, 0, 0);
+  EXPECT_TRUE(merged.Has(CGXStyle::incInterior));
+  EXPECT_STREQ(merged.GetValue(), "8");
+  fs.StoreStyleRowCol(2, 1, nullptr, 4, 0);
+  EXPECT_EQ(fs.FindCell(2, 1), nullptr);
+}
+
+TEST_F(FormulaSheetGrid, CyclesAndRecalc) {
+  fs.SetRecalcMethod(1);
+  fs.SetFormulaRowCol(1, 1, "=B1");
+  fs.SetFormulaRowCol(1, 2, "=A1");
+  fs.Recalc(TRUE);
+  EXPECT_EQ(ValueText(1, 2), "Cycle!");
+  fs.SetNumberRowCol(3, 1, 1);
+  fs.SetFormulaRowCol(4, 1, "=A3+1");
+  fs.SetNumberRowCol(3, 1, 5);
+  fs.AddRecalcRange(CGXCellRange(3, 1));
+  fs.Recalc(FALSE);
+  EXPECT_EQ(ValueText(4, 1), "6");
+}
+
+TEST_F(FormulaSheetGrid, ArchiveRoundTrip) {
+  fs.SetIterationLimit(3);
+  fs.SetNumberRowCol(1, 1, 2);
+  fs.SetFormulaRowCol(1, 2, "=A1*3");
+  fs.SetExpressionRowCol(2, 1, "text");
+  CGXStyle styled;
+  styled.SetFormat(2).SetPlaces(1);
+  fs.StoreStyleRowCol(1, 1, &styled, 0, 0);
+  CGXStyle header;
+  header.SetValue("H");
+  fs.StoreStyleRowCol(0, 1, &header, 0, 0);
+  CMemFile f;
+  {
+    CArchive ar(&f, CArchive::store);
+    fs.Serialize(ar);
+    ar.Close();
+  }
+  std::vector<BYTE> first(size_t(f.GetLength()));
+  f.SeekToBegin();
+  f.Read(first.data(), UINT(first.size()));
+  CGXFormulaSheet back;
+  f.SeekToBegin();
+  {
+    CArchive ar(&f, CArchive::load);
+    back.Serialize(ar);
+  }
+  CMemFile g;
+  {
+    CArchive ar(&g, CArchive::store);
+    back.Serialize(ar);
+    ar.Close();
+  }
+  std::vector<BYTE> second(size_t(g.GetLength()));
+  g.SeekToBegin();
+  g.Read(second.data(), UINT(second.size()));
+  EXPECT_EQ(second, first);
+  CString v;
+  back.GetValueRowCol(1, 2, v);
+  EXPECT_STREQ(v, "6");
+  EXPECT_EQ(back.GetIterationLimit(), 3);
+  EXPECT_EQ(back.GetFormatRowCol(1, 1), 2u);
+  std::vector<BYTE> bad = first;
+  bad[0] = 2;
+  CMemFile h(bad.data(), UINT(bad.size()));
+  CGXFormulaSheet t;
+  int cause = -1;
+  try {
+    CArchive ar(&h, CArchive::load);
+    t.Serialize(ar);
+  } catch (CArchiveException* e) {
+    cause = e->m_cause;
+    e->Delete();
+  }
+  EXPECT_EQ(cause, CArchiveException::badSchema);
+}
