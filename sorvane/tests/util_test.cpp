@@ -115,3 +115,39 @@ TEST_F(HintWindow, WorkerHintsReachThePlainWindow)
 }
 
 }  // namespace
+
+#include "placement.h"
+
+namespace {
+
+LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+
+TEST_F(HintWindow, CenterOnScreenUsesTheFixedScreen)
+{
+    WNDCLASS wc {};
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "SorvanePlacementTest";
+    RegisterClass(&wc);
+    HWND top = CreateWindowEx(0, "SorvanePlacementTest", "", WS_POPUP, 5, 5, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(top, nullptr);
+    CenterOnScreen(top);
+    RECT r {};
+    GetWindowRect(top, &r);
+    EXPECT_EQ(r.left, 440);
+    EXPECT_EQ(r.top, 362);
+    EXPECT_EQ(r.right - r.left, 400);
+    // A child is placed in its parent's client coordinates, at the same screen place.
+    HWND parent = CreateWindowEx(0, "SorvanePlacementTest", "", WS_POPUP, 100, 50, 1000, 900, nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowEx(0, "SorvanePlacementTest", "", WS_CHILD, 0, 0, 200, 100, parent, nullptr, nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    CenterOnScreen(child);
+    GetWindowRect(child, &r);
+    EXPECT_EQ(r.left, 540);
+    EXPECT_EQ(r.top, 462);
+    ShowWindow(parent, SW_SHOW);
+    EXPECT_TRUE(IsWindowVisible(child));
+    DestroyWindow(parent);
+    DestroyWindow(top);
+}
+
+}  // namespace
