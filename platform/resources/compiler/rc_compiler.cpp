@@ -705,10 +705,6 @@ class Compiler {
     if (!IsBegin(Peek())) Fail(Peek(), "BEGIN expected, found '" + Describe(Peek()) + "'");
     ++pos_;
   }
-  bool StartsNumber(const Token& t) const {
-    return t.kind == Tok::Num || IsPunct(t, "(") || IsPunct(t, "-") || IsPunct(t, "~") || IsPunct(t, "+") ||
-           (t.kind == Tok::Ident && BuiltinConstant(t.text) && !IsKw(t, "NOT"));
-  }
   Value NumberV() {
     Expr e{*this, toks_, pos_, false};
     return e.Cond();
@@ -1461,6 +1457,9 @@ class Compiler {
       if (AtEnd()) Fail(Peek(), "DIALOG without END");
       if (Peek().kind != Tok::Ident) Fail(Peek(), "control expected, found '" + Describe(Peek()) + "'");
       controls.push_back(ParseControl(ex));
+      uint32_t id = controls.back().id;
+      if (!ex && id > 0xFFFF && id < 0xFFFF8000u)
+        Fail(controls.back().at, "control id " + std::to_string(id) + " does not fit in 16 bits (use DIALOGEX)");
       if (controls.size() > 0xFFFF) Fail(Peek(), "too many controls");
     }
     ++pos_;

@@ -186,8 +186,7 @@ bool ParseDialogTemplate(const void* data, size_t size, DialogTemplate& out) {
     it.windowClass = r.Field();
     it.title = r.Field();
     uint32_t extra = r.U16();
-    // DLGTEMPLATE's count includes its own WORD; DIALOGEX's does not.  The compiler
-    // writes only the data's length, so take it as such when it fits.
+    // the length of the creation data that follows
     if (!r.Need(extra)) return false;
     it.creationData.assign(r.d + r.pos, r.d + r.pos + extra);
     r.pos += extra;

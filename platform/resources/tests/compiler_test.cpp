@@ -66,6 +66,7 @@ TEST(RcCompiler, BadScriptsNameFileAndLine) {
       {"1 RCDATA { 1 }\n1 RCDATA { 2 }\n", "t.rc:2: resource 1 of this type is defined twice"},
       {"1 DIALOG 0,0,70000,10\nBEGIN\nEND\n", "t.rc:1: coordinate 70000 does not fit in 16 bits"},
       {"1 RCDATA { 1 / 0 }\n", "t.rc:1: division by zero"},
+      {"1 DIALOG 0,0,9,9\nBEGIN\n  EDITTEXT 70000, 1, 2, 3, 4\nEND\n", "t.rc:3: control id 70000 does not fit in 16 bits"},
       {"STRINGTABLE\nBEGIN\n  1 \"\\xff\"\nEND\n", "t.rc:3: text is not UTF-8"},
       {"1 RCDATA { 12abc }\n", "t.rc:1: bad number '12a'"},
       {"/* open\n\n", "t.rc:3: comment without its end"},
