@@ -82,12 +82,12 @@ CGdiObject::~CGdiObject() { DeleteObject(); }
 
 CGdiObject* PASCAL CGdiObject::FromHandle(HGDIOBJ h) {
   if (!h) return nullptr;
-  DWORD type = ::GetObjectType(h);
   {
     std::lock_guard<std::mutex> lock(gMapMutex);
     auto it = GdiMap().find(h);
     if (it != GdiMap().end()) return it->second;
   }
+  DWORD type = ::GetObjectType(h);
   auto& temps = Temps().gdi;
   auto it = temps.find(h);
   if (it != temps.end()) {
