@@ -238,7 +238,7 @@ class Compiler {
 
   // Removes comments (keeping line breaks) and joins continued lines; returns
   // the logical lines with the number of their first physical line.
-  std::vector<std::pair<int, std::string>> Lines(const std::string& text, int file) const {
+  std::vector<std::pair<int, std::string>> Lines(const std::string& text, int file, bool lenient) const {
     std::vector<std::pair<int, std::string>> lines;
     std::string cur;
     int line = 1, start = 1;
@@ -266,7 +266,14 @@ class Compiler {
         } else if (c == quote) {
           quote = 0;
         } else if (c == '\n') {
-          Fail(file, line, "string without its closing quote");
+          // a C++ header's stray quote (a digit separator, say) ends with its line
+          if (!lenient) Fail(file, line, "string without its closing quote");
+          quote = 0;
+          cur.pop_back();
+          lines.emplace_back(start, cur);
+          cur.clear();
+          ++line;
+          start = line;
         }
         continue;
       }
@@ -306,7 +313,7 @@ class Compiler {
       ++i;
     }
     if (inBlock) Fail(file, line, "comment without its end");
-    if (quote) Fail(file, line, "string without its closing quote");
+    if (quote && !lenient) Fail(file, line, "string without its closing quote");
     lines.emplace_back(start, cur);
     return lines;
   }
@@ -552,7 +559,7 @@ class Compiler {
     };
     std::vector<Cond> conds;
     auto active = [&] { return conds.empty() || conds.back().active; };
-    for (auto& [line, l] : Lines(text, file)) {
+    for (auto& [line, l] : Lines(text, file, directivesOnly)) {
       size_t k = l.find_first_not_of(" \t\f\v");
       if (k != std::string::npos && l[k] == '#') {
         std::string rest = l.substr(k + 1);

@@ -96,7 +96,7 @@ TEST(RcCompiler, PreprocessorExpressionsAndStrings) {
       "#ifndef B\n"
       "STRINGTABLE BEGIN OK, \"a\" \"b\\tc\"\"q\\101\" END\n"
       "#endif\n",
-      {{"ids.h", "#define A 2\n#define B \\\n 3\nint ignored_declaration;\n#define MAKE(lo, hi) ((hi) << 8 | (lo))\n"}});
+      {{"ids.h", "#define A 2\n#define B \\\n 3\nint ignored_declaration = 1'000;\n#define MAKE(lo, hi) ((hi) << 8 | (lo))\n"}});
   ASSERT_EQ(s.strings.count(1), 1u);
   EXPECT_EQ(s.strings.at(1), "ab\tc\"qA");
   const Resource* r = Find(s, 10, 7);
