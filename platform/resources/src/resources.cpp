@@ -72,6 +72,8 @@ bool StringHook(UINT id, CString& out) {
 }
 
 HBITMAP BitmapLoader(LPCTSTR name, UINT id) {
+  // the system's OEM bitmaps are not program resources
+  if (name && !IS_INTRESOURCE(name) && std::strcmp(name, "OEM") == 0) return nullptr;
   return ::LoadBitmap(ProgramModule(), id ? MAKEINTRESOURCE(id) : name);
 }
 

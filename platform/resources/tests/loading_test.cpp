@@ -184,6 +184,7 @@ TEST(Resources, BitmapsIconsAndCursors) {
   CBitmap cb;
   EXPECT_TRUE(cb.LoadBitmap(IDR_MAINFRAME));
   EXPECT_FALSE(CBitmap().LoadBitmap(4242));
+  EXPECT_FALSE(CBitmap().LoadOEMBitmap(IDB_TINY));  // OEM bitmaps are not the program's
 
   // LR_LOADMAP3DCOLORS turns the greys into the 3-D colours
   auto* mapped = (HBITMAP)LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(IDB_TINY), IMAGE_BITMAP, 0, 0,
