@@ -129,11 +129,34 @@ void MapColours(std::vector<unsigned char>& dib, UINT flags) {
     }
 }
 
+// A DIB section of a packed DIB that CreateBitmapFromPackedDib has accepted.
+HBITMAP SectionFromDib(const std::vector<unsigned char>& dib) {
+  uint32_t hs = Get32(dib.data()), comp = Get32(dib.data() + 16), bpp = Get16(dib.data() + 14);
+  int32_t w = (int32_t)Get32(dib.data() + 4), h = (int32_t)Get32(dib.data() + 8);
+  long table = TableBytes(dib.data(), dib.size());
+  if (table < 0 || (comp != 0 && comp != 3) || w <= 0) return nullptr;
+  size_t stride = (((size_t)w * bpp + 31) / 32) * 4, rows = (size_t)(h < 0 ? -(int64_t)h : h);
+  size_t off = hs + (size_t)table;
+  if (off > dib.size() || stride * rows > dib.size() - off) return nullptr;
+  void* bits = nullptr;
+  HBITMAP sec = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(dib.data()), DIB_RGB_COLORS, &bits,
+                                 nullptr, 0);
+  if (!sec || !bits) return sec;
+  std::memcpy(bits, dib.data() + off, stride * rows);
+  return sec;
+}
+
 HBITMAP BitmapFromDib(const unsigned char* d, size_t n, UINT flags) {
-  if (!(flags & (LR_LOADMAP3DCOLORS | LR_LOADTRANSPARENT))) return quilex::CreateBitmapFromPackedDib(d, n);
-  std::vector<unsigned char> copy(d, d + n);
+  if (!(flags & (LR_LOADMAP3DCOLORS | LR_LOADTRANSPARENT | LR_CREATEDIBSECTION)))
+    return quilex::CreateBitmapFromPackedDib(d, n);
+  std::vector<unsigned char> copy(d, d + n);  // also aligns the headers
   MapColours(copy, flags);
-  return quilex::CreateBitmapFromPackedDib(copy.data(), copy.size());
+  HBITMAP bm = quilex::CreateBitmapFromPackedDib(copy.data(), copy.size());
+  if (!bm || !(flags & LR_CREATEDIBSECTION)) return bm;
+  HBITMAP sec = SectionFromDib(copy);
+  if (!sec) return bm;  // kept as a plain bitmap (compressed pictures)
+  DeleteObject(bm);
+  return sec;
 }
 
 // An all-opaque monochrome mask of the given size.
@@ -318,7 +341,7 @@ HANDLE LoadImage(HINSTANCE hInst, LPCTSTR name, UINT type, int cx, int cy, UINT 
       n = e->rec.size;
     }
     HBITMAP bm = BitmapFromDib(d, n, flags);
-    if (bm && cx > 0 && cy > 0) {  // stretched to the size asked for
+    if (bm && cx > 0 && cy > 0 && !(flags & LR_CREATEDIBSECTION)) {  // stretched to the size asked for
       BITMAP b{};
       GetObject(bm, sizeof b, &b);
       if (b.bmWidth != cx || b.bmHeight != cy) {

@@ -198,6 +198,9 @@ TEST(Resources, BitmapsIconsAndCursors) {
   auto* file = (HBITMAP)LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(PixelOf(file, 2, 1), RGB(0, 0, 255));
+  DIBSECTION ds{};
+  EXPECT_EQ(GetObject(file, sizeof ds, &ds), (int)sizeof ds);  // a DIB section, as asked
+  EXPECT_EQ(ds.dsBmih.biBitCount, 24);
   DeleteObject(file);
   EXPECT_EQ(LoadImage(nullptr, "/nonexistent.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
 
