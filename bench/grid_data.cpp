@@ -1,5 +1,7 @@
 // Benchmarks of the grid's data layer: formula parsing and recalculation.
 #include <grid/gxformula.h>
+#include <grid/gxdata.h>
+#include <grid/gxnumfmt.h>
 #include <grid/gxstylesmap.h>
 
 #include <benchmark/benchmark.h>
@@ -110,6 +112,29 @@ void BM_ComposeStyles(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
 BENCHMARK(BM_ComposeStyles)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Refilling a table through value-only stores per cell (a statistics view
+// refreshing its numbers): n cells, numbers recognised as typed values.
+void BM_StoreValues(benchmark::State& state) {
+  const DWORD n = DWORD(state.range(0));
+  const DWORD cols = 100, rows = n / cols;
+  EnableNumberFormatting();
+  CGXData data;
+  CGXStyle value;
+  char buf[32];
+  double v = 0;
+  for (auto _ : state) {
+    for (DWORD r = 1; r <= rows; ++r)
+      for (DWORD c = 1; c <= cols; ++c) {
+        std::snprintf(buf, sizeof buf, "%.6g", v += 0.25);
+        value.SetValue(buf);
+        data.StoreStyleRowCol(r, c, &value, 0, 1);
+      }
+  }
+  GXRemoveNumberFormattingImp();
+  state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+BENCHMARK(BM_StoreValues)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

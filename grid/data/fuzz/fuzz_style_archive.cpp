@@ -1,6 +1,7 @@
-// Style, font, user-attribute and range-list archives: any bytes either load
+// Style, font, user-attribute, range-list, data-store and formula-sheet archives: any bytes either load
 // or throw CArchiveException; what loaded stores and loads again, and after
 // one round the stored bytes no longer change.
+#include <grid/gxformulasheet.h>
 #include <grid/gxrange.h>
 #include <grid/gxstylesmap.h>
 
@@ -52,11 +53,13 @@ void Check(const BYTE* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  switch (data[0] & 3) {
+  switch (data[0] % 6) {
     case 0: Check<CGXStyle>(data + 1, size - 1); break;
     case 1: Check<CGXFont>(data + 1, size - 1); break;
     case 2: Check<CGXUserAttributeMap>(data + 1, size - 1); break;
-    default: Check<CGXRangeList>(data + 1, size - 1); break;
+    case 3: Check<CGXRangeList>(data + 1, size - 1); break;
+    case 4: Check<CGXData>(data + 1, size - 1); break;
+    default: Check<CGXFormulaSheet>(data + 1, size - 1); break;
   }
   return 0;
 }
