@@ -159,6 +159,9 @@ void AttachCreating(HWND h);
 // A window object is being deleted: dispatches to it on this thread must not
 // touch it when they return.
 void ObjectGone(CWnd* w);
+// The drawing layer's default handling of painting messages (scroll.cpp).
+bool CallDefProcExtension(HWND h, UINT m, WPARAM w, LPARAM l, LRESULT* r);
+void ForgetScrollState(HWND h);
 // A window goes without messages: its object (if any) lets go of the handle.
 void ForgetObject(HWND h);
 // The exit code of the last WM_QUIT that a message pump of this thread took.

@@ -201,6 +201,7 @@ std::vector<HWND> WindowsOfThread(DWORD tid) {
 
 void ForgetWindow(HWND h) {
   ForgetObject(h);
+  ForgetScrollState(h);
   std::lock_guard<std::recursive_mutex> g(Lock());
   Wnd* w = WndOf(h);
   if (!w) return;
@@ -1850,6 +1851,7 @@ static LRESULT HitTest(HWND hWnd, POINT pt) {
 }
 
 LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (LRESULT r = 0; CallDefProcExtension(hWnd, Msg, wParam, lParam, &r)) return r;
   switch (Msg) {
     case WM_NCCREATE: {
       auto* cs = (CREATESTRUCT*)lParam;

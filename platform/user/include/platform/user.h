@@ -4,6 +4,7 @@
 
 #include <platform/messages.h>
 #include <platform/winuser.h>
+#include <platform/scrollbar.h>
 #include <platform/cmdtarget.h>
 #include <platform/cwnd.h>
 #include <platform/winthread.h>

@@ -1,0 +1,45 @@
+// The offscreen backend: top-level windows are images, and tests drive the
+// windows of the calling thread with input by screen position.
+//
+// Each call turns one device event into the messages the window system
+// delivers (posted to the queues of the windows' threads; SendMessage for
+// hit testing, activation and cursor questions) and then, like a message
+// loop, dispatches the calling thread's messages and paints.
+#pragma once
+
+#include <platform/user.h>
+
+#include <string>
+
+namespace quilex::offscreen {
+
+enum class Button { Left, Right, Middle };
+
+void MoveMouse(int x, int y);
+void ButtonDown(int x, int y, Button b = Button::Left);
+void ButtonUp(int x, int y, Button b = Button::Left);
+// Down and up at one place.
+void Click(int x, int y, Button b = Button::Left);
+// One wheel event of `delta` (WHEEL_DELTA = 120 per notch) to the focus window.
+void Wheel(int x, int y, int delta);
+// A key press or release (virtual key), to the focus window (else the active
+// window): WM_KEYDOWN / WM_KEYUP, or WM_SYSKEYDOWN / WM_SYSKEYUP while Alt is
+// down (or for F10).  TranslateMessage in the loop makes the characters.
+void Key(UINT vk, bool down);
+// Press and release.
+void Press(UINT vk);
+// Types ASCII text with the keys (and Shift) that make each character;
+// other bytes arrive as WM_CHAR.
+void Type(const std::string& text);
+
+// Runs the calling thread's messages (TranslateMessage + DispatchMessage) and
+// paints, until nothing is left.
+void Pump();
+// Writes the image of a top-level window as PNG (after painting what is due).
+bool WritePng(HWND topLevel, const std::string& path);
+
+// The time between presses that still make a double click follows the
+// layer's clock (quilex::user::Tick); tests may forget the last press.
+void ForgetLastClick();
+
+}  // namespace quilex::offscreen

@@ -1,0 +1,339 @@
+// The offscreen backend: a tree of windows painted into an image, and
+// synthetic input turned into the window system's message sequences.
+#include <platform/backend.h>
+#include <platform/offscreen.h>
+#include <platform/paint.h>
+#include <platform/testing/session.h>
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace off = quilex::offscreen;
+
+struct Msg {
+  HWND hwnd;
+  UINT msg;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+std::vector<Msg> g_log;
+bool g_dragging = false;
+
+bool Logged(UINT m) {
+  switch (m) {
+    case WM_MOUSEMOVE: case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN:
+    case WM_MOUSEACTIVATE: case WM_SETCURSOR: case WM_CAPTURECHANGED: case WM_NCLBUTTONDOWN: case WM_MOUSELEAVE:
+    case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR: case WM_SYSKEYDOWN: case WM_SYSCHAR: case WM_SETFOCUS:
+    case WM_MOUSEWHEEL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Fills its client area with the class brush and logs input.  A press starts
+// a drag with the capture; the drag ends when the capture goes.
+LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (Logged(m)) g_log.push_back({h, m, w, l});
+  switch (m) {
+    case WM_LBUTTONDOWN:
+      if (GetProp(h, "drag")) {
+        SetCapture(h);
+        g_dragging = true;
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (GetCapture() == h) ReleaseCapture();
+      return 0;
+    case WM_CAPTURECHANGED:
+      g_dragging = false;
+      return 0;
+    default:
+      return DefWindowProc(h, m, w, l);
+  }
+}
+
+class OffscreenTest : public quilex::testing::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    setenv("QUILEX_BACKEND", "offscreen", 1);
+    quilex::backend::Start();
+    g_log.clear();
+    g_dragging = false;
+    off::ForgetLastClick();
+    Register("QxPlain", COLOR_WINDOW + 1);
+    Register("QxFace", COLOR_BTNFACE + 1);
+    red_ = CreateSolidBrush(RGB(200, 0, 0));
+    green_ = CreateSolidBrush(RGB(0, 160, 0));
+    Register("QxRed", (INT_PTR)red_);
+    Register("QxGreen", (INT_PTR)green_);
+  }
+  void TearDown() override {
+    for (HWND h : tops_)
+      if (IsWindow(h)) DestroyWindow(h);
+    for (const char* c : {"QxPlain", "QxFace", "QxRed", "QxGreen"}) UnregisterClass(c, nullptr);
+    DeleteObject(red_);
+    DeleteObject(green_);
+    SessionTest::TearDown();
+  }
+  static void Register(const char* name, INT_PTR brush) {
+    WNDCLASS wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = Proc;
+    wc.lpszClassName = name;
+    wc.hbrBackground = (HBRUSH)brush;
+    RegisterClass(&wc);
+  }
+  HWND Top(const char* cls, const char* title, DWORD style, DWORD ex, int x, int y, int w, int h) {
+    HWND t = CreateWindowEx(ex, cls, title, style, x, y, w, h, nullptr, nullptr, nullptr, nullptr);
+    tops_.push_back(t);
+    return t;
+  }
+  static HWND Child(HWND parent, const char* cls, DWORD style, DWORD ex, int x, int y, int w, int h, int id = 0) {
+    return CreateWindowEx(ex, cls, "", WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent, (HMENU)(INT_PTR)id,
+                          nullptr, nullptr);
+  }
+  static std::vector<Msg> Of(HWND h, UINT m) {
+    std::vector<Msg> out;
+    for (const Msg& x : g_log)
+      if (x.hwnd == h && x.msg == m) out.push_back(x);
+    return out;
+  }
+  HBRUSH red_ = nullptr, green_ = nullptr;
+  std::vector<HWND> tops_;
+};
+
+COLORREF PixelAt(cairo_surface_t* s, int x, int y) {
+  cairo_surface_flush(s);
+  const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+  const uint32_t v = reinterpret_cast<const uint32_t*>(row)[x];
+  return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+}
+
+// Compares an image with the reference of the same name (channel tolerance
+// `tol`); a differing or missing image is written to the build tree.
+::testing::AssertionResult MatchesReference(cairo_surface_t* actual, const std::string& name, int tol = 8) {
+  const std::string out = std::string(QUILEX_BACKEND_OUT_DIR) + "/" + name + ".png";
+  const std::string ref = std::string(QUILEX_BACKEND_REF_DIR) + "/" + name + ".png";
+  std::filesystem::create_directories(QUILEX_BACKEND_OUT_DIR);
+  cairo_surface_t* expected = cairo_image_surface_create_from_png(ref.c_str());
+  auto fail = [&](const std::string& why) {
+    cairo_surface_write_to_png(actual, out.c_str());
+    cairo_surface_destroy(expected);
+    return ::testing::AssertionFailure() << why << " (image written to " << out << ")";
+  };
+  if (cairo_surface_status(expected) != CAIRO_STATUS_SUCCESS) return fail("no reference " + ref);
+  const int w = cairo_image_surface_get_width(actual), h = cairo_image_surface_get_height(actual);
+  if (cairo_image_surface_get_width(expected) != w || cairo_image_surface_get_height(expected) != h)
+    return fail("size differs from " + ref);
+  int bad = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const COLORREF a = PixelAt(actual, x, y), e = PixelAt(expected, x, y);
+      if (std::abs(GetRValue(a) - GetRValue(e)) > tol || std::abs(GetGValue(a) - GetGValue(e)) > tol ||
+          std::abs(GetBValue(a) - GetBValue(e)) > tol)
+        ++bad;
+    }
+  if (bad > 0) return fail(std::to_string(bad) + " pixels differ from " + ref);
+  cairo_surface_destroy(expected);
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(OffscreenTest, ChoosesOffscreenWithoutADisplayOrWhenAsked) {
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display ? display : "";
+  setenv("DISPLAY", ":5", 1);
+  EXPECT_EQ(quilex::backend::ChooseName(), "offscreen");  // asked for
+  unsetenv("QUILEX_BACKEND");
+  EXPECT_EQ(quilex::backend::ChooseName(), "gtk");
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  EXPECT_EQ(quilex::backend::ChooseName(), "offscreen");  // no display
+  if (display) setenv("DISPLAY", saved.c_str(), 1);
+  EXPECT_STREQ(quilex::backend::Current()->Name(), "offscreen");
+}
+
+TEST_F(OffscreenTest, WindowTreePaintsFrameCaptionScrollBarsAndChildren) {
+  HWND frame = Top("QxPlain", "Window tree", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL | WS_CLIPCHILDREN, 0, 100, 100,
+                   320, 240);
+  SCROLLINFO si{sizeof(si), SIF_ALL, 0, 99, 25, 50, 0};
+  SetScrollInfo(frame, SB_VERT, &si, FALSE);
+  HWND red = Child(frame, "QxRed", WS_BORDER, 0, 10, 10, 90, 50);
+  HWND tool = Child(frame, "QxFace", WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS, WS_EX_TOOLWINDOW, 130, 10, 150, 110);
+  HWND green = Child(tool, "QxGreen", 0, WS_EX_CLIENTEDGE, 10, 10, 60, 40);
+  // A child below the red one in the z-order keeps off it (WS_CLIPSIBLINGS);
+  // the frame leaves both alone (WS_CLIPCHILDREN).
+  HWND below = Child(frame, "QxGreen", WS_CLIPSIBLINGS, 0, 60, 40, 60, 60);
+  HWND dialog = Top("QxFace", "Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME, WS_EX_DLGMODALFRAME, 500, 100,
+                    200, 120);
+  ShowWindow(dialog, SW_SHOW);
+  ShowWindow(frame, SW_SHOW);  // active
+  off::Pump();
+
+  cairo_surface_t* image = quilex::paint::WindowSurface(frame);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(cairo_image_surface_get_width(image), 320);
+  // Spot checks in window coordinates: frame 4, caption 19, scroll bars 16.
+  EXPECT_EQ(PixelAt(image, 100, 10), GetSysColor(COLOR_ACTIVECAPTION));
+  EXPECT_EQ(PixelAt(image, 1, 1), GetSysColor(COLOR_3DHILIGHT));  // raised frame, inner light line
+  POINT c{0, 0};
+  ClientToScreen(red, &c);
+  EXPECT_EQ(PixelAt(image, c.x - 100 + 20, c.y - 100 + 20), RGB(200, 0, 0));
+  EXPECT_EQ(PixelAt(image, c.x - 100 - 1, c.y - 100 + 5), RGB(0, 0, 0));  // border
+  POINT b{0, 0};
+  ClientToScreen(below, &b);
+  EXPECT_EQ(PixelAt(image, b.x - 100 + 5, b.y - 100 + 5), RGB(200, 0, 0));  // where the red one lies over it
+  EXPECT_EQ(PixelAt(image, b.x - 100 + 50, b.y - 100 + 50), RGB(0, 160, 0));
+  POINT g{0, 0};
+  ClientToScreen(green, &g);
+  EXPECT_EQ(PixelAt(image, g.x - 100 + 5, g.y - 100 + 5), RGB(0, 160, 0));
+  RECT wr, tr;
+  GetWindowRect(frame, &wr);
+  GetWindowRect(tool, &tr);
+  EXPECT_EQ(PixelAt(image, tr.left - wr.left + 40, tr.top - wr.top + 7), GetSysColor(COLOR_INACTIVECAPTION));
+  EXPECT_EQ(PixelAt(image, 200, 200), GetSysColor(COLOR_WINDOW));  // the frame's own client area
+  EXPECT_TRUE(MatchesReference(image, "window_tree"));
+
+  // Every top-level window has its own image, written as PNG on request.
+  const std::string png = std::string(QUILEX_BACKEND_OUT_DIR) + "/dialog.png";
+  std::filesystem::create_directories(QUILEX_BACKEND_OUT_DIR);
+  ASSERT_TRUE(off::WritePng(dialog, png));
+  cairo_surface_t* read = cairo_image_surface_create_from_png(png.c_str());
+  ASSERT_EQ(cairo_surface_status(read), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(read), 200);
+  EXPECT_EQ(PixelAt(read, 100, 10), GetSysColor(COLOR_INACTIVECAPTION));
+  cairo_surface_destroy(read);
+}
+
+TEST_F(OffscreenTest, ClickReachesTheChildUnderTheCursorWithClientCoordinates) {
+  HWND frame = Top("QxPlain", "Clicks", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 100, 100, 300, 200);
+  HWND child = Child(frame, "QxRed", WS_BORDER, 0, 20, 30, 100, 80);
+  HWND other = Top("QxPlain", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 600, 100, 200, 200);
+  ASSERT_EQ(GetActiveWindow(), other);
+  off::Pump();
+  g_log.clear();
+  POINT p{7, 9};
+  ClientToScreen(child, &p);
+  off::Click(p.x, p.y);
+
+  ASSERT_EQ(Of(child, WM_MOUSEACTIVATE).size(), 1u);
+  EXPECT_EQ((HWND)Of(child, WM_MOUSEACTIVATE)[0].wParam, frame);
+  EXPECT_EQ(GetActiveWindow(), frame);  // the click activated the frame
+  ASSERT_FALSE(Of(child, WM_SETCURSOR).empty());
+  EXPECT_EQ(LOWORD(Of(child, WM_SETCURSOR)[0].lParam), HTCLIENT);
+  const auto down = Of(child, WM_LBUTTONDOWN), up = Of(child, WM_LBUTTONUP);
+  ASSERT_EQ(down.size(), 1u);
+  ASSERT_EQ(up.size(), 1u);
+  EXPECT_EQ(GET_X_LPARAM(down[0].lParam), 7);
+  EXPECT_EQ(GET_Y_LPARAM(down[0].lParam), 9);
+  EXPECT_EQ(down[0].wParam & MK_LBUTTON, (WPARAM)MK_LBUTTON);
+  EXPECT_EQ(up[0].wParam & MK_LBUTTON, 0u);
+  EXPECT_TRUE(Of(frame, WM_LBUTTONDOWN).empty());
+
+  // A second click close by is a double click; a third starts again.
+  off::Click(p.x + 1, p.y);
+  off::Click(p.x + 1, p.y);
+  EXPECT_EQ(Of(child, WM_LBUTTONDBLCLK).size(), 1u);
+  EXPECT_EQ(Of(child, WM_LBUTTONDOWN).size(), 2u);
+  // Far away it is not.
+  off::ForgetLastClick();
+  off::Click(p.x, p.y);
+  off::Click(p.x + 40, p.y + 40);
+  EXPECT_EQ(Of(child, WM_LBUTTONDBLCLK).size(), 1u);
+
+  // The caption gets the non-client message with its hit code.
+  g_log.clear();
+  RECT wr;
+  GetWindowRect(frame, &wr);
+  off::Click(wr.left + 60, wr.top + 12);
+  ASSERT_EQ(Of(frame, WM_NCLBUTTONDOWN).size(), 1u);
+  EXPECT_EQ(Of(frame, WM_NCLBUTTONDOWN)[0].wParam, (WPARAM)HTCAPTION);
+  EXPECT_EQ(GET_X_LPARAM(Of(frame, WM_NCLBUTTONDOWN)[0].lParam), wr.left + 60);  // screen coordinates
+}
+
+TEST_F(OffscreenTest, DragWithCaptureGetsMovesOutsideAndEndsOnCaptureLoss) {
+  HWND frame = Top("QxPlain", "Drag", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 100, 100, 300, 200);
+  HWND child = Child(frame, "QxRed", 0, 0, 20, 30, 100, 80);
+  SetProp(child, "drag", (HANDLE)1);
+  off::Pump();
+  POINT p{10, 10};
+  ClientToScreen(child, &p);
+  off::ButtonDown(p.x, p.y);
+  ASSERT_TRUE(g_dragging);
+  ASSERT_EQ(GetCapture(), child);
+  g_log.clear();
+  off::MoveMouse(p.x + 400, p.y - 50);  // outside the child and the frame
+  off::MoveMouse(50, 50);               // outside every window
+  const auto moves = Of(child, WM_MOUSEMOVE);
+  ASSERT_EQ(moves.size(), 2u);
+  EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), 410);
+  EXPECT_EQ(GET_Y_LPARAM(moves[0].lParam), -40);
+  EXPECT_EQ(moves[0].wParam & MK_LBUTTON, (WPARAM)MK_LBUTTON);
+  POINT q{50, 50};
+  ScreenToClient(child, &q);
+  EXPECT_EQ(GET_X_LPARAM(moves[1].lParam), q.x);
+
+  // Another window takes the capture: the drag ends, later input goes by position.
+  SetCapture(frame);
+  ReleaseCapture();
+  EXPECT_FALSE(g_dragging);
+  ASSERT_EQ(Of(child, WM_CAPTURECHANGED).size(), 1u);
+  EXPECT_EQ((HWND)Of(child, WM_CAPTURECHANGED)[0].lParam, frame);
+  g_log.clear();
+  off::MoveMouse(p.x + 400, p.y - 50);
+  off::ButtonUp(p.x + 400, p.y - 50);
+  EXPECT_TRUE(Of(child, WM_MOUSEMOVE).empty());
+  EXPECT_TRUE(Of(child, WM_LBUTTONUP).empty());
+
+  // Mouse-leave tracking: leaving the client area posts WM_MOUSELEAVE once.
+  TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, child, 0};
+  off::MoveMouse(p.x, p.y);
+  ASSERT_TRUE(TrackMouseEvent(&tme));
+  off::MoveMouse(p.x + 1, p.y);
+  EXPECT_TRUE(Of(child, WM_MOUSELEAVE).empty());
+  off::MoveMouse(5, 5);
+  off::MoveMouse(6, 6);
+  EXPECT_EQ(Of(child, WM_MOUSELEAVE).size(), 1u);
+}
+
+TEST_F(OffscreenTest, KeysGoToTheFocusAndBecomeCharacters) {
+  HWND frame = Top("QxPlain", "Keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 100, 100, 300, 200);
+  HWND child = Child(frame, "QxRed", 0, 0, 20, 30, 100, 80);
+  SetFocus(child);
+  off::Pump();
+  g_log.clear();
+  off::Type("aB1!");
+  std::string chars;
+  for (const Msg& m : Of(child, WM_CHAR)) chars += (char)m.wParam;
+  EXPECT_EQ(chars, "aB1!");
+  EXPECT_EQ(Of(child, WM_KEYDOWN)[0].wParam, (WPARAM)'A');
+  EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0);  // released after typing
+
+  g_log.clear();
+  off::Key(VK_CONTROL, true);
+  EXPECT_NE(GetKeyState(VK_CONTROL) & 0x8000, 0);
+  EXPECT_NE(GetAsyncKeyState(VK_CONTROL) & 0x8000, 0);
+  off::Press('C');
+  off::Key(VK_CONTROL, false);
+  ASSERT_EQ(Of(child, WM_CHAR).size(), 1u);
+  EXPECT_EQ(Of(child, WM_CHAR)[0].wParam, 3u);  // control-C
+
+  g_log.clear();
+  off::Key(VK_MENU, true);
+  off::Press('F');
+  off::Key(VK_MENU, false);
+  EXPECT_EQ(Of(child, WM_SYSKEYDOWN).size(), 2u);  // Alt, then F
+  ASSERT_EQ(Of(child, WM_SYSCHAR).size(), 1u);
+  EXPECT_EQ(Of(child, WM_SYSCHAR)[0].wParam, (WPARAM)'f');
+  EXPECT_TRUE(Of(child, WM_KEYDOWN).empty());
+}
+
+}  // namespace

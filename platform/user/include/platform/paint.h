@@ -1,0 +1,81 @@
+// Painting windows: window device contexts, BeginPaint/EndPaint, the default
+// handling of the painting messages and the non-client area (frame, caption
+// and its buttons, scroll bars) in the classic profile.  Target platform_paint
+// (links the drawing layer); platform_user stays free of it.
+#pragma once
+
+#include <platform/gdi.h>
+#include <platform/user.h>
+
+#include <string>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+#define DCX_WINDOW 0x00000001L
+#define DCX_CACHE 0x00000002L
+#define DCX_CLIPCHILDREN 0x00000008L
+#define DCX_CLIPSIBLINGS 0x00000010L
+#define DCX_PARENTCLIP 0x00000020L
+#define DCX_EXCLUDERGN 0x00000040L
+#define DCX_INTERSECTRGN 0x00000080L
+
+// A DC on the client area (GetDC) or the whole window (GetWindowDC), clipped
+// to what of the window can be seen: its ancestors' client areas, without its
+// children (WS_CLIPCHILDREN) and the siblings above it (WS_CLIPSIBLINGS).
+// NULL gives a DC on the screen.  Free with ReleaseDC.
+HDC GetDC(HWND hWnd);
+HDC GetWindowDC(HWND hWnd);
+HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags);
+int ReleaseDC(HWND hWnd, HDC hDC);
+// Takes the update rectangle (sends WM_NCPAINT first for a window with a
+// non-client area and WM_ERASEBKGND when erasing is due) and gives a client
+// DC clipped to it.
+HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
+BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
+BOOL InvalidateRgn(HWND hWnd, HRGN hRgn, BOOL bErase);
+BOOL ValidateRgn(HWND hWnd, HRGN hRgn);
+int GetUpdateRgn(HWND hWnd, HRGN hRgn, BOOL bErase);
+// Moves the client pixels by (dx, dy) and invalidates only the uncovered
+// strip (SW_INVALIDATE); SW_SCROLLCHILDREN moves the children along.
+int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT* prcClip, HRGN hrgnUpdate,
+                   LPRECT prcUpdate, UINT flags);
+BOOL ScrollWindow(HWND hWnd, int XAmount, int YAmount, const RECT* lpRect, const RECT* lpClipRect);
+HBRUSH GetSysColorBrush(int nIndex);
+
+class CClientDC : public CDC {
+ public:
+  explicit CClientDC(CWnd* pWnd);
+  ~CClientDC() override;
+ protected:
+  HWND m_hWnd;
+};
+class CWindowDC : public CDC {
+ public:
+  explicit CWindowDC(CWnd* pWnd);
+  ~CWindowDC() override;
+ protected:
+  HWND m_hWnd;
+};
+class CPaintDC : public CDC {
+ public:
+  explicit CPaintDC(CWnd* pWnd);
+  ~CPaintDC() override;
+  PAINTSTRUCT m_ps{};
+ protected:
+  HWND m_hWnd;
+};
+
+namespace quilex::paint {
+// Plugs the painting defaults into the window system and the system colours
+// into the drawing layer.  Called by the backend at start (and by the first
+// window DC).
+void Install();
+// The image of a top-level window (window size, RGB24), made or resized on
+// demand; borrowed, valid until the window is resized or destroyed.
+cairo_surface_t* WindowSurface(HWND topLevel);
+// Paints every window of the calling thread that has something to paint
+// (frames and clients, parents first), as the message loop would.
+void PaintPending();
+// Writes the image of a top-level window as PNG.
+bool WriteWindowPng(HWND topLevel, const std::string& path);
+}  // namespace quilex::paint

@@ -1,0 +1,99 @@
+// Scroll bars of windows with WS_HSCROLL / WS_VSCROLL (state kept by the
+// window system; the non-client painter draws them), and mouse tracking.
+#pragma once
+
+#include <platform/messages.h>
+
+#define SB_HORZ 0
+#define SB_VERT 1
+#define SB_CTL 2
+#define SB_BOTH 3
+
+#define SB_LINEUP 0
+#define SB_LINELEFT 0
+#define SB_LINEDOWN 1
+#define SB_LINERIGHT 1
+#define SB_PAGEUP 2
+#define SB_PAGELEFT 2
+#define SB_PAGEDOWN 3
+#define SB_PAGERIGHT 3
+#define SB_THUMBPOSITION 4
+#define SB_THUMBTRACK 5
+#define SB_TOP 6
+#define SB_LEFT 6
+#define SB_BOTTOM 7
+#define SB_RIGHT 7
+#define SB_ENDSCROLL 8
+
+#define SIF_RANGE 0x0001
+#define SIF_PAGE 0x0002
+#define SIF_POS 0x0004
+#define SIF_DISABLENOSCROLL 0x0008
+#define SIF_TRACKPOS 0x0010
+#define SIF_ALL (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
+
+#define ESB_ENABLE_BOTH 0x0000
+#define ESB_DISABLE_BOTH 0x0003
+#define ESB_DISABLE_LEFT 0x0001
+#define ESB_DISABLE_RIGHT 0x0002
+#define ESB_DISABLE_UP 0x0001
+#define ESB_DISABLE_DOWN 0x0002
+
+struct tagSCROLLINFO {
+  UINT cbSize;
+  UINT fMask;
+  int nMin;
+  int nMax;
+  UINT nPage;
+  int nPos;
+  int nTrackPos;
+};
+typedef tagSCROLLINFO SCROLLINFO;
+typedef SCROLLINFO* LPSCROLLINFO;
+typedef const SCROLLINFO* LPCSCROLLINFO;
+
+// The page is clipped to the range (max - min + 1) and the position to
+// min .. max - max(page - 1, 0).  Returns the new position.
+int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO lpsi, BOOL bRedraw);
+BOOL GetScrollInfo(HWND hWnd, int nBar, LPSCROLLINFO lpsi);
+int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);
+int GetScrollPos(HWND hWnd, int nBar);
+BOOL SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
+BOOL GetScrollRange(HWND hWnd, int nBar, LPINT lpMinPos, LPINT lpMaxPos);
+// Showing or hiding a bar changes WS_HSCROLL / WS_VSCROLL and recomputes the
+// client area (SWP_FRAMECHANGED).
+BOOL ShowScrollBar(HWND hWnd, int wBar, BOOL bShow);
+BOOL EnableScrollBar(HWND hWnd, UINT wSBflags, UINT wArrows);
+
+// TrackMouseEvent: WM_MOUSELEAVE once the cursor leaves the window's client
+// area (TME_NONCLIENT: the whole window), delivered by the input layer.
+#define TME_HOVER 0x00000001
+#define TME_LEAVE 0x00000002
+#define TME_NONCLIENT 0x00000010
+#define TME_QUERY 0x40000000
+#define TME_CANCEL 0x80000000
+#define HOVER_DEFAULT 0xFFFFFFFF
+struct tagTRACKMOUSEEVENT {
+  DWORD cbSize;
+  DWORD dwFlags;
+  HWND hwndTrack;
+  DWORD dwHoverTime;
+};
+typedef tagTRACKMOUSEEVENT TRACKMOUSEEVENT;
+typedef TRACKMOUSEEVENT* LPTRACKMOUSEEVENT;
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack);
+#define _TrackMouseEvent TrackMouseEvent
+
+namespace quilex::user {
+// The scroll state of a window's bar and whether it is disabled (ESB flags).
+bool ScrollState(HWND hWnd, int nBar, SCROLLINFO* si, UINT* disabled);
+// The window whose WM_MOUSELEAVE is awaited and whether it tracks the whole
+// window; Clear after delivering it.
+HWND TrackedLeave(bool* nonClient);
+void ClearTrackedLeave();
+// The drawing layer adds default handling of painting messages here
+// (WM_PAINT, WM_ERASEBKGND, WM_NCPAINT, WM_NCACTIVATE ...): the function
+// returns true when it handled the message.
+using DefProcExtension = bool (*)(HWND, UINT, WPARAM, LPARAM, LRESULT*);
+void SetDefProcExtension(DefProcExtension fn);
+}  // namespace quilex::user

@@ -1,0 +1,508 @@
+// Painting windows on their top-level window's image: window DCs, the paint
+// cycle, the default painting messages and the classic non-client area.
+#include <platform/paint.h>
+#include <platform/gdisurface.h>
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+namespace {
+
+struct Surface {
+  cairo_surface_t* s = nullptr;
+  int w = 0, h = 0;
+};
+std::mutex g_m;
+std::map<HWND, Surface> g_surfaces;
+cairo_surface_t* g_screen = nullptr;
+
+DWORD Style(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
+DWORD ExStyle(HWND h) { return (DWORD)GetWindowLong(h, GWL_EXSTYLE); }
+
+RECT ScreenWindowRect(HWND h) {
+  RECT r{};
+  GetWindowRect(h, &r);
+  return r;
+}
+RECT ScreenClientRect(HWND h) {
+  RECT r{};
+  GetClientRect(h, &r);
+  POINT p{0, 0};
+  ClientToScreen(h, &p);
+  OffsetRect(&r, p.x, p.y);
+  return r;
+}
+
+void Subtract(HRGN rgn, const RECT& r) {
+  HRGN t = CreateRectRgnIndirect(&r);
+  CombineRgn(rgn, rgn, t, RGN_DIFF);
+  DeleteObject(t);
+}
+void Intersect(HRGN rgn, const RECT& r) {
+  HRGN t = CreateRectRgnIndirect(&r);
+  CombineRgn(rgn, rgn, t, RGN_AND);
+  DeleteObject(t);
+}
+
+// What of a window (or its client area) can be seen, in screen coordinates.
+HRGN VisibleRegion(HWND h, bool window, bool clipChildren) {
+  const RECT area = window ? ScreenWindowRect(h) : ScreenClientRect(h);
+  HRGN rgn = CreateRectRgnIndirect(&area);
+  if (!IsWindowVisible(h)) {
+    SetRectRgn(rgn, 0, 0, 0, 0);
+    return rgn;
+  }
+  for (HWND c = h; c && (Style(c) & WS_CHILD); c = GetParent(c)) {
+    HWND p = GetParent(c);
+    if (!p) break;
+    Intersect(rgn, ScreenClientRect(p));
+    if (Style(c) & WS_CLIPSIBLINGS)
+      for (HWND s = GetWindow(c, GW_HWNDPREV); s; s = GetWindow(s, GW_HWNDPREV))
+        if (Style(s) & WS_VISIBLE) Subtract(rgn, ScreenWindowRect(s));
+  }
+  if (clipChildren)
+    for (HWND k = GetWindow(h, GW_CHILD); k; k = GetWindow(k, GW_HWNDNEXT))
+      if (Style(k) & WS_VISIBLE) Subtract(rgn, ScreenWindowRect(k));
+  return rgn;
+}
+
+cairo_surface_t* ScreenSurface() {
+  std::lock_guard<std::mutex> g(g_m);
+  if (!g_screen) {
+    g_screen = cairo_image_surface_create(CAIRO_FORMAT_RGB24, GetSystemMetrics(SM_CXSCREEN),
+                                          GetSystemMetrics(SM_CYSCREEN));
+  }
+  return g_screen;
+}
+
+// A DC on a window's part (`window`: the whole window, else the client
+// area), clipped to what can be seen and to `extra` (screen coordinates).
+HDC MakeWindowDC(HWND h, bool window, bool clipChildren, HRGN extra) {
+  quilex::paint::Install();
+  if (!h) {
+    cairo_surface_t* s = ScreenSurface();
+    return quilex::CreateDCForSurface(s, POINT{0, 0},
+                                      SIZE{cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)},
+                                      extra);
+  }
+  if (!IsWindow(h)) return nullptr;
+  HWND top = GetAncestor(h, GA_ROOT);
+  cairo_surface_t* surface = quilex::paint::WindowSurface(top);
+  if (!surface) return nullptr;
+  const RECT topRect = ScreenWindowRect(top);
+  const RECT area = window ? ScreenWindowRect(h) : ScreenClientRect(h);
+  HRGN rgn = VisibleRegion(h, window, clipChildren);
+  if (extra) CombineRgn(rgn, rgn, extra, RGN_AND);
+  OffsetRgn(rgn, -area.left, -area.top);
+  HDC dc = quilex::CreateDCForSurface(surface, POINT{area.left - topRect.left, area.top - topRect.top},
+                                      SIZE{area.right - area.left, area.bottom - area.top}, rgn);
+  DeleteObject(rgn);
+  return dc;
+}
+
+bool HasNonClient(HWND h) {
+  RECT w = ScreenWindowRect(h), c = ScreenClientRect(h);
+  return !EqualRect(&w, &c);
+}
+
+// ---- the classic non-client area -------------------------------------------------------------
+struct Layout {
+  RECT window;   // window coordinates (0,0 at the top-left corner)
+  RECT client;   // window coordinates
+  int frame = 0; // thick or dialog frame or border
+  int edge = 0;  // client or static edge
+  RECT caption{};
+  bool hasCaption = false;
+  bool tool = false;
+  RECT vscroll{}, hscroll{}, sizeBox{};
+};
+
+Layout LayoutOf(HWND h) {
+  Layout l;
+  const DWORD style = Style(h), ex = ExStyle(h);
+  const RECT wr = ScreenWindowRect(h), cr = ScreenClientRect(h);
+  l.window = RECT{0, 0, wr.right - wr.left, wr.bottom - wr.top};
+  l.client = cr;
+  OffsetRect(&l.client, -wr.left, -wr.top);
+  if (style & WS_THICKFRAME) l.frame = GetSystemMetrics(SM_CXFRAME);
+  else if ((style & WS_DLGFRAME) || (ex & WS_EX_DLGMODALFRAME)) l.frame = GetSystemMetrics(SM_CXDLGFRAME);
+  else if (style & WS_BORDER) l.frame = GetSystemMetrics(SM_CXBORDER);
+  if (ex & WS_EX_CLIENTEDGE) l.edge += GetSystemMetrics(SM_CXEDGE);
+  if (ex & WS_EX_STATICEDGE) l.edge += GetSystemMetrics(SM_CXBORDER);
+  l.tool = (ex & WS_EX_TOOLWINDOW) != 0;
+  l.hasCaption = (style & WS_CAPTION) == WS_CAPTION;
+  if (l.hasCaption) {
+    const int cap = GetSystemMetrics(l.tool ? SM_CYSMCAPTION : SM_CYCAPTION);
+    l.caption = RECT{l.frame, l.frame, l.window.right - l.frame, l.frame + cap - 1};
+  }
+  const int sb = GetSystemMetrics(SM_CXVSCROLL);
+  if (style & WS_VSCROLL) l.vscroll = RECT{l.client.right, l.client.top, l.client.right + sb, l.client.bottom};
+  if (style & WS_HSCROLL) l.hscroll = RECT{l.client.left, l.client.bottom, l.client.right, l.client.bottom + sb};
+  if ((style & WS_VSCROLL) && (style & WS_HSCROLL))
+    l.sizeBox = RECT{l.client.right, l.client.bottom, l.client.right + sb, l.client.bottom + sb};
+  return l;
+}
+
+void Fill(HDC dc, RECT r, int color) { FillRect(dc, &r, (HBRUSH)(INT_PTR)(color + 1)); }
+
+void DrawScrollBar(HDC dc, HWND h, int bar, RECT r) {
+  SCROLLINFO si;
+  UINT disabled = 0;
+  quilex::user::ScrollState(h, bar, &si, &disabled);
+  const bool vert = bar == SB_VERT;
+  const int len = vert ? r.bottom - r.top : r.right - r.left;
+  const int thick = vert ? r.right - r.left : r.bottom - r.top;
+  const int arrow = std::min(thick, len / 2);
+  const int range = si.nMax - si.nMin;
+  const bool active = range > 0 && (int)si.nPage <= range && disabled != ESB_DISABLE_BOTH;
+  RECT a = r, b = r;
+  if (vert) a.bottom = r.top + arrow, b.top = r.bottom - arrow;
+  else a.right = r.left + arrow, b.left = r.right - arrow;
+  const UINT off = active ? 0 : DFCS_INACTIVE;
+  DrawFrameControl(dc, &a, DFC_SCROLL, (vert ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | off |
+                                           ((disabled & ESB_DISABLE_UP) ? DFCS_INACTIVE : 0));
+  DrawFrameControl(dc, &b, DFC_SCROLL, (vert ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | off |
+                                           ((disabled & ESB_DISABLE_DOWN) ? DFCS_INACTIVE : 0));
+  RECT track = r;
+  if (vert) track.top = a.bottom, track.bottom = b.top;
+  else track.left = a.right, track.right = b.left;
+  Fill(dc, track, COLOR_SCROLLBAR);
+  const int trackLen = vert ? track.bottom - track.top : track.right - track.left;
+  if (!active || trackLen <= 0) return;
+  int thumb = si.nPage ? (int)((long long)si.nPage * trackLen / (range + 1)) : thick;
+  thumb = std::clamp(thumb, std::min(8, trackLen), trackLen);
+  const int span = range + 1 - std::max<int>((int)si.nPage, 1);
+  const int at = span > 0 ? (int)((long long)(si.nPos - si.nMin) * (trackLen - thumb) / span) : 0;
+  RECT t = track;
+  if (vert) t.top += at, t.bottom = t.top + thumb;
+  else t.left += at, t.right = t.left + thumb;
+  Fill(dc, t, COLOR_BTNFACE);
+  DrawEdge(dc, &t, EDGE_RAISED, BF_RECT);
+}
+
+void DrawCaption(HDC dc, HWND h, const Layout& l, bool active) {
+  const DWORD style = Style(h);
+  RECT cap = l.caption;
+  Fill(dc, RECT{cap.left, cap.bottom, cap.right, cap.bottom + 1}, COLOR_BTNFACE);
+  Fill(dc, cap, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+  const int capH = cap.bottom - cap.top + 1;
+  const int bw = GetSystemMetrics(l.tool ? SM_CXSMSIZE : SM_CXSIZE);
+  int x = cap.right;
+  int textRight = cap.right;
+  if (style & WS_SYSMENU) {
+    RECT b{x - 2 - bw, cap.top + 2, x - 2, cap.top + capH - 3};
+    DrawFrameControl(dc, &b, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+    x -= bw + 2;
+    textRight = b.left;
+    if (!l.tool && (style & (WS_MAXIMIZEBOX | WS_MINIMIZEBOX))) {
+      RECT m{x - bw, cap.top + 2, x, cap.top + capH - 3};
+      DrawFrameControl(dc, &m, DFC_CAPTION,
+                       (IsZoomed(h) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX) |
+                           ((style & WS_MAXIMIZEBOX) ? 0 : DFCS_INACTIVE));
+      RECT n{x - 2 * bw, cap.top + 2, x - bw, cap.top + capH - 3};
+      DrawFrameControl(dc, &n, DFC_CAPTION,
+                       (IsIconic(h) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMIN) |
+                           ((style & WS_MINIMIZEBOX) ? 0 : DFCS_INACTIVE));
+      textRight = n.left;
+    }
+  }
+  char text[256];
+  const int n = GetWindowText(h, text, sizeof(text));
+  if (n <= 0) return;
+  // The classic caption font: Tahoma bold, 8 points (small captions the same).
+  HFONT font = CreateFont(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Tahoma");
+  HGDIOBJ old = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+  RECT tr{cap.left + 2, cap.top, textRight - 2, cap.bottom};
+  DrawText(dc, text, n, &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  SelectObject(dc, old);
+  DeleteObject(font);
+}
+
+std::map<HWND, bool>& ActiveFlags() {
+  static std::map<HWND, bool> m;
+  return m;
+}
+
+void DrawNonClient(HWND h) {
+  if (!HasNonClient(h)) return;
+  HDC dc = GetWindowDC(h);
+  if (!dc) return;
+  const Layout l = LayoutOf(h);
+  const DWORD style = Style(h), ex = ExStyle(h);
+  bool active;
+  {
+    std::lock_guard<std::mutex> g(g_m);
+    auto it = ActiveFlags().find(h);
+    active = it != ActiveFlags().end() ? it->second : GetActiveWindow() == h;
+  }
+  if (style & WS_CHILD) active = active || GetActiveWindow() == h;
+  ExcludeClipRect(dc, l.client.left, l.client.top, l.client.right, l.client.bottom);
+  RECT r = l.window;
+  if (style & WS_THICKFRAME) {
+    Fill(dc, r, active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
+    DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
+  } else if ((style & WS_DLGFRAME) || (ex & WS_EX_DLGMODALFRAME)) {
+    Fill(dc, r, COLOR_BTNFACE);
+    DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
+  } else if (style & WS_BORDER) {
+    FrameRect(dc, &r, (HBRUSH)(INT_PTR)(COLOR_WINDOWFRAME + 1));
+  }
+  InflateRect(&r, -l.frame, -l.frame);
+  if (l.hasCaption) {
+    DrawCaption(dc, h, l, active);
+    r.top = l.caption.bottom + 1;
+  }
+  if (!(style & WS_CHILD) && GetMenu(h)) {
+    const int menu = GetSystemMetrics(SM_CYMENU);
+    Fill(dc, RECT{r.left, r.top, r.right, r.top + menu}, COLOR_MENU);
+    r.top += menu;
+  }
+  if (ex & WS_EX_CLIENTEDGE) {
+    DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
+    InflateRect(&r, -GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
+  }
+  if (ex & WS_EX_STATICEDGE) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
+  if (style & WS_VSCROLL) DrawScrollBar(dc, h, SB_VERT, l.vscroll);
+  if (style & WS_HSCROLL) DrawScrollBar(dc, h, SB_HORZ, l.hscroll);
+  if ((style & WS_VSCROLL) && (style & WS_HSCROLL)) Fill(dc, l.sizeBox, COLOR_BTNFACE);
+  ReleaseDC(h, dc);
+}
+
+bool DefaultPainting(HWND h, UINT msg, WPARAM wParam, LPARAM, LRESULT* result) {
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(h, &ps);
+      EndPaint(h, &ps);
+      *result = 0;
+      return true;
+    }
+    case WM_ERASEBKGND: {
+      HBRUSH brush = (HBRUSH)GetClassLongPtr(h, GCL_HBRBACKGROUND);
+      if (!brush) return (*result = 0), true;
+      RECT rc;
+      GetClientRect(h, &rc);
+      FillRect((HDC)wParam, &rc, brush);
+      *result = 1;
+      return true;
+    }
+    case WM_NCPAINT:
+      DrawNonClient(h);
+      *result = 0;
+      return true;
+    case WM_NCACTIVATE:
+      {
+        std::lock_guard<std::mutex> g(g_m);
+        ActiveFlags()[h] = wParam != 0;
+      }
+      if (IsWindowVisible(h)) DrawNonClient(h);
+      *result = TRUE;
+      return true;
+    case WM_NCDESTROY: {
+      std::lock_guard<std::mutex> g(g_m);
+      ActiveFlags().erase(h);
+      auto it = g_surfaces.find(h);
+      if (it != g_surfaces.end()) {
+        cairo_surface_destroy(it->second.s);  // DCs still on it hold their own reference
+        g_surfaces.erase(it);
+      }
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// ---- device contexts ---------------------------------------------------------------------------
+HDC GetDC(HWND hWnd) { return MakeWindowDC(hWnd, false, hWnd && (Style(hWnd) & WS_CLIPCHILDREN), nullptr); }
+HDC GetWindowDC(HWND hWnd) { return MakeWindowDC(hWnd, hWnd != nullptr, hWnd && (Style(hWnd) & WS_CLIPCHILDREN), nullptr); }
+HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags) {
+  HRGN extra = nullptr;
+  if (hrgnClip && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) {
+    if (flags & DCX_INTERSECTRGN) {
+      extra = CreateRectRgn(0, 0, 0, 0);
+      CombineRgn(extra, hrgnClip, nullptr, RGN_COPY);
+    } else {
+      extra = CreateRectRgn(-4000000, -4000000, 4000000, 4000000);
+      CombineRgn(extra, extra, hrgnClip, RGN_DIFF);
+    }
+  }
+  const bool clipChildren = (flags & DCX_CLIPCHILDREN) || (hWnd && (Style(hWnd) & WS_CLIPCHILDREN));
+  HDC dc = MakeWindowDC(hWnd, hWnd && (flags & DCX_WINDOW), clipChildren, extra);
+  if (extra) DeleteObject(extra);
+  return dc;
+}
+int ReleaseDC(HWND, HDC hDC) { return hDC && DeleteDC(hDC) ? 1 : 0; }
+
+HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
+  if (!ps || !IsWindow(hWnd)) return nullptr;
+  *ps = PAINTSTRUCT{};
+  if (HasNonClient(hWnd) && IsWindowVisible(hWnd)) SendMessage(hWnd, WM_NCPAINT, 1, 0);
+  RECT rc{};
+  bool erase = false;
+  if (!quilex::user::TakeUpdate(hWnd, &rc, &erase)) SetRectEmpty(&rc);
+  RECT screen = rc;
+  POINT o{0, 0};
+  ClientToScreen(hWnd, &o);
+  OffsetRect(&screen, o.x, o.y);
+  HRGN clip = CreateRectRgnIndirect(&screen);
+  HDC dc = MakeWindowDC(hWnd, false, Style(hWnd) & WS_CLIPCHILDREN, clip);
+  DeleteObject(clip);
+  ps->hdc = dc;
+  ps->rcPaint = rc;
+  ps->fErase = FALSE;
+  if (erase && dc && !IsRectEmpty(&rc)) ps->fErase = SendMessage(hWnd, WM_ERASEBKGND, (WPARAM)dc, 0) == 0;
+  return dc;
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT* ps) {
+  if (ps && ps->hdc) DeleteDC(ps->hdc);
+  return TRUE;
+}
+
+BOOL InvalidateRgn(HWND hWnd, HRGN hRgn, BOOL bErase) {
+  if (!hRgn) return InvalidateRect(hWnd, nullptr, bErase);
+  RECT box;
+  if (GetRgnBox(hRgn, &box) == NULLREGION) return IsWindow(hWnd);
+  return InvalidateRect(hWnd, &box, bErase);
+}
+BOOL ValidateRgn(HWND hWnd, HRGN hRgn) {
+  if (!hRgn) return ValidateRect(hWnd, nullptr);
+  RECT box;
+  // The update area is one rectangle: validating a region that is not a
+  // rectangle would throw away parts still to paint.
+  if (GetRgnBox(hRgn, &box) != SIMPLEREGION) return IsWindow(hWnd);
+  return ValidateRect(hWnd, &box);
+}
+int GetUpdateRgn(HWND hWnd, HRGN hRgn, BOOL bErase) {
+  RECT r{};
+  if (!GetUpdateRect(hWnd, &r, bErase)) {
+    SetRectRgn(hRgn, 0, 0, 0, 0);
+    return NULLREGION;
+  }
+  SetRectRgn(hRgn, r.left, r.top, r.right, r.bottom);
+  return SIMPLEREGION;
+}
+
+int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT* prcClip, HRGN hrgnUpdate,
+                   LPRECT prcUpdate, UINT flags) {
+  if (!IsWindow(hWnd)) return ERROR;
+  RECT client;
+  GetClientRect(hWnd, &client);
+  RECT pending{};
+  const bool hadUpdate = GetUpdateRect(hWnd, &pending, FALSE);
+  HDC dc = GetDC(hWnd);
+  HRGN uncovered = CreateRectRgn(0, 0, 0, 0);
+  RECT box{};
+  ScrollDC(dc, dx, dy, prcScroll ? prcScroll : &client, prcClip ? prcClip : &client, uncovered, &box);
+  ReleaseDC(hWnd, dc);
+  if (hadUpdate) {
+    // What was waiting to be painted moved with the pixels.
+    RECT moved = pending;
+    OffsetRect(&moved, dx, dy);
+    ValidateRect(hWnd, &pending);
+    InvalidateRect(hWnd, &moved, FALSE);
+  }
+  if (flags & SW_SCROLLCHILDREN) {
+    for (HWND k = GetWindow(hWnd, GW_CHILD); k; k = GetWindow(k, GW_HWNDNEXT)) {
+      RECT wr = ScreenWindowRect(k);
+      POINT p{wr.left, wr.top};
+      ScreenToClient(hWnd, &p);
+      SetWindowPos(k, nullptr, p.x + dx, p.y + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  if (flags & SW_INVALIDATE) InvalidateRgn(hWnd, uncovered, (flags & SW_ERASE) != 0);
+  if (hrgnUpdate) CombineRgn(hrgnUpdate, uncovered, nullptr, RGN_COPY);
+  if (prcUpdate) *prcUpdate = box;
+  int kind = GetRgnBox(uncovered, &box);
+  DeleteObject(uncovered);
+  return kind;
+}
+BOOL ScrollWindow(HWND hWnd, int dx, int dy, const RECT* lpRect, const RECT* lpClipRect) {
+  return ScrollWindowEx(hWnd, dx, dy, lpRect, lpClipRect, nullptr, nullptr, SW_INVALIDATE | SW_ERASE |
+                        (lpRect ? 0 : SW_SCROLLCHILDREN)) != ERROR;
+}
+
+HBRUSH GetSysColorBrush(int nIndex) {
+  static std::mutex m;
+  static std::map<std::pair<int, COLORREF>, HBRUSH> brushes;
+  std::lock_guard<std::mutex> g(m);
+  const COLORREF c = GetSysColor(nIndex);
+  HBRUSH& b = brushes[{nIndex, c}];
+  if (!b) b = CreateSolidBrush(c);
+  return b;
+}
+
+// ---- class wrappers ----------------------------------------------------------------------------------
+CClientDC::CClientDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr) { Attach(::GetDC(m_hWnd)); }
+CClientDC::~CClientDC() { ::ReleaseDC(m_hWnd, Detach()); }
+CWindowDC::CWindowDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr) { Attach(::GetWindowDC(m_hWnd)); }
+CWindowDC::~CWindowDC() { ::ReleaseDC(m_hWnd, Detach()); }
+CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr) { Attach(::BeginPaint(m_hWnd, &m_ps)); }
+CPaintDC::~CPaintDC() {
+  Detach();
+  ::EndPaint(m_hWnd, &m_ps);
+}
+
+// ---- surfaces ------------------------------------------------------------------------------------------
+namespace quilex::paint {
+
+void Install() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    quilex::user::SetDefProcExtension(&DefaultPainting);
+    quilex::SetSysColorSource([](int i) -> COLORREF { return GetSysColor(i); });
+  });
+}
+
+cairo_surface_t* WindowSurface(HWND top) {
+  if (!IsWindow(top)) return nullptr;
+  const RECT r = ScreenWindowRect(top);
+  const int w = std::max<int>(1, r.right - r.left), h = std::max<int>(1, r.bottom - r.top);
+  std::lock_guard<std::mutex> g(g_m);
+  for (auto it = g_surfaces.begin(); it != g_surfaces.end();) {
+    if (!IsWindow(it->first)) {
+      cairo_surface_destroy(it->second.s);
+      it = g_surfaces.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  Surface& s = g_surfaces[top];
+  if (s.s && s.w == w && s.h == h) return s.s;
+  cairo_surface_t* fresh = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  cairo_t* cr = cairo_create(fresh);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  if (s.s) {
+    cairo_set_source_surface(cr, s.s, 0, 0);
+    cairo_paint(cr);
+    cairo_surface_destroy(s.s);
+  }
+  cairo_destroy(cr);
+  s = Surface{fresh, w, h};
+  return fresh;
+}
+
+void PaintPending() {
+  MSG msg;
+  for (int guard = 0; guard < 10000 && PeekMessage(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++guard)
+    DispatchMessage(&msg);
+}
+
+bool WriteWindowPng(HWND top, const std::string& path) {
+  cairo_surface_t* s = WindowSurface(top);
+  if (!s) return false;
+  cairo_surface_flush(s);
+  return quilex::WriteSurfacePng(s, path);
+}
+
+}  // namespace quilex::paint

@@ -1,0 +1,171 @@
+// Scroll-bar state of windows, mouse-leave tracking and the default-procedure
+// extension of the drawing layer.
+#include <platform/scrollbar.h>
+#include <platform/winuser.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include "internal.h"
+
+namespace quilex::user {
+namespace {
+struct Bar {
+  SCROLLINFO si{sizeof(SCROLLINFO), 0, 0, 0, 0, 0, 0};
+  UINT disabled = 0;
+};
+std::mutex g_m;
+std::map<std::pair<HWND, int>, Bar> g_bars;
+HWND g_leave = nullptr;
+bool g_leaveNonClient = false;
+std::atomic<DefProcExtension> g_ext{nullptr};
+
+void Clamp(SCROLLINFO& si) {
+  if (si.nMax < si.nMin) si.nMax = si.nMin;
+  const unsigned range = (unsigned)(si.nMax - si.nMin) + 1;
+  if (si.nPage > range) si.nPage = range;
+  const int top = si.nMax - std::max<int>((int)si.nPage - 1, 0);
+  si.nPos = std::clamp(si.nPos, si.nMin, std::max(si.nMin, top));
+  si.nTrackPos = std::clamp(si.nTrackPos, si.nMin, std::max(si.nMin, top));
+}
+
+void RedrawFrame(HWND h) {
+  SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  if (IsWindowVisible(h)) SendMessage(h, WM_NCPAINT, 1, 0);
+}
+}  // namespace
+
+bool ScrollState(HWND h, int bar, SCROLLINFO* si, UINT* disabled) {
+  std::lock_guard<std::mutex> g(g_m);
+  auto it = g_bars.find({h, bar});
+  if (it == g_bars.end()) {
+    if (si) *si = SCROLLINFO{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    if (disabled) *disabled = 0;
+    return false;
+  }
+  if (si) *si = it->second.si;
+  if (disabled) *disabled = it->second.disabled;
+  return true;
+}
+
+HWND TrackedLeave(bool* nonClient) {
+  std::lock_guard<std::mutex> g(g_m);
+  if (nonClient) *nonClient = g_leaveNonClient;
+  return g_leave;
+}
+void ClearTrackedLeave() {
+  std::lock_guard<std::mutex> g(g_m);
+  g_leave = nullptr;
+}
+
+void ForgetScrollState(HWND h) {
+  std::lock_guard<std::mutex> g(g_m);
+  g_bars.erase({h, SB_HORZ});
+  g_bars.erase({h, SB_VERT});
+  if (g_leave == h) g_leave = nullptr;
+}
+
+void SetDefProcExtension(DefProcExtension fn) { g_ext = fn; }
+bool CallDefProcExtension(HWND h, UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+  DefProcExtension fn = g_ext;
+  return fn && fn(h, m, w, l, r);
+}
+
+}  // namespace quilex::user
+
+using namespace quilex::user;
+
+int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO lpsi, BOOL bRedraw) {
+  if (!lpsi || !IsWindow(hWnd) || nBar < SB_HORZ || nBar > SB_VERT) return 0;
+  int pos;
+  {
+    std::lock_guard<std::mutex> g(g_m);
+    SCROLLINFO& si = g_bars[{hWnd, nBar}].si;
+    if (lpsi->fMask & SIF_RANGE) si.nMin = lpsi->nMin, si.nMax = lpsi->nMax;
+    if (lpsi->fMask & SIF_PAGE) si.nPage = lpsi->nPage;
+    if (lpsi->fMask & SIF_POS) si.nPos = lpsi->nPos;
+    Clamp(si);
+    pos = si.nPos;
+  }
+  if (bRedraw && IsWindowVisible(hWnd)) SendMessage(hWnd, WM_NCPAINT, 1, 0);
+  return pos;
+}
+
+BOOL GetScrollInfo(HWND hWnd, int nBar, LPSCROLLINFO lpsi) {
+  if (!lpsi || !IsWindow(hWnd) || nBar < SB_HORZ || nBar > SB_VERT) return FALSE;
+  SCROLLINFO si;
+  const bool known = ScrollState(hWnd, nBar, &si, nullptr);
+  const DWORD style = (DWORD)GetWindowLong(hWnd, GWL_STYLE);
+  if (!known && !(style & (nBar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL))) return FALSE;
+  if (lpsi->fMask & SIF_RANGE) lpsi->nMin = si.nMin, lpsi->nMax = si.nMax;
+  if (lpsi->fMask & SIF_PAGE) lpsi->nPage = si.nPage;
+  if (lpsi->fMask & SIF_POS) lpsi->nPos = si.nPos;
+  if (lpsi->fMask & SIF_TRACKPOS) lpsi->nTrackPos = si.nTrackPos;
+  return TRUE;
+}
+
+int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw) {
+  SCROLLINFO old;
+  ScrollState(hWnd, nBar, &old, nullptr);
+  SCROLLINFO si{sizeof(si), SIF_POS, 0, 0, 0, nPos, 0};
+  SetScrollInfo(hWnd, nBar, &si, bRedraw);
+  return old.nPos;
+}
+int GetScrollPos(HWND hWnd, int nBar) {
+  SCROLLINFO si;
+  ScrollState(hWnd, nBar, &si, nullptr);
+  return si.nPos;
+}
+BOOL SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw) {
+  SCROLLINFO si{sizeof(si), SIF_RANGE, nMinPos, nMaxPos, 0, 0, 0};
+  return IsWindow(hWnd) && (SetScrollInfo(hWnd, nBar, &si, bRedraw), TRUE);
+}
+BOOL GetScrollRange(HWND hWnd, int nBar, LPINT lpMinPos, LPINT lpMaxPos) {
+  SCROLLINFO si;
+  if (!IsWindow(hWnd)) return FALSE;
+  ScrollState(hWnd, nBar, &si, nullptr);
+  if (lpMinPos) *lpMinPos = si.nMin;
+  if (lpMaxPos) *lpMaxPos = si.nMax;
+  return TRUE;
+}
+BOOL ShowScrollBar(HWND hWnd, int wBar, BOOL bShow) {
+  if (!IsWindow(hWnd)) return FALSE;
+  const DWORD bits = wBar == SB_HORZ ? WS_HSCROLL : wBar == SB_VERT ? WS_VSCROLL : wBar == SB_BOTH ? (WS_HSCROLL | WS_VSCROLL) : 0;
+  const DWORD style = (DWORD)GetWindowLong(hWnd, GWL_STYLE);
+  const DWORD now = bShow ? (style | bits) : (style & ~bits);
+  if (now != style) {
+    SetWindowLong(hWnd, GWL_STYLE, (LONG)now);
+    RedrawFrame(hWnd);
+  }
+  return TRUE;
+}
+BOOL EnableScrollBar(HWND hWnd, UINT wSBflags, UINT wArrows) {
+  if (!IsWindow(hWnd)) return FALSE;
+  {
+    std::lock_guard<std::mutex> g(g_m);
+    if (wSBflags == SB_HORZ || wSBflags == SB_BOTH) g_bars[{hWnd, SB_HORZ}].disabled = wArrows;
+    if (wSBflags == SB_VERT || wSBflags == SB_BOTH) g_bars[{hWnd, SB_VERT}].disabled = wArrows;
+  }
+  if (IsWindowVisible(hWnd)) SendMessage(hWnd, WM_NCPAINT, 1, 0);
+  return TRUE;
+}
+
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT t) {
+  if (!t) return FALSE;
+  std::lock_guard<std::mutex> g(g_m);
+  if (t->dwFlags & TME_QUERY) {
+    t->dwFlags = g_leave ? (TME_LEAVE | (g_leaveNonClient ? TME_NONCLIENT : 0)) : 0;
+    t->hwndTrack = g_leave;
+    return TRUE;
+  }
+  if (!(t->dwFlags & TME_LEAVE)) return TRUE;
+  if (t->dwFlags & TME_CANCEL) {
+    if (g_leave == t->hwndTrack) g_leave = nullptr;
+    return TRUE;
+  }
+  if (!IsWindow(t->hwndTrack)) return FALSE;
+  g_leave = t->hwndTrack;
+  g_leaveNonClient = (t->dwFlags & TME_NONCLIENT) != 0;
+  return TRUE;
+}
