@@ -55,6 +55,23 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_CAPTURECHANGED:
       g_dragging = false;
       return 0;
+    case WM_PAINT:
+      if (GetProp(h, "stripes")) {
+        // Bands of 10 pixels, red and green by turns, over the whole client area.
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        RECT rc;
+        GetClientRect(h, &rc);
+        for (int y = 0; y < rc.bottom; y += 10) {
+          RECT band{0, y, rc.right, y + 10};
+          HBRUSH b = CreateSolidBrush((y / 10) % 2 ? RGB(0, 160, 0) : RGB(200, 0, 0));
+          FillRect(dc, &band, b);
+          DeleteObject(b);
+        }
+        EndPaint(h, &ps);
+        return 0;
+      }
+      return DefWindowProc(h, m, w, l);
     default:
       return DefWindowProc(h, m, w, l);
   }
@@ -211,6 +228,61 @@ TEST_F(OffscreenTest, WindowTreePaintsFrameCaptionScrollBarsAndChildren) {
   EXPECT_EQ(cairo_image_surface_get_width(read), 200);
   EXPECT_EQ(PixelAt(read, 100, 10), GetSysColor(COLOR_INACTIVECAPTION));
   cairo_surface_destroy(read);
+}
+
+TEST_F(OffscreenTest, ScrollingMovesPixelsAndInvalidatesOnlyTheUncoveredStrip) {
+  HWND w = Top("QxPlain", "", WS_POPUP, 0, 100, 100, 100, 100);
+  SetProp(w, "stripes", (HANDLE)1);
+  ShowWindow(w, SW_SHOW);
+  off::Pump();
+  cairo_surface_t* image = quilex::paint::WindowSurface(w);
+  ASSERT_EQ(PixelAt(image, 5, 5), RGB(200, 0, 0));
+  ASSERT_EQ(PixelAt(image, 5, 15), RGB(0, 160, 0));
+
+  RECT uncovered;
+  ScrollWindowEx(w, 0, -10, nullptr, nullptr, nullptr, &uncovered, SW_INVALIDATE);
+  EXPECT_EQ(CRect(uncovered), CRect(0, 90, 100, 100));
+  RECT update;
+  ASSERT_TRUE(GetUpdateRect(w, &update, FALSE));
+  EXPECT_EQ(CRect(update), CRect(0, 90, 100, 100));
+  EXPECT_EQ(PixelAt(image, 5, 5), RGB(0, 160, 0));   // band 1 moved up
+  EXPECT_EQ(PixelAt(image, 5, 75), RGB(200, 0, 0));  // band 8
+
+  // What waits to be painted moves with the pixels.
+  ValidateRect(w, nullptr);
+  RECT pending{0, 40, 100, 50};
+  InvalidateRect(w, &pending, FALSE);
+  ScrollWindowEx(w, 0, 20, nullptr, nullptr, nullptr, nullptr, 0);
+  ASSERT_TRUE(GetUpdateRect(w, &update, FALSE));
+  EXPECT_EQ(CRect(update), CRect(0, 60, 100, 70));
+}
+
+TEST_F(OffscreenTest, CaretInvertsItsRectangleWhileShownAndSurvivesPainting) {
+  HWND w = Top("QxPlain", "", WS_POPUP, 0, 100, 100, 100, 100);
+  SetProp(w, "stripes", (HANDLE)1);
+  ShowWindow(w, SW_SHOW);
+  off::Pump();
+  cairo_surface_t* image = quilex::paint::WindowSurface(w);
+  const COLORREF inverted = RGB(55, 255, 255);
+  ASSERT_TRUE(CreateCaret(w, nullptr, 2, 8));
+  SetCaretPos(20, 1);
+  EXPECT_EQ(PixelAt(image, 20, 1), RGB(200, 0, 0));  // created hidden
+  ShowCaret(w);
+  EXPECT_EQ(PixelAt(image, 21, 8), inverted);
+  EXPECT_EQ(PixelAt(image, 22, 1), RGB(200, 0, 0));
+  SetCaretPos(40, 1);
+  EXPECT_EQ(PixelAt(image, 20, 1), RGB(200, 0, 0));
+  EXPECT_EQ(PixelAt(image, 40, 1), inverted);
+  InvalidateRect(w, nullptr, TRUE);
+  off::Pump();
+  EXPECT_EQ(PixelAt(image, 40, 1), inverted);  // hidden while painting, shown after
+  HideCaret(w);
+  HideCaret(w);
+  ShowCaret(w);
+  EXPECT_EQ(PixelAt(image, 40, 1), RGB(200, 0, 0));  // hidden twice, shown once
+  DestroyWindow(w);
+  POINT p;
+  EXPECT_FALSE(GetCaretPos(&p));
 }
 
 TEST_F(OffscreenTest, ClickReachesTheChildUnderTheCursorWithClientCoordinates) {

@@ -274,6 +274,26 @@ void DrawNonClient(HWND h) {
   ReleaseDC(h, dc);
 }
 
+struct Caret {
+  HWND hwnd = nullptr;
+  int w = 0, h = 0;
+  POINT pos{};
+  int hidden = 1;
+  bool drawn = false;
+  UINT blink = 530;
+};
+std::recursive_mutex g_caretLock;
+Caret g_caret;
+
+void FlipCaret() {
+  HDC dc = GetDC(g_caret.hwnd);
+  if (dc) {
+    PatBlt(dc, g_caret.pos.x, g_caret.pos.y, g_caret.w, g_caret.h, DSTINVERT);
+    ReleaseDC(g_caret.hwnd, dc);
+  }
+  g_caret.drawn = !g_caret.drawn;
+}
+
 bool DefaultPainting(HWND h, UINT msg, WPARAM wParam, LPARAM, LRESULT* result) {
   switch (msg) {
     case WM_PAINT: {
@@ -305,6 +325,10 @@ bool DefaultPainting(HWND h, UINT msg, WPARAM wParam, LPARAM, LRESULT* result) {
       *result = TRUE;
       return true;
     case WM_NCDESTROY: {
+      {
+        std::lock_guard<std::recursive_mutex> c(g_caretLock);
+        if (g_caret.hwnd == h) g_caret = Caret{};
+      }
       std::lock_guard<std::mutex> g(g_m);
       ActiveFlags().erase(h);
       auto it = g_surfaces.find(h);
@@ -345,6 +369,7 @@ int ReleaseDC(HWND, HDC hDC) { return hDC && DeleteDC(hDC) ? 1 : 0; }
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
   if (!ps || !IsWindow(hWnd)) return nullptr;
   *ps = PAINTSTRUCT{};
+  ps->fRestore = HideCaret(hWnd);  // shown again by EndPaint
   if (HasNonClient(hWnd) && IsWindowVisible(hWnd)) SendMessage(hWnd, WM_NCPAINT, 1, 0);
   RECT rc{};
   bool erase = false;
@@ -363,8 +388,64 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
   return dc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT* ps) {
+BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* ps) {
   if (ps && ps->hdc) DeleteDC(ps->hdc);
+  if (ps && ps->fRestore) ShowCaret(hWnd);
+  return TRUE;
+}
+
+// ---- caret ---------------------------------------------------------------------------------------------
+BOOL CreateCaret(HWND hWnd, HBITMAP, int nWidth, int nHeight) {
+  if (!IsWindow(hWnd)) return FALSE;
+  DestroyCaret();
+  std::lock_guard<std::recursive_mutex> g(g_caretLock);
+  g_caret = Caret{hWnd, nWidth ? nWidth : GetSystemMetrics(SM_CXBORDER), nHeight ? nHeight : GetSystemMetrics(SM_CYBORDER),
+                  POINT{0, 0}, 1, false, g_caret.blink};
+  return TRUE;
+}
+BOOL DestroyCaret() {
+  std::lock_guard<std::recursive_mutex> g(g_caretLock);
+  if (!g_caret.hwnd) return FALSE;
+  if (g_caret.drawn && IsWindow(g_caret.hwnd)) FlipCaret();
+  const UINT blink = g_caret.blink;
+  g_caret = Caret{};
+  g_caret.blink = blink;
+  return TRUE;
+}
+BOOL ShowCaret(HWND hWnd) {
+  std::lock_guard<std::recursive_mutex> g(g_caretLock);
+  if (!g_caret.hwnd || (hWnd && hWnd != g_caret.hwnd) || g_caret.hidden == 0) return FALSE;
+  if (--g_caret.hidden == 0 && !g_caret.drawn) FlipCaret();
+  return TRUE;
+}
+BOOL HideCaret(HWND hWnd) {
+  std::lock_guard<std::recursive_mutex> g(g_caretLock);
+  if (!g_caret.hwnd || (hWnd && hWnd != g_caret.hwnd)) return FALSE;
+  ++g_caret.hidden;
+  if (g_caret.drawn) FlipCaret();
+  return TRUE;
+}
+BOOL SetCaretPos(int X, int Y) {
+  std::lock_guard<std::recursive_mutex> g(g_caretLock);
+  if (!g_caret.hwnd) return FALSE;
+  if (g_caret.drawn) FlipCaret();
+  g_caret.pos = POINT{X, Y};
+  if (g_caret.hidden == 0) FlipCaret();
+  return TRUE;
+}
+BOOL GetCaretPos(LPPOINT p) {
+  std::lock_guard<std::recursive_mutex> g(g_caretLock);
+  if (!p || !g_caret.hwnd) return FALSE;
+  *p = g_caret.pos;
+  return TRUE;
+}
+UINT GetCaretBlinkTime() {
+  std::lock_guard<std::recursive_mutex> g(g_caretLock);
+  return g_caret.blink;
+}
+BOOL SetCaretBlinkTime(UINT ms) {
+  std::lock_guard<std::recursive_mutex> g(g_caretLock);
+  g_caret.blink = ms;
   return TRUE;
 }
 

@@ -1941,6 +1941,13 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         LRESULT r = SendMessage(parent, Msg, wParam, lParam);
         if (r) return r;
       }
+      if (Msg == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT && (HWND)wParam == hWnd) {
+        // The class cursor over the client area.
+        if (HCURSOR c = (HCURSOR)GetClassLongPtr(hWnd, GCL_HCURSOR)) {
+          SetCursor(c);
+          return TRUE;
+        }
+      }
       return Msg == WM_MOUSEACTIVATE ? MA_ACTIVATE : 0;
     }
     case WM_ACTIVATE:

@@ -42,6 +42,19 @@ int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT*
 BOOL ScrollWindow(HWND hWnd, int XAmount, int YAmount, const RECT* lpRect, const RECT* lpClipRect);
 HBRUSH GetSysColorBrush(int nIndex);
 
+// The caret: one for the process, owned by one window.  It is drawn by
+// inverting its rectangle in the owner's client area while shown (hidden
+// count 0) and does not blink, so images stay the same.  BeginPaint hides it
+// and EndPaint shows it again; it goes with its window.
+BOOL CreateCaret(HWND hWnd, HBITMAP hBitmap, int nWidth, int nHeight);
+BOOL DestroyCaret();
+BOOL ShowCaret(HWND hWnd);
+BOOL HideCaret(HWND hWnd);
+BOOL SetCaretPos(int X, int Y);
+BOOL GetCaretPos(LPPOINT lpPoint);
+UINT GetCaretBlinkTime();
+BOOL SetCaretBlinkTime(UINT uMSeconds);
+
 class CClientDC : public CDC {
  public:
   explicit CClientDC(CWnd* pWnd);
