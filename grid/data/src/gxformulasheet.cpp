@@ -174,7 +174,10 @@ void CGXFormulaSheet::GetCellExpressionText(GX_CELL* cell, CString& s) {
           break;
         }
         case GX_VT_LONGTEXT:
-        case GX_VT_SHORTTEXT: t = "'" + cell->Text(); break;
+        case GX_VT_SHORTTEXT:
+          t = "'";
+          t += cell->Text();
+          break;
         default: t = "Value?"; break;
       }
     }

@@ -141,7 +141,7 @@ CString& CGXNumberFormattingImp::FormatValue(CString& strRet, BOOL bIncludeForma
       case 6: r = std::isfinite(v) ? Printf("0x%X", unsigned(std::llabs(Truncate(v)))) : text; break;
       case 7:
         if (v >= 0 && v < 2)
-          r = Truncate(v) == 0 ? "0" : "1";
+          r.assign(1, Truncate(v) == 0 ? '0' : '1');
         else
           r = "?";
         break;

@@ -239,8 +239,9 @@ CGXAbstractUserAttribute* CGXUserAttribute::Clone() const {
 }
 
 BOOL CGXUserAttribute::IsEqual(const CGXAbstractUserAttribute& other) const {
-  const CGXUserAttribute* o = DYNAMIC_DOWNCAST(CGXUserAttribute, const_cast<CGXAbstractUserAttribute*>(&other));
-  if (!o || m_nId != o->m_nId || m_nKind != o->m_nKind) return FALSE;
+  if (!other.IsKindOf(RUNTIME_CLASS(CGXUserAttribute))) return FALSE;
+  const auto* o = static_cast<const CGXUserAttribute*>(&other);
+  if (m_nId != o->m_nId || m_nKind != o->m_nKind) return FALSE;
   switch (m_nKind) {
     case vtEmpty: return TRUE;
     case vtDWord:
