@@ -356,6 +356,30 @@ TEST_F(MoxEngineTest, ContinuousChannelsAbove64AreAveraged) {
   EXPECT_GT(a.count, 3);
 }
 
+TEST_F(MoxEngineTest, ChannelsAt200SamplesPerSecondStillAverage) {
+  Scenario sc = EvokedScenario();
+  sc.slowFrequency = 200;  // a ring of 1000 samples
+  sc.rate = 8;
+  Make(sc);
+  engine->OnConnect();
+  engine->OnEventTriggered();
+  engine->OnConnect();
+  Run(500);  // 10 s: about 20 triggers
+  engine->OnConnect();
+  EXPECT_LE(engine->Ring(0).m_nCount, 999);
+  AvgSnapshot a;
+  ASSERT_TRUE(engine->CopyAverage(0, a));
+  EXPECT_EQ(a.window, 70);
+  EXPECT_GE(a.count, 15);
+  // The evoked response at 200 samples per second, 20 samples before the trigger.
+  const auto& evoked = link->sim.EvokedResponse();
+  const double bound = 5 * kNoiseSigma / std::sqrt(double(a.count)) + 0.5;
+  for (int i = 0; i < a.window; ++i) {
+    const int k = i - 20;
+    ASSERT_NEAR(a.mean[size_t(i)], k >= 0 && k < int(evoked.size()) ? evoked[size_t(k)] : 0.0, bound) << i;
+  }
+}
+
 TEST_F(MoxEngineTest, PendingTriggersBeyondTheQueueDropTheOldest) {
   Make(EvokedScenario());
   engine->OnConnect();
