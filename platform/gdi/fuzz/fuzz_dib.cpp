@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SelectObject(d, CreateBitmap(16, 16, 1, 32, nullptr));
     return d;
   }();
-  for (HBITMAP bm : {quilex::CreateBitmapFromPackedDib(data, size), quilex::CreateBitmapFromBmpFile(data, size)}) {
+  for (HBITMAP bm : {quilex::CreateBitmapFromPackedDib(data, size), quilex::CreateBitmapFromBmpFile(data, size),
+                     quilex::CreateBitmapFromPackedDib(data, size, true)}) {
     if (!bm) continue;
     HDC src = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(src, bm);

@@ -489,7 +489,7 @@ UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* in) {
 BOOL GdiFlush() { return TRUE; }
 
 // ---- checked parsing of packed DIBs and BMP files ---------------------------------------------------------------
-HBITMAP quilex::CreateBitmapFromPackedDib(const void* data, size_t size) {
+HBITMAP quilex::CreateBitmapFromPackedDib(const void* data, size_t size, bool dibSection) {
   const uint8_t* p = static_cast<const uint8_t*>(data);
   if (!p || size < sizeof(BITMAPINFOHEADER)) return nullptr;
   BITMAPINFOHEADER h;
@@ -526,6 +526,18 @@ HBITMAP quilex::CreateBitmapFromPackedDib(const void* data, size_t size) {
   size_t need = stride * (size_t)std::abs(h.biHeight);
   if (size - off < need) return nullptr;
   const BITMAPINFO* bi = reinterpret_cast<const BITMAPINFO*>(info.data());
+  if (dibSection) {
+    void* bits = nullptr;
+    HBITMAP hs = CreateDIBSection(nullptr, bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    Bitmap* b = As<Bitmap>(hs, OBJ_BITMAP);
+    if (!b || !bits || b->dibStore.size() != need) {
+      if (hs) DeleteObject(hs);
+      return nullptr;
+    }
+    std::memcpy(bits, p + off, need);
+    b->DibToImage();
+    return hs;
+  }
   bool mono = false;
   if (h.biBitCount == 1 && tableEntries == 2) {
     const RGBQUAD* t = reinterpret_cast<const RGBQUAD*>(info.data() + sizeof hh);
@@ -539,7 +551,7 @@ HBITMAP quilex::CreateBitmapFromPackedDib(const void* data, size_t size) {
   return hb;
 }
 
-HBITMAP quilex::CreateBitmapFromBmpFile(const void* data, size_t size) {
+HBITMAP quilex::CreateBitmapFromBmpFile(const void* data, size_t size, bool dibSection) {
   const uint8_t* p = static_cast<const uint8_t*>(data);
   if (!p || size < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)) return nullptr;
   BITMAPFILEHEADER fh;
@@ -548,7 +560,7 @@ HBITMAP quilex::CreateBitmapFromBmpFile(const void* data, size_t size) {
   const uint8_t* dib = p + sizeof fh;
   size_t dibSize = size - sizeof fh;
   if (fh.bfOffBits == 0 || fh.bfOffBits >= size || fh.bfOffBits < sizeof fh + sizeof(BITMAPINFOHEADER))
-    return quilex::CreateBitmapFromPackedDib(dib, dibSize);
+    return quilex::CreateBitmapFromPackedDib(dib, dibSize, dibSection);
   // the bits start at bfOffBits: rebuild a packed DIB with the bits right after the table
   BITMAPINFOHEADER h;
   std::memcpy(&h, dib, sizeof h);
@@ -567,5 +579,5 @@ HBITMAP quilex::CreateBitmapFromBmpFile(const void* data, size_t size) {
   if (prefix > headAndTable) return nullptr;  // the table would overlap the bits
   std::vector<uint8_t> packed(dib, dib + prefix);
   packed.insert(packed.end(), p + fh.bfOffBits, p + size);
-  return quilex::CreateBitmapFromPackedDib(packed.data(), packed.size());
+  return quilex::CreateBitmapFromPackedDib(packed.data(), packed.size(), dibSection);
 }

@@ -366,6 +366,17 @@ TEST(GdiRaster, PackedDibsAndBmpFilesAreCheckedBeforeUse) {
   HBITMAP fromFile = quilex::CreateBitmapFromBmpFile(file.data(), file.size());
   ASSERT_NE(fromFile, nullptr);
   DeleteObject(fromFile);
+  // as a DIB section: the caller sees the file's own bits
+  HBITMAP section = quilex::CreateBitmapFromPackedDib(dib.data(), dib.size(), true);
+  ASSERT_NE(section, nullptr);
+  DIBSECTION ds{};
+  ASSERT_EQ(GetObject(section, sizeof ds, &ds), (int)sizeof ds);
+  EXPECT_EQ(ds.dsBmih.biBitCount, 8);
+  EXPECT_EQ(static_cast<uint8_t*>(ds.dsBm.bmBits)[2], 2);
+  old = SelectObject(dc, section);
+  EXPECT_EQ(GetPixel(dc, 2, 0), RGB(0, 255, 0));
+  SelectObject(dc, old);
+  DeleteObject(section);
   // bad inputs: short bits, too many colours, unknown header size, RLE, no "BM"
   EXPECT_EQ(quilex::CreateBitmapFromPackedDib(dib.data(), dib.size() - 1), nullptr);
   auto patched = [&](auto f) {

@@ -38,8 +38,9 @@ bool WriteSurfacePng(cairo_surface_t* surface, const std::string& path);
 //  packed DIB: BITMAPINFOHEADER (or a V4/V5 header), colour table or masks, bits;
 //  BMP file:   BITMAPFILEHEADER ("BM") followed by a packed DIB.
 // A 1-bit DIB whose table is black and white gives a monochrome bitmap.
-HBITMAP CreateBitmapFromPackedDib(const void* data, size_t size);
-HBITMAP CreateBitmapFromBmpFile(const void* data, size_t size);
+// `dibSection`: a DIB section in the data's own format (GetObject gives DIBSECTION).
+HBITMAP CreateBitmapFromPackedDib(const void* data, size_t size, bool dibSection = false);
+HBITMAP CreateBitmapFromBmpFile(const void* data, size_t size, bool dibSection = false);
 
 // A printer context whose pages are PDF pages.
 struct PrinterSettings {
