@@ -257,6 +257,52 @@ TEST_F(OffscreenTest, ScrollingMovesPixelsAndInvalidatesOnlyTheUncoveredStrip) {
   EXPECT_EQ(CRect(update), CRect(0, 60, 100, 70));
 }
 
+TEST_F(OffscreenTest, UpdateRegionsRepaintOnlyWhatWasInvalidated) {
+  HWND w = Top("QxPlain", "", WS_POPUP, 0, 100, 100, 100, 100);
+  SetProp(w, "stripes", (HANDLE)1);
+  ShowWindow(w, SW_SHOW);
+  off::Pump();
+  cairo_surface_t* image = quilex::paint::WindowSurface(w);
+  HDC dc = GetDC(w);  // paint it blue without touching the update region
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  RECT all{0, 0, 100, 100};
+  FillRect(dc, &all, blue);
+  DeleteObject(blue);
+  ReleaseDC(w, dc);
+
+  HRGN two = CreateRectRgn(0, 0, 10, 10);
+  HRGN second = CreateRectRgn(50, 50, 60, 60);
+  CombineRgn(two, two, second, RGN_OR);
+  InvalidateRgn(w, two, TRUE);
+  RECT third{80, 0, 90, 10};
+  InvalidateRect(w, &third, FALSE);
+  ValidateRect(w, &third);  // taken out again
+  HRGN got = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetUpdateRgn(w, got, FALSE), COMPLEXREGION);
+  EXPECT_TRUE(PtInRegion(got, 55, 55));
+  EXPECT_FALSE(PtInRegion(got, 30, 30));
+  EXPECT_FALSE(PtInRegion(got, 85, 5));
+  off::Pump();
+  EXPECT_EQ(PixelAt(image, 5, 5), RGB(200, 0, 0));
+  EXPECT_EQ(PixelAt(image, 55, 55), RGB(0, 160, 0));
+  EXPECT_EQ(PixelAt(image, 30, 30), RGB(0, 0, 255));  // between the two: left alone
+  EXPECT_EQ(PixelAt(image, 85, 5), RGB(0, 0, 255));
+  EXPECT_EQ(PixelAt(image, 15, 5), RGB(0, 0, 255));
+
+  // RedrawWindow takes the region as it is, too.
+  dc = GetDC(w);
+  blue = CreateSolidBrush(RGB(0, 0, 255));
+  FillRect(dc, &all, blue);
+  DeleteObject(blue);
+  ReleaseDC(w, dc);
+  RedrawWindow(w, nullptr, second, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_EQ(PixelAt(image, 55, 55), RGB(0, 160, 0));
+  EXPECT_EQ(PixelAt(image, 5, 5), RGB(0, 0, 255));
+  DeleteObject(two);
+  DeleteObject(second);
+  DeleteObject(got);
+}
+
 TEST_F(OffscreenTest, CaretInvertsItsRectangleWhileShownAndSurvivesPainting) {
   HWND w = Top("QxPlain", "", WS_POPUP, 0, 100, 100, 100, 100);
   SetProp(w, "stripes", (HANDLE)1);

@@ -110,7 +110,8 @@ struct Wnd {
   bool messageOnly = false; // made with HWND_MESSAGE as parent: never shown, not enumerated
   bool destroying = false;  // WM_DESTROY has been sent
   bool dead = false;        // WM_NCDESTROY has been sent; the handle is gone
-  RECT update{};            // union of invalid rectangles (client coordinates)
+  RECT update{};            // bounding box of the update region (client coordinates)
+  std::vector<RECT> updateRects;  // the update region: disjoint rectangles
   bool needPaint = false;
   bool eraseBackground = false;
   WINDOWPLACEMENT placement{};  // normal position while minimised or maximised

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -101,6 +102,30 @@ HDC MakeWindowDC(HWND h, bool window, bool clipChildren, HRGN extra) {
                                       SIZE{area.right - area.left, area.bottom - area.top}, rgn);
   DeleteObject(rgn);
   return dc;
+}
+
+// The rectangles of a region.
+bool RegionRects(HRGN rgn, std::vector<RECT>* out) {
+  out->clear();
+  const DWORD size = GetRegionData(rgn, 0, nullptr);
+  if (!size) return false;
+  std::vector<unsigned char> buf(size);
+  auto* data = reinterpret_cast<RGNDATA*>(buf.data());
+  if (GetRegionData(rgn, size, data) != size) return false;
+  const RECT* r = reinterpret_cast<const RECT*>(data->Buffer);
+  out->assign(r, r + data->rdh.nCount);
+  return true;
+}
+
+HRGN RegionOf(const std::vector<RECT>& rects, POINT offset) {
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  for (RECT r : rects) {
+    OffsetRect(&r, offset.x, offset.y);
+    HRGN t = CreateRectRgnIndirect(&r);
+    CombineRgn(rgn, rgn, t, RGN_OR);
+    DeleteObject(t);
+  }
+  return rgn;
 }
 
 bool HasNonClient(HWND h) {
@@ -373,12 +398,11 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
   if (HasNonClient(hWnd) && IsWindowVisible(hWnd)) SendMessage(hWnd, WM_NCPAINT, 1, 0);
   RECT rc{};
   bool erase = false;
-  if (!quilex::user::TakeUpdate(hWnd, &rc, &erase)) SetRectEmpty(&rc);
-  RECT screen = rc;
+  std::vector<RECT> rects;
+  if (!quilex::user::TakeUpdateRegion(hWnd, &rc, &rects, &erase)) SetRectEmpty(&rc);
   POINT o{0, 0};
   ClientToScreen(hWnd, &o);
-  OffsetRect(&screen, o.x, o.y);
-  HRGN clip = CreateRectRgnIndirect(&screen);
+  HRGN clip = RegionOf(rects, o);
   HDC dc = MakeWindowDC(hWnd, false, Style(hWnd) & WS_CLIPCHILDREN, clip);
   DeleteObject(clip);
   ps->hdc = dc;
@@ -450,27 +474,27 @@ BOOL SetCaretBlinkTime(UINT ms) {
 }
 
 BOOL InvalidateRgn(HWND hWnd, HRGN hRgn, BOOL bErase) {
+  std::vector<RECT> rects;
   if (!hRgn) return InvalidateRect(hWnd, nullptr, bErase);
-  RECT box;
-  if (GetRgnBox(hRgn, &box) == NULLREGION) return IsWindow(hWnd);
-  return InvalidateRect(hWnd, &box, bErase);
+  if (!RegionRects(hRgn, &rects)) return FALSE;
+  for (const RECT& r : rects) InvalidateRect(hWnd, &r, bErase);
+  return IsWindow(hWnd);
 }
 BOOL ValidateRgn(HWND hWnd, HRGN hRgn) {
+  std::vector<RECT> rects;
   if (!hRgn) return ValidateRect(hWnd, nullptr);
-  RECT box;
-  // The update area is one rectangle: validating a region that is not a
-  // rectangle would throw away parts still to paint.
-  if (GetRgnBox(hRgn, &box) != SIMPLEREGION) return IsWindow(hWnd);
-  return ValidateRect(hWnd, &box);
+  if (!RegionRects(hRgn, &rects)) return FALSE;
+  for (const RECT& r : rects) ValidateRect(hWnd, &r);
+  return IsWindow(hWnd);
 }
-int GetUpdateRgn(HWND hWnd, HRGN hRgn, BOOL bErase) {
-  RECT r{};
-  if (!GetUpdateRect(hWnd, &r, bErase)) {
-    SetRectRgn(hRgn, 0, 0, 0, 0);
-    return NULLREGION;
-  }
-  SetRectRgn(hRgn, r.left, r.top, r.right, r.bottom);
-  return SIMPLEREGION;
+int GetUpdateRgn(HWND hWnd, HRGN hRgn, BOOL) {
+  std::vector<RECT> rects;
+  quilex::user::UpdateRegion(hWnd, &rects);
+  HRGN u = RegionOf(rects, POINT{0, 0});
+  CombineRgn(hRgn, u, nullptr, RGN_COPY);
+  DeleteObject(u);
+  RECT box;
+  return GetRgnBox(hRgn, &box);
 }
 
 int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT* prcClip, HRGN hrgnUpdate,
@@ -478,8 +502,8 @@ int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT*
   if (!IsWindow(hWnd)) return ERROR;
   RECT client;
   GetClientRect(hWnd, &client);
-  RECT pending{};
-  const bool hadUpdate = GetUpdateRect(hWnd, &pending, FALSE);
+  std::vector<RECT> pending;
+  const bool hadUpdate = quilex::user::UpdateRegion(hWnd, &pending);
   HDC dc = GetDC(hWnd);
   HRGN uncovered = CreateRectRgn(0, 0, 0, 0);
   RECT box{};
@@ -487,10 +511,13 @@ int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT*
   ReleaseDC(hWnd, dc);
   if (hadUpdate) {
     // What was waiting to be painted moved with the pixels.
-    RECT moved = pending;
-    OffsetRect(&moved, dx, dy);
-    ValidateRect(hWnd, &pending);
-    InvalidateRect(hWnd, &moved, FALSE);
+    RECT bounds;
+    GetUpdateRect(hWnd, &bounds, FALSE);
+    ValidateRect(hWnd, &bounds);
+    for (RECT r : pending) {
+      OffsetRect(&r, dx, dy);
+      InvalidateRect(hWnd, &r, FALSE);
+    }
   }
   if (flags & SW_SCROLLCHILDREN) {
     for (HWND k = GetWindow(hWnd, GW_CHILD); k; k = GetWindow(k, GW_HWNDNEXT)) {
@@ -540,6 +567,7 @@ void Install() {
   static std::once_flag once;
   std::call_once(once, [] {
     quilex::user::SetDefProcExtension(&DefaultPainting);
+    quilex::user::SetRegionReader(&RegionRects);
     quilex::SetSysColorSource([](int i) -> COLORREF { return GetSysColor(i); });
   });
 }

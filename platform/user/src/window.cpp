@@ -105,6 +105,34 @@ void SetNeedPaint(Wnd* w, bool on) {
   if (on && w->queue) w->queue->Wake();
 }
 
+// a minus b as up to four disjoint rectangles.
+void SubtractInto(const RECT& a, const RECT& b, std::vector<RECT>& out) {
+  if (b.left >= a.right || b.right <= a.left || b.top >= a.bottom || b.bottom <= a.top) {
+    out.push_back(a);
+    return;
+  }
+  if (b.top > a.top) out.push_back(RECT{a.left, a.top, a.right, b.top});
+  if (b.bottom < a.bottom) out.push_back(RECT{a.left, b.bottom, a.right, a.bottom});
+  const LONG t = std::max(a.top, b.top), bo = std::min(a.bottom, b.bottom);
+  if (b.left > a.left) out.push_back(RECT{a.left, t, b.left, bo});
+  if (b.right < a.right) out.push_back(RECT{b.right, t, a.right, bo});
+}
+
+void RecomputeBounds(Wnd* w) {
+  if (w->updateRects.empty()) {
+    w->update = RECT{};
+    return;
+  }
+  RECT b = w->updateRects[0];
+  for (const RECT& r : w->updateRects) {
+    b.left = std::min(b.left, r.left);
+    b.top = std::min(b.top, r.top);
+    b.right = std::max(b.right, r.right);
+    b.bottom = std::max(b.bottom, r.bottom);
+  }
+  w->update = b;
+}
+
 void InvalidateLocked(Wnd* w, const RECT* rc, bool erase, bool children) {
   RECT client{0, 0, w->rcClient.right - w->rcClient.left, w->rcClient.bottom - w->rcClient.top};
   RECT r = rc ? *rc : client;
@@ -113,14 +141,18 @@ void InvalidateLocked(Wnd* w, const RECT* rc, bool erase, bool children) {
   r.right = std::min(r.right, client.right);
   r.bottom = std::min(r.bottom, client.bottom);
   if (r.left < r.right && r.top < r.bottom && w != S().desktop.get()) {
-    if (w->needPaint) {
-      w->update.left = std::min(w->update.left, r.left);
-      w->update.top = std::min(w->update.top, r.top);
-      w->update.right = std::max(w->update.right, r.right);
-      w->update.bottom = std::max(w->update.bottom, r.bottom);
-    } else {
-      w->update = r;
+    if (!w->needPaint) w->updateRects.clear();
+    // Add only what is not already in the region, so the rectangles stay disjoint.
+    std::vector<RECT> pieces{r};
+    for (const RECT& e : w->updateRects) {
+      std::vector<RECT> next;
+      for (const RECT& p : pieces) SubtractInto(p, e, next);
+      pieces.swap(next);
+      if (pieces.empty()) break;
     }
+    w->updateRects.insert(w->updateRects.end(), pieces.begin(), pieces.end());
+    RecomputeBounds(w);
+    if (w->updateRects.size() > 256) w->updateRects.assign(1, w->update);  // keep it cheap
     w->eraseBackground |= erase;
     SetNeedPaint(w, true);
   }
@@ -207,6 +239,7 @@ void ForgetWindow(HWND h) {
   if (!w) return;
   w->dead = true;
   SetNeedPaint(w, false);
+  w->updateRects.clear();
   for (Wnd* c : w->children) c->parent = nullptr;
   w->children.clear();
   DetachLocked(w);
@@ -243,14 +276,34 @@ LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
   return proc(hwnd, msg, wParam, lParam);
 }
 
-bool TakeUpdate(HWND h, RECT* rc, bool* erase) {
+bool TakeUpdate(HWND h, RECT* rc, bool* erase) { return TakeUpdateRegion(h, rc, nullptr, erase); }
+
+bool UpdateRegion(HWND h, std::vector<RECT>* rects) {
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  Wnd* w = WndOf(h);
+  if (!w || !w->needPaint) {
+    if (rects) rects->clear();
+    return false;
+  }
+  if (rects) *rects = w->updateRects;
+  return true;
+}
+
+namespace {
+std::atomic<RegionReader> g_regionReader{nullptr};
+}
+void SetRegionReader(RegionReader fn) { g_regionReader = fn; }
+
+bool TakeUpdateRegion(HWND h, RECT* rc, std::vector<RECT>* rects, bool* erase) {
   std::lock_guard<std::recursive_mutex> g(Lock());
   Wnd* w = WndOf(h);
   if (!w) return false;
   bool had = w->needPaint;
   if (rc) *rc = had ? w->update : RECT{0, 0, 0, 0};
+  if (rects) *rects = had ? w->updateRects : std::vector<RECT>{};
   if (erase) *erase = had && w->eraseBackground;
   w->update = RECT{};
+  w->updateRects.clear();
   w->eraseBackground = false;
   SetNeedPaint(w, false);
   return had;
@@ -1654,9 +1707,15 @@ BOOL ValidateRect(HWND hWnd, const RECT* r) {
   Wnd* w = WndOf(hWnd);
   if (!w) return FALSE;
   if (!w->needPaint) return TRUE;
-  const RECT& u = w->update;
-  if (!r || (r->left <= u.left && r->top <= u.top && r->right >= u.right && r->bottom >= u.bottom)) {
+  if (r) {
+    std::vector<RECT> left;
+    for (const RECT& e : w->updateRects) SubtractInto(e, *r, left);
+    w->updateRects.swap(left);
+    RecomputeBounds(w);
+  }
+  if (!r || w->updateRects.empty()) {
     w->update = RECT{};
+    w->updateRects.clear();
     w->eraseBackground = false;
     SetNeedPaint(w, false);
   }
@@ -2132,6 +2191,10 @@ BOOL RedrawWindow(HWND hWnd, const RECT* rc, HRGN rgn, UINT flags) {
     return FALSE;
   }
   const RECT* area = rgn ? nullptr : rc;
+  // A region is read as rectangles by the drawing layer's reader; without
+  // one it counts as the whole client area.
+  std::vector<RECT> parts;
+  const bool byParts = rgn && g_regionReader.load() && g_regionReader.load()(rgn, &parts);
   bool children = (flags & RDW_ALLCHILDREN) != 0;
   std::vector<HWND> tree;
   CollectTree(hWnd, children, tree);
@@ -2141,7 +2204,12 @@ BOOL RedrawWindow(HWND hWnd, const RECT* rc, HRGN rgn, UINT flags) {
       Wnd* w = WndOf(h);
       if (!w || w == S().desktop.get()) continue;
       const RECT* r = h == hWnd ? area : nullptr;
-      if (flags & RDW_INVALIDATE) {
+      if (h == hWnd && byParts) {
+        for (const RECT& p : parts) {
+          if (flags & RDW_INVALIDATE) InvalidateLocked(w, &p, (flags & RDW_ERASE) != 0, false);
+          else if (flags & RDW_VALIDATE) ValidateRect(h, &p);
+        }
+      } else if (flags & RDW_INVALIDATE) {
         InvalidateLocked(w, r, (flags & RDW_ERASE) != 0, false);
       } else if (flags & RDW_VALIDATE) {
         ValidateRect(h, r);

@@ -5,6 +5,8 @@
 // dispatch rules.
 #pragma once
 
+#include <vector>
+
 #include <platform/errors.h>
 #include <platform/sync.h>
 #include <platform/messages.h>
@@ -371,6 +373,14 @@ void WakeAllQueues();
 // The update rectangle of a window for painting: returns whether there was
 // one, and empties it (the drawing layer's BeginPaint).
 bool TakeUpdate(HWND hWnd, RECT* rc, bool* erase);
+// The update region is a list of disjoint rectangles (client coordinates);
+// rc gets their bounding box.
+bool TakeUpdateRegion(HWND hWnd, RECT* rc, std::vector<RECT>* rects, bool* erase);
+// The current update region without taking it; false when there is none.
+bool UpdateRegion(HWND hWnd, std::vector<RECT>* rects);
+// The drawing layer reads a region handle as rectangles (for RedrawWindow).
+using RegionReader = bool (*)(HRGN, std::vector<RECT>*);
+void SetRegionReader(RegionReader fn);
 // The size of the screen (the desktop window); 1280 x 1024 by default.
 void SetScreenSize(int cx, int cy);
 // Where synthetic input puts the cursor (message positions use it).
