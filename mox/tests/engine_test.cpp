@@ -380,6 +380,53 @@ TEST_F(MoxEngineTest, ChannelsAt200SamplesPerSecondStillAverage) {
   }
 }
 
+TEST_F(MoxEngineTest, StrobedWordsTriggerOnlyInsideTheirRangeAndTheEnvelopeFollowsTheMean) {
+  Make(EvokedScenario());
+  engine->OnConnect();
+  engine->OnEventTriggered();
+  engine->OnConnect();
+  engine->OnConnect();  // started once (times set), the worker is gone
+  MoxEngine& e = *engine;
+  LongWaveFormStructure* rec = e.Records();
+  const int values[] = {16383, 16384, 0, -1, 5};
+  for (int i = 0; i < 5; ++i) {
+    rec[i] = LongWaveFormStructure{};
+    rec[i].Head.Type = server::kRecordTypeEvent;
+    rec[i].Head.TimeStamp = uint32_t(1000 + i);
+    rec[i].Head.Channel = server::kStrobeChannel;
+    rec[i].Head.Unit = int16_t(values[i]);
+  }
+  rec[5] = LongWaveFormStructure{};
+  rec[5].Head.Type = server::kRecordTypeEvent;
+  rec[5].Head.Channel = 17;  // no event channel
+  EnterCriticalSection(&e.AverageLock());
+  e.SplitRecords(6);
+  LeaveCriticalSection(&e.AverageLock());
+  EXPECT_EQ(e.EventQueue(16).m_nPending, 3);  // 16383, 0 and 5
+
+  // Sweeps of constant 100 then -100 with the envelope on: mean 0, min 0, max 100.
+  MoxSettings o = e.Settings();
+  o.ShowMinMax = 1;
+  e.ApplyOptions(o);
+  ChanRing ring;
+  ring.m_nCapacity = 100;
+  ring.m_pSamples.assign(100, 100);
+  AvgBlock block;
+  block.m_nWindow = 10;
+  block.m_dMean.assign(kMaxWindow, 0);
+  block.m_dMin.assign(kMaxWindow, 0);
+  block.m_dMax.assign(kMaxWindow, 0);
+  e.AddSweep(block, ring, 95);  // wraps round the ring's end
+  std::fill(ring.m_pSamples.begin(), ring.m_pSamples.end(), int16_t(-100));
+  e.AddSweep(block, ring, 0);
+  EXPECT_EQ(block.m_nCount, 2);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_DOUBLE_EQ(block.m_dMean[size_t(i)], 0.0);
+    EXPECT_DOUBLE_EQ(block.m_dMin[size_t(i)], 0.0);
+    EXPECT_DOUBLE_EQ(block.m_dMax[size_t(i)], 100.0);
+  }
+}
+
 TEST_F(MoxEngineTest, PendingTriggersBeyondTheQueueDropTheOldest) {
   Make(EvokedScenario());
   engine->OnConnect();

@@ -46,8 +46,9 @@ class MoxView {
   virtual void RequestGridRepaint() = 0;
   // UI thread: the strip chart starts again (its last drawn point is forgotten).
   virtual void StripRestart() {}
-  // Worker: a block of the strip chart's channel, and a trigger mark (colour
-  // 0..3 the unit's, 4 white for an event).
+  // Worker, with the averaging lock held: a block of the strip chart's
+  // channel, and a trigger mark (colour 0..3 the unit's, 4 white for an
+  // event).  MoxEngine::FirstStamp gives the run's time origin.
   virtual void StripBlock(uint32_t stamp, const int16_t* samples, int count) {}
   virtual void StripTick(uint32_t stamp, int colour) {}
   // Worker, after each data signal it took (processed or skipped).
@@ -207,6 +208,9 @@ class MoxEngine {
   bool CopyAverage(int block, AvgSnapshot& out) const;
   bool Frozen() const { return m_bFrozen.load(); }
   int StripChan() const { return m_nStripChan.load(); }
+  // The smallest time stamp of the run's first batch; read it on the worker
+  // thread (inside StripBlock and StripTick).
+  uint32_t FirstStamp() const { return m_dwFirst; }
   int StripTrig() const { return m_nStripTrig.load(); }
 
   // ---- state the dialog and tests read ----
@@ -288,6 +292,15 @@ class MoxEngine {
   std::vector<AvgSnapshot> m_snapshots;
   int m_nSnapBlocks = 0;
 };
+
+// The options dialog's enabling rules: "Count" while the averaging mode is 1
+// or 2, the mode-1 gate controls while gating is 1, the mode-2 ones while it is 2.
+struct OptionsEnabling {
+  bool count, gate1, gate2;
+};
+inline OptionsEnabling OptionsEnablingFor(int averagingMode, int gating) {
+  return {averagingMode == 1 || averagingMode == 2, gating == 1, gating == 2};
+}
 
 // Pre and post edit texts as the dialog reads them: a signed decimal number,
 // anything else 0, saturated to the 32-bit range.
