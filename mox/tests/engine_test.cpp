@@ -335,6 +335,25 @@ TEST_F(MoxEngineTest, BadBlocksAreIgnoredAndRingsStayBounded) {
   e.TrimRings();
   LeaveCriticalSection(&e.AverageLock());
   EXPECT_EQ(e.Ring(0).m_nCount, 0);
+
+  // A block that does not continue the ring (records lost between reads)
+  // starts it again, so that no sample sits at a wrong time.
+  auto block = [&](uint32_t stamp) {
+    rec[0] = LongWaveFormStructure{};
+    rec[0].Head.Type = server::kRecordTypeContinuous;
+    rec[0].Head.TimeStamp = stamp;
+    rec[0].Head.Channel = 0;
+    rec[0].Head.NumSamples = 120;
+    EnterCriticalSection(&e.AverageLock());
+    e.SplitRecords(1);
+    LeaveCriticalSection(&e.AverageLock());
+  };
+  block(40000);
+  block(40000 + 4800);
+  EXPECT_EQ(e.Ring(0).m_nCount, 240);
+  block(40000 + 3 * 4800);  // one block missing
+  EXPECT_EQ(e.Ring(0).m_nCount, 120);
+  EXPECT_EQ(e.Ring(0).m_dwEnd, uint32_t(40000 + 4 * 4800));
 }
 
 TEST_F(MoxEngineTest, ContinuousChannelsAbove64AreAveraged) {

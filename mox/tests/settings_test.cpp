@@ -140,6 +140,24 @@ TEST_F(MoxDialogTest, EachConnectionCheckShowsItsMessage) {
   }
 }
 
+TEST_F(MoxDialogTest, RefreshDividerFromTheServersPollTime) {
+  struct Case {
+    int poll, speed, everyN;
+  } cases[] = {{30, 2, 1}, {10, 0, 10}, {10, 2, 2}, {0, 2, 1}, {-1, 1, 1}, {1000, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.poll) + " ms, speed " + std::to_string(c.speed));
+    Make(EvokedScenario());
+    link->Word(84) = c.poll;
+    engine->OnConnect();
+    ASSERT_EQ(engine->State(), 2);
+    MoxSettings o = engine->Settings();
+    o.RefreshSpeed = c.speed;
+    engine->ApplyOptions(o);
+    EXPECT_EQ(engine->m_nEveryN, c.everyN);
+    engine.reset();
+  }
+}
+
 TEST(MoxTimes, StartRulesForPreAndPost) {
   struct Case {
     const char *pre, *post;
