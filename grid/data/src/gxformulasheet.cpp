@@ -8,6 +8,27 @@
 #include <strings.h>
 
 IMPLEMENT_SERIAL(CGXFormulaSheet, CGXData, 0)
+IMPLEMENT_DYNAMIC(CGXUndoEngineCellsInfo, CObject)
+
+void CGXUndoEngineCellsInfo::FreeList(GX_CELL*& list) {
+  while (list) {
+    GX_CELL* next = list->hashLink;
+    GXFreeCell(list);
+    list = next;
+  }
+}
+
+int CGXUndoEngineCellsInfo::Count(const GX_CELL* list) {
+  int n = 0;
+  for (; list; list = list->hashLink) ++n;
+  return n;
+}
+
+CGXUndoEngineCellsInfo::~CGXUndoEngineCellsInfo() {
+  FreeList(m_pOperationCells);
+  FreeList(m_pRecalcCells);
+  delete m_pSavedName;
+}
 
 namespace {
 bool IsDateCode(UINT f) { return f == 8 || f == 9 || f == 10 || f == 11 || f == 13 || f == 18; }
@@ -19,7 +40,118 @@ CGXFormulaSheet::CGXFormulaSheet() {
   GXSetSheetOwner(m_nSheet, this);
 }
 
-CGXFormulaSheet::~CGXFormulaSheet() { GXDeleteSheet(m_nSheet); }
+CGXFormulaSheet::~CGXFormulaSheet() {
+  delete m_pUndoInfo;
+  GXDeleteSheet(m_nSheet);
+}
+
+CObject* CGXFormulaSheet::GetAdvancedUndoInfo() {
+  CObject* info = m_pUndoInfo;
+  m_pUndoInfo = nullptr;
+  return info;
+}
+
+BOOL CGXFormulaSheet::SetAdvancedUndo(BOOL b) {
+  BOOL old = m_bAdvancedUndo;
+  m_bAdvancedUndo = b;
+  return old;
+}
+
+// A recalculation of every formula cell, computed at once.
+void CGXFormulaSheet::FullRecalc() {
+  int method = GXGetRecalcMethod(m_nSheet);
+  GXSetRecalcMethod(m_nSheet, 1);
+  int mask = GXDeferCompaction(m_nSheet, GX_POOL_ALL);
+  GXForceRecalc(m_nSheet);
+  GXEndDeferral(m_nSheet, mask);
+  GXSetRecalcMethod(m_nSheet, method);
+}
+
+void CGXFormulaSheet::CollectUndoCells(BOOL bOperation, BOOL bAfterRecalc) {
+  (void)bOperation;
+  if (bAfterRecalc) {
+    BOOL recording = GXSetRecording(m_nSheet, m_bAdvancedUndo);
+    FullRecalc();
+    GXSetRecording(m_nSheet, recording);
+  }
+  GX_CELL* recorded = GXTakeRecorded(m_nSheet);
+  if (!recorded) return;
+  if (!m_pUndoInfo) m_pUndoInfo = new CGXUndoEngineCellsInfo;
+  GX_CELL*& list = bAfterRecalc ? m_pUndoInfo->m_pRecalcCells : m_pUndoInfo->m_pOperationCells;
+  GX_CELL* last = recorded;
+  while (last->hashLink) last = last->hashLink;
+  last->hashLink = list;  // new cells in front of those already there
+  list = recorded;
+}
+
+BOOL CGXFormulaSheet::InsertRows(DWORD nRow, DWORD nCount) {
+  GXInsertRows(m_nSheet, nRow < 1 ? 1 : nRow, nCount);
+  CollectUndoCells(FALSE, TRUE);
+  return CGXData::InsertRows(nRow, nCount);
+}
+
+BOOL CGXFormulaSheet::InsertCols(DWORD nCol, DWORD nCount) {
+  GXInsertCols(m_nSheet, nCol < 1 ? 0 : nCol - 1, nCount);
+  CollectUndoCells(FALSE, TRUE);
+  return CGXData::InsertCols(nCol, nCount);
+}
+
+BOOL CGXFormulaSheet::RemoveRows(DWORD nFrom, DWORD nTo) {
+  if (nTo >= nFrom) {
+    DWORD from = nFrom < 1 ? 1 : nFrom;
+    if (nTo >= from) GXRemoveRows(m_nSheet, from, nTo - from + 1);
+  }
+  CollectUndoCells(FALSE, FALSE);
+  CollectUndoCells(FALSE, TRUE);
+  return CGXData::RemoveRows(nFrom, nTo);
+}
+
+BOOL CGXFormulaSheet::RemoveCols(DWORD nFrom, DWORD nTo) {
+  if (nTo >= nFrom && nTo >= 1) {
+    DWORD from = nFrom < 1 ? 1 : nFrom;
+    if (nTo >= from) GXRemoveCols(m_nSheet, from - 1, nTo - from + 1);
+  }
+  CollectUndoCells(FALSE, FALSE);
+  CollectUndoCells(FALSE, TRUE);
+  return CGXData::RemoveCols(nFrom, nTo);
+}
+
+BOOL CGXFormulaSheet::MoveRows(DWORD nFrom, DWORD nTo, DWORD nDest) {
+  auto e = [](DWORD r) { return r < 1 ? 1u : r; };
+  GXMoveRowsCols(m_nSheet, TRUE, e(nFrom), e(nTo), e(nDest));
+  CollectUndoCells(TRUE, FALSE);
+  CollectUndoCells(FALSE, TRUE);
+  return CGXData::MoveRows(nFrom, nTo, nDest);
+}
+
+BOOL CGXFormulaSheet::MoveCols(DWORD nFrom, DWORD nTo, DWORD nDest) {
+  auto e = [](DWORD c) { return c < 1 ? 0u : c - 1; };
+  GXMoveRowsCols(m_nSheet, FALSE, e(nFrom), e(nTo), e(nDest));
+  CollectUndoCells(TRUE, FALSE);
+  CollectUndoCells(FALSE, TRUE);
+  return CGXData::MoveCols(nFrom, nTo, nDest);
+}
+
+BOOL CGXFormulaSheet::SetRangeName(LPCTSTR pszName, const CGXCellRange& range) {
+  CGXCellRange r = range;
+  r.ExpandToCells(1, 1, GetRowCount(), GetColCount());
+  DWORD top, left, bottom, right;
+  ToEngine(r.top, r.left, top, left);
+  ToEngine(r.bottom, r.right, bottom, right);
+  if (top <= GX_MAX_ROW && bottom <= GX_MAX_ROW && left <= GX_MAX_COL && right <= GX_MAX_COL &&
+      GXSetRangeName(m_nSheet, pszName, GXMakeRangeRef(top, left, bottom, right)))
+    FullRecalc();
+  return TRUE;  // an invalid name is ignored
+}
+
+BOOL CGXFormulaSheet::GetRangeName(LPCTSTR pszName, CGXCellRange& range) {
+  GX_RANGE_NAME* n = GXFindRangeName(m_nSheet, pszName);
+  if (!n) return FALSE;
+  range.SetCells(GXRefTop(n->ref), GXRefLeft(n->ref) + 1, GXRefBottom(n->ref), GXRefRight(n->ref) + 1);
+  return TRUE;
+}
+
+BOOL CGXFormulaSheet::DeleteRangeName(LPCTSTR pszName) { return GXDeleteRangeName(m_nSheet, pszName); }
 
 bool CGXFormulaSheet::ToEngine(DWORD nRow, DWORD nCol, DWORD& r, DWORD& c) {
   r = nRow < 1 ? 1 : nRow;
@@ -36,6 +168,7 @@ void CGXFormulaSheet::DeleteContents() {
   CGXData::DeleteContents();
   ClearEngine();
 }
+
 
 void CGXFormulaSheet::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {

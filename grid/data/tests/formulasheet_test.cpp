@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -157,4 +158,45 @@ TEST_F(FormulaSheetGrid, ArchiveRoundTrip) {
     e->Delete();
   }
   EXPECT_EQ(cause, CArchiveException::badSchema);
+}
+
+TEST_F(FormulaSheetGrid, StructuralChangesFollowFormulas) {
+  fs.SetRecalcMethod(1);
+  fs.SetRowCount(10);
+  fs.SetColCount(5);
+  fs.SetNumberRowCol(5, 1, 3);
+  fs.SetFormulaRowCol(1, 2, "=A5*2");
+  fs.InsertRows(3, 2);
+  EXPECT_EQ(ExprText(1, 2), "=A7*2");
+  EXPECT_EQ(ValueText(1, 2), "6");
+  EXPECT_EQ(fs.GetRowCount(), 12u);
+  fs.InsertCols(1, 1);  // before column A
+  EXPECT_EQ(ExprText(1, 3), "=B7*2");
+  fs.MoveRows(7, 7, 2);
+  EXPECT_EQ(ExprText(1, 3), "=B2*2");
+  EXPECT_EQ(ValueText(2, 2), "3");
+  fs.SetAdvancedUndo(TRUE);
+  fs.RemoveRows(2, 2);  // the formula reading the removed row is recorded for undo
+  std::unique_ptr<CObject> info(fs.GetAdvancedUndoInfo());
+  auto* cells = DYNAMIC_DOWNCAST(CGXUndoEngineCellsInfo, info.get());
+  ASSERT_NE(cells, nullptr);
+  EXPECT_GE(CGXUndoEngineCellsInfo::Count(cells->m_pOperationCells), 1);
+  EXPECT_EQ(fs.GetAdvancedUndoInfo(), nullptr);
+}
+
+TEST_F(FormulaSheetGrid, RangeNamesInGridCoordinates) {
+  fs.SetRowCount(10);
+  fs.SetColCount(5);
+  fs.SetNumberRowCol(2, 3, 4);
+  EXPECT_TRUE(fs.SetRangeName("rate", CGXCellRange(2, 3)));
+  CGXCellRange r;
+  ASSERT_TRUE(fs.GetRangeName("RATE", r));
+  EXPECT_EQ(r.top, 2u);
+  EXPECT_EQ(r.left, 3u);
+  EXPECT_TRUE(fs.SetFormulaRowCol(1, 1, "=rate*10"));
+  EXPECT_EQ(ValueText(1, 1), "40");
+  EXPECT_TRUE(fs.SetRangeName("9bad", CGXCellRange(1, 1)));  // ignored
+  EXPECT_FALSE(fs.GetRangeName("9bad", r));
+  EXPECT_TRUE(fs.DeleteRangeName("rate"));
+  EXPECT_EQ(ExprText(1, 1), "=C2*10");
 }

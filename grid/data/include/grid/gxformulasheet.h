@@ -4,13 +4,29 @@
 //
 // Built so far: storing and reading values, formulas and cell styles, the
 // user-input rules, display and expression texts, recalculation settings and
-// errors, and the archive form.  Still to come: the undo protocol, copying,
-// moving and sort moves of engine cells through the grid, range names with
-// undo, the constraint style and operator=.
+// errors, the archive form, inserted, removed and moved rows and columns with
+// the undo cells they collect, and range names.  Still to come: UndoAdvanced,
+// CopyCells and MoveCells through the grid, sort moves, range-name undo, the
+// constraint style and operator=.
 #pragma once
 
 #include <grid/gxdata.h>
 #include <grid/gxformula.h>
+
+// Copies of engine cells as they were before an operation, for undo.
+class CGXUndoEngineCellsInfo : public CObject {
+  DECLARE_DYNAMIC(CGXUndoEngineCellsInfo)
+ public:
+  CGXUndoEngineCellsInfo() = default;
+  ~CGXUndoEngineCellsInfo() override;
+  GX_CELL* m_pOperationCells = nullptr;    // chained through the hash link, owned
+  GX_CELL* m_pRecalcCells = nullptr;       // owned
+  DWORD m_reserved[3] = {0, 0, 0};
+  BOOL m_bReserved = FALSE;
+  GX_RANGE_NAME* m_pSavedName = nullptr;   // owned
+  static void FreeList(GX_CELL*& list);
+  static int Count(const GX_CELL* list);
+};
 
 class CGXFormulaSheet : public CGXData {
   DECLARE_SERIAL(CGXFormulaSheet)
@@ -28,6 +44,24 @@ class CGXFormulaSheet : public CGXData {
   void Recalc(BOOL bForce) override;
   void ResetError() override { GXArmMessage(m_nSheet); }
   BOOL GetError(CString& s) override;
+
+  BOOL InsertRows(DWORD nRow, DWORD nCount) override;
+  BOOL InsertCols(DWORD nCol, DWORD nCount) override;
+  BOOL RemoveRows(DWORD nFrom, DWORD nTo) override;
+  BOOL RemoveCols(DWORD nFrom, DWORD nTo) override;
+  BOOL MoveRows(DWORD nFrom, DWORD nTo, DWORD nDest) override;
+  BOOL MoveCols(DWORD nFrom, DWORD nTo, DWORD nDest) override;
+
+  // Undo information collected since the grid last took it (the caller owns it).
+  virtual CObject* GetAdvancedUndoInfo();
+  virtual BOOL SetAdvancedUndo(BOOL b);
+  void CollectUndoCells(BOOL bOperation, BOOL bAfterRecalc);
+  BOOL SetUndoRecording(BOOL b) { return GXSetRecording(m_nSheet, b); }
+
+  // Range names in grid coordinates.
+  virtual BOOL SetRangeName(LPCTSTR pszName, const CGXCellRange& range);
+  virtual BOOL GetRangeName(LPCTSTR pszName, CGXCellRange& range);
+  virtual BOOL DeleteRangeName(LPCTSTR pszName);
 
   virtual BOOL SetFormulaRowCol(DWORD nRow, DWORD nCol, LPCTSTR pszFormula);
   virtual BOOL SetTextRowCol(DWORD nRow, DWORD nCol, LPCTSTR pszText);
@@ -59,5 +93,8 @@ class CGXFormulaSheet : public CGXData {
 
  private:
   static bool ToEngine(DWORD nRow, DWORD nCol, DWORD& r, DWORD& c);
+  void FullRecalc();
   int m_nSheet;
+  BOOL m_bAdvancedUndo = FALSE;
+  CGXUndoEngineCellsInfo* m_pUndoInfo = nullptr;
 };
