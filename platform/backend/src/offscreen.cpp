@@ -5,9 +5,13 @@
 #include <platform/paint.h>
 
 #include <cstdlib>
+#include <deque>
 #include <mutex>
 
 namespace quilex::offscreen {
+
+void InjectKey(UINT vk, bool down);  // posts the key messages without running them
+
 namespace {
 
 struct ClickMemory {
@@ -158,7 +162,46 @@ bool KeyOf(char c, UINT* vk, bool* shift) {
   }
 }
 
+struct Script {
+  DWORD tid = 0;
+  std::deque<Event> events;
+};
+std::mutex g_scriptLock;
+Script g_script;
+
+bool Feed() {
+  Event e;
+  {
+    std::lock_guard<std::mutex> g(g_scriptLock);
+    if (g_script.events.empty() || g_script.tid != GetCurrentThreadId()) return false;
+    e = std::move(g_script.events.front());
+    g_script.events.pop_front();
+  }
+  switch (e.kind) {
+    case Event::Move: Mouse(0, POINT{e.x, e.y}, e.button); break;
+    case Event::Down: Mouse(1, POINT{e.x, e.y}, e.button); break;
+    case Event::Up: Mouse(2, POINT{e.x, e.y}, e.button); break;
+    case Event::KeyDown: InjectKey(e.vk, true); break;
+    case Event::KeyUp: InjectKey(e.vk, false); break;
+    case Event::Run:
+      if (e.run) e.run();
+      break;
+  }
+  return true;
+}
+
 }  // namespace
+
+void Play(std::vector<Event> events) {
+  quilex::backend::Start();
+  quilex::user::SetInputSource(&Feed);
+  {
+    std::lock_guard<std::mutex> g(g_scriptLock);
+    g_script.tid = GetCurrentThreadId();
+    for (Event& e : events) g_script.events.push_back(std::move(e));
+  }
+  Pump();
+}
 
 void MoveMouse(int x, int y) {
   Mouse(0, POINT{x, y}, Button::Left);
@@ -186,7 +229,7 @@ void Wheel(int x, int y, int delta) {
   Pump();
 }
 
-void Key(UINT vk, bool down) {
+void InjectKey(UINT vk, bool down) {
   quilex::backend::Start();
   const bool wasDown = (GetKeyState((int)vk) & 0x8000) != 0;
   quilex::user::SetKeyDown((int)vk, down);
@@ -203,6 +246,10 @@ void Key(UINT vk, bool down) {
   if (!target) return;
   const UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
   PostMessage(target, msg, vk, lp);
+}
+
+void Key(UINT vk, bool down) {
+  InjectKey(vk, down);
   Pump();
 }
 

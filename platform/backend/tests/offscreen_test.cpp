@@ -44,6 +44,23 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (Logged(m)) g_log.push_back({h, m, w, l});
   switch (m) {
     case WM_LBUTTONDOWN:
+      if (GetProp(h, "modal")) {
+        // A drag in its own loop, as trackers and splitters run it: until
+        // the button goes up or the capture goes elsewhere.
+        SetCapture(h);
+        g_dragging = true;
+        MSG msg;
+        while (GetCapture() == h && GetMessage(&msg, nullptr, 0, 0)) {
+          if (msg.message == WM_LBUTTONUP) {
+            ReleaseCapture();
+            break;
+          }
+          TranslateMessage(&msg);
+          DispatchMessage(&msg);
+        }
+        g_dragging = false;
+        return 0;
+      }
       if (GetProp(h, "drag")) {
         SetCapture(h);
         g_dragging = true;
@@ -420,6 +437,40 @@ TEST_F(OffscreenTest, DragWithCaptureGetsMovesOutsideAndEndsOnCaptureLoss) {
   off::MoveMouse(5, 5);
   off::MoveMouse(6, 6);
   EXPECT_EQ(Of(child, WM_MOUSELEAVE).size(), 1u);
+}
+
+TEST_F(OffscreenTest, ScriptedInputDrivesADragInItsOwnLoop) {
+  HWND frame = Top("QxPlain", "Modal drag", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 100, 100, 300, 200);
+  HWND child = Child(frame, "QxRed", 0, 0, 20, 30, 100, 80);
+  SetProp(child, "modal", (HANDLE)1);
+  off::Pump();
+  POINT p{10, 10};
+  ClientToScreen(child, &p);
+  using E = off::Event;
+  g_log.clear();
+  // Ends with the button.
+  off::Play({E{E::Down, p.x, p.y}, E{E::Move, p.x + 500, p.y}, E{E::Move, 20, 20}, E{E::Up, 20, 20},
+             E{E::Move, p.x + 500, p.y}});
+  EXPECT_FALSE(g_dragging);
+  EXPECT_EQ(GetCapture(), nullptr);
+  auto moves = Of(child, WM_MOUSEMOVE);
+  ASSERT_EQ(moves.size(), 2u);  // the last move came after the drag: not to the child
+  EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), 510);
+  EXPECT_LT(GET_Y_LPARAM(moves[1].lParam), 0);
+
+  // Ends when another window takes the capture in the middle.
+  g_log.clear();
+  off::ForgetLastClick();  // else the press would be a double click
+  bool sawDrag = false;
+  off::Play({E{E::Down, p.x, p.y}, E{E::Move, p.x + 1, p.y},
+             E{E::Run, 0, 0, off::Button::Left, 0, [&] { sawDrag = g_dragging; SetCapture(frame); }},
+             E{E::Move, p.x + 2, p.y}});
+  EXPECT_TRUE(sawDrag);
+  EXPECT_FALSE(g_dragging);
+  EXPECT_EQ(Of(child, WM_CAPTURECHANGED).size(), 1u);
+  EXPECT_EQ(Of(child, WM_MOUSEMOVE).size(), 1u);
+  EXPECT_EQ(Of(frame, WM_MOUSEMOVE).size(), 1u);  // the frame holds the capture now
+  ReleaseCapture();
 }
 
 TEST_F(OffscreenTest, KeysGoToTheFocusAndBecomeCharacters) {

@@ -160,6 +160,9 @@ void AttachCreating(HWND h);
 // A window object is being deleted: dispatches to it on this thread must not
 // touch it when they return.
 void ObjectGone(CWnd* w);
+// Asks the backend's input source for the next event of the calling thread
+// (queue.cpp); true when it delivered one.
+bool FeedInput();
 // The drawing layer's default handling of painting messages (scroll.cpp).
 bool CallDefProcExtension(HWND h, UINT m, WPARAM w, LPARAM l, LRESULT* r);
 void ForgetScrollState(HWND h);

@@ -480,14 +480,27 @@ static void Retrieved(const MSG& m) {
   t_msgPos = (DWORD)MAKELONG((WORD)(SHORT)m.pt.x, (WORD)(SHORT)m.pt.y);
 }
 
+namespace quilex::user {
+namespace {
+std::atomic<InputSource> g_inputSource{nullptr};
+}
+void SetInputSource(InputSource fn) { g_inputSource = fn; }
+bool FeedInput() {
+  InputSource fn = g_inputSource;
+  return fn && fn();
+}
+}  // namespace quilex::user
+
 BOOL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
   auto q = CurrentQueue();
   q->Drain();
   DWORD wait;
   MSG m;
-  if (!LookOnce(*q, &m, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg, &wait)) {
-    // idle-time hooks and the foreground wait of the caller see an empty queue
-    return FALSE;
+  while (!LookOnce(*q, &m, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg, &wait)) {
+    // idle-time hooks and the foreground wait of the caller see an empty
+    // queue, unless the input source has more input for this thread
+    if (!FeedInput()) return FALSE;
+    q->Drain();
   }
   Retrieved(m);
   if (lpMsg) *lpMsg = m;
@@ -505,6 +518,7 @@ BOOL GetMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) 
       if (lpMsg) *lpMsg = m;
       return m.message != WM_QUIT;
     }
+    if (FeedInput()) continue;
     pollfd fd{q->efd, POLLIN, 0};
     poll(&fd, 1, PollTimeout(wait));
   }
@@ -528,6 +542,7 @@ BOOL WaitMessage() {
     }
     MSG m;
     if (q->paintCount.load() > 0 && FindPaint(*q, nullptr, &m)) return TRUE;
+    if (FeedInput()) continue;
     pollfd fd{q->efd, POLLIN, 0};
     poll(&fd, 1, PollTimeout(wait));
   }

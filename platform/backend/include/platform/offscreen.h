@@ -9,7 +9,9 @@
 
 #include <platform/user.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace quilex::offscreen {
 
@@ -31,6 +33,20 @@ void Press(UINT vk);
 // Types ASCII text with the keys (and Shift) that make each character;
 // other bytes arrive as WM_CHAR.
 void Type(const std::string& text);
+
+// A script of device events for code that runs its own message loop (drags,
+// trackers, modal loops): the events are held back and delivered one at a
+// time whenever the calling thread's queue has nothing for GetMessage /
+// PeekMessage / WaitMessage, inside any loop.  `Play` then pumps until every
+// event is delivered and the queue is empty.
+struct Event {
+  enum Kind { Move, Down, Up, KeyDown, KeyUp, Run } kind;
+  int x = 0, y = 0;
+  Button button = Button::Left;
+  UINT vk = 0;
+  std::function<void()> run;  // Kind Run: called when its turn comes
+};
+void Play(std::vector<Event> events);
 
 // Runs the calling thread's messages (TranslateMessage + DispatchMessage) and
 // paints, until nothing is left.

@@ -381,6 +381,12 @@ bool UpdateRegion(HWND hWnd, std::vector<RECT>* rects);
 // The drawing layer reads a region handle as rectangles (for RedrawWindow).
 using RegionReader = bool (*)(HRGN, std::vector<RECT>*);
 void SetRegionReader(RegionReader fn);
+// The backend's source of input held back for a thread (a test's script):
+// GetMessage, PeekMessage and WaitMessage call it whenever the calling
+// thread's queue has nothing for them; it delivers the next event for the
+// calling thread and returns true, or returns false when it has none.
+using InputSource = bool (*)();
+void SetInputSource(InputSource fn);
 // The size of the screen (the desktop window); 1280 x 1024 by default.
 void SetScreenSize(int cx, int cy);
 // Where synthetic input puts the cursor (message positions use it).
