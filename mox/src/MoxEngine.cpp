@@ -923,6 +923,7 @@ std::vector<CString> MoxEngine::ChanDlgItems(bool triggers) {
 }
 
 void MoxEngine::OnChanDlgOk(bool triggers, const std::vector<int>& selected) {
+  if (m_nState == 3) return;
   const int items = triggers ? m_nAvailCount : m_nEnabledCount;
   std::vector<int> sel;
   for (int p : selected)
@@ -953,12 +954,15 @@ void MoxEngine::OnChanDlgOk(bool triggers, const std::vector<int>& selected) {
   }
 }
 
+// The selections change what the worker reads: never while it runs.
 void MoxEngine::OnSpikeTriggered() {
+  if (m_nState == 3) return;
   m_set.TrigType = 0;
   BuildTriggerList();
 }
 
 void MoxEngine::OnEventTriggered() {
+  if (m_nState == 3) return;
   m_set.TrigType = 1;
   BuildTriggerList();
 }
