@@ -2,6 +2,7 @@
 #include <grid/gxformulasheet.h>
 #include <grid/gxnumfmt.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -130,6 +131,90 @@ BOOL CGXFormulaSheet::MoveCols(DWORD nFrom, DWORD nTo, DWORD nDest) {
   CollectUndoCells(TRUE, FALSE);
   CollectUndoCells(FALSE, TRUE);
   return CGXData::MoveCols(nFrom, nTo, nDest);
+}
+
+void CGXFormulaSheet::PutBack(GX_CELL*& list) {
+  while (list) {
+    GX_CELL* cell = list;
+    list = cell->hashLink;
+    cell->hashLink = nullptr;
+    cell->flags |= GX_CELL_CHANGED;
+    GXInsertCell(m_nSheet, cell);  // the cell now there is recorded or freed
+  }
+}
+
+bool CGXFormulaSheet::ToEngineRange(const CGXCellRange& range, GX_RANGE_REF& out) const {
+  CGXCellRange r = range;
+  r.ExpandToCells(1, 1, GetRowCount(), GetColCount());
+  DWORD top, left, bottom, right;
+  ToEngine(r.top, r.left, top, left);
+  ToEngine(r.bottom, r.right, bottom, right);
+  if (top > GX_MAX_ROW || left > GX_MAX_COL) return false;
+  out = GXMakeRangeRef(top, left, std::min(bottom, GX_MAX_ROW), std::min(right, GX_MAX_COL));
+  return true;
+}
+
+BOOL CGXFormulaSheet::UndoAdvanced(CObject* pInfo, BOOL bCreateUndo, BOOL bOnlyRecalcCells) {
+  auto* info = DYNAMIC_DOWNCAST(CGXUndoEngineCellsInfo, pInfo);
+  if (!info) return FALSE;
+  int mask = GXDeferCompaction(m_nSheet, GX_POOL_ALL);
+  GXSetRecording(m_nSheet, bCreateUndo);
+  PutBack(info->m_pRecalcCells);
+  if (!bOnlyRecalcCells) PutBack(info->m_pOperationCells);
+  if (bCreateUndo) {
+    GX_CELL*& list = bOnlyRecalcCells ? info->m_pRecalcCells : info->m_pOperationCells;
+    CGXUndoEngineCellsInfo::FreeList(list);
+    list = GXTakeRecorded(m_nSheet);
+  }
+  GXSetRecording(m_nSheet, FALSE);
+  GXEndDeferral(m_nSheet, mask);
+  return TRUE;
+}
+
+BOOL CGXFormulaSheet::CopyCells(const CGXCellRange& range, DWORD nRow, DWORD nCol) {
+  GX_RANGE_REF src;
+  DWORD r, c;
+  if (!ToEngineRange(range, src) || !ToEngine(nRow, nCol, r, c)) return FALSE;
+  GXCopyCells(m_nSheet, src, r, c, TRUE);
+  GXAddRecalcRange(m_nSheet, GXMakeRangeRef(r, c, std::min<DWORD>(r + GXRefBottom(src) - GXRefTop(src), GX_MAX_ROW),
+                                            std::min<DWORD>(c + GXRefRight(src) - GXRefLeft(src), GX_MAX_COL)));
+  CollectUndoCells(TRUE, TRUE);
+  return TRUE;
+}
+
+BOOL CGXFormulaSheet::MoveCells(const CGXCellRange& range, DWORD nRow, DWORD nCol, CObject*& pUndoInfo,
+                                BOOL bCreateUndo, int nCommandContext) {
+  GX_RANGE_REF src;
+  DWORD r, c;
+  if (!ToEngineRange(range, src) || !ToEngine(nRow, nCol, r, c)) return FALSE;
+  GXSetRecording(m_nSheet, bCreateUndo);
+  GX_CELL* stale = GXTakeRecorded(m_nSheet);
+  CGXUndoEngineCellsInfo::FreeList(stale);
+  auto* info = DYNAMIC_DOWNCAST(CGXUndoEngineCellsInfo, pUndoInfo);
+  int mask = GXDeferCompaction(m_nSheet, GX_POOL_ALL);
+  if (info) PutBack(info->m_pRecalcCells);
+  GXMoveCells(m_nSheet, src, r, c);
+  if (info) PutBack(info->m_pOperationCells);
+  GXEndDeferral(m_nSheet, mask);
+  if (bCreateUndo) {
+    if (!info) {
+      info = new CGXUndoEngineCellsInfo;
+      pUndoInfo = info;
+    }
+    CGXUndoEngineCellsInfo::FreeList(info->m_pOperationCells);
+    info->m_pOperationCells = GXTakeRecorded(m_nSheet);
+  }
+  GXSetRecording(m_nSheet, bCreateUndo && (nCommandContext == 0 || nCommandContext == 3));
+  GXAddRecalcRange(m_nSheet, GXMakeRangeRef(r, c, std::min<DWORD>(r + GXRefBottom(src) - GXRefTop(src), GX_MAX_ROW),
+                                            std::min<DWORD>(c + GXRefRight(src) - GXRefLeft(src), GX_MAX_COL)));
+  FullRecalc();
+  if (bCreateUndo && info) {
+    CGXUndoEngineCellsInfo::FreeList(info->m_pRecalcCells);
+    info->m_pRecalcCells = GXTakeRecorded(m_nSheet);
+  }
+  GXSetRecording(m_nSheet, FALSE);
+  CGXUndoEngineCellsInfo::FreeList(stale = GXTakeRecorded(m_nSheet));
+  return TRUE;
 }
 
 BOOL CGXFormulaSheet::SetRangeName(LPCTSTR pszName, const CGXCellRange& range) {

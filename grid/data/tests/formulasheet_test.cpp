@@ -200,3 +200,24 @@ TEST_F(FormulaSheetGrid, RangeNamesInGridCoordinates) {
   EXPECT_TRUE(fs.DeleteRangeName("rate"));
   EXPECT_EQ(ExprText(1, 1), "=C2*10");
 }
+
+TEST_F(FormulaSheetGrid, CopyMoveAndUndoCells) {
+  fs.SetRecalcMethod(1);
+  fs.SetRowCount(10);
+  fs.SetColCount(5);
+  fs.SetNumberRowCol(1, 1, 1);
+  fs.SetFormulaRowCol(1, 2, "=A1+1");
+  fs.CopyCells(CGXCellRange(1, 2), 3, 3);  // B1 to C3
+  EXPECT_EQ(ExprText(3, 3), "=B3+1");
+  fs.SetNumberRowCol(1, 3, 9);  // C1
+  CObject* info = nullptr;
+  ASSERT_TRUE(fs.MoveCells(CGXCellRange(1, 1), 1, 3, info, TRUE, 0));  // A1 over C1
+  std::unique_ptr<CObject> owner(info);
+  EXPECT_EQ(ExprText(1, 2), "=C1+1");
+  EXPECT_EQ(ValueText(1, 2), "2");
+  ASSERT_NE(info, nullptr);
+  EXPECT_TRUE(fs.UndoAdvanced(info, FALSE, FALSE));  // the overwritten C1 comes back
+  EXPECT_EQ(ValueText(1, 3), "9");
+  CGXStyle notInfo;
+  EXPECT_FALSE(fs.UndoAdvanced(&notInfo, FALSE, FALSE));
+}

@@ -64,6 +64,11 @@ class CGXData : public CObject {
   // Copy, move and sort-move of cells belong to feature implementations
   // that are not installed here.
   virtual BOOL CopyCells(const CGXCellRange&, DWORD, DWORD) { return FALSE; }
+  virtual BOOL MoveCells(const CGXCellRange&, DWORD, DWORD, CObject*& /*undo info*/, BOOL /*create undo*/,
+                         int /*command context*/) {
+    return FALSE;
+  }
+  virtual BOOL UndoAdvanced(CObject*, BOOL, BOOL) { return FALSE; }
   virtual BOOL StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mode, int nType);
   virtual BOOL GetStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, int mode, int nType);
   virtual BOOL GetUpdateFlag(DWORD nRow, DWORD nCol);

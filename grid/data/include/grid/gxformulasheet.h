@@ -4,10 +4,10 @@
 //
 // Built so far: storing and reading values, formulas and cell styles, the
 // user-input rules, display and expression texts, recalculation settings and
-// errors, the archive form, inserted, removed and moved rows and columns with
-// the undo cells they collect, and range names.  Still to come: UndoAdvanced,
-// CopyCells and MoveCells through the grid, sort moves, range-name undo, the
-// constraint style and operator=.
+// errors, the archive form, inserted, removed and moved rows and columns,
+// copied and moved cells, the undo cells they collect and UndoAdvanced, and
+// range names.  Still to come: sort moves (StoreMoveDataRows/Cols),
+// range-name undo, the constraint style and operator=.
 #pragma once
 
 #include <grid/gxdata.h>
@@ -51,6 +51,10 @@ class CGXFormulaSheet : public CGXData {
   BOOL RemoveCols(DWORD nFrom, DWORD nTo) override;
   BOOL MoveRows(DWORD nFrom, DWORD nTo, DWORD nDest) override;
   BOOL MoveCols(DWORD nFrom, DWORD nTo, DWORD nDest) override;
+  BOOL CopyCells(const CGXCellRange& range, DWORD nRow, DWORD nCol) override;
+  BOOL MoveCells(const CGXCellRange& range, DWORD nRow, DWORD nCol, CObject*& pUndoInfo, BOOL bCreateUndo,
+                 int nCommandContext) override;
+  BOOL UndoAdvanced(CObject* pInfo, BOOL bCreateUndo, BOOL bOnlyRecalcCells) override;
 
   // Undo information collected since the grid last took it (the caller owns it).
   virtual CObject* GetAdvancedUndoInfo();
@@ -94,6 +98,8 @@ class CGXFormulaSheet : public CGXData {
  private:
   static bool ToEngine(DWORD nRow, DWORD nCol, DWORD& r, DWORD& c);
   void FullRecalc();
+  void PutBack(GX_CELL*& list);
+  bool ToEngineRange(const CGXCellRange& range, GX_RANGE_REF& out) const;
   int m_nSheet;
   BOOL m_bAdvancedUndo = FALSE;
   CGXUndoEngineCellsInfo* m_pUndoInfo = nullptr;
