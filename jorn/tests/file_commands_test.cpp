@@ -1,0 +1,141 @@
+// New, Open, Save and Save As with their questions: a set is never lost to a
+// cancelled or failed save.
+#include "OracleLink.h"
+
+#include <jorn/JornFileCommands.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <deque>
+#include <fstream>
+
+namespace quilex::jorn::testing {
+namespace {
+
+class FakeUi : public JornFileUi {
+ public:
+  std::deque<SaveAnswer> answers;
+  std::deque<std::string> savePaths, openPaths;  // "" = Cancel
+  std::vector<std::string> asked;
+  std::string caption;
+  JrnRect rect{10, 20, 810, 620};
+  SaveAnswer AskSave(const std::string& text) override {
+    asked.push_back(text);
+    auto a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  bool ChooseSavePath(const std::string&, const std::string&, std::string& path) override {
+    path = savePaths.front();
+    savePaths.pop_front();
+    return !path.empty();
+  }
+  bool ChooseOpenPath(const std::string&, std::string& path) override {
+    path = openPaths.front();
+    openPaths.pop_front();
+    return !path.empty();
+  }
+  JrnRect WindowRect() override { return rect; }
+  void SetWindowRect(const JrnRect& r) override { rect = r; }
+  void SetCaption(const std::string& t) override { caption = t; }
+};
+
+class JornFileCommandsTest : public ::testing::Test {
+ protected:
+  OracleLink link;
+  ScriptHost host;
+  JornModel m{link, host};
+  FakeUi ui;
+  JornSettings settings;
+  JornFileCommands cmd{m, ui, settings, [] { return BoxConfig{}; }, [this] { return host.modified; }};
+  std::string dir;
+
+  void SetUp() override {
+    char tmpl[] = "/tmp/jorn-cmd-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    m.StartUp();
+    m.SetReferenceSource(0, 0, 0);
+    m.ApplyReferenceToChannel(0, 0, 1);
+    m.ConnectOut(0, 0, 3, 0, 2);
+    ASSERT_TRUE(host.modified);
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+};
+
+TEST_F(JornFileCommandsTest, SaveAsThenOpenGivesTheSetBack) {
+  ASSERT_EQ(mkdir((dir + "/x").c_str(), 0700), 0);
+  const std::string path = dir + "/x/x";  // a file named like its folder
+  ui.savePaths = {path};
+  ASSERT_TRUE(cmd.Save());
+  EXPECT_FALSE(host.modified);
+  EXPECT_EQ(settings.defaultdirectory, dir + "/x");
+  EXPECT_EQ(ui.caption, "x");
+  // Saved again without a dialog.
+  m.ReferenceChannel(0, 3, 0);
+  ASSERT_TRUE(cmd.Save());
+  EXPECT_TRUE(ui.savePaths.empty());
+
+  ASSERT_TRUE(cmd.New());
+  EXPECT_EQ(m.reference(0, 0).source, -1);
+  EXPECT_TRUE(Agrees(m, link.hw.state()));
+  ui.openPaths = {path};
+  ui.rect = {};
+  ASSERT_TRUE(cmd.Open());
+  EXPECT_EQ(ui.caption, "x - Jorn");
+  EXPECT_EQ(ui.rect, (JrnRect{10, 20, 810, 620}));
+  EXPECT_EQ(m.reference(0, 0).count, 2);
+  EXPECT_EQ(m.boards.outTable[0][0][3], 3);
+  EXPECT_FALSE(host.modified);
+  EXPECT_TRUE(Agrees(m, link.hw.state()));
+}
+
+// A Yes whose save is cancelled or fails stops the New or Open; Cancel stops
+// it as well; the set stays as it was.
+TEST_F(JornFileCommandsTest, ASaveThatDoesNotHappenStopsNewAndOpen) {
+  ui.answers = {SaveAnswer::Cancel, SaveAnswer::Yes, SaveAnswer::Yes};
+  EXPECT_FALSE(cmd.New());
+  ui.savePaths = {""};
+  EXPECT_FALSE(cmd.Open());
+  ui.savePaths = {dir + "/missing/set.jrn"};
+  EXPECT_FALSE(cmd.New());
+  EXPECT_FALSE(host.messages.empty());
+  EXPECT_EQ(ui.asked.front(), "Save changes?");
+  EXPECT_EQ(m.reference(0, 0).count, 1);
+  EXPECT_TRUE(host.modified);
+  // No: the set goes without saving.
+  ui.answers = {SaveAnswer::No};
+  EXPECT_TRUE(cmd.New());
+  EXPECT_EQ(m.reference(0, 0).source, -1);
+}
+
+TEST_F(JornFileCommandsTest, AFailedSaveKeepsTheOldFileAndTheModifiedFlag) {
+  const std::string path = dir + "/set.jrn";
+  ui.savePaths = {path};
+  ASSERT_TRUE(cmd.Save());
+  std::ifstream in(path, std::ios::binary);
+  const std::string before((std::istreambuf_iterator<char>(in)), {});
+  m.ReferenceChannel(0, 5, 0);
+  ASSERT_EQ(mkdir((path + ".saving-" + std::to_string(getpid())).c_str(), 0700), 0);
+  EXPECT_FALSE(cmd.Save());
+  EXPECT_TRUE(host.modified);
+  std::ifstream again(path, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), before);
+  // The close question: Yes with a failing save keeps the program open.
+  ui.answers = {SaveAnswer::Yes};
+  ui.savePaths = {path};
+  EXPECT_FALSE(cmd.QuerySave());
+  EXPECT_EQ(ui.asked.back(), "Save changes to " + path + "?");
+}
+
+TEST_F(JornFileCommandsTest, AnUnreadableFileShowsItsCause) {
+  ui.answers = {SaveAnswer::No};
+  ui.openPaths = {dir + "/none.jrn"};
+  EXPECT_FALSE(cmd.Open());
+  EXPECT_EQ(host.messages.back(), "File not found");
+  EXPECT_EQ(m.reference(0, 0).count, 1);  // nothing was reset
+}
+
+}  // namespace
+}  // namespace quilex::jorn::testing
