@@ -203,22 +203,10 @@ void Play(std::vector<Event> events) {
   Pump();
 }
 
-void MoveMouse(int x, int y) {
-  Mouse(0, POINT{x, y}, Button::Left);
-  Pump();
-}
-void ButtonDown(int x, int y, Button b) {
-  Mouse(1, POINT{x, y}, b);
-  Pump();
-}
-void ButtonUp(int x, int y, Button b) {
-  Mouse(2, POINT{x, y}, b);
-  Pump();
-}
-void Click(int x, int y, Button b) {
-  ButtonDown(x, y, b);
-  ButtonUp(x, y, b);
-}
+void MoveMouse(int x, int y) { Play({Event{Event::Move, x, y}}); }
+void ButtonDown(int x, int y, Button b) { Play({Event{Event::Down, x, y, b}}); }
+void ButtonUp(int x, int y, Button b) { Play({Event{Event::Up, x, y, b}}); }
+void Click(int x, int y, Button b) { Play({Event{Event::Down, x, y, b}, Event{Event::Up, x, y, b}}); }
 
 void Wheel(int x, int y, int delta) {
   quilex::backend::Start();

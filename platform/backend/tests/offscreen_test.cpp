@@ -31,7 +31,7 @@ bool Logged(UINT m) {
     case WM_MOUSEMOVE: case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN:
     case WM_MOUSEACTIVATE: case WM_SETCURSOR: case WM_CAPTURECHANGED: case WM_NCLBUTTONDOWN: case WM_MOUSELEAVE:
     case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR: case WM_SYSKEYDOWN: case WM_SYSCHAR: case WM_SETFOCUS:
-    case WM_MOUSEWHEEL:
+    case WM_MOUSEWHEEL: case WM_VSCROLL: case WM_SYSCOMMAND:
       return true;
     default:
       return false;
@@ -471,6 +471,54 @@ TEST_F(OffscreenTest, ScriptedInputDrivesADragInItsOwnLoop) {
   EXPECT_EQ(Of(child, WM_MOUSEMOVE).size(), 1u);
   EXPECT_EQ(Of(frame, WM_MOUSEMOVE).size(), 1u);  // the frame holds the capture now
   ReleaseCapture();
+}
+
+TEST_F(OffscreenTest, ScrollBarAndCaptionButtonPressesSendTheirCommands) {
+  HWND frame = Top("QxPlain", "Scrolling", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 0, 100, 100, 300, 200);
+  SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE, 0, 99, 10, 0, 0};
+  SetScrollInfo(frame, SB_VERT, &si, TRUE);
+  off::Pump();
+  RECT c;
+  GetClientRect(frame, &c);
+  POINT o{0, 0};
+  ClientToScreen(frame, &o);
+  const int x = o.x + c.right + 8;
+  auto codes = [&] {
+    std::vector<int> out;
+    for (const Msg& m : Of(frame, WM_VSCROLL)) out.push_back(LOWORD(m.wParam));
+    g_log.clear();
+    off::ForgetLastClick();
+    return out;
+  };
+  g_log.clear();
+  off::Click(x, o.y + 8);  // up arrow
+  EXPECT_EQ(codes(), (std::vector<int>{SB_LINEUP, SB_ENDSCROLL}));
+  off::Click(x, o.y + c.bottom - 8);  // down arrow
+  EXPECT_EQ(codes(), (std::vector<int>{SB_LINEDOWN, SB_ENDSCROLL}));
+  off::Click(x, o.y + c.bottom - 30);  // track below the thumb (at the top)
+  EXPECT_EQ(codes(), (std::vector<int>{SB_PAGEDOWN, SB_ENDSCROLL}));
+
+  // Dragging the thumb half the track down.
+  const int track = c.bottom - 32, thumb = 10 * track / 100;
+  using E = off::Event;
+  off::Play({E{E::Down, x, o.y + 16 + thumb / 2}, E{E::Move, x, o.y + 16 + thumb / 2 + (track - thumb) / 2},
+             E{E::Up, x, o.y + 16 + thumb / 2 + (track - thumb) / 2}});
+  const auto msgs = Of(frame, WM_VSCROLL);
+  ASSERT_EQ(msgs.size(), 3u);
+  EXPECT_EQ(LOWORD(msgs[0].wParam), SB_THUMBTRACK);
+  EXPECT_EQ(LOWORD(msgs[1].wParam), SB_THUMBPOSITION);
+  EXPECT_EQ(LOWORD(msgs[2].wParam), SB_ENDSCROLL);
+  EXPECT_NEAR(HIWORD(msgs[1].wParam), 45, 1);  // half of 0 .. 90
+  EXPECT_EQ(HIWORD(msgs[0].wParam), HIWORD(msgs[1].wParam));
+  codes();
+
+  // The close button closes the window when released over it.
+  RECT wr;
+  GetWindowRect(frame, &wr);
+  off::Click(wr.right - 4 - 2 - GetSystemMetrics(SM_CXSIZE) / 2, wr.top + 4 + 9);
+  ASSERT_EQ(Of(frame, WM_SYSCOMMAND).size(), 1u);
+  EXPECT_EQ(Of(frame, WM_SYSCOMMAND)[0].wParam & 0xFFF0, (WPARAM)SC_CLOSE);
+  EXPECT_FALSE(IsWindow(frame));
 }
 
 TEST_F(OffscreenTest, KeysGoToTheFocusAndBecomeCharacters) {

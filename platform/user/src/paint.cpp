@@ -173,39 +173,129 @@ Layout LayoutOf(HWND h) {
 
 void Fill(HDC dc, RECT r, int color) { FillRect(dc, &r, (HBRUSH)(INT_PTR)(color + 1)); }
 
-void DrawScrollBar(HDC dc, HWND h, int bar, RECT r) {
-  SCROLLINFO si;
+// The parts of a scroll bar laid out in `r`: arrows, track and thumb.
+struct BarParts {
+  SCROLLINFO si{};
   UINT disabled = 0;
-  quilex::user::ScrollState(h, bar, &si, &disabled);
-  const bool vert = bar == SB_VERT;
-  const int len = vert ? r.bottom - r.top : r.right - r.left;
-  const int thick = vert ? r.right - r.left : r.bottom - r.top;
+  bool vert = false;
+  bool active = false;  // has a thumb
+  RECT up{}, down{}, track{}, thumb{};
+  int trackLen = 0, thumbLen = 0, span = 0;
+};
+
+BarParts PartsOf(HWND h, int bar, RECT r) {
+  BarParts b;
+  quilex::user::ScrollState(h, bar, &b.si, &b.disabled);
+  b.vert = bar == SB_VERT;
+  const SCROLLINFO& si = b.si;
+  const int len = b.vert ? r.bottom - r.top : r.right - r.left;
+  const int thick = b.vert ? r.right - r.left : r.bottom - r.top;
   const int arrow = std::min(thick, len / 2);
   const int range = si.nMax - si.nMin;
-  const bool active = range > 0 && (int)si.nPage <= range && disabled != ESB_DISABLE_BOTH;
-  RECT a = r, b = r;
-  if (vert) a.bottom = r.top + arrow, b.top = r.bottom - arrow;
-  else a.right = r.left + arrow, b.left = r.right - arrow;
-  const UINT off = active ? 0 : DFCS_INACTIVE;
-  DrawFrameControl(dc, &a, DFC_SCROLL, (vert ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | off |
-                                           ((disabled & ESB_DISABLE_UP) ? DFCS_INACTIVE : 0));
-  DrawFrameControl(dc, &b, DFC_SCROLL, (vert ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | off |
-                                           ((disabled & ESB_DISABLE_DOWN) ? DFCS_INACTIVE : 0));
-  RECT track = r;
-  if (vert) track.top = a.bottom, track.bottom = b.top;
-  else track.left = a.right, track.right = b.left;
-  Fill(dc, track, COLOR_SCROLLBAR);
-  const int trackLen = vert ? track.bottom - track.top : track.right - track.left;
-  if (!active || trackLen <= 0) return;
-  int thumb = si.nPage ? (int)((long long)si.nPage * trackLen / (range + 1)) : thick;
-  thumb = std::clamp(thumb, std::min(8, trackLen), trackLen);
-  const int span = range + 1 - std::max<int>((int)si.nPage, 1);
-  const int at = span > 0 ? (int)((long long)(si.nPos - si.nMin) * (trackLen - thumb) / span) : 0;
-  RECT t = track;
-  if (vert) t.top += at, t.bottom = t.top + thumb;
-  else t.left += at, t.right = t.left + thumb;
-  Fill(dc, t, COLOR_BTNFACE);
-  DrawEdge(dc, &t, EDGE_RAISED, BF_RECT);
+  b.up = b.down = r;
+  if (b.vert) b.up.bottom = r.top + arrow, b.down.top = r.bottom - arrow;
+  else b.up.right = r.left + arrow, b.down.left = r.right - arrow;
+  b.track = r;
+  if (b.vert) b.track.top = b.up.bottom, b.track.bottom = b.down.top;
+  else b.track.left = b.up.right, b.track.right = b.down.left;
+  b.trackLen = b.vert ? b.track.bottom - b.track.top : b.track.right - b.track.left;
+  b.active = range > 0 && (int)si.nPage <= range && b.disabled != ESB_DISABLE_BOTH && b.trackLen > 0;
+  if (!b.active) return b;
+  int thumb = si.nPage ? (int)((long long)si.nPage * b.trackLen / (range + 1)) : thick;
+  b.thumbLen = std::clamp(thumb, std::min(8, b.trackLen), b.trackLen);
+  b.span = range + 1 - std::max<int>((int)si.nPage, 1);
+  const int at = b.span > 0 ? (int)((long long)(si.nPos - si.nMin) * (b.trackLen - b.thumbLen) / b.span) : 0;
+  b.thumb = b.track;
+  if (b.vert) b.thumb.top += at, b.thumb.bottom = b.thumb.top + b.thumbLen;
+  else b.thumb.left += at, b.thumb.right = b.thumb.left + b.thumbLen;
+  return b;
+}
+
+void DrawScrollBar(HDC dc, HWND h, int bar, RECT r) {
+  BarParts b = PartsOf(h, bar, r);
+  const UINT off = b.active ? 0 : DFCS_INACTIVE;
+  DrawFrameControl(dc, &b.up, DFC_SCROLL, (b.vert ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | off |
+                                              ((b.disabled & ESB_DISABLE_UP) ? DFCS_INACTIVE : 0));
+  DrawFrameControl(dc, &b.down, DFC_SCROLL, (b.vert ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | off |
+                                                ((b.disabled & ESB_DISABLE_DOWN) ? DFCS_INACTIVE : 0));
+  Fill(dc, b.track, COLOR_SCROLLBAR);
+  if (!b.active) return;
+  Fill(dc, b.thumb, COLOR_BTNFACE);
+  DrawEdge(dc, &b.thumb, EDGE_RAISED, BF_RECT);
+}
+
+// Runs the calling thread's messages with the capture on `h` until the left
+// button goes up or the capture goes; `move` sees every cursor position
+// (screen coordinates).  Returns whether the button went up (and where).
+template <class Move>
+bool TrackWithCapture(HWND h, Move move, POINT* upAt) {
+  SetCapture(h);
+  MSG msg;
+  bool up = false;
+  while (GetCapture() == h && GetMessage(&msg, nullptr, 0, 0)) {
+    if (msg.hwnd == h && (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP)) {
+      POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+      ClientToScreen(h, &p);
+      if (msg.message == WM_LBUTTONUP) {
+        if (upAt) *upAt = p;
+        up = true;
+        break;
+      }
+      move(p);
+      continue;
+    }
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  if (GetCapture() == h) ReleaseCapture();
+  return up;
+}
+
+// A press on a window's scroll bar: arrows scroll by lines, the track by
+// pages, the thumb follows the cursor (SB_THUMBTRACK, then SB_THUMBPOSITION).
+void ScrollBarPress(HWND h, int bar, POINT at) {
+  const Layout l = LayoutOf(h);
+  RECT r = bar == SB_VERT ? l.vscroll : l.hscroll;
+  const RECT wr = ScreenWindowRect(h);
+  OffsetRect(&r, wr.left, wr.top);
+  BarParts b = PartsOf(h, bar, r);
+  const UINT msg = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+  auto send = [&](int code, int pos) { SendMessage(h, msg, MAKEWPARAM(code, (WORD)pos), 0); };
+  if (!b.active) return;
+  const int c = b.vert ? at.y : at.x;
+  if (PtInRect(&b.thumb, at)) {
+    const int grab = c - (b.vert ? b.thumb.top : b.thumb.left);
+    const int base = b.vert ? b.track.top : b.track.left;
+    int pos = b.si.nPos;
+    auto posAt = [&](POINT p) {
+      const int off = std::clamp((b.vert ? p.y : p.x) - grab - base, 0, b.trackLen - b.thumbLen);
+      const int room = b.trackLen - b.thumbLen;
+      return b.si.nMin + (room > 0 ? (int)(((long long)off * b.span + room / 2) / room) : 0);
+    };
+    TrackWithCapture(h, [&](POINT p) {
+      pos = posAt(p);
+      send(SB_THUMBTRACK, pos);
+    }, nullptr);
+    send(SB_THUMBPOSITION, pos);
+    send(SB_ENDSCROLL, 0);
+    return;
+  }
+  int code;
+  if (PtInRect(&b.up, at)) code = SB_LINEUP;
+  else if (PtInRect(&b.down, at)) code = SB_LINEDOWN;
+  else code = c < (b.vert ? b.thumb.top : b.thumb.left) ? SB_PAGEUP : SB_PAGEDOWN;
+  send(code, 0);
+  TrackWithCapture(h, [](POINT) {}, nullptr);
+  send(SB_ENDSCROLL, 0);
+}
+
+// A press on a caption button: the command when the button is released over it.
+void CaptionButtonPress(HWND h, LRESULT hit) {
+  POINT up{};
+  if (!TrackWithCapture(h, [](POINT) {}, &up)) return;
+  if (SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(up.x, up.y)) != hit) return;
+  WPARAM cmd = hit == HTCLOSE ? SC_CLOSE : hit == HTMINBUTTON ? SC_MINIMIZE : IsZoomed(h) ? SC_RESTORE : SC_MAXIMIZE;
+  SendMessage(h, WM_SYSCOMMAND, cmd, MAKELPARAM(up.x, up.y));
 }
 
 void DrawCaption(HDC dc, HWND h, const Layout& l, bool active) {
@@ -319,7 +409,7 @@ void FlipCaret() {
   g_caret.drawn = !g_caret.drawn;
 }
 
-bool DefaultPainting(HWND h, UINT msg, WPARAM wParam, LPARAM, LRESULT* result) {
+bool DefaultPainting(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   switch (msg) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -349,6 +439,14 @@ bool DefaultPainting(HWND h, UINT msg, WPARAM wParam, LPARAM, LRESULT* result) {
       if (IsWindowVisible(h)) DrawNonClient(h);
       *result = TRUE;
       return true;
+    case WM_NCLBUTTONDOWN: {
+      const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (wParam == HTVSCROLL || wParam == HTHSCROLL) ScrollBarPress(h, wParam == HTVSCROLL ? SB_VERT : SB_HORZ, at);
+      else if (wParam == HTCLOSE || wParam == HTMINBUTTON || wParam == HTMAXBUTTON) CaptionButtonPress(h, (LRESULT)wParam);
+      else return false;
+      *result = 0;
+      return true;
+    }
     case WM_NCDESTROY: {
       {
         std::lock_guard<std::recursive_mutex> c(g_caretLock);

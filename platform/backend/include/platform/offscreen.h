@@ -20,7 +20,10 @@ enum class Button { Left, Right, Middle };
 void MoveMouse(int x, int y);
 void ButtonDown(int x, int y, Button b = Button::Left);
 void ButtonUp(int x, int y, Button b = Button::Left);
-// Down and up at one place.
+// Down and up at one place, as a script (so a press that starts a loop, on
+// a scroll bar or a caption button, gets its release inside that loop).
+// A lone ButtonDown that starts such a loop waits for input: use Click or
+// Play for those.
 void Click(int x, int y, Button b = Button::Left);
 // One wheel event of `delta` (WHEEL_DELTA = 120 per notch) to the focus window.
 void Wheel(int x, int y, int delta);
