@@ -276,6 +276,7 @@ TEST(JornRandom, TenThousandOperations) {
   std::mt19937 rng(20261212);
   auto pick = [&](int n) { return int(rng() % unsigned(n)); };
   int done[16] = {};
+  int mostMembers = 0, mostRoutes = 0;
   for (int step = 0; step < 10000; ++step) {
     const int box = pick(m.config.NumWQA);
     const int chans = m.config.wqa[size_t(box)].NumChans;
@@ -315,7 +316,7 @@ TEST(JornRandom, TenThousandOperations) {
         }
         break;
       case 15:
-        switch (pick(12)) {
+        switch (pick(48)) {
           case 0: m.DisconnectAllBncs(); break;
           case 1: m.DisconnectAllOuts(); break;
           case 2: m.DisconnectAllRefs(); break;
@@ -329,8 +330,17 @@ TEST(JornRandom, TenThousandOperations) {
     if (step % 100 == 99) m.ReSendAll();
     ASSERT_TRUE(Agrees(m, link.hw.state())) << "step " << step << " op " << op;
     ASSERT_TRUE(Sound(m)) << "step " << step << " op " << op;
+    int members = 0;
+    for (int b = 0; b < m.config.NumWQA; ++b)
+      for (int r = 0; r < kReferences; ++r)
+        if (m.reference(b, r).source >= 0) members += m.reference(b, r).count;
+    mostMembers = std::max(mostMembers, members);
+    mostRoutes = std::max(mostRoutes, int(link.hw.state().routing.size()));
   }
   for (int op = 0; op < 16; ++op) EXPECT_GT(done[op], 0);
+  // The run reached full sets, not only empty ones.
+  EXPECT_GT(mostMembers, 60);
+  EXPECT_GT(mostRoutes, 30);
 }
 
 }  // namespace
