@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <strings.h>
+#include <vector>
 
 IMPLEMENT_SERIAL(CGXFormulaSheet, CGXData, 0)
 IMPLEMENT_DYNAMIC(CGXUndoEngineCellsInfo, CObject)
@@ -215,6 +216,35 @@ BOOL CGXFormulaSheet::MoveCells(const CGXCellRange& range, DWORD nRow, DWORD nCo
   GXSetRecording(m_nSheet, FALSE);
   CGXUndoEngineCellsInfo::FreeList(stale = GXTakeRecorded(m_nSheet));
   return TRUE;
+}
+
+namespace {
+bool NewOffsets(const CDWordArray& order, std::vector<DWORD>& inverse) {
+  inverse.assign(size_t(order.GetSize()), 0xFFFFFFFFu);
+  for (INT_PTR i = 0; i < order.GetSize(); ++i) {
+    DWORD v = order[i];
+    if (v >= inverse.size() || inverse[v] != 0xFFFFFFFFu) return false;
+    inverse[v] = DWORD(i);
+  }
+  return true;
+}
+}  // namespace
+
+BOOL CGXFormulaSheet::StoreMoveDataRows(const CGXCellRange& range, const CDWordArray& order) {
+  std::vector<DWORD> inverse;
+  if (!NewOffsets(order, inverse) || range.top < 1 || range.top > GX_MAX_ROW) return FALSE;
+  bool whole = range.IsRows() || range.IsTable();
+  DWORD lo = range.left < 1 ? 0 : range.left - 1, hi = range.right < 1 ? 0 : range.right - 1;
+  GXStoreMoveData(m_nSheet, TRUE, range.top, inverse, !whole, lo, hi);
+  return CGXData::StoreMoveDataRows(range, order);
+}
+
+BOOL CGXFormulaSheet::StoreMoveDataCols(const CGXCellRange& range, const CDWordArray& order) {
+  std::vector<DWORD> inverse;
+  if (!NewOffsets(order, inverse) || range.left < 1 || range.left - 1 > GX_MAX_COL) return FALSE;
+  bool whole = range.IsCols() || range.IsTable();
+  GXStoreMoveData(m_nSheet, FALSE, range.left - 1, inverse, !whole, std::max<DWORD>(range.top, 1), range.bottom);
+  return CGXData::StoreMoveDataCols(range, order);
 }
 
 BOOL CGXFormulaSheet::SetRangeName(LPCTSTR pszName, const CGXCellRange& range) {

@@ -325,3 +325,39 @@ BOOL GXMoveRowsCols(int handle, BOOL rows, DWORD from, DWORD to, DWORD dest) {
   GXEndDeferral(handle, mask);
   return TRUE;
 }
+
+BOOL GXStoreMoveData(int handle, BOOL rows, DWORD first, const std::vector<DWORD>& newOffset, BOOL limited,
+                     DWORD lo, DWORD hi) {
+  const int64_t count = int64_t(newOffset.size());
+  auto inBlock = [&](int64_t x) { return x >= first && x < int64_t(first) + count; };
+  auto otherOk = [&](int64_t y) { return !limited || (y >= lo && y <= hi); };
+  int mask = GXDeferCompaction(handle, GX_POOL_ALL);
+  std::vector<GX_CELL*> taken;
+  for (GX_CELL* c : GXPoolCells(handle, GX_POOL_VALUE | GX_POOL_FORMULA)) {
+    int64_t x = rows ? c->row : c->col, y = rows ? c->col : c->row;
+    if (inBlock(x) && otherOk(y)) taken.push_back(c);
+  }
+  for (GX_CELL* c : taken) GXUnlinkCell(handle, c);
+  for (GX_CELL* c : GXPoolCells(handle, GX_POOL_FORMULA, false)) {
+    bool changed = AdjustReferences(c->formula, [&](GX_RANGE_REF& r) {
+      int64_t a1 = rows ? Row1(r) : Col1(r), a2 = rows ? Row2(r) : Col2(r);
+      int64_t b1 = rows ? Col1(r) : Row1(r), b2 = rows ? Col2(r) : Row2(r);
+      if (a1 != a2 || !inBlock(a1) || !otherOk(b1) || !otherOk(b2)) return false;
+      int64_t n = int64_t(first) + newOffset[size_t(a1 - first)];
+      if (n == a1) return false;
+      if (rows)
+        SetCorners(r, n, Col1(r), n, Col2(r));
+      else
+        SetCorners(r, Row1(r), n, Row2(r), n);
+      return true;
+    });
+    if (changed) c->flags |= GX_CELL_MUSTRECALC;
+  }
+  for (GX_CELL* c : taken) {
+    DWORD& x = rows ? c->row : c->col;
+    x = first + newOffset[x - first];
+    GXInsertCell(handle, c);
+  }
+  GXEndDeferral(handle, mask);
+  return TRUE;
+}

@@ -185,3 +185,22 @@ TEST(Data, ArchiveRoundTripAndBadData) {
   std::vector<BYTE> huge = {1, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0xFF, 0xFF, 0xFF, 0x7F};
   EXPECT_EQ(LoadData(t, huge), CArchiveException::genericException);
 }
+
+TEST(Data, SortMovesReorderRows) {
+  CGXData d;
+  const char* v[] = {"A", "B", "C", "D"};
+  for (DWORD r = 1; r <= 4; ++r) {
+    CGXStyle s = Value(v[r - 1]);
+    d.StoreStyleRowCol(r, 1, &s, 0, 0);
+  }
+  CDWordArray order;  // new positions 0..2 take old offsets 2, 0, 1 (rows 2..4)
+  order.Add(2);
+  order.Add(0);
+  order.Add(1);
+  ASSERT_TRUE(d.StoreMoveDataRows(CGXCellRange().SetRows(2, 4), order));
+  EXPECT_EQ(Column(d, 1), "ADBC");
+  CDWordArray bad;
+  bad.Add(0);
+  bad.Add(0);
+  EXPECT_FALSE(d.StoreMoveDataRows(CGXCellRange().SetRows(2, 3), bad));
+}

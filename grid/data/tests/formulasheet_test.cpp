@@ -221,3 +221,23 @@ TEST_F(FormulaSheetGrid, CopyMoveAndUndoCells) {
   CGXStyle notInfo;
   EXPECT_FALSE(fs.UndoAdvanced(&notInfo, FALSE, FALSE));
 }
+
+TEST_F(FormulaSheetGrid, SortMovesFixSingleRowReferences) {
+  fs.SetRecalcMethod(1);
+  fs.SetRowCount(5);
+  fs.SetColCount(3);
+  for (DWORD r = 1; r <= 3; ++r) fs.SetNumberRowCol(r, 1, 10.0 * r);
+  fs.SetFormulaRowCol(5, 2, "=A1+A1..A3");
+  fs.SetFormulaRowCol(4, 2, "=A3*1");
+  CDWordArray order;  // rows 1..3 become old rows 3, 1, 2
+  order.Add(2);
+  order.Add(0);
+  order.Add(1);
+  ASSERT_TRUE(fs.StoreMoveDataRows(CGXCellRange().SetRows(1, 3), order));
+  EXPECT_EQ(ValueText(1, 1), "30");
+  EXPECT_EQ(ValueText(2, 1), "10");
+  EXPECT_EQ(ExprText(5, 2), "=A2+A1..A3");  // single-row references follow, ranges stay
+  EXPECT_EQ(ExprText(4, 2), "=A1*1");
+  fs.Recalc(TRUE);
+  EXPECT_EQ(ValueText(4, 2), "30");
+}

@@ -69,6 +69,10 @@ class CGXData : public CObject {
     return FALSE;
   }
   virtual BOOL UndoAdvanced(CObject*, BOOL, BOOL) { return FALSE; }
+  // Reorders rows (columns) after sorting: order[i] is the starting offset
+  // (row - range top) of the row that goes to offset i.
+  virtual BOOL StoreMoveDataRows(const CGXCellRange& range, const CDWordArray& order);
+  virtual BOOL StoreMoveDataCols(const CGXCellRange& range, const CDWordArray& order);
   virtual BOOL StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mode, int nType);
   virtual BOOL GetStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, int mode, int nType);
   virtual BOOL GetUpdateFlag(DWORD nRow, DWORD nCol);

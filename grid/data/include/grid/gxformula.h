@@ -314,6 +314,11 @@ BOOL GXInsertCols(int handle, DWORD col, DWORD count);
 BOOL GXRemoveRows(int handle, DWORD row, DWORD count);
 BOOL GXRemoveCols(int handle, DWORD col, DWORD count);
 BOOL GXMoveRowsCols(int handle, BOOL rows, DWORD from, DWORD to, DWORD dest);
+// Reorders rows (or columns) first .. first + count - 1 after sorting:
+// newOffset[old - first] is the new offset of each; with limited set only
+// cells and references within lo .. hi of the other direction take part.
+BOOL GXStoreMoveData(int handle, BOOL rows, DWORD first, const std::vector<DWORD>& newOffset, BOOL limited,
+                     DWORD lo, DWORD hi);
 
 // Archive form of the engine part of a formula sheet: the five settings, the
 // range names and the cell records.  Reading replaces the sheet's contents and

@@ -5,9 +5,9 @@
 // Built so far: storing and reading values, formulas and cell styles, the
 // user-input rules, display and expression texts, recalculation settings and
 // errors, the archive form, inserted, removed and moved rows and columns,
-// copied and moved cells, the undo cells they collect and UndoAdvanced, and
-// range names.  Still to come: sort moves (StoreMoveDataRows/Cols),
-// range-name undo, the constraint style and operator=.
+// copied and moved cells, sort moves, the undo cells they collect and
+// UndoAdvanced, and range names.  Still to come: range-name undo, the
+// constraint style and operator=.
 #pragma once
 
 #include <grid/gxdata.h>
@@ -55,6 +55,8 @@ class CGXFormulaSheet : public CGXData {
   BOOL MoveCells(const CGXCellRange& range, DWORD nRow, DWORD nCol, CObject*& pUndoInfo, BOOL bCreateUndo,
                  int nCommandContext) override;
   BOOL UndoAdvanced(CObject* pInfo, BOOL bCreateUndo, BOOL bOnlyRecalcCells) override;
+  BOOL StoreMoveDataRows(const CGXCellRange& range, const CDWordArray& order) override;
+  BOOL StoreMoveDataCols(const CGXCellRange& range, const CDWordArray& order) override;
 
   // Undo information collected since the grid last took it (the caller owns it).
   virtual CObject* GetAdvancedUndoInfo();
