@@ -197,8 +197,8 @@ TEST_F(JornModelTest, ReSendAllRebuildsTheHardwareFromNothing) {
   m.ConnectOut(1, 0, 4, 1, 20);
   m.ConnectBnc(0, 1, 0, 0, 3);
   m.SelectCurrentChannel(0, 7);
+  // The same set in a model that talks to a server that knows nothing.
   OracleLink fresh;
-  JornModel copy = m;  // the same model, talking to a server that knows nothing
   JornModel replay(fresh, host);
   replay.config = m.config;
   replay.settings = m.settings;
@@ -213,7 +213,6 @@ TEST_F(JornModelTest, ReSendAllRebuildsTheHardwareFromNothing) {
   fresh.hw = devserver::Hardware();
   replay.ReSendAll();
   EXPECT_TRUE(Agrees(m, fresh.hw.state()));
-  (void)copy;
 }
 
 TEST_F(JornModelTest, BadActiveChannelNotificationsAreIgnored) {
