@@ -31,7 +31,8 @@ bool Logged(UINT m) {
     case WM_MOUSEMOVE: case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN:
     case WM_MOUSEACTIVATE: case WM_SETCURSOR: case WM_CAPTURECHANGED: case WM_NCLBUTTONDOWN: case WM_MOUSELEAVE:
     case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR: case WM_SYSKEYDOWN: case WM_SYSCHAR: case WM_SETFOCUS:
-    case WM_MOUSEWHEEL: case WM_VSCROLL: case WM_SYSCOMMAND:
+    case WM_MOUSEWHEEL: case WM_VSCROLL: case WM_SYSCOMMAND: case WM_ENTERSIZEMOVE: case WM_EXITSIZEMOVE:
+    case WM_ACTIVATEAPP:
       return true;
     default:
       return false;
@@ -362,6 +363,7 @@ TEST_F(OffscreenTest, ClickReachesTheChildUnderTheCursorWithClientCoordinates) {
   ASSERT_EQ(Of(child, WM_MOUSEACTIVATE).size(), 1u);
   EXPECT_EQ((HWND)Of(child, WM_MOUSEACTIVATE)[0].wParam, frame);
   EXPECT_EQ(GetActiveWindow(), frame);  // the click activated the frame
+  EXPECT_TRUE(Of(frame, WM_ACTIVATEAPP).empty());  // within the process: no change of application
   ASSERT_FALSE(Of(child, WM_SETCURSOR).empty());
   EXPECT_EQ(LOWORD(Of(child, WM_SETCURSOR)[0].lParam), HTCLIENT);
   const auto down = Of(child, WM_LBUTTONDOWN), up = Of(child, WM_LBUTTONUP);
@@ -519,6 +521,28 @@ TEST_F(OffscreenTest, ScrollBarAndCaptionButtonPressesSendTheirCommands) {
   ASSERT_EQ(Of(frame, WM_SYSCOMMAND).size(), 1u);
   EXPECT_EQ(Of(frame, WM_SYSCOMMAND)[0].wParam & 0xFFF0, (WPARAM)SC_CLOSE);
   EXPECT_FALSE(IsWindow(frame));
+}
+
+TEST_F(OffscreenTest, CaptionMovesAndBorderSizesTheWindow) {
+  HWND frame = Top("QxPlain", "Move me", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 100, 100, 300, 200);
+  off::Pump();
+  // The process had no active window: the activation comes to the application.
+  ASSERT_EQ(Of(frame, WM_ACTIVATEAPP).size(), 1u);
+  EXPECT_EQ(Of(frame, WM_ACTIVATEAPP)[0].wParam, (WPARAM)TRUE);
+  using E = off::Event;
+  g_log.clear();
+  off::Play({E{E::Down, 200, 110}, E{E::Move, 210, 120}, E{E::Move, 230, 140}, E{E::Up, 230, 140}});
+  RECT r;
+  GetWindowRect(frame, &r);
+  EXPECT_EQ(CRect(r), CRect(130, 130, 430, 330));
+  EXPECT_EQ(Of(frame, WM_ENTERSIZEMOVE).size(), 1u);
+  EXPECT_EQ(Of(frame, WM_EXITSIZEMOVE).size(), 1u);
+  off::ForgetLastClick();
+  off::Play({E{E::Down, 428, 328}, E{E::Move, 468, 338}, E{E::Up, 468, 338}});  // bottom-right corner
+  GetWindowRect(frame, &r);
+  EXPECT_EQ(CRect(r), CRect(130, 130, 470, 340));
+  cairo_surface_t* image = quilex::paint::WindowSurface(frame);
+  EXPECT_EQ(cairo_image_surface_get_width(image), 340);  // the image follows the size
 }
 
 TEST_F(OffscreenTest, KeysGoToTheFocusAndBecomeCharacters) {

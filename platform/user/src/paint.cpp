@@ -227,6 +227,8 @@ void DrawScrollBar(HDC dc, HWND h, int bar, RECT r) {
 // Runs the calling thread's messages with the capture on `h` until the left
 // button goes up or the capture goes; `move` sees every cursor position
 // (screen coordinates).  Returns whether the button went up (and where).
+void PaintPendingNow() { quilex::paint::PaintPending(); }
+
 template <class Move>
 bool TrackWithCapture(HWND h, Move move, POINT* upAt) {
   SetCapture(h);
@@ -287,6 +289,36 @@ void ScrollBarPress(HWND h, int bar, POINT at) {
   send(code, 0);
   TrackWithCapture(h, [](POINT) {}, nullptr);
   send(SB_ENDSCROLL, 0);
+}
+
+// Moving (SC_MOVE) or sizing (SC_SIZE + WMSZ edge) a window with the mouse:
+// the window follows the cursor until the button goes up or the capture goes.
+void MoveSizeLoop(HWND h, bool sizing, int edge, POINT start) {
+  if (IsZoomed(h) || IsIconic(h)) return;
+  SendMessage(h, WM_ENTERSIZEMOVE, 0, 0);
+  RECT first = ScreenWindowRect(h);
+  HWND parent = (Style(h) & WS_CHILD) ? GetParent(h) : nullptr;
+  const bool left = edge == 1 || edge == 4 || edge == 7, right = edge == 2 || edge == 5 || edge == 8;
+  const bool top = edge == 3 || edge == 4 || edge == 5, bottom = edge == 6 || edge == 7 || edge == 8;
+  TrackWithCapture(h, [&](POINT p) {
+    const int dx = p.x - start.x, dy = p.y - start.y;
+    RECT r = first;
+    if (!sizing) {
+      OffsetRect(&r, dx, dy);
+    } else {
+      if (left) r.left = std::min(r.left + dx, r.right);
+      if (right) r.right = std::max(r.right + dx, r.left);
+      if (top) r.top = std::min(r.top + dy, r.bottom);
+      if (bottom) r.bottom = std::max(r.bottom + dy, r.top);
+    }
+    SendMessage(h, sizing ? WM_SIZING : WM_MOVING, sizing ? (WPARAM)edge : 0, (LPARAM)&r);
+    POINT o{r.left, r.top};
+    if (parent) ScreenToClient(parent, &o);
+    SetWindowPos(h, nullptr, o.x, o.y, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | (sizing ? 0 : SWP_NOSIZE));
+    PaintPendingNow();
+  }, nullptr);
+  SendMessage(h, WM_EXITSIZEMOVE, 0, 0);
 }
 
 // A press on a caption button: the command when the button is released over it.
@@ -443,7 +475,19 @@ bool DefaultPainting(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* re
       const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       if (wParam == HTVSCROLL || wParam == HTHSCROLL) ScrollBarPress(h, wParam == HTVSCROLL ? SB_VERT : SB_HORZ, at);
       else if (wParam == HTCLOSE || wParam == HTMINBUTTON || wParam == HTMAXBUTTON) CaptionButtonPress(h, (LRESULT)wParam);
+      else if (wParam == HTCAPTION) SendMessage(h, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lParam);
+      else if (wParam >= HTLEFT && wParam <= HTBOTTOMRIGHT && (Style(h) & WS_THICKFRAME))
+        SendMessage(h, WM_SYSCOMMAND, SC_SIZE + (wParam - HTLEFT + 1), lParam);
       else return false;
+      *result = 0;
+      return true;
+    }
+    case WM_SYSCOMMAND: {
+      const UINT cmd = (UINT)(wParam & 0xFFF0);
+      if (cmd != SC_MOVE && cmd != SC_SIZE) return false;
+      POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (!lParam) GetCursorPos(&at);
+      MoveSizeLoop(h, cmd == SC_SIZE, (int)(wParam & 0x0F), at);
       *result = 0;
       return true;
     }

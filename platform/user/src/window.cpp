@@ -1834,6 +1834,17 @@ HWND SetActiveWindow(HWND hWnd) {
     std::lock_guard<std::recursive_mutex> g(Lock());
     S().active = hWnd && WndOf(hWnd) ? hWnd : nullptr;
   }
+  if (!old != !hWnd) {
+    // The process gains or loses the activation: its top-level windows hear of it.
+    std::vector<HWND> tops;
+    {
+      std::lock_guard<std::recursive_mutex> g(Lock());
+      for (Wnd* t : S().desktop->children)
+        if (!t->dead && !t->messageOnly && t->tid == GetCurrentThreadId()) tops.push_back(t->hwnd);
+    }
+    for (HWND t : tops)
+      if (IsWindow(t)) SendMessage(t, WM_ACTIVATEAPP, hWnd != nullptr, 0);
+  }
   if (hWnd && IsWindow(hWnd)) {
     SendMessage(hWnd, WM_NCACTIVATE, TRUE, 0);
     SendMessage(hWnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, IsIconic(hWnd)), (LPARAM)old);
