@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <strings.h>
 #include <vector>
 
@@ -297,6 +298,78 @@ void CGXFormulaSheet::Serialize(CArchive& ar) {
   if (schema != 1) AfxThrowArchiveException(CArchiveException::badSchema);
   CGXData::Serialize(ar);
   GXSerializeEngine(ar, m_nSheet);
+}
+
+CGXData& CGXFormulaSheet::operator=(const CGXData& other) {
+  if (&other == this) return *this;
+  ClearEngine();
+  if (other.IsKindOf(RUNTIME_CLASS(CGXFormulaSheet))) {
+    const auto& o = static_cast<const CGXFormulaSheet&>(other);
+    // names first, so that copied formulas can point at this sheet's records
+    CStringArray names;
+    o.GetRangeNames(names);
+    SetRangeNames(names);
+    int mask = GXDeferCompaction(m_nSheet, GX_POOL_ALL);
+    for (GX_CELL* c : GXPoolCells(o.m_nSheet, GX_POOL_PLACEHOLDER | GX_POOL_VALUE | GX_POOL_FORMULA)) {
+      GX_CELL* k = GXCloneCell(c);
+      if (k->formula)
+        for (int i = 0; i < k->formula->count; ++i) {
+          GX_EXPR_NODE& n = k->formula->nodes[i];
+          if ((n.Kind() == GXN_NAMED_CELL || n.Kind() == GXN_NAMED_RANGE) && n.name)
+            n.name = GXFindRangeName(m_nSheet, n.name->name.c_str());
+        }
+      GXInsertCell(m_nSheet, k);
+    }
+    GXEndDeferral(m_nSheet, mask);
+    SetIterationLimit(o.GetIterationLimit());
+    SetBlankCellsAsZero(o.GetBlankCellsAsZero());
+    SetManualRecalc(o.GetManualRecalc());
+    SetRecalcMethod(o.GetRecalcMethod());
+    SetConstraintCheck(o.GetConstraintCheck());
+    CGXData::operator=(other);
+    return *this;
+  }
+  CGXData::operator=(other);
+  // Cell styles of rows and columns 1 and above move into the engine.
+  for (INT_PTR r = 1; r < m_apapCellStyles.GetSize(); ++r) {
+    CGXStylePtrArray* row = m_apapCellStyles.GetRow(r);
+    if (!row) continue;
+    for (INT_PTR c = 1; c < row->GetSize(); ++c) {
+      CGXStyle* s = row->GetStyle(c);
+      if (!s) continue;
+      row->SetAt(c, nullptr);
+      std::unique_ptr<CGXStyle> style(s);
+      if (s->Has(CGXStyle::incValue)) {
+        if (!s->GetValue().IsEmpty())
+          SetExpressionRowCol(DWORD(r), DWORD(c), s->GetValue());
+        else
+          SetTextRowCol(DWORD(r), DWORD(c), "");
+      }
+      DWORD inc = s->GetIncludeBits();
+      if (inc == 0 || inc == CGXStyle::incValue) continue;  // value-only: done
+      GX_CELL* cell = FindCell(DWORD(r), DWORD(c));
+      if (!cell) {
+        SetTextRowCol(DWORD(r), DWORD(c), "");
+        cell = FindCell(DWORD(r), DWORD(c));
+      }
+      if (cell) {
+        delete cell->style;
+        cell->style = style.release();
+      }
+    }
+    // a row left with only its header entry shrinks to it; an empty row goes
+    INT_PTR last = row->GetSize();
+    while (last > 1 && row->GetAt(last - 1) == nullptr) --last;
+    row->SetSize(last);
+    if (last == 0 || (last == 1 && row->GetAt(0) == nullptr)) {
+      delete row;
+      m_apapCellStyles.SetAt(r, nullptr);
+    }
+  }
+  INT_PTR lastRow = m_apapCellStyles.GetSize();
+  while (lastRow > 0 && m_apapCellStyles.GetAt(lastRow - 1) == nullptr) --lastRow;
+  m_apapCellStyles.SetSize(lastRow);
+  return *this;
 }
 
 BOOL CGXFormulaSheet::SetTextRowCol(DWORD nRow, DWORD nCol, LPCTSTR pszText) {

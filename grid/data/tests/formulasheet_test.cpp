@@ -241,3 +241,41 @@ TEST_F(FormulaSheetGrid, SortMovesFixSingleRowReferences) {
   fs.Recalc(TRUE);
   EXPECT_EQ(ValueText(4, 2), "30");
 }
+
+TEST_F(FormulaSheetGrid, CopiesFromSheetsAndPlainStores) {
+  fs.SetRecalcMethod(1);
+  fs.SetIterationLimit(4);
+  fs.SetRangeName("base", CGXCellRange(1, 1));
+  fs.SetNumberRowCol(1, 1, 5);
+  fs.SetFormulaRowCol(2, 1, "=base*2");
+  CGXFormulaSheet copy;
+  copy = fs;
+  CString v, e;
+  copy.GetValueRowCol(2, 1, v);
+  EXPECT_STREQ(v, "10");
+  EXPECT_EQ(copy.GetIterationLimit(), 4);
+  fs.DeleteRangeName("base");  // the copy keeps its own name records
+  copy.GetExpressionRowCol(2, 1, e);
+  EXPECT_STREQ(e, "=base*2");
+
+  CGXData plain;
+  CGXStyle header;
+  header.SetValue("H");
+  plain.StoreStyleRowCol(0, 1, &header, 0, 0);
+  CGXStyle number;
+  number.SetValue("2.5");
+  plain.StoreStyleRowCol(1, 1, &number, 0, 0);
+  CGXStyle styled;
+  styled.SetValue("=A1*2").SetReadOnly(TRUE);
+  plain.StoreStyleRowCol(1, 2, &styled, 0, 0);
+  CGXFormulaSheet moved;
+  moved = plain;
+  moved.GetValueRowCol(1, 2, v);
+  EXPECT_STREQ(v, "5");
+  CGXStyle out;
+  ASSERT_TRUE(moved.GetStyleRowCol(1, 2, out, 0, 0));
+  EXPECT_TRUE(out.GetReadOnly());
+  ASSERT_TRUE(moved.GetStyleRowCol(0, 1, out, 0, 0));  // header cells stay in the data store
+  EXPECT_STREQ(out.GetValue(), "H");
+  EXPECT_EQ(moved.CellStyles().GetSize(), 1);  // row 1 moved out entirely
+}

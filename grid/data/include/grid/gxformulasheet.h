@@ -6,8 +6,8 @@
 // user-input rules, display and expression texts, recalculation settings and
 // errors, the archive form, inserted, removed and moved rows and columns,
 // copied and moved cells, sort moves, the undo cells they collect and
-// UndoAdvanced, and range names.  Still to come: range-name undo, the
-// constraint style and operator=.
+// UndoAdvanced, range names, and copies from formula sheets and plain data
+// stores.  Still to come: range-name undo and the constraint style.
 #pragma once
 
 #include <grid/gxdata.h>
@@ -35,6 +35,12 @@ class CGXFormulaSheet : public CGXData {
   ~CGXFormulaSheet() override;
   void Serialize(CArchive& ar) override;
   void DeleteContents() override;
+  CGXData& operator=(const CGXData& other) override;
+  CGXFormulaSheet(const CGXFormulaSheet&) = delete;
+  CGXFormulaSheet& operator=(const CGXFormulaSheet& other) {
+    operator=(static_cast<const CGXData&>(other));
+    return *this;
+  }
 
   BOOL StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mode, int nType) override;
   BOOL GetStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, int mode, int nType) override;
