@@ -203,3 +203,38 @@ TEST_F(JornDialogs, RangeReferencesAndFrees) {
 
 }  // namespace
 }  // namespace quilex::jorn::testing
+
+#include <jorn/JornStartUp.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace quilex::jorn::testing {
+namespace {
+
+// The front-end program is found by its exact file name only.
+TEST(JornStartUpCheck, FrontEndProgramByExactName) {
+  char tmpl[] = "/tmp/jorn-vkb-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  EXPECT_FALSE(IsProgramRunning("VKB.exe"));
+  for (const char* name : {"vkb.exe", "VKB.exe"}) {
+    const std::string exe = dir + "/" + name;
+    ASSERT_EQ(system(("cp /bin/sleep '" + exe + "'").c_str()), 0);
+    char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>("30"), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
+    // posix_spawn returns once the new program image is in place.
+    const bool seen = IsProgramRunning();
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(seen, std::string(name) == "vkb.exe") << name;
+  }
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+}  // namespace
+}  // namespace quilex::jorn::testing
