@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+// The shape of the control class of the controls layer, for routing tests.
+class CScrollBar : public CWnd {};
+
 namespace {
 
 namespace off = quilex::offscreen;
@@ -543,6 +546,75 @@ TEST_F(OffscreenTest, CaptionMovesAndBorderSizesTheWindow) {
   EXPECT_EQ(CRect(r), CRect(130, 130, 470, 340));
   cairo_surface_t* image = quilex::paint::WindowSurface(frame);
   EXPECT_EQ(cairo_image_surface_get_width(image), 340);  // the image follows the size
+}
+
+// A view whose bars are a shared control of its parent.
+class SharedBarView : public CWnd {
+ public:
+  CScrollBar* bar = nullptr;
+  CScrollBar* GetScrollBarCtrl(int) const override { return bar; }
+};
+
+LRESULT CALLBACK BarProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  static SCROLLINFO kept{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+  if (m == SBM_SETSCROLLINFO) {
+    const auto* si = reinterpret_cast<const SCROLLINFO*>(l);
+    if (si->fMask & SIF_POS) kept.nPos = si->nPos;
+    if (si->fMask & SIF_RANGE) kept.nMin = si->nMin, kept.nMax = si->nMax;
+    g_log.push_back({h, m, w, l});
+    return kept.nPos;
+  }
+  if (m == SBM_GETSCROLLINFO) {
+    auto* si = reinterpret_cast<SCROLLINFO*>(l);
+    if (si->fMask & SIF_POS) si->nPos = kept.nPos;
+    if (si->fMask & SIF_RANGE) si->nMin = kept.nMin, si->nMax = kept.nMax;
+    return TRUE;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+TEST_F(OffscreenTest, ScrollInfoIsKeptInRangeAndCWndRoutesToASharedBar) {
+  HWND frame = Top("QxPlain", "Bars", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 0, 100, 100, 300, 200);
+  struct Case {
+    int min, max;
+    UINT page;
+    int pos;
+    UINT wantPage;
+    int wantPos;
+  };
+  for (const Case& c : {Case{0, 99, 200, 500, 100, 0}, Case{0, 99, 10, 95, 10, 90}, Case{0, 99, 0, -5, 0, 0},
+                        Case{10, 5, 3, 7, 1, 10}}) {
+    SCROLLINFO si{sizeof(si), SIF_ALL, c.min, c.max, c.page, c.pos, 0};
+    SetScrollInfo(frame, SB_VERT, &si, TRUE);
+    SCROLLINFO got{sizeof(got), SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(frame, SB_VERT, &got));
+    EXPECT_EQ(got.nPage, c.wantPage) << c.min << ".." << c.max;
+    EXPECT_EQ(got.nPos, c.wantPos) << c.min << ".." << c.max;
+  }
+  SCROLLINFO none{sizeof(none), SIF_ALL, 0, 0, 0, 0, 0};
+  EXPECT_FALSE(GetScrollInfo(frame, SB_HORZ, &none));  // no such bar
+
+  WNDCLASS wc{};
+  wc.lpfnWndProc = BarProc;
+  wc.lpszClassName = "QxBar";
+  RegisterClass(&wc);
+  CScrollBar shared;
+  shared.Attach(CreateWindowEx(0, "QxBar", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 16, frame, nullptr, nullptr, nullptr));
+  SharedBarView view;
+  view.Attach(CreateWindowEx(0, "QxPlain", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 20, 100, 100, frame, nullptr,
+                             nullptr, nullptr));
+  quilex::user::SetScrollBarCtrlWindow([](CScrollBar* b) { return b->m_hWnd; });
+  view.bar = &shared;
+  view.SetScrollRange(SB_VERT, 0, 50);
+  view.SetScrollPos(SB_VERT, 20);
+  EXPECT_EQ(view.GetScrollPos(SB_VERT), 20);
+  EXPECT_EQ(::GetScrollPos(view.m_hWnd, SB_VERT), 0);  // the view's own bar is untouched
+  view.bar = nullptr;
+  view.SetScrollPos(SB_VERT, 3);  // without a shared bar: its own
+  EXPECT_EQ(::GetScrollPos(view.m_hWnd, SB_VERT), 0);  // no range yet: kept at 0
+  ::DestroyWindow(view.Detach());
+  ::DestroyWindow(shared.Detach());
+  UnregisterClass("QxBar", nullptr);
 }
 
 TEST_F(OffscreenTest, KeysGoToTheFocusAndBecomeCharacters) {

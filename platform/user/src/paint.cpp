@@ -702,6 +702,36 @@ CPaintDC::~CPaintDC() {
   ::EndPaint(m_hWnd, &m_ps);
 }
 
+// ---- CWnd's painting members --------------------------------------------------------------------------
+static HRGN RgnOf(CRgn* r) { return r ? (HRGN)r->GetSafeHandle() : nullptr; }
+CDC* CWnd::GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
+CDC* CWnd::GetWindowDC() { return CDC::FromHandle(::GetWindowDC(m_hWnd)); }
+CDC* CWnd::GetDCEx(CRgn* prgnClip, DWORD flags) { return CDC::FromHandle(::GetDCEx(m_hWnd, RgnOf(prgnClip), flags)); }
+int CWnd::ReleaseDC(CDC* pDC) { return pDC ? ::ReleaseDC(m_hWnd, pDC->m_hDC) : 0; }
+CDC* CWnd::BeginPaint(LPPAINTSTRUCT lpPaint) { return CDC::FromHandle(::BeginPaint(m_hWnd, lpPaint)); }
+void CWnd::EndPaint(LPPAINTSTRUCT lpPaint) { ::EndPaint(m_hWnd, lpPaint); }
+void CWnd::InvalidateRgn(CRgn* pRgn, BOOL bErase) { ::InvalidateRgn(m_hWnd, RgnOf(pRgn), bErase); }
+void CWnd::ValidateRgn(CRgn* pRgn) { ::ValidateRgn(m_hWnd, RgnOf(pRgn)); }
+int CWnd::GetUpdateRgn(CRgn* pRgn, BOOL bErase) { return ::GetUpdateRgn(m_hWnd, RgnOf(pRgn), bErase); }
+BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, CRgn* prgnUpdate, UINT flags) {
+  return ::RedrawWindow(m_hWnd, lpRectUpdate, RgnOf(prgnUpdate), flags);
+}
+void CWnd::ScrollWindow(int x, int y, LPCRECT lpRect, LPCRECT lpClipRect) { ::ScrollWindow(m_hWnd, x, y, lpRect, lpClipRect); }
+int CWnd::ScrollWindowEx(int dx, int dy, LPCRECT s, LPCRECT c, CRgn* u, LPRECT ur, UINT flags) {
+  return ::ScrollWindowEx(m_hWnd, dx, dy, s, c, RgnOf(u), ur, flags);
+}
+void CWnd::CreateCaret(CBitmap* pBitmap) { ::CreateCaret(m_hWnd, pBitmap ? (HBITMAP)pBitmap->GetSafeHandle() : nullptr, 0, 0); }
+void CWnd::CreateSolidCaret(int w, int h) { ::CreateCaret(m_hWnd, nullptr, w, h); }
+void CWnd::CreateGrayCaret(int w, int h) { ::CreateCaret(m_hWnd, (HBITMAP)1, w, h); }
+void CWnd::ShowCaret() { ::ShowCaret(m_hWnd); }
+void CWnd::HideCaret() { ::HideCaret(m_hWnd); }
+void PASCAL CWnd::SetCaretPos(POINT point) { ::SetCaretPos(point.x, point.y); }
+CPoint PASCAL CWnd::GetCaretPos() {
+  CPoint p;
+  ::GetCaretPos(&p);
+  return p;
+}
+
 // ---- surfaces ------------------------------------------------------------------------------------------
 namespace quilex::paint {
 

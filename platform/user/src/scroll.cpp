@@ -66,6 +66,15 @@ void ForgetScrollState(HWND h) {
   if (g_leave == h) g_leave = nullptr;
 }
 
+namespace {
+std::atomic<HWND (*)(CScrollBar*)> g_barWindow{nullptr};
+}
+void SetScrollBarCtrlWindow(HWND (*fn)(CScrollBar*)) { g_barWindow = fn; }
+HWND ScrollBarCtrlWindow(CScrollBar* bar) {
+  auto fn = g_barWindow.load();
+  return bar && fn ? fn(bar) : nullptr;
+}
+
 void SetDefProcExtension(DefProcExtension fn) { g_ext = fn; }
 bool CallDefProcExtension(HWND h, UINT m, WPARAM w, LPARAM l, LRESULT* r) {
   DefProcExtension fn = g_ext;
@@ -77,6 +86,7 @@ bool CallDefProcExtension(HWND h, UINT m, WPARAM w, LPARAM l, LRESULT* r) {
 using namespace quilex::user;
 
 int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO lpsi, BOOL bRedraw) {
+  if (nBar == SB_CTL && lpsi) return (int)SendMessage(hWnd, SBM_SETSCROLLINFO, bRedraw, (LPARAM)lpsi);
   if (!lpsi || !IsWindow(hWnd) || nBar < SB_HORZ || nBar > SB_VERT) return 0;
   int pos;
   {
@@ -93,6 +103,7 @@ int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO lpsi, BOOL bRedraw) {
 }
 
 BOOL GetScrollInfo(HWND hWnd, int nBar, LPSCROLLINFO lpsi) {
+  if (nBar == SB_CTL && lpsi) return (BOOL)SendMessage(hWnd, SBM_GETSCROLLINFO, 0, (LPARAM)lpsi);
   if (!lpsi || !IsWindow(hWnd) || nBar < SB_HORZ || nBar > SB_VERT) return FALSE;
   SCROLLINFO si;
   const bool known = ScrollState(hWnd, nBar, &si, nullptr);
@@ -106,15 +117,17 @@ BOOL GetScrollInfo(HWND hWnd, int nBar, LPSCROLLINFO lpsi) {
 }
 
 int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw) {
-  SCROLLINFO old;
-  ScrollState(hWnd, nBar, &old, nullptr);
+  SCROLLINFO old{sizeof(old), SIF_POS, 0, 0, 0, 0, 0};
+  if (nBar == SB_CTL) GetScrollInfo(hWnd, nBar, &old);
+  else ScrollState(hWnd, nBar, &old, nullptr);
   SCROLLINFO si{sizeof(si), SIF_POS, 0, 0, 0, nPos, 0};
   SetScrollInfo(hWnd, nBar, &si, bRedraw);
   return old.nPos;
 }
 int GetScrollPos(HWND hWnd, int nBar) {
-  SCROLLINFO si;
-  ScrollState(hWnd, nBar, &si, nullptr);
+  SCROLLINFO si{sizeof(si), SIF_POS, 0, 0, 0, 0, 0};
+  if (nBar == SB_CTL) GetScrollInfo(hWnd, nBar, &si);
+  else ScrollState(hWnd, nBar, &si, nullptr);
   return si.nPos;
 }
 BOOL SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw) {
@@ -124,7 +137,9 @@ BOOL SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw)
 BOOL GetScrollRange(HWND hWnd, int nBar, LPINT lpMinPos, LPINT lpMaxPos) {
   SCROLLINFO si;
   if (!IsWindow(hWnd)) return FALSE;
-  ScrollState(hWnd, nBar, &si, nullptr);
+  si = SCROLLINFO{sizeof(si), SIF_RANGE, 0, 0, 0, 0, 0};
+  if (nBar == SB_CTL) GetScrollInfo(hWnd, nBar, &si);
+  else ScrollState(hWnd, nBar, &si, nullptr);
   if (lpMinPos) *lpMinPos = si.nMin;
   if (lpMaxPos) *lpMaxPos = si.nMax;
   return TRUE;
@@ -169,3 +184,55 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT t) {
   g_leaveNonClient = (t->dwFlags & TME_NONCLIENT) != 0;
   return TRUE;
 }
+
+// ---- CWnd's scroll members ----------------------------------------------------------------------------
+#include <platform/cwnd.h>
+
+namespace {
+// The window and bar a CWnd scroll call acts on.
+HWND BarTarget(const CWnd* w, int* nBar) {
+  if (*nBar == SB_HORZ || *nBar == SB_VERT)
+    if (HWND ctl = ScrollBarCtrlWindow(w->GetScrollBarCtrl(*nBar))) {
+      *nBar = SB_CTL;
+      return ctl;
+    }
+  return w->m_hWnd;
+}
+}  // namespace
+
+BOOL CWnd::SetScrollInfo(int nBar, tagSCROLLINFO* si, BOOL bRedraw) {
+  HWND h = BarTarget(this, &nBar);
+  if (!si) return FALSE;
+  ::SetScrollInfo(h, nBar, si, bRedraw);
+  return TRUE;
+}
+BOOL CWnd::GetScrollInfo(int nBar, tagSCROLLINFO* si, UINT nMask) {
+  HWND h = BarTarget(this, &nBar);
+  if (!si) return FALSE;
+  si->cbSize = sizeof(SCROLLINFO);
+  si->fMask = nMask;
+  return ::GetScrollInfo(h, nBar, si);
+}
+int CWnd::SetScrollPos(int nBar, int nPos, BOOL bRedraw) {
+  HWND h = BarTarget(this, &nBar);
+  return ::SetScrollPos(h, nBar, nPos, bRedraw);
+}
+int CWnd::GetScrollPos(int nBar) const {
+  HWND h = BarTarget(this, &nBar);
+  return ::GetScrollPos(h, nBar);
+}
+void CWnd::SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw) {
+  HWND h = BarTarget(this, &nBar);
+  ::SetScrollRange(h, nBar, nMinPos, nMaxPos, bRedraw);
+}
+void CWnd::GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const {
+  HWND h = BarTarget(this, &nBar);
+  ::GetScrollRange(h, nBar, lpMinPos, lpMaxPos);
+}
+int CWnd::GetScrollLimit(int nBar) {
+  SCROLLINFO si{};
+  if (!GetScrollInfo(nBar, &si, SIF_RANGE | SIF_PAGE)) return 0;
+  return si.nMax - std::max<int>((int)si.nPage - 1, 0);
+}
+void CWnd::ShowScrollBar(UINT nBar, BOOL bShow) { ::ShowScrollBar(m_hWnd, (int)nBar, bShow); }
+BOOL CWnd::EnableScrollBar(int nSBFlags, UINT nArrowFlags) { return ::EnableScrollBar(m_hWnd, (UINT)nSBFlags, nArrowFlags); }

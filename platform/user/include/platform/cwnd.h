@@ -10,6 +10,10 @@
 
 class CWnd;
 class CScrollBar;
+class CDC;
+class CRgn;
+class CBitmap;
+struct tagSCROLLINFO;
 class CDataExchange;
 
 // Creation parameters a derived class may change before the window exists.
@@ -182,6 +186,41 @@ class CWnd : public CCmdTarget {
   void ValidateRect(LPCRECT lpRect);
   void UpdateWindow();
   BOOL GetUpdateRect(LPRECT lpRect, BOOL bErase = FALSE);
+  BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, CRgn* prgnUpdate = nullptr,
+                    UINT flags = 0x0001 | 0x0100 | 0x0004);  // RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE
+
+  // ---- scroll bars: the bar of the window, or the shared scroll-bar control
+  // GetScrollBarCtrl gives (SB_CTL of that control) ----
+  BOOL SetScrollInfo(int nBar, tagSCROLLINFO* lpScrollInfo, BOOL bRedraw = TRUE);
+  BOOL GetScrollInfo(int nBar, tagSCROLLINFO* lpScrollInfo, UINT nMask = 0x0017);  // SIF_ALL
+  int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE);
+  int GetScrollPos(int nBar) const;
+  void SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw = TRUE);
+  void GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const;
+  int GetScrollLimit(int nBar);
+  void ShowScrollBar(UINT nBar, BOOL bShow = TRUE);
+  BOOL EnableScrollBar(int nSBFlags, UINT nArrowFlags = 0);
+
+  // ---- painting (defined in platform_paint; link it to use them) ----
+  CDC* GetDC();
+  CDC* GetWindowDC();
+  CDC* GetDCEx(CRgn* prgnClip, DWORD flags);
+  int ReleaseDC(CDC* pDC);
+  CDC* BeginPaint(LPPAINTSTRUCT lpPaint);
+  void EndPaint(LPPAINTSTRUCT lpPaint);
+  void InvalidateRgn(CRgn* pRgn, BOOL bErase = TRUE);
+  void ValidateRgn(CRgn* pRgn);
+  int GetUpdateRgn(CRgn* pRgn, BOOL bErase = FALSE);
+  void ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect = nullptr, LPCRECT lpClipRect = nullptr);
+  int ScrollWindowEx(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRgn* prgnUpdate,
+                     LPRECT lpRectUpdate, UINT flags);
+  void CreateCaret(CBitmap* pBitmap);
+  void CreateSolidCaret(int nWidth, int nHeight);
+  void CreateGrayCaret(int nWidth, int nHeight);
+  void ShowCaret();
+  void HideCaret();
+  static void PASCAL SetCaretPos(POINT point);
+  static CPoint PASCAL GetCaretPos();
 
   // ---- default handlers (what Default() would do) ----
  protected:

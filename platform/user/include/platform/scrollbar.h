@@ -4,6 +4,8 @@
 
 #include <platform/messages.h>
 
+class CScrollBar;
+
 #define SB_HORZ 0
 #define SB_VERT 1
 #define SB_CTL 2
@@ -38,6 +40,17 @@
 #define ESB_DISABLE_RIGHT 0x0002
 #define ESB_DISABLE_UP 0x0001
 #define ESB_DISABLE_DOWN 0x0002
+
+// Messages of the scroll-bar control (the control answers them; SetScrollInfo
+// and GetScrollInfo with SB_CTL send them).
+#define SBM_SETPOS 0x00E0
+#define SBM_GETPOS 0x00E1
+#define SBM_SETRANGE 0x00E2
+#define SBM_GETRANGE 0x00E3
+#define SBM_ENABLE_ARROWS 0x00E4
+#define SBM_SETRANGEREDRAW 0x00E6
+#define SBM_SETSCROLLINFO 0x00E9
+#define SBM_GETSCROLLINFO 0x00EA
 
 struct tagSCROLLINFO {
   UINT cbSize;
@@ -91,6 +104,10 @@ bool ScrollState(HWND hWnd, int nBar, SCROLLINFO* si, UINT* disabled);
 // window; Clear after delivering it.
 HWND TrackedLeave(bool* nonClient);
 void ClearTrackedLeave();
+// The scroll-bar control class tells how to find the window of a CScrollBar
+// (CWnd's scroll members route to GetScrollBarCtrl's control through it).
+void SetScrollBarCtrlWindow(HWND (*fn)(CScrollBar*));
+HWND ScrollBarCtrlWindow(CScrollBar* bar);
 // The drawing layer adds default handling of painting messages here
 // (WM_PAINT, WM_ERASEBKGND, WM_NCPAINT, WM_NCACTIVATE ...): the function
 // returns true when it handled the message.
