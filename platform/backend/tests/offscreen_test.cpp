@@ -647,6 +647,12 @@ TEST_F(OffscreenTest, KeysGoToTheFocusAndBecomeCharacters) {
   ASSERT_EQ(Of(child, WM_SYSCHAR).size(), 1u);
   EXPECT_EQ(Of(child, WM_SYSCHAR)[0].wParam, (WPARAM)'f');
   EXPECT_TRUE(Of(child, WM_KEYDOWN).empty());
+
+  // The wheel goes to the focus, with the cursor's screen position.
+  off::Wheel(150, 160, -WHEEL_DELTA);
+  ASSERT_EQ(Of(child, WM_MOUSEWHEEL).size(), 1u);
+  EXPECT_EQ((short)HIWORD(Of(child, WM_MOUSEWHEEL)[0].wParam), -WHEEL_DELTA);
+  EXPECT_EQ(GET_X_LPARAM(Of(child, WM_MOUSEWHEEL)[0].lParam), 150);
 }
 
 }  // namespace
