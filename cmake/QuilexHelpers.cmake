@@ -26,9 +26,11 @@ function(quilex_add_test)
     add_dependencies(quilex_tsan_tests ${T_NAME})
   endif()
   include(GoogleTest)
+  # A list of labels must reach the generated script as one argument.
+  string(REPLACE ";" "\\;" labels "${T_LABELS}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+    PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT})
 endfunction()
 
 # quilex_add_fuzz(NAME name SOURCES ... LIBS ...)
