@@ -71,6 +71,22 @@ void Mouse(int kind, POINT pt, Button b) {
   if (!target) {
     target = WindowFromPoint(pt);
     if (target) hit = SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
+    // A window that answers HTTRANSPARENT (a group box) lets the next
+    // sibling under the cursor, else its parent, have the input.
+    while (target && hit == HTTRANSPARENT && (GetWindowLong(target, GWL_STYLE) & WS_CHILD)) {
+      HWND next = nullptr;
+      for (HWND s = GetWindow(target, GW_HWNDNEXT); s && !next; s = GetWindow(s, GW_HWNDNEXT)) {
+        RECT r;
+        const DWORD st = (DWORD)GetWindowLong(s, GWL_STYLE);
+        if ((st & WS_VISIBLE) && !(st & WS_DISABLED) && GetWindowRect(s, &r) && PtInRect(&r, pt)) next = s;
+      }
+      target = next ? next : GetParent(target);
+      hit = target ? SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)) : HTNOWHERE;
+    }
+    if (hit == HTERROR && kind == 1) {
+      MessageBeep(0);
+      return;
+    }
   }
 
   // The window that asked for WM_MOUSELEAVE hears of the cursor leaving it.

@@ -47,6 +47,9 @@ bool Logged(UINT m) {
 LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (Logged(m)) g_log.push_back({h, m, w, l});
   switch (m) {
+    case WM_NCHITTEST:
+      if (GetProp(h, "transparent")) return HTTRANSPARENT;
+      return DefWindowProc(h, m, w, l);
     case WM_LBUTTONDOWN:
       if (GetProp(h, "modal")) {
         // A drag in its own loop, as trackers and splitters run it: until
@@ -388,6 +391,17 @@ TEST_F(OffscreenTest, ClickReachesTheChildUnderTheCursorWithClientCoordinates) {
   off::Click(p.x, p.y);
   off::Click(p.x + 40, p.y + 40);
   EXPECT_EQ(Of(child, WM_LBUTTONDBLCLK).size(), 1u);
+
+  // A window answering HTTRANSPARENT passes the press to the sibling below.
+  HWND box = Child(frame, "QxPlain", 0, 0, 10, 20, 200, 120);
+  SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetProp(box, "transparent", (HANDLE)1);
+  g_log.clear();
+  off::ForgetLastClick();
+  off::Click(p.x, p.y);
+  EXPECT_EQ(Of(child, WM_LBUTTONDOWN).size(), 1u);
+  EXPECT_TRUE(Of(box, WM_LBUTTONDOWN).empty());
+  DestroyWindow(box);
 
   // The caption gets the non-client message with its hit code.
   g_log.clear();
