@@ -47,6 +47,9 @@ Backend& Start() {
     auto it = Makers().find(ChooseName());
     if (it != Makers().end()) g_current = it->second();
     if (!g_current) g_current = std::make_unique<Offscreen>();
+    quilex::paint::SetPresentHook([](HWND top) {
+      if (Backend* b = Current()) b->Present(top);
+    });
   }
   return *g_current;
 }

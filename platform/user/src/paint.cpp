@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -18,6 +19,12 @@ struct Surface {
 };
 std::mutex g_m;
 std::map<HWND, Surface> g_surfaces;
+std::atomic<void (*)(HWND)> g_present{nullptr};
+
+void Present(HWND h) {
+  auto hook = g_present.load();
+  if (hook && h && IsWindow(h)) hook(GetAncestor(h, GA_ROOT));
+}
 cairo_surface_t* g_screen = nullptr;
 
 DWORD Style(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
@@ -531,7 +538,11 @@ HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags) {
   if (extra) DeleteObject(extra);
   return dc;
 }
-int ReleaseDC(HWND, HDC hDC) { return hDC && DeleteDC(hDC) ? 1 : 0; }
+int ReleaseDC(HWND hWnd, HDC hDC) {
+  const int done = hDC && DeleteDC(hDC) ? 1 : 0;
+  if (done) Present(hWnd);
+  return done;
+}
 
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
   if (!ps || !IsWindow(hWnd)) return nullptr;
@@ -557,6 +568,7 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* ps) {
   if (ps && ps->hdc) DeleteDC(ps->hdc);
   if (ps && ps->fRestore) ShowCaret(hWnd);
+  Present(hWnd);
   return TRUE;
 }
 
@@ -772,6 +784,8 @@ cairo_surface_t* WindowSurface(HWND top) {
   s = Surface{fresh, w, h};
   return fresh;
 }
+
+void SetPresentHook(void (*hook)(HWND)) { g_present = hook; }
 
 void PaintPending() {
   MSG msg;

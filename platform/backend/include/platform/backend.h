@@ -2,6 +2,8 @@
 // with input, chosen once at start.
 #pragma once
 
+#include <platform/types.h>
+
 #include <memory>
 #include <string>
 
@@ -11,6 +13,9 @@ class Backend {
  public:
   virtual ~Backend() = default;
   virtual const char* Name() const = 0;
+  // The image of a top-level window changed (after EndPaint or ReleaseDC):
+  // a desktop backend shows it; the offscreen backend has nothing to do.
+  virtual void Present(HWND topLevel) { (void)topLevel; }
 };
 
 // Which backend a process with this environment uses: "offscreen" when

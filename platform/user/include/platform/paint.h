@@ -91,4 +91,8 @@ cairo_surface_t* WindowSurface(HWND topLevel);
 void PaintPending();
 // Writes the image of a top-level window as PNG.
 bool WriteWindowPng(HWND topLevel, const std::string& path);
+// Called after drawing on a window's image ends (ReleaseDC, EndPaint) with
+// the top-level window whose image changed, so that a desktop backend can
+// show it.  One hook for the process; nullptr removes it.
+void SetPresentHook(void (*hook)(HWND topLevel));
 }  // namespace quilex::paint
