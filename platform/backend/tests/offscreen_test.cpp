@@ -1,6 +1,7 @@
 // The offscreen backend: a tree of windows painted into an image, and
 // synthetic input turned into the window system's message sequences.
 #include <platform/backend.h>
+#include <platform/clock.h>
 #include <platform/offscreen.h>
 #include <platform/paint.h>
 #include <platform/testing/session.h>
@@ -517,9 +518,18 @@ TEST_F(OffscreenTest, ScrollBarAndCaptionButtonPressesSendTheirCommands) {
   off::Click(x, o.y + c.bottom - 30);  // track below the thumb (at the top)
   EXPECT_EQ(codes(), (std::vector<int>{SB_PAGEDOWN, SB_ENDSCROLL}));
 
+  // Held on the arrow, the press repeats after 400 ms, then every 50 ms.
+  quilex::InstallVirtualClock();
+  using E = off::Event;
+  auto wait = [](int ms) {
+    return E{E::Run, 0, 0, off::Button::Left, 0, [ms] { quilex::AdvanceVirtualClock(ms); }};
+  };
+  off::Play({E{E::Down, x, o.y + c.bottom - 8}, wait(399), wait(2), wait(50), E{E::Up, x, o.y + c.bottom - 8}});
+  EXPECT_EQ(codes(), (std::vector<int>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}));
+  quilex::UninstallVirtualClock();
+
   // Dragging the thumb half the track down.
   const int track = c.bottom - 32, thumb = 10 * track / 100;
-  using E = off::Event;
   off::Play({E{E::Down, x, o.y + 16 + thumb / 2}, E{E::Move, x, o.y + 16 + thumb / 2 + (track - thumb) / 2},
              E{E::Up, x, o.y + 16 + thumb / 2 + (track - thumb) / 2}});
   const auto msgs = Of(frame, WM_VSCROLL);

@@ -236,12 +236,18 @@ void DrawScrollBar(HDC dc, HWND h, int bar, RECT r) {
 // (screen coordinates).  Returns whether the button went up (and where).
 void PaintPendingNow() { quilex::paint::PaintPending(); }
 
-template <class Move>
-bool TrackWithCapture(HWND h, Move move, POINT* upAt) {
+constexpr UINT_PTR kRepeatTimer = 0xFFF7;  // auto-repeat of scroll-bar arrows and track
+
+template <class Move, class Tick>
+bool TrackWithCapture(HWND h, Move move, POINT* upAt, Tick tick) {
   SetCapture(h);
   MSG msg;
   bool up = false;
   while (GetCapture() == h && GetMessage(&msg, nullptr, 0, 0)) {
+    if (msg.hwnd == h && msg.message == WM_TIMER && msg.wParam == kRepeatTimer) {
+      tick();
+      continue;
+    }
     if (msg.hwnd == h && (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP)) {
       POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
       ClientToScreen(h, &p);
@@ -258,6 +264,11 @@ bool TrackWithCapture(HWND h, Move move, POINT* upAt) {
   }
   if (GetCapture() == h) ReleaseCapture();
   return up;
+}
+
+template <class Move>
+bool TrackWithCapture(HWND h, Move move, POINT* upAt) {
+  return TrackWithCapture(h, move, upAt, [] {});
 }
 
 // A press on a window's scroll bar: arrows scroll by lines, the track by
@@ -294,7 +305,23 @@ void ScrollBarPress(HWND h, int bar, POINT at) {
   else if (PtInRect(&b.down, at)) code = SB_LINEDOWN;
   else code = c < (b.vert ? b.thumb.top : b.thumb.left) ? SB_PAGEUP : SB_PAGEDOWN;
   send(code, 0);
-  TrackWithCapture(h, [](POINT) {}, nullptr);
+  // Held down, the press repeats after the keyboard delay, then every 50 ms,
+  // while the cursor stays on the part it pressed (the track: on its side of
+  // the thumb).
+  POINT cursor = at;
+  SetTimer(h, kRepeatTimer, 400, nullptr);
+  TrackWithCapture(h, [&](POINT p) { cursor = p; }, nullptr, [&] {
+    SetTimer(h, kRepeatTimer, 50, nullptr);
+    b = PartsOf(h, bar, r);
+    const int cc = b.vert ? cursor.y : cursor.x;
+    bool still;
+    if (code == SB_LINEUP) still = PtInRect(&b.up, cursor);
+    else if (code == SB_LINEDOWN) still = PtInRect(&b.down, cursor);
+    else still = PtInRect(&b.track, cursor) && !PtInRect(&b.thumb, cursor) &&
+                 (code == SB_PAGEUP) == (cc < (b.vert ? b.thumb.top : b.thumb.left));
+    if (still) send(code, 0);
+  });
+  KillTimer(h, kRepeatTimer);
   send(SB_ENDSCROLL, 0);
 }
 
