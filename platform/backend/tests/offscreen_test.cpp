@@ -597,7 +597,7 @@ LRESULT CALLBACK BarProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   return DefWindowProc(h, m, w, l);
 }
 
-TEST_F(OffscreenTest, ScrollInfoIsKeptInRangeAndCWndRoutesToASharedBar) {
+TEST_F(OffscreenTest, ScrollStateSharedBarsAndControlColours) {
   HWND frame = Top("QxPlain", "Bars", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 0, 100, 100, 300, 200);
   struct Case {
     int min, max;
@@ -615,6 +615,12 @@ TEST_F(OffscreenTest, ScrollInfoIsKeptInRangeAndCWndRoutesToASharedBar) {
     EXPECT_EQ(got.nPage, c.wantPage) << c.min << ".." << c.max;
     EXPECT_EQ(got.nPos, c.wantPos) << c.min << ".." << c.max;
   }
+  // Default control colours (the dialog layer relies on them).
+  HDC dc = GetDC(frame);
+  EXPECT_EQ((HBRUSH)DefWindowProc(frame, WM_CTLCOLOREDIT, (WPARAM)dc, 0), GetSysColorBrush(COLOR_WINDOW));
+  EXPECT_EQ((HBRUSH)DefWindowProc(frame, WM_CTLCOLORDLG, (WPARAM)dc, 0), GetSysColorBrush(COLOR_3DFACE));
+  EXPECT_EQ(GetBkColor(dc), GetSysColor(COLOR_3DFACE));
+  ReleaseDC(frame, dc);
   SCROLLINFO none{sizeof(none), SIF_ALL, 0, 0, 0, 0, 0};
   EXPECT_FALSE(GetScrollInfo(frame, SB_HORZ, &none));  // no such bar
 

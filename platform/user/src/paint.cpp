@@ -525,6 +525,21 @@ bool DefaultPainting(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* re
       *result = 0;
       return true;
     }
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: {
+      // Window-coloured edits and list boxes, the rest on the button face.
+      const bool window = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
+      const int back = msg == WM_CTLCOLORSCROLLBAR ? COLOR_SCROLLBAR : window ? COLOR_WINDOW : COLOR_3DFACE;
+      SetTextColor((HDC)wParam, GetSysColor(COLOR_WINDOWTEXT));
+      SetBkColor((HDC)wParam, GetSysColor(back));
+      *result = (LRESULT)GetSysColorBrush(back);
+      return true;
+    }
     case WM_NCDESTROY: {
       {
         std::lock_guard<std::recursive_mutex> c(g_caretLock);
