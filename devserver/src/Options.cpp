@@ -22,6 +22,12 @@ const char* UsageText() {
          "  --step                    step mode: write one poll for each line read on standard input\n"
          "  --gate-events             also a gate-on event (channel 3) at each trigger and a gate-off\n"
          "                            event (channel 4) when the stimulus ends\n"
+         "  --trial-ms MS             length of a trial: a strobe word (channel 257, the stimulus\n"
+         "                            code) starts each one (default 1000)\n"
+         "  --trigger-delay-ms MS     trigger event (channel 1) this long after the strobe word;\n"
+         "                            shorter than the trial (default 10)\n"
+         "  --stimulus-ms MS          tuned firing from the trigger on for this long, 0 for none;\n"
+         "                            ends by the next trial (default 500)\n"
          "  --slow-channels N         continuous channels in long-wave mode, 0..256 (default 16)\n"
          "  --slow-frequency HZ       sampling rate of the continuous channels (default 1000)\n"
          "  --poll MS                 poll interval in milliseconds (default 10)\n"
@@ -111,6 +117,12 @@ bool ParseOptions(const std::vector<std::string>& args, ServerOptions& o, bool& 
       if (!integer(0, 256, s.slowChannels)) return false;
     } else if (a == "--slow-frequency") {
       if (!integer(1, 40000, s.slowFrequency)) return false;
+    } else if (a == "--trial-ms") {
+      if (!integer(1, kMaxTrialMs, s.trialMs)) return false;
+    } else if (a == "--trigger-delay-ms") {
+      if (!integer(0, kMaxTrialMs - 1, s.triggerDelayMs)) return false;
+    } else if (a == "--stimulus-ms") {
+      if (!integer(0, kMaxTrialMs, s.stimulusMs)) return false;
     } else if (a == "--poll") {
       if (!integer(1, 1000, s.pollMs)) return false;
     } else if (a == "--version") {

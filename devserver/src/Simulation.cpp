@@ -20,8 +20,15 @@ std::string Scenario::Check() const {
   if (slowChannels < 0 || slowChannels > kSlowChannels) return "slow channels must be 0 to 256";
   if (slowFrequency < 1 || slowFrequency > 1000000 / tick) return "slow frequency out of range";
   if (directions < 1 || directions > 32767) return "directions must be 1 to 32767";
-  if (trialMs < 1 || triggerDelayMs < 0 || triggerDelayMs >= trialMs || stimulusMs < 0)
-    return "trial timing out of range";
+  if (trialMs < 1 || trialMs > kMaxTrialMs)
+    return "trial length (--trial-ms) must be 1 to " + std::to_string(kMaxTrialMs) + " ms";
+  if (triggerDelayMs < 0 || triggerDelayMs >= trialMs)
+    return "trigger delay (--trigger-delay-ms " + std::to_string(triggerDelayMs) +
+           ") must be 0 or more and shorter than the trial (--trial-ms " + std::to_string(trialMs) + ")";
+  if (stimulusMs < 0 || int64_t(triggerDelayMs) + stimulusMs > trialMs)
+    return "stimulus time (--stimulus-ms " + std::to_string(stimulusMs) +
+           ") must be 0 or more and end by the next trial: trigger delay + stimulus at most " +
+           std::to_string(trialMs) + " ms";
   return "";
 }
 
@@ -160,22 +167,36 @@ int Simulation::Poll(std::vector<uint8_t>& out) {
   std::vector<Candidate> poll;
   m_staging.clear();
 
-  // Trials that start in this poll: strobe word, then the trigger.
+  // Trials that start in this poll: strobe word, then the trigger (and the
+  // gate events).  Each event waits for the poll that covers its stamp.
+  auto due = [&](uint64_t stamp, int channel, int unit) {
+    m_dueEvents.push_back({stamp, m_eventSequence++, channel, unit});
+  };
   while (uint64_t(m_trialsStarted) * trialTicks < end) {
     const uint64_t t0 = uint64_t(m_trialsStarted) * trialTicks;
     const int code = int(m_rng() % uint64_t(m_sc.directions));
     m_codes.push_back(code);
     ++m_trialsStarted;
-    Emit(poll, t0, kRecordTypeEvent, kStrobeChannel, code, nullptr, 0);
+    due(t0, kStrobeChannel, code);
     const uint64_t trigger = t0 + uint64_t(m_sc.triggerDelayMs) * tps / 1000;
-    Emit(poll, trigger, kRecordTypeEvent, kTriggerEventChannel, 0, nullptr, 0);
+    due(trigger, kTriggerEventChannel, 0);
     if (m_sc.gateEvents) {
-      Emit(poll, trigger, kRecordTypeEvent, kGateOnEventChannel, 0, nullptr, 0);
-      Emit(poll, trigger + uint64_t(m_sc.stimulusMs) * tps / 1000, kRecordTypeEvent, kGateOffEventChannel, 0,
-           nullptr, 0);
+      due(trigger, kGateOnEventChannel, 0);
+      due(trigger + uint64_t(m_sc.stimulusMs) * tps / 1000, kGateOffEventChannel, 0);
     }
     for (int s = 0; s < int(m_pending.size()); ++s) AddTemplate(s, trigger, m_evoked);
   }
+  // Events first among records of equal stamp; equal stamps in the order made
+  // (a trial's gate-off before the next trial's strobe word).
+  std::sort(m_dueEvents.begin(), m_dueEvents.end(), [](const DueEvent& a, const DueEvent& b) {
+    return a.stamp != b.stamp ? a.stamp < b.stamp : a.sequence < b.sequence;
+  });
+  size_t written = 0;
+  while (written < m_dueEvents.size() && m_dueEvents[written].stamp < end) {
+    const DueEvent& e = m_dueEvents[written++];
+    Emit(poll, e.stamp, kRecordTypeEvent, e.channel, e.unit, nullptr, 0);
+  }
+  m_dueEvents.erase(m_dueEvents.begin(), m_dueEvents.begin() + std::ptrdiff_t(written));
 
   // Spikes: candidates at the highest rate of any unit, thinned to each
   // unit's rate at that moment.

@@ -284,6 +284,44 @@ TEST_F(DevServerLive, LongWaveModeCarriesContinuousBlocksToTheLongReader) {
   CloseHandle(event);
 }
 
+// The trial timing from the command line, with gate events: a client that
+// reads after each poll sees every event in the poll of its stamp and a
+// gate-off only after everything stamped before it.
+TEST_F(DevServerLive, GateEventsArriveInStampOrderWithTheTrialTimingAsked) {
+  StartServer({"--step", "--rate", "2000", "--gate-events", "--trial-ms", "100", "--trigger-delay-ms", "30",
+               "--stimulus-ms", "45"},
+              true);
+  HANDLE event = OpenEvent(SYNCHRONIZE, FALSE, kServerEventName);
+  ASSERT_TRUE(event);
+  ASSERT_EQ(QZ_InitClient(0, 0), 1);
+  std::vector<WaveFormStructure> buf(8000);
+  std::vector<std::pair<int, uint64_t>> events;  // channel, stamp
+  uint64_t last = 0;
+  for (int poll = 0; poll < 40; ++poll) {  // 400 ms of 10 ms polls, ticks of 25 us
+    ASSERT_NO_FATAL_FAILURE(Step(event));
+    int n = 8000, extra = 0, skipped = 0;
+    QZ_GetWaveFormStructuresEx(&n, buf.data(), &extra, &skipped);
+    EXPECT_EQ(skipped, 0);
+    for (int i = 0; i < n; ++i) {
+      const TimeStampStructure& h = buf[size_t(i)].Head;
+      const uint64_t stamp = uint64_t(h.TimeStampHigh) << 32 | h.TimeStamp;
+      ASSERT_GE(stamp, last) << "poll " << poll;
+      ASSERT_LT(stamp, uint64_t(poll + 1) * 400) << "poll " << poll << ": a record ahead of its time";
+      last = stamp;
+      if (h.Type == kRecordTypeEvent) events.push_back({h.Channel, stamp});
+    }
+  }
+  std::vector<std::pair<int, uint64_t>> expected;
+  for (uint64_t t0 = 0; t0 < 16000; t0 += 4000) {
+    expected.push_back({kStrobeChannel, t0});
+    expected.push_back({quilex::devserver::kTriggerEventChannel, t0 + 1200});
+    expected.push_back({quilex::devserver::kGateOnEventChannel, t0 + 1200});
+    expected.push_back({quilex::devserver::kGateOffEventChannel, t0 + 1200 + 1800});
+  }
+  EXPECT_EQ(events, expected);
+  CloseHandle(event);
+}
+
 TEST_F(DevServerLive, AVanishedWindowAndASilentServerAreSurvived) {
   StartServer({"--step", "--inject", "vanish@1", "--inject", "silence@3"}, true);
   HANDLE event = OpenEvent(SYNCHRONIZE, FALSE, kServerEventName);

@@ -97,6 +97,65 @@ TEST(DevServerSimulation, GateEventsFrameTheStimulus) {
   EXPECT_EQ(events, expected);
 }
 
+// Clients gate by the order of records: a gate-off must follow every record
+// stamped before it, and each record comes in the poll that covers its stamp
+// (a trigger later than the poll, a gate-off long after its trial's start).
+TEST(DevServerSimulation, EveryRecordComesInThePollOfItsStampAndInStampOrder) {
+  struct Case {
+    const char* name;
+    int trialMs, triggerDelayMs, stimulusMs, pollMs, recordSize;
+  };
+  const Case cases[] = {
+      {"trigger later than its poll", 300, 35, 200, 10, 128},
+      {"stimulus to the next trial", 100, 0, 100, 10, 16},
+      {"several trials a poll", 7, 3, 4, 20, 128},
+      {"long-wave mode", 250, 25, 120, 10, 256},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scenario sc;
+    sc.gateEvents = true;
+    sc.rate = 3000;
+    sc.trialMs = c.trialMs;
+    sc.triggerDelayMs = c.triggerDelayMs;
+    sc.stimulusMs = c.stimulusMs;
+    sc.pollMs = c.pollMs;
+    sc.recordSize = c.recordSize;
+    sc.slowChannels = 2;
+    ASSERT_EQ(sc.Check(), "");
+    Simulation sim(sc);
+    std::vector<Rec> ring;  // spikes and events of all polls, in the order written
+    const uint64_t pollTicks = uint64_t(c.pollMs) * 40;
+    for (int p = 0; p < 150; ++p) {
+      std::vector<uint8_t> out;
+      sim.Poll(out);
+      for (const Rec& r : Records(out, sc.recordSize)) {
+        if (r.type == kRecordTypeContinuous) continue;  // stamped at their first sample, come once complete
+        ASSERT_GE(r.stamp, p * pollTicks) << "poll " << p;
+        ASSERT_LT(r.stamp, (p + 1) * pollTicks) << "poll " << p << " channel " << r.channel;
+        ring.push_back(r);
+      }
+    }
+    int gateOffs = 0, open = 0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+      if (i) {
+        ASSERT_GE(ring[i].stamp, ring[i - 1].stamp) << "record " << i;
+      }
+      if (ring[i].type != kRecordTypeEvent) continue;
+      if (ring[i].channel == kGateOnEventChannel) ++open;
+      if (ring[i].channel != kGateOffEventChannel) continue;
+      ASSERT_EQ(open, 1) << "a gate-off closes the gate its own trial opened";
+      --open;
+      ++gateOffs;
+      for (size_t k = i + 1; k < ring.size(); ++k)
+        ASSERT_GE(ring[k].stamp, ring[i].stamp) << "a record stamped before the gate-off comes after it";
+    }
+    const int64_t trialTicks = int64_t(c.trialMs) * 40;
+    const int64_t lastOff = (150 * int64_t(pollTicks) - 1 - (c.triggerDelayMs + c.stimulusMs) * 40) / trialTicks + 1;
+    EXPECT_EQ(gateOffs, lastOff) << "every gate-off due within the run, none later";
+  }
+}
+
 TEST(DevServerSimulation, DeliversTheAskedRateAndFortyBitStamps) {
   Scenario sc;
   sc.rate = 100000;
@@ -279,4 +338,48 @@ TEST(DevServerOptions, ParsesTheDocumentedOptionsAndRefusesBadValues) {
     EXPECT_FALSE(error.empty());
   }
   EXPECT_EQ(SplitOptionText("  --seed 3\t--step "), (std::vector<std::string>{"--seed", "3", "--step"}));
+}
+
+TEST(DevServerOptions, TrialTimingOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    int trialMs, triggerDelayMs, stimulusMs;  // when ok
+    const char* inError;                       // when not
+  };
+  const Case cases[] = {
+      {{}, true, 1000, 10, 500, ""},
+      {{"--trial-ms", "250", "--trigger-delay-ms", "0", "--stimulus-ms", "0"}, true, 250, 0, 0, ""},
+      {{"--trial-ms", "300", "--trigger-delay-ms", "100", "--stimulus-ms", "200"}, true, 300, 100, 200, ""},
+      {{"--trial-ms", "86400000", "--stimulus-ms", "3600000"}, true, 86400000, 10, 3600000, ""},
+      {{"--trial-ms", "0"}, false, 0, 0, 0, "--trial-ms"},
+      {{"--trial-ms", "-5"}, false, 0, 0, 0, "--trial-ms"},
+      {{"--trial-ms", "86400001"}, false, 0, 0, 0, "--trial-ms"},
+      {{"--trial-ms", "1.5"}, false, 0, 0, 0, "--trial-ms"},
+      {{"--trial-ms"}, false, 0, 0, 0, "needs a value"},
+      {{"--trigger-delay-ms", "-1"}, false, 0, 0, 0, "--trigger-delay-ms"},
+      {{"--trial-ms", "100", "--trigger-delay-ms", "100"}, false, 0, 0, 0, "--trigger-delay-ms 100"},
+      {{"--trigger-delay-ms", "1500"}, false, 0, 0, 0, "shorter than the trial"},
+      {{"--stimulus-ms", "-1"}, false, 0, 0, 0, "--stimulus-ms"},
+      {{"--stimulus-ms", "x"}, false, 0, 0, 0, "--stimulus-ms"},
+      {{"--trial-ms", "500", "--stimulus-ms", "491"}, false, 0, 0, 0, "--stimulus-ms 491"},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    ServerOptions o;
+    bool help = false;
+    std::string error;
+    ASSERT_EQ(ParseOptions(c.args, o, help, error), c.ok) << error;
+    if (c.ok) {
+      EXPECT_EQ(o.scenario.trialMs, c.trialMs);
+      EXPECT_EQ(o.scenario.triggerDelayMs, c.triggerDelayMs);
+      EXPECT_EQ(o.scenario.stimulusMs, c.stimulusMs);
+    } else {
+      EXPECT_NE(error.find(c.inError), std::string::npos) << error;
+    }
+  }
+  for (const char* name : {"--trial-ms", "--trigger-delay-ms", "--stimulus-ms"})
+    EXPECT_NE(std::string(UsageText()).find(name), std::string::npos) << name;
 }

@@ -3,6 +3,8 @@
 // records by design of the 8000-record calls.
 #include "LiveFixture.h"
 
+#include <cstdlib>
+
 class DevServerSoak : public DevServerLive {};
 
 TEST_F(DevServerSoak, AtOneHundredThousandRecordsPerSecondLosesNothing) {
@@ -43,7 +45,7 @@ TEST_F(DevServerSoak, AtOneHundredThousandRecordsPerSecondLosesNothing) {
       for (int i = 0; i < n; ++i) heads.push_back(buf[size_t(i)].Head);
     } while (n == 8000);
   }
-  EXPECT_GT(heads.size(), 800000u) << "about 100,000 records per second for 10 s";
+  const size_t written = heads.size() + size_t(skippedTotal);  // what the server wrote meanwhile
 
   // Every record delivered is the next one the server wrote, except for the
   // records each call reported as skipped.
@@ -92,10 +94,18 @@ TEST_F(DevServerSoak, AtOneHundredThousandRecordsPerSecondLosesNothing) {
 
   // A reader descheduled while 8000 records arrive (80 ms at this rate, less
   // when a starved server catches up in bursts) loses records by the design
-  // of its calls; that says nothing about the library, only about a machine
-  // too busy for this test.
-  if (skippedTotal > 0 && worstGapUs > 40000)
-    GTEST_SKIP() << "the reader was starved for " << worstGapUs / 1000 << " ms; " << skippedTotal
-                 << " records passed over (all reported)";
+  // of its calls, and a starved server writes less; neither says anything
+  // about the library, only about a machine too busy for this test.  Such a
+  // run is reported as skipped, with the reason (never as passed); the order
+  // of what was delivered is checked above all the same.
+  double load[1] = {0};
+  if (getloadavg(load, 1) < 1) load[0] = -1;
+  const bool readerStarved = skippedTotal > 0 && worstGapUs > 40000;
+  const bool serverStarved = written < 800000 && worstGapUs > 40000;
+  if (readerStarved || serverStarved)
+    GTEST_SKIP() << "machine too busy (load average " << load[0] << "): the reader was descheduled for up to "
+                 << worstGapUs / 1000 << " ms; the server wrote " << written << " records in 10 s, "
+                 << skippedTotal << " of them passed over (all reported)";
+  EXPECT_GT(written, 800000u) << "about 100,000 records per second for 10 s";
   EXPECT_EQ(skippedTotal, 0) << "longest time between two reads: " << worstGapUs << " us";
 }

@@ -15,6 +15,8 @@
 
 namespace quilex::devserver {
 
+inline constexpr int kMaxTrialMs = 86400000;  // a day
+
 struct Scenario {
   uint64_t seed = 1;
   int spikeChannels = 16;     // 1..128
@@ -28,9 +30,10 @@ struct Scenario {
   int slowChannels = 16;      // continuous channels (long-wave mode)
   int slowFrequency = 1000;   // Hz
   int directions = 8;         // stimulus codes 0 .. directions - 1
-  int trialMs = 1000;         // strobe word at the start of each trial
-  int triggerDelayMs = 10;    // trigger event after the strobe word
-  int stimulusMs = 500;       // tuned firing from the trigger on, for this long
+  int trialMs = 1000;         // strobe word at the start of each trial (--trial-ms)
+  int triggerDelayMs = 10;    // trigger event after the strobe word (--trigger-delay-ms)
+  int stimulusMs = 500;       // tuned firing from the trigger on, for this long (--stimulus-ms);
+                              // it ends by the start of the next trial
   bool gateEvents = false;    // gate-on at the trigger, gate-off when the stimulus ends
   uint64_t startTicks = 0;    // the clock's first value (stamps past 2^32 without a long run)
 
@@ -53,8 +56,12 @@ class Simulation {
   const Scenario& scenario() const { return m_sc; }
 
   // Appends the records of the next poll (pollMs of simulated time) to `out`,
-  // each recordSize bytes, ordered by time stamp within the poll; returns how
-  // many.  Continuous blocks follow once every response they carry is known.
+  // each recordSize bytes; returns how many.  Spikes and events come in the
+  // poll whose time covers their stamp, in stamp order across polls (an
+  // event due after the poll, such as a gate-off, waits for its own poll).
+  // Continuous blocks, stamped at their first sample, follow once every
+  // sample and response they carry is known, so they trail the spikes and
+  // events of their own time span.
   int Poll(std::vector<uint8_t>& out);
 
   uint64_t NowTicks() const { return m_now; }
@@ -85,6 +92,12 @@ class Simulation {
     uint64_t stamp;
     int order;  // also the record's place in m_staging
   };
+  struct DueEvent {  // an event made when its trial starts, written in its own poll
+    uint64_t stamp;
+    uint64_t sequence;  // order of making: breaks ties between equal stamps
+    int channel;
+    int unit;
+  };
   double Uniform();  // [0, 1)
   void Emit(std::vector<Candidate>& poll, uint64_t stamp, int type, int channel, int unit,
             const int16_t* samples, int nSamples);
@@ -104,6 +117,8 @@ class Simulation {
   std::vector<std::vector<int16_t>> m_contTemplates;  // per unit, on continuous channels
   std::vector<int16_t> m_evoked;
   std::vector<int> m_codes;   // one per trial started
+  std::vector<DueEvent> m_dueEvents;  // not yet written
+  uint64_t m_eventSequence = 0;
   int64_t m_trialsStarted = 0;  // trial number of the next trial to start
   int64_t m_firstTrial = 0;
   double m_nextCandidate = 0;  // in ticks, absolute
