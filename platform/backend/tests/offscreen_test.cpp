@@ -314,6 +314,22 @@ TEST_F(OffscreenTest, UpdateRegionsRepaintOnlyWhatWasInvalidated) {
   EXPECT_EQ(PixelAt(image, 85, 5), RGB(0, 0, 255));
   EXPECT_EQ(PixelAt(image, 15, 5), RGB(0, 0, 255));
 
+  // A locked window keeps its pixels, except for drag outlines; unlocking repaints it.
+  LockWindowUpdate(w);
+  dc = GetDC(w);
+  blue = CreateSolidBrush(RGB(0, 0, 255));
+  FillRect(dc, &all, blue);
+  ReleaseDC(w, dc);
+  EXPECT_EQ(PixelAt(image, 5, 5), RGB(200, 0, 0));
+  dc = GetDCEx(w, nullptr, DCX_CACHE | DCX_LOCKWINDOWUPDATE);
+  FillRect(dc, &all, blue);
+  ReleaseDC(w, dc);
+  DeleteObject(blue);
+  EXPECT_EQ(PixelAt(image, 5, 5), RGB(0, 0, 255));
+  LockWindowUpdate(nullptr);
+  off::Pump();
+  EXPECT_EQ(PixelAt(image, 5, 5), RGB(200, 0, 0));
+
   // RedrawWindow takes the region as it is, too.
   dc = GetDC(w);
   blue = CreateSolidBrush(RGB(0, 0, 255));

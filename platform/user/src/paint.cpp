@@ -88,7 +88,7 @@ cairo_surface_t* ScreenSurface() {
 
 // A DC on a window's part (`window`: the whole window, else the client
 // area), clipped to what can be seen and to `extra` (screen coordinates).
-HDC MakeWindowDC(HWND h, bool window, bool clipChildren, HRGN extra) {
+HDC MakeWindowDC(HWND h, bool window, bool clipChildren, HRGN extra, bool throughLock = false) {
   quilex::paint::Install();
   if (!h) {
     cairo_surface_t* s = ScreenSurface();
@@ -104,6 +104,8 @@ HDC MakeWindowDC(HWND h, bool window, bool clipChildren, HRGN extra) {
   const RECT area = window ? ScreenWindowRect(h) : ScreenClientRect(h);
   HRGN rgn = VisibleRegion(h, window, clipChildren);
   if (extra) CombineRgn(rgn, rgn, extra, RGN_AND);
+  if (HWND locked = GetLockedWindow(); locked && !throughLock && (locked == h || IsChild(locked, h)))
+    SetRectRgn(rgn, 0, 0, 0, 0);
   OffsetRgn(rgn, -area.left, -area.top);
   HDC dc = quilex::CreateDCForSurface(surface, POINT{area.left - topRect.left, area.top - topRect.top},
                                       SIZE{area.right - area.left, area.bottom - area.top}, rgn);
@@ -576,7 +578,7 @@ HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags) {
     }
   }
   const bool clipChildren = (flags & DCX_CLIPCHILDREN) || (hWnd && (Style(hWnd) & WS_CLIPCHILDREN));
-  HDC dc = MakeWindowDC(hWnd, hWnd && (flags & DCX_WINDOW), clipChildren, extra);
+  HDC dc = MakeWindowDC(hWnd, hWnd && (flags & DCX_WINDOW), clipChildren, extra, (flags & DCX_LOCKWINDOWUPDATE) != 0);
   if (extra) DeleteObject(extra);
   return dc;
 }

@@ -18,10 +18,13 @@ typedef struct _cairo_surface cairo_surface_t;
 #define DCX_PARENTCLIP 0x00000020L
 #define DCX_EXCLUDERGN 0x00000040L
 #define DCX_INTERSECTRGN 0x00000080L
+#define DCX_LOCKWINDOWUPDATE 0x00000400L
 
 // A DC on the client area (GetDC) or the whole window (GetWindowDC), clipped
 // to what of the window can be seen: its ancestors' client areas, without its
 // children (WS_CLIPCHILDREN) and the siblings above it (WS_CLIPSIBLINGS).
+// While LockWindowUpdate holds a window, DCs of it and its descendants draw
+// nothing, except GetDCEx with DCX_LOCKWINDOWUPDATE (drag outlines).
 // NULL gives a DC on the screen.  Free with ReleaseDC.
 HDC GetDC(HWND hWnd);
 HDC GetWindowDC(HWND hWnd);
