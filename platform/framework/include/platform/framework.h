@@ -1,0 +1,367 @@
+// The application framework: the application object, documents, views,
+// frames and their templates, and the routing of commands among them.
+// See platform/framework/RULES.md.
+#pragma once
+
+#include <platform/archive.h>
+#include <platform/collections.h>
+#include <platform/cstring.h>
+#include <platform/cwnd.h>
+#include <platform/winthread.h>
+
+#include <vector>
+
+// ---- the framework's command and string ids ------------------------------------------------
+#define ID_FILE_NEW 0xE100
+#define ID_FILE_OPEN 0xE101
+#define ID_FILE_CLOSE 0xE102
+#define ID_FILE_SAVE 0xE103
+#define ID_FILE_SAVE_AS 0xE104
+#define ID_FILE_PRINT 0xE107
+#define ID_FILE_PRINT_DIRECT 0xE108
+#define ID_FILE_MRU_FILE1 0xE110
+#define ID_FILE_MRU_FIRST 0xE110
+#define ID_FILE_MRU_LAST 0xE11F
+#define ID_APP_EXIT 0xE141
+#define AFX_IDS_APP_TITLE 0xE000
+#define AFX_IDS_UNTITLED 0xF000
+#ifndef IDOK
+#define IDOK 1
+#define IDCANCEL 2
+#define IDYES 6
+#define IDNO 7
+#endif
+#ifndef MB_YESNOCANCEL
+#define MB_OK 0x0000
+#define MB_YESNOCANCEL 0x0003
+#define MB_ICONEXCLAMATION 0x0030
+#endif
+
+class CDocument;
+class CDocTemplate;
+class CView;
+class CFrameWnd;
+class CWinApp;
+
+// What a frame needs to make its view and attach it to its document.
+struct CCreateContext {
+  CRuntimeClass* m_pNewViewClass = nullptr;
+  CDocument* m_pCurrentDoc = nullptr;
+  CDocTemplate* m_pNewDocTemplate = nullptr;
+  CView* m_pLastView = nullptr;
+  CFrameWnd* m_pCurrentFrame = nullptr;
+};
+
+// ---- the user's answers, until the dialogs exist ------------------------------------------
+namespace quilex::framework {
+// A message box of the framework (save prompt, errors): returns IDYES, IDNO,
+// IDCANCEL or IDOK.  Without a handler: IDCANCEL for MB_YESNOCANCEL (nothing
+// is lost), IDOK otherwise.
+typedef int (*MessageBoxHandler)(LPCTSTR text, UINT type);
+void SetMessageBoxHandler(MessageBoxHandler handler);
+int MessageBox(LPCTSTR text, UINT type);
+// The file-name dialog of open and save-as: fills name and returns TRUE, or
+// FALSE when the user cancelled.  Without a handler: FALSE.
+typedef BOOL (*FileDialogHandler)(CString& name, BOOL bOpenFileDialog, LPCTSTR title, CDocTemplate* pTemplate);
+void SetFileDialogHandler(FileDialogHandler handler);
+}  // namespace quilex::framework
+
+// ---- documents -----------------------------------------------------------------------------
+class CDocument : public CCmdTarget {
+  DECLARE_DYNAMIC(CDocument)
+ public:
+  CDocument();
+  ~CDocument() override;
+
+  const CString& GetTitle() const { return m_strTitle; }
+  virtual void SetTitle(LPCTSTR lpszTitle);
+  const CString& GetPathName() const { return m_strPathName; }
+  virtual void SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU = TRUE);
+  CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
+  virtual BOOL IsModified() { return m_bModified; }
+  virtual void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
+
+  // views
+  virtual POSITION GetFirstViewPosition() const { return m_viewList.GetHeadPosition(); }
+  virtual CView* GetNextView(POSITION& rPosition) const;
+  void AddView(CView* pView);
+  void RemoveView(CView* pView);
+  // Calls OnUpdate(pSender, lHint, pHint) of every view but pSender.
+  void UpdateAllViews(CView* pSender, LPARAM lHint = 0L, CObject* pHint = nullptr);
+  virtual void OnChangedViewList();
+
+  // life
+  virtual void DeleteContents() {}
+  virtual BOOL OnNewDocument();
+  virtual BOOL OnOpenDocument(LPCTSTR lpszPathName);
+  virtual BOOL OnSaveDocument(LPCTSTR lpszPathName);
+  virtual void OnCloseDocument();
+  virtual BOOL CanCloseFrame(CFrameWnd* pFrame);
+  virtual BOOL SaveModified();  // TRUE when the document may be closed
+  virtual void PreCloseFrame(CFrameWnd*) {}
+  virtual void Serialize(CArchive& ar) override;
+  virtual void ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault);
+  virtual CFile* GetFile(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError);
+  virtual void ReleaseFile(CFile* pFile, BOOL bAbort);
+
+  virtual BOOL DoSave(LPCTSTR lpszPathName, BOOL bReplace = TRUE);
+  virtual BOOL DoFileSave();
+  virtual void UpdateFrameCounts();
+
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+  afx_msg void OnFileClose();
+  afx_msg void OnFileSave();
+  afx_msg void OnFileSaveAs();
+
+  CString m_strTitle;
+  CString m_strPathName;
+  CDocTemplate* m_pDocTemplate;
+  CPtrList m_viewList;
+  BOOL m_bModified;
+  BOOL m_bAutoDelete;  // deleted by OnCloseDocument
+  BOOL m_bEmbedded;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+// ---- views and frames (the members the documents and routing need) -------------------------
+class CView : public CWnd {
+  DECLARE_DYNAMIC(CView)
+ public:
+  CView();
+  ~CView() override;
+  CDocument* GetDocument() const { return m_pDocument; }
+  virtual void OnDraw(CDC* pDC) { (void)pDC; }
+  virtual void OnInitialUpdate();
+  virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
+  virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
+  CFrameWnd* GetParentFrame() const;
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  void PostNcDestroy() override;
+
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+  afx_msg void OnDestroy();
+  afx_msg LRESULT OnInitialUpdateMsg(WPARAM, LPARAM);
+
+  CDocument* m_pDocument;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+class CFrameWnd : public CWnd {
+  DECLARE_DYNCREATE(CFrameWnd)
+ public:
+  CFrameWnd();
+  ~CFrameWnd() override;
+  static const RECT rectDefault;
+
+  virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
+                      const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr, LPCTSTR lpszMenuName = nullptr,
+                      DWORD dwExStyle = 0, CCreateContext* pContext = nullptr);
+  // Makes the frame with the title of string nIDResource (its first line).
+  // Menus, accelerators and icons of the id come with the menu work.
+  virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                         CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
+  enum { FWS_ADDTOTITLE = 0x00008000, FWS_PREFIXTITLE = 0x00004000 };
+
+  CView* GetActiveView() const { return m_pViewActive; }
+  void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
+  virtual CDocument* GetActiveDocument();
+  virtual CFrameWnd* GetActiveFrame() { return this; }
+  CWnd* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
+  virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
+  void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
+  virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  void PostNcDestroy() override;
+
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+  afx_msg void OnClose();
+  afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM);
+
+  CView* m_pViewActive;
+  UINT m_nIDHelp;
+  CString m_strTitle;
+  BOOL m_bAutoMenuEnable;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+// ---- templates -----------------------------------------------------------------------------
+class CDocTemplate : public CCmdTarget {
+  DECLARE_DYNAMIC(CDocTemplate)
+ protected:
+  CDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass, CRuntimeClass* pViewClass);
+
+ public:
+  ~CDocTemplate() override;
+  // The lines of the template's string resource, in this order.
+  enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
+  virtual BOOL GetDocString(CString& rString, DocStringIndex index) const;
+  enum Confidence { noAttempt, maybeAttemptForeign, maybeAttemptNative, yesAttemptForeign, yesAttemptNative,
+                    yesAlreadyOpen };
+  virtual Confidence MatchDocType(LPCTSTR lpszPathName, CDocument*& rpDocMatch);
+
+  virtual void LoadTemplate();
+  virtual POSITION GetFirstDocPosition() const = 0;
+  virtual CDocument* GetNextDoc(POSITION& rPos) const = 0;
+  virtual void AddDocument(CDocument* pDoc);
+  virtual void RemoveDocument(CDocument* pDoc);
+  virtual CDocument* CreateNewDocument();
+  virtual CFrameWnd* CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther);
+  virtual void InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL bMakeVisible = TRUE);
+  virtual BOOL SaveAllModified();
+  virtual void CloseAllDocuments(BOOL bEndSession);
+  virtual CDocument* OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible = TRUE) = 0;
+  virtual void SetDefaultTitle(CDocument* pDocument) = 0;
+
+  UINT m_nIDResource;
+  CRuntimeClass* m_pDocClass;
+  CRuntimeClass* m_pFrameClass;
+  CRuntimeClass* m_pViewClass;
+  CString m_strDocStrings;
+  BOOL m_bAutoDelete;
+};
+
+class CSingleDocTemplate : public CDocTemplate {
+  DECLARE_DYNAMIC(CSingleDocTemplate)
+ public:
+  CSingleDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
+                     CRuntimeClass* pViewClass);
+  ~CSingleDocTemplate() override;
+  POSITION GetFirstDocPosition() const override;
+  CDocument* GetNextDoc(POSITION& rPos) const override;
+  void AddDocument(CDocument* pDoc) override;
+  void RemoveDocument(CDocument* pDoc) override;
+  CDocument* OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible = TRUE) override;
+  void SetDefaultTitle(CDocument* pDocument) override;
+  CDocument* m_pOnlyDoc;
+};
+
+class CMultiDocTemplate : public CDocTemplate {
+  DECLARE_DYNAMIC(CMultiDocTemplate)
+ public:
+  CMultiDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
+                    CRuntimeClass* pViewClass);
+  ~CMultiDocTemplate() override;
+  POSITION GetFirstDocPosition() const override { return m_docList.GetHeadPosition(); }
+  CDocument* GetNextDoc(POSITION& rPos) const override { return (CDocument*)m_docList.GetNext(rPos); }
+  void AddDocument(CDocument* pDoc) override;
+  void RemoveDocument(CDocument* pDoc) override;
+  CDocument* OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible = TRUE) override;
+  void SetDefaultTitle(CDocument* pDocument) override;
+  CPtrList m_docList;
+  UINT m_nUntitledCount;
+};
+
+// ---- the command line ----------------------------------------------------------------------
+class CCommandLineInfo : public CObject {
+ public:
+  CCommandLineInfo();
+  ~CCommandLineInfo() override = default;
+  // One parameter: a flag (its leading "-" or "/" removed) or a file or printer name.
+  virtual void ParseParam(LPCTSTR pszParam, BOOL bFlag, BOOL bLast);
+
+  enum { FileNew, FileOpen, FilePrint, FilePrintTo, FileDDE, AppRegister, AppUnregister, FileNothing = -1 }
+      m_nShellCommand;
+  BOOL m_bShowSplash;
+  CString m_strFileName;
+  CString m_strPrinterName;
+  CString m_strDriverName;
+  CString m_strPortName;
+
+ private:
+  void ParseParamFlag(const char* pszParam);
+  void ParseParamNotFlag(const char* pszParam);
+};
+
+// ---- the recent-file list ------------------------------------------------------------------
+class CRecentFileList {
+ public:
+  CRecentFileList(UINT nStart, LPCTSTR lpszSection, LPCTSTR lpszEntryFormat, int nSize, int nMaxDispLen = 0);
+  virtual ~CRecentFileList() = default;
+  int GetSize() const { return (int)m_arrNames.size(); }
+  CString& operator[](int nIndex) { return m_arrNames[nIndex]; }
+  virtual void Add(LPCTSTR lpszPathName);
+  virtual void Remove(int nIndex);
+  virtual void ReadList();
+  virtual void WriteList();
+
+  UINT m_nStart;
+  CString m_strSectionName;
+  CString m_strEntryFormat;
+  int m_nMaxDisplayLength;
+  std::vector<CString> m_arrNames;
+};
+
+// ---- the application -----------------------------------------------------------------------
+class CWinApp : public CWinThread {
+  DECLARE_DYNAMIC(CWinApp)
+ public:
+  explicit CWinApp(LPCTSTR lpszAppName = nullptr);
+  ~CWinApp() override;
+
+  // Start-up: names, the command line, and the profile name "<app>.INI".
+  virtual BOOL InitApplication();
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+  int Run() override;
+  BOOL OnIdle(LONG lCount) override;
+
+  // The arguments ParseCommandLine reads (argv[0] the program).
+  void SetCommandLine(int argc, const char* const* argv);
+  void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+  BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+
+  // profile
+  void SetRegistryKey(LPCTSTR lpszRegistryKey);
+  void SetRegistryKey(UINT nIDRegistryKey);
+  UINT GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault);
+  CString GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault = nullptr);
+  BOOL GetProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE* ppData, UINT* pBytes);
+  BOOL WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue);
+  BOOL WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);
+  BOOL WriteProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE pData, UINT nBytes);
+  HKEY GetAppRegistryKey();
+  HKEY GetSectionKey(LPCTSTR lpszSection);
+  void LoadStdProfileSettings(UINT nMaxMRU = 4);
+  void SaveStdProfileSettings();
+  virtual void AddToRecentFileList(LPCTSTR lpszPathName);
+
+  // documents
+  void AddDocTemplate(CDocTemplate* pTemplate);
+  POSITION GetFirstDocTemplatePosition() const { return m_templateList.GetHeadPosition(); }
+  CDocTemplate* GetNextDocTemplate(POSITION& pos) const { return (CDocTemplate*)m_templateList.GetNext(pos); }
+  virtual CDocument* OpenDocumentFile(LPCTSTR lpszFileName);
+  virtual BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                                CDocTemplate* pTemplate);
+  virtual BOOL SaveAllModified();
+  void CloseAllDocuments(BOOL bEndSession);
+  int GetOpenDocumentCount();
+
+  afx_msg void OnFileNew();
+  afx_msg void OnFileOpen();
+  afx_msg BOOL OnOpenRecentFile(UINT nID);
+  afx_msg void OnAppExit();
+
+  LPCTSTR m_pszAppName;
+  LPCTSTR m_pszRegistryKey;
+  LPCTSTR m_pszProfileName;
+  LPCTSTR m_pszExeName;
+  LPTSTR m_lpCmdLine;
+  int m_nCmdShow;
+  UINT m_nNumPreviewPages;
+  CRecentFileList* m_pRecentFileList;
+  CPtrList m_templateList;
+  std::vector<CString> m_args;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+CWinApp* AFXAPI AfxGetApp();
+LPCTSTR AFXAPI AfxGetAppName();
+// The program's start: names, command line, InitInstance, then Run (or
+// ExitInstance when InitInstance failed).  Returns the exit code.
+int AFXAPI AfxWinMain(int argc, char* argv[]);

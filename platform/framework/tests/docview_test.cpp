@@ -1,0 +1,236 @@
+// Documents, templates, frames and command routing.
+#include "fixture.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class FrameworkDocViewTest : public FrameworkTest {
+ protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    app_ = new CNoteApp;
+    tmpl_ = new CMultiDocTemplate(IDR_NOTE, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CNoteFrame),
+                                  RUNTIME_CLASS(CNoteView));
+    app_->AddDocTemplate(tmpl_);
+  }
+  void TearDown() override {
+    app_->CloseAllDocuments(TRUE);
+    delete app_;
+    EXPECT_EQ(g_liveDocs, 0);
+    FrameworkTest::TearDown();
+  }
+  CNoteDoc* NewDoc() { return static_cast<CNoteDoc*>(tmpl_->OpenDocumentFile(nullptr)); }
+  static CNoteView* ViewOf(CDocument* d) {
+    POSITION pos = d->GetFirstViewPosition();
+    return static_cast<CNoteView*>(d->GetNextView(pos));
+  }
+  static std::string Slurp(const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  CNoteApp* app_ = nullptr;
+  CMultiDocTemplate* tmpl_ = nullptr;
+};
+
+TEST_F(FrameworkDocViewTest, TemplateStringsNameDocumentsAndMatchFiles) {
+  CString s;
+  EXPECT_TRUE(tmpl_->GetDocString(s, CDocTemplate::filterExt));
+  EXPECT_STREQ(s, ".note");
+  EXPECT_TRUE(tmpl_->GetDocString(s, CDocTemplate::regFileTypeName));
+  EXPECT_STREQ(s, "Note Document");
+  CNoteDoc* a = NewDoc();
+  CNoteDoc* b = NewDoc();
+  ASSERT_TRUE(a && b);
+  EXPECT_STREQ(a->GetTitle(), "Note1");
+  EXPECT_STREQ(b->GetTitle(), "Note2");
+  // the frame made by the template shows the document through a view
+  CNoteView* v = ViewOf(a);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->GetDocument(), a);
+  CFrameWnd* f = v->GetParentFrame();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->GetActiveView(), v);
+  EXPECT_EQ(f->GetActiveDocument(), a);
+  EXPECT_EQ(v->m_updates, std::vector<LPARAM>{0});  // the initial update
+  CDocument* match = nullptr;
+  EXPECT_EQ(tmpl_->MatchDocType("/x/y.NOTE", match), CDocTemplate::yesAttemptNative);
+  EXPECT_EQ(tmpl_->MatchDocType("/x/y.txt", match), CDocTemplate::yesAttemptForeign);
+  EXPECT_EQ(match, nullptr);
+}
+
+TEST_F(FrameworkDocViewTest, SavedDocumentReopensThroughItsTemplate) {
+  std::string path = Path("first.note");
+  CNoteDoc* d = NewDoc();
+  d->m_text = "spikes";
+  d->m_count = 42;
+  d->SetModifiedFlag();
+  ASSERT_TRUE(d->DoSave(path.c_str()));
+  EXPECT_FALSE(d->IsModified());
+  EXPECT_STREQ(d->GetTitle(), "first.note");
+  EXPECT_STREQ(d->GetPathName(), path.c_str());
+  d->OnCloseDocument();
+  EXPECT_EQ(g_liveDocs, 0);
+
+  auto* r = static_cast<CNoteDoc*>(app_->OpenDocumentFile(path.c_str()));
+  ASSERT_NE(r, nullptr);
+  EXPECT_STREQ(r->m_text, "spikes");
+  EXPECT_EQ(r->m_count, 42);
+  EXPECT_FALSE(r->IsModified());
+  EXPECT_STREQ(r->GetTitle(), "first.note");
+  // opening it again finds the open document
+  EXPECT_EQ(app_->OpenDocumentFile(path.c_str()), r);
+  EXPECT_EQ(app_->GetOpenDocumentCount(), 1);
+}
+
+TEST_F(FrameworkDocViewTest, UnreadableFileOpensNothingAndSaysWhy) {
+  std::string path = Path("bad.note");
+  std::ofstream(path) << "\x05";  // a string length with no text behind it
+  EXPECT_EQ(app_->OpenDocumentFile(path.c_str()), nullptr);
+  EXPECT_EQ(app_->OpenDocumentFile(Path("missing.note").c_str()), nullptr);
+  EXPECT_EQ(g_liveDocs, 0);
+  ASSERT_EQ(ScriptedUser::shown.size(), 2u);
+  EXPECT_NE(ScriptedUser::shown[0].find("bad.note"), std::string::npos);
+}
+
+TEST_F(FrameworkDocViewTest, FailedSaveLeavesTheOldFileAsItWas) {
+  std::string path = Path("keep.note");
+  CNoteDoc* d = NewDoc();
+  d->m_text = "old";
+  ASSERT_TRUE(d->DoSave(path.c_str()));
+  std::string before = Slurp(path);
+  d->m_text = "new";
+  d->SetModifiedFlag();
+  d->m_failSave = true;
+  EXPECT_FALSE(d->DoFileSave());
+  EXPECT_TRUE(d->IsModified());
+  EXPECT_EQ(Slurp(path), before);
+  EXPECT_FALSE(std::ifstream(path + ".saving").good());
+}
+
+// Closing the frame of a modified document asks to save it; only "no" or a
+// save that worked lets it go.
+TEST_F(FrameworkDocViewTest, ClosingAModifiedDocumentAsksToSave) {
+  struct Case {
+    const char* what;
+    int answer;
+    const char* fileName;  // file dialog ("" cancels), for the untitled document
+    bool failSave;
+    bool closes;
+  } cases[] = {
+      {"cancel", IDCANCEL, nullptr, false, false},
+      {"yes, dialog cancelled", IDYES, "", false, false},
+      {"yes, save fails", IDYES, "saved.note", true, false},
+      {"yes, no such folder", IDYES, "no/such/folder/x.note", false, false},
+      {"no", IDNO, nullptr, false, true},
+      {"yes, saved", IDYES, "saved.note", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedUser::Install();
+    CNoteDoc* d = NewDoc();
+    d->m_text = "unsaved";
+    d->m_failSave = c.failSave;
+    d->SetModifiedFlag();
+    ScriptedUser::answers = {c.answer};
+    if (c.fileName) ScriptedUser::names = {*c.fileName ? Path(c.fileName) : std::string()};
+    int live = g_liveDocs;
+    CFrameWnd* f = ViewOf(d)->GetParentFrame();
+    f->SendMessage(WM_CLOSE);
+    ASSERT_GE(ScriptedUser::shown.size(), 1u);
+    EXPECT_NE(ScriptedUser::shown[0].find("Note"), std::string::npos);
+    if (c.closes) {
+      EXPECT_EQ(g_liveDocs, live - 1);
+    } else {
+      EXPECT_EQ(g_liveDocs, live);
+      EXPECT_TRUE(d->IsModified());
+      EXPECT_TRUE(::IsWindow(f->m_hWnd));
+      d->SetModifiedFlag(FALSE);
+      d->OnCloseDocument();
+    }
+  }
+  EXPECT_TRUE(std::ifstream(Path("saved.note")).good());
+}
+
+TEST_F(FrameworkDocViewTest, UpdateAllViewsSkipsTheSenderAndCarriesTheHint) {
+  CNoteDoc* d = NewDoc();
+  CNoteView* first = ViewOf(d);
+  auto* second = new CNoteView;
+  d->AddView(second);
+  d->UpdateAllViews(first, 7);
+  d->UpdateAllViews(nullptr, 9);
+  EXPECT_EQ(first->m_updates, (std::vector<LPARAM>{0, 9}));
+  EXPECT_EQ(second->m_updates, (std::vector<LPARAM>{7, 9}));
+  d->RemoveView(second);
+  EXPECT_EQ(second->GetDocument(), nullptr);
+  delete second;
+}
+
+TEST_F(FrameworkDocViewTest, CommandsGoToViewDocumentFrameApplicationFirstHandlerWins) {
+  CNoteDoc* d = NewDoc();
+  CFrameWnd* f = ViewOf(d)->GetParentFrame();
+  // through the window's WM_COMMAND, as a menu item sends it
+  f->SendMessage(WM_COMMAND, ID_TEST_ALL, 0);
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"view", "doc", "frame", "app"}));
+  g_trace.clear();
+  f->SendMessage(WM_COMMAND, ID_TEST_FIRST, 0);
+  EXPECT_EQ(g_trace, std::vector<std::string>{"doc"});
+  g_trace.clear();
+  EXPECT_TRUE(f->OnCmdMsg(ID_TEST_APP, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(g_trace, std::vector<std::string>{"app"});
+  EXPECT_FALSE(f->OnCmdMsg(ID_TEST_NONE, CN_COMMAND, nullptr, nullptr));
+}
+
+TEST_F(FrameworkDocViewTest, CommandUiUpdatesEnableAndCheckThroughTheRoute) {
+  struct RecordingCmdUI : CCmdUI {
+    int enabled = -1, checked = -1;
+    void Enable(BOOL b) override {
+      CCmdUI::Enable(b);
+      enabled = b ? 1 : 0;
+    }
+    void SetCheck(int n) override { checked = n; }
+  };
+  CNoteDoc* d = NewDoc();
+  CFrameWnd* f = ViewOf(d)->GetParentFrame();
+  struct Case {
+    UINT id;
+    int enabled, checked;
+  } cases[] = {
+      {ID_TEST_UPDATE, 0, 1},  // the document's update handler
+      {ID_TEST_APP, 1, -1},    // a command handler in the application enables it
+      {ID_TEST_NONE, 0, -1},   // no handler: disabled
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    RecordingCmdUI ui;
+    ui.m_nID = c.id;
+    ui.DoUpdate(f, TRUE);
+    EXPECT_EQ(ui.enabled, c.enabled);
+    EXPECT_EQ(ui.checked, c.checked);
+  }
+  EXPECT_TRUE(g_trace.empty());  // asking for a handler runs none
+}
+
+TEST_F(FrameworkDocViewTest, SingleDocumentTemplateReusesItsDocumentAfterAsking) {
+  auto* sdi = new CSingleDocTemplate(IDR_NOTE, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CNoteFrame),
+                                     RUNTIME_CLASS(CNoteView));
+  app_->AddDocTemplate(sdi);
+  auto* d = static_cast<CNoteDoc*>(sdi->OpenDocumentFile(nullptr));
+  ASSERT_NE(d, nullptr);
+  EXPECT_STREQ(d->GetTitle(), "Note");
+  EXPECT_NE(app_->m_pMainWnd, nullptr);
+  d->m_text = "x";
+  d->SetModifiedFlag();
+  ScriptedUser::answers = {IDCANCEL};
+  EXPECT_EQ(sdi->OpenDocumentFile(nullptr), nullptr);
+  EXPECT_STREQ(d->m_text, "x");
+  ScriptedUser::answers = {IDNO};
+  EXPECT_EQ(sdi->OpenDocumentFile(nullptr), d);
+  EXPECT_TRUE(d->m_text.IsEmpty());
+  EXPECT_EQ(g_liveDocs, 1);
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// The application object: profile, recent files, command line, idle loop.
+#include "fixture.h"
+
+#include <platform/profile.h>
+#include <platform/registry.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class FrameworkAppTest : public FrameworkTest {};
+
+void SetArgs(CWinApp& app, std::vector<const char*> args) {
+  args.insert(args.begin(), "/usr/bin/notes");
+  app.SetCommandLine((int)args.size(), args.data());
+}
+
+// The same calls land in the registry with a key, in "<program>.INI" without.
+TEST_F(FrameworkAppTest, ProfileFunctionsUseTheRegistryOrTheIniFile) {
+  for (bool registry : {true, false}) {
+    SCOPED_TRACE(registry ? "registry" : "ini");
+    CNoteApp app;
+    SetArgs(app, {});
+    ASSERT_TRUE(app.InitApplication());
+    if (registry) {
+      app.SetRegistryKey(IDS_REGKEY);
+      EXPECT_STREQ(app.m_pszRegistryKey, "Test Maker");
+      EXPECT_STREQ(app.m_pszProfileName, "Notes");
+    } else {
+      EXPECT_EQ(app.m_pszRegistryKey, nullptr);
+      EXPECT_STREQ(app.m_pszProfileName, "notes.INI");
+    }
+    EXPECT_EQ(app.GetProfileInt("Settings", "Rate", 7), 7u);
+    EXPECT_STREQ(app.GetProfileString("Settings", "Name", "none"), "none");
+    EXPECT_TRUE(app.WriteProfileInt("Settings", "Rate", 25000));
+    EXPECT_TRUE(app.WriteProfileString("Settings", "Name", "rig 2"));
+    BYTE blob[] = {0, 1, 0xFE, 0xFF, 7};
+    EXPECT_TRUE(app.WriteProfileBinary("Settings", "Blob", blob, sizeof blob));
+    EXPECT_EQ(app.GetProfileInt("Settings", "Rate", 7), 25000u);
+    EXPECT_STREQ(app.GetProfileString("Settings", "Name"), "rig 2");
+    LPBYTE data = nullptr;
+    UINT n = 0;
+    ASSERT_TRUE(app.GetProfileBinary("Settings", "Blob", &data, &n));
+    EXPECT_EQ(std::vector<BYTE>(data, data + n), std::vector<BYTE>(blob, blob + sizeof blob));
+    delete[] data;
+    EXPECT_TRUE(app.WriteProfileString("Settings", "Name", nullptr));
+    EXPECT_STREQ(app.GetProfileString("Settings", "Name", "gone"), "gone");
+    if (registry) {
+      HKEY k = app.GetSectionKey("Settings");
+      ASSERT_NE(k, nullptr);
+      DWORD v = 0, size = sizeof v, type = 0;
+      EXPECT_EQ(RegQueryValueEx(k, "Rate", nullptr, &type, (LPBYTE)&v, &size), ERROR_SUCCESS);
+      EXPECT_EQ(v, 25000u);
+      RegCloseKey(k);
+      EXPECT_FALSE(std::ifstream(home_dir() + "/notes.INI").good());
+    } else {
+      std::ifstream f(quilex::IniFilePath("notes.INI"));
+      std::stringstream s;
+      s << f.rdbuf();
+      EXPECT_NE(s.str().find("Rate=25000"), std::string::npos) << s.str();
+    }
+  }
+}
+
+TEST_F(FrameworkAppTest, RecentFileListLoadsSavesAndMovesTheLatestToTheTop) {
+  {
+    CNoteApp app;
+    SetArgs(app, {});
+    app.InitApplication();
+    app.WriteProfileString("Recent File List", "File1", "/d/a.note");
+    app.WriteProfileString("Recent File List", "File3", "/d/c.note");  // a gap closes up
+    app.LoadStdProfileSettings(3);
+    CRecentFileList& mru = *app.m_pRecentFileList;
+    ASSERT_EQ(mru.GetSize(), 3);
+    EXPECT_STREQ(mru[0], "/d/a.note");
+    EXPECT_STREQ(mru[1], "/d/c.note");
+    EXPECT_TRUE(mru[2].IsEmpty());
+    app.AddToRecentFileList("/d/c.note");
+    app.AddToRecentFileList("/d/x.note");
+    app.AddToRecentFileList("/d/y.note");  // a.note drops out: the list holds 3
+    EXPECT_STREQ(mru[0], "/d/y.note");
+    EXPECT_STREQ(mru[1], "/d/x.note");
+    EXPECT_STREQ(mru[2], "/d/c.note");
+    app.ExitInstance();
+  }
+  CNoteApp again;
+  SetArgs(again, {});
+  again.InitApplication();
+  again.LoadStdProfileSettings(4);
+  EXPECT_STREQ((*again.m_pRecentFileList)[0], "/d/y.note");
+  EXPECT_STREQ((*again.m_pRecentFileList)[2], "/d/c.note");
+  EXPECT_TRUE((*again.m_pRecentFileList)[3].IsEmpty());
+  EXPECT_STREQ(again.GetProfileString("Recent File List", "File4", "none"), "none");
+}
+
+TEST_F(FrameworkAppTest, CommandLineGivesTheShellCommand) {
+  std::string existing = Path("p");  // an existing file named like a flag is a file
+  std::ofstream(existing) << "";
+  struct Case {
+    std::vector<const char*> args;
+    int command;
+    const char* file;
+    const char* printer;
+    bool splash;
+  } cases[] = {
+      {{}, CCommandLineInfo::FileNew, "", "", true},
+      {{"data.note"}, CCommandLineInfo::FileOpen, "data.note", "", true},
+      {{"/home/u/data.note"}, CCommandLineInfo::FileOpen, "/home/u/data.note", "", true},
+      {{"-p", "data.note"}, CCommandLineInfo::FilePrint, "data.note", "", true},
+      {{"/P", "data.note"}, CCommandLineInfo::FilePrint, "data.note", "", true},
+      {{"/pt", "data.note", "Lab printer", "drv", "port"}, CCommandLineInfo::FilePrintTo, "data.note",
+       "Lab printer", true},
+      {{"-nologo", "a.note"}, CCommandLineInfo::FileOpen, "a.note", "", false},
+      {{"-rig7"}, CCommandLineInfo::FileNew, "", "", true},  // the program's own flag
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+    CNoteApp app;
+    SetArgs(app, c.args);
+    CCommandLineInfo info;
+    app.ParseCommandLine(info);
+    EXPECT_EQ((int)info.m_nShellCommand, c.command);
+    EXPECT_STREQ(info.m_strFileName, c.file);
+    EXPECT_STREQ(info.m_strPrinterName, c.printer);
+    EXPECT_EQ(!!info.m_bShowSplash, c.splash);
+  }
+}
+
+TEST_F(FrameworkAppTest, ShellCommandsOpenANewOrNamedDocument) {
+  CNoteApp app;
+  app.AddDocTemplate(new CSingleDocTemplate(IDR_NOTE, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CNoteFrame),
+                                            RUNTIME_CLASS(CNoteView)));
+  CCommandLineInfo nothing;
+  nothing.m_nShellCommand = CCommandLineInfo::FileNothing;
+  EXPECT_TRUE(app.ProcessShellCommand(nothing));
+  EXPECT_EQ(g_liveDocs, 0);
+
+  CCommandLineInfo missing;
+  missing.m_nShellCommand = CCommandLineInfo::FileOpen;
+  missing.m_strFileName = Path("missing.note").c_str();
+  EXPECT_FALSE(app.ProcessShellCommand(missing));
+
+  CCommandLineInfo fresh;
+  EXPECT_TRUE(app.ProcessShellCommand(fresh));
+  EXPECT_EQ(g_liveDocs, 1);
+  ASSERT_NE(app.m_pMainWnd, nullptr);
+  EXPECT_TRUE(app.m_pMainWnd->IsWindowVisible());
+  app.CloseAllDocuments(TRUE);
+  EXPECT_EQ(g_liveDocs, 0);
+}
+
+// OnIdle runs with 0, 1, ... while it asks for more; a message starts the count again.
+TEST_F(FrameworkAppTest, RunCallsOnIdleWithACountThatRestartsAfterAMessage) {
+  struct IdleApp : CWinApp {
+    std::vector<LONG> counts;
+    BOOL OnIdle(LONG n) override {
+      counts.push_back(n);
+      BOOL more = CWinApp::OnIdle(n);
+      if (!more && counts.size() == 2) m_pMainWnd->PostMessage(WM_NULL);
+      if (!more && counts.size() == 4) ::PostQuitMessage(5);
+      return more;
+    }
+  } app;
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW, RECT{0, 0, 200, 100}));
+  app.m_pMainWnd = frame;
+  EXPECT_EQ(app.Run(), 5);
+  EXPECT_EQ(app.counts, (std::vector<LONG>{0, 1, 0, 1}));
+  frame->DestroyWindow();
+}
+
+}  // namespace
