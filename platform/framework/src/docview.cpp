@@ -2,7 +2,11 @@
 #include <platform/framework.h>
 #include <platform/debug.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quilex::framework {
 namespace {
@@ -158,6 +162,14 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName) {
   // written to a new file beside the old one that replaces it only when
   // complete, so that a failed save leaves the old file as it was
   CString temp = CString(lpszPathName) + ".saving";
+  struct stat old{};
+  bool existed = ::stat(lpszPathName, &old) == 0;
+  if (existed && ::access(lpszPathName, W_OK) != 0) {
+    // a read-only file is not replaced behind its owner's back
+    CFileException ro(CFileException::accessDenied, EACCES, lpszPathName);
+    ReportSaveLoadException(lpszPathName, &ro, TRUE, 0);
+    return FALSE;
+  }
   CFileException fe;
   CFile* pFile = GetFile(temp, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &fe);
   if (!pFile) {
@@ -179,6 +191,7 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName) {
     return FALSE;
   }
   delete pFile;
+  if (existed) ::chmod(temp, old.st_mode & 07777);  // the file keeps its permissions
   if (::rename(temp, lpszPathName) != 0) {
     ::remove(temp);
     CFileException re(CFileException::OsErrorToException(errno), errno, lpszPathName);
@@ -214,7 +227,7 @@ BOOL CDocument::DoSave(LPCTSTR lpszPathName, BOOL bReplace) {
 
 BOOL CDocument::DoFileSave() {
   // an untitled document, or one whose file has become read-only, asks for a name
-  if (m_strPathName.IsEmpty() || ::access(m_strPathName, F_OK) == 0 && ::access(m_strPathName, W_OK) != 0)
+  if (m_strPathName.IsEmpty() || (::access(m_strPathName, F_OK) == 0 && ::access(m_strPathName, W_OK) != 0))
     return DoSave(nullptr);
   return DoSave(m_strPathName);
 }
@@ -451,17 +464,14 @@ void CFrameWnd::OnClose() {
   if (doc && !doc->CanCloseFrame(this)) return;  // the user kept it
   CWinApp* app = AfxGetApp();
   if (app && app->m_pMainWnd == this) {
-    if (doc ? FALSE : !app->SaveAllModified()) return;
-    if (doc) {
-      // the other documents are asked too before the program ends
-      POSITION pos = app->GetFirstDocTemplatePosition();
-      while (pos) {
-        CDocTemplate* t = app->GetNextDocTemplate(pos);
-        POSITION dp = t->GetFirstDocPosition();
-        while (dp) {
-          CDocument* d = t->GetNextDoc(dp);
-          if (d != doc && !d->SaveModified()) return;
-        }
+    // the program ends: every other document is asked too
+    POSITION pos = app->GetFirstDocTemplatePosition();
+    while (pos) {
+      CDocTemplate* t = app->GetNextDocTemplate(pos);
+      POSITION dp = t->GetFirstDocPosition();
+      while (dp) {
+        CDocument* d = t->GetNextDoc(dp);
+        if (d != doc && !d->SaveModified()) return;
       }
     }
     app->CloseAllDocuments(FALSE);

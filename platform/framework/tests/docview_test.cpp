@@ -3,6 +3,8 @@
 
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -81,9 +83,30 @@ TEST_F(FrameworkDocViewTest, SavedDocumentReopensThroughItsTemplate) {
   EXPECT_EQ(r->m_count, 42);
   EXPECT_FALSE(r->IsModified());
   EXPECT_STREQ(r->GetTitle(), "first.note");
+  CString title;
+  ViewOf(r)->GetParentFrame()->GetWindowText(title);
+  EXPECT_STREQ(title, "first.note - Notes");
   // opening it again finds the open document
   EXPECT_EQ(app_->OpenDocumentFile(path.c_str()), r);
   EXPECT_EQ(app_->GetOpenDocumentCount(), 1);
+}
+
+TEST_F(FrameworkDocViewTest, RecentFilesOpenByCommandAndAFileThatIsGoneLeavesTheList) {
+  app_->LoadStdProfileSettings(4);
+  std::string path = Path("recent.note");
+  CNoteDoc* d = NewDoc();
+  ASSERT_TRUE(d->DoSave(path.c_str()));  // a saved file joins the list
+  d->OnCloseDocument();
+  app_->AddToRecentFileList(Path("gone.note").c_str());
+  CRecentFileList& mru = *app_->m_pRecentFileList;
+  EXPECT_STREQ(mru[1], path.c_str());
+  EXPECT_TRUE(app_->OnCmdMsg(ID_FILE_MRU_FILE1 + 1, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(g_liveDocs, 1);
+  EXPECT_STREQ(mru[0], path.c_str());  // opened: at the top again
+  EXPECT_TRUE(app_->OnCmdMsg(ID_FILE_MRU_FILE1 + 1, CN_COMMAND, nullptr, nullptr));
+  EXPECT_STREQ(mru[0], path.c_str());
+  EXPECT_TRUE(mru[1].IsEmpty());  // gone.note could not be opened
+  EXPECT_FALSE(app_->OnCmdMsg(ID_FILE_MRU_FILE1 + 3, CN_COMMAND, nullptr, nullptr));  // an empty slot
 }
 
 TEST_F(FrameworkDocViewTest, UnreadableFileOpensNothingAndSaysWhy) {
@@ -109,6 +132,28 @@ TEST_F(FrameworkDocViewTest, FailedSaveLeavesTheOldFileAsItWas) {
   EXPECT_TRUE(d->IsModified());
   EXPECT_EQ(Slurp(path), before);
   EXPECT_FALSE(std::ifstream(path + ".saving").good());
+  // a save that works keeps the file's permissions
+  ::chmod(path.c_str(), 0640);
+  d->m_failSave = false;
+  EXPECT_TRUE(d->DoFileSave());
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_NE(Slurp(path), before);
+}
+
+TEST_F(FrameworkDocViewTest, ReadOnlyFileAsksForANewName) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+  std::string path = Path("ro.note"), other = Path("other.note");
+  CNoteDoc* d = NewDoc();
+  ASSERT_TRUE(d->DoSave(path.c_str()));
+  ::chmod(path.c_str(), 0444);
+  d->SetModifiedFlag();
+  ScriptedUser::names = {"", other};
+  EXPECT_FALSE(d->DoFileSave());  // dialog cancelled
+  EXPECT_TRUE(d->IsModified());
+  EXPECT_TRUE(d->DoFileSave());
+  EXPECT_STREQ(d->GetPathName(), other.c_str());
 }
 
 // Closing the frame of a modified document asks to save it; only "no" or a
