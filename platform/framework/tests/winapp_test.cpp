@@ -171,3 +171,48 @@ TEST_F(FrameworkAppTest, RunCallsOnIdleWithACountThatRestartsAfterAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A whole run: the command line opens a file, closing the main window asks
+// to save the modified document, the program ends and the recent files stay.
+TEST_F(FrameworkAppTest, ProgramOpensItsFileAndEndsWhenTheMainWindowCloses) {
+  std::string path = Path("start.note");
+  {
+    CNoteDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    doc.m_text = "from disk";
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+  }
+  struct App : CNoteApp {
+    BOOL InitInstance() override {
+      SetRegistryKey("Test Maker");
+      LoadStdProfileSettings(4);
+      AddDocTemplate(new CSingleDocTemplate(IDR_NOTE, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CNoteFrame),
+                                            RUNTIME_CLASS(CNoteView)));
+      CCommandLineInfo info;
+      ParseCommandLine(info);
+      if (!ProcessShellCommand(info)) return FALSE;
+      opened = static_cast<CFrameWnd*>(m_pMainWnd)->GetActiveDocument();
+      static_cast<CNoteDoc*>(opened)->m_text += " and edited";
+      opened->SetModifiedFlag();
+      m_pMainWnd->PostMessage(WM_CLOSE);
+      return TRUE;
+    }
+    CDocument* opened = nullptr;
+  } app;
+  ScriptedUser::answers = {IDYES};
+  std::vector<char*> argv = {(char*)"/usr/bin/notes", (char*)path.c_str()};
+  EXPECT_EQ(AfxWinMain((int)argv.size(), argv.data()), 0);
+  ASSERT_NE(app.opened, nullptr);
+  EXPECT_EQ(g_liveDocs, 0);
+  EXPECT_EQ(app.m_pMainWnd, nullptr);
+  ASSERT_EQ(ScriptedUser::shown.size(), 1u);
+  EXPECT_STREQ(app.GetProfileString("Recent File List", "File1"), path.c_str());
+  CNoteDoc back;
+  back.m_bAutoDelete = FALSE;
+  ASSERT_TRUE(back.OnOpenDocument(path.c_str()));
+  EXPECT_STREQ(back.m_text, "from disk and edited");
+}
+
+}  // namespace
