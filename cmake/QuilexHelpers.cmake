@@ -45,7 +45,7 @@ function(quilex_add_fuzz)
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-  set_property(GLOBAL APPEND PROPERTY QUILEX_FUZZ_TARGETS ${F_NAME})
+  add_dependencies(quilex_fuzz_targets ${F_NAME})
 endfunction()
 
 # quilex_add_bench(NAME name SOURCES ... LIBS ...)
