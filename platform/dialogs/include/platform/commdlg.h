@@ -385,3 +385,83 @@ class CPageSetupDialog : public CCommonDialog {
   void GetMargins(LPRECT lpRectMargins, LPRECT lpRectMinMargins) const;
   PAGESETUPDLG m_psd;
 };
+
+// ---- find and replace (modeless) ---------------------------------------------------------
+// The owner receives the registered message RegisterWindowMessage(FINDMSGSTRING)
+// with the dialog's FINDREPLACE as lParam for every button pressed.
+#define FINDMSGSTRING "commdlg_FindReplace"
+#define FR_DOWN 0x00000001
+#define FR_WHOLEWORD 0x00000002
+#define FR_MATCHCASE 0x00000004
+#define FR_FINDNEXT 0x00000008
+#define FR_REPLACE 0x00000010
+#define FR_REPLACEALL 0x00000020
+#define FR_DIALOGTERM 0x00000040
+#define FR_SHOWHELP 0x00000080
+#define FR_NOUPDOWN 0x00000400
+#define FR_NOMATCHCASE 0x00000800
+#define FR_NOWHOLEWORD 0x00001000
+#define FR_HIDEUPDOWN 0x00004000
+#define FR_HIDEMATCHCASE 0x00008000
+#define FR_HIDEWHOLEWORD 0x00010000
+
+struct FINDREPLACE {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HINSTANCE hInstance;
+  DWORD Flags;
+  LPTSTR lpstrFindWhat;
+  LPTSTR lpstrReplaceWith;
+  WORD wFindWhatLen;
+  WORD wReplaceWithLen;
+  LPARAM lCustData;
+  LPCCHOOKPROC lpfnHook;
+  LPCTSTR lpTemplateName;
+};
+typedef FINDREPLACE* LPFINDREPLACE;
+
+// Create it with new: it deletes itself when its window is destroyed.
+class CFindReplaceDialog : public CCommonDialog {
+  DECLARE_DYNAMIC(CFindReplaceDialog)
+ public:
+  CFindReplaceDialog();
+  ~CFindReplaceDialog() override;
+  INT_PTR DoModal() override { return IDCANCEL; }  // modeless only
+  // Creates the (visible) dialog owned by pParentWnd (else the active window).
+  BOOL Create(BOOL bFindDialogOnly, LPCTSTR lpszFindWhat, LPCTSTR lpszReplaceWith = nullptr,
+              DWORD dwFlags = FR_DOWN, CWnd* pParentWnd = nullptr);
+  // The dialog that sent the registered message with this lParam.
+  static CFindReplaceDialog* PASCAL GetNotifier(LPARAM lParam);
+
+  CString GetFindString() const { return CString(m_fr.lpstrFindWhat); }
+  CString GetReplaceString() const { return CString(m_fr.lpstrReplaceWith); }
+  BOOL SearchDown() const { return (m_fr.Flags & FR_DOWN) ? TRUE : FALSE; }
+  BOOL FindNext() const { return (m_fr.Flags & FR_FINDNEXT) ? TRUE : FALSE; }
+  BOOL MatchCase() const { return (m_fr.Flags & FR_MATCHCASE) ? TRUE : FALSE; }
+  BOOL MatchWholeWord() const { return (m_fr.Flags & FR_WHOLEWORD) ? TRUE : FALSE; }
+  BOOL ReplaceCurrent() const { return (m_fr.Flags & FR_REPLACE) ? TRUE : FALSE; }
+  BOOL ReplaceAll() const { return (m_fr.Flags & FR_REPLACEALL) ? TRUE : FALSE; }
+  BOOL IsTerminating() const { return (m_fr.Flags & FR_DIALOGTERM) ? TRUE : FALSE; }
+  BOOL IsFindDialogOnly() const { return m_bFindOnly; }
+
+  FINDREPLACE m_fr;
+
+ protected:
+  void PostNcDestroy() override;
+  TCHAR m_szFindWhat[128];
+  TCHAR m_szReplaceWith[128];
+  BOOL m_bFindOnly = TRUE;
+};
+
+namespace quilex::dialogs {
+// The find and replace dialogs now open in this process, oldest first.
+std::vector<CFindReplaceDialog*> OpenFindReplaceDialogs();
+// A user pressing a button of an open dialog: the texts (cut to the dialog's
+// buffers) and the options (FR_DOWN, FR_MATCHCASE, FR_WHOLEWORD; options the
+// dialog hides or disables keep their value) are set, the owner is sent the
+// registered message; Close then destroys the dialog.  Returns the owner's
+// answer.  The native dialog of a desktop backend presses through here too.
+enum class FindReplaceButton { FindNext, Replace, ReplaceAll, Close };
+LRESULT PressFindReplace(CFindReplaceDialog* dialog, FindReplaceButton button, const std::string& findWhat,
+                         const std::string& replaceWith = {}, DWORD options = FR_DOWN);
+}  // namespace quilex::dialogs
