@@ -1,0 +1,659 @@
+// The single-line edit control ("Edit").
+//
+// Text is UTF-8; every position (selection, caret, limits) is a byte offset
+// that always falls on a character boundary.
+#include <platform/controls.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr const char* kState = "#qx-ctl";
+constexpr int kMargin = 1;  // pixels between the client edge and the text
+
+LPARAM HwndParam(HWND h) { return (LPARAM)(uintptr_t)HwndToValue(h); }
+
+// ---- the clipboard seam ----
+std::string g_processClipboard;
+bool g_processClipboardSet = false;
+quilex::controls::ClipboardSeam g_seam;
+
+void ClipboardSet(const std::string& s) {
+  if (g_seam.set)
+    g_seam.set(s);
+  else
+    g_processClipboard = s, g_processClipboardSet = true;
+}
+bool ClipboardGet(std::string* s) {
+  if (g_seam.get) return g_seam.get(s);
+  *s = g_processClipboard;
+  return g_processClipboardSet;
+}
+
+// ---- UTF-8 ----
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+int SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 0;  // not a lead byte
+}
+size_t NextPos(const std::string& s, size_t p) {
+  if (p >= s.size()) return s.size();
+  ++p;
+  while (p < s.size() && IsContinuation((unsigned char)s[p])) ++p;
+  return p;
+}
+size_t PrevPos(const std::string& s, size_t p) {
+  if (p == 0) return 0;
+  --p;
+  while (p > 0 && IsContinuation((unsigned char)s[p])) --p;
+  return p;
+}
+size_t Snap(const std::string& s, size_t p) {
+  p = std::min(p, s.size());
+  while (p > 0 && p < s.size() && IsContinuation((unsigned char)s[p])) --p;
+  return p;
+}
+// The longest prefix of `s` of at most `n` bytes that ends on a boundary.
+std::string CutToBytes(const std::string& s, size_t n) {
+  if (s.size() <= n) return s;
+  return s.substr(0, Snap(s, n));
+}
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+struct EditState {
+  HFONT font = nullptr;
+  std::string text;
+  size_t anchor = 0, caret = 0;  // selection: from anchor to caret
+  size_t limit = 30000;
+  int scroll = 0;                // pixels of text hidden on the left
+  char passwordChar = 0;
+  bool modified = false;
+  bool tracking = false;
+  // Undo: one level; the state before the last change (typing runs merge).
+  bool canUndo = false;
+  std::string undoText;
+  size_t undoAnchor = 0, undoCaret = 0;
+  bool typingRun = false;
+  std::string pending;  // bytes of a UTF-8 character still arriving as WM_CHAR
+  size_t SelStart() const { return std::min(anchor, caret); }
+  size_t SelEnd() const { return std::max(anchor, caret); }
+};
+
+EditState* StateOf(HWND h) { return static_cast<EditState*>(GetProp(h, kState)); }
+DWORD StyleOf(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
+
+void Notify(HWND h, UINT code) {
+  HWND parent = GetParent(h);
+  if (parent) SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), code), HwndParam(h));
+}
+
+HFONT FontOf(const EditState* st) { return st->font ? st->font : (HFONT)GetStockObject(DEFAULT_GUI_FONT); }
+
+// What is shown: the text, or one password character per character.
+std::string Shown(const EditState* st, size_t upTo) {
+  const std::string part = st->text.substr(0, upTo);
+  if (!st->passwordChar) return part;
+  size_t n = 0;
+  for (size_t p = 0; p < part.size(); p = NextPos(part, p)) ++n;
+  return std::string(n, st->passwordChar);
+}
+
+// Width in pixels of the shown text up to byte `pos`.
+int XOf(HWND h, const EditState* st, size_t pos) {
+  HDC dc = GetDC(h);
+  HGDIOBJ old = SelectObject(dc, FontOf(st));
+  const std::string s = Shown(st, pos);
+  SIZE sz{};
+  GetTextExtentPoint32(dc, s.c_str(), (int)s.size(), &sz);
+  SelectObject(dc, old);
+  ReleaseDC(h, dc);
+  return sz.cx;
+}
+
+int LineHeight(HWND h, const EditState* st) {
+  HDC dc = GetDC(h);
+  HGDIOBJ old = SelectObject(dc, FontOf(st));
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(h, dc);
+  return tm.tmHeight;
+}
+
+// The character boundary nearest to client x.
+size_t PosFromX(HWND h, const EditState* st, int x) {
+  const int target = x - kMargin + st->scroll;
+  size_t best = 0;
+  int bestDist = std::abs(target);
+  for (size_t p = NextPos(st->text, 0); p <= st->text.size(); p = NextPos(st->text, p)) {
+    const int d = std::abs(XOf(h, st, p) - target);
+    if (d < bestDist) {
+      best = p;
+      bestDist = d;
+    }
+    if (p == st->text.size()) break;
+  }
+  return best;
+}
+
+int VisibleWidth(HWND h) {
+  RECT rc;
+  GetClientRect(h, &rc);
+  return std::max(1, (int)(rc.right - rc.left) - 2 * kMargin);
+}
+
+// Scrolls horizontally so the caret stays in view; places the caret.
+void UpdateCaret(HWND h, EditState* st) {
+  const int x = XOf(h, st, st->caret);
+  const int w = VisibleWidth(h);
+  const int old = st->scroll;
+  if (x < st->scroll) st->scroll = std::max(0, x - w / 4);
+  if (x > st->scroll + w - 1) st->scroll = x - w + 1 + w / 4;
+  const int total = XOf(h, st, st->text.size());
+  st->scroll = std::max(0, std::min(st->scroll, std::max(0, total - w + 2)));
+  if (x < st->scroll) st->scroll = x;
+  if (old != st->scroll) Notify(h, EN_HSCROLL);
+  if (GetFocus() == h) SetCaretPos(kMargin + x - st->scroll, kMargin);
+}
+
+void Redraw(HWND h, EditState* st) {
+  UpdateCaret(h, st);
+  InvalidateRect(h, nullptr, TRUE);
+}
+
+void SetSelection(HWND h, EditState* st, size_t anchor, size_t caret) {
+  st->anchor = Snap(st->text, anchor);
+  st->caret = Snap(st->text, caret);
+  st->typingRun = false;
+  Redraw(h, st);
+}
+
+void SaveUndo(EditState* st) {
+  st->canUndo = true;
+  st->undoText = st->text;
+  st->undoAnchor = st->anchor;
+  st->undoCaret = st->caret;
+}
+
+// Replaces the selection with `ins` (cut to the limit), as the user would.
+// Returns false when nothing could change.
+bool ReplaceSelection(HWND h, EditState* st, std::string ins, bool canUndo, bool typing) {
+  const size_t a = st->SelStart(), b = st->SelEnd();
+  const size_t room = st->limit - std::min(st->limit, st->text.size() - (b - a));
+  bool truncated = false;
+  if (ins.size() > room) {
+    ins = CutToBytes(ins, room);
+    truncated = true;
+  }
+  if (ins.empty() && a == b) {
+    if (truncated) Notify(h, EN_MAXTEXT);
+    return false;
+  }
+  if (canUndo && !(typing && st->typingRun && a == b)) SaveUndo(st);
+  if (!canUndo) st->canUndo = false;
+  st->text.replace(a, b - a, ins);
+  st->anchor = st->caret = a + ins.size();
+  st->typingRun = typing;
+  st->modified = true;
+  Notify(h, EN_UPDATE);
+  Redraw(h, st);
+  Notify(h, EN_CHANGE);
+  if (truncated) Notify(h, EN_MAXTEXT);
+  return true;
+}
+
+bool ReadOnly(HWND h) { return (StyleOf(h) & ES_READONLY) != 0; }
+
+void Copy(HWND h, EditState* st) {
+  if (st->passwordChar || st->anchor == st->caret) return;
+  ClipboardSet(st->text.substr(st->SelStart(), st->SelEnd() - st->SelStart()));
+  (void)h;
+}
+
+bool AllDigits(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void Paste(HWND h, EditState* st) {
+  if (ReadOnly(h)) return;
+  std::string s;
+  if (!ClipboardGet(&s)) return;
+  // A single line takes the text up to the first line break.
+  const size_t nl = s.find_first_of("\r\n");
+  if (nl != std::string::npos) s.resize(nl);
+  if ((StyleOf(h) & ES_NUMBER) && !AllDigits(s)) {
+    MessageBeep(0);
+    return;
+  }
+  ReplaceSelection(h, st, s, true, false);
+}
+
+void Undo(HWND h, EditState* st) {
+  if (!st->canUndo || ReadOnly(h)) return;
+  std::string text = st->undoText;
+  const size_t a = st->undoAnchor, c = st->undoCaret;
+  SaveUndo(st);  // undoing again redoes
+  st->text = text;
+  st->anchor = a;
+  st->caret = c;
+  st->typingRun = false;
+  st->modified = true;
+  Notify(h, EN_UPDATE);
+  Redraw(h, st);
+  Notify(h, EN_CHANGE);
+}
+
+size_t WordLeft(const std::string& s, size_t p) {
+  while (p > 0 && IsSpace(s[p - 1])) --p;
+  while (p > 0 && !IsSpace(s[p - 1])) --p;
+  return p;
+}
+size_t WordRight(const std::string& s, size_t p) {
+  while (p < s.size() && !IsSpace(s[p])) ++p;
+  while (p < s.size() && IsSpace(s[p])) ++p;
+  return p;
+}
+
+bool Down(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
+
+void KeyDown(HWND h, EditState* st, UINT vk) {
+  const bool shift = Down(VK_SHIFT), ctrl = Down(VK_CONTROL);
+  size_t to = st->caret;
+  switch (vk) {
+    case VK_LEFT:
+      if (!shift && !ctrl && st->anchor != st->caret) to = st->SelStart();
+      else to = ctrl ? WordLeft(st->text, st->caret) : PrevPos(st->text, st->caret);
+      break;
+    case VK_RIGHT:
+      if (!shift && !ctrl && st->anchor != st->caret) to = st->SelEnd();
+      else to = ctrl ? WordRight(st->text, st->caret) : NextPos(st->text, st->caret);
+      break;
+    case VK_HOME:
+      to = 0;
+      break;
+    case VK_END:
+      to = st->text.size();
+      break;
+    case VK_DELETE:
+      if (ReadOnly(h)) return;
+      if (shift) {  // Shift+Delete cuts
+        if (st->anchor == st->caret || st->passwordChar) return;
+        Copy(h, st);
+        ReplaceSelection(h, st, "", true, false);
+        return;
+      }
+      if (st->anchor == st->caret) {
+        if (st->caret == st->text.size()) return;
+        st->anchor = NextPos(st->text, st->caret);
+      }
+      ReplaceSelection(h, st, "", true, false);
+      return;
+    case VK_INSERT:
+      if (ctrl) Copy(h, st);
+      else if (shift) Paste(h, st);
+      return;
+    default:
+      return;
+  }
+  SetSelection(h, st, shift ? st->anchor : to, to);
+}
+
+void Char(HWND h, EditState* st, unsigned char c) {
+  const bool ctrl = Down(VK_CONTROL);
+  // Control characters: the editing commands.
+  if (c < 0x20 || c == 0x7F) {
+    st->pending.clear();
+    switch (c) {
+      case 3:  // Ctrl+C
+        Copy(h, st);
+        return;
+      case 22:  // Ctrl+V
+        Paste(h, st);
+        return;
+      case 24:  // Ctrl+X
+        if (ReadOnly(h) || st->passwordChar || st->anchor == st->caret) return;
+        Copy(h, st);
+        ReplaceSelection(h, st, "", true, false);
+        return;
+      case 26:  // Ctrl+Z
+        Undo(h, st);
+        return;
+      case 1:  // Ctrl+A
+        SetSelection(h, st, 0, st->text.size());
+        return;
+      case 8:  // Backspace
+        if (ReadOnly(h) || ctrl) return;
+        if (st->anchor == st->caret) {
+          if (st->caret == 0) return;
+          st->anchor = PrevPos(st->text, st->caret);
+        }
+        ReplaceSelection(h, st, "", true, false);
+        return;
+      default:
+        return;
+    }
+  }
+  if (ReadOnly(h)) return;
+  // Bytes of a multi-byte character wait until the character is whole.
+  std::string ch;
+  if (c < 0x80) {
+    st->pending.clear();
+    ch.assign(1, (char)c);
+  } else if (!IsContinuation(c)) {
+    st->pending.assign(1, (char)c);
+    if (SequenceLength(c) == 0) st->pending.clear();
+    return;
+  } else {
+    if (st->pending.empty()) return;  // a stray continuation byte
+    st->pending.push_back((char)c);
+    if ((int)st->pending.size() < SequenceLength((unsigned char)st->pending[0])) return;
+    ch.swap(st->pending);
+  }
+  const DWORD style = StyleOf(h);
+  if ((style & ES_NUMBER) && !(ch.size() == 1 && ch[0] >= '0' && ch[0] <= '9')) {
+    MessageBeep(0);
+    return;
+  }
+  if (ch.size() == 1 && (style & ES_UPPERCASE)) ch[0] = (char)toupper((unsigned char)ch[0]);
+  if (ch.size() == 1 && (style & ES_LOWERCASE)) ch[0] = (char)tolower((unsigned char)ch[0]);
+  if (!ReplaceSelection(h, st, ch, true, true)) MessageBeep(0);
+}
+
+void Paint(HWND h, EditState* st, HDC dc) {
+  RECT rc;
+  GetClientRect(h, &rc);
+  HWND parent = GetParent(h);
+  // Read-only and disabled edits take the static colours.
+  const bool enabled = IsWindowEnabled(h);
+  const UINT colorMsg = (ReadOnly(h) || !enabled) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+  HBRUSH bg = parent ? (HBRUSH)SendMessage(parent, colorMsg, (WPARAM)dc, HwndParam(h)) : nullptr;
+  if (!bg) bg = (HBRUSH)DefWindowProc(h, colorMsg, (WPARAM)dc, HwndParam(h));
+  FillRect(dc, &rc, bg);
+  const COLORREF textColor = enabled ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
+  HGDIOBJ old = SelectObject(dc, FontOf(st));
+  SetBkMode(dc, TRANSPARENT);
+  IntersectClipRect(dc, kMargin, 0, rc.right - kMargin, rc.bottom);
+  const std::string shown = Shown(st, st->text.size());
+  const int x0 = kMargin - st->scroll;
+  SetTextColor(dc, textColor);
+  TextOut(dc, x0, kMargin, shown.c_str(), (int)shown.size());
+  const bool showSel = st->anchor != st->caret && (GetFocus() == h || (StyleOf(h) & ES_NOHIDESEL));
+  if (showSel) {
+    const int xa = XOf(h, st, st->SelStart()), xb = XOf(h, st, st->SelEnd());
+    RECT sel{x0 + xa, kMargin, x0 + xb, kMargin + LineHeight(h, st)};
+    FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SaveDC(dc);
+    IntersectClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
+    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    TextOut(dc, x0, kMargin, shown.c_str(), (int)shown.size());
+    RestoreDC(dc, -1);
+  }
+  SelectObject(dc, old);
+}
+
+}  // namespace
+
+namespace quilex::controls {
+
+void SetClipboardSeam(ClipboardSeam seam) { g_seam = std::move(seam); }
+
+LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* st = new EditState;
+    const CREATESTRUCT* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+    if (cs && cs->lpszName) {
+      st->text = cs->lpszName;
+      const size_t nl = st->text.find_first_of("\r\n");
+      if (nl != std::string::npos) st->text.resize(nl);
+    }
+    if (cs && (cs->style & ES_PASSWORD)) st->passwordChar = '*';
+    SetProp(h, kState, (HANDLE)st);
+    return DefWindowProc(h, msg, wParam, lParam);
+  }
+  EditState* st = StateOf(h);
+  if (!st) return DefWindowProc(h, msg, wParam, lParam);
+  switch (msg) {
+    case WM_NCDESTROY:
+      RemoveProp(h, kState);
+      delete st;
+      return DefWindowProc(h, msg, wParam, lParam);
+    case WM_GETDLGCODE:
+      return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case WM_SETFONT:
+      st->font = (HFONT)wParam;
+      UpdateCaret(h, st);
+      if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case WM_GETFONT:
+      return (LRESULT)st->font;
+    case WM_SETTEXT: {
+      std::string s = lParam ? reinterpret_cast<const char*>(lParam) : "";
+      const size_t nl = s.find_first_of("\r\n");
+      if (nl != std::string::npos) s.resize(nl);
+      st->text = s;
+      st->anchor = st->caret = 0;
+      st->scroll = 0;
+      st->canUndo = false;
+      st->typingRun = false;
+      st->modified = false;
+      Notify(h, EN_UPDATE);
+      Redraw(h, st);
+      Notify(h, EN_CHANGE);
+      return TRUE;
+    }
+    case WM_GETTEXT: {
+      char* out = reinterpret_cast<char*>(lParam);
+      const size_t n = (size_t)wParam;
+      if (!out || n == 0) return 0;
+      const std::string s = CutToBytes(st->text, n - 1);
+      std::copy(s.begin(), s.end(), out);
+      out[s.size()] = 0;
+      return (LRESULT)s.size();
+    }
+    case WM_GETTEXTLENGTH:
+      return (LRESULT)st->text.size();
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      if (dc) Paint(h, st, dc);
+      EndPaint(h, &ps);
+      return 0;
+    }
+    case WM_SIZE:
+      UpdateCaret(h, st);
+      return 0;
+    case WM_ENABLE:
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case WM_SETFOCUS:
+      CreateCaret(h, nullptr, 1, LineHeight(h, st));
+      UpdateCaret(h, st);
+      ShowCaret(h);
+      InvalidateRect(h, nullptr, TRUE);
+      Notify(h, EN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      st->tracking = false;
+      st->typingRun = false;
+      st->pending.clear();
+      DestroyCaret();
+      InvalidateRect(h, nullptr, TRUE);
+      Notify(h, EN_KILLFOCUS);
+      return 0;
+    case WM_LBUTTONDOWN: {
+      if (GetFocus() != h) SetFocus(h);
+      const size_t p = PosFromX(h, st, GET_X_LPARAM(lParam));
+      SetSelection(h, st, (wParam & MK_SHIFT) ? st->anchor : p, p);
+      SetCapture(h);
+      st->tracking = true;
+      return 0;
+    }
+    case WM_LBUTTONDBLCLK: {
+      const size_t p = PosFromX(h, st, GET_X_LPARAM(lParam));
+      size_t a = p, b = p;
+      while (a > 0 && !IsSpace(st->text[a - 1])) --a;
+      while (b < st->text.size() && !IsSpace(st->text[b])) ++b;
+      SetSelection(h, st, a, b);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (st->tracking && GetCapture() == h) SetSelection(h, st, st->anchor, PosFromX(h, st, GET_X_LPARAM(lParam)));
+      return 0;
+    case WM_LBUTTONUP:
+      if (st->tracking) {
+        st->tracking = false;
+        if (GetCapture() == h) ReleaseCapture();
+      }
+      return 0;
+    case WM_CAPTURECHANGED:
+      st->tracking = false;
+      return 0;
+    case WM_KEYDOWN:
+      KeyDown(h, st, (UINT)wParam);
+      return 0;
+    case WM_CHAR:
+      Char(h, st, (unsigned char)wParam);
+      return 0;
+    case WM_CUT:
+      if (!ReadOnly(h) && !st->passwordChar && st->anchor != st->caret) {
+        Copy(h, st);
+        ReplaceSelection(h, st, "", true, false);
+      }
+      return 0;
+    case WM_COPY:
+      Copy(h, st);
+      return 0;
+    case WM_PASTE:
+      Paste(h, st);
+      return 0;
+    case WM_CLEAR:
+      if (!ReadOnly(h) && st->anchor != st->caret) ReplaceSelection(h, st, "", true, false);
+      return 0;
+    case WM_UNDO:
+    case EM_UNDO: {
+      const bool could = st->canUndo && !ReadOnly(h);
+      Undo(h, st);
+      return could;
+    }
+    case EM_CANUNDO:
+      return st->canUndo;
+    case EM_EMPTYUNDOBUFFER:
+      st->canUndo = false;
+      st->typingRun = false;
+      return 0;
+    case EM_GETSEL: {
+      const DWORD a = (DWORD)st->SelStart(), b = (DWORD)st->SelEnd();
+      if (wParam) *reinterpret_cast<DWORD*>(wParam) = a;
+      if (lParam) *reinterpret_cast<DWORD*>(lParam) = b;
+      return (LRESULT)MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
+    }
+    case EM_SETSEL: {
+      const int s = (int)wParam, e = (int)lParam;
+      if (s == -1) {  // no selection; the caret stays
+        SetSelection(h, st, st->caret, st->caret);
+        return 0;
+      }
+      const size_t end = e < 0 ? st->text.size() : (size_t)e;
+      SetSelection(h, st, (size_t)s, end);
+      return 0;
+    }
+    case EM_SCROLLCARET:
+      UpdateCaret(h, st);
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case EM_REPLACESEL: {
+      std::string s = lParam ? reinterpret_cast<const char*>(lParam) : "";
+      const size_t nl = s.find_first_of("\r\n");
+      if (nl != std::string::npos) s.resize(nl);
+      ReplaceSelection(h, st, s, wParam != 0, false);
+      return 0;
+    }
+    case EM_LIMITTEXT:
+      st->limit = wParam == 0 ? 0x7FFFFFFE : (size_t)wParam;
+      return 0;
+    case EM_GETLIMITTEXT:
+      return (LRESULT)st->limit;
+    case EM_GETMODIFY:
+      return st->modified;
+    case EM_SETMODIFY:
+      st->modified = wParam != 0;
+      return 0;
+    case EM_SETREADONLY: {
+      const LONG s = GetWindowLong(h, GWL_STYLE);
+      SetWindowLong(h, GWL_STYLE, wParam ? (s | ES_READONLY) : (s & ~ES_READONLY));
+      InvalidateRect(h, nullptr, TRUE);
+      return TRUE;
+    }
+    case EM_SETPASSWORDCHAR:
+      st->passwordChar = (char)wParam;
+      Redraw(h, st);
+      return 0;
+    case EM_GETPASSWORDCHAR:
+      return (unsigned char)st->passwordChar;
+    case EM_GETLINECOUNT:
+      return 1;
+    case EM_GETFIRSTVISIBLELINE:
+      return 0;
+    case EM_LINELENGTH:
+      return (LRESULT)st->text.size();
+    case EM_POSFROMCHAR: {
+      const size_t p = Snap(st->text, (size_t)wParam);
+      return MAKELONG(kMargin + XOf(h, st, p) - st->scroll, kMargin);
+    }
+    case EM_CHARFROMPOS:
+      return (LRESULT)PosFromX(h, st, GET_X_LPARAM(lParam));
+    default:
+      break;
+  }
+  return DefWindowProc(h, msg, wParam, lParam);
+}
+
+}  // namespace quilex::controls
+
+// ---- CEdit ---------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CEdit, CWnd)
+
+BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  quilex::controls::RegisterClasses();
+  return CWnd::Create("Edit", nullptr, dwStyle, rect, pParentWnd, nID, nullptr);
+}
+void CEdit::GetSel(int& nStartChar, int& nEndChar) const {
+  DWORD a = 0, b = 0;
+  ::SendMessage(m_hWnd, EM_GETSEL, (WPARAM)&a, (LPARAM)&b);
+  nStartChar = (int)a;
+  nEndChar = (int)b;
+}
+DWORD CEdit::GetSel() const { return (DWORD)::SendMessage(m_hWnd, EM_GETSEL, 0, 0); }
+void CEdit::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll) {
+  ::SendMessage(m_hWnd, EM_SETSEL, (WPARAM)nStartChar, (LPARAM)nEndChar);
+  if (!bNoScroll) ::SendMessage(m_hWnd, EM_SCROLLCARET, 0, 0);
+}
+void CEdit::SetSel(DWORD dwSelection, BOOL bNoScroll) {
+  SetSel((int)(short)LOWORD(dwSelection), (int)(short)HIWORD(dwSelection), bNoScroll);
+}
+void CEdit::ReplaceSel(LPCTSTR lpszNewText, BOOL bCanUndo) {
+  ::SendMessage(m_hWnd, EM_REPLACESEL, (WPARAM)bCanUndo, (LPARAM)lpszNewText);
+}
+void CEdit::LimitText(int nChars) { ::SendMessage(m_hWnd, EM_LIMITTEXT, (WPARAM)nChars, 0); }
+void CEdit::SetLimitText(UINT nMax) { ::SendMessage(m_hWnd, EM_SETLIMITTEXT, (WPARAM)nMax, 0); }
+UINT CEdit::GetLimitText() const { return (UINT)::SendMessage(m_hWnd, EM_GETLIMITTEXT, 0, 0); }
+BOOL CEdit::CanUndo() const { return (BOOL)::SendMessage(m_hWnd, EM_CANUNDO, 0, 0); }
+BOOL CEdit::Undo() { return (BOOL)::SendMessage(m_hWnd, EM_UNDO, 0, 0); }
+void CEdit::EmptyUndoBuffer() { ::SendMessage(m_hWnd, EM_EMPTYUNDOBUFFER, 0, 0); }
+void CEdit::Cut() { ::SendMessage(m_hWnd, WM_CUT, 0, 0); }
+void CEdit::Copy() { ::SendMessage(m_hWnd, WM_COPY, 0, 0); }
+void CEdit::Paste() { ::SendMessage(m_hWnd, WM_PASTE, 0, 0); }
+void CEdit::Clear() { ::SendMessage(m_hWnd, WM_CLEAR, 0, 0); }
+BOOL CEdit::SetReadOnly(BOOL bReadOnly) { return (BOOL)::SendMessage(m_hWnd, EM_SETREADONLY, (WPARAM)bReadOnly, 0); }
+void CEdit::SetPasswordChar(TCHAR ch) { ::SendMessage(m_hWnd, EM_SETPASSWORDCHAR, (WPARAM)(unsigned char)ch, 0); }
+TCHAR CEdit::GetPasswordChar() const { return (TCHAR)::SendMessage(m_hWnd, EM_GETPASSWORDCHAR, 0, 0); }
+BOOL CEdit::GetModify() const { return (BOOL)::SendMessage(m_hWnd, EM_GETMODIFY, 0, 0); }
+void CEdit::SetModify(BOOL bModified) { ::SendMessage(m_hWnd, EM_SETMODIFY, (WPARAM)bModified, 0); }
+int CEdit::GetLineCount() const { return (int)::SendMessage(m_hWnd, EM_GETLINECOUNT, 0, 0); }

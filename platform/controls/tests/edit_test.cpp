@@ -1,0 +1,244 @@
+// The edit control driven by synthetic keys: a table of editing cases, then
+// notifications, limits, styles and the look of its states.
+#include "fixture.h"
+
+#include <sstream>
+
+namespace off = quilex::offscreen;
+using qxtest::ControlsTest;
+using qxtest::MatchesReference;
+
+namespace {
+
+std::string Text(HWND e) {
+  char buf[256];
+  GetWindowText(e, buf, sizeof buf);
+  return buf;
+}
+std::pair<DWORD, DWORD> Sel(HWND e) {
+  DWORD a = 0, b = 0;
+  SendMessage(e, EM_GETSEL, (WPARAM)&a, (LPARAM)&b);
+  return {a, b};
+}
+
+// Runs steps separated by blanks: a key with modifiers ("Shift+Left",
+// "Ctrl+Shift+Right", "Ctrl+Z", "Back", "Del", "Home", "End"), or "'text'" typed
+// (text without blanks; "_" stands for a blank).
+void Keys(const std::string& script) {
+  std::istringstream in(script);
+  std::string step;
+  while (in >> step) {
+    if (step.front() == '\'') {
+      std::string t = step.substr(1, step.size() - 2);
+      for (char& c : t)
+        if (c == '_') c = ' ';
+      off::Type(t);
+      continue;
+    }
+    bool shift = false, ctrl = false;
+    for (;;) {
+      if (step.rfind("Shift+", 0) == 0) {
+        shift = true;
+        step.erase(0, 6);
+      } else if (step.rfind("Ctrl+", 0) == 0) {
+        ctrl = true;
+        step.erase(0, 5);
+      } else {
+        break;
+      }
+    }
+    UINT vk = 0;
+    if (step == "Left") vk = VK_LEFT;
+    else if (step == "Right") vk = VK_RIGHT;
+    else if (step == "Home") vk = VK_HOME;
+    else if (step == "End") vk = VK_END;
+    else if (step == "Back") vk = VK_BACK;
+    else if (step == "Del") vk = VK_DELETE;
+    else if (step.size() == 1) vk = (UINT)step[0];
+    ASSERT_NE(vk, 0u) << step;
+    if (shift) off::Key(VK_SHIFT, true);
+    if (ctrl) off::Key(VK_CONTROL, true);
+    off::Press(vk);
+    if (ctrl) off::Key(VK_CONTROL, false);
+    if (shift) off::Key(VK_SHIFT, false);
+  }
+}
+
+struct Case {
+  const char* name;
+  const char* start;  // text, the caret at its end
+  const char* keys;
+  const char* text;   // expected text
+  DWORD selStart, selEnd;
+};
+
+// "é" is 2 bytes, "€" 3, "𝄞" 4.
+const Case kCases[] = {
+    {"typing appends", "", "'abc'", "abc", 3, 3},
+    {"shift+left selects back", "hello", "Shift+Left Shift+Left", "hello", 3, 5},
+    {"typing replaces the selection", "hello", "Shift+Left Shift+Left 'p'", "help", 4, 4},
+    {"left without shift collapses to the start", "hello", "Shift+Left Shift+Left Left", "hello", 3, 3},
+    {"backspace over a selection", "hello world", "Shift+Home Shift+Right Back", "h", 1, 1},
+    {"backspace one char", "hello", "Back Back", "hel", 3, 3},
+    {"delete at the caret", "hello", "Home Del Del", "llo", 0, 0},
+    {"delete a selection", "hello", "Home Shift+Right Shift+Right Del", "llo", 0, 0},
+    {"ctrl+left by words", "one two three", "Ctrl+Left Ctrl+Left", "one two three", 4, 4},
+    {"ctrl+right by words", "one two three", "Home Ctrl+Right Ctrl+Right", "one two three", 8, 8},
+    {"ctrl+shift+left selects a word", "one two", "Ctrl+Shift+Left 'x'", "one x", 5, 5},
+    {"home and end", "abc", "Home 'x' End 'y'", "xabcy", 5, 5},
+    {"shift+home then shift+end", "abc", "Left Shift+Home Shift+End", "abc", 2, 3},
+    {"undo a typing run", "ab", "'cde' Ctrl+Z", "ab", 2, 2},
+    {"undo twice redoes", "ab", "'cd' Ctrl+Z Ctrl+Z", "abcd", 4, 4},
+    {"undo a delete", "abc", "Shift+Left Back Ctrl+Z", "abc", 2, 3},
+    {"cut and paste", "hello", "Shift+Home Ctrl+X End Ctrl+V Ctrl+V", "hellohello", 10, 10},
+    {"copy keeps the text", "ab", "Shift+Left Ctrl+C End Ctrl+V", "abb", 3, 3},
+    {"arrows step over whole characters", "a\xC3\xA9\xE2\x82\xAC", "Left Left", "a\xC3\xA9\xE2\x82\xAC", 1, 1},
+    {"backspace removes a whole character", "x\xF0\x9D\x84\x9E", "Back", "x", 1, 1},
+    {"delete removes a whole character", "\xE2\x82\xAC" "b", "Home Del", "b", 0, 0},
+    {"typed multi-byte characters", "", "'a\xC3\xA9'", "a\xC3\xA9", 3, 3},
+    {"shift+right selects a whole character", "\xC3\xA9z", "Home Shift+Right", "\xC3\xA9z", 0, 2},
+};
+
+class EditCases : public ControlsTest {};
+
+TEST_F(EditCases, TableOfEditingCases) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    HWND e = Make("Edit", c.start, ES_AUTOHSCROLL | WS_BORDER, 8, 8, 200, 22, 5);
+    SetFocus(e);
+    SendMessage(e, EM_SETSEL, strlen(c.start), -1);
+    Keys(c.keys);
+    EXPECT_EQ(Text(e), c.text);
+    EXPECT_EQ(Sel(e), std::make_pair(c.selStart, c.selEnd));
+    DestroyWindow(e);
+  }
+}
+
+TEST_F(ControlsTest, EditNotifiesItsParent) {
+  HWND e = Make("Edit", "", ES_AUTOHSCROLL, 8, 8, 200, 22, 9);
+  SetFocus(e);
+  off::Type("ab");
+  SendMessage(e, EM_SETSEL, 0, -1);
+  off::Press(VK_DELETE);
+  HWND other = Make("Button", "x", BS_PUSHBUTTON, 8, 40, 50, 20, 10);
+  SetFocus(other);
+  std::vector<int> codes;
+  for (const auto& c : commands)
+    if (c.id == 9) codes.push_back(c.code);
+  EXPECT_EQ(codes, (std::vector<int>{EN_SETFOCUS, EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE,
+                                     EN_KILLFOCUS}));
+  commands.clear();
+  SetWindowText(e, "set");
+  EXPECT_EQ(commands.size(), 2u);  // EN_UPDATE, EN_CHANGE
+  EXPECT_FALSE(SendMessage(e, EM_GETMODIFY, 0, 0));
+  EXPECT_FALSE(SendMessage(e, EM_CANUNDO, 0, 0));
+}
+
+TEST_F(ControlsTest, EditStylesAndLimits) {
+  HWND num = Make("Edit", "", ES_NUMBER, 8, 8, 100, 22, 1);
+  SetFocus(num);
+  off::Type("1a2-3");
+  EXPECT_EQ(Text(num), "123");
+
+  HWND ro = Make("Edit", "fixed", ES_READONLY, 8, 36, 100, 22, 2);
+  SetFocus(ro);
+  off::Type("x");
+  Keys("End Back Shift+Home Ctrl+X");
+  EXPECT_EQ(Text(ro), "fixed");
+  Keys("Ctrl+C");  // copying is allowed
+  EXPECT_EQ(Sel(ro), std::make_pair(DWORD{0}, DWORD{5}));
+  SetFocus(num);
+  SendMessage(num, EM_SETSEL, 0, -1);
+  Keys("Ctrl+V");
+  EXPECT_EQ(Text(num), "123");  // "fixed" is not a number: refused whole
+
+  HWND pw = Make("Edit", "", ES_PASSWORD, 8, 64, 100, 22, 3);
+  EXPECT_EQ(SendMessage(pw, EM_GETPASSWORDCHAR, 0, 0), '*');
+  SetFocus(pw);
+  off::Type("secret");
+  EXPECT_EQ(Text(pw), "secret");
+  Keys("Shift+Home Ctrl+C");  // never copied out
+  HWND plain = Make("Edit", "", 0, 8, 92, 100, 22, 4);
+  SetFocus(plain);
+  Keys("Ctrl+V");
+  EXPECT_EQ(Text(plain), "fixed");
+
+  // The limit counts bytes and never splits a character.
+  SendMessage(plain, EM_LIMITTEXT, 7, 0);
+  SendMessage(plain, EM_SETSEL, 0, -1);
+  SendMessage(plain, EM_REPLACESEL, TRUE, (LPARAM) "abcde\xE2\x82\xAC");
+  EXPECT_EQ(Text(plain), "abcde");
+  bool maxText = false;
+  for (const auto& c : commands) maxText |= c.id == 4 && c.code == EN_MAXTEXT;
+  EXPECT_TRUE(maxText);
+  off::Type("fgh");
+  EXPECT_EQ(Text(plain), "abcdefg");
+  EXPECT_EQ(SendMessage(plain, EM_GETLIMITTEXT, 0, 0), 7);
+
+  // WM_GETTEXT with a short buffer stops before a split character.
+  SetWindowText(plain, "a\xE2\x82\xAC");
+  char buf[3];
+  EXPECT_EQ(GetWindowText(plain, buf, sizeof buf), 1);
+  EXPECT_STREQ(buf, "a");
+}
+
+TEST_F(ControlsTest, EditScrollsToKeepTheCaretInViewAndSelectsWithTheMouse) {
+  HWND e = Make("Edit", "", ES_AUTOHSCROLL, 8, 8, 60, 20, 1);
+  SetFocus(e);
+  off::Type("the quick brown fox jumps");
+  POINT caret{};
+  GetCaretPos(&caret);
+  EXPECT_GE(caret.x, 0);
+  EXPECT_LT(caret.x, 60);
+  const int scrolledX = (short)LOWORD(SendMessage(e, EM_POSFROMCHAR, 0, 0));
+  EXPECT_LT(scrolledX, 0);  // the start is scrolled out on the left
+  Keys("Home");
+  EXPECT_EQ((short)LOWORD(SendMessage(e, EM_POSFROMCHAR, 0, 0)), 1);
+
+  // A drag from the start selects what it passes.
+  SetWindowText(e, "abcdef");
+  const int x3 = (short)LOWORD(SendMessage(e, EM_POSFROMCHAR, 3, 0));
+  const POINT from = ControlsTest::At(e, 1, 5), to = ControlsTest::At(e, x3, 5);
+  off::ButtonDown(from.x, from.y);
+  off::MoveMouse(to.x, to.y);
+  off::ButtonUp(to.x, to.y);
+  EXPECT_EQ(Sel(e), std::make_pair(DWORD{0}, DWORD{3}));
+}
+
+TEST_F(ControlsTest, EditsInTheirStatesMatchTheReference) {
+  HWND a = Make("Edit", "Plain text", ES_AUTOHSCROLL | WS_BORDER, 8, 8, 150, 20, 1);
+  HWND b = Make("Edit", "Selected part", ES_AUTOHSCROLL | ES_NOHIDESEL | WS_BORDER, 8, 34, 150, 20, 2);
+  SendMessage(b, EM_SETSEL, 0, 8);
+  Make("Edit", "pass", ES_PASSWORD | WS_BORDER, 8, 60, 150, 20, 3);
+  Make("Edit", "Read only", ES_READONLY | WS_BORDER, 8, 86, 150, 20, 4);
+  HWND d = Make("Edit", "Disabled", WS_BORDER, 8, 112, 150, 20, 5);
+  EnableWindow(d, FALSE);
+  SetFocus(a);
+  SendMessage(a, EM_SETSEL, 5, 5);
+  EXPECT_TRUE(MatchesReference(host_, "edits"));
+}
+
+TEST_F(ControlsTest, EditWrapperReachesItsWindow) {
+  CEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, RECT{8, 8, 150, 28}, CWnd::FromHandle(host_), 3));
+  ::SetWindowText(edit.m_hWnd, "hello");
+  edit.SetSel(1, 3);
+  int s = 0, e = 0;
+  edit.GetSel(s, e);
+  EXPECT_EQ(s, 1);
+  EXPECT_EQ(e, 3);
+  edit.ReplaceSel("EL", TRUE);
+  EXPECT_EQ(Text(edit.m_hWnd), "hELlo");
+  EXPECT_TRUE(edit.GetModify());
+  EXPECT_TRUE(edit.CanUndo());
+  edit.Undo();
+  EXPECT_EQ(Text(edit.m_hWnd), "hello");
+  edit.SetSel(0, -1);
+  edit.Cut();
+  EXPECT_EQ(Text(edit.m_hWnd), "");
+  edit.Paste();
+  EXPECT_EQ(Text(edit.m_hWnd), "hello");
+  edit.DestroyWindow();
+}
+
+}  // namespace
