@@ -5,7 +5,9 @@
 #include <platform/controls.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,14 +42,17 @@ int SequenceLength(unsigned char lead) {
   if ((lead & 0xF8) == 0xF0) return 4;
   return 0;  // not a lead byte
 }
+// A line break "\r\n" counts as one character.
 size_t NextPos(const std::string& s, size_t p) {
   if (p >= s.size()) return s.size();
+  if (s[p] == '\r' && p + 1 < s.size() && s[p + 1] == '\n') return p + 2;
   ++p;
   while (p < s.size() && IsContinuation((unsigned char)s[p])) ++p;
   return p;
 }
 size_t PrevPos(const std::string& s, size_t p) {
   if (p == 0) return 0;
+  if (p >= 2 && s[p - 1] == '\n' && s[p - 2] == '\r') return p - 2;
   --p;
   while (p > 0 && IsContinuation((unsigned char)s[p])) --p;
   return p;
@@ -55,6 +60,7 @@ size_t PrevPos(const std::string& s, size_t p) {
 size_t Snap(const std::string& s, size_t p) {
   p = std::min(p, s.size());
   while (p > 0 && p < s.size() && IsContinuation((unsigned char)s[p])) --p;
+  if (p > 0 && p < s.size() && s[p] == '\n' && s[p - 1] == '\r') --p;
   return p;
 }
 // The longest prefix of `s` of at most `n` bytes that ends on a boundary.
@@ -62,6 +68,29 @@ std::string CutToBytes(const std::string& s, size_t n) {
   if (s.size() <= n) return s;
   return s.substr(0, Snap(s, n));
 }
+// Lines of the text: [start, end) without the break.
+struct Line {
+  size_t start, end;
+};
+std::vector<Line> Lines(const std::string& s) {
+  std::vector<Line> out;
+  size_t start = 0;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (s[i] == '\n') {
+      size_t e = i;
+      if (e > start && s[e - 1] == '\r') --e;
+      out.push_back({start, e});
+      start = i + 1;
+    }
+  out.push_back({start, s.size()});
+  return out;
+}
+size_t LineOf(const std::vector<Line>& lines, size_t pos) {
+  size_t i = lines.size() - 1;
+  while (i > 0 && lines[i].start > pos) --i;
+  return i;
+}
+
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 struct EditState {
@@ -70,6 +99,7 @@ struct EditState {
   size_t anchor = 0, caret = 0;  // selection: from anchor to caret
   size_t limit = 30000;
   int scroll = 0;                // pixels of text hidden on the left
+  size_t top = 0;                // first visible line (multi-line)
   char passwordChar = 0;
   bool modified = false;
   bool tracking = false;
@@ -94,19 +124,22 @@ void Notify(HWND h, UINT code) {
 HFONT FontOf(const EditState* st) { return st->font ? st->font : (HFONT)GetStockObject(DEFAULT_GUI_FONT); }
 
 // What is shown: the text, or one password character per character.
-std::string Shown(const EditState* st, size_t upTo) {
-  const std::string part = st->text.substr(0, upTo);
+std::string Shown(const EditState* st, size_t from, size_t to) {
+  const std::string part = st->text.substr(from, to - from);
   if (!st->passwordChar) return part;
   size_t n = 0;
   for (size_t p = 0; p < part.size(); p = NextPos(part, p)) ++n;
   return std::string(n, st->passwordChar);
 }
 
-// Width in pixels of the shown text up to byte `pos`.
+bool Multi(HWND h) { return (GetWindowLong(h, GWL_STYLE) & ES_MULTILINE) != 0; }
+
+// Width in pixels of the shown text from the start of its line up to byte `pos`.
 int XOf(HWND h, const EditState* st, size_t pos) {
   HDC dc = GetDC(h);
   HGDIOBJ old = SelectObject(dc, FontOf(st));
-  const std::string s = Shown(st, pos);
+  const auto lines = Lines(st->text);
+  const std::string s = Shown(st, lines[LineOf(lines, pos)].start, pos);
   SIZE sz{};
   GetTextExtentPoint32(dc, s.c_str(), (int)s.size(), &sz);
   SelectObject(dc, old);
@@ -124,21 +157,29 @@ int LineHeight(HWND h, const EditState* st) {
   return tm.tmHeight;
 }
 
-// The character boundary nearest to client x.
-size_t PosFromX(HWND h, const EditState* st, int x) {
-  const int target = x - kMargin + st->scroll;
-  size_t best = 0;
+// The character boundary of line `line` nearest to text x (scroll included).
+size_t PosInLine(HWND h, const EditState* st, size_t line, int target) {
+  const auto lines = Lines(st->text);
+  line = std::min(line, lines.size() - 1);
+  const Line ln = lines[line];
+  size_t best = ln.start;
   int bestDist = std::abs(target);
-  for (size_t p = NextPos(st->text, 0); p <= st->text.size(); p = NextPos(st->text, p)) {
+  for (size_t p = ln.start; p < ln.end;) {
+    p = NextPos(st->text, p);
     const int d = std::abs(XOf(h, st, p) - target);
     if (d < bestDist) {
       best = p;
       bestDist = d;
     }
-    if (p == st->text.size()) break;
   }
   return best;
 }
+
+// The character boundary nearest to a client point.
+size_t PosFromPoint(HWND h, const EditState* st, int x, int y);
+
+// The character boundary nearest to client x on the first line.
+size_t PosFromX(HWND h, const EditState* st, int x) { return PosInLine(h, st, 0, x - kMargin + st->scroll); }
 
 int VisibleWidth(HWND h) {
   RECT rc;
@@ -146,18 +187,43 @@ int VisibleWidth(HWND h) {
   return std::max(1, (int)(rc.right - rc.left) - 2 * kMargin);
 }
 
-// Scrolls horizontally so the caret stays in view; places the caret.
+size_t PosFromPoint(HWND h, const EditState* st, int x, int y) {
+  if (!Multi(h)) return PosFromX(h, st, x);
+  const int lh = std::max(1, LineHeight(h, st));
+  const int row = y < kMargin ? -1 : (y - kMargin) / lh;
+  const size_t line = row < 0 ? (st->top > 0 ? st->top - 1 : 0) : st->top + (size_t)row;
+  return PosInLine(h, st, line, x - kMargin + st->scroll);
+}
+
+int VisibleLines(HWND h, const EditState* st) {
+  RECT rc;
+  GetClientRect(h, &rc);
+  return std::max(1, (int)(rc.bottom - kMargin) / std::max(1, LineHeight(h, st)));
+}
+
+// Scrolls so the caret stays in view; places the caret.
 void UpdateCaret(HWND h, EditState* st) {
   const int x = XOf(h, st, st->caret);
+  const auto lines = Lines(st->text);
+  const size_t line = LineOf(lines, st->caret);
+  if (Multi(h)) {
+    const size_t visible = (size_t)VisibleLines(h, st);
+    if (line < st->top) st->top = line;
+    if (line >= st->top + visible) st->top = line - visible + 1;
+    st->top = std::min(st->top, lines.size() - 1);
+  } else {
+    st->top = 0;
+  }
   const int w = VisibleWidth(h);
   const int old = st->scroll;
   if (x < st->scroll) st->scroll = std::max(0, x - w / 4);
   if (x > st->scroll + w - 1) st->scroll = x - w + 1 + w / 4;
-  const int total = XOf(h, st, st->text.size());
+  const int total = XOf(h, st, lines[line].end);
   st->scroll = std::max(0, std::min(st->scroll, std::max(0, total - w + 2)));
   if (x < st->scroll) st->scroll = x;
   if (old != st->scroll) Notify(h, EN_HSCROLL);
-  if (GetFocus() == h) SetCaretPos(kMargin + x - st->scroll, kMargin);
+  if (GetFocus() == h)
+    SetCaretPos(kMargin + x - st->scroll, kMargin + (int)(line - st->top) * LineHeight(h, st));
 }
 
 void Redraw(HWND h, EditState* st) {
@@ -224,7 +290,7 @@ void Paste(HWND h, EditState* st) {
   if (!ClipboardGet(&s)) return;
   // A single line takes the text up to the first line break.
   const size_t nl = s.find_first_of("\r\n");
-  if (nl != std::string::npos) s.resize(nl);
+  if (nl != std::string::npos && !Multi(h)) s.resize(nl);
   if ((StyleOf(h) & ES_NUMBER) && !AllDigits(s)) {
     MessageBeep(0);
     return;
@@ -273,11 +339,32 @@ void KeyDown(HWND h, EditState* st, UINT vk) {
       else to = ctrl ? WordRight(st->text, st->caret) : NextPos(st->text, st->caret);
       break;
     case VK_HOME:
-      to = 0;
+    case VK_END: {
+      const auto lines = Lines(st->text);
+      const Line ln = lines[LineOf(lines, st->caret)];
+      if (ctrl || !Multi(h)) to = vk == VK_HOME ? 0 : st->text.size();
+      else to = vk == VK_HOME ? ln.start : ln.end;
       break;
-    case VK_END:
-      to = st->text.size();
+    }
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT: {
+      if (!Multi(h)) return;
+      const auto lines = Lines(st->text);
+      const size_t line = LineOf(lines, st->caret);
+      const size_t step = (vk == VK_PRIOR || vk == VK_NEXT) ? (size_t)VisibleLines(h, st) : 1;
+      size_t target;
+      if (vk == VK_UP || vk == VK_PRIOR) target = line >= step ? line - step : 0;
+      else target = std::min(lines.size() - 1, line + step);
+      if (target == line) {
+        to = (vk == VK_UP || vk == VK_PRIOR) ? lines[line].start : lines[line].end;
+        if (vk == VK_UP || vk == VK_DOWN) to = st->caret;  // first or last line: stay
+      } else {
+        to = PosInLine(h, st, target, XOf(h, st, st->caret));
+      }
       break;
+    }
     case VK_DELETE:
       if (ReadOnly(h)) return;
       if (shift) {  // Shift+Delete cuts
@@ -321,6 +408,10 @@ void Char(HWND h, EditState* st, unsigned char c) {
         return;
       case 26:  // Ctrl+Z
         Undo(h, st);
+        return;
+      case 13:  // Enter: a line break in a multi-line edit
+        if (!Multi(h) || ReadOnly(h)) return;
+        if (!ReplaceSelection(h, st, "\r\n", true, false)) MessageBeep(0);
         return;
       case 1:  // Ctrl+A
         SetSelection(h, st, 0, st->text.size());
@@ -377,19 +468,28 @@ void Paint(HWND h, EditState* st, HDC dc) {
   HGDIOBJ old = SelectObject(dc, FontOf(st));
   SetBkMode(dc, TRANSPARENT);
   IntersectClipRect(dc, kMargin, 0, rc.right - kMargin, rc.bottom);
-  const std::string shown = Shown(st, st->text.size());
   const int x0 = kMargin - st->scroll;
-  SetTextColor(dc, textColor);
-  TextOut(dc, x0, kMargin, shown.c_str(), (int)shown.size());
+  const int lh = LineHeight(h, st);
   const bool showSel = st->anchor != st->caret && (GetFocus() == h || (StyleOf(h) & ES_NOHIDESEL));
-  if (showSel) {
-    const int xa = XOf(h, st, st->SelStart()), xb = XOf(h, st, st->SelEnd());
-    RECT sel{x0 + xa, kMargin, x0 + xb, kMargin + LineHeight(h, st)};
+  const auto lines = Lines(st->text);
+  for (size_t i = st->top; i < lines.size(); ++i) {
+    const int y = kMargin + (int)(i - st->top) * lh;
+    if (y >= rc.bottom) break;
+    const Line ln = lines[i];
+    const std::string shown = Shown(st, ln.start, ln.end);
+    SetTextColor(dc, textColor);
+    TextOut(dc, x0, y, shown.c_str(), (int)shown.size());
+    // The selected part of this line, in the highlight colours.
+    const size_t a = std::max(st->SelStart(), ln.start), b = std::min(st->SelEnd(), ln.end);
+    const bool overBreak = st->SelEnd() > ln.end && st->SelStart() <= ln.end && i + 1 < lines.size();
+    if (!showSel || (a >= b && !overBreak)) continue;
+    const int xa = XOf(h, st, std::min(a, ln.end)), xb = XOf(h, st, std::max(a, b)) + (overBreak ? 4 : 0);
+    RECT sel{x0 + xa, y, x0 + xb, y + lh};
     FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
     SaveDC(dc);
     IntersectClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
     SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    TextOut(dc, x0, kMargin, shown.c_str(), (int)shown.size());
+    TextOut(dc, x0, y, shown.c_str(), (int)shown.size());
     RestoreDC(dc, -1);
   }
   SelectObject(dc, old);
@@ -408,9 +508,9 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (cs && cs->lpszName) {
       st->text = cs->lpszName;
       const size_t nl = st->text.find_first_of("\r\n");
-      if (nl != std::string::npos) st->text.resize(nl);
+      if (nl != std::string::npos && !(cs->style & ES_MULTILINE)) st->text.resize(nl);
     }
-    if (cs && (cs->style & ES_PASSWORD)) st->passwordChar = '*';
+    if (cs && (cs->style & ES_PASSWORD) && !(cs->style & ES_MULTILINE)) st->passwordChar = '*';
     SetProp(h, kState, (HANDLE)st);
     return DefWindowProc(h, msg, wParam, lParam);
   }
@@ -422,7 +522,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       delete st;
       return DefWindowProc(h, msg, wParam, lParam);
     case WM_GETDLGCODE:
-      return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+      return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (Multi(h) ? DLGC_WANTALLKEYS : 0);
     case WM_SETFONT:
       st->font = (HFONT)wParam;
       UpdateCaret(h, st);
@@ -433,10 +533,11 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT: {
       std::string s = lParam ? reinterpret_cast<const char*>(lParam) : "";
       const size_t nl = s.find_first_of("\r\n");
-      if (nl != std::string::npos) s.resize(nl);
+      if (nl != std::string::npos && !Multi(h)) s.resize(nl);
       st->text = s;
       st->anchor = st->caret = 0;
       st->scroll = 0;
+      st->top = 0;
       st->canUndo = false;
       st->typingRun = false;
       st->modified = false;
@@ -488,14 +589,14 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_LBUTTONDOWN: {
       if (GetFocus() != h) SetFocus(h);
-      const size_t p = PosFromX(h, st, GET_X_LPARAM(lParam));
+      const size_t p = PosFromPoint(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       SetSelection(h, st, (wParam & MK_SHIFT) ? st->anchor : p, p);
       SetCapture(h);
       st->tracking = true;
       return 0;
     }
     case WM_LBUTTONDBLCLK: {
-      const size_t p = PosFromX(h, st, GET_X_LPARAM(lParam));
+      const size_t p = PosFromPoint(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       size_t a = p, b = p;
       while (a > 0 && !IsSpace(st->text[a - 1])) --a;
       while (b < st->text.size() && !IsSpace(st->text[b])) ++b;
@@ -503,7 +604,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_MOUSEMOVE:
-      if (st->tracking && GetCapture() == h) SetSelection(h, st, st->anchor, PosFromX(h, st, GET_X_LPARAM(lParam)));
+      if (st->tracking && GetCapture() == h) SetSelection(h, st, st->anchor, PosFromPoint(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
       return 0;
     case WM_LBUTTONUP:
       if (st->tracking) {
@@ -570,7 +671,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_REPLACESEL: {
       std::string s = lParam ? reinterpret_cast<const char*>(lParam) : "";
       const size_t nl = s.find_first_of("\r\n");
-      if (nl != std::string::npos) s.resize(nl);
+      if (nl != std::string::npos && !Multi(h)) s.resize(nl);
       ReplaceSelection(h, st, s, wParam != 0, false);
       return 0;
     }
@@ -597,17 +698,61 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_GETPASSWORDCHAR:
       return (unsigned char)st->passwordChar;
     case EM_GETLINECOUNT:
-      return 1;
+      return (LRESULT)Lines(st->text).size();
     case EM_GETFIRSTVISIBLELINE:
-      return 0;
-    case EM_LINELENGTH:
-      return (LRESULT)st->text.size();
+      return (LRESULT)st->top;
+    case EM_LINEINDEX: {
+      const auto lines = Lines(st->text);
+      const size_t line = (int)wParam < 0 ? LineOf(lines, st->caret) : (size_t)wParam;
+      return line < lines.size() ? (LRESULT)lines[line].start : -1;
+    }
+    case EM_LINEFROMCHAR: {
+      const auto lines = Lines(st->text);
+      return (LRESULT)LineOf(lines, (int)wParam < 0 ? st->caret : std::min((size_t)wParam, st->text.size()));
+    }
+    case EM_LINELENGTH: {
+      const auto lines = Lines(st->text);
+      if ((int)wParam < 0) {  // the unselected characters of the lines the selection touches
+        const Line a = lines[LineOf(lines, st->SelStart())], b = lines[LineOf(lines, st->SelEnd())];
+        return (LRESULT)((st->SelStart() - a.start) + (b.end - std::min(b.end, st->SelEnd())));
+      }
+      const Line ln = lines[LineOf(lines, std::min((size_t)wParam, st->text.size()))];
+      return (LRESULT)(ln.end - ln.start);
+    }
+    case EM_GETLINE: {
+      // lParam: a buffer whose first WORD holds its size; no terminating zero.
+      const auto lines = Lines(st->text);
+      char* out = reinterpret_cast<char*>(lParam);
+      if (!out || wParam >= lines.size()) return 0;
+      WORD size = 0;
+      std::memcpy(&size, out, sizeof size);
+      const Line ln = lines[wParam];
+      const std::string s = CutToBytes(st->text.substr(ln.start, ln.end - ln.start), size);
+      std::memcpy(out, s.data(), s.size());
+      return (LRESULT)s.size();
+    }
+    case EM_LINESCROLL: {
+      if (!Multi(h)) return FALSE;
+      const auto lines = Lines(st->text);
+      const long top = std::clamp((long)st->top + (long)(int)lParam, 0L, (long)lines.size() - 1);
+      st->top = (size_t)top;
+      st->scroll = std::max(0, st->scroll + (int)wParam * std::max(1, LineHeight(h, st) / 2));
+      InvalidateRect(h, nullptr, TRUE);
+      if (GetFocus() == h) {
+        const size_t line = LineOf(lines, st->caret);
+        SetCaretPos(kMargin + XOf(h, st, st->caret) - st->scroll,
+                    kMargin + ((int)line - (int)st->top) * LineHeight(h, st));
+      }
+      return TRUE;
+    }
     case EM_POSFROMCHAR: {
       const size_t p = Snap(st->text, (size_t)wParam);
-      return MAKELONG(kMargin + XOf(h, st, p) - st->scroll, kMargin);
+      const auto lines = Lines(st->text);
+      const int row = (int)LineOf(lines, p) - (int)st->top;
+      return MAKELONG(kMargin + XOf(h, st, p) - st->scroll, kMargin + row * LineHeight(h, st));
     }
     case EM_CHARFROMPOS:
-      return (LRESULT)PosFromX(h, st, GET_X_LPARAM(lParam));
+      return (LRESULT)PosFromPoint(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     default:
       break;
   }
@@ -657,3 +802,16 @@ TCHAR CEdit::GetPasswordChar() const { return (TCHAR)::SendMessage(m_hWnd, EM_GE
 BOOL CEdit::GetModify() const { return (BOOL)::SendMessage(m_hWnd, EM_GETMODIFY, 0, 0); }
 void CEdit::SetModify(BOOL bModified) { ::SendMessage(m_hWnd, EM_SETMODIFY, (WPARAM)bModified, 0); }
 int CEdit::GetLineCount() const { return (int)::SendMessage(m_hWnd, EM_GETLINECOUNT, 0, 0); }
+int CEdit::LineIndex(int nLine) const { return (int)::SendMessage(m_hWnd, EM_LINEINDEX, (WPARAM)nLine, 0); }
+int CEdit::LineFromChar(int nIndex) const { return (int)::SendMessage(m_hWnd, EM_LINEFROMCHAR, (WPARAM)nIndex, 0); }
+int CEdit::LineLength(int nLine) const { return (int)::SendMessage(m_hWnd, EM_LINELENGTH, (WPARAM)nLine, 0); }
+int CEdit::GetLine(int nIndex, LPTSTR lpszBuffer, int nMaxLength) const {
+  if (!lpszBuffer || nMaxLength < 2) return 0;
+  const WORD size = (WORD)std::min(nMaxLength, 0xFFFF);
+  std::memcpy(lpszBuffer, &size, sizeof size);
+  return (int)::SendMessage(m_hWnd, EM_GETLINE, (WPARAM)nIndex, (LPARAM)lpszBuffer);
+}
+int CEdit::GetFirstVisibleLine() const { return (int)::SendMessage(m_hWnd, EM_GETFIRSTVISIBLELINE, 0, 0); }
+void CEdit::LineScroll(int nLines, int nChars) {
+  ::SendMessage(m_hWnd, EM_LINESCROLL, (WPARAM)nChars, (LPARAM)nLines);
+}

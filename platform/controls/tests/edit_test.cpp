@@ -54,6 +54,9 @@ void Keys(const std::string& script) {
     else if (step == "End") vk = VK_END;
     else if (step == "Back") vk = VK_BACK;
     else if (step == "Del") vk = VK_DELETE;
+    else if (step == "Up") vk = VK_UP;
+    else if (step == "Down") vk = VK_DOWN;
+    else if (step == "Enter") vk = VK_RETURN;
     else if (step.size() == 1) vk = (UINT)step[0];
     ASSERT_NE(vk, 0u) << step;
     if (shift) off::Key(VK_SHIFT, true);
@@ -70,6 +73,7 @@ struct Case {
   const char* keys;
   const char* text;   // expected text
   DWORD selStart, selEnd;
+  DWORD style = 0;  // added to ES_AUTOHSCROLL
 };
 
 // "é" is 2 bytes, "€" 3, "𝄞" 4.
@@ -97,6 +101,16 @@ const Case kCases[] = {
     {"delete removes a whole character", "\xE2\x82\xAC" "b", "Home Del", "b", 0, 0},
     {"typed multi-byte characters", "", "'a\xC3\xA9'", "a\xC3\xA9", 3, 3},
     {"shift+right selects a whole character", "\xC3\xA9z", "Home Shift+Right", "\xC3\xA9z", 0, 2},
+    {"enter does nothing in a single line", "ab", "Left Enter", "ab", 1, 1},
+    // Multi-line: a break is "\r\n" and one character to the keys.
+    {"enter breaks the line", "ab", "Left Enter", "a\r\nb", 3, 3, ES_MULTILINE},
+    {"backspace at a line start joins", "a\r\nb", "Home Back", "ab", 1, 1, ES_MULTILINE},
+    {"left steps over a break", "a\r\nb", "Home Left", "a\r\nb", 1, 1, ES_MULTILINE},
+    {"up keeps the column", "abc\r\nabc", "Up", "abc\r\nabc", 3, 3, ES_MULTILINE},
+    {"down on the last line stays", "ab\r\ncd", "Left Down", "ab\r\ncd", 5, 5, ES_MULTILINE},
+    {"home and end stay on the line", "ab\r\ncd", "Home 'x' End 'y'", "ab\r\nxcdy", 8, 8, ES_MULTILINE},
+    {"ctrl+home and shift+down select a line", "ab\r\ncd", "Ctrl+Home Shift+Down", "ab\r\ncd", 0, 4, ES_MULTILINE},
+    {"undo a line break", "ab", "Enter Ctrl+Z", "ab", 2, 2, ES_MULTILINE},
 };
 
 class EditCases : public ControlsTest {};
@@ -104,7 +118,7 @@ class EditCases : public ControlsTest {};
 TEST_F(EditCases, TableOfEditingCases) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    HWND e = Make("Edit", c.start, ES_AUTOHSCROLL | WS_BORDER, 8, 8, 200, 22, 5);
+    HWND e = Make("Edit", c.start, ES_AUTOHSCROLL | WS_BORDER | c.style, 8, 8, 200, 60, 5);
     SetFocus(e);
     SendMessage(e, EM_SETSEL, strlen(c.start), -1);
     Keys(c.keys);
@@ -239,6 +253,45 @@ TEST_F(ControlsTest, EditWrapperReachesItsWindow) {
   edit.Paste();
   EXPECT_EQ(Text(edit.m_hWnd), "hello");
   edit.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControlsTest, MultiLineEditAnswersLineQueriesAndScrollsDown) {
+  HWND e = Make("Edit", "first\r\nsecond line\r\n\r\nlast", ES_MULTILINE | ES_AUTOVSCROLL | WS_BORDER, 8, 8, 150, 48,
+                1);
+  EXPECT_EQ(SendMessage(e, EM_GETLINECOUNT, 0, 0), 4);
+  EXPECT_EQ(SendMessage(e, EM_LINEINDEX, 1, 0), 7);
+  EXPECT_EQ(SendMessage(e, EM_LINEINDEX, 4, 0), -1);
+  EXPECT_EQ(SendMessage(e, EM_LINEFROMCHAR, 9, 0), 1);
+  EXPECT_EQ(SendMessage(e, EM_LINELENGTH, 7, 0), 11);
+  EXPECT_EQ(SendMessage(e, EM_LINELENGTH, 20, 0), 0);
+  char buf[8];
+  *reinterpret_cast<WORD*>(buf) = sizeof buf;
+  EXPECT_EQ(SendMessage(e, EM_GETLINE, 1, (LPARAM)buf), 8);  // cut to the buffer
+  EXPECT_EQ(std::string(buf, 8), "second l");
+  EXPECT_EQ(SendMessage(e, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, DLGC_WANTALLKEYS);
+
+  // Typing lines below the last visible one scrolls down to the caret.
+  SetFocus(e);
+  Keys("Ctrl+End Enter 'five' Enter 'six'");
+  EXPECT_EQ(SendMessage(e, EM_GETLINECOUNT, 0, 0), 6);
+  EXPECT_GT(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  POINT caret{};
+  GetCaretPos(&caret);
+  EXPECT_GT(caret.y, 0);
+  EXPECT_LT(caret.y, 48);
+  Keys("Ctrl+Home");
+  EXPECT_EQ(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  // A click on the second visible line puts the caret there.
+  const int y1 = HIWORD(SendMessage(e, EM_POSFROMCHAR, 7, 0));
+  const POINT p = ControlsTest::At(e, 2, y1 + 3);
+  off::Click(p.x, p.y);
+  EXPECT_EQ(Sel(e), std::make_pair(DWORD{7}, DWORD{7}));
+  SendMessage(e, EM_SETSEL, 2, 9);
+  EXPECT_TRUE(MatchesReference(host_, "multiline"));
 }
 
 }  // namespace

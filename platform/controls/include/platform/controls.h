@@ -126,10 +126,13 @@
 
 #define EM_GETSEL 0x00B0
 #define EM_SETSEL 0x00B1
+#define EM_LINESCROLL 0x00B6
 #define EM_SCROLLCARET 0x00B7
 #define EM_GETMODIFY 0x00B8
 #define EM_SETMODIFY 0x00B9
 #define EM_GETLINECOUNT 0x00BA
+#define EM_LINEINDEX 0x00BB
+#define EM_LINEFROMCHAR 0x00C9
 #define EM_LINELENGTH 0x00C1
 #define EM_REPLACESEL 0x00C2
 #define EM_GETLINE 0x00C4
@@ -220,4 +223,10 @@ class CEdit : public CWnd {
   BOOL GetModify() const;
   void SetModify(BOOL bModified = TRUE);
   int GetLineCount() const;
+  int LineIndex(int nLine = -1) const;
+  int LineFromChar(int nIndex = -1) const;
+  int LineLength(int nLine = -1) const;
+  int GetLine(int nIndex, LPTSTR lpszBuffer, int nMaxLength) const;
+  int GetFirstVisibleLine() const;
+  void LineScroll(int nLines, int nChars = 0);
 };
