@@ -100,6 +100,9 @@ struct EditState {
   size_t limit = 30000;
   int scroll = 0;                // pixels of text hidden on the left
   size_t top = 0;                // first visible line (multi-line)
+  int leftMargin = 0, rightMargin = 0;  // EM_SETMARGINS
+  bool hasRect = false;                 // EM_SETRECT: the formatting rectangle is fixed
+  RECT rect{};
   char passwordChar = 0;
   bool modified = false;
   bool tracking = false;
@@ -134,17 +137,83 @@ std::string Shown(const EditState* st, size_t from, size_t to) {
 
 bool Multi(HWND h) { return (GetWindowLong(h, GWL_STYLE) & ES_MULTILINE) != 0; }
 
+// Where text is laid out (client coordinates): the client area less the
+// margins, or the rectangle EM_SETRECT gave.
+RECT FormatRect(HWND h, const EditState* st) {
+  if (st->hasRect) return st->rect;
+  RECT rc;
+  GetClientRect(h, &rc);
+  rc.left += kMargin + st->leftMargin;
+  rc.right -= kMargin + st->rightMargin;
+  rc.top += kMargin;
+  if (rc.right < rc.left) rc.right = rc.left;
+  return rc;
+}
+
+int Width(HDC dc, const std::string& s) {
+  SIZE sz{};
+  GetTextExtentPoint32(dc, s.c_str(), (int)s.size(), &sz);
+  return sz.cx;
+}
+
+// The lines as shown: a multi-line edit without ES_AUTOHSCROLL wraps words
+// at the formatting rectangle's width (a word longer than the width breaks
+// between characters); soft breaks have no characters of their own.
+std::vector<Line> Layout(HWND h, const EditState* st) {
+  std::vector<Line> hard = Lines(st->text);
+  const DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE);
+  if (!(style & ES_MULTILINE) || (style & ES_AUTOHSCROLL)) return hard;
+  const RECT fr = FormatRect(h, st);
+  const int w = std::max(1, (int)(fr.right - fr.left));
+  HDC dc = GetDC(h);
+  HGDIOBJ old = SelectObject(dc, FontOf(st));
+  std::vector<Line> out;
+  for (const Line& ln : hard) {
+    size_t start = ln.start;
+    while (Width(dc, st->text.substr(start, ln.end - start)) > w) {
+      // The last boundary that still fits, then back to after a blank.
+      size_t fit = NextPos(st->text, start);
+      for (size_t p = fit; p < ln.end;) {
+        const size_t q = NextPos(st->text, p);
+        if (Width(dc, st->text.substr(start, q - start)) > w) break;
+        fit = p = q;
+      }
+      size_t brk = fit;
+      for (size_t p = fit; p > start + 1; --p)
+        if (st->text[p - 1] == ' ' || st->text[p - 1] == '\t') {
+          brk = p;
+          break;
+        }
+      // Blanks right after the break stay on this line.
+      while (brk < ln.end && (st->text[brk] == ' ' || st->text[brk] == '\t')) ++brk;
+      if (brk >= ln.end) break;
+      out.push_back({start, brk});
+      start = brk;
+    }
+    out.push_back({start, ln.end});
+  }
+  SelectObject(dc, old);
+  ReleaseDC(h, dc);
+  return out;
+}
+
 // Width in pixels of the shown text from the start of its line up to byte `pos`.
 int XOf(HWND h, const EditState* st, size_t pos) {
   HDC dc = GetDC(h);
   HGDIOBJ old = SelectObject(dc, FontOf(st));
-  const auto lines = Lines(st->text);
-  const std::string s = Shown(st, lines[LineOf(lines, pos)].start, pos);
-  SIZE sz{};
-  GetTextExtentPoint32(dc, s.c_str(), (int)s.size(), &sz);
+  const auto lines = Layout(h, st);
+  const Line ln = lines[LineOf(lines, pos)];
+  int x = Width(dc, Shown(st, ln.start, pos));
+  // ES_CENTER / ES_RIGHT: a line narrower than the formatting rectangle moves in.
+  const DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE);
+  if (style & (ES_CENTER | ES_RIGHT)) {
+    const RECT fr = FormatRect(h, st);
+    const int room = (int)(fr.right - fr.left) - Width(dc, Shown(st, ln.start, ln.end)) - 1;
+    if (room > 0) x += (style & ES_RIGHT) ? room : room / 2;
+  }
   SelectObject(dc, old);
   ReleaseDC(h, dc);
-  return sz.cx;
+  return x;
 }
 
 int LineHeight(HWND h, const EditState* st) {
@@ -159,11 +228,11 @@ int LineHeight(HWND h, const EditState* st) {
 
 // The character boundary of line `line` nearest to text x (scroll included).
 size_t PosInLine(HWND h, const EditState* st, size_t line, int target) {
-  const auto lines = Lines(st->text);
+  const auto lines = Layout(h, st);
   line = std::min(line, lines.size() - 1);
   const Line ln = lines[line];
   size_t best = ln.start;
-  int bestDist = std::abs(target);
+  int bestDist = std::abs(target - XOf(h, st, ln.start));
   for (size_t p = ln.start; p < ln.end;) {
     p = NextPos(st->text, p);
     const int d = std::abs(XOf(h, st, p) - target);
@@ -179,32 +248,33 @@ size_t PosInLine(HWND h, const EditState* st, size_t line, int target) {
 size_t PosFromPoint(HWND h, const EditState* st, int x, int y);
 
 // The character boundary nearest to client x on the first line.
-size_t PosFromX(HWND h, const EditState* st, int x) { return PosInLine(h, st, 0, x - kMargin + st->scroll); }
+size_t PosFromX(HWND h, const EditState* st, int x) {
+  return PosInLine(h, st, 0, x - FormatRect(h, st).left + st->scroll);
+}
 
-int VisibleWidth(HWND h) {
-  RECT rc;
-  GetClientRect(h, &rc);
-  return std::max(1, (int)(rc.right - rc.left) - 2 * kMargin);
+int VisibleWidth(HWND h, const EditState* st) {
+  const RECT rc = FormatRect(h, st);
+  return std::max(1, (int)(rc.right - rc.left));
 }
 
 size_t PosFromPoint(HWND h, const EditState* st, int x, int y) {
   if (!Multi(h)) return PosFromX(h, st, x);
   const int lh = std::max(1, LineHeight(h, st));
-  const int row = y < kMargin ? -1 : (y - kMargin) / lh;
+  const RECT fr = FormatRect(h, st);
+  const int row = y < fr.top ? -1 : (y - fr.top) / lh;
   const size_t line = row < 0 ? (st->top > 0 ? st->top - 1 : 0) : st->top + (size_t)row;
-  return PosInLine(h, st, line, x - kMargin + st->scroll);
+  return PosInLine(h, st, line, x - fr.left + st->scroll);
 }
 
 int VisibleLines(HWND h, const EditState* st) {
-  RECT rc;
-  GetClientRect(h, &rc);
-  return std::max(1, (int)(rc.bottom - kMargin) / std::max(1, LineHeight(h, st)));
+  const RECT rc = FormatRect(h, st);
+  return std::max(1, (int)(rc.bottom - rc.top) / std::max(1, LineHeight(h, st)));
 }
 
 // Scrolls so the caret stays in view; places the caret.
 void UpdateCaret(HWND h, EditState* st) {
   const int x = XOf(h, st, st->caret);
-  const auto lines = Lines(st->text);
+  const auto lines = Layout(h, st);
   const size_t line = LineOf(lines, st->caret);
   if (Multi(h)) {
     const size_t visible = (size_t)VisibleLines(h, st);
@@ -214,7 +284,7 @@ void UpdateCaret(HWND h, EditState* st) {
   } else {
     st->top = 0;
   }
-  const int w = VisibleWidth(h);
+  const int w = VisibleWidth(h, st);
   const int old = st->scroll;
   if (x < st->scroll) st->scroll = std::max(0, x - w / 4);
   if (x > st->scroll + w - 1) st->scroll = x - w + 1 + w / 4;
@@ -223,7 +293,8 @@ void UpdateCaret(HWND h, EditState* st) {
   if (x < st->scroll) st->scroll = x;
   if (old != st->scroll) Notify(h, EN_HSCROLL);
   if (GetFocus() == h)
-    SetCaretPos(kMargin + x - st->scroll, kMargin + (int)(line - st->top) * LineHeight(h, st));
+    SetCaretPos(FormatRect(h, st).left + x - st->scroll,
+                FormatRect(h, st).top + (int)(line - st->top) * LineHeight(h, st));
 }
 
 void Redraw(HWND h, EditState* st) {
@@ -340,7 +411,7 @@ void KeyDown(HWND h, EditState* st, UINT vk) {
       break;
     case VK_HOME:
     case VK_END: {
-      const auto lines = Lines(st->text);
+      const auto lines = Layout(h, st);
       const Line ln = lines[LineOf(lines, st->caret)];
       if (ctrl || !Multi(h)) to = vk == VK_HOME ? 0 : st->text.size();
       else to = vk == VK_HOME ? ln.start : ln.end;
@@ -351,7 +422,7 @@ void KeyDown(HWND h, EditState* st, UINT vk) {
     case VK_PRIOR:
     case VK_NEXT: {
       if (!Multi(h)) return;
-      const auto lines = Lines(st->text);
+      const auto lines = Layout(h, st);
       const size_t line = LineOf(lines, st->caret);
       const size_t step = (vk == VK_PRIOR || vk == VK_NEXT) ? (size_t)VisibleLines(h, st) : 1;
       size_t target;
@@ -467,18 +538,19 @@ void Paint(HWND h, EditState* st, HDC dc) {
   const COLORREF textColor = enabled ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
   HGDIOBJ old = SelectObject(dc, FontOf(st));
   SetBkMode(dc, TRANSPARENT);
-  IntersectClipRect(dc, kMargin, 0, rc.right - kMargin, rc.bottom);
-  const int x0 = kMargin - st->scroll;
+  const RECT fr = FormatRect(h, st);
+  IntersectClipRect(dc, fr.left, fr.top, fr.right, fr.bottom);
+  const int x0 = fr.left - st->scroll;
   const int lh = LineHeight(h, st);
   const bool showSel = st->anchor != st->caret && (GetFocus() == h || (StyleOf(h) & ES_NOHIDESEL));
-  const auto lines = Lines(st->text);
+  const auto lines = Layout(h, st);
   for (size_t i = st->top; i < lines.size(); ++i) {
-    const int y = kMargin + (int)(i - st->top) * lh;
+    const int y = fr.top + (int)(i - st->top) * lh;
     if (y >= rc.bottom) break;
     const Line ln = lines[i];
     const std::string shown = Shown(st, ln.start, ln.end);
     SetTextColor(dc, textColor);
-    TextOut(dc, x0, y, shown.c_str(), (int)shown.size());
+    TextOut(dc, x0 + XOf(h, st, ln.start), y, shown.c_str(), (int)shown.size());
     // The selected part of this line, in the highlight colours.
     const size_t a = std::max(st->SelStart(), ln.start), b = std::min(st->SelEnd(), ln.end);
     const bool overBreak = st->SelEnd() > ln.end && st->SelStart() <= ln.end && i + 1 < lines.size();
@@ -489,7 +561,7 @@ void Paint(HWND h, EditState* st, HDC dc) {
     SaveDC(dc);
     IntersectClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
     SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    TextOut(dc, x0, y, shown.c_str(), (int)shown.size());
+    TextOut(dc, x0 + XOf(h, st, ln.start), y, shown.c_str(), (int)shown.size());
     RestoreDC(dc, -1);
   }
   SelectObject(dc, old);
@@ -698,20 +770,20 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_GETPASSWORDCHAR:
       return (unsigned char)st->passwordChar;
     case EM_GETLINECOUNT:
-      return (LRESULT)Lines(st->text).size();
+      return (LRESULT)Layout(h, st).size();
     case EM_GETFIRSTVISIBLELINE:
       return (LRESULT)st->top;
     case EM_LINEINDEX: {
-      const auto lines = Lines(st->text);
+      const auto lines = Layout(h, st);
       const size_t line = (int)wParam < 0 ? LineOf(lines, st->caret) : (size_t)wParam;
       return line < lines.size() ? (LRESULT)lines[line].start : -1;
     }
     case EM_LINEFROMCHAR: {
-      const auto lines = Lines(st->text);
+      const auto lines = Layout(h, st);
       return (LRESULT)LineOf(lines, (int)wParam < 0 ? st->caret : std::min((size_t)wParam, st->text.size()));
     }
     case EM_LINELENGTH: {
-      const auto lines = Lines(st->text);
+      const auto lines = Layout(h, st);
       if ((int)wParam < 0) {  // the unselected characters of the lines the selection touches
         const Line a = lines[LineOf(lines, st->SelStart())], b = lines[LineOf(lines, st->SelEnd())];
         return (LRESULT)((st->SelStart() - a.start) + (b.end - std::min(b.end, st->SelEnd())));
@@ -721,7 +793,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case EM_GETLINE: {
       // lParam: a buffer whose first WORD holds its size; no terminating zero.
-      const auto lines = Lines(st->text);
+      const auto lines = Layout(h, st);
       char* out = reinterpret_cast<char*>(lParam);
       if (!out || wParam >= lines.size()) return 0;
       WORD size = 0;
@@ -733,24 +805,57 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case EM_LINESCROLL: {
       if (!Multi(h)) return FALSE;
-      const auto lines = Lines(st->text);
+      const auto lines = Layout(h, st);
       const long top = std::clamp((long)st->top + (long)(int)lParam, 0L, (long)lines.size() - 1);
       st->top = (size_t)top;
       st->scroll = std::max(0, st->scroll + (int)wParam * std::max(1, LineHeight(h, st) / 2));
       InvalidateRect(h, nullptr, TRUE);
       if (GetFocus() == h) {
         const size_t line = LineOf(lines, st->caret);
-        SetCaretPos(kMargin + XOf(h, st, st->caret) - st->scroll,
-                    kMargin + ((int)line - (int)st->top) * LineHeight(h, st));
+        const RECT fr = FormatRect(h, st);
+        SetCaretPos(fr.left + XOf(h, st, st->caret) - st->scroll,
+                    fr.top + ((int)line - (int)st->top) * LineHeight(h, st));
       }
       return TRUE;
     }
     case EM_POSFROMCHAR: {
       const size_t p = Snap(st->text, (size_t)wParam);
-      const auto lines = Lines(st->text);
+      const auto lines = Layout(h, st);
       const int row = (int)LineOf(lines, p) - (int)st->top;
-      return MAKELONG(kMargin + XOf(h, st, p) - st->scroll, kMargin + row * LineHeight(h, st));
+      const RECT fr = FormatRect(h, st);
+      return MAKELONG(fr.left + XOf(h, st, p) - st->scroll, fr.top + row * LineHeight(h, st));
     }
+    case EM_SETMARGINS:
+      if (wParam == EC_USEFONTINFO || (short)LOWORD(lParam) == (short)EC_USEFONTINFO) {
+        // A few pixels, as the font's average width suggests.
+        const int m = std::max(1, LineHeight(h, st) / 4);
+        if (wParam & EC_LEFTMARGIN) st->leftMargin = m;
+        if (wParam & EC_RIGHTMARGIN) st->rightMargin = m;
+      } else {
+        if (wParam & EC_LEFTMARGIN) st->leftMargin = (short)LOWORD(lParam);
+        if (wParam & EC_RIGHTMARGIN) st->rightMargin = (short)HIWORD(lParam);
+      }
+      Redraw(h, st);
+      return 0;
+    case EM_GETMARGINS:
+      return MAKELONG(st->leftMargin, st->rightMargin);
+    case EM_SETRECT:
+    case EM_SETRECTNP:
+      if (lParam) {
+        st->rect = *reinterpret_cast<const RECT*>(lParam);
+        st->hasRect = true;
+      } else {
+        st->hasRect = false;
+      }
+      UpdateCaret(h, st);
+      if (msg == EM_SETRECT) InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case EM_GETRECT:
+      if (lParam) *reinterpret_cast<RECT*>(lParam) = FormatRect(h, st);
+      return 0;
+    case WM_STYLECHANGED:
+      Redraw(h, st);
+      return 0;
     case EM_CHARFROMPOS:
       return (LRESULT)PosFromPoint(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     default:

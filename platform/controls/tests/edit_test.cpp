@@ -295,3 +295,53 @@ TEST_F(ControlsTest, MultiLineEditAnswersLineQueriesAndScrollsDown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControlsTest, EditLayoutWrapsAlignsAndKeepsMargins) {
+  // Word wrap: a multi-line edit without ES_AUTOHSCROLL breaks after blanks.
+  HWND wrap = Make("Edit", "alpha beta gamma delta epsilon", ES_MULTILINE | WS_BORDER, 8, 8, 70, 70, 1);
+  const int lines = (int)SendMessage(wrap, EM_GETLINECOUNT, 0, 0);
+  EXPECT_GE(lines, 3);
+  const std::string text = "alpha beta gamma delta epsilon";
+  for (int i = 1; i < lines; ++i) {
+    const int start = (int)SendMessage(wrap, EM_LINEINDEX, i, 0);
+    ASSERT_GT(start, 0);
+    EXPECT_EQ(text[start - 1], ' ') << "line " << i << " starts inside a word";
+  }
+  // Keys move along the wrapped lines; the text itself has no breaks.
+  SetFocus(wrap);
+  Keys("Ctrl+Home Down");
+  EXPECT_EQ(Sel(wrap).first, (DWORD)SendMessage(wrap, EM_LINEINDEX, 1, 0));
+  EXPECT_EQ(Text(wrap), text);
+  // A word wider than the edit breaks between characters.
+  SetWindowText(wrap, "abcdefghijklmnopqrstuvwxyz");
+  EXPECT_GE(SendMessage(wrap, EM_GETLINECOUNT, 0, 0), 2);
+
+  // Alignment: a short line sits at the right or in the middle.
+  HWND right = Make("Edit", "ab", ES_RIGHT | WS_BORDER, 90, 8, 100, 20, 2);
+  HWND centre = Make("Edit", "ab", ES_CENTER | WS_BORDER, 90, 32, 100, 20, 3);
+  const int xr = (short)LOWORD(SendMessage(right, EM_POSFROMCHAR, 2, 0));
+  const int xc = (short)LOWORD(SendMessage(centre, EM_POSFROMCHAR, 0, 0));
+  EXPECT_GE(xr, 90);
+  EXPECT_LE(xr, 98);
+  EXPECT_GT(xc, 30);
+  EXPECT_LT(xc, 50);
+
+  // Margins and the formatting rectangle.
+  HWND m = Make("Edit", "margins", WS_BORDER, 90, 56, 100, 20, 4);
+  SendMessage(m, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(10, 5));
+  EXPECT_EQ(SendMessage(m, EM_GETMARGINS, 0, 0), MAKELONG(10, 5));
+  EXPECT_EQ((short)LOWORD(SendMessage(m, EM_POSFROMCHAR, 0, 0)), 11);
+  RECT r{20, 3, 80, 15}, got{};
+  SendMessage(m, EM_SETRECTNP, 0, (LPARAM)&r);
+  SendMessage(m, EM_GETRECT, 0, (LPARAM)&got);
+  EXPECT_TRUE(EqualRect(&r, &got));
+  EXPECT_EQ(SendMessage(m, EM_POSFROMCHAR, 0, 0), MAKELONG(20, 3));
+
+  SetWindowText(wrap, "alpha beta gamma delta epsilon");
+  SetFocus(right);
+  EXPECT_TRUE(MatchesReference(host_, "edit_layout"));
+}
+
+}  // namespace
