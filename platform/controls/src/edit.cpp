@@ -271,6 +271,39 @@ int VisibleLines(HWND h, const EditState* st) {
   return std::max(1, (int)(rc.bottom - rc.top) / std::max(1, LineHeight(h, st)));
 }
 
+// Puts the caret where the text shows it and the scroll bars (WS_VSCROLL,
+// WS_HSCROLL) where the text is scrolled.
+void PlaceCaret(HWND h, EditState* st) {
+  const auto lines = Layout(h, st);
+  const size_t line = LineOf(lines, st->caret);
+  const RECT fr = FormatRect(h, st);
+  if (GetFocus() == h)
+    SetCaretPos(fr.left + XOf(h, st, st->caret) - st->scroll, fr.top + ((int)line - (int)st->top) * LineHeight(h, st));
+  const DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE);
+  if (style & WS_VSCROLL) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMax = (int)lines.size() - 1;
+    si.nPage = (UINT)VisibleLines(h, st);
+    si.nPos = (int)st->top;
+    SetScrollInfo(h, SB_VERT, &si, TRUE);
+  }
+  if (style & WS_HSCROLL) {
+    int widest = 0;
+    for (const Line& ln : lines) widest = std::max(widest, XOf(h, st, ln.end));
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMax = widest;
+    si.nPage = (UINT)(fr.right - fr.left);
+    si.nPos = st->scroll;
+    SetScrollInfo(h, SB_HORZ, &si, TRUE);
+  }
+}
+
+void ScrollTo(HWND h, EditState* st, long top, int scroll);
+
 // Scrolls so the caret stays in view; places the caret.
 void UpdateCaret(HWND h, EditState* st) {
   const int x = XOf(h, st, st->caret);
@@ -286,15 +319,31 @@ void UpdateCaret(HWND h, EditState* st) {
   }
   const int w = VisibleWidth(h, st);
   const int old = st->scroll;
+  const size_t oldTop = st->top;
   if (x < st->scroll) st->scroll = std::max(0, x - w / 4);
   if (x > st->scroll + w - 1) st->scroll = x - w + 1 + w / 4;
   const int total = XOf(h, st, lines[line].end);
   st->scroll = std::max(0, std::min(st->scroll, std::max(0, total - w + 2)));
   if (x < st->scroll) st->scroll = x;
   if (old != st->scroll) Notify(h, EN_HSCROLL);
-  if (GetFocus() == h)
-    SetCaretPos(FormatRect(h, st).left + x - st->scroll,
-                FormatRect(h, st).top + (int)(line - st->top) * LineHeight(h, st));
+  if (oldTop != st->top) Notify(h, EN_VSCROLL);
+  PlaceCaret(h, st);
+}
+
+// Scrolls to a first line and a horizontal offset without moving the caret
+// (the scroll bars, the wheel, EM_LINESCROLL).
+void ScrollTo(HWND h, EditState* st, long top, int scroll) {
+  const auto lines = Layout(h, st);
+  const long last = std::max(0L, (long)lines.size() - VisibleLines(h, st));
+  top = std::clamp(top, 0L, last);
+  scroll = std::max(0, scroll);
+  if ((size_t)top == st->top && scroll == st->scroll) return;
+  if ((size_t)top != st->top) Notify(h, EN_VSCROLL);
+  if (scroll != st->scroll) Notify(h, EN_HSCROLL);
+  st->top = (size_t)top;
+  st->scroll = scroll;
+  PlaceCaret(h, st);
+  InvalidateRect(h, nullptr, TRUE);
 }
 
 void Redraw(HWND h, EditState* st) {
@@ -479,6 +528,10 @@ void Char(HWND h, EditState* st, unsigned char c) {
         return;
       case 26:  // Ctrl+Z
         Undo(h, st);
+        return;
+      case 9:  // Tab: a tab character in a multi-line edit
+        if (!Multi(h) || ReadOnly(h)) return;
+        ReplaceSelection(h, st, "\t", true, true);
         return;
       case 13:  // Enter: a line break in a multi-line edit
         if (!Multi(h) || ReadOnly(h)) return;
@@ -803,21 +856,48 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       std::memcpy(out, s.data(), s.size());
       return (LRESULT)s.size();
     }
-    case EM_LINESCROLL: {
+    case EM_LINESCROLL:
       if (!Multi(h)) return FALSE;
-      const auto lines = Layout(h, st);
-      const long top = std::clamp((long)st->top + (long)(int)lParam, 0L, (long)lines.size() - 1);
-      st->top = (size_t)top;
-      st->scroll = std::max(0, st->scroll + (int)wParam * std::max(1, LineHeight(h, st) / 2));
-      InvalidateRect(h, nullptr, TRUE);
-      if (GetFocus() == h) {
-        const size_t line = LineOf(lines, st->caret);
-        const RECT fr = FormatRect(h, st);
-        SetCaretPos(fr.left + XOf(h, st, st->caret) - st->scroll,
-                    fr.top + ((int)line - (int)st->top) * LineHeight(h, st));
-      }
+      ScrollTo(h, st, (long)st->top + (long)(int)lParam, st->scroll + (int)wParam * std::max(1, LineHeight(h, st) / 2));
       return TRUE;
+    case WM_VSCROLL: {
+      if (!Multi(h)) return 0;
+      const long page = VisibleLines(h, st), top = (long)st->top;
+      long to = top;
+      switch (LOWORD(wParam)) {
+        case SB_LINEUP: to = top - 1; break;
+        case SB_LINEDOWN: to = top + 1; break;
+        case SB_PAGEUP: to = top - page; break;
+        case SB_PAGEDOWN: to = top + page; break;
+        case SB_TOP: to = 0; break;
+        case SB_BOTTOM: to = 0x7FFFFFFF; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: to = (short)HIWORD(wParam); break;
+        default: return 0;
+      }
+      ScrollTo(h, st, to, st->scroll);
+      return 0;
     }
+    case WM_HSCROLL: {
+      const int w = VisibleWidth(h, st), step = std::max(1, LineHeight(h, st) / 2);
+      int to = st->scroll;
+      switch (LOWORD(wParam)) {
+        case SB_LINELEFT: to -= step; break;
+        case SB_LINERIGHT: to += step; break;
+        case SB_PAGELEFT: to -= w; break;
+        case SB_PAGERIGHT: to += w; break;
+        case SB_LEFT: to = 0; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: to = (short)HIWORD(wParam); break;
+        default: return 0;
+      }
+      ScrollTo(h, st, (long)st->top, to);
+      return 0;
+    }
+    case WM_MOUSEWHEEL:
+      if (!Multi(h)) break;
+      ScrollTo(h, st, (long)st->top - 3L * (short)HIWORD(wParam) / 120, st->scroll);
+      return 0;
     case EM_POSFROMCHAR: {
       const size_t p = Snap(st->text, (size_t)wParam);
       const auto lines = Layout(h, st);

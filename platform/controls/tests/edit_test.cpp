@@ -345,3 +345,45 @@ TEST_F(ControlsTest, EditLayoutWrapsAlignsAndKeepsMargins) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControlsTest, MultiLineEditScrollBarsAndWheelScrollWithoutMovingTheCaret) {
+  std::string text;
+  for (int i = 0; i < 10; ++i) text += (i ? "\r\n" : "") + std::string("line ") + std::to_string(i);
+  HWND e = Make("Edit", text.c_str(), ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER, 8, 8, 120, 3 * 13 + 4, 1);
+  const int visible = (int)SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0);
+  EXPECT_EQ(visible, 0);
+  SetFocus(e);
+  SendMessage(e, EM_SETSEL, 2, 2);
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(e, SB_VERT, &si));
+  EXPECT_EQ(si.nMax, 9);
+  const int page = (int)si.nPage;
+  EXPECT_GE(page, 2);
+  EXPECT_EQ(si.nPos, 0);
+
+  commands.clear();
+  SendMessage(e, WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
+  ASSERT_FALSE(commands.empty());
+  EXPECT_EQ(commands.back().code, EN_VSCROLL);
+  SendMessage(e, WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), 10 - page);
+  GetScrollInfo(e, SB_VERT, &si);
+  EXPECT_EQ(si.nPos, 10 - page);
+  SendMessage(e, WM_VSCROLL, SB_TOP, 0);
+  const POINT p = ControlsTest::At(e, 5, 5);
+  off::Wheel(p.x, p.y, -120);  // one notch down: three lines
+  EXPECT_EQ(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), std::min(3, 10 - page));
+  EXPECT_EQ(Sel(e), std::make_pair(DWORD{2}, DWORD{2}));  // the caret stayed
+  // Typing brings the caret back into view; Tab types a tab.
+  Keys("Ctrl+Home");
+  EXPECT_EQ(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  off::Press(VK_TAB);
+  EXPECT_EQ(Text(e).substr(0, 5), "\tline");
+}
+
+}  // namespace

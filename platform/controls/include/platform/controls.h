@@ -165,6 +165,7 @@
 #define EN_ERRSPACE 0x0500
 #define EN_MAXTEXT 0x0501
 #define EN_HSCROLL 0x0601
+#define EN_VSCROLL 0x0602
 
 namespace quilex::controls {
 
