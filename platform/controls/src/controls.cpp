@@ -3,6 +3,7 @@
 // Each window keeps its state in an object named by the window property
 // "#qx-ctl", made at WM_NCCREATE and freed at WM_NCDESTROY.
 #include <platform/controls.h>
+#include <platform/resources.h>
 
 #include <algorithm>
 #include <cstring>
@@ -46,7 +47,40 @@ std::string TextOf(HWND h) {
 
 struct FontState {
   HFONT font = nullptr;
+  HANDLE image = nullptr;  // BM_SETIMAGE / STM_SETIMAGE: a bitmap or an icon
+  bool imageIsIcon = false;
 };
+
+SIZE ImageSize(HANDLE image, bool icon) {
+  SIZE sz{0, 0};
+  if (!image) return sz;
+  if (icon) {
+    ICONINFO ii{};
+    if (!GetIconInfo((HICON)image, &ii)) return sz;
+    BITMAP bm{};
+    if (GetObject(ii.hbmColor ? ii.hbmColor : ii.hbmMask, sizeof bm, &bm)) sz = {bm.bmWidth, bm.bmHeight};
+    if (ii.hbmColor) DeleteObject(ii.hbmColor);
+    if (ii.hbmMask) DeleteObject(ii.hbmMask);
+    return sz;
+  }
+  BITMAP bm{};
+  if (GetObject(image, sizeof bm, &bm)) sz = {bm.bmWidth, bm.bmHeight};
+  return sz;
+}
+
+void DrawImage(HDC dc, HANDLE image, bool icon, int x, int y) {
+  if (!image) return;
+  if (icon) {
+    DrawIconEx(dc, x, y, (HICON)image, 0, 0, 0, nullptr, DI_NORMAL);
+    return;
+  }
+  const SIZE sz = ImageSize(image, false);
+  HDC mem = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(mem, image);
+  BitBlt(dc, x, y, sz.cx, sz.cy, mem, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+}
 
 HFONT FontOf(HFONT f) { return f ? f : (HFONT)GetStockObject(DEFAULT_GUI_FONT); }
 
@@ -121,7 +155,10 @@ void PaintButton(HWND h, HDC dc) {
     if (down) OffsetRect(&tr, 1, 1);
     const UINT fmt = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
     SetBkMode(dc, TRANSPARENT);
-    if (enabled) {
+    if ((style & (BS_BITMAP | BS_ICON)) && st->image) {
+      const SIZE sz = ImageSize(st->image, st->imageIsIcon);
+      DrawImage(dc, st->image, st->imageIsIcon, tr.left + (rc.right - sz.cx) / 2, tr.top + (rc.bottom - sz.cy) / 2);
+    } else if (enabled) {
       SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
       DrawText(dc, text.c_str(), (int)text.size(), &tr, fmt);
     } else {
@@ -386,6 +423,16 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case BM_CLICK:
       if (IsWindowEnabled(h) && type != BS_GROUPBOX) ButtonClicked(h);
       return 0;
+    case BM_SETIMAGE: {
+      if (wParam != IMAGE_BITMAP && wParam != IMAGE_ICON) return 0;
+      HANDLE old = st->image;
+      st->image = (HANDLE)lParam;
+      st->imageIsIcon = wParam == IMAGE_ICON;
+      InvalidateRect(h, nullptr, TRUE);
+      return (LRESULT)old;
+    }
+    case BM_GETIMAGE:
+      return (wParam == IMAGE_ICON) == st->imageIsIcon ? (LRESULT)st->image : 0;
     default:
       break;
   }
@@ -395,6 +442,17 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 // ---- Static -----------------------------------------------------------------------
 
 struct StaticState : FontState {};
+
+// An image static takes the size of its image unless it centres it.
+void SetStaticImage(HWND h, StaticState* st, HANDLE image, bool icon) {
+  st->image = image;
+  st->imageIsIcon = icon;
+  if (image && !(GetWindowLong(h, GWL_STYLE) & SS_CENTERIMAGE)) {
+    const SIZE sz = ImageSize(image, icon);
+    SetWindowPos(h, nullptr, 0, 0, sz.cx, sz.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  InvalidateRect(h, nullptr, TRUE);
+}
 
 void PaintStatic(HWND h, HDC dc) {
   StaticState* st = StateOf<StaticState>(h);
@@ -451,6 +509,14 @@ void PaintStatic(HWND h, HDC dc) {
   HBRUSH bg = ControlBrush(h, dc, WM_CTLCOLORSTATIC);
   FillRect(dc, &rc, bg);
   if (type == SS_ICON || type == SS_BITMAP) {
+    // The image at the top left, or in the middle with SS_CENTERIMAGE.
+    const SIZE sz = ImageSize(st->image, st->imageIsIcon);
+    int x = 0, y = 0;
+    if (style & SS_CENTERIMAGE) {
+      x = (rc.right - sz.cx) / 2;
+      y = (rc.bottom - sz.cy) / 2;
+    }
+    DrawImage(dc, st->image, st->imageIsIcon, x, y);
     SelectObject(dc, oldFont);
     return;
   }
@@ -522,6 +588,29 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ENABLE:
       InvalidateRect(h, nullptr, TRUE);
       return 0;
+    case WM_CREATE: {
+      // An image static's text names the image in the program's resources.
+      const CREATESTRUCT* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+      const UINT type = style & SS_TYPEMASK;
+      if (cs && cs->lpszName && *cs->lpszName && (type == SS_ICON || type == SS_BITMAP)) {
+        HANDLE image = type == SS_ICON ? (HANDLE)LoadIcon(cs->hInstance, cs->lpszName)
+                                       : (HANDLE)LoadBitmap(cs->hInstance, cs->lpszName);
+        if (image) SetStaticImage(h, st, image, type == SS_ICON);
+      }
+      return 0;
+    }
+    case STM_SETICON:
+    case STM_SETIMAGE: {
+      const bool icon = msg == STM_SETICON || wParam == IMAGE_ICON || wParam == IMAGE_CURSOR;
+      HANDLE image = (HANDLE)(msg == STM_SETICON ? wParam : lParam);
+      HANDLE old = st->image;
+      SetStaticImage(h, st, image, icon);
+      return (LRESULT)old;
+    }
+    case STM_GETICON:
+      return st->imageIsIcon ? (LRESULT)st->image : 0;
+    case STM_GETIMAGE:
+      return (wParam == IMAGE_BITMAP) != st->imageIsIcon ? (LRESULT)st->image : 0;
     case WM_LBUTTONDOWN:
       if (style & SS_NOTIFY) Notify(h, STN_CLICKED);
       return 0;
@@ -587,3 +676,15 @@ BOOL CStatic::Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pP
   quilex::controls::RegisterClasses();
   return CWnd::Create("Static", lpszText, dwStyle, rect, pParentWnd, nID, nullptr);
 }
+HBITMAP CStatic::SetBitmap(HBITMAP hBitmap) {
+  return (HBITMAP)::SendMessage(m_hWnd, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)hBitmap);
+}
+HBITMAP CStatic::GetBitmap() const { return (HBITMAP)::SendMessage(m_hWnd, STM_GETIMAGE, IMAGE_BITMAP, 0); }
+HICON CStatic::SetIcon(HICON hIcon) { return (HICON)::SendMessage(m_hWnd, STM_SETICON, (WPARAM)hIcon, 0); }
+HICON CStatic::GetIcon() const { return (HICON)::SendMessage(m_hWnd, STM_GETICON, 0, 0); }
+HBITMAP CButton::SetBitmap(HBITMAP hBitmap) {
+  return (HBITMAP)::SendMessage(m_hWnd, BM_SETIMAGE, IMAGE_BITMAP, (LPARAM)hBitmap);
+}
+HBITMAP CButton::GetBitmap() const { return (HBITMAP)::SendMessage(m_hWnd, BM_GETIMAGE, IMAGE_BITMAP, 0); }
+HICON CButton::SetIcon(HICON hIcon) { return (HICON)::SendMessage(m_hWnd, BM_SETIMAGE, IMAGE_ICON, (LPARAM)hIcon); }
+HICON CButton::GetIcon() const { return (HICON)::SendMessage(m_hWnd, BM_GETIMAGE, IMAGE_ICON, 0); }

@@ -170,3 +170,52 @@ TEST_F(ControlsTest, ButtonWrapperReachesItsWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 12 x 10 bitmap of one colour.
+HBITMAP Solid(COLORREF c) {
+  HDC screen = GetDC(nullptr);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 12, 10);
+  HDC mem = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  RECT r{0, 0, 12, 10};
+  HBRUSH b = CreateSolidBrush(c);
+  FillRect(mem, &r, b);
+  DeleteObject(b);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return bmp;
+}
+
+TEST_F(ControlsTest, ImageStaticsAndButtonsShowTheirImages) {
+  HBITMAP red = Solid(RGB(220, 0, 0)), blue = Solid(RGB(0, 0, 220));
+  HWND s = Make("Static", "", SS_BITMAP, 10, 10, 50, 50);
+  EXPECT_EQ(SendMessage(s, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)red), 0);
+  RECT rc;
+  GetClientRect(s, &rc);
+  EXPECT_EQ(rc.right, 12);  // the static took the bitmap's size
+  EXPECT_EQ(rc.bottom, 10);
+  EXPECT_EQ((HBITMAP)SendMessage(s, STM_GETIMAGE, IMAGE_BITMAP, 0), red);
+  HWND c = Make("Static", "", SS_BITMAP | SS_CENTERIMAGE, 60, 10, 40, 30);
+  SendMessage(c, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)blue);
+  HWND b = Make("Button", "", BS_PUSHBUTTON | BS_BITMAP, 110, 10, 40, 30, 1);
+  EXPECT_EQ(SendMessage(b, BM_SETIMAGE, IMAGE_BITMAP, (LPARAM)red), 0);
+  EXPECT_EQ((HBITMAP)SendMessage(b, BM_GETIMAGE, IMAGE_BITMAP, 0), red);
+  EXPECT_EQ(SendMessage(b, BM_GETIMAGE, IMAGE_ICON, 0), 0);
+  off::Pump();
+  HDC dc = GetDC(host_);
+  EXPECT_EQ(GetPixel(dc, 15, 15), RGB(220, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 80, 25), RGB(0, 0, 220));   // centred
+  EXPECT_EQ(GetPixel(dc, 62, 12), GetSysColor(COLOR_3DFACE));
+  EXPECT_EQ(GetPixel(dc, 130, 25), RGB(220, 0, 0));  // in the middle of the button
+  ReleaseDC(host_, dc);
+  DestroyWindow(s);
+  DestroyWindow(c);
+  DestroyWindow(b);
+  DeleteObject(red);
+  DeleteObject(blue);
+}
+
+}  // namespace

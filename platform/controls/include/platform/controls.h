@@ -4,6 +4,7 @@
 #pragma once
 
 #include <platform/paint.h>
+#include <platform/resources.h>
 #include <platform/user.h>
 
 #include <functional>
@@ -105,6 +106,11 @@
 #define SS_CENTERIMAGE 0x00000200L
 #define SS_SUNKEN 0x00001000L
 
+#define STM_SETICON 0x0170
+#define STM_GETICON 0x0171
+#define STM_SETIMAGE 0x0172
+#define STM_GETIMAGE 0x0173
+
 #define STN_CLICKED 0
 #define STN_DBLCLK 1
 
@@ -196,6 +202,10 @@ class CButton : public CWnd {
   UINT GetButtonStyle() const;
   void SetButtonStyle(UINT nStyle, BOOL bRedraw = TRUE);
   void Click();
+  HBITMAP SetBitmap(HBITMAP hBitmap);
+  HBITMAP GetBitmap() const;
+  HICON SetIcon(HICON hIcon);
+  HICON GetIcon() const;
 };
 
 class CStatic : public CWnd {
@@ -204,6 +214,10 @@ class CStatic : public CWnd {
  public:
   CStatic() = default;
   BOOL Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xffff);
+  HBITMAP SetBitmap(HBITMAP hBitmap);
+  HBITMAP GetBitmap() const;
+  HICON SetIcon(HICON hIcon);
+  HICON GetIcon() const;
 };
 
 class CEdit : public CWnd {
