@@ -103,6 +103,14 @@ struct EditState {
   int leftMargin = 0, rightMargin = 0;  // EM_SETMARGINS
   bool hasRect = false;                 // EM_SETRECT: the formatting rectangle is fixed
   RECT rect{};
+  // The wrapped lines of the last layout and what they were made from.
+  struct {
+    bool valid = false;
+    std::string text;
+    int width = 0;
+    HFONT font = nullptr;
+    std::vector<Line> lines;
+  } wrapped;
   char passwordChar = 0;
   bool modified = false;
   bool tracking = false;
@@ -165,6 +173,8 @@ std::vector<Line> Layout(HWND h, const EditState* st) {
   if (!(style & ES_MULTILINE) || (style & ES_AUTOHSCROLL)) return hard;
   const RECT fr = FormatRect(h, st);
   const int w = std::max(1, (int)(fr.right - fr.left));
+  auto& cache = const_cast<EditState*>(st)->wrapped;
+  if (cache.valid && cache.width == w && cache.font == st->font && cache.text == st->text) return cache.lines;
   HDC dc = GetDC(h);
   HGDIOBJ old = SelectObject(dc, FontOf(st));
   std::vector<Line> out;
@@ -194,6 +204,11 @@ std::vector<Line> Layout(HWND h, const EditState* st) {
   }
   SelectObject(dc, old);
   ReleaseDC(h, dc);
+  cache.valid = true;
+  cache.width = w;
+  cache.font = st->font;
+  cache.text = st->text;
+  cache.lines = out;
   return out;
 }
 
