@@ -1,6 +1,7 @@
 // Window classes, window records, creation and destruction, geometry, text,
 // properties, update rectangles, focus and capture, and DefWindowProc.
 #include "internal.h"
+#include <platform/menu.h>
 
 #include <unistd.h>
 
@@ -2289,6 +2290,10 @@ BOOL SetMenu(HWND hWnd, HMENU hMenu) {
       SetLastError(w ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
       return FALSE;
     }
+    if (hMenu && !IsMenu(hMenu)) {
+      SetLastError(ERROR_INVALID_MENU_HANDLE);
+      return FALSE;
+    }
     w->id = (UINT_PTR)hMenu;
   }
   // the menu bar appears or goes: the client area changes
@@ -2296,7 +2301,11 @@ BOOL SetMenu(HWND hWnd, HMENU hMenu) {
   return TRUE;
 }
 
-BOOL DrawMenuBar(HWND hWnd) { return GetMenu(hWnd) != nullptr; }
+BOOL DrawMenuBar(HWND hWnd) {
+  if (!GetMenu(hWnd)) return FALSE;
+  // the bar is part of the frame: repaint the non-client area
+  return RedrawWindow(hWnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+}
 
 // ---- system colours -------------------------------------------------------------------------------------------
 static std::mutex g_colorLock;

@@ -413,13 +413,16 @@ TEST_F(WindowTest, MenuBarTakesClientSpace) {
                           nullptr);
   RECT before, after;
   GetClientRect(w, &before);
-  EXPECT_TRUE(SetMenu(w, (HMENU)0x77));
-  EXPECT_EQ(GetMenu(w), (HMENU)0x77);
+  EXPECT_FALSE(SetMenu(w, (HMENU)0x77));  // not a menu
+  HMENU bar = CreateMenu();
+  EXPECT_TRUE(SetMenu(w, bar));
+  EXPECT_EQ(GetMenu(w), bar);
   GetClientRect(w, &after);
   EXPECT_EQ(before.bottom - after.bottom, GetSystemMetrics(SM_CYMENU));
   SetMenu(w, nullptr);
   GetClientRect(w, &after);
   EXPECT_EQ(after.bottom, before.bottom);
+  DestroyMenu(bar);
   DestroyWindow(w);
 }
 

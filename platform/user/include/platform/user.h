@@ -8,3 +8,4 @@
 #include <platform/cmdtarget.h>
 #include <platform/cwnd.h>
 #include <platform/winthread.h>
+#include <platform/menu.h>
