@@ -278,7 +278,14 @@ TEST_F(MenuTest, MenuBarAndSystemMenuOfAWindow) {
   EXPECT_EQ(GetMenuState(fresh, SC_SIZE, MF_BYCOMMAND), (UINT)MF_ENABLED);
   EXPECT_EQ(Text(fresh, SC_CLOSE, MF_BYCOMMAND), "&Close\tAlt+F4");
 
-  SetMenu(w, nullptr);
+  // the CWnd side gives the same menus
+  CWnd wnd;
+  wnd.Attach(w);
+  EXPECT_EQ(wnd.GetMenu(), &bar);
+  EXPECT_EQ(wnd.GetSystemMenu(FALSE)->m_hMenu, fresh);
+  EXPECT_TRUE(wnd.SetMenu(nullptr));
+  EXPECT_EQ(wnd.GetMenu(), nullptr);
+  wnd.Detach();
   DestroyWindow(w);
 }
 

@@ -29,17 +29,19 @@ struct Menu {
   std::vector<Item> items;
 };
 
-std::mutex g_lock;
-std::unordered_map<uintptr_t, std::unique_ptr<Menu>> g_menus;
+// Never freed: CMenu objects with static storage may outlive this file's statics.
+std::mutex& g_lock = *new std::mutex;
+auto& g_menus = *new std::unordered_map<uintptr_t, std::unique_ptr<Menu>>;
 // Values are never reused, so a stale handle never names a newer menu.
 uintptr_t g_next = 0x00100000;
-std::map<HWND, HMENU> g_systemMenus;
+auto& g_systemMenus = *new std::map<HWND, HMENU>;
 quilex::user::PopupMenuHook g_popupHook = nullptr;
 quilex::user::AcceleratorReader g_accelReader = nullptr;
 
-std::mutex g_wrapLock;
-std::map<HMENU, CMenu*> g_attached;
-std::map<HMENU, std::unique_ptr<CMenu>> g_temporary;
+std::mutex& g_wrapLock = *new std::mutex;
+auto& g_attached = *new std::map<HMENU, CMenu*>;
+// Temporary wrappers (FromHandle): they never destroy their menu.
+auto& g_temporary = *new std::map<HMENU, std::unique_ptr<CMenu>>;
 
 constexpr UINT kTypeFlags = MF_BITMAP | MF_OWNERDRAW | MF_SEPARATOR | MF_MENUBARBREAK | MF_MENUBREAK | MF_HELP |
                             MFT_RADIOCHECK | MFT_RIGHTORDER;
@@ -633,7 +635,14 @@ int TranslateAccelerator(HWND hWnd, HACCEL table, MSG* msg) {
 
 // ---- CMenu ----------------------------------------------------------------------------------------
 CMenu::~CMenu() {
-  if (m_hMenu) DestroyMenu();
+  if (!m_hMenu) return;
+  bool attached;
+  {
+    std::lock_guard<std::mutex> g(g_wrapLock);
+    auto it = g_attached.find(m_hMenu);
+    attached = it != g_attached.end() && it->second == this;
+  }
+  if (attached) DestroyMenu();
 }
 
 BOOL CMenu::Attach(HMENU h) {
@@ -703,3 +712,9 @@ BOOL CMenu::SetDefaultItem(UINT i, BOOL p) { return ::SetMenuDefaultItem(m_hMenu
 BOOL CMenu::TrackPopupMenu(UINT f, int x, int y, CWnd* w, LPCRECT r) {
   return ::TrackPopupMenu(m_hMenu, f, x, y, 0, w ? w->GetSafeHwnd() : nullptr, r);
 }
+
+// ---- CWnd's menus ----------------------------------------------------------------------------------
+CMenu* CWnd::GetMenu() const { return CMenu::FromHandle(::GetMenu(m_hWnd)); }
+BOOL CWnd::SetMenu(CMenu* pMenu) { return ::SetMenu(m_hWnd, pMenu ? pMenu->m_hMenu : nullptr); }
+CMenu* CWnd::GetSystemMenu(BOOL bRevert) const { return CMenu::FromHandle(::GetSystemMenu(m_hWnd, bRevert)); }
+void CWnd::DrawMenuBar() { ::DrawMenuBar(m_hWnd); }

@@ -179,6 +179,11 @@ class CWnd : public CCmdTarget {
   HICON SetIcon(HICON hIcon, BOOL bBigIcon);
   HICON GetIcon(BOOL bBigIcon) const;
   HMENU GetMenuHandle() const;  // the menu of a top-level window
+  // Menus (defined with the menu objects, see <platform/menu.h>).
+  CMenu* GetMenu() const;
+  BOOL SetMenu(CMenu* pMenu);
+  CMenu* GetSystemMenu(BOOL bRevert) const;
+  void DrawMenuBar();
 
   // ---- update bookkeeping ----
   void Invalidate(BOOL bErase = TRUE);
