@@ -286,7 +286,12 @@ TEST_F(MenuTest, MenuBarAndSystemMenuOfAWindow) {
   EXPECT_TRUE(wnd.SetMenu(nullptr));
   EXPECT_EQ(wnd.GetMenu(), nullptr);
   wnd.Detach();
+  // a window's menu bar and system menu are destroyed with it
+  HMENU again = LoadMenu(nullptr, MAKEINTRESOURCE(IDR_MAIN));
+  ASSERT_TRUE(SetMenu(w, again));
   DestroyWindow(w);
+  EXPECT_FALSE(IsMenu(again));
+  EXPECT_FALSE(IsMenu(fresh));
 }
 
 TEST_F(MenuTest, AcceleratorsTurnKeysIntoCommands) {

@@ -171,4 +171,6 @@ void ForgetObject(HWND h);
 // The exit code of the last WM_QUIT that a message pump of this thread took.
 int LastQuitCode();
 
+// Destroys the system menu of a window that is gone (menu.cpp).
+void ForgetSystemMenu(HWND hWnd);
 }  // namespace quilex::user

@@ -3,6 +3,8 @@
 #include <platform/menu.h>
 #include <platform/errors.h>
 
+#include "internal.h"
+
 #include <cstring>
 #include <map>
 #include <memory>
@@ -543,6 +545,18 @@ HMENU GetSystemMenu(HWND hWnd, BOOL revert) {
   std::lock_guard<std::mutex> g(g_lock);
   g_systemMenus[hWnd] = m;
   return m;
+}
+
+void quilex::user::ForgetSystemMenu(HWND hWnd) {
+  HMENU old = nullptr;
+  {
+    std::lock_guard<std::mutex> g(g_lock);
+    auto it = g_systemMenus.find(hWnd);
+    if (it == g_systemMenus.end()) return;
+    old = it->second;
+    g_systemMenus.erase(it);
+  }
+  DestroyMenu(old);
 }
 
 // ---- pop-up menus --------------------------------------------------------------------------------

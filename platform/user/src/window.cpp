@@ -786,11 +786,18 @@ static void SendNcDestroyTree(HWND h) {
   }
   if (q) KillWindowTimers(*q, h);
   SendMessage(h, WM_NCDESTROY, 0, 0);
-  std::lock_guard<std::recursive_mutex> g(Lock());
-  if (Wnd* w = WndOf(h)) {
-    if (w->cls) w->cls->windows--;
+  HMENU bar = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    if (Wnd* w = WndOf(h)) {
+      if (w->cls) w->cls->windows--;
+      if (!(w->style & WS_CHILD)) bar = (HMENU)w->id;
+    }
+    ForgetWindow(h);
   }
-  ForgetWindow(h);
+  // the menu bar and the system menu go with the window
+  if (bar && IsMenu(bar)) DestroyMenu(bar);
+  quilex::user::ForgetSystemMenu(h);
 }
 
 BOOL DestroyWindow(HWND hWnd) {
