@@ -627,6 +627,7 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 namespace quilex::controls {
 LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);  // edit.cpp
+WNDPROC ListBoxWindowProc();                                                // listbox.cpp
 
 void RegisterClasses() {
   struct Def {
@@ -639,6 +640,7 @@ void RegisterClasses() {
       {"Button", ButtonProc, CS_DBLCLKS | CS_PARENTDC, nullptr},
       {"Static", StaticProc, CS_DBLCLKS | CS_PARENTDC, nullptr},
       {"Edit", EditProc, CS_DBLCLKS | CS_PARENTDC, nullptr},
+      {"ListBox", ListBoxWindowProc(), CS_DBLCLKS, nullptr},
   };
   for (const Def& d : defs) {
     WNDCLASS existing{};

@@ -1,0 +1,891 @@
+// The "ListBox" window class: single, multiple and extended selection,
+// sorted lists, owner-drawn items and a vertical scroll bar.
+//
+// Items live in one vector; painting walks only the visible rows, and a key
+// step invalidates the rows it changes (or the whole client when the list
+// scrolls), so a long list costs nothing per step beyond the visible rows.
+#include <platform/controls.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kState = "#qx-ctl";
+
+struct Item {
+  std::string text;
+  ULONG_PTR data = 0;
+  int height = 0;  // LBS_OWNERDRAWVARIABLE: the parent's answer to WM_MEASUREITEM
+  bool selected = false;
+};
+
+struct ListState {
+  std::vector<Item> items;
+  HFONT font = nullptr;
+  int itemHeight = 0;  // fixed rows (and the default height of variable ones)
+  int top = 0;         // first visible item
+  int caret = 0;       // the focus item
+  int anchor = 0;      // where Shift ranges start (extended selection)
+  int cur = -1;        // single selection: the selected item
+  bool tracking = false;
+  ULONG_PTR lastScrollSet = ~ULONG_PTR(0);
+};
+
+ListState* StateOf(HWND h) { return static_cast<ListState*>(GetProp(h, kState)); }
+DWORD StyleOf(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
+LPARAM HwndParam(HWND h) { return (LPARAM)(uintptr_t)HwndToValue(h); }
+
+void Notify(HWND h, UINT code) {
+  HWND parent = GetParent(h);
+  if (parent) SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), code), HwndParam(h));
+}
+void NotifySelChange(HWND h) {
+  if (StyleOf(h) & LBS_NOTIFY) Notify(h, LBN_SELCHANGE);
+}
+
+bool IsMulti(HWND h) { return (StyleOf(h) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+bool IsExtended(HWND h) { return (StyleOf(h) & LBS_EXTENDEDSEL) != 0; }
+bool IsVariable(HWND h) { return (StyleOf(h) & LBS_OWNERDRAWVARIABLE) != 0; }
+bool IsOwnerDraw(HWND h) { return (StyleOf(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
+// Owner-drawn lists without LBS_HASSTRINGS keep only item data.
+bool HasStrings(HWND h) { return !IsOwnerDraw(h) || (StyleOf(h) & LBS_HASSTRINGS); }
+
+HFONT FontOf(const ListState* st) { return st->font ? st->font : (HFONT)GetStockObject(DEFAULT_GUI_FONT); }
+
+int FontHeight(HWND h, ListState* st) {
+  HDC dc = GetDC(h);
+  HGDIOBJ old = SelectObject(dc, FontOf(st));
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(h, dc);
+  return std::max<int>(1, tm.tmHeight);
+}
+
+int Count(const ListState* st) { return (int)st->items.size(); }
+int RowHeight(HWND h, const ListState* st, int i) {
+  if (IsVariable(h) && i >= 0 && i < Count(st) && st->items[i].height > 0) return st->items[i].height;
+  return std::max(1, st->itemHeight);
+}
+int ClientHeight(HWND h) {
+  RECT rc;
+  GetClientRect(h, &rc);
+  return rc.bottom - rc.top;
+}
+
+// Items wholly visible from `top` (at least one).
+int PageFrom(HWND h, const ListState* st, int top) {
+  const int ch = ClientHeight(h);
+  if (!IsVariable(h)) return std::max(1, ch / std::max(1, st->itemHeight));
+  int n = 0, y = 0;
+  for (int i = top; i < Count(st); ++i) {
+    y += RowHeight(h, st, i);
+    if (y > ch) break;
+    ++n;
+  }
+  return std::max(1, n);
+}
+
+// The highest top index that still fills the client area.
+int MaxTop(HWND h, const ListState* st) {
+  const int n = Count(st);
+  if (n == 0) return 0;
+  if (!IsVariable(h)) return std::max(0, n - PageFrom(h, st, 0));
+  int y = 0, i = n - 1;
+  const int ch = ClientHeight(h);
+  for (; i >= 0; --i) {
+    y += RowHeight(h, st, i);
+    if (y > ch) break;
+  }
+  return std::min(n - 1, std::max(0, i + 1));
+}
+
+void UpdateScrollBar(HWND h, ListState* st) {
+  if (!(StyleOf(h) & WS_VSCROLL)) return;
+  const int n = Count(st);
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+  si.nMin = 0;
+  si.nMax = std::max(0, n - 1);
+  si.nPage = (UINT)PageFrom(h, st, st->top);
+  si.nPos = st->top;
+  // Only when something changed: adding many items would otherwise repaint
+  // the frame for each.
+  const ULONG_PTR key = ((ULONG_PTR)(UINT)si.nMax << 40) ^ ((ULONG_PTR)si.nPage << 24) ^ (ULONG_PTR)(UINT)si.nPos;
+  if (key == st->lastScrollSet) return;
+  st->lastScrollSet = key;
+  SetScrollInfo(h, SB_VERT, &si, !(StyleOf(h) & LBS_NOREDRAW));
+}
+
+// Client rectangle of item i (outside the client area when not visible).
+RECT ItemRect(HWND h, const ListState* st, int i) {
+  RECT rc;
+  GetClientRect(h, &rc);
+  int y = 0;
+  if (!IsVariable(h)) {
+    y = (i - st->top) * std::max(1, st->itemHeight);
+  } else if (i >= st->top) {
+    for (int k = st->top; k < i; ++k) y += RowHeight(h, st, k);
+  } else {
+    for (int k = i; k < st->top; ++k) y -= RowHeight(h, st, k);
+  }
+  return RECT{rc.left, y, rc.right, y + RowHeight(h, st, i)};
+}
+
+void InvalidateItem(HWND h, const ListState* st, int i) {
+  if (i < 0 || i >= Count(st) || i < st->top) return;
+  RECT r = ItemRect(h, st, i);
+  if (r.top >= ClientHeight(h)) return;
+  InvalidateRect(h, &r, TRUE);
+}
+
+void SetTop(HWND h, ListState* st, int top) {
+  top = std::clamp(top, 0, MaxTop(h, st));
+  if (top != st->top) {
+    st->top = top;
+    InvalidateRect(h, nullptr, TRUE);
+  }
+  UpdateScrollBar(h, st);
+}
+
+// Scrolls the least that shows item i whole.
+void EnsureVisible(HWND h, ListState* st, int i) {
+  if (i < 0 || i >= Count(st)) return;
+  if (i < st->top) {
+    SetTop(h, st, i);
+    return;
+  }
+  const int page = PageFrom(h, st, st->top);
+  if (i < st->top + page) return;
+  if (!IsVariable(h)) {
+    SetTop(h, st, i - page + 1);
+    return;
+  }
+  int t = i, y = RowHeight(h, st, i);
+  while (t > 0 && y + RowHeight(h, st, t - 1) <= ClientHeight(h)) y += RowHeight(h, st, --t);
+  SetTop(h, st, t);
+}
+
+bool IsSelected(const ListState* st, HWND h, int i) {
+  if (i < 0 || i >= Count(st)) return false;
+  return IsMulti(h) ? st->items[i].selected : st->cur == i;
+}
+
+void SetCaret(HWND h, ListState* st, int i) {
+  if (i == st->caret) return;
+  InvalidateItem(h, st, st->caret);
+  st->caret = i;
+  InvalidateItem(h, st, st->caret);
+}
+
+// Single selection: select i (-1: none).  Returns whether it changed.
+bool SelectSingle(HWND h, ListState* st, int i) {
+  if (i == st->cur) return false;
+  InvalidateItem(h, st, st->cur);
+  st->cur = i;
+  InvalidateItem(h, st, st->cur);
+  return true;
+}
+
+void SetItemSel(HWND h, ListState* st, int i, bool on, bool* changed) {
+  Item& it = st->items[i];
+  if (it.selected == on) return;
+  it.selected = on;
+  InvalidateItem(h, st, i);
+  *changed = true;
+}
+
+// Extended selection: exactly the items from a to b (either order).
+bool SelectRangeOnly(HWND h, ListState* st, int a, int b) {
+  if (a > b) std::swap(a, b);
+  bool changed = false;
+  for (int i = 0; i < Count(st); ++i) {
+    const bool on = i >= a && i <= b;
+    if (st->items[i].selected != on) {
+      st->items[i].selected = on;
+      changed = true;
+      InvalidateItem(h, st, i);
+    }
+  }
+  return changed;
+}
+
+int CompareText(const std::string& a, const std::string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const int x = std::tolower((unsigned char)a[i]), y = std::tolower((unsigned char)b[i]);
+    if (x != y) return x - y;
+  }
+  return (int)a.size() - (int)b.size();
+}
+
+bool StartsWith(const std::string& s, const char* prefix) {
+  const size_t n = std::strlen(prefix);
+  if (s.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower((unsigned char)s[i]) != std::tolower((unsigned char)prefix[i])) return false;
+  return true;
+}
+
+// Search after `start` (-1: from the top), wrapping once round the list.
+int Find(const ListState* st, int start, const char* what, bool exact) {
+  const int n = Count(st);
+  if (n == 0 || !what) return LB_ERR;
+  if (start < -1 || start >= n) start = -1;
+  for (int k = 1; k <= n; ++k) {
+    const int i = (start + k) % n;
+    const std::string& t = st->items[i].text;
+    if (exact ? CompareText(t, what) == 0 : StartsWith(t, what)) return i;
+  }
+  return LB_ERR;
+}
+
+void Measure(HWND h, ListState* st, int i) {
+  MEASUREITEMSTRUCT mis{};
+  mis.CtlType = ODT_LISTBOX;
+  mis.CtlID = (UINT)GetDlgCtrlID(h);
+  mis.itemID = (UINT)i;
+  mis.itemHeight = (UINT)st->itemHeight;
+  mis.itemData = HasStrings(h) ? (ULONG_PTR)st->items[i].text.c_str() : st->items[i].data;
+  HWND parent = GetParent(h);
+  if (parent) SendMessage(parent, WM_MEASUREITEM, mis.CtlID, (LPARAM)&mis);
+  st->items[i].height = std::clamp<int>((int)mis.itemHeight, 1, 32767);
+}
+
+LRESULT Insert(HWND h, ListState* st, int at, LPARAM lParam, bool sorted) {
+  Item it;
+  if (HasStrings(h)) it.text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+  else it.data = (ULONG_PTR)lParam;
+  const int n = Count(st);
+  if (sorted && HasStrings(h)) {
+    // After the equal ones, so adds of equal texts keep their order.
+    auto pos = std::upper_bound(st->items.begin(), st->items.end(), it,
+                                [](const Item& a, const Item& b) { return CompareText(a.text, b.text) < 0; });
+    at = (int)(pos - st->items.begin());
+  } else if (at < 0 || at > n) {
+    if (at != -1) return LB_ERR;
+    at = n;
+  }
+  try {
+    st->items.insert(st->items.begin() + at, std::move(it));
+  } catch (const std::bad_alloc&) {
+    Notify(h, (UINT)LBN_ERRSPACE);
+    return LB_ERRSPACE;
+  }
+  if (st->cur >= at) ++st->cur;
+  if (st->caret >= at && n > 0) ++st->caret;
+  if (st->anchor >= at && n > 0) ++st->anchor;
+  if (IsVariable(h)) Measure(h, st, at);
+  if (at < st->top + PageFrom(h, st, st->top) + 1) {
+    RECT r = ItemRect(h, st, std::max(at, st->top));
+    RECT rc;
+    GetClientRect(h, &rc);
+    r.bottom = rc.bottom;
+    if (r.top < rc.bottom) InvalidateRect(h, &r, TRUE);
+  }
+  UpdateScrollBar(h, st);
+  return at;
+}
+
+void SendDeleteItem(HWND h, const ListState* st, int i) {
+  // Owner-drawn items with their own data hear of their end.
+  if (!IsOwnerDraw(h) || !st->items[i].data) return;
+  DELETEITEMSTRUCT dis{};
+  dis.CtlType = ODT_LISTBOX;
+  dis.CtlID = (UINT)GetDlgCtrlID(h);
+  dis.itemID = (UINT)i;
+  dis.hwndItem = h;
+  dis.itemData = st->items[i].data;
+  HWND parent = GetParent(h);
+  if (parent) SendMessage(parent, WM_DELETEITEM, dis.CtlID, (LPARAM)&dis);
+}
+
+LRESULT Delete(HWND h, ListState* st, int i) {
+  if (i < 0 || i >= Count(st)) return LB_ERR;
+  SendDeleteItem(h, st, i);
+  st->items.erase(st->items.begin() + i);
+  const int n = Count(st);
+  if (st->cur == i) st->cur = -1;
+  else if (st->cur > i) --st->cur;
+  if (st->caret > i || st->caret >= n) st->caret = std::max(0, st->caret - 1);
+  if (st->anchor > i || st->anchor >= n) st->anchor = std::max(0, st->anchor - 1);
+  st->top = std::clamp(st->top, 0, MaxTop(h, st));
+  InvalidateRect(h, nullptr, TRUE);
+  UpdateScrollBar(h, st);
+  return n;
+}
+
+void Reset(HWND h, ListState* st) {
+  for (int i = 0; i < Count(st); ++i) SendDeleteItem(h, st, i);
+  st->items.clear();
+  st->top = st->caret = st->anchor = 0;
+  st->cur = -1;
+  InvalidateRect(h, nullptr, TRUE);
+  UpdateScrollBar(h, st);
+}
+
+void PaintItem(HWND h, ListState* st, HDC dc, int i, RECT r, bool focused) {
+  const bool sel = IsSelected(st, h, i);
+  const bool caret = focused && i == st->caret;
+  if (IsOwnerDraw(h)) {
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_LISTBOX;
+    dis.CtlID = (UINT)GetDlgCtrlID(h);
+    dis.itemID = (UINT)i;
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.itemState = (sel ? ODS_SELECTED : 0) | (caret ? ODS_FOCUS : 0) | (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
+    dis.hwndItem = h;
+    dis.hDC = dc;
+    dis.rcItem = r;
+    dis.itemData = st->items[i].data;
+    HWND parent = GetParent(h);
+    if (parent) SendMessage(parent, WM_DRAWITEM, dis.CtlID, (LPARAM)&dis);
+    return;
+  }
+  const std::string& text = st->items[i].text;
+  if (sel) {
+    FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  }
+  RECT tr = r;
+  tr.left += 2;
+  DrawText(dc, text.c_str(), (int)text.size(), &tr, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+  if (caret) DrawFocusRect(dc, &r);
+}
+
+void Paint(HWND h, ListState* st, HDC dc, const RECT& dirty) {
+  RECT rc;
+  GetClientRect(h, &rc);
+  HGDIOBJ oldFont = SelectObject(dc, FontOf(st));
+  HWND parent = GetParent(h);
+  HBRUSH bg = parent ? (HBRUSH)SendMessage(parent, WM_CTLCOLORLISTBOX, (WPARAM)dc, HwndParam(h)) : nullptr;
+  if (!bg) bg = GetSysColorBrush(COLOR_WINDOW), SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  const COLORREF text = IsWindowEnabled(h) ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
+  SetBkMode(dc, TRANSPARENT);
+  const bool focused = GetFocus() == h;
+  int y = 0;
+  for (int i = st->top; i < Count(st) && y < rc.bottom; ++i) {
+    const int hgt = RowHeight(h, st, i);
+    RECT r{rc.left, y, rc.right, y + hgt};
+    y += hgt;
+    if (r.bottom <= dirty.top || r.top >= dirty.bottom) continue;
+    FillRect(dc, &r, bg);
+    SetTextColor(dc, text);
+    PaintItem(h, st, dc, i, r, focused);
+  }
+  if (y < rc.bottom) {
+    RECT rest{rc.left, y, rc.right, rc.bottom};
+    FillRect(dc, &rest, bg);
+  }
+  // An empty list shows where the focus is.
+  if (Count(st) == 0 && focused && !IsOwnerDraw(h)) {
+    RECT r{rc.left, 0, rc.right, std::max(1, st->itemHeight)};
+    DrawFocusRect(dc, &r);
+  }
+  SelectObject(dc, oldFont);
+}
+
+// Item at a client point, clamped to the list; *outside when the point is
+// not over an item.
+int ItemAt(HWND h, const ListState* st, int y, bool* outside) {
+  const int n = Count(st);
+  *outside = true;
+  if (n == 0) return 0;
+  if (y < 0) return std::max(0, st->top - 1);
+  int yy = 0;
+  for (int i = st->top; i < n; ++i) {
+    const int hgt = RowHeight(h, st, i);
+    if (y < yy + hgt) {
+      *outside = y >= ClientHeight(h);
+      return i;
+    }
+    yy += hgt;
+    if (yy > ClientHeight(h) + hgt) return i;
+  }
+  return n - 1;
+}
+
+// Moves the caret to i as a key or a click does, selecting as the mode and
+// the modifiers say.
+void MoveTo(HWND h, ListState* st, int i, bool shift, bool ctrl) {
+  const int n = Count(st);
+  if (n == 0) return;
+  i = std::clamp(i, 0, n - 1);
+  bool changed = false;
+  if (!IsMulti(h)) {
+    changed = SelectSingle(h, st, i);
+    SetCaret(h, st, i);
+  } else if (IsExtended(h)) {
+    if (!shift) st->anchor = i;
+    if (!ctrl || shift) changed = SelectRangeOnly(h, st, st->anchor, i);
+    SetCaret(h, st, i);
+  } else {
+    SetCaret(h, st, i);
+  }
+  EnsureVisible(h, st, i);
+  if (changed) NotifySelChange(h);
+}
+
+void Key(HWND h, ListState* st, WPARAM vk) {
+  const int n = Count(st);
+  if (n == 0) return;
+  const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+  const int page = PageFrom(h, st, st->top);
+  const int from = (!IsMulti(h) && st->cur >= 0) ? st->cur : st->caret;
+  // A single list without a selection: the first move selects the caret's item.
+  const bool fresh = !IsMulti(h) && st->cur < 0 && vk != VK_HOME && vk != VK_END && vk != VK_SPACE;
+  int to;
+  switch (vk) {
+    case VK_UP: to = from - 1; break;
+    case VK_DOWN: to = from + 1; break;
+    case VK_PRIOR: to = from - std::max(1, page - 1); break;
+    case VK_NEXT: to = from + std::max(1, page - 1); break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = n - 1; break;
+    case VK_SPACE: {
+      if (!IsMulti(h)) return;
+      bool changed = false;
+      if (IsExtended(h) && !ctrl) {
+        if (!shift) st->anchor = st->caret;
+        changed = SelectRangeOnly(h, st, st->anchor, st->caret);
+      } else {
+        SetItemSel(h, st, st->caret, !st->items[st->caret].selected, &changed);
+        st->anchor = st->caret;
+      }
+      if (changed) NotifySelChange(h);
+      return;
+    }
+    default:
+      return;
+  }
+  if (fresh) to = std::clamp(from, 0, n - 1);
+  MoveTo(h, st, to, shift, ctrl);
+}
+
+// Mouse press or drag to item i.
+void Press(HWND h, ListState* st, int i, WPARAM keys, bool drag) {
+  const bool shift = (keys & MK_SHIFT) != 0, ctrl = (keys & MK_CONTROL) != 0;
+  bool changed = false;
+  if (!IsMulti(h)) {
+    changed = SelectSingle(h, st, i);
+    SetCaret(h, st, i);
+  } else if (!IsExtended(h)) {
+    SetCaret(h, st, i);
+    if (!drag) SetItemSel(h, st, i, !st->items[i].selected, &changed);
+  } else if (ctrl && !shift && !drag) {
+    SetItemSel(h, st, i, !st->items[i].selected, &changed);
+    st->anchor = i;
+    SetCaret(h, st, i);
+  } else if (ctrl && drag) {
+    // Ctrl+drag adds the range to what was selected.
+    const int a = std::min(st->anchor, i), b = std::max(st->anchor, i);
+    for (int k = a; k <= b; ++k) SetItemSel(h, st, k, true, &changed);
+    SetCaret(h, st, i);
+  } else {
+    if (!shift && !drag) st->anchor = i;
+    changed = SelectRangeOnly(h, st, st->anchor, i);
+    SetCaret(h, st, i);
+  }
+  EnsureVisible(h, st, i);
+  if (changed) NotifySelChange(h);
+}
+
+LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    SetProp(h, kState, (HANDLE) new ListState);
+    return DefWindowProc(h, msg, wParam, lParam);
+  }
+  ListState* st = StateOf(h);
+  if (!st) return DefWindowProc(h, msg, wParam, lParam);
+  const DWORD style = StyleOf(h);
+  switch (msg) {
+    case WM_NCDESTROY:
+      Reset(h, st);
+      RemoveProp(h, kState);
+      delete st;
+      return DefWindowProc(h, msg, wParam, lParam);
+    case WM_CREATE: {
+      st->itemHeight = FontHeight(h, st);
+      if (style & LBS_OWNERDRAWFIXED) {
+        MEASUREITEMSTRUCT mis{};
+        mis.CtlType = ODT_LISTBOX;
+        mis.CtlID = (UINT)GetDlgCtrlID(h);
+        mis.itemHeight = (UINT)st->itemHeight;
+        HWND parent = GetParent(h);
+        if (parent) SendMessage(parent, WM_MEASUREITEM, mis.CtlID, (LPARAM)&mis);
+        st->itemHeight = std::clamp<int>((int)mis.itemHeight, 1, 255);
+      }
+      if (!(style & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE))) {
+        // Shrink to whole rows.
+        const int ch = ClientHeight(h), extra = ch % st->itemHeight;
+        if (extra && ch > st->itemHeight) {
+          RECT wr;
+          GetWindowRect(h, &wr);
+          SetWindowPos(h, nullptr, 0, 0, wr.right - wr.left, wr.bottom - wr.top - extra,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+      }
+      UpdateScrollBar(h, st);
+      return 0;
+    }
+    case WM_SIZE:
+      st->top = std::clamp(st->top, 0, MaxTop(h, st));
+      UpdateScrollBar(h, st);
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SETFONT:
+      st->font = (HFONT)wParam;
+      if (!IsOwnerDraw(h)) st->itemHeight = FontHeight(h, st);
+      st->top = std::clamp(st->top, 0, MaxTop(h, st));
+      UpdateScrollBar(h, st);
+      if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case WM_GETFONT:
+      return (LRESULT)st->font;
+    case WM_ERASEBKGND:
+      return 1;  // painting fills every row
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      if (dc) Paint(h, st, dc, ps.rcPaint);
+      EndPaint(h, &ps);
+      return 0;
+    }
+    case WM_ENABLE:
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case WM_SETFOCUS:
+      InvalidateItem(h, st, st->caret);
+      if (Count(st) == 0) InvalidateRect(h, nullptr, TRUE);
+      Notify(h, LBN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      InvalidateItem(h, st, st->caret);
+      if (Count(st) == 0) InvalidateRect(h, nullptr, TRUE);
+      Notify(h, LBN_KILLFOCUS);
+      return 0;
+    case WM_KEYDOWN:
+      Key(h, st, wParam);
+      return 0;
+    case WM_CHAR: {
+      // Type-ahead: the next item starting with the letter.
+      if (wParam < 0x20 || wParam == ' ' || !HasStrings(h)) return 0;
+      const char s[2] = {(char)wParam, 0};
+      const int i = Find(st, IsMulti(h) ? st->caret : st->cur, s, false);
+      if (i >= 0) MoveTo(h, st, i, false, false);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      if (GetFocus() != h) SetFocus(h);
+      bool outside;
+      const int i = ItemAt(h, st, GET_Y_LPARAM(lParam), &outside);
+      if (Count(st) == 0) return 0;
+      if (msg == WM_LBUTTONDBLCLK && !outside) {
+        if (style & LBS_NOTIFY) Notify(h, LBN_DBLCLK);
+        return 0;
+      }
+      if (outside) return 0;
+      Press(h, st, i, wParam, false);
+      st->tracking = true;
+      SetCapture(h);
+      return 0;
+    }
+    case WM_MOUSEMOVE: {
+      if (!st->tracking || Count(st) == 0) return 0;
+      bool outside;
+      int y = GET_Y_LPARAM(lParam);
+      int i = ItemAt(h, st, y, &outside);
+      // Dragging past an edge scrolls a row at a time.
+      if (y >= ClientHeight(h)) i = std::min(Count(st) - 1, st->top + PageFrom(h, st, st->top));
+      if (i != st->caret || (!IsMulti(h) && i != st->cur)) Press(h, st, i, wParam, true);
+      return 0;
+    }
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+      if (st->tracking) {
+        st->tracking = false;
+        if (msg == WM_LBUTTONUP && GetCapture() == h) ReleaseCapture();
+      }
+      return 0;
+    case WM_MOUSEWHEEL:
+      SetTop(h, st, st->top - 3 * (short)HIWORD(wParam) / WHEEL_DELTA);
+      return 0;
+    case WM_VSCROLL: {
+      const int page = PageFrom(h, st, st->top);
+      int to = st->top;
+      switch (LOWORD(wParam)) {
+        case SB_LINEUP: to -= 1; break;
+        case SB_LINEDOWN: to += 1; break;
+        case SB_PAGEUP: to -= std::max(1, page - 1); break;
+        case SB_PAGEDOWN: to += std::max(1, page - 1); break;
+        case SB_TOP: to = 0; break;
+        case SB_BOTTOM: to = Count(st); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+          // The 16-bit position of the message is too short for long lists.
+          SCROLLINFO si{};
+          si.cbSize = sizeof si;
+          si.fMask = SIF_TRACKPOS;
+          to = GetScrollInfo(h, SB_VERT, &si) && Count(st) > 0xFFFF ? si.nTrackPos : (int)HIWORD(wParam);
+          break;
+        }
+        default: return 0;
+      }
+      SetTop(h, st, to);
+      return 0;
+    }
+
+    // ---- contents ----
+    case LB_ADDSTRING:
+      return Insert(h, st, -1, lParam, (style & LBS_SORT) != 0);
+    case LB_INSERTSTRING:
+      return Insert(h, st, (int)wParam, lParam, false);
+    case LB_DELETESTRING:
+      return Delete(h, st, (int)wParam);
+    case LB_RESETCONTENT:
+      Reset(h, st);
+      return 0;
+    case LB_GETCOUNT:
+      return Count(st);
+    case LB_GETTEXT: {
+      const int i = (int)wParam;
+      if (i < 0 || i >= Count(st) || !lParam) return LB_ERR;
+      if (!HasStrings(h)) {
+        std::memcpy(reinterpret_cast<void*>(lParam), &st->items[i].data, sizeof(ULONG_PTR));
+        return sizeof(ULONG_PTR);
+      }
+      const std::string& t = st->items[i].text;
+      std::memcpy(reinterpret_cast<char*>(lParam), t.c_str(), t.size() + 1);
+      return (LRESULT)t.size();
+    }
+    case LB_GETTEXTLEN: {
+      const int i = (int)wParam;
+      if (i < 0 || i >= Count(st)) return LB_ERR;
+      return HasStrings(h) ? (LRESULT)st->items[i].text.size() : (LRESULT)sizeof(ULONG_PTR);
+    }
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+      if (!HasStrings(h)) return LB_ERR;
+      return Find(st, (int)wParam, reinterpret_cast<const char*>(lParam), msg == LB_FINDSTRINGEXACT);
+    case LB_SELECTSTRING: {
+      if (!HasStrings(h)) return LB_ERR;
+      const int i = Find(st, (int)wParam, reinterpret_cast<const char*>(lParam), false);
+      if (i < 0) return LB_ERR;
+      if (IsMulti(h)) {
+        bool changed = false;
+        SetItemSel(h, st, i, true, &changed);
+        SetCaret(h, st, i);
+      } else {
+        SelectSingle(h, st, i);
+        SetCaret(h, st, i);
+      }
+      EnsureVisible(h, st, i);
+      return i;
+    }
+    case LB_GETITEMDATA: {
+      const int i = (int)wParam;
+      if (i < 0 || i >= Count(st)) return LB_ERR;
+      return (LRESULT)st->items[i].data;
+    }
+    case LB_SETITEMDATA: {
+      const int i = (int)wParam;
+      if (i < 0 || i >= Count(st)) return LB_ERR;
+      st->items[i].data = (ULONG_PTR)lParam;
+      return TRUE;
+    }
+
+    // ---- selection ----
+    case LB_SETCURSEL: {
+      if (IsMulti(h)) return LB_ERR;
+      const int i = (int)wParam;
+      if (i < 0 || i >= Count(st)) {
+        SelectSingle(h, st, -1);
+        return LB_ERR;
+      }
+      SelectSingle(h, st, i);
+      SetCaret(h, st, i);
+      EnsureVisible(h, st, i);
+      return i;
+    }
+    case LB_GETCURSEL:
+      if (IsMulti(h)) return Count(st) ? st->caret : LB_ERR;
+      return st->cur;
+    case LB_SETSEL: {
+      if (!IsMulti(h)) return LB_ERR;
+      const int i = (int)lParam;
+      bool changed = false;
+      if (i == -1) {
+        for (int k = 0; k < Count(st); ++k) SetItemSel(h, st, k, wParam != 0, &changed);
+        return 0;
+      }
+      if (i < 0 || i >= Count(st)) return LB_ERR;
+      SetItemSel(h, st, i, wParam != 0, &changed);
+      return 0;
+    }
+    case LB_GETSEL: {
+      const int i = (int)wParam;
+      if (i < 0 || i >= Count(st)) return LB_ERR;
+      return IsSelected(st, h, i) ? 1 : 0;
+    }
+    case LB_GETSELCOUNT: {
+      if (!IsMulti(h)) return LB_ERR;
+      return std::count_if(st->items.begin(), st->items.end(), [](const Item& it) { return it.selected; });
+    }
+    case LB_GETSELITEMS: {
+      if (!IsMulti(h)) return LB_ERR;
+      int* out = reinterpret_cast<int*>(lParam);
+      if (!out) return LB_ERR;
+      int k = 0;
+      for (int i = 0; i < Count(st) && k < (int)wParam; ++i)
+        if (st->items[i].selected) out[k++] = i;
+      return k;
+    }
+    case LB_SETCARETINDEX: {
+      const int i = (int)wParam;
+      if (i < 0 || i >= Count(st)) return LB_ERR;
+      SetCaret(h, st, i);
+      if (!LOWORD(lParam)) EnsureVisible(h, st, i);
+      return 0;
+    }
+    case LB_GETCARETINDEX:
+      return Count(st) ? st->caret : 0;
+    case LB_SETANCHORINDEX:
+      if ((int)wParam < 0 || (int)wParam >= Count(st)) return LB_ERR;
+      st->anchor = (int)wParam;
+      return 0;
+    case LB_GETANCHORINDEX:
+      return Count(st) ? st->anchor : 0;
+
+    // ---- geometry ----
+    case LB_SETTOPINDEX: {
+      const int i = (int)wParam;
+      if (i < 0 || (i >= Count(st) && Count(st) > 0)) return LB_ERR;
+      SetTop(h, st, i);
+      return 0;
+    }
+    case LB_GETTOPINDEX:
+      return st->top;
+    case LB_GETITEMRECT: {
+      const int i = (int)wParam;
+      RECT* r = reinterpret_cast<RECT*>(lParam);
+      if (!r || i < 0 || (i >= Count(st) && !(i == 0 && Count(st) == 0))) return LB_ERR;
+      *r = ItemRect(h, st, i);
+      return 1;
+    }
+    case LB_ITEMFROMPOINT: {
+      const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+      bool outside;
+      const int i = ItemAt(h, st, y, &outside);
+      RECT rc;
+      GetClientRect(h, &rc);
+      if (x < rc.left || x >= rc.right || y < 0) outside = true;
+      if (Count(st) > 0 && !outside) {
+        const RECT ir = ItemRect(h, st, i);
+        outside = y >= ir.bottom;
+      }
+      return MAKELONG(i, outside ? 1 : 0);
+    }
+    case LB_SETITEMHEIGHT: {
+      const int hgt = (int)LOWORD(lParam);
+      if (hgt <= 0 || hgt > 255) return LB_ERR;
+      if (IsVariable(h)) {
+        const int i = (int)wParam;
+        if (i < 0 || i >= Count(st)) return LB_ERR;
+        st->items[i].height = hgt;
+      } else {
+        st->itemHeight = hgt;
+      }
+      st->top = std::clamp(st->top, 0, MaxTop(h, st));
+      UpdateScrollBar(h, st);
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    }
+    case LB_GETITEMHEIGHT: {
+      if (IsVariable(h)) {
+        const int i = (int)wParam;
+        if (i < 0 || i >= Count(st)) return LB_ERR;
+      }
+      return RowHeight(h, st, (int)wParam);
+    }
+    default:
+      break;
+  }
+  return DefWindowProc(h, msg, wParam, lParam);
+}
+
+}  // namespace
+
+namespace quilex::controls {
+WNDPROC ListBoxWindowProc() { return ListBoxProc; }
+}  // namespace quilex::controls
+
+// ---- wrapper ------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CListBox, CWnd)
+
+BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  quilex::controls::RegisterClasses();
+  return CWnd::Create("ListBox", nullptr, dwStyle, rect, pParentWnd, nID, nullptr);
+}
+int CListBox::GetCount() const { return (int)::SendMessage(m_hWnd, LB_GETCOUNT, 0, 0); }
+int CListBox::AddString(LPCTSTR s) { return (int)::SendMessage(m_hWnd, LB_ADDSTRING, 0, (LPARAM)s); }
+int CListBox::InsertString(int i, LPCTSTR s) { return (int)::SendMessage(m_hWnd, LB_INSERTSTRING, i, (LPARAM)s); }
+int CListBox::DeleteString(UINT i) { return (int)::SendMessage(m_hWnd, LB_DELETESTRING, i, 0); }
+void CListBox::ResetContent() { ::SendMessage(m_hWnd, LB_RESETCONTENT, 0, 0); }
+int CListBox::GetText(int i, LPTSTR buf) const { return (int)::SendMessage(m_hWnd, LB_GETTEXT, i, (LPARAM)buf); }
+void CListBox::GetText(int i, CString& s) const {
+  const int n = GetTextLen(i);
+  if (n < 0) {
+    s.Empty();
+    return;
+  }
+  std::string buf((size_t)n + sizeof(ULONG_PTR) + 1, '\0');
+  ::SendMessage(m_hWnd, LB_GETTEXT, i, (LPARAM)buf.data());
+  s = buf.c_str();
+}
+int CListBox::GetTextLen(int i) const { return (int)::SendMessage(m_hWnd, LB_GETTEXTLEN, i, 0); }
+int CListBox::FindString(int start, LPCTSTR s) const {
+  return (int)::SendMessage(m_hWnd, LB_FINDSTRING, start, (LPARAM)s);
+}
+int CListBox::FindStringExact(int start, LPCTSTR s) const {
+  return (int)::SendMessage(m_hWnd, LB_FINDSTRINGEXACT, start, (LPARAM)s);
+}
+int CListBox::SelectString(int start, LPCTSTR s) {
+  return (int)::SendMessage(m_hWnd, LB_SELECTSTRING, start, (LPARAM)s);
+}
+int CListBox::GetCurSel() const { return (int)::SendMessage(m_hWnd, LB_GETCURSEL, 0, 0); }
+int CListBox::SetCurSel(int i) { return (int)::SendMessage(m_hWnd, LB_SETCURSEL, i, 0); }
+int CListBox::GetSel(int i) const { return (int)::SendMessage(m_hWnd, LB_GETSEL, i, 0); }
+int CListBox::SetSel(int i, BOOL b) { return (int)::SendMessage(m_hWnd, LB_SETSEL, b, i); }
+int CListBox::GetSelCount() const { return (int)::SendMessage(m_hWnd, LB_GETSELCOUNT, 0, 0); }
+int CListBox::GetSelItems(int n, LPINT out) const {
+  return (int)::SendMessage(m_hWnd, LB_GETSELITEMS, n, (LPARAM)out);
+}
+DWORD_PTR CListBox::GetItemData(int i) const { return (DWORD_PTR)::SendMessage(m_hWnd, LB_GETITEMDATA, i, 0); }
+int CListBox::SetItemData(int i, DWORD_PTR d) { return (int)::SendMessage(m_hWnd, LB_SETITEMDATA, i, (LPARAM)d); }
+void* CListBox::GetItemDataPtr(int i) const { return reinterpret_cast<void*>(GetItemData(i)); }
+int CListBox::SetItemDataPtr(int i, void* p) { return SetItemData(i, (DWORD_PTR)p); }
+int CListBox::GetTopIndex() const { return (int)::SendMessage(m_hWnd, LB_GETTOPINDEX, 0, 0); }
+int CListBox::SetTopIndex(int i) { return (int)::SendMessage(m_hWnd, LB_SETTOPINDEX, i, 0); }
+int CListBox::GetItemRect(int i, LPRECT r) const { return (int)::SendMessage(m_hWnd, LB_GETITEMRECT, i, (LPARAM)r); }
+UINT CListBox::ItemFromPoint(CPoint pt, BOOL& bOutside) const {
+  const DWORD r = (DWORD)::SendMessage(m_hWnd, LB_ITEMFROMPOINT, 0, MAKELPARAM(pt.x, pt.y));
+  bOutside = HIWORD(r) != 0;
+  return LOWORD(r);
+}
+int CListBox::SetItemHeight(int i, UINT h) { return (int)::SendMessage(m_hWnd, LB_SETITEMHEIGHT, i, MAKELPARAM(h, 0)); }
+int CListBox::GetItemHeight(int i) const { return (int)::SendMessage(m_hWnd, LB_GETITEMHEIGHT, i, 0); }
+int CListBox::SetCaretIndex(int i, BOOL bScroll) {
+  return (int)::SendMessage(m_hWnd, LB_SETCARETINDEX, i, MAKELPARAM(!bScroll, 0));
+}
+int CListBox::GetCaretIndex() const { return (int)::SendMessage(m_hWnd, LB_GETCARETINDEX, 0, 0); }
+int CListBox::GetAnchorIndex() const { return (int)::SendMessage(m_hWnd, LB_GETANCHORINDEX, 0, 0); }
+void CListBox::SetAnchorIndex(int i) { ::SendMessage(m_hWnd, LB_SETANCHORINDEX, i, 0); }

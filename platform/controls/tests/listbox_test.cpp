@@ -1,0 +1,377 @@
+// The list box: its messages, keys and mouse in each selection mode, a long
+// list, owner-drawn items and its look.
+#include "fixture.h"
+
+#include <sstream>
+
+namespace off = quilex::offscreen;
+using qxtest::ControlsTest;
+using qxtest::MatchesReference;
+
+namespace {
+
+// Keys separated by blanks, with "Shift+" / "Ctrl+" ("Space", "Up", "Down",
+// "PgUp", "PgDn", "Home", "End", or a letter typed).
+void Keys(const std::string& script) {
+  std::istringstream in(script);
+  std::string step;
+  while (in >> step) {
+    bool shift = false, ctrl = false;
+    for (;;) {
+      if (step.rfind("Shift+", 0) == 0) shift = true, step.erase(0, 6);
+      else if (step.rfind("Ctrl+", 0) == 0) ctrl = true, step.erase(0, 5);
+      else break;
+    }
+    if (step.size() == 1 && std::islower((unsigned char)step[0])) {
+      off::Type(step);
+      continue;
+    }
+    UINT vk = 0;
+    if (step == "Up") vk = VK_UP;
+    else if (step == "Down") vk = VK_DOWN;
+    else if (step == "PgUp") vk = VK_PRIOR;
+    else if (step == "PgDn") vk = VK_NEXT;
+    else if (step == "Home") vk = VK_HOME;
+    else if (step == "End") vk = VK_END;
+    else if (step == "Space") vk = VK_SPACE;
+    ASSERT_NE(vk, 0u) << step;
+    if (shift) off::Key(VK_SHIFT, true);
+    if (ctrl) off::Key(VK_CONTROL, true);
+    off::Press(vk);
+    if (ctrl) off::Key(VK_CONTROL, false);
+    if (shift) off::Key(VK_SHIFT, false);
+  }
+}
+
+// The selected items as "1,2,5" (single selection: the current one).
+std::string Selected(HWND lb) {
+  std::string s;
+  const int n = (int)SendMessage(lb, LB_GETCOUNT, 0, 0);
+  for (int i = 0; i < n; ++i)
+    if (SendMessage(lb, LB_GETSEL, i, 0) > 0) s += (s.empty() ? "" : ",") + std::to_string(i);
+  return s;
+}
+
+std::string TextOf(HWND lb, int i) {
+  char buf[64] = {};
+  SendMessage(lb, LB_GETTEXT, i, (LPARAM)buf);
+  return buf;
+}
+
+const char* kNames[] = {"apple", "banana", "cherry", "date", "elder", "fig", "grape", "guava", "kiwi", "lemon",
+                        "lime", "mango", "melon", "olive", "peach", "pear"};
+
+class ListBoxTest : public ControlsTest {
+ protected:
+  HWND MakeList(DWORD style, int h = 100, bool fill = true) {
+    HWND lb = Make("ListBox", "", style | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT, 10, 10, 120, h, 7);
+    if (fill)
+      for (const char* n : kNames) SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)n);
+    return lb;
+  }
+  int SelChanges() const {
+    int n = 0;
+    for (const auto& c : commands) n += c.code == LBN_SELCHANGE;
+    return n;
+  }
+};
+
+}  // namespace
+
+// ---- messages ----------------------------------------------------------------------
+
+TEST_F(ListBoxTest, TableOfListBoxMessages) {
+  struct Case {
+    const char* what;
+    DWORD style;
+    UINT msg;
+    WPARAM w;
+    LPARAM l;
+    LRESULT result;
+  };
+  const Case cases[] = {
+      {"count", 0, LB_GETCOUNT, 0, 0, 16},
+      {"text length", 0, LB_GETTEXTLEN, 1, 0, 6},
+      {"text length past the end", 0, LB_GETTEXTLEN, 16, 0, LB_ERR},
+      {"insert at an index", 0, LB_INSERTSTRING, 2, (LPARAM) "zz", 2},
+      {"insert -1 appends", 0, LB_INSERTSTRING, (WPARAM)-1, (LPARAM) "zz", 16},
+      {"insert past the end", 0, LB_INSERTSTRING, 40, (LPARAM) "zz", LB_ERR},
+      {"sorted add finds its place", LBS_SORT, LB_ADDSTRING, 0, (LPARAM) "Dog", 4},
+      {"unsorted add appends", 0, LB_ADDSTRING, 0, (LPARAM) "Dog", 16},
+      {"delete answers the count left", 0, LB_DELETESTRING, 3, 0, 15},
+      {"delete past the end", 0, LB_DELETESTRING, 16, 0, LB_ERR},
+      {"find a prefix, any case", 0, LB_FINDSTRING, (WPARAM)-1, (LPARAM) "GU", 7},
+      {"find starts after the index", 0, LB_FINDSTRING, 7, (LPARAM) "g", 6},
+      {"find nothing", 0, LB_FINDSTRING, (WPARAM)-1, (LPARAM) "x", LB_ERR},
+      {"exact needs the whole text", 0, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "lim", LB_ERR},
+      {"exact ignores case", 0, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "LIME", 10},
+      {"select a string", 0, LB_SELECTSTRING, (WPARAM)-1, (LPARAM) "me", 12},
+      {"set current", 0, LB_SETCURSEL, 5, 0, 5},
+      {"set current -1 clears (and says LB_ERR)", 0, LB_SETCURSEL, (WPARAM)-1, 0, LB_ERR},
+      {"set current past the end", 0, LB_SETCURSEL, 16, 0, LB_ERR},
+      {"no current at first", 0, LB_GETCURSEL, 0, 0, LB_ERR},
+      {"set current in a multiple list", LBS_MULTIPLESEL, LB_SETCURSEL, 1, 0, LB_ERR},
+      {"setsel in a single list", 0, LB_SETSEL, TRUE, 1, LB_ERR},
+      {"setsel past the end", LBS_EXTENDEDSEL, LB_SETSEL, TRUE, 16, LB_ERR},
+      {"setsel -1 selects all", LBS_MULTIPLESEL, LB_SETSEL, TRUE, -1, 0},
+      {"selcount in a single list", 0, LB_GETSELCOUNT, 0, 0, LB_ERR},
+      {"selcount none", LBS_EXTENDEDSEL, LB_GETSELCOUNT, 0, 0, 0},
+      {"getsel past the end", 0, LB_GETSEL, 16, 0, LB_ERR},
+      {"item data past the end", 0, LB_GETITEMDATA, 16, 0, LB_ERR},
+      {"top index past the end", 0, LB_SETTOPINDEX, 16, 0, LB_ERR},
+      {"caret past the end", 0, LB_SETCARETINDEX, 16, 0, LB_ERR},
+      {"too tall an item", 0, LB_SETITEMHEIGHT, 0, 256, LB_ERR},
+      {"item rect past the end", 0, LB_GETITEMRECT, 16, 0, LB_ERR},
+  };
+  for (const Case& c : cases) {
+    HWND lb = MakeList(c.style);
+    RECT r{};
+    const LPARAM l = c.msg == LB_GETITEMRECT ? (LPARAM)&r : c.l;
+    EXPECT_EQ(SendMessage(lb, c.msg, c.w, l), c.result) << c.what;
+    DestroyWindow(lb);
+  }
+}
+
+TEST_F(ListBoxTest, ContentsSelectionAndGeometryHoldTogether) {
+  HWND lb = MakeList(LBS_SORT);
+  // Sorted inserts keep the order; the current item follows inserts before it.
+  EXPECT_EQ(SendMessage(lb, LB_SETCURSEL, 3, 0), 3);  // "date"
+  EXPECT_EQ(SendMessage(lb, LB_ADDSTRING, 0, (LPARAM) "Apricot"), 1);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 4);
+  EXPECT_EQ(TextOf(lb, 4), "date");
+  // Deleting the current item leaves none; deleting before it moves it.
+  SendMessage(lb, LB_DELETESTRING, 0, 0);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 3);
+  SendMessage(lb, LB_DELETESTRING, 3, 0);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), LB_ERR);
+  // Item data rides with its item.
+  SendMessage(lb, LB_SETITEMDATA, 5, 0xBEEF);
+  SendMessage(lb, LB_INSERTSTRING, 0, (LPARAM) "first");
+  EXPECT_EQ(SendMessage(lb, LB_GETITEMDATA, 6, 0), 0xBEEF);
+  // Rows, top index, and the item under a point.
+  const int hgt = (int)SendMessage(lb, LB_GETITEMHEIGHT, 0, 0);
+  ASSERT_GT(hgt, 0);
+  EXPECT_EQ(SendMessage(lb, LB_SETTOPINDEX, 4, 0), 0);
+  EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), 4);
+  RECT r{};
+  SendMessage(lb, LB_GETITEMRECT, 6, (LPARAM)&r);
+  EXPECT_EQ(r.top, 2 * hgt);
+  EXPECT_EQ(r.bottom - r.top, hgt);
+  EXPECT_EQ(SendMessage(lb, LB_ITEMFROMPOINT, 0, MAKELPARAM(5, 2 * hgt + 1)), MAKELONG(6, 0));
+  // The top index never leaves rows empty below the last item.
+  SendMessage(lb, LB_SETTOPINDEX, 15, 0);
+  const int top = (int)SendMessage(lb, LB_GETTOPINDEX, 0, 0);
+  RECT cr;
+  GetClientRect(lb, &cr);
+  EXPECT_EQ(top, 16 - cr.bottom / hgt);
+  SendMessage(lb, LB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(SendMessage(lb, LB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), 0);
+  // Integral height: without LBS_NOINTEGRALHEIGHT the list shrinks to whole rows.
+  HWND whole = Make("ListBox", "", 0, 10, 10, 100, 3 * hgt + hgt / 2, 8);
+  GetClientRect(whole, &cr);
+  EXPECT_EQ(cr.bottom % hgt, 0);
+}
+
+// ---- keys --------------------------------------------------------------------------
+
+TEST_F(ListBoxTest, KeysMoveAndSelectInEachMode) {
+  struct Case {
+    const char* what;
+    DWORD style;
+    const char* keys;
+    const char* selected;
+    int caret;
+  };
+  const Case cases[] = {
+      {"single: down twice", 0, "Down Down", "1", 1},  // the first Down selects item 0
+      {"single: end then up", 0, "End Up", "14", 14},
+      {"single: home", 0, "End Home", "0", 0},
+      {"single: page down moves a page less one", 0, "Down PgDn", "", -1},
+      {"single: type-ahead by letter", 0, "g g", "7", 7},
+      {"single: type-ahead wraps", 0, "g g g", "6", 6},
+      {"multiple: keys move only the caret", LBS_MULTIPLESEL, "Down Down", "", 2},
+      {"multiple: space toggles", LBS_MULTIPLESEL, "Space Down Down Space Space Down Space", "0,3", 3},
+      {"extended: plain keys select one", LBS_EXTENDEDSEL, "Down Down", "2", 2},
+      {"extended: shift extends from the anchor", LBS_EXTENDEDSEL, "Down Shift+Down Shift+Down", "1,2,3", 3},
+      {"extended: shift back over the anchor", LBS_EXTENDEDSEL, "Down Down Shift+Up Shift+Up Shift+Up", "0,1,2", 0},
+      {"extended: ctrl moves without selecting", LBS_EXTENDEDSEL, "Down Ctrl+Down Ctrl+Down", "1", 3},
+      {"extended: ctrl+space adds", LBS_EXTENDEDSEL, "Down Ctrl+Down Ctrl+Down Ctrl+Space", "1,3", 3},
+      {"extended: shift+end", LBS_EXTENDEDSEL, "Down Down Down Down Down Down Down Down Down Down Down Down Down "
+                                               "Shift+End", "13,14,15", 15},
+  };
+  for (const Case& c : cases) {
+    HWND lb = MakeList(c.style | LBS_NOTIFY);
+    SetFocus(lb);
+    commands.clear();
+    Keys(c.keys);
+    std::string want = c.selected;
+    if (std::string(c.what).find("page down") != std::string::npos) {
+      // The page is the visible rows less one.
+      RECT cr;
+      GetClientRect(lb, &cr);
+      const int page = cr.bottom / (int)SendMessage(lb, LB_GETITEMHEIGHT, 0, 0);
+      want = std::to_string(page - 1);
+    }
+    EXPECT_EQ(Selected(lb), want) << c.what;
+    if (c.caret >= 0) EXPECT_EQ(SendMessage(lb, LB_GETCARETINDEX, 0, 0), c.caret) << c.what;
+    // The caret stays in view.
+    const int caret = (int)SendMessage(lb, LB_GETCARETINDEX, 0, 0);
+    RECT r{};
+    SendMessage(lb, LB_GETITEMRECT, caret, (LPARAM)&r);
+    RECT cr;
+    GetClientRect(lb, &cr);
+    EXPECT_GE(r.top, 0) << c.what;
+    EXPECT_LE(r.bottom, cr.bottom) << c.what;
+    DestroyWindow(lb);
+  }
+}
+
+TEST_F(ListBoxTest, NotificationsReachTheParent) {
+  HWND lb = MakeList(LBS_NOTIFY);
+  HWND other = Make("ListBox", "", 0, 150, 10, 60, 60, 9);
+  SetFocus(lb);
+  Keys("Down Down Down");
+  // Messages from the program itself do not notify.
+  SendMessage(lb, LB_SETCURSEL, 5, 0);
+  // A key that changes nothing does not either.
+  Keys("Home Home");
+  std::vector<int> codes;
+  for (const auto& c : commands)
+    if (c.id == 7) codes.push_back(c.code);
+  EXPECT_EQ(codes, (std::vector<int>{LBN_SETFOCUS, LBN_SELCHANGE, LBN_SELCHANGE, LBN_SELCHANGE, LBN_SELCHANGE}));
+  commands.clear();
+  SetFocus(other);
+  ASSERT_FALSE(commands.empty());
+  EXPECT_EQ(commands[0].code, LBN_KILLFOCUS);
+  EXPECT_EQ(commands[0].from, lb);
+  // Double click on an item.
+  commands.clear();
+  off::ForgetLastClick();
+  const int hgt = (int)SendMessage(lb, LB_GETITEMHEIGHT, 0, 0);
+  POINT p = At(lb, 20, hgt + hgt / 2);
+  off::Click(p.x, p.y);
+  off::Click(p.x, p.y);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 1);
+  bool dbl = false;
+  for (const auto& c : commands) dbl |= c.id == 7 && c.code == LBN_DBLCLK;
+  EXPECT_TRUE(dbl);
+}
+
+// ---- mouse -------------------------------------------------------------------------
+
+TEST_F(ListBoxTest, MouseSelectsDragsAndScrolls) {
+  HWND lb = MakeList(LBS_EXTENDEDSEL | LBS_NOTIFY);
+  const int hgt = (int)SendMessage(lb, LB_GETITEMHEIGHT, 0, 0);
+  auto row = [&](int i) { return At(lb, 20, i * hgt + hgt / 2); };
+  // Click 1, drag to 3: a range.
+  POINT a = row(1), b = row(3);
+  off::ButtonDown(a.x, a.y);
+  off::MoveMouse(b.x, b.y);
+  off::ButtonUp(b.x, b.y);
+  EXPECT_EQ(Selected(lb), "1,2,3");
+  EXPECT_EQ(GetCapture(), nullptr);
+  // Ctrl+click adds, shift+click ranges from the anchor.
+  off::ForgetLastClick();
+  POINT c = row(5);
+  off::Key(VK_CONTROL, true);
+  off::Click(c.x, c.y);
+  off::Key(VK_CONTROL, false);
+  EXPECT_EQ(Selected(lb), "1,2,3,5");
+  off::ForgetLastClick();
+  POINT d = row(0);
+  off::Key(VK_SHIFT, true);
+  off::Click(d.x, d.y);
+  off::Key(VK_SHIFT, false);
+  EXPECT_EQ(Selected(lb), "0,1,2,3,4,5");
+  // The wheel scrolls three rows a notch.
+  off::Wheel(a.x, a.y, -WHEEL_DELTA);
+  EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), 3);
+  // The scroll bar follows.
+  EXPECT_EQ(GetScrollPos(lb, SB_VERT), 3);
+
+  // Multiple selection: each click toggles.
+  HWND multi = Make("ListBox", "", LBS_MULTIPLESEL | LBS_NOINTEGRALHEIGHT, 140, 10, 80, 100, 8);
+  for (const char* n : kNames) SendMessage(multi, LB_ADDSTRING, 0, (LPARAM)n);
+  auto mrow = [&](int i) { return At(multi, 20, i * hgt + hgt / 2); };
+  for (int i : {2, 4, 2}) {
+    off::ForgetLastClick();
+    POINT p = mrow(i);
+    off::Click(p.x, p.y);
+  }
+  EXPECT_EQ(Selected(multi), "4");
+}
+
+// ---- a long list -------------------------------------------------------------------
+
+TEST_F(ListBoxTest, HundredThousandItemsScrollAndSelectWithKeys) {
+  HWND lb = MakeList(LBS_EXTENDEDSEL, 100, false);
+  char buf[32];
+  for (int i = 0; i < 100000; ++i) {
+    std::snprintf(buf, sizeof buf, "Item %06d", i);
+    ASSERT_EQ(SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)buf), i);
+  }
+  SetFocus(lb);
+  Keys("End");
+  EXPECT_EQ(Selected(lb), "99999");
+  Keys("Shift+PgUp Shift+Up");
+  const int page = (int)SendMessage(lb, LB_GETSELCOUNT, 0, 0);
+  EXPECT_GT(page, 2);
+  const int caret = (int)SendMessage(lb, LB_GETCARETINDEX, 0, 0);
+  EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), caret);
+  SCROLLINFO si{sizeof si, SIF_ALL};
+  GetScrollInfo(lb, SB_VERT, &si);
+  EXPECT_EQ(si.nMax, 99999);
+  EXPECT_EQ(si.nPos, caret);
+  Keys("Home Down");
+  EXPECT_EQ(Selected(lb), "1");
+  // Type-ahead finds nothing new among same-letter items past the caret... and wraps.
+  std::vector<int> items(4);
+  EXPECT_EQ(SendMessage(lb, LB_GETSELITEMS, 4, (LPARAM)items.data()), 1);
+  EXPECT_EQ(items[0], 1);
+}
+
+// ---- owner draw ----------------------------------------------------------------------
+
+TEST_F(ListBoxTest, OwnerDrawnItemsReachTheParent) {
+  HWND lb = Make("ListBox", "", LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL, 10, 10,
+                 120, 100, 7);
+  for (const char* n : {"one", "two", "three"}) SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)n);
+  SendMessage(lb, LB_SETCURSEL, 1, 0);
+  drawItems.clear();
+  InvalidateRect(lb, nullptr, TRUE);
+  off::Pump();
+  ASSERT_EQ(drawItems.size(), 3u);
+  EXPECT_EQ(drawItems[0] & ODS_SELECTED, 0u);
+  EXPECT_EQ(drawItems[1] & ODS_SELECTED, (UINT)ODS_SELECTED);
+  // Variable rows keep their own heights.
+  SendMessage(lb, LB_SETITEMHEIGHT, 0, 30);
+  RECT r{};
+  SendMessage(lb, LB_GETITEMRECT, 1, (LPARAM)&r);
+  EXPECT_EQ(r.top, 30);
+  EXPECT_EQ(SendMessage(lb, LB_GETITEMHEIGHT, 0, 0), 30);
+  char buf[16];
+  SendMessage(lb, LB_GETTEXT, 2, (LPARAM)buf);
+  EXPECT_STREQ(buf, "three");
+  // Without LBS_HASSTRINGS an item is its data.
+  HWND data = Make("ListBox", "", LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT, 140, 10, 80, 60, 8);
+  SendMessage(data, LB_ADDSTRING, 0, (LPARAM)0x1234);
+  EXPECT_EQ(SendMessage(data, LB_GETITEMDATA, 0, 0), 0x1234);
+  EXPECT_EQ(SendMessage(data, LB_FINDSTRING, (WPARAM)-1, (LPARAM) "x"), LB_ERR);
+}
+
+// ---- look ----------------------------------------------------------------------------
+
+TEST_F(ListBoxTest, ListBoxesMatchTheReference) {
+  HWND single = MakeList(0, 90);
+  SendMessage(single, LB_SETCURSEL, 2, 0);
+  HWND ext = Make("ListBox", "", LBS_EXTENDEDSEL | WS_BORDER | LBS_NOINTEGRALHEIGHT, 140, 10, 90, 90, 8);
+  for (const char* n : kNames) SendMessage(ext, LB_ADDSTRING, 0, (LPARAM)n);
+  SendMessage(ext, LB_SETSEL, TRUE, 1);
+  SendMessage(ext, LB_SETSEL, TRUE, 2);
+  SendMessage(ext, LB_SETSEL, TRUE, 4);
+  SetFocus(ext);
+  SendMessage(ext, LB_SETCARETINDEX, 4, 0);
+  off::Pump();
+  EXPECT_TRUE(MatchesReference(host_, "listboxes"));
+}
