@@ -33,6 +33,7 @@ struct ListState {
   int cur = -1;        // single selection: the selected item
   bool tracking = false;
   ULONG_PTR lastScrollSet = ~ULONG_PTR(0);
+  bool frameDirty = false;  // the scroll bar changed since the last paint
 };
 
 ListState* StateOf(HWND h) { return static_cast<ListState*>(GetProp(h, kState)); }
@@ -114,12 +115,16 @@ void UpdateScrollBar(HWND h, ListState* st) {
   si.nMax = std::max(0, n - 1);
   si.nPage = (UINT)PageFrom(h, st, st->top);
   si.nPos = st->top;
-  // Only when something changed: adding many items would otherwise repaint
-  // the frame for each.
   const ULONG_PTR key = ((ULONG_PTR)(UINT)si.nMax << 40) ^ ((ULONG_PTR)si.nPage << 24) ^ (ULONG_PTR)(UINT)si.nPos;
   if (key == st->lastScrollSet) return;
   st->lastScrollSet = key;
-  SetScrollInfo(h, SB_VERT, &si, !(StyleOf(h) & LBS_NOREDRAW));
+  // The bar is drawn with the next paint, so adding many items draws it once.
+  SetScrollInfo(h, SB_VERT, &si, FALSE);
+  if (!st->frameDirty) {
+    st->frameDirty = true;
+    RECT corner{0, 0, 1, 1};
+    InvalidateRect(h, &corner, FALSE);
+  }
 }
 
 // Client rectangle of item i (outside the client area when not visible).
@@ -552,6 +557,10 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;  // painting fills every row
     case WM_PAINT: {
+      if (st->frameDirty) {
+        st->frameDirty = false;
+        if (IsWindowVisible(h)) SendMessage(h, WM_NCPAINT, 1, 0);
+      }
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(h, &ps);
       if (dc) Paint(h, st, dc, ps.rcPaint);
