@@ -628,6 +628,7 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 namespace quilex::controls {
 LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);  // edit.cpp
 WNDPROC ListBoxWindowProc();                                                // listbox.cpp
+WNDPROC ScrollBarWindowProc();                                              // scrollbar.cpp
 
 void RegisterClasses() {
   struct Def {
@@ -641,6 +642,7 @@ void RegisterClasses() {
       {"Static", StaticProc, CS_DBLCLKS | CS_PARENTDC, nullptr},
       {"Edit", EditProc, CS_DBLCLKS | CS_PARENTDC, nullptr},
       {"ListBox", ListBoxWindowProc(), CS_DBLCLKS, nullptr},
+      {"ScrollBar", ScrollBarWindowProc(), CS_DBLCLKS | CS_PARENTDC, nullptr},
   };
   for (const Def& d : defs) {
     WNDCLASS existing{};

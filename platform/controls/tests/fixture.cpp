@@ -9,6 +9,7 @@ namespace qxtest {
 
 std::vector<Command> ControlsTest::commands;
 std::vector<UINT> ControlsTest::drawItems;
+std::vector<Scroll> ControlsTest::scrolls;
 HBRUSH ControlsTest::staticBrush = nullptr;
 
 namespace {
@@ -16,6 +17,10 @@ LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   switch (m) {
     case WM_COMMAND:
       ControlsTest::commands.push_back({LOWORD(w), HIWORD(w), HwndFromValue((uint32_t)l)});
+      return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      ControlsTest::scrolls.push_back({m, LOWORD(w), (short)HIWORD(w), HwndFromValue((uint32_t)l)});
       return 0;
     case WM_CTLCOLORSTATIC:
       if (ControlsTest::staticBrush) {
@@ -46,6 +51,7 @@ void ControlsTest::SetUp() {
   quilex::offscreen::ForgetLastClick();
   commands.clear();
   drawItems.clear();
+  scrolls.clear();
   staticBrush = nullptr;
   WNDCLASS wc{};
   wc.lpfnWndProc = HostProc;

@@ -20,6 +20,13 @@ struct Command {
   HWND from;
 };
 
+struct Scroll {
+  UINT msg;  // WM_HSCROLL or WM_VSCROLL
+  int code;
+  int pos;
+  HWND from;
+};
+
 class ControlsTest : public quilex::testing::SessionTest {
  protected:
   void SetUp() override;
@@ -32,6 +39,7 @@ class ControlsTest : public quilex::testing::SessionTest {
  public:
   static std::vector<Command> commands;
   static std::vector<UINT> drawItems;
+  static std::vector<Scroll> scrolls;  // WM_HSCROLL / WM_VSCROLL from scroll-bar controls
   static HBRUSH staticBrush;  // the host's answer to WM_CTLCOLORSTATIC, when set
 
  protected:

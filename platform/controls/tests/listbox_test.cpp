@@ -375,3 +375,98 @@ TEST_F(ListBoxTest, ListBoxesMatchTheReference) {
   off::Pump();
   EXPECT_TRUE(MatchesReference(host_, "listboxes"));
 }
+
+// ---- scroll-bar control -----------------------------------------------------------------
+
+TEST_F(ControlsTest, ScrollBarAnswersItsMessages) {
+  HWND sb = Make("ScrollBar", "", SBS_HORZ, 10, 10, 150, 16, 5);
+  int lo = -1, hi = -1;
+  SendMessage(sb, SBM_GETRANGE, (WPARAM)&lo, (LPARAM)&hi);
+  EXPECT_EQ(lo, 0);
+  EXPECT_EQ(hi, 0);
+  SendMessage(sb, SBM_SETRANGE, 10, 110);
+  EXPECT_EQ(SendMessage(sb, SBM_SETPOS, 500, TRUE), 10);  // the old position
+  EXPECT_EQ(SendMessage(sb, SBM_GETPOS, 0, 0), 110);      // clamped to the range
+  // A page keeps the position at most max - (page - 1); a page past the range shrinks.
+  SCROLLINFO si{sizeof si, SIF_PAGE, 0, 0, 20, 0, 0};
+  EXPECT_EQ(SendMessage(sb, SBM_SETSCROLLINFO, TRUE, (LPARAM)&si), 91);
+  si = {sizeof si, SIF_ALL};
+  ASSERT_TRUE(SendMessage(sb, SBM_GETSCROLLINFO, 0, (LPARAM)&si));
+  EXPECT_EQ(si.nMin, 10);
+  EXPECT_EQ(si.nMax, 110);
+  EXPECT_EQ(si.nPage, 20u);
+  EXPECT_EQ(si.nPos, 91);
+  si = {sizeof si, SIF_RANGE | SIF_PAGE, 0, 5, 50, 0, 0};
+  SendMessage(sb, SBM_SETSCROLLINFO, FALSE, (LPARAM)&si);
+  EXPECT_EQ(GetScrollPos(sb, SB_CTL), 0);  // the window-bar calls reach the control
+  si = {sizeof si, SIF_PAGE};
+  GetScrollInfo(sb, SB_CTL, &si);
+  EXPECT_EQ(si.nPage, 6u);
+  EXPECT_TRUE(SendMessage(sb, SBM_ENABLE_ARROWS, ESB_DISABLE_LEFT, 0));
+  EXPECT_FALSE(SendMessage(sb, SBM_ENABLE_ARROWS, ESB_DISABLE_LEFT, 0));
+
+  // A CWnd whose GetScrollBarCtrl names a shared bar scrolls that bar.
+  struct Owner : CWnd {
+    CScrollBar* bar = nullptr;
+    CScrollBar* GetScrollBarCtrl(int nBar) const override { return nBar == SB_VERT ? bar : nullptr; }
+  };
+  CScrollBar shared;
+  ASSERT_TRUE(shared.Create(SBS_VERT | WS_CHILD | WS_VISIBLE, CRect(180, 10, 196, 120), CWnd::FromHandle(host_), 6));
+  Owner owner;
+  owner.bar = &shared;
+  owner.m_hWnd = host_;
+  owner.SetScrollRange(SB_VERT, 0, 40, FALSE);
+  owner.SetScrollPos(SB_VERT, 25);
+  owner.m_hWnd = nullptr;
+  EXPECT_EQ(shared.GetScrollPos(), 25);
+  EXPECT_EQ(shared.GetScrollLimit(), 40);
+}
+
+TEST_F(ControlsTest, ScrollBarPressesTellTheParent) {
+  HWND sb = Make("ScrollBar", "", SBS_VERT, 10, 10, 16, 120, 5);
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 0, 0};
+  SendMessage(sb, SBM_SETSCROLLINFO, TRUE, (LPARAM)&si);
+  auto codes = [&] {
+    std::vector<int> c;
+    for (const auto& s : scrolls) {
+      EXPECT_EQ(s.msg, (UINT)WM_VSCROLL);
+      EXPECT_EQ(s.from, sb);
+      c.push_back(s.code);
+    }
+    scrolls.clear();
+    return c;
+  };
+  POINT down = At(sb, 8, 112), track = At(sb, 8, 80);
+  off::Click(down.x, down.y);
+  EXPECT_EQ(codes(), (std::vector<int>{SB_LINEDOWN, SB_ENDSCROLL}));
+  off::ForgetLastClick();
+  off::Click(track.x, track.y);
+  EXPECT_EQ(codes(), (std::vector<int>{SB_PAGEDOWN, SB_ENDSCROLL}));
+  // The thumb (just below the up arrow) follows a drag.
+  off::ForgetLastClick();
+  POINT thumb = At(sb, 8, 18), to = At(sb, 8, 60);
+  off::Play({{off::Event::Down, thumb.x, thumb.y}, {off::Event::Move, to.x, to.y}, {off::Event::Up, to.x, to.y}});
+  const auto got = scrolls;
+  EXPECT_EQ(codes(), (std::vector<int>{SB_THUMBTRACK, SB_THUMBPOSITION, SB_ENDSCROLL}));
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_GT(got[0].pos, 20);
+  EXPECT_EQ(got[0].pos, got[1].pos);
+  si = {sizeof si, SIF_TRACKPOS};
+  GetScrollInfo(sb, SB_CTL, &si);
+  EXPECT_EQ(si.nTrackPos, got[0].pos);
+}
+
+TEST_F(ControlsTest, ScrollBarsMatchTheReference) {
+  HWND h = Make("ScrollBar", "", SBS_HORZ, 10, 10, 150, 16, 1);
+  HWND v = Make("ScrollBar", "", SBS_VERT, 180, 10, 16, 120, 2);
+  HWND off = Make("ScrollBar", "", SBS_HORZ, 10, 40, 150, 16, 3);
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 25, 50, 0};
+  SendMessage(h, SBM_SETSCROLLINFO, TRUE, (LPARAM)&si);
+  si.nPos = 0;
+  SendMessage(v, SBM_SETSCROLLINFO, TRUE, (LPARAM)&si);
+  SendMessage(v, SBM_ENABLE_ARROWS, ESB_DISABLE_UP, 0);
+  SendMessage(off, SBM_SETSCROLLINFO, TRUE, (LPARAM)&si);
+  EnableWindow(off, FALSE);
+  off::Pump();
+  EXPECT_TRUE(MatchesReference(host_, "scrollbars"));
+}

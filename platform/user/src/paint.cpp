@@ -192,10 +192,12 @@ struct BarParts {
   int trackLen = 0, thumbLen = 0, span = 0;
 };
 
-BarParts PartsOf(HWND h, int bar, RECT r) {
+// The same for a bar in a given state (window bars and the scroll-bar control).
+BarParts PartsFrom(const SCROLLINFO& state, UINT disabled, bool vert, RECT r) {
   BarParts b;
-  quilex::user::ScrollState(h, bar, &b.si, &b.disabled);
-  b.vert = bar == SB_VERT;
+  b.si = state;
+  b.disabled = disabled;
+  b.vert = vert;
   const SCROLLINFO& si = b.si;
   const int len = b.vert ? r.bottom - r.top : r.right - r.left;
   const int thick = b.vert ? r.right - r.left : r.bottom - r.top;
@@ -220,8 +222,14 @@ BarParts PartsOf(HWND h, int bar, RECT r) {
   return b;
 }
 
-void DrawScrollBar(HDC dc, HWND h, int bar, RECT r) {
-  BarParts b = PartsOf(h, bar, r);
+BarParts PartsOf(HWND h, int bar, RECT r) {
+  SCROLLINFO si{};
+  UINT disabled = 0;
+  quilex::user::ScrollState(h, bar, &si, &disabled);
+  return PartsFrom(si, disabled, bar == SB_VERT, r);
+}
+
+void DrawBar(HDC dc, BarParts b) {
   const UINT off = b.active ? 0 : DFCS_INACTIVE;
   DrawFrameControl(dc, &b.up, DFC_SCROLL, (b.vert ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | off |
                                               ((b.disabled & ESB_DISABLE_UP) ? DFCS_INACTIVE : 0));
@@ -232,6 +240,8 @@ void DrawScrollBar(HDC dc, HWND h, int bar, RECT r) {
   Fill(dc, b.thumb, COLOR_BTNFACE);
   DrawEdge(dc, &b.thumb, EDGE_RAISED, BF_RECT);
 }
+
+void DrawScrollBar(HDC dc, HWND h, int bar, RECT r) { DrawBar(dc, PartsOf(h, bar, r)); }
 
 // Runs the calling thread's messages with the capture on `h` until the left
 // button goes up or the capture goes; `move` sees every cursor position
@@ -275,14 +285,10 @@ bool TrackWithCapture(HWND h, Move move, POINT* upAt) {
 
 // A press on a window's scroll bar: arrows scroll by lines, the track by
 // pages, the thumb follows the cursor (SB_THUMBTRACK, then SB_THUMBPOSITION).
-void ScrollBarPress(HWND h, int bar, POINT at) {
-  const Layout l = LayoutOf(h);
-  RECT r = bar == SB_VERT ? l.vscroll : l.hscroll;
-  const RECT wr = ScreenWindowRect(h);
-  OffsetRect(&r, wr.left, wr.top);
-  BarParts b = PartsOf(h, bar, r);
-  const UINT msg = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
-  auto send = [&](int code, int pos) { SendMessage(h, msg, MAKEWPARAM(code, (WORD)pos), 0); };
+// `r` is the bar's screen rectangle, `parts` lays it out in its current state.
+template <class Parts, class Send>
+void TrackBarPress(HWND h, RECT r, POINT at, Parts parts, Send send) {
+  BarParts b = parts(r);
   if (!b.active) return;
   const int c = b.vert ? at.y : at.x;
   if (PtInRect(&b.thumb, at)) {
@@ -314,7 +320,7 @@ void ScrollBarPress(HWND h, int bar, POINT at) {
   SetTimer(h, kRepeatTimer, 400, nullptr);
   TrackWithCapture(h, [&](POINT p) { cursor = p; }, nullptr, [&] {
     SetTimer(h, kRepeatTimer, 50, nullptr);
-    b = PartsOf(h, bar, r);
+    b = parts(r);
     const int cc = b.vert ? cursor.y : cursor.x;
     bool still;
     if (code == SB_LINEUP) still = PtInRect(&b.up, cursor);
@@ -325,6 +331,16 @@ void ScrollBarPress(HWND h, int bar, POINT at) {
   });
   KillTimer(h, kRepeatTimer);
   send(SB_ENDSCROLL, 0);
+}
+
+void ScrollBarPress(HWND h, int bar, POINT at) {
+  const Layout l = LayoutOf(h);
+  RECT r = bar == SB_VERT ? l.vscroll : l.hscroll;
+  const RECT wr = ScreenWindowRect(h);
+  OffsetRect(&r, wr.left, wr.top);
+  const UINT msg = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+  TrackBarPress(h, r, at, [&](RECT rr) { return PartsOf(h, bar, rr); },
+                [&](int code, int pos) { SendMessage(h, msg, MAKEWPARAM(code, (WORD)pos), 0); });
 }
 
 // Moving (SC_MOVE) or sizing (SC_SIZE + WMSZ edge) a window with the mouse:
@@ -844,4 +860,19 @@ bool WriteWindowPng(HWND top, const std::string& path) {
   return quilex::WriteSurfacePng(s, path);
 }
 
+}  // namespace quilex::paint
+
+namespace quilex::paint {
+void DrawScrollBarIn(HDC dc, RECT r, bool vert, const SCROLLINFO& si, UINT disabled) {
+  DrawBar(dc, PartsFrom(si, disabled, vert, r));
+}
+void TrackScrollBarPress(HWND h, RECT r, bool vert, POINT at, const std::function<void(SCROLLINFO*, UINT*)>& state,
+                         const std::function<void(int, int)>& send) {
+  TrackBarPress(h, r, at, [&](RECT rr) {
+    SCROLLINFO si{};
+    UINT disabled = 0;
+    state(&si, &disabled);
+    return PartsFrom(si, disabled, vert, rr);
+  }, send);
+}
 }  // namespace quilex::paint

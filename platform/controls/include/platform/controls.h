@@ -231,9 +231,13 @@
 #define LBN_SETFOCUS 4
 #define LBN_KILLFOCUS 5
 
+// ---- scroll-bar controls --------------------------------------------------------------
+#define SBS_HORZ 0x0000L
+#define SBS_VERT 0x0001L
+
 namespace quilex::controls {
 
-// Registers "Button", "Static", "Edit" and "ListBox" for the process (again after an
+// Registers "Button", "Static", "Edit", "ListBox" and "ScrollBar" for the process (again after an
 // UnregisterClass).  The wrappers' Create calls it.
 void RegisterClasses();
 
@@ -350,4 +354,21 @@ class CListBox : public CWnd {
   int GetCaretIndex() const;
   int GetAnchorIndex() const;
   void SetAnchorIndex(int nIndex);
+};
+
+class CScrollBar : public CWnd {
+  DECLARE_DYNAMIC(CScrollBar)
+
+ public:
+  CScrollBar() = default;
+  BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+  int GetScrollPos() const;
+  int SetScrollPos(int nPos, BOOL bRedraw = TRUE);
+  void GetScrollRange(LPINT lpMinPos, LPINT lpMaxPos) const;
+  void SetScrollRange(int nMinPos, int nMaxPos, BOOL bRedraw = TRUE);
+  void ShowScrollBar(BOOL bShow = TRUE);
+  BOOL EnableScrollBar(UINT nArrowFlags = ESB_ENABLE_BOTH);
+  BOOL SetScrollInfo(LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE);
+  BOOL GetScrollInfo(LPSCROLLINFO lpScrollInfo, UINT nMask = SIF_ALL);
+  int GetScrollLimit();
 };

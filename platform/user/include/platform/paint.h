@@ -7,6 +7,7 @@
 #include <platform/gdi.h>
 #include <platform/user.h>
 
+#include <functional>
 #include <string>
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -98,4 +99,13 @@ bool WriteWindowPng(HWND topLevel, const std::string& path);
 // the top-level window whose image changed, so that a desktop backend can
 // show it.  One hook for the process; nullptr removes it.
 void SetPresentHook(void (*hook)(HWND topLevel));
+// The classic scroll bar, shared by window bars and the scroll-bar control:
+// drawn in `r` from a state (ESB_ flags in `disabled`); a press at `at`
+// (screen) on a bar whose screen rectangle is `r` runs with `h`'s capture as
+// a window bar's press does (arrows by lines, the track by pages, repeating
+// while held; the thumb SB_THUMBTRACK then SB_THUMBPOSITION; SB_ENDSCROLL),
+// calling `send(code, pos)`; `state` gives the bar's current state.
+void DrawScrollBarIn(HDC dc, RECT r, bool vert, const SCROLLINFO& si, UINT disabled);
+void TrackScrollBarPress(HWND h, RECT r, bool vert, POINT at, const std::function<void(SCROLLINFO*, UINT*)>& state,
+                         const std::function<void(int code, int pos)>& send);
 }  // namespace quilex::paint
