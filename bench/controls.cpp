@@ -1,5 +1,5 @@
 // The standard controls: one scroll step (Down key, with its repaint) in a
-// list box of 100,000 items.
+// list box of 100,000 items, and filling a sorted one.
 #include <platform/backend.h>
 #include <platform/controls.h>
 #include <platform/offscreen.h>
@@ -11,15 +11,25 @@
 
 namespace {
 
-void BM_ListBoxDownKeyIn100kItems(benchmark::State& state) {
+// state.range(0): the list's selection style (0 single, LBS_EXTENDEDSEL: a
+// plain Down there reselects one item among 100,000).
+void Setup() {
+  static bool done = false;
+  if (done) return;
+  done = true;
   static char dir[] = "/tmp/quilex-bench-XXXXXX";
   if (!getenv("QUILEX_SESSION") && mkdtemp(dir)) setenv("QUILEX_SESSION", dir, 1);
   setenv("QUILEX_BACKEND", "offscreen", 1);
   quilex::backend::Start();
   quilex::controls::RegisterClasses();
+}
+
+void BM_ListBoxDownKeyIn100kItems(benchmark::State& state) {
+  Setup();
   HWND top = CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 240, 200, nullptr, nullptr, nullptr,
                             nullptr);
-  HWND lb = CreateWindowEx(0, "ListBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER, 0, 0, 200, 180, top,
+  HWND lb = CreateWindowEx(0, "ListBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | (DWORD)state.range(0), 0, 0,
+                           200, 180, top,
                            nullptr, nullptr, nullptr);
   char buf[32];
   for (int i = 0; i < 100000; ++i) {
@@ -27,20 +37,43 @@ void BM_ListBoxDownKeyIn100kItems(benchmark::State& state) {
     SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)buf);
   }
   SetFocus(lb);
-  SendMessage(lb, LB_SETCURSEL, 50000, 0);
-  quilex::offscreen::Pump();
+  auto restart = [&] {
+    SendMessage(lb, LB_SETCURSEL, 50000, 0);
+    SendMessage(lb, LB_SETCARETINDEX, 50000, 0);
+    quilex::offscreen::Pump();
+  };
+  restart();
   for (auto _ : state) {
     quilex::offscreen::Press(VK_DOWN);  // moves the selection, scrolls a row and paints
-    if (SendMessage(lb, LB_GETCURSEL, 0, 0) >= 99990) {
+    if (SendMessage(lb, LB_GETCARETINDEX, 0, 0) >= 99990) {
       state.PauseTiming();
-      SendMessage(lb, LB_SETCURSEL, 50000, 0);
-      quilex::offscreen::Pump();
+      restart();
       state.ResumeTiming();
     }
   }
   DestroyWindow(top);
 }
-BENCHMARK(BM_ListBoxDownKeyIn100kItems)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListBoxDownKeyIn100kItems)->Arg(0)->Arg(LBS_EXTENDEDSEL)->Unit(benchmark::kMicrosecond);
+
+// Filling a sorted list with 100,000 items that arrive in no order.
+void BM_SortedListBoxFill100kItems(benchmark::State& state) {
+  Setup();
+  HWND top = CreateWindowEx(0, "Static", "", WS_POPUP, 0, 0, 240, 200, nullptr, nullptr, nullptr, nullptr);
+  char buf[32];
+  for (auto _ : state) {
+    HWND lb = CreateWindowEx(0, "ListBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_SORT, 0, 0, 200, 180, top,
+                             nullptr, nullptr, nullptr);
+    unsigned x = 12345;
+    for (int i = 0; i < 100000; ++i) {
+      x = x * 1103515245u + 12345u;
+      std::snprintf(buf, sizeof buf, "Item %08u", x);
+      SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)buf);
+    }
+    DestroyWindow(lb);
+  }
+  DestroyWindow(top);
+}
+BENCHMARK(BM_SortedListBoxFill100kItems)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

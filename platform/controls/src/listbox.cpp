@@ -1,7 +1,7 @@
 // The "ListBox" window class: single, multiple and extended selection,
 // sorted lists, owner-drawn items and a vertical scroll bar.
 //
-// Items live in one vector; painting walks only the visible rows, and a key
+// Items live in blocks (ItemStore); painting walks only the visible rows, and a key
 // step invalidates the rows it changes (or the whole client when the list
 // scrolls), so a long list costs nothing per step beyond the visible rows.
 #include <platform/controls.h>
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,75 @@ struct Item {
   bool selected = false;
 };
 
+// The items in blocks of a few hundred: an insert or delete anywhere moves at
+// most one block and the table of block starts, so filling a sorted list in
+// no order stays fast; finding item i is a binary search over the starts.
+class ItemStore {
+ public:
+  size_t size() const { return count_; }
+  Item& operator[](int i) {
+    const size_t b = BlockOf((size_t)i);
+    return blocks_[b][(size_t)i - starts_[b]];
+  }
+  const Item& operator[](int i) const { return const_cast<ItemStore*>(this)->operator[](i); }
+  void insert(int at, Item it) {
+    if (blocks_.empty()) {
+      blocks_.emplace_back();
+      starts_.push_back(0);
+    }
+    size_t b = (size_t)at == count_ ? blocks_.size() - 1 : BlockOf((size_t)at);
+    auto& blk = blocks_[b];
+    blk.insert(blk.begin() + ((size_t)at - starts_[b]), std::move(it));
+    ++count_;
+    if (blk.size() > kMax) {
+      // Split the full block in two.
+      std::vector<Item> tail(std::make_move_iterator(blk.begin() + kMax / 2), std::make_move_iterator(blk.end()));
+      blk.resize(kMax / 2);
+      blocks_.insert(blocks_.begin() + (long)b + 1, std::move(tail));
+      starts_.insert(starts_.begin() + (long)b + 1, 0);
+    }
+    Restart(b);
+  }
+  void erase(int at) {
+    const size_t b = BlockOf((size_t)at);
+    auto& blk = blocks_[b];
+    blk.erase(blk.begin() + ((size_t)at - starts_[b]));
+    --count_;
+    if (blk.empty()) {
+      blocks_.erase(blocks_.begin() + (long)b);
+      starts_.erase(starts_.begin() + (long)b);
+    }
+    Restart(b);
+  }
+  // Calls fn(index, item) for every item in order.
+  template <class Fn>
+  void ForEach(Fn fn) {
+    int i = 0;
+    for (auto& blk : blocks_)
+      for (Item& it : blk) fn(i++, it);
+  }
+  void clear() {
+    blocks_.clear();
+    starts_.clear();
+    count_ = 0;
+  }
+
+ private:
+  static constexpr size_t kMax = 512;
+  size_t BlockOf(size_t i) const {
+    return (size_t)(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
+  }
+  void Restart(size_t from) {
+    if (from > 0) --from;
+    for (size_t b = from; b < blocks_.size(); ++b) starts_[b] = b ? starts_[b - 1] + blocks_[b - 1].size() : 0;
+  }
+  std::vector<std::vector<Item>> blocks_;
+  std::vector<size_t> starts_;
+  size_t count_ = 0;
+};
+
 struct ListState {
-  std::vector<Item> items;
+  ItemStore items;
   HFONT font = nullptr;
   int itemHeight = 0;  // fixed rows (and the default height of variable ones)
   int top = 0;         // first visible item
@@ -209,14 +277,14 @@ void SetItemSel(HWND h, ListState* st, int i, bool on, bool* changed) {
 bool SelectRangeOnly(HWND h, ListState* st, int a, int b) {
   if (a > b) std::swap(a, b);
   bool changed = false;
-  for (int i = 0; i < Count(st); ++i) {
+  st->items.ForEach([&](int i, Item& it) {
     const bool on = i >= a && i <= b;
-    if (st->items[i].selected != on) {
-      st->items[i].selected = on;
+    if (it.selected != on) {
+      it.selected = on;
       changed = true;
       InvalidateItem(h, st, i);
     }
-  }
+  });
   return changed;
 }
 
@@ -269,15 +337,19 @@ LRESULT Insert(HWND h, ListState* st, int at, LPARAM lParam, bool sorted) {
   const int n = Count(st);
   if (sorted && HasStrings(h)) {
     // After the equal ones, so adds of equal texts keep their order.
-    auto pos = std::upper_bound(st->items.begin(), st->items.end(), it,
-                                [](const Item& a, const Item& b) { return CompareText(a.text, b.text) < 0; });
-    at = (int)(pos - st->items.begin());
+    int lo = 0, hi = n;
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (CompareText(it.text, st->items[mid].text) < 0) hi = mid;
+      else lo = mid + 1;
+    }
+    at = lo;
   } else if (at < 0 || at > n) {
     if (at != -1) return LB_ERR;
     at = n;
   }
   try {
-    st->items.insert(st->items.begin() + at, std::move(it));
+    st->items.insert(at, std::move(it));
   } catch (const std::bad_alloc&) {
     Notify(h, (UINT)LBN_ERRSPACE);
     return LB_ERRSPACE;
@@ -313,7 +385,7 @@ void SendDeleteItem(HWND h, const ListState* st, int i) {
 LRESULT Delete(HWND h, ListState* st, int i) {
   if (i < 0 || i >= Count(st)) return LB_ERR;
   SendDeleteItem(h, st, i);
-  st->items.erase(st->items.begin() + i);
+  st->items.erase(i);
   const int n = Count(st);
   if (st->cur == i) st->cur = -1;
   else if (st->cur > i) --st->cur;
@@ -510,7 +582,7 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   const DWORD style = StyleOf(h);
   switch (msg) {
     case WM_NCDESTROY:
-      Reset(h, st);
+      for (int i = 0; i < Count(st); ++i) SendDeleteItem(h, st, i);
       RemoveProp(h, kState);
       delete st;
       return DefWindowProc(h, msg, wParam, lParam);
@@ -746,15 +818,18 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case LB_GETSELCOUNT: {
       if (!IsMulti(h)) return LB_ERR;
-      return std::count_if(st->items.begin(), st->items.end(), [](const Item& it) { return it.selected; });
+      int k = 0;
+      st->items.ForEach([&](int, Item& it) { k += it.selected; });
+      return k;
     }
     case LB_GETSELITEMS: {
       if (!IsMulti(h)) return LB_ERR;
       int* out = reinterpret_cast<int*>(lParam);
       if (!out) return LB_ERR;
       int k = 0;
-      for (int i = 0; i < Count(st) && k < (int)wParam; ++i)
-        if (st->items[i].selected) out[k++] = i;
+      st->items.ForEach([&](int i, Item& it) {
+        if (it.selected && k < (int)wParam) out[k++] = i;
+      });
       return k;
     }
     case LB_SETCARETINDEX: {

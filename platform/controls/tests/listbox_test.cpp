@@ -331,6 +331,37 @@ TEST_F(ListBoxTest, HundredThousandItemsScrollAndSelectWithKeys) {
   EXPECT_EQ(items[0], 1);
 }
 
+TEST_F(ListBoxTest, SortedFillInNoOrderKeepsOrderAcrossInsertsAndDeletes) {
+  HWND lb = MakeList(LBS_SORT, 100, false);
+  char buf[32];
+  unsigned x = 7;
+  for (int i = 0; i < 3000; ++i) {
+    x = x * 1103515245u + 12345u;
+    std::snprintf(buf, sizeof buf, "k%05u", (x >> 8) % 100000);
+    ASSERT_GE(SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)buf), 0);
+  }
+  SendMessage(lb, LB_SETCURSEL, 2990, 0);  // beyond every delete below
+  const std::string current = TextOf(lb, 2990);
+  for (int i = 0; i < 1000; ++i) SendMessage(lb, LB_DELETESTRING, (i * 7) % 1400, 0);
+  for (int i = 0; i < 500; ++i) {
+    x = x * 1103515245u + 12345u;
+    std::snprintf(buf, sizeof buf, "k%05u", (x >> 8) % 100000);
+    SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)buf);
+  }
+  ASSERT_EQ(SendMessage(lb, LB_GETCOUNT, 0, 0), 2500);
+  // An insert at an index lands there, across block boundaries too.
+  SendMessage(lb, LB_INSERTSTRING, 1023, (LPARAM) "here");
+  EXPECT_EQ(TextOf(lb, 1023), "here");
+  SendMessage(lb, LB_DELETESTRING, 1023, 0);
+  std::string prev;
+  for (int i = 0; i < 2500; ++i) {
+    const std::string t = TextOf(lb, i);
+    ASSERT_LE(prev, t) << i;
+    prev = t;
+  }
+  EXPECT_EQ(TextOf(lb, (int)SendMessage(lb, LB_GETCURSEL, 0, 0)), current);
+}
+
 // ---- owner draw ----------------------------------------------------------------------
 
 TEST_F(ListBoxTest, OwnerDrawnItemsReachTheParent) {
