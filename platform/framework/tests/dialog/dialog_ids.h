@@ -1,0 +1,9 @@
+#define IDD_SETTINGS 100
+#define IDC_NAME 1001
+#define IDC_COUNT 1002
+#define IDC_FAST 1003
+#define IDC_MODE_A 1004
+#define IDC_MODE_B 1005
+#define IDC_MODE_C 1006
+#define IDC_GAIN 1007
+#define IDC_APPLY 1008

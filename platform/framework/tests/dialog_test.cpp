@@ -1,0 +1,247 @@
+// Dialogs from a resource script, driven by synthetic keys only: the tab and
+// group order, mnemonics, the default button, and data exchange with its
+// validation messages.
+#include <platform/backend.h>
+#include <platform/dialog.h>
+#include <platform/msgbox.h>
+#include <platform/offscreen.h>
+#include <platform/testing/session.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dialog/dialog_ids.h"
+
+namespace off = quilex::offscreen;
+using Ev = off::Event;
+
+namespace {
+
+class Settings : public CDialog {
+ public:
+  explicit Settings(CWnd* owner) : CDialog(IDD_SETTINGS, owner) {}
+  CString name = "probe0";
+  int count = 5;
+  int fast = 0;
+  int mode = 0;
+  double gain = 1.5;
+  std::vector<int> commands;
+  void DoDataExchange(CDataExchange* pDX) override {
+    DDX_Text(pDX, IDC_NAME, name);
+    DDV_MaxChars(pDX, name, 12);
+    DDX_Text(pDX, IDC_COUNT, count);
+    DDV_MinMaxInt(pDX, count, 1, 100);
+    DDX_Check(pDX, IDC_FAST, fast);
+    DDX_Radio(pDX, IDC_MODE_A, mode);
+    DDX_Text(pDX, IDC_GAIN, gain);
+  }
+  BOOL OnCommand(WPARAM w, LPARAM l) override {
+    commands.push_back(LOWORD(w));
+    return CDialog::OnCommand(w, l);
+  }
+};
+
+class DialogTest : public quilex::testing::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    setenv("QUILEX_BACKEND", "offscreen", 1);
+    quilex::backend::Start();
+    owner_ = CreateWindowEx(0, AfxRegisterWndClass(0), "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 500, 400,
+                            nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner_, nullptr);
+  }
+  void TearDown() override {
+    if (IsWindow(owner_)) DestroyWindow(owner_);
+    SessionTest::TearDown();
+  }
+
+  // Runs the dialog modally with `script` as the user's keys; returns DoModal's result.
+  INT_PTR Run(Settings& dlg, std::vector<Ev> script) {
+    INT_PTR result = -2;
+    std::vector<Ev> all;
+    all.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { result = dlg.DoModal(); }});
+    for (auto& e : script) all.push_back(std::move(e));
+    off::Play(std::move(all));
+    return result;
+  }
+  static void Key(std::vector<Ev>& s, UINT vk) {
+    s.push_back(Ev{Ev::KeyDown, 0, 0, off::Button::Left, vk, {}});
+    s.push_back(Ev{Ev::KeyUp, 0, 0, off::Button::Left, vk, {}});
+  }
+  static void ShiftTab(std::vector<Ev>& s) {
+    s.push_back(Ev{Ev::KeyDown, 0, 0, off::Button::Left, VK_SHIFT, {}});
+    Key(s, VK_TAB);
+    s.push_back(Ev{Ev::KeyUp, 0, 0, off::Button::Left, VK_SHIFT, {}});
+  }
+  // Lower-case letters and digits.
+  static void Type(std::vector<Ev>& s, const std::string& text) {
+    for (char c : text) Key(s, (UINT)(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+  }
+  static void Check(std::vector<Ev>& s, std::function<void()> f) {
+    s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, std::move(f)});
+  }
+  static int FocusId() { return GetFocus() ? GetDlgCtrlID(GetFocus()) : 0; }
+
+  HWND owner_ = nullptr;
+};
+
+TEST_F(DialogTest, KeysFillTheFieldsAndEnterHandsOutTheValues) {
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  Settings dlg(CWnd::FromHandle(owner_));
+  std::vector<Ev> s;
+  std::vector<int> order;
+  auto note = [&] { order.push_back(FocusId()); };
+  Check(s, [&] {
+    EXPECT_FALSE(IsWindowEnabled(owner_));  // modal: the owner is disabled
+    EXPECT_EQ(dlg.GetDlgItemInt(IDC_COUNT), 5u);  // OnInitDialog filled the fields
+    // the template's size is in units of the dialog font
+    RECT client, want{0, 0, 200, 120};
+    dlg.GetClientRect(&client);
+    dlg.MapDialogRect(&want);
+    EXPECT_EQ(client.right, want.right);
+    EXPECT_EQ(client.bottom, want.bottom);
+    note();
+  });
+  Type(s, "probe");  // the first tab stop has the focus, its text selected
+  for (int i = 0; i < 7; ++i) {
+    Key(s, VK_TAB);
+    Check(s, note);
+  }
+  Key(s, VK_TAB);  // wraps to the first
+  Check(s, note);
+  for (int i = 0; i < 3; ++i) {
+    ShiftTab(s);
+    Check(s, note);
+  }
+  // now on OK
+  ShiftTab(s);  // Gain
+  ShiftTab(s);  // Mode A
+  Check(s, [&] { EXPECT_EQ(FocusId(), IDC_MODE_A); });
+  Key(s, VK_DOWN);
+  Key(s, VK_DOWN);
+  Key(s, VK_DOWN);  // wraps within the group, not into "Gain:"
+  Key(s, VK_DOWN);
+  Check(s, [&] {
+    EXPECT_EQ(FocusId(), IDC_MODE_B);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_MODE_B), (UINT)BST_CHECKED);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_MODE_A), (UINT)BST_UNCHECKED);
+  });
+  ShiftTab(s);  // Mode A (the tab stop of the group); focus alone checks nothing
+  ShiftTab(s);  // Fast
+  Key(s, VK_SPACE);
+  ShiftTab(s);  // Count
+  Type(s, "42");
+  Key(s, VK_RETURN);
+  EXPECT_EQ(Run(dlg, std::move(s)), IDOK);
+  EXPECT_EQ(order, (std::vector<int>{IDC_NAME, IDC_COUNT, IDC_FAST, IDC_MODE_A, IDC_GAIN, IDOK, IDCANCEL, IDC_APPLY,
+                                     IDC_NAME, IDC_APPLY, IDCANCEL, IDOK}));
+  EXPECT_EQ(boxes.Count(), 0u);
+  EXPECT_STREQ((LPCTSTR)dlg.name, "probe");
+  EXPECT_EQ(dlg.count, 42);
+  EXPECT_EQ(dlg.fast, 1);
+  EXPECT_EQ(dlg.mode, 1);
+  EXPECT_DOUBLE_EQ(dlg.gain, 1.5);
+  EXPECT_TRUE(IsWindowEnabled(owner_));
+  EXPECT_FALSE(IsWindow(dlg.GetSafeHwnd()));
+}
+
+TEST_F(DialogTest, ABadNumberIsToldAndKeepsTheDialogOpen) {
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  Settings dlg(CWnd::FromHandle(owner_));
+  struct Case {
+    const char* typed;
+    const char* message;  // null: accepted
+  };
+  const Case cases[] = {
+      {"4x", "Please enter an integer."},
+      {"", "Please enter an integer."},
+      {"99999999999", "Please enter an integer."},
+      {"500", "Please enter an integer between 1 and 100."},
+      {"0", "Please enter an integer between 1 and 100."},
+      {"7", nullptr},
+  };
+  std::vector<Ev> s;
+  Key(s, VK_TAB);  // Count
+  size_t shown = 0;
+  for (const Case& c : cases) {
+    Type(s, c.typed);
+    if (!*c.typed) Key(s, VK_DELETE);
+    Key(s, VK_RETURN);
+    if (!c.message) break;
+    ++shown;
+    Check(s, [&, c, shown] {
+      ASSERT_EQ(boxes.Count(), shown) << c.typed;
+      EXPECT_EQ(boxes.Last().call.text, c.message) << c.typed;
+      EXPECT_TRUE(IsWindow(dlg.GetSafeHwnd()));
+      EXPECT_EQ(FocusId(), IDC_COUNT) << c.typed;  // back to the field, its text selected
+    });
+  }
+  EXPECT_EQ(Run(dlg, std::move(s)), IDOK);
+  EXPECT_EQ(boxes.Count(), shown);
+  EXPECT_EQ(dlg.count, 7);
+}
+
+TEST_F(DialogTest, MnemonicsDefaultButtonAndEscape) {
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  Settings dlg(CWnd::FromHandle(owner_));
+  auto isDefault = [&](int id) {
+    return (SendMessage(dlg.GetDlgItem(id)->GetSafeHwnd(), WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0;
+  };
+  std::vector<Ev> s;
+  Check(s, [&] {
+    EXPECT_EQ(LOWORD(dlg.GetDefID()), IDOK);
+    EXPECT_TRUE(isDefault(IDOK));
+  });
+  Key(s, VK_TAB);
+  Key(s, VK_TAB);  // Fast: a button, so letters are mnemonics
+  Type(s, "g");    // a static's mnemonic: the control after it
+  Check(s, [&] { EXPECT_EQ(FocusId(), IDC_GAIN); });
+  ShiftTab(s);
+  ShiftTab(s);  // Fast
+  Type(s, "a");  // a push button's mnemonic clicks it
+  Check(s, [&] {
+    EXPECT_EQ(dlg.commands.back(), IDC_APPLY);
+    EXPECT_EQ(FocusId(), IDC_APPLY);
+    EXPECT_TRUE(isDefault(IDC_APPLY));  // the default look follows the focus
+    EXPECT_FALSE(isDefault(IDOK));
+  });
+  Key(s, VK_TAB);  // Name: the default look goes back to OK
+  Check(s, [&] {
+    EXPECT_TRUE(isDefault(IDOK));
+    EXPECT_FALSE(isDefault(IDC_APPLY));
+  });
+  Type(s, "changed");
+  Key(s, VK_ESCAPE);
+  EXPECT_EQ(Run(dlg, std::move(s)), IDCANCEL);
+  EXPECT_STREQ((LPCTSTR)dlg.name, "probe0");  // cancel exchanges nothing
+  EXPECT_TRUE(IsWindowEnabled(owner_));
+  EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(DialogTest, ModelessDialogAndTheHandleCalls) {
+  Settings dlg(nullptr);
+  ASSERT_TRUE(dlg.Create(IDD_SETTINGS, CWnd::FromHandle(owner_)));
+  HWND h = dlg.GetSafeHwnd();
+  EXPECT_TRUE(IsWindowEnabled(owner_));
+  EXPECT_EQ(GetNextDlgTabItem(h, GetDlgItem(h, IDC_NAME), TRUE), GetDlgItem(h, IDC_APPLY));
+  EXPECT_EQ(GetNextDlgGroupItem(h, GetDlgItem(h, IDC_MODE_A), TRUE), GetDlgItem(h, IDC_MODE_C));
+  dlg.SetDefID(IDC_APPLY);
+  EXPECT_EQ(dlg.GetDefID(), (DWORD)MAKELONG(IDC_APPLY, DC_HASDEFID));
+  dlg.CheckRadioButton(IDC_MODE_A, IDC_MODE_C, IDC_MODE_C);
+  dlg.SetDlgItemText(IDC_GAIN, "2.25");
+  ASSERT_TRUE(dlg.UpdateData(TRUE));
+  EXPECT_EQ(dlg.mode, 2);
+  EXPECT_DOUBLE_EQ(dlg.gain, 2.25);
+  dlg.SetDlgItemText(IDC_NAME, "a name far too long");
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  EXPECT_FALSE(dlg.UpdateData(TRUE));
+  EXPECT_EQ(boxes.Last().call.text, "Please enter no more than 12 characters.");
+  EXPECT_STREQ((LPCTSTR)dlg.name, "a name far too long");  // exchanged before the check failed
+  dlg.DestroyWindow();
+}
+
+}  // namespace
