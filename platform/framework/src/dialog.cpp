@@ -402,10 +402,8 @@ INT_PTR CDialog::DoModal() {
   m_nResult = -1;
   INT_PTR result = -1;
   if (CreateFromTemplate(owner ? CWnd::FromHandle(owner) : nullptr)) {
-    if (m_nFlags & WF_CONTINUEMODAL || true) {
-      ShowWindow(SW_SHOWNORMAL);
-      result = RunModalLoop(MLF_SHOWONIDLE);
-    }
+    ShowWindow(SW_SHOWNORMAL);
+    result = RunModalLoop(MLF_SHOWONIDLE);
   }
   if (reenable) ::EnableWindow(owner, TRUE);
   if (m_hWnd) {
@@ -652,7 +650,6 @@ void AFXAPI DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
 
 void AFXAPI DDX_Radio(CDataExchange* pDX, int nIDC, int& value) {
   HWND first = pDX->PrepareCtrl(nIDC);
-  HWND dlg = pDX->m_pDlgWnd->GetSafeHwnd();
   if (pDX->m_bSaveAndValidate) value = -1;
   int index = 0;
   for (HWND c = first; c; c = ::GetWindow(c, GW_HWNDNEXT)) {
@@ -665,7 +662,6 @@ void AFXAPI DDX_Radio(CDataExchange* pDX, int nIDC, int& value) {
     }
     ++index;
   }
-  (void)dlg;
 }
 
 void AFXAPI DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
