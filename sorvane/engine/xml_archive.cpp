@@ -385,8 +385,15 @@ void CXMLArchive::Value(const char* name, double& value)
 void CXMLArchive::Value(const char* name, std::string& value)
 {
     const std::string marker = kTrailingSpaceMarker;
+    auto endsWithMarker = [&marker](const std::string& text) {
+        return text.size() >= marker.size() &&
+               text.compare(text.size() - marker.size(), marker.size(), marker) == 0;
+    };
     if (IsStoring()) {
-        if (!value.empty() && value.back() == ' ')
+        // A trailing blank would be lost to whitespace handling, and a value
+        // that itself ends with the marker would lose it on reading: both get
+        // one marker more, which reading takes off again.
+        if ((!value.empty() && value.back() == ' ') || endsWithMarker(value))
             StoreText(name, value + marker);
         else
             StoreText(name, value);
@@ -395,7 +402,7 @@ void CXMLArchive::Value(const char* name, std::string& value)
     std::string text;
     if (!LoadedText(name, text))
         return;
-    if (text.size() >= marker.size() && text.compare(text.size() - marker.size(), marker.size(), marker) == 0)
+    if (endsWithMarker(text))
         text.erase(text.size() - marker.size());
     value = text;
 }

@@ -44,6 +44,9 @@ void FillDocument(SorvaneDocCore& doc)
     auto* b = new EventDef(0, 3, 0);
     b->m_strName = "ends with _TRSP#@ marker";
     doc.AddEvent(b);
+    auto* c = new EventDef(1, 13, 0);
+    c->m_strName = "ends with the marker_TRSP#@";
+    doc.AddEvent(c);
     doc.AddEvent(new EventDef(2, 7, 2));        // name made from the kind
     auto* u = new UnitDef(5, 2);
     u->m_strName = "caf\xC3\xA9 <&> unit";
@@ -69,12 +72,14 @@ TEST(SvaFile, SaveLoadSaveIsByteIdentical)
 
     EXPECT_EQ(loaded.m_dStatRecalculationInterval, 2.35);
     EXPECT_EQ(loaded.m_eventDefs[0]->m_strName, "Stim A ");
-    EXPECT_EQ(loaded.m_eventDefs[2]->m_strName, " 7");
+    EXPECT_EQ(loaded.m_eventDefs[1]->m_strName, "ends with _TRSP#@ marker");
+    EXPECT_EQ(loaded.m_eventDefs[2]->m_strName, "ends with the marker_TRSP#@");
+    EXPECT_EQ(loaded.m_eventDefs[3]->m_strName, " 7");
     EXPECT_EQ(loaded.m_unitDefs[0]->m_strName, "caf\xC3\xA9 <&> unit");
     EXPECT_EQ(loaded.m_unitDefs[0]->m_iOrdinal, 1);
-    ASSERT_EQ(loaded.m_varDefs.size(), 3u);
+    ASSERT_EQ(loaded.m_varDefs.size(), 4u);
     EXPECT_EQ(loaded.m_varDefs[0]->m_pEventDef, loaded.m_eventDefs[0]);
-    EXPECT_EQ(loaded.m_varDefs[2]->m_pEventDef, loaded.m_eventDefs[2]);
+    EXPECT_EQ(loaded.m_varDefs[3]->m_pEventDef, loaded.m_eventDefs[3]);
     EXPECT_EQ(loaded.m_iBkgVar, 1);
     EXPECT_EQ(loaded.m_barColorTC, RGB(1, 2, 3));
 }
