@@ -629,6 +629,11 @@ namespace quilex::controls {
 LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);  // edit.cpp
 WNDPROC ListBoxWindowProc();                                                // listbox.cpp
 WNDPROC ScrollBarWindowProc();                                              // scrollbar.cpp
+// Further families of controls register their window classes from their own files.
+void RegisterListClasses();      // classes_lists.cpp: combo box and list-box relatives
+void RegisterCommonClasses();    // classes_common.cpp: trees, lists, tabs, headers, image lists
+void RegisterBarClasses();       // classes_bars.cpp: status bar, toolbar, tool tips
+void RegisterRichEditClasses();  // classes_richedit.cpp: rich edit
 
 void RegisterClasses() {
   struct Def {
@@ -654,6 +659,10 @@ void RegisterClasses() {
     wc.hCursor = d.cursor;
     RegisterClass(&wc);
   }
+  RegisterListClasses();
+  RegisterCommonClasses();
+  RegisterBarClasses();
+  RegisterRichEditClasses();
 }
 }  // namespace quilex::controls
 

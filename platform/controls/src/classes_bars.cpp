@@ -1,0 +1,6 @@
+// Window classes of the status bar, toolbar, tool tips.
+#include <platform/controls.h>
+
+namespace quilex::controls {
+void RegisterBarClasses() {}
+}  // namespace quilex::controls

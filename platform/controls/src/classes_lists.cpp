@@ -1,0 +1,6 @@
+// Window classes of the combo box and list-box relatives.
+#include <platform/controls.h>
+
+namespace quilex::controls {
+void RegisterListClasses() {}
+}  // namespace quilex::controls
