@@ -239,6 +239,9 @@ BOOL MapDialogRect(HWND hDlg, LPRECT lpRect) {
 BOOL IsDialogMessage(HWND hDlg, LPMSG msg) {
   if (!hDlg || !msg || !msg->hwnd) return FALSE;
   if (msg->hwnd != hDlg && !::IsChild(hDlg, msg->hwnd)) return FALSE;
+  // The thread's message filters see the dialog's messages first (a program's
+  // ProcessMessageFilter offers them to its accelerator table).
+  if (::CallMsgFilter(msg, MSGF_DIALOGBOX)) return TRUE;
   HWND target = msg->hwnd;
   UINT code = CodeOf(target, msg);
   if (code & DLGC_WANTMESSAGE) {
@@ -344,8 +347,12 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParentWnd) {
   DWORD style = t.style & ~(DWORD)(WS_VISIBLE | WS_CHILD);
   style |= WS_POPUP;
   style &= ~(DWORD)0x40;  // DS_SETFONT
+  // The template's menu becomes the dialog's menu bar (destroyed with the window).
+  HMENU menu = nullptr;
+  if (t.menu.present)
+    menu = ::LoadMenu(nullptr, t.menu.isOrdinal ? MAKEINTRESOURCE(t.menu.ordinal) : t.menu.text.c_str());
   RECT w{0, 0, r.right - r.left, r.bottom - r.top};
-  AdjustWindowRectEx(&w, style, FALSE, t.exStyle);
+  AdjustWindowRectEx(&w, style, menu != nullptr, t.exStyle);
   HWND parent = pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr;
   int x = r.left, y = r.top;
   if (parent) {
@@ -355,8 +362,11 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParentWnd) {
     y += pr.top;
   }
   LPCTSTR cls = AfxRegisterWndClass(CS_DBLCLKS, nullptr, (HBRUSH)(COLOR_BTNFACE + 1));
-  if (!CreateEx(t.exStyle, cls, t.title.c_str(), style, x, y, w.right - w.left, w.bottom - w.top, parent, nullptr))
+  if (!CreateEx(t.exStyle, cls, t.title.c_str(), style, x, y, w.right - w.left, w.bottom - w.top, parent,
+                (HMENU)menu)) {
+    if (menu) ::DestroyMenu(menu);
     return FALSE;
+  }
   ::SendMessage(m_hWnd, WM_SETFONT, (WPARAM)font, FALSE);
   for (const auto& item : t.items) {
     RECT cr{item.x, item.y, item.x + item.cx, item.y + item.cy};
