@@ -1,0 +1,496 @@
+// Mox as a program: the application object runs its modal dialog against the
+// development server's simulation in step mode, headless on the offscreen
+// backend, driven by synthetic clicks and keys.
+#include "MoxFixture.h"
+
+#include <mox/MoxDlg.h>
+
+#include <platform/backend.h>
+#include <platform/msgbox.h>
+#include <platform/offscreen.h>
+
+#include "../../resources/mox/resource.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace quilex::mox::testing {
+namespace {
+
+namespace off = quilex::offscreen;
+using Ev = off::Event;
+
+// The program's link is its own object; it forwards to the test's simulation.
+class ForwardLink : public ServerLink {
+ public:
+  explicit ForwardLink(ServerLink& to) : to_(to) {}
+  void InitClient(HWND w) override { to_.InitClient(w); }
+  void CloseClient() override { to_.CloseClient(); }
+  int IsKlassorRunning() override { return to_.IsKlassorRunning(); }
+  int GetTimeStampTick() override { return to_.GetTimeStampTick(); }
+  void GetNumNIDAQCards(int* c) override { to_.GetNumNIDAQCards(c); }
+  int GetNIDAQNumChannels() override { return to_.GetNIDAQNumChannels(); }
+  void GetSlowInfo256(int* r, int* v, int* g) override { to_.GetSlowInfo256(r, v, g); }
+  void GetNIDAQCardSlow4(int* s) override { to_.GetNIDAQCardSlow4(s); }
+  int GetPollingInterval() override { return to_.GetPollingInterval(); }
+  void GetNumUnits(int* u) override { to_.GetNumUnits(u); }
+  void GetRecords(int* n, LongWaveFormStructure* r) override { to_.GetRecords(n, r); }
+
+ private:
+  ServerLink& to_;
+};
+
+class TestApp : public MoxApp {
+ public:
+  explicit TestApp(ServerLink& link) : link_(link) {}
+  std::unique_ptr<ServerLink> MakeServerLink() override { return std::make_unique<ForwardLink>(link_); }
+
+ private:
+  ServerLink& link_;
+};
+
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+
+class MoxUiTest : public quilex::testing::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    setenv("QUILEX_BACKEND", "offscreen", 1);
+    quilex::backend::Start();
+  }
+  void TearDown() override {
+    link.reset();
+    SessionTest::TearDown();
+  }
+
+  // Runs the program; `body` is the user's session inside its dialog.  The
+  // program is closed afterwards when the body left it open.  Returns whether
+  // the program ended; `closedItself` tells whether it ended without the test
+  // closing it.
+  bool RunApp(const std::function<void(MoxDlg&)>& body, bool* closedItself = nullptr) {
+    TestApp app(*link);
+    bool ended = false, exitedByTest = false;
+    off::Play({Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
+                    app.InitInstance();
+                    ended = true;
+                  }},
+               Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
+                    auto* dlg = dynamic_cast<MoxDlg*>(app.m_pMainWnd);
+                    if (!dlg) return;  // the program ended before the user could act
+                    const HWND h = dlg->m_hWnd;
+                    body(*dlg);
+                    if (IsWindow(h) && (dlg->m_nFlags & WF_CONTINUEMODAL)) {
+                      exitedByTest = true;
+                      PostMessage(h, WM_COMMAND, ID_FILE_EXITMOX, 0);
+                    }
+                  }}});
+    // The end of the program's main window posted WM_QUIT; what the script
+    // still held runs now (without a dialog).
+    MSG m;
+    while (PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    off::Pump();
+    while (PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    if (closedItself) *closedItself = ended && !exitedByTest;
+    return ended;
+  }
+
+  // Key presses taken by a message loop of the thread (so that the dialog's
+  // keyboard interface and the program's accelerators see them), as when
+  // the user types while the dialog runs.
+  static void Keys(std::vector<UINT> vks) {
+    CWnd loop;
+    ASSERT_TRUE(loop.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
+    std::vector<Ev> ev;
+    ev.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { loop.RunModalLoop(MLF_NOIDLEMSG | MLF_NOKICKIDLE); }});
+    for (UINT vk : vks) {
+      ev.push_back(Ev{Ev::KeyDown, 0, 0, off::Button::Left, vk, {}});
+      ev.push_back(Ev{Ev::KeyUp, 0, 0, off::Button::Left, vk, {}});
+    }
+    ev.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { loop.EndModalLoop(0); }});
+    off::Play(std::move(ev));
+    loop.DestroyWindow();
+  }
+
+  static POINT Centre(HWND w) {
+    RECT r;
+    GetWindowRect(w, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  static void ClickId(HWND parent, int id) {
+    const POINT p = Centre(::GetDlgItem(parent, id));
+    off::Click(p.x, p.y);
+  }
+  static void ClickItem(MoxDlg& d, int id) { ClickId(d.m_hWnd, id); }
+  static void ClickListItem(HWND list, int i) {
+    RECT r{};
+    SendMessage(list, LB_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r));
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(list, &p);
+    off::Click(p.x, p.y);
+  }
+  // A click at a place of the grid given as fractions of its client area.
+  static void ClickGrid(MoxDlg& d, double fx, double fy) {
+    RECT rc;
+    GetClientRect(d.m_grid.m_hWnd, &rc);
+    POINT p{int(rc.right * fx), int(rc.bottom * fy)};
+    ClientToScreen(d.m_grid.m_hWnd, &p);
+    off::Click(p.x, p.y);
+  }
+  // A click on a control that opens a modal dialog, in which `inside` then runs.
+  static void ClickIntoDialog(HWND parent, int id, std::function<void()> inside) {
+    const POINT p = Centre(::GetDlgItem(parent, id));
+    off::Play({Ev{Ev::Down, p.x, p.y}, Ev{Ev::Up, p.x, p.y},
+               Ev{Ev::Run, 0, 0, off::Button::Left, 0, std::move(inside)}});
+  }
+  static std::string Text(HWND d, int id) {
+    char buf[256] = {};
+    GetDlgItemText(d, id, buf, sizeof buf);
+    return buf;
+  }
+  static bool Enabled(HWND d, int id) { return IsWindowEnabled(::GetDlgItem(d, id)) != 0; }
+
+  // Steps the server `polls` times, each time until the worker took the
+  // signal, then lets the dialog handle what the worker posted.
+  void Step(MoxDlg& d, int polls) {
+    for (int i = 0; i < polls; ++i) {
+      const int before = d.Signals();
+      link->Step();
+      ASSERT_TRUE(d.WaitSignals(before + 1));
+    }
+    off::Pump();
+  }
+
+  // Connected, event-triggered, averaging.
+  void ConnectAndStartEventTriggered(MoxDlg& d) {
+    ClickItem(d, IDC_CONNECT);
+    ASSERT_EQ(d.Engine().State(), 2);
+    ClickItem(d, IDC_EVENTTRIG);
+    ASSERT_EQ(d.Engine().Settings().TrigType, 1);
+    ClickItem(d, IDC_CONNECT);
+    ASSERT_EQ(d.Engine().State(), 3);
+    EXPECT_EQ(Text(d.m_hWnd, IDC_CONNECT), "Stop");
+  }
+
+  std::unique_ptr<SimLink> link;
+};
+
+// ---- connecting ---------------------------------------------------------------------------
+
+struct CheckCase {
+  const char* name;
+  std::function<void(SimLink&)> setup;
+  const char* message;  // the last message shown
+  bool fatal;           // the program ends after it
+  int state;            // otherwise the dialog's state afterwards
+};
+
+TEST_F(MoxUiTest, EachStartUpCheckShowsItsMessageAndFatalOnesEndTheProgram) {
+  const CheckCase cases[] = {
+      {"no server", [](SimLink& l) { CloseHandle(l.event), l.event = nullptr; },
+       "Server isn't running -- please start Server and restart MOX", true, 0},
+      {"no Klassor", [](SimLink& l) { l.Word(36) = 0; }, "Start the Klassor and retry", false, 0},
+      {"rate", [](SimLink& l) { l.Word(48) = 2000; },
+       "Fatal error: continuous channel sampling rates greater than 1 kHz not supported!", true, 0},
+      {"no units", [](SimLink& l) { for (auto& s : l.pars.spike) s.numUnits = 0; },
+       "Fatal error: no sorted units available as triggers!", true, 0},
+      {"slow polls", [](SimLink& l) { l.Word(84) = 150; },
+       "Warning: the Server poll time is 150 msec; poll times greater than 50 msec may cause MOX to operate "
+       "erratically.",
+       false, 2},
+  };
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    link = std::make_unique<SimLink>(EvokedScenario());
+    c.setup(*link);
+    quilex::dialogs::MessageBoxAnswerer boxes;
+    bool closedItself = false;
+    const bool ended = RunApp(
+        [&](MoxDlg& d) {
+          const HWND h = d.m_hWnd;
+          ClickItem(d, IDC_CONNECT);
+          if (!(d.m_nFlags & WF_CONTINUEMODAL)) return;  // a fatal error ends the dialog
+          EXPECT_EQ(d.Engine().State(), c.state);
+          EXPECT_EQ(Text(h, IDC_CONNECT), c.state == 2 ? "Start" : "Connect");
+          EXPECT_EQ(Enabled(h, IDC_CONTCHANS), c.state == 2);
+        },
+        &closedItself);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(closedItself, c.fatal);
+    ASSERT_GE(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().call.text, c.message);
+    if (c.state == 2) EXPECT_EQ(boxes.Log()[0].call.text.rfind("A total of 2 continuous channels", 0), 0u);
+    link.reset();
+  }
+}
+
+// ---- what the dialog shows ------------------------------------------------------------------
+
+// Some pixel of the colour in column x within `slack` of row y (client coordinates of w).
+bool ColourNear(HWND w, int x, int y, int slack, COLORREF colour) {
+  HDC dc = GetDC(w);
+  bool found = false;
+  for (int yy = y - slack; yy <= y + slack && !found; ++yy) found = GetPixel(dc, x, yy) == colour;
+  ReleaseDC(w, dc);
+  return found;
+}
+
+TEST_F(MoxUiTest, TheGridDrawsTheEvokedAveragesWhereTheTemplatePutsThemAndTheStripFollowsTheSignal) {
+  link = std::make_unique<SimLink>(EvokedScenario());
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  RunApp([&](MoxDlg& d) {
+    ConnectAndStartEventTriggered(d);
+    Step(d, 500);  // 10 s: about 20 sweeps per average
+    MoxEngine& e = d.Engine();
+    ASSERT_EQ(e.m_nRowsShown, 2);  // two continuous channels
+    ASSERT_EQ(e.m_nCols, 4);       // 17 event triggers cut to 4
+    AvgSnapshot a;
+    ASSERT_TRUE(e.CopyAverage(0, a));
+    ASSERT_GT(a.count, 10);
+
+    const std::string png = std::string(MOX_TEST_OUTPUT_DIR) + "/mox_dialog.png";
+    ASSERT_TRUE(off::WritePng(d.m_hWnd, png)) << png;
+
+    // Average 0 (channel 1, event 1) in the top-left cell: the evoked
+    // template's largest excursion and the flat pre-trigger stretch.
+    const HWND grid = d.m_grid.m_hWnd;
+    RECT rc;
+    GetClientRect(grid, &rc);
+    const float cw = float(rc.right) / 4, ch = float(rc.bottom) / 2;
+    const std::vector<int16_t>& evoked = link->sim.EvokedResponse();
+    size_t peak = 0;
+    for (size_t k = 0; k < evoked.size(); ++k)
+      if (std::abs(evoked[k]) > std::abs(evoked[peak])) peak = k;
+    ASSERT_GT(std::abs(evoked[peak]) * ch / 4096, 4.0f) << "the response must stand out of the cell";
+    auto xOf = [&](int s) { return int(std::trunc(s * double(cw) / a.window + 0.5)); };
+    auto yOf = [&](double v) { return int(std::trunc((2048.0 - v) * ch / 4096.0 + 0.5)); };
+    const int sPeak = 100 + int(peak);  // 100 ms before the trigger at 1 kHz
+    EXPECT_TRUE(ColourNear(grid, xOf(sPeak), yOf(evoked[peak]), 2, kGreen));
+    EXPECT_FALSE(ColourNear(grid, xOf(sPeak), yOf(0), 1, kGreen)) << "the peak is off the zero line";
+    EXPECT_TRUE(ColourNear(grid, xOf(50), yOf(0), 2, kGreen));
+    EXPECT_TRUE(ColourNear(grid, xOf(a.window - 10), yOf(0), 2, kGreen)) << "the trace spans the window";
+    // The trigger line at 100 / 350 of the cell width; the cell frame of the
+    // strip chart's average (average 0) in magenta.
+    const int xt = int(std::trunc(100.0 / 350.0 * cw + 0.5));
+    EXPECT_TRUE(ColourNear(grid, xt, int(ch * 3 / 4), 4, RGB(127, 127, 127)));
+    EXPECT_TRUE(ColourNear(grid, 1, int(ch / 2), 0, RGB(255, 0, 255)));
+    // A grid line between the rows (away from the frame of average 0).
+    EXPECT_TRUE(ColourNear(grid, int(cw * 2.5f), int(std::trunc(ch + 0.5f)), 0, RGB(255, 255, 255)));
+
+    // The strip chart: its newest point is on the green trace.
+    const POINT last = d.m_strip.LastPoint();
+    ASSERT_GE(last.x, 1);
+    bool onTrace = false;
+    for (int x = last.x - 1; x <= last.x && !onTrace; ++x)
+      onTrace = ColourNear(d.m_strip.m_hWnd, x, last.y, 1, kGreen);
+    EXPECT_TRUE(onTrace);
+    // Closing while the worker runs stops and joins it first.
+  });
+  EXPECT_TRUE(boxes.Count() >= 1);  // the trigger-list message
+}
+
+// ---- paging, zoom and the strip chart's average by keys and clicks ----------------------------
+
+TEST_F(MoxUiTest, KeysPageAndResizeTheGridAndClicksChooseAndZoomAnAverage) {
+  Scenario sc = EvokedScenario();
+  sc.slowChannels = 3;
+  link = std::make_unique<SimLink>(sc);
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  RunApp([&](MoxDlg& d) {
+    const HWND h = d.m_hWnd;
+    MoxEngine& e = d.Engine();
+    ClickId(h, IDC_CONNECT);
+    ClickId(h, IDC_EVENTTRIG);
+    // Two triggers chosen in the channel dialog.
+    ClickIntoDialog(h, IDC_TRIGCHANS, [&] {
+      const HWND chan = GetActiveWindow();
+      ASSERT_NE(chan, h);
+      const HWND list = ::GetDlgItem(chan, IDC_CHANLIST);
+      EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 17);
+      EXPECT_EQ(SendMessage(list, LB_GETSELCOUNT, 0, 0), 17);  // all start selected
+      ClickId(chan, IDC_DESELECTALL);
+      ClickListItem(list, 0);
+      ClickListItem(list, 1);
+      ClickId(chan, IDOK);
+    });
+    ASSERT_EQ(e.m_nSelTrigCount, 2);
+    ASSERT_EQ(e.m_nSelContCount, 3);
+    EXPECT_EQ(Text(h, IDC_TRIGLABEL), "2 event trigger chans selected");
+    EXPECT_EQ(Text(h, IDC_CONTLABEL), "3 continuous chans selected");
+    ClickId(h, IDC_CONNECT);
+    ASSERT_EQ(e.State(), 3);
+    Step(d, 60);
+    ASSERT_EQ(e.Blocks(), 6);
+
+    struct KeyCase {
+      UINT vk;
+      int rows, first;
+      bool up, down, more, less;
+    };
+    const KeyCase keys[] = {
+        {VK_SUBTRACT, 2, 0, false, true, true, true},  {VK_SUBTRACT, 1, 0, false, true, true, false},
+        {VK_SUBTRACT, 1, 0, false, true, true, false},  // at its limit: nothing
+        {VK_DOWN, 1, 2, true, true, true, false},       {VK_ADD, 2, 2, true, false, true, true},
+        {VK_ADD, 3, 0, false, false, false, true},      {VK_UP, 3, 0, false, false, false, true},
+    };
+    for (const KeyCase& k : keys) {
+      Keys({k.vk});
+      EXPECT_EQ(e.m_nRowsShown, k.rows) << k.vk;
+      EXPECT_EQ(e.m_nFirstBlock, k.first) << k.vk;
+      EXPECT_EQ(Enabled(h, IDC_UP), k.up) << k.vk;
+      EXPECT_EQ(Enabled(h, IDC_DOWN), k.down) << k.vk;
+      EXPECT_EQ(Enabled(h, IDC_LESSCHANS), k.less) << k.vk;
+    }
+    EXPECT_FALSE(Enabled(h, IDC_MORECHANS));
+
+    // The menu shows the same rules when its pop-up opens.
+    const HMENU commands = GetSubMenu(GetMenu(h), 1);
+    ASSERT_NE(commands, nullptr);
+    SendMessage(h, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(commands), MAKELONG(1, FALSE));
+    const std::pair<UINT, bool> items[] = {{ID_COMMANDS_CONNECT, true},     {ID_COMMANDS_RESET, true},
+                                           {ID_COMMANDS_FREEZE, true},      {ID_COMMANDS_PREVCHANS, false},
+                                           {ID_COMMANDS_NEXTCHANS, false},  {ID_COMMANDS_MORECHANS, false},
+                                           {ID_COMMANDS_LESSCHANS, true},   {ID_COMMANDS_RESETDEFAULTS, false},
+                                           {ID_COMMANDS_OPTIONS, false}};
+    for (const auto& [id, on] : items)
+      EXPECT_EQ((GetMenuState(commands, id, MF_BYCOMMAND) & MF_GRAYED) == 0, on) << id;
+    // "O" opens no options while averaging runs: the key is ignored (were a
+    // dialog to open, the check below would run inside it and close it).
+    bool optionsOpened = false;
+    CWnd loop;
+    ASSERT_TRUE(loop.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
+    off::Play({Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { loop.RunModalLoop(MLF_NOIDLEMSG | MLF_NOKICKIDLE); }},
+               Ev{Ev::KeyDown, 0, 0, off::Button::Left, 'O'}, Ev{Ev::KeyUp, 0, 0, off::Button::Left, 'O'},
+               Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
+                    if (GetActiveWindow() != h) {
+                      optionsOpened = true;
+                      PostMessage(GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
+                    }
+                  }},
+               Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { loop.EndModalLoop(0); }}});
+    loop.DestroyWindow();
+    EXPECT_FALSE(optionsOpened);
+
+    // Row 1, column 0 of the 3 x 2 page from average 0: average 2 (the second
+    // channel with the first trigger) becomes the strip chart's.
+    off::ForgetLastClick();
+    ClickGrid(d, 0.25, 0.5);
+    EXPECT_EQ(e.m_nZoomBlock, 2);
+    EXPECT_EQ(e.StripChan(), 1);
+    EXPECT_EQ(e.StripTrig(), 0);
+    // A second press there is a double click: the single-average view.
+    ClickGrid(d, 0.25, 0.5);
+    EXPECT_TRUE(e.m_bZoom);
+    for (int id : {IDC_UP, IDC_DOWN, IDC_MORECHANS, IDC_LESSCHANS}) EXPECT_FALSE(Enabled(h, id)) << id;
+    off::Pump();
+    ASSERT_TRUE(off::WritePng(h, std::string(MOX_TEST_OUTPUT_DIR) + "/mox_single_average.png"));
+    off::ForgetLastClick();
+    ClickGrid(d, 0.5, 0.5);
+    ClickGrid(d, 0.5, 0.5);
+    EXPECT_FALSE(e.m_bZoom);
+    EXPECT_FALSE(Enabled(h, IDC_UP));  // the first page
+    EXPECT_TRUE(Enabled(h, IDC_LESSCHANS));
+    EXPECT_FALSE(Enabled(h, IDC_MORECHANS));
+
+    // Space freezes; the button says so.
+    Keys({VK_SPACE});
+    EXPECT_TRUE(e.Frozen());
+    EXPECT_EQ(Text(h, IDC_FREEZE), "run");
+    // Stop from the button while data flows.
+    link->Step();
+    ClickId(h, IDC_CONNECT);
+    EXPECT_EQ(e.State(), 2);
+    EXPECT_FALSE(e.WorkerAlive());
+    EXPECT_EQ(Text(h, IDC_CONNECT), "Start");
+  });
+}
+
+// ---- settings -----------------------------------------------------------------------------------
+
+TEST_F(MoxUiTest, TheNineteenSettingsSurviveARestart) {
+  link = std::make_unique<SimLink>(EvokedScenario());
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  MoxSettings want;
+  want.TrigType = 1;
+  want.GlobalAvg = 1;
+  want.RefreshSpeed = 0;
+  want.TPre = 150;
+  want.TPost = 400;
+  want.StrobeMax = 9000;
+  want.StrobeMin = 12;
+  want.AveragingMode = 2;
+  want.AveragingCount = 42;
+  want.ShowMinMax = 1;
+  want.ShowVGrid = 0;
+  want.Gating = 2;
+  want.ResetOnGateOpen = 0;
+  want.GateOnEvent = 5;
+  want.GateTime = 777;
+  want.GateOnEvent2 = 6;
+  want.GateOffEvent = 7;
+  want.StrobedGate = 1;
+  want.StrobedGate2 = 1;
+  for (const MoxSettings::Entry& en : MoxSettings::kEntries)
+    EXPECT_NE(want.*en.member, MoxSettings().*en.member) << en.name << " must differ from its default";
+
+  RunApp([&](MoxDlg& d) {
+    const HWND h = d.m_hWnd;
+    ClickId(h, IDC_CONNECT);
+    ClickId(h, IDC_EVENTTRIG);
+    // No trigger chosen counts as the first alone: one trigger allows the global average.
+    ClickIntoDialog(h, IDC_TRIGCHANS, [&] {
+      const HWND chan = GetActiveWindow();
+      ClickId(chan, IDC_DESELECTALL);
+      ClickId(chan, IDOK);
+    });
+    ASSERT_EQ(d.Engine().m_nSelTrigCount, 1);
+    ASSERT_TRUE(Enabled(h, IDC_GLOBALAVG));
+    ClickId(h, IDC_GLOBALAVG);
+    SetDlgItemText(h, IDC_PRETIME, "150");
+    SetDlgItemText(h, IDC_POSTTIME, "400");
+    ClickId(h, IDC_CONNECT);  // the times are taken at the start
+    ASSERT_EQ(d.Engine().State(), 3);
+    Step(d, 10);
+    ClickId(h, IDC_CONNECT);
+    ASSERT_EQ(d.Engine().State(), 2);
+
+    ClickIntoDialog(h, IDC_OPTIONS, [&] {
+      const HWND o = GetActiveWindow();
+      char caption[64] = {};
+      GetWindowText(o, caption, sizeof caption);
+      ASSERT_STREQ(caption, "MOX Options");
+      EXPECT_FALSE(Enabled(o, IDC_AVGCOUNT));  // until manual reset
+      ClickId(o, IDC_AVG_NRESET);
+      EXPECT_TRUE(Enabled(o, IDC_AVGCOUNT));
+      ClickId(o, IDC_GATE_ONOFF);
+      EXPECT_FALSE(Enabled(o, IDC_GATETIME));
+      EXPECT_TRUE(Enabled(o, IDC_GATEOFFEVENT));
+      const std::pair<int, const char*> edits[] = {{IDC_STROBEMAX, "9000"},   {IDC_STROBEMIN, "12"},
+                                                   {IDC_AVGCOUNT, "42"},      {IDC_GATEONEVENT, "5"},
+                                                   {IDC_GATETIME, "777"},     {IDC_GATEONEVENT2, "6"},
+                                                   {IDC_GATEOFFEVENT, "7"}};
+      for (const auto& [id, text] : edits) SetDlgItemText(o, id, text);
+      CheckDlgButton(o, IDC_STROBEDGATE, BST_CHECKED);  // disabled while gating is 2
+      for (int id : {IDC_SHOWMINMAX, IDC_SHOWVGRID, IDC_STROBEDGATE2, IDC_RESETONGATE, IDC_REFRESH_SLOW})
+        ClickId(o, id);
+      ClickId(o, IDOK);
+    });
+    EXPECT_EQ(d.Engine().Settings(), want);
+  });
+
+  // The next start of the program reads them back.
+  RunApp([&](MoxDlg& d) {
+    const HWND h = d.m_hWnd;
+    EXPECT_EQ(d.Engine().Settings(), want);
+    EXPECT_EQ(Text(h, IDC_PRETIME), "150");
+    EXPECT_EQ(Text(h, IDC_POSTTIME), "400");
+    EXPECT_TRUE(IsDlgButtonChecked(h, IDC_EVENTTRIG));
+    EXPECT_FALSE(IsDlgButtonChecked(h, IDC_SPIKETRIG));
+    EXPECT_TRUE(IsDlgButtonChecked(h, IDC_GLOBALAVG));
+  });
+}
+
+}  // namespace
+}  // namespace quilex::mox::testing
