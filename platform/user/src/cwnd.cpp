@@ -588,7 +588,30 @@ BOOL PASCAL CWnd::ReflectLastMsg(HWND hWndChild, LRESULT* pResult) {
   return pc->OnChildNotify(m.message, m.wParam, m.lParam, pResult);
 }
 
-BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+namespace {
+quilex::user::ToolTipFilter g_toolTipFilter = nullptr;
+quilex::user::ToolTipCanceller g_toolTipCanceller = nullptr;
+}  // namespace
+void quilex::user::SetToolTipFilter(ToolTipFilter filter, ToolTipCanceller canceller) {
+  g_toolTipFilter = filter;
+  g_toolTipCanceller = canceller;
+}
+INT_PTR CWnd::OnToolHitTest(CPoint, struct tagTOOLINFO*) const { return -1; }
+BOOL CWnd::EnableToolTips(BOOL bEnable) {
+  if (bEnable)
+    m_nFlags |= WF_TOOLTIPS;
+  else
+    m_nFlags &= ~WF_TOOLTIPS;
+  return TRUE;
+}
+void PASCAL CWnd::CancelToolTips(BOOL bKeys) {
+  if (g_toolTipCanceller) g_toolTipCanceller(bKeys);
+}
+
+BOOL CWnd::PreTranslateMessage(MSG* pMsg) {
+  if (g_toolTipFilter && pMsg) g_toolTipFilter(this, pMsg);
+  return FALSE;
+}
 
 BOOL PASCAL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg) {
   for (HWND h = pMsg->hwnd; h; h = ::GetParent(h)) {

@@ -185,6 +185,14 @@ class CWnd : public CCmdTarget {
   CMenu* GetSystemMenu(BOOL bRevert) const;
   void DrawMenuBar();
 
+  // ---- tool tips: the framework's filter shows them for windows with
+  // WF_TOOLTIPS, asking OnToolHitTest (see quilex::user::SetToolTipFilter) ----
+  // The tool under `point` (client coordinates): its hit code (usually the
+  // command id) with *pTI filled, or -1.  Default: -1.
+  virtual INT_PTR OnToolHitTest(CPoint point, struct tagTOOLINFO* pTI) const;
+  BOOL EnableToolTips(BOOL bEnable = TRUE);
+  static void PASCAL CancelToolTips(BOOL bKeys = FALSE);
+
   // ---- update bookkeeping ----
   void Invalidate(BOOL bErase = TRUE);
   void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
@@ -342,6 +350,14 @@ BOOL AFXAPI AfxRegisterClass(WNDCLASS* lpWndClass);
 #define AFX_WNDCONTROLBAR "AfxControlBar80s"
 #define AFX_WNDFRAMEORVIEW "AfxFrameOrView80s"
 #define AFX_WNDMDIFRAME "AfxMDIFrame80s"
+
+namespace quilex::user {
+// The framework installs the tool-tip filter: CWnd::PreTranslateMessage hands
+// it every message (it never takes one); CancelToolTips calls the canceller.
+typedef void (*ToolTipFilter)(CWnd* pWnd, MSG* pMsg);
+typedef void (*ToolTipCanceller)(BOOL bKeys);
+void SetToolTipFilter(ToolTipFilter filter, ToolTipCanceller canceller);
+}  // namespace quilex::user
 
 namespace quilex::user {
 // The dialog layer installs the code behind CWnd::UpdateData.
