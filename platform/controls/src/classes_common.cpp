@@ -1,6 +1,27 @@
 // Window classes of the trees, lists, tabs, headers, image lists.
-#include <platform/controls.h>
+#include <platform/commctrl.h>
 
 namespace quilex::controls {
-void RegisterCommonClasses() {}
+WNDPROC TabControlWindowProc();  // tabctrl.cpp
+WNDPROC TreeViewWindowProc();    // treeview.cpp
+
+void RegisterCommonClasses() {
+  struct Def {
+    const char* name;
+    WNDPROC proc;
+  };
+  const Def defs[] = {
+      {WC_TABCONTROL, TabControlWindowProc()},
+      {WC_TREEVIEW, TreeViewWindowProc()},
+  };
+  for (const Def& d : defs) {
+    WNDCLASS existing{};
+    if (GetClassInfo(nullptr, d.name, &existing)) continue;
+    WNDCLASS wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = d.proc;
+    wc.lpszClassName = d.name;
+    RegisterClass(&wc);
+  }
+}
 }  // namespace quilex::controls

@@ -1,0 +1,58 @@
+// Small helpers shared by the tab control and the tree view.
+#pragma once
+
+#include <platform/commctrl.h>
+
+#include <algorithm>
+#include <string>
+
+namespace quilex::controls::common {
+
+inline DWORD StyleOf(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
+
+// Sends WM_NOTIFY with `hdr` (filled in here) to the parent; its answer.
+inline LRESULT SendNotify(HWND h, NMHDR* hdr, UINT code) {
+  hdr->hwndFrom = h;
+  hdr->idFrom = (UINT_PTR)GetDlgCtrlID(h);
+  hdr->code = code;
+  HWND parent = GetParent(h);
+  return parent ? SendMessage(parent, WM_NOTIFY, (WPARAM)hdr->idFrom, (LPARAM)hdr) : 0;
+}
+inline LRESULT SendSimpleNotify(HWND h, UINT code) {
+  NMHDR hdr{};
+  return SendNotify(h, &hdr, code);
+}
+
+inline HFONT FontOr(HFONT f) { return f ? f : (HFONT)GetStockObject(DEFAULT_GUI_FONT); }
+
+inline int FontHeight(HFONT font) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, FontOr(font));
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return tm.tmHeight > 0 ? tm.tmHeight : 13;
+}
+
+inline int TextWidth(HFONT font, const std::string& s) {
+  if (s.empty()) return 0;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, FontOr(font));
+  SIZE sz{};
+  GetTextExtentPoint32(dc, s.c_str(), (int)s.size(), &sz);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return sz.cx;
+}
+
+// Copies `s` into a caller's buffer of `cap` bytes (never cutting a UTF-8 character).
+inline void CopyText(const std::string& s, LPSTR out, int cap) {
+  if (!out || cap <= 0) return;
+  size_t n = std::min(s.size(), (size_t)cap - 1);
+  while (n > 0 && n < s.size() && ((unsigned char)s[n] & 0xC0) == 0x80) --n;
+  s.copy(out, n);
+  out[n] = 0;
+}
+
+}  // namespace quilex::controls::common
