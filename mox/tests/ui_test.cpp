@@ -12,6 +12,7 @@
 #include "../../resources/mox/resource.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -404,6 +405,46 @@ TEST_F(MoxUiTest, KeysPageAndResizeTheGridAndClicksChooseAndZoomAnAverage) {
     EXPECT_EQ(e.State(), 2);
     EXPECT_FALSE(e.WorkerAlive());
     EXPECT_EQ(Text(h, IDC_CONNECT), "Start");
+  });
+}
+
+// ---- layout and system menu ---------------------------------------------------------------------
+
+TEST_F(MoxUiTest, ResizingLaysOutTheGridAndStripAndTheSystemMenuOpensTheAboutBox) {
+  link = std::make_unique<SimLink>(EvokedScenario());
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  RunApp([&](MoxDlg& d) {
+    const HWND h = d.m_hWnd;
+    ConnectAndStartEventTriggered(d);
+    SetWindowPos(h, nullptr, 0, 0, 900, 800, SWP_NOMOVE | SWP_NOZORDER);
+    off::Pump();
+    auto clientRect = [&](HWND w) {
+      RECT r;
+      GetWindowRect(w, &r);
+      POINT a{r.left, r.top}, b{r.right, r.bottom};
+      ScreenToClient(h, &a);
+      ScreenToClient(h, &b);
+      return std::array<LONG, 4>{a.x, a.y, b.x, b.y};
+    };
+    EXPECT_EQ(clientRect(d.m_grid.m_hWnd), (std::array<LONG, 4>{48, 267, 900 - 15, 800 - 52}));
+    EXPECT_EQ(clientRect(d.m_strip.m_hWnd), (std::array<LONG, 4>{48, 112, 900 - 15, 258}));
+    // The off-screen bitmap follows: the last cell's flat trace reaches the new right edge.
+    RECT rc;
+    GetClientRect(d.m_grid.m_hWnd, &rc);
+    EXPECT_TRUE(ColourNear(d.m_grid.m_hWnd, rc.right - 8, rc.bottom / 4, 2, kGreen));
+
+    char text[64] = {};
+    GetMenuString(GetSystemMenu(h, FALSE), IDM_ABOUTBOX, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "&About Mox...");
+    std::string about;
+    off::Play({Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { SendMessage(h, WM_SYSCOMMAND, IDM_ABOUTBOX, 0); }},
+               Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
+                    char caption[64] = {};
+                    GetWindowText(GetActiveWindow(), caption, sizeof caption);
+                    about = caption;
+                    PostMessage(GetActiveWindow(), WM_COMMAND, IDOK, 0);
+                  }}});
+    EXPECT_EQ(about, "About Mox");
   });
 }
 
