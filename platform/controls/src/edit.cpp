@@ -640,6 +640,8 @@ void Paint(HWND h, EditState* st, HDC dc) {
 namespace quilex::controls {
 
 void SetClipboardSeam(ClipboardSeam seam) { g_seam = std::move(seam); }
+void ClipboardSetText(const std::string& text) { ClipboardSet(text); }
+bool ClipboardGetText(std::string* text) { return ClipboardGet(text); }
 
 LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {

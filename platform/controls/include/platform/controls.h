@@ -248,6 +248,9 @@ struct ClipboardSeam {
   std::function<bool(std::string*)> get;
 };
 void SetClipboardSeam(ClipboardSeam seam);  // empty functions: the process buffer again
+// Text through the seam (or the process buffer), for controls kept in other files.
+void ClipboardSetText(const std::string& text);
+bool ClipboardGetText(std::string* text);
 
 }  // namespace quilex::controls
 

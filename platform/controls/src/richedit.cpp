@@ -1,0 +1,1518 @@
+// The rich edit control ("RichEdit20A").
+//
+// The document (richdoc.h) keeps the text with a format per character and
+// the paragraphs; the control lays each paragraph out into lines once (the
+// lines are kept relative to their paragraph, so edits elsewhere keep them)
+// and draws the visible lines.  Appending at the end lays out only the new
+// paragraphs.
+#include <platform/richedit.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "richdoc.h"
+
+using quilex::richedit::CharFmt;
+using quilex::richedit::Doc;
+
+namespace {
+
+constexpr const char* kState = "#qx-rich";
+constexpr int kMargin = 1;
+constexpr LONG kTabTwips = 720;  // default tab stops every half inch
+
+LPARAM HwndParam(HWND h) { return (LPARAM)(uintptr_t)HwndToValue(h); }
+
+struct LineL {
+  size_t start, end;  // relative to the paragraph start; end before the break
+  int height, ascent;
+};
+struct ParaL {
+  bool valid = false;
+  int width = 0;
+  std::vector<LineL> lines;
+};
+
+// How a layout measures: a DC, the width to fill, and the font of a format.
+struct Measure {
+  HDC dc;
+  int width;
+  int dpiX;
+  std::function<HFONT(uint16_t)> font;
+};
+
+struct RichState {
+  Doc doc;
+  size_t anchor = 0, caret = 0;
+  uint16_t insFmt = 0;  // the format of text typed or inserted at an empty selection
+  uint16_t defFmt = 0;
+  DWORD eventMask = 0;
+  size_t limit = 32767;
+  bool modified = false;
+  bool hideSel = false;
+  bool sysBk = true;
+  COLORREF bk = 0;
+  HFONT setFont = nullptr;
+  std::vector<ParaL> layout;
+  size_t firstInvalid = 0;      // paragraphs before it are laid out
+  std::vector<size_t> lineBefore;  // lines before each paragraph (valid below prefixValid)
+  size_t prefixValid = 0;
+  size_t topLine = 0;
+  std::map<uint16_t, HFONT> fonts;
+  bool tracking = false;
+  bool canUndo = false, typingRun = false;
+  std::unique_ptr<Doc> undoDoc;
+  size_t undoAnchor = 0, undoCaret = 0;
+  std::string pending;
+  CHARRANGE lastSel{0, 0};
+  size_t SelStart() const { return std::min(anchor, caret); }
+  size_t SelEnd() const { return std::max(anchor, caret); }
+};
+
+RichState* StateOf(HWND h) { return static_cast<RichState*>(GetProp(h, kState)); }
+DWORD StyleOf(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
+bool ReadOnly(HWND h) { return (StyleOf(h) & ES_READONLY) != 0; }
+bool Down(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
+
+HFONT MakeFont(const CharFmt& f, int dpiY) {
+  LOGFONT lf{};
+  lf.lfHeight = -MulDiv((int)f.twips, dpiY, 1440);
+  lf.lfWeight = (f.effects & CFE_BOLD) ? 700 : 400;
+  lf.lfItalic = (f.effects & CFE_ITALIC) ? 1 : 0;
+  lf.lfUnderline = (f.effects & CFE_UNDERLINE) ? 1 : 0;
+  lf.lfStrikeOut = (f.effects & CFE_STRIKEOUT) ? 1 : 0;
+  lf.lfCharSet = f.charset;
+  std::strncpy(lf.lfFaceName, f.face.c_str(), sizeof lf.lfFaceName - 1);
+  return CreateFontIndirect(&lf);
+}
+
+HFONT ScreenFont(RichState* st, uint16_t fi) {
+  auto it = st->fonts.find(fi);
+  if (it != st->fonts.end()) return it->second;
+  HFONT f = MakeFont(st->doc.Format(fi), 96);
+  st->fonts[fi] = f;
+  return f;
+}
+
+void FreeFonts(RichState* st) {
+  for (auto& [k, f] : st->fonts) DeleteObject(f);
+  st->fonts.clear();
+}
+
+// ---- layout of one paragraph ----
+
+struct Piece {
+  size_t from, to;  // absolute
+  uint16_t fmt;
+};
+
+// The pieces of [a, b): runs of one format, with each tab and line break on its own.
+std::vector<Piece> Pieces(const Doc& doc, size_t a, size_t b) {
+  std::vector<Piece> out;
+  const std::string& t = doc.Text();
+  for (size_t i = a; i < b;) {
+    size_t j = i + 1;
+    if (t[i] != '\t' && t[i] != '\v')
+      while (j < b && doc.FmtAt(j) == doc.FmtAt(i) && t[j] != '\t' && t[j] != '\v') ++j;
+    out.push_back({i, j, doc.FmtAt(i)});
+    i = j;
+  }
+  return out;
+}
+
+void FontMetrics(const Measure& m, uint16_t fi, int* height, int* ascent) {
+  HGDIOBJ old = SelectObject(m.dc, m.font(fi));
+  TEXTMETRIC tm{};
+  GetTextMetrics(m.dc, &tm);
+  SelectObject(m.dc, old);
+  *height = tm.tmHeight;
+  *ascent = tm.tmAscent;
+}
+
+int TabWidth(const Measure& m) { return std::max(1, MulDiv(kTabTwips, m.dpiX, 1440)); }
+
+// x (from the line's left) after each byte of [from, to) when the line
+// starts at lineStart; xs[i - from] is the position after byte i.
+std::vector<int> Xs(const Doc& doc, const Measure& m, size_t lineStart, size_t to) {
+  std::vector<int> xs(to - lineStart, 0);
+  int x = 0;
+  const std::string& t = doc.Text();
+  for (const Piece& p : Pieces(doc, lineStart, to)) {
+    if (t[p.from] == '\t') {
+      const int tw = TabWidth(m);
+      x = (x / tw + 1) * tw;
+      xs[p.from - lineStart] = x;
+      continue;
+    }
+    if (t[p.from] == '\v') {
+      xs[p.from - lineStart] = x;
+      continue;
+    }
+    HGDIOBJ old = SelectObject(m.dc, m.font(p.fmt));
+    std::vector<int> dx(p.to - p.from, 0);
+    SIZE sz{};
+    GetTextExtentExPoint(m.dc, t.data() + p.from, (int)(p.to - p.from), -1, nullptr, dx.data(), &sz);
+    SelectObject(m.dc, old);
+    for (size_t i = 0; i < dx.size(); ++i) xs[p.from - lineStart + i] = x + dx[i];
+    x += sz.cx;
+  }
+  return xs;
+}
+
+std::vector<LineL> LayoutPara(const Doc& doc, size_t para, const Measure& m, uint16_t emptyFmt) {
+  const size_t ps = doc.ParaStart(para), pe = doc.ParaEnd(para);
+  const std::string& t = doc.Text();
+  std::vector<LineL> lines;
+  auto metricsOf = [&](size_t a, size_t b, LineL& ln) {
+    ln.height = ln.ascent = 0;
+    int h, as;
+    if (a == b) {
+      const uint16_t f = pe < doc.Size() ? doc.FmtAt(pe) : (doc.Size() ? doc.FmtAt(doc.Size() - 1) : emptyFmt);
+      FontMetrics(m, a < doc.Size() ? doc.FmtAt(a) : f, &h, &as);
+      ln.height = h, ln.ascent = as;
+      return;
+    }
+    uint16_t seen = 0xFFFF;
+    for (size_t i = a; i < b; ++i) {
+      if (doc.FmtAt(i) == seen) continue;
+      seen = doc.FmtAt(i);
+      FontMetrics(m, seen, &h, &as);
+      ln.ascent = std::max(ln.ascent, as);
+      ln.height = std::max(ln.height, h);
+    }
+  };
+  const std::vector<int> xs = Xs(doc, m, ps, pe);
+  size_t start = ps;
+  while (true) {
+    // The longest stretch from start that fits, broken after a blank when possible.
+    size_t end = start;
+    size_t brk = 0;
+    const int x0 = start > ps ? xs[start - ps - 1] : 0;
+    bool forced = false;
+    for (size_t i = start; i < pe;) {
+      if (t[i] == '\v') {
+        end = i;
+        forced = true;
+        break;
+      }
+      const size_t next = doc.Next(i);
+      const int x = xs[next - 1 - ps] - x0;
+      if (x > m.width && i > start && t[i] != ' ') {
+        end = brk > start ? brk : i;
+        break;
+      }
+      if (t[i] == ' ' || t[i] == '\t') brk = next;
+      end = next;
+      i = next;
+    }
+    if (!forced && end == pe) {
+      LineL ln{start - ps, pe - ps, 0, 0};
+      metricsOf(start, pe, ln);
+      lines.push_back(ln);
+      break;
+    }
+    LineL ln{start - ps, end - ps, 0, 0};
+    metricsOf(start, end, ln);
+    lines.push_back(ln);
+    start = forced ? end + 1 : end;
+  }
+  return lines;
+}
+
+// ---- the control's layout ----
+
+RECT TextRect(HWND h) {
+  RECT rc;
+  GetClientRect(h, &rc);
+  rc.left += kMargin;
+  rc.right -= kMargin;
+  rc.top += kMargin;
+  if (rc.right < rc.left) rc.right = rc.left;
+  return rc;
+}
+
+template <class F>
+auto WithScreen(HWND h, RichState* st, F&& f) {
+  HDC dc = GetDC(h);
+  Measure m{dc, std::max(1, (int)(TextRect(h).right - TextRect(h).left)), 96,
+            [st](uint16_t fi) { return ScreenFont(st, fi); }};
+  auto r = f(m);
+  ReleaseDC(h, dc);
+  return r;
+}
+
+void Changed(RichState* st, const Doc::Change& ch) {
+  auto& L = st->layout;
+  if (L.size() < ch.first + ch.removed) L.resize(ch.first + ch.removed);
+  L.erase(L.begin() + (long)ch.first, L.begin() + (long)(ch.first + ch.removed));
+  L.insert(L.begin() + (long)ch.first, ch.inserted, ParaL{});
+  st->firstInvalid = std::min(st->firstInvalid, ch.first);
+  st->prefixValid = std::min(st->prefixValid, ch.first);
+}
+
+void ResetLayout(RichState* st) {
+  st->layout.assign(st->doc.ParaCount(), ParaL{});
+  st->firstInvalid = 0;
+  st->prefixValid = 0;
+}
+
+void EnsureLayout(HWND h, RichState* st) {
+  const size_t n = st->doc.ParaCount();
+  st->layout.resize(n);
+  const int width = std::max(1, (int)(TextRect(h).right - TextRect(h).left));
+  if (st->firstInvalid < n || (n && st->layout[0].width != width)) {
+    WithScreen(h, st, [&](const Measure& m) {
+      for (size_t p = (n && st->layout[0].width != width) ? 0 : st->firstInvalid; p < n; ++p) {
+        ParaL& pl = st->layout[p];
+        if (pl.valid && pl.width == width) continue;
+        pl.lines = LayoutPara(st->doc, p, m, st->insFmt);
+        pl.width = width;
+        pl.valid = true;
+        if (p < st->prefixValid) st->prefixValid = p;
+      }
+      return 0;
+    });
+    st->firstInvalid = n;
+  }
+  st->lineBefore.resize(n + 1);
+  if (st->prefixValid == 0) st->lineBefore[0] = 0;
+  for (size_t p = std::max<size_t>(st->prefixValid, 1); p <= n; ++p)
+    st->lineBefore[p] = st->lineBefore[p - 1] + st->layout[p - 1].lines.size();
+  if (st->prefixValid == 0 && n == 0) st->lineBefore[0] = 0;
+  st->prefixValid = n + 1;
+}
+
+size_t TotalLines(HWND h, RichState* st) {
+  EnsureLayout(h, st);
+  return st->lineBefore[st->doc.ParaCount()];
+}
+
+// The paragraph and line (within it) of a global line index.
+std::pair<size_t, size_t> LineAt(RichState* st, size_t line) {
+  const auto& lb = st->lineBefore;
+  auto it = std::upper_bound(lb.begin(), lb.begin() + (long)st->doc.ParaCount(), line);
+  size_t p = (size_t)(it - lb.begin()) - 1;
+  return {p, line - lb[p]};
+}
+
+// The global line of a position (a position at a soft break belongs to the next line).
+size_t LineOfPos(HWND h, RichState* st, size_t pos) {
+  EnsureLayout(h, st);
+  const size_t p = st->doc.ParaOf(pos);
+  const size_t rel = pos - st->doc.ParaStart(p);
+  const auto& lines = st->layout[p].lines;
+  size_t i = lines.size() - 1;
+  while (i > 0 && lines[i].start > rel) --i;
+  return st->lineBefore[p] + i;
+}
+
+// Absolute [start, end) of a global line.
+std::pair<size_t, size_t> LineRange(RichState* st, size_t line) {
+  auto [p, i] = LineAt(st, line);
+  const size_t ps = st->doc.ParaStart(p);
+  const LineL& ln = st->layout[p].lines[i];
+  return {ps + ln.start, ps + ln.end};
+}
+
+int LineHeightAt(RichState* st, size_t line) {
+  auto [p, i] = LineAt(st, line);
+  return std::max(1, st->layout[p].lines[i].height);
+}
+
+int VisibleLines(HWND h, RichState* st) {
+  const RECT fr = TextRect(h);
+  RECT rc;
+  GetClientRect(h, &rc);
+  const size_t total = TotalLines(h, st);
+  int y = fr.top, n = 0;
+  for (size_t l = st->topLine; l < total; ++l) {
+    y += LineHeightAt(st, l);
+    if (y > rc.bottom) break;
+    ++n;
+  }
+  return std::max(1, n);
+}
+
+// x offset of a line for its paragraph's alignment.
+int AlignOffset(RichState* st, const Measure& m, size_t line) {
+  auto [p, i] = LineAt(st, line);
+  const WORD al = st->doc.ParaAlign(p);
+  if (al != PFA_CENTER && al != PFA_RIGHT) return 0;
+  auto [a, b] = LineRange(st, line);
+  size_t e = b;
+  while (e > a && st->doc.Text()[e - 1] == ' ') --e;
+  const int w = e > a ? Xs(st->doc, m, a, e).back() : 0;
+  return al == PFA_CENTER ? (m.width - w) / 2 : m.width - w;
+}
+
+POINT PosToPoint(HWND h, RichState* st, size_t pos) {
+  EnsureLayout(h, st);
+  const size_t line = LineOfPos(h, st, pos);
+  const RECT fr = TextRect(h);
+  int y = fr.top;
+  if (line >= st->topLine)
+    for (size_t l = st->topLine; l < line; ++l) y += LineHeightAt(st, l);
+  else
+    for (size_t l = line; l < st->topLine; ++l) y -= LineHeightAt(st, l);
+  auto [a, b] = LineRange(st, line);
+  return WithScreen(h, st, [&](const Measure& m) {
+    const int x = pos > a ? Xs(st->doc, m, a, pos).back() : 0;
+    return POINT{fr.left + AlignOffset(st, m, line) + x, y};
+  });
+}
+
+size_t PointToPos(HWND h, RichState* st, int x, int y) {
+  const size_t total = TotalLines(h, st);
+  const RECT fr = TextRect(h);
+  size_t line = st->topLine;
+  int top = fr.top;
+  if (y < fr.top) {
+    while (line > 0 && y < top) top -= LineHeightAt(st, --line);
+  } else {
+    while (line + 1 < total && y >= top + LineHeightAt(st, line)) top += LineHeightAt(st, line++);
+  }
+  auto [a, b] = LineRange(st, line);
+  return WithScreen(h, st, [&](const Measure& m) {
+    const int rx = x - fr.left - AlignOffset(st, m, line);
+    if (b == a || rx <= 0) return a;
+    const std::vector<int> xs = Xs(st->doc, m, a, b);
+    size_t best = a;
+    int prev = 0;
+    for (size_t i = a; i < b;) {
+      const size_t n = st->doc.Next(i);
+      const int right = xs[n - 1 - a];
+      if (rx < (prev + right) / 2) return i;
+      prev = right;
+      best = n;
+      i = n;
+    }
+    return best;
+  });
+}
+
+// ---- notifications, caret, scrolling ----
+
+void Notify(HWND h, UINT code) {
+  HWND parent = GetParent(h);
+  if (parent) SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), code), HwndParam(h));
+}
+
+void NotifySelChange(HWND h, RichState* st) {
+  const CHARRANGE cr{(LONG)st->SelStart(), (LONG)st->SelEnd()};
+  if (cr.cpMin == st->lastSel.cpMin && cr.cpMax == st->lastSel.cpMax) return;
+  st->lastSel = cr;
+  if (!(st->eventMask & ENM_SELCHANGE)) return;
+  HWND parent = GetParent(h);
+  if (!parent) return;
+  SELCHANGE sc{};
+  sc.nmhdr.hwndFrom = h;
+  sc.nmhdr.idFrom = (UINT_PTR)GetDlgCtrlID(h);
+  sc.nmhdr.code = EN_SELCHANGE;
+  sc.chrg = cr;
+  sc.seltyp = cr.cpMin == cr.cpMax ? SEL_EMPTY : SEL_TEXT;
+  SendMessage(parent, WM_NOTIFY, (WPARAM)GetDlgCtrlID(h), (LPARAM)&sc);
+}
+
+void UpdateScrollBar(HWND h, RichState* st) {
+  if (!(StyleOf(h) & WS_VSCROLL)) return;
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  si.nMin = 0;
+  si.nMax = (int)std::max<size_t>(1, TotalLines(h, st)) - 1;
+  si.nPage = (UINT)VisibleLines(h, st);
+  si.nPos = (int)st->topLine;
+  SetScrollInfo(h, SB_VERT, &si, TRUE);
+}
+
+void PlaceCaret(HWND h, RichState* st) {
+  if (GetFocus() != h) return;
+  const POINT p = PosToPoint(h, st, st->caret);
+  SetCaretPos(p.x, p.y);
+}
+
+void ScrollTo(HWND h, RichState* st, long top) {
+  const long total = (long)TotalLines(h, st);
+  top = std::clamp<long>(top, 0, std::max<long>(0, total - 1));
+  if ((size_t)top == st->topLine) return;
+  st->topLine = (size_t)top;
+  UpdateScrollBar(h, st);
+  InvalidateRect(h, nullptr, TRUE);
+  PlaceCaret(h, st);
+}
+
+void ScrollCaretIntoView(HWND h, RichState* st) {
+  const size_t line = LineOfPos(h, st, st->caret);
+  if (line < st->topLine) {
+    ScrollTo(h, st, (long)line);
+    return;
+  }
+  const int vis = VisibleLines(h, st);
+  if (line >= st->topLine + (size_t)vis) {
+    // The caret's line becomes the last whole line.
+    RECT rc;
+    GetClientRect(h, &rc);
+    const RECT fr = TextRect(h);
+    size_t top = line;
+    int y = fr.top + LineHeightAt(st, line);
+    while (top > 0 && y + LineHeightAt(st, top - 1) <= rc.bottom) y += LineHeightAt(st, --top);
+    ScrollTo(h, st, (long)top);
+  }
+}
+
+void Redraw(HWND h, RichState* st) {
+  EnsureLayout(h, st);
+  const size_t total = TotalLines(h, st);
+  if (st->topLine >= total) st->topLine = total ? total - 1 : 0;
+  UpdateScrollBar(h, st);
+  InvalidateRect(h, nullptr, TRUE);
+  PlaceCaret(h, st);
+}
+
+uint16_t FormatBefore(RichState* st, size_t pos) {
+  if (st->doc.Size() == 0) return st->defFmt;
+  if (pos == 0) return st->doc.FmtAt(0);
+  return st->doc.FmtAt(st->doc.Prev(pos));
+}
+
+void SetSelection(HWND h, RichState* st, size_t anchor, size_t caret, bool scroll = true) {
+  st->anchor = st->doc.Snap(anchor);
+  st->caret = st->doc.Snap(caret);
+  st->typingRun = false;
+  st->insFmt = FormatBefore(st, st->SelStart());
+  if (st->anchor != st->caret) st->insFmt = st->doc.FmtAt(st->SelStart());
+  if (scroll) ScrollCaretIntoView(h, st);
+  InvalidateRect(h, nullptr, TRUE);
+  PlaceCaret(h, st);
+  NotifySelChange(h, st);
+}
+
+void SaveUndo(RichState* st) {
+  st->undoDoc = std::make_unique<Doc>(st->doc);
+  st->undoAnchor = st->anchor;
+  st->undoCaret = st->caret;
+  st->canUndo = true;
+}
+
+void TextChanged(HWND h, RichState* st) {
+  st->modified = true;
+  if (st->eventMask & ENM_UPDATE) Notify(h, EN_UPDATE);
+  Redraw(h, st);
+  if (st->eventMask & ENM_CHANGE) Notify(h, EN_CHANGE);
+}
+
+// Replaces the selection; false when nothing could be inserted (limit).
+bool ReplaceSelection(HWND h, RichState* st, const std::string& raw, bool undo, bool typing) {
+  std::string s = quilex::richedit::NormaliseBreaks(raw);
+  const size_t a = st->SelStart(), b = st->SelEnd();
+  const size_t room = st->limit > st->doc.Size() - (b - a) ? st->limit - (st->doc.Size() - (b - a)) : 0;
+  bool truncated = false;
+  if (s.size() > room) {
+    size_t n = room;
+    while (n > 0 && n < s.size() && ((unsigned char)s[n] & 0xC0) == 0x80) --n;
+    s.resize(n);
+    truncated = true;
+  }
+  if (s.empty() && a == b) {
+    if (truncated && (st->eventMask & ENM_CHANGE)) Notify(h, EN_MAXTEXT);
+    return !truncated;
+  }
+  if (undo && !(typing && st->typingRun)) SaveUndo(st);
+  if (!undo) {
+    st->canUndo = false;
+    st->undoDoc.reset();
+  }
+  const uint16_t f = a != b ? st->doc.FmtAt(a) : st->insFmt;
+  const Doc::Change ch = st->doc.Replace(a, b, s, f);
+  Changed(st, ch);
+  st->anchor = st->caret = a + s.size();
+  st->insFmt = f;
+  st->typingRun = typing;
+  EnsureLayout(h, st);
+  ScrollCaretIntoView(h, st);
+  TextChanged(h, st);
+  NotifySelChange(h, st);
+  if (truncated) Notify(h, EN_MAXTEXT);
+  return true;
+}
+
+void SetAllText(HWND h, RichState* st, const std::string& s) {
+  st->doc.Clear();
+  if (!s.empty()) st->doc.Replace(0, 0, s, st->defFmt);
+  st->anchor = st->caret = 0;
+  st->insFmt = st->doc.Size() ? st->doc.FmtAt(0) : st->defFmt;
+  st->topLine = 0;
+  st->canUndo = false;
+  st->typingRun = false;
+  ResetLayout(st);
+}
+
+std::string SelectedText(RichState* st) { return st->doc.Text().substr(st->SelStart(), st->SelEnd() - st->SelStart()); }
+
+std::string WithCrLf(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    out.push_back(c);
+    if (c == '\r') out.push_back('\n');
+  }
+  return out;
+}
+
+void Copy(RichState* st) {
+  if (st->anchor == st->caret) return;
+  quilex::controls::ClipboardSetText(WithCrLf(SelectedText(st)));
+}
+
+void Paste(HWND h, RichState* st) {
+  if (ReadOnly(h)) return;
+  std::string s;
+  if (!quilex::controls::ClipboardGetText(&s)) return;
+  ReplaceSelection(h, st, s, true, false);
+}
+
+void Undo(HWND h, RichState* st) {
+  if (!st->canUndo || ReadOnly(h) || !st->undoDoc) return;
+  std::unique_ptr<Doc> before = std::move(st->undoDoc);
+  const size_t a = st->undoAnchor, c = st->undoCaret;
+  SaveUndo(st);  // undoing again redoes
+  st->doc = *before;
+  st->anchor = a;
+  st->caret = c;
+  st->typingRun = false;
+  ResetLayout(st);
+  TextChanged(h, st);
+  NotifySelChange(h, st);
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v'; }
+size_t WordLeft(const std::string& s, size_t p) {
+  while (p > 0 && IsSpace(s[p - 1])) --p;
+  while (p > 0 && !IsSpace(s[p - 1])) --p;
+  return p;
+}
+size_t WordRight(const std::string& s, size_t p) {
+  while (p < s.size() && !IsSpace(s[p])) ++p;
+  while (p < s.size() && IsSpace(s[p])) ++p;
+  return p;
+}
+
+size_t PosInLine(HWND h, RichState* st, size_t line, int x) {
+  const RECT fr = TextRect(h);
+  // The y of the wanted line in client coordinates.
+  int y = fr.top;
+  if (line >= st->topLine)
+    for (size_t l = st->topLine; l < line; ++l) y += LineHeightAt(st, l);
+  else
+    for (size_t l = line; l < st->topLine; ++l) y -= LineHeightAt(st, l);
+  const size_t p = PointToPos(h, st, x, y);
+  auto [a, b] = LineRange(st, line);
+  return std::clamp(p, a, b);
+}
+
+void KeyDown(HWND h, RichState* st, UINT vk) {
+  const bool shift = Down(VK_SHIFT), ctrl = Down(VK_CONTROL);
+  const std::string& t = st->doc.Text();
+  size_t to = st->caret;
+  switch (vk) {
+    case VK_LEFT:
+      if (!shift && !ctrl && st->anchor != st->caret) to = st->SelStart();
+      else to = ctrl ? WordLeft(t, st->caret) : st->doc.Prev(st->caret);
+      break;
+    case VK_RIGHT:
+      if (!shift && !ctrl && st->anchor != st->caret) to = st->SelEnd();
+      else to = ctrl ? WordRight(t, st->caret) : st->doc.Next(st->caret);
+      break;
+    case VK_HOME:
+    case VK_END: {
+      if (ctrl) {
+        to = vk == VK_HOME ? 0 : t.size();
+      } else {
+        auto [a, b] = LineRange(st, LineOfPos(h, st, st->caret));
+        to = vk == VK_HOME ? a : b;
+      }
+      break;
+    }
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT: {
+      const size_t line = LineOfPos(h, st, st->caret);
+      const size_t total = TotalLines(h, st);
+      const size_t step = (vk == VK_PRIOR || vk == VK_NEXT) ? (size_t)VisibleLines(h, st) : 1;
+      size_t target;
+      if (vk == VK_UP || vk == VK_PRIOR) target = line >= step ? line - step : 0;
+      else target = std::min(total - 1, line + step);
+      if (target == line) break;
+      to = PosInLine(h, st, target, PosToPoint(h, st, st->caret).x);
+      break;
+    }
+    case VK_DELETE:
+      if (ReadOnly(h)) return;
+      if (shift) {
+        if (st->anchor == st->caret) return;
+        Copy(st);
+        ReplaceSelection(h, st, "", true, false);
+        return;
+      }
+      if (st->anchor == st->caret) {
+        if (st->caret == t.size()) return;
+        st->anchor = st->doc.Next(st->caret);
+      }
+      ReplaceSelection(h, st, "", true, false);
+      return;
+    case VK_INSERT:
+      if (ctrl) Copy(st);
+      else if (shift) Paste(h, st);
+      return;
+    default:
+      return;
+  }
+  SetSelection(h, st, shift ? st->anchor : to, to);
+}
+
+void Char(HWND h, RichState* st, unsigned char c) {
+  if (c < 0x20 || c == 0x7F) {
+    st->pending.clear();
+    switch (c) {
+      case 3:
+        Copy(st);
+        return;
+      case 22:
+        Paste(h, st);
+        return;
+      case 24:
+        if (ReadOnly(h) || st->anchor == st->caret) return;
+        Copy(st);
+        ReplaceSelection(h, st, "", true, false);
+        return;
+      case 26:
+        Undo(h, st);
+        return;
+      case 1:
+        SetSelection(h, st, 0, st->doc.Size());
+        return;
+      case 9:
+        if (ReadOnly(h)) return;
+        ReplaceSelection(h, st, "\t", true, true);
+        return;
+      case 13:
+        if (ReadOnly(h)) return;
+        if (!ReplaceSelection(h, st, "\r", true, false)) MessageBeep(0);
+        return;
+      case 8:
+        if (ReadOnly(h) || Down(VK_CONTROL)) return;
+        if (st->anchor == st->caret) {
+          if (st->caret == 0) return;
+          st->anchor = st->doc.Prev(st->caret);
+        }
+        ReplaceSelection(h, st, "", true, false);
+        return;
+      default:
+        return;
+    }
+  }
+  if (ReadOnly(h)) return;
+  std::string ch;
+  if (c < 0x80) {
+    st->pending.clear();
+    ch.assign(1, (char)c);
+  } else if ((c & 0xC0) != 0x80) {
+    st->pending.assign(1, (char)c);
+    return;
+  } else {
+    if (st->pending.empty()) return;
+    st->pending.push_back((char)c);
+    const unsigned char lead = (unsigned char)st->pending[0];
+    const size_t need = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 1;
+    if (st->pending.size() < need) return;
+    ch.swap(st->pending);
+  }
+  if (!ReplaceSelection(h, st, ch, true, true)) MessageBeep(0);
+}
+
+// ---- drawing ----
+
+COLORREF TextColorOf(const CharFmt& f) {
+  return (f.effects & CFE_AUTOCOLOR) ? GetSysColor(COLOR_WINDOWTEXT) : f.color;
+}
+
+// Draws the line [a, b) with its top at y and its left at x.
+void DrawLine(const Doc& doc, const Measure& m, size_t a, size_t b, int x, int y, int ascent, size_t selA,
+              size_t selB, int lineHeight) {
+  if (b <= a && !(selA <= a && selB > a)) return;
+  const std::string& t = doc.Text();
+  const std::vector<int> xs = b > a ? Xs(doc, m, a, b) : std::vector<int>{};
+  auto xAt = [&](size_t p) { return p <= a ? 0 : xs[p - 1 - a]; };
+  SetBkMode(m.dc, TRANSPARENT);
+  for (const Piece& p : Pieces(doc, a, b)) {
+    if (t[p.from] == '\t' || t[p.from] == '\v') continue;
+    const CharFmt& f = doc.Format(p.fmt);
+    HGDIOBJ old = SelectObject(m.dc, m.font(p.fmt));
+    TEXTMETRIC tm{};
+    GetTextMetrics(m.dc, &tm);
+    const int py = y + ascent - tm.tmAscent - MulDiv((int)f.offset, m.dpiX, 1440);
+    const int px = x + xAt(p.from);
+    const size_t sa = std::max(selA, p.from), sb = std::min(selB, p.to);
+    SetTextColor(m.dc, TextColorOf(f));
+    TextOut(m.dc, px, py, t.data() + p.from, (int)(p.to - p.from));
+    if (sa < sb) {
+      RECT sel{x + xAt(sa), y, x + xAt(sb), y + lineHeight};
+      FillRect(m.dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
+      SaveDC(m.dc);
+      IntersectClipRect(m.dc, sel.left, sel.top, sel.right, sel.bottom);
+      SetTextColor(m.dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+      TextOut(m.dc, px, py, t.data() + p.from, (int)(p.to - p.from));
+      RestoreDC(m.dc, -1);
+    }
+    SelectObject(m.dc, old);
+  }
+  // A selected break shows as a small block after the line.
+  if (selA <= b && selB > b && b < t.size()) {
+    RECT sel{x + xAt(b), y, x + xAt(b) + 4, y + lineHeight};
+    FillRect(m.dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
+  }
+}
+
+void Paint(HWND h, RichState* st, HDC dc) {
+  RECT rc;
+  GetClientRect(h, &rc);
+  EnsureLayout(h, st);
+  HBRUSH bg = st->sysBk ? nullptr : CreateSolidBrush(st->bk);
+  FillRect(dc, &rc, bg ? bg : GetSysColorBrush(IsWindowEnabled(h) ? COLOR_WINDOW : COLOR_3DFACE));
+  if (bg) DeleteObject(bg);
+  const RECT fr = TextRect(h);
+  IntersectClipRect(dc, fr.left, fr.top, fr.right, rc.bottom);
+  Measure m{dc, std::max(1, (int)(fr.right - fr.left)), 96, [st](uint16_t fi) { return ScreenFont(st, fi); }};
+  const bool showSel = st->anchor != st->caret && !st->hideSel &&
+                       (GetFocus() == h || (StyleOf(h) & ES_NOHIDESEL));
+  const size_t selA = showSel ? st->SelStart() : 0, selB = showSel ? st->SelEnd() : 0;
+  const size_t total = TotalLines(h, st);
+  int y = fr.top;
+  for (size_t l = st->topLine; l < total && y < rc.bottom; ++l) {
+    auto [p, i] = LineAt(st, l);
+    const LineL& ln = st->layout[p].lines[i];
+    const size_t ps = st->doc.ParaStart(p);
+    DrawLine(st->doc, m, ps + ln.start, ps + ln.end, fr.left + AlignOffset(st, m, l), y, ln.ascent, selA, selB,
+             ln.height);
+    y += std::max(1, ln.height);
+  }
+}
+
+// EM_FORMATRANGE: lays [cpMin, cpMax) out into rc of the DC and draws it
+// when asked; answers the first character that did not fit.
+LRESULT FormatRange(RichState* st, BOOL render, FORMATRANGE* fr) {
+  if (!fr) return 0;
+  HDC dc = fr->hdc ? fr->hdc : fr->hdcTarget;
+  if (!dc) return 0;
+  const int dpiX = std::max(1, GetDeviceCaps(dc, LOGPIXELSX)), dpiY = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
+  const RECT r{MulDiv(fr->rc.left, dpiX, 1440), MulDiv(fr->rc.top, dpiY, 1440), MulDiv(fr->rc.right, dpiX, 1440),
+               MulDiv(fr->rc.bottom, dpiY, 1440)};
+  const Doc& doc = st->doc;
+  const size_t end = fr->chrg.cpMax < 0 ? doc.Size() : std::min<size_t>((size_t)fr->chrg.cpMax, doc.Size());
+  size_t pos = doc.Snap((size_t)std::max<LONG>(0, fr->chrg.cpMin));
+  std::map<uint16_t, HFONT> fonts;
+  Measure m{dc, std::max(1, (int)(r.right - r.left)), dpiX, [&](uint16_t fi) {
+              auto it = fonts.find(fi);
+              if (it != fonts.end()) return it->second;
+              return fonts[fi] = MakeFont(doc.Format(fi), dpiY);
+            }};
+  int y = r.top;
+  bool any = false;
+  if (render) SaveDC(dc);
+  while (pos < end) {
+    const size_t p = doc.ParaOf(pos);
+    const size_t ps = doc.ParaStart(p);
+    const std::vector<LineL> lines = LayoutPara(doc, p, m, st->defFmt);
+    bool full = false;
+    const size_t before = pos;
+    for (const LineL& ln : lines) {
+      const size_t a = ps + ln.start, b = ps + ln.end;
+      if (b < pos || (b == pos && a < pos)) continue;  // lines before the start
+      // A line that does not fit goes to the next page (unless the page is empty).
+      if (any && y + ln.height > r.bottom) {
+        full = true;
+        break;
+      }
+      if (render) {
+        const WORD al = doc.ParaAlign(p);
+        int x = r.left;
+        if (al == PFA_CENTER || al == PFA_RIGHT) {
+          size_t e = std::min(b, end);
+          while (e > a && doc.Text()[e - 1] == ' ') --e;
+          const int w = e > a ? Xs(doc, m, a, e).back() : 0;
+          x += al == PFA_CENTER ? (m.width - w) / 2 : m.width - w;
+        }
+        DrawLine(doc, m, std::max(a, pos), std::min(b, end), x, y, ln.ascent, 0, 0, ln.height);
+      }
+      y += ln.height;
+      any = true;
+      // Past the line (and its break, when the paragraph or line ends here).
+      pos = b + ((b < doc.Size() && (doc.Text()[b] == '\r' || doc.Text()[b] == '\v')) ? 1 : 0);
+      if (pos >= end) break;
+    }
+    if (full) break;
+    if (pos == before) pos = doc.ParaEnd(p) + 1;  // at the very end of a paragraph: on to the next
+  }
+  if (render) RestoreDC(dc, -1);
+  for (auto& [k, f] : fonts) DeleteObject(f);
+  fr->rc.bottom = MulDiv(y, 1440, dpiY);
+  return (LRESULT)std::min(pos, end);
+}
+
+// ---- streams ----
+
+LRESULT StreamIn(HWND h, RichState* st, WPARAM format, EDITSTREAM* es) {
+  if (!es || !es->pfnCallback) return 0;
+  std::string data;
+  es->dwError = 0;
+  std::vector<BYTE> buf(4096);
+  const size_t cap = (size_t)1 << 30;
+  for (;;) {
+    LONG got = 0;
+    const DWORD err = es->pfnCallback(es->dwCookie, buf.data(), (LONG)buf.size(), &got);
+    if (err) {
+      es->dwError = err;
+      break;
+    }
+    if (got <= 0) break;
+    data.append(reinterpret_cast<const char*>(buf.data()), (size_t)std::min<LONG>(got, (LONG)buf.size()));
+    if (data.size() > cap) {
+      es->dwError = (DWORD)-1;
+      break;
+    }
+  }
+  Doc in;
+  const bool selection = (format & SFF_SELECTION) != 0;
+  if ((format & 3) == SF_RTF) {
+    const CharFmt base = st->doc.Format(selection ? st->insFmt : st->defFmt);
+    if (!quilex::richedit::ReadRtf(data, base, &in)) {
+      es->dwError = (DWORD)-16;  // not rich text: nothing changes
+      return 0;
+    }
+  } else {
+    in.Replace(0, 0, data, in.Intern(st->doc.Format(selection ? st->insFmt : st->defFmt)));
+  }
+  // The limit holds for streams too: a longer text is cut.
+  if (!selection) {
+    const CharFmt def = st->doc.Format(st->defFmt);
+    st->doc = std::move(in);
+    st->defFmt = st->doc.Intern(def);
+    FreeFonts(st);
+    ResetLayout(st);
+    st->topLine = 0;
+    st->anchor = st->caret = 0;
+    st->insFmt = st->doc.Size() ? st->doc.FmtAt(0) : st->defFmt;
+  } else {
+    const size_t a = st->SelStart(), b = st->SelEnd();
+    Changed(st, st->doc.Replace(a, b, "", st->insFmt));
+    const size_t n = in.Size();
+    const Doc::Change ch = st->doc.Insert(a, in);
+    Changed(st, ch);
+    st->anchor = st->caret = a + n;
+  }
+  if (st->doc.Size() > st->limit) st->limit = st->doc.Size();
+  st->canUndo = false;
+  TextChanged(h, st);
+  if (!selection) st->modified = false;
+  NotifySelChange(h, st);
+  return (LRESULT)(selection ? st->caret : st->doc.Size());
+}
+
+LRESULT StreamOut(RichState* st, WPARAM format, EDITSTREAM* es) {
+  if (!es || !es->pfnCallback) return 0;
+  const bool selection = (format & SFF_SELECTION) != 0;
+  const size_t a = selection ? st->SelStart() : 0, b = selection ? st->SelEnd() : st->doc.Size();
+  std::string out;
+  if ((format & 3) == SF_RTF) out = quilex::richedit::WriteRtf(st->doc, a, b);
+  else out = WithCrLf(st->doc.Text().substr(a, b - a));
+  es->dwError = 0;
+  size_t done = 0;
+  while (done < out.size()) {
+    const LONG n = (LONG)std::min<size_t>(4096, out.size() - done);
+    LONG took = 0;
+    const DWORD err =
+        es->pfnCallback(es->dwCookie, reinterpret_cast<LPBYTE>(const_cast<char*>(out.data() + done)), n, &took);
+    if (err) {
+      es->dwError = err;
+      break;
+    }
+    if (took <= 0) {
+      es->dwError = (DWORD)-1;  // the receiver takes nothing more
+      break;
+    }
+    done += (size_t)std::min(took, n);
+  }
+  return (LRESULT)done;
+}
+
+// ---- find ----
+
+LONG Find(RichState* st, DWORD flags, const CHARRANGE& cr, const char* what, CHARRANGE* found) {
+  if (!what || !*what) return -1;
+  const std::string& t = st->doc.Text();
+  const std::string w = quilex::richedit::NormaliseBreaks(what);
+  const bool down = (flags & FR_DOWN) != 0;
+  const bool matchCase = (flags & FR_MATCHCASE) != 0;
+  const bool whole = (flags & FR_WHOLEWORD) != 0;
+  size_t lo = (size_t)std::max<LONG>(0, std::min(cr.cpMin, cr.cpMax < 0 ? cr.cpMin : cr.cpMax));
+  size_t hi = cr.cpMax < 0 ? t.size() : std::min<size_t>((size_t)std::max(cr.cpMin, cr.cpMax), t.size());
+  if (!down && cr.cpMax >= 0 && cr.cpMax < cr.cpMin) {
+    lo = (size_t)std::max<LONG>(0, cr.cpMax);
+    hi = std::min<size_t>((size_t)cr.cpMin, t.size());
+  }
+  if (cr.cpMin < 0) lo = 0;
+  lo = std::min(lo, t.size());
+  if (w.size() > hi - std::min(lo, hi)) return -1;
+  auto eq = [&](char x, char y) {
+    return matchCase ? x == y : std::tolower((unsigned char)x) == std::tolower((unsigned char)y);
+  };
+  auto isWord = [](char c) { return std::isalnum((unsigned char)c) || c == '_' || ((unsigned char)c & 0x80); };
+  auto at = [&](size_t i) {
+    for (size_t k = 0; k < w.size(); ++k)
+      if (!eq(t[i + k], w[k])) return false;
+    if (whole) {
+      if (i > 0 && isWord(t[i - 1]) && isWord(w.front())) return false;
+      if (i + w.size() < t.size() && isWord(t[i + w.size()]) && isWord(w.back())) return false;
+    }
+    return true;
+  };
+  const size_t last = hi - w.size();
+  if (down) {
+    for (size_t i = lo; i <= last; ++i)
+      if (at(i)) {
+        if (found) *found = {(LONG)i, (LONG)(i + w.size())};
+        return (LONG)i;
+      }
+  } else {
+    for (size_t i = last + 1; i-- > lo;)
+      if (at(i)) {
+        if (found) *found = {(LONG)i, (LONG)(i + w.size())};
+        return (LONG)i;
+      }
+  }
+  return -1;
+}
+
+}  // namespace
+
+namespace quilex::controls {
+
+LRESULT CALLBACK RichEditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* st = new RichState;
+    CharFmt def;
+    def.face = "Arial";
+    def.twips = 200;
+    st->defFmt = st->insFmt = st->doc.Intern(def);
+    const CREATESTRUCT* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+    if (cs && cs->lpszName && *cs->lpszName) SetAllText(h, st, cs->lpszName);
+    SetProp(h, kState, (HANDLE)st);
+    return DefWindowProc(h, msg, wParam, lParam);
+  }
+  RichState* st = StateOf(h);
+  if (!st) return DefWindowProc(h, msg, wParam, lParam);
+  switch (msg) {
+    case WM_NCDESTROY:
+      RemoveProp(h, kState);
+      FreeFonts(st);
+      delete st;
+      return DefWindowProc(h, msg, wParam, lParam);
+    case WM_GETDLGCODE:
+      return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | ((StyleOf(h) & ES_MULTILINE) ? DLGC_WANTALLKEYS : 0);
+    case WM_SETFONT: {
+      // The font becomes the default character format.
+      st->setFont = (HFONT)wParam;
+      LOGFONT lf{};
+      if (wParam && GetObject((HGDIOBJ)wParam, sizeof lf, &lf)) {
+        CharFmt f = st->doc.Format(st->defFmt);
+        if (lf.lfFaceName[0]) f.face = lf.lfFaceName;
+        if (lf.lfHeight) f.twips = MulDiv(std::abs((int)lf.lfHeight), 1440, 96);
+        f.effects = (f.effects & CFE_AUTOCOLOR) | (lf.lfWeight >= 600 ? CFE_BOLD : 0) | (lf.lfItalic ? CFE_ITALIC : 0) |
+                    (lf.lfUnderline ? CFE_UNDERLINE : 0) | (lf.lfStrikeOut ? CFE_STRIKEOUT : 0);
+        st->defFmt = st->doc.Intern(f);
+        if (st->doc.Size() == 0) st->insFmt = st->defFmt;
+      }
+      ResetLayout(st);
+      if (LOWORD(lParam)) Redraw(h, st);
+      return 0;
+    }
+    case WM_GETFONT:
+      return (LRESULT)st->setFont;
+    case WM_SETTEXT:
+      SetAllText(h, st, lParam ? reinterpret_cast<const char*>(lParam) : "");
+      st->modified = false;
+      TextChanged(h, st);
+      st->modified = false;
+      NotifySelChange(h, st);
+      return TRUE;
+    case WM_GETTEXT: {
+      char* out = reinterpret_cast<char*>(lParam);
+      const size_t n = (size_t)wParam;
+      if (!out || n == 0) return 0;
+      std::string s = WithCrLf(st->doc.Text());
+      if (s.size() > n - 1) {
+        size_t k = n - 1;
+        while (k > 0 && ((unsigned char)s[k] & 0xC0) == 0x80) --k;
+        s.resize(k);
+      }
+      std::copy(s.begin(), s.end(), out);
+      out[s.size()] = 0;
+      return (LRESULT)s.size();
+    }
+    case WM_GETTEXTLENGTH:
+      return (LRESULT)(st->doc.Size() + (st->doc.ParaCount() - 1));
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      if (dc) Paint(h, st, dc);
+      EndPaint(h, &ps);
+      return 0;
+    }
+    case WM_SIZE:
+      st->firstInvalid = 0;
+      Redraw(h, st);
+      return 0;
+    case WM_ENABLE:
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case WM_SETFOCUS: {
+      EnsureLayout(h, st);
+      const size_t line = LineOfPos(h, st, st->caret);
+      CreateCaret(h, nullptr, 1, LineHeightAt(st, line));
+      PlaceCaret(h, st);
+      ShowCaret(h);
+      InvalidateRect(h, nullptr, TRUE);
+      Notify(h, EN_SETFOCUS);
+      return 0;
+    }
+    case WM_KILLFOCUS:
+      st->tracking = false;
+      st->typingRun = false;
+      st->pending.clear();
+      DestroyCaret();
+      InvalidateRect(h, nullptr, TRUE);
+      Notify(h, EN_KILLFOCUS);
+      return 0;
+    case WM_LBUTTONDOWN: {
+      if (GetFocus() != h) SetFocus(h);
+      const size_t p = PointToPos(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      SetSelection(h, st, (wParam & MK_SHIFT) ? st->anchor : p, p);
+      SetCapture(h);
+      st->tracking = true;
+      return 0;
+    }
+    case WM_LBUTTONDBLCLK: {
+      const size_t p = PointToPos(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      const std::string& t = st->doc.Text();
+      size_t a = p, b = p;
+      while (a > 0 && !IsSpace(t[a - 1])) --a;
+      while (b < t.size() && !IsSpace(t[b])) ++b;
+      SetSelection(h, st, a, b);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (st->tracking && GetCapture() == h)
+        SetSelection(h, st, st->anchor, PointToPos(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+      return 0;
+    case WM_LBUTTONUP:
+      if (st->tracking) {
+        st->tracking = false;
+        if (GetCapture() == h) ReleaseCapture();
+      }
+      return 0;
+    case WM_CAPTURECHANGED:
+      st->tracking = false;
+      return 0;
+    case WM_KEYDOWN:
+      KeyDown(h, st, (UINT)wParam);
+      return 0;
+    case WM_CHAR:
+      Char(h, st, (unsigned char)wParam);
+      return 0;
+    case WM_CUT:
+      if (!ReadOnly(h) && st->anchor != st->caret) {
+        Copy(st);
+        ReplaceSelection(h, st, "", true, false);
+      }
+      return 0;
+    case WM_COPY:
+      Copy(st);
+      return 0;
+    case WM_PASTE:
+      Paste(h, st);
+      return 0;
+    case WM_CLEAR:
+      if (!ReadOnly(h) && st->anchor != st->caret) ReplaceSelection(h, st, "", true, false);
+      return 0;
+    case EM_CANPASTE: {
+      std::string s;
+      return !ReadOnly(h) && quilex::controls::ClipboardGetText(&s);
+    }
+    case WM_UNDO:
+    case EM_UNDO: {
+      const bool could = st->canUndo && !ReadOnly(h);
+      Undo(h, st);
+      return could;
+    }
+    case EM_CANUNDO:
+      return st->canUndo;
+    case EM_EMPTYUNDOBUFFER:
+      st->canUndo = false;
+      st->typingRun = false;
+      st->undoDoc.reset();
+      return 0;
+    case EM_GETSEL: {
+      const DWORD a = (DWORD)st->SelStart(), b = (DWORD)st->SelEnd();
+      if (wParam) *reinterpret_cast<DWORD*>(wParam) = a;
+      if (lParam) *reinterpret_cast<DWORD*>(lParam) = b;
+      return (LRESULT)MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
+    }
+    case EM_EXGETSEL:
+      if (lParam) *reinterpret_cast<CHARRANGE*>(lParam) = {(LONG)st->SelStart(), (LONG)st->SelEnd()};
+      return 0;
+    case EM_SETSEL:
+    case EM_EXSETSEL: {
+      LONG s, e;
+      if (msg == EM_SETSEL) {
+        s = (LONG)(int)wParam, e = (LONG)(int)lParam;
+      } else {
+        if (!lParam) return 0;
+        const CHARRANGE* cr = reinterpret_cast<const CHARRANGE*>(lParam);
+        s = cr->cpMin, e = cr->cpMax;
+      }
+      const size_t n = st->doc.Size();
+      if (s < 0) {  // no selection: the caret goes to the end
+        SetSelection(h, st, n, n);
+      } else {
+        const size_t a = std::min<size_t>((size_t)s, n), b = e < 0 ? n : std::min<size_t>((size_t)e, n);
+        SetSelection(h, st, a, b);
+      }
+      return (LRESULT)st->SelEnd();
+    }
+    case EM_HIDESELECTION:
+      st->hideSel = wParam != 0;
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case EM_SCROLLCARET:
+      ScrollCaretIntoView(h, st);
+      PlaceCaret(h, st);
+      return 0;
+    case EM_REPLACESEL:
+      ReplaceSelection(h, st, lParam ? reinterpret_cast<const char*>(lParam) : "", wParam != 0, false);
+      return 0;
+    case EM_GETSELTEXT: {
+      const std::string s = SelectedText(st);
+      if (lParam) {
+        std::memcpy(reinterpret_cast<char*>(lParam), s.data(), s.size());
+        reinterpret_cast<char*>(lParam)[s.size()] = 0;
+      }
+      return (LRESULT)s.size();
+    }
+    case EM_GETTEXTRANGE: {
+      auto* tr = reinterpret_cast<TEXTRANGE*>(lParam);
+      if (!tr || !tr->lpstrText) return 0;
+      const size_t n = st->doc.Size();
+      const size_t a = st->doc.Snap((size_t)std::clamp<LONG>(tr->chrg.cpMin, 0, (LONG)n));
+      const size_t b = tr->chrg.cpMax < 0 ? n : st->doc.Snap(std::min<size_t>((size_t)tr->chrg.cpMax, n));
+      const std::string s = b > a ? st->doc.Text().substr(a, b - a) : std::string();
+      std::memcpy(tr->lpstrText, s.data(), s.size());
+      tr->lpstrText[s.size()] = 0;
+      return (LRESULT)s.size();
+    }
+    case EM_FINDTEXT: {
+      auto* ft = reinterpret_cast<FINDTEXT*>(lParam);
+      return ft ? Find(st, (DWORD)wParam, ft->chrg, ft->lpstrText, nullptr) : -1;
+    }
+    case EM_FINDTEXTEX: {
+      auto* ft = reinterpret_cast<FINDTEXTEX*>(lParam);
+      if (!ft) return -1;
+      ft->chrgText = {-1, -1};
+      return Find(st, (DWORD)wParam, ft->chrg, ft->lpstrText, &ft->chrgText);
+    }
+    case EM_SETCHARFORMAT: {
+      auto* cf = reinterpret_cast<CHARFORMAT*>(lParam);
+      if (!cf) return 0;
+      if (wParam & SCF_ALL) {
+        st->doc.ApplyFormat(0, st->doc.Size(), *cf);
+        st->insFmt = st->doc.Intern(quilex::richedit::Merge(st->doc.Format(st->insFmt), *cf));
+      } else if (wParam & SCF_SELECTION) {
+        size_t a = st->SelStart(), b = st->SelEnd();
+        if ((wParam & SCF_WORD) && a == b) {
+          const std::string& t = st->doc.Text();
+          while (a > 0 && !IsSpace(t[a - 1])) --a;
+          while (b < t.size() && !IsSpace(t[b])) ++b;
+        }
+        if (a == b) {
+          st->insFmt = st->doc.Intern(quilex::richedit::Merge(st->doc.Format(st->insFmt), *cf));
+          return 1;
+        }
+        st->doc.ApplyFormat(a, b, *cf);
+      } else {
+        st->defFmt = st->doc.Intern(quilex::richedit::Merge(st->doc.Format(st->defFmt), *cf));
+        if (st->doc.Size() == 0) st->insFmt = st->defFmt;
+        Redraw(h, st);
+        return 1;
+      }
+      ResetLayout(st);
+      st->modified = true;
+      Redraw(h, st);
+      if (st->eventMask & ENM_CHANGE) Notify(h, EN_CHANGE);
+      return 1;
+    }
+    case EM_GETCHARFORMAT: {
+      auto* cf = reinterpret_cast<CHARFORMAT*>(lParam);
+      if (!cf) return 0;
+      if (wParam & SCF_SELECTION) {
+        if (st->anchor == st->caret) quilex::richedit::ToCharFormat(st->doc.Format(st->insFmt), cf);
+        else st->doc.RangeFormat(st->SelStart(), st->SelEnd(), cf);
+      } else {
+        quilex::richedit::ToCharFormat(st->doc.Format(st->defFmt), cf);
+      }
+      return (LRESULT)cf->dwMask;
+    }
+    case EM_SETPARAFORMAT: {
+      auto* pf = reinterpret_cast<PARAFORMAT*>(lParam);
+      if (!pf) return 0;
+      if (pf->dwMask & PFM_ALIGNMENT) {
+        const WORD al = pf->wAlignment >= PFA_LEFT && pf->wAlignment <= PFA_JUSTIFY ? pf->wAlignment : PFA_LEFT;
+        const size_t p0 = st->doc.ParaOf(st->SelStart()), p1 = st->doc.ParaOf(st->SelEnd());
+        for (size_t p = p0; p <= p1; ++p) st->doc.SetParaAlign(p, al);
+        st->modified = true;
+        Redraw(h, st);
+        if (st->eventMask & ENM_CHANGE) Notify(h, EN_CHANGE);
+      }
+      return 1;
+    }
+    case EM_GETPARAFORMAT: {
+      auto* pf = reinterpret_cast<PARAFORMAT*>(lParam);
+      if (!pf) return 0;
+      const size_t p0 = st->doc.ParaOf(st->SelStart()), p1 = st->doc.ParaOf(st->SelEnd());
+      pf->dwMask = PFM_ALIGNMENT;
+      pf->wAlignment = st->doc.ParaAlign(p0);
+      for (size_t p = p0; p <= p1; ++p)
+        if (st->doc.ParaAlign(p) != pf->wAlignment) pf->dwMask = 0;
+      return (LRESULT)pf->dwMask;
+    }
+    case EM_SETBKGNDCOLOR: {
+      const COLORREF old = st->sysBk ? GetSysColor(COLOR_WINDOW) : st->bk;
+      st->sysBk = wParam != 0;
+      st->bk = (COLORREF)lParam;
+      InvalidateRect(h, nullptr, TRUE);
+      return (LRESULT)old;
+    }
+    case EM_STREAMIN:
+      return StreamIn(h, st, wParam, reinterpret_cast<EDITSTREAM*>(lParam));
+    case EM_STREAMOUT:
+      return StreamOut(st, wParam, reinterpret_cast<EDITSTREAM*>(lParam));
+    case EM_FORMATRANGE:
+      return FormatRange(st, (BOOL)wParam, reinterpret_cast<FORMATRANGE*>(lParam));
+    case EM_SETEVENTMASK: {
+      const DWORD old = st->eventMask;
+      st->eventMask = (DWORD)lParam;
+      return (LRESULT)old;
+    }
+    case EM_GETEVENTMASK:
+      return (LRESULT)st->eventMask;
+    case EM_LIMITTEXT:
+    case EM_EXLIMITTEXT: {
+      const size_t n = msg == EM_LIMITTEXT ? (size_t)wParam : (size_t)lParam;
+      st->limit = n == 0 ? (msg == EM_LIMITTEXT ? 0x7FFFFFFE : 65536) : std::min<size_t>(n, 0x7FFFFFFE);
+      return 0;
+    }
+    case EM_GETLIMITTEXT:
+      return (LRESULT)st->limit;
+    case EM_GETMODIFY:
+      return st->modified;
+    case EM_SETMODIFY:
+      st->modified = wParam != 0;
+      return 0;
+    case EM_SETREADONLY: {
+      const LONG s = GetWindowLong(h, GWL_STYLE);
+      SetWindowLong(h, GWL_STYLE, wParam ? (s | ES_READONLY) : (s & ~ES_READONLY));
+      InvalidateRect(h, nullptr, TRUE);
+      return TRUE;
+    }
+    case EM_GETLINECOUNT:
+      return (LRESULT)TotalLines(h, st);
+    case EM_GETFIRSTVISIBLELINE:
+      EnsureLayout(h, st);
+      return (LRESULT)st->topLine;
+    case EM_LINEINDEX: {
+      const size_t total = TotalLines(h, st);
+      const size_t line = (int)wParam < 0 ? LineOfPos(h, st, st->caret) : (size_t)wParam;
+      return line < total ? (LRESULT)LineRange(st, line).first : -1;
+    }
+    case EM_LINEFROMCHAR:
+    case EM_EXLINEFROMCHAR: {
+      const LONG p = msg == EM_LINEFROMCHAR ? (LONG)(int)wParam : (LONG)lParam;
+      return (LRESULT)LineOfPos(h, st, p < 0 ? st->caret : std::min<size_t>((size_t)p, st->doc.Size()));
+    }
+    case EM_LINELENGTH: {
+      const size_t line = LineOfPos(h, st, (int)wParam < 0 ? st->caret : std::min<size_t>((size_t)wParam, st->doc.Size()));
+      auto [a, b] = LineRange(st, line);
+      return (LRESULT)(b - a);
+    }
+    case EM_LINESCROLL:
+      EnsureLayout(h, st);
+      ScrollTo(h, st, (long)st->topLine + (long)(int)lParam);
+      return TRUE;
+    case EM_POSFROMCHAR: {
+      const POINT p = PosToPoint(h, st, std::min<size_t>((size_t)wParam, st->doc.Size()));
+      return MAKELONG(p.x, p.y);
+    }
+    case EM_CHARFROMPOS: {
+      const POINT* pt = reinterpret_cast<const POINT*>(lParam);
+      return pt ? (LRESULT)PointToPos(h, st, (int)pt->x, (int)pt->y) : 0;
+    }
+    case WM_VSCROLL: {
+      const long page = VisibleLines(h, st), top = (long)st->topLine;
+      long to = top;
+      switch (LOWORD(wParam)) {
+        case SB_LINEUP: to = top - 1; break;
+        case SB_LINEDOWN: to = top + 1; break;
+        case SB_PAGEUP: to = top - page; break;
+        case SB_PAGEDOWN: to = top + page; break;
+        case SB_TOP: to = 0; break;
+        case SB_BOTTOM: to = 0x7FFFFFFF; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: to = (short)HIWORD(wParam); break;
+        default: return 0;
+      }
+      ScrollTo(h, st, to);
+      return 0;
+    }
+    case WM_MOUSEWHEEL:
+      EnsureLayout(h, st);
+      ScrollTo(h, st, (long)st->topLine - 3L * (short)HIWORD(wParam) / 120);
+      return 0;
+    case WM_STYLECHANGED:
+      Redraw(h, st);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProc(h, msg, wParam, lParam);
+}
+
+}  // namespace quilex::controls
+
+// ---- CRichEditCtrl ------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CRichEditCtrl, CWnd)
+
+BOOL CRichEditCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  quilex::controls::RegisterClasses();
+  return CWnd::Create(RICHEDIT_CLASS, nullptr, dwStyle, rect, pParentWnd, nID, nullptr);
+}
+void CRichEditCtrl::GetSel(CHARRANGE& cr) const { ::SendMessage(m_hWnd, EM_EXGETSEL, 0, (LPARAM)&cr); }
+void CRichEditCtrl::GetSel(long& nStartChar, long& nEndChar) const {
+  CHARRANGE cr{0, 0};
+  GetSel(cr);
+  nStartChar = cr.cpMin;
+  nEndChar = cr.cpMax;
+}
+void CRichEditCtrl::SetSel(CHARRANGE& cr) { ::SendMessage(m_hWnd, EM_EXSETSEL, 0, (LPARAM)&cr); }
+void CRichEditCtrl::SetSel(long nStartChar, long nEndChar) {
+  CHARRANGE cr{(LONG)nStartChar, (LONG)nEndChar};
+  SetSel(cr);
+}
+void CRichEditCtrl::ReplaceSel(LPCTSTR lpszNewText, BOOL bCanUndo) {
+  ::SendMessage(m_hWnd, EM_REPLACESEL, (WPARAM)bCanUndo, (LPARAM)lpszNewText);
+}
+CString CRichEditCtrl::GetSelText() const {
+  CHARRANGE cr{0, 0};
+  GetSel(cr);
+  std::string buf((size_t)std::max<LONG>(0, cr.cpMax - cr.cpMin) + 1, '\0');
+  const LRESULT n = ::SendMessage(m_hWnd, EM_GETSELTEXT, 0, (LPARAM)buf.data());
+  return CString(buf.data(), (int)n);
+}
+long CRichEditCtrl::GetTextLength() const { return (long)::SendMessage(m_hWnd, WM_GETTEXTLENGTH, 0, 0); }
+int CRichEditCtrl::GetTextRange(int nFirst, int nLast, CString& refString) const {
+  const long len = GetTextLength();
+  const int last = nLast < 0 ? (int)len : std::min<int>(nLast, (int)len);
+  std::string buf((size_t)std::max(0, last - std::max(0, nFirst)) + 1, '\0');
+  TEXTRANGE tr{{(LONG)nFirst, (LONG)last}, buf.data()};
+  const int n = (int)::SendMessage(m_hWnd, EM_GETTEXTRANGE, 0, (LPARAM)&tr);
+  refString = CString(buf.data(), n);
+  return n;
+}
+long CRichEditCtrl::FindText(DWORD dwFlags, FINDTEXTEX* pFindText) const {
+  return (long)::SendMessage(m_hWnd, EM_FINDTEXTEX, (WPARAM)dwFlags, (LPARAM)pFindText);
+}
+void CRichEditCtrl::HideSelection(BOOL bHide, BOOL bPerm) {
+  ::SendMessage(m_hWnd, EM_HIDESELECTION, (WPARAM)bHide, (LPARAM)bPerm);
+}
+DWORD CRichEditCtrl::GetDefaultCharFormat(CHARFORMAT& cf) const {
+  cf.cbSize = sizeof cf;
+  return (DWORD)::SendMessage(m_hWnd, EM_GETCHARFORMAT, 0, (LPARAM)&cf);
+}
+BOOL CRichEditCtrl::SetDefaultCharFormat(CHARFORMAT& cf) {
+  return (BOOL)::SendMessage(m_hWnd, EM_SETCHARFORMAT, SCF_DEFAULT, (LPARAM)&cf);
+}
+DWORD CRichEditCtrl::GetSelectionCharFormat(CHARFORMAT& cf) const {
+  cf.cbSize = sizeof cf;
+  return (DWORD)::SendMessage(m_hWnd, EM_GETCHARFORMAT, SCF_SELECTION, (LPARAM)&cf);
+}
+BOOL CRichEditCtrl::SetSelectionCharFormat(CHARFORMAT& cf) {
+  return (BOOL)::SendMessage(m_hWnd, EM_SETCHARFORMAT, SCF_SELECTION, (LPARAM)&cf);
+}
+BOOL CRichEditCtrl::SetWordCharFormat(CHARFORMAT& cf) {
+  return (BOOL)::SendMessage(m_hWnd, EM_SETCHARFORMAT, SCF_SELECTION | SCF_WORD, (LPARAM)&cf);
+}
+DWORD CRichEditCtrl::GetParaFormat(PARAFORMAT& pf) const {
+  pf.cbSize = sizeof pf;
+  return (DWORD)::SendMessage(m_hWnd, EM_GETPARAFORMAT, 0, (LPARAM)&pf);
+}
+BOOL CRichEditCtrl::SetParaFormat(PARAFORMAT& pf) {
+  return (BOOL)::SendMessage(m_hWnd, EM_SETPARAFORMAT, 0, (LPARAM)&pf);
+}
+COLORREF CRichEditCtrl::SetBackgroundColor(BOOL bSysColor, COLORREF cr) {
+  return (COLORREF)::SendMessage(m_hWnd, EM_SETBKGNDCOLOR, (WPARAM)bSysColor, (LPARAM)cr);
+}
+long CRichEditCtrl::StreamIn(int nFormat, EDITSTREAM& es) {
+  return (long)::SendMessage(m_hWnd, EM_STREAMIN, (WPARAM)nFormat, (LPARAM)&es);
+}
+long CRichEditCtrl::StreamOut(int nFormat, EDITSTREAM& es) {
+  return (long)::SendMessage(m_hWnd, EM_STREAMOUT, (WPARAM)nFormat, (LPARAM)&es);
+}
+long CRichEditCtrl::FormatRange(FORMATRANGE* pfr, BOOL bDisplay) {
+  return (long)::SendMessage(m_hWnd, EM_FORMATRANGE, (WPARAM)bDisplay, (LPARAM)pfr);
+}
+DWORD CRichEditCtrl::GetEventMask() const { return (DWORD)::SendMessage(m_hWnd, EM_GETEVENTMASK, 0, 0); }
+DWORD CRichEditCtrl::SetEventMask(DWORD dwEventMask) {
+  return (DWORD)::SendMessage(m_hWnd, EM_SETEVENTMASK, 0, (LPARAM)dwEventMask);
+}
+void CRichEditCtrl::LimitText(long nChars) { ::SendMessage(m_hWnd, EM_EXLIMITTEXT, 0, (LPARAM)nChars); }
+long CRichEditCtrl::GetLimitText() const { return (long)::SendMessage(m_hWnd, EM_GETLIMITTEXT, 0, 0); }
+BOOL CRichEditCtrl::SetReadOnly(BOOL bReadOnly) {
+  return (BOOL)::SendMessage(m_hWnd, EM_SETREADONLY, (WPARAM)bReadOnly, 0);
+}
+BOOL CRichEditCtrl::GetModify() const { return (BOOL)::SendMessage(m_hWnd, EM_GETMODIFY, 0, 0); }
+void CRichEditCtrl::SetModify(BOOL bModified) { ::SendMessage(m_hWnd, EM_SETMODIFY, (WPARAM)bModified, 0); }
+BOOL CRichEditCtrl::CanUndo() const { return (BOOL)::SendMessage(m_hWnd, EM_CANUNDO, 0, 0); }
+BOOL CRichEditCtrl::Undo() { return (BOOL)::SendMessage(m_hWnd, EM_UNDO, 0, 0); }
+void CRichEditCtrl::EmptyUndoBuffer() { ::SendMessage(m_hWnd, EM_EMPTYUNDOBUFFER, 0, 0); }
+void CRichEditCtrl::Cut() { ::SendMessage(m_hWnd, WM_CUT, 0, 0); }
+void CRichEditCtrl::Copy() { ::SendMessage(m_hWnd, WM_COPY, 0, 0); }
+void CRichEditCtrl::Paste() { ::SendMessage(m_hWnd, WM_PASTE, 0, 0); }
+void CRichEditCtrl::Clear() { ::SendMessage(m_hWnd, WM_CLEAR, 0, 0); }
+BOOL CRichEditCtrl::CanPaste(UINT nFormat) const {
+  return (BOOL)::SendMessage(m_hWnd, EM_CANPASTE, (WPARAM)nFormat, 0);
+}
+int CRichEditCtrl::GetLineCount() const { return (int)::SendMessage(m_hWnd, EM_GETLINECOUNT, 0, 0); }
+int CRichEditCtrl::GetFirstVisibleLine() const { return (int)::SendMessage(m_hWnd, EM_GETFIRSTVISIBLELINE, 0, 0); }
+int CRichEditCtrl::LineIndex(int nLine) const { return (int)::SendMessage(m_hWnd, EM_LINEINDEX, (WPARAM)nLine, 0); }
+long CRichEditCtrl::LineFromChar(long nIndex) const {
+  return (long)::SendMessage(m_hWnd, EM_EXLINEFROMCHAR, 0, (LPARAM)nIndex);
+}
+int CRichEditCtrl::LineLength(int nLine) const { return (int)::SendMessage(m_hWnd, EM_LINELENGTH, (WPARAM)nLine, 0); }
+void CRichEditCtrl::LineScroll(int nLines, int nChars) {
+  ::SendMessage(m_hWnd, EM_LINESCROLL, (WPARAM)nChars, (LPARAM)nLines);
+}

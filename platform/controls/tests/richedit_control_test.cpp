@@ -1,0 +1,358 @@
+// The rich edit control in a window: editing by keys and mouse, formats by
+// message, streams in chunks, notifications, page formatting and its look.
+#include <platform/richedit.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+
+namespace off = quilex::offscreen;
+using qxtest::ControlsTest;
+
+namespace {
+
+std::vector<UINT> g_notes;  // EN_ codes seen by the parent (WM_COMMAND and WM_NOTIFY)
+std::vector<CHARRANGE> g_selChanges;
+
+LRESULT CALLBACK ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_COMMAND) {
+    g_notes.push_back(HIWORD(w));
+    return 0;
+  }
+  if (m == WM_NOTIFY) {
+    auto* nm = reinterpret_cast<NMHDR*>(l);
+    g_notes.push_back(nm->code);
+    if (nm->code == EN_SELCHANGE) g_selChanges.push_back(reinterpret_cast<SELCHANGE*>(l)->chrg);
+    return 0;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+class RichEditTest : public ControlsTest {
+ protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    g_notes.clear();
+    g_selChanges.clear();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = ParentProc;
+    wc.lpszClassName = "QxRichParent";
+    wc.hbrBackground = (HBRUSH)(COLOR_3DFACE + 1);
+    RegisterClass(&wc);
+    parent_ = CreateWindowEx(0, "QxRichParent", "", WS_CHILD | WS_VISIBLE, 0, 0, 240, 160, host_, nullptr, nullptr,
+                             nullptr);
+    re_ = CreateWindowEx(0, RICHEDIT_CLASS, "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, 10, 10, 200, 120,
+                         parent_, (HMENU)7, nullptr, nullptr);
+    ASSERT_NE(re_, nullptr);
+    off::Pump();
+  }
+  void TearDown() override {
+    if (IsWindow(parent_)) DestroyWindow(parent_);
+    UnregisterClass("QxRichParent", nullptr);
+    ControlsTest::TearDown();
+  }
+  std::string Text() const {
+    std::string s(GetWindowTextLength(re_) + 1, '\0');
+    s.resize(GetWindowText(re_, s.data(), (int)s.size()));
+    return s;
+  }
+  CHARRANGE Sel() const {
+    CHARRANGE cr{};
+    SendMessage(re_, EM_EXGETSEL, 0, (LPARAM)&cr);
+    return cr;
+  }
+  void Select(LONG a, LONG b) {
+    CHARRANGE cr{a, b};
+    SendMessage(re_, EM_EXSETSEL, 0, (LPARAM)&cr);
+  }
+  void Replace(const char* s) { SendMessage(re_, EM_REPLACESEL, FALSE, (LPARAM)s); }
+  CHARFORMAT SelFormat(DWORD* mask = nullptr) const {
+    CHARFORMAT cf{};
+    cf.cbSize = sizeof cf;
+    const DWORD m = (DWORD)SendMessage(re_, EM_GETCHARFORMAT, SCF_SELECTION, (LPARAM)&cf);
+    if (mask) *mask = m;
+    return cf;
+  }
+  POINT PointOf(LONG pos) const {
+    const LRESULT r = SendMessage(re_, EM_POSFROMCHAR, (WPARAM)pos, 0);
+    return At(re_, (short)LOWORD(r), (short)HIWORD(r) + 4);
+  }
+
+  HWND parent_ = nullptr;
+  HWND re_ = nullptr;
+};
+
+struct Chunks {
+  std::string data;
+  size_t pos = 0;
+  size_t step = 1;
+  std::string out;
+};
+DWORD ReadChunk(DWORD_PTR cookie, LPBYTE buf, LONG cb, LONG* pcb) {
+  auto* c = reinterpret_cast<Chunks*>(cookie);
+  const size_t n = std::min({(size_t)cb, c->step, c->data.size() - c->pos});
+  std::memcpy(buf, c->data.data() + c->pos, n);
+  c->pos += n;
+  *pcb = (LONG)n;
+  return 0;
+}
+DWORD WriteChunk(DWORD_PTR cookie, LPBYTE buf, LONG cb, LONG* pcb) {
+  auto* c = reinterpret_cast<Chunks*>(cookie);
+  const size_t n = std::min((size_t)cb, c->step);
+  c->out.append(reinterpret_cast<const char*>(buf), n);
+  *pcb = (LONG)n;
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(RichEditTest, KeysEditTheText) {
+  SetFocus(re_);
+  off::Type("abc def");
+  EXPECT_EQ(Text(), "abc def");
+  off::Press(VK_RETURN);
+  off::Type("ghi");
+  EXPECT_EQ(Text(), "abc def\r\nghi");
+  EXPECT_EQ(SendMessage(re_, EM_GETLINECOUNT, 0, 0), 2);
+  // Shift+Home selects the second line; typing replaces it.
+  off::Key(VK_SHIFT, true);
+  off::Press(VK_HOME);
+  off::Key(VK_SHIFT, false);
+  EXPECT_EQ(Sel().cpMin, 8);
+  EXPECT_EQ(Sel().cpMax, 11);
+  off::Type("X");
+  EXPECT_EQ(Text(), "abc def\r\nX");
+  // Backspace twice joins the lines; Ctrl+Z brings the typing back as it was.
+  off::Press(VK_BACK);
+  off::Press(VK_BACK);
+  EXPECT_EQ(Text(), "abc def");
+  off::Press(VK_UP);
+  off::Press(VK_HOME);
+  off::Press(VK_DELETE);
+  EXPECT_EQ(Text(), "bc def");
+  off::Key(VK_CONTROL, true);
+  off::Press('Z');
+  off::Key(VK_CONTROL, false);
+  EXPECT_EQ(Text(), "abc def");
+  // A read-only control takes no typing.
+  SendMessage(re_, EM_SETREADONLY, TRUE, 0);
+  off::Type("zz");
+  EXPECT_EQ(Text(), "abc def");
+}
+
+TEST_F(RichEditTest, MouseSelectsAndClipboardCarriesTheText) {
+  SetWindowText(re_, "first line\nsecond line");
+  const POINT a = PointOf(6), b = PointOf(17);
+  off::ButtonDown(a.x, a.y);
+  off::MoveMouse(b.x, b.y);
+  off::ButtonUp(b.x, b.y);
+  EXPECT_EQ(Sel().cpMin, 6);
+  EXPECT_EQ(Sel().cpMax, 17);
+  SendMessage(re_, WM_COPY, 0, 0);
+  Select(-1, -1);  // the caret to the end
+  EXPECT_EQ(Sel().cpMin, 22);
+  SendMessage(re_, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text(), "first line\r\nsecond lineline\r\nsecond");
+}
+
+TEST_F(RichEditTest, NotificationsFollowTheEventMask) {
+  Replace("x");
+  EXPECT_TRUE(g_notes.empty());  // no mask: no EN_CHANGE, no EN_SELCHANGE
+  SendMessage(re_, EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_SELCHANGE);
+  Replace("y");
+  ASSERT_EQ(std::count(g_notes.begin(), g_notes.end(), (UINT)EN_CHANGE), 1);
+  ASSERT_FALSE(g_selChanges.empty());
+  EXPECT_EQ(g_selChanges.back().cpMin, 2);
+  g_selChanges.clear();
+  Select(0, 1);
+  ASSERT_EQ(g_selChanges.size(), 1u);
+  EXPECT_EQ(g_selChanges[0].cpMax, 1);
+  Select(0, 1);  // the same selection again: nothing
+  EXPECT_EQ(g_selChanges.size(), 1u);
+}
+
+TEST_F(RichEditTest, FormatsBySelectionDefaultAndAll) {
+  // The default format is what an empty control's next text gets.
+  CHARFORMAT cf{};
+  cf.cbSize = sizeof cf;
+  cf.dwMask = CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_PROTECTED;
+  cf.yHeight = 240;
+  std::strcpy(cf.szFaceName, "Times New Roman");
+  SendMessage(re_, EM_SETCHARFORMAT, SCF_DEFAULT, (LPARAM)&cf);
+  Select(-1, -1);
+  Replace("plain text");
+  Select(0, 5);
+  CHARFORMAT got = SelFormat();
+  EXPECT_STREQ(got.szFaceName, "Times New Roman");
+  EXPECT_EQ(got.yHeight, 240);
+  // Bold on a part: the mixed range reports bold as not uniform.
+  CHARFORMAT bold{};
+  bold.cbSize = sizeof bold;
+  bold.dwMask = CFM_BOLD;
+  bold.dwEffects = CFE_BOLD;
+  SendMessage(re_, EM_SETCHARFORMAT, SCF_SELECTION, (LPARAM)&bold);
+  Select(3, 8);
+  DWORD mask = 0;
+  SelFormat(&mask);
+  EXPECT_FALSE(mask & CFM_BOLD);
+  EXPECT_TRUE(mask & CFM_FACE);
+  // Text typed after the bold part continues bold.
+  Select(5, 5);
+  Replace("!");
+  Select(5, 6);
+  EXPECT_TRUE(SelFormat().dwEffects & CFE_BOLD);
+  // SCF_ALL makes everything red.
+  CHARFORMAT red{};
+  red.cbSize = sizeof red;
+  red.dwMask = CFM_COLOR;
+  red.crTextColor = RGB(255, 0, 0);
+  SendMessage(re_, EM_SETCHARFORMAT, SCF_ALL, (LPARAM)&red);
+  Select(0, -1);
+  got = SelFormat(&mask);
+  EXPECT_TRUE(mask & CFM_COLOR);
+  EXPECT_EQ(got.crTextColor, RGB(255, 0, 0));
+}
+
+TEST_F(RichEditTest, StreamsInAndOutInChunks) {
+  const std::string rtf =
+      "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl ;\\red0\\green0\\blue255;}\\pard\\qc\\f0\\fs20 centred "
+      "\\b bold\\b0\\par\\pard\\cf1 blue \\u8364?}";
+  std::string first;
+  for (size_t step : {1, 7, 4096}) {
+    SCOPED_TRACE(step);
+    Chunks in{rtf, 0, step};
+    EDITSTREAM es{(DWORD_PTR)&in, 0, ReadChunk};
+    SendMessage(re_, EM_STREAMIN, SF_RTF, (LPARAM)&es);
+    EXPECT_EQ(es.dwError, 0u);
+    EXPECT_EQ(Text(), "centred bold\r\nblue \xE2\x82\xAC");
+    Chunks out{"", 0, 3};
+    EDITSTREAM eo{(DWORD_PTR)&out, 0, WriteChunk};
+    SendMessage(re_, EM_STREAMOUT, SF_RTF, (LPARAM)&eo);
+    EXPECT_EQ(eo.dwError, 0u);
+    if (first.empty()) first = out.out;
+    EXPECT_EQ(out.out, first);
+  }
+  // Plain text of the selection only.
+  Select(8, 12);
+  Chunks out{"", 0, 4096};
+  EDITSTREAM eo{(DWORD_PTR)&out, 0, WriteChunk};
+  SendMessage(re_, EM_STREAMOUT, SF_TEXT | SFF_SELECTION, (LPARAM)&eo);
+  EXPECT_EQ(out.out, "bold");
+  // Rich text into the selection keeps the rest.
+  Chunks ins{"{\\rtf1 BOLD\\par x}", 0, 4096};
+  EDITSTREAM ei{(DWORD_PTR)&ins, 0, ReadChunk};
+  SendMessage(re_, EM_STREAMIN, SF_RTF | SFF_SELECTION, (LPARAM)&ei);
+  EXPECT_EQ(Text(), "centred BOLD\r\nx\r\nblue \xE2\x82\xAC");
+  // What is not rich text changes nothing and says so.
+  Chunks bad{"just text", 0, 4096};
+  EDITSTREAM eb{(DWORD_PTR)&bad, 0, ReadChunk};
+  EXPECT_EQ(SendMessage(re_, EM_STREAMIN, SF_RTF, (LPARAM)&eb), 0);
+  EXPECT_NE(eb.dwError, 0u);
+  EXPECT_EQ(Text(), "centred BOLD\r\nx\r\nblue \xE2\x82\xAC");
+}
+
+TEST_F(RichEditTest, TextQueriesFindAndLimit) {
+  SetWindowText(re_, "Alpha beta\r\nGamma alphabet");
+  char buf[32];
+  TEXTRANGE tr{{6, 13}, buf};
+  EXPECT_EQ(SendMessage(re_, EM_GETTEXTRANGE, 0, (LPARAM)&tr), 7);
+  EXPECT_STREQ(buf, "beta\rGa");  // one character per paragraph break
+  FINDTEXTEX ft{{0, -1}, "ALPHA", {0, 0}};
+  EXPECT_EQ(SendMessage(re_, EM_FINDTEXTEX, FR_DOWN, (LPARAM)&ft), 0);
+  ft.chrg = {1, -1};
+  EXPECT_EQ(SendMessage(re_, EM_FINDTEXTEX, FR_DOWN, (LPARAM)&ft), 17);
+  EXPECT_EQ(ft.chrgText.cpMax, 22);
+  EXPECT_EQ(SendMessage(re_, EM_FINDTEXTEX, FR_DOWN | FR_WHOLEWORD, (LPARAM)&ft), -1);
+  EXPECT_EQ(SendMessage(re_, EM_FINDTEXTEX, FR_DOWN | FR_MATCHCASE, (LPARAM)&ft), -1);
+  ft.lpstrText = "alpha";
+  EXPECT_EQ(SendMessage(re_, EM_FINDTEXTEX, FR_DOWN | FR_MATCHCASE, (LPARAM)&ft), 17);
+  EXPECT_EQ(SendMessage(re_, EM_FINDTEXTEX, 0, (LPARAM)&ft), 17);  // upwards from the end
+  ft.chrg = {1, -1};
+  ft.lpstrText = "Alpha";
+  EXPECT_EQ(SendMessage(re_, EM_FINDTEXTEX, FR_DOWN | FR_MATCHCASE, (LPARAM)&ft), -1);
+  // The limit cuts what is inserted and tells the parent.
+  SetWindowText(re_, "");
+  SendMessage(re_, EM_EXLIMITTEXT, 0, 5);
+  SendMessage(re_, EM_SETEVENTMASK, 0, ENM_CHANGE);
+  Replace("123456789");
+  EXPECT_EQ(Text(), "12345");
+  EXPECT_NE(std::find(g_notes.begin(), g_notes.end(), (UINT)EN_MAXTEXT), g_notes.end());
+}
+
+TEST_F(RichEditTest, AppendingKeepsTheLastLineInView) {
+  SendMessage(re_, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+  for (int i = 0; i < 500; ++i) {
+    Select(-1, -1);
+    Replace((" line " + std::to_string(i) + "\n").c_str());
+  }
+  EXPECT_EQ(SendMessage(re_, EM_GETLINECOUNT, 0, 0), 501);
+  const LRESULT top = SendMessage(re_, EM_GETFIRSTVISIBLELINE, 0, 0);
+  EXPECT_GT(top, 480);
+  SendMessage(re_, EM_LINESCROLL, 0, -1000);
+  EXPECT_EQ(SendMessage(re_, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  EXPECT_EQ(SendMessage(re_, EM_LINEINDEX, 2, 0), 16);
+  EXPECT_EQ(SendMessage(re_, EM_EXLINEFROMCHAR, 0, 16), 2);
+}
+
+TEST_F(RichEditTest, FormatRangeFillsPagesWithoutLosingText) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "Report line number " + std::to_string(i) + " with some words\n";
+  SendMessage(re_, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+  SetWindowText(re_, text.c_str());
+  const LONG len = (LONG)GetWindowTextLength(re_) - 40;  // one character per break
+  // A page of 3 by 2 inches on a 96-dpi bitmap.
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 288, 192);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  RECT all{0, 0, 288, 192};
+  FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  FORMATRANGE fr{};
+  fr.hdc = fr.hdcTarget = dc;
+  fr.rcPage = {0, 0, 3 * 1440, 2 * 1440};
+  LONG pos = 0;
+  int pages = 0;
+  std::vector<LONG> starts;
+  while (pos < len && pages < 100) {
+    fr.rc = fr.rcPage;
+    fr.chrg = {pos, -1};
+    starts.push_back(pos);
+    const LONG next = (LONG)SendMessage(re_, EM_FORMATRANGE, pages == 0, (LPARAM)&fr);
+    ASSERT_GT(next, pos) << "page " << pages << " placed nothing";
+    EXPECT_LE(fr.rc.bottom, 2 * 1440);
+    pos = next;
+    ++pages;
+  }
+  EXPECT_EQ(pos, len);
+  EXPECT_GT(pages, 2);
+  // Each page starts at a line start: pages never split a line.
+  for (LONG s : starts) EXPECT_TRUE(s == 0 || text[(size_t)s - 1] == '\n') << s;
+  // The first page was drawn.
+  int dark = 0;
+  for (int y = 0; y < 192; y += 2)
+    for (int x = 0; x < 288; x += 2)
+      if (GetRValue(GetPixel(dc, x, y)) < 128) ++dark;
+  EXPECT_GT(dark, 50);
+  SendMessage(re_, EM_FORMATRANGE, FALSE, 0);
+  SelectObject(dc, old);
+  DeleteObject(bmp);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+}
+
+TEST_F(RichEditTest, FormattedTextMatchesTheReference) {
+  Chunks in{
+      "{\\rtf1{\\fonttbl{\\f0 Times New Roman;}{\\f1 Arial;}}{\\colortbl ;\\red200\\green0\\blue0;}"
+      "\\pard\\f0\\fs24 Times 12 \\b bold\\b0  \\i italic\\i0\\par"
+      "\\pard\\qc\\f1\\fs20\\ul centred\\ulnone  \\cf1 red\\cf0\\par"
+      "\\pard\\qr\\f1\\fs32\\strike right\\strike0}",
+      0, 4096};
+  EDITSTREAM es{(DWORD_PTR)&in, 0, ReadChunk};
+  SendMessage(re_, EM_STREAMIN, SF_RTF, (LPARAM)&es);
+  Select(0, 5);
+  SetFocus(re_);
+  off::Pump();
+  EXPECT_TRUE(qxtest::MatchesReference(host_, "richedit_formatted"));
+}
