@@ -4,6 +4,7 @@
 // Items live in blocks (ItemStore); painting walks only the visible rows, and a key
 // step invalidates the rows it changes (or the whole client when the list
 // scrolls), so a long list costs nothing per step beyond the visible rows.
+#include <platform/combobox.h>
 #include <platform/controls.h>
 
 #include <algorithm>
@@ -16,12 +17,16 @@
 namespace {
 
 constexpr const char* kState = "#qx-ctl";
+// A list window that belongs to another control (the combo box's list) names
+// that control here before its creation; notifications go to it.
+constexpr const char* kOwnerProp = "#qx-lbowner";
 
 struct Item {
   std::string text;
   ULONG_PTR data = 0;
   int height = 0;  // LBS_OWNERDRAWVARIABLE: the parent's answer to WM_MEASUREITEM
   bool selected = false;
+  UINT state = 0;  // LB_QX_SETITEMSTATE (check marks of the check list box)
 };
 
 // The items in blocks of a few hundred: an insert or delete anywhere moves at
@@ -102,14 +107,27 @@ struct ListState {
   bool tracking = false;
   ULONG_PTR lastScrollSet = ~ULONG_PTR(0);
   bool frameDirty = false;  // the scroll bar changed since the last paint
+  HWND owner = nullptr;     // who hears notifications (the parent unless a combo box owns the list)
+  int hextent = 0;          // LB_SETHORIZONTALEXTENT
+  int xoff = 0;             // pixels scrolled horizontally
+  std::vector<int> tabs;    // LB_SETTABSTOPS, in pixels
+  // Drag list (MakeDragList).
+  bool dragList = false;
+  bool dragging = false;
+  int pressItem = -1;
 };
 
 ListState* StateOf(HWND h) { return static_cast<ListState*>(GetProp(h, kState)); }
 DWORD StyleOf(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
 LPARAM HwndParam(HWND h) { return (LPARAM)(uintptr_t)HwndToValue(h); }
 
+HWND Target(HWND h) {
+  ListState* st = StateOf(h);
+  return st && st->owner ? st->owner : GetParent(h);
+}
+
 void Notify(HWND h, UINT code) {
-  HWND parent = GetParent(h);
+  HWND parent = Target(h);
   if (parent) SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), code), HwndParam(h));
 }
 void NotifySelChange(HWND h) {
@@ -193,6 +211,34 @@ void UpdateScrollBar(HWND h, ListState* st) {
     RECT corner{0, 0, 1, 1};
     InvalidateRect(h, &corner, FALSE);
   }
+}
+
+int ClientWidth(HWND h) {
+  RECT rc;
+  GetClientRect(h, &rc);
+  return rc.right - rc.left;
+}
+
+// The horizontal bar scrolls pixels of LB_SETHORIZONTALEXTENT.
+void UpdateHScroll(HWND h, ListState* st) {
+  st->xoff = std::clamp(st->xoff, 0, std::max(0, st->hextent - ClientWidth(h)));
+  if (!(StyleOf(h) & WS_HSCROLL)) return;
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+  si.nMin = 0;
+  si.nMax = std::max(0, st->hextent - 1);
+  si.nPage = (UINT)std::max(0, ClientWidth(h));
+  si.nPos = st->xoff;
+  SetScrollInfo(h, SB_HORZ, &si, TRUE);
+}
+
+void SetXOffset(HWND h, ListState* st, int x) {
+  x = std::clamp(x, 0, std::max(0, st->hextent - ClientWidth(h)));
+  if (x == st->xoff) return;
+  st->xoff = x;
+  UpdateHScroll(h, st);
+  InvalidateRect(h, nullptr, TRUE);
 }
 
 // Client rectangle of item i (outside the client area when not visible).
@@ -325,9 +371,23 @@ void Measure(HWND h, ListState* st, int i) {
   mis.itemID = (UINT)i;
   mis.itemHeight = (UINT)st->itemHeight;
   mis.itemData = HasStrings(h) ? (ULONG_PTR)st->items[i].text.c_str() : st->items[i].data;
-  HWND parent = GetParent(h);
+  HWND parent = Target(h);
   if (parent) SendMessage(parent, WM_MEASUREITEM, mis.CtlID, (LPARAM)&mis);
   st->items[i].height = std::clamp<int>((int)mis.itemHeight, 1, 32767);
+}
+
+// The parent's order of a new item's data against item i (<0: before it).
+int CompareData(HWND h, ListState* st, ULONG_PTR data, int i) {
+  COMPAREITEMSTRUCT cis{};
+  cis.CtlType = ODT_LISTBOX;
+  cis.CtlID = (UINT)GetDlgCtrlID(h);
+  cis.hwndItem = h;
+  cis.itemID1 = (UINT)-1;
+  cis.itemData1 = data;
+  cis.itemID2 = (UINT)i;
+  cis.itemData2 = st->items[i].data;
+  HWND parent = Target(h);
+  return parent ? (int)SendMessage(parent, WM_COMPAREITEM, cis.CtlID, (LPARAM)&cis) : 1;
 }
 
 LRESULT Insert(HWND h, ListState* st, int at, LPARAM lParam, bool sorted) {
@@ -335,12 +395,14 @@ LRESULT Insert(HWND h, ListState* st, int at, LPARAM lParam, bool sorted) {
   if (HasStrings(h)) it.text = lParam ? reinterpret_cast<const char*>(lParam) : "";
   else it.data = (ULONG_PTR)lParam;
   const int n = Count(st);
-  if (sorted && HasStrings(h)) {
-    // After the equal ones, so adds of equal texts keep their order.
+  if (sorted) {
+    // After the equal ones, so adds of equal texts keep their order.  Items
+    // without strings are ordered by the parent (WM_COMPAREITEM).
     int lo = 0, hi = n;
     while (lo < hi) {
       const int mid = lo + (hi - lo) / 2;
-      if (CompareText(it.text, st->items[mid].text) < 0) hi = mid;
+      const int c = HasStrings(h) ? CompareText(it.text, st->items[mid].text) : CompareData(h, st, it.data, mid);
+      if (c < 0) hi = mid;
       else lo = mid + 1;
     }
     at = lo;
@@ -378,7 +440,7 @@ void SendDeleteItem(HWND h, const ListState* st, int i) {
   dis.itemID = (UINT)i;
   dis.hwndItem = h;
   dis.itemData = st->items[i].data;
-  HWND parent = GetParent(h);
+  HWND parent = Target(h);
   if (parent) SendMessage(parent, WM_DELETEITEM, dis.CtlID, (LPARAM)&dis);
 }
 
@@ -419,8 +481,12 @@ void PaintItem(HWND h, ListState* st, HDC dc, int i, RECT r, bool focused) {
     dis.hwndItem = h;
     dis.hDC = dc;
     dis.rcItem = r;
+    if (st->hextent > 0) {
+      dis.rcItem.left -= st->xoff;
+      dis.rcItem.right = std::max<LONG>(dis.rcItem.right, dis.rcItem.left + st->hextent);
+    }
     dis.itemData = st->items[i].data;
-    HWND parent = GetParent(h);
+    HWND parent = Target(h);
     if (parent) SendMessage(parent, WM_DRAWITEM, dis.CtlID, (LPARAM)&dis);
     return;
   }
@@ -430,8 +496,18 @@ void PaintItem(HWND h, ListState* st, HDC dc, int i, RECT r, bool focused) {
     SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
   }
   RECT tr = r;
-  tr.left += 2;
-  DrawText(dc, text.c_str(), (int)text.size(), &tr, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+  tr.left += 2 - st->xoff;
+  if (StyleOf(h) & LBS_USETABSTOPS) {
+    HRGN clip = CreateRectRgn(r.left, r.top, r.right, r.bottom);
+    const int saved = SaveDC(dc);
+    ExtSelectClipRgn(dc, clip, RGN_AND);
+    TabbedTextOut(dc, tr.left, tr.top, text.c_str(), (int)text.size(), (int)st->tabs.size(),
+                  st->tabs.empty() ? nullptr : st->tabs.data(), tr.left);
+    RestoreDC(dc, saved);
+    DeleteObject(clip);
+  } else {
+    DrawText(dc, text.c_str(), (int)text.size(), &tr, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+  }
   if (caret) DrawFocusRect(dc, &r);
 }
 
@@ -439,7 +515,7 @@ void Paint(HWND h, ListState* st, HDC dc, const RECT& dirty) {
   RECT rc;
   GetClientRect(h, &rc);
   HGDIOBJ oldFont = SelectObject(dc, FontOf(st));
-  HWND parent = GetParent(h);
+  HWND parent = Target(h);
   HBRUSH bg = parent ? (HBRUSH)SendMessage(parent, WM_CTLCOLORLISTBOX, (WPARAM)dc, HwndParam(h)) : nullptr;
   if (!bg) bg = GetSysColorBrush(COLOR_WINDOW), SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   const COLORREF text = IsWindowEnabled(h) ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
@@ -572,9 +648,36 @@ void Press(HWND h, ListState* st, int i, WPARAM keys, bool drag) {
   if (changed) NotifySelChange(h);
 }
 
+// Drag lists: the notification goes to the list's own object first (a
+// CDragListBox answers it), else to the parent.
+LRESULT DragNotify(HWND h, UINT code, POINT client) {
+  DRAGLISTINFO info{};
+  info.uNotification = code;
+  info.hWnd = h;
+  info.ptCursor = client;
+  ClientToScreen(h, &info.ptCursor);
+  const UINT msg = quilex::controls::DragListMessage();
+  const WPARAM id = (WPARAM)GetDlgCtrlID(h);
+  LRESULT r = 0;
+  if (CWnd* self = CWnd::FromHandlePermanent(h))
+    if (self->OnChildNotify(msg, id, (LPARAM)&info, &r)) return r;
+  HWND parent = Target(h);
+  return parent ? SendMessage(parent, msg, id, (LPARAM)&info) : 0;
+}
+
+void EndDrag(HWND h, ListState* st, UINT code, POINT client) {
+  st->dragging = false;
+  st->tracking = false;
+  st->pressItem = -1;
+  if (GetCapture() == h) ReleaseCapture();
+  DragNotify(h, code, client);
+}
+
 LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
-    SetProp(h, kState, (HANDLE) new ListState);
+    auto* created = new ListState;
+    created->owner = (HWND)GetProp(h, kOwnerProp);
+    SetProp(h, kState, (HANDLE)created);
     return DefWindowProc(h, msg, wParam, lParam);
   }
   ListState* st = StateOf(h);
@@ -593,7 +696,7 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         mis.CtlType = ODT_LISTBOX;
         mis.CtlID = (UINT)GetDlgCtrlID(h);
         mis.itemHeight = (UINT)st->itemHeight;
-        HWND parent = GetParent(h);
+        HWND parent = Target(h);
         if (parent) SendMessage(parent, WM_MEASUREITEM, mis.CtlID, (LPARAM)&mis);
         st->itemHeight = std::clamp<int>((int)mis.itemHeight, 1, 255);
       }
@@ -613,6 +716,7 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       st->top = std::clamp(st->top, 0, MaxTop(h, st));
       UpdateScrollBar(h, st);
+      UpdateHScroll(h, st);
       InvalidateRect(h, nullptr, TRUE);
       return 0;
     case WM_GETDLGCODE:
@@ -653,6 +757,15 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       Notify(h, LBN_KILLFOCUS);
       return 0;
     case WM_KEYDOWN:
+      if (st->dragging) {
+        if (wParam == VK_ESCAPE) {
+          POINT pt;
+          GetCursorPos(&pt);
+          ScreenToClient(h, &pt);
+          EndDrag(h, st, DL_CANCELDRAG, pt);
+        }
+        return 0;
+      }
       Key(h, st, wParam);
       return 0;
     case WM_CHAR: {
@@ -676,11 +789,28 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (outside) return 0;
       Press(h, st, i, wParam, false);
       st->tracking = true;
+      st->pressItem = st->dragList ? i : -1;
       SetCapture(h);
       return 0;
     }
     case WM_MOUSEMOVE: {
+      const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (st->dragging) {
+        DragNotify(h, DL_DRAGGING, pt);
+        return 0;
+      }
       if (!st->tracking || Count(st) == 0) return 0;
+      if (st->pressItem >= 0 && st->pressItem < Count(st)) {
+        // Leaving the pressed item up or down starts a drag when the parent agrees.
+        const RECT r = ItemRect(h, st, st->pressItem);
+        if (pt.y < r.top || pt.y >= r.bottom) {
+          st->pressItem = -1;
+          if (DragNotify(h, DL_BEGINDRAG, pt)) {
+            st->dragging = true;
+            return 0;
+          }
+        }
+      }
       bool outside;
       int y = GET_Y_LPARAM(lParam);
       int i = ItemAt(h, st, y, &outside);
@@ -691,6 +821,19 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_LBUTTONUP:
     case WM_CAPTURECHANGED:
+      if (st->dragging) {
+        if (msg == WM_LBUTTONUP) {
+          EndDrag(h, st, DL_DROPPED, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        } else {
+          POINT pt;
+          GetCursorPos(&pt);
+          ScreenToClient(h, &pt);
+          st->dragging = false;  // the capture is already gone
+          EndDrag(h, st, DL_CANCELDRAG, pt);
+        }
+        return 0;
+      }
+      st->pressItem = -1;
       if (st->tracking) {
         st->tracking = false;
         if (msg == WM_LBUTTONUP && GetCapture() == h) ReleaseCapture();
@@ -723,6 +866,67 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       SetTop(h, st, to);
       return 0;
     }
+
+    case WM_HSCROLL: {
+      const int page = std::max(1, ClientWidth(h));
+      int to = st->xoff;
+      switch (LOWORD(wParam)) {
+        case SB_LINELEFT: to -= 8; break;
+        case SB_LINERIGHT: to += 8; break;
+        case SB_PAGELEFT: to -= page; break;
+        case SB_PAGERIGHT: to += page; break;
+        case SB_LEFT: to = 0; break;
+        case SB_RIGHT: to = st->hextent; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: to = (int)HIWORD(wParam); break;
+        default: return 0;
+      }
+      SetXOffset(h, st, to);
+      return 0;
+    }
+    case LB_SETHORIZONTALEXTENT:
+      st->hextent = std::max(0, (int)wParam);
+      UpdateHScroll(h, st);
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case LB_GETHORIZONTALEXTENT:
+      return st->hextent;
+    case LB_SETTABSTOPS: {
+      // Dialog units (a quarter of the font's average character width).
+      const int n = (int)wParam;
+      const int* stops = reinterpret_cast<const int*>(lParam);
+      if (!(style & LBS_USETABSTOPS) || n < 0 || (n > 0 && !stops)) return FALSE;
+      HDC dc = GetDC(h);
+      HGDIOBJ old = SelectObject(dc, FontOf(st));
+      TEXTMETRIC tm{};
+      GetTextMetrics(dc, &tm);
+      SelectObject(dc, old);
+      ReleaseDC(h, dc);
+      const int avg = std::max<int>(1, tm.tmAveCharWidth);
+      st->tabs.clear();
+      for (int k = 0; k < n; ++k) {
+        if (stops[k] <= 0) return FALSE;
+        st->tabs.push_back(stops[k] * avg / 4);
+      }
+      InvalidateRect(h, nullptr, TRUE);
+      return TRUE;
+    }
+    case LB_QX_SETITEMSTATE: {
+      const int i = (int)wParam;
+      if (i < 0 || i >= Count(st)) return LB_ERR;
+      st->items[i].state = (UINT)lParam;
+      InvalidateItem(h, st, i);
+      return 0;
+    }
+    case LB_QX_GETITEMSTATE: {
+      const int i = (int)wParam;
+      if (i < 0 || i >= Count(st)) return LB_ERR;
+      return (LRESULT)st->items[i].state;
+    }
+    case LB_QX_MAKEDRAGLIST:
+      if (IsMulti(h)) return FALSE;
+      st->dragList = true;
+      return TRUE;
 
     // ---- contents ----
     case LB_ADDSTRING:
@@ -973,3 +1177,13 @@ int CListBox::SetCaretIndex(int i, BOOL bScroll) {
 int CListBox::GetCaretIndex() const { return (int)::SendMessage(m_hWnd, LB_GETCARETINDEX, 0, 0); }
 int CListBox::GetAnchorIndex() const { return (int)::SendMessage(m_hWnd, LB_GETANCHORINDEX, 0, 0); }
 void CListBox::SetAnchorIndex(int i) { ::SendMessage(m_hWnd, LB_SETANCHORINDEX, i, 0); }
+void CListBox::SetHorizontalExtent(int cx) { ::SendMessage(m_hWnd, LB_SETHORIZONTALEXTENT, (WPARAM)cx, 0); }
+int CListBox::GetHorizontalExtent() const { return (int)::SendMessage(m_hWnd, LB_GETHORIZONTALEXTENT, 0, 0); }
+void CListBox::SetColumnWidth(int cx) { ::SendMessage(m_hWnd, LB_SETCOLUMNWIDTH, (WPARAM)cx, 0); }
+BOOL CListBox::SetTabStops(int n, LPINT stops) {
+  return (BOOL)::SendMessage(m_hWnd, LB_SETTABSTOPS, (WPARAM)n, (LPARAM)stops);
+}
+void CListBox::SetTabStops() { ::SendMessage(m_hWnd, LB_SETTABSTOPS, 0, 0); }
+BOOL CListBox::SetTabStops(const int& each) {
+  return (BOOL)::SendMessage(m_hWnd, LB_SETTABSTOPS, 1, (LPARAM)&each);
+}

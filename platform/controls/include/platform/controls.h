@@ -357,6 +357,13 @@ class CListBox : public CWnd {
   int GetCaretIndex() const;
   int GetAnchorIndex() const;
   void SetAnchorIndex(int nIndex);
+  // Horizontal scrolling and tab stops (constants in <platform/combobox.h>).
+  void SetHorizontalExtent(int cxExtent);
+  int GetHorizontalExtent() const;
+  void SetColumnWidth(int cxWidth);
+  BOOL SetTabStops(int nTabStops, LPINT rgTabStops);
+  void SetTabStops();
+  BOOL SetTabStops(const int& cxEachStop);
 };
 
 class CScrollBar : public CWnd {

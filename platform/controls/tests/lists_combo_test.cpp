@@ -1,0 +1,425 @@
+// The combo box: messages, keys, mouse, the order of its notifications,
+// owner drawing and its look.
+#include "fixture.h"
+
+#include <platform/combobox.h>
+
+#include <string>
+#include <vector>
+
+namespace off = quilex::offscreen;
+using qxtest::ControlsTest;
+using qxtest::MatchesReference;
+
+namespace {
+
+const char* kFruit[] = {"cherry", "apple", "date", "banana", "elder", "fig", "grape", "kiwi"};
+
+// The notifications of control `id` as names, blank-separated.
+std::string Codes(int id) {
+  static const char* names[] = {"?",        "SELCHANGE", "DBLCLK",   "SETFOCUS", "KILLFOCUS", "EDITCHANGE",
+                                "EDITUPDATE", "DROPDOWN", "CLOSEUP", "SELENDOK", "SELENDCANCEL"};
+  std::string s;
+  for (const auto& c : ControlsTest::commands) {
+    if (c.id != id) continue;
+    if (!s.empty()) s += ' ';
+    s += c.code >= 1 && c.code <= 10 ? names[c.code] : std::to_string(c.code);
+  }
+  return s;
+}
+
+std::string Text(HWND h) {
+  char buf[128] = {};
+  GetWindowText(h, buf, sizeof buf);
+  return buf;
+}
+
+std::string ItemText(HWND cb, int i) {
+  char buf[128] = {};
+  SendMessage(cb, CB_GETLBTEXT, (WPARAM)i, (LPARAM)buf);
+  return buf;
+}
+
+HWND DroppedList() { return FindWindow("ComboLBox", nullptr); }
+
+void AltDown() {
+  off::Key(VK_MENU, true);
+  off::Press(VK_DOWN);
+  off::Key(VK_MENU, false);
+}
+
+class ComboTest : public ControlsTest {
+ protected:
+  HWND MakeCombo(DWORD style, int id = 5, bool fill = true) {
+    HWND cb = Make("ComboBox", "", style | WS_VSCROLL | WS_TABSTOP, 10, 10, 120, 110, id);
+    if (fill)
+      for (const char* f : kFruit) SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)f);
+    return cb;
+  }
+};
+
+TEST_F(ComboTest, MessagesAnswerAsTheTableSays) {
+  HWND cb = MakeCombo(CBS_DROPDOWNLIST | CBS_SORT);
+  ASSERT_NE(cb, nullptr);
+  // Sorted: apple banana cherry date elder fig grape kiwi.
+  struct Case {
+    UINT msg;
+    WPARAM w;
+    const char* text;
+    LRESULT want;
+  };
+  const Case cases[] = {
+      {CB_GETCOUNT, 0, nullptr, 8},
+      {CB_FINDSTRING, (WPARAM)-1, "CH", 2},          // prefix, any case
+      {CB_FINDSTRING, 2, "ch", 2},                   // after 2, wrapping round
+      {CB_FINDSTRING, (WPARAM)-1, "zz", CB_ERR},
+      {CB_FINDSTRINGEXACT, (WPARAM)-1, "FIG", 5},
+      {CB_FINDSTRINGEXACT, (WPARAM)-1, "fi", CB_ERR},
+      {CB_GETLBTEXTLEN, 1, nullptr, 6},
+      {CB_GETLBTEXTLEN, 8, nullptr, CB_ERR},
+      {CB_SETCURSEL, 3, nullptr, 3},
+      {CB_GETCURSEL, 0, nullptr, 3},
+      {CB_SETCURSEL, 9, nullptr, CB_ERR},  // out of range clears the selection
+      {CB_GETCURSEL, 0, nullptr, CB_ERR},
+      {CB_SELECTSTRING, (WPARAM)-1, "gr", 6},
+      {CB_SELECTSTRING, (WPARAM)-1, "nothing", CB_ERR},  // keeps the selection
+      {CB_GETCURSEL, 0, nullptr, 6},
+      {CB_LIMITTEXT, 5, nullptr, CB_ERR},  // a drop-down list has no edit
+      {CB_SETEDITSEL, 0, nullptr, CB_ERR},
+      {CB_GETDROPPEDSTATE, 0, nullptr, FALSE},
+      {CB_ADDSTRING, 0, "Avocado", 1},
+      {CB_INSERTSTRING, 0, "zucchini", 0},  // never sorted
+      {CB_DELETESTRING, 20, nullptr, CB_ERR},
+      {CB_DELETESTRING, 0, nullptr, 9},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SendMessage(cb, c.msg, c.w, (LPARAM)c.text), c.want) << std::hex << c.msg << " " << std::dec << c.w;
+  // The selection followed the inserts and the delete: grape is still selected.
+  EXPECT_EQ(ItemText(cb, (int)SendMessage(cb, CB_GETCURSEL, 0, 0)), "grape");
+  EXPECT_EQ(Text(cb), "grape");
+  EXPECT_TRUE(SendMessage(cb, WM_SETTEXT, 0, (LPARAM)"KIWI"));  // the exact item is selected
+  EXPECT_EQ(Text(cb), "kiwi");
+  EXPECT_EQ(SendMessage(cb, WM_SETTEXT, 0, (LPARAM)"ki"), CB_ERR);
+  EXPECT_EQ(SendMessage(cb, CB_SETITEMDATA, 2, 77), TRUE);
+  EXPECT_EQ(SendMessage(cb, CB_GETITEMDATA, 2, 0), 77);
+  SendMessage(cb, CB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(SendMessage(cb, CB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(Text(cb), "");
+  // Messages never notify.
+  EXPECT_EQ(Codes(5), "");
+}
+
+TEST_F(ComboTest, WindowIsAsHighAsItsFieldAndTheRestIsTheList) {
+  HWND cb = MakeCombo(CBS_DROPDOWN);
+  const int field = (int)SendMessage(cb, CB_GETITEMHEIGHT, (WPARAM)-1, 0);
+  RECT wr;
+  GetWindowRect(cb, &wr);
+  EXPECT_EQ(wr.bottom - wr.top, field + 6);
+  RECT dr;
+  SendMessage(cb, CB_GETDROPPEDCONTROLRECT, 0, (LPARAM)&dr);
+  EXPECT_EQ(dr.top, wr.top);
+  EXPECT_EQ(dr.bottom - dr.top, 110);
+  // A new field height resizes the window; moving it sets the list's height.
+  EXPECT_EQ(SendMessage(cb, CB_SETITEMHEIGHT, (WPARAM)-1, 20), 0);
+  EXPECT_EQ(SendMessage(cb, CB_SETITEMHEIGHT, (WPARAM)-1, 0), CB_ERR);
+  GetWindowRect(cb, &wr);
+  EXPECT_EQ(wr.bottom - wr.top, 26);
+  MoveWindow(cb, 10, 10, 120, 200, TRUE);
+  GetWindowRect(cb, &wr);
+  EXPECT_EQ(wr.bottom - wr.top, 26);
+  SendMessage(cb, CB_GETDROPPEDCONTROLRECT, 0, (LPARAM)&dr);
+  EXPECT_EQ(dr.bottom - dr.top, 200);
+  // The edit is the first child, id 1001.
+  HWND edit = GetWindow(cb, GW_CHILD);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(GetDlgCtrlID(edit), 1001);
+  char cls[32] = {};
+  GetClassName(edit, cls, sizeof cls);
+  EXPECT_STREQ(cls, "Edit");
+}
+
+TEST_F(ComboTest, EditComboTypesNotifiesAndKeepsItsLimit) {
+  HWND cb = MakeCombo(CBS_DROPDOWN | CBS_AUTOHSCROLL);
+  HWND edit = GetWindow(cb, GW_CHILD);
+  SetFocus(cb);
+  EXPECT_EQ(GetFocus(), edit);  // the focus goes on to the edit
+  EXPECT_EQ(Codes(5), "SETFOCUS");
+  commands.clear();
+  off::Type("ab");
+  EXPECT_EQ(Text(cb), "ab");
+  EXPECT_EQ(Codes(5), "EDITUPDATE EDITCHANGE EDITUPDATE EDITCHANGE");
+  // A selection shows its text in the edit, selected, without EDITCHANGE.
+  commands.clear();
+  SendMessage(cb, CB_SETCURSEL, 2, 0);
+  EXPECT_EQ(Text(cb), "date");
+  DWORD s = 0, e = 0;
+  SendMessage(cb, CB_GETEDITSEL, (WPARAM)&s, (LPARAM)&e);
+  EXPECT_EQ(s, 0u);
+  EXPECT_EQ(e, 4u);
+  EXPECT_EQ(Codes(5), "");
+  EXPECT_TRUE(SendMessage(cb, CB_SETEDITSEL, 0, MAKELPARAM(1, 3)));
+  EXPECT_EQ(SendMessage(cb, CB_GETEDITSEL, 0, 0), MAKELONG(1, 3));
+  // The limit cuts what is typed.
+  SetWindowText(cb, "");
+  EXPECT_TRUE(SendMessage(cb, CB_LIMITTEXT, 3, 0));
+  off::Type("grapes");
+  EXPECT_EQ(Text(cb), "gra");
+  // Up and Down step through the items, the edit following.
+  commands.clear();
+  SendMessage(cb, CB_SETCURSEL, 0, 0);
+  off::Press(VK_DOWN);
+  EXPECT_EQ(Text(cb), "apple");
+  EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(Codes(5), "SELCHANGE");
+  // Leaving the combo tells the parent once.
+  commands.clear();
+  HWND other = Make("Edit", "", WS_BORDER, 10, 100, 60, 20, 9);
+  SetFocus(other);
+  EXPECT_EQ(Codes(5), "KILLFOCUS");
+}
+
+TEST_F(ComboTest, UpperCaseComboConvertsItemsAndTyping) {
+  HWND cb = MakeCombo(CBS_DROPDOWN | CBS_UPPERCASE, 5, false);
+  SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)"Mixed");
+  EXPECT_EQ(ItemText(cb, 0), "MIXED");
+  SetFocus(cb);
+  off::Type("ab");
+  EXPECT_EQ(Text(cb), "AB");
+}
+
+// Keys on a drop-down list and the notifications they cause, in order.
+TEST_F(ComboTest, KeysSelectOpenAndCloseTheList) {
+  HWND cb = MakeCombo(CBS_DROPDOWNLIST);  // unsorted: cherry apple date banana ...
+  struct Step {
+    std::function<void()> keys;
+    int sel;
+    bool dropped;
+    const char* codes;
+  };
+  const Step steps[] = {
+      {[&] { SetFocus(cb); }, -1, false, "SETFOCUS"},
+      {[] { off::Press(VK_DOWN); }, 0, false, "SELCHANGE"},
+      {[] { off::Press(VK_END); }, 7, false, "SELCHANGE"},
+      {[] { off::Press(VK_DOWN); }, 7, false, ""},  // at the end
+      {[] { off::Type("d"); }, 2, false, "SELCHANGE"},
+      {[] { off::Type("d"); }, 2, false, ""},  // the only item starting with d
+      {[] { off::Press(VK_F4); }, 2, true, "DROPDOWN"},
+      {[] { off::Press(VK_DOWN); }, 3, true, "SELCHANGE"},
+      {[] { off::Press(VK_RETURN); }, 3, false, "SELENDOK CLOSEUP"},
+      {[] { AltDown(); }, 3, true, "DROPDOWN"},
+      {[] { off::Press(VK_UP); }, 2, true, "SELCHANGE"},
+      {[] { off::Press(VK_ESCAPE); }, 2, false, "SELENDCANCEL CLOSEUP"},
+      {[] { off::Press(VK_F4); }, 2, true, "DROPDOWN"},
+      {[] { off::Press(VK_F4); }, 2, false, "SELENDOK CLOSEUP"},
+  };
+  int n = 0;
+  for (const Step& s : steps) {
+    commands.clear();
+    s.keys();
+    EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), s.sel) << "step " << n;
+    EXPECT_EQ(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0) != 0, s.dropped) << "step " << n;
+    EXPECT_EQ(Codes(5), s.codes) << "step " << n;
+    ++n;
+  }
+  // With the extended interface F4 does nothing and Down opens the list.
+  SendMessage(cb, CB_SETEXTENDEDUI, TRUE, 0);
+  EXPECT_TRUE(SendMessage(cb, CB_GETEXTENDEDUI, 0, 0));
+  off::Press(VK_F4);
+  EXPECT_FALSE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+  off::Press(VK_DOWN);
+  EXPECT_TRUE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+  // Losing the focus closes the list as a cancel.
+  commands.clear();
+  HWND other = Make("Edit", "", WS_BORDER, 10, 100, 60, 20, 9);
+  SetFocus(other);
+  EXPECT_FALSE(IsWindowVisible(DroppedList()));
+  EXPECT_EQ(Codes(5), "SELENDCANCEL CLOSEUP KILLFOCUS");
+}
+
+TEST_F(ComboTest, MouseOpensSelectsAndClosesTheList) {
+  HWND cb = MakeCombo(CBS_DROPDOWNLIST);
+  RECT wr;
+  GetWindowRect(cb, &wr);
+  // A click on the field opens the list below the combo.
+  off::Click(wr.left + 20, wr.top + 5);
+  HWND list = DroppedList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(IsWindowVisible(list));
+  EXPECT_EQ(Codes(5), "SETFOCUS DROPDOWN");
+  RECT lr;
+  GetWindowRect(list, &lr);
+  EXPECT_EQ(lr.top, wr.bottom);
+  EXPECT_EQ(lr.left, wr.left);
+  // A click on the third row selects it and closes the list.
+  commands.clear();
+  RECT ir;
+  SendMessage(list, LB_GETITEMRECT, 2, (LPARAM)&ir);
+  POINT p{ir.left + 10, ir.top + 2};
+  ClientToScreen(list, &p);
+  off::Click(p.x, p.y);
+  EXPECT_FALSE(IsWindowVisible(list));
+  EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(Codes(5), "SELCHANGE SELENDOK CLOSEUP");
+  // Opened again, a click elsewhere cancels; the press is spent.
+  off::Click(wr.left + 20, wr.top + 5);
+  ASSERT_TRUE(IsWindowVisible(list));
+  commands.clear();
+  off::Click(wr.left + 200, wr.top + 130);
+  EXPECT_FALSE(IsWindowVisible(list));
+  EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(Codes(5), "SELENDCANCEL CLOSEUP");
+  // Press on the field, drag onto an item and release there: that item.
+  commands.clear();
+  SendMessage(list, LB_GETITEMRECT, 4, (LPARAM)&ir);
+  p = POINT{ir.left + 10, ir.top + 2};
+  off::Play({off::Event{off::Event::Down, wr.left + 20, wr.top + 5}});
+  ClientToScreen(list, &p);
+  off::Play({off::Event{off::Event::Move, p.x, p.y}, off::Event{off::Event::Up, p.x, p.y}});
+  EXPECT_FALSE(IsWindowVisible(list));
+  EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 4);
+  EXPECT_EQ(Codes(5), "DROPDOWN SELCHANGE SELENDOK CLOSEUP");
+}
+
+TEST_F(ComboTest, EditComboOpensOnlyFromItsButton) {
+  HWND cb = MakeCombo(CBS_DROPDOWN);
+  RECT wr;
+  GetWindowRect(cb, &wr);
+  off::Click(wr.left + 20, wr.top + 8);  // the edit
+  EXPECT_FALSE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+  off::Click(wr.right - 8, wr.top + 8);  // the button
+  EXPECT_TRUE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+  // Typing while open shows the first item the text starts; Enter takes it.
+  commands.clear();
+  SetWindowText(cb, "");
+  off::Type("gr");
+  EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 6);
+  off::Press(VK_RETURN);
+  EXPECT_EQ(Text(cb), "grape");
+  EXPECT_EQ(Codes(5), "EDITUPDATE EDITCHANGE EDITUPDATE EDITCHANGE SELCHANGE SELENDOK CLOSEUP");
+  // Posted button messages at the button open it as a click does.
+  PostMessage(cb, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(wr.right - wr.left - 8, 5));
+  PostMessage(cb, WM_LBUTTONUP, 0, MAKELPARAM(wr.right - wr.left - 8, 5));
+  off::Pump();
+  EXPECT_TRUE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+  SendMessage(cb, CB_SHOWDROPDOWN, FALSE, 0);
+  EXPECT_FALSE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+}
+
+TEST_F(ComboTest, SimpleComboShowsItsListAlways) {
+  HWND cb = Make("ComboBox", "", CBS_SIMPLE, 10, 10, 120, 100, 5);
+  for (const char* f : kFruit) SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)f);
+  RECT wr;
+  GetWindowRect(cb, &wr);
+  EXPECT_EQ(wr.bottom - wr.top, 100);
+  HWND list = GetWindow(GetWindow(cb, GW_CHILD), GW_HWNDNEXT);
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(IsWindowVisible(list));
+  RECT ir;
+  SendMessage(list, LB_GETITEMRECT, 1, (LPARAM)&ir);
+  POINT p{ir.left + 10, ir.top + 2};
+  ClientToScreen(list, &p);
+  off::ForgetLastClick();
+  off::Click(p.x, p.y);
+  off::Click(p.x, p.y);
+  EXPECT_EQ(Text(cb), "apple");
+  EXPECT_EQ(GetFocus(), GetWindow(cb, GW_CHILD));
+  EXPECT_EQ(Codes(5), "SETFOCUS SELCHANGE DBLCLK");
+}
+
+// ---- owner drawing ------------------------------------------------------------------------
+
+struct OwnerLog {
+  std::vector<std::string> lines;
+};
+OwnerLog g_owner;
+
+LRESULT CALLBACK OwnerHost(HWND h, UINT m, WPARAM w, LPARAM l) {
+  switch (m) {
+    case WM_MEASUREITEM: {
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+      g_owner.lines.push_back("measure " + std::to_string(mis->CtlType) + " " + std::to_string((int)mis->itemID));
+      mis->itemHeight = (int)mis->itemID == -1 ? 18 : 16;
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+      g_owner.lines.push_back("draw " + std::to_string(dis->CtlType) + " " + std::to_string((int)dis->itemID) +
+                              ((dis->itemState & ODS_COMBOBOXEDIT) ? " field" : "") +
+                              " data " + std::to_string(dis->itemData));
+      FillRect(dis->hDC, &dis->rcItem, GetSysColorBrush(COLOR_WINDOW));
+      return TRUE;
+    }
+    case WM_COMPAREITEM: {
+      auto* cis = reinterpret_cast<COMPAREITEMSTRUCT*>(l);
+      g_owner.lines.push_back("compare " + std::to_string(cis->CtlType));
+      return cis->itemData1 < cis->itemData2 ? -1 : cis->itemData1 > cis->itemData2 ? 1 : 0;
+    }
+    case WM_DELETEITEM: {
+      auto* d = reinterpret_cast<DELETEITEMSTRUCT*>(l);
+      g_owner.lines.push_back("delete " + std::to_string(d->CtlType) + " data " + std::to_string(d->itemData));
+      return TRUE;
+    }
+    default:
+      return DefWindowProc(h, m, w, l);
+  }
+}
+
+TEST_F(ComboTest, OwnerDrawnComboAsksItsParent) {
+  g_owner.lines.clear();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = OwnerHost;
+  wc.lpszClassName = "QxOwnerHost";
+  RegisterClass(&wc);
+  HWND host = CreateWindowEx(0, "QxOwnerHost", "", WS_POPUP | WS_VISIBLE, 300, 20, 200, 160, nullptr, nullptr,
+                             nullptr, nullptr);
+  HWND cb = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_SORT,
+                           10, 10, 120, 100, host, (HMENU)6, nullptr, nullptr);
+  ASSERT_NE(cb, nullptr);
+  EXPECT_EQ(SendMessage(cb, CB_GETITEMHEIGHT, (WPARAM)-1, 0), 18);
+  EXPECT_EQ(SendMessage(cb, CB_GETITEMHEIGHT, 0, 0), 16);
+  // Items are their data, ordered by the parent.
+  SendMessage(cb, CB_ADDSTRING, 0, 30);
+  SendMessage(cb, CB_ADDSTRING, 0, 10);
+  SendMessage(cb, CB_ADDSTRING, 0, 20);
+  EXPECT_EQ(SendMessage(cb, CB_GETITEMDATA, 0, 0), 10);
+  EXPECT_EQ(SendMessage(cb, CB_GETITEMDATA, 2, 0), 30);
+  EXPECT_EQ(SendMessage(cb, CB_FINDSTRING, (WPARAM)-1, (LPARAM)"x"), CB_ERR);
+  SendMessage(cb, CB_SETCURSEL, 1, 0);
+  UpdateWindow(cb);
+  SendMessage(cb, CB_DELETESTRING, 0, 0);
+  DestroyWindow(host);
+  UnregisterClass("QxOwnerHost", nullptr);
+  const std::vector<std::string> want = {"measure 3 -1", "measure 3 0", "compare 3", "compare 3",
+                                         "compare 3",    "draw 3 1 field data 20", "delete 3 data 10",
+                                         "delete 3 data 20", "delete 3 data 30"};
+  std::vector<std::string> got;
+  for (const auto& s : g_owner.lines)
+    if (s.rfind("compare", 0) == 0 || s.rfind("measure", 0) == 0 || s.find("field") != std::string::npos ||
+        s.rfind("delete", 0) == 0)
+      got.push_back(s);
+  EXPECT_EQ(got, want);
+}
+
+// ---- the look ------------------------------------------------------------------------------
+
+TEST_F(ComboTest, CombosMatchTheReference) {
+  HWND list = MakeCombo(CBS_DROPDOWNLIST, 5);
+  SendMessage(list, CB_SETCURSEL, 1, 0);
+  HWND edit = Make("ComboBox", "typed", CBS_DROPDOWN | WS_VSCROLL, 10, 40, 120, 100, 6);
+  HWND off1 = Make("ComboBox", "", CBS_DROPDOWNLIST | WS_DISABLED, 10, 70, 120, 100, 7);
+  SendMessage(off1, CB_ADDSTRING, 0, (LPARAM)"disabled");
+  SendMessage(off1, CB_SETCURSEL, 0, 0);
+  HWND simple = Make("ComboBox", "", CBS_SIMPLE, 140, 10, 90, 80, 8);
+  for (const char* f : kFruit) SendMessage(simple, CB_ADDSTRING, 0, (LPARAM)f);
+  SetFocus(list);
+  off::Pump();
+  EXPECT_TRUE(MatchesReference(host_, "combos"));
+  (void)edit;
+  // The dropped list is a window of its own.
+  off::Press(VK_F4);
+  HWND dropped = DroppedList();
+  ASSERT_TRUE(IsWindowVisible(dropped));
+  EXPECT_TRUE(MatchesReference(dropped, "combo_dropped"));
+}
+
+}  // namespace
