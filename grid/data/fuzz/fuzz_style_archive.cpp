@@ -5,61 +5,17 @@
 #include <grid/gxrange.h>
 #include <grid/gxstylesmap.h>
 
-#include <cstdlib>
-#include <vector>
-
-namespace {
-
-std::vector<BYTE> Store(CObject& o) {
-  CMemFile f;
-  {
-    CArchive ar(&f, CArchive::store);
-    o.Serialize(ar);
-    ar.Close();
-  }
-  std::vector<BYTE> v(size_t(f.GetLength()));
-  f.SeekToBegin();
-  f.Read(v.data(), UINT(v.size()));
-  return v;
-}
-
-bool Load(CObject& o, const BYTE* data, size_t size) {
-  std::vector<BYTE> copy(data, data + size);
-  CMemFile f(copy.empty() ? nullptr : copy.data(), UINT(copy.size()));
-  try {
-    CArchive ar(&f, CArchive::load);
-    o.Serialize(ar);
-  } catch (CArchiveException* e) {
-    e->Delete();
-    return false;
-  }
-  return true;
-}
-
-template <class T>
-void Check(const BYTE* data, size_t size) {
-  T first;
-  if (!Load(first, data, size)) return;
-  std::vector<BYTE> once = Store(first);
-  T second;
-  if (!Load(second, once.data(), once.size())) std::abort();
-  std::vector<BYTE> twice = Store(second);
-  T third;
-  if (!Load(third, twice.data(), twice.size())) std::abort();
-  if (Store(third) != twice) std::abort();
-}
-
-}  // namespace
+#include "archive_roundtrip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   switch (data[0] % 6) {
-    case 0: Check<CGXStyle>(data + 1, size - 1); break;
-    case 1: Check<CGXFont>(data + 1, size - 1); break;
-    case 2: Check<CGXUserAttributeMap>(data + 1, size - 1); break;
-    case 3: Check<CGXRangeList>(data + 1, size - 1); break;
-    case 4: Check<CGXData>(data + 1, size - 1); break;
-    default: Check<CGXFormulaSheet>(data + 1, size - 1); break;
+    case 0: gxfuzz::Check<CGXStyle>(data + 1, size - 1); break;
+    case 1: gxfuzz::Check<CGXFont>(data + 1, size - 1); break;
+    case 2: gxfuzz::Check<CGXUserAttributeMap>(data + 1, size - 1); break;
+    case 3: gxfuzz::Check<CGXRangeList>(data + 1, size - 1); break;
+    case 4: gxfuzz::Check<CGXData>(data + 1, size - 1); break;
+    default: gxfuzz::Check<CGXFormulaSheet>(data + 1, size - 1); break;
   }
   return 0;
 }

@@ -65,6 +65,7 @@ class FaceTable {
   const GX_FACE_RECORD* Record(UINT id) const { return id < m_ids.size() ? m_ids[id] : nullptr; }
   const char* ScriptName(BYTE charset) const { return m_scripts[charset].c_str(); }
   int PixelsY() const { return m_cyPixels; }
+  int PixelsX() const { return m_cxPixels; }
   std::unordered_map<ULONGLONG, CGXFontData*>& Data() { return m_data; }
 
  private:
@@ -102,6 +103,7 @@ UINT GXRegisterFontFace(LPCTSTR name, BYTE pitchAndFamily, BYTE charset) {
 }
 const GX_FACE_RECORD* GetFontFaceName(UINT id) { return Faces().Record(id); }
 int GXFontPixelsPerInchY() { return Faces().PixelsY(); }
+int GXFontPixelsPerInchX() { return Faces().PixelsX(); }
 size_t GXFontDataCount() { return Faces().Data().size(); }
 
 IMPLEMENT_SERIAL(CGXFont, CObject, 0)

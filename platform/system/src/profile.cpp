@@ -47,7 +47,8 @@ IniDocument::Line IniDocument::ParseLine(std::string_view text) {
   Line l;
   l.text = std::string(text);
   std::string_view t = Trim(text);
-  if (t.empty() || t.front() == ';' || t.front() == '#') return l;
+  // only ';' starts a comment: keys such as "#52768" are written and read back
+  if (t.empty() || t.front() == ';') return l;
   if (t.front() == '[') {
     t.remove_prefix(1);
     size_t close = t.find(']');

@@ -42,6 +42,7 @@ TEST_P(Profile, ValuesRoundTripAndDeletions) {
   ASSERT_TRUE(ProfileWriteString(key(), app(), "General", "DataDir", "/data/quilex"));
   ASSERT_TRUE(ProfileWriteString(key(), app(), "General", "Spaces", "  padded  "));
   ASSERT_TRUE(ProfileWriteString(key(), app(), "General", "Empty", ""));
+  ASSERT_TRUE(ProfileWriteString(key(), app(), "Styles", "#52768", "1"));  // not a comment
   const BYTE blob[] = {0, 1, 0xAB, 0xFF, 0};
   ASSERT_TRUE(ProfileWriteBinary(key(), app(), "Bars", "State", blob, sizeof blob));
 
@@ -50,6 +51,7 @@ TEST_P(Profile, ValuesRoundTripAndDeletions) {
   EXPECT_EQ(ProfileGetString(key(), app(), "General", "DataDir"), CString("/data/quilex"));
   EXPECT_EQ(ProfileGetString(key(), app(), "General", "Spaces"), CString("  padded  "));
   EXPECT_EQ(ProfileGetString(key(), app(), "General", "Empty", "x"), CString(""));
+  EXPECT_EQ(ProfileGetString(key(), app(), "Styles", "#52768"), CString("1"));
   BYTE* data = nullptr;
   UINT n = 0;
   ASSERT_TRUE(ProfileGetBinary(key(), app(), "Bars", "State", &data, &n));

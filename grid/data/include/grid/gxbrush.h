@@ -23,6 +23,10 @@ void GXPackColor(COLORREF c, DWORD& kind, DWORD& value);
 COLORREF GXUnpackColor(DWORD kind, DWORD value);       // system colours resolved
 COLORREF GXUnpackColorValue(DWORD kind, DWORD value);  // system colours as (254 - index) << 24 | RGB
 COLORREF GXSysColor(int index);                        // 0 for an index out of range
+// The packed form that names system colour `index`.
+constexpr COLORREF GXSysColorRef(int index) { return (COLORREF)((254u - (UINT)index) << 24); }
+// System colour indexes the grid's defaults use.
+enum : int { GX_COLOR_ACTIVECAPTION = 2, GX_COLOR_BTNFACE = 15, GX_COLOR_GRAYTEXT = 17 };
 
 class CGXBrush;
 

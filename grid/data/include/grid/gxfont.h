@@ -105,5 +105,6 @@ UINT GXRegisterFontFace(LPCTSTR name, BYTE pitchAndFamily, BYTE charset);
 const GX_FACE_RECORD* GetFontFaceName(UINT id);
 // Pixels per inch of the display, as the face table read them.
 int GXFontPixelsPerInchY();
+int GXFontPixelsPerInchX();
 // Number of shared font-data records alive (for tests of the sharing).
 size_t GXFontDataCount();

@@ -10,6 +10,21 @@
 
 class CGXStylesMap;
 
+// The styles table that styles archived as objects use for the names of
+// their base styles: set while a parameter object writes or reads its
+// sub-objects (per thread; scopes nest).
+class GXArchiveStylesScope {
+ public:
+  explicit GXArchiveStylesScope(const CGXStylesMap* pStyles);
+  ~GXArchiveStylesScope();
+  GXArchiveStylesScope(const GXArchiveStylesScope&) = delete;
+  GXArchiveStylesScope& operator=(const GXArchiveStylesScope&) = delete;
+  static const CGXStylesMap* Current();
+
+ private:
+  const CGXStylesMap* m_pPrevious;
+};
+
 class CGXStyle : public CObject {
   DECLARE_SERIAL(CGXStyle)
  public:
@@ -29,11 +44,14 @@ class CGXStyle : public CObject {
   CGXStyle(const CGXStyle& other);
   ~CGXStyle() override;
   CGXStyle& operator=(const CGXStyle& other);
-  void Serialize(CArchive& ar) override { SerializeEx(ar, nullptr); }
+  void Serialize(CArchive& ar) override { SerializeEx(ar, GXArchiveStylesScope::Current()); }
   // Archive form, schema 6 (schemas 5 and 6 are read); base styles are
   // written by resource id or name through the styles table when one is given.
   virtual void SerializeEx(CArchive& ar, const CGXStylesMap* pStyles);
   virtual CGXStyle* Clone() const { return new CGXStyle(*this); }
+  // profile: through the installed profile implementation
+  virtual void WriteProfile(LPCTSTR pszSection, const CGXStylesMap* pStyles) const;
+  virtual BOOL ReadProfile(LPCTSTR pszSection, const CGXStylesMap* pStyles);
   virtual CGXStyle& SetDefault();
   virtual BOOL IsSubSet(const CGXStyle& other) const;
   virtual void LoadBaseStyle(const CGXStylesMap& styles);

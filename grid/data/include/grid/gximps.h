@@ -1,0 +1,131 @@
+// Application-wide feature implementations of the grid's data objects.
+//
+// Copying and archiving the shared data objects, their profile persistence,
+// the print device's printer and the pools of covered, floating and merged
+// cells are implementations installed once for the application by their
+// Enable functions; the objects keep thin front ends that do nothing without
+// them.  The pools themselves belong to the grid engine: here they are plain
+// objects (CObject) that the engine's implementations create and copy.
+#pragma once
+
+#include <platform/core.h>
+
+class CGXGridParam;
+class CGXStylesMap;
+class CGXProperties;
+class CGXData;
+class CGXStyle;
+class CGXFont;
+class CGXStylePtrArray;
+class CGXStylePtrArrayPtrArray;
+class CGXPrintDevice;
+class CGXRangeList;
+
+class CGXAbstractGridParamCopyOperatorImp {
+ public:
+  virtual ~CGXAbstractGridParamCopyOperatorImp() = default;
+  virtual void CopyGridParam(CGXGridParam& target, const CGXGridParam& source) = 0;
+  virtual void CopyStylesMap(CGXStylesMap& target, const CGXStylesMap& source) = 0;
+  virtual void CopyProperties(CGXProperties& target, const CGXProperties& source) = 0;
+};
+
+class CGXAbstractGridDocSerializeImp {
+ public:
+  virtual ~CGXAbstractGridDocSerializeImp() = default;
+  virtual void SerializeStylesMap(CGXStylesMap* pStyles, CArchive& ar) = 0;
+  virtual void SerializeData(CGXData* pData, CArchive& ar) = 0;
+  virtual void SerializeStyleRows(CGXStylePtrArrayPtrArray* pRows, CArchive& ar) = 0;
+  virtual void SerializeStyleArray(CGXStylePtrArray* pArray, CArchive& ar) = 0;
+  virtual void SerializeProperties(CGXProperties* pProperties, CArchive& ar) = 0;
+  virtual void SerializeGridParam(CGXGridParam* pParam, CArchive& ar) = 0;
+};
+
+class CGXAbstractGridProfileImp {
+ public:
+  virtual ~CGXAbstractGridProfileImp() = default;
+  virtual void WriteStylesMapProfile(const CGXStylesMap& styles) = 0;
+  virtual void WriteFontProfile(const CGXFont& font, LPCTSTR pszSection, LPCTSTR pszKey) = 0;
+  virtual void WriteStyleProfile(const CGXStyle& style, LPCTSTR pszSection, const CGXStylesMap* pStyles) = 0;
+  virtual void WritePropertiesProfile(const CGXProperties& properties) = 0;
+  virtual BOOL ReadStylesMapProfile(CGXStylesMap& styles) = 0;
+  virtual BOOL ReadFontProfile(CGXFont& font, LPCTSTR pszSection, LPCTSTR pszKey) = 0;
+  virtual BOOL ReadStyleProfile(CGXStyle& style, LPCTSTR pszSection, const CGXStylesMap* pStyles) = 0;
+  virtual BOOL ReadPropertiesProfile(CGXProperties& properties) = 0;
+};
+
+// The printer behind a print device (the default printer's settings and the
+// printer device context); installed by the grid engine.
+class CGXAbstractPrintDeviceImp {
+ public:
+  virtual ~CGXAbstractPrintDeviceImp() = default;
+  // Fills the device's blocks with the default printer's settings.
+  virtual void NeedDeviceHandles(CGXPrintDevice* pDevice) = 0;
+  virtual HDC CreatePrinterDC(CGXPrintDevice* pDevice) = 0;
+  virtual void DeletePrinterDC(CGXPrintDevice* pDevice, HDC hdc) = 0;
+};
+
+class CGXAbstractSpanCellPoolImp {
+ public:
+  virtual ~CGXAbstractSpanCellPoolImp() = default;
+  virtual CObject* CloneSpanCellPool(const CObject* pOther) = 0;
+  virtual CObject* CreateSpanCellPool() = 0;
+  virtual void CopySpanCellPool(CObject* pPool, const CObject* pOther) = 0;
+  // Empties a pool (after reading an archive of an older schema).
+  virtual void ResetSpanCellPool(CObject* pPool) = 0;
+};
+
+class CGXAbstractDelayedRangePoolImp {
+ public:
+  virtual ~CGXAbstractDelayedRangePoolImp() = default;
+  virtual CObject* CloneDelayedRangePool(const CObject* pOther) = 0;
+  virtual CObject* CreateDelayedRangePool() = 0;
+  virtual void CopyDelayedRangePool(CObject* pPool, const CObject* pOther) = 0;
+  // Empties a pool and gives it the whole table as one pending range.
+  virtual void ResetDelayedRangePool(CObject* pPool) = 0;
+};
+
+class CGXAbstractCoveredCellPoolImp {
+ public:
+  virtual ~CGXAbstractCoveredCellPoolImp() = default;
+  virtual CObject* CreateCoveredCellPool() = 0;
+  virtual void RebuildCoveredCellPool(CObject* pPool, const CGXRangeList& covered) = 0;
+};
+
+// The installed implementations (null until enabled).
+struct GX_DATA_IMPS {
+  CGXAbstractPrintDeviceImp* pPrintDeviceImp = nullptr;
+  CGXAbstractGridProfileImp* pProfileImp = nullptr;
+  CGXAbstractGridDocSerializeImp* pDocSerializeImp = nullptr;
+  CGXAbstractGridParamCopyOperatorImp* pParamCopyImp = nullptr;
+  CGXAbstractCoveredCellPoolImp* pCoveredCellPoolImp = nullptr;
+  CGXAbstractSpanCellPoolImp* pSpanCellPoolImp = nullptr;
+  CGXAbstractDelayedRangePoolImp* pDelayedRangePoolImp = nullptr;
+};
+GX_DATA_IMPS& GXGetDataImps();
+
+// Each creates its implementation once; enabling twice is harmless.
+void EnableGridParamCopyOperator();
+void EnableGridDocSerialize();
+void EnableGridProfile();
+// The engine installs its own implementations with these (ownership passes:
+// they are deleted at exit, or by the next call's replacement when given
+// again before anything used them).
+void GXInstallPrintDeviceImp(CGXAbstractPrintDeviceImp* pImp);
+void GXInstallCoveredCellPoolImp(CGXAbstractCoveredCellPoolImp* pImp);
+void GXInstallSpanCellPoolImp(CGXAbstractSpanCellPoolImp* pImp);
+void GXInstallDelayedRangePoolImp(CGXAbstractDelayedRangePoolImp* pImp);
+// Removes and deletes every installed implementation (tests).
+void GXRemoveDataImps();
+
+// Where the grid's profile settings go: the application's registry key (the
+// registry when set, else the INI file named by the profile name).  The
+// application's start-up sets it from its own profile settings.
+struct GX_PROFILE_TARGET {
+  CString registryKey;
+  CString profileName;
+};
+GX_PROFILE_TARGET& GXProfileTarget();
+
+// Fonts in the profile: through the installed profile implementation.
+void WriteFontProfile(const CGXFont& font, LPCTSTR pszSection, LPCTSTR pszKey);
+BOOL ReadFontProfile(CGXFont& font, LPCTSTR pszSection, LPCTSTR pszKey);
