@@ -1,0 +1,136 @@
+#include "MainFrm.h"
+
+#include "AppSeams.h"
+#include "JornView.h"
+#include "resource.h"
+
+#include <jorn/JornSettings.h>
+
+#include <platform/menu.h>
+#include <platform/messages.h>
+
+#include <string>
+
+IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+  ON_WM_CREATE()
+  ON_WM_SIZE()
+  ON_WM_SETFOCUS()
+  ON_WM_ACTIVATE()
+  ON_WM_DESTROY()
+  ON_WM_CLOSE()
+  ON_WM_COPYDATA()
+END_MESSAGE_MAP()
+
+namespace {
+constexpr uintptr_t kActiveChannelData = 4;
+
+RECT WorkArea() {
+  RECT area{0, 0, 1920, 1080};
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+  return area;
+}
+}  // namespace
+
+CMainFrame::CMainFrame() : m_bFirstActivation(TRUE), m_bModified(FALSE), m_hJornAccel(nullptr) {}
+
+CJornView* CMainFrame::GetJornView() const {
+  CView* v = GetActiveView();
+  if (!v) {
+    CWnd* w = GetDescendantWindow(AFX_IDW_PANE_FIRST, TRUE);
+    v = w && w->IsKindOf(RUNTIME_CLASS(CView)) ? static_cast<CView*>(w) : nullptr;
+  }
+  return v && v->IsKindOf(RUNTIME_CLASS(CJornView)) ? static_cast<CJornView*>(v) : nullptr;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
+  // The menu bar and the keys of the frame's resource, when the frame did
+  // not load them itself.
+  if (!GetMenuHandle()) {
+    HMENU menu = ::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCE(IDR_MAINFRAME));
+    if (menu) ::SetMenu(m_hWnd, menu);
+  }
+  m_hJornAccel = ::LoadAccelerators(AfxGetResourceHandle(), MAKEINTRESOURCE(IDR_MAINFRAME));
+  return 0;
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
+  if (m_hJornAccel && pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST &&
+      ::TranslateAccelerator(m_hWnd, m_hJornAccel, pMsg))
+    return TRUE;
+  return CFrameWnd::PreTranslateMessage(pMsg);
+}
+
+void CMainFrame::OnSize(UINT nType, int cx, int cy) {
+  CFrameWnd::OnSize(nType, cx, cy);
+  if (nType != SIZE_MINIMIZED) quilex::jorn::seam::RecalcLayout(this, GetJornView());
+}
+
+// The keys go to the view.
+void CMainFrame::OnSetFocus(CWnd* pOldWnd) {
+  if (CJornView* view = GetJornView(); view && view->m_hWnd) {
+    view->SetFocus();
+    return;
+  }
+  CFrameWnd::OnSetFocus(pOldWnd);
+}
+
+void CMainFrame::ApplyPlacement(const RECT& normal) {
+  const RECT area = WorkArea();
+  const quilex::jorn::JrnRect r = quilex::jorn::ClampToWorkArea(
+      {int(normal.left), int(normal.top), int(normal.right), int(normal.bottom)},
+      {int(area.left), int(area.top), int(area.right), int(area.bottom)});
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  wp.flags = 0;
+  wp.showCmd = SW_SHOWNORMAL;
+  wp.ptMinPosition = POINT{0, 0};
+  wp.ptMaxPosition = POINT{-GetSystemMetrics(SM_CXBORDER), -GetSystemMetrics(SM_CYBORDER)};
+  wp.rcNormalPosition = RECT{r.left, r.top, r.right, r.bottom};
+  SetWindowPlacement(&wp);
+}
+
+void CMainFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
+  CFrameWnd::OnActivate(nState, pWndOther, bMinimized);
+  if (nState == WA_INACTIVE || !m_bFirstActivation) return;
+  m_bFirstActivation = FALSE;
+  const CString text = AfxGetApp()->GetProfileString("Window Size", "Rect", "");
+  const RECT area = WorkArea();
+  const quilex::jorn::JrnRect r = quilex::jorn::ParseWindowRect(
+      std::string(static_cast<LPCTSTR>(text)), {int(area.left), int(area.top), int(area.right), int(area.bottom)});
+  ApplyPlacement(RECT{r.left, r.top, r.right, r.bottom});
+}
+
+void CMainFrame::OnDestroy() {
+  if (m_hJornAccel) ::DestroyAcceleratorTable(m_hJornAccel);
+  m_hJornAccel = nullptr;
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  if (GetWindowPlacement(&wp)) {
+    const RECT& n = wp.rcNormalPosition;
+    const std::string text = quilex::jorn::FormatWindowRect({int(n.left), int(n.top), int(n.right), int(n.bottom)});
+    AfxGetApp()->WriteProfileString("Window Size", "Rect", text.c_str());
+  }
+  CFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OnClose() {
+  CJornView* view = GetJornView();
+  if (view && view->IsStarted()) {
+    // A Yes whose save is cancelled or fails keeps the program running.
+    if (!view->Files().QuerySave()) return;
+    view->WriteSettings();
+  }
+  if (view) view->CloseClient();
+  CFrameWnd::OnClose();
+}
+
+BOOL CMainFrame::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct) {
+  if (pCopyDataStruct && pCopyDataStruct->dwData == kActiveChannelData) {
+    if (CJornView* view = GetJornView()) view->ActiveChannelNotification(pCopyDataStruct->lpData, pCopyDataStruct->cbData);
+    return TRUE;
+  }
+  return CFrameWnd::OnCopyData(pWnd, pCopyDataStruct);
+}

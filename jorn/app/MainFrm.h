@@ -1,0 +1,33 @@
+// Jorn's main window: toolbar, status bar, window placement, the server's
+// active-channel notification and the close-time save question and settings.
+#pragma once
+
+#include <platform/framework.h>
+
+class CJornView;
+
+class CMainFrame : public CFrameWnd {
+  DECLARE_DYNCREATE(CMainFrame)
+ public:
+  CMainFrame();
+
+  BOOL m_bFirstActivation;
+  BOOL m_bModified;  // the referencing set has unsaved changes
+
+  CJornView* GetJornView() const;
+  // The window's normal position as the settings and the file keep it.
+  void ApplyPlacement(const RECT& normal);
+
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+  afx_msg void OnDestroy();
+  afx_msg void OnClose();
+  afx_msg BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct);
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
+ protected:
+  HACCEL m_hJornAccel;
+  DECLARE_MESSAGE_MAP()
+};

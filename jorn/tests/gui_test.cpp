@@ -1,0 +1,382 @@
+// Jorn as a program on the offscreen backend, with the development server in
+// the same process: clicks, keys and menu commands change the referencing,
+// and what the server's hardware model holds is compared with the view.
+#include "OracleLink.h"
+
+#include "Jorn.h"
+#include "JornView.h"
+#include "MainFrm.h"
+#include "resource.h"
+
+#include <devserver/Options.h>
+#include <devserver/Server.h>
+
+#include <platform/backend.h>
+#include <platform/commdlg.h>
+#include <platform/gdisurface.h>
+#include <platform/menu.h>
+#include <platform/msgbox.h>
+#include <platform/offscreen.h>
+#include <platform/paint.h>
+#include <platform/resources.h>
+#include <platform/testing/session.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+
+namespace quilex::jorn::testing {
+namespace {
+
+namespace off = quilex::offscreen;
+using Ev = off::Event;
+
+UINT g_menuChoice = 0;
+UINT ChooseFromMenu(HMENU, UINT, POINT, HWND) { return g_menuChoice; }
+
+class JornGui : public quilex::testing::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    quilex::backend::Start();
+    profile = MakeRegistryProfile();
+  }
+
+  void TearDown() override {
+    if (app && app->m_pMainWnd) {
+      if (CJornView* v = View()) v->SetModified(false);
+      app->m_pMainWnd->SendMessage(WM_CLOSE);
+      off::Pump();
+    }
+    app.reset();
+    if (server) server->Shutdown();
+    server.reset();
+    SessionTest::TearDown();
+  }
+
+  // The server with these arguments, then the program.
+  void Launch(std::vector<std::string> serverArgs) {
+    devserver::ServerOptions options;
+    bool help = false;
+    std::string error;
+    ASSERT_TRUE(devserver::ParseOptions(serverArgs, options, help, error)) << error;
+    server = std::make_unique<devserver::Server>(options);
+    ASSERT_TRUE(server->Start(error)) << error;
+    app = std::make_unique<CJornApp>();
+    const char* argv[] = {"Jorn"};
+    app->SetCommandLine(1, argv);
+    ASSERT_TRUE(app->InitApplication());
+    ASSERT_TRUE(app->InitInstance());
+    off::Pump();
+    ASSERT_NE(View(), nullptr);
+    ASSERT_TRUE(View()->IsStarted());
+  }
+  // One box of 64 channels (`spikes` spike channels, the rest FP) per entry.
+  void Configure(std::vector<int> spikes, int trodality, bool trodalBNC) {
+    profile->WriteInt("WQAConfig", "NumWQA", int(spikes.size()));
+    for (size_t b = 0; b < spikes.size(); ++b) {
+      const std::string i = std::to_string(b);
+      profile->WriteInt("WQAConfig", ("NumChans" + i).c_str(), 64);
+      profile->WriteInt("WQAConfig", ("NumBoards" + i).c_str(), 4);
+      profile->WriteInt("WQAConfig", ("NumSpikeChans" + i).c_str(), spikes[b]);
+      profile->WriteInt("WQAConfig", ("NumLFPChans" + i).c_str(), 64 - spikes[b]);
+    }
+    profile->WriteInt("displayoptions", "trodality", trodality);
+    profile->WriteInt("monitor", "trodalBNC", trodalBNC ? 1 : 0);
+  }
+
+  CMainFrame* Frame() const { return app ? static_cast<CMainFrame*>(app->m_pMainWnd) : nullptr; }
+  CJornView* View() const { return Frame() ? Frame()->GetJornView() : nullptr; }
+  JornModel& Model() { return View()->Model(); }
+  const JornLayout& Layout() { return View()->Layout(); }
+  const devserver::HardwareState& Hardware() { return server->hardware().state(); }
+
+  POINT Screen(const RECT& r) {
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    View()->ClientToScreen(&p);
+    return p;
+  }
+  void Click(const RECT& r, off::Button b = off::Button::Left) {
+    const POINT p = Screen(r);
+    off::Click(p.x, p.y, b);
+    off::Pump();
+  }
+  void Command(UINT id) {
+    Frame()->SendMessage(WM_COMMAND, id, 0);
+    off::Pump();
+  }
+
+  std::unique_ptr<JornProfile> profile;
+  std::unique_ptr<devserver::Server> server;
+  std::unique_ptr<CJornApp> app;
+};
+
+// Two boxes (48 spike + 16 FP, then 64 spike: spike numbers 49..112 cross into
+// the upper bank) and boards in both banks; tetrodes; the monitor drives
+// BNC1..BNC4 of board 1.
+TEST_F(JornGui, ClickPathsReachTheHardware) {
+  Configure({48, 64}, 4, true);
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  Launch({"--spike-channels", "112", "--word", "18=3", "--word", "19=2", "--word", "33=1", "--word", "34=3"});
+  ASSERT_EQ(boxes.Count(), 0u) << boxes.Last().call.text;
+  quilex::user::SetPopupMenuHook(ChooseFromMenu);
+  const JornLayout& l = Layout();
+  auto ref = [&](int b, int r) { return l.refCell[b][r]; };
+  auto chan = [&](int b, int c) { return l.chanCell[b][c]; };
+  auto out = [&](int bank, int slot, int o) { return l.outCell[bank][slot][o]; };
+  auto bnc = [&](int bank, int slot, int i) { return l.bncCell[bank][slot][i]; };
+  auto routed = [&](int board, int output) {
+    auto it = Hardware().routing.find({board, output});
+    return it == Hardware().routing.end() ? -1 : it->second;
+  };
+  auto box = [&](int b) -> const devserver::WqaBox& { return Hardware().boxes[size_t(b)]; };
+
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    std::function<void()> check;
+  };
+  const std::vector<Step> steps = {
+      {"a channel dropped on REF1 becomes its source", [&] { Click(chan(0, 0)), Click(ref(0, 0)); },
+       [&] {
+         EXPECT_EQ(box(0).source[1], 1);
+         EXPECT_EQ(Model().pickMode, -1);
+       }},
+      {"REF1 on a tetrode references its channels and stays picked", [&] { Click(ref(0, 0)), Click(chan(0, 5)); },
+       [&] {
+         for (int c = 5; c <= 8; ++c) EXPECT_EQ(box(0).referencedTo[size_t(c)], 1) << c;
+         EXPECT_EQ(Model().pickMode, 1);
+         EXPECT_EQ(View()->PickCursor(), ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(IDR_CURSOR_REF1)));
+       }},
+      {"Esc ends the pick", [&] { off::Press(VK_ESCAPE), off::Pump(); },
+       [&] { EXPECT_EQ(Model().pickMode, -1); }},
+      {"a channel routed to an OUT", [&] { Click(chan(0, 6)), Click(out(0, 1, 2)); },
+       [&] { EXPECT_EQ(routed(2, 3), 7); }},
+      {"an OUT picked first goes to the channel clicked next", [&] { Click(out(0, 0, 4)), Click(chan(0, 9)); },
+       [&] { EXPECT_EQ(routed(1, 5), 10); }},
+      {"an OUT of the other bank is refused",
+       [&] { Click(chan(1, 20)), Click(out(0, 0, 7)), off::Press(VK_ESCAPE), off::Pump(); },
+       [&] {
+         EXPECT_EQ(routed(1, 8), -1);
+         EXPECT_EQ(boxes.Last().call.text, "OUTs can only be assigned to SIG channels within the same 64 channel bank!");
+       }},
+      {"a channel to a BNC of board 2; the monitor follows the click",
+       [&] { Click(chan(0, 30)), Click(bnc(0, 1, 1)); },
+       [&] {
+         EXPECT_EQ(routed(2, 18), 31);
+         for (int j = 0; j < 4; ++j) EXPECT_EQ(routed(1, 17 + j), 29 + j) << j;
+       }},
+      {"a monitor BNC cannot be given by hand", [&] { Click(chan(0, 40)), Click(bnc(0, 0, 2)); },
+       [&] {
+         EXPECT_EQ(routed(1, 19), 43);  // the monitor's: the third channel of the trode of 41
+         EXPECT_EQ(Model().channel(0, 40).bncIndex, -1);
+       }},
+      {"a press on one cell and a release on another does nothing",
+       [&] {
+         off::Press(VK_ESCAPE);
+         const POINT a = Screen(chan(0, 41)), b = Screen(out(0, 1, 9));
+         off::ButtonDown(a.x, a.y);
+         off::ButtonUp(b.x, b.y);
+         off::Pump();
+       },
+       [&] {
+         EXPECT_EQ(routed(2, 10), -1);
+         EXPECT_EQ(Model().pickMode, -1);
+       }},
+      {"a right click on an OUT frees it", [&] { Click(out(0, 1, 2), off::Button::Right); },
+       [&] { EXPECT_EQ(routed(2, 3), -1); }},
+      {"the channel menu takes the trode off its reference",
+       [&] {
+         g_menuChoice = ID_DISCONNECT_REF;
+         Click(chan(0, 5), off::Button::Right);
+         g_menuChoice = 0;
+       },
+       [&] {
+         for (int c = 5; c <= 8; ++c) EXPECT_EQ(box(0).referencedTo[size_t(c)], 8) << c;
+         EXPECT_EQ(box(0).source[1], 1);
+       }},
+      {"an FP channel dropped on REF2 makes an FP reference", [&] { Click(chan(0, 50)), Click(ref(0, 1)); },
+       [&] {
+         EXPECT_EQ(box(0).source[2], 51);
+         EXPECT_EQ(Model().reference(0, 1).type, 2);
+       }},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.act();
+    s.check();
+    EXPECT_TRUE(Agrees(Model(), Hardware()));
+    EXPECT_TRUE(Sound(Model()));
+  }
+  EXPECT_TRUE(Frame()->m_bModified);
+  quilex::user::SetPopupMenuHook(nullptr);
+}
+
+TEST_F(JornGui, StartsAndDrawsItsBoxesAndBoards) {
+  Configure({32, 32, 32, 32}, 1, false);
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  Launch({"--spike-channels", "128", "--word", "18=3", "--word", "19=3", "--word", "33=3", "--word", "34=3"});
+  EXPECT_EQ(boxes.Count(), 0u);
+  const std::string png = std::string(JORN_TEST_OUTPUT_DIR) + "/jorn_main_window.png";
+  ASSERT_TRUE(off::WritePng(Frame()->m_hWnd, png));
+  std::ifstream in(png, std::ios::binary);
+  char magic[4] = {};
+  in.read(magic, 4);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+
+  const JornLayout& l = Layout();
+  CClientDC dc(View());
+  const COLORREF boxBack = RGB(128, 128, 192), grey = RGB(192, 192, 192), fpGrey = RGB(160, 160, 160);
+  for (int b = 0; b < 4; ++b) {
+    EXPECT_EQ(dc.GetPixel(l.box[b].left + 3, l.box[b].top + 3), boxBack) << b;
+    for (int r = 0; r < kReferences; ++r)
+      EXPECT_EQ(dc.GetPixel(l.refCell[b][r].left + 2, l.refCell[b][r].top + 2), ReferenceColour(r)) << b << r;
+    EXPECT_EQ(dc.GetPixel(l.chanCell[b][5].left + 2, l.chanCell[b][5].top + 2), grey) << b;
+    EXPECT_EQ(dc.GetPixel(l.chanCell[b][40].left + 2, l.chanCell[b][40].top + 2), fpGrey) << b;
+  }
+  // Two rows of two boxes; the boards in two columns of two.
+  EXPECT_EQ(l.box[1].top, l.box[0].top);
+  EXPECT_EQ(l.box[2].top, l.box[0].bottom);
+  for (int bank = 0; bank < 2; ++bank)
+    for (int slot = 0; slot < 2; ++slot) {
+      ASSERT_TRUE(l.boardPlaced[bank][slot]);
+      const RECT& brd = l.board[bank][slot];
+      EXPECT_EQ(dc.GetPixel(brd.left + 1, brd.top + 1), boxBack);
+      EXPECT_EQ(dc.GetPixel(l.outCell[bank][slot][15].left + 1, l.outCell[bank][slot][15].top + 1), grey);
+    }
+  // A referenced channel takes its reference's colour.
+  Click(l.chanCell[1][3]);
+  Click(l.refCell[1][6]);
+  CClientDC after(View());
+  EXPECT_EQ(after.GetPixel(l.chanCell[1][3].left + 2, l.chanCell[1][3].bottom - 3), ReferenceColour(6));
+}
+
+TEST_F(JornGui, ActiveChannelNotificationMovesTheMonitor) {
+  Configure({64}, 1, false);
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  Launch({"--spike-channels", "64", "--word", "18=3"});
+  auto notify = [&](std::vector<int32_t> words, size_t bytes) {
+    COPYDATASTRUCT cds{4, DWORD(bytes), words.data()};
+    ::SendMessage(Frame()->m_hWnd, WM_COPYDATA, WPARAM(HwndToValue(server->window())), LPARAM(&cds));
+    off::Pump();
+  };
+  auto bnc1 = [&] {
+    auto it = Hardware().routing.find({1, 17});
+    return it == Hardware().routing.end() ? -1 : it->second;
+  };
+  EXPECT_EQ(bnc1(), 1);
+  notify({20, 0, 0, 0, 0, 0, 0, 0}, 32);
+  EXPECT_EQ(Model().current.spike, 20);
+  EXPECT_EQ(bnc1(), 20);
+  // Channels outside the configured ones, and short blocks, are ignored.
+  notify({0, 0, 0, 0, 0, 0, 0, 0}, 32);
+  notify({65, 0, 0, 0, 0, 0, 0, 0}, 32);
+  notify({12, 0, 0, 0, 0, 0, 0, 0}, 0);
+  EXPECT_EQ(Model().current.spike, 20);
+  EXPECT_EQ(bnc1(), 20);
+  // A click tells the server, which announces the channel back.
+  Click(Layout().chanCell[0][11]);
+  EXPECT_EQ(Hardware().activeChannel, 12);
+  EXPECT_EQ(Model().current.spike, 12);
+  EXPECT_EQ(bnc1(), 12);
+  EXPECT_TRUE(Agrees(Model(), Hardware()));
+  EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(JornGui, PrintingWritesThePictureAsPdf) {
+  Configure({64}, 1, false);
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  Launch({"--spike-channels", "64", "--word", "18=3"});
+  const std::string pdf = std::string(JORN_TEST_OUTPUT_DIR) + "/jorn_print.pdf";
+  std::remove(pdf.c_str());
+  quilex::dialogs::CommonDialogHooks hooks;
+  hooks.print = [&](PRINTDLG& pd) {
+    quilex::PrinterSettings s;
+    s.output = pdf;
+    pd.hDC = quilex::CreatePdfPrinterDC(s);
+    return TRUE;
+  };
+  quilex::dialogs::ScopedCommonDialogHooks scoped(hooks);
+  Command(ID_FILE_PRINT);
+  std::ifstream in(pdf, std::ios::binary);
+  ASSERT_TRUE(in.good());
+  std::string head(5, '\0');
+  in.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+  in.seekg(0, std::ios::end);
+  EXPECT_GT(in.tellg(), 1000);
+}
+
+// The range dialog by keys: the first and last channel typed, Enter for OK.
+TEST_F(JornGui, RangeDialogReferencesTypedChannels) {
+  Configure({64}, 1, false);
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  Launch({"--spike-channels", "64", "--word", "18=3"});
+  Click(Layout().chanCell[0][0]);
+  Click(Layout().refCell[0][0]);
+  ASSERT_EQ(Model().reference(0, 0).source, 0);
+  bool comboThere = false;
+  auto key = [](UINT vk) { return std::vector<Ev>{Ev{Ev::KeyDown, 0, 0, off::Button::Left, vk}, Ev{Ev::KeyUp, 0, 0, off::Button::Left, vk}}; };
+  std::vector<Ev> ev = {Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { Frame()->SendMessage(WM_COMMAND, ID_RANGE_DIALOG); }},
+                        Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
+                             CWnd* dlg = CWnd::GetActiveWindow();
+                             comboThere = dlg && dlg->GetDlgItem(IDC_RANGE_REFERENCE) != nullptr;
+                           }}};
+  for (UINT vk : {UINT(VK_TAB), UINT('3'), UINT(VK_TAB), UINT('6'), UINT(VK_RETURN)})
+    for (const Ev& e : key(vk)) ev.push_back(e);
+  off::Play(std::move(ev));
+  off::Pump();
+  if (!comboThere) GTEST_SKIP() << "no combo box class in this build";
+  for (int c = 2; c <= 5; ++c) EXPECT_EQ(Model().channel(0, c).reference, 0) << c;
+  EXPECT_EQ(Model().channel(0, 6).reference, -1);
+  EXPECT_TRUE(Agrees(Model(), Hardware()));
+  EXPECT_EQ(boxes.Count(), 0u) << boxes.Last().call.text;
+}
+
+// The options dialog by keys: the ratio moved with an arrow key applies at
+// once, without the restart question.
+TEST_F(JornGui, OptionsDialogAppliesTheRatio) {
+  Configure({64}, 1, false);
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  Launch({"--spike-channels", "64", "--word", "18=3"});
+  off::Play({Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { Frame()->SendMessage(WM_COMMAND, ID_OPTIONS_DIALOG); }},
+             Ev{Ev::Run, 0, 0, off::Button::Left, 0,
+                [&] {
+                  if (CWnd* dlg = CWnd::GetActiveWindow())
+                    if (CWnd* radio = dlg->GetDlgItem(IDC_RATIO1)) radio->SetFocus();
+                }},
+             Ev{Ev::KeyDown, 0, 0, off::Button::Left, VK_RIGHT}, Ev{Ev::KeyUp, 0, 0, off::Button::Left, VK_RIGHT},
+             Ev{Ev::KeyDown, 0, 0, off::Button::Left, VK_RETURN}, Ev{Ev::KeyUp, 0, 0, off::Button::Left, VK_RETURN}});
+  off::Pump();
+  EXPECT_EQ(Model().settings.spfpratio, 2);
+  EXPECT_EQ(boxes.Count(), 0u) << boxes.Last().call.text;
+  EXPECT_TRUE(View()->IsStarted());
+}
+
+// Settings read at start-up are kept in range and written back on close; a
+// cancelled save question keeps the program and writes nothing.
+TEST_F(JornGui, CloseAsksAndWritesTheSettings) {
+  Configure({64}, 1, false);
+  profile->WriteInt("displayoptions", "fontsize", 20);
+  quilex::dialogs::MessageBoxAnswerer boxes({IDCANCEL, IDNO});
+  Launch({"--spike-channels", "64", "--word", "18=3"});
+  EXPECT_EQ(View()->FontSize(), 12);
+  Click(Layout().chanCell[0][0]);
+  Click(Layout().refCell[0][0]);
+  ASSERT_TRUE(Frame()->m_bModified);
+  Frame()->SendMessage(WM_CLOSE);
+  off::Pump();
+  ASSERT_NE(app->m_pMainWnd, nullptr);
+  EXPECT_EQ(boxes.Last().call.text, "Save changes?");
+  EXPECT_EQ(profile->GetInt("displayoptions", "fontsize", 0), 20);
+  app->m_pMainWnd->SendMessage(WM_CLOSE);
+  off::Pump();
+  EXPECT_EQ(app->m_pMainWnd, nullptr);
+  EXPECT_EQ(profile->GetInt("displayoptions", "fontsize", 0), 12);
+  EXPECT_EQ(profile->GetString("Window Size", "Rect", ""), "0000 0000 0880 0532");
+  // The client said goodbye to the server.
+  EXPECT_TRUE(Hardware().clients.empty());
+}
+
+}  // namespace
+}  // namespace quilex::jorn::testing
