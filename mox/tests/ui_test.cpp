@@ -16,6 +16,12 @@
 #include <cmath>
 #include <functional>
 
+// Pango sets fontconfig up on a thread of its own; those libraries are not
+// built with ThreadSanitizer, so their own locking is invisible to it.
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:libfontconfig.so\nrace:libpangoft2-1.0.so\nrace:libglib-2.0.so\n";
+}
+
 namespace quilex::mox::testing {
 namespace {
 
@@ -222,7 +228,9 @@ TEST_F(MoxUiTest, EachStartUpCheckShowsItsMessageAndFatalOnesEndTheProgram) {
     EXPECT_EQ(closedItself, c.fatal);
     ASSERT_GE(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Last().call.text, c.message);
-    if (c.state == 2) EXPECT_EQ(boxes.Log()[0].call.text.rfind("A total of 2 continuous channels", 0), 0u);
+    if (c.state == 2) {
+      EXPECT_EQ(boxes.Log()[0].call.text.rfind("A total of 2 continuous channels", 0), 0u);
+    }
     link.reset();
   }
 }
