@@ -23,6 +23,8 @@
 
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <memory>
 
 namespace quilex::jorn::testing {
@@ -351,6 +353,81 @@ TEST_F(JornGui, OptionsDialogAppliesTheRatio) {
   EXPECT_EQ(Model().settings.spfpratio, 2);
   EXPECT_EQ(boxes.Count(), 0u) << boxes.Last().call.text;
   EXPECT_TRUE(View()->IsStarted());
+}
+
+// Save As writes the set; New clears model and hardware; Open brings the set
+// back and applies it to the hardware again.
+TEST_F(JornGui, SaveNewAndOpenThroughTheFileCommands) {
+  Configure({64}, 2, false);
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  Launch({"--spike-channels", "64", "--word", "18=3"});
+  const JornLayout& l = Layout();
+  Click(l.chanCell[0][0]), Click(l.refCell[0][2]);
+  Click(l.refCell[0][2]), Click(l.chanCell[0][9]);
+  off::Press(VK_ESCAPE);
+  Click(l.chanCell[0][12]), Click(l.outCell[0][0][6]);
+  const std::string path = temp_dir() + "/rig.jrn";
+  quilex::dialogs::CommonDialogHooks hooks;
+  hooks.file = [&](const quilex::dialogs::FileDialogRequest& r) -> std::optional<quilex::dialogs::FileDialogChoice> {
+    EXPECT_EQ(r.defaultExt, "jrn");
+    quilex::dialogs::FileDialogChoice c;
+    c.paths = {path};
+    return c;
+  };
+  quilex::dialogs::ScopedCommonDialogHooks scoped(hooks);
+  Command(ID_FILE_SAVE_AS);
+  EXPECT_FALSE(Frame()->m_bModified);
+  std::ifstream in(path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("ref1:3=ch1,type=1 (2)\r\nch9\r\nch10\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("out1:1:7=sig13"), std::string::npos);
+
+  Command(ID_FILE_NEW);
+  EXPECT_EQ(Model().reference(0, 2).source, -1);
+  EXPECT_TRUE(Hardware().routing.find({1, 7}) == Hardware().routing.end());
+  EXPECT_TRUE(Agrees(Model(), Hardware()));
+
+  Command(ID_FILE_OPEN);
+  EXPECT_EQ(Model().reference(0, 2).source, 0);
+  EXPECT_EQ(Model().reference(0, 2).count, 2);
+  EXPECT_EQ(Model().channel(0, 12).outIndex, 6);
+  EXPECT_TRUE(Agrees(Model(), Hardware()));
+  EXPECT_FALSE(Frame()->m_bModified);
+  CString caption;
+  Frame()->GetWindowText(caption);
+  EXPECT_STREQ(caption, "rig.jrn - Jorn");
+  EXPECT_EQ(boxes.Count(), 0u) << boxes.Last().call.text;
+}
+
+// The trode commands are always on and check the trodality in use; the
+// editing commands of the Edit menu have no handler and stay off.
+TEST_F(JornGui, TrodeCommandsCarryTheirCheckMarks) {
+  Configure({64}, 2, true);
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  Launch({"--spike-channels", "64", "--word", "18=3"});
+  struct Probe : CCmdUI {
+    int check = -1;
+    BOOL enabled = -1;
+    void Enable(BOOL on) override { enabled = on; }
+    void SetCheck(int c) override { check = c; }
+  };
+  auto probe = [&](UINT id) {
+    Probe p;
+    p.m_nID = id;
+    p.DoUpdate(Frame(), TRUE);
+    return std::make_pair(p.enabled, p.check);
+  };
+  EXPECT_EQ(probe(ID_MODE_SINGLE), std::make_pair(BOOL(TRUE), 0));
+  EXPECT_EQ(probe(ID_MODE_STEREOTRODE), std::make_pair(BOOL(TRUE), 1));
+  Command(ID_MODE_TETRODE);
+  EXPECT_EQ(Model().settings.trodality, 4);
+  EXPECT_EQ(probe(ID_MODE_STEREOTRODE).second, 0);
+  EXPECT_EQ(probe(ID_MODE_TETRODE).second, 1);
+  EXPECT_EQ(probe(0xE12B /* undo */).first, FALSE);
+  // The monitor now drives the whole tetrode of the current channel.
+  for (int j = 0; j < 4; ++j) EXPECT_EQ(Model().boards.bncTable[0][0][j], 1 + j);
+  EXPECT_TRUE(Agrees(Model(), Hardware()));
+  EXPECT_TRUE(Sound(Model()));
 }
 
 // Settings read at start-up are kept in range and written back on close; a
