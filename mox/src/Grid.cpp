@@ -40,21 +40,21 @@ END_MESSAGE_MAP()
 Grid::Grid() = default;
 
 Grid::~Grid() {
-  if (m_pOldBitmap && m_dcMem.GetSafeHdc()) m_dcMem.SelectObject(m_pOldBitmap);
+  if (m_hOldBitmap && m_dcMem.GetSafeHdc()) ::SelectObject(m_dcMem.GetSafeHdc(), m_hOldBitmap);
 }
 
 void Grid::MakeBuffer(int width, int height) {
   CClientDC dc(this);
   if (!m_dcMem.CreateCompatibleDC(&dc)) return;  // painting goes on with what exists
   if (m_bmpBuffer.CreateCompatibleBitmap(&dc, std::max(width, 1), std::max(height, 1)))
-    m_pOldBitmap = m_dcMem.SelectObject(&m_bmpBuffer);
+    m_hOldBitmap = ::SelectObject(m_dcMem.GetSafeHdc(), m_bmpBuffer.GetSafeHandle());
 }
 
 void Grid::RenewBuffer() {
   if (m_bFirstPaint) return;  // made at the first paint
   if (m_dcMem.GetSafeHdc()) {
-    if (m_pOldBitmap) m_dcMem.SelectObject(m_pOldBitmap);
-    m_pOldBitmap = nullptr;
+    if (m_hOldBitmap) ::SelectObject(m_dcMem.GetSafeHdc(), m_hOldBitmap);
+    m_hOldBitmap = nullptr;
     m_dcMem.DeleteDC();
   }
   m_bmpBuffer.DeleteObject();
@@ -83,7 +83,7 @@ void Grid::OnPaint() {
     dc.FillSolidRect(0, 0, R, B, kBlack);
     return;
   }
-  const bool buffered = m_dcMem.GetSafeHdc() && m_pOldBitmap;
+  const bool buffered = m_dcMem.GetSafeHdc() && m_hOldBitmap;
   CDC& m = buffered ? m_dcMem : static_cast<CDC&>(dc);
   m.FillSolidRect(0, 0, R, B, kBlack);
   CFont* oldFont = m.SelectObject(&m_font);

@@ -25,7 +25,7 @@ END_MESSAGE_MAP()
 Strip::Strip() { InitializeCriticalSection(&m_csDraw); }
 
 Strip::~Strip() {
-  if (m_pOldBitmap && m_dcMem.GetSafeHdc()) m_dcMem.SelectObject(m_pOldBitmap);
+  if (m_hOldBitmap && m_dcMem.GetSafeHdc()) ::SelectObject(m_dcMem.GetSafeHdc(), m_hOldBitmap);
   DeleteCriticalSection(&m_csDraw);
 }
 
@@ -50,8 +50,8 @@ void Strip::MakeImage(int width, int height) {
   height = std::max(height, 1);
   if (m_dcMem.GetSafeHdc() && m_imageSize.cx == width && m_imageSize.cy == height) return;
   if (m_dcMem.GetSafeHdc()) {
-    if (m_pOldBitmap) m_dcMem.SelectObject(m_pOldBitmap);
-    m_pOldBitmap = nullptr;
+    if (m_hOldBitmap) ::SelectObject(m_dcMem.GetSafeHdc(), m_hOldBitmap);
+    m_hOldBitmap = nullptr;
     m_dcMem.DeleteDC();
   }
   m_bmpImage.DeleteObject();
@@ -59,14 +59,14 @@ void Strip::MakeImage(int width, int height) {
   CClientDC dc(this);
   if (!m_dcMem.CreateCompatibleDC(&dc)) return;
   if (!m_bmpImage.CreateCompatibleBitmap(&dc, width, height)) return;
-  m_pOldBitmap = m_dcMem.SelectObject(&m_bmpImage);
+  m_hOldBitmap = ::SelectObject(m_dcMem.GetSafeHdc(), m_bmpImage.GetSafeHandle());
   m_imageSize = SIZE{width, height};
   m_dcMem.FillSolidRect(0, 0, width, height, kBlack);
 }
 
 // Under the lock, on the UI thread (text is laid out there only).
 void Strip::DrawLabel() {
-  if (!m_pDlg || !m_pOldBitmap) return;
+  if (!m_pDlg || !m_hOldBitmap) return;
   MoxEngine& e = m_pDlg->Engine();
   const int chan = e.StripChan(), trig = e.StripTrig();
   CString s;
@@ -100,7 +100,7 @@ void Strip::OnPaint() {
   const int rate = m_pDlg ? m_pDlg->Engine().m_nRate : 0;
   EnterCriticalSection(&m_csDraw);
   MakeImage(m_rcClient.Width(), m_rcClient.Height());
-  if (m_pOldBitmap) {
+  if (m_hOldBitmap) {
     m_dcMem.FillSolidRect(0, 0, m_imageSize.cx, m_imageSize.cy, kBlack);
     if (rate > 0) {
       m_fPixPerSample = m_fSpeed / float(rate);
@@ -126,7 +126,7 @@ void Strip::OnTimer(UINT_PTR nIDEvent) {
 void Strip::ShowImage() {
   CClientDC dc(this);
   EnterCriticalSection(&m_csDraw);
-  if (m_pOldBitmap) dc.BitBlt(0, 0, m_imageSize.cx, m_imageSize.cy, &m_dcMem, 0, 0, SRCCOPY);
+  if (m_hOldBitmap) dc.BitBlt(0, 0, m_imageSize.cx, m_imageSize.cy, &m_dcMem, 0, 0, SRCCOPY);
   LeaveCriticalSection(&m_csDraw);
 }
 
@@ -193,12 +193,14 @@ int Wrap(double x, int R) {
 void Strip::DrawTick(uint32_t stamp, int pen) {
   EnterCriticalSection(&m_csDraw);
   const int R = m_imageSize.cx;
-  if (!m_bFirstPaint && m_pOldBitmap && R > 0) {
+  if (!m_bFirstPaint && m_hOldBitmap && R > 0) {
     const int x = Wrap(std::trunc(XOf(stamp) + 0.5), R);
-    CPen* old = m_dcMem.SelectObject(pen >= 0 && pen < 4 ? &m_penUnit[pen] : &m_penWhite);
+    // Handles, not wrapper objects: this runs on the worker.
+    const HGDIOBJ old =
+        ::SelectObject(m_dcMem.GetSafeHdc(), (pen >= 0 && pen < 4 ? m_penUnit[pen] : m_penWhite).GetSafeHandle());
     m_dcMem.MoveTo(x, 2);
     m_dcMem.LineTo(x, 12);
-    if (old) m_dcMem.SelectObject(old);
+    ::SelectObject(m_dcMem.GetSafeHdc(), old);
   }
   LeaveCriticalSection(&m_csDraw);
   if (!m_bShowPosted.exchange(true)) ::PostMessage(m_hWnd, WM_MOX_STRIPSHOW, 0, 0);
@@ -209,7 +211,7 @@ void Strip::DrawBlock(uint32_t stamp, const int16_t* samples, int count) {
   count = std::min(count, 120);
   EnterCriticalSection(&m_csDraw);
   const int R = m_imageSize.cx, B = m_imageSize.cy;
-  if (m_bFirstPaint || !m_pOldBitmap || R <= 0 || !m_pPoints) {
+  if (m_bFirstPaint || !m_hOldBitmap || R <= 0 || !m_pPoints) {
     LeaveCriticalSection(&m_csDraw);
     return;
   }
@@ -225,13 +227,14 @@ void Strip::DrawBlock(uint32_t stamp, const int16_t* samples, int count) {
   }
   if (n == 1) pts[n++] = pts[0];
   const POINT last = pts[n - 1];
-  CPen* old = m_dcMem.SelectObject(&m_penTrace);
+  const HDC hdc = m_dcMem.GetSafeHdc();
+  const HGDIOBJ old = ::SelectObject(hdc, m_penTrace.GetSafeHandle());
   if (wrapAt > 0) {
     if (m_nLastX + 1 < R) m_dcMem.FillSolidRect(m_nLastX + 1, 0, R - (m_nLastX + 1), B, kBlack);
     m_dcMem.FillSolidRect(0, 0, last.x + 1, B, kBlack);
     if (wrapAt >= 2) m_dcMem.Polyline(pts, wrapAt);
     if (n - wrapAt >= 2) m_dcMem.Polyline(pts + wrapAt, n - wrapAt);
-    m_dcMem.SelectObject(&m_penWhite);
+    ::SelectObject(hdc, m_penWhite.GetSafeHandle());
     m_dcMem.MoveTo(last.x + 1, 0);
     m_dcMem.LineTo(last.x + 1, B);
   } else if (last.x >= m_nLastX + 1) {
@@ -241,12 +244,12 @@ void Strip::DrawBlock(uint32_t stamp, const int16_t* samples, int count) {
       m_dcMem.LineTo(pts[0].x, pts[0].y);
     }
     m_dcMem.Polyline(pts, n);
-    m_dcMem.SelectObject(&m_penWhite);
+    ::SelectObject(hdc, m_penWhite.GetSafeHandle());
     m_dcMem.MoveTo(last.x + 1, 0);
     m_dcMem.LineTo(last.x + 1, B);
   }
   // else: a new sweep starts after the previous block ended near the right edge
-  if (old) m_dcMem.SelectObject(old);
+  ::SelectObject(hdc, old);
   m_nLastX = last.x;
   m_nLastY = last.y;
   LeaveCriticalSection(&m_csDraw);

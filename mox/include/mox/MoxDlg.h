@@ -48,7 +48,7 @@ class Grid : public CStatic {
  private:
   void MakeBuffer(int width, int height);
   void DrawGlobal(CDC& dc, int R, int B);
-  CBitmap* m_pOldBitmap = nullptr;
+  HGDIOBJ m_hOldBitmap = nullptr;  // the memory context's own bitmap, put back before it goes
 };
 
 // The strip chart on static control 1022.  The worker draws each block into
@@ -99,7 +99,7 @@ class Strip : public CStatic {
   double XOf(uint32_t stamp) const;
   CDC m_dcMem;
   CBitmap m_bmpImage;
-  CBitmap* m_pOldBitmap = nullptr;
+  HGDIOBJ m_hOldBitmap = nullptr;  // the memory context's own bitmap, put back before it goes
   SIZE m_imageSize{0, 0};
   std::atomic<bool> m_bShowPosted{false};
 };
