@@ -1368,7 +1368,14 @@ class Compiler {
       }
       if (IsPunct(Peek(), ",")) {
         ++pos_;
-        c.style = Style(c.style);
+        if (kw == "COMBOBOX") {
+          // The kind of combo box is the low two bits: a kind given replaces
+          // the default simple one instead of being OR'd into it.
+          const uint32_t given = Style(c.style & ~0x3u);
+          c.style = (given & 0x3u) ? given : (given | 0x1u);
+        } else {
+          c.style = Style(c.style);
+        }
         if (IsPunct(Peek(), ",")) {
           ++pos_;
           c.exStyle = Style(0);

@@ -142,4 +142,27 @@ TEST(RcCompiler, HeaderConstantsWinOverTheBuiltInTable) {
   EXPECT_EQ(Find(s, 10, 1)->data, (std::vector<uint8_t>{0x42, 0, 0, 0}));
 }
 
+TEST(RcCompiler, ComboBoxKindReplacesTheDefaultSimpleOne) {
+  CompiledScript s = Compile(
+      "1 DIALOG 0,0,99,99\nBEGIN\n"
+      "  COMBOBOX 10, 1, 1, 50, 40\n"
+      "  COMBOBOX 11, 1, 1, 50, 40, CBS_DROPDOWN | WS_VSCROLL\n"
+      "  COMBOBOX 12, 1, 1, 50, 40, CBS_DROPDOWNLIST\n"
+      "END\n");
+  const Resource* d = Find(s, 5, 1);
+  ASSERT_NE(d, nullptr);
+  // Header (18 bytes), no menu, class or title (2 bytes each); items of 26
+  // bytes (empty title, no creation data) on 4-byte boundaries.
+  auto styleAt = [&](size_t off) {
+    return (uint32_t)d->data[off] | (uint32_t)d->data[off + 1] << 8 | (uint32_t)d->data[off + 2] << 16 |
+           (uint32_t)d->data[off + 3] << 24;
+  };
+  ASSERT_GE(d->data.size(), 24u + 28 * 2 + 26);
+  EXPECT_EQ(styleAt(24) & 0x3u, 1u);   // simple by default
+  EXPECT_EQ(styleAt(52) & 0x3u, 2u);   // drop-down
+  EXPECT_TRUE(styleAt(52) & (uint32_t)WS_VSCROLL);
+  EXPECT_TRUE(styleAt(52) & (uint32_t)WS_TABSTOP);
+  EXPECT_EQ(styleAt(80) & 0x3u, 3u);   // drop-down list
+}
+
 }  // namespace
