@@ -63,6 +63,9 @@ void AfxEnableControlContainer() {}
 }  // namespace quilex::jorn::seam
 
 // Combo-box messages and the exchange of a combo box's selection.
+#if __has_include(<platform/combobox.h>)
+#include <platform/combobox.h>
+#endif
 #ifndef CB_ADDSTRING
 #define CB_ADDSTRING 0x0143
 #endif

@@ -355,6 +355,28 @@ TEST_F(JornGui, OptionsDialogAppliesTheRatio) {
   EXPECT_TRUE(View()->IsStarted());
 }
 
+// A second box chosen by keys needs a restart: the modified set is offered
+// for saving first, then the program resets and closes, and the new
+// configuration is in the settings for the next start.
+TEST_F(JornGui, OptionsDialogBoxCountAsksToRestart) {
+  Configure({64}, 1, false);
+  quilex::dialogs::MessageBoxAnswerer boxes({IDYES, IDNO});
+  Launch({"--spike-channels", "64", "--word", "18=3"});
+  Click(Layout().chanCell[0][0]);
+  Click(Layout().refCell[0][0]);
+  ASSERT_TRUE(Frame()->m_bModified);
+  off::Play({Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { Frame()->SendMessage(WM_COMMAND, ID_OPTIONS_DIALOG); }},
+             Ev{Ev::KeyDown, 0, 0, off::Button::Left, VK_DOWN}, Ev{Ev::KeyUp, 0, 0, off::Button::Left, VK_DOWN},
+             Ev{Ev::KeyDown, 0, 0, off::Button::Left, VK_RETURN}, Ev{Ev::KeyUp, 0, 0, off::Button::Left, VK_RETURN}});
+  off::Pump();
+  ASSERT_EQ(boxes.Count(), 2u);
+  EXPECT_EQ(boxes.Log()[0].call.text, "You must restart JORN for WQA config changes to take effect.");
+  EXPECT_EQ(boxes.Log()[1].call.text, "Save changes?");
+  EXPECT_EQ(app->m_pMainWnd, nullptr);
+  EXPECT_EQ(profile->GetInt("WQAConfig", "NumWQA", 0), 2);
+  EXPECT_EQ(Hardware().boxes[0].source[1], 0);
+}
+
 // Save As writes the set; New clears model and hardware; Open brings the set
 // back and applies it to the hardware again.
 TEST_F(JornGui, SaveNewAndOpenThroughTheFileCommands) {
