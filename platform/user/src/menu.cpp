@@ -38,6 +38,10 @@ auto& g_menus = *new std::unordered_map<uintptr_t, std::unique_ptr<Menu>>;
 uintptr_t g_next = 0x00100000;
 auto& g_systemMenus = *new std::map<HWND, HMENU>;
 quilex::user::PopupMenuHook g_popupHook = nullptr;
+quilex::user::MenuLoopRunner g_loopRunner = nullptr;
+quilex::user::MenuLoopEnder g_loopEnder = nullptr;
+// Counts changes to any menu (under g_lock), so cached layouts know when to measure again.
+unsigned long g_version = 1;
 quilex::user::AcceleratorReader g_accelReader = nullptr;
 
 std::mutex& g_wrapLock = *new std::mutex;
@@ -218,6 +222,7 @@ BOOL DestroyMenu(HMENU h) {
   std::vector<HMENU> gone;
   {
     std::lock_guard<std::mutex> g(g_lock);
+    ++g_version;
     if (!Get(h)) return FALSE;
     // a menu destroyed while it is some item's sub-menu leaves that item plain
     for (auto& [v, m] : g_menus)
@@ -237,6 +242,7 @@ BOOL AppendMenu(HMENU h, UINT flags, UINT_PTR id, LPCTSTR item) {
 
 BOOL InsertMenu(HMENU h, UINT pos, UINT flags, UINT_PTR id, LPCTSTR content) {
   std::lock_guard<std::mutex> g(g_lock);
+  ++g_version;
   Menu* m = Get(h);
   if (!m) return FALSE;
   if ((flags & MF_POPUP) && !SubMenuUsable(h, reinterpret_cast<HMENU>(id))) {
@@ -262,6 +268,7 @@ BOOL ModifyMenu(HMENU h, UINT pos, UINT flags, UINT_PTR id, LPCTSTR content) {
   std::vector<HMENU> gone;
   {
     std::lock_guard<std::mutex> g(g_lock);
+    ++g_version;
     Item* old = Locate(h, pos, flags);
     if (!old) return FALSE;
     HMENU newSub = (flags & MF_POPUP) ? reinterpret_cast<HMENU>(id) : nullptr;
@@ -284,6 +291,7 @@ static BOOL TakeOut(HMENU h, UINT pos, UINT flags, bool destroy) {
   std::vector<HMENU> gone;
   {
     std::lock_guard<std::mutex> g(g_lock);
+    ++g_version;
     Menu* owner;
     size_t index;
     if (!Locate(h, pos, flags, &owner, &index)) return FALSE;
@@ -299,6 +307,7 @@ BOOL DeleteMenu(HMENU h, UINT pos, UINT flags) { return TakeOut(h, pos, flags, t
 
 DWORD CheckMenuItem(HMENU h, UINT item, UINT check) {
   std::lock_guard<std::mutex> g(g_lock);
+  ++g_version;
   Item* it = Locate(h, item, check);
   if (!it) return static_cast<DWORD>(-1);
   DWORD prev = it->state & MF_CHECKED;
@@ -308,6 +317,7 @@ DWORD CheckMenuItem(HMENU h, UINT item, UINT check) {
 
 BOOL CheckMenuRadioItem(HMENU h, UINT first, UINT last, UINT check, UINT flags) {
   std::lock_guard<std::mutex> g(g_lock);
+  ++g_version;
   Menu* owner;
   size_t index;
   if (!Locate(h, (flags & MF_BYPOSITION) ? check : first, flags, &owner, &index)) return FALSE;
@@ -330,6 +340,7 @@ BOOL CheckMenuRadioItem(HMENU h, UINT first, UINT last, UINT check, UINT flags) 
 
 BOOL EnableMenuItem(HMENU h, UINT item, UINT enable) {
   std::lock_guard<std::mutex> g(g_lock);
+  ++g_version;
   Item* it = Locate(h, item, enable);
   if (!it) return -1;
   UINT prev = it->state & (MF_GRAYED | MF_DISABLED);
@@ -444,6 +455,7 @@ BOOL SetMenuItemInfo(HMENU h, UINT item, BOOL byPos, LPCMENUITEMINFO mii) {
   bool ok;
   {
     std::lock_guard<std::mutex> g(g_lock);
+    ++g_version;
     Item* it = Locate(h, item, byPos ? MF_BYPOSITION : MF_BYCOMMAND);
     if (!it) return FALSE;
     Item copy = *it;
@@ -458,6 +470,7 @@ BOOL InsertMenuItem(HMENU h, UINT item, BOOL byPos, LPCMENUITEMINFO mii) {
   if (!mii) return FALSE;
   std::vector<HMENU> gone;
   std::lock_guard<std::mutex> g(g_lock);
+  ++g_version;
   Menu* m = Get(h);
   if (!m) return FALSE;
   Item it;
@@ -502,6 +515,7 @@ UINT GetMenuDefaultItem(HMENU h, UINT byPos, UINT gmdi) {
 
 BOOL SetMenuDefaultItem(HMENU h, UINT item, UINT byPos) {
   std::lock_guard<std::mutex> g(g_lock);
+  ++g_version;
   Menu* m = Get(h);
   if (!m) return FALSE;
   Item* target = nullptr;
@@ -535,16 +549,47 @@ HMENU GetSystemMenu(HWND hWnd, BOOL revert) {
   if (old) DestroyMenu(old);
   if (revert) return nullptr;
   HMENU m = CreatePopupMenu();
-  AppendMenu(m, MF_STRING, SC_RESTORE, "&Restore");
+  // Windows that can neither be sized nor minimised nor maximised (dialog
+  // frames) get the short menu: Move and Close.
+  const DWORD style = static_cast<DWORD>(GetWindowLong(hWnd, GWL_STYLE));
+  const bool full = (style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) != 0;
+  if (full) AppendMenu(m, MF_STRING, SC_RESTORE, "&Restore");
   AppendMenu(m, MF_STRING, SC_MOVE, "&Move");
-  AppendMenu(m, MF_STRING, SC_SIZE, "&Size");
-  AppendMenu(m, MF_STRING, SC_MINIMIZE, "Mi&nimize");
-  AppendMenu(m, MF_STRING, SC_MAXIMIZE, "Ma&ximize");
+  if (full) {
+    AppendMenu(m, MF_STRING, SC_SIZE, "&Size");
+    AppendMenu(m, MF_STRING, SC_MINIMIZE, "Mi&nimize");
+    AppendMenu(m, MF_STRING, SC_MAXIMIZE, "Ma&ximize");
+  }
   AppendMenu(m, MF_SEPARATOR, 0, nullptr);
   AppendMenu(m, MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
+  quilex::user::UpdateSystemMenu(hWnd, m);
   std::lock_guard<std::mutex> g(g_lock);
   g_systemMenus[hWnd] = m;
   return m;
+}
+
+bool quilex::user::IsSystemMenu(HMENU menu) {
+  std::lock_guard<std::mutex> g(g_lock);
+  for (auto& [w, m] : g_systemMenus)
+    if (m == menu) return true;
+  return false;
+}
+
+void quilex::user::UpdateSystemMenu(HWND hWnd, HMENU menu) {
+  if (!IsWindow(hWnd) || !IsMenu(menu)) return;
+  const DWORD style = static_cast<DWORD>(GetWindowLong(hWnd, GWL_STYLE));
+  const bool zoomed = IsZoomed(hWnd), iconic = IsIconic(hWnd);
+  auto set = [&](UINT cmd, bool on) { ::EnableMenuItem(menu, cmd, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
+  set(SC_RESTORE, zoomed || iconic);
+  set(SC_MOVE, !zoomed);
+  set(SC_SIZE, (style & WS_THICKFRAME) && !zoomed && !iconic);
+  set(SC_MINIMIZE, (style & WS_MINIMIZEBOX) && !iconic);
+  set(SC_MAXIMIZE, (style & WS_MAXIMIZEBOX) && !zoomed);
+}
+
+unsigned long quilex::user::MenuVersion(HMENU menu) {
+  std::lock_guard<std::mutex> g(g_lock);
+  return g_menus.count(reinterpret_cast<uintptr_t>(menu)) ? g_version : 0;
 }
 
 void quilex::user::ForgetSystemMenu(HWND hWnd) {
@@ -567,7 +612,26 @@ quilex::user::PopupMenuHook quilex::user::SetPopupMenuHook(PopupMenuHook hook) {
   return prev;
 }
 
-BOOL TrackPopupMenu(HMENU hMenu, UINT flags, int x, int y, int, HWND hWnd, const RECT*) {
+void quilex::user::SetMenuLoopRunner(MenuLoopRunner runner) {
+  std::lock_guard<std::mutex> g(g_lock);
+  g_loopRunner = runner;
+}
+
+void quilex::user::SetMenuLoopEnder(MenuLoopEnder ender) {
+  std::lock_guard<std::mutex> g(g_lock);
+  g_loopEnder = ender;
+}
+
+BOOL EndMenu() {
+  quilex::user::MenuLoopEnder ender;
+  {
+    std::lock_guard<std::mutex> g(g_lock);
+    ender = g_loopEnder;
+  }
+  return ender ? ender() : FALSE;
+}
+
+BOOL TrackPopupMenu(HMENU hMenu, UINT flags, int x, int y, int, HWND hWnd, const RECT* exclude) {
   if (!IsMenu(hMenu)) {
     SetLastError(ERROR_INVALID_MENU_HANDLE);
     return FALSE;
@@ -576,16 +640,19 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT flags, int x, int y, int, HWND hWnd, const
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  if (!(flags & TPM_NONOTIFY)) {
-    SendMessage(hWnd, WM_ENTERMENULOOP, TRUE, 0);
-    SendMessage(hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hMenu), MAKELONG(0, FALSE));
-  }
   quilex::user::PopupMenuHook hook;
+  quilex::user::MenuLoopRunner runner;
   {
     std::lock_guard<std::mutex> g(g_lock);
     hook = g_popupHook;
+    runner = g_loopRunner;
   }
-  UINT chosen = hook ? hook(hMenu, flags, POINT{x, y}, hWnd) : 0;
+  const bool drawn = !hook && runner;  // the drawn loop sends its own notifications
+  if (!drawn && !(flags & TPM_NONOTIFY)) {
+    SendMessage(hWnd, WM_ENTERMENULOOP, TRUE, 0);
+    SendMessage(hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hMenu), MAKELONG(0, FALSE));
+  }
+  UINT chosen = hook ? hook(hMenu, flags, POINT{x, y}, hWnd) : drawn ? runner(hMenu, flags, POINT{x, y}, hWnd, exclude) : 0;
   if (chosen) {
     // only an enabled command item of this menu (or its sub-menus) counts
     std::lock_guard<std::mutex> g(g_lock);
@@ -596,7 +663,7 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT flags, int x, int y, int, HWND hWnd, const
         (owner->items[index].state & MFS_GRAYED))
       chosen = 0;
   }
-  if (!(flags & TPM_NONOTIFY)) SendMessage(hWnd, WM_EXITMENULOOP, TRUE, 0);
+  if (!drawn && !(flags & TPM_NONOTIFY)) SendMessage(hWnd, WM_EXITMENULOOP, TRUE, 0);
   if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
   if (chosen) PostMessage(hWnd, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
   return TRUE;

@@ -3,6 +3,8 @@
 #include <platform/paint.h>
 #include <platform/gdisurface.h>
 
+#include "menudraw.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -458,9 +460,9 @@ void DrawNonClient(HWND h) {
     r.top = l.caption.bottom + 1;
   }
   if (!(style & WS_CHILD) && GetMenu(h)) {
-    const int menu = GetSystemMetrics(SM_CYMENU);
-    Fill(dc, RECT{r.left, r.top, r.right, r.top + menu}, COLOR_MENU);
-    r.top += menu;
+    const quilex::menus::BarLayout bar = quilex::menus::BarOf(h);
+    quilex::menus::DrawBar(dc, h, bar);
+    r.top = bar.bar.bottom;
   }
   if (ex & WS_EX_CLIENTEDGE) {
     DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
@@ -494,6 +496,7 @@ void FlipCaret() {
 }
 
 bool DefaultPainting(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (quilex::menus::DefaultMessage(h, msg, wParam, lParam, result)) return true;
   switch (msg) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -813,6 +816,7 @@ void Install() {
     quilex::user::SetDefProcExtension(&DefaultPainting);
     quilex::user::SetRegionReader(&RegionRects);
     quilex::SetSysColorSource([](int i) -> COLORREF { return GetSysColor(i); });
+    quilex::menus::Install();
   });
 }
 

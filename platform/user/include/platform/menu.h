@@ -79,8 +79,16 @@ class CWnd;
 #define TPM_TOPALIGN 0x0000L
 #define TPM_VCENTERALIGN 0x0010L
 #define TPM_BOTTOMALIGN 0x0020L
+#define TPM_HORIZONTAL 0x0000L
+#define TPM_VERTICAL 0x0040L
 #define TPM_NONOTIFY 0x0080L
 #define TPM_RETURNCMD 0x0100L
+
+// WM_MENUCHAR answers (high word; the low word is an item position)
+#define MNC_IGNORE 0
+#define MNC_CLOSE 1
+#define MNC_EXECUTE 2
+#define MNC_SELECT 3
 
 #ifndef ERROR_INVALID_MENU_HANDLE
 #define ERROR_INVALID_MENU_HANDLE 1401L
@@ -170,6 +178,12 @@ HMENU GetSystemMenu(HWND hWnd, BOOL bRevert);
 // result is TRUE.  Disabled items and sub-menu items cannot be chosen.
 BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd, const RECT* prcRect);
 BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTPMPARAMS lptpm);
+// Ends the menu loop of the calling thread (a drawn pop-up or menu bar) as a
+// cancel; FALSE when no menu loop runs.  WM_CANCELMODE's default does it too.
+BOOL EndMenu();
+// The screen rectangle of a menu-bar item of hWnd, or of an item of a pop-up
+// menu that is shown now (defined with the drawn menus, platform_paint).
+BOOL GetMenuItemRect(HWND hWnd, HMENU hMenu, UINT uItem, LPRECT lprcItem);
 
 // Keyboard accelerators (tables from LoadAccelerators/CreateAcceleratorTable).
 // A WM_KEYDOWN/WM_SYSKEYDOWN that matches a FVIRTKEY entry with exactly its
@@ -191,6 +205,25 @@ namespace quilex::user {
 // one; without one no item is chosen (drawn menus will plug in here).
 using PopupMenuHook = UINT (*)(HMENU menu, UINT flags, POINT pt, HWND owner);
 PopupMenuHook SetPopupMenuHook(PopupMenuHook hook);
+
+// The drawn menu loop behind TrackPopupMenu when no chooser is set (the
+// painting layer installs it): shows the menu for `owner` at `pt` (keeping
+// clear of `exclude` when given), sends the loop's notifications itself and
+// returns the chosen command, 0 for none.
+using MenuLoopRunner = UINT (*)(HMENU menu, UINT flags, POINT pt, HWND owner, const RECT* exclude);
+void SetMenuLoopRunner(MenuLoopRunner runner);
+// Ends the running menu loop of the calling thread (EndMenu); installed with the runner.
+using MenuLoopEnder = BOOL (*)();
+void SetMenuLoopEnder(MenuLoopEnder ender);
+
+// A number that changes whenever the menu or one of its items changes (for
+// layouts cached by the drawing layer); 0 for a handle that is not a menu.
+unsigned long MenuVersion(HMENU menu);
+// Whether the menu is some window's system menu.
+bool IsSystemMenu(HMENU menu);
+// Sets the enabled states of a system menu's standard items from the
+// window's style and show state.
+void UpdateSystemMenu(HWND hWnd, HMENU menu);
 
 // How TranslateAccelerator reads a table: the resources layer sets it.
 struct AccelEntry {

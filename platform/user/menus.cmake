@@ -1,0 +1,13 @@
+# Drawn menus: the menu bar in the frame, pop-up menu windows and the menu
+# loop (mouse, keys, system menu), on the painting layer.
+target_sources(platform_paint PRIVATE src/menubar.cpp src/menuloop.cpp)
+
+quilex_add_test(NAME platform_menu_loop_tests
+  SOURCES tests/menu_loop_test.cpp
+  LIBS platform_backend quilex_testing
+  LABELS gui)
+if(TARGET platform_menu_loop_tests)
+  target_compile_definitions(platform_menu_loop_tests PRIVATE
+    QUILEX_MENU_REF_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/ref"
+    QUILEX_MENU_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/menu-pixel-out")
+endif()

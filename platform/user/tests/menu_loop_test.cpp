@@ -1,0 +1,513 @@
+// Drawn menus on the offscreen backend: the menu bar in the frame, the menu
+// loop driven by keys and mouse paths, pop-up placement, owner-drawn items,
+// the system menu, and the look of a drop-down.
+#include <platform/backend.h>
+#include <platform/clock.h>
+#include <platform/menu.h>
+#include <platform/offscreen.h>
+#include <platform/paint.h>
+#include <platform/testing/session.h>
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace off = quilex::offscreen;
+using Event = off::Event;
+
+enum : UINT {
+  ID_NEW = 101, ID_OPEN, ID_SAVE, ID_EXIT,
+  ID_GRID = 201, ID_SMALL = 211, ID_LARGE, ID_TOOLBAR = 203,
+  ID_ABOUT = 301,
+};
+
+std::vector<std::string> g_trace;
+std::map<HMENU, std::string> g_names;
+LRESULT g_menuCharAnswer = 0;
+std::vector<MEASUREITEMSTRUCT> g_measured;
+std::vector<DRAWITEMSTRUCT> g_drawn;
+
+std::string Name(HMENU m) {
+  auto it = g_names.find(m);
+  return it == g_names.end() ? "?" : it->second;
+}
+
+// The text of an item without its "&" and accelerator.
+std::string Label(HMENU m, UINT item, UINT flags) {
+  char buf[64] = "";
+  GetMenuString(m, item, buf, sizeof buf, flags);
+  std::string s;
+  for (const char* p = buf; *p && *p != '\t'; ++p)
+    if (*p != '&') s += *p;
+  return s;
+}
+
+LRESULT CALLBACK FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  switch (m) {
+    case WM_ENTERMENULOOP: g_trace.push_back("ENTER " + std::to_string(w)); break;
+    case WM_EXITMENULOOP: g_trace.push_back("EXIT " + std::to_string(w)); break;
+    case WM_INITMENU: g_trace.push_back("INIT " + Name((HMENU)w)); break;
+    case WM_INITMENUPOPUP:
+      g_trace.push_back("POPUP " + Name((HMENU)w) + " " + std::to_string(LOWORD(l)) + (HIWORD(l) ? " sys" : ""));
+      break;
+    case WM_MENUSELECT:
+      if (HIWORD(w) == 0xFFFF && !l) g_trace.push_back("SEL none");
+      else g_trace.push_back("SEL " + Label((HMENU)l, LOWORD(w), (HIWORD(w) & MF_POPUP) ? MF_BYPOSITION : MF_BYCOMMAND));
+      break;
+    case WM_MENUCHAR:
+      g_trace.push_back(std::string("CHAR ") + (char)LOWORD(w));
+      return g_menuCharAnswer;
+    case WM_COMMAND: g_trace.push_back("COMMAND " + std::to_string(LOWORD(w))); return 0;
+    case WM_SYSCOMMAND:
+      if ((w & 0xFFF0) != SC_MOUSEMENU && (w & 0xFFF0) != SC_KEYMENU) g_trace.push_back("SYSCOMMAND " + std::to_string(w & 0xFFF0));
+      break;
+    case WM_MEASUREITEM: {
+      auto* mis = (MEASUREITEMSTRUCT*)l;
+      g_measured.push_back(*mis);
+      mis->itemWidth = 60;
+      mis->itemHeight = 24;
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      auto* dis = (DRAWITEMSTRUCT*)l;
+      g_drawn.push_back(*dis);
+      HBRUSH b = CreateSolidBrush((dis->itemState & 1) ? RGB(0, 0, 200) : RGB(0, 160, 0));
+      FillRect(dis->hDC, &dis->rcItem, b);
+      DeleteObject(b);
+      return TRUE;
+    }
+    case WM_DESTROY: g_trace.push_back("DESTROY"); break;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+Event Down(UINT vk) { return Event{Event::KeyDown, 0, 0, off::Button::Left, vk, {}}; }
+Event Up(UINT vk) { return Event{Event::KeyUp, 0, 0, off::Button::Left, vk, {}}; }
+Event Do(std::function<void()> f) { return Event{Event::Run, 0, 0, off::Button::Left, 0, std::move(f)}; }
+Event Move(POINT p) { return Event{Event::Move, p.x, p.y, off::Button::Left, 0, {}}; }
+Event Press(POINT p, off::Button b = off::Button::Left) { return Event{Event::Down, p.x, p.y, b, 0, {}}; }
+Event Release(POINT p, off::Button b = off::Button::Left) { return Event{Event::Up, p.x, p.y, b, 0, {}}; }
+
+// Keys written as text: "alt" taps Alt alone, "alt+f" a chord, "esc", "enter",
+// "up", "down", "left", "right", "f10", a single letter or a space a key tap.
+std::vector<Event> Keys(const std::vector<std::string>& keys) {
+  static const std::map<std::string, UINT> named = {{"esc", VK_ESCAPE}, {"enter", VK_RETURN}, {"up", VK_UP},
+                                                    {"down", VK_DOWN}, {"left", VK_LEFT}, {"right", VK_RIGHT},
+                                                    {"f10", VK_F10}, {"f4", VK_F4}, {"space", VK_SPACE}};
+  auto vkOf = [&](const std::string& k) -> UINT {
+    auto it = named.find(k);
+    return it != named.end() ? it->second : (UINT)std::toupper((unsigned char)k[0]);
+  };
+  std::vector<Event> out;
+  for (const std::string& k : keys) {
+    if (k == "alt") {
+      out.push_back(Down(VK_MENU));
+      out.push_back(Up(VK_MENU));
+    } else if (k.rfind("alt+", 0) == 0) {
+      const UINT vk = vkOf(k.substr(4));
+      out.insert(out.end(), {Down(VK_MENU), Down(vk), Up(vk), Up(VK_MENU)});
+    } else {
+      const UINT vk = vkOf(k);
+      out.insert(out.end(), {Down(vk), Up(vk)});
+    }
+  }
+  return out;
+}
+
+POINT Center(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+class MenuLoopTest : public quilex::testing::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    setenv("QUILEX_BACKEND", "offscreen", 1);
+    quilex::backend::Start();
+    quilex::InstallVirtualClock();
+    off::ForgetLastClick();
+    g_trace.clear();
+    g_names.clear();
+    g_measured.clear();
+    g_drawn.clear();
+    g_menuCharAnswer = 0;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = FrameProc;
+    wc.lpszClassName = "QxMenuFrame";
+    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    RegisterClass(&wc);
+    file_ = CreatePopupMenu();
+    AppendMenu(file_, MF_STRING, ID_NEW, "&New\tCtrl+N");
+    AppendMenu(file_, MF_STRING, ID_OPEN, "&Open...");
+    AppendMenu(file_, MF_STRING | MF_GRAYED, ID_SAVE, "&Save\tCtrl+S");
+    AppendMenu(file_, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(file_, MF_STRING, ID_EXIT, "E&xit");
+    size_ = CreatePopupMenu();
+    AppendMenu(size_, MF_STRING, ID_SMALL, "S&mall");
+    AppendMenu(size_, MF_STRING, ID_LARGE, "&Large");
+    view_ = CreatePopupMenu();
+    AppendMenu(view_, MF_STRING | MF_CHECKED, ID_GRID, "&Grid");
+    AppendMenu(view_, MF_POPUP, (UINT_PTR)size_, "&Size");
+    AppendMenu(view_, MF_STRING, ID_TOOLBAR, "&Toolbar");
+    help_ = CreatePopupMenu();
+    AppendMenu(help_, MF_STRING, ID_ABOUT, "&About");
+    bar_ = CreateMenu();
+    AppendMenu(bar_, MF_POPUP, (UINT_PTR)file_, "&File");
+    AppendMenu(bar_, MF_POPUP, (UINT_PTR)view_, "&View");
+    AppendMenu(bar_, MF_POPUP | MF_HELP, (UINT_PTR)help_, "&Help");
+    g_names = {{bar_, "bar"}, {file_, "file"}, {view_, "view"}, {size_, "size"}, {help_, "help"}};
+    frame_ = CreateWindowEx(0, "QxMenuFrame", "Menus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300, nullptr,
+                            bar_, nullptr, nullptr);
+    off::Pump();
+    g_trace.clear();
+  }
+  void TearDown() override {
+    if (IsWindow(frame_)) DestroyWindow(frame_);
+    UnregisterClass("QxMenuFrame", nullptr);
+    quilex::UninstallVirtualClock();
+    SessionTest::TearDown();
+  }
+  RECT BarItem(int i) {
+    RECT r{};
+    EXPECT_TRUE(GetMenuItemRect(frame_, bar_, (UINT)i, &r));
+    return r;
+  }
+  // The screen rectangles of a pop-up's items while it is shown: a key
+  // script opens it, the rectangles are read, and Esc closes everything.
+  std::vector<RECT> PopupItems(const std::vector<std::string>& open, HMENU menu) {
+    std::vector<RECT> out;
+    std::vector<Event> s = Keys(open);
+    s.push_back(Do([&] {
+      for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        RECT r{};
+        EXPECT_TRUE(GetMenuItemRect(frame_, menu, (UINT)i, &r));
+        out.push_back(r);
+      }
+    }));
+    for (auto& e : Keys({"esc", "esc", "esc", "esc"})) s.push_back(e);
+    off::Play(s);
+    g_trace.clear();
+    return out;
+  }
+  // The trace from the start of the loop, commands included.
+  static std::vector<std::string> Trace() { return g_trace; }
+
+  HMENU bar_{}, file_{}, view_{}, size_{}, help_{};
+  HWND frame_{};
+};
+
+TEST_F(MenuLoopTest, BarTakesItsRowsFromTheClientAreaAndAnswersHitTests) {
+  RECT wr, cr;
+  GetWindowRect(frame_, &wr);
+  GetClientRect(frame_, &cr);
+  POINT origin{0, 0};
+  ClientToScreen(frame_, &origin);
+  EXPECT_EQ(origin.y - wr.top, 4 + 19 + GetSystemMetrics(SM_CYMENU));  // frame, caption, one row
+  const RECT file = BarItem(0), view = BarItem(1), help = BarItem(2);
+  EXPECT_EQ(file.top, wr.top + 23);
+  EXPECT_EQ(file.bottom - file.top, GetSystemMetrics(SM_CYMENU));
+  EXPECT_EQ(file.left, wr.left + 4);
+  EXPECT_EQ(view.left, file.right);
+  EXPECT_EQ(help.right, wr.right - 4);  // right-justified
+  struct Case {
+    POINT at;
+    LRESULT hit;
+  } cases[] = {
+      {Center(file), HTMENU},
+      {POINT{(view.right + help.left) / 2, file.top + 2}, HTMENU},  // the empty part of the bar
+      {POINT{file.left + 3, file.top - 5}, HTSYSMENU},
+      {POINT{file.left + 3, file.bottom + 2}, HTCLIENT},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SendMessage(frame_, WM_NCHITTEST, 0, MAKELPARAM(c.at.x, c.at.y)), c.hit) << c.at.x << "," << c.at.y;
+
+  // narrow: the items wrap to a second row and the client area shrinks again
+  SetWindowPos(frame_, nullptr, 0, 0, 100, 300, SWP_NOMOVE | SWP_NOZORDER);
+  POINT o2{0, 0};
+  ClientToScreen(frame_, &o2);
+  GetWindowRect(frame_, &wr);
+  EXPECT_EQ(o2.y - wr.top, 4 + 19 + 2 * GetSystemMetrics(SM_CYMENU));
+  EXPECT_EQ(BarItem(2).top, BarItem(0).bottom);
+  EXPECT_EQ(SendMessage(frame_, WM_NCHITTEST, 0, MAKELPARAM(Center(BarItem(2)).x, Center(BarItem(2)).y)), HTMENU);
+
+  // a changed menu is laid out again
+  ModifyMenu(bar_, 1, MF_BYPOSITION | MF_POPUP, (UINT_PTR)view_, "&View with a much longer name");
+  DrawMenuBar(frame_);
+  SetWindowPos(frame_, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_GT(BarItem(1).right - BarItem(1).left, view.right - view.left + 50);
+}
+
+// Key sequences: the messages of the loop in order and the command.
+TEST_F(MenuLoopTest, KeySequencesGiveTheirMessagesAndCommand) {
+  struct Case {
+    std::vector<std::string> keys;
+    std::vector<std::string> trace;
+  } cases[] = {
+      {{"alt", "down", "enter"},
+       {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL New", "SEL none", "EXIT 0", "COMMAND 101"}},
+      {{"f10", "right", "enter", "down", "right", "down", "enter"},
+       {"ENTER 0", "INIT bar", "SEL File", "SEL View", "POPUP view 1", "SEL Grid", "SEL Size", "POPUP size 1", "SEL Small", "SEL Large", "SEL none", "EXIT 0", "COMMAND 212"}},
+      {{"alt+f", "x"},
+       {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL New", "SEL Exit", "SEL none", "EXIT 0",
+        "COMMAND 104"}},
+      // a grayed item is highlighted but not chosen; Esc closes one level at a time
+      {{"alt+f", "s", "enter"},
+       {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL New", "SEL Save", "SEL none", "EXIT 0"}},
+      {{"alt+v", "esc", "left", "esc"},
+       {"ENTER 0", "INIT bar", "SEL View", "POPUP view 1", "SEL Grid", "SEL File", "SEL none", "EXIT 0"}},
+      // arrows wrap around the separator and the ends
+      {{"alt+f", "up", "up", "enter"},
+       {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL New", "SEL Exit", "SEL Save", "SEL none", "EXIT 0"}},
+      // left and right move along the bar with the pop-up open, wrapping
+      {{"alt+f", "left", "esc", "esc"},
+       {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL New", "SEL Help", "POPUP help 2", "SEL About",
+        "SEL none", "EXIT 0"}},
+      // an unknown letter asks the owner (who ignores it here)
+      {{"alt+f", "q", "esc", "esc"},
+       {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL New", "CHAR q", "SEL none", "EXIT 0"}},
+  };
+  for (const Case& c : cases) {
+    g_trace.clear();
+    off::Play(Keys(c.keys));
+    EXPECT_EQ(Trace(), c.trace) << c.keys.front() << " ... " << c.keys.back();
+  }
+}
+
+TEST_F(MenuLoopTest, MenuCharAnswersAreObeyed) {
+  struct Case {
+    LRESULT answer;
+    std::vector<std::string> tail;  // after "CHAR q"
+  } cases[] = {
+      {MAKELRESULT(1, MNC_EXECUTE), {"SEL Open...", "SEL none", "EXIT 0", "COMMAND 102"}},
+      {MAKELRESULT(4, MNC_SELECT), {"SEL Exit", "SEL none", "EXIT 0", "COMMAND 104"}},  // then Enter
+      {MAKELRESULT(0, MNC_CLOSE), {"SEL none", "EXIT 0"}},
+  };
+  for (const Case& c : cases) {
+    g_trace.clear();
+    g_menuCharAnswer = c.answer;
+    off::Play(Keys({"alt+f", "q", "enter", "esc"}));
+    std::vector<std::string> t = Trace();
+    auto at = std::find(t.begin(), t.end(), "CHAR q");
+    ASSERT_NE(at, t.end());
+    EXPECT_EQ(std::vector<std::string>(at + 1, t.end()), c.tail) << HIWORD(c.answer);
+  }
+}
+
+TEST_F(MenuLoopTest, MousePathsOpenSwitchAndChoose) {
+  const RECT file = BarItem(0), view = BarItem(1);
+  const std::vector<RECT> fileItems = PopupItems({"alt+f"}, file_);
+  const std::vector<RECT> viewItems = PopupItems({"alt+v"}, view_);
+  ASSERT_EQ(fileItems.size(), 5u);
+  ASSERT_EQ(viewItems.size(), 3u);
+  // the drop-down opens below its bar item
+  EXPECT_EQ(fileItems[0].left, file.left + 3);
+  EXPECT_EQ(fileItems[0].top, file.bottom + 3);
+  const POINT outside{file.left + 200, file.bottom + 200};
+  struct Case {
+    const char* what;
+    std::vector<Event> path;
+    std::vector<std::string> trace;
+  } cases[] = {
+      {"click the bar, click an item",
+       {Press(Center(file)), Release(Center(file)), Move(Center(fileItems[1])), Press(Center(fileItems[1])),
+        Release(Center(fileItems[1]))},
+       {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL Open...", "SEL none", "EXIT 0", "COMMAND 102"}},
+      {"press on the bar, drag to an item, release",
+       {Press(Center(file)), Move(Center(fileItems[0])), Move(Center(fileItems[4])), Release(Center(fileItems[4]))},
+       {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL New", "SEL Exit", "SEL none", "EXIT 0",
+        "COMMAND 104"}},
+      {"moving along the bar switches the drop-down; a click outside cancels",
+       {Press(Center(file)), Release(Center(file)), Move(Center(view)), Press(outside), Release(outside)},
+       {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL View", "POPUP view 1", "SEL none", "EXIT 0"}},
+      {"a release on a grayed item or a separator chooses nothing; a second click on the bar item closes",
+       {Press(Center(file)), Release(Center(file)), Press(Center(fileItems[2])), Release(Center(fileItems[2])),
+        Press(Center(fileItems[3])), Release(Center(fileItems[3])), Press(Center(file)), Release(Center(file))},
+       {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL Save", "SEL none", "EXIT 0"}},
+      {"resting on a sub-menu item opens it after the delay",
+       {Press(Center(view)), Release(Center(view)), Move(Center(viewItems[1])),
+        Do([] { quilex::AdvanceVirtualClock(500); }), Move(POINT{viewItems[1].right + 20, viewItems[1].top + 6}),
+        Press(POINT{viewItems[1].right + 20, viewItems[1].top + 6}),
+        Release(POINT{viewItems[1].right + 20, viewItems[1].top + 6})},
+       {"ENTER 0", "INIT bar", "SEL View", "POPUP view 1", "SEL Size", "POPUP size 1", "SEL Small", "SEL none",
+        "EXIT 0", "COMMAND 211"}},
+  };
+  for (const Case& c : cases) {
+    g_trace.clear();
+    off::ForgetLastClick();
+    off::Play(c.path);
+    EXPECT_EQ(Trace(), c.trace) << c.what;
+    EXPECT_EQ(FindWindow("#32768", nullptr), nullptr) << c.what;
+  }
+}
+
+TEST_F(MenuLoopTest, TrackPopupMenuPlacesAlignsAndReturnsTheChoice) {
+  // the pop-up's rectangle for each alignment, read while it is shown
+  // The loop runs inside TrackPopupMenuEx, called by the script's first
+  // event; the next events reach it as the user's input.
+  auto shown = [&](UINT flags, POINT at, const RECT* exclude, UINT* chosen = nullptr,
+                   std::vector<Event> then = Keys({"esc"})) {
+    RECT r{};
+    UINT cmd = 0;
+    std::vector<Event> s{Do([&, flags, at, exclude] {
+                           TPMPARAMS tpm{sizeof(TPMPARAMS), exclude ? *exclude : RECT{}};
+                           cmd = (UINT)TrackPopupMenuEx(file_, flags | TPM_RETURNCMD, at.x, at.y, frame_,
+                                                        exclude ? &tpm : nullptr);
+                         }),
+                         Do([&] { GetWindowRect(FindWindow("#32768", nullptr), &r); })};
+    s.insert(s.end(), then.begin(), then.end());
+    off::Play(s);
+    if (chosen) *chosen = cmd;
+    return r;
+  };
+  const RECT plain = shown(0, POINT{300, 300}, nullptr);
+  const int w = plain.right - plain.left, h = plain.bottom - plain.top;
+  EXPECT_EQ(plain.left, 300);
+  EXPECT_EQ(plain.top, 300);
+  struct Case {
+    UINT flags;
+    POINT at;
+    POINT expect;
+  } cases[] = {
+      {TPM_CENTERALIGN | TPM_VCENTERALIGN, {300, 300}, {300 - w / 2, 300 - h / 2}},
+      {TPM_RIGHTALIGN | TPM_BOTTOMALIGN, {300, 300}, {300 - w, 300 - h}},
+      {0, {1280 - 10, 1024 - 10}, {1280 - 10 - w, 1024 - 10 - h}},  // flipped at the screen's edges
+      {TPM_RIGHTALIGN, {5, 5}, {0, 5}},                             // kept on the screen
+  };
+  for (const Case& c : cases) {
+    const RECT r = shown(c.flags, c.at, nullptr);
+    EXPECT_EQ(r.left, c.expect.x) << c.flags;
+    EXPECT_EQ(r.top, c.expect.y) << c.flags;
+  }
+  // an excluded rectangle is kept clear (below it, or above when there is no room)
+  const RECT button{280, 280, 340, 320};
+  const RECT below = shown(TPM_VERTICAL, POINT{280, 290}, &button);
+  EXPECT_EQ(below.top, 320);
+  const RECT low{280, 1000, 340, 1020};
+  const RECT above = shown(TPM_VERTICAL, POINT{280, 1010}, &low);
+  EXPECT_EQ(above.bottom, 1000);
+
+  // the choice comes back with TPM_RETURNCMD, with the loop's messages
+  g_trace.clear();
+  UINT cmd = 0;
+  shown(0, POINT{300, 300}, nullptr, &cmd, Keys({"down", "down", "enter"}));
+  EXPECT_EQ(cmd, (UINT)ID_OPEN);
+  EXPECT_EQ(Trace(), (std::vector<std::string>{"ENTER 1", "INIT file", "POPUP file 0", "SEL New", "SEL Open...",
+                                               "SEL none", "EXIT 1"}));
+  // TPM_NONOTIFY: no messages at all
+  g_trace.clear();
+  shown(TPM_NONOTIFY, POINT{300, 300}, nullptr, &cmd, Keys({"n"}));
+  EXPECT_EQ(cmd, (UINT)ID_NEW);
+  EXPECT_TRUE(Trace().empty());
+}
+
+TEST_F(MenuLoopTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
+  AppendMenu(file_, MF_OWNERDRAW, 105, (LPCTSTR)(ULONG_PTR)0x5150);
+  RECT item{};
+  off::Play([&] {
+    std::vector<Event> s = Keys({"alt+f", "up"});
+    s.push_back(Do([&] { GetMenuItemRect(frame_, file_, 5, &item); }));
+    for (auto& e : Keys({"esc", "esc"})) s.push_back(e);
+    return s;
+  }());
+  ASSERT_FALSE(g_measured.empty());
+  EXPECT_EQ(g_measured.back().CtlType, 1u);  // ODT_MENU
+  EXPECT_EQ(g_measured.back().itemID, 105u);
+  EXPECT_EQ(g_measured.back().itemData, 0x5150u);
+  EXPECT_EQ(item.bottom - item.top, 24);
+  ASSERT_FALSE(g_drawn.empty());
+  const DRAWITEMSTRUCT& last = g_drawn.back();
+  EXPECT_EQ(last.CtlType, 1u);
+  EXPECT_EQ(last.itemID, 105u);
+  EXPECT_EQ(last.itemData, 0x5150u);
+  EXPECT_EQ((HMENU)last.hwndItem, file_);
+  EXPECT_EQ(last.itemState & 1u, 1u);  // selected by the Up key
+  EXPECT_EQ(last.rcItem.bottom - last.rcItem.top, 24);
+}
+
+TEST_F(MenuLoopTest, SystemMenuFollowsTheStyleAndClosesTheWindow) {
+  HMENU sys = GetSystemMenu(frame_, FALSE);
+  g_names[sys] = "sys";
+  EXPECT_EQ(GetMenuState(sys, SC_RESTORE, MF_BYCOMMAND) & MF_GRAYED, (UINT)MF_GRAYED);
+  EXPECT_EQ(GetMenuState(sys, SC_MAXIMIZE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  AppendMenu(sys, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(sys, MF_STRING, 16, "&About Mox...");
+  // Alt+Space opens it; a letter chooses; the choice arrives as WM_SYSCOMMAND
+  off::Play(Keys({"alt+space", "a"}));
+  EXPECT_EQ(Trace(), (std::vector<std::string>{"ENTER 0", "INIT sys", "POPUP sys 0 sys", "SEL Restore", "SEL About Mox...",
+                                               "SEL none", "EXIT 0", "SYSCOMMAND 16"}));
+  // a click on the caption icon opens it too; Close closes the window
+  g_trace.clear();
+  RECT wr;
+  GetWindowRect(frame_, &wr);
+  const POINT icon{wr.left + 10, wr.top + 12};
+  off::Play({Press(icon), Release(icon), Do([&] {}), Down('C'), Up('C')});
+  EXPECT_FALSE(IsWindow(frame_));
+  EXPECT_NE(std::find(g_trace.begin(), g_trace.end(), "SYSCOMMAND " + std::to_string(SC_CLOSE)), g_trace.end());
+
+  // a dialog frame gets the short menu; Alt+F4 closes it
+  HWND dlg = CreateWindowEx(0, "QxMenuFrame", "Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 50, 50, 200,
+                            100, nullptr, nullptr, nullptr, nullptr);
+  HMENU small = GetSystemMenu(dlg, FALSE);
+  EXPECT_EQ(GetMenuItemCount(small), 3);
+  EXPECT_EQ(GetMenuItemID(small, 0), (UINT)SC_MOVE);
+  EXPECT_EQ(GetMenuItemID(small, 2), (UINT)SC_CLOSE);
+  off::Play(Keys({"alt+f4"}));
+  EXPECT_FALSE(IsWindow(dlg));
+}
+
+// Compares a window's image with the reference of the same name.
+::testing::AssertionResult MatchesReference(HWND top, const std::string& name) {
+  const std::string out = std::string(QUILEX_MENU_OUT_DIR) + "/" + name + ".png";
+  const std::string ref = std::string(QUILEX_MENU_REF_DIR) + "/" + name + ".png";
+  std::filesystem::create_directories(QUILEX_MENU_OUT_DIR);
+  // written as it is: the loop has painted what was due before the script went on
+  if (!quilex::paint::WriteWindowPng(top, out)) return ::testing::AssertionFailure() << "no image";
+  cairo_surface_t* a = cairo_image_surface_create_from_png(out.c_str());
+  cairo_surface_t* e = cairo_image_surface_create_from_png(ref.c_str());
+  auto done = [&](::testing::AssertionResult r) {
+    cairo_surface_destroy(a);
+    cairo_surface_destroy(e);
+    return r;
+  };
+  if (cairo_surface_status(e) != CAIRO_STATUS_SUCCESS)
+    return done(::testing::AssertionFailure() << "no reference " << ref << " (image written to " << out << ")");
+  const int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
+  if (w != cairo_image_surface_get_width(e) || h != cairo_image_surface_get_height(e))
+    return done(::testing::AssertionFailure() << "size differs from " << ref << " (see " << out << ")");
+  int bad = 0;
+  for (int y = 0; y < h; ++y) {
+    auto* ra = (const uint32_t*)(cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a));
+    auto* re = (const uint32_t*)(cairo_image_surface_get_data(e) + y * cairo_image_surface_get_stride(e));
+    for (int x = 0; x < w; ++x)
+      for (int sh : {0, 8, 16})
+        if (std::abs((int)((ra[x] >> sh) & 0xFF) - (int)((re[x] >> sh) & 0xFF)) > 8) {
+          ++bad;
+          break;
+        }
+  }
+  if (bad) return done(::testing::AssertionFailure() << bad << " pixels differ from " << ref << " (see " << out << ")");
+  return done(::testing::AssertionSuccess());
+}
+
+TEST_F(MenuLoopTest, DropDownLooksClassic) {
+  CheckMenuRadioItem(view_, ID_GRID, ID_TOOLBAR, ID_TOOLBAR, MF_BYCOMMAND);
+  SetMenuDefaultItem(file_, ID_NEW, FALSE);
+  CheckMenuItem(file_, ID_OPEN, MF_CHECKED);
+  ::testing::AssertionResult popup = ::testing::AssertionFailure(), frame = ::testing::AssertionFailure();
+  std::vector<Event> s = Keys({"alt+f", "down"});
+  s.push_back(Do([&] {
+    popup = MatchesReference(FindWindow("#32768", nullptr), "file_dropdown");
+    frame = MatchesReference(frame_, "frame_with_open_bar_item");
+  }));
+  for (auto& e : Keys({"esc", "esc"})) s.push_back(e);
+  off::Play(s);
+  EXPECT_TRUE(popup);
+  EXPECT_TRUE(frame);
+}
+
+}  // namespace
