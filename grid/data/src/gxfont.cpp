@@ -18,14 +18,15 @@ constexpr UINT kNoFace = 1023;
 class FaceTable {
  public:
   FaceTable() {
-    if (HDC ic = CreateIC("DISPLAY", nullptr, nullptr, nullptr)) {
+    HDC ic = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+    if (ic) {
+      Enumerate(ic);
       m_cyPixels = GetDeviceCaps(ic, LOGPIXELSY);
       m_cxPixels = GetDeviceCaps(ic, LOGPIXELSX);
-      DeleteDC(ic);
     }
-    // The drawing layer offers no font enumeration: every face is registered
-    // by name on first use, "Arial" first so that it has id 0.
+    // Ids are given in order of first use, "Arial" first so that it has id 0.
     GetFaceId("Arial", 0, 0);
+    if (ic) DeleteDC(ic);
     m_data.reserve(1001);
   }
 
@@ -74,6 +75,47 @@ class FaceTable {
       return std::strcmp(r.name, key.c_str()) < 0;
     });
     return (it != v.end() && n == it->name) ? &*it : nullptr;
+  }
+
+  // The faces of the display: for each family a record of the plain name
+  // and one of "face (script)"; at most 256 blocks of 256 records.
+  void Enumerate(HDC ic) {
+    struct Collect {
+      FaceTable* table;
+      std::string last;
+    } c{this, {}};
+    LOGFONT lf{};
+    lf.lfCharSet = DEFAULT_CHARSET;
+    auto proc = [](const LOGFONT* plf, const TEXTMETRIC*, DWORD type, LPARAM lParam) -> int {
+      auto* c = reinterpret_cast<Collect*>(lParam);
+      auto& recs = c->table->m_enumerated;
+      if (recs.size() + 2 > 256 * 256) return 0;
+      const auto* elf = reinterpret_cast<const ENUMLOGFONTEX*>(plf);
+      auto add = [&](const std::string& name, BYTE baseLength, bool plain) {
+        GX_FACE_RECORD r;
+        std::snprintf(r.name, sizeof r.name, "%s", name.c_str());
+        r.baseNameLength = baseLength;
+        r.pitchAndFamily = plf->lfPitchAndFamily;
+        r.charset = plf->lfCharSet;
+        r.packed = WORD(kNoFace | ((type & 7) << 10) | (1u << 13) | (plain ? 1u << 14 : 0));
+        recs.push_back(r);
+      };
+      std::string face = plf->lfFaceName;
+      if (face != c->last) add(face, 0, true);
+      c->last = face;
+      c->table->m_scripts[plf->lfCharSet] = std::string(elf->elfScript).substr(0, 31);
+      add(face + " (" + elf->elfScript + ")", BYTE(std::min<size_t>(face.size(), 255)), false);
+      return 1;
+    };
+    EnumFontFamiliesEx(ic, &lf, proc, reinterpret_cast<LPARAM>(&c), 0);
+    std::sort(m_enumerated.begin(), m_enumerated.end(),
+              [](const GX_FACE_RECORD& a, const GX_FACE_RECORD& b) { return std::strcmp(a.name, b.name) < 0; });
+    // names that compare equal after the 66-character cut keep one record
+    m_enumerated.erase(std::unique(m_enumerated.begin(), m_enumerated.end(),
+                                   [](const GX_FACE_RECORD& a, const GX_FACE_RECORD& b) {
+                                     return std::strcmp(a.name, b.name) == 0;
+                                   }),
+                       m_enumerated.end());
   }
 
   int m_cyPixels = 0, m_cxPixels = 0;

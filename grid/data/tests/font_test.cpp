@@ -135,3 +135,30 @@ TEST(Font, SharedDataIsCountedAndFreed) {
   }
   EXPECT_EQ(GXFontDataCount(), before);
 }
+
+TEST(FontFaces, EnumeratedFamiliesHavePlainAndScriptRecords) {
+  std::string first;
+  LOGFONT lf{};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  EnumFontFamiliesEx(
+      nullptr, &lf,
+      [](const LOGFONT* plf, const TEXTMETRIC*, DWORD, LPARAM p) -> int {
+        *reinterpret_cast<std::string*>(p) = plf->lfFaceName;
+        return 0;
+      },
+      reinterpret_cast<LPARAM>(&first), 0);
+  ASSERT_FALSE(first.empty());
+  const GX_FACE_RECORD* plain = GetFontFaceName(GetFontFaceId(first.c_str()));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_TRUE(plain->packed & (1u << 13));  // enumerated
+  EXPECT_TRUE(plain->packed & (1u << 14));  // the plain face name
+  const GX_FACE_RECORD* script = GetFontFaceName(GetFontFaceId((first + " (Western)").c_str()));
+  ASSERT_NE(script, nullptr);
+  EXPECT_EQ(script->baseNameLength, first.size());
+  EXPECT_FALSE(script->packed & (1u << 14));
+  // a name the display does not offer is registered, not enumerated
+  const GX_FACE_RECORD* other = GetFontFaceName(GetFontFaceId("No Such Face"));
+  ASSERT_NE(other, nullptr);
+  EXPECT_FALSE(other->packed & (1u << 13));
+  EXPECT_EQ(GetFontFaceId("Arial"), 0u);
+}

@@ -1,5 +1,6 @@
 // Value texts by number format, and numbers typed in the user's notation.
 #include <grid/gxnumfmt.h>
+#include <platform/gdi.h>
 
 #include <gtest/gtest.h>
 
@@ -90,4 +91,27 @@ TEST(NumberFormatting, ParseTable) {
   std::string nineteen = "1";
   for (int i = 0; i < 19; ++i) nineteen += ",000";
   EXPECT_TRUE(imp.ParseNumber(nineteen.c_str(), d, nullptr, nullptr));
+}
+
+TEST(RotatedText, OriginPerQuadrantAndAlignment) {
+  const RECT r{10, 20, 110, 70};  // w 100, h 50
+  struct Case {
+    LONG orientation;
+    UINT flags;
+    POINT expected;
+  } cases[] = {
+      {0, 0, {10, 25}},                 // base: half the height down
+      {0, DT_RIGHT, {60, 25}},          // w - cx - cy
+      {0, DT_CENTER, {35, 25}},         // (w - cx) / 2 - cy / 2
+      {0, DT_BOTTOM, {10, 65}},         // h - cy
+      {900, 0, {10, 65}},               // up: the text's length above the origin
+      {-900, 0, {20, 20}},              // -90 is drawn as 270 degrees
+      {-900, DT_VCENTER, {20, 25}},     // the third quadrant's own centring
+      {3600 + 450, 0, {10, 53}},        // angles wrap into [0, 360)
+  };
+  for (const Case& c : cases) {
+    POINT p = GXRotatedTextOrigin(40, 10, r, c.flags, c.orientation);
+    EXPECT_EQ(p.x, c.expected.x) << c.orientation << " " << c.flags;
+    EXPECT_EQ(p.y, c.expected.y) << c.orientation << " " << c.flags;
+  }
 }

@@ -17,6 +17,8 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <strings.h>
+#include <vector>
 
 #include "gdi_internal.h"
 
@@ -904,6 +906,59 @@ int DrawTextEx(HDC hdc, LPTSTR text, int count, LPRECT rc, UINT fmt, DRAWTEXTPAR
 
 int DrawText(HDC hdc, LPCTSTR text, int count, LPRECT rc, UINT fmt) {
   return DrawTextEx(hdc, const_cast<LPTSTR>(text), count, rc, fmt, nullptr);
+}
+
+namespace {
+int EnumFamilies(const char* face, BYTE charset, FONTENUMPROC proc, LPARAM lParam) {
+  if (!proc) return 0;
+  if (charset != DEFAULT_CHARSET && charset != ANSI_CHARSET) return 1;
+  PangoFontFamily** families = nullptr;
+  int n = 0;
+  pango_font_map_list_families(quilex::gdi::Env().map, &families, &n);
+  std::vector<std::pair<std::string, bool>> names;
+  for (int i = 0; i < n; ++i)
+    names.emplace_back(pango_font_family_get_name(families[i]), pango_font_family_is_monospace(families[i]) != 0);
+  g_free(families);
+  std::sort(names.begin(), names.end());
+  int result = 1;
+  for (const auto& [name, mono] : names) {
+    if (face && *face && strcasecmp(face, name.c_str()) != 0) continue;
+    ENUMLOGFONTEX elf{};
+    NEWTEXTMETRICEX ntm{};
+    LOGFONT& lf = elf.elfLogFont;
+    snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", name.c_str());
+    snprintf(elf.elfFullName, sizeof elf.elfFullName, "%s", name.c_str());
+    snprintf(elf.elfStyle, sizeof elf.elfStyle, "Regular");
+    snprintf(elf.elfScript, sizeof elf.elfScript, "Western");
+    lf.lfHeight = 16;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = ANSI_CHARSET;
+    lf.lfOutPrecision = OUT_STROKE_PRECIS;
+    lf.lfClipPrecision = CLIP_STROKE_PRECIS;
+    lf.lfQuality = DRAFT_QUALITY;
+    lf.lfPitchAndFamily = (mono ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_SWISS);
+    TEXTMETRIC& tm = ntm.ntmTm;
+    tm.tmHeight = 16;
+    tm.tmAscent = 13;
+    tm.tmDescent = 3;
+    tm.tmWeight = FW_NORMAL;
+    tm.tmCharSet = ANSI_CHARSET;
+    // as for outline fonts: the fixed-pitch bit set means variable pitch
+    tm.tmPitchAndFamily = (BYTE)(TMPF_TRUETYPE | TMPF_VECTOR | (mono ? 0 : TMPF_FIXED_PITCH) | (lf.lfPitchAndFamily & 0xF0));
+    result = proc(&lf, &tm, TRUETYPE_FONTTYPE, lParam);
+    if (!result) break;
+  }
+  return result;
+}
+}  // namespace
+
+int EnumFontFamiliesEx(HDC, LPLOGFONT lpLogfont, FONTENUMPROC lpProc, LPARAM lParam, DWORD) {
+  return EnumFamilies(lpLogfont ? lpLogfont->lfFaceName : nullptr, lpLogfont ? lpLogfont->lfCharSet : DEFAULT_CHARSET,
+                      lpProc, lParam);
+}
+
+int EnumFontFamilies(HDC, LPCSTR lpszFamily, FONTENUMPROC lpProc, LPARAM lParam) {
+  return EnumFamilies(lpszFamily, DEFAULT_CHARSET, lpProc, lParam);
 }
 
 // Fontconfig keeps its font sets through encoded offsets that the leak checker

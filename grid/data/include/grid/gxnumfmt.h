@@ -37,3 +37,28 @@ class CGXNumberFormattingImp : public CGXAbstractNumberFormattingImp {
 CGXAbstractNumberFormattingImp* GXGetNumberFormattingImp();
 void EnableNumberFormatting();
 void GXRemoveNumberFormattingImp();
+
+// Single-line text drawn at an angle inside a rectangle, aligned by DrawText
+// flags (the DC's font carries the angle).
+class CDC;
+class CGXAbstractDrawRotatedTextImp {
+ public:
+  virtual ~CGXAbstractDrawRotatedTextImp() = default;
+  // nCount -1: the whole text; orientation in tenths of a degree; pClip null:
+  // clipped to the rectangle.  Returns 0.
+  virtual int DrawRotatedText(CDC* pDC, LPCTSTR pszText, int nCount, const RECT& rect, UINT nFormat, LONG lfOrientation,
+                              const RECT* pClip) = 0;
+};
+
+class CGXDrawRotatedTextImp : public CGXAbstractDrawRotatedTextImp {
+ public:
+  int DrawRotatedText(CDC* pDC, LPCTSTR pszText, int nCount, const RECT& rect, UINT nFormat, LONG lfOrientation,
+                      const RECT* pClip) override;
+};
+
+// Where text of extent (cx, cy) starts when drawn at the orientation inside rect.
+POINT GXRotatedTextOrigin(int cx, int cy, const RECT& rect, UINT nFormat, LONG lfOrientation);
+
+CGXAbstractDrawRotatedTextImp* GXGetDrawRotatedTextImp();
+void EnableDrawRotatedText();
+void GXRemoveDrawRotatedTextImp();

@@ -783,6 +783,44 @@ BOOL GetTextExtentPoint32(HDC dc, LPCTSTR text, int count, LPSIZE out);
 BOOL GetTextExtentPoint(HDC dc, LPCTSTR text, int count, LPSIZE out);
 BOOL GetTextExtentExPoint(HDC dc, LPCTSTR text, int count, int maxExtent, LPINT fit, LPINT dx, LPSIZE out);
 BOOL GetTextMetrics(HDC dc, LPTEXTMETRIC out);
+
+// Font families: each installed family is reported once per call with the
+// Western script (the layer's fonts are Unicode; charsets do not divide them).
+#define LF_FULLFACESIZE 64
+#define RASTER_FONTTYPE 0x0001
+#define DEVICE_FONTTYPE 0x0002
+#define TRUETYPE_FONTTYPE 0x0004
+struct ENUMLOGFONT {
+  LOGFONT elfLogFont;
+  CHAR elfFullName[LF_FULLFACESIZE];
+  CHAR elfStyle[LF_FACESIZE];
+};
+struct ENUMLOGFONTEX {
+  LOGFONT elfLogFont;
+  CHAR elfFullName[LF_FULLFACESIZE];
+  CHAR elfStyle[LF_FACESIZE];
+  CHAR elfScript[LF_FACESIZE];
+};
+struct NEWTEXTMETRIC : TEXTMETRIC {
+  DWORD ntmFlags;
+  UINT ntmSizeEM;
+  UINT ntmCellHeight;
+  UINT ntmAvgWidth;
+};
+struct NEWTEXTMETRICEX {
+  NEWTEXTMETRIC ntmTm;
+  DWORD ntmFontSig[6];
+};
+typedef int(CALLBACK* FONTENUMPROC)(const LOGFONT* lplf, const TEXTMETRIC* lptm, DWORD dwType, LPARAM lParam);
+// Enumerates the families whose name matches lpLogfont->lfFaceName (all
+// when it is empty) for lfCharSet DEFAULT_CHARSET or ANSI_CHARSET; the
+// callback gets ENUMLOGFONTEX and NEWTEXTMETRICEX records and stops the walk
+// by returning 0.  Returns the callback's last result (1 when none ran).
+int EnumFontFamiliesEx(HDC hdc, LPLOGFONT lpLogfont, FONTENUMPROC lpProc, LPARAM lParam, DWORD dwFlags);
+// The same with ENUMLOGFONT and NEWTEXTMETRIC; lpszFamily null = all families.
+int EnumFontFamilies(HDC hdc, LPCSTR lpszFamily, FONTENUMPROC lpProc, LPARAM lParam);
+#define EnumFontFamiliesExA EnumFontFamiliesEx
+#define EnumFontFamiliesA EnumFontFamilies
 BOOL GetCharWidth(HDC dc, UINT first, UINT last, LPINT out);
 BOOL GetCharWidth32(HDC dc, UINT first, UINT last, LPINT out);
 int GetTextFace(HDC dc, int count, LPTSTR out);
