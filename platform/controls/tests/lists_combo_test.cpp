@@ -159,6 +159,10 @@ TEST_F(ComboTest, EditComboTypesNotifiesAndKeepsItsLimit) {
   EXPECT_EQ(Codes(5), "");
   EXPECT_TRUE(SendMessage(cb, CB_SETEDITSEL, 0, MAKELPARAM(1, 3)));
   EXPECT_EQ(SendMessage(cb, CB_GETEDITSEL, 0, 0), MAKELONG(1, 3));
+  // The window text is the edit's.
+  EXPECT_TRUE(SetWindowText(cb, "77"));
+  EXPECT_EQ(Text(edit), "77");
+  EXPECT_EQ(Text(cb), "77");
   // The limit cuts what is typed.
   SetWindowText(cb, "");
   EXPECT_TRUE(SendMessage(cb, CB_LIMITTEXT, 3, 0));

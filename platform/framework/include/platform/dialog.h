@@ -95,6 +95,12 @@ void AFXAPI DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
 void AFXAPI DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
 void AFXAPI DDX_LBString(CDataExchange* pDX, int nIDC, CString& value);
 void AFXAPI DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index);
+// Combo boxes (src/ddx_combo.cpp): the selected index; the text (loading
+// selects the first item the text starts, else an edit shows the text); the
+// text matched whole.
+void AFXAPI DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index);
+void AFXAPI DDX_CBString(CDataExchange* pDX, int nIDC, CString& value);
+void AFXAPI DDX_CBStringExact(CDataExchange* pDX, int nIDC, CString& value);
 
 void AFXAPI DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal);
 void AFXAPI DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal);

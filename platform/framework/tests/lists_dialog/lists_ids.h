@@ -1,0 +1,4 @@
+#define IDD_PROBE 200
+#define IDC_REFERENCE 1010
+#define IDC_CHANNEL 1011
+#define IDC_DEVICE 1012

@@ -1,0 +1,150 @@
+// A dialog with combo boxes exchanged by DDX_CBIndex, DDX_CBString and
+// DDX_CBStringExact, driven by keys: mnemonics reach a combo through its
+// label, and Enter and Esc close an open list without ending the dialog.
+#include <platform/backend.h>
+#include <platform/combobox.h>
+#include <platform/dialog.h>
+#include <platform/msgbox.h>
+#include <platform/offscreen.h>
+#include <platform/testing/session.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lists_dialog/lists_ids.h"
+
+namespace off = quilex::offscreen;
+using Ev = off::Event;
+
+namespace {
+
+class Probe : public CDialog {
+ public:
+  explicit Probe(CWnd* owner) : CDialog(IDD_PROBE, owner) {}
+  int reference = 2;
+  CString channel = "2";
+  CString device = "device 2";
+  BOOL OnInitDialog() override {
+    for (const char* s : {"Ref 1", "Ref 2", "Ref 3", "Ref 4", "Ref 5"})
+      SendDlgItemMessage(IDC_REFERENCE, CB_ADDSTRING, 0, (LPARAM)s);
+    for (const char* s : {"10", "12", "20"}) SendDlgItemMessage(IDC_CHANNEL, CB_ADDSTRING, 0, (LPARAM)s);
+    for (const char* s : {"Device 3", "Device 1", "Device 2"})
+      SendDlgItemMessage(IDC_DEVICE, CB_ADDSTRING, 0, (LPARAM)s);
+    return CDialog::OnInitDialog();
+  }
+  void DoDataExchange(CDataExchange* pDX) override {
+    DDX_CBIndex(pDX, IDC_REFERENCE, reference);
+    DDX_CBString(pDX, IDC_CHANNEL, channel);
+    DDX_CBStringExact(pDX, IDC_DEVICE, device);
+  }
+};
+
+class ComboDialogTest : public quilex::testing::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    setenv("QUILEX_BACKEND", "offscreen", 1);
+    quilex::backend::Start();
+    owner_ = CreateWindowEx(0, AfxRegisterWndClass(0), "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 500, 400,
+                            nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner_, nullptr);
+  }
+  void TearDown() override {
+    if (IsWindow(owner_)) DestroyWindow(owner_);
+    SessionTest::TearDown();
+  }
+  INT_PTR Run(Probe& dlg, std::vector<Ev> script) {
+    INT_PTR result = -2;
+    std::vector<Ev> all;
+    all.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { result = dlg.DoModal(); }});
+    for (auto& e : script) all.push_back(std::move(e));
+    off::Play(std::move(all));
+    return result;
+  }
+  static void Key(std::vector<Ev>& s, UINT vk) {
+    s.push_back(Ev{Ev::KeyDown, 0, 0, off::Button::Left, vk, {}});
+    s.push_back(Ev{Ev::KeyUp, 0, 0, off::Button::Left, vk, {}});
+  }
+  static void Alt(std::vector<Ev>& s, UINT vk) {
+    s.push_back(Ev{Ev::KeyDown, 0, 0, off::Button::Left, VK_MENU, {}});
+    Key(s, vk);
+    s.push_back(Ev{Ev::KeyUp, 0, 0, off::Button::Left, VK_MENU, {}});
+  }
+  static void Check(std::vector<Ev>& s, std::function<void()> f) {
+    s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, std::move(f)});
+  }
+  // The dialog control that holds the focus (a combo for its edit).
+  static int FocusId() {
+    HWND f = GetFocus();
+    if (f && GetDlgCtrlID(f) == QUILEX_COMBO_EDIT_ID) f = GetParent(f);
+    return f ? GetDlgCtrlID(f) : 0;
+  }
+  static std::string Text(HWND h) {
+    char buf[64] = {};
+    GetWindowText(h, buf, sizeof buf);
+    return buf;
+  }
+  HWND owner_ = nullptr;
+};
+
+TEST_F(ComboDialogTest, KeysChooseAndEnterHandsOutTheValues) {
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  Probe dlg(CWnd::FromHandle(owner_));
+  std::vector<Ev> s;
+  Check(s, [&] {
+    // Loaded: the index, the first item the text starts, the item matched whole.
+    EXPECT_EQ(dlg.SendDlgItemMessage(IDC_REFERENCE, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(Text(dlg.GetDlgItem(IDC_CHANNEL)->m_hWnd), "20");
+    EXPECT_EQ(Text(dlg.GetDlgItem(IDC_DEVICE)->m_hWnd), "Device 2");
+    EXPECT_EQ(FocusId(), IDC_REFERENCE);
+  });
+  Alt(s, 'H');  // the label's mnemonic: the channel's edit, its text selected
+  Check(s, [&] { EXPECT_EQ(FocusId(), IDC_CHANNEL); });
+  Key(s, '3');
+  Key(s, '3');
+  Alt(s, 'R');
+  Key(s, VK_F4);
+  Key(s, VK_DOWN);
+  Key(s, VK_RETURN);  // closes the list only
+  Check(s, [&] {
+    EXPECT_TRUE(IsWindow(dlg.m_hWnd));
+    EXPECT_FALSE(dlg.SendDlgItemMessage(IDC_REFERENCE, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(dlg.SendDlgItemMessage(IDC_REFERENCE, CB_GETCURSEL, 0, 0), 3);
+  });
+  Key(s, VK_F4);
+  Key(s, VK_DOWN);
+  Key(s, VK_ESCAPE);  // closes the list only; the key's choice stays
+  Check(s, [&] {
+    EXPECT_TRUE(IsWindow(dlg.m_hWnd));
+    EXPECT_FALSE(dlg.SendDlgItemMessage(IDC_REFERENCE, CB_GETDROPPEDSTATE, 0, 0));
+  });
+  Key(s, VK_RETURN);
+  EXPECT_EQ(Run(dlg, std::move(s)), IDOK);
+  EXPECT_EQ(dlg.reference, 4);  // "Ref 5"
+  EXPECT_STREQ((LPCTSTR)dlg.channel, "33");
+  EXPECT_STREQ((LPCTSTR)dlg.device, "Device 2");
+  EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(ComboDialogTest, ValuesThatNoItemMatchesRoundTrip) {
+  Probe dlg(CWnd::FromHandle(owner_));
+  dlg.reference = -1;
+  dlg.channel = "77";
+  dlg.device = "Device";  // only a prefix: the exact exchange finds nothing
+  std::vector<Ev> s;
+  Check(s, [&] {
+    EXPECT_EQ(dlg.SendDlgItemMessage(IDC_REFERENCE, CB_GETCURSEL, 0, 0), CB_ERR);
+    EXPECT_EQ(dlg.SendDlgItemMessage(IDC_DEVICE, CB_GETCURSEL, 0, 0), CB_ERR);
+    EXPECT_EQ(Text(dlg.GetDlgItem(IDC_DEVICE)->m_hWnd), "Device");
+  });
+  Key(s, VK_RETURN);
+  EXPECT_EQ(Run(dlg, std::move(s)), IDOK);
+  EXPECT_EQ(dlg.reference, -1);
+  EXPECT_STREQ((LPCTSTR)dlg.channel, "77");
+  EXPECT_STREQ((LPCTSTR)dlg.device, "Device");
+}
+
+}  // namespace
