@@ -403,6 +403,16 @@ TEST_F(MoxUiTest, KeysPageAndResizeTheGridAndClicksChooseAndZoomAnAverage) {
     EXPECT_TRUE(Enabled(h, IDC_LESSCHANS));
     EXPECT_FALSE(Enabled(h, IDC_MORECHANS));
 
+    // "fast" doubles the sweep speed and the trace starts again; the speed stays
+    // within 1/64 and 64 times the default.
+    ClickId(h, IDC_FAST);
+    EXPECT_EQ(d.m_strip.m_fSpeed, 400.0f);
+    EXPECT_EQ(d.m_strip.LastPoint().x, -1);
+    for (int i = 0; i < 8; ++i) ClickId(h, IDC_FAST);
+    EXPECT_EQ(d.m_strip.m_fSpeed, 200.0f * 64);
+    for (int i = 0; i < 20; ++i) ClickId(h, IDC_SLOW);
+    EXPECT_EQ(d.m_strip.m_fSpeed, 200.0f / 64);
+
     // Space freezes; the button says so.
     Keys({VK_SPACE});
     EXPECT_TRUE(e.Frozen());
@@ -520,6 +530,11 @@ TEST_F(MoxUiTest, TheNineteenSettingsSurviveARestart) {
                                                    {IDC_AVGCOUNT, "42"},      {IDC_GATEONEVENT, "5"},
                                                    {IDC_GATETIME, "777"},     {IDC_GATEONEVENT2, "6"},
                                                    {IDC_GATEOFFEVENT, "7"}};
+      // Out of range: refused with the validation message, the dialog stays.
+      SetDlgItemText(o, IDC_STROBEMAX, "16384");
+      ClickId(o, IDOK);
+      EXPECT_EQ(boxes.Last().call.text, "Please enter an integer between 0 and 16383.");
+      ASSERT_TRUE(IsWindowVisible(o));
       for (const auto& [id, text] : edits) SetDlgItemText(o, id, text);
       CheckDlgButton(o, IDC_STROBEDGATE, BST_CHECKED);  // disabled while gating is 2
       for (int id : {IDC_SHOWMINMAX, IDC_SHOWVGRID, IDC_STROBEDGATE2, IDC_RESETONGATE, IDC_REFRESH_SLOW})
