@@ -1,6 +1,7 @@
 // Documents, views, frames and templates.
 #include <platform/framework.h>
 #include <platform/debug.h>
+#include <platform/menu.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -349,6 +350,8 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_WM_CREATE()
   ON_WM_CLOSE()
   ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+  ON_WM_INITMENUPOPUP()
+  ON_WM_MENUSELECT()
 END_MESSAGE_MAP()
 
 const RECT CFrameWnd::rectDefault = {(LONG)CW_USEDEFAULT, (LONG)CW_USEDEFAULT, 0, 0};

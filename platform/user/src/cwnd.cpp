@@ -1,6 +1,7 @@
 // CCmdTarget, CCmdUI and CWnd: message-map lookup, the handle maps, window
 // creation through objects, dispatch with deferred PostNcDestroy.
 #include <platform/winthread.h>
+#include <platform/menu.h>
 
 #include "internal.h"
 
@@ -118,6 +119,12 @@ CCmdUI::CCmdUI()
       m_pOther(nullptr), m_nIndexMax(0), m_bEnableChanged(FALSE), m_bContinueRouting(FALSE) {}
 
 void CCmdUI::Enable(BOOL bOn) {
+  if (m_pMenu && !m_pOther) {
+    // a menu item, by position (an item that opens a sub-menu too)
+    ::EnableMenuItem(m_pMenu->m_hMenu, m_nIndex, MF_BYPOSITION | (bOn ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
+    m_bEnableChanged = TRUE;
+    return;
+  }
   if (m_pOther) {
     if (!bOn && ::GetFocus() == m_pOther->m_hWnd) {
       HWND parent = ::GetParent(m_pOther->m_hWnd);
@@ -129,14 +136,41 @@ void CCmdUI::Enable(BOOL bOn) {
 }
 
 void CCmdUI::SetCheck(int nCheck) {
+  if (m_pMenu && !m_pOther) {
+    if (!m_pSubMenu) ::CheckMenuItem(m_pMenu->m_hMenu, m_nIndex, MF_BYPOSITION | (nCheck ? MF_CHECKED : MF_UNCHECKED));
+    return;
+  }
   // buttons answer BM_SETCHECK; other windows have no check state
   if (m_pOther && (m_pOther->SendMessage(WM_GETDLGCODE) & DLGC_BUTTON))
     m_pOther->SendMessage(0x00F1 /* BM_SETCHECK */, (WPARAM)nCheck, 0);
 }
 
-void CCmdUI::SetRadio(BOOL bOn) { SetCheck(bOn ? 1 : 0); }
+void CCmdUI::SetRadio(BOOL bOn) {
+  if (m_pMenu && !m_pOther) {
+    if (m_pSubMenu) return;
+    // a radio mark instead of a tick
+    MENUITEMINFO mii{};
+    mii.cbSize = sizeof mii;
+    mii.fMask = MIIM_FTYPE | MIIM_STATE;
+    if (!::GetMenuItemInfo(m_pMenu->m_hMenu, m_nIndex, TRUE, &mii)) return;
+    mii.fType |= MFT_RADIOCHECK;
+    mii.fState = bOn ? (mii.fState | MFS_CHECKED) : (mii.fState & ~MFS_CHECKED);
+    ::SetMenuItemInfo(m_pMenu->m_hMenu, m_nIndex, TRUE, &mii);
+    return;
+  }
+  SetCheck(bOn ? 1 : 0);
+}
 
 void CCmdUI::SetText(LPCTSTR lpszText) {
+  if (m_pMenu && !m_pOther && lpszText) {
+    if (m_pSubMenu) return;
+    MENUITEMINFO mii{};
+    mii.cbSize = sizeof mii;
+    mii.fMask = MIIM_STRING;
+    mii.dwTypeData = const_cast<LPTSTR>(lpszText);
+    ::SetMenuItemInfo(m_pMenu->m_hMenu, m_nIndex, TRUE, &mii);
+    return;
+  }
   if (!m_pOther || !lpszText) return;
   char buf[512];
   int n = ::GetWindowText(m_pOther->m_hWnd, buf, sizeof buf);

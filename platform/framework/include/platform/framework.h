@@ -24,6 +24,9 @@
 #define ID_FILE_MRU_LAST 0xE11F
 #define ID_APP_EXIT 0xE141
 #define AFX_IDS_APP_TITLE 0xE000
+#ifndef AFX_IDS_IDLEMESSAGE
+#define AFX_IDS_IDLEMESSAGE 0xE001
+#endif
 #define AFX_IDS_UNTITLED 0xF000
 #ifndef IDOK
 #define IDOK 1
@@ -180,6 +183,12 @@ class CFrameWnd : public CWnd {
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
   afx_msg void OnClose();
   afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM);
+  // Menus (src/framemenu.cpp): a pop-up about to open gets its items updated
+  // through the command route (disabled without a handler while
+  // m_bAutoMenuEnable); the hot item's id goes to the frame as
+  // WM_SETMESSAGESTRING (AFX_IDS_IDLEMESSAGE when the menu closes).
+  afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+  afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
 
   CView* m_pViewActive;
   UINT m_nIDHelp;

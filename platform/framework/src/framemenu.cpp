@@ -1,0 +1,45 @@
+// A frame's menus: command-UI updates of a pop-up about to open, and the
+// prompt of the hot menu item.
+#include <platform/framework.h>
+#include <platform/menu.h>
+
+#include <algorithm>
+
+void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) {
+  (void)nIndex;
+  Default();
+  if (bSysMenu || !pPopupMenu || !pPopupMenu->m_hMenu) return;
+  CCmdUI state;
+  state.m_pMenu = pPopupMenu;
+  const int count = pPopupMenu->GetMenuItemCount();
+  state.m_nIndexMax = (UINT)std::max(count, 0);
+  for (int i = 0; i < count; ++i) {
+    state.m_nIndex = (UINT)i;
+    state.m_pSubMenu = nullptr;
+    state.m_nID = pPopupMenu->GetMenuItemID(i);
+    if (state.m_nID == 0) continue;  // a separator
+    if (state.m_nID == (UINT)-1) {
+      // an item that opens a sub-menu follows that sub-menu's first item
+      CMenu* sub = pPopupMenu->GetSubMenu(i);
+      if (!sub) continue;
+      state.m_nID = sub->GetMenuItemID(0);
+      if (state.m_nID == 0 || state.m_nID == (UINT)-1) continue;
+      state.m_pSubMenu = sub;
+      state.DoUpdate(this, FALSE);
+    } else {
+      // system commands are left alone
+      state.DoUpdate(this, m_bAutoMenuEnable && state.m_nID < 0xF000);
+    }
+    // an update handler may have taken items out
+    const int now = pPopupMenu->GetMenuItemCount();
+    if (now < count) return;
+  }
+}
+
+void CFrameWnd::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu) {
+  UINT id;
+  if (nFlags == 0xFFFF && !hSysMenu) id = AFX_IDS_IDLEMESSAGE;  // the menu closed
+  else if (nFlags & (MF_POPUP | MF_SEPARATOR)) id = 0;
+  else id = nItemID;
+  SendMessage(WM_SETMESSAGESTRING, (WPARAM)id);
+}
