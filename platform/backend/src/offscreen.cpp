@@ -103,11 +103,13 @@ void Mouse(int kind, POINT pt, Button b) {
   UINT msg = kind == 0 ? WM_MOUSEMOVE : ClientMessage(b, kind == 1);
   const bool client = capture || hit == HTCLIENT;
   if (kind == 1 && !capture) {
-    // Activation: the window under the cursor decides.
+    // Activation: the window under the cursor decides.  A child window is
+    // never the active window, so a press in one always asks it (views and
+    // MDI children become active that way).
     HWND top = GetAncestor(target, GA_ROOT);
-    if (top && top != GetActiveWindow() && !(GetWindowLong(top, GWL_STYLE) & WS_DISABLED)) {
+    if (top && target != GetActiveWindow() && !(GetWindowLong(top, GWL_STYLE) & WS_DISABLED)) {
       LRESULT ma = SendMessage(target, WM_MOUSEACTIVATE, (WPARAM)top, MAKELPARAM((WORD)hit, msg));
-      if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT) SetActiveWindow(top);
+      if ((ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT) && top != GetActiveWindow()) SetActiveWindow(top);
       if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return;
     }
   }

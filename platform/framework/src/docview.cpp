@@ -296,6 +296,8 @@ IMPLEMENT_DYNAMIC(CView, CWnd)
 BEGIN_MESSAGE_MAP(CView, CWnd)
   ON_WM_CREATE()
   ON_WM_DESTROY()
+  ON_WM_PAINT()
+  ON_WM_MOUSEACTIVATE()
   ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdateMsg)
 END_MESSAGE_MAP()
 
@@ -422,6 +424,8 @@ void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) {
   CView* view = m_pViewActive;
   if (!view) {
     CWnd* w = GetDescendantWindow(AFX_IDW_PANE_FIRST, TRUE);
+    // a splitter in the pane: its first pane
+    if (w && !w->IsKindOf(RUNTIME_CLASS(CView))) w = w->GetDescendantWindow(AFX_IDW_PANE_FIRST, TRUE);
     if (w && w->IsKindOf(RUNTIME_CLASS(CView))) {
       view = (CView*)w;
       SetActiveView(view, FALSE);
@@ -699,6 +703,7 @@ CMultiDocTemplate::CMultiDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass,
                                      CRuntimeClass* pViewClass)
     : CDocTemplate(nIDResource, pDocClass, pFrameClass, pViewClass), m_nUntitledCount(0) {}
 CMultiDocTemplate::~CMultiDocTemplate() {
+  if (m_hMenuShared) ::DestroyMenu(m_hMenuShared);
   POSITION pos = m_docList.GetHeadPosition();
   while (pos) ((CDocument*)m_docList.GetNext(pos))->m_pDocTemplate = nullptr;
 }

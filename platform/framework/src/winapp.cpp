@@ -134,6 +134,7 @@ CWinApp::~CWinApp() {
     if (t->m_bAutoDelete) delete t;
   }
   delete m_pRecentFileList;
+  SelectPrinter(nullptr, nullptr, TRUE);  // the printer's device blocks
   Free(m_pszAppName);
   Free(m_pszRegistryKey);
   Free(m_pszProfileName);
@@ -233,7 +234,9 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
       m_nCmdShow = SW_HIDE;
       CDocument* doc = OpenDocumentFile(rCmdInfo.m_strFileName);
       if (!doc) return FALSE;
+      m_pCmdInfo = &rCmdInfo;  // the printer named by "/pt"
       if (m_pMainWnd) m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+      m_pCmdInfo = nullptr;
       return FALSE;  // the program ends once printed
     }
     default:

@@ -45,6 +45,14 @@ class CDocTemplate;
 class CView;
 class CFrameWnd;
 class CWinApp;
+class CDC;
+class CScrollBar;
+class CPrintDialog;
+class CPreviewView;
+class CSplitterWnd;
+struct CPrintInfo;
+struct CPrintPreviewState;
+struct PRINTDLG;
 
 // What a frame needs to make its view and attach it to its document.
 struct CCreateContext {
@@ -148,6 +156,28 @@ class CView : public CWnd {
   afx_msg void OnDestroy();
   afx_msg LRESULT OnInitialUpdateMsg(WPARAM, LPARAM);
 
+  // painting and printing (<platform/printing.h>): WM_PAINT prepares a paint
+  // DC with OnPrepareDC and draws with OnDraw; the print and preview commands
+  // run OnPreparePrinting, OnBeginPrinting, OnPrepareDC + OnPrint per page
+  // and OnEndPrinting.
+  virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr);
+  virtual BOOL OnPreparePrinting(CPrintInfo* pInfo);
+  virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
+  virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
+  virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+  virtual void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CPreviewView* pView);
+  virtual void OnActivateFrame(UINT nState, CFrameWnd* pFrameWnd) { (void)nState; (void)pFrameWnd; }
+  BOOL DoPreparePrinting(CPrintInfo* pInfo);
+  BOOL DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* pPreviewViewClass,
+                      CPrintPreviewState* pState);
+  afx_msg void OnFilePrint();
+  afx_msg void OnFilePrintPreview();
+  afx_msg void OnPaint();
+  afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
+  // A pane of a splitter uses the splitter's shared scroll bars.
+  CScrollBar* GetScrollBarCtrl(int nBar) const override;
+  static CSplitterWnd* PASCAL GetParentSplitter(const CWnd* pWnd, BOOL bAnyState);
+
   CDocument* m_pDocument;
 
   DECLARE_MESSAGE_MAP()
@@ -183,6 +213,9 @@ class CFrameWnd : public CWnd {
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
   afx_msg void OnClose();
   afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM);
+  // Entering print preview hides the frame's other children (bars), leaving
+  // it shows them again (see <platform/printing.h>).
+  virtual void OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState);
   // Menus (src/framemenu.cpp): a pop-up about to open gets its items updated
   // through the command route (disabled without a handler while
   // m_bAutoMenuEnable); the hot item's id goes to the frame as
@@ -263,6 +296,7 @@ class CMultiDocTemplate : public CDocTemplate {
   void SetDefaultTitle(CDocument* pDocument) override;
   CPtrList m_docList;
   UINT m_nUntitledCount;
+  HMENU m_hMenuShared = nullptr;  // the menu of its MDI children (loaded by the first)
 };
 
 // ---- the command line ----------------------------------------------------------------------
@@ -354,6 +388,18 @@ class CWinApp : public CWinThread {
   afx_msg void OnFileOpen();
   afx_msg BOOL OnOpenRecentFile(UINT nID);
   afx_msg void OnAppExit();
+
+  // the printer (<platform/printing.h>): the application's current printer
+  // as device blocks, the default one until the user chooses another.
+  virtual INT_PTR DoPrintDialog(CPrintDialog* pPD);
+  BOOL GetPrinterDeviceDefaults(PRINTDLG* pPrintDlg);
+  BOOL CreatePrinterDC(CDC& dc);
+  void SelectPrinter(HGLOBAL hDevNames, HGLOBAL hDevMode, BOOL bFreeOld = TRUE);
+  void UpdatePrinterSelection(BOOL bForceDefaults);
+  afx_msg void OnFilePrintSetup();
+  HGLOBAL m_hDevMode = nullptr;
+  HGLOBAL m_hDevNames = nullptr;
+  CCommandLineInfo* m_pCmdInfo = nullptr;  // while a shell command runs
 
   LPCTSTR m_pszAppName;
   LPCTSTR m_pszRegistryKey;

@@ -1,0 +1,93 @@
+// Services the programs call at start that have nothing behind them here
+// (OLE, control containment), the wait cursor and dropped files.
+#include <platform/views.h>
+
+#include <platform/paint.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+BOOL AFXAPI AfxOleInit() { return TRUE; }
+void AFXAPI AfxOleTerm(BOOL) {}
+void AFXAPI AfxEnableControlContainer() {}
+
+CWaitCursor::CWaitCursor() {
+  if (CWinApp* app = AfxGetApp()) app->BeginWaitCursor();
+}
+CWaitCursor::~CWaitCursor() {
+  if (CWinApp* app = AfxGetApp()) app->EndWaitCursor();
+}
+void CWaitCursor::Restore() {
+  if (CWinApp* app = AfxGetApp()) app->RestoreWaitCursor();
+}
+
+// ---- dropped files --------------------------------------------------------------------------------
+namespace {
+struct Drop {
+  std::vector<std::string> paths;
+  POINT pt{0, 0};
+};
+std::mutex g_mutex;
+std::set<HWND> g_accepting;
+std::map<HDROP, Drop> g_drops;
+uintptr_t g_nextDrop = 1;
+}  // namespace
+
+void DragAcceptFiles(HWND hWnd, BOOL fAccept) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (fAccept) g_accepting.insert(hWnd);
+  else g_accepting.erase(hWnd);
+}
+
+UINT DragQueryFile(HDROP hDrop, UINT iFile, LPTSTR lpszFile, UINT cch) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto it = g_drops.find(hDrop);
+  if (it == g_drops.end()) return 0;
+  const auto& paths = it->second.paths;
+  if (iFile == 0xFFFFFFFF) return (UINT)paths.size();
+  if (iFile >= paths.size()) return 0;
+  const std::string& p = paths[iFile];
+  if (!lpszFile) return (UINT)p.size();  // the length without the terminating NUL
+  if (cch == 0) return 0;
+  size_t n = std::min<size_t>(p.size(), cch - 1);
+  std::memcpy(lpszFile, p.data(), n);
+  lpszFile[n] = 0;
+  return (UINT)n;
+}
+
+BOOL DragQueryPoint(HDROP hDrop, LPPOINT lppt) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto it = g_drops.find(hDrop);
+  if (it == g_drops.end() || !lppt) return FALSE;
+  *lppt = it->second.pt;
+  return TRUE;
+}
+
+void DragFinish(HDROP hDrop) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_drops.erase(hDrop);
+}
+
+namespace quilex::framework {
+BOOL AcceptsFiles(HWND hWnd) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_accepting.count(hWnd) != 0;
+}
+
+BOOL DropFiles(HWND hWnd, const std::vector<std::string>& paths, POINT pt) {
+  if (!::IsWindow(hWnd) || !AcceptsFiles(hWnd)) return FALSE;
+  HDROP h;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    h = (HDROP)(g_nextDrop++);
+    g_drops[h] = Drop{paths, pt};
+  }
+  ::SendMessage(hWnd, WM_DROPFILES, (WPARAM)h, 0);
+  DragFinish(h);  // a handler that did not free it leaves nothing behind
+  return TRUE;
+}
+}  // namespace quilex::framework
