@@ -16,6 +16,8 @@ set_property(GLOBAL APPEND PROPERTY QUILEX_RC_CONSTANT_HEADERS
 
 quilex_add_test(NAME platform_lists_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/lists_combo_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/lists_small_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/lists_listbox_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/fixture.cpp
   LIBS platform_controls platform_backend quilex_testing
   LABELS unit)

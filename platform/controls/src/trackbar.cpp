@@ -100,7 +100,8 @@ std::vector<int> TickValues(HWND h, const TrackState* st) {
 void Notify(HWND h, int code, int pos) {
   HWND parent = GetParent(h);
   if (parent)
-    SendMessage(parent, Vertical(h) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, (WORD)(short)pos),
+    SendMessage(parent, Vertical(h) ? WM_VSCROLL : WM_HSCROLL,
+                MAKEWPARAM(code, (code == TB_THUMBTRACK || code == TB_THUMBPOSITION) ? (WORD)(short)pos : 0),
                 (LPARAM)(uintptr_t)HwndToValue(h));
 }
 
