@@ -404,6 +404,53 @@ TEST_F(ComboTest, OwnerDrawnComboAsksItsParent) {
   EXPECT_EQ(got, want);
 }
 
+// The dropped list asks the combo's parent for its colours with its own
+// window, and the parent may move it from there.
+int g_listColours = 0;
+LRESULT CALLBACK ColourHost(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_CTLCOLORLISTBOX) {
+    HWND from = HwndFromValue((uint32_t)l);
+    char cls[32] = {};
+    GetClassName(from, cls, sizeof cls);
+    if (std::string(cls) == "ComboLBox") {
+      ++g_listColours;
+      RECT r;
+      GetWindowRect(from, &r);
+      if (r.right - r.left != 200) SetWindowPos(from, nullptr, r.left, r.top, 200, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return (LRESULT)GetSysColorBrush(COLOR_INFOBK);
+    }
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+TEST_F(ComboTest, ListWindowAsksTheParentForItsColours) {
+  g_listColours = 0;
+  WNDCLASS wc{};
+  wc.lpfnWndProc = ColourHost;
+  wc.lpszClassName = "QxColourHost";
+  RegisterClass(&wc);
+  HWND host = CreateWindowEx(0, "QxColourHost", "", WS_POPUP | WS_VISIBLE, 300, 20, 200, 160, nullptr, nullptr,
+                             nullptr, nullptr);
+  HWND cb = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | WS_VSCROLL, 10, 10, 120, 100,
+                           host, (HMENU)6, nullptr, nullptr);
+  for (const char* f : kFruit) SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)f);
+  SetFocus(cb);
+  SendMessage(cb, CB_SHOWDROPDOWN, TRUE, 0);
+  off::Pump();
+  HWND list = DroppedList();
+  ASSERT_TRUE(IsWindowVisible(list));
+  EXPECT_GT(g_listColours, 0);
+  RECT r;
+  GetWindowRect(list, &r);
+  EXPECT_EQ(r.right - r.left, 200);
+  // Destroyed while open: the list goes with it and lets the capture go.
+  DestroyWindow(cb);
+  EXPECT_FALSE(IsWindow(list));
+  EXPECT_EQ(GetCapture(), nullptr);
+  DestroyWindow(host);
+  UnregisterClass("QxColourHost", nullptr);
+}
+
 // ---- the look ------------------------------------------------------------------------------
 
 TEST_F(ComboTest, CombosMatchTheReference) {
