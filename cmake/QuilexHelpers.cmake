@@ -28,9 +28,11 @@ function(quilex_add_test)
   include(GoogleTest)
   # A list of labels must reach the generated script as one argument.
   string(REPLACE ";" "\\;" labels "${T_LABELS}")
+  # Windows of tests live offscreen even on a desktop; the desktop backend's
+  # own tests choose it themselves.
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT})
+    PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "QUILEX_BACKEND=offscreen")
 endfunction()
 
 # quilex_add_fuzz(NAME name SOURCES ... LIBS ...)

@@ -7,6 +7,9 @@
 #include <mutex>
 
 namespace quilex::backend {
+
+std::unique_ptr<Backend> MakeGtkBackend();  // gtk.cpp: nullptr without a display
+
 namespace {
 
 class Offscreen : public Backend {
@@ -44,8 +47,12 @@ Backend& Start() {
   std::lock_guard<std::mutex> g(g_m);
   if (!g_current) {
     quilex::paint::Install();
-    auto it = Makers().find(ChooseName());
-    if (it != Makers().end()) g_current = it->second();
+    const std::string name = ChooseName();
+    auto it = Makers().find(name);
+    if (it != Makers().end())
+      g_current = it->second();
+    else if (name == "gtk")
+      g_current = MakeGtkBackend();
     if (!g_current) g_current = std::make_unique<Offscreen>();
     quilex::paint::SetPresentHook([](HWND top) {
       if (Backend* b = Current()) b->Present(top);

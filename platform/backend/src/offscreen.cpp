@@ -4,6 +4,8 @@
 #include <platform/offscreen.h>
 #include <platform/paint.h>
 
+#include "input.h"
+
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -228,10 +230,7 @@ void Click(int x, int y, Button b) { Play({Event{Event::Down, x, y, b}, Event{Ev
 
 void Wheel(int x, int y, int delta) {
   quilex::backend::Start();
-  SetCursorPos(x, y);
-  HWND target = KeyTarget();
-  if (!target) target = WindowFromPoint(POINT{x, y});
-  if (target) PostMessage(target, WM_MOUSEWHEEL, MAKEWPARAM((WORD)MouseKeys(), (WORD)(SHORT)delta), MAKELPARAM((WORD)(SHORT)x, (WORD)(SHORT)y));
+  quilex::backend::input::Wheel(POINT{x, y}, delta);
   Pump();
 }
 
@@ -306,3 +305,24 @@ void ForgetLastClick() {
 }
 
 }  // namespace quilex::offscreen
+
+namespace quilex::backend::input {
+void Mouse(int kind, POINT pt, int button) {
+  quilex::offscreen::Mouse(kind, pt,
+                           button == 1   ? quilex::offscreen::Button::Right
+                           : button == 2 ? quilex::offscreen::Button::Middle
+                                         : quilex::offscreen::Button::Left);
+}
+void Wheel(POINT pt, int delta) {
+  SetCursorPos(pt.x, pt.y);
+  HWND target = quilex::offscreen::KeyTarget();
+  if (!target) target = WindowFromPoint(pt);
+  if (target)
+    PostMessage(target, WM_MOUSEWHEEL, MAKEWPARAM((WORD)quilex::offscreen::MouseKeys(), (WORD)(SHORT)delta),
+                MAKELPARAM((WORD)(SHORT)pt.x, (WORD)(SHORT)pt.y));
+}
+void Key(UINT vk, bool down) { quilex::offscreen::InjectKey(vk, down); }
+void Char(UINT ch) {
+  if (HWND t = quilex::offscreen::KeyTarget()) PostMessage(t, WM_CHAR, (WPARAM)ch, 1);
+}
+}  // namespace quilex::backend::input

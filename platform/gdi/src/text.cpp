@@ -972,6 +972,9 @@ int EnumFontFamilies(HDC, LPCSTR lpszFamily, FONTENUMPROC lpProc, LPARAM lParam)
 #endif
 #ifdef QUILEX_ASAN
 extern "C" __attribute__((weak, visibility("default"), used)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
+  // GTK, GLib and X keep their one-time allocations for the life of the process
+  return "leak:libfontconfig.so\nleak:libgtk-3.so\nleak:libgdk-3.so\nleak:libglib-2.0.so\n"
+         "leak:libgobject-2.0.so\nleak:libgio-2.0.so\nleak:libX11.so\nleak:libatk-bridge-2.0.so\n"
+         "leak:libdbus-1.so\n";
 }
 #endif

@@ -483,23 +483,47 @@ static void Retrieved(const MSG& m) {
 namespace quilex::user {
 namespace {
 std::atomic<InputSource> g_inputSource{nullptr};
+std::atomic<WaitHook> g_waitHook{nullptr};
+std::atomic<DWORD> g_waitHookThread{0};
 }
 void SetInputSource(InputSource fn) { g_inputSource = fn; }
+void SetWaitHook(DWORD tid, WaitHook fn) {
+  g_waitHookThread = tid;
+  g_waitHook = fn;
+}
 bool FeedInput() {
   InputSource fn = g_inputSource;
   return fn && fn();
 }
 }  // namespace quilex::user
 
+// Blocks until the queue's fd is readable or the timeout passes, through
+// the backend's wait on its thread.
+static void WaitOn(int fd, int timeoutMs) {
+  WaitHook hook = g_waitHook;
+  if (hook && g_waitHookThread == ::GetCurrentThreadId()) {
+    hook(fd, timeoutMs);
+    return;
+  }
+  pollfd p{fd, POLLIN, 0};
+  poll(&p, 1, timeoutMs);
+}
+
 BOOL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
   auto q = CurrentQueue();
   q->Drain();
   DWORD wait;
   MSG m;
+  bool backendRan = false;
   while (!LookOnce(*q, &m, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg, &wait)) {
     // idle-time hooks and the foreground wait of the caller see an empty
-    // queue, unless the input source has more input for this thread
-    if (!FeedInput()) return FALSE;
+    // queue, unless the input source or the backend has more input for this thread
+    if (!FeedInput()) {
+      WaitHook hook = g_waitHook;
+      if (backendRan || !hook || g_waitHookThread != ::GetCurrentThreadId()) return FALSE;
+      hook(q->efd, 0);
+      backendRan = true;
+    }
     q->Drain();
   }
   Retrieved(m);
@@ -519,8 +543,7 @@ BOOL GetMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) 
       return m.message != WM_QUIT;
     }
     if (FeedInput()) continue;
-    pollfd fd{q->efd, POLLIN, 0};
-    poll(&fd, 1, PollTimeout(wait));
+    WaitOn(q->efd, PollTimeout(wait));
   }
 }
 
@@ -543,8 +566,7 @@ BOOL WaitMessage() {
     MSG m;
     if (q->paintCount.load() > 0 && FindPaint(*q, nullptr, &m)) return TRUE;
     if (FeedInput()) continue;
-    pollfd fd{q->efd, POLLIN, 0};
-    poll(&fd, 1, PollTimeout(wait));
+    WaitOn(q->efd, PollTimeout(wait));
   }
 }
 

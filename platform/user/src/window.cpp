@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <strings.h>
 
@@ -800,6 +801,25 @@ static void SendNcDestroyTree(HWND h) {
   quilex::user::ForgetSystemMenu(h);
 }
 
+namespace quilex::user {
+namespace {
+std::atomic<TopLevelObserver> g_topLevelObserver{nullptr};
+}
+void SetTopLevelObserver(TopLevelObserver fn) { g_topLevelObserver = fn; }
+}  // namespace quilex::user
+
+// Tells the backend of a change of a top-level window of this process.
+static void NotifyTopLevel(HWND hWnd, quilex::user::TopLevelChange change) {
+  quilex::user::TopLevelObserver fn = quilex::user::g_topLevelObserver;
+  if (!fn) return;
+  {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    Wnd* w = WndOf(hWnd);
+    if (!w || (w->style & WS_CHILD) || w == S().desktop.get()) return;
+  }
+  fn(hWnd, change);
+}
+
 BOOL DestroyWindow(HWND hWnd) {
   {
     std::lock_guard<std::recursive_mutex> g(Lock());
@@ -835,6 +855,7 @@ BOOL DestroyWindow(HWND hWnd) {
   }
   for (HWND o : owned) DestroyWindow(o);
   if (!IsWindow(hWnd)) return TRUE;
+  NotifyTopLevel(hWnd, quilex::user::TopLevelChange::Destroyed);
   SendDestroyTree(hWnd);
   SendNcDestroyTree(hWnd);
   return TRUE;
@@ -1206,7 +1227,9 @@ BOOL SetWindowText(HWND hWnd, LPCSTR s) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  return (BOOL)SendMessage(hWnd, WM_SETTEXT, 0, (LPARAM)(s ? s : ""));
+  BOOL ok = (BOOL)SendMessage(hWnd, WM_SETTEXT, 0, (LPARAM)(s ? s : ""));
+  if (ok) NotifyTopLevel(hWnd, quilex::user::TopLevelChange::Text);
+  return ok;
 }
 
 BOOL SetProp(HWND hWnd, LPCSTR name, HANDLE data) {
@@ -1332,6 +1355,9 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     }
   }
   SendMessage(hWnd, WM_WINDOWPOSCHANGED, 0, (LPARAM)&wp);
+  if (wp.flags & SWP_SHOWWINDOW) NotifyTopLevel(hWnd, quilex::user::TopLevelChange::Shown);
+  if (wp.flags & SWP_HIDEWINDOW) NotifyTopLevel(hWnd, quilex::user::TopLevelChange::Hidden);
+  if (moved || sized) NotifyTopLevel(hWnd, quilex::user::TopLevelChange::Moved);
   return TRUE;
 }
 
@@ -2310,7 +2336,9 @@ BOOL SetMenu(HWND hWnd, HMENU hMenu) {
 
 BOOL DrawMenuBar(HWND hWnd) {
   if (!GetMenu(hWnd)) return FALSE;
-  // the bar is part of the frame: repaint the non-client area
+  // the bar may have gained or lost rows: measure the frame again, then
+  // repaint the non-client area
+  SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   return RedrawWindow(hWnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
 }
 

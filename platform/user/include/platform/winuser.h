@@ -402,4 +402,17 @@ LRESULT CallHooks(int idHook, int code, WPARAM wParam, LPARAM lParam, bool* any)
 // The window procedure that every window object (CWnd) runs through.
 LRESULT CALLBACK AfxWndProcBase(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
 
+// A desktop backend hears of every change of a top-level window of this
+// process that it must show: called after the change, on the thread that
+// made it.  One observer for the process; nullptr removes it.
+enum class TopLevelChange { Shown, Hidden, Moved, Destroyed, Text };
+using TopLevelObserver = void (*)(HWND hWnd, TopLevelChange change);
+void SetTopLevelObserver(TopLevelObserver fn);
+// A desktop backend's wait: on thread `tid`, GetMessage and WaitMessage call
+// it instead of blocking on the queue (fd becomes readable when a message
+// arrives; timeoutMs -1 = no timer due), and PeekMessage calls it with 0
+// when the queue is empty, so that the backend's own events run.
+using WaitHook = void (*)(int fd, int timeoutMs);
+void SetWaitHook(DWORD tid, WaitHook fn);
+
 }  // namespace quilex::user

@@ -1,0 +1,364 @@
+// The desktop backend on GTK 3: each shown top-level window of the layer is
+// an undecorated GTK window showing the layer's own image of it (client and
+// non-client area alike); GTK's input becomes the layer's messages, and the
+// layer's message waits run GLib's main context.
+#include <gtk/gtk.h>
+#include <platform/backend.h>
+#include <platform/paint.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "input.h"
+
+namespace quilex::backend {
+namespace {
+
+struct Shown {
+  GtkWidget* window = nullptr;
+  GtkWidget* area = nullptr;
+  RECT rect{};  // what the window was last given
+};
+
+DWORD g_thread = 0;
+std::map<HWND, Shown> g_shown;  // GTK thread only
+int g_fromDesktop = 0;          // >0 while a change from the window manager is applied
+double g_scrollCarry = 0;
+
+// ---- keys ---------------------------------------------------------------------------------
+
+UINT VkOfKeyval(guint kv) {
+  if (kv >= GDK_KEY_a && kv <= GDK_KEY_z) return (UINT)('A' + (kv - GDK_KEY_a));
+  if (kv >= GDK_KEY_A && kv <= GDK_KEY_Z) return (UINT)kv;
+  if (kv >= GDK_KEY_0 && kv <= GDK_KEY_9) return (UINT)kv;
+  if (kv >= GDK_KEY_F1 && kv <= GDK_KEY_F24) return VK_F1 + (UINT)(kv - GDK_KEY_F1);
+  if (kv >= GDK_KEY_KP_0 && kv <= GDK_KEY_KP_9) return VK_NUMPAD0 + (UINT)(kv - GDK_KEY_KP_0);
+  switch (kv) {
+    case GDK_KEY_Return: case GDK_KEY_KP_Enter: case GDK_KEY_ISO_Enter: return VK_RETURN;
+    case GDK_KEY_Escape: return VK_ESCAPE;
+    case GDK_KEY_Tab: case GDK_KEY_ISO_Left_Tab: case GDK_KEY_KP_Tab: return VK_TAB;
+    case GDK_KEY_BackSpace: return VK_BACK;
+    case GDK_KEY_Delete: case GDK_KEY_KP_Delete: return VK_DELETE;
+    case GDK_KEY_Insert: case GDK_KEY_KP_Insert: return VK_INSERT;
+    case GDK_KEY_Home: case GDK_KEY_KP_Home: return VK_HOME;
+    case GDK_KEY_End: case GDK_KEY_KP_End: return VK_END;
+    case GDK_KEY_Page_Up: case GDK_KEY_KP_Page_Up: return VK_PRIOR;
+    case GDK_KEY_Page_Down: case GDK_KEY_KP_Page_Down: return VK_NEXT;
+    case GDK_KEY_Left: case GDK_KEY_KP_Left: return VK_LEFT;
+    case GDK_KEY_Right: case GDK_KEY_KP_Right: return VK_RIGHT;
+    case GDK_KEY_Up: case GDK_KEY_KP_Up: return VK_UP;
+    case GDK_KEY_Down: case GDK_KEY_KP_Down: return VK_DOWN;
+    case GDK_KEY_Shift_L: return VK_LSHIFT;
+    case GDK_KEY_Shift_R: return VK_RSHIFT;
+    case GDK_KEY_Control_L: return VK_LCONTROL;
+    case GDK_KEY_Control_R: return VK_RCONTROL;
+    case GDK_KEY_Alt_L: case GDK_KEY_Meta_L: return VK_LMENU;
+    case GDK_KEY_Alt_R: case GDK_KEY_Meta_R: case GDK_KEY_ISO_Level3_Shift: return VK_RMENU;
+    case GDK_KEY_Caps_Lock: return VK_CAPITAL;
+    case GDK_KEY_Num_Lock: return VK_NUMLOCK;
+    case GDK_KEY_Scroll_Lock: return VK_SCROLL;
+    case GDK_KEY_Pause: return VK_PAUSE;
+    case GDK_KEY_Print: return VK_SNAPSHOT;
+    case GDK_KEY_Menu: return VK_APPS;
+    case GDK_KEY_space: case GDK_KEY_KP_Space: return VK_SPACE;
+    case GDK_KEY_KP_Add: return VK_ADD;
+    case GDK_KEY_KP_Subtract: return VK_SUBTRACT;
+    case GDK_KEY_KP_Multiply: return VK_MULTIPLY;
+    case GDK_KEY_KP_Divide: return VK_DIVIDE;
+    case GDK_KEY_KP_Decimal: return VK_DECIMAL;
+    default: return 0;
+  }
+}
+
+// The US-layout key (and whether Shift makes it) of an ASCII punctuation character.
+bool PunctuationKey(guint32 ch, UINT* vk, bool* shift) {
+  static const struct {
+    UINT vk;
+    char plain, shifted;
+  } kOem[] = {{0xBA, ';', ':'}, {0xBB, '=', '+'}, {0xBC, ',', '<'}, {0xBD, '-', '_'}, {0xBE, '.', '>'}, {0xBF, '/', '?'},
+              {0xC0, '`', '~'}, {0xDB, '[', '{'}, {0xDC, '\\', '|'}, {0xDD, ']', '}'}, {0xDE, '\'', '"'}};
+  static const char kShiftDigits[] = ")!@#$%^&*(";
+  for (int i = 0; i < 10; ++i)
+    if (ch == (guint32)kShiftDigits[i]) return (*vk = (UINT)('0' + i)), (*shift = true), true;
+  for (const auto& o : kOem) {
+    if (ch == (guint32)o.plain) return (*vk = o.vk), (*shift = false), true;
+    if (ch == (guint32)o.shifted) return (*vk = o.vk), (*shift = true), true;
+  }
+  return false;
+}
+
+void PostUtf8Chars(guint32 ch) {
+  char buf[8];
+  int n = g_unichar_to_utf8(ch, buf);
+  for (int i = 0; i < n; ++i) input::Char((unsigned char)buf[i]);
+}
+
+gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer) {
+  const bool down = e->type == GDK_KEY_PRESS;
+  UINT vk = VkOfKeyval(e->keyval);
+  const bool shiftDown = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+  const bool ctrlOrAlt = (GetKeyState(VK_CONTROL) & 0x8000) || (GetKeyState(VK_MENU) & 0x8000);
+  if (!vk) {
+    guint32 ch = gdk_keyval_to_unicode(e->keyval);
+    UINT pvk;
+    bool needShift;
+    if (ch && PunctuationKey(ch, &pvk, &needShift) && (needShift == shiftDown || ctrlOrAlt)) {
+      vk = pvk;  // the key whose translation gives this character
+    } else if (ch >= 0x20 && ch != 0x7F) {
+      // a character the keys of the layer's layout do not make
+      if (down) PostUtf8Chars(ch);
+      return TRUE;
+    }
+  }
+  if (vk) input::Key(vk, down);
+  return TRUE;
+}
+
+// ---- windows ------------------------------------------------------------------------------
+
+HWND HwndOf(gpointer data) { return (HWND)data; }
+
+gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+  HWND h = HwndOf(data);
+  if (!IsWindow(h)) return TRUE;
+  if (cairo_surface_t* s = quilex::paint::WindowSurface(h)) {
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_paint(cr);
+  }
+  return TRUE;
+}
+
+int ButtonIndex(guint b) { return b == 3 ? 1 : b == 2 ? 2 : 0; }
+
+gboolean OnButton(GtkWidget* area, GdkEventButton* e, gpointer) {
+  if (e->type == GDK_2BUTTON_PRESS || e->type == GDK_3BUTTON_PRESS) return TRUE;  // the layer counts clicks
+  if (e->button > 3) return TRUE;
+  const bool down = e->type == GDK_BUTTON_PRESS;
+  if (down && !gtk_widget_has_focus(area)) gtk_widget_grab_focus(area);
+  input::Mouse(down ? 1 : 2, POINT{(LONG)std::lround(e->x_root), (LONG)std::lround(e->y_root)}, ButtonIndex(e->button));
+  return TRUE;
+}
+
+gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer) {
+  input::Mouse(0, POINT{(LONG)std::lround(e->x_root), (LONG)std::lround(e->y_root)}, 0);
+  return TRUE;
+}
+
+gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer) {
+  POINT pt{(LONG)std::lround(e->x_root), (LONG)std::lround(e->y_root)};
+  double notches = 0;
+  switch (e->direction) {
+    case GDK_SCROLL_UP: notches = 1; break;
+    case GDK_SCROLL_DOWN: notches = -1; break;
+    case GDK_SCROLL_SMOOTH: notches = -e->delta_y; break;
+    default: return TRUE;
+  }
+  // smooth scrolling is summed into whole wheel deltas
+  g_scrollCarry += notches * WHEEL_DELTA;
+  int delta = (int)g_scrollCarry;
+  if (delta == 0) return TRUE;
+  g_scrollCarry -= delta;
+  input::Wheel(pt, delta);
+  return TRUE;
+}
+
+gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+  PostMessage(HwndOf(data), WM_SYSCOMMAND, SC_CLOSE, 0);
+  return TRUE;  // the layer decides
+}
+
+gboolean OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer data) {
+  HWND h = HwndOf(data);
+  auto it = g_shown.find(h);
+  if (it == g_shown.end()) return FALSE;
+  RECT r;
+  if (!GetWindowRect(h, &r)) return FALSE;
+  // the window manager placed or sized the window: the layer follows
+  if (e->x != r.left || e->y != r.top || e->width != r.right - r.left || e->height != r.bottom - r.top) {
+    ++g_fromDesktop;
+    SetWindowPos(h, nullptr, e->x, e->y, e->width, e->height, SWP_NOZORDER | SWP_NOACTIVATE);
+    --g_fromDesktop;
+    GetWindowRect(h, &it->second.rect);
+  }
+  return FALSE;
+}
+
+gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
+  HWND h = HwndOf(data);
+  if (IsWindow(h) && IsWindowEnabled(h) && GetActiveWindow() != h && !(GetWindowLong(h, GWL_STYLE) & WS_POPUP))
+    SetActiveWindow(h);
+  return FALSE;
+}
+
+bool IsPopupKind(HWND h) {
+  const DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE);
+  return (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION;
+}
+
+void Place(Shown& s, HWND h) {
+  RECT r;
+  if (!GetWindowRect(h, &r)) return;
+  const int cx = std::max<LONG>(1, r.right - r.left), cy = std::max<LONG>(1, r.bottom - r.top);
+  gtk_widget_set_size_request(s.area, cx, cy);
+  gtk_window_resize(GTK_WINDOW(s.window), cx, cy);
+  gtk_window_move(GTK_WINDOW(s.window), r.left, r.top);
+  s.rect = r;
+}
+
+Shown& Make(HWND h) {
+  auto it = g_shown.find(h);
+  if (it != g_shown.end()) return it->second;
+  Shown s;
+  const bool popup = IsPopupKind(h);
+  s.window = gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_decorated(GTK_WINDOW(s.window), FALSE);
+  char title[256] = "";
+  GetWindowText(h, title, sizeof title);
+  gtk_window_set_title(GTK_WINDOW(s.window), title);
+  const DWORD ex = (DWORD)GetWindowLong(h, GWL_EXSTYLE);
+  if (!popup && ((ex & WS_EX_DLGMODALFRAME) || (GetWindowLong(h, GWL_STYLE) & 0x80L /* DS_MODALFRAME */)))
+    gtk_window_set_type_hint(GTK_WINDOW(s.window), GDK_WINDOW_TYPE_HINT_DIALOG);
+  if (HWND owner = GetWindow(h, GW_OWNER)) {
+    auto o = g_shown.find(owner);
+    if (o != g_shown.end() && !popup) gtk_window_set_transient_for(GTK_WINDOW(s.window), GTK_WINDOW(o->second.window));
+  }
+  s.area = gtk_drawing_area_new();
+  gtk_widget_set_can_focus(s.area, TRUE);
+  gtk_widget_add_events(s.area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                    GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
+                                    GDK_KEY_RELEASE_MASK);
+  gtk_container_add(GTK_CONTAINER(s.window), s.area);
+  gpointer data = (gpointer)h;
+  g_signal_connect(s.area, "draw", G_CALLBACK(OnDraw), data);
+  g_signal_connect(s.area, "button-press-event", G_CALLBACK(OnButton), data);
+  g_signal_connect(s.area, "button-release-event", G_CALLBACK(OnButton), data);
+  g_signal_connect(s.area, "motion-notify-event", G_CALLBACK(OnMotion), data);
+  g_signal_connect(s.area, "scroll-event", G_CALLBACK(OnScroll), data);
+  g_signal_connect(s.window, "key-press-event", G_CALLBACK(OnKey), data);
+  g_signal_connect(s.window, "key-release-event", G_CALLBACK(OnKey), data);
+  g_signal_connect(s.window, "delete-event", G_CALLBACK(OnDelete), data);
+  g_signal_connect(s.window, "configure-event", G_CALLBACK(OnConfigure), data);
+  g_signal_connect(s.window, "focus-in-event", G_CALLBACK(OnFocusIn), data);
+  auto& slot = g_shown[h] = s;
+  Place(slot, h);
+  return slot;
+}
+
+void Apply(HWND h, quilex::user::TopLevelChange change) {
+  using C = quilex::user::TopLevelChange;
+  auto it = g_shown.find(h);
+  switch (change) {
+    case C::Shown: {
+      Shown& s = Make(h);
+      gtk_widget_show_all(s.window);
+      if (!IsPopupKind(h)) gtk_window_present(GTK_WINDOW(s.window));
+      break;
+    }
+    case C::Hidden:
+      if (it != g_shown.end()) gtk_widget_hide(it->second.window);
+      break;
+    case C::Moved:
+      if (it != g_shown.end() && !g_fromDesktop) Place(it->second, h);
+      break;
+    case C::Text:
+      if (it != g_shown.end()) {
+        char title[256] = "";
+        GetWindowText(h, title, sizeof title);
+        gtk_window_set_title(GTK_WINDOW(it->second.window), title);
+      }
+      break;
+    case C::Destroyed:
+      if (it != g_shown.end()) {
+        gtk_widget_destroy(it->second.window);
+        g_shown.erase(it);
+      }
+      break;
+  }
+}
+
+// Changes made on other threads run on the GTK thread.
+struct Pending {
+  HWND h;
+  quilex::user::TopLevelChange change;
+};
+gboolean RunPending(gpointer p) {
+  std::unique_ptr<Pending> job(static_cast<Pending*>(p));
+  Apply(job->h, job->change);
+  return G_SOURCE_REMOVE;
+}
+
+void Observe(HWND h, quilex::user::TopLevelChange change) {
+  if (GetCurrentThreadId() == g_thread) {
+    Apply(h, change);
+    return;
+  }
+  g_main_context_invoke(nullptr, RunPending, new Pending{h, change});
+}
+
+gboolean RunPresent(gpointer p) {
+  HWND h = (HWND)p;
+  auto it = g_shown.find(h);
+  if (it != g_shown.end()) gtk_widget_queue_draw(it->second.area);
+  return G_SOURCE_REMOVE;
+}
+
+// ---- the wait ------------------------------------------------------------------------------
+
+// One turn of GLib's main context that also wakes for the layer's queue.
+void Wait(int fd, int timeoutMs) {
+  GMainContext* ctx = g_main_context_default();
+  if (!g_main_context_acquire(ctx)) {
+    GPollFD q{fd, G_IO_IN, 0};
+    g_poll(&q, 1, timeoutMs);
+    return;
+  }
+  gint priority = 0;
+  g_main_context_prepare(ctx, &priority);
+  std::vector<GPollFD> fds(16);
+  gint glibTimeout = -1;
+  gint n;
+  while ((n = g_main_context_query(ctx, priority, &glibTimeout, fds.data(), (gint)fds.size())) > (gint)fds.size())
+    fds.resize((size_t)n);
+  fds.resize((size_t)n);
+  fds.push_back(GPollFD{fd, G_IO_IN, 0});
+  int t = timeoutMs;
+  if (glibTimeout >= 0 && (t < 0 || glibTimeout < t)) t = glibTimeout;
+  g_poll(fds.data(), (guint)fds.size(), t);
+  fds.pop_back();
+  if (g_main_context_check(ctx, priority, fds.data(), n)) g_main_context_dispatch(ctx);
+  g_main_context_release(ctx);
+}
+
+class GtkBackend : public Backend {
+ public:
+  const char* Name() const override { return "gtk"; }
+  void Present(HWND top) override {
+    if (GetCurrentThreadId() == g_thread)
+      RunPresent((gpointer)top);
+    else
+      g_main_context_invoke(nullptr, RunPresent, (gpointer)top);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeGtkBackend() {
+  if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+  g_thread = GetCurrentThreadId();
+  if (GdkDisplay* d = gdk_display_get_default()) {
+    GdkMonitor* m = gdk_display_get_primary_monitor(d);
+    if (!m && gdk_display_get_n_monitors(d) > 0) m = gdk_display_get_monitor(d, 0);
+    if (m) {
+      GdkRectangle g;
+      gdk_monitor_get_geometry(m, &g);
+      quilex::user::SetScreenSize(g.x + g.width, g.y + g.height);
+    }
+  }
+  quilex::user::SetTopLevelObserver(&Observe);
+  quilex::user::SetWaitHook(g_thread, &Wait);
+  return std::make_unique<GtkBackend>();
+}
+
+}  // namespace quilex::backend

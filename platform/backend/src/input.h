@@ -1,0 +1,17 @@
+// Device events turned into the window system's messages, without running
+// them: the offscreen backend's test API and the desktop backend share these.
+#pragma once
+
+#include <platform/user.h>
+
+namespace quilex::backend::input {
+// kind: 0 move, 1 press, 2 release; button: 0 left, 1 right, 2 middle.
+// pt in screen coordinates.
+void Mouse(int kind, POINT pt, int button);
+// One wheel event of delta (WHEEL_DELTA per notch) at pt.
+void Wheel(POINT pt, int delta);
+// A key press or release (virtual key) to the focus window.
+void Key(UINT vk, bool down);
+// A character the keys cannot make (another layout, an input method): WM_CHAR.
+void Char(UINT ch);
+}  // namespace quilex::backend::input

@@ -1,0 +1,187 @@
+// The desktop backend under a virtual X server: a window of the layer shows
+// as an X window with the layer's image, and input sent by the X test
+// extension (xdotool) reaches the layer's controls.
+#include <cairo.h>
+#include <platform/backend.h>
+#include <platform/controls.h>
+#include <platform/paint.h>
+#include <platform/testing/session.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool OnPath(const char* tool) {
+  std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+// A virtual X server for one test process.
+class VirtualDisplay {
+ public:
+  bool Start() {
+    for (int n = 91; n < 120; ++n) {
+      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+        continue;
+      pid_t pid = fork();
+      if (pid == 0) {
+        std::string d = ":" + std::to_string(n);
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execlp("Xvfb", "Xvfb", d.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", (char*)nullptr);
+        _exit(127);
+      }
+      for (int i = 0; i < 200; ++i) {  // up to 10 s for the server to come up
+        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+          pid_ = pid;
+          display_ = ":" + std::to_string(n);
+          return true;
+        }
+        int st;
+        if (waitpid(pid, &st, WNOHANG) == pid) break;  // that display was taken
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+    return false;
+  }
+  ~VirtualDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& Name() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// Runs the calling thread's messages (and with them the desktop's events)
+// until `done` holds or the time is up.
+bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
+
+int g_clicks = 0;
+LRESULT CALLBACK FrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COMMAND && LOWORD(wp) == 100 && HIWORD(wp) == BN_CLICKED) ++g_clicks;
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+class GtkBackend : public quilex::testing::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import")) GTEST_SKIP() << "Xvfb, xdotool or import missing";
+    if (!display_.Start()) GTEST_SKIP() << "no virtual X server could start";
+    setenv("DISPLAY", display_.Name().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("QUILEX_BACKEND");
+  }
+  int Run(const std::string& cmd) {
+    std::string full = "DISPLAY=" + display_.Name() + " " + cmd;
+    return std::system(full.c_str());
+  }
+  VirtualDisplay display_;
+};
+
+TEST_F(GtkBackend, WindowShowsAndTakesClicksAndTyping) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  quilex::controls::RegisterClasses();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = FrameProc;
+  wc.lpszClassName = "GtkTestFrame";
+  wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+  ASSERT_TRUE(RegisterClass(&wc));
+  HWND frame = CreateWindowEx(0, "GtkTestFrame", "Backend test", WS_OVERLAPPEDWINDOW, 100, 80, 320, 200, nullptr,
+                              nullptr, nullptr, nullptr);
+  ASSERT_NE(frame, nullptr);
+  HWND button = CreateWindowEx(0, "Button", "Press", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 20, 100, 30, frame,
+                               (HMENU)100, nullptr, nullptr);
+  HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 20, 70, 200, 26,
+                             frame, (HMENU)101, nullptr, nullptr);
+  ShowWindow(frame, SW_SHOW);
+  UpdateWindow(frame);
+  // mapped: xdotool finds it by its title
+  ASSERT_TRUE(PumpUntil([&] { return Run("xdotool search --name 'Backend test' >/dev/null 2>&1") == 0; }));
+
+  auto centre = [](HWND h) {
+    RECT r;
+    GetWindowRect(h, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  POINT b = centre(button);
+  Run("xdotool mousemove " + std::to_string(b.x) + " " + std::to_string(b.y) + " click 1");
+  EXPECT_TRUE(PumpUntil([&] { return g_clicks == 1; })) << "the click did not reach the button";
+
+  POINT e = centre(edit);
+  Run("xdotool mousemove " + std::to_string(e.x) + " " + std::to_string(e.y) + " click 1");
+  PumpUntil([&] { return GetFocus() == edit; }, 2000);
+  Run("xdotool type --delay 20 'Hi there'");
+  char text[64] = "";
+  EXPECT_TRUE(PumpUntil([&] {
+    GetWindowText(edit, text, sizeof text);
+    return std::string(text) == "Hi there";
+  })) << "edit holds '" << text << "'";
+
+  // the X server shows the layer's image of the window
+  PumpUntil([] { return false; }, 300);  // let the last paint reach the server
+  RECT r;
+  GetWindowRect(frame, &r);
+  std::string shot = (fs::temp_directory_path() / ("quilex-gtk-" + std::to_string(getpid()) + ".png")).string();
+  char geometry[64];
+  snprintf(geometry, sizeof geometry, "%ldx%ld+%ld+%ld", r.right - r.left, r.bottom - r.top, r.left, r.top);
+  ASSERT_EQ(Run(std::string("import -window root -crop ") + geometry + " +repage png24:" + shot), 0);
+  cairo_surface_t* seen = cairo_image_surface_create_from_png(shot.c_str());
+  ASSERT_EQ(cairo_surface_status(seen), CAIRO_STATUS_SUCCESS);
+  cairo_surface_t* ours = quilex::paint::WindowSurface(frame);
+  cairo_surface_flush(ours);
+  const int w = cairo_image_surface_get_width(ours), h = cairo_image_surface_get_height(ours);
+  ASSERT_EQ(cairo_image_surface_get_width(seen), w);
+  ASSERT_EQ(cairo_image_surface_get_height(seen), h);
+  long differing = 0;
+  for (int y = 0; y < h; ++y) {
+    const auto* a = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(ours) + y * cairo_image_surface_get_stride(ours));
+    const auto* s = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(seen) + y * cairo_image_surface_get_stride(seen));
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = a[x], q = s[x];
+      int d = std::abs(int(p & 0xFF) - int(q & 0xFF)) + std::abs(int((p >> 8) & 0xFF) - int((q >> 8) & 0xFF)) +
+              std::abs(int((p >> 16) & 0xFF) - int((q >> 16) & 0xFF));
+      if (d > 24) ++differing;
+    }
+  }
+  cairo_surface_destroy(seen);
+  fs::remove(shot);
+  EXPECT_LT(differing, (long)w * h / 200) << differing << " of " << w * h << " pixels differ";
+  DestroyWindow(frame);
+}
+
+}  // namespace
