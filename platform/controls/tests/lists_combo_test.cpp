@@ -451,6 +451,99 @@ TEST_F(ComboTest, ListWindowAsksTheParentForItsColours) {
   UnregisterClass("QxColourHost", nullptr);
 }
 
+// A parent that, like a program checking typed values, opens the list on a
+// text no item starts and selects the item the text names whole, from
+// inside CBN_EDITCHANGE.
+LRESULT CALLBACK CheckingHost(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_COMMAND && HIWORD(w) == CBN_EDITCHANGE) {
+    HWND cb = HwndFromValue((uint32_t)l);
+    char text[64] = {};
+    GetWindowText(cb, text, sizeof text);
+    if (SendMessage(cb, CB_FINDSTRING, (WPARAM)-1, (LPARAM)text) == CB_ERR) {
+      SendMessage(cb, CB_SHOWDROPDOWN, TRUE, 0);
+    } else {
+      const LRESULT i = SendMessage(cb, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)text);
+      if (i >= 0) {
+        SendMessage(cb, CB_SHOWDROPDOWN, FALSE, 0);
+        SendMessage(cb, CB_SETCURSEL, (WPARAM)i, 0);
+      }
+    }
+    return 0;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+TEST_F(ComboTest, ParentMaySelectAndOpenFromInsideEditChange) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = CheckingHost;
+  wc.lpszClassName = "QxCheckingHost";
+  RegisterClass(&wc);
+  HWND host = CreateWindowEx(0, "QxCheckingHost", "", WS_POPUP | WS_VISIBLE, 300, 20, 200, 160, nullptr, nullptr,
+                             nullptr, nullptr);
+  HWND cb = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | WS_VSCROLL, 10, 10, 120, 100,
+                           host, (HMENU)6, nullptr, nullptr);
+  for (const char* f : {"2", "4", "16"}) SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)f);
+  SetFocus(cb);
+  off::Type("x");
+  EXPECT_TRUE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+  off::Press(VK_BACK);
+  off::Type("4");
+  EXPECT_FALSE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(Text(cb), "4");
+  off::Type("7");  // replaces the selected text
+  EXPECT_EQ(Text(cb), "7");
+  EXPECT_TRUE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+  DestroyWindow(host);
+  UnregisterClass("QxCheckingHost", nullptr);
+}
+
+// A parent object that draws items itself, and a combo class that draws its own.
+class DrawingParent : public CWnd {
+ public:
+  int draws = 0;
+  afx_msg void OnDrawItem(int, LPDRAWITEMSTRUCT) { ++draws; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(DrawingParent, CWnd)
+ON_WM_DRAWITEM()
+END_MESSAGE_MAP()
+
+class OwnCombo : public CComboBox {
+ public:
+  int draws = 0;
+  void DrawItem(LPDRAWITEMSTRUCT) override { ++draws; }
+  void MeasureItem(LPMEASUREITEMSTRUCT m) override { m->itemHeight = 20; }
+};
+
+TEST_F(ComboTest, ComboObjectsDrawTheirOwnItemsAndPlainOnesLeaveThemToTheParent) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "QxDrawingParent";
+  RegisterClass(&wc);
+  DrawingParent parent;
+  ASSERT_TRUE(parent.CreateEx(0, "QxDrawingParent", "", WS_CHILD | WS_VISIBLE, 0, 0, 240, 160, host_, nullptr));
+  OwnCombo own;
+  CComboBox plain;
+  const DWORD style = WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
+  ASSERT_TRUE(own.Create(style, CRect(10, 10, 130, 110), &parent, 11));
+  ASSERT_TRUE(plain.Create(style, CRect(10, 50, 130, 150), &parent, 12));
+  EXPECT_EQ(own.GetItemHeight(-1), 20);
+  own.AddString("x");
+  plain.AddString("y");
+  own.SetCurSel(0);
+  plain.SetCurSel(0);
+  off::Pump();
+  EXPECT_GT(own.draws, 0);
+  EXPECT_GT(parent.draws, 0);
+  const int before = parent.draws;
+  own.Invalidate();
+  off::Pump();
+  EXPECT_EQ(parent.draws, before);  // the combo object drew its own
+  parent.DestroyWindow();
+  UnregisterClass("QxDrawingParent", nullptr);
+}
+
 // ---- the look ------------------------------------------------------------------------------
 
 TEST_F(ComboTest, CombosMatchTheReference) {
