@@ -7,3 +7,10 @@ quilex_add_test(NAME platform_views_tests
   SOURCES tests/print_test.cpp tests/views_test.cpp
   LIBS platform_framework platform_backend quilex_testing
   LABELS gui)
+if(TARGET platform_views_tests)
+  quilex_add_resources(TARGET platform_views_tests RC tests/dialog/dialog.rc)
+endif()
+
+quilex_add_fuzz(NAME fuzz_framework_devblocks
+  SOURCES fuzz/fuzz_framework_devblocks.cpp
+  LIBS platform_framework)

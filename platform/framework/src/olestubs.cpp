@@ -91,3 +91,18 @@ BOOL DropFiles(HWND hWnd, const std::vector<std::string>& paths, POINT pt) {
   return TRUE;
 }
 }  // namespace quilex::framework
+
+void CFrameWnd::OnDropFiles(HDROP hDropInfo) {
+  // the frame comes to the front and every file opens as a document
+  SetActiveWindow();
+  CWinApp* app = AfxGetApp();
+  UINT n = ::DragQueryFile(hDropInfo, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < n && app; ++i) {
+    UINT len = ::DragQueryFile(hDropInfo, i, nullptr, 0);
+    std::string name(len + 1, '\0');
+    ::DragQueryFile(hDropInfo, i, name.data(), len + 1);
+    name.resize(len);
+    app->OpenDocumentFile(name.c_str());
+  }
+  ::DragFinish(hDropInfo);
+}

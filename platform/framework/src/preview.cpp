@@ -172,6 +172,14 @@ BOOL CView::DoPrintPreview(UINT, CView* pPrintView, CRuntimeClass* pPreviewViewC
   return TRUE;
 }
 
+namespace {
+// The frame lays its bars and pane out again (when it has a layout of bars).
+template <class Frame>
+void Relayout(Frame* f) {
+  if constexpr (requires { f->RecalcLayout(); }) f->RecalcLayout();
+}
+}  // namespace
+
 void CView::OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT, CPreviewView* pView) {
   OnEndPrinting(pDC, pInfo);
   CFrameWnd* frame = pView->GetParentFrame();
@@ -188,6 +196,7 @@ void CView::OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT, CPreviewView* 
       ::MoveWindow(state->hWndMainPane, rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
     }
     frame->OnSetPreviewMode(FALSE, state);
+    Relayout(frame);
     if (state->pViewActiveOld && state->pViewActiveOld->m_hWnd) {
       frame->SetActiveView(state->pViewActiveOld);
       state->pViewActiveOld->SetFocus();

@@ -3,6 +3,7 @@
 // on the offscreen backend.
 #include <platform/backend.h>
 #include <platform/controls.h>
+#include <platform/dialog.h>
 #include <platform/mdi.h>
 #include <platform/menu.h>
 #include <platform/offscreen.h>
@@ -12,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "dialog/dialog_ids.h"
+
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -451,6 +455,61 @@ TEST_F(ViewsTest, WindowNewShowsTheActiveDocumentInASecondChild) {
   off::Pump();
   EXPECT_EQ(tmpl->GetFirstDocPosition(), nullptr);
   quilex::SetLoadStringHook(nullptr);
+}
+
+TEST_F(ViewsTest, FilesDroppedOnAFrameThatAcceptsThemOpen) {
+  quilex::SetLoadStringHook(&MdiStrings);
+  auto* main = new CMainMdi;
+  ASSERT_TRUE(main->Create(nullptr, "Sheets", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 400), nullptr, nullptr));
+  frames_.push_back(main);
+  app_->m_pMainWnd = main;
+  auto* tmpl = new CMultiDocTemplate(IDR_SHEET, RUNTIME_CLASS(CSheetDoc), RUNTIME_CLASS(CSheetChild),
+                                     RUNTIME_CLASS(CSheetView));
+  app_->AddDocTemplate(tmpl);
+  std::string path = temp_dir() + "/dropped.sheet";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  // not accepting: nothing happens
+  EXPECT_FALSE(quilex::framework::DropFiles(main->m_hWnd, {path}, POINT{10, 10}));
+  EXPECT_EQ(tmpl->GetFirstDocPosition(), nullptr);
+  ::DragAcceptFiles(main->m_hWnd, TRUE);
+  EXPECT_TRUE(quilex::framework::DropFiles(main->m_hWnd, {path}, POINT{10, 10}));
+  POSITION pos = tmpl->GetFirstDocPosition();
+  ASSERT_NE(pos, nullptr);
+  EXPECT_EQ(std::string(tmpl->GetNextDoc(pos)->GetPathName()), path);
+  ASSERT_NE(main->MDIGetActive(), nullptr);
+  quilex::SetLoadStringHook(nullptr);
+}
+
+// A form from the settings dialog's template.
+class CSettingsForm : public CFormView {
+  DECLARE_DYNCREATE(CSettingsForm)
+ public:
+  CSettingsForm() : CFormView(IDD_SETTINGS) {}
+  void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, IDC_NAME, name); }
+  CString name = "probe7";
+};
+IMPLEMENT_DYNCREATE(CSettingsForm, CFormView)
+
+TEST_F(ViewsTest, FormViewHoldsTheTemplatesControlsAndMovesAmongThemWithTab) {
+  CFrameWnd* frame = MakeFrame(RUNTIME_CLASS(CSettingsForm));
+  auto* form = dynamic_cast<CSettingsForm*>(frame->GetActiveView());
+  ASSERT_NE(form, nullptr);
+  CWnd* name = form->GetDlgItem(IDC_NAME);
+  CWnd* count = form->GetDlgItem(IDC_COUNT);
+  ASSERT_TRUE(name && count && form->GetDlgItem(IDOK));
+  CString text;
+  name->GetWindowText(text);
+  EXPECT_STREQ(text, "probe7");  // the initial update filled the controls
+  // the form scrolls to the template's size (200 x 120 dialog units) when the window is smaller
+  EXPECT_GT(form->GetTotalSize().cx, 200);
+  form->SetFocus();
+  EXPECT_EQ(CWnd::GetFocus(), name);  // the first tab stop
+  MSG tab{count->m_hWnd, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+  tab.hwnd = name->m_hWnd;
+  EXPECT_TRUE(form->PreTranslateMessage(&tab));
+  EXPECT_EQ(CWnd::GetFocus(), count);
 }
 
 }  // namespace

@@ -53,6 +53,8 @@ class CSplitterWnd;
 struct CPrintInfo;
 struct CPrintPreviewState;
 struct PRINTDLG;
+// Dropped files (WM_DROPFILES; DragQueryFile and friends in <platform/views.h>).
+typedef HANDLE HDROP;
 
 // What a frame needs to make its view and attach it to its document.
 struct CCreateContext {
@@ -216,6 +218,8 @@ class CFrameWnd : public CWnd {
   // Entering print preview hides the frame's other children (bars), leaving
   // it shows them again (see <platform/printing.h>).
   virtual void OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState);
+  // Files dropped on a frame that accepts them open as documents.
+  afx_msg void OnDropFiles(HDROP hDropInfo);
   // Menus (src/framemenu.cpp): a pop-up about to open gets its items updated
   // through the command route (disabled without a handler while
   // m_bAutoMenuEnable); the hot item's id goes to the frame as

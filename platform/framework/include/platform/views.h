@@ -246,9 +246,8 @@ class CWaitCursor {
 BOOL AFXAPI AfxOleInit();
 void AFXAPI AfxOleTerm(BOOL bJustRevoke = FALSE);
 void AFXAPI AfxEnableControlContainer();
-// The framework's dropped-files handle: WM_DROPFILES carries it; the drop
-// target's handler reads the names and frees it.
-QUILEX_DECLARE_HANDLE(HDROP);
+// WM_DROPFILES carries a dropped-files handle (HDROP, <platform/framework.h>);
+// the drop target's handler reads the names and frees it.
 void DragAcceptFiles(HWND hWnd, BOOL fAccept);
 UINT DragQueryFile(HDROP hDrop, UINT iFile, LPTSTR lpszFile, UINT cch);
 BOOL DragQueryPoint(HDROP hDrop, LPPOINT lppt);
