@@ -11,7 +11,10 @@ extern "C" bool quilex_resources_mox_ui_mox();
 HWND MoxApp::s_hDlgWnd = nullptr;
 HACCEL MoxApp::s_hAccel = nullptr;
 
-void quilex::mox::RegisterResources() { static const bool done = quilex_resources_mox_ui_mox(); (void)done; }
+void quilex::mox::RegisterResources() {
+  static const bool done = quilex_resources_mox_ui_mox();
+  (void)done;
+}
 
 MoxApp::MoxApp() : CWinApp("Mox") {}
 
@@ -39,9 +42,10 @@ BOOL MoxApp::InitInstance() {
 
 BOOL MoxApp::ProcessMessageFilter(int code, LPMSG lpMsg) {
   if (code < 0) return CWinApp::ProcessMessageFilter(code, lpMsg);
-  // Only the main dialog's own keys: not those typed into a dialog it opened.
-  if (s_hDlgWnd && s_hAccel && lpMsg && (lpMsg->hwnd == s_hDlgWnd || ::IsChild(s_hDlgWnd, lpMsg->hwnd)) &&
-      ::TranslateAccelerator(s_hDlgWnd, s_hAccel, lpMsg))
+  // Only the main dialog's own keys: not those typed into a dialog it opened,
+  // nor those that move through an open menu (arrows, Space, Enter).
+  if (code != MSGF_MENU && s_hDlgWnd && s_hAccel && lpMsg &&
+      (lpMsg->hwnd == s_hDlgWnd || ::IsChild(s_hDlgWnd, lpMsg->hwnd)) && ::TranslateAccelerator(s_hDlgWnd, s_hAccel, lpMsg))
     return TRUE;
   return CWinApp::ProcessMessageFilter(code, lpMsg);
 }

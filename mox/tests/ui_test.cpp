@@ -354,17 +354,33 @@ TEST_F(MoxUiTest, KeysPageAndResizeTheGridAndClicksChooseAndZoomAnAverage) {
     }
     EXPECT_FALSE(Enabled(h, IDC_MORECHANS));
 
-    // The menu shows the same rules when its pop-up opens.
+    // The Commands menu opened by a click on the menu bar shows the same
+    // rules; Down three times and Enter choose "Freeze Averages".
     const HMENU commands = GetSubMenu(GetMenu(h), 1);
     ASSERT_NE(commands, nullptr);
-    SendMessage(h, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(commands), MAKELONG(1, FALSE));
-    const std::pair<UINT, bool> items[] = {{ID_COMMANDS_CONNECT, true},     {ID_COMMANDS_RESET, true},
-                                           {ID_COMMANDS_FREEZE, true},      {ID_COMMANDS_PREVCHANS, false},
-                                           {ID_COMMANDS_NEXTCHANS, false},  {ID_COMMANDS_MORECHANS, false},
-                                           {ID_COMMANDS_LESSCHANS, true},   {ID_COMMANDS_RESETDEFAULTS, false},
-                                           {ID_COMMANDS_OPTIONS, false}};
-    for (const auto& [id, on] : items)
-      EXPECT_EQ((GetMenuState(commands, id, MF_BYCOMMAND) & MF_GRAYED) == 0, on) << id;
+    RECT bar{};
+    ASSERT_TRUE(GetMenuItemRect(h, GetMenu(h), 1, &bar));
+    const POINT at{(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2};
+    std::vector<std::pair<UINT, bool>> shown;
+    std::vector<Ev> menu = {Ev{Ev::Down, at.x, at.y}, Ev{Ev::Up, at.x, at.y},
+                            Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
+                                 for (UINT id : {ID_COMMANDS_CONNECT, ID_COMMANDS_RESET, ID_COMMANDS_FREEZE,
+                                                 ID_COMMANDS_PREVCHANS, ID_COMMANDS_NEXTCHANS, ID_COMMANDS_MORECHANS,
+                                                 ID_COMMANDS_LESSCHANS, ID_COMMANDS_RESETDEFAULTS, ID_COMMANDS_OPTIONS})
+                                   shown.emplace_back(id, !(GetMenuState(commands, id, MF_BYCOMMAND) & MF_GRAYED));
+                               }}};
+    for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) {
+      menu.push_back(Ev{Ev::KeyDown, 0, 0, off::Button::Left, vk, {}});
+      menu.push_back(Ev{Ev::KeyUp, 0, 0, off::Button::Left, vk, {}});
+    }
+    off::Play(std::move(menu));
+    const std::vector<std::pair<UINT, bool>> rules = {
+        {ID_COMMANDS_CONNECT, true},     {ID_COMMANDS_RESET, true},        {ID_COMMANDS_FREEZE, true},
+        {ID_COMMANDS_PREVCHANS, false},  {ID_COMMANDS_NEXTCHANS, false},   {ID_COMMANDS_MORECHANS, false},
+        {ID_COMMANDS_LESSCHANS, true},   {ID_COMMANDS_RESETDEFAULTS, false}, {ID_COMMANDS_OPTIONS, false}};
+    EXPECT_EQ(shown, rules);
+    EXPECT_TRUE(e.Frozen());
+    EXPECT_EQ(Text(h, IDC_FREEZE), "run");
     // "O" opens no options while averaging runs: the key is ignored (were a
     // dialog to open, the check below would run inside it and close it).
     bool optionsOpened = false;
@@ -413,10 +429,10 @@ TEST_F(MoxUiTest, KeysPageAndResizeTheGridAndClicksChooseAndZoomAnAverage) {
     for (int i = 0; i < 20; ++i) ClickId(h, IDC_SLOW);
     EXPECT_EQ(d.m_strip.m_fSpeed, 200.0f / 64);
 
-    // Space freezes; the button says so.
+    // Space runs the averages again; the button says so.
     Keys({VK_SPACE});
-    EXPECT_TRUE(e.Frozen());
-    EXPECT_EQ(Text(h, IDC_FREEZE), "run");
+    EXPECT_FALSE(e.Frozen());
+    EXPECT_EQ(Text(h, IDC_FREEZE), "freeze");
     // Stop from the button while data flows.
     link->Step();
     ClickId(h, IDC_CONNECT);
