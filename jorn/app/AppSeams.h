@@ -6,6 +6,9 @@
 #include <platform/framework.h>
 #include <platform/resources.h>
 #include <platform/winuser.h>
+#if __has_include(<platform/views.h>)
+#include <platform/views.h>
+#endif
 
 namespace quilex::jorn::seam {
 
@@ -19,7 +22,13 @@ void RegisterShellFileTypes(App& app) {
 }
 template <class Wnd>
 void DragAcceptFiles(Wnd* w) {
-  if constexpr (requires { w->DragAcceptFiles(); }) w->DragAcceptFiles();
+  if constexpr (requires { w->DragAcceptFiles(); }) {
+    w->DragAcceptFiles();
+  } else {
+#if __has_include(<platform/views.h>)
+    ::DragAcceptFiles(w->m_hWnd, TRUE);
+#endif
+  }
 }
 // The frame's layout of its bars and view; without it the view fills the
 // client area.

@@ -15,6 +15,9 @@ BEGIN_MESSAGE_MAP(CJornApp, CWinApp)
   ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
   ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
   ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
+#if __has_include(<platform/printing.h>)
+  ON_COMMAND(ID_FILE_PRINT_SETUP, CWinApp::OnFilePrintSetup)
+#endif
 END_MESSAGE_MAP()
 
 CJornApp::CJornApp() : CWinApp("Jorn") { quilex_resources_jorn_ui_jorn(); }

@@ -44,8 +44,24 @@ CJornView* CMainFrame::GetJornView() const {
   return v && v->IsKindOf(RUNTIME_CLASS(CJornView)) ? static_cast<CJornView*>(v) : nullptr;
 }
 
+#ifdef JORN_HAS_CONTROL_BARS
+namespace {
+const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+}
+#endif
+
 int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
+#ifdef JORN_HAS_CONTROL_BARS
+  if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT,
+                             WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY |
+                                 CBRS_SIZE_DYNAMIC) ||
+      !m_wndToolBar.LoadToolBar(IDR_MAINFRAME))
+    return -1;
+  if (!m_wndStatusBar.Create(this) ||
+      !m_wndStatusBar.SetIndicators(kIndicators, int(sizeof kIndicators / sizeof kIndicators[0])))
+    return -1;
+#endif
   // The menu bar and the keys of the frame's resource, when the frame did
   // not load them itself.
   if (!GetMenuHandle()) {

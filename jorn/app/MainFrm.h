@@ -3,6 +3,10 @@
 #pragma once
 
 #include <platform/framework.h>
+#if __has_include(<platform/ctrlbar.h>)
+#include <platform/ctrlbar.h>
+#define JORN_HAS_CONTROL_BARS 1
+#endif
 
 class CJornView;
 
@@ -29,5 +33,9 @@ class CMainFrame : public CFrameWnd {
 
  protected:
   HACCEL m_hJornAccel;
+#ifdef JORN_HAS_CONTROL_BARS
+  CStatusBar m_wndStatusBar;
+  CToolBar m_wndToolBar;
+#endif
   DECLARE_MESSAGE_MAP()
 };

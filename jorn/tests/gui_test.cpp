@@ -291,12 +291,18 @@ TEST_F(JornGui, PrintingWritesThePictureAsPdf) {
   Launch({"--spike-channels", "64", "--word", "18=3"});
   const std::string pdf = std::string(JORN_TEST_OUTPUT_DIR) + "/jorn_print.pdf";
   std::remove(pdf.c_str());
+  // The user picks the PDF printer and names the file the pages go to.
   quilex::dialogs::CommonDialogHooks hooks;
   hooks.print = [&](PRINTDLG& pd) {
     quilex::PrinterSettings s;
     s.output = pdf;
-    pd.hDC = quilex::CreatePdfPrinterDC(s);
+    if (!pd.hDC) pd.hDC = quilex::CreatePdfPrinterDC(s);
     return TRUE;
+  };
+  hooks.file = [&](const quilex::dialogs::FileDialogRequest&) -> std::optional<quilex::dialogs::FileDialogChoice> {
+    quilex::dialogs::FileDialogChoice c;
+    c.paths = {pdf};
+    return c;
   };
   quilex::dialogs::ScopedCommonDialogHooks scoped(hooks);
   Command(ID_FILE_PRINT);
