@@ -26,3 +26,6 @@ if(TARGET platform_lists_tests)
     QUILEX_CONTROLS_REF_DIR="${CMAKE_CURRENT_LIST_DIR}/tests/ref"
     QUILEX_CONTROLS_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/pixel-out")
 endif()
+
+quilex_add_bench(NAME bench_controls_lists SOURCES ${PROJECT_SOURCE_DIR}/bench/controls_lists.cpp
+  LIBS platform_controls platform_backend quilex_testing)

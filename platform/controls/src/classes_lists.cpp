@@ -19,7 +19,7 @@ void RegisterListClasses() {
   };
   const Def defs[] = {
       {"ComboBox", ComboBoxWindowProc(), CS_DBLCLKS | CS_PARENTDC},
-      {"ComboLBox", ComboLBoxWindowProc(), CS_DBLCLKS | CS_SAVEBITS},
+      {"ComboLBox", ComboLBoxWindowProc(), CS_DBLCLKS},
       {PROGRESS_CLASS, ProgressWindowProc(), 0},
       {UPDOWN_CLASS, UpDownWindowProc(), 0},
       {TRACKBAR_CLASS, TrackbarWindowProc(), CS_DBLCLKS},

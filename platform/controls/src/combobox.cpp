@@ -365,6 +365,9 @@ LRESULT CALLBACK EditSubProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 // ---- the list window ("ComboLBox") ------------------------------------------------------------
 
+// The combo whose list is being created on this thread.
+thread_local HWND t_listFor = nullptr;
+
 bool InClient(HWND w, POINT p) {
   RECT r;
   GetClientRect(w, &r);
@@ -379,8 +382,10 @@ int ItemAtPoint(HWND list, POINT p) {
 LRESULT CALLBACK ComboLBoxProc(HWND l, UINT msg, WPARAM wParam, LPARAM lParam) {
   static const WNDPROC base = quilex::controls::ListBoxWindowProc();
   if (msg == WM_NCCREATE) {
-    const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
-    if (cs && cs->lpCreateParams) SetProp(l, kOwnerProp, (HANDLE)cs->lpCreateParams);
+    // Only the list a combo makes for itself belongs to it; a "ComboLBox"
+    // that someone else creates is a plain list box.
+    if (t_listFor) SetProp(l, kOwnerProp, (HANDLE)t_listFor);
+    t_listFor = nullptr;
     return base(l, msg, wParam, lParam);
   }
   HWND h = (HWND)GetProp(l, kOwnerProp);
@@ -625,14 +630,16 @@ LRESULT Create(HWND h, ComboState* st, const CREATESTRUCT* cs) {
   if (style & CBS_OWNERDRAWVARIABLE) ls |= LBS_OWNERDRAWVARIABLE;
   if (style & CBS_HASSTRINGS) ls |= LBS_HASSTRINGS;
   if (style & CBS_DISABLENOSCROLL) ls |= LBS_DISABLENOSCROLL;
+  t_listFor = h;
   if (Kind(h) == CBS_SIMPLE) {
     st->list = CreateWindowEx(0, "ComboLBox", nullptr, ls | WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, 0, 0, h,
-                              (HMENU)(INT_PTR)QUILEX_COMBO_LIST_ID, nullptr, (LPVOID)h);
+                              (HMENU)(INT_PTR)QUILEX_COMBO_LIST_ID, nullptr, nullptr);
   } else {
     st->list = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "ComboLBox", nullptr, ls | WS_POPUP | WS_BORDER, 0,
-                              0, 0, 0, h, nullptr, nullptr, (LPVOID)h);
+                              0, 0, 0, h, nullptr, nullptr, nullptr);
     st->droppedHeight = std::max(0, cs->cy - FieldTotal(st));
   }
+  t_listFor = nullptr;
   if (!st->list) return -1;
   SendMessage(st->list, WM_SETFONT, (WPARAM)st->font, FALSE);
   FitHeight(h, st);

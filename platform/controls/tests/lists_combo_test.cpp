@@ -330,6 +330,23 @@ TEST_F(ComboTest, SimpleComboShowsItsListAlways) {
   EXPECT_EQ(Codes(5), "SETFOCUS SELCHANGE DBLCLK");
 }
 
+TEST_F(ComboTest, AListWindowMadeByOthersIsAPlainListBox) {
+  // Class names are found in any case.
+  HWND lb = Make("COMBOLBOX", "", WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 10, 10, 100, 80, 9);
+  ASSERT_NE(lb, nullptr);
+  for (const char* f : kFruit) SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)f);
+  RECT ir;
+  SendMessage(lb, LB_GETITEMRECT, 2, (LPARAM)&ir);
+  POINT p{ir.left + 5, ir.top + 2};
+  ClientToScreen(lb, &p);
+  off::Click(p.x, p.y);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 2);
+  std::vector<int> codes;
+  for (const auto& c : commands)
+    if (c.id == 9) codes.push_back(c.code);
+  EXPECT_EQ(codes, (std::vector<int>{LBN_SETFOCUS, LBN_SELCHANGE}));
+}
+
 // ---- owner drawing ------------------------------------------------------------------------
 
 struct OwnerLog {
