@@ -189,23 +189,35 @@ class MoxUiTest : public quilex::testing::SessionTest {
 struct CheckCase {
   const char* name;
   std::function<void(SimLink&)> setup;
-  const char* message;  // the last message shown
-  bool fatal;           // the program ends after it
-  int state;            // otherwise the dialog's state afterwards
+  std::vector<std::string> messages;  // in order; "A total of" stands for the trigger-list message
+  bool fatal;                         // the program ends after the last one
+  int state;                          // otherwise the dialog's state afterwards
+  std::function<void(SimLink&)> mend = {};  // for a refusal: the server mended, Connect again connects
 };
 
 TEST_F(MoxUiTest, EachStartUpCheckShowsItsMessageAndFatalOnesEndTheProgram) {
+  const std::string list = "A total of";
   const CheckCase cases[] = {
       {"no server", [](SimLink& l) { CloseHandle(l.event), l.event = nullptr; },
-       "Server isn't running -- please start Server and restart MOX", true, 0},
-      {"no Klassor", [](SimLink& l) { l.Word(36) = 0; }, "Start the Klassor and retry", false, 0},
+       {"Server isn't running -- please start Server and restart MOX"}, true, 0},
+      {"no Klassor", [](SimLink& l) { l.Word(36) = 0; }, {"Start the Klassor and retry"}, false, 0,
+       [](SimLink& l) { l.Word(36) = 1; }},
+      {"tick", [](SimLink& l) { l.Word(20) = 50; }, {"Only 40 kHz ZAQ clock supported - can't continue!"}, false, 0,
+       [](SimLink& l) { l.Word(20) = 25; }},
+      {"two cards", [](SimLink& l) { l.Word(88) = 2; },
+       {"Multiple NIDAQ cards detected - only channels from the first card will be used", list}, false, 2},
       {"rate", [](SimLink& l) { l.Word(48) = 2000; },
-       "Fatal error: continuous channel sampling rates greater than 1 kHz not supported!", true, 0},
-      {"no units", [](SimLink& l) { for (auto& s : l.pars.spike) s.numUnits = 0; },
-       "Fatal error: no sorted units available as triggers!", true, 0},
+       {"Fatal error: continuous channel sampling rates greater than 1 kHz not supported!"}, true, 0},
+      {"rate 0", [](SimLink& l) { l.Word(48) = 0; },
+       {"Fatal error: continuous channel sampling rate of 0 samples per second not supported!"}, true, 0},
+      {"no cards", [](SimLink& l) { l.Word(88) = 0; }, {"Fatal error: no NIDAQ cards detected!"}, true, 0},
+      {"no channels", [](SimLink& l) { for (auto& c : l.pars.slow) c.enabled = 0; },
+       {"Fatal error: no enabled continuous channels found, can't continue!"}, true, 0},
+      {"no units", [](SimLink& l) { for (auto& u : l.pars.spike) u.numUnits = 0; },
+       {"Fatal error: no sorted units available as triggers!"}, true, 0},
       {"slow polls", [](SimLink& l) { l.Word(84) = 150; },
-       "Warning: the Server poll time is 150 msec; poll times greater than 50 msec may cause MOX to operate "
-       "erratically.",
+       {list, "Warning: the Server poll time is 150 msec; poll times greater than 50 msec may cause MOX to operate "
+              "erratically."},
        false, 2},
   };
   for (const CheckCase& c : cases) {
@@ -222,14 +234,22 @@ TEST_F(MoxUiTest, EachStartUpCheckShowsItsMessageAndFatalOnesEndTheProgram) {
           EXPECT_EQ(d.Engine().State(), c.state);
           EXPECT_EQ(Text(h, IDC_CONNECT), c.state == 2 ? "Start" : "Connect");
           EXPECT_EQ(Enabled(h, IDC_CONTCHANS), c.state == 2);
+          if (c.mend) {
+            c.mend(*link);
+            ClickItem(d, IDC_CONNECT);
+            EXPECT_EQ(d.Engine().State(), 2);
+          }
         },
         &closedItself);
     EXPECT_TRUE(ended);
     EXPECT_EQ(closedItself, c.fatal);
-    ASSERT_GE(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Last().call.text, c.message);
-    if (c.state == 2) {
-      EXPECT_EQ(boxes.Log()[0].call.text.rfind("A total of 2 continuous channels", 0), 0u);
+    const auto log = boxes.Log();
+    ASSERT_GE(log.size(), c.messages.size());
+    for (size_t k = 0; k < c.messages.size(); ++k) {
+      if (c.messages[k] == list)
+        EXPECT_EQ(log[k].call.text.rfind(list, 0), 0u) << log[k].call.text;
+      else
+        EXPECT_EQ(log[k].call.text, c.messages[k]);
     }
     link.reset();
   }
