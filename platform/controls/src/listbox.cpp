@@ -115,6 +115,7 @@ struct ListState {
   bool dragList = false;
   bool dragging = false;
   int pressItem = -1;
+  int colWidth = 0;  // LBS_MULTICOLUMN: LB_SETCOLUMNWIDTH (0 until the font gives a default)
 };
 
 ListState* StateOf(HWND h) { return static_cast<ListState*>(GetProp(h, kState)); }
@@ -137,6 +138,8 @@ void NotifySelChange(HWND h) {
 bool IsMulti(HWND h) { return (StyleOf(h) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
 bool IsExtended(HWND h) { return (StyleOf(h) & LBS_EXTENDEDSEL) != 0; }
 bool IsVariable(HWND h) { return (StyleOf(h) & LBS_OWNERDRAWVARIABLE) != 0; }
+// Items flow down a column, then on in the next (not with variable rows).
+bool IsColumns(HWND h) { return (StyleOf(h) & (LBS_MULTICOLUMN | LBS_OWNERDRAWVARIABLE)) == LBS_MULTICOLUMN; }
 bool IsOwnerDraw(HWND h) { return (StyleOf(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
 // Owner-drawn lists without LBS_HASSTRINGS keep only item data.
 bool HasStrings(HWND h) { return !IsOwnerDraw(h) || (StyleOf(h) & LBS_HASSTRINGS); }
@@ -164,8 +167,24 @@ int ClientHeight(HWND h) {
   return rc.bottom - rc.top;
 }
 
+int ClientWidth(HWND h) {
+  RECT rc;
+  GetClientRect(h, &rc);
+  return rc.right - rc.left;
+}
+
+// Columns: rows in a column, the column width, whole columns in view, columns in all.
+int ColumnRows(HWND h, const ListState* st) { return std::max(1, ClientHeight(h) / std::max(1, st->itemHeight)); }
+int ColumnWidth(const ListState* st) { return std::max(1, st->colWidth); }
+int VisibleColumns(HWND h, const ListState* st) { return std::max(1, ClientWidth(h) / ColumnWidth(st)); }
+int ColumnCount(HWND h, const ListState* st) {
+  const int rows = ColumnRows(h, st);
+  return ((int)st->items.size() + rows - 1) / rows;
+}
+
 // Items wholly visible from `top` (at least one).
 int PageFrom(HWND h, const ListState* st, int top) {
+  if (IsColumns(h)) return ColumnRows(h, st) * VisibleColumns(h, st);
   const int ch = ClientHeight(h);
   if (!IsVariable(h)) return std::max(1, ch / std::max(1, st->itemHeight));
   int n = 0, y = 0;
@@ -181,6 +200,7 @@ int PageFrom(HWND h, const ListState* st, int top) {
 int MaxTop(HWND h, const ListState* st) {
   const int n = Count(st);
   if (n == 0) return 0;
+  if (IsColumns(h)) return std::max(0, ColumnCount(h, st) - VisibleColumns(h, st)) * ColumnRows(h, st);
   if (!IsVariable(h)) return std::max(0, n - PageFrom(h, st, 0));
   int y = 0, i = n - 1;
   const int ch = ClientHeight(h);
@@ -192,6 +212,19 @@ int MaxTop(HWND h, const ListState* st) {
 }
 
 void UpdateScrollBar(HWND h, ListState* st) {
+  if (IsColumns(h)) {
+    // The horizontal bar scrolls whole columns.
+    if (!(StyleOf(h) & WS_HSCROLL)) return;
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    si.nMin = 0;
+    si.nMax = std::max(0, ColumnCount(h, st) - 1);
+    si.nPage = (UINT)VisibleColumns(h, st);
+    si.nPos = st->top / ColumnRows(h, st);
+    SetScrollInfo(h, SB_HORZ, &si, TRUE);
+    return;
+  }
   if (!(StyleOf(h) & WS_VSCROLL)) return;
   const int n = Count(st);
   SCROLLINFO si{};
@@ -213,16 +246,10 @@ void UpdateScrollBar(HWND h, ListState* st) {
   }
 }
 
-int ClientWidth(HWND h) {
-  RECT rc;
-  GetClientRect(h, &rc);
-  return rc.right - rc.left;
-}
-
 // The horizontal bar scrolls pixels of LB_SETHORIZONTALEXTENT.
 void UpdateHScroll(HWND h, ListState* st) {
   st->xoff = std::clamp(st->xoff, 0, std::max(0, st->hextent - ClientWidth(h)));
-  if (!(StyleOf(h) & WS_HSCROLL)) return;
+  if (!(StyleOf(h) & WS_HSCROLL) || IsColumns(h)) return;
   SCROLLINFO si{};
   si.cbSize = sizeof si;
   si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
@@ -245,6 +272,12 @@ void SetXOffset(HWND h, ListState* st, int x) {
 RECT ItemRect(HWND h, const ListState* st, int i) {
   RECT rc;
   GetClientRect(h, &rc);
+  if (IsColumns(h)) {
+    const int rows = ColumnRows(h, st), rel = i - st->top;
+    const int col = rel >= 0 ? rel / rows : -((-rel + rows - 1) / rows);
+    const int row = rel - col * rows, cw = ColumnWidth(st), ih = std::max(1, st->itemHeight);
+    return RECT{col * cw, row * ih, col * cw + cw, row * ih + ih};
+  }
   int y = 0;
   if (!IsVariable(h)) {
     y = (i - st->top) * std::max(1, st->itemHeight);
@@ -259,12 +292,13 @@ RECT ItemRect(HWND h, const ListState* st, int i) {
 void InvalidateItem(HWND h, const ListState* st, int i) {
   if (i < 0 || i >= Count(st) || i < st->top) return;
   RECT r = ItemRect(h, st, i);
-  if (r.top >= ClientHeight(h)) return;
+  if (r.top >= ClientHeight(h) || r.left >= ClientWidth(h)) return;
   InvalidateRect(h, &r, TRUE);
 }
 
 void SetTop(HWND h, ListState* st, int top) {
   top = std::clamp(top, 0, MaxTop(h, st));
+  if (IsColumns(h)) top -= top % ColumnRows(h, st);  // a column starts the view
   if (top != st->top) {
     st->top = top;
     InvalidateRect(h, nullptr, TRUE);
@@ -275,6 +309,13 @@ void SetTop(HWND h, ListState* st, int top) {
 // Scrolls the least that shows item i whole.
 void EnsureVisible(HWND h, ListState* st, int i) {
   if (i < 0 || i >= Count(st)) return;
+  if (IsColumns(h)) {
+    const int rows = ColumnRows(h, st), vis = VisibleColumns(h, st);
+    const int col = i / rows, first = st->top / rows;
+    if (col < first) SetTop(h, st, col * rows);
+    else if (col >= first + vis) SetTop(h, st, (col - vis + 1) * rows);
+    return;
+  }
   if (i < st->top) {
     SetTop(h, st, i);
     return;
@@ -521,6 +562,18 @@ void Paint(HWND h, ListState* st, HDC dc, const RECT& dirty) {
   const COLORREF text = IsWindowEnabled(h) ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
   SetBkMode(dc, TRANSPARENT);
   const bool focused = GetFocus() == h;
+  if (IsColumns(h)) {
+    FillRect(dc, &dirty, bg);
+    const int last = std::min(Count(st), st->top + ColumnRows(h, st) * (VisibleColumns(h, st) + 1));
+    for (int i = st->top; i < last; ++i) {
+      RECT r = ItemRect(h, st, i), both;
+      if (!IntersectRect(&both, &r, &dirty)) continue;
+      SetTextColor(dc, text);
+      PaintItem(h, st, dc, i, r, focused);
+    }
+    SelectObject(dc, oldFont);
+    return;
+  }
   int y = 0;
   for (int i = st->top; i < Count(st) && y < rc.bottom; ++i) {
     const int hgt = RowHeight(h, st, i);
@@ -545,10 +598,17 @@ void Paint(HWND h, ListState* st, HDC dc, const RECT& dirty) {
 
 // Item at a client point, clamped to the list; *outside when the point is
 // not over an item.
-int ItemAt(HWND h, const ListState* st, int y, bool* outside) {
+int ItemAt(HWND h, const ListState* st, int x, int y, bool* outside) {
   const int n = Count(st);
   *outside = true;
   if (n == 0) return 0;
+  if (IsColumns(h)) {
+    const int rows = ColumnRows(h, st), cw = ColumnWidth(st), ih = std::max(1, st->itemHeight);
+    const int col = x < 0 ? -1 : x / cw, row = std::clamp(y < 0 ? 0 : y / ih, 0, rows - 1);
+    const int i = st->top + col * rows + row;
+    *outside = x < 0 || y < 0 || y >= rows * ih || x >= ClientWidth(h) || i >= n;
+    return std::clamp(i, 0, n - 1);
+  }
   if (y < 0) return std::max(0, st->top - 1);
   int yy = 0;
   for (int i = st->top; i < n; ++i) {
@@ -596,8 +656,14 @@ void Key(HWND h, ListState* st, WPARAM vk) {
   switch (vk) {
     case VK_UP: to = from - 1; break;
     case VK_DOWN: to = from + 1; break;
-    case VK_PRIOR: to = from - std::max(1, page - 1); break;
-    case VK_NEXT: to = from + std::max(1, page - 1); break;
+    case VK_LEFT:
+    case VK_RIGHT:
+      // A column to the side in a multi-column list.
+      if (!IsColumns(h)) return;
+      to = from + (vk == VK_LEFT ? -1 : 1) * ColumnRows(h, st);
+      break;
+    case VK_PRIOR: to = from - (IsColumns(h) ? page : std::max(1, page - 1)); break;
+    case VK_NEXT: to = from + (IsColumns(h) ? page : std::max(1, page - 1)); break;
     case VK_HOME: to = 0; break;
     case VK_END: to = n - 1; break;
     case VK_SPACE: {
@@ -691,6 +757,16 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return DefWindowProc(h, msg, wParam, lParam);
     case WM_CREATE: {
       st->itemHeight = FontHeight(h, st);
+      if (style & LBS_MULTICOLUMN) {
+        // Columns are 16 average characters wide until LB_SETCOLUMNWIDTH.
+        HDC dc = GetDC(h);
+        HGDIOBJ old = SelectObject(dc, FontOf(st));
+        TEXTMETRIC tm{};
+        GetTextMetrics(dc, &tm);
+        SelectObject(dc, old);
+        ReleaseDC(h, dc);
+        st->colWidth = 16 * std::max<int>(1, tm.tmAveCharWidth);
+      }
       if (style & LBS_OWNERDRAWFIXED) {
         MEASUREITEMSTRUCT mis{};
         mis.CtlType = ODT_LISTBOX;
@@ -780,7 +856,7 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK: {
       if (GetFocus() != h) SetFocus(h);
       bool outside;
-      const int i = ItemAt(h, st, GET_Y_LPARAM(lParam), &outside);
+      const int i = ItemAt(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), &outside);
       if (Count(st) == 0) return 0;
       if (msg == WM_LBUTTONDBLCLK && !outside) {
         if (style & LBS_NOTIFY) Notify(h, LBN_DBLCLK);
@@ -813,9 +889,9 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       bool outside;
       int y = GET_Y_LPARAM(lParam);
-      int i = ItemAt(h, st, y, &outside);
+      int i = ItemAt(h, st, GET_X_LPARAM(lParam), y, &outside);
       // Dragging past an edge scrolls a row at a time.
-      if (y >= ClientHeight(h)) i = std::min(Count(st) - 1, st->top + PageFrom(h, st, st->top));
+      if (y >= ClientHeight(h) && !IsColumns(h)) i = std::min(Count(st) - 1, st->top + PageFrom(h, st, st->top));
       if (i != st->caret || (!IsMulti(h) && i != st->cur)) Press(h, st, i, wParam, true);
       return 0;
     }
@@ -868,6 +944,23 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 
     case WM_HSCROLL: {
+      if (IsColumns(h)) {
+        const int rows = ColumnRows(h, st), vis = VisibleColumns(h, st);
+        int col = st->top / rows;
+        switch (LOWORD(wParam)) {
+          case SB_LINELEFT: col -= 1; break;
+          case SB_LINERIGHT: col += 1; break;
+          case SB_PAGELEFT: col -= vis; break;
+          case SB_PAGERIGHT: col += vis; break;
+          case SB_LEFT: col = 0; break;
+          case SB_RIGHT: col = ColumnCount(h, st); break;
+          case SB_THUMBTRACK:
+          case SB_THUMBPOSITION: col = (int)HIWORD(wParam); break;
+          default: return 0;
+        }
+        SetTop(h, st, std::max(0, col) * rows);
+        return 0;
+      }
       const int page = std::max(1, ClientWidth(h));
       int to = st->xoff;
       switch (LOWORD(wParam)) {
@@ -891,6 +984,13 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case LB_GETHORIZONTALEXTENT:
       return st->hextent;
+    case LB_SETCOLUMNWIDTH:
+      if ((int)wParam <= 0) return LB_ERR;
+      st->colWidth = (int)wParam;
+      st->top = std::clamp(st->top, 0, MaxTop(h, st));
+      UpdateScrollBar(h, st);
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
     case LB_SETTABSTOPS: {
       // Dialog units (a quarter of the font's average character width).
       const int n = (int)wParam;
@@ -1071,7 +1171,7 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LB_ITEMFROMPOINT: {
       const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
       bool outside;
-      const int i = ItemAt(h, st, y, &outside);
+      const int i = ItemAt(h, st, x, y, &outside);
       RECT rc;
       GetClientRect(h, &rc);
       if (x < rc.left || x >= rc.right || y < 0) outside = true;

@@ -205,4 +205,39 @@ TEST_F(ListFamilyTest, HorizontalExtentScrollsAndTabStopsPlaceText) {
   ReleaseDC(lb, dc);
 }
 
+TEST_F(ListFamilyTest, MultiColumnListFlowsDownThenAcross) {
+  HWND lb = CreateWindowEx(0, "ListBox", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROLL | LBS_MULTICOLUMN |
+                           LBS_NOINTEGRALHEIGHT, 10, 10, 152, 84, parent_.m_hWnd, (HMENU)3, nullptr, nullptr);
+  for (int i = 0; i < 40; ++i) SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)("item " + std::to_string(100 + i)).c_str());
+  EXPECT_EQ(SendMessage(lb, LB_SETCOLUMNWIDTH, 50, 0), 0);
+  RECT cr;
+  GetClientRect(lb, &cr);
+  const int ih = (int)SendMessage(lb, LB_GETITEMHEIGHT, 0, 0), rows = cr.bottom / ih;
+  const int cols = (40 + rows - 1) / rows;
+  RECT r;
+  SendMessage(lb, LB_GETITEMRECT, (WPARAM)(rows + 1), (LPARAM)&r);
+  EXPECT_EQ(r.left, 50);
+  EXPECT_EQ(r.top, ih);
+  EXPECT_EQ(SendMessage(lb, LB_ITEMFROMPOINT, 0, MAKELPARAM(110, ih + 2)), 2 * rows + 1);
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(lb, SB_HORZ, &si));
+  EXPECT_EQ(si.nMax, cols - 1);
+  EXPECT_EQ((int)si.nPage, cr.right / 50);
+  // A click in the third column, then a column to the right with the key.
+  ClickAt(ItemPoint(lb, 2 * rows + 1, 10));
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 2 * rows + 1);
+  off::Press(VK_RIGHT);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 3 * rows + 1);
+  // The view moved by whole columns to show it.
+  EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), rows);
+  off::Press(VK_END);
+  EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), (cols - cr.right / 50) * rows);
+  SendMessage(lb, WM_HSCROLL, SB_LEFT, 0);
+  EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), 0);
+  SendMessage(lb, WM_HSCROLL, SB_LINERIGHT, 0);
+  EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), rows);
+}
+
 }  // namespace
