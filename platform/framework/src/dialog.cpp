@@ -344,18 +344,26 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParentWnd) {
   m_baseUnits = FontUnits(font);
   RECT r{t.x, t.y, t.x + t.cx, t.y + t.cy};
   MapRect(m_baseUnits, r);
+  // A template with WS_CHILD makes a child of the parent (a property page, a
+  // form): no caption, frame or menu, placed in the parent's client coordinates.
+  const bool child = (t.style & WS_CHILD) && pParentWnd && pParentWnd->GetSafeHwnd();
   DWORD style = t.style & ~(DWORD)(WS_VISIBLE | WS_CHILD);
-  style |= WS_POPUP;
+  if (child)
+    style = (style & ~(DWORD)(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_DISABLED | WS_BORDER |
+                              WS_DLGFRAME | 0x80 /* DS_MODALFRAME */)) |
+            WS_CHILD;
+  else
+    style |= WS_POPUP;
   style &= ~(DWORD)0x40;  // DS_SETFONT
   // The template's menu becomes the dialog's menu bar (destroyed with the window).
   HMENU menu = nullptr;
-  if (t.menu.present)
+  if (t.menu.present && !child)
     menu = ::LoadMenu(nullptr, t.menu.isOrdinal ? MAKEINTRESOURCE(t.menu.ordinal) : t.menu.text.c_str());
   RECT w{0, 0, r.right - r.left, r.bottom - r.top};
   AdjustWindowRectEx(&w, style, menu != nullptr, t.exStyle);
   HWND parent = pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr;
   int x = r.left, y = r.top;
-  if (parent) {
+  if (parent && !child) {
     RECT pr;
     ::GetWindowRect(parent, &pr);
     x += pr.left;
