@@ -1,0 +1,10 @@
+#define IDD_PAGE_ONE 300
+#define IDD_PAGE_TWO 301
+#define IDD_PAGE_THREE 302
+#define IDS_SHEET 303
+#define IDS_THIRD 304
+#define IDC_COUNT 1001
+#define IDC_FAST 1002
+#define IDC_NAME 1003
+#define IDC_PRESS 1004
+#define IDC_LEVEL 1005
