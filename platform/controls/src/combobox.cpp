@@ -446,8 +446,9 @@ LRESULT CALLBACK ComboLBoxProc(HWND l, UINT msg, WPARAM wParam, LPARAM lParam) {
         const LRESULT hit = SendMessage(l, WM_NCHITTEST, 0, MAKELPARAM(sp.x, sp.y));
         st->inScroll = true;
         SendMessage(l, WM_NCLBUTTONDOWN, (WPARAM)hit, MAKELPARAM(sp.x, sp.y));
+        if (!StateOf(h)) return 0;  // the combo went while the bar was held
         st->inScroll = false;
-        if (StateOf(h) && st->dropped) SetCapture(l);
+        if (st->dropped && IsWindow(l)) SetCapture(l);
         return 0;
       }
       // Anywhere else closes the list; the press is spent.
@@ -800,6 +801,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DELETEITEM:
       return ForwardItemMessage(h, msg, wParam, lParam);
     case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT: {
       // The parent colours the list and the edit (lParam stays the window that asks).
       HWND parent = GetParent(h);

@@ -561,6 +561,38 @@ TEST_F(ComboTest, ComboObjectsDrawTheirOwnItemsAndPlainOnesLeaveThemToTheParent)
   UnregisterClass("QxDrawingParent", nullptr);
 }
 
+// A parent that ends everything when a choice is made.
+LRESULT CALLBACK EndingHost(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_COMMAND && (HIWORD(w) == CBN_SELENDOK || HIWORD(w) == CBN_SELCHANGE)) {
+    DestroyWindow(HwndFromValue((uint32_t)l));
+    return 0;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+TEST_F(ComboTest, ParentMayDestroyTheComboInsideItsNotifications) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = EndingHost;
+  wc.lpszClassName = "QxEndingHost";
+  RegisterClass(&wc);
+  HWND host = CreateWindowEx(0, "QxEndingHost", "", WS_POPUP | WS_VISIBLE, 300, 20, 200, 160, nullptr, nullptr,
+                             nullptr, nullptr);
+  for (DWORD kind : {(DWORD)CBS_DROPDOWNLIST, (DWORD)CBS_DROPDOWN}) {
+    HWND cb = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | kind, 10, 10, 120, 100, host, (HMENU)6,
+                             nullptr, nullptr);
+    for (const char* f : kFruit) SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)f);
+    SetFocus(cb);
+    off::Press(VK_F4);
+    ASSERT_TRUE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+    off::Press(VK_DOWN);  // CBN_SELCHANGE: the combo goes
+    EXPECT_FALSE(IsWindow(cb));
+    EXPECT_EQ(DroppedList(), nullptr);
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+  DestroyWindow(host);
+  UnregisterClass("QxEndingHost", nullptr);
+}
+
 // ---- the look ------------------------------------------------------------------------------
 
 TEST_F(ComboTest, CombosMatchTheReference) {
