@@ -458,6 +458,49 @@ TEST_F(JornGui, TrodeCommandsCarryTheirCheckMarks) {
   EXPECT_TRUE(Sound(Model()));
 }
 
+// The menu bar: the View menu shows the trodality checked when it opens, and
+// the first Referencing command chosen with the keys resets the referencing.
+TEST_F(JornGui, DrawnMenusShowAndRunTheCommands) {
+  Configure({64}, 2, false);
+  quilex::dialogs::MessageBoxAnswerer boxes({IDYES});
+  Launch({"--spike-channels", "64", "--word", "18=3"});
+  Click(Layout().chanCell[0][0]);
+  Click(Layout().refCell[0][0]);
+  Click(Layout().refCell[0][0]);
+  Click(Layout().chanCell[0][3]);
+  off::Press(VK_ESCAPE);
+  ASSERT_EQ(Hardware().boxes[0].referencedTo[3], 1);
+  const HWND h = Frame()->m_hWnd;
+  const HMENU bar = ::GetMenu(h);
+  ASSERT_NE(bar, nullptr);
+  auto open = [&](int item, std::vector<UINT> keys, std::function<void()> whileOpen) {
+    RECT rc;
+    ASSERT_TRUE(::GetMenuItemRect(h, bar, UINT(item), &rc));
+    const POINT at{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    std::vector<Ev> ev = {Ev{Ev::Down, at.x, at.y}, Ev{Ev::Up, at.x, at.y},
+                          Ev{Ev::Run, 0, 0, off::Button::Left, 0, whileOpen}};
+    for (UINT vk : keys) {
+      ev.push_back(Ev{Ev::KeyDown, 0, 0, off::Button::Left, vk});
+      ev.push_back(Ev{Ev::KeyUp, 0, 0, off::Button::Left, vk});
+    }
+    off::Play(std::move(ev));
+    off::Pump();
+  };
+  std::vector<UINT> states;
+  open(2, {VK_ESCAPE, VK_ESCAPE}, [&] {
+    const HMENU view = ::GetSubMenu(bar, 2);
+    for (UINT id : {ID_MODE_SINGLE, ID_MODE_STEREOTRODE, ID_MODE_TETRODE})
+      states.push_back(::GetMenuState(view, id, MF_BYCOMMAND) & MF_CHECKED);
+  });
+  EXPECT_EQ(states, (std::vector<UINT>{0, MF_CHECKED, 0}));
+  open(3, {VK_DOWN, VK_RETURN}, [] {});
+  ASSERT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(boxes.Last().call.text, "Are you sure you want to reset all referencing?");
+  EXPECT_EQ(Hardware().boxes[0].source[1], 0);
+  EXPECT_EQ(Model().reference(0, 0).source, -1);
+  EXPECT_TRUE(Agrees(Model(), Hardware()));
+}
+
 // Settings read at start-up are kept in range and written back on close; a
 // cancelled save question keeps the program and writes nothing.
 TEST_F(JornGui, CloseAsksAndWritesTheSettings) {
