@@ -1,5 +1,6 @@
 // The rich-edit view, document and container item.
 #include <platform/cdc.h>
+#include <platform/dialog.h>
 #include <platform/richview.h>
 
 #include <algorithm>
@@ -192,6 +193,28 @@ long CRichEditView::PrintPage(CDC* pDC, long nIndexStart, long nIndexStop) {
   RECT r{m_rectMargin.left, m_rectMargin.top, m_sizePaper.cx - m_rectMargin.right,
          m_sizePaper.cy - m_rectMargin.bottom};
   return PrintInsideRect(pDC, r, nIndexStart, nIndexStop, TRUE);
+}
+
+void CRichEditView::AdjustDialogPosition(CDialog* pDlg) {
+  if (!pDlg || !pDlg->m_hWnd || !m_hWnd) return;
+  long a = 0, b = 0;
+  GetRichEditCtrl().GetSel(a, b);
+  const LRESULT at = ::SendMessage(m_hWnd, EM_POSFROMCHAR, (WPARAM)b, 0);
+  POINT caret{(short)LOWORD(at), (short)HIWORD(at)};
+  ::ClientToScreen(m_hWnd, &caret);
+  CHARFORMAT cf{};
+  cf.cbSize = sizeof cf;
+  GetRichEditCtrl().GetSelectionCharFormat(cf);
+  const int lineHeight = std::max(1, (int)MulDiv((int)cf.yHeight, 96, 1440) * 3 / 2);
+  RECT rd;
+  pDlg->GetWindowRect(&rd);
+  const RECT caretRect{caret.x, caret.y, caret.x + 1, caret.y + lineHeight};
+  RECT overlap;
+  if (!::IntersectRect(&overlap, &rd, &caretRect)) return;
+  const int h = rd.bottom - rd.top;
+  const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+  const int top = caretRect.bottom + h <= screenHeight ? (int)caretRect.bottom : std::max(0, (int)caret.y - h);
+  pDlg->SetWindowPos(nullptr, rd.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CRichEditView::OnEditChange() {

@@ -16,6 +16,7 @@
 #define ID_EDIT_UNDO 0xE12B
 #endif
 
+class CDialog;
 class CRichEditDoc;
 class CRichEditView;
 struct REOBJECT;
@@ -72,6 +73,9 @@ class CRichEditView : public CView {
   // character of the next page.
   long PrintPage(CDC* pDC, long nIndexStart, long nIndexStop);
   long PrintInsideRect(CDC* pDC, RECT& rectLayout, long nIndexStart, long nIndexStop, BOOL bOutput);
+  // Moves a dialog that covers the caret off it (below the caret's line,
+  // or above it when there is no room below).
+  void AdjustDialogPosition(CDialog* pDlg);
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   void OnDraw(CDC* pDC) override { (void)pDC; }

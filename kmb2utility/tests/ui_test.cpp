@@ -1,0 +1,222 @@
+// KMB2_Utility as a program, headless: it starts with its banner, runs tests
+// from its dialog by synthetic clicks against the simulated link, shows the
+// report in its rich-text view, saves the report as rich text that reads back,
+// and keeps the report and the port alive while a test runs.
+#include <platform/backend.h>
+#include <platform/clock.h>
+#include <platform/msgbox.h>
+#include <platform/offscreen.h>
+#include <platform/process.h>
+#include <platform/testing/session.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "basiccmdsdlg.h"
+#include "kmb2_utility.h"
+#include "kmb2_utilitydoc.h"
+#include "kmb2_utilityview.h"
+#include "mainfrm.h"
+#include "nisim.h"
+#include "reportlog.h"
+#include "resource.h"
+
+namespace {
+
+namespace off = quilex::offscreen;
+
+std::string Slurp(const std::string& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class Kmb2UiTest : public quilex::testing::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    setenv("QUILEX_BACKEND", "offscreen", 1);
+    setenv("TZ", "UTC", 1);
+    tzset();
+    quilex::backend::Start();
+    off::ForgetLastClick();
+    quilex::nisim::Sim::Instance().Reset();
+    quilex::ClearModulePaths();
+    quilex::SetModulePath("nidaq32.dll", KMB2_NIDAQ32_PATH);
+    quilex::SetModulePath("nidex32.dll", KMB2_NIDEX32_PATH);
+    quilex::InstallVirtualClock(1773480413000LL /* 2026-03-14 09:26:53 UTC */);
+    quilex::SetVirtualClockAutoAdvance(true);
+    home_ = getenv("QUILEX_HOME");
+    old_cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(home_);  // KMB2Utility.ini lives in the current folder
+    boxes_ = std::make_unique<quilex::dialogs::MessageBoxAnswerer>();
+    app_ = new CKMB2_UtilityApp;
+    const char* argv[] = {"KMB2_Utility"};
+    app_->SetCommandLine(1, argv);
+    ASSERT_TRUE(app_->InitInstance());
+    frame_ = dynamic_cast<CMainFrame*>(app_->m_pMainWnd);
+    ASSERT_NE(frame_, nullptr);
+    hFrame_ = frame_->m_hWnd;
+    view_ = dynamic_cast<CKMB2_UtilityView*>(frame_->GetActiveView());
+    ASSERT_NE(view_, nullptr);
+    off::Pump();
+  }
+  void TearDown() override {
+    if (::IsWindow(hFrame_)) ::DestroyWindow(hFrame_);
+    off::Pump();
+    if (app_) {
+      app_->ExitInstance();
+      delete app_;
+    }
+    boxes_.reset();
+    quilex::kmb2::SetMessageBoxHandler(nullptr);
+    quilex::UninstallVirtualClock();
+    quilex::ClearModulePaths();
+    std::filesystem::current_path(old_cwd_);
+    SessionTest::TearDown();
+  }
+
+  std::string Report() {
+    CString s;
+    view_->GetRichEditCtrl().GetWindowText(s);
+    std::string out = (LPCTSTR)s;
+    std::string lf;
+    for (char c : out)
+      if (c != '\r') lf.push_back(c);
+    return lf;
+  }
+  CBasicCmdsDlg* OpenTests() {
+    ::SendMessage(hFrame_, WM_COMMAND, ID_TOOLS_BASICKMB2COMMANDS, 0);
+    off::Pump();
+    CBasicCmdsDlg* dlg = view_->m_pBasicCmdsDlg;
+    EXPECT_TRUE(dlg->m_hWnd && dlg->IsWindowVisible());
+    return dlg;
+  }
+  static POINT Center(CWnd* dlg, int id) {
+    RECT r;
+    ::GetWindowRect(::GetDlgItem(dlg->m_hWnd, id), &r);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  static void ClickItem(CWnd* dlg, int id) {
+    const POINT p = Center(dlg, id);
+    off::Click(p.x, p.y);
+  }
+  // A radio button to pick the action, then Execute.
+  static void RunAction(CWnd* dlg, int radio) {
+    ClickItem(dlg, radio);
+    ClickItem(dlg, IDC_EXECUTE);
+  }
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> out;
+    for (auto& e : boxes_->Log()) out.push_back(e.call.text);
+    return out;
+  }
+
+  std::string home_;
+  std::filesystem::path old_cwd_;
+  std::unique_ptr<quilex::dialogs::MessageBoxAnswerer> boxes_;
+  CKMB2_UtilityApp* app_ = nullptr;
+  CMainFrame* frame_ = nullptr;
+  HWND hFrame_ = nullptr;
+  CKMB2_UtilityView* view_ = nullptr;
+};
+
+TEST_F(Kmb2UiTest, StartsWithOneBannerLineInTimesNewRoman) {
+  EXPECT_EQ(Report(), " 09:26:53 - KMB2 Utility    Start Time is  03/14/26 09:26:53\n");
+  CRichEditCtrl& ctrl = view_->GetRichEditCtrl();
+  ctrl.SetSel(0, -1);
+  CHARFORMAT cf{};
+  const DWORD mask = ctrl.GetSelectionCharFormat(cf);
+  EXPECT_TRUE(mask & CFM_FACE);
+  EXPECT_STREQ(cf.szFaceName, "Times New Roman");
+  EXPECT_EQ(cf.yHeight, 240);
+  EXPECT_EQ(cf.dwEffects & (CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT), 0u);
+}
+
+TEST_F(Kmb2UiTest, TestsRunFromTheDialogAndTheReportSavesAsRichText) {
+  CBasicCmdsDlg* dlg = OpenTests();
+  ASSERT_NE(dlg, nullptr);
+  RunAction(dlg, IDC_RADIO_INITIALIZE);
+  RunAction(dlg, IDC_RADIO_VERSION);
+  RunAction(dlg, IDC_RADIO_DATABUS);
+  ClickItem(dlg, IDC_VERBOSE);
+  RunAction(dlg, IDC_RADIO_ECHO);
+
+  // The report, line for line, against the golden session.
+  const std::string report = Report();
+  const std::string golden = Slurp(std::string(KMB2_GOLDEN_DIR) + "/ui_session.txt");
+  if (report != golden) {
+    std::ofstream(std::string(KMB2_ACTUAL_DIR) + "/ui_session.actual.txt", std::ios::binary) << report;
+  }
+  EXPECT_EQ(report, golden);
+  // The result fields show what happened.
+  EXPECT_EQ(dlg->m_fieldInitialize.GetBkColor(), RGB(0, 255, 0));
+  EXPECT_EQ(dlg->m_fieldDataBus.GetBkColor(), RGB(0, 255, 0));
+  CString version;
+  dlg->GetDlgItemText(IDC_VERSION, version);
+  EXPECT_STREQ(version, "1.2.10");
+
+  // The report as it shows in the view.
+  const std::string png = std::string(KMB2_ACTUAL_DIR) + "/ui_report.png";
+  ASSERT_TRUE(off::WritePng(hFrame_, png));
+  EXPECT_GT(std::filesystem::file_size(png), 1000u);
+
+  // Saved as rich text, it reads back as the same report.
+  const std::string path = home_ + "/report.rtf";
+  CDocument* doc = view_->GetDocument();
+  ASSERT_TRUE(doc->IsModified());
+  ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+  EXPECT_EQ(Slurp(path).rfind("{\\rtf1", 0), 0u);
+  doc->DeleteContents();
+  EXPECT_EQ(Report(), "");
+  ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+  EXPECT_EQ(Report(), golden);
+}
+
+TEST_F(Kmb2UiTest, WhileATestRunsTheProgramCannotBeClosedUnderIt) {
+  CBasicCmdsDlg* dlg = OpenTests();
+  ASSERT_NE(dlg, nullptr);
+  RunAction(dlg, IDC_RADIO_INITIALIZE);
+  ClickItem(dlg, IDC_RADIO_DATABUS);
+  // During the data-bus test: File > Exit, the frame's close box and a second
+  // Execute arrive through the report's message pumping.
+  bool sentDuringTest = false;
+  const POINT exec = Center(dlg, IDC_EXECUTE);
+  off::Play({
+      {off::Event::Down, exec.x, exec.y},
+      {off::Event::Up, exec.x, exec.y},
+      {off::Event::Run, 0, 0, off::Button::Left, 0,
+       [&] {
+         sentDuringTest = quilex::kmb2::IsActionRunning();
+         ::PostMessage(hFrame_, WM_COMMAND, ID_APP_EXIT, 0);
+         ::PostMessage(hFrame_, WM_CLOSE, 0, 0);
+         ::PostMessage(hFrame_, WM_COMMAND, ID_FILE_NEW, 0);
+         ::PostMessage(dlg->m_hWnd, WM_COMMAND, IDCANCEL, 0);
+       }},
+  });
+  off::Pump();
+  EXPECT_TRUE(sentDuringTest);
+  EXPECT_TRUE(::IsWindow(hFrame_));
+  EXPECT_TRUE(::IsWindowEnabled(hFrame_));  // enabled again afterwards
+  EXPECT_TRUE(dlg->IsWindowVisible());
+  for (const std::string& t : BoxTexts()) {
+    EXPECT_EQ(t.find("Are you sure"), std::string::npos) << t;
+  }
+  EXPECT_NE(Report().find("Data Bus Test completed successfully"), std::string::npos);
+  EXPECT_NE(Report().find("KMB2 Utility    Start Time is"), std::string::npos);  // not a new report
+  // Afterwards File > Exit asks again; No keeps the program.
+  boxes_->Queue(IDNO);
+  ::SendMessage(hFrame_, WM_COMMAND, ID_APP_EXIT, 0);
+  off::Pump();
+  EXPECT_TRUE(::IsWindow(hFrame_));
+  EXPECT_EQ(boxes_->Last().call.text, "Are you sure you want to exit?");
+}
+
+}  // namespace
