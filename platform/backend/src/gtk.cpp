@@ -356,6 +356,28 @@ std::unique_ptr<Backend> MakeGtkBackend() {
       quilex::user::SetScreenSize(g.x + g.width, g.y + g.height);
     }
   }
+  // Text on the clipboard is shared with the desktop's other programs.
+  quilex::user::DesktopClipboard desktop;
+  desktop.setText = [](const std::string& text) {
+    auto* copy = new std::string(text);
+    g_main_context_invoke(
+        nullptr,
+        [](gpointer p) -> gboolean {
+          std::unique_ptr<std::string> t(static_cast<std::string*>(p));
+          gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), t->c_str(), (gint)t->size());
+          return G_SOURCE_REMOVE;
+        },
+        copy);
+  };
+  desktop.getText = [](std::string* text) -> bool {
+    if (GetCurrentThreadId() != g_thread) return false;
+    gchar* t = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    if (!t) return false;
+    *text = t;
+    g_free(t);
+    return true;
+  };
+  quilex::user::SetDesktopClipboard(std::move(desktop));
   quilex::user::SetTopLevelObserver(&Observe);
   quilex::user::SetWaitHook(g_thread, &Wait);
   return std::make_unique<GtkBackend>();

@@ -2,6 +2,7 @@
 // as an X window with the layer's image, and input sent by the X test
 // extension (xdotool) reaches the layer's controls.
 #include <cairo.h>
+#include <gtk/gtk.h>
 #include <platform/backend.h>
 #include <platform/controls.h>
 #include <platform/paint.h>
@@ -33,33 +34,35 @@ bool OnPath(const char* tool) {
 // A virtual X server for one test process.
 class VirtualDisplay {
  public:
+  // Xvfb picks a free display itself and tells its number through a pipe,
+  // so that tests running side by side never share one.
   bool Start() {
-    for (int n = 91; n < 120; ++n) {
-      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-        continue;
-      pid_t pid = fork();
-      if (pid == 0) {
-        std::string d = ":" + std::to_string(n);
-        int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
-        execlp("Xvfb", "Xvfb", d.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", (char*)nullptr);
-        _exit(127);
-      }
-      for (int i = 0; i < 200; ++i) {  // up to 10 s for the server to come up
-        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-          pid_ = pid;
-          display_ = ":" + std::to_string(n);
-          return true;
-        }
-        int st;
-        if (waitpid(pid, &st, WNOHANG) == pid) break;  // that display was taken
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, 1);
+      dup2(devnull, 2);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             (char*)nullptr);
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;  // blocks until the server is up (or gone)
+    close(fds[0]);
+    if (number.empty()) {
       kill(pid, SIGTERM);
       waitpid(pid, nullptr, 0);
+      return false;
     }
-    return false;
+    pid_ = pid;
+    display_ = ":" + number;
+    return true;
   }
   ~VirtualDisplay() {
     if (pid_ > 0) {
@@ -76,7 +79,7 @@ class VirtualDisplay {
 
 // Runs the calling thread's messages (and with them the desktop's events)
 // until `done` holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
+bool PumpUntil(const std::function<bool()>& done, int ms = 15000) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < end) {
     MSG m;
@@ -182,6 +185,53 @@ TEST_F(GtkBackend, WindowShowsAndTakesClicksAndTyping) {
   fs::remove(shot);
   EXPECT_LT(differing, (long)w * h / 200) << differing << " of " << w * h << " pixels differ";
   DestroyWindow(frame);
+}
+
+// A plain GTK program (another desktop program): offers "from gtk" on the
+// clipboard, then waits for the suite to put "from quilex" there.
+int PlainGtkProgram() {
+  if (!gtk_init_check(nullptr, nullptr)) return 3;
+  GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  gtk_clipboard_set_text(cb, "from gtk", -1);
+  for (int i = 0; i < 2000; ++i) {  // up to 20 s
+    while (gtk_events_pending()) gtk_main_iteration();
+    if (i % 10 == 9 && gtk_clipboard_get_owner(cb) == nullptr) {
+      gchar* t = gtk_clipboard_wait_for_text(cb);
+      bool done = t && std::string(t) == "from quilex";
+      g_free(t);
+      if (done) return 0;
+    }
+    g_usleep(10000);
+  }
+  return 4;
+}
+
+TEST_F(GtkBackend, ClipboardTextIsSharedWithOtherDesktopPrograms) {
+  pid_t child = quilex::testing::StartChild(PlainGtkProgram);  // before this process joins the display
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  std::string got;
+  ASSERT_TRUE(PumpUntil([&] {
+    if (!OpenClipboard(nullptr)) return false;
+    if (HGLOBAL h = (HGLOBAL)GetClipboardData(CF_TEXT)) {
+      got = static_cast<const char*>(GlobalLock(h));
+      GlobalUnlock(h);
+    }
+    CloseClipboard();
+    return got == "from gtk";
+  })) << "read '" << got << "'";
+
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  const char text[] = "from quilex";
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, sizeof text);
+  memcpy(GlobalLock(h), text, sizeof text);
+  GlobalUnlock(h);
+  SetClipboardData(CF_TEXT, h);
+  ASSERT_TRUE(CloseClipboard());
+  // this process now serves the desktop's requests for the text
+  int status = -1;
+  EXPECT_TRUE(PumpUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, 20000));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the GTK program did not read the text";
 }
 
 }  // namespace

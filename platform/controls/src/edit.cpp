@@ -16,21 +16,35 @@ constexpr int kMargin = 1;  // pixels between the client edge and the text
 
 LPARAM HwndParam(HWND h) { return (LPARAM)(uintptr_t)HwndToValue(h); }
 
-// ---- the clipboard seam ----
-std::string g_processClipboard;
-bool g_processClipboardSet = false;
+// ---- the clipboard: the window system's, unless a seam replaces it ----
 quilex::controls::ClipboardSeam g_seam;
 
 void ClipboardSet(const std::string& s) {
-  if (g_seam.set)
+  if (g_seam.set) {
     g_seam.set(s);
-  else
-    g_processClipboard = s, g_processClipboardSet = true;
+    return;
+  }
+  if (!OpenClipboard(nullptr)) return;
+  EmptyClipboard();
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, s.size() + 1);
+  if (h) {
+    memcpy(GlobalLock(h), s.c_str(), s.size() + 1);
+    GlobalUnlock(h);
+    if (!SetClipboardData(CF_TEXT, h)) GlobalFree(h);
+  }
+  CloseClipboard();
 }
 bool ClipboardGet(std::string* s) {
   if (g_seam.get) return g_seam.get(s);
-  *s = g_processClipboard;
-  return g_processClipboardSet;
+  if (!OpenClipboard(nullptr)) return false;
+  bool ok = false;
+  if (HGLOBAL h = (HGLOBAL)GetClipboardData(CF_TEXT)) {
+    *s = std::string(static_cast<const char*>(GlobalLock(h)));
+    GlobalUnlock(h);
+    ok = true;
+  }
+  CloseClipboard();
+  return ok;
 }
 
 // ---- UTF-8 ----

@@ -241,14 +241,14 @@ namespace quilex::controls {
 // UnregisterClass).  The wrappers' Create calls it.
 void RegisterClasses();
 
-// Where cut, copy and paste of the edit control keep text.  By default a
-// buffer of the process; the clipboard layer plugs itself in here.
+// Where cut, copy and paste of the edit control keep text: the window
+// system's clipboard (CF_TEXT), unless a test plugs a seam in here.
 struct ClipboardSeam {
   std::function<void(const std::string&)> set;
   std::function<bool(std::string*)> get;
 };
-void SetClipboardSeam(ClipboardSeam seam);  // empty functions: the process buffer again
-// Text through the seam (or the process buffer), for controls kept in other files.
+void SetClipboardSeam(ClipboardSeam seam);  // empty functions: the clipboard again
+// Text through the seam (or the clipboard), for controls kept in other files.
 void ClipboardSetText(const std::string& text);
 bool ClipboardGetText(std::string* text);
 

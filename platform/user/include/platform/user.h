@@ -9,3 +9,4 @@
 #include <platform/cwnd.h>
 #include <platform/winthread.h>
 #include <platform/menu.h>
+#include <platform/clipboard.h>
