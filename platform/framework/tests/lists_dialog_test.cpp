@@ -3,6 +3,7 @@
 // label, and Enter and Esc close an open list without ending the dialog.
 #include <platform/backend.h>
 #include <platform/combobox.h>
+#include <platform/smallctrls.h>
 #include <platform/dialog.h>
 #include <platform/msgbox.h>
 #include <platform/offscreen.h>
@@ -100,6 +101,13 @@ TEST_F(ComboDialogTest, KeysChooseAndEnterHandsOutTheValues) {
     EXPECT_EQ(Text(dlg.GetDlgItem(IDC_CHANNEL)->m_hWnd), "20");
     EXPECT_EQ(Text(dlg.GetDlgItem(IDC_DEVICE)->m_hWnd), "Device 2");
     EXPECT_EQ(FocusId(), IDC_REFERENCE);
+    // The small controls of the template, with their styles from the script.
+    HWND spin = dlg.GetDlgItem(IDC_SPIN)->m_hWnd;
+    EXPECT_EQ((HWND)::SendMessage(spin, UDM_GETBUDDY, 0, 0), dlg.GetDlgItem(IDC_COUNT)->m_hWnd);
+    EXPECT_EQ(::GetWindowLong(spin, GWL_STYLE) & 0xFF,
+              UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS | UDS_NOTHOUSANDS);
+    EXPECT_TRUE(::GetWindowLong(dlg.GetDlgItem(IDC_PROGRESS)->m_hWnd, GWL_STYLE) & PBS_SMOOTH);
+    EXPECT_EQ(::GetWindowLong(dlg.GetDlgItem(IDC_RATE)->m_hWnd, GWL_STYLE) & 0xFF, TBS_AUTOTICKS | TBS_BOTH);
   });
   Alt(s, 'H');  // the label's mnemonic: the channel's edit, its text selected
   Check(s, [&] { EXPECT_EQ(FocusId(), IDC_CHANNEL); });

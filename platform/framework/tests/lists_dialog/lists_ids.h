@@ -2,3 +2,7 @@
 #define IDC_REFERENCE 1010
 #define IDC_CHANNEL 1011
 #define IDC_DEVICE 1012
+#define IDC_COUNT 1013
+#define IDC_SPIN 1014
+#define IDC_PROGRESS 1015
+#define IDC_RATE 1016
