@@ -17,6 +17,7 @@ struct Strip {
   HBITMAP bitmap = nullptr;
   int count = 0;
   bool owned = false;
+  UINT_PTR id = 0;  // the resource id of an owned bitmap
   std::vector<uint32_t> pixels;  // 0x00RRGGBB, top-down, filled when first needed
   int w = 0, h = 0;
 };
@@ -365,6 +366,7 @@ int AddBitmap(ToolState* st, int count, const TBADDBITMAP* ab) {
   if (ab->hInst) {
     s.bitmap = LoadBitmap(ab->hInst == (HINSTANCE)-1 ? nullptr : ab->hInst, MAKEINTRESOURCE(ab->nID));
     s.owned = true;
+    s.id = ab->nID;
   } else {
     s.bitmap = (HBITMAP)ab->nID;
   }
@@ -373,6 +375,23 @@ int AddBitmap(ToolState* st, int count, const TBADDBITMAP* ab) {
   for (const Strip& k : st->strips) first += k.count;
   st->strips.push_back(std::move(s));
   return first;
+}
+
+// The strip that was added from (hInstOld, nIDOld) takes the new bitmap.
+bool ReplaceBitmap(ToolState* st, const TBREPLACEBITMAP* rb) {
+  if (!rb) return false;
+  for (Strip& s : st->strips) {
+    const bool match = rb->hInstOld ? s.owned && s.id == rb->nIDOld : (!s.owned && s.bitmap == (HBITMAP)rb->nIDOld);
+    if (!match) continue;
+    TBADDBITMAP ab{rb->hInstNew, rb->nIDNew};
+    ToolState tmp;
+    if (AddBitmap(&tmp, rb->nButtons > 0 ? rb->nButtons : s.count, &ab) < 0) return false;
+    if (s.owned && s.bitmap) DeleteObject(s.bitmap);
+    s = std::move(tmp.strips.front());
+    tmp.strips.clear();
+    return true;
+  }
+  return false;
 }
 
 bool InsertButtons(HWND h, ToolState* st, int at, int n, const TBBUTTON* in) {
@@ -527,6 +546,10 @@ LRESULT CALLBACK ToolProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case TB_ADDBITMAP:
       return AddBitmap(st, (int)wParam, (const TBADDBITMAP*)lParam);
+    case TB_REPLACEBITMAP:
+      if (!ReplaceBitmap(st, (const TBREPLACEBITMAP*)lParam)) return FALSE;
+      Redraw(h);
+      return TRUE;
     case TB_ADDBUTTONS:
       return InsertButtons(h, st, (int)st->buttons.size(), (int)wParam, (const TBBUTTON*)lParam);
     case TB_INSERTBUTTON:

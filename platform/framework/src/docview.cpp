@@ -353,6 +353,15 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_WM_DROPFILES()
   ON_WM_CLOSE()
   ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+  ON_WM_SIZE()
+  ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
+  ON_MESSAGE(WM_POPMESSAGESTRING, OnPopMessageString)
+  ON_COMMAND_EX(0xE800 /* ID_VIEW_TOOLBAR */, OnBarCheck)
+  ON_COMMAND_EX(0xE801 /* ID_VIEW_STATUS_BAR */, OnBarCheck)
+  ON_UPDATE_COMMAND_UI(0xE800, OnUpdateControlBarMenu)
+  ON_UPDATE_COMMAND_UI(0xE801, OnUpdateControlBarMenu)
+  ON_UPDATE_COMMAND_UI_RANGE(0xE701 /* ID_INDICATOR_CAPS */, 0xE703 /* ID_INDICATOR_SCRL */, OnUpdateKeyIndicator)
+  ON_NOTIFY_EX_RANGE((UINT)(-520) /* TTN_NEEDTEXT */, 0, 0xFFFF, OnToolTipText)
   ON_WM_INITMENUPOPUP()
   ON_WM_MENUSELECT()
 END_MESSAGE_MAP()
@@ -500,8 +509,8 @@ void CFrameWnd::OnClose() {
   DestroyWindow();
 }
 
-LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
-  // title changes and bars come with the layout work
+LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
+  IdleUpdateBars((BOOL)wParam);  // src/layout.cpp
   return 0;
 }
 

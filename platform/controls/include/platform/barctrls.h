@@ -182,6 +182,14 @@ typedef struct tagTBADDBITMAP {
   UINT_PTR nID;
 } TBADDBITMAP, *LPTBADDBITMAP;
 
+typedef struct tagTBREPLACEBITMAP {
+  HINSTANCE hInstOld;
+  UINT_PTR nIDOld;
+  HINSTANCE hInstNew;
+  UINT_PTR nIDNew;
+  int nButtons;
+} TBREPLACEBITMAP, *LPTBREPLACEBITMAP;
+
 typedef struct {
   UINT cbSize;
   DWORD dwMask;

@@ -185,6 +185,11 @@ class CView : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 
+class CControlBar;
+class CDockBar;
+class CMiniDockFrameWnd;
+class CDockState;
+
 class CFrameWnd : public CWnd {
   DECLARE_DYNCREATE(CFrameWnd)
  public:
@@ -212,20 +217,67 @@ class CFrameWnd : public CWnd {
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   void PostNcDestroy() override;
 
+  // ---- control bars and layout (<platform/ctrlbar.h>, src/layout.cpp) ----
+  // Lays the bars out along the edges (RepositionBars, WM_SIZEPARENT) and
+  // gives the pane AFX_IDW_PANE_FIRST what is left.
+  virtual void RecalcLayout(BOOL bNotify = TRUE);
+  // The layout at the next idle time.
+  void DelayRecalcLayout(BOOL bNotify = TRUE);
+  // Dock bars for the sides of dwDockStyle (CBRS_ALIGN_*).
+  void EnableDocking(DWORD dwDockStyle);
+  void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
+  void DockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect = nullptr);
+  void ReDockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect = nullptr);
+  void FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle = 0x2000L /* CBRS_ALIGN_TOP */);
+  void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+  CControlBar* GetControlBar(UINT nID);
+  void AddControlBar(CControlBar* pBar);
+  void RemoveControlBar(CControlBar* pBar);
+  virtual CMiniDockFrameWnd* CreateFloatingFrame(DWORD dwStyle);
+  // The side (CBRS_ALIGN_*) whose dock bar the screen rectangle touches, 0 when none.
+  DWORD CanDock(CRect rect, DWORD dwDockStyle, CDockBar** ppDockBar = nullptr);
+  void SaveBarState(LPCTSTR lpszProfileName) const;
+  void LoadBarState(LPCTSTR lpszProfileName);
+  void GetDockState(CDockState& state) const;
+  void SetDockState(const CDockState& state);
+  // The status bar's message: the prompt of a command's string ("prompt\ntip").
+  virtual void GetMessageString(UINT nID, CString& rMessage) const;
+  void SetMessageText(LPCTSTR lpszText);
+  void SetMessageText(UINT nID);
+  virtual CWnd* GetMessageBar();
+  BOOL IsInRecalcLayout() const { return m_bInRecalcLayout; }
+  void IdleUpdateBars(BOOL bDisableIfNoHndler);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPopMessageString(WPARAM wParam, LPARAM lParam);
+  afx_msg BOOL OnBarCheck(UINT nID);
+  afx_msg void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateKeyIndicator(CCmdUI* pCmdUI);
+  afx_msg BOOL OnToolTipText(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
+  enum IdleFlags { idleMenu = 1, idleTitle = 2, idleNotify = 4, idleLayout = 8 };
+  UINT m_nIdleFlags = 0;
+  BOOL m_bInRecalcLayout = FALSE;
+  CRect m_rectBorder{0, 0, 0, 0};
+  CPtrList m_listControlBars;
+  CRuntimeClass* m_pFloatingFrameClass = nullptr;
+  UINT m_nIDTracking = 0;
+  UINT m_nIDLastMessage = 0;
+  static const DWORD dwDockBarMap[4][2];
+
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
   afx_msg void OnClose();
   afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM);
-  // Entering print preview hides the frame's other children (bars), leaving
-  // it shows them again (see <platform/printing.h>).
-  virtual void OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState);
-  // Files dropped on a frame that accepts them open as documents.
-  afx_msg void OnDropFiles(HDROP hDropInfo);
   // Menus (src/framemenu.cpp): a pop-up about to open gets its items updated
   // through the command route (disabled without a handler while
   // m_bAutoMenuEnable); the hot item's id goes to the frame as
   // WM_SETMESSAGESTRING (AFX_IDS_IDLEMESSAGE when the menu closes).
   afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
   afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
+  // Entering print preview hides the frame's other children (bars), leaving
+  // it shows them again (see <platform/printing.h>).
+  virtual void OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState);
+  // Files dropped on a frame that accepts them open as documents.
+  afx_msg void OnDropFiles(HDROP hDropInfo);
 
   CView* m_pViewActive;
   UINT m_nIDHelp;

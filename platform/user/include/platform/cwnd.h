@@ -185,6 +185,16 @@ class CWnd : public CCmdTarget {
   CMenu* GetSystemMenu(BOOL bRevert) const;
   void DrawMenuBar();
 
+  // ---- layout of control bars (defined by the framework, src/layout.cpp) ----
+  enum RepositionFlags { reposDefault = 0, reposQuery = 1, reposExtra = 2, reposNoPosLeftOver = 0x8000 };
+  // Hands WM_SIZEPARENT to the children with ids nIDFirst..nIDLast (each takes
+  // its strip of the client area), then puts the child nIDLeftOver in what is
+  // left.  reposQuery: nothing moves, lpRectParam gets what is left (or, not
+  // stretched, the bars' total size); reposExtra: lpRectParam's sides are
+  // further insets of what is left.
+  void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlags = reposDefault,
+                      LPRECT lpRectParam = nullptr, LPCRECT lpRectClient = nullptr, BOOL bStretch = TRUE);
+
   // ---- tool tips: the framework's filter shows them for windows with
   // WF_TOOLTIPS, asking OnToolHitTest (see quilex::user::SetToolTipFilter) ----
   // The tool under `point` (client coordinates): its hit code (usually the

@@ -1,0 +1,13 @@
+# Control bars: toolbars, status bars, dialog bars, dock bars and the dock
+# context, floating mini frames, the saved bar layout and the frame's layout.
+target_sources(platform_framework PRIVATE src/ctrlbar.cpp src/toolbar.cpp src/statusbar.cpp src/dockbar.cpp
+  src/dockcontext.cpp src/dockstate.cpp src/miniframe.cpp src/layout.cpp)
+set_property(GLOBAL APPEND PROPERTY QUILEX_RC_CONSTANT_HEADERS ${CMAKE_CURRENT_SOURCE_DIR}/include/platform/ctrlbar.h)
+
+quilex_add_test(NAME platform_bars_tests
+  SOURCES tests/bars_test.cpp
+  LIBS platform_framework platform_backend quilex_testing
+  LABELS unit)
+if(TARGET platform_bars_tests)
+  quilex_add_resources(TARGET platform_bars_tests RC tests/bars/bars.rc)
+endif()

@@ -1,0 +1,423 @@
+// The saved bar layout: CDockState and CControlBarInfo in the profile
+// ("<name>-Summary", "<name>-Bar<n>") and in archives, and the frame's
+// GetDockState / SetDockState / SaveBarState / LoadBarState.
+#include <platform/ctrlbar.h>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+constexpr int kMaxBars = 1024;    // records in one layout
+constexpr int kMaxIds = 4096;     // ids in one dock bar's rows
+constexpr UINT kPlaceholder = 0x10000;
+
+bool IsDockBarId(UINT id) { return id >= AFX_IDW_DOCKBAR_TOP && id <= AFX_IDW_DOCKBAR_BOTTOM; }
+
+CString Section(LPCTSTR profile, LPCTSTR suffix) {
+  CString s;
+  s.Format("%s-%s", profile, suffix);
+  return s;
+}
+
+}  // namespace
+
+// ---- CControlBarInfo -------------------------------------------------------------------------
+CControlBarInfo::CControlBarInfo()
+    : m_nBarID(0),
+      m_bVisible(TRUE),
+      m_bFloating(FALSE),
+      m_bHorz(TRUE),
+      m_bDockBar(FALSE),
+      m_pointPos(-1, -1),
+      m_nMRUWidth(32767),
+      m_bDocking(FALSE),
+      m_uMRUDockID(0),
+      m_rectMRUDockPos(0, 0, 0, 0),
+      m_dwMRUFloatStyle(0),
+      m_ptMRUFloatPos(0, 0),
+      m_pBar(nullptr) {}
+
+BOOL CControlBarInfo::SaveState(LPCTSTR lpszProfileName, int nIndex) {
+  // a docked dock bar that shows and holds nothing says nothing
+  if (m_bDockBar && m_bVisible && !m_bFloating && m_pointPos.x == -1 && m_pointPos.y == -1 &&
+      m_arrBarID.size() <= 1)
+    return FALSE;
+  CWinApp* app = AfxGetApp();
+  if (!app) return FALSE;
+  CString bar;
+  bar.Format("Bar%d", nIndex);
+  const CString section = Section(lpszProfileName, bar);
+  app->WriteProfileString(section, nullptr, nullptr);
+  app->WriteProfileInt(section, "BarID", (int)m_nBarID);
+  if (!m_bVisible) app->WriteProfileInt(section, "Visible", 0);
+  if (m_bFloating) {
+    app->WriteProfileInt(section, "Horz", m_bHorz ? 1 : 0);
+    app->WriteProfileInt(section, "Floating", 1);
+  }
+  if (m_pointPos.x != -1) app->WriteProfileInt(section, "XPos", m_pointPos.x);
+  if (m_pointPos.y != -1) app->WriteProfileInt(section, "YPos", m_pointPos.y);
+  if (m_nMRUWidth != 32767) app->WriteProfileInt(section, "MRUWidth", (int)m_nMRUWidth);
+  if (m_bDocking) {
+    app->WriteProfileInt(section, "Docking", 1);
+    app->WriteProfileInt(section, "MRUDockID", (int)m_uMRUDockID);
+    app->WriteProfileInt(section, "MRUDockLeftPos", m_rectMRUDockPos.left);
+    app->WriteProfileInt(section, "MRUDockTopPos", m_rectMRUDockPos.top);
+    app->WriteProfileInt(section, "MRUDockRightPos", m_rectMRUDockPos.right);
+    app->WriteProfileInt(section, "MRUDockBottomPos", m_rectMRUDockPos.bottom);
+    app->WriteProfileInt(section, "MRUFloatStyle", (int)m_dwMRUFloatStyle);
+    app->WriteProfileInt(section, "MRUFloatXPos", m_ptMRUFloatPos.x);
+    app->WriteProfileInt(section, "MRUFloatYPos", m_ptMRUFloatPos.y);
+  }
+  if (m_arrBarID.size() > 1) {
+    app->WriteProfileInt(section, "Bars", (int)m_arrBarID.size());
+    for (size_t i = 0; i < m_arrBarID.size(); ++i) {
+      CString key;
+      key.Format("Bar#%d", (int)i);
+      app->WriteProfileInt(section, key, (int)m_arrBarID[i]);
+    }
+  }
+  return TRUE;
+}
+
+BOOL CControlBarInfo::LoadState(LPCTSTR lpszProfileName, int nIndex, CDockState* pDockState) {
+  CWinApp* app = AfxGetApp();
+  if (!app) return FALSE;
+  CString bar;
+  bar.Format("Bar%d", nIndex);
+  const CString section = Section(lpszProfileName, bar);
+  m_nBarID = app->GetProfileInt(section, "BarID", 0);
+  m_bVisible = app->GetProfileInt(section, "Visible", 1) != 0;
+  m_bHorz = app->GetProfileInt(section, "Horz", 1) != 0;
+  m_bFloating = app->GetProfileInt(section, "Floating", 0) != 0;
+  m_pointPos = CPoint((int)app->GetProfileInt(section, "XPos", -1), (int)app->GetProfileInt(section, "YPos", -1));
+  if (pDockState && m_pointPos.x != -1 && m_pointPos.y != -1) pDockState->ScalePoint(m_pointPos);
+  m_nMRUWidth = app->GetProfileInt(section, "MRUWidth", 32767);
+  m_bDocking = app->GetProfileInt(section, "Docking", 0) != 0;
+  if (m_bDocking) {
+    m_uMRUDockID = app->GetProfileInt(section, "MRUDockID", 0);
+    if (!IsDockBarId(m_uMRUDockID)) m_uMRUDockID = 0;  // only a dock bar of the frame is remembered
+    m_rectMRUDockPos = CRect((int)app->GetProfileInt(section, "MRUDockLeftPos", 0),
+                             (int)app->GetProfileInt(section, "MRUDockTopPos", 0),
+                             (int)app->GetProfileInt(section, "MRUDockRightPos", 0),
+                             (int)app->GetProfileInt(section, "MRUDockBottomPos", 0));
+    if (pDockState) pDockState->ScaleRectPos(m_rectMRUDockPos);
+    m_dwMRUFloatStyle = app->GetProfileInt(section, "MRUFloatStyle", 0);
+    m_ptMRUFloatPos = CPoint((int)app->GetProfileInt(section, "MRUFloatXPos", 0),
+                             (int)app->GetProfileInt(section, "MRUFloatYPos", 0));
+    if (pDockState) pDockState->ScalePoint(m_ptMRUFloatPos);
+  }
+  int ids = (int)app->GetProfileInt(section, "Bars", 0);
+  ids = std::clamp(ids, 0, kMaxIds);
+  m_arrBarID.clear();
+  for (int i = 0; i < ids; ++i) {
+    CString key;
+    key.Format("Bar#%d", i);
+    m_arrBarID.push_back(app->GetProfileInt(section, key, 0));
+  }
+  m_bDockBar = IsDockBarId(m_nBarID) || m_nBarID == AFX_IDW_DOCKBAR_FLOAT;
+  return m_nBarID != 0;
+}
+
+// ---- CDockState ----------------------------------------------------------------------------
+IMPLEMENT_SERIAL(CDockState, CObject, 0)
+
+CDockState::CDockState() : m_dwVersion(2), m_size(0, 0), m_bScaling(FALSE), m_rectDevice(0, 0, 0, 0), m_rectClip(0, 0, 0, 0) {
+  m_rectDevice = CRect(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+  m_size = CSize(m_rectDevice.Width(), m_rectDevice.Height());
+  m_rectClip = m_rectDevice;
+}
+
+CDockState::~CDockState() { Clear(); }
+
+void CDockState::Clear() {
+  for (CControlBarInfo* p : m_arrBarInfo) delete p;
+  m_arrBarInfo.clear();
+}
+
+// Positions saved on a screen of another size are scaled to this one, and
+// every position is kept where a bit of the window stays on the screen.
+void CDockState::SetScreenSize(CSize& size) {
+  m_size = size;
+  m_bScaling = size.cx > 0 && size.cy > 0 && (size.cx != m_rectDevice.Width() || size.cy != m_rectDevice.Height());
+  m_rectClip = m_rectDevice;
+  m_rectClip.right -= ::GetSystemMetrics(SM_CXICON);
+  m_rectClip.bottom -= ::GetSystemMetrics(SM_CYICON);
+}
+
+void CDockState::ScalePoint(CPoint& pt) {
+  if (m_bScaling) {
+    pt.x = ::MulDiv(pt.x, m_rectDevice.Width(), m_size.cx);
+    pt.y = ::MulDiv(pt.y, m_rectDevice.Height(), m_size.cy);
+  }
+  pt.x = std::clamp<int>(pt.x, m_rectClip.left, std::max(m_rectClip.left, m_rectClip.right));
+  pt.y = std::clamp<int>(pt.y, m_rectClip.top, std::max(m_rectClip.top, m_rectClip.bottom));
+}
+
+void CDockState::ScaleRectPos(CRect& rect) {
+  if (!m_bScaling) return;
+  CPoint tl = rect.TopLeft();
+  tl.x = ::MulDiv(tl.x, m_rectDevice.Width(), m_size.cx);
+  tl.y = ::MulDiv(tl.y, m_rectDevice.Height(), m_size.cy);
+  rect.OffsetRect(tl - rect.TopLeft());
+}
+
+void CDockState::SaveState(LPCTSTR lpszProfileName) {
+  CWinApp* app = AfxGetApp();
+  if (!app) return;
+  int n = 0;
+  for (CControlBarInfo* p : m_arrBarInfo)
+    if (p->SaveState(lpszProfileName, n)) ++n;
+  const CString summary = Section(lpszProfileName, "Summary");
+  app->WriteProfileInt(summary, "Bars", n);
+  app->WriteProfileInt(summary, "ScreenCX", m_rectDevice.Width());
+  app->WriteProfileInt(summary, "ScreenCY", m_rectDevice.Height());
+}
+
+void CDockState::LoadState(LPCTSTR lpszProfileName) {
+  CWinApp* app = AfxGetApp();
+  Clear();
+  if (!app) return;
+  const CString summary = Section(lpszProfileName, "Summary");
+  const int n = std::clamp((int)app->GetProfileInt(summary, "Bars", 0), 0, kMaxBars);
+  CSize size((int)app->GetProfileInt(summary, "ScreenCX", m_rectDevice.Width()),
+             (int)app->GetProfileInt(summary, "ScreenCY", m_rectDevice.Height()));
+  SetScreenSize(size);
+  for (int i = 0; i < n; ++i) {
+    auto* info = new CControlBarInfo;
+    if (info->LoadState(lpszProfileName, i, this))
+      m_arrBarInfo.push_back(info);
+    else
+      delete info;
+  }
+}
+
+// Archive form: version, screen size, a 16-bit count, then per record its
+// fields and its dock-bar ids.
+void CDockState::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << m_dwVersion << (LONG)m_rectDevice.Width() << (LONG)m_rectDevice.Height();
+    ar << (WORD)std::min<size_t>(m_arrBarInfo.size(), 0xFFFF);
+    for (size_t k = 0; k < std::min<size_t>(m_arrBarInfo.size(), 0xFFFF); ++k) {
+      const CControlBarInfo* p = m_arrBarInfo[k];
+      ar << (DWORD)p->m_nBarID << (BYTE)p->m_bVisible << (BYTE)p->m_bFloating << (BYTE)p->m_bHorz
+         << (LONG)p->m_pointPos.x << (LONG)p->m_pointPos.y << (DWORD)p->m_nMRUWidth << (BYTE)p->m_bDocking;
+      if (p->m_bDocking)
+        ar << (DWORD)p->m_uMRUDockID << (LONG)p->m_rectMRUDockPos.left << (LONG)p->m_rectMRUDockPos.top
+           << (LONG)p->m_rectMRUDockPos.right << (LONG)p->m_rectMRUDockPos.bottom << p->m_dwMRUFloatStyle
+           << (LONG)p->m_ptMRUFloatPos.x << (LONG)p->m_ptMRUFloatPos.y;
+      ar << (DWORD)p->m_arrBarID.size();
+      for (UINT id : p->m_arrBarID) ar << (DWORD)id;
+    }
+    return;
+  }
+  Clear();
+  DWORD version = 0;
+  LONG cx = 0, cy = 0;
+  WORD count = 0;
+  ar >> version >> cx >> cy >> count;
+  if (version != 2) AfxThrowArchiveException(CArchiveException::badSchema);
+  CSize size(cx, cy);
+  SetScreenSize(size);
+  for (WORD k = 0; k < count; ++k) {
+    auto* p = new CControlBarInfo;
+    m_arrBarInfo.push_back(p);
+    DWORD id = 0, mru = 0, nIds = 0;
+    BYTE visible = 0, floating = 0, horz = 0, docking = 0;
+    LONG x = 0, y = 0;
+    ar >> id >> visible >> floating >> horz >> x >> y >> mru >> docking;
+    p->m_nBarID = id;
+    p->m_bVisible = visible != 0;
+    p->m_bFloating = floating != 0;
+    p->m_bHorz = horz != 0;
+    p->m_pointPos = CPoint(x, y);
+    p->m_nMRUWidth = mru;
+    p->m_bDocking = docking != 0;
+    if (p->m_bDocking) {
+      DWORD dock = 0;
+      LONG l = 0, t = 0, r = 0, b = 0, fx = 0, fy = 0;
+      ar >> dock >> l >> t >> r >> b >> p->m_dwMRUFloatStyle >> fx >> fy;
+      p->m_uMRUDockID = IsDockBarId(dock) ? dock : 0;
+      p->m_rectMRUDockPos = CRect(l, t, r, b);
+      p->m_ptMRUFloatPos = CPoint(fx, fy);
+    }
+    ar >> nIds;
+    if (nIds > (DWORD)kMaxIds) AfxThrowArchiveException(CArchiveException::badIndex);
+    for (DWORD i = 0; i < nIds; ++i) {
+      DWORD v = 0;
+      ar >> v;
+      p->m_arrBarID.push_back(v);
+    }
+    p->m_bDockBar = IsDockBarId(p->m_nBarID) || p->m_nBarID == AFX_IDW_DOCKBAR_FLOAT;
+  }
+}
+
+// ---- the frame's state ------------------------------------------------------------------
+void CFrameWnd::GetDockState(CDockState& state) const {
+  state.Clear();
+  POSITION pos = m_listControlBars.GetHeadPosition();
+  while (pos) {
+    auto* bar = static_cast<CControlBar*>(m_listControlBars.GetNext(pos));
+    if (!bar->m_hWnd) continue;
+    auto* info = new CControlBarInfo;
+    info->m_pBar = bar;
+    info->m_nBarID = (UINT)bar->GetDlgCtrlID();
+    info->m_bVisible = bar->IsVisible();
+    info->m_nMRUWidth = bar->m_nMRUWidth;
+    if (bar->IsDockBar()) {
+      auto* dock = static_cast<CDockBar*>(bar);
+      info->m_bDockBar = TRUE;
+      if (dock->m_bFloating) {
+        CWnd* frame = dock->GetParent();
+        CRect r;
+        frame->GetWindowRect(&r);
+        info->m_bFloating = TRUE;
+        info->m_bHorz = (dock->m_dwStyle & CBRS_ORIENT_HORZ) != 0;
+        info->m_pointPos = r.TopLeft();
+        info->m_bVisible = frame->IsWindowVisible();
+      }
+      for (const CDockBar::Entry& e : dock->m_arrBars) {
+        if (e.pBar)
+          info->m_arrBarID.push_back((UINT)e.pBar->GetDlgCtrlID());
+        else if (e.IsPlaceholder())
+          info->m_arrBarID.push_back(e.nPlaceholderID + kPlaceholder);
+        else
+          info->m_arrBarID.push_back(0);
+      }
+      // the last row's closing break says nothing
+      while (info->m_arrBarID.size() > 1 && info->m_arrBarID.back() == 0) info->m_arrBarID.pop_back();
+    } else {
+      if (bar->m_pDockBar) {
+        CRect r;
+        bar->GetWindowRect(&r);
+        bar->m_pDockBar->ScreenToClient(&r);
+        info->m_pointPos = r.TopLeft();
+      }
+      if (CDockContext* dc = bar->m_pDockContext) {
+        info->m_bDocking = TRUE;
+        info->m_uMRUDockID = dc->m_uMRUDockID;
+        info->m_rectMRUDockPos = dc->m_rectMRUDockPos;
+        info->m_dwMRUFloatStyle = dc->m_dwMRUFloatStyle;
+        info->m_ptMRUFloatPos = dc->m_ptMRUFloatPos;
+      }
+    }
+    state.m_arrBarInfo.push_back(info);
+  }
+}
+
+// Floating frames are made for the floating dock bars of the state; each
+// dock bar takes its rows from its id list (a bar goes to the first dock bar
+// that names it; ids of no bar or of a dock bar are dropped); then every bar
+// takes its visibility, width and remembered places.  A record whose kind
+// (dock bar or not) differs from the bar of its id is dropped.
+void CFrameWnd::SetDockState(const CDockState& state) {
+  std::vector<std::pair<CControlBarInfo*, CControlBar*>> records;
+  std::vector<CMiniDockFrameWnd*> frames;
+  for (CControlBarInfo* info : state.m_arrBarInfo) {
+    CControlBar* bar = nullptr;
+    if (info->m_bDockBar && info->m_bFloating) {
+      CMiniDockFrameWnd* frame = CreateFloatingFrame(info->m_bHorz ? CBRS_ALIGN_TOP : CBRS_ALIGN_LEFT);
+      if (!frame) continue;
+      frames.push_back(frame);
+      bar = &frame->m_wndDockBar;
+    } else if (info->m_nBarID != AFX_IDW_DOCKBAR_FLOAT) {
+      bar = GetControlBar(info->m_nBarID);
+    }
+    if (!bar || bar->IsDockBar() != info->m_bDockBar) continue;
+    records.emplace_back(info, bar);
+  }
+  std::set<UINT> placed;
+  for (auto& [info, bar] : records) {
+    if (!info->m_bDockBar) continue;
+    auto* dock = static_cast<CDockBar*>(bar);
+    // the bars named here come in, in the saved order
+    std::vector<CDockBar::Entry> rows;
+    rows.push_back(CDockBar::Entry{});
+    for (size_t i = 1; i < info->m_arrBarID.size(); ++i) {
+      const UINT v = info->m_arrBarID[i];
+      CDockBar::Entry e;
+      if (v == 0) {
+        rows.push_back(e);
+        continue;
+      }
+      if (v >= kPlaceholder) {
+        const UINT id = v - kPlaceholder;
+        if (id == 0 || id > 0xFFFF) continue;
+        e.nPlaceholderID = id;
+        rows.push_back(e);
+        continue;
+      }
+      CControlBar* b = GetControlBar(v);
+      if (!b || b->IsDockBar() || placed.count(v)) continue;
+      placed.insert(v);
+      // into this dock bar first, then out of the old one (a floating frame may go with it)
+      CDockBar* from = b->m_pDockBar;
+      if (b->GetParent() != dock) b->SetParent(dock);
+      b->m_pDockBar = dock;
+      if (from && from != dock && ::IsWindow(from->m_hWnd)) from->RemoveControlBar(b, -1, 0);
+      b->m_pDockBar = dock;
+      const DWORD old = b->m_dwStyle;
+      b->m_dwStyle = (b->m_dwStyle & ~(DWORD)(CBRS_ALIGN_ANY | CBRS_FLOATING)) | (dock->m_dwStyle & CBRS_ALIGN_ANY) |
+                     (dock->m_bFloating ? CBRS_FLOATING : 0);
+      if (old != b->m_dwStyle) b->OnBarStyleChange(old, b->m_dwStyle);
+      e.pBar = b;
+      rows.push_back(e);
+    }
+    // bars already in this dock bar that the state does not name stay, at the end
+    for (const CDockBar::Entry& e : dock->m_arrBars)
+      if (e.pBar && !placed.count((UINT)e.pBar->GetDlgCtrlID())) {
+        rows.push_back(CDockBar::Entry{});
+        rows.push_back(e);
+      }
+    rows.push_back(CDockBar::Entry{});
+    dock->m_arrBars.swap(rows);
+    dock->m_arrBars.erase(std::unique(dock->m_arrBars.begin(), dock->m_arrBars.end(),
+                                      [](const CDockBar::Entry& a, const CDockBar::Entry& b) {
+                                        return a.IsBreak() && b.IsBreak();
+                                      }),
+                          dock->m_arrBars.end());
+  }
+  for (auto& [info, bar] : records) {
+    if (info->m_bDockBar) continue;
+    bar->m_nMRUWidth = info->m_nMRUWidth;
+    if (info->m_bDocking) {
+      if (!bar->m_pDockContext) bar->EnableDocking(bar->m_dwDockStyle);
+      CDockContext* dc = bar->m_pDockContext;
+      dc->m_uMRUDockID = info->m_uMRUDockID;
+      dc->m_rectMRUDockPos = info->m_rectMRUDockPos;
+      dc->m_dwMRUFloatStyle = info->m_dwMRUFloatStyle;
+      dc->m_ptMRUFloatPos = info->m_ptMRUFloatPos;
+    }
+    if (bar->m_pDockBar && info->m_pointPos.x != -1 && info->m_pointPos.y != -1)
+      bar->SetWindowPos(nullptr, info->m_pointPos.x, info->m_pointPos.y, 0, 0,
+                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    bar->ShowWindow(info->m_bVisible ? SW_SHOWNA : SW_HIDE);
+    bar->m_nStateFlags &= ~(CControlBar::delayHide | CControlBar::delayShow);
+  }
+  for (auto& [info, bar] : records) {
+    if (!info->m_bDockBar || !info->m_bFloating) continue;
+    auto* dock = static_cast<CDockBar*>(bar);
+    CWnd* frame = dock->GetParent();
+    if (dock->GetDockedCount() == 0) {
+      frame->DestroyWindow();  // nothing to hold
+      continue;
+    }
+    frame->SetWindowPos(nullptr, info->m_pointPos.x, info->m_pointPos.y, 0, 0,
+                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    static_cast<CFrameWnd*>(frame)->RecalcLayout(TRUE);
+    frame->ShowWindow(info->m_bVisible && dock->GetDockedVisibleCount() > 0 ? SW_SHOWNA : SW_HIDE);
+  }
+  RecalcLayout();
+}
+
+void CFrameWnd::SaveBarState(LPCTSTR lpszProfileName) const {
+  CDockState state;
+  GetDockState(state);
+  state.SaveState(lpszProfileName);
+}
+
+void CFrameWnd::LoadBarState(LPCTSTR lpszProfileName) {
+  CDockState state;
+  state.LoadState(lpszProfileName);
+  SetDockState(state);
+}

@@ -1,0 +1,150 @@
+// CMiniFrameWnd (a frame with a small caption) and CMiniDockFrameWnd (the
+// floating frame around a dock bar that holds floating control bars).
+#include <platform/ctrlbar.h>
+
+namespace {
+// The mini-frame bits of a frame style; the window gets a thick frame for MFS_THICKFRAME.
+constexpr DWORD kMiniBits = MFS_SYNCACTIVE | MFS_4THICKFRAME | MFS_THICKFRAME | MFS_MOVEFRAME | MFS_BLOCKSYSMENU |
+                            FWS_SNAPTOBARS;
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CMiniFrameWnd, CFrameWnd)
+
+CMiniFrameWnd::CMiniFrameWnd() : m_bSysTracking(FALSE), m_bInSys(FALSE), m_bActive(FALSE) {}
+CMiniFrameWnd::~CMiniFrameWnd() = default;
+
+BOOL CMiniFrameWnd::Create(LPCTSTR lpClassName, LPCTSTR lpWindowName, DWORD dwStyle, const RECT& rect,
+                           CWnd* pParentWnd, UINT nID) {
+  return CreateEx(0, lpClassName, lpWindowName, dwStyle, rect, pParentWnd, nID);
+}
+
+BOOL CMiniFrameWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, DWORD dwStyle,
+                             const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  m_strCaption = lpWindowName ? lpWindowName : "";
+  m_strTitle = m_strCaption;
+  DWORD window = dwStyle & ~kMiniBits;
+  if (dwStyle & MFS_THICKFRAME) window |= WS_THICKFRAME;
+  if (!lpClassName) lpClassName = AfxRegisterWndClass(CS_DBLCLKS, nullptr, (HBRUSH)(COLOR_BTNFACE + 1));
+  (void)nID;
+  return CWnd::CreateEx(dwExStyle | WS_EX_TOOLWINDOW, lpClassName, lpWindowName, window, rect.left, rect.top,
+                        rect.right - rect.left, rect.bottom - rect.top,
+                        pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr, nullptr, nullptr);
+}
+
+void CMiniFrameWnd::CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType) {
+  CFrameWnd::CalcWindowRect(lpClientRect, nAdjustType);
+}
+
+// ---- CMiniDockFrameWnd -------------------------------------------------------------------
+IMPLEMENT_DYNCREATE(CMiniDockFrameWnd, CMiniFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMiniDockFrameWnd, CMiniFrameWnd)
+  ON_WM_CLOSE()
+  ON_WM_NCLBUTTONDOWN()
+  ON_WM_NCLBUTTONDBLCLK()
+  ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+CMiniDockFrameWnd::CMiniDockFrameWnd() : m_wndDockBar(TRUE) {}
+CMiniDockFrameWnd::~CMiniDockFrameWnd() = default;
+
+BOOL CMiniDockFrameWnd::Create(CWnd* pParent, DWORD dwBarStyle) {
+  DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | MFS_SYNCACTIVE | MFS_4THICKFRAME | MFS_BLOCKSYSMENU |
+                FWS_SNAPTOBARS;
+  if (!(dwBarStyle & CBRS_SIZE_DYNAMIC)) style |= MFS_MOVEFRAME;
+  m_bInRecalcLayout = TRUE;  // no layout while the frame and its dock bar are made
+  CRect rect(0, 0, 0, 0);
+  if (!CMiniFrameWnd::CreateEx(0, nullptr, "", style, rect, pParent, 0)) {
+    m_bInRecalcLayout = FALSE;
+    return FALSE;
+  }
+  const DWORD dock = ((dwBarStyle & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) ? CBRS_ALIGN_LEFT : CBRS_ALIGN_TOP) |
+                     (dwBarStyle & CBRS_FLOAT_MULTI);
+  if (!m_wndDockBar.Create(this, WS_CHILD | WS_VISIBLE | dock, AFX_IDW_DOCKBAR_FLOAT)) {
+    m_bInRecalcLayout = FALSE;
+    DestroyWindow();
+    return FALSE;
+  }
+  // the dock bar belongs to the docking frame: its commands and its saved state go there
+  RemoveControlBar(&m_wndDockBar);
+  if (pParent && pParent->IsKindOf(RUNTIME_CLASS(CFrameWnd))) {
+    m_wndDockBar.m_pDockSite = static_cast<CFrameWnd*>(pParent);
+    m_wndDockBar.m_pDockSite->AddControlBar(&m_wndDockBar);
+  }
+  m_wndDockBar.SetOwner(pParent);
+  m_bInRecalcLayout = FALSE;
+  return TRUE;
+}
+
+// The frame fits its bars: their size asked with a query, the window made
+// that big around it, then the bars placed; the first visible bar's title is
+// the frame's.
+void CMiniDockFrameWnd::RecalcLayout(BOOL bNotify) {
+  (void)bNotify;
+  if (m_bInRecalcLayout || !m_hWnd) return;
+  m_bInRecalcLayout = TRUE;
+  m_nIdleFlags &= ~(idleLayout | idleNotify);
+  CRect query(0, 0, 0, 0);
+  CRect area(0, 0, 0x7FFF, 0x7FFF);
+  RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, reposQuery, &query, &area, FALSE);
+  CRect window(0, 0, query.Width(), query.Height());
+  ::AdjustWindowRectEx(&window, GetStyle(), FALSE, GetExStyle());
+  CRect now;
+  GetWindowRect(&now);
+  if (now.Width() != window.Width() || now.Height() != window.Height())
+    SetWindowPos(nullptr, 0, 0, window.Width(), window.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, reposDefault, nullptr, nullptr, TRUE);
+  CString title;
+  for (const CDockBar::Entry& e : m_wndDockBar.m_arrBars)
+    if (e.pBar && e.pBar->m_hWnd && e.pBar->IsVisible()) {
+      e.pBar->GetWindowText(title);
+      break;
+    }
+  CString current;
+  GetWindowText(current);
+  if (current != title) SetWindowText(title);
+  m_bInRecalcLayout = FALSE;
+}
+
+void CMiniDockFrameWnd::GetMessageString(UINT nID, CString& rMessage) const {
+  CWnd* owner = GetParent();
+  if (owner && owner->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+    static_cast<CFrameWnd*>(owner)->GetMessageString(nID, rMessage);
+  else
+    CFrameWnd::GetMessageString(nID, rMessage);
+}
+
+void CMiniDockFrameWnd::OnSize(UINT nType, int cx, int cy) { CFrameWnd::OnSize(nType, cx, cy); }
+
+// Closing hides the bars; the frame hides with its last visible bar.
+void CMiniDockFrameWnd::OnClose() { m_wndDockBar.ShowAll(FALSE); }
+
+static CControlBar* FirstBar(CDockBar& dock) {
+  for (const CDockBar::Entry& e : dock.m_arrBars)
+    if (e.pBar && e.pBar->m_hWnd) return e.pBar;
+  return nullptr;
+}
+
+void CMiniDockFrameWnd::OnNcLButtonDown(UINT nHitTest, CPoint point) {
+  if (nHitTest == HTCAPTION && !(m_wndDockBar.m_dwStyle & CBRS_FLOAT_MULTI)) {
+    CControlBar* bar = FirstBar(m_wndDockBar);
+    if (bar && bar->m_pDockContext) {
+      BringWindowToTop();
+      bar->m_pDockContext->StartDrag(point);
+      return;
+    }
+  }
+  Default();
+}
+
+void CMiniDockFrameWnd::OnNcLButtonDblClk(UINT nHitTest, CPoint point) {
+  (void)point;
+  if (nHitTest == HTCAPTION && !(m_wndDockBar.m_dwStyle & CBRS_FLOAT_MULTI)) {
+    CControlBar* bar = FirstBar(m_wndDockBar);
+    if (bar && bar->m_pDockContext) {
+      bar->m_pDockContext->ToggleDocking();
+      return;
+    }
+  }
+  Default();
+}

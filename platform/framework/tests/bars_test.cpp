@@ -1,0 +1,422 @@
+// A frame with a toolbar and a status bar on the offscreen backend: layout,
+// commands and their idle updates, fly-by help and tips, docking by the
+// mouse, and the saved bar layout.
+#include <platform/backend.h>
+#include <platform/clock.h>
+#include <platform/ctrlbar.h>
+#include <platform/offscreen.h>
+#include <platform/paint.h>
+#include <platform/testing/session.h>
+
+#include "bars/bars_ids.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using quilex::offscreen::Event;
+
+std::vector<UINT> g_commands;
+
+class CBarsView : public CView {
+  DECLARE_DYNCREATE(CBarsView)
+ public:
+  void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(CBarsView, CView)
+
+class CBarsFrame : public CFrameWnd {
+  DECLARE_DYNCREATE(CBarsFrame)
+ public:
+  static bool s_docking;
+  CToolBar m_wndToolBar;
+  CStatusBar m_wndStatusBar;
+
+  int OnCreate(LPCREATESTRUCT lpcs) {
+    if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
+    if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT,
+                               WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY |
+                                   CBRS_SIZE_DYNAMIC) ||
+        !m_wndToolBar.LoadToolBar(IDR_MAINFRAME))
+      return -1;
+    static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(indicators, 4)) return -1;
+    if (s_docking) {
+      m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
+      EnableDocking(CBRS_ALIGN_ANY);
+      DockControlBar(&m_wndToolBar);
+    }
+    return 0;
+  }
+  void OnRed() { g_commands.push_back(ID_TOOL_RED); }
+  void OnGreen() { g_commands.push_back(ID_TOOL_GREEN); }
+  void OnBlue() { g_commands.push_back(ID_TOOL_BLUE); }
+  void OnUpdateGreen(CCmdUI* ui) { ui->Enable(FALSE); }
+  void OnUpdateBlue(CCmdUI* ui) { ui->SetCheck(1); }
+  DECLARE_MESSAGE_MAP()
+};
+bool CBarsFrame::s_docking = false;
+IMPLEMENT_DYNCREATE(CBarsFrame, CFrameWnd)
+BEGIN_MESSAGE_MAP(CBarsFrame, CFrameWnd)
+  ON_WM_CREATE()
+  ON_COMMAND(ID_TOOL_RED, OnRed)
+  ON_COMMAND(ID_TOOL_GREEN, OnGreen)
+  ON_COMMAND(ID_TOOL_BLUE, OnBlue)
+  ON_UPDATE_COMMAND_UI(ID_TOOL_GREEN, OnUpdateGreen)
+  ON_UPDATE_COMMAND_UI(ID_TOOL_BLUE, OnUpdateBlue)
+END_MESSAGE_MAP()
+
+class CBarsApp : public CWinApp {
+ public:
+  CBarsApp() : CWinApp("Bars") {}
+};
+
+class FrameBarsTest : public quilex::testing::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    setenv("QUILEX_BACKEND", "offscreen", 1);
+    quilex::InstallVirtualClock();
+    quilex::backend::Start();
+    quilex::offscreen::ForgetLastClick();
+    g_commands.clear();
+    app_ = new CBarsApp;
+    app_->SetRegistryKey("Quilex Tests");
+  }
+  void TearDown() override {
+    DestroyFrame();
+    app_->m_pMainWnd = nullptr;
+    delete app_;
+    CBarsFrame::s_docking = false;
+    quilex::UninstallVirtualClock();
+    SessionTest::TearDown();
+  }
+  // Not as the main window: its end would post the quit message.
+  void DestroyFrame() {
+    app_->m_pMainWnd = nullptr;
+    if (frame_ && ::IsWindow(frameWnd_)) frame_->DestroyWindow();
+    frame_ = nullptr;
+    quilex::offscreen::Pump();
+  }
+  CBarsFrame* MakeFrame(bool docking, CRect rect = CRect(40, 40, 440, 340)) {
+    CBarsFrame::s_docking = docking;
+    auto* f = new CBarsFrame;
+    CCreateContext ctx;
+    ctx.m_pNewViewClass = RUNTIME_CLASS(CBarsView);
+    EXPECT_TRUE(f->Create(nullptr, "Bars", WS_OVERLAPPEDWINDOW, rect, nullptr, nullptr, 0, &ctx));
+    app_->m_pMainWnd = f;
+    f->ShowWindow(SW_SHOW);
+    f->RecalcLayout();
+    quilex::offscreen::Pump();
+    frame_ = f;
+    frameWnd_ = f->m_hWnd;
+    return f;
+  }
+  // A window's rectangle in the client coordinates of the frame.
+  static CRect InFrame(CFrameWnd* f, CWnd* w, bool client = false) {
+    CRect r;
+    if (client) {
+      w->GetClientRect(&r);
+      w->ClientToScreen(&r);
+    } else {
+      w->GetWindowRect(&r);
+    }
+    f->ScreenToClient(&r);
+    return r;
+  }
+  static CPoint ButtonCentre(CToolBar& bar, int index) {
+    CRect r;
+    bar.GetItemRect(index, &r);
+    CPoint p = r.CenterPoint();
+    bar.ClientToScreen(&p);
+    return p;
+  }
+  void Idle() {
+    app_->OnIdle(0);
+    quilex::offscreen::Pump();
+  }
+  void Advance(int ms) {
+    quilex::AdvanceVirtualClock(ms);
+    quilex::offscreen::Pump();
+  }
+  static std::string PaneText(CStatusBar& sb, int pane) {
+    char buf[128] = {0};
+    sb.SendMessage(SB_GETTEXT, (WPARAM)pane, (LPARAM)buf);
+    return buf;
+  }
+  CBarsApp* app_ = nullptr;
+  CBarsFrame* frame_ = nullptr;
+  HWND frameWnd_ = nullptr;
+};
+
+TEST_F(FrameBarsTest, LayoutGivesTheViewWhatTheBarsLeave) {
+  for (bool docking : {false, true}) {
+    SCOPED_TRACE(docking ? "docked in a dock bar" : "laid out directly");
+    DestroyFrame();
+    CBarsFrame* f = MakeFrame(docking);
+    CWnd* view = f->GetDescendantWindow(AFX_IDW_PANE_FIRST, TRUE);
+    ASSERT_NE(view, nullptr);
+    for (CSize size : {CSize(400, 300), CSize(520, 260)}) {
+      f->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+      quilex::offscreen::Pump();
+      CRect client;
+      f->GetClientRect(&client);
+      CRect tb = InFrame(f, &f->m_wndToolBar), sb = InFrame(f, &f->m_wndStatusBar);
+      // the toolbar: one row of buttons with its borders, at the top
+      const int tbHeight = 22 + f->m_wndToolBar.m_cyTopBorder + f->m_wndToolBar.m_cyBottomBorder +
+                           ((f->m_wndToolBar.m_dwStyle & CBRS_BORDER_BOTTOM) ? 1 : 0);
+      EXPECT_EQ(tb.top, 0);
+      EXPECT_EQ(tb.left, 0);
+      EXPECT_EQ(tb.Height(), tbHeight);
+      if (docking) {
+        // in its dock bar it is as long as its buttons
+        CRect r;
+        f->m_wndToolBar.GetItemRect(4, &r);
+        EXPECT_LT(tb.Width(), client.Width());
+        EXPECT_EQ(f->m_wndToolBar.GetParent(), f->GetControlBar(AFX_IDW_DOCKBAR_TOP));
+      } else {
+        EXPECT_EQ(tb.Width(), client.Width());
+      }
+      // the status bar along the bottom, full width
+      EXPECT_EQ(sb.bottom, client.bottom);
+      EXPECT_EQ(sb.Width(), client.Width());
+      EXPECT_GT(sb.Height(), 0);
+      // the view's client area is exactly what is left
+      EXPECT_EQ(InFrame(f, view, true), CRect(0, tbHeight, client.right, sb.top));
+    }
+    // hiding the toolbar (View > Toolbar) gives the view its room
+    f->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR, 0);
+    EXPECT_FALSE(f->m_wndToolBar.IsWindowVisible());
+    EXPECT_EQ(InFrame(f, view, true).top, 0);
+    f->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR, 0);
+    EXPECT_GT(InFrame(f, view, true).top, 0);
+  }
+}
+
+TEST_F(FrameBarsTest, ToolbarCommandsAndIdleUpdates) {
+  CBarsFrame* f = MakeFrame(true);
+  CToolBar& tb = f->m_wndToolBar;
+  CPoint red = ButtonCentre(tb, 0);
+  quilex::offscreen::Click(red.x, red.y);
+  EXPECT_EQ(g_commands, std::vector<UINT>{ID_TOOL_RED});
+
+  Idle();
+  // a handler disables green, a handler checks blue, yellow has no handler at all
+  EXPECT_TRUE(tb.SendMessage(TB_ISBUTTONENABLED, ID_TOOL_RED, 0));
+  EXPECT_FALSE(tb.SendMessage(TB_ISBUTTONENABLED, ID_TOOL_GREEN, 0));
+  EXPECT_TRUE(tb.SendMessage(TB_ISBUTTONCHECKED, ID_TOOL_BLUE, 0));
+  EXPECT_FALSE(tb.SendMessage(TB_ISBUTTONENABLED, ID_TOOL_YELLOW, 0));
+  g_commands.clear();
+  CPoint green = ButtonCentre(tb, 1);
+  quilex::offscreen::Click(green.x, green.y);
+  EXPECT_TRUE(g_commands.empty());
+  // the greyed button shows none of its green
+  CRect gr;
+  tb.GetItemRect(1, &gr);
+  HDC dc = ::GetDC(tb.m_hWnd);
+  bool greenSeen = false;
+  for (int y = gr.top; y < gr.bottom; ++y)
+    for (int x = gr.left; x < gr.right; ++x)
+      if (::GetPixel(dc, x, y) == RGB(0, 150, 0)) greenSeen = true;
+  ::ReleaseDC(tb.m_hWnd, dc);
+  EXPECT_FALSE(greenSeen);
+
+  // the status bar: "Ready" at the first idle time (and once the mouse has
+  // left the toolbar's fly-by help), key indicators follow the keys
+  CStatusBar& sb = f->m_wndStatusBar;
+  CRect fr;
+  f->GetWindowRect(&fr);
+  quilex::offscreen::MoveMouse(fr.CenterPoint().x, fr.CenterPoint().y);
+  Advance(300);
+  EXPECT_EQ(PaneText(sb, 0), "Ready");
+  const bool caps = (::GetKeyState(VK_CAPITAL) & 1) != 0;
+  EXPECT_EQ(PaneText(sb, 1), caps ? "CAP" : "");
+  quilex::offscreen::Press(VK_CAPITAL);
+  Idle();
+  EXPECT_EQ(PaneText(sb, 1), caps ? "" : "CAP");
+  EXPECT_EQ(sb.CommandToIndex(ID_INDICATOR_NUM), 2);
+  EXPECT_EQ(sb.GetPaneText(1), "CAP");
+}
+
+TEST_F(FrameBarsTest, FlyByHelpAndTipsOfButtons) {
+  CBarsFrame* f = MakeFrame(true);
+  Idle();
+  CPoint blue = ButtonCentre(f->m_wndToolBar, 3);
+  quilex::offscreen::MoveMouse(blue.x, blue.y);
+  EXPECT_EQ(PaneText(f->m_wndStatusBar, 0), "Paints it blue");
+  Advance((int)::GetDoubleClickTime() + 20);
+  CWnd* tip = CWnd::FindWindow(TOOLTIPS_CLASS, nullptr);
+  ASSERT_NE(tip, nullptr);
+  ASSERT_TRUE(tip->IsWindowVisible());
+  TOOLINFO ti{};
+  ti.cbSize = sizeof ti;
+  ASSERT_TRUE(tip->SendMessage(TTM_GETCURRENTTOOL, 0, (LPARAM)&ti));
+  EXPECT_EQ(ti.uId, (UINT_PTR)ID_TOOL_BLUE);
+  char buf[80] = {0};
+  ti.lpszText = buf;
+  tip->SendMessage(TTM_GETTEXT, 0, (LPARAM)&ti);
+  EXPECT_STREQ(buf, "Blue");
+  // off the bar: the tip goes and the idle text comes back
+  CRect fr;
+  f->GetWindowRect(&fr);
+  quilex::offscreen::MoveMouse(fr.CenterPoint().x, fr.CenterPoint().y);
+  Advance(300);
+  EXPECT_FALSE(tip->IsWindowVisible());
+  EXPECT_EQ(PaneText(f->m_wndStatusBar, 0), "Ready");
+  // a program's own message text
+  f->SetMessageText("Working");
+  EXPECT_EQ(PaneText(f->m_wndStatusBar, 0), "Working");
+}
+
+TEST_F(FrameBarsTest, DraggedByItsGripperTheBarFloatsAndDocksBack) {
+  CBarsFrame* f = MakeFrame(true);
+  CToolBar& tb = f->m_wndToolBar;
+  CWnd* view = f->GetDescendantWindow(AFX_IDW_PANE_FIRST, TRUE);
+  CRect tbr;
+  tb.GetWindowRect(&tbr);
+  const CPoint grip(tbr.left + 4, tbr.top + tbr.Height() / 2);
+  CRect fr;
+  f->GetWindowRect(&fr);
+  const CPoint away(fr.left + 200, fr.top + 150);
+  // Ctrl held: no docking even over the top edge
+  quilex::offscreen::Play({{Event::KeyDown, 0, 0, quilex::offscreen::Button::Left, VK_CONTROL},
+                           {Event::Down, grip.x, grip.y},
+                           {Event::Move, grip.x + 40, grip.y + 80},
+                           {Event::Move, away.x, away.y},
+                           {Event::Up, away.x, away.y},
+                           {Event::KeyUp, 0, 0, quilex::offscreen::Button::Left, VK_CONTROL}});
+  ASSERT_TRUE(tb.IsFloating());
+  CWnd* mini = CWnd::FromHandle(::GetAncestor(tb.m_hWnd, GA_ROOT));
+  ASSERT_NE(mini, f);
+  EXPECT_TRUE(mini->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd)));
+  EXPECT_TRUE(mini->IsWindowVisible());
+  EXPECT_EQ(InFrame(f, view, true).top, 0);  // the top dock bar is empty now
+  // the floating frame fits the bar, with the bar's title
+  CRect mr;
+  mini->GetWindowRect(&mr);
+  EXPECT_GT(mr.Width(), 4 * 23);
+  // commands from the floating bar reach the frame
+  g_commands.clear();
+  CPoint red = ButtonCentre(tb, 0);
+  quilex::offscreen::Click(red.x, red.y);
+  EXPECT_EQ(g_commands, std::vector<UINT>{ID_TOOL_RED});
+
+  // a double click on its caption docks it back where it was
+  CRect mc;
+  mini->GetClientRect(&mc);
+  mini->ClientToScreen(&mc);
+  const CPoint caption(mr.left + 10, (mr.top + mc.top) / 2);
+  ASSERT_EQ(mini->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(caption.x, caption.y)), HTCAPTION);
+  HWND miniWnd = mini->m_hWnd;
+  quilex::offscreen::Click(caption.x, caption.y);
+  quilex::offscreen::Click(caption.x, caption.y);
+  EXPECT_FALSE(tb.IsFloating());
+  EXPECT_EQ(tb.GetParent(), f->GetControlBar(AFX_IDW_DOCKBAR_TOP));
+  EXPECT_FALSE(::IsWindow(miniWnd));
+  EXPECT_GT(InFrame(f, view, true).top, 0);
+
+  // dragged without Ctrl to the left edge it docks there, vertically
+  tb.GetWindowRect(&tbr);
+  const CPoint grip2(tbr.left + 4, tbr.top + tbr.Height() / 2);
+  CRect client;
+  f->GetClientRect(&client);
+  f->ClientToScreen(&client);
+  const CPoint left(client.left + 2, client.top + 100);
+  quilex::offscreen::Play({{Event::Down, grip2.x, grip2.y}, {Event::Move, left.x, left.y}, {Event::Up, left.x, left.y}});
+  EXPECT_EQ(tb.GetParent(), f->GetControlBar(AFX_IDW_DOCKBAR_LEFT));
+  CRect vr;
+  tb.GetWindowRect(&vr);
+  EXPECT_GT(vr.Height(), vr.Width());
+  EXPECT_GT(InFrame(f, view, true).left, 0);
+}
+
+TEST_F(FrameBarsTest, BarStateRoundTripsThroughTheProfile) {
+  CBarsFrame* f = MakeFrame(true);
+  f->FloatControlBar(&f->m_wndToolBar, CPoint(300, 200));
+  f->ShowControlBar(&f->m_wndStatusBar, FALSE, FALSE);
+  ASSERT_TRUE(f->m_wndToolBar.IsFloating());
+  f->SaveBarState("BarState");
+  // the values of the profile
+  // the status bar, the toolbar, the top dock bar that keeps the toolbar's
+  // place, the floating dock bar (the empty dock bars write nothing)
+  EXPECT_EQ(app_->GetProfileInt("BarState-Summary", "Bars", -1), 4u);
+  EXPECT_EQ((int)app_->GetProfileInt("BarState-Summary", "ScreenCX", 0), ::GetSystemMetrics(SM_CXSCREEN));
+  int floatingSection = -1, statusSection = -1, topSection = -1;
+  for (int i = 0; i < 4; ++i) {
+    CString s;
+    s.Format("BarState-Bar%d", i);
+    const UINT id = app_->GetProfileInt(s, "BarID", 0);
+    if (id == AFX_IDW_DOCKBAR_FLOAT) floatingSection = i;
+    if (id == AFX_IDW_STATUS_BAR) statusSection = i;
+    if (id == AFX_IDW_DOCKBAR_TOP) topSection = i;
+  }
+  ASSERT_GE(floatingSection, 0);
+  ASSERT_GE(statusSection, 0);
+  ASSERT_GE(topSection, 0);
+  CString fs, ss, ts;
+  fs.Format("BarState-Bar%d", floatingSection);
+  ss.Format("BarState-Bar%d", statusSection);
+  ts.Format("BarState-Bar%d", topSection);
+  EXPECT_EQ(app_->GetProfileInt(ts, "Bar#1", 0), (UINT)AFX_IDW_TOOLBAR + 0x10000);
+  EXPECT_EQ(app_->GetProfileInt(fs, "Floating", 0), 1u);
+  EXPECT_EQ(app_->GetProfileInt(fs, "XPos", 0), 300u);
+  EXPECT_EQ(app_->GetProfileInt(fs, "Bar#1", 0), (UINT)AFX_IDW_TOOLBAR);
+  EXPECT_EQ(app_->GetProfileInt(ss, "Visible", 1), 0u);
+  EXPECT_EQ(app_->GetProfileInt(ss, "Floating", 7), 7u);  // written only when floating
+
+  // a new frame takes the layout back
+  DestroyFrame();
+  CBarsFrame* g = MakeFrame(true);
+  g->LoadBarState("BarState");
+  quilex::offscreen::Pump();
+  ASSERT_TRUE(g->m_wndToolBar.IsFloating());
+  CRect mr;
+  ::GetWindowRect(::GetAncestor(g->m_wndToolBar.m_hWnd, GA_ROOT), &mr);
+  EXPECT_EQ(mr.TopLeft(), CPoint(300, 200));
+  EXPECT_FALSE(g->m_wndStatusBar.IsWindowVisible());
+  // and docks back to the top, where its place was kept
+  g->m_wndToolBar.m_pDockContext->ToggleDocking();
+  EXPECT_EQ(g->m_wndToolBar.GetParent(), g->GetControlBar(AFX_IDW_DOCKBAR_TOP));
+}
+
+TEST_F(FrameBarsTest, DamagedBarStateLoadsWhatMakesSense) {
+  CBarsFrame* f = MakeFrame(true);
+  // a count far beyond the sections, the toolbar named by two dock bars and
+  // twice in one, ids of no bar, a remembered dock bar that is the status bar
+  app_->WriteProfileInt("Bad-Summary", "Bars", 100000000);
+  const struct {
+    const char* section;
+    const char* entry;
+    int value;
+  } values[] = {
+      {"Bad-Bar0", "BarID", AFX_IDW_DOCKBAR_LEFT}, {"Bad-Bar0", "Bars", 4},
+      {"Bad-Bar0", "Bar#0", 0},                    {"Bad-Bar0", "Bar#1", AFX_IDW_TOOLBAR},
+      {"Bad-Bar0", "Bar#2", 4242},                 {"Bad-Bar0", "Bar#3", AFX_IDW_TOOLBAR},
+      {"Bad-Bar1", "BarID", AFX_IDW_DOCKBAR_TOP},  {"Bad-Bar1", "Bars", 2},
+      {"Bad-Bar1", "Bar#0", 0},                    {"Bad-Bar1", "Bar#1", AFX_IDW_TOOLBAR},
+      {"Bad-Bar2", "BarID", AFX_IDW_TOOLBAR},      {"Bad-Bar2", "Docking", 1},
+      {"Bad-Bar2", "MRUDockID", AFX_IDW_STATUS_BAR},
+  };
+  for (const auto& v : values) app_->WriteProfileInt(v.section, v.entry, v.value);
+  CDockState state;
+  state.LoadState("Bad");
+  EXPECT_EQ(state.m_arrBarInfo.size(), 3u);
+  f->SetDockState(state);
+  quilex::offscreen::Pump();
+  auto* left = static_cast<CDockBar*>(f->GetControlBar(AFX_IDW_DOCKBAR_LEFT));
+  auto* top = static_cast<CDockBar*>(f->GetControlBar(AFX_IDW_DOCKBAR_TOP));
+  EXPECT_EQ(f->m_wndToolBar.GetParent(), left);
+  EXPECT_EQ(left->GetDockedCount(), 1);
+  EXPECT_EQ(top->GetDockedCount(), 0);
+  EXPECT_EQ(f->m_wndToolBar.m_pDockContext->m_uMRUDockID, 0u);
+  // the bar floats and, with no dock bar remembered, docks on its first side
+  f->m_wndToolBar.m_pDockContext->ToggleDocking();
+  ASSERT_TRUE(f->m_wndToolBar.IsFloating());
+  f->m_wndToolBar.m_pDockContext->ToggleDocking();
+  EXPECT_FALSE(f->m_wndToolBar.IsFloating());
+}
+
+}  // namespace
