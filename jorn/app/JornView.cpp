@@ -21,6 +21,7 @@ IMPLEMENT_DYNCREATE(CJornView, CView)
 
 BEGIN_MESSAGE_MAP(CJornView, CView)
   ON_WM_SIZE()
+  ON_WM_DESTROY()
   ON_WM_ERASEBKGND()
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
@@ -98,8 +99,14 @@ void CJornView::OnInitialUpdate() {
   StartUp();
 }
 
+void CJornView::OnDestroy() {
+  if (CMainFrame* f = GetMainFrame(); f && f->m_pJornView == this) f->m_pJornView = nullptr;
+  CView::OnDestroy();
+}
+
 void CJornView::StartUp() {
   m_bStarted = false;
+  if (CMainFrame* f = GetMainFrame()) f->m_pJornView = this;
   seam::WaitCursor wait;
   if (IsProgramRunning()) {
     ShowMessage(kFrontEndRunningMessage);

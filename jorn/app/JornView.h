@@ -96,6 +96,7 @@ class CJornView : public CView, public quilex::jorn::JornHost, public quilex::jo
 #endif
 
   afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnDestroy();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnLButtonDown(UINT nFlags, POINT point);
   afx_msg void OnLButtonUp(UINT nFlags, POINT point);

@@ -36,6 +36,7 @@ RECT WorkArea() {
 CMainFrame::CMainFrame() : m_bFirstActivation(TRUE), m_bModified(FALSE), m_hJornAccel(nullptr) {}
 
 CJornView* CMainFrame::GetJornView() const {
+  if (m_pJornView) return m_pJornView;
   CView* v = GetActiveView();
   if (!v) {
     CWnd* w = GetDescendantWindow(AFX_IDW_PANE_FIRST, TRUE);

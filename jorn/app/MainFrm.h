@@ -17,6 +17,8 @@ class CMainFrame : public CFrameWnd {
 
   BOOL m_bFirstActivation;
   BOOL m_bModified;  // the referencing set has unsaved changes
+  // The program's view, also while print preview stands in for it.
+  CJornView* m_pJornView = nullptr;
 
   CJornView* GetJornView() const;
   // The window's normal position as the settings and the file keep it.

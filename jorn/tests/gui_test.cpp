@@ -285,7 +285,7 @@ TEST_F(JornGui, ActiveChannelNotificationMovesTheMonitor) {
   EXPECT_EQ(boxes.Count(), 0u);
 }
 
-TEST_F(JornGui, PrintingWritesThePictureAsPdf) {
+TEST_F(JornGui, PrintingWritesThePictureAsPdfAndPreviewShowsIt) {
   Configure({64}, 1, false);
   quilex::dialogs::MessageBoxAnswerer boxes;
   Launch({"--spike-channels", "64", "--word", "18=3"});
@@ -308,6 +308,16 @@ TEST_F(JornGui, PrintingWritesThePictureAsPdf) {
   Command(ID_FILE_PRINT);
   std::ifstream in(pdf, std::ios::binary);
   ASSERT_TRUE(in.good());
+#if __has_include(<platform/views.h>)
+  // The preview shows the same picture in place of the view, which comes back.
+  Command(ID_FILE_PRINT_PREVIEW);
+  EXPECT_NE(Frame()->GetActiveView(), View());
+  EXPECT_FALSE(View()->IsWindowVisible());
+  Frame()->GetActiveView()->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE);
+  off::Pump();
+  EXPECT_EQ(Frame()->GetActiveView(), View());
+  EXPECT_TRUE(View()->IsWindowVisible());
+#endif
   std::string head(5, '\0');
   in.read(head.data(), 5);
   EXPECT_EQ(head, "%PDF-");
@@ -403,7 +413,17 @@ TEST_F(JornGui, SaveNewAndOpenThroughTheFileCommands) {
     return c;
   };
   quilex::dialogs::ScopedCommonDialogHooks scoped(hooks);
-  Command(ID_FILE_SAVE_AS);
+  // Ctrl+S through the program's own message loop (its accelerators): Save,
+  // which asks for a name while the set has none.
+  bool done = false;
+  off::Play({Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { while (!done && app->PumpMessage()) {} }},
+             Ev{Ev::KeyDown, 0, 0, off::Button::Left, VK_CONTROL}, Ev{Ev::KeyDown, 0, 0, off::Button::Left, 'S'},
+             Ev{Ev::KeyUp, 0, 0, off::Button::Left, 'S'}, Ev{Ev::KeyUp, 0, 0, off::Button::Left, VK_CONTROL},
+             Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
+                  done = true;
+                  Frame()->PostMessage(WM_NULL);
+                }}});
+  off::Pump();
   EXPECT_FALSE(Frame()->m_bModified);
   std::ifstream in(path);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
