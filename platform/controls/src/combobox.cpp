@@ -38,7 +38,11 @@ struct ComboState {
   bool settingText = false;
   bool sizing = false;
   DWORD listScroll = 0;  // WS_VSCROLL / WS_HSCROLL given to the combo: the list's
+  std::string typed;     // a drop-down list's type-ahead prefix
+  DWORD typedAt = 0;
 };
+
+constexpr DWORD kTypeAheadMs = 1000;
 
 ComboState* StateOf(HWND h) { return static_cast<ComboState*>(GetProp(h, kState)); }
 DWORD StyleOf(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
@@ -766,11 +770,23 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return DefWindowProc(h, msg, wParam, lParam);
     case WM_CHAR: {
       if (st->edit) return SendMessage(st->edit, msg, wParam, lParam);
-      // A drop-down list: the next item starting with the character.
+      // A drop-down list: characters typed within a second of each other
+      // make a prefix that selects the first item it starts (from the
+      // selection on); one character, or the same one again, steps to the
+      // next item starting with it.
       if (wParam < 0x20 || wParam >= 0x80 || !HasStrings(h)) return 0;
-      const char s[2] = {(char)wParam, 0};
+      const DWORD now = GetTickCount();
+      if (now - st->typedAt > kTypeAheadMs) st->typed.clear();
+      st->typedAt = now;
+      st->typed += (char)wParam;
       const int from = (int)ToList(st, LB_GETCURSEL, 0, 0);
-      const int i = (int)ToList(st, LB_FINDSTRING, (WPARAM)from, (LPARAM)s);
+      const bool same = st->typed.find_first_not_of(st->typed[0]) == std::string::npos;
+      int i = -1;
+      if (!same) i = (int)ToList(st, LB_FINDSTRING, (WPARAM)(from > 0 ? from - 1 : -1), (LPARAM)st->typed.c_str());
+      if (i < 0) {
+        const char one[2] = {(char)wParam, 0};
+        i = (int)ToList(st, LB_FINDSTRING, (WPARAM)from, (LPARAM)one);
+      }
       if (i >= 0 && i != from) SelectItem(h, st, i, true);
       return 0;
     }

@@ -2,6 +2,7 @@
 // owner drawing and its look.
 #include "fixture.h"
 
+#include <platform/clock.h>
 #include <platform/combobox.h>
 
 #include <string>
@@ -238,6 +239,32 @@ TEST_F(ComboTest, KeysSelectOpenAndCloseTheList) {
   SetFocus(other);
   EXPECT_FALSE(IsWindowVisible(DroppedList()));
   EXPECT_EQ(Codes(5), "SELENDCANCEL CLOSEUP KILLFOCUS");
+}
+
+TEST_F(ComboTest, TypingInADropDownListSelectsByPrefix) {
+  quilex::InstallVirtualClock();
+  HWND cb = MakeCombo(CBS_DROPDOWNLIST | CBS_SORT, 5, false);
+  for (const char* s : {"car", "cart", "cat", "cow", "dog"}) SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)s);
+  SetFocus(cb);
+  struct Step {
+    int waitMs;
+    const char* typed;
+    const char* selected;
+  };
+  const Step steps[] = {
+      {0, "cat", "cat"},    // a quick prefix
+      {2000, "c", "cow"},   // later: the next item starting with c
+      {2000, "cc", "cart"}, // the same letter again steps on: car, then cart
+      {0, "o", "cart"},     // "cco" starts no item, nor does "o": the selection stays
+      {2000, "d", "dog"},
+  };
+  int n = 0;
+  for (const Step& st : steps) {
+    quilex::AdvanceVirtualClock(st.waitMs);
+    off::Type(st.typed);
+    EXPECT_EQ(Text(cb), st.selected) << "step " << n++;
+  }
+  quilex::UninstallVirtualClock();
 }
 
 TEST_F(ComboTest, MouseOpensSelectsAndClosesTheList) {
