@@ -721,8 +721,8 @@ bool DefaultMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
       if (wParam == VK_F4 && GetKeyState(VK_MENU) < 0) {
         t_altAlone = false;
         SendMessage(root, WM_SYSCOMMAND, SC_CLOSE, 0);
-      } else if (wParam == VK_MENU || wParam == VK_F10) {
-        if (!(lParam & (1 << 30))) t_altAlone = true;
+      } else if (wParam == VK_MENU || (wParam == VK_F10 && GetKeyState(VK_SHIFT) >= 0)) {
+        if (!(lParam & (1 << 30))) t_altAlone = true;  // Shift+F10 is not the menu key
       } else {
         t_altAlone = false;
       }

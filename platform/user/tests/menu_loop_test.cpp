@@ -235,11 +235,15 @@ TEST_F(MenuLoopTest, BarTakesItsRowsFromTheClientAreaAndAnswersHitTests) {
   EXPECT_EQ(BarItem(2).top, BarItem(0).bottom);
   EXPECT_EQ(SendMessage(frame_, WM_NCHITTEST, 0, MAKELPARAM(Center(BarItem(2)).x, Center(BarItem(2)).y)), HTMENU);
 
-  // a changed menu is laid out again
-  ModifyMenu(bar_, 1, MF_BYPOSITION | MF_POPUP, (UINT_PTR)view_, "&View with a much longer name");
-  DrawMenuBar(frame_);
+  // a changed menu is laid out again, and DrawMenuBar gives the client area its new top
   SetWindowPos(frame_, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
+  ModifyMenu(bar_, 1, MF_BYPOSITION | MF_POPUP, (UINT_PTR)view_, "&View, a name long enough to wrap the bar of this window four hundred pixels wide");
+  DrawMenuBar(frame_);
   EXPECT_GT(BarItem(1).right - BarItem(1).left, view.right - view.left + 50);
+  POINT o3{0, 0};
+  ClientToScreen(frame_, &o3);
+  EXPECT_GT(BarItem(2).top, BarItem(0).top);
+  EXPECT_EQ(o3.y, BarItem(2).bottom);
 }
 
 // Key sequences: the messages of the loop in order and the command.
@@ -405,6 +409,50 @@ TEST_F(MenuLoopTest, TrackPopupMenuPlacesAlignsAndReturnsTheChoice) {
   EXPECT_TRUE(Trace().empty());
 }
 
+TEST_F(MenuLoopTest, ColumnsTrackingButtonsAndCancelling) {
+  HMENU cols = CreatePopupMenu();
+  AppendMenu(cols, MF_STRING, 1, "&One");
+  AppendMenu(cols, MF_STRING, 2, "&Two");
+  AppendMenu(cols, MF_STRING | MF_MENUBARBREAK, 3, "T&hree");
+  AppendMenu(cols, MF_STRING | MF_MENUBREAK, 4, "&Four");
+  std::vector<RECT> r(4);
+  // the pop-up runs inside TrackPopupMenu, called by the script's first event
+  auto track = [&](UINT flags, std::vector<Event> then) {
+    UINT cmd = 0;
+    std::vector<Event> s{Do([&, flags] { cmd = (UINT)TrackPopupMenu(cols, flags | TPM_RETURNCMD, 300, 300, 0, frame_, nullptr); }),
+                         Do([&] {
+                           for (UINT i = 0; i < 4; ++i) GetMenuItemRect(frame_, cols, i, &r[i]);
+                         })};
+    s.insert(s.end(), then.begin(), then.end());
+    off::ForgetLastClick();
+    off::Play(s);
+    return cmd;
+  };
+  EXPECT_EQ(track(0, Keys({"esc"})), 0u);
+  // a new column at each break, side by side, the bar break with room for its line
+  EXPECT_EQ(r[1].top, r[0].bottom);
+  EXPECT_EQ(r[2].top, r[0].top);
+  EXPECT_GE(r[2].left, r[1].right + 4);
+  EXPECT_EQ(r[3].top, r[0].top);
+  EXPECT_EQ(r[3].left, r[2].right);
+
+  // the right button chooses only with TPM_RIGHTBUTTON
+  const POINT two = Center(r[1]);
+  const std::vector<Event> rightClick{Press(two, off::Button::Right), Release(two, off::Button::Right)};
+  std::vector<Event> thenEsc = rightClick;
+  for (auto& e : Keys({"esc"})) thenEsc.push_back(e);
+  EXPECT_EQ(track(TPM_RIGHTBUTTON, rightClick), 2u);
+  EXPECT_EQ(track(TPM_LEFTBUTTON, thenEsc), 0u);
+
+  // WM_CANCELMODE to the owner (and EndMenu) end the loop without a choice
+  BOOL inside = FALSE;
+  EXPECT_EQ(track(0, {Do([&] { SendMessage(frame_, WM_CANCELMODE, 0, 0); })}), 0u);
+  EXPECT_EQ(track(0, {Do([&] { inside = EndMenu(); })}), 0u);
+  EXPECT_TRUE(inside);
+  EXPECT_FALSE(EndMenu());
+  DestroyMenu(cols);
+}
+
 TEST_F(MenuLoopTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
   AppendMenu(file_, MF_OWNERDRAW, 105, (LPCTSTR)(ULONG_PTR)0x5150);
   RECT item{};
@@ -427,6 +475,20 @@ TEST_F(MenuLoopTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
   EXPECT_EQ((HMENU)last.hwndItem, file_);
   EXPECT_EQ(last.itemState & 1u, 1u);  // selected by the Up key
   EXPECT_EQ(last.rcItem.bottom - last.rcItem.top, 24);
+
+  // an owner-drawn bar item takes the width it is given and is drawn by the window
+  g_measured.clear();
+  g_drawn.clear();
+  AppendMenu(bar_, MF_OWNERDRAW, 401, (LPCTSTR)(ULONG_PTR)0x4242);
+  DrawMenuBar(frame_);
+  off::Pump();
+  const RECT own = BarItem(3);
+  EXPECT_EQ(own.right - own.left, 60);
+  ASSERT_FALSE(g_measured.empty());
+  EXPECT_EQ(g_measured.back().itemID, 401u);
+  ASSERT_FALSE(g_drawn.empty());
+  EXPECT_EQ(g_drawn.back().itemData, 0x4242u);
+  EXPECT_EQ(g_drawn.back().rcItem.right - g_drawn.back().rcItem.left, 60);
 }
 
 TEST_F(MenuLoopTest, SystemMenuFollowsTheStyleAndClosesTheWindow) {
