@@ -4,6 +4,7 @@
 #include <platform/mdi.h>
 
 #include <platform/debug.h>
+#include <platform/controls.h>
 #include <platform/menu.h>
 #include <platform/paint.h>
 #include <platform/resources.h>
@@ -24,6 +25,8 @@ struct ClientData {
   UINT idFirstChild = AFX_IDM_FIRST_MDICHILD;
   int listed = 0;  // items (with the separator) appended to the window menu
   int nextCascade = 0;
+  HMENU decorated = nullptr;  // the menu bar that carries a maximised child's menu and buttons
+  HWND decoratedFor = nullptr;
 };
 std::map<HWND, ClientData>& Clients() {
   static thread_local std::map<HWND, ClientData> clients;
@@ -89,6 +92,35 @@ HWND ChildOfCommand(ClientData& d, UINT id) {
   return nullptr;
 }
 
+// A maximised child has no caption: its system menu ("&-", Alt+-) leads the
+// frame's menu bar and its minimise, restore and close buttons end it.
+const UINT kChildButtons[] = {SC_MINIMIZE, SC_RESTORE, SC_CLOSE};
+
+void Undecorate(ClientData& d) {
+  if (!d.decorated) return;
+  HMENU bar = d.decorated;
+  d.decorated = nullptr;
+  d.decoratedFor = nullptr;
+  if (!::IsMenu(bar)) return;
+  ::RemoveMenu(bar, 0, MF_BYPOSITION);  // the child's system menu stays the child's
+  for (UINT id : kChildButtons) ::DeleteMenu(bar, id, MF_BYCOMMAND);
+}
+
+void UpdateDecoration(HWND client, ClientData& d) {
+  HWND frame = ::GetParent(client);
+  HMENU bar = frame ? ::GetMenu(frame) : nullptr;
+  HWND want = d.active && ::IsWindow(d.active) && ::IsZoomed(d.active) ? d.active : nullptr;
+  if (d.decorated && (d.decorated != bar || d.decoratedFor != want)) Undecorate(d);
+  if (want && bar && !d.decorated) {
+    HMENU sys = ::GetSystemMenu(want, FALSE);
+    if (sys) ::InsertMenu(bar, 0, MF_BYPOSITION | MF_POPUP | MF_STRING, (UINT_PTR)sys, "&-");
+    for (UINT id : kChildButtons) ::AppendMenu(bar, MF_OWNERDRAW | MF_RIGHTJUSTIFY, id, nullptr);
+    d.decorated = bar;
+    d.decoratedFor = want;
+  }
+  if (frame) ::DrawMenuBar(frame);
+}
+
 void Activate(HWND client, ClientData& d, HWND child) {
   if (child && !IsMdiChild(child)) return;
   HWND prev = d.active;
@@ -115,6 +147,7 @@ void Activate(HWND client, ClientData& d, HWND child) {
     ::SendMessage(child, WM_MDIACTIVATE, (WPARAM)H2L(prev), H2L(child));
   }
   RefreshWindowMenu(client, d);
+  UpdateDecoration(client, d);
 }
 
 RECT ClientArea(HWND client) {
@@ -201,6 +234,7 @@ void Forget(HWND client, ClientData& d, HWND child) {
   auto it = std::find(d.children.begin(), d.children.end(), child);
   if (it == d.children.end()) return;
   d.children.erase(it);
+  if (d.decoratedFor == child) Undecorate(d);
   if (d.active == child) {
     d.active = nullptr;
     // the next child in z-order becomes active
@@ -265,8 +299,13 @@ LRESULT CALLBACK MdiClientProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_MDIACTIVATE:
-      if (d) Activate(h, *d, L2H((LPARAM)wParam));
+      // no child named: the active one stays
+      if (d && wParam) Activate(h, *d, L2H((LPARAM)wParam));
       return 0;
+    case WM_NCACTIVATE:
+      // the active child's caption follows (a docked frame may hold the activation meanwhile)
+      if (d && d->active && ::IsWindow(d->active)) ::SendMessage(d->active, WM_NCACTIVATE, wParam, 0);
+      return TRUE;
     case WM_MDIGETACTIVE:
       if (lParam) *reinterpret_cast<BOOL*>(lParam) = d && d->active && ::IsZoomed(d->active);
       return d ? H2L(d->active) : 0;
@@ -289,11 +328,13 @@ LRESULT CALLBACK MdiClientProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MDIMAXIMIZE: {
       HWND child = L2H((LPARAM)wParam);
       if (IsMdiChild(child)) ::ShowWindow(child, SW_MAXIMIZE);
+      if (d) UpdateDecoration(h, *d);
       return 0;
     }
     case WM_MDIRESTORE: {
       HWND child = L2H((LPARAM)wParam);
       if (IsMdiChild(child)) ::ShowWindow(child, SW_RESTORE);
+      if (d) UpdateDecoration(h, *d);
       return 0;
     }
     case WM_MDICASCADE:
@@ -324,7 +365,11 @@ LRESULT CALLBACK MdiClientProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         d->windowMenu = windowMenu;
         RefreshWindowMenu(h, *d);
       }
-      if (frame && frameMenu && frameMenu != old) ::SetMenu(frame, frameMenu);
+      if (frame && frameMenu && frameMenu != old) {
+        if (d) Undecorate(*d);  // the old bar goes back to what it was
+        ::SetMenu(frame, frameMenu);
+      }
+      if (d) UpdateDecoration(h, *d);
       return (LRESULT)old;
     }
     case WM_MDIREFRESHMENU:
@@ -374,8 +419,35 @@ LRESULT DefFrameProc(HWND hWnd, HWND hWndMDIClient, UINT uMsg, WPARAM wParam, LP
           Activate(hWndMDIClient, *d, child);
           return 0;
         }
+        // the maximised child's buttons and system menu on the menu bar
+        if (LOWORD(wParam) >= 0xF000 && d->active) {
+          ::SendMessage(d->active, WM_SYSCOMMAND, LOWORD(wParam), 0);
+          return 0;
+        }
       }
       break;
+    case WM_MEASUREITEM: {
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (mis && mis->CtlType == ODT_MENU && mis->itemID >= 0xF000) {
+        mis->itemWidth = (UINT)::GetSystemMetrics(SM_CXMENUSIZE);
+        mis->itemHeight = (UINT)::GetSystemMetrics(SM_CYMENUSIZE);
+        return TRUE;
+      }
+      break;
+    }
+    case WM_DRAWITEM: {
+      auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+      if (dis && dis->CtlType == ODT_MENU && dis->itemID >= 0xF000) {
+        UINT kind = dis->itemID == SC_MINIMIZE ? DFCS_CAPTIONMIN
+                    : dis->itemID == SC_RESTORE ? DFCS_CAPTIONRESTORE
+                                                : DFCS_CAPTIONCLOSE;
+        RECT r = dis->rcItem;
+        ::InflateRect(&r, -1, -2);
+        ::DrawFrameControl(dis->hDC, &r, DFC_CAPTION, kind | ((dis->itemState & ODS_SELECTED) ? DFCS_PUSHED : 0));
+        return TRUE;
+      }
+      break;
+    }
     case WM_SIZE:
       // the client fills the frame (the frame's layout may place it again)
       if (hWndMDIClient && ::IsWindow(hWndMDIClient)) {
@@ -573,10 +645,7 @@ LRESULT CMDIFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 BOOL CMDIFrameWnd::PreTranslateMessage(MSG* pMsg) {
-  // the active child's accelerators and keys first
-  if (CMDIChildWnd* child = MDIGetActive())
-    if (pMsg->hwnd == child->m_hWnd || ::IsChild(child->m_hWnd, pMsg->hwnd))
-      if (child->PreTranslateMessage(pMsg)) return TRUE;
+  // the active child had its turn on the way up from the message's window
   return CFrameWnd::PreTranslateMessage(pMsg);
 }
 

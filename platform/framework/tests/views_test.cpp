@@ -380,6 +380,22 @@ TEST_F(ViewsTest, MdiChildrenActivateCascadeTileAndCloseWithTheWindowMenu) {
   main->GetWindowText(title);
   EXPECT_STREQ(title, "Sheet1 - Sheets");
 
+  // a press on the other child's view activates that child
+  {
+    CMDIChildWnd* other = nullptr;
+    for (CWnd* w = CWnd::FromHandle(::GetWindow(client, GW_CHILD)); w; w = w->GetNextWindow())
+      if (w != main->MDIGetActive()) other = dynamic_cast<CMDIChildWnd*>(w);
+    ASSERT_NE(other, nullptr);
+    main->MDITile(MDITILE_VERTICAL);
+    CView* otherView = other->GetActiveView();
+    ASSERT_NE(otherView, nullptr);
+    CPoint at = ScreenOf(otherView, CPoint(10, 10));
+    off::Click(at.x, at.y);
+    EXPECT_EQ(main->MDIGetActive(), other);
+    EXPECT_EQ(CWnd::GetFocus(), otherView);
+    main->SendMessage(WM_COMMAND, AFX_IDM_FIRST_MDICHILD);  // back to the first
+  }
+
   // cascade: each child one caption lower and further right, the active one in front
   main->SendMessage(WM_COMMAND, ID_WINDOW_CASCADE);
   CMDIChildWnd* first = main->MDIGetActive();
@@ -409,8 +425,17 @@ TEST_F(ViewsTest, MdiChildrenActivateCascadeTileAndCloseWithTheWindowMenu) {
   main->MDIActivate(first);
   EXPECT_TRUE(first->IsZoomed());
   EXPECT_FALSE(second->IsZoomed());
-  main->MDIRestore(first);
+  // the maximised child's system menu leads the menu bar, its buttons end it
+  HMENU bar = ::GetMenu(main->m_hWnd);
+  int items = ::GetMenuItemCount(bar);
+  EXPECT_EQ(::GetSubMenu(bar, 0), ::GetSystemMenu(first->m_hWnd, FALSE));
+  EXPECT_EQ(::GetMenuItemID(bar, items - 1), (UINT)SC_CLOSE);
+  EXPECT_EQ(::GetMenuItemID(bar, items - 2), (UINT)SC_RESTORE);
+  // its restore button restores the child and the bar is as before
+  main->SendMessage(WM_COMMAND, SC_RESTORE);
   EXPECT_FALSE(first->IsZoomed());
+  EXPECT_EQ(::GetMenuItemCount(bar), items - 4);
+  EXPECT_NE(::GetSubMenu(bar, 0), ::GetSystemMenu(first->m_hWnd, FALSE));
 
   // closing a child's document: the other becomes active, the list shrinks
   CDocument* closing = first->GetActiveDocument();
