@@ -2,6 +2,7 @@
 #include "mainfrm.h"
 
 #include <platform/debug.h>
+#include <platform/menu.h>
 
 #include "kmb2_utility.h"
 #include "resource.h"
@@ -26,10 +27,16 @@ static const UINT indicators[] = {
 #endif
 
 CMainFrame::CMainFrame() = default;
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+  if (m_hAccel) ::DestroyAcceleratorTable(m_hAccel);
+}
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  // The frame's menu and keys (resource 128) when the frame came without them.
+  if (!::GetMenu(m_hWnd))
+    if (HMENU menu = ::LoadMenu(nullptr, MAKEINTRESOURCE(IDR_MAINFRAME))) ::SetMenu(m_hWnd, menu);
+  m_hAccel = ::LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_MAINFRAME));
 #ifdef KMB2_WITH_FRAME_BARS
   if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT,
                              WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY |
@@ -68,6 +75,13 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     }
   }
   return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
+  if (m_hAccel && pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST &&
+      ::TranslateAccelerator(m_hWnd, m_hAccel, pMsg))
+    return TRUE;
+  return CFrameWnd::PreTranslateMessage(pMsg);
 }
 
 void CMainFrame::OnClose() {

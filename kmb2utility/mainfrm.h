@@ -13,6 +13,7 @@ class CMainFrame : public CFrameWnd {
   CMainFrame();
   ~CMainFrame() override;
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
 #ifdef KMB2_WITH_FRAME_BARS
   CToolBar m_wndToolBar;
@@ -20,6 +21,7 @@ class CMainFrame : public CFrameWnd {
 #endif
 
  protected:
+  HACCEL m_hAccel = nullptr;
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnClose();
 #ifndef KMB2_WITH_FRAME_BARS

@@ -140,6 +140,29 @@ TEST_F(Kmb2UiTest, StartsWithOneBannerLineInTimesNewRoman) {
   EXPECT_EQ(cf.dwEffects & (CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT), 0u);
 }
 
+TEST_F(Kmb2UiTest, PrintingIsNotOffered) {
+  HMENU menu = ::GetMenu(hFrame_);
+  ASSERT_NE(menu, nullptr);
+  for (UINT id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP})
+    EXPECT_TRUE(::GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) << id;
+  // The commands' update handlers disable them wherever they show.
+  struct Probe : CCmdUI {
+    BOOL enabled = TRUE;
+    void Enable(BOOL on) override { enabled = on; }
+  };
+  for (UINT id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP}) {
+    Probe probe;
+    probe.m_nID = id;
+    probe.DoUpdate(frame_, TRUE);
+    EXPECT_FALSE(probe.enabled) << id;
+  }
+#ifdef KMB2_WITH_FRAME_BARS
+  frame_->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+  EXPECT_FALSE(::SendMessage(frame_->m_wndToolBar.m_hWnd, TB_ISBUTTONENABLED, ID_FILE_PRINT, 0));
+  EXPECT_TRUE(::SendMessage(frame_->m_wndToolBar.m_hWnd, TB_ISBUTTONENABLED, ID_FILE_NEW, 0));
+#endif
+}
+
 TEST_F(Kmb2UiTest, TestsRunFromTheDialogAndTheReportSavesAsRichText) {
   CBasicCmdsDlg* dlg = OpenTests();
   ASSERT_NE(dlg, nullptr);
