@@ -154,6 +154,57 @@ void ReleasedCapture(HWND h) {
   SendMessage(parent, WM_NOTIFY, nm.idFrom, (LPARAM)&nm);
 }
 
+// The thumb: a raised block, pointed toward the ticks when they are on one
+// side only (down or right by default, up or left with TBS_TOP).
+void DrawThumb(HWND h, const TrackState* st, HDC dc) {
+  const DWORD style = StyleOf(h);
+  RECT t = ThumbRect(h, st);
+  const bool pointed = !(style & (TBS_BOTH | TBS_NOTICKS));
+  if (!pointed) {
+    FillRect(dc, &t, GetSysColorBrush(COLOR_3DFACE));
+    DrawEdge(dc, &t, st->dragging ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+    return;
+  }
+  // In travel coordinates: x along, y across (down = toward the ticks below).
+  if (Vertical(h)) t = RECT{t.top, t.left, t.bottom, t.right};
+  const bool up = (style & TBS_TOP) != 0;
+  const int x0 = t.left, x1 = t.right - 1, xc = (x0 + x1) / 2, half = (x1 - x0) / 2;
+  auto P = [&](int along, int across) {
+    // Flip across the band for a thumb that points up (left).
+    if (up) across = t.top + t.bottom - 1 - across;
+    return Vertical(h) ? POINT{across, along} : POINT{along, across};
+  };
+  const int y0 = t.top, tip = t.bottom - 1, yb = tip - half;
+  const POINT shape[] = {P(x0, y0), P(x1, y0), P(x1, yb), P(xc, tip), P(x0, yb)};
+  HBRUSH face = GetSysColorBrush(COLOR_3DFACE);
+  HGDIOBJ oldBrush = SelectObject(dc, face);
+  HPEN none = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DFACE));
+  HGDIOBJ oldPen = SelectObject(dc, none);
+  Polygon(dc, shape, 5);
+  auto line = [&](COLORREF c, POINT a, POINT b) {
+    HPEN pen = CreatePen(PS_SOLID, 1, c);
+    HGDIOBJ o = SelectObject(dc, pen);
+    MoveToEx(dc, a.x, a.y, nullptr);
+    LineTo(dc, b.x, b.y);
+    SelectObject(dc, o);
+    DeleteObject(pen);
+  };
+  const COLORREF light = GetSysColor(st->dragging ? COLOR_3DDKSHADOW : COLOR_3DHILIGHT);
+  const COLORREF dark = GetSysColor(st->dragging ? COLOR_3DHILIGHT : COLOR_3DDKSHADOW);
+  const COLORREF shadow = GetSysColor(COLOR_3DSHADOW);
+  // Light on the edges facing away from the point's far side, dark on the others.
+  line(up ? dark : light, P(x0, y0), P(x1, y0));
+  line(light, P(x0, y0), P(x0, yb));
+  line(up ? dark : light, P(x0, yb), P(xc, tip));
+  line(dark, P(x1, y0), P(x1, yb + 1));
+  line(up ? light : dark, P(x1, yb), P(xc, tip));
+  line(shadow, P(x1 - 1, y0 + 1), P(x1 - 1, yb));
+  line(shadow, P(x1 - 1, yb), P(xc, tip - 1));
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(none);
+}
+
 void Paint(HWND h, TrackState* st, HDC dc) {
   RECT cr;
   GetClientRect(h, &cr);
@@ -186,11 +237,7 @@ void Paint(HWND h, TrackState* st, HDC dc) {
       FillRect(dc, &t, tick);
     }
   }
-  if (!(style & TBS_NOTHUMB)) {
-    RECT th = ThumbRect(h, st);
-    FillRect(dc, &th, GetSysColorBrush(COLOR_3DFACE));
-    DrawEdge(dc, &th, (st->dragging ? EDGE_SUNKEN : EDGE_RAISED), BF_RECT);
-  }
+  if (!(style & TBS_NOTHUMB)) DrawThumb(h, st, dc);
   if (st->focused) {
     RECT f = cr;
     DrawFocusRect(dc, &f);

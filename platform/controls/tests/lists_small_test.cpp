@@ -271,6 +271,11 @@ TEST_F(SmallTest, SmallControlsMatchTheReference) {
   HWND tb = Child(TRACKBAR_CLASS, "", TBS_AUTOTICKS, 10, 80, 150, 32, 4);
   SendMessage(tb, TBM_SETTICFREQ, 20, 0);
   SendMessage(tb, TBM_SETPOS, TRUE, 40);
+  HWND vtb = Child(TRACKBAR_CLASS, "", TBS_VERT | TBS_AUTOTICKS, 196, 6, 32, 104, 8);
+  SendMessage(vtb, TBM_SETTICFREQ, 25, 0);
+  SendMessage(vtb, TBM_SETPOS, TRUE, 75);
+  HWND ttb = Child(TRACKBAR_CLASS, "", TBS_TOP, 136, 120, 100, 30, 9);
+  SendMessage(ttb, TBM_SETPOS, TRUE, 100);
   HWND hk = Child(HOTKEY_CLASS, "", WS_BORDER, 10, 120, 120, 20, 5);
   SendMessage(hk, HKM_SETHOTKEY, MAKEWORD('P', HOTKEYF_CONTROL), 0);
   off::Pump();
