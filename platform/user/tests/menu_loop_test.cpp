@@ -522,6 +522,52 @@ TEST_F(MenuLoopTest, SystemMenuFollowsTheStyleAndClosesTheWindow) {
   EXPECT_FALSE(IsWindow(dlg));
 }
 
+TEST_F(MenuLoopTest, CheckBitmapsReplaceTheMarks) {
+  // a red 8 x 8 bitmap for checked, a blue one for unchecked
+  auto solid = [](COLORREF c) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP b = CreateCompatibleBitmap(screen, 8, 8);
+    HDC mem = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(mem, b);
+    HBRUSH br = CreateSolidBrush(c);
+    RECT r{0, 0, 8, 8};
+    FillRect(mem, &r, br);
+    DeleteObject(br);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return b;
+  };
+  HBITMAP red = solid(RGB(255, 0, 0)), blue = solid(RGB(0, 0, 255));
+  MENUITEMINFO mii{};
+  mii.cbSize = sizeof mii;
+  mii.fMask = MIIM_CHECKMARKS;
+  mii.hbmpChecked = red;
+  mii.hbmpUnchecked = blue;
+  SetMenuItemInfo(view_, ID_GRID, FALSE, &mii);     // checked
+  SetMenuItemInfo(view_, ID_TOOLBAR, FALSE, &mii);  // unchecked
+  COLORREF grid = 0, toolbar = 0;
+  std::vector<Event> s = Keys({"alt+v"});
+  s.push_back(Do([&] {
+    HWND popup = FindWindow("#32768", nullptr);
+    RECT g{}, t{}, pr{};
+    GetMenuItemRect(frame_, view_, 0, &g);
+    GetMenuItemRect(frame_, view_, 2, &t);
+    GetWindowRect(popup, &pr);
+    HDC dc = GetDC(popup);
+    // the middle of the check column
+    grid = GetPixel(dc, g.left - pr.left + 9, (g.top + g.bottom) / 2 - pr.top);
+    toolbar = GetPixel(dc, t.left - pr.left + 9, (t.top + t.bottom) / 2 - pr.top);
+    ReleaseDC(popup, dc);
+  }));
+  for (auto& e : Keys({"esc", "esc"})) s.push_back(e);
+  off::Play(s);
+  EXPECT_EQ(grid, RGB(255, 0, 0));
+  EXPECT_EQ(toolbar, RGB(0, 0, 255));
+  DeleteObject(red);
+  DeleteObject(blue);
+}
+
 // Compares a window's image with the reference of the same name.
 ::testing::AssertionResult MatchesReference(HWND top, const std::string& name) {
   const std::string out = std::string(QUILEX_MENU_OUT_DIR) + "/" + name + ".png";
