@@ -791,6 +791,9 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_COMMAND: {
+      // The list running out of memory is the combo's.
+      if (st->list && HwndFromValue((uint32_t)lParam) == st->list && (short)HIWORD(wParam) == LBN_ERRSPACE)
+        Notify(h, (UINT)CBN_ERRSPACE);
       if (st->edit && HwndFromValue((uint32_t)lParam) == st->edit) {
         const UINT code = HIWORD(wParam);
         if (st->settingText) return 0;

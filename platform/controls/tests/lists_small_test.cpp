@@ -134,6 +134,11 @@ TEST_F(SmallTest, UpDownStepsItsBuddyAndAsksTheParentFirst) {
   EXPECT_EQ(ur.bottom - ur.top, 20);
   // The classic range runs from 100 down to 0: up lowers the position.
   EXPECT_EQ(SendMessage(ud, UDM_GETRANGE, 0, 0), MAKELONG(0, 100));
+  // So the upper arrow proposes -1, and the parent hears it even at the end of the range.
+  g_heard.lines.clear();
+  off::Click(ur.left + 5, ur.top + 3);
+  EXPECT_EQ(HeardScrolls(), (std::vector<std::string>{"delta 0 -1", "v 8 0"}));
+  off::ForgetLastClick();
   SendMessage(ud, UDM_SETRANGE32, 0, 2000);
   SendMessage(ud, UDM_SETPOS32, 0, 1500);
   EXPECT_EQ(Text(edit), "1,500");
