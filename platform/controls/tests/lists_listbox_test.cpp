@@ -115,6 +115,7 @@ TEST_F(ListFamilyTest, DragListTellsItsParentTheDrag) {
   WNDCLASS wc{};
   wc.lpfnWndProc = DragParent;
   wc.lpszClassName = "QxDragParent";
+  wc.hbrBackground = (HBRUSH)(COLOR_3DFACE + 1);
   RegisterClass(&wc);
   HWND p = CreateWindowEx(0, "QxDragParent", "", WS_CHILD | WS_VISIBLE, 0, 0, 240, 160, parent_.m_hWnd, nullptr,
                           nullptr, nullptr);
@@ -138,6 +139,26 @@ TEST_F(ListFamilyTest, DragListTellsItsParentTheDrag) {
              off::Event{off::Event::KeyDown, 0, 0, off::Button::Left, VK_ESCAPE},
              off::Event{off::Event::KeyUp, 0, 0, off::Button::Left, VK_ESCAPE}, off::Event{off::Event::Up, b.x, b.y}});
   EXPECT_EQ(g_drags, (std::vector<UINT>{DL_BEGINDRAG, DL_CANCELDRAG}));
+  // The insertion arrow is drawn in the parent, left of the list, at the
+  // item's top edge, and taken away again.
+  off::Pump();
+  RECT ir;
+  SendMessage(lb, LB_GETITEMRECT, 2, (LPARAM)&ir);
+  POINT at{0, ir.top};
+  MapWindowPoints(lb, p, &at, 1);
+  auto arrowInk = [&] {
+    HDC dc = GetDC(p);
+    int dark = 0;
+    for (int x = 0; x < 9; ++x)
+      for (int y = at.y - 4; y <= at.y + 4; ++y) dark += GetRValue(GetPixel(dc, x, y)) < 64;
+    ReleaseDC(p, dc);
+    return dark;
+  };
+  EXPECT_EQ(arrowInk(), 0);
+  DrawInsert(p, lb, 2);
+  EXPECT_GT(arrowInk(), 10);
+  DrawInsert(p, lb, -1);
+  EXPECT_EQ(arrowInk(), 0);
   DestroyWindow(p);
   UnregisterClass("QxDragParent", nullptr);
 }
