@@ -4,7 +4,9 @@
 #include <cairo.h>
 #include <gtk/gtk.h>
 #include <platform/backend.h>
+#include <platform/commdlg.h>
 #include <platform/controls.h>
+#include <platform/msgbox.h>
 #include <platform/paint.h>
 #include <platform/testing/session.h>
 
@@ -37,6 +39,10 @@ class VirtualDisplay {
   // Xvfb picks a free display itself and tells its number through a pipe,
   // so that tests running side by side never share one.
   bool Start() {
+    if (const char* d = getenv("QUILEX_TEST_DISPLAY")) {  // a server started by hand, for debugging
+      display_ = d;
+      return true;
+    }
     int fds[2];
     if (pipe(fds) != 0) return false;
     pid_t pid = fork();
@@ -232,6 +238,41 @@ TEST_F(GtkBackend, ClipboardTextIsSharedWithOtherDesktopPrograms) {
   int status = -1;
   EXPECT_TRUE(PumpUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, 20000));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the GTK program did not read the text";
+}
+
+TEST_F(GtkBackend, MessageBoxesAreNativeDialogsAnsweredByTheUser) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  // the user presses Enter once the box is up: its default button answers
+  // (without a window manager the keys go to the window under the pointer)
+  const std::string answer =
+      "sh -c \"xdotool search --sync --name 'Quilex box' mousemove --window %1 20 20; sleep 0.5; xdotool key ";
+  Run(answer + "Return\" &");
+  int r = MessageBox(nullptr, "Save changes?", "Quilex box", MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+  EXPECT_EQ(r, IDNO);
+  Run(answer + "Escape\" &");
+  r = MessageBox(nullptr, "Really?", "Quilex box", MB_YESNOCANCEL);
+  EXPECT_EQ(r, IDCANCEL);  // closing the box is Cancel
+}
+
+TEST_F(GtkBackend, SaveDialogIsTheDesktopsFileChooser) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  std::string dir = fs::temp_directory_path() / ("quilex-chooser-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  char file[512] = "";
+  OPENFILENAME ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFilter = "JORN files (*.jrn)\0*.jrn\0All Files\0*.*\0";
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrInitialDir = dir.c_str();
+  ofn.lpstrDefExt = "jrn";
+  ofn.lpstrTitle = "Quilex chooser";
+  ofn.Flags = OFN_OVERWRITEPROMPT;
+  Run("sh -c \"xdotool search --sync --name 'Quilex chooser' mousemove --window %1 200 20; sleep 1; "
+      "xdotool type --delay 30 report; sleep 0.3; xdotool key Return\" &");
+  ASSERT_TRUE(GetSaveFileName(&ofn));
+  EXPECT_EQ(std::string(file), dir + "/report.jrn");
+  fs::remove_all(dir);
 }
 
 }  // namespace
