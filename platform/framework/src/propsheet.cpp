@@ -473,6 +473,10 @@ LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case DM_GETDEFID:
       return MAKELONG(IDOK, DC_HASDEFID);
+    case WM_GETFONT:  // the first page's font, which the tabs and buttons use too
+      return (LRESULT)(m_hFont ? m_hFont : (HFONT)GetStockObject(DEFAULT_GUI_FONT));
+    case WM_SETFONT:
+      return 0;
     case PSM_SETCURSEL:
       return SetActivePage((int)wParam);
     case PSM_REMOVEPAGE:

@@ -209,7 +209,7 @@ void CRectTracker::DrawTrackerRect(LPCRECT lpRect, CWnd* pWndClipTo, CDC* pDC, C
     size = CSize(w, w);
     rect.InflateRect(size);  // the frame lies around the rectangle
   }
-  if (m_bFinalErase && m_bErase) return;  // nothing was drawn
+  if (!pDC || !pDC->GetSafeHdc() || (m_bFinalErase && m_bErase)) return;  // nowhere to draw, or nothing drawn
   pDC->DrawDragRect(&rect, size, m_bErase ? nullptr : (LPCRECT)&m_rectLast, m_sizeLast);
   m_bErase = FALSE;
   m_rectLast = rect;
@@ -231,8 +231,14 @@ BOOL CRectTracker::TrackHandle(int nHandle, CWnd* pWnd, CPoint point, CWnd* pWnd
   pWnd->SetCapture();
   pWnd->UpdateWindow();
   if (pWndClipTo) pWndClipTo->UpdateWindow();
-  CWnd* drawIn = pWndClipTo ? pWndClipTo : pWnd;
-  CDC* pDC = drawIn->GetDCEx(nullptr, DCX_CACHE | DCX_LOCKWINDOWUPDATE);
+  // the feedback is drawn in the clip window (the screen for the desktop)
+  HWND drawIn = (pWndClipTo ? pWndClipTo : pWnd)->GetSafeHwnd();
+  HDC hdc = ::GetDCEx(drawIn, nullptr, DCX_CACHE | DCX_LOCKWINDOWUPDATE);
+  if (!hdc) {
+    drawIn = nullptr;
+    hdc = ::GetDC(nullptr);
+  }
+  CDC* pDC = CDC::FromHandle(hdc);
   m_bErase = TRUE;
   m_bFinalErase = FALSE;
   m_rectLast.SetRectEmpty();
@@ -303,7 +309,7 @@ BOOL CRectTracker::TrackHandle(int nHandle, CWnd* pWnd, CPoint point, CWnd* pWnd
   // erase the feedback
   m_bFinalErase = TRUE;
   DrawTrackerRect(&m_rect, pWndClipTo, pDC, pWnd);
-  drawIn->ReleaseDC(pDC);
+  if (hdc) ::ReleaseDC(drawIn, hdc);
   if (CWnd::GetCapture() == pWnd) ::ReleaseCapture();
 
   if (!accepted || !moved) {

@@ -205,6 +205,11 @@ TEST_F(PropSheetTest, PagesHearActivationAndOkAppliesEveryPageShown) {
     EXPECT_GE(page.bottom - page.top, want.bottom);
     EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_COUNT);  // the page's first field, its text selected
     EXPECT_EQ(sheet.GetActiveIndex(), 0);
+    // the sheet answers with the first page's font, as its tabs and buttons use it
+    HFONT font = (HFONT)sheet.SendMessage(WM_GETFONT);
+    EXPECT_NE(font, nullptr);
+    EXPECT_EQ((HFONT)tab->SendMessage(WM_GETFONT), font);
+    EXPECT_EQ((HFONT)::SendMessage(::GetDlgItem(sheet.GetSafeHwnd(), IDOK), WM_GETFONT, 0, 0), font);
   });
   Type(s, "42");
   With(s, VK_CONTROL, VK_TAB);

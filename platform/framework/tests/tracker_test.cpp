@@ -185,3 +185,25 @@ TEST_F(TrackerTest, DrawingShowsHandlesAndHatchAndTheFeedbackLeavesNoTrace) {
   EXPECT_EQ(before, after);
   EXPECT_EQ(t.m_rect, CRect(60, 60, 160, 120));
 }
+
+TEST_F(TrackerTest, AMoveClippedToTheDesktopGoesAnywhereOnTheScreen) {
+  // a tracker that always moves the whole rectangle, as a drag of a button does
+  struct MoveTracker : CRectTracker {
+    using CRectTracker::CRectTracker;
+    BOOL TrackMove(CWnd* pWnd, CPoint p) {
+      m_bAllowInvert = FALSE;
+      return TrackHandle(hitMiddle, pWnd, p, CWnd::GetDesktopWindow());
+    }
+  } t(&kRect, CRectTracker::hatchedBorder);
+  BOOL result = FALSE;
+  POINT away = Screen(400, -30);  // outside the window
+  off::Play({Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { result = t.TrackMove(&view_, CPoint(50, 50)); }},
+             Ev{Ev::Move, (int)away.x, (int)away.y}, Ev{Ev::Up, (int)away.x, (int)away.y}});
+  EXPECT_TRUE(result);
+  EXPECT_EQ(t.m_rect, CRect(390, -40, 490, 20));
+  // a press and release without moving is no drag
+  off::Play({Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { result = t.TrackMove(&view_, CPoint(400, -30)); }},
+             Ev{Ev::Up, (int)away.x, (int)away.y}});
+  EXPECT_FALSE(result);
+  EXPECT_EQ(t.m_rect, CRect(390, -40, 490, 20));
+}
