@@ -21,6 +21,13 @@
 #include <platform/resources.h>
 #include <platform/testing/session.h>
 
+#include <jorn/JornStartUp.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -57,7 +64,7 @@ class JornGui : public quilex::testing::SessionTest {
   }
 
   // The server with these arguments, then the program.
-  void Launch(std::vector<std::string> serverArgs) {
+  void Launch(std::vector<std::string> serverArgs, bool mustStart = true) {
     devserver::ServerOptions options;
     bool help = false;
     std::string error;
@@ -70,6 +77,7 @@ class JornGui : public quilex::testing::SessionTest {
     ASSERT_TRUE(app->InitApplication());
     ASSERT_TRUE(app->InitInstance());
     off::Pump();
+    if (!mustStart) return;
     ASSERT_NE(View(), nullptr);
     ASSERT_TRUE(View()->IsStarted());
   }
@@ -519,6 +527,28 @@ TEST_F(JornGui, DrawnMenusShowAndRunTheCommands) {
   EXPECT_EQ(Hardware().boxes[0].source[1], 0);
   EXPECT_EQ(Model().reference(0, 0).source, -1);
   EXPECT_TRUE(Agrees(Model(), Hardware()));
+}
+
+// With the front-end configuration program running Jorn says so and closes
+// without opening a client.
+TEST_F(JornGui, RefusesToRunBesideTheFrontEndProgram) {
+  const std::string exe = temp_dir() + "/vkb.exe";
+  ASSERT_EQ(std::system(("cp /bin/sleep '" + exe + "'").c_str()), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execl(exe.c_str(), "vkb.exe", "30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  for (int i = 0; i < 200 && !IsProgramRunning(); ++i) usleep(10000);
+  Launch({"--spike-channels", "64", "--word", "18=3"}, false);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  EXPECT_EQ(boxes.Last().call.text, kFrontEndRunningMessage);
+  EXPECT_EQ(app->m_pMainWnd, nullptr);
+  EXPECT_TRUE(Hardware().clients.empty());
+  EXPECT_TRUE(Hardware().serialTexts.empty());
 }
 
 // Settings read at start-up are kept in range and written back on close; a
