@@ -383,7 +383,7 @@ BarLayout LayoutBar(HWND hwnd, HMENU menu, POINT origin, int width) {
 
 BarLayout BarOf(HWND hwnd) {
   HMENU menu = GetMenu(hwnd);
-  if (!menu || !IsMenu(menu)) return BarLayout{};
+  if (!menu) return BarLayout{};  // a destroyed menu still takes its empty row
   RECT wr;
   GetWindowRect(hwnd, &wr);
   const int frame = FrameOf(hwnd);

@@ -461,8 +461,10 @@ void DrawNonClient(HWND h) {
   }
   if (!(style & WS_CHILD) && GetMenu(h)) {
     const quilex::menus::BarLayout bar = quilex::menus::BarOf(h);
-    quilex::menus::DrawBar(dc, h, bar);
-    r.top = bar.bar.bottom;
+    if (bar.rows > 0) {
+      quilex::menus::DrawBar(dc, h, bar);
+      r.top = bar.bar.bottom;
+    }
   }
   if (ex & WS_EX_CLIENTEDGE) {
     DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
