@@ -1,0 +1,66 @@
+// The Jorn program as its own process beside the development server as
+// another: it starts headless, registers with the server and resets the
+// hardware, and a close request from outside ends it cleanly (settings
+// written, client unregistered).
+#include "LiveFixture.h"
+
+#include <jorn/JornSettings.h>
+
+#include <platform/messages.h>
+
+namespace {
+
+using JornProgram = DevServerLive;
+
+TEST_F(JornProgram, StartsBesideTheServerAndEndsOnACloseRequest) {
+  StartServer({"--spike-channels", "64", "--word", "18=3"});
+  setenv("QUILEX_BACKEND", "offscreen", 1);
+  char* argv[] = {const_cast<char*>(JORN_PROGRAM_PATH), nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
+  // Its main window is the one it registers with.
+  HWND main = nullptr;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!main && std::chrono::steady_clock::now() < until) {
+    for (const LoggedBlock& b : Log()) {
+      int32_t w[3] = {};
+      if (b.dwData == 1 && b.bytes.size() >= sizeof w) std::memcpy(w, b.bytes.data(), sizeof w);
+      if (w[0] == kCmdRegister && w[2] != 0) main = HwndFromValue(uint32_t(w[2]));
+    }
+    if (!main) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_NE(main, nullptr);
+  // The start-up reaches the server: reset, active channel 1, the monitor on BNC1.
+  bool reset = false;
+  while (!reset && std::chrono::steady_clock::now() < until) {
+    quilex::devserver::Hardware hw;
+    for (const LoggedBlock& b : Log()) hw.Apply(b.dwData, b.bytes.data(), b.bytes.size());
+    reset = !hw.state().serialTexts.empty() && hw.state().routing.count({1, 17}) == 1 &&
+            hw.state().activeChannel == 1;
+    if (!reset) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(reset);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(PostMessage(main, WM_CLOSE, 0, 0));
+  int status = 0;
+  pid_t done = 0;
+  while (done == 0 && std::chrono::steady_clock::now() < until) {
+    done = waitpid(pid, &status, WNOHANG);
+    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "Jorn did not end after the close request";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  quilex::devserver::Hardware hw;
+  for (const LoggedBlock& b : Log()) hw.Apply(b.dwData, b.bytes.data(), b.bytes.size());
+  EXPECT_TRUE(hw.state().clients.empty());
+  EXPECT_EQ(hw.state().serialTexts.front(), "#40/0");
+  auto profile = quilex::jorn::MakeRegistryProfile();
+  EXPECT_EQ(profile->GetString("Window Size", "Rect", ""), "0000 0000 0880 0532");
+  EXPECT_EQ(profile->GetInt("displayoptions", "fontsize", 0), 9);
+}
+
+}  // namespace
