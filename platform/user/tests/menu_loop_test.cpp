@@ -271,6 +271,8 @@ TEST_F(MenuLoopTest, KeySequencesGiveTheirMessagesAndCommand) {
       {{"alt+f", "left", "esc", "esc"},
        {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL New", "SEL Help", "POPUP help 2", "SEL About",
         "SEL none", "EXIT 0"}},
+      // Alt with a letter no bar item has: the owner is asked, then nothing opens
+      {{"alt+q"}, {"ENTER 0", "INIT bar", "CHAR q", "SEL none", "EXIT 0"}},
       // an unknown letter asks the owner (who ignores it here)
       {{"alt+f", "q", "esc", "esc"},
        {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL New", "CHAR q", "SEL none", "EXIT 0"}},
