@@ -26,6 +26,7 @@ struct _TREEITEM {
   LPARAM param = 0;
   UINT state = 0;
   int children = -1;  // TVIF_CHILDREN: 0/1 given by the owner; -1: by the real children
+  int textWidth = -1;  // measured with the tree's font; -1: not yet
 };
 
 namespace {
@@ -37,7 +38,8 @@ struct TreeState {
   std::unordered_set<_TREEITEM*> live;
   _TREEITEM* selected = nullptr;
   _TREEITEM* drop = nullptr;
-  int top = 0;  // index of the first visible row
+  int top = 0;   // index of the first visible row
+  int left = 0;  // pixels scrolled to the left
   int indent = 19;
   int fixedHeight = 0;  // TVM_SETITEMHEIGHT (0: from font and images)
   HFONT font = nullptr;
@@ -115,22 +117,53 @@ int ItemX(HWND h, TreeState* st, int level) {
   DWORD style = StyleOf(h);
   int x = level * st->indent;
   if ((style & TVS_LINESATROOT) && (style & (TVS_HASLINES | TVS_HASBUTTONS))) x += st->indent;
-  return x + 2;
+  return x + 2 - st->left;
 }
 
-RECT LabelRect(HWND h, TreeState* st, const _TREEITEM* it, int row, int level) {
+int LabelWidth(TreeState* st, _TREEITEM* it) {
+  if (it->textWidth < 0) it->textWidth = TextWidth(st->font, it->text);
+  return it->textWidth + 4;
+}
+
+RECT LabelRect(HWND h, TreeState* st, _TREEITEM* it, int row, int level) {
   const int rh = RowHeight(st);
   const int y = (row - st->top) * rh;
   const int x = ItemX(h, st, level) + ImageWidth(st);
-  return RECT{x, y, x + TextWidth(st->font, it->text) + 4, y + rh};
+  return RECT{x, y, x + LabelWidth(st, it), y + rh};
 }
 
+int ClientWidth(HWND h) {
+  RECT r;
+  GetClientRect(h, &r);
+  return r.right - r.left;
+}
+
+// The width of the widest expanded row, unscrolled.
+int ContentWidth(HWND h, TreeState* st) {
+  Rebuild(st);
+  int w = 0;
+  const int image = ImageWidth(st);
+  for (size_t i = 0; i < st->rows.size(); ++i)
+    w = std::max(w, ItemX(h, st, st->levels[i]) + st->left + image + LabelWidth(st, st->rows[i]));
+  return w;
+}
+
+int MaxLeft(HWND h, TreeState* st) { return std::max(0, ContentWidth(h, st) - ClientWidth(h)); }
+
 void UpdateScrollBar(HWND h, TreeState* st) {
-  if (StyleOf(h) & TVS_NOSCROLL) return;
+  const DWORD style = StyleOf(h);
+  if (style & TVS_NOSCROLL) {
+    st->top = st->left = 0;
+    return;
+  }
   Rebuild(st);
   const int n = (int)st->rows.size();
-  bool need = n > VisibleRows(h, st);
-  ShowScrollBar(h, SB_VERT, need);
+  const int content = (style & TVS_NOHSCROLL) ? 0 : ContentWidth(h, st);
+  // each bar takes room from the other's direction: settle both twice
+  for (int pass = 0; pass < 2; ++pass) {
+    ShowScrollBar(h, SB_VERT, n > VisibleRows(h, st));
+    if (!(style & TVS_NOHSCROLL)) ShowScrollBar(h, SB_HORZ, content > ClientWidth(h));
+  }
   st->top = std::clamp(st->top, 0, MaxTop(h, st));
   SCROLLINFO si{};
   si.cbSize = sizeof si;
@@ -140,10 +173,27 @@ void UpdateScrollBar(HWND h, TreeState* st) {
   si.nPage = (UINT)VisibleRows(h, st);
   si.nPos = st->top;
   SetScrollInfo(h, SB_VERT, &si, TRUE);
+  if (style & TVS_NOHSCROLL) {
+    st->left = 0;
+    return;
+  }
+  st->left = std::clamp(st->left, 0, std::max(0, content - ClientWidth(h)));
+  si.nMax = std::max(0, content - 1);
+  si.nPage = (UINT)ClientWidth(h);
+  si.nPos = st->left;
+  SetScrollInfo(h, SB_HORZ, &si, TRUE);
 }
 
 void Changed(HWND h, TreeState* st) {
   st->rowsStale = true;
+  UpdateScrollBar(h, st);
+  InvalidateRect(h, nullptr, TRUE);
+}
+
+void ScrollLeftTo(HWND h, TreeState* st, int left) {
+  left = std::clamp(left, 0, MaxLeft(h, st));
+  if (left == st->left) return;
+  st->left = left;
   UpdateScrollBar(h, st);
   InvalidateRect(h, nullptr, TRUE);
 }
@@ -271,7 +321,10 @@ int CompareText(const std::string& a, const std::string& b) {
 }
 
 void ApplyItem(_TREEITEM* it, const TVITEM& in) {
-  if (in.mask & TVIF_TEXT) it->text = in.pszText ? in.pszText : "";
+  if (in.mask & TVIF_TEXT) {
+    it->text = in.pszText ? in.pszText : "";
+    it->textWidth = -1;
+  }
   if (in.mask & TVIF_IMAGE) it->image = in.iImage;
   if (in.mask & TVIF_SELECTEDIMAGE) it->selImage = in.iSelectedImage;
   if (in.mask & TVIF_PARAM) it->param = in.lParam;
@@ -590,6 +643,29 @@ void VScroll(HWND h, TreeState* st, int code) {
   }
 }
 
+void HScroll(HWND h, TreeState* st, int code) {
+  const int line = 8, page = std::max(1, ClientWidth(h));
+  switch (code) {
+    case SB_LINELEFT: ScrollLeftTo(h, st, st->left - line); break;
+    case SB_LINERIGHT: ScrollLeftTo(h, st, st->left + line); break;
+    case SB_PAGELEFT: ScrollLeftTo(h, st, st->left - page); break;
+    case SB_PAGERIGHT: ScrollLeftTo(h, st, st->left + page); break;
+    case SB_LEFT: ScrollLeftTo(h, st, 0); break;
+    case SB_RIGHT: ScrollLeftTo(h, st, MaxLeft(h, st)); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      SCROLLINFO si{};
+      si.cbSize = sizeof si;
+      si.fMask = SIF_TRACKPOS;
+      GetScrollInfo(h, SB_HORZ, &si);
+      ScrollLeftTo(h, st, si.nTrackPos);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
 BOOL GetItem(TreeState* st, TVITEM* out) {
   if (!out || !Valid(st, out->hItem)) return FALSE;
   _TREEITEM* it = out->hItem;
@@ -635,6 +711,7 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SETFONT:
       st->font = (HFONT)wParam;
+      for (_TREEITEM* it : st->live) it->textWidth = -1;
       UpdateScrollBar(h, st);
       if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
       return 0;
@@ -670,6 +747,9 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_VSCROLL:
       VScroll(h, st, LOWORD(wParam));
+      return 0;
+    case WM_HSCROLL:
+      HScroll(h, st, LOWORD(wParam));
       return 0;
     case WM_MOUSEWHEEL: {
       const int notches = (short)HIWORD(wParam) / 120;
@@ -788,8 +868,8 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!in || !Valid(st, in->hItem)) return FALSE;
       const bool wasExpanded = Expanded(in->hItem);
       ApplyItem(in->hItem, *in);
-      if (wasExpanded != Expanded(in->hItem)) Changed(h, st);
-      else InvalidateRect(h, nullptr, TRUE);
+      if (wasExpanded != Expanded(in->hItem)) st->rowsStale = true;
+      Changed(h, st);  // the widest row may have changed too
       return TRUE;
     }
     case TVM_GETVISIBLECOUNT:

@@ -286,6 +286,25 @@ TEST_F(CommonTest, TreeScrollsLongBranchesIntoView) {
   tree.DeleteAllItems();
   ASSERT_TRUE(GetScrollInfo(h, SB_VERT, &si));
   EXPECT_EQ(si.nPos, 0);
+
+  // a label wider than the tree: a horizontal bar scrolls the rows sideways
+  HTREEITEM wide = tree.InsertItem("A label far too long to be seen whole in this narrow tree");
+  RECT client, label{};
+  GetClientRect(h, &client);
+  ASSERT_TRUE(tree.GetItemRect(wide, &label, TRUE));
+  EXPECT_GT(label.right, client.right);
+  si.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(h, SB_HORZ, &si));
+  EXPECT_EQ(si.nMax + 1, (int)label.right);
+  EXPECT_EQ((int)si.nPage, (int)client.right);
+  SendMessage(h, WM_HSCROLL, SB_RIGHT, 0);
+  RECT moved{};
+  tree.GetItemRect(wide, &moved, TRUE);
+  EXPECT_EQ(moved.right, client.right);  // the end of the label at the right edge
+  EXPECT_EQ(tree.HitTest(CPoint(client.right - 3, (moved.top + moved.bottom) / 2)), wide);
+  tree.SetItemText(wide, "Short");  // no longer needed: the bar goes and the rows come back
+  tree.GetItemRect(wide, &moved, TRUE);
+  EXPECT_EQ(moved.left, label.left);
   tree.Detach();
 }
 
