@@ -222,7 +222,16 @@ TEST_F(PropSheetTest, PagesHearActivationAndOkAppliesEveryPageShown) {
   Check(s, [&] { EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_NAME); });  // the new page's first field
   Type(s, "abc");
   With(s, VK_CONTROL, VK_NEXT);
-  Check(s, [&] { EXPECT_EQ(Take(), (Log{"2:kill", "3:set"})); });
+  Check(s, [&] {
+    EXPECT_EQ(Take(), (Log{"2:kill", "3:set"}));
+    // a template's tree control, with the tree styles the resource script named
+    HWND tree = ::GetDlgItem(p.three.GetSafeHwnd(), IDC_TREE);
+    ASSERT_NE(tree, nullptr);
+    char cls[32] = {};
+    GetClassName(tree, cls, sizeof cls);
+    EXPECT_STREQ(cls, WC_TREEVIEW);
+    EXPECT_EQ(GetWindowLong(tree, GWL_STYLE) & 0xFF, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_DISABLEDRAGDROP);
+  });
   With(s, VK_CONTROL, VK_TAB);  // wraps to the first page, whose fields show the members again
   Check(s, [&] {
     EXPECT_EQ(Take(), (Log{"3:kill", "1:set"}));

@@ -8,3 +8,4 @@
 #define IDC_NAME 1003
 #define IDC_PRESS 1004
 #define IDC_LEVEL 1005
+#define IDC_TREE 1006
