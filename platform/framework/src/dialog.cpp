@@ -1,5 +1,6 @@
 // CDialog, the dialog manager's keys and dialog data exchange.
 #include <platform/dialog.h>
+#include <platform/propsheet.h>
 
 #include <platform/exceptions.h>
 #include <platform/gdi.h>
@@ -344,9 +345,10 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParentWnd) {
   m_baseUnits = FontUnits(font);
   RECT r{t.x, t.y, t.x + t.cx, t.y + t.cy};
   MapRect(m_baseUnits, r);
-  // A template with WS_CHILD makes a child of the parent (a property page, a
-  // form): no caption, frame or menu, placed in the parent's client coordinates.
-  const bool child = (t.style & WS_CHILD) && pParentWnd && pParentWnd->GetSafeHwnd();
+  // A template with WS_CHILD, and every property page, makes a child of the
+  // parent: no caption, frame or menu, placed in the parent's client coordinates.
+  const bool child = ((t.style & WS_CHILD) || IsKindOf(RUNTIME_CLASS(CPropertyPage))) && pParentWnd &&
+                     pParentWnd->GetSafeHwnd();
   DWORD style = t.style & ~(DWORD)(WS_VISIBLE | WS_CHILD);
   if (child)
     style = (style & ~(DWORD)(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_DISABLED | WS_BORDER |

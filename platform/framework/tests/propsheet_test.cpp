@@ -217,6 +217,10 @@ TEST_F(PropSheetTest, PagesHearActivationAndOkAppliesEveryPageShown) {
     EXPECT_EQ(Take(), (Log{"1:kill", "2:set"}));
     EXPECT_EQ(sheet.GetActivePage(), &p.two);
     EXPECT_FALSE(p.one.IsWindowVisible());
+    // a page is a child of the sheet even when its template says popup
+    EXPECT_TRUE(p.two.GetStyle() & WS_CHILD);
+    EXPECT_FALSE(p.two.GetStyle() & WS_CAPTION);
+    EXPECT_EQ(p.two.GetParent(), &sheet);
     EXPECT_EQ(p.count, 42);  // leaving the page exchanged its fields
   });
   Check(s, [&] { EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_NAME); });  // the new page's first field
