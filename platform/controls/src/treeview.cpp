@@ -27,6 +27,7 @@ struct _TREEITEM {
   UINT state = 0;
   int children = -1;  // TVIF_CHILDREN: 0/1 given by the owner; -1: by the real children
   int textWidth = -1;  // measured with the tree's font; -1: not yet
+  unsigned long serial = 0;  // tells a node from a later one at the same address
 };
 
 namespace {
@@ -50,6 +51,7 @@ struct TreeState {
   std::vector<int> levels;
   bool rowsStale = true;
   bool pressed = false;  // a left press inside the window, waiting for its release
+  unsigned long serials = 0;
 };
 
 TreeState* StateOf(HWND h) { return static_cast<TreeState*>(GetProp(h, kState)); }
@@ -341,6 +343,7 @@ HTREEITEM Insert(HWND h, TreeState* st, const TVINSERTSTRUCT* is) {
   if (parent != &st->root && !Valid(st, parent)) return nullptr;
   HTREEITEM after = is->hInsertAfter;
   _TREEITEM* it = new _TREEITEM;
+  it->serial = ++st->serials;
   ApplyItem(it, is->item);
   _TREEITEM* prev = parent->last;
   if (after == TVI_FIRST) prev = nullptr;
@@ -776,7 +779,9 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         st->pressed = true;
         return 0;
       }
-      if (onItem && !SendSimpleNotify(h, NM_DBLCLK) && Valid(st, ht.hItem))
+      // the parent may rebuild the tree while it handles the double click
+      const unsigned long serial = ht.hItem->serial;
+      if (onItem && !SendSimpleNotify(h, NM_DBLCLK) && Valid(st, ht.hItem) && ht.hItem->serial == serial)
         Expand(h, st, ht.hItem, TVE_TOGGLE, TVC_BYMOUSE);
       return 0;
     }

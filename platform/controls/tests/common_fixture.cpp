@@ -5,6 +5,7 @@ namespace qxtest {
 std::vector<Note> CommonTest::notes;
 UINT CommonTest::refuse = 0;
 LRESULT CommonTest::answer = 0;
+std::function<void(UINT)> CommonTest::onNote;
 
 namespace {
 LRESULT CALLBACK SinkProc(HWND h, UINT m, WPARAM w, LPARAM l) {
@@ -23,6 +24,7 @@ LRESULT CALLBACK SinkProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       n.newParam = tv->itemNew.lParam;
     }
     CommonTest::notes.push_back(n);
+    if (CommonTest::onNote) CommonTest::onNote(hdr->code);
     return hdr->code == CommonTest::refuse ? CommonTest::answer : 0;
   }
   return DefWindowProc(h, m, w, l);
@@ -34,6 +36,7 @@ void CommonTest::SetUp() {
   notes.clear();
   refuse = 0;
   answer = 0;
+  onNote = nullptr;
   WNDCLASS wc{};
   wc.lpfnWndProc = SinkProc;
   wc.lpszClassName = "QxSink";

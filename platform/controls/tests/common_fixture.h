@@ -6,6 +6,7 @@
 
 #include <platform/commctrl.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ class CommonTest : public ControlsTest {
   // The sink answers `answer` to a notification with code `refuse` (0: none).
   static UINT refuse;
   static LRESULT answer;
+  // Runs for every notification before the answer (the parent's own handling).
+  static std::function<void(UINT code)> onNote;
 };
 
 }  // namespace qxtest

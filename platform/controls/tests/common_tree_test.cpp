@@ -233,6 +233,25 @@ TEST_F(CommonTest, TreeMouseSelectsTogglesAndReportsClicks) {
   off::Click(p.x, p.y);
   EXPECT_FALSE(tree.GetItemState(folder, TVIS_EXPANDED));
 
+  // the parent rebuilds the tree while it handles a double click: nothing of the new tree toggles
+  refuse = 0;
+  onNote = [&](UINT code) {
+    if (code != NM_DBLCLK) return;
+    tree.DeleteAllItems();
+    for (int i = 0; i < 3; ++i) tree.InsertItem("child", tree.InsertItem("again"));
+  };
+  off::ForgetLastClick();
+  off::Click(p.x, p.y);
+  off::Click(p.x, p.y);
+  onNote = nullptr;
+  for (HTREEITEM k = tree.GetRootItem(); k; k = tree.GetNextSiblingItem(k))
+    EXPECT_FALSE(tree.GetItemState(k, TVIS_EXPANDED));
+  tree.DeleteAllItems();
+  folder = tree.InsertItem("Folder");
+  tree.InsertItem("Inner", folder);
+  other = tree.InsertItem("Other");
+  tree.SelectItem(folder);
+
   // a right click reports NM_RCLICK and leaves the selection
   RECT otherLabel{};
   tree.GetItemRect(other, &otherLabel, TRUE);
