@@ -332,7 +332,20 @@ TEST_F(MoxUiTest, ResizingLaysOutTheGridAndStripAndTheSystemMenuOpensTheAboutBox
                     PostMessage(GetActiveWindow(), WM_COMMAND, IDOK, 0);
                   }}});
     EXPECT_EQ(about, "About Mox");
+
+    // Minimised, the dialog keeps its layout and paints its icon; restored, it lays out again.
+    ShowWindow(h, SW_MINIMIZE);
+    off::Pump();
+    EXPECT_EQ(clientRect(d.m_grid.m_hWnd), (std::array<LONG, 4>{48, 267, 900 - 15, 800 - 52}));
+    ShowWindow(h, SW_RESTORE);
+    off::Pump();
+    EXPECT_EQ(clientRect(d.m_grid.m_hWnd), (std::array<LONG, 4>{48, 267, 900 - 15, 800 - 52}));
+
+    // Escape closes the program while it averages: the worker is stopped first.
+    Keys({VK_ESCAPE});
+    EXPECT_FALSE(d.m_nFlags & WF_CONTINUEMODAL);
   });
+  EXPECT_EQ(MoxEngine::WorkersAlive(), 0);
 }
 
 // ---- settings -----------------------------------------------------------------------------------
