@@ -124,6 +124,12 @@ class GtkBackend : public quilex::testing::SessionTest {
 
 TEST_F(GtkBackend, WindowShowsAndTakesClicksAndTyping) {
   ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  // the screen and its monitor are the display's
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  ASSERT_TRUE(GetMonitorInfo(MonitorFromPoint(POINT{5, 5}, MONITOR_DEFAULTTONULL), &mi));
+  EXPECT_EQ(mi.rcMonitor.bottom, 768);
   quilex::controls::RegisterClasses();
   WNDCLASS wc{};
   wc.lpfnWndProc = FrameProc;

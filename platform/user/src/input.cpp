@@ -2,6 +2,7 @@
 // messages comes with the input layer; this is the state it keeps.
 #include "internal.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace quilex::user {
@@ -71,10 +72,22 @@ BOOL SetCursorPos(int x, int y) {
   SetCursorPosition(POINT{x, y});
   return TRUE;
 }
+namespace {
+std::atomic<quilex::user::CursorHook> g_cursorHook{nullptr};
+}
+namespace quilex::user {
+void SetCursorHook(CursorHook fn) { g_cursorHook = fn; }
+}  // namespace quilex::user
+
 HCURSOR SetCursor(HCURSOR h) {
-  std::lock_guard<std::mutex> g(g_m);
-  HCURSOR old = g_cursor;
-  g_cursor = h;
+  HCURSOR old;
+  {
+    std::lock_guard<std::mutex> g(g_m);
+    old = g_cursor;
+    g_cursor = h;
+  }
+  if (old != h)
+    if (quilex::user::CursorHook hook = g_cursorHook) hook(h);
   return old;
 }
 HCURSOR GetCursor() {

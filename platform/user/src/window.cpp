@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <strings.h>
 
@@ -2167,27 +2168,74 @@ BOOL CheckRadioButton(HWND hDlg, int first, int last, int check) {
 }
 
 // ---- monitors and parameters -------------------------------------------------------------------------------
-static HMONITOR const kMonitor = (HMONITOR)(uintptr_t)0x4D4F4E31;  // the one screen
+// Monitor handles are 1-based indexes into the list, tagged.
+static std::vector<quilex::user::MonitorArea> g_monitors;  // empty: one, the screen
+static std::mutex g_monitorLock;
 
-static HMONITOR MonitorFor(const RECT& r, DWORD flags) {
+static std::vector<quilex::user::MonitorArea> Monitors() {
+  std::lock_guard<std::mutex> g(g_monitorLock);
+  if (!g_monitors.empty()) return g_monitors;
   RECT screen{0, 0, g_screenCx, g_screenCy};
-  bool overlaps = r.left < screen.right && r.right > screen.left && r.top < screen.bottom && r.bottom > screen.top;
-  bool inside = r.left >= 0 && r.top >= 0 && r.left < screen.right && r.top < screen.bottom;
-  if (overlaps || inside || flags != MONITOR_DEFAULTTONULL) return kMonitor;
-  return nullptr;
+  return {{screen, screen}};
+}
+static HMONITOR MonitorHandle(size_t index) { return (HMONITOR)(uintptr_t)(0x4D4F4E00u + index + 1); }
+static bool MonitorIndex(HMONITOR m, size_t* index) {
+  uintptr_t v = (uintptr_t)m;
+  if (v <= 0x4D4F4E00u || v > 0x4D4F4EFFu) return false;
+  *index = v - 0x4D4F4E01u;
+  return true;
+}
+
+namespace quilex::user {
+void SetMonitors(const std::vector<MonitorArea>& monitors) {
+  std::lock_guard<std::mutex> g(g_monitorLock);
+  g_monitors = monitors;
+}
+}  // namespace quilex::user
+
+// The monitor that holds most of r; else, by the flags, the nearest or the primary one.
+static HMONITOR MonitorFor(const RECT& r, DWORD flags) {
+  std::vector<quilex::user::MonitorArea> ms = Monitors();
+  long best = -1;
+  size_t bestIndex = 0;
+  for (size_t i = 0; i < ms.size(); ++i) {
+    const RECT& m = ms[i].monitor;
+    long w = std::min(r.right, m.right) - std::max(r.left, m.left);
+    long h = std::min(r.bottom, m.bottom) - std::max(r.top, m.top);
+    // an empty rectangle (a point) counts when it lies inside
+    bool pointInside = r.left >= m.left && r.left < m.right && r.top >= m.top && r.top < m.bottom;
+    long area = (w > 0 && h > 0) ? w * h : (pointInside ? 0 : -1);
+    if (area > best) best = area, bestIndex = i;
+  }
+  if (best >= 0) return MonitorHandle(bestIndex);
+  if (flags == MONITOR_DEFAULTTONULL) return nullptr;
+  if (flags == MONITOR_DEFAULTTONEAREST) {
+    long nearest = LONG_MAX;
+    for (size_t i = 0; i < ms.size(); ++i) {
+      const RECT& m = ms[i].monitor;
+      long dx = r.right < m.left ? m.left - r.right : r.left >= m.right ? r.left - m.right + 1 : 0;
+      long dy = r.bottom < m.top ? m.top - r.bottom : r.top >= m.bottom ? r.top - m.bottom + 1 : 0;
+      long d = dx * dx + dy * dy;
+      if (d < nearest) nearest = d, bestIndex = i;
+    }
+    return MonitorHandle(bestIndex);
+  }
+  return MonitorHandle(0);
 }
 HMONITOR MonitorFromPoint(POINT pt, DWORD flags) { return MonitorFor(RECT{pt.x, pt.y, pt.x, pt.y}, flags); }
 HMONITOR MonitorFromRect(LPCRECT r, DWORD flags) { return r ? MonitorFor(*r, flags) : nullptr; }
 HMONITOR MonitorFromWindow(HWND h, DWORD flags) {
   RECT r;
-  if (!GetWindowRect(h, &r)) return flags == MONITOR_DEFAULTTONULL ? nullptr : kMonitor;
+  if (!GetWindowRect(h, &r)) return flags == MONITOR_DEFAULTTONULL ? nullptr : MonitorHandle(0);
   return MonitorFor(r, flags);
 }
 BOOL GetMonitorInfo(HMONITOR m, LPMONITORINFO mi) {
-  if (m != kMonitor || !mi) return FALSE;
-  mi->rcMonitor = RECT{0, 0, g_screenCx, g_screenCy};
-  mi->rcWork = mi->rcMonitor;
-  mi->dwFlags = MONITORINFOF_PRIMARY;
+  size_t i;
+  std::vector<quilex::user::MonitorArea> ms = Monitors();
+  if (!mi || !MonitorIndex(m, &i) || i >= ms.size()) return FALSE;
+  mi->rcMonitor = ms[i].monitor;
+  mi->rcWork = ms[i].work;
+  mi->dwFlags = i == 0 ? MONITORINFOF_PRIMARY : 0;
   return TRUE;
 }
 
@@ -2195,7 +2243,7 @@ BOOL SystemParametersInfo(UINT action, UINT, PVOID pv, UINT) {
   switch (action) {
     case SPI_GETWORKAREA:
       if (!pv) return FALSE;
-      *(RECT*)pv = RECT{0, 0, g_screenCx, g_screenCy};
+      *(RECT*)pv = Monitors().front().work;  // the primary monitor's
       return TRUE;
     case SPI_GETWHEELSCROLLLINES:
       if (!pv) return FALSE;

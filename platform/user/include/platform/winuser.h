@@ -408,6 +408,17 @@ LRESULT CALLBACK AfxWndProcBase(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lPar
 enum class TopLevelChange { Shown, Hidden, Moved, Destroyed, Text };
 using TopLevelObserver = void (*)(HWND hWnd, TopLevelChange change);
 void SetTopLevelObserver(TopLevelObserver fn);
+// The monitors of the desktop (the first is the primary one): their areas
+// and work areas in screen coordinates.  Without a list, one monitor the
+// size of the screen (SetScreenSize).
+struct MonitorArea {
+  RECT monitor;
+  RECT work;
+};
+void SetMonitors(const std::vector<MonitorArea>& monitors);
+// The cursor the window system shows changed (SetCursor), for a desktop backend.
+using CursorHook = void (*)(HCURSOR cursor);
+void SetCursorHook(CursorHook fn);
 // A desktop backend's wait: on thread `tid`, GetMessage and WaitMessage call
 // it instead of blocking on the queue (fd becomes readable when a message
 // arrives; timeoutMs -1 = no timer due), and PeekMessage calls it with 0
