@@ -65,6 +65,14 @@ class ComboDialogTest : public quilex::testing::SessionTest {
     off::Play(std::move(all));
     return result;
   }
+  INT_PTR Run2(CDialog& dlg, std::vector<Ev> script) {
+    INT_PTR result = -2;
+    std::vector<Ev> all;
+    all.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { result = dlg.DoModal(); }});
+    for (auto& e : script) all.push_back(std::move(e));
+    off::Play(std::move(all));
+    return result;
+  }
   static void Key(std::vector<Ev>& s, UINT vk) {
     s.push_back(Ev{Ev::KeyDown, 0, 0, off::Button::Left, vk, {}});
     s.push_back(Ev{Ev::KeyUp, 0, 0, off::Button::Left, vk, {}});
@@ -153,6 +161,50 @@ TEST_F(ComboDialogTest, ValuesThatNoItemMatchesRoundTrip) {
   EXPECT_EQ(dlg.reference, -1);
   EXPECT_STREQ((LPCTSTR)dlg.channel, "77");
   EXPECT_STREQ((LPCTSTR)dlg.device, "Device");
+}
+
+// A dialog whose template list box becomes a check list, as property pages do.
+class Bars : public CDialog {
+ public:
+  explicit Bars(CWnd* owner) : CDialog(IDD_CHECKS, owner) {}
+  CCheckListBox list;
+  std::vector<int> changes;  // items whose check changed, as the parent heard
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    list.SubclassDlgItem(IDC_BARS, this);
+    list.SetItemHeight(0, 0);  // raised to what a box needs
+    for (const char* s : {"Standard", "Drawing", "Status"}) list.AddString(s);
+    list.SetCheck(0, 1);
+    list.SetCurSel(0);
+    return TRUE;
+  }
+  BOOL OnCommand(WPARAM w, LPARAM l) override {
+    if (LOWORD(w) == IDC_BARS && HIWORD(w) == CLBN_CHKCHANGE) changes.push_back(list.GetCurSel());
+    return CDialog::OnCommand(w, l);
+  }
+};
+
+TEST_F(ComboDialogTest, TemplateListBoxBecomesACheckList) {
+  Bars dlg(CWnd::FromHandle(owner_));
+  std::vector<Ev> s;
+  Check(s, [&] {
+    EXPECT_EQ(dlg.list.GetItemHeight(0), dlg.list.CalcMinimumItemHeight());
+    // A press on the second item's box.
+    RECT r;
+    dlg.list.GetItemRect(1, &r);
+    dlg.list.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left + 5, (r.top + r.bottom) / 2));
+    dlg.list.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(r.left + 5, (r.top + r.bottom) / 2));
+  });
+  Check(s, [&] {
+    EXPECT_EQ(dlg.list.GetCheck(1), 1);
+    dlg.list.SetFocus();
+  });
+  Key(s, VK_DOWN);
+  Key(s, VK_SPACE);  // the third item's box
+  Key(s, VK_RETURN);
+  EXPECT_EQ(Run2(dlg, std::move(s)), IDOK);
+  EXPECT_EQ(dlg.changes, (std::vector<int>{1, 2}));
+  EXPECT_EQ(dlg.list.m_hWnd, nullptr);
 }
 
 }  // namespace

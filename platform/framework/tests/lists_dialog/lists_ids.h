@@ -6,3 +6,5 @@
 #define IDC_SPIN 1014
 #define IDC_PROGRESS 1015
 #define IDC_RATE 1016
+#define IDD_CHECKS 201
+#define IDC_BARS 1020
