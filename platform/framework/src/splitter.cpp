@@ -717,25 +717,26 @@ BOOL CSplitterWnd::DoScrollBy(CView* pViewFrom, CSize sizeScroll, BOOL bDoScroll
 }
 
 void CSplitterWnd::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
-  if (!pScrollBar) return;
-  int col = pScrollBar->GetDlgCtrlID() - AFX_IDW_HSCROLL_FIRST;
-  int row = 0;
-  if (GetActivePane(&row, nullptr) == nullptr) row = 0;
+  // from a shared bar: its column; sent without a bar: the active pane's
+  int row = 0, col = 0;
+  if (!GetActivePane(&row, &col)) row = col = 0;
+  if (pScrollBar) col = pScrollBar->GetDlgCtrlID() - AFX_IDW_HSCROLL_FIRST;
+  else pScrollBar = GetPaneScrollBar(SB_HORZ, row, col);
   CWnd* pane = GetPane(row, col);
   if (!pane) return;
   if (auto* v = dynamic_cast<CScrollView*>(pane)) DoScroll(v, MAKEWORD(nSBCode, 0xFF), TRUE);
-  else pane->SendMessage(WM_HSCROLL, MAKEWPARAM(nSBCode, nPos), (LPARAM)HwndToValue(pScrollBar->m_hWnd));
+  else pane->SendMessage(WM_HSCROLL, MAKEWPARAM(nSBCode, nPos), pScrollBar ? (LPARAM)HwndToValue(pScrollBar->m_hWnd) : 0);
 }
 
 void CSplitterWnd::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
-  if (!pScrollBar) return;
-  int row = pScrollBar->GetDlgCtrlID() - AFX_IDW_VSCROLL_FIRST;
-  int col = 0;
-  if (GetActivePane(nullptr, &col) == nullptr) col = 0;
+  int row = 0, col = 0;
+  if (!GetActivePane(&row, &col)) row = col = 0;
+  if (pScrollBar) row = pScrollBar->GetDlgCtrlID() - AFX_IDW_VSCROLL_FIRST;
+  else pScrollBar = GetPaneScrollBar(SB_VERT, row, col);
   CWnd* pane = GetPane(row, col);
   if (!pane) return;
   if (auto* v = dynamic_cast<CScrollView*>(pane)) DoScroll(v, MAKEWORD(0xFF, nSBCode), TRUE);
-  else pane->SendMessage(WM_VSCROLL, MAKEWPARAM(nSBCode, nPos), (LPARAM)HwndToValue(pScrollBar->m_hWnd));
+  else pane->SendMessage(WM_VSCROLL, MAKEWPARAM(nSBCode, nPos), pScrollBar ? (LPARAM)HwndToValue(pScrollBar->m_hWnd) : 0);
 }
 
 BOOL CSplitterWnd::OnMouseWheel(UINT, short, CPoint) { return FALSE; }

@@ -241,6 +241,11 @@ TEST_F(ViewsTest, DynamicSplitterSplitsByItsBoxAndPanesScrollTogether) {
   EXPECT_EQ(s.GetActivePane(&row, &col), bottom);
   EXPECT_EQ(row, 1);
   EXPECT_EQ(col, 0);
+  // a scroll message sent to the splitter itself (no bar named) scrolls the active pane's row
+  CPoint bottomBefore = bottom->GetDeviceScrollPosition();
+  s.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(bottom->GetDeviceScrollPosition(), CPoint(bottomBefore.x, bottomBefore.y + 20));
+  EXPECT_EQ(top->GetDeviceScrollPosition(), CPoint(10, 20));  // the other row keeps its place
 
   // dragging the row bar to the top edge unsplits: the bottom pane stays
   s.GetClientRect(&client);
