@@ -16,3 +16,9 @@ quilex_add_fuzz(NAME fuzz_rtf SOURCES fuzz/fuzz_rtf.cpp LIBS platform_controls)
 if(TARGET fuzz_rtf)
   target_include_directories(fuzz_rtf PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
 endif()
+
+quilex_add_bench(NAME bench_richedit SOURCES ${PROJECT_SOURCE_DIR}/bench/richedit.cpp
+  LIBS platform_controls platform_backend)
+if(TARGET bench_richedit)
+  target_include_directories(bench_richedit PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+endif()

@@ -312,14 +312,18 @@ size_t LineOfPos(HWND h, RichState* st, size_t pos) {
 
 // Absolute [start, end) of a global line.
 std::pair<size_t, size_t> LineRange(RichState* st, size_t line) {
-  auto [p, i] = LineAt(st, line);
+  const auto r1_ = LineAt(st, line);
+  const auto p = r1_.first;
+  const auto i = r1_.second;
   const size_t ps = st->doc.ParaStart(p);
   const LineL& ln = st->layout[p].lines[i];
   return {ps + ln.start, ps + ln.end};
 }
 
 int LineHeightAt(RichState* st, size_t line) {
-  auto [p, i] = LineAt(st, line);
+  const auto r2_ = LineAt(st, line);
+  const auto p = r2_.first;
+  const auto i = r2_.second;
   return std::max(1, st->layout[p].lines[i].height);
 }
 
@@ -339,10 +343,12 @@ int VisibleLines(HWND h, RichState* st) {
 
 // x offset of a line for its paragraph's alignment.
 int AlignOffset(RichState* st, const Measure& m, size_t line) {
-  auto [p, i] = LineAt(st, line);
+  const auto p = LineAt(st, line).first;
   const WORD al = st->doc.ParaAlign(p);
   if (al != PFA_CENTER && al != PFA_RIGHT) return 0;
-  auto [a, b] = LineRange(st, line);
+  const auto r4_ = LineRange(st, line);
+  const auto a = r4_.first;
+  const auto b = r4_.second;
   size_t e = b;
   while (e > a && st->doc.Text()[e - 1] == ' ') --e;
   const int w = e > a ? Xs(st->doc, m, a, e).back() : 0;
@@ -358,7 +364,7 @@ POINT PosToPoint(HWND h, RichState* st, size_t pos) {
     for (size_t l = st->topLine; l < line; ++l) y += LineHeightAt(st, l);
   else
     for (size_t l = line; l < st->topLine; ++l) y -= LineHeightAt(st, l);
-  auto [a, b] = LineRange(st, line);
+  const auto a = LineRange(st, line).first;
   return WithScreen(h, st, [&](const Measure& m) {
     const int x = pos > a ? Xs(st->doc, m, a, pos).back() : 0;
     return POINT{fr.left + AlignOffset(st, m, line) + x, y};
@@ -375,7 +381,9 @@ size_t PointToPos(HWND h, RichState* st, int x, int y) {
   } else {
     while (line + 1 < total && y >= top + LineHeightAt(st, line)) top += LineHeightAt(st, line++);
   }
-  auto [a, b] = LineRange(st, line);
+  const auto r6_ = LineRange(st, line);
+  const auto a = r6_.first;
+  const auto b = r6_.second;
   return WithScreen(h, st, [&](const Measure& m) {
     const int rx = x - fr.left - AlignOffset(st, m, line);
     if (b == a || rx <= 0) return a;
@@ -610,7 +618,9 @@ size_t PosInLine(HWND h, RichState* st, size_t line, int x) {
   else
     for (size_t l = line; l < st->topLine; ++l) y -= LineHeightAt(st, l);
   const size_t p = PointToPos(h, st, x, y);
-  auto [a, b] = LineRange(st, line);
+  const auto r7_ = LineRange(st, line);
+  const auto a = r7_.first;
+  const auto b = r7_.second;
   return std::clamp(p, a, b);
 }
 
@@ -632,7 +642,9 @@ void KeyDown(HWND h, RichState* st, UINT vk) {
       if (ctrl) {
         to = vk == VK_HOME ? 0 : t.size();
       } else {
-        auto [a, b] = LineRange(st, LineOfPos(h, st, st->caret));
+        const auto r8_ = LineRange(st, LineOfPos(h, st, st->caret));
+        const auto a = r8_.first;
+        const auto b = r8_.second;
         to = vk == VK_HOME ? a : b;
       }
       break;
@@ -794,7 +806,9 @@ void Paint(HWND h, RichState* st, HDC dc) {
   const size_t total = TotalLines(h, st);
   int y = fr.top;
   for (size_t l = st->topLine; l < total && y < rc.bottom; ++l) {
-    auto [p, i] = LineAt(st, l);
+    const auto r9_ = LineAt(st, l);
+    const auto p = r9_.first;
+    const auto i = r9_.second;
     const LineL& ln = st->layout[p].lines[i];
     const size_t ps = st->doc.ParaStart(p);
     DrawLine(st->doc, m, ps + ln.start, ps + ln.end, fr.left + AlignOffset(st, m, l), y, ln.ascent, selA, selB,
@@ -1356,7 +1370,9 @@ LRESULT CALLBACK RichEditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case EM_LINELENGTH: {
       const size_t line = LineOfPos(h, st, (int)wParam < 0 ? st->caret : std::min<size_t>((size_t)wParam, st->doc.Size()));
-      auto [a, b] = LineRange(st, line);
+      const auto r10_ = LineRange(st, line);
+      const auto a = r10_.first;
+      const auto b = r10_.second;
       return (LRESULT)(b - a);
     }
     case EM_LINESCROLL:

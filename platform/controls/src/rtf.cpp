@@ -158,7 +158,9 @@ class Reader {
   }
 
   void StoreFont() {
-    std::string name = fontName_;
+    std::string name;
+    for (char c : fontName_)
+      if ((unsigned char)c >= 0x20) name.push_back(c);
     while (!name.empty() && (name.back() == ' ' || name.back() == ';')) name.pop_back();
     while (!name.empty() && name.front() == ' ') name.erase(0, 1);
     if (!name.empty() && fonts_.size() < kMaxTableEntries) fonts_[fontNum_] = name;
@@ -255,6 +257,18 @@ class Reader {
       cur_.dest = Dest::Skip;
       return;
     }
+    // Unicode characters count in every destination (font names too).
+    if (w == "uc") {
+      cur_.uc = (int)std::clamp<long>(has ? n : 1, 0, 16);
+      return;
+    }
+    if (w == "u" && has) {
+      long v = n;
+      if (v < 0) v += 65536;
+      Unicode((uint32_t)std::clamp<long>(v, 0, 0xFFFF));
+      skip_ = cur_.uc;
+      return;
+    }
     if (cur_.dest == Dest::FontTable) {
       if (w == "f" && has) {
         if (fontNum_ >= 0) StoreFont();
@@ -318,13 +332,6 @@ class Reader {
     } else if (w == "up" || w == "dn") {
       const LONG v = (LONG)std::clamp<long>(has ? n : 6, 0, 3276) * 10;
       cur_.offset = w == "up" ? v : -v;
-    } else if (w == "uc") {
-      cur_.uc = (int)std::clamp<long>(has ? n : 1, 0, 16);
-    } else if (w == "u" && has) {
-      long v = n;
-      if (v < 0) v += 65536;
-      Unicode((uint32_t)std::clamp<long>(v, 0, 0xFFFF));
-      skip_ = cur_.uc;
     } else if (w == "emdash") {
       Text("\xE2\x80\x94");
     } else if (w == "endash") {
@@ -355,17 +362,16 @@ class Reader {
       AppendUtf8(s, u);
     }
     highSurrogate_ = 0;
-    TextNoSkip(s);
+    Text(s);
   }
 
   void Text(const std::string& s) {
     if (cur_.dest == Dest::FontTable) {
-      for (char c : s) {
-        if (c == ';') {
-          if (fontNum_ >= 0) StoreFont();
-        } else if (fontName_.size() < 256) {
-          fontName_.push_back(c);
-        }
+      // One character at a time; a long name is cut between characters.
+      if (s == ";") {
+        if (fontNum_ >= 0) StoreFont();
+      } else if (fontName_.size() + s.size() <= 255) {
+        fontName_ += s;
       }
       return;
     }
@@ -569,6 +575,9 @@ std::string WriteRtf(const Doc& doc, size_t a, size_t b) {
     std::string name;
     for (char c : fonts[i])
       if (c != ';' && c != '{' && c != '}' && c != '\\' && (unsigned char)c >= 0x20) name.push_back(c);
+    // As the reader keeps names: without blanks around them.
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    while (!name.empty() && name.front() == ' ') name.erase(0, 1);
     WriteText(out, name, 0, name.size());
     out += ";}";
   }
