@@ -1,7 +1,7 @@
 # Control bars: toolbars, status bars, dialog bars, dock bars and the dock
 # context, floating mini frames, the saved bar layout and the frame's layout.
 target_sources(platform_framework PRIVATE src/ctrlbar.cpp src/toolbar.cpp src/statusbar.cpp src/dockbar.cpp
-  src/dockcontext.cpp src/dockstate.cpp src/miniframe.cpp src/layout.cpp)
+  src/dockcontext.cpp src/dockstate.cpp src/miniframe.cpp src/layout.cpp src/dialogbar.cpp)
 set_property(GLOBAL APPEND PROPERTY QUILEX_RC_CONSTANT_HEADERS ${CMAKE_CURRENT_SOURCE_DIR}/include/platform/ctrlbar.h)
 
 quilex_add_test(NAME platform_bars_tests
@@ -11,3 +11,7 @@ quilex_add_test(NAME platform_bars_tests
 if(TARGET platform_bars_tests)
   quilex_add_resources(TARGET platform_bars_tests RC tests/bars/bars.rc)
 endif()
+
+quilex_add_fuzz(NAME fuzz_framework_dockstate
+  SOURCES fuzz/fuzz_framework_dockstate.cpp
+  LIBS platform_framework)

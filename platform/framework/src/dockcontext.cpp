@@ -4,8 +4,10 @@
 #include <platform/paint.h>
 
 #include <climits>
+#include <cstdlib>
 
 namespace {
+constexpr int kDragDistance = 4;  // pixels the mouse must move before a drag moves the bar
 bool IsDockBarId(UINT id) { return id >= AFX_IDW_DOCKBAR_TOP && id <= AFX_IDW_DOCKBAR_BOTTOM; }
 }  // namespace
 
@@ -55,7 +57,7 @@ void CDockContext::StartDrag(CPoint pt) {
   if (!m_pDockSite) return;
   m_dwDockStyle = m_pBar->m_dwDockStyle;
   m_dwStyle = m_pBar->m_dwStyle & CBRS_ALIGN_ANY;
-  m_bForceFrame = FALSE;
+  m_bForceFrame = ::GetKeyState(VK_CONTROL) < 0;
   m_bFlip = FALSE;
   m_ptStart = m_ptLast = pt;
   CRect rect;
@@ -139,6 +141,7 @@ void CDockContext::Move(CPoint pt) {
   m_rectFrameDragHorz.OffsetRect(d);
   m_rectFrameDragVert.OffsetRect(d);
   m_ptLast = pt;
+  m_bForceFrame = ::GetKeyState(VK_CONTROL) < 0;
   m_dwOverDockStyle = CanDock();
   DrawFocusRect(FALSE);
 }
@@ -235,6 +238,9 @@ BOOL CDockContext::Track() {
 void CDockContext::EndDrag() {
   CancelLoop();
   if (!m_pDockSite) return;
+  // a press that did not move the mouse beyond the drag distance moves nothing
+  if (std::abs(m_ptLast.x - m_ptStart.x) <= kDragDistance && std::abs(m_ptLast.y - m_ptStart.y) <= kDragDistance)
+    return;
   if (m_dwOverDockStyle & CBRS_ALIGN_ANY) {
     CDockBar* dock = GetDockBar(m_dwOverDockStyle);
     if (!dock) return;

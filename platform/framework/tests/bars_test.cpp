@@ -278,15 +278,16 @@ TEST_F(FrameBarsTest, DraggedByItsGripperTheBarFloatsAndDocksBack) {
   CRect tbr;
   tb.GetWindowRect(&tbr);
   const CPoint grip(tbr.left + 4, tbr.top + tbr.Height() / 2);
-  CRect fr;
-  f->GetWindowRect(&fr);
-  const CPoint away(fr.left + 200, fr.top + 150);
-  // Ctrl held: no docking even over the top edge
+  CRect client;
+  f->GetClientRect(&client);
+  f->ClientToScreen(&client);
+  const CPoint left(client.left + 2, client.top + 100);
+  // Ctrl held: no docking, even dropped on the left edge (where it docks without, below)
   quilex::offscreen::Play({{Event::KeyDown, 0, 0, quilex::offscreen::Button::Left, VK_CONTROL},
                            {Event::Down, grip.x, grip.y},
                            {Event::Move, grip.x + 40, grip.y + 80},
-                           {Event::Move, away.x, away.y},
-                           {Event::Up, away.x, away.y},
+                           {Event::Move, left.x, left.y},
+                           {Event::Up, left.x, left.y},
                            {Event::KeyUp, 0, 0, quilex::offscreen::Button::Left, VK_CONTROL}});
   ASSERT_TRUE(tb.IsFloating());
   CWnd* mini = CWnd::FromHandle(::GetAncestor(tb.m_hWnd, GA_ROOT));
@@ -321,10 +322,6 @@ TEST_F(FrameBarsTest, DraggedByItsGripperTheBarFloatsAndDocksBack) {
   // dragged without Ctrl to the left edge it docks there, vertically
   tb.GetWindowRect(&tbr);
   const CPoint grip2(tbr.left + 4, tbr.top + tbr.Height() / 2);
-  CRect client;
-  f->GetClientRect(&client);
-  f->ClientToScreen(&client);
-  const CPoint left(client.left + 2, client.top + 100);
   quilex::offscreen::Play({{Event::Down, grip2.x, grip2.y}, {Event::Move, left.x, left.y}, {Event::Up, left.x, left.y}});
   EXPECT_EQ(tb.GetParent(), f->GetControlBar(AFX_IDW_DOCKBAR_LEFT));
   CRect vr;
@@ -417,6 +414,82 @@ TEST_F(FrameBarsTest, DamagedBarStateLoadsWhatMakesSense) {
   ASSERT_TRUE(f->m_wndToolBar.IsFloating());
   f->m_wndToolBar.m_pDockContext->ToggleDocking();
   EXPECT_FALSE(f->m_wndToolBar.IsFloating());
+}
+
+TEST_F(FrameBarsTest, DialogBarTakesItsTemplatesSizeAndControls) {
+  CBarsFrame* f = MakeFrame(false);
+  CDialogBar bar;
+  ASSERT_TRUE(bar.Create(f, IDD_BAR, WS_VISIBLE | CBRS_TOP, AFX_IDW_DIALOGBAR));
+  f->RecalcLayout();
+  const LONG units = GetDialogBaseUnits();
+  const int height = MulDiv(20, HIWORD(units), 8);
+  EXPECT_EQ(bar.m_sizeDefault.cy, height);
+  EXPECT_NE(bar.GetDlgItem(IDC_BAR_EDIT), nullptr);
+  CRect br = InFrame(f, &bar);
+  EXPECT_EQ(br.Height(), height);
+  CWnd* view = f->GetDescendantWindow(AFX_IDW_PANE_FIRST, TRUE);
+  CRect tb = InFrame(f, &f->m_wndToolBar);
+  EXPECT_EQ(InFrame(f, view, true).top, tb.Height() + height);
+  EXPECT_EQ(f->GetControlBar(AFX_IDW_DIALOGBAR), &bar);
+}
+
+// The archive form: what is stored reads back; cut or swollen bytes give an
+// archive error and no layout.
+TEST_F(FrameBarsTest, DockStateArchiveReadsBackAndRefusesBadBytes) {
+  CBarsFrame* f = MakeFrame(true);
+  f->FloatControlBar(&f->m_wndToolBar, CPoint(200, 150));
+  CDockState state;
+  f->GetDockState(state);
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    state.Serialize(ar);
+  }
+  const UINT length = (UINT)file.GetLength();
+  std::vector<BYTE> bytes(length);
+  file.SeekToBegin();
+  file.Read(bytes.data(), length);
+  {
+    CMemFile in(bytes.data(), length);
+    CArchive ar(&in, CArchive::load);
+    CDockState back;
+    back.Serialize(ar);
+    ASSERT_EQ(back.m_arrBarInfo.size(), state.m_arrBarInfo.size());
+    for (size_t i = 0; i < state.m_arrBarInfo.size(); ++i) {
+      EXPECT_EQ(back.m_arrBarInfo[i]->m_nBarID, state.m_arrBarInfo[i]->m_nBarID);
+      EXPECT_EQ(back.m_arrBarInfo[i]->m_arrBarID, state.m_arrBarInfo[i]->m_arrBarID);
+      EXPECT_EQ(back.m_arrBarInfo[i]->m_pointPos, state.m_arrBarInfo[i]->m_pointPos);
+    }
+  }
+  // cut short
+  for (UINT cut : {length - 1, length / 2, 5u}) {
+    CMemFile in(bytes.data(), cut);
+    CArchive ar(&in, CArchive::load);
+    CDockState back;
+    bool refused = false;
+    try {
+      back.Serialize(ar);
+    } catch (CArchiveException* e) {
+      refused = true;
+      e->Delete();
+    }
+    EXPECT_TRUE(refused) << cut;
+  }
+  // a dock bar that claims more ids than any layout holds
+  std::vector<BYTE> swollen = {2, 0, 0, 0, 0, 5, 0, 0, 0, 4, 0, 0, 1, 0,  // version, screen, one record
+                               0x1B, 0xE8, 0, 0, 1, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                               0xFF, 0x7F, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F};
+  CMemFile in(swollen.data(), (UINT)swollen.size());
+  CArchive ar(&in, CArchive::load);
+  CDockState back;
+  bool refused = false;
+  try {
+    back.Serialize(ar);
+  } catch (CArchiveException* e) {
+    refused = true;
+    e->Delete();
+  }
+  EXPECT_TRUE(refused);
 }
 
 }  // namespace
