@@ -6,11 +6,16 @@
 #include <platform/backend.h>
 #include <platform/commdlg.h>
 #include <platform/controls.h>
+#include <platform/ctrlbar.h>
+#include <platform/dialog.h>
+#include <platform/framework.h>
 #include <platform/msgbox.h>
 #include <platform/paint.h>
 #include <platform/testing/session.h>
 
 #include <gtest/gtest.h>
+
+#include "frame/frame_ids.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -279,6 +284,70 @@ TEST_F(GtkBackend, SaveDialogIsTheDesktopsFileChooser) {
   ASSERT_TRUE(GetSaveFileName(&ofn));
   EXPECT_EQ(std::string(file), dir + "/report.jrn");
   fs::remove_all(dir);
+}
+
+// A program's frame: a menu, a toolbar, a status bar and a dialog.
+int g_red = 0;
+INT_PTR g_asked = 0;
+class CAskFrame : public CFrameWnd {
+ public:
+  CToolBar m_wndToolBar;
+  CStatusBar m_wndStatusBar;
+  int OnCreate(LPCREATESTRUCT lpcs) {
+    if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
+    if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS) ||
+        !m_wndToolBar.LoadToolBar(IDR_MAINFRAME))
+      return -1;
+    static const UINT indicators[] = {ID_SEPARATOR};
+    if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(indicators, 1)) return -1;
+    return 0;
+  }
+  void OnRed() { ++g_red; }
+  void OnAsk() {
+    CDialog dlg(IDD_ASK, this);
+    g_asked = dlg.DoModal();
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CAskFrame, CFrameWnd)
+  ON_WM_CREATE()
+  ON_COMMAND(ID_TOOL_RED, OnRed)
+  ON_COMMAND(ID_FILE_ASK, OnAsk)
+END_MESSAGE_MAP()
+
+TEST_F(GtkBackend, FrameWithMenuToolbarAndDialog) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  CWinApp app("Frame");
+  auto* frame = new CAskFrame;
+  ASSERT_TRUE(frame->Create(nullptr, "Quilex frame", WS_OVERLAPPEDWINDOW, CRect(60, 60, 460, 320)));
+  CMenu menu;
+  ASSERT_TRUE(menu.LoadMenu(IDR_MAINFRAME));
+  frame->SetMenu(&menu);
+  menu.Detach();
+  frame->ShowWindow(SW_SHOW);
+  frame->RecalcLayout();
+  frame->UpdateWindow();
+  ASSERT_TRUE(PumpUntil([&] { return Run("xdotool search --name 'Quilex frame' >/dev/null 2>&1") == 0; }));
+
+  // a toolbar button
+  CRect button;
+  frame->m_wndToolBar.GetItemRect(0, &button);
+  frame->m_wndToolBar.ClientToScreen(&button);
+  CPoint b = button.CenterPoint();
+  Run("xdotool mousemove " + std::to_string(b.x) + " " + std::to_string(b.y) + " click 1");
+  EXPECT_TRUE(PumpUntil([] { return g_red == 1; })) << "the toolbar click did not reach the frame";
+
+  // File on the drawn menu bar, then its first item, then the dialog's default button
+  RECT bar;
+  ASSERT_TRUE(GetMenuItemRect(frame->m_hWnd, ::GetMenu(frame->m_hWnd), 0, &bar));
+  const int bx = (bar.left + bar.right) / 2, by = (bar.top + bar.bottom) / 2;
+  const int ix = bar.left + 24, iy = bar.bottom + 10;
+  Run("sh -c \"xdotool mousemove " + std::to_string(bx) + " " + std::to_string(by) + " click 1; sleep 1.5; xdotool mousemove " +
+      std::to_string(ix) + " " + std::to_string(iy) +
+      " click 1; xdotool search --sync --name 'Quilex question' mousemove --window %1 20 20; sleep 0.5; "
+      "xdotool key Return\" &");
+  EXPECT_TRUE(PumpUntil([] { return g_asked == IDOK; }, 30000)) << "the dialog ended with " << g_asked;
+  frame->DestroyWindow();
 }
 
 }  // namespace

@@ -1,0 +1,5 @@
+#define IDR_MAINFRAME 128
+#define IDD_ASK 200
+#define ID_FILE_ASK 40001
+#define ID_TOOL_RED 40002
+#define ID_TOOL_BLUE 40003
