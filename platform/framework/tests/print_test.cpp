@@ -66,6 +66,7 @@ UINT CPagesView::pages = 3;
 IMPLEMENT_DYNCREATE(CPagesView, CView)
 BEGIN_MESSAGE_MAP(CPagesView, CView)
   ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
+  ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
   ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
 END_MESSAGE_MAP()
 
@@ -262,6 +263,50 @@ TEST_F(PrintTest, PrintSetupChoosesThePrinterLaterJobsUse) {
   qd::ScopedCommonDialogHooks print(User([](PRINTDLG&) { return TRUE; }, pdf_));
   frame_->SendMessage(WM_COMMAND, ID_FILE_PRINT);
   EXPECT_NE(Shell("pdfinfo '" + pdf_ + "'").find("792 x 612"), std::string::npos);
+}
+
+TEST_F(PrintTest, DirectPrintingUsesTheCommandLinesPrinterWithoutADialog) {
+  // "/pt file printer driver port": the port names the output; no dialog is asked
+  int dialogs = 0;
+  qd::ScopedCommonDialogHooks user(User(
+      [&](PRINTDLG&) {
+        ++dialogs;
+        return TRUE;
+      },
+      ""));
+  CCommandLineInfo info;
+  info.m_nShellCommand = CCommandLineInfo::FilePrintTo;
+  info.m_strPrinterName = "Lab printer";
+  info.m_strDriverName = "drv";
+  info.m_strPortName = pdf_.c_str();
+  app_->m_pCmdInfo = &info;
+  frame_->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+  app_->m_pCmdInfo = nullptr;
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_EQ(PdfPages(pdf_), 3);
+
+  // without a named printer the current one prints; its output is asked for
+  std::string other = temp_dir() + "/other.pdf";
+  qd::ScopedCommonDialogHooks user2(User([&](PRINTDLG&) { return ++dialogs, TRUE; }, other));
+  frame_->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_EQ(PdfPages(other), 3);
+}
+
+TEST_F(PrintTest, PreviewsPrintButtonClosesThePreviewAndPrints) {
+  qd::ScopedCommonDialogHooks user(User([](PRINTDLG&) { return TRUE; }, pdf_));
+  frame_->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+  auto* preview = dynamic_cast<CPreviewView*>(frame_->GetDlgItem(AFX_IDW_PANE_FIRST));
+  ASSERT_NE(preview, nullptr);
+  // the toolbar's button, pressed with the mouse
+  CWnd* button = preview->GetDlgItem(AFX_ID_PREVIEW_PRINT);
+  ASSERT_NE(button, nullptr);
+  CRect r;
+  button->GetWindowRect(&r);
+  quilex::offscreen::Click(r.CenterPoint().x, r.CenterPoint().y);
+  quilex::offscreen::Pump();
+  EXPECT_EQ(frame_->GetDlgItem(AFX_IDW_PANE_FIRST), view_);
+  EXPECT_EQ(PdfPages(pdf_), 3);
 }
 
 TEST(PrinterBlocks, MalformedBlocksGiveTheDefaults) {
