@@ -382,3 +382,21 @@ TEST_F(PropSheetTest, ModelessSheetEndsWithItsButtons) {
   CPropertySheet empty("Empty");
   EXPECT_EQ(empty.DoModal(), -1);
 }
+
+// The icons of a tree: a 16-colour bitmap resource cut into 16-pixel images, white transparent.
+TEST_F(PropSheetTest, ImageListCutsABitmapResourceWithAMaskColour) {
+  CImageList icons;
+  ASSERT_TRUE(icons.Create(IDB_ICONS, 16, 1, RGB(255, 255, 255)));
+  EXPECT_EQ(icons.GetImageCount(), 14);
+  int cx = 0, cy = 0;
+  ImageList_GetIconSize(icons, &cx, &cy);
+  EXPECT_EQ(cx, 16);
+  EXPECT_EQ(cy, 15);
+  CClientDC dc(CWnd::FromHandle(owner_));
+  dc.FillSolidRect(0, 0, 40, 40, RGB(10, 20, 30));
+  EXPECT_TRUE(icons.Draw(&dc, 3, CPoint(0, 0), ILD_TRANSPARENT));
+  EXPECT_EQ(dc.GetPixel(0, 0), RGB(10, 20, 30));  // white: the ground shows
+  EXPECT_EQ(dc.GetPixel(5, 5), RGB(0, 0, 128));   // the fourth colour of the table
+  CImageList missing;
+  EXPECT_FALSE(missing.Create(9999, 16, 1, RGB(255, 255, 255)));
+}

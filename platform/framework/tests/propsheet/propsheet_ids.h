@@ -9,3 +9,4 @@
 #define IDC_PRESS 1004
 #define IDC_LEVEL 1005
 #define IDC_TREE 1006
+#define IDB_ICONS 310
