@@ -7,6 +7,11 @@
 #include <platform/paint.h>
 #include <platform/resources.h>
 
+#include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
+
 IMPLEMENT_DYNAMIC(CFormView, CScrollView)
 
 BEGIN_MESSAGE_MAP(CFormView, CScrollView)
@@ -32,6 +37,18 @@ SIZE UnitsOf(HFONT font) {
   ::DeleteDC(dc);
   return SIZE{(s.cx / 26 + 1) / 2, tm.tmHeight};
 }
+// One font per template font for all forms (they live as long as the program).
+HFONT TemplateFont(const quilex::DialogTemplate& t) {
+  static std::mutex m;
+  static std::map<std::tuple<std::string, int, int, int, int>, HFONT> fonts;
+  auto key = std::make_tuple(t.faceName, (int)t.pointSize, (int)t.weight, (int)t.italic, (int)t.charset);
+  std::lock_guard<std::mutex> lock(m);
+  HFONT& f = fonts[key];
+  if (!f)
+    f = ::CreateFont(-MulDiv(t.pointSize, 96, 72), 0, 0, 0, t.weight ? t.weight : FW_NORMAL, t.italic, 0, 0,
+                     t.charset, 0, 0, 0, 0, t.faceName.c_str());
+  return f ? f : (HFONT)::GetStockObject(DEFAULT_GUI_FONT);
+}
 }  // namespace
 
 BOOL CFormView::Create(LPCTSTR, LPCTSTR, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID,
@@ -43,12 +60,7 @@ BOOL CFormView::Create(LPCTSTR, LPCTSTR, DWORD dwStyle, const RECT& rect, CWnd* 
   }
   quilex::controls::RegisterClasses();
   HFONT font = (HFONT)::GetStockObject(DEFAULT_GUI_FONT);
-  if (t.hasFont) {
-    int height = -MulDiv(t.pointSize, 96, 72);
-    HFONT own = ::CreateFont(height, 0, 0, 0, t.weight ? t.weight : FW_NORMAL, t.italic, 0, 0, t.charset, 0, 0, 0,
-                             0, t.faceName.c_str());
-    if (own) font = own;  // kept for the life of the process, as the dialog fonts are
-  }
+  if (t.hasFont) font = TemplateFont(t);
   SIZE units = UnitsOf(font);
   LPCTSTR cls = AfxRegisterWndClass(CS_DBLCLKS, nullptr, (HBRUSH)(COLOR_BTNFACE + 1));
   DWORD style = (dwStyle | WS_CHILD | WS_CLIPCHILDREN) & ~(DWORD)WS_BORDER;
