@@ -26,6 +26,7 @@
 #include "nisim.h"
 #include "reportlog.h"
 #include "resource.h"
+#include "swutilitydlg.h"
 
 namespace {
 
@@ -240,6 +241,40 @@ TEST_F(Kmb2UiTest, WhileATestRunsTheProgramCannotBeClosedUnderIt) {
   off::Pump();
   EXPECT_TRUE(::IsWindow(hFrame_));
   EXPECT_EQ(boxes_->Last().call.text, "Are you sure you want to exit?");
+}
+
+TEST_F(Kmb2UiTest, DownloadDialogKeepsItsNamesAndChecksThem) {
+  ::SendMessage(hFrame_, WM_COMMAND, ID_TOOLS_KMB2SW, 0);
+  off::Pump();
+  CSwUtilityDlg* dlg = view_->m_pSwUtilityDlg;
+  ASSERT_TRUE(dlg->m_hWnd && dlg->IsWindowVisible());
+  // First run: the settings file is made with the default names, once.
+  ASSERT_EQ(boxes_->Count(), 1u);
+  EXPECT_EQ(boxes_->Last().call.text, "Couldn't open the KMB2Utility.ini file. Will create KMB2Utility.ini file.");
+  EXPECT_EQ(Slurp(home_ + "/KMB2Utility.ini"), std::string("\x09KMB1.01.s\x0BKMB1.01.cfg"));
+  CString s, cfg;
+  dlg->GetDlgItemText(IDC_EDIT_SFILENAME, s);
+  dlg->GetDlgItemText(IDC_EDIT_CFGFILENAME, cfg);
+  EXPECT_STREQ(s, "KMB1.01.s");
+  EXPECT_STREQ(cfg, "KMB1.01.cfg");
+  EXPECT_EQ(dlg->IsDlgButtonChecked(IDC_RADIO_DOWNLOAD), (UINT)BST_CHECKED);
+
+  // A blank in a typed name refuses the download.
+  ClickItem(dlg, IDC_EDIT_SFILENAME);
+  off::Key(VK_CONTROL, true);
+  off::Press('A');
+  off::Key(VK_CONTROL, false);
+  off::Type("my image.S");
+  ClickItem(dlg, IDC_EXECUTE_KMB2SW);
+  EXPECT_EQ(boxes_->Last().call.text, "Error: Spaces not allowed in DOS path or filename for my image.S\n");
+  // Names without blanks whose files are missing stop before anything starts.
+  dlg->SetDlgItemText(IDC_EDIT_SFILENAME, "image.S");
+  ClickItem(dlg, IDC_EXECUTE_KMB2SW);
+  EXPECT_EQ(boxes_->Last().call.text, "FAILURE: File does not exist: image.S");
+  // Exit hides the dialog and keeps the names loaded or browsed, not typed.
+  ClickItem(dlg, IDOK);
+  EXPECT_FALSE(dlg->IsWindowVisible());
+  EXPECT_EQ(Slurp(home_ + "/KMB2Utility.ini"), std::string("\x09KMB1.01.s\x0BKMB1.01.cfg"));
 }
 
 }  // namespace
