@@ -178,13 +178,20 @@ void Grid::OnPaint() {
           }
           // traces
           const int top = int(std::trunc(y0)), bottom = int(std::trunc(y0 + ch + 0.5));
-          auto trace = [&](const std::vector<double>& v, CPen& pen) {
+          auto trace = [&](const std::vector<double>& v, CPen& pen, bool solid) {
             const int n = std::min<int>(W, int(v.size()));
             pts.clear();
             for (int k = 0; k < n; ++k) {
               POINT p{int(std::trunc(x0 + k * xScale + 0.5)),
                       std::clamp(int(std::trunc((2048.0 - v[size_t(k)]) * yScale + y0 + 0.5)), top, bottom)};
               if (dense && !pts.empty() && pts.back().x == p.x && pts.back().y == p.y) continue;
+              // A solid line draws the same pixels without the inner points
+              // of a horizontal run.
+              const size_t m = pts.size();
+              if (solid && dense && m >= 2 && pts[m - 1].y == p.y && pts[m - 2].y == p.y) {
+                pts[m - 1] = p;
+                continue;
+              }
               pts.push_back(p);
             }
             if (pts.size() < 2) return;
@@ -192,10 +199,10 @@ void Grid::OnPaint() {
             m.Polyline(pts.data(), int(pts.size()));
           };
           if (set.ShowMinMax) {
-            trace(a.min, m_penEnvelope);
-            trace(a.max, m_penEnvelope);
+            trace(a.min, m_penEnvelope, false);
+            trace(a.max, m_penEnvelope, false);
           }
-          trace(a.mean, m_penMean);
+          trace(a.mean, m_penMean, true);
           if (!zoom && a.chan == stripChan && a.trig == stripTrig) {
             m.SelectObject(&m_penSelected);
             m.Rectangle(int(std::trunc(x0)) + 1, int(std::trunc(y0)) + 1, int(std::trunc(x0 + cw)) + 1,
