@@ -357,6 +357,12 @@ void CView::OnFilePrint() {
   di.lpszOutput = output.c_str();
 
   OnBeginPrinting(&dcPrint, &printInfo);
+  if (printInfo.GetMaxPage() < printInfo.GetMinPage()) {
+    // a view with no pages: no job and no file
+    OnEndPrinting(&dcPrint, &printInfo);
+    dcPrint.DeleteDC();
+    return;
+  }
   ::SetAbortProc(dcPrint.m_hDC, &PrintAbortProc);
   CWnd* mainWnd = app ? app->m_pMainWnd : nullptr;
   BOOL mainWasEnabled = mainWnd && mainWnd->m_hWnd && mainWnd->IsWindowEnabled();

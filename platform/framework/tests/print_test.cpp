@@ -210,6 +210,7 @@ TEST_F(PrintTest, PageRangesUnknownLengthsAndCancelledDialogs) {
   const Case cases[] = {
       {"pages 2 to 3", 3, true, 2, 3, true, 2},
       {"unknown length prints its first page", 0xFFFF, true, 0, 0, true, 1},
+      {"no pages: no job, no file", 0, true, 0, 0, true, -1},
       {"cancelled print dialog", 3, false, 0, 0, true, -1},
       {"cancelled file name", 3, true, 0, 0, false, -1},
   };
@@ -237,6 +238,7 @@ TEST_F(PrintTest, PageRangesUnknownLengthsAndCancelledDialogs) {
     }
     bool begun = std::find(g_steps.begin(), g_steps.end(), "begin printing") != g_steps.end();
     EXPECT_EQ(begun, c.dialogOk && c.fileChosen) << c.name;
+    if (begun) EXPECT_EQ(g_steps.back(), "end") << c.name;
   }
 }
 
