@@ -190,7 +190,22 @@ TEST_F(Kmb2UiTest, TestsRunFromTheDialogAndTheReportSavesAsRichText) {
   // The report as it shows in the view.
   const std::string png = std::string(KMB2_ACTUAL_DIR) + "/ui_report.png";
   ASSERT_TRUE(off::WritePng(hFrame_, png));
-  EXPECT_GT(std::filesystem::file_size(png), 1000u);
+  // The view follows the report: its last line is in view and drawn.
+  CRichEditCtrl& ctrl = view_->GetRichEditCtrl();
+  const long last = ctrl.LineIndex(ctrl.GetLineCount() - 2);  // the separator line
+  const LRESULT at = ::SendMessage(ctrl.m_hWnd, EM_POSFROMCHAR, (WPARAM)last, 0);
+  RECT client;
+  ::GetClientRect(ctrl.m_hWnd, &client);
+  const int y = (short)HIWORD(at);
+  ASSERT_GT(y, 0);
+  ASSERT_LT(y, client.bottom);
+  HDC dc = ::GetDC(ctrl.m_hWnd);
+  int dark = 0;
+  for (int dy = 0; dy < 16; ++dy)
+    for (int x = 0; x < 300; ++x)
+      if (GetRValue(::GetPixel(dc, x, y + dy)) < 100) ++dark;
+  ::ReleaseDC(ctrl.m_hWnd, dc);
+  EXPECT_GT(dark, 150) << "the last report line is not drawn at y " << y;
 
   // Saved as rich text, it reads back as the same report.
   const std::string path = home_ + "/report.rtf";
