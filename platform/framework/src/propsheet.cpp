@@ -57,6 +57,21 @@ void FocusField(HWND h) {
   if (CodeOf(h) & DLGC_HASSETSEL) ::SendMessage(h, EM_SETSEL, 0, -1);
 }
 
+// The default-button look follows the focus among the sheet's own buttons: a
+// focused push button shows it, otherwise OK does.
+void UpdateDefaultLook(HWND sheet, HWND focus) {
+  HWND want = nullptr;
+  if (focus && ::GetParent(focus) == sheet && (CodeOf(focus) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+    want = focus;
+  else
+    want = ::GetDlgItem(sheet, IDOK);
+  for (HWND c : Children(sheet)) {
+    const UINT code = CodeOf(c);
+    if ((code & DLGC_DEFPUSHBUTTON) && c != want) ::SendMessage(c, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    else if ((code & DLGC_UNDEFPUSHBUTTON) && c == want) ::SendMessage(c, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- CPropertyPage
@@ -526,11 +541,14 @@ bool CPropertySheet::HandleKey(MSG* pMsg) {
       if (pageWnd)
         for (HWND c : Children(pageWnd))
           if (Usable(c) && (StyleOf(c) & WS_TABSTOP)) stops.push_back(c);
+      // then the sheet's buttons (and other controls), then the tab strip
+      HWND tab = m_tab.GetSafeHwnd();
       for (HWND c : Children(m_hWnd)) {
         bool isPage = false;
         for (CPropertyPage* p : m_pages) isPage = isPage || p->m_hWnd == c;
-        if (!isPage && Usable(c) && (StyleOf(c) & WS_TABSTOP)) stops.push_back(c);
+        if (!isPage && c != tab && Usable(c) && (StyleOf(c) & WS_TABSTOP)) stops.push_back(c);
       }
+      if (tab && Usable(tab) && (StyleOf(tab) & WS_TABSTOP)) stops.push_back(tab);
       if (stops.empty()) return true;
       int at = -1;
       for (size_t i = 0; i < stops.size(); ++i)
@@ -538,6 +556,7 @@ bool CPropertySheet::HandleKey(MSG* pMsg) {
       const int n = (int)stops.size();
       int next = at < 0 ? (shift ? n - 1 : 0) : ((at + (shift ? -1 : 1)) % n + n) % n;
       FocusField(stops[(size_t)next]);
+      UpdateDefaultLook(m_hWnd, stops[(size_t)next]);
       return true;
     }
     if (vk == VK_RETURN && !(code & DLGC_WANTALLKEYS)) {

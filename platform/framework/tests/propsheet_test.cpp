@@ -224,6 +224,23 @@ TEST_F(PropSheetTest, PagesHearActivationAndOkAppliesEveryPageShown) {
     EXPECT_EQ(p.count, 42);  // leaving the page exchanged its fields
   });
   Check(s, [&] { EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_NAME); });  // the new page's first field
+  // Tab runs on to the sheet's buttons; the focused one shows the default look
+  Key(s, VK_TAB);
+  Check(s, [&] { EXPECT_EQ(GetFocus(), ::GetDlgItem(sheet.GetSafeHwnd(), IDOK)); });
+  Key(s, VK_TAB);
+  Check(s, [&] {
+    HWND cancel = ::GetDlgItem(sheet.GetSafeHwnd(), IDCANCEL), ok = ::GetDlgItem(sheet.GetSafeHwnd(), IDOK);
+    EXPECT_EQ(GetFocus(), cancel);
+    EXPECT_EQ(GetWindowLong(cancel, GWL_STYLE) & 0x0F, BS_DEFPUSHBUTTON);
+    EXPECT_EQ(GetWindowLong(ok, GWL_STYLE) & 0x0F, BS_PUSHBUTTON);
+  });
+  Key(s, VK_TAB);  // Apply is disabled: skipped
+  Check(s, [&] { EXPECT_EQ(GetFocus(), sheet.GetTabControl()->GetSafeHwnd()); });
+  Key(s, VK_TAB);  // and round to the page
+  Check(s, [&] {
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_NAME);
+    EXPECT_EQ(GetWindowLong(::GetDlgItem(sheet.GetSafeHwnd(), IDOK), GWL_STYLE) & 0x0F, BS_DEFPUSHBUTTON);
+  });
   Type(s, "abc");
   With(s, VK_CONTROL, VK_NEXT);
   Check(s, [&] {
