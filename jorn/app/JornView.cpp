@@ -108,7 +108,7 @@ void CJornView::StartUp() {
   m_bStarted = false;
   if (CMainFrame* f = GetMainFrame()) f->m_pJornView = this;
   seam::WaitCursor wait;
-  if (IsProgramRunning()) {
+  if (IsProgramRunning(FrontEndProgramName())) {
     ShowMessage(kFrontEndRunningMessage);
     if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_CLOSE);
     return;

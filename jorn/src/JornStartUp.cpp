@@ -19,4 +19,9 @@ bool IsProgramRunning(const char* exeName) {
   return found;
 }
 
+const char*& FrontEndProgramName() {
+  static const char* name = kFrontEndProgram;
+  return name;
+}
+
 }  // namespace quilex::jorn

@@ -77,9 +77,17 @@ class JornGui : public quilex::testing::SessionTest {
     ASSERT_TRUE(app->InitApplication());
     ASSERT_TRUE(app->InitInstance());
     off::Pump();
+    Idle();
     if (!mustStart) return;
     ASSERT_NE(View(), nullptr);
     ASSERT_TRUE(View()->IsStarted());
+  }
+  // The idle time of the program's loop (delayed layout of the bars, command
+  // states), which the offscreen pump does not run.
+  void Idle() {
+    for (LONG n = 0; app && app->m_pMainWnd && app->OnIdle(n); ++n) {
+    }
+    off::Pump();
   }
   // One box of 64 channels (`spikes` spike channels, the rest FP) per entry.
   void Configure(std::vector<int> spikes, int trodality, bool trodalBNC) {
@@ -532,16 +540,19 @@ TEST_F(JornGui, DrawnMenusShowAndRunTheCommands) {
 // With the front-end configuration program running Jorn says so and closes
 // without opening a client.
 TEST_F(JornGui, RefusesToRunBesideTheFrontEndProgram) {
-  const std::string exe = temp_dir() + "/vkb.exe";
+  // A name of this test's own: other programs started meanwhile look for theirs.
+  const std::string name = "vkb" + std::to_string(getpid() % 100000) + ".exe";
+  FrontEndProgramName() = name.c_str();
+  const std::string exe = temp_dir() + "/" + name;
   ASSERT_EQ(std::system(("cp /bin/sleep '" + exe + "'").c_str()), 0);
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    execl(exe.c_str(), "vkb.exe", "30", static_cast<char*>(nullptr));
+    execl(exe.c_str(), name.c_str(), "30", static_cast<char*>(nullptr));
     _exit(127);
   }
   quilex::dialogs::MessageBoxAnswerer boxes;
-  for (int i = 0; i < 200 && !IsProgramRunning(); ++i) usleep(10000);
+  for (int i = 0; i < 200 && !IsProgramRunning(name.c_str()); ++i) usleep(10000);
   Launch({"--spike-channels", "64", "--word", "18=3"}, false);
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
@@ -549,6 +560,7 @@ TEST_F(JornGui, RefusesToRunBesideTheFrontEndProgram) {
   EXPECT_EQ(app->m_pMainWnd, nullptr);
   EXPECT_TRUE(Hardware().clients.empty());
   EXPECT_TRUE(Hardware().serialTexts.empty());
+  FrontEndProgramName() = kFrontEndProgram;
 }
 
 // Settings read at start-up are kept in range and written back on close; a

@@ -12,4 +12,8 @@ inline constexpr const char* kFrontEndRunningMessage =
 // (case-sensitive).
 bool IsProgramRunning(const char* exeName = kFrontEndProgram);
 
+// The program file name the start-up looks for (kFrontEndProgram; tests use
+// a name of their own so that parallel runs never see each other's).
+const char*& FrontEndProgramName();
+
 }  // namespace quilex::jorn
