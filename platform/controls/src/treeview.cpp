@@ -52,6 +52,7 @@ struct TreeState {
   bool rowsStale = true;
   bool pressed = false;  // a left press inside the window, waiting for its release
   unsigned long serials = 0;
+  bool barsDirty = false;  // inserted rows not yet counted in the scroll bars
 };
 
 TreeState* StateOf(HWND h) { return static_cast<TreeState*>(GetProp(h, kState)); }
@@ -153,6 +154,7 @@ int ContentWidth(HWND h, TreeState* st) {
 int MaxLeft(HWND h, TreeState* st) { return std::max(0, ContentWidth(h, st) - ClientWidth(h)); }
 
 void UpdateScrollBar(HWND h, TreeState* st) {
+  st->barsDirty = false;
   const DWORD style = StyleOf(h);
   if (style & TVS_NOSCROLL) {
     st->top = st->left = 0;
@@ -358,7 +360,12 @@ HTREEITEM Insert(HWND h, TreeState* st, const TVINSERTSTRUCT* is) {
   bool shown = true;
   for (_TREEITEM* p = parent; p && p != &st->root; p = p->parent)
     if (!Expanded(p)) shown = false;
-  if (shown) Changed(h, st);
+  if (shown) {
+    // a run of inserts settles the scroll bars once, with the next other message
+    st->rowsStale = true;
+    st->barsDirty = true;
+    InvalidateRect(h, nullptr, TRUE);
+  }
   else if (parent->first == it && !parent->last->prev) InvalidateRect(h, nullptr, TRUE);  // its button
   return it;
 }
@@ -701,6 +708,7 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   TreeState* st = StateOf(h);
   if (!st) return DefWindowProc(h, msg, wParam, lParam);
+  if (st->barsDirty && msg != TVM_INSERTITEM && msg != WM_NCDESTROY) UpdateScrollBar(h, st);
   switch (msg) {
     case WM_NCDESTROY:
       while (st->root.first) Destroy(h, st, st->root.first);
