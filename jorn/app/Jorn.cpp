@@ -8,6 +8,7 @@
 
 #include <platform/dialog.h>
 #include <platform/msgbox.h>
+#include <platform/printing.h>
 
 extern "C" bool quilex_resources_jorn_ui_jorn();
 
@@ -15,9 +16,7 @@ BEGIN_MESSAGE_MAP(CJornApp, CWinApp)
   ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
   ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
   ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
-#if __has_include(<platform/printing.h>)
   ON_COMMAND(ID_FILE_PRINT_SETUP, CWinApp::OnFilePrintSetup)
-#endif
 END_MESSAGE_MAP()
 
 CJornApp::CJornApp() : CWinApp("Jorn") { quilex_resources_jorn_ui_jorn(); }
@@ -43,7 +42,7 @@ BOOL CJornApp::InitInstance() {
   if (!m_pMainWnd) return FALSE;
   m_pMainWnd->ShowWindow(SW_SHOW);
   m_pMainWnd->UpdateWindow();
-  quilex::jorn::seam::DragAcceptFiles(m_pMainWnd);
+  ::DragAcceptFiles(m_pMainWnd->m_hWnd, TRUE);
   return TRUE;
 }
 

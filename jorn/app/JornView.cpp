@@ -27,9 +27,6 @@ BEGIN_MESSAGE_MAP(CJornView, CView)
   ON_WM_LBUTTONUP()
   ON_WM_LBUTTONDBLCLK()
   ON_WM_RBUTTONDBLCLK()
-#ifndef JORN_HAS_PRINTING
-  ON_WM_PAINT()
-#endif
   ON_WM_RBUTTONDOWN()
   ON_WM_RBUTTONUP()
   ON_WM_KEYDOWN()
@@ -38,13 +35,9 @@ BEGIN_MESSAGE_MAP(CJornView, CView)
   ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
   ON_COMMAND(ID_FILE_SAVE, OnFileSave)
   ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
-#ifdef JORN_HAS_PRINTING
   ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
   ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
   ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
-#else
-  ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
-#endif
   ON_COMMAND(ID_DISCONNECT_ALL_REFS, OnDisconnectAllRefs)
   ON_COMMAND(ID_DISCONNECT_ALL_OUTS, OnDisconnectAllOuts)
   ON_COMMAND(ID_DISCONNECT_ALL_BNCS, OnDisconnectAllBncs)
@@ -176,12 +169,6 @@ void CJornView::OnSize(UINT nType, int cx, int cy) {
 
 BOOL CJornView::OnEraseBkgnd(CDC*) { return TRUE; }
 
-#ifndef JORN_HAS_PRINTING
-void CJornView::OnPaint() {
-  CPaintDC dc(this);
-  OnDraw(&dc);
-}
-#endif
 
 void CJornView::WriteSettings() {
   if (!m_bStarted) return;
@@ -399,32 +386,7 @@ void CJornView::OnOptionsDialog() {
 // ---- printing -------------------------------------------------------------------------
 // The picture is printed with the screen's coordinates.
 
-#ifdef JORN_HAS_PRINTING
 BOOL CJornView::OnPreparePrinting(CPrintInfo* pInfo) {
   pInfo->SetMaxPage(1);
   return DoPreparePrinting(pInfo);
 }
-#else
-void CJornView::OnFilePrint() {
-  if (!m_bStarted) return;
-  CPrintDialog dlg(FALSE);
-  dlg.m_pd.Flags |= PD_RETURNDC;
-  if (dlg.DoModal() != IDOK || !dlg.m_pd.hDC) return;
-  CDC dc;
-  dc.Attach(dlg.m_pd.hDC);
-  PrintTo(&dc);
-  dc.DeleteDC();
-}
-
-void CJornView::PrintTo(CDC* pDC) {
-  DOCINFO di{};
-  di.cbSize = sizeof di;
-  di.lpszDocName = "Jorn";
-  if (pDC->StartDoc(&di) <= 0) return;
-  if (pDC->StartPage() > 0) {
-    OnDraw(pDC);
-    pDC->EndPage();
-  }
-  pDC->EndDoc();
-}
-#endif

@@ -10,10 +10,7 @@
 
 #include <platform/cdc.h>
 #include <platform/framework.h>
-#if __has_include(<platform/printing.h>)
 #include <platform/printing.h>
-#define JORN_HAS_PRINTING 1
-#endif
 
 #include <memory>
 
@@ -30,9 +27,7 @@ class CJornView : public CView, public quilex::jorn::JornHost, public quilex::jo
   CMainFrame* GetMainFrame() const;
 
   void OnDraw(CDC* pDC) override;
-#ifdef JORN_HAS_PRINTING
   BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
-#endif
   void OnInitialUpdate() override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
@@ -91,9 +86,6 @@ class CJornView : public CView, public quilex::jorn::JornHost, public quilex::jo
   void Pick(int mode, const quilex::jorn::HitInfo& hit);
   void RightRelease(const quilex::jorn::HitInfo& hit);
   void EndRightSelection();
-#ifndef JORN_HAS_PRINTING
-  void PrintTo(CDC* pDC);
-#endif
 
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnDestroy();
@@ -103,9 +95,6 @@ class CJornView : public CView, public quilex::jorn::JornHost, public quilex::jo
   // A quick second click arrives as a double click: it counts as a press.
   afx_msg void OnLButtonDblClk(UINT nFlags, POINT point) { OnLButtonDown(nFlags, point); }
   afx_msg void OnRButtonDblClk(UINT nFlags, POINT point) { OnRButtonDown(nFlags, point); }
-#ifndef JORN_HAS_PRINTING
-  afx_msg void OnPaint();
-#endif
   afx_msg void OnRButtonDown(UINT nFlags, POINT point);
   afx_msg void OnRButtonUp(UINT nFlags, POINT point);
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
@@ -114,9 +103,6 @@ class CJornView : public CView, public quilex::jorn::JornHost, public quilex::jo
   afx_msg void OnFileOpen();
   afx_msg void OnFileSave();
   afx_msg void OnFileSaveAs();
-#ifndef JORN_HAS_PRINTING
-  afx_msg void OnFilePrint();
-#endif
   afx_msg void OnDisconnectAllRefs();
   afx_msg void OnDisconnectAllOuts();
   afx_msg void OnDisconnectAllBncs();

@@ -1,6 +1,5 @@
 #include "MainFrm.h"
 
-#include "AppSeams.h"
 #include "JornView.h"
 #include "resource.h"
 
@@ -15,7 +14,6 @@ IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_CREATE()
-  ON_WM_SIZE()
   ON_WM_SETFOCUS()
   ON_WM_ACTIVATE()
   ON_WM_DESTROY()
@@ -45,15 +43,12 @@ CJornView* CMainFrame::GetJornView() const {
   return v && v->IsKindOf(RUNTIME_CLASS(CJornView)) ? static_cast<CJornView*>(v) : nullptr;
 }
 
-#ifdef JORN_HAS_CONTROL_BARS
 namespace {
 const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
 }
-#endif
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
-#ifdef JORN_HAS_CONTROL_BARS
   if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT,
                              WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY |
                                  CBRS_SIZE_DYNAMIC) ||
@@ -62,7 +57,6 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   if (!m_wndStatusBar.Create(this) ||
       !m_wndStatusBar.SetIndicators(kIndicators, int(sizeof kIndicators / sizeof kIndicators[0])))
     return -1;
-#endif
   // The menu bar and the keys of the frame's resource, when the frame did
   // not load them itself.
   if (!GetMenuHandle()) {
@@ -78,11 +72,6 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
       ::TranslateAccelerator(m_hWnd, m_hJornAccel, pMsg))
     return TRUE;
   return CFrameWnd::PreTranslateMessage(pMsg);
-}
-
-void CMainFrame::OnSize(UINT nType, int cx, int cy) {
-  CFrameWnd::OnSize(nType, cx, cy);
-  if (nType != SIZE_MINIMIZED) quilex::jorn::seam::RecalcLayout(this, GetJornView());
 }
 
 // The keys go to the view.

@@ -3,10 +3,7 @@
 #pragma once
 
 #include <platform/framework.h>
-#if __has_include(<platform/ctrlbar.h>)
 #include <platform/ctrlbar.h>
-#define JORN_HAS_CONTROL_BARS 1
-#endif
 
 class CJornView;
 
@@ -25,7 +22,6 @@ class CMainFrame : public CFrameWnd {
   void ApplyPlacement(const RECT& normal);
 
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
-  afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
   afx_msg void OnDestroy();
@@ -35,9 +31,7 @@ class CMainFrame : public CFrameWnd {
 
  protected:
   HACCEL m_hJornAccel;
-#ifdef JORN_HAS_CONTROL_BARS
   CStatusBar m_wndStatusBar;
   CToolBar m_wndToolBar;
-#endif
   DECLARE_MESSAGE_MAP()
 };

@@ -1,9 +1,10 @@
 #include "OptionsDlg.h"
 
-#include "AppSeams.h"
 #include "JornView.h"
 #include "MainFrm.h"
 #include "resource.h"
+
+#include <platform/combobox.h>
 
 using namespace quilex::jorn;
 
@@ -38,7 +39,6 @@ COptionsDlg::COptionsDlg(CJornView* pView) : CDialog(IDD_OPTIONS, pView), m_pVie
 }
 
 void COptionsDlg::DoDataExchange(CDataExchange* pDX) {
-  using namespace quilex::jorn::seam;
   CDialog::DoDataExchange(pDX);
   DDX_Radio(pDX, IDC_RATIO1, m_nRatio);
   DDX_CBIndex(pDX, IDC_NUMWQA, m_nNumWQA);

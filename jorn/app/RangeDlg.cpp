@@ -1,9 +1,9 @@
 #include "RangeDlg.h"
 
-#include "AppSeams.h"
 #include "JornView.h"
 #include "resource.h"
 
+#include <platform/combobox.h>
 #include <platform/msgbox.h>
 
 using namespace quilex::jorn;

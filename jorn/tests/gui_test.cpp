@@ -324,7 +324,6 @@ TEST_F(JornGui, PrintingWritesThePictureAsPdfAndPreviewShowsIt) {
   Command(ID_FILE_PRINT);
   std::ifstream in(pdf, std::ios::binary);
   ASSERT_TRUE(in.good());
-#if __has_include(<platform/views.h>)
   // The preview shows the same picture in place of the view, which comes back.
   Command(ID_FILE_PRINT_PREVIEW);
   EXPECT_NE(Frame()->GetActiveView(), View());
@@ -333,7 +332,6 @@ TEST_F(JornGui, PrintingWritesThePictureAsPdfAndPreviewShowsIt) {
   off::Pump();
   EXPECT_EQ(Frame()->GetActiveView(), View());
   EXPECT_TRUE(View()->IsWindowVisible());
-#endif
   std::string head(5, '\0');
   in.read(head.data(), 5);
   EXPECT_EQ(head, "%PDF-");
