@@ -455,6 +455,7 @@ TEST_F(JornGui, SaveNewAndOpenThroughTheFileCommands) {
   EXPECT_EQ(Model().channel(0, 12).outIndex, 6);
   EXPECT_TRUE(Agrees(Model(), Hardware()));
   EXPECT_FALSE(Frame()->m_bModified);
+  Idle();
   CString caption;
   Frame()->GetWindowText(caption);
   EXPECT_STREQ(caption, "rig.jrn - Jorn");
