@@ -85,12 +85,6 @@ int RowOf(TreeState* st, _TREEITEM* it) {
   return at == st->rows.end() ? -1 : (int)(at - st->rows.begin());
 }
 
-int LevelOf(const _TREEITEM* it) {
-  int lv = 0;
-  for (const _TREEITEM* p = it->parent; p && p->parent; p = p->parent) ++lv;
-  return lv;
-}
-
 int RowHeight(TreeState* st) {
   if (st->fixedHeight > 0) return st->fixedHeight;
   int h = FontHeight(st->font) + 2;

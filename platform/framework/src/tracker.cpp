@@ -286,7 +286,7 @@ BOOL CRectTracker::TrackHandle(int nHandle, CWnd* pWnd, CPoint point, CWnd* pWnd
         r.right = r.left + size.cx;
         r.bottom = r.top + size.cy;
       }
-      const bool changed = r != before;
+      const bool changed = !::EqualRect(&r, &before);
       if (changed) {
         m_rect = r;
         moved = true;
