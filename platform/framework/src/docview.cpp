@@ -306,7 +306,12 @@ CView::~CView() {
   if (m_pDocument) m_pDocument->RemoveView(this);
 }
 
-BOOL CView::PreCreateWindow(CREATESTRUCT& cs) { return CWnd::PreCreateWindow(cs); }
+BOOL CView::PreCreateWindow(CREATESTRUCT& cs) {
+  // a view erases with the window colour unless its class says otherwise
+  if (!cs.lpszClass)
+    cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, nullptr, (HBRUSH)(COLOR_WINDOW + 1));
+  return CWnd::PreCreateWindow(cs);
+}
 
 int CView::OnCreate(LPCREATESTRUCT lpcs) {
   if (CWnd::OnCreate(lpcs) == -1) return -1;
