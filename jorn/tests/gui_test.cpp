@@ -218,6 +218,12 @@ TEST_F(JornGui, ClickPathsReachTheHardware) {
          EXPECT_EQ(box(0).source[2], 51);
          EXPECT_EQ(Model().reference(0, 1).type, 2);
        }},
+      {"a right click on REF2 clears it after asking", [&] { Click(ref(0, 1), off::Button::Right); },
+       [&] {
+         EXPECT_EQ(boxes.Last().call.text, "Do you really want to clear everything for REF2?");
+         EXPECT_EQ(box(0).source[2], 0);
+         EXPECT_EQ(Model().reference(0, 1).type, -1);
+       }},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
@@ -487,6 +493,11 @@ TEST_F(JornGui, TrodeCommandsCarryTheirCheckMarks) {
   EXPECT_EQ(probe(ID_MODE_STEREOTRODE).second, 0);
   EXPECT_EQ(probe(ID_MODE_TETRODE).second, 1);
   EXPECT_EQ(probe(0xE12B /* undo */).first, FALSE);
+  // The font size moves by one within 6..12.
+  for (int i = 0; i < 5; ++i) Command(ID_FONT_LARGER);
+  EXPECT_EQ(View()->FontSize(), 12);
+  for (int i = 0; i < 8; ++i) Command(ID_FONT_SMALLER);
+  EXPECT_EQ(View()->FontSize(), 6);
   // The monitor now drives the whole tetrode of the current channel.
   for (int j = 0; j < 4; ++j) EXPECT_EQ(Model().boards.bncTable[0][0][j], 1 + j);
   EXPECT_TRUE(Agrees(Model(), Hardware()));
