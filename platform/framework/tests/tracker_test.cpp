@@ -77,7 +77,9 @@ TEST_F(TrackerTest, HitAreasAndCursorsFollowTheHandles) {
     SetCursorPos(s.x, s.y);
     ::SetCursor(nullptr);
     EXPECT_EQ(t.SetCursor(&view_, HTCLIENT), c.cursor != 0) << c.x << "," << c.y;
-    if (c.cursor) EXPECT_EQ(quilex::GetStockCursorId(GetCursor()), c.cursor) << c.x << "," << c.y;
+    if (c.cursor) {
+      EXPECT_EQ(quilex::GetStockCursorId(GetCursor()), c.cursor) << c.x << "," << c.y;
+    }
   }
   EXPECT_FALSE(t.SetCursor(&view_, HTCAPTION));
   // without resize styles the whole rectangle moves
