@@ -136,8 +136,10 @@ void EnsureForkHandler();
 
 // Between processes.
 void StartListener();
+// With a reply wanted, gives up after `timeoutMs` on the layer's clock
+// (ERROR_TIMEOUT; the receiver still handles the message, its reply is dropped).
 LRESULT RemoteSend(int pid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool wantsReply,
-                   bool* ok);
+                   bool* ok, DWORD timeoutMs = INFINITE);
 
 // Delivery.
 LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -145,6 +147,9 @@ LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 bool ProcessSent(Queue& q);
 // Waits until `done` or the queue is woken; runs sent messages meanwhile.
 void WaitWithSent(Queue& q, const std::atomic<bool>& done, int extraFd, bool* extraReady);
+// The same with a time-out on the layer's clock (INFINITE: none); false when
+// the time passed first.
+bool WaitWithSentFor(Queue& q, const std::atomic<bool>& done, int extraFd, bool* extraReady, DWORD timeoutMs);
 
 void OnThreadExit(Queue& q);
 LRESULT SendToThread(Wnd& w, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam,

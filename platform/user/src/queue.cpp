@@ -212,6 +212,30 @@ void WaitWithSent(Queue& q, const std::atomic<bool>& done, int extraFd, bool* ex
   }
 }
 
+bool WaitWithSentFor(Queue& q, const std::atomic<bool>& done, int extraFd, bool* extraReady, DWORD timeoutMs) {
+  if (timeoutMs == INFINITE) {
+    WaitWithSent(q, done, extraFd, extraReady);
+    return true;
+  }
+  const DWORD start = Tick();
+  for (;;) {
+    q.Drain();
+    if (done.load(std::memory_order_acquire)) return true;
+    ProcessSent(q);
+    if (done.load(std::memory_order_acquire)) return true;
+    const DWORD spent = Tick() - start;
+    if (spent >= timeoutMs) return false;
+    // A virtual clock moves only when a test moves it: look again soon.
+    const int wait = quilex::VirtualClockInstalled() ? 2 : (int)std::min<DWORD>(timeoutMs - spent, 1000000);
+    pollfd fds[2] = {{q.efd, POLLIN, 0}, {extraFd, POLLIN, 0}};
+    int n = poll(fds, extraFd >= 0 ? 2 : 1, wait);
+    if (n > 0 && extraFd >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+      if (extraReady) *extraReady = true;
+      return true;
+    }
+  }
+}
+
 // ---- hooks ----------------------------------------------------------------------------------
 LRESULT CallHooks(int idHook, int code, WPARAM wParam, LPARAM lParam, bool* any) {
   for (size_t i = 0; i < t_hooks.size(); ++i) {
@@ -395,12 +419,69 @@ BOOL SendNotifyMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   return SendToThread(*w, hWnd, Msg, wParam, lParam, std::make_shared<SentMessage>(), false) != 0;
 }
 
-LRESULT SendMessageTimeout(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT, UINT,
+LRESULT SendMessageTimeout(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT, UINT uTimeout,
                            PDWORD_PTR lpdwResult) {
-  SetLastError(0);
-  LRESULT r = SendMessage(hWnd, Msg, wParam, lParam);
+  auto w = FindWnd(hWnd);
+  if (!w) {
+    int pid = OwnerOf(HwndToValue(hWnd));
+    if (pid && pid != getpid()) {
+      bool ok = false;
+      LRESULT r = RemoteSend(pid, hWnd, Msg, wParam, lParam, true, &ok, uTimeout);
+      if (!ok) return 0;  // the reason is in the last error
+      if (lpdwResult) *lpdwResult = (DWORD_PTR)r;
+      return 1;
+    }
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  LRESULT r = 0;
+  if (!w->queue) {  // the desktop answers nothing
+  } else if (w->tid == ::GetCurrentThreadId()) {
+    r = CallProc(w->proc, hWnd, Msg, wParam, lParam);
+  } else {
+    auto me = CurrentQueue();
+    auto s = std::make_shared<SentMessage>();
+    s->hwnd = hWnd;
+    s->msg = Msg;
+    s->wParam = wParam;
+    s->lParam = lParam;
+    s->sender = me;
+    auto target = w->queue;
+    {
+      std::lock_guard<std::mutex> g(target->m);
+      if (!target->alive) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+      }
+      target->sent.push_back(s);
+    }
+    target->Wake();
+    if (!WaitWithSentFor(*me, s->done, -1, nullptr, uTimeout)) {
+      // Not taken yet: withdrawn, it never runs.  Taken: its parameters may
+      // point into the caller's memory, so its handler is waited for.
+      bool withdrawn = false;
+      {
+        std::lock_guard<std::mutex> g(target->m);
+        auto it = std::find(target->sent.begin(), target->sent.end(), s);
+        if (it != target->sent.end()) {
+          target->sent.erase(it);
+          withdrawn = true;
+        }
+      }
+      if (withdrawn) {
+        SetLastError(ERROR_TIMEOUT);
+        return 0;
+      }
+      WaitWithSent(*me, s->done, -1, nullptr);
+    }
+    if (s->error) {
+      SetLastError(s->error);
+      return 0;
+    }
+    r = s->result;
+  }
   if (lpdwResult) *lpdwResult = (DWORD_PTR)r;
-  return GetLastError() == ERROR_INVALID_WINDOW_HANDLE ? 0 : 1;
+  return 1;
 }
 
 BOOL InSendMessage() { return t_inSend > 0; }

@@ -269,7 +269,7 @@ void StartListener() {
 }
 
 LRESULT RemoteSend(int pid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool wantsReply,
-                   bool* ok) {
+                   bool* ok, DWORD timeoutMs) {
   *ok = false;
   if (CarriesPointer(msg)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -308,7 +308,11 @@ LRESULT RemoteSend(int pid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, b
     std::atomic<bool> never{false};
     for (;;) {
       bool ready = false;
-      WaitWithSent(*me, never, fd, &ready);
+      if (!WaitWithSentFor(*me, never, fd, &ready, timeoutMs)) {
+        close(fd);  // a late reply has nowhere to go
+        SetLastError(ERROR_TIMEOUT);
+        return 0;
+      }
       if (ready) break;
     }
     Reply rp;

@@ -370,6 +370,8 @@ int GetSystemMetrics(int nIndex) {
     case SM_CYMINTRACK: return 27;
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK: return 4;
+    case SM_CXDRAG:
+    case SM_CYDRAG: return 4;
     case SM_CXICONSPACING:
     case SM_CYICONSPACING: return 75;
     case SM_CMONITORS: return 1;

@@ -13,6 +13,7 @@ class CScrollBar;
 class CDC;
 class CRgn;
 class CBitmap;
+class CFont;
 struct tagSCROLLINFO;
 class CDataExchange;
 
@@ -156,6 +157,17 @@ class CWnd : public CCmdTarget {
   BOOL GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const;
   BOOL SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl);
   void CenterWindow(CWnd* pAlternateOwner = nullptr);
+
+  // ---- font, message box, dropped files (defined where their modules are:
+  // the font with the painting layer, the others in the framework) ----
+  // WM_SETFONT with the font's handle (NULL: the window's default font).
+  void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
+  // The font of WM_GETFONT, as a (temporary) CFont; NULL when it has none.
+  CFont* GetFont() const;
+  // A message box owned by this window; caption NULL: the application's title.
+  int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = 0);
+  // Whether the window takes files dropped on it (WM_DROPFILES).
+  void DragAcceptFiles(BOOL bAccept = TRUE);
 
   // ---- text, properties, timers ----
   void SetWindowText(LPCTSTR lpszString);

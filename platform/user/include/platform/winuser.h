@@ -260,6 +260,9 @@ BOOL CallMsgFilter(LPMSG lpMsg, int nCode);
 #define SM_CYMINTRACK 35
 #define SM_CXDOUBLECLK 36
 #define SM_CYDOUBLECLK 37
+// How far the mouse moves with a button down before a press becomes a drag.
+#define SM_CXDRAG 68
+#define SM_CYDRAG 69
 #define SM_CXICONSPACING 38
 #define SM_CYICONSPACING 39
 #define SM_CXEDGE 45
