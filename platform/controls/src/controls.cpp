@@ -96,6 +96,19 @@ void DrawDisabledText(HDC dc, const std::string& text, RECT rc, UINT fmt) {
   DrawText(dc, text.c_str(), (int)text.size(), &rc, fmt);
 }
 
+// Where the lines of a BS_MULTILINE caption go: the words wrapped at the
+// width of `area`, the block of lines centred vertically in it (one line sits
+// where a single-line caption would).
+RECT MultiLineTextRect(HDC dc, const std::string& text, const RECT& area, UINT fmt) {
+  RECT calc = area;
+  DrawText(dc, text.c_str(), (int)text.size(), &calc, fmt | DT_CALCRECT);
+  const int h = calc.bottom - calc.top;
+  RECT r = area;
+  r.top = area.top + (area.bottom - area.top - h) / 2;
+  r.bottom = r.top + h;
+  return r;
+}
+
 // ---- Button ---------------------------------------------------------------------
 
 struct ButtonState : FontState {
@@ -152,8 +165,15 @@ void PaintButton(HWND h, HDC dc) {
       DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (down ? DFCS_PUSHED : 0));
     }
     RECT tr = rc;
+    UINT fmt = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+    if (style & BS_MULTILINE) {
+      // Wrapped inside the raised frame, each line centred.
+      fmt = DT_CENTER | DT_WORDBREAK;
+      RECT area = rc;
+      InflateRect(&area, -3, 0);
+      tr = MultiLineTextRect(dc, text, area, fmt);
+    }
     if (down) OffsetRect(&tr, 1, 1);
-    const UINT fmt = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
     SetBkMode(dc, TRANSPARENT);
     if ((style & (BS_BITMAP | BS_ICON)) && st->image) {
       const SIZE sz = ImageSize(st->image, st->imageIsIcon);
@@ -223,7 +243,11 @@ void PaintButton(HWND h, HDC dc) {
   } else {
     tr.left = br.right + 4;
   }
-  const UINT fmt = DT_VCENTER | DT_SINGLELINE | (leftText ? DT_RIGHT : DT_LEFT);
+  UINT fmt = DT_VCENTER | DT_SINGLELINE | (leftText ? DT_RIGHT : DT_LEFT);
+  if (style & BS_MULTILINE) {
+    fmt = DT_WORDBREAK | (leftText ? DT_RIGHT : DT_LEFT);
+    tr = MultiLineTextRect(dc, text, tr, fmt);
+  }
   if (enabled) {
     SetTextColor(dc, textColor);
     DrawText(dc, text.c_str(), (int)text.size(), &tr, fmt);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <platform/controls.h>
+#include <platform/initcommon.h>
 
 // ---- window classes ------------------------------------------------------------------
 #define WC_TABCONTROL "SysTabControl32"
