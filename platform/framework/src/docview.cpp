@@ -2,6 +2,7 @@
 #include <platform/framework.h>
 #include <platform/debug.h>
 #include <platform/menu.h>
+#include <platform/resources.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -374,18 +375,26 @@ END_MESSAGE_MAP()
 const RECT CFrameWnd::rectDefault = {(LONG)CW_USEDEFAULT, (LONG)CW_USEDEFAULT, 0, 0};
 
 CFrameWnd::CFrameWnd() : m_pViewActive(nullptr), m_nIDHelp(0), m_bAutoMenuEnable(TRUE) {}
-CFrameWnd::~CFrameWnd() = default;
+CFrameWnd::~CFrameWnd() {
+  if (m_bOwnAccelTable && m_hAccelTable) ::DestroyAcceleratorTable(m_hAccelTable);
+}
 
 BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                       CWnd* pParentWnd, LPCTSTR, DWORD dwExStyle, CCreateContext* pContext) {
+                       CWnd* pParentWnd, LPCTSTR lpszMenuName, DWORD dwExStyle, CCreateContext* pContext) {
   m_strTitle = lpszWindowName ? lpszWindowName : "";
   int x = rect.left, y = rect.top, cx = rect.right - rect.left, cy = rect.bottom - rect.top;
   if (rect.left == (LONG)CW_USEDEFAULT) {
     x = y = CW_USEDEFAULT;
     cx = cy = CW_USEDEFAULT;
   }
-  return CWnd::CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle & ~(DWORD)(FWS_ADDTOTITLE | FWS_PREFIXTITLE),
-                        x, y, cx, cy, pParentWnd ? pParentWnd->m_hWnd : nullptr, nullptr, pContext);
+  // the menu bar goes with the window from the start (OnCreateClient may look for its pop-ups)
+  HMENU menu = lpszMenuName && !(dwStyle & WS_CHILD) ? ::LoadMenu(nullptr, lpszMenuName) : nullptr;
+  if (!CWnd::CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle & ~(DWORD)(FWS_ADDTOTITLE | FWS_PREFIXTITLE),
+                      x, y, cx, cy, pParentWnd ? pParentWnd->m_hWnd : nullptr, (HMENU)menu, pContext)) {
+    if (menu && ::IsMenu(menu)) ::DestroyMenu(menu);  // a window that was made destroyed its menu itself
+    return FALSE;
+  }
+  return TRUE;
 }
 
 BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
@@ -393,7 +402,10 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
   CString full, title;
   full.LoadString(nIDResource);
   AfxExtractSubString(title, full, 0);
-  return Create(nullptr, title, dwDefaultStyle, rectDefault, pParentWnd, nullptr, 0, pContext);
+  if (!Create(nullptr, title, dwDefaultStyle, rectDefault, pParentWnd, MAKEINTRESOURCE(nIDResource), 0, pContext))
+    return FALSE;
+  if (!m_hAccelTable) LoadAccelTable(MAKEINTRESOURCE(nIDResource));
+  return TRUE;
 }
 
 int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs) {
@@ -719,6 +731,7 @@ CMultiDocTemplate::CMultiDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass,
     : CDocTemplate(nIDResource, pDocClass, pFrameClass, pViewClass), m_nUntitledCount(0) {}
 CMultiDocTemplate::~CMultiDocTemplate() {
   if (m_hMenuShared) ::DestroyMenu(m_hMenuShared);
+  if (m_hAccelTable) ::DestroyAcceleratorTable(m_hAccelTable);
   POSITION pos = m_docList.GetHeadPosition();
   while (pos) ((CDocument*)m_docList.GetNext(pos))->m_pDocTemplate = nullptr;
 }

@@ -448,6 +448,15 @@ LRESULT DefFrameProc(HWND hWnd, HWND hWndMDIClient, UINT uMsg, WPARAM wParam, LP
       }
       break;
     }
+    case WM_SYSCOMMAND:
+      // Alt+- opens the active child's system menu (a maximised child's is
+      // the "&-" item of the bar, which the bar's own mnemonics find)
+      if ((wParam & 0xFFF0) == SC_KEYMENU && lParam == '-' && d && d->active && ::IsWindow(d->active) &&
+          !::IsZoomed(d->active)) {
+        ::SendMessage(d->active, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+        return 0;
+      }
+      break;
     case WM_SIZE:
       // the client fills the frame (the frame's layout may place it again)
       if (hWndMDIClient && ::IsWindow(hWndMDIClient)) {
@@ -644,10 +653,7 @@ LRESULT CMDIFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
   return ::DefFrameProc(m_hWnd, m_hWndMDIClient, message, wParam, lParam);
 }
 
-BOOL CMDIFrameWnd::PreTranslateMessage(MSG* pMsg) {
-  // the active child had its turn on the way up from the message's window
-  return CFrameWnd::PreTranslateMessage(pMsg);
-}
+// CMDIFrameWnd::PreTranslateMessage: src/frameaccel.cpp (the children's keys first)
 
 void CMDIFrameWnd::OnWindowNew() {
   CMDIChildWnd* active = MDIGetActive();
@@ -735,6 +741,9 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
     if (auto* t = dynamic_cast<CMultiDocTemplate*>(pContext->m_pNewDocTemplate)) {
       if (!t->m_hMenuShared) t->m_hMenuShared = ::LoadMenu(nullptr, MAKEINTRESOURCE(nIDResource));
       m_hMenuShared = t->m_hMenuShared;
+      // the template owns the keys its children share
+      if (!t->m_hAccelTable) t->m_hAccelTable = ::LoadAccelerators(nullptr, MAKEINTRESOURCE(nIDResource));
+      if (!m_hAccelTable) m_hAccelTable = t->m_hAccelTable;
     }
   }
   auto* frame = dynamic_cast<CMDIFrameWnd*>(pParentWnd);

@@ -200,8 +200,10 @@ class CFrameWnd : public CWnd {
   virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
                       const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr, LPCTSTR lpszMenuName = nullptr,
                       DWORD dwExStyle = 0, CCreateContext* pContext = nullptr);
-  // Makes the frame with the title of string nIDResource (its first line).
-  // Menus, accelerators and icons of the id come with the menu work.
+  // Makes the frame with the title of string nIDResource (its first line),
+  // the menu of that id as its menu bar (when there is one) and the
+  // accelerator table of that id (when none is set yet).  Create loads
+  // lpszMenuName as the menu bar of a top-level frame.
   virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                          CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
   enum { FWS_ADDTOTITLE = 0x00008000, FWS_PREFIXTITLE = 0x00004000 };
@@ -284,6 +286,17 @@ class CFrameWnd : public CWnd {
   CString m_strTitle;
   BOOL m_bAutoMenuEnable;
 
+  // Keys (src/frameaccel.cpp): a key message on its way to the frame or one
+  // of its children is first matched against GetDefaultAccelerator (the
+  // frame's table); a match becomes WM_COMMAND to the frame (an MDI child's
+  // go to its MDI frame, which routes them to the active child).
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  virtual HACCEL GetDefaultAccelerator();
+  // Replaces the frame's own table with the one of that resource name.
+  BOOL LoadAccelTable(LPCTSTR lpszAccelName);
+  HACCEL m_hAccelTable = nullptr;
+  BOOL m_bOwnAccelTable = FALSE;  // loaded by the frame: destroyed with it
+
   DECLARE_MESSAGE_MAP()
 };
 
@@ -353,6 +366,7 @@ class CMultiDocTemplate : public CDocTemplate {
   CPtrList m_docList;
   UINT m_nUntitledCount;
   HMENU m_hMenuShared = nullptr;  // the menu of its MDI children (loaded by the first)
+  HACCEL m_hAccelTable = nullptr;  // the keys of its MDI children (loaded by the first)
 };
 
 // ---- the command line ----------------------------------------------------------------------

@@ -1,0 +1,8 @@
+#pragma once
+#define IDR_FRAME 300
+#define IDR_CHILD 301
+#define IDR_BARE 302
+#define ID_FRAME_NEW 40001
+#define ID_FRAME_SHARED 40002
+#define ID_CHILD_ONLY 40003
+#define ID_WINDOW_NEW_ITEM 0xE130
