@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <platform/gdi.h>
+#include <platform/menumarks.h>
 #include <platform/winuser.h>
 
 #include "internal.h"
@@ -312,9 +313,44 @@ HBITMAP CopyBitmap(HBITMAP src) {
 
 }  // namespace
 
+// ---- system bitmaps -------------------------------------------------------------------------
+// The menu marks of the classic look, monochrome (white ground, black mark)
+// of the check-mark size, in the shapes the drawn menus use.
+namespace {
+HBITMAP SystemBitmap(UINT id) {
+  static const char* const kCheck[] = {
+      ".............", ".............", ".............", ".............", ".........#...",
+      "...#....##...", "...##..###...", "...######....", "....####.....", ".....##......",
+      ".............", ".............", ".............",
+  };
+  static const char* const kArrow[] = {
+      ".............", ".............", ".............", "....#........", "....##.......",
+      "....###......", "....####.....", "....###......", "....##.......", "....#........",
+      ".............", ".............", ".............",
+  };
+  const char* const* rows = id == OBM_CHECK ? kCheck : id == OBM_MNARROW ? kArrow : nullptr;
+  if (!rows) return nullptr;
+  const int w = GetSystemMetrics(SM_CXMENUCHECK), h = GetSystemMetrics(SM_CYMENUCHECK);
+  const int stride = ((w + 15) / 16) * 2;  // rows of whole words
+  std::vector<unsigned char> bits((size_t)(stride * h), 0xFF);
+  for (int y = 0; y < h && y < 13; ++y)
+    for (int x = 0; x < w && x < 13; ++x)
+      if (rows[y][x] == '#') bits[(size_t)(y * stride + x / 8)] &= (unsigned char)~(0x80 >> (x % 8));
+  return CreateBitmap(w, h, 1, 1, bits.data());
+}
+}  // namespace
+
+LONG GetMenuCheckMarkDimensions() {
+  return MAKELONG(GetSystemMetrics(SM_CXMENUCHECK), GetSystemMetrics(SM_CYMENUCHECK));
+}
+
 HBITMAP LoadBitmap(HINSTANCE hInstance, LPCTSTR name) {
   const quilex::res::Entry* e = quilex::res::Find(RT_BITMAP, name);
-  if (!e) return nullptr;
+  if (!e) {
+    // a null instance with an id of the system's: its own bitmap, a new one each time
+    if (!hInstance && IS_INTRESOURCE(name)) return SystemBitmap((UINT)(UINT_PTR)name);
+    return nullptr;
+  }
   return quilex::CreateBitmapFromPackedDib(e->rec.data, e->rec.size);
 }
 

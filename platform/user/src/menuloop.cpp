@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -44,6 +46,8 @@ struct Loop {
   bool ended = false;
   bool pressed = false;    // a tracking button is down
   bool byMouse = false;
+  bool sysFromBar = false;  // the bar's loop has the window's system menu open
+  bool sysCommand = false;  // the choice came from the system menu
   UINT command = 0;
   std::vector<std::unique_ptr<Level>> levels;
 };
@@ -97,6 +101,10 @@ void CloseAbove(Loop& lp, size_t L) {
       KillTimer(top->wnd, kHoverTimer);
       DestroyWindow(top->wnd);
     }
+  }
+  if (lp.sysFromBar && lp.levels.size() == 1) {  // back on the bar from the system menu
+    lp.sysFromBar = false;
+    lp.system = false;
   }
   if (L < lp.levels.size()) Redraw(lp, L);
 }
@@ -215,6 +223,7 @@ void Choose(Loop& lp, size_t L, int index) {
   }
   if (!Choosable(it)) return;
   lp.command = it.id;
+  lp.sysCommand = lp.system;
   lp.ended = true;
 }
 
@@ -328,16 +337,86 @@ void OnMouse(Loop& lp, const MSG& msg) {
   }
 }
 
-// Moves between the bar's items (the pop-up follows when one was open).
+// The system menu of the bar's window opened from the bar (its first item hot).
+bool OpenSystemFromBar(Loop& lp) {
+  HWND h = lp.owner;
+  if (!(GetWindowLong(h, GWL_STYLE) & WS_SYSMENU)) return false;
+  HMENU menu = GetSystemMenu(h, FALSE);
+  if (!menu) return false;
+  CloseAbove(lp, 0);
+  Level& bar = *lp.levels[0];
+  bar.hot = -1;
+  Redraw(lp, 0);
+  quilex::user::UpdateSystemMenu(h, menu);
+  lp.system = true;
+  lp.sysFromBar = true;
+  RECT wr;
+  GetWindowRect(h, &wr);
+  const int frame = FrameOf(h);
+  const DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE);
+  const int caption = (style & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(SM_CYCAPTION) : 0;
+  const RECT icon{wr.left + frame, wr.top + frame, wr.left + frame + caption, wr.top + frame + caption};
+  Level* lv = ShowPopup(lp, menu, 0, [&](SIZE s) { return PlacePopup(s, POINT{icon.left, icon.bottom}, TPM_VERTICAL, &icon); });
+  if (!lv) {
+    lp.system = lp.sysFromBar = false;
+    return false;
+  }
+  Select(lp, 1, FirstSelectable(*lv, -1, 1));
+  return true;
+}
+
+// Moves between the bar's items (the pop-up follows when one was open);
+// past either end the window's system menu comes between the last item and
+// the first.
 void MoveOnBar(Loop& lp, int step) {
   Level& bar = *lp.levels[0];
   const bool open = lp.levels.size() > 1;
+  if (lp.sysFromBar) {
+    CloseAbove(lp, 0);
+    const int next = FirstSelectable(bar, step > 0 ? -1 : 0, step);
+    if (next < 0) return;
+    Select(lp, 0, next);
+    OpenSub(lp, 0, true);
+    return;
+  }
   const int next = FirstSelectable(bar, bar.hot < 0 ? (step > 0 ? -1 : 0) : bar.hot, step);
   if (next < 0) return;
+  const bool wraps = bar.hot >= 0 && (step > 0 ? next <= bar.hot : next >= bar.hot);
+  if (wraps && !lp.popupMode && OpenSystemFromBar(lp)) return;
   CloseAbove(lp, 0);
   Select(lp, 0, next);
   if (open) OpenSub(lp, 0, true);
 }
+
+// The item of the next column of a pop-up (step 1 right, -1 left) nearest
+// the hot item's row; -1 when there is no such column.
+int ItemInNextColumn(const Level& lv, int step) {
+  if (lv.bar || lv.hot < 0) return -1;
+  const auto& items = lv.items();
+  const RECT cur = lv.popup.rects[(size_t)lv.hot];
+  int column = step > 0 ? INT32_MAX : INT32_MIN;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const int left = lv.popup.rects[i].left;
+    if (!Selectable(items[i])) continue;
+    if (step > 0 && left > cur.left && left < column) column = left;
+    if (step < 0 && left < cur.left && left > column) column = left;
+  }
+  if (column == INT32_MAX || column == INT32_MIN) return -1;
+  int best = -1, bestDist = INT32_MAX;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const RECT& r = lv.popup.rects[i];
+    if (r.left != column || !Selectable(items[i])) continue;
+    const int d = std::abs(r.top - cur.top);
+    if (d < bestDist) {
+      bestDist = d;
+      best = (int)i;
+    }
+  }
+  return best;
+}
+
+// The first or last item of a level that can be hot.
+int EndItem(const Level& lv, bool last) { return FirstSelectable(lv, last ? 0 : -1, last ? -1 : 1); }
 
 void OnChar(Loop& lp, UINT ch) {
   const size_t T = lp.levels.size() - 1;
@@ -407,13 +486,19 @@ void OnKey(Loop& lp, const MSG& msg) {
       if (cur.bar) OpenSub(lp, T, true);
       else Select(lp, T, FirstSelectable(cur, cur.hot < 0 && vk == VK_DOWN ? -1 : cur.hot, vk == VK_DOWN ? 1 : -1));
       return;
+    case VK_HOME:
+    case VK_END:
+      Select(lp, T, EndItem(cur, vk == VK_END));
+      return;
     case VK_LEFT:
-      if (T >= 1 && !lp.levels[T - 1]->bar) CloseAbove(lp, T - 1);
+      if (int col = ItemInNextColumn(cur, -1); col >= 0) Select(lp, T, col);
+      else if (T >= 1 && !lp.levels[T - 1]->bar) CloseAbove(lp, T - 1);
       else if (hasBar) MoveOnBar(lp, -1);
       return;
     case VK_RIGHT:
       if (!cur.bar && cur.hot >= 0 && cur.items()[(size_t)cur.hot].sub && !cur.items()[(size_t)cur.hot].grayed())
         OpenSub(lp, T, true);
+      else if (int col = ItemInNextColumn(cur, 1); col >= 0) Select(lp, T, col);
       else if (hasBar) MoveOnBar(lp, 1);
       return;
     case VK_RETURN:
@@ -587,7 +672,8 @@ void BarLoop(HWND h, bool keyboard, POINT at, int ch) {
     Select(lp, 0, FirstSelectable(*lp.levels[0], -1, 1));
   }
   Run(lp);
-  if (lp.command) PostMessage(h, WM_COMMAND, MAKEWPARAM(lp.command, 0), 0);
+  if (lp.command && lp.sysCommand) PostMessage(h, WM_SYSCOMMAND, lp.command, 0);
+  else if (lp.command) PostMessage(h, WM_COMMAND, MAKEWPARAM(lp.command, 0), 0);
 }
 
 void SystemLoop(HWND h, bool keyboard) {

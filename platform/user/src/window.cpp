@@ -2,6 +2,7 @@
 // properties, update rectangles, focus and capture, and DefWindowProc.
 #include "internal.h"
 #include <platform/menu.h>
+#include <platform/menumarks.h>
 
 #include <unistd.h>
 
@@ -342,6 +343,8 @@ int GetSystemMetrics(int nIndex) {
     case SM_CYVTHUMB:
     case SM_CXHTHUMB: return 16;
     case SM_CYCAPTION: return 19;
+    case SM_CXMENUCHECK:
+    case SM_CYMENUCHECK: return 13;
     case SM_CXBORDER:
     case SM_CYBORDER: return 1;
     case SM_CXDLGFRAME:

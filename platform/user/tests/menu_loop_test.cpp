@@ -100,7 +100,8 @@ Event Release(POINT p, off::Button b = off::Button::Left) { return Event{Event::
 std::vector<Event> Keys(const std::vector<std::string>& keys) {
   static const std::map<std::string, UINT> named = {{"esc", VK_ESCAPE}, {"enter", VK_RETURN}, {"up", VK_UP},
                                                     {"down", VK_DOWN}, {"left", VK_LEFT}, {"right", VK_RIGHT},
-                                                    {"f10", VK_F10}, {"f4", VK_F4}, {"space", VK_SPACE}};
+                                                    {"f10", VK_F10}, {"f4", VK_F4}, {"space", VK_SPACE},
+                                                    {"home", VK_HOME}, {"end", VK_END}, {"-", 0xBD}};
   auto vkOf = [&](const std::string& k) -> UINT {
     auto it = named.find(k);
     return it != named.end() ? it->second : (UINT)std::toupper((unsigned char)k[0]);
@@ -267,15 +268,28 @@ TEST_F(MenuLoopTest, KeySequencesGiveTheirMessagesAndCommand) {
       // arrows wrap around the separator and the ends
       {{"alt+f", "up", "up", "enter"},
        {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL New", "SEL Exit", "SEL Save", "SEL none", "EXIT 0"}},
-      // left and right move along the bar with the pop-up open, wrapping
-      {{"alt+f", "left", "esc", "esc"},
-       {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL New", "SEL Help", "POPUP help 2", "SEL About",
-        "SEL none", "EXIT 0"}},
+      // left and right move along the bar with the pop-up open, through the
+      // window's system menu between the ends
+      {{"alt+f", "left", "left", "esc", "esc"},
+       {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL New", "POPUP ? 0 sys", "SEL Restore", "SEL Help",
+        "POPUP help 2", "SEL About", "SEL none", "EXIT 0"}},
+      {{"alt+h", "right", "right", "enter"},
+       {"ENTER 0", "INIT bar", "SEL Help", "POPUP help 2", "SEL About", "POPUP ? 0 sys", "SEL Restore", "SEL File",
+        "POPUP file 0", "SEL New", "SEL none", "EXIT 0", "COMMAND 101"}},
+      // Home and End go to the ends of a pop-up and of the bar
+      {{"alt+f", "end", "home", "enter"},
+       {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL New", "SEL Exit", "SEL New", "SEL none", "EXIT 0",
+        "COMMAND 101"}},
+      {{"f10", "end", "home", "esc"}, {"ENTER 0", "INIT bar", "SEL File", "SEL Help", "SEL File", "SEL none", "EXIT 0"}},
       // Alt with a letter no bar item has: the owner is asked, then nothing opens
       {{"alt+q"}, {"ENTER 0", "INIT bar", "CHAR q", "SEL none", "EXIT 0"}},
       // an unknown letter asks the owner (who ignores it here)
       {{"alt+f", "q", "esc", "esc"},
        {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL New", "CHAR q", "SEL none", "EXIT 0"}},
+      // a choice in the system menu reached from the bar is a system command (last: it closes the window)
+      {{"alt+f", "left", "up", "enter"},
+       {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL New", "POPUP ? 0 sys", "SEL Restore", "SEL Close",
+        "SEL none", "EXIT 0", "SYSCOMMAND 61536", "DESTROY"}},
   };
   for (const Case& c : cases) {
     g_trace.clear();
@@ -445,6 +459,19 @@ TEST_F(MenuLoopTest, ColumnsTrackingButtonsAndCancelling) {
   for (auto& e : Keys({"esc"})) thenEsc.push_back(e);
   EXPECT_EQ(track(TPM_RIGHTBUTTON, rightClick), 2u);
   EXPECT_EQ(track(TPM_LEFTBUTTON, thenEsc), 0u);
+
+  // Left and Right move between the columns, to the item nearest the row;
+  // Home and End to the first and the last item
+  struct KeyCase {
+    std::vector<std::string> keys;
+    UINT chosen;
+  } keyCases[] = {
+      {{"down", "right", "right", "enter"}, 4},
+      {{"down", "down", "right", "left", "enter"}, 1},
+      {{"end", "enter"}, 4},
+      {{"end", "home", "enter"}, 1},
+  };
+  for (const KeyCase& k : keyCases) EXPECT_EQ(track(0, Keys(k.keys)), k.chosen) << k.keys.size();
 
   // WM_CANCELMODE to the owner (and EndMenu) end the loop without a choice
   BOOL inside = FALSE;
