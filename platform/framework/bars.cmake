@@ -10,6 +10,9 @@ quilex_add_test(NAME platform_bars_tests
   LABELS unit)
 if(TARGET platform_bars_tests)
   quilex_add_resources(TARGET platform_bars_tests RC tests/bars/bars.rc)
+  target_compile_definitions(platform_bars_tests PRIVATE
+    QUILEX_BARS_REF_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/ref"
+    QUILEX_BARS_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/pixel-out")
 endif()
 
 quilex_add_fuzz(NAME fuzz_framework_dockstate

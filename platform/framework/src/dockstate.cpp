@@ -252,6 +252,122 @@ void CDockState::Serialize(CArchive& ar) {
   }
 }
 
+// ---- the bars' parts -------------------------------------------------------------------
+namespace {
+UINT g_restorePass = 0;       // SetDockState passes (UI thread)
+std::set<UINT> g_namedInPass;  // the bars that a dock bar of this pass named already
+}  // namespace
+
+void CControlBar::GetBarInfo(CControlBarInfo* pInfo) {
+  pInfo->m_pBar = this;
+  pInfo->m_nBarID = (UINT)GetDlgCtrlID();
+  pInfo->m_bVisible = IsVisible();
+  pInfo->m_nMRUWidth = m_nMRUWidth;
+  if (m_pDockBar) {
+    CRect r;
+    GetWindowRect(&r);
+    m_pDockBar->ScreenToClient(&r);
+    pInfo->m_pointPos = r.TopLeft();
+  }
+  if (CDockContext* dc = m_pDockContext) {
+    pInfo->m_bDocking = TRUE;
+    pInfo->m_uMRUDockID = dc->m_uMRUDockID;
+    pInfo->m_rectMRUDockPos = dc->m_rectMRUDockPos;
+    pInfo->m_dwMRUFloatStyle = dc->m_dwMRUFloatStyle;
+    pInfo->m_ptMRUFloatPos = dc->m_ptMRUFloatPos;
+  }
+}
+
+void CControlBar::SetBarInfo(CControlBarInfo* pInfo, CFrameWnd*) {
+  m_nMRUWidth = pInfo->m_nMRUWidth;
+  if (pInfo->m_bDocking) {
+    if (!m_pDockContext) EnableDocking(m_dwDockStyle);
+    CDockContext* dc = m_pDockContext;
+    dc->m_uMRUDockID = pInfo->m_uMRUDockID;
+    dc->m_rectMRUDockPos = pInfo->m_rectMRUDockPos;
+    dc->m_dwMRUFloatStyle = pInfo->m_dwMRUFloatStyle;
+    dc->m_ptMRUFloatPos = pInfo->m_ptMRUFloatPos;
+  }
+  if (m_pDockBar && pInfo->m_pointPos.x != -1 && pInfo->m_pointPos.y != -1)
+    SetWindowPos(nullptr, pInfo->m_pointPos.x, pInfo->m_pointPos.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ShowWindow(pInfo->m_bVisible ? SW_SHOWNA : SW_HIDE);
+  m_nStateFlags &= ~(delayHide | delayShow);
+}
+
+void CDockBar::GetBarInfo(CControlBarInfo* pInfo) {
+  pInfo->m_pBar = this;
+  pInfo->m_nBarID = (UINT)GetDlgCtrlID();
+  pInfo->m_bDockBar = TRUE;
+  pInfo->m_bVisible = IsVisible();
+  pInfo->m_nMRUWidth = m_nMRUWidth;
+  if (m_bFloating) {
+    CWnd* frame = GetParent();
+    CRect r;
+    frame->GetWindowRect(&r);
+    pInfo->m_bFloating = TRUE;
+    pInfo->m_bHorz = (m_dwStyle & CBRS_ORIENT_HORZ) != 0;
+    pInfo->m_pointPos = r.TopLeft();
+    pInfo->m_bVisible = frame->IsWindowVisible();
+  }
+  pInfo->m_arrBarID.clear();
+  for (const Entry& e : m_arrBars) {
+    if (e.pBar)
+      pInfo->m_arrBarID.push_back((UINT)e.pBar->GetDlgCtrlID());
+    else if (e.IsPlaceholder())
+      pInfo->m_arrBarID.push_back(e.nPlaceholderID + kPlaceholder);
+    else
+      pInfo->m_arrBarID.push_back(0);
+  }
+  // the last row's closing break says nothing
+  while (pInfo->m_arrBarID.size() > 1 && pInfo->m_arrBarID.back() == 0) pInfo->m_arrBarID.pop_back();
+}
+
+void CDockBar::SetBarInfo(CControlBarInfo* pInfo, CFrameWnd* pFrameWnd) {
+  m_nRestorePass = g_restorePass;
+  std::set<UINT> placed, placeholders;
+  std::vector<Entry> rows;
+  rows.push_back(Entry{});
+  for (size_t i = 1; i < pInfo->m_arrBarID.size(); ++i) {
+    const UINT v = pInfo->m_arrBarID[i];
+    Entry e;
+    if (v == 0) {
+      rows.push_back(e);
+      continue;
+    }
+    if (v >= kPlaceholder) {
+      const UINT id = v - kPlaceholder;
+      if (id == 0 || id > 0xFFFF || !placeholders.insert(id).second) continue;
+      e.nPlaceholderID = id;
+      rows.push_back(e);
+      continue;
+    }
+    CControlBar* b = pFrameWnd ? pFrameWnd->GetControlBar(v) : nullptr;
+    if (!b || b->IsDockBar() || placed.count(v)) continue;
+    if (!g_namedInPass.insert(v).second) continue;  // the first dock bar that names it wins
+    CDockBar* from = b->m_pDockBar;
+    placed.insert(v);
+    // into this dock bar first, then out of the old one (a floating frame may go with it)
+    if (b->GetParent() != this) b->SetParent(this);
+    b->m_pDockBar = this;
+    if (from && from != this && ::IsWindow(from->m_hWnd)) from->RemoveControlBar(b, -1, 0);
+    b->m_pDockBar = this;
+    const DWORD old = b->m_dwStyle;
+    b->m_dwStyle = (b->m_dwStyle & ~(DWORD)(CBRS_ALIGN_ANY | CBRS_FLOATING)) | (m_dwStyle & CBRS_ALIGN_ANY) |
+                   (m_bFloating ? CBRS_FLOATING : 0);
+    if (old != b->m_dwStyle) b->OnBarStyleChange(old, b->m_dwStyle);
+    e.pBar = b;
+    rows.push_back(e);
+  }
+  // bars already here that the record does not name stay, in rows of their own
+  for (const Entry& e : m_arrBars)
+    if (e.pBar && !placed.count((UINT)e.pBar->GetDlgCtrlID())) {
+      rows.push_back(Entry{});
+      rows.push_back(e);
+    }
+  m_arrBars.swap(rows);
+  Normalize();
+}
+
 // ---- the frame's state ------------------------------------------------------------------
 void CFrameWnd::GetDockState(CDockState& state) const {
   state.Clear();
@@ -260,47 +376,7 @@ void CFrameWnd::GetDockState(CDockState& state) const {
     auto* bar = static_cast<CControlBar*>(m_listControlBars.GetNext(pos));
     if (!bar->m_hWnd) continue;
     auto* info = new CControlBarInfo;
-    info->m_pBar = bar;
-    info->m_nBarID = (UINT)bar->GetDlgCtrlID();
-    info->m_bVisible = bar->IsVisible();
-    info->m_nMRUWidth = bar->m_nMRUWidth;
-    if (bar->IsDockBar()) {
-      auto* dock = static_cast<CDockBar*>(bar);
-      info->m_bDockBar = TRUE;
-      if (dock->m_bFloating) {
-        CWnd* frame = dock->GetParent();
-        CRect r;
-        frame->GetWindowRect(&r);
-        info->m_bFloating = TRUE;
-        info->m_bHorz = (dock->m_dwStyle & CBRS_ORIENT_HORZ) != 0;
-        info->m_pointPos = r.TopLeft();
-        info->m_bVisible = frame->IsWindowVisible();
-      }
-      for (const CDockBar::Entry& e : dock->m_arrBars) {
-        if (e.pBar)
-          info->m_arrBarID.push_back((UINT)e.pBar->GetDlgCtrlID());
-        else if (e.IsPlaceholder())
-          info->m_arrBarID.push_back(e.nPlaceholderID + kPlaceholder);
-        else
-          info->m_arrBarID.push_back(0);
-      }
-      // the last row's closing break says nothing
-      while (info->m_arrBarID.size() > 1 && info->m_arrBarID.back() == 0) info->m_arrBarID.pop_back();
-    } else {
-      if (bar->m_pDockBar) {
-        CRect r;
-        bar->GetWindowRect(&r);
-        bar->m_pDockBar->ScreenToClient(&r);
-        info->m_pointPos = r.TopLeft();
-      }
-      if (CDockContext* dc = bar->m_pDockContext) {
-        info->m_bDocking = TRUE;
-        info->m_uMRUDockID = dc->m_uMRUDockID;
-        info->m_rectMRUDockPos = dc->m_rectMRUDockPos;
-        info->m_dwMRUFloatStyle = dc->m_dwMRUFloatStyle;
-        info->m_ptMRUFloatPos = dc->m_ptMRUFloatPos;
-      }
-    }
+    bar->GetBarInfo(info);
     state.m_arrBarInfo.push_back(info);
   }
 }
@@ -311,89 +387,28 @@ void CFrameWnd::GetDockState(CDockState& state) const {
 // takes its visibility, width and remembered places.  A record whose kind
 // (dock bar or not) differs from the bar of its id is dropped.
 void CFrameWnd::SetDockState(const CDockState& state) {
+  ++g_restorePass;
+  g_namedInPass.clear();
   std::vector<std::pair<CControlBarInfo*, CControlBar*>> records;
-  std::vector<CMiniDockFrameWnd*> frames;
   for (CControlBarInfo* info : state.m_arrBarInfo) {
     CControlBar* bar = nullptr;
     if (info->m_bDockBar && info->m_bFloating) {
       CMiniDockFrameWnd* frame = CreateFloatingFrame(info->m_bHorz ? CBRS_ALIGN_TOP : CBRS_ALIGN_LEFT);
       if (!frame) continue;
-      frames.push_back(frame);
       bar = &frame->m_wndDockBar;
     } else if (info->m_nBarID != AFX_IDW_DOCKBAR_FLOAT) {
       bar = GetControlBar(info->m_nBarID);
     }
-    if (!bar || bar->IsDockBar() != info->m_bDockBar) continue;
+    if (!bar || bar->IsDockBar() != info->m_bDockBar) {
+      if (bar && info->m_bDockBar && info->m_bFloating) bar->GetParent()->DestroyWindow();
+      continue;
+    }
     records.emplace_back(info, bar);
   }
-  std::set<UINT> placed;
-  for (auto& [info, bar] : records) {
-    if (!info->m_bDockBar) continue;
-    auto* dock = static_cast<CDockBar*>(bar);
-    // the bars named here come in, in the saved order
-    std::vector<CDockBar::Entry> rows;
-    rows.push_back(CDockBar::Entry{});
-    for (size_t i = 1; i < info->m_arrBarID.size(); ++i) {
-      const UINT v = info->m_arrBarID[i];
-      CDockBar::Entry e;
-      if (v == 0) {
-        rows.push_back(e);
-        continue;
-      }
-      if (v >= kPlaceholder) {
-        const UINT id = v - kPlaceholder;
-        if (id == 0 || id > 0xFFFF) continue;
-        e.nPlaceholderID = id;
-        rows.push_back(e);
-        continue;
-      }
-      CControlBar* b = GetControlBar(v);
-      if (!b || b->IsDockBar() || placed.count(v)) continue;
-      placed.insert(v);
-      // into this dock bar first, then out of the old one (a floating frame may go with it)
-      CDockBar* from = b->m_pDockBar;
-      if (b->GetParent() != dock) b->SetParent(dock);
-      b->m_pDockBar = dock;
-      if (from && from != dock && ::IsWindow(from->m_hWnd)) from->RemoveControlBar(b, -1, 0);
-      b->m_pDockBar = dock;
-      const DWORD old = b->m_dwStyle;
-      b->m_dwStyle = (b->m_dwStyle & ~(DWORD)(CBRS_ALIGN_ANY | CBRS_FLOATING)) | (dock->m_dwStyle & CBRS_ALIGN_ANY) |
-                     (dock->m_bFloating ? CBRS_FLOATING : 0);
-      if (old != b->m_dwStyle) b->OnBarStyleChange(old, b->m_dwStyle);
-      e.pBar = b;
-      rows.push_back(e);
-    }
-    // bars already in this dock bar that the state does not name stay, at the end
-    for (const CDockBar::Entry& e : dock->m_arrBars)
-      if (e.pBar && !placed.count((UINT)e.pBar->GetDlgCtrlID())) {
-        rows.push_back(CDockBar::Entry{});
-        rows.push_back(e);
-      }
-    rows.push_back(CDockBar::Entry{});
-    dock->m_arrBars.swap(rows);
-    dock->m_arrBars.erase(std::unique(dock->m_arrBars.begin(), dock->m_arrBars.end(),
-                                      [](const CDockBar::Entry& a, const CDockBar::Entry& b) {
-                                        return a.IsBreak() && b.IsBreak();
-                                      }),
-                          dock->m_arrBars.end());
-  }
-  for (auto& [info, bar] : records) {
-    if (info->m_bDockBar) continue;
-    bar->m_nMRUWidth = info->m_nMRUWidth;
-    if (info->m_bDocking) {
-      if (!bar->m_pDockContext) bar->EnableDocking(bar->m_dwDockStyle);
-      CDockContext* dc = bar->m_pDockContext;
-      dc->m_uMRUDockID = info->m_uMRUDockID;
-      dc->m_rectMRUDockPos = info->m_rectMRUDockPos;
-      dc->m_dwMRUFloatStyle = info->m_dwMRUFloatStyle;
-      dc->m_ptMRUFloatPos = info->m_ptMRUFloatPos;
-    }
-    if (bar->m_pDockBar && info->m_pointPos.x != -1 && info->m_pointPos.y != -1)
-      bar->SetWindowPos(nullptr, info->m_pointPos.x, info->m_pointPos.y, 0, 0,
-                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    bar->ShowWindow(info->m_bVisible ? SW_SHOWNA : SW_HIDE);
-    bar->m_nStateFlags &= ~(CControlBar::delayHide | CControlBar::delayShow);
-  }
+  for (auto& [info, bar] : records)
+    if (info->m_bDockBar) bar->SetBarInfo(info, this);
+  for (auto& [info, bar] : records)
+    if (!info->m_bDockBar) bar->SetBarInfo(info, this);
   for (auto& [info, bar] : records) {
     if (!info->m_bDockBar || !info->m_bFloating) continue;
     auto* dock = static_cast<CDockBar*>(bar);

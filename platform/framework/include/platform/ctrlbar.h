@@ -121,6 +121,7 @@ class CDockBar;
 class CDockContext;
 class CMiniDockFrameWnd;
 class CDockState;
+class CControlBarInfo;
 
 // ---- CControlBar ---------------------------------------------------------------------------
 class CControlBar : public CWnd {
@@ -160,6 +161,9 @@ class CControlBar : public CWnd {
   virtual DWORD RecalcDelayShow(AFX_SIZEPARENTPARAMS* lpLayout);
   // fly-by help: the message of command nHit in the frame's status bar (-1: the idle text)
   virtual BOOL SetStatusText(int nHit);
+  // the bar's part of the saved layout (a dock bar: its rows of ids)
+  virtual void GetBarInfo(CControlBarInfo* pInfo);
+  virtual void SetBarInfo(CControlBarInfo* pInfo, CFrameWnd* pFrameWnd);
 
   INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -382,8 +386,14 @@ class CDockBar : public CControlBar {
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
   void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
   void DoPaint(CDC* pDC) override;
+  // Rows from the ids: 0 a row break, id a bar (taken from where it is,
+  // unless a dock bar restored before in the same pass has it), id + 0x10000
+  // a placeholder.
+  void GetBarInfo(CControlBarInfo* pInfo) override;
+  void SetBarInfo(CControlBarInfo* pInfo, CFrameWnd* pFrameWnd) override;
 
   std::vector<Entry> m_arrBars;
+  UINT m_nRestorePass = 0;  // the SetDockState pass that restored this dock bar
   BOOL m_bFloating;
   BOOL m_bLayoutQuery;
   CRect m_rectLayout;
