@@ -1,7 +1,9 @@
 // The application object, the command line and the recent-file list.
 #include <platform/framework.h>
+#include <platform/msgbox.h>
 #include <platform/profile.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,6 +26,15 @@ void Free(LPCTSTR& s) {
 
 CWinApp* AFXAPI AfxGetApp() { return g_app; }
 LPCTSTR AFXAPI AfxGetAppName() { return g_app ? g_app->m_pszAppName : nullptr; }
+
+namespace {
+// The caption of message boxes without one: the application's name while
+// there is an application with a name.
+std::string AppTitleOfApp() {
+  if (LPCTSTR name = AfxGetAppName()) return name;
+  return program_invocation_short_name ? program_invocation_short_name : "";
+}
+}  // namespace
 
 // ---- CCommandLineInfo ------------------------------------------------------------------------
 CCommandLineInfo::CCommandLineInfo() : m_nShellCommand(FileNew), m_bShowSplash(TRUE) {}
@@ -124,6 +135,7 @@ CWinApp::CWinApp(LPCTSTR lpszAppName)
       m_pRecentFileList(nullptr) {
   g_app = this;
   AfxSetMainThread(this);
+  quilex::dialogs::SetAppTitleSource(&AppTitleOfApp);
   m_bAutoDelete = FALSE;
 }
 

@@ -440,6 +440,15 @@ class CWinApp : public CWinThread {
   HKEY GetAppRegistryKey();
   HKEY GetSectionKey(LPCTSTR lpszSection);
   void LoadStdProfileSettings(UINT nMaxMRU = 4);
+  // The shell (src/shellreg.cpp).  A file the shell opens with the program
+  // arrives on its command line (ProcessShellCommand opens it); there is no
+  // other channel, so EnableShellOpen changes nothing.
+  void EnableShellOpen();
+  // Records each template's file type in the registry store under
+  // HKEY_CLASSES_ROOT: "<ext>" names the type id, the type id's default
+  // value is its name, "<id>\shell\open\command" starts this program with
+  // the file ("<exe>" "%1"); bCompat adds the print and print-to commands.
+  void RegisterShellFileTypes(BOOL bCompat = FALSE);
   void SaveStdProfileSettings();
   virtual void AddToRecentFileList(LPCTSTR lpszPathName);
 
