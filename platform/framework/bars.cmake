@@ -18,3 +18,6 @@ endif()
 quilex_add_fuzz(NAME fuzz_framework_dockstate
   SOURCES fuzz/fuzz_framework_dockstate.cpp
   LIBS platform_framework)
+
+quilex_add_bench(NAME bench_bars SOURCES ${PROJECT_SOURCE_DIR}/bench/bars.cpp
+  LIBS platform_framework platform_backend quilex_testing)
