@@ -9,6 +9,7 @@
 #include <platform/ctrlbar.h>
 #include <platform/dialog.h>
 #include <platform/framework.h>
+#include <platform/gdisurface.h>
 #include <platform/msgbox.h>
 #include <platform/paint.h>
 #include <platform/testing/session.h>
@@ -348,6 +349,59 @@ TEST_F(GtkBackend, FrameWithMenuToolbarAndDialog) {
       "xdotool key Return\" &");
   EXPECT_TRUE(PumpUntil([] { return g_asked == IDOK; }, 30000)) << "the dialog ended with " << g_asked;
   frame->DestroyWindow();
+}
+
+// DEVNAMES for a test: four WORD offsets, then driver, device and output names.
+HGLOBAL TestDevNames(const std::string& device, const std::string& output) {
+  std::string blob(8, '\0');
+  WORD off[4] = {8, (WORD)(8 + 4), (WORD)(8 + 4 + device.size() + 1), 0};
+  memcpy(blob.data(), off, 8);
+  blob += std::string("pdf") + '\0' + device + '\0' + output + '\0';
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, blob.size());
+  memcpy(GlobalLock(h), blob.data(), blob.size());
+  GlobalUnlock(h);
+  return h;
+}
+
+TEST_F(GtkBackend, PrintDialogIsTheDesktopsAndPrintsToTheChosenFile) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  std::string file = fs::temp_directory_path() / ("quilex-print-" + std::to_string(getpid()) + ".pdf");
+  PRINTDLG pd{};
+  pd.lStructSize = sizeof pd;
+  pd.hDevNames = TestDevNames("Print to File", file);
+  pd.nMinPage = 1;
+  pd.nMaxPage = 9;
+  pd.nCopies = 1;
+  HGLOBAL given = pd.hDevNames;
+  // the printers are listed a moment after the dialog shows; then Print
+  Run("sh -c \"xdotool search --sync --name '^Print$' mousemove --window %1 100 100; sleep 2; xdotool key Return\" &");
+  ASSERT_TRUE(PrintDlg(&pd));
+  ASSERT_NE(pd.hDevNames, nullptr);
+  // the output the dialog gives is the file chosen there
+  const auto* p = static_cast<const char*>(GlobalLock(pd.hDevNames));
+  WORD off[4];
+  memcpy(off, p, 8);
+  std::string output = p + off[2];
+  GlobalUnlock(pd.hDevNames);
+  EXPECT_EQ(output, file);
+  if (pd.hDevNames != given) GlobalFree(pd.hDevNames);
+  GlobalFree(given);
+
+  quilex::PrinterSettings settings;
+  settings.output = output;
+  HDC dc = quilex::CreatePdfPrinterDC(settings);
+  ASSERT_NE(dc, nullptr);
+  DOCINFO di{};
+  di.cbSize = sizeof di;
+  di.lpszDocName = "Test";
+  ASSERT_GT(StartDoc(dc, &di), 0);
+  StartPage(dc);
+  Rectangle(dc, 100, 100, 1000, 1000);
+  EndPage(dc);
+  EndDoc(dc);
+  DeleteDC(dc);
+  EXPECT_TRUE(fs::exists(file) && fs::file_size(file) > 0);
+  fs::remove(file);
 }
 
 }  // namespace

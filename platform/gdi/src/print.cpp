@@ -1,4 +1,5 @@
 // Printer contexts: pages are PDF pages written with Cairo.
+#include <atomic>
 #include <cairo-pdf.h>
 
 #include <cstdio>
@@ -114,6 +115,11 @@ int EndPage(HDC hdc) {
   return 1;
 }
 
+namespace {
+std::atomic<void (*)(const std::string&)> g_documentDone{nullptr};
+}
+void quilex::SetDocumentDoneHook(void (*hook)(const std::string& pdfPath)) { g_documentDone = hook; }
+
 int EndDoc(HDC hdc) {
   DeviceContext* dc;
   PrinterData* p = Printer(hdc, &dc);
@@ -121,6 +127,7 @@ int EndDoc(HDC hdc) {
   if (p->inPage) EndPage(hdc);
   CloseSurface(dc);
   p->inDoc = false;
+  if (auto hook = g_documentDone.load()) hook(p->output);
   return 1;
 }
 

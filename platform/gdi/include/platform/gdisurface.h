@@ -51,6 +51,10 @@ struct PrinterSettings {
   double marginMM = 0;         // unprintable margin (PHYSICALOFFSETX/Y)
 };
 HDC CreatePdfPrinterDC(const PrinterSettings& settings);
+// Called with the PDF file of every printer document that EndDoc completes
+// (a desktop backend sends the files it spooled to their printer).  One hook
+// for the process; nullptr removes it.
+void SetDocumentDoneHook(void (*hook)(const std::string& pdfPath));
 
 // System colours for DrawEdge, DrawFrameControl and friends.  The drawing
 // layer has the classic profile built in; the window layer plugs its own
