@@ -1,6 +1,7 @@
 // The rich-edit view, document and container item.
 #include <platform/cdc.h>
 #include <platform/dialog.h>
+#include <platform/printing.h>
 #include <platform/richview.h>
 
 #include <algorithm>
@@ -193,6 +194,69 @@ long CRichEditView::PrintPage(CDC* pDC, long nIndexStart, long nIndexStop) {
   RECT r{m_rectMargin.left, m_rectMargin.top, m_sizePaper.cx - m_rectMargin.right,
          m_sizePaper.cy - m_rectMargin.bottom};
   return PrintInsideRect(pDC, r, nIndexStart, nIndexStop, TRUE);
+}
+
+long CRichEditView::TextLength() const {
+  // Positions count one character per paragraph break; the window text two.
+  const long withBreaks = (long)::SendMessage(m_hWnd, WM_GETTEXTLENGTH, 0, 0);
+  CString text;
+  GetRichEditCtrl().GetWindowText(text);
+  long breaks = 0;
+  for (int i = 0; i + 1 < text.GetLength(); ++i)
+    if (text[i] == '\r' && text[i + 1] == '\n') ++breaks;
+  return withBreaks - breaks;
+}
+
+BOOL CRichEditView::OnPreparePrinting(CPrintInfo* pInfo) { return DoPreparePrinting(pInfo); }
+
+void CRichEditView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
+  (void)pInfo;
+  m_aPageStart.assign(1, 0);
+  // The printable area of the printer, in twips.
+  if (pDC && pDC->m_hAttribDC) {
+    const int dpiX = std::max(1, pDC->GetDeviceCaps(LOGPIXELSX)), dpiY = std::max(1, pDC->GetDeviceCaps(LOGPIXELSY));
+    const int w = pDC->GetDeviceCaps(HORZRES), h = pDC->GetDeviceCaps(VERTRES);
+    if (w > 0 && h > 0) m_sizePaper = {MulDiv(w, 1440, dpiX), MulDiv(h, 1440, dpiY)};
+  }
+}
+
+BOOL CRichEditView::PaginateTo(CDC* pDC, CPrintInfo* pInfo) {
+  const long len = TextLength();
+  while (m_aPageStart.size() < pInfo->m_nCurPage) {
+    const long start = m_aPageStart.back();
+    if (start >= len) return FALSE;
+    RECT r{m_rectMargin.left, m_rectMargin.top, m_sizePaper.cx - m_rectMargin.right,
+           m_sizePaper.cy - m_rectMargin.bottom};
+    const long next = PrintInsideRect(pDC, r, start, -1, FALSE);
+    if (next <= start) return FALSE;
+    m_aPageStart.push_back(next);
+  }
+  return TRUE;
+}
+
+void CRichEditView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
+  CView::OnPrepareDC(pDC, pInfo);
+  if (!pInfo) return;
+  if (pInfo->m_nCurPage == 0 || !pDC || !pDC->m_hDC) {
+    pInfo->m_bContinuePrinting = FALSE;
+    return;
+  }
+  // The first page always prints (an empty report is one empty page).
+  pInfo->m_bContinuePrinting =
+      PaginateTo(pDC, pInfo) && (pInfo->m_nCurPage == 1 || m_aPageStart[pInfo->m_nCurPage - 1] < TextLength());
+}
+
+void CRichEditView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
+  if (!pInfo || pInfo->m_nCurPage == 0 || pInfo->m_nCurPage > m_aPageStart.size()) return;
+  const long next = PrintPage(pDC, m_aPageStart[pInfo->m_nCurPage - 1], -1);
+  if (pInfo->m_nCurPage == m_aPageStart.size()) m_aPageStart.push_back(next);
+}
+
+void CRichEditView::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) {
+  (void)pDC;
+  (void)pInfo;
+  GetRichEditCtrl().FormatRange(nullptr, FALSE);
+  m_aPageStart.clear();
 }
 
 void CRichEditView::AdjustDialogPosition(CDialog* pDlg) {

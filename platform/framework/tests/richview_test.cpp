@@ -4,11 +4,14 @@
 #include <platform/backend.h>
 #include <platform/cdc.h>
 #include <platform/offscreen.h>
+#include <platform/commdlg.h>
+#include <platform/printing.h>
 #include <platform/richview.h>
 #include <platform/testing/session.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -23,16 +26,41 @@ class CTestRichDoc : public CRichEditDoc {
 };
 IMPLEMENT_DYNCREATE(CTestRichDoc, CRichEditDoc)
 
+class CPrintRichView : public CRichEditView {
+  DECLARE_DYNCREATE(CPrintRichView)
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CPrintRichView, CRichEditView)
+BEGIN_MESSAGE_MAP(CPrintRichView, CRichEditView)
+  ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
+END_MESSAGE_MAP()
+
+class CTestApp : public CWinApp {
+ public:
+  CTestApp() : CWinApp("RichView") {}
+};
+
+std::string Shell(const std::string& cmd) {
+  std::string out;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[512];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  ::pclose(p);
+  return out;
+}
+
 class RichViewTest : public quilex::testing::SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
     setenv("QUILEX_BACKEND", "offscreen", 1);
     quilex::backend::Start();
+    app_ = std::make_unique<CTestApp>();
     doc_ = new CTestRichDoc;
     doc_->m_bAutoDelete = FALSE;
     CCreateContext ctx;
-    ctx.m_pNewViewClass = RUNTIME_CLASS(CRichEditView);
+    ctx.m_pNewViewClass = RUNTIME_CLASS(CPrintRichView);
     ctx.m_pCurrentDoc = doc_;
     frame_ = new CFrameWnd;
     ASSERT_TRUE(frame_->Create(nullptr, "Report", WS_OVERLAPPEDWINDOW, RECT{0, 0, 400, 300}, nullptr, nullptr, 0, &ctx));
@@ -45,6 +73,7 @@ class RichViewTest : public quilex::testing::SessionTest {
   void TearDown() override {
     if (::IsWindow(hFrame_)) ::DestroyWindow(hFrame_);
     delete doc_;
+    app_.reset();
     SessionTest::TearDown();
   }
   void Append(const char* s) {
@@ -64,6 +93,7 @@ class RichViewTest : public quilex::testing::SessionTest {
     return s.str();
   }
 
+  std::unique_ptr<CTestApp> app_;
   CTestRichDoc* doc_ = nullptr;
   CFrameWnd* frame_ = nullptr;
   HWND hFrame_ = nullptr;
@@ -130,6 +160,38 @@ TEST_F(RichViewTest, LongReportsAreNotCutAndPrintPageByPage) {
   }
   EXPECT_EQ(pos, len);
   EXPECT_GT(pages, 5);
+}
+
+TEST_F(RichViewTest, PrintsThroughTheFrameworksPrintLoop) {
+  for (int i = 1; i <= 150; ++i) Append(("Report line " + std::to_string(i) + "\n").c_str());
+  const std::string pdf = std::string(getenv("QUILEX_HOME")) + "/report.pdf";
+  namespace qd = quilex::dialogs;
+  qd::CommonDialogHooks hooks;
+  hooks.print = [](PRINTDLG&) { return TRUE; };
+  hooks.file = [pdf](const qd::FileDialogRequest&) -> std::optional<qd::FileDialogChoice> {
+    qd::FileDialogChoice c;
+    c.paths.push_back(pdf);
+    return c;
+  };
+  qd::ScopedCommonDialogHooks user(hooks);
+  app_->m_pMainWnd = frame_;
+  view_->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+  app_->m_pMainWnd = nullptr;
+  const std::string info = Shell("pdfinfo '" + pdf + "' 2>/dev/null");
+  const size_t at = info.find("Pages:");
+  ASSERT_NE(at, std::string::npos);
+  const int pages = std::atoi(info.c_str() + at + 6);
+  EXPECT_GE(pages, 2);
+  // Every line on paper once, in order, and nothing after the last page.
+  const std::string text = Shell("pdftotext '" + pdf + "' - 2>/dev/null");
+  size_t from = 0;
+  for (int i = 1; i <= 150; ++i) {
+    const std::string line = "Report line " + std::to_string(i) + "\n";
+    const size_t where = text.find(line, from);
+    ASSERT_NE(where, std::string::npos) << line;
+    EXPECT_EQ(text.find(line, where + 1), std::string::npos) << line;
+    from = where;
+  }
 }
 
 }  // namespace

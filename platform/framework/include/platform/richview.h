@@ -7,6 +7,8 @@
 #include <platform/framework.h>
 #include <platform/richedit.h>
 
+#include <vector>
+
 #ifndef ID_EDIT_CLEAR
 #define ID_EDIT_CLEAR 0xE120
 #define ID_EDIT_COPY 0xE122
@@ -81,6 +83,14 @@ class CRichEditView : public CView {
   void OnDraw(CDC* pDC) override { (void)pDC; }
   void OnInitialUpdate() override;
 
+  // The framework's print loop: the pages are found one after the other as
+  // they are printed; the job ends after the page that holds the last text.
+  BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+  void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
+  void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+
   enum WordWrapType { WrapNone = 0, WrapToWindow = 1, WrapToTargetDevice = 2 };
   int m_nWordWrap;
   SIZE m_sizePaper;  // twips
@@ -99,6 +109,11 @@ class CRichEditView : public CView {
   afx_msg void OnUpdateNeedSel(CCmdUI* pCmdUI);
   afx_msg void OnUpdateEditUndo(CCmdUI* pCmdUI);
   afx_msg void OnUpdateEditPaste(CCmdUI* pCmdUI);
+
+  // The first character of each page found so far (printing).
+  std::vector<long> m_aPageStart;
+  BOOL PaginateTo(CDC* pDC, CPrintInfo* pInfo);
+  long TextLength() const;
 
   mutable CRichEditCtrl m_wndRich;  // a wrapper of this window's handle (not in the handle map)
   CHARFORMAT m_charformat;
