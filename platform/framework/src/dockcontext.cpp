@@ -3,10 +3,12 @@
 #include <platform/ctrlbar.h>
 #include <platform/paint.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
 namespace {
+constexpr int kDragDistance = 4;  // pixels the mouse must move before a drag moves the bar
 bool IsDockBarId(UINT id) { return id >= AFX_IDW_DOCKBAR_TOP && id <= AFX_IDW_DOCKBAR_BOTTOM; }
 }  // namespace
 
@@ -190,6 +192,100 @@ void CDockContext::DrawFocusRect(BOOL bRemoveRect) {
   m_bDitherLast = dither;
 }
 
+// Resizing: the outline is the floating frame the bar would have at the
+// length the mouse offers (the border's opposite side stays); the release
+// commits that length to the bar.
+void CDockContext::StartResize(int nHitTest, CPoint pt) {
+  if (!m_pBar || !m_pBar->m_hWnd || !m_pBar->IsFloating()) return;
+  CWnd* frame = m_pBar->GetParentOwner();
+  if (!frame) return;
+  m_nHitTest = nHitTest;
+  m_dwStyle = m_pBar->m_dwStyle & CBRS_ALIGN_ANY;
+  m_dwOverDockStyle = 0;
+  m_bForceFrame = TRUE;
+  m_nResizeLength = -1;
+  const bool vertical = nHitTest == HTTOP || nHitTest == HTBOTTOM;
+  m_dwResizeMode = LM_HORZ | (vertical ? LM_LENGTHY : 0);
+  m_ptStart = m_ptLast = pt;
+  frame->GetWindowRect(&m_rectFrameDragHorz);
+  m_rectFrameDragVert = m_rectFrameDragHorz;
+  InitLoop();
+  DrawFocusRect(FALSE);
+  CWnd* bar = m_pBar;
+  while (CWnd::GetCapture() == bar) {
+    MSG msg;
+    if (!::GetMessage(&msg, nullptr, 0, 0)) {
+      ::PostQuitMessage((int)msg.wParam);
+      break;
+    }
+    POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+    switch (msg.message) {
+      case WM_MOUSEMOVE:
+        ::ClientToScreen(msg.hwnd, &p);
+        Stretch(CPoint(p));
+        break;
+      case WM_LBUTTONUP:
+        ::ClientToScreen(msg.hwnd, &p);
+        Stretch(CPoint(p));
+        EndResize();
+        return;
+      case WM_KEYDOWN:
+        if (msg.wParam == VK_ESCAPE) {
+          CancelLoop();
+          return;
+        }
+        break;
+      case WM_RBUTTONDOWN:
+        CancelLoop();
+        return;
+      default:
+        ::DispatchMessage(&msg);
+        break;
+    }
+  }
+  if (m_bDragging) CancelLoop();
+}
+
+void CDockContext::Stretch(CPoint pt) {
+  CWnd* frame = m_pBar->GetParentOwner();
+  if (!frame) return;
+  CRect fr, bar;
+  frame->GetWindowRect(&fr);
+  m_pBar->GetWindowRect(&bar);
+  const int dx = pt.x - m_ptStart.x, dy = pt.y - m_ptStart.y;
+  int length;
+  if (m_dwResizeMode & LM_LENGTHY)
+    length = bar.Height() + (m_nHitTest == HTTOP ? -dy : dy);
+  else
+    length = bar.Width() + ((m_nHitTest == HTLEFT || m_nHitTest == HTTOPLEFT || m_nHitTest == HTBOTTOMLEFT) ? -dx : dx);
+  length = std::max(1, length);
+  m_ptLast = pt;
+  m_nResizeLength = length;
+  const CSize size = m_pBar->CalcDynamicLayout(length, m_dwResizeMode);
+  // the frame around that size, its opposite side kept
+  const CSize extra(fr.Width() - bar.Width(), fr.Height() - bar.Height());
+  CRect out(fr.TopLeft(), CSize(size.cx + extra.cx, size.cy + extra.cy));
+  if (m_nHitTest == HTLEFT || m_nHitTest == HTTOPLEFT || m_nHitTest == HTBOTTOMLEFT)
+    out.OffsetRect(fr.right - out.right, 0);
+  if (m_nHitTest == HTTOP || m_nHitTest == HTTOPLEFT || m_nHitTest == HTTOPRIGHT)
+    out.OffsetRect(0, fr.bottom - out.bottom);
+  m_rectFrameDragHorz = m_rectFrameDragVert = out;
+  DrawFocusRect(FALSE);
+}
+
+void CDockContext::EndResize() {
+  CancelLoop();
+  const CRect out = m_rectFrameDragHorz;
+  if (m_nResizeLength <= 0 ||
+      (std::abs(m_ptLast.x - m_ptStart.x) <= kDragDistance && std::abs(m_ptLast.y - m_ptStart.y) <= kDragDistance))
+    return;
+  m_pBar->CalcDynamicLayout(m_nResizeLength, m_dwResizeMode | LM_COMMIT);
+  CWnd* frame = m_pBar->GetParentOwner();
+  if (!frame) return;
+  frame->SetWindowPos(nullptr, out.left, out.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (frame->IsKindOf(RUNTIME_CLASS(CFrameWnd))) static_cast<CFrameWnd*>(frame)->RecalcLayout();
+}
+
 BOOL CDockContext::Track() {
   m_pBar->UpdateWindow();
   CWnd* bar = m_pBar;
@@ -238,8 +334,7 @@ void CDockContext::EndDrag() {
   CancelLoop();
   if (!m_pDockSite) return;
   // a press that did not move the mouse beyond the drag distance moves nothing
-  if (std::abs(m_ptLast.x - m_ptStart.x) <= ::GetSystemMetrics(SM_CXDRAG) &&
-      std::abs(m_ptLast.y - m_ptStart.y) <= ::GetSystemMetrics(SM_CYDRAG))
+  if (std::abs(m_ptLast.x - m_ptStart.x) <= kDragDistance && std::abs(m_ptLast.y - m_ptStart.y) <= kDragDistance)
     return;
   if (m_dwOverDockStyle & CBRS_ALIGN_ANY) {
     CDockBar* dock = GetDockBar(m_dwOverDockStyle);

@@ -23,7 +23,7 @@ BOOL CMiniFrameWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWin
   m_strCaption = lpWindowName ? lpWindowName : "";
   m_strTitle = m_strCaption;
   DWORD window = dwStyle & ~kMiniBits;
-  if (dwStyle & MFS_THICKFRAME) window |= WS_THICKFRAME;
+  if (dwStyle & (MFS_THICKFRAME | MFS_4THICKFRAME)) window |= WS_THICKFRAME;
   if (!lpClassName) lpClassName = AfxRegisterWndClass(CS_DBLCLKS, nullptr, (HBRUSH)(COLOR_BTNFACE + 1));
   (void)nID;
   return CWnd::CreateEx(dwExStyle | WS_EX_TOOLWINDOW, lpClassName, lpWindowName, window, rect.left, rect.top,
@@ -36,6 +36,12 @@ void CMiniFrameWnd::CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType) {
 }
 
 // ---- CMiniDockFrameWnd -------------------------------------------------------------------
+static CControlBar* FirstBar(CDockBar& dock) {
+  for (const CDockBar::Entry& e : dock.m_arrBars)
+    if (e.pBar && e.pBar->m_hWnd) return e.pBar;
+  return nullptr;
+}
+
 IMPLEMENT_DYNCREATE(CMiniDockFrameWnd, CMiniFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMiniDockFrameWnd, CMiniFrameWnd)
@@ -119,13 +125,16 @@ void CMiniDockFrameWnd::OnSize(UINT nType, int cx, int cy) { CFrameWnd::OnSize(n
 // Closing hides the bars; the frame hides with its last visible bar.
 void CMiniDockFrameWnd::OnClose() { m_wndDockBar.ShowAll(FALSE); }
 
-static CControlBar* FirstBar(CDockBar& dock) {
-  for (const CDockBar::Entry& e : dock.m_arrBars)
-    if (e.pBar && e.pBar->m_hWnd) return e.pBar;
-  return nullptr;
-}
 
 void CMiniDockFrameWnd::OnNcLButtonDown(UINT nHitTest, CPoint point) {
+  if (nHitTest >= HTLEFT && nHitTest <= HTBOTTOMRIGHT) {
+    // a dynamic bar is sized through its dock context
+    CControlBar* bar = FirstBar(m_wndDockBar);
+    if (bar && bar->m_pDockContext && (bar->m_dwStyle & CBRS_SIZE_DYNAMIC)) {
+      bar->m_pDockContext->StartResize((int)nHitTest, point);
+      return;
+    }
+  }
   if (nHitTest == HTCAPTION && !(m_wndDockBar.m_dwStyle & CBRS_FLOAT_MULTI)) {
     CControlBar* bar = FirstBar(m_wndDockBar);
     if (bar && bar->m_pDockContext) {

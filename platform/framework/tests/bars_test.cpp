@@ -333,6 +333,32 @@ TEST_F(FrameBarsTest, DraggedByItsGripperTheBarFloatsAndDocksBack) {
   EXPECT_GT(InFrame(f, view, true).left, 0);
 }
 
+// A floating dynamic toolbar sized narrower by its frame's right border
+// wraps its buttons into more rows; the frame follows.
+TEST_F(FrameBarsTest, FloatingToolbarWrapsWhenItsFrameIsSized) {
+  CBarsFrame* f = MakeFrame(true);
+  CToolBar& tb = f->m_wndToolBar;
+  f->FloatControlBar(&tb, CPoint(300, 300));
+  ASSERT_TRUE(tb.IsFloating());
+  CWnd* mini = CWnd::FromHandle(::GetAncestor(tb.m_hWnd, GA_ROOT));
+  CRect before;
+  mini->GetWindowRect(&before);
+  EXPECT_EQ(tb.SendMessage(TB_GETROWS, 0, 0), 1);
+  const CPoint border(before.right - 2, before.CenterPoint().y);
+  ASSERT_EQ(mini->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(border.x, border.y)), HTRIGHT);
+  quilex::offscreen::Play({{Event::Down, border.x, border.y},
+                           {Event::Move, border.x - 30, border.y},
+                           {Event::Move, border.x - 60, border.y},
+                           {Event::Up, border.x - 60, border.y}});
+  CRect after;
+  mini->GetWindowRect(&after);
+  EXPECT_GE(tb.SendMessage(TB_GETROWS, 0, 0), 2);
+  EXPECT_LT(after.Width(), before.Width());
+  EXPECT_GT(after.Height(), before.Height());
+  EXPECT_EQ(after.left, before.left);  // the left side stays
+  EXPECT_NE(tb.m_nMRUWidth, 32767u);    // the width is remembered for the next float
+}
+
 TEST_F(FrameBarsTest, BarStateRoundTripsThroughTheProfile) {
   CBarsFrame* f = MakeFrame(true);
   f->FloatControlBar(&f->m_wndToolBar, CPoint(300, 200));

@@ -419,6 +419,10 @@ class CDockContext {
   virtual ~CDockContext();
 
   virtual void StartDrag(CPoint pt);  // screen point of the press
+  // Sizes a floating bar by its frame's border (nHitTest HTLEFT..HTBOTTOMRIGHT).
+  virtual void StartResize(int nHitTest, CPoint pt);
+  void Stretch(CPoint pt);
+  void EndResize();
   void Move(CPoint pt);
   void EndDrag();
   void CancelLoop();
@@ -454,6 +458,8 @@ class CDockContext {
   DWORD m_dwMRUFloatStyle;
   CPoint m_ptMRUFloatPos;
   CPoint m_ptStart;  // the press, for the drag threshold
+  int m_nResizeLength = -1;  // the length the resize loop offers the bar (-1: none yet)
+  DWORD m_dwResizeMode = 0;  // LM_HORZ, with LM_LENGTHY for a top or bottom border
 };
 
 // ---- mini frames -------------------------------------------------------------------------
