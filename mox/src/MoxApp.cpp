@@ -2,7 +2,9 @@
 // its message filter gives the dialog its keyboard accelerators.
 #include <mox/MoxDlg.h>
 
+#include <platform/commctrl.h>
 #include <platform/resources.h>
+#include <platform/views.h>
 
 #include "../../resources/mox/resource.h"
 
@@ -24,8 +26,10 @@ std::unique_ptr<quilex::mox::ServerLink> MoxApp::MakeServerLink() {
 
 BOOL MoxApp::InitInstance() {
   quilex::mox::RegisterResources();
-  quilex::controls::RegisterClasses();
+  INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX), 0xFF};
+  InitCommonControlsEx(&icc);
   s_hAccel = ::LoadAccelerators(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDR_ACCELERATOR));
+  AfxEnableControlContainer();
   SetRegistryKey("Quilex Inc");
   std::unique_ptr<quilex::mox::ServerLink> link = MakeServerLink();
   {

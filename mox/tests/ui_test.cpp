@@ -99,6 +99,46 @@ bool ColourNear(HWND w, int x, int y, int slack, COLORREF colour) {
   return found;
 }
 
+// The lines of a push button's caption: runs of rows of its face (inside
+// the raised frame) that carry text; `clipped` when text reaches the face's
+// left or right edge.
+struct CaptionLines {
+  int lines = 0;
+  bool clipped = false;
+};
+CaptionLines CaptionOf(HWND button) {
+  off::Pump();
+  RECT rc;
+  GetClientRect(button, &rc);
+  HDC dc = GetDC(button);
+  const COLORREF face = GetSysColor(COLOR_3DFACE);
+  CaptionLines c;
+  bool inLine = false;
+  for (int y = 2; y < rc.bottom - 2; ++y) {
+    bool ink = false;
+    for (int x = 2; x < rc.right - 2; ++x) {
+      if (GetPixel(dc, x, y) == face) continue;
+      ink = true;
+      if (x == 2 || x == rc.right - 3) c.clipped = true;
+    }
+    if (ink && !inLine) ++c.lines;
+    inLine = ink;
+  }
+  ReleaseDC(button, dc);
+  return c;
+}
+
+TEST_F(MoxUiTest, TheRowButtonsShowTheirCaptionsOnTwoWholeLines) {
+  link = std::make_unique<SimLink>(EvokedScenario());
+  RunApp([&](MoxDlg& d) {
+    for (int id : {IDC_MORECHANS, IDC_LESSCHANS}) {  // disabled and enabled at the start
+      const CaptionLines c = CaptionOf(::GetDlgItem(d.m_hWnd, id));
+      EXPECT_EQ(c.lines, 2) << id;
+      EXPECT_FALSE(c.clipped) << id;
+    }
+  });
+}
+
 TEST_F(MoxUiTest, TheGridDrawsTheEvokedAveragesWhereTheTemplatePutsThemAndTheStripFollowsTheSignal) {
   link = std::make_unique<SimLink>(EvokedScenario());
   quilex::dialogs::MessageBoxAnswerer boxes;
