@@ -8,7 +8,6 @@
 #include <cstdlib>
 
 namespace {
-constexpr int kDragDistance = 4;  // pixels the mouse must move before a drag moves the bar
 bool IsDockBarId(UINT id) { return id >= AFX_IDW_DOCKBAR_TOP && id <= AFX_IDW_DOCKBAR_BOTTOM; }
 }  // namespace
 
@@ -277,7 +276,8 @@ void CDockContext::EndResize() {
   CancelLoop();
   const CRect out = m_rectFrameDragHorz;
   if (m_nResizeLength <= 0 ||
-      (std::abs(m_ptLast.x - m_ptStart.x) <= kDragDistance && std::abs(m_ptLast.y - m_ptStart.y) <= kDragDistance))
+      (std::abs(m_ptLast.x - m_ptStart.x) <= ::GetSystemMetrics(SM_CXDRAG) &&
+       std::abs(m_ptLast.y - m_ptStart.y) <= ::GetSystemMetrics(SM_CYDRAG)))
     return;
   m_pBar->CalcDynamicLayout(m_nResizeLength, m_dwResizeMode | LM_COMMIT);
   CWnd* frame = m_pBar->GetParentOwner();
@@ -334,7 +334,8 @@ void CDockContext::EndDrag() {
   CancelLoop();
   if (!m_pDockSite) return;
   // a press that did not move the mouse beyond the drag distance moves nothing
-  if (std::abs(m_ptLast.x - m_ptStart.x) <= kDragDistance && std::abs(m_ptLast.y - m_ptStart.y) <= kDragDistance)
+  if (std::abs(m_ptLast.x - m_ptStart.x) <= ::GetSystemMetrics(SM_CXDRAG) &&
+      std::abs(m_ptLast.y - m_ptStart.y) <= ::GetSystemMetrics(SM_CYDRAG))
     return;
   if (m_dwOverDockStyle & CBRS_ALIGN_ANY) {
     CDockBar* dock = GetDockBar(m_dwOverDockStyle);
