@@ -259,6 +259,10 @@ std::set<UINT> g_namedInPass;  // the bars that a dock bar of this pass named al
 }  // namespace
 
 void CControlBar::GetBarInfo(CControlBarInfo* pInfo) {
+  if (m_bIsDockBar) {
+    static_cast<CDockBar*>(this)->GetDockBarInfo(pInfo);
+    return;
+  }
   pInfo->m_pBar = this;
   pInfo->m_nBarID = (UINT)GetDlgCtrlID();
   pInfo->m_bVisible = IsVisible();
@@ -278,7 +282,11 @@ void CControlBar::GetBarInfo(CControlBarInfo* pInfo) {
   }
 }
 
-void CControlBar::SetBarInfo(CControlBarInfo* pInfo, CFrameWnd*) {
+void CControlBar::SetBarInfo(CControlBarInfo* pInfo, CFrameWnd* pFrameWnd) {
+  if (m_bIsDockBar) {
+    static_cast<CDockBar*>(this)->SetDockBarInfo(pInfo, pFrameWnd);
+    return;
+  }
   m_nMRUWidth = pInfo->m_nMRUWidth;
   if (pInfo->m_bDocking) {
     if (!m_pDockContext) EnableDocking(m_dwDockStyle);
@@ -294,7 +302,7 @@ void CControlBar::SetBarInfo(CControlBarInfo* pInfo, CFrameWnd*) {
   m_nStateFlags &= ~(delayHide | delayShow);
 }
 
-void CDockBar::GetBarInfo(CControlBarInfo* pInfo) {
+void CDockBar::GetDockBarInfo(CControlBarInfo* pInfo) {
   pInfo->m_pBar = this;
   pInfo->m_nBarID = (UINT)GetDlgCtrlID();
   pInfo->m_bDockBar = TRUE;
@@ -322,7 +330,7 @@ void CDockBar::GetBarInfo(CControlBarInfo* pInfo) {
   while (pInfo->m_arrBarID.size() > 1 && pInfo->m_arrBarID.back() == 0) pInfo->m_arrBarID.pop_back();
 }
 
-void CDockBar::SetBarInfo(CControlBarInfo* pInfo, CFrameWnd* pFrameWnd) {
+void CDockBar::SetDockBarInfo(CControlBarInfo* pInfo, CFrameWnd* pFrameWnd) {
   m_nRestorePass = g_restorePass;
   std::set<UINT> placed, placeholders;
   std::vector<Entry> rows;

@@ -161,7 +161,8 @@ class CControlBar : public CWnd {
   virtual DWORD RecalcDelayShow(AFX_SIZEPARENTPARAMS* lpLayout);
   // fly-by help: the message of command nHit in the frame's status bar (-1: the idle text)
   virtual BOOL SetStatusText(int nHit);
-  // the bar's part of the saved layout (a dock bar: its rows of ids)
+  // the bar's part of the saved layout; for a dock bar (also when called as
+  // CControlBar::...) the dock bar's rule: its rows of ids
   virtual void GetBarInfo(CControlBarInfo* pInfo);
   virtual void SetBarInfo(CControlBarInfo* pInfo, CFrameWnd* pFrameWnd);
 
@@ -389,8 +390,8 @@ class CDockBar : public CControlBar {
   // Rows from the ids: 0 a row break, id a bar (taken from where it is,
   // unless a dock bar restored before in the same pass has it), id + 0x10000
   // a placeholder.
-  void GetBarInfo(CControlBarInfo* pInfo) override;
-  void SetBarInfo(CControlBarInfo* pInfo, CFrameWnd* pFrameWnd) override;
+  void GetDockBarInfo(CControlBarInfo* pInfo);
+  void SetDockBarInfo(CControlBarInfo* pInfo, CFrameWnd* pFrameWnd);
 
   std::vector<Entry> m_arrBars;
   UINT m_nRestorePass = 0;  // the SetDockState pass that restored this dock bar
