@@ -501,9 +501,12 @@ class CMiniDockFrameWnd : public CMiniFrameWnd {
 class CControlBarInfo {
  public:
   CControlBarInfo();
-  // Writes the values that differ from the defaults into "<profile>-Bar<n>".
-  BOOL SaveState(LPCTSTR lpszProfileName, int nIndex);
-  BOOL LoadState(LPCTSTR lpszProfileName, int nIndex, CDockState* pDockState);
+  virtual ~CControlBarInfo() = default;
+  // Writes the values that differ from the defaults into "<profile>-Bar<n>";
+  // FALSE (and no section) for an empty, visible, docked dock bar.
+  virtual BOOL SaveState(LPCTSTR lpszProfileName, int nIndex);
+  // Reads them back; FALSE when the section names no bar.
+  virtual BOOL LoadState(LPCTSTR lpszProfileName, int nIndex, CDockState* pDockState);
 
   UINT m_nBarID;
   BOOL m_bVisible;
