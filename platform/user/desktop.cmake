@@ -6,3 +6,9 @@ quilex_add_test(NAME platform_clipboard_tests
   SOURCES tests/clipboard_test.cpp tests/monitor_test.cpp
   LIBS platform_user quilex_testing
   LABELS unit)
+
+# Bitmaps on the clipboard need the drawing layer.
+quilex_add_test(NAME platform_clipboard_bitmap_tests
+  SOURCES tests/clipboard_bitmap_test.cpp
+  LIBS platform_paint quilex_testing
+  LABELS unit)

@@ -99,13 +99,20 @@ struct State {
   std::map<UINT, HANDLE> localHandles;      // CF_BITMAP / CF_PALETTE of this process
   std::vector<HGLOBAL> taken;               // blocks given to SetClipboardData
   quilex::user::DesktopClipboard desktop;
-  quilex::user::BitmapToDib toDib = nullptr;
+  quilex::user::BitmapConverters bitmaps;
+  std::vector<HANDLE> madeBitmaps;  // bitmaps made from CF_DIB for GetClipboardData
 
   // The global-memory table must outlive the blocks freed at exit.
   State() { GlobalFree(GlobalAlloc(GMEM_MOVEABLE, 1)); }
   ~State() {
     for (auto& [fmt, h] : handedOut) GlobalFree(h);
     for (HGLOBAL h : taken) GlobalFree(h);
+    FreeMadeBitmaps();
+  }
+  void FreeMadeBitmaps() {
+    if (bitmaps.destroy)
+      for (HANDLE b : madeBitmaps) bitmaps.destroy(b);
+    madeBitmaps.clear();
   }
 };
 State& S() {
@@ -262,6 +269,7 @@ BOOL OpenClipboard(HWND hWndNewOwner) {
   s.changed = false;
   for (auto& [fmt, h] : s.handedOut) GlobalFree(h);
   s.handedOut.clear();
+  s.FreeMadeBitmaps();
   TakeDesktopText();
   return TRUE;
 }
@@ -320,8 +328,8 @@ HANDLE SetClipboardData(UINT uFormat, HANDLE hMem) {
   if (!hMem) return nullptr;  // rendering on request is not offered
   if (IsGdiFormat(uFormat)) {
     s.localHandles[uFormat] = hMem;
-    if (uFormat == CF_BITMAP && s.toDib) {
-      if (HGLOBAL dib = s.toDib(hMem)) {
+    if (uFormat == CF_BITMAP && s.bitmaps.toDib) {
+      if (HGLOBAL dib = s.bitmaps.toDib(hMem)) {
         StoreFormat(CF_DIB, BlockBytes(dib));
         GlobalFree(dib);
       }
@@ -347,7 +355,15 @@ HANDLE GetClipboardData(UINT uFormat) {
   }
   if (IsGdiFormat(uFormat)) {
     auto it = s.localHandles.find(uFormat);
-    return it != s.localHandles.end() ? it->second : nullptr;
+    if (it != s.localHandles.end()) return it->second;
+    // another process's bitmap: made again from its device-independent form
+    std::string dib;
+    if (uFormat == CF_BITMAP && s.bitmaps.fromDib && Stored(CF_DIB, &dib) && !dib.empty()) {
+      HANDLE b = s.bitmaps.fromDib(dib.data(), dib.size());
+      if (b) s.madeBitmaps.push_back(b);
+      return b;
+    }
+    return nullptr;
   }
   std::string bytes;
   if (!Render(uFormat, &bytes)) return nullptr;
@@ -365,7 +381,11 @@ BOOL IsClipboardFormatAvailable(UINT format) {
     FileLock lock("lock");
     TakeDesktopText();
   }
-  if (IsGdiFormat(format)) return s.localHandles.count(format) != 0;
+  if (IsGdiFormat(format)) {
+    if (s.localHandles.count(format)) return TRUE;
+    std::string dib;
+    return format == CF_BITMAP && s.bitmaps.fromDib && Stored(CF_DIB, &dib) && !dib.empty();
+  }
   std::string bytes;
   return Render(format, &bytes);
 }
@@ -442,8 +462,8 @@ void SetDesktopClipboard(DesktopClipboard desktop) {
   std::lock_guard<std::mutex> g(S().m);
   S().desktop = std::move(desktop);
 }
-void SetBitmapToDib(BitmapToDib fn) {
+void SetBitmapConverters(BitmapConverters converters) {
   std::lock_guard<std::mutex> g(S().m);
-  S().toDib = fn;
+  S().bitmaps = converters;
 }
 }  // namespace quilex::user

@@ -812,6 +812,33 @@ CPoint PASCAL CWnd::GetCaretPos() {
 // ---- surfaces ------------------------------------------------------------------------------------------
 namespace quilex::paint {
 
+// A bitmap as a packed 32-bit DIB (header and bottom-up rows), for the clipboard.
+HGLOBAL PackedDibOf(HANDLE hBitmap) {
+  BITMAP bm{};
+  if (!GetObject((HGDIOBJ)hBitmap, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return nullptr;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = bm.bmWidth;
+  bi.bmiHeader.biHeight = bm.bmHeight;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  const size_t bits = (size_t)bm.bmWidth * 4 * (size_t)bm.bmHeight;
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + bits);
+  if (!h) return nullptr;
+  auto* p = static_cast<BYTE*>(GlobalLock(h));
+  memcpy(p, &bi.bmiHeader, sizeof(BITMAPINFOHEADER));
+  HDC dc = CreateCompatibleDC(nullptr);
+  int lines = GetDIBits(dc, (HBITMAP)hBitmap, 0, (UINT)bm.bmHeight, p + sizeof(BITMAPINFOHEADER), &bi, DIB_RGB_COLORS);
+  DeleteDC(dc);
+  GlobalUnlock(h);
+  if (lines != bm.bmHeight) {
+    GlobalFree(h);
+    return nullptr;
+  }
+  return h;
+}
+
 void Install() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -819,6 +846,13 @@ void Install() {
     quilex::user::SetRegionReader(&RegionRects);
     quilex::SetSysColorSource([](int i) -> COLORREF { return GetSysColor(i); });
     quilex::menus::Install();
+    quilex::user::BitmapConverters bitmaps;
+    bitmaps.toDib = &PackedDibOf;
+    bitmaps.fromDib = [](const void* dib, size_t size) -> HANDLE {
+      return quilex::CreateBitmapFromPackedDib(dib, size);
+    };
+    bitmaps.destroy = [](HANDLE b) { DeleteObject((HGDIOBJ)b); };
+    quilex::user::SetBitmapConverters(bitmaps);
   });
 }
 

@@ -61,7 +61,13 @@ struct DesktopClipboard {
   std::function<bool(std::string* utf8)> getText;
 };
 void SetDesktopClipboard(DesktopClipboard desktop);
-// The drawing layer turns bitmap handles into device-independent bitmaps.
-using BitmapToDib = HGLOBAL (*)(HANDLE hBitmap);
-void SetBitmapToDib(BitmapToDib fn);
+// The drawing layer turns bitmap handles into packed device-independent
+// bitmaps (CF_DIB) and back, so that a bitmap put on the clipboard by one
+// process reaches the others.
+struct BitmapConverters {
+  HGLOBAL (*toDib)(HANDLE hBitmap) = nullptr;
+  HANDLE (*fromDib)(const void* dib, size_t size) = nullptr;
+  void (*destroy)(HANDLE hBitmap) = nullptr;
+};
+void SetBitmapConverters(BitmapConverters converters);
 }  // namespace quilex::user
