@@ -16,6 +16,9 @@ namespace {
 
 constexpr UINT_PTR kHoverTimer = 0xFFF6;  // opens a sub-menu the cursor rests on
 constexpr UINT kHoverDelay = 400;
+constexpr UINT_PTR kScrollTimer = 0xFFF7;  // scrolls a tall pop-up while the cursor rests on an arrow
+constexpr UINT kScrollDelay = 100;
+constexpr int kScrollArrow = 16;  // height of the arrow rows of a pop-up taller than the work area
 const char kPopupClass[] = "#32768";
 
 struct Level {
@@ -27,11 +30,35 @@ struct Level {
   POINT origin{};       // screen position of the layout's (0, 0)
   int hot = -1;
   HWND owner = nullptr;
+  // A pop-up taller than the work area shows a band of its items between
+  // two arrow rows; `scroll` is how far the items are moved up.
+  bool scrolls = false;
+  int scroll = 0;
+  SIZE shown{};  // the window's size
   const std::vector<ItemView>& items() const { return bar ? barLayout.items : popup.items; }
+  // An item in the pop-up window's client coordinates.
+  RECT ClientItemRect(int i) const {
+    RECT r = popup.rects[(size_t)i];
+    if (scrolls) OffsetRect(&r, 0, kScrollArrow - scroll);
+    return r;
+  }
   RECT ItemRect(int i) const {
-    RECT r = bar ? barLayout.rects[(size_t)i] : popup.rects[(size_t)i];
+    RECT r = bar ? barLayout.rects[(size_t)i] : ClientItemRect(i);
     OffsetRect(&r, origin.x, origin.y);
     return r;
+  }
+  RECT Band() const {
+    return RECT{kPopupBorder, kPopupBorder + kScrollArrow, shown.cx - kPopupBorder,
+                shown.cy - kPopupBorder - kScrollArrow};
+  }
+  int MaxScroll() const { return std::max(0, (int)(popup.size.cy - shown.cy + 2 * kScrollArrow)); }
+  // -1 on the upper arrow row, 1 on the lower one, 0 elsewhere (client coordinates).
+  int ArrowAt(POINT p) const {
+    if (!scrolls || p.x < 0 || p.x >= shown.cx) return 0;
+    const RECT b = Band();
+    if (p.y >= 0 && p.y < b.top) return -1;
+    if (p.y >= b.bottom && p.y < shown.cy) return 1;
+    return 0;
   }
 };
 
@@ -99,6 +126,7 @@ void CloseAbove(Loop& lp, size_t L) {
     lp.levels.pop_back();
     if (top->wnd) {
       KillTimer(top->wnd, kHoverTimer);
+      KillTimer(top->wnd, kScrollTimer);
       DestroyWindow(top->wnd);
     }
   }
@@ -107,6 +135,22 @@ void CloseAbove(Loop& lp, size_t L) {
     lp.system = false;
   }
   if (L < lp.levels.size()) Redraw(lp, L);
+}
+
+// Scrolls a tall pop-up by `dy` pixels (kept inside its extent).
+void ScrollBy(Level& lv, int dy) {
+  const int to = std::clamp(lv.scroll + dy, 0, lv.MaxScroll());
+  if (to == lv.scroll) return;
+  lv.scroll = to;
+  if (lv.wnd) InvalidateRect(lv.wnd, nullptr, FALSE);
+}
+
+// Scrolls a tall pop-up so that item i is inside the band.
+void ScrollIntoView(Level& lv, int i) {
+  if (!lv.scrolls || i < 0) return;
+  const RECT r = lv.ClientItemRect(i), b = lv.Band();
+  if (r.top < b.top) ScrollBy(lv, r.top - b.top);
+  else if (r.bottom > b.bottom) ScrollBy(lv, r.bottom - b.bottom);
 }
 
 void Select(Loop& lp, size_t L, int index) {
@@ -119,6 +163,7 @@ void Select(Loop& lp, size_t L, int index) {
   CloseAbove(lp, L);
   if (lv.hot == index) return;
   lv.hot = index;
+  ScrollIntoView(lv, index);
   Redraw(lp, L);
   MenuSelect(lp, L);
 }
@@ -172,10 +217,16 @@ Level* ShowPopup(Loop& lp, HMENU menu, int index, Place place) {
   lv->menu = menu;
   lv->owner = lp.owner;
   lv->popup = LayoutPopup(menu, lp.owner);
-  lv->origin = place(lv->popup.size);
+  lv->shown = lv->popup.size;
+  const RECT work = WorkArea();
+  if (lv->shown.cy > work.bottom - work.top) {  // taller than the work area: it scrolls
+    lv->shown.cy = work.bottom - work.top;
+    lv->scrolls = true;
+  }
+  lv->origin = place(lv->shown);
   HWND root = GetAncestor(lp.owner, GA_ROOT);
   lv->wnd = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kPopupClass, "", WS_POPUP, lv->origin.x, lv->origin.y,
-                           lv->popup.size.cx, lv->popup.size.cy, root, nullptr, nullptr, nullptr);
+                           lv->shown.cx, lv->shown.cy, root, nullptr, nullptr, nullptr);
   if (!lv->wnd) return nullptr;
   SetWindowLongPtr(lv->wnd, GWLP_USERDATA, (LONG_PTR)lv.get());
   Level* raw = lv.get();
@@ -240,6 +291,7 @@ int HitLevel(Loop& lp, POINT p, int* item) {
       GetWindowRect(lv.wnd, &area);
     }
     if (!PtInRect(&area, p)) continue;
+    if (!lv.bar && lv.ArrowAt(POINT{p.x - lv.origin.x, p.y - lv.origin.y})) return L;
     const auto& items = lv.items();
     for (int i = 0; i < (int)items.size(); ++i) {
       RECT r = lv.ItemRect(i);
@@ -280,6 +332,15 @@ void OnMouse(Loop& lp, const MSG& msg) {
                     m == WM_NCRBUTTONDBLCLK;
   const bool up = m == WM_LBUTTONUP || m == WM_RBUTTONUP || m == WM_NCLBUTTONUP || m == WM_NCRBUTTONUP;
   if (move) {
+    if (L >= 0 && !lp.levels[(size_t)L]->bar) {
+      Level& lv = *lp.levels[(size_t)L];
+      if (const int dir = lv.ArrowAt(POINT{p.x - lv.origin.x, p.y - lv.origin.y})) {
+        // resting on an arrow row scrolls by an item now and then on the timer
+        ScrollBy(lv, dir * (GetSystemMetrics(SM_CYMENU) - 2));
+        SetTimer(lv.wnd, kScrollTimer, kScrollDelay, nullptr);
+        return;
+      }
+    }
     if (L < 0 || item < 0) return;
     Level& lv = *lp.levels[(size_t)L];
     const auto& it = lv.items()[(size_t)item];
@@ -530,6 +591,19 @@ void OnHover(Loop& lp, HWND wnd) {
     }
 }
 
+void OnScrollTimer(Loop& lp, HWND wnd) {
+  for (auto& l : lp.levels) {
+    if (l->wnd != wnd) continue;
+    POINT p;
+    GetCursorPos(&p);
+    const int dir = l->ArrowAt(POINT{p.x - l->origin.x, p.y - l->origin.y});
+    const int before = l->scroll;
+    if (dir) ScrollBy(*l, dir * (GetSystemMetrics(SM_CYMENU) - 2));
+    if (!dir || l->scroll == before) KillTimer(wnd, kScrollTimer);
+    return;
+  }
+}
+
 bool IsMouseMessage(UINT m) {
   return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
 }
@@ -561,6 +635,9 @@ void Run(Loop& lp) {
     } else if (m == WM_TIMER && msg.wParam == kHoverTimer && msg.hwnd &&
                std::any_of(lp.levels.begin(), lp.levels.end(), [&](auto& l) { return l->wnd == msg.hwnd; })) {
       OnHover(lp, msg.hwnd);
+    } else if (m == WM_TIMER && msg.wParam == kScrollTimer && msg.hwnd &&
+               std::any_of(lp.levels.begin(), lp.levels.end(), [&](auto& l) { return l->wnd == msg.hwnd; })) {
+      OnScrollTimer(lp, msg.hwnd);
     } else {
       TranslateMessage(&msg);
       DispatchMessage(&msg);
@@ -568,7 +645,10 @@ void Run(Loop& lp) {
   }
   lp.ended = true;
   for (auto& l : lp.levels)
-    if (l->wnd) KillTimer(l->wnd, kHoverTimer);
+    if (l->wnd) {
+      KillTimer(l->wnd, kHoverTimer);
+      KillTimer(l->wnd, kScrollTimer);
+    }
   CloseAbove(lp, 0);
   if (!lp.levels.empty() && lp.levels[0]->wnd) {
     DestroyWindow(lp.levels[0]->wnd);
@@ -584,13 +664,44 @@ void Run(Loop& lp) {
   Notify(lp, WM_EXITMENULOOP, lp.popupMode ? TRUE : FALSE, 0);
 }
 
+// A tall pop-up: the band of items, moved up by the scroll, between the
+// arrow rows (an arrow is gray at its end of the items).
+void DrawScrolling(HDC dc, const Level& lv) {
+  const RECT band = lv.Band();
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, band.left, band.top, band.right, band.bottom);
+  SetViewportOrgEx(dc, 0, kScrollArrow - lv.scroll, nullptr);
+  DrawPopup(dc, lv.menu, lv.popup, lv.hot, lv.owner);
+  RestoreDC(dc, saved);
+  RECT all{0, 0, lv.shown.cx, lv.shown.cy};
+  RECT up{kPopupBorder, kPopupBorder, lv.shown.cx - kPopupBorder, band.top};
+  RECT down{kPopupBorder, band.bottom, lv.shown.cx - kPopupBorder, lv.shown.cy - kPopupBorder};
+  FillRect(dc, &up, GetSysColorBrush(COLOR_MENU));
+  FillRect(dc, &down, GetSysColorBrush(COLOR_MENU));
+  DrawEdge(dc, &all, EDGE_RAISED, BF_RECT);
+  auto arrow = [&](const RECT& r, int dir, bool enabled) {
+    HBRUSH b = CreateSolidBrush(GetSysColor(enabled ? COLOR_MENUTEXT : COLOR_GRAYTEXT));
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    for (int i = 0; i < 4; ++i) {  // a triangle 7 pixels wide, its point up or down
+      const int y = dir < 0 ? cy - 2 + i : cy + 1 - i;
+      RECT s{cx - i, y, cx + i + 1, y + 1};
+      FillRect(dc, &s, b);
+    }
+    DeleteObject(b);
+  };
+  arrow(up, -1, lv.scroll > 0);
+  arrow(down, 1, lv.scroll < lv.MaxScroll());
+}
+
 LRESULT CALLBACK PopupProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   switch (m) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(h, &ps);
-      if (auto* lv = (Level*)GetWindowLongPtr(h, GWLP_USERDATA))
-        DrawPopup(dc, lv->menu, lv->popup, lv->hot, lv->owner);
+      if (auto* lv = (Level*)GetWindowLongPtr(h, GWLP_USERDATA)) {
+        if (lv->scrolls) DrawScrolling(dc, *lv);
+        else DrawPopup(dc, lv->menu, lv->popup, lv->hot, lv->owner);
+      }
       EndPaint(h, &ps);
       return 0;
     }

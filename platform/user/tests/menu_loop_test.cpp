@@ -482,6 +482,81 @@ TEST_F(MenuLoopTest, ColumnsTrackingButtonsAndCancelling) {
   DestroyMenu(cols);
 }
 
+TEST_F(MenuLoopTest, PopupTallerThanTheWorkAreaScrollsBetweenArrowRows) {
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+  HMENU tall = CreatePopupMenu();
+  const int n = (work.bottom - work.top) / (GetSystemMetrics(SM_CYMENU) - 2) + 10;
+  for (int i = 0; i < n; ++i) AppendMenu(tall, MF_STRING, (UINT_PTR)(1000 + i), ("Item " + std::to_string(i)).c_str());
+  RECT first{}, last{}, window{};
+  COLORREF upArrow = 0, downArrow = 0;  // the widest row of each arrow
+  auto read = [&] {
+    GetMenuItemRect(frame_, tall, 0, &first);
+    GetMenuItemRect(frame_, tall, (UINT)(n - 1), &last);
+    HWND popup = FindWindow("#32768", nullptr);
+    GetWindowRect(popup, &window);
+    HDC dc = GetDC(popup);
+    const int mid = (window.right - window.left) / 2, h = window.bottom - window.top;
+    upArrow = GetPixel(dc, mid - 3, 12);
+    downArrow = GetPixel(dc, mid - 3, h - 13);
+    ReleaseDC(popup, dc);
+  };
+  auto track = [&](std::vector<Event> then) {
+    UINT cmd = 0;
+    std::vector<Event> s{Do([&] { cmd = (UINT)TrackPopupMenu(tall, TPM_RETURNCMD, 300, 0, 0, frame_, nullptr); }),
+                         Do(read)};
+    s.insert(s.end(), then.begin(), then.end());
+    off::Play(s);
+    return cmd;
+  };
+  // the window fits the work area; the first item sits under the upper arrow
+  // row, whose arrow is gray at the top of the items
+  std::vector<Event> look = Keys({"down"});
+  look.push_back(Do(read));
+  for (auto& e : Keys({"esc"})) look.push_back(e);
+  EXPECT_EQ(track(look), 0u);
+  EXPECT_EQ(window.bottom - window.top, work.bottom - work.top);
+  EXPECT_EQ(first.top, window.top + 3 + 16);
+  EXPECT_EQ(upArrow, GetSysColor(COLOR_GRAYTEXT));
+  EXPECT_EQ(downArrow, GetSysColor(COLOR_MENUTEXT));
+  const int step = GetSystemMetrics(SM_CYMENU) - 2;
+
+  // End scrolls the last item into the band above the lower arrow row; Home back
+  std::vector<Event> endThenRead = Keys({"end"});
+  endThenRead.push_back(Do(read));
+  for (auto& e : Keys({"enter"})) endThenRead.push_back(e);
+  EXPECT_EQ(track(endThenRead), (UINT)(1000 + n - 1));
+  EXPECT_EQ(last.bottom, window.bottom - 3 - 16);
+  EXPECT_LT(first.top, window.top);
+  EXPECT_EQ(upArrow, GetSysColor(COLOR_MENUTEXT));
+  EXPECT_EQ(downArrow, GetSysColor(COLOR_GRAYTEXT));
+  std::vector<Event> homeAgain = Keys({"end", "home"});
+  homeAgain.push_back(Do(read));
+  for (auto& e : Keys({"esc"})) homeAgain.push_back(e);
+  track(homeAgain);
+  EXPECT_EQ(first.top, window.top + 3 + 16);
+
+  // resting on the lower arrow row scrolls by an item now and again on the
+  // timer; a click there chooses nothing; the upper row scrolls back
+  std::vector<Event> mouse;
+  RECT before{};
+  mouse.push_back(Do([&] { read(); before = first; }));
+  mouse.push_back(Move(POINT{window.left + 20, window.bottom - 3 - 8}));
+  mouse.push_back(Do(read));
+  mouse.push_back(Do([&] { EXPECT_EQ(first.top, before.top - step); }));
+  mouse.push_back(Do([&] { quilex::AdvanceVirtualClock(100); }));
+  mouse.push_back(Do(read));
+  mouse.push_back(Do([&] { EXPECT_EQ(first.top, before.top - 2 * step); }));
+  mouse.push_back(Press(POINT{window.left + 20, window.bottom - 3 - 8}));
+  mouse.push_back(Release(POINT{window.left + 20, window.bottom - 3 - 8}));
+  mouse.push_back(Move(POINT{window.left + 20, window.top + 3 + 8}));
+  mouse.push_back(Do(read));
+  mouse.push_back(Do([&] { EXPECT_EQ(first.top, before.top - step); }));
+  for (auto& e : Keys({"esc"})) mouse.push_back(e);
+  EXPECT_EQ(track(mouse), 0u);
+  DestroyMenu(tall);
+}
+
 TEST_F(MenuLoopTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
   AppendMenu(file_, MF_OWNERDRAW, 105, (LPCTSTR)(ULONG_PTR)0x5150);
   RECT item{};
