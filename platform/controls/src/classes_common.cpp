@@ -4,6 +4,7 @@
 namespace quilex::controls {
 WNDPROC TabControlWindowProc();  // tabctrl.cpp
 WNDPROC TreeViewWindowProc();    // treeview.cpp
+WNDPROC HeaderWindowProc();      // header.cpp
 
 void RegisterCommonClasses() {
   struct Def {
@@ -13,6 +14,7 @@ void RegisterCommonClasses() {
   const Def defs[] = {
       {WC_TABCONTROL, TabControlWindowProc()},
       {WC_TREEVIEW, TreeViewWindowProc()},
+      {WC_HEADER, HeaderWindowProc()},
   };
   for (const Def& d : defs) {
     WNDCLASS existing{};

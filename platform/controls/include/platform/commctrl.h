@@ -1,6 +1,6 @@
-// The common controls: image lists, the tab control ("SysTabControl32") and
-// the tree view ("SysTreeView32"), with their wrappers CImageList, CTabCtrl
-// and CTreeCtrl.  See platform/controls/RULES.md.
+// The common controls: image lists, the tab control ("SysTabControl32"),
+// the tree view ("SysTreeView32") and the header control ("SysHeader32"),
+// with their wrappers CImageList, CTabCtrl, CTreeCtrl and CHeaderCtrl.  See platform/controls/RULES.md.
 #pragma once
 
 #include <platform/controls.h>
@@ -9,6 +9,7 @@
 // ---- window classes ------------------------------------------------------------------
 #define WC_TABCONTROL "SysTabControl32"
 #define WC_TREEVIEW "SysTreeView32"
+#define WC_HEADER "SysHeader32"
 
 // ---- notifications of every common control (WM_NOTIFY codes) ---------------------------
 #define NM_FIRST 0u
@@ -327,6 +328,100 @@ struct TVSORTCB {
   LPARAM lParam;
 };
 
+
+// ---- header control ----------------------------------------------------------------------
+#define HDS_HORZ 0x0000
+#define HDS_BUTTONS 0x0002
+#define HDS_HOTTRACK 0x0004
+#define HDS_HIDDEN 0x0008
+#define HDS_DRAGDROP 0x0040
+#define HDS_FULLDRAG 0x0080
+
+#define HDI_WIDTH 0x0001
+#define HDI_HEIGHT HDI_WIDTH
+#define HDI_TEXT 0x0002
+#define HDI_FORMAT 0x0004
+#define HDI_LPARAM 0x0008
+#define HDI_BITMAP 0x0010
+#define HDI_IMAGE 0x0020
+#define HDI_ORDER 0x0080
+
+#define HDF_LEFT 0x0000
+#define HDF_RIGHT 0x0001
+#define HDF_CENTER 0x0002
+#define HDF_JUSTIFYMASK 0x0003
+#define HDF_IMAGE 0x0800
+#define HDF_BITMAP 0x2000
+#define HDF_STRING 0x4000
+#define HDF_OWNERDRAW 0x8000
+
+#define HDM_FIRST 0x1200
+#define HDM_GETITEMCOUNT (HDM_FIRST + 0)
+#define HDM_INSERTITEM (HDM_FIRST + 1)
+#define HDM_DELETEITEM (HDM_FIRST + 2)
+#define HDM_GETITEM (HDM_FIRST + 3)
+#define HDM_SETITEM (HDM_FIRST + 4)
+#define HDM_LAYOUT (HDM_FIRST + 5)
+#define HDM_HITTEST (HDM_FIRST + 6)
+#define HDM_GETITEMRECT (HDM_FIRST + 7)
+
+#define HHT_NOWHERE 0x0001
+#define HHT_ONHEADER 0x0002
+#define HHT_ONDIVIDER 0x0004
+#define HHT_ONDIVOPEN 0x0008
+#define HHT_ABOVE 0x0100
+#define HHT_BELOW 0x0200
+#define HHT_TORIGHT 0x0400
+#define HHT_TOLEFT 0x0800
+
+#define HDN_FIRST (0u - 300u)
+#define HDN_ITEMCHANGING (HDN_FIRST - 0)
+#define HDN_ITEMCHANGED (HDN_FIRST - 1)
+#define HDN_ITEMCLICK (HDN_FIRST - 2)
+#define HDN_ITEMDBLCLICK (HDN_FIRST - 3)
+#define HDN_DIVIDERDBLCLICK (HDN_FIRST - 5)
+#define HDN_BEGINTRACK (HDN_FIRST - 6)
+#define HDN_ENDTRACK (HDN_FIRST - 7)
+#define HDN_TRACK (HDN_FIRST - 8)
+
+struct HDITEM {
+  UINT mask;
+  int cxy;
+  LPSTR pszText;
+  HBITMAP hbm;
+  int cchTextMax;
+  int fmt;
+  LPARAM lParam;
+  int iImage;
+  int iOrder;
+};
+typedef HDITEM* LPHDITEM;
+typedef HDITEM HD_ITEM;
+
+struct HDLAYOUT {
+  RECT* prc;
+  WINDOWPOS* pwpos;
+};
+typedef HDLAYOUT* LPHDLAYOUT;
+
+struct HDHITTESTINFO {
+  POINT pt;
+  UINT flags;
+  int iItem;
+};
+typedef HDHITTESTINFO* LPHDHITTESTINFO;
+
+// iButton: 0 left, 1 right, 2 middle; pitem: the width (HDI_WIDTH) a divider
+// drag proposes, or the change HDM_SETITEM brings.
+struct NMHEADER {
+  NMHDR hdr;
+  int iItem;
+  int iButton;
+  HDITEM* pitem;
+};
+typedef NMHEADER* LPNMHEADER;
+typedef NMHEADER HD_NOTIFY;
+
 // ---- wrappers ----------------------------------------------------------------------------
 class CImageList : public CObject {
   DECLARE_DYNAMIC(CImageList)
@@ -446,4 +541,20 @@ class CTreeCtrl : public CWnd {
 
  private:
   mutable CImageList m_imageListWrap;  // what GetImageList hands out for a list set by handle
+};
+
+class CHeaderCtrl : public CWnd {
+  DECLARE_DYNAMIC(CHeaderCtrl)
+
+ public:
+  CHeaderCtrl() = default;
+  BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+  int GetItemCount() const;
+  int InsertItem(int nPos, HDITEM* phdi);
+  BOOL DeleteItem(int nPos);
+  BOOL GetItem(int nPos, HDITEM* pHeaderItem) const;
+  BOOL SetItem(int nPos, HDITEM* pHeaderItem);
+  BOOL Layout(HDLAYOUT* pHeaderLayout);
+  int HitTest(HDHITTESTINFO* pHeaderHitTestInfo) const;
+  BOOL GetItemRect(int nIndex, LPRECT lpRect) const;
 };
