@@ -13,6 +13,15 @@ bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 constexpr size_t kMaxFormats = 0xFFFF;
 }  // namespace
 
+std::string CleanFaceName(const std::string& in) {
+  std::string name;
+  for (char c : in)
+    if ((unsigned char)c >= 0x20 && c != ';' && c != '{' && c != '}' && c != '\\') name.push_back(c);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+  return name;
+}
+
 CharFmt Merge(const CharFmt& base, const CHARFORMAT& cf) {
   CharFmt f = base;
   const DWORD m = cf.dwMask;
@@ -28,8 +37,8 @@ CharFmt Merge(const CharFmt& base, const CHARFORMAT& cf) {
   if (m & CFM_OFFSET) f.offset = cf.yOffset;
   if (m & CFM_CHARSET) f.charset = cf.bCharSet;
   if (m & CFM_FACE) {
-    const size_t n = strnlen(cf.szFaceName, sizeof cf.szFaceName);
-    if (n) f.face.assign(cf.szFaceName, n);
+    const std::string face = CleanFaceName(std::string(cf.szFaceName, strnlen(cf.szFaceName, sizeof cf.szFaceName)));
+    if (!face.empty()) f.face = face;
   }
   return f;
 }

@@ -26,6 +26,10 @@ struct CharFmt {
   bool operator!=(const CharFmt& o) const { return !(*this == o); }
 };
 
+// A face name as documents keep it: no control characters, braces,
+// backslashes or semicolons, no blanks around it (may come out empty).
+std::string CleanFaceName(const std::string& name);
+
 // `cf`'s attributes named by its dwMask put over `base`.
 CharFmt Merge(const CharFmt& base, const CHARFORMAT& cf);
 // Fills `cf` from `f` (dwMask = CFM_ALL).

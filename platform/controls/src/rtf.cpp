@@ -158,11 +158,7 @@ class Reader {
   }
 
   void StoreFont() {
-    std::string name;
-    for (char c : fontName_)
-      if ((unsigned char)c >= 0x20) name.push_back(c);
-    while (!name.empty() && (name.back() == ' ' || name.back() == ';')) name.pop_back();
-    while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+    const std::string name = CleanFaceName(fontName_);
     if (!name.empty() && fonts_.size() < kMaxTableEntries) fonts_[fontNum_] = name;
     fontNum_ = -1;
     fontName_.clear();
@@ -572,12 +568,7 @@ std::string WriteRtf(const Doc& doc, size_t a, size_t b) {
   for (size_t i = 0; i < fonts.size(); ++i) {
     std::snprintf(buf, sizeof buf, "{\\f%zu\\fnil ", i);
     out += buf;
-    std::string name;
-    for (char c : fonts[i])
-      if (c != ';' && c != '{' && c != '}' && c != '\\' && (unsigned char)c >= 0x20) name.push_back(c);
-    // As the reader keeps names: without blanks around them.
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+    const std::string name = CleanFaceName(fonts[i]);
     WriteText(out, name, 0, name.size());
     out += ";}";
   }
