@@ -404,4 +404,44 @@ TEST_F(GtkBackend, PrintDialogIsTheDesktopsAndPrintsToTheChosenFile) {
   fs::remove(file);
 }
 
+// A plain GTK program that offers a 3 x 2 picture on the clipboard until it is killed.
+int PictureOfferingProgram() {
+  if (!gtk_init_check(nullptr, nullptr)) return 3;
+  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 3, 2);
+  gdk_pixbuf_fill(pb, 0x10C08000);  // r 0x10, g 0xC0, b 0x80
+  gtk_clipboard_set_image(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), pb);
+  for (int i = 0; i < 3000; ++i) {
+    while (gtk_events_pending()) gtk_main_iteration();
+    g_usleep(10000);
+  }
+  return 0;
+}
+
+TEST_F(GtkBackend, PicturesOfOtherDesktopProgramsArriveAsDeviceIndependentBitmaps) {
+  pid_t child = quilex::testing::StartChild(PictureOfferingProgram);
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  std::string dib;
+  EXPECT_TRUE(PumpUntil([&] {
+    if (!OpenClipboard(nullptr)) return false;
+    if (HGLOBAL h = (HGLOBAL)GetClipboardData(CF_DIB)) {
+      dib.assign(static_cast<const char*>(GlobalLock(h)), GlobalSize(h));
+      GlobalUnlock(h);
+    }
+    CloseClipboard();
+    return !dib.empty();
+  }));
+  kill(child, SIGTERM);
+  waitpid(child, nullptr, 0);
+  ASSERT_GE(dib.size(), 40u + 3 * 4 * 2);
+  int32_t w, h;
+  memcpy(&w, dib.data() + 4, 4);
+  memcpy(&h, dib.data() + 8, 4);
+  EXPECT_EQ(w, 3);
+  EXPECT_EQ(h, 2);
+  const auto* px = reinterpret_cast<const unsigned char*>(dib.data()) + 40;  // blue, green, red
+  EXPECT_EQ(px[0], 0x80);
+  EXPECT_EQ(px[1], 0xC0);
+  EXPECT_EQ(px[2], 0x10);
+}
+
 }  // namespace

@@ -231,14 +231,23 @@ bool HoldsOpen() {
 // Text copied by another program of the desktop replaces what the session holds.
 void TakeDesktopText() {
   State& s = S();
-  if (!s.desktop.getText) return;
   std::string text;
-  if (!s.desktop.getText(&text)) return;
-  std::string ours;
-  if (Render(CF_TEXT, &ours) && TextOf(ours) == text) return;
-  EmptyStore();
-  StoreFormat(CF_TEXT, text + '\0');
-  BumpSequence();
+  if (s.desktop.getText && s.desktop.getText(&text)) {
+    std::string ours;
+    if (Render(CF_TEXT, &ours) && TextOf(ours) == text) return;
+    EmptyStore();
+    StoreFormat(CF_TEXT, text + '\0');
+    BumpSequence();
+    return;
+  }
+  std::string dib;
+  if (s.desktop.getDib && s.desktop.getDib(&dib)) {
+    std::string ours;
+    if (Stored(CF_DIB, &ours) && ours == dib) return;
+    EmptyStore();
+    StoreFormat(CF_DIB, dib);
+    BumpSequence();
+  }
 }
 
 }  // namespace
@@ -276,8 +285,8 @@ BOOL OpenClipboard(HWND hWndNewOwner) {
 
 BOOL CloseClipboard() {
   State& s = S();
-  std::string text;
-  bool publish = false;
+  std::string text, dib;
+  bool publish = false, publishDib = false;
   {
     std::lock_guard<std::mutex> g(s.m);
     if (!HoldsOpen()) {
@@ -291,6 +300,7 @@ BOOL CloseClipboard() {
         publish = true;
       }
     }
+    if (s.changed && !publish && s.desktop.setDib && Stored(CF_DIB, &dib) && !dib.empty()) publishDib = true;
     flock(s.openFd, LOCK_UN);
     close(s.openFd);
     s.openFd = -1;
@@ -298,6 +308,7 @@ BOOL CloseClipboard() {
     s.openWindow = nullptr;
   }
   if (publish) s.desktop.setText(text);
+  if (publishDib) s.desktop.setDib(dib);
   return TRUE;
 }
 

@@ -59,6 +59,10 @@ namespace quilex::user {
 struct DesktopClipboard {
   std::function<void(const std::string& utf8)> setText;
   std::function<bool(std::string* utf8)> getText;
+  // Pictures, as packed DIBs (CF_DIB), offered when the suite puts a
+  // picture without text on the clipboard and taken when the desktop holds one.
+  std::function<void(const std::string& dib)> setDib;
+  std::function<bool(std::string* dib)> getDib;
 };
 void SetDesktopClipboard(DesktopClipboard desktop);
 // The drawing layer turns bitmap handles into packed device-independent

@@ -10,3 +10,4 @@
 #include <platform/winthread.h>
 #include <platform/menu.h>
 #include <platform/clipboard.h>
+#include <platform/menumarks.h>
