@@ -58,13 +58,14 @@ void FocusField(HWND h) {
 }
 
 // The default-button look follows the focus among the sheet's own buttons: a
-// focused push button shows it, otherwise OK does.
-void UpdateDefaultLook(HWND sheet, HWND focus) {
+// focused push button shows it, otherwise the sheet's default (OK, or a
+// wizard's Next or Finish) does.
+void UpdateDefaultLook(HWND sheet, HWND focus, int defId) {
   HWND want = nullptr;
   if (focus && ::GetParent(focus) == sheet && (CodeOf(focus) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
     want = focus;
   else
-    want = ::GetDlgItem(sheet, IDOK);
+    want = ::GetDlgItem(sheet, defId);
   for (HWND c : Children(sheet)) {
     const UINT code = CodeOf(c);
     if ((code & DLGC_DEFPUSHBUTTON) && c != want) ::SendMessage(c, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
@@ -131,6 +132,9 @@ BOOL CPropertyPage::OnApply() {
 }
 void CPropertyPage::OnReset() { OnCancel(); }
 BOOL CPropertyPage::OnQueryCancel() { return TRUE; }
+LRESULT CPropertyPage::OnWizardBack() { return 0; }
+LRESULT CPropertyPage::OnWizardNext() { return 0; }
+BOOL CPropertyPage::OnWizardFinish() { return TRUE; }
 void CPropertyPage::OnOK() {}
 void CPropertyPage::OnCancel() {}
 
@@ -147,7 +151,8 @@ BOOL CPropertyPage::OnCommand(WPARAM wParam, LPARAM lParam) {
 // ---------------------------------------------------------------- CPropertySheet
 
 CPropertySheet::CPropertySheet()
-    : m_psh{}, m_pParentWnd(nullptr), m_nCurPage(0), m_bModeless(FALSE), m_bStacked(TRUE), m_hFont(nullptr) {
+    : m_psh{}, m_pParentWnd(nullptr), m_nCurPage(0), m_bModeless(FALSE), m_bStacked(TRUE), m_hFont(nullptr),
+      m_dwWizButtons(PSWIZB_BACK | PSWIZB_NEXT), m_rcWizPage{} {
   m_psh.dwSize = sizeof m_psh;
 }
 CPropertySheet::CPropertySheet(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage) : CPropertySheet() {
@@ -240,6 +245,7 @@ void CPropertySheet::RemovePage(int nPage) {
 
 RECT CPropertySheet::PageRect() const {
   RECT r{};
+  if (IsWizard()) return m_rcWizPage;
   if (!m_tab.GetSafeHwnd()) return r;
   m_tab.GetWindowRect(&r);
   ScreenToClient(&r);
@@ -292,6 +298,15 @@ void CPropertySheet::SetTitle(LPCTSTR lpszText, UINT nStyle) {
   if (m_hWnd) SetWindowText(m_strCaption);
 }
 
+int CPropertySheet::WizardDefault() const {
+  if (!IsWizard()) return IDOK;
+  HWND finish = m_hWnd ? ::GetDlgItem(m_hWnd, ID_WIZFINISH) : nullptr;
+  HWND next = m_hWnd ? ::GetDlgItem(m_hWnd, ID_WIZNEXT) : nullptr;
+  if (next && Usable(next)) return ID_WIZNEXT;
+  if (finish && Usable(finish)) return ID_WIZFINISH;
+  return ID_WIZNEXT;
+}
+
 void CPropertySheet::PageModified() {
   CWnd* apply = m_hWnd ? GetDlgItem(ID_APPLY_NOW) : nullptr;
   if (!apply) return;
@@ -327,6 +342,8 @@ BOOL CPropertySheet::CreateSheet(CWnd* pParentWnd, DWORD dwStyle, DWORD dwExStyl
   if (!CreateEx(dwExStyle, cls, m_strCaption, dwStyle & ~(DWORD)WS_VISIBLE, 0, 0, 200, 100, parent, nullptr))
     return FALSE;
   SendMessage(WM_SETFONT, (WPARAM)font, FALSE);
+
+  if (IsWizard()) return CreateWizard(pageW, pageH, font, u);
 
   // the tab strip: as wide and high as the largest page needs
   RECT tr{mx, my, mx + pageW + 8, my + pageH + 40};
@@ -366,7 +383,10 @@ BOOL CPropertySheet::CreateSheet(CWnd* pParentWnd, DWORD dwStyle, DWORD dwExStyl
   SetWindowPos(nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   CenterWindow(pParentWnd);
+  return StartPages();
+}
 
+BOOL CPropertySheet::StartPages() {
   m_nCurPage = -1;
   int start = std::clamp((int)m_psh.nStartPage, 0, (int)m_pages.size() - 1);
   if (!Activate(start, false)) return FALSE;
@@ -377,6 +397,111 @@ BOOL CPropertySheet::CreateSheet(CWnd* pParentWnd, DWORD dwStyle, DWORD dwExStyl
     FocusField(first ? first : m_tab.GetSafeHwnd());
   }
   return TRUE;
+}
+
+// A wizard: the page area, an etched line under it, then Back and Next (Finish
+// in Next's place while shown), Cancel and Help, right-aligned.
+BOOL CPropertySheet::CreateWizard(int pageW, int pageH, HFONT font, SIZE u) {
+  const int mx = MulDiv(7, u.cx, 4), my = MulDiv(7, u.cy, 8);
+  const int bw = MulDiv(50, u.cx, 4), bh = MulDiv(14, u.cy, 8), gap = MulDiv(4, u.cx, 4);
+  quilex::controls::RegisterClasses();
+  m_rcWizPage = RECT{mx, my, mx + pageW, my + pageH};
+  const int lineY = m_rcWizPage.bottom + my;
+  HWND line = ::CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ, mx, lineY, pageW, 2, m_hWnd,
+                               (HMENU)(UINT_PTR)0xFFFF, nullptr, nullptr);
+  (void)line;
+  struct Btn {
+    int id;
+    const char* text;
+    int slot;  // position from the right end, in button widths
+  };
+  std::vector<Btn> buttons;
+  const bool help = (m_psh.dwFlags & PSH_HASHELP) != 0;
+  int slot = help ? 1 : 0;
+  buttons.push_back({IDCANCEL, "Cancel", slot++});
+  if (m_psh.dwFlags & PSH_WIZARDHASFINISH) buttons.push_back({ID_WIZFINISH, "Finish", slot++});
+  else buttons.push_back({ID_WIZFINISH, "Finish", slot});
+  buttons.push_back({ID_WIZNEXT, "&Next >", slot++});
+  buttons.push_back({ID_WIZBACK, "< &Back", slot++});
+  if (help) buttons.push_back({IDHELP, "Help", 0});
+  const int y = lineY + 2 + my;
+  const int right = m_rcWizPage.right;
+  for (const Btn& b : buttons) {
+    // Cancel stands apart from the Back/Next pair; Back and Next touch
+    int x = right - (b.slot + 1) * bw - b.slot * gap;
+    if (b.id == ID_WIZBACK) x += gap;
+    HWND h = ::CreateWindowEx(0, "Button", b.text, WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, x, y, bw, bh, m_hWnd,
+                              (HMENU)(UINT_PTR)b.id, nullptr, nullptr);
+    ::SendMessage(h, WM_SETFONT, (WPARAM)font, FALSE);
+  }
+  // the tab order: Back, Next, Finish, Cancel, Help
+  for (int id : {IDHELP, IDCANCEL, ID_WIZFINISH, ID_WIZNEXT, ID_WIZBACK})
+    if (HWND h = ::GetDlgItem(m_hWnd, id)) ::SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ShowWizardButtons();
+  for (int id : {IDCANCEL, IDHELP})
+    if (HWND h = ::GetDlgItem(m_hWnd, id)) ::ShowWindow(h, SW_SHOWNA);
+  RECT client{0, 0, m_rcWizPage.right + mx, y + bh + my};
+  AdjustWindowRectEx(&client, GetStyle(), FALSE, GetExStyle());
+  SetWindowPos(nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CenterWindow(m_pParentWnd);
+  return StartPages();
+}
+
+void CPropertySheet::SetWizardButtons(DWORD dwFlags) {
+  m_dwWizButtons = dwFlags;
+  if (m_hWnd && IsWizard()) ShowWizardButtons();
+}
+
+// Back and Next enabled as the flags say; Finish, when asked for, shown (in
+// Next's place unless the sheet has both) and the default button.
+void CPropertySheet::ShowWizardButtons() {
+  HWND back = ::GetDlgItem(m_hWnd, ID_WIZBACK), next = ::GetDlgItem(m_hWnd, ID_WIZNEXT),
+       finish = ::GetDlgItem(m_hWnd, ID_WIZFINISH);
+  if (!back || !next || !finish) return;
+  const bool both = (m_psh.dwFlags & PSH_WIZARDHASFINISH) != 0;
+  const bool showFinish = both || (m_dwWizButtons & (PSWIZB_FINISH | PSWIZB_DISABLEDFINISH));
+  const HWND focus = ::GetFocus();
+  ::EnableWindow(back, (m_dwWizButtons & PSWIZB_BACK) != 0);
+  ::EnableWindow(next, (m_dwWizButtons & PSWIZB_NEXT) != 0);
+  ::EnableWindow(finish, (m_dwWizButtons & PSWIZB_FINISH) != 0);
+  ::ShowWindow(back, SW_SHOWNA);
+  ::ShowWindow(next, both || !showFinish ? SW_SHOWNA : SW_HIDE);
+  ::ShowWindow(finish, showFinish ? SW_SHOWNA : SW_HIDE);
+  const HWND def = (showFinish && !both) ? finish : next;
+  for (HWND b : {back, next, finish})
+    ::SendMessage(b, BM_SETSTYLE, b == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+  // a button that went away or was disabled under the focus hands it on
+  if (focus && (focus == back || focus == next || focus == finish) && !Usable(focus)) {
+    HWND page = GetActivePage() ? GetActivePage()->m_hWnd : nullptr;
+    HWND first = page ? ::GetNextDlgTabItem(page, nullptr, FALSE) : nullptr;
+    ::SetFocus(Usable(def) ? def : (first ? first : ::GetDlgItem(m_hWnd, IDCANCEL)));
+  }
+}
+
+// Back, Next, Finish: the active page answers where to go (or whether to end).
+void CPropertySheet::OnWizardButton(UINT id) {
+  CPropertyPage* page = GetActivePage();
+  if (!page || !page->m_hWnd) return;
+  HWND button = ::GetDlgItem(m_hWnd, (int)id);
+  if (!button || !Usable(button)) return;
+  if (id == ID_WIZFINISH) {
+    if (!page->OnKillActive()) return;  // the page's fields must be valid to finish
+    if (!page->OnWizardFinish()) return;
+    EndDialog(ID_WIZFINISH);
+    return;
+  }
+  const LRESULT answer = id == ID_WIZBACK ? page->OnWizardBack() : page->OnWizardNext();
+  if (answer == -1) return;
+  int target = -1;
+  if (answer == 0) {
+    target = GetActiveIndex() + (id == ID_WIZBACK ? -1 : 1);
+  } else {
+    for (size_t i = 0; i < m_pages.size(); ++i)
+      if (m_pages[i]->m_psp.pszTemplate == MAKEINTRESOURCE((UINT)answer)) target = (int)i;
+  }
+  if (target < 0 || target >= (int)m_pages.size()) return;  // no such page: stay
+  Activate(target, true);
 }
 
 INT_PTR CPropertySheet::DoModal() {
@@ -459,6 +584,12 @@ BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam) {
     case ID_APPLY_NOW:
       OnApplyButton();
       return TRUE;
+    case ID_WIZBACK:
+    case ID_WIZNEXT:
+    case ID_WIZFINISH:
+      if (!IsWizard()) return FALSE;
+      OnWizardButton(LOWORD(wParam));
+      return TRUE;
     default:
       return FALSE;
   }
@@ -487,7 +618,10 @@ LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       OnCancelButton();
       return 0;
     case DM_GETDEFID:
-      return MAKELONG(IDOK, DC_HASDEFID);
+      return MAKELONG(WizardDefault(), DC_HASDEFID);
+    case PSM_SETWIZBUTTONS:
+      SetWizardButtons((DWORD)lParam);
+      return 0;
     case WM_GETFONT:  // the first page's font, which the tabs and buttons use too
       return (LRESULT)(m_hFont ? m_hFont : (HFONT)GetStockObject(DEFAULT_GUI_FONT));
     case WM_SETFONT:
@@ -528,7 +662,7 @@ bool CPropertySheet::HandleKey(MSG* pMsg) {
   if (pMsg->message == WM_KEYDOWN) {
     const bool ctrl = ::GetKeyState(VK_CONTROL) < 0, shift = ::GetKeyState(VK_SHIFT) < 0;
     const UINT vk = (UINT)pMsg->wParam;
-    if (ctrl && (vk == VK_TAB || vk == VK_NEXT || vk == VK_PRIOR)) {
+    if (ctrl && !IsWizard() && (vk == VK_TAB || vk == VK_NEXT || vk == VK_PRIOR)) {
       const int n = (int)m_pages.size();
       const int step = (vk == VK_PRIOR || (vk == VK_TAB && shift)) ? -1 : 1;
       if (n > 1) SetActivePage((GetActiveIndex() + step + n) % n);
@@ -556,7 +690,7 @@ bool CPropertySheet::HandleKey(MSG* pMsg) {
       const int n = (int)stops.size();
       int next = at < 0 ? (shift ? n - 1 : 0) : ((at + (shift ? -1 : 1)) % n + n) % n;
       FocusField(stops[(size_t)next]);
-      UpdateDefaultLook(m_hWnd, stops[(size_t)next]);
+      UpdateDefaultLook(m_hWnd, stops[(size_t)next], WizardDefault());
       return true;
     }
     if (vk == VK_RETURN && !(code & DLGC_WANTALLKEYS)) {
@@ -566,8 +700,9 @@ bool CPropertySheet::HandleKey(MSG* pMsg) {
                         (LPARAM)HwndToValue(target));
         return true;
       }
-      HWND ok = ::GetDlgItem(m_hWnd, IDOK);
-      if (ok && Usable(ok)) SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)HwndToValue(ok));
+      const int defId = WizardDefault();
+      HWND ok = ::GetDlgItem(m_hWnd, defId);
+      if (ok && Usable(ok)) SendMessage(WM_COMMAND, MAKEWPARAM(defId, BN_CLICKED), (LPARAM)HwndToValue(ok));
       return true;
     }
     if (vk == VK_ESCAPE) {

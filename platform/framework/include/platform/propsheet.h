@@ -1,6 +1,7 @@
 // Property sheets: CPropertySheet, a window with a tab strip, the active
 // CPropertyPage (a child dialog from its own template) and the OK, Cancel,
-// Apply and Help buttons.  See platform/framework/RULES.md.
+// Apply and Help buttons; or, as a wizard, the pages one after the other with
+// Back, Next, Finish and Cancel.  See platform/framework/RULES.md.
 #pragma once
 
 #include <platform/commctrl.h>
@@ -12,6 +13,9 @@
 // ids of the sheet's own controls
 #define AFX_IDC_TAB_CONTROL 0x3020
 #define ID_APPLY_NOW 0x3021
+#define ID_WIZBACK 0x3023
+#define ID_WIZNEXT 0x3024
+#define ID_WIZFINISH 0x3025  // also what DoModal answers when a wizard finishes
 #ifndef IDHELP
 #define IDHELP 9
 #endif
@@ -43,6 +47,13 @@
 #define PSM_UNCHANGED (WM_USER + 109)       // wParam the page's window
 #define PSM_GETTABCONTROL (WM_USER + 116)   // answers HwndToValue of the tab strip
 #define PSM_GETCURRENTPAGEHWND (WM_USER + 118)
+#define PSM_SETWIZBUTTONS (WM_USER + 112)   // lParam the PSWIZB_ flags
+
+// the buttons of a wizard (SetWizardButtons)
+#define PSWIZB_BACK 0x00000001
+#define PSWIZB_NEXT 0x00000002
+#define PSWIZB_FINISH 0x00000004          // Finish shown (in Next's place) and enabled
+#define PSWIZB_DISABLEDFINISH 0x00000008  // Finish shown, disabled
 
 struct PROPSHEETHEADER {
   DWORD dwSize;
@@ -91,6 +102,12 @@ class CPropertyPage : public CDialog {
   virtual BOOL OnApply();
   virtual void OnReset();
   virtual BOOL OnQueryCancel();
+  // A wizard's Back and Next: 0 goes to the page before / after, -1 stays,
+  // any other value is the template id of the page to go to.  OnWizardFinish:
+  // FALSE keeps the wizard open.  The defaults answer 0, 0 and TRUE.
+  virtual LRESULT OnWizardBack();
+  virtual LRESULT OnWizardNext();
+  virtual BOOL OnWizardFinish();
   void OnOK() override;
   void OnCancel() override;
 
@@ -140,6 +157,13 @@ class CPropertySheet : public CWnd {
   void SetTitle(LPCTSTR lpszText, UINT nStyle = 0);
   void EnableStackedTabs(BOOL bStacked) { m_bStacked = bStacked; }
 
+  // Wizard mode (before the sheet is made): no tabs; Back, Next (or Finish)
+  // and Cancel; DoModal answers ID_WIZFINISH or IDCANCEL.
+  void SetWizardMode() { m_psh.dwFlags |= PSH_WIZARD; }
+  BOOL IsWizard() const { return (m_psh.dwFlags & PSH_WIZARD) != 0; }
+  // PSWIZB_BACK, PSWIZB_NEXT, PSWIZB_FINISH, PSWIZB_DISABLEDFINISH.
+  void SetWizardButtons(DWORD dwFlags);
+
   // Called once the sheet, its buttons and the start page exist.
   virtual BOOL OnInitDialog();
 
@@ -163,6 +187,11 @@ class CPropertySheet : public CWnd {
   void OnOKButton();
   void OnCancelButton();
   void OnApplyButton();
+  void OnWizardButton(UINT id);
+  BOOL CreateWizard(int pageW, int pageH, HFONT font, SIZE units);
+  BOOL StartPages();
+  int WizardDefault() const;  // the id Enter clicks
+  void ShowWizardButtons();
   bool HandleKey(MSG* pMsg);
 
   std::vector<CPropertyPage*> m_pages;
@@ -172,4 +201,6 @@ class CPropertySheet : public CWnd {
   BOOL m_bStacked;
   HFONT m_hFont;
   mutable CTabCtrl m_tab;
+  DWORD m_dwWizButtons;
+  RECT m_rcWizPage;  // where a wizard's pages go
 };
