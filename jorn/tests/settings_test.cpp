@@ -2,6 +2,8 @@
 // dialogs on the model.
 #include "OracleLink.h"
 
+#include <cctype>
+
 #include <jorn/JornSettings.h>
 
 #include <platform/testing/session.h>
@@ -215,23 +217,28 @@ extern char** environ;
 namespace quilex::jorn::testing {
 namespace {
 
-// The front-end program is found by its exact file name only.
+// The front-end program is found by its exact file name only.  The test looks
+// for a name of its own, so that programs started by other tests meanwhile
+// never see a front-end program.
 TEST(JornStartUpCheck, FrontEndProgramByExactName) {
   char tmpl[] = "/tmp/jorn-vkb-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   const std::string dir = tmpl;
-  EXPECT_FALSE(IsProgramRunning("VKB.exe"));
-  for (const char* name : {"vkb.exe", "VKB.exe"}) {
+  const std::string wanted = "vkb" + std::to_string(getpid() % 100000) + ".exe";
+  std::string upper = wanted;
+  for (char& c : upper) c = (char)std::toupper((unsigned char)c);
+  EXPECT_FALSE(IsProgramRunning(upper.c_str()));
+  for (const std::string& name : {wanted, upper}) {
     const std::string exe = dir + "/" + name;
     ASSERT_EQ(system(("cp /bin/sleep '" + exe + "'").c_str()), 0);
     char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>("30"), nullptr};
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
     // posix_spawn returns once the new program image is in place.
-    const bool seen = IsProgramRunning();
+    const bool seen = IsProgramRunning(wanted.c_str());
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    EXPECT_EQ(seen, std::string(name) == "vkb.exe") << name;
+    EXPECT_EQ(seen, name == wanted) << name;
   }
   std::system(("rm -rf '" + dir + "'").c_str());
 }
