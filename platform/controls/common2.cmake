@@ -1,8 +1,8 @@
-# The header control.
-target_sources(platform_controls PRIVATE src/header.cpp)
+# The header control and the list view.
+target_sources(platform_controls PRIVATE src/header.cpp src/listview.cpp)
 
 quilex_add_test(NAME platform_common2_controls_tests
-  SOURCES tests/common2_header_test.cpp tests/common_fixture.cpp tests/fixture.cpp
+  SOURCES tests/common2_header_test.cpp tests/common2_list_test.cpp tests/common_fixture.cpp tests/fixture.cpp
   LIBS platform_controls platform_backend quilex_testing
   LABELS unit)
 if(TARGET platform_common2_controls_tests)

@@ -5,6 +5,7 @@ namespace quilex::controls {
 WNDPROC TabControlWindowProc();  // tabctrl.cpp
 WNDPROC TreeViewWindowProc();    // treeview.cpp
 WNDPROC HeaderWindowProc();      // header.cpp
+WNDPROC ListViewWindowProc();    // listview.cpp
 
 void RegisterCommonClasses() {
   struct Def {
@@ -15,6 +16,7 @@ void RegisterCommonClasses() {
       {WC_TABCONTROL, TabControlWindowProc()},
       {WC_TREEVIEW, TreeViewWindowProc()},
       {WC_HEADER, HeaderWindowProc()},
+      {WC_LISTVIEW, ListViewWindowProc()},
   };
   for (const Def& d : defs) {
     WNDCLASS existing{};

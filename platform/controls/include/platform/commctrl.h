@@ -10,6 +10,7 @@
 #define WC_TABCONTROL "SysTabControl32"
 #define WC_TREEVIEW "SysTreeView32"
 #define WC_HEADER "SysHeader32"
+#define WC_LISTVIEW "SysListView32"
 
 // ---- notifications of every common control (WM_NOTIFY codes) ---------------------------
 #define NM_FIRST 0u
@@ -422,6 +423,154 @@ struct NMHEADER {
 typedef NMHEADER* LPNMHEADER;
 typedef NMHEADER HD_NOTIFY;
 
+
+// ---- list view (report mode) -------------------------------------------------------------
+#define LVS_ICON 0x0000
+#define LVS_REPORT 0x0001
+#define LVS_SMALLICON 0x0002
+#define LVS_LIST 0x0003
+#define LVS_TYPEMASK 0x0003
+#define LVS_SINGLESEL 0x0004
+#define LVS_SHOWSELALWAYS 0x0008
+#define LVS_SORTASCENDING 0x0010
+#define LVS_SORTDESCENDING 0x0020
+#define LVS_SHAREIMAGELISTS 0x0040
+#define LVS_NOLABELWRAP 0x0080
+#define LVS_AUTOARRANGE 0x0100
+#define LVS_EDITLABELS 0x0200
+#define LVS_NOSCROLL 0x2000
+#define LVS_NOCOLUMNHEADER 0x4000
+#define LVS_NOSORTHEADER 0x8000
+
+#define LVM_FIRST 0x1000
+#define LVM_GETITEMCOUNT (LVM_FIRST + 4)
+#define LVM_GETITEM (LVM_FIRST + 5)
+#define LVM_SETITEM (LVM_FIRST + 6)
+#define LVM_INSERTITEM (LVM_FIRST + 7)
+#define LVM_DELETEITEM (LVM_FIRST + 8)
+#define LVM_DELETEALLITEMS (LVM_FIRST + 9)
+#define LVM_GETNEXTITEM (LVM_FIRST + 12)
+#define LVM_GETITEMRECT (LVM_FIRST + 14)
+#define LVM_HITTEST (LVM_FIRST + 18)
+#define LVM_ENSUREVISIBLE (LVM_FIRST + 19)
+#define LVM_GETCOLUMN (LVM_FIRST + 25)
+#define LVM_SETCOLUMN (LVM_FIRST + 26)
+#define LVM_INSERTCOLUMN (LVM_FIRST + 27)
+#define LVM_DELETECOLUMN (LVM_FIRST + 28)
+#define LVM_GETCOLUMNWIDTH (LVM_FIRST + 29)
+#define LVM_SETCOLUMNWIDTH (LVM_FIRST + 30)
+#define LVM_GETHEADER (LVM_FIRST + 31)
+#define LVM_GETTOPINDEX (LVM_FIRST + 39)
+#define LVM_GETCOUNTPERPAGE (LVM_FIRST + 40)
+#define LVM_SETITEMSTATE (LVM_FIRST + 43)
+#define LVM_GETITEMSTATE (LVM_FIRST + 44)
+#define LVM_GETITEMTEXT (LVM_FIRST + 45)
+#define LVM_SETITEMTEXT (LVM_FIRST + 46)
+#define LVM_GETSELECTEDCOUNT (LVM_FIRST + 50)
+
+#define LVIF_TEXT 0x0001
+#define LVIF_IMAGE 0x0002
+#define LVIF_PARAM 0x0004
+#define LVIF_STATE 0x0008
+
+#define LVIS_FOCUSED 0x0001
+#define LVIS_SELECTED 0x0002
+#define LVIS_CUT 0x0004
+#define LVIS_DROPHILITED 0x0008
+
+#define LVNI_ALL 0x0000
+#define LVNI_FOCUSED 0x0001
+#define LVNI_SELECTED 0x0002
+#define LVNI_ABOVE 0x0100
+#define LVNI_BELOW 0x0200
+
+#define LVIR_BOUNDS 0
+#define LVIR_ICON 1
+#define LVIR_LABEL 2
+#define LVIR_SELECTBOUNDS 3
+
+#define LVCF_FMT 0x0001
+#define LVCF_WIDTH 0x0002
+#define LVCF_TEXT 0x0004
+#define LVCF_SUBITEM 0x0008
+
+#define LVCFMT_LEFT 0x0000
+#define LVCFMT_RIGHT 0x0001
+#define LVCFMT_CENTER 0x0002
+#define LVCFMT_JUSTIFYMASK 0x0003
+
+#define LVHT_NOWHERE 0x0001
+#define LVHT_ONITEMICON 0x0002
+#define LVHT_ONITEMLABEL 0x0004
+#define LVHT_ONITEMSTATEICON 0x0008
+#define LVHT_ONITEM (LVHT_ONITEMICON | LVHT_ONITEMLABEL | LVHT_ONITEMSTATEICON)
+#define LVHT_ABOVE 0x0008
+#define LVHT_BELOW 0x0010
+#define LVHT_TORIGHT 0x0020
+#define LVHT_TOLEFT 0x0040
+
+#define LVN_FIRST (0u - 100u)
+#define LVN_ITEMCHANGING (LVN_FIRST - 0)
+#define LVN_ITEMCHANGED (LVN_FIRST - 1)
+#define LVN_INSERTITEM (LVN_FIRST - 2)
+#define LVN_DELETEITEM (LVN_FIRST - 3)
+#define LVN_DELETEALLITEMS (LVN_FIRST - 4)
+#define LVN_COLUMNCLICK (LVN_FIRST - 8)
+#define LVN_KEYDOWN (LVN_FIRST - 55)
+
+struct LVITEM {
+  UINT mask;
+  int iItem;
+  int iSubItem;
+  UINT state;
+  UINT stateMask;
+  LPSTR pszText;
+  int cchTextMax;
+  int iImage;
+  LPARAM lParam;
+};
+typedef LVITEM* LPLVITEM;
+typedef LVITEM LV_ITEM;
+
+struct LVCOLUMN {
+  UINT mask;
+  int fmt;
+  int cx;
+  LPSTR pszText;
+  int cchTextMax;
+  int iSubItem;
+};
+typedef LVCOLUMN* LPLVCOLUMN;
+typedef LVCOLUMN LV_COLUMN;
+
+struct LVHITTESTINFO {
+  POINT pt;
+  UINT flags;
+  int iItem;
+  int iSubItem;
+};
+typedef LVHITTESTINFO* LPLVHITTESTINFO;
+
+// uChanged: LVIF_STATE for a change of state (uOldState -> uNewState).
+struct NMLISTVIEW {
+  NMHDR hdr;
+  int iItem;
+  int iSubItem;
+  UINT uNewState;
+  UINT uOldState;
+  UINT uChanged;
+  POINT ptAction;
+  LPARAM lParam;
+};
+typedef NMLISTVIEW* LPNMLISTVIEW;
+typedef NMLISTVIEW NM_LISTVIEW;
+
+struct NMLVKEYDOWN {
+  NMHDR hdr;
+  WORD wVKey;
+  UINT flags;
+};
+
 // ---- wrappers ----------------------------------------------------------------------------
 class CImageList : public CObject {
   DECLARE_DYNAMIC(CImageList)
@@ -557,4 +706,44 @@ class CHeaderCtrl : public CWnd {
   BOOL Layout(HDLAYOUT* pHeaderLayout);
   int HitTest(HDHITTESTINFO* pHeaderHitTestInfo) const;
   BOOL GetItemRect(int nIndex, LPRECT lpRect) const;
+};
+
+class CListCtrl : public CWnd {
+  DECLARE_DYNAMIC(CListCtrl)
+
+ public:
+  CListCtrl() = default;
+  BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+  int GetItemCount() const;
+  int InsertColumn(int nCol, const LVCOLUMN* pColumn);
+  int InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1,
+                   int nSubItem = -1);
+  BOOL DeleteColumn(int nCol);
+  int GetColumnWidth(int nCol) const;
+  BOOL SetColumnWidth(int nCol, int cx);
+  CHeaderCtrl* GetHeaderCtrl() const;
+  int InsertItem(const LVITEM* pItem);
+  int InsertItem(int nItem, LPCTSTR lpszItem);
+  BOOL GetItem(LVITEM* pItem) const;
+  BOOL SetItem(const LVITEM* pItem);
+  BOOL DeleteItem(int nItem);
+  BOOL DeleteAllItems();
+  CString GetItemText(int nItem, int nSubItem) const;
+  int GetItemText(int nItem, int nSubItem, LPTSTR lpszText, int nLen) const;
+  BOOL SetItemText(int nItem, int nSubItem, LPCTSTR lpszText);
+  int GetNextItem(int nItem, int nFlags) const;
+  UINT GetItemState(int nItem, UINT nMask) const;
+  BOOL SetItemState(int nItem, UINT nState, UINT nMask);
+  UINT GetSelectedCount() const;
+  DWORD_PTR GetItemData(int nItem) const;
+  BOOL SetItemData(int nItem, DWORD_PTR dwData);
+  BOOL GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const;
+  int HitTest(LVHITTESTINFO* pHitTestInfo) const;
+  int HitTest(CPoint pt, UINT* pFlags = nullptr) const;
+  BOOL EnsureVisible(int nItem, BOOL bPartialOK);
+  int GetTopIndex() const;
+  int GetCountPerPage() const;
+
+ private:
+  mutable CHeaderCtrl m_headerWrap;  // what GetHeaderCtrl hands out
 };
