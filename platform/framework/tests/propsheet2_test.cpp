@@ -7,8 +7,11 @@
 #include <platform/propsheet.h>
 #include <platform/testing/session.h>
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -256,4 +259,38 @@ TEST_F(WizardTest, ABadFieldKeepsItsPageAndADisabledFinishCannotEnd) {
   EXPECT_EQ(Run(sheet, std::move(s)), IDCANCEL);
   EXPECT_EQ(Take(), (Log{"1:cancel"}));
   EXPECT_EQ(p.count, 5);
+}
+
+TEST_F(WizardTest, WizardMatchesTheReference) {
+  Pages p;
+  CPropertySheet sheet("Setup", CWnd::FromHandle(owner_));
+  p.AddTo(sheet);
+  sheet.SetActivePage(1);
+  ASSERT_TRUE(sheet.Create(CWnd::FromHandle(owner_)));
+  sheet.SetFocus();  // no caret in the picture
+  off::Pump();
+  std::filesystem::create_directories(QUILEX_WIZARD_OUT_DIR);
+  const std::string out = std::string(QUILEX_WIZARD_OUT_DIR) + "/propsheet2_wizard.png";
+  const std::string ref = std::string(QUILEX_WIZARD_REF_DIR) + "/propsheet2_wizard.png";
+  ASSERT_TRUE(off::WritePng(sheet.m_hWnd, out));
+  cairo_surface_t* a = cairo_image_surface_create_from_png(out.c_str());
+  cairo_surface_t* e = cairo_image_surface_create_from_png(ref.c_str());
+  ASSERT_EQ(cairo_surface_status(e), CAIRO_STATUS_SUCCESS) << "no reference " << ref << " (image in " << out << ")";
+  ASSERT_EQ(cairo_image_surface_get_width(a), cairo_image_surface_get_width(e));
+  ASSERT_EQ(cairo_image_surface_get_height(a), cairo_image_surface_get_height(e));
+  int bad = 0;
+  for (int y = 0; y < cairo_image_surface_get_height(a); ++y) {
+    auto* ra = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a));
+    auto* re = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(e) + y * cairo_image_surface_get_stride(e));
+    for (int x = 0; x < cairo_image_surface_get_width(a); ++x)
+      for (int sh : {0, 8, 16})
+        if (std::abs((int)((ra[x] >> sh) & 0xFF) - (int)((re[x] >> sh) & 0xFF)) > 8) {
+          ++bad;
+          break;
+        }
+  }
+  cairo_surface_destroy(a);
+  cairo_surface_destroy(e);
+  EXPECT_EQ(bad, 0) << "differs from " << ref << " (image in " << out << ")";
+  sheet.DestroyWindow();
 }

@@ -1,6 +1,7 @@
 // The common controls: image lists, the tab control ("SysTabControl32"),
-// the tree view ("SysTreeView32") and the header control ("SysHeader32"),
-// with their wrappers CImageList, CTabCtrl, CTreeCtrl and CHeaderCtrl.  See platform/controls/RULES.md.
+// the tree view ("SysTreeView32"), the header control ("SysHeader32") and
+// the list view ("SysListView32"), with their wrappers CImageList, CTabCtrl,
+// CTreeCtrl, CHeaderCtrl and CListCtrl.  See platform/controls/RULES.md.
 #pragma once
 
 #include <platform/controls.h>
