@@ -476,6 +476,9 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       auto* hdr = reinterpret_cast<NMHDR*>(lParam);
       if (!hdr || hdr->hwndFrom != st->header) break;
       auto* nm = reinterpret_cast<NMHEADER*>(lParam);
+      // the header's notifications go on to the list's parent, whose answer counts
+      HWND parent = GetParent(h);
+      const LRESULT answer = parent ? SendMessage(parent, WM_NOTIFY, wParam, lParam) : 0;
       if (hdr->code == HDN_ITEMCHANGED) InvalidateRect(h, nullptr, TRUE);
       if (hdr->code == HDN_ITEMCLICK) {
         NMLISTVIEW lv{};
@@ -483,7 +486,7 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         lv.iSubItem = nm->iItem;
         SendNotify(h, &lv.hdr, LVN_COLUMNCLICK);
       }
-      return 0;
+      return answer;
     }
     case WM_KEYDOWN:
       Key(h, st, (UINT)wParam);

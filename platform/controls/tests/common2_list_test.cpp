@@ -233,6 +233,16 @@ TEST_F(CommonTest, ListScrollsAndItsHeaderReportsColumns) {
   off::MoveMouse(d.x + 25, d.y);
   off::ButtonUp(d.x + 25, d.y);
   EXPECT_EQ(l.GetColumnWidth(0), 115);
+  EXPECT_EQ(Codes(HDN_ENDTRACK).size(), 1u);  // the header's own notifications reach the parent too
+  // the parent may forbid the drag through the list
+  refuse = HDN_BEGINTRACK;
+  answer = TRUE;
+  POINT d2{115, (cr.top + cr.bottom) / 2};
+  hdr->ClientToScreen(&d2);
+  off::ButtonDown(d2.x, d2.y);
+  off::MoveMouse(d2.x + 30, d2.y);
+  off::ButtonUp(d2.x + 30, d2.y);
+  EXPECT_EQ(l.GetColumnWidth(0), 115);
   l.Detach();
 }
 
