@@ -107,22 +107,68 @@ void PostUtf8Chars(guint32 ch) {
   for (int i = 0; i < n; ++i) input::Char((unsigned char)buf[i]);
 }
 
+// The desktop's input method (dead keys, compose sequences, other scripts'
+// input methods): key presses go through it first; what it composes arrives
+// as characters.
+GtkIMContext* g_im = nullptr;
+bool g_inKey = false;
+std::string g_committed;
+
+void OnCommit(GtkIMContext*, const gchar* text, gpointer) {
+  if (g_inKey) {
+    g_committed += text;
+    return;
+  }
+  for (const char* p = text; *p; ++p) input::Char((unsigned char)*p);  // an input method's own time
+}
+
+// The US-layout key and Shift state that make an ASCII character.
+bool UsKey(guint32 ch, UINT* vk, bool* shift) {
+  if (ch >= 'a' && ch <= 'z') return (*vk = (UINT)(ch - 'a' + 'A')), (*shift = false), true;
+  if (ch >= 'A' && ch <= 'Z') return (*vk = (UINT)ch), (*shift = true), true;
+  if (ch >= '0' && ch <= '9') return (*vk = (UINT)ch), (*shift = false), true;
+  return PunctuationKey(ch, vk, shift);
+}
+
 gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer) {
   const bool down = e->type == GDK_KEY_PRESS;
+  const guint32 ch = gdk_keyval_to_unicode(e->keyval);
+  if (g_im) {
+    g_committed.clear();
+    g_inKey = true;
+    const bool filtered = gtk_im_context_filter_keypress(g_im, e);
+    g_inKey = false;
+    if (filtered) {
+      char own[8] = {};
+      if (ch) g_unichar_to_utf8(ch, own);
+      // a dead key or a sequence still being composed: nothing yet
+      if (g_committed.empty()) return TRUE;
+      // a composed character, or one another input method made: characters
+      if (g_committed != own) {
+        for (char c : g_committed) input::Char((unsigned char)c);
+        return TRUE;
+      }
+      // the key's own character: on as a key
+    }
+  }
   UINT vk = VkOfKeyval(e->keyval);
   const bool shiftDown = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
   const bool ctrlOrAlt = (GetKeyState(VK_CONTROL) & 0x8000) || (GetKeyState(VK_MENU) & 0x8000);
-  if (!vk) {
-    guint32 ch = gdk_keyval_to_unicode(e->keyval);
-    UINT pvk;
+  if (ch >= 0x20 && ch < 0x7F && ch != ' ') {
+    // the key whose translation (US layout) gives this character, when the
+    // Shift state agrees; else the character itself
+    UINT usVk;
     bool needShift;
-    if (ch && PunctuationKey(ch, &pvk, &needShift) && (needShift == shiftDown || ctrlOrAlt)) {
-      vk = pvk;  // the key whose translation gives this character
-    } else if (ch >= 0x20 && ch != 0x7F) {
-      // a character the keys of the layer's layout do not make
-      if (down) PostUtf8Chars(ch);
+    if (UsKey(ch, &usVk, &needShift) && (needShift == shiftDown || ctrlOrAlt)) {
+      vk = usVk;
+    } else {
+      if (down) input::Char(ch);
       return TRUE;
     }
+  } else if (!vk && ch >= 0x20 && ch != 0x7F) {
+    // a character no key of the layer's layout makes
+    if (down) PostUtf8Chars(ch);
+    return TRUE;
   }
   if (vk) input::Key(vk, down);
   return TRUE;
@@ -197,8 +243,12 @@ gboolean OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer data) {
   return FALSE;
 }
 
-gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
+gboolean OnFocusIn(GtkWidget* widget, GdkEventFocus*, gpointer data) {
   HWND h = HwndOf(data);
+  if (g_im) {
+    gtk_im_context_set_client_window(g_im, gtk_widget_get_window(widget));
+    gtk_im_context_focus_in(g_im);
+  }
   if (IsWindow(h) && IsWindowEnabled(h) && GetActiveWindow() != h && !(GetWindowLong(h, GWL_STYLE) & WS_POPUP))
     SetActiveWindow(h);
   return FALSE;
@@ -832,6 +882,8 @@ std::unique_ptr<Backend> MakeGtkBackend() {
     }
   }
   quilex::user::SetCursorHook(&OnCursor);
+  g_im = gtk_im_multicontext_new();
+  g_signal_connect(g_im, "commit", G_CALLBACK(OnCommit), nullptr);
   // Text on the clipboard is shared with the desktop's other programs.
   quilex::user::DesktopClipboard desktop;
   desktop.setText = [](const std::string& text) {

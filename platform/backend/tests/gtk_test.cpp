@@ -172,6 +172,32 @@ TEST_F(GtkBackend, WindowShowsAndTakesClicksAndTyping) {
     GetWindowText(edit, text, sizeof text);
     return std::string(text) == "Hi there";
   })) << "edit holds '" << text << "'";
+  // a dead key composes with the next letter through the desktop's input
+  // method (key events put into GTK's queue: the virtual server's keyboard
+  // has no dead keys)
+  GtkWindow* shown = nullptr;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* t = tops; t; t = t->next)
+    if (gtk_window_get_title(GTK_WINDOW(t->data)) && std::string(gtk_window_get_title(GTK_WINDOW(t->data))) == "Backend test")
+      shown = GTK_WINDOW(t->data);
+  g_list_free(tops);
+  ASSERT_NE(shown, nullptr);
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  for (guint keyval : {(guint)GDK_KEY_dead_acute, (guint)GDK_KEY_e}) {
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+      GdkEvent* ev = gdk_event_new(type);
+      ev->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(shown))));
+      ev->key.keyval = keyval;
+      ev->key.time = GDK_CURRENT_TIME;
+      gdk_event_set_device(ev, gdk_seat_get_keyboard(seat));
+      gdk_event_put(ev);
+      gdk_event_free(ev);
+    }
+  }
+  EXPECT_TRUE(PumpUntil([&] {
+    GetWindowText(edit, text, sizeof text);
+    return std::string(text) == "Hi there\xc3\xa9";
+  })) << "edit holds '" << text << "'";
 
   // the X server shows the layer's image of the window
   PumpUntil([] { return false; }, 300);  // let the last paint reach the server
