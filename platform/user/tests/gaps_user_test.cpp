@@ -157,6 +157,8 @@ TEST_F(SendTimeoutTest, AHungProcessTimesOutAndLaterAnswersAgain) {
     Pump();
     return 0;
   });
+  // Only the other process writes these: its end (or death) ends our reads.
+  for (int fd : {ready[1], taken[1], release[0]}) close(fd);
   uint32_t v = 0;
   ASSERT_EQ(read(ready[0], &v, sizeof v), (ssize_t)sizeof v);
   HWND server = HwndFromValue(v);
@@ -179,7 +181,7 @@ TEST_F(SendTimeoutTest, AHungProcessTimesOutAndLaterAnswersAgain) {
   EXPECT_EQ(result, 42u);
   SendMessage(server, kQuit, 0, 0);
   EXPECT_TRUE(quilex::testing::WaitChild(child, 20000).ok());
-  for (int fd : {ready[0], ready[1], taken[0], taken[1], release[0], release[1]}) close(fd);
+  for (int fd : {ready[0], taken[0], release[1]}) close(fd);
 }
 
 TEST(DragMetricsTest, APressBecomesADragBeyondFourPixels) {
