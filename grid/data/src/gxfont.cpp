@@ -1,4 +1,5 @@
 // Fonts of cell styles, the face table and the shared font data.
+#include <grid/gxcoll.h>
 #include <grid/gxfont.h>
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -27,7 +27,7 @@ class FaceTable {
     // Ids are given in order of first use, "Arial" first so that it has id 0.
     GetFaceId("Arial", 0, 0);
     if (ic) DeleteDC(ic);
-    m_data.reserve(1001);
+    m_data.InitHashTable(1001);
   }
 
   UINT GetFaceId(const char* name, BYTE pitchAndFamily, BYTE charset) {
@@ -67,7 +67,7 @@ class FaceTable {
   const char* ScriptName(BYTE charset) const { return m_scripts[charset].c_str(); }
   int PixelsY() const { return m_cyPixels; }
   int PixelsX() const { return m_cxPixels; }
-  std::unordered_map<ULONGLONG, CGXFontData*>& Data() { return m_data; }
+  CGXMapFontData& Data() { return m_data; }
 
  private:
   static GX_FACE_RECORD* Find(std::vector<GX_FACE_RECORD>& v, const std::string& n) {
@@ -119,7 +119,7 @@ class FaceTable {
   }
 
   int m_cyPixels = 0, m_cxPixels = 0;
-  std::unordered_map<ULONGLONG, CGXFontData*> m_data;
+  CGXMapFontData m_data;
   std::vector<GX_FACE_RECORD> m_enumerated;
   std::vector<std::unique_ptr<GX_FACE_RECORD>> m_registered;
   std::vector<GX_FACE_RECORD*> m_ids;
@@ -146,7 +146,7 @@ UINT GXRegisterFontFace(LPCTSTR name, BYTE pitchAndFamily, BYTE charset) {
 const GX_FACE_RECORD* GetFontFaceName(UINT id) { return Faces().Record(id); }
 int GXFontPixelsPerInchY() { return Faces().PixelsY(); }
 int GXFontPixelsPerInchX() { return Faces().PixelsX(); }
-size_t GXFontDataCount() { return Faces().Data().size(); }
+size_t GXFontDataCount() { return (size_t)Faces().Data().GetCount(); }
 
 IMPLEMENT_SERIAL(CGXFont, CObject, 0)
 
@@ -154,9 +154,9 @@ CGXFont::CGXFont() : m_lo(0x3FE000F0u), m_hi(kNoFace) {}
 
 CGXFont::CGXFont(const CGXFont& other) : CObject(), m_lo(other.m_lo), m_hi(other.m_hi) {
   if (m_lo & 1) {
-    auto it = Faces().Data().find(GetKey());
-    if (it != Faces().Data().end())
-      ++it->second->m_nRefs;
+    CGXFontData* d = nullptr;
+    if (Faces().Data().Lookup(GetKey(), d))
+      ++d->m_nRefs;
     else
       m_lo &= ~1u;
   }
@@ -264,20 +264,13 @@ void CGXFont::ReleaseFontData() {
 
 void CGXFont::ReleaseFontDataOfKey(ULONGLONG key) {
   if (!(m_lo & 1)) return;
-  auto& data = Faces().Data();
-  auto it = data.find(key);
-  if (it != data.end() && --it->second->m_nRefs <= 0) {
-    delete it->second;
-    data.erase(it);
-  }
+  CGXFontData* d = nullptr;
+  if (Faces().Data().Lookup(key, d) && --d->m_nRefs <= 0) Faces().Data().RemoveKey(key);
   m_lo &= ~1u;
 }
 
 CGXFontData* CGXFont::GetFontData() {
-  auto& data = Faces().Data();
-  ULONGLONG key = GetKey();
-  CGXFontData*& rec = data[key];
-  if (!rec) rec = new CGXFontData;
+  CGXFontData* rec = Faces().Data().GetOrCreate(GetKey());
   if (!(m_lo & 1)) {
     ++rec->m_nRefs;
     m_lo |= 1;
