@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "mox_bench_link.h"
+
 #include <cstring>
 #include <vector>
 
@@ -17,32 +19,7 @@ namespace {
 using namespace quilex::mox;
 namespace server = quilex::server;
 
-class BenchLink : public ServerLink {
- public:
-  explicit BenchLink(const quilex::devserver::Simulation& sim) { sim.FillParameters(pars); }
-  void InitClient(HWND) override {}
-  void CloseClient() override {}
-  int IsKlassorRunning() override { return pars.global[9]; }
-  int GetTimeStampTick() override { return pars.global[5]; }
-  void GetNumNIDAQCards(int* cards) override { *cards = pars.global[22]; }
-  int GetNIDAQNumChannels() override { return pars.global[23]; }
-  void GetSlowInfo256(int* rates, int* values, int* gains) override {
-    for (int i = 0; i < 4; ++i) rates[i] = pars.global[12];
-    for (int k = 0; k < 256; ++k) {
-      values[k] = pars.slow[k].enabled;
-      gains[k] = 1;
-    }
-  }
-  void GetNIDAQCardSlow4(int* slow) override {
-    for (int i = 0; i < 4; ++i) slow[i] = pars.global[24 + i];
-  }
-  int GetPollingInterval() override { return pars.global[21]; }
-  void GetNumUnits(int* units) override {
-    for (int c = 0; c < 128; ++c) units[c] = pars.spike[c].numUnits;
-  }
-  void GetRecords(int* n, LongWaveFormStructure*) override { *n = 0; }
-  server::ServerParameters pars{};
-};
+using quilex::mox::bench::BenchLink;
 
 class BenchView : public MoxView {
  public:
@@ -78,7 +55,7 @@ void BM_MoxWorkerSecond(benchmark::State& state) {
   }
 
   HANDLE event = CreateEvent(nullptr, FALSE, FALSE, kServerEventName);
-  BenchLink link(sim);
+  BenchLink link(sim, 1);
   BenchView view;
   MoxEngine engine(link, view);
   engine.InitSettings("Quilex Inc Bench", "Mox");

@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "mox_bench_link.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -27,32 +29,7 @@ namespace {
 using namespace quilex::mox;
 namespace server = quilex::server;
 
-class BenchLink : public ServerLink {
- public:
-  explicit BenchLink(const quilex::devserver::Simulation& sim) { sim.FillParameters(pars); }
-  void InitClient(HWND) override {}
-  void CloseClient() override {}
-  int IsKlassorRunning() override { return pars.global[9]; }
-  int GetTimeStampTick() override { return pars.global[5]; }
-  void GetNumNIDAQCards(int* cards) override { *cards = pars.global[22]; }
-  int GetNIDAQNumChannels() override { return pars.global[23]; }
-  void GetSlowInfo256(int* rates, int* values, int* gains) override {
-    for (int i = 0; i < 4; ++i) rates[i] = pars.global[12];
-    for (int k = 0; k < 256; ++k) {
-      values[k] = pars.slow[k].enabled;
-      gains[k] = 1000;
-    }
-  }
-  void GetNIDAQCardSlow4(int* slow) override {
-    for (int i = 0; i < 4; ++i) slow[i] = pars.global[24 + i];
-  }
-  int GetPollingInterval() override { return pars.global[21]; }
-  void GetNumUnits(int* units) override {
-    for (int c = 0; c < 128; ++c) units[c] = pars.spike[c].numUnits;
-  }
-  void GetRecords(int* n, LongWaveFormStructure*) override { *n = 0; }
-  server::ServerParameters pars{};
-};
+using quilex::mox::bench::BenchLink;
 
 // A dialog with 64 averages of 3000 samples that have taken several sweeps
 // of 16 channels around events 1, 3, 4 and the strobed word.
@@ -83,7 +60,7 @@ struct Fixture {
     sc.rate = 20;
     sim = std::make_unique<quilex::devserver::Simulation>(sc);
     event = CreateEvent(nullptr, FALSE, FALSE, kServerEventName);
-    link = std::make_unique<BenchLink>(*sim);
+    link = std::make_unique<BenchLink>(*sim, 1000);
     dlg = std::make_unique<MoxDlg>(*link);
     dlg->Create(IDD_MOX_DIALOG);
     MoxEngine& e = dlg->Engine();
