@@ -17,7 +17,6 @@
 namespace {
 
 using namespace quilex::mox;
-namespace server = quilex::server;
 
 using quilex::mox::bench::BenchLink;
 

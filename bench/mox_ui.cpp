@@ -1,8 +1,8 @@
 // Mox's windows on the offscreen backend: one paint of the average grid with
 // 64 averages of 3000 samples (mean and envelope, dense traces) at two
 // dialog sizes, and one 120-sample block drawn into the strip chart.  The
-// worker waits for the grid's repaint, so a paint must stay well inside a
-// refresh period (20 ms).
+// worker only posts repaints (they are merged), but a paint should still stay
+// well inside a refresh period (20 ms) for the display to keep up.
 #include <mox/MoxDlg.h>
 
 #include <devserver/Simulation.h>
@@ -27,7 +27,6 @@
 namespace {
 
 using namespace quilex::mox;
-namespace server = quilex::server;
 
 using quilex::mox::bench::BenchLink;
 
