@@ -84,23 +84,6 @@ UINT VkOfKeyval(guint kv) {
   }
 }
 
-// The US-layout key (and whether Shift makes it) of an ASCII punctuation character.
-bool PunctuationKey(guint32 ch, UINT* vk, bool* shift) {
-  static const struct {
-    UINT vk;
-    char plain, shifted;
-  } kOem[] = {{0xBA, ';', ':'}, {0xBB, '=', '+'}, {0xBC, ',', '<'}, {0xBD, '-', '_'}, {0xBE, '.', '>'}, {0xBF, '/', '?'},
-              {0xC0, '`', '~'}, {0xDB, '[', '{'}, {0xDC, '\\', '|'}, {0xDD, ']', '}'}, {0xDE, '\'', '"'}};
-  static const char kShiftDigits[] = ")!@#$%^&*(";
-  for (int i = 0; i < 10; ++i)
-    if (ch == (guint32)kShiftDigits[i]) return (*vk = (UINT)('0' + i)), (*shift = true), true;
-  for (const auto& o : kOem) {
-    if (ch == (guint32)o.plain) return (*vk = o.vk), (*shift = false), true;
-    if (ch == (guint32)o.shifted) return (*vk = o.vk), (*shift = true), true;
-  }
-  return false;
-}
-
 void PostUtf8Chars(guint32 ch) {
   char buf[8];
   int n = g_unichar_to_utf8(ch, buf);
@@ -120,14 +103,6 @@ void OnCommit(GtkIMContext*, const gchar* text, gpointer) {
     return;
   }
   for (const char* p = text; *p; ++p) input::Char((unsigned char)*p);  // an input method's own time
-}
-
-// The US-layout key and Shift state that make an ASCII character.
-bool UsKey(guint32 ch, UINT* vk, bool* shift) {
-  if (ch >= 'a' && ch <= 'z') return (*vk = (UINT)(ch - 'a' + 'A')), (*shift = false), true;
-  if (ch >= 'A' && ch <= 'Z') return (*vk = (UINT)ch), (*shift = true), true;
-  if (ch >= '0' && ch <= '9') return (*vk = (UINT)ch), (*shift = false), true;
-  return PunctuationKey(ch, vk, shift);
 }
 
 gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer) {
@@ -159,7 +134,7 @@ gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer) {
     // Shift state agrees; else the character itself
     UINT usVk;
     bool needShift;
-    if (UsKey(ch, &usVk, &needShift) && (needShift == shiftDown || ctrlOrAlt)) {
+    if (input::KeyOfChar((char)ch, &usVk, &needShift) && (needShift == shiftDown || ctrlOrAlt)) {
       vk = usVk;
     } else {
       if (down) input::Char(ch);

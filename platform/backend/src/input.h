@@ -12,6 +12,9 @@ void Mouse(int kind, POINT pt, int button);
 void Wheel(POINT pt, int delta);
 // A key press or release (virtual key) to the focus window.
 void Key(UINT vk, bool down);
+// The key (US layout) and whether Shift is needed that type an ASCII
+// character; false for characters no key makes.
+bool KeyOfChar(char c, UINT* vk, bool* shift);
 // A character the keys cannot make (another layout, an input method): WM_CHAR.
 void Char(UINT ch);
 }  // namespace quilex::backend::input

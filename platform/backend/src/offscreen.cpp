@@ -322,6 +322,7 @@ void Wheel(POINT pt, int delta) {
                 MAKELPARAM((WORD)(SHORT)pt.x, (WORD)(SHORT)pt.y));
 }
 void Key(UINT vk, bool down) { quilex::offscreen::InjectKey(vk, down); }
+bool KeyOfChar(char c, UINT* vk, bool* shift) { return quilex::offscreen::KeyOf(c, vk, shift); }
 void Char(UINT ch) {
   if (HWND t = quilex::offscreen::KeyTarget()) PostMessage(t, WM_CHAR, (WPARAM)ch, 1);
 }
