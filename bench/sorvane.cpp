@@ -1,13 +1,14 @@
 // Sorvane's data road: replay throughput beside a plain read of the same
 // file, one histogram-builder step at a heavy rig's load, and one
 // tuning-curve recalculation.
-#include "calculator.h"
-#include "clock.h"
-#include "data_source.h"
-#include "histoizer.h"
 #include "qzd_writer.h"
-#include "sorvane_doc.h"
-#include "sorvane_engine.h"
+
+#include <sorvane/calculator.h>
+#include <sorvane/clock.h>
+#include <sorvane/data_source.h>
+#include <sorvane/histoizer.h>
+#include <sorvane/sorvane_doc.h>
+#include <sorvane/sorvane_engine.h>
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,8 @@
 #include <fcntl.h>
 #include <random>
 #include <unistd.h>
+
+using namespace quilex::sorvane;
 
 namespace {
 

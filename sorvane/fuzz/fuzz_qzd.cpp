@@ -1,15 +1,17 @@
 // Recorded data files (*.qzd): any bytes are refused or replayed to their
 // good end through the data source and the histogram builder.
-#include "clock.h"
-#include "data_source.h"
-#include "histoizer.h"
-#include "sorvane_doc.h"
-#include "sorvane_engine.h"
+#include <sorvane/clock.h>
+#include <sorvane/data_source.h>
+#include <sorvane/histoizer.h>
+#include <sorvane/sorvane_doc.h>
+#include <sorvane/sorvane_engine.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+
+using namespace quilex::sorvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

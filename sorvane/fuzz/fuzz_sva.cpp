@@ -1,10 +1,12 @@
 // Configuration files (*.sva): any text either loads into a document that
 // saves and loads again, or is refused with a message.
-#include "sorvane_doc.h"
+#include <sorvane/sorvane_doc.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+
+using namespace quilex::sorvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

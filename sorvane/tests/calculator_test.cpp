@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace quilex::sorvane {
+
 namespace {
 
 class Calc : public RoadTest {
@@ -153,3 +155,5 @@ TEST_F(Calc, ResponseRecordsNeverOutgrowTheirRing)
 }
 
 }  // namespace
+
+}  // namespace quilex::sorvane

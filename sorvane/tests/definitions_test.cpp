@@ -1,7 +1,9 @@
 // The definition lists of the document: adding, finding, deleting, sorting.
-#include "sorvane_doc.h"
+#include <sorvane/sorvane_doc.h>
 
 #include <gtest/gtest.h>
+
+namespace quilex::sorvane {
 
 namespace {
 
@@ -119,3 +121,5 @@ TEST(Definitions, AddLoopsFollowTheDialogs)
 }
 
 }  // namespace
+
+}  // namespace quilex::sorvane

@@ -1,13 +1,14 @@
 // A data road on virtual time, with the hints and messages it produced.
 #pragma once
 
-#include "calculator.h"
-#include "clock.h"
-#include "data_source.h"
-#include "histoizer.h"
 #include "qzd_writer.h"
-#include "sorvane_doc.h"
-#include "sorvane_engine.h"
+
+#include <sorvane/calculator.h>
+#include <sorvane/clock.h>
+#include <sorvane/data_source.h>
+#include <sorvane/histoizer.h>
+#include <sorvane/sorvane_doc.h>
+#include <sorvane/sorvane_engine.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+namespace quilex::sorvane {
 
 class RoadTest : public ::testing::Test {
 protected:
@@ -85,3 +88,5 @@ protected:
     std::vector<int> m_hints;
     std::vector<std::string> m_messages;
 };
+
+}  // namespace quilex::sorvane

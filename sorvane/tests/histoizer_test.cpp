@@ -3,6 +3,8 @@
 
 #include <numeric>
 
+namespace quilex::sorvane {
+
 namespace {
 
 class Builder : public RoadTest {
@@ -197,3 +199,5 @@ TEST_F(Builder, ResetStartsAfresh)
 }
 
 }  // namespace
+
+}  // namespace quilex::sorvane

@@ -21,6 +21,8 @@
 
 extern char** environ;
 
+namespace quilex::sorvane {
+
 namespace {
 
 HWND PublishedServerWindow()
@@ -157,3 +159,5 @@ TEST_F(SorvaneLive, TuningCurvesPeakAtThePreferredCodes)
 }
 
 }  // namespace
+
+}  // namespace quilex::sorvane

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-namespace qzdtest {
+namespace quilex::sorvane::qzdtest {
 
 namespace {
 void PutInt32(std::string& s, size_t at, int32_t v) { std::memcpy(&s[at], &v, 4); }
@@ -92,4 +92,4 @@ std::string TempPath(const std::string& name)
     return dir + "/" + name;
 }
 
-}  // namespace qzdtest
+}  // namespace quilex::sorvane::qzdtest

@@ -1,13 +1,13 @@
 // Test utility: writes recorded data files (*.qzd) block by block, good and bad.
 #pragma once
 
-#include "qzd_format.h"
+#include <sorvane/qzd_format.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace qzdtest {
+namespace quilex::sorvane::qzdtest {
 
 struct FileHeader {
     std::string magic = "QUIL";
@@ -46,4 +46,4 @@ private:
 // A file name in the test's temporary folder.
 std::string TempPath(const std::string& name);
 
-}  // namespace qzdtest
+}  // namespace quilex::sorvane::qzdtest

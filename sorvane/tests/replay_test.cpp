@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace quilex::sorvane {
+
 namespace {
 
 class Replay : public RoadTest {
@@ -418,3 +420,5 @@ TEST_F(LiveSource, PollDrainsFullCallsAndKeepsSpikesAndEvents)
 }
 
 }  // namespace
+
+}  // namespace quilex::sorvane

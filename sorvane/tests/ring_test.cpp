@@ -1,13 +1,15 @@
 // Rings between the workers, and the worker thread base.
-#include "clock.h"
-#include "quil_mon_thread.h"
-#include "ring_buffer.h"
+#include <sorvane/clock.h>
+#include <sorvane/quil_mon_thread.h>
+#include <sorvane/ring_buffer.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 #include <vector>
+
+namespace quilex::sorvane {
 
 namespace {
 
@@ -140,3 +142,5 @@ TEST(Worker, StartStopAndRestart)
 }
 
 }  // namespace
+
+}  // namespace quilex::sorvane

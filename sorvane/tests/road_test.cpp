@@ -8,6 +8,8 @@
 #include <map>
 #include <thread>
 
+namespace quilex::sorvane {
+
 namespace {
 
 constexpr int64_t kTicks = 40000;      // ticks per second of the file
@@ -331,3 +333,5 @@ TEST_F(RoadTest, DocumentGoingWhileDataFlowStopsTheRoadFirst)
 }
 
 }  // namespace
+
+}  // namespace quilex::sorvane

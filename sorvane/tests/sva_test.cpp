@@ -1,8 +1,9 @@
 // The configuration file: round trips, the value encodings, and bad files
 // that must leave the document as it was.
-#include "sorvane_doc.h"
 #include "qzd_writer.h"
-#include "xml_archive.h"
+
+#include <sorvane/sorvane_doc.h>
+#include <sorvane/xml_archive.h>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+
+namespace quilex::sorvane {
 
 namespace {
 
@@ -245,3 +248,5 @@ TEST(SvaFile, FailedSaveIsReportedAndKeepsTheOldFile)
 }
 
 }  // namespace
+
+}  // namespace quilex::sorvane

@@ -1,6 +1,15 @@
 // Time base and small helpers.
 #include "engine_fixture.h"
-#include "logger.h"
+
+#include <sorvane/logger.h>
+#include <sorvane/placement.h>
+
+#include <platform/testing/session.h>
+#include <platform/winuser.h>
+
+#include <thread>
+
+namespace quilex::sorvane {
 
 namespace {
 
@@ -83,11 +92,6 @@ TEST_F(RoadTest, SettersPostTheirHintsAndMessages)
 
 }  // namespace
 
-#include <platform/testing/session.h>
-#include <platform/winuser.h>
-
-#include <thread>
-
 namespace {
 
 class HintWindow : public quilex::testing::SessionTest {};
@@ -115,8 +119,6 @@ TEST_F(HintWindow, WorkerHintsReachThePlainWindow)
 }
 
 }  // namespace
-
-#include "placement.h"
 
 namespace {
 
@@ -151,3 +153,5 @@ TEST_F(HintWindow, CenterOnScreenUsesTheFixedScreen)
 }
 
 }  // namespace
+
+}  // namespace quilex::sorvane

@@ -1,6 +1,8 @@
-#include "quil_mon_thread.h"
+#include <sorvane/quil_mon_thread.h>
 
-#include "clock.h"
+#include <sorvane/clock.h>
+
+namespace quilex::sorvane {
 
 QuilMonThread::~QuilMonThread() { QuilMonThread::Stop(true); }
 
@@ -56,3 +58,5 @@ void QuilMonThread::ThreadProc()
     OnThreadEnd();
     m_bRunning.store(false);
 }
+
+}  // namespace quilex::sorvane

@@ -3,8 +3,8 @@
 // accumulated peri-event histograms, written to the histogram ring.
 #pragma once
 
-#include "definitions.h"
-#include "quil_mon_thread.h"
+#include <sorvane/definitions.h>
+#include <sorvane/quil_mon_thread.h>
 
 #include <atomic>
 #include <cstdint>
@@ -12,6 +12,8 @@
 #include <mutex>
 #include <unordered_map>
 #include <vector>
+
+namespace quilex::sorvane {
 
 class SorvaneEngine;
 class SorvaneDocCore;
@@ -107,3 +109,5 @@ private:
     EventDef m_capturedEvent;
     UnitDef m_capturedUnit;
 };
+
+}  // namespace quilex::sorvane

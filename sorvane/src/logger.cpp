@@ -1,8 +1,10 @@
-#include "logger.h"
+#include <sorvane/logger.h>
 
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+
+namespace quilex::sorvane {
 
 Logger g_logger;
 
@@ -91,3 +93,5 @@ const char* TimeUnitName(int timeUnits)
     default: return "";
     }
 }
+
+}  // namespace quilex::sorvane

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <new>
 
+namespace quilex::sorvane {
+
 class EventDef;
 class UnitDef;
 class ResponseDef;
@@ -145,3 +147,5 @@ public:
         WalkFromNewestBytes([&](uint32_t i, uint8_t* p) { return visit(i, reinterpret_cast<T*>(p)); });
     }
 };
+
+}  // namespace quilex::sorvane

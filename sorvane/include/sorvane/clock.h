@@ -42,10 +42,11 @@ public:
     ~ScopedClock() { SetClock(nullptr); }
 };
 
-}  // namespace quilex::sorvane
 
 // The high-resolution counter in seconds.
 void QueryWallClockFrequency();
 double WallClockSeconds();
 // Sleep of the data road (through the clock above).
 void SorvaneSleep(uint32_t ms);
+
+}  // namespace quilex::sorvane

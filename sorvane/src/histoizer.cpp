@@ -1,12 +1,14 @@
-#include "histoizer.h"
+#include <sorvane/histoizer.h>
 
-#include "clock.h"
-#include "ring_buffer.h"
-#include "sorvane_doc.h"
-#include "sorvane_engine.h"
+#include <sorvane/clock.h>
+#include <sorvane/ring_buffer.h>
+#include <sorvane/sorvane_doc.h>
+#include <sorvane/sorvane_engine.h>
 
 #include <algorithm>
 #include <cstring>
+
+namespace quilex::sorvane {
 
 Histoizer::Histoizer(SorvaneEngine* engine)
     : m_pEngine(engine),
@@ -366,3 +368,5 @@ void Histoizer::WriteWindowRecords(SorvaneDocCore& doc, const HistogramWindow& w
         }
     }
 }
+
+}  // namespace quilex::sorvane

@@ -1,4 +1,6 @@
-#include "ring_buffer.h"
+#include <sorvane/ring_buffer.h>
+
+namespace quilex::sorvane {
 
 RingBufferBase::RingBufferBase(uint32_t capacity, int32_t headerSize, int32_t payloadSize, int32_t alignment)
     : m_iHeaderSize(headerSize), m_iAlignment(alignment)
@@ -94,3 +96,5 @@ uint8_t* RingBufferBase::RecordsFromBytes(uint64_t& position, uint32_t& count, u
     count = static_cast<uint32_t>(available < untilWrap ? available : untilWrap);
     return SlotBytes(i);
 }
+
+}  // namespace quilex::sorvane

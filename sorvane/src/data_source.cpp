@@ -1,8 +1,8 @@
-#include "data_source.h"
+#include <sorvane/data_source.h>
 
-#include "clock.h"
-#include "logger.h"
-#include "sorvane_engine.h"
+#include <sorvane/clock.h>
+#include <sorvane/logger.h>
+#include <sorvane/sorvane_engine.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace quilex::sorvane {
 
 namespace {
 
@@ -552,3 +554,5 @@ bool DataSource::LivePoll()
         m_pEngine->m_dElapsedRunTime.store(WallClockSeconds() - start);
     return stored;
 }
+
+}  // namespace quilex::sorvane

@@ -1,4 +1,4 @@
-#include "xml_archive.h"
+#include <sorvane/xml_archive.h>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+
+namespace quilex::sorvane {
 
 namespace {
 
@@ -406,3 +408,5 @@ void CXMLArchive::Value(const char* name, std::string& value)
         text.erase(text.size() - marker.size());
     value = text;
 }
+
+}  // namespace quilex::sorvane

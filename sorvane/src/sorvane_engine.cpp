@@ -1,17 +1,19 @@
-#include "sorvane_engine.h"
+#include <sorvane/sorvane_engine.h>
 
-#include "calculator.h"
-#include "clock.h"
-#include "data_source.h"
-#include "histoizer.h"
-#include "logger.h"
-#include "sorvane_doc.h"
+#include <sorvane/calculator.h>
+#include <sorvane/clock.h>
+#include <sorvane/data_source.h>
+#include <sorvane/histoizer.h>
+#include <sorvane/logger.h>
+#include <sorvane/sorvane_doc.h>
 
 #include <platform/winuser.h>
 
 #include <cmath>
 #include <cstdio>
 #include <map>
+
+namespace quilex::sorvane {
 
 namespace {
 std::mutex g_csHintWindows;
@@ -515,3 +517,5 @@ int SorvaneEngine::GetSelectedResponseOrdinal()
     ResponseDef* r = doc->GetResponseDef(m_iSelectedResponse.load());
     return r ? r->m_iOrdinal : -1;
 }
+
+}  // namespace quilex::sorvane

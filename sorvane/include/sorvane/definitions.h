@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace quilex::sorvane {
+
 class CXMLArchive;
 
 class EventDef {
@@ -76,3 +78,5 @@ public:
         this->clear();
     }
 };
+
+}  // namespace quilex::sorvane

@@ -3,8 +3,8 @@
 // data file.
 #pragma once
 
-#include "qzd_format.h"
-#include "quil_mon_thread.h"
+#include <sorvane/qzd_format.h>
+#include <sorvane/quil_mon_thread.h>
 
 #include <atomic>
 #include <cstdint>
@@ -12,6 +12,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+namespace quilex::sorvane {
 
 class SorvaneEngine;
 
@@ -113,3 +115,5 @@ private:
     mutable std::mutex m_csReplay;   // the file and reader against a late stop
     mutable std::mutex m_csNames;
 };
+
+}  // namespace quilex::sorvane

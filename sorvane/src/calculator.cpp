@@ -1,14 +1,16 @@
-#include "calculator.h"
+#include <sorvane/calculator.h>
 
-#include "clock.h"
-#include "ring_buffer.h"
-#include "sorvane_doc.h"
-#include "sorvane_engine.h"
+#include <sorvane/clock.h>
+#include <sorvane/ring_buffer.h>
+#include <sorvane/sorvane_doc.h>
+#include <sorvane/sorvane_engine.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <unordered_map>
+
+namespace quilex::sorvane {
 
 Calculator::Calculator(SorvaneEngine* engine) : m_pEngine(engine) {}
 
@@ -206,3 +208,5 @@ void Calculator::Compute(ResponseRecord* record, int unitCapacity, const std::ve
         values[3 * j + 2] = N;
     }
 }
+
+}  // namespace quilex::sorvane

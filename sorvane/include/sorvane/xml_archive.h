@@ -16,6 +16,8 @@
 struct _xmlDoc;
 struct _xmlNode;
 
+namespace quilex::sorvane {
+
 class CXMLArchive;
 
 class CXMLArchiveNode {
@@ -81,3 +83,5 @@ private:
     std::vector<std::string> m_badValues;
     bool m_bFoundRoot = false;
 };
+
+}  // namespace quilex::sorvane

@@ -1,12 +1,14 @@
-#include "sorvane_doc.h"
+#include <sorvane/sorvane_doc.h>
 
-#include "sorvane_engine.h"
-#include "xml_archive.h"
+#include <sorvane/sorvane_engine.h>
+#include <sorvane/xml_archive.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cmath>
 #include <numeric>
+
+namespace quilex::sorvane {
 
 // ---------------------------------------------------------------------------
 // Definitions
@@ -1066,3 +1068,5 @@ void SorvaneDocCore::AddUnitsWithDialog()
             return;
     }
 }
+
+}  // namespace quilex::sorvane

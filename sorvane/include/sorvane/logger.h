@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+namespace quilex::sorvane {
+
 class ZylLogSubscriber {
 public:
     virtual ~ZylLogSubscriber() = default;
@@ -35,7 +37,7 @@ private:
 
 extern Logger g_logger;
 
-#define LOG_SOURCE() g_logger.SetSource(__FILE__, __LINE__)
+#define LOG_SOURCE() ::quilex::sorvane::g_logger.SetSource(__FILE__, __LINE__)
 
 // Running statistics of the activity views with their rounded scale limits.
 double NiceNumber(double x);
@@ -55,3 +57,5 @@ public:
 
 // "µSecs", "mSecs", "Secs" for the document's time units 0, 1 and 2.
 const char* TimeUnitName(int timeUnits);
+
+}  // namespace quilex::sorvane

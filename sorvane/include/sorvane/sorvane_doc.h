@@ -2,7 +2,7 @@
 // document that the data road and the configuration file use).
 #pragma once
 
-#include "definitions.h"
+#include <sorvane/definitions.h>
 
 #include <cstdint>
 #include <functional>
@@ -10,6 +10,8 @@
 #include <string>
 
 #include <platform/types.h>
+
+namespace quilex::sorvane {
 
 class SorvaneEngine;
 class CXMLArchive;
@@ -220,3 +222,5 @@ private:
 
     SorvaneEngine* m_pEngine = nullptr;
 };
+
+}  // namespace quilex::sorvane

@@ -3,7 +3,7 @@
 // view-update hints.  The windowed application derives from it.
 #pragma once
 
-#include "ring_buffer.h"
+#include <sorvane/ring_buffer.h>
 
 #include <platform/types.h>
 
@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace quilex::sorvane {
 
 class SorvaneDocCore;
 class DataSource;
@@ -152,3 +154,5 @@ private:
     std::mutex m_csHelpers;
     std::vector<std::thread> m_helpers;
 };
+
+}  // namespace quilex::sorvane

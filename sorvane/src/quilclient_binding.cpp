@@ -1,7 +1,9 @@
 // Binds the live data source to the client library's QZ_ functions.
-#include "data_source.h"
+#include <sorvane/data_source.h>
 
 #include <quilclient/QuilClient.h>
+
+namespace quilex::sorvane {
 
 void BindQuilClient()
 {
@@ -17,3 +19,5 @@ void BindQuilClient()
     calls.CloseClient = [] { QZ_CloseClient(); };
     SetLiveClientCalls(calls);
 }
+
+}  // namespace quilex::sorvane

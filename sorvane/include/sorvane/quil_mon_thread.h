@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+namespace quilex::sorvane {
+
 class QuilMonThread {
 public:
     QuilMonThread() = default;
@@ -39,3 +41,5 @@ private:
     std::mutex m_csThread;
     std::thread m_thread;
 };
+
+}  // namespace quilex::sorvane

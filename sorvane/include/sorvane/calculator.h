@@ -2,10 +2,12 @@
 // histograms into tuning-curve statistics per response definition and unit.
 #pragma once
 
-#include "quil_mon_thread.h"
+#include <sorvane/quil_mon_thread.h>
 
 #include <cstdint>
 #include <vector>
+
+namespace quilex::sorvane {
 
 class SorvaneEngine;
 class ResponseDef;
@@ -33,3 +35,5 @@ private:
 
     SorvaneEngine* m_pEngine;
 };
+
+}  // namespace quilex::sorvane

@@ -1,6 +1,8 @@
-#include "placement.h"
+#include <sorvane/placement.h>
 
 #include <platform/winuser.h>
+
+namespace quilex::sorvane {
 
 void CenterOnScreen(HWND hwnd)
 {
@@ -15,3 +17,5 @@ void CenterOnScreen(HWND hwnd)
     ::MoveWindow(hwnd, p.x, p.y, width, height, TRUE);
     ::ShowWindow(hwnd, SW_SHOW);
 }
+
+}  // namespace quilex::sorvane

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-namespace qzd {
+namespace quilex::sorvane::qzd {
 
 constexpr int kHeaderSize = 7504;
 constexpr int kSpikeChannelHeaderSize = 1020;
@@ -58,4 +58,4 @@ inline std::string ReadName(const uint8_t* p, size_t size)
     return std::string(reinterpret_cast<const char*>(p), n);
 }
 
-}  // namespace qzd
+}  // namespace quilex::sorvane::qzd

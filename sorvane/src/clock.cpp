@@ -1,4 +1,4 @@
-#include "clock.h"
+#include <sorvane/clock.h>
 
 #include <platform/clock.h>
 
@@ -34,10 +34,11 @@ Clock& GetClock()
 
 void SetClock(Clock* clock) { g_pClock.store(clock, std::memory_order_release); }
 
-}  // namespace quilex::sorvane
 
 void QueryWallClockFrequency() {}
 
-double WallClockSeconds() { return quilex::sorvane::GetClock().Now(); }
+double WallClockSeconds() { return GetClock().Now(); }
 
-void SorvaneSleep(uint32_t ms) { quilex::sorvane::GetClock().Sleep(ms); }
+void SorvaneSleep(uint32_t ms) { GetClock().Sleep(ms); }
+
+}  // namespace quilex::sorvane
