@@ -27,6 +27,26 @@ void MovePointers(CPtrArray& a, INT_PTR from, INT_PTR n, INT_PTR dest) {
   if (remove > 0) a.RemoveAt(from, remove);
 }
 
+// Makes room for n slots without changing the array's contents, so that the
+// steps that follow cannot fail half-way.  False when the array may not hold
+// that many slots (more than an archive could read back) or the memory is not
+// there.
+bool Reserve(CPtrArray& a, uint64_t n) {
+  if (n > GX_MAX_ARCHIVE_SLOTS) return false;
+  INT_PTR old = a.GetSize();
+  if (INT_PTR(n) <= old) return true;
+  try {
+    a.SetSize(INT_PTR(n));
+  } catch (CMemoryException* e) {
+    e->Delete();
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  a.RemoveAt(old, INT_PTR(n) - old);  // keeps the memory
+  return true;
+}
+
 DWORD ReadSlots(CArchive& ar) {
   WORD schema;
   ar >> schema;
@@ -211,14 +231,26 @@ BOOL CGXData::SetColCount(DWORD n) {
 
 BOOL CGXData::InsertRows(DWORD nRow, DWORD nCount) {
   if (uint64_t(m_nRows) + nCount >= GX_MAX_COORD) return FALSE;
-  if (INT_PTR(nRow) < m_apRowStyles.GetSize()) m_apRowStyles.InsertAt(nRow, nullptr, nCount);
-  if (INT_PTR(nRow) < m_apapCellStyles.GetSize()) m_apapCellStyles.InsertAt(nRow, nullptr, nCount);
+  bool inRowStyles = INT_PTR(nRow) < m_apRowStyles.GetSize();
+  bool inCellRows = INT_PTR(nRow) < m_apapCellStyles.GetSize();
+  if ((inRowStyles && !Reserve(m_apRowStyles, uint64_t(m_apRowStyles.GetSize()) + nCount)) ||
+      (inCellRows && !Reserve(m_apapCellStyles, uint64_t(m_apapCellStyles.GetSize()) + nCount)))
+    return FALSE;
+  if (inRowStyles) m_apRowStyles.InsertAt(nRow, nullptr, nCount);
+  if (inCellRows) m_apapCellStyles.InsertAt(nRow, nullptr, nCount);
   m_nRows += nCount;
   return TRUE;
 }
 
 BOOL CGXData::InsertCols(DWORD nCol, DWORD nCount) {
   if (uint64_t(m_nCols) + nCount >= GX_MAX_COORD) return FALSE;
+  auto room = [&](CPtrArray& a) {
+    return INT_PTR(nCol) >= a.GetSize() || Reserve(a, uint64_t(a.GetSize()) + nCount);
+  };
+  if (!room(m_apColStyles)) return FALSE;
+  for (INT_PTR r = 0; r < m_apapCellStyles.GetSize(); ++r)
+    if (CGXStylePtrArray* row = m_apapCellStyles.GetRow(r))
+      if (!room(*row)) return FALSE;
   if (INT_PTR(nCol) < m_apColStyles.GetSize()) m_apColStyles.InsertAt(nCol, nullptr, nCount);
   for (INT_PTR r = 0; r < m_apapCellStyles.GetSize(); ++r)
     if (CGXStylePtrArray* row = m_apapCellStyles.GetRow(r))
@@ -246,8 +278,23 @@ BOOL CGXData::RemoveCols(DWORD nFrom, DWORD nTo) {
   return TRUE;
 }
 
+namespace {
+
+// Room for MoveItems(from, n, dest): the array grows to dest when the block
+// lands beyond its end, then by the n slots inserted before the old ones go.
+bool RoomToMove(CPtrArray& a, DWORD from, uint64_t n, DWORD dest) {
+  INT_PTR size = a.GetSize();
+  if (from == dest || n == 0 || (INT_PTR(from) >= size && INT_PTR(dest) >= size)) return true;
+  uint64_t destAfter = dest > from ? uint64_t(dest) + n : dest;
+  return Reserve(a, std::max<uint64_t>(uint64_t(size), destAfter) + n);
+}
+
+}  // namespace
+
 BOOL CGXData::MoveRows(DWORD nFrom, DWORD nTo, DWORD nDest) {
   if (nTo < nFrom) return FALSE;
+  uint64_t n = uint64_t(nTo) - nFrom + 1;
+  if (!RoomToMove(m_apRowStyles, nFrom, n, nDest) || !RoomToMove(m_apapCellStyles, nFrom, n, nDest)) return FALSE;
   m_apRowStyles.MoveItems(nFrom, INT_PTR(nTo) - nFrom + 1, nDest);
   m_apapCellStyles.MoveItems(nFrom, INT_PTR(nTo) - nFrom + 1, nDest);
   return TRUE;
@@ -255,6 +302,11 @@ BOOL CGXData::MoveRows(DWORD nFrom, DWORD nTo, DWORD nDest) {
 
 BOOL CGXData::MoveCols(DWORD nFrom, DWORD nTo, DWORD nDest) {
   if (nTo < nFrom) return FALSE;
+  uint64_t n = uint64_t(nTo) - nFrom + 1;
+  if (!RoomToMove(m_apColStyles, nFrom, n, nDest)) return FALSE;
+  for (INT_PTR r = 0; r < m_apapCellStyles.GetSize(); ++r)
+    if (CGXStylePtrArray* row = m_apapCellStyles.GetRow(r))
+      if (!RoomToMove(*row, nFrom, n, nDest)) return FALSE;
   m_apColStyles.MoveItems(nFrom, INT_PTR(nTo) - nFrom + 1, nDest);
   for (INT_PTR r = 0; r < m_apapCellStyles.GetSize(); ++r)
     if (CGXStylePtrArray* row = m_apapCellStyles.GetRow(r)) row->MoveItems(nFrom, INT_PTR(nTo) - nFrom + 1, nDest);
@@ -311,7 +363,8 @@ BOOL CGXData::StoreMoveDataCols(const CGXCellRange& range, const CDWordArray& or
 
 namespace {
 
-// Stores, merges or deletes the style at one slot of an array.
+// Stores, merges or deletes the style at one slot of an array (room for the
+// slot has been made).
 void StoreInSlot(CGXStylePtrArray& a, DWORD index, const CGXStyle* pStyle, int mode) {
   CGXStyle* stored = a.GetStyle(index);
   if (!pStyle) {
@@ -330,45 +383,56 @@ void StoreInSlot(CGXStylePtrArray& a, DWORD index, const CGXStyle* pStyle, int m
   a.SetAt(index, pStyle->Clone());
 }
 
+// Whether storing creates a new slot at index (which then needs room).
+bool NeedsSlot(const CPtrArray* a, DWORD index, const CGXStyle* pStyle, int mode) {
+  if (!pStyle) return false;
+  bool stored = a && INT_PTR(index) < a->GetSize() && a->GetAt(index);
+  return !stored && mode != 3;
+}
+
 }  // namespace
 
 BOOL CGXData::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mode, int nType) {
-  // Coordinates that would wrap the counts (or ask for giant arrays) are refused.
+  // Coordinates that would wrap the counts are refused; so is a style that
+  // needs a slot the arrays cannot give (the store is then left unchanged).
   if (nRow >= GX_MAX_COORD || nCol >= GX_MAX_COORD) return FALSE;
+  if (nType == -1) {
+    CGXStylePtrArray& a = nRow != 0 ? m_apRowStyles : m_apColStyles;
+    DWORD index = nRow != 0 ? nRow : nCol;
+    if (NeedsSlot(&a, index, pStyle, mode) && !Reserve(a, uint64_t(index) + 1)) return FALSE;
+    m_nRows = std::max(m_nRows, nRow);
+    m_nCols = std::max(m_nCols, nCol);
+    StoreInSlot(a, index, pStyle, mode);
+    return TRUE;
+  }
+  CGXStylePtrArray* row = m_apapCellStyles.GetRow(nRow);
+  if (NeedsSlot(row, nCol, pStyle, mode)) {
+    // The arrays are as long as their highest stored index requires.
+    if (!Reserve(m_apapCellStyles, uint64_t(nRow) + 1) || (row && !Reserve(*row, uint64_t(nCol) + 1)))
+      return FALSE;
+    if (!row) {
+      auto fresh = std::make_unique<CGXStylePtrArray>();
+      if (!Reserve(*fresh, uint64_t(nCol) + 1)) return FALSE;
+      if (INT_PTR(nRow) >= m_apapCellStyles.GetSize()) m_apapCellStyles.SetSize(INT_PTR(nRow) + 1);
+      row = fresh.release();
+      m_apapCellStyles.SetAt(nRow, row);
+    }
+  }
   m_nRows = std::max(m_nRows, nRow);
   m_nCols = std::max(m_nCols, nCol);
-  if (nType == -1) {
-    if (nRow != 0)
-      StoreInSlot(m_apRowStyles, nRow, pStyle, mode);
-    else
-      StoreInSlot(m_apColStyles, nCol, pStyle, mode);
-    return TRUE;
-  }
+  if (!row) return TRUE;  // nothing stored there and nothing to store
   if (!pStyle) {
-    if (CGXStylePtrArray* row = m_apapCellStyles.GetRow(nRow)) StoreInSlot(*row, nCol, nullptr, mode);
+    StoreInSlot(*row, nCol, nullptr, mode);
     return TRUE;
   }
-  if (INT_PTR(nRow) >= m_apapCellStyles.GetSize()) m_apapCellStyles.SetSize(INT_PTR(m_nRows) + 1);
-  CGXStylePtrArray* row = m_apapCellStyles.GetRow(nRow);
-  if (!row) {
-    row = new CGXStylePtrArray;
-    m_apapCellStyles.SetAt(nRow, row);
-  }
-  if (INT_PTR(nCol) >= row->GetSize()) row->SetSize(INT_PTR(m_nCols) + 1);
-  CGXStyle* stored = row->GetStyle(nCol);
   bool number = false;
   CGXAbstractNumberFormattingImp* fmt = GXGetNumberFormattingImp();
   if (fmt && nType == 1 && mode != 3 && pStyle->Has(CGXStyle::incValue) && pStyle->GetValueType() != 1) {
     double d;
     number = fmt->ParseNumber(pStyle->GetValue(), d, nullptr, nullptr) != 0;
   }
-  if (stored) {
-    stored->ChangeStyle(*pStyle, mode);
-  } else if (mode != 3) {
-    stored = pStyle->Clone();
-    row->SetAt(nCol, stored);
-  }
-  if (number && stored) stored->SetValueType(1);
+  StoreInSlot(*row, nCol, pStyle, mode);
+  if (CGXStyle* stored = row->GetStyle(nCol); number && stored) stored->SetValueType(1);
   return TRUE;
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -203,4 +205,55 @@ TEST(Data, SortMovesReorderRows) {
   bad.Add(0);
   bad.Add(0);
   EXPECT_FALSE(d.StoreMoveDataRows(CGXCellRange().SetRows(2, 3), bad));
+}
+
+TEST(Data, ArraysAreAsLongAsTheirHighestStoredIndex) {
+  CGXData d;
+  ASSERT_TRUE(d.SetRowCount(1000000));
+  ASSERT_TRUE(d.SetColCount(5000));
+  CGXStyle s = Value("x");
+  ASSERT_TRUE(d.StoreStyleRowCol(5, 5, &s, 0, 0));
+  ASSERT_TRUE(d.StoreStyleRowCol(0, 7, &s, 0, -1));
+  EXPECT_EQ(d.CellStyles().GetSize(), 6);
+  EXPECT_EQ(d.CellStyles().GetRow(5)->GetSize(), 6);
+  EXPECT_EQ(d.ColStyles().GetSize(), 8);
+  EXPECT_EQ(d.RowStyles().GetSize(), 0);
+}
+
+// Requests that would need more slots than a store may hold (and an archive
+// could read back) are refused and leave the store as it was.
+TEST(Data, RefusedGrowthLeavesTheStoreUnchanged) {
+  CGXStyle s = Value("x");
+  auto filled = [&] {
+    auto d = std::make_unique<CGXData>();
+    for (DWORD r = 1; r <= 3; ++r) d->StoreStyleRowCol(r, r, &s, 0, 0);
+    d->StoreStyleRowCol(2, 0, &s, 0, -1);
+    d->StoreStyleRowCol(0, 2, &s, 0, -1);
+    return d;
+  };
+  const DWORD beyond = GX_MAX_ARCHIVE_SLOTS;
+  struct Case {
+    const char* what;
+    std::function<BOOL(CGXData&)> op;
+  } cases[] = {
+      {"cell far down", [&](CGXData& d) { return d.StoreStyleRowCol(beyond, 1, &s, 0, 0); }},
+      {"cell far right", [&](CGXData& d) { return d.StoreStyleRowCol(2, beyond, &s, 0, 0); }},
+      {"row style far down", [&](CGXData& d) { return d.StoreStyleRowCol(beyond, 1, &s, 0, -1); }},
+      {"column style far right", [&](CGXData& d) { return d.StoreStyleRowCol(0, beyond, &s, 0, -1); }},
+      {"rows inserted among styled rows", [&](CGXData& d) { return d.InsertRows(2, beyond); }},
+      {"columns inserted among styled columns", [&](CGXData& d) { return d.InsertCols(1, beyond); }},
+      {"rows moved far down", [&](CGXData& d) { return d.MoveRows(1, 2, beyond); }},
+      {"columns moved far right", [&](CGXData& d) { return d.MoveCols(1, 2, beyond); }},
+  };
+  for (const Case& c : cases) {
+    auto d = filled();
+    std::vector<BYTE> before = StoreData(*d);
+    EXPECT_FALSE(c.op(*d)) << c.what;
+    EXPECT_EQ(StoreData(*d), before) << c.what;
+  }
+  // Counts alone need no slots: a store may have that many rows.
+  auto d = filled();
+  EXPECT_TRUE(d->SetRowCount(0x7FFFFFFE));
+  EXPECT_TRUE(d->StoreStyleRowCol(beyond, 1, nullptr, 0, 0));
+  EXPECT_TRUE(d->StoreStyleRowCol(beyond, 1, &s, 3, 0));  // excluding from nothing stores nothing
 }
