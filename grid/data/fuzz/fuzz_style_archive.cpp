@@ -1,4 +1,4 @@
-// Style, font, user-attribute, range-list, data-store and formula-sheet archives: any bytes either load
+// Style (every schema), font, user-attribute, range-list, data-store and formula-sheet archives: any bytes either load
 // or throw CArchiveException; what loaded stores and loads again, and after
 // one round the stored bytes no longer change.
 #include <grid/gxformulasheet.h>
@@ -8,6 +8,8 @@
 #include "archive_roundtrip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool olderStyles = (EnableSerializeTQ5Compatible(), true);  // schemas 0 to 4 as well
+  (void)olderStyles;
   if (size < 1) return 0;
   switch (data[0] % 6) {
     case 0: gxfuzz::Check<CGXStyle>(data + 1, size - 1); break;

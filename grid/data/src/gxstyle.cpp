@@ -1,4 +1,5 @@
 // Cell styles.
+#include <grid/gxcoll.h>
 #include <grid/gxformula.h>
 #include <grid/gxstyle.h>
 #include <grid/gxstylesmap.h>
@@ -103,9 +104,10 @@ void CGXStyle::SerializeEx(CArchive& ar, const CGXStylesMap* pStyles) {
   WORD schema;
   ar >> schema;
   if (schema > 6) AfxThrowArchiveException(CArchiveException::badSchema);
-  // Schemas 4 and below keep user attributes in an older collection that
-  // this build does not read.
-  if (schema <= 4) AfxThrowArchiveException(CArchiveException::badSchema);
+  // Schemas 4 and below keep user attributes in an older collection, read
+  // only where that reader is installed.
+  CGXAbstractSerializeTQ5CompatibleImp* older = GXGetSerializeTQ5CompatibleImp();
+  if (schema <= 4 && !older) AfxThrowArchiveException(CArchiveException::badSchema);
   Free();
   Init();
   DWORD external;
@@ -227,7 +229,9 @@ void CGXStyle::SerializeEx(CArchive& ar, const CGXStylesMap* pStyles) {
     else
       m_nInclude |= incBaseStyle;  // kept with the id unchanged
   }
-  {
+  if (schema <= 4) {
+    older->ReadTQ5UserAttributes(*this, ar);
+  } else {
     std::unique_ptr<CObject> o(ar.ReadOwnedObject(RUNTIME_CLASS(CGXUserAttributeMap)));
     auto* map = static_cast<CGXUserAttributeMap*>(o.get());
     if (map && !map->IsEmpty()) {
@@ -236,6 +240,7 @@ void CGXStyle::SerializeEx(CArchive& ar, const CGXStylesMap* pStyles) {
       m_nInclude |= incUserAttr;
     }
   }
+  if (schema < 2) return;  // no float, flood and merge fields yet
   if (inc & incFloatCell) {
     ar >> b;
     SetFloatCell(b != 0);
@@ -248,10 +253,12 @@ void CGXStyle::SerializeEx(CArchive& ar, const CGXStylesMap* pStyles) {
     ar >> b;
     SetMergeCell(b);
   }
+  if (schema < 3) return;  // no item data yet
   if (inc & incItemData) {
     ar >> d;
     SetItemData(d);
   }
+  if (schema < 4) return;  // no number format and value type yet
   if (schema == 6) {
     if (inc & incFormat) {
       ar >> b;
@@ -265,7 +272,7 @@ void CGXStyle::SerializeEx(CArchive& ar, const CGXStylesMap* pStyles) {
       ar >> b;
       SetValueType(b);
     }
-  } else {  // schema 5
+  } else {  // schemas 4 and 5
     if (inc & incFormat) {
       ar >> b;
       SetFormat(b);
@@ -278,6 +285,46 @@ void CGXStyle::SerializeEx(CArchive& ar, const CGXStylesMap* pStyles) {
     }
   }
 }
+
+// ---------------------------------------------------------------------------
+// User attributes of style archives of schema 4 and below: an id-to-text
+// collection (or null) that becomes the style's attribute table.
+
+namespace {
+
+class CGXSerializeTQ5CompatibleImp : public CGXAbstractSerializeTQ5CompatibleImp {
+ public:
+  void ReadTQ5UserAttributes(CGXStyle& style, CArchive& ar) override {
+    std::unique_ptr<CObject> o(ar.ReadOwnedObject(RUNTIME_CLASS(CGXCollMapDWordToString)));
+    if (!o) return;
+    auto* texts = static_cast<CGXCollMapDWordToString*>(o.get());
+    auto map = std::make_unique<CGXUserAttributeMap>();
+    for (POSITION pos = texts->GetStartPosition(); pos;) {
+      DWORD id;
+      CString text;
+      texts->GetNextAssoc(pos, id, text);
+      // attribute ids are 16-bit: a larger key is not an attribute of ours
+      if (id > 0xFFFF) AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
+      map->SetAttribute(WORD(id), new CGXUserAttribute(text));  // kept sorted by id
+    }
+    style.SetUserAttributes(map.get());
+  }
+};
+
+std::unique_ptr<CGXAbstractSerializeTQ5CompatibleImp>& InstalledTQ5Compatible() {
+  static std::unique_ptr<CGXAbstractSerializeTQ5CompatibleImp> imp;
+  return imp;
+}
+
+}  // namespace
+
+void EnableSerializeTQ5Compatible() {
+  if (!InstalledTQ5Compatible()) InstalledTQ5Compatible() = std::make_unique<CGXSerializeTQ5CompatibleImp>();
+}
+
+void GXRemoveSerializeTQ5CompatibleImp() { InstalledTQ5Compatible().reset(); }
+
+CGXAbstractSerializeTQ5CompatibleImp* GXGetSerializeTQ5CompatibleImp() { return InstalledTQ5Compatible().get(); }
 
 void GXInstallEngineStyleOps() {
   GX_STYLE_OPS ops;

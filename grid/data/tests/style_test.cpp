@@ -1,4 +1,5 @@
 // Cell styles: include bits, copies and the four merge modes.
+#include <grid/gxcoll.h>
 #include <grid/gxformula.h>
 #include <grid/gxstylesmap.h>
 
@@ -166,17 +167,22 @@ TEST(Style, StandardStyle) {
 }
 
 namespace {
-std::vector<BYTE> StoreStyle(CGXStyle& s, const CGXStylesMap* map = nullptr) {
+// The bytes that write puts into an archive.
+template <class Write>
+std::vector<BYTE> Written(Write write) {
   CMemFile f;
   {
     CArchive ar(&f, CArchive::store);
-    s.SerializeEx(ar, map);
+    write(ar);
     ar.Close();
   }
   std::vector<BYTE> v(size_t(f.GetLength()));
   f.SeekToBegin();
   f.Read(v.data(), UINT(v.size()));
   return v;
+}
+std::vector<BYTE> StoreStyle(CGXStyle& s, const CGXStylesMap* map = nullptr) {
+  return Written([&](CArchive& ar) { s.SerializeEx(ar, map); });
 }
 int LoadStyle(CGXStyle& s, std::vector<BYTE> v, const CGXStylesMap* map = nullptr) {
   CMemFile f(v.empty() ? nullptr : v.data(), UINT(v.size()));
@@ -270,6 +276,96 @@ TEST(StyleArchive, BadDataThrows) {
   std::vector<BYTE> v4 = good;
   v4[0] = 4;
   EXPECT_EQ(LoadStyle(t, v4), CArchiveException::badSchema);
+}
+
+namespace {
+
+// A style archive laid out by the older schemas: read-only, a value, float
+// cell, item data, format 4 with 2 places and number value type where the
+// schema has fields for them, and user attributes 7 and 3 (in the old
+// id-to-text collection up to schema 4).
+std::vector<BYTE> OlderStyleArchive(WORD schema, bool withAttributes = true) {
+  return Written([&](CArchive& ar) {
+    // external numbering: the float cell is bit 21
+    ar << schema << DWORD(0x4 | 0x400 | 0x40000 | 0x200000 | 0x100000 | 0x1000000 | 0x2000000);
+    ar << BYTE(1) << CString("12");
+    CGXCollMapDWordToString texts;
+    CGXUserAttributeMap attrs;
+    if (schema <= 4) {
+      texts.SetAt(7, "seven");
+      texts.SetAt(3, "three");
+      ar.WriteObject(withAttributes ? &texts : nullptr);
+    } else {
+      attrs.SetAttribute(3, new CGXUserAttribute("three"));
+      attrs.SetAttribute(7, new CGXUserAttribute("seven"));
+      ar.WriteObject(withAttributes ? &attrs : nullptr);
+    }
+    if (schema >= 2) ar << BYTE(1);
+    if (schema >= 3) ar << DWORD(99);
+    if (schema >= 4) ar << BYTE(4) << BYTE(2) << BYTE(1);  // format, places (one field up to 5), value type
+  });
+}
+
+struct OlderStyleReader {
+  OlderStyleReader() { EnableSerializeTQ5Compatible(); }
+  ~OlderStyleReader() { GXRemoveSerializeTQ5CompatibleImp(); }
+};
+
+}  // namespace
+
+TEST(StyleArchive, ReadsEverySchemaFromZeroToSix) {
+  OlderStyleReader reader;
+  for (WORD schema = 0; schema <= 6; ++schema) {
+    SCOPED_TRACE(schema);
+    std::vector<BYTE> bytes = OlderStyleArchive(schema);
+    CGXStyle s;
+    ASSERT_EQ(LoadStyle(s, bytes), -1);
+    EXPECT_TRUE(s.GetReadOnly());
+    EXPECT_STREQ(s.GetValue(), "12");
+    ASSERT_NE(s.GetUserAttributeMap(), nullptr);
+    ASSERT_EQ(s.GetUserAttributeMap()->GetSize(), 2);
+    EXPECT_EQ(s.GetUserAttributeMap()->GetAt(0)->m_nId, 3);  // sorted by id
+    EXPECT_STREQ(s.GetUserAttribute(7).GetValue(), "seven");
+    EXPECT_EQ(s.Has(CGXStyle::incFloatCell), schema >= 2);
+    EXPECT_EQ(s.Has(CGXStyle::incItemData), schema >= 3);
+    EXPECT_EQ(s.Has(CGXStyle::incFormat), schema >= 4);
+    EXPECT_EQ(s.Has(CGXStyle::incPlaces), schema >= 4);
+    if (schema >= 3) EXPECT_EQ(s.GetItemData(), 99u);
+    if (schema >= 4) {
+      EXPECT_EQ(s.GetFormat(), 4u);
+      EXPECT_EQ(s.GetPlaces(), 2u);
+      EXPECT_EQ(s.GetValueType(), 1u);
+    } else {
+      EXPECT_EQ(s.GetValueType(), 0u);
+    }
+    // what was read is written as schema 6 and reads back unchanged
+    std::vector<BYTE> now = StoreStyle(s);
+    CGXStyle again;
+    ASSERT_EQ(LoadStyle(again, now), -1);
+    EXPECT_EQ(StoreStyle(again), now);
+    if (schema == 6) EXPECT_EQ(now, bytes);
+  }
+}
+
+TEST(StyleArchive, OlderUserAttributeForms) {
+  CGXStyle s;
+  EXPECT_EQ(LoadStyle(s, OlderStyleArchive(3)), CArchiveException::badSchema);  // reader not installed
+  OlderStyleReader reader;
+  ASSERT_EQ(LoadStyle(s, OlderStyleArchive(1, false)), -1);  // no collection: no attributes
+  EXPECT_FALSE(s.Has(CGXStyle::incUserAttr));
+  EXPECT_STREQ(s.GetValue(), "12");
+  // keys beyond 16 bits are no attribute ids; another class is no collection
+  auto schema4With = [](CObject* attrs) {
+    return Written([&](CArchive& ar) {
+      ar << WORD(4) << DWORD(0);
+      ar.WriteObject(attrs);
+    });
+  };
+  CGXCollMapDWordToString wide;
+  wide.SetAt(0x10003, "x");
+  EXPECT_EQ(LoadStyle(s, schema4With(&wide)), CArchiveException::genericException);
+  CGXUserAttributeMap newer;
+  EXPECT_NE(LoadStyle(s, schema4With(&newer)), -1);
 }
 
 TEST(StyleArchive, EngineSheetsCarryStyles) {

@@ -45,8 +45,9 @@ class CGXStyle : public CObject {
   ~CGXStyle() override;
   CGXStyle& operator=(const CGXStyle& other);
   void Serialize(CArchive& ar) override { SerializeEx(ar, GXArchiveStylesScope::Current()); }
-  // Archive form, schema 6 (schemas 5 and 6 are read); base styles are
-  // written by resource id or name through the styles table when one is given.
+  // Archive form, schema 6 (schemas 0 to 6 are read; 4 and below only with
+  // EnableSerializeTQ5Compatible); base styles are written by resource id or
+  // name through the styles table when one is given.
   virtual void SerializeEx(CArchive& ar, const CGXStylesMap* pStyles);
   virtual CGXStyle* Clone() const { return new CGXStyle(*this); }
   // profile: through the installed profile implementation
@@ -208,3 +209,15 @@ constexpr WORD GX_IDS_CTRL_EDIT = 52512;  // the edit control
 
 // Lets engine sheets carry CGXStyle objects (clone, delete, archive).
 void GXInstallEngineStyleOps();
+
+// Reads the user attributes of style archives of schema 4 and below (an
+// id-to-text collection, or null).  Installed once for the application by
+// EnableSerializeTQ5Compatible; without it such archives are refused.
+class CGXAbstractSerializeTQ5CompatibleImp {
+ public:
+  virtual ~CGXAbstractSerializeTQ5CompatibleImp() = default;
+  virtual void ReadTQ5UserAttributes(CGXStyle& style, CArchive& ar) = 0;
+};
+void EnableSerializeTQ5Compatible();
+CGXAbstractSerializeTQ5CompatibleImp* GXGetSerializeTQ5CompatibleImp();
+void GXRemoveSerializeTQ5CompatibleImp();  // tests
