@@ -451,6 +451,14 @@ BOOL CGXData::GetStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, int mode, 
   return TRUE;
 }
 
+void CGXData::RegisterGrid(CGXDataGridLink* pGrid) {
+  if (pGrid && std::find(m_grids.begin(), m_grids.end(), pGrid) == m_grids.end()) m_grids.push_back(pGrid);
+}
+
+void CGXData::UnregisterGrid(CGXDataGridLink* pGrid) {
+  m_grids.erase(std::remove(m_grids.begin(), m_grids.end(), pGrid), m_grids.end());
+}
+
 BOOL CGXData::GetUpdateFlag(DWORD, DWORD) {
   m_styleScratch[0].SetIncludeValue(FALSE);
   return FALSE;

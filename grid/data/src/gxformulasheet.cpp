@@ -1,6 +1,10 @@
 // The formula sheet.
 #include <grid/gxformulasheet.h>
 #include <grid/gxnumfmt.h>
+#include <grid/gxparam.h>
+#include <grid/gxstylesmap.h>
+
+#include "gxinternal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -249,14 +253,30 @@ BOOL CGXFormulaSheet::StoreMoveDataCols(const CGXCellRange& range, const CDWordA
 }
 
 BOOL CGXFormulaSheet::SetRangeName(LPCTSTR pszName, const CGXCellRange& range) {
-  CGXCellRange r = range;
-  r.ExpandToCells(1, 1, GetRowCount(), GetColCount());
-  DWORD top, left, bottom, right;
-  ToEngine(r.top, r.left, top, left);
-  ToEngine(r.bottom, r.right, bottom, right);
-  if (top <= GX_MAX_ROW && bottom <= GX_MAX_ROW && left <= GX_MAX_COL && right <= GX_MAX_COL &&
-      GXSetRangeName(m_nSheet, pszName, GXMakeRangeRef(top, left, bottom, right)))
-    FullRecalc();
+  return SetRangeName(pszName, range, nullptr);
+}
+
+BOOL CGXFormulaSheet::SetRangeName(LPCTSTR pszName, const CGXCellRange& range, CObject* pUndoInfo) {
+  auto* info = DYNAMIC_DOWNCAST(CGXUndoEngineCellsInfo, pUndoInfo);
+  if (info && info->m_pSavedName) {
+    GXPutBackRangeName(m_nSheet, info->m_pSavedName);  // the deleted record itself comes back
+    info->m_pSavedName = nullptr;
+  } else {
+    CGXCellRange r = range;
+    r.ExpandToCells(1, 1, GetRowCount(), GetColCount());
+    DWORD top, left, bottom, right;
+    ToEngine(r.top, r.left, top, left);
+    ToEngine(r.bottom, r.right, bottom, right);
+    if (top <= GX_MAX_ROW && bottom <= GX_MAX_ROW && left <= GX_MAX_COL && right <= GX_MAX_COL &&
+        GXSetRangeName(m_nSheet, pszName, GXMakeRangeRef(top, left, bottom, right)))
+      FullRecalc();
+  }
+  if (info) {
+    // the formulas that the deletion changed get their name references back
+    int mask = GXDeferCompaction(m_nSheet, GX_POOL_ALL);
+    PutBack(info->m_pOperationCells);
+    GXEndDeferral(m_nSheet, mask);
+  }
   return TRUE;  // an invalid name is ignored
 }
 
@@ -267,7 +287,36 @@ BOOL CGXFormulaSheet::GetRangeName(LPCTSTR pszName, CGXCellRange& range) {
   return TRUE;
 }
 
-BOOL CGXFormulaSheet::DeleteRangeName(LPCTSTR pszName) { return GXDeleteRangeName(m_nSheet, pszName); }
+BOOL CGXFormulaSheet::DeleteRangeName(LPCTSTR pszName) {
+  CObject* none = nullptr;
+  return DeleteRangeName(pszName, none, FALSE);
+}
+
+BOOL CGXFormulaSheet::DeleteRangeName(LPCTSTR pszName, CObject*& pUndoInfo, BOOL bCreateUndo) {
+  BOOL recording = GXSetRecording(m_nSheet, bCreateUndo);
+  GX_CELL* stale = GXTakeRecorded(m_nSheet);
+  CGXUndoEngineCellsInfo::FreeList(stale);
+  BOOL existed = GXDeleteRangeName(m_nSheet, pszName);
+  GX_CELL* changed = GXTakeRecorded(m_nSheet);
+  GX_RANGE_NAME* kept = GXTakeHeldBackName(m_nSheet);
+  GXSetRecording(m_nSheet, recording);
+  auto* info = DYNAMIC_DOWNCAST(CGXUndoEngineCellsInfo, pUndoInfo);
+  // information of another kind (the caller's) cannot carry the name
+  if (!bCreateUndo || !existed || (pUndoInfo && !info)) {
+    CGXUndoEngineCellsInfo::FreeList(changed);
+    delete kept;
+    return existed;
+  }
+  if (!info) {
+    info = new CGXUndoEngineCellsInfo;
+    pUndoInfo = info;
+  }
+  CGXUndoEngineCellsInfo::FreeList(info->m_pOperationCells);
+  info->m_pOperationCells = changed;
+  delete info->m_pSavedName;
+  info->m_pSavedName = kept;
+  return TRUE;
+}
 
 bool CGXFormulaSheet::ToEngine(DWORD nRow, DWORD nCol, DWORD& r, DWORD& c) {
   r = nRow < 1 ? 1 : nRow;
@@ -409,19 +458,110 @@ BOOL CGXFormulaSheet::SetFormulaRowCol(DWORD nRow, DWORD nCol, LPCTSTR pszFormul
 BOOL CGXFormulaSheet::SetFormatRowCol(DWORD nRow, DWORD nCol, UINT nFormat, UINT nPlaces) {
   DWORD r, c;
   if (!ToEngine(nRow, nCol, r, c)) return FALSE;
-  CGXStyle work;  // no grid core lends its work style here: a plain one serves
-  work.SetFormat(nFormat).SetPlaces(nPlaces);
+  // the work style of the grid showing this sheet, or a plain one without a grid
+  CGXDataGridLink* grid = GetFirstGrid();
+  CGXStyle* work = grid ? grid->CreateWorkStyle() : new CGXStyle;
+  auto recycle = [&] {
+    if (grid)
+      grid->RecycleWorkStyle(work);
+    else
+      delete work;
+  };
+  work->SetFormat(nFormat).SetPlaces(nPlaces);
   GX_CELL* cell = GXFindCell(m_nSheet, r, c);
   if (!cell) {
     SetTextRowCol(nRow, nCol, "");
     cell = GXFindCell(m_nSheet, r, c);
-    if (!cell) return FALSE;
+    if (!cell) {
+      recycle();
+      return FALSE;
+    }
   }
-  if (cell->style)
-    cell->style->ChangeStyle(work, 0);
-  else
-    cell->style = work.Clone();
+  if (cell->style) {
+    cell->style->ChangeStyle(*work, 0);
+    recycle();
+  } else {
+    cell->style = work;
+  }
   return TRUE;
+}
+
+void CGXFormulaSheet::InitParam(CGXGridParam* pParam) {
+  if (!pParam) return;
+  pParam->m_bDirectCopy = TRUE;
+  pParam->m_bDirectCut = TRUE;
+  pParam->m_bFlagAfterDirectCut = TRUE;
+  pParam->m_wSettingBeforeRedraw = 1;
+}
+
+CGXStylesMap* CGXFormulaSheet::GridStyles() const {
+  CGXDataGridLink* grid = GetFirstGrid();
+  return grid ? grid->GetDataStylesMap() : nullptr;
+}
+
+void CGXFormulaSheet::RegisterConstraintStyle(CGXStylesMap* pStyles) {
+  if (!pStyles) return;
+  CGXStyle work;
+  work.SetInteriorColor(RGB(255, 0, 0));
+  m_nConstraintStyle = pStyles->RegisterStyleFromResource(GX_IDS_STYLE_CONSTRAINT, work, FALSE);
+}
+
+BOOL CGXFormulaSheet::SetConstraintCheck(BOOL b) {
+  if (CGXStylesMap* styles = GridStyles()) RegisterConstraintStyle(styles);
+  return GXSetConstraintCheck(m_nSheet, b);
+}
+
+BOOL CGXFormulaSheet::ParseExpression(LPCTSTR pszText, CGXFormula& formula) {
+  GXClearExpression(*formula.m_pExpression);
+  if (GXCompile(m_nSheet, pszText ? pszText : "", formula.m_pExpression)) return TRUE;
+  // what went wrong waits for GetError, as it does for a formula typed into a cell
+  if (GXMessageArmed(m_nSheet)) {
+    char body[512];
+    std::snprintf(body, sizeof body, "ERROR: %s (Pos %d)", GXErrorText(GXGetLastError()), GXGetLastErrorPos());
+    GXSetMessage(m_nSheet, body);
+  }
+  GXClearExpression(*formula.m_pExpression);
+  return FALSE;
+}
+
+BOOL CGXFormulaSheet::EvaluateFormula(CString& result, CGXFormula& formula) {
+  const GX_EXPRESSION* e = formula.m_pExpression;
+  result.Empty();
+  if (e->root < 0 || !e->nodes) return FALSE;
+  int mask = GXDeferCompaction(m_nSheet, GX_POOL_ALL);
+  // formula cells the expression reads are brought up to date first
+  auto ensure = [&](const GX_RANGE_REF& ref) {
+    for (GX_CELL* cell : GXIterateRange(m_nSheet, ref, GX_POOL_FORMULA)) GXEnsureComputed(m_nSheet, cell);
+  };
+  for (int i = 0; i < e->count; ++i) {
+    const GX_EXPR_NODE& n = e->nodes[i];
+    if (n.Kind() == GXN_CELL || n.Kind() == GXN_RANGE)
+      ensure(n.ref);
+    else if ((n.Kind() == GXN_NAMED_CELL || n.Kind() == GXN_NAMED_RANGE) && n.name)
+      ensure(n.name->ref);
+  }
+  GX_VALUE v = gx::ResolveResult(m_nSheet, 0, 0, e, e->root);
+  GXEndDeferral(m_nSheet, mask);
+  switch (v.type) {
+    case GXV_NUMBER: {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.14g", v.number);
+      result = buf;
+      return TRUE;
+    }
+    case GXV_TEXT: result = CString(v.text.c_str(), int(v.text.size())); return TRUE;
+    case GXV_NA: result = "#N/A"; return TRUE;
+    default: result = "Error!"; return FALSE;  // errors, and ranges that give no single value
+  }
+}
+
+BOOL CGXFormulaSheet::EvaluateExpression(CString& result, LPCTSTR pszText) {
+  ResetError();
+  CGXFormula formula;
+  if (ParseExpression(pszText, formula)) return EvaluateFormula(result, formula);
+  result.Empty();
+  GetError(result);
+  return FALSE;
 }
 
 UINT CGXFormulaSheet::GetFormatRowCol(DWORD nRow, DWORD nCol, UINT* pnPlaces) {
@@ -639,6 +779,21 @@ BOOL CGXFormulaSheet::GetStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, in
       style.SetValueType(CGXStyle::valueError);
     else
       style.SetValueType(CGXStyle::valueText);
+  }
+  // a cell violating its constraint shows the constraint style of the grid's table
+  CGXStylesMap* styles = (GetConstraintCheck() && (cell->flags & GX_CELL_VIOLATED)) ? GridStyles() : nullptr;
+  if (styles) {
+    WORD id = WORD(m_nConstraintStyle);
+    if (id == 0) {
+      id = styles->GetBaseStyleIdFromResource(GX_IDS_STYLE_CONSTRAINT);
+      if (id == 0) {
+        RegisterConstraintStyle(styles);
+        id = WORD(m_nConstraintStyle);
+      }
+    }
+    const CGXStyle* constraint = nullptr;
+    if (styles->LookupStyle(id, constraint) && constraint) style.ChangeStyle(*constraint, 0);
+    cell->flags |= GX_CELL_CHANGED;
   }
   return TRUE;
 }

@@ -1,6 +1,8 @@
 // The formula sheet: grid coordinates, user input, styles, texts, archive.
 #include <grid/gxformulasheet.h>
 #include <grid/gxnumfmt.h>
+#include <grid/gxparam.h>
+#include <grid/gxstylesmap.h>
 
 #include <gtest/gtest.h>
 
@@ -278,4 +280,183 @@ TEST_F(FormulaSheetGrid, CopiesFromSheetsAndPlainStores) {
   ASSERT_TRUE(moved.GetStyleRowCol(0, 1, out, 0, 0));  // header cells stay in the data store
   EXPECT_STREQ(out.GetValue(), "H");
   EXPECT_EQ(moved.CellStyles().GetSize(), 1);  // row 1 moved out entirely
+}
+
+TEST_F(FormulaSheetGrid, RangeNameDeletionIsUndone) {
+  fs.SetRowCount(10);
+  fs.SetColCount(5);
+  fs.SetNumberRowCol(2, 3, 4);
+  fs.SetRangeName("rate", CGXCellRange(2, 3));
+  fs.SetRangeName("other", CGXCellRange(5, 5));
+  ASSERT_TRUE(fs.SetFormulaRowCol(1, 1, "=rate*10"));
+  CObject* info = nullptr;
+  ASSERT_TRUE(fs.DeleteRangeName("rate", info, TRUE));
+  std::unique_ptr<CObject> owner(info);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(ExprText(1, 1), "=C2*10");
+  CGXCellRange r;
+  EXPECT_FALSE(fs.GetRangeName("rate", r));
+  // undo: the name comes back in front, and the formula uses it again
+  EXPECT_TRUE(fs.SetRangeName("rate", CGXCellRange(), info));
+  ASSERT_TRUE(fs.GetRangeName("rate", r));
+  EXPECT_EQ(r.top, 2u);
+  EXPECT_EQ(r.left, 3u);
+  EXPECT_EQ(ExprText(1, 1), "=rate*10");
+  fs.SetNumberRowCol(2, 3, 5);
+  fs.Recalc(TRUE);
+  EXPECT_EQ(ValueText(1, 1), "50");
+  CStringArray names;
+  fs.GetRangeNames(names);
+  ASSERT_EQ(names.GetSize(), 2);
+  EXPECT_STREQ(names[0], "rate=C2..C2");
+  // a name that does not exist gives no information; without create-undo none is made
+  CObject* none = nullptr;
+  EXPECT_FALSE(fs.DeleteRangeName("missing", none, TRUE));
+  EXPECT_EQ(none, nullptr);
+  EXPECT_TRUE(fs.DeleteRangeName("other", none, FALSE));
+  EXPECT_EQ(none, nullptr);
+  // the same through the plain data-store interface
+  CGXData& data = fs;
+  EXPECT_TRUE(data.DeleteRangeName("rate", none, TRUE));
+  std::unique_ptr<CObject> owner2(none);
+  EXPECT_TRUE(data.SetRangeName("ignored", CGXCellRange(1, 1), none));
+  EXPECT_TRUE(data.GetRangeName("rate", r));
+  CGXData plain;
+  EXPECT_FALSE(plain.GetRangeName("rate", r));
+}
+
+TEST_F(FormulaSheetGrid, ExpressionsOfNoCell) {
+  fs.SetNumberRowCol(1, 1, 6);
+  fs.SetFormulaRowCol(1, 2, "=A1*2");
+  fs.SetNumberRowCol(1, 1, 7);
+  fs.Recalc(FALSE);  // computed as needed: B1 is marked, not yet computed
+  struct Case {
+    const char* text;
+    BOOL ok;
+    const char* result;
+  } cases[] = {
+      {"=1+2", TRUE, "3"},
+      {"=B1+1", TRUE, "15"},
+      {"=\"ab\"", TRUE, "ab"},
+      {"=1/0", FALSE, "Error!"},
+      {"=A1..B1", FALSE, "Error!"},
+  };
+  for (const Case& c : cases) {
+    CString result;
+    EXPECT_EQ(fs.EvaluateExpression(result, c.text), c.ok) << c.text;
+    EXPECT_STREQ(result, c.result) << c.text;
+  }
+  // a text that does not compile gives its message
+  CString result;
+  EXPECT_FALSE(fs.EvaluateExpression(result, "=1+"));
+  EXPECT_EQ(std::string(result.GetString()).rfind("ERROR: ", 0), 0u) << result.GetString();
+  EXPECT_FALSE(fs.EvaluateExpression(result, "=NA()"));
+  EXPECT_NE(std::string(result.GetString()).find("undefined function"), std::string::npos);
+  // a parsed formula is evaluated again with the values of the moment
+  CGXFormula f;
+  ASSERT_TRUE(fs.ParseExpression("=A1*A1", f));
+  EXPECT_TRUE(fs.EvaluateFormula(result, f));
+  EXPECT_STREQ(result, "49");
+  fs.SetNumberRowCol(1, 1, 3);
+  EXPECT_TRUE(fs.EvaluateFormula(result, f));
+  EXPECT_STREQ(result, "9");
+  EXPECT_FALSE(fs.ParseExpression("=(", f));
+  EXPECT_FALSE(fs.EvaluateFormula(result, f));  // nothing compiled
+}
+
+TEST_F(FormulaSheetGrid, InitParamTurnsOnDirectCopy) {
+  CGXGridParam param;
+  CGXData plain;
+  plain.InitParam(&param);
+  EXPECT_FALSE(param.m_bDirectCopy);
+  CGXData& data = fs;
+  data.InitParam(&param);
+  EXPECT_TRUE(param.m_bDirectCopy);
+  EXPECT_TRUE(param.m_bDirectCut);
+  EXPECT_TRUE(param.m_bFlagAfterDirectCut);
+  EXPECT_EQ(param.m_wSettingBeforeRedraw, 1);
+}
+
+namespace {
+
+// Stands in for a grid that shows a data store with its styles table.
+struct StylesGrid : CGXDataGridLink {
+  CGXStylesMap styles;
+  int created = 0, recycled = 0;
+  CGXStylesMap* GetDataStylesMap() override { return &styles; }
+  CGXStyle* CreateWorkStyle() override {
+    ++created;
+    return new CGXStyle;
+  }
+  void RecycleWorkStyle(CGXStyle* p) override {
+    ++recycled;
+    delete p;
+  }
+};
+
+}  // namespace
+
+TEST_F(FormulaSheetGrid, ConstraintStyleMarksViolatingCells) {
+  StylesGrid grid;
+  grid.styles.CreateStandardStyles();
+  fs.RegisterGrid(&grid);
+  fs.SetRecalcMethod(1);
+  fs.SetConstraintCheck(TRUE);
+  WORD id = fs.GetConstraintStyleId();
+  EXPECT_EQ(grid.styles.GetBaseStyleIdFromResource(GX_IDS_STYLE_CONSTRAINT), id);
+  const CGXStyle* registered = nullptr;
+  ASSERT_TRUE(grid.styles.LookupStyle(id, registered));
+  EXPECT_EQ(registered->GetInterior().GetColor(), RGB(255, 0, 0));
+  fs.SetNumberRowCol(1, 1, -1);
+  ASSERT_TRUE(fs.SetFormulaRowCol(1, 2, "=A1;A1>0"));
+  fs.SetFormulaRowCol(2, 2, "=A1;A1<0");
+  fs.ResetError();
+  fs.Recalc(TRUE);
+  CString message;
+  ASSERT_TRUE(fs.GetError(message));
+  EXPECT_STREQ(message, "There is 1 constraint violation!");
+  fs.SetUpdateFlag(1, 2, FALSE);
+  CGXStyle violating, keeping;
+  ASSERT_TRUE(fs.GetStyleRowCol(1, 2, violating, 0, 0));
+  EXPECT_TRUE(violating.Has(CGXStyle::incInterior));
+  EXPECT_EQ(violating.GetInterior().GetColor(), RGB(255, 0, 0));
+  EXPECT_TRUE(fs.GetUpdateFlag(1, 2));  // marked for redrawing
+  ASSERT_TRUE(fs.GetStyleRowCol(2, 2, keeping, 0, 0));
+  EXPECT_FALSE(keeping.Has(CGXStyle::incInterior));
+  // a sheet shown by no grid, or with checking off, adds nothing
+  fs.SetConstraintCheck(FALSE);
+  CGXStyle off;
+  fs.GetStyleRowCol(1, 2, off, 0, 0);
+  EXPECT_FALSE(off.Has(CGXStyle::incInterior));
+  fs.UnregisterGrid(&grid);
+  fs.SetConstraintCheck(TRUE);
+  CGXStyle alone;
+  fs.GetStyleRowCol(1, 2, alone, 0, 0);
+  EXPECT_FALSE(alone.Has(CGXStyle::incInterior));
+}
+
+TEST_F(FormulaSheetGrid, ConstraintStyleIsRegisteredWhenFirstNeeded) {
+  fs.SetRecalcMethod(1);
+  fs.SetConstraintCheck(TRUE);  // no grid yet: nothing to register in
+  EXPECT_EQ(fs.GetConstraintStyleId(), 0);
+  fs.SetNumberRowCol(1, 1, -1);
+  fs.SetFormulaRowCol(1, 2, "=A1;A1>0");
+  fs.ResetError();
+  fs.Recalc(TRUE);
+  StylesGrid grid;
+  grid.styles.CreateStandardStyles();
+  fs.RegisterGrid(&grid);
+  CGXStyle s;
+  ASSERT_TRUE(fs.GetStyleRowCol(1, 2, s, 0, 0));
+  EXPECT_NE(fs.GetConstraintStyleId(), 0);
+  EXPECT_EQ(s.GetInterior().GetColor(), RGB(255, 0, 0));
+  // the grid lends its work style for number formats
+  fs.SetFormatRowCol(1, 1, 2, 3);
+  fs.SetFormatRowCol(1, 1, 4, 1);
+  EXPECT_EQ(grid.created, 2);
+  EXPECT_EQ(grid.recycled, 1);  // the second merged into the first, which the cell keeps
+  UINT places = 0;
+  EXPECT_EQ(fs.GetFormatRowCol(1, 1, &places), 4u);
+  EXPECT_EQ(places, 1u);
+  fs.UnregisterGrid(&grid);
 }

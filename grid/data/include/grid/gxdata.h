@@ -5,7 +5,24 @@
 #include <grid/gxrange.h>
 #include <grid/gxstyle.h>
 
+#include <vector>
+
 class CGXGridParam;
+class CGXStylesMap;
+
+// What a data store asks of a grid that shows it: the grid core implements
+// this and registers itself with the data object it uses (RegisterGrid); the
+// first grid registered answers (GetFirstGrid).
+class CGXDataGridLink {
+ public:
+  virtual ~CGXDataGridLink() = default;
+  // The grid's styles table, or null.
+  virtual CGXStylesMap* GetDataStylesMap() = 0;
+  // A work style the data store may keep (it becomes a cell's stored style)
+  // or hand back with RecycleWorkStyle.
+  virtual CGXStyle* CreateWorkStyle() { return new CGXStyle; }
+  virtual void RecycleWorkStyle(CGXStyle* pStyle) { delete pStyle; }
+};
 
 // Sparse array of owned styles (index = row or column).
 class CGXStylePtrArray : public CPtrArray {
@@ -81,6 +98,17 @@ class CGXData : public CObject {
   virtual void Recalc(BOOL) {}
   virtual void ResetError() {}
   virtual BOOL GetError(CString&) { return FALSE; }
+  virtual CObject* GetAdvancedUndoInfo() { return nullptr; }
+  virtual BOOL SetAdvancedUndo(BOOL) { return FALSE; }
+  // Range names (a data store that computes formulas keeps them).
+  virtual BOOL SetRangeName(LPCTSTR /*name*/, const CGXCellRange&, CObject* /*undo info*/) { return FALSE; }
+  virtual BOOL GetRangeName(LPCTSTR, CGXCellRange&) { return FALSE; }
+  virtual BOOL DeleteRangeName(LPCTSTR /*name*/, CObject*& /*undo info*/, BOOL /*create undo*/) { return FALSE; }
+
+  // Grids that show this store (not owned, not copied, not archived).
+  void RegisterGrid(CGXDataGridLink* pGrid);
+  void UnregisterGrid(CGXDataGridLink* pGrid);
+  CGXDataGridLink* GetFirstGrid() const { return m_grids.empty() ? nullptr : m_grids.front(); }
 
   const CGXStylePtrArray& RowStyles() const { return m_apRowStyles; }
   const CGXStylePtrArray& ColStyles() const { return m_apColStyles; }
@@ -93,4 +121,7 @@ class CGXData : public CObject {
   CGXStylePtrArray m_apColStyles;
   CGXStylePtrArrayPtrArray m_apapCellStyles;
   CGXStyle m_styleScratch[2];
+
+ private:
+  std::vector<CGXDataGridLink*> m_grids;
 };

@@ -7,7 +7,8 @@
 // errors, the archive form, inserted, removed and moved rows and columns,
 // copied and moved cells, sort moves, the undo cells they collect and
 // UndoAdvanced, range names, and copies from formula sheets and plain data
-// stores.  Still to come: range-name undo and the constraint style.
+// stores, range names with their undo forms, the constraint style and the
+// evaluation of expressions that belong to no cell.
 #pragma once
 
 #include <grid/gxdata.h>
@@ -28,6 +29,21 @@ class CGXUndoEngineCellsInfo : public CObject {
   static int Count(const GX_CELL* list);
 };
 
+// One compiled formula that belongs to no cell (ParseExpression fills it,
+// EvaluateFormula computes it).
+class CGXFormula {
+ public:
+  CGXFormula() : m_pExpression(new GX_EXPRESSION) {}
+  virtual ~CGXFormula() { GXFreeExpression(m_pExpression); }
+  CGXFormula(const CGXFormula&) = delete;
+  CGXFormula& operator=(const CGXFormula&) = delete;
+  GX_EXPRESSION* m_pExpression;  // owned, never null
+};
+
+// Resource string of the name of the base style that marks cells violating
+// their constraint.
+constexpr UINT GX_IDS_STYLE_CONSTRAINT = 52780;
+
 class CGXFormulaSheet : public CGXData {
   DECLARE_SERIAL(CGXFormulaSheet)
  public:
@@ -36,6 +52,9 @@ class CGXFormulaSheet : public CGXData {
   void Serialize(CArchive& ar) override;
   void DeleteContents() override;
   CGXData& operator=(const CGXData& other) override;
+  // Turns on what a grid of formulas needs: direct copy and cut, the flag
+  // archived with them and the setting archived after them.
+  void InitParam(CGXGridParam* pParam) override;
   CGXFormulaSheet(const CGXFormulaSheet&) = delete;
   CGXFormulaSheet& operator=(const CGXFormulaSheet& other) {
     operator=(static_cast<const CGXData&>(other));
@@ -65,15 +84,19 @@ class CGXFormulaSheet : public CGXData {
   BOOL StoreMoveDataCols(const CGXCellRange& range, const CDWordArray& order) override;
 
   // Undo information collected since the grid last took it (the caller owns it).
-  virtual CObject* GetAdvancedUndoInfo();
-  virtual BOOL SetAdvancedUndo(BOOL b);
+  CObject* GetAdvancedUndoInfo() override;
+  BOOL SetAdvancedUndo(BOOL b) override;
   void CollectUndoCells(BOOL bOperation, BOOL bAfterRecalc);
   BOOL SetUndoRecording(BOOL b) { return GXSetRecording(m_nSheet, b); }
 
-  // Range names in grid coordinates.
+  // Range names in grid coordinates.  The undo forms: SetRangeName with the
+  // information of a deletion puts the deleted name back (and its cells);
+  // DeleteRangeName with create-undo hands out that information.
   virtual BOOL SetRangeName(LPCTSTR pszName, const CGXCellRange& range);
-  virtual BOOL GetRangeName(LPCTSTR pszName, CGXCellRange& range);
+  BOOL SetRangeName(LPCTSTR pszName, const CGXCellRange& range, CObject* pUndoInfo) override;
+  BOOL GetRangeName(LPCTSTR pszName, CGXCellRange& range) override;
   virtual BOOL DeleteRangeName(LPCTSTR pszName);
+  BOOL DeleteRangeName(LPCTSTR pszName, CObject*& pUndoInfo, BOOL bCreateUndo) override;
 
   virtual BOOL SetFormulaRowCol(DWORD nRow, DWORD nCol, LPCTSTR pszFormula);
   virtual BOOL SetTextRowCol(DWORD nRow, DWORD nCol, LPCTSTR pszText);
@@ -84,8 +107,19 @@ class CGXFormulaSheet : public CGXData {
   virtual BOOL GetNumberRowCol(DWORD nRow, DWORD nCol, double* pd);
   virtual BOOL GetValueRowCol(DWORD nRow, DWORD nCol, CString& s);
   virtual BOOL GetExpressionRowCol(DWORD nRow, DWORD nCol, CString& s);
+  // An expression of no cell: evaluated at engine row 0, column 0; TRUE when
+  // the result is not an error.  A text that does not compile leaves its
+  // message in result (EvaluateExpression) or for GetError (ParseExpression).
+  virtual BOOL EvaluateFormula(CString& result, CGXFormula& formula);
+  virtual BOOL EvaluateExpression(CString& result, LPCTSTR pszText);
+  virtual BOOL ParseExpression(LPCTSTR pszText, CGXFormula& formula);
   virtual void GetCellValueText(GX_CELL* cell, CString& s);
   virtual void GetCellExpressionText(GX_CELL* cell, CString& s);
+
+  // The base style merged into cells that violate their constraint (a red
+  // interior), registered in the styles table; the id is kept.
+  virtual void RegisterConstraintStyle(CGXStylesMap* pStyles);
+  WORD GetConstraintStyleId() const { return WORD(m_nConstraintStyle); }
 
   BOOL SetIterationLimit(int n) { return GXSetIterationLimit(m_nSheet, n); }
   int GetIterationLimit() const { return GXGetIterationLimit(m_nSheet); }
@@ -95,7 +129,7 @@ class CGXFormulaSheet : public CGXData {
   BOOL GetManualRecalc() const { return GXGetManualRecalc(m_nSheet); }
   BOOL SetRecalcMethod(int m) { return GXSetRecalcMethod(m_nSheet, m); }
   int GetRecalcMethod() const { return GXGetRecalcMethod(m_nSheet); }
-  BOOL SetConstraintCheck(BOOL b) { return GXSetConstraintCheck(m_nSheet, b); }
+  BOOL SetConstraintCheck(BOOL b);
   BOOL GetConstraintCheck() const { return GXGetConstraintCheck(m_nSheet); }
   void ClearEngine() { GXClearSheet(m_nSheet); }
   void GetRangeNames(CStringArray& names) const { GXGetRangeNameTexts(m_nSheet, names); }
@@ -108,6 +142,8 @@ class CGXFormulaSheet : public CGXData {
   void FullRecalc();
   void PutBack(GX_CELL*& list);
   bool ToEngineRange(const CGXCellRange& range, GX_RANGE_REF& out) const;
+  CGXStylesMap* GridStyles() const;
+  DWORD m_nConstraintStyle = 0;  // 16-bit style id
   int m_nSheet;
   BOOL m_bAdvancedUndo = FALSE;
   CGXUndoEngineCellsInfo* m_pUndoInfo = nullptr;
