@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -93,6 +94,14 @@ void Load(CArchive& ar, int handle) {
   CStringArray names;
   names.Serialize(ar);
   GXSetRangeNameTexts(handle, names);
+  // the cells in the order read, so that the pools list them in that order again
+  std::vector<GX_CELL*> order;
+  std::unordered_map<GX_CELL*, size_t> position;
+  struct Restore {
+    int handle;
+    std::vector<GX_CELL*>& order;
+    ~Restore() { gx::RestorePoolOrder(handle, order); }  // also when reading fails half-way
+  } restore{handle, order};
   while (true) {
     BYTE marker;
     ar >> marker;
@@ -158,9 +167,18 @@ void Load(CArchive& ar, int handle) {
       gx::SetCellText(c, formulaText);
     }
     if (kind == GX_KIND_PLACEHOLDER && GXFindCell(handle, row, col)) continue;  // holder frees it
+    if (GX_CELL* replaced = GXFindCell(handle, row, col)) {
+      auto it = position.find(replaced);
+      if (it != position.end()) {
+        order[it->second] = nullptr;
+        position.erase(it);
+      }
+    }
     GX_CELL* cell = holder.release();
     GXAttachToPool(handle, cell);
     GXInsertCell(handle, cell);
+    position[cell] = order.size();
+    order.push_back(cell);
   }
 }
 

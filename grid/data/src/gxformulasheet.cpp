@@ -359,8 +359,10 @@ CGXData& CGXFormulaSheet::operator=(const CGXData& other) {
     o.GetRangeNames(names);
     SetRangeNames(names);
     int mask = GXDeferCompaction(m_nSheet, GX_POOL_ALL);
+    std::vector<GX_CELL*> copies;  // in the other's pool order, which the copy keeps
     for (GX_CELL* c : GXPoolCells(o.m_nSheet, GX_POOL_PLACEHOLDER | GX_POOL_VALUE | GX_POOL_FORMULA)) {
       GX_CELL* k = GXCloneCell(c);
+      copies.push_back(k);
       if (k->formula)
         for (int i = 0; i < k->formula->count; ++i) {
           GX_EXPR_NODE& n = k->formula->nodes[i];
@@ -370,6 +372,7 @@ CGXData& CGXFormulaSheet::operator=(const CGXData& other) {
       GXInsertCell(m_nSheet, k);
     }
     GXEndDeferral(m_nSheet, mask);
+    gx::RestorePoolOrder(m_nSheet, copies);
     SetIterationLimit(o.GetIterationLimit());
     SetBlankCellsAsZero(o.GetBlankCellsAsZero());
     SetManualRecalc(o.GetManualRecalc());

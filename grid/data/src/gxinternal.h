@@ -8,11 +8,23 @@
 
 constexpr DWORD GX_BUCKETS = 32749;
 
+// 32 cells of one pool; bit i of the occupancy word is slot i in use.
+struct GX_CELL_BLOCK {
+  DWORD occupancy = 0;
+  bool reserved = false;  // no new cell here until the pool's deferral ends
+  GX_CELL_BLOCK* next = nullptr;
+  GX_CELL_BLOCK* prev = nullptr;
+  int pool = -1;
+  GX_CELL* cells[32] = {};
+};
+
+// Blocks with free slots stay at the front, full blocks at the back.
 struct GX_CELL_POOL {
-  GX_CELL* head = nullptr;
-  GX_CELL* tail = nullptr;
+  GX_CELL_BLOCK* head = nullptr;
+  GX_CELL_BLOCK* tail = nullptr;
   DWORD count = 0;
   bool deferred = false;
+  bool untidy = false;  // blocks to free or reorder when the deferral ends
 };
 
 struct GX_SHEET {
@@ -47,4 +59,9 @@ void ConstraintStretch(const GX_EXPRESSION* e, int& begin, int& end);
 // stay values).
 GX_VALUE ResolveResult(int handle, DWORD row, DWORD col, const GX_EXPRESSION* e, int root);
 void SetCellText(GX_CELL* cell, const std::string& text);  // value types 4/5, no changed flag
+// Lays the cells of each pool out again so that the pool walk visits them in
+// the given order (each pool's cells in their order of the list; a partly
+// filled block first, then full ones): what an archive or a copy listed comes
+// back in the same order.  Every cell of the pools must be in the list once.
+void RestorePoolOrder(int handle, const std::vector<GX_CELL*>& order);
 }  // namespace gx

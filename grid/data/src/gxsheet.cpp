@@ -3,6 +3,7 @@
 #include "gxinternal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -150,10 +151,102 @@ int GXDeferCompaction(int handle, int mask) {
   return switched;
 }
 
+namespace {
+
+constexpr DWORD kBlockFull = 0xFFFFFFFFu;
+
+void UnlinkBlock(GX_CELL_POOL& pool, GX_CELL_BLOCK* b) {
+  (b->prev ? b->prev->next : pool.head) = b->next;
+  (b->next ? b->next->prev : pool.tail) = b->prev;
+  b->next = b->prev = nullptr;
+}
+
+void LinkAtHead(GX_CELL_POOL& pool, GX_CELL_BLOCK* b) {
+  b->prev = nullptr;
+  b->next = pool.head;
+  (pool.head ? pool.head->prev : pool.tail) = b;
+  pool.head = b;
+}
+
+void LinkAtTail(GX_CELL_POOL& pool, GX_CELL_BLOCK* b) {
+  b->next = nullptr;
+  b->prev = pool.tail;
+  (pool.tail ? pool.tail->next : pool.head) = b;
+  pool.tail = b;
+}
+
+// After a deferral: no block stays reserved, empty blocks go, blocks with
+// room move to the front.
+void Tidy(GX_CELL_POOL& pool) {
+  pool.untidy = false;
+  for (GX_CELL_BLOCK* b = pool.head; b;) {
+    GX_CELL_BLOCK* next = b->next;
+    b->reserved = false;
+    if (b->occupancy == 0) {
+      UnlinkBlock(pool, b);
+      delete b;
+    } else if (b->occupancy != kBlockFull && b != pool.head) {
+      UnlinkBlock(pool, b);
+      LinkAtHead(pool, b);
+    }
+    b = next;
+  }
+}
+
+void FreeBlocks(GX_CELL_POOL& pool, bool freeCells) {
+  for (GX_CELL_BLOCK* b = pool.head; b;) {
+    GX_CELL_BLOCK* next = b->next;
+    for (GX_CELL* c : b->cells) {
+      if (!c) continue;
+      c->block = nullptr;
+      c->pool = -1;
+      if (freeCells) GXFreeCell(c);
+    }
+    delete b;
+    b = next;
+  }
+  pool.head = pool.tail = nullptr;
+  pool.count = 0;
+}
+
+}  // namespace
+
 void GXEndDeferral(int handle, int mask) {
   GX_SHEET* sh = gx::Sheet(handle);
-  for (int i = 0; i < 3; ++i)
-    if (mask & (1 << i)) sh->pools[i].deferred = false;
+  for (int i = 0; i < 3; ++i) {
+    if (!(mask & (1 << i))) continue;
+    sh->pools[i].deferred = false;
+    if (sh->pools[i].untidy) Tidy(sh->pools[i]);
+  }
+}
+
+void gx::RestorePoolOrder(int handle, const std::vector<GX_CELL*>& order) {
+  GX_SHEET* sh = gx::Sheet(handle);
+  std::vector<GX_CELL*> cells[3];
+  for (GX_CELL* c : order)
+    if (c && c->pool >= 0) cells[c->pool].push_back(c);
+  for (int p = 0; p < 3; ++p) {
+    GX_CELL_POOL& pool = sh->pools[p];
+    FreeBlocks(pool, false);
+    pool.untidy = false;
+    std::vector<GX_CELL*>& list = cells[p];
+    size_t first = list.size() % 32;  // the partly filled block leads
+    for (size_t i = 0; i < list.size();) {
+      size_t n = (i == 0 && first) ? first : 32;
+      auto* b = new GX_CELL_BLOCK;
+      b->pool = p;
+      LinkAtTail(pool, b);
+      for (size_t k = 0; k < n; ++k, ++i) {
+        GX_CELL* c = list[i];
+        b->cells[k] = c;
+        b->occupancy |= 1u << k;
+        c->block = b;
+        c->pool = p;
+        c->flags = (c->flags & ~GX_CELL_SLOTMASK) | (DWORD(k) << GX_CELL_SLOTSHIFT);
+      }
+      pool.count += DWORD(n);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -184,32 +277,62 @@ void GXAttachToPool(int handle, GX_CELL* cell) {
   GX_SHEET* sh = gx::Sheet(handle);
   int p = gx::PoolIndexOfKind(cell->Kind());
   GX_CELL_POOL& pool = sh->pools[p];
+  GX_CELL_BLOCK* b = nullptr;
+  if (!pool.deferred) {
+    if (pool.head && pool.head->occupancy != kBlockFull) b = pool.head;
+  } else {
+    for (GX_CELL_BLOCK* x = pool.head; x && !b; x = x->next)
+      if (x->occupancy != kBlockFull && !x->reserved) b = x;
+  }
+  if (!b) {
+    b = new GX_CELL_BLOCK;
+    b->pool = p;
+    LinkAtHead(pool, b);
+  }
+  int slot = std::countr_one(b->occupancy);  // the lowest free slot
+  b->occupancy |= 1u << slot;
+  b->cells[slot] = cell;
+  cell->block = b;
   cell->pool = p;
-  cell->poolNext = nullptr;
-  cell->poolPrev = pool.tail;
-  if (pool.tail)
-    pool.tail->poolNext = cell;
-  else
-    pool.head = cell;
-  pool.tail = cell;
+  cell->flags = (cell->flags & ~GX_CELL_SLOTMASK) | (DWORD(slot) << GX_CELL_SLOTSHIFT);
   ++pool.count;
+  if (b->occupancy == kBlockFull && b != pool.tail) {
+    if (pool.deferred) {
+      pool.untidy = true;
+    } else {
+      UnlinkBlock(pool, b);
+      LinkAtTail(pool, b);
+    }
+  }
 }
 
 void GXDetachFromPool(int handle, GX_CELL* cell) {
-  if (cell->pool < 0) return;
+  if (cell->pool < 0 || !cell->block) return;
   GX_SHEET* sh = gx::Sheet(handle);
   GX_CELL_POOL& pool = sh->pools[cell->pool];
-  if (cell->poolPrev)
-    cell->poolPrev->poolNext = cell->poolNext;
-  else
-    pool.head = cell->poolNext;
-  if (cell->poolNext)
-    cell->poolNext->poolPrev = cell->poolPrev;
-  else
-    pool.tail = cell->poolPrev;
-  cell->poolPrev = cell->poolNext = nullptr;
+  GX_CELL_BLOCK* b = cell->block;
+  int slot = int((cell->flags & GX_CELL_SLOTMASK) >> GX_CELL_SLOTSHIFT);
+  if (pool.deferred && cell->formula) b->reserved = true;
+  b->occupancy &= ~(1u << slot);
+  b->cells[slot] = nullptr;
+  cell->block = nullptr;
   cell->pool = -1;
   --pool.count;
+  if (b->occupancy == 0) {
+    if (pool.deferred) {
+      pool.untidy = true;
+    } else {
+      UnlinkBlock(pool, b);
+      delete b;
+    }
+  } else if (b != pool.head) {
+    if (pool.deferred) {
+      pool.untidy = true;
+    } else {
+      UnlinkBlock(pool, b);
+      LinkAtHead(pool, b);
+    }
+  }
 }
 
 GX_CELL* GXAllocCell(int handle, DWORD kind) {
@@ -319,8 +442,9 @@ std::vector<GX_CELL*> GXPoolCells(int handle, int poolMask, bool inTableOnly) {
   std::vector<GX_CELL*> v;
   for (int i = 0; i < 3; ++i) {
     if (!(poolMask & (1 << i))) continue;
-    for (GX_CELL* c = sh->pools[i].head; c; c = c->poolNext)
-      if (!inTableOnly || (c->flags & GX_CELL_INTABLE)) v.push_back(c);
+    for (const GX_CELL_BLOCK* b = sh->pools[i].head; b; b = b->next)
+      for (GX_CELL* c : b->cells)
+        if (c && (!inTableOnly || (c->flags & GX_CELL_INTABLE))) v.push_back(c);
   }
   return v;
 }
@@ -344,8 +468,9 @@ std::vector<GX_CELL*> GXIterateRange(int handle, const GX_RANGE_REF& range, int 
   }
   for (int i = 0; i < 3; ++i) {
     if (!(poolMask & (1 << i))) continue;
-    for (GX_CELL* c = sh->pools[i].head; c; c = c->poolNext)
-      if ((c->flags & GX_CELL_INTABLE) && GXRefContains(range, c->row, c->col)) v.push_back(c);
+    for (const GX_CELL_BLOCK* b = sh->pools[i].head; b; b = b->next)
+      for (GX_CELL* c : b->cells)
+        if (c && (c->flags & GX_CELL_INTABLE) && GXRefContains(range, c->row, c->col)) v.push_back(c);
   }
   return v;
 }
@@ -474,12 +599,7 @@ void GXClearSheet(int handle) {
   GX_SHEET* sh = GXGetSheet(handle);
   if (!sh) return;
   for (auto& pool : sh->pools) {
-    GX_CELL* c = pool.head;
-    while (c) {
-      GX_CELL* next = c->poolNext;
-      GXFreeCell(c);
-      c = next;
-    }
+    FreeBlocks(pool, true);
     pool = GX_CELL_POOL();
   }
   std::fill(sh->table.begin(), sh->table.end(), nullptr);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -95,6 +97,36 @@ TEST_F(FormulaArchive, RoundTripIsByteIdentical) {
   GXAddRecalcRange(b, GXMakeCellRef(1, 0));
   GXRecalc(b);
   EXPECT_EQ(GXCellValueText(b, GXFindCell(b, 2, 0)), "4");
+}
+
+// Beyond one block of 32 cells and after cells were freed, the records come
+// in pool order, and reading gives a sheet whose pools list them the same way.
+TEST_F(FormulaArchive, PoolOrderSurvivesRoundTrips) {
+  for (DWORD r = 1; r <= 75; ++r) GXSetNumber(a, r, 0, r);
+  for (DWORD r = 1; r <= 40; ++r) ASSERT_TRUE(GXSetFormula(a, r, 1, ("=A" + std::to_string(r) + "*2").c_str()));
+  for (DWORD r = 3; r <= 70; r += 7) GXRemoveCell(a, GXFindCell(a, r, 0));
+  GXRemoveCell(a, GXFindCell(a, 7, 1));
+  GXSetNumber(a, 90, 0, 90);
+  GXSetText(a, 91, 0, "ninety-one");
+  auto order = [](int h) {
+    std::vector<std::pair<DWORD, DWORD>> v;
+    for (GX_CELL* c : GXPoolCells(h, GX_POOL_ALL)) v.emplace_back(c->row, c->col);
+    return v;
+  };
+  std::vector<BYTE> first = Store(a);
+  ASSERT_EQ(Load(b, first), -1);
+  EXPECT_EQ(order(b), order(a));
+  EXPECT_EQ(Store(b), first);
+  int c = GXCreateSheet();
+  ASSERT_EQ(Load(c, Store(b)), -1);
+  EXPECT_EQ(Store(c), first);
+  // the sheet read back goes on placing cells by the block rules: the partly
+  // filled block leads and takes the next cell
+  size_t values = GXPoolCells(c, GX_POOL_VALUE).size();
+  ASSERT_NE(values % 32, 0u);
+  GXSetNumber(c, 200, 0, 1);
+  EXPECT_EQ(GXPoolCells(c, GX_POOL_VALUE)[values % 32]->row, 200u);
+  GXDeleteSheet(c);
 }
 
 TEST_F(FormulaArchive, EmptySheetForm) {

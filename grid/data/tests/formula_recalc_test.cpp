@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -134,6 +135,73 @@ TEST_F(FormulaSheet, CycleFlagsOnlyTheSecondCell) {
   EXPECT_EQ(Text(1, 1), "11");
   EXPECT_FALSE(GXSetIterationLimit(h, 101));
   EXPECT_EQ(GXGetIterationLimit(h), 10);
+}
+
+namespace {
+std::vector<DWORD> Rows(std::vector<GX_CELL*> cells) {
+  std::vector<DWORD> rows;
+  for (GX_CELL* c : cells) rows.push_back(c->row);
+  return rows;
+}
+std::vector<DWORD> Rows(DWORD from, DWORD to) {
+  std::vector<DWORD> v;
+  for (DWORD r = from; r <= to; ++r) v.push_back(r);
+  return v;
+}
+std::vector<DWORD> operator+(std::vector<DWORD> a, const std::vector<DWORD>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+}  // namespace
+
+// Cells sit in blocks of 32: a full block goes to the back, a block that
+// gains room to the front, and a new cell takes the lowest free slot of the
+// front block; while a pool is deferred nothing moves until the end.
+TEST_F(FormulaSheet, PoolsKeepCellsInBlocksOf32) {
+  for (DWORD r = 1; r <= 40; ++r) GXSetNumber(h, r, 0, r);
+  EXPECT_EQ(Rows(GXPoolCells(h, GX_POOL_VALUE)), Rows(33, 40) + Rows(1, 32));
+  GXRemoveCell(h, GXFindCell(h, 5, 0));
+  EXPECT_EQ(Rows(GXPoolCells(h, GX_POOL_VALUE)), Rows(1, 4) + Rows(6, 32) + Rows(33, 40));
+  GXSetNumber(h, 41, 0, 41);  // into the freed slot; the block is full again and goes back
+  EXPECT_EQ(Rows(GXPoolCells(h, GX_POOL_VALUE)), Rows(33, 40) + Rows(1, 4) + Rows(41, 41) + Rows(6, 32));
+  EXPECT_EQ((GXFindCell(h, 41, 0)->flags & GX_CELL_SLOTMASK) >> GX_CELL_SLOTSHIFT, 4u);
+  int mask = GXDeferCompaction(h, GX_POOL_VALUE);
+  EXPECT_EQ(GXDeferCompaction(h, GX_POOL_VALUE), 0);  // already deferred: an inner bracket ends nothing
+  GXRemoveCell(h, GXFindCell(h, 10, 0));
+  GXSetNumber(h, 42, 0, 42);
+  EXPECT_EQ(Rows(GXPoolCells(h, GX_POOL_VALUE)),
+            Rows(33, 40) + Rows(42, 42) + Rows(1, 4) + Rows(41, 41) + Rows(6, 9) + Rows(11, 32));
+  GXEndDeferral(h, mask);
+  EXPECT_EQ(Rows(GXPoolCells(h, GX_POOL_VALUE)),
+            Rows(1, 4) + Rows(41, 41) + Rows(6, 9) + Rows(11, 32) + Rows(33, 40) + Rows(42, 42));
+  // emptied blocks go away
+  for (DWORD r = 33; r <= 42; ++r) GXRemoveCell(h, GXFindCell(h, r, 0));
+  EXPECT_EQ(Rows(GXPoolCells(h, GX_POOL_VALUE)), Rows(1, 4) + Rows(6, 9) + Rows(11, 32));
+}
+
+// In a deferred pool, the block of a freed formula takes no new cell until
+// the deferral ends.
+TEST_F(FormulaSheet, FreedFormulaReservesItsBlockWhileDeferred) {
+  for (DWORD r = 1; r <= 3; ++r) Formula(r, 0, "=1+" + std::to_string(r));  // formulas without references: value pool
+  int mask = GXDeferCompaction(h, GX_POOL_ALL);
+  GXRemoveCell(h, GXFindCell(h, 2, 0));
+  GXSetNumber(h, 9, 0, 9);
+  EXPECT_EQ(Rows(GXPoolCells(h, GX_POOL_VALUE)), Rows(9, 9) + Rows(1, 1) + Rows(3, 3));
+  GXEndDeferral(h, mask);
+  GXSetNumber(h, 10, 0, 10);
+  EXPECT_EQ(Rows(GXPoolCells(h, GX_POOL_VALUE)), Rows(9, 10) + Rows(1, 1) + Rows(3, 3));
+}
+
+// Which cell of a cycle is flagged follows the pool order beyond 32 cells.
+TEST_F(FormulaSheet, CycleFlagFollowsBlockOrder) {
+  GXSetRecalcMethod(h, 1);
+  for (DWORD r = 1; r <= 31; ++r) Formula(r, 1, "=C1");
+  Formula(40, 0, "=A41");  // the 32nd cell of the formula pool fills the first block
+  Formula(41, 0, "=A40");  // a new block in front: computed first
+  GXForceRecalc(h);
+  EXPECT_TRUE(GXFindCell(h, 40, 0)->flags & GX_CELL_CYCLE);
+  EXPECT_FALSE(GXFindCell(h, 41, 0)->flags & GX_CELL_CYCLE);
+  EXPECT_EQ(Text(40, 0), "Cycle!");
 }
 
 TEST_F(FormulaSheet, SelfReferenceIsACycle) {

@@ -114,6 +114,7 @@ constexpr DWORD GXN_PAREN = 0x100;  // written in parentheses
 constexpr DWORD GXN_HEX = 0x200;    // number written in hexadecimal
 
 struct GX_RANGE_NAME;
+struct GX_CELL_BLOCK;
 
 struct GX_EXPR_NODE {
   DWORD kind = 0;       // bits 0-7 kind, plus GXN_PAREN / GXN_HEX
@@ -152,6 +153,8 @@ enum : DWORD {
   GX_VT_SHORTTEXT = 5
 };
 constexpr DWORD GX_CELL_INTABLE = 0x100;
+constexpr DWORD GX_CELL_SLOTSHIFT = 9;  // bits 9-14: the cell's slot in its pool block
+constexpr DWORD GX_CELL_SLOTMASK = 0x3Fu << GX_CELL_SLOTSHIFT;
 constexpr DWORD GX_CELL_MUSTRECALC = 0x8000;
 constexpr DWORD GX_CELL_COMPUTED = 0x10000;
 constexpr DWORD GX_CELL_COMPUTING = 0x20000;
@@ -174,9 +177,10 @@ struct GX_CELL {
   DWORD stamp = 0;
   DWORD flags = 0;
   CGXStyle* style = nullptr;  // owned
-  // pool membership (allocation order)
-  GX_CELL* poolPrev = nullptr;
-  GX_CELL* poolNext = nullptr;
+  // pool membership: the block holding the cell (slot in the flags), its pool
+  GX_CELL_BLOCK* block = nullptr;
+  GX_CELL* poolPrev = nullptr;  // not used: pools keep their cells in blocks
+  GX_CELL* poolNext = nullptr;  // not used
   int pool = -1;
 
   DWORD Kind() const { return flags & 0xF; }
@@ -234,7 +238,11 @@ GX_VALUE GXEvaluate(int handle, DWORD row, DWORD col, const GX_EXPR_NODE* nodes,
 BOOL GXStoreResult(int handle, GX_CELL* cell);
 BOOL GXCheckConstraint(int handle, GX_CELL* cell);
 
-// Pools: bit 1 value pool, 2 formula pool, 4 placeholder pool
+// Pools: bit 1 value pool, 2 formula pool, 4 placeholder pool.  A pool keeps
+// its cells in blocks of 32; walking a pool visits the blocks from the head
+// and each block's slots in order.  While a pool is deferred, freed blocks
+// and blocks that gained or lost room stay where they are until the
+// deferral ends.
 constexpr int GX_POOL_VALUE = 1, GX_POOL_FORMULA = 2, GX_POOL_PLACEHOLDER = 4, GX_POOL_ALL = 7;
 int GXDeferCompaction(int handle, int mask);
 void GXEndDeferral(int handle, int mask);
