@@ -150,3 +150,4 @@ BENCHMARK(BM_JpegSave)->SIZES;
 BENCHMARK(BM_LibjpegEncode)->SIZES;
 
 }  // namespace
+BENCHMARK_MAIN();
