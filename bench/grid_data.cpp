@@ -1,6 +1,8 @@
-// Benchmarks of the grid's data layer: formula parsing and recalculation.
+// Benchmarks of the grid's data layer: formula parsing, recalculation, style
+// composition, storing values and copying formula sheets.
 #include <grid/gxformula.h>
 #include <grid/gxdata.h>
+#include <grid/gxformulasheet.h>
 #include <grid/gxnumfmt.h>
 #include <grid/gxstylesmap.h>
 
@@ -135,6 +137,26 @@ void BM_StoreValues(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
 BENCHMARK(BM_StoreValues)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Copying a formula sheet of n cells (half values, half formulas): the cells
+// are placed with the pools deferred, in blocks of 32.
+void BM_CopyFormulaSheet(benchmark::State& state) {
+  const DWORD n = DWORD(state.range(0));
+  CGXFormulaSheet source;
+  char f[32];
+  for (DWORD r = 1; r <= n / 2; ++r) {
+    source.SetNumberRowCol(r, 1, r);
+    std::snprintf(f, sizeof f, "=A%u*2", unsigned(r));
+    source.SetFormulaRowCol(r, 2, f);
+  }
+  for (auto _ : state) {
+    CGXFormulaSheet copy;
+    copy = source;
+    benchmark::DoNotOptimize(copy.GetRowCount());
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+BENCHMARK(BM_CopyFormulaSheet)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

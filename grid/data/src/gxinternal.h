@@ -25,6 +25,7 @@ struct GX_CELL_POOL {
   DWORD count = 0;
   bool deferred = false;
   bool untidy = false;  // blocks to free or reorder when the deferral ends
+  DWORD open = 0;       // blocks neither full nor reserved (a deferred pool finds none at once)
 };
 
 struct GX_SHEET {

@@ -155,6 +155,16 @@ namespace {
 
 constexpr DWORD kBlockFull = 0xFFFFFFFFu;
 
+bool IsOpen(const GX_CELL_BLOCK* b) { return b->occupancy != kBlockFull && !b->reserved; }
+
+// Runs change on block b and keeps the pool's count of open blocks.
+template <class Change>
+void Update(GX_CELL_POOL& pool, GX_CELL_BLOCK* b, Change change) {
+  bool was = IsOpen(b);
+  change();
+  pool.open = pool.open - (was ? 1 : 0) + (IsOpen(b) ? 1 : 0);
+}
+
 void UnlinkBlock(GX_CELL_POOL& pool, GX_CELL_BLOCK* b) {
   (b->prev ? b->prev->next : pool.head) = b->next;
   (b->next ? b->next->prev : pool.tail) = b->prev;
@@ -181,8 +191,9 @@ void Tidy(GX_CELL_POOL& pool) {
   pool.untidy = false;
   for (GX_CELL_BLOCK* b = pool.head; b;) {
     GX_CELL_BLOCK* next = b->next;
-    b->reserved = false;
+    Update(pool, b, [&] { b->reserved = false; });
     if (b->occupancy == 0) {
+      --pool.open;
       UnlinkBlock(pool, b);
       delete b;
     } else if (b->occupancy != kBlockFull && b != pool.head) {
@@ -207,6 +218,7 @@ void FreeBlocks(GX_CELL_POOL& pool, bool freeCells) {
   }
   pool.head = pool.tail = nullptr;
   pool.count = 0;
+  pool.open = 0;
 }
 
 }  // namespace
@@ -245,6 +257,7 @@ void gx::RestorePoolOrder(int handle, const std::vector<GX_CELL*>& order) {
         c->flags = (c->flags & ~GX_CELL_SLOTMASK) | (DWORD(k) << GX_CELL_SLOTSHIFT);
       }
       pool.count += DWORD(n);
+      if (IsOpen(b)) ++pool.open;
     }
   }
 }
@@ -280,17 +293,18 @@ void GXAttachToPool(int handle, GX_CELL* cell) {
   GX_CELL_BLOCK* b = nullptr;
   if (!pool.deferred) {
     if (pool.head && pool.head->occupancy != kBlockFull) b = pool.head;
-  } else {
+  } else if (pool.open) {
     for (GX_CELL_BLOCK* x = pool.head; x && !b; x = x->next)
-      if (x->occupancy != kBlockFull && !x->reserved) b = x;
+      if (IsOpen(x)) b = x;
   }
   if (!b) {
     b = new GX_CELL_BLOCK;
     b->pool = p;
     LinkAtHead(pool, b);
+    ++pool.open;
   }
   int slot = std::countr_one(b->occupancy);  // the lowest free slot
-  b->occupancy |= 1u << slot;
+  Update(pool, b, [&] { b->occupancy |= 1u << slot; });
   b->cells[slot] = cell;
   cell->block = b;
   cell->pool = p;
@@ -312,8 +326,10 @@ void GXDetachFromPool(int handle, GX_CELL* cell) {
   GX_CELL_POOL& pool = sh->pools[cell->pool];
   GX_CELL_BLOCK* b = cell->block;
   int slot = int((cell->flags & GX_CELL_SLOTMASK) >> GX_CELL_SLOTSHIFT);
-  if (pool.deferred && cell->formula) b->reserved = true;
-  b->occupancy &= ~(1u << slot);
+  Update(pool, b, [&] {
+    if (pool.deferred && cell->formula) b->reserved = true;
+    b->occupancy &= ~(1u << slot);
+  });
   b->cells[slot] = nullptr;
   cell->block = nullptr;
   cell->pool = -1;
@@ -322,6 +338,7 @@ void GXDetachFromPool(int handle, GX_CELL* cell) {
     if (pool.deferred) {
       pool.untidy = true;
     } else {
+      if (IsOpen(b)) --pool.open;
       UnlinkBlock(pool, b);
       delete b;
     }
