@@ -1,0 +1,238 @@
+// The component base: a placement rectangle in a unit of the component's
+// choice, a style record selecting border, shadow and fill, a data scope,
+// and the table of operations through which the chart draws, stores, reads
+// and writes components.
+#pragma once
+
+#include <chart/wkgdata.h>
+#include <platform/cdc.h>
+
+class CWnd;
+class WKGraph;
+class WKGraphLabel;
+class WKGCompiledPolygon;
+class WKGTemplateWriter;
+
+// Component type ids (string-table ids of the kind names).
+enum : int {
+  WKG_TYPE_COMPONENT = 53526,
+  WKG_TYPE_BACKGROUND = 53527,
+  WKG_TYPE_DISPLAY = 53528,
+  WKG_TYPE_TITLE = 53529,
+  WKG_TYPE_LEGEND = 53530,
+  WKG_TYPE_LABEL = 53531,
+  WKG_TYPE_LABELBLOCK = 53532,
+  WKG_TYPE_TEXTPANEL = 53533,
+  WKG_TYPE_DATAWATCHER = 53534,
+  WKG_TYPE_COMPOUND = 53535,
+  WKG_TYPE_COMPOUNDDISPLAY = 53537,
+  WKG_TYPE_AXISMANAGER = 53538,
+  WKG_TYPE_GRIDLINES = 53539,
+  WKG_TYPE_TICKMARKS = 53540,
+  WKG_TYPE_DECIMALSCALE = 53541,
+  WKG_TYPE_LOGSCALE = 53542,
+  WKG_TYPE_INDEXSCALE = 53543,
+  WKG_TYPE_GROUPSCALE = 53544,
+  WKG_TYPE_DATESCALE = 53545,
+};
+
+// A placement rectangle: coordinates in pixels, millimetres, inches or
+// percent of the chart's drawing area; -1.0 means automatic.
+class WKGraphRect : public CObject {
+  DECLARE_SERIAL(WKGraphRect)
+ public:
+  WKGraphRect() = default;
+  WKGraphRect(const WKGraphRect& o);
+  WKGraphRect& operator=(const WKGraphRect& o);
+
+  virtual void SetOwner(WKGraph* owner) { m_pOwner = owner; }
+  virtual int GetMeasurement() { return m_nMeasurement; }
+  virtual void SetMeasurement(int m);
+  virtual void SetRect(double left, double top, double right, double bottom);
+  virtual void SetRect(const RECT& r);
+  virtual RECT CalcDeviceRect(CDC* dc, CWnd* wnd);
+  virtual RECT GetDeviceRect() { return m_rcDevice; }
+  virtual int SetDeviceRect(RECT* r, CDC* dc);
+
+  double m_dLeft = -1.0, m_dTop = -1.0, m_dRight = -1.0, m_dBottom = -1.0;
+  WKGraph* m_pOwner = nullptr;
+  int m_nMeasurement = 0;
+  RECT m_rcDevice{0, 0, 0, 0};
+};
+
+struct WKGScope {
+  int firstIndex, lastIndex, firstGroup, lastGroup;
+};
+
+class WKGraphComponent : public CObject {
+  DECLARE_SERIAL(WKGraphComponent)
+ public:
+  WKGraphComponent();
+  ~WKGraphComponent() override;
+  void Serialize(CArchive& ar) override;
+
+  virtual void DrawUserBorder() {}
+  virtual void DrawUserShadow() {}
+  virtual void FillUserArea(CRgn* region, WKGraphStyle* style, int, int kind) {}
+  virtual void DrawDataLine(int x1, int y1, int x2, int y2, WKGraphStyle* style, int symbolEnds, WKGraphData* item);
+  virtual int SelectIndexBrush(int colorIndex, int count);
+  virtual int SelectIndexPen(int colorIndex, int width, int);
+  virtual void RefreshText() {}
+  virtual double GetMarginY();
+  virtual double GetMarginX();
+  virtual double GetMarkSize();
+  virtual void SetIndexStep(int n) { m_nIndexStep = n; }
+  virtual int GetIndexStep() { return m_nIndexStep; }
+  virtual void SetValuesPerItem(int n) { m_nValuesPerItem = n; }
+  virtual int GetValuesPerItem() { return m_nValuesPerItem; }
+  virtual void SetGraph(WKGraph* graph);
+  virtual void SetImageName(const char* name) { m_style.SetImageName(name); }
+  virtual void SetShadeAngle(int degrees) { m_style.m_dShadeAngle = degrees; }
+  virtual void SetFillColors(COLORREF a, COLORREF b) {
+    m_style.m_crFill = a;
+    m_style.m_crFill2 = b;
+  }
+  virtual void CopyRect(WKGraphRect& r) { m_rect = r; }
+  virtual void SetRect(double l, double t, double r, double b) { m_rect.SetRect(l, t, r, b); }
+  virtual void SetRect(const RECT& r) { m_rect.SetRect(r); }
+  virtual WKGraphRect* GetRect() { return &m_rect; }
+  virtual WKGraphRect GetLayoutRect() { return m_rect; }
+  virtual WKGraphRect GetLayoutRect(CDC* dc, CWnd* wnd) { return m_rect; }
+  virtual RECT GetLayoutDeviceRect() { return GetLayoutRect().GetDeviceRect(); }
+  virtual void SetMeasurement(int m) {
+    m_rect.SetMeasurement(m);
+    ResetMargins();
+  }
+  virtual void Draw(CDC* dc, CWnd* wnd);
+  virtual void FillPolygon(POINT* points, int count, WKGraphStyle* style, int kind);
+  virtual void FramePolyline(POINT* points, int count, WKGraphStyle* style, int kind);
+  virtual void FrameRegion(CRgn* region, WKGraphStyle* style, int, int kind);
+  virtual void FillRegion(CRgn* region, WKGraphStyle* style, int, int kind);
+  virtual void InvalidateArea(CWnd* wnd);
+  virtual int ReadClassRecord(const char* text) { return 0; }
+  virtual int ReadComponentRecord(const char* text);
+  virtual void WriteTemplateLine(WKGTemplateWriter* out);
+  virtual void WriteTemplateKeyword(WKGTemplateWriter* out) {}
+  virtual void WriteFontRecord(WKGTemplateWriter* out) {}
+  virtual void WriteComponentRecord(WKGTemplateWriter* out);
+  virtual void WriteClassRecord(WKGTemplateWriter* out) {}
+  virtual void DrawLine(int x1, int y1, int x2, int y2, WKGraphStyle* style, int colorIndex, int penKind,
+                        WKGraphData* item);
+  virtual void DrawDataShape(int left, int top, int right, int bottom, int group, int index, WKGraphStyle* style,
+                             int shapeKind, WKGraphData* item);
+  virtual POINT* OffsetPoints(POINT* points, int count, int dx, int dy);
+  virtual void SetAnnotationCode(int code);
+  virtual int GetAnnotationCode();
+  virtual void GetPointsExtent(SIZE* out, POINT* points, int count);
+  virtual void ReleaseDrawContext() { m_bHasDC = 0; }
+  virtual void SetDrawContext(CDC* dc, CWnd* wnd) {
+    m_pDC = dc;
+    m_pWnd = wnd;
+    m_bHasDC = 1;
+  }
+  virtual int HasDrawContext() { return m_bHasDC; }
+  virtual void DrawWiget(int x, int y, WKGraphStyle* style, WKGraphData* item);
+  virtual CBitmap* GetPlaceholderBitmap();
+  virtual int GetBorderWidth();
+  virtual int GetUserBorderWidth() { return 6; }
+  virtual RECT GetInnerRect(RECT r);
+  virtual WKGraphLabel* CreateDataLabel();
+  virtual int OnImageLoadFailed(CBitmap* bitmap) { return 0; }
+  virtual CPen* GetPen(int penStyle, int width, COLORREF color);
+  virtual void DrawLineEnd(int x, int y, WKGraphStyle* style, int whichEnd, double angle);
+  virtual double GetPrintScaleY(CDC* dc);
+  virtual double GetPrintScaleX(CDC* dc);
+  virtual void DrawDataLabel(int x, int y, WKGraphData* item);
+  virtual int GetChartAnnotationCode();
+  virtual WKGCompiledPolygon* LoadPolygon(const char* name, const char* type);
+  virtual int IsCompound() { return 0; }
+  virtual int IsInScope(int index, int group);
+  virtual void DrawMarker(int x, int y, WKGraphStyle* style, WKGraphData* item);
+  virtual void DrawUserMarker(int x, int y, WKGraphStyle* style, WKGraphData* item) {}
+  virtual CPen* GetUserPen(CPen** out);
+  virtual WKGScope GetScope() { return WKGScope{m_nFirstIndex, m_nLastIndex, m_nFirstGroup, m_nLastGroup}; }
+  virtual void SetScope(int firstIndex, int lastIndex, int firstGroup, int lastGroup);
+  virtual void SetScope2(int firstIndex, int lastIndex, int firstGroup, int lastGroup) {
+    WKGraphComponent::SetScope(firstIndex, lastIndex, firstGroup, lastGroup);
+  }
+  virtual void Reserved() {}
+  virtual int ResetMargins();
+  virtual int GetSerialVersion(CArchive& ar);
+  virtual CScale GetVersionRecord();
+  virtual POINT* RotatePoint(POINT* out, int x, int y, double angle, int radians);
+  virtual void MakeInverseStyle(WKGraphStyle* style);
+  virtual void MakeHighlightSymbolStyle(WKGraphStyle* style);
+  virtual void MakeHighlightStyle(int index, int group, WKGraphStyle* style);
+  virtual void DrawFill();
+  virtual void DrawFrame();
+  virtual void DrawContents() {}
+  virtual void DrawShadow();
+  virtual void ApplyLabelPlacement(WKGraphStyle* style, WKGraphLabel* label);
+
+  void GetPointsBounds(RECT* out, POINT* points, int count);
+  // The type id (kind) of the component.
+  int GetTypeId() const { return m_nTypeId; }
+  WKGraphStyle* GetStyle() { return &m_style; }
+  WKGraph* GetGraph() const { return m_pGraph; }
+  RECT GetDeviceRect() { return m_rect.GetDeviceRect(); }
+  // The screen's pixels per inch (read once).
+  void EnsureScreenDpi();
+
+  int m_nBrushIndex = -1;
+  int m_nPenIndex = -1, m_nPenWidth = 0;
+  int m_bDrawEnabled = 0;
+  int m_bDirty = 1;
+  CPtrList m_polygons;
+  int m_nAnnotationCode = 1;
+  int m_bUseItemRange = 0;
+  int m_nLastIndex = -1, m_nFirstIndex = -1, m_nLastGroup = -1, m_nFirstGroup = -1;
+  int m_nIndexCount = 0, m_nLastIndexUsed = 0, m_nFirstIndexUsed = 0, m_nGroupCount = 0, m_nFirstGroupUsed = 0,
+      m_nLastGroupUsed = 0;
+  int m_nIndexStep = 1;
+  int m_nValuesPerItem = 1;
+  CScale m_rangeY, m_rangeX;
+  double m_dMarkSize = 5.0;
+  double m_dMarginY = 5.0, m_dMarginX = 5.0;
+  CPen m_pen;
+  CBrush m_brush;
+  WKGraphRect m_rect;
+  int m_nColorIndex = 0;
+  WKGraphStyle m_style;
+  int m_bHasDC = 0;
+  CWnd* m_pWnd = nullptr;
+  CDC* m_pDC = nullptr;
+  WKGraph* m_pGraph = nullptr;
+  int m_nTypeId = WKG_TYPE_COMPONENT;
+  CBitmap* m_pImage = nullptr;
+  int m_bImageLoaded = 0;
+  BYTE m_bFixed = 0;
+  CString m_strResourceImage;
+  CBitmap* m_pResourceImage = nullptr;
+  int m_nScreenDpiX = 0, m_nScreenDpiY = 0;
+  CPen* m_pIndexPen = nullptr;
+  WKGraphLabel* m_pDataLabel = nullptr;
+
+ protected:
+  // Raises chart error 18 unless a drawing context is attached.
+  void RequireDrawContext();
+  // Pixels per inch of the chart's attribute context (the screen without one).
+  int ContextDpiX();
+  int ContextDpiY();
+  // The chart's drawing-area size.
+  SIZE AreaSize();
+};
+
+// Free helpers of the displays and renderers.
+double ChartPointDistance(int x1, int y1, int x2, int y2);
+double ChartPointAngle(int x1, int y1, int x2, int y2);
+int CompareDoublesAscending(const void* a, const void* b);
+int CompareDoublesDescending(const void* a, const void* b);
+int CompareBySecondInt(const void* a, const void* b);
+
+// The 16-colour palette, pen-style and hatch tables of the index pen/brush.
+extern const COLORREF g_wkgIndexPalette[16];
+extern const int g_wkgIndexPenStyles[8];
+extern const int g_wkgIndexHatches[8];
+// The screen's pixels per inch as the chart uses it (96 headless).
+int WKGScreenDpiX();
+int WKGScreenDpiY();

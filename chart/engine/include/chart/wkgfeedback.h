@@ -1,0 +1,38 @@
+// The hit area of one drawn data item: a polygon region, a rectangle or a
+// point with a tolerance, with the item's index and group.
+#pragma once
+
+#include <platform/cdc.h>
+
+class WKGraph;
+
+class WKGraphFeedback : public CObject {
+ public:
+  WKGraphFeedback(const POINT* points, int count, int group, int index, WKGraph* graph);
+  WKGraphFeedback(RECT rect, int group, int index, WKGraph* graph);
+  WKGraphFeedback(int x, int y, int tolerance, int group, int index, WKGraph* graph);
+  ~WKGraphFeedback() override;
+
+  virtual int GetGroup() { return m_nGroup; }
+  virtual CRgn* GetRegion() { return m_pRegion; }
+  virtual void GetPoint(POINT* out) {
+    if (out) *out = m_ptCenter;
+  }
+  virtual int GetTolerance() { return m_nTolerance; }
+  virtual void GetRect(RECT* out) {
+    if (out) *out = m_rect;
+  }
+  virtual int GetHitType() { return m_nKind; }
+
+  int GetIndex() const { return m_nIndex; }
+  BOOL HitTest(int x, int y) const;
+
+  int m_nIndex;
+  int m_nGroup;
+  WKGraph* m_pGraph;
+  CRgn* m_pRegion = nullptr;
+  int m_nTolerance = 5;
+  POINT m_ptCenter{0, 0};
+  RECT m_rect{0, 0, 0, 0};
+  int m_nKind;
+};

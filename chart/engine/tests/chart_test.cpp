@@ -1,0 +1,359 @@
+#include <chart/wkgcompound.h>
+#include <chart/wkglabel.h>
+#include <chart/wkgpolygon.h>
+#include <chart/wkgraph.h>
+
+#include <platform/gdisurface.h>
+
+#include <cstring>
+
+#include "chart_test_util.h"
+
+namespace {
+// A component that records its draws and can append another component.
+class Probe : public WKGraphComponent {
+ public:
+  int draws = 0;
+  bool spawn = false;
+  WKGraph* nested = nullptr;
+  void DrawContents() override {
+    ++draws;
+    if (spawn) {
+      spawn = false;
+      auto* child = new Probe;
+      child->m_style.m_strName = "child";
+      m_pGraph->AddComponent(child);
+    }
+    if (nested) nested->Draw(m_pDC, nullptr);
+  }
+};
+}  // namespace
+
+TEST(ChartObject, FindComponentCountsInsideCompounds) {
+  WKGraph c;
+  auto* l0 = new WKGraphLabel;
+  auto* comp = new WKGCompoundComponent;
+  auto* l1 = new WKGraphLabel;
+  auto* l2 = new WKGraphLabel;
+  comp->AddComponent(l1);
+  c.AddComponent(l0);
+  c.AddComponent(comp);
+  c.AddComponent(l2);
+  EXPECT_EQ(c.FindComponent(0, WKG_TYPE_LABEL), l0);
+  EXPECT_EQ(c.FindComponent(1, WKG_TYPE_LABEL), l1);
+  EXPECT_EQ(c.FindComponent(2, WKG_TYPE_LABEL), l2);
+  EXPECT_EQ(c.FindComponent(1, -1), comp);
+  EXPECT_EQ(c.FindComponent(3, WKG_TYPE_LABEL), nullptr);
+  EXPECT_EQ(l1->m_bFixed, 1);
+  EXPECT_EQ(l1->GetGraph(), &c);
+
+  l0->m_style.m_strName = "x";
+  l2->m_style.m_strName = "x";
+  c.RemoveNamedComponents("x");
+  EXPECT_EQ(c.GetComponentList()->GetCount(), 1);
+}
+
+TEST(ChartObject, InvalidationDataManagerOwnershipAndTotals) {
+  WKGraph c;
+  auto* p = new Probe;
+  c.AddComponent(p);
+  p->m_bDirty = 0;
+  c.InvalidateComponents();  // m_bRecalc is set from construction
+  EXPECT_EQ(p->m_bDirty, 0);
+  c.m_bRecalc = 0;
+  c.SetValue(0, 0, 1.0);
+  EXPECT_EQ(c.m_bRecalc, 0);
+  EXPECT_EQ(c.m_bDataReset, 0);
+  c.InvalidateComponents();
+  EXPECT_EQ(p->m_bDirty, 1);
+
+  c.SetValue(1, 0, 2.0);
+  c.m_pData->m_nCurrentGroup = 0;
+  EXPECT_EQ(c.GetGroupTotal(-1), 3.0);
+  EXPECT_EQ(c.GetGroupTotal(4), 0.0);
+
+  auto* shared = new WKGDataManager;
+  {
+    WKGraph other;
+    other.SetDataManager(shared, 0);
+  }
+  shared->SetValue(0, 0, 1.0, 0);  // still alive
+  delete shared;
+
+  c.ResetChart();
+  EXPECT_EQ(c.GetComponentList()->GetCount(), 0);
+  EXPECT_EQ(c.m_bDataReset, 1);
+  EXPECT_EQ(c.GetGroupCount(), 0);
+
+  WKGraph none;
+  none.SetDataManager(nullptr, 0);
+  CScale r;
+  EXPECT_TRUE(none.GetValueRange(&r, 0)->IsEmpty());
+  EXPECT_EQ(none.GetDataItem(0, 0), nullptr);
+  EXPECT_EQ(none.GetGroupCount(), 0);
+}
+
+TEST(ChartObject, SorvaneAliasesForwardToTheChartsOwnCalls) {
+  WKGraph c;
+  c.SetValue(0, 0, 1.0);
+  c.SetValue(1, 1, 2.0);
+  WKGraphStyle s;
+  s.m_crFill = 0xABCDEF;
+  c.SetDataStyle(1, 1, 1, 1, &s, 0);  // (firstIdx, lastIdx, firstGrp, lastGrp)
+  EXPECT_EQ(c.GetData(1, 1)->GetStyle()->m_crFill, 0xABCDEFu);
+  EXPECT_NE(c.GetData(0, 0)->GetStyle()->m_crFill, 0xABCDEFu);
+  c.SetDataAnnotation(1, 1, "b");
+  EXPECT_EQ(c.GetAnnotationText(1, 1, 1), "b");
+  c.ClearData();
+  EXPECT_EQ(c.GetGroupCount(), 0);
+}
+
+TEST(ChartObject, HitAreasLastRecordedWins) {
+  WKGraph c;
+  POINT tri[3] = {{0, 0}, {20, 0}, {0, 20}};
+  c.AddHitPolygon(tri, 3, 1, 2);
+  c.AddHitRect(10, 10, 0, 0, 3, 4);  // normalised
+  c.AddHitPoint(50, 50, 5, 6);
+  struct Case {
+    int x, y, group, index;
+  } cases[] = {{3, 3, 3, 4}, {15, 2, 1, 2}, {54, 46, 5, 6}, {55, 50, -1, -1}, {100, 100, -1, -1}};
+  for (const Case& k : cases) {
+    WKGraphFeedback* f = c.HitTest(k.x, k.y);
+    if (k.group < 0) {
+      EXPECT_EQ(f, nullptr) << k.x << "," << k.y;
+    } else {
+      ASSERT_NE(f, nullptr) << k.x << "," << k.y;
+      EXPECT_EQ(f->GetGroup(), k.group);
+      EXPECT_EQ(f->GetIndex(), k.index);
+    }
+  }
+  c.SetRecordHitAreas(0);
+  c.AddHitPoint(1, 1, 0, 0);
+  EXPECT_EQ(c.GetHitAreaList()->GetCount(), 3);
+}
+
+TEST(ChartObject, ArchiveOfAPopulatedChartIsByteStable) {
+  WKGraph c;
+  c.SetDataSetAnnotation("Set", 1);
+  for (int g = 0; g < 3; ++g)
+    for (int i = 0; i < 4; ++i) c.SetValue(i, g, g * 10 + i * 0.5);
+  c.SetDataAnnotation(2, 1, "two");
+  c.SetGroupAnnotation(2, "third");
+  c.SetAnnotationCode(2);
+  auto* comp = new WKGCompoundComponent;
+  comp->AddComponent(new WKGraphLabel);
+  comp->SetScope(1, 2, 0, 1);
+  c.AddComponent(comp);
+  auto* title = new WKGraphComponent;
+  title->m_style.m_strName = "title";
+  title->SetMeasurement(3);
+  title->SetRect(10, 20, 90, 30);
+  c.AddComponent(title);
+  Bytes bytes = Store(c);
+
+  WKGraph back;
+  Load(back, bytes);
+  EXPECT_EQ(back.GetAnnotationCode(), 2);
+  EXPECT_EQ(back.GetValue(3, 2), 21.5);
+  EXPECT_EQ(back.GetAnnotationText(1, 2, 1), "two");
+  ASSERT_EQ(back.GetComponentList()->GetCount(), 2);
+  auto* comp2 = static_cast<WKGCompoundComponent*>(back.FindComponent(0, WKG_TYPE_COMPOUND));
+  ASSERT_NE(comp2, nullptr);
+  EXPECT_EQ(comp2->GetPartList()->GetCount(), 1);
+  EXPECT_EQ(comp2->GetScope().lastIndex, 2);
+  EXPECT_EQ(back.FindNamedComponent("title")->GetRect()->m_dRight, 90.0);
+  EXPECT_EQ(back.m_bRecalc, 1);
+  EXPECT_EQ(Store(back), bytes);
+
+  // Every truncation is refused with an archive error, never a crash.
+  for (size_t cut = 0; cut < bytes.size(); cut += 7) {
+    Bytes part(bytes.begin(), bytes.begin() + cut);
+    WKGraph victim;
+    try {
+      Load(victim, part);
+      ADD_FAILURE() << "cut " << cut << " loaded";
+    } catch (CArchiveException* e) {
+      e->Delete();
+    }
+  }
+}
+
+TEST(ChartObject, DynamicChartRoundTripsItsRings) {
+  WKDynamicGraph c;
+  for (int i = 0; i < 20; ++i) c.SetDynamicValue(i, 0, i);
+  EXPECT_TRUE(c.IsDynamic());
+  Bytes bytes = Store(c);
+  WKDynamicGraph back;
+  Load(back, bytes);
+  EXPECT_EQ(back.GetMaxGroupSize(), 20);
+  EXPECT_EQ(back.GetGroup(0, 0)->GetItemCount(), 1);  // no extra ring before the stored one
+  EXPECT_EQ(Store(back), bytes);
+}
+
+TEST(ChartCaches, FontAndPenKeysAndPolygons) {
+  WKGraph c;
+  HDC screen = ::CreateCompatibleDC(nullptr);
+  c.GetChartFont("Arial", 10, 1, 0, screen, nullptr);
+  c.GetChartFont("Arial", 10, 1, 0, screen, nullptr);
+  EXPECT_EQ(c.m_fontCache.GetCount(), 1);
+  HFONT f = nullptr;
+  EXPECT_TRUE(c.m_fontCache.Lookup("Arial,fffffff3,1,0", f));
+  ::DeleteDC(screen);
+
+  CPen* blue = c.GetCachedPen(0, 1, RGB(0, 0, 255));
+  EXPECT_EQ(c.GetCachedPen(0, 1, RGB(0, 0, 255)), blue);
+  void* found = nullptr;
+  EXPECT_TRUE(c.m_penCache.Lookup("ABAAAAPPAA", found));
+
+  WKGCompiledPolygon* hex = nullptr;
+  WKGCompiledPolygon* again = nullptr;
+  EXPECT_EQ(c.GetPolygon("_HV_STOCK_SHAPE_HEXAGON", nullptr, &hex, 0.0), 1);
+  EXPECT_EQ(c.GetPolygon("_HV_STOCK_SHAPE_HEXAGON", nullptr, &again, 30.0), 1);
+  EXPECT_EQ(hex, again);
+  EXPECT_EQ(hex->GetAngle(), 30.0);
+  WKGCompiledPolygon* star = nullptr;
+  EXPECT_EQ(c.GetPolygon("STAR", "WIGETS", &star, 0.0), 1);
+  EXPECT_EQ(star->GetPointCount(), 11);
+  // A missing symbol draws nothing, raises nothing and is not read again.
+  WKGCompiledPolygon* missing = nullptr;
+  EXPECT_EQ(c.GetPolygon("NO_SUCH_SHAPE", "WIGETS", &missing, 0.0), 0);
+  EXPECT_EQ(missing, nullptr);
+  EXPECT_EQ(ChartErrorOf([&] { c.LoadChartPolygon("NO_SUCH_SHAPE", "WIGETS"); }), 19);
+}
+
+TEST(ChartPolygon, CompilationCases) {
+  WKGCompiledPolygon box(0);
+  POINT* p = box.GetPoints();
+  POINT want[] = {{-4, -4}, {5, -4}, {5, 5}, {-4, 5}, {-4, -4}};
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(p[i].x == want[i].x && p[i].y == want[i].y) << i;
+  RECT r{0, 0, 100, 50};
+  p = box.FitToRect(&r);
+  POINT fit[] = {{0, 50}, {100, 50}, {100, 0}, {0, 0}, {0, 50}};
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(p[i].x == fit[i].x && p[i].y == fit[i].y) << i;
+
+  WKGCompiledPolygon circle(1);
+  EXPECT_EQ(circle.GetPointCount(), 19);
+  auto* first = static_cast<WKGCoordinate*>(circle.m_coordinates.GetHead());
+  auto* last = static_cast<WKGCoordinate*>(circle.m_coordinates.GetTail());
+  EXPECT_EQ(first->GetX(), -50.0f);
+  EXPECT_EQ(first->GetY(), 50.0f);
+  EXPECT_EQ(last->GetX(), -50.0f);
+  p = circle.GetPoints();
+  EXPECT_EQ(p[0].x, -49);  // trunc(-50 + 0.5) truncates toward zero
+
+  WKGCompiledPolygon seven;
+  seven.AddRegularPoints(7);
+  EXPECT_EQ(seven.GetPointCount(), 9);
+
+  WKGCompiledPolygon diamond;
+  const char* text = WKGBuiltInPolygonText("DIAMOND", "WIGETS");
+  ASSERT_TRUE(WKGParsePolygonText(text, std::strlen(text), diamond));
+  diamond.SetScaleX(2.0);
+  diamond.SetScaleY(2.0);
+  diamond.PlaceAt(100, 100);
+  p = diamond.GetPointArray();
+  POINT placed[] = {{100, 89}, {112, 100}, {100, 112}, {89, 100}, {100, 89}};
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(p[i].x == placed[i].x && p[i].y == placed[i].y) << i;
+
+  WKGCompiledPolygon one;
+  one.AddPoint(10, 0);
+  one.SetRotation(90);
+  one.PlaceAt(0, 0);
+  EXPECT_EQ(one.GetPointArray()[0].x, 0);
+  EXPECT_EQ(one.GetPointArray()[0].y, -8);
+
+  WKGCompiledPolygon big;
+  for (int i = 0; i < 129; ++i) big.AddPoint(i, i);
+  big.GetPoints();
+  EXPECT_EQ(big.GetCapacity(), 256);
+
+  WKGCompiledPolygon flat;  // no y span: the centre line
+  flat.AddPoint(0, 5);
+  flat.AddPoint(10, 5);
+  p = flat.FitToRect(&r);
+  EXPECT_EQ(p[0].y, 25);
+}
+
+TEST(ChartPolygon, TextIsParsedWithinItsLength) {
+  struct Case {
+    const char* text;
+    size_t len;
+    bool ok;
+    int points;
+  } cases[] = {
+      {"2 1 2 3 4", 9, true, 2},      {"2 1 2 3 4 trailing", 18, true, 2}, {"2 1 2 3 4", 7, false, 0},
+      {"0", 1, true, 0},              {"-1 1 2", 6, false, 0},             {"2147483647 1 2", 14, false, 0},
+      {"1 x y", 5, false, 0},         {"1 1e39 0", 8, false, 0},           {"1 nan 0", 7, false, 0},
+      {"", 0, false, 0},
+  };
+  for (const Case& k : cases) {
+    WKGCompiledPolygon p;
+    EXPECT_EQ(WKGParsePolygonText(k.text, k.len, p), k.ok) << k.text;
+    if (k.ok) EXPECT_EQ(p.GetPointCount(), k.points) << k.text;
+  }
+}
+
+TEST(ChartDrawing, LoopDrawsAppendedComponentsAndRefusesNesting) {
+  WKGraph empty;
+  HDC mem = ::CreateCompatibleDC(nullptr);
+  CDC dc;
+  dc.Attach(mem);
+  HBITMAP bm = ::CreateCompatibleBitmap(mem, 200, 150);
+  HGDIOBJ old = ::SelectObject(mem, bm);
+  empty.Draw(&dc, nullptr);  // nothing at all
+
+  WKGraph c, other;
+  auto* p = new Probe;
+  p->spawn = true;
+  auto* q = new Probe;
+  other.AddComponent(q);
+  p->nested = &other;
+  c.AddComponent(p);
+  c.AddHitPoint(1, 1, 0, 0);
+  c.Draw(&dc, nullptr);
+  EXPECT_EQ(p->draws, 1);
+  EXPECT_EQ(q->draws, 0);  // nested draw of another chart returns at once
+  auto* child = static_cast<Probe*>(c.FindNamedComponent("child"));
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->draws, 1);
+  EXPECT_EQ(c.GetHitAreaList()->GetCount(), 0);
+  EXPECT_EQ(g_bChartDrawing, 0);
+  EXPECT_EQ(c.m_bRecalc, 0);
+  other.Draw(&dc, nullptr);
+  EXPECT_EQ(q->draws, 1);
+
+  // Tag objects are removed before the next draw unless the tag mode is 1.
+  auto* tag = new Probe;
+  tag->m_style.m_strName = WKG_TEMPORARY_TAG_OBJECT;
+  c.AddComponent(tag);
+  c.Draw(&dc, nullptr);
+  EXPECT_EQ(c.FindNamedComponent(WKG_TEMPORARY_TAG_OBJECT), nullptr);
+
+  ::SelectObject(mem, old);
+  ::DeleteObject(bm);
+  dc.Detach();
+  ::DeleteDC(mem);
+}
+
+TEST(ChartDrawing, AnExceptionInsideAComponentLeavesNoDrawFlagBehind) {
+  class Thrower : public WKGraphComponent {
+   public:
+    void DrawContents() override { AfxThrowInvalidArgException(); }
+  };
+  WKGraph c;
+  c.AddComponent(new Thrower);
+  HDC mem = ::CreateCompatibleDC(nullptr);
+  CDC dc;
+  dc.Attach(mem);
+  EXPECT_THROW(
+      try { c.Draw(&dc, nullptr); } catch (CException* e) {
+        e->Delete();
+        throw 1;
+      },
+      int);
+  EXPECT_EQ(g_bChartDrawing, 0);
+  EXPECT_EQ(c.m_bDrawing, 0);
+  EXPECT_EQ(c.m_pDC, nullptr);
+  dc.Detach();
+  ::DeleteDC(mem);
+}
