@@ -3,6 +3,7 @@
 // bytes no longer change.
 #include <chart/wkgcompound.h>
 #include <chart/wkglabel.h>
+#include <chart/wkgexception.h>
 #include <chart/wkgraph.h>
 
 #include <platform/file.h>

@@ -506,18 +506,6 @@ void WKGraphComponent::Serialize(CArchive& ar) {
   m_rect.m_rcDevice = RECT{0, 0, 0, 0};
 }
 
-CBitmap* WKGraphComponent::GetPlaceholderBitmap() {
-  if (!m_pImage) m_pImage = new CBitmap;
-  m_pImage->DeleteObject();
-  if (!m_pImage->LoadBitmap(21609)) {
-    delete m_pImage;
-    m_pImage = nullptr;
-    m_bImageLoaded = 0;
-    return nullptr;
-  }
-  return m_pImage;
-}
-
 // ---- free helpers ----------------------------------------------------------------------
 
 double ChartPointDistance(int x1, int y1, int x2, int y2) {

@@ -37,46 +37,6 @@ void WKGSerializeOwnedList(CArchive& ar, CObList& list, const CRuntimeClass* cls
   for (POSITION pos = read.GetHeadPosition(); pos;) list.AddTail(read.GetNext(pos));
 }
 
-POSITION WKGFindPosition(CObList& list, int index, int& cursorIndex, POSITION& cursor) {
-  int count = (int)list.GetCount();
-  if (index < 0 || index >= count) return nullptr;
-  if (!cursor || cursorIndex < 0 || cursorIndex >= count) {
-    cursor = list.GetHeadPosition();
-    cursorIndex = 0;
-  }
-  POSITION pos;
-  if (index == 0) {
-    pos = list.GetHeadPosition();
-  } else if (index == cursorIndex) {
-    pos = cursor;
-  } else if (index == cursorIndex + 1) {
-    pos = cursor;
-    list.GetNext(pos);
-  } else if (index == cursorIndex - 1) {
-    pos = cursor;
-    list.GetPrev(pos);
-  } else if (index > cursorIndex) {
-    if (index - cursorIndex >= count - cursorIndex - 1) {
-      pos = list.GetTailPosition();
-      for (int i = count - 1; i > index; --i) list.GetPrev(pos);
-    } else {
-      pos = cursor;
-      for (int i = cursorIndex; i < index; ++i) list.GetNext(pos);
-    }
-  } else {
-    if (cursorIndex - index >= index) {
-      pos = list.GetHeadPosition();
-      for (int i = 0; i < index; ++i) list.GetNext(pos);
-    } else {
-      pos = cursor;
-      for (int i = cursorIndex; i > index; --i) list.GetPrev(pos);
-    }
-  }
-  cursor = pos;
-  cursorIndex = index;
-  return pos;
-}
-
 // ---- CScale ----------------------------------------------------------------------------
 
 double CScale::GetDecades() const {

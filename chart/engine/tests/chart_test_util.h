@@ -43,3 +43,30 @@ int ChartErrorOf(F&& f) {
   }
   return -1;
 }
+
+#include <chart/wkgraph.h>
+
+#include <cairo.h>
+
+#include <platform/gdisurface.h>
+
+// A memory device context with a colour bitmap, cleared white, that a chart
+// draws into as if into a window of that size.
+struct ChartCanvas {
+  ChartCanvas(int w, int h);
+  ~ChartCanvas();
+  ChartCanvas(const ChartCanvas&) = delete;
+  ChartCanvas& operator=(const ChartCanvas&) = delete;
+  COLORREF At(int x, int y) const;
+  cairo_surface_t* Surface() const { return quilex::GetBitmapSurface(bitmap); }
+  // Draws the chart at a fixed rectangle covering the canvas, unbuffered.
+  void Draw(WKGraph& chart);
+  CDC dc;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+  int width, height;
+};
+
+// Compares a surface with tests/ref/<name>.png (see chart_test_util.cpp).
+::testing::AssertionResult MatchesChartReference(cairo_surface_t* surface, const std::string& name, int tolerance = 0,
+                                                 int maxBadPixels = 0);

@@ -170,11 +170,25 @@ class WKGraphComponent : public CObject {
   virtual void ApplyLabelPlacement(WKGraphStyle* style, WKGraphLabel* label);
 
   void GetPointsBounds(RECT* out, POINT* points, int count);
+  // The common painter of every fill kind into an area (the region's box
+  // when the area is empty), clipped to the region when one is given.
+  void FillArea(CRgn* region, WKGraphStyle* style, int extra, int kind, RECT area);
+  // Loads a picture file through the image classes; the library has none of
+  // its own, so the base reads nothing (the caller then shows the placeholder).
+  virtual bool LoadImageWithImageClasses(const CString& path) { return false; }
   // The type id (kind) of the component.
   int GetTypeId() const { return m_nTypeId; }
   WKGraphStyle* GetStyle() { return &m_style; }
   WKGraph* GetGraph() const { return m_pGraph; }
   RECT GetDeviceRect() { return m_rect.GetDeviceRect(); }
+  void ShadeVertical(RECT area, COLORREF c1, COLORREF c2);
+  void ShadeHorizontal(RECT area, COLORREF c1, COLORREF c2);
+  void ShadeAngled(RECT area, WKGraphStyle* style);
+  void ShadeBands(RECT area, COLORREF c1, COLORREF c2, bool vertical);
+  void DrawResourceImage(RECT area, WKGraphStyle* style);
+  void DrawFileImage(RECT area, WKGraphStyle* style);
+  void DrawImage(CBitmap* bitmap, RECT area);
+  static bool MakePlaceholderPicture(CBitmap& out);
   // The screen's pixels per inch (read once).
   void EnsureScreenDpi();
 
@@ -235,4 +249,6 @@ extern const int g_wkgIndexPenStyles[8];
 extern const int g_wkgIndexHatches[8];
 // The screen's pixels per inch as the chart uses it (96 headless).
 int WKGScreenDpiX();
+// The 8x8 checkerboard pattern of shadows.
+bool WKGMakeShadowPattern(CBitmap& bm);
 int WKGScreenDpiY();

@@ -240,7 +240,46 @@ class WKGraphDataList : public CObList {
 
 // Finds list position `index` from a cached cursor, walking from the nearest
 // of head, cursor and tail.  Shared by groups and data managers.
-POSITION WKGFindPosition(CObList& list, int index, int& cursorIndex, POSITION& cursor);
+template <class List>
+POSITION WKGFindPosition(List& list, int index, int& cursorIndex, POSITION& cursor) {
+  int count = (int)list.GetCount();
+  if (index < 0 || index >= count) return nullptr;
+  if (!cursor || cursorIndex < 0 || cursorIndex >= count) {
+    cursor = list.GetHeadPosition();
+    cursorIndex = 0;
+  }
+  POSITION pos;
+  if (index == 0) {
+    pos = list.GetHeadPosition();
+  } else if (index == cursorIndex) {
+    pos = cursor;
+  } else if (index == cursorIndex + 1) {
+    pos = cursor;
+    list.GetNext(pos);
+  } else if (index == cursorIndex - 1) {
+    pos = cursor;
+    list.GetPrev(pos);
+  } else if (index > cursorIndex) {
+    if (index - cursorIndex >= count - cursorIndex - 1) {
+      pos = list.GetTailPosition();
+      for (int i = count - 1; i > index; --i) list.GetPrev(pos);
+    } else {
+      pos = cursor;
+      for (int i = cursorIndex; i < index; ++i) list.GetNext(pos);
+    }
+  } else {
+    if (cursorIndex - index >= index) {
+      pos = list.GetHeadPosition();
+      for (int i = 0; i < index; ++i) list.GetNext(pos);
+    } else {
+      pos = cursor;
+      for (int i = cursorIndex; i > index; --i) list.GetPrev(pos);
+    }
+  }
+  cursor = pos;
+  cursorIndex = index;
+  return pos;
+}
 // Lists of owned objects in the class library's list form (count, objects),
 // read with class checks; a failed load deletes what it read.
 void WKGSerializeOwnedList(CArchive& ar, CObList& list, const CRuntimeClass* cls);

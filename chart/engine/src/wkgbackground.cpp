@@ -1,0 +1,2 @@
+#include <chart/wkgbackground.h>
+IMPLEMENT_SERIAL(WKGraphBackground, WKGraphComponent, VERSIONABLE_SCHEMA | 1)

@@ -1,0 +1,546 @@
+#include <chart/wkgscale.h>
+
+#include <chart/wkgexception.h>
+#include <chart/wkgraph.h>
+
+#include <platform/datetime.h>
+
+#include <cmath>
+#include <cstdio>
+
+IMPLEMENT_SERIAL(WKGDecimalScale, WKGraphLabelBlock, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(WKGLogScale, WKGDecimalScale, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(WKGIndexScale, WKGDecimalScale, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(WKGGroupScale, WKGIndexScale, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(WKGDateScale, WKGDecimalScale, VERSIONABLE_SCHEMA | 1)
+
+namespace {
+constexpr double kHalfPi = 1.5707963;
+constexpr double kTwoPi = 6.2831852;
+constexpr double kPi = 3.1415926;
+constexpr double kTiny = 2.220446049250313e-14;
+constexpr double kEps = 2.220446049250313e-16;
+
+// A format is used only when it holds exactly one floating conversion (and
+// no other conversion); anything else falls back to the given default.
+bool IsSafeFloatFormat(const char* f) {
+  int conversions = 0;
+  for (const char* p = f; *p; ++p) {
+    if (*p != '%') continue;
+    ++p;
+    if (*p == '%') continue;
+    while (*p && std::strchr("-+ #0", *p)) ++p;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (*p == '.') {
+      ++p;
+      while (*p >= '0' && *p <= '9') ++p;
+    }
+    if (*p == 'l' || *p == 'L') ++p;
+    if (!*p || !std::strchr("eEfFgGaA", *p)) return false;
+    ++conversions;
+  }
+  return conversions == 1;
+}
+}  // namespace
+
+void WKGShortenLabelText(CString& text, bool thousands) {
+  std::string s = (const char*)text;
+  for (size_t i = 0; i + 1 < s.size(); ++i) {
+    if ((s[i] == 'e' || s[i] == 'E') && (s[i + 1] == '+' || s[i + 1] == '-') && i + 2 < s.size() &&
+        s[i + 2] >= '0' && s[i + 2] <= '9') {
+      // Drop the '+' and the exponent's leading zeros (at least one digit stays).
+      bool minus = s[i + 1] == '-';
+      size_t d = i + 2;
+      size_t end = d;
+      while (end < s.size() && s[end] >= '0' && s[end] <= '9') ++end;
+      size_t first = d;
+      while (first + 1 < end && s[first] == '0') ++first;
+      std::string out = s.substr(0, i + 1) + (minus ? "-" : "") + s.substr(first, end - first) + s.substr(end);
+      text = out.c_str();
+      return;
+    }
+  }
+  if (!thousands) return;
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return;
+  size_t e = s.find_last_not_of(' ');
+  s = s.substr(b, e - b + 1);
+  size_t c = s.find_first_of("0123456789.");
+  if (c == std::string::npos) {
+    text = s.c_str();
+    return;
+  }
+  size_t numEnd = c;
+  while (numEnd < s.size() && (std::isdigit((unsigned char)s[numEnd]) || s[numEnd] == '.')) ++numEnd;
+  size_t n = s.find('.', c);
+  if (n == std::string::npos || n > numEnd) n = numEnd;
+  while (n > c + 3) {
+    n -= 3;
+    s.insert(n, ",");
+  }
+  text = s.c_str();
+}
+
+// ---- decimal scale ---------------------------------------------------------------------
+
+WKGDecimalScale::WKGDecimalScale() {
+  m_nTypeId = WKG_TYPE_DECIMALSCALE;
+  m_bAvoidOverlap = 0;
+  SetOrientation(0.0);
+}
+
+double WKGDecimalScale::AxisAngle() const {
+  int dx = m_ptEnd.x - m_ptStart.x, dy = m_ptEnd.y - m_ptStart.y;
+  if (dx == 0 && dy == 0) return 0.0;
+  return std::atan2((double)dy, (double)dx);
+}
+
+double WKGDecimalScale::AxisLength() const {
+  return std::fabs(std::hypot((double)m_ptEnd.x - m_ptStart.x, (double)m_ptEnd.y - m_ptStart.y));
+}
+
+void WKGDecimalScale::GetLabelOffset(POINT* out) {
+  if (!out) return;
+  int d = (int)GetMarginX();
+  double phi = AxisAngle() + (m_bLabelSide ? kHalfPi : -kHalfPi);
+  RotatePoint(out, d, 0, phi, 1);
+}
+
+void WKGDecimalScale::OrientLabels() {
+  double theta = std::fmod(AxisAngle() + kHalfPi, kTwoPi);
+  if (theta < 0) theta += kTwoPi;
+  bool fixed = (m_style.m_nOptions & 0x80000000u) != 0;
+  if (!fixed) {
+    SetAllOrientations(theta * 180.0 / kPi);
+    SetAllAnchorKinds(m_bLabelSide ? 0 : 4);
+  } else {
+    SetAllOrientations(GetOrientation());
+    SetAllAnchorKinds(m_nAnchorKind);
+  }
+  if (m_bLabelSide)
+    SetAllDirections(std::cos(theta), std::sin(theta));
+  else
+    SetAllDirections(-std::cos(theta), std::sin(theta));
+}
+
+void WKGDecimalScale::FormatLabelText(CString& text) {
+  WKGShortenLabelText(text, (m_style.m_nOptions & 0x00040000u) != 0);
+}
+
+CFont* WKGDecimalScale::SelectScaleFont(CDC* dc) {
+  CreateFont();
+  if (!dc || !m_font.GetSafeHandle()) return nullptr;
+  return dc->SelectObject(&m_font);
+}
+
+WKGraphLabel* WKGDecimalScale::LabelAt(int i) {
+  if (i < GetLabelCount()) return GetLabel(i);
+  return AddLabel(new WKGraphLabel, 0);
+}
+
+void WKGDecimalScale::DeleteLabelsFrom(int count) {
+  while (GetLabelCount() > count) RemoveLastLabel();
+}
+
+CString WKGDecimalScale::FormatValue(const CString& format, double v) {
+  CString text;
+  if (IsSafeFloatFormat(format))
+    text.Format(format, v);
+  else
+    text.Format(" %g ", v);
+  return text;
+}
+
+void WKGDecimalScale::GenerateLabels() {
+  if (!HasDrawContext()) return;
+  if (!std::isfinite(m_dMinimum) || !std::isfinite(m_dMaximum) || std::fabs(m_dMinimum - m_dMaximum) <= kTiny) {
+    RemoveAllLabels();
+    RecordPositions();
+    return;
+  }
+  int L = (int)AxisLength();
+  if (L < 1) return;
+  double R = m_dMaximum - m_dMinimum;
+  CDC* dc = LabelDC();
+  CFont* oldFont = SelectScaleFont(dc);
+
+  bool percent = false;
+  if (m_pGraph && !m_pGraph->m_components.IsEmpty()) {
+    auto* first = static_cast<WKGraphComponent*>(m_pGraph->m_components.GetHead());
+    unsigned type = first->m_style.GetGraphType();
+    percent = (first->m_nTypeId == WKG_TYPE_DISPLAY && type == 0x2F) || type == 0x30 || type == 0x31 || type == 0x32;
+  }
+  CString format = m_strFormat;
+  if (format.IsEmpty()) format = percent ? " %.0f%% " : " %g ";
+
+  int h = dc ? dc->GetTextExtent(FormatValue(format, m_dMaximum)).cy : 16;
+  double A = 1.2 * h * R / L;
+  double E = std::max(std::fabs(m_dMinimum), std::fabs(m_dMaximum)) * kEps;
+  if (A < E) A = E;
+  double given = m_dStep;
+  if (percent && given < 0) given = 0;  // a negative step would never reach the bound
+  double s;
+  if (R <= A) {
+    s = R;
+  } else if (given == 0) {
+    if (percent) {
+      s = std::max(1.0, std::ceil(A));
+      if (A < s && s > 10 * E) s -= 1;
+    } else {
+      s = 1;
+      while (A > s) s *= 10;
+      if (A < s)
+        for (;;) {
+          if (s <= 10 * E) break;
+          s /= 10;
+          if (A >= s) break;
+        }
+    }
+    const double mult[4] = {1, 2, 5, 10};
+    double base = s;
+    for (double k : mult)
+      if (k * base >= A) {
+        s = k * base;
+        break;
+      }
+  } else {
+    s = given < 0 ? 1 : given;
+    int guard = 0;
+    while (A / 5 > s && guard++ < 100000) s = percent ? s + given : s * 10;
+    if (R < s)
+      for (guard = 0; guard < 100000; ++guard) {
+        if (s <= 10 * E) break;
+        s = percent ? s - given : s / 10;
+        if (R >= s) break;
+      }
+  }
+  if (!(s > 0)) s = 1;
+  if (!(m_dMinimum + s > m_dMinimum)) s *= 10;
+  m_dUsedStep = s;
+
+  double kx = R > 0 ? (m_ptEnd.x - m_ptStart.x) / R : 0, ky = R > 0 ? (m_ptEnd.y - m_ptStart.y) / R : 0;
+  POINT o;
+  GetLabelOffset(&o);
+  double w = m_bAscending ? m_dMinimum : m_dMaximum;
+  double v = w;
+  int i = 0;
+  // Never more labels than the axis has pixels (a tiny step on a huge range).
+  int cap = L + 2;
+  while (i < cap && (m_bAscending ? v <= m_dMaximum + s / 100 : v >= m_dMinimum - s / 100)) {
+    WKGraphLabel* label = LabelAt(i);
+    CString text = FormatValue(format, std::fabs(v) < s / 10000 ? 0.0 : v);
+    if (!text.IsEmpty()) FormatLabelText(text);
+    label->SetText(text);
+    double dist = std::fabs(v - w);
+    label->SetAnchor(m_ptStart.x + o.x + dist * kx, m_ptStart.y + o.y + dist * ky);
+    label->SetPosition((int)(m_ptStart.x + o.x + dist * kx), (int)(m_ptStart.y + o.y + dist * ky));
+    v += m_bAscending ? s : -s;
+    ++i;
+  }
+  DeleteLabelsFrom(i);
+  OrientLabels();
+  RecordPositions(-o.x, -o.y);
+  if (dc && oldFont) dc->SelectObject(oldFont);
+}
+
+void WKGDecimalScale::Serialize(CArchive& ar) {
+  WKGraphLabelBlock::Serialize(ar);
+  if (ar.IsStoring()) {
+    ar << m_bAscending << (int)m_ptStart.x << (int)m_ptStart.y << (int)m_ptEnd.x << (int)m_ptEnd.y;
+    ar << m_dMinimum << m_dMaximum << m_dStep << m_bLabelSide << m_strFormat;
+    return;
+  }
+  int sx, sy, ex, ey;
+  ar >> m_bAscending >> sx >> sy >> ex >> ey;
+  ar >> m_dMinimum >> m_dMaximum >> m_dStep >> m_bLabelSide >> m_strFormat;
+  m_ptStart = POINT{sx, sy};
+  m_ptEnd = POINT{ex, ey};
+}
+
+// ---- log scale -------------------------------------------------------------------------
+
+WKGLogScale::WKGLogScale() { m_bAvoidOverlap = 1; }
+
+void WKGLogScale::GenerateLabels() {
+  if (!HasDrawContext()) return;
+  if (!(m_dMinimum > 0) || !(m_dMaximum > 0)) ThrowGraphException(22);
+  if (!std::isfinite(m_dMinimum) || !std::isfinite(m_dMaximum)) ThrowGraphException(22);
+  double a = std::log10(m_dMinimum), b = std::log10(m_dMaximum);
+  if (std::fabs(a - b) <= kTiny) {
+    RemoveAllLabels();
+    RecordPositions();
+    return;
+  }
+  int L = (int)AxisLength();
+  if (L < 1) return;
+  CDC* dc = LabelDC();
+  CFont* oldFont = SelectScaleFont(dc);
+  CString format = m_strFormat.IsEmpty() ? CString("%g") : m_strFormat;
+  int cy = dc ? dc->GetTextExtent(FormatValue(format, m_dMinimum)).cy : 16;
+  int m = cy > 0 ? (int)(L / (cy * 1.25)) : L;
+  double D = b - a;
+  double kx = D > 0 ? (m_ptEnd.x - m_ptStart.x) / D : 0, ky = D > 0 ? (m_ptEnd.y - m_ptStart.y) / D : 0;
+  POINT o;
+  GetLabelOffset(&o);
+  bool labelAll = D <= 1.01;
+  double lo = std::pow(10.0, a), hi = std::pow(10.0, b);
+  double A = std::pow(10.0, std::floor(a));
+  if ((hi - lo) / A < 3.2) A /= 10;
+  int t = std::max(m, 16);
+  bool showAll = t > (hi - lo) / A;
+  double r = lo;
+  int i = 0;
+  int code = m_pGraph ? m_pGraph->GetAnnotationCode() : 1;
+  auto place = [&](WKGraphLabel* label, double value) {
+    double x = m_ptStart.x + o.x + (std::log10(value) - a) * kx, y = m_ptStart.y + o.y + (std::log10(value) - a) * ky;
+    label->SetAnchor(x, y);
+    label->SetPosition((int)x, (int)y);
+  };
+  if (lo / A < 7) {
+    CString text = FormatValue(format, m_dMinimum);
+    FormatLabelText(text);
+    SetLabelText(text, 0, code);
+    place(LabelAt(0), m_dMinimum);
+    r = lo + A;
+    i = 1;
+  }
+  // Bounded by the decades of the range times the steps per decade.
+  for (int guard = 0; hi - A * 0.5 > r && guard < 100000; ++guard) {
+    bool labelled = false;
+    if (r / A <= 1.2) {
+      labelled = true;
+      r = A;
+    } else if (r / A > 9.9) {
+      labelled = true;
+      if (!showAll) {
+        A *= 10;
+        r = A;
+      }
+    }
+    if (r > 0.95 && A >= 1) r = std::floor(r + 0.5);
+    CString text;
+    if (labelled || labelAll) {
+      text = FormatValue(format, r);
+      FormatLabelText(text);
+    }
+    SetLabelText(text, i, code);
+    place(LabelAt(i), r);
+    r += A;
+    ++i;
+  }
+  CString text = FormatValue(format, m_dMaximum);
+  FormatLabelText(text);
+  SetLabelText(text, i, code);
+  WKGraphLabel* last = LabelAt(i);
+  last->SetAnchor(m_ptEnd.x + o.x, m_ptEnd.y + o.y);
+  last->SetPosition(m_ptEnd.x + o.x, m_ptEnd.y + o.y);
+  DeleteLabelsFrom(i + 1);
+  OrientLabels();
+  RecordPositions(-o.x, -o.y);
+  if (dc && oldFont) dc->SelectObject(oldFont);
+}
+
+// ---- index and group scales ------------------------------------------------------------
+
+WKGIndexScale::WKGIndexScale() {
+  m_nTypeId = WKG_TYPE_INDEXSCALE;
+  m_dStep = 0;
+  m_bAvoidOverlap = 0;
+  SetOrientation(-500.0);
+}
+
+WKGGroupScale::WKGGroupScale() { m_nTypeId = WKG_TYPE_GROUPSCALE; }
+
+void WKGIndexScale::Serialize(CArchive& ar) {
+  WKGDecimalScale::Serialize(ar);
+  if (ar.IsStoring())
+    ar << m_bOnTicks;
+  else
+    ar >> m_bOnTicks;
+}
+
+void WKGIndexScale::GenerateLabels() { GenerateCells(false); }
+void WKGGroupScale::GenerateLabels() { GenerateCells(true); }
+
+void WKGIndexScale::GenerateCells(bool byGroup) {
+  if (!HasDrawContext() || !m_pGraph) return;
+  int groups = m_pGraph->GetGroupCount();
+  int items = m_pGraph->GetMaxGroupSize();
+  if (groups == 0 || (!byGroup && items == 0)) return;
+  m_nFirstGroupUsed = m_nFirstGroup >= 0 ? m_nFirstGroup : 0;
+  m_nLastGroupUsed = m_nLastGroup >= 0 ? m_nLastGroup : groups - 1;
+  if (!byGroup) {
+    m_nFirstIndexUsed = m_nFirstIndex >= 0 ? m_nFirstIndex : 0;
+    m_nLastIndexUsed = m_nLastIndex >= 0 ? m_nLastIndex : items - 1;
+  }
+  if (!m_pGraph->m_components.IsEmpty()) {
+    auto* first = static_cast<WKGraphComponent*>(m_pGraph->m_components.GetHead());
+    if (first->m_nTypeId == WKG_TYPE_DISPLAY) {
+      m_nIndexStep = first->m_nIndexStep;
+      m_nValuesPerItem = first->m_nValuesPerItem;
+    }
+  }
+  int per = byGroup ? std::max(1, m_nValuesPerItem) : std::max(1, m_nIndexStep);
+  int firstEl = byGroup ? m_nFirstGroupUsed : m_nFirstIndexUsed;
+  int lastEl = byGroup ? m_nLastGroupUsed : m_nLastIndexUsed;
+  int n = std::max(1, (lastEl - firstEl + 1) / per);
+  POINT start = m_ptStart, end = m_ptEnd;
+  if (!m_bOnTicks) {
+    int f = (int)((end.x - start.x) / (double)n * 0.5 + 0.5), e = (int)((end.y - start.y) / (double)n * 0.5 + 0.5);
+    start.x += f, start.y += e;
+    end.x -= f, end.y -= e;
+  }
+  CreateFont();
+  LOGFONT lf{};
+  if (m_font.GetSafeHandle()) m_font.GetLogFont(&lf);
+  int lh = std::abs(lf.lfHeight * 6 / 5);
+  double L = byGroup ? AxisLength() : std::fabs(std::hypot((double)end.x - start.x, (double)end.y - start.y));
+  int m = lh > 0 ? std::max(1, (int)(L / lh)) : 1;
+  int k = (int)GetStep();
+  if (k < 1) {
+    k = (int)std::ceil((double)n / m);
+    if (k > 500)
+      k = (k / 500 + 1) * 500;
+    else if (k > 100)
+      k = (k / 100 + 1) * 100;
+    else if (k > 5)
+      k = (k / 10 + 1) * 10;
+  }
+  int N = (n - 1) / k + 1;
+  if (N < 2 && m_bOnTicks) {
+    k = n > 1 ? n - 1 : 0;
+    N = 2;
+  }
+  double vx = end.x - start.x, vy = end.y - start.y;
+  double sx = n > 1 ? k * vx / (n - 1) : vx, sy = n > 1 ? k * vy / (n - 1) : vy;
+  POINT o;
+  GetLabelOffset(&o);
+  int code = m_pGraph->GetAnnotationCode();
+  for (int i = 0; i < N; ++i) {
+    WKGraphLabel* label = LabelAt(i);
+    long long el = firstEl + (long long)i * k * per;
+    if (el >= firstEl + (long long)n * per) el = firstEl + (long long)(n - 1) * per;
+    CString text;
+    if (byGroup)
+      m_pGraph->GetGroupAnnotation(&text, (int)el, code);
+    else
+      m_pGraph->GetDataAnnotation(&text, m_nFirstGroupUsed, (int)el, code);
+    label->SetText(text);
+    double x = start.x + o.x + i * sx, y = start.y + o.y + i * sy;
+    label->SetAnchor(x, y);
+    label->SetPosition((int)x, (int)y);
+  }
+  DeleteLabelsFrom(N);
+  OrientLabels();
+  RecordPositions(-o.x, -o.y);
+}
+
+// ---- date scale ------------------------------------------------------------------------
+
+WKGDateScale::WKGDateScale() {
+  m_nTypeId = WKG_TYPE_DATESCALE;
+  m_dMinimum = m_dMaximum = m_dStep = 0;
+  m_bAvoidOverlap = 1;
+  SetOrientation(-500.0);
+}
+
+namespace {
+const double kDateSteps[] = {1.157407407407e-05, 2.314814814814e-05, 5.787037037035e-05, 0.0001157407407407,
+                             0.0003472222222221, 0.0006944444444444, 0.001388888888889,  0.003472222222222,
+                             0.006944444444444,  0.02083333333333,   0.04166666666667,   0.083333333332,
+                             0.125,              0.166666666664,     0.25,               0.333333333333,
+                             1,                  7,                  14,                 30,
+                             90,                 180,                365,                730,
+                             1825,               3650};
+
+// Moves a date by whole months, keeping midnight; a day the target month
+// lacks becomes that month's last day.
+double AddMonths(double date, int months) {
+  COleDateTime d(date);
+  int y = d.GetYear(), m = d.GetMonth(), day = d.GetDay();
+  if (y < 0 || m < 0 || day < 0) return date + months * 30.0;
+  int total = y * 12 + (m - 1) + months;
+  int ny = total / 12, nm = total % 12 + 1;
+  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int last = kDays[nm - 1] + ((nm == 2 && ((ny % 4 == 0 && ny % 100 != 0) || ny % 400 == 0)) ? 1 : 0);
+  COleDateTime out;
+  if (out.SetDateTime(ny, nm, std::min(day, last), 0, 0, 0) != 0) return date + months * 30.0;
+  return (double)out;
+}
+}  // namespace
+
+void WKGDateScale::GenerateLabels() {
+  if (!HasDrawContext()) return;
+  if (!std::isfinite(m_dMinimum) || !std::isfinite(m_dMaximum) || std::fabs(m_dMinimum - m_dMaximum) <= kTiny) {
+    RemoveAllLabels();
+    RecordPositions();
+    return;
+  }
+  int Lp = (int)AxisLength();
+  if (Lp < 1) return;
+  CDC* dc = LabelDC();
+  CFont* oldFont = SelectScaleFont(dc);
+  TEXTMETRIC tm{};
+  if (dc) dc->GetTextMetrics(&tm);
+  int lh = tm.tmHeight * 6 / 5;
+  int m = lh > 0 ? std::max(1, Lp / lh) : 1;
+  double R = m_dMaximum - m_dMinimum;
+  double s = m_dStep;
+  if (s == 0 || s == 0.1 || !(s > 0)) {
+    s = std::max(kDateSteps[0], R / m);
+    double chosen = 3650;
+    for (size_t k = 1; k < sizeof kDateSteps / sizeof kDateSteps[0]; ++k)
+      if (kDateSteps[k] >= s) {
+        chosen = kDateSteps[k];
+        break;
+      }
+    s = chosen;
+  }
+  CString format = m_strFormat;
+  if (format.IsEmpty()) {
+    if (R <= 0.0006944444444444)
+      format = "%S";
+    else if (R <= 0.04166666666667)
+      format = "%M:%S";
+    else if (R <= 1)
+      format = "%H:%M:%S";
+    else
+      format = "%x";
+  }
+  double kx = R > 0 ? (m_ptEnd.x - m_ptStart.x) / R : 0, ky = R > 0 ? (m_ptEnd.y - m_ptStart.y) / R : 0;
+  POINT o;
+  GetLabelOffset(&o);
+  double startValue = m_bAscending ? m_dMinimum : m_dMaximum;
+  double date = startValue;
+  bool calendar = s > 29.999999;
+  if (calendar) date = std::floor(startValue);
+  int months = s == 30 ? 1 : s == 90 ? 3 : s == 180 ? 6 : s == 730 ? 24 : s == 1825 ? 60 : s == 3650 ? 120 : 12;
+  int i = 0, bounded = 0;
+  int cap = Lp + 4;
+  int code = m_pGraph ? m_pGraph->GetAnnotationCode() : 1;
+  while (bounded < 2 && i < cap) {
+    if (m_bAscending ? date > m_dMaximum : date < m_dMinimum) {
+      date = m_bAscending ? m_dMaximum : m_dMinimum;
+      ++bounded;
+      if (bounded >= 2) break;
+    }
+    CString text = COleDateTime(date).Format(format);
+    WKGraphLabel* label = LabelAt(i);
+    label->SetAnnotation(code, text);
+    double dist = std::fabs(date - startValue);
+    double x = m_ptStart.x + o.x + dist * kx, y = m_ptStart.y + o.y + dist * ky;
+    label->SetAnchor(x, y);
+    label->SetPosition((int)x, (int)y);
+    ++i;
+    if (bounded) break;
+    if (calendar)
+      date = AddMonths(date, m_bAscending ? months : -months);
+    else
+      date += m_bAscending ? s : -s;
+  }
+  m_dUsedStep = s;
+  DeleteLabelsFrom(i);
+  OrientLabels();
+  RecordPositions(-o.x, -o.y);
+  if (dc && oldFont) dc->SelectObject(oldFont);
+}

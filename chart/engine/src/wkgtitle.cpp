@@ -1,0 +1,487 @@
+#include <chart/wkgtitle.h>
+
+#include <chart/wkgraph.h>
+#include <chart/wkgtemplate.h>
+
+#include <cstring>
+#include <vector>
+
+IMPLEMENT_SERIAL(WKGraphTitle, WKGraphComponent, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(WKGraphTitleResizeable, WKGraphTitle, VERSIONABLE_SCHEMA | 1)
+
+namespace {
+bool IsBlank(char c) { return c == ' '; }
+bool IsBreak(char c) { return c == '\r' || c == '\n'; }
+constexpr int kMaxDrawnLines = 32;
+}  // namespace
+
+WKGraphTitle::WKGraphTitle() { m_nTypeId = WKG_TYPE_TITLE; }
+
+WKGraphTitle::~WKGraphTitle() { m_font.Detach(); }
+
+CDC* WKGraphTitle::TextDC() {
+  if (m_pGraph && m_pGraph->m_pDC) return m_pGraph->m_pDC;
+  return m_pDC;
+}
+
+int WKGraphTitle::LineHeight() {
+  CDC* dc = TextDC();
+  if (!dc) return 0;
+  TEXTMETRIC tm{};
+  dc->GetTextMetrics(&tm);
+  return tm.tmHeight + tm.tmExternalLeading;
+}
+
+int WKGraphTitle::TextWidth(const char* text, int count) {
+  CDC* dc = TextDC();
+  if (!dc || count <= 0) return 0;
+  return dc->GetTextExtent(text, count).cx;
+}
+
+void WKGraphTitle::SetText(const char* text, int justification) {
+  m_strText = (text && *text) ? text : " ";
+  m_nJustification = justification;
+}
+
+int WKGraphTitle::SetFont(int size, unsigned style, CString face) {
+  m_nFontSize = size;
+  m_nFontStyle = style;
+  m_strFace = face;
+  m_bFontDirty = 1;
+  return 1;
+}
+
+int WKGraphTitle::GetFontSize() { return (m_nFontStyle & WKG_FONT_AUTOSIZE) ? CalcAutoFontSize() : m_nFontSize; }
+
+void WKGraphTitle::RefreshText() {
+  if (m_bFixedText || !m_pGraph) return;
+  CString text;
+  m_pGraph->GetDataSetAnnotation(&text, m_pGraph->GetAnnotationCode());
+  SetText(text, m_nJustification);
+}
+
+void WKGraphTitle::CreateFont() {
+  if (!HasDrawContext() || !m_pGraph) return;
+  m_font.Detach();
+  CDC* dc = TextDC();
+  HDC attr = dc ? (dc->m_hAttribDC ? dc->m_hAttribDC : dc->GetSafeHdc()) : nullptr;
+  HFONT font = m_pGraph->GetChartFont(m_strFace, GetFontSize(), m_nFontStyle, 0, attr, m_pLogFont);
+  if (font) m_font.Attach(font);
+}
+
+int WKGraphTitle::CountLines(CString text) {
+  if (text.IsEmpty()) return 0;
+  int n = 1;
+  for (int i = 0; i < text.GetLength(); ++i)
+    if (text[i] == '\n') ++n;
+  return n;
+}
+
+int WKGraphTitle::BreakLines(const char* text, int length, const RECT* rect, int wrap, int* starts, int* lengths,
+                             int maxLines) {
+  if (!text || maxLines <= 0) return 0;
+  int n = length < 0 ? (int)std::strlen(text) : length;
+  long limit;
+  if (wrap && rect) {
+    limit = rect->right - rect->left + 1;
+  } else {
+    SIZE out{0, 0};
+    if (m_pGraph) m_pGraph->GetOutputSize(&out);
+    limit = out.cx;
+  }
+  int lines = 0;
+  int start = 0;
+  while (lines < maxLines && start < n) {
+    int pos = start;
+    int words = 0;
+    int lastWordStart = start;
+    int extent = 0;
+    bool atBreak = false;
+    bool over = false;
+    for (;;) {
+      int p = pos;
+      while (p < n && IsBlank(text[p])) ++p;
+      if (p >= n) {
+        pos = p;
+        break;
+      }
+      if (IsBreak(text[p])) {
+        pos = p;
+        atBreak = true;
+        break;
+      }
+      int wordStart = p;
+      while (p < n && !IsBlank(text[p]) && !IsBreak(text[p])) {
+        // a multi-byte character counts whole
+        unsigned char c = (unsigned char)text[p];
+        int step = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 1;
+        p = std::min(n, p + step);
+      }
+      extent = TextWidth(text + start, p - start);
+      ++words;
+      lastWordStart = wordStart;
+      while (p < n && IsBlank(text[p])) ++p;
+      pos = p;
+      if (wrap && extent > limit) {
+        over = true;
+        break;
+      }
+      if (pos >= n) break;
+      if (IsBreak(text[pos])) {
+        atBreak = true;
+        break;
+      }
+    }
+    starts[lines] = start;
+    auto skipBreak = [&](int p) {
+      if (p < n && text[p] == '\r') {
+        ++p;
+        if (p < n && text[p] == '\n') ++p;
+      } else if (p < n && text[p] == '\n') {
+        ++p;
+      }
+      return p;
+    };
+    if (atBreak && !over && extent <= limit) {
+      lengths[lines] = pos - start;
+      ++lines;
+      int next = skipBreak(pos);
+      if (next >= n) {
+        if (lines < maxLines) {
+          starts[lines] = next;
+          lengths[lines] = 0;
+          ++lines;
+        }
+        break;
+      }
+      start = next;
+      continue;
+    }
+    if (wrap && over) {
+      if (words > 1) {
+        lengths[lines] = lastWordStart - start;
+        ++lines;
+        start = lastWordStart;
+      } else {
+        lengths[lines] = pos - start;
+        ++lines;
+        start = IsBreak(pos < n ? text[pos] : 'x') ? skipBreak(pos) : pos;
+      }
+      continue;
+    }
+    lengths[lines] = pos - start;
+    ++lines;
+    break;
+  }
+  return lines;
+}
+
+SIZE* WKGraphTitle::MeasureText(SIZE* out, const char* text, int wrap, int width) {
+  if (!out) return out;
+  *out = SIZE{0, 0};
+  if (!text || !*text) return out;
+  int n = (int)std::strlen(text);
+  RECT r{0, 0, 0, 0};
+  if (!wrap || width <= 0) {
+    SIZE os{0, 0};
+    if (m_pGraph) m_pGraph->GetOutputSize(&os);
+    width = os.cx;
+    r.right = width - 1;
+  } else {
+    r.right = width - 1;
+  }
+  std::vector<int> starts(n + 2), lengths(n + 2);
+  int lines = BreakLines(text, n, &r, wrap, starts.data(), lengths.data(), n + 2);
+  int widest = 0;
+  for (int i = 0; i < lines; ++i) {
+    int len = lengths[i];
+    while (len > 0 && IsBlank(text[starts[i] + len - 1])) --len;
+    widest = std::max(widest, TextWidth(text + starts[i], len));
+  }
+  *out = SIZE{widest, lines * LineHeight()};
+  return out;
+}
+
+void WKGraphTitle::DrawTextBlock(const CString& text, const RECT* rect, int wrap) {
+  CDC* dc = TextDC();
+  if (text.IsEmpty() || !rect || !dc) return;
+  RECT r = *rect;
+  SIZE size;
+  MeasureText(&size, text, wrap, r.right - r.left);
+  int lh = LineHeight();
+  int n = text.GetLength();
+  std::vector<int> starts(kMaxDrawnLines), lengths(kMaxDrawnLines);
+  int lines = BreakLines(text, n, &r, wrap, starts.data(), lengths.data(), kMaxDrawnLines);
+  int y = r.top + (r.bottom - r.top - size.cy) / 2;
+  if (y < r.top) y = r.top;
+  UINT oldAlign = dc->GetTextAlign();
+  int f = (m_nFontStyle & WKG_FONT_EMBOSS) ? 1 : (m_nFontStyle & WKG_FONT_ENGRAVE) ? -1 : 0;
+  int dx = 0, dy = 0;
+  if (f) {
+    dx = (int)((GetPrintScaleX(dc) + 0.5) * f);
+    dy = (int)((GetPrintScaleY(dc) + 0.5) * f);
+  }
+  const char* s = text;
+  for (int i = 0; i < lines; ++i) {
+    int len = lengths[i];
+    while (len > 0 && IsBlank(s[starts[i] + len - 1])) --len;
+    int x;
+    if (m_nJustification == 1) {
+      x = r.right;
+      dc->SetTextAlign(TA_RIGHT | TA_TOP);
+    } else if (m_nJustification == 2) {
+      x = (r.left + r.right) / 2;
+      dc->SetTextAlign(TA_CENTER | TA_TOP);
+    } else {
+      x = r.left;
+      dc->SetTextAlign(TA_LEFT | TA_TOP);
+    }
+    if (len > 0) {
+      if (f) {
+        COLORREF keep = dc->GetTextColor();
+        dc->SetTextColor(0xFFFFFF);
+        dc->ExtTextOut(x + dx, y + dy, ETO_CLIPPED, &r, s + starts[i], (UINT)len, nullptr);
+        dc->SetTextColor(0);
+        dc->ExtTextOut(x - dx, y - dy, ETO_CLIPPED, &r, s + starts[i], (UINT)len, nullptr);
+        dc->SetTextColor(keep);
+      }
+      COLORREF keep = dc->SetTextColor(GetTextColor());
+      dc->ExtTextOut(x, y, ETO_CLIPPED, &r, s + starts[i], (UINT)len, nullptr);
+      dc->SetTextColor(keep);
+    }
+    y += lh;
+  }
+  dc->SetTextAlign(oldAlign);
+}
+
+WKGraphTitle::TextState WKGraphTitle::BeginText() {
+  TextState st;
+  st.dc = TextDC();
+  if (!st.dc) return st;
+  if (m_font.GetSafeHandle()) st.font = st.dc->SelectObject(&m_font);
+  st.color = st.dc->SetTextColor(m_crText);
+  st.mode = st.dc->SetBkMode(TRANSPARENT);
+  return st;
+}
+
+void WKGraphTitle::EndText(const TextState& st) {
+  if (!st.dc) return;
+  st.dc->SetBkMode(st.mode);
+  if (st.font) st.dc->SelectObject(st.font);
+  st.dc->SetTextColor(st.color);
+}
+
+int WKGraphTitle::PrepareText() {
+  RefreshText();
+  CDC* dc = TextDC();
+  bool printing = dc && dc->IsPrinting();
+  if (printing || m_bDirty || (m_nFontStyle & WKG_FONT_AUTOSIZE)) m_bFontDirty = 1;
+  if (m_bFontDirty) CreateFont();
+  if (!printing) m_bFontDirty = 0;
+  return (m_nFontStyle & WKG_FONT_NOWRAP) ? 0 : 1;
+}
+
+void WKGraphTitle::DrawContents() {
+  if (!m_bDrawEnabled || !HasDrawContext()) return;
+  int wrap = PrepareText();
+  TextState st = BeginText();
+  RECT r = GetInnerRect(m_rect.CalcDeviceRect(m_pDC, m_pWnd));
+  DrawTextBlock(m_strText, &r, wrap);
+  EndText(st);
+}
+
+int WKGraphTitle::CalcAutoFontSize() {
+  if (!HasDrawContext() || !m_pGraph) return -10;
+  CDC* chartDC = TextDC();
+  RECT r = GetInnerRect(m_rect.CalcDeviceRect(chartDC, m_pWnd));
+  int W = r.right - r.left, H = r.bottom - r.top;
+  int wrap = (m_nFontStyle & WKG_FONT_NOWRAP) ? 0 : 1;
+  int s = std::max(1, (int)GetPrintScaleY(m_pDC));
+  int dpi = m_pDC ? m_pDC->GetDeviceCaps(LOGPIXELSY) : 96;
+  int p = MulDiv(10, dpi, 72);
+  bool growing = true;
+  // Each step changes p by at least 1; the bound only guards absurd sizes.
+  for (int guard = 0; p >= 3 * s && guard < 100000; ++guard) {
+    if (growing && p > H) {
+      growing = false;
+      p = H;
+      continue;
+    }
+    HDC out = chartDC ? chartDC->GetSafeHdc() : nullptr;
+    HFONT font = m_pGraph->GetChartFont(m_strFace, -p, m_nFontStyle, 0, out, nullptr);
+    CDC* dc = m_pDC ? m_pDC : chartDC;
+    HGDIOBJ old = dc ? ::SelectObject(dc->GetSafeHdc(), font) : nullptr;
+    SIZE size;
+    MeasureText(&size, m_strText, wrap, W);
+    if (dc) ::SelectObject(dc->GetSafeHdc(), old);
+    if (size.cx == 0 || size.cy == 0) return -10;
+    bool fits = size.cy < H && size.cx < W;
+    if (growing) {
+      if (fits) {
+        p += 2 * s;
+      } else {
+        growing = false;
+        p -= s;
+      }
+    } else {
+      if (fits) break;
+      p -= s;
+    }
+  }
+  return -p;
+}
+
+void WKGraphTitle::SetLogFont(const LOGFONT* lf) {
+  if (!lf) {
+    m_pLogFont = nullptr;
+    return;
+  }
+  m_logFont = *lf;
+  m_pLogFont = &m_logFont;
+  if (lf->lfFaceName[0]) m_strFace = CString(lf->lfFaceName, (int)strnlen(lf->lfFaceName, LF_FACESIZE));
+  if (lf->lfHeight != 0) SetFontSize(lf->lfHeight > 0 ? -lf->lfHeight : lf->lfHeight);
+  unsigned bits = 0;
+  if (lf->lfWeight > 500) bits |= WKG_FONT_BOLD;
+  if (lf->lfItalic) bits |= WKG_FONT_ITALIC;
+  if (lf->lfUnderline) bits |= WKG_FONT_UNDERLINE;
+  if (lf->lfStrikeOut) bits |= WKG_FONT_STRIKEOUT;
+  m_nFontStyle = (m_nFontStyle & ~0xFFu) | bits;
+}
+
+void WKGraphTitle::Serialize(CArchive& ar) {
+  WKGraphComponent::Serialize(ar);
+  if (ar.IsStoring()) {
+    ar << m_nJustification << (DWORD)m_crText << m_nFontSize << m_nFontStyle << m_strText << m_strFace << m_bFixedText;
+    return;
+  }
+  DWORD color;
+  ar >> m_nJustification >> color >> m_nFontSize >> m_nFontStyle >> m_strText >> m_strFace;
+  m_crText = color;
+  m_bFontDirty = 1;
+  if (GetSerialVersion(ar) >= 3) ar >> m_bFixedText;
+}
+
+// ---- resizable title -------------------------------------------------------------------
+
+CScale WKGraphTitleResizeable::GetVersionRecord() {
+  CScale v;
+  v.m_dMax = 0.0;
+  v.m_dMin = 4.0;
+  v.m_bEmpty = 1;
+  return v;
+}
+
+void WKGraphTitleResizeable::Serialize(CArchive& ar) {
+  WKGraphTitle::Serialize(ar);
+  if (ar.IsStoring())
+    ar << m_bFitToText;
+  else if (GetSerialVersion(ar) >= 4)
+    ar >> m_bFitToText;
+}
+
+void WKGraphTitleResizeable::Draw(CDC* dc, CWnd* wnd) {
+  m_pDC = dc;
+  m_pWnd = wnd;
+  m_bHasDC = 1;
+  WKGraphRect kept = m_rect;
+  m_rect.CalcDeviceRect(dc, wnd);
+  struct Done {
+    WKGraphTitleResizeable* t;
+    WKGraphRect& kept;
+    ~Done() {
+      t->m_bHasDC = 0;
+      t->m_bDirty = 0;
+      t->m_bMeasuring = 0;
+      t->m_rect = kept;
+    }
+  } done{this, kept};
+  if (GetFitToText()) {
+    m_bMeasuring = 1;
+    DrawContents();
+    m_layoutRect = m_rect;
+  } else {
+    m_layoutRect = m_rect;
+    m_layoutRect.CalcDeviceRect(dc, wnd);
+  }
+  m_bMeasuring = 0;
+  DrawFill();
+  DrawShadow();
+  DrawFrame();
+  DrawContents();
+}
+
+void WKGraphTitleResizeable::DrawContents() {
+  if (!m_bDrawEnabled || !HasDrawContext()) return;
+  if (m_bMeasuring && !GetFitToText()) return;
+  int wrap = PrepareText();
+  TextState st = BeginText();
+  RECT r = GetInnerRect(m_rect.GetDeviceRect());
+  if (r.left > r.right) std::swap(r.left, r.right);
+  if (r.top > r.bottom) std::swap(r.top, r.bottom);
+  if (!m_bMeasuring) {
+    DrawTextBlock(m_strText, &r, wrap);
+    EndText(st);
+    return;
+  }
+  SIZE sz;
+  MeasureText(&sz, m_strText, wrap, r.right - r.left);
+  RECT F;
+  F.left = (r.left + r.right) / 2 - sz.cx / 2;
+  F.right = F.left + sz.cx;
+  F.top = (r.top + r.bottom) / 2 - sz.cy / 2;
+  F.bottom = F.top + sz.cy;
+  int gx = GetBorderWidth() + (int)GetMarginX(), gy = GetBorderWidth() + (int)GetMarginY();
+  ::InflateRect(&F, gx, gy);
+  RECT A = m_pGraph ? m_pGraph->m_rcDraw : RECT{0, 0, 0, 0};
+  if (F.right > A.right) {
+    ::OffsetRect(&F, A.right - F.right, 0);
+    if (F.left < 0) F.left = 0;
+  } else if (F.left < 0) {
+    ::OffsetRect(&F, -F.left, 0);
+    if (F.right > A.right) F.right = A.right;
+  }
+  if (F.top < 0) {
+    ::OffsetRect(&F, 0, -F.top);
+    if (F.bottom > A.bottom) F.bottom = A.bottom;
+  } else if (F.bottom > A.bottom) {
+    ::OffsetRect(&F, 0, A.bottom - F.bottom);
+    if (F.top < 0) F.top = 0;
+  }
+  WKGraphRect copy = m_rect;
+  copy.SetDeviceRect(&F, m_pDC);
+  if (m_rect.m_dLeft == -1.0) {
+    copy.m_dRight = copy.m_dRight - copy.m_dLeft;
+    copy.m_dLeft = -1.0;
+  }
+  if (m_rect.m_dTop == -1.0) {
+    copy.m_dBottom = copy.m_dBottom - copy.m_dTop;
+    copy.m_dTop = -1.0;
+  }
+  if (m_rect.m_dRight == -1.0) copy.m_dRight = -1.0;
+  if (m_rect.m_dBottom == -1.0) copy.m_dBottom = -1.0;
+  m_rect = copy;
+  m_rect.CalcDeviceRect(m_pDC, m_pWnd);
+  EndText(st);
+}
+
+WKGraphRect WKGraphTitleResizeable::GetLayoutRect(CDC* dc, CWnd* wnd) {
+  m_layoutRect = m_rect;
+  if (GetFitToText()) {
+    m_pWnd = wnd;
+    m_pDC = dc;
+    m_bHasDC = 1;
+    if (m_pGraph) m_pGraph->PrepareDrawContext(dc, wnd);
+    WKGraphRect kept = m_rect;
+    m_rect.CalcDeviceRect(dc, wnd);
+    m_bMeasuring = 1;
+    DrawContents();
+    m_bMeasuring = 0;
+    m_bHasDC = 0;
+    if (m_pGraph) m_pGraph->ReleaseDrawContext();
+    m_layoutRect = m_rect;
+    m_rect = kept;
+  } else {
+    m_layoutRect.CalcDeviceRect(m_pDC, m_pWnd);
+  }
+  return m_layoutRect;
+}

@@ -1,0 +1,78 @@
+#include <chart/wkgbackground.h>
+
+#include "chart_test_util.h"
+
+namespace {
+WKGraphBackground* Box(WKGraph& chart, RECT r, unsigned componentStyle) {
+  auto* b = new WKGraphBackground;
+  b->SetRect(r);
+  b->m_style.m_nComponentStyle = componentStyle;
+  chart.AddComponent(b);
+  return b;
+}
+}  // namespace
+
+TEST(ChartPainting, VerticalShadeBands) {
+  ChartCanvas canvas(200, 120);
+  WKGraph chart;
+  WKGraphBackground* b = Box(chart, RECT{10, 10, 110, 60}, 0x200);
+  b->SetFillColors(RGB(0, 0, 0), RGB(150, 0, 0));
+  canvas.Draw(chart);
+  for (int k = 0; k < 16; ++k) EXPECT_EQ(canvas.At(50, 10 + 3 * k + 1), RGB(9 * k, 0, 0)) << "band " << k;
+  EXPECT_EQ(canvas.At(50, 65), RGB(255, 255, 255));  // clipped to the rectangle
+  EXPECT_EQ(canvas.At(5, 30), RGB(255, 255, 255));
+
+  ChartCanvas same(200, 120);
+  WKGraph flat;
+  WKGraphBackground* f = Box(flat, RECT{10, 10, 110, 60}, 0x300);
+  f->SetFillColors(RGB(10, 20, 30), RGB(10, 20, 30));
+  same.Draw(flat);
+  EXPECT_EQ(same.At(12, 12), RGB(10, 20, 30));
+  EXPECT_EQ(same.At(108, 58), RGB(10, 20, 30));
+}
+
+TEST(ChartPainting, AngledShadeRunsFromTopLeftToBottomRight) {
+  for (double angle : {45.0, 135.0, -30.0}) {
+    ChartCanvas canvas(200, 200);
+    WKGraph chart;
+    WKGraphBackground* b = Box(chart, RECT{0, 0, 100, 100}, 0x400);
+    b->SetFillColors(RGB(0, 0, 0), RGB(0, 0, 240));
+    b->SetShadeAngle((int)angle);
+    canvas.Draw(chart);
+    int tl = GetBValue(canvas.At(2, 2)), br = GetBValue(canvas.At(97, 97));
+    EXPECT_LT(tl, 40) << angle;
+    EXPECT_GT(br, tl + 60) << angle;
+  }
+}
+
+TEST(ChartPainting, ShadowStripsAndBorders) {
+  ChartCanvas canvas(200, 150);
+  WKGraph chart;
+  Box(chart, RECT{20, 20, 120, 80}, 0x100 | 0x20 | 0x4);  // solid, 8-pixel shadow, thick raised
+  chart.FindComponent(0, -1)->SetFillColors(RGB(192, 192, 192), 0);
+  canvas.Draw(chart);
+  // thick raised: white top-left and black bottom-right outlines at insets 0..2
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(canvas.At(20 + i, 50), RGB(255, 255, 255)) << i;
+    EXPECT_EQ(canvas.At(120 - i, 50), RGB(0, 0, 0)) << i;
+    EXPECT_EQ(canvas.At(70, 80 - i), RGB(0, 0, 0)) << i;
+  }
+  // right strip (r, t + 8, r + 9, b + 9) and bottom strip (l + 8, b, r + 1, b + 9): every other pixel dark
+  int dark = 0, light = 0;
+  for (int y = 30; y < 88; ++y)
+    for (int x = 121; x < 129; ++x) (canvas.At(x, y) == RGB(0, 0, 0) ? dark : light)++;
+  EXPECT_GT(dark, 150);
+  EXPECT_GT(light, 150);
+  EXPECT_EQ(canvas.At(125, 24), RGB(255, 255, 255));  // above the strip's start
+  EXPECT_EQ(canvas.At(24, 85), RGB(255, 255, 255));   // left of the bottom strip
+}
+
+TEST(ChartPainting, MissingFileImageShowsThePlaceholder) {
+  ChartCanvas canvas(100, 100);
+  WKGraph chart;
+  WKGraphBackground* b = Box(chart, RECT{0, 0, 64, 64}, 0x600);
+  b->SetImageName("");
+  canvas.Draw(chart);
+  EXPECT_EQ(canvas.At(10, 10), RGB(128, 128, 128));  // on the placeholder's diagonal
+  EXPECT_TRUE(b->m_style.m_nFlags & 0x01000000u);
+}

@@ -1,0 +1,158 @@
+#include <chart/wkgscale.h>
+
+#include <cmath>
+
+#include "chart_test_util.h"
+
+TEST(ChartScale, LabelTextRules) {
+  struct Case {
+    const char* in;
+    bool thousands;
+    const char* out;
+  } cases[] = {
+      {" 1e+006 ", false, " 1e6 "}, {"1e+06", false, "1e6"},     {"1e+10", false, "1e10"},
+      {"5.0e+00", false, "5.0e0"},  {"2.5E-010", false, "2.5E-10"}, {"2.5e-05", false, "2.5e-5"},
+      {"1234567.5", true, "1,234,567.5"}, {" -1234.5 ", true, "-1,234.5"}, {"123", true, "123"},
+      {"1234567.5", false, "1234567.5"},  {"abc", true, "abc"},
+  };
+  for (const Case& c : cases) {
+    CString s = c.in;
+    WKGShortenLabelText(s, c.thousands);
+    EXPECT_EQ(s, c.out) << c.in;
+  }
+}
+
+namespace {
+struct ScaleFixture {
+  ChartCanvas canvas{600, 500};
+  WKGraph chart;
+  ScaleFixture() { chart.PrepareDrawContext(&canvas.dc, nullptr); }
+  template <class S>
+  S* Add(double min, double max, POINT a, POINT b) {
+    auto* s = new S;
+    chart.AddComponent(s);
+    s->SetFontSize(8);
+    s->SetMinimum(min);
+    s->SetMaximum(max);
+    s->SetStartPoint(a.x, a.y);
+    s->SetEndPoint(b.x, b.y);
+    s->SetRecordPositions(1);
+    s->SetDrawContext(&canvas.dc, nullptr);
+    return s;
+  }
+  static std::vector<std::string> Texts(WKGraphLabelBlock* s) {
+    std::vector<std::string> out;
+    for (int i = 0; i < s->GetLabelCount(); ++i) {
+      CString t = s->GetLabel(i)->GetLabelText();
+      t.Trim();
+      out.emplace_back((const char*)t);
+    }
+    return out;
+  }
+};
+}  // namespace
+
+TEST(ChartScale, DecimalStepsAndPlacement) {
+  ScaleFixture f;
+  auto* s = f.Add<WKGDecimalScale>(0, 100, POINT{100, 450}, POINT{500, 450});
+  s->GenerateLabels();
+  EXPECT_EQ(s->GetUsedStep(), 5.0);
+  auto texts = ScaleFixture::Texts(s);
+  ASSERT_EQ(texts.size(), 21u);
+  EXPECT_EQ(texts[0], "0");
+  EXPECT_EQ(texts[20], "100");
+  // labels hang below a left-to-right axis; the recorded ticks lie on it
+  EXPECT_EQ(s->GetLabel(0)->m_nPixelY, 455);
+  auto* first = static_cast<POINT*>(s->GetPositionList()->GetHead());
+  auto* last = static_cast<POINT*>(s->GetPositionList()->GetTail());
+  EXPECT_EQ(first->x, 100);
+  EXPECT_EQ(first->y, 450);
+  EXPECT_EQ(last->x, 500);
+  EXPECT_NEAR(s->GetLabel(0)->GetOrientation(), 90.0, 1e-9);
+  EXPECT_EQ(s->GetLabel(0)->m_nAnchorKind, 4u);
+
+  auto* big = f.Add<WKGDecimalScale>(0, 1e6, POINT{50, 20}, POINT{50, 420});
+  big->GenerateLabels();
+  auto bt = ScaleFixture::Texts(big);
+  EXPECT_NE(std::find(bt.begin(), bt.end(), "1e6"), bt.end());
+
+  auto* down = f.Add<WKGDecimalScale>(0, 10, POINT{100, 100}, POINT{500, 100});
+  down->SetDescending();
+  down->GenerateLabels();
+  EXPECT_EQ(ScaleFixture::Texts(down).front(), "10");
+
+  auto* tiny = f.Add<WKGDecimalScale>(-1e-12, 1, POINT{100, 100}, POINT{500, 100});
+  tiny->SetStep(0.25);
+  tiny->GenerateLabels();
+  EXPECT_EQ(ScaleFixture::Texts(tiny).front(), "0");  // within 1/10000 of a step of zero
+
+  auto* flat = f.Add<WKGDecimalScale>(3, 3, POINT{100, 100}, POINT{500, 100});
+  flat->GenerateLabels();
+  EXPECT_EQ(flat->GetLabelCount(), 0);
+
+  // Huge ranges, tiny given steps and non-finite limits end with a bounded label count.
+  auto* wild = f.Add<WKGDecimalScale>(0, 1e300, POINT{100, 100}, POINT{500, 100});
+  wild->SetStep(1e-300);
+  wild->GenerateLabels();
+  EXPECT_LE(wild->GetLabelCount(), 402);
+  auto* nan = f.Add<WKGDecimalScale>(0, std::nan(""), POINT{100, 100}, POINT{500, 100});
+  nan->GenerateLabels();
+  EXPECT_EQ(nan->GetLabelCount(), 0);
+}
+
+TEST(ChartScale, PercentModeStepsAndRefusesNegativeSteps) {
+  ScaleFixture f;
+  auto* display = new WKGraphComponent;
+  display->m_nTypeId = WKG_TYPE_DISPLAY;
+  display->m_style.SetGraphType(0x2F0000);
+  f.chart.m_components.AddHead(display);
+  auto* s = f.Add<WKGDecimalScale>(0, 100, POINT{100, 450}, POINT{500, 450});
+  s->GenerateLabels();
+  double step = s->GetUsedStep();
+  EXPECT_EQ(step, std::floor(step));  // whole percent steps
+  EXPECT_NE(ScaleFixture::Texts(s).front().find('%'), std::string::npos);
+  s->SetStep(-3);
+  s->GenerateLabels();  // must end
+  EXPECT_GT(s->GetLabelCount(), 1);
+}
+
+TEST(ChartScale, LogScaleDecadesAndMinorPositions) {
+  ScaleFixture f;
+  auto* s = f.Add<WKGLogScale>(1, 1000, POINT{100, 450}, POINT{100, 50});
+  s->GenerateLabels();
+  auto texts = ScaleFixture::Texts(s);
+  std::vector<std::string> shown;
+  for (auto& t : texts)
+    if (!t.empty()) shown.push_back(t);
+  EXPECT_EQ(shown, (std::vector<std::string>{"1", "10", "100", "1000"}));
+  EXPECT_EQ(s->GetPositionList()->GetCount(), 28);  // 1..9, 10..90, 100..900, 1000
+  auto* zero = f.Add<WKGLogScale>(0, 10, POINT{100, 450}, POINT{100, 50});
+  EXPECT_EQ(ChartErrorOf([&] { zero->GenerateLabels(); }), 22);
+}
+
+TEST(ChartScale, IndexScaleCellsAndDateSteps) {
+  ScaleFixture f;
+  for (int i = 0; i < 3; ++i) {
+    f.chart.SetValue(i, 0, i);
+    CString name;
+    name.Format("n%d", i);
+    f.chart.SetDataAnnotation(i, 0, name);
+  }
+  auto* s = f.Add<WKGIndexScale>(0, 0, POINT{100, 400}, POINT{400, 400});
+  s->GenerateLabels();
+  EXPECT_EQ(ScaleFixture::Texts(s), (std::vector<std::string>{"n0", "n1", "n2"}));
+  auto* ticks = s->GetPositionList();
+  EXPECT_EQ(static_cast<POINT*>(ticks->GetHead())->x, 150);  // middle of the first of three cells
+  EXPECT_EQ(static_cast<POINT*>(ticks->GetTail())->x, 350);
+  s->SetOnTicks(1);
+  s->SetStep(10);
+  s->GenerateLabels();
+  EXPECT_EQ(ScaleFixture::Texts(s), (std::vector<std::string>{"n0", "n2"}));
+
+  auto* d = f.Add<WKGDateScale>(0, 0, POINT{100, 200}, POINT{100, 100});
+  d->SetMinimumDate(37622.0);
+  d->SetMaximumDate(37622.0 + 3.0 / 24);
+  d->GenerateLabels();
+  EXPECT_NEAR(d->GetUsedStep(), 0.02083333333333, 1e-12);  // 30 minutes
+  EXPECT_EQ(ScaleFixture::Texts(d).front(), "00:00:00");
+}

@@ -1,0 +1,165 @@
+#include <chart/wkgbackground.h>
+#include <chart/wkgfactory.h>
+#include <chart/wkglabel.h>
+
+#include <platform/msgbox.h>
+
+#include "chart_test_util.h"
+
+namespace {
+class RecordingChart : public WKGraph {
+ public:
+  std::vector<std::string> unrecognised;
+  int OnUnrecognisedTemplateLine(const char* line) override {
+    unrecognised.emplace_back(line);
+    return 0;
+  }
+};
+void Load(WKGraph& c, const std::string& text) { c.LoadTemplateText(text.data(), text.size()); }
+}  // namespace
+
+TEST(ChartTemplate, TitleExampleLineRoundTripsByteForByte) {
+  const std::string line = "title 0 0 100 10 3 0 1 0 255 255 255 0 0 0 \"Arial\" 10 0 2 \r\n";
+  WKGraph c;
+  Load(c, line);
+  auto* t = static_cast<WKGraphTitle*>(c.FindComponent(0, WKG_TYPE_TITLE));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->GetRect()->m_dRight, 100.0);
+  EXPECT_EQ(t->GetRect()->m_nMeasurement, 3);
+  EXPECT_EQ(t->m_style.m_nComponentStyle, 0x100u);
+  EXPECT_EQ(t->m_style.m_crFill, RGB(255, 255, 255));
+  EXPECT_EQ(t->GetFaceName(), "Arial");
+  EXPECT_EQ(t->m_nJustification, 2);
+  EXPECT_EQ(t->GetText(), " ");
+  CString saved = c.SaveTemplateText();
+  EXPECT_EQ(std::string((const char*)saved),
+            "//WKGraph template output system V1.0\r\n\r\n" + line + "// End of template\r\n\r\n");
+}
+
+TEST(ChartTemplate, EveryWrittenComponentReadsBack) {
+  WKGraph c;
+  auto* bg = new WKGraphBackground;
+  bg->m_style.m_nComponentStyle = 0x80000536u;  // resource image, stretched, shadow 3, border 6
+  bg->SetImageName("SKY_1");
+  c.AddComponent(bg);
+  auto* angled = new WKGraphBackground;
+  angled->m_style.m_nComponentStyle = 0x412;
+  angled->SetFillColors(RGB(1, 2, 3), RGB(4, 5, 6));
+  angled->SetShadeAngle(30);
+  c.AddComponent(angled);
+  auto* file = new WKGraphBackground;
+  file->m_style.m_nComponentStyle = 0x600;
+  file->SetImageName("/tmp/pictures/sky.bmp");
+  c.AddComponent(file);
+  auto* label = new WKGraphLabel;
+  label->SetAnnotation(1, "first");
+  label->SetAnnotation(2, "second text");
+  label->SetAnchor(10, 20);
+  label->m_nAnchorKind = 5;
+  c.AddComponent(label);
+  auto* block = new WKGraphLabelBlock;
+  c.AddComponent(block);
+  c.AddComponent(new WKGraphComponent);  // no keyword: not written, and nothing after it lost
+  c.AddComponent(new WKGraphTitle);
+  CString text = c.SaveTemplateText();
+
+  RecordingChart back;
+  Load(back, std::string((const char*)text));
+  EXPECT_TRUE(back.unrecognised.empty());
+  ASSERT_EQ(back.GetComponentList()->GetCount(), 6);
+  EXPECT_EQ(static_cast<WKGraphComponent*>(back.FindComponent(0, -1))->m_style.m_nComponentStyle, 0x80000536u);
+  auto* a = static_cast<WKGraphComponent*>(back.FindComponent(1, -1));
+  EXPECT_EQ(a->m_style.m_dShadeAngle, 30.0);
+  EXPECT_EQ(a->m_style.m_crFill2, RGB(4, 5, 6));
+  EXPECT_EQ(static_cast<WKGraphComponent*>(back.FindComponent(2, -1))->m_style.m_strImage, "/tmp/pictures/sky.bmp");
+  auto* l = static_cast<WKGraphLabel*>(back.FindComponent(0, WKG_TYPE_LABEL));
+  EXPECT_EQ(l->GetAnnotationText(2), "second text");
+  EXPECT_EQ(l->m_nAnchorKind, 5u);
+  EXPECT_EQ(l->m_dAnchorY, 20.0);
+  EXPECT_EQ(back.SaveTemplateText(), text);
+
+  // LF-only line ends (a file written on Linux by hand) read the same.
+  std::string lf((const char*)text);
+  for (size_t p; (p = lf.find("\r\n")) != std::string::npos;) lf.erase(p, 1);
+  RecordingChart again;
+  Load(again, lf);
+  EXPECT_EQ(again.GetComponentList()->GetCount(), 6);
+}
+
+TEST(ChartTemplate, BadLinesStopReadingAndKeepEarlierComponents) {
+  quilex::dialogs::MessageBoxAnswerer answerer;
+  const std::string good = "background 0 0 10 10 0 0 1 0 1 2 3 \r\n";
+  struct Case {
+    std::string bad;
+    int unrecognised;  // lines handed to the hook
+    size_t boxes;      // error box + "Syntax error in..>" box
+  } cases[] = {
+      {"rect 1 2 3\r\n", 1, 0},
+      {"annotation 2 hello\r\n", 1, 0},
+      {" //not a comment\r\n", 1, 0},
+      {"0 0 10 10 0 0 0 0\r\n", 1, 0},
+      {"averyveryveryveryveryverylongkeyword1 0\r\n", 1, 0},
+      {"background 0 0 10\r\n", 0, 2},
+      {"background 0 0 10 10 0 16 0 0\r\n", 0, 2},
+      {"background 0 0 10 10 0 0 2 0 1 2 3\r\n", 0, 2},
+      {"background 0 0 10 10 0 0 5 0 \"bad/name\" 1\r\n", 0, 2},
+      {"title 0 0 10 10 0 0 0 0 1 2 3 \"Arial\" 10\r\n", 0, 2},
+      {"title 0 0 10 10 0 0 0 0 1 2 3 \"" + std::string(64, 'a') + "\" 10 0 1\r\n", 0, 2},
+  };
+  for (const Case& c : cases) {
+    size_t before = answerer.Count();
+    RecordingChart chart;
+    Load(chart, "// comment\r\n\r\nsurface anything at all\r\n" + good + c.bad + good);
+    EXPECT_EQ(chart.GetComponentList()->GetCount(), 1) << c.bad;
+    EXPECT_EQ((int)chart.unrecognised.size(), c.unrecognised) << c.bad;
+    EXPECT_EQ(answerer.Count() - before, c.boxes) << c.bad;
+  }
+  EXPECT_NE(answerer.Last().call.text.find("Syntax error in..>title"), std::string::npos);
+
+  // A 300-character line is read as 254 + 46 characters: the rest is a line of its own.
+  RecordingChart longLine;
+  Load(longLine, good + "background 0 0 10 10 0 0 0 0" + std::string(300 - 29, ' ') + "\r\n");
+  EXPECT_EQ(longLine.GetComponentList()->GetCount(), 2);
+  // A template without a final line end reads its last line.
+  RecordingChart noEnd;
+  Load(noEnd, good + good.substr(0, good.size() - 2));
+  EXPECT_EQ(noEnd.GetComponentList()->GetCount(), 2);
+}
+
+TEST(ChartTemplate, LabelsInsideABlockAndAnnotations) {
+  RecordingChart c;
+  Load(c,
+       "labelblock 0 0 -1 -1 0 0 0 0 0 0 0 \"Arial\" 10 0 0  1 2 1 0 0 1 0\r\n"
+       "label 0 0 -1 -1 0 0 0 0 0 0 0 \"Arial\" 10 0 0  5 6 1 0 0 1 1\r\n"
+       "annotation 1 in the block\r\n"
+       "endblock\r\n"
+       "label 0 0 -1 -1 0 0 0 0 0 0 0 \"Arial\" 10 0 0  5 6 1 0 0 1 1\r\n"
+       "annotation 1 first\r\n"
+       "annotation 7 second\r\n");
+  auto* block = static_cast<WKGraphLabelBlock*>(c.FindComponent(0, WKG_TYPE_LABELBLOCK));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->GetLabelCount(), 1);
+  EXPECT_EQ(block->GetLabel(0)->GetAnnotationText(1), "in the block");
+  auto* alone = static_cast<WKGraphLabel*>(c.FindComponent(0, WKG_TYPE_LABEL));
+  ASSERT_NE(alone, nullptr);
+  EXPECT_EQ(alone->m_bMember, 0);  // no open block: stand-alone
+  EXPECT_EQ(alone->GetAnnotationText(7), "second");
+}
+
+TEST(ChartFactory, BuildsKnownKindsOnly) {
+  WKGraph c;
+  RECT r{1, 2, 30, 40};
+  EXPECT_EQ(c.CreateComponent(12345, 0, &r, 1, 0x10, 0x100, 0, 0), nullptr);
+  EXPECT_EQ(c.GetComponentList()->GetCount(), 0);
+  WKGraphComponent* t = c.CreateComponent(WKG_TYPE_TITLE, 3, &r, 1, 0x10, 0x300, 0, 0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(t->IsKindOf(RUNTIME_CLASS(WKGraphTitle)));
+  EXPECT_EQ(t->m_style.m_nComponentStyle & 0xFFF, 0x311u);
+  EXPECT_EQ(t->GetRect()->m_nMeasurement, 3);
+  EXPECT_EQ(t->GetGraph(), &c);
+  WKGRegisterComponentBuilder(WKG_TYPE_COMPOUNDDISPLAY, [](unsigned, unsigned) -> WKGraphComponent* {
+    return new WKGraphLabelBlock;
+  });
+  EXPECT_NE(c.CreateComponent(WKG_TYPE_COMPOUNDDISPLAY, 0, &r, 0, 0, 0, 0, 0), nullptr);
+  WKGRegisterComponentBuilder(WKG_TYPE_COMPOUNDDISPLAY, nullptr);
+}

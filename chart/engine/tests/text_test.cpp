@@ -1,0 +1,162 @@
+#include <chart/wkglabel.h>
+
+#include "chart_test_util.h"
+
+namespace {
+// A chart with a title prepared to measure on a 400 x 300 canvas.
+struct TextFixture {
+  ChartCanvas canvas{400, 300};
+  WKGraph chart;
+  WKGraphTitle* title = new WKGraphTitle;
+  TextFixture() {
+    chart.AddComponent(title);
+    chart.PrepareDrawContext(&canvas.dc, nullptr);
+    title->SetDrawContext(&canvas.dc, nullptr);
+  }
+  int Width(const char* s) { return canvas.dc.GetTextExtent(s, (int)strlen(s)).cx; }
+  std::vector<std::string> Break(const char* text, int limit, int wrap) {
+    RECT r{0, 0, limit - 1, 100};
+    int starts[40], lengths[40];
+    int n = title->BreakLines(text, -1, &r, wrap, starts, lengths, 40);
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) out.emplace_back(text + starts[i], lengths[i]);
+    return out;
+  }
+};
+}  // namespace
+
+TEST(ChartTitle, LineBreakingCases) {
+  TextFixture f;
+  using V = std::vector<std::string>;
+  int two = f.Width("aa bb") + 2;
+  struct Case {
+    const char* text;
+    int limit;
+    int wrap;
+    V want;
+  } cases[] = {
+      {"a\r\nb", 400, 1, V{"a", "b"}},
+      {"a\nb", 400, 1, V{"a", "b"}},
+      {"a\r\n", 400, 1, V{"a", ""}},
+      {"aa bb cc", two, 1, V{"aa bb ", "cc"}},
+      {"aaaa bbbb", 3, 1, V{"aaaa ", "bbbb"}},
+      {"aaaa\r\nbbbb", 3, 1, V{"aaaa", "bbbb"}},
+      {"aa bb cc", two, 0, V{"aa bb cc"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(f.Break(c.text, c.limit, c.wrap), c.want) << c.text;
+
+  EXPECT_EQ(f.title->CountLines(""), 0);
+  EXPECT_EQ(f.title->CountLines("x"), 1);
+  EXPECT_EQ(f.title->CountLines("a\nb\n"), 3);
+
+  SIZE one, two_lines;
+  f.title->MeasureText(&one, "a", 1, 400);
+  f.title->MeasureText(&two_lines, "a\r\n", 1, 400);
+  EXPECT_EQ(two_lines.cy, 2 * one.cy);
+  f.title->SetText("", 2);
+  EXPECT_EQ(f.title->GetText(), " ");
+}
+
+TEST(ChartTitle, AutoSizeAndLogFont) {
+  TextFixture f;
+  f.title->SetRect(0, 0, 400, 60);
+  f.title->m_dMarginX = f.title->m_dMarginY = 0;
+  f.title->SetFont(10, WKG_FONT_AUTOSIZE | WKG_FONT_NOWRAP, "Arial");
+  f.title->SetText("Wide enough", 2);
+  f.title->m_bFixedText = 1;
+  f.title->SetGraph(&f.chart);
+  int size = f.title->CalcAutoFontSize();
+  ASSERT_LT(size, -13);  // grew from 13 pixels
+  // The found size fits, two pixels more would not.
+  SIZE fit, bigger;
+  HFONT a = f.chart.GetChartFont("Arial", size, f.title->m_nFontStyle, 0, nullptr, nullptr);
+  HGDIOBJ old = ::SelectObject(f.canvas.dc.GetSafeHdc(), a);
+  f.title->MeasureText(&fit, "Wide enough", 0, 400);
+  HFONT b = f.chart.GetChartFont("Arial", size - 2, f.title->m_nFontStyle, 0, nullptr, nullptr);
+  ::SelectObject(f.canvas.dc.GetSafeHdc(), b);
+  f.title->MeasureText(&bigger, "Wide enough", 0, 400);
+  ::SelectObject(f.canvas.dc.GetSafeHdc(), old);
+  EXPECT_TRUE(fit.cx < 400 && fit.cy < 60);
+  EXPECT_FALSE(bigger.cx < 400 && bigger.cy < 60);
+
+  WKGraphTitle t;
+  t.m_nFontStyle = WKG_FONT_AUTOSIZE;
+  LOGFONT lf{};
+  lf.lfHeight = 16;
+  lf.lfWeight = 700;
+  std::strcpy(lf.lfFaceName, "Courier");
+  {
+    LOGFONT temp = lf;  // the title keeps its own copy
+    t.SetLogFont(&temp);
+  }
+  EXPECT_EQ(t.m_nFontSize, -16);
+  EXPECT_EQ(t.m_nFontStyle, (unsigned)WKG_FONT_BOLD);
+  EXPECT_EQ(t.GetFaceName(), "Courier");
+  EXPECT_EQ(t.m_pLogFont->lfHeight, 16);
+}
+
+TEST(ChartLabel, OrientationsDirectionsAndSpreading) {
+  WKGraphLabelBlock block;
+  for (int i = 0; i < 3; ++i) block.AddLabel("x");
+  struct Case {
+    double in, out;
+    unsigned rightAngle;
+  } cases[] = {{-90, 90, 1}, {359.9, 0, 1}, {45, 45, 0}, {181, 180, 1}};
+  for (const Case& c : cases) {
+    block.SetAllOrientations(c.in);
+    WKGraphLabel* l = block.GetLabel(1);
+    EXPECT_DOUBLE_EQ(l->GetOrientation(), block.GetOrientation()) << "members share the block's style";
+    EXPECT_NEAR(l->GetOrientation(), c.out, 1e-9) << c.in;
+    EXPECT_EQ(l->m_bRightAngle, c.rightAngle) << c.in;
+  }
+  WKGraphLabel d;
+  d.SetTextDirection(90);
+  EXPECT_EQ(d.m_bAxisAligned, 1u);
+  d.SetTextDirection(45);
+  EXPECT_EQ(d.m_bAxisAligned, 0u);
+
+  block.SpreadLabels(0, 0, 100, 50);
+  EXPECT_EQ(block.GetLabel(0)->m_nPixelX, 0);
+  EXPECT_EQ(block.GetLabel(1)->m_nPixelX, 50);
+  EXPECT_EQ(block.GetLabel(2)->m_nPixelY, 50);
+  WKGraphLabelBlock single;
+  single.AddLabel("x");
+  single.SpreadLabels(0, 0, 100, 50);
+  EXPECT_EQ(single.GetLabel(0)->m_nPixelX, 100);
+  EXPECT_EQ(single.GetLabel(-2), single.GetLabel(0));
+  EXPECT_EQ(single.GetLabel(-3), nullptr);
+}
+
+TEST(ChartLabel, OverlapHideAndPush) {
+  struct Case {
+    unsigned mode;
+    double dirY;
+    int drawn;
+    bool moved;
+    int error;
+  } cases[] = {{0x90, 1, 1, false, -1}, {0xA0, 1, 2, true, -1}, {0xA0, 0, 2, false, 17}};
+  for (const Case& c : cases) {
+    ChartCanvas canvas(300, 200);
+    WKGraph chart;
+    auto* block = new WKGraphLabelBlock;
+    chart.AddComponent(block);
+    block->m_style.m_nObjectStyle = (block->m_style.m_nObjectStyle & ~0xF0u) | c.mode;
+    block->m_bDrawEnabled = 1;
+    for (int i = 0; i < 2; ++i) {
+      WKGraphLabel* l = block->AddLabel("Label");
+      l->SetPosition(100, 100);
+      l->m_dDirX = 0;
+      l->m_dDirY = c.dirY;
+    }
+    block->SetPosition(0, 0);
+    chart.PrepareDrawContext(&canvas.dc, nullptr);
+    block->SetDrawContext(&canvas.dc, nullptr);
+    int err = ChartErrorOf([&] { block->DrawContents(); });
+    EXPECT_EQ(err, c.error) << c.mode;
+    if (err >= 0) continue;
+    RECT bounds = block->GetLabelBounds();
+    WKGraphLabel* second = block->GetLabel(1);
+    EXPECT_EQ(second->m_nPixelY > 100, c.moved) << c.mode;
+    if (c.moved) EXPECT_GT(bounds.bottom - bounds.top, second->GetShapeSize().cy);
+  }
+}
