@@ -481,7 +481,8 @@ CScale WKGraphComponent::GetVersionRecord() {
 
 int WKGraphComponent::GetSerialVersion(CArchive& ar) {
   if (ar.IsStoring()) return -1;
-  if (m_rangeY.m_bEmpty && m_rangeY.m_dMax < m_rangeY.m_dMin && m_rangeY.m_dMin < 1e6) return (int)m_rangeY.m_dMin;
+  if (m_rangeY.m_bEmpty && m_rangeY.m_dMax < m_rangeY.m_dMin && m_rangeY.m_dMin < 1e6 &&
+      m_rangeY.m_dMin > -1e6) return (int)m_rangeY.m_dMin;
   return -1;
 }
 

@@ -29,7 +29,12 @@ void WKGSerializeOwnedList(CArchive& ar, CObList& list, const CRuntimeClass* cls
   DWORD_PTR count = ar.ReadCount();
   CObList read(10);
   try {
-    for (DWORD_PTR i = 0; i < count; ++i) read.AddTail(ar.ReadOwnedObject(cls));
+    for (DWORD_PTR i = 0; i < count; ++i) {
+      CObject* ob = ar.ReadOwnedObject(cls);
+      // Owned lists hold objects only: a null entry is corrupt data.
+      if (!ob) AfxThrowArchiveException(CArchiveException::badIndex);
+      read.AddTail(ob);
+    }
   } catch (...) {
     for (POSITION pos = read.GetHeadPosition(); pos;) delete read.GetNext(pos);
     throw;

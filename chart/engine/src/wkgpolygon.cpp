@@ -11,6 +11,14 @@
 namespace {
 constexpr double kPi = 3.1415926;
 
+// Device coordinates stay far inside the integer range.
+LONG ToCoord(double v) {
+  if (!(v == v)) return 0;
+  if (v > 1e9) return 1000000000;
+  if (v < -1e9) return -1000000000;
+  return (LONG)v;
+}
+
 struct BuiltIn {
   const char* type;
   const char* name;
@@ -210,7 +218,7 @@ POINT* WKGCompiledPolygon::GetPoints() {
     int i = 0;
     for (POSITION pos = m_coordinates.GetHeadPosition(); pos; ++i) {
       auto* c = static_cast<WKGCoordinate*>(m_coordinates.GetNext(pos));
-      m_pPoints[i] = POINT{(LONG)(c->m_x + 0.5), (LONG)(c->m_y + 0.5)};
+      m_pPoints[i] = POINT{ToCoord(c->m_x + 0.5), ToCoord(c->m_y + 0.5)};
     }
     m_bDirty = 0;
   }
@@ -233,7 +241,7 @@ void WKGCompiledPolygon::PlaceAt(float x0, float y0) {
       X = rx;
       Y = ry;
     }
-    m_pPoints[i] = POINT{(LONG)std::trunc(X + x0 + 0.5), (LONG)std::trunc(Y + y0 + 0.5)};
+    m_pPoints[i] = POINT{ToCoord(X + x0 + 0.5), ToCoord(Y + y0 + 0.5)};
   }
   m_bDirty = 0;
 }
@@ -255,7 +263,7 @@ POINT* WKGCompiledPolygon::FitToRect(const RECT* r) {
     // A zero span maps to the rectangle's centre line.
     double fx = xspan != 0.0 ? (c->m_x - xs.m_dMin) / xspan : 0.5;
     double fy = yspan != 0.0 ? (c->m_y - ys.m_dMin) / yspan : 0.5;
-    m_pPoints[i] = POINT{(LONG)(r->left + std::trunc(fx * W + 0.5)), (LONG)(r->bottom - std::trunc(fy * H + 0.5))};
+    m_pPoints[i] = POINT{ToCoord(r->left + std::trunc(fx * W + 0.5)), ToCoord(r->bottom - std::trunc(fy * H + 0.5))};
   }
   m_bDirty = 0;
   return GetPointArray();
