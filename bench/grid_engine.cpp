@@ -1,0 +1,137 @@
+// Grid engine: painting a large grid, scroll steps at 1e3 and 1e6 rows,
+// keyboard moves and hit testing.
+#include <benchmark/benchmark.h>
+#include <grid/gxcore.h>
+
+#include <random>
+
+namespace {
+
+// A grid whose cells come from a formula instead of storage.
+class VirtualGrid : public CGXGridCore {
+ public:
+  VirtualGrid(DWORD rows, DWORD cols, int w, int h) : m_rows(rows), m_cols(cols) {
+    static bool once = [] {
+      GXSetControlFactory(new CGXControlFactory);
+      return true;
+    }();
+    (void)once;
+    CRect r(0, 0, w, h);
+    SetGridRect(TRUE, &r);
+    Initialize();
+    SetScrollBarMode(SB_BOTH, 4, FALSE);
+    SetDefaultRowHeight(18, 0);
+    SetDefaultColWidth(64, 0);
+  }
+  DWORD GetRowCount() override { return m_rows; }
+  DWORD GetColCount() override { return m_cols; }
+  BOOL GetStyleRowCol(DWORD r, DWORD c, CGXStyle& style, int mt, int type) override {
+    if (type != 0 || r == 0 || c == 0) return FALSE;
+    char text[24];
+    std::snprintf(text, sizeof text, "%u.%u", r, c);
+    if (mt == 1 && style.Has(CGXStyle::incValue)) return TRUE;
+    style.SetValue(text);
+    return TRUE;
+  }
+  DWORD m_rows, m_cols;
+};
+
+void Paint(benchmark::State& state, bool doubleBuffer) {
+  VirtualGrid g(1000000, 50, 1920, 1080);
+  g.SetTopRow(500000, 0);
+  g.SetDoubleBuffering(doubleBuffer);
+  CDC dc;
+  CBitmap bmp;
+  dc.CreateCompatibleDC(nullptr);
+  bmp.CreateBitmap(1920, 1080, 1, 32, nullptr);
+  dc.SelectObject(&bmp);
+  for (auto _ : state) {
+    g.FreeObjectCache();  // every pass composes its cells again
+    g.OnGridDraw(&dc);
+  }
+}
+// B1: a full paint of a 1,000,000 x 50 grid at row 500,000 into 1920x1080
+void BM_Paint_Direct(benchmark::State& s) { Paint(s, false); }
+void BM_Paint_DoubleBuffered(benchmark::State& s) { Paint(s, true); }
+BENCHMARK(BM_Paint_Direct)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint_DoubleBuffered)->Unit(benchmark::kMillisecond);
+
+// B2 and B7: scroll steps at 1e3 and 1e6 rows (the argument)
+void BM_ScrollStep(benchmark::State& state) {
+  VirtualGrid g((DWORD)state.range(0), 20, 800, 600);
+  g.UpdateScrollbars(TRUE, FALSE);
+  DWORD last = g.CalcLastPageTopRow();
+  for (auto _ : state) {
+    if (!g.ScrollBy(GX_SCROLLDOWN, 3)) g.SetTopRow(1, 0);
+  }
+  benchmark::DoNotOptimize(last);
+}
+BENCHMARK(BM_ScrollStep)->Arg(1000)->Arg(1000000);
+
+void BM_PageDown(benchmark::State& state) {
+  VirtualGrid g((DWORD)state.range(0), 20, 800, 600);
+  for (auto _ : state) {
+    DWORD top = g.GetTopRow();
+    g.OnGridVScroll(SB_PAGEDOWN, 0, nullptr);
+    if (g.GetTopRow() == top) g.SetTopRow(1, 0);
+  }
+}
+BENCHMARK(BM_PageDown)->Arg(1000)->Arg(1000000);
+
+void BM_ThumbTrack(benchmark::State& state) {
+  VirtualGrid g((DWORD)state.range(0), 20, 800, 600);
+  g.UpdateScrollbars(TRUE, FALSE);
+  std::mt19937 rng(1);
+  DWORD max = g.CalcLastPageTopRow();
+  for (auto _ : state) g.SetTopRow(1 + rng() % max, GX_INVALIDATE);
+}
+BENCHMARK(BM_ThumbTrack)->Arg(1000)->Arg(1000000);
+
+void BM_UpdateScrollbars(benchmark::State& state) {
+  VirtualGrid g((DWORD)state.range(0), 20, 800, 600);
+  for (auto _ : state) g.UpdateScrollbars(TRUE, FALSE);
+}
+BENCHMARK(BM_UpdateScrollbars)->Arg(1000)->Arg(1000000);
+
+void BM_KeyDown(benchmark::State& state) {
+  VirtualGrid g((DWORD)state.range(0), 20, 800, 600);
+  g.SetCurrentCell(1, 1, 0);
+  for (auto _ : state) {
+    DWORD r = 0, c = 0;
+    g.GetCurrentCell(r, c);
+    if (r >= g.GetRowCount()) g.SetCurrentCell(1, 1, 0);
+    g.OnGridKeyDown(VK_DOWN, 1, 0);
+  }
+}
+BENCHMARK(BM_KeyDown)->Arg(1000)->Arg(1000000);
+
+void BM_KeyPageDown(benchmark::State& state) {
+  VirtualGrid g((DWORD)state.range(0), 20, 800, 600);
+  g.SetCurrentCell(1, 1, 0);
+  for (auto _ : state) {
+    DWORD r = 0, c = 0;
+    g.GetCurrentCell(r, c);
+    if (r >= g.GetRowCount() - 40) {
+      g.SetTopRow(1, 0);
+      g.SetCurrentCell(1, 1, 0);
+    }
+    g.OnGridKeyDown(VK_NEXT, 1, 0);
+  }
+}
+BENCHMARK(BM_KeyPageDown)->Arg(1000)->Arg(1000000);
+
+// B3: hit tests at random points, borders included
+void BM_HitTest(benchmark::State& state) {
+  VirtualGrid g(1000000, 50, 1920, 1080);
+  g.SetTopRow(500000, 0);
+  std::mt19937 rng(2);
+  for (auto _ : state) {
+    DWORD r = 0, c = 0;
+    benchmark::DoNotOptimize(g.HitTest(CPoint(rng() % 1920, rng() % 1080), &r, &c));
+  }
+}
+BENCHMARK(BM_HitTest);
+
+}  // namespace
+
+BENCHMARK_MAIN();

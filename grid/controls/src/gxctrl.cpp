@@ -1,0 +1,314 @@
+// The cell-control base and the static, header and edit cells.
+#include <grid/gxcore.h>
+#include <grid/gxctrl.h>
+#include <grid/gxdib.h>
+
+#include <platform/mbstring.h>
+
+IMPLEMENT_DYNAMIC(CGXControl, CObject)
+IMPLEMENT_DYNAMIC(CGXStatic, CGXControl)
+IMPLEMENT_DYNAMIC(CGXHeader, CGXStatic)
+IMPLEMENT_DYNAMIC(CGXEditControl, CGXStatic)
+
+CGXControl::CGXControl(CGXGridCore* pGrid) : m_pGrid(pGrid) {}
+CGXControl::~CGXControl() = default;
+
+void CGXControl::Init(DWORD nRow, DWORD nCol) {
+  m_nRow = nRow;
+  m_nCol = nCol;
+  m_bInit = TRUE;
+  m_bModified = FALSE;
+}
+
+void CGXControl::Reset() {
+  m_bActive = FALSE;
+  m_bModified = FALSE;
+  m_bInit = FALSE;
+  m_nRow = m_nCol = 0;
+}
+
+void CGXControl::Refresh() {
+  if (!IsInit()) return;
+  Hide();
+  CRect r = m_pGrid->CalcCellRectWithCovered(m_nRow, m_nCol);
+  if (!r.IsRectEmpty()) m_pGrid->InvalidateRect(&r);
+}
+
+void CGXControl::DrawBackground(CDC* pDC, const CRect& rect, const CGXStyle& style, BOOL bForce) {
+  BOOL bOld = m_pGrid->GetParam() && m_pGrid->GetParam()->m_bOldDrawing;
+  if (bForce || (!bOld && (m_pGrid->m_bDrawInterior || m_pGrid->m_bDrawSpanned)))
+    m_pGrid->DrawBrushRect(pDC, rect, style.GetInterior());
+}
+
+void CGXControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle*) {
+  (void)nRow, (void)nCol;
+  DrawBackground(pDC, rect, style);
+}
+
+void CGXControl::DrawFrame(CDC* pDC, const CRect& rect) {
+  CGXGridParam* p = m_pGrid->GetParam();
+  if (p && (p->m_bExcelLikeCurrentCell || p->m_wCurrentCellSetting == 0)) return;
+  // a two-pixel frame inside the cell, drawn by inversion so that drawing
+  // it twice removes it
+  CRect r = rect;
+  if (r.Width() < 4 || r.Height() < 4) return;
+  CRect edges[4] = {CRect(r.left, r.top, r.right, r.top + 2), CRect(r.left, r.bottom - 2, r.right, r.bottom),
+                    CRect(r.left, r.top + 2, r.left + 2, r.bottom - 2),
+                    CRect(r.right - 2, r.top + 2, r.right, r.bottom - 2)};
+  for (const CRect& e : edges) m_pGrid->DrawInvertCell(pDC, e);
+}
+
+CRect CGXControl::GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem, const CGXStyle* pStyle) {
+  CRect r = rectItem ? CRect(*rectItem) : m_pGrid->CalcCellRectWithCovered(nRow, nCol);
+  const CGXStyle& s = pStyle ? *pStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
+  return m_pGrid->SubtractBorders(r, s, TRUE);
+}
+
+CSize CGXControl::AddBorderSize(CSize size, const CGXStyle& style) { return m_pGrid->AddBorders(size, style); }
+
+CSize CGXControl::CalcSize(CDC*, DWORD, DWORD, const CGXStyle&, const CGXStyle*, BOOL) { return CSize(0, 0); }
+
+CFont* CGXControl::SelectStyleFont(CDC* pDC, const CGXStyle& style, const CGXStyle* pStandardStyle) {
+  return m_pGrid->LoadFont(pDC, style, pStandardStyle);
+}
+
+BOOL CGXControl::Store() {
+  // nothing typed: nothing to store
+  return TRUE;
+}
+
+BOOL CGXControl::StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType, const CGXStyle*) {
+  return m_pGrid->StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
+}
+
+BOOL CGXControl::SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags, const CGXStyle*) {
+  CGXStyle s;
+  s.SetValue(str);
+  return m_pGrid->SetStyleRange(CGXCellRange(nRow, nCol), &s, 0, 0, nullptr, nFlags, 0);
+}
+
+BOOL CGXControl::GetCurrentText(CString& str) {
+  str = m_pGrid->GetValueRowCol(m_nRow, m_nCol);
+  return TRUE;
+}
+
+void CGXControl::SetCurrentText(const CString& str) {
+  SetActive(TRUE);
+  SetModify(TRUE);
+  (void)str;
+}
+
+BOOL CGXControl::GetControlText(CString& str, DWORD, DWORD, LPCTSTR pszValue, const CGXStyle& style) {
+  str = pszValue ? CString(pszValue) : style.GetValue();
+  return pszValue != nullptr || style.Has(CGXStyle::incValue);
+}
+
+BOOL CGXControl::IsReadOnly() {
+  if (m_pGrid->IsReadOnly()) return TRUE;
+  const CGXStyle& s = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+  return s.Has(CGXStyle::incReadOnly) && s.GetReadOnly();
+}
+
+BOOL CGXControl::OnValidate() { return m_pGrid->OnValidateCell(m_nRow, m_nCol); }
+BOOL CGXControl::OnStartEditing() { return m_pGrid->OnStartEditing(m_nRow, m_nCol); }
+BOOL CGXControl::OnCanceledEditing() {
+  m_pGrid->OnCanceledEditing(m_nRow, m_nCol);
+  return TRUE;
+}
+BOOL CGXControl::OnEndEditing() { return m_pGrid->OnEndEditing(m_nRow, m_nCol); }
+BOOL CGXControl::OnLeftCell(DWORD nNewRow, DWORD nNewCol) {
+  return m_pGrid->OnLeftCell(m_nRow, m_nCol, nNewRow, nNewCol);
+}
+BOOL CGXControl::OnDeleteCell() { return m_pGrid->OnDeleteCell(m_nRow, m_nCol); }
+
+BOOL CGXControl::ProcessKeys(CWnd*, UINT, UINT, UINT, UINT) { return FALSE; }
+BOOL CGXControl::OnLButtonDblClk(UINT, CPoint) { return FALSE; }
+
+// ---- static ----
+
+int CGXStatic::TextMargin() {
+  int m = ::GetSystemMetrics(SM_CXFRAME) / 2;
+  return m < 2 ? 2 : m;
+}
+
+CRect CGXStatic::GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem, const CGXStyle* pStyle) {
+  CRect r = CGXControl::GetCellRect(nRow, nCol, rectItem, pStyle);
+  int m = TextMargin();
+  r.DeflateRect(m, 0);
+  return r;
+}
+
+CSize CGXStatic::AddBorderSize(CSize size, const CGXStyle& style) {
+  size.cx += 2 * TextMargin();
+  return CGXControl::AddBorderSize(size, style);
+}
+
+CSize CGXStatic::CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
+                          BOOL bVert) {
+  if (CGXAbstractCalcSizeImp* imp = m_pGrid->m_pCalcSizeImp)
+    return imp->CalcSize(m_pGrid, this, pDC, nRow, nCol, style, pStandardStyle, bVert);
+  return CSize(0, 0);
+}
+
+void CGXStatic::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
+                     const CGXStyle* pStandardStyle) {
+  DrawBackground(pDC, rect, style);
+  CString text;
+  GetControlText(text, nRow, nCol, nullptr, style);
+  if (text.IsEmpty()) return;
+  CRect r = GetCellRect(nRow, nCol, &rect, &style);
+  if (r.IsRectEmpty()) return;
+  // "#BMP(...)" values show their bitmap; a missing one shows the text
+  if (text.GetLength() > 5 && text[0] == '#') {
+    if (HGLOBAL h = GXGetDIBPool()->LookupBitmap(text)) {
+      UINT horz = style.Has(CGXStyle::incHorzAlign) ? style.GetHorizontalAlignment() : DT_LEFT;
+      UINT vert = style.Has(CGXStyle::incVertAlign) ? style.GetVerticalAlignment() : DT_TOP;
+      UINT flags = (horz & DT_CENTER ? 1 : horz & DT_RIGHT ? 2 : 0) | (vert & DT_VCENTER ? 4 : vert & DT_BOTTOM ? 8 : 0);
+      int saved = pDC->SaveDC();
+      pDC->IntersectClipRect(&r);
+      GXDrawDIB(pDC, h, r, 0, flags);
+      pDC->RestoreDC(saved);
+      return;
+    }
+  }
+  CFont* pOld = SelectStyleFont(pDC, style, nullptr);
+  (void)pStandardStyle;
+  int oldMode = pDC->SetBkMode(TRANSPARENT);
+  COLORREF oldColor = pDC->SetTextColor(style.Has(CGXStyle::incTextColor) ? style.GetTextColor() : RGB(0, 0, 0));
+  UINT fmt = (style.Has(CGXStyle::incHorzAlign) ? style.GetHorizontalAlignment() : DT_LEFT) |
+             (style.Has(CGXStyle::incVertAlign) ? style.GetVerticalAlignment() : DT_TOP);
+  BOOL bWrap = style.Has(CGXStyle::incWrapText) && style.GetWrapText();
+  GXGetDrawingAndFormatting()->DrawCellText(pDC, r, text, fmt, bWrap);
+  pDC->SetTextColor(oldColor);
+  pDC->SetBkMode(oldMode);
+  if (pOld) pDC->SelectObject(pOld);
+}
+
+// ---- header ----
+
+void CGXHeader::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
+                     const CGXStyle* pStandardStyle) {
+  CGXStatic::Draw(pDC, rect, nRow, nCol, style, pStandardStyle);
+  CGXProperties* props = m_pGrid->GetParam() ? m_pGrid->GetParam()->GetProperties() : nullptr;
+  if (props && !props->m_b3dButtons) return;
+  if (m_pGrid->IsPrinting()) return;
+  CRect r = m_pGrid->SubtractBorders(rect, style, TRUE);
+  if (r.Width() > 2 && r.Height() > 2)
+    GXGetDrawingAndFormatting()->Draw3dRect(pDC, r, ::GetSysColor(COLOR_BTNHIGHLIGHT), ::GetSysColor(COLOR_BTNSHADOW));
+}
+
+// ---- edit ----
+
+CGXEditControl::CGXEditControl(CGXGridCore* pGrid, UINT nID) : CGXStatic(pGrid), m_nID(nID) {}
+
+void CGXEditControl::Init(DWORD nRow, DWORD nCol) {
+  CGXStatic::Init(nRow, nCol);
+  m_bActive = FALSE;
+  m_strText = m_pGrid->GetValueRowCol(nRow, nCol);
+}
+
+BOOL CGXEditControl::IsReadOnly() { return CGXControl::IsReadOnly(); }
+
+void CGXEditControl::SetActive(BOOL bActive) {
+  if (bActive && !m_bActive) m_strText = m_pGrid->GetValueRowCol(m_nRow, m_nCol);
+  CGXStatic::SetActive(bActive);
+}
+
+void CGXEditControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
+                          const CGXStyle* pStandardStyle) {
+  if (m_bActive && IsInitAt(nRow, nCol)) {
+    CGXStyle s(style);
+    s.SetValue(m_strText);
+    CGXStatic::Draw(pDC, rect, nRow, nCol, s, pStandardStyle);
+    return;
+  }
+  CGXStatic::Draw(pDC, rect, nRow, nCol, style, pStandardStyle);
+}
+
+BOOL CGXEditControl::Store() {
+  if (!m_bModified || !IsInit()) return TRUE;
+  if (!SetControlText(m_nRow, m_nCol, m_strText, GX_INVALIDATE, nullptr)) return FALSE;
+  m_bModified = FALSE;
+  return TRUE;
+}
+
+BOOL CGXEditControl::GetCurrentText(CString& str) {
+  str = m_bActive ? m_strText : m_pGrid->GetValueRowCol(m_nRow, m_nCol);
+  return TRUE;
+}
+
+void CGXEditControl::SetCurrentText(const CString& str) {
+  if (!m_bActive) SetActive(TRUE);
+  m_strText = str;
+  m_bModified = TRUE;
+  Refresh();
+}
+
+BOOL CGXEditControl::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT nRepCnt, UINT) {
+  if (!IsInit()) return FALSE;
+  if (nMessage == WM_CHAR) {
+    if (nChar < 32 && nChar != 8) return FALSE;  // Tab, Enter, Esc and control keys go to the grid
+    if (IsReadOnly()) {
+      ::MessageBeep((UINT)-1);
+      return TRUE;
+    }
+    if (!m_bActive) {
+      if (!OnStartEditing()) return TRUE;
+      SetActive(TRUE);
+      m_strText.Empty();  // typing replaces the value
+    }
+    UINT n = nRepCnt ? nRepCnt : 1;
+    if (nChar == 8) {
+      for (UINT i = 0; i < n && !m_strText.IsEmpty(); ++i) m_strText = m_strText.Left(m_strText.GetLength() - 1);
+    } else {
+      WORD maxLen = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol).GetMaxLength();
+      for (UINT i = 0; i < n; ++i) {
+        if (maxLen && m_strText.GetLength() >= maxLen) break;
+        m_strText += (char)nChar;
+      }
+    }
+    m_bModified = TRUE;
+    m_pGrid->OnModifyCell(m_nRow, m_nCol);
+    Refresh();
+    return TRUE;
+  }
+  if (nMessage == WM_KEYDOWN && m_bActive) {
+    if (nChar == VK_ESCAPE) {
+      if (!CanCancelEditing()) return TRUE;
+      m_bActive = FALSE;
+      m_bModified = FALSE;
+      m_strText = m_pGrid->GetValueRowCol(m_nRow, m_nCol);
+      OnCanceledEditing();
+      Refresh();
+      return TRUE;
+    }
+    if (nChar == VK_BACK) return ProcessKeys(nullptr, WM_CHAR, 8, nRepCnt, 0);
+  }
+  return FALSE;
+}
+
+BOOL CGXEditControl::OnLButtonDblClk(UINT, CPoint) {
+  if (IsReadOnly() || m_bActive) return FALSE;
+  if (!OnStartEditing()) return TRUE;
+  SetActive(TRUE);
+  Refresh();
+  return TRUE;
+}
+
+BOOL CollectDbcsChar(BYTE ch, CString& str, BOOL& bPending, BYTE& leadByte) {
+  if (bPending) {
+    bPending = FALSE;
+    char buf[3] = {(char)leadByte, (char)ch, 0};
+    str = buf;
+    return TRUE;
+  }
+  if (_ismbblead(ch)) {
+    leadByte = ch;
+    bPending = TRUE;
+    str.Empty();
+    return TRUE;
+  }
+  char buf[2] = {(char)ch, 0};
+  str = buf;
+  return FALSE;
+}

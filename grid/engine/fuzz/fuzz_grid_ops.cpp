@@ -1,0 +1,105 @@
+// Drives a headless grid with operations decoded from the input and checks
+// the grid's invariants after each one.
+#include <grid/gxcore.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+struct Reader {
+  const uint8_t* p;
+  size_t n;
+  uint8_t Byte() {
+    if (!n) return 0;
+    --n;
+    return *p++;
+  }
+  uint32_t Word() {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = (v << 8) | Byte();
+    return v;
+  }
+  // mostly small values, sometimes anything at all
+  uint32_t Num() {
+    uint8_t k = Byte();
+    if (k < 200) return k % 40;
+    if (k < 250) return Word() % 100000;
+    return Word();
+  }
+};
+
+class FuzzGrid : public CGXGridCore {
+ public:
+  FuzzGrid() {
+    CRect r(0, 0, 300, 200);
+    SetGridRect(TRUE, &r);
+    Initialize();
+  }
+};
+
+void Check(FuzzGrid& g) {
+  DWORD rows = g.GetRowCount(), cols = g.GetColCount();
+  if (g.GetTopRow() < 1 || (rows > g.GetFrozenRows() && g.GetTopRow() > rows)) std::abort();
+  if (g.GetFrozenRows() > rows || g.GetHeaderRows() > g.GetFrozenRows()) std::abort();
+  DWORD r = 0, c = 0;
+  if (g.GetCurrentCell(r, c) && (r > rows || c > cols)) std::abort();
+  for (DWORD p = 0; p < 5; ++p)
+    if (g.GetRowHeight(g.GetRow(p)) < 0) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool once = [] {
+    GXSetControlFactory(new CGXControlFactory);
+    return true;
+  }();
+  (void)once;
+  Reader in{data, size};
+  FuzzGrid g;
+  g.SetRowCount(in.Num() % 5000, 0);
+  g.SetColCount(in.Num() % 200, 0);
+  CDC dc;
+  CBitmap bmp;
+  dc.CreateCompatibleDC(nullptr);
+  bmp.CreateBitmap(300, 200, 1, 32, nullptr);
+  dc.SelectObject(&bmp);
+  for (int step = 0; step < 64 && in.n; ++step) {
+    switch (in.Byte() % 22) {
+      case 0: g.SetRowCount(in.Num() % 100000, 0); break;
+      case 1: g.SetColCount(in.Num() % 1000, 0); break;
+      case 2: g.InsertRows(in.Num(), in.Num(), nullptr, 0, nullptr, nullptr, 0, 0); break;
+      case 3: g.RemoveRows(in.Num(), in.Num(), 0); break;
+      case 4: g.InsertCols(in.Num(), in.Num(), nullptr, 0, nullptr, nullptr, 0, 0); break;
+      case 5: g.RemoveCols(in.Num(), in.Num(), 0); break;
+      case 6: g.SetFrozenRows(in.Num(), in.Num(), 0); break;
+      case 7: g.SetFrozenCols(in.Num(), in.Num(), 0); break;
+      case 8: g.SetTopRow(in.Word(), in.Byte() & 7); break;
+      case 9: g.ScrollBy(1 + in.Byte() % 4, in.Num()); break;
+      case 10: g.MoveCurrentCell(1 + in.Byte() % 12, in.Num() % 70000); break;
+      case 11: g.SetCurrentCell(in.Num(), in.Num(), in.Byte() & 7); break;
+      case 12: g.HitTest(CPoint((int)in.Word(), (int)in.Word())); break;
+      case 13: g.SetRowHeight(in.Num(), in.Num(), (int)in.Word(), nullptr, 0); break;
+      case 14: g.SetColWidth(in.Num(), in.Num(), (int)in.Word(), nullptr, 0); break;
+      case 15: g.SetZoom((int)in.Word(), 0); break;
+      case 16: g.OnGridKeyDown(in.Byte(), in.Num() % 65536, 0); break;
+      case 17: g.OnGridMouseWheel(in.Byte() & 0x0C, (short)(in.Word() & 0xFFFF), CPoint(5, 5)); break;
+      case 18: g.OnGridVScroll(in.Byte() % 9, in.Word() & 0xFFFF, nullptr); break;
+      case 19: {
+        char text[24];
+        std::snprintf(text, sizeof text, "#BMP(%u)", (unsigned)in.Word());
+        g.SetValueRange(CGXCellRange(in.Num(), in.Num()), text, 0, 0);
+        break;
+      }
+      case 20: g.OnGridDraw(&dc); break;
+      default: {
+        CRect r((int)in.Num(), (int)in.Num(), (int)in.Num() * 10, (int)in.Num() * 10);
+        g.SetGridRect(TRUE, &r);
+        break;
+      }
+    }
+    Check(g);
+  }
+  return 0;
+}

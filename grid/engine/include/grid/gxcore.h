@@ -1,0 +1,458 @@
+// The grid core: one grid's geometry, painting, style composition, row and
+// column operations, scrolling, current cell, keyboard and mouse handling.
+// It is the second base of a window class (CGXGridWnd, CGXGridView) and
+// reaches its window through a small set of calls, so that it also runs
+// against no window at all (explicit grid rectangle).
+#pragma once
+
+#include <grid/gxctrl.h>
+#include <grid/gximpl.h>
+#include <grid/gxstate.h>
+
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+// Update flags of every change and redraw.
+enum : UINT { GX_INVALIDATE = 0x01, GX_UPDATENOW = 0x02, GX_SMART = 0x04 };
+// Hit-test codes.
+enum : int {
+  GX_NOHIT = 0, GX_VERTLINE = 1, GX_HORZLINE = 2, GX_CELLHIT = 3, GX_HEADERHIT = 4, GX_SELEDGEHIT = 5,
+  GX_FILLHANDLEHIT = 6, GX_HIDDENCOL = 7, GX_HIDDENROW = 8
+};
+// Directions of MoveCurrentCell.
+enum GXDirectionType {
+  GX_UP = 1, GX_LEFT = 2, GX_DOWN = 3, GX_RIGHT = 4, GX_PGDOWN = 5, GX_PGUP = 6, GX_TOP = 7, GX_BOTTOM = 8,
+  GX_MOSTLEFT = 9, GX_MOSTRIGHT = 10, GX_TOPLEFT = 11, GX_BOTTOMRIGHT = 12
+};
+// Scroll directions.
+enum : int { GX_SCROLLUP = 1, GX_SCROLLLEFT = 2, GX_SCROLLDOWN = 3, GX_SCROLLRIGHT = 4 };
+// Flags of a cell in one paint pass.
+enum : UINT {
+  GX_CF_SELECTED = 0x10, GX_CF_INTERIOR = 0x20, GX_CF_SPANNED = 0x40, GX_CF_COVERED = 0x80,
+  GX_CF_NOTANCHOR = 0x100, GX_CF_HLINE = 0x200, GX_CF_VLINE = 0x400, GX_CF_FROZENH = 0x800, GX_CF_FROZENV = 0x1000
+};
+
+class CGXGridCore {
+ public:
+  explicit CGXGridCore(CWnd* pGridWnd = nullptr, CDocument* pDoc = nullptr, BOOL bIsViewContext = FALSE);
+  virtual ~CGXGridCore();
+  CGXGridCore(const CGXGridCore&) = delete;
+  CGXGridCore& operator=(const CGXGridCore&) = delete;
+
+  // ---- initialisation and parameter object ----
+  virtual void OnGridInitialUpdate();
+  void Initialize() { OnGridInitialUpdate(); }
+  BOOL IsInitialized() const { return m_bInitDone; }
+  void SetParam(CGXGridParam* pParam, BOOL bMustDelete = TRUE);
+  CGXGridParam* GetParam() const { return m_pParam; }
+  void DetachParam();
+  CWnd* GridWnd() const { return m_pGridWnd; }
+  void SetGridWnd(CWnd* pWnd) { m_pGridWnd = pWnd; }
+  void AddImplementation(CGXImplementation* pImp);
+  virtual BOOL IsReadOnly();
+  void SetReadOnly(BOOL b) { if (m_pParam) m_pParam->m_bReadOnly = b; }
+  virtual void SetModifiedFlag(BOOL b = TRUE) { m_bModified = b; }
+  BOOL IsModified() const { return m_bModified; }
+
+  // ---- window seams (the calls the core makes on its window) ----
+  virtual void GetClientRect(LPRECT rect);
+  virtual void InvalidateRect(LPCRECT rect, BOOL bErase = TRUE);
+  void InvalidateGrid(BOOL bErase = TRUE);
+  virtual void UpdateWindow();
+  virtual void ScrollGridWindow(int dx, int dy, LPCRECT scrollRect, LPCRECT clipRect);
+  virtual void ShowScrollBar(UINT nBar, BOOL bShow);
+
+  // ---- geometry ----
+  virtual CRect GetGridRect();
+  void SetGridRect(BOOL bSet, LPCRECT rect = nullptr);
+  DWORD GetTopRow() const { return m_bPrinting ? m_nPrintTopRow : m_nTopRow; }
+  DWORD GetLeftCol() const { return m_bPrinting ? m_nPrintLeftCol : m_nLeftCol; }
+  void SetPrinting(BOOL bPrint, BOOL bClientToRect = FALSE);
+  BOOL IsPrinting() const { return m_bPrinting; }
+  CRect CalcCellRectResetCache(DWORD nClientRow, DWORD nClientCol);
+  CRect CalcCellRectCached(DWORD nClientRow, DWORD nClientCol);
+  DWORD GetLastVisibleRow(BOOL* pbPast = nullptr);
+  DWORD GetLastVisibleCol(BOOL* pbPast = nullptr);
+  void ResetVisibleCaches() { m_nLastVisibleRow = m_nLastVisibleCol = GX_INVALID; }
+  BOOL CalcClientCellFromPt(CPoint pt, DWORD* pRow, DWORD* pCol, LPRECT rect = nullptr);
+  virtual CRect SubtractBorders(const CRect& rect, const CGXStyle& style, BOOL bCell = TRUE);
+  virtual CSize AddBorders(CSize size, const CGXStyle& style);
+
+  // ---- hit testing and cell rectangles ----
+  virtual int HitTest(CPoint pt, DWORD* pRow = nullptr, DWORD* pCol = nullptr, LPRECT rect = nullptr);
+  virtual int HitTestSelectionEdge(DWORD nRow, DWORD nCol, CPoint pt, const CRect& rect);
+  int CalcClientColFromPt(CPoint pt, int* pLeft = nullptr);
+  int CalcClientRowFromPt(CPoint pt, int* pTop = nullptr);
+  LONGLONG CalcSumOfRowHeights(DWORD nFrom, DWORD nTo, LONGLONG nMax = 0);
+  LONGLONG CalcSumOfColWidths(DWORD nFrom, DWORD nTo, LONGLONG nMax = 0);
+  LONGLONG CalcSumOfClientRowHeights(DWORD nFrom, DWORD nTo, LONGLONG nMax = 0);
+  LONGLONG CalcSumOfClientColWidths(DWORD nFrom, DWORD nTo, LONGLONG nMax = 0);
+  int CalcClientRowTop(DWORD nClientRow);
+  int CalcClientColLeft(DWORD nClientCol);
+  CRect CalcRectFromRowColRange(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, BOOL bAllowOutside = FALSE);
+  CRect CalcRectFromRowColRange(const CGXCellRange& r, BOOL bAllowOutside = FALSE) {
+    return CalcRectFromRowColRange(r.top, r.left, r.bottom, r.right, bAllowOutside);
+  }
+  CRect CalcCellRect(DWORD nRow, DWORD nCol) { return CalcRectFromRowColRange(nRow, nCol, nRow, nCol); }
+  CRect CalcCellRectWithCovered(DWORD nRow, DWORD nCol);
+  DWORD CalcRightColFromRect(const CRect& rect, BOOL* pbPast = nullptr);
+  DWORD CalcBottomRowFromRect(const CRect& rect, BOOL* pbPast = nullptr);
+  CRect GetRectRightOfCol(DWORD nCol);
+  CRect GetRectBelowRow(DWORD nRow);
+  int GetHitTolerance() const { return m_nHitTolerance; }
+  virtual BOOL UpdateCursor(CPoint pt);
+  WORD GetLastCursorId() const { return m_nCursorId; }
+
+  // ---- row and column counts, display positions ----
+  virtual DWORD GetRowCount();
+  virtual DWORD GetColCount();
+  virtual BOOL SetRowCount(DWORD nRows, UINT flags = GX_UPDATENOW);
+  virtual BOOL SetColCount(DWORD nCols, UINT flags = GX_UPDATENOW);
+  virtual BOOL StoreRowCount(DWORD nRows);
+  virtual BOOL StoreColCount(DWORD nCols);
+  virtual BOOL InsertRows(DWORD nRow, DWORD nCount, const DWORD* pHeights = nullptr, DWORD nHeights = 0,
+                          const CObArray* pCellStyles = nullptr, const CObArray* pRowStyles = nullptr,
+                          DWORD nColCount = 0, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  virtual BOOL InsertCols(DWORD nCol, DWORD nCount, const DWORD* pWidths = nullptr, DWORD nWidths = 0,
+                          const CObArray* pCellStyles = nullptr, const CObArray* pColStyles = nullptr,
+                          DWORD nRowCount = 0, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  virtual BOOL StoreInsertRows(DWORD nRow, DWORD nCount, BOOL bProcessed = FALSE);
+  virtual BOOL StoreInsertCols(DWORD nCol, DWORD nCount, BOOL bProcessed = FALSE);
+  virtual void UpdateInsertRows(DWORD nRow, DWORD nCount, UINT flags, BOOL bCreateHint = TRUE);
+  virtual void UpdateInsertCols(DWORD nCol, DWORD nCount, UINT flags, BOOL bCreateHint = TRUE);
+  virtual BOOL RemoveRows(DWORD nFrom, DWORD nTo, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  virtual BOOL RemoveCols(DWORD nFrom, DWORD nTo, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  virtual BOOL StoreRemoveRows(DWORD nFrom, DWORD nTo, BOOL bProcessed = FALSE);
+  virtual BOOL StoreRemoveCols(DWORD nFrom, DWORD nTo, BOOL bProcessed = FALSE);
+  virtual void UpdateRemoveRows(DWORD nFrom, DWORD nTo, UINT flags, BOOL bCreateHint = TRUE);
+  virtual void UpdateRemoveCols(DWORD nFrom, DWORD nTo, UINT flags, BOOL bCreateHint = TRUE);
+  virtual BOOL SetFrozenRows(DWORD nFrozen, DWORD nHeader = 0, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  virtual BOOL SetFrozenCols(DWORD nFrozen, DWORD nHeader = 0, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  virtual DWORD GetFrozenRows() { return m_pParam ? m_pParam->m_nFrozenRows : 0; }
+  virtual DWORD GetFrozenCols() { return m_pParam ? m_pParam->m_nFrozenCols : 0; }
+  virtual DWORD GetHeaderRows() { return m_pParam ? m_pParam->m_nHeaderRows : 0; }
+  virtual DWORD GetHeaderCols() { return m_pParam ? m_pParam->m_nHeaderCols : 0; }
+  BOOL IsFrozenRow(DWORD nRow) { return nRow > 0 && nRow <= GetFrozenRows(); }
+  BOOL IsFrozenCol(DWORD nCol) { return nCol > 0 && nCol <= GetFrozenCols(); }
+  DWORD GetClientRow(DWORD nRow);
+  DWORD GetRow(DWORD nClientRow);
+  DWORD GetClientCol(DWORD nCol);
+  DWORD GetCol(DWORD nClientCol);
+  virtual BOOL SetTopRow(DWORD nRow, UINT flags = GX_INVALIDATE, BOOL bCreateHint = TRUE);
+  virtual BOOL SetLeftCol(DWORD nCol, UINT flags = GX_INVALIDATE, BOOL bCreateHint = TRUE);
+
+  // ---- sizes (pixels; stored in units of the standard font) ----
+  virtual BOOL SetRowHeight(DWORD nFrom, DWORD nTo, int nHeight, const int* pHeights = nullptr,
+                            UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  virtual BOOL SetColWidth(DWORD nFrom, DWORD nTo, int nWidth, const int* pWidths = nullptr,
+                           UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  virtual BOOL StoreRowHeight(DWORD nRow, int nHeight);
+  virtual BOOL StoreColWidth(DWORD nCol, int nWidth);
+  virtual int GetRowHeight(DWORD nRow);
+  virtual int GetColWidth(DWORD nCol);
+  virtual BOOL SetDefaultRowHeight(int nHeight, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  virtual BOOL SetDefaultColWidth(int nWidth, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  virtual int GetDefaultRowHeight();
+  virtual int GetDefaultColWidth();
+  int HeightToUnits(int nHeight);
+  int UnitsToHeight(int nUnits);
+  int WidthToUnits(int nWidth);
+  int UnitsToWidth(int nUnits);
+  virtual int GetFontHeight() { return m_bPrinting ? m_dyPrintFont : m_dyFont; }
+  virtual int GetFontWidth() { return m_bPrinting ? m_dxPrintFont : m_dxFont; }
+  void CalcFontMetrics(int& dxWidth, int& dyHeight);
+  void UpdateFontMetrics() { CalcFontMetrics(m_dxFont, m_dyFont); }
+  virtual void GetFontMetrics(CDC* pDC, int& dxWidth, int& dyHeight);
+  // the limit switches: scrollable rows and columns never exceed the area
+  BOOL m_bLimitRowHeight = TRUE;
+  BOOL m_bLimitColWidth = TRUE;
+
+  // ---- hidden rows and columns, covered cells (delegating) ----
+  BOOL HideRows(DWORD nFrom, DWORD nTo, BOOL bHide = TRUE, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  BOOL HideCols(DWORD nFrom, DWORD nTo, BOOL bHide = TRUE, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  BOOL IsRowHidden(DWORD nRow) { return m_pHideCellsImp ? m_pHideCellsImp->IsRowHidden(this, nRow) : FALSE; }
+  BOOL IsColHidden(DWORD nCol) { return m_pHideCellsImp ? m_pHideCellsImp->IsColHidden(this, nCol) : FALSE; }
+  CGXCellRange* GetCoveredCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range);
+  BOOL SetCoveredCellsRowCol(DWORD nRow, DWORD nCol, DWORD nToRow, DWORD nToCol, UINT flags = GX_UPDATENOW,
+                             int ctCmd = 0);
+  BOOL CanUserResize() { return m_pUserResizeImp != nullptr; }
+
+  // ---- zoom ----
+  virtual BOOL SetZoom(int nZoom, UINT flags = GX_UPDATENOW);
+  virtual int GetZoom();
+  static constexpr int GX_MINZOOM = 10;
+  static constexpr int GX_MAXZOOM = 1000;
+
+  // ---- styles ----
+  virtual BOOL GetStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, int mt = 1, int nType = 0);
+  virtual BOOL StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt = 0, int nType = 0);
+  virtual void ComposeStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle* pStyle, BOOL bApplyStandard = TRUE);
+  virtual const CGXStyle& LookupStyleRowCol(DWORD nRow, DWORD nCol);
+  virtual BOOL SetStyleRange(const CGXCellRange& range, const CGXStyle* pStyle, int mt = 0, int nType = 0,
+                             const CObArray* pCellsArray = nullptr, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  BOOL SetStyleRange(const CGXCellRange& range, const CGXStyle& style, int mt = 0) {
+    return SetStyleRange(range, &style, mt, 0, nullptr, GX_UPDATENOW, 0);
+  }
+  BOOL SetValueRange(const CGXCellRange& range, LPCTSTR pszValue, int mt = 0, UINT flags = GX_UPDATENOW);
+  CString GetValueRowCol(DWORD nRow, DWORD nCol);
+  CString GetComposedValueRowCol(DWORD nRow, DWORD nCol);
+  const CGXStyle& GetStandardStyle();
+  BOOL ChangeBaseStyle(WORD nId, const CGXStyle& style, int mt = 0, UINT flags = GX_UPDATENOW);
+  BOOL ChangeRowHeaderStyle(const CGXStyle& style, int mt = 0, UINT flags = GX_UPDATENOW);
+  BOOL ChangeColHeaderStyle(const CGXStyle& style, int mt = 0, UINT flags = GX_UPDATENOW);
+  void FreeObjectCache();
+  static CString GetColumnLetters(DWORD nCol);
+
+  // ---- controls ----
+  void RegisterControl(WORD nId, CGXControl* pControl, BOOL bDefault = FALSE, BOOL bAddToStylesMap = TRUE);
+  virtual CGXControl* GetRegisteredControl(WORD nId);
+  CGXControl* GetControl(DWORD nRow, DWORD nCol);
+
+  // ---- drawing objects ----
+  CFont* LookupFont(const CGXFont& font);
+  CBrush* LookupBrush(const CGXBrush& brush);
+  CPen* LookupPen(const CGXPen& pen);
+  CFont* SelectZoomedFont(CDC* pDC, const CGXFont& font);
+  CFont* LoadFont(CDC* pDC, const CGXStyle& style, const CGXStyle* pOther = nullptr);
+
+  // ---- painting ----
+  virtual void OnGridDraw(CDC* pDC);
+  virtual void DrawGridArea(CDC* pDC, const CRect& rectClip);
+  virtual void DrawBrushRect(CDC* pDC, const CRect& rect, const CGXBrush& brush);
+  virtual void DrawInvertCell(CDC* pDC, const CRect& rect);
+  virtual void DrawGridLine(CDC* pDC, int x1, int y1, int x2, int y2, BOOL bFrozen);
+  virtual void DrawCellWithControl(CDC* pDC, CGXControl* pControl, const CRect& rect, DWORD nRow, DWORD nCol,
+                                   const CGXStyle& style);
+  void SetDoubleBuffering(BOOL b) { m_bDoubleBuffer = b; }
+  BOOL IsDoubleBuffering() const { return m_bDoubleBuffer; }
+  void Redraw(UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
+  void RedrawRowCol(DWORD nRow, DWORD nCol, UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
+  void RedrawRowCol(const CGXCellRange& range, UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
+  BOOL LockUpdate(BOOL bLock = TRUE);
+  BOOL IsLockUpdate() const { return m_bLockUpdate; }
+  // the draw-interior flag read by the controls (set for cells outside runs)
+  BOOL m_bDrawInterior = FALSE;
+  BOOL m_bDrawSpanned = FALSE;
+
+  // ---- scrolling ----
+  virtual BOOL ScrollBy(int direction, DWORD nCount);
+  virtual BOOL DoScroll(int direction, DWORD nCount);
+  virtual BOOL ScrollCellInView(DWORD nRow, DWORD nCol, UINT flags = GX_UPDATENOW, BOOL bFloated = FALSE);
+  virtual void UpdateScrollbars(BOOL bNoRepaint = TRUE, BOOL bOnlyIfCountChanged = FALSE);
+  virtual void SetScrollBarMode(int nBar, WORD wMode, BOOL bApply = TRUE);
+  WORD GetScrollBarMode(int nBar) const;
+  int SetScrollPos(int nBar, LONGLONG nPos, BOOL bRedraw = TRUE);
+  LONGLONG GetScrollPos(int nBar);
+  void SetScrollRange(int nBar, LONGLONG nMin, LONGLONG nMax, BOOL bRedraw = TRUE);
+  void GetScrollRange(int nBar, LONGLONG* pMin, LONGLONG* pMax);
+  DWORD GetScrollFactor(int nBar) const { return nBar == SB_VERT ? m_nVScrollFactor : m_nHScrollFactor; }
+  BOOL LockScrollbars(BOOL bLock);
+  BOOL StartAutoScroll(BOOL bCapture, BOOL bVert, BOOL bHorz);
+  void SetSkipScrollInView(BOOL b) { m_bSkipScrollInView = b; }
+  BOOL GetSkipScrollInView() const { return m_bSkipScrollInView; }
+  virtual BOOL CanChangeTopRow(DWORD) { return TRUE; }
+  virtual BOOL CanChangeLeftCol(DWORD) { return TRUE; }
+  virtual void OnTopRowChanged() {}
+  virtual void OnLeftColChanged() {}
+  virtual void OnBeforeRowColAccess(DWORD, DWORD) {}
+  // last page's first scrollable row / column
+  DWORD CalcLastPageTopRow();
+  DWORD CalcLastPageLeftCol();
+
+  // ---- current cell ----
+  BOOL GetCurrentCell(DWORD& nRow, DWORD& nCol);
+  BOOL GetCurrentCell(DWORD* pRow, DWORD* pCol);
+  BOOL IsCurrentCell(DWORD nRow, DWORD nCol) { return m_bCurrentCell && nRow == m_nCurRow && nCol == m_nCurCol; }
+  BOOL IsCurrentCell() const { return m_bCurrentCell; }
+  CGXControl* GetCurrentCellControl();
+  virtual BOOL SetCurrentCell(DWORD nRow, DWORD nCol, UINT flags = GX_SMART | GX_UPDATENOW);
+  virtual BOOL MoveCurrentCell(int direction, DWORD nCell = 1, BOOL bCanSelectRange = FALSE);
+  virtual BOOL FindNextCell(int direction, DWORD& nRow, DWORD& nCol);
+  virtual BOOL CanSelectCurrentCell(BOOL bSelect, DWORD dwSelectRow, DWORD dwSelectCol, DWORD dwOldRow,
+                                    DWORD dwOldCol);
+  virtual BOOL TransferCurrentCell(BOOL bSaveAndValidate = TRUE, UINT flags = GX_UPDATENOW, BOOL bCreateHint = TRUE);
+  void ResetCurrentCell(BOOL bStore = FALSE);
+  void HideCurrentCell();
+  virtual BOOL OnValidateCell(DWORD, DWORD) { return TRUE; }
+  virtual BOOL OnStartEditing(DWORD, DWORD) { return TRUE; }
+  virtual BOOL OnEndEditing(DWORD, DWORD) { return TRUE; }
+  virtual BOOL OnLeftCell(DWORD, DWORD, DWORD, DWORD) { return TRUE; }
+  virtual BOOL OnDeleteCell(DWORD, DWORD) { return TRUE; }
+  virtual void OnCanceledEditing(DWORD, DWORD) {}
+  virtual void OnModifyCell(DWORD, DWORD) {}
+  void SetWarningText(LPCTSTR psz) { m_sWarningText = psz ? psz : ""; }
+  virtual void DisplayWarningText();
+  // typed-ahead keys are dropped when the cell is left (counted for tests)
+
+  // ---- keyboard and mouse ----
+  virtual BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0);
+  virtual BOOL OnGridKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  virtual BOOL OnGridChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  virtual BOOL OnGridLButtonDown(UINT nFlags, CPoint pt);
+  virtual BOOL OnGridLButtonUp(UINT nFlags, CPoint pt);
+  virtual BOOL OnGridLButtonDblClk(UINT nFlags, CPoint pt);
+  virtual BOOL OnGridMouseMove(UINT nFlags, CPoint pt);
+  virtual BOOL OnGridRButtonDown(UINT nFlags, CPoint pt);
+  virtual BOOL OnGridMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+  virtual void OnGridVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  virtual void OnGridHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  virtual void OnGridSize(UINT nType, int cx, int cy);
+  virtual void OnGridCancelMode();
+  virtual BOOL OnGridSetCursor(UINT nHitTest, UINT message);
+  virtual void OnGridSetFocus() {}
+  virtual void OnGridKillFocus() {}
+  virtual void OnGridTimer(UINT_PTR nIDEvent);
+  virtual LRESULT OnGridPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  virtual void OnLButtonClickedRowCol(DWORD, DWORD, UINT, CPoint) {}
+  virtual void OnLButtonDblClkRowCol(DWORD, DWORD, UINT, CPoint) {}
+  virtual void OnRButtonClickedRowCol(DWORD, DWORD, UINT, CPoint) {}
+  BOOL IsMouseTracking() const { return m_nTrackingMode != 0; }
+  // wheel lines per notch (3 unless set); -1 scrolls pages
+  int m_nWheelLines = 3;
+
+  // ---- selection (the parameter object's range list) ----
+  BOOL IsSelected(DWORD nRow, DWORD nCol);
+  BOOL SelectRange(const CGXCellRange& range, BOOL bSelect = TRUE, UINT flags = GX_INVALIDATE);
+  BOOL GetSelectedRows(CDWordArray& awRows, BOOL bRangeRowsOnly = FALSE, BOOL bCanUseCurrentCell = TRUE);
+  virtual BOOL CanChangeSelection(CGXCellRange*, BOOL, BOOL) { return TRUE; }
+  virtual void OnTextNotFound(LPCTSTR) { ::MessageBeep((UINT)-1); }
+
+  // ---- range names and single-range operations (extension points) ----
+  BOOL SetRangeName(LPCTSTR, const CGXCellRange&, CObject* = nullptr, int = 0) { return FALSE; }
+  BOOL GetRangeName(LPCTSTR, CGXCellRange&) { return FALSE; }
+  BOOL DeleteRangeName(LPCTSTR, int = 0) { return FALSE; }
+
+  // ---- printing ----
+  virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr);
+  virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
+  virtual void OnGridPrint(CDC* pDC, CPrintInfo* pInfo);
+  virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+  // the pages of a print job (rows per page at the printer's resolution)
+  UINT GetPrintPageCount() const { return (UINT)m_aPrintPageRows.size(); }
+
+  // ---- feature implementations (null: absent) ----
+  CGXAbstractGridPrintImp* m_pPrintImp = nullptr;
+  CGXAbstractGridSortImp* m_pSortImp = nullptr;
+  CGXAbstractGridOldDrawingImp* m_pOldDrawingImp = nullptr;
+  CGXAbstractGridCoveredCellsImp* m_pCoveredCellsImp = nullptr;
+  CGXAbstractDrawSpannedCellsImp* m_pDrawSpannedCellsImp = nullptr;
+  CGXAbstractGridFloatCellsImp* m_pFloatCellsImp = nullptr;
+  CGXAbstractGridMergeCellsImp* m_pMergeCellsImp = nullptr;
+  CGXAbstractCommandFactory* m_pCommandFactory = nullptr;
+  CGXAbstractCalcSizeImp* m_pCalcSizeImp = nullptr;
+  CGXAbstractGridUpdateHintImp* m_pUpdateHintImp = nullptr;
+  CGXAbstractGridResizeToFitImp* m_pResizeToFitImp = nullptr;
+  CGXAbstractGridHideCellsImp* m_pHideCellsImp = nullptr;
+  CGXAbstractGridFindReplaceImp* m_pFindReplaceImp = nullptr;
+  CGXAbstractGridUserSelectRangeImp* m_pUserSelectRangeImp = nullptr;
+  CGXAbstractGridExcelLikeFrameImp* m_pExcelLikeFrameImp = nullptr;
+  CGXAbstractGridExcelLikeFillImp* m_pExcelLikeFillImp = nullptr;
+  CGXAbstractGridUserDragSelectRangeImp* m_pUserDragSelectRangeImp = nullptr;
+  CGXAbstractGridMoveRowsColsImp* m_pMoveRowsColsImp = nullptr;
+  CGXAbstractGridUserResizeCellsImp* m_pUserResizeImp = nullptr;
+  CGXAbstractGridOptimizedUpdateImp* m_pOptimizedUpdateImp = nullptr;
+  CGXAbstractGridMarkEditHeaderImp* m_pMarkEditHeaderImp = nullptr;
+  CGXAbstractGridFreezeMenuHelperImp* m_pFreezeMenuHelperImp = nullptr;
+  CGXAbstractGridDirectCopyMoveCellsImp* m_pDirectCopyMoveImp = nullptr;
+  CGXAbstractGridTextDataExchangeImp* m_pTextDataExchangeImp = nullptr;
+  CGXAbstractGridStyleDataExchangeImp* m_pStyleDataExchangeImp = nullptr;
+  CGXAbstractGridCutPasteImp* m_pCutPasteImp = nullptr;
+  CGXAbstractGridClearCellsImp* m_pClearCellsImp = nullptr;
+  CGXAbstractGridRangeNameImp* m_pRangeNameImp = nullptr;  // never set
+  CGXAbstractGridExtensionAImp* m_pExtensionAImp = nullptr;
+  CGXAbstractGridExtensionBImp* m_pExtensionBImp = nullptr;
+  void SetExcelLikeFillImp(CGXAbstractGridExcelLikeFillImp* pImp, BOOL bOwned);
+
+  static constexpr DWORD GX_INVALID = 0xFFFFFFFF;
+
+ protected:
+  // the walk of the last page from the end; shared by scrolling and the bars
+  DWORD LastPageStart(BOOL bRows, LONGLONG nArea);
+  void DrawSpannedBlocks(CDC* pDC, const CRect& rectGrid, DWORD nFirstRow, DWORD nLastRow, DWORD nFirstCol,
+                         DWORD nLastCol);
+  void InvalidateCell(DWORD nRow, DWORD nCol);
+  void FreeControls();
+  CGXStyle* CreateStyle();
+  void RecycleStyle(CGXStyle* p);
+  void ClearStyleCache();
+  BOOL StoreCurrentCellForChange();
+  void ShowFocusCell(DWORD nRow, DWORD nCol, BOOL bDrawNow);
+
+  CWnd* m_pGridWnd;
+  CGXGridParam* m_pParam = nullptr;
+  BOOL m_bOwnParam = FALSE;
+  BOOL m_bInitDone = FALSE;
+  BOOL m_bModified = FALSE;
+  std::vector<std::unique_ptr<CGXImplementation>> m_ownedImps;
+
+  // geometry
+  DWORD m_nTopRow = 1, m_nLeftCol = 1;
+  DWORD m_nPrintTopRow = 1, m_nPrintLeftCol = 1;
+  BOOL m_bPrinting = FALSE;
+  CRect m_rectPrint;
+  BOOL m_bExplicitRect = FALSE;
+  CRect m_rectExplicit;
+  DWORD m_nCacheRow = 0, m_nCacheCol = 0;
+  LONGLONG m_nCacheY = 0, m_nCacheX = 0;
+  DWORD m_nLastVisibleRow = GX_INVALID, m_nLastVisibleCol = GX_INVALID;
+  BOOL m_bLastVisibleRowPast = FALSE, m_bLastVisibleColPast = FALSE;
+  int m_nHitTolerance = 8;
+  int m_dxFont = 10, m_dyFont = 15;
+  int m_dxPrintFont = 10, m_dyPrintFont = 15;
+  int m_nZoom = 100;
+
+  // styles
+  std::unordered_map<ULONGLONG, CGXStyle*> m_mapStyles;
+  std::vector<CGXStyle*> m_freeStyles;
+  CGXStyle m_styleCurrent;
+  BOOL m_bCurrentStyleValid = FALSE;
+  BOOL m_bBatch = FALSE;
+
+  // controls
+  std::map<WORD, CGXControl*> m_mapControls;
+  CGXControl* m_pDefaultControl = nullptr;
+  std::unique_ptr<CGXControl> m_pFallbackControl;
+  WORD m_nLastControlId = 0;
+  CGXControl* m_pLastControl = nullptr;
+
+  // drawing objects
+  std::unordered_map<ULONGLONG, std::unique_ptr<CFont>> m_mapFonts;
+  std::unordered_map<ULONGLONG, std::unique_ptr<CBrush>> m_mapBrushes;
+  std::unordered_map<ULONGLONG, std::unique_ptr<CPen>> m_mapPens;
+  BOOL m_bDoubleBuffer = FALSE;
+  BOOL m_bLockUpdate = FALSE;
+  int m_nDrawNesting = 0;
+
+  // scrolling
+  WORD m_wVScrollMode = 2, m_wHScrollMode = 2;
+  DWORD m_nVScrollFactor = 1, m_nHScrollFactor = 1;
+  DWORD m_nLastSBRowCount = 0, m_nLastSBColCount = 0;
+  BOOL m_bScrollbarsLocked = FALSE;
+  BOOL m_bUpdatingScrollbars = FALSE;
+  BOOL m_bSkipScrollInView = FALSE;
+  BOOL m_bAutoScroll = FALSE;
+  BOOL m_bAutoScrollVert = FALSE, m_bAutoScrollHorz = FALSE;
+  int m_nScrollInProgress = 0;
+  DWORD m_nPrevTopRow = 0, m_nPrevLeftCol = 0;
+  CSize m_sizeLastClient;
+
+  // current cell
+  BOOL m_bCurrentCell = FALSE;
+  DWORD m_nCurRow = 0, m_nCurCol = 0;
+  CGXControl* m_pCurrentControl = nullptr;
+  CString m_sWarningText;
+  BOOL m_bLockCurrentCell = FALSE;
+
+  // mouse
+  int m_nTrackingMode = 0;  // 0 none, 1 column resize, 2 row resize, 3 selecting cells
+  DWORD m_nTrackRow = 0, m_nTrackCol = 0;
+  WORD m_nCursorId = 0;
+
+  // printing
+  std::vector<std::pair<DWORD, DWORD>> m_aPrintPageRows;
+  DWORD m_nPrintColLast = 0;
+
+  friend class CGXGridCoreTestPeer;
+};

@@ -1,0 +1,46 @@
+// Cells whose value is "#BMP(n)" or "#BMP(\"name\")" show a bitmap resource
+// of the program.  The pool loads each bitmap once as a packed DIB.
+#pragma once
+
+#include <platform/core.h>
+#include <platform/gdi.h>
+
+#include <map>
+#include <string>
+
+class CGXDIBPool : public CObject {
+  DECLARE_DYNAMIC(CGXDIBPool)
+ public:
+  CGXDIBPool() = default;
+  ~CGXDIBPool() override { FreeAll(); }
+  CGXDIBPool(const CGXDIBPool&) = delete;
+  CGXDIBPool& operator=(const CGXDIBPool&) = delete;
+
+  // The packed DIB of a value text; null for plain text or a missing bitmap.
+  virtual HGLOBAL LookupBitmap(LPCTSTR pszValue);
+  // 0 for plain text; else the resource (MAKEINTRESOURCE id or the name) and the key.
+  virtual LPCTSTR ParseBitmapName(LPCTSTR pszValue, CString& key, CString& name);
+  virtual HGLOBAL LoadBitmap(LPCTSTR pszResource);
+  virtual void FormatNamedValue(const CString& name, CString& value);
+  virtual void FormatIdValue(UINT nID, CString& value);
+  void FreeAll();
+  size_t GetCount() const { return m_map.size(); }
+  // Keys kept at most: every numeric id fits; names beyond are looked up
+  // again instead of growing the table.
+  static constexpr size_t kMaxEntries = 65536 + 1024;
+
+ private:
+  std::map<std::string, HGLOBAL> m_map;
+};
+CGXDIBPool* GXGetDIBPool();
+
+// Colours of a DIB's table (0 above 8 bits per pixel).
+UINT GXDIBNumColors(const BITMAPINFOHEADER* pHeader);
+// A copy of a bitmap resource in global memory; null when missing.
+HGLOBAL GXLoadDIBResource(HINSTANCE hInst, LPCTSTR pszName);
+// Draws a packed DIB into the rectangle: mode 0 clip and align, 1 stretch,
+// 2 proportional; flags 1 centre, 2 right, 4 middle, 8 bottom.  Headers
+// with no size, negative heights or tables beyond the block draw nothing.
+BOOL GXDrawDIB(CDC* pDC, HGLOBAL hDIB, const CRect& rect, int nMode, UINT nFlags);
+// The size of a packed DIB (0 x 0 for a bad header).
+CSize GXGetDIBSize(HGLOBAL hDIB);

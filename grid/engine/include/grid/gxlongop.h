@@ -1,0 +1,55 @@
+// The front end of lengthy operations: a stack object per operation, nested
+// up to 64 levels, with the status text, percentage and abort questions kept
+// in one process-wide state.  The status line and the message pump belong
+// to the long-operation implementation; without one only the nesting and
+// the timing are kept.
+#pragma once
+
+#include <grid/gximpl.h>
+
+#include <string>
+
+struct GX_LONGOP_STATE {
+  DWORD nFirstWaitDelay = 750;
+  DWORD nLaterWaitDelay = 1500;
+  BOOL bAskBeforeAbort = TRUE;
+  CString sDefaultStatus, sIdleStatus, sAbortHint, sAbortQuestion;
+  int nPercentDone = -1;
+  int nLevel = 0;
+  int nFrozenLevel = -1;
+  BOOL bWaitCursorShown = FALSE;
+  BOOL bEscPressed = FALSE;
+  BOOL bAbort = FALSE, bRetry = FALSE;
+  BOOL bShowAbortHint = TRUE, bRetryOffered = TRUE;
+  static constexpr int kMaxLevels = 64;
+  std::string levelText[kMaxLevels + 1];
+  int nSpinnerPhase = 0;
+};
+GX_LONGOP_STATE& GXGetLongOperationState();
+
+class CGXLongOperation {
+ public:
+  CGXLongOperation();
+  ~CGXLongOperation();
+  CGXLongOperation(const CGXLongOperation&) = delete;
+  CGXLongOperation& operator=(const CGXLongOperation&) = delete;
+
+  void SetStatusText(LPCTSTR pszText, BOOL bCopy = TRUE);
+  void FreeStatusText();
+  BOOL DoMessages();
+  BOOL DoMessagesCheckAbort(BOOL& bAbort);
+  void PumpMessages();
+  BOOL IsWaitTimeElapsed() const;
+  static BOOL IsStatusFrozen();
+  static void SetPercentDone(int nPercent);
+  static void FreezeStatus(BOOL bFreeze);
+  static int GetLevel() { return GXGetLongOperationState().nLevel; }
+
+  DWORD m_dwStart;
+  DWORD m_dwLastUpdate;
+  BOOL m_bRestoreStatus = TRUE;
+  BOOL m_bShowStatus = TRUE;
+
+ private:
+  BOOL m_bCounted;  // this object holds a level (beyond 64 it does not)
+};

@@ -1,0 +1,96 @@
+// The grid library's process-wide state: start-up, the control factory, the
+// registry of grids sharing data objects, the system settings and the
+// drawing routines.
+#pragma once
+
+#include <grid/gximpl.h>
+#include <grid/gxstylesmap.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class CGXGridCore;
+class CGXControl;
+class CGXStylesMap;
+
+// The control factory: which cell class stands behind a control id, and
+// which features a grid or the application gets.
+class CGXAbstractControlFactory {
+ public:
+  virtual ~CGXAbstractControlFactory() = default;
+  virtual CGXControl* MakeCellControl(WORD nID, CGXGridCore* pGrid) = 0;
+  virtual void RegisterControlIds(CGXStylesMap* pStyles) = 0;
+  virtual void RegisterUserAttributes(CGXStylesMap* pStyles) = 0;
+  virtual void EnableGridFeatures(CGXGridCore* pGrid) = 0;
+  virtual void EnableAppFeatures() = 0;
+  virtual void RegisterWindowClasses(HINSTANCE hInst) = 0;
+  virtual void UnregisterWindowClasses(HINSTANCE hInst) = 0;
+};
+
+class CGXControlFactory : public CGXAbstractControlFactory {
+ public:
+  // A new control for the id; unknown ids get the edit control; 20132 none.
+  CGXControl* MakeCellControl(WORD nID, CGXGridCore* pGrid) override;
+  void RegisterControlIds(CGXStylesMap* pStyles) override;
+  void RegisterUserAttributes(CGXStylesMap*) override {}
+  // The features that exist in this build are enabled here; every other
+  // pointer stays null (absent).
+  void EnableGridFeatures(CGXGridCore* pGrid) override;
+  void EnableAppFeatures() override;
+  void RegisterWindowClasses(HINSTANCE hInst) override;
+  void UnregisterWindowClasses(HINSTANCE hInst) override;
+};
+
+// Text drawing and formatting: one replaceable object for the process.
+class CGXDrawingAndFormatting {
+ public:
+  virtual ~CGXDrawingAndFormatting() = default;
+  // Draws the text in the rectangle with DrawText flags; with wrap it breaks
+  // the text into at most 32 lines; a single line that does not fit gets
+  // "..." (ellipsis type 1) or is shown as "#" characters (type 2).
+  virtual void DrawCellText(CDC* pDC, const CRect& rect, const CString& text, UINT nFormat, BOOL bWrap,
+                            int nEllipsis = 1);
+  virtual int BreakTextLines(CDC* pDC, const CString& text, int nWidth, std::vector<CString>& lines);
+  virtual void DrawTextWithEllipsis(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat, int nType);
+  virtual void Draw3dRect(CDC* pDC, const CRect& rect, COLORREF topLeft, COLORREF bottomRight);
+  static constexpr int GX_MAXLINES = 32;
+};
+CGXDrawingAndFormatting* GXGetDrawingAndFormatting();
+// Replaces the object (owned by the library state from now on).
+void GXSetDrawingAndFormatting(CGXDrawingAndFormatting* p);
+
+struct CGXLibraryState {
+  BOOL m_bInitDone = FALSE;
+  UINT m_nClipboardFormat = 0;
+  CString m_sOperationTexts[30];
+  CString m_sWndClass;
+  BOOL m_bNewShell = TRUE;
+  BOOL m_bWin32s = FALSE;
+  BOOL m_bPopupActive = FALSE;
+  int m_nGlobalFlag1 = 0, m_nGlobalFlag2 = 0, m_nGlobalFlag3 = 0;
+  std::unique_ptr<CGXAbstractControlFactory> m_pControlFactory;
+  // grids by shared object (parameter object, properties, styles, data)
+  std::map<const void*, std::vector<CGXGridCore*>> m_mapGrids;
+  std::unique_ptr<CGXDrawingAndFormatting> m_pDrawing;
+  CGXAbstractLongOperationImp* m_pLongOperationImp = nullptr;
+  std::vector<std::unique_ptr<CGXImplementation>> m_ownedImps;
+  char m_cDecimal[2] = {'.', 0};
+  char m_cThousand[2] = {',', 0};
+
+  void AddImplementation(CGXImplementation* p) { m_ownedImps.emplace_back(p); }
+  void RegisterGrid(const void* pKey, CGXGridCore* pGrid);
+  CGXGridCore* FindFirstGrid(const void* pKey) const;
+  void UnregisterGrid(CGXGridCore* pGrid);
+};
+CGXLibraryState* GXGetAppData();
+
+// Start-up of the grid library: factory, clipboard format, texts, window
+// classes ("GXWND", "GXNDBLCLKSWND", "GxMdiFrame", "CGXGridWnd"), colours.
+void InitGridLibrary(UINT nClassStyle = 0x800, int nArg2 = 0, int nArg3 = 0);
+void SetGridGlobalFlags(int nFlag1, int nFlag2, int nFlag3);
+BOOL GetPopupActiveFlag();
+// Tests: back to the state before start-up (factory, grids, imps, drawing).
+void GXResetLibraryState();
+// Replaces the factory (tests install their own to choose features).
+void GXSetControlFactory(CGXAbstractControlFactory* pFactory);

@@ -1,0 +1,1038 @@
+// The grid core: parameter object, styles, controls, rows and columns,
+// sizes, zoom and the drawing-object caches.
+#include <grid/gxcore.h>
+#include <grid/gxlongop.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+ULONGLONG CellKey(DWORD r, DWORD c) { return (ULONGLONG(r) << 32) | c; }
+constexpr size_t kMaxFreeStyles = 500;
+}  // namespace
+
+CGXGridCore::CGXGridCore(CWnd* pGridWnd, CDocument*, BOOL) : m_pGridWnd(pGridWnd) {
+  if (CGXAbstractControlFactory* f = GXGetAppData()->m_pControlFactory.get()) f->EnableGridFeatures(this);
+}
+
+CGXGridCore::~CGXGridCore() {
+  GXGetAppData()->UnregisterGrid(this);
+  FreeControls();
+  ClearStyleCache();
+  for (CGXStyle* s : m_freeStyles) delete s;
+  m_freeStyles.clear();
+  if (m_bOwnParam) delete m_pParam;
+  m_pParam = nullptr;
+}
+
+void CGXGridCore::AddImplementation(CGXImplementation* pImp) { m_ownedImps.emplace_back(pImp); }
+
+void CGXGridCore::SetExcelLikeFillImp(CGXAbstractGridExcelLikeFillImp* pImp, BOOL bOwned) {
+  m_pExcelLikeFillImp = pImp;
+  if (bOwned && pImp) AddImplementation(pImp);
+}
+
+void CGXGridCore::SetParam(CGXGridParam* pParam, BOOL bMustDelete) {
+  if (pParam == m_pParam) {
+    m_bOwnParam = bMustDelete;
+    return;
+  }
+  DetachParam();
+  m_pParam = pParam;
+  m_bOwnParam = bMustDelete;
+}
+
+void CGXGridCore::DetachParam() {
+  GXGetAppData()->UnregisterGrid(this);
+  FreeControls();
+  ClearStyleCache();
+  m_bCurrentCell = FALSE;
+  m_pCurrentControl = nullptr;
+  if (m_bOwnParam) delete m_pParam;
+  m_pParam = nullptr;
+  m_bOwnParam = FALSE;
+  m_bInitDone = FALSE;
+}
+
+void CGXGridCore::OnGridInitialUpdate() {
+  BOOL bFirst = !m_bInitDone;
+  if (!m_pParam) {
+    m_pParam = new CGXGridParam;
+    m_bOwnParam = TRUE;
+  }
+  if (!m_pParam->GetProperties()) m_pParam->SetProperties(new CGXProperties, TRUE);
+  if (!m_pParam->GetStylesMap()) {
+    auto* styles = new CGXStylesMap;
+    styles->CreateStandardStyles();
+    if (auto* f = GXGetAppData()->m_pControlFactory.get()) f->RegisterControlIds(styles);
+    m_pParam->SetStylesMap(styles, TRUE);
+  }
+  if (!m_pParam->GetData()) m_pParam->SetData(new CGXData, TRUE);
+  CGXLibraryState* s = GXGetAppData();
+  s->RegisterGrid(m_pParam, this);
+  s->RegisterGrid(m_pParam->GetProperties(), this);
+  s->RegisterGrid(m_pParam->GetStylesMap(), this);
+  s->RegisterGrid(m_pParam->GetData(), this);
+  s->m_bPopupActive = FALSE;
+  // the standard style's control is the default control
+  if (!m_pDefaultControl) {
+    WORD id = GX_IDS_CTRL_EDIT;
+    const CGXStyle& std = GetStandardStyle();
+    if (std.Has(CGXStyle::incControl)) id = std.GetControl();
+    CGXControl* p = GetRegisteredControl(id);
+    if (p) m_pDefaultControl = p;
+  }
+  m_bInitDone = TRUE;
+  UpdateFontMetrics();
+  if (bFirst) {
+    m_nTopRow = std::max<DWORD>(m_nTopRow, GetFrozenRows() + 1);
+    m_nLeftCol = std::max<DWORD>(m_nLeftCol, GetFrozenCols() + 1);
+  }
+  UpdateScrollbars(TRUE, FALSE);
+}
+
+BOOL CGXGridCore::IsReadOnly() { return m_pParam && m_pParam->m_bReadOnly; }
+
+// ---- window seams ----
+
+void CGXGridCore::GetClientRect(LPRECT rect) {
+  if (m_pGridWnd && m_pGridWnd->m_hWnd) {
+    m_pGridWnd->GetClientRect(rect);
+    return;
+  }
+  *rect = m_bExplicitRect ? m_rectExplicit : CRect(0, 0, 0, 0);
+}
+
+void CGXGridCore::InvalidateRect(LPCRECT rect, BOOL bErase) {
+  if (m_pGridWnd && m_pGridWnd->m_hWnd) m_pGridWnd->InvalidateRect(rect, bErase);
+}
+
+void CGXGridCore::InvalidateGrid(BOOL bErase) {
+  CRect r = GetGridRect();
+  InvalidateRect(&r, bErase);
+}
+
+void CGXGridCore::UpdateWindow() {
+  if (!m_bLockUpdate && m_pGridWnd && m_pGridWnd->m_hWnd) m_pGridWnd->UpdateWindow();
+}
+
+void CGXGridCore::ScrollGridWindow(int dx, int dy, LPCRECT scrollRect, LPCRECT clipRect) {
+  if (m_pGridWnd && m_pGridWnd->m_hWnd)
+    m_pGridWnd->ScrollWindowEx(dx, dy, scrollRect, clipRect, nullptr, nullptr,
+                               SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+}
+
+void CGXGridCore::ShowScrollBar(UINT nBar, BOOL bShow) {
+  if (m_pGridWnd && m_pGridWnd->m_hWnd) m_pGridWnd->ShowScrollBar(nBar, bShow);
+}
+
+// ---- controls ----
+
+void CGXGridCore::FreeControls() {
+  std::vector<CGXControl*> done;
+  for (auto& [id, p] : m_mapControls) {
+    if (std::find(done.begin(), done.end(), p) == done.end()) {
+      done.push_back(p);
+      delete p;
+    }
+  }
+  m_mapControls.clear();
+  m_pDefaultControl = nullptr;
+  m_pLastControl = nullptr;
+  m_nLastControlId = 0;
+  m_pCurrentControl = nullptr;
+}
+
+void CGXGridCore::RegisterControl(WORD nId, CGXControl* pControl, BOOL bDefault, BOOL bAddToStylesMap) {
+  auto it = m_mapControls.find(nId);
+  if (it != m_mapControls.end() && it->second != pControl) {
+    CGXControl* old = it->second;
+    it->second = pControl;
+    bool shared = false;
+    for (auto& [i, p] : m_mapControls) shared |= (p == old);
+    if (m_pDefaultControl == old) m_pDefaultControl = nullptr;
+    if (m_pCurrentControl == old) m_pCurrentControl = nullptr;
+    if (!shared) delete old;
+  } else {
+    m_mapControls[nId] = pControl;
+  }
+  if (bDefault) m_pDefaultControl = pControl;
+  m_pLastControl = nullptr;
+  m_nLastControlId = 0;
+  if (bAddToStylesMap && m_pParam && m_pParam->GetStylesMap()) {
+    try {
+      m_pParam->GetStylesMap()->AddControl(nId);
+    } catch (CException* e) {
+      e->Delete();
+    }
+  }
+}
+
+CGXControl* CGXGridCore::GetRegisteredControl(WORD nId) {
+  if (m_pLastControl && m_nLastControlId == nId) return m_pLastControl;
+  CGXControl* p = nullptr;
+  auto it = m_mapControls.find(nId);
+  if (it != m_mapControls.end()) {
+    p = it->second;
+  } else if (CGXAbstractControlFactory* f = GXGetAppData()->m_pControlFactory.get()) {
+    p = f->MakeCellControl(nId, this);
+    if (p) m_mapControls[nId] = p;
+  }
+  if (!p) p = m_pDefaultControl;
+  if (!p) {
+    // no factory and no default: a built-in static text keeps cells drawable
+    if (!m_pFallbackControl) m_pFallbackControl.reset(new CGXStatic(this));
+    p = m_pFallbackControl.get();
+  }
+  m_pLastControl = p;
+  m_nLastControlId = nId;
+  return p;
+}
+
+CGXControl* CGXGridCore::GetControl(DWORD nRow, DWORD nCol) {
+  const CGXStyle& s = LookupStyleRowCol(nRow, nCol);
+  return GetRegisteredControl(s.Has(CGXStyle::incControl) ? s.GetControl() : GX_IDS_CTRL_EDIT);
+}
+
+// ---- styles ----
+
+CGXStyle* CGXGridCore::CreateStyle() {
+  if (!m_freeStyles.empty()) {
+    CGXStyle* s = m_freeStyles.back();
+    m_freeStyles.pop_back();
+    return s;
+  }
+  return new CGXStyle;
+}
+
+void CGXGridCore::RecycleStyle(CGXStyle* p) {
+  if (!p) return;
+  if (m_freeStyles.size() < kMaxFreeStyles) {
+    p->Free();
+    m_freeStyles.push_back(p);
+  } else {
+    delete p;
+  }
+}
+
+void CGXGridCore::ClearStyleCache() {
+  for (auto& [k, s] : m_mapStyles) RecycleStyle(s);
+  m_mapStyles.clear();
+  m_bCurrentStyleValid = FALSE;
+}
+
+BOOL CGXGridCore::GetStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, int mt, int nType) {
+  CGXData* d = m_pParam ? m_pParam->GetData() : nullptr;
+  return d ? d->GetStyleRowCol(nRow, nCol, style, mt, nType) : FALSE;
+}
+
+const CGXStyle& CGXGridCore::GetStandardStyle() {
+  static const CGXStyle empty;
+  CGXStylesMap* sm = m_pParam ? m_pParam->GetStylesMap() : nullptr;
+  const CGXStyle* p = nullptr;
+  if (sm && sm->LookupStyle(sm->m_wStyleStandard, p) && p) return *p;
+  return empty;
+}
+
+CString CGXGridCore::GetColumnLetters(DWORD nCol) {
+  char buf[10];
+  int n = 0;
+  while (nCol > 0 && n < 9) {
+    buf[n++] = char('A' + (nCol - 1) % 26);
+    nCol = (nCol - 1) / 26;
+  }
+  std::reverse(buf, buf + n);
+  return CString(buf, n);
+}
+
+void CGXGridCore::ComposeStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle* pStyle, BOOL bApplyStandard) {
+  GetStyleRowCol(nRow, nCol, *pStyle, 2, 0);
+  DWORD hc = GetHeaderCols(), hr = GetHeaderRows();
+  if (nCol > hc) GetStyleRowCol(nRow, 0, *pStyle, 1, -1);
+  if (nRow > hr) {
+    GetStyleRowCol(0, nCol, *pStyle, 1, -1);
+    if (nCol > hc) GetStyleRowCol(0, 0, *pStyle, 1, -1);
+  }
+  CGXStylesMap* sm = m_pParam ? m_pParam->GetStylesMap() : nullptr;
+  if (sm) {
+    pStyle->LoadBaseStyle(*sm);
+    const CGXStyle* p = nullptr;
+    if (nRow <= hr && sm->LookupStyle(sm->m_wStyleColHeader, p) && p) pStyle->ChangeStyle(*p, 1);
+    if (nCol <= hc && sm->LookupStyle(sm->m_wStyleRowHeader, p) && p) pStyle->ChangeStyle(*p, 1);
+  }
+  if ((nRow == 0 || nCol == 0) && !pStyle->Has(CGXStyle::incValue) && m_pParam) {
+    if (nRow == 0 && nCol > 0 && m_pParam->m_bNumberedColHeaders) pStyle->SetValue(GetColumnLetters(nCol));
+    else if (nCol == 0 && nRow > 0 && m_pParam->m_bNumberedRowHeaders) pStyle->SetValueNumber(nRow);
+  }
+  if (bApplyStandard && sm) {
+    const CGXStyle* p = nullptr;
+    if (sm->LookupStyle(sm->m_wStyleStandard, p) && p) pStyle->ChangeStyle(*p, 1);
+  }
+  if (m_pParam && m_pParam->m_bDirectCut && m_pParam->m_bCutPending &&
+      m_pParam->m_ClipboardRanges.IsCellInList(nRow, nCol))
+    pStyle->SetInterior(CGXBrush(BS_SOLID, RGB(0xC0, 0xC0, 0xC0), 0).SetPattern(17));
+  if (IsCurrentCell(nRow, nCol) && pStyle->Has(CGXStyle::incControl)) {
+    CGXControl* c = GetRegisteredControl(pStyle->GetControl());
+    if (c && c->IsActive()) return;
+  }
+  if (pStyle->Has(CGXStyle::incValue) && pStyle->GetIncludeUserAttribute(52797) &&
+      std::atof(pStyle->GetValue()) < 0.0) {
+    CString v = pStyle->GetUserAttribute(52797).GetValue();
+    pStyle->SetTextColor((COLORREF)std::strtoul(v, nullptr, 10));
+  }
+}
+
+const CGXStyle& CGXGridCore::LookupStyleRowCol(DWORD nRow, DWORD nCol) {
+  BOOL bCurrent = IsCurrentCell(nRow, nCol);
+  if (bCurrent && m_bCurrentStyleValid) return m_styleCurrent;
+  if (!bCurrent) {
+    auto it = m_mapStyles.find(CellKey(nRow, nCol));
+    if (it != m_mapStyles.end()) return *it->second;
+  }
+  CGXStyle* s = CreateStyle();
+  ComposeStyleRowCol(nRow, nCol, s, TRUE);
+  if (IsReadOnly()) s->SetReadOnly(TRUE);
+  if (bCurrent) {
+    m_styleCurrent = *s;
+    m_bCurrentStyleValid = TRUE;
+    RecycleStyle(s);
+    return m_styleCurrent;
+  }
+  // a bounded cache: a full paint of a large window stays well below this
+  if (m_mapStyles.size() > 65536) ClearStyleCache();
+  m_mapStyles[CellKey(nRow, nCol)] = s;
+  return *s;
+}
+
+BOOL CGXGridCore::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType) {
+  if (!m_pParam || !m_pParam->GetData()) return FALSE;
+  if (m_pParam->m_bHonorReadOnly && IsReadOnly()) return FALSE;
+  BOOL b = m_pParam->GetData()->StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
+  if (IsCurrentCell(nRow, nCol)) m_bCurrentStyleValid = FALSE;
+  if (b) SetModifiedFlag(TRUE);
+  return b;
+}
+
+BOOL CGXGridCore::SetStyleRange(const CGXCellRange& range, const CGXStyle* pStyle, int mt, int nType,
+                                const CObArray* pCellsArray, UINT flags, int ctCmd) {
+  (void)ctCmd;
+  if (!range.IsValid() || !m_pParam) return FALSE;
+  CGXCellRange r = range;
+  DWORD nRows = GetRowCount(), nCols = GetColCount();
+  if (r.IsTable() || r.IsRows() || r.IsCols()) {
+    if (nType == 0) nType = -1;
+  }
+  CGXLongOperation theOp;
+  BOOL bAny = FALSE;
+  m_bBatch = TRUE;
+  if (nType == -1) {
+    // row, column or table style
+    if (r.IsTable()) bAny |= StoreStyleRowCol(0, 0, pStyle, mt, -1);
+    else if (r.IsRows())
+      for (ULONGLONG row = r.top; row <= std::min<ULONGLONG>(r.bottom, nRows); ++row)
+        bAny |= StoreStyleRowCol((DWORD)row, 0, pStyle, mt, -1);
+    else if (r.IsCols())
+      for (ULONGLONG col = r.left; col <= std::min<ULONGLONG>(r.right, nCols); ++col)
+        bAny |= StoreStyleRowCol(0, (DWORD)col, pStyle, mt, -1);
+  } else {
+    // widths and indexes in 64 bits: a range of 65536 x 65536 cells must
+    // neither wrap nor divide by zero
+    ULONGLONG top = r.top, bottom = std::min<ULONGLONG>(r.bottom, nRows);
+    ULONGLONG left = r.left, right = std::min<ULONGLONG>(r.right, nCols);
+    ULONGLONG w = right >= left ? right - left + 1 : 0;
+    ULONGLONG i = 0;
+    ULONGLONG listSize = pCellsArray ? (ULONGLONG)pCellsArray->GetSize() : 0;
+    for (ULONGLONG row = top; row <= bottom && w; ++row) {
+      for (ULONGLONG col = left; col <= right; ++col, ++i) {
+        const CGXStyle* p = pStyle;
+        if (pCellsArray) {
+          if (i >= listSize) break;
+          p = static_cast<const CGXStyle*>(pCellsArray->GetAt((INT_PTR)i));
+          if (!p) continue;
+        }
+        CGXControl* c = nullptr;
+        if (nType >= 0 && p && p->Has(CGXStyle::incControl)) c = GetRegisteredControl(p->GetControl());
+        bAny |= c ? c->StoreStyle((DWORD)row, (DWORD)col, p, mt, nType, nullptr)
+                  : StoreStyleRowCol((DWORD)row, (DWORD)col, p, mt, nType);
+      }
+    }
+  }
+  m_bBatch = FALSE;
+  FreeObjectCache();
+  if (bAny && !m_pParam->m_bLockRedraw && flags) {
+    if (r.IsCells()) RedrawRowCol(r, flags);
+    else Redraw(flags);
+  }
+  return bAny;
+}
+
+BOOL CGXGridCore::SetValueRange(const CGXCellRange& range, LPCTSTR pszValue, int mt, UINT flags) {
+  CGXStyle s;
+  s.SetValue(pszValue);
+  return SetStyleRange(range, &s, mt, 0, nullptr, flags, 0);
+}
+
+CString CGXGridCore::GetValueRowCol(DWORD nRow, DWORD nCol) {
+  CGXStyle s;
+  GetStyleRowCol(nRow, nCol, s, 0, 0);
+  return s.GetValue();
+}
+
+CString CGXGridCore::GetComposedValueRowCol(DWORD nRow, DWORD nCol) {
+  CGXStyle s;
+  ComposeStyleRowCol(nRow, nCol, &s, FALSE);
+  return s.GetValue();
+}
+
+BOOL CGXGridCore::ChangeBaseStyle(WORD nId, const CGXStyle& style, int mt, UINT flags) {
+  CGXStylesMap* sm = m_pParam ? m_pParam->GetStylesMap() : nullptr;
+  const CGXStyle* p = nullptr;
+  if (!sm || !sm->LookupStyle(nId, p) || !p) return FALSE;
+  CGXStyle s(*p);
+  s.ChangeStyle(style, mt);
+  UINT resId = 0;
+  CString name = sm->GetStyleName(nId, resId);
+  sm->SetStyle(nId, s, name, resId, TRUE);
+  FreeObjectCache();
+  if (nId == sm->m_wStyleStandard) UpdateFontMetrics();
+  Redraw(flags);
+  return TRUE;
+}
+
+BOOL CGXGridCore::ChangeRowHeaderStyle(const CGXStyle& style, int mt, UINT flags) {
+  CGXStylesMap* sm = m_pParam ? m_pParam->GetStylesMap() : nullptr;
+  return sm ? ChangeBaseStyle(sm->m_wStyleRowHeader, style, mt, flags) : FALSE;
+}
+
+BOOL CGXGridCore::ChangeColHeaderStyle(const CGXStyle& style, int mt, UINT flags) {
+  CGXStylesMap* sm = m_pParam ? m_pParam->GetStylesMap() : nullptr;
+  return sm ? ChangeBaseStyle(sm->m_wStyleColHeader, style, mt, flags) : FALSE;
+}
+
+void CGXGridCore::FreeObjectCache() {
+  m_mapFonts.clear();
+  m_mapBrushes.clear();
+  m_mapPens.clear();
+  ClearStyleCache();
+}
+
+// ---- drawing objects ----
+
+CFont* CGXGridCore::LookupFont(const CGXFont& font) {
+  ULONGLONG key = font.GetKey();
+  auto& slot = m_mapFonts[key];
+  if (!slot) slot.reset(new CFont);
+  if (!slot->m_hObject) {
+    LOGFONT lf{};
+    font.GetLogFontInto(lf);
+    slot->CreateFontIndirect(&lf);
+  }
+  return slot.get();
+}
+
+static COLORREF ResolveColor(COLORREF c) {
+  BYTE top = BYTE(c >> 24);
+  if (top >= 0x41 && top <= 0xFE) return ::GetSysColor(254 - top);
+  return c & 0xFFFFFF;
+}
+
+CBrush* CGXGridCore::LookupBrush(const CGXBrush& brush) {
+  ULONGLONG key = (ULONGLONG(brush.m_w[1]) << 32) | brush.m_w[0];
+  auto& slot = m_mapBrushes[key];
+  if (!slot) slot.reset(new CBrush);
+  if (!slot->m_hObject) {
+    LOGBRUSH lb{};
+    brush.GetLogBrush(lb);
+    lb.lbColor = ResolveColor(brush.GetColor());
+    if (lb.lbStyle != BS_SOLID && lb.lbStyle != BS_HATCHED && lb.lbStyle != BS_NULL) lb.lbStyle = BS_SOLID;
+    slot->CreateBrushIndirect(&lb);
+  }
+  return slot.get();
+}
+
+CPen* CGXGridCore::LookupPen(const CGXPen& pen) {
+  ULONGLONG key = (ULONGLONG(pen.m_w[1]) << 32) | pen.m_w[0];
+  auto& slot = m_mapPens[key];
+  if (!slot) slot.reset(new CPen);
+  if (!slot->m_hObject) {
+    LOGPEN lp{};
+    pen.GetLogPen(lp);
+    int width = (int)pen.GetWidth();
+    slot->CreatePen((int)(pen.GetStyle() & 7), width < 1 ? 1 : width, ResolveColor(pen.GetColor()));
+  }
+  return slot.get();
+}
+
+CFont* CGXGridCore::SelectZoomedFont(CDC* pDC, const CGXFont& font) {
+  CGXFont f(font);
+  int zoom = GetZoom();
+  if (zoom != 100) f.SetSize(std::max(1.0, f.GetSize() * zoom / 100.0));
+  CFont* pFont = LookupFont(f);
+  return pFont->m_hObject ? pDC->SelectObject(pFont) : nullptr;
+}
+
+CFont* CGXGridCore::LoadFont(CDC* pDC, const CGXStyle& style, const CGXStyle* pOther) {
+  if (pOther) {
+    if (!style.Has(CGXStyle::incFont)) return nullptr;
+    LOGFONT a{}, b{};
+    style.GetFont().GetLogFontInto(a);
+    pOther->GetFont().GetLogFontInto(b);
+    if (std::memcmp(&a, &b, sizeof(LOGFONT)) == 0) return nullptr;
+  }
+  return SelectZoomedFont(pDC, style.GetFont());
+}
+
+// ---- font metrics, units and zoom ----
+
+void CGXGridCore::GetFontMetrics(CDC* pDC, int& dxWidth, int& dyHeight) {
+  TEXTMETRIC tm{};
+  pDC->GetTextMetrics(&tm);
+  dyHeight = tm.tmHeight + tm.tmExternalLeading;
+  dxWidth = ((tm.tmPitchAndFamily & 1) ? 3 : 2) * tm.tmAveCharWidth / 2;
+}
+
+void CGXGridCore::CalcFontMetrics(int& dxWidth, int& dyHeight) {
+  CGXStylesMap* sm = m_pParam ? m_pParam->GetStylesMap() : nullptr;
+  const CGXStyle* p = nullptr;
+  if (!sm || !sm->LookupStyle(sm->m_wStyleStandard, p) || !p) return;
+  if (!p->Has(CGXStyle::incFont)) {
+    dyHeight = 15;
+    dxWidth = 10;
+    return;
+  }
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  CFont* pOld = LoadFont(&dc, *p, nullptr);
+  int w = 0, h = 0;
+  GetFontMetrics(&dc, w, h);
+  if (pOld) dc.SelectObject(pOld);
+  // a degenerate font (zero metrics) measures as one pixel
+  dxWidth = std::max(1, w);
+  dyHeight = std::max(1, h);
+}
+
+int CGXGridCore::HeightToUnits(int nHeight) {
+  int q = std::max(1, 1000 / std::max(1, GetFontHeight()));
+  long long u = (long long)nHeight * q;
+  return (int)std::clamp<long long>(u, INT_MIN, INT_MAX);
+}
+int CGXGridCore::UnitsToHeight(int nUnits) {
+  int q = std::max(1, 1000 / std::max(1, GetFontHeight()));
+  return nUnits / q;
+}
+int CGXGridCore::WidthToUnits(int nWidth) {
+  int q = std::max(1, 1000 / std::max(1, GetFontWidth()));
+  long long u = (long long)nWidth * q;
+  return (int)std::clamp<long long>(u, INT_MIN, INT_MAX);
+}
+int CGXGridCore::UnitsToWidth(int nUnits) {
+  int q = std::max(1, 1000 / std::max(1, GetFontWidth()));
+  return nUnits / q;
+}
+
+int CGXGridCore::GetZoom() {
+  if (m_bPrinting || !m_pParam) return 100;
+  return m_nZoom;
+}
+
+BOOL CGXGridCore::SetZoom(int nZoom, UINT flags) {
+  if (nZoom <= 0) return FALSE;
+  nZoom = std::clamp(nZoom, GX_MINZOOM, GX_MAXZOOM);
+  int previous = GetZoom();
+  m_nZoom = nZoom;
+  if (m_pParam && m_pParam->GetProperties()) m_pParam->GetProperties()->m_nZoom = nZoom;
+  FreeObjectCache();
+  UpdateFontMetrics();
+  ResetVisibleCaches();
+  if (previous != GetZoom() && m_pParam && !m_pParam->m_bLockRedraw) Redraw(flags);
+  return TRUE;
+}
+
+// ---- counts ----
+
+DWORD CGXGridCore::GetRowCount() {
+  CGXData* d = m_pParam ? m_pParam->GetData() : nullptr;
+  return d ? d->GetRowCount() : 0;
+}
+
+DWORD CGXGridCore::GetColCount() {
+  CGXData* d = m_pParam ? m_pParam->GetData() : nullptr;
+  return d ? d->GetColCount() : 0;
+}
+
+BOOL CGXGridCore::StoreRowCount(DWORD nRows) {
+  if (!m_pParam || !m_pParam->GetData() || (m_pParam->m_bHonorReadOnly && IsReadOnly())) return FALSE;
+  BOOL b = m_pParam->GetData()->SetRowCount(nRows);
+  if (b) SetModifiedFlag();
+  return b;
+}
+
+BOOL CGXGridCore::StoreColCount(DWORD nCols) {
+  if (!m_pParam || !m_pParam->GetData() || (m_pParam->m_bHonorReadOnly && IsReadOnly())) return FALSE;
+  BOOL b = m_pParam->GetData()->SetColCount(nCols);
+  if (b) SetModifiedFlag();
+  return b;
+}
+
+BOOL CGXGridCore::SetRowCount(DWORD nRows, UINT flags) {
+  if (nRows >= GX_MAX_COORD) return FALSE;
+  DWORD c = GetRowCount();
+  if (nRows < c) return RemoveRows(nRows + 1, c, flags, 0);
+  if (nRows > c) return InsertRows(c + 1, nRows - c, nullptr, 0, nullptr, nullptr, 0, flags, 0);
+  return TRUE;
+}
+
+BOOL CGXGridCore::SetColCount(DWORD nCols, UINT flags) {
+  if (nCols >= GX_MAX_COORD) return FALSE;
+  DWORD c = GetColCount();
+  if (nCols < c) return RemoveCols(nCols + 1, c, flags, 0);
+  if (nCols > c) return InsertCols(c + 1, nCols - c, nullptr, 0, nullptr, nullptr, 0, flags, 0);
+  return TRUE;
+}
+
+BOOL CGXGridCore::StoreCurrentCellForChange() {
+  if (!m_bCurrentCell) return TRUE;
+  CGXControl* c = GetCurrentCellControl();
+  if (c && c->IsActive() && c->GetModify()) return TransferCurrentCell(TRUE, GX_UPDATENOW, TRUE);
+  return TRUE;
+}
+
+BOOL CGXGridCore::InsertRows(DWORD nRow, DWORD nCount, const DWORD* pHeights, DWORD nHeights,
+                             const CObArray* pCellStyles, const CObArray* pRowStyles, DWORD nColCount, UINT flags,
+                             int) {
+  if (nCount == 0 || !m_pParam) return FALSE;
+  DWORD rows = GetRowCount();
+  if (nRow == 0 || nRow > rows + 1 || (ULONGLONG)rows + nCount >= GX_MAX_COORD) return FALSE;
+  CGXLongOperation theOp;
+  if (!StoreCurrentCellForChange()) return FALSE;
+  BOOL b = StoreInsertRows(nRow, nCount, FALSE);
+  if (!b) return FALSE;
+  // the caller's arrays are read only as far as they go
+  if (pHeights)
+    for (DWORD i = 0; i < nCount && i < nHeights; ++i) StoreRowHeight(nRow + i, (int)pHeights[i]);
+  if (pCellStyles && nColCount) {
+    ULONGLONG size = (ULONGLONG)pCellStyles->GetSize();
+    for (ULONGLONG i = 0; i < nCount; ++i)
+      for (ULONGLONG j = 0; j < nColCount; ++j) {
+        ULONGLONG k = i * nColCount + j;
+        if (k >= size) break;
+        if (auto* s = static_cast<const CGXStyle*>(pCellStyles->GetAt((INT_PTR)k)))
+          StoreStyleRowCol(nRow + (DWORD)i, (DWORD)j, s, 2, 0);
+      }
+  }
+  if (pRowStyles)
+    for (DWORD i = 0; i < nCount && (INT_PTR)i < pRowStyles->GetSize(); ++i)
+      if (auto* s = static_cast<const CGXStyle*>(pRowStyles->GetAt(i))) StoreStyleRowCol(nRow + i, 0, s, 2, -1);
+  UpdateInsertRows(nRow, nCount, flags, TRUE);
+  return TRUE;
+}
+
+BOOL CGXGridCore::InsertCols(DWORD nCol, DWORD nCount, const DWORD* pWidths, DWORD nWidths,
+                             const CObArray* pCellStyles, const CObArray* pColStyles, DWORD nRowCount, UINT flags,
+                             int) {
+  if (nCount == 0 || !m_pParam) return FALSE;
+  DWORD cols = GetColCount();
+  if (nCol == 0 || nCol > cols + 1 || (ULONGLONG)cols + nCount >= GX_MAX_COORD) return FALSE;
+  CGXLongOperation theOp;
+  if (!StoreCurrentCellForChange()) return FALSE;
+  if (!StoreInsertCols(nCol, nCount, FALSE)) return FALSE;
+  if (pWidths)
+    for (DWORD i = 0; i < nCount && i < nWidths; ++i) StoreColWidth(nCol + i, (int)pWidths[i]);
+  if (pCellStyles && nRowCount) {
+    ULONGLONG size = (ULONGLONG)pCellStyles->GetSize();
+    for (ULONGLONG i = 0; i < nCount; ++i)
+      for (ULONGLONG j = 0; j < nRowCount; ++j) {
+        ULONGLONG k = i * nRowCount + j;
+        if (k >= size) break;
+        if (auto* s = static_cast<const CGXStyle*>(pCellStyles->GetAt((INT_PTR)k)))
+          StoreStyleRowCol((DWORD)j, nCol + (DWORD)i, s, 2, 0);
+      }
+  }
+  if (pColStyles)
+    for (DWORD i = 0; i < nCount && (INT_PTR)i < pColStyles->GetSize(); ++i)
+      if (auto* s = static_cast<const CGXStyle*>(pColStyles->GetAt(i))) StoreStyleRowCol(0, nCol + i, s, 2, -1);
+  UpdateInsertCols(nCol, nCount, flags, TRUE);
+  return TRUE;
+}
+
+BOOL CGXGridCore::StoreInsertRows(DWORD nRow, DWORD nCount, BOOL bProcessed) {
+  if (!m_pParam || (m_pParam->m_bHonorReadOnly && IsReadOnly())) return FALSE;
+  if (m_pParam->GetData()) bProcessed |= m_pParam->GetData()->InsertRows(nRow, nCount);
+  if (!bProcessed) return FALSE;
+  SetModifiedFlag();
+  if (m_pHideCellsImp) m_pHideCellsImp->InsertRows(this, nRow, nCount);
+  m_pParam->m_RowHeights.InsertKeys(nRow, nCount);
+  m_pParam->m_SelRects.InsertRows(nRow, nCount);
+  m_pParam->m_CoveredCellsList.InsertRows(nRow, nCount);
+  m_pParam->RebuildCoveredCellPool();
+  return TRUE;
+}
+
+BOOL CGXGridCore::StoreInsertCols(DWORD nCol, DWORD nCount, BOOL bProcessed) {
+  if (!m_pParam || (m_pParam->m_bHonorReadOnly && IsReadOnly())) return FALSE;
+  if (m_pParam->GetData()) bProcessed |= m_pParam->GetData()->InsertCols(nCol, nCount);
+  if (!bProcessed) return FALSE;
+  SetModifiedFlag();
+  if (m_pHideCellsImp) m_pHideCellsImp->InsertCols(this, nCol, nCount);
+  m_pParam->m_ColWidths.InsertKeys(nCol, nCount);
+  m_pParam->m_SelRects.InsertCols(nCol, nCount);
+  m_pParam->m_CoveredCellsList.InsertCols(nCol, nCount);
+  m_pParam->RebuildCoveredCellPool();
+  return TRUE;
+}
+
+void CGXGridCore::UpdateInsertRows(DWORD nRow, DWORD nCount, UINT flags, BOOL) {
+  m_nLastVisibleRow = GX_INVALID;
+  if (m_bCurrentCell && m_nCurRow >= nRow) {
+    m_nCurRow += nCount;
+    m_bCurrentStyleValid = FALSE;
+    m_pCurrentControl = nullptr;
+    CGXControl* c = GetCurrentCellControl();
+    if (c && c->IsInit()) c->Init(m_nCurRow, m_nCurCol);
+  }
+  if (m_nTopRow == GetFrozenRows()) m_nTopRow = GetFrozenRows() + 1;
+  ClearStyleCache();
+  if (!m_pParam->m_bLockRedraw) {
+    Redraw(flags);
+    if (flags & (GX_UPDATENOW | GX_SMART)) UpdateScrollbars(TRUE, FALSE);
+  }
+}
+
+void CGXGridCore::UpdateInsertCols(DWORD nCol, DWORD nCount, UINT flags, BOOL) {
+  m_nLastVisibleCol = GX_INVALID;
+  if (m_bCurrentCell && m_nCurCol >= nCol) {
+    m_nCurCol += nCount;
+    m_bCurrentStyleValid = FALSE;
+    m_pCurrentControl = nullptr;
+    CGXControl* c = GetCurrentCellControl();
+    if (c && c->IsInit()) c->Init(m_nCurRow, m_nCurCol);
+  }
+  if (m_nLeftCol == GetFrozenCols()) m_nLeftCol = GetFrozenCols() + 1;
+  ClearStyleCache();
+  if (!m_pParam->m_bLockRedraw) {
+    Redraw(flags);
+    if (flags & (GX_UPDATENOW | GX_SMART)) UpdateScrollbars(TRUE, FALSE);
+  }
+}
+
+BOOL CGXGridCore::RemoveRows(DWORD nFrom, DWORD nTo, UINT flags, int) {
+  if (!m_pParam) return FALSE;
+  DWORD rows = GetRowCount();
+  if (nFrom == 0 || nFrom > nTo || nFrom > rows) return FALSE;
+  nTo = std::min(nTo, rows);
+  CGXLongOperation theOp;
+  if (!StoreCurrentCellForChange()) return FALSE;
+  // the store layer's answer is the result: a refused removal reports 0
+  if (!StoreRemoveRows(nFrom, nTo, FALSE)) return FALSE;
+  UpdateRemoveRows(nFrom, nTo, flags, TRUE);
+  return TRUE;
+}
+
+BOOL CGXGridCore::RemoveCols(DWORD nFrom, DWORD nTo, UINT flags, int) {
+  if (!m_pParam) return FALSE;
+  DWORD cols = GetColCount();
+  if (nFrom == 0 || nFrom > nTo || nFrom > cols) return FALSE;
+  nTo = std::min(nTo, cols);
+  CGXLongOperation theOp;
+  if (!StoreCurrentCellForChange()) return FALSE;
+  if (!StoreRemoveCols(nFrom, nTo, FALSE)) return FALSE;
+  UpdateRemoveCols(nFrom, nTo, flags, TRUE);
+  return TRUE;
+}
+
+BOOL CGXGridCore::StoreRemoveRows(DWORD nFrom, DWORD nTo, BOOL bProcessed) {
+  if (!m_pParam || (m_pParam->m_bHonorReadOnly && IsReadOnly())) return FALSE;
+  DWORD rows = GetRowCount();
+  if (m_pParam->GetData()) bProcessed |= m_pParam->GetData()->RemoveRows(nFrom, nTo);
+  if (!bProcessed) return FALSE;
+  SetModifiedFlag();
+  if (m_pHideCellsImp) m_pHideCellsImp->RemoveRows(this, nFrom, nTo);
+  m_pParam->m_RowHeights.RemoveKeys(nFrom, nTo);
+  m_pParam->m_SelRects.RemoveRows(nFrom, nTo, rows);
+  m_pParam->m_CoveredCellsList.RemoveRows(nFrom, nTo, rows);
+  m_pParam->RebuildCoveredCellPool();
+  return TRUE;
+}
+
+BOOL CGXGridCore::StoreRemoveCols(DWORD nFrom, DWORD nTo, BOOL bProcessed) {
+  if (!m_pParam || (m_pParam->m_bHonorReadOnly && IsReadOnly())) return FALSE;
+  DWORD cols = GetColCount();
+  if (m_pParam->GetData()) bProcessed |= m_pParam->GetData()->RemoveCols(nFrom, nTo);
+  if (!bProcessed) return FALSE;
+  SetModifiedFlag();
+  if (m_pHideCellsImp) m_pHideCellsImp->RemoveCols(this, nFrom, nTo);
+  m_pParam->m_ColWidths.RemoveKeys(nFrom, nTo);
+  m_pParam->m_SelRects.RemoveCols(nFrom, nTo, cols);
+  m_pParam->m_CoveredCellsList.RemoveCols(nFrom, nTo, cols);
+  m_pParam->RebuildCoveredCellPool();
+  return TRUE;
+}
+
+void CGXGridCore::UpdateRemoveRows(DWORD nFrom, DWORD nTo, UINT flags, BOOL) {
+  m_nLastVisibleRow = GX_INVALID;
+  if (m_bCurrentCell) {
+    if (m_nCurRow > nTo) {
+      m_nCurRow -= nTo - nFrom + 1;
+      m_bCurrentStyleValid = FALSE;
+      m_pCurrentControl = nullptr;
+      CGXControl* c = GetCurrentCellControl();
+      if (c && c->IsInit()) c->Init(m_nCurRow, m_nCurCol);
+    } else if (m_nCurRow >= nFrom) {
+      ResetCurrentCell(FALSE);
+    }
+  }
+  DWORD rows = GetRowCount();
+  if (m_nTopRow > rows && rows > GetFrozenRows()) m_nTopRow = rows;
+  if (m_nTopRow <= GetFrozenRows()) m_nTopRow = GetFrozenRows() + 1;
+  ClearStyleCache();
+  if (!m_pParam->m_bLockRedraw) {
+    Redraw(flags);
+    if (flags) UpdateScrollbars(!(flags & GX_UPDATENOW), FALSE);
+  }
+}
+
+void CGXGridCore::UpdateRemoveCols(DWORD nFrom, DWORD nTo, UINT flags, BOOL) {
+  m_nLastVisibleCol = GX_INVALID;
+  if (m_bCurrentCell) {
+    if (m_nCurCol > nTo) {
+      m_nCurCol -= nTo - nFrom + 1;
+      m_bCurrentStyleValid = FALSE;
+      m_pCurrentControl = nullptr;
+      CGXControl* c = GetCurrentCellControl();
+      if (c && c->IsInit()) c->Init(m_nCurRow, m_nCurCol);
+    } else if (m_nCurCol >= nFrom) {
+      ResetCurrentCell(FALSE);
+    }
+  }
+  DWORD cols = GetColCount();
+  if (m_nLeftCol > cols && cols > GetFrozenCols()) m_nLeftCol = cols;
+  if (m_nLeftCol <= GetFrozenCols()) m_nLeftCol = GetFrozenCols() + 1;
+  ClearStyleCache();
+  if (!m_pParam->m_bLockRedraw) {
+    Redraw(flags);
+    if (flags) UpdateScrollbars(!(flags & GX_UPDATENOW), FALSE);
+  }
+}
+
+BOOL CGXGridCore::SetFrozenRows(DWORD nFrozen, DWORD nHeader, UINT flags, int) {
+  if (!m_pParam || (m_pParam->m_bHonorReadOnly && IsReadOnly())) return FALSE;
+  // counts beyond the rows would freeze rows that do not exist
+  DWORD rows = GetRowCount();
+  nFrozen = std::min(nFrozen, rows);
+  nHeader = std::min(nHeader, nFrozen);
+  m_pParam->m_nFrozenRows = nFrozen;
+  m_pParam->m_nHeaderRows = nHeader;
+  SetModifiedFlag();
+  if (m_nTopRow <= nFrozen) m_nTopRow = nFrozen + 1;
+  ResetVisibleCaches();
+  ClearStyleCache();
+  if (!m_pParam->m_bLockRedraw) Redraw(flags);
+  return TRUE;
+}
+
+BOOL CGXGridCore::SetFrozenCols(DWORD nFrozen, DWORD nHeader, UINT flags, int) {
+  if (!m_pParam || (m_pParam->m_bHonorReadOnly && IsReadOnly())) return FALSE;
+  DWORD cols = GetColCount();
+  nFrozen = std::min(nFrozen, cols);
+  nHeader = std::min(nHeader, nFrozen);
+  m_pParam->m_nFrozenCols = nFrozen;
+  m_pParam->m_nHeaderCols = nHeader;
+  SetModifiedFlag();
+  if (m_nLeftCol <= nFrozen) m_nLeftCol = nFrozen + 1;
+  ResetVisibleCaches();
+  ClearStyleCache();
+  if (!m_pParam->m_bLockRedraw) Redraw(flags);
+  return TRUE;
+}
+
+// ---- display positions ----
+
+DWORD CGXGridCore::GetClientRow(DWORD nRow) {
+  if (nRow == GX_INVALID) return nRow;
+  DWORD fr = GetFrozenRows(), top = GetTopRow();
+  if (nRow <= fr) return nRow;
+  if (nRow < top) return 0;
+  DWORD d = top - fr > 1 ? top - fr : 1;
+  return nRow - d + 1;
+}
+
+DWORD CGXGridCore::GetRow(DWORD nClientRow) {
+  DWORD fr = GetFrozenRows(), top = GetTopRow();
+  if (nClientRow == GX_INVALID || nClientRow <= fr) return nClientRow;
+  DWORD d = top - fr > 1 ? top - fr : 1;
+  ULONGLONG r = (ULONGLONG)nClientRow + d - 1;
+  return r >= GX_INVALID ? GX_INVALID - 1 : (DWORD)r;
+}
+
+DWORD CGXGridCore::GetClientCol(DWORD nCol) {
+  if (nCol == GX_INVALID) return nCol;
+  DWORD fc = GetFrozenCols(), left = GetLeftCol();
+  if (nCol <= fc) return nCol;
+  if (nCol < left) return 0;
+  DWORD d = left - fc > 1 ? left - fc : 1;
+  return nCol - d + 1;
+}
+
+DWORD CGXGridCore::GetCol(DWORD nClientCol) {
+  DWORD fc = GetFrozenCols(), left = GetLeftCol();
+  if (nClientCol == GX_INVALID || nClientCol <= fc) return nClientCol;
+  DWORD d = left - fc > 1 ? left - fc : 1;
+  ULONGLONG c = (ULONGLONG)nClientCol + d - 1;
+  return c >= GX_INVALID ? GX_INVALID - 1 : (DWORD)c;
+}
+
+// ---- sizes ----
+
+BOOL CGXGridCore::StoreRowHeight(DWORD nRow, int nHeight) {
+  if (!m_pParam) return FALSE;
+  if (nHeight < 0) m_pParam->m_RowHeights.RemoveKey(nRow);
+  else m_pParam->m_RowHeights[nRow] = HeightToUnits(std::min(nHeight, 0x7FFF));
+  SetModifiedFlag();
+  return TRUE;
+}
+
+BOOL CGXGridCore::StoreColWidth(DWORD nCol, int nWidth) {
+  if (!m_pParam) return FALSE;
+  if (nWidth < 0) m_pParam->m_ColWidths.RemoveKey(nCol);
+  else m_pParam->m_ColWidths[nCol] = WidthToUnits(std::min(nWidth, 0x7FFF));
+  SetModifiedFlag();
+  return TRUE;
+}
+
+int CGXGridCore::GetDefaultRowHeight() { return m_pParam ? UnitsToHeight(m_pParam->m_nDefaultHeight) : 0; }
+int CGXGridCore::GetDefaultColWidth() { return m_pParam ? UnitsToWidth(m_pParam->m_nDefaultWidth) : 0; }
+
+int CGXGridCore::GetRowHeight(DWORD nRow) {
+  if (!m_pParam || IsRowHidden(nRow)) return 0;
+  LONG units = 0;
+  int h = m_pParam->m_RowHeights.Lookup(nRow, units) ? UnitsToHeight(units) : GetDefaultRowHeight();
+  DWORD fr = GetFrozenRows();
+  if (m_bLimitRowHeight && nRow > fr && !m_bPrinting && m_pGridWnd && m_pGridWnd->m_hWnd &&
+      m_pGridWnd->IsWindowVisible()) {
+    LONGLONG limit = GetGridRect().Height() - CalcSumOfRowHeights(0, fr);
+    // never cut below one pixel: a small window must not make rows vanish
+    if (limit > 0 && h >= limit) h = (int)std::max<LONGLONG>(1, limit);
+  }
+  return h;
+}
+
+int CGXGridCore::GetColWidth(DWORD nCol) {
+  if (!m_pParam || IsColHidden(nCol)) return 0;
+  LONG units = 0;
+  int w = m_pParam->m_ColWidths.Lookup(nCol, units) ? UnitsToWidth(units) : GetDefaultColWidth();
+  DWORD fc = GetFrozenCols();
+  if (m_bLimitColWidth && nCol > fc && !m_bPrinting && m_pGridWnd && m_pGridWnd->m_hWnd &&
+      m_pGridWnd->IsWindowVisible()) {
+    LONGLONG limit = GetGridRect().Width() - CalcSumOfColWidths(0, fc);
+    if (limit > 0 && w >= limit) w = (int)std::max<LONGLONG>(1, limit);
+  }
+  return w;
+}
+
+BOOL CGXGridCore::SetRowHeight(DWORD nFrom, DWORD nTo, int nHeight, const int* pHeights, UINT flags, int) {
+  if (nTo == 0) nTo = nFrom;
+  if (nFrom > nTo) std::swap(nFrom, nTo);
+  DWORD rows = GetRowCount();
+  if (nFrom > rows) return FALSE;
+  nTo = std::min(nTo, rows);
+  BOOL bAny = FALSE;
+  for (ULONGLONG r = nFrom; r <= nTo; ++r) bAny |= StoreRowHeight((DWORD)r, pHeights ? pHeights[r - nFrom] : nHeight);
+  if (!bAny) return FALSE;
+  m_nLastVisibleRow = GX_INVALID;
+  if (m_bCurrentCell && m_nCurRow >= nFrom && m_nCurRow <= nTo && GetRowHeight(m_nCurRow) == 0) HideCurrentCell();
+  if (!m_pParam->m_bLockRedraw) {
+    Redraw(flags);
+    UpdateScrollbars(TRUE, FALSE);
+  }
+  return TRUE;
+}
+
+BOOL CGXGridCore::SetColWidth(DWORD nFrom, DWORD nTo, int nWidth, const int* pWidths, UINT flags, int) {
+  if (nTo == 0) nTo = nFrom;
+  if (nFrom > nTo) std::swap(nFrom, nTo);
+  DWORD cols = GetColCount();
+  if (nFrom > cols) return FALSE;
+  nTo = std::min(nTo, cols);
+  BOOL bAny = FALSE;
+  for (ULONGLONG c = nFrom; c <= nTo; ++c) bAny |= StoreColWidth((DWORD)c, pWidths ? pWidths[c - nFrom] : nWidth);
+  if (!bAny) return FALSE;
+  m_nLastVisibleCol = GX_INVALID;
+  if (m_bCurrentCell && m_nCurCol >= nFrom && m_nCurCol <= nTo && GetColWidth(m_nCurCol) == 0) HideCurrentCell();
+  if (!m_pParam->m_bLockRedraw) {
+    Redraw(flags);
+    UpdateScrollbars(TRUE, FALSE);
+  }
+  return TRUE;
+}
+
+BOOL CGXGridCore::SetDefaultRowHeight(int nHeight, UINT flags, int) {
+  if (nHeight <= 0 || !m_pParam) return FALSE;
+  m_pParam->m_nDefaultHeight = HeightToUnits(std::min(nHeight, 0x7FFF));
+  SetModifiedFlag();
+  m_nLastVisibleRow = GX_INVALID;
+  if (!m_pParam->m_bLockRedraw) Redraw(flags);
+  return TRUE;
+}
+
+BOOL CGXGridCore::SetDefaultColWidth(int nWidth, UINT flags, int) {
+  if (nWidth <= 0 || !m_pParam) return FALSE;
+  m_pParam->m_nDefaultWidth = WidthToUnits(std::min(nWidth, 0x7FFF));
+  SetModifiedFlag();
+  m_nLastVisibleCol = GX_INVALID;
+  if (!m_pParam->m_bLockRedraw) Redraw(flags);
+  return TRUE;
+}
+
+// ---- hidden rows and covered cells ----
+
+BOOL CGXGridCore::HideRows(DWORD nFrom, DWORD nTo, BOOL bHide, UINT flags, int ctCmd) {
+  if (!m_pHideCellsImp) return FALSE;
+  BOOL b = m_pHideCellsImp->HideRows(this, nFrom, nTo, bHide, flags, ctCmd);
+  ResetVisibleCaches();
+  return b;
+}
+
+BOOL CGXGridCore::HideCols(DWORD nFrom, DWORD nTo, BOOL bHide, UINT flags, int ctCmd) {
+  if (!m_pHideCellsImp) return FALSE;
+  BOOL b = m_pHideCellsImp->HideCols(this, nFrom, nTo, bHide, flags, ctCmd);
+  ResetVisibleCaches();
+  return b;
+}
+
+CGXCellRange* CGXGridCore::GetCoveredCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range) {
+  return m_pCoveredCellsImp ? m_pCoveredCellsImp->GetCoveredCellsRowCol(this, nRow, nCol, range) : nullptr;
+}
+
+BOOL CGXGridCore::SetCoveredCellsRowCol(DWORD nRow, DWORD nCol, DWORD nToRow, DWORD nToCol, UINT flags,
+                                        int ctCmd) {
+  return m_pCoveredCellsImp ? m_pCoveredCellsImp->SetCoveredCellsRowCol(this, nRow, nCol, nToRow, nToCol, flags, ctCmd)
+                            : FALSE;
+}
+
+// ---- selection ----
+
+BOOL CGXGridCore::IsSelected(DWORD nRow, DWORD nCol) {
+  return m_pParam && m_pParam->m_SelRects.IsCellInList(nRow, nCol);
+}
+
+BOOL CGXGridCore::SelectRange(const CGXCellRange& range, BOOL bSelect, UINT flags) {
+  if (!m_pParam) return FALSE;
+  CGXCellRange r = range;
+  if (!CanChangeSelection(&r, FALSE, bSelect)) return FALSE;
+  if (bSelect) m_pParam->m_SelRects.AddRange(r);
+  else m_pParam->m_SelRects.DeleteAll();
+  Redraw(flags);
+  return TRUE;
+}
+
+BOOL CGXGridCore::GetSelectedRows(CDWordArray& awRows, BOOL bRangeRowsOnly, BOOL bCanUseCurrentCell) {
+  awRows.RemoveAll();
+  if (!m_pParam) return FALSE;
+  CDWordArray top, bottom;
+  m_pParam->m_SelRects.GetRowArray(GetRowCount(), top, bottom, bRangeRowsOnly);
+  for (INT_PTR i = 0; i < top.GetSize(); ++i)
+    for (ULONGLONG r = top[i]; r <= bottom[i]; ++r) awRows.Add((DWORD)r);
+  if (awRows.GetSize() == 0 && bCanUseCurrentCell && m_bCurrentCell) awRows.Add(m_nCurRow);
+  return awRows.GetSize() > 0;
+}

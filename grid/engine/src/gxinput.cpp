@@ -1,0 +1,717 @@
+// The current cell, the keyboard, the mouse and the window messages of the
+// grid core.
+#include <grid/gxcore.h>
+
+#include <algorithm>
+
+namespace {
+BOOL KeyDown(int vk) { return (::GetKeyState(vk) & 0x8000) != 0; }
+}  // namespace
+
+// ---- current cell ----
+
+BOOL CGXGridCore::GetCurrentCell(DWORD& nRow, DWORD& nCol) {
+  nRow = m_nCurRow;
+  nCol = m_nCurCol;
+  return m_bCurrentCell;
+}
+
+BOOL CGXGridCore::GetCurrentCell(DWORD* pRow, DWORD* pCol) {
+  if (pRow) *pRow = m_nCurRow;
+  if (pCol) *pCol = m_nCurCol;
+  return m_bCurrentCell;
+}
+
+CGXControl* CGXGridCore::GetCurrentCellControl() {
+  if (!m_bCurrentCell) return nullptr;
+  if (!m_pCurrentControl) {
+    const CGXStyle& s = LookupStyleRowCol(m_nCurRow, m_nCurCol);
+    m_pCurrentControl = GetRegisteredControl(s.Has(CGXStyle::incControl) ? s.GetControl() : GX_IDS_CTRL_EDIT);
+  }
+  return m_pCurrentControl;
+}
+
+BOOL CGXGridCore::CanSelectCurrentCell(BOOL bSelect, DWORD, DWORD, DWORD, DWORD) {
+  if (bSelect) return TRUE;
+  CGXControl* c = GetCurrentCellControl();
+  if (c && c->IsInit() && c->GetModify()) return c->OnValidate();
+  return TRUE;
+}
+
+void CGXGridCore::DisplayWarningText() {
+  if (m_sWarningText.IsEmpty()) return;
+  CString text = m_sWarningText;
+  m_sWarningText.Empty();
+  ::AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+BOOL CGXGridCore::TransferCurrentCell(BOOL bSaveAndValidate, UINT flags, BOOL) {
+  if (!m_bCurrentCell) return TRUE;
+  CGXControl* c = GetCurrentCellControl();
+  if (!c) return TRUE;
+  if (!bSaveAndValidate) {
+    c->SetActive(FALSE);
+    c->Init(m_nCurRow, m_nCurCol);
+    c->Refresh();
+    return TRUE;
+  }
+  if (c->GetModify()) {
+    if (!CanSelectCurrentCell(FALSE, m_nCurRow, m_nCurCol, m_nCurRow, m_nCurCol)) {
+      DisplayWarningText();
+      return FALSE;
+    }
+    if (!c->Store()) {
+      DisplayWarningText();
+      return FALSE;
+    }
+    m_bCurrentStyleValid = FALSE;
+  }
+  if (c->IsActive()) {
+    c->SetActive(FALSE);
+    c->Init(m_nCurRow, m_nCurCol);
+  }
+  RedrawRowCol(m_nCurRow, m_nCurCol, flags);
+  return TRUE;
+}
+
+void CGXGridCore::ResetCurrentCell(BOOL bStore) {
+  if (!m_bCurrentCell) return;
+  CGXControl* c = GetCurrentCellControl();
+  if (c) {
+    if (bStore && c->GetModify()) c->Store();
+    c->Hide();
+    c->SetActive(FALSE);
+    c->Reset();
+  }
+  DWORD r = m_nCurRow, col = m_nCurCol;
+  m_bCurrentCell = FALSE;
+  m_bCurrentStyleValid = FALSE;
+  m_pCurrentControl = nullptr;
+  RedrawRowCol(r, col, GX_INVALIDATE);
+}
+
+void CGXGridCore::HideCurrentCell() {
+  CGXControl* c = GetCurrentCellControl();
+  if (c) c->Hide();
+}
+
+BOOL CGXGridCore::SetCurrentCell(DWORD nRow, DWORD nCol, UINT flags) {
+  if (!m_pParam || m_bLockCurrentCell) return FALSE;
+  DWORD rows = GetRowCount(), cols = GetColCount();
+  if (nRow > rows || nCol > cols) return FALSE;
+  OnBeforeRowColAccess(nRow, nCol);
+  CGXCellRange covered;
+  if (GetCoveredCellsRowCol(nRow, nCol, covered)) {
+    nRow = covered.top;
+    nCol = covered.left;
+  }
+  if (m_bCurrentCell && nRow == m_nCurRow && nCol == m_nCurCol) {
+    if (flags & GX_SMART) ScrollCellInView(nRow, nCol, flags & (GX_UPDATENOW | GX_INVALIDATE));
+    return TRUE;
+  }
+  // leaving the old cell
+  if (m_bCurrentCell) {
+    CGXControl* c = GetCurrentCellControl();
+    DWORD oldRow = m_nCurRow, oldCol = m_nCurCol;
+    BOOL bModified = c && c->GetModify();
+    CString saved;
+    if (c && c->IsInit()) c->GetCurrentText(saved);
+    if (!CanSelectCurrentCell(FALSE, nRow, nCol, oldRow, oldCol)) {
+      DisplayWarningText();
+      if (c) c->Refresh();
+      return FALSE;
+    }
+    BOOL bStored = TRUE;
+    if (c && bModified) bStored = c->Store();
+    if (c && bStored && c->IsInit()) bStored = c->OnEndEditing();
+    if (!bStored) {
+      // the cell keeps its typed text
+      DisplayWarningText();
+      if (c) {
+        if (!c->IsInit()) c->Init(oldRow, oldCol);
+        c->SetActive(TRUE);
+        c->SetCurrentText(saved);
+        c->Refresh();
+      }
+      return FALSE;
+    }
+    if (c) {
+      c->Hide();
+      c->SetActive(FALSE);
+      if (!c->OnLeftCell(nRow, nCol)) {
+        DisplayWarningText();
+        c->Refresh();
+        return FALSE;
+      }
+      c->Reset();
+    }
+    m_bCurrentCell = FALSE;
+    m_bCurrentStyleValid = FALSE;
+    m_pCurrentControl = nullptr;
+    RedrawRowCol(oldRow, oldCol, GX_INVALIDATE);
+    DisplayWarningText();
+  }
+  // entering the new cell
+  if (!CanSelectCurrentCell(TRUE, nRow, nCol, m_nCurRow, m_nCurCol)) return FALSE;
+  m_nCurRow = nRow;
+  m_nCurCol = nCol;
+  m_bCurrentCell = TRUE;
+  m_bCurrentStyleValid = FALSE;
+  m_pCurrentControl = nullptr;
+  m_pParam->m_nCurrentRow = nRow;
+  m_pParam->m_nCurrentCol = nCol;
+  CGXControl* c = GetCurrentCellControl();
+  if (c) {
+    c->Init(nRow, nCol);
+    if (c->m_bRefreshOnSetCurrentCell) c->Refresh();
+  }
+  if (flags & GX_SMART) ScrollCellInView(nRow, nCol, flags & (GX_UPDATENOW | GX_INVALIDATE));
+  RedrawRowCol(nRow, nCol, GX_INVALIDATE);
+  if (flags & GX_UPDATENOW) UpdateWindow();
+  return TRUE;
+}
+
+BOOL CGXGridCore::FindNextCell(int direction, DWORD& nRow, DWORD& nCol) {
+  DWORD rows = GetRowCount(), cols = GetColCount();
+  DWORD hr = GetHeaderRows(), hc = GetHeaderCols();
+  auto usable = [&](DWORD r, DWORD c) {
+    if (GetRowHeight(r) == 0 || GetColWidth(c) == 0) return FALSE;
+    CGXCellRange range;
+    if (GetCoveredCellsRowCol(r, c, range) && (range.top != r || range.left != c)) return FALSE;
+    const CGXStyle& s = LookupStyleRowCol(r, c);
+    return (BOOL)!(s.Has(CGXStyle::incEnabled) && !s.GetEnabled());
+  };
+  DWORD r = nRow, c = nCol;
+  if (r == 0 || r > rows || c == 0 || c > cols) return FALSE;
+  // the walk over skipped cells is bounded by the counts; hidden rows are
+  // the common reason to skip and are few
+  switch (direction) {
+    case GX_UP:
+      while (r > hr && !usable(r, c)) --r;
+      if (r <= hr) return FALSE;
+      break;
+    case GX_DOWN:
+      while (r <= rows && !usable(r, c)) ++r;
+      if (r > rows) return FALSE;
+      break;
+    case GX_LEFT:
+      while (c > hc && !usable(r, c)) --c;
+      if (c <= hc) return FALSE;
+      break;
+    case GX_RIGHT:
+      while (c <= cols && !usable(r, c)) ++c;
+      if (c > cols) return FALSE;
+      break;
+    default:
+      return FALSE;
+  }
+  nRow = r;
+  nCol = c;
+  return TRUE;
+}
+
+BOOL CGXGridCore::MoveCurrentCell(int direction, DWORD nCell, BOOL) {
+  if (!m_pParam) return FALSE;
+  DWORD rows = GetRowCount(), cols = GetColCount();
+  if (rows == 0 || cols == 0) return FALSE;
+  if (nCell == 0) nCell = 1;
+  DWORD hr = GetHeaderRows(), hc = GetHeaderCols(), fr = GetFrozenRows();
+  BOOL hadCell = m_bCurrentCell;
+  DWORD r = std::clamp<DWORD>(m_nCurRow, std::min(hr + 1, rows), rows);
+  DWORD c = std::clamp<DWORD>(m_nCurCol, std::min(hc + 1, cols), cols);
+  DWORD startRow = r, startCol = c;
+  CGXCellRange covered;
+  DWORD extentR = 0, extentC = 0;
+  if (GetCoveredCellsRowCol(r, c, covered)) {
+    extentR = covered.bottom - covered.top;
+    extentC = covered.right - covered.left;
+  }
+  ++m_nScrollInProgress;
+  BOOL found = FALSE;
+  switch (direction) {
+    case GX_UP:
+      for (DWORD i = 0; i < nCell && r > hr + 1; ++i) {
+        DWORD nr = r - 1, nc = c;
+        if (!FindNextCell(GX_UP, nr, nc)) break;
+        r = nr, found = TRUE;
+      }
+      break;
+    case GX_DOWN:
+      OnBeforeRowColAccess(rows, 0);
+      for (DWORD i = 0; i < nCell && r < rows; ++i) {
+        ULONGLONG cand = (ULONGLONG)r + (i == 0 ? extentR : 0) + 1;
+        if (cand > rows) break;
+        DWORD nr = (DWORD)cand, nc = c;
+        if (!FindNextCell(GX_DOWN, nr, nc)) break;
+        r = nr, found = TRUE;
+      }
+      break;
+    case GX_LEFT:
+      for (DWORD i = 0; i < nCell && c > hc + 1; ++i) {
+        DWORD nr = r, nc = c - 1;
+        if (!FindNextCell(GX_LEFT, nr, nc)) break;
+        c = nc, found = TRUE;
+      }
+      break;
+    case GX_RIGHT:
+      OnBeforeRowColAccess(0, cols);
+      for (DWORD i = 0; i < nCell && c < cols; ++i) {
+        ULONGLONG cand = (ULONGLONG)c + (i == 0 ? extentC : 0) + 1;
+        if (cand > cols) break;
+        DWORD nr = r, nc = (DWORD)cand;
+        if (!FindNextCell(GX_RIGHT, nr, nc)) break;
+        c = nc, found = TRUE;
+      }
+      break;
+    case GX_PGDOWN:
+      OnBeforeRowColAccess(rows, 0);
+      for (DWORD i = 0; i < nCell; ++i) {
+        DWORD top = m_nTopRow;
+        if (top >= rows) break;
+        DWORD t = std::max(top + 1, GetLastVisibleRow());
+        DoScroll(GX_SCROLLDOWN, t - top);
+        DWORD moved = m_nTopRow - top;
+        DWORD nr = r > fr ? std::min<DWORD>((DWORD)std::min<ULONGLONG>((ULONGLONG)r + std::max<DWORD>(moved, t - top), rows), rows) : r;
+        DWORD nc = c;
+        if (FindNextCell(GX_DOWN, nr, nc) || FindNextCell(GX_UP, nr = std::min(nr, rows), nc)) r = nr, found = TRUE;
+        if (moved == 0 && r >= rows) break;
+      }
+      break;
+    case GX_PGUP:
+      for (DWORD i = 0; i < nCell; ++i) {
+        DWORD top = m_nTopRow, first = fr + 1;
+        if (top <= first) {
+          DWORD nr = std::min(hr + 1, rows), nc = c;
+          if (FindNextCell(GX_DOWN, nr, nc)) r = nr, found = TRUE;
+          break;
+        }
+        CRect g = GetGridRect();
+        LONGLONG avail = g.Height() - CalcSumOfRowHeights(0, fr);
+        LONGLONG sum = 0;
+        DWORD n = 0;
+        for (DWORD k = top; k >= first && sum < avail; --k) {
+          sum += GetRowHeight(k);
+          ++n;
+          if (k == first) break;
+        }
+        n = std::max<DWORD>(n, 1);
+        DoScroll(GX_SCROLLUP, n);
+        DWORD nr = r > fr ? std::max(r, n + 1) - n : r, nc = c;
+        if (nr <= hr) nr = std::min(hr + 1, rows);
+        if (FindNextCell(GX_UP, nr, nc) || FindNextCell(GX_DOWN, nr, nc)) r = nr, found = TRUE;
+      }
+      break;
+    case GX_TOP: {
+      DWORD nr = std::min(hr + 1, rows), nc = c;
+      if (FindNextCell(GX_DOWN, nr, nc)) r = nr, found = TRUE;
+      break;
+    }
+    case GX_BOTTOM: {
+      OnBeforeRowColAccess((DWORD)-2, 0);
+      DWORD nr = rows, nc = c;
+      if (FindNextCell(GX_UP, nr, nc)) r = nr, found = TRUE;
+      break;
+    }
+    case GX_MOSTLEFT: {
+      DWORD nr = r, nc = std::min(hc + 1, cols);
+      if (FindNextCell(GX_RIGHT, nr, nc)) c = nc, found = TRUE;
+      break;
+    }
+    case GX_MOSTRIGHT: {
+      OnBeforeRowColAccess(0, (DWORD)-2);
+      DWORD nr = r, nc = cols;
+      if (FindNextCell(GX_LEFT, nr, nc)) c = nc, found = TRUE;
+      break;
+    }
+    case GX_TOPLEFT: {
+      DWORD nr = std::min(hr + 1, rows), nc = std::min(hc + 1, cols);
+      if (FindNextCell(GX_DOWN, nr, nc) || FindNextCell(GX_RIGHT, nr, nc)) r = nr, c = nc, found = TRUE;
+      break;
+    }
+    case GX_BOTTOMRIGHT: {
+      OnBeforeRowColAccess((DWORD)-2, (DWORD)-2);
+      DWORD nr = rows, nc = cols;
+      if (FindNextCell(GX_UP, nr, nc) || FindNextCell(GX_LEFT, nr, nc)) r = nr, c = nc, found = TRUE;
+      break;
+    }
+    default:
+      break;
+  }
+  BOOL ok = FALSE;
+  if ((found && (r != startRow || c != startCol)) || (!hadCell && found)) {
+    ok = SetCurrentCell(r, c, GX_SMART | GX_INVALIDATE);
+  } else if (!hadCell) {
+    ok = SetCurrentCell(startRow, startCol, GX_SMART | GX_INVALIDATE);
+  }
+  --m_nScrollInProgress;
+  return ok;
+}
+
+// ---- keyboard ----
+
+BOOL CGXGridCore::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt, UINT flags) {
+  if (m_nTrackingMode) {
+    // while the mouse is captured only Esc is taken: it cancels the action
+    if (nMessage == WM_KEYDOWN && nChar == VK_ESCAPE) {
+      OnGridCancelMode();
+      return TRUE;
+    }
+    return FALSE;
+  }
+  CGXControl* c = GetCurrentCellControl();
+  if (c && c->ProcessKeys(pSender, nMessage, nChar, nRepCnt, flags)) {
+    ScrollCellInView(m_nCurRow, m_nCurCol, GX_UPDATENOW);
+    return TRUE;
+  }
+  switch (nMessage) {
+    case WM_KEYDOWN: return OnGridKeyDown(nChar, nRepCnt, flags);
+    case WM_CHAR: return OnGridChar(nChar, nRepCnt, flags);
+    case WM_SYSKEYDOWN:
+      if (nChar == VK_BACK) return FALSE;  // undo belongs to the command factory (absent)
+      return FALSE;
+    default: return FALSE;
+  }
+}
+
+BOOL CGXGridCore::OnGridKeyDown(UINT nChar, UINT nRepCnt, UINT) {
+  // a repeat count of up to 65535 moves that far, one bounded walk
+  DWORD n = std::max<UINT>(nRepCnt, 1);
+  BOOL ctrl = KeyDown(VK_CONTROL), shift = KeyDown(VK_SHIFT), alt = KeyDown(VK_MENU);
+  BOOL handled = TRUE;
+  switch (nChar) {
+    case VK_TAB:
+      if (TransferCurrentCell(TRUE, GX_INVALIDATE, TRUE)) MoveCurrentCell(shift ? GX_LEFT : GX_RIGHT, 1, TRUE);
+      break;
+    case VK_RETURN:
+      if (alt || ctrl || shift) return FALSE;
+      if (TransferCurrentCell(TRUE, GX_INVALIDATE, TRUE)) {
+        WORD dir = m_pParam ? m_pParam->m_nEnterKeyAction : 0;
+        if (dir >= GX_UP && dir <= GX_RIGHT) MoveCurrentCell(dir, 1, TRUE);
+      }
+      break;
+    case VK_ESCAPE:
+      if (m_pParam && m_pParam->m_bCutPending) {
+        m_pParam->m_bCutPending = FALSE;
+        Redraw(GX_INVALIDATE);
+      }
+      if (m_bCurrentCell) {
+        if (CGXControl* c = GetCurrentCellControl()) {
+          if (c->CanCancelEditing()) {
+            c->SetActive(FALSE);
+            c->Init(m_nCurRow, m_nCurCol);
+            c->Refresh();
+            c->OnCanceledEditing();
+          } else {
+            c->Refresh();
+          }
+        }
+        ScrollCellInView(m_nCurRow, m_nCurCol, GX_UPDATENOW);
+      }
+      if (m_pParam && !m_pParam->m_bExcelLikeCurrentCell && m_pParam->m_SelRects.GetCount()) {
+        m_pParam->m_SelRects.DeleteAll();
+        Redraw(GX_INVALIDATE);
+      }
+      break;
+    case VK_PRIOR: MoveCurrentCell(GX_PGUP, n, TRUE); break;
+    case VK_NEXT: MoveCurrentCell(GX_PGDOWN, n, TRUE); break;
+    case VK_END:
+      if (!ctrl) return FALSE;
+      MoveCurrentCell(GX_BOTTOMRIGHT, 1, TRUE);
+      break;
+    case VK_HOME:
+      if (!ctrl) return FALSE;
+      MoveCurrentCell(GX_TOPLEFT, 1, TRUE);
+      break;
+    case VK_LEFT: MoveCurrentCell(ctrl ? GX_MOSTLEFT : GX_LEFT, n, TRUE); break;
+    case VK_UP: MoveCurrentCell(ctrl ? GX_TOP : GX_UP, n, TRUE); break;
+    case VK_RIGHT: MoveCurrentCell(ctrl ? GX_MOSTRIGHT : GX_RIGHT, n, TRUE); break;
+    case VK_DOWN: MoveCurrentCell(ctrl ? GX_BOTTOM : GX_DOWN, n, TRUE); break;
+    case VK_F2: {
+      CGXControl* c = GetCurrentCellControl();
+      if (!c) return OnGridKeyDown(VK_RETURN, nRepCnt, 0);
+      if (!c->IsActive()) {
+        TransferCurrentCell(FALSE, GX_UPDATENOW, TRUE);
+        if (!c->IsReadOnly() && c->OnStartEditing()) {
+          c->SetActive(TRUE);
+          c->Refresh();
+        }
+      } else {
+        TransferCurrentCell(TRUE, GX_UPDATENOW, TRUE);
+      }
+      break;
+    }
+    case VK_BACK:
+    case VK_INSERT:
+    case VK_DELETE:
+      // redo, clipboard and clearing belong to features that are absent here
+      return FALSE;
+    default:
+      handled = FALSE;
+  }
+  if (handled) UpdateWindow();
+  return handled;
+}
+
+BOOL CGXGridCore::OnGridChar(UINT nChar, UINT, UINT) {
+  switch (nChar) {
+    case 9:
+    case 13:
+    case 127:
+      return TRUE;  // swallowed: Tab and Enter were handled as keys
+    default:
+      return FALSE;
+  }
+}
+
+// ---- mouse ----
+
+BOOL CGXGridCore::OnGridLButtonDown(UINT nFlags, CPoint pt) {
+  if (m_nTrackingMode) OnGridCancelMode();
+  DWORD row = 0, col = 0;
+  int ht = HitTest(pt, &row, &col);
+  if ((ht == GX_VERTLINE || ht == GX_HORZLINE) && m_pUserResizeImp) {
+    if (m_pUserResizeImp->OnStartTrackingResize(this, row, col, ht, pt)) {
+      m_nTrackingMode = ht == GX_VERTLINE ? 1 : 2;
+      m_nTrackRow = row;
+      m_nTrackCol = col;
+      if (m_pGridWnd && m_pGridWnd->m_hWnd) m_pGridWnd->SetCapture();
+    }
+    return TRUE;
+  }
+  if (ht == GX_CELLHIT) {
+    if (IsCurrentCell(row, col)) {
+      if (CGXControl* c = GetCurrentCellControl())
+        if (c->OnLButtonDown(nFlags, pt)) return TRUE;
+    }
+    SetCurrentCell(row, col, GX_SMART | GX_UPDATENOW);
+    m_nTrackingMode = 3;
+    m_nTrackRow = row;
+    m_nTrackCol = col;
+    if (m_pGridWnd && m_pGridWnd->m_hWnd) m_pGridWnd->SetCapture();
+    return TRUE;
+  }
+  return ht != GX_NOHIT;
+}
+
+BOOL CGXGridCore::OnGridMouseMove(UINT nFlags, CPoint pt) {
+  if (m_nTrackingMode == 1 || m_nTrackingMode == 2) {
+    if (m_pUserResizeImp) m_pUserResizeImp->OnMoveTrackingResize(this, m_nTrackRow, m_nTrackCol, m_nTrackingMode, pt);
+    return TRUE;
+  }
+  if (m_nTrackingMode == 3) return TRUE;
+  DWORD row = 0, col = 0;
+  int ht = HitTest(pt, &row, &col);
+  if (ht == GX_CELLHIT || ht == GX_HEADERHIT) {
+    CGXControl* c = GetRegisteredControl(LookupStyleRowCol(row, col).GetControl());
+    if (c && c->OnMouseMoveRowCol(row, col, nFlags, pt)) return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CGXGridCore::OnGridLButtonUp(UINT nFlags, CPoint pt) {
+  int mode = m_nTrackingMode;
+  m_nTrackingMode = 0;
+  if (m_pGridWnd && m_pGridWnd->m_hWnd && CWnd::GetCapture() == m_pGridWnd) ::ReleaseCapture();
+  if ((mode == 1 || mode == 2) && m_pUserResizeImp) {
+    m_pUserResizeImp->OnEndTrackingResize(this, m_nTrackRow, m_nTrackCol, mode, pt);
+    return TRUE;
+  }
+  if (mode == 3) {
+    DWORD row = 0, col = 0;
+    if (HitTest(pt, &row, &col) == GX_CELLHIT && row == m_nTrackRow && col == m_nTrackCol)
+      OnLButtonClickedRowCol(row, col, nFlags, pt);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CGXGridCore::OnGridLButtonDblClk(UINT nFlags, CPoint pt) {
+  DWORD row = 0, col = 0;
+  int ht = HitTest(pt, &row, &col);
+  if (ht == GX_CELLHIT) {
+    if (IsCurrentCell(row, col))
+      if (CGXControl* c = GetCurrentCellControl())
+        if (c->OnLButtonDblClk(nFlags, pt)) return TRUE;
+    OnLButtonDblClkRowCol(row, col, nFlags, pt);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CGXGridCore::OnGridRButtonDown(UINT nFlags, CPoint pt) {
+  DWORD row = 0, col = 0;
+  if (HitTest(pt, &row, &col) == GX_NOHIT) return FALSE;
+  OnRButtonClickedRowCol(row, col, nFlags, pt);
+  return TRUE;
+}
+
+void CGXGridCore::OnGridCancelMode() {
+  int mode = m_nTrackingMode;
+  m_nTrackingMode = 0;
+  if ((mode == 1 || mode == 2) && m_pUserResizeImp) m_pUserResizeImp->OnCancelTrackingResize(this);
+  if (m_bAutoScroll && m_pGridWnd && m_pGridWnd->m_hWnd) m_pGridWnd->KillTimer(GX_TIMER_AUTOSCROLL);
+  m_bAutoScroll = FALSE;
+  if (m_pGridWnd && m_pGridWnd->m_hWnd && CWnd::GetCapture() == m_pGridWnd) ::ReleaseCapture();
+  for (auto& [id, c] : m_mapControls) c->OnGridCancelMode();
+}
+
+BOOL CGXGridCore::OnGridSetCursor(UINT, UINT) {
+  if (!m_pGridWnd || !m_pGridWnd->m_hWnd) return FALSE;
+  CPoint pt;
+  ::GetCursorPos(&pt);
+  m_pGridWnd->ScreenToClient(&pt);
+  return UpdateCursor(pt);
+}
+
+BOOL CGXGridCore::OnGridMouseWheel(UINT nFlags, short zDelta, CPoint) {
+  if (!m_pParam || zDelta == 0) return FALSE;
+  if (nFlags & MK_CONTROL) {
+    int z = GetZoom();
+    if (zDelta > 0 && z >= 51) SetZoom(z - 10);
+    else if (zDelta < 0 && z < 200) SetZoom(z + 10);
+    return TRUE;
+  }
+  // notches as a whole number; -32768 gives 273 notches, never more
+  int notches = std::abs((int)zDelta) / WHEEL_DELTA;
+  if (notches == 0) notches = 1;
+  BOOL bHorz = (nFlags & MK_SHIFT) != 0;
+  int dir = zDelta > 0 ? (bHorz ? GX_SCROLLLEFT : GX_SCROLLUP) : (bHorz ? GX_SCROLLRIGHT : GX_SCROLLDOWN);
+  if (m_nWheelLines < 0) {
+    for (int i = 0; i < notches; ++i)
+      OnGridVScroll(zDelta > 0 ? SB_PAGEUP : SB_PAGEDOWN, 0, nullptr);
+    return TRUE;
+  }
+  ULONGLONG lines = (ULONGLONG)notches * (ULONGLONG)std::max(1, std::min(m_nWheelLines, 100));
+  DoScroll(dir, (DWORD)std::min<ULONGLONG>(lines, 0x7FFFFFFF));
+  return TRUE;
+}
+
+static DWORD ThumbTarget(CGXGridCore* core, int bar, UINT nPos) {
+  // the bar's 16-bit position times the factor, in 64 bits, clamped
+  ULONGLONG t = (ULONGLONG)nPos * core->GetScrollFactor(bar);
+  return (DWORD)std::min<ULONGLONG>(t, 0xFFFFFFF0ull);
+}
+
+void CGXGridCore::OnGridVScroll(UINT nSBCode, UINT nPos, CScrollBar*) {
+  if (!m_pParam) return;
+  DWORD fr = GetFrozenRows();
+  switch (nSBCode) {
+    case SB_LINEUP: DoScroll(GX_SCROLLUP, 1); break;
+    case SB_LINEDOWN: DoScroll(GX_SCROLLDOWN, 1); break;
+    case SB_PAGEUP: {
+      CRect g = GetGridRect();
+      LONGLONG avail = g.Height() - CalcSumOfRowHeights(0, fr), sum = 0;
+      DWORD n = 0;
+      for (DWORD k = m_nTopRow; k > fr && sum < avail; --k, ++n) sum += GetRowHeight(k - 1 > fr ? k - 1 : k);
+      DoScroll(GX_SCROLLUP, std::max<DWORD>(n, 1));
+      break;
+    }
+    case SB_PAGEDOWN: {
+      DWORD last = GetLastVisibleRow();
+      DoScroll(GX_SCROLLDOWN, last > m_nTopRow + 1 ? last - m_nTopRow : 1);
+      break;
+    }
+    case SB_TOP: SetTopRow(fr + 1, GX_INVALIDATE); break;
+    case SB_BOTTOM: SetTopRow(CalcLastPageTopRow(), GX_INVALIDATE); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      if (nSBCode == SB_THUMBTRACK && !m_pParam->GetScrollOnThumbTrack()) break;
+      DWORD lastPage = CalcLastPageTopRow();
+      DWORD t = std::max(ThumbTarget(this, SB_VERT, nPos), fr + 1);
+      // the thumb at the end of the bar is the last page, whatever the factor cut off
+      int mn = 0, mx = 0;
+      if (m_pGridWnd && m_pGridWnd->m_hWnd) m_pGridWnd->GetScrollRange(SB_VERT, &mn, &mx);
+      if (mx > 0 && (int)nPos >= mx) t = lastPage;
+      t = std::min(t, lastPage);
+      // hidden rows are stepped over; the walk ends at the first shown row
+      DWORD rows = GetRowCount();
+      while (t < rows && GetRowHeight(t) == 0) ++t;
+      if (t != m_nTopRow) SetTopRow(t, GX_INVALIDATE | GX_UPDATENOW);
+      break;
+    }
+    default: break;
+  }
+}
+
+void CGXGridCore::OnGridHScroll(UINT nSBCode, UINT nPos, CScrollBar*) {
+  if (!m_pParam) return;
+  DWORD fc = GetFrozenCols();
+  switch (nSBCode) {
+    case SB_LINEUP: DoScroll(GX_SCROLLLEFT, 1); break;
+    case SB_LINEDOWN: DoScroll(GX_SCROLLRIGHT, 1); break;
+    case SB_PAGEUP: DoScroll(GX_SCROLLLEFT, std::max<DWORD>(1, GetLastVisibleCol() - m_nLeftCol)); break;
+    case SB_PAGEDOWN: {
+      DWORD last = GetLastVisibleCol();
+      DoScroll(GX_SCROLLRIGHT, last > m_nLeftCol + 1 ? last - m_nLeftCol : 1);
+      break;
+    }
+    case SB_TOP: SetLeftCol(fc + 1, GX_INVALIDATE); break;
+    case SB_BOTTOM: SetLeftCol(CalcLastPageLeftCol(), GX_INVALIDATE); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      if (nSBCode == SB_THUMBTRACK && !m_pParam->GetScrollOnThumbTrack()) break;
+      DWORD lastPage = CalcLastPageLeftCol();
+      DWORD t = std::max(ThumbTarget(this, SB_HORZ, nPos), fc + 1);
+      int mn = 0, mx = 0;
+      if (m_pGridWnd && m_pGridWnd->m_hWnd) m_pGridWnd->GetScrollRange(SB_HORZ, &mn, &mx);
+      if (mx > 0 && (int)nPos >= mx) t = lastPage;
+      t = std::min(t, lastPage);
+      DWORD cols = GetColCount();
+      while (t < cols && GetColWidth(t) == 0) ++t;
+      if (t != m_nLeftCol) SetLeftCol(t, GX_INVALIDATE | GX_UPDATENOW);
+      break;
+    }
+    default: break;
+  }
+}
+
+void CGXGridCore::OnGridSize(UINT, int cx, int cy) {
+  ResetVisibleCaches();
+  if (cx <= 0 || cy <= 0) return;  // a minimised or empty window keeps its state
+  m_sizeLastClient = CSize(cx, cy);
+  UpdateScrollbars(TRUE, FALSE);
+  InvalidateGrid(FALSE);
+}
+
+void CGXGridCore::OnGridTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent != GX_TIMER_AUTOSCROLL || !m_bAutoScroll || !m_pGridWnd || !m_pGridWnd->m_hWnd) return;
+  CPoint pt;
+  ::GetCursorPos(&pt);
+  m_pGridWnd->ScreenToClient(&pt);
+  CRect g = GetGridRect();
+  if (m_bAutoScrollVert) {
+    if (pt.y < g.top) DoScroll(GX_SCROLLUP, 1);
+    else if (pt.y >= g.bottom) DoScroll(GX_SCROLLDOWN, 1);
+  }
+  if (m_bAutoScrollHorz) {
+    if (pt.x < g.left) DoScroll(GX_SCROLLLEFT, 1);
+    else if (pt.x >= g.right) DoScroll(GX_SCROLLRIGHT, 1);
+  }
+}
+
+LRESULT CGXGridCore::OnGridPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case GXM_GETPARAMFLAG: return m_pParam ? m_pParam->m_bControlFlag : 0;
+    case GXM_SHEETNAMECHANGED: return 0;
+    case GXM_CHECKCURRENTCELL: return TransferCurrentCell(TRUE, GX_UPDATENOW, TRUE);
+    case GXM_NAVIGATE: {
+      switch (wParam) {
+        case 0: return MoveCurrentCell(GX_TOP, 1, TRUE);
+        case 1: return MoveCurrentCell(GX_UP, 1, TRUE);
+        case 2: return MoveCurrentCell(GX_DOWN, 1, TRUE);
+        case 3: return MoveCurrentCell(GX_BOTTOM, 1, TRUE);
+        case 4: {
+          DWORD rows = GetRowCount(), cols = GetColCount();
+          if (rows == 0 || cols == 0) return 0;
+          ULONGLONG r = std::min<ULONGLONG>((ULONGLONG)(DWORD)lParam + GetHeaderRows(), rows);
+          DWORD c = std::min(GetHeaderCols() + 1, cols);
+          OnBeforeRowColAccess((DWORD)r, c);
+          return SetCurrentCell((DWORD)std::max<ULONGLONG>(r, 1), c, GX_SMART | GX_UPDATENOW);
+        }
+        default: return (LRESULT)wParam - 4;
+      }
+    }
+    case GXM_SIZELOCK: return 0;
+    default: return 0;
+  }
+}

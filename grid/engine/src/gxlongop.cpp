@@ -1,0 +1,93 @@
+// The long-operation front end.
+#include <grid/gxlongop.h>
+#include <grid/gxstate.h>
+#include <platform/clock.h>
+
+#include <algorithm>
+
+GX_LONGOP_STATE& GXGetLongOperationState() {
+  static GX_LONGOP_STATE state;
+  return state;
+}
+
+CGXLongOperation::CGXLongOperation() : m_dwStart(::GetTickCount()), m_dwLastUpdate(m_dwStart) {
+  GX_LONGOP_STATE& s = GXGetLongOperationState();
+  // levels beyond 64 are not counted: their texts would have no slot
+  m_bCounted = s.nLevel < GX_LONGOP_STATE::kMaxLevels;
+  if (CGXAbstractLongOperationImp* imp = GXGetAppData()->m_pLongOperationImp) {
+    if (m_bCounted) imp->Start(this);
+    return;
+  }
+  if (!m_bCounted) return;
+  ++s.nLevel;
+  if (s.nLevel == 1) {
+    s.nPercentDone = -1;
+    s.nFrozenLevel = -1;
+    s.bEscPressed = s.bWaitCursorShown = FALSE;
+    s.bShowAbortHint = TRUE;
+    s.bRetryOffered = FALSE;
+    s.levelText[1] = (LPCTSTR)s.sDefaultStatus;
+  } else {
+    s.levelText[s.nLevel] = s.levelText[s.nLevel - 1];
+  }
+  s.bAbort = s.bRetry = FALSE;
+}
+
+CGXLongOperation::~CGXLongOperation() {
+  if (!m_bCounted) return;
+  if (CGXAbstractLongOperationImp* imp = GXGetAppData()->m_pLongOperationImp) {
+    imp->Stop(this);
+    return;
+  }
+  GX_LONGOP_STATE& s = GXGetLongOperationState();
+  if (s.nLevel > 0) {
+    s.levelText[s.nLevel].clear();
+    --s.nLevel;
+  }
+}
+
+void CGXLongOperation::SetStatusText(LPCTSTR pszText, BOOL) {
+  GX_LONGOP_STATE& s = GXGetLongOperationState();
+  if (!m_bCounted || IsStatusFrozen() || s.nLevel <= 0) return;
+  s.levelText[s.nLevel] = pszText ? pszText : "";
+}
+
+void CGXLongOperation::FreeStatusText() {
+  GX_LONGOP_STATE& s = GXGetLongOperationState();
+  if (m_bCounted && s.nLevel > 0) s.levelText[s.nLevel].clear();
+}
+
+BOOL CGXLongOperation::DoMessages() {
+  BOOL abort = FALSE;
+  CGXAbstractLongOperationImp* imp = GXGetAppData()->m_pLongOperationImp;
+  return imp ? imp->DoMessages(this, abort) : FALSE;
+}
+
+BOOL CGXLongOperation::DoMessagesCheckAbort(BOOL& bAbort) {
+  bAbort = FALSE;
+  CGXAbstractLongOperationImp* imp = GXGetAppData()->m_pLongOperationImp;
+  return imp ? imp->DoMessages(this, bAbort) : FALSE;
+}
+
+void CGXLongOperation::PumpMessages() {}
+
+BOOL CGXLongOperation::IsWaitTimeElapsed() const {
+  const GX_LONGOP_STATE& s = GXGetLongOperationState();
+  DWORD delay = s.bWaitCursorShown ? s.nLaterWaitDelay : s.nFirstWaitDelay;
+  return ::GetTickCount() - m_dwLastUpdate > delay;
+}
+
+BOOL CGXLongOperation::IsStatusFrozen() {
+  const GX_LONGOP_STATE& s = GXGetLongOperationState();
+  return s.nFrozenLevel != -1 && s.nLevel - 1 > s.nFrozenLevel;
+}
+
+void CGXLongOperation::SetPercentDone(int nPercent) {
+  if (IsStatusFrozen()) return;
+  GXGetLongOperationState().nPercentDone = std::min(nPercent, 100);
+}
+
+void CGXLongOperation::FreezeStatus(BOOL bFreeze) {
+  GX_LONGOP_STATE& s = GXGetLongOperationState();
+  s.nFrozenLevel = bFreeze ? s.nLevel - 1 : -1;
+}

@@ -1,0 +1,237 @@
+// Library state, start-up, the control factory and the drawing routines.
+#include <grid/gxcalcsize.h>
+#include <grid/gxcore.h>
+#include <grid/gxprintdev.h>
+#include <grid/gxstate.h>
+#include <grid/gxwnd.h>
+
+#include <algorithm>
+
+namespace {
+CGXLibraryState& State() {
+  static CGXLibraryState state;
+  return state;
+}
+const UINT kOperationTextIds[30] = {20139, 20140, 20141, 20142, 20143, 20144, 20145, 20146, 20162, 20163,
+                                    20164, 20165, 20147, 20148, 20150, 20180, 20151, 20152, 20154, 20155,
+                                    20156, 20157, 20172, 20173, 20169, 20168, 20174, 20175, 20178, 20179};
+}  // namespace
+
+CGXLibraryState* GXGetAppData() { return &State(); }
+
+void CGXLibraryState::RegisterGrid(const void* pKey, CGXGridCore* pGrid) {
+  if (!pKey) return;
+  auto& list = m_mapGrids[pKey];
+  if (std::find(list.begin(), list.end(), pGrid) == list.end()) list.push_back(pGrid);
+}
+
+CGXGridCore* CGXLibraryState::FindFirstGrid(const void* pKey) const {
+  auto it = m_mapGrids.find(pKey);
+  return it == m_mapGrids.end() || it->second.empty() ? nullptr : it->second.front();
+}
+
+void CGXLibraryState::UnregisterGrid(CGXGridCore* pGrid) {
+  for (auto it = m_mapGrids.begin(); it != m_mapGrids.end();) {
+    auto& list = it->second;
+    list.erase(std::remove(list.begin(), list.end(), pGrid), list.end());
+    it = list.empty() ? m_mapGrids.erase(it) : std::next(it);
+  }
+}
+
+static void RegisterClassOnce(LPCTSTR name, UINT style) {
+  WNDCLASS wc{};
+  if (::GetClassInfo(AfxGetInstanceHandle(), name, &wc)) return;
+  wc.style = style;
+  wc.lpfnWndProc = ::DefWindowProc;
+  wc.hInstance = AfxGetInstanceHandle();
+  wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+  wc.lpszClassName = name;
+  ::RegisterClass(&wc);  // a failure is ignored
+}
+
+void InitGridLibrary(UINT nClassStyle, int, int) {
+  CGXLibraryState& s = State();
+  auto* pFactory = new CGXControlFactory;
+  CString fmt;
+  fmt.Format("Grid Styles %08x", (unsigned)(UINT_PTR)AfxGetInstanceHandle());
+  s.m_nClipboardFormat = ::RegisterClipboardFormat(fmt);
+  s.m_pControlFactory.reset(pFactory);
+  s.m_bNewShell = TRUE;
+  s.m_bWin32s = FALSE;
+  pFactory->EnableAppFeatures();
+  for (int i = 0; i < 30; ++i) s.m_sOperationTexts[i].LoadString(kOperationTextIds[i]);
+  s.m_sWndClass = AfxRegisterWndClass(nClassStyle);
+  pFactory->RegisterWindowClasses(AfxGetInstanceHandle());
+  RegisterClassOnce("GXWND", CS_GLOBALCLASS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
+  RegisterClassOnce("GXNDBLCLKSWND", CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW);
+  RegisterClassOnce("GxMdiFrame", CS_GLOBALCLASS | CS_DBLCLKS);
+  s.m_bInitDone = TRUE;
+}
+
+void SetGridGlobalFlags(int nFlag1, int nFlag2, int nFlag3) {
+  State().m_nGlobalFlag1 = nFlag1;
+  State().m_nGlobalFlag2 = nFlag2;
+  State().m_nGlobalFlag3 = nFlag3;
+  GXGlobalFlags().flag1 = nFlag1;
+  GXGlobalFlags().flag2 = nFlag2;
+  GXGlobalFlags().flag3 = nFlag3;
+}
+
+BOOL GetPopupActiveFlag() { return State().m_bPopupActive; }
+
+void GXSetControlFactory(CGXAbstractControlFactory* pFactory) { State().m_pControlFactory.reset(pFactory); }
+
+void GXResetLibraryState() {
+  CGXLibraryState& s = State();
+  s.m_pControlFactory.reset();
+  s.m_mapGrids.clear();
+  s.m_pDrawing.reset();
+  s.m_pLongOperationImp = nullptr;
+  s.m_ownedImps.clear();
+  s.m_bInitDone = FALSE;
+  s.m_bPopupActive = FALSE;
+  s.m_nGlobalFlag1 = s.m_nGlobalFlag2 = s.m_nGlobalFlag3 = 0;
+  GXGlobalFlags() = GX_GLOBAL_FLAGS();
+}
+
+// ---- control factory ----
+
+CGXControl* CGXControlFactory::MakeCellControl(WORD nID, CGXGridCore* pGrid) {
+  switch (nID) {
+    case GX_IDS_CTRL_BROWSEARROWHEADER:
+      return nullptr;
+    case GX_IDS_CTRL_STATIC:
+      return new CGXStatic(pGrid);
+    case GX_IDS_CTRL_HEADER:
+      return new CGXHeader(pGrid);
+    default:
+      // the edit control, and every id whose cell type this build lacks
+      return new CGXEditControl(pGrid, nID);
+  }
+}
+
+void CGXControlFactory::RegisterControlIds(CGXStylesMap* pStyles) {
+  if (!pStyles) return;
+  for (WORD id : {GX_IDS_CTRL_EDIT, GX_IDS_CTRL_STATIC, GX_IDS_CTRL_HEADER}) {
+    try {
+      pStyles->AddControl(id);
+    } catch (CException* e) {
+      e->Delete();  // a control without a name string stays unnamed
+    }
+  }
+}
+
+void CGXControlFactory::EnableGridFeatures(CGXGridCore* pGrid) { GXEnableCalcSize(pGrid); }
+void CGXControlFactory::EnableAppFeatures() {
+  if (!GXGetDataImps().pPrintDeviceImp) GXInstallPrintDeviceImp(new CGXPrintDeviceImp);
+}
+
+void CGXControlFactory::RegisterWindowClasses(HINSTANCE) { CGXGridWnd::RegisterClass(); }
+void CGXControlFactory::UnregisterWindowClasses(HINSTANCE) {}
+
+// ---- drawing and formatting ----
+
+CGXDrawingAndFormatting* GXGetDrawingAndFormatting() {
+  auto& p = State().m_pDrawing;
+  if (!p) p.reset(new CGXDrawingAndFormatting);
+  return p.get();
+}
+
+void GXSetDrawingAndFormatting(CGXDrawingAndFormatting* p) { State().m_pDrawing.reset(p); }
+
+int CGXDrawingAndFormatting::BreakTextLines(CDC* pDC, const CString& text, int nWidth, std::vector<CString>& lines) {
+  lines.clear();
+  if (nWidth < 1) nWidth = 1;
+  const char* s = text;
+  int n = text.GetLength();
+  int start = 0;
+  while (start < n && (int)lines.size() < GX_MAXLINES) {
+    // one paragraph up to the next line end
+    int end = start;
+    while (end < n && s[end] != '\n' && s[end] != '\r') ++end;
+    int pos = start;
+    do {
+      int lastBreak = -1, i = pos;
+      while (i < end) {
+        int next = i + 1;
+        while (next < end && ((unsigned char)s[next] & 0xC0) == 0x80) ++next;  // whole UTF-8 characters
+        CSize sz = pDC->GetTextExtent(s + pos, next - pos);
+        if (sz.cx > nWidth && i > pos) break;
+        if (s[i] == ' ') lastBreak = i;
+        i = next;
+      }
+      int cut = i;
+      if (i < end && lastBreak > pos) cut = lastBreak;
+      lines.push_back(CString(s + pos, cut - pos));
+      pos = cut;
+      while (pos < end && s[pos] == ' ') ++pos;
+    } while (pos < end && (int)lines.size() < GX_MAXLINES);
+    if (end < n && s[end] == '\r' && end + 1 < n && s[end + 1] == '\n') ++end;
+    start = end + 1;
+    if (end >= n) break;
+  }
+  return (int)lines.size();
+}
+
+void CGXDrawingAndFormatting::DrawTextWithEllipsis(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat,
+                                                   int nType) {
+  CSize sz = pDC->GetTextExtent(text);
+  CRect r = rect;
+  if (sz.cx <= rect.Width() || nType == 0) {
+    pDC->DrawText(text, &r, nFormat | DT_SINGLELINE | DT_NOPREFIX);
+    return;
+  }
+  CString shown;
+  if (nType == 2) {
+    int w = pDC->GetTextExtent("#", 1).cx;
+    if (w <= 0) w = 1;
+    int count = rect.Width() / w;
+    for (int i = 0; i < count; ++i) shown += '#';
+  } else {
+    int len = text.GetLength();
+    const char* s = text;
+    while (len > 0) {
+      --len;
+      while (len > 0 && ((unsigned char)s[len] & 0xC0) == 0x80) --len;
+      shown = CString(s, len) + "...";
+      if (pDC->GetTextExtent(shown).cx <= rect.Width()) break;
+    }
+    if (len == 0) shown = "...";
+  }
+  pDC->DrawText(shown, &r, nFormat | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+void CGXDrawingAndFormatting::DrawCellText(CDC* pDC, const CRect& rect, const CString& text, UINT nFormat,
+                                           BOOL bWrap, int nEllipsis) {
+  int saved = pDC->SaveDC();
+  pDC->IntersectClipRect(&rect);
+  if (!bWrap) {
+    DrawTextWithEllipsis(pDC, text, rect, nFormat & ~DT_WORDBREAK, nEllipsis);
+  } else {
+    std::vector<CString> lines;
+    BreakTextLines(pDC, text, rect.Width(), lines);
+    TEXTMETRIC tm{};
+    pDC->GetTextMetrics(&tm);
+    int h = tm.tmHeight + tm.tmExternalLeading;
+    if (h <= 0) h = 1;
+    int total = h * (int)lines.size();
+    int y = rect.top;
+    if (nFormat & DT_VCENTER) y = rect.top + (rect.Height() - total) / 2;
+    else if (nFormat & DT_BOTTOM) y = rect.bottom - total;
+    UINT horz = nFormat & (DT_CENTER | DT_RIGHT);
+    for (const CString& line : lines) {
+      CRect lr(rect.left, y, rect.right, y + h);
+      pDC->DrawText(line, &lr, horz | DT_SINGLELINE | DT_NOPREFIX | DT_TOP);
+      y += h;
+      if (y >= rect.bottom) break;
+    }
+  }
+  pDC->RestoreDC(saved);
+}
+
+void CGXDrawingAndFormatting::Draw3dRect(CDC* pDC, const CRect& rect, COLORREF topLeft, COLORREF bottomRight) {
+  pDC->FillSolidRect(rect.left, rect.top, rect.Width() - 1, 1, topLeft);
+  pDC->FillSolidRect(rect.left, rect.top, 1, rect.Height() - 1, topLeft);
+  pDC->FillSolidRect(rect.right - 1, rect.top, 1, rect.Height(), bottomRight);
+  pDC->FillSolidRect(rect.left, rect.bottom - 1, rect.Width(), 1, bottomRight);
+}

@@ -1,0 +1,173 @@
+// The grid window and the grid view: message routing to the core.
+#include <grid/gxwnd.h>
+
+IMPLEMENT_DYNCREATE(CGXGridWnd, CWnd)
+IMPLEMENT_DYNCREATE(CGXGridView, CView)
+
+BOOL GXDispatchGridMessage(CGXGridCore* pCore, CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam,
+                           LRESULT* pResult) {
+  *pResult = 0;
+  CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+  switch (message) {
+    case WM_PAINT: {
+      CPaintDC dc(pWnd);
+      if (!pCore->IsInitialized()) {
+        // not initialised yet: the background, and the window is validated
+        CRect r;
+        pWnd->GetClientRect(&r);
+        dc.FillSolidRect(&r, ::GetSysColor(COLOR_WINDOW));
+        return TRUE;
+      }
+      pCore->OnPrepareDC(&dc);
+      try {
+        pCore->OnGridDraw(&dc);
+      } catch (CException* e) {
+        e->Delete();  // the paint DC validates the window all the same
+      }
+      return TRUE;
+    }
+    case WM_ERASEBKGND:
+      *pResult = 1;
+      return TRUE;
+    case WM_SIZE:
+      pCore->OnGridSize((UINT)wParam, LOWORD(lParam), HIWORD(lParam));
+      return FALSE;
+    case WM_LBUTTONDOWN:
+      pWnd->SetFocus();
+      pCore->OnGridLButtonDown((UINT)wParam, pt);
+      return TRUE;
+    case WM_LBUTTONUP:
+      pCore->OnGridLButtonUp((UINT)wParam, pt);
+      return TRUE;
+    case WM_LBUTTONDBLCLK:
+      pCore->OnGridLButtonDblClk((UINT)wParam, pt);
+      return TRUE;
+    case WM_RBUTTONDOWN:
+      pCore->OnGridRButtonDown((UINT)wParam, pt);
+      return TRUE;
+    case WM_MOUSEMOVE:
+      pCore->OnGridMouseMove((UINT)wParam, pt);
+      return TRUE;
+    case WM_MOUSEWHEEL: {
+      CPoint sp = pt;
+      pWnd->ScreenToClient(&sp);
+      *pResult = pCore->OnGridMouseWheel(LOWORD(wParam), (short)HIWORD(wParam), sp);
+      return TRUE;
+    }
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_SYSKEYDOWN:
+      if (pCore->ProcessKeys(pWnd, message, (UINT)wParam, LOWORD(lParam), HIWORD(lParam))) return TRUE;
+      return FALSE;
+    case WM_VSCROLL:
+      pCore->OnGridVScroll(LOWORD(wParam), HIWORD(wParam), nullptr);
+      return TRUE;
+    case WM_HSCROLL:
+      pCore->OnGridHScroll(LOWORD(wParam), HIWORD(wParam), nullptr);
+      return TRUE;
+    case WM_SETCURSOR:
+      if ((HWND)wParam == pWnd->m_hWnd && LOWORD(lParam) == HTCLIENT) {
+        *pResult = pCore->OnGridSetCursor(LOWORD(lParam), HIWORD(lParam));
+        return *pResult != 0;
+      }
+      return FALSE;
+    case WM_TIMER:
+      pCore->OnGridTimer((UINT_PTR)wParam);
+      return TRUE;
+    case WM_CANCELMODE:
+      pCore->OnGridCancelMode();
+      return FALSE;
+    case WM_SETFOCUS:
+      pCore->OnGridSetFocus();
+      return FALSE;
+    case WM_KILLFOCUS:
+      pCore->OnGridKillFocus();
+      return FALSE;
+    case WM_GETDLGCODE:
+      *pResult = DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS;
+      return TRUE;
+    case GXM_GETPARAMFLAG:
+    case GXM_SHEETNAMECHANGED:
+    case GXM_CHECKCURRENTCELL:
+    case GXM_NAVIGATE:
+    case GXM_SIZELOCK:
+      *pResult = pCore->OnGridPrivateMessage(message, wParam, lParam);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+// ---- grid window ----
+
+CGXGridWnd::CGXGridWnd() : CGXGridCore(this) {}
+CGXGridWnd::~CGXGridWnd() = default;
+
+void CGXGridWnd::RegisterClass() {
+  WNDCLASS wc{};
+  if (::GetClassInfo(AfxGetInstanceHandle(), "CGXGridWnd", &wc)) return;
+  wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
+  wc.lpfnWndProc = ::DefWindowProc;
+  wc.hInstance = AfxGetInstanceHandle();
+  wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+  wc.lpszClassName = "CGXGridWnd";
+  if (!AfxRegisterClass(&wc)) AfxThrowResourceException();
+}
+
+BOOL CGXGridWnd::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  RegisterClass();
+  return CWnd::Create("CGXGridWnd", nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+LRESULT CGXGridWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (GXDispatchGridMessage(this, this, message, wParam, lParam, &result)) return result;
+  return CWnd::WindowProc(message, wParam, lParam);
+}
+
+// ---- grid view ----
+
+CGXGridView::CGXGridView() : CGXGridCore(this) {}
+CGXGridView::~CGXGridView() = default;
+
+void CGXGridView::OnInitialUpdate() {
+  CView::OnInitialUpdate();
+  OnGridInitialUpdate();
+}
+
+void CGXGridView::OnDraw(CDC* pDC) {
+  if (IsInitialized()) OnGridDraw(pDC);
+}
+
+void CGXGridView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
+  CView::OnPrepareDC(pDC, pInfo);
+  CGXGridCore::OnPrepareDC(pDC, pInfo);
+}
+
+BOOL CGXGridView::OnPreparePrinting(CPrintInfo* pInfo) {
+  pInfo->SetMaxPage(0xFFFF);
+  pInfo->m_pPD->m_pd.Flags &= ~PD_NOSELECTION;
+  return DoPreparePrinting(pInfo);
+}
+
+void CGXGridView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) { CGXGridCore::OnBeginPrinting(pDC, pInfo); }
+void CGXGridView::OnPrint(CDC* pDC, CPrintInfo* pInfo) { CGXGridCore::OnGridPrint(pDC, pInfo); }
+void CGXGridView::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) { CGXGridCore::OnEndPrinting(pDC, pInfo); }
+
+LRESULT CGXGridView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (message == WM_PAINT) {
+    // the view paints through OnPrepareDC and OnDraw
+    if (!IsInitialized()) {
+      CPaintDC dc(this);
+      CRect r;
+      CWnd::GetClientRect(&r);
+      dc.FillSolidRect(&r, ::GetSysColor(COLOR_WINDOW));
+      return 0;
+    }
+    return CView::WindowProc(message, wParam, lParam);
+  }
+  if (message == WM_MOUSEACTIVATE) return CView::WindowProc(message, wParam, lParam);
+  if (GXDispatchGridMessage(this, this, message, wParam, lParam, &result)) return result;
+  return CView::WindowProc(message, wParam, lParam);
+}

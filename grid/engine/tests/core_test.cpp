@@ -1,0 +1,247 @@
+// Library state, factory, style composition, row and column operations,
+// sizes and zoom.
+#include "fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A core without a window: an explicit grid rectangle stands in.
+class HeadlessGrid : public CGXGridCore {
+ public:
+  HeadlessGrid(DWORD rows, DWORD cols) {
+    CRect r(0, 0, 640, 480);
+    SetGridRect(TRUE, &r);
+    Initialize();
+    SetRowCount(rows, 0);
+    SetColCount(cols, 0);
+  }
+};
+
+using GridCoreTest = GridTest;
+
+TEST_F(GridCoreTest, FactoryMakesCellsByIdAndEveryUnknownIdGetsTheEditCell) {
+  struct Case {
+    WORD id;
+    const CRuntimeClass* cls;  // null: no control
+  } cases[] = {
+      {GX_IDS_CTRL_EDIT, RUNTIME_CLASS(CGXEditControl)},   {GX_IDS_CTRL_STATIC, RUNTIME_CLASS(CGXStatic)},
+      {GX_IDS_CTRL_HEADER, RUNTIME_CLASS(CGXHeader)},      {12345, RUNTIME_CLASS(CGXEditControl)},
+      {GX_IDS_CTRL_BROWSEARROWHEADER, nullptr},
+  };
+  HeadlessGrid g(5, 5);
+  CGXControlFactory f;
+  for (const Case& c : cases) {
+    std::unique_ptr<CGXControl> p(f.MakeCellControl(c.id, &g));
+    if (!c.cls) {
+      EXPECT_EQ(p, nullptr) << c.id;
+      continue;
+    }
+    ASSERT_NE(p, nullptr) << c.id;
+    EXPECT_STREQ(p->GetRuntimeClass()->m_lpszClassName, c.cls->m_lpszClassName) << c.id;
+  }
+}
+
+TEST_F(GridCoreTest, WithoutFactoryEveryFeatureIsAbsentAndCellsStillDraw) {
+  GXResetLibraryState();  // no InitGridLibrary: no factory
+  HeadlessGrid g(3, 3);
+  EXPECT_EQ(g.m_pHideCellsImp, nullptr);
+  EXPECT_EQ(g.m_pUserResizeImp, nullptr);
+  EXPECT_FALSE(g.CanUserResize());
+  EXPECT_FALSE(g.IsRowHidden(2));
+  EXPECT_FALSE(g.HideRows(1, 2));
+  // a control id nobody can make still gets a control to draw with
+  EXPECT_NE(g.GetRegisteredControl(GX_IDS_CTRL_BROWSEARROWHEADER), nullptr);
+}
+
+TEST_F(GridCoreTest, SecondStartReplacesTheFactoryAndTheRegistryForgetsTheLastGrid) {
+  CGXAbstractControlFactory* first = GXGetAppData()->m_pControlFactory.get();
+  InitGridLibrary();
+  EXPECT_NE(GXGetAppData()->m_pControlFactory.get(), nullptr);
+  EXPECT_NE(GXGetAppData()->m_pControlFactory.get(), first);
+  const void* key = nullptr;
+  {
+    HeadlessGrid g(2, 2);
+    key = g.GetParam();
+    EXPECT_EQ(GXGetAppData()->FindFirstGrid(key), &g);
+  }
+  EXPECT_EQ(GXGetAppData()->m_mapGrids.count(key), 0u);
+}
+
+TEST_F(GridCoreTest, ComposedHeaderTexts) {
+  HeadlessGrid g(10, 800);
+  struct Case {
+    DWORD row, col;
+    const char* text;
+  } cases[] = {{0, 1, "A"}, {0, 26, "Z"}, {0, 27, "AA"}, {0, 702, "ZZ"}, {0, 703, "AAA"}, {5, 0, "5"}, {0, 0, ""}};
+  for (const Case& c : cases) EXPECT_STREQ(g.GetComposedValueRowCol(c.row, c.col), c.text) << c.row << "," << c.col;
+  EXPECT_STREQ(CGXGridCore::GetColumnLetters(0xFFFFFFFF), "MWLQKWU");
+  // a stored value wins over the generated text; headers can be switched off
+  g.SetValueRange(CGXCellRange(0, 2), "Rate");
+  EXPECT_STREQ(g.GetComposedValueRowCol(0, 2), "Rate");
+  g.GetParam()->m_bNumberedRowHeaders = FALSE;
+  EXPECT_STREQ(g.GetComposedValueRowCol(5, 0), "");
+}
+
+TEST_F(GridCoreTest, HeightsAreStoredInUnitsOfTheStandardFont) {
+  HeadlessGrid g(10, 10);
+  CGXGridCoreTestPeer::SetFontMetrics(g, 10, 15);  // the fallback metrics
+  g.StoreRowHeight(4, 18);
+  LONG units = 0;
+  ASSERT_TRUE(g.GetParam()->m_RowHeights.Lookup(4, units));
+  EXPECT_EQ(units, 1188);
+  EXPECT_EQ(g.GetRowHeight(4), 18);
+  EXPECT_EQ(g.GetDefaultRowHeight(), 18);  // 1200 units
+  EXPECT_EQ(g.GetRowHeight(0), 21);        // 1400 units
+  EXPECT_EQ(g.GetColWidth(0), 60);
+  EXPECT_EQ(g.GetColWidth(1), 100);
+  g.StoreRowHeight(4, -1);  // back to the default
+  EXPECT_FALSE(g.GetParam()->m_RowHeights.Lookup(4, units));
+  // degenerate and huge metrics never divide by zero
+  for (int m : {0, 1, 999, 1000, 5000}) {
+    CGXGridCoreTestPeer::SetFontMetrics(g, m, m);
+    EXPECT_GE(g.UnitsToHeight(g.HeightToUnits(20)), 0) << m;
+    EXPECT_GE(g.UnitsToWidth(g.WidthToUnits(20)), 0) << m;
+  }
+  CGXGridCoreTestPeer::SetFontMetrics(g, 10, 15);
+  EXPECT_TRUE(g.SetRowHeight(5, 0, 20));
+  EXPECT_EQ(g.GetRowHeight(5), 20);
+  EXPECT_EQ(g.GetRowHeight(6), 18);
+  EXPECT_TRUE(g.SetRowHeight(2, 3, 0x7FFFFFFF));  // huge: capped, no overflow
+  EXPECT_GT(g.GetRowHeight(2), 0);
+}
+
+TEST_F(GridCoreTest, InsertMovesTheCurrentCellAndTheHeightKeys) {
+  HeadlessGrid g(10, 3);
+  CGXGridCoreTestPeer::SetFontMetrics(g, 10, 15);
+  g.StoreRowHeight(5, 30);
+  ASSERT_TRUE(g.SetCurrentCell(4, 1, 0));
+  ASSERT_TRUE(g.InsertRows(3, 2));
+  DWORD r = 0, c = 0;
+  ASSERT_TRUE(g.GetCurrentCell(r, c));
+  EXPECT_EQ(r, 6u);
+  EXPECT_EQ(c, 1u);
+  EXPECT_EQ(g.GetRowHeight(7), g.UnitsToHeight(g.HeightToUnits(30)));
+  EXPECT_EQ(g.GetRowCount(), 12u);
+  // removing rows below leaves it; removing its row leaves no current cell
+  ASSERT_TRUE(g.RemoveRows(9, 10));
+  ASSERT_TRUE(g.GetCurrentCell(r, c));
+  EXPECT_EQ(r, 6u);
+  ASSERT_TRUE(g.RemoveRows(6, 6));
+  EXPECT_FALSE(g.GetCurrentCell(r, c));
+}
+
+TEST_F(GridCoreTest, RowOperationsRefuseBadArgumentsAndReadOnlyGrids) {
+  HeadlessGrid g(10, 3);
+  struct Case {
+    DWORD a, b;
+    bool ok;
+  } removes[] = {{0, 1, false}, {5, 4, false}, {11, 12, false}, {10, 0xFFFFFFFF, true}};
+  for (const Case& c : removes) {
+    g.SetRowCount(10, 0);
+    EXPECT_EQ(!!g.RemoveRows(c.a, c.b, 0), c.ok) << c.a << ".." << c.b;
+  }
+  EXPECT_FALSE(g.InsertRows(1, 0));
+  EXPECT_FALSE(g.InsertRows(0xFFFFFFFF, 5));
+  EXPECT_FALSE(g.InsertRows(1, 0xFFFFFFFF));
+  // a refused removal reports failure and changes nothing
+  g.SetRowCount(10, 0);
+  g.SetReadOnly(TRUE);
+  g.SetModifiedFlag(FALSE);
+  EXPECT_FALSE(g.RemoveRows(2, 3));
+  EXPECT_EQ(g.GetRowCount(), 10u);
+  EXPECT_FALSE(g.IsModified());
+  EXPECT_FALSE(g.SetValueRange(CGXCellRange(1, 1), "x"));
+}
+
+TEST_F(GridCoreTest, ShortArraysOfInsertedRowsAreReadOnlyAsFarAsTheyGo) {
+  HeadlessGrid g(4, 3);
+  CObArray cells;
+  auto* s = new CGXStyle;
+  s->SetValue("kept");
+  cells.Add(s);  // one style for a 2 x 4 block
+  DWORD heights[1] = {25};
+  EXPECT_TRUE(g.InsertRows(2, 2, heights, 1, &cells, nullptr, 4, 0));
+  EXPECT_STREQ(g.GetValueRowCol(2, 0), "kept");
+  delete s;
+}
+
+TEST_F(GridCoreTest, DisplayPositionsWithFrozenRows) {
+  HeadlessGrid g(100, 5);
+  g.SetFrozenRows(2, 0, 0);
+  g.SetTopRow(10, 0);
+  struct Case {
+    DWORD row, pos;
+  } cases[] = {{1, 1}, {2, 2}, {5, 0}, {10, 3}, {11, 4}};
+  for (const Case& c : cases) EXPECT_EQ(g.GetClientRow(c.row), c.pos) << c.row;
+  EXPECT_EQ(g.GetRow(3), 10u);
+  g.SetTopRow(3, 0);
+  EXPECT_EQ(g.GetClientRow(3), 3u);
+  // top rows out of range are clamped
+  struct Top {
+    DWORD asked, got;
+  } tops[] = {{0, 3}, {1, 3}, {500, 100}, {0xFFFFFFFF, 100}};
+  for (const Top& t : tops) {
+    g.SetTopRow(t.asked, 0);
+    EXPECT_EQ(g.GetTopRow(), t.got) << t.asked;
+  }
+  // frozen counts beyond the rows are cut to the rows
+  g.SetFrozenRows(1000, 2000, 0);
+  EXPECT_EQ(g.GetFrozenRows(), 100u);
+  EXPECT_LE(g.GetHeaderRows(), g.GetFrozenRows());
+}
+
+TEST_F(GridCoreTest, ZoomRefusesNonPositiveAndCapsHugePercentages) {
+  HeadlessGrid g(5, 5);
+  EXPECT_FALSE(g.SetZoom(0));
+  EXPECT_FALSE(g.SetZoom(-50));
+  EXPECT_EQ(g.GetZoom(), 100);
+  EXPECT_TRUE(g.SetZoom(150));
+  EXPECT_EQ(g.GetZoom(), 150);
+  EXPECT_TRUE(g.SetZoom(1000000));
+  EXPECT_EQ(g.GetZoom(), CGXGridCore::GX_MAXZOOM);
+  EXPECT_GT(g.GetFontHeight(), 0);
+  g.SetPrinting(TRUE);
+  EXPECT_EQ(g.GetZoom(), 100);
+  g.SetPrinting(FALSE);
+}
+
+TEST_F(GridCoreTest, HugeStyleRangesStayWithinTheCounts) {
+  HeadlessGrid g(20, 20);
+  CGXStyle s;
+  s.SetValue("v");
+  // a 65536 x 65536 range (its cell count wraps 32 bits) on a small grid
+  EXPECT_TRUE(g.SetStyleRange(CGXCellRange(1, 1, 65536, 65536), &s, 0, 0, nullptr, 0, 0));
+  EXPECT_STREQ(g.GetValueRowCol(20, 20), "v");
+  EXPECT_STREQ(g.GetValueRowCol(1, 1), "v");
+  // a per-cell list shorter than the range stops at its end
+  CObArray list;
+  list.Add(&s);
+  EXPECT_TRUE(g.SetStyleRange(CGXCellRange(1, 1, 5, 5), nullptr, 0, 0, &list, 0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GridCoreTest, CellSizesFollowTheirTextAndWrapping) {
+  HeadlessGrid g(5, 5);
+  ASSERT_NE(g.m_pCalcSizeImp, nullptr);  // the factory enables size calculation
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  CGXStyle shortText, longText, wrapped;
+  shortText.SetValue("ab").SetWrapText(FALSE);
+  longText.SetValue("a much longer text than the other").SetWrapText(FALSE);
+  wrapped.SetValue("a much longer text than the other").SetWrapText(TRUE);
+  CGXControl* c = g.GetRegisteredControl(GX_IDS_CTRL_STATIC);
+  CSize a = c->CalcSize(&dc, 1, 1, shortText, &g.GetStandardStyle(), FALSE);
+  CSize b = c->CalcSize(&dc, 1, 1, longText, &g.GetStandardStyle(), FALSE);
+  CSize h1 = c->CalcSize(&dc, 1, 1, longText, &g.GetStandardStyle(), TRUE);
+  CSize h2 = c->CalcSize(&dc, 1, 1, wrapped, &g.GetStandardStyle(), TRUE);
+  EXPECT_GT(a.cx, 0);
+  EXPECT_GT(b.cx, a.cx);
+  EXPECT_GT(h2.cy, h1.cy);  // wrapped into the column's width: more lines
+  EXPECT_EQ(CGXControl(&g).CalcSize(&dc, 1, 1, longText, nullptr, FALSE), CSize(0, 0));
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// Bitmap values: parsing, the pool's memory and DIB drawing.
+#include "fixture.h"
+
+#include <grid/gxdib.h>
+#include <gtest/gtest.h>
+#include <platform/globalmem.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+TEST(GridBitmapPool, ValueTextsNameBitmapsByIdOrName) {
+  CGXDIBPool pool;
+  struct Case {
+    const char* value;
+    const char* key;  // null: plain text
+  } cases[] = {
+      {"#BMP(12)", "#12"},       {"#bmp(12)", "#12"},     {"#BMP( 7", "#7"},         {"#BMP(0)", nullptr},
+      {"#BMP(abc)", nullptr},    {"#BMP(65536)", nullptr}, {"#BMP(65537)", "#65537"}, {"#BMP(\"LOGO\")", "LOGO"},
+      {"#BMP(\"LOGO)", nullptr}, {"BMP(12)", nullptr},    {"", nullptr},             {"#BMP(\"\")", nullptr},
+  };
+  for (const Case& c : cases) {
+    CString key, name;
+    LPCTSTR res = pool.ParseBitmapName(c.value, key, name);
+    if (!c.key) {
+      EXPECT_EQ(res, nullptr) << c.value;
+      continue;
+    }
+    ASSERT_NE(res, nullptr) << c.value;
+    EXPECT_STREQ(key, c.key) << c.value;
+  }
+  CString v;
+  pool.FormatIdValue(7, v);
+  EXPECT_STREQ(v, "#BMP(7)");
+  pool.FormatNamedValue("LOGO", v);
+  EXPECT_STREQ(v, "#BMP(\"LOGO\")");
+}
+
+TEST(GridBitmapPool, ManyDistinctNamesDoNotGrowTheTableWithoutBound) {
+  CGXDIBPool pool;
+  for (int i = 0; i < 70000; ++i) {
+    CString v;
+    v.Format("#BMP(\"missing-%d\")", i);
+    EXPECT_EQ(pool.LookupBitmap(v), nullptr);
+  }
+  EXPECT_LE(pool.GetCount(), CGXDIBPool::kMaxEntries);
+}
+
+HGLOBAL MakeDib(LONG w, LONG h, WORD bits, size_t extra = 0) {
+  size_t stride = ((size_t)std::abs(w) * bits + 31) / 32 * 4;
+  size_t size = sizeof(BITMAPINFOHEADER) + (bits <= 8 ? (1u << bits) * 4 : 0) + stride * (size_t)std::abs(h) + extra;
+  HGLOBAL g = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+  auto* hdr = static_cast<BITMAPINFOHEADER*>(::GlobalLock(g));
+  hdr->biSize = sizeof(BITMAPINFOHEADER);
+  hdr->biWidth = w;
+  hdr->biHeight = h;
+  hdr->biPlanes = 1;
+  hdr->biBitCount = bits;
+  ::GlobalUnlock(g);
+  return g;
+}
+
+TEST(GridBitmapPool, DibHeadersAreCheckedBeforeDrawing) {
+  CDC dc;
+  CBitmap bmp;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  bmp.CreateBitmap(60, 60, 1, 32, nullptr);
+  dc.SelectObject(&bmp);
+  struct Case {
+    LONG w, h;
+    WORD bits;
+    bool draws;
+  } cases[] = {{100, 50, 24, true}, {0, 50, 24, false}, {10, 0, 24, false}, {4, 4, 8, true}, {-5, 5, 24, false}};
+  for (const Case& c : cases) {
+    HGLOBAL g = MakeDib(c.w, c.h, c.bits);
+    for (int mode : {0, 1, 2}) EXPECT_EQ(!!GXDrawDIB(&dc, g, CRect(0, 0, 50, 50), mode, 4), c.draws) << c.w << "x" << c.h;
+    ::GlobalFree(g);
+  }
+  // a header that claims more than its block holds
+  HGLOBAL g = MakeDib(100, 50, 24);
+  static_cast<BITMAPINFOHEADER*>(::GlobalLock(g))->biHeight = 5000;
+  ::GlobalUnlock(g);
+  EXPECT_FALSE(GXDrawDIB(&dc, g, CRect(0, 0, 50, 50), 0, 0));
+  ::GlobalFree(g);
+  // a 24-bit bitmap has no colour table, an 8-bit one at most 256 entries
+  BITMAPINFOHEADER h{};
+  h.biBitCount = 24;
+  EXPECT_EQ(GXDIBNumColors(&h), 0u);
+  h.biBitCount = 8;
+  h.biClrUsed = 100000;
+  EXPECT_EQ(GXDIBNumColors(&h), 256u);
+}
+
+}  // namespace
+
+#include <grid/gxprintdev.h>
+
+namespace {
+
+TEST(GridPrintDevice, DamagedDeviceBlocksMakeNoPrinter) {
+  std::vector<BYTE> names(sizeof(DEVNAMES) + 32, 0);
+  DEVNAMES dn{8, 16, 24, 0};
+  std::memcpy(names.data(), &dn, sizeof dn);
+  std::vector<BYTE> mode(sizeof(DEVMODE), 0);
+  DEVMODE dm{};
+  dm.dmSize = sizeof(DEVMODE);
+  std::memcpy(mode.data(), &dm, sizeof dm);
+  auto check = [](const std::vector<BYTE>& n, const std::vector<BYTE>& m) {
+    return !!CGXPrintDeviceImp::CheckDeviceBlocks(n.data(), (DWORD)n.size(), m.data(), (DWORD)m.size());
+  };
+  EXPECT_TRUE(check(names, mode));
+  std::vector<BYTE> badOffset = names;
+  badOffset[2] = 0xFF;  // the device name starts past the block
+  EXPECT_FALSE(check(badOffset, mode));
+  std::vector<BYTE> unended = names;
+  std::fill(unended.begin() + 24, unended.end(), 'x');
+  EXPECT_FALSE(check(unended, mode));
+  std::vector<BYTE> extra = mode;
+  DEVMODE big = dm;
+  big.dmDriverExtra = 4000;  // more than the block holds
+  std::memcpy(extra.data(), &big, sizeof big);
+  EXPECT_FALSE(check(names, extra));
+  std::vector<BYTE> huge(CGXPrintDeviceImp::kMaxBlock + 1, 0);
+  EXPECT_FALSE(check(names, huge));
+  // a damaged device gives no printer DC, without reading past its blocks
+  CGXPrintDevice device;
+  device.SetDeviceInfo(badOffset.data(), (DWORD)badOffset.size(), mode.data(), (DWORD)mode.size());
+  CGXPrintDeviceImp imp;
+  EXPECT_EQ(imp.CreatePrinterDC(&device), nullptr);
+}
+
+}  // namespace

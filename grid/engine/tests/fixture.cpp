@@ -1,0 +1,40 @@
+#include "fixture.h"
+
+#include <cstdlib>
+
+void GridTest::SetUp() {
+  SessionTest::SetUp();
+  GXResetLibraryState();
+  InitGridLibrary();
+}
+
+void GridTest::TearDown() {
+  if (m_grid && m_grid->m_hWnd) m_grid->DestroyWindow();
+  delete m_grid;
+  m_grid = nullptr;
+  if (m_frame && m_frame->m_hWnd) m_frame->DestroyWindow();
+  m_frame.reset();
+  GXResetLibraryState();
+  SessionTest::TearDown();
+}
+
+CGXGridWnd* GridTest::MakeGrid(DWORD rows, DWORD cols, int width, int height) {
+  m_frame = std::make_unique<CWnd>();
+  CRect wr(0, 0, width, height);
+  ::AdjustWindowRectEx(&wr, WS_POPUP, FALSE, 0);
+  m_frame->CreateEx(0, AfxRegisterWndClass(0), "grid", WS_POPUP | WS_VISIBLE, 0, 0, wr.Width(), wr.Height(),
+                    nullptr, nullptr);
+  m_grid = new CGXGridWnd;
+  m_grid->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, CRect(0, 0, width, height), m_frame.get(), 1);
+  m_grid->SetScrollBarMode(SB_BOTH, 4, FALSE);  // bars kept in step, never shown: the client stays fixed
+  m_grid->Initialize();
+  m_grid->SetRowCount(rows, 0);
+  m_grid->SetColCount(cols, 0);
+  m_grid->UpdateScrollbars(TRUE, FALSE);
+  return m_grid;
+}
+
+std::string GridTest::OutPath(const std::string& name) const {
+  const char* dir = std::getenv("QUILEX_GRID_PICTURES");
+  return (dir ? std::string(dir) : temp_dir()) + "/" + name;
+}

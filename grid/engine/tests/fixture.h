@@ -1,0 +1,106 @@
+// What the grid engine's tests share: a fresh library state per test, a
+// grid window in a top-level window on the offscreen backend, and small
+// feature implementations that stand in for the features.
+#pragma once
+
+#include <grid/gxwnd.h>
+#include <platform/backend.h>
+#include <platform/offscreen.h>
+#include <platform/testing/session.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+// Reaches the core's protected state.
+class CGXGridCoreTestPeer {
+ public:
+  static void SetFontMetrics(CGXGridCore& g, int dx, int dy) {
+    g.m_dxFont = dx;
+    g.m_dyFont = dy;
+  }
+  static DWORD TopRow(CGXGridCore& g) { return g.m_nTopRow; }
+};
+
+// Hidden rows and columns kept in ordered sets.
+class TestHideImp : public CGXAbstractGridHideCellsImp {
+ public:
+  std::set<DWORD> rows, cols;
+  long isRowHiddenCalls = 0;
+  BOOL HideRows(CGXGridCore* g, DWORD a, DWORD b, BOOL h, UINT, int) override {
+    for (ULONGLONG r = a; r <= b; ++r) StoreHideRow(g, (DWORD)r, h);
+    return TRUE;
+  }
+  BOOL HideCols(CGXGridCore* g, DWORD a, DWORD b, BOOL h, UINT, int) override {
+    for (ULONGLONG c = a; c <= b; ++c) StoreHideCol(g, (DWORD)c, h);
+    return TRUE;
+  }
+  BOOL IsRowHidden(CGXGridCore*, DWORD r) override {
+    ++isRowHiddenCalls;
+    return rows.count(r) != 0;
+  }
+  BOOL IsColHidden(CGXGridCore*, DWORD c) override { return cols.count(c) != 0; }
+  BOOL StoreHideRow(CGXGridCore*, DWORD r, BOOL h) override {
+    if (h) rows.insert(r); else rows.erase(r);
+    return TRUE;
+  }
+  BOOL StoreHideCol(CGXGridCore*, DWORD c, BOOL h) override {
+    if (h) cols.insert(c); else cols.erase(c);
+    return TRUE;
+  }
+  DWORD GetHiddenRowCount(CGXGridCore*, DWORD a, DWORD b) override {
+    return (DWORD)std::distance(rows.lower_bound(a), rows.upper_bound(b));
+  }
+  DWORD GetHiddenColCount(CGXGridCore*, DWORD a, DWORD b) override {
+    return (DWORD)std::distance(cols.lower_bound(a), cols.upper_bound(b));
+  }
+  void InsertRows(CGXGridCore*, DWORD, DWORD) override {}
+  void RemoveRows(CGXGridCore*, DWORD, DWORD) override {}
+  void InsertCols(CGXGridCore*, DWORD, DWORD) override {}
+  void RemoveCols(CGXGridCore*, DWORD, DWORD) override {}
+};
+
+// Covered blocks from the parameter object's covered-range list.
+class TestCoveredImp : public CGXAbstractGridCoveredCellsImp {
+ public:
+  BOOL SetCoveredCellsRowCol(CGXGridCore* g, DWORD r, DWORD c, DWORD r2, DWORD c2, UINT, int) override {
+    g->GetParam()->m_CoveredCellsList.AddRange(CGXCellRange(r, c, r2, c2));
+    return TRUE;
+  }
+  CGXCellRange* GetCoveredCellsRowCol(CGXGridCore* g, DWORD r, DWORD c, CGXCellRange& range) override {
+    POSITION pos = g->GetParam()->m_CoveredCellsList.FindRange(r, c);
+    if (!pos) return nullptr;
+    range = *g->GetParam()->m_CoveredCellsList.GetRange(pos);
+    return &range;
+  }
+};
+
+// Resizing by dragging: the column takes the width up to the release point.
+class TestResizeImp : public CGXAbstractGridUserResizeCellsImp {
+ public:
+  int starts = 0, moves = 0, ends = 0, cancels = 0;
+  int startX = 0, startWidth = 0;
+  BOOL OnStartTrackingResize(CGXGridCore* g, DWORD, DWORD col, int, CPoint pt) override {
+    ++starts;
+    startX = pt.x;
+    startWidth = g->GetColWidth(col);
+    return TRUE;
+  }
+  void OnMoveTrackingResize(CGXGridCore*, DWORD, DWORD, int, CPoint) override { ++moves; }
+  void OnEndTrackingResize(CGXGridCore* g, DWORD, DWORD col, int ht, CPoint pt) override {
+    ++ends;
+    if (ht == 1) g->SetColWidth(col, col, startWidth + pt.x - startX);
+  }
+  void OnCancelTrackingResize(CGXGridCore*) override { ++cancels; }
+};
+
+class GridTest : public quilex::testing::SessionTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // A grid window of the given client size with rows x cols cells.
+  CGXGridWnd* MakeGrid(DWORD rows, DWORD cols, int width = 640, int height = 480);
+  std::string OutPath(const std::string& name) const;
+  std::unique_ptr<CWnd> m_frame;
+  CGXGridWnd* m_grid = nullptr;
+};

@@ -1,0 +1,146 @@
+// Geometry, hit testing and scrolling arithmetic.
+#include "fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using GridGeometryTest = GridTest;
+
+TEST_F(GridGeometryTest, HitTestAroundHeaderBordersAndHiddenColumns) {
+  CGXGridWnd* g = MakeGrid(50, 20);
+  auto* hide = new TestHideImp;
+  g->m_pHideCellsImp = hide;
+  g->AddImplementation(hide);
+  hide->cols.insert(3);
+  g->Redraw(0);
+  // column 1 spans [w0, w0 + w1); column 3 is hidden, so 4 follows 2
+  int w0 = g->GetColWidth(0), w1 = g->GetColWidth(1), w2 = g->GetColWidth(2);
+  int border1 = w0 + w1;       // right edge of column 1
+  int border2 = border1 + w2;  // right edge of column 2, behind it hidden column 3
+  int y = 5;                   // inside the column-header row
+  struct Case {
+    int x, y;
+    int code;
+    DWORD row, col;
+  } cases[] = {
+      {border1 + 3, y, GX_VERTLINE, 0, 1},   // within the border zone: resize column 1
+      {border1 + 5, y, GX_HEADERHIT, 0, 2},  // beyond it: the next header
+      {border1 - 3, y, GX_VERTLINE, 0, 1},
+      {border2 + 3, y, GX_HIDDENCOL, 0, 3},  // right of a border with a hidden column behind
+      {border2 + 1, y, GX_VERTLINE, 0, 2},   // close to it: the visible column to the left
+      {border1 + 20, 100, GX_CELLHIT, 0, 2},
+  };
+  for (const Case& c : cases) {
+    DWORD row = 99, col = 99;
+    int code = g->HitTest(CPoint(c.x, c.y), &row, &col);
+    EXPECT_EQ(code, c.code) << c.x << "," << c.y;
+    if (c.code != GX_CELLHIT) EXPECT_EQ(col, c.col) << c.x << "," << c.y;
+  }
+  // below the last row: no hit, the row past the count, the column under it
+  CGXGridWnd* small = g;
+  small->SetRowCount(3, 0);
+  DWORD row = 0, col = 0;
+  EXPECT_EQ(small->HitTest(CPoint(border1 + 20, 400), &row, &col), GX_NOHIT);
+  EXPECT_EQ(row, 4u);
+  EXPECT_EQ(col, 2u);
+  EXPECT_EQ(small->HitTest(CPoint(-5, 10)), GX_NOHIT);
+}
+
+TEST_F(GridGeometryTest, RectanglesOfRangesOutsideTheViewAreEmpty) {
+  CGXGridWnd* g = MakeGrid(1000, 20);
+  g->SetTopRow(100, 0);
+  EXPECT_TRUE(g->CalcRectFromRowColRange(10, 1, 20, 2).IsRectNull());
+  EXPECT_FALSE(g->CalcRectFromRowColRange(10, 1, 100, 2).IsRectEmpty());
+  EXPECT_TRUE(g->CalcRectFromRowColRange(900, 1, 901, 1).IsRectNull());  // below the last visible row
+  CRect inverted(10, 10, 5, 20);
+  g->SetGridRect(TRUE, &inverted);
+  EXPECT_TRUE(g->GetGridRect().IsRectNull());
+  g->SetGridRect(FALSE);
+  // the cached walk gives the resetting walk's answer, also backwards
+  CRect a = g->CalcCellRectResetCache(7, 3);
+  g->CalcCellRectCached(12, 5);
+  EXPECT_EQ(g->CalcCellRectCached(7, 3), a);
+}
+
+TEST_F(GridGeometryTest, MillionsOfRowsScrollWithExactPositions) {
+  CGXGridWnd* g = MakeGrid(3000000, 10);
+  DWORD last = g->CalcLastPageTopRow();
+  EXPECT_GT(last, 2999900u);
+  EXPECT_EQ(g->GetScrollFactor(SB_VERT), 3000000u / 32767 + 1);
+  // the thumb at its end reaches the last page, exactly
+  LONGLONG mn = 0, mx = 0;
+  g->GetScrollRange(SB_VERT, &mn, &mx);
+  g->OnGridVScroll(SB_THUMBTRACK, (UINT)(mx / g->GetScrollFactor(SB_VERT)), nullptr);
+  EXPECT_EQ(g->GetTopRow(), last);
+  g->OnGridVScroll(SB_THUMBTRACK, 0xFFFF, nullptr);  // beyond the range
+  EXPECT_EQ(g->GetTopRow(), last);
+  EXPECT_TRUE(g->SetCurrentCell(2999999, 5));
+  CRect r = g->CalcCellRect(2999999, 5);
+  EXPECT_FALSE(r.IsRectEmpty());
+  EXPECT_GE(r.top, 0);
+  EXPECT_LE(r.bottom, 480);
+  // and scrolling up by more than there is stops at the first row
+  EXPECT_TRUE(g->ScrollBy(GX_SCROLLUP, 0xFFFFFFFF));
+  EXPECT_EQ(g->GetTopRow(), 1u);
+}
+
+TEST_F(GridGeometryTest, ScrollBarsCountHiddenRowsWithoutVisitingEveryRow) {
+  CGXGridWnd* g = MakeGrid(1000000, 5);
+  auto* hide = new TestHideImp;
+  g->m_pHideCellsImp = hide;
+  g->AddImplementation(hide);
+  for (DWORD r = 10; r < 20; ++r) hide->rows.insert(r);
+  DWORD before = g->CalcLastPageTopRow();
+  hide->isRowHiddenCalls = 0;
+  g->UpdateScrollbars(TRUE, FALSE);
+  EXPECT_LT(hide->isRowHiddenCalls, 10000);
+  LONGLONG mn = 0, mx = 0;
+  g->GetScrollRange(SB_VERT, &mn, &mx);
+  LONGLONG f = g->GetScrollFactor(SB_VERT);
+  EXPECT_EQ(mx / f, (LONGLONG)(before - 10) / f);
+  // a scroll step over hidden rows takes them along
+  g->SetTopRow(9, 0);
+  hide->isRowHiddenCalls = 0;
+  EXPECT_TRUE(g->ScrollBy(GX_SCROLLDOWN, 1));
+  EXPECT_EQ(g->GetTopRow(), 10u);  // row 9 scrolled away; 10..19 take no room
+  EXPECT_TRUE(g->ScrollBy(GX_SCROLLDOWN, 1));
+  EXPECT_EQ(g->GetTopRow(), 21u);  // row 20 scrolled away, the hidden rows with it
+  EXPECT_LT(hide->isRowHiddenCalls, 10000);
+}
+
+TEST_F(GridGeometryTest, SmallWindowsNeverMakeRowsVanish) {
+  CGXGridWnd* g = MakeGrid(100, 10, 200, 30);
+  g->SetFrozenRows(3, 0, 0);  // the frozen rows alone are taller than the window
+  for (DWORD r : {1u, 4u, 50u}) EXPECT_GE(g->GetRowHeight(r), 1) << r;
+  g->SetCurrentCell(4, 1, 0);
+  EXPECT_TRUE(g->MoveCurrentCell(GX_DOWN, 2));
+  DWORD r = 0, c = 0;
+  g->GetCurrentCell(r, c);
+  EXPECT_EQ(r, 6u);
+  // sizes of zero never crash
+  m_grid->SendMessage(WM_SIZE, SIZE_RESTORED, 0);
+  m_grid->MoveWindow(0, 0, 0, 0);
+  EXPECT_NO_FATAL_FAILURE(g->Redraw(GX_UPDATENOW));
+}
+
+TEST_F(GridGeometryTest, CellInsetsFollowBordersAndGridLinePlacement) {
+  CGXGridWnd* g = MakeGrid(5, 5);
+  CRect cell(10, 10, 50, 30);
+  CGXStyle plain;
+  EXPECT_EQ(g->SubtractBorders(cell, plain), CRect(11, 11, 50, 30));
+  g->GetParam()->m_bGridLinesBottomRight = TRUE;
+  EXPECT_EQ(g->SubtractBorders(cell, plain), CRect(10, 10, 49, 29));
+  CGXStyle bordered;
+  CGXPen thick;
+  thick.SetStyle(PS_SOLID).SetWidth(3);
+  CGXPen zero;
+  zero.SetStyle(PS_SOLID).SetWidth(0);
+  CGXPen none;
+  none.SetStyle(PS_NULL).SetWidth(4);
+  bordered.SetBorder(0, thick).SetBorder(1, zero).SetBorder(3, none);
+  EXPECT_EQ(g->SubtractBorders(cell, bordered), CRect(11, 13, 49, 29));
+  EXPECT_EQ(g->AddBorders(CSize(10, 10), bordered), CSize(12, 14));
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// Keys, the wheel, clicks and header-border drags reaching a grid window
+// through the window system.
+#include "fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using GridInputTest = GridTest;
+
+DWORD CurrentRow(CGXGridCore* g) {
+  DWORD r = 0, c = 0;
+  g->GetCurrentCell(r, c);
+  return r;
+}
+
+TEST_F(GridInputTest, ArrowAndPageKeysMoveTheCurrentCellAndTheTopRow) {
+  CGXGridWnd* g = MakeGrid(1000000, 10, 800, 600);
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  for (int i = 0; i < 3; ++i) g->SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+  EXPECT_EQ(CurrentRow(g), 4u);
+  DWORD last = g->GetLastVisibleRow();
+  g->SendMessage(WM_KEYDOWN, VK_NEXT, 1);
+  EXPECT_EQ(g->GetTopRow(), last);  // a page: the last visible row becomes the top row
+  EXPECT_GT(CurrentRow(g), last);
+  g->SendMessage(WM_KEYDOWN, VK_PRIOR, 1);
+  EXPECT_EQ(g->GetTopRow(), 1u);
+  // Ctrl+End and Ctrl+Home
+  quilex::user::SetKeyDown(VK_CONTROL, true);
+  g->SendMessage(WM_KEYDOWN, VK_END, 1);
+  quilex::user::SetKeyDown(VK_CONTROL, false);
+  EXPECT_EQ(CurrentRow(g), 1000000u);
+  EXPECT_EQ(g->GetTopRow(), g->CalcLastPageTopRow());
+  // a repeat count of 65535 walks up that far, once
+  g->SendMessage(WM_KEYDOWN, VK_UP, MAKELPARAM(65535, 0));
+  EXPECT_EQ(CurrentRow(g), 1000000u - 65535);
+  EXPECT_TRUE(g->CalcCellRect(CurrentRow(g), 1).top >= 0);
+}
+
+TEST_F(GridInputTest, WheelScrollsByLinesAndExtremesStayBounded) {
+  CGXGridWnd* g = MakeGrid(100000, 10);
+  g->SetFocus();
+  CPoint center(100, 100);
+  m_grid->ClientToScreen(&center);
+  g->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)-120), MAKELPARAM(center.x, center.y));
+  EXPECT_EQ(g->GetTopRow(), 4u);
+  g->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)120), MAKELPARAM(center.x, center.y));
+  EXPECT_EQ(g->GetTopRow(), 1u);
+  g->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)-32768), MAKELPARAM(center.x, center.y));
+  EXPECT_EQ(g->GetTopRow(), 1u + 273 * 3);
+  g->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 0), MAKELPARAM(center.x, center.y));
+  // Ctrl+wheel zooms in steps of 10 within its bounds
+  g->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, (WORD)(short)-120), 0);
+  EXPECT_EQ(g->GetZoom(), 110);
+  g->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, (WORD)(short)120), 0);
+  EXPECT_EQ(g->GetZoom(), 100);
+}
+
+TEST_F(GridInputTest, DraggingAHeaderBorderWidensTheColumnOnce) {
+  CGXGridWnd* g = MakeGrid(20, 10);
+  auto* resize = new TestResizeImp;
+  g->m_pUserResizeImp = resize;
+  g->AddImplementation(resize);
+  int border = g->GetColWidth(0) + g->GetColWidth(1) + g->GetColWidth(2);  // right edge of column 2
+  int before = g->GetColWidth(2);
+  CPoint p(border, 5);
+  m_grid->ClientToScreen(&p);
+  using quilex::offscreen::Event;
+  quilex::offscreen::Play({{Event::Move, p.x, p.y},
+                           {Event::Down, p.x, p.y},
+                           {Event::Move, p.x + 20, p.y},
+                           {Event::Move, p.x + 40, p.y},
+                           {Event::Up, p.x + 40, p.y}});
+  EXPECT_EQ(resize->starts, 1);
+  EXPECT_EQ(resize->ends, 1);
+  EXPECT_GE(resize->moves, 1);
+  EXPECT_EQ(g->GetColWidth(2), before + 40);
+  EXPECT_FALSE(g->IsMouseTracking());
+}
+
+TEST_F(GridInputTest, TypingEditsTheCurrentCellAndEnterStoresIt) {
+  CGXGridWnd* g = MakeGrid(20, 5);
+  g->SetFocus();
+  CRect cell = g->CalcCellRect(3, 2);
+  CPoint p = cell.CenterPoint();
+  m_grid->ClientToScreen(&p);
+  quilex::offscreen::Click(p.x, p.y);
+  DWORD r = 0, c = 0;
+  ASSERT_TRUE(g->GetCurrentCell(r, c));
+  EXPECT_EQ(r, 3u);
+  EXPECT_EQ(c, 2u);
+  quilex::offscreen::Type("42");
+  CGXControl* ctl = g->GetCurrentCellControl();
+  ASSERT_NE(ctl, nullptr);
+  EXPECT_TRUE(ctl->IsActive());
+  quilex::offscreen::Press(VK_RETURN);
+  EXPECT_STREQ(g->GetValueRowCol(3, 2), "42");
+  // Esc drops an edit that was not stored
+  quilex::offscreen::Type("x");
+  quilex::offscreen::Press(VK_ESCAPE);
+  g->GetCurrentCell(r, c);
+  EXPECT_STREQ(g->GetValueRowCol(r, c), "");
+}
+
+TEST_F(GridInputTest, PrivateMessagesWithAnyArgumentsAreSafe) {
+  CGXGridWnd* g = MakeGrid(10, 5);
+  for (WPARAM w : {WPARAM(0), WPARAM(1), WPARAM(2), WPARAM(3), WPARAM(4), WPARAM(0xFFFFFFFF)})
+    for (LPARAM l : {LPARAM(0), LPARAM(-1), LPARAM(0x7FFFFFFF)}) {
+      g->SendMessage(GXM_NAVIGATE, w, l);
+      g->SendMessage(GXM_CHECKCURRENTCELL, w, l);
+      g->SendMessage(GXM_SIZELOCK, w, l);
+      g->SendMessage(GXM_GETPARAMFLAG, w, l);
+    }
+  DWORD r = 0, c = 0;
+  ASSERT_TRUE(g->GetCurrentCell(r, c));
+  EXPECT_LE(r, 10u);
+  EXPECT_EQ(g->SendMessage(WM_GETDLGCODE), LRESULT(DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS));
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// Painting: pictures of a small grid in a window and in a view, what the
+// painting draws (fills per run, a covered block once), double buffering
+// and printing to PDF.
+#include "fixture.h"
+
+#include <gtest/gtest.h>
+#include <platform/gdisurface.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+
+namespace {
+
+// A grid window that records its interior fills and the cells it draws.
+class RecordingGrid : public CGXGridWnd {
+ public:
+  std::map<int, int> fillsPerRowTop;  // fills whose top is a row's top
+  std::map<std::pair<DWORD, DWORD>, int> drawn;
+  int inversions = 0;
+  void DrawBrushRect(CDC* pDC, const CRect& rect, const CGXBrush& brush) override {
+    ++fillsPerRowTop[rect.top];
+    CGXGridWnd::DrawBrushRect(pDC, rect, brush);
+  }
+  void DrawCellWithControl(CDC* pDC, CGXControl* pControl, const CRect& rect, DWORD nRow, DWORD nCol,
+                           const CGXStyle& style) override {
+    ++drawn[{nRow, nCol}];
+    CGXGridWnd::DrawCellWithControl(pDC, pControl, rect, nRow, nCol, style);
+  }
+  void DrawInvertCell(CDC* pDC, const CRect& rect) override {
+    ++inversions;
+    CGXGridWnd::DrawInvertCell(pDC, rect);
+  }
+};
+
+// The 20 x 10 grid of the pictures: a frozen row, a covered block over the
+// headers of columns 2..9, a current cell and three selected cells.
+void Dress(CGXGridCore* g) {
+  g->SetRowCount(20, 0);
+  g->SetColCount(10, 0);
+  g->SetFrozenRows(1, 0, 0);
+  auto* covered = new TestCoveredImp;
+  g->m_pCoveredCellsImp = covered;
+  g->AddImplementation(covered);
+  g->SetCoveredCellsRowCol(0, 2, 0, 9);
+  g->SetValueRange(CGXCellRange(0, 2), "Covered header block", 0, 0);
+  for (DWORD r = 1; r <= 20; ++r) {
+    CString s;
+    s.Format("%u.5", r);
+    g->SetValueRange(CGXCellRange(r, 1), s, 0, 0);
+  }
+  CGXStyle single;
+  single.SetValue("a long text that does not fit").SetWrapText(FALSE);
+  g->SetStyleRange(CGXCellRange(2, 3), &single, 0, 0, nullptr, 0, 0);
+  CGXStyle wrap;
+  wrap.SetValue("wrapped text in two lines").SetWrapText(TRUE).SetInteriorColor(RGB(255, 255, 192));
+  g->SetStyleRange(CGXCellRange(4, 2, 4, 4), &wrap, 0, 0, nullptr, 0, 0);
+  g->SetRowHeight(4, 4, 34, nullptr, 0);
+  g->GetParam()->m_SelRects.AddRange(CGXCellRange(6, 2, 6, 4));
+  g->SetCurrentCell(3, 1, 0);
+}
+
+cairo_surface_t* SurfaceOf(CDC& dc) { return quilex::GetDCSurface(dc.m_hDC); }
+
+COLORREF Pixel(CDC& dc, int x, int y) { return dc.GetPixel(x, y) & 0xFFFFFF; }
+
+class GridPaintTest : public GridTest {
+ protected:
+  RecordingGrid* MakeRecordingGrid(int w, int h) {
+    m_frame = std::make_unique<CWnd>();
+    m_frame->CreateEx(0, AfxRegisterWndClass(0), "grid", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr);
+    auto* g = new RecordingGrid;
+    m_grid = g;
+    g->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, w, h), m_frame.get(), 1);
+    g->Initialize();
+    return g;
+  }
+  // Paints the grid into a memory bitmap of the client size.
+  void PaintInto(CGXGridCore* g, CDC& mem, CBitmap& bmp, int w, int h) {
+    CClientDC screen(m_grid);
+    ASSERT_TRUE(mem.CreateCompatibleDC(&screen));
+    ASSERT_TRUE(bmp.CreateCompatibleBitmap(&screen, w, h));
+    mem.SelectObject(&bmp);
+    g->OnGridDraw(&mem);
+  }
+};
+
+TEST_F(GridPaintTest, PictureOfTheGridInAWindow) {
+  RecordingGrid* g = MakeRecordingGrid(640, 480);
+  Dress(g);
+  g->Invalidate();
+  quilex::offscreen::Pump();
+  std::string png = OutPath("grid_window.png");
+  ASSERT_TRUE(quilex::offscreen::WritePng(m_frame->m_hWnd, png));
+  // what the picture must show, read back from a painted bitmap
+  CDC mem;
+  CBitmap bmp;
+  PaintInto(g, mem, bmp, 640, 480);
+  CRect sel = g->CalcCellRect(6, 3);
+  EXPECT_EQ(Pixel(mem, sel.CenterPoint().x, sel.top + 2), RGB(0, 0, 0)) << "a selected white cell is inverted";
+  CRect plain = g->CalcCellRect(8, 3);
+  EXPECT_EQ(Pixel(mem, plain.CenterPoint().x, plain.top + 2), RGB(255, 255, 255));
+  CRect yellow = g->CalcCellRect(4, 3);
+  EXPECT_EQ(Pixel(mem, yellow.right - 3, yellow.bottom - 3), RGB(255, 255, 192));
+  CRect block = g->CalcCellRectWithCovered(0, 5);
+  EXPECT_EQ(block, g->CalcRectFromRowColRange(0, 2, 0, 9, TRUE));
+  // no grid line crosses the inside of the covered block
+  int lineX = g->CalcCellRect(1, 5).left;
+  EXPECT_NE(Pixel(mem, lineX, block.CenterPoint().y), Pixel(mem, lineX, g->CalcCellRect(1, 5).CenterPoint().y))
+      << "inside the block the column border is not drawn";
+}
+
+TEST_F(GridPaintTest, OneFillPerInteriorRunAndTheBlockDrawnOnce) {
+  RecordingGrid* g = MakeRecordingGrid(640, 480);
+  Dress(g);
+  g->fillsPerRowTop.clear();
+  g->drawn.clear();
+  g->inversions = 0;
+  CDC mem;
+  CBitmap bmp;
+  PaintInto(g, mem, bmp, 640, 480);
+  // a row of white cells is one run after the row header; row 4 has three
+  // runs: header, white, yellow, white
+  EXPECT_EQ(g->fillsPerRowTop[g->CalcCellRect(8, 1).top], 2);
+  EXPECT_EQ(g->fillsPerRowTop[g->CalcCellRect(4, 1).top], 4);
+  EXPECT_EQ((g->drawn[{0, 2}]), 1);
+  for (DWORD c = 3; c <= 9; ++c) EXPECT_EQ((g->drawn[{0, c}]), 0) << c;
+  EXPECT_EQ((g->drawn[{0, 1}]), 1);
+  EXPECT_EQ(g->inversions, 3 + 4);  // three selected cells, four edges of the current cell's frame
+}
+
+TEST_F(GridPaintTest, DoubleBufferedAndDirectPaintsGiveTheSamePixels) {
+  RecordingGrid* g = MakeRecordingGrid(400, 300);
+  Dress(g);
+  CDC a, b;
+  CBitmap ba, bb;
+  g->SetDoubleBuffering(FALSE);
+  PaintInto(g, a, ba, 400, 300);
+  g->SetDoubleBuffering(TRUE);
+  PaintInto(g, b, bb, 400, 300);
+  int diff = 0;
+  for (int y = 0; y < 300; y += 3)
+    for (int x = 0; x < 400; x += 3) diff += Pixel(a, x, y) != Pixel(b, x, y);
+  EXPECT_EQ(diff, 0);
+}
+
+TEST_F(GridPaintTest, PictureOfTheGridInAView) {
+  m_frame = std::make_unique<CWnd>();
+  m_frame->CreateEx(0, AfxRegisterWndClass(0), "view", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr);
+  auto* view = new CGXGridView;
+  ASSERT_TRUE(view->Create(nullptr, "grid", WS_CHILD | WS_VISIBLE, CRect(0, 0, 640, 480), m_frame.get(), 1));
+  view->SendMessage(WM_PAINT);  // before the initial update: background only, no throw
+  view->OnInitialUpdate();
+  Dress(view);
+  view->Invalidate();
+  quilex::offscreen::Pump();
+  ASSERT_TRUE(quilex::offscreen::WritePng(m_frame->m_hWnd, OutPath("grid_view.png")));
+  CClientDC dc(view);
+  CRect sel = view->CalcCellRect(6, 3);
+  EXPECT_EQ(dc.GetPixel(sel.CenterPoint().x, sel.top + 2) & 0xFFFFFF, RGB(0, 0, 0));
+  view->DestroyWindow();
+}
+
+std::string RunTool(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+TEST_F(GridPaintTest, PrintingTwoHundredRowsWritesTheirPages) {
+  CGXGridWnd* g = MakeGrid(200, 4);
+  for (DWORD r = 1; r <= 200; ++r) {
+    CString s;
+    s.Format("row-%u", r);
+    g->SetValueRange(CGXCellRange(r, 1), s, 0, 0);
+  }
+  std::string pdf = OutPath("grid_print.pdf");
+  quilex::PrinterSettings ps;
+  ps.output = pdf;
+  ps.dpi = 300;
+  CDC dc;
+  ASSERT_TRUE(dc.Attach(quilex::CreatePdfPrinterDC(ps)));
+  dc.m_bPrinting = TRUE;
+  CPrintInfo info;
+  g->OnBeginPrinting(&dc, &info);
+  UINT pages = g->GetPrintPageCount();
+  // rows of about 18 px on 1123 - 288 px of page: several pages, all rows
+  EXPECT_GE(pages, 4u);
+  EXPECT_LE(pages, 8u);
+  DOCINFO di{};
+  di.cbSize = sizeof di;
+  di.lpszDocName = "grid";
+  ASSERT_GT(dc.StartDoc(&di), 0);
+  for (UINT p = 1; p <= pages; ++p) {
+    dc.StartPage();
+    g->OnPrepareDC(&dc, &info);
+    info.m_nCurPage = p;
+    g->OnGridPrint(&dc, &info);
+    dc.EndPage();
+  }
+  dc.EndDoc();
+  g->OnEndPrinting(&dc, &info);
+  EXPECT_FALSE(g->IsPrinting());
+  std::string meta = RunTool("pdfinfo '" + pdf + "'");
+  size_t at = meta.find("Pages:");
+  ASSERT_NE(at, std::string::npos) << meta;
+  EXPECT_EQ(std::stoul(meta.substr(at + 6)), pages) << meta;
+  std::string text = RunTool("pdftotext '" + pdf + "' -");
+  for (const char* row : {"row-1\n", "row-100", "row-200"}) EXPECT_NE(text.find(row), std::string::npos) << row;
+}
+
+}  // namespace
