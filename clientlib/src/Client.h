@@ -9,6 +9,10 @@
 #include <initializer_list>
 #include <cstdint>
 
+namespace quilex {
+struct RingPlan;
+}
+
 class CClient {
  public:
   CClient();
@@ -74,6 +78,10 @@ class CClient {
   template <class Element>
   void ReadStructures(int* n, Element* records, int* extra, int* skipped);
   void StoreWords14And15(int* word14, int* word15);
+  // Plans one read of up to n records against a copy of the cursor (the
+  // caller takes the copy over only when it delivers); false, with the error
+  // reported, when the server's count is bad.
+  bool PlanRead(int n, quilex::RingPlan& plan, int32_t& cursor);
   void CopyName(const char* stored, size_t storedSize, char* name);
 };
 

@@ -31,6 +31,17 @@ CClient::CClient()
 
 // ---- data ring ------------------------------------------------------------------------
 
+bool CClient::PlanRead(int n, quilex::RingPlan& plan, int32_t& cursor) {
+  const int32_t written = quilex::LiveRecordsWritten(m_pDataView);
+  cursor = m_header.recordsWritten;
+  plan = quilex::PlanRingRead(written, n, cursor, m_header.capacity);
+  if (!plan.badCount) return true;
+  char text[64];
+  snprintf(text, sizeof text, "Incorrect WFNum: %d", written);
+  ReportError(text);
+  return false;
+}
+
 template <class Element>
 void CClient::ReadStructures(int* n, Element* records, int* extra, int* skipped) {
   if (!n) return;
@@ -39,20 +50,25 @@ void CClient::ReadStructures(int* n, Element* records, int* extra, int* skipped)
     return;
   }
   if (extra) *extra = quilex::LiveExtraCount(m_pDataView);
-  const int32_t written = quilex::LiveRecordsWritten(m_pDataView);
-  const quilex::RingPlan plan = quilex::PlanRingRead(written, *n, m_header.recordsWritten, m_header.capacity);
-  if (plan.badCount) {
-    char text[64];
-    snprintf(text, sizeof text, "Incorrect WFNum: %d", written);
-    ReportError(text);
+  // The cursor moves only when records are delivered: without a buffer
+  // nothing is taken, and the next call with one still gets them.
+  quilex::RingPlan plan;
+  int32_t cursor = 0;
+  if (!PlanRead(*n, plan, cursor)) {
     *n = 0;
     return;
   }
+  if (!records) {
+    if (skipped) *skipped = 0;
+    *n = 0;
+    return;
+  }
+  m_header.recordsWritten = cursor;
   if (skipped) *skipped = plan.skipped;
-  if (plan.count > 0 && records)
+  if (plan.count > 0)
     quilex::CopyRecords(m_pDataView, m_header, plan.first, plan.count, reinterpret_cast<uint8_t*>(records),
                         sizeof(Element));
-  *n = records ? plan.count : 0;
+  *n = plan.count;
 }
 
 void CClient::StoreWords14And15(int* word14, int* word15) {
@@ -67,12 +83,9 @@ void CClient::GetTimeStampArrays(int* n, int16_t* type, int16_t* channel, int16_
     *n = 0;
     return;
   }
-  const int32_t written = quilex::LiveRecordsWritten(m_pDataView);
-  const quilex::RingPlan plan = quilex::PlanRingRead(written, *n, m_header.recordsWritten, m_header.capacity);
-  if (plan.badCount) {
-    char text[64];
-    snprintf(text, sizeof text, "Incorrect WFNum: %d", written);
-    ReportError(text);
+  quilex::RingPlan plan;
+  int32_t cursor = 0;
+  if (!PlanRead(*n, plan, cursor)) {
     *n = 0;
     return;
   }
@@ -80,6 +93,7 @@ void CClient::GetTimeStampArrays(int* n, int16_t* type, int16_t* channel, int16_
     *n = 0;
     return;
   }
+  m_header.recordsWritten = cursor;
   quilex::CopyRecordArrays(m_pDataView, m_header, plan.first, plan.count, type, channel, unit, stamp);
   *n = plan.count;
 }

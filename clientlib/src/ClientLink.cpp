@@ -1,6 +1,7 @@
 // Reaching the server: the registry values, starting the server, the two
 // mappings and the command messages.
 #include "Client.h"
+#include "CommandLine.h"
 #include "RingReader.h"
 
 #include <platform/clock.h>
@@ -22,6 +23,8 @@ extern char** environ;
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 using namespace quilex::server;
 
@@ -91,21 +94,16 @@ HWND ParseWindow(const char* text) {
 // argument even with blanks in it.
 bool StartServerProcess(const char* path) {
 #ifdef QUILCLIENT_HAVE_CREATEPROCESS
-  // Quoted, with its own quotes escaped, so that the path stays one word.
-  char commandLine[2 * sizeof g_registryBuffer + 32];
-  size_t at = 0;
-  commandLine[at++] = '"';
-  for (const char* p = path; *p; ++p) {
-    if (*p == '"') commandLine[at++] = '\\';
-    commandLine[at++] = *p;
-  }
-  snprintf(commandLine + at, sizeof commandLine - at, "\" %s", kAutomationArgument);
+  // Quoted by the splitter's own rule, so that the path stays one word.
+  std::string line = quilex::ServerCommandLine(path, kAutomationArgument);
+  std::vector<char> commandLine(line.begin(), line.end());
+  commandLine.push_back(0);
   STARTUPINFOA startup;
   std::memset(&startup, 0, sizeof startup);
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process;
   std::memset(&process, 0, sizeof process);
-  if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
     return false;
   if (process.hProcess) CloseHandle(process.hProcess);
   if (process.hThread) CloseHandle(process.hThread);

@@ -195,6 +195,49 @@ TEST_F(ClientExports, ReadersDeliverOnlyRecordsWrittenSinceConnectingAndReportSk
   EXPECT_EQ(ts[0].TimeStamp, 20u);
 }
 
+// A call without a buffer delivers nothing and takes nothing: the records
+// reach the next call that has one, in every element form.
+TEST_F(ClientExports, ReadersWithoutABufferLeaveTheRecordsForTheNextCall) {
+  Pars();
+  Open(256, 32);
+  using Read = void (*)(int* n, bool withBuffer);
+  static std::vector<LongWaveFormStructure> buffer(8);
+  static std::vector<int16_t> type(8), channel(8), unit(8);
+  static std::vector<int> stamp(8);
+  const std::pair<const char*, Read> readers[] = {
+      {"waveforms",
+       [](int* n, bool b) {
+         QZ_GetWaveFormStructures(n, b ? reinterpret_cast<WaveFormStructure*>(buffer.data()) : nullptr);
+       }},
+      {"long waveforms", [](int* n, bool b) {
+         int extra = 0, skipped = -1;
+         QZ_GetLongWaveFormStructures(n, b ? buffer.data() : nullptr, &extra, &skipped);
+         if (!b) EXPECT_EQ(skipped, 0);
+       }},
+      {"time stamps",
+       [](int* n, bool b) {
+         QZ_GetTimeStampStructures(n, b ? reinterpret_cast<TimeStampStructure*>(buffer.data()) : nullptr);
+       }},
+      {"arrays",
+       [](int* n, bool b) {
+         QZ_GetTimeStampArrays(n, type.data(), channel.data(), b ? unit.data() : nullptr, stamp.data());
+       }},
+  };
+  for (const auto& [name, read] : readers) {
+    SCOPED_TRACE(name);
+    Append(3);
+    int n = 8;
+    read(&n, false);
+    EXPECT_EQ(n, 0);
+    n = 8;
+    read(&n, true);
+    EXPECT_EQ(n, 3);
+    n = 8;
+    read(&n, true);
+    EXPECT_EQ(n, 0);
+  }
+}
+
 TEST_F(ClientExports, InitDataTransferSkipsEverythingWrittenSoFar) {
   Pars();
   Open();
