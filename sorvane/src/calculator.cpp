@@ -187,11 +187,14 @@ void Calculator::Compute(ResponseRecord* record, int unitCapacity, const std::ve
 
     double c = 1.0;
     if (doc->m_TCYAxis == 1)
-        c = m_pEngine->TicksToSeconds(static_cast<uint32_t>(doc->WindowTicks()));
+        c = static_cast<double>(doc->WindowTicks()) / m_pEngine->m_dTicksPerSecond.load();
+    // A window without a tick has no rate: nothing is written rather than
+    // values that are not numbers (the binning checks keep such windows out).
+    const bool rated = c > 0 && std::isfinite(c);
     const ResponseRecord* bkgRecord = m_pBackgroundRecord != record ? m_pBackgroundRecord : nullptr;
     for (int j = 0; j < nUnits; ++j) {
         double N = count[j];
-        if (N == 0)
+        if (N == 0 || !rated)
             continue;
         double mean = sum[j] / N / c;
         double spread = 0;

@@ -124,10 +124,7 @@ bool Histoizer::ProcessAvailable()
     }
     if (taken == 0)
         return false;
-    // Everything filed so far is binned before a window is emitted, so no
-    // spike at a batch boundary is lost.
-    BinPendingWindows();
-    EmitFinishedWindows(m_llBatchMin);
+    BinAndEmitWindows(*doc, m_llBatchMin);
     m_pEngine->PostViewUpdate(2);
     return true;
 }
@@ -242,9 +239,15 @@ int Histoizer::FindSlot(int unitIndex)
 void Histoizer::OpenWindow(SorvaneDocCore& doc, int eventIndex, int64_t stamp)
 {
     if (m_ullWindowsOpened - m_ullWindowsEmitted >= static_cast<uint64_t>(kHistogramWindows)) {
-        // Every window is still open: the oldest is finished off before its slot is reused.
-        BinWindow(m_windows[m_ullWindowsEmitted % kHistogramWindows]);
-        WriteWindowRecords(doc, m_windows[m_ullWindowsEmitted % kHistogramWindows]);
+        // Every window is still open: the oldest is finished off before its
+        // slot is reused.  It is the oldest of its event too, so no later
+        // trial of the event has been binned yet.
+        HistogramWindow& oldest = m_windows[m_ullWindowsEmitted % kHistogramWindows];
+        {
+            std::lock_guard<std::mutex> lock(m_csCounts);
+            BinWindow(oldest);
+        }
+        WriteWindowRecords(doc, oldest);
         ++m_ullWindowsEmitted;
     }
     HistogramWindow& w = m_windows[m_ullWindowsOpened % kHistogramWindows];
@@ -259,11 +262,32 @@ void Histoizer::OpenWindow(SorvaneDocCore& doc, int eventIndex, int64_t stamp)
     ++m_ullWindowsOpened;
 }
 
-void Histoizer::BinPendingWindows()
+void Histoizer::BinAndEmitWindows(SorvaneDocCore& doc, int64_t limit)
 {
-    std::lock_guard<std::mutex> lock(m_csCounts);
-    for (uint64_t seq = m_ullWindowsEmitted; seq < m_ullWindowsOpened; ++seq)
-        BinWindow(m_windows[seq % kHistogramWindows]);
+    // The record of a window holds the event's counts through its own trial:
+    // the windows of one event are binned in their order, and each finished
+    // window is binned (its unit's newest stamps included) and emitted before
+    // any later window of its event is binned.  A later window of an event
+    // whose earlier window still waits is left unbinned until then.
+    m_heldEvents.clear();
+    bool emitting = true;
+    for (uint64_t seq = m_ullWindowsEmitted; seq < m_ullWindowsOpened; ++seq) {
+        HistogramWindow& w = m_windows[seq % kHistogramWindows];
+        if (std::find(m_heldEvents.begin(), m_heldEvents.end(), w.eventIndex) != m_heldEvents.end())
+            continue;
+        {
+            std::lock_guard<std::mutex> lock(m_csCounts);
+            BinWindow(w);
+        }
+        // The most recent window waits until a later one opens.
+        if (emitting && seq + 1 < m_ullWindowsOpened && w.end < limit) {
+            WriteWindowRecords(doc, w);
+            ++m_ullWindowsEmitted;
+        } else {
+            emitting = false;
+            m_heldEvents.push_back(w.eventIndex);
+        }
+    }
 }
 
 void Histoizer::BinWindow(HistogramWindow& w)
@@ -318,21 +342,6 @@ void Histoizer::AddCount(int eventIndex, int unitIndex, int bin, int nBins)
     }
     if (++counts[bin] > kCountClearLimit)
         std::fill(counts.get(), counts.get() + holder->nBins, 0);
-}
-
-void Histoizer::EmitFinishedWindows(int64_t limit)
-{
-    SorvaneDocCore* doc = m_pEngine->GetDocument();
-    if (!doc)
-        return;
-    // The most recent window waits until a later one opens.
-    while (m_ullWindowsEmitted + 1 < m_ullWindowsOpened) {
-        HistogramWindow& w = m_windows[m_ullWindowsEmitted % kHistogramWindows];
-        if (w.end >= limit)
-            break;
-        WriteWindowRecords(*doc, w);
-        ++m_ullWindowsEmitted;
-    }
 }
 
 void Histoizer::WriteWindowRecords(SorvaneDocCore& doc, const HistogramWindow& w)

@@ -14,8 +14,10 @@ bool QuilMonThread::Step()
 
 void QuilMonThread::Start()
 {
-    if (m_bRunning.load())
-        Stop(true);
+    // Starts are serialised: of two callers at once, the second ends the
+    // first one's thread before it makes its own.
+    std::lock_guard<std::mutex> control(m_csStart);
+    m_bRun.store(false);
     JoinThread();
     std::lock_guard<std::mutex> lock(m_csThread);
     m_bRun.store(true);

@@ -429,7 +429,9 @@ bool SorvaneDocCore::LoadConfigurationText(const std::string& text, std::string&
         error = "Failed to open document: bad value " + ar.BadValues().front() + ".";
         return false;
     }
-    if (!loaded.ValidateLoaded(why)) {
+    // A connected source's time base is known: the binning must fit it too.
+    if (!loaded.ValidateLoaded(why) ||
+        (m_pEngine && !loaded.BinningFitsTimeBase(m_pEngine->m_dTicksPerSecond.load(), &why))) {
         error = "Failed to open document: " + why + ".";
         return false;
     }
@@ -525,6 +527,8 @@ bool SorvaneDocCore::SetBinning(int timeUnits, int bins, double pre, double post
     int iPre = static_cast<int>(pre);
     int iPost = static_cast<int>(post);
     if (!BinningAcceptable(timeUnits, bins, iPre, iPost, why))
+        return false;
+    if (m_pEngine && !BinningFitsTicks(timeUnits, iPre, iPost, m_pEngine->m_dTicksPerSecond.load(), why))
         return false;
     auto apply = [this, timeUnits, bins, iPre, iPost] {
         m_timeUnits = timeUnits;
@@ -636,9 +640,11 @@ void SorvaneDocCore::SetAutoAddLimits(uint32_t maxToAutoAdd, bool autoReorderUni
     m_bAutoReOrderUnits = autoReorderUnits;
 }
 
-double SorvaneDocCore::TimeUnitSeconds() const
+namespace {
+
+double UnitSeconds(int timeUnits)
 {
-    switch (m_timeUnits) {
+    switch (timeUnits) {
     case 0: return 0.000001;
     case 1: return 0.001;
     case 2: return 1.0;
@@ -646,20 +652,60 @@ double SorvaneDocCore::TimeUnitSeconds() const
     }
 }
 
+// Ticks of a time, rounded half up and held within 32 bits (never wrapped).
+int32_t SaturatingTicks(double ticks)
+{
+    if (!(ticks == ticks))
+        return 0;
+    double t = SorvaneEngine::RoundHalfUp(ticks);
+    if (t >= static_cast<double>(INT32_MAX))
+        return INT32_MAX;
+    if (t <= static_cast<double>(INT32_MIN))
+        return INT32_MIN;
+    return static_cast<int32_t>(t);
+}
+
+}  // namespace
+
+double SorvaneDocCore::TimeUnitSeconds() const { return UnitSeconds(m_timeUnits); }
+
+
+bool SorvaneDocCore::BinningFitsTicks(int timeUnits, int pre, int post, double ticksPerSecond, std::string* why)
+{
+    if (!(ticksPerSecond > 0))
+        return true;   // no time base yet: checked when a source connects
+    const double preTicks = SorvaneEngine::RoundHalfUp(ticksPerSecond * (pre * UnitSeconds(timeUnits)));
+    const double postTicks = SorvaneEngine::RoundHalfUp(ticksPerSecond * (post * UnitSeconds(timeUnits)));
+    const char* problem = nullptr;
+    if (preTicks < INT32_MIN || preTicks > INT32_MAX || postTicks < INT32_MIN || postTicks > INT32_MAX ||
+        postTicks - preTicks > INT32_MAX)
+        problem = "the pre- and post-event times are too long for the data source's time base";
+    else if (postTicks - preTicks < 1)
+        problem = "the pre- and post-event times must be at least one tick of the data source apart";
+    if (problem && why)
+        *why = problem;
+    return problem == nullptr;
+}
+
+bool SorvaneDocCore::BinningFitsTimeBase(double ticksPerSecond, std::string* why) const
+{
+    return BinningFitsTicks(m_timeUnits, m_iPreEventTime, m_iPostEventTime, ticksPerSecond, why);
+}
+
 int32_t SorvaneDocCore::PreEventTicks() const
 {
-    return m_pEngine ? static_cast<int32_t>(m_pEngine->SecondsToTicks(m_iPreEventTime * TimeUnitSeconds())) : 0;
+    return m_pEngine ? SaturatingTicks(m_pEngine->m_dTicksPerSecond.load() * (m_iPreEventTime * TimeUnitSeconds())) : 0;
 }
 
 int32_t SorvaneDocCore::PostEventTicks() const
 {
-    return m_pEngine ? static_cast<int32_t>(m_pEngine->SecondsToTicks(m_iPostEventTime * TimeUnitSeconds())) : 0;
+    return m_pEngine ? SaturatingTicks(m_pEngine->m_dTicksPerSecond.load() * (m_iPostEventTime * TimeUnitSeconds())) : 0;
 }
 
 int32_t SorvaneDocCore::WindowTicks() const
 {
     double seconds = (static_cast<double>(m_iPostEventTime) - m_iPreEventTime) * TimeUnitSeconds();
-    return m_pEngine ? static_cast<int32_t>(m_pEngine->SecondsToTicks(seconds)) : 0;
+    return m_pEngine ? SaturatingTicks(m_pEngine->m_dTicksPerSecond.load() * seconds) : 0;
 }
 
 void SorvaneDocCore::PostHint(int hint)

@@ -34,7 +34,7 @@ SorvaneEngine::~SorvaneEngine()
 {
     DestroyHintWindow();
     m_bClosing.store(true);
-    WaitForHelpers();
+    HaltRoad();
     delete m_pDataSource;
     delete m_pHistoizer;
     delete m_pCalculator;
@@ -59,19 +59,14 @@ void SorvaneEngine::DocumentGoing(SorvaneDocCore* doc)
 {
     if (m_pDoc.load() != doc)
         return;
+    std::lock_guard<std::mutex> road(m_csRoad);
     m_bClosing.store(true);
-    WaitForHelpers();
-    StopAllThreads();
+    HaltRoad();
     {
         std::lock_guard<std::recursive_mutex> lock(m_csBuffers);
-        delete m_pSourceRing;
-        delete m_pHistoRing;
-        delete m_pResponseRing;
-        m_pSourceRing = nullptr;
-        m_pHistoRing = nullptr;
-        m_pResponseRing = nullptr;
+        FreeRings();
+        m_pHistoizer->Reset();
     }
-    m_pHistoizer->Reset();
     m_pDoc.store(nullptr);
     doc->AttachEngine(nullptr);
     m_bClosing.store(false);
@@ -218,43 +213,62 @@ void SorvaneEngine::ShowMessage(const std::string& text)
 // ---------------------------------------------------------------------------
 // Data road
 
+// The road's states change only under m_csRoad (connecting, starting,
+// stopping, the document going) and m_csBuffers (every change of the rings,
+// including the reset and re-shape helpers).  Workers are started and stopped
+// only with m_csBuffers held; the rings are freed only after every worker has
+// been joined and every helper has ended, so no thread is left on a freed ring.
+
+void SorvaneEngine::HaltRoad()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_csBuffers);
+        m_pCalculator->Stop(true);
+        m_pHistoizer->Stop(true);
+        m_pDataSource->Stop(true);
+    }
+    // The builder was the only other thread that starts helpers; those that
+    // run now find the workers stopped and leave them so.
+    WaitForHelpers();
+}
+
+void SorvaneEngine::FreeRings()
+{
+    delete m_pSourceRing;
+    delete m_pHistoRing;
+    delete m_pResponseRing;
+    m_pSourceRing = nullptr;
+    m_pHistoRing = nullptr;
+    m_pResponseRing = nullptr;
+}
+
 bool SorvaneEngine::OpenDataRoad(int kind)
 {
+    std::lock_guard<std::mutex> road(m_csRoad);
     SorvaneDocCore* doc = m_pDoc.load();
     if (!doc)
         return false;
-    m_pDataSource->Stop(true);
-    m_pHistoizer->Stop(true);
-    m_pCalculator->Stop(true);
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_csBuffers);
-        delete m_pSourceRing;
-        delete m_pHistoRing;
-        delete m_pResponseRing;
-        m_pSourceRing = nullptr;
-        m_pHistoRing = nullptr;
-        m_pResponseRing = nullptr;
-    }
+    HaltRoad();
+    std::lock_guard<std::recursive_mutex> lock(m_csBuffers);
+    FreeRings();
     if (!m_pDataSource->Open(kind)) {
         ShowMessage("Unable to connect to data source! ");
         return false;
     }
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_csBuffers);
-        m_pSourceRing = new RingBuffer<SourceRecord>(doc->m_uiSourceBufferSize, 0);
-        m_pHistoRing = new RingBuffer<HistogramRecord>(doc->m_uiHistoBufferSize, doc->m_NHistoBins * 2);
-        m_pResponseRing = new RingBuffer<ResponseRecord>(doc->m_uiResponseBufferSize, 24 * doc->GetUnitCount());
-        if (!m_pSourceRing->IsValid() || !m_pHistoRing->IsValid() || !m_pResponseRing->IsValid()) {
-            delete m_pSourceRing;
-            delete m_pHistoRing;
-            delete m_pResponseRing;
-            m_pSourceRing = nullptr;
-            m_pHistoRing = nullptr;
-            m_pResponseRing = nullptr;
-            m_pDataSource->Stop(true);
-            ShowMessage("Unable to connect to data source! \nThere is not enough memory for the data buffers.");
-            return false;
-        }
+    std::string why;
+    if (!doc->BinningFitsTimeBase(m_dTicksPerSecond.load(), &why)) {
+        m_pDataSource->Stop(true);
+        ShowMessage("Unable to connect to data source! \n" + why);
+        return false;
+    }
+    m_pSourceRing = new RingBuffer<SourceRecord>(doc->m_uiSourceBufferSize, 0);
+    m_pHistoRing = new RingBuffer<HistogramRecord>(doc->m_uiHistoBufferSize, doc->m_NHistoBins * 2);
+    m_pResponseRing = new RingBuffer<ResponseRecord>(doc->m_uiResponseBufferSize, 24 * doc->GetUnitCount());
+    if (!m_pSourceRing->IsValid() || !m_pHistoRing->IsValid() || !m_pResponseRing->IsValid()) {
+        FreeRings();
+        m_pDataSource->Stop(true);
+        ShowMessage("Unable to connect to data source! \nThere is not enough memory for the data buffers.");
+        return false;
     }
     m_dRunStartTime.store(-1.0);
     m_llFirstTimeStamp.store(0);
@@ -265,7 +279,13 @@ bool SorvaneEngine::OpenDataRoad(int kind)
 
 void SorvaneEngine::StartDataRoad()
 {
-    m_pDataSource->Start();
+    std::lock_guard<std::mutex> road(m_csRoad);
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_csBuffers);
+        if (!m_pSourceRing || !m_pHistoRing || !m_pResponseRing)
+            return;
+        m_pDataSource->Start();
+    }
     uint32_t waited = 0;
     while (!m_pDataSource->m_bFirstBatchDelivered.load() && m_pDataSource->IsRunning() &&
            waited < m_uiFirstBatchWaitMs) {
@@ -274,8 +294,13 @@ void SorvaneEngine::StartDataRoad()
     }
     if (!m_pDataSource->m_bFirstBatchDelivered.load())
         ShowMessage("The data source has delivered no spikes or events yet.");
-    m_pHistoizer->Start();
-    m_pCalculator->Start();
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_csBuffers);
+        if (m_pSourceRing && m_pHistoRing && m_pResponseRing) {
+            m_pHistoizer->Start();
+            m_pCalculator->Start();
+        }
+    }
     g_logger.SetEnabled(false);
 }
 
@@ -298,6 +323,7 @@ bool SorvaneEngine::IsSourcePaused() const { return m_pDataSource->IsPaused(); }
 
 void SorvaneEngine::StopAllThreads()
 {
+    std::lock_guard<std::recursive_mutex> lock(m_csBuffers);
     m_pCalculator->Stop(true);
     m_pHistoizer->Stop(true);
     m_pDataSource->Stop(true);
@@ -354,7 +380,7 @@ void SorvaneEngine::WaitForHelpers()
 
 void SorvaneEngine::StartResetThread(const std::function<void()>& change)
 {
-    if (!m_pHistoRing || !m_pResponseRing) {
+    {
         // Nothing is connected: the change applies at once.
         std::lock_guard<std::recursive_mutex> lock(m_csBuffers);
         if (!m_pHistoRing || !m_pResponseRing) {
@@ -435,6 +461,7 @@ void SorvaneEngine::Shutdown()
     g_logger.SetEnabled(false);
     SendViewUpdate(13);
     SorvaneSleep(100);
+    std::lock_guard<std::recursive_mutex> lock(m_csBuffers);
     m_pCalculator->Stop(false);
     m_pHistoizer->Stop(false);
     m_pDataSource->Stop(false);

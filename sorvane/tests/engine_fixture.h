@@ -47,13 +47,19 @@ protected:
         return m_messages;
     }
 
-    // Opens a replay of the file without threads; the test steps the workers.
-    bool OpenReplay(const std::string& path)
+    // The replay file that connecting chooses.
+    void ChooseReplayFile(const std::string& path)
     {
         m_engine.m_fnChooseReplayFile = [path](std::string& chosen) {
             chosen = path;
             return true;
         };
+    }
+
+    // Opens a replay of the file without threads; the test steps the workers.
+    bool OpenReplay(const std::string& path)
+    {
+        ChooseReplayFile(path);
         return m_engine.OpenDataRoad(1);
     }
 

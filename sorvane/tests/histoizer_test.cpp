@@ -1,6 +1,7 @@
 // The histogram builder fed with source records directly, step by step.
 #include "engine_fixture.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace quilex::sorvane {
@@ -62,6 +63,83 @@ TEST_F(Builder, NewestSpikeOfABatchIsCountedBeforeItsWindowIsEmitted)
     EXPECT_EQ(r->pUnit, m_doc.GetUnitDef(0));
     EXPECT_EQ(r->pEvent, m_doc.GetEventDef(0));
     EXPECT_EQ(r->Bins()[8], 1);   // (1200 + 2000) / 400
+}
+
+// Each histogram record holds the event's accumulated counts through its own
+// trial and no further, however the trials fall into batches: computed here
+// from the binning rules alone (window -50..250 ms at 40 kHz, 30 bins).
+TEST_F(Builder, EachRecordHoldsTheCountsThroughItsOwnTrial)
+{
+    struct Input {
+        int64_t stamp;
+        bool trigger;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Input>> batches;
+    };
+    auto trials = [](std::vector<int64_t> triggers, int64_t step, int perTrial) {
+        std::vector<Input> in;
+        for (size_t k = 0; k < triggers.size(); ++k) {
+            in.push_back({triggers[k], true});
+            for (int j = 0; j < perTrial + static_cast<int>(k); ++j)
+                in.push_back({triggers[k] + 301 + step * j, false});
+        }
+        std::stable_sort(in.begin(), in.end(), [](const Input& a, const Input& b) { return a.stamp < b.stamp; });
+        return in;
+    };
+    auto split = [](const std::vector<Input>& in, std::vector<int64_t> cuts) {
+        std::vector<std::vector<Input>> out(cuts.size() + 1);
+        for (const Input& i : in) {
+            size_t b = 0;
+            while (b < cuts.size() && i.stamp >= cuts[b])
+                ++b;
+            out[b].push_back(i);
+        }
+        return out;
+    };
+    std::vector<Input> dense;   // spikes every 700 ticks across three overlapping windows
+    for (int64_t s = 97001; s < 125000; s += 700)
+        dense.push_back({s, false});
+    for (int64_t t : {100000, 104000, 108000})
+        dense.push_back({t, true});
+    std::stable_sort(dense.begin(), dense.end(), [](const Input& a, const Input& b) { return a.stamp < b.stamp; });
+    const Case cases[] = {
+        {"several trials in one batch", {trials({100000, 120000, 140000, 160000}, 450, 1)}},
+        {"one trial per batch", split(trials({100000, 120000, 140000}, 450, 2), {115000, 135000})},
+        {"overlapping trials in one batch", {dense}},
+        {"overlapping trials across batches", split(dense, {103000, 109500, 112000})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        B().Reset();
+        uint64_t firstRecord = m_engine.m_pHistoRing->Written();
+        std::vector<int64_t> triggers, spikes;
+        for (const auto& batch : c.batches) {
+            for (const Input& i : batch) {
+                Feed(i.trigger ? 4 : 1, i.trigger ? 257 : 1, i.trigger ? 5 : 1, i.stamp);
+                (i.trigger ? triggers : spikes).push_back(i.stamp);
+            }
+            B().ProcessAvailable();
+        }
+        // A late trigger lets every window above finish; its own window waits.
+        Feed(4, 257, 5, 5000000);
+        Feed(1, 1, 1, 5000100);
+        B().ProcessAvailable();
+
+        ASSERT_EQ(m_engine.m_pHistoRing->Written() - firstRecord, triggers.size());
+        std::vector<int> cumulative(30, 0);
+        for (size_t k = 0; k < triggers.size(); ++k) {
+            for (int64_t s : spikes) {
+                int64_t d = s - (triggers[k] - 2000);
+                if (d >= 0 && s <= triggers[k] + 10000 && d * 30 / 12000 < 30)
+                    ++cumulative[d * 30 / 12000];
+            }
+            const HistogramRecord* r = m_engine.m_pHistoRing->Slot(static_cast<uint32_t>(firstRecord + k));
+            ASSERT_EQ(r->Stamp(), triggers[k]);
+            EXPECT_EQ(std::vector<int>(r->Bins(), r->Bins() + 30), cumulative) << "trial " << k;
+        }
+    }
 }
 
 TEST_F(Builder, TriggerNearTheClockStart)

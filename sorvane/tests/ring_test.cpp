@@ -141,6 +141,43 @@ TEST(Worker, StartStopAndRestart)
     EXPECT_EQ(w.steps.load(), steps);   // a paused worker does not step
 }
 
+// A worker that counts how many of its threads step at the same time.
+class OverlapWorker : public QuilMonThread {
+public:
+    ~OverlapWorker() override { Stop(true); }
+    bool Step() override
+    {
+        int now = ++inside;
+        int seen = most.load();
+        while (now > seen && !most.compare_exchange_weak(seen, now)) {
+        }
+        std::this_thread::yield();
+        --inside;
+        return true;
+    }
+    std::atomic<int> inside{0};
+    std::atomic<int> most{0};
+};
+
+TEST(Worker, StartsFromSeveralThreadsLeaveOneThread)
+{
+    quilex::sorvane::VirtualClock clock;
+    quilex::sorvane::ScopedClock scoped(&clock);
+    OverlapWorker w;
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 6; ++t)
+        callers.emplace_back([&] {
+            for (int k = 0; k < 40; ++k)
+                w.Start();
+        });
+    for (std::thread& t : callers)
+        t.join();
+    EXPECT_TRUE(w.IsRunning());
+    w.Stop(true);
+    EXPECT_FALSE(w.IsRunning());
+    EXPECT_EQ(w.most.load(), 1);   // never two threads of one worker at once
+}
+
 }  // namespace
 
 }  // namespace quilex::sorvane

@@ -3,8 +3,11 @@
 // script itself says.
 #include "engine_fixture.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <thread>
 
@@ -271,10 +274,7 @@ TEST_F(RoadTest, ThreadedRoadSurvivesChangesWhileDataFlow)
     m_doc.m_bAutoAddEvents = true;
     m_doc.SetStatOptions(0, 0.0, 30);
     std::string path = WriteScriptedFile("threaded.qzd");
-    m_engine.m_fnChooseReplayFile = [path](std::string& chosen) {
-        chosen = path;
-        return true;
-    };
+    ChooseReplayFile(path);
     m_engine.m_pDataSource->SetPlaybackRate(50.0);
     m_engine.ConnectDataSource(1);
     ASSERT_TRUE(m_engine.IsSourceOpen());
@@ -310,10 +310,7 @@ TEST_F(RoadTest, DocumentGoingWhileDataFlowStopsTheRoadFirst)
     // while they run stops them and empties the rings before it deletes anything.
     m_engine.m_bInlineHelpers = false;
     std::string path = WriteScriptedFile("going.qzd");
-    m_engine.m_fnChooseReplayFile = [path](std::string& chosen) {
-        chosen = path;
-        return true;
-    };
+    ChooseReplayFile(path);
     auto* doc = new SorvaneDocCore;
     doc->m_bAutoAddEvents = true;
     doc->SetStatOptions(0, 0.0, 30);
@@ -330,6 +327,131 @@ TEST_F(RoadTest, DocumentGoingWhileDataFlowStopsTheRoadFirst)
     EXPECT_FALSE(m_engine.m_pCalculator->IsRunning());
     EXPECT_EQ(m_engine.m_pHistoRing, nullptr);
     m_engine.SetDocument(&m_doc);
+}
+
+
+// An endless live stream: strobes 1..3 every 40 ticks, three units firing in
+// between.  The calls come from the data source's thread.
+std::atomic<int64_t> g_liveStamp{0};
+
+LiveClientCalls EndlessLiveCalls()
+{
+    LiveClientCalls c;
+    c.InitClientEx3 = [](int, int, void*) { return 1; };
+    c.GetGlobalPars = [](int* spikeChannels, int* pointsPerWave, int* a, int* b) {
+        *spikeChannels = 4;
+        *pointsPerWave = 32;
+        *a = *b = 0;
+    };
+    c.GetTimeStampTick = [] { return 25; };
+    c.GetName = [](int channel, char* name) { std::snprintf(name, 32, "sig%03d", channel); };
+    c.GetEventName = [](int event, char* name) { std::snprintf(name, 32, "Event%03d", event); };
+    c.GetWaveFormStructures = [](int* n, void* buffer) {
+        *n = std::min(*n, 400);
+        auto* p = static_cast<uint8_t*>(buffer);
+        for (int k = 0; k < *n; ++k, p += kWaveFormStructureSize) {
+            int64_t stamp = g_liveStamp.fetch_add(10) + 10;
+            bool strobe = stamp % 40 == 0;
+            std::memset(p, 0, kWaveFormStructureSize);
+            p[0] = strobe ? 4 : 1;
+            std::memcpy(p + 4, &stamp, 4);
+            int16_t channel = strobe ? 257 : static_cast<int16_t>(1 + stamp / 10 % 3);
+            int16_t unit = strobe ? static_cast<int16_t>(1 + stamp / 40 % 3) : 1;
+            std::memcpy(p + 8, &channel, 2);
+            std::memcpy(p + 10, &unit, 2);
+        }
+    };
+    c.CloseClient = [] {};
+    return c;
+}
+
+// A replay of dense trials: a strobe every millisecond, so that with a long
+// window more windows are open at once than the builder's table holds; two
+// units fire every 20 ms.
+std::string WriteDenseFile(const std::string& name)
+{
+    qzdtest::FileHeader header;
+    header.ticksPerSecond = kTicks;
+    qzdtest::QzdWriter w(header);
+    for (int64_t t = 100; t < 4 * kTicks; t += kTicks / 1000) {
+        w.Strobe(t, static_cast<int16_t>(1 + t / 40 % 3));
+        if (t / 40 % 20 == 0) {
+            w.Spike(t + 7, 1, 1, 1, 4);
+            w.Spike(t + 19, 2, 1, 1, 4);
+        }
+    }
+    std::string path = qzdtest::TempPath(name);
+    EXPECT_TRUE(w.Save(path));
+    return path;
+}
+
+// Connecting again and again to a replay and to a live source while another
+// thread changes the binning, resets and re-shapes, the builder adds units
+// and events, and a reader copies the counts.  Run under ThreadSanitizer too.
+TEST_F(RoadTest, ReconnectsResetsAndReshapesWhileDataFlowAndCountsAreRead)
+{
+    m_engine.m_bInlineHelpers = false;
+    m_engine.m_uiFirstBatchWaitMs = 300;
+    m_doc.m_bAutoAddEvents = true;   // units are added automatically by default
+    m_doc.m_uiMaxToAutoAdd = 40;
+    m_doc.SetStatOptions(0, 0.0, 30);
+    std::string path = WriteDenseFile("dense.qzd");
+    ChooseReplayFile(path);
+    m_engine.m_pDataSource->SetPlaybackRate(20.0);
+    SetLiveClientCalls(EndlessLiveCalls());
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> copies{0};
+    std::thread reader([&] {
+        std::vector<uint16_t> counts;
+        while (!stop.load()) {
+            for (int e = 0; e < 3; ++e)
+                for (int u = 0; u < 3; ++u)
+                    if (m_engine.m_pHistoizer->CopyCounts(e, u, counts))
+                        ++copies;
+            m_engine.m_pHistoizer->UnitActivity(0);
+            std::this_thread::yield();
+        }
+    });
+    std::thread changer([&] {
+        std::string why;
+        for (int k = 0; k < 300 && !stop.load(); ++k) {
+            switch (k % 5) {
+            case 0: m_doc.SetBinning(1, 30, -100, 2000, &why); break;   // > 1024 windows open
+            case 1: m_engine.Reset(); break;
+            case 2: m_doc.SetBinning(1, 20, -50, 250, &why); break;
+            case 3: m_engine.RequestResponseReshape(); break;
+            case 4: m_doc.SetStatOptions(0, 0.0, 10 + k % 7); break;
+            }
+            for (int spin = 0; spin < 200; ++spin)
+                std::this_thread::yield();
+        }
+    });
+    for (int round = 0; round < 12; ++round) {
+        int before = HintCount(2);
+        m_engine.ConnectDataSource(round % 2 == 0 ? 1 : 2);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (HintCount(2) < before + 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    }
+    stop.store(true);
+    changer.join();
+    reader.join();
+    m_engine.WaitForHelpers();
+
+    // After all that the road is whole: connected, running, the rings shaped
+    // for the document's binning and units, the counts readable.
+    EXPECT_TRUE(m_engine.IsSourceOpen());
+    EXPECT_TRUE(m_engine.m_pHistoizer->IsRunning());
+    EXPECT_TRUE(m_engine.m_pCalculator->IsRunning());
+    ASSERT_NE(m_engine.m_pHistoRing, nullptr);
+    EXPECT_EQ(m_engine.m_pHistoRing->PayloadSize(), 2 * m_doc.m_NHistoBins);
+    EXPECT_EQ(m_engine.m_pResponseRing->PayloadSize(), 24 * m_doc.GetUnitCount());
+    EXPECT_GE(m_doc.GetUnitCount(), 3);
+    EXPECT_GT(copies.load(), 0);
+    m_engine.DocumentGoing(&m_doc);
+    SetLiveClientCalls(LiveClientCalls());
+    EXPECT_EQ(m_engine.m_pSourceRing, nullptr);
 }
 
 }  // namespace

@@ -67,6 +67,75 @@ TEST_F(RoadTest, TimeBaseAndWindowTicks)
     EXPECT_NEAR(m_engine.GetSecondsSinceReset(), 3.0, 1e-6);
 }
 
+// Binnings are checked in ticks of the data source: a window without a whole
+// tick, or with ends or a length beyond 32 bits of ticks, is refused with the
+// document's message, and the conversions never wrap.
+TEST_F(RoadTest, BinningIsCheckedInTicks)
+{
+    struct Case {
+        int timeUnits;
+        double pre, post;
+        double ticksPerSecond;
+        bool accepted;
+        const char* because;
+    };
+    const Case cases[] = {
+        {0, 0, 10, 40000, false, "at least one tick"},          // 0.4 tick
+        {0, 0, 25, 40000, true, ""},                            // 1 tick
+        {0, -50, 250, 40000, true, ""},
+        {2, -60000, 250, 40000, false, "too long"},             // -2.4e9 ticks
+        {2, -50000, 50000, 40000, false, "too long"},           // each end fits, the length not
+        {2, -53000, 0, 40000, true, ""},
+        {1, 0, 1, 400, false, "at least one tick"},             // 0.4 tick
+        {1, 0, 1, 0, true, ""},                                 // no time base yet
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.timeUnits << " " << c.pre << ".." << c.post << " at " << c.ticksPerSecond);
+        m_engine.m_dTicksPerSecond.store(c.ticksPerSecond > 0 ? c.ticksPerSecond : -1.0);
+        m_doc.SetDefaults();
+        std::string why;
+        EXPECT_EQ(m_doc.SetBinning(c.timeUnits, 30, c.pre, c.post, &why), c.accepted);
+        if (!c.accepted) {
+            EXPECT_NE(why.find(c.because), std::string::npos) << why;
+            EXPECT_EQ(m_doc.m_iPreEventTime, -50);   // nothing stored
+        }
+    }
+
+    // A binning stored before the time base was known never wraps: its ticks
+    // stop at the 32-bit limits, and connecting to a source it does not fit
+    // is refused with the reason.
+    m_doc.m_timeUnits = 2;
+    m_doc.m_iPreEventTime = -60000;
+    m_doc.m_iPostEventTime = 60000;
+    m_engine.m_dTicksPerSecond.store(40000.0);
+    EXPECT_EQ(m_doc.PreEventTicks(), INT32_MIN);
+    EXPECT_EQ(m_doc.PostEventTicks(), INT32_MAX);
+    EXPECT_EQ(m_doc.WindowTicks(), INT32_MAX);
+    qzdtest::QzdWriter w;
+    w.Spike(10, 1, 1);
+    std::string path = qzdtest::TempPath("fits.qzd");
+    ASSERT_TRUE(w.Save(path));
+    ChooseReplayFile(path);
+    EXPECT_FALSE(m_engine.OpenDataRoad(1));
+    EXPECT_FALSE(m_engine.IsSourceOpen());
+    EXPECT_EQ(m_engine.m_pSourceRing, nullptr);
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_NE(Messages().back().find("too long"), std::string::npos) << Messages().back();
+
+    // A configuration file with such a binning is refused while a source with
+    // a time base is connected.
+    m_doc.SetDefaults();
+    ASSERT_TRUE(m_engine.OpenDataRoad(1));
+    SorvaneDocCore other;
+    other.m_timeUnits = 0;
+    other.m_iPreEventTime = 0;
+    other.m_iPostEventTime = 10;
+    std::string error;
+    EXPECT_FALSE(m_doc.LoadConfigurationText(other.SaveConfigurationText(), error));
+    EXPECT_NE(error.find("at least one tick"), std::string::npos) << error;
+    EXPECT_EQ(m_doc.m_timeUnits, 1);
+}
+
 TEST_F(RoadTest, SettersPostTheirHintsAndMessages)
 {
     m_doc.SetAutoAddEvents(false);   // unchanged: nothing

@@ -85,9 +85,8 @@ private:
     void ProcessRecord(SorvaneDocCore& doc, const SourceRecord& r);
     void OpenWindow(SorvaneDocCore& doc, int eventIndex, int64_t stamp);
     int FindSlot(int unitIndex);
-    void BinPendingWindows();
-    void BinWindow(HistogramWindow& w);
-    void EmitFinishedWindows(int64_t limit);
+    void BinAndEmitWindows(SorvaneDocCore& doc, int64_t limit);
+    void BinWindow(HistogramWindow& w);   // with m_csCounts held
     void WriteWindowRecords(SorvaneDocCore& doc, const HistogramWindow& w);
     void AddCount(int eventIndex, int unitIndex, int bin, int nBins);
 
@@ -99,6 +98,7 @@ private:
     std::vector<HistogramWindow> m_windows;
     uint64_t m_ullWindowsOpened = 0;
     uint64_t m_ullWindowsEmitted = 0;
+    std::vector<int32_t> m_heldEvents;   // events whose oldest open window is not emitted yet
     std::mutex m_csCounts;
     std::unordered_map<int, std::unique_ptr<EventHistosHolder>> m_counts;
     int64_t m_llBatchMin = 0;

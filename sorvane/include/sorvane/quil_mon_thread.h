@@ -38,7 +38,8 @@ protected:
 private:
     void ThreadProc();
 
-    std::mutex m_csThread;
+    std::mutex m_csStart;    // one Start at a time
+    std::mutex m_csThread;   // the thread object
     std::thread m_thread;
 };
 

@@ -70,6 +70,10 @@ public:
 
     // ---- setters (UI thread) -----------------------------------------------
     static bool BinningAcceptable(int timeUnits, int bins, int pre, int post, std::string* why = nullptr);
+    // In ticks of the given time base (none known yet, 0: nothing to check):
+    // the window is at least one tick long and its ends and length fit 32 bits.
+    static bool BinningFitsTicks(int timeUnits, int pre, int post, double ticksPerSecond, std::string* why = nullptr);
+    bool BinningFitsTimeBase(double ticksPerSecond, std::string* why = nullptr) const;
     bool SetBinning(int timeUnits, int bins, double pre, double post, std::string* why = nullptr);
     void SetStatOptions(int limitMode, double recalcInterval, double epoch);
     void SetDefaultResponseRange(int firstBin, int lastBin);

@@ -107,6 +107,8 @@ public:
     RingBuffer<HistogramRecord>* m_pHistoRing = nullptr;
     RingBuffer<ResponseRecord>* m_pResponseRing = nullptr;
 
+    // Held while the rings change and while a worker is started or stopped;
+    // the workers never take it.
     std::recursive_mutex m_csBuffers;
 
     std::atomic<double> m_dTicksPerSecond{-1.0};
@@ -128,6 +130,10 @@ public:
 
 private:
     void ReshapeResponseRingProc();
+    // Stops the three workers (under the buffer lock) and waits for the
+    // helpers; call with m_csRoad held and m_csBuffers not held.
+    void HaltRoad();
+    void FreeRings();   // with m_csBuffers held and every worker stopped
     bool ReshapeRings(SorvaneDocCore* doc, bool all);
     void StartHelper(std::function<void()> body);
 
@@ -151,6 +157,7 @@ private:
     bool m_bReshapeAgain = false;
 
     std::atomic<bool> m_bClosing{false};
+    std::mutex m_csRoad;   // connecting, starting and the document going: one at a time
     std::mutex m_csHelpers;
     std::vector<std::thread> m_helpers;
 };
