@@ -1,0 +1,430 @@
+// A frame with toolkit dock bars on the offscreen backend: rows shared by
+// relative width, docking at rows and columns, splitter and bar drags by
+// synthetic input, floating clamped to the monitor, and the frame's picture.
+#include <toolkit/secframe.h>
+
+#include <platform/backend.h>
+#include <platform/clock.h>
+#include <platform/offscreen.h>
+#include <platform/paint.h>
+#include <platform/testing/session.h>
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using quilex::offscreen::Event;
+
+class CDockView : public CView {
+  DECLARE_DYNCREATE(CDockView)
+ public:
+  void OnDraw(CDC* pDC) override {
+    CRect r;
+    GetClientRect(&r);
+    pDC->FillSolidRect(&r, RGB(255, 255, 255));
+  }
+};
+IMPLEMENT_DYNCREATE(CDockView, CView)
+
+class CDockApp : public CWinApp {
+ public:
+  CDockApp() : CWinApp("Docking") {}
+};
+
+class ToolkitDocking : public quilex::testing::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    setenv("QUILEX_BACKEND", "offscreen", 1);
+    quilex::InstallVirtualClock();
+    quilex::backend::Start();
+    quilex::offscreen::ForgetLastClick();
+    app_ = new CDockApp;
+    app_->SetRegistryKey("Quilex Tests");
+  }
+  void TearDown() override {
+    bars_.clear();
+    app_->m_pMainWnd = nullptr;
+    if (frame_ && ::IsWindow(frameWnd_)) frame_->DestroyWindow();
+    quilex::offscreen::Pump();
+    delete app_;
+    quilex::UninstallVirtualClock();
+    SessionTest::TearDown();
+  }
+  // A frame whose client area is `client` wide and high.
+  SECFrameWnd* MakeFrame(CSize client = CSize(606, 400)) {
+    auto* f = new SECFrameWnd;
+    CCreateContext ctx;
+    ctx.m_pNewViewClass = RUNTIME_CLASS(CDockView);
+    EXPECT_TRUE(f->Create(nullptr, "Docking", WS_OVERLAPPEDWINDOW, CRect(20, 20, 700, 500), nullptr, nullptr, 0, &ctx));
+    CRect w, c;
+    f->GetWindowRect(&w);
+    f->GetClientRect(&c);
+    f->SetWindowPos(nullptr, 0, 0, w.Width() - c.Width() + client.cx, w.Height() - c.Height() + client.cy,
+                    SWP_NOMOVE | SWP_NOZORDER);
+    f->EnableDocking(CBRS_ALIGN_ANY);
+    app_->m_pMainWnd = f;
+    f->ShowWindow(SW_SHOW);
+    frame_ = f;
+    frameWnd_ = f->m_hWnd;
+    return f;
+  }
+  SECControlBar* MakeBar(UINT id, const char* title, DWORD exStyle = CBRS_EX_COOL | CBRS_EX_GRIPPER,
+                         DWORD align = CBRS_TOP) {
+    auto bar = std::make_unique<SECControlBar>();
+    EXPECT_TRUE(bar->Create(frame_, title, WS_CHILD | WS_VISIBLE | align | CBRS_SIZE_DYNAMIC, exStyle, id));
+    bar->EnableDocking(CBRS_ALIGN_ANY);
+    bars_.push_back(std::move(bar));
+    return bars_.back().get();
+  }
+  SECDockBar* Dock(UINT id) { return dynamic_cast<SECDockBar*>(frame_->GetControlBar(id)); }
+  void Layout() {
+    frame_->RecalcLayout();
+    quilex::offscreen::Pump();
+  }
+  CRect InDock(CControlBar* bar) {
+    CRect r;
+    bar->GetWindowRect(&r);
+    bar->GetParent()->ScreenToClient(&r);
+    return r;
+  }
+  // The shape of a dock bar's array: 'B' a bar, 'p' a placeholder, '|' a row break.
+  static std::string Shape(CDockBar* dock) {
+    std::string s;
+    for (size_t i = 1; i < dock->m_arrBars.size(); ++i)
+      s += dock->m_arrBars[i].pBar ? 'B' : dock->m_arrBars[i].IsPlaceholder() ? 'p' : '|';
+    return s;
+  }
+  CDockApp* app_ = nullptr;
+  SECFrameWnd* frame_ = nullptr;
+  HWND frameWnd_ = nullptr;
+  std::vector<std::unique_ptr<SECControlBar>> bars_;
+};
+
+TEST_F(ToolkitDocking, RowSharesAddUpAndFavourTheNewBar) {
+  MakeFrame();
+  SECControlBar* a = MakeBar(101, "A");
+  SECControlBar* b = MakeBar(102, "B");
+  SECControlBar* c = MakeBar(103, "C");
+  frame_->DockControlBarEx(a, SEC_IDW_DOCKBAR_TOP, 0, 0, 0.5f, 120);
+  frame_->DockControlBarEx(b, SEC_IDW_DOCKBAR_TOP, 1, 0, 0.5f, 120);
+  Layout();
+  EXPECT_NEAR(a->m_fPctWidth, 0.5f, 1e-5);
+  EXPECT_NEAR(b->m_fPctWidth, 0.5f, 1e-5);
+  // a third bar asking 0.3 takes it; the others shrink in proportion
+  frame_->DockControlBarEx(c, SEC_IDW_DOCKBAR_TOP, 2, 0, 0.3f, 120);
+  EXPECT_NEAR(a->m_fPctWidth, 0.35f, 1e-5);
+  EXPECT_NEAR(b->m_fPctWidth, 0.35f, 1e-5);
+  EXPECT_NEAR(c->m_fPctWidth, 0.3f, 1e-5);
+  Layout();
+  EXPECT_EQ(Shape(Dock(SEC_IDW_DOCKBAR_TOP)), "BBB|");
+  // the three bars side by side with 6-pixel splitters, the last ending at the dock bar's end
+  const CRect ra = InDock(a), rb = InDock(b), rc = InDock(c);
+  CRect dock;
+  Dock(SEC_IDW_DOCKBAR_TOP)->GetClientRect(&dock);
+  EXPECT_EQ(rb.left, ra.right + 6);
+  EXPECT_EQ(rc.left, rb.right + 6);
+  EXPECT_EQ(rc.right, dock.right);
+  EXPECT_EQ(ra.Width(), int(0.35f * 594));
+  EXPECT_EQ(ra.Height(), 120);
+  // a favoured bar that asks for more than 0.95 is normalised like any other
+  SECControlBar* d = MakeBar(104, "D");
+  d->m_fPctWidth = 0.99f;
+  frame_->DockControlBarEx(d, SEC_IDW_DOCKBAR_TOP, 3, 0, 0.99f, 120);
+  float sum = 0;
+  for (SECControlBar* bar : {a, b, c, d}) sum += bar->m_fPctWidth;
+  EXPECT_NEAR(sum, 1.0f, 1e-4);
+}
+
+TEST_F(ToolkitDocking, MinimumShareFollowsTheDockBarLength) {
+  MakeFrame();
+  SECDockBar* top = Dock(SEC_IDW_DOCKBAR_TOP);
+  const struct {
+    int length;
+    float share;
+  } cases[] = {{300, 0.06f}, {10, 1.0f}, {0, 0.05f}};
+  for (const auto& c : cases) {
+    top->SetWindowPos(nullptr, 0, 0, c.length, 20, SWP_NOMOVE | SWP_NOZORDER);
+    top->UpdateMinShare();
+    EXPECT_NEAR(top->m_fMinShare, c.share, 1e-6) << c.length;
+  }
+}
+
+TEST_F(ToolkitDocking, DockingAtRowsAndColumns) {
+  MakeFrame();
+  SECDockBar* left = Dock(SEC_IDW_DOCKBAR_LEFT);
+  SECControlBar* a = MakeBar(101, "A");
+  SECControlBar* b = MakeBar(102, "B");
+  frame_->DockControlBarEx(a, SEC_IDW_DOCKBAR_LEFT, 0, 0);
+  frame_->DockControlBarEx(b, SEC_IDW_DOCKBAR_LEFT, 0, 1);
+  ASSERT_EQ(Shape(left), "B|B|");
+  struct Case {
+    SECDockPos pos;
+    const char* shape;
+    int index;  // where the new bar lands
+  } cases[] = {
+      {{5, 0, 0}, "B|B||||B|", 8},                       // row 5 of two rows: three empty rows first
+      {{-1, 0, 0}, "BB|B|", 1},                          // in front of the first bar of the first row
+      {{-2, 0, 0}, "B|B|B|", 1},                         // a new first row
+      {{0, 1, SEC_DOCKPOS_ROW_FROM_END | SEC_DOCKPOS_COL_FROM_END}, "B|BB|", 4},  // after the last row's end
+      {{0, 0, SEC_DOCKPOS_NEW_ROW}, "B|B|B|", 1},       // a new row in front of row 0
+      {{1, 0, SEC_DOCKPOS_ROW_FROM_END}, "B|B|B|", 5},  // a new row after the last
+  };
+  for (const auto& c : cases) {
+    SECControlBar* n = MakeBar(200, "N");
+    left->DockControlBarAt(n, c.pos);
+    EXPECT_EQ(Shape(left), c.shape) << c.shape;
+    EXPECT_EQ(left->FindBar(n), c.index) << c.shape;
+    EXPECT_EQ(n->m_pDockBar, left);
+    EXPECT_EQ(n->GetParent(), left);
+    n->DestroyWindow();
+    bars_.pop_back();
+    EXPECT_EQ(Shape(left), "B|B|") << c.shape;
+  }
+}
+
+TEST_F(ToolkitDocking, PlaceholdersKeepTheirPlaceAcrossFloating) {
+  MakeFrame();
+  SECDockBar* top = Dock(SEC_IDW_DOCKBAR_TOP);
+  SECControlBar* a = MakeBar(101, "A");
+  SECControlBar* b = MakeBar(102, "B");
+  SECControlBar* c = MakeBar(103, "C");
+  for (SECControlBar* bar : {a, b, c}) frame_->DockControlBarEx(bar, SEC_IDW_DOCKBAR_TOP, 5, 0, 0.3f, 100);
+  Layout();
+  ASSERT_EQ(Shape(top), "BBB|");
+  // floated by the frame, the middle bar leaves a placeholder and comes back to exactly that entry
+  frame_->FloatControlBar(b, 300, 300);
+  quilex::offscreen::Pump();
+  ASSERT_TRUE(b->IsFloating());
+  EXPECT_EQ(Shape(top), "BpB|");
+  EXPECT_NE(dynamic_cast<SECMiniDockFrameWnd*>(b->GetParentOwner()), nullptr);
+  b->m_pDockContext->ToggleDocking();
+  quilex::offscreen::Pump();
+  EXPECT_FALSE(b->IsFloating());
+  EXPECT_EQ(Shape(top), "BBB|");
+  EXPECT_EQ(top->FindBar(b), 2);
+  // the dock context's own float keeps no placeholder; docking back goes by the remembered rectangle
+  b->m_pDockContext->ToggleDocking();
+  quilex::offscreen::Pump();
+  ASSERT_TRUE(b->IsFloating());
+  EXPECT_EQ(Shape(top), "BB|");
+  b->m_pDockContext->ToggleDocking();
+  quilex::offscreen::Pump();
+  EXPECT_EQ(Shape(top), "BBB|");
+  EXPECT_EQ(top->FindBar(b), 2);
+  // removing a bar without a placeholder from a floating dock bar destroys its frame
+  b->m_pDockContext->ToggleDocking();
+  auto* mini = dynamic_cast<SECMiniDockFrameWnd*>(b->GetParentOwner());
+  ASSERT_NE(mini, nullptr);
+  HWND miniWnd = mini->m_hWnd;
+  EXPECT_TRUE(mini->GetDockBar()->RemoveControlBar(b, -1, 0));
+  quilex::offscreen::Pump();
+  EXPECT_FALSE(::IsWindow(miniWnd));
+}
+
+TEST_F(ToolkitDocking, SplitterDragMovesLengthBetweenNeighbours) {
+  MakeFrame(CSize(606, 400));
+  SECDockBar* top = Dock(SEC_IDW_DOCKBAR_TOP);
+  SECControlBar* a = MakeBar(101, "A");
+  SECControlBar* b = MakeBar(102, "B");
+  frame_->DockControlBarEx(a, SEC_IDW_DOCKBAR_TOP, 0, 0, 0.5f, 100);
+  frame_->DockControlBarEx(b, SEC_IDW_DOCKBAR_TOP, 1, 0, 0.5f, 100);
+  Layout();
+  CRect dock;
+  top->GetClientRect(&dock);
+  ASSERT_EQ(dock.Width(), 606);
+  const CRect ra = InDock(a), rb = InDock(b);
+  // the splitter between them, found by the dock bar's own hit test
+  CPoint mid((ra.right + rb.left) / 2, ra.CenterPoint().y);
+  ASSERT_NE(top->HitTestSplitter(mid), nullptr);
+  CPoint screen = mid;
+  top->ClientToScreen(&screen);
+  quilex::offscreen::Play({{Event::Down, screen.x, screen.y},
+                           {Event::Move, screen.x + 20, screen.y},
+                           {Event::Move, screen.x + 50, screen.y + 7},
+                           {Event::Up, screen.x + 50, screen.y + 7}});
+  EXPECT_NEAR(a->m_fPctWidth, float(ra.Width() + 50) / 600.0f, 1e-5);
+  EXPECT_NEAR(b->m_fPctWidth, float(rb.Width() - 50) / 600.0f, 1e-5);
+  Layout();
+  EXPECT_NEAR(InDock(a).Width(), ra.Width() + 50, 1);
+  EXPECT_EQ(InDock(b).right, 606);
+  // Escape cancels a drag: nothing changes
+  const float before = a->m_fPctWidth;
+  const CRect now = InDock(a);
+  screen = CPoint(now.right + 3, now.CenterPoint().y);
+  top->ClientToScreen(&screen);
+  quilex::offscreen::Play({{Event::Down, screen.x, screen.y},
+                           {Event::Move, screen.x - 80, screen.y},
+                           {Event::KeyDown, 0, 0, quilex::offscreen::Button::Left, VK_ESCAPE},
+                           {Event::KeyUp, 0, 0, quilex::offscreen::Button::Left, VK_ESCAPE},
+                           {Event::Up, screen.x - 80, screen.y}});
+  EXPECT_FLOAT_EQ(a->m_fPctWidth, before);
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+}
+
+TEST_F(ToolkitDocking, RowSplitterChangesTheRowThickness) {
+  MakeFrame(CSize(606, 400));
+  SECDockBar* top = Dock(SEC_IDW_DOCKBAR_TOP);
+  SECControlBar* a = MakeBar(101, "A");
+  frame_->DockControlBarEx(a, SEC_IDW_DOCKBAR_TOP, 0, 0, 1.0f, 100);
+  Layout();
+  const CRect ra = InDock(a);
+  CPoint p(300, ra.bottom + 3);
+  ASSERT_NE(top->HitTestSplitter(p), nullptr);
+  top->ClientToScreen(&p);
+  quilex::offscreen::Play({{Event::Down, p.x, p.y}, {Event::Move, p.x, p.y + 40}, {Event::Up, p.x, p.y + 40}});
+  Layout();
+  EXPECT_EQ(InDock(a).Height(), 140);
+  // the row cannot become thinner than 19 pixels
+  p = CPoint(300, InDock(a).bottom + 3);
+  top->ClientToScreen(&p);
+  quilex::offscreen::Play({{Event::Down, p.x, p.y}, {Event::Move, p.x, p.y - 400}, {Event::Up, p.x, p.y - 400}});
+  Layout();
+  EXPECT_EQ(InDock(a).Height(), 19);
+}
+
+TEST_F(ToolkitDocking, DraggedBarsDockFloatAndRespectTheThreshold) {
+  MakeFrame(CSize(606, 400));
+  SECDockBar* top = Dock(SEC_IDW_DOCKBAR_TOP);
+  SECControlBar* a = MakeBar(101, "A");
+  frame_->DockControlBarEx(a, SEC_IDW_DOCKBAR_TOP, 0, 0, 1.0f, 80);
+  Layout();
+  // dragged by its gripper into the middle of the frame, the bar floats there
+  CPoint grip(8, 30);
+  a->ClientToScreen(&grip);
+  CRect client;
+  frame_->GetClientRect(&client);
+  CPoint away = client.CenterPoint();
+  away.y += 60;
+  frame_->ClientToScreen(&away);
+  quilex::offscreen::Play({{Event::Down, grip.x, grip.y},
+                           {Event::Move, grip.x + 30, grip.y + 60},
+                           {Event::Move, away.x, away.y},
+                           {Event::Up, away.x, away.y}});
+  ASSERT_TRUE(a->IsFloating());
+  EXPECT_EQ(Shape(top), "");
+  auto* mini = dynamic_cast<SECMiniDockFrameWnd*>(a->GetParentOwner());
+  ASSERT_NE(mini, nullptr);
+  // a floating bar moved 3 pixels over a dock bar stays floating (4 is the threshold)
+  CRect topRect;
+  top->GetWindowRect(&topRect);
+  mini->SetWindowPos(nullptr, topRect.left + 40, topRect.top - 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  quilex::offscreen::Pump();
+  CRect mr;
+  mini->GetWindowRect(&mr);
+  CPoint cap(mr.left + 30, mr.top + 6);
+  quilex::offscreen::Play({{Event::Down, cap.x, cap.y}, {Event::Move, cap.x + 2, cap.y + 1}, {Event::Up, cap.x + 2, cap.y + 1}});
+  EXPECT_TRUE(a->IsFloating());
+  // with Ctrl held the release over the dock bar floats it too
+  quilex::offscreen::ForgetLastClick();  // not a double click
+  quilex::offscreen::Play({{Event::KeyDown, 0, 0, quilex::offscreen::Button::Left, VK_CONTROL},
+                           {Event::Down, cap.x, cap.y},
+                           {Event::Move, cap.x + 10, cap.y + 12},
+                           {Event::Up, cap.x + 10, cap.y + 12},
+                           {Event::KeyUp, 0, 0, quilex::offscreen::Button::Left, VK_CONTROL}});
+  EXPECT_TRUE(a->IsFloating());
+  // a double click on the caption docks it back into its kept place
+  a->m_pDockContext->ToggleDocking();
+  quilex::offscreen::Pump();
+  EXPECT_FALSE(a->IsFloating());
+  EXPECT_EQ(a->GetParent(), top);
+  EXPECT_EQ(Shape(top), "B|");
+}
+
+TEST_F(ToolkitDocking, FloatingKeepsTenPixelsOnTheMonitor) {
+  MakeFrame();
+  SECControlBar* a = MakeBar(101, "A");
+  frame_->DockControlBarEx(a, SEC_IDW_DOCKBAR_TOP, 0, 0, 1.0f, 80);
+  Layout();
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  ASSERT_TRUE(::GetMonitorInfo(::MonitorFromPoint(CPoint(0, 0), MONITOR_DEFAULTTONEAREST), &mi));
+  const CRect work(mi.rcWork);
+  frame_->FloatControlBar(a, work.right + 500, work.bottom + 300);
+  quilex::offscreen::Pump();
+  ASSERT_TRUE(a->IsFloating());
+  CRect fr;
+  a->GetParentOwner()->GetWindowRect(&fr);
+  EXPECT_EQ(fr.left, work.right - 10);
+  EXPECT_EQ(fr.top, work.bottom - 10);
+  HWND first = a->GetParentOwner()->m_hWnd;
+  // left of and above the monitor: pulled in so that 10 pixels remain; the frame is only moved
+  frame_->FloatControlBar(a, work.left - 2000, work.top - 2000);
+  quilex::offscreen::Pump();
+  EXPECT_EQ(a->GetParentOwner()->m_hWnd, first);
+  CRect bar;
+  a->GetWindowRect(&bar);
+  a->GetParentOwner()->GetWindowRect(&fr);
+  EXPECT_EQ(fr.left, work.left + 10 - bar.Width());
+  EXPECT_EQ(std::max<LONG>(0, work.top + 10 - bar.Height()), fr.top);
+}
+
+TEST_F(ToolkitDocking, CommittedLengthsFollowTheRelativeWidth) {
+  SECControlBar bar;
+  const struct {
+    float pct;
+    int length;
+    int stored;
+  } cases[] = {{0.5f, 200, 100}, {0.333f, 200, 66}, {1.0f, 57, 57}};
+  for (const auto& c : cases) {
+    bar.m_fPctWidth = c.pct;
+    bar.CalcDynamicLayout(c.length, LM_STRETCH | LM_HORZDOCK | LM_COMMIT);
+    EXPECT_EQ(bar.m_szHorzDock.cx, c.stored) << c.pct;
+  }
+  bar.CalcDynamicLayout(77, LM_VERTDOCK | LM_LENGTHY | LM_COMMIT);
+  EXPECT_EQ(bar.m_szVertDock.cy, 77);
+  bar.CalcDynamicLayout(210, LM_COMMIT);
+  EXPECT_EQ(bar.m_szFloat.cx, 210);
+  EXPECT_EQ(bar.m_nMRUWidth, 210u);
+}
+
+// ---- the frame's picture ----
+
+bool SamePicture(const std::string& a, const std::string& b) {
+  cairo_surface_t* x = cairo_image_surface_create_from_png(a.c_str());
+  cairo_surface_t* y = cairo_image_surface_create_from_png(b.c_str());
+  bool same = cairo_surface_status(x) == CAIRO_STATUS_SUCCESS && cairo_surface_status(y) == CAIRO_STATUS_SUCCESS &&
+              cairo_image_surface_get_width(x) == cairo_image_surface_get_width(y) &&
+              cairo_image_surface_get_height(x) == cairo_image_surface_get_height(y);
+  if (same) {
+    cairo_surface_flush(x);
+    cairo_surface_flush(y);
+    const int h = cairo_image_surface_get_height(x), w = cairo_image_surface_get_width(x);
+    for (int row = 0; row < h && same; ++row)
+      same = std::memcmp(cairo_image_surface_get_data(x) + row * cairo_image_surface_get_stride(x),
+                         cairo_image_surface_get_data(y) + row * cairo_image_surface_get_stride(y), size_t(w) * 4) == 0;
+  }
+  cairo_surface_destroy(x);
+  cairo_surface_destroy(y);
+  return same;
+}
+
+TEST_F(ToolkitDocking, FramePictureShowsRowsSplittersAndGrippers) {
+  MakeFrame(CSize(500, 340));
+  SECControlBar* a = MakeBar(101, "A");
+  SECControlBar* b = MakeBar(102, "B");
+  SECControlBar* c = MakeBar(103, "C", CBRS_EX_COOL | CBRS_EX_GRIPPER, CBRS_LEFT);
+  SECControlBar* d = MakeBar(104, "D", 0, CBRS_BOTTOM);
+  frame_->DockControlBarEx(a, SEC_IDW_DOCKBAR_TOP, 0, 0, 0.4f, 70);
+  frame_->DockControlBarEx(b, SEC_IDW_DOCKBAR_TOP, 1, 0, 0.6f, 70);
+  frame_->DockControlBarEx(c, SEC_IDW_DOCKBAR_LEFT, 0, 0, 1.0f, 110);
+  frame_->DockControlBarEx(d, SEC_IDW_DOCKBAR_BOTTOM, 0, 0, 1.0f, 50);
+  Layout();
+  frame_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME | RDW_UPDATENOW);
+  quilex::offscreen::Pump();
+  std::filesystem::create_directories(TOOLKIT_DOCKING_OUT_DIR);
+  const std::string out = std::string(TOOLKIT_DOCKING_OUT_DIR) + "/docking_frame.png";
+  const std::string ref = std::string(TOOLKIT_DOCKING_REF_DIR) + "/docking_frame.png";
+  ASSERT_TRUE(quilex::offscreen::WritePng(frame_->m_hWnd, out));
+  if (!std::filesystem::exists(ref)) GTEST_SKIP() << "no reference picture yet: " << out;
+  EXPECT_TRUE(SamePicture(out, ref)) << "the frame now looks like " << out;
+}
+
+}  // namespace

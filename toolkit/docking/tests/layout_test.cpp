@@ -1,0 +1,260 @@
+// The saved bar layout: a round trip through the profile gives the same bar
+// rectangles, screen sizes scale as saved, and damaged profiles restore what
+// makes sense while the frame's bars stay usable.
+#include <toolkit/secframe.h>
+
+#include <platform/backend.h>
+#include <platform/clock.h>
+#include <platform/offscreen.h>
+#include <platform/testing/session.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class CLayoutView : public CView {
+  DECLARE_DYNCREATE(CLayoutView)
+ public:
+  void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(CLayoutView, CView)
+
+// A bar class the saved layout may re-create by name.
+class CPanelBar : public SECControlBar {
+  DECLARE_SERIAL(CPanelBar)
+};
+IMPLEMENT_SERIAL(CPanelBar, SECControlBar, 0)
+
+class CLayoutApp : public CWinApp {
+ public:
+  CLayoutApp() : CWinApp("Layout") {}
+};
+
+class ToolkitLayout : public quilex::testing::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    setenv("QUILEX_BACKEND", "offscreen", 1);
+    quilex::InstallVirtualClock();
+    quilex::backend::Start();
+    app_ = new CLayoutApp;
+    app_->SetRegistryKey("Quilex Tests");
+  }
+  void TearDown() override {
+    DestroyFrame();
+    delete app_;
+    quilex::UninstallVirtualClock();
+    SessionTest::TearDown();
+  }
+  void DestroyFrame() {
+    app_->m_pMainWnd = nullptr;
+    bars_.clear();
+    if (frame_ && ::IsWindow(frameWnd_)) frame_->DestroyWindow();
+    frame_ = nullptr;
+    quilex::offscreen::Pump();
+  }
+  // The frame with its four bars docked as the program docks them.
+  void MakeFrame(bool dock = true) {
+    auto* f = new SECFrameWnd;
+    CCreateContext ctx;
+    ctx.m_pNewViewClass = RUNTIME_CLASS(CLayoutView);
+    ASSERT_TRUE(f->Create(nullptr, "Layout", WS_OVERLAPPEDWINDOW, CRect(30, 30, 730, 530), nullptr, nullptr, 0, &ctx));
+    f->EnableDocking(CBRS_ALIGN_ANY);
+    app_->m_pMainWnd = f;
+    f->ShowWindow(SW_SHOW);
+    frame_ = f;
+    frameWnd_ = f->m_hWnd;
+    const struct {
+      UINT id;
+      const char* title;
+      DWORD align;
+    } defs[] = {{301, "Events", CBRS_TOP}, {302, "Units", CBRS_TOP}, {303, "Panel", CBRS_LEFT}, {304, "Log", CBRS_BOTTOM}};
+    for (const auto& d : defs) {
+      auto bar = std::make_unique<SECControlBar>();
+      ASSERT_TRUE(bar->Create(f, d.title, WS_CHILD | WS_VISIBLE | d.align | CBRS_SIZE_DYNAMIC,
+                              CBRS_EX_COOL | CBRS_EX_GRIPPER, d.id));
+      bar->EnableDocking(CBRS_ALIGN_ANY);
+      bars_.push_back(std::move(bar));
+    }
+    if (dock) {
+      f->DockControlBarEx(bars_[0].get(), SEC_IDW_DOCKBAR_TOP, 0, 0, 0.5f, 90);
+      f->DockControlBarEx(bars_[1].get(), SEC_IDW_DOCKBAR_TOP, 1, 0, 0.5f, 90);
+      f->DockControlBarEx(bars_[2].get(), SEC_IDW_DOCKBAR_LEFT, 0, 0, 1.0f, 140);
+      f->DockControlBarEx(bars_[3].get(), SEC_IDW_DOCKBAR_BOTTOM, 0, 0, 1.0f, 60);
+    }
+    f->RecalcLayout();
+    quilex::offscreen::Pump();
+  }
+  std::map<UINT, CRect> Rects() {
+    std::map<UINT, CRect> out;
+    for (auto& b : bars_) {
+      CRect r;
+      if (b->IsFloating()) {
+        b->GetParentOwner()->GetWindowRect(&r);
+      } else {
+        b->GetWindowRect(&r);
+        frame_->ScreenToClient(&r);
+      }
+      out[UINT(b->GetDlgCtrlID())] = b->IsVisible() ? r : CRect();
+    }
+    return out;
+  }
+  CLayoutApp* app_ = nullptr;
+  SECFrameWnd* frame_ = nullptr;
+  HWND frameWnd_ = nullptr;
+  std::vector<std::unique_ptr<SECControlBar>> bars_;
+};
+
+TEST_F(ToolkitLayout, SavedLayoutComesBackWithTheSameRectangles) {
+  MakeFrame();
+  // a splitter's worth of change, a floating bar and a hidden one
+  bars_[0]->m_fPctWidth = 0.35f;
+  bars_[1]->m_fPctWidth = 0.65f;
+  frame_->FloatControlBar(bars_[3].get(), 200, 300);
+  frame_->ShowControlBar(bars_[2].get(), FALSE, FALSE);
+  frame_->RecalcLayout();
+  quilex::offscreen::Pump();
+  const auto before = Rects();
+  frame_->SaveBarState("TestBarState");
+  EXPECT_EQ(app_->GetProfileString("TestBarState-Bar0", "ClassName", ""), "");  // the top dock bar comes first
+  EXPECT_GE(app_->GetProfileInt("TestBarState-Summary", "Bars", 0), 5u);
+  DestroyFrame();
+  MakeFrame(false);
+  frame_->LoadBarState("TestBarState");
+  quilex::offscreen::Pump();
+  const auto after = Rects();
+  for (const auto& [id, r] : before)
+    EXPECT_EQ(after.at(id), r) << id << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom << " now "
+                               << after.at(id).left << "," << after.at(id).top << "," << after.at(id).right << ","
+                               << after.at(id).bottom;
+  EXPECT_TRUE(bars_[3]->IsFloating());
+  EXPECT_FALSE(bars_[2]->IsVisible());
+  EXPECT_NEAR(bars_[0]->m_fPctWidth, 0.35f, 1e-5);
+  // the hidden bar still has its place: shown again, it docks where it was
+  frame_->ShowControlBar(bars_[2].get(), TRUE, FALSE);
+  EXPECT_EQ(bars_[2]->GetParent(), frame_->GetControlBar(SEC_IDW_DOCKBAR_LEFT));
+}
+
+TEST_F(ToolkitLayout, RelativeWidthsAreStoredInMillionths) {
+  MakeFrame();
+  const struct {
+    float pct;
+    const char* text;
+  } cases[] = {{1.0f, "1000000"}, {0.5f, "500000"}, {0.1f, "100000"}, {0.35f, "349999"}};
+  for (const auto& c : cases) {
+    bars_[0]->m_fPctWidth = c.pct;
+    frame_->SaveBarState("Pct");
+    bool found = false;
+    for (int n = 0; n < 8; ++n) {
+      CString section;
+      section.Format("Pct-Bar%d", n);
+      if (app_->GetProfileInt(section, "BarID", 0) == 301) {
+        EXPECT_EQ(app_->GetProfileString(section, "PctWidth", ""), c.text) << c.pct;
+        found = true;
+      }
+    }
+    EXPECT_TRUE(found);
+  }
+}
+
+TEST_F(ToolkitLayout, OtherScreenSizesScaleTheVerticalPosition) {
+  MakeFrame();
+  frame_->FloatControlBar(bars_[3].get(), 400, 512);
+  frame_->SaveBarState("Scale");
+  int section = -1;
+  for (int n = 0; n < 8; ++n) {
+    CString s;
+    s.Format("Scale-Bar%d", n);
+    if (app_->GetProfileInt(s, "Floating", 0) && app_->GetProfileInt(s, "BarID", 0) == SEC_IDW_DOCKBAR_FLOAT)
+      section = n;
+  }
+  ASSERT_GE(section, 0);
+  CString s;
+  s.Format("Scale-Bar%d", section);
+  const int x = int(app_->GetProfileInt(s, "XPos", 0)), y = int(app_->GetProfileInt(s, "YPos", 0));
+  // as if saved on a screen of half the height and twice the width
+  const int cx = ::GetSystemMetrics(SM_CXVIRTUALSCREEN), cy = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  app_->WriteProfileInt("Scale-Summary", "ScreenCX", cx * 2);
+  app_->WriteProfileInt("Scale-Summary", "ScreenCY", cy / 2);
+  SECDockState state;
+  state.LoadState("Scale");
+  ASSERT_GT(state.m_arrBarInfo.size(), size_t(section));
+  EXPECT_EQ(state.m_arrBarInfo[size_t(section)]->m_pointPos.x, x);  // used as saved
+  EXPECT_EQ(state.m_arrBarInfo[size_t(section)]->m_pointPos.y, std::min<int>(::MulDiv(y, cy, cy / 2), state.m_rectClip.bottom));
+  // a saved screen without a size scales nothing
+  app_->WriteProfileInt("Scale-Summary", "ScreenCX", 0);
+  SECDockState plain;
+  plain.LoadState("Scale");
+  EXPECT_FALSE(plain.m_bScaling);
+  EXPECT_EQ(plain.m_arrBarInfo[size_t(section)]->m_pointPos.y, y);
+}
+
+TEST_F(ToolkitLayout, DamagedProfilesRestoreWhatMakesSense) {
+  MakeFrame();
+  struct Value {
+    const char* section;
+    const char* entry;
+    int value;
+  };
+  const Value values[] = {
+      {"Bad-Summary", "Bars", 100000000},
+      // a dock bar record naming a bar twice and the status of no bar
+      {"Bad-Bar0", "BarID", SEC_IDW_DOCKBAR_TOP}, {"Bad-Bar0", "Bars", 5}, {"Bad-Bar0", "Bar#0", 0},
+      {"Bad-Bar0", "Bar#1", 301}, {"Bad-Bar0", "Bar#2", 301}, {"Bad-Bar0", "Bar#3", 4242}, {"Bad-Bar0", "Bar#4", 302},
+      // the left dock bar names the same bar: the first dock bar wins
+      {"Bad-Bar1", "BarID", SEC_IDW_DOCKBAR_LEFT}, {"Bad-Bar1", "Bars", 2}, {"Bad-Bar1", "Bar#0", 0},
+      {"Bad-Bar1", "Bar#1", 302},
+      // a bar record carrying a dock bar's id, and one whose remembered dock bar is a bar
+      {"Bad-Bar2", "BarID", SEC_IDW_DOCKBAR_BOTTOM},
+      {"Bad-Bar3", "BarID", 303}, {"Bad-Bar3", "Docking", 1}, {"Bad-Bar3", "MRUDockID", 304},
+      {"Bad-Bar3", "MRUHorzDockCX", -50},
+  };
+  for (const Value& v : values) app_->WriteProfileInt(v.section, v.entry, v.value);
+  struct Text {
+    const char* section;
+    const char* entry;
+    const char* text;
+  };
+  const Text texts[] = {
+      {"Bad-Bar3", "PctWidth", "-5"},
+      // classes that are no toolkit bar, differ in case, or host document frames are not made
+      {"Bad-Bar4", "ClassName", "CDockState"}, {"Bad-Bar5", "ClassName", "cpanelbar"},
+      {"Bad-Bar6", "ClassName", "SECFrameBar"}, {"Bad-Bar7", "ClassName", "CPanelBar"},
+  };
+  for (const Text& t : texts) app_->WriteProfileString(t.section, t.entry, t.text);
+  for (int n : {4, 5, 6}) {
+    CString s;
+    s.Format("Bad-Bar%d", n);
+    app_->WriteProfileInt(s, "BarID", 400 + n);
+  }
+  app_->WriteProfileInt("Bad-Bar7", "BarID", 407);
+  frame_->LoadBarState("Bad");
+  quilex::offscreen::Pump();
+  auto* top = frame_->GetControlBar(SEC_IDW_DOCKBAR_TOP);
+  EXPECT_EQ(bars_[0]->GetParent(), top);
+  EXPECT_EQ(bars_[1]->GetParent(), top);
+  EXPECT_EQ(bars_[2]->m_pDockContext->m_uMRUDockID, 0u);
+  EXPECT_GE(bars_[2]->m_fPctWidth, 0.0f);
+  EXPECT_EQ(frame_->GetControlBar(404), nullptr);
+  EXPECT_EQ(frame_->GetControlBar(405), nullptr);
+  EXPECT_EQ(frame_->GetControlBar(406), nullptr);
+  CControlBar* made = frame_->GetControlBar(407);
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(CPanelBar)));
+  // every bar still floats and docks back
+  for (auto& b : bars_) {
+    if (!b->IsVisible()) frame_->ShowControlBar(b.get(), TRUE, FALSE);
+    b->m_pDockContext->ToggleDocking();
+    quilex::offscreen::Pump();
+    b->m_pDockContext->ToggleDocking();
+    quilex::offscreen::Pump();
+    EXPECT_FALSE(b->IsFloating()) << b->GetDlgCtrlID();
+  }
+}
+
+}  // namespace
