@@ -116,105 +116,37 @@ void SorvaneDocCore::DeleteAllDefinitions()
 
 void SorvaneDocCore::SetDefaults()
 {
-    m_TCLimitMode = 1;
-    m_TCBackgrounding = 0;
-    m_TCYAxis = 0;
-    m_TCErrBars = 0;
-    m_timeUnits = 1;
-    m_NHistoBins = 30;
-    m_iPreEventTime = -50;
-    m_iPostEventTime = 250;
-    m_dStatRecalculationInterval = 2.0;
-    m_dStatCalcEpoch = 30.0;
-    m_iDefaultResponseRangeMinBin = 2;
-    m_iDefaultResponseRangeMaxBin = 7;
-    m_bAutoAddUnits = true;
-    m_bAutoAddEvents = false;
-    m_bAutoReOrderUnits = true;
-    m_iBkgVar = -1;
-    m_iBkgResponseRangeMinBin = 20;
-    m_iBkgResponseRangeMaxBin = 25;
-    m_crResponseRangeColor = RGB(255, 0, 0);
-    m_crBkgResponseRangeColor = RGB(0, 0, 255);
-    m_bShowResponseWindow = true;
-    m_bShowBkgResponseWindow = true;
-    m_barColorUnit = RGB(0, 0, 255);
-    m_barColorEvent = RGB(0, 0, 255);
-    m_bShowRateUnit = false;
-    m_bShowRateEvent = false;
-    m_bLabelUnitsTCGrid = true;
-    m_bAutoLayoutTCGrid = true;
-    m_iLayoutXTCGrid = 4;
-    m_iLayoutYTCGrid = 4;
-    m_bRowMajorTCGrid = true;
-    m_bSingleScaleTCGrid = true;
-    m_bkgColorTCGrid = RGB(0, 0, 0);
-    m_barColorTCGrid = RGB(0, 0, 255);
-    m_errorBarColorTCGrid = RGB(255, 255, 255);
-    m_bShowErrorBarsTCGrid = true;
-    m_bLabelUnitsPEHGrid = true;
-    m_bAutoLayoutPEHGrid = true;
-    m_iLayoutXPEHGrid = 4;
-    m_iLayoutYPEHGrid = 4;
-    m_bRowMajorPEHGrid = true;
-    m_bSingleScalePEHGrid = true;
-    m_bkgColorPEHGrid = RGB(0, 0, 0);
-    m_barColorPEHGrid = RGB(0, 255, 0);
-    m_bDrawTitleTC = true;
-    m_barColorTC = RGB(0, 0, 128);
-    m_lineColorTC = RGB(255, 255, 0);
-    m_bkColorTC = RGB(205, 205, 205);
-    m_bkColor2TC = RGB(0, 128, 255);
-    m_bFadeBackgroundTC = true;
-    m_b3DLookTC = true;
-    m_iLabelOrientTC = 0;
-    m_bShowErrorBarsTC = true;
-    m_bDrawTitlePEH = true;
-    m_barColorPEH = RGB(0, 128, 0);
-    m_lineColorPEH = RGB(0, 0, 0);
-    m_bkColorPEH = RGB(205, 205, 205);
-    m_bkColor2PEH = RGB(128, 255, 0);
-    m_bFadeBackgroundPEH = true;
-    m_b3DLookPEH = true;
-    m_iLabelOrientPEH = 0;
-    m_uiSourceBufferSize = 100000;
-    m_uiHistoBufferSize = 100000;
-    m_uiResponseBufferSize = 10000;
-    m_uiSecsToWait = 10;
-    m_uiMaxToAutoAdd = 20;
+#define SORVANE_SETTING_DEFAULT(kind, member, value) member = value;
+    SORVANE_SETTINGS_BEFORE_LISTS(SORVANE_SETTING_DEFAULT)
+    SORVANE_SETTINGS_AFTER_LISTS(SORVANE_SETTING_DEFAULT)
+#undef SORVANE_SETTING_DEFAULT
     m_crActivityText = RGB(0, 255, 0);
     m_crActivityBackground = RGB(0, 0, 0);
     m_crGridPen = RGB(160, 160, 164);
     m_crGridHighlightPen = RGB(255, 0, 255);
 }
 
+namespace {
+
+// The codecs of the settings' kinds; a colour is stored as a signed 32-bit number.
+void SerializeSettingInt(CXMLArchive& ar, const char* name, int& v) { ar.Value(name, v); }
+void SerializeSettingDouble(CXMLArchive& ar, const char* name, double& v) { ar.Value(name, v); }
+void SerializeSettingBool(CXMLArchive& ar, const char* name, bool& v) { ar.Value(name, v); }
+void SerializeSettingUInt(CXMLArchive& ar, const char* name, uint32_t& v) { ar.Value(name, v); }
+void SerializeSettingColor(CXMLArchive& ar, const char* name, COLORREF& c)
+{
+    int32_t i = static_cast<int32_t>(c);
+    ar.Value(name, i);
+    c = static_cast<COLORREF>(i);
+}
+
+}  // namespace
+
 void SorvaneDocCore::Serialize(CXMLArchive& ar)
 {
-    int32_t i;
-    auto color = [&](const char* name, COLORREF& c) {
-        i = static_cast<int32_t>(c);
-        ar.Value(name, i);
-        c = static_cast<COLORREF>(i);
-    };
+#define SORVANE_SETTING_VALUE(kind, member, value) SerializeSetting##kind(ar, #member, member);
     ar.GetNode("CSorvaneDoc");
-    ar.Value("m_TCLimitMode", m_TCLimitMode);
-    ar.Value("m_TCBackgrounding", m_TCBackgrounding);
-    ar.Value("m_TCYAxis", m_TCYAxis);
-    ar.Value("m_TCErrBars", m_TCErrBars);
-    ar.Value("m_timeUnits", m_timeUnits);
-    ar.Value("m_NHistoBins", m_NHistoBins);
-    ar.Value("m_iPreEventTime", m_iPreEventTime);
-    ar.Value("m_iPostEventTime", m_iPostEventTime);
-    ar.Value("m_dStatRecalculationInterval", m_dStatRecalculationInterval);
-    ar.Value("m_dStatCalcEpoch", m_dStatCalcEpoch);
-    ar.Value("m_iDefaultResponseRangeMinBin", m_iDefaultResponseRangeMinBin);
-    ar.Value("m_iDefaultResponseRangeMaxBin", m_iDefaultResponseRangeMaxBin);
-    ar.Value("m_bAutoAddUnits", m_bAutoAddUnits);
-    ar.Value("m_bAutoAddEvents", m_bAutoAddEvents);
-    ar.Value("m_bAutoReOrderUnits", m_bAutoReOrderUnits);
-    ar.Value("m_iBkgVar", m_iBkgVar);
-    ar.Value("m_iBkgResponseRangeMinBin", m_iBkgResponseRangeMinBin);
-    ar.Value("m_iBkgResponseRangeMaxBin", m_iBkgResponseRangeMaxBin);
+    SORVANE_SETTINGS_BEFORE_LISTS(SORVANE_SETTING_VALUE)
     ar.GetNode("m_eventDefs");
     m_eventDefs.Serialize(ar);
     ar.CloseNode();
@@ -224,55 +156,9 @@ void SorvaneDocCore::Serialize(CXMLArchive& ar)
     ar.GetNode("m_varDefs");
     m_varDefs.Serialize(ar);
     ar.CloseNode();
-    color("m_crResponseRangeColor", m_crResponseRangeColor);
-    color("m_crBkgResponseRangeColor", m_crBkgResponseRangeColor);
-    ar.Value("m_bShowResponseWindow", m_bShowResponseWindow);
-    ar.Value("m_bShowBkgResponseWindow", m_bShowBkgResponseWindow);
-    color("m_barColorUnit", m_barColorUnit);
-    color("m_barColorEvent", m_barColorEvent);
-    ar.Value("m_bShowRateUnit", m_bShowRateUnit);
-    ar.Value("m_bShowRateEvent", m_bShowRateEvent);
-    ar.Value("m_bLabelUnitsTCGrid", m_bLabelUnitsTCGrid);
-    ar.Value("m_bAutoLayoutTCGrid", m_bAutoLayoutTCGrid);
-    ar.Value("m_iLayoutXTCGrid", m_iLayoutXTCGrid);
-    ar.Value("m_iLayoutYTCGrid", m_iLayoutYTCGrid);
-    ar.Value("m_bRowMajorTCGrid", m_bRowMajorTCGrid);
-    ar.Value("m_bSingleScaleTCGrid", m_bSingleScaleTCGrid);
-    color("m_bkgColorTCGrid", m_bkgColorTCGrid);
-    color("m_barColorTCGrid", m_barColorTCGrid);
-    color("m_errorBarColorTCGrid", m_errorBarColorTCGrid);
-    ar.Value("m_bShowErrorBarsTCGrid", m_bShowErrorBarsTCGrid);
-    ar.Value("m_bLabelUnitsPEHGrid", m_bLabelUnitsPEHGrid);
-    ar.Value("m_bAutoLayoutPEHGrid", m_bAutoLayoutPEHGrid);
-    ar.Value("m_iLayoutXPEHGrid", m_iLayoutXPEHGrid);
-    ar.Value("m_iLayoutYPEHGrid", m_iLayoutYPEHGrid);
-    ar.Value("m_bRowMajorPEHGrid", m_bRowMajorPEHGrid);
-    ar.Value("m_bSingleScalePEHGrid", m_bSingleScalePEHGrid);
-    color("m_bkgColorPEHGrid", m_bkgColorPEHGrid);
-    color("m_barColorPEHGrid", m_barColorPEHGrid);
-    ar.Value("m_bDrawTitleTC", m_bDrawTitleTC);
-    color("m_barColorTC", m_barColorTC);
-    color("m_lineColorTC", m_lineColorTC);
-    color("m_bkColorTC", m_bkColorTC);
-    color("m_bkColor2TC", m_bkColor2TC);
-    ar.Value("m_bFadeBackgroundTC", m_bFadeBackgroundTC);
-    ar.Value("m_b3DLookTC", m_b3DLookTC);
-    ar.Value("m_iLabelOrientTC", m_iLabelOrientTC);
-    ar.Value("m_bShowErrorBarsTC", m_bShowErrorBarsTC);
-    ar.Value("m_bDrawTitlePEH", m_bDrawTitlePEH);
-    color("m_barColorPEH", m_barColorPEH);
-    color("m_lineColorPEH", m_lineColorPEH);
-    color("m_bkColorPEH", m_bkColorPEH);
-    color("m_bkColor2PEH", m_bkColor2PEH);
-    ar.Value("m_bFadeBackgroundPEH", m_bFadeBackgroundPEH);
-    ar.Value("m_b3DLookPEH", m_b3DLookPEH);
-    ar.Value("m_iLabelOrientPEH", m_iLabelOrientPEH);
-    ar.Value("m_uiSourceBufferSize", m_uiSourceBufferSize);
-    ar.Value("m_uiHistoBufferSize", m_uiHistoBufferSize);
-    ar.Value("m_uiResponseBufferSize", m_uiResponseBufferSize);
-    ar.Value("m_uiSecsToWait", m_uiSecsToWait);
-    ar.Value("m_uiMaxToAutoAdd", m_uiMaxToAutoAdd);
+    SORVANE_SETTINGS_AFTER_LISTS(SORVANE_SETTING_VALUE)
     ar.CloseNode();
+#undef SORVANE_SETTING_VALUE
 
     if (ar.IsLoading()) {
         std::lock_guard<std::recursive_mutex> lock(m_csResponses);
@@ -371,26 +257,11 @@ bool SorvaneDocCore::ValidateLoaded(std::string& error)
 
 void SorvaneDocCore::CopySettingsFrom(const SorvaneDocCore& o)
 {
-    // Every stored setting except the lists and the locks.
-#define COPY(m) m = o.m
-    COPY(m_TCLimitMode); COPY(m_TCBackgrounding); COPY(m_TCYAxis); COPY(m_TCErrBars); COPY(m_timeUnits);
-    COPY(m_NHistoBins); COPY(m_iPreEventTime); COPY(m_iPostEventTime); COPY(m_dStatRecalculationInterval);
-    COPY(m_dStatCalcEpoch); COPY(m_iDefaultResponseRangeMinBin); COPY(m_iDefaultResponseRangeMaxBin);
-    COPY(m_bAutoAddUnits); COPY(m_bAutoAddEvents); COPY(m_bAutoReOrderUnits); COPY(m_iBkgVar);
-    COPY(m_iBkgResponseRangeMinBin); COPY(m_iBkgResponseRangeMaxBin); COPY(m_crResponseRangeColor);
-    COPY(m_crBkgResponseRangeColor); COPY(m_bShowResponseWindow); COPY(m_bShowBkgResponseWindow);
-    COPY(m_barColorUnit); COPY(m_barColorEvent); COPY(m_bShowRateUnit); COPY(m_bShowRateEvent);
-    COPY(m_bLabelUnitsTCGrid); COPY(m_bAutoLayoutTCGrid); COPY(m_iLayoutXTCGrid); COPY(m_iLayoutYTCGrid);
-    COPY(m_bRowMajorTCGrid); COPY(m_bSingleScaleTCGrid); COPY(m_bkgColorTCGrid); COPY(m_barColorTCGrid);
-    COPY(m_errorBarColorTCGrid); COPY(m_bShowErrorBarsTCGrid); COPY(m_bLabelUnitsPEHGrid);
-    COPY(m_bAutoLayoutPEHGrid); COPY(m_iLayoutXPEHGrid); COPY(m_iLayoutYPEHGrid); COPY(m_bRowMajorPEHGrid);
-    COPY(m_bSingleScalePEHGrid); COPY(m_bkgColorPEHGrid); COPY(m_barColorPEHGrid); COPY(m_bDrawTitleTC);
-    COPY(m_barColorTC); COPY(m_lineColorTC); COPY(m_bkColorTC); COPY(m_bkColor2TC); COPY(m_bFadeBackgroundTC);
-    COPY(m_b3DLookTC); COPY(m_iLabelOrientTC); COPY(m_bShowErrorBarsTC); COPY(m_bDrawTitlePEH);
-    COPY(m_barColorPEH); COPY(m_lineColorPEH); COPY(m_bkColorPEH); COPY(m_bkColor2PEH);
-    COPY(m_bFadeBackgroundPEH); COPY(m_b3DLookPEH); COPY(m_iLabelOrientPEH); COPY(m_uiSourceBufferSize);
-    COPY(m_uiHistoBufferSize); COPY(m_uiResponseBufferSize); COPY(m_uiSecsToWait); COPY(m_uiMaxToAutoAdd);
-#undef COPY
+    // Every stored setting; not the lists, the locks or the colours never stored.
+#define SORVANE_SETTING_COPY(kind, member, value) member = o.member;
+    SORVANE_SETTINGS_BEFORE_LISTS(SORVANE_SETTING_COPY)
+    SORVANE_SETTINGS_AFTER_LISTS(SORVANE_SETTING_COPY)
+#undef SORVANE_SETTING_COPY
 }
 
 void SorvaneDocCore::TakeOver(SorvaneDocCore& loaded)

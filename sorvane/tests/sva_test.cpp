@@ -87,6 +87,53 @@ TEST(SvaFile, SaveLoadSaveIsByteIdentical)
     EXPECT_EQ(loaded.m_barColorTC, RGB(1, 2, 3));
 }
 
+// Every stored setting, set away from its default, comes back from the file
+// as it was set: a setting that the file left out would keep its default.
+TEST(SvaFile, EverySettingComesBackAsItWasSet)
+{
+    SorvaneDocCore doc;
+    FillDocument(doc);   // the lists; every setting is set below
+    struct Vary {
+        void operator()(int& v) const { v += 1; }
+        void operator()(double& v) const { v += 0.25; }
+        void operator()(bool& v) const { v = !v; }
+        void operator()(uint32_t& v) const { v += 1; }
+    };
+    SorvaneDocCore defaults;
+#define VARY(kind, member, value) \
+    doc.member = defaults.member; \
+    Vary()(doc.member);
+    SORVANE_SETTINGS_BEFORE_LISTS(VARY)
+    SORVANE_SETTINGS_AFTER_LISTS(VARY)
+#undef VARY
+    std::string path = qzdtest::TempPath("every.sva");
+    std::string error;
+    ASSERT_TRUE(doc.SaveConfiguration(path, error)) << error;
+    SorvaneDocCore loaded;
+    ASSERT_TRUE(loaded.LoadConfiguration(path, error)) << error;
+#define SAME(kind, member, value) \
+    EXPECT_NE(doc.member, defaults.member) << #member; \
+    EXPECT_EQ(loaded.member, doc.member) << #member;
+    SORVANE_SETTINGS_BEFORE_LISTS(SAME)
+    SORVANE_SETTINGS_AFTER_LISTS(SAME)
+#undef SAME
+    ASSERT_EQ(loaded.m_eventDefs.size(), doc.m_eventDefs.size());
+    ASSERT_EQ(loaded.m_unitDefs.size(), doc.m_unitDefs.size());
+    EXPECT_EQ(loaded.m_unitDefs[1]->m_chan, doc.m_unitDefs[1]->m_chan);
+}
+
+// A file written by an earlier version reads, and writes back unchanged.
+TEST(SvaFile, EarlierFilesReadAndWriteBackUnchanged)
+{
+    std::string path = std::string(SORVANE_SVA_SAMPLES) + "/full.sva";
+    std::string text = ReadAll(path);
+    ASSERT_FALSE(text.empty()) << path;
+    SorvaneDocCore doc;
+    std::string error;
+    ASSERT_TRUE(doc.LoadConfigurationText(text, error)) << error;
+    EXPECT_EQ(doc.SaveConfigurationText(), text);
+}
+
 TEST(SvaFile, WrittenTextFollowsTheFileFormat)
 {
     SorvaneDocCore doc;

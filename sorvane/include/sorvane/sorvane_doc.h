@@ -42,6 +42,88 @@ constexpr uint32_t kMaxSourceBufferSize = 50000000;
 constexpr uint32_t kMaxHistoBufferSize = 10000000;
 constexpr uint32_t kMaxResponseBufferSize = 1000000;
 
+// The document's stored settings, each once: its kind (Int, Double, Bool,
+// UInt, or Color: a COLORREF stored as a signed 32-bit number), its member,
+// which is also its element in the configuration file, and its default.  The
+// file holds them in this order: the first table, the three definition lists,
+// then the second table.  The members, their defaults, the file and the copy
+// of a loaded document are all made from these two tables.
+#define SORVANE_SETTINGS_BEFORE_LISTS(X)         \
+    X(Int, m_TCLimitMode, 1)                     \
+    X(Int, m_TCBackgrounding, 0)                 \
+    X(Int, m_TCYAxis, 0)                         \
+    X(Int, m_TCErrBars, 0)                       \
+    X(Int, m_timeUnits, 1)                       \
+    X(Int, m_NHistoBins, 30)                     \
+    X(Int, m_iPreEventTime, -50)                 \
+    X(Int, m_iPostEventTime, 250)                \
+    X(Double, m_dStatRecalculationInterval, 2.0) \
+    X(Double, m_dStatCalcEpoch, 30.0)            \
+    X(Int, m_iDefaultResponseRangeMinBin, 2)     \
+    X(Int, m_iDefaultResponseRangeMaxBin, 7)     \
+    X(Bool, m_bAutoAddUnits, true)               \
+    X(Bool, m_bAutoAddEvents, false)             \
+    X(Bool, m_bAutoReOrderUnits, true)           \
+    X(Int, m_iBkgVar, -1)                        \
+    X(Int, m_iBkgResponseRangeMinBin, 20)        \
+    X(Int, m_iBkgResponseRangeMaxBin, 25)
+
+#define SORVANE_SETTINGS_AFTER_LISTS(X)                 \
+    X(Color, m_crResponseRangeColor, RGB(255, 0, 0))    \
+    X(Color, m_crBkgResponseRangeColor, RGB(0, 0, 255)) \
+    X(Bool, m_bShowResponseWindow, true)                \
+    X(Bool, m_bShowBkgResponseWindow, true)             \
+    X(Color, m_barColorUnit, RGB(0, 0, 255))            \
+    X(Color, m_barColorEvent, RGB(0, 0, 255))           \
+    X(Bool, m_bShowRateUnit, false)                     \
+    X(Bool, m_bShowRateEvent, false)                    \
+    X(Bool, m_bLabelUnitsTCGrid, true)                  \
+    X(Bool, m_bAutoLayoutTCGrid, true)                  \
+    X(Int, m_iLayoutXTCGrid, 4)                         \
+    X(Int, m_iLayoutYTCGrid, 4)                         \
+    X(Bool, m_bRowMajorTCGrid, true)                    \
+    X(Bool, m_bSingleScaleTCGrid, true)                 \
+    X(Color, m_bkgColorTCGrid, RGB(0, 0, 0))            \
+    X(Color, m_barColorTCGrid, RGB(0, 0, 255))          \
+    X(Color, m_errorBarColorTCGrid, RGB(255, 255, 255)) \
+    X(Bool, m_bShowErrorBarsTCGrid, true)               \
+    X(Bool, m_bLabelUnitsPEHGrid, true)                 \
+    X(Bool, m_bAutoLayoutPEHGrid, true)                 \
+    X(Int, m_iLayoutXPEHGrid, 4)                        \
+    X(Int, m_iLayoutYPEHGrid, 4)                        \
+    X(Bool, m_bRowMajorPEHGrid, true)                   \
+    X(Bool, m_bSingleScalePEHGrid, true)                \
+    X(Color, m_bkgColorPEHGrid, RGB(0, 0, 0))           \
+    X(Color, m_barColorPEHGrid, RGB(0, 255, 0))         \
+    X(Bool, m_bDrawTitleTC, true)                       \
+    X(Color, m_barColorTC, RGB(0, 0, 128))              \
+    X(Color, m_lineColorTC, RGB(255, 255, 0))           \
+    X(Color, m_bkColorTC, RGB(205, 205, 205))           \
+    X(Color, m_bkColor2TC, RGB(0, 128, 255))            \
+    X(Bool, m_bFadeBackgroundTC, true)                  \
+    X(Bool, m_b3DLookTC, true)                          \
+    X(Int, m_iLabelOrientTC, 0)                         \
+    X(Bool, m_bShowErrorBarsTC, true)                   \
+    X(Bool, m_bDrawTitlePEH, true)                      \
+    X(Color, m_barColorPEH, RGB(0, 128, 0))             \
+    X(Color, m_lineColorPEH, RGB(0, 0, 0))              \
+    X(Color, m_bkColorPEH, RGB(205, 205, 205))          \
+    X(Color, m_bkColor2PEH, RGB(128, 255, 0))           \
+    X(Bool, m_bFadeBackgroundPEH, true)                 \
+    X(Bool, m_b3DLookPEH, true)                         \
+    X(Int, m_iLabelOrientPEH, 0)                        \
+    X(UInt, m_uiSourceBufferSize, 100000)               \
+    X(UInt, m_uiHistoBufferSize, 100000)                \
+    X(UInt, m_uiResponseBufferSize, 10000)              \
+    X(UInt, m_uiSecsToWait, 10)                         \
+    X(UInt, m_uiMaxToAutoAdd, 20)
+
+using SettingInt = int;
+using SettingDouble = double;
+using SettingBool = bool;
+using SettingUInt = uint32_t;
+using SettingColor = COLORREF;
+
 class SorvaneDocCore {
 public:
     SorvaneDocCore();
@@ -136,76 +218,14 @@ public:
     // Posts a view-update hint through the engine (nothing without one).
     void PostHint(int hint);
 
-    // ---- settings (element name = member name) ------------------------------
-    int m_TCLimitMode;
-    int m_TCBackgrounding;
-    int m_TCYAxis;
-    int m_TCErrBars;
-    int m_timeUnits;
-    int m_NHistoBins;
-    int m_iPreEventTime;
-    int m_iPostEventTime;
-    double m_dStatRecalculationInterval;
-    double m_dStatCalcEpoch;
-    int m_iDefaultResponseRangeMinBin;
-    int m_iDefaultResponseRangeMaxBin;
-    bool m_bAutoAddUnits;
-    bool m_bAutoAddEvents;
-    bool m_bAutoReOrderUnits;
-    int m_iBkgVar;
-    int m_iBkgResponseRangeMinBin;
-    int m_iBkgResponseRangeMaxBin;
+    // ---- settings (the tables above) ------------------------------------------
+#define SORVANE_SETTING_MEMBER(kind, member, value) Setting##kind member;
+    SORVANE_SETTINGS_BEFORE_LISTS(SORVANE_SETTING_MEMBER)
+    SORVANE_SETTINGS_AFTER_LISTS(SORVANE_SETTING_MEMBER)
+#undef SORVANE_SETTING_MEMBER
     CArrayXML<EventDef> m_eventDefs;
     CArrayXML<UnitDef> m_unitDefs;
     CArrayXML<ResponseDef> m_varDefs;
-    COLORREF m_crResponseRangeColor;
-    COLORREF m_crBkgResponseRangeColor;
-    bool m_bShowResponseWindow;
-    bool m_bShowBkgResponseWindow;
-    COLORREF m_barColorUnit;
-    COLORREF m_barColorEvent;
-    bool m_bShowRateUnit;
-    bool m_bShowRateEvent;
-    bool m_bLabelUnitsTCGrid;
-    bool m_bAutoLayoutTCGrid;
-    int m_iLayoutXTCGrid;
-    int m_iLayoutYTCGrid;
-    bool m_bRowMajorTCGrid;
-    bool m_bSingleScaleTCGrid;
-    COLORREF m_bkgColorTCGrid;
-    COLORREF m_barColorTCGrid;
-    COLORREF m_errorBarColorTCGrid;
-    bool m_bShowErrorBarsTCGrid;
-    bool m_bLabelUnitsPEHGrid;
-    bool m_bAutoLayoutPEHGrid;
-    int m_iLayoutXPEHGrid;
-    int m_iLayoutYPEHGrid;
-    bool m_bRowMajorPEHGrid;
-    bool m_bSingleScalePEHGrid;
-    COLORREF m_bkgColorPEHGrid;
-    COLORREF m_barColorPEHGrid;
-    bool m_bDrawTitleTC;
-    COLORREF m_barColorTC;
-    COLORREF m_lineColorTC;
-    COLORREF m_bkColorTC;
-    COLORREF m_bkColor2TC;
-    bool m_bFadeBackgroundTC;
-    bool m_b3DLookTC;
-    int m_iLabelOrientTC;
-    bool m_bShowErrorBarsTC;
-    bool m_bDrawTitlePEH;
-    COLORREF m_barColorPEH;
-    COLORREF m_lineColorPEH;
-    COLORREF m_bkColorPEH;
-    COLORREF m_bkColor2PEH;
-    bool m_bFadeBackgroundPEH;
-    bool m_b3DLookPEH;
-    int m_iLabelOrientPEH;
-    uint32_t m_uiSourceBufferSize;
-    uint32_t m_uiHistoBufferSize;
-    uint32_t m_uiResponseBufferSize;
-    uint32_t m_uiSecsToWait;
-    uint32_t m_uiMaxToAutoAdd;
 
     // Display colours held but never stored.
     COLORREF m_crActivityText;
