@@ -3,17 +3,10 @@
 // synthetic input, floating clamped to the monitor, and the frame's picture.
 #include <toolkit/secframe.h>
 
-#include <platform/backend.h>
-#include <platform/clock.h>
-#include <platform/offscreen.h>
 #include <platform/paint.h>
-#include <platform/testing/session.h>
 
-#include <cairo.h>
-#include <gtest/gtest.h>
+#include "gui_support.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,30 +26,11 @@ class CDockView : public CView {
 };
 IMPLEMENT_DYNCREATE(CDockView, CView)
 
-class CDockApp : public CWinApp {
- public:
-  CDockApp() : CWinApp("Docking") {}
-};
-
-class ToolkitDocking : public quilex::testing::SessionTest {
+class ToolkitDocking : public toolkit_tests::GuiTest {
  protected:
-  void SetUp() override {
-    SessionTest::SetUp();
-    setenv("QUILEX_BACKEND", "offscreen", 1);
-    quilex::InstallVirtualClock();
-    quilex::backend::Start();
-    quilex::offscreen::ForgetLastClick();
-    app_ = new CDockApp;
-    app_->SetRegistryKey("Quilex Tests");
-  }
   void TearDown() override {
     bars_.clear();
-    app_->m_pMainWnd = nullptr;
-    if (frame_ && ::IsWindow(frameWnd_)) frame_->DestroyWindow();
-    quilex::offscreen::Pump();
-    delete app_;
-    quilex::UninstallVirtualClock();
-    SessionTest::TearDown();
+    GuiTest::TearDown();
   }
   // A frame whose client area is `client` wide and high.
   SECFrameWnd* MakeFrame(CSize client = CSize(606, 400)) {
@@ -70,10 +44,9 @@ class ToolkitDocking : public quilex::testing::SessionTest {
     f->SetWindowPos(nullptr, 0, 0, w.Width() - c.Width() + client.cx, w.Height() - c.Height() + client.cy,
                     SWP_NOMOVE | SWP_NOZORDER);
     f->EnableDocking(CBRS_ALIGN_ANY);
-    app_->m_pMainWnd = f;
+    Adopt(f);
     f->ShowWindow(SW_SHOW);
     frame_ = f;
-    frameWnd_ = f->m_hWnd;
     return f;
   }
   SECControlBar* MakeBar(UINT id, const char* title, DWORD exStyle = CBRS_EX_COOL | CBRS_EX_GRIPPER,
@@ -102,9 +75,7 @@ class ToolkitDocking : public quilex::testing::SessionTest {
       s += dock->m_arrBars[i].pBar ? 'B' : dock->m_arrBars[i].IsPlaceholder() ? 'p' : '|';
     return s;
   }
-  CDockApp* app_ = nullptr;
   SECFrameWnd* frame_ = nullptr;
-  HWND frameWnd_ = nullptr;
   std::vector<std::unique_ptr<SECControlBar>> bars_;
 };
 
@@ -385,27 +356,6 @@ TEST_F(ToolkitDocking, CommittedLengthsFollowTheRelativeWidth) {
   EXPECT_EQ(bar.m_nMRUWidth, 210u);
 }
 
-// ---- the frame's picture ----
-
-bool SamePicture(const std::string& a, const std::string& b) {
-  cairo_surface_t* x = cairo_image_surface_create_from_png(a.c_str());
-  cairo_surface_t* y = cairo_image_surface_create_from_png(b.c_str());
-  bool same = cairo_surface_status(x) == CAIRO_STATUS_SUCCESS && cairo_surface_status(y) == CAIRO_STATUS_SUCCESS &&
-              cairo_image_surface_get_width(x) == cairo_image_surface_get_width(y) &&
-              cairo_image_surface_get_height(x) == cairo_image_surface_get_height(y);
-  if (same) {
-    cairo_surface_flush(x);
-    cairo_surface_flush(y);
-    const int h = cairo_image_surface_get_height(x), w = cairo_image_surface_get_width(x);
-    for (int row = 0; row < h && same; ++row)
-      same = std::memcmp(cairo_image_surface_get_data(x) + row * cairo_image_surface_get_stride(x),
-                         cairo_image_surface_get_data(y) + row * cairo_image_surface_get_stride(y), size_t(w) * 4) == 0;
-  }
-  cairo_surface_destroy(x);
-  cairo_surface_destroy(y);
-  return same;
-}
-
 TEST_F(ToolkitDocking, FramePictureShowsRowsSplittersAndGrippers) {
   MakeFrame(CSize(500, 340));
   SECControlBar* a = MakeBar(101, "A");
@@ -419,12 +369,7 @@ TEST_F(ToolkitDocking, FramePictureShowsRowsSplittersAndGrippers) {
   Layout();
   frame_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME | RDW_UPDATENOW);
   quilex::offscreen::Pump();
-  std::filesystem::create_directories(TOOLKIT_DOCKING_OUT_DIR);
-  const std::string out = std::string(TOOLKIT_DOCKING_OUT_DIR) + "/docking_frame.png";
-  const std::string ref = std::string(TOOLKIT_DOCKING_REF_DIR) + "/docking_frame.png";
-  ASSERT_TRUE(quilex::offscreen::WritePng(frame_->m_hWnd, out));
-  if (!std::filesystem::exists(ref)) GTEST_SKIP() << "no reference picture yet: " << out;
-  EXPECT_TRUE(SamePicture(out, ref)) << "the frame now looks like " << out;
+  CheckPicture(frame_->m_hWnd, "docking_frame.png");
 }
 
 }  // namespace

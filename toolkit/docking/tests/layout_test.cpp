@@ -3,14 +3,8 @@
 // makes sense while the frame's bars stay usable.
 #include <toolkit/secframe.h>
 
-#include <platform/backend.h>
-#include <platform/clock.h>
-#include <platform/offscreen.h>
-#include <platform/testing/session.h>
+#include "gui_support.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <vector>
@@ -30,32 +24,18 @@ class CPanelBar : public SECControlBar {
 };
 IMPLEMENT_SERIAL(CPanelBar, SECControlBar, 0)
 
-class CLayoutApp : public CWinApp {
- public:
-  CLayoutApp() : CWinApp("Layout") {}
-};
-
-class ToolkitLayout : public quilex::testing::SessionTest {
+class ToolkitLayout : public toolkit_tests::GuiTest {
  protected:
-  void SetUp() override {
-    SessionTest::SetUp();
-    setenv("QUILEX_BACKEND", "offscreen", 1);
-    quilex::InstallVirtualClock();
-    quilex::backend::Start();
-    app_ = new CLayoutApp;
-    app_->SetRegistryKey("Quilex Tests");
-  }
   void TearDown() override {
     DestroyFrame();
-    delete app_;
-    quilex::UninstallVirtualClock();
-    SessionTest::TearDown();
+    GuiTest::TearDown();
   }
   void DestroyFrame() {
     app_->m_pMainWnd = nullptr;
     bars_.clear();
-    if (frame_ && ::IsWindow(frameWnd_)) frame_->DestroyWindow();
+    if (frame_ && ::IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
     frame_ = nullptr;
+    main_ = nullptr;
     quilex::offscreen::Pump();
   }
   // The frame with its four bars docked as the program docks them.
@@ -65,10 +45,9 @@ class ToolkitLayout : public quilex::testing::SessionTest {
     ctx.m_pNewViewClass = RUNTIME_CLASS(CLayoutView);
     ASSERT_TRUE(f->Create(nullptr, "Layout", WS_OVERLAPPEDWINDOW, CRect(30, 30, 730, 530), nullptr, nullptr, 0, &ctx));
     f->EnableDocking(CBRS_ALIGN_ANY);
-    app_->m_pMainWnd = f;
+    Adopt(f);
     f->ShowWindow(SW_SHOW);
     frame_ = f;
-    frameWnd_ = f->m_hWnd;
     const struct {
       UINT id;
       const char* title;
@@ -104,9 +83,7 @@ class ToolkitLayout : public quilex::testing::SessionTest {
     }
     return out;
   }
-  CLayoutApp* app_ = nullptr;
   SECFrameWnd* frame_ = nullptr;
-  HWND frameWnd_ = nullptr;
   std::vector<std::unique_ptr<SECControlBar>> bars_;
 };
 

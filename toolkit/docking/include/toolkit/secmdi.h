@@ -1,0 +1,158 @@
+// SECMDIFrameWnd and SECMDIChildWnd: the docking-aware MDI frame (toolkit
+// dock bars, the dock sequence for document frames, docking at a place and
+// size) and its child frames; SECWorkbookWnd and SECWorksheetWnd: the
+// tabbed form, one sheet tab per child frame below the MDI client.
+#pragma once
+
+#include <toolkit/secframe.h>
+
+#include <platform/mdi.h>
+
+#include <vector>
+
+class SECMDIFrameWnd : public CMDIFrameWnd {
+  DECLARE_DYNCREATE(SECMDIFrameWnd)
+ public:
+  SECMDIFrameWnd();
+  ~SECMDIFrameWnd() override;
+
+  virtual SECDockBar* CreateDockBar();
+  virtual void DockControlBarEx(CControlBar* pBar, const SECDockPos& pos, UINT nDockBarID, const SECDockSize& size);
+  virtual void DockControlBarEx(CControlBar* pBar, UINT nDockBarID = 0, int nCol = 0, int nRow = 0,
+                                float fPctWidth = 1.0f, int nHeight = 150);
+  virtual void FloatControlBar(CControlBar* pBar, int x, int y, DWORD dwStyle = CBRS_ALIGN_TOP);
+  void FloatControlBarAt(CControlBar* pBar, int x, int y, DWORD dwStyle = CBRS_ALIGN_TOP);
+  virtual void GetNextDockPosition(UINT& nDockBarID, SECDockPos& pos, SECDockSize& size);
+  void EnableDocking(DWORD dwDockStyle, DWORD dwDockBarOption = 0);
+  void DockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect = nullptr);
+  void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
+  void ReDockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect = nullptr);
+  void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+  void SaveBarState(LPCTSTR lpszProfileName) const;
+  void LoadBarState(LPCTSTR lpszProfileName);
+  void SetControlBarManager(SECControlBarManager* pManager) { m_pControlBarManager = pManager; }
+  SECControlBarManager* GetControlBarManager() const { return m_pControlBarManager; }
+  void RecalcLayout(BOOL bNotify = TRUE) override;
+
+  afx_msg LRESULT OnExtendContextMenu(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+ public:
+  std::vector<UINT> m_dockSequence;  // 0 starts a new row
+  int m_nDockSequenceIndex;
+  CPoint m_ptNextFloat;
+  CRect m_rectLastClientArea;
+  SECControlBarManager* m_pControlBarManager;
+  CPtrList m_listCreatedBars;
+};
+
+class SECMDIChildWnd : public CMDIChildWnd {
+  DECLARE_DYNCREATE(SECMDIChildWnd)
+ public:
+  SECMDIChildWnd();
+  ~SECMDIChildWnd() override;
+  SECMDIFrameWnd* GetSECMDIFrame() const { return dynamic_cast<SECMDIFrameWnd*>(GetMDIFrame()); }
+};
+
+class SECWorksheetWnd;
+
+// The subclassed MDI client: the frame's layout leaves its margins around it.
+class SECWorkbookClientWnd : public CWnd {
+ public:
+  void CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType = adjustBorder) override;
+  afx_msg LRESULT OnMDISetMenu(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMenuChanged(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+ public:
+  int m_nLeft = 0, m_nTop = 0, m_nRight = 0, m_nBottom = 0;
+};
+
+#define WM_SEC_ACTIVETABCHANGED (WM_USER + 1101)
+#define WM_SEC_CLIENTMENUCHANGED (WM_USER + 1102)
+
+class SECWorkbookWnd : public SECMDIFrameWnd {
+  DECLARE_DYNCREATE(SECWorkbookWnd)
+ public:
+  SECWorkbookWnd();
+  ~SECWorkbookWnd() override;
+
+  void SetWorkbookMode(BOOL bOn);
+  BOOL GetWorkbookMode() const { return m_bWorkbookMode; }
+  void ApplyTabStyle(BOOL bAlternative);
+
+  virtual void GetClientAreaRect(CRect& rect);
+  virtual BOOL CanActivateSheet(SECWorksheetWnd* pSheet) { return TRUE; }
+  virtual void AddSheet(SECWorksheetWnd* pSheet);
+  virtual void RemoveSheet(SECWorksheetWnd* pSheet);
+  virtual BOOL TabLabelFits(SECWorksheetWnd* pSheet);
+  virtual void GetTabPolygon(SECWorksheetWnd* pSheet, POINT*& pPoints, int& nCount);
+  virtual CString GetTabLabel(SECWorksheetWnd* pSheet);
+  virtual BOOL GetTabTextRect(const POINT* pPoints, int nIconWidth, CRect& rect);
+  virtual void DrawTab(CDC* pDC, SECWorksheetWnd* pSheet);
+  virtual void DrawClientBorder(CDC* pDC);
+  virtual void DrawTabLabel(CDC* pDC, SECWorksheetWnd* pSheet);
+  virtual HICON GetTabIcon(SECWorksheetWnd* pSheet);
+  virtual BOOL SetTabIcon(SECWorksheetWnd* pSheet, HICON hIcon, BOOL bRedraw = TRUE);
+
+  BOOL CreateClient(LPCREATESTRUCT lpCreateStruct, CMenu* pWindowMenu) override;
+  void RecalcLayout(BOOL bNotify = TRUE) override;
+  INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const override;
+
+  int ComputeTabWidth();
+  // The label as drawn in a text rectangle of the given width ("..." when cut).
+  CString FitLabel(CDC* pDC, const CString& label, int nWidth) const;
+  CRect ClientWindowRect() const;  // the MDI client in frame client coordinates
+  int HiddenBefore(SECWorksheetWnd* pSheet) const;
+  void InvalidateTab(SECWorksheetWnd* pSheet, BOOL bToTheRight);
+  void InvalidateTabStrip();
+  SECWorksheetWnd* TabAt(CPoint point, BOOL bSkipActive);
+
+  std::vector<SECWorksheetWnd*> m_arrSheets;
+  BOOL m_bWorkbookMode;
+  BOOL m_bShowTabIcons;
+  CFont m_fontTab;
+  SECWorkbookClientWnd* m_pClient;
+  CPen m_penHilite, m_penBlack, m_penShadow, m_penFace;
+  int m_nTabWidth;
+  int m_nTabHeight;
+  int m_nBevel;
+  int m_nActiveExtraWidth;
+  int m_nActiveExtraHeight;
+  int m_nMaxTabWidth;
+  CRect m_rectLastLayout;
+  BOOL m_bAlternativeTabStyle;
+  int m_nLastActiveTab;
+
+  afx_msg void OnPaint();
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnDestroy();
+  afx_msg LRESULT OnActiveTabChanged(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+};
+
+// The workbook layout flag the dock bars read (workbook mode, standard style).
+extern BOOL g_bSECWorkbookLayout;
+
+class SECWorksheetWnd : public SECMDIChildWnd {
+  DECLARE_DYNCREATE(SECWorksheetWnd)
+ public:
+  SECWorksheetWnd();
+  ~SECWorksheetWnd() override;
+  BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                 CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
+  BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+              const RECT& rect = rectDefault, CMDIFrameWnd* pParentWnd = nullptr,
+              CCreateContext* pContext = nullptr) override;
+  void OnUpdateFrameTitle(BOOL bAddToTitle) override;
+  SECWorkbookWnd* GetWorkbook() const { return dynamic_cast<SECWorkbookWnd*>(GetMDIFrame()); }
+
+  HICON m_hTabIcon;
+  int m_nTabIndex;
+  int m_bPressed;
+
+  afx_msg void OnDestroy();
+  afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
+  DECLARE_MESSAGE_MAP()
+};

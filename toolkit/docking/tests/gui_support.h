@@ -1,0 +1,77 @@
+// What the toolkit's window tests share: an offscreen session with a virtual
+// clock and an application object, and the reference-picture check.
+#pragma once
+
+#include <platform/backend.h>
+#include <platform/clock.h>
+#include <platform/framework.h>
+#include <platform/offscreen.h>
+#include <platform/testing/session.h>
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace toolkit_tests {
+
+class GuiTest : public quilex::testing::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    setenv("QUILEX_BACKEND", "offscreen", 1);
+    quilex::InstallVirtualClock();
+    quilex::backend::Start();
+    quilex::offscreen::ForgetLastClick();
+    app_ = new CWinApp("Toolkit");
+    app_->SetRegistryKey("Quilex Tests");
+  }
+  void TearDown() override {
+    app_->m_pMainWnd = nullptr;
+    if (main_ && ::IsWindow(mainWnd_)) main_->DestroyWindow();
+    main_ = nullptr;
+    quilex::offscreen::Pump();
+    delete app_;
+    quilex::UninstallVirtualClock();
+    SessionTest::TearDown();
+  }
+  // The frame under test becomes the application's main window (not for its end).
+  void Adopt(CFrameWnd* frame) {
+    app_->m_pMainWnd = frame;
+    main_ = frame;
+    mainWnd_ = frame->m_hWnd;
+  }
+  // Writes the window's picture and compares it with the reference of that
+  // name; without a reference the test is skipped and the picture is kept to
+  // be looked at.
+  void CheckPicture(HWND hWnd, const std::string& name) {
+    std::filesystem::create_directories(TOOLKIT_DOCKING_OUT_DIR);
+    const std::string out = std::string(TOOLKIT_DOCKING_OUT_DIR) + "/" + name;
+    const std::string ref = std::string(TOOLKIT_DOCKING_REF_DIR) + "/" + name;
+    ASSERT_TRUE(quilex::offscreen::WritePng(hWnd, out));
+    if (!std::filesystem::exists(ref)) GTEST_SKIP() << "no reference picture yet: " << out;
+    EXPECT_TRUE(SamePng(out, ref)) << "the window now looks like " << out;
+  }
+  static bool SamePng(const std::string& a, const std::string& b) {
+    cairo_surface_t* x = cairo_image_surface_create_from_png(a.c_str());
+    cairo_surface_t* y = cairo_image_surface_create_from_png(b.c_str());
+    bool same = cairo_surface_status(x) == CAIRO_STATUS_SUCCESS && cairo_surface_status(y) == CAIRO_STATUS_SUCCESS &&
+                cairo_image_surface_get_width(x) == cairo_image_surface_get_width(y) &&
+                cairo_image_surface_get_height(x) == cairo_image_surface_get_height(y);
+    for (int row = 0; same && row < cairo_image_surface_get_height(x); ++row)
+      same = std::memcmp(cairo_image_surface_get_data(x) + row * cairo_image_surface_get_stride(x),
+                         cairo_image_surface_get_data(y) + row * cairo_image_surface_get_stride(y),
+                         size_t(cairo_image_surface_get_width(x)) * 4) == 0;
+    cairo_surface_destroy(x);
+    cairo_surface_destroy(y);
+    return same;
+  }
+  CWinApp* app_ = nullptr;
+  CFrameWnd* main_ = nullptr;
+  HWND mainWnd_ = nullptr;
+};
+
+}  // namespace toolkit_tests

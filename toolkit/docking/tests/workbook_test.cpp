@@ -1,0 +1,166 @@
+// The MDI frame's dock sequence for document frames, and the workbook frame:
+// tab widths, tab outlines with the active tab on top, labels cut to fit,
+// activation by clicking a tab, renumbering, and the frame's picture.
+#include <toolkit/secmdi.h>
+
+#include "gui_support.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using quilex::offscreen::Event;
+
+class ToolkitWorkbook : public toolkit_tests::GuiTest {
+ protected:
+  // A workbook whose MDI client is `clientWidth` wide in workbook mode.
+  SECWorkbookWnd* MakeBook(int clientWidth = 600, int height = 360) {
+    auto* wb = new SECWorkbookWnd;
+    EXPECT_TRUE(wb->Create(nullptr, "Book", WS_OVERLAPPEDWINDOW, CRect(10, 10, 700, 500)));
+    wb->EnableDocking(CBRS_ALIGN_ANY);
+    wb->SetWorkbookMode(TRUE);
+    CRect w, c;
+    wb->GetWindowRect(&w);
+    wb->GetClientRect(&c);
+    wb->SetWindowPos(nullptr, 0, 0, w.Width() - c.Width() + clientWidth + 26, height, SWP_NOMOVE | SWP_NOZORDER);
+    Adopt(wb);
+    wb->ShowWindow(SW_SHOW);
+    wb->RecalcLayout();
+    quilex::offscreen::Pump();
+    book_ = wb;
+    return wb;
+  }
+  SECWorksheetWnd* AddSheet(const char* title) {
+    auto* s = new SECWorksheetWnd;
+    EXPECT_TRUE(s->Create(nullptr, title, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, book_));
+    s->SetWindowText(title);
+    quilex::offscreen::Pump();
+    return s;
+  }
+  static CRect TabBox(SECWorkbookWnd* wb, SECWorksheetWnd* s) {
+    POINT* p = nullptr;
+    int n = 0;
+    wb->GetTabPolygon(s, p, n);
+    CRect r(p[0].x, p[0].y, p[4].x, p[2].y);
+    delete[] p;
+    return r;
+  }
+  SECWorkbookWnd* book_ = nullptr;
+};
+
+TEST_F(ToolkitWorkbook, DockSequenceHandsOutPlacesForDocumentFrames) {
+  SECMDIFrameWnd frame;
+  ASSERT_EQ(frame.m_dockSequence.size(), 26u);
+  const struct {
+    UINT id;
+    SECDockPos pos;
+  } expect[] = {{59422, {0, 1, 6}}, {59420, {1, 1, 7}}, {59421, {0, 1, 6}},
+                {59422, {0, 1, 2}}, {59420, {0, 1, 3}}, {59421, {0, 1, 2}}};
+  for (const auto& e : expect) {
+    UINT id = 0;
+    SECDockPos pos;
+    SECDockSize size;
+    frame.GetNextDockPosition(id, pos, size);
+    EXPECT_EQ(id, e.id);
+    EXPECT_EQ(pos.nRow, e.pos.nRow);
+    EXPECT_EQ(pos.nCol, e.pos.nCol);
+    EXPECT_EQ(pos.nFlags, e.pos.nFlags) << id;
+    EXPECT_FLOAT_EQ(size.fPctWidth, 1.0f);
+    EXPECT_EQ(size.nSize, 150);
+  }
+  // the one-entry sequence of a program that docks every frame left
+  frame.m_dockSequence = {SEC_IDW_DOCKBAR_LEFT};
+  frame.m_nDockSequenceIndex = 0;
+  for (int i = 0; i < 3; ++i) {
+    UINT id = 0;
+    SECDockPos pos;
+    SECDockSize size;
+    frame.GetNextDockPosition(id, pos, size);
+    EXPECT_EQ(id, UINT(SEC_IDW_DOCKBAR_LEFT));
+    EXPECT_EQ(pos.nFlags, 3);
+  }
+  frame.m_dockSequence = {0, 0};
+  UINT id = 0;
+  SECDockPos pos;
+  SECDockSize size;
+  frame.GetNextDockPosition(id, pos, size);
+  EXPECT_EQ(id, UINT(SEC_IDW_DOCKBAR_BOTTOM));
+  EXPECT_EQ(pos.nFlags, 4);
+}
+
+TEST_F(ToolkitWorkbook, TabsShareTheClientWidthUpToTheMaximum) {
+  SECWorkbookWnd* wb = MakeBook(600);
+  CRect c;
+  ::GetWindowRect(wb->m_hWndMDIClient, &c);
+  ASSERT_EQ(c.Width(), 600);
+  std::vector<SECWorksheetWnd*> sheets;
+  sheets.push_back(AddSheet("One"));
+  EXPECT_EQ(wb->m_nTabWidth, 90);
+  for (int i = 1; i < 10; ++i) sheets.push_back(AddSheet("Sheet"));
+  EXPECT_EQ(wb->m_nTabWidth, 60);
+  // closing the first renumbers the rest
+  sheets[0]->DestroyWindow();
+  quilex::offscreen::Pump();
+  for (size_t i = 1; i < sheets.size(); ++i) EXPECT_EQ(sheets[i]->m_nTabIndex, int(i - 1));
+  EXPECT_EQ(wb->m_nTabWidth, 67);  // (600 + 5) / 9
+}
+
+TEST_F(ToolkitWorkbook, ActiveTabIsWiderAndClickingATabActivatesItsSheet) {
+  SECWorkbookWnd* wb = MakeBook(600);
+  SECWorksheetWnd* a = AddSheet("Alpha");
+  SECWorksheetWnd* b = AddSheet("Beta");
+  SECWorksheetWnd* c = AddSheet("Gamma");
+  wb->MDIActivate(b);
+  quilex::offscreen::Pump();
+  ASSERT_EQ(wb->MDIGetActive(), b);
+  const CRect ra = TabBox(wb, a), rb = TabBox(wb, b), rc = TabBox(wb, c);
+  EXPECT_EQ(rb.Width(), ra.Width() + 4);
+  EXPECT_EQ(rb.Height(), ra.Height() + 2);
+  EXPECT_EQ(rb.left, ra.left + 90 - 2);
+  // a click on the third tab makes its sheet the active one
+  CPoint p = rc.CenterPoint();
+  wb->ClientToScreen(&p);
+  quilex::offscreen::Click(p.x, p.y);
+  quilex::offscreen::Pump();
+  EXPECT_EQ(wb->MDIGetActive(), c);
+  EXPECT_EQ(c->m_bPressed, 0);
+  // clicking the active tab changes nothing
+  quilex::offscreen::ForgetLastClick();
+  quilex::offscreen::Click(p.x, p.y);
+  quilex::offscreen::Pump();
+  EXPECT_EQ(wb->MDIGetActive(), c);
+}
+
+TEST_F(ToolkitWorkbook, LabelsAreCutToFitWithAnEllipsis) {
+  SECWorkbookWnd* wb = MakeBook(600);
+  CClientDC dc(wb);
+  CFont* old = dc.SelectObject(&wb->m_fontTab);
+  const CString longLabel = "Peri-event histogram of unit sig001a";
+  const CString cut = wb->FitLabel(&dc, longLabel, 60);
+  EXPECT_LT(cut.GetLength(), longLabel.GetLength());
+  EXPECT_EQ(cut.Right(3), "...");
+  EXPECT_LE(dc.GetTextExtent(cut).cx, 60);
+  EXPECT_EQ(wb->FitLabel(&dc, "abc", 2), "abc");  // fewer than 4 characters stay whole
+  EXPECT_EQ(wb->FitLabel(&dc, "Units", 200), "Units");
+  dc.SelectObject(old);
+  SECWorksheetWnd* s = AddSheet("A label far too long for any tab of this strip");
+  EXPECT_FALSE(wb->TabLabelFits(s));
+  SECWorksheetWnd* t = AddSheet("Ok");
+  EXPECT_TRUE(wb->TabLabelFits(t));
+}
+
+TEST_F(ToolkitWorkbook, WorkbookPicture) {
+  SECWorkbookWnd* wb = MakeBook(420, 300);
+  AddSheet("Histogram");
+  SECWorksheetWnd* b = AddSheet("Tuning curve");
+  AddSheet("Units");
+  wb->MDIActivate(b);
+  wb->RecalcLayout();
+  wb->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME | RDW_UPDATENOW);
+  quilex::offscreen::Pump();
+  CheckPicture(wb->m_hWnd, "workbook_frame.png");
+}
+
+}  // namespace
+
