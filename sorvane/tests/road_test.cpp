@@ -114,6 +114,8 @@ Stats StatsOf(const std::vector<double>& v)
 
 class ScriptedReplay : public RoadTest {
 protected:
+    virtual double PlaybackRate() const { return 1.0; }
+
     void SetUp() override
     {
         m_doc.m_bAutoAddUnits = false;
@@ -127,6 +129,7 @@ protected:
         ASSERT_TRUE(OpenReplay(WriteScriptedFile("scripted.qzd")));
         DataSource& source = *m_engine.m_pDataSource;
         source.SetLoop(false);
+        source.SetPlaybackRate(PlaybackRate());
         int rounds = 0;
         while (HintCount(12) == 0 && rounds++ < 5000) {
             source.Step();
@@ -174,6 +177,43 @@ protected:
         m_clock.Advance(5.0);
         ASSERT_GT(m_engine.m_pCalculator->Recalculate(), 0);
     }
+
+    struct TuningCase {
+        int limitMode;
+        double epoch;
+        int errBars;
+        int yAxis;
+    };
+
+    // Recalculates with the case's options; mean, spread and trials of every
+    // unit for every strobe are those of the script's trials.
+    void ExpectTuningCurve(const TuningCase& c)
+    {
+        m_doc.SetStatOptions(c.limitMode, 2.0, c.epoch);
+        m_doc.m_TCErrBars = c.errBars;
+        m_doc.m_TCYAxis = c.yAxis;
+        Recalculate();
+        int64_t cutoff = INT64_MIN;
+        if (c.limitMode == 1)
+            cutoff = 100 + m_engine.SecondsToTicks(m_engine.m_dElapsedRunTime.load() - c.epoch);
+        double divisor = c.yAxis == 1 ? 0.3 : 1.0;
+        for (int e = 0; e < 3; ++e) {
+            const double* values = Values(e);
+            ASSERT_NE(values, nullptr);
+            for (int u : {kUnitA, kUnitB}) {
+                std::vector<double> trials = Trials(e, u, 0, cutoff);
+                if (c.limitMode == 2 && trials.size() > static_cast<size_t>(c.epoch))
+                    trials.erase(trials.begin(), trials.end() - static_cast<long>(c.epoch));
+                Stats s = StatsOf(trials);
+                SCOPED_TRACE(testing::Message() << "mode " << c.limitMode << " err " << c.errBars << " y " << c.yAxis
+                                                << " event " << e << " unit " << u);
+                ASSERT_GE(s.n, 2);
+                EXPECT_NEAR(values[3 * u], s.mean / divisor, 1e-9);
+                EXPECT_NEAR(values[3 * u + 1], (c.errBars == 1 ? s.sem : s.sd) / divisor, 1e-9);
+                EXPECT_EQ(values[3 * u + 2], s.n);
+            }
+        }
+    }
 };
 
 TEST_F(ScriptedReplay, HistogramCountsEqualTheScript)
@@ -202,39 +242,31 @@ TEST_F(ScriptedReplay, HistogramCountsEqualTheScript)
 
 TEST_F(ScriptedReplay, TuningCurveForEachLimitMode)
 {
-    struct Case {
-        int limitMode;
-        double epoch;
-        int errBars;
-        int yAxis;
-    };
-    const Case cases[] = {{0, 30, 0, 0}, {0, 30, 1, 0}, {0, 30, 0, 1}, {2, 4, 0, 0}, {2, 4, 1, 1}, {1, 12, 0, 0}};
-    for (const Case& c : cases) {
-        m_doc.SetStatOptions(c.limitMode, 2.0, c.epoch);
-        m_doc.m_TCErrBars = c.errBars;
-        m_doc.m_TCYAxis = c.yAxis;
-        Recalculate();
-        int64_t cutoff = INT64_MIN;
-        if (c.limitMode == 1)
-            cutoff = 100 + m_engine.SecondsToTicks(m_engine.m_dElapsedRunTime.load() - c.epoch);
-        double divisor = c.yAxis == 1 ? 0.3 : 1.0;
-        for (int e = 0; e < 3; ++e) {
-            const double* values = Values(e);
-            ASSERT_NE(values, nullptr);
-            for (int u : {kUnitA, kUnitB}) {
-                std::vector<double> trials = Trials(e, u, 0, cutoff);
-                if (c.limitMode == 2 && trials.size() > static_cast<size_t>(c.epoch))
-                    trials.erase(trials.begin(), trials.end() - static_cast<long>(c.epoch));
-                Stats s = StatsOf(trials);
-                SCOPED_TRACE(testing::Message() << "mode " << c.limitMode << " err " << c.errBars << " y " << c.yAxis
-                                                << " event " << e << " unit " << u);
-                ASSERT_GE(s.n, 2);
-                EXPECT_NEAR(values[3 * u], s.mean / divisor, 1e-9);
-                EXPECT_NEAR(values[3 * u + 1], (c.errBars == 1 ? s.sem : s.sd) / divisor, 1e-9);
-                EXPECT_EQ(values[3 * u + 2], s.n);
-            }
-        }
+    const TuningCase cases[] = {{0, 30, 0, 0}, {0, 30, 1, 0}, {0, 30, 0, 1}, {2, 4, 0, 0}, {2, 4, 1, 1}, {1, 12, 0, 0}};
+    for (const TuningCase& c : cases)
+        ExpectTuningCurve(c);
+}
+
+// The file in a few large batches of five seconds: the batch that ends a
+// trial's window also holds the event's next trial, and still every statistic
+// follows the trials.
+class FastScriptedReplay : public ScriptedReplay {
+protected:
+    double PlaybackRate() const override { return 50.0; }
+    void SetUp() override
+    {
+        ScriptedReplay::SetUp();
+        // Data long after the end let the windows of the last batch finish too.
+        Feed(1, 1, 1, TriggerStamp(kTriggers) + 100 * kTicks);
+        m_engine.m_pHistoizer->ProcessAvailable();
     }
+};
+
+TEST_F(FastScriptedReplay, TuningCurveFollowsEveryTrial)
+{
+    const TuningCase cases[] = {{0, 30, 0, 0}, {0, 30, 1, 0}, {2, 4, 0, 0}, {2, 4, 1, 1}};
+    for (const TuningCase& c : cases)
+        ExpectTuningCurve(c);
 }
 
 TEST_F(ScriptedReplay, TuningCurveWithBackground)
