@@ -32,4 +32,24 @@ TEST(ServerCommandLine, SplitterReadsBackThePathAndTheArgument) {
   }
 }
 
+TEST(ServerCommandLine, EveryShortPathOfQuotesBackslashesAndBlanksReadsBack) {
+  // Every path of up to six characters over the characters that quoting
+  // treats apart.
+  const char alphabet[] = {'a', ' ', '\\', '"', '\t'};
+  std::vector<std::string> paths = {""};
+  for (size_t begin = 0, length = 0; length < 6; ++length) {
+    const size_t end = paths.size();
+    for (size_t i = begin; i < end; ++i)
+      for (char c : alphabet) paths.push_back(paths[i] + c);
+    begin = end;
+  }
+  int wrong = 0;
+  for (const std::string& path : paths) {
+    const std::string line = quilex::ServerCommandLine(path.c_str(), "/Automation");
+    if (quilex::SplitCommandLine(line) != std::vector<std::string>{path, "/Automation"} && ++wrong <= 5)
+      ADD_FAILURE() << "[" << path << "] -> [" << line << "]";
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace
