@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <grid/gxcore.h>
 
+#include <cstdio>
 #include <random>
 
 namespace {

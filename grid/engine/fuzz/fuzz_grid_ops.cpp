@@ -3,6 +3,7 @@
 #include <grid/gxcore.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {

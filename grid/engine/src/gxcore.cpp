@@ -1012,27 +1012,81 @@ BOOL CGXGridCore::SetCoveredCellsRowCol(DWORD nRow, DWORD nCol, DWORD nToRow, DW
 
 // ---- selection ----
 
-BOOL CGXGridCore::IsSelected(DWORD nRow, DWORD nCol) {
-  return m_pParam && m_pParam->m_SelRects.IsCellInList(nRow, nCol);
+BOOL CGXGridCore::IsSelected(DWORD nRow, DWORD nCol, const CGXRangeList* pList) {
+  if (!pList) pList = m_pParam ? &m_pParam->m_SelRects : nullptr;
+  return pList && pList->IsCellInList(nRow, nCol);
 }
 
-BOOL CGXGridCore::SelectRange(const CGXCellRange& range, BOOL bSelect, UINT flags) {
-  if (!m_pParam) return FALSE;
-  CGXCellRange r = range;
-  if (!CanChangeSelection(&r, FALSE, bSelect)) return FALSE;
-  if (bSelect) m_pParam->m_SelRects.AddRange(r);
-  else m_pParam->m_SelRects.DeleteAll();
-  Redraw(flags);
+BOOL CGXGridCore::CopySelectedRanges(CGXRangeList& list, BOOL bCanUseCurrentCell) {
+  list.DeleteAll();
+  if (m_pParam)
+    for (POSITION pos = m_pParam->m_SelRects.GetHeadPosition(); pos;) {
+      CGXCellRange* r = static_cast<CGXCellRange*>(m_pParam->m_SelRects.GetNext(pos));
+      list.AddRange(*r);
+    }
+  if (list.IsEmpty() && bCanUseCurrentCell && m_bCurrentCell) list.AddRange(CGXCellRange(m_nCurRow, m_nCurCol));
+  return !list.IsEmpty();
+}
+
+int CGXGridCore::GetSelectedRowIntervals(CDWordArray& awStart, CDWordArray& awEnd, BOOL bRangeRowsOnly,
+                                         BOOL bCanUseCurrentCell) {
+  awStart.RemoveAll();
+  awEnd.RemoveAll();
+  int n = 0;
+  if (m_pParam) {
+    m_pParam->m_SelRects.GetRowArray(GetRowCount(), awStart, awEnd, bRangeRowsOnly);
+    n = (int)awStart.GetSize();
+  }
+  if (n == 0 && bCanUseCurrentCell && m_bCurrentCell) {
+    awStart.SetAtGrow(0, m_nCurRow);
+    awEnd.SetAtGrow(0, m_nCurRow);
+    return 1;
+  }
+  return n;
+}
+
+int CGXGridCore::GetSelectedRows(CDWordArray& awRows, BOOL bRangeRowsOnly, BOOL bCanUseCurrentCell) {
+  awRows.RemoveAll();
+  CDWordArray starts, ends;
+  int n = GetSelectedRowIntervals(starts, ends, bRangeRowsOnly, bCanUseCurrentCell);
+  for (int i = 0; i < n && i < ends.GetSize(); ++i)
+    for (ULONGLONG r = starts[i]; r <= ends[i]; ++r) awRows.Add((DWORD)r);
+  return (int)awRows.GetSize();
+}
+
+BOOL CGXGridCore::NotifySelectionChanged(const CGXCellRange* pRange, BOOL bIsDragging, BOOL bKey) {
+  OnSelectionChanged(pRange, bIsDragging, bKey);
   return TRUE;
 }
 
-BOOL CGXGridCore::GetSelectedRows(CDWordArray& awRows, BOOL bRangeRowsOnly, BOOL bCanUseCurrentCell) {
-  awRows.RemoveAll();
-  if (!m_pParam) return FALSE;
-  CDWordArray top, bottom;
-  m_pParam->m_SelRects.GetRowArray(GetRowCount(), top, bottom, bRangeRowsOnly);
-  for (INT_PTR i = 0; i < top.GetSize(); ++i)
-    for (ULONGLONG r = top[i]; r <= bottom[i]; ++r) awRows.Add((DWORD)r);
-  if (awRows.GetSize() == 0 && bCanUseCurrentCell && m_bCurrentCell) awRows.Add(m_nCurRow);
-  return awRows.GetSize() > 0;
+void CGXGridCore::RedrawSelectionHeaders(const CGXCellRange*, BOOL, BOOL) {
+  if (!m_pParam || !m_pParam->m_bMarkSelectedHeaders) return;
+  RedrawRowCol(CGXCellRange(GetHeaderRows() + 1, 0, GetRowCount(), GetHeaderCols()), GX_UPDATENOW, TRUE);
+  RedrawRowCol(CGXCellRange(0, GetHeaderCols() + 1, GetHeaderRows(), GetColCount()), GX_UPDATENOW, TRUE);
+}
+
+BOOL CGXGridCore::CopyRange(const CGXCellRange& range) {
+  CGXRangeList list;
+  list.AddRange(range);
+  return CopyRangeList(list, TRUE);
+}
+
+BOOL CGXGridCore::CutRange(const CGXCellRange& range, BOOL bStyleOnly) {
+  CGXRangeList list;
+  list.AddRange(range);
+  return CutRangeList(list, bStyleOnly);
+}
+
+BOOL CGXGridCore::ClearCellsRange(const CGXCellRange& range, BOOL bStyleOnly) {
+  CGXRangeList list;
+  list.AddRange(range);
+  return ClearCellsRangeList(list, bStyleOnly);
+}
+
+CGXExcelLikeFrameLock::CGXExcelLikeFrameLock(CGXGridCore* pGrid) : m_pGrid(pGrid) {
+  m_bPrevious = pGrid ? pGrid->LockExcelLikeFrame(TRUE, TRUE) : FALSE;
+}
+
+CGXExcelLikeFrameLock::~CGXExcelLikeFrameLock() {
+  if (m_pGrid) m_pGrid->LockExcelLikeFrame(m_bPrevious, TRUE);
 }

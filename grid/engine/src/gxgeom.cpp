@@ -770,3 +770,37 @@ BOOL CGXGridCore::StartAutoScroll(BOOL bCapture, BOOL bVert, BOOL bHorz) {
   m_pGridWnd->PostMessage(WM_TIMER, GX_TIMER_AUTOSCROLL, 0);
   return TRUE;
 }
+
+void CGXGridCore::StopAutoScroll() {
+  if (m_bAutoScroll && m_pGridWnd && m_pGridWnd->m_hWnd) m_pGridWnd->KillTimer(GX_TIMER_AUTOSCROLL);
+  m_bAutoScroll = FALSE;
+}
+
+// ---- plug-ins ----
+
+void CGXGridCore::AddPlugin(CGXPluginComponent* pPlugin) {
+  m_plugins.emplace_back(pPlugin);
+  pPlugin->SetWindow(m_pGridWnd);
+}
+
+void CGXGridCore::AttachWheelPlugin() {
+  if (m_pWheelPlugin) return;
+  m_pWheelPlugin = new CGXGridIntelliMousePlugin(this);
+  AddPlugin(m_pWheelPlugin);
+}
+
+void CGXGridCore::EnableAutoScroll() {
+  if (m_pAutoScrollPlugin) return;
+  m_pAutoScrollPlugin = new CGXAutoScrollPlugin(this);
+  AddPlugin(m_pAutoScrollPlugin);
+}
+
+BOOL CGXGridCore::DispatchToPlugins(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  BOOL consumed = FALSE;
+  for (auto& p : m_plugins) {
+    p->HandleMessage(message, wParam, lParam, pResult);
+    consumed |= p->m_bExitMesssage;
+    if (p->m_bSkipOtherPlugins) break;
+  }
+  return consumed;
+}

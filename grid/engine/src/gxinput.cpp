@@ -498,7 +498,12 @@ BOOL CGXGridCore::OnGridMouseMove(UINT nFlags, CPoint pt) {
     if (m_pUserResizeImp) m_pUserResizeImp->OnMoveTrackingResize(this, m_nTrackRow, m_nTrackCol, m_nTrackingMode, pt);
     return TRUE;
   }
-  if (m_nTrackingMode == 3) return TRUE;
+  if (m_nTrackingMode == 3) {
+    // dragging beyond the edge scrolls on the timer until the button is up
+    CRect g = GetGridRect();
+    if (!g.PtInRect(pt) && !m_bAutoScroll && m_pAutoScrollPlugin) StartAutoScroll(FALSE, TRUE, TRUE);
+    return TRUE;
+  }
   DWORD row = 0, col = 0;
   int ht = HitTest(pt, &row, &col);
   if (ht == GX_CELLHIT || ht == GX_HEADERHIT) {
@@ -511,6 +516,7 @@ BOOL CGXGridCore::OnGridMouseMove(UINT nFlags, CPoint pt) {
 BOOL CGXGridCore::OnGridLButtonUp(UINT nFlags, CPoint pt) {
   int mode = m_nTrackingMode;
   m_nTrackingMode = 0;
+  StopAutoScroll();
   if (m_pGridWnd && m_pGridWnd->m_hWnd && CWnd::GetCapture() == m_pGridWnd) ::ReleaseCapture();
   if ((mode == 1 || mode == 2) && m_pUserResizeImp) {
     m_pUserResizeImp->OnEndTrackingResize(this, m_nTrackRow, m_nTrackCol, mode, pt);
@@ -549,8 +555,7 @@ void CGXGridCore::OnGridCancelMode() {
   int mode = m_nTrackingMode;
   m_nTrackingMode = 0;
   if ((mode == 1 || mode == 2) && m_pUserResizeImp) m_pUserResizeImp->OnCancelTrackingResize(this);
-  if (m_bAutoScroll && m_pGridWnd && m_pGridWnd->m_hWnd) m_pGridWnd->KillTimer(GX_TIMER_AUTOSCROLL);
-  m_bAutoScroll = FALSE;
+  StopAutoScroll();
   if (m_pGridWnd && m_pGridWnd->m_hWnd && CWnd::GetCapture() == m_pGridWnd) ::ReleaseCapture();
   for (auto& [id, c] : m_mapControls) c->OnGridCancelMode();
 }
@@ -712,6 +717,8 @@ LRESULT CGXGridCore::OnGridPrivateMessage(UINT message, WPARAM wParam, LPARAM lP
       }
     }
     case GXM_SIZELOCK: return 0;
+    case GXM_GETZOOM: return GetZoom();
+    case GXM_SETZOOM: return SetZoom((int)wParam, GX_UPDATENOW);
     default: return 0;
   }
 }

@@ -121,7 +121,10 @@ void CGXControlFactory::RegisterControlIds(CGXStylesMap* pStyles) {
   }
 }
 
-void CGXControlFactory::EnableGridFeatures(CGXGridCore* pGrid) { GXEnableCalcSize(pGrid); }
+void CGXControlFactory::EnableGridFeatures(CGXGridCore* pGrid) {
+  GXEnableCalcSize(pGrid);
+  pGrid->EnableAutoScroll();
+}
 void CGXControlFactory::EnableAppFeatures() {
   if (!GXGetDataImps().pPrintDeviceImp) GXInstallPrintDeviceImp(new CGXPrintDeviceImp);
 }

@@ -7,6 +7,7 @@ IMPLEMENT_DYNCREATE(CGXGridView, CView)
 BOOL GXDispatchGridMessage(CGXGridCore* pCore, CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam,
                            LRESULT* pResult) {
   *pResult = 0;
+  if (message != WM_PAINT && pCore->DispatchToPlugins(message, wParam, lParam, pResult)) return TRUE;
   CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   switch (message) {
     case WM_PAINT: {
@@ -48,12 +49,6 @@ BOOL GXDispatchGridMessage(CGXGridCore* pCore, CWnd* pWnd, UINT message, WPARAM 
     case WM_MOUSEMOVE:
       pCore->OnGridMouseMove((UINT)wParam, pt);
       return TRUE;
-    case WM_MOUSEWHEEL: {
-      CPoint sp = pt;
-      pWnd->ScreenToClient(&sp);
-      *pResult = pCore->OnGridMouseWheel(LOWORD(wParam), (short)HIWORD(wParam), sp);
-      return TRUE;
-    }
     case WM_KEYDOWN:
     case WM_CHAR:
     case WM_SYSKEYDOWN:
@@ -91,6 +86,8 @@ BOOL GXDispatchGridMessage(CGXGridCore* pCore, CWnd* pWnd, UINT message, WPARAM 
     case GXM_CHECKCURRENTCELL:
     case GXM_NAVIGATE:
     case GXM_SIZELOCK:
+    case GXM_GETZOOM:
+    case GXM_SETZOOM:
       *pResult = pCore->OnGridPrivateMessage(message, wParam, lParam);
       return TRUE;
     default:

@@ -245,3 +245,35 @@ TEST_F(GridCoreTest, CellSizesFollowTheirTextAndWrapping) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GridCoreTest, SelectionQueriesAnswerFromTheSharedListWithoutTheSelectionFeature) {
+  HeadlessGrid g(20, 5);
+  g.SelectRange(CGXCellRange().SetRows(1, 2));  // absent feature: nothing changes
+  EXPECT_EQ(g.GetParam()->m_SelRects.GetCount(), 0);
+  EXPECT_FALSE(g.StoreSelectRange(CGXCellRange(1, 1)));
+  CDWordArray rows;
+  EXPECT_EQ(g.GetSelectedRows(rows, TRUE, TRUE), 0);  // no current cell yet
+  g.SetCurrentCell(7, 2, 0);
+  EXPECT_EQ(g.GetSelectedRows(rows, TRUE, TRUE), 1);
+  EXPECT_EQ(rows[0], 7u);
+  EXPECT_EQ(g.GetSelectedRows(rows, TRUE, FALSE), 0);
+  g.GetParam()->m_SelRects.AddRange(CGXCellRange().SetRows(3, 5));
+  g.GetParam()->m_SelRects.AddRange(CGXCellRange().SetRows(8, 8));
+  ASSERT_EQ(g.GetSelectedRows(rows, TRUE, TRUE), 4);
+  EXPECT_EQ(rows[0], 3u);
+  EXPECT_EQ(rows[3], 8u);
+  CGXRangeList copy;
+  copy.AddRange(CGXCellRange(1, 1));
+  EXPECT_TRUE(g.CopySelectedRanges(copy));
+  EXPECT_EQ(copy.GetCount(), 2);
+  EXPECT_TRUE(g.IsSelected(4, 3));
+  EXPECT_FALSE(g.IsSelected(6, 3));
+  // the clipboard, clearing and moving features are absent too
+  EXPECT_FALSE(g.CopyRange(CGXCellRange(1, 1)));
+  EXPECT_FALSE(g.ClearCellsRange(CGXCellRange(1, 1)));
+  EXPECT_FALSE(g.MoveRows(2, 3, 6));
+}
+
+}  // namespace

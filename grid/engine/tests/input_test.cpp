@@ -41,6 +41,9 @@ TEST_F(GridInputTest, ArrowAndPageKeysMoveTheCurrentCellAndTheTopRow) {
 TEST_F(GridInputTest, WheelScrollsByLinesAndExtremesStayBounded) {
   CGXGridWnd* g = MakeGrid(100000, 10);
   g->SetFocus();
+  g->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)-120), 0);
+  EXPECT_EQ(g->GetTopRow(), 1u) << "without the wheel plug-in the grid does not scroll";
+  g->AttachWheelPlugin();
   CPoint center(100, 100);
   m_grid->ClientToScreen(&center);
   g->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)-120), MAKELPARAM(center.x, center.y));
@@ -116,6 +119,33 @@ TEST_F(GridInputTest, PrivateMessagesWithAnyArgumentsAreSafe) {
   ASSERT_TRUE(g->GetCurrentCell(r, c));
   EXPECT_LE(r, 10u);
   EXPECT_EQ(g->SendMessage(WM_GETDLGCODE), LRESULT(DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GridInputTest, DraggingBelowTheGridScrollsOnTheTimerUntilRelease) {
+  CGXGridWnd* g = MakeGrid(1000, 5, 400, 300);
+  CRect cell = g->CalcCellRect(3, 2);
+  CPoint down = cell.CenterPoint(), below(cell.CenterPoint().x, 350);
+  m_grid->ClientToScreen(&down);
+  m_grid->ClientToScreen(&below);
+  using quilex::offscreen::Event;
+  // the frame is 300 high: the pointer leaves it below, three timer steps
+  // run while it stays there
+  quilex::offscreen::Play({{Event::Move, down.x, down.y},
+                           {Event::Down, down.x, down.y},
+                           {Event::Move, below.x, below.y},
+                           {Event::Run, 0, 0, quilex::offscreen::Button::Left, 0,
+                            [g] {
+                              for (int i = 0; i < 3; ++i) g->SendMessage(WM_TIMER, GX_TIMER_AUTOSCROLL);
+                            }},
+                           {Event::Up, below.x, below.y}});
+  EXPECT_GE(g->GetTopRow(), 3u);
+  DWORD top = g->GetTopRow();
+  g->SendMessage(WM_TIMER, GX_TIMER_AUTOSCROLL);  // after the release: nothing
+  EXPECT_EQ(g->GetTopRow(), top);
 }
 
 }  // namespace

@@ -13,8 +13,8 @@ enum : UINT {
   GXM_CHECKCURRENTCELL = GXM_CANACTIVATESHEET,
   GXM_NAVIGATE = 0x7A3,         // wParam: navigation type, lParam: value
   GXM_SIZELOCK = 0x7CB,         // wParam: lock on/off
-  GXM_WHEELZOOMIN = 2015,       // zoom of a window under a wheel plug-in
-  GXM_WHEELZOOMOUT = 2016,
+  GXM_GETZOOM = 2015,           // zoom of a window under a wheel plug-in
+  GXM_SETZOOM = 2016,           // wParam: the percentage
 };
 
 // Timers of the grid window.

@@ -7,6 +7,7 @@
 
 #include <grid/gxctrl.h>
 #include <grid/gximpl.h>
+#include <grid/gxplugin.h>
 #include <grid/gxstate.h>
 
 #include <map>
@@ -250,6 +251,16 @@ class CGXGridCore {
   DWORD GetScrollFactor(int nBar) const { return nBar == SB_VERT ? m_nVScrollFactor : m_nHScrollFactor; }
   BOOL LockScrollbars(BOOL bLock);
   BOOL StartAutoScroll(BOOL bCapture, BOOL bVert, BOOL bHorz);
+  void StopAutoScroll();
+  BOOL IsAutoScrolling() const { return m_bAutoScroll; }
+
+  // ---- plug-ins: they see the window's messages before the core ----
+  void AddPlugin(CGXPluginComponent* pPlugin);
+  void AttachWheelPlugin();
+  void EnableAutoScroll();
+  BOOL HasAutoScrollPlugin() const { return m_pAutoScrollPlugin != nullptr; }
+  // TRUE when a plug-in consumed the message
+  BOOL DispatchToPlugins(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   void SetSkipScrollInView(BOOL b) { m_bSkipScrollInView = b; }
   BOOL GetSkipScrollInView() const { return m_bSkipScrollInView; }
   virtual BOOL CanChangeTopRow(DWORD) { return TRUE; }
@@ -313,11 +324,45 @@ class CGXGridCore {
   int m_nWheelLines = 3;
 
   // ---- selection (the parameter object's range list) ----
-  BOOL IsSelected(DWORD nRow, DWORD nCol);
-  BOOL SelectRange(const CGXCellRange& range, BOOL bSelect = TRUE, UINT flags = GX_INVALIDATE);
-  BOOL GetSelectedRows(CDWordArray& awRows, BOOL bRangeRowsOnly = FALSE, BOOL bCanUseCurrentCell = TRUE);
+  virtual BOOL IsSelected(DWORD nRow, DWORD nCol, const CGXRangeList* pList = nullptr);
+  virtual BOOL CopySelectedRanges(CGXRangeList& list, BOOL bCanUseCurrentCell = TRUE);
+  virtual int GetSelectedRowIntervals(CDWordArray& awStart, CDWordArray& awEnd, BOOL bRangeRowsOnly = FALSE,
+                                      BOOL bCanUseCurrentCell = TRUE);
+  virtual int GetSelectedRows(CDWordArray& awRows, BOOL bRangeRowsOnly = FALSE, BOOL bCanUseCurrentCell = TRUE);
+  virtual BOOL NotifySelectionChanged(const CGXCellRange* pRange = nullptr, BOOL bIsDragging = FALSE,
+                                      BOOL bKey = FALSE);
+  virtual void OnSelectionChanged(const CGXCellRange*, BOOL, BOOL) {}
   virtual BOOL CanChangeSelection(CGXCellRange*, BOOL, BOOL) { return TRUE; }
-  virtual void OnTextNotFound(LPCTSTR) { ::MessageBeep((UINT)-1); }
+  virtual void RedrawSelectionHeaders(const CGXCellRange* pRange = nullptr, BOOL = FALSE, BOOL = FALSE);
+  virtual void OnTextNotFound(LPCTSTR) { ::MessageBeep(0); }
+  // forwarders to the selection, frame, fill and find features (absent: nothing or 0)
+  virtual void SelectRange(const CGXCellRange&, BOOL = TRUE, BOOL = TRUE) {}
+  virtual BOOL StoreSelectRange(const CGXCellRange&, BOOL = TRUE) { return FALSE; }
+  virtual void SetSelection(POSITION, DWORD = 0, DWORD = 0, DWORD = 0, DWORD = 0) {}
+  BOOL LockExcelLikeFrame(BOOL, BOOL = TRUE) { return FALSE; }
+  void HideExcelLikeFrame() {}
+  void UpdateExcelLikeFrame() {}
+  BOOL FindNextText(LPCTSTR, BOOL = TRUE) { return FALSE; }
+
+  // ---- moving rows and columns (the move feature; absent: 0) ----
+  virtual BOOL MoveRows(DWORD, DWORD, DWORD, UINT = GX_UPDATENOW, int = 0) { return FALSE; }
+  virtual BOOL MoveCols(DWORD, DWORD, DWORD, UINT = GX_UPDATENOW, int = 0) { return FALSE; }
+  virtual BOOL StoreMoveRows(DWORD, DWORD, DWORD, BOOL = FALSE) { return FALSE; }
+  virtual BOOL StoreMoveCols(DWORD, DWORD, DWORD, BOOL = FALSE) { return FALSE; }
+  virtual void UpdateMoveRows(DWORD, DWORD, DWORD, UINT = GX_UPDATENOW, BOOL = TRUE) {}
+  virtual void UpdateMoveCols(DWORD, DWORD, DWORD, UINT = GX_UPDATENOW, BOOL = TRUE) {}
+
+  // ---- single-range clipboard and clearing (the cut/paste and clear features) ----
+  virtual BOOL CopyRangeList(const CGXRangeList&, BOOL = TRUE) { return FALSE; }
+  virtual BOOL CutRangeList(const CGXRangeList&, BOOL = TRUE) { return FALSE; }
+  virtual BOOL ClearCellsRangeList(const CGXRangeList&, BOOL = TRUE) { return FALSE; }
+  BOOL CopyRange(const CGXCellRange& range);
+  BOOL CutRange(const CGXCellRange& range, BOOL bStyleOnly = FALSE);
+  BOOL ClearCellsRange(const CGXCellRange& range, BOOL bStyleOnly = FALSE);
+  // open extension points
+  virtual BOOL ExtensionA1() { return FALSE; }
+  virtual void ExtensionA10() {}
+  virtual void ExtensionB1() {}
 
   // ---- range names and single-range operations (extension points) ----
   BOOL SetRangeName(LPCTSTR, const CGXCellRange&, CObject* = nullptr, int = 0) { return FALSE; }
@@ -450,9 +495,27 @@ class CGXGridCore {
   DWORD m_nTrackRow = 0, m_nTrackCol = 0;
   WORD m_nCursorId = 0;
 
+  // plug-ins (owned)
+  std::vector<std::unique_ptr<CGXPluginComponent>> m_plugins;
+  CGXPluginComponent* m_pWheelPlugin = nullptr;
+  CGXPluginComponent* m_pAutoScrollPlugin = nullptr;
+
   // printing
   std::vector<std::pair<DWORD, DWORD>> m_aPrintPageRows;
   DWORD m_nPrintColLast = 0;
 
   friend class CGXGridCoreTestPeer;
+};
+
+// Locks the spreadsheet-style selection frame for a scope.
+class CGXExcelLikeFrameLock {
+ public:
+  explicit CGXExcelLikeFrameLock(CGXGridCore* pGrid);
+  ~CGXExcelLikeFrameLock();
+  CGXExcelLikeFrameLock(const CGXExcelLikeFrameLock&) = delete;
+  CGXExcelLikeFrameLock& operator=(const CGXExcelLikeFrameLock&) = delete;
+
+ private:
+  BOOL m_bPrevious;
+  CGXGridCore* m_pGrid;
 };

@@ -1,0 +1,109 @@
+// Choice lists.  No fixed buffers: fields of any length are compared whole
+// up to the limits the lists define, and the sort is reentrant.
+#include <grid/gxchoice.h>
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+#include <string>
+#include <vector>
+
+namespace {
+// Start and length of field n of a line, or false.
+bool Field(const char* line, int n, size_t& start, size_t& len) {
+  if (!line || n < 0) return false;
+  const char* p = line;
+  for (int i = 0; i < n; ++i) {
+    p = std::strchr(p, '\t');
+    if (!p) return false;
+    ++p;
+  }
+  const char* end = std::strchr(p, '\t');
+  start = (size_t)(p - line);
+  len = end ? (size_t)(end - p) : std::strlen(p);
+  return true;
+}
+
+std::vector<std::string> Lines(const char* text) {
+  std::vector<std::string> lines;
+  CString rest = text ? text : "";
+  while (!rest.IsEmpty()) {
+    CString line;
+    GXExtractFirstLine(rest, line);
+    lines.emplace_back((LPCTSTR)line);
+  }
+  return lines;
+}
+}  // namespace
+
+int GXGetTabbedColumnText(LPCTSTR pszLine, int nColumn, LPTSTR pszBuffer, int nMaxLength) {
+  if (!pszBuffer || nMaxLength < 0) return -1;
+  pszBuffer[0] = 0;
+  size_t start = 0, len = 0;
+  if (!Field(pszLine, nColumn, start, len)) return -1;
+  len = std::min<size_t>(len, (size_t)nMaxLength);
+  // never split a multi-byte character at the cut
+  while (len > 0 && len < std::strlen(pszLine + start) && ((unsigned char)pszLine[start + len] & 0xC0) == 0x80) --len;
+  std::memcpy(pszBuffer, pszLine + start, len);
+  pszBuffer[len] = 0;
+  return (int)(start + len);
+}
+
+CString GXGetTabbedColumnText(LPCTSTR pszLine, int nColumn) {
+  size_t start = 0, len = 0;
+  if (!Field(pszLine, nColumn, start, len)) return CString();
+  return CString(pszLine + start, (int)len);
+}
+
+int GXExtractFirstLine(CString& text, CString& line) {
+  const char* s = text;
+  const char* br = std::strpbrk(s, "\r\n");
+  if (!br) {
+    line = text;
+    text.Empty();
+    return -1;
+  }
+  int pos = (int)(br - s);
+  line = CString(s, pos);
+  int skip = (br[0] == '\r' && br[1] == '\n') ? 2 : 1;
+  text = CString(br + skip);
+  return pos;
+}
+
+int GXFindChoiceListItem(LPCTSTR pszText, int nColumn, LPCTSTR pszChoiceList, BOOL bSkipFirstLine, CString& line,
+                         BOOL bExact) {
+  line.Empty();
+  std::vector<std::string> lines = Lines(pszChoiceList);
+  std::string text = pszText ? pszText : "";
+  size_t first = bSkipFirstLine && !lines.empty() ? 1 : 0;
+  for (size_t i = first; i < lines.size(); ++i) {
+    std::string field = (LPCTSTR)GXGetTabbedColumnText(lines[i].c_str(), nColumn);
+    if (field.size() > 127) field.resize(127);
+    bool match = bExact ? field == text : strncasecmp(field.c_str(), text.c_str(), text.size()) == 0;
+    if (match) {
+      line = lines[i].c_str();
+      return (int)(i - first);
+    }
+  }
+  return -1;
+}
+
+void GXSortChoiceList(CString& choiceList, int nColumn, BOOL bKeepFirstLine) {
+  std::vector<std::string> lines = Lines(choiceList);
+  std::string head;
+  if (bKeepFirstLine && !lines.empty()) {
+    head = lines.front();
+    lines.erase(lines.begin());
+  }
+  auto key = [nColumn](const std::string& l) {
+    std::string k = nColumn == 0 ? l : std::string((LPCTSTR)GXGetTabbedColumnText(l.c_str(), nColumn));
+    if (k.size() > 128) k.resize(128);
+    return k;
+  };
+  std::stable_sort(lines.begin(), lines.end(),
+                   [&](const std::string& a, const std::string& b) { return strcasecmp(key(a).c_str(), key(b).c_str()) < 0; });
+  std::string out;
+  if (bKeepFirstLine) out += head + "\r\n";
+  for (const std::string& l : lines) out += l + "\r\n";
+  choiceList = out.c_str();
+}
