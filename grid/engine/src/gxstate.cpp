@@ -206,30 +206,44 @@ void CGXDrawingAndFormatting::DrawTextWithEllipsis(CDC* pDC, const CString& text
 
 void CGXDrawingAndFormatting::DrawCellText(CDC* pDC, const CRect& rect, const CString& text, UINT nFormat,
                                            BOOL bWrap, int nEllipsis) {
-  int saved = pDC->SaveDC();
-  pDC->IntersectClipRect(&rect);
+  TEXTMETRIC tm{};
+  pDC->GetTextMetrics(&tm);
+  int h = tm.tmHeight + tm.tmExternalLeading;
+  if (h <= 0) h = 1;
+  // the clip is set only when something could leave the cell: setting it
+  // for every cell of a large paint costs more than the text
+  auto clipped = [&](auto draw) {
+    int saved = pDC->SaveDC();
+    pDC->IntersectClipRect(&rect);
+    draw();
+    pDC->RestoreDC(saved);
+  };
   if (!bWrap) {
-    DrawTextWithEllipsis(pDC, text, rect, nFormat & ~DT_WORDBREAK, nEllipsis);
-  } else {
-    std::vector<CString> lines;
-    BreakTextLines(pDC, text, rect.Width(), lines);
-    TEXTMETRIC tm{};
-    pDC->GetTextMetrics(&tm);
-    int h = tm.tmHeight + tm.tmExternalLeading;
-    if (h <= 0) h = 1;
-    int total = h * (int)lines.size();
-    int y = rect.top;
-    if (nFormat & DT_VCENTER) y = rect.top + (rect.Height() - total) / 2;
-    else if (nFormat & DT_BOTTOM) y = rect.bottom - total;
-    UINT horz = nFormat & (DT_CENTER | DT_RIGHT);
+    auto draw = [&] { DrawTextWithEllipsis(pDC, text, rect, nFormat & ~DT_WORDBREAK, nEllipsis); };
+    if (tm.tmHeight > rect.Height() || nEllipsis == 0) clipped(draw);
+    else draw();
+    return;
+  }
+  std::vector<CString> lines;
+  BreakTextLines(pDC, text, rect.Width(), lines);
+  int total = h * (int)lines.size();
+  int y0 = rect.top;
+  if (nFormat & DT_VCENTER) y0 = rect.top + (rect.Height() - total) / 2;
+  else if (nFormat & DT_BOTTOM) y0 = rect.bottom - total;
+  UINT horz = nFormat & (DT_CENTER | DT_RIGHT);
+  bool fits = y0 >= rect.top && y0 + total <= rect.bottom;
+  for (const CString& line : lines) fits = fits && pDC->GetTextExtent(line).cx <= rect.Width();
+  auto draw = [&] {
+    int y = y0;
     for (const CString& line : lines) {
       CRect lr(rect.left, y, rect.right, y + h);
       pDC->DrawText(line, &lr, horz | DT_SINGLELINE | DT_NOPREFIX | DT_TOP);
       y += h;
       if (y >= rect.bottom) break;
     }
-  }
-  pDC->RestoreDC(saved);
+  };
+  if (fits) draw();
+  else clipped(draw);
 }
 
 void CGXDrawingAndFormatting::Draw3dRect(CDC* pDC, const CRect& rect, COLORREF topLeft, COLORREF bottomRight) {

@@ -124,6 +124,12 @@ LRESULT CGXGridWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- grid view ----
 
+BEGIN_MESSAGE_MAP(CGXGridView, CView)
+  ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
+  ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
+  ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
+END_MESSAGE_MAP()
+
 CGXGridView::CGXGridView() : CGXGridCore(this) {}
 CGXGridView::~CGXGridView() = default;
 

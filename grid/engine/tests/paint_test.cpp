@@ -214,3 +214,43 @@ TEST_F(GridPaintTest, PrintingTwoHundredRowsWritesTheirPages) {
 }
 
 }  // namespace
+
+namespace {
+
+class CGridDoc : public CDocument {
+  DECLARE_DYNCREATE(CGridDoc)
+};
+IMPLEMENT_DYNCREATE(CGridDoc, CDocument)
+
+TEST_F(GridPaintTest, PreviewShowsThePagesOfTheGridView) {
+  auto* app = new CWinApp("GridPreview");
+  auto* doc = new CGridDoc;
+  CCreateContext ctx;
+  ctx.m_pNewViewClass = RUNTIME_CLASS(CGXGridView);
+  ctx.m_pCurrentDoc = doc;
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "Grid", WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 520), nullptr, nullptr, 0, &ctx));
+  app->m_pMainWnd = frame;
+  frame->InitialUpdateFrame(doc, TRUE);
+  auto* view = dynamic_cast<CGXGridView*>(frame->GetActiveView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->IsInitialized());
+  view->SetRowCount(200, 0);
+  view->SetColCount(4, 0);
+  frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+  auto* preview = dynamic_cast<CPreviewView*>(frame->GetDlgItem(AFX_IDW_PANE_FIRST));
+  ASSERT_NE(preview, nullptr);
+  EXPECT_FALSE(view->IsWindowVisible());
+  EXPECT_GE(view->GetPrintPageCount(), 2u);
+  quilex::offscreen::Pump();
+  ASSERT_TRUE(quilex::offscreen::WritePng(frame->m_hWnd, OutPath("grid_preview.png")));
+  preview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE);
+  quilex::offscreen::Pump();
+  EXPECT_TRUE(view->IsWindowVisible());
+  EXPECT_FALSE(view->IsPrinting());
+  app->m_pMainWnd = nullptr;
+  doc->OnCloseDocument();
+  delete app;
+}
+
+}  // namespace

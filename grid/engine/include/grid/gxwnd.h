@@ -55,4 +55,5 @@ class CGXGridView : public CView, public CGXGridCore {
   using CGXGridCore::SetScrollRange;
   using CGXGridCore::ShowScrollBar;
   using CGXGridCore::UpdateWindow;
+  DECLARE_MESSAGE_MAP()
 };
