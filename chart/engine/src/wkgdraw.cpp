@@ -162,7 +162,7 @@ void WKGraph::Draw(CDC* dc, CWnd* wnd) {
   RECT area;
   CDC* target = dc;
   CDC memDC;
-  CBitmap* oldBitmap = nullptr;
+  HGDIOBJ oldBitmap = nullptr;
   bool buffered = false;
   if (dc->IsPrinting()) {
     area = RECT{0, 0, dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES)};
@@ -197,7 +197,7 @@ void WKGraph::Draw(CDC* dc, CWnd* wnd) {
         memDC.SetViewportOrg(vo.x, vo.y);
         memDC.SetViewportExt(1, 1);
         memDC.SetWindowExt(1, 1);
-        oldBitmap = memDC.SelectObject(&m_bmBuffer);
+        oldBitmap = WKGSelect(&memDC, &m_bmBuffer);
         m_rcBuffer = area;
         target = &memDC;
         buffered = true;
@@ -247,7 +247,7 @@ void WKGraph::Draw(CDC* dc, CWnd* wnd) {
   if (buffered) {
     dc->BitBlt(m_rcDraw.left, m_rcDraw.top, m_rcDraw.right - m_rcDraw.left, m_rcDraw.bottom - m_rcDraw.top, &memDC,
                m_rcDraw.left, m_rcDraw.top, SRCCOPY);
-    memDC.SelectObject(oldBitmap);
+    WKGSelect(&memDC, oldBitmap);
     memDC.DeleteDC();
   }
 }
@@ -272,7 +272,7 @@ void WKGraph::PrintInBands(CDC* printer, CWnd* wnd) {
   m_pDC = printer;
   AlignFixedRect(&R, m_rcPage);
   m_pDC = savedDC;
-  CBitmap* old = memDC.SelectObject(&bitmap);
+  HGDIOBJ old = WKGSelect(&memDC, &bitmap);
   InvalidateComponents();
   if (setFixed) {
     m_rcFixed = m_rcPage;
@@ -284,8 +284,8 @@ void WKGraph::PrintInBands(CDC* printer, CWnd* wnd) {
     RECT shifted{band.left, band.top - offset, band.right, band.bottom - offset};
     if (::IntersectRect(&hit, &shifted, &R)) {
       memDC.SetViewportOrg(0, offset);
-      memDC.SelectStockObject(WHITE_BRUSH);
-      memDC.SelectStockObject(NULL_PEN);
+      ::SelectObject(memDC.GetSafeHdc(), ::GetStockObject(WHITE_BRUSH));
+      ::SelectObject(memDC.GetSafeHdc(), ::GetStockObject(NULL_PEN));
       memDC.Rectangle(&m_rcPage);
       Draw(&memDC, wnd);
       memDC.SetViewportOrg(0, 0);
@@ -300,7 +300,7 @@ void WKGraph::PrintInBands(CDC* printer, CWnd* wnd) {
   }
   m_bBuffered = savedBuffered;
   m_bRecordHitAreas = savedRecord;
-  memDC.SelectObject(old);
+  WKGSelect(&memDC, old);
   bitmap.DeleteObject();
   memDC.DeleteDC();
   if (setFixed) {
@@ -340,7 +340,7 @@ void WKGraph::PopClip() {
 void WKGraph::ClipToRect(int left, int top, int right, int bottom, int mode) {
   if (!m_pDC) return;
   CPen* pen = GetCachedPen(PS_NULL, 1, 0);
-  CPen* old = m_pDC->SelectObject(pen);
+  HGDIOBJ old = WKGSelect(m_pDC, pen);
   m_pDC->BeginPath();
   POINT pts[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
   m_pDC->MoveTo(pts[0].x, pts[0].y);
@@ -348,19 +348,19 @@ void WKGraph::ClipToRect(int left, int top, int right, int bottom, int mode) {
   m_pDC->CloseFigure();
   m_pDC->EndPath();
   m_pDC->SelectClipPath(mode);
-  if (old) m_pDC->SelectObject(old);
+  if (old) WKGSelect(m_pDC, old);
 }
 
 void WKGraph::ClipToPolygon(const POINT* points, int count, int mode) {
   if (!m_pDC || !points || count <= 0) return;
   CPen* pen = GetCachedPen(PS_NULL, 1, 0);
-  CPen* old = m_pDC->SelectObject(pen);
+  HGDIOBJ old = WKGSelect(m_pDC, pen);
   m_pDC->BeginPath();
   m_pDC->Polyline(points, count);
   m_pDC->CloseFigure();
   m_pDC->EndPath();
   m_pDC->SelectClipPath(mode);
-  if (old) m_pDC->SelectObject(old);
+  if (old) WKGSelect(m_pDC, old);
 }
 
 // ---- caches ----------------------------------------------------------------------------

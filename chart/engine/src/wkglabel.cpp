@@ -285,10 +285,10 @@ void WKGraphLabel::CalcShape(POINT* points, int count) {
   SIZE ext{0, 0}, block{0, 0};
   if (dc) {
     CFont* font = GetEffectiveFont();
-    CFont* old = font->GetSafeHandle() ? dc->SelectObject(font) : nullptr;
+    HGDIOBJ old = font->GetSafeHandle() ? WKGSelect(dc, font) : nullptr;
     if (!text.IsEmpty()) ext = dc->GetTextExtent(text);
     MeasureTextBlock(&block, text);
-    if (old) dc->SelectObject(old);
+    if (old) WKGSelect(dc, old);
   }
   int m = (int)(block.cx * scale), t = (int)(block.cy * scale);
   RECT r{-m / 2, -t / 2, m / 2, t / 2};
@@ -338,9 +338,9 @@ POINT* WKGraphLabel::GetTextOrigin(POINT* out) {
   CDC* dc = LabelDC();
   if (dc) {
     CFont* font = GetEffectiveFont();
-    CFont* old = font->GetSafeHandle() ? dc->SelectObject(font) : nullptr;
+    HGDIOBJ old = font->GetSafeHandle() ? WKGSelect(dc, font) : nullptr;
     MeasureTextBlock(&block, GetLabelText());
-    if (old) dc->SelectObject(old);
+    if (old) WKGSelect(dc, old);
   }
   POINT o = TextOffset(m_nAnchorKind <= 8 ? m_nAnchorKind : 1, block.cx, block.cy);
   double theta = OrientationRadians();
@@ -432,7 +432,7 @@ void WKGraphLabel::DrawFrame() {
   if (!dc) return;
   int save = dc->SaveDC();
   if (k == 3 || k == 6 || k == 7) {
-    dc->SelectObject(GetPen(PS_SOLID, 1, s->m_crLine));
+    WKGSelect(dc, GetPen(PS_SOLID, 1, s->m_crLine));
     dc->Polyline(m_pShapePoints, 5);
   } else {
     int width = k <= 3 ? 1 : 3;
@@ -442,7 +442,7 @@ void WKGraphLabel::DrawFrame() {
     int o = (int)(a / 45.0) & 7;
     for (int e = 0; e < 4; ++e) {
       int idx = (k == 1 || k == 4) ? (e + 4 * o) % 32 : (e + 4 * o + 16) % 32;
-      if (pens[kBorderPens[idx]]) dc->SelectObject(pens[kBorderPens[idx]]);
+      if (pens[kBorderPens[idx]]) WKGSelect(dc, pens[kBorderPens[idx]]);
       dc->MoveTo(m_pShapePoints[e]);
       dc->LineTo(m_pShapePoints[e + 1]);
     }
@@ -490,7 +490,7 @@ void WKGraphLabel::DrawContents() {
   CString text = GetLabelText();
   if (text.IsEmpty()) return;
   CFont* font = GetEffectiveFont();
-  CFont* oldFont = font->GetSafeHandle() ? dc->SelectObject(font) : nullptr;
+  HGDIOBJ oldFont = font->GetSafeHandle() ? WKGSelect(dc, font) : nullptr;
   int mode = dc->SetBkMode(TRANSPARENT);
   COLORREF oldColor = dc->GetTextColor();
   UINT oldAlign = dc->GetTextAlign();
@@ -547,7 +547,7 @@ void WKGraphLabel::DrawContents() {
   dc->SetTextAlign(oldAlign);
   dc->SetTextColor(oldColor);
   dc->SetBkMode(mode);
-  if (oldFont) dc->SelectObject(oldFont);
+  if (oldFont) WKGSelect(dc, oldFont);
 }
 
 void WKGraphLabel::Serialize(CArchive& ar) {
@@ -794,11 +794,11 @@ void WKGraphLabelBlock::DrawContents() {
     if ((m_style.m_nFlags & 0x04000000u) && m_bDrawEnabled && dc &&
         (start.x != l->m_nPixelX || start.y != l->m_nPixelY)) {
       int save = dc->SaveDC();
-      dc->SelectObject(GetPen(PS_SOLID, 3, m_style.m_crLine));
+      WKGSelect(dc, GetPen(PS_SOLID, 3, m_style.m_crLine));
       dc->SetROP2(R2_COPYPEN);
       dc->MoveTo(l->m_nPixelX, l->m_nPixelY);
       dc->LineTo(start.x, start.y);
-      dc->SelectStockObject(NULL_BRUSH);
+      ::SelectObject(dc->GetSafeHdc(), ::GetStockObject(NULL_BRUSH));
       dc->Ellipse(start.x - 4, start.y - 4, start.x + 4, start.y + 4);
       dc->RestoreDC(save);
     }

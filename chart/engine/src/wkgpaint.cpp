@@ -2,6 +2,8 @@
 // colour shades, resource and file images).
 #include <chart/wkgcomponent.h>
 #include <chart/wkglabel.h>
+#include <chart/wkgexception.h>
+#include <chart/wkgpolygon.h>
 #include <chart/wkgraph.h>
 #include <platform/resources.h>
 
@@ -72,8 +74,8 @@ void WKGraphComponent::DrawShadow() {
   CBrush brush;
   brush.CreatePatternBrush(&pattern);
   SavedObjects keep(dc);
-  dc->SelectObject(&brush);
-  dc->SelectStockObject(NULL_PEN);
+  WKGSelect(dc, &brush);
+  ::SelectObject(dc->GetSafeHdc(), ::GetStockObject(NULL_PEN));
   dc->SetROP2(R2_MASKPEN);
   dc->Rectangle(r.right, r.top + ox, r.right + ox + 1, r.bottom + oy + 1);
   dc->Rectangle(r.left + ox, r.bottom, r.right + 1, r.bottom + oy + 1);
@@ -91,16 +93,16 @@ void WKGraphComponent::DrawFrame() {
   RECT rc = m_rect.GetDeviceRect();
   int l = rc.left, t = rc.top, r = rc.right, b = rc.bottom;
   SavedObjects keep(dc);
-  dc->SelectStockObject(NULL_BRUSH);
+  ::SelectObject(dc->GetSafeHdc(), ::GetStockObject(NULL_BRUSH));
   CPen* white = GetPen(PS_SOLID, 1, RGB(255, 255, 255));
   CPen* black = GetPen(PS_SOLID, 1, RGB(0, 0, 0));
   if (!white || !black) return;
   auto bevel = [&](int i, CPen* p1, CPen* p2) {
-    dc->SelectObject(p1);
+    WKGSelect(dc, p1);
     dc->MoveTo(l + i, b - i);
     dc->LineTo(l + i, t + i);
     dc->LineTo(r - i, t + i);
-    dc->SelectObject(p2);
+    WKGSelect(dc, p2);
     dc->MoveTo(r - i, t + i);
     dc->LineTo(r - i, b - i);
     dc->LineTo(l + i, b - i);
@@ -123,7 +125,7 @@ void WKGraphComponent::DrawFrame() {
       for (int i = 0; i < d; ++i) {
         bevel(i, white, black);
         int k = d + i;
-        dc->SelectObject(grey);
+        WKGSelect(dc, grey);
         dc->MoveTo(l + k, b - k);
         dc->LineTo(l + k, t + k);
         dc->LineTo(r - k, t + k);
@@ -133,7 +135,7 @@ void WKGraphComponent::DrawFrame() {
       break;
     }
     default:  // 7: line border
-      dc->SelectObject(GetPen(PS_SOLID, 1, m_style.m_crLine));
+      WKGSelect(dc, GetPen(PS_SOLID, 1, m_style.m_crLine));
       dc->Rectangle(l, t, r, b);
       break;
   }
@@ -176,12 +178,12 @@ void WKGraphComponent::FillPolygon(POINT* points, int count, WKGraphStyle* style
     CBrush solid;
     if (k == 1) {
       SelectIndexBrush(m_nColorIndex, m_pGraph ? m_pGraph->GetColorCount() : 16);
-      dc->SelectObject(&m_brush);
+      WKGSelect(dc, &m_brush);
     } else {
       solid.CreateSolidBrush(style->m_crFill);
-      dc->SelectObject(&solid);
+      WKGSelect(dc, &solid);
     }
-    dc->SelectStockObject(NULL_PEN);
+    ::SelectObject(dc->GetSafeHdc(), ::GetStockObject(NULL_PEN));
     dc->SetPolyFillMode(ALTERNATE);
     dc->Polygon(points, count);
     return;
@@ -217,7 +219,7 @@ void WKGraphComponent::FramePolyline(POINT* points, int count, WKGraphStyle* sty
     }
     if (!pen) return;
     SavedObjects keep(dc);
-    dc->SelectObject(pen);
+    WKGSelect(dc, pen);
     dc->Polyline(points, count);
     return;
   }
@@ -285,12 +287,12 @@ void WKGraphComponent::FillArea(CRgn* region, WKGraphStyle* style, int extra, in
       CBrush solid;
       if (k == 1) {
         SelectIndexBrush(m_nColorIndex, m_pGraph ? m_pGraph->GetColorCount() : 16);
-        dc->SelectObject(&m_brush);
+        WKGSelect(dc, &m_brush);
       } else {
         solid.CreateSolidBrush(style->m_crFill);
-        dc->SelectObject(&solid);
+        WKGSelect(dc, &solid);
       }
-      dc->SelectStockObject(NULL_PEN);
+      ::SelectObject(dc->GetSafeHdc(), ::GetStockObject(NULL_PEN));
       dc->Rectangle(area.left, area.top, area.right + 1, area.bottom + 1);
       return;
     }
@@ -436,7 +438,7 @@ void WKGraphComponent::DrawImage(CBitmap* bitmap, RECT area) {
   if (!bitmap->GetBitmap(&bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return;
   CDC mem;
   if (!mem.CreateCompatibleDC(nullptr)) return;
-  CBitmap* old = mem.SelectObject(bitmap);
+  HGDIOBJ old = WKGSelect(&mem, bitmap);
   SavedObjects keep(dc);
   dc->SetStretchBltMode(COLORONCOLOR);
   if (m_style.m_nComponentStyle & 0x80000000u) {
@@ -449,7 +451,7 @@ void WKGraphComponent::DrawImage(CBitmap* bitmap, RECT area) {
       for (int x = 0; x < aw; x += tw)
         dc->StretchBlt(area.left + x, area.top + y, tw, th, &mem, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
   }
-  mem.SelectObject(old);
+  WKGSelect(&mem, old);
 }
 
 CBitmap* WKGraphComponent::GetPlaceholderBitmap() {
@@ -473,34 +475,461 @@ bool WKGraphComponent::MakePlaceholderPicture(CBitmap& out) {
   mem.Attach(screen);
   bool ok = false;
   if (out.Attach(::CreateBitmap(64, 64, 1, 32, nullptr))) {
-    CBitmap* old = mem.SelectObject(&out);
+    HGDIOBJ old = WKGSelect(&mem, &out);
     RECT all{0, 0, 64, 64};
     CBrush white(RGB(255, 255, 255));
     mem.FillRect(&all, &white);
     CPen grey(PS_SOLID, 1, RGB(128, 128, 128));
-    CPen* oldPen = mem.SelectObject(&grey);
-    mem.SelectStockObject(NULL_BRUSH);
+    HGDIOBJ oldPen = WKGSelect(&mem, &grey);
+    ::SelectObject(mem.GetSafeHdc(), ::GetStockObject(NULL_BRUSH));
     mem.Rectangle(0, 0, 64, 64);
     mem.MoveTo(0, 0);
     mem.LineTo(64, 64);
     mem.MoveTo(63, 0);
     mem.LineTo(-1, 64);
-    mem.SelectObject(oldPen);
-    mem.SelectObject(old);
+    WKGSelect(&mem, oldPen);
+    WKGSelect(&mem, old);
     ok = true;
   }
   mem.DeleteDC();
   return ok;
 }
 
-// ---- data item services (filled in with the item drawing) ------------------------------
+// ---- data item services ---------------------------------------------------------------
 
-void WKGraphComponent::DrawLine(int, int, int, int, WKGraphStyle*, int, int, WKGraphData*) {}
-void WKGraphComponent::DrawDataLine(int, int, int, int, WKGraphStyle*, int, WKGraphData*) {}
-void WKGraphComponent::DrawDataShape(int, int, int, int, int, int, WKGraphStyle*, int, WKGraphData*) {}
-void WKGraphComponent::DrawWiget(int, int, WKGraphStyle*, WKGraphData*) {}
-void WKGraphComponent::DrawLineEnd(int, int, WKGraphStyle*, int, double) {}
-void WKGraphComponent::DrawMarker(int, int, WKGraphStyle*, WKGraphData*) {}
-void WKGraphComponent::DrawDataLabel(int, int, WKGraphData*) {}
-void WKGraphComponent::ApplyLabelPlacement(WKGraphStyle*, WKGraphLabel*) {}
+namespace {
+// 8x8 patterns with one black pixel in four, staggered by row (3-D bar faces).
+bool MakeFacePattern(CBitmap& bm, UINT id) {
+  if (bm.LoadBitmap(id)) return true;
+  WORD rows[8];
+  for (int y = 0; y < 8; ++y) rows[y] = (WORD)((y & 1) ? 0xDD : 0x77);
+  return bm.CreateBitmap(8, 8, 1, 1, rows) != FALSE;
+}
+
+double DisplayDepth(const WKGraphStyle& own) {
+  return (own.m_nOptions & 0x40000000u) ? std::trunc(own.m_dIsoDepth) : 10.0;
+}
+
+// The caption anchor a position code picks from a box.
+POINT BoxAnchor(unsigned code, int l, int t, int r, int b) {
+  int mx = (l + r) / 2, my = (t + b) / 2;
+  switch (code) {
+    case 1: return POINT{l, t};
+    case 2: return POINT{mx, t};
+    case 3: return POINT{r, t};
+    case 4: return POINT{r, my};
+    case 5: return POINT{r, b};
+    case 6: return POINT{mx, b};
+    case 7: return POINT{l, b};
+    case 8: return POINT{mx, my};
+    default: return POINT{l, my};
+  }
+}
+}  // namespace
+
+void WKGraphComponent::DrawLine(int x1, int y1, int x2, int y2, WKGraphStyle* style, int colorIndex, int penKind,
+                                WKGraphData*) {
+  if (!m_bHasDC) return;
+  CDC* dc = PaintDC(this);
+  if (!dc) return;
+  WKGraphStyle def;
+  WKGraphStyle* s = style ? style : &def;
+  if (((s->m_nDataStyle >> 8) & 0xFF) == 0x0B) {
+    int w = (int)DisplayDepth(m_style);
+    POINT pts[5] = {{x1, y1}, {x1 + w, y1 - w}, {x2 + w, y2 - w}, {x2, y2}, {x1, y1}};
+    WKGraphStyle fill(*s);
+    fill.m_crFill = g_wkgIndexPalette[colorIndex & 15];
+    fill.m_nDataStyle = (fill.m_nDataStyle & ~0xF0u) | 0x20u;
+    FillPolygon(pts, 5, &fill, 0x20);
+    return;
+  }
+  int kind = penKind ? penKind : (int)(s->m_nDataStyle & 0xF);
+  if (kind == 0) return;
+  SelectIndexPen(colorIndex, s->m_nLineWidth, 0);
+  CPen* pen = nullptr;
+  CPen pattern;
+  CBitmap bits;
+  switch (kind) {
+    case 1: pen = m_pIndexPen; break;
+    case 2:
+    case 4: pen = GetPen(PS_SOLID, s->m_nLineWidth, s->m_crLine); break;
+    case 3: {
+      if (bits.LoadBitmap(s->m_strPattern)) {
+        LOGBRUSH lb{BS_PATTERN, 0, (ULONG_PTR)(HBITMAP)bits};
+        pattern.CreatePen(PS_GEOMETRIC, std::max(1, s->m_nLineWidth), &lb);
+        pen = &pattern;
+      }
+      break;
+    }
+    case 5: pen = GetPen(PS_DASH, s->m_nLineWidth, s->m_crLine); break;
+    case 6: pen = GetPen(PS_DOT, s->m_nLineWidth, s->m_crLine); break;
+    case 7: pen = GetPen(PS_DASHDOT, s->m_nLineWidth, s->m_crLine); break;
+    case 8: pen = GetPen(PS_DASHDOTDOT, s->m_nLineWidth, s->m_crLine); break;
+    default: GetUserPen(&pen); break;
+  }
+  if (!pen) return;
+  HGDIOBJ old = WKGSelect(dc, pen);
+  int mode = dc->SetBkMode(TRANSPARENT);
+  dc->MoveTo(x1, y1);
+  dc->LineTo(x2, y2);
+  dc->SetBkMode(mode);
+  WKGSelect(dc, old);
+}
+
+void WKGraphComponent::DrawDataLine(int x1, int y1, int x2, int y2, WKGraphStyle* style, int symbolEnds,
+                                    WKGraphData* item) {
+  if (!style) return;
+  unsigned kind = (style->m_nDataStyle >> 8) & 0xFF;
+  if (kind == 0x00) return;
+  if (kind == 0x02) {
+    DrawWiget(x2, y2, style, item);
+    return;
+  }
+  int pen = (style->m_nDataStyle & 0xF) == 2 ? 1 : 0;
+  DrawLine(x1, y1, x2, y2, style, m_nColorIndex, pen, item);
+  switch (kind) {
+    case 0x01:
+    case 0x03:
+    case 0x12: {
+      if (symbolEnds == 0 || symbolEnds == 2) DrawWiget(x1, y1, style, item);
+      if (symbolEnds == 1 || symbolEnds == 2) DrawWiget(x2, y2, style, item);
+      double a = -(ChartPointAngle(x1, y1, x2, y2) * 180.0 / 3.1415926);
+      DrawLineEnd(x1, y1, style, 1, a);
+      DrawLineEnd(x2, y2, style, 2, a);
+      break;
+    }
+    case 0x04:
+    case 0x0B:
+      if (item) DrawDataLabel(x2, y2, item);
+      break;
+    case 0x0C:
+    case 0x0D:
+    case 0x0E:
+    case 0x15:
+    case 0x16:
+      DrawMarker(x2, y2, style, item);
+      break;
+    default:
+      DrawUserMarker(x2, y2, style, item);
+  }
+}
+
+void WKGraphComponent::DrawWiget(int x, int y, WKGraphStyle* style, WKGraphData* item) {
+  if (!style || !m_pGraph) return;
+  WKGraphStyle copy(*style);
+  WKGraphStyle* s = style;
+  if ((style->m_nObjectStyle & 0xF00u) != 0) {
+    MakeHighlightSymbolStyle(&copy);
+    s = &copy;
+  }
+  unsigned kind = (s->m_nDataStyle >> 8) & 0xFF;
+  CString name;
+  switch (kind) {
+    case 0x00:
+      return;
+    case 0x01:
+      name = WKGLoadString(53546 + (m_nColorIndex & 7));
+      break;
+    case 0x02:
+    case 0x03: {
+      int bar = s->m_strName.Find('|');
+      name = bar > 0 ? s->m_strName.Left(bar) : s->m_strName;
+      if (name.IsEmpty()) name = WKGLoadString(53546 + (m_nColorIndex & 7));
+      break;
+    }
+    case 0x0C:
+    case 0x0D:
+    case 0x0E:
+    case 0x15:
+    case 0x16:
+      DrawMarker(x, y, s, item);
+      return;
+    default:
+      name = s->m_strName;
+  }
+  WKGCompiledPolygon* p = nullptr;
+  if (name.IsEmpty() || !m_pGraph->GetPolygon(name, "WIGETS", &p, 0.0) || !p) return;
+  int savedIndex = m_nColorIndex;
+  m_nColorIndex >>= 3;
+  double sx = p->GetScaleX(), sy = p->GetScaleY();
+  CDC* dc = PaintDC(this);
+  bool printing = dc && dc->IsPrinting();
+  POINT* pts;
+  if (s->m_nOptions & 0x40000000u) {
+    double fx = printing ? GetPrintScaleX(dc) : 1.0, fy = printing ? GetPrintScaleY(dc) : 1.0;
+    RECT box{0, 0, (LONG)(10 * s->m_dItemSize * fx), (LONG)(-10 * s->m_dDepth * fy)};
+    ::OffsetRect(&box, x - (box.right - box.left) / 2, y - (box.bottom - box.top) / 2);
+    pts = p->FitToRect(&box);
+  } else {
+    if (printing) {
+      p->SetScaleX(sx * GetPrintScaleX(dc));
+      p->SetScaleY(sy * GetPrintScaleX(dc));
+    }
+    p->PlaceAt((float)x, (float)y);
+    pts = p->GetPointArray();
+  }
+  if (pts) {
+    FillPolygon(pts, p->GetPointCount(), s, 0);
+    FramePolyline(pts, p->GetPointCount(), s, 0);
+  }
+  p->SetScaleX(sx);
+  p->SetScaleY(sy);
+  m_nColorIndex = savedIndex;
+  if (item) DrawDataLabel(x, y, item);
+}
+
+void WKGraphComponent::DrawLineEnd(int x, int y, WKGraphStyle* style, int whichEnd, double angle) {
+  if (!style || !m_pGraph) return;
+  int bar = style->m_strName.Find('|');
+  if (bar < 0) return;
+  CString name = whichEnd == 1 ? style->m_strName.Left(bar) : style->m_strName.Mid(bar + 1);
+  WKGCompiledPolygon* p = nullptr;
+  if (name.IsEmpty() || !m_pGraph->GetPolygon(name, "LINE_ENDS", &p, angle) || !p) return;
+  CDC* dc = PaintDC(this);
+  double size = (style->m_nOptions & 0x40000000u) ? style->m_dIsoDepth : 10.0;
+  double f = dc ? GetPrintScaleX(dc) : 1.0;
+  p->SetScaleX(f * size);
+  p->SetScaleY(f * size);
+  p->PlaceAt((float)x, (float)y);
+  FillPolygon(p->GetPointArray(), p->GetPointCount(), style, 0);
+  FramePolyline(p->GetPointArray(), p->GetPointCount(), style, 0);
+}
+
+void WKGraphComponent::DrawMarker(int x, int y, WKGraphStyle* style, WKGraphData* item) {
+  CDC* dc = PaintDC(this);
+  if (!style || !dc) return;
+  unsigned kind = (style->m_nDataStyle >> 8) & 0xFF;
+  if (kind == 0) return;
+  int save = dc->SaveDC();
+  CPen pen;
+  CBrush brush;
+  if ((style->m_nDataStyle & 0xF0) == 0x10) {
+    SelectIndexBrush(m_nColorIndex, m_pGraph ? m_pGraph->GetColorCount() : 16);
+    SelectIndexPen(m_nColorIndex, 1, 0);
+    WKGSelect(dc, &m_brush);
+    if (m_pIndexPen) WKGSelect(dc, m_pIndexPen);
+  } else {
+    pen.CreatePen(PS_SOLID, 1, style->m_crFill);
+    brush.CreateSolidBrush(style->m_crFill);
+    WKGSelect(dc, &pen);
+    WKGSelect(dc, &brush);
+  }
+  int s = (style->m_nOptions & 0x40000000u) ? (int)style->m_dItemSize : 5;
+  if (s < 2) s = 2;
+  if (dc->IsPrinting()) s = (int)(s * (double)dc->GetDeviceCaps(LOGPIXELSX) / WKGScreenDpiX());
+  switch (kind) {
+    case 0x0D:
+      dc->Rectangle(x - s, y - s, x + s, y + s);
+      break;
+    case 0x0E: {
+      POINT t[3] = {{x, y - s}, {x - s, y + s}, {x + s, y + s}};
+      dc->Polygon(t, 3);
+      break;
+    }
+    case 0x15: {
+      POINT t[3] = {{x, y + s}, {x - s, y - s}, {x + s, y - s}};
+      dc->Polygon(t, 3);
+      break;
+    }
+    case 0x16: {
+      POINT d[4] = {{x, y + s}, {x - s, y}, {x, y - s}, {x + s, y}};
+      dc->Polygon(d, 4);
+      break;
+    }
+    default:
+      dc->Ellipse(x - s, y - s, x + s, y + s);
+  }
+  dc->RestoreDC(save);
+  if (item) DrawDataLabel(x, y, item);
+}
+
+void WKGraphComponent::DrawDataShape(int left, int top, int right, int bottom, int group, int index, WKGraphStyle* style,
+                                     int shapeKind, WKGraphData* item) {
+  if (!style || !m_pGraph) return;
+  WKGraphStyle copy(*style);
+  WKGraphStyle* s = style;
+  if ((style->m_nObjectStyle & 0xF00u) != 0) {
+    MakeHighlightStyle(index, group, &copy);
+    s = &copy;
+  }
+  int l = std::min(left, right), r = std::max(left, right), t = std::min(top, bottom), b = std::max(top, bottom);
+  int kind = shapeKind ? shapeKind : (int)((s->m_nDataStyle >> 8) & 0xFF);
+  if (kind == 0) return;
+  CDC* dc = PaintDC(this);
+  switch (kind) {
+    case 0x06: {
+      double P = DisplayDepth(m_style);
+      int dx = dc ? (int)(GetPrintScaleX(dc) * P + 0.5) : (int)(P + 0.5);
+      int dy = dc ? (int)(GetPrintScaleY(dc) * P + 0.5) : (int)(P + 0.5);
+      int outline = (s->m_nDataStyle & 0xF) == 1 ? 2 : 0;
+      bool shade = (m_style.m_nOptions & 0x10000000u) != 0;
+      POINT top[5] = {{l, t}, {r, t}, {r + dx, t - dy}, {l + dx, t - dy}, {l, t}};
+      POINT side[5] = {{r, t}, {r + dx, t - dy}, {r + dx, b - dy}, {r, b}, {r, t}};
+      POINT front[5] = {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}};
+      auto face = [&](POINT* pts, UINT pattern, int rop) {
+        m_pGraph->AddHitPolygon(pts, 5, group, index);
+        FillPolygon(pts, 5, s, 0);
+        if (shade && pattern && dc) {
+          CBitmap bm;
+          if (MakeFacePattern(bm, pattern)) {
+            CBrush brush;
+            brush.CreatePatternBrush(&bm);
+            int save = dc->SaveDC();
+            WKGSelect(dc, &brush);
+            ::SelectObject(dc->GetSafeHdc(), ::GetStockObject(NULL_PEN));
+            dc->SetROP2(rop);
+            dc->Polygon(pts, 5);
+            dc->RestoreDC(save);
+          }
+        }
+        FramePolyline(pts, 5, s, outline);
+      };
+      face(top, 21558, R2_MERGEPEN);
+      face(side, 21559, R2_MASKPEN);
+      face(front, 0, 0);
+      break;
+    }
+    case 0x0A: {
+      WKGCompiledPolygon* p = nullptr;
+      for (POSITION pos = m_polygons.GetHeadPosition(); pos;) {
+        auto* c = static_cast<WKGCompiledPolygon*>(m_polygons.GetNext(pos));
+        if (c->m_strName == s->m_strName) {
+          p = c;
+          break;
+        }
+      }
+      if (!p) {
+        // A missing shape draws nothing (and is not read again).
+        if (!m_pGraph->GetPolygon(s->m_strName, "POLYGON", &p, 0.0)) p = nullptr;
+      }
+      if (!p) break;
+      RECT box{l, t, r, b};
+      POINT* pts = p->FitToRect(&box);
+      if (!pts) break;
+      m_pGraph->AddHitPolygon(pts, p->GetPointCount(), group, index);
+      FillPolygon(pts, p->GetPointCount(), s, 0);
+      FramePolyline(pts, p->GetPointCount(), s, (s->m_nDataStyle & 0xF) == 1 ? 2 : 0);
+      break;
+    }
+    case 0x11: {
+      WKGCompiledPolygon* p = nullptr;
+      if (!m_pGraph->GetPolygon("_HV_STOCK_SHAPE_CIRCLE", "", &p, 0.0) || !p) break;
+      RECT box{l, t, r, b};
+      POINT* pts = p->FitToRect(&box);
+      m_pGraph->AddHitPolygon(pts, p->GetPointCount(), group, index);
+      FillPolygon(pts, p->GetPointCount(), s, 0);
+      FramePolyline(pts, p->GetPointCount(), s, 0);
+      break;
+    }
+    case 0x13:
+      DrawLine((l + r) / 2, b, (l + r) / 2, t, s, m_nColorIndex, 0, item);
+      break;
+    case 0x14:
+      DrawLine(r, (t + b) / 2, l, (t + b) / 2, s, m_nColorIndex, 0, item);
+      break;
+    default: {
+      POINT pts[5] = {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}};
+      m_pGraph->AddHitPolygon(pts, 5, group, index);
+      FillPolygon(pts, 5, s, 0);
+      FramePolyline(pts, 5, s, 0);
+    }
+  }
+  if (item) {
+    POINT a = BoxAnchor((s->m_nObjectStyle >> 20) & 0xF, l, t, r, b);
+    DrawDataLabel(a.x, a.y, item);
+  }
+}
+
+void WKGraphComponent::ApplyLabelPlacement(WKGraphStyle* style, WKGraphLabel* label) {
+  if (!style || !label) return;
+  static const int kAngles[8] = {0, 315, 270, 225, 180, 135, 90, 45};
+  unsigned p = (style->m_nObjectStyle >> 20) & 0xF;
+  unsigned r = (style->m_nObjectStyle >> 24) & 0xF;
+  int A = p < 8 ? kAngles[p] : 0;
+  int B = r < 8 ? 45 * (int)r : 0;
+  int D = A - B;
+  if (D < 0) D += 360;
+  unsigned code = 0;
+  switch (D) {
+    case 45: code = 7; break;
+    case 90: code = 6; break;
+    case 135: code = 5; break;
+    case 180: code = 4; break;
+    case 225: code = 3; break;
+    case 270: code = 2; break;
+    case 315: code = 1; break;
+    default: code = 0;
+  }
+  unsigned saved = style->m_nObjectStyle;
+  style->m_nObjectStyle = (saved & ~0x00F00000u) | (code << 20);
+  label->ApplyDataStyle(style);
+  style->m_nObjectStyle = saved;
+}
+
+void WKGraphComponent::DrawDataLabel(int x, int y, WKGraphData* item) {
+  if (!m_bHasDC || !item || !m_pGraph) return;
+  WKGraphStyle* s = item->GetStyle();
+  unsigned kind = s->m_nObjectStyle & 0xF0u;
+  if (kind != 0x20 && kind != 0x50 && kind != 0x60) return;
+  if (!m_pDataLabel) m_pDataLabel = CreateDataLabel();
+  WKGraphLabel* label = m_pDataLabel;
+  label->SetGraph(m_pGraph);
+  label->SetDrawContext(m_pDC, m_pWnd);
+  ApplyLabelPlacement(s, label);
+  CString text;
+  const CString& note = item->GetAnnotationText(GetChartAnnotationCode());
+  if (kind == 0x20)
+    text.Format("%g", item->GetValue(0));
+  else if (kind == 0x50)
+    text = note;
+  else
+    text.Format("%s (%g)", (const char*)note, item->GetValue(0));
+  label->SetText(text);
+  CDC* dc = PaintDC(this);
+  int ox = 10, oy = 10;
+  if (dc && dc->IsPrinting()) {
+    ox = (int)(10 * GetPrintScaleX(dc));
+    oy = (int)(10 * GetPrintScaleY(dc));
+  }
+  unsigned code = (s->m_nObjectStyle >> 20) & 0xF;
+  switch (code) {
+    case 0: label->SetAnchor(x - ox, y); break;
+    case 1: case 2: case 3: label->SetAnchor(x, y - oy); break;
+    case 4: label->SetAnchor(x + ox, y); break;
+    case 5: case 6: case 7: label->SetAnchor(x, y + oy); break;
+    case 8: label->SetAnchor(x, y); break;
+    default: break;
+  }
+  label->m_bFixed = 1;
+  label->UpdatePixelPosition();
+  unsigned mode = m_pGraph->m_style.m_nObjectStyle & 0x30000000u;
+  if (mode == 0x20000000u) {
+    label->m_style.m_strName = WKG_TEMPORARY_TAG_OBJECT;
+    m_pGraph->AddComponent(label);
+    m_pDataLabel = nullptr;
+  } else if (mode == 0x30000000u) {
+    auto* block = static_cast<WKGraphLabelBlock*>(m_pGraph->FindNamedComponent(WKG_TAG_BLOCK));
+    if (!block) {
+      block = new WKGraphLabelBlock;
+      block->ApplyDataStyle(s);
+      block->m_style.m_strName = WKG_TAG_BLOCK;
+      block->SetAvoidOverlap(1);
+      block->m_style.m_nObjectStyle = (block->m_style.m_nObjectStyle & ~0x50u) | 0xA0u;
+      m_pGraph->AddComponent(block);
+      block->m_style.m_nFlags = (block->m_style.m_nFlags & ~0x04000000u) | (m_style.m_nFlags & 0x04000000u);
+    }
+    static const double kDirs[9][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {1, 0}, {-1, 1}, {1, -1}};
+    if (code < 9) {
+      label->m_dDirX = kDirs[code][0];
+      label->m_dDirY = kDirs[code][1];
+      label->m_bAxisAligned = 0;
+    }
+    block->AddLabel(label, 1);
+    m_pDataLabel = nullptr;
+  } else {
+    label->m_bDrawEnabled = 1;
+    label->Draw(m_pDC, m_pWnd);
+  }
+}
+
 WKGraphLabel* WKGraphComponent::CreateDataLabel() { return new WKGraphLabel; }

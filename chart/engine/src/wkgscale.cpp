@@ -127,10 +127,10 @@ void WKGDecimalScale::FormatLabelText(CString& text) {
   WKGShortenLabelText(text, (m_style.m_nOptions & 0x00040000u) != 0);
 }
 
-CFont* WKGDecimalScale::SelectScaleFont(CDC* dc) {
+HGDIOBJ WKGDecimalScale::SelectScaleFont(CDC* dc) {
   CreateFont();
   if (!dc || !m_font.GetSafeHandle()) return nullptr;
-  return dc->SelectObject(&m_font);
+  return WKGSelect(dc, &m_font);
 }
 
 WKGraphLabel* WKGDecimalScale::LabelAt(int i) {
@@ -162,7 +162,7 @@ void WKGDecimalScale::GenerateLabels() {
   if (L < 1) return;
   double R = m_dMaximum - m_dMinimum;
   CDC* dc = LabelDC();
-  CFont* oldFont = SelectScaleFont(dc);
+  HGDIOBJ oldFont = SelectScaleFont(dc);
 
   bool percent = false;
   if (m_pGraph && !m_pGraph->m_components.IsEmpty()) {
@@ -240,7 +240,7 @@ void WKGDecimalScale::GenerateLabels() {
   DeleteLabelsFrom(i);
   OrientLabels();
   RecordPositions(-o.x, -o.y);
-  if (dc && oldFont) dc->SelectObject(oldFont);
+  if (dc && oldFont) WKGSelect(dc, oldFont);
 }
 
 void WKGDecimalScale::Serialize(CArchive& ar) {
@@ -274,7 +274,7 @@ void WKGLogScale::GenerateLabels() {
   int L = (int)AxisLength();
   if (L < 1) return;
   CDC* dc = LabelDC();
-  CFont* oldFont = SelectScaleFont(dc);
+  HGDIOBJ oldFont = SelectScaleFont(dc);
   CString format = m_strFormat.IsEmpty() ? CString("%g") : m_strFormat;
   int cy = dc ? dc->GetTextExtent(FormatValue(format, m_dMinimum)).cy : 16;
   int m = cy > 0 ? (int)(L / (cy * 1.25)) : L;
@@ -337,7 +337,7 @@ void WKGLogScale::GenerateLabels() {
   DeleteLabelsFrom(i + 1);
   OrientLabels();
   RecordPositions(-o.x, -o.y);
-  if (dc && oldFont) dc->SelectObject(oldFont);
+  if (dc && oldFont) WKGSelect(dc, oldFont);
 }
 
 // ---- index and group scales ------------------------------------------------------------
@@ -479,7 +479,7 @@ void WKGDateScale::GenerateLabels() {
   int Lp = (int)AxisLength();
   if (Lp < 1) return;
   CDC* dc = LabelDC();
-  CFont* oldFont = SelectScaleFont(dc);
+  HGDIOBJ oldFont = SelectScaleFont(dc);
   TEXTMETRIC tm{};
   if (dc) dc->GetTextMetrics(&tm);
   int lh = tm.tmHeight * 6 / 5;
@@ -542,5 +542,5 @@ void WKGDateScale::GenerateLabels() {
   DeleteLabelsFrom(i);
   OrientLabels();
   RecordPositions(-o.x, -o.y);
-  if (dc && oldFont) dc->SelectObject(oldFont);
+  if (dc && oldFont) WKGSelect(dc, oldFont);
 }

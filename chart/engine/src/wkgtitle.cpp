@@ -258,7 +258,7 @@ WKGraphTitle::TextState WKGraphTitle::BeginText() {
   TextState st;
   st.dc = TextDC();
   if (!st.dc) return st;
-  if (m_font.GetSafeHandle()) st.font = st.dc->SelectObject(&m_font);
+  if (m_font.GetSafeHandle()) st.font = WKGSelect(st.dc, &m_font);
   st.color = st.dc->SetTextColor(m_crText);
   st.mode = st.dc->SetBkMode(TRANSPARENT);
   return st;
@@ -267,7 +267,7 @@ WKGraphTitle::TextState WKGraphTitle::BeginText() {
 void WKGraphTitle::EndText(const TextState& st) {
   if (!st.dc) return;
   st.dc->SetBkMode(st.mode);
-  if (st.font) st.dc->SelectObject(st.font);
+  if (st.font) WKGSelect(st.dc, st.font);
   st.dc->SetTextColor(st.color);
 }
 

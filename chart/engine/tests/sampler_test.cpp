@@ -128,3 +128,175 @@ TEST(ChartSampler, ComponentsRenderAsTheReferencePicture) {
   canvas.Draw(chart);
   EXPECT_TRUE(MatchesChartReference(canvas.Surface(), "sampler_96dpi", 8, 40));
 }
+
+#include <chart/wkgcompound.h>
+#include <chart/wkggrid.h>
+
+namespace {
+// Every data shape, symbol, line end and marker, with an axis manager's
+// scale, ticks and grid lines behind them.
+class ItemSampler : public WKGraphComponent {
+ public:
+  ItemSampler() { m_style.m_nComponentStyle = 0; }  // no fill over the axes
+  void DrawContents() override {
+    m_style.m_nOptions |= 0x10000000u;  // shade 3-D bar faces
+    const unsigned shapes[] = {0x05, 0x06, 0x11, 0x13, 0x14};
+    for (int i = 0; i < 5; ++i) {
+      WKGraphStyle s;
+      s.m_nDataStyle = (shapes[i] << 8) | 0x22;
+      s.m_crFill = RGB(60 + 40 * i, 160, 255 - 40 * i);
+      s.m_nLineWidth = 2;
+      DrawDataShape(70 + 60 * i, 260, 100 + 60 * i, 140 - 15 * i, 0, i, &s, 0, nullptr);
+    }
+    for (int k = 0; k < 8; ++k) {
+      WKGraphStyle s;
+      s.m_nDataStyle = 0x0112;  // automatic symbol, index fill, black outline
+      m_nColorIndex = k | (k << 3);
+      DrawDataLine(70 + 45 * k, 300, 70 + 45 * k, 300, &s, 1, nullptr);
+    }
+    m_nColorIndex = 0;
+    const char* ends[] = {"ARROWA|ARROWA", "TAILA|ENDBLOB", "ENDBLOB|TAILA"};
+    for (int k = 0; k < 3; ++k) {
+      WKGraphStyle s;
+      s.m_nDataStyle = 0x0324;
+      s.m_strName = ends[k];
+      s.m_crFill = RGB(200, 40 * k, 0);
+      s.m_crLine = RGB(0, 0, 0);
+      DrawDataLine(80, 330 + 22 * k, 280, 320 + 22 * k, &s, 3, nullptr);
+    }
+    const unsigned markers[] = {0x0C, 0x0D, 0x0E, 0x15, 0x16};
+    for (int k = 0; k < 5; ++k) {
+      WKGraphStyle s;
+      s.m_nDataStyle = (markers[k] << 8) | 0x20;
+      s.m_crFill = RGB(40 * k, 100, 60);
+      DrawMarker(330 + 28 * k, 345, &s, nullptr);
+    }
+    WKGraphStyle ribbon;
+    ribbon.m_nDataStyle = 0x0B02;
+    m_nColorIndex = 4;
+    DrawLine(330, 390, 460, 370, &ribbon, 4, 0, nullptr);
+  }
+};
+}  // namespace
+
+TEST(ChartSampler, ItemsAxesAndGridRenderAsTheReferencePicture) {
+  ChartCanvas canvas(480, 420);
+  WKGraph chart;
+  auto* axis = new WKGAxisManager;
+  chart.AddComponent(axis);
+  auto* scale = new WKGDecimalScale;
+  scale->SetFontSize(8);
+  axis->SetScale(scale);
+  auto* ticks = new WKGTickMarks;
+  ticks->SetMinorTickCount(1);
+  axis->SetTickMarks(ticks);
+  auto* grid = new WKGGridLines;
+  grid->SetPlotRect(60, 20, 460, 260);
+  grid->SetMinorLineCount(1);
+  grid->SetMajorColor(RGB(160, 160, 160));
+  grid->SetMinorColor(RGB(220, 220, 220));
+  grid->SetMinorPenKind(PS_DOT);
+  grid->m_style.SetAxisType(0x02000000);
+  axis->SetGridLines(grid);
+  auto* title = new WKGraphLabel;
+  title->SetText("Spikes per second");
+  title->SetPosition(15, 140);
+  title->m_nAnchorKind = 8;
+  title->SetOrientation(90);
+  axis->SetTitle(title);
+  axis->SetAxisStart(60, 260);
+  axis->SetAxisEnd(60, 20);
+  axis->SetMinimum(0);
+  axis->SetMaximum(120);
+  axis->m_bDrawEnabled = 1;
+  ticks->SetPlotRect(60, 20, 460, 260);
+  chart.AddComponent(new ItemSampler);
+  canvas.Draw(chart);
+  EXPECT_TRUE(MatchesChartReference(canvas.Surface(), "items_96dpi", 8, 40));
+  // every bar is found at its centre
+  for (int i = 0; i < 3; ++i) {
+    WKGraphFeedback* hit = chart.HitTest(85 + 60 * i, 250);
+    ASSERT_NE(hit, nullptr) << i;
+    EXPECT_EQ(hit->GetIndex(), i);
+  }
+}
+
+TEST(ChartSampler, PrinterResolutionRendersAsTheReferencePicture) {
+  quilex::PrinterSettings settings;
+  settings.output = std::string(::testing::TempDir()) + "/chart_sampler.pdf";
+  settings.dpi = 600;
+  HDC printer = quilex::CreatePdfPrinterDC(settings);
+  ASSERT_NE(printer, nullptr);
+  ChartCanvas canvas(1200, 900);
+  canvas.dc.SetAttribDC(printer);
+  canvas.dc.m_bPrinting = TRUE;
+  EXPECT_EQ(canvas.dc.GetDeviceCaps(LOGPIXELSX), 600);
+  WKGraph chart;
+  // millimetre and percent units scale with the device
+  const unsigned styles[] = {0x123, 0x214, 0x335, 0x446};
+  for (int i = 0; i < 4; ++i) {
+    auto* b = new WKGraphBackground;
+    b->SetMeasurement(1);
+    b->SetRect(3 + 12 * i, 3, 13 + 12 * i, 13);
+    b->m_style.m_nComponentStyle = styles[i];
+    b->SetFillColors(RGB(30 + 50 * i, 90, 200), RGB(250, 220, 40 * i));
+    b->SetShadeAngle(40);
+    chart.AddComponent(b);
+  }
+  auto* title = new WKGraphTitle;
+  title->SetMeasurement(1);
+  title->SetRect(3, 18, 48, 34);
+  title->m_bFixedText = 1;
+  title->SetText("Printed at 600 dpi", 2);
+  title->m_nFontStyle |= WKG_FONT_NOWRAP;
+  title->SetFont(8, WKG_FONT_BOLD, "Arial");
+  title->m_style.m_nComponentStyle = 0x117;
+  title->m_style.m_crLine = RGB(0, 0, 160);
+  title->SetFillColors(RGB(255, 250, 230), 0);
+  chart.AddComponent(title);
+  chart.m_rcFixed = RECT{0, 0, 1200, 900};
+  chart.m_bFixedRect = 1;
+  chart.Draw(&canvas.dc, nullptr);
+  canvas.dc.m_bPrinting = FALSE;
+  canvas.dc.SetAttribDC(canvas.dc.GetSafeHdc());
+  ::DeleteDC(printer);
+  EXPECT_TRUE(MatchesChartReference(canvas.Surface(), "sampler_600dpi", 8, 100));
+}
+
+TEST(ChartPrinting, BandsOf128RowsAtPrinterResolution) {
+  class Counter : public WKGraphComponent {
+   public:
+    std::vector<int> origins;
+    void DrawContents() override { origins.push_back(m_pDC->GetViewportOrg().y); }
+  };
+  quilex::PrinterSettings settings;
+  settings.output = std::string(::testing::TempDir()) + "/chart_bands.pdf";
+  settings.dpi = 600;
+  settings.paperWidthMM = 25.4;
+  settings.paperHeightMM = 300 * 25.4 / 600;
+  HDC printer = quilex::CreatePdfPrinterDC(settings);
+  ASSERT_NE(printer, nullptr);
+  CDC dc;
+  dc.Attach(printer);
+  dc.m_bPrinting = TRUE;
+  ASSERT_EQ(dc.GetDeviceCaps(VERTRES), 300);
+  WKGraph chart;
+  auto* counter = new Counter;
+  chart.AddComponent(counter);
+  chart.AddHitPoint(1, 1, 0, 0);
+  chart.SetPrintInBands(1);
+  DOCINFO doc{};
+  doc.cbSize = sizeof doc;
+  doc.lpszDocName = "bands";
+  ASSERT_GT(::StartDoc(printer, &doc), 0);
+  ::StartPage(printer);
+  chart.Draw(&dc, nullptr);
+  ::EndPage(printer);
+  ::EndDoc(printer);
+  EXPECT_EQ(counter->origins, (std::vector<int>{0, -128, -256}));
+  EXPECT_EQ(chart.GetPrintInBands(), 0);  // one print only
+  EXPECT_EQ(chart.m_bFixedRect, 0);
+  EXPECT_EQ(chart.m_bRecalc, 1);
+  dc.Detach();
+  ::DeleteDC(printer);
+}

@@ -236,6 +236,13 @@ class WKGraphComponent : public CObject {
   SIZE AreaSize();
 };
 
+// Selects a drawing object into a context by handle and returns the previous
+// handle (restored with the handle form).
+inline HGDIOBJ WKGSelect(CDC* dc, const CGdiObject* object) {
+  return ::SelectObject(dc->GetSafeHdc(), object ? object->GetSafeHandle() : nullptr);
+}
+inline HGDIOBJ WKGSelect(CDC* dc, HGDIOBJ handle) { return ::SelectObject(dc->GetSafeHdc(), handle); }
+
 // Free helpers of the displays and renderers.
 double ChartPointDistance(int x1, int y1, int x2, int y2);
 double ChartPointAngle(int x1, int y1, int x2, int y2);

@@ -55,3 +55,67 @@ class WKGCompoundComponent : public WKGraphComponent {
   void ComputeInnerRect(CDC* dc, CWnd* wnd);
   CDC* ChartDC();
 };
+
+class WKGDecimalScale;
+class WKGTickMarks;
+class WKGGridLines;
+class WKGDataWatcher;
+class WKGraphLabel;
+
+// One axis of a compound display: six fixed slots (scale, tick marks, grid
+// lines, data watcher, display, title), each a placeholder when empty.
+class WKGAxisManager : public WKGCompoundComponent {
+  DECLARE_SERIAL(WKGAxisManager)
+ public:
+  enum Slot { kScale = 0, kTicks = 1, kGrid = 2, kWatcher = 3, kDisplay = 4, kTitle = 5 };
+  WKGAxisManager();
+  void Serialize(CArchive& ar) override;
+  void SetScope2(int firstIndex, int lastIndex, int firstGroup, int lastGroup) override;
+  void Layout() override;
+  void LayoutForDrawing() override { Layout(); }
+
+  virtual WKGraphComponent* RemoveTickMarks(int del) { return RemoveSlot(kTicks, del); }
+  virtual WKGraphComponent* RemoveGridLines(int del) { return RemoveSlot(kGrid, del); }
+  virtual WKGraphComponent* RemoveDataWatcher(int del) { return RemoveSlot(kWatcher, del); }
+  virtual WKGraphComponent* RemoveScale(int del) { return RemoveSlot(kScale, del); }
+  virtual WKGraphComponent* RemoveDisplay(int del) { return RemoveSlot(kDisplay, del); }
+  virtual WKGraphComponent* RemoveTitle(int del) { return RemoveSlot(kTitle, del); }
+  virtual WKGGridLines* GetGridLines();
+  virtual void SetGridLines(WKGGridLines* grid);
+  virtual void SetUserWord(int w) { m_nUserWord = w; }
+  virtual int GetUserWord() { return m_nUserWord; }
+  virtual void SetSide(int side);
+  virtual void SetMinimum(double v);
+  virtual void SetMaximum(double v);
+  virtual WKGDataWatcher* GetDataWatcher();
+  virtual WKGTickMarks* GetTickMarks();
+  virtual WKGDecimalScale* GetScale();
+  virtual WKGraphComponent* GetDisplay();
+  virtual WKGraphLabel* GetTitle();
+  virtual int GetWidth();
+  virtual int GetHeight();
+  virtual void SetDisplay(WKGraphComponent* display);
+  virtual void SetAxisStart(int x, int y) { m_ptStart = POINT{x, y}; }
+  virtual void SetAxisEnd(int x, int y) { m_ptEnd = POINT{x, y}; }
+  virtual POINT GetAxisStart() { return m_ptStart; }
+  virtual POINT GetAxisEnd() { return m_ptEnd; }
+  virtual void SetTickMarks(WKGTickMarks* ticks);
+  virtual void SetScale(WKGDecimalScale* scale);
+  virtual void SetDataWatcher(WKGDataWatcher* watcher);
+  virtual void SetTitle(WKGraphLabel* title);
+
+  // Thin aliases under the names the application uses.
+  WKGDecimalScale* GetXScale() { return GetScale(); }
+
+  int m_nUserWord = 0;
+  int m_bPresent[6] = {0, 0, 0, 0, 0, 0};
+  POINT m_ptEnd{0, 0};
+  POINT m_ptStart{0, 0};
+
+ protected:
+  static WKGraphComponent* MakePlaceholder();
+  WKGraphComponent* SlotPart(int slot);
+  bool PutSlot(int slot, WKGraphComponent* part);
+  WKGraphComponent* RemoveSlot(int slot, int del);
+  int RoomAcross(bool widths);
+};

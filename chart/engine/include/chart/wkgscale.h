@@ -48,7 +48,7 @@ class WKGDecimalScale : public WKGraphLabelBlock {
   double AxisAngle() const;
   double AxisLength() const;
   // Selects the scale's font into the chart's context; returns the previous.
-  CFont* SelectScaleFont(CDC* dc);
+  HGDIOBJ SelectScaleFont(CDC* dc);
   // Label i, reused or added as a member without its own style.
   WKGraphLabel* LabelAt(int i);
   void DeleteLabelsFrom(int count);

@@ -78,7 +78,7 @@ class WKGraphTitle : public WKGraphComponent {
   // Restores font, colour and background mode of the text context.
   struct TextState {
     CDC* dc = nullptr;
-    CFont* font = nullptr;
+    HGDIOBJ font = nullptr;
     COLORREF color = 0;
     int mode = 0;
   };

@@ -1,0 +1,127 @@
+#include <chart/wkglabel.h>
+#include <chart/wkgpolygon.h>
+
+#include "chart_test_util.h"
+
+namespace {
+// A component that draws items through the services while the chart draws.
+class Painter : public WKGraphComponent {
+ public:
+  std::function<void(Painter&)> paint;
+  void DrawContents() override {
+    if (paint) paint(*this);
+  }
+};
+
+struct ItemFixture {
+  ChartCanvas canvas{300, 200};
+  WKGraph chart;
+  Painter* painter = new Painter;
+  ItemFixture() {
+    painter->m_style.m_nComponentStyle = 0;
+    chart.AddComponent(painter);
+  }
+  void Draw(std::function<void(Painter&)> paint) {
+    painter->paint = std::move(paint);
+    canvas.Draw(chart);
+  }
+};
+}  // namespace
+
+TEST(ChartItemDrawing, BarsRecordHitAreasFoundAtTheirCentres) {
+  ItemFixture f;
+  WKGraphStyle bar;
+  bar.m_nDataStyle = 0x0522;  // box, solid fill, black pen
+  bar.m_crFill = RGB(0, 128, 0);
+  WKGraphStyle iso = bar;
+  iso.m_nDataStyle = 0x0622;
+  f.Draw([&](Painter& p) {
+    p.DrawDataShape(20, 150, 60, 50, 0, 0, &bar, 0, nullptr);
+    p.DrawDataShape(100, 150, 140, 80, 1, 3, &iso, 0, nullptr);
+    p.DrawDataShape(180, 150, 220, 100, 2, 5, &bar, 0x11, nullptr);
+  });
+  struct Case {
+    int x, y, group, index;
+  } cases[] = {{40, 100, 0, 0}, {120, 115, 1, 3}, {145, 75, 1, 3}, {200, 125, 2, 5}};
+  for (const Case& c : cases) {
+    WKGraphFeedback* hit = f.chart.HitTest(c.x, c.y);
+    ASSERT_NE(hit, nullptr) << c.x << "," << c.y;
+    EXPECT_EQ(hit->GetGroup(), c.group);
+    EXPECT_EQ(hit->GetIndex(), c.index);
+  }
+  EXPECT_EQ(f.chart.HitTest(80, 100), nullptr);
+  EXPECT_EQ(f.canvas.At(40, 100), RGB(0, 128, 0));
+}
+
+TEST(ChartItemDrawing, HighlightedBarHasAThickRedOutline) {
+  ItemFixture f;
+  WKGraphStyle bar;
+  bar.m_nDataStyle = 0x0522;
+  bar.m_crFill = RGB(200, 200, 200);
+  bar.m_nObjectStyle |= 0x300;
+  f.Draw([&](Painter& p) { p.DrawDataShape(50, 150, 150, 50, 0, 0, &bar, 0, nullptr); });
+  EXPECT_EQ(f.canvas.At(50, 100), RGB(255, 0, 0));
+  EXPECT_EQ(f.canvas.At(51, 100), RGB(255, 0, 0));
+  EXPECT_EQ(f.canvas.At(100, 100), RGB(200, 200, 200));
+}
+
+TEST(ChartItemDrawing, SymbolsLineEndsAndMarkers) {
+  ItemFixture f;
+  std::vector<CString> seen;
+  WKGraphStyle line;
+  line.m_nDataStyle = 0x0122;  // automatic symbols, solid fill, pen 2
+  line.m_crFill = RGB(0, 0, 255);
+  f.painter->m_nColorIndex = 11;
+  f.Draw([&](Painter& p) { p.DrawDataLine(20, 100, 120, 100, &line, 2, nullptr); });
+  ASSERT_EQ(f.chart.m_polygons.GetCount(), 1);  // colour index 11 -> CIRCLE, loaded by the draw
+  EXPECT_EQ(*static_cast<WKGCompiledPolygon*>(f.chart.m_polygons.GetHead())->GetName(), "CIRCLE");
+  EXPECT_EQ(f.canvas.At(20, 100) != RGB(255, 255, 255), true);
+
+  ItemFixture ends;
+  WKGraphStyle arrows;
+  arrows.m_nDataStyle = 0x0322;
+  arrows.m_strName = "ARROWA|TAILA";
+  arrows.m_crFill = RGB(255, 0, 0);
+  ends.Draw([&](Painter& p) { p.DrawDataLine(20, 100, 200, 100, &arrows, 3, nullptr); });
+  std::vector<CString> names;
+  for (POSITION pos = ends.chart.m_polygons.GetHeadPosition(); pos;)
+    names.push_back(*static_cast<WKGCompiledPolygon*>(ends.chart.m_polygons.GetNext(pos))->GetName());
+  EXPECT_EQ(names, (std::vector<CString>{"ARROWA", "TAILA"}));
+
+  ItemFixture none;
+  WKGraphStyle nothing;
+  nothing.m_nDataStyle = 0x0022;
+  none.Draw([&](Painter& p) { p.DrawDataLine(0, 100, 300, 100, &nothing, 2, nullptr); });
+  EXPECT_EQ(none.canvas.At(150, 100), RGB(255, 255, 255));
+
+  ItemFixture marker;
+  WKGraphStyle box;
+  box.m_nDataStyle = 0x0D22;
+  box.m_crFill = RGB(0, 200, 0);
+  marker.Draw([&](Painter& p) { p.DrawMarker(100, 100, &box, nullptr); });
+  EXPECT_EQ(marker.canvas.At(102, 102), RGB(0, 200, 0));
+  EXPECT_EQ(marker.canvas.At(108, 108), RGB(255, 255, 255));
+}
+
+TEST(ChartItemDrawing, CaptionsTextPositionAndPlacement) {
+  ItemFixture f;
+  WKGraphData item;
+  item.SetValue(2.5);
+  item.SetAnnotation(1, "peak");
+  item.GetStyle()->m_nObjectStyle = (item.GetStyle()->m_nObjectStyle & ~0x00F000F0u) | 0x60 | (4u << 20);
+  f.chart.m_style.m_nObjectStyle |= 0x20000000u;  // captions become temporary objects
+  f.Draw([&](Painter& p) { p.DrawDataLabel(100, 80, &item); });
+  auto* tag = static_cast<WKGraphLabel*>(f.chart.FindNamedComponent(WKG_TEMPORARY_TAG_OBJECT));
+  ASSERT_NE(tag, nullptr);
+  EXPECT_EQ(tag->GetLabelText(), "peak (2.5)");
+  EXPECT_EQ(tag->m_dAnchorX, 110.0);
+  EXPECT_EQ(tag->m_dAnchorY, 80.0);
+
+  WKGraphComponent c;
+  WKGraphLabel label;
+  WKGraphStyle s;
+  s.m_nObjectStyle = (s.m_nObjectStyle & ~0x0FF00000u) | (2u << 20) | (2u << 24);
+  c.ApplyLabelPlacement(&s, &label);
+  EXPECT_EQ(label.m_nAnchorKind, 0u);  // code 4 -> anchor kind 0
+  EXPECT_EQ((s.m_nObjectStyle >> 20) & 0xF, 2u);  // restored
+}
