@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -17,8 +18,9 @@ void Setup() {
   static bool done = false;
   if (done) return;
   done = true;
-  static char dir[] = "/tmp/quilex-bench-XXXXXX";
-  if (!getenv("QUILEX_SESSION") && mkdtemp(dir)) setenv("QUILEX_SESSION", dir, 1);
+  const char* tmp = getenv("TMPDIR");
+  static std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/quilex-bench-XXXXXX";
+  if (!getenv("QUILEX_SESSION") && mkdtemp(dir.data())) setenv("QUILEX_SESSION", dir.c_str(), 1);
   setenv("QUILEX_BACKEND", "offscreen", 1);
   quilex::backend::Start();
   quilex::controls::RegisterClasses();

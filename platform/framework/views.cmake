@@ -1,7 +1,7 @@
 # Printing and print preview, scrolling views, form and control views,
 # splitter windows, MDI frames, and the small start-up services.
 target_sources(platform_framework PRIVATE src/printing.cpp src/preview.cpp src/scrollview.cpp src/formview.cpp
-  src/ctrlview.cpp src/splitter.cpp src/olestubs.cpp src/mdi.cpp)
+  src/ctrlview.cpp src/splitter.cpp src/oleinit.cpp src/waitcursor.cpp src/mdi.cpp)
 
 quilex_add_test(NAME platform_views_tests
   SOURCES tests/print_test.cpp tests/views_test.cpp

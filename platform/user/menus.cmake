@@ -1,7 +1,6 @@
 # Drawn menus: the menu bar in the frame, pop-up menu windows and the menu
-# loop (mouse, keys, system menu), on the painting layer.
-target_sources(platform_paint PRIVATE src/menubar.cpp src/menuloop.cpp)
-
+# loop (mouse, keys, system menu), on the painting layer (paint/menubar.cpp,
+# paint/menuloop.cpp); the system's menu marks.
 quilex_add_test(NAME platform_menu_loop_tests
   SOURCES tests/menu_loop_test.cpp
   LIBS platform_backend quilex_testing
@@ -11,3 +10,9 @@ if(TARGET platform_menu_loop_tests)
     QUILEX_MENU_REF_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/ref"
     QUILEX_MENU_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/menu-pixel-out")
 endif()
+
+# The system's menu marks (bitmaps and check-mark size).
+quilex_add_test(NAME platform_menu_marks_tests
+  SOURCES tests/menu_marks_test.cpp
+  LIBS platform_resources platform_gdi
+  LABELS unit)

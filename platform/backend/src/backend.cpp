@@ -1,7 +1,9 @@
 // Choosing and starting the backend.
 #include <platform/backend.h>
+#include <platform/gdisurface.h>
 #include <platform/paint.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -29,6 +31,30 @@ bool Set(const char* name) {
   return v && *v;
 }
 
+// The started backend's desktop services; the seams of the layers call them.
+DesktopServices* g_desktop = nullptr;
+
+void Connect(DesktopServices& desktop) {
+  g_desktop = &desktop;
+  const std::vector<user::MonitorArea> areas = desktop.Monitors();
+  if (!areas.empty()) {
+    LONG right = 0, bottom = 0;
+    for (const auto& a : areas) {
+      right = std::max(right, a.monitor.right);
+      bottom = std::max(bottom, a.monitor.bottom);
+    }
+    user::SetScreenSize((int)right, (int)bottom);
+    user::SetMonitors(areas);
+  }
+  user::SetCursorHook([](HCURSOR h) { g_desktop->ShowCursor(h); });
+  user::SetDesktopClipboard(desktop.Clipboard());
+  dialogs::SetMessageBoxPresenter(desktop.MessageBoxes());
+  quilex::SetDocumentDoneHook([](const std::string& path) { g_desktop->DocumentDone(path); });
+  dialogs::SetCommonDialogProvider(desktop.CommonDialogs());
+  user::SetTopLevelObserver([](HWND h, user::TopLevelChange c) { g_desktop->TopLevelChanged(h, c); });
+  user::SetWaitHook(desktop.WaitThread(), [](int fd, int timeoutMs) { g_desktop->Wait(fd, timeoutMs); });
+}
+
 }  // namespace
 
 std::string ChooseName() {
@@ -54,6 +80,7 @@ Backend& Start() {
     else if (name == "gtk")
       g_current = MakeGtkBackend();
     if (!g_current) g_current = std::make_unique<Offscreen>();
+    if (DesktopServices* desktop = g_current->Desktop()) Connect(*desktop);
     quilex::paint::SetPresentHook([](HWND top) {
       if (Backend* b = Current()) b->Present(top);
     });

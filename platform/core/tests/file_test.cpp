@@ -13,8 +13,9 @@ namespace {
 class Files : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/quilex-core-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/quilex-core-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     m_dir = tmpl;
   }
   void TearDown() override { std::system(("rm -rf " + m_dir).c_str()); }

@@ -124,6 +124,25 @@ std::recursive_mutex& Lock();
 std::shared_ptr<Wnd> FindWnd(HWND h);  // this process's windows only (alive)
 Wnd* WndOf(HWND h);                    // under Lock()
 
+// The window table's rule in one place: a window's record is read or changed
+// only through a LockedWnd, which holds Lock() while it lives and finds the
+// record of the handle (null when the window is gone).  It is never kept
+// across a message sent or a wait: a handler may destroy the window, so code
+// that sends makes a new LockedWnd afterwards, which finds the window again.
+class LockedWnd {
+ public:
+  explicit LockedWnd(HWND h) : guard_(Lock()), wnd_(WndOf(h)) {}
+  LockedWnd(const LockedWnd&) = delete;
+  LockedWnd& operator=(const LockedWnd&) = delete;
+  Wnd* get() const { return wnd_; }
+  Wnd* operator->() const { return wnd_; }
+  operator Wnd*() const { return wnd_; }
+
+ private:
+  std::lock_guard<std::recursive_mutex> guard_;
+  Wnd* wnd_;
+};
+
 // Handle table of the session.
 uint32_t AllocHandle();
 void FreeHandle(uint32_t value);

@@ -478,4 +478,9 @@ TEST_F(WindowTest, SystemColoursAreTheClassicProfile) {
   DestroyWindow(w);
 }
 
+TEST(DragMetricsTest, APressBecomesADragBeyondFourPixels) {
+  EXPECT_EQ(GetSystemMetrics(SM_CXDRAG), 4);
+  EXPECT_EQ(GetSystemMetrics(SM_CYDRAG), 4);
+}
+
 }  // namespace

@@ -29,7 +29,7 @@ std::string ClassValue(const char* key) {
   return st == ERROR_SUCCESS && type == REG_SZ ? std::string(buf) : "(none)";
 }
 
-class GapsFrameworkTest : public FrameworkTest {
+class ShellTest : public FrameworkTest {
  protected:
   void SetUp() override {
     FrameworkTest::SetUp();
@@ -48,7 +48,7 @@ class GapsFrameworkTest : public FrameworkTest {
   CNoteApp* app_ = nullptr;
 };
 
-TEST_F(GapsFrameworkTest, ShellFileTypesNameTheProgramForEachExtension) {
+TEST_F(ShellTest, ShellFileTypesNameTheProgramForEachExtension) {
   char exe[4096] = {};
   GetModuleFileName(nullptr, exe, sizeof exe - 1);
   const std::string program = std::string("\"") + exe + "\"";
@@ -69,7 +69,7 @@ TEST_F(GapsFrameworkTest, ShellFileTypesNameTheProgramForEachExtension) {
   EXPECT_EQ(ClassValue("Plain"), "(none)");
 }
 
-TEST_F(GapsFrameworkTest, WindowMessageBoxIsOwnedByTheWindowAndNamedAfterTheApplication) {
+TEST_F(ShellTest, WindowMessageBoxIsOwnedByTheWindowAndNamedAfterTheApplication) {
   CFrameWnd* frame = new CNoteFrame;
   ASSERT_TRUE(frame->Create(nullptr, "Owner", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
   quilex::dialogs::MessageBoxAnswerer boxes({IDNO, IDOK, IDOK});
@@ -88,7 +88,7 @@ TEST_F(GapsFrameworkTest, WindowMessageBoxIsOwnedByTheWindowAndNamedAfterTheAppl
   frame->DestroyWindow();
 }
 
-TEST_F(GapsFrameworkTest, WindowTakesDroppedFilesOnlyWhileItAcceptsThem) {
+TEST_F(ShellTest, WindowTakesDroppedFilesOnlyWhileItAcceptsThem) {
   CFrameWnd* frame = new CNoteFrame;
   ASSERT_TRUE(frame->Create(nullptr, "Target", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
   EXPECT_FALSE(quilex::framework::AcceptsFiles(frame->m_hWnd));

@@ -290,7 +290,7 @@ TEST_F(HeaderTest, RaisedItemsWithThePressedOneSunken) {
   POINT p = Screen(100, 5);
   off::ButtonDown(p.x, p.y);  // held: "Size" is drawn pressed
   off::Pump();
-  EXPECT_TRUE(MatchesReference(host_, "common2_header"));
+  EXPECT_TRUE(MatchesReference(host_, "header"));
   off::ButtonUp(p.x, p.y);
 }
 

@@ -253,6 +253,6 @@ TEST_F(CommonTest, ListMatchesTheReference) {
   l.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   l.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
   off::Pump();
-  EXPECT_TRUE(MatchesReference(host_, "common2_list"));
+  EXPECT_TRUE(MatchesReference(host_, "listview"));
   l.Detach();
 }

@@ -270,8 +270,8 @@ TEST_F(WizardTest, WizardMatchesTheReference) {
   sheet.SetFocus();  // no caret in the picture
   off::Pump();
   std::filesystem::create_directories(QUILEX_WIZARD_OUT_DIR);
-  const std::string out = std::string(QUILEX_WIZARD_OUT_DIR) + "/propsheet2_wizard.png";
-  const std::string ref = std::string(QUILEX_WIZARD_REF_DIR) + "/propsheet2_wizard.png";
+  const std::string out = std::string(QUILEX_WIZARD_OUT_DIR) + "/wizard.png";
+  const std::string ref = std::string(QUILEX_WIZARD_REF_DIR) + "/wizard.png";
   ASSERT_TRUE(off::WritePng(sheet.m_hWnd, out));
   cairo_surface_t* a = cairo_image_surface_create_from_png(out.c_str());
   cairo_surface_t* e = cairo_image_surface_create_from_png(ref.c_str());

@@ -1,5 +1,5 @@
-// Services the programs call at start that have nothing behind them here
-// (OLE, control containment), the wait cursor and dropped files.
+// Dropped files: the windows that take them, the drop handles and their
+// paths, and a frame's handling of a drop.
 #include <platform/views.h>
 
 #include <platform/paint.h>
@@ -11,21 +11,6 @@
 #include <string>
 #include <vector>
 
-BOOL AFXAPI AfxOleInit() { return TRUE; }
-void AFXAPI AfxOleTerm(BOOL) {}
-void AFXAPI AfxEnableControlContainer() {}
-
-CWaitCursor::CWaitCursor() {
-  if (CWinApp* app = AfxGetApp()) app->BeginWaitCursor();
-}
-CWaitCursor::~CWaitCursor() {
-  if (CWinApp* app = AfxGetApp()) app->EndWaitCursor();
-}
-void CWaitCursor::Restore() {
-  if (CWinApp* app = AfxGetApp()) app->RestoreWaitCursor();
-}
-
-// ---- dropped files --------------------------------------------------------------------------------
 namespace {
 struct Drop {
   std::vector<std::string> paths;

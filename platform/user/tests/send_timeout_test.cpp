@@ -1,5 +1,5 @@
 // SendMessageTimeout's time-out (on the layer's clock: a virtual clock here)
-// within a process and between processes, and the drag metrics.
+// within a process and between processes.
 #include <platform/clock.h>
 #include <platform/testing/session.h>
 #include <platform/user.h>
@@ -182,11 +182,6 @@ TEST_F(SendTimeoutTest, AHungProcessTimesOutAndLaterAnswersAgain) {
   SendMessage(server, kQuit, 0, 0);
   EXPECT_TRUE(quilex::testing::WaitChild(child, 20000).ok());
   for (int fd : {ready[0], taken[0], release[1]}) close(fd);
-}
-
-TEST(DragMetricsTest, APressBecomesADragBeyondFourPixels) {
-  EXPECT_EQ(GetSystemMetrics(SM_CXDRAG), 4);
-  EXPECT_EQ(GetSystemMetrics(SM_CYDRAG), 4);
 }
 
 }  // namespace

@@ -1,0 +1,183 @@
+// The desktop backend's message boxes and common dialogs (file, colour,
+// font) as GTK dialogs.
+#include "gtk_internal.h"
+
+#include <platform/commdlg.h>
+#include <platform/debug.h>
+#include <platform/gdisurface.h>
+#include <platform/msgbox.h>
+#include <platform/paint.h>
+#include <platform/resources.h>
+#include <platform/session.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "input.h"
+
+namespace quilex::backend::gtk {
+
+// ---- native dialogs -----------------------------------------------------------------------
+
+
+const char* ButtonLabel(int id) {
+  switch (id) {
+    case IDOK: return "_OK";
+    case IDCANCEL: return "_Cancel";
+    case IDYES: return "_Yes";
+    case IDNO: return "_No";
+    case IDABORT: return "_Abort";
+    case IDRETRY: return "_Retry";
+    case IDIGNORE: return "_Ignore";
+    default: return "_OK";
+  }
+}
+
+int NativeMessageBox(const quilex::dialogs::MessageBoxCall& call) {
+  if (GetCurrentThreadId() != g_thread) return quilex::dialogs::MessageBoxDefault(call.type);
+  GtkMessageType kind = GTK_MESSAGE_OTHER;
+  switch (call.type & MB_ICONMASK) {
+    case MB_ICONHAND: kind = GTK_MESSAGE_ERROR; break;
+    case MB_ICONQUESTION: kind = GTK_MESSAGE_QUESTION; break;
+    case MB_ICONEXCLAMATION: kind = GTK_MESSAGE_WARNING; break;
+    case MB_ICONASTERISK: kind = GTK_MESSAGE_INFO; break;
+    default: break;
+  }
+  GtkWidget* d = gtk_message_dialog_new(ParentOf(call.owner), GTK_DIALOG_MODAL, kind, GTK_BUTTONS_NONE, "%s",
+                                        call.text.c_str());
+  gtk_window_set_title(GTK_WINDOW(d), call.caption.c_str());
+  for (int id : quilex::dialogs::MessageBoxButtons(call.type)) gtk_dialog_add_button(GTK_DIALOG(d), ButtonLabel(id), id);
+  gtk_dialog_set_default_response(GTK_DIALOG(d), quilex::dialogs::MessageBoxDefault(call.type));
+  int r = gtk_dialog_run(GTK_DIALOG(d));
+  gtk_widget_destroy(d);
+  if (r == GTK_RESPONSE_DELETE_EVENT || r < 0) {
+    // closing the box answers Cancel where there is one, else its default
+    std::vector<int> buttons = quilex::dialogs::MessageBoxButtons(call.type);
+    bool cancel = std::find(buttons.begin(), buttons.end(), IDCANCEL) != buttons.end();
+    r = cancel ? IDCANCEL : quilex::dialogs::MessageBoxDefault(call.type);
+  }
+  return r;
+}
+
+std::optional<quilex::dialogs::FileDialogChoice> NativeFileDialog(const quilex::dialogs::FileDialogRequest& rq) {
+  if (GetCurrentThreadId() != g_thread) return std::nullopt;
+  GtkFileChooserAction action = rq.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN;
+  std::string title = rq.title.empty() ? (rq.save ? "Save As" : "Open") : rq.title;
+  GtkWidget* d = gtk_file_chooser_dialog_new(title.c_str(), ParentOf(rq.owner), action, "_Cancel",
+                                             GTK_RESPONSE_CANCEL, rq.save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT,
+                                             nullptr);
+  GtkFileChooser* fc = GTK_FILE_CHOOSER(d);
+  gtk_file_chooser_set_select_multiple(fc, !rq.save && (rq.flags & OFN_ALLOWMULTISELECT));
+  gtk_file_chooser_set_do_overwrite_confirmation(fc, rq.save && (rq.flags & OFN_OVERWRITEPROMPT));
+  if (!rq.initialDir.empty()) gtk_file_chooser_set_current_folder(fc, rq.initialDir.c_str());
+  if (!rq.initialName.empty()) {
+    if (rq.save)
+      gtk_file_chooser_set_current_name(fc, rq.initialName.c_str());
+    else
+      gtk_file_chooser_set_filename(fc, rq.initialName.c_str());
+  }
+  std::vector<GtkFileFilter*> filters;
+  for (const auto& f : rq.filters) {
+    GtkFileFilter* ff = gtk_file_filter_new();
+    gtk_file_filter_set_name(ff, f.description.c_str());
+    for (const std::string& pat : f.patterns) {
+      // the layer's patterns ignore case
+      std::string p;
+      for (char c : pat) {
+        if (std::isalpha((unsigned char)c)) {
+          p += '[';
+          p += (char)std::tolower((unsigned char)c);
+          p += (char)std::toupper((unsigned char)c);
+          p += ']';
+        } else {
+          p += c;
+        }
+      }
+      gtk_file_filter_add_pattern(ff, p == "*.*" ? "*" : p.c_str());
+    }
+    gtk_file_chooser_add_filter(fc, ff);
+    filters.push_back(ff);
+  }
+  if (rq.filterIndex >= 1 && rq.filterIndex <= (int)filters.size())
+    gtk_file_chooser_set_filter(fc, filters[(size_t)rq.filterIndex - 1]);
+  std::optional<quilex::dialogs::FileDialogChoice> out;
+  if (gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
+    quilex::dialogs::FileDialogChoice c;
+    GSList* names = gtk_file_chooser_get_filenames(fc);
+    for (GSList* n = names; n; n = n->next) {
+      c.paths.emplace_back(static_cast<char*>(n->data));
+      g_free(n->data);
+    }
+    g_slist_free(names);
+    GtkFileFilter* chosen = gtk_file_chooser_get_filter(fc);
+    for (size_t i = 0; i < filters.size(); ++i)
+      if (filters[i] == chosen) c.filterIndex = (int)i + 1;
+    // a save without an extension takes the default one
+    if (rq.save && !rq.defaultExt.empty())
+      for (std::string& p : c.paths)
+        if (p.find('.', p.find_last_of('/') + 1) == std::string::npos) p += "." + rq.defaultExt;
+    if (!c.paths.empty()) out = c;
+  }
+  gtk_widget_destroy(d);
+  return out;
+}
+
+BOOL NativeColorDialog(CHOOSECOLOR& cc) {
+  if (GetCurrentThreadId() != g_thread) return FALSE;
+  GtkWidget* d = gtk_color_chooser_dialog_new("Color", ParentOf(cc.hwndOwner));
+  GdkRGBA c{GetRValue(cc.rgbResult) / 255.0, GetGValue(cc.rgbResult) / 255.0, GetBValue(cc.rgbResult) / 255.0, 1.0};
+  if (cc.Flags & CC_RGBINIT) gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(d), &c);
+  BOOL ok = gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_OK;
+  if (ok) {
+    gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(d), &c);
+    cc.rgbResult = RGB((BYTE)std::lround(c.red * 255), (BYTE)std::lround(c.green * 255), (BYTE)std::lround(c.blue * 255));
+  }
+  gtk_widget_destroy(d);
+  return ok;
+}
+
+BOOL NativeFontDialog(CHOOSEFONT& cf) {
+  if (GetCurrentThreadId() != g_thread || !cf.lpLogFont) return FALSE;
+  GtkWidget* d = gtk_font_chooser_dialog_new("Font", ParentOf(cf.hwndOwner));
+  LOGFONT& lf = *cf.lpLogFont;
+  if (lf.lfFaceName[0]) {
+    int tenths = quilex::dialogs::PointSizeOfHeight(lf.lfHeight);
+    std::string desc = std::string(lf.lfFaceName) + (lf.lfWeight >= 700 ? " Bold" : "") + (lf.lfItalic ? " Italic" : "") +
+                       " " + std::to_string(std::max(1, tenths / 10));
+    gtk_font_chooser_set_font(GTK_FONT_CHOOSER(d), desc.c_str());
+  }
+  BOOL ok = gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_OK;
+  if (ok) {
+    PangoFontDescription* fd = gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(d));
+    if (fd) {
+      const char* family = pango_font_description_get_family(fd);
+      snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", family ? family : "");
+      double points = pango_font_description_get_size(fd) / (double)PANGO_SCALE;
+      lf.lfHeight = -(LONG)std::lround(points * 96.0 / 72.0);
+      lf.lfWeight = pango_font_description_get_weight(fd) >= PANGO_WEIGHT_BOLD ? FW_BOLD : FW_NORMAL;
+      lf.lfItalic = pango_font_description_get_style(fd) != PANGO_STYLE_NORMAL;
+      cf.iPointSize = (INT)std::lround(points * 10);
+      pango_font_description_free(fd);
+    }
+  }
+  gtk_widget_destroy(d);
+  return ok;
+}
+
+dialogs::CommonDialogHooks NativeDialogs() {
+  dialogs::CommonDialogHooks native;
+  native.file = NativeFileDialog;
+  native.color = NativeColorDialog;
+  native.font = NativeFontDialog;
+  native.print = NativePrintDialog;
+  return native;
+}
+
+}  // namespace quilex::backend::gtk

@@ -1,0 +1,56 @@
+// What the desktop backend's services on GTK 3 share: the GTK thread, the
+// shown windows, and each service's entry points (gtk_<service>.cpp).
+#pragma once
+
+#include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
+#include <platform/backend.h>
+
+#include <map>
+#include <string>
+
+namespace quilex::backend::gtk {
+
+// The thread that started the backend: GTK runs only there.
+extern DWORD g_thread;
+
+// Windows (gtk_windows.cpp).  A shown top-level window of the layer.
+struct Shown {
+  GtkWidget* window = nullptr;
+  GtkWidget* area = nullptr;
+  RECT rect{};  // what the window was last given
+};
+extern std::map<HWND, Shown> g_shown;  // GTK thread only
+// Shows a change of a top-level window (from any thread).
+void Observe(HWND h, user::TopLevelChange change);
+// Redraws a top-level window's GTK window from the layer's image.
+gboolean RunPresent(gpointer topLevel);
+// The GTK window of owner's top-level window (the active one when owner is
+// null), for dialogs; null when it is not shown.
+GtkWindow* ParentOf(HWND owner);
+
+// Keys (gtk_keys.cpp): key events of the shown windows, and the input method.
+gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer);
+void StartInputMethod();
+extern GtkIMContext* g_im;  // the desktop's input method (null before the start)
+
+// The wait (gtk_wait.cpp): one turn of GLib's main context that also wakes
+// for the layer's queue.
+void Wait(int fd, int timeoutMs);
+
+// The clipboard (gtk_clipboard.cpp).
+user::DesktopClipboard Clipboard();
+
+// Cursors (gtk_cursors.cpp): shows the cursor on every shown window.
+void OnCursor(HCURSOR h);
+
+// Message boxes and common dialogs (gtk_dialogs.cpp; printing's dialog in
+// gtk_print.cpp).
+int NativeMessageBox(const dialogs::MessageBoxCall& call);
+dialogs::CommonDialogHooks NativeDialogs();
+
+// Printing (gtk_print.cpp).
+BOOL NativePrintDialog(PRINTDLG& pd);
+void OnDocumentDone(const std::string& path);
+
+}  // namespace quilex::backend::gtk

@@ -1,0 +1,176 @@
+// The desktop backend's printing: the print dialog, and documents spooled to
+// the desktop's printers.
+#include "gtk_internal.h"
+
+#include <platform/commdlg.h>
+#include <platform/debug.h>
+#include <platform/gdisurface.h>
+#include <platform/msgbox.h>
+#include <platform/paint.h>
+#include <platform/resources.h>
+#include <platform/session.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "input.h"
+
+namespace quilex::backend::gtk {
+
+// ---- printing -----------------------------------------------------------------------------
+// The layer prints into PDF files.  A file printed for a printer of the
+// desktop is spooled in the session folder and sent to that printer when the
+// document ends; "Print to File" writes the file the user named.
+
+struct Spooled {
+  GtkPrinter* printer = nullptr;
+  GtkPrintSettings* settings = nullptr;
+  GtkPageSetup* setup = nullptr;
+};
+std::mutex g_spoolLock;
+std::map<std::string, Spooled> g_spool;
+int g_spoolCount = 0;
+
+// DEVNAMES: four WORDs (offsets of the driver, device and output names, and
+// the default flag) followed by the three names.
+HGLOBAL DevNamesBlock(const std::string& driver, const std::string& device, const std::string& output) {
+  const size_t size = 8 + driver.size() + 1 + device.size() + 1 + output.size() + 1;
+  if (size > 0xFFFF) return nullptr;
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+  if (!h) return nullptr;
+  auto* p = static_cast<BYTE*>(GlobalLock(h));
+  const WORD offsets[4] = {8, (WORD)(8 + driver.size() + 1), (WORD)(8 + driver.size() + 1 + device.size() + 1), 0};
+  memcpy(p, offsets, sizeof offsets);
+  memcpy(p + offsets[0], driver.c_str(), driver.size() + 1);
+  memcpy(p + offsets[1], device.c_str(), device.size() + 1);
+  memcpy(p + offsets[2], output.c_str(), output.size() + 1);
+  GlobalUnlock(h);
+  return h;
+}
+
+void JobDone(GtkPrintJob* job, gpointer data, const GError* error) {
+  auto* path = static_cast<std::string*>(data);
+  if (error) OutputDebugString((std::string("printing: the printer refused the job: ") + error->message + "\n").c_str());
+  std::remove(path->c_str());
+  g_object_unref(job);
+}
+
+gboolean SendJob(gpointer p) {
+  std::unique_ptr<std::pair<std::string, Spooled>> job(static_cast<std::pair<std::string, Spooled>*>(p));
+  Spooled& s = job->second;
+  GtkPrintJob* pj = gtk_print_job_new("Quilex", s.printer, s.settings, s.setup);
+  GError* err = nullptr;
+  if (gtk_print_job_set_source_file(pj, job->first.c_str(), &err)) {
+    gtk_print_job_send(pj, JobDone, new std::string(job->first), [](gpointer d) { delete static_cast<std::string*>(d); });
+  } else {
+    OutputDebugString((std::string("printing: cannot send ") + job->first + ": " + (err ? err->message : "") + "\n").c_str());
+    if (err) g_error_free(err);
+    std::remove(job->first.c_str());
+    g_object_unref(pj);
+  }
+  g_object_unref(s.printer);
+  g_object_unref(s.settings);
+  g_object_unref(s.setup);
+  return G_SOURCE_REMOVE;
+}
+
+void OnDocumentDone(const std::string& path) {
+  Spooled s;
+  {
+    std::lock_guard<std::mutex> g(g_spoolLock);
+    auto it = g_spool.find(path);
+    if (it == g_spool.end()) return;  // a file the user named
+    s = it->second;
+    g_spool.erase(it);
+  }
+  g_main_context_invoke(nullptr, SendJob, new std::pair<std::string, Spooled>(path, s));
+}
+
+BOOL NativePrintDialog(PRINTDLG& pd) {
+  if (GetCurrentThreadId() != g_thread) return FALSE;
+  GtkWidget* d = gtk_print_unix_dialog_new("Print", ParentOf(pd.hwndOwner));
+  GtkPrintUnixDialog* u = GTK_PRINT_UNIX_DIALOG(d);
+  gtk_print_unix_dialog_set_manual_capabilities(
+      u, (GtkPrintCapabilities)(GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_COPIES |
+                                GTK_PRINT_CAPABILITY_COLLATE | GTK_PRINT_CAPABILITY_GENERATE_PDF));
+  GtkPrintSettings* start = gtk_print_settings_new();
+  gtk_print_settings_set_n_copies(start, std::max<int>(1, pd.nCopies));
+  gtk_print_settings_set(start, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  // the dialog opens on the program's current printer and file
+  if (pd.hDevNames && GlobalSize(pd.hDevNames) >= 8) {
+    const auto* p = static_cast<const char*>(GlobalLock(pd.hDevNames));
+    const size_t size = GlobalSize(pd.hDevNames);
+    WORD off[4];
+    memcpy(off, p, sizeof off);
+    auto name = [&](WORD o) -> std::string {
+      if (o < 8 || o >= size) return {};
+      const void* end = memchr(p + o, 0, size - o);
+      return end ? std::string(p + o, static_cast<const char*>(end) - (p + o)) : std::string();
+    };
+    std::string device = name(off[1]), output = name(off[2]);
+    GlobalUnlock(pd.hDevNames);
+    if (!device.empty()) gtk_print_settings_set_printer(start, device.c_str());
+    if (!output.empty() && output != "FILE:" && output[0] == '/') {
+      gchar* uri = g_filename_to_uri(output.c_str(), nullptr, nullptr);
+      if (uri) gtk_print_settings_set(start, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+      g_free(uri);
+    }
+  }
+  if (pd.Flags & PD_PAGENUMS) {
+    GtkPageRange range{pd.nFromPage - 1, pd.nToPage - 1};
+    gtk_print_settings_set_print_pages(start, GTK_PRINT_PAGES_RANGES);
+    gtk_print_settings_set_page_ranges(start, &range, 1);
+  }
+  gtk_print_unix_dialog_set_settings(u, start);
+  g_object_unref(start);
+  BOOL ok = FALSE;
+  if (gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_OK) {
+    GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(u);
+    GtkPrintSettings* chosen = gtk_print_unix_dialog_get_settings(u);
+    GtkPageSetup* setup = gtk_print_unix_dialog_get_page_setup(u);
+    std::string output;
+    if (printer && gtk_printer_is_virtual(printer)) {
+      const char* uri = gtk_print_settings_get(chosen, GTK_PRINT_SETTINGS_OUTPUT_URI);
+      if (gchar* path = uri ? g_filename_from_uri(uri, nullptr, nullptr) : nullptr) {
+        output = path;
+        g_free(path);
+      }
+    } else if (printer) {
+      std::string dir = quilex::SessionDir() + "/spool";
+      quilex::MakeDirs(dir);
+      std::lock_guard<std::mutex> g(g_spoolLock);
+      output = dir + "/job-" + std::to_string(getpid()) + "-" + std::to_string(++g_spoolCount) + ".pdf";
+      g_spool[output] = Spooled{GTK_PRINTER(g_object_ref(printer)), GTK_PRINT_SETTINGS(g_object_ref(chosen)),
+                                GTK_PAGE_SETUP(g_object_ref(setup))};
+    }
+    if (!output.empty()) {
+      if (HGLOBAL names = DevNamesBlock("pdf", printer ? gtk_printer_get_name(printer) : "PDF", output))
+        pd.hDevNames = names;
+      pd.nCopies = (WORD)std::max(1, gtk_print_settings_get_n_copies(chosen));
+      pd.Flags &= ~(DWORD)(PD_PAGENUMS | PD_SELECTION);
+      if (gtk_print_settings_get_print_pages(chosen) == GTK_PRINT_PAGES_RANGES) {
+        gint n = 0;
+        GtkPageRange* ranges = gtk_print_settings_get_page_ranges(chosen, &n);
+        if (n > 0) {
+          pd.Flags |= PD_PAGENUMS;
+          pd.nFromPage = (WORD)(ranges[0].start + 1);
+          pd.nToPage = (WORD)(ranges[n - 1].end + 1);
+        }
+        g_free(ranges);
+      }
+      ok = TRUE;
+    }
+    g_object_unref(chosen);
+  }
+  gtk_widget_destroy(d);
+  return ok;
+}
+
+}  // namespace quilex::backend::gtk

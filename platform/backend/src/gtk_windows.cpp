@@ -1,0 +1,232 @@
+// The desktop backend's windows: each shown top-level window of the layer is
+// an undecorated GTK window showing the layer's image of it; GTK's mouse,
+// focus and window-manager events go back to the layer.
+#include "gtk_internal.h"
+
+#include <platform/commdlg.h>
+#include <platform/debug.h>
+#include <platform/gdisurface.h>
+#include <platform/msgbox.h>
+#include <platform/paint.h>
+#include <platform/resources.h>
+#include <platform/session.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "input.h"
+
+namespace quilex::backend::gtk {
+
+DWORD g_thread = 0;
+std::map<HWND, Shown> g_shown;  // GTK thread only
+int g_fromDesktop = 0;          // >0 while a change from the window manager is applied
+double g_scrollCarry = 0;
+
+// ---- windows ------------------------------------------------------------------------------
+
+HWND HwndOf(gpointer data) { return (HWND)data; }
+
+gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+  HWND h = HwndOf(data);
+  if (!IsWindow(h)) return TRUE;
+  if (cairo_surface_t* s = quilex::paint::WindowSurface(h)) {
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_paint(cr);
+  }
+  return TRUE;
+}
+
+int ButtonIndex(guint b) { return b == 3 ? 1 : b == 2 ? 2 : 0; }
+
+gboolean OnButton(GtkWidget* area, GdkEventButton* e, gpointer) {
+  if (e->type == GDK_2BUTTON_PRESS || e->type == GDK_3BUTTON_PRESS) return TRUE;  // the layer counts clicks
+  if (e->button > 3) return TRUE;
+  const bool down = e->type == GDK_BUTTON_PRESS;
+  if (down && !gtk_widget_has_focus(area)) gtk_widget_grab_focus(area);
+  input::Mouse(down ? 1 : 2, POINT{(LONG)std::lround(e->x_root), (LONG)std::lround(e->y_root)}, ButtonIndex(e->button));
+  return TRUE;
+}
+
+gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer) {
+  input::Mouse(0, POINT{(LONG)std::lround(e->x_root), (LONG)std::lround(e->y_root)}, 0);
+  return TRUE;
+}
+
+gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer) {
+  POINT pt{(LONG)std::lround(e->x_root), (LONG)std::lround(e->y_root)};
+  double notches = 0;
+  switch (e->direction) {
+    case GDK_SCROLL_UP: notches = 1; break;
+    case GDK_SCROLL_DOWN: notches = -1; break;
+    case GDK_SCROLL_SMOOTH: notches = -e->delta_y; break;
+    default: return TRUE;
+  }
+  // smooth scrolling is summed into whole wheel deltas
+  g_scrollCarry += notches * WHEEL_DELTA;
+  int delta = (int)g_scrollCarry;
+  if (delta == 0) return TRUE;
+  g_scrollCarry -= delta;
+  input::Wheel(pt, delta);
+  return TRUE;
+}
+
+gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+  PostMessage(HwndOf(data), WM_SYSCOMMAND, SC_CLOSE, 0);
+  return TRUE;  // the layer decides
+}
+
+gboolean OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer data) {
+  HWND h = HwndOf(data);
+  auto it = g_shown.find(h);
+  if (it == g_shown.end()) return FALSE;
+  RECT r;
+  if (!GetWindowRect(h, &r)) return FALSE;
+  // the window manager placed or sized the window: the layer follows
+  if (e->x != r.left || e->y != r.top || e->width != r.right - r.left || e->height != r.bottom - r.top) {
+    ++g_fromDesktop;
+    SetWindowPos(h, nullptr, e->x, e->y, e->width, e->height, SWP_NOZORDER | SWP_NOACTIVATE);
+    --g_fromDesktop;
+    GetWindowRect(h, &it->second.rect);
+  }
+  return FALSE;
+}
+
+gboolean OnFocusIn(GtkWidget* widget, GdkEventFocus*, gpointer data) {
+  HWND h = HwndOf(data);
+  if (g_im) {
+    gtk_im_context_set_client_window(g_im, gtk_widget_get_window(widget));
+    gtk_im_context_focus_in(g_im);
+  }
+  if (IsWindow(h) && IsWindowEnabled(h) && GetActiveWindow() != h && !(GetWindowLong(h, GWL_STYLE) & WS_POPUP))
+    SetActiveWindow(h);
+  return FALSE;
+}
+
+bool IsPopupKind(HWND h) {
+  const DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE);
+  return (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION;
+}
+
+void Place(Shown& s, HWND h) {
+  RECT r;
+  if (!GetWindowRect(h, &r)) return;
+  const int cx = std::max<LONG>(1, r.right - r.left), cy = std::max<LONG>(1, r.bottom - r.top);
+  gtk_widget_set_size_request(s.area, cx, cy);
+  gtk_window_resize(GTK_WINDOW(s.window), cx, cy);
+  gtk_window_move(GTK_WINDOW(s.window), r.left, r.top);
+  s.rect = r;
+}
+
+Shown& Make(HWND h) {
+  auto it = g_shown.find(h);
+  if (it != g_shown.end()) return it->second;
+  Shown s;
+  const bool popup = IsPopupKind(h);
+  s.window = gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_decorated(GTK_WINDOW(s.window), FALSE);
+  char title[256] = "";
+  GetWindowText(h, title, sizeof title);
+  gtk_window_set_title(GTK_WINDOW(s.window), title);
+  const DWORD ex = (DWORD)GetWindowLong(h, GWL_EXSTYLE);
+  if (!popup && ((ex & WS_EX_DLGMODALFRAME) || (GetWindowLong(h, GWL_STYLE) & 0x80L /* DS_MODALFRAME */)))
+    gtk_window_set_type_hint(GTK_WINDOW(s.window), GDK_WINDOW_TYPE_HINT_DIALOG);
+  if (HWND owner = GetWindow(h, GW_OWNER)) {
+    auto o = g_shown.find(owner);
+    if (o != g_shown.end() && !popup) gtk_window_set_transient_for(GTK_WINDOW(s.window), GTK_WINDOW(o->second.window));
+  }
+  s.area = gtk_drawing_area_new();
+  gtk_widget_set_can_focus(s.area, TRUE);
+  gtk_widget_add_events(s.area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                    GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
+                                    GDK_KEY_RELEASE_MASK);
+  gtk_container_add(GTK_CONTAINER(s.window), s.area);
+  gpointer data = (gpointer)h;
+  g_signal_connect(s.area, "draw", G_CALLBACK(OnDraw), data);
+  g_signal_connect(s.area, "button-press-event", G_CALLBACK(OnButton), data);
+  g_signal_connect(s.area, "button-release-event", G_CALLBACK(OnButton), data);
+  g_signal_connect(s.area, "motion-notify-event", G_CALLBACK(OnMotion), data);
+  g_signal_connect(s.area, "scroll-event", G_CALLBACK(OnScroll), data);
+  g_signal_connect(s.window, "key-press-event", G_CALLBACK(OnKey), data);
+  g_signal_connect(s.window, "key-release-event", G_CALLBACK(OnKey), data);
+  g_signal_connect(s.window, "delete-event", G_CALLBACK(OnDelete), data);
+  g_signal_connect(s.window, "configure-event", G_CALLBACK(OnConfigure), data);
+  g_signal_connect(s.window, "focus-in-event", G_CALLBACK(OnFocusIn), data);
+  auto& slot = g_shown[h] = s;
+  Place(slot, h);
+  return slot;
+}
+
+void Apply(HWND h, quilex::user::TopLevelChange change) {
+  using C = quilex::user::TopLevelChange;
+  auto it = g_shown.find(h);
+  switch (change) {
+    case C::Shown: {
+      Shown& s = Make(h);
+      gtk_widget_show_all(s.window);
+      if (!IsPopupKind(h)) gtk_window_present(GTK_WINDOW(s.window));
+      break;
+    }
+    case C::Hidden:
+      if (it != g_shown.end()) gtk_widget_hide(it->second.window);
+      break;
+    case C::Moved:
+      if (it != g_shown.end() && !g_fromDesktop) Place(it->second, h);
+      break;
+    case C::Text:
+      if (it != g_shown.end()) {
+        char title[256] = "";
+        GetWindowText(h, title, sizeof title);
+        gtk_window_set_title(GTK_WINDOW(it->second.window), title);
+      }
+      break;
+    case C::Destroyed:
+      if (it != g_shown.end()) {
+        gtk_widget_destroy(it->second.window);
+        g_shown.erase(it);
+      }
+      break;
+  }
+}
+
+// Changes made on other threads run on the GTK thread.
+struct Pending {
+  HWND h;
+  quilex::user::TopLevelChange change;
+};
+gboolean RunPending(gpointer p) {
+  std::unique_ptr<Pending> job(static_cast<Pending*>(p));
+  Apply(job->h, job->change);
+  return G_SOURCE_REMOVE;
+}
+
+void Observe(HWND h, quilex::user::TopLevelChange change) {
+  if (GetCurrentThreadId() == g_thread) {
+    Apply(h, change);
+    return;
+  }
+  g_main_context_invoke(nullptr, RunPending, new Pending{h, change});
+}
+
+gboolean RunPresent(gpointer p) {
+  HWND h = (HWND)p;
+  auto it = g_shown.find(h);
+  if (it != g_shown.end()) gtk_widget_queue_draw(it->second.area);
+  return G_SOURCE_REMOVE;
+}
+
+
+GtkWindow* ParentOf(HWND owner) {
+  HWND top = owner ? GetAncestor(owner, GA_ROOT) : GetActiveWindow();
+  auto it = g_shown.find(top);
+  return it != g_shown.end() ? GTK_WINDOW(it->second.window) : nullptr;
+}
+
+}  // namespace quilex::backend::gtk
