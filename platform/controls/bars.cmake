@@ -4,11 +4,10 @@ set_property(GLOBAL APPEND PROPERTY QUILEX_RC_CONSTANT_HEADERS ${CMAKE_CURRENT_S
 
 quilex_add_test(NAME platform_bars_controls_tests
   SOURCES tests/bars_controls_test.cpp tests/fixture.cpp
-  LIBS platform_controls platform_backend quilex_testing
+  LIBS platform_controls platform_backend quilex_testing_offscreen
   LABELS unit)
 if(TARGET platform_bars_controls_tests)
   target_compile_definitions(platform_bars_controls_tests PRIVATE
-    QUILEX_CONTROLS_REF_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/ref"
-    QUILEX_CONTROLS_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/pixel-out")
+    QUILEX_CONTROLS_REF_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/ref")
   quilex_add_resources(TARGET platform_bars_controls_tests RC tests/bars/bars.rc)
 endif()

@@ -5,10 +5,9 @@ set_property(GLOBAL APPEND PROPERTY QUILEX_RC_CONSTANT_HEADERS
 
 quilex_add_test(NAME platform_common_controls_tests
   SOURCES tests/common_imagelist_test.cpp tests/common_tab_test.cpp tests/common_tree_test.cpp tests/common_fixture.cpp tests/fixture.cpp
-  LIBS platform_controls platform_backend quilex_testing
+  LIBS platform_controls platform_backend quilex_testing_offscreen
   LABELS unit)
 if(TARGET platform_common_controls_tests)
   target_compile_definitions(platform_common_controls_tests PRIVATE
-    QUILEX_CONTROLS_REF_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/ref"
-    QUILEX_CONTROLS_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/pixel-out")
+    QUILEX_CONTROLS_REF_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/ref")
 endif()

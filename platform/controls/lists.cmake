@@ -19,12 +19,11 @@ quilex_add_test(NAME platform_lists_tests
           ${CMAKE_CURRENT_LIST_DIR}/tests/lists_small_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/lists_listbox_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/fixture.cpp
-  LIBS platform_controls platform_backend quilex_testing
+  LIBS platform_controls platform_backend quilex_testing_offscreen
   LABELS unit)
 if(TARGET platform_lists_tests)
   target_compile_definitions(platform_lists_tests PRIVATE
-    QUILEX_CONTROLS_REF_DIR="${CMAKE_CURRENT_LIST_DIR}/tests/ref"
-    QUILEX_CONTROLS_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/pixel-out")
+    QUILEX_CONTROLS_REF_DIR="${CMAKE_CURRENT_LIST_DIR}/tests/ref")
 endif()
 
 quilex_add_bench(NAME bench_controls_lists SOURCES ${PROJECT_SOURCE_DIR}/bench/controls_lists.cpp

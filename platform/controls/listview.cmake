@@ -3,10 +3,9 @@ target_sources(platform_controls PRIVATE src/header.cpp src/listview.cpp)
 
 quilex_add_test(NAME platform_listview_tests
   SOURCES tests/header_test.cpp tests/listview_test.cpp tests/common_fixture.cpp tests/fixture.cpp
-  LIBS platform_controls platform_backend quilex_testing
+  LIBS platform_controls platform_backend quilex_testing_offscreen
   LABELS unit)
 if(TARGET platform_listview_tests)
   target_compile_definitions(platform_listview_tests PRIVATE
-    QUILEX_CONTROLS_REF_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/ref"
-    QUILEX_CONTROLS_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/pixel-out")
+    QUILEX_CONTROLS_REF_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/ref")
 endif()

@@ -3,13 +3,12 @@ target_sources(platform_controls PRIVATE src/richdoc.cpp src/rtf.cpp src/richedi
 
 quilex_add_test(NAME platform_richedit_tests
   SOURCES tests/richedit_rtf_test.cpp tests/richedit_control_test.cpp tests/fixture.cpp
-  LIBS platform_controls platform_backend quilex_testing
+  LIBS platform_controls platform_backend quilex_testing_offscreen
   LABELS unit)
 if(TARGET platform_richedit_tests)
   target_include_directories(platform_richedit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_compile_definitions(platform_richedit_tests PRIVATE
-    QUILEX_CONTROLS_REF_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/ref"
-    QUILEX_CONTROLS_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/pixel-out")
+    QUILEX_CONTROLS_REF_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/ref")
 endif()
 
 quilex_add_fuzz(NAME fuzz_rtf SOURCES fuzz/fuzz_rtf.cpp LIBS platform_controls)

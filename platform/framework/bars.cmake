@@ -6,13 +6,12 @@ set_property(GLOBAL APPEND PROPERTY QUILEX_RC_CONSTANT_HEADERS ${CMAKE_CURRENT_S
 
 quilex_add_test(NAME platform_bars_tests
   SOURCES tests/bars_test.cpp
-  LIBS platform_framework platform_backend quilex_testing
+  LIBS platform_framework platform_backend quilex_testing_offscreen
   LABELS unit)
 if(TARGET platform_bars_tests)
   quilex_add_resources(TARGET platform_bars_tests RC tests/bars/bars.rc)
   target_compile_definitions(platform_bars_tests PRIVATE
-    QUILEX_BARS_REF_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/ref"
-    QUILEX_BARS_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/pixel-out")
+    QUILEX_BARS_REF_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/ref")
 endif()
 
 quilex_add_fuzz(NAME fuzz_framework_dockstate

@@ -3,5 +3,5 @@ target_sources(platform_framework PRIVATE src/framemenu.cpp)
 
 quilex_add_test(NAME platform_framework_menu_tests
   SOURCES tests/framemenu_test.cpp
-  LIBS platform_framework platform_backend quilex_testing
+  LIBS platform_framework platform_backend quilex_testing_offscreen
   LABELS gui)

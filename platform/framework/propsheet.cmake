@@ -3,7 +3,7 @@ target_sources(platform_framework PRIVATE src/propsheet.cpp src/tracker.cpp)
 
 quilex_add_test(NAME platform_propsheet_tests
   SOURCES tests/propsheet_test.cpp tests/tracker_test.cpp
-  LIBS platform_framework platform_backend quilex_testing
+  LIBS platform_framework platform_backend quilex_testing_offscreen
   LABELS unit)
 if(TARGET platform_propsheet_tests)
   quilex_add_resources(TARGET platform_propsheet_tests RC tests/propsheet/propsheet.rc)
@@ -12,11 +12,10 @@ endif()
 # Property sheets in wizard mode.
 quilex_add_test(NAME platform_wizard_tests
   SOURCES tests/wizard_test.cpp
-  LIBS platform_framework platform_backend quilex_testing
+  LIBS platform_framework platform_backend quilex_testing_offscreen
   LABELS unit)
 if(TARGET platform_wizard_tests)
   quilex_add_resources(TARGET platform_wizard_tests RC tests/propsheet/propsheet.rc)
   target_compile_definitions(platform_wizard_tests PRIVATE
-    QUILEX_WIZARD_REF_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/ref"
-    QUILEX_WIZARD_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/pixel-out")
+    QUILEX_WIZARD_REF_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/ref")
 endif()

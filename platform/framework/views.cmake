@@ -5,7 +5,7 @@ target_sources(platform_framework PRIVATE src/printing.cpp src/preview.cpp src/s
 
 quilex_add_test(NAME platform_views_tests
   SOURCES tests/print_test.cpp tests/views_test.cpp
-  LIBS platform_framework platform_backend quilex_testing
+  LIBS platform_framework platform_backend quilex_testing_offscreen
   LABELS gui)
 if(TARGET platform_views_tests)
   quilex_add_resources(TARGET platform_views_tests RC tests/dialog/dialog.rc)

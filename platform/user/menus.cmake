@@ -3,12 +3,11 @@
 # paint/menuloop.cpp); the system's menu marks.
 quilex_add_test(NAME platform_menu_loop_tests
   SOURCES tests/menu_loop_test.cpp
-  LIBS platform_backend quilex_testing
+  LIBS platform_backend quilex_testing_offscreen
   LABELS gui)
 if(TARGET platform_menu_loop_tests)
   target_compile_definitions(platform_menu_loop_tests PRIVATE
-    QUILEX_MENU_REF_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/ref"
-    QUILEX_MENU_OUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/menu-pixel-out")
+    QUILEX_MENU_REF_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/ref")
 endif()
 
 # The system's menu marks (bitmaps and check-mark size).

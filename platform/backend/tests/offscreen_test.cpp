@@ -4,6 +4,7 @@
 #include <platform/clock.h>
 #include <platform/offscreen.h>
 #include <platform/paint.h>
+#include <platform/testing/offscreen.h>
 #include <platform/testing/session.h>
 
 #include <cairo.h>
@@ -160,33 +161,9 @@ COLORREF PixelAt(cairo_surface_t* s, int x, int y) {
   return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
 }
 
-// Compares an image with the reference of the same name (channel tolerance
-// `tol`); a differing or missing image is written to the build tree.
-::testing::AssertionResult MatchesReference(cairo_surface_t* actual, const std::string& name, int tol = 8) {
-  const std::string out = std::string(QUILEX_BACKEND_OUT_DIR) + "/" + name + ".png";
-  const std::string ref = std::string(QUILEX_BACKEND_REF_DIR) + "/" + name + ".png";
-  std::filesystem::create_directories(QUILEX_BACKEND_OUT_DIR);
-  cairo_surface_t* expected = cairo_image_surface_create_from_png(ref.c_str());
-  auto fail = [&](const std::string& why) {
-    cairo_surface_write_to_png(actual, out.c_str());
-    cairo_surface_destroy(expected);
-    return ::testing::AssertionFailure() << why << " (image written to " << out << ")";
-  };
-  if (cairo_surface_status(expected) != CAIRO_STATUS_SUCCESS) return fail("no reference " + ref);
-  const int w = cairo_image_surface_get_width(actual), h = cairo_image_surface_get_height(actual);
-  if (cairo_image_surface_get_width(expected) != w || cairo_image_surface_get_height(expected) != h)
-    return fail("size differs from " + ref);
-  int bad = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const COLORREF a = PixelAt(actual, x, y), e = PixelAt(expected, x, y);
-      if (std::abs(GetRValue(a) - GetRValue(e)) > tol || std::abs(GetGValue(a) - GetGValue(e)) > tol ||
-          std::abs(GetBValue(a) - GetBValue(e)) > tol)
-        ++bad;
-    }
-  if (bad > 0) return fail(std::to_string(bad) + " pixels differ from " + ref);
-  cairo_surface_destroy(expected);
-  return ::testing::AssertionSuccess();
+// Compares an image with tests/ref/<name>.png (see <platform/testing/picture.h>).
+::testing::AssertionResult MatchesReference(cairo_surface_t* actual, const std::string& name) {
+  return quilex::testing::MatchesReference(actual, std::string(QUILEX_BACKEND_REF_DIR) + "/" + name + ".png");
 }
 
 TEST_F(OffscreenTest, ChoosesOffscreenWithoutADisplayOrWhenAsked) {

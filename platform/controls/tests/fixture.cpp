@@ -1,9 +1,6 @@
 #include "fixture.h"
 
-#include <cairo.h>
-
 #include <cstdlib>
-#include <filesystem>
 
 namespace qxtest {
 
@@ -80,46 +77,9 @@ POINT ControlsTest::At(HWND h, int x, int y) {
   return p;
 }
 
-namespace {
-COLORREF PixelAt(cairo_surface_t* s, int x, int y) {
-  const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
-  const uint32_t v = reinterpret_cast<const uint32_t*>(row)[x];
-  return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-}
-}  // namespace
-
 ::testing::AssertionResult MatchesReference(HWND top, const std::string& name, int tol) {
-  std::filesystem::create_directories(QUILEX_CONTROLS_OUT_DIR);
-  const std::string out = std::string(QUILEX_CONTROLS_OUT_DIR) + "/" + name + ".png";
-  const std::string ref = std::string(QUILEX_CONTROLS_REF_DIR) + "/" + name + ".png";
-  if (!quilex::offscreen::WritePng(top, out)) return ::testing::AssertionFailure() << "cannot write " << out;
-  cairo_surface_t* actual = cairo_image_surface_create_from_png(out.c_str());
-  cairo_surface_t* expected = cairo_image_surface_create_from_png(ref.c_str());
-  auto done = [&](::testing::AssertionResult r, bool keep) {
-    cairo_surface_destroy(actual);
-    cairo_surface_destroy(expected);
-    if (!keep) std::filesystem::remove(out);
-    return r;
-  };
-  if (cairo_surface_status(expected) != CAIRO_STATUS_SUCCESS)
-    return done(::testing::AssertionFailure() << "no reference " << ref << " (image written to " << out << ")", true);
-  const int w = cairo_image_surface_get_width(actual), h = cairo_image_surface_get_height(actual);
-  if (cairo_image_surface_get_width(expected) != w || cairo_image_surface_get_height(expected) != h)
-    return done(::testing::AssertionFailure() << "size differs from " << ref << " (image written to " << out << ")",
-                true);
-  int bad = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const COLORREF a = PixelAt(actual, x, y), e = PixelAt(expected, x, y);
-      if (std::abs(GetRValue(a) - GetRValue(e)) > tol || std::abs(GetGValue(a) - GetGValue(e)) > tol ||
-          std::abs(GetBValue(a) - GetBValue(e)) > tol)
-        ++bad;
-    }
-  if (bad > 0)
-    return done(::testing::AssertionFailure() << bad << " pixels differ from " << ref << " (image written to " << out
-                                              << ")",
-                true);
-  return done(::testing::AssertionSuccess(), false);
+  return quilex::testing::WindowMatchesReference(top, std::string(QUILEX_CONTROLS_REF_DIR) + "/" + name + ".png",
+                                                 quilex::testing::Tolerance{tol, 0});
 }
 
 }  // namespace qxtest

@@ -5,6 +5,7 @@
 #include <platform/backend.h>
 #include <platform/controls.h>
 #include <platform/offscreen.h>
+#include <platform/testing/offscreen.h>
 #include <platform/testing/session.h>
 
 #include <gtest/gtest.h>
@@ -46,8 +47,8 @@ class ControlsTest : public quilex::testing::SessionTest {
   HWND host_ = nullptr;
 };
 
-// Compares the host's image with tests/ref/<name>.png (channel tolerance
-// `tol`); a differing or missing image is written to the build tree.
+// Compares the host's image with tests/ref/<name>.png (a channel may differ by
+// `tol`; see <platform/testing/picture.h>).
 ::testing::AssertionResult MatchesReference(HWND top, const std::string& name, int tol = 8);
 
 }  // namespace qxtest

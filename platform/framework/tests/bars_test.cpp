@@ -6,6 +6,7 @@
 #include <platform/ctrlbar.h>
 #include <platform/offscreen.h>
 #include <platform/paint.h>
+#include <platform/testing/offscreen.h>
 #include <platform/testing/session.h>
 
 #include "bars/bars_ids.h"
@@ -530,29 +531,7 @@ TEST_F(FrameBarsTest, FramePictureMatchesTheReference) {
   f->GetWindowRect(&fr);
   quilex::offscreen::MoveMouse(fr.right + 50, fr.bottom + 50);
   Advance(300);
-  std::filesystem::create_directories(QUILEX_BARS_OUT_DIR);
-  const std::string out = std::string(QUILEX_BARS_OUT_DIR) + "/bars_frame.png";
-  const std::string ref = std::string(QUILEX_BARS_REF_DIR) + "/bars_frame.png";
-  ASSERT_TRUE(quilex::offscreen::WritePng(f->m_hWnd, out));
-  cairo_surface_t* a = cairo_image_surface_create_from_png(out.c_str());
-  cairo_surface_t* e = cairo_image_surface_create_from_png(ref.c_str());
-  ASSERT_EQ(cairo_surface_status(e), CAIRO_STATUS_SUCCESS) << "no reference " << ref << " (image in " << out << ")";
-  ASSERT_EQ(cairo_image_surface_get_width(a), cairo_image_surface_get_width(e));
-  ASSERT_EQ(cairo_image_surface_get_height(a), cairo_image_surface_get_height(e));
-  int bad = 0;
-  for (int y = 0; y < cairo_image_surface_get_height(a); ++y) {
-    auto* ra = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a));
-    auto* re = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(e) + y * cairo_image_surface_get_stride(e));
-    for (int x = 0; x < cairo_image_surface_get_width(a); ++x)
-      for (int sh : {0, 8, 16})
-        if (std::abs((int)((ra[x] >> sh) & 0xFF) - (int)((re[x] >> sh) & 0xFF)) > 8) {
-          ++bad;
-          break;
-        }
-  }
-  cairo_surface_destroy(a);
-  cairo_surface_destroy(e);
-  EXPECT_EQ(bad, 0) << "pixels differ from " << ref << " (image in " << out << ")";
+  EXPECT_TRUE(quilex::testing::WindowMatchesReference(f->m_hWnd, std::string(QUILEX_BARS_REF_DIR) + "/bars_frame.png"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <platform/dialog.h>
 #include <platform/msgbox.h>
 #include <platform/offscreen.h>
+#include <platform/testing/offscreen.h>
 #include <platform/testing/session.h>
 
 #include <gtest/gtest.h>
@@ -44,49 +45,9 @@ class Settings : public CDialog {
   }
 };
 
-class DialogTest : public quilex::testing::SessionTest {
+class DialogTest : public quilex::testing::DialogTest {
  protected:
-  void SetUp() override {
-    SessionTest::SetUp();
-    setenv("QUILEX_BACKEND", "offscreen", 1);
-    quilex::backend::Start();
-    owner_ = CreateWindowEx(0, AfxRegisterWndClass(0), "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 500, 400,
-                            nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(owner_, nullptr);
-  }
-  void TearDown() override {
-    if (IsWindow(owner_)) DestroyWindow(owner_);
-    SessionTest::TearDown();
-  }
-
-  // Runs the dialog modally with `script` as the user's keys; returns DoModal's result.
-  INT_PTR Run(Settings& dlg, std::vector<Ev> script) {
-    INT_PTR result = -2;
-    std::vector<Ev> all;
-    all.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { result = dlg.DoModal(); }});
-    for (auto& e : script) all.push_back(std::move(e));
-    off::Play(std::move(all));
-    return result;
-  }
-  static void Key(std::vector<Ev>& s, UINT vk) {
-    s.push_back(Ev{Ev::KeyDown, 0, 0, off::Button::Left, vk, {}});
-    s.push_back(Ev{Ev::KeyUp, 0, 0, off::Button::Left, vk, {}});
-  }
-  static void ShiftTab(std::vector<Ev>& s) {
-    s.push_back(Ev{Ev::KeyDown, 0, 0, off::Button::Left, VK_SHIFT, {}});
-    Key(s, VK_TAB);
-    s.push_back(Ev{Ev::KeyUp, 0, 0, off::Button::Left, VK_SHIFT, {}});
-  }
-  // Lower-case letters and digits.
-  static void Type(std::vector<Ev>& s, const std::string& text) {
-    for (char c : text) Key(s, (UINT)(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
-  }
-  static void Check(std::vector<Ev>& s, std::function<void()> f) {
-    s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, std::move(f)});
-  }
   static int FocusId() { return GetFocus() ? GetDlgCtrlID(GetFocus()) : 0; }
-
-  HWND owner_ = nullptr;
 };
 
 TEST_F(DialogTest, KeysFillTheFieldsAndEnterHandsOutTheValues) {

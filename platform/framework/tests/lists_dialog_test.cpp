@@ -7,6 +7,7 @@
 #include <platform/dialog.h>
 #include <platform/msgbox.h>
 #include <platform/offscreen.h>
+#include <platform/testing/offscreen.h>
 #include <platform/testing/session.h>
 
 #include <gtest/gtest.h>
@@ -43,48 +44,8 @@ class Probe : public CDialog {
   }
 };
 
-class ComboDialogTest : public quilex::testing::SessionTest {
+class ComboDialogTest : public quilex::testing::DialogTest {
  protected:
-  void SetUp() override {
-    SessionTest::SetUp();
-    setenv("QUILEX_BACKEND", "offscreen", 1);
-    quilex::backend::Start();
-    owner_ = CreateWindowEx(0, AfxRegisterWndClass(0), "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 500, 400,
-                            nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(owner_, nullptr);
-  }
-  void TearDown() override {
-    if (IsWindow(owner_)) DestroyWindow(owner_);
-    SessionTest::TearDown();
-  }
-  INT_PTR Run(Probe& dlg, std::vector<Ev> script) {
-    INT_PTR result = -2;
-    std::vector<Ev> all;
-    all.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { result = dlg.DoModal(); }});
-    for (auto& e : script) all.push_back(std::move(e));
-    off::Play(std::move(all));
-    return result;
-  }
-  INT_PTR Run2(CDialog& dlg, std::vector<Ev> script) {
-    INT_PTR result = -2;
-    std::vector<Ev> all;
-    all.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { result = dlg.DoModal(); }});
-    for (auto& e : script) all.push_back(std::move(e));
-    off::Play(std::move(all));
-    return result;
-  }
-  static void Key(std::vector<Ev>& s, UINT vk) {
-    s.push_back(Ev{Ev::KeyDown, 0, 0, off::Button::Left, vk, {}});
-    s.push_back(Ev{Ev::KeyUp, 0, 0, off::Button::Left, vk, {}});
-  }
-  static void Alt(std::vector<Ev>& s, UINT vk) {
-    s.push_back(Ev{Ev::KeyDown, 0, 0, off::Button::Left, VK_MENU, {}});
-    Key(s, vk);
-    s.push_back(Ev{Ev::KeyUp, 0, 0, off::Button::Left, VK_MENU, {}});
-  }
-  static void Check(std::vector<Ev>& s, std::function<void()> f) {
-    s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, std::move(f)});
-  }
   // The dialog control that holds the focus (a combo for its edit).
   static int FocusId() {
     HWND f = GetFocus();
@@ -96,7 +57,6 @@ class ComboDialogTest : public quilex::testing::SessionTest {
     GetWindowText(h, buf, sizeof buf);
     return buf;
   }
-  HWND owner_ = nullptr;
 };
 
 TEST_F(ComboDialogTest, KeysChooseAndEnterHandsOutTheValues) {
@@ -202,7 +162,7 @@ TEST_F(ComboDialogTest, TemplateListBoxBecomesACheckList) {
   Key(s, VK_DOWN);
   Key(s, VK_SPACE);  // the third item's box
   Key(s, VK_RETURN);
-  EXPECT_EQ(Run2(dlg, std::move(s)), IDOK);
+  EXPECT_EQ(Run(dlg, std::move(s)), IDOK);
   EXPECT_EQ(dlg.changes, (std::vector<int>{1, 2}));
   EXPECT_EQ(dlg.list.m_hWnd, nullptr);
 }

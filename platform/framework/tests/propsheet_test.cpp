@@ -5,6 +5,7 @@
 #include <platform/msgbox.h>
 #include <platform/offscreen.h>
 #include <platform/propsheet.h>
+#include <platform/testing/offscreen.h>
 #include <platform/testing/session.h>
 
 #include <gtest/gtest.h>
@@ -88,43 +89,15 @@ BEGIN_MESSAGE_MAP(OwnOkSheet, CPropertySheet)
   ON_COMMAND(IDOK, OnOwnOk)
 END_MESSAGE_MAP()
 
-class PropSheetTest : public quilex::testing::SessionTest {
+class PropSheetTest : public quilex::testing::DialogTest {
  protected:
+  PropSheetTest() {
+    owner_width_ = 600;
+    owner_height_ = 450;
+  }
   void SetUp() override {
-    SessionTest::SetUp();
-    setenv("QUILEX_BACKEND", "offscreen", 1);
-    quilex::backend::Start();
+    DialogTest::SetUp();
     g_log.clear();
-    owner_ = CreateWindowEx(0, AfxRegisterWndClass(0), "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 600, 450,
-                            nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(owner_, nullptr);
-  }
-  void TearDown() override {
-    if (IsWindow(owner_)) DestroyWindow(owner_);
-    SessionTest::TearDown();
-  }
-  INT_PTR Run(CPropertySheet& sheet, std::vector<Ev> script) {
-    INT_PTR result = -2;
-    std::vector<Ev> all;
-    all.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { result = sheet.DoModal(); }});
-    for (auto& e : script) all.push_back(std::move(e));
-    off::Play(std::move(all));
-    return result;
-  }
-  static void Key(std::vector<Ev>& s, UINT vk) {
-    s.push_back(Ev{Ev::KeyDown, 0, 0, off::Button::Left, vk, {}});
-    s.push_back(Ev{Ev::KeyUp, 0, 0, off::Button::Left, vk, {}});
-  }
-  static void With(std::vector<Ev>& s, UINT modifier, UINT vk) {
-    s.push_back(Ev{Ev::KeyDown, 0, 0, off::Button::Left, modifier, {}});
-    Key(s, vk);
-    s.push_back(Ev{Ev::KeyUp, 0, 0, off::Button::Left, modifier, {}});
-  }
-  static void Type(std::vector<Ev>& s, const std::string& text) {
-    for (char c : text) Key(s, (UINT)(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
-  }
-  static void Check(std::vector<Ev>& s, std::function<void()> f) {
-    s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, std::move(f)});
   }
   // Where things of a sheet will be on the screen: the sheet is made once
   // modeless (at the place the modal run gives it too) and measured.
@@ -139,10 +112,6 @@ class PropSheetTest : public quilex::testing::SessionTest {
     sheet.DestroyWindow();
     g_log.clear();
     return out;
-  }
-  static void ClickAt(std::vector<Ev>& s, POINT p) {
-    s.push_back(Ev{Ev::Down, (int)p.x, (int)p.y, off::Button::Left, 0, {}});
-    s.push_back(Ev{Ev::Up, (int)p.x, (int)p.y, off::Button::Left, 0, {}});
   }
   static RECT ScreenRect(HWND h) {
     RECT r{};
@@ -161,7 +130,6 @@ class PropSheetTest : public quilex::testing::SessionTest {
     g_log.clear();
     return out;
   }
-  HWND owner_ = nullptr;
 };
 
 using Log = std::vector<std::string>;

@@ -5,6 +5,7 @@
 #include <platform/msgbox.h>
 #include <platform/offscreen.h>
 #include <platform/propsheet.h>
+#include <platform/testing/offscreen.h>
 #include <platform/testing/session.h>
 
 #include <cairo.h>
@@ -89,39 +90,15 @@ struct Pages {
   }
 };
 
-class WizardTest : public quilex::testing::SessionTest {
+class WizardTest : public quilex::testing::DialogTest {
  protected:
+  WizardTest() {
+    owner_width_ = 600;
+    owner_height_ = 450;
+  }
   void SetUp() override {
-    SessionTest::SetUp();
-    setenv("QUILEX_BACKEND", "offscreen", 1);
-    quilex::backend::Start();
+    DialogTest::SetUp();
     g_log.clear();
-    owner_ = CreateWindowEx(0, AfxRegisterWndClass(0), "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 600, 450,
-                            nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(owner_, nullptr);
-  }
-  void TearDown() override {
-    if (IsWindow(owner_)) DestroyWindow(owner_);
-    SessionTest::TearDown();
-  }
-  INT_PTR Run(CPropertySheet& sheet, std::vector<Ev> script) {
-    INT_PTR result = -2;
-    std::vector<Ev> all;
-    all.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { result = sheet.DoModal(); }});
-    for (auto& e : script) all.push_back(std::move(e));
-    off::Play(std::move(all));
-    return result;
-  }
-  static void Key(std::vector<Ev>& s, UINT vk) {
-    s.push_back(Ev{Ev::KeyDown, 0, 0, off::Button::Left, vk, {}});
-    s.push_back(Ev{Ev::KeyUp, 0, 0, off::Button::Left, vk, {}});
-  }
-  static void Check(std::vector<Ev>& s, std::function<void()> f) {
-    s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, std::move(f)});
-  }
-  static void ClickAt(std::vector<Ev>& s, POINT p) {
-    s.push_back(Ev{Ev::Down, (int)p.x, (int)p.y, off::Button::Left, 0, {}});
-    s.push_back(Ev{Ev::Up, (int)p.x, (int)p.y, off::Button::Left, 0, {}});
   }
   // Screen centres of the sheet's buttons, measured on the sheet made once
   // modeless (where the modal run puts it too).
@@ -138,7 +115,6 @@ class WizardTest : public quilex::testing::SessionTest {
     g_log.clear();
     return out;
   }
-  HWND owner_ = nullptr;
 };
 
 bool Shown(CPropertySheet& sheet, int id) {
@@ -269,28 +245,6 @@ TEST_F(WizardTest, WizardMatchesTheReference) {
   ASSERT_TRUE(sheet.Create(CWnd::FromHandle(owner_)));
   sheet.SetFocus();  // no caret in the picture
   off::Pump();
-  std::filesystem::create_directories(QUILEX_WIZARD_OUT_DIR);
-  const std::string out = std::string(QUILEX_WIZARD_OUT_DIR) + "/wizard.png";
-  const std::string ref = std::string(QUILEX_WIZARD_REF_DIR) + "/wizard.png";
-  ASSERT_TRUE(off::WritePng(sheet.m_hWnd, out));
-  cairo_surface_t* a = cairo_image_surface_create_from_png(out.c_str());
-  cairo_surface_t* e = cairo_image_surface_create_from_png(ref.c_str());
-  ASSERT_EQ(cairo_surface_status(e), CAIRO_STATUS_SUCCESS) << "no reference " << ref << " (image in " << out << ")";
-  ASSERT_EQ(cairo_image_surface_get_width(a), cairo_image_surface_get_width(e));
-  ASSERT_EQ(cairo_image_surface_get_height(a), cairo_image_surface_get_height(e));
-  int bad = 0;
-  for (int y = 0; y < cairo_image_surface_get_height(a); ++y) {
-    auto* ra = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a));
-    auto* re = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(e) + y * cairo_image_surface_get_stride(e));
-    for (int x = 0; x < cairo_image_surface_get_width(a); ++x)
-      for (int sh : {0, 8, 16})
-        if (std::abs((int)((ra[x] >> sh) & 0xFF) - (int)((re[x] >> sh) & 0xFF)) > 8) {
-          ++bad;
-          break;
-        }
-  }
-  cairo_surface_destroy(a);
-  cairo_surface_destroy(e);
-  EXPECT_EQ(bad, 0) << "differs from " << ref << " (image in " << out << ")";
+  EXPECT_TRUE(quilex::testing::WindowMatchesReference(sheet.m_hWnd, std::string(QUILEX_WIZARD_REF_DIR) + "/wizard.png"));
   sheet.DestroyWindow();
 }

@@ -45,54 +45,8 @@ std::string Canvas::Snapshot() const {
 
 ::testing::AssertionResult MatchesReference(cairo_surface_t* surface, const std::string& name, int tolerance,
                                             int maxBadPixels) {
-  namespace fs = std::filesystem;
-  std::string ref = std::string(QUILEX_GDI_REF_DIR) + "/" + name + ".png";
-  std::string outDir = QUILEX_GDI_OUT_DIR;
-  fs::create_directories(outDir);
-  std::string actualPath = outDir + "/" + name + ".png";
-  cairo_surface_flush(surface);
-  if (!fs::exists(ref)) {
-    const char* update = std::getenv("QUILEX_UPDATE_REFS");
-    if (update && std::string(update) == "1") {
-      cairo_surface_write_to_png(surface, ref.c_str());
-      return ::testing::AssertionSuccess() << "created " << ref;
-    }
-    cairo_surface_write_to_png(surface, actualPath.c_str());
-    return ::testing::AssertionFailure() << "no reference " << ref << "; actual written to " << actualPath;
-  }
-  cairo_surface_t* exp = cairo_image_surface_create_from_png(ref.c_str());
-  int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-  bool sizeOk = cairo_surface_status(exp) == CAIRO_STATUS_SUCCESS && cairo_image_surface_get_width(exp) == w &&
-                cairo_image_surface_get_height(exp) == h;
-  int bad = 0, worst = 0, firstX = -1, firstY = -1;
-  if (sizeOk) {
-    cairo_surface_flush(exp);
-    for (int y = 0; y < h; ++y) {
-      const uint32_t* a = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) + (size_t)y * cairo_image_surface_get_stride(surface));
-      const uint32_t* e = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(exp) + (size_t)y * cairo_image_surface_get_stride(exp));
-      for (int x = 0; x < w; ++x) {
-        int d = 0;
-        for (int sh = 0; sh < 24; sh += 8) d = std::max(d, std::abs((int)((a[x] >> sh) & 0xFF) - (int)((e[x] >> sh) & 0xFF)));
-        worst = std::max(worst, d);
-        if (d > tolerance) {
-          if (bad == 0) firstX = x, firstY = y;
-          ++bad;
-        }
-      }
-    }
-  }
-  if (sizeOk && bad <= maxBadPixels) {
-    cairo_surface_destroy(exp);
-    return ::testing::AssertionSuccess();
-  }
-  cairo_surface_write_to_png(surface, actualPath.c_str());
-  std::error_code ec;
-  fs::copy_file(ref, outDir + "/" + name + ".expected.png", fs::copy_options::overwrite_existing, ec);
-  cairo_surface_destroy(exp);
-  if (!sizeOk) return ::testing::AssertionFailure() << name << ": size differs; actual written to " << actualPath;
-  return ::testing::AssertionFailure() << name << ": " << bad << " pixels differ (worst channel difference " << worst
-                                       << ", first at " << firstX << "," << firstY << "); actual written to "
-                                       << actualPath;
+  return quilex::testing::MatchesReference(surface, std::string(QUILEX_GDI_REF_DIR) + "/" + name + ".png",
+                                           quilex::testing::Tolerance{tolerance, maxBadPixels});
 }
 
 }  // namespace gditest

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <platform/gdi.h>
+#include <platform/testing/picture.h>
 
 namespace gditest {
 
@@ -26,10 +27,8 @@ struct Canvas {
 };
 
 // Compares `surface` with tests/ref/<name>.png.  A channel may differ by
-// `tolerance`; at most `maxBadPixels` pixels may exceed it.  On failure, or
-// when the reference is missing, the actual image is written to the build
-// tree (pixel-out/<name>.png) beside a copy of the expected one.  With
-// QUILEX_UPDATE_REFS=1 a missing reference is created instead.
+// `tolerance`; at most `maxBadPixels` pixels may exceed it (the rule, the
+// pictures a failure leaves and QUILEX_UPDATE_REFS: <platform/testing/picture.h>).
 ::testing::AssertionResult MatchesReference(cairo_surface_t* surface, const std::string& name, int tolerance = 0,
                                             int maxBadPixels = 0);
 

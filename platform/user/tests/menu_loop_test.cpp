@@ -6,6 +6,7 @@
 #include <platform/menu.h>
 #include <platform/offscreen.h>
 #include <platform/paint.h>
+#include <platform/testing/offscreen.h>
 #include <platform/testing/session.h>
 
 #include <cairo.h>
@@ -672,38 +673,10 @@ TEST_F(MenuLoopTest, CheckBitmapsReplaceTheMarks) {
   DeleteObject(blue);
 }
 
-// Compares a window's image with the reference of the same name.
+// Compares a window's image, as the loop has painted it, with tests/ref/<name>.png.
 ::testing::AssertionResult MatchesReference(HWND top, const std::string& name) {
-  const std::string out = std::string(QUILEX_MENU_OUT_DIR) + "/" + name + ".png";
-  const std::string ref = std::string(QUILEX_MENU_REF_DIR) + "/" + name + ".png";
-  std::filesystem::create_directories(QUILEX_MENU_OUT_DIR);
-  // written as it is: the loop has painted what was due before the script went on
-  if (!quilex::paint::WriteWindowPng(top, out)) return ::testing::AssertionFailure() << "no image";
-  cairo_surface_t* a = cairo_image_surface_create_from_png(out.c_str());
-  cairo_surface_t* e = cairo_image_surface_create_from_png(ref.c_str());
-  auto done = [&](::testing::AssertionResult r) {
-    cairo_surface_destroy(a);
-    cairo_surface_destroy(e);
-    return r;
-  };
-  if (cairo_surface_status(e) != CAIRO_STATUS_SUCCESS)
-    return done(::testing::AssertionFailure() << "no reference " << ref << " (image written to " << out << ")");
-  const int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
-  if (w != cairo_image_surface_get_width(e) || h != cairo_image_surface_get_height(e))
-    return done(::testing::AssertionFailure() << "size differs from " << ref << " (see " << out << ")");
-  int bad = 0;
-  for (int y = 0; y < h; ++y) {
-    auto* ra = (const uint32_t*)(cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a));
-    auto* re = (const uint32_t*)(cairo_image_surface_get_data(e) + y * cairo_image_surface_get_stride(e));
-    for (int x = 0; x < w; ++x)
-      for (int sh : {0, 8, 16})
-        if (std::abs((int)((ra[x] >> sh) & 0xFF) - (int)((re[x] >> sh) & 0xFF)) > 8) {
-          ++bad;
-          break;
-        }
-  }
-  if (bad) return done(::testing::AssertionFailure() << bad << " pixels differ from " << ref << " (see " << out << ")");
-  return done(::testing::AssertionSuccess());
+  return quilex::testing::WindowMatchesReference(top, std::string(QUILEX_MENU_REF_DIR) + "/" + name + ".png", {},
+                                                 /*paintFirst=*/false);
 }
 
 TEST_F(MenuLoopTest, DropDownLooksClassic) {

@@ -1,0 +1,57 @@
+// Tests of windows on the offscreen backend: pictures of top-level windows
+// against references, and a fixture for dialogs driven by scripted keys and
+// clicks.
+#pragma once
+
+#include <platform/offscreen.h>
+#include <platform/testing/picture.h>
+#include <platform/testing/session.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quilex::testing {
+
+// The picture of a top-level window against a reference (see picture.h).
+// `paintFirst`: paint what is due first (offscreen::WritePng); false takes
+// the image as it is, for a picture taken inside a loop that has painted.
+::testing::AssertionResult WindowMatchesReference(HWND top, const std::string& reference, Tolerance tolerance = {},
+                                                  bool paintFirst = true);
+
+// A session on the offscreen backend with a visible owner window for
+// dialogs, and the pieces of the scripts that drive them.
+class DialogTest : public SessionTest {
+ protected:
+  using Ev = quilex::offscreen::Event;
+  using Script = std::vector<Ev>;
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs `doModal` (a dialog's DoModal) with `script` as the user's input;
+  // returns its result (-2 when it never ran).
+  static INT_PTR RunModal(const std::function<INT_PTR()>& doModal, Script script);
+  template <class Dialog>
+  static INT_PTR Run(Dialog& dialog, Script script) {
+    return RunModal([&] { return (INT_PTR)dialog.DoModal(); }, std::move(script));
+  }
+
+  // A key pressed and released; with a modifier held around it.
+  static void Key(Script& s, UINT vk);
+  static void With(Script& s, UINT modifier, UINT vk);
+  static void ShiftTab(Script& s) { With(s, VK_SHIFT, VK_TAB); }
+  static void Alt(Script& s, UINT vk) { With(s, VK_MENU, vk); }
+  // Lower-case letters and digits, by their keys.
+  static void Type(Script& s, const std::string& text);
+  // A check run at its turn in the script.
+  static void Check(Script& s, std::function<void()> f);
+  // A left click at a screen point.
+  static void ClickAt(Script& s, POINT p);
+
+  // The owner window's size, set by a fixture before SetUp.
+  int owner_width_ = 500, owner_height_ = 400;
+  HWND owner_ = nullptr;
+};
+
+}  // namespace quilex::testing

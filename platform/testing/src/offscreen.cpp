@@ -1,0 +1,70 @@
+// Pictures of windows and the dialog fixture on the offscreen backend.
+#include <platform/backend.h>
+#include <platform/paint.h>
+#include <platform/testing/offscreen.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace quilex::testing {
+
+::testing::AssertionResult WindowMatchesReference(HWND top, const std::string& reference, Tolerance tolerance,
+                                                  bool paintFirst) {
+  namespace fs = std::filesystem;
+  // the picture goes through the PNG a failure leaves beside the reference
+  const fs::path ref(reference);
+  const std::string png = (ref.parent_path() / (ref.stem().string() + ".actual.png")).string();
+  const bool written =
+      paintFirst ? quilex::offscreen::WritePng(top, png) : quilex::paint::WriteWindowPng(top, png);
+  if (!written) return ::testing::AssertionFailure() << "no picture of the window for " << reference;
+  return PngMatchesReference(png, reference, tolerance);
+}
+
+void DialogTest::SetUp() {
+  SessionTest::SetUp();
+  setenv("QUILEX_BACKEND", "offscreen", 1);
+  quilex::backend::Start();
+  owner_ = CreateWindowEx(0, AfxRegisterWndClass(0), "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, owner_width_,
+                          owner_height_, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(owner_, nullptr);
+}
+
+void DialogTest::TearDown() {
+  if (IsWindow(owner_)) DestroyWindow(owner_);
+  SessionTest::TearDown();
+}
+
+INT_PTR DialogTest::RunModal(const std::function<INT_PTR()>& doModal, Script script) {
+  INT_PTR result = -2;
+  Script all;
+  all.push_back(Ev{Ev::Run, 0, 0, quilex::offscreen::Button::Left, 0, [&] { result = doModal(); }});
+  for (auto& e : script) all.push_back(std::move(e));
+  quilex::offscreen::Play(std::move(all));
+  return result;
+}
+
+void DialogTest::Key(Script& s, UINT vk) {
+  s.push_back(Ev{Ev::KeyDown, 0, 0, quilex::offscreen::Button::Left, vk, {}});
+  s.push_back(Ev{Ev::KeyUp, 0, 0, quilex::offscreen::Button::Left, vk, {}});
+}
+
+void DialogTest::With(Script& s, UINT modifier, UINT vk) {
+  s.push_back(Ev{Ev::KeyDown, 0, 0, quilex::offscreen::Button::Left, modifier, {}});
+  Key(s, vk);
+  s.push_back(Ev{Ev::KeyUp, 0, 0, quilex::offscreen::Button::Left, modifier, {}});
+}
+
+void DialogTest::Type(Script& s, const std::string& text) {
+  for (char c : text) Key(s, (UINT)(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+}
+
+void DialogTest::Check(Script& s, std::function<void()> f) {
+  s.push_back(Ev{Ev::Run, 0, 0, quilex::offscreen::Button::Left, 0, std::move(f)});
+}
+
+void DialogTest::ClickAt(Script& s, POINT p) {
+  s.push_back(Ev{Ev::Down, (int)p.x, (int)p.y, quilex::offscreen::Button::Left, 0, {}});
+  s.push_back(Ev{Ev::Up, (int)p.x, (int)p.y, quilex::offscreen::Button::Left, 0, {}});
+}
+
+}  // namespace quilex::testing
