@@ -1,6 +1,7 @@
 // Chart engine: dynamic data growth, value ranges, scale generation and
 // label blocks.
 #include <chart/wkgraph.h>
+#include <chart/wkgscale.h>
 
 #include <benchmark/benchmark.h>
 
@@ -42,5 +43,79 @@ static void BM_GetValueRangeItems(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_GetValueRangeItems)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+namespace {
+// A chart prepared to draw into a memory bitmap.
+struct Surface {
+  CDC dc;
+  HBITMAP bitmap;
+  HGDIOBJ old;
+  Surface(int w, int h) {
+    dc.Attach(::CreateCompatibleDC(nullptr));
+    bitmap = ::CreateBitmap(w, h, 1, 32, nullptr);
+    old = ::SelectObject(dc.GetSafeHdc(), bitmap);
+  }
+  ~Surface() {
+    ::SelectObject(dc.GetSafeHdc(), old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc.Detach());
+  }
+};
+
+template <class Scale>
+void GenerateScale(benchmark::State& state, double min, double max) {
+  const int length = (int)state.range(0);
+  Surface surface(length + 100, 200);
+  WKGraph chart;
+  auto* scale = new Scale;
+  chart.AddComponent(scale);
+  chart.PrepareDrawContext(&surface.dc, nullptr);
+  scale->SetDrawContext(&surface.dc, nullptr);
+  scale->SetMinimum(min);
+  scale->SetMaximum(max);
+  scale->SetStartPoint(50, 100);
+  scale->SetEndPoint(50 + length, 100);
+  scale->SetRecordPositions(1);
+  for (auto _ : state) {
+    scale->GenerateLabels();
+    benchmark::DoNotOptimize(scale->GetLabelCount());
+  }
+}
+}  // namespace
+
+static void BM_DecimalScale(benchmark::State& state) { GenerateScale<WKGDecimalScale>(state, -37.5, 1234.0); }
+BENCHMARK(BM_DecimalScale)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+static void BM_LogScale(benchmark::State& state) { GenerateScale<WKGLogScale>(state, 0.03, 25000.0); }
+BENCHMARK(BM_LogScale)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+static void BM_DateScale(benchmark::State& state) { GenerateScale<WKGDateScale>(state, 37622.0, 37622.0 + 800); }
+BENCHMARK(BM_DateScale)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
+// A label block of n labels on a crowded line, drawn with overlap avoidance:
+// hiding (mode 9) or pushing aside (mode 10).
+static void BM_LabelBlock(benchmark::State& state) {
+  const int n = (int)state.range(0);
+  const unsigned mode = (unsigned)state.range(1);
+  Surface surface(2000, 2000);
+  WKGraph chart;
+  auto* block = new WKGraphLabelBlock;
+  chart.AddComponent(block);
+  block->m_style.m_nObjectStyle = (block->m_style.m_nObjectStyle & ~0xF0u) | (mode << 4);
+  block->SetDrawPass(1);
+  for (int i = 0; i < n; ++i) {
+    CString text;
+    text.Format("L%d", i);
+    WKGraphLabel* l = block->AddLabel(text);
+    l->SetDirectionKind(3);
+  }
+  chart.m_rcFixed = RECT{0, 0, 2000, 2000};
+  chart.m_bFixedRect = 1;
+  chart.SetBuffered(0);
+  for (auto _ : state) {
+    block->SpreadLabels(20, 20, 1980, 60);
+    chart.Draw(&surface.dc, nullptr);
+    benchmark::DoNotOptimize(block->GetLabelBounds());
+  }
+}
+BENCHMARK(BM_LabelBlock)->Args({200, 9})->Args({2000, 9})->Args({200, 10})->Args({2000, 10})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
