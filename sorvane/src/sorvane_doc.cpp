@@ -625,6 +625,9 @@ int SorvaneDocCore::AddEvent(EventDef* event)
     int index;
     {
         std::lock_guard<std::recursive_mutex> lock(m_csEvents);
+        // The default range and the statistics options are written under the
+        // response lock (from the user interface while the builder adds events).
+        std::lock_guard<std::recursive_mutex> responses(m_csResponses);
         m_eventDefs.push_back(event);
         index = static_cast<int>(m_eventDefs.size()) - 1;
         auto* r = new ResponseDef;
