@@ -2,6 +2,7 @@
 // profile form, and the layout rebuilt from a saved (untrusted) profile.
 #include <toolkit/sdockstate.h>
 
+#include <toolkit/sbarframe.h>
 #include <toolkit/secframe.h>
 #include <toolkit/secptree.h>
 
@@ -182,7 +183,7 @@ CControlBar* SECDockState::CreateBarFromInfo(LPCTSTR lpszClassName, CFrameWnd* p
   // document frames that the program docks itself, so they are never made
   // empty from a record.
   if (!cls || !cls->m_pfnCreateObject || !cls->IsDerivedFrom(RUNTIME_CLASS(SECControlBar)) ||
-      std::strcmp(cls->m_lpszClassName, "SECFrameBar") == 0)
+      cls->IsDerivedFrom(RUNTIME_CLASS(SECFrameBar)))
     return nullptr;
   if (pInfo->m_nBarID == 0 || pInfo->m_nBarID > 0xFFFF || IsFrameDockBarId(pInfo->m_nBarID) ||
       pInfo->m_nBarID == SEC_IDW_DOCKBAR_FLOAT)
@@ -190,7 +191,14 @@ CControlBar* SECDockState::CreateBarFromInfo(LPCTSTR lpszClassName, CFrameWnd* p
   auto* bar = static_cast<SECControlBar*>(cls->CreateObject());
   if (!bar) return nullptr;
   const DWORD style = (pInfo->m_dwStyle & CBRS_ALL) | WS_CHILD | WS_VISIBLE;
-  if (!bar->Create(pFrame, pInfo->m_strWindowName, style, pInfo->m_dwExStyle, pInfo->m_nBarID)) {
+  BOOL created;
+  if (cls->IsDerivedFrom(RUNTIME_CLASS(SECDialogBar)))
+    created = static_cast<SECDialogBar*>(bar)->Create(pFrame, LOWORD(pInfo->m_nResourceID), style,
+                                                      pInfo->m_dwExStyle, pInfo->m_nBarID);
+  else
+    created = bar->Create(pFrame, pInfo->m_strWindowName, style, pInfo->m_dwExStyle, pInfo->m_nBarID);
+  // a bar whose window cannot be made is dropped with its record
+  if (!created) {
     delete bar;
     return nullptr;
   }
