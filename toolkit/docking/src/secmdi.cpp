@@ -1,6 +1,8 @@
 // SECMDIFrameWnd and SECMDIChildWnd: the docking-aware MDI frame.
 #include <toolkit/secmdi.h>
 
+#include <toolkit/sautohide.h>
+
 #include <platform/paint.h>
 
 IMPLEMENT_DYNCREATE(SECMDIFrameWnd, CMDIFrameWnd)
@@ -28,8 +30,31 @@ SECMDIFrameWnd::~SECMDIFrameWnd() = default;
 
 SECDockBar* SECMDIFrameWnd::CreateDockBar() { return new SECDockBar(FALSE, FALSE); }
 
+// Dock bars of the enabled sides, each with its auto-hide strip docked at
+// the side's outer edge and hidden while it is empty.
 void SECMDIFrameWnd::EnableDocking(DWORD dwDockStyle, DWORD dwDockBarOption) {
-  sec_docking::EnableDocking(this, dwDockStyle, dwDockBarOption);
+  static const struct {
+    DWORD align;
+    UINT id;
+    int strip;
+  } sides[] = {{CBRS_ALIGN_TOP, SEC_IDW_DOCKBAR_TOP, 1},
+               {CBRS_ALIGN_BOTTOM, SEC_IDW_DOCKBAR_BOTTOM, 2},
+               {CBRS_ALIGN_LEFT, SEC_IDW_DOCKBAR_LEFT, 0},
+               {CBRS_ALIGN_RIGHT, SEC_IDW_DOCKBAR_RIGHT, 3}};
+  for (const auto& side : sides) {
+    if (!(dwDockStyle & side.align) || GetControlBar(side.id)) continue;
+    sec_docking::EnableDocking(this, side.align, dwDockBarOption);
+    auto* strip = new SECAutoHideBar;
+    strip->m_bAutoDelete = TRUE;
+    if (!strip->CreateStrip(this, side.align | CBRS_SIZE_FIXED)) {
+      delete strip;
+      continue;
+    }
+    m_pAutoHideStrips[side.strip] = strip;
+    strip->EnableDocking(side.align);
+    DockControlBarEx(strip, side.id, 0, 0, 1.0f, 150);
+    ShowControlBar(strip, FALSE, FALSE);
+  }
 }
 
 void SECMDIFrameWnd::DockControlBarEx(CControlBar* pBar, const SECDockPos& pos, UINT nDockBarID,

@@ -164,3 +164,40 @@ TEST_F(ToolkitWorkbook, WorkbookPicture) {
 
 }  // namespace
 
+
+#include <toolkit/sautohide.h>
+
+namespace {
+
+TEST_F(ToolkitWorkbook, AutoHideStripsExistHiddenAndShowOnlyWithButtons) {
+  SECWorkbookWnd* wb = MakeBook(600);
+  for (SECAutoHideBar* strip : wb->m_pAutoHideStrips) {
+    ASSERT_NE(strip, nullptr);
+    EXPECT_FALSE(strip->IsWindowVisible());
+    EXPECT_GE(strip->GetDlgCtrlID(), 256);
+    EXPECT_EQ(strip->GetButtonCount(), 0);
+  }
+  SECAutoHideBar* left = wb->m_pAutoHideStrips[0];
+  EXPECT_EQ(left->GetParent(), wb->GetControlBar(SEC_IDW_DOCKBAR_LEFT));
+  EXPECT_EQ(left->CalcFixedLayout(FALSE, FALSE).cx, 24);
+  SECControlBar bar;
+  ASSERT_TRUE(bar.Create(wb, "Units", WS_CHILD | CBRS_LEFT, 0, 700));
+  left->RemoveButton(&bar);  // a bar without a button changes nothing
+  EXPECT_EQ(left->GetButtonCount(), 0);
+  left->AddButton(&bar);
+  quilex::offscreen::Pump();
+  EXPECT_TRUE(left->IsWindowVisible());
+  EXPECT_EQ(left->m_arrButtons[0]->m_strLabel, "Units");
+  EXPECT_EQ(left->m_arrButtons[0]->m_nSide, UINT(SEC_IDW_DOCKBAR_LEFT));
+  EXPECT_TRUE(left->m_arrButtons[0]->m_bSelected);
+  left->RemoveButton(&bar);
+  quilex::offscreen::Pump();
+  EXPECT_FALSE(left->IsWindowVisible());
+  // dragging a strip does nothing
+  CRect r;
+  left->GetWindowRect(&r);
+  left->m_pDockContext->StartDrag(r.CenterPoint());
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+}
+
+}  // namespace

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+class SECAutoHideBar;
+
 class SECMDIFrameWnd : public CMDIFrameWnd {
   DECLARE_DYNCREATE(SECMDIFrameWnd)
  public:
@@ -38,6 +40,7 @@ class SECMDIFrameWnd : public CMDIFrameWnd {
   DECLARE_MESSAGE_MAP()
 
  public:
+  SECAutoHideBar* m_pAutoHideStrips[4] = {};  // left, top, bottom, right
   std::vector<UINT> m_dockSequence;  // 0 starts a new row
   int m_nDockSequenceIndex;
   CPoint m_ptNextFloat;
