@@ -373,3 +373,35 @@ TEST_F(ToolkitDocking, FramePictureShowsRowsSplittersAndGrippers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolkitDocking, UnchangedLayoutMovesAndInvalidatesNothing) {
+  MakeFrame();
+  SECControlBar* a = MakeBar(101, "A");
+  SECControlBar* b = MakeBar(102, "B");
+  SECControlBar* c = MakeBar(103, "C");
+  frame_->DockControlBarEx(a, SEC_IDW_DOCKBAR_TOP, 0, 0, 0.5f, 90);
+  frame_->DockControlBarEx(b, SEC_IDW_DOCKBAR_TOP, 1, 0, 0.5f, 90);
+  frame_->DockControlBarEx(c, SEC_IDW_DOCKBAR_LEFT, 0, 0, 1.0f, 120);
+  Layout();
+  Layout();  // everything painted
+  std::vector<CWnd*> windows = {a, b, c, Dock(SEC_IDW_DOCKBAR_TOP), Dock(SEC_IDW_DOCKBAR_LEFT)};
+  std::vector<CRect> before;
+  for (CWnd* w : windows) {
+    CRect r;
+    w->GetWindowRect(&r);
+    before.push_back(r);
+    EXPECT_FALSE(w->GetUpdateRect(nullptr, FALSE));
+  }
+  frame_->RecalcLayout();
+  for (size_t i = 0; i < windows.size(); ++i) {
+    CRect r;
+    windows[i]->GetWindowRect(&r);
+    EXPECT_EQ(r, before[i]) << i;
+    EXPECT_FALSE(windows[i]->GetUpdateRect(nullptr, FALSE)) << i;
+  }
+  EXPECT_TRUE(Dock(SEC_IDW_DOCKBAR_TOP)->m_arrMovedBars.empty());
+}
+
+}  // namespace
