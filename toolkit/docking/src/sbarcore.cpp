@@ -357,6 +357,20 @@ void SECControlBar::OnLButtonDblClk(UINT nFlags, CPoint point) {
 
 // ---- commands and the context menu ---------------------------------------------------------------
 
+// The bar's own commands (its buttons and context menu) stay with the bar;
+// every other command goes to the owner as for any control bar.
+LRESULT SECControlBar::WindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam) {
+  if (nMsg == WM_COMMAND && lParam == 0) {
+    switch (LOWORD(wParam)) {
+      case ID_SEC_HIDE: OnHide(); return 0;
+      case ID_SEC_ALLOWDOCKING: OnAllowDocking(); return 0;
+      case ID_SEC_MDIFLOAT: OnMDIFloat(); return 0;
+      default: break;
+    }
+  }
+  return CControlBar::WindowProc(nMsg, wParam, lParam);
+}
+
 void SECControlBar::OnHide() {
   CFrameWnd* parent = ParentFrameOf(this);
   if (parent && parent->IsKindOf(RUNTIME_CLASS(CMDIChildWnd)) && parent->IsZoomed())

@@ -405,3 +405,87 @@ TEST_F(ToolkitDocking, UnchangedLayoutMovesAndInvalidatesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolkitDocking, GripperButtonsHideAndExpand) {
+  MakeFrame();
+  const DWORD ex = CBRS_EX_COOL | CBRS_EX_GRIPPER | CBRS_EX_GRIPPER_CLOSE | CBRS_EX_GRIPPER_EXPAND;
+  SECControlBar* a = MakeBar(101, "A", ex);
+  SECControlBar* b = MakeBar(102, "B", ex);
+  SECControlBar* alone = MakeBar(103, "Alone", ex, CBRS_LEFT);
+  frame_->DockControlBarEx(a, SEC_IDW_DOCKBAR_TOP, 0, 0, 0.5f, 90);
+  frame_->DockControlBarEx(b, SEC_IDW_DOCKBAR_TOP, 1, 0, 0.5f, 90);
+  frame_->DockControlBarEx(alone, SEC_IDW_DOCKBAR_LEFT, 0, 0, 1.0f, 120);
+  Layout();
+  frame_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  quilex::offscreen::Pump();
+  // close at the top of the strip, expand 13 pixels lower, both 11 by 11
+  ASSERT_FALSE(a->m_rectClose.IsRectEmpty());
+  EXPECT_EQ(a->m_rectClose.Size(), CSize(11, 11));
+  EXPECT_EQ(a->m_rectExpand.top, a->m_rectClose.top + 13);
+  // the only bar of its row cannot expand
+  EXPECT_FALSE(alone->m_bExpandEnabled);
+  EXPECT_TRUE(a->m_bExpandEnabled);
+  auto at = [](SECControlBar* bar, CPoint p) {
+    bar->ClientToScreen(&p);
+    return p;
+  };
+  // pressed and released elsewhere: nothing happens, the button is released
+  CPoint close = at(a, a->m_rectClose.CenterPoint()), away = at(a, CPoint(150, 40));
+  quilex::offscreen::Play({{Event::Down, close.x, close.y}, {Event::Move, away.x, away.y}, {Event::Up, away.x, away.y}});
+  EXPECT_TRUE(a->IsVisible());
+  EXPECT_FALSE(a->m_bClosePressed);
+  // expanded, the bar takes the whole row; expanded again, the shares are equal
+  quilex::offscreen::ForgetLastClick();
+  CPoint expand = at(a, a->m_rectExpand.CenterPoint());
+  quilex::offscreen::Click(expand.x, expand.y);
+  quilex::offscreen::Pump();
+  EXPECT_GT(a->m_fPctWidth, 0.9f);
+  EXPECT_TRUE(Dock(SEC_IDW_DOCKBAR_TOP)->IsBarExpanded(a));
+  Layout();
+  frame_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  quilex::offscreen::Pump();
+  EXPECT_FALSE(a->m_bCanExpand);
+  quilex::offscreen::ForgetLastClick();
+  expand = at(a, a->m_rectExpand.CenterPoint());
+  quilex::offscreen::Click(expand.x, expand.y);
+  quilex::offscreen::Pump();
+  EXPECT_NEAR(a->m_fPctWidth, b->m_fPctWidth, 1e-5);
+  // clicked, the close button hides the bar
+  Layout();
+  frame_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  quilex::offscreen::Pump();
+  quilex::offscreen::ForgetLastClick();
+  close = at(a, a->m_rectClose.CenterPoint());
+  quilex::offscreen::Click(close.x, close.y);
+  quilex::offscreen::Pump();
+  EXPECT_FALSE(a->IsVisible());
+}
+
+TEST_F(ToolkitDocking, ExtendedStyleChangesKeepTheThemedBitAndRestyleTheFloatingFrame) {
+  MakeFrame();
+  SECControlBar* a = MakeBar(101, "A", CBRS_EX_COOL | CBRS_EX_THEMED_GRIPPER);
+  frame_->DockControlBarEx(a, SEC_IDW_DOCKBAR_TOP, 0, 0, 1.0f, 80);
+  a->SetExBarStyle(0);
+  EXPECT_EQ(a->GetExBarStyle(), DWORD(CBRS_EX_THEMED_GRIPPER));
+  a->ModifyExBarStyle(0, CBRS_EX_GRIPPER);
+  EXPECT_EQ(a->GetExBarStyle(), DWORD(CBRS_EX_THEMED_GRIPPER | CBRS_EX_GRIPPER));
+  frame_->FloatControlBar(a, 200, 200);
+  quilex::offscreen::Pump();
+  CWnd* mini = a->GetParentOwner();
+  ASSERT_TRUE(a->IsFloating());
+  a->SetExBarStyle(CBRS_EX_SIZE_TO_FIT_FIXED);
+  EXPECT_TRUE(mini->GetStyle() & MFS_4THICKFRAME);
+  EXPECT_FALSE(mini->GetStyle() & WS_THICKFRAME);
+  a->SetExBarStyle(0);
+  EXPECT_TRUE(mini->GetStyle() & WS_THICKFRAME);
+  // a floating bar shows no gripper buttons
+  a->SetExBarStyle(CBRS_EX_COOL | CBRS_EX_GRIPPER | CBRS_EX_GRIPPER_CLOSE);
+  a->m_rectClose.SetRectEmpty();
+  a->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  quilex::offscreen::Pump();
+  EXPECT_TRUE(a->m_rectClose.IsRectEmpty());
+}
+
+}  // namespace

@@ -106,6 +106,7 @@ class SECControlBar : public CControlBar {
   void GetBarInfo(CControlBarInfo* pInfo) override;
   void SetBarInfo(CControlBarInfo* pInfo, CFrameWnd* pFrameWnd) override;
   INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const override;
+  LRESULT WindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam) override;
 
   BOOL GetDockPosition(int& nRow, int& nPos, UINT& nDockBarID, float& fPctWidth, int& nThickness) const;
   BOOL IsFloatingInMainWindow() const;
