@@ -3,6 +3,7 @@
 #include <chart/wkgfactory.h>
 #include <chart/wkglabel.h>
 #include <chart/wkgraph.h>
+#include <chart/wkgtextpanel.h>
 
 #include <map>
 
@@ -51,7 +52,7 @@ WKGraphComponent* WKGraph::CreateComponent(int typeId, int measurement, const RE
         c = ByName("WKGraphLegend");
         break;
       case WKG_TYPE_TEXTPANEL:
-        c = ByName("WKGTextPanel");
+        c = new WKGTextPanel;
         break;
       case WKG_TYPE_DISPLAY:
         c = ByName("WKGraphDisplay");

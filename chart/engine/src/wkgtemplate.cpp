@@ -5,6 +5,8 @@
 #include <chart/wkglabel.h>
 #include <chart/wkgraph.h>
 #include <chart/wkgtemplate.h>
+#include <chart/wkgtextpanel.h>
+#include <chart/wkgwatcher.h>
 
 #include <platform/file.h>
 #include <platform/msgbox.h>
@@ -369,10 +371,10 @@ void WKGraph::LoadTemplateText(const char* text, size_t length) {
           built.reset(BuildByName("WKGraphDisplay"));
           break;
         case kTextPanel:
-          built.reset(BuildByName("WKGTextPanel"));
+          built.reset(new WKGTextPanel);
           break;
         case kDataWatcher:
-          built.reset(BuildByName("WKGDataWatcher"));
+          built.reset(new WKGDataWatcher);
           break;
         default:
           break;
