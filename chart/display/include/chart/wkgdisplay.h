@@ -1,0 +1,247 @@
+// Data displays: the component that plots the chart's data inside a plot
+// rectangle with its axes and axis labels, one renderer per graph type.
+#pragma once
+
+#include <chart/wkgscale.h>
+#include <chart/wkgtitle.h>
+
+// Graph types (bits 16-23 of the display word of a style).
+enum : unsigned {
+  WKG_GT_NONE = 0x00, WKG_GT_LINE = 0x01, WKG_GT_HBAR = 0x02, WKG_GT_VBAR = 0x03, WKG_GT_PIE = 0x04,
+  WKG_GT_HISTOGRAM = 0x05, WKG_GT_AREA = 0x06, WKG_GT_STOCK = 0x07, WKG_GT_OSCILLISCOPE = 0x08,
+  WKG_GT_ISO_BAR = 0x09, WKG_GT_ISO_AREA = 0x0a, WKG_GT_STACK_VBAR = 0x0b, WKG_GT_STACK_HBAR = 0x0c,
+  WKG_GT_ISO_PIE = 0x0d, WKG_GT_STRATA = 0x0e, WKG_GT_EX_VBAR = 0x0f, WKG_GT_EX_HBAR = 0x10, WKG_GT_RIBBON = 0x11,
+  WKG_GT_WEB = 0x12, WKG_GT_XYSCATTERA = 0x13, WKG_GT_XYSCATTERI = 0x14, WKG_GT_XYSCATTERG = 0x15,
+  WKG_GT_TIMESPAN = 0x16, WKG_GT_AREAWEB = 0x17, WKG_GT_AREASTOCK = 0x18, WKG_GT_FREESTYLE = 0x19,
+  WKG_GT_POLAR = 0x1a, WKG_GT_AREAPOLAR = 0x1b, WKG_GT_CANDLE = 0x1c, WKG_GT_HILO_OPENCLOSE = 0x1d,
+  WKG_GT_GANTT = 0x1e, WKG_GT_LINEONLY = 0x1f, WKG_GT_XYSCATTERA_EX = 0x20, WKG_GT_XYSCATTERI_EX = 0x21,
+  WKG_GT_XYSCATTERG_EX = 0x22, WKG_GT_STEP = 0x23, WKG_GT_STEPLO = 0x24, WKG_GT_STRATAVBAR = 0x25,
+  WKG_GT_STRATAHBAR = 0x26, WKG_GT_STRATAVBARG = 0x27, WKG_GT_STRATAHBARG = 0x28, WKG_GT_BUBBLE = 0x29,
+  WKG_GT_BUBBLE_AREA = 0x2a, WKG_GT_VECTOR_TAIL = 0x2b, WKG_GT_VECTOR_CENTRE = 0x2c, WKG_GT_VECTOR_OFFSET = 0x2d,
+  WKG_GT_SHADED_CANDLE = 0x2e, WKG_GT_STRATAVBAR100 = 0x2f, WKG_GT_STRATAHBAR100 = 0x30,
+  WKG_GT_STRATAVBARG100 = 0x31, WKG_GT_STRATAHBARG100 = 0x32,
+};
+
+// Axis types (bits 24-31 of the display word).
+enum : unsigned {
+  WKG_AX_NONE = 0x00, WKG_AX_AUTOMATIC = 0x01, WKG_AX_CLASSIC = 0x02, WKG_AX_ISO_RIBBON_SE = 0x04,
+  WKG_AX_ISO_RIBBON_SW = 0x05, WKG_AX_STAGE_SE = 0x06, WKG_AX_STAGE_SW = 0x07, WKG_AX_PIE = 0x09, WKG_AX_YX = 0x0a,
+  WKG_AX_ISO_CLASSIC = 0x0b, WKG_AX_CLASSIC_RIGHT = 0x0c, WKG_AX_ISO_CLASSIC_RIGHT = 0x0d, WKG_AX_WEB = 0x0e,
+  WKG_AX_SCATTER = 0x0f, WKG_AX_ISO_CLASSIC_YX = 0x10, WKG_AX_POLAR = 0x11, WKG_AX_CLASSIC_DATE = 0x12,
+  WKG_AX_CLASSIC_DATE_RIGHT = 0x13, WKG_AX_ISO_DATE = 0x14, WKG_AX_ISO_DATE_RIGHT = 0x15, WKG_AX_ISO_DATE_YX = 0x16,
+  WKG_AX_DATE_YX = 0x17, WKG_AX_GANTT = 0x18, WKG_AX_GANTT_DATE = 0x19, WKG_AX_SCATTER_DATE_X = 0x1a,
+  WKG_AX_SCATTER_DATE_Y = 0x1b,
+};
+
+// Option bits of a display's style.
+enum : unsigned {
+  WKG_OPT_NO_AXES = 0x2, WKG_OPT_RANGE_MODE = 0x4, WKG_OPT_PUSH_V = 0x10, WKG_OPT_PUSH_H = 0x20,
+  WKG_OPT_PLOT_FIXED = 0x80, WKG_OPT_DATA_FIRST = 0x100, WKG_OPT_KEEP_ORDER = 0x200, WKG_OPT_NO_Y_TICKS = 0x800,
+  WKG_OPT_NO_X_TICKS = 0x1000, WKG_OPT_NO_ZERO = 0x2000, WKG_OPT_NO_DEPTH_GRID = 0x4000,
+  WKG_OPT_NO_Y_GRID = 0x8000, WKG_OPT_NO_X_GRID = 0x10000, WKG_OPT_NULL_BREAKS = 0x40000,
+  WKG_OPT_EQUAL_SCALING = 0x200000, WKG_OPT_NO_GROUP_LABELS = 0x400000, WKG_OPT_NO_CATEGORY_LABELS = 0x800000,
+  WKG_OPT_NO_VALUE_LABELS = 0x1000000, WKG_OPT_NO_DATA_PICTURE = 0x2000000, WKG_OPT_FIXED_LIMITS = 0x4000000,
+  WKG_OPT_LOG = 0x8000000, WKG_OPT_PATTERN_FACES = 0x10000000, WKG_OPT_FILL_PLOT = 0x20000000,
+  WKG_OPT_SIZES_SET = 0x40000000,
+};
+
+// A hit polygon of one face of a drawn three-dimensional item.
+struct WKGFacePolygon {
+  POINT pts[4];
+  int group, index;
+};
+
+class WKGDisplayBase : public WKGraphTitle {
+  DECLARE_DYNAMIC(WKGDisplayBase)
+ public:
+  WKGDisplayBase();
+  ~WKGDisplayBase() override;
+  void Serialize(CArchive& ar) override;
+  int ReadClassRecord(const char* text) override;
+  void WriteTemplateKeyword(WKGTemplateWriter* out) override;
+  void WriteClassRecord(WKGTemplateWriter* out) override;
+  void DrawContents() override;
+  int CalcAutoFontSize() override;
+  // Item drawing of the displays: a filled and outlined bar (with side and
+  // top faces for the three-dimensional kind) registering its outline, and
+  // plain lines and symbols in the item's colour.
+  void DrawDataShape(int left, int top, int right, int bottom, int group, int index, WKGraphStyle* style,
+                     int shapeKind, WKGraphData* item) override;
+  void DrawLine(int x1, int y1, int x2, int y2, WKGraphStyle* style, int colorIndex, int penKind,
+                WKGraphData* item) override;
+  void DrawDataLine(int x1, int y1, int x2, int y2, WKGraphStyle* style, int symbolEnds, WKGraphData* item) override;
+  void DrawWiget(int x, int y, WKGraphStyle* style, WKGraphData* item) override;
+
+  virtual void SetYRangeAuto(int on) { m_bYRangeAuto = on; }
+  virtual int IsYRangeAuto() { return m_bYRangeAuto; }
+  virtual void SetXRangeAuto(int on) { m_bXRangeAuto = on; }
+  virtual int IsXRangeAuto() { return m_bXRangeAuto; }
+  virtual void Prepare();
+  virtual void SetXScale(WKGDecimalScale* s);
+  virtual WKGDecimalScale* GetXScale() { return m_pXScale; }
+  virtual void SetYScale(WKGDecimalScale* s);
+  virtual WKGDecimalScale* GetYScale() { return m_pYScale; }
+  virtual void SetLabelBlock(WKGraphLabelBlock* b);
+  virtual WKGraphLabelBlock* GetLabelBlock() { return m_pLabelBlock; }
+  virtual double GetYExtent() { return m_dYExtent; }
+  virtual double GetXExtent() { return m_dXExtent; }
+  virtual void ResetAxes();
+  virtual void SetXAxisRange(CScale r) { m_xAxis = r; }
+  virtual void SetYAxisRange(CScale r) { m_yAxis = r; }
+  virtual CScale GetXAxisRange() { return m_xAxis; }
+  virtual CScale GetYAxisRange() { return m_yAxis; }
+  virtual CScale ClearXAxisRange();
+  virtual CScale ClearYAxisRange();
+  virtual RECT GetPlotRect() { return m_rcPlot; }
+  virtual double GetYLowerLimit() { return m_dYLower; }
+  virtual double GetYUpperLimit() { return m_dYUpper; }
+  virtual void SetYLowerLimit(double v) { m_dYLower = v; }
+  virtual void SetYUpperLimit(double v) { m_dYUpper = v; }
+  virtual double GetXLowerLimit() { return m_dXLower; }
+  virtual double GetXUpperLimit() { return m_dXUpper; }
+  virtual void SetXLowerLimit(double v) { m_dXLower = v; }
+  virtual void SetXUpperLimit(double v) { m_dXUpper = v; }
+  virtual void SetPlotRect(int left, int top, int right, int bottom, int fixed);
+  virtual void SetDrawnYRange(CScale r) { m_drawnY = r; }
+  virtual CScale GetDrawnYRange() { return m_drawnY; }
+  virtual void SetDrawnXRange(CScale r) { m_drawnX = r; }
+  virtual CScale GetDrawnXRange() { return m_drawnX; }
+  virtual void DrawData();
+  virtual void DrawAxes();
+  virtual void DrawAxisLabels();
+  virtual void DrawNoData();
+  virtual CPtrList* GetXTickPositions() { return &m_xTicks; }
+  virtual CPtrList* GetYTickPositions() { return &m_yTicks; }
+  virtual CPtrList* GetDepthTickPositions() { return &m_depthTicks; }
+  virtual void EmptyPositionList(CPtrList* list);
+  virtual double GetYMarginFactor();
+  virtual double GetXMarginFactor();
+  virtual void FormatYLabels(double step, CStringList* out);
+  virtual double GetYLabelUnit();
+  virtual void SetupAxes();
+  virtual void NiceLinearRange(CScale* r, double factor);
+  virtual void LogRange(CScale* r, int wholeDecades);
+  virtual void DateRange(CScale* r, double factor);
+  virtual void ResetItemLayout() {
+    SetIndexStep(1);
+    SetValuesPerItem(1);
+  }
+  virtual void ComputeDefaultRanges();
+  virtual void DrawAxesDefault() {}
+  virtual void DrawLabelsDefault() {}
+  virtual void DrawDataDefault() {}
+  // Hooks the plot display fills.
+  virtual void ComputeRanges() {}
+  virtual void ScanValueRange() {}
+  virtual void DispatchAxes(unsigned axisType) {}
+  virtual void DispatchLabels(unsigned axisType) {}
+  virtual void DispatchData(unsigned graphType) {}
+
+  double GetXTickStep() const { return m_dXTickStep; }
+  double GetYTickStep() const { return m_dYTickStep; }
+  CString& GetXLabelFormat() { return m_strXFormat; }
+  CString& GetYLabelFormat() { return m_strYFormat; }
+  void SetValueRangeY(CScale r) { m_rangeY = r; }
+  unsigned GraphType() const { return (m_style.m_nDataStyle >> 16) & 0xFF; }
+  unsigned AxisType() const { return (m_style.m_nDataStyle >> 24) & 0xFF; }
+  void SetGraphType(unsigned t) { m_style.SetGraphType((t & 0xFFu) << 16); }
+  void SetAxisType(unsigned t) { m_style.SetAxisType((t & 0xFFu) << 24); }
+  unsigned Options() const { return m_style.m_nOptions; }
+  bool IsYDateAxis();
+  bool IsXDateAxis();
+  // The three-dimensional face polygons of the last drawing, tested lazily by
+  // the chart's hit test through HitTestFaces.
+  const std::vector<WKGFacePolygon>& GetFacePolygons() const { return m_faces; }
+  // The face polygon under a point (the last drawn wins), or null.
+  const WKGFacePolygon* HitTestFaces(int x, int y) const;
+  // The number of items of a group inside the index scope.
+  int ClampedCount(int group);
+
+  CScale m_yAxis, m_xAxis;
+  double m_dYLower = 0, m_dYUpper = 0, m_dYExtent = 0;
+  double m_dXLower = 0, m_dXUpper = 0, m_dXExtent = 0;
+  WKGDecimalScale* m_pXScale = nullptr;
+  WKGDecimalScale* m_pYScale = nullptr;
+  WKGraphLabelBlock* m_pLabelBlock = nullptr;
+  CPtrList m_yTicks, m_xTicks, m_depthTicks;
+  RECT m_rcPlot{0, 0, 0, 0};
+  int m_bPrepared = 0;
+  int m_bYRangeAuto = 0, m_bXRangeAuto = 0;
+  double m_dXTickStep = 0, m_dYTickStep = 0;
+  CString m_strXFormat, m_strYFormat;
+  CScale m_drawnY, m_drawnX;
+  int m_bHiLo = 0;
+
+ protected:
+  // Applies the limits of one axis to a scanned range (see ComputeRanges).
+  void ApplyLimits(CScale* r, double lo, double hi);
+  bool Valid(double lo, double hi) const { return lo < hi; }
+  // Horizontal and vertical device scale of the output.
+  double ScaleX();
+  double ScaleY();
+  // The style an item is drawn in: its own, or its group's when its own
+  // names no object.
+  WKGraphStyle* ItemStyle(WKGraphData* item, int group);
+  void AddFace(const POINT* pts, int group, int index);
+  // Fills and outlines an item's polygon in the colour of m_nColorIndex (or
+  // the item style's own solid fill) and registers it as the item's hit area.
+  void PaintItemPolygon(const POINT* pts, int count, int group, int index, WKGraphStyle* style, bool hit = true);
+  std::vector<WKGFacePolygon> m_faces;
+  int m_nDrawDepth = 0;
+};
+
+class WKGraphDisplay : public WKGDisplayBase {
+  DECLARE_SERIAL(WKGraphDisplay)
+ public:
+  WKGraphDisplay();
+  ~WKGraphDisplay() override;
+  void DispatchAxes(unsigned axisType) override;
+  void DispatchLabels(unsigned axisType) override;
+  void DispatchData(unsigned graphType) override;
+
+  void ComputeRanges() override;
+  void ScanValueRange() override;
+  virtual void DrawClassicLabels();
+  virtual void DrawClassicAxes();
+  virtual void DrawIsoClassicAxes();
+  virtual void DrawYXLabels();
+  virtual void DrawYXAxes() { DrawClassicAxes(); }
+  virtual void GetIsoDepth(RECT* floor, int* dx, int* dy);
+  virtual void DrawIsoLabels();
+  virtual void DrawIsoAxes();
+  virtual void DrawVBar();
+  virtual void DrawHBar();
+  virtual void DrawStackedVBar();
+  virtual void DrawStackedHBar();
+  virtual void ComputeIsoBarRanges() { ScanValueRange(); }
+  virtual void DrawIsoBar();
+  virtual void ComputeStrataRanges();
+  virtual void ComputeStrataGroupRanges() { ComputeStrataBarRanges(true); }
+  virtual void ComputeStrataIndexRanges() { ComputeStrataBarRanges(false); }
+  virtual void ComputePolarRanges();
+  virtual void ComputeBubbleRanges();
+  virtual void ComputeScatterRanges();
+  virtual void DrawXYScatter();
+  virtual void DrawScatterLabels();
+  virtual void DrawScatterAxes();
+  virtual void DrawLineGraph();
+  virtual void DrawStep();
+  virtual void DrawArea();
+  virtual void DrawPieForward() { DrawPie(); }
+  virtual void DrawPie();
+
+ protected:
+  void ComputeStrataBarRanges(bool byGroup);
+  struct BarFrame;
+  BarFrame MakeBarFrame(bool shifted, bool vertical);
+  double BarWidth(double share, double scale);
+  // Bars side by side (VBAR, HBAR) and overlapping bars (the stacked types).
+  void DrawSideBySide(bool vertical);
+  void DrawOverlapping(bool vertical);
+  // Lays out and draws a category scale and a value scale along two plot
+  // edges, shrinking the plot to fit them.
+  void DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks);
+  bool HasNothingToPlot();
+  // The iso shift of the front plane (dx, dy), 0 when it does not apply.
+  void FrontShift(int* dx, int* dy);
+};

@@ -1,0 +1,358 @@
+#include <chart/wkgdisplay.h>
+
+#include <chart/wkgexception.h>
+#include <chart/wkgraph.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+IMPLEMENT_SERIAL(WKGraphDisplay, WKGDisplayBase, VERSIONABLE_SCHEMA | 1)
+
+namespace {
+constexpr double kEps = DBL_EPSILON;
+int T(double v) {
+  if (!(v == v)) return 0;
+  return (int)std::max(-2.0e9, std::min(2.0e9, v));
+}
+bool IsScatter(unsigned g) { return (g >= 0x13 && g <= 0x15) || (g >= 0x20 && g <= 0x22); }
+bool IsoFrontAxis(unsigned a) { return a == 0x0b || a == 0x0d || a == 0x14 || a == 0x15; }
+}  // namespace
+
+WKGraphDisplay::WKGraphDisplay() { m_nTypeId = WKG_TYPE_DISPLAY; }
+WKGraphDisplay::~WKGraphDisplay() = default;
+
+// ---- dispatch ----------------------------------------------------------------------
+
+namespace {
+enum AxesKind { kAxNone, kAxClassic, kAxYX, kAxIsoClassic, kAxIso, kAxWeb, kAxPolar, kAxScatter };
+enum LabelsKind { kLbClassic, kLbYX, kLbIso, kLbPie, kLbWeb, kLbPolar, kLbScatter, kLbGantt, kLbStrataV, kLbStrataH };
+
+AxesKind AutoAxes(unsigned g) {
+  switch (g) {
+    case 0x02: case 0x0c: case 0x16: case 0x1e: case 0x26: case 0x28: case 0x30: case 0x32: return kAxYX;
+    case 0x09: case 0x0a: case 0x11: return kAxIso;
+    case 0x0f: case 0x10: return kAxIsoClassic;
+    case 0x12: case 0x17: return kAxWeb;
+    case 0x1a: case 0x1b: return kAxPolar;
+    case 0x00: case 0x04: case 0x0d: return kAxNone;
+    default:
+      if (IsScatter(g) || (g >= 0x29 && g <= 0x2d)) return kAxScatter;
+      return g <= 0x32 ? kAxClassic : kAxNone;
+  }
+}
+
+LabelsKind AutoLabels(unsigned g) {
+  switch (g) {
+    case 0x02: case 0x0c: case 0x10: case 0x16: case 0x26: case 0x30: return kLbYX;
+    case 0x09: case 0x0a: case 0x11: return kLbIso;
+    case 0x04: case 0x0d: return kLbPie;
+    case 0x12: case 0x17: return kLbWeb;
+    case 0x1a: case 0x1b: return kLbPolar;
+    case 0x1e: return kLbGantt;
+    case 0x27: case 0x31: return kLbStrataV;
+    case 0x28: case 0x32: return kLbStrataH;
+    default:
+      if (IsScatter(g) || (g >= 0x29 && g <= 0x2d)) return kLbScatter;
+      return kLbClassic;
+  }
+}
+}  // namespace
+
+void WKGraphDisplay::DispatchAxes(unsigned a) {
+  AxesKind k;
+  switch (a) {
+    case 0x00: case 0x03: case 0x08: case 0x09: return;
+    case 0x01: k = AutoAxes(GraphType()); break;
+    case 0x02: case 0x0c: case 0x12: case 0x13: case 0x18: case 0x19: k = kAxClassic; break;
+    case 0x04: case 0x05: case 0x06: case 0x07: k = kAxIso; break;
+    case 0x0a: case 0x17: k = kAxYX; break;
+    case 0x0b: case 0x0d: case 0x10: case 0x14: case 0x15: case 0x16: k = kAxIsoClassic; break;
+    case 0x0e: k = kAxWeb; break;
+    case 0x0f: case 0x1a: case 0x1b: k = kAxScatter; break;
+    case 0x11: k = kAxPolar; break;
+    default: DrawAxesDefault(); return;
+  }
+  switch (k) {
+    case kAxClassic: DrawClassicAxes(); break;
+    case kAxYX: DrawYXAxes(); break;
+    case kAxIsoClassic: DrawIsoClassicAxes(); break;
+    case kAxIso: DrawIsoAxes(); break;
+    case kAxScatter: DrawScatterAxes(); break;
+    default: DrawAxesDefault(); break;
+  }
+}
+
+void WKGraphDisplay::DispatchLabels(unsigned a) {
+  LabelsKind k;
+  unsigned g = GraphType();
+  switch (a) {
+    case 0x01: k = AutoLabels(g); break;
+    case 0x02: case 0x0b: case 0x0c: case 0x0d: case 0x12: case 0x13: case 0x14: case 0x15:
+      k = (g == 0x27 || g == 0x31) ? kLbStrataV : kLbClassic;
+      break;
+    case 0x04: case 0x05: case 0x06: case 0x07: k = kLbIso; break;
+    case 0x09: k = kLbPie; break;
+    case 0x0a: case 0x10: case 0x16: case 0x17: k = g == 0x28 ? kLbStrataH : kLbYX; break;
+    case 0x0e: k = kLbWeb; break;
+    case 0x0f: case 0x1a: case 0x1b: k = kLbScatter; break;
+    case 0x11: k = kLbPolar; break;
+    case 0x18: case 0x19: k = kLbGantt; break;
+    default: DrawLabelsDefault(); return;
+  }
+  switch (k) {
+    case kLbClassic: case kLbStrataV: DrawClassicLabels(); break;
+    case kLbYX: case kLbStrataH: case kLbGantt: DrawYXLabels(); break;
+    case kLbIso: DrawIsoLabels(); break;
+    case kLbScatter: DrawScatterLabels(); break;
+    default: DrawLabelsDefault(); break;
+  }
+}
+
+void WKGraphDisplay::DispatchData(unsigned g) {
+  switch (g) {
+    case 0x00: DrawNoData(); break;
+    case 0x01: case 0x1f: DrawLineGraph(); break;
+    case 0x02: case 0x10: DrawHBar(); break;
+    case 0x03: case 0x0f: DrawVBar(); break;
+    case 0x04: case 0x0d: DrawPieForward(); break;
+    case 0x06: DrawArea(); break;
+    case 0x09: DrawIsoBar(); break;
+    case 0x0b: DrawStackedVBar(); break;
+    case 0x0c: DrawStackedHBar(); break;
+    case 0x13: case 0x14: case 0x15: case 0x20: case 0x21: case 0x22: DrawXYScatter(); break;
+    case 0x23: case 0x24: DrawStep(); break;
+    default: DrawDataDefault(); break;
+  }
+}
+
+// ---- ranges ------------------------------------------------------------------------
+
+void WKGDisplayBase::ApplyLimits(CScale* r, double lo, double hi) {
+  unsigned opt = Options();
+  if (!(opt & WKG_OPT_RANGE_MODE) || !Valid(lo, hi)) return;
+  if (opt & WKG_OPT_FIXED_LIMITS) {
+    r->IncludeValue(lo);
+    r->IncludeValue(hi);
+    return;
+  }
+  if (r->IsEmpty()) return;
+  double mn = std::max(r->m_dMin, lo), mx = std::min(r->m_dMax, hi);
+  r->Reset();
+  r->IncludeValue(mn);
+  r->IncludeValue(mx);
+}
+
+void WKGraphDisplay::ComputeRanges() {
+  unsigned g = GraphType();
+  m_bHiLo = (g == 0x07 || g == 0x18);
+  bool isoAxis = AxisType() == 0x0b || AxisType() == 0x0d || AxisType() == 0x10 || AxisType() == 0x14 ||
+                 AxisType() == 0x15 || AxisType() == 0x16;
+  switch (g) {
+    case 0x00: return;
+    case 0x02: case 0x03: case 0x0b: case 0x0c:
+      if (isoAxis) ComputeIsoBarRanges(); else ScanValueRange();
+      return;
+    case 0x0f: case 0x10: ComputeIsoBarRanges(); return;
+    case 0x0e: ComputeStrataRanges(); return;
+    case 0x13: case 0x14: case 0x15: case 0x20: case 0x21: case 0x22: ComputeScatterRanges(); return;
+    case 0x1a: case 0x1b: ComputePolarRanges(); return;
+    case 0x25: case 0x26: case 0x2f: case 0x30: ComputeStrataIndexRanges(); return;
+    case 0x27: case 0x28: case 0x31: case 0x32: ComputeStrataGroupRanges(); return;
+    case 0x29: case 0x2a: ComputeBubbleRanges(); return;
+    default:
+      if (g > 0x32) {
+        ComputeDefaultRanges();
+        return;
+      }
+      ScanValueRange();
+  }
+}
+
+void WKGraphDisplay::ScanValueRange() {
+  m_rangeY.Reset();
+  unsigned opt = Options();
+  bool fixed = (opt & WKG_OPT_FIXED_LIMITS) && !(opt & WKG_OPT_RANGE_MODE) && Valid(m_dYLower, m_dYUpper);
+  if (fixed) {
+    m_rangeY.IncludeValue(m_dYLower);
+    m_rangeY.IncludeValue(m_dYUpper);
+    return;
+  }
+  if (!m_pGraph) return;
+  for (int g = m_nFirstGroupUsed; g < m_nFirstGroupUsed + m_nGroupCount; ++g) {
+    int n = ClampedCount(g);
+    for (int i = m_nFirstIndexUsed; i < m_nFirstIndexUsed + n; ++i) {
+      WKGraphData* item = m_pGraph->GetDataItem(i, g);
+      if (!item || item->IsNull()) continue;
+      double v = item->GetValue(0);
+      if (std::isfinite(v)) m_rangeY.IncludeValue(v);
+      if (m_bHiLo || m_bUseItemRange) {
+        CScale r;
+        item->GetRange(&r);
+        if (!r.IsEmpty() && std::isfinite(r.m_dMin) && std::isfinite(r.m_dMax)) {
+          m_rangeY.IncludeValue(r.m_dMin);
+          m_rangeY.IncludeValue(r.m_dMax);
+        }
+      }
+    }
+  }
+  ApplyLimits(&m_rangeY, m_dYLower, m_dYUpper);
+}
+
+void WKGraphDisplay::ComputeStrataRanges() {
+  m_rangeY.Reset();
+  if (!m_pGraph) return;
+  for (int i = m_nFirstIndexUsed; i <= m_nLastIndexUsed; ++i) {
+    double sum = 0;
+    for (int g = m_nFirstGroupUsed; g < m_nFirstGroupUsed + m_nGroupCount; ++g) {
+      WKGraphData* item = m_pGraph->GetDataItem(i, g);
+      double v = item ? item->GetValue(0) : 0.0;
+      if (!std::isfinite(v)) v = 0;
+      if (g == m_nFirstGroupUsed) m_rangeY.IncludeValue(v);
+      sum += v;
+      m_rangeY.IncludeValue(sum);
+    }
+  }
+  ApplyLimits(&m_rangeY, m_dYLower, m_dYUpper);
+}
+
+void WKGraphDisplay::ComputeStrataBarRanges(bool byGroup) {
+  m_rangeY.Reset();
+  if (!m_pGraph) return;
+  int bars = byGroup ? m_nGroupCount : m_nIndexCount;
+  int segs = byGroup ? m_nIndexCount : m_nGroupCount;
+  for (int b = 0; b < bars; ++b) {
+    double sum = 0;
+    for (int s = 0; s < segs; ++s) {
+      int g = m_nFirstGroupUsed + (byGroup ? b : s), i = m_nFirstIndexUsed + (byGroup ? s : b);
+      WKGraphData* item = m_pGraph->GetDataItem(i, g);
+      double v = item && !item->IsNull() ? item->GetValue(0) : 0.0;
+      if (!std::isfinite(v)) v = 0;
+      if (v < 0) {
+        m_style.m_nDataStyle = (m_style.m_nDataStyle & 0xFFFFu) | (0x03u << 16) | (0x02u << 24);
+        m_style.m_bChanged = 1;
+        ScanValueRange();
+        return;
+      }
+      sum += v;
+      m_rangeY.IncludeValue(sum);
+    }
+  }
+  unsigned g = GraphType();
+  if (g == 0x2f || g == 0x30 || g == 0x31 || g == 0x32) {
+    m_style.m_nOptions |= WKG_OPT_FIXED_LIMITS;
+    m_dYLower = 0;
+    m_dYUpper = 100;
+    m_rangeY.Reset();
+    m_rangeY.IncludeValue(0.0);
+    m_rangeY.IncludeValue(100.0);
+    return;
+  }
+  ApplyLimits(&m_rangeY, m_dYLower, m_dYUpper);
+  if ((Options() & WKG_OPT_FIXED_LIMITS) && !(Options() & WKG_OPT_RANGE_MODE) && Valid(m_dYLower, m_dYUpper)) {
+    m_rangeY.Reset();
+    m_rangeY.IncludeValue(m_dYLower);
+    m_rangeY.IncludeValue(m_dYUpper);
+  }
+}
+
+void WKGraphDisplay::ComputePolarRanges() {
+  m_rangeY.Reset();
+  if (!m_pGraph || m_nGroupCount < 2) return;
+  for (int k = 1; k < m_nGroupCount; k += 2)
+    for (int i = m_nFirstIndexUsed; i <= m_nLastIndexUsed; ++i) {
+      WKGraphData* item = m_pGraph->GetDataItem(i, m_nFirstGroupUsed + k);
+      double v = item ? item->GetValue(0) : 0.0;
+      if (std::isfinite(v)) m_rangeY.IncludeValue(v);
+    }
+  ApplyLimits(&m_rangeY, m_dYLower, m_dYUpper);
+}
+
+namespace {
+struct PairWalker {
+  // Calls f(xItem, yItem, xIndex, xGroup) over the pairs of a scatter type.
+  template <class F>
+  static void Walk(WKGraphDisplay* d, WKGraph* chart, unsigned g, int fi, int ni, int fg, int ng, int (*count)(WKGraphDisplay*, int),
+                   F f) {
+    if (g == 0x13 || g == 0x20) {
+      for (int gg = fg; gg < fg + ng; ++gg) {
+        int n = count(d, gg);
+        for (int k = 0; k + 1 < n; k += 2) f(chart->GetDataItem(fi + k, gg), chart->GetDataItem(fi + k + 1, gg), fi + k, gg, k);
+      }
+    } else if (g == 0x14 || g == 0x21) {
+      for (int k = 0; k + 1 < ni; k += 2)
+        for (int gg = fg; gg < fg + ng; ++gg)
+          f(chart->GetDataItem(fi + k, gg), chart->GetDataItem(fi + k + 1, gg), fi + k, gg, k);
+    } else {
+      for (int o = 0; o + 1 < ng; o += 2) {
+        int n = count(d, fg + o);
+        for (int i = fi; i < fi + n; ++i) f(chart->GetDataItem(i, fg + o), chart->GetDataItem(i, fg + o + 1), i, fg + o, o);
+      }
+    }
+  }
+};
+}  // namespace
+
+void WKGraphDisplay::ComputeScatterRanges() {
+  m_rangeY.Reset();
+  m_rangeX.Reset();
+  unsigned opt = Options();
+  bool fixedMode = (opt & WKG_OPT_FIXED_LIMITS) && !(opt & WKG_OPT_RANGE_MODE);
+  bool yFixed = fixedMode && Valid(m_dYLower, m_dYUpper);
+  bool xFixed = fixedMode && Valid(m_dXLower, m_dXUpper);
+  if (yFixed) {
+    m_rangeY.IncludeValue(m_dYLower);
+    m_rangeY.IncludeValue(m_dYUpper);
+  }
+  if (xFixed) {
+    m_rangeX.IncludeValue(m_dXLower);
+    m_rangeX.IncludeValue(m_dXUpper);
+  }
+  if (yFixed && xFixed) return;
+  unsigned g = GraphType();
+  if ((g == 0x13 || g == 0x20) && ((long long)m_nIndexCount * m_nGroupCount) % 2) ThrowGraphException(23);
+  if ((g == 0x14 || g == 0x21) && m_nIndexCount % 2) ThrowGraphException(23);
+  if ((g == 0x15 || g == 0x22) && m_nGroupCount % 2) ThrowGraphException(23);
+  if (!m_pGraph) return;
+  PairWalker::Walk(this, m_pGraph, g, m_nFirstIndexUsed, m_nIndexCount, m_nFirstGroupUsed, m_nGroupCount,
+                   [](WKGraphDisplay* d, int gg) { return d->ClampedCount(gg); },
+                   [&](WKGraphData* xi, WKGraphData* yi, int, int, int) {
+                     bool xn = !xi || xi->IsNull(), yn = !yi || yi->IsNull();
+                     if (xn != yn) ThrowGraphException(7);
+                     if (xn) return;
+                     double x = xi->GetValue(0), y = yi->GetValue(0);
+                     if (!std::isfinite(x) || !std::isfinite(y)) return;
+                     if (!xFixed && (!yFixed || (y >= m_rangeY.m_dMin && y <= m_rangeY.m_dMax))) m_rangeX.IncludeValue(x);
+                     if (!yFixed && (!xFixed || (x >= m_rangeX.m_dMin && x <= m_rangeX.m_dMax))) m_rangeY.IncludeValue(y);
+                   });
+  if (!yFixed) ApplyLimits(&m_rangeY, m_dYLower, m_dYUpper);
+  if (!xFixed) ApplyLimits(&m_rangeX, m_dXLower, m_dXUpper);
+}
+
+void WKGraphDisplay::ComputeBubbleRanges() {
+  if (m_nGroupCount < 3) ThrowGraphException(21);
+  if (Options() & WKG_OPT_LOG) ThrowGraphException(22);
+  m_rangeY.Reset();
+  m_rangeX.Reset();
+  if (!m_pGraph) return;
+  unsigned g = GraphType();
+  for (int o = 0; o + 2 < m_nGroupCount; o += 3)
+    for (int i = m_nFirstIndexUsed; i <= m_nLastIndexUsed; ++i) {
+      int gg = m_nFirstGroupUsed + o;
+      WKGraphData *xi = m_pGraph->GetDataItem(i, gg), *yi = m_pGraph->GetDataItem(i, gg + 1),
+                  *si = m_pGraph->GetDataItem(i, gg + 2);
+      if (!xi || !yi || !si || xi->IsNull() || yi->IsNull() || si->IsNull()) continue;
+      double x = xi->GetValue(0), y = yi->GetValue(0), size = std::fabs(si->GetValue(0));
+      if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(size)) continue;
+      double r = 0;
+      if ((m_style.m_nFlags & 0x02000000u) && !(Options() & WKG_OPT_SIZES_SET))
+        r = g == 0x29 ? size : (((xi->GetStyle()->m_nDataStyle >> 8) & 0xFF) == 5 ? std::sqrt(size) : std::sqrt(size / 3.1415926));
+      m_rangeX.IncludeValue(x - r);
+      m_rangeX.IncludeValue(x + r);
+      m_rangeY.IncludeValue(y - r);
+      m_rangeY.IncludeValue(y + r);
+    }
+  ApplyLimits(&m_rangeY, m_dYLower, m_dYUpper);
+  ApplyLimits(&m_rangeX, m_dXLower, m_dXUpper);
+}

@@ -1,0 +1,205 @@
+// Isometric axes and bars: an oblique floor with groups across it and
+// indices running from the back towards the front.
+#include <chart/wkgdisplay.h>
+
+#include <chart/wkgraph.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+namespace {
+int T(double v) {
+  if (!(v == v)) return 0;
+  return (int)std::max(-1.0e9, std::min(1.0e9, v));
+}
+bool RightReceding(unsigned a) { return a == 0x00 || a == 0x01 || a == 0x05 || a == 0x07; }
+bool LeftReceding(unsigned a) { return a == 0x04 || a == 0x06; }
+}  // namespace
+
+void WKGraphDisplay::GetIsoDepth(RECT* back, int* dxOut, int* /*unused*/) {
+  const RECT& p = m_rcPlot;
+  double W = p.right - p.left, H = std::max<long>(1, p.bottom - p.top);
+  double hs = ScaleX(), vs = ScaleY();
+  int N = std::max(1, m_nIndexCount), G = std::max(1, m_nGroupCount);
+  double w = m_style.m_dItemSize, d = m_style.m_dIsoDepth;
+  int result = 0;
+  if ((Options() & WKG_OPT_SIZES_SET) && 0.6 * W >= hs * w * N && W > 0) {
+    double u = std::min(vs * d * G, W - hs * w * N);
+    *back = RECT{p.left, p.top, T(p.left + u), p.top + T(H - hs * w * N / (W / H))};
+    result = T((int)W / 2 - (hs * w * N + vs * d * G * 0.5));
+  } else {
+    *back = RECT{p.left, p.top, T(W * 0.4 + p.left), p.top + (p.bottom - p.top) / 2};
+  }
+  // Placing: move the back rectangle by the family's rule.
+  unsigned a = AxisType();
+  int shift = 0;
+  if (RightReceding(a))
+    shift = result ? T(hs * w * N + result) : T(W - (back->right - back->left));
+  else if (LeftReceding(a))
+    shift = result;
+  back->left += shift;
+  back->right += shift;
+  if (dxOut) *dxOut = result;
+}
+
+void WKGraphDisplay::DrawIsoAxes() {
+  if (!HasDrawContext()) return;
+  RECT bk;
+  int r0 = 0;
+  GetIsoDepth(&bk, &r0, nullptr);
+  const RECT& p = m_rcPlot;
+  unsigned a = AxisType(), opt = Options();
+  int L = p.left, R = p.right, B = p.bottom, W = R - L;
+  CPen pen(PS_SOLID, 1, m_style.m_crLine);
+  CBrush fill(m_style.m_crFill);
+  CPen grid(PS_SOLID, 1, m_style.m_crLabelFill);
+  HDC hdc = m_pDC->GetSafeHdc();
+  HGDIOBJ op = ::SelectObject(hdc, ::GetStockObject(BLACK_PEN));
+  HGDIOBJ ob = ::SelectObject(hdc, ::GetStockObject(NULL_BRUSH));
+  m_pDC->SelectObject(&pen);
+  if (opt & WKG_OPT_FILL_PLOT)
+    m_pDC->SelectObject(&fill);
+  else
+    m_pDC->SelectStockObject(NULL_BRUSH);
+  int t = T(GetMarkSize());
+  if (RightReceding(a)) {
+    if (a == 0x01 || a == 0x07) {
+      m_pDC->Rectangle(bk.left, bk.top, bk.right, bk.bottom);
+      POINT wall[5] = {{bk.left, bk.top}, {bk.left, bk.bottom}, {L + r0, B}, {L + r0, B - (bk.bottom - bk.top)},
+                       {bk.left, bk.top}};
+      m_pDC->Polygon(wall, 5);
+      if (!(opt & WKG_OPT_NO_Y_TICKS))
+        for (POSITION pos = m_yTicks.GetHeadPosition(); pos;) {
+          POINT* q = static_cast<POINT*>(m_yTicks.GetNext(pos));
+          m_pDC->MoveTo(q->x + t, q->y);
+          m_pDC->LineTo(q->x - t, q->y);
+        }
+      m_pDC->SelectObject(&grid);
+      if (!(opt & WKG_OPT_NO_Y_GRID))
+        for (POSITION pos = m_yTicks.GetHeadPosition(); pos;) {
+          int y = static_cast<POINT*>(m_yTicks.GetNext(pos))->y;
+          POINT ln[3] = {{L + r0, y}, {bk.left, y + bk.bottom - B}, {bk.right, y + bk.bottom - B}};
+          m_pDC->Polyline(ln, 3);
+        }
+      if (!(opt & WKG_OPT_NO_X_GRID))
+        for (POSITION pos = m_xTicks.GetHeadPosition(); pos;) {
+          int x = static_cast<POINT*>(m_xTicks.GetNext(pos))->x;
+          POINT ln[3] = {{x, B}, {x + W - (bk.right - bk.left), bk.bottom}, {x + W - (bk.right - bk.left), bk.top}};
+          m_pDC->Polyline(ln, 3);
+        }
+      m_pDC->SelectObject(&pen);
+    }
+    POINT floor[5] = {{bk.right, bk.bottom}, {bk.left, bk.bottom}, {L + r0, B}, {L + r0 + (bk.right - bk.left), B},
+                      {bk.right, bk.bottom}};
+    m_pDC->Polygon(floor, 5);
+  } else if (LeftReceding(a)) {
+    if (a == 0x06) {
+      m_pDC->Rectangle(bk.left, bk.top, bk.right, bk.bottom);
+      POINT wall[5] = {{bk.right, bk.top}, {bk.right, bk.bottom}, {R - r0, B}, {R - r0, B - (bk.bottom - bk.top)},
+                       {bk.right, bk.top}};
+      m_pDC->Polygon(wall, 5);
+      m_pDC->SelectObject(&grid);
+      if (!(opt & WKG_OPT_NO_Y_GRID))
+        for (POSITION pos = m_yTicks.GetHeadPosition(); pos;) {
+          int y = static_cast<POINT*>(m_yTicks.GetNext(pos))->y;
+          POINT ln[3] = {{R - r0, y}, {bk.right, y + bk.bottom - B}, {bk.left, y + bk.bottom - B}};
+          m_pDC->Polyline(ln, 3);
+        }
+      m_pDC->SelectObject(&pen);
+    }
+    POINT floor[5] = {{bk.right, bk.bottom}, {bk.left, bk.bottom}, {R - r0 - (bk.right - bk.left), B}, {R - r0, B},
+                      {bk.right, bk.bottom}};
+    m_pDC->Polygon(floor, 5);
+  }
+  ::SelectObject(hdc, op);
+  ::SelectObject(hdc, ob);
+}
+
+void WKGraphDisplay::DrawIsoBar() {
+  if (HasNothingToPlot()) {
+    DrawNoData();
+    return;
+  }
+  if (m_rangeY.m_dMin < 0) {
+    // Negative data cannot stand on the floor: show classic bars from the
+    // next drawing on.
+    m_style.m_nDataStyle = (m_style.m_nDataStyle & 0xFFFFu) | (0x03u << 16) | (0x02u << 24);
+    m_style.m_bChanged = 1;
+    m_style.m_nFlags = (m_style.m_nFlags & ~0xFFu) | 1u;
+    return;
+  }
+  RECT bk;
+  int r0 = 0;
+  GetIsoDepth(&bk, &r0, nullptr);
+  const RECT& p = m_rcPlot;
+  unsigned a = AxisType();
+  bool rightFam = !LeftReceding(a);
+  double W = p.right - p.left;
+  int N = m_nIndexCount, G = m_nGroupCount;
+  double hs = ScaleX();
+  double Q = r0 ? hs * m_style.m_dItemSize : 0.6 * W / N;
+  double S = (double)(p.bottom - bk.bottom) / N;
+  double P = r0 ? hs * m_style.m_dIsoDepth : 0.4 * W / G;
+  bool log = Options() & WKG_OPT_LOG;
+  double mn = m_rangeY.m_dMin;
+  double ppu = (bk.bottom - bk.top) / m_dYExtent;
+  std::vector<std::pair<double, int>> order;
+  for (int g = m_nFirstGroupUsed; g < m_nFirstGroupUsed + G; ++g)
+    order.push_back({m_pGraph->GetRangeAverage(m_nFirstIndexUsed, m_nLastIndexUsed, g), g});
+  if (!(Options() & WKG_OPT_KEEP_ORDER))
+    std::stable_sort(order.begin(), order.end(), [](auto& x, auto& y) { return x.first > y.first; });
+  bool record = m_pGraph->GetRecordHitAreas();
+  CPen outline(PS_SOLID, 1, RGB(0, 0, 0));
+  HDC hdc = m_pDC->GetSafeHdc();
+  HGDIOBJ op = ::SelectObject(hdc, ::GetStockObject(BLACK_PEN));
+  HGDIOBJ ob = ::SelectObject(hdc, ::GetStockObject(NULL_BRUSH));
+  m_pDC->SelectObject(&outline);
+  for (size_t i = 0; i < order.size(); ++i) {
+    int g = order[i].second;
+    m_nColorIndex = g;
+    COLORREF c = g_wkgIndexPalette[g & 15];
+    CBrush front(c);
+    CBrush side(RGB(GetRValue(c) * 6 / 10, GetGValue(c) * 6 / 10, GetBValue(c) * 6 / 10));
+    CBrush top(RGB(GetRValue(c) * 85 / 100, GetGValue(c) * 85 / 100, GetBValue(c) * 85 / 100));
+    int count = ClampedCount(g);
+    for (int j = 0; j < count; ++j) {
+      int index = m_nFirstIndexUsed + j;
+      WKGraphData* item = m_pGraph->GetDataItem(index, g);
+      if (!item || item->IsNull()) continue;
+      double v = item->GetValue(0);
+      double h = log ? (v > 0 && mn > 0 ? std::log10(v) - std::log10(mn) : 0) : v - mn;
+      if (!std::isfinite(h)) continue;
+      int cc = T((j + 1) * Q);
+      int y0 = bk.bottom + T((j + 1) * S);
+      int tp = T(y0 - h * ppu);
+      POINT f[4], sd[4], tf[4];
+      int q = T(Q), s = T(S), pw = T(P);
+      if (rightFam) {
+        int x0 = T(i * P + bk.left - cc);
+        f[0] = {x0, y0}; f[1] = {x0 + pw, y0}; f[2] = {x0 + pw, tp}; f[3] = {x0, tp};
+        sd[0] = {x0 + pw, y0}; sd[1] = {x0 + pw, tp}; sd[2] = {x0 + pw + q, tp - s}; sd[3] = {x0 + pw + q, y0 - s};
+        tf[0] = {x0 + pw, tp}; tf[1] = {x0 + pw + q, tp - s}; tf[2] = {x0 + q, tp - s}; tf[3] = {x0, tp};
+      } else {
+        int x1 = T(cc + bk.right - i * P);
+        f[0] = {x1 - pw, y0}; f[1] = {x1, y0}; f[2] = {x1, tp}; f[3] = {x1 - pw, tp};
+        sd[0] = {x1 - pw, y0}; sd[1] = {x1 - pw, tp}; sd[2] = {x1 - pw - q, tp - s}; sd[3] = {x1 - pw - q, y0 - s};
+        tf[0] = {x1 - pw, tp}; tf[1] = {x1 - pw - q, tp - s}; tf[2] = {x1 - q, tp - s}; tf[3] = {x1, tp};
+      }
+      struct Face {
+        POINT* pts;
+        CBrush* brush;
+      } faces[3] = {{sd, &side}, {tf, &top}, {f, &front}};
+      for (auto& fc : faces) {
+        AddFace(fc.pts, g, index);
+        if (record) m_pGraph->AddHitPolygon(fc.pts, 4, g, index);
+        m_pDC->SelectObject(fc.brush);
+        m_pDC->Polygon(fc.pts, 4);
+      }
+    }
+    ::SelectObject(hdc, ::GetStockObject(NULL_BRUSH));
+  }
+  ::SelectObject(hdc, op);
+  ::SelectObject(hdc, ob);
+}

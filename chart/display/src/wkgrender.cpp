@@ -1,0 +1,792 @@
+// Axes, axis labels and renderers of the plot display.
+#include <chart/wkgdisplay.h>
+
+#include <chart/wkgexception.h>
+#include <chart/wkgraph.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+namespace {
+constexpr double kEps = DBL_EPSILON;
+int T(double v) {
+  if (!(v == v)) return 0;
+  return (int)std::max(-1.0e9, std::min(1.0e9, v));
+}
+bool IsoFrontAxis(unsigned a) { return a == 0x0b || a == 0x0d || a == 0x14 || a == 0x15; }
+
+// Restores the pen and brush a drawing found selected; declared after the
+// drawing's own pens and brushes so that it runs before they are deleted.
+struct Selected {
+  explicit Selected(CDC* dc)
+      : hdc(dc->GetSafeHdc()), pen(::SelectObject(hdc, ::GetStockObject(BLACK_PEN))),
+        brush(::SelectObject(hdc, ::GetStockObject(NULL_BRUSH))) {}
+  ~Selected() {
+    ::SelectObject(hdc, pen);
+    ::SelectObject(hdc, brush);
+  }
+  HDC hdc;
+  HGDIOBJ pen, brush;
+};
+}  // namespace
+
+bool WKGraphDisplay::HasNothingToPlot() {
+  return !m_pGraph || m_nGroupCount <= 0 || m_nIndexCount <= 0 || !(m_rangeY.GetRange() > kEps) ||
+         !std::isfinite(m_rangeY.GetRange()) || !(m_dYExtent > 0) || !std::isfinite(m_dYExtent);
+}
+
+void WKGraphDisplay::FrontShift(int* dx, int* dy) {
+  int d = (Options() & WKG_OPT_SIZES_SET) ? (int)std::max(0.0, std::min(1000.0, m_style.m_dIsoDepth)) : 10;
+  *dx = T(ScaleX() * d + 0.5);
+  *dy = T(ScaleY() * d + 0.5);
+}
+
+// ---- axes --------------------------------------------------------------------------
+
+void WKGraphDisplay::DrawClassicAxes() {
+  if (!HasDrawContext()) return;
+  const RECT& p = m_rcPlot;
+  unsigned opt = Options();
+  CBrush fill(m_style.m_crFill);
+  CPen frame(PS_SOLID, std::max(1, m_style.m_nLineWidth), m_style.m_crLine);
+  CPen grid(PS_SOLID, 1, m_style.m_crLabelFill);
+  Selected keep(m_pDC);
+  if (opt & WKG_OPT_FILL_PLOT) {
+    m_pDC->SelectObject(&fill);
+    m_pDC->SelectStockObject(NULL_PEN);
+    m_pDC->Rectangle(p.left, p.top, p.right + 1, p.bottom + 1);
+  }
+  m_pDC->SelectStockObject(NULL_BRUSH);
+  int tick = T(GetMarkSize());
+  m_pDC->SelectObject(&frame);
+  if (!(opt & WKG_OPT_NO_Y_TICKS))
+    for (POSITION pos = m_yTicks.GetHeadPosition(); pos;) {
+      POINT* pt = static_cast<POINT*>(m_yTicks.GetNext(pos));
+      bool right = pt->x > (p.left + p.right) / 2;
+      m_pDC->MoveTo(pt->x, pt->y);
+      m_pDC->LineTo(right ? pt->x + tick : pt->x - tick, pt->y);
+    }
+  if (!(opt & WKG_OPT_NO_X_TICKS))
+    for (POSITION pos = m_xTicks.GetHeadPosition(); pos;) {
+      POINT* pt = static_cast<POINT*>(m_xTicks.GetNext(pos));
+      m_pDC->MoveTo(pt->x, pt->y);
+      m_pDC->LineTo(pt->x, pt->y + tick);
+    }
+  m_pDC->SelectObject(&grid);
+  if (!(opt & WKG_OPT_NO_Y_GRID))
+    for (POSITION pos = m_yTicks.GetHeadPosition(); pos;) {
+      POINT* pt = static_cast<POINT*>(m_yTicks.GetNext(pos));
+      m_pDC->MoveTo(p.left, pt->y);
+      m_pDC->LineTo(p.right, pt->y);
+    }
+  if (!(opt & WKG_OPT_NO_X_GRID))
+    for (POSITION pos = m_xTicks.GetHeadPosition(); pos;) {
+      POINT* pt = static_cast<POINT*>(m_xTicks.GetNext(pos));
+      m_pDC->MoveTo(pt->x, p.bottom);
+      m_pDC->LineTo(pt->x, p.top);
+    }
+  m_pDC->SelectObject(&frame);
+  POINT box[5] = {{p.left, p.top}, {p.right, p.top}, {p.right, p.bottom}, {p.left, p.bottom}, {p.left, p.top}};
+  m_pDC->Polyline(box, 5);
+}
+
+void WKGraphDisplay::DrawScatterAxes() {
+  if (m_rangeY.GetRange() > kEps && m_rangeX.GetRange() > kEps) DrawClassicAxes();
+}
+
+void WKGraphDisplay::DrawIsoClassicAxes() {
+  if (!HasDrawContext()) return;
+  const RECT& p = m_rcPlot;
+  unsigned opt = Options();
+  int dx, dy;
+  FrontShift(&dx, &dy);
+  int L = p.left, T1 = p.top + dy, R1 = p.right - dx, B = p.bottom;
+  bool right = AxisType() == 0x0d || AxisType() == 0x15;
+  CBrush fill(m_style.m_crFill);
+  CPen frame(PS_SOLID, std::max(1, m_style.m_nLineWidth), m_style.m_crLine);
+  CPen grid(PS_SOLID, 1, m_style.m_crLabelFill);
+  Selected keep(m_pDC);
+  if (opt & WKG_OPT_FILL_PLOT) {
+    m_pDC->SelectObject(&fill);
+    m_pDC->SelectStockObject(NULL_PEN);
+    POINT bg[7] = {{L, B}, {L, T1}, {L + dx, T1 - dy}, {R1 + dx, T1 - dy}, {R1 + dx, B - dy}, {R1, B}, {L, B}};
+    m_pDC->Polygon(bg, 7);
+  }
+  m_pDC->SelectStockObject(NULL_BRUSH);
+  int t = T(GetMarkSize());
+  m_pDC->SelectObject(&frame);
+  if (!(opt & WKG_OPT_NO_Y_TICKS))
+    for (POSITION pos = m_yTicks.GetHeadPosition(); pos;) {
+      POINT* pt = static_cast<POINT*>(m_yTicks.GetNext(pos));
+      if (right) {
+        m_pDC->MoveTo(R1 + dx, pt->y);
+        m_pDC->LineTo(R1 + dx + t, pt->y);
+      } else {
+        m_pDC->MoveTo(L, pt->y);
+        m_pDC->LineTo(L - t, pt->y);
+      }
+    }
+  if (!(opt & WKG_OPT_NO_X_TICKS))
+    for (POSITION pos = m_xTicks.GetHeadPosition(); pos;) {
+      POINT* pt = static_cast<POINT*>(m_xTicks.GetNext(pos));
+      m_pDC->MoveTo(pt->x, B);
+      m_pDC->LineTo(pt->x, B + t);
+    }
+  m_pDC->SelectObject(&grid);
+  if (!(opt & WKG_OPT_NO_Y_GRID))
+    for (POSITION pos = m_yTicks.GetHeadPosition(); pos;) {
+      int y = static_cast<POINT*>(m_yTicks.GetNext(pos))->y;
+      POINT ln[3];
+      if (right) {
+        ln[0] = {R1 + dx, y}; ln[1] = {L + dx, y}; ln[2] = {L, y + dy};
+      } else {
+        ln[0] = {L, y}; ln[1] = {L + dx, y - dy}; ln[2] = {R1 + dx, y - dy};
+      }
+      m_pDC->Polyline(ln, 3);
+    }
+  if (!(opt & WKG_OPT_NO_X_GRID))
+    for (POSITION pos = m_xTicks.GetHeadPosition(); pos;) {
+      int x = static_cast<POINT*>(m_xTicks.GetNext(pos))->x;
+      POINT ln[3] = {{x, B}, {x + dx, B - dy}, {x + dx, T1 - dy}};
+      m_pDC->Polyline(ln, 3);
+    }
+  m_pDC->SelectObject(&frame);
+  m_pDC->Rectangle(L + dx, T1 - dy, R1 + dx + 1, B - dy + 1);
+  POINT wall[5] = {{L, T1}, {L + dx, T1 - dy}, {L + dx, B - dy}, {L, B}, {L, T1}};
+  m_pDC->Polyline(wall, 5);
+  POINT floor[5] = {{L, B}, {L + dx, B - dy}, {R1 + dx, B - dy}, {R1, B}, {L, B}};
+  m_pDC->Polyline(floor, 5);
+}
+
+// ---- labels along the plot edges ------------------------------------------------------
+
+void WKGraphDisplay::DrawClassicLabels() {
+  int dx = 0, dy = 0;
+  if (GraphType() == 0x0f || IsoFrontAxis(AxisType())) FrontShift(&dx, &dy);
+  unsigned g = GraphType();
+  bool onTicks = g == 0x01 || g == 0x06 || g == 0x0e || g == 0x18 || g == 0x1f || g == 0x23 || g == 0x24;
+  DrawEdgeLabels(false, dx, dy, onTicks);
+}
+
+void WKGraphDisplay::DrawYXLabels() {
+  int dx = 0, dy = 0;
+  if (GraphType() == 0x10 || AxisType() == 0x10 || AxisType() == 0x16) FrontShift(&dx, &dy);
+  DrawEdgeLabels(true, dx, dy, false);
+}
+
+void WKGraphDisplay::DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks) {
+  if (!(m_rangeY.GetRange() > kEps) || !std::isfinite(m_rangeY.GetRange()) || !HasDrawContext()) return;
+  if (((m_style.m_nObjectStyle >> 4) & 0xF) == 0) return;
+  unsigned opt = Options();
+  unsigned a = AxisType();
+  if (!m_pXScale) SetXScale(new WKGIndexScale);
+  if (!m_pYScale) {
+    if (opt & WKG_OPT_LOG)
+      SetYScale(new WKGLogScale);
+    else if ((!yx && a >= 0x12 && a <= 0x15) || (yx && (a == 0x16 || a == 0x17)))
+      SetYScale(new WKGDateScale);
+    else
+      SetYScale(new WKGDecimalScale);
+  }
+  WKGDecimalScale* cat = m_pXScale;
+  WKGDecimalScale* val = m_pYScale;
+  bool fixed = opt & WKG_OPT_PLOT_FIXED;
+  for (WKGDecimalScale* s : {cat, val}) {
+    if (m_style.m_nFlags & 0x08000000u)
+      s->SetScope(m_nFirstIndex, m_nLastIndex, m_nFirstGroup, m_nLastGroup);
+    else
+      s->SetScope(-1, -1, -1, -1);
+    s->SetGraph(m_pGraph);
+    s->SetFontSize(GetFontSize());
+    s->SetFaceName(GetFaceName());
+    s->SetTextColor(GetTextColor());
+  }
+  auto pushBits = [&](WKGDecimalScale* s, bool vertical) {
+    WKGraphStyle* st = s->GetEffectiveStyle();
+    bool push = vertical ? (opt & WKG_OPT_PUSH_V) : (opt & WKG_OPT_PUSH_H);
+    st->m_nObjectStyle = (st->m_nObjectStyle & ~0xF0u) | (push ? 0xA0u : 0x90u);
+  };
+  bool right = !yx && (a == 0x0c || a == 0x0d || a == 0x13 || a == 0x15);
+  int lOver = 0, rOver = 0, wCat = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    RECT& p = m_rcPlot;
+    if (!(opt & WKG_OPT_NO_CATEGORY_LABELS)) {
+      cat->SetDrawContext(m_pDC, m_pWnd);
+      pushBits(cat, yx);
+      cat->SetRecordPositions(1);
+      cat->SetPositionList(yx ? &m_yTicks : &m_xTicks);
+      cat->SetMinimum(m_nFirstIndexUsed);
+      cat->SetMaximum(m_nLastIndexUsed);
+      cat->m_bDirty = 1;
+      cat->SetStep(yx ? m_dYTickStep : m_dXTickStep);
+      cat->SetStartPoint(p.left, p.bottom);
+      if (yx)
+        cat->SetEndPoint(p.left, p.top + dy);
+      else
+        cat->SetEndPoint(p.right - dx, p.bottom);
+      cat->SetLabelSide(0);
+      if (cat->IsKindOf(RUNTIME_CLASS(WKGIndexScale))) static_cast<WKGIndexScale*>(cat)->SetOnTicks(onTicks ? 1 : 0);
+      cat->m_dMarginX = GetMarkSize() * 5 * 0.25;
+      if (!yx && !(m_style.m_nFlags & 0x40000000u)) {
+        cat->GetEffectiveStyle()->m_nOptions |= 0x80000000u;
+        cat->SetOrientation(0);
+        cat->SetAllAnchorKinds(2);
+        cat->GenerateLabels();
+        cat->SetAvoidOverlap(1);
+      } else {
+        cat->GenerateLabels();
+      }
+      int gap = T(cat->GetMarginX());
+      cat->SetDrawPass(pass);
+      cat->Draw(m_pDC, m_pWnd);
+      if (pass == 0 && !fixed) {
+        RECT b = cat->GetLabelBounds();
+        int W = p.right - p.left, H = p.bottom - p.top;
+        if (!yx) {
+          int h = b.bottom - b.top + gap;
+          if (h < H) p.bottom -= h;
+          if (b.right > b.left) {
+            if (b.right - p.right > 0 && b.right - p.right < W) p.right -= (rOver = b.right - p.right);
+            if (p.left - b.left > 0 && p.left - b.left < W) p.left += (lOver = p.left - b.left);
+          }
+        } else {
+          wCat = b.right - b.left + gap;
+          if (wCat < W) p.left += wCat;
+          if (b.bottom > b.top && p.top - b.top > 0 && p.top - b.top < H) p.top += p.top - b.top;
+        }
+      }
+    }
+    if (!(opt & WKG_OPT_NO_VALUE_LABELS)) {
+      pushBits(val, !yx);
+      val->SetStep(yx ? m_dXTickStep : m_dYTickStep);
+      CString& fmt = yx ? m_strXFormat : m_strYFormat;
+      if (!fmt.IsEmpty()) val->SetFormat(fmt);
+      unsigned g = GraphType();
+      if ((!yx && g == 0x2f) || (yx && g == 0x30)) {
+        val->SetMinimum(0);
+        val->SetMaximum(100);
+        if ((yx ? m_dXTickStep : m_dYTickStep) <= 0) val->SetStep(5);
+      } else {
+        val->SetMinimum(m_rangeY.m_dMin);
+        val->SetMaximum(m_rangeY.m_dMax);
+      }
+      val->SetDrawContext(m_pDC, m_pWnd);
+      if (yx) {
+        val->SetStartPoint(p.left, p.bottom);
+        val->SetEndPoint(p.right - dx, p.bottom);
+        val->SetLabelSide(0);
+      } else if (right) {
+        val->SetStartPoint(p.right, p.bottom - dy);
+        val->SetEndPoint(p.right, p.top);
+        val->SetLabelSide(1);
+      } else {
+        val->SetStartPoint(p.left, p.bottom);
+        val->SetEndPoint(p.left, p.top + dy);
+        val->SetLabelSide(0);
+      }
+      val->SetRecordPositions(1);
+      val->SetPositionList(yx ? &m_xTicks : &m_yTicks);
+      val->SetAscending();
+      val->m_dMarginX = GetMarkSize() * 5 * 0.25;
+      if (yx && !(m_style.m_nFlags & 0x40000000u)) {
+        val->GetEffectiveStyle()->m_nOptions |= 0x80000000u;
+        val->SetOrientation(0);
+        val->SetAllAnchorKinds(2);
+        val->GenerateLabels();
+        val->SetAvoidOverlap(1);
+      } else {
+        val->GenerateLabels();
+      }
+      int gap = T(val->GetMarginX());
+      val->SetDrawPass(pass);
+      val->Draw(m_pDC, m_pWnd);
+      if (pass == 0 && !fixed) {
+        RECT b = val->GetLabelBounds();
+        int W = p.right - p.left, H = p.bottom - p.top;
+        if (!yx) {
+          int c = b.right + gap - b.left - (right ? rOver : lOver);
+          if (c >= 1 && c < W) {
+            if (right)
+              p.right -= c;
+            else
+              p.left += c;
+          }
+          b = val->GetLabelBounds();
+          if (b.bottom > b.top && p.top - b.top > 0 && p.top - b.top < H) p.top += p.top - b.top;
+        } else {
+          int h = b.bottom + gap - b.top;
+          if (h < H) p.bottom -= h;
+          if (b.right > b.left) {
+            if (b.right - p.right > 0 && b.right - p.right < W) p.right -= b.right - p.right;
+            int c = p.left - b.left - wCat;
+            if (c > 0 && c < W) p.left += c;
+          }
+        }
+      }
+    }
+  }
+}
+
+void WKGraphDisplay::DrawScatterLabels() {
+  if (!(m_xAxis.GetRange() > kEps) || !HasDrawContext()) return;
+  // The value scale on the left and a decimal X scale under the plot.
+  if (!m_pXScale) SetXScale(new WKGDecimalScale);
+  CScale keepY = m_rangeY;
+  m_rangeY = m_yAxis;
+  WKGDecimalScale* x = m_pXScale;
+  unsigned opt = Options();
+  for (int pass = 0; pass < 2; ++pass) {
+    RECT& p = m_rcPlot;
+    if (!(opt & WKG_OPT_NO_CATEGORY_LABELS)) {
+      x->SetGraph(m_pGraph);
+      x->SetFontSize(GetFontSize());
+      x->SetDrawContext(m_pDC, m_pWnd);
+      x->SetRecordPositions(1);
+      x->SetPositionList(&m_xTicks);
+      x->SetMinimum(m_xAxis.m_dMin);
+      x->SetMaximum(m_xAxis.m_dMax);
+      x->SetStep(m_dXTickStep);
+      x->SetStartPoint(p.left, p.bottom);
+      x->SetEndPoint(p.right, p.bottom);
+      x->SetLabelSide(0);
+      x->SetAscending();
+      x->m_dMarginX = GetMarkSize() * 5 * 0.25;
+      x->GetEffectiveStyle()->m_nOptions |= 0x80000000u;
+      x->SetOrientation(0);
+      x->SetAllAnchorKinds(2);
+      x->GenerateLabels();
+      int gap = T(x->GetMarginX());
+      x->SetDrawPass(pass);
+      x->Draw(m_pDC, m_pWnd);
+      if (pass == 0 && !(opt & WKG_OPT_PLOT_FIXED)) {
+        RECT b = x->GetLabelBounds();
+        int h = b.bottom - b.top + gap;
+        if (h < p.bottom - p.top) p.bottom -= h;
+      }
+    }
+    if (pass == 0) {
+      unsigned keepOpt = m_style.m_nOptions;
+      m_style.m_nOptions |= WKG_OPT_NO_CATEGORY_LABELS;
+      WKGDecimalScale* keepX = m_pXScale;
+      m_pXScale = new WKGIndexScale;
+      DrawEdgeLabels(false, 0, 0, false);
+      delete m_pXScale;
+      m_pXScale = keepX;
+      m_style.m_nOptions = keepOpt;
+    }
+  }
+  m_rangeY = keepY;
+}
+
+void WKGraphDisplay::DrawIsoLabels() {
+  if (m_nGroupCount <= 0 || m_nIndexCount <= 0 || !(m_rangeY.GetRange() > kEps) || !HasDrawContext()) return;
+  if (((m_style.m_nObjectStyle >> 4) & 0xF) == 0) return;
+  // Isometric axes carry no labels for negative data.
+  if (m_rangeY.m_dMin < 0) return;
+  unsigned opt = Options();
+  bool se = AxisType() == 0x04 || AxisType() == 0x06;
+  if (!m_pYScale) SetYScale((opt & WKG_OPT_LOG) ? new WKGLogScale : new WKGDecimalScale);
+  WKGDecimalScale* val = m_pYScale;
+  if (opt & WKG_OPT_NO_VALUE_LABELS) return;
+  for (int pass = 0; pass < 2; ++pass) {
+    RECT bk;
+    int r0 = 0;
+    GetIsoDepth(&bk, &r0, nullptr);
+    RECT& p = m_rcPlot;
+    int rh = bk.bottom - bk.top;
+    val->SetGraph(m_pGraph);
+    val->SetDrawContext(m_pDC, m_pWnd);
+    val->SetDrawPass(pass);
+    val->SetMinimum(m_rangeY.m_dMin);
+    val->SetMaximum(m_rangeY.m_dMax);
+    val->SetFontSize(GetFontSize());
+    val->SetFaceName(GetFaceName());
+    val->SetTextColor(GetTextColor());
+    val->SetStep(m_dYTickStep);
+    if (!m_strYFormat.IsEmpty()) val->SetFormat(m_strYFormat);
+    val->SetRecordPositions(1);
+    val->SetPositionList(&m_yTicks);
+    val->SetAscending();
+    if (se) {
+      val->SetStartPoint(p.right, p.bottom);
+      val->SetEndPoint(p.right, p.bottom - rh);
+      val->SetLabelSide(1);
+    } else {
+      val->SetStartPoint(p.left, p.bottom);
+      val->SetEndPoint(p.left, p.bottom - rh);
+      val->SetLabelSide(0);
+    }
+    val->m_dMarginX = GetMarkSize() * 5 * 0.25;
+    val->GenerateLabels();
+    int gap = T(val->GetMarginX());
+    val->Draw(m_pDC, m_pWnd);
+    if (pass == 0 && !(opt & WKG_OPT_PLOT_FIXED)) {
+      RECT b = val->GetLabelBounds();
+      if (b.right > b.left && b.bottom > b.top) {
+        int W = p.right - p.left, H = p.bottom - p.top;
+        int n = b.right - b.left - r0 + gap;
+        if (n > 0 && n < W) {
+          if (se)
+            p.right -= n;
+          else
+            p.left += n;
+        }
+        if (p.top - b.top > 0 && p.top - b.top < H) p.top += p.top - b.top;
+      }
+    }
+  }
+}
+
+// ---- bars ----------------------------------------------------------------------------
+
+namespace {
+struct Level {
+  double level;
+  int group;
+};
+const int kZeroLevel = INT32_MIN;
+}  // namespace
+
+// What every bar renderer computes first: the plot (shifted into the front
+// plane of pseudo-3D axes), the shape kind, the baseline and the scale.
+struct WKGraphDisplay::BarFrame {
+  RECT p;
+  int shape;
+  bool log;
+  double mn, mx, b, ppu;
+  double Level(double v) const { return log ? (v > 0 ? std::log10(v) : b) : v; }
+};
+
+WKGraphDisplay::BarFrame WKGraphDisplay::MakeBarFrame(bool shifted, bool vertical) {
+  BarFrame f;
+  f.p = m_rcPlot;
+  f.shape = 0;
+  if (shifted) {
+    int dx, dy;
+    FrontShift(&dx, &dy);
+    f.p.right -= dx;
+    f.p.top += dy;
+    f.shape = 0x600;
+  }
+  f.log = Options() & WKG_OPT_LOG;
+  f.mn = m_rangeY.m_dMin;
+  f.mx = m_rangeY.m_dMax;
+  f.b = f.log ? (f.mn > 0 ? std::log10(f.mn) : -3) : f.mn;
+  f.ppu = (vertical ? f.p.bottom - f.p.top : f.p.right - f.p.left) / m_dYExtent;
+  return f;
+}
+
+double WKGraphDisplay::BarWidth(double share, double scale) {
+  if (Options() & WKG_OPT_SIZES_SET) return std::min(share, scale * m_style.m_dItemSize);
+  return share / 1.1;
+}
+
+void WKGraphDisplay::DrawSideBySide(bool vertical) {
+  if (HasNothingToPlot()) {
+    DrawNoData();
+    return;
+  }
+  unsigned a = AxisType();
+  bool shifted = vertical ? (GraphType() == 0x0f || IsoFrontAxis(a)) : (GraphType() == 0x10 || a == 0x10 || a == 0x16);
+  BarFrame f = MakeBarFrame(shifted, vertical);
+  const RECT& p = f.p;
+  double along = vertical ? p.bottom - p.top : p.right - p.left;
+  double across = vertical ? p.right - p.left : p.bottom - p.top;
+  double z = 0;
+  if (!f.log) z = f.mn * f.mx < 0 ? -(f.mn * f.ppu) : (f.mx <= 0 ? along : 0);
+  int G = m_nGroupCount, N = m_nIndexCount;
+  double w = BarWidth(across / ((double)G * N), vertical ? ScaleX() : ScaleY());
+  double s = across / N, o = s / 2 - G * w / 2;
+  for (int i = 0; i < N; ++i)
+    for (int j = 0; j < G; ++j) {
+      int index = m_nFirstIndexUsed + i, group = m_nFirstGroupUsed + j;
+      WKGraphData* item = (vertical || m_pGraph->GetGroup(group, 0)) ? m_pGraph->GetDataItem(index, group) : nullptr;
+      if (!item || item->IsNull()) continue;
+      double v = f.Level(item->GetValue(0));
+      if (!std::isfinite(v)) continue;
+      int left, top, right, bottom;
+      if (vertical) {
+        left = T(s * i + o + w * j + p.left);
+        top = T(p.bottom - f.ppu * (v - f.b) + 0.5);
+        right = T(left + w);
+        bottom = T(p.bottom - z + 0.5);
+      } else {
+        bottom = T(p.bottom - s * i - o - w * j);
+        top = T(bottom - w);
+        left = T(p.left + z + 0.5);
+        right = T(p.left + f.ppu * (v - f.b) + 0.5);
+      }
+      m_nColorIndex = group;
+      DrawDataShape(left, top, right, bottom, group, index, ItemStyle(item, group), f.shape, item);
+    }
+}
+
+void WKGraphDisplay::DrawVBar() { DrawSideBySide(true); }
+void WKGraphDisplay::DrawHBar() { DrawSideBySide(false); }
+
+void WKGraphDisplay::DrawOverlapping(bool vertical) {
+  if (HasNothingToPlot()) {
+    DrawNoData();
+    return;
+  }
+  unsigned a = AxisType();
+  BarFrame f = MakeBarFrame(vertical ? IsoFrontAxis(a) : (a == 0x10 || a == 0x16), vertical);
+  const RECT& p = f.p;
+  int G = m_nGroupCount, N = m_nIndexCount;
+  double across = vertical ? p.right - p.left : p.bottom - p.top;
+  double w = BarWidth(across / N, vertical ? ScaleX() : ScaleY());
+  double z0 = f.log ? 0 : (f.mn * f.mx < 0 ? -f.mn : (f.mx <= 0 ? f.mx - f.mn : 0));
+  double s = across / N;
+  std::vector<Level> levels;
+  for (int i = 0; i < N; ++i) {
+    int index = m_nFirstIndexUsed + i;
+    levels.clear();
+    for (int j = 0; j < G; ++j) {
+      int group = m_nFirstGroupUsed + j;
+      WKGraphData* item = (vertical || m_pGraph->GetGroup(group, 0)) ? m_pGraph->GetDataItem(index, group) : nullptr;
+      bool has = item && !item->IsNull();
+      double v = has ? f.Level(item->GetValue(0)) : 0.0;
+      levels.push_back({has && std::isfinite(v) ? v - f.b : 0.0, group});
+    }
+    levels.push_back({z0, kZeroLevel});
+    std::stable_sort(levels.begin(), levels.end(), [](const Level& x, const Level& y) { return x.level < y.level; });
+    int zeroAt = 0;
+    for (int k = 0; k <= G; ++k)
+      if (levels[k].group == kZeroLevel) zeroAt = k;
+    for (int k = 0; k < G; ++k) {
+      int owner = k < zeroAt ? levels[k].group : levels[k + 1].group;
+      if (owner == kZeroLevel) continue;
+      WKGraphData* item = vertical ? m_pGraph->GetOrCreateDataItem(index, owner)
+                                   : (m_pGraph->GetGroup(owner, 0) ? m_pGraph->GetDataItem(index, owner) : nullptr);
+      WKGraphStyle* st = item ? ItemStyle(item, owner) : &m_style;
+      m_nColorIndex = owner;
+      if (vertical) {
+        int x0 = T(p.left + s * i + s / 2 - w / 2), x1 = T(w + x0);
+        int y0 = T(p.bottom - f.ppu * levels[k].level + 0.5), y1 = T(p.bottom - f.ppu * levels[k + 1].level + 0.5);
+        DrawDataShape(x0, y1, x1, y0, owner, index, st, f.shape, item);
+      } else {
+        int yb = T(p.bottom - (s * i + s / 2 - w / 2)), yt = T(yb - w);
+        int x0 = T(p.left + f.ppu * levels[k].level + 0.5), x1 = T(p.left + f.ppu * levels[k + 1].level + 0.5);
+        DrawDataShape(x0, yt, x1, yb, owner, index, st, f.shape, item);
+      }
+    }
+  }
+}
+
+void WKGraphDisplay::DrawStackedVBar() { DrawOverlapping(true); }
+void WKGraphDisplay::DrawStackedHBar() { DrawOverlapping(false); }
+
+// ---- lines and points -------------------------------------------------------------------
+
+void WKGraphDisplay::DrawLineGraph() {
+  if (HasNothingToPlot()) {
+    DrawNoData();
+    return;
+  }
+  RECT a = m_rcPlot;
+  if (IsoFrontAxis(AxisType())) {
+    int dx, dy;
+    FrontShift(&dx, &dy);
+    a.top += dy;
+    a.right -= dx;
+  }
+  if (m_dYExtent == 0) m_dYExtent = 1;
+  bool log = Options() & WKG_OPT_LOG;
+  double mn = m_rangeY.m_dMin;
+  double b = log ? (mn > 0 ? std::log10(mn) : -3) : mn;
+  double ppu = (a.bottom - a.top) / m_dYExtent;
+  int n = m_nIndexCount;
+  double dx = n < 2 ? (a.right - a.left) : (double)(a.right - a.left) / (n - 1);
+  bool only = GraphType() == WKG_GT_LINEONLY;
+  bool record = m_pGraph->GetRecordHitAreas();
+  for (int g = m_nFirstGroupUsed; g < m_nFirstGroupUsed + m_nGroupCount; ++g) {
+    m_nColorIndex = g;
+    bool down = false;
+    POINT prev{0, 0};
+    int count = ClampedCount(g);
+    int k = 1;
+    if (m_style.m_nFlags & 0x10000000u) k = std::max(1, count / std::max(1, (int)(m_rcPlot.right - m_rcPlot.left)));
+    for (int j = 0; j < count; j += k) {
+      int index = m_nFirstIndexUsed + j;
+      WKGraphData* item = m_pGraph->GetDataItem(index, g);
+      if (!item || item->IsNull()) {
+        if (Options() & WKG_OPT_NULL_BREAKS) down = false;
+        continue;
+      }
+      double v = item->GetValue(0);
+      if (log) v = v > 0 ? std::log10(v) : b;
+      if (!std::isfinite(v)) continue;
+      int y = T(a.bottom - (v - b) * ppu + 0.5);
+      int x = T(j * dx + 0.5) + a.left;
+      if (record) m_pGraph->AddHitPoint(x, y, g, index);
+      WKGraphStyle* st = ItemStyle(item, g);
+      if (only) {
+        if (down) DrawLine(prev.x, prev.y, x, y, st, m_nColorIndex, 1, item);
+      } else if (((st->m_nDataStyle >> 8) & 0xFF) != 0 || (st->m_nDataStyle & 0xFF00) == 0) {
+        if (down)
+          DrawDataLine(prev.x, prev.y, x, y, st, 1, item);
+        else
+          DrawDataLine(x, y, x, y, st, 0, item);
+      }
+      prev = POINT{x, y};
+      down = true;
+    }
+  }
+}
+
+void WKGraphDisplay::DrawStep() {
+  if (HasNothingToPlot()) {
+    DrawNoData();
+    return;
+  }
+  RECT a = m_rcPlot;
+  bool log = Options() & WKG_OPT_LOG;
+  double mn = m_rangeY.m_dMin;
+  double b = log ? (mn > 0 ? std::log10(mn) : -3) : mn;
+  double ppu = (a.bottom - a.top) / m_dYExtent;
+  int n = m_nIndexCount;
+  double dx = n < 2 ? (a.right - a.left) : (double)(a.right - a.left) / (n - 1);
+  bool lo = GraphType() == WKG_GT_STEPLO;
+  for (int g = m_nFirstGroupUsed; g < m_nFirstGroupUsed + m_nGroupCount; ++g) {
+    m_nColorIndex = g;
+    bool first = true;
+    POINT prev{0, 0};
+    int count = ClampedCount(g);
+    for (int j = 0; j < count; ++j) {
+      int index = m_nFirstIndexUsed + j;
+      WKGraphData* item = m_pGraph->GetDataItem(index, g);
+      if (!item || item->IsNull()) continue;
+      double v = item->GetValue(0);
+      if (log) v = v > 0 ? std::log10(v) : b;
+      if (!std::isfinite(v)) continue;
+      int y = T(a.bottom - (v - b) * ppu + 0.5);
+      int x = T(j * dx + 0.5) + a.left;
+      if (m_pGraph->GetRecordHitAreas()) m_pGraph->AddHitPoint(x, y, g, index);
+      WKGraphStyle* st = ItemStyle(item, g);
+      int kind = (st->m_nDataStyle >> 8) & 0xFF;
+      if (kind != 0x04 && !lo) DrawWiget(x, y, st, item);
+      if (kind != 0x02 && !first) {
+        DrawLine(prev.x, prev.y, x, prev.y, st, m_nColorIndex, 1, item);
+        DrawLine(x, prev.y, x, y, st, m_nColorIndex, 1, item);
+      }
+      prev = POINT{x, y};
+      first = false;
+    }
+  }
+}
+
+void WKGraphDisplay::DrawXYScatter() {
+  if (!m_pGraph || m_nGroupCount <= 0 || m_nIndexCount <= 0 || !(m_yAxis.GetRange() > kEps) ||
+      !(m_xAxis.GetRange() > kEps) || !std::isfinite(m_yAxis.GetRange()) || !std::isfinite(m_xAxis.GetRange())) {
+    DrawNoData();
+    return;
+  }
+  unsigned g = GraphType();
+  bool yLog, xLog;
+  if (g >= 0x20) {
+    yLog = Options() & WKG_OPT_LOG;
+    xLog = m_style.m_nFlags & 0x80000000u;
+  } else {
+    yLog = xLog = Options() & WKG_OPT_LOG;
+  }
+  double ymin = m_yAxis.m_dMin, ymax = m_yAxis.m_dMax, xmin = m_xAxis.m_dMin, xmax = m_xAxis.m_dMax;
+  if (yLog && ymin == 0) ymin = 0.001;
+  if (xLog && xmin == 0) xmin = 0.001;
+  auto lg = [](double v) { return v > 0 ? std::log10(v) : -3.0; };
+  const RECT& p = m_rcPlot;
+  double sy = (p.bottom - p.top) / (yLog ? lg(ymax) - lg(ymin) : ymax - ymin);
+  double sx = (p.right - p.left) / (xLog ? lg(xmax) - lg(xmin) : xmax - xmin);
+  int dpi = m_pDC ? m_pDC->GetDeviceCaps(LOGPIXELSX) : 96;
+  double lo = dpi / 2 - 32768, hi = 32767 - dpi / 2;
+  bool down = false;
+  POINT prev{0, 0};
+  int series = -1;
+  auto visit = [&](WKGraphData* xi, WKGraphData* yi, int index, int group, int off) {
+    int s = (g == 0x13 || g == 0x20) ? group : off;
+    if (s != series) {
+      series = s;
+      down = false;
+      m_nColorIndex = (g == 0x13 || g == 0x20) ? group : (g == 0x14 || g == 0x21) ? m_nFirstIndexUsed + off / 2
+                                                                                     : m_nFirstGroupUsed + off / 2;
+    }
+    bool xn = !xi || xi->IsNull(), yn = !yi || yi->IsNull();
+    if (xn != yn) ThrowGraphException(7);
+    if (xn) {
+      if (Options() & WKG_OPT_NULL_BREAKS) down = false;
+      return;
+    }
+    double x = xi->GetValue(0), y = yi->GetValue(0);
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    double xv = xLog ? lg(x) - lg(xmin) : x - xmin, yv = yLog ? lg(y) - lg(ymin) : y - ymin;
+    int px = (int)std::min(std::max(xv * sx + p.left + 0.5, lo), hi);
+    int py = (int)std::min(std::max(p.bottom - yv * sy + 0.5, lo), hi);
+    if (m_pGraph->GetRecordHitAreas()) m_pGraph->AddHitPoint(px, py, group, index);
+    WKGraphStyle* st = ItemStyle(xi, group);
+    if (!down) {
+      DrawDataLine(px, py, px, py, st, 0, xi);
+      down = true;
+    } else {
+      DrawDataLine(prev.x, prev.y, px, py, st, 1, xi);
+    }
+    prev = POINT{px, py};
+  };
+  int fi = m_nFirstIndexUsed, fg = m_nFirstGroupUsed, ni = m_nIndexCount, ng = m_nGroupCount;
+  if (g == 0x13 || g == 0x20) {
+    for (int gg = fg; gg < fg + ng; ++gg) {
+      int n = ClampedCount(gg);
+      for (int k = 0; k + 1 < n; k += 2)
+        visit(m_pGraph->GetDataItem(fi + k, gg), m_pGraph->GetDataItem(fi + k + 1, gg), fi + k, gg, k);
+    }
+  } else if (g == 0x14 || g == 0x21) {
+    for (int k = 0; k + 1 < ni; k += 2)
+      for (int gg = fg; gg < fg + ng; ++gg)
+        visit(m_pGraph->GetDataItem(fi + k, gg), m_pGraph->GetDataItem(fi + k + 1, gg), fi + k, gg, k);
+  } else {
+    for (int o = 0; o + 1 < ng; o += 2) {
+      int n = ClampedCount(fg + o);
+      for (int i = fi; i < fi + n; ++i)
+        visit(m_pGraph->GetDataItem(i, fg + o), m_pGraph->GetDataItem(i, fg + o + 1), i, fg + o, o);
+    }
+  }
+}
+
+void WKGraphDisplay::DrawArea() {
+  if (HasNothingToPlot() || m_nIndexCount < 2) {
+    DrawNoData();
+    return;
+  }
+  // Groups in descending order of their averages, the largest behind.
+  std::vector<std::pair<double, int>> order;
+  for (int g = m_nFirstGroupUsed; g < m_nFirstGroupUsed + m_nGroupCount; ++g)
+    order.push_back({m_pGraph->GetRangeAverage(m_nFirstIndexUsed, m_nLastIndexUsed, g), g});
+  if (!(Options() & WKG_OPT_KEEP_ORDER))
+    std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first > b.first; });
+  const RECT& p = m_rcPlot;
+  double mn = m_rangeY.m_dMin, ppu = (p.bottom - p.top) / m_dYExtent;
+  double dx = (double)(p.right - p.left) / (m_nIndexCount - 1);
+  int base = T(p.bottom - (std::max(0.0, mn) - mn) * ppu + 0.5);
+  for (auto& [avg, g] : order) {
+    m_nColorIndex = g;
+    std::vector<POINT> pts;
+    int count = ClampedCount(g);
+    for (int j = 0; j < count; ++j) {
+      WKGraphData* item = m_pGraph->GetDataItem(m_nFirstIndexUsed + j, g);
+      double v = item && !item->IsNull() ? item->GetValue(0) : mn;
+      if (!std::isfinite(v)) v = mn;
+      int x = T(j * dx + 0.5) + p.left, y = T(p.bottom - (v - mn) * ppu + 0.5);
+      pts.push_back({x, y});
+      if (m_pGraph->GetRecordHitAreas()) m_pGraph->AddHitPoint(x, y, g, m_nFirstIndexUsed + j);
+    }
+    if (pts.size() < 2) continue;
+    pts.push_back({pts.back().x, base});
+    pts.push_back({pts.front().x, base});
+    CBrush brush(g_wkgIndexPalette[g & 15]);
+    CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
+    Selected keep(m_pDC);
+    m_pDC->SelectObject(&pen);
+    m_pDC->SelectObject(&brush);
+    m_pDC->Polygon(pts.data(), (int)pts.size());
+  }
+}

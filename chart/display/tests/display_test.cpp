@@ -1,0 +1,410 @@
+// Data displays: range fitting, graph-type errors and fall-backs, a gallery of
+// graph types drawn offscreen against reference pictures, and hit tests at
+// the centres of drawn items.
+#include <chart/wkgdisplay.h>
+#include <chart/wkgfeedback.h>
+
+#include <cmath>
+#include <functional>
+
+#include "chart_test_util.h"
+
+namespace {
+
+// A chart with one display filling a canvas, and data set by (index, group).
+struct Fixture {
+  explicit Fixture(unsigned graphType, unsigned axisType = WKG_AX_AUTOMATIC, int w = 400, int h = 300)
+      : canvas(w, h) {
+    display = new WKGraphDisplay;
+    display->SetGraphType(graphType);
+    display->SetAxisType(axisType);
+    display->m_style.m_nComponentStyle = 0x100;
+    display->SetRect(RECT{0, 0, w, h});
+    chart.AddComponent(display);
+    chart.PrepareDrawContext(&canvas.dc, nullptr);
+  }
+  void Set(std::initializer_list<std::initializer_list<double>> groups) {
+    int g = 0;
+    for (auto& values : groups) {
+      int i = 0;
+      for (double v : values) {
+        chart.SetValue(i, g, v);
+        if (g == 0) chart.SetDataAnnotation(i, 0, CString(char('A' + i)));
+        ++i;
+      }
+      ++g;
+    }
+  }
+  void Draw() { canvas.Draw(chart); }
+  // Prepares the display as a drawing would (the scope, ranges and axes).
+  void Prepare() {
+    display->m_bPrepared = 0;
+    display->Prepare();
+  }
+  ChartCanvas canvas;
+  WKGraph chart;
+  WKGraphDisplay* display;
+};
+
+struct Range {
+  double min, max;
+};
+
+}  // namespace
+
+TEST(ChartDisplay, LinearAxisFitting) {
+  struct Case {
+    const char* what;
+    std::vector<double> values;
+    unsigned options;
+    Range expected;
+  } cases[] = {
+      {"zero forced, padded, rounded by the 3.5 step", {3.2, 9.7}, 0, {0, 10.5}},
+      {"no zero: padded both ways", {3.2, 9.7}, WKG_OPT_NO_ZERO, {2.5, 10.5}},
+      {"negative minimum", {-3, 7}, 0, {-4, 7.5}},
+      {"all equal values widen by one percent", {5, 5}, WKG_OPT_FIXED_LIMITS, {5, 5.05}},
+      {"all zero values widen to 0..1", {0, 0}, WKG_OPT_FIXED_LIMITS, {0, 1}},
+  };
+  for (const Case& c : cases) {
+    Fixture f(WKG_GT_VBAR);
+    f.display->m_style.m_nOptions |= c.options;
+    int i = 0;
+    for (double v : c.values) f.chart.SetValue(i++, 0, v);
+    f.Prepare();
+    EXPECT_NEAR(f.display->m_rangeY.m_dMin, c.expected.min, 1e-9) << c.what;
+    EXPECT_NEAR(f.display->m_rangeY.m_dMax, c.expected.max, 1e-9) << c.what;
+    EXPECT_NEAR(f.display->GetYExtent(), c.expected.max - c.expected.min, 1e-9) << c.what;
+  }
+}
+
+TEST(ChartDisplay, LogAndDateRanges) {
+  WKGraphDisplay d;
+  struct Case {
+    Range in;
+    int whole;
+    Range out;
+  } cases[] = {{{0.5, 800}, 1, {0.1, 1000}}, {{2, 3}, 1, {2, 3}}, {{0, 0}, 1, {0.0001, 0.001}}, {{-5, -1}, 0, {0.0001, 0.001}}};
+  for (const Case& c : cases) {
+    CScale r;
+    r.IncludeValue(c.in.min);
+    r.IncludeValue(c.in.max);
+    d.LogRange(&r, c.whole);
+    EXPECT_NEAR(r.m_dMin, c.out.min, 1e-12) << c.in.min << ".." << c.in.max;
+    EXPECT_NEAR(r.m_dMax, c.out.max, 1e-9) << c.in.min << ".." << c.in.max;
+  }
+  // Three hours from 10:17:42 on 1 March 2024 (OLE date 45352): the start is
+  // rounded down to the minute, the end kept.
+  double start = 45352 + (10 * 3600 + 17 * 60 + 42) / 86400.0, end = start + 3 / 24.0;
+  CScale r;
+  r.IncludeValue(start);
+  r.IncludeValue(end);
+  d.DateRange(&r, 1.0);
+  EXPECT_NEAR(r.m_dMin, 45352 + (10 * 3600 + 17 * 60) / 86400.0, 1e-9);
+  EXPECT_EQ(r.m_dMax, end);
+}
+
+TEST(ChartDisplay, ScopeAndLimits) {
+  Fixture f(WKG_GT_VBAR);
+  f.Set({{1, 2, 3, 4, 5}, {1, 2, 3, 4, 5, 6, 7}, {1, 2}});
+  f.Prepare();
+  EXPECT_EQ(f.display->m_nFirstGroupUsed, 0);
+  EXPECT_EQ(f.display->m_nLastGroupUsed, 2);
+  EXPECT_EQ(f.display->m_nFirstIndexUsed, 0);
+  EXPECT_EQ(f.display->m_nLastIndexUsed, 6);
+
+  struct Case {
+    unsigned options;
+    Range expected;
+  } cases[] = {{WKG_OPT_FIXED_LIMITS, {0, 10}},
+               {WKG_OPT_FIXED_LIMITS | WKG_OPT_RANGE_MODE, {0, 50}},
+               {WKG_OPT_RANGE_MODE, {0, 10}}};
+  for (const Case& c : cases) {
+    Fixture g(WKG_GT_VBAR);
+    g.Set({{0, 25, 50}});
+    g.display->m_style.m_nOptions |= c.options;
+    g.display->SetYLowerLimit(0);
+    g.display->SetYUpperLimit(10);
+    g.Prepare();
+    g.display->ComputeRanges();
+    EXPECT_EQ(g.display->m_rangeY.m_dMin, c.expected.min) << std::hex << c.options;
+    EXPECT_EQ(g.display->m_rangeY.m_dMax, c.expected.max) << std::hex << c.options;
+  }
+
+  Fixture stock(WKG_GT_STOCK);
+  stock.Set({{5, 6}});
+  stock.chart.GetDataItem(1, 0)->GetRangeRef()->IncludeValue(2.0);
+  stock.chart.GetDataItem(1, 0)->GetRangeRef()->IncludeValue(9.0);
+  stock.display->m_style.m_nOptions |= WKG_OPT_FIXED_LIMITS;
+  stock.Prepare();
+  EXPECT_EQ(stock.display->m_rangeY.m_dMin, 2);
+  EXPECT_EQ(stock.display->m_rangeY.m_dMax, 9);
+}
+
+TEST(ChartDisplay, ErrorsOfDataTheTypeCannotShow) {
+  struct Case {
+    const char* what;
+    unsigned type;
+    unsigned options;
+    std::function<void(WKGraph&)> data;
+    int error;
+  } cases[] = {
+      {"index pairs over an odd count", WKG_GT_XYSCATTERI, 0,
+       [](WKGraph& c) { for (int i = 0; i < 5; ++i) c.SetValue(i, 0, i); }, 23},
+      {"group pairs over an odd count", WKG_GT_XYSCATTERG, 0,
+       [](WKGraph& c) { for (int g = 0; g < 3; ++g) c.SetValue(0, g, g); }, 23},
+      {"pair with a null x", WKG_GT_XYSCATTERA, 0,
+       [](WKGraph& c) {
+         c.SetValue(0, 0, 1);
+         c.SetValue(1, 0, 3);
+         c.GetDataItem(0, 0)->SetNull(1);
+       },
+       7},
+      {"bubbles from two groups", WKG_GT_BUBBLE, 0, [](WKGraph& c) { c.SetValue(0, 0, 1), c.SetValue(0, 1, 2); }, 21},
+      {"bubbles on a log axis", WKG_GT_BUBBLE, WKG_OPT_LOG,
+       [](WKGraph& c) { for (int g = 0; g < 3; ++g) c.SetValue(0, g, g + 1); }, 22},
+      {"both of a pair null is skipped", WKG_GT_XYSCATTERA, 0,
+       [](WKGraph& c) {
+         c.SetValue(0, 0, 1);
+         c.SetValue(1, 0, 3);
+         c.SetValue(2, 0, 0);
+         c.SetValue(3, 0, 0);
+         c.GetDataItem(2, 0)->SetNull(1);
+         c.GetDataItem(3, 0)->SetNull(1);
+       },
+       -1},
+  };
+  for (const Case& c : cases) {
+    Fixture f(c.type);
+    f.display->m_style.m_nOptions |= c.options;
+    c.data(f.chart);
+    EXPECT_EQ(ChartErrorOf([&] { f.Prepare(); }), c.error) << c.what;
+  }
+}
+
+TEST(ChartDisplay, FallBacksToClassicBars) {
+  // Strata bars with a negative value and iso bars over negative data turn
+  // into classic vertical bars; the style records the change.
+  Fixture strata(WKG_GT_STRATAVBAR);
+  strata.Set({{1, 2}, {-1, 3}});
+  strata.Prepare();
+  EXPECT_EQ(strata.display->GraphType(), WKG_GT_VBAR);
+  EXPECT_EQ(strata.display->AxisType(), WKG_AX_CLASSIC);
+  EXPECT_TRUE(strata.display->m_style.m_bChanged);
+
+  Fixture pct(WKG_GT_STRATAVBAR100);
+  pct.Set({{1, 2}, {4, 3}});
+  pct.Prepare();
+  EXPECT_EQ(pct.display->m_rangeY.m_dMin, 0);
+  EXPECT_EQ(pct.display->m_rangeY.m_dMax, 100);
+  EXPECT_TRUE(pct.display->Options() & WKG_OPT_FIXED_LIMITS);
+
+  Fixture iso(WKG_GT_ISO_BAR);
+  iso.Set({{-1, 2}, {3, 4}});
+  iso.Draw();
+  EXPECT_EQ(iso.display->GraphType(), WKG_GT_VBAR);
+  EXPECT_EQ(iso.display->AxisType(), WKG_AX_CLASSIC);
+  iso.Draw();
+  EXPECT_TRUE(MatchesChartReference(iso.canvas.Surface(), "iso_fallback", 2, 30));
+
+  Fixture pie(WKG_GT_PIE);
+  pie.Set({{3, -1, 2}});
+  pie.Draw();
+  EXPECT_EQ(pie.display->GraphType(), WKG_GT_VBAR);
+  EXPECT_EQ(pie.display->AxisType(), WKG_AX_CLASSIC);
+  EXPECT_EQ(pie.display->m_style.m_nFlags & 0xFFu, 1u);
+}
+
+TEST(ChartDisplay, NoDataPicture) {
+  Fixture f(WKG_GT_NONE);
+  f.display->m_style.m_nOptions |= WKG_OPT_NO_DATA_PICTURE;
+  f.Draw();
+  // The warning triangle sits at the plot centre.
+  RECT p = f.display->GetPlotRect();
+  int cx = p.left + (p.right - p.left) / 2, cy = p.top + (p.bottom - p.top) / 2;
+  EXPECT_EQ(f.canvas.At(cx - 10, cy + 8), RGB(255, 0, 0));
+  COLORREF c = f.canvas.At(cx + 10, cy + 6);
+  EXPECT_EQ(c, RGB(255, 0, 0));
+}
+
+namespace {
+struct GalleryCase {
+  const char* name;
+  unsigned type, axis;
+  std::function<void(Fixture&)> data;
+};
+
+void Bars3x4(Fixture& f) { f.Set({{3, 5, 2, 6}, {4, 1, 5, 3}, {2, 4, 3, 5}}); }
+void Pairs(Fixture& f) { f.Set({{1, 2, 3, 5, 4, 1, 6, 7}, {2, 6, 4, 3, 5, 5, 7, 2}}); }
+}  // namespace
+
+TEST(ChartDisplay, GalleryOfGraphTypes) {
+  const GalleryCase cases[] = {
+      {"vbar", WKG_GT_VBAR, WKG_AX_AUTOMATIC, Bars3x4},
+      {"vbar_negative", WKG_GT_VBAR, WKG_AX_AUTOMATIC, [](Fixture& f) { f.Set({{2, -3, 5}, {-1, 4, 2}}); }},
+      {"hbar", WKG_GT_HBAR, WKG_AX_AUTOMATIC, Bars3x4},
+      {"ex_vbar", WKG_GT_EX_VBAR, WKG_AX_AUTOMATIC, Bars3x4},
+      {"stack_vbar", WKG_GT_STACK_VBAR, WKG_AX_AUTOMATIC, Bars3x4},
+      {"stack_hbar", WKG_GT_STACK_HBAR, WKG_AX_AUTOMATIC, Bars3x4},
+      {"line", WKG_GT_LINE, WKG_AX_AUTOMATIC, Bars3x4},
+      {"lineonly", WKG_GT_LINEONLY, WKG_AX_AUTOMATIC, Bars3x4},
+      {"step", WKG_GT_STEP, WKG_AX_AUTOMATIC, Bars3x4},
+      {"area", WKG_GT_AREA, WKG_AX_AUTOMATIC, Bars3x4},
+      {"xyscattera", WKG_GT_XYSCATTERA, WKG_AX_AUTOMATIC, Pairs},
+      {"iso_bar", WKG_GT_ISO_BAR, WKG_AX_STAGE_SW, Bars3x4},
+      {"iso_bar_se", WKG_GT_ISO_BAR, WKG_AX_STAGE_SE, Bars3x4},
+      {"pie", WKG_GT_PIE, WKG_AX_AUTOMATIC, [](Fixture& f) { f.Set({{3, 5, 2, 6}}); }},
+      {"iso_pie", WKG_GT_ISO_PIE, WKG_AX_AUTOMATIC, [](Fixture& f) { f.Set({{3, 5, 2, 6}}); }},
+      {"pie_one_item", WKG_GT_PIE, WKG_AX_AUTOMATIC, [](Fixture& f) { f.Set({{4}}); }},
+  };
+  for (const GalleryCase& c : cases) {
+    Fixture f(c.type, c.axis);
+    c.data(f);
+    f.Draw();
+    EXPECT_TRUE(MatchesChartReference(f.canvas.Surface(), std::string("gallery_") + c.name, 2, 30)) << c.name;
+  }
+}
+
+namespace {
+// Centre of bar (index i, group j) of a vertical bar display, by the layout
+// rule: bars of one index side by side, 1.1 times narrower than their share.
+POINT VBarCentre(WKGraphDisplay* d, int i, int j, int G, int N, int valuePx) {
+  RECT p = d->GetPlotRect();
+  double W = p.right - p.left, w = W / (G * N) / 1.1, s = W / N, o = s / 2 - G * w / 2;
+  return POINT{(int)(p.left + s * i + o + w * (j + 0.5)), p.bottom - valuePx};
+}
+}  // namespace
+
+TEST(ChartDisplay, HitTestsAtItemCentres) {
+  Fixture f(WKG_GT_VBAR);
+  Bars3x4(f);
+  f.Draw();
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 3; ++j) {
+      POINT c = VBarCentre(f.display, i, j, 3, 4, 3);
+      WKGraphFeedback* hit = f.chart.HitTest(c.x, c.y);
+      ASSERT_NE(hit, nullptr) << i << "," << j;
+      EXPECT_EQ(hit->GetGroup(), j);
+      EXPECT_EQ(hit->GetIndex(), i);
+    }
+  // Between two index slots nothing is hit.
+  RECT p = f.display->GetPlotRect();
+  EXPECT_EQ(f.chart.HitTest(p.left + 1, p.bottom - 3), nullptr);
+
+  // Line points are hit within their tolerance.
+  Fixture line(WKG_GT_LINE);
+  line.Set({{1, 3, 2}});
+  line.Draw();
+  RECT lp = line.display->GetPlotRect();
+  double ext = line.display->GetYExtent(), mn = line.display->m_rangeY.m_dMin;
+  int y1 = (int)(lp.bottom - (3 - mn) * (lp.bottom - lp.top) / ext + 0.5);
+  WKGraphFeedback* hit = line.chart.HitTest((lp.left + lp.right) / 2 + 2, y1 - 2);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->GetIndex(), 1);
+
+  // Every face of an iso bar answers with its bar.
+  Fixture iso(WKG_GT_ISO_BAR, WKG_AX_STAGE_SW);
+  iso.Set({{3, 5}, {4, 1}});
+  iso.Draw();
+  const auto& faces = iso.display->GetFacePolygons();
+  ASSERT_EQ(faces.size(), 12u);
+  for (const WKGFacePolygon& face : faces) {
+    int cx = 0, cy = 0;
+    for (const POINT& q : face.pts) cx += q.x, cy += q.y;
+    const WKGFacePolygon* got = iso.display->HitTestFaces(cx / 4, cy / 4);
+    ASSERT_NE(got, nullptr);
+    // A face may be covered by a bar nearer the front: only then may another
+    // bar answer.
+    if (got->group != face.group || got->index != face.index) EXPECT_GE(got - faces.data(), &face - faces.data());
+  }
+}
+
+TEST(ChartDisplay, PieSlicesAreHitAtTheirMiddles) {
+  // Slices run clockwise from three o'clock: 1, 1 and 2 give a quarter, a
+  // quarter and a half.
+  Fixture f(WKG_GT_PIE, WKG_AX_NONE);
+  f.Set({{1, 1, 2}});
+  f.Draw();
+  RECT p = f.display->GetPlotRect();
+  double r = std::min(p.right - p.left, p.bottom - p.top) * 0.4;
+  int cx = (p.right - p.left) / 2 + p.left, cy = (p.bottom - p.top) / 2 + p.top;
+  const double middles[] = {45, 135, 270};
+  for (int i = 0; i < 3; ++i) {
+    double a = middles[i] / 180 * M_PI;
+    WKGraphFeedback* hit = f.chart.HitTest((int)(cx + std::cos(a) * r / 2), (int)(cy + std::sin(a) * r / 2));
+    ASSERT_NE(hit, nullptr) << i;
+    EXPECT_EQ(hit->GetIndex(), i);
+  }
+  EXPECT_EQ(f.chart.HitTest(cx + (int)r + 5, cy), nullptr);
+}
+
+namespace {
+// The application's tuning-curve display: bars recoloured per bin and an
+// error bar on each, drawn by its own vertical bar renderer.
+class ErrorBarDisplay : public WKGraphDisplay {
+ public:
+  void DrawVBar() override {
+    if (HasNothingToPlot()) {
+      DrawNoData();
+      return;
+    }
+    RECT p = m_rcPlot;
+    double ppu = (p.bottom - p.top) / m_dYExtent, b = m_rangeY.m_dMin;
+    int N = m_nIndexCount;
+    double s = (double)(p.right - p.left) / N, w = s / 1.1;
+    CPen pen(PS_SOLID, 2, RGB(0, 0, 0));
+    for (int i = 0; i < N; ++i) {
+      int index = m_nFirstIndexUsed + i;
+      WKGraphData* item = m_pGraph->GetDataItem(index, 0);
+      if (!item || item->IsNull()) continue;
+      int left = (int)(p.left + s * i + (s - w) / 2), right = (int)(left + w);
+      int top = (int)(p.bottom - ppu * (item->GetValue(0) - b) + 0.5);
+      WKGraphStyle st = *ItemStyle(item, 0);
+      st.m_crFill = i >= 2 && i <= 4 ? RGB(220, 60, 60) : RGB(90, 90, 200);
+      m_nColorIndex = 0;
+      DrawDataShape(left, top, right, p.bottom, 0, index, &st, 0, item);
+      CScale r;
+      item->GetRange(&r);
+      if (r.IsEmpty()) continue;
+      int x = (left + right) / 2, cap = std::min(5, (int)s);
+      int y0 = (int)(p.bottom - ppu * (r.m_dMin - b) + 0.5), y1 = (int)(p.bottom - ppu * (r.m_dMax - b) + 0.5);
+      CPen* old = m_pDC->SelectObject(&pen);
+      m_pDC->MoveTo(x, y0);
+      m_pDC->LineTo(x, y1);
+      m_pDC->MoveTo(x - cap, y0);
+      m_pDC->LineTo(x + cap, y0);
+      m_pDC->MoveTo(x - cap, y1);
+      m_pDC->LineTo(x + cap, y1);
+      m_pDC->SelectObject(old);
+    }
+  }
+};
+}  // namespace
+
+TEST(ChartDisplay, ApplicationBarRendererWithErrorBars) {
+  ChartCanvas canvas(400, 300);
+  WKGraph chart;
+  auto* d = new ErrorBarDisplay;
+  d->SetGraphType(WKG_GT_VBAR);
+  d->SetAxisType(WKG_AX_CLASSIC);
+  d->SetRect(RECT{0, 0, 400, 300});
+  d->m_bUseItemRange = 1;
+  chart.AddComponent(d);
+  const double mean[] = {4, 6, 12, 15, 11, 5, 4, 3};
+  for (int i = 0; i < 8; ++i) {
+    chart.SetValue(i, 0, mean[i]);
+    chart.SetDataAnnotation(i, 0, CString(char('1' + i)));
+    CScale* r = chart.GetDataItem(i, 0)->GetRangeRef();
+    r->IncludeValue(mean[i] - 1.5);
+    r->IncludeValue(mean[i] + 1.5);
+  }
+  canvas.Draw(chart);
+  EXPECT_TRUE(MatchesChartReference(canvas.Surface(), "tuning_curve_error_bars", 2, 30));
+  // The bins are hit as the base renderer's bars are.
+  RECT p = d->GetPlotRect();
+  double s = (p.right - p.left) / 8.0;
+  for (int i = 0; i < 8; ++i) {
+    WKGraphFeedback* hit = chart.HitTest((int)(p.left + s * i + s / 2), p.bottom - 4);
+    ASSERT_NE(hit, nullptr) << i;
+    EXPECT_EQ(hit->GetIndex(), i);
+  }
+}
