@@ -21,6 +21,7 @@ const ChartText kTexts[] = {
     {21604, "WKGraphDynamicData HiLo buffer allocation error"},
     {21605, "WKGraphDynamicData allocation error"},
     {21606, "WKGraphDynamicData reallocation error"},
+    {21608, "Data at group %d index %d "},
     {53511, "Template syntax error.\nThere is an error in the legend declaration."},
     {53512, "An WKGraph exception occured. No infomation is available."},
     {53513, "An attempt was made to use a dynamic graph without initialising the data buffer."},

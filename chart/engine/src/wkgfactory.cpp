@@ -2,6 +2,7 @@
 #include <chart/wkgbackground.h>
 #include <chart/wkgfactory.h>
 #include <chart/wkglabel.h>
+#include <chart/wkglegend.h>
 #include <chart/wkgraph.h>
 #include <chart/wkgtextpanel.h>
 
@@ -49,7 +50,7 @@ WKGraphComponent* WKGraph::CreateComponent(int typeId, int measurement, const RE
         c = new WKGraphLabelBlock;
         break;
       case WKG_TYPE_LEGEND:
-        c = ByName("WKGraphLegend");
+        c = new WKGraphLegend;
         break;
       case WKG_TYPE_TEXTPANEL:
         c = new WKGTextPanel;

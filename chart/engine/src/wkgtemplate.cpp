@@ -3,6 +3,7 @@
 #include <chart/wkgbackground.h>
 #include <chart/wkgexception.h>
 #include <chart/wkglabel.h>
+#include <chart/wkglegend.h>
 #include <chart/wkgraph.h>
 #include <chart/wkgtemplate.h>
 #include <chart/wkgtextpanel.h>
@@ -365,7 +366,7 @@ void WKGraph::LoadTemplateText(const char* text, size_t length) {
           built.reset(new WKGraphLabelBlock);
           break;
         case kLegend:
-          built.reset(BuildByName("WKGraphLegend"));
+          built.reset(new WKGraphLegend);
           break;
         case kData:
           built.reset(BuildByName("WKGraphDisplay"));

@@ -1,0 +1,561 @@
+#include <chart/wkglegend.h>
+
+#include <chart/wkgcompound.h>
+#include <chart/wkgexception.h>
+#include <chart/wkgraph.h>
+#include <chart/wkgtemplate.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+IMPLEMENT_SERIAL(WKGraphLegend, WKGraphTitle, VERSIONABLE_SCHEMA | 1)
+
+namespace {
+// Graph types whose legend keys are lines (with the item's marker).
+bool IsLineType(unsigned t) {
+  switch (t) {
+    case 0x01: case 0x07: case 0x08: case 0x12: case 0x13: case 0x14: case 0x15: case 0x17: case 0x19: case 0x1a:
+    case 0x1b: case 0x1d: case 0x1f: case 0x20: case 0x21: case 0x22: case 0x23: case 0x24: case 0x2b: case 0x2c:
+    case 0x2d:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Switches the chart's hit-area recording off for a scope.
+struct NoHitAreas {
+  explicit NoHitAreas(WKGraph* g) : graph(g) {
+    if (graph) {
+      was = graph->GetRecordHitAreas();
+      graph->SetRecordHitAreas(0);
+    }
+  }
+  ~NoHitAreas() {
+    if (graph) graph->SetRecordHitAreas(was);
+  }
+  WKGraph* graph;
+  int was = 0;
+};
+
+RECT Normalised(RECT r) {
+  if (r.left > r.right) std::swap(r.left, r.right);
+  if (r.top > r.bottom) std::swap(r.top, r.bottom);
+  return r;
+}
+}  // namespace
+
+WKGraphLegend::WKGraphLegend() {
+  m_nTypeId = WKG_TYPE_LEGEND;
+  m_nAnnotationCode = 1;
+  m_crText = 0;
+}
+
+WKGraphLegend::~WKGraphLegend() = default;
+
+void WKGraphLegend::SetKeyFlags(unsigned bits) {
+  m_bFitWidth = (bits & 1) ? 1 : 0;
+  m_bFitHeight = (bits & 2) ? 1 : 0;
+  m_bAnchorLeft = (bits & 4) ? 1 : 0;
+  m_bAnchorTop = (bits & 8) ? 1 : 0;
+}
+
+unsigned WKGraphLegend::GetKeyFlags() const {
+  return (m_bFitWidth ? 1u : 0u) | (m_bFitHeight ? 2u : 0u) | (m_bAnchorLeft ? 4u : 0u) | (m_bAnchorTop ? 8u : 0u);
+}
+
+void WKGraphLegend::SetKeyLines(int on) {
+  if (on == 0)
+    m_style.m_nOptions |= 1u << 17;
+  else
+    m_style.m_nOptions &= ~(1u << 17);
+}
+
+int WKGraphLegend::GetKeyStyle() {
+  int kind = EntryKind();
+  if (kind != 1) return kind;
+  if (!m_pDisplay) return 3;
+  unsigned t = m_pDisplay->m_style.GetGraphType();
+  if (t == 0x04 || t == 0x0d) return 4;
+  if (t == 0x14 || t == 0x21 || t == 0x27 || t == 0x28 || t == 0x31 || t == 0x32) return 2;
+  return 3;
+}
+
+CScale WKGraphLegend::GetVersionRecord() {
+  CScale v;
+  v.m_dMax = 0.0;
+  v.m_dMin = 4.0;
+  v.m_bEmpty = 1;
+  return v;
+}
+
+int WKGraphLegend::ResetMargins() {
+  int r = WKGraphComponent::ResetMargins();
+  if (m_bKeepKeySize) {  // a key size just read from a template line stays
+    m_bKeepKeySize = 0;
+    return r;
+  }
+  switch (m_rect.m_nMeasurement) {
+    case 1: m_dKeySize = 10.0; break;
+    case 2: m_dKeySize = 0.4; break;
+    case 3: m_dKeySize = 5.0; break;
+    default: m_dKeySize = 20.0; break;
+  }
+  return r;
+}
+
+void WKGraphLegend::Serialize(CArchive& ar) {
+  WKGraphTitle::Serialize(ar);
+  if (ar.IsStoring()) {
+    ar << m_bFitWidth << m_bFitHeight << m_bAnchorLeft << m_bAnchorTop << m_dKeySize << m_nTextChars << m_nTextLines
+       << m_bAutoSize;
+  } else {
+    int version = GetSerialVersion(ar);
+    ar >> m_bFitWidth >> m_bFitHeight >> m_bAnchorLeft >> m_bAnchorTop >> m_dKeySize;
+    if (version > 2) ar >> m_nTextChars >> m_nTextLines;
+    if (version >= 4) ar >> m_bAutoSize;
+  }
+}
+
+void WKGraphLegend::WriteTemplateKeyword(WKGTemplateWriter* out) { out->WriteLine("legend "); }
+
+void WKGraphLegend::WriteClassRecord(WKGTemplateWriter* out) {
+  char line[128];
+  std::snprintf(line, sizeof line, " %d %f %d %d %d ", (int)GetKeyFlags(), m_dKeySize, EntryKind(),
+                (m_style.m_nOptions & (1u << 17)) ? 0 : 1, KeyKind());
+  out->WriteLine(line);
+}
+
+int WKGraphLegend::ReadClassRecord(const char* text) {
+  int used = WKGraphTitle::ReadClassRecord(text);
+  const char* rest = text + used;
+  int flags = 0, kind = 0, lines = 0, keyKind = 1, n = 0;
+  double size = 0.0;
+  int got = std::sscanf(rest, " %d %lg %d %d %d%n", &flags, &size, &kind, &lines, &keyKind, &n);
+  if (got < 4) ThrowGraphException(11);
+  if (got < 5) {
+    keyKind = 1;
+    int m = 0;
+    std::sscanf(rest, " %*d %*g %*d %*d%n", &m);
+    n = m;
+  }
+  SetKeyFlags((unsigned)flags);
+  m_dKeySize = size;
+  m_bKeepKeySize = 1;
+  m_style.m_nFlags = (m_style.m_nFlags & ~0xFFu) | ((unsigned)kind & 0xFFu);
+  SetKeyLines(lines);
+  m_style.m_nObjectStyle = (m_style.m_nObjectStyle & ~0xF000u) | (((unsigned)keyKind & 0xFu) << 12);
+  return used + n;
+}
+
+SIZE* WKGraphLegend::GetCharSize(SIZE* out, CFont* font) {
+  SIZE s{0, 0};
+  CDC* dc = TextDC();
+  if (dc) {
+    HGDIOBJ old = (font && font->GetSafeHandle()) ? dc->SelectObject(font) : nullptr;
+    TEXTMETRIC tm{};
+    dc->GetTextMetrics(&tm);
+    if (old) dc->SelectObject(old);
+    s.cx = (3 * tm.tmAveCharWidth + tm.tmMaxCharWidth) / 4;
+    s.cy = tm.tmHeight;
+  }
+  if (out) *out = s;
+  return out;
+}
+
+int WKGraphLegend::GetKeySizePixels() {
+  if (!HasDrawContext()) return 30;
+  CDC* dc = TextDC();
+  int dpi = dc ? dc->GetDeviceCaps(LOGPIXELSX) : 96;
+  switch (m_rect.m_nMeasurement) {
+    case 0: return (int)m_dKeySize;
+    case 1: return (int)(dpi / 25.4 * m_dKeySize + 0.5);
+    case 2: return (int)(dpi * m_dKeySize + 0.5);
+    case 3: {
+      SIZE out{0, 0};
+      if (m_pGraph) m_pGraph->GetOutputSize(&out);
+      int k = (int)(std::max(out.cx, out.cy) / 100.0 * m_dKeySize + 0.5);
+      return std::max(k, 10 * (int)GetPrintScaleX(m_pDC));
+    }
+    default: return 30;
+  }
+}
+
+void WKGraphLegend::FindDisplay() {
+  m_pDisplay = nullptr;
+  if (!m_pGraph) return;
+  CObList* list = m_pGraph->GetComponentList();
+  WKGraphComponent* before = nullptr;
+  for (POSITION pos = list->GetHeadPosition(); pos;) {
+    auto* c = static_cast<WKGraphComponent*>(list->GetNext(pos));
+    if (c == this) break;
+    before = c;
+  }
+  if (!before) return;
+  WKGraphComponent* display = nullptr;
+  if (before->m_nTypeId == WKG_TYPE_DISPLAY) {
+    display = before;
+  } else if (before->IsCompound()) {
+    int counter = 0;
+    display = static_cast<WKGCompoundComponent*>(before)->FindPart(1, WKG_TYPE_DISPLAY, counter);
+  }
+  if (!display) return;
+  m_pDisplay = display;
+  WKGScope s = display->GetScope();
+  SetScope(s.firstIndex, s.lastIndex, s.firstGroup, s.lastGroup);
+  m_bDirty = 1;
+}
+
+void WKGraphLegend::RefreshText() {
+  if (!m_pGraph) return;
+  int fg = m_nFirstGroup < 0 ? 0 : m_nFirstGroup;
+  int lg = m_nLastGroup < 0 ? m_pGraph->GetGroupCount() - 1 : m_nLastGroup;
+  int fi = m_nFirstIndex < 0 ? 0 : m_nFirstIndex;
+  int li = m_nLastIndex < 0 ? m_pGraph->GetMaxGroupSize() - 1 : m_nLastIndex;
+  int groups = std::max(0, lg - fg + 1), indexes = std::max(0, li - fi + 1);
+  int step = std::max(1, m_nIndexStep), per = std::max(1, m_nValuesPerItem);
+  int code = GetAnnotationCode();
+  int k = 0;
+  auto put = [&](const CString& text) {
+    if (k < m_labels.GetLabelCount())
+      m_labels.SetLabelText(text, k, code);
+    else
+      m_labels.AddLabel(text)->SetAnnotation(code, text);
+    ++k;
+  };
+  switch (GetKeyStyle()) {
+    case 2:
+    case 6:
+      for (int j = 0; j < indexes; j += step) {
+        WKGraphData* d = m_pGraph->GetDataItem(fi + j, fg);
+        put(d ? CString(d->GetAnnotationText(code)) : CString());
+      }
+      break;
+    case 4:
+      for (int g = 0; g < groups; g += per) {
+        int n = std::min(m_pGraph->GetGroupSize(fg + g, 1) - fi, li - fi + 1);
+        for (int j = 0; j < n; j += step) {
+          WKGraphData* d = m_pGraph->GetDataItem(fi + j, fg + g);
+          CString text = d ? CString(d->GetAnnotationText(code)) : CString();
+          if (text.IsEmpty()) text.Format(WKGLoadString(21608), fg + g, fi + j);
+          put(text);
+        }
+      }
+      break;
+    default:
+      for (int g = 0; g < groups; g += per) {
+        CString text;
+        m_pGraph->GetGroupAnnotation(&text, fg + g, 1);
+        put(text);
+      }
+      break;
+  }
+  m_nEntryCount = k;
+  while (m_labels.GetLabelCount() > k) m_labels.RemoveLastLabel();
+}
+
+void WKGraphLegend::Draw(CDC* dc, CWnd* wnd) {
+  WKGraphRect kept = m_rect;
+  SetDrawContext(dc, wnd);
+  m_rect.CalcDeviceRect(dc, wnd);
+  m_bMeasuring = 1;
+  DrawContents();
+  m_bMeasuring = 0;
+  m_layoutRect = m_rect;
+  DrawFill();
+  DrawShadow();
+  DrawFrame();
+  DrawContents();
+  m_bHasDC = 0;
+  m_bDirty = 0;
+  m_rect = kept;
+}
+
+WKGraphRect WKGraphLegend::GetLayoutRect(CDC* dc, CWnd* wnd) {
+  m_layoutRect = m_rect;
+  if (m_bAutoSize) {
+    SetDrawContext(dc, wnd);
+    if (m_pGraph) m_pGraph->PrepareDrawContext(dc, wnd);
+    WKGraphRect kept = m_rect;
+    m_rect.CalcDeviceRect(dc, wnd);
+    m_bMeasuring = 1;
+    DrawContents();
+    m_bMeasuring = 0;
+    m_bHasDC = 0;
+    if (m_pGraph) m_pGraph->ReleaseDrawContext();
+    m_layoutRect = m_rect;
+    m_rect = kept;
+  } else {
+    m_layoutRect.CalcDeviceRect(dc, wnd);
+  }
+  return m_layoutRect;
+}
+
+void WKGraphLegend::DrawContents() {
+  if (!m_bDrawEnabled || EntryKind() == 0 || !m_pGraph) return;
+  NoHitAreas off(m_pGraph);
+  int keyPixels = GetKeySizePixels();
+  m_labels.SetGraph(m_pGraph);
+  if (m_bMeasuring)
+    Measure(keyPixels);
+  else
+    DrawEntries(keyPixels);
+}
+
+void WKGraphLegend::Measure(int keyPixels) {
+  FindDisplay();
+  if (m_nFirstGroup < 0) m_nFirstGroupUsed = 0; else m_nFirstGroupUsed = m_nFirstGroup;
+  m_nLastGroupUsed = m_nLastGroup < 0 ? m_pGraph->GetGroupCount() - 1 : m_nLastGroup;
+  m_nFirstIndexUsed = m_nFirstIndex < 0 ? 0 : m_nFirstIndex;
+  m_nLastIndexUsed = m_nLastIndex < 0 ? m_pGraph->GetMaxGroupSize() - 1 : m_nLastIndex;
+  m_nGroupCount = std::max(0, m_nLastGroupUsed - m_nFirstGroupUsed + 1);
+  m_nIndexCount = std::max(0, m_nLastIndexUsed - m_nFirstIndexUsed + 1);
+  m_rcLegend = Normalised(GetInnerRect(m_rect.CalcDeviceRect(m_pDC, m_pWnd)));
+  if (m_pDisplay) {
+    m_nIndexStep = m_pDisplay->GetIndexStep();
+    m_nValuesPerItem = m_pDisplay->GetValuesPerItem();
+  }
+  RefreshText();
+  int labels = m_labels.GetLabelCount();
+  if (labels == 0) return;
+  PrepareText();
+  SIZE cs{0, 0};
+  GetCharSize(&cs, &m_font);
+  int tw = m_nTextChars * cs.cx;
+  int ch = (int)std::ceil((m_nTextLines + 0.15) * cs.cy);
+  m_nCellHeight = ch;
+  int kw = (int)std::ceil(1.2 * keyPixels);
+  int cols, rows;
+  if (m_style.m_nOptions & 0x2u) {
+    // Fixed counts below one are taken as one.
+    cols = std::max(1, (int)m_style.m_dItemSize);
+    rows = std::max(1, (int)m_style.m_dDepth);
+  } else {
+    int w = m_rcLegend.right - m_rcLegend.left;
+    cols = (tw + kw) > 0 ? w / (tw + kw) : 1;
+    cols = std::max(1, cols);
+    rows = (labels + cols - 1) / cols;
+  }
+  if (rows == 1 && labels < cols) cols = labels;
+  RECT r = m_rect.GetDeviceRect();
+  if (m_bFitWidth) {
+    int w = (tw + kw) * cols;
+    if (m_bAnchorLeft)
+      m_rcLegend.right = m_rcLegend.left + w;
+    else
+      m_rcLegend.left = m_rcLegend.right - w;
+  }
+  if (m_bFitHeight) {
+    int h = rows * ch;
+    if (m_bAnchorTop)
+      m_rcLegend.bottom = m_rcLegend.top + h;
+    else
+      m_rcLegend.top = m_rcLegend.bottom - h;
+  } else if (m_bAutoSize && !m_bFitWidth) {
+    m_rcLegend.bottom = m_rcLegend.top + rows * ch;
+  }
+  m_rcLegend = Normalised(m_rcLegend);
+  if (m_bAutoSize) {
+    int gx = (int)GetMarginX() + GetBorderWidth(), gy = (int)GetMarginY() + GetBorderWidth();
+    r = RECT{m_rcLegend.left - gx, m_rcLegend.top - gy, m_rcLegend.right + gx, m_rcLegend.bottom + gy};
+    RECT R = m_pGraph->m_rcDraw;
+    bool moved = false;
+    if (r.right > R.right) {
+      int d = r.right - R.right;
+      r.left = std::max(0, (int)r.left - d);
+      r.right -= d;
+      moved = true;
+    }
+    if (r.left < 0) {
+      int d = -r.left;
+      r.left = 0;
+      r.right = std::min((int)R.right, (int)r.right + d);
+      moved = true;
+    }
+    if (r.top < 0) {
+      int d = -r.top;
+      r.top = 0;
+      r.bottom = std::min((int)R.bottom, (int)r.bottom + d);
+      moved = true;
+    }
+    if (r.bottom > R.bottom) {
+      int d = r.bottom - R.bottom;
+      r.top = std::max(0, (int)r.top - d);
+      r.bottom -= d;
+      moved = true;
+    }
+    if (moved) m_rcLegend = GetInnerRect(r);
+    m_rect.SetDeviceRect(&r, m_pDC);
+  }
+  int lw = m_rcLegend.right - m_rcLegend.left, lh = m_rcLegend.bottom - m_rcLegend.top;
+  m_nCellWidth = std::max(tw + kw, lw / cols);
+  m_nRowHeight = std::max(ch, lh / rows);
+  m_nColumns = cols;
+  m_nRows = rows;
+  m_nOffsetY = rows == 1 ? (lh - ch) / 2 : 0;
+  for (int i = 0; i < labels; ++i) {
+    WKGraphLabel* label = m_labels.GetLabel(i);
+    if (!label) continue;
+    label->m_nAnchorKind = 3;
+    label->SetAnchor(m_rcLegend.left + (i % cols) * m_nCellWidth,
+                     m_rcLegend.top + (i / cols) * m_nRowHeight + m_nOffsetY);
+  }
+}
+
+void WKGraphLegend::DrawEntries(int keyPixels) {
+  int labels = m_labels.GetLabelCount();
+  if (labels == 0) return;
+  RECT inner = GetInnerRect(m_rect.GetDeviceRect());
+  m_pGraph->PushClip();
+  m_pGraph->ClipToRect(inner.left, inner.top, inner.right + 1, inner.bottom + 1, 1);
+  int g = (int)(0.1 * m_nCellHeight);
+  int kw = (int)std::ceil(1.2 * keyPixels);
+  int A = (int)std::min(3.0 * GetPrintScaleX(m_pDC), (double)(keyPixels / 10));
+  int B = kw - A - keyPixels;
+  int big = std::max(A, B), small = std::min(A, B);
+  PrepareText();
+  TextState st = BeginText();
+  int cw = m_nCellWidth, code = GetAnnotationCode();
+  bool before = (m_style.m_nOptions & 0x8u) != 0;
+  int k = 0;
+  auto entry = [&](int index, int group, int serial) {
+    if (k >= labels) return;
+    WKGraphLabel* label = m_labels.GetLabel(k++);
+    if (!label) return;
+    int x = (int)label->m_dAnchorX, y = (int)label->m_dAnchorY;
+    RECT key, text;
+    if (!before) {
+      key = RECT{x + cw - big - keyPixels, y + g, x + cw - big, y + m_nCellHeight - g};
+      text = RECT{x, y + g, key.left - small, y + m_nCellHeight};
+    } else {
+      key = RECT{x, y + g, x + keyPixels, y + m_nCellHeight - g};
+      text = RECT{x + keyPixels + small, y + g, x + cw - big, y + m_nCellHeight};
+    }
+    DrawKey(key.left, key.top, key.right, key.bottom, index, group, serial);
+    if (st.dc && m_font.GetSafeHandle()) WKGSelect(st.dc, &m_font);
+    DrawTextInRect(label->GetAnnotationText(code), &text);
+  };
+  int fg = m_nFirstGroupUsed, fi = m_nFirstIndexUsed;
+  int step = std::max(1, m_nIndexStep), per = std::max(1, m_nValuesPerItem);
+  switch (GetKeyStyle()) {
+    case 2:
+    case 6:
+      for (int j = 0; j < m_nIndexCount; j += step) entry(fi + j, fg, j / step + fi);
+      break;
+    case 4: {
+      int serial = 0;
+      for (int gi = 0; gi < m_nGroupCount; gi += per) {
+        int n = std::min(m_pGraph->GetGroupSize(fg + gi, 1) - fi, m_nLastIndexUsed - fi + 1);
+        for (int j = 0; j < n; j += step) entry(fi + j, fg + gi, serial++);
+      }
+      m_nEntryCount = m_nIndexCount * m_nGroupCount;
+      break;
+    }
+    default:
+      for (int gi = 0; gi < m_nGroupCount; gi += per) entry(fi, fg + gi, gi / per + fg);
+      break;
+  }
+  EndText(st);
+  m_pGraph->PopClip();
+}
+
+void WKGraphLegend::DrawKey(int left, int top, int right, int bottom, int index, int group, int serial) {
+  static WKGraphDummyData dummy;
+  WKGraphData* item = m_pGraph ? m_pGraph->GetDataItem(index, group) : nullptr;
+  if (!item) item = &dummy;
+  m_nColorIndex = serial;
+  WKGraphStyle* style = item->GetStyle();
+  int kind = KeyKind();
+  if (kind == 5) kind = (int)((style->m_nObjectStyle >> 12) & 0xF);
+  int mid = (top + bottom) / 2;
+  bool noLine = (m_style.m_nOptions & (1u << 17)) != 0;
+  auto line = [&] {
+    int pen = ((style->m_nDataStyle >> 4) & 0xF) == 2 ? 3 : 0;
+    DrawLine(left, mid, right, mid, style, serial, pen, item);
+  };
+  auto marker = [&] { DrawMarker((left + right) / 2, mid, style, item); };
+  auto box = [&] { DrawDataShape(left, top, right, bottom, group, index, style, 0, item); };
+  switch (kind) {
+    case 0:
+      break;
+    case 1:
+      if (m_pDisplay) {
+        unsigned t = m_pDisplay->m_style.GetGraphType();
+        if (IsLineType(t)) {
+          if (!noLine) line();
+          if (style->GetOwnerKind() != 4 && t != 0x1f) marker();
+        } else {
+          box();
+        }
+      } else if (!noLine) {
+        line();
+      } else {
+        box();
+      }
+      break;
+    case 2:
+      line();
+      break;
+    case 3:
+      box();
+      break;
+    case 4:
+      if (!noLine) line();
+      marker();
+      break;
+    default:
+      DrawUserKey(left, top, right, bottom, group, index, style);
+      break;
+  }
+}
+
+int WKGraphLegend::CalcAutoFontSize() {
+  int u = std::max(1, (int)GetPrintScaleY(m_pDC));
+  int d = 3 * u;
+  double kw = 1.2 * GetKeySizePixels();
+  int lw = m_rcLegend.right - m_rcLegend.left, lh = m_rcLegend.bottom - m_rcLegend.top;
+  int labels = m_labels.GetLabelCount();
+  CDC* dc = TextDC();
+  HDC attr = dc ? (dc->m_hAttribDC ? dc->m_hAttribDC : dc->GetSafeHdc()) : nullptr;
+  auto charSize = [&](int r) {
+    SIZE s{0, 0};
+    HFONT f = m_pGraph ? m_pGraph->GetChartFont(m_strFace, -r, m_nFontStyle & ~WKG_FONT_AUTOSIZE, 0, attr, nullptr)
+                       : nullptr;
+    CFont font;
+    if (f) font.Attach(f);
+    GetCharSize(&s, &font);
+    font.Detach();  // the chart's cache owns it
+    return s;
+  };
+  int r;
+  if (m_style.m_nOptions & 0x2u) {
+    int cols = std::max(1, (int)m_style.m_dItemSize), rows = std::max(1, (int)m_style.m_dDepth);
+    int W = lw / cols, H = lh / rows;
+    r = (int)(H / (m_nTextLines + 0.15));
+    while (r > d) {
+      SIZE s = charSize(r);
+      if (std::ceil(kw) + m_nTextChars * s.cx <= W && std::ceil((m_nTextLines + 0.15) * s.cy) <= H) break;
+      r -= u;
+    }
+  } else {
+    r = (int)(std::min(lw, lh) / (m_nTextLines + 0.15));
+    while (r > d) {
+      SIZE s = charSize(r);
+      double cellW = std::ceil(kw) + m_nTextChars * s.cx, cellH = std::ceil((m_nTextLines + 0.15) * s.cy);
+      double C = cellW > 0 ? lw / cellW : 0, D = cellH > 0 ? lh / cellH : 0;
+      if (C < 1 || D < 1) {
+        int e = (int)std::ceil(std::min(C, D) * r);
+        if (e < r)
+          r = e;
+        else
+          r -= u;
+      } else if (std::floor(C) * std::floor(D) >= labels) {
+        break;
+      } else {
+        r -= u;
+      }
+    }
+  }
+  return -std::max(r, d);
+}
