@@ -34,6 +34,8 @@ struct BmpFileHeader {
 #pragma pack(pop)
 static_assert(sizeof(BmpFileHeader) == 14);
 
+constexpr uint64_t kMaxHeaderBytes = 1u << 20;
+
 WORD ColorsForBits(int nBits) {
   switch (nBits) {
     case 1: return 2;
@@ -678,7 +680,9 @@ BOOL SECImage::ReadBmp(Reader&& read, uint64_t nAvailable) {
   if (nAvailable < sizeof fh || !read(&fh, sizeof fh)) return FALSE;
   if (fh.bfType != 0x4D42) return FALSE;
   const uint64_t off = fh.bfOffBits;
-  if (off < 14 + sizeof(BITMAPINFOHEADER) || off > nAvailable) return FALSE;
+  // The header and colour table take at most a few kilobytes; a larger
+  // offset (an archive cannot tell its length) is no image.
+  if (off < 14 + sizeof(BITMAPINFOHEADER) || off > nAvailable || off > kMaxHeaderBytes) return FALSE;
   // The header and colour table as stored, with room for a full table.
   if (!AllocInfo(size_t(off) + 1010)) return FALSE;
   if (!read(m_lpInfo, size_t(off - 14))) return FALSE;
@@ -691,12 +695,13 @@ BOOL SECImage::ReadBmp(Reader&& read, uint64_t nAvailable) {
   if (bits > 8 && h->biClrUsed > 256) return FALSE;
   const bool topDown = h->biHeight < 0;
   if (topDown) h->biHeight = -h->biHeight;
+  // Sizes in 64 bits before anything is taken from them.
+  const uint64_t stride = ((uint64_t(h->biWidth) * uint64_t(bits) + 31) / 32) * 4;
+  const uint64_t need = stride * uint64_t(h->biHeight);
+  if (need > s_nMaxImageBytes || need > nAvailable - off) return FALSE;
   // A longer header (V4, V5) is kept; the colour table follows it.
   m_lpColors = reinterpret_cast<RGBQUAD*>(m_lpInfo + h->biSize);
   SetFromHeader();
-  const uint64_t stride = uint64_t(PaddedRowBytes(m_nWidth, bits));
-  const uint64_t need = stride * uint64_t(m_nHeight);
-  if (need > s_nMaxImageBytes || need > nAvailable - off) return FALSE;
   if (!AllocBits(size_t(need)) || !read(m_lpBits, size_t(need))) return FALSE;
   h->biSizeImage = DWORD(need);
   if (topDown) FlipVertical();

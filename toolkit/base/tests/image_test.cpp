@@ -170,6 +170,7 @@ TEST_F(ToolkitImage, BadBmpFilesFailAndKeepTheImage) {
       {"shorter than a file header", Bytes(good.begin(), good.begin() + 10)},
       {"empty", Bytes()},
       {"huge claimed size", patched(18, {0xFF, 0xFF, 0xFF, 0x0F})},
+      {"widest possible row", patched(18, {0xFF, 0xFF, 0xFF, 0x7F})},
       {"too many colours", MakeBmp(2, 1, 8, {0, 0}, Bytes(4, 0), 40, 0, 300)},
   };
   Bytes prev(8, 0x77);
@@ -347,20 +348,24 @@ TEST_F(ToolkitImage, ArchiveHoldsTheBmpFormEvenForJpeg) {
   }
   EXPECT_EQ(loaded.GetWidth(), 10);
   EXPECT_EQ(std::memcmp(loaded.GetBits(), dib.GetBits(), size_t(dib.PaddedRow()) * 6), 0);
-  // A damaged archive throws and keeps the image.
-  CMemFile bad;
-  bad.Write("BX", 2);
-  bad.SeekToBegin();
-  bool threw = false;
-  try {
-    CArchive ar(&bad, CArchive::load);
-    loaded.Serialize(ar);
-  } catch (CException* e) {
-    e->Delete();
-    threw = true;
+  // Damaged archives throw and keep the image: a wrong magic, and a header
+  // offset of 4 GB that an archive cannot check against its length.
+  const Bytes hugeOffset = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0xFF, 0xFF, 0xFF};
+  for (const Bytes& damaged : {Bytes{'B', 'X'}, hugeOffset}) {
+    CMemFile bad;
+    bad.Write(damaged.data(), UINT(damaged.size()));
+    bad.SeekToBegin();
+    bool threw = false;
+    try {
+      CArchive ar(&bad, CArchive::load);
+      loaded.Serialize(ar);
+    } catch (CException* e) {
+      e->Delete();
+      threw = true;
+    }
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(loaded.GetWidth(), 10);
   }
-  EXPECT_TRUE(threw);
-  EXPECT_EQ(loaded.GetWidth(), 10);
 }
 
 TEST_F(ToolkitImage, DeviceBitmapsRoundTrip) {
