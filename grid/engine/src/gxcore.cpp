@@ -783,7 +783,8 @@ void CGXGridCore::UpdateRemoveRows(DWORD nFrom, DWORD nTo, UINT flags, BOOL) {
     }
   }
   DWORD rows = GetRowCount();
-  if (m_nTopRow > rows && rows > GetFrozenRows()) m_nTopRow = rows;
+  // the top row never stays beyond the rows, also when every row went
+  if (m_nTopRow > rows) m_nTopRow = std::max(rows, GetFrozenRows() + 1);
   if (m_nTopRow <= GetFrozenRows()) m_nTopRow = GetFrozenRows() + 1;
   ClearStyleCache();
   if (!m_pParam->m_bLockRedraw) {
@@ -806,7 +807,7 @@ void CGXGridCore::UpdateRemoveCols(DWORD nFrom, DWORD nTo, UINT flags, BOOL) {
     }
   }
   DWORD cols = GetColCount();
-  if (m_nLeftCol > cols && cols > GetFrozenCols()) m_nLeftCol = cols;
+  if (m_nLeftCol > cols) m_nLeftCol = std::max(cols, GetFrozenCols() + 1);
   if (m_nLeftCol <= GetFrozenCols()) m_nLeftCol = GetFrozenCols() + 1;
   ClearStyleCache();
   if (!m_pParam->m_bLockRedraw) {
@@ -824,7 +825,8 @@ BOOL CGXGridCore::SetFrozenRows(DWORD nFrozen, DWORD nHeader, UINT flags, int) {
   m_pParam->m_nFrozenRows = nFrozen;
   m_pParam->m_nHeaderRows = nHeader;
   SetModifiedFlag();
-  if (m_nTopRow <= nFrozen) m_nTopRow = nFrozen + 1;
+  // the top row stays between the frozen rows and the last row
+  m_nTopRow = std::clamp(m_nTopRow, nFrozen + 1, std::max(rows, nFrozen + 1));
   ResetVisibleCaches();
   ClearStyleCache();
   if (!m_pParam->m_bLockRedraw) Redraw(flags);
@@ -839,7 +841,7 @@ BOOL CGXGridCore::SetFrozenCols(DWORD nFrozen, DWORD nHeader, UINT flags, int) {
   m_pParam->m_nFrozenCols = nFrozen;
   m_pParam->m_nHeaderCols = nHeader;
   SetModifiedFlag();
-  if (m_nLeftCol <= nFrozen) m_nLeftCol = nFrozen + 1;
+  m_nLeftCol = std::clamp(m_nLeftCol, nFrozen + 1, std::max(cols, nFrozen + 1));
   ResetVisibleCaches();
   ClearStyleCache();
   if (!m_pParam->m_bLockRedraw) Redraw(flags);

@@ -277,3 +277,32 @@ TEST_F(GridCoreTest, SelectionQueriesAnswerFromTheSharedListWithoutTheSelectionF
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GridCoreTest, RemovingEveryRowBringsTheTopRowBackToTheStart) {
+  HeadlessGrid g(32, 5);
+  g.SetTopRow(20, 0);
+  g.SetRowCount(0, 0);
+  g.SetRowCount(5, 0);
+  EXPECT_EQ(g.GetTopRow(), 1u);
+  g.SetLeftCol(4, 0);
+  g.SetColCount(0, 0);
+  g.SetColCount(2, 0);
+  EXPECT_EQ(g.GetLeftCol(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GridCoreTest, FewerFrozenRowsBringTheTopRowBackWithinTheRows) {
+  HeadlessGrid g(100, 5);
+  g.SetFrozenRows(28, 0, 0);
+  g.SetRowCount(21, 0);  // fewer rows than frozen ones
+  EXPECT_EQ(g.GetTopRow(), 29u);
+  g.SetFrozenRows(3, 0, 0);
+  EXPECT_EQ(g.GetTopRow(), 21u);
+}
+
+}  // namespace

@@ -254,3 +254,25 @@ TEST_F(GridPaintTest, PreviewShowsThePagesOfTheGridView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GridPaintTest, AnOffScreenBitmapTooLargeFallsBackToDirectPainting) {
+  CGXGridWnd* g = MakeGrid(5, 300, 400, 100);
+  CRect wide(0, 0, 20000, 100);
+  g->SetGridRect(TRUE, &wide);
+  g->SetDoubleBuffering(TRUE);
+  CDC mem;
+  CBitmap bmp;
+  CClientDC screen(g);
+  ASSERT_TRUE(mem.CreateCompatibleDC(&screen));
+  ASSERT_TRUE(bmp.CreateCompatibleBitmap(&screen, 20000, 100));
+  mem.SelectObject(&bmp);
+  mem.FillSolidRect(0, 0, 20000, 100, RGB(255, 0, 0));
+  g->OnGridDraw(&mem);
+  CRect cell = g->CalcCellRect(2, 150);
+  ASSERT_FALSE(cell.IsRectEmpty());
+  EXPECT_EQ(mem.GetPixel(cell.CenterPoint().x, cell.CenterPoint().y) & 0xFFFFFF, RGB(255, 255, 255));
+}
+
+}  // namespace
