@@ -58,8 +58,9 @@ class VirtualDisplay {
       dup2(devnull, 1);
       dup2(devnull, 2);
       std::string fd = std::to_string(fds[1]);
+      // Keys typed by xdotool must not repeat when a loaded machine holds one down for a moment.
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-             (char*)nullptr);
+             "-ardelay", "30000", (char*)nullptr);
       _exit(127);
     }
     close(fds[1]);
