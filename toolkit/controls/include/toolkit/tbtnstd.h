@@ -1,0 +1,72 @@
+// SECStdBtn: one button of a customizable toolbar (a glyph button or a
+// separator). Buttons are plain objects owned by their toolbar: they keep a
+// command id, state bits and a rectangle, size themselves from the toolbar,
+// turn a press and release into a command and draw themselves.
+#pragma once
+
+#include <platform/framework.h>
+
+class SECCustomToolBar;
+
+// Button state bits (low word: button styles; bits 16-23: states).
+#define SEC_TBBS_SEPARATOR 0x00000001L
+#define SEC_TBBS_CHECKBOX 0x00000002L
+#define SEC_TBBS_GROUP 0x00000004L
+#define SEC_TBBS_DROPDOWN 0x00000008L
+#define SEC_TBBS_CHECKED 0x00010000L
+#define SEC_TBBS_PRESSED 0x00020000L
+#define SEC_TBBS_DISABLED 0x00040000L
+#define SEC_TBBS_HIDDEN 0x00080000L
+#define SEC_TBBS_INDETERMINATE 0x00100000L
+#define SEC_TBBS_WRAPPED 0x00200000L
+#define SEC_TBBS_CUSTOMSEL 0x01000000L
+#define SEC_TBBS_HOT 0x02000000L
+#define SEC_TBBS_NOCMDUIDISABLE 0x10000000L
+#define SEC_TBBS_VCENTER 0x20000000L
+
+// Toolbar notification codes sent by buttons.
+#define SEC_TBN_DROPDOWN (-710)
+
+class SECStdBtn {
+ public:
+  SECStdBtn();
+  virtual ~SECStdBtn() = default;
+
+  virtual void SetVertical(BOOL bVertical) { m_bVertical = bVertical; }
+  virtual void SetStyle(DWORD nStyle) { m_nStyle = nStyle; }
+  virtual DWORD GetStyle() const { return m_nStyle; }
+  virtual BOOL HasStyle(DWORD bits) const { return (m_nStyle & bits) == bits; }
+  virtual void SetPos(int x, int y) {
+    m_x = x;
+    m_y = y;
+  }
+  virtual void Invalidate(BOOL bErase = FALSE) const;
+  virtual void Init(SECCustomToolBar* pOwner, const UINT* pData);
+  virtual BOOL CanDrag() const { return TRUE; }
+  virtual void Draw(CDC& dc);
+  virtual BOOL Press(int x, int y);
+  virtual void TrackPress(int x, int y);
+  virtual void CancelPress();
+  // The command the release gives: 0 outside the button.
+  virtual UINT Release(int x, int y);
+  virtual void OnBarStyleChange(DWORD) {}
+  virtual INT_PTR OnToolHitTest(int x, int y, TOOLINFO* pTI) const;
+  // kind 1: nBits low word... see ModifyState in the source
+  virtual void ModifyState(int nKind, DWORD dwSet, DWORD dwClear);
+  virtual void RecalcSize();
+  virtual void SendNotify(int nCode, int a, int b);
+  virtual BOOL DrawSeparator(CDC& dc);
+  virtual void DrawFace(CDC& dc, BOOL bNoState, int x, int y, int cx, int cy);
+
+  CRect GetRect() const { return CRect(m_x, m_y, m_x + m_cx, m_y + m_cy); }
+  BOOL IsSeparator() const { return (m_nStyle & SEC_TBBS_SEPARATOR) != 0; }
+
+  UINT m_nID = 0;
+  int m_nImage = 0;
+  DWORD m_nStyle = 0;
+  int m_x = -1, m_y = -1;
+  int m_cx = 23, m_cy = 22;
+  int m_nType = 0;  // 0 glyph button or separator, 3 text button
+  SECCustomToolBar* m_pOwner = nullptr;
+  BOOL m_bVertical = FALSE;
+};

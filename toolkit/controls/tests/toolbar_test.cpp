@@ -1,0 +1,255 @@
+// The customizable toolbar: row layout cases, contents editing, and a docked
+// toolbar on the offscreen backend that turns clicks into commands.
+#include <toolkit/secframe.h>
+#include <toolkit/tbarcust.h>
+
+#include "../../docking/tests/gui_support.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using quilex::offscreen::Event;
+
+// A toolbar without a window whose buttons have the given ids (0: separator)
+// and, where given, widths.
+struct LooseBar {
+  SECCustomToolBar bar;
+  explicit LooseBar(std::vector<UINT> ids, std::vector<int> widths = {}) {
+    bar.SetButtons(ids.data(), (int)ids.size());
+    for (size_t i = 0; i < widths.size(); ++i)
+      if (widths[i] > 0) bar.GetButton((int)i)->m_cx = widths[i];
+  }
+  // The last button of every row, a '|' after a row that ends at a separator.
+  std::string Rows(int nRows, const SECCustomToolBar::RowInfo* rows) const {
+    std::string s;
+    for (int r = 0; r < nRows; ++r) s += std::to_string(rows[r].nLast) + (rows[r].bSeparator ? "| " : " ");
+    return s;
+  }
+  std::string Wrapped() const {
+    std::string s;
+    for (int i = 0; i < bar.GetBtnCount(); ++i)
+      if (bar.GetButtonState(i) & SEC_TBBS_WRAPPED) s += std::to_string(i) + " ";
+    return s;
+  }
+};
+
+struct WrapCase {
+  const char* what;
+  std::vector<UINT> ids;
+  std::vector<int> widths;
+  int length;
+  BOOL byHeight;
+  const char* wrapped;  // buttons that end a row
+  CSize size;
+};
+
+TEST(ToolbarRows, WrapAndBalance) {
+  const std::vector<WrapCase> cases = {
+      {"breaks at the separator, which adds a gap and no width", {1, 2, 0, 3, 4}, {}, 50, FALSE, "2 ", CSize(46, 49)},
+      {"2 pixels short still fits", {1, 2, 3, 4}, {}, 90, FALSE, "", CSize(92, 22)},
+      {"3 pixels short breaks", {1, 2, 3, 4}, {}, 89, FALSE, "1 ", CSize(46, 44)},
+      {"the widest button sets the least width", {1, 2, 3}, {60}, 50, FALSE, "0 ", CSize(60, 44)},
+      {"a trailing lone button is balanced by moving buttons down", {1, 2, 3, 4, 5}, {}, 100, FALSE, "2 ",
+       CSize(69, 44)},
+      {"two equal rows stay", {1, 2, 3, 4}, {}, 50, FALSE, "1 ", CSize(46, 44)},
+      {"a separator group moves down to the shorter row", {1, 2, 0, 3, 4, 0, 5}, {}, 110, FALSE, "2 ",
+       CSize(77, 49)},
+      {"no length stacks one button a row", {1, 2, 3}, {}, 0, FALSE, "0 1 ", CSize(23, 66)},
+      {"by height: two rows asked", {1, 2, 3, 4}, {}, 44, TRUE, "1 ", CSize(46, 44)},
+      {"by height: no rows asked gives one row", {1, 2, 3, 4}, {}, 10, TRUE, "", CSize(92, 22)},
+  };
+  for (const WrapCase& c : cases) {
+    LooseBar b(c.ids, c.widths);
+    const CSize size = b.bar.CalcWrapLayout(c.length, c.byHeight);
+    EXPECT_EQ(b.Wrapped(), c.wrapped) << c.what;
+    EXPECT_EQ(size, c.size) << c.what;
+  }
+}
+
+TEST(ToolbarRows, GreedyWrapBeforeBalancing) {
+  LooseBar b({1, 2, 0, 3, 4, 0, 5});
+  std::vector<SECCustomToolBar::RowInfo> rows(7);
+  const int n = b.bar.WrapRows(110, rows.data());
+  EXPECT_EQ(b.Rows(n, rows.data()), "5| 6 ");
+  EXPECT_EQ(rows[0].nWidth, 100);  // the terminating separator takes no width
+  EXPECT_EQ(rows[1].nWidth, 23);
+  b.bar.BalanceRows(n, rows.data());
+  EXPECT_EQ(b.Rows(n, rows.data()), "2| 6 ");
+
+  // a button wider than the row at a row's start does not make a row of its own
+  LooseBar wide({1, 2, 3, 4}, {23, 60, 23, 23});
+  EXPECT_EQ(wide.Rows(wide.bar.WrapRows(50, rows.data()), rows.data()), "0 3 ");
+  EXPECT_EQ(rows[1].nWidth, 106);
+}
+
+TEST(ToolbarRows, RowHeightCountsTheFirstButton) {
+  // a tall first button keeps its row tall when the rest moves down
+  LooseBar b({1, 2, 3, 4, 5});
+  b.bar.GetButton(0)->m_cy = 40;
+  const CSize size = b.bar.CalcWrapLayout(100, FALSE);
+  EXPECT_EQ(b.Wrapped(), "2 ");
+  EXPECT_EQ(size.cy, 40 + 22);
+}
+
+TEST(ToolbarContents, SizesAndSeparatorTidying) {
+  LooseBar b({1, 0, 2, 0, 3});
+  EXPECT_EQ(b.bar.GetButton(0)->m_cx, 23);
+  EXPECT_EQ(b.bar.GetButton(0)->m_cy, 22);
+  EXPECT_EQ(b.bar.GetButton(1)->m_cx, 8);
+  auto ids = [&]() {
+    std::string s;
+    for (int i = 0; i < b.bar.GetBtnCount(); ++i) s += std::to_string(b.bar.GetButtonId(i));
+    return s;
+  };
+  EXPECT_FALSE(b.bar.RemoveButton(7));
+  EXPECT_TRUE(b.bar.RemoveButton(2));  // between two separators: one of them goes
+  EXPECT_EQ(ids(), "103");
+  EXPECT_TRUE(b.bar.RemoveButton(0));  // first, followed by a separator: both go
+  EXPECT_EQ(ids(), "3");
+  b.bar.InsertButton(1, 0, TRUE, TRUE);
+  b.bar.InsertButton(99, 4, FALSE, TRUE);
+  EXPECT_EQ(ids(), "304");
+  EXPECT_TRUE(b.bar.RemoveButton(2));  // the list may not end with a separator
+  EXPECT_EQ(ids(), "3");
+  b.bar.SetImageSize(22, 24);
+  EXPECT_EQ(b.bar.GetButton(0)->m_cx, 29);
+  EXPECT_EQ(b.bar.GetSeparatorWidth(), 10);
+}
+
+// ---- a docked toolbar in a frame -------------------------------------------------------
+
+constexpr UINT ID_ONE = 32801, ID_TWO = 32802, ID_THREE = 32803, ID_CHECK = 32804;
+
+class CBarView : public CView {
+  DECLARE_DYNCREATE(CBarView)
+ public:
+  void OnDraw(CDC* pDC) override {
+    CRect r;
+    GetClientRect(&r);
+    pDC->FillSolidRect(&r, RGB(255, 255, 255));
+  }
+};
+IMPLEMENT_DYNCREATE(CBarView, CView)
+
+class CBarFrame : public SECFrameWnd {
+ public:
+  std::vector<UINT> commands;
+  BOOL enableThree = FALSE;
+  BOOL BarCommand(UINT id) {
+    commands.push_back(id);
+    return TRUE;
+  }
+  void OnUpdateThree(CCmdUI* ui) { ui->Enable(enableThree); }
+  void OnUpdateCheck(CCmdUI* ui) { ui->SetCheck(1); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CBarFrame, SECFrameWnd)
+  ON_COMMAND_EX(ID_ONE, BarCommand)
+  ON_COMMAND_EX(ID_TWO, BarCommand)
+  ON_COMMAND_EX(ID_THREE, BarCommand)
+  ON_COMMAND_EX(ID_CHECK, BarCommand)
+  ON_UPDATE_COMMAND_UI(ID_THREE, OnUpdateThree)
+  ON_UPDATE_COMMAND_UI(ID_CHECK, OnUpdateCheck)
+END_MESSAGE_MAP()
+
+class ToolbarWindow : public toolkit_tests::GuiTest {
+ protected:
+  void TearDown() override {
+    delete bar_;
+    bar_ = nullptr;
+    GuiTest::TearDown();
+  }
+  void Make(DWORD exStyle) {
+    frame_ = new CBarFrame;
+    CCreateContext ctx;
+    ctx.m_pNewViewClass = RUNTIME_CLASS(CBarView);
+    ASSERT_TRUE(
+        frame_->Create(nullptr, "Toolbar", WS_OVERLAPPEDWINDOW, CRect(20, 20, 420, 220), nullptr, nullptr, 0, &ctx));
+    frame_->EnableDocking(CBRS_ALIGN_ANY);
+    Adopt(frame_);
+    bar_ = new SECCustomToolBar;
+    ASSERT_TRUE(bar_->CreateEx(exStyle, frame_, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC, 0xE800 + 1, "File"));
+    const UINT ids[] = {ID_ONE, ID_TWO, 0, ID_THREE, ID_CHECK};
+    bar_->SetButtons(ids, 5);
+    bar_->EnableDocking(CBRS_ALIGN_ANY);
+    frame_->DockControlBarEx(bar_, SEC_IDW_DOCKBAR_TOP, 0, 0, 1.0f, 40);
+    frame_->ShowWindow(SW_SHOW);
+    frame_->RecalcLayout();
+    bar_->OnUpdateCmdUI(frame_, TRUE);
+    quilex::offscreen::Pump();
+  }
+  CPoint Centre(int index) {
+    CRect r;
+    bar_->GetButtonRect(index, r);
+    bar_->ClientToScreen(&r);
+    return r.CenterPoint();
+  }
+  CBarFrame* frame_ = nullptr;
+  SECCustomToolBar* bar_ = nullptr;
+};
+
+TEST_F(ToolbarWindow, ClickDeliversOneCommandAndUpdatesFollowHandlers) {
+  Make(CBRS_EX_COOL | CBRS_EX_GRIPPER);
+  // laid out in one row after the gripper, the separator a gap
+  CRect one, two, three;
+  bar_->GetButtonRect(0, one);
+  bar_->GetButtonRect(1, two);
+  bar_->GetButtonRect(3, three);
+  EXPECT_EQ(two.left, one.right);
+  EXPECT_EQ(three.left, two.right + 8);
+  EXPECT_EQ(one.top, three.top);
+
+  const CPoint p = Centre(0);
+  quilex::offscreen::Click(p.x, p.y);
+  EXPECT_EQ(frame_->commands, std::vector<UINT>{ID_ONE});
+  EXPECT_FALSE(bar_->GetButtonState(0) & SEC_TBBS_PRESSED);
+
+  // pressed, dragged off and released outside: nothing
+  quilex::offscreen::ForgetLastClick();
+  const CPoint q = Centre(1);
+  quilex::offscreen::Play({{Event::Down, q.x, q.y}, {Event::Move, q.x, q.y + 60}, {Event::Up, q.x, q.y + 60}});
+  EXPECT_EQ(frame_->commands.size(), 1u);
+
+  // the command update disabled ID_THREE: its click sends nothing; enabled, it does
+  EXPECT_TRUE(bar_->GetButtonState(3) & SEC_TBBS_DISABLED);
+  EXPECT_TRUE(bar_->GetButtonState(4) & SEC_TBBS_CHECKED);
+  quilex::offscreen::ForgetLastClick();
+  quilex::offscreen::Click(Centre(3).x, Centre(3).y);
+  EXPECT_EQ(frame_->commands.size(), 1u);
+  frame_->enableThree = TRUE;
+  bar_->OnUpdateCmdUI(frame_, TRUE);
+  EXPECT_FALSE(bar_->GetButtonState(3) & SEC_TBBS_DISABLED);
+  quilex::offscreen::ForgetLastClick();
+  quilex::offscreen::Click(Centre(3).x, Centre(3).y);
+  EXPECT_EQ(frame_->commands, (std::vector<UINT>{ID_ONE, ID_THREE}));
+}
+
+TEST_F(ToolbarWindow, CancelModeEndsAPress) {
+  Make(CBRS_EX_COOL | CBRS_EX_GRIPPER);
+  const CPoint p = Centre(1);
+  quilex::offscreen::Play({{Event::Down, p.x, p.y}});
+  EXPECT_TRUE(bar_->GetButtonState(1) & SEC_TBBS_PRESSED);
+  bar_->SendMessage(WM_CANCELMODE);
+  EXPECT_FALSE(bar_->GetButtonState(1) & SEC_TBBS_PRESSED);
+  EXPECT_NE(CWnd::GetCapture(), bar_);
+  quilex::offscreen::Play({{Event::Up, p.x, p.y}});
+  EXPECT_TRUE(frame_->commands.empty());
+}
+
+TEST_F(ToolbarWindow, CoolPictureWithHotButton) {
+  Make(CBRS_EX_COOL | CBRS_EX_GRIPPER);
+  const CPoint p = Centre(1);
+  quilex::offscreen::MoveMouse(p.x, p.y);  // hot tracking in the cool look
+  quilex::offscreen::Pump();
+  EXPECT_EQ(bar_->GetHotButton(), 1);
+  CheckPicture(frame_->m_hWnd, "toolbar_cool.png");
+}
+
+TEST_F(ToolbarWindow, ClassicPicture) {
+  Make(CBRS_EX_GRIPPER);
+  CheckPicture(frame_->m_hWnd, "toolbar_classic.png");
+}
+
+}  // namespace
