@@ -14,9 +14,16 @@ namespace quilex::controls {
 WNDPROC ListBoxWindowProc();  // listbox.cpp
 }  // namespace quilex::controls
 
+#include "control.h"
+
 namespace {
 
-constexpr const char* kState = "#qx-combo";
+using quilex::controls::Control;
+using quilex::controls::HwndParam;
+using quilex::controls::NotifyCommand;
+using quilex::controls::StyleOf;
+
+constexpr char kState[] = "#qx-combo";
 constexpr const char* kOwnerProp = "#qx-lbowner";  // read by the list box at its creation
 
 struct ComboState {
@@ -45,18 +52,13 @@ struct ComboState {
 constexpr DWORD kTypeAheadMs = 1000;
 
 ComboState* StateOf(HWND h) { return static_cast<ComboState*>(GetProp(h, kState)); }
-DWORD StyleOf(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
-LPARAM HwndParam(HWND h) { return (LPARAM)(uintptr_t)HwndToValue(h); }
 int Kind(HWND h) { return (int)(StyleOf(h) & 3); }
 bool HasEdit(HWND h) { return Kind(h) == CBS_SIMPLE || Kind(h) == CBS_DROPDOWN; }
 bool IsOwnerDraw(HWND h) { return (StyleOf(h) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
 bool HasStrings(HWND h) { return !IsOwnerDraw(h) || (StyleOf(h) & CBS_HASSTRINGS); }
 HFONT FontOf(const ComboState* st) { return st->font ? st->font : (HFONT)GetStockObject(DEFAULT_GUI_FONT); }
 
-void Notify(HWND h, UINT code) {
-  HWND parent = GetParent(h);
-  if (parent) SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), code), HwndParam(h));
-}
+void Notify(HWND h, UINT code) { NotifyCommand(h, code); }
 
 LRESULT ToList(const ComboState* st, UINT msg, WPARAM w, LPARAM l) {
   return st->list ? SendMessage(st->list, msg, w, l) : CB_ERR;
@@ -651,353 +653,497 @@ LRESULT Create(HWND h, ComboState* st, const CREATESTRUCT* cs) {
   return 0;
 }
 
-LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    // The scroll-bar styles belong to the list, not to the combo's own frame.
-    auto* created = new ComboState;
-    const DWORD style = StyleOf(h);
-    created->listScroll = style & (WS_VSCROLL | WS_HSCROLL);
-    SetWindowLong(h, GWL_STYLE, (LONG)(style & ~(DWORD)(WS_VSCROLL | WS_HSCROLL)));
-    SetProp(h, kState, (HANDLE)created);
-    return DefWindowProc(h, msg, wParam, lParam);
+// ---- the window procedure: one handler a message ----
+
+// The scroll-bar styles belong to the list, not to the combo's own frame.
+LRESULT OnNcCreate(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const DWORD style = StyleOf(h);
+  st->listScroll = style & (WS_VSCROLL | WS_HSCROLL);
+  SetWindowLong(h, GWL_STYLE, (LONG)(style & ~(DWORD)(WS_VSCROLL | WS_HSCROLL)));
+  return DefWindowProc(h, msg, wParam, lParam);
+}
+
+LRESULT OnNcDestroy(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(h, msg, wParam, lParam);
+}
+
+LRESULT OnCreate(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Create(h, st, reinterpret_cast<const CREATESTRUCT*>(lParam));
+}
+
+LRESULT OnDestroy(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->list && IsWindow(st->list) && Kind(h) != CBS_SIMPLE) {
+    HWND l = st->list;
+    st->dropped = false;
+    DestroyWindow(l);
   }
-  ComboState* st = StateOf(h);
-  if (!st) return DefWindowProc(h, msg, wParam, lParam);
-  switch (msg) {
-    case WM_NCDESTROY:
-      RemoveProp(h, kState);
-      delete st;
-      return DefWindowProc(h, msg, wParam, lParam);
-    case WM_CREATE:
-      return Create(h, st, reinterpret_cast<const CREATESTRUCT*>(lParam));
-    case WM_DESTROY:
-      if (st->list && IsWindow(st->list) && Kind(h) != CBS_SIMPLE) {
-        HWND l = st->list;
-        st->dropped = false;
-        DestroyWindow(l);
-      }
-      return 0;
-    case WM_WINDOWPOSCHANGING: {
-      auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
-      if (wp && !(wp->flags & SWP_NOSIZE) && !st->sizing && Kind(h) != CBS_SIMPLE && st->fieldHeight > 0) {
-        RECT wr, cr;
-        GetWindowRect(h, &wr);
-        GetClientRect(h, &cr);
-        const int frame = (wr.bottom - wr.top) - (cr.bottom - cr.top);
-        const int field = FieldTotal(st) + frame;
-        if (wp->cy > field) st->droppedHeight = wp->cy - field;
-        wp->cy = field;
-      }
-      return DefWindowProc(h, msg, wParam, lParam);
-    }
-    case WM_SIZE:
-      Layout(h, st);
-      InvalidateRect(h, nullptr, FALSE);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) Paint(h, st, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_GETDLGCODE: {
-      LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
-      if (st->dropped && IsDialogKey(lParam)) code |= DLGC_WANTMESSAGE;
-      return code;
-    }
-    case WM_SETFONT:
-      st->font = (HFONT)wParam;
-      if (!IsOwnerDraw(h)) st->fieldHeight = FontHeight(h, FontOf(st)) + 2;
-      if (st->edit) SendMessage(st->edit, WM_SETFONT, wParam, FALSE);
-      if (st->list) SendMessage(st->list, WM_SETFONT, wParam, FALSE);
-      FitHeight(h, st);
-      if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return (LRESULT)st->font;
-    case WM_ENABLE:
-      if (!wParam) CloseUp(h, st, Close::Cancel);
-      if (st->edit) EnableWindow(st->edit, (BOOL)wParam);
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_SETFOCUS:
-      if (st->edit) SetFocus(st->edit);
-      else EnterFocus(h, st);
-      return 0;
-    case WM_KILLFOCUS:
-      if (!st->edit) LeaveFocus(h, st, (HWND)wParam);
-      return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      if (!IsWindowEnabled(h)) return 0;
-      if (GetFocus() != h && GetFocus() != st->edit) SetFocus(h);
-      if (st->dropped) {
-        CloseUp(h, st, Close::Accept);
-        return 0;
-      }
-      const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      const RECT b = ButtonRect(h, st);
-      if (Kind(h) == CBS_DROPDOWNLIST || (Kind(h) == CBS_DROPDOWN && PtInRect(&b, pt))) {
-        st->pressed = true;
-        DropDown(h, st);
-        st->trackOpen = st->dropped;
-        if (!st->dropped) st->pressed = false;
-        InvalidateField(h, st);
-      }
-      return 0;
-    }
-    case WM_LBUTTONUP:
-      st->trackOpen = false;
-      if (st->pressed) {
-        st->pressed = false;
-        InvalidateField(h, st);
-      }
-      return 0;
-    case WM_MOUSEWHEEL: {
-      if (st->dropped) return SendMessage(st->list, msg, wParam, lParam);
-      const int notches = (short)HIWORD(wParam) / WHEEL_DELTA;
-      for (int k = 0; k < std::abs(notches); ++k) KeyDown(h, st, notches > 0 ? VK_UP : VK_DOWN, false);
-      return 0;
-    }
-    case WM_KEYDOWN:
-      if (KeyDown(h, st, wParam, false)) return 0;
-      return DefWindowProc(h, msg, wParam, lParam);
-    case WM_SYSKEYDOWN:
-      if (KeyDown(h, st, wParam, true)) return 0;
-      return DefWindowProc(h, msg, wParam, lParam);
-    case WM_CHAR: {
-      if (st->edit) return SendMessage(st->edit, msg, wParam, lParam);
-      // A drop-down list: characters typed within a second of each other
-      // make a prefix that selects the first item it starts (from the
-      // selection on); one character, or the same one again, steps to the
-      // next item starting with it.
-      if (wParam < 0x20 || wParam >= 0x80 || !HasStrings(h)) return 0;
-      const DWORD now = GetTickCount();
-      if (now - st->typedAt > kTypeAheadMs) st->typed.clear();
-      st->typedAt = now;
-      st->typed += (char)wParam;
-      const int from = (int)ToList(st, LB_GETCURSEL, 0, 0);
-      const bool same = st->typed.find_first_not_of(st->typed[0]) == std::string::npos;
-      int i = -1;
-      if (!same) i = (int)ToList(st, LB_FINDSTRING, (WPARAM)(from > 0 ? from - 1 : -1), (LPARAM)st->typed.c_str());
-      if (i < 0) {
-        const char one[2] = {(char)wParam, 0};
-        i = (int)ToList(st, LB_FINDSTRING, (WPARAM)from, (LPARAM)one);
-      }
-      if (i >= 0 && i != from) SelectItem(h, st, i, true);
-      return 0;
-    }
-    case WM_COMMAND: {
-      // The list running out of memory is the combo's.
-      if (st->list && HwndFromValue((uint32_t)lParam) == st->list && (short)HIWORD(wParam) == LBN_ERRSPACE)
-        Notify(h, (UINT)CBN_ERRSPACE);
-      if (st->edit && HwndFromValue((uint32_t)lParam) == st->edit) {
-        const UINT code = HIWORD(wParam);
-        if (st->settingText) return 0;
-        if (code == EN_UPDATE) Notify(h, CBN_EDITUPDATE);
-        if (code == EN_CHANGE) {
-          if ((st->dropped || Kind(h) == CBS_SIMPLE) && HasStrings(h)) {
-            // The list shows the first item the typed text starts.
-            const int len = GetWindowTextLength(st->edit);
-            std::string t((size_t)len + 1, '\0');
-            GetWindowText(st->edit, t.data(), len + 1);
-            t.resize((size_t)len);
-            const LRESULT i = t.empty() ? LB_ERR : ToList(st, LB_FINDSTRING, (WPARAM)-1, (LPARAM)t.c_str());
-            if (i >= 0) ToList(st, LB_SETCURSEL, (WPARAM)i, 0);
-          }
-          Notify(h, CBN_EDITCHANGE);
-        }
-        if (code == EN_ERRSPACE) Notify(h, (UINT)CBN_ERRSPACE);
-      }
-      return 0;
-    }
-    case WM_DRAWITEM:
-    case WM_MEASUREITEM:
-    case WM_COMPAREITEM:
-    case WM_DELETEITEM:
-      return ForwardItemMessage(h, msg, wParam, lParam);
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLOREDIT: {
-      // The parent colours the list and the edit (lParam stays the window that asks).
-      HWND parent = GetParent(h);
-      const LRESULT r = parent ? SendMessage(parent, msg, wParam, lParam) : 0;
-      return r ? r : DefWindowProc(h, msg, wParam, lParam);
-    }
+  return 0;
+}
 
-    // ---- text ----
-    case WM_SETTEXT: {
-      const char* s = reinterpret_cast<const char*>(lParam);
-      if (st->edit) {
-        SetEditText(st, s ? s : "");
-        return TRUE;
-      }
-      if (!s || !HasStrings(h)) return CB_ERR;
-      const int i = (int)ToList(st, LB_FINDSTRINGEXACT, (WPARAM)-1, lParam);
-      if (i < 0) return CB_ERR;
-      SelectItem(h, st, i, false);
-      return TRUE;
-    }
-    case WM_GETTEXT: {
-      if (st->edit) return SendMessage(st->edit, msg, wParam, lParam);
-      char* out = reinterpret_cast<char*>(lParam);
-      if (!out || wParam == 0) return 0;
-      std::string t = st->fieldSel >= 0 && HasStrings(h) ? ItemText(st, st->fieldSel) : std::string();
-      size_t n = std::min(t.size(), (size_t)wParam - 1);
-      while (n > 0 && n < t.size() && ((unsigned char)t[n] & 0xC0) == 0x80) --n;  // whole characters
-      std::memcpy(out, t.data(), n);
-      out[n] = 0;
-      return (LRESULT)n;
-    }
-    case WM_GETTEXTLENGTH:
-      if (st->edit) return SendMessage(st->edit, msg, wParam, lParam);
-      return st->fieldSel >= 0 && HasStrings(h) ? (LRESULT)ItemText(st, st->fieldSel).size() : 0;
-    case WM_CLEAR:
-    case WM_COPY:
-    case WM_CUT:
-    case WM_PASTE:
-    case EM_SETSEL:
-    case EM_GETSEL:
-      return st->edit ? SendMessage(st->edit, msg, wParam, lParam) : 0;
-
-    // ---- contents ----
-    case CB_ADDSTRING:
-    case CB_INSERTSTRING: {
-      std::string t;
-      LPARAM item = lParam;
-      if (HasStrings(h) && (StyleOf(h) & (CBS_UPPERCASE | CBS_LOWERCASE))) {
-        t = CaseFolded(h, reinterpret_cast<const char*>(lParam));
-        item = (LPARAM)t.c_str();
-      }
-      const LRESULT r = ToList(st, msg == CB_ADDSTRING ? LB_ADDSTRING : LB_INSERTSTRING, wParam, item);
-      Resync(h, st);
-      return r;
-    }
-    case CB_DELETESTRING: {
-      const LRESULT r = ToList(st, LB_DELETESTRING, wParam, 0);
-      if (st->dropped && (int)wParam == st->fieldSel) st->fieldSel = -1;
-      else if (st->dropped && (int)wParam < st->fieldSel && r >= 0) --st->fieldSel;
-      Resync(h, st);
-      InvalidateField(h, st);
-      return r;
-    }
-    case CB_RESETCONTENT:
-      ToList(st, LB_RESETCONTENT, 0, 0);
-      st->fieldSel = -1;
-      SetEditText(st, "");
-      InvalidateField(h, st);
-      return CB_OKAY;
-    case CB_GETCOUNT:
-      return ToList(st, LB_GETCOUNT, 0, 0);
-    case CB_GETLBTEXT:
-      return ToList(st, LB_GETTEXT, wParam, lParam);
-    case CB_GETLBTEXTLEN:
-      return ToList(st, LB_GETTEXTLEN, wParam, 0);
-    case CB_GETITEMDATA:
-      return ToList(st, LB_GETITEMDATA, wParam, 0);
-    case CB_SETITEMDATA: {
-      const LRESULT r = ToList(st, LB_SETITEMDATA, wParam, lParam);
-      if ((int)wParam == st->fieldSel) InvalidateField(h, st);
-      return r < 0 ? CB_ERR : r;
-    }
-    case CB_FINDSTRING:
-      return ToList(st, LB_FINDSTRING, wParam, lParam);
-    case CB_FINDSTRINGEXACT:
-      return ToList(st, LB_FINDSTRINGEXACT, wParam, lParam);
-    case CB_SELECTSTRING: {
-      const int i = (int)ToList(st, LB_FINDSTRING, wParam, lParam);
-      if (i >= 0) SelectItem(h, st, i, false);
-      return i;
-    }
-    case CB_SETCURSEL: {
-      const int i = (int)wParam;
-      const int n = (int)ToList(st, LB_GETCOUNT, 0, 0);
-      if (i < 0 || i >= n) {
-        SelectItem(h, st, -1, false);
-        return CB_ERR;
-      }
-      SelectItem(h, st, i, false);
-      return i;
-    }
-    case CB_GETCURSEL:
-      return ToList(st, LB_GETCURSEL, 0, 0);
-    case CB_GETTOPINDEX:
-      return ToList(st, LB_GETTOPINDEX, 0, 0);
-    case CB_SETTOPINDEX:
-      return ToList(st, LB_SETTOPINDEX, wParam, 0);
-    case CB_GETHORIZONTALEXTENT:
-      return ToList(st, LB_GETHORIZONTALEXTENT, 0, 0);
-    case CB_SETHORIZONTALEXTENT:
-      ToList(st, LB_SETHORIZONTALEXTENT, wParam, 0);
-      return 0;
-
-    // ---- the edit ----
-    case CB_LIMITTEXT:
-      if (!st->edit) return CB_ERR;
-      SendMessage(st->edit, EM_LIMITTEXT, wParam, 0);
-      return TRUE;
-    case CB_SETEDITSEL:
-      if (!st->edit) return CB_ERR;
-      SendMessage(st->edit, EM_SETSEL, (WPARAM)(int)(short)LOWORD(lParam), (LPARAM)(int)(short)HIWORD(lParam));
-      return TRUE;
-    case CB_GETEDITSEL:
-      if (!st->edit) return CB_ERR;
-      return SendMessage(st->edit, EM_GETSEL, wParam, lParam);
-
-    // ---- the list ----
-    case CB_SHOWDROPDOWN:
-      if (wParam) DropDown(h, st);
-      else CloseUp(h, st, Close::Quiet);
-      return TRUE;
-    case CB_GETDROPPEDSTATE:
-      return st->dropped ? TRUE : FALSE;
-    case CB_GETDROPPEDCONTROLRECT: {
-      auto* r = reinterpret_cast<RECT*>(lParam);
-      if (!r) return CB_ERR;
-      GetWindowRect(h, r);
-      if (Kind(h) != CBS_SIMPLE) {
-        r->right = std::max<LONG>(r->right, r->left + st->droppedWidth);
-        r->bottom += st->droppedHeight;
-      }
-      return TRUE;
-    }
-    case CB_SETITEMHEIGHT: {
-      const int hgt = (int)LOWORD(lParam);
-      if (hgt <= 0 || hgt > 255) return CB_ERR;
-      if ((int)wParam == -1) {
-        st->fieldHeight = hgt;
-        FitHeight(h, st);
-        InvalidateRect(h, nullptr, TRUE);
-        return 0;
-      }
-      return ToList(st, LB_SETITEMHEIGHT, wParam, lParam);
-    }
-    case CB_GETITEMHEIGHT:
-      if ((int)wParam == -1) return st->fieldHeight;
-      return ToList(st, LB_GETITEMHEIGHT, wParam, 0);
-    case CB_SETEXTENDEDUI:
-      st->extendedUI = wParam != 0;
-      return CB_OKAY;
-    case CB_GETEXTENDEDUI:
-      return st->extendedUI ? TRUE : FALSE;
-    case CB_SETDROPPEDWIDTH: {
-      RECT wr;
-      GetWindowRect(h, &wr);
-      st->droppedWidth = std::max(0, (int)wParam);
-      return std::max<LONG>(st->droppedWidth, wr.right - wr.left);
-    }
-    case CB_GETDROPPEDWIDTH: {
-      RECT wr;
-      GetWindowRect(h, &wr);
-      return std::max<LONG>(st->droppedWidth, wr.right - wr.left);
-    }
-    default:
-      break;
+LRESULT OnWindowPosChanging(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+  if (wp && !(wp->flags & SWP_NOSIZE) && !st->sizing && Kind(h) != CBS_SIMPLE && st->fieldHeight > 0) {
+    RECT wr, cr;
+    GetWindowRect(h, &wr);
+    GetClientRect(h, &cr);
+    const int frame = (wr.bottom - wr.top) - (cr.bottom - cr.top);
+    const int field = FieldTotal(st) + frame;
+    if (wp->cy > field) st->droppedHeight = wp->cy - field;
+    wp->cy = field;
   }
   return DefWindowProc(h, msg, wParam, lParam);
+}
+
+LRESULT OnSize(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Layout(h, st);
+  InvalidateRect(h, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT OnEraseBkgnd(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return 1;
+}
+
+LRESULT OnPaint(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  if (dc) Paint(h, st, dc);
+  EndPaint(h, &ps);
+  return 0;
+}
+
+LRESULT OnGetDlgCode(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+  if (st->dropped && IsDialogKey(lParam)) code |= DLGC_WANTMESSAGE;
+  return code;
+}
+
+LRESULT OnSetFont(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->font = (HFONT)wParam;
+  if (!IsOwnerDraw(h)) st->fieldHeight = FontHeight(h, FontOf(st)) + 2;
+  if (st->edit) SendMessage(st->edit, WM_SETFONT, wParam, FALSE);
+  if (st->list) SendMessage(st->list, WM_SETFONT, wParam, FALSE);
+  FitHeight(h, st);
+  if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnGetFont(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)st->font;
+}
+
+LRESULT OnEnable(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!wParam) CloseUp(h, st, Close::Cancel);
+  if (st->edit) EnableWindow(st->edit, (BOOL)wParam);
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnSetFocus(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->edit) SetFocus(st->edit);
+  else EnterFocus(h, st);
+  return 0;
+}
+
+LRESULT OnKillFocus(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!st->edit) LeaveFocus(h, st, (HWND)wParam);
+  return 0;
+}
+
+// WM_LBUTTONDOWN, WM_LBUTTONDBLCLK
+LRESULT OnLButtonDown(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!IsWindowEnabled(h)) return 0;
+  if (GetFocus() != h && GetFocus() != st->edit) SetFocus(h);
+  if (st->dropped) {
+    CloseUp(h, st, Close::Accept);
+    return 0;
+  }
+  const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  const RECT b = ButtonRect(h, st);
+  if (Kind(h) == CBS_DROPDOWNLIST || (Kind(h) == CBS_DROPDOWN && PtInRect(&b, pt))) {
+    st->pressed = true;
+    DropDown(h, st);
+    st->trackOpen = st->dropped;
+    if (!st->dropped) st->pressed = false;
+    InvalidateField(h, st);
+  }
+  return 0;
+}
+
+LRESULT OnLButtonUp(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->trackOpen = false;
+  if (st->pressed) {
+    st->pressed = false;
+    InvalidateField(h, st);
+  }
+  return 0;
+}
+
+LRESULT OnMouseWheel(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->dropped) return SendMessage(st->list, msg, wParam, lParam);
+  const int notches = (short)HIWORD(wParam) / WHEEL_DELTA;
+  for (int k = 0; k < std::abs(notches); ++k) KeyDown(h, st, notches > 0 ? VK_UP : VK_DOWN, false);
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (KeyDown(h, st, wParam, false)) return 0;
+  return DefWindowProc(h, msg, wParam, lParam);
+}
+
+LRESULT OnSysKeyDown(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (KeyDown(h, st, wParam, true)) return 0;
+  return DefWindowProc(h, msg, wParam, lParam);
+}
+
+LRESULT OnChar(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->edit) return SendMessage(st->edit, msg, wParam, lParam);
+  // A drop-down list: characters typed within a second of each other
+  // make a prefix that selects the first item it starts (from the
+  // selection on); one character, or the same one again, steps to the
+  // next item starting with it.
+  if (wParam < 0x20 || wParam >= 0x80 || !HasStrings(h)) return 0;
+  const DWORD now = GetTickCount();
+  if (now - st->typedAt > kTypeAheadMs) st->typed.clear();
+  st->typedAt = now;
+  st->typed += (char)wParam;
+  const int from = (int)ToList(st, LB_GETCURSEL, 0, 0);
+  const bool same = st->typed.find_first_not_of(st->typed[0]) == std::string::npos;
+  int i = -1;
+  if (!same) i = (int)ToList(st, LB_FINDSTRING, (WPARAM)(from > 0 ? from - 1 : -1), (LPARAM)st->typed.c_str());
+  if (i < 0) {
+    const char one[2] = {(char)wParam, 0};
+    i = (int)ToList(st, LB_FINDSTRING, (WPARAM)from, (LPARAM)one);
+  }
+  if (i >= 0 && i != from) SelectItem(h, st, i, true);
+  return 0;
+}
+
+LRESULT OnCommand(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The list running out of memory is the combo's.
+  if (st->list && HwndFromValue((uint32_t)lParam) == st->list && (short)HIWORD(wParam) == LBN_ERRSPACE)
+    Notify(h, (UINT)CBN_ERRSPACE);
+  if (st->edit && HwndFromValue((uint32_t)lParam) == st->edit) {
+    const UINT code = HIWORD(wParam);
+    if (st->settingText) return 0;
+    if (code == EN_UPDATE) Notify(h, CBN_EDITUPDATE);
+    if (code == EN_CHANGE) {
+      if ((st->dropped || Kind(h) == CBS_SIMPLE) && HasStrings(h)) {
+        // The list shows the first item the typed text starts.
+        const int len = GetWindowTextLength(st->edit);
+        std::string t((size_t)len + 1, '\0');
+        GetWindowText(st->edit, t.data(), len + 1);
+        t.resize((size_t)len);
+        const LRESULT i = t.empty() ? LB_ERR : ToList(st, LB_FINDSTRING, (WPARAM)-1, (LPARAM)t.c_str());
+        if (i >= 0) ToList(st, LB_SETCURSEL, (WPARAM)i, 0);
+      }
+      Notify(h, CBN_EDITCHANGE);
+    }
+    if (code == EN_ERRSPACE) Notify(h, (UINT)CBN_ERRSPACE);
+  }
+  return 0;
+}
+
+// WM_DRAWITEM, WM_MEASUREITEM, WM_COMPAREITEM, WM_DELETEITEM
+LRESULT OnDrawItem(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ForwardItemMessage(h, msg, wParam, lParam);
+}
+
+// WM_CTLCOLORLISTBOX, WM_CTLCOLORSTATIC, WM_CTLCOLOREDIT
+LRESULT OnCtlColorListBox(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The parent colours the list and the edit (lParam stays the window that asks).
+  HWND parent = GetParent(h);
+  const LRESULT r = parent ? SendMessage(parent, msg, wParam, lParam) : 0;
+  return r ? r : DefWindowProc(h, msg, wParam, lParam);
+}
+
+// ---- text ----
+LRESULT OnSetText(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const char* s = reinterpret_cast<const char*>(lParam);
+  if (st->edit) {
+    SetEditText(st, s ? s : "");
+    return TRUE;
+  }
+  if (!s || !HasStrings(h)) return CB_ERR;
+  const int i = (int)ToList(st, LB_FINDSTRINGEXACT, (WPARAM)-1, lParam);
+  if (i < 0) return CB_ERR;
+  SelectItem(h, st, i, false);
+  return TRUE;
+}
+
+LRESULT OnGetText(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->edit) return SendMessage(st->edit, msg, wParam, lParam);
+  char* out = reinterpret_cast<char*>(lParam);
+  if (!out || wParam == 0) return 0;
+  std::string t = st->fieldSel >= 0 && HasStrings(h) ? ItemText(st, st->fieldSel) : std::string();
+  size_t n = std::min(t.size(), (size_t)wParam - 1);
+  while (n > 0 && n < t.size() && ((unsigned char)t[n] & 0xC0) == 0x80) --n;  // whole characters
+  std::memcpy(out, t.data(), n);
+  out[n] = 0;
+  return (LRESULT)n;
+}
+
+LRESULT OnGetTextLength(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->edit) return SendMessage(st->edit, msg, wParam, lParam);
+  return st->fieldSel >= 0 && HasStrings(h) ? (LRESULT)ItemText(st, st->fieldSel).size() : 0;
+}
+
+// WM_CLEAR, WM_COPY, WM_CUT, WM_PASTE, EM_SETSEL, EM_GETSEL
+LRESULT OnClear(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->edit ? SendMessage(st->edit, msg, wParam, lParam) : 0;
+}
+
+// ---- contents ----
+// CB_ADDSTRING, CB_INSERTSTRING
+LRESULT OnCbAddString(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  std::string t;
+  LPARAM item = lParam;
+  if (HasStrings(h) && (StyleOf(h) & (CBS_UPPERCASE | CBS_LOWERCASE))) {
+    t = CaseFolded(h, reinterpret_cast<const char*>(lParam));
+    item = (LPARAM)t.c_str();
+  }
+  const LRESULT r = ToList(st, msg == CB_ADDSTRING ? LB_ADDSTRING : LB_INSERTSTRING, wParam, item);
+  Resync(h, st);
+  return r;
+}
+
+LRESULT OnCbDeleteString(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT r = ToList(st, LB_DELETESTRING, wParam, 0);
+  if (st->dropped && (int)wParam == st->fieldSel) st->fieldSel = -1;
+  else if (st->dropped && (int)wParam < st->fieldSel && r >= 0) --st->fieldSel;
+  Resync(h, st);
+  InvalidateField(h, st);
+  return r;
+}
+
+LRESULT OnCbResetContent(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  ToList(st, LB_RESETCONTENT, 0, 0);
+  st->fieldSel = -1;
+  SetEditText(st, "");
+  InvalidateField(h, st);
+  return CB_OKAY;
+}
+
+LRESULT OnCbGetCount(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ToList(st, LB_GETCOUNT, 0, 0);
+}
+
+LRESULT OnCbGetLbText(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ToList(st, LB_GETTEXT, wParam, lParam);
+}
+
+LRESULT OnCbGetLbTextLen(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ToList(st, LB_GETTEXTLEN, wParam, 0);
+}
+
+LRESULT OnCbGetItemData(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ToList(st, LB_GETITEMDATA, wParam, 0);
+}
+
+LRESULT OnCbSetItemData(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT r = ToList(st, LB_SETITEMDATA, wParam, lParam);
+  if ((int)wParam == st->fieldSel) InvalidateField(h, st);
+  return r < 0 ? CB_ERR : r;
+}
+
+LRESULT OnCbFindString(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ToList(st, LB_FINDSTRING, wParam, lParam);
+}
+
+LRESULT OnCbFindStringExact(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ToList(st, LB_FINDSTRINGEXACT, wParam, lParam);
+}
+
+LRESULT OnCbSelectString(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i = (int)ToList(st, LB_FINDSTRING, wParam, lParam);
+  if (i >= 0) SelectItem(h, st, i, false);
+  return i;
+}
+
+LRESULT OnCbSetCurSel(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i = (int)wParam;
+  const int n = (int)ToList(st, LB_GETCOUNT, 0, 0);
+  if (i < 0 || i >= n) {
+    SelectItem(h, st, -1, false);
+    return CB_ERR;
+  }
+  SelectItem(h, st, i, false);
+  return i;
+}
+
+LRESULT OnCbGetCurSel(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ToList(st, LB_GETCURSEL, 0, 0);
+}
+
+LRESULT OnCbGetTopIndex(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ToList(st, LB_GETTOPINDEX, 0, 0);
+}
+
+LRESULT OnCbSetTopIndex(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ToList(st, LB_SETTOPINDEX, wParam, 0);
+}
+
+LRESULT OnCbGetHorizontalExtent(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ToList(st, LB_GETHORIZONTALEXTENT, 0, 0);
+}
+
+LRESULT OnCbSetHorizontalExtent(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  ToList(st, LB_SETHORIZONTALEXTENT, wParam, 0);
+  return 0;
+}
+
+// ---- the edit ----
+LRESULT OnCbLimitText(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!st->edit) return CB_ERR;
+  SendMessage(st->edit, EM_LIMITTEXT, wParam, 0);
+  return TRUE;
+}
+
+LRESULT OnCbSetEditSel(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!st->edit) return CB_ERR;
+  SendMessage(st->edit, EM_SETSEL, (WPARAM)(int)(short)LOWORD(lParam), (LPARAM)(int)(short)HIWORD(lParam));
+  return TRUE;
+}
+
+LRESULT OnCbGetEditSel(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!st->edit) return CB_ERR;
+  return SendMessage(st->edit, EM_GETSEL, wParam, lParam);
+}
+
+// ---- the list ----
+LRESULT OnCbShowDropDown(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (wParam) DropDown(h, st);
+  else CloseUp(h, st, Close::Quiet);
+  return TRUE;
+}
+
+LRESULT OnCbGetDroppedState(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->dropped ? TRUE : FALSE;
+}
+
+LRESULT OnCbGetDroppedControlRect(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* r = reinterpret_cast<RECT*>(lParam);
+  if (!r) return CB_ERR;
+  GetWindowRect(h, r);
+  if (Kind(h) != CBS_SIMPLE) {
+    r->right = std::max<LONG>(r->right, r->left + st->droppedWidth);
+    r->bottom += st->droppedHeight;
+  }
+  return TRUE;
+}
+
+LRESULT OnCbSetItemHeight(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int hgt = (int)LOWORD(lParam);
+  if (hgt <= 0 || hgt > 255) return CB_ERR;
+  if ((int)wParam == -1) {
+    st->fieldHeight = hgt;
+    FitHeight(h, st);
+    InvalidateRect(h, nullptr, TRUE);
+    return 0;
+  }
+  return ToList(st, LB_SETITEMHEIGHT, wParam, lParam);
+}
+
+LRESULT OnCbGetItemHeight(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if ((int)wParam == -1) return st->fieldHeight;
+  return ToList(st, LB_GETITEMHEIGHT, wParam, 0);
+}
+
+LRESULT OnCbSetExtendedUi(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->extendedUI = wParam != 0;
+  return CB_OKAY;
+}
+
+LRESULT OnCbGetExtendedUi(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->extendedUI ? TRUE : FALSE;
+}
+
+LRESULT OnCbSetDroppedWidth(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  RECT wr;
+  GetWindowRect(h, &wr);
+  st->droppedWidth = std::max(0, (int)wParam);
+  return std::max<LONG>(st->droppedWidth, wr.right - wr.left);
+}
+
+LRESULT OnCbGetDroppedWidth(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  RECT wr;
+  GetWindowRect(h, &wr);
+  return std::max<LONG>(st->droppedWidth, wr.right - wr.left);
+}
+
+constexpr auto kComboProcRoutes = Control<ComboState, kState>::Table({
+    {WM_NCCREATE, OnNcCreate},
+    {WM_NCDESTROY, OnNcDestroy},
+    {WM_CREATE, OnCreate},
+    {WM_DESTROY, OnDestroy},
+    {WM_WINDOWPOSCHANGING, OnWindowPosChanging},
+    {WM_SIZE, OnSize},
+    {WM_ERASEBKGND, OnEraseBkgnd},
+    {WM_PAINT, OnPaint},
+    {WM_GETDLGCODE, OnGetDlgCode},
+    {WM_SETFONT, OnSetFont},
+    {WM_GETFONT, OnGetFont},
+    {WM_ENABLE, OnEnable},
+    {WM_SETFOCUS, OnSetFocus},
+    {WM_KILLFOCUS, OnKillFocus},
+    {WM_LBUTTONDOWN, OnLButtonDown},
+    {WM_LBUTTONDBLCLK, OnLButtonDown},
+    {WM_LBUTTONUP, OnLButtonUp},
+    {WM_MOUSEWHEEL, OnMouseWheel},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_SYSKEYDOWN, OnSysKeyDown},
+    {WM_CHAR, OnChar},
+    {WM_COMMAND, OnCommand},
+    {WM_DRAWITEM, OnDrawItem},
+    {WM_MEASUREITEM, OnDrawItem},
+    {WM_COMPAREITEM, OnDrawItem},
+    {WM_DELETEITEM, OnDrawItem},
+    {WM_CTLCOLORLISTBOX, OnCtlColorListBox},
+    {WM_CTLCOLORSTATIC, OnCtlColorListBox},
+    {WM_CTLCOLOREDIT, OnCtlColorListBox},
+    {WM_SETTEXT, OnSetText},
+    {WM_GETTEXT, OnGetText},
+    {WM_GETTEXTLENGTH, OnGetTextLength},
+    {WM_CLEAR, OnClear},
+    {WM_COPY, OnClear},
+    {WM_CUT, OnClear},
+    {WM_PASTE, OnClear},
+    {EM_SETSEL, OnClear},
+    {EM_GETSEL, OnClear},
+    {CB_ADDSTRING, OnCbAddString},
+    {CB_INSERTSTRING, OnCbAddString},
+    {CB_DELETESTRING, OnCbDeleteString},
+    {CB_RESETCONTENT, OnCbResetContent},
+    {CB_GETCOUNT, OnCbGetCount},
+    {CB_GETLBTEXT, OnCbGetLbText},
+    {CB_GETLBTEXTLEN, OnCbGetLbTextLen},
+    {CB_GETITEMDATA, OnCbGetItemData},
+    {CB_SETITEMDATA, OnCbSetItemData},
+    {CB_FINDSTRING, OnCbFindString},
+    {CB_FINDSTRINGEXACT, OnCbFindStringExact},
+    {CB_SELECTSTRING, OnCbSelectString},
+    {CB_SETCURSEL, OnCbSetCurSel},
+    {CB_GETCURSEL, OnCbGetCurSel},
+    {CB_GETTOPINDEX, OnCbGetTopIndex},
+    {CB_SETTOPINDEX, OnCbSetTopIndex},
+    {CB_GETHORIZONTALEXTENT, OnCbGetHorizontalExtent},
+    {CB_SETHORIZONTALEXTENT, OnCbSetHorizontalExtent},
+    {CB_LIMITTEXT, OnCbLimitText},
+    {CB_SETEDITSEL, OnCbSetEditSel},
+    {CB_GETEDITSEL, OnCbGetEditSel},
+    {CB_SHOWDROPDOWN, OnCbShowDropDown},
+    {CB_GETDROPPEDSTATE, OnCbGetDroppedState},
+    {CB_GETDROPPEDCONTROLRECT, OnCbGetDroppedControlRect},
+    {CB_SETITEMHEIGHT, OnCbSetItemHeight},
+    {CB_GETITEMHEIGHT, OnCbGetItemHeight},
+    {CB_SETEXTENDEDUI, OnCbSetExtendedUi},
+    {CB_GETEXTENDEDUI, OnCbGetExtendedUi},
+    {CB_SETDROPPEDWIDTH, OnCbSetDroppedWidth},
+    {CB_GETDROPPEDWIDTH, OnCbGetDroppedWidth},
+});
+
+LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Control<ComboState, kState>::Run(kComboProcRoutes, h, msg, wParam, lParam);
 }
 
 }  // namespace

@@ -1,27 +1,19 @@
-// Small helpers shared by the tab control and the tree view.
+// Small helpers shared by the tab control, the tree view, the list view and
+// the header control.
 #pragma once
 
 #include <platform/commctrl.h>
+
+#include "control.h"
 
 #include <algorithm>
 #include <string>
 
 namespace quilex::controls::common {
 
-inline DWORD StyleOf(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
-
-// Sends WM_NOTIFY with `hdr` (filled in here) to the parent; its answer.
-inline LRESULT SendNotify(HWND h, NMHDR* hdr, UINT code) {
-  hdr->hwndFrom = h;
-  hdr->idFrom = (UINT_PTR)GetDlgCtrlID(h);
-  hdr->code = code;
-  HWND parent = GetParent(h);
-  return parent ? SendMessage(parent, WM_NOTIFY, (WPARAM)hdr->idFrom, (LPARAM)hdr) : 0;
-}
-inline LRESULT SendSimpleNotify(HWND h, UINT code) {
-  NMHDR hdr{};
-  return SendNotify(h, &hdr, code);
-}
+using quilex::controls::SendNotify;
+using quilex::controls::SendSimpleNotify;
+using quilex::controls::StyleOf;
 
 inline HFONT FontOr(HFONT f) { return f ? f : (HFONT)GetStockObject(DEFAULT_GUI_FONT); }
 

@@ -9,12 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "control.h"
+
 namespace {
 
-constexpr const char* kState = "#qx-ctl";
+using quilex::controls::Control;
+using quilex::controls::HwndParam;
+using quilex::controls::NotifyCommand;
+using quilex::controls::StyleOf;
+
+constexpr char kState[] = "#qx-ctl";
 constexpr int kMargin = 1;  // pixels between the client edge and the text
 
-LPARAM HwndParam(HWND h) { return (LPARAM)(uintptr_t)HwndToValue(h); }
 
 // ---- the clipboard: the window system's, unless a seam replaces it ----
 quilex::controls::ClipboardSeam g_seam;
@@ -138,13 +144,8 @@ struct EditState {
   size_t SelEnd() const { return std::max(anchor, caret); }
 };
 
-EditState* StateOf(HWND h) { return static_cast<EditState*>(GetProp(h, kState)); }
-DWORD StyleOf(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
 
-void Notify(HWND h, UINT code) {
-  HWND parent = GetParent(h);
-  if (parent) SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), code), HwndParam(h));
-}
+void Notify(HWND h, UINT code) { NotifyCommand(h, code); }
 
 HFONT FontOf(const EditState* st) { return st->font ? st->font : (HFONT)GetStockObject(DEFAULT_GUI_FONT); }
 
@@ -657,322 +658,469 @@ void SetClipboardSeam(ClipboardSeam seam) { g_seam = std::move(seam); }
 void ClipboardSetText(const std::string& text) { ClipboardSet(text); }
 bool ClipboardGetText(std::string* text) { return ClipboardGet(text); }
 
-LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    auto* st = new EditState;
-    const CREATESTRUCT* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
-    if (cs && cs->lpszName) {
-      st->text = cs->lpszName;
-      const size_t nl = st->text.find_first_of("\r\n");
-      if (nl != std::string::npos && !(cs->style & ES_MULTILINE)) st->text.resize(nl);
-    }
-    if (cs && (cs->style & ES_PASSWORD) && !(cs->style & ES_MULTILINE)) st->passwordChar = '*';
-    SetProp(h, kState, (HANDLE)st);
-    return DefWindowProc(h, msg, wParam, lParam);
+// ---- the window procedure: one handler a message ----
+
+LRESULT OnNcCreate(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const CREATESTRUCT* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+  if (cs && cs->lpszName) {
+    st->text = cs->lpszName;
+    const size_t nl = st->text.find_first_of("\r\n");
+    if (nl != std::string::npos && !(cs->style & ES_MULTILINE)) st->text.resize(nl);
   }
-  EditState* st = StateOf(h);
-  if (!st) return DefWindowProc(h, msg, wParam, lParam);
-  switch (msg) {
-    case WM_NCDESTROY:
-      RemoveProp(h, kState);
-      delete st;
-      return DefWindowProc(h, msg, wParam, lParam);
-    case WM_GETDLGCODE:
-      return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (Multi(h) ? DLGC_WANTALLKEYS : 0);
-    case WM_SETFONT:
-      st->font = (HFONT)wParam;
-      UpdateCaret(h, st);
-      if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return (LRESULT)st->font;
-    case WM_SETTEXT: {
-      std::string s = lParam ? reinterpret_cast<const char*>(lParam) : "";
-      const size_t nl = s.find_first_of("\r\n");
-      if (nl != std::string::npos && !Multi(h)) s.resize(nl);
-      st->text = s;
-      st->anchor = st->caret = 0;
-      st->scroll = 0;
-      st->top = 0;
-      st->canUndo = false;
-      st->typingRun = false;
-      st->modified = false;
-      Notify(h, EN_UPDATE);
-      Redraw(h, st);
-      Notify(h, EN_CHANGE);
-      return TRUE;
-    }
-    case WM_GETTEXT: {
-      char* out = reinterpret_cast<char*>(lParam);
-      const size_t n = (size_t)wParam;
-      if (!out || n == 0) return 0;
-      const std::string s = CutToBytes(st->text, n - 1);
-      std::copy(s.begin(), s.end(), out);
-      out[s.size()] = 0;
-      return (LRESULT)s.size();
-    }
-    case WM_GETTEXTLENGTH:
-      return (LRESULT)st->text.size();
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) Paint(h, st, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_SIZE:
-      UpdateCaret(h, st);
-      return 0;
-    case WM_ENABLE:
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_SETFOCUS:
-      CreateCaret(h, nullptr, 1, LineHeight(h, st));
-      UpdateCaret(h, st);
-      ShowCaret(h);
-      InvalidateRect(h, nullptr, TRUE);
-      Notify(h, EN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      st->tracking = false;
-      st->typingRun = false;
-      st->pending.clear();
-      DestroyCaret();
-      InvalidateRect(h, nullptr, TRUE);
-      Notify(h, EN_KILLFOCUS);
-      return 0;
-    case WM_LBUTTONDOWN: {
-      if (GetFocus() != h) SetFocus(h);
-      const size_t p = PosFromPoint(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      SetSelection(h, st, (wParam & MK_SHIFT) ? st->anchor : p, p);
-      SetCapture(h);
-      st->tracking = true;
-      return 0;
-    }
-    case WM_LBUTTONDBLCLK: {
-      const size_t p = PosFromPoint(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      size_t a = p, b = p;
-      while (a > 0 && !IsSpace(st->text[a - 1])) --a;
-      while (b < st->text.size() && !IsSpace(st->text[b])) ++b;
-      SetSelection(h, st, a, b);
-      return 0;
-    }
-    case WM_MOUSEMOVE:
-      if (st->tracking && GetCapture() == h) SetSelection(h, st, st->anchor, PosFromPoint(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
-      return 0;
-    case WM_LBUTTONUP:
-      if (st->tracking) {
-        st->tracking = false;
-        if (GetCapture() == h) ReleaseCapture();
-      }
-      return 0;
-    case WM_CAPTURECHANGED:
-      st->tracking = false;
-      return 0;
-    case WM_KEYDOWN:
-      KeyDown(h, st, (UINT)wParam);
-      return 0;
-    case WM_CHAR:
-      Char(h, st, (unsigned char)wParam);
-      return 0;
-    case WM_CUT:
-      if (!ReadOnly(h) && !st->passwordChar && st->anchor != st->caret) {
-        Copy(h, st);
-        ReplaceSelection(h, st, "", true, false);
-      }
-      return 0;
-    case WM_COPY:
-      Copy(h, st);
-      return 0;
-    case WM_PASTE:
-      Paste(h, st);
-      return 0;
-    case WM_CLEAR:
-      if (!ReadOnly(h) && st->anchor != st->caret) ReplaceSelection(h, st, "", true, false);
-      return 0;
-    case WM_UNDO:
-    case EM_UNDO: {
-      const bool could = st->canUndo && !ReadOnly(h);
-      Undo(h, st);
-      return could;
-    }
-    case EM_CANUNDO:
-      return st->canUndo;
-    case EM_EMPTYUNDOBUFFER:
-      st->canUndo = false;
-      st->typingRun = false;
-      return 0;
-    case EM_GETSEL: {
-      const DWORD a = (DWORD)st->SelStart(), b = (DWORD)st->SelEnd();
-      if (wParam) *reinterpret_cast<DWORD*>(wParam) = a;
-      if (lParam) *reinterpret_cast<DWORD*>(lParam) = b;
-      return (LRESULT)MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
-    }
-    case EM_SETSEL: {
-      const int s = (int)wParam, e = (int)lParam;
-      if (s == -1) {  // no selection; the caret stays
-        SetSelection(h, st, st->caret, st->caret);
-        return 0;
-      }
-      const size_t end = e < 0 ? st->text.size() : (size_t)e;
-      SetSelection(h, st, (size_t)s, end);
-      return 0;
-    }
-    case EM_SCROLLCARET:
-      UpdateCaret(h, st);
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case EM_REPLACESEL: {
-      std::string s = lParam ? reinterpret_cast<const char*>(lParam) : "";
-      const size_t nl = s.find_first_of("\r\n");
-      if (nl != std::string::npos && !Multi(h)) s.resize(nl);
-      ReplaceSelection(h, st, s, wParam != 0, false);
-      return 0;
-    }
-    case EM_LIMITTEXT:
-      st->limit = wParam == 0 ? 0x7FFFFFFE : (size_t)wParam;
-      return 0;
-    case EM_GETLIMITTEXT:
-      return (LRESULT)st->limit;
-    case EM_GETMODIFY:
-      return st->modified;
-    case EM_SETMODIFY:
-      st->modified = wParam != 0;
-      return 0;
-    case EM_SETREADONLY: {
-      const LONG s = GetWindowLong(h, GWL_STYLE);
-      SetWindowLong(h, GWL_STYLE, wParam ? (s | ES_READONLY) : (s & ~ES_READONLY));
-      InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
-    }
-    case EM_SETPASSWORDCHAR:
-      st->passwordChar = (char)wParam;
-      Redraw(h, st);
-      return 0;
-    case EM_GETPASSWORDCHAR:
-      return (unsigned char)st->passwordChar;
-    case EM_GETLINECOUNT:
-      return (LRESULT)Layout(h, st).size();
-    case EM_GETFIRSTVISIBLELINE:
-      return (LRESULT)st->top;
-    case EM_LINEINDEX: {
-      const auto lines = Layout(h, st);
-      const size_t line = (int)wParam < 0 ? LineOf(lines, st->caret) : (size_t)wParam;
-      return line < lines.size() ? (LRESULT)lines[line].start : -1;
-    }
-    case EM_LINEFROMCHAR: {
-      const auto lines = Layout(h, st);
-      return (LRESULT)LineOf(lines, (int)wParam < 0 ? st->caret : std::min((size_t)wParam, st->text.size()));
-    }
-    case EM_LINELENGTH: {
-      const auto lines = Layout(h, st);
-      if ((int)wParam < 0) {  // the unselected characters of the lines the selection touches
-        const Line a = lines[LineOf(lines, st->SelStart())], b = lines[LineOf(lines, st->SelEnd())];
-        return (LRESULT)((st->SelStart() - a.start) + (b.end - std::min(b.end, st->SelEnd())));
-      }
-      const Line ln = lines[LineOf(lines, std::min((size_t)wParam, st->text.size()))];
-      return (LRESULT)(ln.end - ln.start);
-    }
-    case EM_GETLINE: {
-      // lParam: a buffer whose first WORD holds its size; no terminating zero.
-      const auto lines = Layout(h, st);
-      char* out = reinterpret_cast<char*>(lParam);
-      if (!out || wParam >= lines.size()) return 0;
-      WORD size = 0;
-      std::memcpy(&size, out, sizeof size);
-      const Line ln = lines[wParam];
-      const std::string s = CutToBytes(st->text.substr(ln.start, ln.end - ln.start), size);
-      std::memcpy(out, s.data(), s.size());
-      return (LRESULT)s.size();
-    }
-    case EM_LINESCROLL:
-      if (!Multi(h)) return FALSE;
-      ScrollTo(h, st, (long)st->top + (long)(int)lParam, st->scroll + (int)wParam * std::max(1, LineHeight(h, st) / 2));
-      return TRUE;
-    case WM_VSCROLL: {
-      if (!Multi(h)) return 0;
-      const long page = VisibleLines(h, st), top = (long)st->top;
-      long to = top;
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP: to = top - 1; break;
-        case SB_LINEDOWN: to = top + 1; break;
-        case SB_PAGEUP: to = top - page; break;
-        case SB_PAGEDOWN: to = top + page; break;
-        case SB_TOP: to = 0; break;
-        case SB_BOTTOM: to = 0x7FFFFFFF; break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: to = (short)HIWORD(wParam); break;
-        default: return 0;
-      }
-      ScrollTo(h, st, to, st->scroll);
-      return 0;
-    }
-    case WM_HSCROLL: {
-      const int w = VisibleWidth(h, st), step = std::max(1, LineHeight(h, st) / 2);
-      int to = st->scroll;
-      switch (LOWORD(wParam)) {
-        case SB_LINELEFT: to -= step; break;
-        case SB_LINERIGHT: to += step; break;
-        case SB_PAGELEFT: to -= w; break;
-        case SB_PAGERIGHT: to += w; break;
-        case SB_LEFT: to = 0; break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: to = (short)HIWORD(wParam); break;
-        default: return 0;
-      }
-      ScrollTo(h, st, (long)st->top, to);
-      return 0;
-    }
-    case WM_MOUSEWHEEL:
-      if (!Multi(h)) break;
-      ScrollTo(h, st, (long)st->top - 3L * (short)HIWORD(wParam) / 120, st->scroll);
-      return 0;
-    case EM_POSFROMCHAR: {
-      const size_t p = Snap(st->text, (size_t)wParam);
-      const auto lines = Layout(h, st);
-      const int row = (int)LineOf(lines, p) - (int)st->top;
-      const RECT fr = FormatRect(h, st);
-      return MAKELONG(fr.left + XOf(h, st, p) - st->scroll, fr.top + row * LineHeight(h, st));
-    }
-    case EM_SETMARGINS:
-      if (wParam == EC_USEFONTINFO || (short)LOWORD(lParam) == (short)EC_USEFONTINFO) {
-        // A few pixels, as the font's average width suggests.
-        const int m = std::max(1, LineHeight(h, st) / 4);
-        if (wParam & EC_LEFTMARGIN) st->leftMargin = m;
-        if (wParam & EC_RIGHTMARGIN) st->rightMargin = m;
-      } else {
-        if (wParam & EC_LEFTMARGIN) st->leftMargin = (short)LOWORD(lParam);
-        if (wParam & EC_RIGHTMARGIN) st->rightMargin = (short)HIWORD(lParam);
-      }
-      Redraw(h, st);
-      return 0;
-    case EM_GETMARGINS:
-      return MAKELONG(st->leftMargin, st->rightMargin);
-    case EM_SETRECT:
-    case EM_SETRECTNP:
-      if (lParam) {
-        st->rect = *reinterpret_cast<const RECT*>(lParam);
-        st->hasRect = true;
-      } else {
-        st->hasRect = false;
-      }
-      UpdateCaret(h, st);
-      if (msg == EM_SETRECT) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case EM_GETRECT:
-      if (lParam) *reinterpret_cast<RECT*>(lParam) = FormatRect(h, st);
-      return 0;
-    case WM_STYLECHANGED:
-      Redraw(h, st);
-      return 0;
-    case EM_CHARFROMPOS:
-      return (LRESULT)PosFromPoint(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-    default:
-      break;
-  }
+  if (cs && (cs->style & ES_PASSWORD) && !(cs->style & ES_MULTILINE)) st->passwordChar = '*';
   return DefWindowProc(h, msg, wParam, lParam);
+}
+
+LRESULT OnNcDestroy(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(h, msg, wParam, lParam);
+}
+
+LRESULT OnGetDlgCode(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (Multi(h) ? DLGC_WANTALLKEYS : 0);
+}
+
+LRESULT OnSetFont(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->font = (HFONT)wParam;
+  UpdateCaret(h, st);
+  if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnGetFont(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)st->font;
+}
+
+LRESULT OnSetText(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  std::string s = lParam ? reinterpret_cast<const char*>(lParam) : "";
+  const size_t nl = s.find_first_of("\r\n");
+  if (nl != std::string::npos && !Multi(h)) s.resize(nl);
+  st->text = s;
+  st->anchor = st->caret = 0;
+  st->scroll = 0;
+  st->top = 0;
+  st->canUndo = false;
+  st->typingRun = false;
+  st->modified = false;
+  Notify(h, EN_UPDATE);
+  Redraw(h, st);
+  Notify(h, EN_CHANGE);
+  return TRUE;
+}
+
+LRESULT OnGetText(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  char* out = reinterpret_cast<char*>(lParam);
+  const size_t n = (size_t)wParam;
+  if (!out || n == 0) return 0;
+  const std::string s = CutToBytes(st->text, n - 1);
+  std::copy(s.begin(), s.end(), out);
+  out[s.size()] = 0;
+  return (LRESULT)s.size();
+}
+
+LRESULT OnGetTextLength(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)st->text.size();
+}
+
+LRESULT OnEraseBkgnd(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return 1;
+}
+
+LRESULT OnPaint(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  if (dc) Paint(h, st, dc);
+  EndPaint(h, &ps);
+  return 0;
+}
+
+LRESULT OnSize(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  UpdateCaret(h, st);
+  return 0;
+}
+
+LRESULT OnEnable(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnSetFocus(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  CreateCaret(h, nullptr, 1, LineHeight(h, st));
+  UpdateCaret(h, st);
+  ShowCaret(h);
+  InvalidateRect(h, nullptr, TRUE);
+  Notify(h, EN_SETFOCUS);
+  return 0;
+}
+
+LRESULT OnKillFocus(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->tracking = false;
+  st->typingRun = false;
+  st->pending.clear();
+  DestroyCaret();
+  InvalidateRect(h, nullptr, TRUE);
+  Notify(h, EN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT OnLButtonDown(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (GetFocus() != h) SetFocus(h);
+  const size_t p = PosFromPoint(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+  SetSelection(h, st, (wParam & MK_SHIFT) ? st->anchor : p, p);
+  SetCapture(h);
+  st->tracking = true;
+  return 0;
+}
+
+LRESULT OnLButtonDblClk(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const size_t p = PosFromPoint(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+  size_t a = p, b = p;
+  while (a > 0 && !IsSpace(st->text[a - 1])) --a;
+  while (b < st->text.size() && !IsSpace(st->text[b])) ++b;
+  SetSelection(h, st, a, b);
+  return 0;
+}
+
+LRESULT OnMouseMove(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->tracking && GetCapture() == h) SetSelection(h, st, st->anchor, PosFromPoint(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+  return 0;
+}
+
+LRESULT OnLButtonUp(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->tracking) {
+    st->tracking = false;
+    if (GetCapture() == h) ReleaseCapture();
+  }
+  return 0;
+}
+
+LRESULT OnCaptureChanged(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->tracking = false;
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  KeyDown(h, st, (UINT)wParam);
+  return 0;
+}
+
+LRESULT OnChar(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Char(h, st, (unsigned char)wParam);
+  return 0;
+}
+
+LRESULT OnCut(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!ReadOnly(h) && !st->passwordChar && st->anchor != st->caret) {
+    Copy(h, st);
+    ReplaceSelection(h, st, "", true, false);
+  }
+  return 0;
+}
+
+LRESULT OnCopy(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Copy(h, st);
+  return 0;
+}
+
+LRESULT OnPaste(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Paste(h, st);
+  return 0;
+}
+
+LRESULT OnClear(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!ReadOnly(h) && st->anchor != st->caret) ReplaceSelection(h, st, "", true, false);
+  return 0;
+}
+
+// WM_UNDO, EM_UNDO
+LRESULT OnUndo(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const bool could = st->canUndo && !ReadOnly(h);
+  Undo(h, st);
+  return could;
+}
+
+LRESULT OnEmCanUndo(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->canUndo;
+}
+
+LRESULT OnEmEmptyUndoBuffer(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->canUndo = false;
+  st->typingRun = false;
+  return 0;
+}
+
+LRESULT OnEmGetSel(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const DWORD a = (DWORD)st->SelStart(), b = (DWORD)st->SelEnd();
+  if (wParam) *reinterpret_cast<DWORD*>(wParam) = a;
+  if (lParam) *reinterpret_cast<DWORD*>(lParam) = b;
+  return (LRESULT)MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
+}
+
+LRESULT OnEmSetSel(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int s = (int)wParam, e = (int)lParam;
+  if (s == -1) {  // no selection; the caret stays
+    SetSelection(h, st, st->caret, st->caret);
+    return 0;
+  }
+  const size_t end = e < 0 ? st->text.size() : (size_t)e;
+  SetSelection(h, st, (size_t)s, end);
+  return 0;
+}
+
+LRESULT OnEmScrollCaret(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  UpdateCaret(h, st);
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnEmReplaceSel(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  std::string s = lParam ? reinterpret_cast<const char*>(lParam) : "";
+  const size_t nl = s.find_first_of("\r\n");
+  if (nl != std::string::npos && !Multi(h)) s.resize(nl);
+  ReplaceSelection(h, st, s, wParam != 0, false);
+  return 0;
+}
+
+LRESULT OnEmLimitText(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->limit = wParam == 0 ? 0x7FFFFFFE : (size_t)wParam;
+  return 0;
+}
+
+LRESULT OnEmGetLimitText(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)st->limit;
+}
+
+LRESULT OnEmGetModify(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->modified;
+}
+
+LRESULT OnEmSetModify(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->modified = wParam != 0;
+  return 0;
+}
+
+LRESULT OnEmSetReadOnly(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LONG s = GetWindowLong(h, GWL_STYLE);
+  SetWindowLong(h, GWL_STYLE, wParam ? (s | ES_READONLY) : (s & ~ES_READONLY));
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT OnEmSetPasswordChar(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->passwordChar = (char)wParam;
+  Redraw(h, st);
+  return 0;
+}
+
+LRESULT OnEmGetPasswordChar(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (unsigned char)st->passwordChar;
+}
+
+LRESULT OnEmGetLineCount(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)Layout(h, st).size();
+}
+
+LRESULT OnEmGetFirstVisibleLine(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)st->top;
+}
+
+LRESULT OnEmLineIndex(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const auto lines = Layout(h, st);
+  const size_t line = (int)wParam < 0 ? LineOf(lines, st->caret) : (size_t)wParam;
+  return line < lines.size() ? (LRESULT)lines[line].start : -1;
+}
+
+LRESULT OnEmLineFromChar(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const auto lines = Layout(h, st);
+  return (LRESULT)LineOf(lines, (int)wParam < 0 ? st->caret : std::min((size_t)wParam, st->text.size()));
+}
+
+LRESULT OnEmLineLength(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const auto lines = Layout(h, st);
+  if ((int)wParam < 0) {  // the unselected characters of the lines the selection touches
+    const Line a = lines[LineOf(lines, st->SelStart())], b = lines[LineOf(lines, st->SelEnd())];
+    return (LRESULT)((st->SelStart() - a.start) + (b.end - std::min(b.end, st->SelEnd())));
+  }
+  const Line ln = lines[LineOf(lines, std::min((size_t)wParam, st->text.size()))];
+  return (LRESULT)(ln.end - ln.start);
+}
+
+LRESULT OnEmGetLine(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // lParam: a buffer whose first WORD holds its size; no terminating zero.
+  const auto lines = Layout(h, st);
+  char* out = reinterpret_cast<char*>(lParam);
+  if (!out || wParam >= lines.size()) return 0;
+  WORD size = 0;
+  std::memcpy(&size, out, sizeof size);
+  const Line ln = lines[wParam];
+  const std::string s = CutToBytes(st->text.substr(ln.start, ln.end - ln.start), size);
+  std::memcpy(out, s.data(), s.size());
+  return (LRESULT)s.size();
+}
+
+LRESULT OnEmLineScroll(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!Multi(h)) return FALSE;
+  ScrollTo(h, st, (long)st->top + (long)(int)lParam, st->scroll + (int)wParam * std::max(1, LineHeight(h, st) / 2));
+  return TRUE;
+}
+
+LRESULT OnVScroll(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!Multi(h)) return 0;
+  const long page = VisibleLines(h, st), top = (long)st->top;
+  long to = top;
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP: to = top - 1; break;
+    case SB_LINEDOWN: to = top + 1; break;
+    case SB_PAGEUP: to = top - page; break;
+    case SB_PAGEDOWN: to = top + page; break;
+    case SB_TOP: to = 0; break;
+    case SB_BOTTOM: to = 0x7FFFFFFF; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: to = (short)HIWORD(wParam); break;
+    default: return 0;
+  }
+  ScrollTo(h, st, to, st->scroll);
+  return 0;
+}
+
+LRESULT OnHScroll(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int w = VisibleWidth(h, st), step = std::max(1, LineHeight(h, st) / 2);
+  int to = st->scroll;
+  switch (LOWORD(wParam)) {
+    case SB_LINELEFT: to -= step; break;
+    case SB_LINERIGHT: to += step; break;
+    case SB_PAGELEFT: to -= w; break;
+    case SB_PAGERIGHT: to += w; break;
+    case SB_LEFT: to = 0; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: to = (short)HIWORD(wParam); break;
+    default: return 0;
+  }
+  ScrollTo(h, st, (long)st->top, to);
+  return 0;
+}
+
+LRESULT OnMouseWheel(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!Multi(h)) return DefWindowProc(h, msg, wParam, lParam);
+  ScrollTo(h, st, (long)st->top - 3L * (short)HIWORD(wParam) / 120, st->scroll);
+  return 0;
+}
+
+LRESULT OnEmPosFromChar(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const size_t p = Snap(st->text, (size_t)wParam);
+  const auto lines = Layout(h, st);
+  const int row = (int)LineOf(lines, p) - (int)st->top;
+  const RECT fr = FormatRect(h, st);
+  return MAKELONG(fr.left + XOf(h, st, p) - st->scroll, fr.top + row * LineHeight(h, st));
+}
+
+LRESULT OnEmSetMargins(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (wParam == EC_USEFONTINFO || (short)LOWORD(lParam) == (short)EC_USEFONTINFO) {
+    // A few pixels, as the font's average width suggests.
+    const int m = std::max(1, LineHeight(h, st) / 4);
+    if (wParam & EC_LEFTMARGIN) st->leftMargin = m;
+    if (wParam & EC_RIGHTMARGIN) st->rightMargin = m;
+  } else {
+    if (wParam & EC_LEFTMARGIN) st->leftMargin = (short)LOWORD(lParam);
+    if (wParam & EC_RIGHTMARGIN) st->rightMargin = (short)HIWORD(lParam);
+  }
+  Redraw(h, st);
+  return 0;
+}
+
+LRESULT OnEmGetMargins(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return MAKELONG(st->leftMargin, st->rightMargin);
+}
+
+// EM_SETRECT, EM_SETRECTNP
+LRESULT OnEmSetRect(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (lParam) {
+    st->rect = *reinterpret_cast<const RECT*>(lParam);
+    st->hasRect = true;
+  } else {
+    st->hasRect = false;
+  }
+  UpdateCaret(h, st);
+  if (msg == EM_SETRECT) InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnEmGetRect(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (lParam) *reinterpret_cast<RECT*>(lParam) = FormatRect(h, st);
+  return 0;
+}
+
+LRESULT OnStyleChanged(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Redraw(h, st);
+  return 0;
+}
+
+LRESULT OnEmCharFromPos(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)PosFromPoint(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+}
+
+constexpr auto kEditProcRoutes = Control<EditState, kState>::Table({
+    {WM_NCCREATE, OnNcCreate},
+    {WM_NCDESTROY, OnNcDestroy},
+    {WM_GETDLGCODE, OnGetDlgCode},
+    {WM_SETFONT, OnSetFont},
+    {WM_GETFONT, OnGetFont},
+    {WM_SETTEXT, OnSetText},
+    {WM_GETTEXT, OnGetText},
+    {WM_GETTEXTLENGTH, OnGetTextLength},
+    {WM_ERASEBKGND, OnEraseBkgnd},
+    {WM_PAINT, OnPaint},
+    {WM_SIZE, OnSize},
+    {WM_ENABLE, OnEnable},
+    {WM_SETFOCUS, OnSetFocus},
+    {WM_KILLFOCUS, OnKillFocus},
+    {WM_LBUTTONDOWN, OnLButtonDown},
+    {WM_LBUTTONDBLCLK, OnLButtonDblClk},
+    {WM_MOUSEMOVE, OnMouseMove},
+    {WM_LBUTTONUP, OnLButtonUp},
+    {WM_CAPTURECHANGED, OnCaptureChanged},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_CHAR, OnChar},
+    {WM_CUT, OnCut},
+    {WM_COPY, OnCopy},
+    {WM_PASTE, OnPaste},
+    {WM_CLEAR, OnClear},
+    {WM_UNDO, OnUndo},
+    {EM_UNDO, OnUndo},
+    {EM_CANUNDO, OnEmCanUndo},
+    {EM_EMPTYUNDOBUFFER, OnEmEmptyUndoBuffer},
+    {EM_GETSEL, OnEmGetSel},
+    {EM_SETSEL, OnEmSetSel},
+    {EM_SCROLLCARET, OnEmScrollCaret},
+    {EM_REPLACESEL, OnEmReplaceSel},
+    {EM_LIMITTEXT, OnEmLimitText},
+    {EM_GETLIMITTEXT, OnEmGetLimitText},
+    {EM_GETMODIFY, OnEmGetModify},
+    {EM_SETMODIFY, OnEmSetModify},
+    {EM_SETREADONLY, OnEmSetReadOnly},
+    {EM_SETPASSWORDCHAR, OnEmSetPasswordChar},
+    {EM_GETPASSWORDCHAR, OnEmGetPasswordChar},
+    {EM_GETLINECOUNT, OnEmGetLineCount},
+    {EM_GETFIRSTVISIBLELINE, OnEmGetFirstVisibleLine},
+    {EM_LINEINDEX, OnEmLineIndex},
+    {EM_LINEFROMCHAR, OnEmLineFromChar},
+    {EM_LINELENGTH, OnEmLineLength},
+    {EM_GETLINE, OnEmGetLine},
+    {EM_LINESCROLL, OnEmLineScroll},
+    {WM_VSCROLL, OnVScroll},
+    {WM_HSCROLL, OnHScroll},
+    {WM_MOUSEWHEEL, OnMouseWheel},
+    {EM_POSFROMCHAR, OnEmPosFromChar},
+    {EM_SETMARGINS, OnEmSetMargins},
+    {EM_GETMARGINS, OnEmGetMargins},
+    {EM_SETRECT, OnEmSetRect},
+    {EM_SETRECTNP, OnEmSetRect},
+    {EM_GETRECT, OnEmGetRect},
+    {WM_STYLECHANGED, OnStyleChanged},
+    {EM_CHARFROMPOS, OnEmCharFromPos},
+});
+
+LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Control<EditState, kState>::Run(kEditProcRoutes, h, msg, wParam, lParam);
 }
 
 }  // namespace quilex::controls

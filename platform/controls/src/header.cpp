@@ -10,9 +10,13 @@
 
 using namespace quilex::controls::common;
 
+#include "control.h"
+
 namespace {
 
-constexpr const char* kState = "#qx-header";
+using quilex::controls::Control;
+
+constexpr char kState[] = "#qx-header";
 constexpr int kPadX = 6;      // text to item edge
 constexpr int kGrip = 4;      // the divider answers this far either side of an item's right edge
 
@@ -37,7 +41,6 @@ struct HeaderState {
   int trackWidth = 0;  // the width the drag proposes
 };
 
-HeaderState* StateOf(HWND h) { return static_cast<HeaderState*>(GetProp(h, kState)); }
 
 int Height(HeaderState* st) { return FontHeight(st->font) + 8; }
 
@@ -187,185 +190,229 @@ void FinishTrack(HWND h, HeaderState* st, bool keep) {
   EndMode(h, st);
 }
 
-LRESULT CALLBACK HeaderProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    SetProp(h, kState, (HANDLE) new HeaderState);
-    return DefWindowProc(h, msg, wParam, lParam);
-  }
-  HeaderState* st = StateOf(h);
-  if (!st) return DefWindowProc(h, msg, wParam, lParam);
-  switch (msg) {
-    case WM_NCDESTROY:
-      RemoveProp(h, kState);
-      delete st;
-      return DefWindowProc(h, msg, wParam, lParam);
-    case WM_SETFONT:
-      st->font = (HFONT)wParam;
-      if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return (LRESULT)st->font;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_SIZE:
-    case WM_ENABLE:
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) Paint(h, st, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_SETCURSOR: {
-      POINT p;
-      GetCursorPos(&p);
-      ScreenToClient(h, &p);
-      UINT flags = 0;
-      HitTest(h, st, p, &flags);
-      if (st->mode == Mode::Tracking || (flags & (HHT_ONDIVIDER | HHT_ONDIVOPEN))) {
-        SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
-        return TRUE;
-      }
-      return DefWindowProc(h, msg, wParam, lParam);
-    }
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      POINT p{(short)LOWORD(lParam), (short)HIWORD(lParam)};
-      UINT flags = 0;
-      const int i = HitTest(h, st, p, &flags);
-      if (i < 0 || st->mode != Mode::None) return 0;
-      if (flags & (HHT_ONDIVIDER | HHT_ONDIVOPEN)) {
-        if (msg == WM_LBUTTONDBLCLK) {
-          Notify(h, HDN_DIVIDERDBLCLICK, i);
-          return 0;
-        }
-        HDITEM hdi{};
-        hdi.mask = HDI_WIDTH;
-        hdi.cxy = st->items[(size_t)i].width;
-        if (Notify(h, HDN_BEGINTRACK, i, &hdi)) return 0;  // the parent forbids the drag
-        const RECT r = ItemRect(h, st, i);
-        st->mode = Mode::Tracking;
-        st->active = i;
-        st->grabOffset = p.x - r.right;
-        st->startWidth = st->trackWidth = st->items[(size_t)i].width;
-        SetCapture(h);
-        return 0;
-      }
-      if (msg == WM_LBUTTONDBLCLK) {
-        Notify(h, HDN_ITEMDBLCLICK, i);
-        return 0;
-      }
-      if (StyleOf(h) & HDS_BUTTONS) {
-        st->mode = Mode::Pressing;
-        st->active = i;
-        st->inside = true;
-        SetCapture(h);
-        InvalidateRect(h, nullptr, TRUE);
-      }
-      return 0;
-    }
-    case WM_MOUSEMOVE: {
-      POINT p{(short)LOWORD(lParam), (short)HIWORD(lParam)};
-      if (st->mode == Mode::Pressing) {
-        UINT flags = 0;
-        const bool inside = HitTest(h, st, p, &flags) == st->active && (flags & HHT_ONHEADER);
-        if (inside != st->inside) {
-          st->inside = inside;
-          InvalidateRect(h, nullptr, TRUE);
-        }
-      } else if (st->mode == Mode::Tracking) {
-        const RECT r = ItemRect(h, st, st->active);
-        const int width = std::max(0, (int)(p.x - st->grabOffset - r.left));
-        HDITEM hdi{};
-        hdi.mask = HDI_WIDTH;
-        hdi.cxy = width;
-        st->trackWidth = width;
-        if (Notify(h, HDN_TRACK, st->active, &hdi)) {  // the parent ends the drag here
-          FinishTrack(h, st, true);
-          return 0;
-        }
-        if (StyleOf(h) & HDS_FULLDRAG) SetWidth(h, st, st->active, width);
-        InvalidateRect(h, nullptr, TRUE);
-      }
-      return 0;
-    }
-    case WM_LBUTTONUP: {
-      if (st->mode == Mode::Tracking) {
-        FinishTrack(h, st, true);
-      } else if (st->mode == Mode::Pressing) {
-        const int i = st->active;
-        const bool inside = st->inside;
-        EndMode(h, st);
-        if (inside) Notify(h, HDN_ITEMCLICK, i);
-      }
-      return 0;
-    }
-    case WM_KEYDOWN:
-      if (wParam == VK_ESCAPE && st->mode == Mode::Tracking) FinishTrack(h, st, false);
-      else if (wParam == VK_ESCAPE && st->mode == Mode::Pressing) EndMode(h, st);
-      return 0;
-    case WM_CAPTURECHANGED:
-      // the capture went elsewhere: a drag ends where it began
-      if (st->mode == Mode::Tracking) FinishTrack(h, st, false);
-      else if (st->mode == Mode::Pressing) EndMode(h, st);
-      return 0;
-    case HDM_GETITEMCOUNT:
-      return (LRESULT)st->items.size();
-    case HDM_INSERTITEM: {
-      auto* hdi = reinterpret_cast<const HDITEM*>(lParam);
-      if (!hdi) return -1;
-      const int at = std::clamp((int)wParam, 0, (int)st->items.size());
-      Item it;
-      CopyIn(it, hdi);
-      st->items.insert(st->items.begin() + at, it);
-      InvalidateRect(h, nullptr, TRUE);
-      return at;
-    }
-    case HDM_DELETEITEM: {
-      const int i = (int)wParam;
-      if (i < 0 || i >= (int)st->items.size()) return FALSE;
-      if (st->mode != Mode::None) EndMode(h, st);
-      st->items.erase(st->items.begin() + i);
-      InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
-    }
-    case HDM_GETITEM: {
-      auto* hdi = reinterpret_cast<HDITEM*>(lParam);
-      const int i = (int)wParam;
-      if (!hdi || i < 0 || i >= (int)st->items.size()) return FALSE;
-      CopyOut(st->items[(size_t)i], hdi);
-      return TRUE;
-    }
-    case HDM_SETITEM:
-      return ChangeItem(h, st, (int)wParam, reinterpret_cast<const HDITEM*>(lParam));
-    case HDM_LAYOUT: {
-      auto* lay = reinterpret_cast<HDLAYOUT*>(lParam);
-      if (!lay || !lay->prc || !lay->pwpos) return FALSE;
-      const int height = (StyleOf(h) & HDS_HIDDEN) ? 0 : Height(st);
-      RECT* r = lay->prc;
-      *lay->pwpos = WINDOWPOS{h, nullptr, r->left, r->top, r->right - r->left, height, SWP_NOZORDER};
-      r->top += height;
-      return TRUE;
-    }
-    case HDM_HITTEST: {
-      auto* ht = reinterpret_cast<HDHITTESTINFO*>(lParam);
-      if (!ht) return -1;
-      ht->iItem = HitTest(h, st, ht->pt, &ht->flags);
-      return ht->iItem;
-    }
-    case HDM_GETITEMRECT: {
-      auto* r = reinterpret_cast<RECT*>(lParam);
-      const int i = (int)wParam;
-      if (!r || i < 0 || i >= (int)st->items.size()) return FALSE;
-      *r = ItemRect(h, st, i);
-      return TRUE;
-    }
-    default:
-      break;
+// ---- the window procedure: one handler a message ----
+
+LRESULT OnNcDestroy(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(h, msg, wParam, lParam);
+}
+
+LRESULT OnSetFont(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->font = (HFONT)wParam;
+  if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnGetFont(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)st->font;
+}
+
+LRESULT OnEraseBkgnd(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return 1;
+}
+
+// WM_SIZE, WM_ENABLE
+LRESULT OnSize(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnPaint(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  if (dc) Paint(h, st, dc);
+  EndPaint(h, &ps);
+  return 0;
+}
+
+LRESULT OnSetcursor(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  POINT p;
+  GetCursorPos(&p);
+  ScreenToClient(h, &p);
+  UINT flags = 0;
+  HitTest(h, st, p, &flags);
+  if (st->mode == Mode::Tracking || (flags & (HHT_ONDIVIDER | HHT_ONDIVOPEN))) {
+    SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+    return TRUE;
   }
   return DefWindowProc(h, msg, wParam, lParam);
+}
+
+// WM_LBUTTONDOWN, WM_LBUTTONDBLCLK
+LRESULT OnLButtonDown(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  POINT p{(short)LOWORD(lParam), (short)HIWORD(lParam)};
+  UINT flags = 0;
+  const int i = HitTest(h, st, p, &flags);
+  if (i < 0 || st->mode != Mode::None) return 0;
+  if (flags & (HHT_ONDIVIDER | HHT_ONDIVOPEN)) {
+    if (msg == WM_LBUTTONDBLCLK) {
+      Notify(h, HDN_DIVIDERDBLCLICK, i);
+      return 0;
+    }
+    HDITEM hdi{};
+    hdi.mask = HDI_WIDTH;
+    hdi.cxy = st->items[(size_t)i].width;
+    if (Notify(h, HDN_BEGINTRACK, i, &hdi)) return 0;  // the parent forbids the drag
+    const RECT r = ItemRect(h, st, i);
+    st->mode = Mode::Tracking;
+    st->active = i;
+    st->grabOffset = p.x - r.right;
+    st->startWidth = st->trackWidth = st->items[(size_t)i].width;
+    SetCapture(h);
+    return 0;
+  }
+  if (msg == WM_LBUTTONDBLCLK) {
+    Notify(h, HDN_ITEMDBLCLICK, i);
+    return 0;
+  }
+  if (StyleOf(h) & HDS_BUTTONS) {
+    st->mode = Mode::Pressing;
+    st->active = i;
+    st->inside = true;
+    SetCapture(h);
+    InvalidateRect(h, nullptr, TRUE);
+  }
+  return 0;
+}
+
+LRESULT OnMouseMove(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  POINT p{(short)LOWORD(lParam), (short)HIWORD(lParam)};
+  if (st->mode == Mode::Pressing) {
+    UINT flags = 0;
+    const bool inside = HitTest(h, st, p, &flags) == st->active && (flags & HHT_ONHEADER);
+    if (inside != st->inside) {
+      st->inside = inside;
+      InvalidateRect(h, nullptr, TRUE);
+    }
+  } else if (st->mode == Mode::Tracking) {
+    const RECT r = ItemRect(h, st, st->active);
+    const int width = std::max(0, (int)(p.x - st->grabOffset - r.left));
+    HDITEM hdi{};
+    hdi.mask = HDI_WIDTH;
+    hdi.cxy = width;
+    st->trackWidth = width;
+    if (Notify(h, HDN_TRACK, st->active, &hdi)) {  // the parent ends the drag here
+      FinishTrack(h, st, true);
+      return 0;
+    }
+    if (StyleOf(h) & HDS_FULLDRAG) SetWidth(h, st, st->active, width);
+    InvalidateRect(h, nullptr, TRUE);
+  }
+  return 0;
+}
+
+LRESULT OnLButtonUp(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->mode == Mode::Tracking) {
+    FinishTrack(h, st, true);
+  } else if (st->mode == Mode::Pressing) {
+    const int i = st->active;
+    const bool inside = st->inside;
+    EndMode(h, st);
+    if (inside) Notify(h, HDN_ITEMCLICK, i);
+  }
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (wParam == VK_ESCAPE && st->mode == Mode::Tracking) FinishTrack(h, st, false);
+  else if (wParam == VK_ESCAPE && st->mode == Mode::Pressing) EndMode(h, st);
+  return 0;
+}
+
+LRESULT OnCaptureChanged(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // the capture went elsewhere: a drag ends where it began
+  if (st->mode == Mode::Tracking) FinishTrack(h, st, false);
+  else if (st->mode == Mode::Pressing) EndMode(h, st);
+  return 0;
+}
+
+LRESULT OnHdmGetItemCount(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)st->items.size();
+}
+
+LRESULT OnHdmInsertItem(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* hdi = reinterpret_cast<const HDITEM*>(lParam);
+  if (!hdi) return -1;
+  const int at = std::clamp((int)wParam, 0, (int)st->items.size());
+  Item it;
+  CopyIn(it, hdi);
+  st->items.insert(st->items.begin() + at, it);
+  InvalidateRect(h, nullptr, TRUE);
+  return at;
+}
+
+LRESULT OnHdmDeleteItem(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i = (int)wParam;
+  if (i < 0 || i >= (int)st->items.size()) return FALSE;
+  if (st->mode != Mode::None) EndMode(h, st);
+  st->items.erase(st->items.begin() + i);
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT OnHdmGetItem(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* hdi = reinterpret_cast<HDITEM*>(lParam);
+  const int i = (int)wParam;
+  if (!hdi || i < 0 || i >= (int)st->items.size()) return FALSE;
+  CopyOut(st->items[(size_t)i], hdi);
+  return TRUE;
+}
+
+LRESULT OnHdmSetItem(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ChangeItem(h, st, (int)wParam, reinterpret_cast<const HDITEM*>(lParam));
+}
+
+LRESULT OnHdmLayout(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* lay = reinterpret_cast<HDLAYOUT*>(lParam);
+  if (!lay || !lay->prc || !lay->pwpos) return FALSE;
+  const int height = (StyleOf(h) & HDS_HIDDEN) ? 0 : Height(st);
+  RECT* r = lay->prc;
+  *lay->pwpos = WINDOWPOS{h, nullptr, r->left, r->top, r->right - r->left, height, SWP_NOZORDER};
+  r->top += height;
+  return TRUE;
+}
+
+LRESULT OnHdmHitTest(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* ht = reinterpret_cast<HDHITTESTINFO*>(lParam);
+  if (!ht) return -1;
+  ht->iItem = HitTest(h, st, ht->pt, &ht->flags);
+  return ht->iItem;
+}
+
+LRESULT OnHdmGetItemRect(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* r = reinterpret_cast<RECT*>(lParam);
+  const int i = (int)wParam;
+  if (!r || i < 0 || i >= (int)st->items.size()) return FALSE;
+  *r = ItemRect(h, st, i);
+  return TRUE;
+}
+
+constexpr auto kHeaderProcRoutes = Control<HeaderState, kState>::Table({
+    {WM_NCDESTROY, OnNcDestroy},
+    {WM_SETFONT, OnSetFont},
+    {WM_GETFONT, OnGetFont},
+    {WM_ERASEBKGND, OnEraseBkgnd},
+    {WM_SIZE, OnSize},
+    {WM_ENABLE, OnSize},
+    {WM_PAINT, OnPaint},
+    {WM_SETCURSOR, OnSetcursor},
+    {WM_LBUTTONDOWN, OnLButtonDown},
+    {WM_LBUTTONDBLCLK, OnLButtonDown},
+    {WM_MOUSEMOVE, OnMouseMove},
+    {WM_LBUTTONUP, OnLButtonUp},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_CAPTURECHANGED, OnCaptureChanged},
+    {HDM_GETITEMCOUNT, OnHdmGetItemCount},
+    {HDM_INSERTITEM, OnHdmInsertItem},
+    {HDM_DELETEITEM, OnHdmDeleteItem},
+    {HDM_GETITEM, OnHdmGetItem},
+    {HDM_SETITEM, OnHdmSetItem},
+    {HDM_LAYOUT, OnHdmLayout},
+    {HDM_HITTEST, OnHdmHitTest},
+    {HDM_GETITEMRECT, OnHdmGetItemRect},
+});
+
+LRESULT CALLBACK HeaderProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Control<HeaderState, kState>::Run(kHeaderProcRoutes, h, msg, wParam, lParam);
 }
 
 }  // namespace

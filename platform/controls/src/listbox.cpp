@@ -14,9 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "control.h"
+
 namespace {
 
-constexpr const char* kState = "#qx-ctl";
+using quilex::controls::Control;
+using quilex::controls::HwndParam;
+using quilex::controls::NotifyCommand;
+using quilex::controls::StyleOf;
+
+constexpr char kState[] = "#qx-ctl";
 // A list window that belongs to another control (the combo box's list) names
 // that control here before its creation; notifications go to it.
 constexpr const char* kOwnerProp = "#qx-lbowner";
@@ -119,18 +126,13 @@ struct ListState {
 };
 
 ListState* StateOf(HWND h) { return static_cast<ListState*>(GetProp(h, kState)); }
-DWORD StyleOf(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
-LPARAM HwndParam(HWND h) { return (LPARAM)(uintptr_t)HwndToValue(h); }
 
 HWND Target(HWND h) {
   ListState* st = StateOf(h);
   return st && st->owner ? st->owner : GetParent(h);
 }
 
-void Notify(HWND h, UINT code) {
-  HWND parent = Target(h);
-  if (parent) SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), code), HwndParam(h));
-}
+void Notify(HWND h, UINT code) { NotifyCommand(h, code, Target(h)); }
 void NotifySelChange(HWND h) {
   if (StyleOf(h) & LBS_NOTIFY) Notify(h, LBN_SELCHANGE);
 }
@@ -739,474 +741,606 @@ void EndDrag(HWND h, ListState* st, UINT code, POINT client) {
   DragNotify(h, code, client);
 }
 
-LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    auto* created = new ListState;
-    created->owner = (HWND)GetProp(h, kOwnerProp);
-    SetProp(h, kState, (HANDLE)created);
-    return DefWindowProc(h, msg, wParam, lParam);
-  }
-  ListState* st = StateOf(h);
-  if (!st) return DefWindowProc(h, msg, wParam, lParam);
-  const DWORD style = StyleOf(h);
-  switch (msg) {
-    case WM_NCDESTROY:
-      for (int i = 0; i < Count(st); ++i) SendDeleteItem(h, st, i);
-      RemoveProp(h, kState);
-      delete st;
-      return DefWindowProc(h, msg, wParam, lParam);
-    case WM_CREATE: {
-      st->itemHeight = FontHeight(h, st);
-      if (style & LBS_MULTICOLUMN) {
-        // Columns are 16 average characters wide until LB_SETCOLUMNWIDTH.
-        HDC dc = GetDC(h);
-        HGDIOBJ old = SelectObject(dc, FontOf(st));
-        TEXTMETRIC tm{};
-        GetTextMetrics(dc, &tm);
-        SelectObject(dc, old);
-        ReleaseDC(h, dc);
-        st->colWidth = 16 * std::max<int>(1, tm.tmAveCharWidth);
-      }
-      if (style & LBS_OWNERDRAWFIXED) {
-        MEASUREITEMSTRUCT mis{};
-        mis.CtlType = ODT_LISTBOX;
-        mis.CtlID = (UINT)GetDlgCtrlID(h);
-        mis.itemHeight = (UINT)st->itemHeight;
-        HWND parent = Target(h);
-        if (parent) SendMessage(parent, WM_MEASUREITEM, mis.CtlID, (LPARAM)&mis);
-        st->itemHeight = std::clamp<int>((int)mis.itemHeight, 1, 255);
-      }
-      if (!(style & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE))) {
-        // Shrink to whole rows.
-        const int ch = ClientHeight(h), extra = ch % st->itemHeight;
-        if (extra && ch > st->itemHeight) {
-          RECT wr;
-          GetWindowRect(h, &wr);
-          SetWindowPos(h, nullptr, 0, 0, wr.right - wr.left, wr.bottom - wr.top - extra,
-                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-      }
-      UpdateScrollBar(h, st);
-      return 0;
-    }
-    case WM_SIZE:
-      st->top = std::clamp(st->top, 0, MaxTop(h, st));
-      UpdateScrollBar(h, st);
-      UpdateHScroll(h, st);
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFONT:
-      st->font = (HFONT)wParam;
-      if (!IsOwnerDraw(h)) st->itemHeight = FontHeight(h, st);
-      st->top = std::clamp(st->top, 0, MaxTop(h, st));
-      UpdateScrollBar(h, st);
-      if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return (LRESULT)st->font;
-    case WM_ERASEBKGND:
-      return 1;  // painting fills every row
-    case WM_PAINT: {
-      if (st->frameDirty) {
-        st->frameDirty = false;
-        if (IsWindowVisible(h)) SendMessage(h, WM_NCPAINT, 1, 0);
-      }
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) Paint(h, st, dc, ps.rcPaint);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_ENABLE:
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_SETFOCUS:
-      InvalidateItem(h, st, st->caret);
-      if (Count(st) == 0) InvalidateRect(h, nullptr, TRUE);
-      Notify(h, LBN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      InvalidateItem(h, st, st->caret);
-      if (Count(st) == 0) InvalidateRect(h, nullptr, TRUE);
-      Notify(h, LBN_KILLFOCUS);
-      return 0;
-    case WM_KEYDOWN:
-      if (st->dragging) {
-        if (wParam == VK_ESCAPE) {
-          POINT pt;
-          GetCursorPos(&pt);
-          ScreenToClient(h, &pt);
-          EndDrag(h, st, DL_CANCELDRAG, pt);
-        }
-        return 0;
-      }
-      Key(h, st, wParam);
-      return 0;
-    case WM_CHAR: {
-      // Type-ahead: the next item starting with the letter.
-      if (wParam < 0x20 || wParam == ' ' || !HasStrings(h)) return 0;
-      const char s[2] = {(char)wParam, 0};
-      const int i = Find(st, IsMulti(h) ? st->caret : st->cur, s, false);
-      if (i >= 0) MoveTo(h, st, i, false, false);
-      return 0;
-    }
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      if (GetFocus() != h) SetFocus(h);
-      bool outside;
-      const int i = ItemAt(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), &outside);
-      if (Count(st) == 0) return 0;
-      if (msg == WM_LBUTTONDBLCLK && !outside) {
-        if (style & LBS_NOTIFY) Notify(h, LBN_DBLCLK);
-        return 0;
-      }
-      if (outside) return 0;
-      Press(h, st, i, wParam, false);
-      st->tracking = true;
-      st->pressItem = st->dragList ? i : -1;
-      SetCapture(h);
-      return 0;
-    }
-    case WM_MOUSEMOVE: {
-      const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (st->dragging) {
-        DragNotify(h, DL_DRAGGING, pt);
-        return 0;
-      }
-      if (!st->tracking || Count(st) == 0) return 0;
-      if (st->pressItem >= 0 && st->pressItem < Count(st)) {
-        // Leaving the pressed item up or down starts a drag when the parent agrees.
-        const RECT r = ItemRect(h, st, st->pressItem);
-        if (pt.y < r.top || pt.y >= r.bottom) {
-          st->pressItem = -1;
-          if (DragNotify(h, DL_BEGINDRAG, pt)) {
-            st->dragging = true;
-            return 0;
-          }
-        }
-      }
-      bool outside;
-      int y = GET_Y_LPARAM(lParam);
-      int i = ItemAt(h, st, GET_X_LPARAM(lParam), y, &outside);
-      // Dragging past an edge scrolls a row at a time.
-      if (y >= ClientHeight(h) && !IsColumns(h)) i = std::min(Count(st) - 1, st->top + PageFrom(h, st, st->top));
-      if (i != st->caret || (!IsMulti(h) && i != st->cur)) Press(h, st, i, wParam, true);
-      return 0;
-    }
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-      if (st->dragging) {
-        if (msg == WM_LBUTTONUP) {
-          EndDrag(h, st, DL_DROPPED, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        } else {
-          POINT pt;
-          GetCursorPos(&pt);
-          ScreenToClient(h, &pt);
-          st->dragging = false;  // the capture is already gone
-          EndDrag(h, st, DL_CANCELDRAG, pt);
-        }
-        return 0;
-      }
-      st->pressItem = -1;
-      if (st->tracking) {
-        st->tracking = false;
-        if (msg == WM_LBUTTONUP && GetCapture() == h) ReleaseCapture();
-      }
-      return 0;
-    case WM_MOUSEWHEEL:
-      SetTop(h, st, st->top - 3 * (short)HIWORD(wParam) / WHEEL_DELTA);
-      return 0;
-    case WM_VSCROLL: {
-      const int page = PageFrom(h, st, st->top);
-      int to = st->top;
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP: to -= 1; break;
-        case SB_LINEDOWN: to += 1; break;
-        case SB_PAGEUP: to -= std::max(1, page - 1); break;
-        case SB_PAGEDOWN: to += std::max(1, page - 1); break;
-        case SB_TOP: to = 0; break;
-        case SB_BOTTOM: to = Count(st); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-          // The 16-bit position of the message is too short for long lists.
-          SCROLLINFO si{};
-          si.cbSize = sizeof si;
-          si.fMask = SIF_TRACKPOS;
-          to = GetScrollInfo(h, SB_VERT, &si) && Count(st) > 0xFFFF ? si.nTrackPos : (int)HIWORD(wParam);
-          break;
-        }
-        default: return 0;
-      }
-      SetTop(h, st, to);
-      return 0;
-    }
+// ---- the window procedure: one handler a message ----
 
-    case WM_HSCROLL: {
-      if (IsColumns(h)) {
-        const int rows = ColumnRows(h, st), vis = VisibleColumns(h, st);
-        int col = st->top / rows;
-        switch (LOWORD(wParam)) {
-          case SB_LINELEFT: col -= 1; break;
-          case SB_LINERIGHT: col += 1; break;
-          case SB_PAGELEFT: col -= vis; break;
-          case SB_PAGERIGHT: col += vis; break;
-          case SB_LEFT: col = 0; break;
-          case SB_RIGHT: col = ColumnCount(h, st); break;
-          case SB_THUMBTRACK:
-          case SB_THUMBPOSITION: col = (int)HIWORD(wParam); break;
-          default: return 0;
-        }
-        SetTop(h, st, std::max(0, col) * rows);
-        return 0;
-      }
-      const int page = std::max(1, ClientWidth(h));
-      int to = st->xoff;
-      switch (LOWORD(wParam)) {
-        case SB_LINELEFT: to -= 8; break;
-        case SB_LINERIGHT: to += 8; break;
-        case SB_PAGELEFT: to -= page; break;
-        case SB_PAGERIGHT: to += page; break;
-        case SB_LEFT: to = 0; break;
-        case SB_RIGHT: to = st->hextent; break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: to = (int)HIWORD(wParam); break;
-        default: return 0;
-      }
-      SetXOffset(h, st, to);
-      return 0;
-    }
-    case LB_SETHORIZONTALEXTENT:
-      st->hextent = std::max(0, (int)wParam);
-      UpdateHScroll(h, st);
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case LB_GETHORIZONTALEXTENT:
-      return st->hextent;
-    case LB_SETCOLUMNWIDTH:
-      if ((int)wParam <= 0) return LB_ERR;
-      st->colWidth = (int)wParam;
-      st->top = std::clamp(st->top, 0, MaxTop(h, st));
-      UpdateScrollBar(h, st);
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case LB_SETTABSTOPS: {
-      // Dialog units (a quarter of the font's average character width).
-      const int n = (int)wParam;
-      const int* stops = reinterpret_cast<const int*>(lParam);
-      if (!(style & LBS_USETABSTOPS) || n < 0 || (n > 0 && !stops)) return FALSE;
-      HDC dc = GetDC(h);
-      HGDIOBJ old = SelectObject(dc, FontOf(st));
-      TEXTMETRIC tm{};
-      GetTextMetrics(dc, &tm);
-      SelectObject(dc, old);
-      ReleaseDC(h, dc);
-      const int avg = std::max<int>(1, tm.tmAveCharWidth);
-      st->tabs.clear();
-      for (int k = 0; k < n; ++k) {
-        if (stops[k] <= 0) return FALSE;
-        st->tabs.push_back(stops[k] * avg / 4);
-      }
-      InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
-    }
-    case LB_QX_SETITEMSTATE: {
-      const int i = (int)wParam;
-      if (i < 0 || i >= Count(st)) return LB_ERR;
-      st->items[i].state = (UINT)lParam;
-      InvalidateItem(h, st, i);
-      return 0;
-    }
-    case LB_QX_GETITEMSTATE: {
-      const int i = (int)wParam;
-      if (i < 0 || i >= Count(st)) return LB_ERR;
-      return (LRESULT)st->items[i].state;
-    }
-    case LB_QX_MAKEDRAGLIST:
-      if (IsMulti(h)) return FALSE;
-      st->dragList = true;
-      return TRUE;
-
-    // ---- contents ----
-    case LB_ADDSTRING:
-      return Insert(h, st, -1, lParam, (style & LBS_SORT) != 0);
-    case LB_INSERTSTRING:
-      return Insert(h, st, (int)wParam, lParam, false);
-    case LB_DELETESTRING:
-      return Delete(h, st, (int)wParam);
-    case LB_RESETCONTENT:
-      Reset(h, st);
-      return 0;
-    case LB_GETCOUNT:
-      return Count(st);
-    case LB_GETTEXT: {
-      const int i = (int)wParam;
-      if (i < 0 || i >= Count(st) || !lParam) return LB_ERR;
-      if (!HasStrings(h)) {
-        std::memcpy(reinterpret_cast<void*>(lParam), &st->items[i].data, sizeof(ULONG_PTR));
-        return sizeof(ULONG_PTR);
-      }
-      const std::string& t = st->items[i].text;
-      std::memcpy(reinterpret_cast<char*>(lParam), t.c_str(), t.size() + 1);
-      return (LRESULT)t.size();
-    }
-    case LB_GETTEXTLEN: {
-      const int i = (int)wParam;
-      if (i < 0 || i >= Count(st)) return LB_ERR;
-      return HasStrings(h) ? (LRESULT)st->items[i].text.size() : (LRESULT)sizeof(ULONG_PTR);
-    }
-    case LB_FINDSTRING:
-    case LB_FINDSTRINGEXACT:
-      if (!HasStrings(h)) return LB_ERR;
-      return Find(st, (int)wParam, reinterpret_cast<const char*>(lParam), msg == LB_FINDSTRINGEXACT);
-    case LB_SELECTSTRING: {
-      if (!HasStrings(h)) return LB_ERR;
-      const int i = Find(st, (int)wParam, reinterpret_cast<const char*>(lParam), false);
-      if (i < 0) return LB_ERR;
-      if (IsMulti(h)) {
-        bool changed = false;
-        SetItemSel(h, st, i, true, &changed);
-        SetCaret(h, st, i);
-      } else {
-        SelectSingle(h, st, i);
-        SetCaret(h, st, i);
-      }
-      EnsureVisible(h, st, i);
-      return i;
-    }
-    case LB_GETITEMDATA: {
-      const int i = (int)wParam;
-      if (i < 0 || i >= Count(st)) return LB_ERR;
-      return (LRESULT)st->items[i].data;
-    }
-    case LB_SETITEMDATA: {
-      const int i = (int)wParam;
-      if (i < 0 || i >= Count(st)) return LB_ERR;
-      st->items[i].data = (ULONG_PTR)lParam;
-      return TRUE;
-    }
-
-    // ---- selection ----
-    case LB_SETCURSEL: {
-      if (IsMulti(h)) return LB_ERR;
-      const int i = (int)wParam;
-      if (i < 0 || i >= Count(st)) {
-        SelectSingle(h, st, -1);
-        return LB_ERR;
-      }
-      SelectSingle(h, st, i);
-      SetCaret(h, st, i);
-      EnsureVisible(h, st, i);
-      return i;
-    }
-    case LB_GETCURSEL:
-      if (IsMulti(h)) return Count(st) ? st->caret : LB_ERR;
-      return st->cur;
-    case LB_SETSEL: {
-      if (!IsMulti(h)) return LB_ERR;
-      const int i = (int)lParam;
-      bool changed = false;
-      if (i == -1) {
-        for (int k = 0; k < Count(st); ++k) SetItemSel(h, st, k, wParam != 0, &changed);
-        return 0;
-      }
-      if (i < 0 || i >= Count(st)) return LB_ERR;
-      SetItemSel(h, st, i, wParam != 0, &changed);
-      return 0;
-    }
-    case LB_GETSEL: {
-      const int i = (int)wParam;
-      if (i < 0 || i >= Count(st)) return LB_ERR;
-      return IsSelected(st, h, i) ? 1 : 0;
-    }
-    case LB_GETSELCOUNT: {
-      if (!IsMulti(h)) return LB_ERR;
-      int k = 0;
-      st->items.ForEach([&](int, Item& it) { k += it.selected; });
-      return k;
-    }
-    case LB_GETSELITEMS: {
-      if (!IsMulti(h)) return LB_ERR;
-      int* out = reinterpret_cast<int*>(lParam);
-      if (!out) return LB_ERR;
-      int k = 0;
-      st->items.ForEach([&](int i, Item& it) {
-        if (it.selected && k < (int)wParam) out[k++] = i;
-      });
-      return k;
-    }
-    case LB_SETCARETINDEX: {
-      const int i = (int)wParam;
-      if (i < 0 || i >= Count(st)) return LB_ERR;
-      SetCaret(h, st, i);
-      if (!LOWORD(lParam)) EnsureVisible(h, st, i);
-      return 0;
-    }
-    case LB_GETCARETINDEX:
-      return Count(st) ? st->caret : 0;
-    case LB_SETANCHORINDEX:
-      if ((int)wParam < 0 || (int)wParam >= Count(st)) return LB_ERR;
-      st->anchor = (int)wParam;
-      return 0;
-    case LB_GETANCHORINDEX:
-      return Count(st) ? st->anchor : 0;
-
-    // ---- geometry ----
-    case LB_SETTOPINDEX: {
-      const int i = (int)wParam;
-      if (i < 0 || (i >= Count(st) && Count(st) > 0)) return LB_ERR;
-      SetTop(h, st, i);
-      return 0;
-    }
-    case LB_GETTOPINDEX:
-      return st->top;
-    case LB_GETITEMRECT: {
-      const int i = (int)wParam;
-      RECT* r = reinterpret_cast<RECT*>(lParam);
-      if (!r || i < 0 || (i >= Count(st) && !(i == 0 && Count(st) == 0))) return LB_ERR;
-      *r = ItemRect(h, st, i);
-      return 1;
-    }
-    case LB_ITEMFROMPOINT: {
-      const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-      bool outside;
-      const int i = ItemAt(h, st, x, y, &outside);
-      RECT rc;
-      GetClientRect(h, &rc);
-      if (x < rc.left || x >= rc.right || y < 0) outside = true;
-      if (Count(st) > 0 && !outside) {
-        const RECT ir = ItemRect(h, st, i);
-        outside = y >= ir.bottom;
-      }
-      return MAKELONG(i, outside ? 1 : 0);
-    }
-    case LB_SETITEMHEIGHT: {
-      const int hgt = (int)LOWORD(lParam);
-      if (hgt <= 0 || hgt > 255) return LB_ERR;
-      if (IsVariable(h)) {
-        const int i = (int)wParam;
-        if (i < 0 || i >= Count(st)) return LB_ERR;
-        st->items[i].height = hgt;
-      } else {
-        st->itemHeight = hgt;
-      }
-      st->top = std::clamp(st->top, 0, MaxTop(h, st));
-      UpdateScrollBar(h, st);
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    }
-    case LB_GETITEMHEIGHT: {
-      if (IsVariable(h)) {
-        const int i = (int)wParam;
-        if (i < 0 || i >= Count(st)) return LB_ERR;
-      }
-      return RowHeight(h, st, (int)wParam);
-    }
-    default:
-      break;
-  }
+LRESULT OnNcCreate(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->owner = (HWND)GetProp(h, kOwnerProp);
   return DefWindowProc(h, msg, wParam, lParam);
+}
+
+LRESULT OnNcDestroy(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  for (int i = 0; i < Count(st); ++i) SendDeleteItem(h, st, i);
+  return DefWindowProc(h, msg, wParam, lParam);
+}
+
+LRESULT OnCreate(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const DWORD style = StyleOf(h);
+  st->itemHeight = FontHeight(h, st);
+  if (style & LBS_MULTICOLUMN) {
+    // Columns are 16 average characters wide until LB_SETCOLUMNWIDTH.
+    HDC dc = GetDC(h);
+    HGDIOBJ old = SelectObject(dc, FontOf(st));
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(h, dc);
+    st->colWidth = 16 * std::max<int>(1, tm.tmAveCharWidth);
+  }
+  if (style & LBS_OWNERDRAWFIXED) {
+    MEASUREITEMSTRUCT mis{};
+    mis.CtlType = ODT_LISTBOX;
+    mis.CtlID = (UINT)GetDlgCtrlID(h);
+    mis.itemHeight = (UINT)st->itemHeight;
+    HWND parent = Target(h);
+    if (parent) SendMessage(parent, WM_MEASUREITEM, mis.CtlID, (LPARAM)&mis);
+    st->itemHeight = std::clamp<int>((int)mis.itemHeight, 1, 255);
+  }
+  if (!(style & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE))) {
+    // Shrink to whole rows.
+    const int ch = ClientHeight(h), extra = ch % st->itemHeight;
+    if (extra && ch > st->itemHeight) {
+      RECT wr;
+      GetWindowRect(h, &wr);
+      SetWindowPos(h, nullptr, 0, 0, wr.right - wr.left, wr.bottom - wr.top - extra,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  UpdateScrollBar(h, st);
+  return 0;
+}
+
+LRESULT OnSize(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->top = std::clamp(st->top, 0, MaxTop(h, st));
+  UpdateScrollBar(h, st);
+  UpdateHScroll(h, st);
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnGetDlgCode(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DLGC_WANTARROWS | DLGC_WANTCHARS;
+}
+
+LRESULT OnSetFont(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->font = (HFONT)wParam;
+  if (!IsOwnerDraw(h)) st->itemHeight = FontHeight(h, st);
+  st->top = std::clamp(st->top, 0, MaxTop(h, st));
+  UpdateScrollBar(h, st);
+  if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnGetFont(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)st->font;
+}
+
+LRESULT OnEraseBkgnd(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return 1;  // painting fills every row
+}
+
+LRESULT OnPaint(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->frameDirty) {
+    st->frameDirty = false;
+    if (IsWindowVisible(h)) SendMessage(h, WM_NCPAINT, 1, 0);
+  }
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  if (dc) Paint(h, st, dc, ps.rcPaint);
+  EndPaint(h, &ps);
+  return 0;
+}
+
+LRESULT OnEnable(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnSetFocus(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  InvalidateItem(h, st, st->caret);
+  if (Count(st) == 0) InvalidateRect(h, nullptr, TRUE);
+  Notify(h, LBN_SETFOCUS);
+  return 0;
+}
+
+LRESULT OnKillFocus(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  InvalidateItem(h, st, st->caret);
+  if (Count(st) == 0) InvalidateRect(h, nullptr, TRUE);
+  Notify(h, LBN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->dragging) {
+    if (wParam == VK_ESCAPE) {
+      POINT pt;
+      GetCursorPos(&pt);
+      ScreenToClient(h, &pt);
+      EndDrag(h, st, DL_CANCELDRAG, pt);
+    }
+    return 0;
+  }
+  Key(h, st, wParam);
+  return 0;
+}
+
+LRESULT OnChar(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // Type-ahead: the next item starting with the letter.
+  if (wParam < 0x20 || wParam == ' ' || !HasStrings(h)) return 0;
+  const char s[2] = {(char)wParam, 0};
+  const int i = Find(st, IsMulti(h) ? st->caret : st->cur, s, false);
+  if (i >= 0) MoveTo(h, st, i, false, false);
+  return 0;
+}
+
+// WM_LBUTTONDOWN, WM_LBUTTONDBLCLK
+LRESULT OnLButtonDown(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const DWORD style = StyleOf(h);
+  if (GetFocus() != h) SetFocus(h);
+  bool outside;
+  const int i = ItemAt(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), &outside);
+  if (Count(st) == 0) return 0;
+  if (msg == WM_LBUTTONDBLCLK && !outside) {
+    if (style & LBS_NOTIFY) Notify(h, LBN_DBLCLK);
+    return 0;
+  }
+  if (outside) return 0;
+  Press(h, st, i, wParam, false);
+  st->tracking = true;
+  st->pressItem = st->dragList ? i : -1;
+  SetCapture(h);
+  return 0;
+}
+
+LRESULT OnMouseMove(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  if (st->dragging) {
+    DragNotify(h, DL_DRAGGING, pt);
+    return 0;
+  }
+  if (!st->tracking || Count(st) == 0) return 0;
+  if (st->pressItem >= 0 && st->pressItem < Count(st)) {
+    // Leaving the pressed item up or down starts a drag when the parent agrees.
+    const RECT r = ItemRect(h, st, st->pressItem);
+    if (pt.y < r.top || pt.y >= r.bottom) {
+      st->pressItem = -1;
+      if (DragNotify(h, DL_BEGINDRAG, pt)) {
+        st->dragging = true;
+        return 0;
+      }
+    }
+  }
+  bool outside;
+  int y = GET_Y_LPARAM(lParam);
+  int i = ItemAt(h, st, GET_X_LPARAM(lParam), y, &outside);
+  // Dragging past an edge scrolls a row at a time.
+  if (y >= ClientHeight(h) && !IsColumns(h)) i = std::min(Count(st) - 1, st->top + PageFrom(h, st, st->top));
+  if (i != st->caret || (!IsMulti(h) && i != st->cur)) Press(h, st, i, wParam, true);
+  return 0;
+}
+
+// WM_LBUTTONUP, WM_CAPTURECHANGED
+LRESULT OnLButtonUp(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->dragging) {
+    if (msg == WM_LBUTTONUP) {
+      EndDrag(h, st, DL_DROPPED, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    } else {
+      POINT pt;
+      GetCursorPos(&pt);
+      ScreenToClient(h, &pt);
+      st->dragging = false;  // the capture is already gone
+      EndDrag(h, st, DL_CANCELDRAG, pt);
+    }
+    return 0;
+  }
+  st->pressItem = -1;
+  if (st->tracking) {
+    st->tracking = false;
+    if (msg == WM_LBUTTONUP && GetCapture() == h) ReleaseCapture();
+  }
+  return 0;
+}
+
+LRESULT OnMouseWheel(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  SetTop(h, st, st->top - 3 * (short)HIWORD(wParam) / WHEEL_DELTA);
+  return 0;
+}
+
+LRESULT OnVScroll(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int page = PageFrom(h, st, st->top);
+  int to = st->top;
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP: to -= 1; break;
+    case SB_LINEDOWN: to += 1; break;
+    case SB_PAGEUP: to -= std::max(1, page - 1); break;
+    case SB_PAGEDOWN: to += std::max(1, page - 1); break;
+    case SB_TOP: to = 0; break;
+    case SB_BOTTOM: to = Count(st); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      // The 16-bit position of the message is too short for long lists.
+      SCROLLINFO si{};
+      si.cbSize = sizeof si;
+      si.fMask = SIF_TRACKPOS;
+      to = GetScrollInfo(h, SB_VERT, &si) && Count(st) > 0xFFFF ? si.nTrackPos : (int)HIWORD(wParam);
+      break;
+    }
+    default: return 0;
+  }
+  SetTop(h, st, to);
+  return 0;
+}
+
+LRESULT OnHScroll(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (IsColumns(h)) {
+    const int rows = ColumnRows(h, st), vis = VisibleColumns(h, st);
+    int col = st->top / rows;
+    switch (LOWORD(wParam)) {
+      case SB_LINELEFT: col -= 1; break;
+      case SB_LINERIGHT: col += 1; break;
+      case SB_PAGELEFT: col -= vis; break;
+      case SB_PAGERIGHT: col += vis; break;
+      case SB_LEFT: col = 0; break;
+      case SB_RIGHT: col = ColumnCount(h, st); break;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION: col = (int)HIWORD(wParam); break;
+      default: return 0;
+    }
+    SetTop(h, st, std::max(0, col) * rows);
+    return 0;
+  }
+  const int page = std::max(1, ClientWidth(h));
+  int to = st->xoff;
+  switch (LOWORD(wParam)) {
+    case SB_LINELEFT: to -= 8; break;
+    case SB_LINERIGHT: to += 8; break;
+    case SB_PAGELEFT: to -= page; break;
+    case SB_PAGERIGHT: to += page; break;
+    case SB_LEFT: to = 0; break;
+    case SB_RIGHT: to = st->hextent; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: to = (int)HIWORD(wParam); break;
+    default: return 0;
+  }
+  SetXOffset(h, st, to);
+  return 0;
+}
+
+LRESULT OnLbSetHorizontalExtent(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->hextent = std::max(0, (int)wParam);
+  UpdateHScroll(h, st);
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnLbGetHorizontalExtent(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->hextent;
+}
+
+LRESULT OnLbSetColumnWidth(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if ((int)wParam <= 0) return LB_ERR;
+  st->colWidth = (int)wParam;
+  st->top = std::clamp(st->top, 0, MaxTop(h, st));
+  UpdateScrollBar(h, st);
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnLbSetTabStops(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const DWORD style = StyleOf(h);
+  // Dialog units (a quarter of the font's average character width).
+  const int n = (int)wParam;
+  const int* stops = reinterpret_cast<const int*>(lParam);
+  if (!(style & LBS_USETABSTOPS) || n < 0 || (n > 0 && !stops)) return FALSE;
+  HDC dc = GetDC(h);
+  HGDIOBJ old = SelectObject(dc, FontOf(st));
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(h, dc);
+  const int avg = std::max<int>(1, tm.tmAveCharWidth);
+  st->tabs.clear();
+  for (int k = 0; k < n; ++k) {
+    if (stops[k] <= 0) return FALSE;
+    st->tabs.push_back(stops[k] * avg / 4);
+  }
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT OnLbQxSetItemState(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i = (int)wParam;
+  if (i < 0 || i >= Count(st)) return LB_ERR;
+  st->items[i].state = (UINT)lParam;
+  InvalidateItem(h, st, i);
+  return 0;
+}
+
+LRESULT OnLbQxGetItemState(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i = (int)wParam;
+  if (i < 0 || i >= Count(st)) return LB_ERR;
+  return (LRESULT)st->items[i].state;
+}
+
+LRESULT OnLbQxMakeDragList(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (IsMulti(h)) return FALSE;
+  st->dragList = true;
+  return TRUE;
+}
+
+// ---- contents ----
+LRESULT OnLbAddString(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const DWORD style = StyleOf(h);
+  return Insert(h, st, -1, lParam, (style & LBS_SORT) != 0);
+}
+
+LRESULT OnLbInsertString(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Insert(h, st, (int)wParam, lParam, false);
+}
+
+LRESULT OnLbDeleteString(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Delete(h, st, (int)wParam);
+}
+
+LRESULT OnLbResetContent(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Reset(h, st);
+  return 0;
+}
+
+LRESULT OnLbGetCount(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Count(st);
+}
+
+LRESULT OnLbGetText(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i = (int)wParam;
+  if (i < 0 || i >= Count(st) || !lParam) return LB_ERR;
+  if (!HasStrings(h)) {
+    std::memcpy(reinterpret_cast<void*>(lParam), &st->items[i].data, sizeof(ULONG_PTR));
+    return sizeof(ULONG_PTR);
+  }
+  const std::string& t = st->items[i].text;
+  std::memcpy(reinterpret_cast<char*>(lParam), t.c_str(), t.size() + 1);
+  return (LRESULT)t.size();
+}
+
+LRESULT OnLbGetTextLen(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i = (int)wParam;
+  if (i < 0 || i >= Count(st)) return LB_ERR;
+  return HasStrings(h) ? (LRESULT)st->items[i].text.size() : (LRESULT)sizeof(ULONG_PTR);
+}
+
+// LB_FINDSTRING, LB_FINDSTRINGEXACT
+LRESULT OnLbFindString(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!HasStrings(h)) return LB_ERR;
+  return Find(st, (int)wParam, reinterpret_cast<const char*>(lParam), msg == LB_FINDSTRINGEXACT);
+}
+
+LRESULT OnLbSelectString(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!HasStrings(h)) return LB_ERR;
+  const int i = Find(st, (int)wParam, reinterpret_cast<const char*>(lParam), false);
+  if (i < 0) return LB_ERR;
+  if (IsMulti(h)) {
+    bool changed = false;
+    SetItemSel(h, st, i, true, &changed);
+    SetCaret(h, st, i);
+  } else {
+    SelectSingle(h, st, i);
+    SetCaret(h, st, i);
+  }
+  EnsureVisible(h, st, i);
+  return i;
+}
+
+LRESULT OnLbGetItemData(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i = (int)wParam;
+  if (i < 0 || i >= Count(st)) return LB_ERR;
+  return (LRESULT)st->items[i].data;
+}
+
+LRESULT OnLbSetItemData(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i = (int)wParam;
+  if (i < 0 || i >= Count(st)) return LB_ERR;
+  st->items[i].data = (ULONG_PTR)lParam;
+  return TRUE;
+}
+
+// ---- selection ----
+LRESULT OnLbSetCurSel(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (IsMulti(h)) return LB_ERR;
+  const int i = (int)wParam;
+  if (i < 0 || i >= Count(st)) {
+    SelectSingle(h, st, -1);
+    return LB_ERR;
+  }
+  SelectSingle(h, st, i);
+  SetCaret(h, st, i);
+  EnsureVisible(h, st, i);
+  return i;
+}
+
+LRESULT OnLbGetCurSel(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (IsMulti(h)) return Count(st) ? st->caret : LB_ERR;
+  return st->cur;
+}
+
+LRESULT OnLbSetSel(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!IsMulti(h)) return LB_ERR;
+  const int i = (int)lParam;
+  bool changed = false;
+  if (i == -1) {
+    for (int k = 0; k < Count(st); ++k) SetItemSel(h, st, k, wParam != 0, &changed);
+    return 0;
+  }
+  if (i < 0 || i >= Count(st)) return LB_ERR;
+  SetItemSel(h, st, i, wParam != 0, &changed);
+  return 0;
+}
+
+LRESULT OnLbGetSel(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i = (int)wParam;
+  if (i < 0 || i >= Count(st)) return LB_ERR;
+  return IsSelected(st, h, i) ? 1 : 0;
+}
+
+LRESULT OnLbGetSelCount(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!IsMulti(h)) return LB_ERR;
+  int k = 0;
+  st->items.ForEach([&](int, Item& it) { k += it.selected; });
+  return k;
+}
+
+LRESULT OnLbGetSelItems(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!IsMulti(h)) return LB_ERR;
+  int* out = reinterpret_cast<int*>(lParam);
+  if (!out) return LB_ERR;
+  int k = 0;
+  st->items.ForEach([&](int i, Item& it) {
+    if (it.selected && k < (int)wParam) out[k++] = i;
+  });
+  return k;
+}
+
+LRESULT OnLbSetCaretIndex(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i = (int)wParam;
+  if (i < 0 || i >= Count(st)) return LB_ERR;
+  SetCaret(h, st, i);
+  if (!LOWORD(lParam)) EnsureVisible(h, st, i);
+  return 0;
+}
+
+LRESULT OnLbGetCaretIndex(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Count(st) ? st->caret : 0;
+}
+
+LRESULT OnLbSetAnchorIndex(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if ((int)wParam < 0 || (int)wParam >= Count(st)) return LB_ERR;
+  st->anchor = (int)wParam;
+  return 0;
+}
+
+LRESULT OnLbGetAnchorIndex(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Count(st) ? st->anchor : 0;
+}
+
+// ---- geometry ----
+LRESULT OnLbSetTopIndex(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i = (int)wParam;
+  if (i < 0 || (i >= Count(st) && Count(st) > 0)) return LB_ERR;
+  SetTop(h, st, i);
+  return 0;
+}
+
+LRESULT OnLbGetTopIndex(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->top;
+}
+
+LRESULT OnLbGetItemRect(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i = (int)wParam;
+  RECT* r = reinterpret_cast<RECT*>(lParam);
+  if (!r || i < 0 || (i >= Count(st) && !(i == 0 && Count(st) == 0))) return LB_ERR;
+  *r = ItemRect(h, st, i);
+  return 1;
+}
+
+LRESULT OnLbItemFromPoint(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+  bool outside;
+  const int i = ItemAt(h, st, x, y, &outside);
+  RECT rc;
+  GetClientRect(h, &rc);
+  if (x < rc.left || x >= rc.right || y < 0) outside = true;
+  if (Count(st) > 0 && !outside) {
+    const RECT ir = ItemRect(h, st, i);
+    outside = y >= ir.bottom;
+  }
+  return MAKELONG(i, outside ? 1 : 0);
+}
+
+LRESULT OnLbSetItemHeight(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int hgt = (int)LOWORD(lParam);
+  if (hgt <= 0 || hgt > 255) return LB_ERR;
+  if (IsVariable(h)) {
+    const int i = (int)wParam;
+    if (i < 0 || i >= Count(st)) return LB_ERR;
+    st->items[i].height = hgt;
+  } else {
+    st->itemHeight = hgt;
+  }
+  st->top = std::clamp(st->top, 0, MaxTop(h, st));
+  UpdateScrollBar(h, st);
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnLbGetItemHeight(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (IsVariable(h)) {
+    const int i = (int)wParam;
+    if (i < 0 || i >= Count(st)) return LB_ERR;
+  }
+  return RowHeight(h, st, (int)wParam);
+}
+
+constexpr auto kListBoxProcRoutes = Control<ListState, kState>::Table({
+    {WM_NCCREATE, OnNcCreate},
+    {WM_NCDESTROY, OnNcDestroy},
+    {WM_CREATE, OnCreate},
+    {WM_SIZE, OnSize},
+    {WM_GETDLGCODE, OnGetDlgCode},
+    {WM_SETFONT, OnSetFont},
+    {WM_GETFONT, OnGetFont},
+    {WM_ERASEBKGND, OnEraseBkgnd},
+    {WM_PAINT, OnPaint},
+    {WM_ENABLE, OnEnable},
+    {WM_SETFOCUS, OnSetFocus},
+    {WM_KILLFOCUS, OnKillFocus},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_CHAR, OnChar},
+    {WM_LBUTTONDOWN, OnLButtonDown},
+    {WM_LBUTTONDBLCLK, OnLButtonDown},
+    {WM_MOUSEMOVE, OnMouseMove},
+    {WM_LBUTTONUP, OnLButtonUp},
+    {WM_CAPTURECHANGED, OnLButtonUp},
+    {WM_MOUSEWHEEL, OnMouseWheel},
+    {WM_VSCROLL, OnVScroll},
+    {WM_HSCROLL, OnHScroll},
+    {LB_SETHORIZONTALEXTENT, OnLbSetHorizontalExtent},
+    {LB_GETHORIZONTALEXTENT, OnLbGetHorizontalExtent},
+    {LB_SETCOLUMNWIDTH, OnLbSetColumnWidth},
+    {LB_SETTABSTOPS, OnLbSetTabStops},
+    {LB_QX_SETITEMSTATE, OnLbQxSetItemState},
+    {LB_QX_GETITEMSTATE, OnLbQxGetItemState},
+    {LB_QX_MAKEDRAGLIST, OnLbQxMakeDragList},
+    {LB_ADDSTRING, OnLbAddString},
+    {LB_INSERTSTRING, OnLbInsertString},
+    {LB_DELETESTRING, OnLbDeleteString},
+    {LB_RESETCONTENT, OnLbResetContent},
+    {LB_GETCOUNT, OnLbGetCount},
+    {LB_GETTEXT, OnLbGetText},
+    {LB_GETTEXTLEN, OnLbGetTextLen},
+    {LB_FINDSTRING, OnLbFindString},
+    {LB_FINDSTRINGEXACT, OnLbFindString},
+    {LB_SELECTSTRING, OnLbSelectString},
+    {LB_GETITEMDATA, OnLbGetItemData},
+    {LB_SETITEMDATA, OnLbSetItemData},
+    {LB_SETCURSEL, OnLbSetCurSel},
+    {LB_GETCURSEL, OnLbGetCurSel},
+    {LB_SETSEL, OnLbSetSel},
+    {LB_GETSEL, OnLbGetSel},
+    {LB_GETSELCOUNT, OnLbGetSelCount},
+    {LB_GETSELITEMS, OnLbGetSelItems},
+    {LB_SETCARETINDEX, OnLbSetCaretIndex},
+    {LB_GETCARETINDEX, OnLbGetCaretIndex},
+    {LB_SETANCHORINDEX, OnLbSetAnchorIndex},
+    {LB_GETANCHORINDEX, OnLbGetAnchorIndex},
+    {LB_SETTOPINDEX, OnLbSetTopIndex},
+    {LB_GETTOPINDEX, OnLbGetTopIndex},
+    {LB_GETITEMRECT, OnLbGetItemRect},
+    {LB_ITEMFROMPOINT, OnLbItemFromPoint},
+    {LB_SETITEMHEIGHT, OnLbSetItemHeight},
+    {LB_GETITEMHEIGHT, OnLbGetItemHeight},
+});
+
+LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Control<ListState, kState>::Run(kListBoxProcRoutes, h, msg, wParam, lParam);
 }
 
 }  // namespace

@@ -13,9 +13,13 @@
 
 using namespace quilex::controls::common;
 
+#include "control.h"
+
 namespace {
 
-constexpr const char* kState = "#qx-listview";
+using quilex::controls::Control;
+
+constexpr char kState[] = "#qx-listview";
 constexpr int kPadX = 6;  // text to cell edge
 constexpr int kHeaderId = 0;
 
@@ -34,7 +38,6 @@ struct ListState {
   int anchor = -1;  // where a Shift range starts
 };
 
-ListState* StateOf(HWND h) { return static_cast<ListState*>(GetProp(h, kState)); }
 
 bool Multi(HWND h) { return !(StyleOf(h) & LVS_SINGLESEL); }
 int Count(ListState* st) { return (int)st->rows.size(); }
@@ -417,265 +420,359 @@ void MouseNotify(HWND h, UINT code, POINT p, int item, int sub) {
   SendNotify(h, &nm.hdr, code);
 }
 
-LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    SetProp(h, kState, (HANDLE) new ListState);
-    return DefWindowProc(h, msg, wParam, lParam);
-  }
-  ListState* st = StateOf(h);
-  if (!st) return DefWindowProc(h, msg, wParam, lParam);
-  switch (msg) {
-    case WM_NCDESTROY:
-      RemoveProp(h, kState);
-      delete st;
-      return DefWindowProc(h, msg, wParam, lParam);
-    case WM_CREATE: {
-      const DWORD style = StyleOf(h);
-      DWORD hs = WS_CHILD | HDS_HORZ | HDS_FULLDRAG;
-      if (!(style & LVS_NOSORTHEADER)) hs |= HDS_BUTTONS;
-      if (!(style & LVS_NOCOLUMNHEADER) && (style & LVS_TYPEMASK) == LVS_REPORT) hs |= WS_VISIBLE;
-      else hs |= HDS_HIDDEN;
-      st->header = CreateWindowEx(0, WC_HEADER, "", hs, 0, 0, 0, 0, h, (HMENU)(INT_PTR)kHeaderId, nullptr, nullptr);
-      PlaceHeader(h, st);
-      Changed(h, st);
-      return 0;
-    }
-    case WM_SIZE:
-      PlaceHeader(h, st);
-      Changed(h, st);
-      return 0;
-    case WM_SETFONT:
-      st->font = (HFONT)wParam;
-      if (st->header) SendMessage(st->header, WM_SETFONT, wParam, 0);
-      PlaceHeader(h, st);
-      UpdateScrollBar(h, st);
-      if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return (LRESULT)st->font;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) Paint(h, st, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      InvalidateRect(h, nullptr, TRUE);
-      SendSimpleNotify(h, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
-      return 0;
-    case WM_ENABLE:
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_NOTIFY: {
-      auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-      if (!hdr || hdr->hwndFrom != st->header) break;
-      auto* nm = reinterpret_cast<NMHEADER*>(lParam);
-      // the header's notifications go on to the list's parent, whose answer counts
-      HWND parent = GetParent(h);
-      const LRESULT answer = parent ? SendMessage(parent, WM_NOTIFY, wParam, lParam) : 0;
-      if (hdr->code == HDN_ITEMCHANGED) InvalidateRect(h, nullptr, TRUE);
-      if (hdr->code == HDN_ITEMCLICK) {
-        NMLISTVIEW lv{};
-        lv.iItem = -1;
-        lv.iSubItem = nm->iItem;
-        SendNotify(h, &lv.hdr, LVN_COLUMNCLICK);
-      }
-      return answer;
-    }
-    case WM_KEYDOWN:
-      Key(h, st, (UINT)wParam);
-      return 0;
-    case WM_VSCROLL:
-      Scroll(h, st, LOWORD(wParam));
-      return 0;
-    case WM_MOUSEWHEEL:
-      ScrollTo(h, st, st->top - 3 * ((short)HIWORD(wParam) / 120));
-      return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN: {
-      SetFocus(h);
-      LVHITTESTINFO ht{};
-      ht.pt = POINT{(short)LOWORD(lParam), (short)HIWORD(lParam)};
-      const int i = HitTest(h, st, &ht);
-      const bool ctrl = (wParam & MK_CONTROL) != 0, shift = (wParam & MK_SHIFT) != 0;
-      if (i >= 0) {
-        if (msg == WM_RBUTTONDOWN && (st->rows[(size_t)i].state & LVIS_SELECTED)) ApplyState(h, st, i, LVIS_FOCUSED, LVIS_FOCUSED);
-        else if (msg != WM_LBUTTONDBLCLK) Pick(h, st, i, shift, ctrl && !shift, false);
-      } else if (!ctrl && !shift && msg == WM_LBUTTONDOWN) {
-        ApplyState(h, st, -1, 0, LVIS_SELECTED);  // a click on no item clears the selection
-      }
-      if (msg == WM_LBUTTONDBLCLK) MouseNotify(h, NM_DBLCLK, ht.pt, i, ht.iSubItem);
-      else if (msg == WM_LBUTTONDOWN) MouseNotify(h, NM_CLICK, ht.pt, i, ht.iSubItem);
-      else MouseNotify(h, NM_RCLICK, ht.pt, i, ht.iSubItem);
-      return 0;
-    }
-    case LVM_GETITEMCOUNT:
-      return Count(st);
-    case LVM_GETITEM:
-      return GetRow(st, reinterpret_cast<LVITEM*>(lParam));
-    case LVM_SETITEM:
-      return SetRow(h, st, reinterpret_cast<const LVITEM*>(lParam));
-    case LVM_INSERTITEM:
-      return InsertRow(h, st, reinterpret_cast<const LVITEM*>(lParam));
-    case LVM_DELETEITEM:
-      return DeleteRow(h, st, (int)wParam);
-    case LVM_DELETEALLITEMS: {
-      NMLISTVIEW nm{};
-      nm.iItem = -1;
-      const bool quiet = SendNotify(h, &nm.hdr, LVN_DELETEALLITEMS) != 0;  // non-zero: no LVN_DELETEITEM each
-      if (!quiet)
-        for (int i = 0; i < Count(st); ++i) {
-          NMLISTVIEW one{};
-          one.iItem = i;
-          one.lParam = st->rows[(size_t)i].param;
-          SendNotify(h, &one.hdr, LVN_DELETEITEM);
-        }
-      st->rows.clear();
-      st->top = 0;
-      st->anchor = -1;
-      Changed(h, st);
-      return TRUE;
-    }
-    case LVM_GETNEXTITEM: {
-      const int flags = (int)LOWORD(lParam) | (int)(lParam & 0xFF00);
-      const UINT want = (UINT)flags & (LVNI_FOCUSED | LVNI_SELECTED);
-      const int step = (flags & LVNI_ABOVE) ? -1 : 1;
-      int i = (int)wParam;
-      if (i < -1 || i >= Count(st)) return -1;
-      for (i = (i == -1 && step > 0) ? 0 : i + step; Valid(st, i); i += step)
-        if ((st->rows[(size_t)i].state & want) == want) return i;
-      return -1;
-    }
-    case LVM_SETITEMSTATE: {
-      auto* item = reinterpret_cast<const LVITEM*>(lParam);
-      if (!item) return FALSE;
-      return ApplyState(h, st, (int)wParam, item->state, item->stateMask);
-    }
-    case LVM_GETITEMSTATE:
-      return Valid(st, (int)wParam) ? (LRESULT)(st->rows[(size_t)wParam].state & (UINT)lParam) : 0;
-    case LVM_GETSELECTEDCOUNT: {
-      int n = 0;
-      for (const Row& r : st->rows) n += (r.state & LVIS_SELECTED) ? 1 : 0;
-      return n;
-    }
-    case LVM_GETITEMTEXT: {
-      auto* item = reinterpret_cast<LVITEM*>(lParam);
-      if (!item || !Valid(st, (int)wParam)) return 0;
-      const Row& row = st->rows[(size_t)wParam];
-      const int c = item->iSubItem;
-      const std::string text = c >= 0 && c < (int)row.texts.size() ? row.texts[(size_t)c] : std::string();
-      CopyText(text, item->pszText, item->cchTextMax);
-      return item->pszText ? (LRESULT)strlen(item->pszText) : 0;
-    }
-    case LVM_SETITEMTEXT: {
-      auto* item = reinterpret_cast<const LVITEM*>(lParam);
-      if (!item || !Valid(st, (int)wParam) || item->iSubItem < 0) return FALSE;
-      SetText(st->rows[(size_t)wParam], item->iSubItem, item->pszText);
-      InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
-    }
-    case LVM_INSERTCOLUMN: {
-      auto* col = reinterpret_cast<const LVCOLUMN*>(lParam);
-      if (!col || !st->header) return -1;
-      HDITEM hdi{};
-      hdi.mask = HDI_FORMAT | HDI_WIDTH;
-      hdi.fmt = HDF_STRING | ((col->mask & LVCF_FMT) ? (col->fmt & LVCFMT_JUSTIFYMASK) : 0);
-      hdi.cxy = (col->mask & LVCF_WIDTH) ? std::max(0, col->cx) : 60;
-      if (col->mask & LVCF_TEXT) {
-        hdi.mask |= HDI_TEXT;
-        hdi.pszText = col->pszText;
-      }
-      const int at = (int)SendMessage(st->header, HDM_INSERTITEM, wParam, (LPARAM)&hdi);
-      // the rows' texts keep following their columns
-      if (at > 0 && at < Columns(st) - 1)
-        for (Row& r : st->rows)
-          if ((int)r.texts.size() > at) r.texts.insert(r.texts.begin() + at, std::string());
-      InvalidateRect(h, nullptr, TRUE);
-      return at;
-    }
-    case LVM_DELETECOLUMN: {
-      const int c = (int)wParam;
-      if (!st->header || !SendMessage(st->header, HDM_DELETEITEM, wParam, 0)) return FALSE;
-      if (c > 0)
-        for (Row& r : st->rows)
-          if ((int)r.texts.size() > c) r.texts.erase(r.texts.begin() + c);
-      InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
-    }
-    case LVM_GETCOLUMN: {
-      auto* col = reinterpret_cast<LVCOLUMN*>(lParam);
-      if (!col || !st->header) return FALSE;
-      HDITEM hdi{};
-      hdi.mask = HDI_FORMAT | HDI_WIDTH | ((col->mask & LVCF_TEXT) ? HDI_TEXT : 0);
-      hdi.pszText = col->pszText;
-      hdi.cchTextMax = col->cchTextMax;
-      if (!SendMessage(st->header, HDM_GETITEM, wParam, (LPARAM)&hdi)) return FALSE;
-      if (col->mask & LVCF_FMT) col->fmt = hdi.fmt & LVCFMT_JUSTIFYMASK;
-      if (col->mask & LVCF_WIDTH) col->cx = hdi.cxy;
-      if (col->mask & LVCF_SUBITEM) col->iSubItem = (int)wParam;
-      return TRUE;
-    }
-    case LVM_SETCOLUMN: {
-      auto* col = reinterpret_cast<const LVCOLUMN*>(lParam);
-      if (!col || !st->header) return FALSE;
-      HDITEM hdi{};
-      if (col->mask & LVCF_FMT) {
-        hdi.mask |= HDI_FORMAT;
-        hdi.fmt = HDF_STRING | (col->fmt & LVCFMT_JUSTIFYMASK);
-      }
-      if (col->mask & LVCF_WIDTH) {
-        hdi.mask |= HDI_WIDTH;
-        hdi.cxy = col->cx;
-      }
-      if (col->mask & LVCF_TEXT) {
-        hdi.mask |= HDI_TEXT;
-        hdi.pszText = col->pszText;
-      }
-      return SendMessage(st->header, HDM_SETITEM, wParam, (LPARAM)&hdi);
-    }
-    case LVM_GETCOLUMNWIDTH: {
-      HDITEM hdi{};
-      hdi.mask = HDI_WIDTH;
-      return st->header && SendMessage(st->header, HDM_GETITEM, wParam, (LPARAM)&hdi) ? hdi.cxy : 0;
-    }
-    case LVM_SETCOLUMNWIDTH: {
-      HDITEM hdi{};
-      hdi.mask = HDI_WIDTH;
-      hdi.cxy = std::max(0, (int)(short)LOWORD(lParam));
-      return st->header ? SendMessage(st->header, HDM_SETITEM, wParam, (LPARAM)&hdi) : FALSE;
-    }
-    case LVM_GETHEADER:
-      return (LRESULT)HwndToValue(st->header);
-    case LVM_GETITEMRECT: {
-      auto* r = reinterpret_cast<RECT*>(lParam);
-      if (!r || !Valid(st, (int)wParam)) return FALSE;
-      *r = r->left == LVIR_LABEL || r->left == LVIR_SELECTBOUNDS ? LabelRect(h, st, (int)wParam)
-                                                                 : RowRect(h, st, (int)wParam);
-      return TRUE;
-    }
-    case LVM_HITTEST: {
-      auto* ht = reinterpret_cast<LVHITTESTINFO*>(lParam);
-      return ht ? HitTest(h, st, ht) : -1;
-    }
-    case LVM_ENSUREVISIBLE:
-      if (!Valid(st, (int)wParam)) return FALSE;
-      EnsureVisible(h, st, (int)wParam);
-      return TRUE;
-    case LVM_GETTOPINDEX:
-      return st->top;
-    case LVM_GETCOUNTPERPAGE:
-      return VisibleRows(h, st);
-    default:
-      break;
-  }
+// ---- the window procedure: one handler a message ----
+
+LRESULT OnNcDestroy(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(h, msg, wParam, lParam);
+}
+
+LRESULT OnCreate(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const DWORD style = StyleOf(h);
+  DWORD hs = WS_CHILD | HDS_HORZ | HDS_FULLDRAG;
+  if (!(style & LVS_NOSORTHEADER)) hs |= HDS_BUTTONS;
+  if (!(style & LVS_NOCOLUMNHEADER) && (style & LVS_TYPEMASK) == LVS_REPORT) hs |= WS_VISIBLE;
+  else hs |= HDS_HIDDEN;
+  st->header = CreateWindowEx(0, WC_HEADER, "", hs, 0, 0, 0, 0, h, (HMENU)(INT_PTR)kHeaderId, nullptr, nullptr);
+  PlaceHeader(h, st);
+  Changed(h, st);
+  return 0;
+}
+
+LRESULT OnSize(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  PlaceHeader(h, st);
+  Changed(h, st);
+  return 0;
+}
+
+LRESULT OnSetFont(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->font = (HFONT)wParam;
+  if (st->header) SendMessage(st->header, WM_SETFONT, wParam, 0);
+  PlaceHeader(h, st);
+  UpdateScrollBar(h, st);
+  if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnGetFont(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)st->font;
+}
+
+LRESULT OnEraseBkgnd(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return 1;
+}
+
+LRESULT OnPaint(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  if (dc) Paint(h, st, dc);
+  EndPaint(h, &ps);
+  return 0;
+}
+
+LRESULT OnGetDlgCode(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DLGC_WANTARROWS | DLGC_WANTCHARS;
+}
+
+// WM_SETFOCUS, WM_KILLFOCUS
+LRESULT OnSetFocus(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  InvalidateRect(h, nullptr, TRUE);
+  SendSimpleNotify(h, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+  return 0;
+}
+
+LRESULT OnEnable(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnNotify(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+  if (!hdr || hdr->hwndFrom != st->header) return DefWindowProc(h, msg, wParam, lParam);
+  auto* nm = reinterpret_cast<NMHEADER*>(lParam);
+  // the header's notifications go on to the list's parent, whose answer counts
+  HWND parent = GetParent(h);
+  const LRESULT answer = parent ? SendMessage(parent, WM_NOTIFY, wParam, lParam) : 0;
+  if (hdr->code == HDN_ITEMCHANGED) InvalidateRect(h, nullptr, TRUE);
+  if (hdr->code == HDN_ITEMCLICK) {
+    NMLISTVIEW lv{};
+    lv.iItem = -1;
+    lv.iSubItem = nm->iItem;
+    SendNotify(h, &lv.hdr, LVN_COLUMNCLICK);
+  }
+  return answer;
+}
+
+LRESULT OnKeyDown(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Key(h, st, (UINT)wParam);
+  return 0;
+}
+
+LRESULT OnVScroll(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Scroll(h, st, LOWORD(wParam));
+  return 0;
+}
+
+LRESULT OnMouseWheel(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  ScrollTo(h, st, st->top - 3 * ((short)HIWORD(wParam) / 120));
+  return 0;
+}
+
+// WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN
+LRESULT OnLButtonDown(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  SetFocus(h);
+  LVHITTESTINFO ht{};
+  ht.pt = POINT{(short)LOWORD(lParam), (short)HIWORD(lParam)};
+  const int i = HitTest(h, st, &ht);
+  const bool ctrl = (wParam & MK_CONTROL) != 0, shift = (wParam & MK_SHIFT) != 0;
+  if (i >= 0) {
+    if (msg == WM_RBUTTONDOWN && (st->rows[(size_t)i].state & LVIS_SELECTED)) ApplyState(h, st, i, LVIS_FOCUSED, LVIS_FOCUSED);
+    else if (msg != WM_LBUTTONDBLCLK) Pick(h, st, i, shift, ctrl && !shift, false);
+  } else if (!ctrl && !shift && msg == WM_LBUTTONDOWN) {
+    ApplyState(h, st, -1, 0, LVIS_SELECTED);  // a click on no item clears the selection
+  }
+  if (msg == WM_LBUTTONDBLCLK) MouseNotify(h, NM_DBLCLK, ht.pt, i, ht.iSubItem);
+  else if (msg == WM_LBUTTONDOWN) MouseNotify(h, NM_CLICK, ht.pt, i, ht.iSubItem);
+  else MouseNotify(h, NM_RCLICK, ht.pt, i, ht.iSubItem);
+  return 0;
+}
+
+LRESULT OnLvmGetItemCount(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Count(st);
+}
+
+LRESULT OnLvmGetItem(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return GetRow(st, reinterpret_cast<LVITEM*>(lParam));
+}
+
+LRESULT OnLvmSetItem(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return SetRow(h, st, reinterpret_cast<const LVITEM*>(lParam));
+}
+
+LRESULT OnLvmInsertItem(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return InsertRow(h, st, reinterpret_cast<const LVITEM*>(lParam));
+}
+
+LRESULT OnLvmDeleteItem(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DeleteRow(h, st, (int)wParam);
+}
+
+LRESULT OnLvmDeleteAllItems(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  NMLISTVIEW nm{};
+  nm.iItem = -1;
+  const bool quiet = SendNotify(h, &nm.hdr, LVN_DELETEALLITEMS) != 0;  // non-zero: no LVN_DELETEITEM each
+  if (!quiet)
+    for (int i = 0; i < Count(st); ++i) {
+      NMLISTVIEW one{};
+      one.iItem = i;
+      one.lParam = st->rows[(size_t)i].param;
+      SendNotify(h, &one.hdr, LVN_DELETEITEM);
+    }
+  st->rows.clear();
+  st->top = 0;
+  st->anchor = -1;
+  Changed(h, st);
+  return TRUE;
+}
+
+LRESULT OnLvmGetNextItem(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int flags = (int)LOWORD(lParam) | (int)(lParam & 0xFF00);
+  const UINT want = (UINT)flags & (LVNI_FOCUSED | LVNI_SELECTED);
+  const int step = (flags & LVNI_ABOVE) ? -1 : 1;
+  int i = (int)wParam;
+  if (i < -1 || i >= Count(st)) return -1;
+  for (i = (i == -1 && step > 0) ? 0 : i + step; Valid(st, i); i += step)
+    if ((st->rows[(size_t)i].state & want) == want) return i;
+  return -1;
+}
+
+LRESULT OnLvmSetItemState(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* item = reinterpret_cast<const LVITEM*>(lParam);
+  if (!item) return FALSE;
+  return ApplyState(h, st, (int)wParam, item->state, item->stateMask);
+}
+
+LRESULT OnLvmGetItemState(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Valid(st, (int)wParam) ? (LRESULT)(st->rows[(size_t)wParam].state & (UINT)lParam) : 0;
+}
+
+LRESULT OnLvmGetSelectedCount(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int n = 0;
+  for (const Row& r : st->rows) n += (r.state & LVIS_SELECTED) ? 1 : 0;
+  return n;
+}
+
+LRESULT OnLvmGetItemText(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* item = reinterpret_cast<LVITEM*>(lParam);
+  if (!item || !Valid(st, (int)wParam)) return 0;
+  const Row& row = st->rows[(size_t)wParam];
+  const int c = item->iSubItem;
+  const std::string text = c >= 0 && c < (int)row.texts.size() ? row.texts[(size_t)c] : std::string();
+  CopyText(text, item->pszText, item->cchTextMax);
+  return item->pszText ? (LRESULT)strlen(item->pszText) : 0;
+}
+
+LRESULT OnLvmSetItemText(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* item = reinterpret_cast<const LVITEM*>(lParam);
+  if (!item || !Valid(st, (int)wParam) || item->iSubItem < 0) return FALSE;
+  SetText(st->rows[(size_t)wParam], item->iSubItem, item->pszText);
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT OnLvmInsertColumn(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* col = reinterpret_cast<const LVCOLUMN*>(lParam);
+  if (!col || !st->header) return -1;
+  HDITEM hdi{};
+  hdi.mask = HDI_FORMAT | HDI_WIDTH;
+  hdi.fmt = HDF_STRING | ((col->mask & LVCF_FMT) ? (col->fmt & LVCFMT_JUSTIFYMASK) : 0);
+  hdi.cxy = (col->mask & LVCF_WIDTH) ? std::max(0, col->cx) : 60;
+  if (col->mask & LVCF_TEXT) {
+    hdi.mask |= HDI_TEXT;
+    hdi.pszText = col->pszText;
+  }
+  const int at = (int)SendMessage(st->header, HDM_INSERTITEM, wParam, (LPARAM)&hdi);
+  // the rows' texts keep following their columns
+  if (at > 0 && at < Columns(st) - 1)
+    for (Row& r : st->rows)
+      if ((int)r.texts.size() > at) r.texts.insert(r.texts.begin() + at, std::string());
+  InvalidateRect(h, nullptr, TRUE);
+  return at;
+}
+
+LRESULT OnLvmDeleteColumn(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int c = (int)wParam;
+  if (!st->header || !SendMessage(st->header, HDM_DELETEITEM, wParam, 0)) return FALSE;
+  if (c > 0)
+    for (Row& r : st->rows)
+      if ((int)r.texts.size() > c) r.texts.erase(r.texts.begin() + c);
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT OnLvmGetColumn(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* col = reinterpret_cast<LVCOLUMN*>(lParam);
+  if (!col || !st->header) return FALSE;
+  HDITEM hdi{};
+  hdi.mask = HDI_FORMAT | HDI_WIDTH | ((col->mask & LVCF_TEXT) ? HDI_TEXT : 0);
+  hdi.pszText = col->pszText;
+  hdi.cchTextMax = col->cchTextMax;
+  if (!SendMessage(st->header, HDM_GETITEM, wParam, (LPARAM)&hdi)) return FALSE;
+  if (col->mask & LVCF_FMT) col->fmt = hdi.fmt & LVCFMT_JUSTIFYMASK;
+  if (col->mask & LVCF_WIDTH) col->cx = hdi.cxy;
+  if (col->mask & LVCF_SUBITEM) col->iSubItem = (int)wParam;
+  return TRUE;
+}
+
+LRESULT OnLvmSetColumn(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* col = reinterpret_cast<const LVCOLUMN*>(lParam);
+  if (!col || !st->header) return FALSE;
+  HDITEM hdi{};
+  if (col->mask & LVCF_FMT) {
+    hdi.mask |= HDI_FORMAT;
+    hdi.fmt = HDF_STRING | (col->fmt & LVCFMT_JUSTIFYMASK);
+  }
+  if (col->mask & LVCF_WIDTH) {
+    hdi.mask |= HDI_WIDTH;
+    hdi.cxy = col->cx;
+  }
+  if (col->mask & LVCF_TEXT) {
+    hdi.mask |= HDI_TEXT;
+    hdi.pszText = col->pszText;
+  }
+  return SendMessage(st->header, HDM_SETITEM, wParam, (LPARAM)&hdi);
+}
+
+LRESULT OnLvmGetColumnWidth(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HDITEM hdi{};
+  hdi.mask = HDI_WIDTH;
+  return st->header && SendMessage(st->header, HDM_GETITEM, wParam, (LPARAM)&hdi) ? hdi.cxy : 0;
+}
+
+LRESULT OnLvmSetColumnWidth(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HDITEM hdi{};
+  hdi.mask = HDI_WIDTH;
+  hdi.cxy = std::max(0, (int)(short)LOWORD(lParam));
+  return st->header ? SendMessage(st->header, HDM_SETITEM, wParam, (LPARAM)&hdi) : FALSE;
+}
+
+LRESULT OnLvmGetheader(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)HwndToValue(st->header);
+}
+
+LRESULT OnLvmGetItemRect(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* r = reinterpret_cast<RECT*>(lParam);
+  if (!r || !Valid(st, (int)wParam)) return FALSE;
+  *r = r->left == LVIR_LABEL || r->left == LVIR_SELECTBOUNDS ? LabelRect(h, st, (int)wParam)
+                                                             : RowRect(h, st, (int)wParam);
+  return TRUE;
+}
+
+LRESULT OnLvmHitTest(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* ht = reinterpret_cast<LVHITTESTINFO*>(lParam);
+  return ht ? HitTest(h, st, ht) : -1;
+}
+
+LRESULT OnLvmEnsureVisible(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!Valid(st, (int)wParam)) return FALSE;
+  EnsureVisible(h, st, (int)wParam);
+  return TRUE;
+}
+
+LRESULT OnLvmGetTopIndex(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->top;
+}
+
+LRESULT OnLvmGetCountPerPage(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return VisibleRows(h, st);
+}
+
+constexpr auto kListProcRoutes = Control<ListState, kState>::Table({
+    {WM_NCDESTROY, OnNcDestroy},
+    {WM_CREATE, OnCreate},
+    {WM_SIZE, OnSize},
+    {WM_SETFONT, OnSetFont},
+    {WM_GETFONT, OnGetFont},
+    {WM_ERASEBKGND, OnEraseBkgnd},
+    {WM_PAINT, OnPaint},
+    {WM_GETDLGCODE, OnGetDlgCode},
+    {WM_SETFOCUS, OnSetFocus},
+    {WM_KILLFOCUS, OnSetFocus},
+    {WM_ENABLE, OnEnable},
+    {WM_NOTIFY, OnNotify},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_VSCROLL, OnVScroll},
+    {WM_MOUSEWHEEL, OnMouseWheel},
+    {WM_LBUTTONDOWN, OnLButtonDown},
+    {WM_LBUTTONDBLCLK, OnLButtonDown},
+    {WM_RBUTTONDOWN, OnLButtonDown},
+    {LVM_GETITEMCOUNT, OnLvmGetItemCount},
+    {LVM_GETITEM, OnLvmGetItem},
+    {LVM_SETITEM, OnLvmSetItem},
+    {LVM_INSERTITEM, OnLvmInsertItem},
+    {LVM_DELETEITEM, OnLvmDeleteItem},
+    {LVM_DELETEALLITEMS, OnLvmDeleteAllItems},
+    {LVM_GETNEXTITEM, OnLvmGetNextItem},
+    {LVM_SETITEMSTATE, OnLvmSetItemState},
+    {LVM_GETITEMSTATE, OnLvmGetItemState},
+    {LVM_GETSELECTEDCOUNT, OnLvmGetSelectedCount},
+    {LVM_GETITEMTEXT, OnLvmGetItemText},
+    {LVM_SETITEMTEXT, OnLvmSetItemText},
+    {LVM_INSERTCOLUMN, OnLvmInsertColumn},
+    {LVM_DELETECOLUMN, OnLvmDeleteColumn},
+    {LVM_GETCOLUMN, OnLvmGetColumn},
+    {LVM_SETCOLUMN, OnLvmSetColumn},
+    {LVM_GETCOLUMNWIDTH, OnLvmGetColumnWidth},
+    {LVM_SETCOLUMNWIDTH, OnLvmSetColumnWidth},
+    {LVM_GETHEADER, OnLvmGetheader},
+    {LVM_GETITEMRECT, OnLvmGetItemRect},
+    {LVM_HITTEST, OnLvmHitTest},
+    {LVM_ENSUREVISIBLE, OnLvmEnsureVisible},
+    {LVM_GETTOPINDEX, OnLvmGetTopIndex},
+    {LVM_GETCOUNTPERPAGE, OnLvmGetCountPerPage},
+});
+
+LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Control<ListState, kState>::Run(kListProcRoutes, h, msg, wParam, lParam);
 }
 
 }  // namespace

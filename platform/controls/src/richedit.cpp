@@ -14,67 +14,22 @@
 #include <map>
 #include <memory>
 
-#include "richdoc.h"
+#include "richstate.h"
 
-using quilex::richedit::CharFmt;
-using quilex::richedit::Doc;
+#include "control.h"
 
-namespace {
+namespace quilex::controls::rich {
 
-constexpr const char* kState = "#qx-rich";
+using quilex::controls::Control;
+using quilex::controls::HwndParam;
+using quilex::controls::NotifyCommand;
+using quilex::controls::StyleOf;
+
+constexpr char kState[] = "#qx-rich";
 constexpr int kMargin = 1;
 constexpr LONG kTabTwips = 720;  // default tab stops every half inch
 
-LPARAM HwndParam(HWND h) { return (LPARAM)(uintptr_t)HwndToValue(h); }
 
-struct LineL {
-  size_t start, end;  // relative to the paragraph start; end before the break
-  int height, ascent;
-};
-struct ParaL {
-  bool valid = false;
-  int width = 0;
-  std::vector<LineL> lines;
-};
-
-// How a layout measures: a DC, the width to fill, and the font of a format.
-struct Measure {
-  HDC dc;
-  int width;
-  int dpiX;
-  std::function<HFONT(uint16_t)> font;
-};
-
-struct RichState {
-  Doc doc;
-  size_t anchor = 0, caret = 0;
-  uint16_t insFmt = 0;  // the format of text typed or inserted at an empty selection
-  uint16_t defFmt = 0;
-  DWORD eventMask = 0;
-  size_t limit = 32767;
-  bool modified = false;
-  bool hideSel = false;
-  bool sysBk = true;
-  COLORREF bk = 0;
-  HFONT setFont = nullptr;
-  std::vector<ParaL> layout;
-  size_t firstInvalid = 0;      // paragraphs before it are laid out
-  std::vector<size_t> lineBefore;  // lines before each paragraph (valid below prefixValid)
-  size_t prefixValid = 0;
-  size_t topLine = 0;
-  std::map<uint16_t, HFONT> fonts;
-  bool tracking = false;
-  bool canUndo = false, typingRun = false;
-  std::unique_ptr<Doc> undoDoc;
-  size_t undoAnchor = 0, undoCaret = 0;
-  std::string pending;
-  CHARRANGE lastSel{0, 0};
-  size_t SelStart() const { return std::min(anchor, caret); }
-  size_t SelEnd() const { return std::max(anchor, caret); }
-};
-
-RichState* StateOf(HWND h) { return static_cast<RichState*>(GetProp(h, kState)); }
-DWORD StyleOf(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
 bool ReadOnly(HWND h) { return (StyleOf(h) & ES_READONLY) != 0; }
 bool Down(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
 
@@ -404,10 +359,7 @@ size_t PointToPos(HWND h, RichState* st, int x, int y) {
 
 // ---- notifications, caret, scrolling ----
 
-void Notify(HWND h, UINT code) {
-  HWND parent = GetParent(h);
-  if (parent) SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), code), HwndParam(h));
-}
+void Notify(HWND h, UINT code) { NotifyCommand(h, code); }
 
 void NotifySelChange(HWND h, RichState* st) {
   const CHARRANGE cr{(LONG)st->SelStart(), (LONG)st->SelEnd()};
@@ -878,657 +830,576 @@ LRESULT FormatRange(RichState* st, BOOL render, FORMATRANGE* fr) {
   return (LRESULT)std::min(pos, end);
 }
 
-// ---- streams ----
-
-LRESULT StreamIn(HWND h, RichState* st, WPARAM format, EDITSTREAM* es) {
-  if (!es || !es->pfnCallback) return 0;
-  std::string data;
-  es->dwError = 0;
-  std::vector<BYTE> buf(4096);
-  const size_t cap = (size_t)1 << 30;
-  for (;;) {
-    LONG got = 0;
-    const DWORD err = es->pfnCallback(es->dwCookie, buf.data(), (LONG)buf.size(), &got);
-    if (err) {
-      es->dwError = err;
-      break;
-    }
-    if (got <= 0) break;
-    data.append(reinterpret_cast<const char*>(buf.data()), (size_t)std::min<LONG>(got, (LONG)buf.size()));
-    if (data.size() > cap) {
-      es->dwError = (DWORD)-1;
-      break;
-    }
-  }
-  Doc in;
-  const bool selection = (format & SFF_SELECTION) != 0;
-  if ((format & 3) == SF_RTF) {
-    const CharFmt base = st->doc.Format(selection ? st->insFmt : st->defFmt);
-    if (!quilex::richedit::ReadRtf(data, base, &in)) {
-      es->dwError = (DWORD)-16;  // not rich text: nothing changes
-      return 0;
-    }
-  } else {
-    in.Replace(0, 0, data, in.Intern(st->doc.Format(selection ? st->insFmt : st->defFmt)));
-  }
-  // The limit holds for streams too: a longer text is cut.
-  if (!selection) {
-    const CharFmt def = st->doc.Format(st->defFmt);
-    st->doc = std::move(in);
-    st->defFmt = st->doc.Intern(def);
-    FreeFonts(st);
-    ResetLayout(st);
-    st->topLine = 0;
-    st->anchor = st->caret = 0;
-    st->insFmt = st->doc.Size() ? st->doc.FmtAt(0) : st->defFmt;
-  } else {
-    const size_t a = st->SelStart(), b = st->SelEnd();
-    Changed(st, st->doc.Replace(a, b, "", st->insFmt));
-    const size_t n = in.Size();
-    const Doc::Change ch = st->doc.Insert(a, in);
-    Changed(st, ch);
-    st->anchor = st->caret = a + n;
-  }
-  if (st->doc.Size() > st->limit) st->limit = st->doc.Size();
-  st->canUndo = false;
-  TextChanged(h, st);
-  if (!selection) st->modified = false;
-  NotifySelChange(h, st);
-  return (LRESULT)(selection ? st->caret : st->doc.Size());
-}
-
-LRESULT StreamOut(RichState* st, WPARAM format, EDITSTREAM* es) {
-  if (!es || !es->pfnCallback) return 0;
-  const bool selection = (format & SFF_SELECTION) != 0;
-  const size_t a = selection ? st->SelStart() : 0, b = selection ? st->SelEnd() : st->doc.Size();
-  std::string out;
-  if ((format & 3) == SF_RTF) out = quilex::richedit::WriteRtf(st->doc, a, b);
-  else out = WithCrLf(st->doc.Text().substr(a, b - a));
-  es->dwError = 0;
-  size_t done = 0;
-  while (done < out.size()) {
-    const LONG n = (LONG)std::min<size_t>(4096, out.size() - done);
-    LONG took = 0;
-    const DWORD err =
-        es->pfnCallback(es->dwCookie, reinterpret_cast<LPBYTE>(const_cast<char*>(out.data() + done)), n, &took);
-    if (err) {
-      es->dwError = err;
-      break;
-    }
-    if (took <= 0) {
-      es->dwError = (DWORD)-1;  // the receiver takes nothing more
-      break;
-    }
-    done += (size_t)std::min(took, n);
-  }
-  return (LRESULT)done;
-}
-
-// ---- find ----
-
-LONG Find(RichState* st, DWORD flags, const CHARRANGE& cr, const char* what, CHARRANGE* found) {
-  if (!what || !*what) return -1;
-  const std::string& t = st->doc.Text();
-  const std::string w = quilex::richedit::NormaliseBreaks(what);
-  const bool down = (flags & FR_DOWN) != 0;
-  const bool matchCase = (flags & FR_MATCHCASE) != 0;
-  const bool whole = (flags & FR_WHOLEWORD) != 0;
-  size_t lo = (size_t)std::max<LONG>(0, std::min(cr.cpMin, cr.cpMax < 0 ? cr.cpMin : cr.cpMax));
-  size_t hi = cr.cpMax < 0 ? t.size() : std::min<size_t>((size_t)std::max(cr.cpMin, cr.cpMax), t.size());
-  if (!down && cr.cpMax >= 0 && cr.cpMax < cr.cpMin) {
-    lo = (size_t)std::max<LONG>(0, cr.cpMax);
-    hi = std::min<size_t>((size_t)cr.cpMin, t.size());
-  }
-  if (cr.cpMin < 0) lo = 0;
-  lo = std::min(lo, t.size());
-  if (w.size() > hi - std::min(lo, hi)) return -1;
-  auto eq = [&](char x, char y) {
-    return matchCase ? x == y : std::tolower((unsigned char)x) == std::tolower((unsigned char)y);
-  };
-  auto isWord = [](char c) { return std::isalnum((unsigned char)c) || c == '_' || ((unsigned char)c & 0x80); };
-  auto at = [&](size_t i) {
-    for (size_t k = 0; k < w.size(); ++k)
-      if (!eq(t[i + k], w[k])) return false;
-    if (whole) {
-      if (i > 0 && isWord(t[i - 1]) && isWord(w.front())) return false;
-      if (i + w.size() < t.size() && isWord(t[i + w.size()]) && isWord(w.back())) return false;
-    }
-    return true;
-  };
-  const size_t last = hi - w.size();
-  if (down) {
-    for (size_t i = lo; i <= last; ++i)
-      if (at(i)) {
-        if (found) *found = {(LONG)i, (LONG)(i + w.size())};
-        return (LONG)i;
-      }
-  } else {
-    for (size_t i = last + 1; i-- > lo;)
-      if (at(i)) {
-        if (found) *found = {(LONG)i, (LONG)(i + w.size())};
-        return (LONG)i;
-      }
-  }
-  return -1;
-}
-
-}  // namespace
+}  // namespace quilex::controls::rich
 
 namespace quilex::controls {
 
-LRESULT CALLBACK RichEditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    auto* st = new RichState;
-    CharFmt def;
-    def.face = "Arial";
-    def.twips = 200;
-    st->defFmt = st->insFmt = st->doc.Intern(def);
-    const CREATESTRUCT* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
-    if (cs && cs->lpszName && *cs->lpszName) SetAllText(h, st, cs->lpszName);
-    SetProp(h, kState, (HANDLE)st);
-    return DefWindowProc(h, msg, wParam, lParam);
-  }
-  RichState* st = StateOf(h);
-  if (!st) return DefWindowProc(h, msg, wParam, lParam);
-  switch (msg) {
-    case WM_NCDESTROY:
-      RemoveProp(h, kState);
-      FreeFonts(st);
-      delete st;
-      return DefWindowProc(h, msg, wParam, lParam);
-    case WM_GETDLGCODE:
-      return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | ((StyleOf(h) & ES_MULTILINE) ? DLGC_WANTALLKEYS : 0);
-    case WM_SETFONT: {
-      // The font becomes the default character format.
-      st->setFont = (HFONT)wParam;
-      LOGFONT lf{};
-      if (wParam && GetObject((HGDIOBJ)wParam, sizeof lf, &lf)) {
-        CharFmt f = st->doc.Format(st->defFmt);
-        if (lf.lfFaceName[0]) f.face = lf.lfFaceName;
-        if (lf.lfHeight) f.twips = MulDiv(std::abs((int)lf.lfHeight), 1440, 96);
-        f.effects = (f.effects & CFE_AUTOCOLOR) | (lf.lfWeight >= 600 ? CFE_BOLD : 0) | (lf.lfItalic ? CFE_ITALIC : 0) |
-                    (lf.lfUnderline ? CFE_UNDERLINE : 0) | (lf.lfStrikeOut ? CFE_STRIKEOUT : 0);
-        st->defFmt = st->doc.Intern(f);
-        if (st->doc.Size() == 0) st->insFmt = st->defFmt;
-      }
-      ResetLayout(st);
-      if (LOWORD(lParam)) Redraw(h, st);
-      return 0;
-    }
-    case WM_GETFONT:
-      return (LRESULT)st->setFont;
-    case WM_SETTEXT:
-      SetAllText(h, st, lParam ? reinterpret_cast<const char*>(lParam) : "");
-      st->modified = false;
-      TextChanged(h, st);
-      st->modified = false;
-      NotifySelChange(h, st);
-      return TRUE;
-    case WM_GETTEXT: {
-      char* out = reinterpret_cast<char*>(lParam);
-      const size_t n = (size_t)wParam;
-      if (!out || n == 0) return 0;
-      std::string s = WithCrLf(st->doc.Text());
-      if (s.size() > n - 1) {
-        size_t k = n - 1;
-        while (k > 0 && ((unsigned char)s[k] & 0xC0) == 0x80) --k;
-        s.resize(k);
-      }
-      std::copy(s.begin(), s.end(), out);
-      out[s.size()] = 0;
-      return (LRESULT)s.size();
-    }
-    case WM_GETTEXTLENGTH:
-      return (LRESULT)(st->doc.Size() + (st->doc.ParaCount() - 1));
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) Paint(h, st, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_SIZE:
-      st->firstInvalid = 0;
-      Redraw(h, st);
-      return 0;
-    case WM_ENABLE:
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_SETFOCUS: {
-      EnsureLayout(h, st);
-      const size_t line = LineOfPos(h, st, st->caret);
-      CreateCaret(h, nullptr, 1, LineHeightAt(st, line));
-      PlaceCaret(h, st);
-      ShowCaret(h);
-      InvalidateRect(h, nullptr, TRUE);
-      Notify(h, EN_SETFOCUS);
-      return 0;
-    }
-    case WM_KILLFOCUS:
-      st->tracking = false;
-      st->typingRun = false;
-      st->pending.clear();
-      DestroyCaret();
-      InvalidateRect(h, nullptr, TRUE);
-      Notify(h, EN_KILLFOCUS);
-      return 0;
-    case WM_LBUTTONDOWN: {
-      if (GetFocus() != h) SetFocus(h);
-      const size_t p = PointToPos(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      SetSelection(h, st, (wParam & MK_SHIFT) ? st->anchor : p, p);
-      SetCapture(h);
-      st->tracking = true;
-      return 0;
-    }
-    case WM_LBUTTONDBLCLK: {
-      const size_t p = PointToPos(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      const std::string& t = st->doc.Text();
-      size_t a = p, b = p;
-      while (a > 0 && !IsSpace(t[a - 1])) --a;
-      while (b < t.size() && !IsSpace(t[b])) ++b;
-      SetSelection(h, st, a, b);
-      return 0;
-    }
-    case WM_MOUSEMOVE:
-      if (st->tracking && GetCapture() == h)
-        SetSelection(h, st, st->anchor, PointToPos(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
-      return 0;
-    case WM_LBUTTONUP:
-      if (st->tracking) {
-        st->tracking = false;
-        if (GetCapture() == h) ReleaseCapture();
-      }
-      return 0;
-    case WM_CAPTURECHANGED:
-      st->tracking = false;
-      return 0;
-    case WM_KEYDOWN:
-      KeyDown(h, st, (UINT)wParam);
-      return 0;
-    case WM_CHAR:
-      Char(h, st, (unsigned char)wParam);
-      return 0;
-    case WM_CUT:
-      if (!ReadOnly(h) && st->anchor != st->caret) {
-        Copy(st);
-        ReplaceSelection(h, st, "", true, false);
-      }
-      return 0;
-    case WM_COPY:
-      Copy(st);
-      return 0;
-    case WM_PASTE:
-      Paste(h, st);
-      return 0;
-    case WM_CLEAR:
-      if (!ReadOnly(h) && st->anchor != st->caret) ReplaceSelection(h, st, "", true, false);
-      return 0;
-    case EM_CANPASTE: {
-      std::string s;
-      return !ReadOnly(h) && quilex::controls::ClipboardGetText(&s);
-    }
-    case WM_UNDO:
-    case EM_UNDO: {
-      const bool could = st->canUndo && !ReadOnly(h);
-      Undo(h, st);
-      return could;
-    }
-    case EM_CANUNDO:
-      return st->canUndo;
-    case EM_EMPTYUNDOBUFFER:
-      st->canUndo = false;
-      st->typingRun = false;
-      st->undoDoc.reset();
-      return 0;
-    case EM_GETSEL: {
-      const DWORD a = (DWORD)st->SelStart(), b = (DWORD)st->SelEnd();
-      if (wParam) *reinterpret_cast<DWORD*>(wParam) = a;
-      if (lParam) *reinterpret_cast<DWORD*>(lParam) = b;
-      return (LRESULT)MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
-    }
-    case EM_EXGETSEL:
-      if (lParam) *reinterpret_cast<CHARRANGE*>(lParam) = {(LONG)st->SelStart(), (LONG)st->SelEnd()};
-      return 0;
-    case EM_SETSEL:
-    case EM_EXSETSEL: {
-      LONG s, e;
-      if (msg == EM_SETSEL) {
-        s = (LONG)(int)wParam, e = (LONG)(int)lParam;
-      } else {
-        if (!lParam) return 0;
-        const CHARRANGE* cr = reinterpret_cast<const CHARRANGE*>(lParam);
-        s = cr->cpMin, e = cr->cpMax;
-      }
-      const size_t n = st->doc.Size();
-      if (s < 0) {  // no selection: the caret goes to the end
-        SetSelection(h, st, n, n);
-      } else {
-        const size_t a = std::min<size_t>((size_t)s, n), b = e < 0 ? n : std::min<size_t>((size_t)e, n);
-        SetSelection(h, st, a, b);
-      }
-      return (LRESULT)st->SelEnd();
-    }
-    case EM_HIDESELECTION:
-      st->hideSel = wParam != 0;
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case EM_SCROLLCARET:
-      ScrollCaretIntoView(h, st);
-      PlaceCaret(h, st);
-      return 0;
-    case EM_REPLACESEL:
-      ReplaceSelection(h, st, lParam ? reinterpret_cast<const char*>(lParam) : "", wParam != 0, false);
-      return 0;
-    case EM_GETSELTEXT: {
-      const std::string s = SelectedText(st);
-      if (lParam) {
-        std::memcpy(reinterpret_cast<char*>(lParam), s.data(), s.size());
-        reinterpret_cast<char*>(lParam)[s.size()] = 0;
-      }
-      return (LRESULT)s.size();
-    }
-    case EM_GETTEXTRANGE: {
-      auto* tr = reinterpret_cast<TEXTRANGE*>(lParam);
-      if (!tr || !tr->lpstrText) return 0;
-      const size_t n = st->doc.Size();
-      const size_t a = st->doc.Snap((size_t)std::clamp<LONG>(tr->chrg.cpMin, 0, (LONG)n));
-      const size_t b = tr->chrg.cpMax < 0 ? n : st->doc.Snap(std::min<size_t>((size_t)tr->chrg.cpMax, n));
-      const std::string s = b > a ? st->doc.Text().substr(a, b - a) : std::string();
-      std::memcpy(tr->lpstrText, s.data(), s.size());
-      tr->lpstrText[s.size()] = 0;
-      return (LRESULT)s.size();
-    }
-    case EM_FINDTEXT: {
-      auto* ft = reinterpret_cast<FINDTEXT*>(lParam);
-      return ft ? Find(st, (DWORD)wParam, ft->chrg, ft->lpstrText, nullptr) : -1;
-    }
-    case EM_FINDTEXTEX: {
-      auto* ft = reinterpret_cast<FINDTEXTEX*>(lParam);
-      if (!ft) return -1;
-      ft->chrgText = {-1, -1};
-      return Find(st, (DWORD)wParam, ft->chrg, ft->lpstrText, &ft->chrgText);
-    }
-    case EM_SETCHARFORMAT: {
-      auto* cf = reinterpret_cast<CHARFORMAT*>(lParam);
-      if (!cf) return 0;
-      if (wParam & SCF_ALL) {
-        st->doc.ApplyFormat(0, st->doc.Size(), *cf);
-        st->insFmt = st->doc.Intern(quilex::richedit::Merge(st->doc.Format(st->insFmt), *cf));
-      } else if (wParam & SCF_SELECTION) {
-        size_t a = st->SelStart(), b = st->SelEnd();
-        if ((wParam & SCF_WORD) && a == b) {
-          const std::string& t = st->doc.Text();
-          while (a > 0 && !IsSpace(t[a - 1])) --a;
-          while (b < t.size() && !IsSpace(t[b])) ++b;
-        }
-        if (a == b) {
-          st->insFmt = st->doc.Intern(quilex::richedit::Merge(st->doc.Format(st->insFmt), *cf));
-          return 1;
-        }
-        st->doc.ApplyFormat(a, b, *cf);
-      } else {
-        st->defFmt = st->doc.Intern(quilex::richedit::Merge(st->doc.Format(st->defFmt), *cf));
-        if (st->doc.Size() == 0) st->insFmt = st->defFmt;
-        Redraw(h, st);
-        return 1;
-      }
-      ResetLayout(st);
-      st->modified = true;
-      Redraw(h, st);
-      if (st->eventMask & ENM_CHANGE) Notify(h, EN_CHANGE);
-      return 1;
-    }
-    case EM_GETCHARFORMAT: {
-      auto* cf = reinterpret_cast<CHARFORMAT*>(lParam);
-      if (!cf) return 0;
-      if (wParam & SCF_SELECTION) {
-        if (st->anchor == st->caret) quilex::richedit::ToCharFormat(st->doc.Format(st->insFmt), cf);
-        else st->doc.RangeFormat(st->SelStart(), st->SelEnd(), cf);
-      } else {
-        quilex::richedit::ToCharFormat(st->doc.Format(st->defFmt), cf);
-      }
-      return (LRESULT)cf->dwMask;
-    }
-    case EM_SETPARAFORMAT: {
-      auto* pf = reinterpret_cast<PARAFORMAT*>(lParam);
-      if (!pf) return 0;
-      if (pf->dwMask & PFM_ALIGNMENT) {
-        const WORD al = pf->wAlignment >= PFA_LEFT && pf->wAlignment <= PFA_JUSTIFY ? pf->wAlignment : PFA_LEFT;
-        const size_t p0 = st->doc.ParaOf(st->SelStart()), p1 = st->doc.ParaOf(st->SelEnd());
-        for (size_t p = p0; p <= p1; ++p) st->doc.SetParaAlign(p, al);
-        st->modified = true;
-        Redraw(h, st);
-        if (st->eventMask & ENM_CHANGE) Notify(h, EN_CHANGE);
-      }
-      return 1;
-    }
-    case EM_GETPARAFORMAT: {
-      auto* pf = reinterpret_cast<PARAFORMAT*>(lParam);
-      if (!pf) return 0;
-      const size_t p0 = st->doc.ParaOf(st->SelStart()), p1 = st->doc.ParaOf(st->SelEnd());
-      pf->dwMask = PFM_ALIGNMENT;
-      pf->wAlignment = st->doc.ParaAlign(p0);
-      for (size_t p = p0; p <= p1; ++p)
-        if (st->doc.ParaAlign(p) != pf->wAlignment) pf->dwMask = 0;
-      return (LRESULT)pf->dwMask;
-    }
-    case EM_SETBKGNDCOLOR: {
-      const COLORREF old = st->sysBk ? GetSysColor(COLOR_WINDOW) : st->bk;
-      st->sysBk = wParam != 0;
-      st->bk = (COLORREF)lParam;
-      InvalidateRect(h, nullptr, TRUE);
-      return (LRESULT)old;
-    }
-    case EM_STREAMIN:
-      return StreamIn(h, st, wParam, reinterpret_cast<EDITSTREAM*>(lParam));
-    case EM_STREAMOUT:
-      return StreamOut(st, wParam, reinterpret_cast<EDITSTREAM*>(lParam));
-    case EM_FORMATRANGE:
-      return FormatRange(st, (BOOL)wParam, reinterpret_cast<FORMATRANGE*>(lParam));
-    case EM_SETEVENTMASK: {
-      const DWORD old = st->eventMask;
-      st->eventMask = (DWORD)lParam;
-      return (LRESULT)old;
-    }
-    case EM_GETEVENTMASK:
-      return (LRESULT)st->eventMask;
-    case EM_LIMITTEXT:
-    case EM_EXLIMITTEXT: {
-      const size_t n = msg == EM_LIMITTEXT ? (size_t)wParam : (size_t)lParam;
-      st->limit = n == 0 ? (msg == EM_LIMITTEXT ? 0x7FFFFFFE : 65536) : std::min<size_t>(n, 0x7FFFFFFE);
-      return 0;
-    }
-    case EM_GETLIMITTEXT:
-      return (LRESULT)st->limit;
-    case EM_GETMODIFY:
-      return st->modified;
-    case EM_SETMODIFY:
-      st->modified = wParam != 0;
-      return 0;
-    case EM_SETREADONLY: {
-      const LONG s = GetWindowLong(h, GWL_STYLE);
-      SetWindowLong(h, GWL_STYLE, wParam ? (s | ES_READONLY) : (s & ~ES_READONLY));
-      InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
-    }
-    case EM_GETLINECOUNT:
-      return (LRESULT)TotalLines(h, st);
-    case EM_GETFIRSTVISIBLELINE:
-      EnsureLayout(h, st);
-      return (LRESULT)st->topLine;
-    case EM_LINEINDEX: {
-      const size_t total = TotalLines(h, st);
-      const size_t line = (int)wParam < 0 ? LineOfPos(h, st, st->caret) : (size_t)wParam;
-      return line < total ? (LRESULT)LineRange(st, line).first : -1;
-    }
-    case EM_LINEFROMCHAR:
-    case EM_EXLINEFROMCHAR: {
-      const LONG p = msg == EM_LINEFROMCHAR ? (LONG)(int)wParam : (LONG)lParam;
-      return (LRESULT)LineOfPos(h, st, p < 0 ? st->caret : std::min<size_t>((size_t)p, st->doc.Size()));
-    }
-    case EM_LINELENGTH: {
-      const size_t line = LineOfPos(h, st, (int)wParam < 0 ? st->caret : std::min<size_t>((size_t)wParam, st->doc.Size()));
-      const auto r10_ = LineRange(st, line);
-      const auto a = r10_.first;
-      const auto b = r10_.second;
-      return (LRESULT)(b - a);
-    }
-    case EM_LINESCROLL:
-      EnsureLayout(h, st);
-      ScrollTo(h, st, (long)st->topLine + (long)(int)lParam);
-      return TRUE;
-    case EM_POSFROMCHAR: {
-      const POINT p = PosToPoint(h, st, std::min<size_t>((size_t)wParam, st->doc.Size()));
-      return MAKELONG(p.x, p.y);
-    }
-    case EM_CHARFROMPOS: {
-      const POINT* pt = reinterpret_cast<const POINT*>(lParam);
-      return pt ? (LRESULT)PointToPos(h, st, (int)pt->x, (int)pt->y) : 0;
-    }
-    case WM_VSCROLL: {
-      const long page = VisibleLines(h, st), top = (long)st->topLine;
-      long to = top;
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP: to = top - 1; break;
-        case SB_LINEDOWN: to = top + 1; break;
-        case SB_PAGEUP: to = top - page; break;
-        case SB_PAGEDOWN: to = top + page; break;
-        case SB_TOP: to = 0; break;
-        case SB_BOTTOM: to = 0x7FFFFFFF; break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: to = (short)HIWORD(wParam); break;
-        default: return 0;
-      }
-      ScrollTo(h, st, to);
-      return 0;
-    }
-    case WM_MOUSEWHEEL:
-      EnsureLayout(h, st);
-      ScrollTo(h, st, (long)st->topLine - 3L * (short)HIWORD(wParam) / 120);
-      return 0;
-    case WM_STYLECHANGED:
-      Redraw(h, st);
-      return 0;
-    default:
-      break;
-  }
+using namespace rich;
+
+// ---- the window procedure: one handler a message ----
+
+LRESULT OnNcCreate(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  CharFmt def;
+  def.face = "Arial";
+  def.twips = 200;
+  st->defFmt = st->insFmt = st->doc.Intern(def);
+  const CREATESTRUCT* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+  if (cs && cs->lpszName && *cs->lpszName) SetAllText(h, st, cs->lpszName);
   return DefWindowProc(h, msg, wParam, lParam);
 }
 
+LRESULT OnNcDestroy(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  FreeFonts(st);
+  return DefWindowProc(h, msg, wParam, lParam);
+}
+
+LRESULT OnGetDlgCode(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | ((StyleOf(h) & ES_MULTILINE) ? DLGC_WANTALLKEYS : 0);
+}
+
+LRESULT OnSetFont(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The font becomes the default character format.
+  st->setFont = (HFONT)wParam;
+  LOGFONT lf{};
+  if (wParam && GetObject((HGDIOBJ)wParam, sizeof lf, &lf)) {
+    CharFmt f = st->doc.Format(st->defFmt);
+    if (lf.lfFaceName[0]) f.face = lf.lfFaceName;
+    if (lf.lfHeight) f.twips = MulDiv(std::abs((int)lf.lfHeight), 1440, 96);
+    f.effects = (f.effects & CFE_AUTOCOLOR) | (lf.lfWeight >= 600 ? CFE_BOLD : 0) | (lf.lfItalic ? CFE_ITALIC : 0) |
+                (lf.lfUnderline ? CFE_UNDERLINE : 0) | (lf.lfStrikeOut ? CFE_STRIKEOUT : 0);
+    st->defFmt = st->doc.Intern(f);
+    if (st->doc.Size() == 0) st->insFmt = st->defFmt;
+  }
+  ResetLayout(st);
+  if (LOWORD(lParam)) Redraw(h, st);
+  return 0;
+}
+
+LRESULT OnGetFont(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)st->setFont;
+}
+
+LRESULT OnSetText(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  SetAllText(h, st, lParam ? reinterpret_cast<const char*>(lParam) : "");
+  st->modified = false;
+  TextChanged(h, st);
+  st->modified = false;
+  NotifySelChange(h, st);
+  return TRUE;
+}
+
+LRESULT OnGetText(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  char* out = reinterpret_cast<char*>(lParam);
+  const size_t n = (size_t)wParam;
+  if (!out || n == 0) return 0;
+  std::string s = WithCrLf(st->doc.Text());
+  if (s.size() > n - 1) {
+    size_t k = n - 1;
+    while (k > 0 && ((unsigned char)s[k] & 0xC0) == 0x80) --k;
+    s.resize(k);
+  }
+  std::copy(s.begin(), s.end(), out);
+  out[s.size()] = 0;
+  return (LRESULT)s.size();
+}
+
+LRESULT OnGetTextLength(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)(st->doc.Size() + (st->doc.ParaCount() - 1));
+}
+
+LRESULT OnEraseBkgnd(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return 1;
+}
+
+LRESULT OnPaint(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  if (dc) Paint(h, st, dc);
+  EndPaint(h, &ps);
+  return 0;
+}
+
+LRESULT OnSize(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->firstInvalid = 0;
+  Redraw(h, st);
+  return 0;
+}
+
+LRESULT OnEnable(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnSetFocus(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  EnsureLayout(h, st);
+  const size_t line = LineOfPos(h, st, st->caret);
+  CreateCaret(h, nullptr, 1, LineHeightAt(st, line));
+  PlaceCaret(h, st);
+  ShowCaret(h);
+  InvalidateRect(h, nullptr, TRUE);
+  Notify(h, EN_SETFOCUS);
+  return 0;
+}
+
+LRESULT OnKillFocus(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->tracking = false;
+  st->typingRun = false;
+  st->pending.clear();
+  DestroyCaret();
+  InvalidateRect(h, nullptr, TRUE);
+  Notify(h, EN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT OnLButtonDown(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (GetFocus() != h) SetFocus(h);
+  const size_t p = PointToPos(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+  SetSelection(h, st, (wParam & MK_SHIFT) ? st->anchor : p, p);
+  SetCapture(h);
+  st->tracking = true;
+  return 0;
+}
+
+LRESULT OnLButtonDblClk(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const size_t p = PointToPos(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+  const std::string& t = st->doc.Text();
+  size_t a = p, b = p;
+  while (a > 0 && !IsSpace(t[a - 1])) --a;
+  while (b < t.size() && !IsSpace(t[b])) ++b;
+  SetSelection(h, st, a, b);
+  return 0;
+}
+
+LRESULT OnMouseMove(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->tracking && GetCapture() == h)
+    SetSelection(h, st, st->anchor, PointToPos(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+  return 0;
+}
+
+LRESULT OnLButtonUp(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->tracking) {
+    st->tracking = false;
+    if (GetCapture() == h) ReleaseCapture();
+  }
+  return 0;
+}
+
+LRESULT OnCaptureChanged(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->tracking = false;
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  KeyDown(h, st, (UINT)wParam);
+  return 0;
+}
+
+LRESULT OnChar(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Char(h, st, (unsigned char)wParam);
+  return 0;
+}
+
+LRESULT OnCut(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!ReadOnly(h) && st->anchor != st->caret) {
+    Copy(st);
+    ReplaceSelection(h, st, "", true, false);
+  }
+  return 0;
+}
+
+LRESULT OnCopy(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Copy(st);
+  return 0;
+}
+
+LRESULT OnPaste(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Paste(h, st);
+  return 0;
+}
+
+LRESULT OnClear(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!ReadOnly(h) && st->anchor != st->caret) ReplaceSelection(h, st, "", true, false);
+  return 0;
+}
+
+LRESULT OnEmCanPaste(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  std::string s;
+  return !ReadOnly(h) && quilex::controls::ClipboardGetText(&s);
+}
+
+// WM_UNDO, EM_UNDO
+LRESULT OnUndo(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const bool could = st->canUndo && !ReadOnly(h);
+  Undo(h, st);
+  return could;
+}
+
+LRESULT OnEmCanUndo(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->canUndo;
+}
+
+LRESULT OnEmEmptyUndoBuffer(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->canUndo = false;
+  st->typingRun = false;
+  st->undoDoc.reset();
+  return 0;
+}
+
+LRESULT OnEmGetSel(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const DWORD a = (DWORD)st->SelStart(), b = (DWORD)st->SelEnd();
+  if (wParam) *reinterpret_cast<DWORD*>(wParam) = a;
+  if (lParam) *reinterpret_cast<DWORD*>(lParam) = b;
+  return (LRESULT)MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
+}
+
+LRESULT OnEmExGetSel(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (lParam) *reinterpret_cast<CHARRANGE*>(lParam) = {(LONG)st->SelStart(), (LONG)st->SelEnd()};
+  return 0;
+}
+
+// EM_SETSEL, EM_EXSETSEL
+LRESULT OnEmSetSel(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LONG s, e;
+  if (msg == EM_SETSEL) {
+    s = (LONG)(int)wParam, e = (LONG)(int)lParam;
+  } else {
+    if (!lParam) return 0;
+    const CHARRANGE* cr = reinterpret_cast<const CHARRANGE*>(lParam);
+    s = cr->cpMin, e = cr->cpMax;
+  }
+  const size_t n = st->doc.Size();
+  if (s < 0) {  // no selection: the caret goes to the end
+    SetSelection(h, st, n, n);
+  } else {
+    const size_t a = std::min<size_t>((size_t)s, n), b = e < 0 ? n : std::min<size_t>((size_t)e, n);
+    SetSelection(h, st, a, b);
+  }
+  return (LRESULT)st->SelEnd();
+}
+
+LRESULT OnEmHideSelection(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->hideSel = wParam != 0;
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnEmScrollCaret(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  ScrollCaretIntoView(h, st);
+  PlaceCaret(h, st);
+  return 0;
+}
+
+LRESULT OnEmReplaceSel(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  ReplaceSelection(h, st, lParam ? reinterpret_cast<const char*>(lParam) : "", wParam != 0, false);
+  return 0;
+}
+
+LRESULT OnEmGetSelText(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const std::string s = SelectedText(st);
+  if (lParam) {
+    std::memcpy(reinterpret_cast<char*>(lParam), s.data(), s.size());
+    reinterpret_cast<char*>(lParam)[s.size()] = 0;
+  }
+  return (LRESULT)s.size();
+}
+
+LRESULT OnEmGetTextRange(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* tr = reinterpret_cast<TEXTRANGE*>(lParam);
+  if (!tr || !tr->lpstrText) return 0;
+  const size_t n = st->doc.Size();
+  const size_t a = st->doc.Snap((size_t)std::clamp<LONG>(tr->chrg.cpMin, 0, (LONG)n));
+  const size_t b = tr->chrg.cpMax < 0 ? n : st->doc.Snap(std::min<size_t>((size_t)tr->chrg.cpMax, n));
+  const std::string s = b > a ? st->doc.Text().substr(a, b - a) : std::string();
+  std::memcpy(tr->lpstrText, s.data(), s.size());
+  tr->lpstrText[s.size()] = 0;
+  return (LRESULT)s.size();
+}
+
+LRESULT OnEmFindText(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* ft = reinterpret_cast<FINDTEXT*>(lParam);
+  return ft ? Find(st, (DWORD)wParam, ft->chrg, ft->lpstrText, nullptr) : -1;
+}
+
+LRESULT OnEmFindTextEx(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* ft = reinterpret_cast<FINDTEXTEX*>(lParam);
+  if (!ft) return -1;
+  ft->chrgText = {-1, -1};
+  return Find(st, (DWORD)wParam, ft->chrg, ft->lpstrText, &ft->chrgText);
+}
+
+LRESULT OnEmSetCharFormat(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* cf = reinterpret_cast<CHARFORMAT*>(lParam);
+  if (!cf) return 0;
+  if (wParam & SCF_ALL) {
+    st->doc.ApplyFormat(0, st->doc.Size(), *cf);
+    st->insFmt = st->doc.Intern(quilex::richedit::Merge(st->doc.Format(st->insFmt), *cf));
+  } else if (wParam & SCF_SELECTION) {
+    size_t a = st->SelStart(), b = st->SelEnd();
+    if ((wParam & SCF_WORD) && a == b) {
+      const std::string& t = st->doc.Text();
+      while (a > 0 && !IsSpace(t[a - 1])) --a;
+      while (b < t.size() && !IsSpace(t[b])) ++b;
+    }
+    if (a == b) {
+      st->insFmt = st->doc.Intern(quilex::richedit::Merge(st->doc.Format(st->insFmt), *cf));
+      return 1;
+    }
+    st->doc.ApplyFormat(a, b, *cf);
+  } else {
+    st->defFmt = st->doc.Intern(quilex::richedit::Merge(st->doc.Format(st->defFmt), *cf));
+    if (st->doc.Size() == 0) st->insFmt = st->defFmt;
+    Redraw(h, st);
+    return 1;
+  }
+  ResetLayout(st);
+  st->modified = true;
+  Redraw(h, st);
+  if (st->eventMask & ENM_CHANGE) Notify(h, EN_CHANGE);
+  return 1;
+}
+
+LRESULT OnEmGetCharFormat(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* cf = reinterpret_cast<CHARFORMAT*>(lParam);
+  if (!cf) return 0;
+  if (wParam & SCF_SELECTION) {
+    if (st->anchor == st->caret) quilex::richedit::ToCharFormat(st->doc.Format(st->insFmt), cf);
+    else st->doc.RangeFormat(st->SelStart(), st->SelEnd(), cf);
+  } else {
+    quilex::richedit::ToCharFormat(st->doc.Format(st->defFmt), cf);
+  }
+  return (LRESULT)cf->dwMask;
+}
+
+LRESULT OnEmSetParaFormat(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* pf = reinterpret_cast<PARAFORMAT*>(lParam);
+  if (!pf) return 0;
+  if (pf->dwMask & PFM_ALIGNMENT) {
+    const WORD al = pf->wAlignment >= PFA_LEFT && pf->wAlignment <= PFA_JUSTIFY ? pf->wAlignment : PFA_LEFT;
+    const size_t p0 = st->doc.ParaOf(st->SelStart()), p1 = st->doc.ParaOf(st->SelEnd());
+    for (size_t p = p0; p <= p1; ++p) st->doc.SetParaAlign(p, al);
+    st->modified = true;
+    Redraw(h, st);
+    if (st->eventMask & ENM_CHANGE) Notify(h, EN_CHANGE);
+  }
+  return 1;
+}
+
+LRESULT OnEmGetParaFormat(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* pf = reinterpret_cast<PARAFORMAT*>(lParam);
+  if (!pf) return 0;
+  const size_t p0 = st->doc.ParaOf(st->SelStart()), p1 = st->doc.ParaOf(st->SelEnd());
+  pf->dwMask = PFM_ALIGNMENT;
+  pf->wAlignment = st->doc.ParaAlign(p0);
+  for (size_t p = p0; p <= p1; ++p)
+    if (st->doc.ParaAlign(p) != pf->wAlignment) pf->dwMask = 0;
+  return (LRESULT)pf->dwMask;
+}
+
+LRESULT OnEmSetBkgndColor(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const COLORREF old = st->sysBk ? GetSysColor(COLOR_WINDOW) : st->bk;
+  st->sysBk = wParam != 0;
+  st->bk = (COLORREF)lParam;
+  InvalidateRect(h, nullptr, TRUE);
+  return (LRESULT)old;
+}
+
+LRESULT OnEmStreamIn(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return StreamIn(h, st, wParam, reinterpret_cast<EDITSTREAM*>(lParam));
+}
+
+LRESULT OnEmStreamOut(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return StreamOut(st, wParam, reinterpret_cast<EDITSTREAM*>(lParam));
+}
+
+LRESULT OnEmFormatRange(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return FormatRange(st, (BOOL)wParam, reinterpret_cast<FORMATRANGE*>(lParam));
+}
+
+LRESULT OnEmSetEventMask(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const DWORD old = st->eventMask;
+  st->eventMask = (DWORD)lParam;
+  return (LRESULT)old;
+}
+
+LRESULT OnEmGetEventMask(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)st->eventMask;
+}
+
+// EM_LIMITTEXT, EM_EXLIMITTEXT
+LRESULT OnEmLimitText(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const size_t n = msg == EM_LIMITTEXT ? (size_t)wParam : (size_t)lParam;
+  st->limit = n == 0 ? (msg == EM_LIMITTEXT ? 0x7FFFFFFE : 65536) : std::min<size_t>(n, 0x7FFFFFFE);
+  return 0;
+}
+
+LRESULT OnEmGetLimitText(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)st->limit;
+}
+
+LRESULT OnEmGetModify(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->modified;
+}
+
+LRESULT OnEmSetModify(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->modified = wParam != 0;
+  return 0;
+}
+
+LRESULT OnEmSetReadOnly(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LONG s = GetWindowLong(h, GWL_STYLE);
+  SetWindowLong(h, GWL_STYLE, wParam ? (s | ES_READONLY) : (s & ~ES_READONLY));
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT OnEmGetLineCount(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)TotalLines(h, st);
+}
+
+LRESULT OnEmGetFirstVisibleLine(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  EnsureLayout(h, st);
+  return (LRESULT)st->topLine;
+}
+
+LRESULT OnEmLineIndex(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const size_t total = TotalLines(h, st);
+  const size_t line = (int)wParam < 0 ? LineOfPos(h, st, st->caret) : (size_t)wParam;
+  return line < total ? (LRESULT)LineRange(st, line).first : -1;
+}
+
+// EM_LINEFROMCHAR, EM_EXLINEFROMCHAR
+LRESULT OnEmLineFromChar(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LONG p = msg == EM_LINEFROMCHAR ? (LONG)(int)wParam : (LONG)lParam;
+  return (LRESULT)LineOfPos(h, st, p < 0 ? st->caret : std::min<size_t>((size_t)p, st->doc.Size()));
+}
+
+LRESULT OnEmLineLength(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const size_t line = LineOfPos(h, st, (int)wParam < 0 ? st->caret : std::min<size_t>((size_t)wParam, st->doc.Size()));
+  const auto r10_ = LineRange(st, line);
+  const auto a = r10_.first;
+  const auto b = r10_.second;
+  return (LRESULT)(b - a);
+}
+
+LRESULT OnEmLineScroll(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  EnsureLayout(h, st);
+  ScrollTo(h, st, (long)st->topLine + (long)(int)lParam);
+  return TRUE;
+}
+
+LRESULT OnEmPosFromChar(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const POINT p = PosToPoint(h, st, std::min<size_t>((size_t)wParam, st->doc.Size()));
+  return MAKELONG(p.x, p.y);
+}
+
+LRESULT OnEmCharFromPos(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const POINT* pt = reinterpret_cast<const POINT*>(lParam);
+  return pt ? (LRESULT)PointToPos(h, st, (int)pt->x, (int)pt->y) : 0;
+}
+
+LRESULT OnVScroll(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const long page = VisibleLines(h, st), top = (long)st->topLine;
+  long to = top;
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP: to = top - 1; break;
+    case SB_LINEDOWN: to = top + 1; break;
+    case SB_PAGEUP: to = top - page; break;
+    case SB_PAGEDOWN: to = top + page; break;
+    case SB_TOP: to = 0; break;
+    case SB_BOTTOM: to = 0x7FFFFFFF; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: to = (short)HIWORD(wParam); break;
+    default: return 0;
+  }
+  ScrollTo(h, st, to);
+  return 0;
+}
+
+LRESULT OnMouseWheel(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  EnsureLayout(h, st);
+  ScrollTo(h, st, (long)st->topLine - 3L * (short)HIWORD(wParam) / 120);
+  return 0;
+}
+
+LRESULT OnStyleChanged(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Redraw(h, st);
+  return 0;
+}
+
+constexpr auto kRichEditProcRoutes = Control<RichState, kState>::Table({
+    {WM_NCCREATE, OnNcCreate},
+    {WM_NCDESTROY, OnNcDestroy},
+    {WM_GETDLGCODE, OnGetDlgCode},
+    {WM_SETFONT, OnSetFont},
+    {WM_GETFONT, OnGetFont},
+    {WM_SETTEXT, OnSetText},
+    {WM_GETTEXT, OnGetText},
+    {WM_GETTEXTLENGTH, OnGetTextLength},
+    {WM_ERASEBKGND, OnEraseBkgnd},
+    {WM_PAINT, OnPaint},
+    {WM_SIZE, OnSize},
+    {WM_ENABLE, OnEnable},
+    {WM_SETFOCUS, OnSetFocus},
+    {WM_KILLFOCUS, OnKillFocus},
+    {WM_LBUTTONDOWN, OnLButtonDown},
+    {WM_LBUTTONDBLCLK, OnLButtonDblClk},
+    {WM_MOUSEMOVE, OnMouseMove},
+    {WM_LBUTTONUP, OnLButtonUp},
+    {WM_CAPTURECHANGED, OnCaptureChanged},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_CHAR, OnChar},
+    {WM_CUT, OnCut},
+    {WM_COPY, OnCopy},
+    {WM_PASTE, OnPaste},
+    {WM_CLEAR, OnClear},
+    {EM_CANPASTE, OnEmCanPaste},
+    {WM_UNDO, OnUndo},
+    {EM_UNDO, OnUndo},
+    {EM_CANUNDO, OnEmCanUndo},
+    {EM_EMPTYUNDOBUFFER, OnEmEmptyUndoBuffer},
+    {EM_GETSEL, OnEmGetSel},
+    {EM_EXGETSEL, OnEmExGetSel},
+    {EM_SETSEL, OnEmSetSel},
+    {EM_EXSETSEL, OnEmSetSel},
+    {EM_HIDESELECTION, OnEmHideSelection},
+    {EM_SCROLLCARET, OnEmScrollCaret},
+    {EM_REPLACESEL, OnEmReplaceSel},
+    {EM_GETSELTEXT, OnEmGetSelText},
+    {EM_GETTEXTRANGE, OnEmGetTextRange},
+    {EM_FINDTEXT, OnEmFindText},
+    {EM_FINDTEXTEX, OnEmFindTextEx},
+    {EM_SETCHARFORMAT, OnEmSetCharFormat},
+    {EM_GETCHARFORMAT, OnEmGetCharFormat},
+    {EM_SETPARAFORMAT, OnEmSetParaFormat},
+    {EM_GETPARAFORMAT, OnEmGetParaFormat},
+    {EM_SETBKGNDCOLOR, OnEmSetBkgndColor},
+    {EM_STREAMIN, OnEmStreamIn},
+    {EM_STREAMOUT, OnEmStreamOut},
+    {EM_FORMATRANGE, OnEmFormatRange},
+    {EM_SETEVENTMASK, OnEmSetEventMask},
+    {EM_GETEVENTMASK, OnEmGetEventMask},
+    {EM_LIMITTEXT, OnEmLimitText},
+    {EM_EXLIMITTEXT, OnEmLimitText},
+    {EM_GETLIMITTEXT, OnEmGetLimitText},
+    {EM_GETMODIFY, OnEmGetModify},
+    {EM_SETMODIFY, OnEmSetModify},
+    {EM_SETREADONLY, OnEmSetReadOnly},
+    {EM_GETLINECOUNT, OnEmGetLineCount},
+    {EM_GETFIRSTVISIBLELINE, OnEmGetFirstVisibleLine},
+    {EM_LINEINDEX, OnEmLineIndex},
+    {EM_LINEFROMCHAR, OnEmLineFromChar},
+    {EM_EXLINEFROMCHAR, OnEmLineFromChar},
+    {EM_LINELENGTH, OnEmLineLength},
+    {EM_LINESCROLL, OnEmLineScroll},
+    {EM_POSFROMCHAR, OnEmPosFromChar},
+    {EM_CHARFROMPOS, OnEmCharFromPos},
+    {WM_VSCROLL, OnVScroll},
+    {WM_MOUSEWHEEL, OnMouseWheel},
+    {WM_STYLECHANGED, OnStyleChanged},
+});
+
+LRESULT CALLBACK RichEditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Control<RichState, kState>::Run(kRichEditProcRoutes, h, msg, wParam, lParam);
+}
+
 }  // namespace quilex::controls
-
-// ---- CRichEditCtrl ------------------------------------------------------------------------
-
-IMPLEMENT_DYNAMIC(CRichEditCtrl, CWnd)
-
-BOOL CRichEditCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  quilex::controls::RegisterClasses();
-  return CWnd::Create(RICHEDIT_CLASS, nullptr, dwStyle, rect, pParentWnd, nID, nullptr);
-}
-void CRichEditCtrl::GetSel(CHARRANGE& cr) const { ::SendMessage(m_hWnd, EM_EXGETSEL, 0, (LPARAM)&cr); }
-void CRichEditCtrl::GetSel(long& nStartChar, long& nEndChar) const {
-  CHARRANGE cr{0, 0};
-  GetSel(cr);
-  nStartChar = cr.cpMin;
-  nEndChar = cr.cpMax;
-}
-void CRichEditCtrl::SetSel(CHARRANGE& cr) { ::SendMessage(m_hWnd, EM_EXSETSEL, 0, (LPARAM)&cr); }
-void CRichEditCtrl::SetSel(long nStartChar, long nEndChar) {
-  CHARRANGE cr{(LONG)nStartChar, (LONG)nEndChar};
-  SetSel(cr);
-}
-void CRichEditCtrl::ReplaceSel(LPCTSTR lpszNewText, BOOL bCanUndo) {
-  ::SendMessage(m_hWnd, EM_REPLACESEL, (WPARAM)bCanUndo, (LPARAM)lpszNewText);
-}
-CString CRichEditCtrl::GetSelText() const {
-  CHARRANGE cr{0, 0};
-  GetSel(cr);
-  std::string buf((size_t)std::max<LONG>(0, cr.cpMax - cr.cpMin) + 1, '\0');
-  const LRESULT n = ::SendMessage(m_hWnd, EM_GETSELTEXT, 0, (LPARAM)buf.data());
-  return CString(buf.data(), (int)n);
-}
-long CRichEditCtrl::GetTextLength() const { return (long)::SendMessage(m_hWnd, WM_GETTEXTLENGTH, 0, 0); }
-int CRichEditCtrl::GetTextRange(int nFirst, int nLast, CString& refString) const {
-  const long len = GetTextLength();
-  const int last = nLast < 0 ? (int)len : std::min<int>(nLast, (int)len);
-  std::string buf((size_t)std::max(0, last - std::max(0, nFirst)) + 1, '\0');
-  TEXTRANGE tr{{(LONG)nFirst, (LONG)last}, buf.data()};
-  const int n = (int)::SendMessage(m_hWnd, EM_GETTEXTRANGE, 0, (LPARAM)&tr);
-  refString = CString(buf.data(), n);
-  return n;
-}
-long CRichEditCtrl::FindText(DWORD dwFlags, FINDTEXTEX* pFindText) const {
-  return (long)::SendMessage(m_hWnd, EM_FINDTEXTEX, (WPARAM)dwFlags, (LPARAM)pFindText);
-}
-void CRichEditCtrl::HideSelection(BOOL bHide, BOOL bPerm) {
-  ::SendMessage(m_hWnd, EM_HIDESELECTION, (WPARAM)bHide, (LPARAM)bPerm);
-}
-DWORD CRichEditCtrl::GetDefaultCharFormat(CHARFORMAT& cf) const {
-  cf.cbSize = sizeof cf;
-  return (DWORD)::SendMessage(m_hWnd, EM_GETCHARFORMAT, 0, (LPARAM)&cf);
-}
-BOOL CRichEditCtrl::SetDefaultCharFormat(CHARFORMAT& cf) {
-  return (BOOL)::SendMessage(m_hWnd, EM_SETCHARFORMAT, SCF_DEFAULT, (LPARAM)&cf);
-}
-DWORD CRichEditCtrl::GetSelectionCharFormat(CHARFORMAT& cf) const {
-  cf.cbSize = sizeof cf;
-  return (DWORD)::SendMessage(m_hWnd, EM_GETCHARFORMAT, SCF_SELECTION, (LPARAM)&cf);
-}
-BOOL CRichEditCtrl::SetSelectionCharFormat(CHARFORMAT& cf) {
-  return (BOOL)::SendMessage(m_hWnd, EM_SETCHARFORMAT, SCF_SELECTION, (LPARAM)&cf);
-}
-BOOL CRichEditCtrl::SetWordCharFormat(CHARFORMAT& cf) {
-  return (BOOL)::SendMessage(m_hWnd, EM_SETCHARFORMAT, SCF_SELECTION | SCF_WORD, (LPARAM)&cf);
-}
-DWORD CRichEditCtrl::GetParaFormat(PARAFORMAT& pf) const {
-  pf.cbSize = sizeof pf;
-  return (DWORD)::SendMessage(m_hWnd, EM_GETPARAFORMAT, 0, (LPARAM)&pf);
-}
-BOOL CRichEditCtrl::SetParaFormat(PARAFORMAT& pf) {
-  return (BOOL)::SendMessage(m_hWnd, EM_SETPARAFORMAT, 0, (LPARAM)&pf);
-}
-COLORREF CRichEditCtrl::SetBackgroundColor(BOOL bSysColor, COLORREF cr) {
-  return (COLORREF)::SendMessage(m_hWnd, EM_SETBKGNDCOLOR, (WPARAM)bSysColor, (LPARAM)cr);
-}
-long CRichEditCtrl::StreamIn(int nFormat, EDITSTREAM& es) {
-  return (long)::SendMessage(m_hWnd, EM_STREAMIN, (WPARAM)nFormat, (LPARAM)&es);
-}
-long CRichEditCtrl::StreamOut(int nFormat, EDITSTREAM& es) {
-  return (long)::SendMessage(m_hWnd, EM_STREAMOUT, (WPARAM)nFormat, (LPARAM)&es);
-}
-long CRichEditCtrl::FormatRange(FORMATRANGE* pfr, BOOL bDisplay) {
-  return (long)::SendMessage(m_hWnd, EM_FORMATRANGE, (WPARAM)bDisplay, (LPARAM)pfr);
-}
-DWORD CRichEditCtrl::GetEventMask() const { return (DWORD)::SendMessage(m_hWnd, EM_GETEVENTMASK, 0, 0); }
-DWORD CRichEditCtrl::SetEventMask(DWORD dwEventMask) {
-  return (DWORD)::SendMessage(m_hWnd, EM_SETEVENTMASK, 0, (LPARAM)dwEventMask);
-}
-void CRichEditCtrl::LimitText(long nChars) { ::SendMessage(m_hWnd, EM_EXLIMITTEXT, 0, (LPARAM)nChars); }
-long CRichEditCtrl::GetLimitText() const { return (long)::SendMessage(m_hWnd, EM_GETLIMITTEXT, 0, 0); }
-BOOL CRichEditCtrl::SetReadOnly(BOOL bReadOnly) {
-  return (BOOL)::SendMessage(m_hWnd, EM_SETREADONLY, (WPARAM)bReadOnly, 0);
-}
-BOOL CRichEditCtrl::GetModify() const { return (BOOL)::SendMessage(m_hWnd, EM_GETMODIFY, 0, 0); }
-void CRichEditCtrl::SetModify(BOOL bModified) { ::SendMessage(m_hWnd, EM_SETMODIFY, (WPARAM)bModified, 0); }
-BOOL CRichEditCtrl::CanUndo() const { return (BOOL)::SendMessage(m_hWnd, EM_CANUNDO, 0, 0); }
-BOOL CRichEditCtrl::Undo() { return (BOOL)::SendMessage(m_hWnd, EM_UNDO, 0, 0); }
-void CRichEditCtrl::EmptyUndoBuffer() { ::SendMessage(m_hWnd, EM_EMPTYUNDOBUFFER, 0, 0); }
-void CRichEditCtrl::Cut() { ::SendMessage(m_hWnd, WM_CUT, 0, 0); }
-void CRichEditCtrl::Copy() { ::SendMessage(m_hWnd, WM_COPY, 0, 0); }
-void CRichEditCtrl::Paste() { ::SendMessage(m_hWnd, WM_PASTE, 0, 0); }
-void CRichEditCtrl::Clear() { ::SendMessage(m_hWnd, WM_CLEAR, 0, 0); }
-BOOL CRichEditCtrl::CanPaste(UINT nFormat) const {
-  return (BOOL)::SendMessage(m_hWnd, EM_CANPASTE, (WPARAM)nFormat, 0);
-}
-int CRichEditCtrl::GetLineCount() const { return (int)::SendMessage(m_hWnd, EM_GETLINECOUNT, 0, 0); }
-int CRichEditCtrl::GetFirstVisibleLine() const { return (int)::SendMessage(m_hWnd, EM_GETFIRSTVISIBLELINE, 0, 0); }
-int CRichEditCtrl::LineIndex(int nLine) const { return (int)::SendMessage(m_hWnd, EM_LINEINDEX, (WPARAM)nLine, 0); }
-long CRichEditCtrl::LineFromChar(long nIndex) const {
-  return (long)::SendMessage(m_hWnd, EM_EXLINEFROMCHAR, 0, (LPARAM)nIndex);
-}
-int CRichEditCtrl::LineLength(int nLine) const { return (int)::SendMessage(m_hWnd, EM_LINELENGTH, (WPARAM)nLine, 0); }
-void CRichEditCtrl::LineScroll(int nLines, int nChars) {
-  ::SendMessage(m_hWnd, EM_LINESCROLL, (WPARAM)nChars, (LPARAM)nLines);
-}

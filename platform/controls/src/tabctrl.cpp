@@ -10,9 +10,13 @@
 
 using namespace quilex::controls::common;
 
+#include "control.h"
+
 namespace {
 
-constexpr const char* kState = "#qx-tab";
+using quilex::controls::Control;
+
+constexpr char kState[] = "#qx-tab";
 constexpr int kPadX = 6;     // text to tab edge
 constexpr int kRowTop = 2;   // the selected tab's top; others start 2 lower
 constexpr int kBody = 4;     // panel frame to the display area
@@ -36,7 +40,6 @@ struct TabState {
   int rows = 1;
 };
 
-TabState* StateOf(HWND h) { return static_cast<TabState*>(GetProp(h, kState)); }
 
 int RowHeight(TabState* st) {
   int h = FontHeight(st->font);
@@ -210,183 +213,249 @@ void Relayout(HWND h, TabState* st) {
   InvalidateRect(h, nullptr, TRUE);
 }
 
-LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    SetProp(h, kState, (HANDLE) new TabState);
-    return DefWindowProc(h, msg, wParam, lParam);
-  }
-  TabState* st = StateOf(h);
-  if (!st) return DefWindowProc(h, msg, wParam, lParam);
-  switch (msg) {
-    case WM_NCDESTROY:
-      RemoveProp(h, kState);
-      delete st;
-      return DefWindowProc(h, msg, wParam, lParam);
-    case WM_CREATE:
-    case WM_SIZE:
-      Relayout(h, st);
-      return 0;
-    case WM_SETFONT:
-      st->font = (HFONT)wParam;
-      Layout(h, st);
-      if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return (LRESULT)st->font;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) Paint(h, st, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-    case WM_ENABLE:
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      POINT p{(short)LOWORD(lParam), (short)HIWORD(lParam)};
-      int i = HitItem(st, p);
-      if (i >= 0 && !(StyleOf(h) & TCS_FOCUSNEVER)) SetFocus(h);
-      if (i >= 0) UserSelect(h, st, i);
-      return 0;
-    }
-    case WM_RBUTTONUP:
-      SendSimpleNotify(h, NM_RCLICK);
-      return 0;
-    case WM_KEYDOWN: {
-      NMTCKEYDOWN kd{};
-      kd.wVKey = (WORD)wParam;
-      kd.flags = (UINT)lParam;
-      SendNotify(h, &kd.hdr, TCN_KEYDOWN);
-      int n = (int)st->tabs.size();
-      if (n == 0) return 0;
-      switch (wParam) {
-        case VK_LEFT:
-        case VK_UP:
-          UserSelect(h, st, std::max(0, st->cur - 1));
-          break;
-        case VK_RIGHT:
-        case VK_DOWN:
-          UserSelect(h, st, std::min(n - 1, st->cur + 1));
-          break;
-        case VK_HOME:
-          UserSelect(h, st, 0);
-          break;
-        case VK_END:
-          UserSelect(h, st, n - 1);
-          break;
-        default:
-          break;
-      }
-      return 0;
-    }
-    case TCM_GETITEMCOUNT:
-      return (LRESULT)st->tabs.size();
-    case TCM_INSERTITEM: {
-      auto* item = reinterpret_cast<const TCITEM*>(lParam);
-      if (!item) return -1;
-      int at = std::clamp((int)wParam, 0, (int)st->tabs.size());
-      Tab t;
-      SetTab(t, item);
-      st->tabs.insert(st->tabs.begin() + at, t);
-      if (st->cur >= at) ++st->cur;
-      if (st->focus >= at) ++st->focus;
-      if (st->cur < 0) st->cur = st->focus = 0;
-      Relayout(h, st);
-      return at;
-    }
-    case TCM_DELETEITEM: {
-      int i = (int)wParam;
-      if (i < 0 || i >= (int)st->tabs.size()) return FALSE;
-      st->tabs.erase(st->tabs.begin() + i);
-      if (st->cur == i) st->cur = -1;
-      else if (st->cur > i) --st->cur;
-      if (st->focus == i) st->focus = st->cur;
-      else if (st->focus > i) --st->focus;
-      Relayout(h, st);
-      return TRUE;
-    }
-    case TCM_DELETEALLITEMS:
-      st->tabs.clear();
-      st->cur = st->focus = -1;
-      Relayout(h, st);
-      return TRUE;
-    case TCM_GETITEM:
-      return GetTab(st, (int)wParam, reinterpret_cast<TCITEM*>(lParam));
-    case TCM_SETITEM: {
-      int i = (int)wParam;
-      auto* item = reinterpret_cast<const TCITEM*>(lParam);
-      if (!item || i < 0 || i >= (int)st->tabs.size()) return FALSE;
-      SetTab(st->tabs[(size_t)i], item);
-      Relayout(h, st);
-      return TRUE;
-    }
-    case TCM_GETCURSEL:
-      return st->cur;
-    case TCM_SETCURSEL: {
-      int i = (int)wParam, old = st->cur;
-      if (i < 0 || i >= (int)st->tabs.size()) return -1;
-      st->cur = st->focus = i;
-      if (i != old) Relayout(h, st);
-      return old;
-    }
-    case TCM_GETCURFOCUS:
-      return st->focus;
-    case TCM_SETCURFOCUS:
-      UserSelect(h, st, (int)wParam);
-      return 0;
-    case TCM_GETROWCOUNT:
-      return st->rows;
-    case TCM_GETITEMRECT: {
-      int i = (int)wParam;
-      auto* r = reinterpret_cast<RECT*>(lParam);
-      if (!r || i < 0 || i >= (int)st->rects.size()) return FALSE;
-      *r = st->rects[(size_t)i];
-      return TRUE;
-    }
-    case TCM_HITTEST: {
-      auto* ht = reinterpret_cast<TCHITTESTINFO*>(lParam);
-      if (!ht) return -1;
-      int i = HitItem(st, ht->pt);
-      ht->flags = i >= 0 ? TCHT_ONITEM : TCHT_NOWHERE;
-      return i;
-    }
-    case TCM_ADJUSTRECT: {
-      auto* r = reinterpret_cast<RECT*>(lParam);
-      if (!r) return 0;
-      const int top = PanelTop(st) + kBody;
-      if (wParam) {  // display rectangle -> window rectangle
-        r->left -= kBody;
-        r->right += kBody;
-        r->top -= top;
-        r->bottom += kBody;
-      } else {
-        r->left += kBody;
-        r->right -= kBody;
-        r->top += top;
-        r->bottom -= kBody;
-      }
-      return 0;
-    }
-    case TCM_GETIMAGELIST:
-      return (LRESULT)st->images;
-    case TCM_SETIMAGELIST: {
-      HIMAGELIST old = st->images;
-      st->images = reinterpret_cast<HIMAGELIST>(lParam);
-      Relayout(h, st);
-      return (LRESULT)old;
-    }
+// ---- the window procedure: one handler a message ----
+
+LRESULT OnNcDestroy(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(h, msg, wParam, lParam);
+}
+
+// WM_CREATE, WM_SIZE
+LRESULT OnCreate(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Relayout(h, st);
+  return 0;
+}
+
+LRESULT OnSetFont(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->font = (HFONT)wParam;
+  Layout(h, st);
+  if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnGetFont(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)st->font;
+}
+
+LRESULT OnEraseBkgnd(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return 1;
+}
+
+LRESULT OnPaint(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  if (dc) Paint(h, st, dc);
+  EndPaint(h, &ps);
+  return 0;
+}
+
+LRESULT OnGetDlgCode(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DLGC_WANTARROWS | DLGC_WANTCHARS;
+}
+
+// WM_SETFOCUS, WM_KILLFOCUS, WM_ENABLE
+LRESULT OnSetFocus(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+// WM_LBUTTONDOWN, WM_LBUTTONDBLCLK
+LRESULT OnLButtonDown(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  POINT p{(short)LOWORD(lParam), (short)HIWORD(lParam)};
+  int i = HitItem(st, p);
+  if (i >= 0 && !(StyleOf(h) & TCS_FOCUSNEVER)) SetFocus(h);
+  if (i >= 0) UserSelect(h, st, i);
+  return 0;
+}
+
+LRESULT OnRButtonUp(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  SendSimpleNotify(h, NM_RCLICK);
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  NMTCKEYDOWN kd{};
+  kd.wVKey = (WORD)wParam;
+  kd.flags = (UINT)lParam;
+  SendNotify(h, &kd.hdr, TCN_KEYDOWN);
+  int n = (int)st->tabs.size();
+  if (n == 0) return 0;
+  switch (wParam) {
+    case VK_LEFT:
+    case VK_UP:
+      UserSelect(h, st, std::max(0, st->cur - 1));
+      break;
+    case VK_RIGHT:
+    case VK_DOWN:
+      UserSelect(h, st, std::min(n - 1, st->cur + 1));
+      break;
+    case VK_HOME:
+      UserSelect(h, st, 0);
+      break;
+    case VK_END:
+      UserSelect(h, st, n - 1);
+      break;
     default:
       break;
   }
-  return DefWindowProc(h, msg, wParam, lParam);
+  return 0;
+}
+
+LRESULT OnTcmGetItemCount(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)st->tabs.size();
+}
+
+LRESULT OnTcmInsertItem(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* item = reinterpret_cast<const TCITEM*>(lParam);
+  if (!item) return -1;
+  int at = std::clamp((int)wParam, 0, (int)st->tabs.size());
+  Tab t;
+  SetTab(t, item);
+  st->tabs.insert(st->tabs.begin() + at, t);
+  if (st->cur >= at) ++st->cur;
+  if (st->focus >= at) ++st->focus;
+  if (st->cur < 0) st->cur = st->focus = 0;
+  Relayout(h, st);
+  return at;
+}
+
+LRESULT OnTcmDeleteItem(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int i = (int)wParam;
+  if (i < 0 || i >= (int)st->tabs.size()) return FALSE;
+  st->tabs.erase(st->tabs.begin() + i);
+  if (st->cur == i) st->cur = -1;
+  else if (st->cur > i) --st->cur;
+  if (st->focus == i) st->focus = st->cur;
+  else if (st->focus > i) --st->focus;
+  Relayout(h, st);
+  return TRUE;
+}
+
+LRESULT OnTcmDeleteAllItems(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->tabs.clear();
+  st->cur = st->focus = -1;
+  Relayout(h, st);
+  return TRUE;
+}
+
+LRESULT OnTcmGetItem(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return GetTab(st, (int)wParam, reinterpret_cast<TCITEM*>(lParam));
+}
+
+LRESULT OnTcmSetItem(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int i = (int)wParam;
+  auto* item = reinterpret_cast<const TCITEM*>(lParam);
+  if (!item || i < 0 || i >= (int)st->tabs.size()) return FALSE;
+  SetTab(st->tabs[(size_t)i], item);
+  Relayout(h, st);
+  return TRUE;
+}
+
+LRESULT OnTcmGetCurSel(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->cur;
+}
+
+LRESULT OnTcmSetCurSel(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int i = (int)wParam, old = st->cur;
+  if (i < 0 || i >= (int)st->tabs.size()) return -1;
+  st->cur = st->focus = i;
+  if (i != old) Relayout(h, st);
+  return old;
+}
+
+LRESULT OnTcmGetCurFocus(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->focus;
+}
+
+LRESULT OnTcmSetCurFocus(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  UserSelect(h, st, (int)wParam);
+  return 0;
+}
+
+LRESULT OnTcmGetRowCount(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->rows;
+}
+
+LRESULT OnTcmGetItemRect(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int i = (int)wParam;
+  auto* r = reinterpret_cast<RECT*>(lParam);
+  if (!r || i < 0 || i >= (int)st->rects.size()) return FALSE;
+  *r = st->rects[(size_t)i];
+  return TRUE;
+}
+
+LRESULT OnTcmHitTest(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* ht = reinterpret_cast<TCHITTESTINFO*>(lParam);
+  if (!ht) return -1;
+  int i = HitItem(st, ht->pt);
+  ht->flags = i >= 0 ? TCHT_ONITEM : TCHT_NOWHERE;
+  return i;
+}
+
+LRESULT OnTcmAdjustRect(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* r = reinterpret_cast<RECT*>(lParam);
+  if (!r) return 0;
+  const int top = PanelTop(st) + kBody;
+  if (wParam) {  // display rectangle -> window rectangle
+    r->left -= kBody;
+    r->right += kBody;
+    r->top -= top;
+    r->bottom += kBody;
+  } else {
+    r->left += kBody;
+    r->right -= kBody;
+    r->top += top;
+    r->bottom -= kBody;
+  }
+  return 0;
+}
+
+LRESULT OnTcmGetImageList(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)st->images;
+}
+
+LRESULT OnTcmSetImageList(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HIMAGELIST old = st->images;
+  st->images = reinterpret_cast<HIMAGELIST>(lParam);
+  Relayout(h, st);
+  return (LRESULT)old;
+}
+
+constexpr auto kTabProcRoutes = Control<TabState, kState>::Table({
+    {WM_NCDESTROY, OnNcDestroy},
+    {WM_CREATE, OnCreate},
+    {WM_SIZE, OnCreate},
+    {WM_SETFONT, OnSetFont},
+    {WM_GETFONT, OnGetFont},
+    {WM_ERASEBKGND, OnEraseBkgnd},
+    {WM_PAINT, OnPaint},
+    {WM_GETDLGCODE, OnGetDlgCode},
+    {WM_SETFOCUS, OnSetFocus},
+    {WM_KILLFOCUS, OnSetFocus},
+    {WM_ENABLE, OnSetFocus},
+    {WM_LBUTTONDOWN, OnLButtonDown},
+    {WM_LBUTTONDBLCLK, OnLButtonDown},
+    {WM_RBUTTONUP, OnRButtonUp},
+    {WM_KEYDOWN, OnKeyDown},
+    {TCM_GETITEMCOUNT, OnTcmGetItemCount},
+    {TCM_INSERTITEM, OnTcmInsertItem},
+    {TCM_DELETEITEM, OnTcmDeleteItem},
+    {TCM_DELETEALLITEMS, OnTcmDeleteAllItems},
+    {TCM_GETITEM, OnTcmGetItem},
+    {TCM_SETITEM, OnTcmSetItem},
+    {TCM_GETCURSEL, OnTcmGetCurSel},
+    {TCM_SETCURSEL, OnTcmSetCurSel},
+    {TCM_GETCURFOCUS, OnTcmGetCurFocus},
+    {TCM_SETCURFOCUS, OnTcmSetCurFocus},
+    {TCM_GETROWCOUNT, OnTcmGetRowCount},
+    {TCM_GETITEMRECT, OnTcmGetItemRect},
+    {TCM_HITTEST, OnTcmHitTest},
+    {TCM_ADJUSTRECT, OnTcmAdjustRect},
+    {TCM_GETIMAGELIST, OnTcmGetImageList},
+    {TCM_SETIMAGELIST, OnTcmSetImageList},
+});
+
+LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Control<TabState, kState>::Run(kTabProcRoutes, h, msg, wParam, lParam);
 }
 
 }  // namespace

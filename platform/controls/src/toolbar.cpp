@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "control.h"
+
 namespace {
 
-constexpr const char* kState = "#qx-toolbar";
+using quilex::controls::Control;
+
+constexpr char kState[] = "#qx-toolbar";
 constexpr int kSeparator = 8;  // width of a separator without its own width
 
 struct Strip {
@@ -415,346 +419,475 @@ void FillButtonInfo(const TBBUTTON& b, const RECT& r, TBBUTTONINFO* bi) {
   if ((bi->dwMask & TBIF_TEXT) && bi->pszText && bi->cchText > 0) bi->pszText[0] = 0;
 }
 
-LRESULT CALLBACK ToolProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    SetProp(h, kState, (HANDLE) new ToolState);
-    return DefWindowProc(h, msg, wParam, lParam);
-  }
-  ToolState* st = StateOf(h);
-  if (!st) return DefWindowProc(h, msg, wParam, lParam);
-  switch (msg) {
-    case WM_NCDESTROY: {
-      if (st->ownsTips && st->tips && IsWindow(st->tips)) DestroyWindow(st->tips);
-      for (Strip& s : st->strips)
-        if (s.owned && s.bitmap) DeleteObject(s.bitmap);
-      RemoveProp(h, kState);
-      delete st;
-      return DefWindowProc(h, msg, wParam, lParam);
-    }
-    case WM_CREATE:
-      if (Style(h) & TBSTYLE_TOOLTIPS) {
-        quilex::controls::RegisterClasses();
-        st->tips = CreateWindowEx(0, TOOLTIPS_CLASS, nullptr, WS_POPUP, 0, 0, 0, 0, h, nullptr, nullptr, nullptr);
-        st->ownsTips = st->tips != nullptr;
-      }
-      return 0;
-    case WM_SIZE:
-      Layout(h, st);
-      Redraw(h);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      Paint(h, st);
-      return 0;
-    case WM_ENABLE:
-      Redraw(h);
-      return 0;
-    case WM_NOTIFY: {
-      // the tool tips ask their owner (this bar); the notification window answers
-      auto* hdr = (NMHDR*)lParam;
-      if (hdr && hdr->hwndFrom == st->tips)
-        if (HWND to = NotifyWindow(h, st)) return SendMessage(to, WM_NOTIFY, wParam, lParam);
-      return 0;
-    }
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_LBUTTONDBLCLK:
-      Relay(h, st, msg, wParam, lParam);
-      break;
-    default:
-      break;
-  }
-  switch (msg) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      const int i = HitIndex(st, p);
-      if (i < 0 || IsSep(st->buttons[i]) || !(st->buttons[i].fsState & TBSTATE_ENABLED) || !IsWindowEnabled(h))
-        return 0;
-      if (st->buttons[i].fsStyle & TBSTYLE_DROPDOWN) {
-        NMTOOLBAR nm{};
-        nm.iItem = st->buttons[i].idCommand;
-        nm.tbButton = st->buttons[i];
-        nm.rcButton = st->rects[i];
-        st->buttons[i].fsState |= TBSTATE_PRESSED;
-        RedrawButton(h, st, i);
-        UpdateWindow(h);
-        Notify(h, st, nm.hdr, TBN_DROPDOWN);
-        if (StateOf(h) == st && i < (int)st->buttons.size()) {
-          st->buttons[i].fsState &= ~TBSTATE_PRESSED;
-          RedrawButton(h, st, i);
-        }
-        return 0;
-      }
-      st->pressed = i;
-      st->pressedIn = true;
-      st->buttons[i].fsState |= TBSTATE_PRESSED;
-      RedrawButton(h, st, i);
-      SetCapture(h);
-      return 0;
-    }
-    case WM_MOUSEMOVE: {
-      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      const int i = HitIndex(st, p);
-      if (st->pressed >= 0) {
-        const bool in = i == st->pressed;
-        if (in != st->pressedIn) {
-          st->pressedIn = in;
-          BYTE& s = st->buttons[st->pressed].fsState;
-          s = in ? (BYTE)(s | TBSTATE_PRESSED) : (BYTE)(s & ~TBSTATE_PRESSED);
-          RedrawButton(h, st, st->pressed);
-        }
-        return 0;
-      }
-      if (Style(h) & TBSTYLE_FLAT) {
-        const int hot = (i >= 0 && !IsSep(st->buttons[i]) && (st->buttons[i].fsState & TBSTATE_ENABLED)) ? i : -1;
-        SetHot(h, st, hot, HICF_MOUSE);
-        if (!st->tracking) {
-          TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, h, 0};
-          st->tracking = TrackMouseEvent(&tme) != FALSE;
-        }
-      }
-      return 0;
-    }
-    case WM_MOUSELEAVE:
-      st->tracking = false;
-      if (st->pressed < 0) SetHot(h, st, -1, HICF_MOUSE);
-      return 0;
-    case WM_LBUTTONUP: {
-      if (st->pressed < 0) return 0;
-      const int i = st->pressed;
-      const bool in = st->pressedIn;
-      EndPress(h, st);
-      if (GetCapture() == h) ReleaseCapture();
-      if (in && i < (int)st->buttons.size() && (st->buttons[i].fsState & TBSTATE_ENABLED)) Click(h, st, i);
-      return 0;
-    }
-    case WM_CAPTURECHANGED:
-      if (st->pressed >= 0 && (HWND)lParam != h) EndPress(h, st);
-      return 0;
-    case WM_RBUTTONUP: {
-      NMHDR hdr{};
-      Notify(h, st, hdr, NM_RCLICK);
-      return 0;
-    }
-    // ---- messages ----
-    case TB_BUTTONSTRUCTSIZE:
-      return 0;
-    case TB_ADDBITMAP:
-      return AddBitmap(st, (int)wParam, (const TBADDBITMAP*)lParam);
-    case TB_REPLACEBITMAP:
-      if (!ReplaceBitmap(st, (const TBREPLACEBITMAP*)lParam)) return FALSE;
-      Redraw(h);
-      return TRUE;
-    case TB_ADDBUTTONS:
-      return InsertButtons(h, st, (int)st->buttons.size(), (int)wParam, (const TBBUTTON*)lParam);
-    case TB_INSERTBUTTON:
-      return InsertButtons(h, st, (int)wParam, 1, (const TBBUTTON*)lParam);
-    case TB_DELETEBUTTON: {
-      const int i = (int)wParam;
-      if (i < 0 || i >= (int)st->buttons.size()) return FALSE;
-      if (!IsSep(st->buttons[i])) DropTip(st, h, st->buttons[i].idCommand);
-      if (st->pressed == i && GetCapture() == h) ReleaseCapture();
-      st->pressed = -1;
-      st->hot = -1;
-      st->buttons.erase(st->buttons.begin() + i);
-      Layout(h, st);
-      Redraw(h);
-      return TRUE;
-    }
-    case TB_GETBUTTON: {
-      const int i = (int)wParam;
-      if (i < 0 || i >= (int)st->buttons.size() || !lParam) return FALSE;
-      *(TBBUTTON*)lParam = st->buttons[i];
-      return TRUE;
-    }
-    case TB_BUTTONCOUNT:
-      return (LRESULT)st->buttons.size();
-    case TB_COMMANDTOINDEX:
-      return IndexOf(st, (int)wParam);
-    case TB_GETITEMRECT: {
-      const int i = (int)wParam;
-      if (i < 0 || i >= (int)st->buttons.size() || !lParam || (st->buttons[i].fsState & TBSTATE_HIDDEN)) return FALSE;
-      *(RECT*)lParam = st->rects[i];
-      return TRUE;
-    }
-    case TB_GETRECT: {
-      const int i = IndexOf(st, (int)wParam);
-      if (i < 0 || !lParam) return FALSE;
-      *(RECT*)lParam = st->rects[i];
-      return TRUE;
-    }
-    case TB_SETBUTTONSIZE:
-      st->button = SIZE{std::max<int>(1, LOWORD(lParam)), std::max<int>(1, HIWORD(lParam))};
-      Layout(h, st);
-      Redraw(h);
-      return TRUE;
-    case TB_SETBITMAPSIZE:
-      st->bitmap = SIZE{std::max<int>(1, LOWORD(lParam)), std::max<int>(1, HIWORD(lParam))};
-      st->button = SIZE{std::max<int>(st->button.cx, st->bitmap.cx + 7), std::max<int>(st->button.cy, st->bitmap.cy + 7)};
-      Layout(h, st);
-      Redraw(h);
-      return TRUE;
-    case TB_GETBUTTONSIZE:
-      return MAKELONG(st->button.cx, st->button.cy);
-    case TB_ENABLEBUTTON:
-      return SetStateBits(h, st, (int)wParam, TBSTATE_ENABLED, LOWORD(lParam) != 0);
-    case TB_CHECKBUTTON:
-      return SetStateBits(h, st, (int)wParam, TBSTATE_CHECKED, LOWORD(lParam) != 0);
-    case TB_PRESSBUTTON:
-      return SetStateBits(h, st, (int)wParam, TBSTATE_PRESSED, LOWORD(lParam) != 0);
-    case TB_HIDEBUTTON:
-      return SetStateBits(h, st, (int)wParam, TBSTATE_HIDDEN, LOWORD(lParam) != 0);
-    case TB_INDETERMINATE:
-      return SetStateBits(h, st, (int)wParam, TBSTATE_INDETERMINATE, LOWORD(lParam) != 0);
-    case TB_ISBUTTONENABLED:
-    case TB_ISBUTTONCHECKED:
-    case TB_ISBUTTONPRESSED:
-    case TB_ISBUTTONHIDDEN:
-    case TB_ISBUTTONINDETERMINATE: {
-      const int i = IndexOf(st, (int)wParam);
-      if (i < 0) return 0;
-      const BYTE bit = msg == TB_ISBUTTONENABLED   ? TBSTATE_ENABLED
-                       : msg == TB_ISBUTTONCHECKED ? TBSTATE_CHECKED
-                       : msg == TB_ISBUTTONPRESSED ? TBSTATE_PRESSED
-                       : msg == TB_ISBUTTONHIDDEN  ? TBSTATE_HIDDEN
-                                                   : TBSTATE_INDETERMINATE;
-      return (st->buttons[i].fsState & bit) ? TRUE : FALSE;
-    }
-    case TB_SETSTATE: {
-      const int i = IndexOf(st, (int)wParam);
-      if (i < 0) return FALSE;
-      const BYTE old = st->buttons[i].fsState;
-      st->buttons[i].fsState = (BYTE)LOWORD(lParam);
-      if ((old ^ st->buttons[i].fsState) & (TBSTATE_HIDDEN | TBSTATE_WRAP)) Layout(h, st), Redraw(h);
-      else RedrawButton(h, st, i);
-      if (!(st->buttons[i].fsState & TBSTATE_ENABLED) && st->pressed == i) EndPress(h, st);
-      return TRUE;
-    }
-    case TB_GETSTATE: {
-      const int i = IndexOf(st, (int)wParam);
-      return i < 0 ? -1 : st->buttons[i].fsState;
-    }
-    case TB_SETCMDID: {
-      const int i = (int)wParam;
-      if (i < 0 || i >= (int)st->buttons.size()) return FALSE;
-      if (!IsSep(st->buttons[i])) DropTip(st, h, st->buttons[i].idCommand);
-      st->buttons[i].idCommand = (int)lParam;
-      SyncTips(h, st);
-      return TRUE;
-    }
-    case TB_CHANGEBITMAP: {
-      const int i = IndexOf(st, (int)wParam);
-      if (i < 0) return FALSE;
-      st->buttons[i].iBitmap = (int)LOWORD(lParam);
-      RedrawButton(h, st, i);
-      return TRUE;
-    }
-    case TB_GETBITMAP: {
-      const int i = IndexOf(st, (int)wParam);
-      return i < 0 ? -1 : st->buttons[i].iBitmap;
-    }
-    case TB_SETINDENT:
-      st->indent = (int)wParam;
-      Layout(h, st);
-      Redraw(h);
-      return TRUE;
-    case TB_GETROWS:
-      return st->rows;
-    case TB_SETROWS:
-      return 0;
-    case TB_GETMAXSIZE:
-      if (!lParam) return FALSE;
-      *(SIZE*)lParam = st->extent;
-      return TRUE;
-    case TB_AUTOSIZE: {
-      const DWORD style = Style(h);
-      if (style & CCS_NORESIZE) return 0;
-      HWND parent = GetParent(h);
-      if (!parent) return 0;
-      RECT pc;
-      GetClientRect(parent, &pc);
-      const int height = st->extent.cy + ((style & CCS_NODIVIDER) ? 0 : 2);
-      const int y = (style & CCS_NOPARENTALIGN) ? 0 : ((style & 3) == CCS_BOTTOM ? pc.bottom - height : 0);
-      SetWindowPos(h, nullptr, 0, y, pc.right, height, SWP_NOZORDER | SWP_NOACTIVATE | ((style & CCS_NOMOVEY) ? SWP_NOMOVE : 0));
-      return 0;
-    }
-    case TB_GETTOOLTIPS:
-      return (LRESULT)st->tips;
-    case TB_SETTOOLTIPS:
-      if (st->ownsTips && st->tips && st->tips != (HWND)wParam && IsWindow(st->tips)) DestroyWindow(st->tips);
-      st->tips = (HWND)wParam;
-      st->ownsTips = false;
-      SyncTips(h, st);
-      return 0;
-    case TB_SETPARENT: {
-      HWND old = NotifyWindow(h, st);
-      st->notify = (HWND)wParam;
-      return (LRESULT)old;
-    }
-    case TB_GETHOTITEM:
-      return st->hot;
-    case TB_SETHOTITEM: {
-      const int old = st->hot;
-      const int i = (int)wParam;
-      SetHot(h, st, (i >= 0 && i < (int)st->buttons.size() && !IsSep(st->buttons[i])) ? i : -1, HICF_OTHER);
-      return old;
-    }
-    case TB_HITTEST: {
-      if (!lParam) return -1;
-      const int i = HitIndex(st, *(POINT*)lParam);
-      if (i < 0) return -1;
-      return IsSep(st->buttons[i]) ? -1 - i : i;
-    }
-    case TB_GETBUTTONINFO: {
-      auto* bi = (TBBUTTONINFO*)lParam;
-      if (!bi) return -1;
-      const int i = (bi->dwMask & TBIF_BYINDEX) ? (int)wParam : IndexOf(st, (int)wParam);
-      if (i < 0 || i >= (int)st->buttons.size()) return -1;
-      FillButtonInfo(st->buttons[i], st->rects[i], bi);
-      return i;
-    }
-    case TB_SETBUTTONINFO: {
-      auto* bi = (TBBUTTONINFO*)lParam;
-      if (!bi) return FALSE;
-      const int i = (bi->dwMask & TBIF_BYINDEX) ? (int)wParam : IndexOf(st, (int)wParam);
-      if (i < 0 || i >= (int)st->buttons.size()) return FALSE;
-      TBBUTTON& b = st->buttons[i];
-      if (bi->dwMask & TBIF_COMMAND) {
-        if (!IsSep(b)) DropTip(st, h, b.idCommand);
-        b.idCommand = bi->idCommand;
-      }
-      if (bi->dwMask & TBIF_IMAGE) b.iBitmap = bi->iImage;
-      if (bi->dwMask & TBIF_STATE) b.fsState = bi->fsState;
-      if (bi->dwMask & TBIF_STYLE) b.fsStyle = bi->fsStyle;
-      if (bi->dwMask & TBIF_LPARAM) b.dwData = bi->lParam;
-      if ((bi->dwMask & TBIF_SIZE) && IsSep(b)) b.iBitmap = bi->cx;
-      Layout(h, st);
-      Redraw(h);
-      return TRUE;
-    }
-    case TB_SETSTYLE:
-      SetWindowLong(h, GWL_STYLE, (LONG)((Style(h) & 0xFFFF0000u) | (lParam & 0xFFFF)));
-      Layout(h, st);
-      Redraw(h);
-      return 0;
-    case TB_GETSTYLE:
-      return Style(h) & 0xFFFF;
-    case TB_SETEXTENDEDSTYLE: {
-      DWORD old = st->exStyle;
-      st->exStyle = (DWORD)lParam;
-      return old;
-    }
-    case TB_GETEXTENDEDSTYLE:
-      return st->exStyle;
-    default:
-      break;
-  }
+// ---- the window procedure: one handler a message ----
+
+LRESULT OnNcDestroy(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->ownsTips && st->tips && IsWindow(st->tips)) DestroyWindow(st->tips);
+  for (Strip& s : st->strips)
+    if (s.owned && s.bitmap) DeleteObject(s.bitmap);
   return DefWindowProc(h, msg, wParam, lParam);
+}
+
+LRESULT OnCreate(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (Style(h) & TBSTYLE_TOOLTIPS) {
+    quilex::controls::RegisterClasses();
+    st->tips = CreateWindowEx(0, TOOLTIPS_CLASS, nullptr, WS_POPUP, 0, 0, 0, 0, h, nullptr, nullptr, nullptr);
+    st->ownsTips = st->tips != nullptr;
+  }
+  return 0;
+}
+
+LRESULT OnSize(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Layout(h, st);
+  Redraw(h);
+  return 0;
+}
+
+LRESULT OnEraseBkgnd(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return 1;
+}
+
+LRESULT OnPaint(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Paint(h, st);
+  return 0;
+}
+
+LRESULT OnEnable(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Redraw(h);
+  return 0;
+}
+
+LRESULT OnNotify(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // the tool tips ask their owner (this bar); the notification window answers
+  auto* hdr = (NMHDR*)lParam;
+  if (hdr && hdr->hwndFrom == st->tips)
+    if (HWND to = NotifyWindow(h, st)) return SendMessage(to, WM_NOTIFY, wParam, lParam);
+  return 0;
+}
+
+// WM_LBUTTONDOWN, WM_LBUTTONDBLCLK
+LRESULT OnLButtonDown(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  const int i = HitIndex(st, p);
+  if (i < 0 || IsSep(st->buttons[i]) || !(st->buttons[i].fsState & TBSTATE_ENABLED) || !IsWindowEnabled(h))
+    return 0;
+  if (st->buttons[i].fsStyle & TBSTYLE_DROPDOWN) {
+    NMTOOLBAR nm{};
+    nm.iItem = st->buttons[i].idCommand;
+    nm.tbButton = st->buttons[i];
+    nm.rcButton = st->rects[i];
+    st->buttons[i].fsState |= TBSTATE_PRESSED;
+    RedrawButton(h, st, i);
+    UpdateWindow(h);
+    Notify(h, st, nm.hdr, TBN_DROPDOWN);
+    if (StateOf(h) == st && i < (int)st->buttons.size()) {
+      st->buttons[i].fsState &= ~TBSTATE_PRESSED;
+      RedrawButton(h, st, i);
+    }
+    return 0;
+  }
+  st->pressed = i;
+  st->pressedIn = true;
+  st->buttons[i].fsState |= TBSTATE_PRESSED;
+  RedrawButton(h, st, i);
+  SetCapture(h);
+  return 0;
+}
+
+LRESULT OnMouseMove(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  const int i = HitIndex(st, p);
+  if (st->pressed >= 0) {
+    const bool in = i == st->pressed;
+    if (in != st->pressedIn) {
+      st->pressedIn = in;
+      BYTE& s = st->buttons[st->pressed].fsState;
+      s = in ? (BYTE)(s | TBSTATE_PRESSED) : (BYTE)(s & ~TBSTATE_PRESSED);
+      RedrawButton(h, st, st->pressed);
+    }
+    return 0;
+  }
+  if (Style(h) & TBSTYLE_FLAT) {
+    const int hot = (i >= 0 && !IsSep(st->buttons[i]) && (st->buttons[i].fsState & TBSTATE_ENABLED)) ? i : -1;
+    SetHot(h, st, hot, HICF_MOUSE);
+    if (!st->tracking) {
+      TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, h, 0};
+      st->tracking = TrackMouseEvent(&tme) != FALSE;
+    }
+  }
+  return 0;
+}
+
+LRESULT OnMouseleave(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->tracking = false;
+  if (st->pressed < 0) SetHot(h, st, -1, HICF_MOUSE);
+  return 0;
+}
+
+LRESULT OnLButtonUp(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->pressed < 0) return 0;
+  const int i = st->pressed;
+  const bool in = st->pressedIn;
+  EndPress(h, st);
+  if (GetCapture() == h) ReleaseCapture();
+  if (in && i < (int)st->buttons.size() && (st->buttons[i].fsState & TBSTATE_ENABLED)) Click(h, st, i);
+  return 0;
+}
+
+LRESULT OnCaptureChanged(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->pressed >= 0 && (HWND)lParam != h) EndPress(h, st);
+  return 0;
+}
+
+LRESULT OnRButtonUp(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  NMHDR hdr{};
+  Notify(h, st, hdr, NM_RCLICK);
+  return 0;
+}
+
+// ---- messages ----
+LRESULT OnTbButtonStructSize(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return 0;
+}
+
+LRESULT OnTbAddBitmap(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return AddBitmap(st, (int)wParam, (const TBADDBITMAP*)lParam);
+}
+
+LRESULT OnTbReplacebitmap(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!ReplaceBitmap(st, (const TBREPLACEBITMAP*)lParam)) return FALSE;
+  Redraw(h);
+  return TRUE;
+}
+
+LRESULT OnTbAddButtons(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return InsertButtons(h, st, (int)st->buttons.size(), (int)wParam, (const TBBUTTON*)lParam);
+}
+
+LRESULT OnTbInsertButton(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return InsertButtons(h, st, (int)wParam, 1, (const TBBUTTON*)lParam);
+}
+
+LRESULT OnTbDeleteButton(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i = (int)wParam;
+  if (i < 0 || i >= (int)st->buttons.size()) return FALSE;
+  if (!IsSep(st->buttons[i])) DropTip(st, h, st->buttons[i].idCommand);
+  if (st->pressed == i && GetCapture() == h) ReleaseCapture();
+  st->pressed = -1;
+  st->hot = -1;
+  st->buttons.erase(st->buttons.begin() + i);
+  Layout(h, st);
+  Redraw(h);
+  return TRUE;
+}
+
+LRESULT OnTbGetButton(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i = (int)wParam;
+  if (i < 0 || i >= (int)st->buttons.size() || !lParam) return FALSE;
+  *(TBBUTTON*)lParam = st->buttons[i];
+  return TRUE;
+}
+
+LRESULT OnTbButtonCount(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)st->buttons.size();
+}
+
+LRESULT OnTbCommandToIndex(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return IndexOf(st, (int)wParam);
+}
+
+LRESULT OnTbGetItemRect(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i = (int)wParam;
+  if (i < 0 || i >= (int)st->buttons.size() || !lParam || (st->buttons[i].fsState & TBSTATE_HIDDEN)) return FALSE;
+  *(RECT*)lParam = st->rects[i];
+  return TRUE;
+}
+
+LRESULT OnTbGetRect(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i = IndexOf(st, (int)wParam);
+  if (i < 0 || !lParam) return FALSE;
+  *(RECT*)lParam = st->rects[i];
+  return TRUE;
+}
+
+LRESULT OnTbSetButtonSize(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->button = SIZE{std::max<int>(1, LOWORD(lParam)), std::max<int>(1, HIWORD(lParam))};
+  Layout(h, st);
+  Redraw(h);
+  return TRUE;
+}
+
+LRESULT OnTbSetBitmapSize(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->bitmap = SIZE{std::max<int>(1, LOWORD(lParam)), std::max<int>(1, HIWORD(lParam))};
+  st->button = SIZE{std::max<int>(st->button.cx, st->bitmap.cx + 7), std::max<int>(st->button.cy, st->bitmap.cy + 7)};
+  Layout(h, st);
+  Redraw(h);
+  return TRUE;
+}
+
+LRESULT OnTbGetButtonSize(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return MAKELONG(st->button.cx, st->button.cy);
+}
+
+LRESULT OnTbEnableButton(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return SetStateBits(h, st, (int)wParam, TBSTATE_ENABLED, LOWORD(lParam) != 0);
+}
+
+LRESULT OnTbCheckButton(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return SetStateBits(h, st, (int)wParam, TBSTATE_CHECKED, LOWORD(lParam) != 0);
+}
+
+LRESULT OnTbPressbutton(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return SetStateBits(h, st, (int)wParam, TBSTATE_PRESSED, LOWORD(lParam) != 0);
+}
+
+LRESULT OnTbHideButton(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return SetStateBits(h, st, (int)wParam, TBSTATE_HIDDEN, LOWORD(lParam) != 0);
+}
+
+LRESULT OnTbIndeterminate(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return SetStateBits(h, st, (int)wParam, TBSTATE_INDETERMINATE, LOWORD(lParam) != 0);
+}
+
+// TB_ISBUTTONENABLED, TB_ISBUTTONCHECKED, TB_ISBUTTONPRESSED, TB_ISBUTTONHIDDEN, TB_ISBUTTONINDETERMINATE
+LRESULT OnTbIsButtonEnabled(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i = IndexOf(st, (int)wParam);
+  if (i < 0) return 0;
+  const BYTE bit = msg == TB_ISBUTTONENABLED   ? TBSTATE_ENABLED
+                   : msg == TB_ISBUTTONCHECKED ? TBSTATE_CHECKED
+                   : msg == TB_ISBUTTONPRESSED ? TBSTATE_PRESSED
+                   : msg == TB_ISBUTTONHIDDEN  ? TBSTATE_HIDDEN
+                                               : TBSTATE_INDETERMINATE;
+  return (st->buttons[i].fsState & bit) ? TRUE : FALSE;
+}
+
+LRESULT OnTbSetState(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i = IndexOf(st, (int)wParam);
+  if (i < 0) return FALSE;
+  const BYTE old = st->buttons[i].fsState;
+  st->buttons[i].fsState = (BYTE)LOWORD(lParam);
+  if ((old ^ st->buttons[i].fsState) & (TBSTATE_HIDDEN | TBSTATE_WRAP)) Layout(h, st), Redraw(h);
+  else RedrawButton(h, st, i);
+  if (!(st->buttons[i].fsState & TBSTATE_ENABLED) && st->pressed == i) EndPress(h, st);
+  return TRUE;
+}
+
+LRESULT OnTbGetState(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i = IndexOf(st, (int)wParam);
+  return i < 0 ? -1 : st->buttons[i].fsState;
+}
+
+LRESULT OnTbSetcmdid(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i = (int)wParam;
+  if (i < 0 || i >= (int)st->buttons.size()) return FALSE;
+  if (!IsSep(st->buttons[i])) DropTip(st, h, st->buttons[i].idCommand);
+  st->buttons[i].idCommand = (int)lParam;
+  SyncTips(h, st);
+  return TRUE;
+}
+
+LRESULT OnTbChangebitmap(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i = IndexOf(st, (int)wParam);
+  if (i < 0) return FALSE;
+  st->buttons[i].iBitmap = (int)LOWORD(lParam);
+  RedrawButton(h, st, i);
+  return TRUE;
+}
+
+LRESULT OnTbGetBitmap(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i = IndexOf(st, (int)wParam);
+  return i < 0 ? -1 : st->buttons[i].iBitmap;
+}
+
+LRESULT OnTbSetindent(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->indent = (int)wParam;
+  Layout(h, st);
+  Redraw(h);
+  return TRUE;
+}
+
+LRESULT OnTbGetRows(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->rows;
+}
+
+LRESULT OnTbSetRows(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return 0;
+}
+
+LRESULT OnTbGetMaxSize(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!lParam) return FALSE;
+  *(SIZE*)lParam = st->extent;
+  return TRUE;
+}
+
+LRESULT OnTbAutosize(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const DWORD style = Style(h);
+  if (style & CCS_NORESIZE) return 0;
+  HWND parent = GetParent(h);
+  if (!parent) return 0;
+  RECT pc;
+  GetClientRect(parent, &pc);
+  const int height = st->extent.cy + ((style & CCS_NODIVIDER) ? 0 : 2);
+  const int y = (style & CCS_NOPARENTALIGN) ? 0 : ((style & 3) == CCS_BOTTOM ? pc.bottom - height : 0);
+  SetWindowPos(h, nullptr, 0, y, pc.right, height, SWP_NOZORDER | SWP_NOACTIVATE | ((style & CCS_NOMOVEY) ? SWP_NOMOVE : 0));
+  return 0;
+}
+
+LRESULT OnTbGetToolTips(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)st->tips;
+}
+
+LRESULT OnTbSetToolTips(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->ownsTips && st->tips && st->tips != (HWND)wParam && IsWindow(st->tips)) DestroyWindow(st->tips);
+  st->tips = (HWND)wParam;
+  st->ownsTips = false;
+  SyncTips(h, st);
+  return 0;
+}
+
+LRESULT OnTbSetparent(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HWND old = NotifyWindow(h, st);
+  st->notify = (HWND)wParam;
+  return (LRESULT)old;
+}
+
+LRESULT OnTbGetHotItem(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->hot;
+}
+
+LRESULT OnTbSetHotItem(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int old = st->hot;
+  const int i = (int)wParam;
+  SetHot(h, st, (i >= 0 && i < (int)st->buttons.size() && !IsSep(st->buttons[i])) ? i : -1, HICF_OTHER);
+  return old;
+}
+
+LRESULT OnTbHitTest(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!lParam) return -1;
+  const int i = HitIndex(st, *(POINT*)lParam);
+  if (i < 0) return -1;
+  return IsSep(st->buttons[i]) ? -1 - i : i;
+}
+
+LRESULT OnTbGetButtonInfo(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* bi = (TBBUTTONINFO*)lParam;
+  if (!bi) return -1;
+  const int i = (bi->dwMask & TBIF_BYINDEX) ? (int)wParam : IndexOf(st, (int)wParam);
+  if (i < 0 || i >= (int)st->buttons.size()) return -1;
+  FillButtonInfo(st->buttons[i], st->rects[i], bi);
+  return i;
+}
+
+LRESULT OnTbSetButtonInfo(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* bi = (TBBUTTONINFO*)lParam;
+  if (!bi) return FALSE;
+  const int i = (bi->dwMask & TBIF_BYINDEX) ? (int)wParam : IndexOf(st, (int)wParam);
+  if (i < 0 || i >= (int)st->buttons.size()) return FALSE;
+  TBBUTTON& b = st->buttons[i];
+  if (bi->dwMask & TBIF_COMMAND) {
+    if (!IsSep(b)) DropTip(st, h, b.idCommand);
+    b.idCommand = bi->idCommand;
+  }
+  if (bi->dwMask & TBIF_IMAGE) b.iBitmap = bi->iImage;
+  if (bi->dwMask & TBIF_STATE) b.fsState = bi->fsState;
+  if (bi->dwMask & TBIF_STYLE) b.fsStyle = bi->fsStyle;
+  if (bi->dwMask & TBIF_LPARAM) b.dwData = bi->lParam;
+  if ((bi->dwMask & TBIF_SIZE) && IsSep(b)) b.iBitmap = bi->cx;
+  Layout(h, st);
+  Redraw(h);
+  return TRUE;
+}
+
+LRESULT OnTbSetStyle(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  SetWindowLong(h, GWL_STYLE, (LONG)((Style(h) & 0xFFFF0000u) | (lParam & 0xFFFF)));
+  Layout(h, st);
+  Redraw(h);
+  return 0;
+}
+
+LRESULT OnTbGetStyle(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Style(h) & 0xFFFF;
+}
+
+LRESULT OnTbSetExtendedStyle(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  DWORD old = st->exStyle;
+  st->exStyle = (DWORD)lParam;
+  return old;
+}
+
+LRESULT OnTbGetExtendedStyle(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->exStyle;
+}
+
+constexpr auto kToolProcRoutes = Control<ToolState, kState>::Table({
+    {WM_NCDESTROY, OnNcDestroy},
+    {WM_CREATE, OnCreate},
+    {WM_SIZE, OnSize},
+    {WM_ERASEBKGND, OnEraseBkgnd},
+    {WM_PAINT, OnPaint},
+    {WM_ENABLE, OnEnable},
+    {WM_NOTIFY, OnNotify},
+    {WM_LBUTTONDOWN, OnLButtonDown},
+    {WM_LBUTTONDBLCLK, OnLButtonDown},
+    {WM_MOUSEMOVE, OnMouseMove},
+    {WM_MOUSELEAVE, OnMouseleave},
+    {WM_LBUTTONUP, OnLButtonUp},
+    {WM_CAPTURECHANGED, OnCaptureChanged},
+    {WM_RBUTTONUP, OnRButtonUp},
+    {TB_BUTTONSTRUCTSIZE, OnTbButtonStructSize},
+    {TB_ADDBITMAP, OnTbAddBitmap},
+    {TB_REPLACEBITMAP, OnTbReplacebitmap},
+    {TB_ADDBUTTONS, OnTbAddButtons},
+    {TB_INSERTBUTTON, OnTbInsertButton},
+    {TB_DELETEBUTTON, OnTbDeleteButton},
+    {TB_GETBUTTON, OnTbGetButton},
+    {TB_BUTTONCOUNT, OnTbButtonCount},
+    {TB_COMMANDTOINDEX, OnTbCommandToIndex},
+    {TB_GETITEMRECT, OnTbGetItemRect},
+    {TB_GETRECT, OnTbGetRect},
+    {TB_SETBUTTONSIZE, OnTbSetButtonSize},
+    {TB_SETBITMAPSIZE, OnTbSetBitmapSize},
+    {TB_GETBUTTONSIZE, OnTbGetButtonSize},
+    {TB_ENABLEBUTTON, OnTbEnableButton},
+    {TB_CHECKBUTTON, OnTbCheckButton},
+    {TB_PRESSBUTTON, OnTbPressbutton},
+    {TB_HIDEBUTTON, OnTbHideButton},
+    {TB_INDETERMINATE, OnTbIndeterminate},
+    {TB_ISBUTTONENABLED, OnTbIsButtonEnabled},
+    {TB_ISBUTTONCHECKED, OnTbIsButtonEnabled},
+    {TB_ISBUTTONPRESSED, OnTbIsButtonEnabled},
+    {TB_ISBUTTONHIDDEN, OnTbIsButtonEnabled},
+    {TB_ISBUTTONINDETERMINATE, OnTbIsButtonEnabled},
+    {TB_SETSTATE, OnTbSetState},
+    {TB_GETSTATE, OnTbGetState},
+    {TB_SETCMDID, OnTbSetcmdid},
+    {TB_CHANGEBITMAP, OnTbChangebitmap},
+    {TB_GETBITMAP, OnTbGetBitmap},
+    {TB_SETINDENT, OnTbSetindent},
+    {TB_GETROWS, OnTbGetRows},
+    {TB_SETROWS, OnTbSetRows},
+    {TB_GETMAXSIZE, OnTbGetMaxSize},
+    {TB_AUTOSIZE, OnTbAutosize},
+    {TB_GETTOOLTIPS, OnTbGetToolTips},
+    {TB_SETTOOLTIPS, OnTbSetToolTips},
+    {TB_SETPARENT, OnTbSetparent},
+    {TB_GETHOTITEM, OnTbGetHotItem},
+    {TB_SETHOTITEM, OnTbSetHotItem},
+    {TB_HITTEST, OnTbHitTest},
+    {TB_GETBUTTONINFO, OnTbGetButtonInfo},
+    {TB_SETBUTTONINFO, OnTbSetButtonInfo},
+    {TB_SETSTYLE, OnTbSetStyle},
+    {TB_GETSTYLE, OnTbGetStyle},
+    {TB_SETEXTENDEDSTYLE, OnTbSetExtendedStyle},
+    {TB_GETEXTENDEDSTYLE, OnTbGetExtendedStyle},
+});
+
+LRESULT CALLBACK ToolProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // the tool tips see the mouse first
+  if (msg == WM_MOUSEMOVE || msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP || msg == WM_RBUTTONDOWN ||
+      msg == WM_RBUTTONUP || msg == WM_LBUTTONDBLCLK)
+    if (ToolState* st = StateOf(h)) Relay(h, st, msg, wParam, lParam);
+  return Control<ToolState, kState>::Run(kToolProcRoutes, h, msg, wParam, lParam);
 }
 
 }  // namespace

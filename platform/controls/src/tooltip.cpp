@@ -12,9 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "control.h"
+
 namespace {
 
-constexpr const char* kState = "#qx-tooltip";
+using quilex::controls::Control;
+
+constexpr char kState[] = "#qx-tooltip";
 constexpr UINT_PTR kTimerShow = 1;
 constexpr UINT_PTR kTimerPop = 2;
 constexpr UINT_PTR kTimerLeave = 3;
@@ -40,7 +44,6 @@ struct TipState {
   std::string shown;     // the text on the pop-up
 };
 
-TipState* StateOf(HWND h) { return static_cast<TipState*>(GetProp(h, kState)); }
 
 int InitialDelay(TipState* st) { return st->initial >= 0 ? st->initial : (int)GetDoubleClickTime(); }
 int AutopopDelay(TipState* st) { return st->autopop >= 0 ? st->autopop : InitialDelay(st) * 10; }
@@ -369,194 +372,259 @@ void CopyOut(const Tool& t, TOOLINFO* out) {
   }
 }
 
-LRESULT CALLBACK TipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    SetProp(h, kState, (HANDLE) new TipState);
-    return DefWindowProc(h, msg, wParam, lParam);
+// ---- the window procedure: one handler a message ----
+
+LRESULT OnNcDestroy(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  std::vector<HWND> hooked;
+  for (const Tool& t : st->tools)
+    if (t.ti.uFlags & TTF_SUBCLASS) hooked.push_back(ToolWindow(t.ti));
+  for (HWND w : hooked) Unhook(h, w);
+  return DefWindowProc(h, msg, wParam, lParam);
+}
+
+LRESULT OnEraseBkgnd(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return 1;
+}
+
+LRESULT OnPaint(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Paint(h, st);
+  return 0;
+}
+
+LRESULT OnNcHitTest(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return HTTRANSPARENT;
+}
+
+LRESULT OnMouseActivate(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return MA_NOACTIVATE;
+}
+
+LRESULT OnSetFont(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->font = (HFONT)wParam;
+  return 0;
+}
+
+LRESULT OnGetFont(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)st->font;
+}
+
+LRESULT OnTimer(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (wParam == kTimerShow) {
+    KillTimer(h, kTimerShow);
+    if (!st->suppressed) Show(h, st);
+  } else if (wParam == kTimerPop) {
+    Hide(h, st);
+    st->suppressed = true;  // no second showing while the mouse stays
+  } else if (wParam == kTimerLeave) {
+    CheckLeave(h, st);
   }
-  TipState* st = StateOf(h);
-  if (!st) return DefWindowProc(h, msg, wParam, lParam);
-  switch (msg) {
-    case WM_NCDESTROY: {
-      std::vector<HWND> hooked;
-      for (const Tool& t : st->tools)
-        if (t.ti.uFlags & TTF_SUBCLASS) hooked.push_back(ToolWindow(t.ti));
-      for (HWND w : hooked) Unhook(h, w);
-      RemoveProp(h, kState);
-      delete st;
-      return DefWindowProc(h, msg, wParam, lParam);
-    }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      Paint(h, st);
-      return 0;
-    case WM_NCHITTEST:
-      return HTTRANSPARENT;
-    case WM_MOUSEACTIVATE:
-      return MA_NOACTIVATE;
-    case WM_SETFONT:
-      st->font = (HFONT)wParam;
-      return 0;
-    case WM_GETFONT:
-      return (LRESULT)st->font;
-    case WM_TIMER:
-      if (wParam == kTimerShow) {
-        KillTimer(h, kTimerShow);
-        if (!st->suppressed) Show(h, st);
-      } else if (wParam == kTimerPop) {
-        Hide(h, st);
-        st->suppressed = true;  // no second showing while the mouse stays
-      } else if (wParam == kTimerLeave) {
-        CheckLeave(h, st);
-      }
-      return 0;
-    case TTM_ACTIVATE:
-      st->active = wParam != 0;
-      if (!st->active) {
-        KillTimer(h, kTimerShow);
-        Hide(h, st);
-      }
-      return 0;
-    case TTM_SETDELAYTIME: {
-      const int ms = (short)LOWORD(lParam);
-      const int v = ms < 0 ? -1 : ms;
-      switch ((int)wParam) {
-        case TTDT_AUTOMATIC:
-          st->initial = v;
-          st->autopop = v < 0 ? -1 : v * 10;
-          st->reshow = v < 0 ? -1 : v / 5;
-          break;
-        case TTDT_INITIAL: st->initial = v; break;
-        case TTDT_AUTOPOP: st->autopop = v; break;
-        case TTDT_RESHOW: st->reshow = v; break;
-        default: break;
-      }
-      return 0;
-    }
-    case TTM_GETDELAYTIME:
-      switch ((int)wParam) {
-        case TTDT_INITIAL: return InitialDelay(st);
-        case TTDT_AUTOPOP: return AutopopDelay(st);
-        case TTDT_RESHOW: return ReshowDelay(st);
-        default: return InitialDelay(st);
-      }
-    case TTM_ADDTOOL: {
-      auto* ti = (TOOLINFO*)lParam;
-      if (!ti) return FALSE;
-      if (int i = FindTool(st, ti->hwnd, ti->uId); i >= 0) RemoveTool(h, st, i);
-      Tool t;
-      t.ti = *ti;
-      StoreText(t, ti->lpszText);
-      st->tools.push_back(t);
-      if (ti->uFlags & TTF_SUBCLASS) Hook(h, ToolWindow(ti->uFlags & TTF_IDISHWND ? *ti : t.ti));
-      return TRUE;
-    }
-    case TTM_DELTOOL: {
-      auto* ti = (TOOLINFO*)lParam;
-      if (!ti) return 0;
-      if (int i = FindTool(st, ti->hwnd, ti->uId); i >= 0) RemoveTool(h, st, i);
-      return 0;
-    }
-    case TTM_NEWTOOLRECT: {
-      auto* ti = (TOOLINFO*)lParam;
-      if (!ti) return 0;
-      if (int i = FindTool(st, ti->hwnd, ti->uId); i >= 0) st->tools[i].ti.rect = ti->rect;
-      return 0;
-    }
-    case TTM_GETTOOLINFO: {
-      auto* ti = (TOOLINFO*)lParam;
-      if (!ti) return FALSE;
-      int i = FindTool(st, ti->hwnd, ti->uId);
-      if (i < 0) return FALSE;
-      CopyOut(st->tools[i], ti);
-      return TRUE;
-    }
-    case TTM_SETTOOLINFO: {
-      auto* ti = (TOOLINFO*)lParam;
-      if (!ti) return 0;
-      int i = FindTool(st, ti->hwnd, ti->uId);
-      if (i < 0) return 0;
-      const bool wasHooked = (st->tools[i].ti.uFlags & TTF_SUBCLASS) != 0;
-      st->tools[i].ti = *ti;
-      StoreText(st->tools[i], ti->lpszText);
-      if (!wasHooked && (ti->uFlags & TTF_SUBCLASS)) Hook(h, ToolWindow(*ti));
-      return 0;
-    }
-    case TTM_UPDATETIPTEXT: {
-      auto* ti = (TOOLINFO*)lParam;
-      if (!ti) return 0;
-      int i = FindTool(st, ti->hwnd, ti->uId);
-      if (i < 0) return 0;
-      StoreText(st->tools[i], ti->lpszText);
-      if (i == st->current && st->showing) {
-        st->showing = false;  // shown again with the new text, without a pop notification
-        Show(h, st);
-      }
-      return 0;
-    }
-    case TTM_GETTEXT: {
-      auto* ti = (TOOLINFO*)lParam;
-      if (!ti || !ti->lpszText) return 0;
-      int i = FindTool(st, ti->hwnd, ti->uId);
-      if (i < 0) {
-        ti->lpszText[0] = 0;
-        return 0;
-      }
-      std::string s = st->tools[i].ti.lpszText ? TextOf(h, st, i) : st->tools[i].text;
-      const size_t n = std::min<size_t>(s.size(), 79);
-      std::copy(s.begin(), s.begin() + n, ti->lpszText);
-      ti->lpszText[n] = 0;
-      return 0;
-    }
-    case TTM_HITTEST: {
-      auto* hi = (TTHITTESTINFO*)lParam;
-      if (!hi) return FALSE;
-      int i = HitTool(st, hi->hwnd, hi->pt);
-      if (i < 0) return FALSE;
-      CopyOut(st->tools[i], &hi->ti);
-      return TRUE;
-    }
-    case TTM_GETTOOLCOUNT:
-      return (LRESULT)st->tools.size();
-    case TTM_ENUMTOOLS: {
-      auto* ti = (TOOLINFO*)lParam;
-      const int i = (int)wParam;
-      if (!ti || i < 0 || i >= (int)st->tools.size()) return FALSE;
-      CopyOut(st->tools[i], ti);
-      return TRUE;
-    }
-    case TTM_GETCURRENTTOOL: {
-      if (!st->showing || st->current < 0) return FALSE;
-      if (auto* ti = (TOOLINFO*)lParam) CopyOut(st->tools[st->current], ti);
-      return TRUE;
-    }
-    case TTM_WINDOWFROMPOINT:
-      return lParam ? (LRESULT)WindowFromPoint(*(POINT*)lParam) : 0;
-    case TTM_RELAYEVENT:
-      Relay(h, st, (const MSG*)lParam);
-      return 0;
-    case TTM_SETMAXTIPWIDTH: {
-      const int old = st->maxWidth;
-      st->maxWidth = (int)lParam;
-      return old;
-    }
-    case TTM_GETMAXTIPWIDTH:
-      return st->maxWidth;
-    case TTM_POP:
-      KillTimer(h, kTimerShow);
-      Hide(h, st);
-      return 0;
-    case TTM_UPDATE:
-      if (st->showing) {
-        st->showing = false;
-        Show(h, st);
-      }
-      return 0;
-    default:
+  return 0;
+}
+
+LRESULT OnTtmActivate(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->active = wParam != 0;
+  if (!st->active) {
+    KillTimer(h, kTimerShow);
+    Hide(h, st);
+  }
+  return 0;
+}
+
+LRESULT OnTtmSetDelayTime(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int ms = (short)LOWORD(lParam);
+  const int v = ms < 0 ? -1 : ms;
+  switch ((int)wParam) {
+    case TTDT_AUTOMATIC:
+      st->initial = v;
+      st->autopop = v < 0 ? -1 : v * 10;
+      st->reshow = v < 0 ? -1 : v / 5;
       break;
+    case TTDT_INITIAL: st->initial = v; break;
+    case TTDT_AUTOPOP: st->autopop = v; break;
+    case TTDT_RESHOW: st->reshow = v; break;
+    default: break;
+  }
+  return 0;
+}
+
+LRESULT OnTtmGetDelayTime(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch ((int)wParam) {
+    case TTDT_INITIAL: return InitialDelay(st);
+    case TTDT_AUTOPOP: return AutopopDelay(st);
+    case TTDT_RESHOW: return ReshowDelay(st);
+    default: return InitialDelay(st);
   }
   return DefWindowProc(h, msg, wParam, lParam);
+}
+
+LRESULT OnTtmAddTool(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* ti = (TOOLINFO*)lParam;
+  if (!ti) return FALSE;
+  if (int i = FindTool(st, ti->hwnd, ti->uId); i >= 0) RemoveTool(h, st, i);
+  Tool t;
+  t.ti = *ti;
+  StoreText(t, ti->lpszText);
+  st->tools.push_back(t);
+  if (ti->uFlags & TTF_SUBCLASS) Hook(h, ToolWindow(ti->uFlags & TTF_IDISHWND ? *ti : t.ti));
+  return TRUE;
+}
+
+LRESULT OnTtmDeltool(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* ti = (TOOLINFO*)lParam;
+  if (!ti) return 0;
+  if (int i = FindTool(st, ti->hwnd, ti->uId); i >= 0) RemoveTool(h, st, i);
+  return 0;
+}
+
+LRESULT OnTtmNewToolRect(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* ti = (TOOLINFO*)lParam;
+  if (!ti) return 0;
+  if (int i = FindTool(st, ti->hwnd, ti->uId); i >= 0) st->tools[i].ti.rect = ti->rect;
+  return 0;
+}
+
+LRESULT OnTtmGetToolInfo(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* ti = (TOOLINFO*)lParam;
+  if (!ti) return FALSE;
+  int i = FindTool(st, ti->hwnd, ti->uId);
+  if (i < 0) return FALSE;
+  CopyOut(st->tools[i], ti);
+  return TRUE;
+}
+
+LRESULT OnTtmSetToolInfo(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* ti = (TOOLINFO*)lParam;
+  if (!ti) return 0;
+  int i = FindTool(st, ti->hwnd, ti->uId);
+  if (i < 0) return 0;
+  const bool wasHooked = (st->tools[i].ti.uFlags & TTF_SUBCLASS) != 0;
+  st->tools[i].ti = *ti;
+  StoreText(st->tools[i], ti->lpszText);
+  if (!wasHooked && (ti->uFlags & TTF_SUBCLASS)) Hook(h, ToolWindow(*ti));
+  return 0;
+}
+
+LRESULT OnTtmUpdateTipText(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* ti = (TOOLINFO*)lParam;
+  if (!ti) return 0;
+  int i = FindTool(st, ti->hwnd, ti->uId);
+  if (i < 0) return 0;
+  StoreText(st->tools[i], ti->lpszText);
+  if (i == st->current && st->showing) {
+    st->showing = false;  // shown again with the new text, without a pop notification
+    Show(h, st);
+  }
+  return 0;
+}
+
+LRESULT OnTtmGetText(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* ti = (TOOLINFO*)lParam;
+  if (!ti || !ti->lpszText) return 0;
+  int i = FindTool(st, ti->hwnd, ti->uId);
+  if (i < 0) {
+    ti->lpszText[0] = 0;
+    return 0;
+  }
+  std::string s = st->tools[i].ti.lpszText ? TextOf(h, st, i) : st->tools[i].text;
+  const size_t n = std::min<size_t>(s.size(), 79);
+  std::copy(s.begin(), s.begin() + n, ti->lpszText);
+  ti->lpszText[n] = 0;
+  return 0;
+}
+
+LRESULT OnTtmHitTest(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* hi = (TTHITTESTINFO*)lParam;
+  if (!hi) return FALSE;
+  int i = HitTool(st, hi->hwnd, hi->pt);
+  if (i < 0) return FALSE;
+  CopyOut(st->tools[i], &hi->ti);
+  return TRUE;
+}
+
+LRESULT OnTtmGetToolCount(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)st->tools.size();
+}
+
+LRESULT OnTtmEnumtools(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* ti = (TOOLINFO*)lParam;
+  const int i = (int)wParam;
+  if (!ti || i < 0 || i >= (int)st->tools.size()) return FALSE;
+  CopyOut(st->tools[i], ti);
+  return TRUE;
+}
+
+LRESULT OnTtmGetCurrentTool(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!st->showing || st->current < 0) return FALSE;
+  if (auto* ti = (TOOLINFO*)lParam) CopyOut(st->tools[st->current], ti);
+  return TRUE;
+}
+
+LRESULT OnTtmWindowFromPoint(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return lParam ? (LRESULT)WindowFromPoint(*(POINT*)lParam) : 0;
+}
+
+LRESULT OnTtmRelayEvent(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Relay(h, st, (const MSG*)lParam);
+  return 0;
+}
+
+LRESULT OnTtmSetMaxTipWidth(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int old = st->maxWidth;
+  st->maxWidth = (int)lParam;
+  return old;
+}
+
+LRESULT OnTtmGetMaxTipWidth(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->maxWidth;
+}
+
+LRESULT OnTtmPop(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  KillTimer(h, kTimerShow);
+  Hide(h, st);
+  return 0;
+}
+
+LRESULT OnTtmUpdate(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->showing) {
+    st->showing = false;
+    Show(h, st);
+  }
+  return 0;
+}
+
+constexpr auto kTipProcRoutes = Control<TipState, kState>::Table({
+    {WM_NCDESTROY, OnNcDestroy},
+    {WM_ERASEBKGND, OnEraseBkgnd},
+    {WM_PAINT, OnPaint},
+    {WM_NCHITTEST, OnNcHitTest},
+    {WM_MOUSEACTIVATE, OnMouseActivate},
+    {WM_SETFONT, OnSetFont},
+    {WM_GETFONT, OnGetFont},
+    {WM_TIMER, OnTimer},
+    {TTM_ACTIVATE, OnTtmActivate},
+    {TTM_SETDELAYTIME, OnTtmSetDelayTime},
+    {TTM_GETDELAYTIME, OnTtmGetDelayTime},
+    {TTM_ADDTOOL, OnTtmAddTool},
+    {TTM_DELTOOL, OnTtmDeltool},
+    {TTM_NEWTOOLRECT, OnTtmNewToolRect},
+    {TTM_GETTOOLINFO, OnTtmGetToolInfo},
+    {TTM_SETTOOLINFO, OnTtmSetToolInfo},
+    {TTM_UPDATETIPTEXT, OnTtmUpdateTipText},
+    {TTM_GETTEXT, OnTtmGetText},
+    {TTM_HITTEST, OnTtmHitTest},
+    {TTM_GETTOOLCOUNT, OnTtmGetToolCount},
+    {TTM_ENUMTOOLS, OnTtmEnumtools},
+    {TTM_GETCURRENTTOOL, OnTtmGetCurrentTool},
+    {TTM_WINDOWFROMPOINT, OnTtmWindowFromPoint},
+    {TTM_RELAYEVENT, OnTtmRelayEvent},
+    {TTM_SETMAXTIPWIDTH, OnTtmSetMaxTipWidth},
+    {TTM_GETMAXTIPWIDTH, OnTtmGetMaxTipWidth},
+    {TTM_POP, OnTtmPop},
+    {TTM_UPDATE, OnTtmUpdate},
+});
+
+LRESULT CALLBACK TipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Control<TipState, kState>::Run(kTipProcRoutes, h, msg, wParam, lParam);
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "control.h"
+
 namespace {
 
-constexpr const char* kState = "#qx-trackbar";
+constexpr char kState[] = "#qx-trackbar";
 constexpr UINT_PTR kRepeatTimer = 0xFFF4;
 constexpr UINT kFirstDelay = 500, kRepeatDelay = 100;
 constexpr int kThumbWidth = 11;  // across the channel's direction of travel
@@ -29,8 +31,8 @@ struct TrackState {
   bool focused = false;
 };
 
-TrackState* StateOf(HWND h) { return static_cast<TrackState*>(GetProp(h, kState)); }
-DWORD StyleOf(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
+using quilex::controls::Control;
+using quilex::controls::StyleOf;
 bool Vertical(HWND h) { return (StyleOf(h) & TBS_VERT) != 0; }
 
 // Client rectangle turned so that the thumb always travels along x.
@@ -244,225 +246,333 @@ void Paint(HWND h, TrackState* st, HDC dc) {
   }
 }
 
-LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    SetProp(h, kState, (HANDLE) new TrackState);
-    return DefWindowProc(h, msg, wParam, lParam);
-  }
-  TrackState* st = StateOf(h);
-  if (!st) return DefWindowProc(h, msg, wParam, lParam);
-  switch (msg) {
-    case WM_NCDESTROY:
-      RemoveProp(h, kState);
-      delete st;
-      return DefWindowProc(h, msg, wParam, lParam);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) Paint(h, st, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_SIZE:
-    case WM_ENABLE:
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      st->focused = msg == WM_SETFOCUS;
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_KEYDOWN: {
-      int code;
-      switch (wParam) {
-        case VK_LEFT:
-        case VK_UP: code = TB_LINEUP; break;
-        case VK_RIGHT:
-        case VK_DOWN: code = TB_LINEDOWN; break;
-        case VK_PRIOR: code = TB_PAGEUP; break;
-        case VK_NEXT: code = TB_PAGEDOWN; break;
-        case VK_HOME: code = TB_TOP; break;
-        case VK_END: code = TB_BOTTOM; break;
-        default: return DefWindowProc(h, msg, wParam, lParam);
-      }
-      Move(h, st, code);
-      return 0;
-    }
-    case WM_KEYUP:
-      switch (wParam) {
-        case VK_LEFT:
-        case VK_UP:
-        case VK_RIGHT:
-        case VK_DOWN:
-        case VK_PRIOR:
-        case VK_NEXT:
-        case VK_HOME:
-        case VK_END:
-          Notify(h, TB_ENDTRACK, st->pos);
-          return 0;
-        default:
-          return DefWindowProc(h, msg, wParam, lParam);
-      }
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      if (GetFocus() != h) SetFocus(h);
-      const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      const RECT th = ThumbRect(h, st);
-      SetCapture(h);
-      if (PtInRect(&th, p) && !(StyleOf(h) & TBS_NOTHUMB)) {
-        st->dragging = true;
-        const int along = Vertical(h) ? p.y : p.x;
-        st->dragOffset = along - PixelOf(h, st, st->pos);
-        InvalidateRect(h, nullptr, TRUE);
-        return 0;
-      }
-      const int along = Vertical(h) ? p.y : p.x;
-      st->paging = along < PixelOf(h, st, st->pos) ? -1 : 1;
-      st->pagePoint = p;
-      PageStep(h, st);
-      if (IsWindow(h)) SetTimer(h, kRepeatTimer, kFirstDelay, nullptr);
-      return 0;
-    }
-    case WM_MOUSEMOVE: {
-      const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (st->dragging) {
-        const int along = Vertical(h) ? p.y : p.x;
-        SetPos(h, st, ValueAt(h, st, along - st->dragOffset));
-        Notify(h, TB_THUMBTRACK, st->pos);
-      } else if (st->paging) {
-        st->pagePoint = p;
-      }
-      return 0;
-    }
-    case WM_TIMER:
-      if (wParam == kRepeatTimer) {
-        if (st->paging) {
-          PageStep(h, st);
-          if (IsWindow(h)) SetTimer(h, kRepeatTimer, kRepeatDelay, nullptr);
-        } else {
-          KillTimer(h, kRepeatTimer);
-        }
-        return 0;
-      }
-      break;
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED: {
-      if (!st->dragging && !st->paging) return 0;
-      const bool dragged = st->dragging;
-      st->dragging = false;
-      st->paging = 0;
-      KillTimer(h, kRepeatTimer);
-      if (dragged) Notify(h, TB_THUMBPOSITION, st->pos);
-      Notify(h, TB_ENDTRACK, st->pos);
-      InvalidateRect(h, nullptr, TRUE);
-      if (msg == WM_LBUTTONUP && GetCapture() == h) ReleaseCapture();
-      ReleasedCapture(h);
-      return 0;
-    }
+// ---- the window procedure: one handler a message ----
 
-    case TBM_GETPOS:
-      return st->pos;
-    case TBM_GETRANGEMIN:
-      return st->min;
-    case TBM_GETRANGEMAX:
-      return st->max;
-    case TBM_SETPOS:
-      SetPos(h, st, (int)lParam);
+LRESULT OnNcDestroy(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(h, msg, wParam, lParam);
+}
+
+LRESULT OnEraseBkgnd(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return 1;
+}
+
+LRESULT OnPaint(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  if (dc) Paint(h, st, dc);
+  EndPaint(h, &ps);
+  return 0;
+}
+
+// WM_SIZE, WM_ENABLE
+LRESULT OnSize(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnGetDlgCode(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DLGC_WANTARROWS;
+}
+
+// WM_SETFOCUS, WM_KILLFOCUS
+LRESULT OnSetFocus(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->focused = msg == WM_SETFOCUS;
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int code;
+  switch (wParam) {
+    case VK_LEFT:
+    case VK_UP: code = TB_LINEUP; break;
+    case VK_RIGHT:
+    case VK_DOWN: code = TB_LINEDOWN; break;
+    case VK_PRIOR: code = TB_PAGEUP; break;
+    case VK_NEXT: code = TB_PAGEDOWN; break;
+    case VK_HOME: code = TB_TOP; break;
+    case VK_END: code = TB_BOTTOM; break;
+    default: return DefWindowProc(h, msg, wParam, lParam);
+  }
+  Move(h, st, code);
+  return 0;
+}
+
+LRESULT OnKeyUp(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (wParam) {
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_HOME:
+    case VK_END:
+      Notify(h, TB_ENDTRACK, st->pos);
       return 0;
-    case TBM_SETRANGE:
-      SetRange(h, st, (short)LOWORD(lParam), (short)HIWORD(lParam), wParam != 0);
-      return 0;
-    case TBM_SETRANGEMIN:
-      SetRange(h, st, (int)lParam, st->max, wParam != 0);
-      return 0;
-    case TBM_SETRANGEMAX:
-      SetRange(h, st, st->min, (int)lParam, wParam != 0);
-      return 0;
-    case TBM_SETTIC: {
-      const int v = (int)lParam;
-      if (v < st->min || v > st->max) return FALSE;
-      auto at = std::lower_bound(st->tics.begin(), st->tics.end(), v);
-      if (at == st->tics.end() || *at != v) st->tics.insert(at, v);
-      InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
-    }
-    case TBM_GETTIC:
-      return wParam < st->tics.size() ? st->tics[wParam] : -1;
-    case TBM_GETPTICS:
-      return st->tics.empty() ? 0 : (LRESULT)st->tics.data();
-    case TBM_GETNUMTICS:
-      return (LRESULT)TickValues(h, st).size();
-    case TBM_GETTICPOS: {
-      // The client position of custom tick i.
-      if (wParam >= st->tics.size()) return -1;
-      const int along = PixelOf(h, st, st->tics[wParam]);
-      return along;
-    }
-    case TBM_CLEARTICS:
-      st->tics.clear();
-      if (wParam) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case TBM_SETTICFREQ:
-      st->freq = std::max(1, (int)wParam);
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case TBM_SETSEL:
-      st->selStart = (short)LOWORD(lParam);
-      st->selEnd = (short)HIWORD(lParam);
-      if (wParam) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case TBM_SETSELSTART:
-      st->selStart = (int)lParam;
-      if (wParam) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case TBM_SETSELEND:
-      st->selEnd = (int)lParam;
-      if (wParam) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case TBM_GETSELSTART:
-      return st->selStart;
-    case TBM_GETSELEND:
-      return st->selEnd;
-    case TBM_CLEARSEL:
-      st->selStart = st->selEnd = 0;
-      if (wParam) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case TBM_SETPAGESIZE: {
-      const int old = st->page;
-      st->page = (int)lParam;
-      return old;
-    }
-    case TBM_GETPAGESIZE:
-      return st->page;
-    case TBM_SETLINESIZE: {
-      const int old = st->line;
-      st->line = (int)lParam;
-      return old;
-    }
-    case TBM_GETLINESIZE:
-      return st->line;
-    case TBM_GETTHUMBRECT:
-      if (lParam) *reinterpret_cast<RECT*>(lParam) = ThumbRect(h, st);
-      return 0;
-    case TBM_GETCHANNELRECT:
-      if (lParam) *reinterpret_cast<RECT*>(lParam) = ChannelRect(h, st);
-      return 0;
-    case TBM_SETTHUMBLENGTH:
-      if (StyleOf(h) & TBS_FIXEDLENGTH) {
-        st->thumbLength = std::max(4, (int)wParam);
-        InvalidateRect(h, nullptr, TRUE);
-      }
-      return 0;
-    case TBM_GETTHUMBLENGTH:
-      return st->thumbLength;
     default:
-      break;
+      return DefWindowProc(h, msg, wParam, lParam);
   }
   return DefWindowProc(h, msg, wParam, lParam);
+}
+
+// WM_LBUTTONDOWN, WM_LBUTTONDBLCLK
+LRESULT OnLButtonDown(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (GetFocus() != h) SetFocus(h);
+  const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  const RECT th = ThumbRect(h, st);
+  SetCapture(h);
+  if (PtInRect(&th, p) && !(StyleOf(h) & TBS_NOTHUMB)) {
+    st->dragging = true;
+    const int along = Vertical(h) ? p.y : p.x;
+    st->dragOffset = along - PixelOf(h, st, st->pos);
+    InvalidateRect(h, nullptr, TRUE);
+    return 0;
+  }
+  const int along = Vertical(h) ? p.y : p.x;
+  st->paging = along < PixelOf(h, st, st->pos) ? -1 : 1;
+  st->pagePoint = p;
+  PageStep(h, st);
+  if (IsWindow(h)) SetTimer(h, kRepeatTimer, kFirstDelay, nullptr);
+  return 0;
+}
+
+LRESULT OnMouseMove(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  if (st->dragging) {
+    const int along = Vertical(h) ? p.y : p.x;
+    SetPos(h, st, ValueAt(h, st, along - st->dragOffset));
+    Notify(h, TB_THUMBTRACK, st->pos);
+  } else if (st->paging) {
+    st->pagePoint = p;
+  }
+  return 0;
+}
+
+LRESULT OnTimer(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (wParam == kRepeatTimer) {
+    if (st->paging) {
+      PageStep(h, st);
+      if (IsWindow(h)) SetTimer(h, kRepeatTimer, kRepeatDelay, nullptr);
+    } else {
+      KillTimer(h, kRepeatTimer);
+    }
+    return 0;
+  }
+  return DefWindowProc(h, msg, wParam, lParam);
+}
+
+// WM_LBUTTONUP, WM_CAPTURECHANGED
+LRESULT OnLButtonUp(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!st->dragging && !st->paging) return 0;
+  const bool dragged = st->dragging;
+  st->dragging = false;
+  st->paging = 0;
+  KillTimer(h, kRepeatTimer);
+  if (dragged) Notify(h, TB_THUMBPOSITION, st->pos);
+  Notify(h, TB_ENDTRACK, st->pos);
+  InvalidateRect(h, nullptr, TRUE);
+  if (msg == WM_LBUTTONUP && GetCapture() == h) ReleaseCapture();
+  ReleasedCapture(h);
+  return 0;
+}
+
+LRESULT OnTbmGetPos(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->pos;
+}
+
+LRESULT OnTbmGetRangeMin(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->min;
+}
+
+LRESULT OnTbmGetRangeMax(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->max;
+}
+
+LRESULT OnTbmSetPos(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  SetPos(h, st, (int)lParam);
+  return 0;
+}
+
+LRESULT OnTbmSetRange(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  SetRange(h, st, (short)LOWORD(lParam), (short)HIWORD(lParam), wParam != 0);
+  return 0;
+}
+
+LRESULT OnTbmSetRangeMin(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  SetRange(h, st, (int)lParam, st->max, wParam != 0);
+  return 0;
+}
+
+LRESULT OnTbmSetRangeMax(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  SetRange(h, st, st->min, (int)lParam, wParam != 0);
+  return 0;
+}
+
+LRESULT OnTbmSetTic(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int v = (int)lParam;
+  if (v < st->min || v > st->max) return FALSE;
+  auto at = std::lower_bound(st->tics.begin(), st->tics.end(), v);
+  if (at == st->tics.end() || *at != v) st->tics.insert(at, v);
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT OnTbmGetTic(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return wParam < st->tics.size() ? st->tics[wParam] : -1;
+}
+
+LRESULT OnTbmGetPTics(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->tics.empty() ? 0 : (LRESULT)st->tics.data();
+}
+
+LRESULT OnTbmGetNumTics(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)TickValues(h, st).size();
+}
+
+LRESULT OnTbmGetTicPos(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The client position of custom tick i.
+  if (wParam >= st->tics.size()) return -1;
+  const int along = PixelOf(h, st, st->tics[wParam]);
+  return along;
+}
+
+LRESULT OnTbmClearTics(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->tics.clear();
+  if (wParam) InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnTbmSetTicFreq(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->freq = std::max(1, (int)wParam);
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnTbmSetSel(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->selStart = (short)LOWORD(lParam);
+  st->selEnd = (short)HIWORD(lParam);
+  if (wParam) InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnTbmSetSelStart(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->selStart = (int)lParam;
+  if (wParam) InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnTbmSetSelEnd(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->selEnd = (int)lParam;
+  if (wParam) InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnTbmGetSelStart(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->selStart;
+}
+
+LRESULT OnTbmGetSelEnd(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->selEnd;
+}
+
+LRESULT OnTbmClearSel(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->selStart = st->selEnd = 0;
+  if (wParam) InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnTbmSetPageSize(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int old = st->page;
+  st->page = (int)lParam;
+  return old;
+}
+
+LRESULT OnTbmGetPageSize(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->page;
+}
+
+LRESULT OnTbmSetLineSize(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int old = st->line;
+  st->line = (int)lParam;
+  return old;
+}
+
+LRESULT OnTbmGetLineSize(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->line;
+}
+
+LRESULT OnTbmGetThumbRect(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (lParam) *reinterpret_cast<RECT*>(lParam) = ThumbRect(h, st);
+  return 0;
+}
+
+LRESULT OnTbmGetChannelRect(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (lParam) *reinterpret_cast<RECT*>(lParam) = ChannelRect(h, st);
+  return 0;
+}
+
+LRESULT OnTbmSetThumbLength(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (StyleOf(h) & TBS_FIXEDLENGTH) {
+    st->thumbLength = std::max(4, (int)wParam);
+    InvalidateRect(h, nullptr, TRUE);
+  }
+  return 0;
+}
+
+LRESULT OnTbmGetThumbLength(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->thumbLength;
+}
+
+constexpr auto kProcRoutes = Control<TrackState, kState>::Table({
+    {WM_NCDESTROY, OnNcDestroy},
+    {WM_ERASEBKGND, OnEraseBkgnd},
+    {WM_PAINT, OnPaint},
+    {WM_SIZE, OnSize},
+    {WM_ENABLE, OnSize},
+    {WM_GETDLGCODE, OnGetDlgCode},
+    {WM_SETFOCUS, OnSetFocus},
+    {WM_KILLFOCUS, OnSetFocus},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_KEYUP, OnKeyUp},
+    {WM_LBUTTONDOWN, OnLButtonDown},
+    {WM_LBUTTONDBLCLK, OnLButtonDown},
+    {WM_MOUSEMOVE, OnMouseMove},
+    {WM_TIMER, OnTimer},
+    {WM_LBUTTONUP, OnLButtonUp},
+    {WM_CAPTURECHANGED, OnLButtonUp},
+    {TBM_GETPOS, OnTbmGetPos},
+    {TBM_GETRANGEMIN, OnTbmGetRangeMin},
+    {TBM_GETRANGEMAX, OnTbmGetRangeMax},
+    {TBM_SETPOS, OnTbmSetPos},
+    {TBM_SETRANGE, OnTbmSetRange},
+    {TBM_SETRANGEMIN, OnTbmSetRangeMin},
+    {TBM_SETRANGEMAX, OnTbmSetRangeMax},
+    {TBM_SETTIC, OnTbmSetTic},
+    {TBM_GETTIC, OnTbmGetTic},
+    {TBM_GETPTICS, OnTbmGetPTics},
+    {TBM_GETNUMTICS, OnTbmGetNumTics},
+    {TBM_GETTICPOS, OnTbmGetTicPos},
+    {TBM_CLEARTICS, OnTbmClearTics},
+    {TBM_SETTICFREQ, OnTbmSetTicFreq},
+    {TBM_SETSEL, OnTbmSetSel},
+    {TBM_SETSELSTART, OnTbmSetSelStart},
+    {TBM_SETSELEND, OnTbmSetSelEnd},
+    {TBM_GETSELSTART, OnTbmGetSelStart},
+    {TBM_GETSELEND, OnTbmGetSelEnd},
+    {TBM_CLEARSEL, OnTbmClearSel},
+    {TBM_SETPAGESIZE, OnTbmSetPageSize},
+    {TBM_GETPAGESIZE, OnTbmGetPageSize},
+    {TBM_SETLINESIZE, OnTbmSetLineSize},
+    {TBM_GETLINESIZE, OnTbmGetLineSize},
+    {TBM_GETTHUMBRECT, OnTbmGetThumbRect},
+    {TBM_GETCHANNELRECT, OnTbmGetChannelRect},
+    {TBM_SETTHUMBLENGTH, OnTbmSetThumbLength},
+    {TBM_GETTHUMBLENGTH, OnTbmGetThumbLength},
+});
+
+LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Control<TrackState, kState>::Run(kProcRoutes, h, msg, wParam, lParam);
 }
 
 }  // namespace

@@ -30,9 +30,13 @@ struct _TREEITEM {
   unsigned long serial = 0;  // tells a node from a later one at the same address
 };
 
+#include "control.h"
+
 namespace {
 
-constexpr const char* kState = "#qx-tree";
+using quilex::controls::Control;
+
+constexpr char kState[] = "#qx-tree";
 
 struct TreeState {
   _TREEITEM root;
@@ -695,224 +699,323 @@ void SortChildren(_TREEITEM* parent, bool deep) {
   }
 }
 
-LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    SetProp(h, kState, (HANDLE) new TreeState);
-    return DefWindowProc(h, msg, wParam, lParam);
-  }
-  TreeState* st = StateOf(h);
-  if (!st) return DefWindowProc(h, msg, wParam, lParam);
-  if (st->barsDirty && msg != TVM_INSERTITEM && msg != WM_NCDESTROY) UpdateScrollBar(h, st);
-  switch (msg) {
-    case WM_NCDESTROY:
-      while (st->root.first) Destroy(h, st, st->root.first);
-      RemoveProp(h, kState);
-      delete st;
-      return DefWindowProc(h, msg, wParam, lParam);
-    case WM_CREATE:
-    case WM_SIZE:
-      UpdateScrollBar(h, st);
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_SETFONT:
-      st->font = (HFONT)wParam;
-      for (_TREEITEM* it : st->live) it->textWidth = -1;
-      UpdateScrollBar(h, st);
-      if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return (LRESULT)st->font;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) Paint(h, st, dc, ps.rcPaint);
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFOCUS:
-      InvalidateRect(h, nullptr, TRUE);
-      SendSimpleNotify(h, NM_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      InvalidateRect(h, nullptr, TRUE);
-      SendSimpleNotify(h, NM_KILLFOCUS);
-      return 0;
-    case WM_ENABLE:
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_KEYDOWN:
-      KeyDown(h, st, (UINT)wParam);
-      return 0;
-    case WM_CHAR:
-      TypeChar(h, st, (char)wParam);
-      return 0;
-    case WM_VSCROLL:
-      VScroll(h, st, LOWORD(wParam));
-      return 0;
-    case WM_HSCROLL:
-      HScroll(h, st, LOWORD(wParam));
-      return 0;
-    case WM_MOUSEWHEEL: {
-      const int notches = (short)HIWORD(wParam) / 120;
-      ScrollTo(h, st, st->top - 3 * notches);
-      return 0;
-    }
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      SetFocus(h);
-      TVHITTESTINFO ht{};
-      ht.pt = POINT{(short)LOWORD(lParam), (short)HIWORD(lParam)};
-      HitTest(h, st, &ht);
-      if (!ht.hItem) {
-        st->pressed = msg == WM_LBUTTONDOWN;
-        return 0;
-      }
-      if (ht.flags & TVHT_ONITEMBUTTON) {
-        Expand(h, st, ht.hItem, TVE_TOGGLE, TVC_BYMOUSE);
-        return 0;
-      }
-      const bool onItem = (ht.flags & TVHT_ONITEM) || (StyleOf(h) & TVS_FULLROWSELECT);
-      if (msg == WM_LBUTTONDOWN) {
-        if (onItem) Select(h, st, ht.hItem, TVC_BYMOUSE);
-        st->pressed = true;
-        return 0;
-      }
-      // the parent may rebuild the tree while it handles the double click
-      const unsigned long serial = ht.hItem->serial;
-      if (onItem && !SendSimpleNotify(h, NM_DBLCLK) && Valid(st, ht.hItem) && ht.hItem->serial == serial)
-        Expand(h, st, ht.hItem, TVE_TOGGLE, TVC_BYMOUSE);
-      return 0;
-    }
-    case WM_LBUTTONUP:
-      if (st->pressed) {
-        st->pressed = false;
-        SendSimpleNotify(h, NM_CLICK);
-      }
-      return 0;
-    case WM_RBUTTONDOWN:
-      SetFocus(h);
-      return 0;
-    case WM_RBUTTONUP:
-      if (!SendSimpleNotify(h, NM_RCLICK)) {
-        POINT p{(short)LOWORD(lParam), (short)HIWORD(lParam)};
-        ClientToScreen(h, &p);
-        SendMessage(h, WM_CONTEXTMENU, (WPARAM)HwndToValue(h), MAKELPARAM(p.x, p.y));
-      }
-      return 0;
+// ---- the window procedure: one handler a message ----
 
-    case TVM_INSERTITEM:
-      return (LRESULT)Insert(h, st, reinterpret_cast<const TVINSERTSTRUCT*>(lParam));
-    case TVM_DELETEITEM:
-      return Delete(h, st, reinterpret_cast<HTREEITEM>(lParam));
-    case TVM_EXPAND: {
-      auto it = reinterpret_cast<HTREEITEM>(lParam);
-      return Valid(st, it) && Expand(h, st, it, (UINT)wParam, TVC_UNKNOWN);
-    }
-    case TVM_GETITEMRECT: {
-      auto* r = reinterpret_cast<RECT*>(lParam);
-      if (!r) return FALSE;
-      HTREEITEM it = *reinterpret_cast<HTREEITEM*>(lParam);
-      if (!Valid(st, it)) return FALSE;
-      int row = RowOf(st, it);
-      if (row < 0) return FALSE;
-      if (wParam) {
-        *r = LabelRect(h, st, it, row, st->levels[(size_t)row]);
-      } else {
-        RECT c;
-        GetClientRect(h, &c);
-        const int rh = RowHeight(st);
-        *r = RECT{c.left, (row - st->top) * rh, c.right, (row - st->top + 1) * rh};
-      }
-      return TRUE;
-    }
-    case TVM_GETCOUNT:
-      return (LRESULT)st->live.size();
-    case TVM_GETINDENT:
-      return st->indent;
-    case TVM_SETINDENT:
-      st->indent = std::max(8, (int)wParam);
+LRESULT OnNcDestroy(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  while (st->root.first) Destroy(h, st, st->root.first);
+  return DefWindowProc(h, msg, wParam, lParam);
+}
+
+// WM_CREATE, WM_SIZE
+LRESULT OnCreate(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  UpdateScrollBar(h, st);
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnSetFont(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->font = (HFONT)wParam;
+  for (_TREEITEM* it : st->live) it->textWidth = -1;
+  UpdateScrollBar(h, st);
+  if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnGetFont(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)st->font;
+}
+
+LRESULT OnEraseBkgnd(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return 1;
+}
+
+LRESULT OnPaint(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  if (dc) Paint(h, st, dc, ps.rcPaint);
+  EndPaint(h, &ps);
+  return 0;
+}
+
+LRESULT OnGetDlgCode(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DLGC_WANTARROWS | DLGC_WANTCHARS;
+}
+
+LRESULT OnSetFocus(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  InvalidateRect(h, nullptr, TRUE);
+  SendSimpleNotify(h, NM_SETFOCUS);
+  return 0;
+}
+
+LRESULT OnKillFocus(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  InvalidateRect(h, nullptr, TRUE);
+  SendSimpleNotify(h, NM_KILLFOCUS);
+  return 0;
+}
+
+LRESULT OnEnable(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  KeyDown(h, st, (UINT)wParam);
+  return 0;
+}
+
+LRESULT OnChar(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TypeChar(h, st, (char)wParam);
+  return 0;
+}
+
+LRESULT OnVScroll(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  VScroll(h, st, LOWORD(wParam));
+  return 0;
+}
+
+LRESULT OnHScroll(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HScroll(h, st, LOWORD(wParam));
+  return 0;
+}
+
+LRESULT OnMouseWheel(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int notches = (short)HIWORD(wParam) / 120;
+  ScrollTo(h, st, st->top - 3 * notches);
+  return 0;
+}
+
+// WM_LBUTTONDOWN, WM_LBUTTONDBLCLK
+LRESULT OnLButtonDown(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  SetFocus(h);
+  TVHITTESTINFO ht{};
+  ht.pt = POINT{(short)LOWORD(lParam), (short)HIWORD(lParam)};
+  HitTest(h, st, &ht);
+  if (!ht.hItem) {
+    st->pressed = msg == WM_LBUTTONDOWN;
+    return 0;
+  }
+  if (ht.flags & TVHT_ONITEMBUTTON) {
+    Expand(h, st, ht.hItem, TVE_TOGGLE, TVC_BYMOUSE);
+    return 0;
+  }
+  const bool onItem = (ht.flags & TVHT_ONITEM) || (StyleOf(h) & TVS_FULLROWSELECT);
+  if (msg == WM_LBUTTONDOWN) {
+    if (onItem) Select(h, st, ht.hItem, TVC_BYMOUSE);
+    st->pressed = true;
+    return 0;
+  }
+  // the parent may rebuild the tree while it handles the double click
+  const unsigned long serial = ht.hItem->serial;
+  if (onItem && !SendSimpleNotify(h, NM_DBLCLK) && Valid(st, ht.hItem) && ht.hItem->serial == serial)
+    Expand(h, st, ht.hItem, TVE_TOGGLE, TVC_BYMOUSE);
+  return 0;
+}
+
+LRESULT OnLButtonUp(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->pressed) {
+    st->pressed = false;
+    SendSimpleNotify(h, NM_CLICK);
+  }
+  return 0;
+}
+
+LRESULT OnRButtonDown(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  SetFocus(h);
+  return 0;
+}
+
+LRESULT OnRButtonUp(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!SendSimpleNotify(h, NM_RCLICK)) {
+    POINT p{(short)LOWORD(lParam), (short)HIWORD(lParam)};
+    ClientToScreen(h, &p);
+    SendMessage(h, WM_CONTEXTMENU, (WPARAM)HwndToValue(h), MAKELPARAM(p.x, p.y));
+  }
+  return 0;
+}
+
+LRESULT OnTvmInsertItem(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)Insert(h, st, reinterpret_cast<const TVINSERTSTRUCT*>(lParam));
+}
+
+LRESULT OnTvmDeleteItem(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Delete(h, st, reinterpret_cast<HTREEITEM>(lParam));
+}
+
+LRESULT OnTvmExpand(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto it = reinterpret_cast<HTREEITEM>(lParam);
+  return Valid(st, it) && Expand(h, st, it, (UINT)wParam, TVC_UNKNOWN);
+}
+
+LRESULT OnTvmGetItemRect(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* r = reinterpret_cast<RECT*>(lParam);
+  if (!r) return FALSE;
+  HTREEITEM it = *reinterpret_cast<HTREEITEM*>(lParam);
+  if (!Valid(st, it)) return FALSE;
+  int row = RowOf(st, it);
+  if (row < 0) return FALSE;
+  if (wParam) {
+    *r = LabelRect(h, st, it, row, st->levels[(size_t)row]);
+  } else {
+    RECT c;
+    GetClientRect(h, &c);
+    const int rh = RowHeight(st);
+    *r = RECT{c.left, (row - st->top) * rh, c.right, (row - st->top + 1) * rh};
+  }
+  return TRUE;
+}
+
+LRESULT OnTvmGetCount(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)st->live.size();
+}
+
+LRESULT OnTvmGetindent(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->indent;
+}
+
+LRESULT OnTvmSetindent(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->indent = std::max(8, (int)wParam);
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnTvmGetImageList(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)(wParam == TVSIL_STATE ? st->stateImages : st->images);
+}
+
+LRESULT OnTvmSetImageList(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HIMAGELIST& slot = wParam == TVSIL_STATE ? st->stateImages : st->images;
+  HIMAGELIST old = slot;
+  slot = reinterpret_cast<HIMAGELIST>(lParam);
+  Changed(h, st);
+  return (LRESULT)old;
+}
+
+LRESULT OnTvmGetNextItem(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return (LRESULT)Next(h, st, reinterpret_cast<HTREEITEM>(lParam), (UINT)wParam);
+}
+
+LRESULT OnTvmSelectItem(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto it = reinterpret_cast<HTREEITEM>(lParam);
+  if (it && !Valid(st, it)) return FALSE;
+  switch (wParam) {
+    case TVGN_CARET:
+      return Select(h, st, it, TVC_UNKNOWN);
+    case TVGN_DROPHILITE:
+      st->drop = it;
       InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case TVM_GETIMAGELIST:
-      return (LRESULT)(wParam == TVSIL_STATE ? st->stateImages : st->images);
-    case TVM_SETIMAGELIST: {
-      HIMAGELIST& slot = wParam == TVSIL_STATE ? st->stateImages : st->images;
-      HIMAGELIST old = slot;
-      slot = reinterpret_cast<HIMAGELIST>(lParam);
-      Changed(h, st);
-      return (LRESULT)old;
-    }
-    case TVM_GETNEXTITEM:
-      return (LRESULT)Next(h, st, reinterpret_cast<HTREEITEM>(lParam), (UINT)wParam);
-    case TVM_SELECTITEM: {
-      auto it = reinterpret_cast<HTREEITEM>(lParam);
-      if (it && !Valid(st, it)) return FALSE;
-      switch (wParam) {
-        case TVGN_CARET:
-          return Select(h, st, it, TVC_UNKNOWN);
-        case TVGN_DROPHILITE:
-          st->drop = it;
-          InvalidateRect(h, nullptr, TRUE);
-          return TRUE;
-        case TVGN_FIRSTVISIBLE: {
-          if (!it) return FALSE;
-          EnsureVisible(h, st, it);
-          ScrollTo(h, st, RowOf(st, it));
-          return TRUE;
-        }
-        default:
-          return FALSE;
-      }
-    }
-    case TVM_GETITEM:
-      return GetItem(st, reinterpret_cast<TVITEM*>(lParam));
-    case TVM_SETITEM: {
-      auto* in = reinterpret_cast<const TVITEM*>(lParam);
-      if (!in || !Valid(st, in->hItem)) return FALSE;
-      const bool wasExpanded = Expanded(in->hItem);
-      ApplyItem(in->hItem, *in);
-      if (wasExpanded != Expanded(in->hItem)) st->rowsStale = true;
-      Changed(h, st);  // the widest row may have changed too
       return TRUE;
-    }
-    case TVM_GETVISIBLECOUNT:
-      return VisibleRows(h, st);
-    case TVM_HITTEST: {
-      auto* ht = reinterpret_cast<TVHITTESTINFO*>(lParam);
-      if (!ht) return 0;
-      HitTest(h, st, ht);
-      return (LRESULT)ht->hItem;
-    }
-    case TVM_ENSUREVISIBLE: {
-      auto it = reinterpret_cast<HTREEITEM>(lParam);
-      if (!Valid(st, it)) return FALSE;
+    case TVGN_FIRSTVISIBLE: {
+      if (!it) return FALSE;
       EnsureVisible(h, st, it);
+      ScrollTo(h, st, RowOf(st, it));
       return TRUE;
     }
-    case TVM_SORTCHILDREN: {
-      auto it = reinterpret_cast<HTREEITEM>(lParam);
-      _TREEITEM* p = (it == TVI_ROOT || !it) ? &st->root : it;
-      if (p != &st->root && !Valid(st, p)) return FALSE;
-      SortChildren(p, wParam != 0);
-      Changed(h, st);
-      return TRUE;
-    }
-    case TVM_SETITEMHEIGHT: {
-      int old = RowHeight(st);
-      st->fixedHeight = (short)wParam == -1 ? 0 : std::max(1, (int)(short)wParam);
-      Changed(h, st);
-      return old;
-    }
-    case TVM_GETITEMHEIGHT:
-      return RowHeight(st);
     default:
-      break;
+      return FALSE;
   }
   return DefWindowProc(h, msg, wParam, lParam);
+}
+
+LRESULT OnTvmGetItem(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return GetItem(st, reinterpret_cast<TVITEM*>(lParam));
+}
+
+LRESULT OnTvmSetItem(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* in = reinterpret_cast<const TVITEM*>(lParam);
+  if (!in || !Valid(st, in->hItem)) return FALSE;
+  const bool wasExpanded = Expanded(in->hItem);
+  ApplyItem(in->hItem, *in);
+  if (wasExpanded != Expanded(in->hItem)) st->rowsStale = true;
+  Changed(h, st);  // the widest row may have changed too
+  return TRUE;
+}
+
+LRESULT OnTvmGetVisibleCount(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return VisibleRows(h, st);
+}
+
+LRESULT OnTvmHitTest(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* ht = reinterpret_cast<TVHITTESTINFO*>(lParam);
+  if (!ht) return 0;
+  HitTest(h, st, ht);
+  return (LRESULT)ht->hItem;
+}
+
+LRESULT OnTvmEnsureVisible(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto it = reinterpret_cast<HTREEITEM>(lParam);
+  if (!Valid(st, it)) return FALSE;
+  EnsureVisible(h, st, it);
+  return TRUE;
+}
+
+LRESULT OnTvmSortChildren(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto it = reinterpret_cast<HTREEITEM>(lParam);
+  _TREEITEM* p = (it == TVI_ROOT || !it) ? &st->root : it;
+  if (p != &st->root && !Valid(st, p)) return FALSE;
+  SortChildren(p, wParam != 0);
+  Changed(h, st);
+  return TRUE;
+}
+
+LRESULT OnTvmSetItemHeight(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int old = RowHeight(st);
+  st->fixedHeight = (short)wParam == -1 ? 0 : std::max(1, (int)(short)wParam);
+  Changed(h, st);
+  return old;
+}
+
+LRESULT OnTvmGetItemHeight(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return RowHeight(st);
+}
+
+constexpr auto kTreeProcRoutes = Control<TreeState, kState>::Table({
+    {WM_NCDESTROY, OnNcDestroy},
+    {WM_CREATE, OnCreate},
+    {WM_SIZE, OnCreate},
+    {WM_SETFONT, OnSetFont},
+    {WM_GETFONT, OnGetFont},
+    {WM_ERASEBKGND, OnEraseBkgnd},
+    {WM_PAINT, OnPaint},
+    {WM_GETDLGCODE, OnGetDlgCode},
+    {WM_SETFOCUS, OnSetFocus},
+    {WM_KILLFOCUS, OnKillFocus},
+    {WM_ENABLE, OnEnable},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_CHAR, OnChar},
+    {WM_VSCROLL, OnVScroll},
+    {WM_HSCROLL, OnHScroll},
+    {WM_MOUSEWHEEL, OnMouseWheel},
+    {WM_LBUTTONDOWN, OnLButtonDown},
+    {WM_LBUTTONDBLCLK, OnLButtonDown},
+    {WM_LBUTTONUP, OnLButtonUp},
+    {WM_RBUTTONDOWN, OnRButtonDown},
+    {WM_RBUTTONUP, OnRButtonUp},
+    {TVM_INSERTITEM, OnTvmInsertItem},
+    {TVM_DELETEITEM, OnTvmDeleteItem},
+    {TVM_EXPAND, OnTvmExpand},
+    {TVM_GETITEMRECT, OnTvmGetItemRect},
+    {TVM_GETCOUNT, OnTvmGetCount},
+    {TVM_GETINDENT, OnTvmGetindent},
+    {TVM_SETINDENT, OnTvmSetindent},
+    {TVM_GETIMAGELIST, OnTvmGetImageList},
+    {TVM_SETIMAGELIST, OnTvmSetImageList},
+    {TVM_GETNEXTITEM, OnTvmGetNextItem},
+    {TVM_SELECTITEM, OnTvmSelectItem},
+    {TVM_GETITEM, OnTvmGetItem},
+    {TVM_SETITEM, OnTvmSetItem},
+    {TVM_GETVISIBLECOUNT, OnTvmGetVisibleCount},
+    {TVM_HITTEST, OnTvmHitTest},
+    {TVM_ENSUREVISIBLE, OnTvmEnsureVisible},
+    {TVM_SORTCHILDREN, OnTvmSortChildren},
+    {TVM_SETITEMHEIGHT, OnTvmSetItemHeight},
+    {TVM_GETITEMHEIGHT, OnTvmGetItemHeight},
+});
+
+LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // the scroll bar catches up with a batch of insertions before anything else
+  if (msg != WM_NCCREATE && msg != TVM_INSERTITEM && msg != WM_NCDESTROY)
+    if (TreeState* st = StateOf(h); st && st->barsDirty) UpdateScrollBar(h, st);
+  return Control<TreeState, kState>::Run(kTreeProcRoutes, h, msg, wParam, lParam);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "control.h"
+
 namespace {
 
 constexpr const char* kState = "#qx-updown";
@@ -29,7 +31,7 @@ struct UpDownState {
 };
 
 UpDownState* StateOf(HWND h) { return static_cast<UpDownState*>(GetProp(h, kState)); }
-DWORD StyleOf(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
+using quilex::controls::StyleOf;
 bool Horizontal(HWND h) { return (StyleOf(h) & UDS_HORZ) != 0; }
 
 std::string Format(HWND h, const UpDownState* st, int v) {

@@ -1,0 +1,83 @@
+// The rich edit control's state and what its sources share (richedit.cpp:
+// layout, editing, drawing and the window procedure; richstream.cpp: streams
+// and find).
+#pragma once
+
+#include <platform/richedit.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "richdoc.h"
+
+namespace quilex::controls::rich {
+
+using quilex::richedit::CharFmt;
+using quilex::richedit::Doc;
+
+struct LineL {
+  size_t start, end;  // relative to the paragraph start; end before the break
+  int height, ascent;
+};
+struct ParaL {
+  bool valid = false;
+  int width = 0;
+  std::vector<LineL> lines;
+};
+
+// How a layout measures: a DC, the width to fill, and the font of a format.
+struct Measure {
+  HDC dc;
+  int width;
+  int dpiX;
+  std::function<HFONT(uint16_t)> font;
+};
+
+struct RichState {
+  Doc doc;
+  size_t anchor = 0, caret = 0;
+  uint16_t insFmt = 0;  // the format of text typed or inserted at an empty selection
+  uint16_t defFmt = 0;
+  DWORD eventMask = 0;
+  size_t limit = 32767;
+  bool modified = false;
+  bool hideSel = false;
+  bool sysBk = true;
+  COLORREF bk = 0;
+  HFONT setFont = nullptr;
+  std::vector<ParaL> layout;
+  size_t firstInvalid = 0;      // paragraphs before it are laid out
+  std::vector<size_t> lineBefore;  // lines before each paragraph (valid below prefixValid)
+  size_t prefixValid = 0;
+  size_t topLine = 0;
+  std::map<uint16_t, HFONT> fonts;
+  bool tracking = false;
+  bool canUndo = false, typingRun = false;
+  std::unique_ptr<Doc> undoDoc;
+  size_t undoAnchor = 0, undoCaret = 0;
+  std::string pending;
+  CHARRANGE lastSel{0, 0};
+  size_t SelStart() const { return std::min(anchor, caret); }
+  size_t SelEnd() const { return std::max(anchor, caret); }
+};
+
+// richedit.cpp
+void FreeFonts(RichState* st);
+// The layout after a change of the document; all of it thrown away.
+void Changed(RichState* st, const Doc::Change& ch);
+void ResetLayout(RichState* st);
+// EN_SELCHANGE when asked for and the selection moved; EN_UPDATE and EN_CHANGE.
+void NotifySelChange(HWND h, RichState* st);
+void TextChanged(HWND h, RichState* st);
+// Line breaks as "\r\n".
+std::string WithCrLf(const std::string& s);
+
+// richstream.cpp
+LRESULT StreamIn(HWND h, RichState* st, WPARAM format, EDITSTREAM* es);
+LRESULT StreamOut(RichState* st, WPARAM format, EDITSTREAM* es);
+LONG Find(RichState* st, DWORD flags, const CHARRANGE& cr, const char* what, CHARRANGE* found);
+
+}  // namespace quilex::controls::rich
