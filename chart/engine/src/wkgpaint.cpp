@@ -7,6 +7,7 @@
 #include <chart/wkgraph.h>
 #include <platform/resources.h>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -427,6 +428,25 @@ void WKGraphComponent::DrawFileImage(RECT area, WKGraphStyle* s) {
     }
   }
   if (m_pImage && m_pImage->GetSafeHandle()) DrawImage(m_pImage, area);
+}
+
+namespace {
+std::atomic<WKGraphComponent::ImageReader> g_imageReader{nullptr};
+}  // namespace
+
+void WKGraphComponent::SetImageReader(ImageReader reader) { g_imageReader = reader; }
+
+WKGraphComponent::ImageReader WKGraphComponent::GetImageReader() { return g_imageReader; }
+
+bool WKGraphComponent::LoadImageWithImageClasses(const CString& path) {
+  ImageReader reader = g_imageReader;
+  if (!reader || path.IsEmpty()) return false;
+  CBitmap read;
+  if (!reader(path, read) || !read.GetSafeHandle()) return false;
+  if (!m_pImage) m_pImage = new CBitmap;
+  m_pImage->DeleteObject();
+  m_pImage->Attach(read.Detach());
+  return true;
 }
 
 void WKGraphComponent::DrawImage(CBitmap* bitmap, RECT area) {

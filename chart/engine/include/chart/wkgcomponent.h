@@ -173,9 +173,15 @@ class WKGraphComponent : public CObject {
   // The common painter of every fill kind into an area (the region's box
   // when the area is empty), clipped to the region when one is given.
   void FillArea(CRgn* region, WKGraphStyle* style, int extra, int kind, RECT area);
-  // Loads a picture file through the image classes; the library has none of
-  // its own, so the base reads nothing (the caller then shows the placeholder).
-  virtual bool LoadImageWithImageClasses(const CString& path) { return false; }
+  // Loads a picture file through the image classes into m_pImage. The library
+  // has none of its own: it calls the reader the program registered with
+  // SetImageReader (none: nothing is read and the caller shows the placeholder).
+  virtual bool LoadImageWithImageClasses(const CString& path);
+  // A reader of picture files the platform cannot read itself (JPEG and the
+  // like): fills out and returns true when it read the file. Process-wide.
+  using ImageReader = bool (*)(const CString& path, CBitmap& out);
+  static void SetImageReader(ImageReader reader);
+  static ImageReader GetImageReader();
   // The type id (kind) of the component.
   int GetTypeId() const { return m_nTypeId; }
   WKGraphStyle* GetStyle() { return &m_style; }

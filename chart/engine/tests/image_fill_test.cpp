@@ -1,0 +1,122 @@
+// File-image fills read through the toolkit's image classes, registered with
+// the chart library as its picture reader.
+#include <chart/wkgbackground.h>
+#include <toolkit/secimage.h>
+
+#include "chart_test_util.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+using velmora::foundation::SECDib;
+using velmora::foundation::SECImage;
+using velmora::foundation::SECJpeg;
+
+namespace {
+// Tries the device-independent bitmap reader, then the JPEG reader.
+bool ReadWithImageClasses(const CString& path, CBitmap& out) {
+  SECDib dib;
+  SECJpeg jpeg;
+  SECImage* readers[] = {&dib, &jpeg};
+  for (SECImage* image : readers) {
+    try {
+      if (!image->LoadImage(path)) continue;
+    } catch (CException* e) {
+      e->Delete();
+      continue;
+    }
+    HDC screen = ::GetDC(nullptr);
+    std::unique_ptr<CBitmap> made(image->MakeBitmap(CDC::FromHandle(screen)));
+    ::ReleaseDC(nullptr, screen);
+    if (!made || !made->GetSafeHandle()) continue;
+    out.Attach(made->Detach());
+    return true;
+  }
+  return false;
+}
+
+std::string TempPath(const char* name) {
+  const char* dir = std::getenv("TMPDIR");
+  return std::string(dir && *dir ? dir : "/tmp") + "/" + name;
+}
+
+// Writes a w x h picture of one colour with a second colour in its left half.
+bool WriteJpeg(const std::string& path, int w, int h, COLORREF left, COLORREF right) {
+  HDC screen = ::GetDC(nullptr);
+  CDC* pScreen = CDC::FromHandle(screen);
+  CDC mem;
+  CBitmap bmp;
+  bool ok = mem.CreateCompatibleDC(pScreen) && bmp.CreateCompatibleBitmap(pScreen, w, h);
+  if (ok) {
+    CBitmap* old = mem.SelectObject(&bmp);
+    mem.FillSolidRect(0, 0, w / 2, h, left);
+    mem.FillSolidRect(w / 2, 0, w - w / 2, h, right);
+    mem.SelectObject(old);
+    SECJpeg jpeg;
+    ok = jpeg.CreateFromBitmap(pScreen, &bmp) && jpeg.SaveImage(path.c_str());
+  }
+  ::ReleaseDC(nullptr, screen);
+  return ok;
+}
+
+bool Near(COLORREF a, COLORREF b, int tolerance) {
+  return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+         std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
+}
+
+struct ReaderScope {
+  ReaderScope() { WKGraphComponent::SetImageReader(ReadWithImageClasses); }
+  ~ReaderScope() { WKGraphComponent::SetImageReader(nullptr); }
+};
+}  // namespace
+
+TEST(ChartImageFill, JpegFileFillsTiledAndStretched) {
+  std::string path = TempPath("chart_fill_test.jpg");
+  ASSERT_TRUE(WriteJpeg(path, 32, 16, RGB(200, 40, 40), RGB(40, 40, 200)));
+  ReaderScope reader;
+  struct Case {
+    const char* what;
+    unsigned componentStyle;
+    POINT redAt, blueAt;
+  };
+  // Box 0..128 x 0..64: tiles of 32 x 16 repeat; stretched, the halves are 64 wide.
+  const Case cases[] = {
+      {"tiled", 0x600u, POINT{40, 20}, POINT{56, 40}},
+      {"stretched", 0x80000600u, POINT{40, 20}, POINT{100, 40}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChartCanvas canvas(160, 100);
+    WKGraph chart;
+    auto* b = new WKGraphBackground;
+    b->SetRect(RECT{0, 0, 128, 64});
+    b->m_style.m_nComponentStyle = c.componentStyle;
+    b->SetImageName(path.c_str());
+    chart.AddComponent(b);
+    canvas.Draw(chart);
+    EXPECT_TRUE(Near(canvas.At(c.redAt.x, c.redAt.y), RGB(200, 40, 40), 24));
+    EXPECT_TRUE(Near(canvas.At(c.blueAt.x, c.blueAt.y), RGB(40, 40, 200), 24));
+    EXPECT_TRUE(b->m_style.m_nFlags & 0x01000000u);  // loaded once, kept
+  }
+  std::remove(path.c_str());
+}
+
+TEST(ChartImageFill, UnreadableFileShowsThePlaceholder) {
+  std::string path = TempPath("chart_fill_test_bad.jpg");
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("not a picture", f);
+  std::fclose(f);
+  ReaderScope reader;
+  ChartCanvas canvas(100, 100);
+  WKGraph chart;
+  auto* b = new WKGraphBackground;
+  b->SetRect(RECT{0, 0, 64, 64});
+  b->m_style.m_nComponentStyle = 0x600;
+  b->SetImageName(path.c_str());
+  chart.AddComponent(b);
+  canvas.Draw(chart);
+  EXPECT_EQ(canvas.At(10, 10), RGB(128, 128, 128));  // on the placeholder's diagonal
+  std::remove(path.c_str());
+}
