@@ -1,0 +1,116 @@
+// SECStatusBar: the frame's status bar, a toolkit control bar around the
+// common status-bar control, with panes by string id and stretch panes that
+// share the spare width. SECCustomStatusBar draws its panes itself with
+// per-pane colours and alignment.
+#pragma once
+
+#include <platform/barctrls.h>
+#include <toolkit/sbarcore.h>
+
+#include <string>
+#include <vector>
+
+class SECStatusBar : public SECControlBar {
+  DECLARE_DYNAMIC(SECStatusBar)
+ public:
+  struct Pane {
+    UINT nID = 0;
+    int cxText = 0;
+    UINT nStyle = 0;
+    UINT nFlags = 0;  // 0x01: the text changed and is not yet in the control
+    CString strText;
+  };
+
+  SECStatusBar();
+  ~SECStatusBar() override;
+
+  BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT nID = AFX_IDW_STATUS_BAR);
+  BOOL CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle = 0, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
+                UINT nID = AFX_IDW_STATUS_BAR);
+  virtual BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);
+  int CommandToIndex(UINT nIDFind) const;
+  void GetItemRect(int nIndex, LPRECT lpRect) const;
+  void GetPaneInfo(int nIndex, UINT& nID, UINT& nStyle, int& cxWidth) const;
+  UINT GetPaneStyle(int nIndex) const;
+  void GetPaneText(int nIndex, CString& rString) const;
+  CString GetPaneText(int nIndex) const;
+  BOOL SetPaneText(int nIndex, LPCTSTR lpszNewText, BOOL bUpdate = TRUE);
+  void SetPaneStyle(int nIndex, UINT nStyle);
+  void SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth);
+  void UpdateAllPanes(BOOL bUpdateRects, BOOL bUpdateText);
+  int GetPaneCount() const { return (int)m_panes.size(); }
+
+  CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+  using SECControlBar::CalcInsideRect;
+  void CalcInsideRect(CRect& rect, BOOL bHorz) const override;
+  void OnBarStyleChange(DWORD dwOldStyle, DWORD dwNewStyle) override;
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  virtual void DrawItem(LPDRAWITEMSTRUCT) {}
+
+  int m_nMinHeight = 0;
+
+ protected:
+  std::vector<Pane> m_panes;
+  HFONT BarFont() const;
+
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnPaint();
+  afx_msg LRESULT OnSetText(WPARAM, LPARAM lParam);
+  afx_msg LRESULT OnGetText(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGetTextLength(WPARAM, LPARAM);
+  afx_msg LRESULT OnSetMinHeight(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnNcPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
+  DECLARE_MESSAGE_MAP()
+};
+
+// The command-update object of one status-bar pane.
+class SECStatusCmdUI : public CCmdUI {
+ public:
+  void Enable(BOOL bOn = TRUE) override;
+  void SetCheck(int nCheck = 1) override;
+  void SetText(LPCTSTR lpszText) override;
+};
+
+// Which fields of SECPaneInfo are set.
+#define SBP_ID 0x01
+#define SBP_STYLE 0x02
+#define SBP_WIDTH 0x04
+#define SBP_TEXT 0x08
+#define SBP_TEXTALIGN 0x10
+#define SBP_FOREGROUND 0x20
+#define SBP_BACKGROUND 0x40
+
+struct SECPaneInfo {
+  int iIndex = 0;
+  UINT nID = 0;
+  UINT nStyle = 0;
+  int cxWidth = 0;
+  CString strText;
+  COLORREF crTextColor = ::GetSysColor(COLOR_WINDOWTEXT);
+  COLORREF crBkColor = ::GetSysColor(COLOR_WINDOW);
+  int hAlignment = TA_LEFT;
+  UINT mask = 0;
+};
+
+class SECCustomStatusBar : public SECStatusBar {
+  DECLARE_DYNAMIC(SECCustomStatusBar)
+ public:
+  struct PaneExtra {
+    COLORREF crText = ::GetSysColor(COLOR_WINDOWTEXT);
+    COLORREF crBk = ::GetSysColor(COLOR_WINDOW);
+    int nAlign = TA_LEFT;
+    UINT nSet = 0;  // SBP_TEXTALIGN, SBP_FOREGROUND, SBP_BACKGROUND
+  };
+
+  BOOL SetIndicators(const UINT* lpIDArray, int nIDCount) override;
+  void GetPaneInfoEx(SECPaneInfo* pInfo) const;
+  void SetPaneInfoEx(const SECPaneInfo* pInfo);
+  void DrawItem(LPDRAWITEMSTRUCT lpDIS) override;
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+ protected:
+  std::vector<PaneExtra> m_paneExtra;
+};

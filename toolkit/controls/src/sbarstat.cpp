@@ -1,0 +1,391 @@
+// The status bar: panes by string id laid out over the common control, the
+// spare width shared by the stretch panes, and owner-drawn panes.
+#include <toolkit/sbarstat.h>
+
+#include <platform/controls.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+constexpr UINT kChanged = 0x01;
+constexpr int kPaneExtra = 6;  // a pane's edges around its text width
+}  // namespace
+
+IMPLEMENT_DYNAMIC(SECStatusBar, SECControlBar)
+IMPLEMENT_DYNAMIC(SECCustomStatusBar, SECStatusBar)
+
+BEGIN_MESSAGE_MAP(SECStatusBar, SECControlBar)
+  ON_WM_SIZE()
+  ON_WM_PAINT()
+  ON_WM_NCPAINT()
+  ON_WM_ERASEBKGND()
+  ON_WM_NCCALCSIZE()
+  ON_MESSAGE(WM_SETTEXT, OnSetText)
+  ON_MESSAGE(WM_GETTEXT, OnGetText)
+  ON_MESSAGE(WM_GETTEXTLENGTH, OnGetTextLength)
+  ON_MESSAGE(SB_SETMINHEIGHT, OnSetMinHeight)
+END_MESSAGE_MAP()
+
+SECStatusBar::SECStatusBar() {
+  m_cyTopBorder = 2;
+  m_cxLeftBorder = m_cxRightBorder = m_cyBottomBorder = 0;
+}
+
+SECStatusBar::~SECStatusBar() = default;
+
+BOOL SECStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) { return CreateEx(pParentWnd, 0, dwStyle, nID); }
+
+BOOL SECStatusBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, UINT nID) {
+  if (pParentWnd == nullptr) return FALSE;
+  m_dwStyle = dwStyle & CBRS_ALL;
+  DWORD window = (dwStyle & 0xFFBF004E) | 0x4E | dwCtrlStyle;
+  if (pParentWnd->GetStyle() & WS_THICKFRAME) window |= SBARS_SIZEGRIP;
+  quilex::controls::RegisterClasses();
+  CRect rect(0, 0, 0, 0);
+  return CWnd::Create(STATUSCLASSNAME, nullptr, window, rect, pParentWnd, nID, nullptr);
+}
+
+HFONT SECStatusBar::BarFont() const {
+  HFONT font = m_hWnd != nullptr ? (HFONT)::SendMessage(m_hWnd, WM_GETFONT, 0, 0) : nullptr;
+  return font != nullptr ? font : (HFONT)::GetStockObject(DEFAULT_GUI_FONT);
+}
+
+BOOL SECStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
+  if (nIDCount < 0) return FALSE;
+  m_panes.assign((size_t)nIDCount, Pane{});
+  m_nCount = nIDCount;
+  if (lpIDArray != nullptr) {
+    HDC dc = ::GetDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, BarFont());
+    for (int i = 0; i < nIDCount; ++i) {
+      Pane& p = m_panes[(size_t)i];
+      p.nFlags |= kChanged;
+      p.nID = lpIDArray[i];
+      if (p.nID != 0) {
+        if (!p.strText.LoadString(p.nID)) p.strText = "  ";
+        SIZE sz{0, 0};
+        ::GetTextExtentPoint32(dc, p.strText, p.strText.GetLength(), &sz);
+        p.cxText = sz.cx;
+      } else {
+        p.cxText = ::GetSystemMetrics(SM_CXSCREEN) / 4;
+        if (i == 0) p.nStyle |= SBPS_NOBORDERS | SBPS_STRETCH;
+      }
+    }
+    ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
+  }
+  UpdateAllPanes(TRUE, TRUE);
+  return TRUE;
+}
+
+int SECStatusBar::CommandToIndex(UINT nIDFind) const {
+  for (size_t i = 0; i < m_panes.size(); ++i)
+    if (m_panes[i].nID == nIDFind) return (int)i;
+  return -1;
+}
+
+void SECStatusBar::GetItemRect(int nIndex, LPRECT lpRect) const {
+  if (!::SendMessage(m_hWnd, SB_GETRECT, (WPARAM)nIndex, (LPARAM)lpRect)) ::SetRectEmpty(lpRect);
+}
+
+void SECStatusBar::GetPaneInfo(int nIndex, UINT& nID, UINT& nStyle, int& cxWidth) const {
+  const Pane& p = m_panes.at((size_t)nIndex);
+  nID = p.nID;
+  nStyle = p.nStyle;
+  cxWidth = p.cxText;
+}
+
+UINT SECStatusBar::GetPaneStyle(int nIndex) const { return m_panes.at((size_t)nIndex).nStyle; }
+
+void SECStatusBar::GetPaneText(int nIndex, CString& rString) const { rString = m_panes.at((size_t)nIndex).strText; }
+
+CString SECStatusBar::GetPaneText(int nIndex) const { return m_panes.at((size_t)nIndex).strText; }
+
+BOOL SECStatusBar::SetPaneText(int nIndex, LPCTSTR lpszNewText, BOOL bUpdate) {
+  if (nIndex < 0 || nIndex >= GetPaneCount()) return FALSE;
+  Pane& p = m_panes[(size_t)nIndex];
+  const char* text = lpszNewText != nullptr ? lpszNewText : "";
+  if (!(p.nFlags & kChanged) && std::strcmp(p.strText, text) == 0) return TRUE;
+  p.strText = text;
+  if (!bUpdate || m_hWnd == nullptr) {
+    p.nFlags |= kChanged;
+    return TRUE;
+  }
+  p.nFlags &= ~kChanged;
+  const BOOL bDisabled = (p.nStyle & SBPS_DISABLED) != 0;
+  ::SendMessage(m_hWnd, SB_SETTEXT, (WPARAM)nIndex | (p.nStyle & 0xFF00),
+                bDisabled ? (LPARAM) nullptr : (LPARAM)(LPCTSTR)p.strText);
+  return TRUE;
+}
+
+void SECStatusBar::SetPaneStyle(int nIndex, UINT nStyle) {
+  Pane& p = m_panes.at((size_t)nIndex);
+  if (p.nStyle == nStyle) return;
+  const BOOL bStretchChanged = ((p.nStyle ^ nStyle) & SBPS_STRETCH) != 0;
+  p.nStyle = nStyle;
+  p.nFlags |= kChanged;
+  if (bStretchChanged) UpdateAllPanes(TRUE, FALSE);
+  SetPaneText(nIndex, p.strText, TRUE);
+}
+
+void SECStatusBar::SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth) {
+  Pane& p = m_panes.at((size_t)nIndex);
+  p.nID = nID;
+  BOOL bRelayout = ((p.nStyle ^ nStyle) & SBPS_STRETCH) != 0 || p.cxText != cxWidth;
+  if (p.nStyle != nStyle) {
+    p.nStyle = nStyle;
+    p.nFlags |= kChanged;
+    SetPaneText(nIndex, p.strText, TRUE);
+  }
+  p.cxText = cxWidth;
+  if (bRelayout) UpdateAllPanes(TRUE, FALSE);
+}
+
+void SECStatusBar::UpdateAllPanes(BOOL bUpdateRects, BOOL bUpdateText) {
+  if (m_hWnd == nullptr) return;
+  if (bUpdateRects && !m_panes.empty()) {
+    CRect area;
+    GetClientRect(&area);
+    CalcInsideRect(area, TRUE);
+    int borders[3] = {0, 0, 0};
+    ::SendMessage(m_hWnd, SB_GETBORDERS, 0, (LPARAM)borders);
+    const int H = borders[0], S = borders[2];
+    int spare = S + area.Width();
+    int stretchPanes = 0;
+    for (const Pane& p : m_panes) {
+      spare -= p.cxText + S + kPaneExtra;
+      if (p.nStyle & SBPS_STRETCH) ++stretchPanes;
+    }
+    std::vector<int> rights(m_panes.size());
+    int x = H;
+    for (size_t i = 0; i < m_panes.size(); ++i) {
+      const Pane& p = m_panes[i];
+      x += p.cxText + kPaneExtra;
+      if ((p.nStyle & SBPS_STRETCH) && spare > 0 && stretchPanes > 0) {
+        const int share = spare / stretchPanes;
+        x += share;
+        spare -= share;
+      }
+      if (p.nStyle & SBPS_STRETCH) --stretchPanes;
+      rights[i] = x;
+      x += S;
+    }
+    ::SendMessage(m_hWnd, SB_SETPARTS, (WPARAM)rights.size(), (LPARAM)rights.data());
+  }
+  if (bUpdateText)
+    for (int i = 0; i < GetPaneCount(); ++i)
+      if (m_panes[(size_t)i].nFlags & kChanged) SetPaneText(i, m_panes[(size_t)i].strText, TRUE);
+}
+
+CSize SECStatusBar::CalcFixedLayout(BOOL /*bStretch*/, BOOL bHorz) {
+  if (!bHorz) return CSize(0, 0);
+  HDC dc = ::GetDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, BarFont());
+  TEXTMETRIC tm;
+  std::memset(&tm, 0, sizeof tm);
+  ::GetTextMetrics(dc, &tm);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(nullptr, dc);
+  int borders[3] = {0, 0, 0};
+  if (m_hWnd != nullptr) ::SendMessage(m_hWnd, SB_GETBORDERS, 0, (LPARAM)borders);
+  CRect inside(0, 0, 0, 0);
+  CalcInsideRect(inside, TRUE);
+  const int height = tm.tmHeight - tm.tmInternalLeading - 1 + 2 * (::GetSystemMetrics(SM_CYBORDER) + borders[1]) -
+                     inside.Height();
+  return CSize(32767, std::max(height, m_nMinHeight));
+}
+
+void SECStatusBar::CalcInsideRect(CRect& rect, BOOL bHorz) const {
+  SECControlBar::CalcInsideRect(rect, bHorz, FALSE);
+  if (m_hWnd != nullptr && (GetStyle() & SBARS_SIZEGRIP)) {
+    CWnd* parent = GetParent();
+    if (parent == nullptr || !parent->IsZoomed()) {
+      int borders[3] = {0, 0, 0};
+      ::SendMessage(m_hWnd, SB_GETBORDERS, 0, (LPARAM)borders);
+      rect.right -= 2 * ::GetSystemMetrics(SM_CXBORDER) + borders[0] + ::GetSystemMetrics(SM_CXVSCROLL);
+    }
+  }
+}
+
+void SECStatusBar::OnBarStyleChange(DWORD dwOldStyle, DWORD dwNewStyle) {
+  if (m_hWnd != nullptr && ((dwOldStyle ^ dwNewStyle) & CBRS_BORDER_ANY))
+    SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void SECStatusCmdUI::Enable(BOOL bOn) {
+  m_bEnableChanged = TRUE;
+  auto* bar = static_cast<SECStatusBar*>(m_pOther);
+  const UINT style = bar->GetPaneStyle((int)m_nIndex);
+  bar->SetPaneStyle((int)m_nIndex, bOn ? (style & ~(UINT)SBPS_DISABLED) : (style | SBPS_DISABLED));
+}
+
+void SECStatusCmdUI::SetCheck(int nCheck) {
+  auto* bar = static_cast<SECStatusBar*>(m_pOther);
+  const UINT style = bar->GetPaneStyle((int)m_nIndex);
+  bar->SetPaneStyle((int)m_nIndex, nCheck ? (style | SBPS_POPOUT) : (style & ~(UINT)SBPS_POPOUT));
+}
+
+void SECStatusCmdUI::SetText(LPCTSTR lpszText) {
+  static_cast<SECStatusBar*>(m_pOther)->SetPaneText((int)m_nIndex, lpszText, TRUE);
+}
+
+void SECStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL /*bDisableIfNoHndler*/) {
+  SECStatusCmdUI state;
+  state.m_pOther = this;
+  state.m_nIndexMax = (UINT)GetPaneCount();
+  for (int i = 0; i < GetPaneCount(); ++i) {
+    state.m_nID = m_panes[(size_t)i].nID;
+    state.m_nIndex = (UINT)i;
+    if (!state.DoUpdate(this, FALSE)) state.DoUpdate(pTarget, FALSE);
+  }
+}
+
+BOOL SECStatusBar::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (message != WM_DRAWITEM) return SECControlBar::OnChildNotify(message, wParam, lParam, pResult);
+  DrawItem((LPDRAWITEMSTRUCT)lParam);
+  if (pResult != nullptr) *pResult = TRUE;
+  return TRUE;
+}
+
+void SECStatusBar::OnSize(UINT nType, int cx, int cy) {
+  SECControlBar::OnSize(nType, cx, cy);
+  UpdateAllPanes(TRUE, FALSE);
+}
+
+void SECStatusBar::OnPaint() {
+  UpdateAllPanes(FALSE, TRUE);
+  Default();
+}
+
+void SECStatusBar::OnNcPaint() { SECControlBar::OnNcPaint(); }
+
+BOOL SECStatusBar::OnEraseBkgnd(CDC* pDC) { return SECControlBar::OnEraseBkgnd(pDC); }
+
+void SECStatusBar::OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp) {
+  CRect inside(0, 0, 0, 0);
+  SECControlBar::CalcInsideRect(inside, TRUE, FALSE);
+  lpncsp->rgrc[0].left += inside.left;
+  lpncsp->rgrc[0].top += inside.top - 2;
+  lpncsp->rgrc[0].right += inside.right;
+  lpncsp->rgrc[0].bottom += inside.bottom;
+  (void)bCalcValidRects;
+}
+
+LRESULT SECStatusBar::OnSetText(WPARAM, LPARAM lParam) {
+  const int nIndex = CommandToIndex(0);
+  if (nIndex < 0) return -1;
+  return SetPaneText(nIndex, (LPCTSTR)lParam, TRUE) ? 0 : -1;
+}
+
+LRESULT SECStatusBar::OnGetText(WPARAM wParam, LPARAM lParam) {
+  const int nIndex = CommandToIndex(0);
+  char* buffer = (char*)lParam;
+  if (wParam == 0 || buffer == nullptr) return 0;
+  const CString text = nIndex >= 0 ? m_panes[(size_t)nIndex].strText : CString();
+  const size_t n = std::min<size_t>((size_t)text.GetLength(), (size_t)wParam - 1);
+  std::memcpy(buffer, (LPCTSTR)text, n);
+  buffer[n] = '\0';
+  return (LRESULT)n + 1;
+}
+
+LRESULT SECStatusBar::OnGetTextLength(WPARAM, LPARAM) {
+  const int nIndex = CommandToIndex(0);
+  return nIndex < 0 ? 0 : m_panes[(size_t)nIndex].strText.GetLength();
+}
+
+LRESULT SECStatusBar::OnSetMinHeight(WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = Default();
+  m_nMinHeight = (int)wParam;
+  (void)lParam;
+  return result;
+}
+
+// ---- SECCustomStatusBar ------------------------------------------------------------------
+
+BOOL SECCustomStatusBar::PreCreateWindow(CREATESTRUCT& cs) {
+  cs.style |= 0x1000;
+  return SECStatusBar::PreCreateWindow(cs);
+}
+
+BOOL SECCustomStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
+  const BOOL bOk = SECStatusBar::SetIndicators(lpIDArray, nIDCount);
+  m_paneExtra.assign(m_panes.size(), PaneExtra{});
+  for (int i = 0; i < GetPaneCount(); ++i) {
+    m_panes[(size_t)i].nStyle |= SBPS_OWNERDRAW;
+    m_panes[(size_t)i].nFlags |= kChanged;
+  }
+  UpdateAllPanes(FALSE, TRUE);
+  return bOk;
+}
+
+void SECCustomStatusBar::GetPaneInfoEx(SECPaneInfo* pInfo) const {
+  const size_t i = (size_t)pInfo->iIndex;
+  if (i >= m_panes.size()) return;
+  if (pInfo->mask & SBP_ID) pInfo->nID = m_panes[i].nID;
+  if (pInfo->mask & SBP_STYLE) pInfo->nStyle = m_panes[i].nStyle;
+  if (pInfo->mask & SBP_WIDTH) pInfo->cxWidth = m_panes[i].cxText;
+  if (pInfo->mask & SBP_TEXT) pInfo->strText = m_panes[i].strText;
+  if (pInfo->mask & SBP_TEXTALIGN) pInfo->hAlignment = m_paneExtra[i].nAlign;
+  if (pInfo->mask & SBP_FOREGROUND) pInfo->crTextColor = m_paneExtra[i].crText;
+  if (pInfo->mask & SBP_BACKGROUND) pInfo->crBkColor = m_paneExtra[i].crBk;
+}
+
+void SECCustomStatusBar::SetPaneInfoEx(const SECPaneInfo* pInfo) {
+  const int nIndex = pInfo->iIndex;
+  if (nIndex < 0 || nIndex >= GetPaneCount()) return;
+  const Pane& p = m_panes[(size_t)nIndex];
+  const UINT nID = (pInfo->mask & SBP_ID) ? pInfo->nID : p.nID;
+  const UINT nStyle = ((pInfo->mask & SBP_STYLE) ? pInfo->nStyle : p.nStyle) | SBPS_OWNERDRAW;
+  const int cxWidth = (pInfo->mask & SBP_WIDTH) ? pInfo->cxWidth : p.cxText;
+  SetPaneInfo(nIndex, nID, nStyle, cxWidth);
+  if (pInfo->mask & SBP_TEXT) {
+    m_panes[(size_t)nIndex].strText = pInfo->strText;
+    m_panes[(size_t)nIndex].nFlags |= kChanged;
+  }
+  PaneExtra& extra = m_paneExtra[(size_t)nIndex];
+  if (pInfo->mask & SBP_TEXTALIGN) extra.nAlign = pInfo->hAlignment;
+  if (pInfo->mask & SBP_FOREGROUND) extra.crText = pInfo->crTextColor;
+  if (pInfo->mask & SBP_BACKGROUND) extra.crBk = pInfo->crBkColor;
+  extra.nSet = pInfo->mask & 0x1F0;
+  if (m_hWnd != nullptr) {
+    CRect rect;
+    GetItemRect(nIndex, &rect);
+    InvalidateRect(&rect, TRUE);
+  }
+}
+
+void SECCustomStatusBar::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
+  const size_t i = (size_t)lpDIS->itemID;
+  if (i >= m_panes.size() || i >= m_paneExtra.size()) return;
+  const Pane& p = m_panes[i];
+  if (p.nStyle & SBPS_DISABLED) return;
+  const PaneExtra& extra = m_paneExtra[i];
+  CDC* dc = CDC::FromHandle(lpDIS->hDC);
+  const CRect rect(lpDIS->rcItem);
+  // The control hands every pane the same DC: what one pane sets is undone after it.
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  const COLORREF oldText = dc->GetTextColor(), oldBk = dc->GetBkColor();
+  if (extra.nSet & SBP_FOREGROUND) dc->SetTextColor(extra.crText);
+  UINT options = 0;
+  if (extra.nSet & SBP_BACKGROUND) {
+    dc->SetBkColor(extra.crBk);
+    options |= ETO_OPAQUE;
+  }
+  int x = rect.left + 1;
+  UINT oldAlign = dc->GetTextAlign();
+  if (extra.nSet & SBP_TEXTALIGN) {
+    if (extra.nAlign == TA_RIGHT)
+      x = rect.right - 1;
+    else if (extra.nAlign == TA_CENTER)
+      x = rect.left + rect.Width() / 2;
+    dc->SetTextAlign((UINT)extra.nAlign);
+  }
+  const CSize text = dc->GetTextExtent(p.strText);
+  const int y = rect.top + (rect.Height() - text.cy) / 2;
+  dc->ExtTextOut(x, y, options, &rect, p.strText, nullptr);
+  dc->SetTextAlign(oldAlign);
+  dc->SetTextColor(oldText);
+  dc->SetBkColor(oldBk);
+  dc->SetBkMode(oldMode);
+}

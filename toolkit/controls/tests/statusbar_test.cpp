@@ -1,0 +1,127 @@
+// The status bar in a frame on the offscreen backend: stretch panes share the
+// spare width, the message pane follows WM_SETTEXT, and owner-drawn panes
+// show their colours and alignment.
+#include <toolkit/sbarstat.h>
+#include <toolkit/secframe.h>
+
+#include "../../docking/tests/gui_support.h"
+
+#include <vector>
+
+namespace {
+
+constexpr UINT ID_PANE_A = 32901, ID_PANE_B = 32902;
+
+class StatusBarWindow : public toolkit_tests::GuiTest {
+ protected:
+  void TearDown() override {
+    delete bar_;
+    bar_ = nullptr;
+    GuiTest::TearDown();
+  }
+  void Make() {
+    frame_ = new SECFrameWnd;
+    ASSERT_TRUE(frame_->Create(nullptr, "Status", WS_OVERLAPPEDWINDOW, CRect(20, 20, 680, 140)));
+    Adopt(frame_);
+    bar_ = new SECCustomStatusBar;
+    ASSERT_TRUE(bar_->Create(frame_));
+    const UINT ids[] = {0, ID_PANE_A, ID_PANE_B};
+    ASSERT_TRUE(bar_->SetIndicators(ids, 3));
+    frame_->ShowWindow(SW_SHOW);
+    frame_->RecalcLayout();
+    quilex::offscreen::Pump();
+  }
+  std::vector<int> Parts() {
+    std::vector<int> rights(8, 0);
+    const int n = (int)bar_->SendMessage(SB_GETPARTS, 8, (LPARAM)rights.data());
+    rights.resize((size_t)n);
+    return rights;
+  }
+  SECFrameWnd* frame_ = nullptr;
+  SECCustomStatusBar* bar_ = nullptr;
+};
+
+TEST_F(StatusBarWindow, StretchPanesShareTheSpareWidth) {
+  Make();
+  int borders[3] = {0, 0, 0};
+  bar_->SendMessage(SB_GETBORDERS, 0, (LPARAM)borders);
+  const int H = borders[0], S = borders[2];
+  CRect area;
+  bar_->GetClientRect(&area);
+  bar_->CalcInsideRect(area, TRUE);
+
+  // the message pane alone stretches: the panes reach the area's right edge
+  std::vector<int> parts = Parts();
+  ASSERT_EQ(parts.size(), 3u);
+  EXPECT_EQ(parts[2], H + area.Width());
+  UINT id, style;
+  int cx;
+  bar_->GetPaneInfo(2, id, style, cx);
+  EXPECT_EQ(parts[2] - parts[1] - S, 6 + cx);
+
+  // two stretch panes share it, the later one taking the odd pixel
+  bar_->SetPaneInfo(0, 0, SBPS_STRETCH, 40);
+  bar_->SetPaneInfo(1, ID_PANE_A, 0, 41);
+  bar_->SetPaneInfo(2, ID_PANE_B, SBPS_STRETCH, 40);
+  parts = Parts();
+  const int spare = S + area.Width() - (40 + S + 6) * 2 - (41 + S + 6);
+  ASSERT_GT(spare, 2);
+  const int first = parts[0] - H - 46, last = parts[2] - parts[1] - S - 46;
+  EXPECT_EQ(first, spare / 2);
+  EXPECT_EQ(last, spare - spare / 2);
+  EXPECT_EQ(parts[2], H + area.Width());
+}
+
+TEST_F(StatusBarWindow, MessagePaneAndCommandUpdates) {
+  Make();
+  bar_->SendMessage(WM_SETTEXT, 0, (LPARAM) "Ready to record");
+  EXPECT_STREQ(bar_->GetPaneText(0), "Ready to record");
+  char small[6];
+  EXPECT_EQ(bar_->SendMessage(WM_GETTEXT, sizeof small, (LPARAM)small), 6);
+  EXPECT_STREQ(small, "Ready");
+  EXPECT_EQ(bar_->SendMessage(WM_GETTEXTLENGTH), 15);
+
+  // a pane without a handler stays enabled; Enable(FALSE) hides its text
+  bar_->OnUpdateCmdUI(frame_, TRUE);
+  EXPECT_FALSE(bar_->GetPaneStyle(1) & SBPS_DISABLED);
+  SECStatusCmdUI ui;
+  ui.m_pOther = bar_;
+  ui.m_nIndex = 1;
+  ui.m_nIndexMax = 3;
+  ui.Enable(FALSE);
+  EXPECT_TRUE(bar_->GetPaneStyle(1) & SBPS_DISABLED);
+  ui.Enable(TRUE);
+  ui.SetText("Units 12");
+  EXPECT_STREQ(bar_->GetPaneText(1), "Units 12");
+}
+
+TEST_F(StatusBarWindow, OwnerDrawnPanesPicture) {
+  Make();
+  bar_->SendMessage(WM_SETTEXT, 0, (LPARAM) "Acquiring");
+  SECPaneInfo info;
+  info.iIndex = 1;
+  info.mask = SBP_TEXT | SBP_WIDTH | SBP_BACKGROUND | SBP_FOREGROUND | SBP_TEXTALIGN;
+  info.strText = "REC";
+  info.cxWidth = 60;
+  info.crBkColor = RGB(200, 0, 0);
+  info.crTextColor = RGB(255, 255, 255);
+  info.hAlignment = TA_CENTER;
+  bar_->SetPaneInfoEx(&info);
+  info.iIndex = 2;
+  info.mask = SBP_TEXT | SBP_WIDTH | SBP_TEXTALIGN;
+  info.strText = "3 units";
+  info.hAlignment = TA_RIGHT;
+  bar_->SetPaneInfoEx(&info);
+  SECPaneInfo back;
+  back.iIndex = 1;
+  back.mask = SBP_BACKGROUND | SBP_TEXT;
+  bar_->GetPaneInfoEx(&back);
+  EXPECT_EQ(back.crBkColor, RGB(200, 0, 0));
+  EXPECT_STREQ(back.strText, "REC");
+  bar_->UpdateAllPanes(TRUE, TRUE);
+  frame_->RedrawWindow();
+  quilex::offscreen::Pump();
+  CheckPicture(frame_->m_hWnd, "statusbar_owner_drawn.png");
+}
+
+}  // namespace
