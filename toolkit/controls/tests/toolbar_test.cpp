@@ -93,6 +93,24 @@ TEST(ToolbarRows, RowHeightCountsTheFirstButton) {
   EXPECT_EQ(size.cy, 40 + 22);
 }
 
+TEST(ToolbarRows, HiddenButtonsTakeNoPlace) {
+  LooseBar b({1, 2, 3});
+  b.bar.SetButtonState(1, b.bar.GetButtonState(1) | SEC_TBBS_HIDDEN);
+  const CSize full = b.bar.CalcLayout(-1, LM_COMMIT | LM_HORZ | LM_HORZDOCK);
+  CRect first, hidden, last;
+  b.bar.GetButtonRect(0, first);
+  b.bar.GetButtonRect(1, hidden);
+  b.bar.GetButtonRect(2, last);
+  EXPECT_EQ(last.left, first.right);
+  EXPECT_EQ(hidden.left, -1);  // keeps its earlier place
+  EXPECT_EQ(b.bar.GetBtnCount(), 3);
+  // the same bar empty measures one button plus the same insets
+  LooseBar empty({});
+  const CSize one = empty.bar.CalcLayout(-1, LM_COMMIT | LM_HORZ | LM_HORZDOCK);
+  EXPECT_EQ(full.cx - one.cx, 23);
+  EXPECT_EQ(full.cy, one.cy);
+}
+
 TEST(ToolbarContents, SizesAndSeparatorTidying) {
   LooseBar b({1, 0, 2, 0, 3});
   EXPECT_EQ(b.bar.GetButton(0)->m_cx, 23);
