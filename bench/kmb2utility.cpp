@@ -6,10 +6,10 @@
 #include <platform/clock.h>
 #include <platform/process.h>
 
-#include "daqcommandport.h"
-#include "memtest.h"
+#include <kmb2utility/daqcommandport.h>
+#include <kmb2utility/memtest.h>
 #include "nisim.h"
-#include "reportlog.h"
+#include <kmb2utility/reportlog.h>
 
 namespace {
 

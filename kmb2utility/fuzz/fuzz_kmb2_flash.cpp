@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "srecord.h"
+#include <kmb2utility/srecord.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* text = reinterpret_cast<const char*>(data);

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "reportlog.h"
-#include "swutilitysettings.h"
+#include <kmb2utility/reportlog.h>
+#include <kmb2utility/swutilitysettings.h>
 
 namespace {
 char g_dir[] = "/tmp/fuzz_kmb2_settings.XXXXXX";

@@ -1,7 +1,7 @@
 // The simulated "nidaq32.dll": exports the driver functions of the board by
 // their names and forwards each to the simulator.  Built once more with
 // NISIM_WITHOUT_BLOCK_OUT to give a driver that lacks one entry point.
-#include "../nidaq.h"
+#include <kmb2utility/nidaq.h>
 #include "nisim.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))

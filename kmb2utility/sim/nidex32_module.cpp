@@ -1,6 +1,6 @@
 // The simulated "nidex32.dll": buffer preparation, yielding and the error
 // handler of the driver, forwarded to the simulator.
-#include "../nidaq.h"
+#include <kmb2utility/nidaq.h>
 #include "nisim.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))

@@ -7,7 +7,7 @@
 #include <map>
 #include <sstream>
 
-#include "basiccmds.h"
+#include <kmb2utility/basiccmds.h>
 #include "kmb2_fixture.h"
 
 using namespace kmb2test;

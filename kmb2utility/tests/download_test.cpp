@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "kmb2_fixture.h"
-#include "loader.h"
-#include "swutilitysettings.h"
+#include <kmb2utility/loader.h>
+#include <kmb2utility/swutilitysettings.h>
 
 using namespace kmb2test;
 namespace fs = std::filesystem;

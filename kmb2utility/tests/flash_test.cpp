@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "loader.h"
+#include <kmb2utility/loader.h>
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "daqcommandport.h"
+#include <kmb2utility/daqcommandport.h>
 #include "nisim.h"
-#include "reportlog.h"
+#include <kmb2utility/reportlog.h>
 
 namespace kmb2test {
 

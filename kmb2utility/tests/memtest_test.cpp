@@ -6,7 +6,7 @@
 #include <set>
 
 #include "kmb2_fixture.h"
-#include "memtest.h"
+#include <kmb2utility/memtest.h>
 
 using namespace kmb2test;
 using quilex::nisim::Config;

@@ -24,7 +24,7 @@
 #include "kmb2_utilityview.h"
 #include "mainfrm.h"
 #include "nisim.h"
-#include "reportlog.h"
+#include <kmb2utility/reportlog.h>
 #include "resource.h"
 #include "swutilitydlg.h"
 

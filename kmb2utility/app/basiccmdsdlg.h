@@ -15,7 +15,7 @@
 
 #include <vector>
 
-#include "basiccmds.h"
+#include <kmb2utility/basiccmds.h>
 
 #ifndef CBN_SELCHANGE
 #define CBN_SELCHANGE 1

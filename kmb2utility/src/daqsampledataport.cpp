@@ -1,11 +1,11 @@
-#include "daqsampledataport.h"
+#include <kmb2utility/daqsampledataport.h>
 
 #include <platform/debug.h>
 #include <platform/process.h>
 
 #include <cstring>
 
-#include "reportlog.h"
+#include <kmb2utility/reportlog.h>
 
 
 CDaqSampleDataPort::CDaqSampleDataPort() { std::memset(m_buffer, 0, sizeof m_buffer); }

@@ -5,7 +5,7 @@
 
 #include <platform/core.h>
 
-#include "flash.h"
+#include <kmb2utility/flash.h>
 
 class CSRecord {
  public:

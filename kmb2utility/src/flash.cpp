@@ -1,4 +1,4 @@
-#include "flash.h"
+#include <kmb2utility/flash.h>
 
 #include <platform/debug.h>
 

@@ -10,8 +10,8 @@
 
 #include <platform/core.h>
 
-#include "daqsampledataport.h"
-#include "nidaq.h"
+#include <kmb2utility/daqsampledataport.h>
+#include <kmb2utility/nidaq.h>
 
 class CReportLog;
 

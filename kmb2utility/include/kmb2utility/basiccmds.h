@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "daqcommandport.h"
-#include "memtest.h"
+#include <kmb2utility/daqcommandport.h>
+#include <kmb2utility/memtest.h>
 
 class CReportLog;
 

@@ -1,10 +1,10 @@
-#include "memtest.h"
+#include <kmb2utility/memtest.h>
 
 #include <platform/clock.h>
 #include <platform/debug.h>
 
-#include "daqcommandport.h"
-#include "reportlog.h"
+#include <kmb2utility/daqcommandport.h>
+#include <kmb2utility/reportlog.h>
 
 namespace {
 const char kCouldNotComplete[] = "Could not complete a write or read operation!\n";

@@ -1,4 +1,4 @@
-#include "daqcommandport.h"
+#include <kmb2utility/daqcommandport.h>
 
 #include <platform/clock.h>
 #include <platform/debug.h>
@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "reportlog.h"
+#include <kmb2utility/reportlog.h>
 
 
 namespace {

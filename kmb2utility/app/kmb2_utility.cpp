@@ -9,7 +9,7 @@
 #include "kmb2_utilitydoc.h"
 #include "kmb2_utilityview.h"
 #include "mainfrm.h"
-#include "reportlog.h"
+#include <kmb2utility/reportlog.h>
 #include "resource.h"
 
 extern "C" bool quilex_resources_kmb2_ui_kmb2utility();

@@ -1,9 +1,9 @@
-#include "swutilitysettings.h"
+#include <kmb2utility/swutilitysettings.h>
 
 #include <platform/debug.h>
 
-#include "loader.h"
-#include "reportlog.h"
+#include <kmb2utility/loader.h>
+#include <kmb2utility/reportlog.h>
 
 namespace {
 const char kDefaultSFile[] = "KMB1.01.s";

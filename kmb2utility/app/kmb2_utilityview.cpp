@@ -7,8 +7,8 @@
 
 #include "basiccmdsdlg.h"
 #include "kmb2_utilitydoc.h"
-#include "loader.h"
-#include "reportlog.h"
+#include <kmb2utility/loader.h>
+#include <kmb2utility/reportlog.h>
 #include "resource.h"
 #include "swutilitydlg.h"
 

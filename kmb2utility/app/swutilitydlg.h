@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "loader.h"
-#include "swutilitysettings.h"
+#include <kmb2utility/loader.h>
+#include <kmb2utility/swutilitysettings.h>
 
 class CKMB2_UtilityView;
 

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "flash.h"
-#include "srecord.h"
+#include <kmb2utility/flash.h>
+#include <kmb2utility/srecord.h>
 
 // A JTAG chain driven through the parallel port's data register (base) and
 // status register (base + 1).  Data bit 2 is the clock, bit 1 the mode line,

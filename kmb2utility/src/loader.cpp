@@ -1,4 +1,4 @@
-#include "loader.h"
+#include <kmb2utility/loader.h>
 
 #include <platform/debug.h>
 #include <platform/process.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "reportlog.h"
+#include <kmb2utility/reportlog.h>
 
 const char* const CLoader::kBatchFile = "flash_over_jtag.bat ";
 

@@ -1,4 +1,4 @@
-#include "reportlog.h"
+#include <kmb2utility/reportlog.h>
 
 #include <platform/debug.h>
 #include <platform/user.h>

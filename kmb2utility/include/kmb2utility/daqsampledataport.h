@@ -6,7 +6,7 @@
 
 #include <platform/core.h>
 
-#include "nidaq.h"
+#include <kmb2utility/nidaq.h>
 
 class CDaqSampleDataPort {
  public:

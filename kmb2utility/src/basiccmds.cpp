@@ -1,10 +1,10 @@
-#include "basiccmds.h"
+#include <kmb2utility/basiccmds.h>
 
 #include <platform/clock.h>
 
 #include <cstdlib>
 
-#include "reportlog.h"
+#include <kmb2utility/reportlog.h>
 
 namespace fld = quilex::kmb2::field;
 

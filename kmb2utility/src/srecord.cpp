@@ -1,4 +1,4 @@
-#include "srecord.h"
+#include <kmb2utility/srecord.h>
 
 #include <platform/debug.h>
 
