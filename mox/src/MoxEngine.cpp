@@ -468,7 +468,7 @@ void MoxEngine::SplitRecords(int count) {
   // 3. triggers and gating
   const uint32_t preTicks = uint32_t(std::trunc(double(uint32_t(m_nPreMs)) / 1000.0 * kTicksPerSecond + 0.5));
   const uint32_t postTicks = uint32_t(std::trunc(double(uint32_t(m_nPostMs)) / 1000.0 * kTicksPerSecond + 0.5));
-  const int window = int((preTicks + postTicks) / tps);
+  const int window = WindowSamples(m_nPreMs, m_nPostMs, m_nRate);
   const int stripTrig = m_nStripTrig.load(std::memory_order_relaxed);
   for (int i = 0; i < count; ++i) {
     TimeStampStructure& h = rec[i].Head;
@@ -632,7 +632,7 @@ void MoxEngine::BuildAverages() {
   m_nBlocks = 0;
   for (TrigQueue& q : m_spikeQueues) q.m_nAverageCount = 0;
   for (TrigQueue& q : m_eventQueues) q.m_nAverageCount = 0;
-  const int window = int(std::trunc((double(m_set.TPre) + double(m_set.TPost)) / 1000.0 * m_nRate + 0.5));
+  const int window = WindowSamples(m_set.TPre, m_set.TPost, m_nRate);
   for (int ci = 0; ci < m_nSelContCount; ++ci) {
     for (int ti = 0; ti < m_nSelTrigCount && m_nBlocks < kMaxBlocks; ++ti) {
       const int t = m_nSelTrig[ti];
@@ -957,14 +957,22 @@ void MoxEngine::OnChanDlgOk(bool triggers, const std::vector<int>& selected) {
 // The selections change what the worker reads: never while it runs.
 void MoxEngine::OnSpikeTriggered() {
   if (m_nState == 3) return;
-  m_set.TrigType = 0;
-  BuildTriggerList();
+  SwitchTrigType(0);
 }
 
 void MoxEngine::OnEventTriggered() {
   if (m_nState == 3) return;
-  m_set.TrigType = 1;
-  BuildTriggerList();
+  SwitchTrigType(1);
+}
+
+// A refused list (no sorted units) keeps the kind, the selection and the
+// labels that go together, and the radio buttons show that kind again.
+void MoxEngine::SwitchTrigType(int type) {
+  const int old = m_set.TrigType;
+  m_set.TrigType = type;
+  if (!BuildTriggerList()) m_set.TrigType = old;
+  m_view.CheckItem(ids::kSpikeTriggered, m_set.TrigType == 0);
+  m_view.CheckItem(ids::kEventTriggered, m_set.TrigType == 1);
 }
 
 // ---- options and settings -----------------------------------------------------------------
@@ -997,6 +1005,7 @@ void MoxEngine::OnResetDefaults() {
   if (m_nState == 3) return;
   const int oldTrigType = m_set.TrigType;
   m_set = MoxSettings();
+  m_bGateOpen = true;  // the defaults have no gating: a gate shut by gating would never open again
   m_bGlobalAvg = false;
   CString s;
   s.Format("%d", m_set.TPre);
@@ -1007,7 +1016,10 @@ void MoxEngine::OnResetDefaults() {
   m_view.CheckItem(ids::kEventTriggered, false);
   m_view.CheckItem(ids::kGlobalAvg, false);
   ComputeEveryN();
-  if (m_nState >= 2 && oldTrigType == 1) BuildTriggerList();
+  if (m_nState >= 2 && oldTrigType == 1) {
+    m_set.TrigType = oldTrigType;
+    SwitchTrigType(0);
+  }
 }
 
 }  // namespace quilex::mox

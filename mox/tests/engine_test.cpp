@@ -5,6 +5,7 @@
 #include <platform/clock.h>
 
 #include <cmath>
+#include <map>
 #include <thread>
 
 namespace quilex::mox::testing {
@@ -194,6 +195,24 @@ TEST_F(MoxEngineTest, TimedGateClosesAfterItsTimeOnTheLayerClock) {
   const AvgSnapshot a = Block0();
   EXPECT_EQ(a.count, expected);
   ExpectEvoked(a, link->sim.EvokedResponse());
+}
+
+// Reset Defaults switches gating off: a gate that gating had shut opens
+// again, so that the next run averages.
+TEST_F(MoxEngineTest, ResetDefaultsOpensAGateThatGatingShut) {
+  MoxSettings o;
+  o.Gating = 2;
+  o.GateOnEvent2 = 3;
+  o.GateOffEvent = 4;
+  ConnectEventTriggered(o);
+  ASSERT_FALSE(engine->m_bGateOpen);
+  engine->OnResetDefaults();
+  engine->OnEventTriggered();
+  EXPECT_TRUE(engine->m_bGateOpen);
+  engine->OnConnect();
+  Run(100);
+  engine->OnConnect();
+  EXPECT_GE(Block0().count, 3);
 }
 
 // ---- spike triggers -----------------------------------------------------------------------
@@ -397,6 +416,47 @@ TEST_F(MoxEngineTest, ChannelsAt200SamplesPerSecondStillAverage) {
     const int k = i - 20;
     ASSERT_NEAR(a.mean[size_t(i)], k >= 0 && k < int(evoked.size()) ? evoked[size_t(k)] : 0.0, bound) << i;
   }
+}
+
+// A window that is a whole number of samples only after rounding (55 ms at
+// 250 samples per second is 13.75 samples): the one sweep of an average is
+// exactly the run of samples that ends at the trigger's post time, never one
+// sample further (which may not have arrived yet).
+TEST_F(MoxEngineTest, ASweepIsTheSamplesUpToThePostTimeWhateverTheRounding) {
+  Scenario sc = EvokedScenario();
+  sc.slowFrequency = 250;  // 160 ticks per sample
+  sc.rate = 9;             // 4 events and 4.2 blocks per second
+  MoxSettings o;
+  o.AveragingMode = 1;  // the first sweep alone
+  o.AveragingCount = 1;
+  ConnectEventTriggered(o, sc);
+  view->texts[ids::kPreTime] = "25";
+  view->texts[ids::kPostTime] = "30";
+  engine->OnConnect();
+  Run(150);
+  engine->OnConnect();
+  const AvgSnapshot a = Block0();
+  ASSERT_EQ(a.count, 1);
+  ASSERT_EQ(a.window, 14);
+
+  // The samples of continuous channel 0 by time stamp, and the triggers.
+  std::map<uint32_t, int16_t> samples;
+  std::vector<uint32_t> triggers;
+  for (const auto& r : link->Delivered()) {
+    if (r.Head.Type == server::kRecordTypeContinuous && r.Head.Channel == 0)
+      for (int j = 0; j < int(int8_t(r.Head.NumSamples)); ++j) samples[r.Head.TimeStamp + 160u * uint32_t(j)] = r.Samples[j];
+    if (r.Head.Type == server::kRecordTypeEvent && r.Head.Channel == 1) triggers.push_back(r.Head.TimeStamp);
+  }
+  // Each trigger's sweep: the window's samples before its end (post time after the trigger).
+  int matches = 0;
+  for (uint32_t t : triggers) {
+    const uint32_t from = t + 30 * 40 - 14 * 160;
+    auto it = samples.lower_bound(from);
+    std::vector<double> sweep;
+    for (; it != samples.end() && sweep.size() < 14; ++it) sweep.push_back(it->second);
+    if (sweep.size() == 14 && sweep == a.mean) ++matches;
+  }
+  EXPECT_EQ(matches, 1);
 }
 
 TEST_F(MoxEngineTest, StrobedWordsTriggerOnlyInsideTheirRangeAndTheEnvelopeFollowsTheMean) {

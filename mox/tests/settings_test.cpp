@@ -232,6 +232,45 @@ TEST_F(MoxDialogTest, TriggerListsAndChannelSelections) {
   EXPECT_EQ(engine->m_nAvailCount, 1);
 }
 
+// The units vanish while events trigger: switching to spike triggers (the
+// button, or Reset Defaults) is refused with its message and leaves the kind,
+// the selection, the buttons and the labels as they were, so that a run
+// averages over events and labels them so.
+TEST_F(MoxDialogTest, ARefusedSwitchToSpikeTriggersKeepsTheEventSelection) {
+  struct Case {
+    const char* name;
+    void (MoxEngine::*act)();
+  };
+  const Case cases[] = {{"spike-triggered button", &MoxEngine::OnSpikeTriggered},
+                        {"reset defaults", &MoxEngine::OnResetDefaults}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(EvokedScenario());
+    engine->OnConnect();
+    ASSERT_EQ(engine->State(), 2);
+    engine->OnEventTriggered();
+    const std::vector<int> selection(engine->m_nSelTrig, engine->m_nSelTrig + engine->m_nSelTrigCount);
+    const std::string label = view->texts[ids::kTrigLabel];
+    for (auto& u : link->pars.spike) u.numUnits = 0;
+    ((*engine).*c.act)();
+    EXPECT_EQ(view->Messages().back(), "Fatal error: no sorted units available as triggers!");
+    EXPECT_EQ(engine->Settings().TrigType, 1);
+    EXPECT_TRUE(view->checked[ids::kEventTriggered]);
+    EXPECT_FALSE(view->checked[ids::kSpikeTriggered]);
+    EXPECT_EQ(std::vector<int>(engine->m_nSelTrig, engine->m_nSelTrig + engine->m_nSelTrigCount), selection);
+    EXPECT_EQ(view->texts[ids::kTrigLabel], label);
+    EXPECT_EQ(label, "4 event trigger chans selected");
+    engine->OnConnect();
+    AvgSnapshot a;
+    ASSERT_TRUE(engine->CopyAverage(0, a));
+    EXPECT_EQ(a.trigKind, 1);
+    engine->OnConnect();
+    engine.reset();
+    view.reset();
+    link.reset();
+  }
+}
+
 TEST_F(MoxDialogTest, PagingAndGridClicks) {
   Scenario sc = EvokedScenario();
   sc.slowChannels = 4;

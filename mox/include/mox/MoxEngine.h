@@ -103,6 +103,13 @@ inline constexpr int kMaxBlocks = 64;
 inline constexpr int kMaxWindow = 3000;
 inline constexpr uint32_t kTicksPerSecond = 40000;
 
+// The samples of one sweep: pre + post milliseconds at `rate` samples per
+// second, to the nearest sample.  The trigger queues and the averages both
+// use it, so that a sweep never reaches past the newest sample.
+inline int WindowSamples(int preMs, int postMs, int rate) {
+  return int((double(preMs) + double(postMs)) / 1000.0 * rate + 0.5);
+}
+
 struct ChanRing {
   int m_nIndex = 0;
   int m_nRate = 1000;
@@ -246,6 +253,7 @@ class MoxEngine {
   CRITICAL_SECTION& AverageLock() { return m_csAverage; }
 
  private:
+  void SwitchTrigType(int type);
   DWORD WorkerProc(int run);
   void UpdateGate(const LongWaveFormStructure& r, bool isEventTrigger);
   void ResetAveragesLocked();
