@@ -193,6 +193,139 @@ TEST_F(MoxUiTest, TheGridDrawsTheEvokedAveragesWhereTheTemplatePutsThemAndTheStr
   EXPECT_TRUE(boxes.Count() >= 1);  // the trigger-list message
 }
 
+// Whether window w shows `text` as drawn with `font`, its colours (opaque
+// background) and alignment at (x, y): the text drawn alone into an image
+// of the window's size must match the window's pixels in the text's box.
+::testing::AssertionResult TextShown(HWND w, CFont& font, COLORREF ink, int x, int y, UINT align, const char* text) {
+  off::Pump();
+  RECT rc;
+  GetClientRect(w, &rc);
+  CClientDC shown(CWnd::FromHandle(w));
+  CDC ref;
+  CBitmap bitmap;
+  if (!ref.CreateCompatibleDC(&shown) || !bitmap.CreateCompatibleBitmap(&shown, rc.right, rc.bottom))
+    return ::testing::AssertionFailure() << "no memory image";
+  CBitmap* oldBitmap = ref.SelectObject(&bitmap);
+  CFont* oldFont = ref.SelectObject(&font);
+  ref.FillSolidRect(0, 0, rc.right, rc.bottom, RGB(0, 0, 0));
+  ref.SetTextColor(ink);
+  ref.SetBkColor(RGB(0, 0, 0));
+  ref.SetBkMode(OPAQUE);
+  ref.SetTextAlign(align);
+  ref.TextOut(x, y, CString(text));
+  const SIZE size = ref.GetTextExtent(CString(text));
+  const int left = (align & TA_CENTER) == TA_CENTER ? x - size.cx / 2 : (align & TA_RIGHT) ? x - size.cx : x;
+  const int top = (align & TA_BOTTOM) ? y - size.cy : y;
+  int inked = 0, differ = 0;
+  for (int yy = std::max(0, top); yy < std::min<int>(rc.bottom, top + size.cy); ++yy)
+    for (int xx = std::max(0, left); xx < std::min<int>(rc.right, left + size.cx); ++xx) {
+      const COLORREF want = ref.GetPixel(xx, yy);
+      inked += want != RGB(0, 0, 0);
+      differ += want != shown.GetPixel(xx, yy);
+    }
+  ref.SelectObject(oldFont);
+  ref.SelectObject(oldBitmap);
+  if (inked == 0) return ::testing::AssertionFailure() << "\"" << text << "\" draws nothing";
+  if (differ > 0) return ::testing::AssertionFailure() << differ << " pixels of \"" << text << "\" differ";
+  return ::testing::AssertionSuccess();
+}
+
+// The texts of the grid and the strip chart: the strip's average, each
+// average's label and count, the single average's label with its sweep count,
+// times and voltage scale (millivolts or microvolts by the channel's gain),
+// and the global average with its label and trace.
+TEST_F(MoxUiTest, TheGridAndTheStripDrawTheirTexts) {
+  link = std::make_unique<SimLink>(EvokedScenario());
+  link->pars.slow[0].gain = 1000;
+  link->pars.slow[0].preampGain = 1;
+  link->pars.slow[1].gain = 5000;
+  link->pars.slow[1].preampGain = 1;
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  RunApp([&](MoxDlg& d) {
+    ConnectAndStartEventTriggered(d);
+    Step(d, 200);
+    ClickItem(d, IDC_CONNECT);  // stopped: the counts stay
+    MoxEngine& e = d.Engine();
+    ASSERT_EQ(e.State(), 2);
+    const HWND grid = d.m_grid.m_hWnd, strip = d.m_strip.m_hWnd;
+    RECT g, st;
+    GetClientRect(grid, &g);
+    GetClientRect(strip, &st);
+    InvalidateRect(strip, nullptr, TRUE);
+    UpdateWindow(strip);
+    EXPECT_TRUE(TextShown(strip, d.m_strip.m_font, kGreen, 2, st.bottom - 2, TA_LEFT | TA_BOTTOM, "AD01-EVT01"));
+
+    // The page: 2 channels by 4 events; the label at the top and the count at
+    // the bottom of each cell.
+    AvgSnapshot a;
+    ASSERT_TRUE(e.CopyAverage(4, a));
+    ASSERT_GT(a.count, 0);
+    const float ch = float(g.bottom) / 2;
+    const COLORREF white = RGB(255, 255, 255);
+    EXPECT_TRUE(TextShown(grid, d.m_grid.m_font, white, 2, int(ch + 2.5f), TA_LEFT | TA_TOP, "AD02-EVT01"));
+    EXPECT_TRUE(TextShown(grid, d.m_grid.m_font, white, 2, int(2 * ch - 2.5f), TA_LEFT | TA_BOTTOM,
+                          std::to_string(a.count).c_str()));
+
+    // The single average of each channel: 1000 (5 mV at the top) and 5000 (1000 uV).
+    const struct {
+      double fy;
+      int block;
+      const char* label;
+      const char* top;
+    } zooms[] = {{0.25, 0, "AD01-EVT01", "5.00 mV"}, {0.75, 4, "AD02-EVT01", "1000.00 uV"}};
+    for (const auto& z : zooms) {
+      SCOPED_TRACE(z.label);
+      off::ForgetLastClick();
+      ClickGrid(d, 0.1, z.fy);
+      ClickGrid(d, 0.1, z.fy);
+      ASSERT_TRUE(e.m_bZoom);
+      ASSERT_EQ(e.m_nZoomBlock, z.block);
+      ASSERT_TRUE(e.CopyAverage(z.block, a));
+      const std::string label = std::string(z.label) + "   [n = " + std::to_string(a.count) + "]";
+      EXPECT_TRUE(TextShown(grid, d.m_grid.m_font, white, 2, 2, TA_LEFT | TA_TOP, label.c_str()));
+      EXPECT_TRUE(TextShown(grid, d.m_grid.m_font, white, g.right, 2, TA_RIGHT | TA_TOP, z.top));
+      EXPECT_TRUE(TextShown(grid, d.m_grid.m_font, white, 2, g.bottom - 2, TA_LEFT | TA_BOTTOM, "-100 ms"));
+      EXPECT_TRUE(TextShown(grid, d.m_grid.m_font, white, g.right - 2, g.bottom - 2, TA_RIGHT | TA_BOTTOM, "+250 ms"));
+      off::ForgetLastClick();
+      ClickGrid(d, 0.5, 0.5);
+      ClickGrid(d, 0.5, 0.5);
+      ASSERT_FALSE(e.m_bZoom);
+    }
+
+    // The global average of one trigger over both channels: the mean of their means.
+    ClickIntoDialog(d.m_hWnd, IDC_TRIGCHANS, [&] {
+      const HWND chan = GetActiveWindow();
+      ClickId(chan, IDC_DESELECTALL);
+      ClickId(chan, IDOK);
+    });
+    ASSERT_TRUE(Enabled(d.m_hWnd, IDC_GLOBALAVG));
+    ClickItem(d, IDC_GLOBALAVG);
+    ClickItem(d, IDC_CONNECT);
+    Step(d, 200);
+    ClickItem(d, IDC_CONNECT);
+    ASSERT_TRUE(e.m_bGlobalAvg);
+    ASSERT_EQ(e.Blocks(), 2);
+    InvalidateRect(grid, nullptr, TRUE);
+    UpdateWindow(grid);
+    ASSERT_TRUE(off::WritePng(d.m_hWnd, std::string(MOX_TEST_OUTPUT_DIR) + "/mox_global_average.png"));
+    EXPECT_TRUE(TextShown(grid, d.m_grid.m_font, white, 2, 2, TA_LEFT | TA_TOP, "AllADChans-EVT01"));
+    AvgSnapshot b;
+    ASSERT_TRUE(e.CopyAverage(0, a));
+    ASSERT_TRUE(e.CopyAverage(1, b));
+    ASSERT_GT(a.count, 3);
+    const std::vector<int16_t>& evoked = link->sim.EvokedResponse();
+    size_t peak = 0;
+    for (size_t k = 0; k < evoked.size(); ++k)
+      if (std::abs(evoked[k]) > std::abs(evoked[peak])) peak = k;
+    for (int k : {50, 100 + int(peak), a.window - 10}) {
+      const double v = (a.mean[size_t(k)] + b.mean[size_t(k)]) / 2;
+      const int x = int(std::trunc(double(k) * g.right / a.window + 0.5));
+      const int y = std::clamp(int(std::trunc((2048.0 - v) * g.bottom / 4096.0 + 0.5)), 0, int(g.bottom) - 1);
+      EXPECT_TRUE(ColourNear(grid, x, y, 1, kGreen)) << "sample " << k;
+    }
+  });
+}
+
 // ---- paging, zoom and the strip chart's average by keys and clicks ----------------------------
 
 TEST_F(MoxUiTest, KeysPageAndResizeTheGridAndClicksChooseAndZoomAnAverage) {
