@@ -127,6 +127,7 @@ void CMainFrame::OnClose() {
   if (view && view->IsStarted()) {
     // A Yes whose save is cancelled or fails keeps the program running.
     if (!view->Files().QuerySave()) return;
+    m_bModified = FALSE;  // answered: the document does not ask again
     view->WriteSettings();
   }
   if (view) view->CloseClient();

@@ -237,8 +237,13 @@ bool ParseJrn(std::string_view data, const OutputBoard& boards, const WorkingSet
           index >= (isOut ? kOuts : kBncs))
         return bad("an output of no present board");
       if (sig < 1 || sig > totalSpikes || (sig - 1) / 64 != bank) return bad("a channel outside the board's bank");
-      if (!isOut && IsMonitorBncLine(settings, bank, slot, index)) return bad("a BNC that the monitor drives");
       if (!outputs.insert({bank, slot, index}).second) return bad("an output given twice");
+      // A file saved with the monitor off or at a lower trodality may assign a
+      // BNC that the monitor now reserves: that assignment is left out.
+      if (!isOut && IsMonitorBncLine(settings, bank, slot, index)) {
+        out.leftOut.emplace_back(index, sig);
+        continue;
+      }
       if (!sigs.insert(sig).second) return bad("a channel on two outputs");
       (isOut ? out.outs : out.bncs).push_back({bank, slot, index, sig});
     }
@@ -276,6 +281,8 @@ JrnLoad LoadJrn(JornModel& m, std::string_view data, const std::function<BoxConf
   }
   for (const auto& o : set.outs) m.LoadOut(o.bank, o.slot, o.index, o.sig);
   for (const auto& b : set.bncs) m.LoadBnc(b.bank, b.slot, b.index, b.sig);
+  if (!set.leftOut.empty())
+    m.host().ShowMessage(ReservedBncsMessage(m.settings.trodality, set.leftOut, "left out of the file"));
   if (!set.endMarker) m.host().ShowMessage("Missing end marker in .jrn file, bad file?");
   m.pickMode = -1;
   rect = set.rect;

@@ -447,16 +447,26 @@ void JornModel::DisconnectChannelBnc(int box, int c) {
   Modified();
 }
 
+// All OUTs off and Disconnect all OUTs send the same commands and leave the
+// same tables; they differ in two things only.  All OUTs off (start-up, New,
+// Open, a configuration change) ends a pending OUT pick and clears the OUT
+// entries of all four boxes, since the box configuration may just have
+// changed.  Disconnect all OUTs (the menu command, after its question) keeps
+// any pick and clears the boxes in use.
 void JornModel::AllOutsOff() {
   if (pickMode == 3) pickMode = -1;
+  OutsOff(kMaxBoxes);
+}
+
+void JornModel::OutsOff(int boxes) {
   for (int bank = 0; bank < kBanks; ++bank)
     for (int slot = 0; slot < boards.boardsPerBank[size_t(bank)]; ++slot)
       for (int o = 0; o < kOuts; ++o) {
         boards.outTable[bank][slot][o] = -1;
         Disconnect(HardwareBoard(bank, slot), o + 1);
       }
-  for (auto& box : m_chan)
-    for (ChannelRecord& ch : box) {
+  for (int b = 0; b < boxes; ++b)
+    for (ChannelRecord& ch : m_chan[size_t(b)]) {
       ch.outIndex = -1;
       ch.outBoard = -1;
     }
@@ -501,22 +511,6 @@ void JornModel::EveryBncOff() {
   Modified();
 }
 
-void JornModel::EveryOutOff() {
-  for (int bank = 0; bank < kBanks; ++bank)
-    for (int slot = 0; slot < boards.boardsPerBank[size_t(bank)]; ++slot)
-      for (int o = 0; o < kOuts; ++o) {
-        Disconnect(HardwareBoard(bank, slot), o + 1);
-        boards.outTable[bank][slot][o] = -1;
-      }
-  for (int b = 0; b < config.NumWQA; ++b)
-    for (ChannelRecord& ch : m_chan[size_t(b)]) {
-      ch.outIndex = -1;
-      ch.outBoard = -1;
-    }
-  m_host.Repaint();
-  Modified();
-}
-
 void JornModel::EveryRefOff() {
   ResetReferencing();
   m_host.Pause(50);
@@ -532,7 +526,7 @@ bool JornModel::DisconnectAllBncs() {
 
 bool JornModel::DisconnectAllOuts() {
   if (!m_host.AskYesNo("Are you sure you want to disconnect all OUTs?")) return false;
-  EveryOutOff();
+  OutsOff(config.NumWQA);
   return true;
 }
 
@@ -546,7 +540,7 @@ bool JornModel::DisconnectAll() {
   if (!m_host.AskYesNo("Are you sure you want to reset all referencing and disconnect all BNCs and OUTs?"))
     return false;
   EveryBncOff();
-  EveryOutOff();
+  OutsOff(config.NumWQA);
   EveryRefOff();
   return true;
 }
@@ -604,14 +598,30 @@ void JornModel::SetMonitor(bool use, bool trodal, int trodality) {
   settings.useBNC1monitor = use;
   settings.trodalBNC = trodal;
   settings.trodality = trodality;
-  // Hand-assigned BNCs that the monitor now reserves are taken back.
+  // Hand-assigned BNCs that the monitor now reserves are taken back, and the
+  // user is told which.
+  std::vector<std::pair<int, int>> dropped;
   if (use && IsBoardPresent(0, 0))
     for (int j = 0; j < trodality && j < kBncs; ++j)
       if (boards.bncTable[0][0][j] >= 0) {
+        dropped.emplace_back(j, boards.bncTable[0][0][j]);
         DropBncOwner(0, 0, j);
         Disconnect(1, kBncOutputBase + j);
         boards.bncTable[0][0][j] = -1;
       }
+  if (!dropped.empty()) m_host.ShowMessage(ReservedBncsMessage(trodality, dropped, "disconnected"));
+}
+
+std::string ReservedBncsMessage(int trodality, const std::vector<std::pair<int, int>>& bncSig, const char* what) {
+  std::string text = "The BNC monitor reserves BNC1";
+  if (trodality > 1) text += " to BNC" + std::to_string(std::min(trodality, kBncs));
+  text += bncSig.size() > 1 ? " of board 1: the assignments " : " of board 1: the assignment ";
+  for (size_t k = 0; k < bncSig.size(); ++k) {
+    if (k > 0) text += k + 1 == bncSig.size() ? " and " : ", ";
+    text += "BNC" + std::to_string(bncSig[k].first + 1) + " = SIG" + std::to_string(bncSig[k].second);
+  }
+  text += bncSig.size() > 1 ? " were " : " was ";
+  return text + what + ".";
 }
 
 void JornModel::RouteMonitorClick(int n) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <set>
@@ -19,6 +20,14 @@
 namespace quilex::jorn::testing {
 
 namespace server = quilex::server;
+
+// A fresh folder under $TMPDIR (or /tmp) whose name starts with `stem`; empty
+// when none can be made.
+inline std::string MakeTempFolder(const std::string& stem) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + stem + "-XXXXXX";
+  return mkdtemp(pattern.data()) ? pattern : std::string();
+}
 
 class OracleLink : public JornLink {
  public:

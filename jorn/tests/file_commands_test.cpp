@@ -52,9 +52,8 @@ class JornFileCommandsTest : public ::testing::Test {
   std::string dir;
 
   void SetUp() override {
-    char tmpl[] = "/tmp/jorn-cmd-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = MakeTempFolder("jorn-cmd");
+    ASSERT_FALSE(dir.empty());
     m.StartUp();
     m.SetReferenceSource(0, 0, 0);
     m.ApplyReferenceToChannel(0, 0, 1);

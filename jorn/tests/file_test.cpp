@@ -248,7 +248,6 @@ TEST(JornFile, BadFilesAreRefusedAndLeaveHardwareAndModelEqual) {
       {"duplicate output", inserted("NumBNCs=", {"out1:2:5=sig3"})},
       {"one channel on two OUTs", inserted("NumBNCs=", {"out1:2:6=sig2"})},
       {"BNC 5", with("bnc", "bnc1:1:5=sig10")},
-      {"a monitor BNC", with("bnc", "bnc1:1:2=sig10")},
       {"overflowing number", with("nref=", "nref=4294967299")},
   };
   for (const Case& c : cases) {
@@ -283,13 +282,56 @@ TEST(JornFile, BadFilesAreRefusedAndLeaveHardwareAndModelEqual) {
   EXPECT_EQ(b.host.messages[b.host.messages.size() - 2], "not a valid .jrn file!");
 }
 
+// A set saved with the monitor off, or at a lower trodality, assigns BNCs
+// that the monitor reserves when it is loaded: the rest of the set loads, and
+// one message names what was left out.
+TEST(JornFile, BncsTheMonitorNowReservesAreLeftOutWithAMessage) {
+  struct Case {
+    const char* name;
+    WorkingSettings saved;
+    std::vector<int> handBncs;  // BNC indices of board 1 given to channels 24, 27, ... of box 1
+    const char* message;
+  };
+  // The set of Fill holds BNC4 of board 1 (SIG10) as well.
+  const Case cases[] = {
+      {"saved with the monitor off", {4, 2, false, true}, {0, 2},
+       "The BNC monitor reserves BNC1 to BNC4 of board 1: the assignments BNC1 = SIG25, BNC3 = SIG28 and "
+       "BNC4 = SIG10 were left out of the file."},
+      {"saved at trodality 2", {2, 2, true, true}, {2},
+       "The BNC monitor reserves BNC1 to BNC4 of board 1: the assignments BNC3 = SIG25 and BNC4 = SIG10 were "
+       "left out of the file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig a;
+    a.m.settings = c.saved;
+    Fill(a.m);
+    ASSERT_EQ(a.m.boards.bncTable[0][0][3], 10);
+    for (size_t k = 0; k < c.handBncs.size(); ++k)
+      ASSERT_TRUE(a.m.ConnectBnc(0, 0, c.handBncs[k], 0, 24 + 3 * int(k)));
+    const std::string text = WriteJrn(a.m, {5, 6, 700, 500}, kTime);
+
+    Rig b;  // the monitor on BNC1..BNC4 of board 1
+    JrnRect rect;
+    ASSERT_EQ(LoadJrn(b.m, text, [] { return BoxConfig{}; }, rect), JrnLoad::Loaded);
+    ASSERT_FALSE(b.host.messages.empty());
+    EXPECT_EQ(b.host.messages.back(), c.message);
+    EXPECT_EQ(b.m.config, a.m.config);
+    EXPECT_EQ(b.m.boards.bncTable[0][1][0], 11);  // the other BNCs and the OUTs are loaded
+    EXPECT_EQ(b.m.boards.outTable[0][1][4], 2);
+    EXPECT_EQ(b.m.reference(0, 0).source, a.m.reference(0, 0).source);
+    for (int c : {9, 24, 27}) EXPECT_EQ(b.m.channel(0, c).bncIndex, -1);
+    EXPECT_TRUE(Agrees(b.m, b.link.hw.state()));
+    EXPECT_TRUE(Sound(b.m));
+  }
+}
+
 class JornFileSave : public ::testing::Test {
  protected:
   std::string dir;
   void SetUp() override {
-    char tmpl[] = "/tmp/jorn-save-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = MakeTempFolder("jorn-save");
+    ASSERT_FALSE(dir.empty());
   }
   void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
   static std::string Read(const std::string& path) {

@@ -139,8 +139,26 @@ TEST_F(JornModelTest, TableOfOperationsKeepsHardwareAndModelEqual) {
        }},
       {"monitor off", [&] { m.SetMonitor(false, true, 2); }, [&] { EXPECT_EQ(m.boards.bncTable[0][0][0], -1); }},
       {"BNC 1 by hand", [&] { EXPECT_TRUE(m.ConnectBnc(0, 0, 0, 0, 9)); }, [] {}},
-      {"monitor on BNC1 alone takes it back", [&] { m.SetMonitor(true, false, 2); },
-       [&] { EXPECT_EQ(ch(0, 9).bncIndex, -1); }},
+      {"monitor on BNC1 alone takes it back and says so", [&] { m.SetMonitor(true, false, 2); },
+       [&] {
+         EXPECT_EQ(ch(0, 9).bncIndex, -1);
+         EXPECT_EQ(host.messages.back(),
+                   "The BNC monitor reserves BNC1 to BNC2 of board 1: the assignment BNC1 = SIG10 was disconnected.");
+       }},
+      {"BNC 3 and 4 by hand", [&] {
+         EXPECT_TRUE(m.ConnectBnc(0, 0, 2, 0, 3));
+         EXPECT_TRUE(m.ConnectBnc(0, 0, 3, 0, 4));
+       },
+       [] {}},
+      {"a trodality that reserves them names both", [&] { m.SetMonitor(true, false, 4); },
+       [&] {
+         EXPECT_EQ(ch(0, 3).bncIndex, -1);
+         EXPECT_EQ(ch(0, 4).bncIndex, -1);
+         EXPECT_EQ(host.messages.back(),
+                   "The BNC monitor reserves BNC1 to BNC4 of board 1: the assignments BNC3 = SIG4 and BNC4 = SIG5 "
+                   "were disconnected.");
+       }},
+      {"back to stereotrodes", [&] { m.SetMonitor(true, false, 2); }, [] {}},
       {"notification moves the monitor", [&] {
          const int32_t words[8] = {20};
          EXPECT_TRUE(m.OnActiveChannelNotification(words, sizeof words));

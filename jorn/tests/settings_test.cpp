@@ -221,9 +221,8 @@ namespace {
 // for a name of its own, so that programs started by other tests meanwhile
 // never see a front-end program.
 TEST(JornStartUpCheck, FrontEndProgramByExactName) {
-  char tmpl[] = "/tmp/jorn-vkb-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+  const std::string dir = MakeTempFolder("jorn-vkb");
+  ASSERT_FALSE(dir.empty());
   const std::string wanted = "vkb" + std::to_string(getpid() % 100000) + ".exe";
   std::string upper = wanted;
   for (char& c : upper) c = (char)std::toupper((unsigned char)c);

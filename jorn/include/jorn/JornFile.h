@@ -38,6 +38,9 @@ struct JrnSet {
   };
   std::vector<Reference> refs;
   std::vector<Route> outs, bncs;
+  // BNC assignments of board 1 (BNC index, global spike number) that the BNC
+  // monitor reserves now, and which are therefore not loaded.
+  std::vector<std::pair<int, int>> leftOut;
   bool endMarker = true;
 };
 

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quilex::jorn {
 
@@ -180,6 +182,7 @@ class JornModel {
   void DisconnectChannelOut(int box, int c);
   void DisconnectChannelBnc(int box, int c);
 
+  // No question; used by start-up, New, Open and a configuration change.
   void AllOutsOff();
   void AllBncsOff();
   // The menu commands with their prompts (false when answered No).
@@ -190,7 +193,8 @@ class JornModel {
   void ReSendAll();
 
   // Changes the monitor choice or the trodality: the BNCs the monitor held are
-  // switched off first, and hand-assigned BNCs the monitor now reserves too.
+  // switched off first, and hand-assigned BNCs the monitor now reserves too
+  // (with a message that names them).
   void SetMonitor(bool use, bool trodal, int trodality);
   // The monitor following a click on spike channel n of bank 0.
   void RouteMonitorClick(int n);
@@ -237,7 +241,7 @@ class JornModel {
   void EveryBncOff();
   void DropBncOwner(int bank, int slot, int i);
   void MonitorOff();
-  void EveryOutOff();
+  void OutsOff(int boxes);  // the OUTs of every present board, the channels' entries of the first boxes
   void EveryRefOff();
   void Modified() { m_host.SetModified(true); }
   ChannelRecord& chan(int box, int c) { return m_chan[size_t(box)][size_t(c)]; }
@@ -248,5 +252,10 @@ class JornModel {
   std::array<std::array<ChannelRecord, kBoxChannels>, kMaxBoxes> m_chan{};
   std::array<std::array<ReferenceSlot, kReferences>, kMaxBoxes> m_ref{};
 };
+
+// The message that names hand assignments (BNC index, global spike number)
+// of board 1 that the BNC monitor reserves at trodality `trodality`, ending
+// with `what` ("disconnected", "left out of the file").
+std::string ReservedBncsMessage(int trodality, const std::vector<std::pair<int, int>>& bncSig, const char* what);
 
 }  // namespace quilex::jorn
