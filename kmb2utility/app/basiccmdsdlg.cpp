@@ -252,6 +252,13 @@ void CBasicCmdsDlg::ActionRunning(BOOL running) {
   // the main frame and the download dialog take no input meanwhile, so the
   // report, this dialog and the port cannot go away under the test.
   quilex::kmb2::SetActionRunning(running);
+  // Nor does the dialog take a new action, device, board count, module range
+  // or echo value while one runs: the running loop reads them.  Abort stays live.
+  for (int id : {IDC_RADIO_POWERUP, IDC_RADIO_INITIALIZE, IDC_RADIO_UNCONFIGURE, IDC_RADIO_RESET, IDC_RADIO_DETECT,
+                 IDC_RADIO_VERSION, IDC_RADIO_SCAN, IDC_RADIO_DATABUS, IDC_RADIO_ADDRESSBUS, IDC_RADIO_MEMMODULE,
+                 IDC_RADIO_ECHO, IDC_NI_DEVICE_ID, IDC_DSP_BOARDS, IDC_DSP_MODULES, IDC_START_MODULE, IDC_END_MODULE,
+                 IDC_ECHO_ADDRESS, IDC_ECHO_DATA})
+    EnableControl(id, !running);
   if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd) main->EnableWindow(!running);
   if (m_pView && m_pView->m_pSwUtilityDlg && m_pView->m_pSwUtilityDlg->m_hWnd)
     m_pView->m_pSwUtilityDlg->EnableWindow(!running);

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <unistd.h>
 
@@ -113,6 +114,17 @@ class Kmb2UiTest : public quilex::testing::SessionTest {
   static void RunAction(CWnd* dlg, int radio) {
     ClickItem(dlg, radio);
     ClickItem(dlg, IDC_EXECUTE);
+  }
+  // The ports initialised, then the action `radio` run by a click on Execute;
+  // `during` runs while it runs (the report's message pumping takes it).
+  void DuringAction(CWnd* dlg, int radio, std::function<void()> during) {
+    RunAction(dlg, IDC_RADIO_INITIALIZE);
+    ClickItem(dlg, radio);
+    const POINT exec = Center(dlg, IDC_EXECUTE);
+    off::Play({{off::Event::Down, exec.x, exec.y},
+               {off::Event::Up, exec.x, exec.y},
+               {off::Event::Run, 0, 0, off::Button::Left, 0, std::move(during)}});
+    off::Pump();
   }
   std::vector<std::string> BoxTexts() const {
     std::vector<std::string> out;
@@ -222,25 +234,16 @@ TEST_F(Kmb2UiTest, TestsRunFromTheDialogAndTheReportSavesAsRichText) {
 TEST_F(Kmb2UiTest, WhileATestRunsTheProgramCannotBeClosedUnderIt) {
   CBasicCmdsDlg* dlg = OpenTests();
   ASSERT_NE(dlg, nullptr);
-  RunAction(dlg, IDC_RADIO_INITIALIZE);
-  ClickItem(dlg, IDC_RADIO_DATABUS);
   // During the data-bus test: File > Exit, the frame's close box and a second
   // Execute arrive through the report's message pumping.
   bool sentDuringTest = false;
-  const POINT exec = Center(dlg, IDC_EXECUTE);
-  off::Play({
-      {off::Event::Down, exec.x, exec.y},
-      {off::Event::Up, exec.x, exec.y},
-      {off::Event::Run, 0, 0, off::Button::Left, 0,
-       [&] {
-         sentDuringTest = quilex::kmb2::IsActionRunning();
-         ::PostMessage(hFrame_, WM_COMMAND, ID_APP_EXIT, 0);
-         ::PostMessage(hFrame_, WM_CLOSE, 0, 0);
-         ::PostMessage(hFrame_, WM_COMMAND, ID_FILE_NEW, 0);
-         ::PostMessage(dlg->m_hWnd, WM_COMMAND, IDCANCEL, 0);
-       }},
+  DuringAction(dlg, IDC_RADIO_DATABUS, [&] {
+    sentDuringTest = quilex::kmb2::IsActionRunning();
+    ::PostMessage(hFrame_, WM_COMMAND, ID_APP_EXIT, 0);
+    ::PostMessage(hFrame_, WM_CLOSE, 0, 0);
+    ::PostMessage(hFrame_, WM_COMMAND, ID_FILE_NEW, 0);
+    ::PostMessage(dlg->m_hWnd, WM_COMMAND, IDCANCEL, 0);
   });
-  off::Pump();
   EXPECT_TRUE(sentDuringTest);
   EXPECT_TRUE(::IsWindow(hFrame_));
   EXPECT_TRUE(::IsWindowEnabled(hFrame_));  // enabled again afterwards
@@ -256,6 +259,32 @@ TEST_F(Kmb2UiTest, WhileATestRunsTheProgramCannotBeClosedUnderIt) {
   off::Pump();
   EXPECT_TRUE(::IsWindow(hFrame_));
   EXPECT_EQ(boxes_->Last().call.text, "Are you sure you want to exit?");
+}
+
+// While a test runs, the dialog's inputs (the actions, the device, the board
+// and module counts, the module range, the echo values) take no input, so the
+// running loop's bounds and device stay as they were; Abort stays live.
+TEST_F(Kmb2UiTest, WhileATestRunsTheDialogsInputsAreDisabled) {
+  CBasicCmdsDlg* dlg = OpenTests();
+  ASSERT_NE(dlg, nullptr);
+  const int inputs[] = {IDC_RADIO_POWERUP, IDC_RADIO_INITIALIZE, IDC_RADIO_UNCONFIGURE, IDC_RADIO_RESET,
+                        IDC_RADIO_DETECT, IDC_RADIO_VERSION, IDC_RADIO_SCAN, IDC_RADIO_DATABUS,
+                        IDC_RADIO_ADDRESSBUS, IDC_RADIO_MEMMODULE, IDC_RADIO_ECHO, IDC_NI_DEVICE_ID,
+                        IDC_DSP_BOARDS, IDC_DSP_MODULES, IDC_START_MODULE, IDC_END_MODULE,
+                        IDC_ECHO_ADDRESS, IDC_ECHO_DATA};
+  bool running = false, abortLive = false;
+  std::vector<int> live;
+  DuringAction(dlg, IDC_RADIO_ADDRESSBUS, [&] {
+    running = quilex::kmb2::IsActionRunning();
+    abortLive = ::IsWindowEnabled(::GetDlgItem(dlg->m_hWnd, IDC_ABORT));
+    for (int id : inputs)
+      if (::IsWindowEnabled(::GetDlgItem(dlg->m_hWnd, id))) live.push_back(id);
+  });
+  ASSERT_TRUE(running);
+  EXPECT_TRUE(abortLive);
+  EXPECT_TRUE(live.empty()) << "first live input: " << live.front();
+  EXPECT_NE(Report().find("Address Bus Test completed successfully"), std::string::npos);
+  for (int id : inputs) EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dlg->m_hWnd, id))) << id;
 }
 
 TEST_F(Kmb2UiTest, DownloadDialogKeepsItsNamesAndChecksThem) {
