@@ -364,7 +364,7 @@ TEST_F(JornGui, RangeDialogReferencesTypedChannels) {
     for (const Ev& e : key(vk)) ev.push_back(e);
   off::Play(std::move(ev));
   off::Pump();
-  if (!comboThere) GTEST_SKIP() << "no combo box class in this build";
+  ASSERT_TRUE(comboThere) << "the range dialog with its reference combo box did not open";
   for (int c = 2; c <= 5; ++c) EXPECT_EQ(Model().channel(0, c).reference, 0) << c;
   EXPECT_EQ(Model().channel(0, 6).reference, -1);
   EXPECT_TRUE(Agrees(Model(), Hardware()));
@@ -466,6 +466,36 @@ TEST_F(JornGui, SaveNewAndOpenThroughTheFileCommands) {
   Frame()->GetWindowText(caption);
   EXPECT_STREQ(caption, "rig.jrn - Jorn");
   EXPECT_EQ(boxes.Count(), 0u) << boxes.Last().call.text;
+}
+
+// A file opened through the framework (a dropped file, the command line, the
+// shell) replaces the set like the menu's Open: the save question comes
+// first, and Cancel keeps the set and the hardware as they are.
+TEST_F(JornGui, OpeningThroughTheFrameworkAsksToSaveFirst) {
+  Configure({64}, 1, false);
+  quilex::dialogs::MessageBoxAnswerer boxes({IDCANCEL, IDNO});
+  Launch({"--spike-channels", "64", "--word", "18=3"});
+  Click(Layout().chanCell[0][0]);
+  Click(Layout().refCell[0][0]);
+  ASSERT_EQ(Model().reference(0, 0).source, 0);
+  ASSERT_TRUE(Frame()->m_bModified);
+  const std::string path = temp_dir() + "/dropped.jrn";
+  std::ofstream(path) << "x\r\n";
+
+  EXPECT_EQ(app->OpenDocumentFile(path.c_str()), nullptr);
+  off::Pump();
+  ASSERT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(boxes.Last().call.text, "Save changes?");
+  EXPECT_EQ(Model().reference(0, 0).source, 0);
+  EXPECT_TRUE(Frame()->m_bModified);
+  EXPECT_TRUE(Agrees(Model(), Hardware()));
+
+  EXPECT_NE(app->OpenDocumentFile(path.c_str()), nullptr);
+  off::Pump();
+  Idle();
+  EXPECT_EQ(boxes.Count(), 2u);
+  EXPECT_EQ(Model().reference(0, 0).source, -1);
+  EXPECT_TRUE(Agrees(Model(), Hardware()));
 }
 
 // The trode commands are always on and check the trodality in use; the

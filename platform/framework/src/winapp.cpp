@@ -155,6 +155,12 @@ CWinApp::~CWinApp() {
   if (g_app == this) {
     g_app = nullptr;
     AfxSetMainThread(nullptr);
+    // The application's loop is over: a WM_QUIT its main window posted and no
+    // loop took (an application driven without Run) is dropped, so that the
+    // next application object on this thread does not end at once.
+    MSG quit;
+    while (::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
   }
 }
 
