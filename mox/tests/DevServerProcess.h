@@ -26,14 +26,15 @@ class DevServerProcess {
  public:
   ~DevServerProcess() { Stop(); }
 
-  // Two continuous channels, one spike channel with one unit, a trial each
-  // second, 20 ms polls; the command blocks go to `commandLog`.
-  void Start(const std::string& commandLog) {
-    std::vector<std::string> args = {QUIL_DEVSERVER_PATH, "--step",        "--record-size", "256",
-                                     "--slow-channels",   "2",             "--spike-channels", "1",
-                                     "--units",           "1",             "--rate",        "60",
-                                     "--poll",            "20",            "--exit-with-parent",
-                                     "--command-log",     commandLog};
+  // By default two continuous channels, one spike channel with one unit, a
+  // trial each second, 20 ms polls; the command blocks go to `commandLog`.
+  void Start(const std::string& commandLog,
+             std::vector<std::string> rig = {"--record-size", "256", "--slow-channels", "2", "--spike-channels", "1",
+                                             "--units", "1", "--rate", "60", "--poll", "20"}) {
+    std::vector<std::string> args = {QUIL_DEVSERVER_PATH, "--step"};
+    args.insert(args.end(), rig.begin(), rig.end());
+    for (const char* a : {"--exit-with-parent", "--command-log"}) args.push_back(a);
+    args.push_back(commandLog);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

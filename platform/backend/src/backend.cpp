@@ -17,6 +17,7 @@ namespace {
 class Offscreen : public Backend {
  public:
   const char* Name() const override { return "offscreen"; }
+  void Present(HWND top) override { SnapshotPresented(top); }
 };
 
 std::mutex g_m;
@@ -79,7 +80,14 @@ Backend& Start() {
       g_current = it->second();
     else if (name == "gtk")
       g_current = MakeGtkBackend();
-    if (!g_current) g_current = std::make_unique<Offscreen>();
+    if (!g_current) {
+      g_current = std::make_unique<Offscreen>();
+      if (Set("QUILEX_SNAPSHOT_DIR")) {
+        const char* secs = std::getenv("QUILEX_SNAPSHOT_SECONDS");
+        const int s = secs && std::atoi(secs) > 0 ? std::atoi(secs) : 5;
+        EnableSnapshots(std::getenv("QUILEX_SNAPSHOT_DIR"), s * 1000);
+      }
+    }
     if (DesktopServices* desktop = g_current->Desktop()) Connect(*desktop);
     quilex::paint::SetPresentHook([](HWND top) {
       if (Backend* b = Current()) b->Present(top);

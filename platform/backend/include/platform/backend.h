@@ -69,4 +69,17 @@ Backend& Start();
 // The started backend, or nullptr before Start.
 Backend* Current();
 
+// Pictures of the top-level windows for headless runs (the offscreen backend
+// turns them on at Start when QUILEX_SNAPSHOT_DIR names a folder, every
+// QUILEX_SNAPSHOT_SECONDS, default 5).  Each top-level window's image is
+// written to <dir>/<program>.png (the first window shown), <program>-2.png,
+// ... when it first shows, again at most every `intervalMs` while it
+// changes, and once more when SIGTERM or SIGINT asks the process to end
+// (which then ends as the signal asks).  Images are read on the window's own
+// thread, in its message loop (a timer of the window).
+void EnableSnapshots(const std::string& dir, int intervalMs);
+void DisableSnapshots();
+// A top-level window's image changed (the offscreen backend's Present).
+void SnapshotPresented(HWND topLevel);
+
 }  // namespace quilex::backend
