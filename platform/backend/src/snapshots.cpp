@@ -28,9 +28,9 @@ constexpr UINT_PTR kSnapshotTimer = 0x5A47;  // the timer each shown top-level w
 constexpr UINT kTickMs = 250;
 
 struct Shot {
-  int number = 0;          // 1 for the first window shown, then 2, 3, ...
-  bool dirty = false;      // changed since it was last written
-  int64_t writtenMs = 0;   // when it was last written (the layer's clock)
+  int number = 0;         // 1 for the first window shown, then 2, 3, ...
+  bool dirty = false;     // changed since it was last written
+  int64_t writtenMs = 0;  // when it was last written (the layer's clock)
 };
 
 std::mutex g_m;
@@ -60,10 +60,8 @@ std::string PathOf(int number) {
 // Written beside its place and renamed, so that a viewer never reads half a picture.
 void Write(HWND top, int number) {
   const std::string path = PathOf(number), part = path + ".part";
-  if (quilex::paint::WriteWindowPng(top, part))
-    std::rename(part.c_str(), path.c_str());
-  else
-    std::remove(part.c_str());
+  if (quilex::paint::WriteWindowPng(top, part)) std::rename(part.c_str(), path.c_str());
+  else std::remove(part.c_str());
 }
 
 void OnEndSignal(int sig) { g_endSignal = sig; }

@@ -64,8 +64,8 @@ class SnapshotTest : public quilex::testing::SessionTest {
   }
   // A window shown and painted; its picture is due at the next turn of its timer.
   HWND Show(const char* title) {
-    HWND h = CreateWindowEx(0, "QxSnapFill", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 120, 90, nullptr,
-                            nullptr, nullptr, nullptr);
+    HWND h = CreateWindowEx(0, "QxSnapFill", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 120, 90, nullptr, nullptr,
+                            nullptr, nullptr);
     off::Pump();
     quilex::AdvanceVirtualClock(300);
     off::Pump();
@@ -118,7 +118,8 @@ void RecordEnd(int sig) { g_ended = sig; }
 // The handler in place before (here the test's, else the default one that
 // ends the process) gets the signal once the last pictures are written.
 TEST_F(SnapshotTest, SigtermWritesTheLastPicturesThenHandsTheSignalOn) {
-  struct sigaction mine {}, before {};
+  struct sigaction mine {
+  }, before{};
   mine.sa_handler = RecordEnd;
   sigemptyset(&mine.sa_mask);
   sigaction(SIGTERM, &mine, &before);
@@ -134,7 +135,7 @@ TEST_F(SnapshotTest, SigtermWritesTheLastPicturesThenHandsTheSignalOn) {
   quilex::AdvanceVirtualClock(500);
   off::Pump();
   EXPECT_EQ(Slurp(one), red);  // the interval has not passed
-  raise(SIGTERM);  // caught: the next turn of the timer writes, then hands it on
+  raise(SIGTERM);              // caught: the next turn of the timer writes, then hands it on
   EXPECT_EQ(g_ended, 0);
   quilex::AdvanceVirtualClock(300);
   off::Pump();
