@@ -1,5 +1,7 @@
 #include "chart_test_util.h"
 
+#include <platform/testing/picture.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -37,43 +39,10 @@ void ChartCanvas::Draw(WKGraph& chart) {
 
 ::testing::AssertionResult MatchesChartReference(cairo_surface_t* surface, const std::string& name, int tolerance,
                                                  int maxBadPixels) {
-  namespace fs = std::filesystem;
-  std::string ref = std::string(CHART_REF_DIR) + "/" + name + ".png";
-  std::string outDir = CHART_OUT_DIR;
-  fs::create_directories(outDir);
-  std::string actualPath = outDir + "/" + name + ".png";
+  // The picture is also left in the build tree for a look, match or not.
+  std::filesystem::create_directories(CHART_OUT_DIR);
   cairo_surface_flush(surface);
-  cairo_surface_write_to_png(surface, actualPath.c_str());
-  if (!fs::exists(ref)) {
-    const char* update = std::getenv("QUILEX_UPDATE_REFS");
-    if (update && std::string(update) == "1") {
-      cairo_surface_write_to_png(surface, ref.c_str());
-      return ::testing::AssertionSuccess() << "created " << ref;
-    }
-    return ::testing::AssertionFailure() << "no reference " << ref << "; actual written to " << actualPath;
-  }
-  cairo_surface_t* exp = cairo_image_surface_create_from_png(ref.c_str());
-  int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-  bool sizeOk = cairo_surface_status(exp) == CAIRO_STATUS_SUCCESS && cairo_image_surface_get_width(exp) == w &&
-                cairo_image_surface_get_height(exp) == h;
-  int bad = 0, worst = 0;
-  if (sizeOk) {
-    for (int y = 0; y < h; ++y) {
-      const uint32_t* a =
-          reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) + (size_t)y * cairo_image_surface_get_stride(surface));
-      const uint32_t* e =
-          reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(exp) + (size_t)y * cairo_image_surface_get_stride(exp));
-      for (int x = 0; x < w; ++x) {
-        int d = 0;
-        for (int sh = 0; sh < 24; sh += 8) d = std::max(d, std::abs((int)((a[x] >> sh) & 0xFF) - (int)((e[x] >> sh) & 0xFF)));
-        worst = std::max(worst, d);
-        if (d > tolerance) ++bad;
-      }
-    }
-  }
-  cairo_surface_destroy(exp);
-  if (sizeOk && bad <= maxBadPixels) return ::testing::AssertionSuccess();
-  if (!sizeOk) return ::testing::AssertionFailure() << name << ": size differs; actual written to " << actualPath;
-  return ::testing::AssertionFailure() << name << ": " << bad << " pixels differ (worst " << worst << "); actual at "
-                                       << actualPath;
+  cairo_surface_write_to_png(surface, (std::string(CHART_OUT_DIR) + "/" + name + ".png").c_str());
+  return quilex::testing::MatchesReference(surface, std::string(CHART_REF_DIR) + "/" + name + ".png",
+                                           quilex::testing::Tolerance{tolerance, maxBadPixels});
 }

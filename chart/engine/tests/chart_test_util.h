@@ -67,6 +67,7 @@ struct ChartCanvas {
   int width, height;
 };
 
-// Compares a surface with tests/ref/<name>.png (see chart_test_util.cpp).
+// Compares a surface with tests/ref/<name>.png by the shared reference-picture
+// rule (a channel more than tolerance away counts a pixel as differing).
 ::testing::AssertionResult MatchesChartReference(cairo_surface_t* surface, const std::string& name, int tolerance = 0,
                                                  int maxBadPixels = 0);
