@@ -423,7 +423,8 @@ WKGraphStyle* WKGDisplayBase::ItemStyle(WKGraphData* item, int group) {
 }
 
 void WKGDisplayBase::DrawContents() {
-  if (!HasDrawContext()) return;
+  // Nothing shows in the measuring pass of a compound component.
+  if (!HasDrawContext() || !m_bDrawEnabled) return;
   if (m_style.m_bChanged) {
     ResetAxes();
     m_style.m_bChanged = 0;
