@@ -1,5 +1,7 @@
 #include <platform/archive.h>
+#include <platform/crt.h>
 #include <platform/datetime.h>
+#include <platform/locale.h>
 
 #include <atomic>
 #include <cctype>
@@ -44,12 +46,8 @@ int DaysInMonth(int y, int m) {
   return m == 2 && IsLeap(y) ? 29 : dm[m - 1];
 }
 
-const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
-const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-
-// strftime forms over broken-down fields, in the platform's fixed locale.
-// "%#" drops leading zeros (and makes %c/%x long forms).
+// strftime forms over broken-down fields, in the current locale's names and
+// forms.  "%#" drops leading zeros (and makes %c/%x long forms).
 struct Fields {
   int y, mo, d, h, mi, s, wday, yday;  // wday 0 = Sunday, yday 1-based
 };
@@ -63,9 +61,34 @@ void Num(std::string& out, int v, int width, bool noZeros) {
   out += b;
 }
 
-std::string FormatFields(const char* fmt, const Fields& f) {
+SYSTEMTIME SystemTimeOf(const Fields& f) {
+  SYSTEMTIME st{};
+  st.wYear = (WORD)f.y;
+  st.wMonth = (WORD)f.mo;
+  st.wDay = (WORD)f.d;
+  st.wDayOfWeek = (WORD)f.wday;
+  st.wHour = (WORD)f.h;
+  st.wMinute = (WORD)f.mi;
+  st.wSecond = (WORD)f.s;
+  return st;
+}
+
+std::string Picture(LCTYPE item, const Fields& f) {
+  auto t = quilex::CurrentLocale();
+  return quilex::FormatDatePicture(t->Get(item).c_str(), SystemTimeOf(f));
+}
+
+const std::string& DayName(const quilex::LocaleTable& t, int wday, bool abbrev) {
+  return t.Get((abbrev ? LOCALE_SABBREVDAYNAME1 : LOCALE_SDAYNAME1) + (wday + 6) % 7);
+}
+const std::string& MonthName(const quilex::LocaleTable& t, int mo, bool abbrev) {
+  return t.Get((abbrev ? LOCALE_SABBREVMONTHNAME1 : LOCALE_SMONTHNAME1) + mo - 1);
+}
+
+std::string FormatFields(const char* fmt, const Fields& f, int depth = 0) {
   std::string out;
-  if (!fmt) return out;
+  if (!fmt || depth > 2) return out;
+  auto t = quilex::CurrentLocale();
   for (const char* p = fmt; *p; ++p) {
     if (*p != '%') {
       out += *p;
@@ -79,29 +102,44 @@ std::string FormatFields(const char* fmt, const Fields& f) {
     }
     int h12 = f.h % 12 == 0 ? 12 : f.h % 12;
     switch (*p) {
-      case 'a': out.append(kDayNames[f.wday], 3); break;
-      case 'A': out += kDayNames[f.wday]; break;
+      case 'a': out += DayName(*t, f.wday, true); break;
+      case 'A': out += DayName(*t, f.wday, false); break;
       case 'b':
-      case 'h': out.append(kMonthNames[f.mo - 1], 3); break;
-      case 'B': out += kMonthNames[f.mo - 1]; break;
+      case 'h': out += MonthName(*t, f.mo, true); break;
+      case 'B': out += MonthName(*t, f.mo, false); break;
       case 'c':
         if (alt) {
-          out += FormatFields("%A, %B %#d, %Y, %H:%M:%S", f);
+          out += Picture(LOCALE_SLONGDATE, f) + ", " + FormatFields("%H:%M:%S", f, depth + 1);
         } else {
-          out += FormatFields("%m/%d/%y %H:%M:%S", f);
+          out += FormatFields(t->strftimeDateTime.c_str(), f, depth + 1);
         }
         break;
       case 'd': Num(out, f.d, 2, alt); break;
+      case 'e': {
+        char b[8];
+        snprintf(b, sizeof b, "%2d", f.d);
+        out += b;
+        break;
+      }
       case 'H': Num(out, f.h, 2, alt); break;
+      case 'k': Num(out, f.h, 1, true); break;
       case 'I': Num(out, h12, 2, alt); break;
+      case 'l': Num(out, h12, 1, true); break;
       case 'j': Num(out, f.yday, 3, alt); break;
       case 'm': Num(out, f.mo, 2, alt); break;
       case 'M': Num(out, f.mi, 2, alt); break;
-      case 'p': out += f.h < 12 ? "AM" : "PM"; break;
+      case 'p': out += t->Get(f.h < 12 ? LOCALE_S1159 : LOCALE_S2359); break;
       case 'S': Num(out, f.s, 2, alt); break;
       case 'w': Num(out, f.wday, 1, true); break;
-      case 'x': out += alt ? FormatFields("%A, %B %#d, %Y", f) : FormatFields("%m/%d/%y", f); break;
-      case 'X': out += FormatFields("%H:%M:%S", f); break;
+      case 'x': out += alt ? Picture(LOCALE_SLONGDATE, f) : FormatFields(t->strftimeDate.c_str(), f, depth + 1); break;
+      case 'X': out += FormatFields(t->strftimeTime.c_str(), f, depth + 1); break;
+      case 'D': out += FormatFields("%m/%d/%y", f, depth + 1); break;
+      case 'F': out += FormatFields("%Y-%m-%d", f, depth + 1); break;
+      case 'T': out += FormatFields("%H:%M:%S", f, depth + 1); break;
+      case 'R': out += FormatFields("%H:%M", f, depth + 1); break;
+      case 'r': out += FormatFields("%I:%M:%S %p", f, depth + 1); break;
+      case 'n': out += '\n'; break;
+      case 't': out += '\t'; break;
       case 'y': Num(out, ((f.y % 100) + 100) % 100, 2, alt); break;
       case 'Y': Num(out, f.y, 1, true); break;
       case 'U':
@@ -119,6 +157,9 @@ std::string FormatFields(const char* fmt, const Fields& f) {
         out += *p;
     }
   }
+  // a form that ends in a dropped field ("%r %Z") keeps no trailing blank
+  if (depth > 0)
+    while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }
 
@@ -153,6 +194,29 @@ void quilex::GetCoreLocalTime(SYSTEMTIME* pTime, int64_t* pUnixSeconds) {
     pTime->wSecond = (WORD)t.tm_sec;
     pTime->wMilliseconds = (WORD)(ts.tv_nsec / 1000000);
   }
+}
+
+__time64_t _time64(__time64_t* pTime) {
+  int64_t now = 0;
+  quilex::GetCoreLocalTime(nullptr, &now);
+  if (pTime) *pTime = now;
+  return now;
+}
+
+namespace {
+thread_local struct tm t_tm;
+}
+
+struct tm* _localtime64(const __time64_t* pTime) {
+  if (!pTime || *pTime < 0) return nullptr;
+  time_t s = (time_t)*pTime;
+  return localtime_r(&s, &t_tm);
+}
+
+struct tm* _gmtime64(const __time64_t* pTime) {
+  if (!pTime || *pTime < 0) return nullptr;
+  time_t s = (time_t)*pTime;
+  return gmtime_r(&s, &t_tm);
 }
 
 // ---- CTimeSpan / CTime --------------------------------------------------------------------
@@ -380,7 +444,7 @@ BOOL COleDateTime::GetAsSystemTime(SYSTEMTIME& st) const {
   return TRUE;
 }
 
-CString COleDateTime::Format(DWORD dwFlags, LCID) const {
+CString COleDateTime::Format(DWORD dwFlags, LCID lcid) const {
   if (m_status == null) return CString();
   Split s = SplitDate(*this);
   if (!s.ok) return CString("Invalid DateTime");
@@ -389,10 +453,12 @@ CString COleDateTime::Format(DWORD dwFlags, LCID) const {
   bool showDate = !(dwFlags & VAR_TIMEVALUEONLY) && (hasDate || !hasTime || (dwFlags & VAR_DATEVALUEONLY));
   bool showTime = !(dwFlags & VAR_DATEVALUEONLY) && (hasTime || !showDate);
   std::string out;
-  if (showDate) out = FormatFields("%#m/%#d/%Y", s.f);
-  if (showTime) {
+  SYSTEMTIME st = SystemTimeOf(s.f);
+  char buf[256];
+  if (showDate && GetDateFormat(lcid, DATE_SHORTDATE, &st, nullptr, buf, sizeof buf)) out = buf;
+  if (showTime && GetTimeFormat(lcid, 0, &st, nullptr, buf, sizeof buf)) {
     if (!out.empty()) out += ' ';
-    out += FormatFields("%#I:%M:%S %p", s.f);
+    out += buf;
   }
   return CString(std::string_view(out));
 }
@@ -451,9 +517,9 @@ bool Tokenize(const char* s, std::vector<Token>& out) {
       if (t.text.size() > 4) return false;  // no field has more than 4 digits
       t.value = atol(t.text.c_str());
       out.push_back(t);
-    } else if (isalpha(c)) {
+    } else if (isalpha(c) || c >= 0x80) {
       Token t{Token::Word, ""};
-      while (isalpha((unsigned char)*p)) t.text += (char)tolower((unsigned char)*p++);
+      while (isalpha((unsigned char)*p) || (unsigned char)*p >= 0x80) t.text += (char)tolower((unsigned char)*p++);
       if (*p == '.') ++p;  // "Dec."
       out.push_back(t);
     } else if (strchr("/-.,:", (int)c)) {
@@ -467,24 +533,45 @@ bool Tokenize(const char* s, std::vector<Token>& out) {
   return true;
 }
 
+std::string Lower(std::string name) {
+  for (char& ch : name) ch = (char)tolower((unsigned char)ch);
+  return name;
+}
+
+// A prefix of three letters or more of a month name: the locale's names, or English ones.
 int MonthOfWord(const std::string& w) {
   if (w.size() < 3) return 0;
-  for (int i = 0; i < 12; ++i) {
-    std::string name = kMonthNames[i];
-    for (char& ch : name) ch = (char)tolower((unsigned char)ch);
-    if (name.compare(0, w.size(), w) == 0) return i + 1;
-  }
+  auto cur = quilex::CurrentLocale();
+  for (const quilex::LocaleTable* t : {cur.get(), &quilex::EnglishUSLocale()})
+    for (int i = 0; i < 12; ++i) {
+      std::string name = Lower(t->Get(LOCALE_SMONTHNAME1 + i));
+      std::string abbrev = Lower(t->Get(LOCALE_SABBREVMONTHNAME1 + i));
+      if (name.compare(0, w.size(), w) == 0 || abbrev == w) return i + 1;
+    }
   return 0;
 }
 
 bool IsDayName(const std::string& w) {
-  if (w.size() < 3) return false;
-  for (const char* d : kDayNames) {
-    std::string name = d;
-    for (char& ch : name) ch = (char)tolower((unsigned char)ch);
-    if (name.compare(0, w.size(), w) == 0) return true;
-  }
+  if (w.size() < 2) return false;
+  auto cur = quilex::CurrentLocale();
+  for (const quilex::LocaleTable* t : {cur.get(), &quilex::EnglishUSLocale()})
+    for (int i = 0; i < 7; ++i) {
+      std::string name = Lower(t->Get(LOCALE_SDAYNAME1 + i));
+      std::string abbrev = Lower(t->Get(LOCALE_SABBREVDAYNAME1 + i));
+      if ((w.size() >= 3 && name.compare(0, w.size(), w) == 0) || abbrev == w) return true;
+    }
   return false;
+}
+
+// 0 for the morning mark, 1 for the afternoon one, -1 for another word.
+int TimeMarkOf(const std::string& w) {
+  if (w == "am" || w == "a") return 0;
+  if (w == "pm" || w == "p") return 1;
+  auto t = quilex::CurrentLocale();
+  std::string am = Lower(t->Get(LOCALE_S1159)), pm = Lower(t->Get(LOCALE_S2359));
+  if (!am.empty() && w == am) return 0;
+  if (!pm.empty() && w == pm) return 1;
+  return -1;
 }
 
 int FullYear(const Token& t) {
@@ -516,8 +603,7 @@ bool COleDateTime::ParseDateTime(LPCTSTR lpszDate, DWORD dwFlags, LCID) {
   // "5 PM": an hour with a marker and no minutes
   if (timeStart == toks.size()) {
     for (size_t i = 0; i + 1 < toks.size(); ++i)
-      if (toks[i].kind == Token::Number && toks[i + 1].kind == Token::Word &&
-          (toks[i + 1].text == "am" || toks[i + 1].text == "pm" || toks[i + 1].text == "a" || toks[i + 1].text == "p")) {
+      if (toks[i].kind == Token::Number && toks[i + 1].kind == Token::Word && TimeMarkOf(toks[i + 1].text) >= 0) {
         timeStart = i;
         break;
       }
@@ -540,10 +626,10 @@ bool COleDateTime::ParseDateTime(LPCTSTR lpszDate, DWORD dwFlags, LCID) {
     mi = parts[1];
     s = parts[2];
     if (i < toks.size() && toks[i].kind == Token::Word) {
-      const std::string& w = toks[i].text;
-      if (w == "am" || w == "a" || w == "pm" || w == "p") {
+      int mark = TimeMarkOf(toks[i].text);
+      if (mark >= 0) {
         if (h < 1 || h > 12) return fail();
-        bool pm = w[0] == 'p';
+        bool pm = mark == 1;
         h = (h % 12) + (pm ? 12 : 0);
         ++i;
       }
@@ -562,6 +648,8 @@ bool COleDateTime::ParseDateTime(LPCTSTR lpszDate, DWORD dwFlags, LCID) {
 
   int y = 1899, mo = 12, d = 30;
   bool hasDate = false;
+  // the order of day and month follows the locale's short date
+  const bool dayFirst = quilex::CurrentLocale()->Get(LOCALE_IDATE) == "1";
   if (!date.empty()) {
     std::vector<Token> nums;
     int month = 0;
@@ -612,6 +700,10 @@ bool COleDateTime::ParseDateTime(LPCTSTR lpszDate, DWORD dwFlags, LCID) {
         y = FullYear(nums[0]);
         mo = (int)nums[1].value;
         d = (int)nums[2].value;
+      } else if (dayFirst) {  // day.month.year
+        d = (int)nums[0].value;
+        mo = (int)nums[1].value;
+        y = FullYear(nums[2]);
       } else {  // month/day/year
         mo = (int)nums[0].value;
         d = (int)nums[1].value;
@@ -622,6 +714,10 @@ bool COleDateTime::ParseDateTime(LPCTSTR lpszDate, DWORD dwFlags, LCID) {
         mo = (int)nums[0].value;
         y = FullYear(nums[1]);
         d = 1;
+      } else if (dayFirst) {  // day/month of this year
+        d = (int)nums[0].value;
+        mo = (int)nums[1].value;
+        y = now.wYear;
       } else {  // month/day of this year
         mo = (int)nums[0].value;
         d = (int)nums[1].value;

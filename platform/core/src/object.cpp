@@ -1,3 +1,4 @@
+#include <platform/classinit.h>
 #include <platform/object.h>
 
 #include <cstdio>
@@ -20,9 +21,14 @@ const CRuntimeClass CObject::classCObject = {"CObject", (int)sizeof(CObject), 0x
 static const quilex::ClassRegistrar quilex_registrar_CObject(&CObject::classCObject);
 
 quilex::ClassRegistrar::ClassRegistrar(const CRuntimeClass* pClass) {
+  if (!pClass) return;
   std::lock_guard<std::mutex> lock(RegistryMutex());
+  for (const CRuntimeClass* p : Registry())
+    if (p == pClass) return;
   Registry().push_back(pClass);
 }
+
+void AfxClassInit(CRuntimeClass* pNewClass) { quilex::ClassRegistrar r(pNewClass); }
 
 CRuntimeClass* CObject::GetRuntimeClass() const { return RUNTIME_CLASS(CObject); }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <platform/classinit.h>
 #include <platform/core.h>
+#include <platform/crt.h>
+#include <platform/typedptr.h>
 
 #include <set>
 #include <string>
@@ -155,4 +158,78 @@ TEST(Collections, RunTimeClassesOfTheNamedCollections) {
   delete p;
   EXPECT_EQ(CRuntimeClass::CreateObject("CPtrArray"), nullptr);  // not creatable
   EXPECT_EQ(CRuntimeClass::FromName("NoSuchClass"), nullptr);
+}
+
+namespace {
+struct Shape : CObject {
+  explicit Shape(int n) : n(n) {}
+  int n;
+};
+}  // namespace
+
+// Typed pointer collections hand out their own type over the base's storage:
+// positions, order and removal are the base list's.
+TEST(Collections, TypedPointerCollectionsKeepTheBaseRules) {
+  Shape a(1), b(2), c(3);
+  CTypedPtrList<CObList, Shape*> list;
+  list.AddTail(&b);
+  POSITION pa = list.AddHead(&a);
+  list.InsertAfter(list.Find(&b), &c);
+  EXPECT_TRUE(list.IsKindOf(RUNTIME_CLASS(CObList)));
+  std::string order;
+  for (POSITION p = list.GetHeadPosition(); p;) order += std::to_string(list.GetNext(p)->n);
+  EXPECT_EQ(order, "123");
+  list.GetAt(pa) = &c;  // a typed reference into the node
+  EXPECT_EQ(list.GetHead()->n, 3);
+  EXPECT_EQ(list.RemoveTail()->n, 3);
+  EXPECT_EQ(list.RemoveHead()->n, 3);
+  EXPECT_EQ(list.GetCount(), 1);
+
+  CTypedPtrList<CPtrList, Shape*> stack;
+  for (Shape* s : {&a, &b, &c}) stack.AddHead(s);
+  EXPECT_EQ(stack.RemoveHead(), &c);
+  EXPECT_EQ(stack.GetTail(), &a);
+
+  CTypedPtrArray<CObArray, Shape*> arr;
+  arr.SetAtGrow(2, &c);
+  arr[0] = &a;
+  EXPECT_EQ(arr.GetSize(), 3);
+  EXPECT_EQ(arr.GetAt(0)->n, 1);
+  EXPECT_EQ(arr.GetAt(1), nullptr);
+  EXPECT_EQ(arr.GetData()[2], &c);
+  EXPECT_TRUE(ThrowsOf<CInvalidArgException>([&] { arr.GetAt(3); }));
+
+  CTypedPtrMap<CMapStringToPtr, CString, Shape*> map;
+  map.SetAt("b", &b);
+  map["a"] = &a;
+  Shape* found = nullptr;
+  EXPECT_TRUE(map.Lookup("a", found));
+  EXPECT_EQ(found, &a);
+  EXPECT_FALSE(map.Lookup("z", found));
+  int sum = 0;
+  for (POSITION p = map.GetStartPosition(); p;) {
+    CString key;
+    Shape* s;
+    map.GetNextAssoc(p, key, s);
+    sum += s->n;
+  }
+  EXPECT_EQ(sum, 3);
+}
+
+// A class record made without the IMPLEMENT_ macros is found by name once
+// registered, and registering twice keeps one entry.
+TEST(Collections, AfxClassInitRegistersARecordByName) {
+  static CRuntimeClass record = {"QuilexLateClass", (int)sizeof(CObject), 1, nullptr, RUNTIME_CLASS(CObject)};
+  EXPECT_EQ(CRuntimeClass::FromName("QuilexLateClass"), nullptr);
+  AfxClassInit(&record);
+  AfxClassInit(&record);
+  EXPECT_EQ(CRuntimeClass::FromName("QuilexLateClass"), &record);
+  AfxClassInit(RUNTIME_CLASS(CObList));  // already known: no harm
+  EXPECT_EQ(CRuntimeClass::FromName("CObList"), RUNTIME_CLASS(CObList));
+}
+
+TEST(Collections, HypotIsTheRadius) {
+  EXPECT_DOUBLE_EQ(_hypot(3, 4), 5.0);
+  EXPECT_DOUBLE_EQ(_hypot(-3, 0), 3.0);
+  EXPECT_DOUBLE_EQ(_hypot(1e200, 1e200), 1e200 * std::sqrt(2.0));  // no overflow on the way
 }

@@ -1,0 +1,880 @@
+#include <platform/datetime.h>
+#include <platform/locale.h>
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+DWORD GetLastError();
+void SetLastError(DWORD code);
+
+namespace {
+
+constexpr DWORD kErrorInvalidParameter = 87;
+constexpr DWORD kErrorInsufficientBuffer = 122;
+constexpr DWORD kErrorInvalidFlags = 1004;
+
+const std::string kEmpty;
+
+void SetNames(quilex::LocaleTable& t, const char* const days[7], const char* const abDays[7],
+              const char* const months[12], const char* const abMonths[12]) {
+  // the tables start with Sunday (as tm_wday); the items with Monday
+  for (int i = 0; i < 7; ++i) {
+    t.items[LOCALE_SDAYNAME1 + (i + 6) % 7] = days[i];
+    t.items[LOCALE_SABBREVDAYNAME1 + (i + 6) % 7] = abDays[i];
+  }
+  for (int i = 0; i < 12; ++i) {
+    t.items[LOCALE_SMONTHNAME1 + i] = months[i];
+    t.items[LOCALE_SABBREVMONTHNAME1 + i] = abMonths[i];
+  }
+}
+
+// The items that follow from the date and time pictures.
+void DerivePictureItems(quilex::LocaleTable& t) {
+  const std::string& sd = t.items[LOCALE_SSHORTDATE];
+  const std::string& tf = t.items[LOCALE_STIMEFORMAT];
+  auto firstOf = [](const std::string& p, const char* set) {
+    size_t i = p.find_first_of(set);
+    return i == std::string::npos ? 'M' : p[i];
+  };
+  char first = firstOf(sd, "dMy");
+  t.items[LOCALE_IDATE] = first == 'M' ? "0" : first == 'd' ? "1" : "2";
+  const std::string& ld = t.items[LOCALE_SLONGDATE];
+  char lfirst = firstOf(ld.empty() ? sd : ld, "dMy");
+  t.items[LOCALE_ILDATE] = lfirst == 'M' ? "0" : lfirst == 'd' ? "1" : "2";
+  size_t sep = sd.find_first_not_of("dMyg'");
+  t.items[LOCALE_SDATE] = sep == std::string::npos ? "/" : std::string(1, sd[sep]);
+  size_t tsep = tf.find_first_not_of("hHmst' ");
+  t.items[LOCALE_STIME] = tsep == std::string::npos ? ":" : std::string(1, tf[tsep]);
+  t.items[LOCALE_ITIME] = tf.find('H') != std::string::npos ? "1" : "0";
+  t.items[LOCALE_ITLZERO] = (tf.find("hh") != std::string::npos || tf.find("HH") != std::string::npos) ? "1" : "0";
+  t.items[LOCALE_ICENTURY] = sd.find("yyyy") != std::string::npos ? "1" : "0";
+  t.items[LOCALE_IDAYLZERO] = sd.find("dd") != std::string::npos ? "1" : "0";
+  t.items[LOCALE_IMONLZERO] = sd.find("MM") != std::string::npos ? "1" : "0";
+  t.items[LOCALE_ITIMEMARKPOSN] = tf.find('t') == 0 ? "1" : "0";
+}
+
+quilex::LocaleTable MakeEnglishUS() {
+  quilex::LocaleTable t;
+  t.lcid = 0x0409;
+  static const char* const days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+  static const char* const abDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                       "July",    "August",   "September", "October", "November", "December"};
+  static const char* const abMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  SetNames(t, days, abDays, months, abMonths);
+  t.items[LOCALE_ILANGUAGE] = "0409";
+  t.items[LOCALE_SLANGUAGE] = "English (United States)";
+  t.items[LOCALE_SABBREVLANGNAME] = "ENU";
+  t.items[LOCALE_SNATIVELANGNAME] = "English";
+  t.items[LOCALE_ICOUNTRY] = "1";
+  t.items[LOCALE_SCOUNTRY] = "United States";
+  t.items[LOCALE_IDEFAULTLANGUAGE] = "0409";
+  t.items[LOCALE_IDEFAULTCOUNTRY] = "1";
+  t.items[LOCALE_IDEFAULTCODEPAGE] = "437";
+  t.items[LOCALE_IDEFAULTANSICODEPAGE] = "1252";
+  t.items[LOCALE_SISO639LANGNAME] = "en";
+  t.items[LOCALE_SISO3166CTRYNAME] = "US";
+  t.items[LOCALE_SLIST] = ",";
+  t.items[LOCALE_IMEASURE] = "1";
+  t.items[LOCALE_SDECIMAL] = ".";
+  t.items[LOCALE_STHOUSAND] = ",";
+  t.items[LOCALE_SGROUPING] = "3;0";
+  t.items[LOCALE_IDIGITS] = "2";
+  t.items[LOCALE_ILZERO] = "1";
+  t.items[LOCALE_INEGNUMBER] = "1";
+  t.items[LOCALE_SNATIVEDIGITS] = "0123456789";
+  t.items[LOCALE_SCURRENCY] = "$";
+  t.items[LOCALE_SINTLSYMBOL] = "USD";
+  t.items[LOCALE_SMONDECIMALSEP] = ".";
+  t.items[LOCALE_SMONTHOUSANDSEP] = ",";
+  t.items[LOCALE_SMONGROUPING] = "3;0";
+  t.items[LOCALE_ICURRDIGITS] = "2";
+  t.items[LOCALE_IINTLCURRDIGITS] = "2";
+  t.items[LOCALE_ICURRENCY] = "0";
+  t.items[LOCALE_INEGCURR] = "0";
+  t.items[LOCALE_SSHORTDATE] = "M/d/yyyy";
+  t.items[LOCALE_SLONGDATE] = "dddd, MMMM d, yyyy";
+  t.items[LOCALE_SYEARMONTH] = "MMMM, yyyy";
+  t.items[LOCALE_STIMEFORMAT] = "h:mm:ss tt";
+  t.items[LOCALE_S1159] = "AM";
+  t.items[LOCALE_S2359] = "PM";
+  t.items[LOCALE_IFIRSTDAYOFWEEK] = "6";
+  t.items[LOCALE_SPOSITIVESIGN] = "";
+  t.items[LOCALE_SNEGATIVESIGN] = "-";
+  DerivePictureItems(t);
+  return t;
+}
+
+quilex::LocaleTable MakeGerman() {
+  quilex::LocaleTable t = MakeEnglishUS();
+  t.lcid = 0x0407;
+  static const char* const days[] = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
+                                     "Donnerstag", "Freitag", "Samstag"};
+  static const char* const abDays[] = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
+  static const char* const months[] = {"Januar", "Februar", "M\xC3\xA4rz",  "April",    "Mai",      "Juni",
+                                       "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
+  static const char* const abMonths[] = {"Jan", "Feb", "Mrz", "Apr", "Mai", "Jun",
+                                         "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
+  SetNames(t, days, abDays, months, abMonths);
+  t.items[LOCALE_ILANGUAGE] = "0407";
+  t.items[LOCALE_SLANGUAGE] = "German (Germany)";
+  t.items[LOCALE_SABBREVLANGNAME] = "DEU";
+  t.items[LOCALE_SNATIVELANGNAME] = "Deutsch";
+  t.items[LOCALE_ICOUNTRY] = "49";
+  t.items[LOCALE_SCOUNTRY] = "Germany";
+  t.items[LOCALE_IDEFAULTLANGUAGE] = "0407";
+  t.items[LOCALE_IDEFAULTCOUNTRY] = "49";
+  t.items[LOCALE_IDEFAULTCODEPAGE] = "850";
+  t.items[LOCALE_SISO639LANGNAME] = "de";
+  t.items[LOCALE_SISO3166CTRYNAME] = "DE";
+  t.items[LOCALE_SLIST] = ";";
+  t.items[LOCALE_IMEASURE] = "0";
+  t.items[LOCALE_SDECIMAL] = ",";
+  t.items[LOCALE_STHOUSAND] = ".";
+  t.items[LOCALE_SCURRENCY] = "\xE2\x82\xAC";
+  t.items[LOCALE_SINTLSYMBOL] = "EUR";
+  t.items[LOCALE_SMONDECIMALSEP] = ",";
+  t.items[LOCALE_SMONTHOUSANDSEP] = ".";
+  t.items[LOCALE_ICURRENCY] = "3";
+  t.items[LOCALE_INEGCURR] = "8";
+  t.items[LOCALE_SSHORTDATE] = "dd.MM.yyyy";
+  t.items[LOCALE_SLONGDATE] = "dddd, d. MMMM yyyy";
+  t.items[LOCALE_SYEARMONTH] = "MMMM yyyy";
+  t.items[LOCALE_STIMEFORMAT] = "HH:mm:ss";
+  t.items[LOCALE_S1159] = "";
+  t.items[LOCALE_S2359] = "";
+  t.items[LOCALE_IFIRSTDAYOFWEEK] = "0";
+  t.strftimeDate = "%d.%m.%Y";
+  t.strftimeTime = "%H:%M:%S";
+  t.strftimeDateTime = "%d.%m.%Y %H:%M:%S";
+  DerivePictureItems(t);
+  return t;
+}
+
+// ---- reading a locale of the C library --------------------------------------------------
+
+// strftime form -> picture ("%d.%m.%Y" -> "dd.MM.yyyy")
+std::string PictureOfStrftime(const char* f) {
+  std::string out;
+  bool inQuote = false;
+  auto lit = [&](char c) {
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '\'';
+    if (letter && !inQuote) {
+      out += '\'';
+      inQuote = true;
+    } else if (!letter && inQuote) {
+      out += '\'';
+      inQuote = false;
+    }
+    if (c == '\'') out += '\'';
+    out += c;
+  };
+  auto pic = [&](const char* p) {
+    if (inQuote) {
+      out += '\'';
+      inQuote = false;
+    }
+    out += p;
+  };
+  for (const char* p = f; *p; ++p) {
+    if (*p != '%') {
+      lit(*p);
+      continue;
+    }
+    ++p;
+    while (*p == '-' || *p == '_' || *p == '0' || *p == '^' || *p == '#' || *p == 'E' || *p == 'O') ++p;
+    switch (*p) {
+      case 'd': pic("dd"); break;
+      case 'e': pic("d"); break;
+      case 'm': pic("MM"); break;
+      case 'y': pic("yy"); break;
+      case 'Y': pic("yyyy"); break;
+      case 'H': pic("HH"); break;
+      case 'k': pic("H"); break;
+      case 'I': pic("hh"); break;
+      case 'l': pic("h"); break;
+      case 'M': pic("mm"); break;
+      case 'S': pic("ss"); break;
+      case 'p':
+      case 'P': pic("tt"); break;
+      case 'a': pic("ddd"); break;
+      case 'A': pic("dddd"); break;
+      case 'b':
+      case 'h': pic("MMM"); break;
+      case 'B': pic("MMMM"); break;
+      case 'D': pic("MM/dd/yy"); break;
+      case 'F': pic("yyyy-MM-dd"); break;
+      case 'T': pic("HH:mm:ss"); break;
+      case 'R': pic("HH:mm"); break;
+      case 'r': pic("hh:mm:ss tt"); break;
+      case 'n':
+      case 't': lit(' '); break;
+      case '%': lit('%'); break;
+      case 0: --p; break;
+      default: break;  // time zones and the like have no picture
+    }
+  }
+  if (inQuote) out += '\'';
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::string GroupingOf(const char* g) {
+  // The C library repeats its last group; "3;0" says the same.
+  std::string out;
+  if (!g || !*g || (unsigned char)*g == CHAR_MAX) return "0";
+  for (const char* p = g; *p && (unsigned char)*p != CHAR_MAX; ++p) {
+    if (!out.empty()) out += ';';
+    out += std::to_string((int)*p);
+  }
+  if ((unsigned char)g[strlen(g) - 1] != CHAR_MAX) out += ";0";
+  return out;
+}
+
+struct LcidName {
+  LCID lcid;
+  const char* name;
+};
+const LcidName kLcids[] = {
+    {0x0409, "en_US"}, {0x0809, "en_GB"}, {0x0C09, "en_AU"}, {0x1009, "en_CA"}, {0x0407, "de_DE"},
+    {0x0C07, "de_AT"}, {0x0807, "de_CH"}, {0x040C, "fr_FR"}, {0x080C, "fr_BE"}, {0x0C0C, "fr_CA"},
+    {0x100C, "fr_CH"}, {0x0410, "it_IT"}, {0x0C0A, "es_ES"}, {0x0413, "nl_NL"}, {0x0813, "nl_BE"},
+    {0x0411, "ja_JP"}, {0x0412, "ko_KR"}, {0x0804, "zh_CN"}, {0x0404, "zh_TW"}, {0x041D, "sv_SE"},
+    {0x0416, "pt_BR"}, {0x0816, "pt_PT"}, {0x0419, "ru_RU"}, {0x0415, "pl_PL"}, {0x0406, "da_DK"},
+    {0x040B, "fi_FI"}, {0x0414, "nb_NO"}, {0x0405, "cs_CZ"}, {0x040E, "hu_HU"}, {0x041F, "tr_TR"},
+};
+
+bool IsCLocaleName(const char* n) {
+  return !n || !*n || !strcmp(n, "C") || !strcmp(n, "POSIX") || !strncmp(n, "C.", 2);
+}
+
+std::mutex g_mutex;
+std::shared_ptr<const quilex::LocaleTable> g_current;  // null: the process's locale
+thread_local LCID t_threadLocale = 0;
+
+std::shared_ptr<const quilex::LocaleTable> TableOf(LCID lcid) {
+  auto cur = quilex::CurrentLocale();
+  if (lcid == LOCALE_USER_DEFAULT || lcid == LOCALE_SYSTEM_DEFAULT || lcid == 0 || lcid == cur->lcid ||
+      LANGIDFROMLCID(lcid) == LANGIDFROMLCID(cur->lcid))
+    return cur;
+  if (lcid == 0x0409 || lcid == LOCALE_INVARIANT)
+    return std::shared_ptr<const quilex::LocaleTable>(&quilex::EnglishUSLocale(), [](const quilex::LocaleTable*) {});
+  if (lcid == 0x0407)
+    return std::shared_ptr<const quilex::LocaleTable>(&quilex::GermanTestLocale(), [](const quilex::LocaleTable*) {});
+  return nullptr;
+}
+
+// Copies `text` with its zero; the GetLocaleInfo family's size rules.
+int CopyOut(const std::string& text, LPSTR out, int cch) {
+  int need = (int)text.size() + 1;
+  if (cch < 0 || (cch > 0 && !out)) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  if (cch == 0) return need;
+  if (cch < need) {
+    SetLastError(kErrorInsufficientBuffer);
+    return 0;
+  }
+  memcpy(out, text.c_str(), need);
+  return need;
+}
+
+int Num(const quilex::LocaleTable& t, LCTYPE type, int def) {
+  const std::string& s = t.Get(type);
+  return s.empty() ? def : atoi(s.c_str());
+}
+
+}  // namespace
+
+// ---- tables -------------------------------------------------------------------------------
+
+const std::string& quilex::LocaleTable::Get(LCTYPE type) const {
+  auto it = items.find(type);
+  return it == items.end() ? kEmpty : it->second;
+}
+
+const quilex::LocaleTable& quilex::EnglishUSLocale() {
+  static const LocaleTable t = MakeEnglishUS();
+  return t;
+}
+
+const quilex::LocaleTable& quilex::GermanTestLocale() {
+  static const LocaleTable t = MakeGerman();
+  return t;
+}
+
+bool quilex::LocaleTableFromName(const char* name, LocaleTable& out) {
+  if (IsCLocaleName(name)) {
+    out = EnglishUSLocale();
+    return true;
+  }
+  locale_t loc = newlocale(LC_ALL_MASK, name, (locale_t)0);
+  if (!loc) return false;
+  auto li = [&](nl_item item) { return std::string(nl_langinfo_l(item, loc)); };
+  LocaleTable t = EnglishUSLocale();
+  std::string lang(name);
+  lang = lang.substr(0, lang.find_first_of(".@"));
+  t.lcid = 0x0C00;  // a custom locale
+  for (const LcidName& n : kLcids)
+    if (lang == n.name) t.lcid = n.lcid;
+  if (t.lcid == 0x0C00)
+    for (const LcidName& n : kLcids)
+      if (lang.substr(0, 2) == std::string(n.name, 2)) {
+        t.lcid = PRIMARYLANGID(n.lcid) | (SUBLANG_DEFAULT << 10);
+        break;
+      }
+  char hex[8];
+  snprintf(hex, sizeof hex, "%04X", (unsigned)LANGIDFROMLCID(t.lcid));
+  t.items[LOCALE_ILANGUAGE] = t.items[LOCALE_IDEFAULTLANGUAGE] = hex;
+  t.items[LOCALE_SLANGUAGE] = lang;
+  t.items[LOCALE_SISO639LANGNAME] = lang.substr(0, lang.find('_'));
+  t.items[LOCALE_SISO3166CTRYNAME] = lang.find('_') == std::string::npos ? "" : lang.substr(lang.find('_') + 1);
+  t.items[LOCALE_SDECIMAL] = li(RADIXCHAR);
+  t.items[LOCALE_STHOUSAND] = li(THOUSEP);
+  t.items[LOCALE_SGROUPING] = GroupingOf(nl_langinfo_l(GROUPING, loc));
+  t.items[LOCALE_SLIST] = t.items[LOCALE_SDECIMAL] == "," ? ";" : ",";
+  std::string cs = li(CURRENCY_SYMBOL);
+  if (!cs.empty()) t.items[LOCALE_SCURRENCY] = cs;
+  std::string intl = li(INT_CURR_SYMBOL);
+  while (!intl.empty() && intl.back() == ' ') intl.pop_back();
+  if (!intl.empty()) t.items[LOCALE_SINTLSYMBOL] = intl;
+  std::string md = li(MON_DECIMAL_POINT);
+  t.items[LOCALE_SMONDECIMALSEP] = md.empty() ? t.items[LOCALE_SDECIMAL] : md;
+  t.items[LOCALE_SMONTHOUSANDSEP] = li(MON_THOUSANDS_SEP);
+  t.items[LOCALE_SMONGROUPING] = GroupingOf(nl_langinfo_l(MON_GROUPING, loc));
+  int frac = (unsigned char)*nl_langinfo_l(FRAC_DIGITS, loc);
+  if (frac != CHAR_MAX) t.items[LOCALE_ICURRDIGITS] = t.items[LOCALE_IINTLCURRDIGITS] = std::to_string(frac);
+  int pPre = *nl_langinfo_l(P_CS_PRECEDES, loc), pSep = *nl_langinfo_l(P_SEP_BY_SPACE, loc);
+  int nPre = *nl_langinfo_l(N_CS_PRECEDES, loc), nSep = *nl_langinfo_l(N_SEP_BY_SPACE, loc);
+  int nPos = *nl_langinfo_l(N_SIGN_POSN, loc);
+  if (pPre != CHAR_MAX) t.items[LOCALE_ICURRENCY] = std::to_string((pPre ? 0 : 1) + (pSep == 1 ? 2 : 0));
+  if (nPre != CHAR_MAX && nPos != CHAR_MAX) {
+    bool sep = nSep == 1;
+    int neg;
+    switch (nPos) {
+      case 0: neg = nPre ? (sep ? 14 : 0) : (sep ? 15 : 4); break;
+      case 2: neg = nPre ? (sep ? 11 : 3) : (sep ? 10 : 7); break;
+      case 4: neg = nPre ? (sep ? 12 : 2) : (sep ? 13 : 7); break;
+      case 3: neg = nPre ? (sep ? 9 : 1) : (sep ? 8 : 6); break;
+      default: neg = nPre ? (sep ? 9 : 1) : (sep ? 8 : 5); break;
+    }
+    t.items[LOCALE_INEGCURR] = std::to_string(neg);
+  }
+  static const nl_item days[] = {DAY_1, DAY_2, DAY_3, DAY_4, DAY_5, DAY_6, DAY_7};
+  static const nl_item abDays[] = {ABDAY_1, ABDAY_2, ABDAY_3, ABDAY_4, ABDAY_5, ABDAY_6, ABDAY_7};
+  static const nl_item months[] = {MON_1, MON_2, MON_3, MON_4,  MON_5,  MON_6,
+                                   MON_7, MON_8, MON_9, MON_10, MON_11, MON_12};
+  static const nl_item abMonths[] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4,  ABMON_5,  ABMON_6,
+                                     ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11, ABMON_12};
+  for (int i = 0; i < 7; ++i) {
+    t.items[LOCALE_SDAYNAME1 + (i + 6) % 7] = li(days[i]);
+    t.items[LOCALE_SABBREVDAYNAME1 + (i + 6) % 7] = li(abDays[i]);
+  }
+  for (int i = 0; i < 12; ++i) {
+    t.items[LOCALE_SMONTHNAME1 + i] = li(months[i]);
+    t.items[LOCALE_SABBREVMONTHNAME1 + i] = li(abMonths[i]);
+  }
+  t.items[LOCALE_S1159] = li(AM_STR);
+  t.items[LOCALE_S2359] = li(PM_STR);
+  t.strftimeDate = li(D_FMT);
+  t.strftimeTime = li(T_FMT);
+  t.strftimeDateTime = t.strftimeDate + " " + t.strftimeTime;
+  t.items[LOCALE_SSHORTDATE] = PictureOfStrftime(t.strftimeDate.c_str());
+  t.items[LOCALE_STIMEFORMAT] = PictureOfStrftime(t.strftimeTime.c_str());
+  bool us = lang == "en_US";
+  t.items[LOCALE_SLONGDATE] = us ? "dddd, MMMM d, yyyy" : "dddd, d MMMM yyyy";
+  t.items[LOCALE_SYEARMONTH] = us ? "MMMM, yyyy" : "MMMM yyyy";
+  t.items[LOCALE_IMEASURE] = *nl_langinfo_l(_NL_MEASUREMENT_MEASUREMENT, loc) == 2 ? "1" : "0";
+  t.items[LOCALE_IFIRSTDAYOFWEEK] = us ? "6" : "0";
+  DerivePictureItems(t);
+  freelocale(loc);
+  out = std::move(t);
+  return true;
+}
+
+const quilex::LocaleTable& quilex::ProcessLocale() {
+  static const LocaleTable t = [] {
+    const char* name = nullptr;
+    for (const char* var : {"LC_ALL", "LC_TIME", "LANG"}) {
+      const char* v = getenv(var);
+      if (v && *v) {
+        name = v;
+        break;
+      }
+    }
+    LocaleTable table;
+    if (!LocaleTableFromName(name ? name : "C", table)) table = EnglishUSLocale();
+    return table;
+  }();
+  return t;
+}
+
+std::shared_ptr<const quilex::LocaleTable> quilex::CurrentLocale() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_current) return g_current;
+  return std::shared_ptr<const LocaleTable>(&ProcessLocale(), [](const LocaleTable*) {});
+}
+
+void quilex::SetCurrentLocale(const LocaleTable* table) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_current = table ? std::make_shared<const LocaleTable>(*table) : nullptr;
+}
+
+// ---- the locale calls ---------------------------------------------------------------------
+
+LCID GetUserDefaultLCID() { return quilex::CurrentLocale()->lcid; }
+LCID GetSystemDefaultLCID() { return GetUserDefaultLCID(); }
+LANGID GetUserDefaultLangID() { return LANGIDFROMLCID(GetUserDefaultLCID()); }
+LANGID GetSystemDefaultLangID() { return GetUserDefaultLangID(); }
+LCID GetThreadLocale() { return t_threadLocale ? t_threadLocale : GetUserDefaultLCID(); }
+
+BOOL SetThreadLocale(LCID Locale) {
+  if (!TableOf(Locale)) {
+    SetLastError(kErrorInvalidParameter);
+    return FALSE;
+  }
+  t_threadLocale = (Locale == LOCALE_USER_DEFAULT || Locale == LOCALE_SYSTEM_DEFAULT) ? 0 : Locale;
+  return TRUE;
+}
+
+int GetLocaleInfo(LCID Locale, LCTYPE LCType, LPSTR lpLCData, int cchData) {
+  auto t = TableOf(Locale);
+  if (!t) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  LCTYPE type = LCType & ~(LOCALE_NOUSEROVERRIDE | LOCALE_USE_CP_ACP);
+  auto it = t->items.find(type);
+  if (it == t->items.end()) {
+    SetLastError(kErrorInvalidFlags);
+    return 0;
+  }
+  return CopyOut(it->second, lpLCData, cchData);
+}
+
+namespace {
+
+// "3;2;0" -> group sizes {3, 2} repeating the last; "3" -> {3} then none.
+struct Grouping {
+  std::vector<int> sizes;
+  bool repeat = false;
+};
+
+Grouping ParseGrouping(const std::string& s) {
+  Grouping g;
+  std::vector<int> v;
+  for (size_t i = 0; i < s.size();) {
+    v.push_back(atoi(s.c_str() + i));
+    size_t semi = s.find(';', i);
+    if (semi == std::string::npos) break;
+    i = semi + 1;
+  }
+  if (!v.empty() && v.back() == 0) {
+    v.pop_back();
+    g.repeat = true;
+  }
+  for (int n : v)
+    if (n > 0) g.sizes.push_back(n);
+  return g;
+}
+
+Grouping GroupingOfNumber(UINT n) {
+  // 32 -> "3;2;0"
+  std::string s = std::to_string(n);
+  std::string out;
+  for (char c : s) {
+    if (!out.empty()) out += ';';
+    out += c;
+  }
+  return ParseGrouping(out + ";0");
+}
+
+std::string Group(const std::string& digits, const Grouping& g, const std::string& sep) {
+  if (g.sizes.empty() || sep.empty()) return digits;
+  std::vector<std::string> parts;
+  size_t end = digits.size();
+  size_t gi = 0;
+  while (end > 0) {
+    int size;
+    if (gi < g.sizes.size()) {
+      size = g.sizes[gi++];
+    } else if (g.repeat) {
+      size = g.sizes.back();
+    } else {
+      parts.push_back(digits.substr(0, end));
+      break;
+    }
+    size_t start = end > (size_t)size ? end - size : 0;
+    parts.push_back(digits.substr(start, end - start));
+    end = start;
+  }
+  std::string out;
+  for (size_t i = parts.size(); i-- > 0;) {
+    out += parts[i];
+    if (i) out += sep;
+  }
+  return out;
+}
+
+}  // namespace
+
+int GetNumberFormat(LCID Locale, DWORD dwFlags, LPCSTR lpValue, const NUMBERFMT* lpFormat, LPSTR lpNumberStr,
+                    int cchNumber) {
+  auto t = TableOf(Locale);
+  if (!t || !lpValue || (lpFormat && (!lpFormat->lpDecimalSep || !lpFormat->lpThousandSep)) ||
+      (lpFormat && lpFormat->NegativeOrder > 4)) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  if ((dwFlags & ~LOCALE_NOUSEROVERRIDE) || (lpFormat && dwFlags)) {
+    SetLastError(kErrorInvalidFlags);
+    return 0;
+  }
+  // the value: [-]digits[.digits]
+  const char* p = lpValue;
+  bool neg = false;
+  if (*p == '-') {
+    neg = true;
+    ++p;
+  }
+  std::string ip, fp;
+  while (*p >= '0' && *p <= '9') ip += *p++;
+  if (*p == '.') {
+    ++p;
+    while (*p >= '0' && *p <= '9') fp += *p++;
+  }
+  if (*p || (ip.empty() && fp.empty())) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  UINT digits = lpFormat ? lpFormat->NumDigits : (UINT)Num(*t, LOCALE_IDIGITS, 2);
+  UINT lzero = lpFormat ? lpFormat->LeadingZero : (UINT)Num(*t, LOCALE_ILZERO, 1);
+  UINT negOrder = lpFormat ? lpFormat->NegativeOrder : (UINT)Num(*t, LOCALE_INEGNUMBER, 1);
+  Grouping grouping = lpFormat ? GroupingOfNumber(lpFormat->Grouping) : ParseGrouping(t->Get(LOCALE_SGROUPING));
+  if (lpFormat && lpFormat->Grouping == 0) grouping = Grouping{};
+  std::string dsep = lpFormat ? lpFormat->lpDecimalSep : t->Get(LOCALE_SDECIMAL);
+  std::string tsep = lpFormat ? lpFormat->lpThousandSep : t->Get(LOCALE_STHOUSAND);
+  if (digits > 9) digits = 9;
+  // round half away from zero on the digits
+  size_t intLen = ip.empty() ? 1 : ip.size();
+  fp.resize(std::max<size_t>(fp.size(), digits), '0');
+  std::string all = (ip.empty() ? "0" : ip) + fp;
+  bool roundUp = all.size() > intLen + digits && all[intLen + digits] >= '5';
+  all.resize(intLen + digits);
+  if (roundUp) {
+    int i = (int)all.size() - 1;
+    for (; i >= 0; --i) {
+      if (all[i] == '9') {
+        all[i] = '0';
+      } else {
+        ++all[i];
+        break;
+      }
+    }
+    if (i < 0) {
+      all.insert(all.begin(), '1');
+      ++intLen;
+    }
+  }
+  std::string intPart = all.substr(0, intLen), fracPart = all.substr(intLen);
+  size_t nz = intPart.find_first_not_of('0');
+  intPart = nz == std::string::npos ? "" : intPart.substr(nz);
+  if (all.find_first_not_of('0') == std::string::npos) neg = false;  // no "-0.00"
+  std::string body = Group(intPart, grouping, tsep);
+  if (body.empty() && (lzero || digits == 0)) body = "0";
+  if (digits) body += dsep + fracPart;
+  std::string out = body;
+  if (neg) {
+    switch (negOrder) {
+      case 0: out = "(" + body + ")"; break;
+      case 2: out = "- " + body; break;
+      case 3: out = body + "-"; break;
+      case 4: out = body + " -"; break;
+      default: out = "-" + body; break;
+    }
+  }
+  return CopyOut(out, lpNumberStr, cchNumber);
+}
+
+// ---- pictures -----------------------------------------------------------------------------
+
+std::string quilex::FormatDatePicture(const char* picture, const SYSTEMTIME& st) {
+  auto t = CurrentLocale();
+  std::string out;
+  char b[16];
+  int wday = st.wDayOfWeek % 7;
+  for (const char* p = picture ? picture : ""; *p;) {
+    char c = *p;
+    if (c == '\'' && p[1] == '\'') {  // '' outside quotes: one quote
+      out += '\'';
+      p += 2;
+      continue;
+    }
+    if (c == '\'') {
+      ++p;
+      while (*p) {
+        if (*p == '\'') {
+          if (p[1] == '\'') {
+            out += '\'';
+            p += 2;
+            continue;
+          }
+          ++p;
+          break;
+        }
+        out += *p++;
+      }
+      continue;
+    }
+    int n = 0;
+    while (p[n] == c) ++n;
+    switch (c) {
+      case 'd':
+        if (n == 1) snprintf(b, sizeof b, "%d", st.wDay), out += b;
+        else if (n == 2) snprintf(b, sizeof b, "%02d", st.wDay), out += b;
+        else out += t->Get((n == 3 ? LOCALE_SABBREVDAYNAME1 : LOCALE_SDAYNAME1) + (wday + 6) % 7);
+        break;
+      case 'M':
+        if (st.wMonth < 1 || st.wMonth > 12) break;
+        if (n == 1) snprintf(b, sizeof b, "%d", st.wMonth), out += b;
+        else if (n == 2) snprintf(b, sizeof b, "%02d", st.wMonth), out += b;
+        else out += t->Get((n == 3 ? LOCALE_SABBREVMONTHNAME1 : LOCALE_SMONTHNAME1) + st.wMonth - 1);
+        break;
+      case 'y':
+        if (n == 1) snprintf(b, sizeof b, "%d", st.wYear % 100), out += b;
+        else if (n == 2) snprintf(b, sizeof b, "%02d", st.wYear % 100), out += b;
+        else snprintf(b, sizeof b, "%d", st.wYear), out += b;
+        break;
+      case 'g': break;  // no eras
+      case 'h': {
+        int h = st.wHour % 12 == 0 ? 12 : st.wHour % 12;
+        snprintf(b, sizeof b, n == 1 ? "%d" : "%02d", h);
+        out += b;
+        break;
+      }
+      case 'H': snprintf(b, sizeof b, n == 1 ? "%d" : "%02d", st.wHour), out += b; break;
+      case 'm': snprintf(b, sizeof b, n == 1 ? "%d" : "%02d", st.wMinute), out += b; break;
+      case 's': snprintf(b, sizeof b, n == 1 ? "%d" : "%02d", st.wSecond), out += b; break;
+      case 't': {
+        const std::string& mark = t->Get(st.wHour < 12 ? LOCALE_S1159 : LOCALE_S2359);
+        out += n == 1 ? mark.substr(0, 1) : mark;
+        break;
+      }
+      default: out.append(n, c);
+    }
+    p += n;
+  }
+  return out;
+}
+
+namespace {
+
+int WeekdayOf(const SYSTEMTIME& st) {
+  DATE d;
+  if (!quilex::FieldsToOleDate(st.wYear, st.wMonth, st.wDay, 0, 0, 0, d)) return -1;
+  int y, mo, dd, h, mi, s, wday, yday;
+  quilex::OleDateToFields(d, y, mo, dd, h, mi, s, wday, yday);
+  return wday;
+}
+
+// Drops the pictures of `letters` with the separators before them ("h:mm:ss tt" without seconds: "h:mm tt").
+std::string DropTimeFields(const std::string& pic, const char* letters) {
+  std::string out;
+  for (size_t i = 0; i < pic.size();) {
+    if (strchr(letters, pic[i])) {
+      size_t j = i;
+      while (j < pic.size() && pic[j] == pic[i]) ++j;
+      // drop the separator that led to it
+      while (!out.empty() && !strchr("hHmst'", out.back())) out.pop_back();
+      i = j;
+      continue;
+    }
+    out += pic[i++];
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  size_t s = out.find_first_not_of(' ');
+  return s == std::string::npos ? "" : out.substr(s);
+}
+
+}  // namespace
+
+int GetDateFormat(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpDate, LPCSTR lpFormat, LPSTR lpDateStr,
+                  int cchDate) {
+  auto t = TableOf(Locale);
+  if (!t || (lpFormat && (dwFlags & (DATE_SHORTDATE | DATE_LONGDATE)))) {
+    SetLastError(lpFormat && t ? kErrorInvalidFlags : kErrorInvalidParameter);
+    return 0;
+  }
+  SYSTEMTIME st;
+  if (lpDate) {
+    st = *lpDate;
+  } else {
+    quilex::GetCoreLocalTime(&st, nullptr);
+  }
+  int wday = WeekdayOf(st);
+  if (wday < 0) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  st.wDayOfWeek = (WORD)wday;
+  std::string pic = lpFormat ? lpFormat : t->Get(dwFlags & DATE_LONGDATE ? LOCALE_SLONGDATE : LOCALE_SSHORTDATE);
+  return CopyOut(quilex::FormatDatePicture(pic.c_str(), st), lpDateStr, cchDate);
+}
+
+int GetTimeFormat(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpTime, LPCSTR lpFormat, LPSTR lpTimeStr,
+                  int cchTime) {
+  auto t = TableOf(Locale);
+  if (!t) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  SYSTEMTIME st;
+  if (lpTime) {
+    st = *lpTime;
+  } else {
+    quilex::GetCoreLocalTime(&st, nullptr);
+  }
+  if (st.wHour > 23 || st.wMinute > 59 || st.wSecond > 59) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  std::string pic = lpFormat ? lpFormat : t->Get(LOCALE_STIMEFORMAT);
+  if (dwFlags & TIME_NOMINUTESORSECONDS) pic = DropTimeFields(pic, "ms");
+  else if (dwFlags & TIME_NOSECONDS) pic = DropTimeFields(pic, "s");
+  if (dwFlags & TIME_NOTIMEMARKER) pic = DropTimeFields(pic, "t");
+  if (dwFlags & TIME_FORCE24HOURFORMAT) std::replace(pic.begin(), pic.end(), 'h', 'H');
+  return CopyOut(quilex::FormatDatePicture(pic.c_str(), st), lpTimeStr, cchTime);
+}
+
+// ---- comparison and case ------------------------------------------------------------------
+
+namespace {
+
+bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80; }
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsSymbol(unsigned char c) { return !IsLetter(c) && !IsDigit(c); }
+
+// Symbols before digits before letters; letters without case.
+int Primary(unsigned char c) {
+  if (IsSymbol(c)) return 0x100 + c;
+  if (IsDigit(c)) return 0x200 + c;
+  if (c < 0x80) return 0x300 + (c | 0x20);
+  return 0x400 + c;
+}
+
+int CompareKeys(const std::vector<int>& a, const std::vector<int>& b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return a[i] < b[i] ? CSTR_LESS_THAN : CSTR_GREATER_THAN;
+  if (a.size() != b.size()) return a.size() < b.size() ? CSTR_LESS_THAN : CSTR_GREATER_THAN;
+  return CSTR_EQUAL;
+}
+
+std::vector<int> Keys(const unsigned char* s, int n, DWORD flags, bool skipWordMarks) {
+  std::vector<int> k;
+  for (int i = 0; i < n; ++i) {
+    unsigned char c = s[i];
+    if ((flags & NORM_IGNORESYMBOLS) && IsSymbol(c)) continue;
+    if (skipWordMarks && (c == '-' || c == '\'')) continue;
+    k.push_back(Primary(c));
+  }
+  return k;
+}
+
+std::vector<int> CaseKeys(const unsigned char* s, int n, DWORD flags) {
+  std::vector<int> k;
+  for (int i = 0; i < n; ++i) {
+    unsigned char c = s[i];
+    if ((flags & NORM_IGNORESYMBOLS) && IsSymbol(c)) continue;
+    k.push_back(c >= 'A' && c <= 'Z' ? 1 : 0);  // lower case first
+  }
+  return k;
+}
+
+unsigned LowerCode(unsigned c) {
+  if (c >= 'A' && c <= 'Z') return c + 32;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+  return c;
+}
+unsigned UpperCode(unsigned c) {
+  if (c >= 'a' && c <= 'z') return c - 32;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
+  return c;
+}
+
+// ASCII and the Latin-1 letters (two-byte UTF-8 sequences C3 80..C3 BE).
+void MapCase(char* s, size_t n, bool lower) {
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = (unsigned char)s[i];
+    if (c < 0x80) {
+      s[i] = (char)(lower ? LowerCode(c) : UpperCode(c));
+    } else if (c == 0xC3 && i + 1 < n) {
+      unsigned cp = 0xC0 + ((unsigned char)s[i + 1] & 0x3F);
+      unsigned m = lower ? LowerCode(cp) : UpperCode(cp);
+      s[i + 1] = (char)(0x80 | (m & 0x3F));
+      ++i;
+    }
+  }
+}
+
+}  // namespace
+
+int CompareString(LCID Locale, DWORD dwCmpFlags, LPCSTR lpString1, int cchCount1, LPCSTR lpString2, int cchCount2) {
+  if (!TableOf(Locale) || !lpString1 || !lpString2) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  if (dwCmpFlags & ~(NORM_IGNORECASE | NORM_IGNORENONSPACE | NORM_IGNORESYMBOLS | SORT_STRINGSORT)) {
+    SetLastError(kErrorInvalidFlags);
+    return 0;
+  }
+  int n1 = cchCount1 < 0 ? (int)strlen(lpString1) : (int)strnlen(lpString1, cchCount1);
+  int n2 = cchCount2 < 0 ? (int)strlen(lpString2) : (int)strnlen(lpString2, cchCount2);
+  auto a = (const unsigned char*)lpString1;
+  auto b = (const unsigned char*)lpString2;
+  bool wordSort = !(dwCmpFlags & SORT_STRINGSORT);
+  int r = CompareKeys(Keys(a, n1, dwCmpFlags, wordSort), Keys(b, n2, dwCmpFlags, wordSort));
+  if (r == CSTR_EQUAL && wordSort) {
+    // equal but for hyphens and apostrophes: the one with fewer comes first
+    size_t m1 = Keys(a, n1, dwCmpFlags, false).size(), m2 = Keys(b, n2, dwCmpFlags, false).size();
+    if (m1 != m2) r = m1 < m2 ? CSTR_LESS_THAN : CSTR_GREATER_THAN;
+    else r = CompareKeys(Keys(a, n1, dwCmpFlags, false), Keys(b, n2, dwCmpFlags, false));
+  }
+  if (r == CSTR_EQUAL && !(dwCmpFlags & NORM_IGNORECASE))
+    r = CompareKeys(CaseKeys(a, n1, dwCmpFlags), CaseKeys(b, n2, dwCmpFlags));
+  return r;
+}
+
+LPSTR CharLower(LPSTR lpsz) {
+  if ((uintptr_t)lpsz < 0x10000) return (LPSTR)(uintptr_t)LowerCode((unsigned)(uintptr_t)lpsz & 0xFF);
+  MapCase(lpsz, strlen(lpsz), true);
+  return lpsz;
+}
+
+LPSTR CharUpper(LPSTR lpsz) {
+  if ((uintptr_t)lpsz < 0x10000) return (LPSTR)(uintptr_t)UpperCode((unsigned)(uintptr_t)lpsz & 0xFF);
+  MapCase(lpsz, strlen(lpsz), false);
+  return lpsz;
+}
+
+DWORD CharLowerBuff(LPSTR lpsz, DWORD cchLength) {
+  if (!lpsz) return 0;
+  MapCase(lpsz, cchLength, true);
+  return cchLength;
+}
+
+DWORD CharUpperBuff(LPSTR lpsz, DWORD cchLength) {
+  if (!lpsz) return 0;
+  MapCase(lpsz, cchLength, false);
+  return cchLength;
+}

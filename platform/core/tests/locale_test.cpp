@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+#include <platform/crt.h>
+#include <platform/datetime.h>
+#include <platform/locale.h>
+
+#include <string>
+
+DWORD GetLastError();
+
+namespace {
+
+std::string Info(LCTYPE type, LCID lcid = LOCALE_USER_DEFAULT) {
+  char buf[128] = {};
+  return GetLocaleInfo(lcid, type, buf, sizeof buf) ? buf : "<fail>";
+}
+
+std::string Number(const char* value, const NUMBERFMT* fmt = nullptr) {
+  char buf[64] = {};
+  return GetNumberFormat(LOCALE_USER_DEFAULT, 0, value, fmt, buf, sizeof buf) ? buf : "<fail>";
+}
+
+// Everything a caller reads, in the fixed German table.
+TEST(Locale, GermanTableAnswersItsItems) {
+  quilex::LocaleScope scope(quilex::GermanTestLocale());
+  EXPECT_EQ(GetUserDefaultLCID(), 0x0407u);
+  EXPECT_EQ(GetThreadLocale(), 0x0407u);
+  struct Case {
+    LCTYPE type;
+    const char* want;
+  } cases[] = {
+      {LOCALE_SDECIMAL, ","},         {LOCALE_STHOUSAND, "."},      {LOCALE_SGROUPING, "3;0"},
+      {LOCALE_SCURRENCY, "\xE2\x82\xAC"}, {LOCALE_ICURRENCY, "3"},  {LOCALE_INEGCURR, "8"},
+      {LOCALE_ICURRDIGITS, "2"},      {LOCALE_SMONDECIMALSEP, ","}, {LOCALE_SMONTHOUSANDSEP, "."},
+      {LOCALE_SMONGROUPING, "3;0"},   {LOCALE_ILZERO, "1"},         {LOCALE_IMEASURE, "0"},
+      {LOCALE_SSHORTDATE, "dd.MM.yyyy"}, {LOCALE_STIMEFORMAT, "HH:mm:ss"}, {LOCALE_IDATE, "1"},
+      {LOCALE_SDAYNAME1, "Montag"},   {LOCALE_SDAYNAME7, "Sonntag"}, {LOCALE_SABBREVDAYNAME3, "Mi"},
+      {LOCALE_SMONTHNAME3, "M\xC3\xA4rz"}, {LOCALE_SABBREVMONTHNAME12, "Dez"}, {LOCALE_S1159, ""},
+      {LOCALE_SDECIMAL | LOCALE_NOUSEROVERRIDE, ","},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Info(c.type), c.want) << std::hex << c.type;
+  // an explicit English request still answers English
+  EXPECT_EQ(Info(LOCALE_SDECIMAL, 0x0409), ".");
+  EXPECT_EQ(Info(LOCALE_SDAYNAME1, 0x0409), "Monday");
+}
+
+TEST(Locale, GetLocaleInfoSizesAndErrors) {
+  quilex::LocaleScope scope(quilex::EnglishUSLocale());
+  EXPECT_EQ(GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME9, nullptr, 0), 10);  // "September" + zero
+  char small[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_EQ(GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME9, small, sizeof small), 0);
+  EXPECT_EQ(GetLastError(), 122u);  // ERROR_INSUFFICIENT_BUFFER
+  EXPECT_EQ(GetLocaleInfo(LOCALE_USER_DEFAULT, 0x7777, small, sizeof small), 0);
+  EXPECT_EQ(GetLastError(), 1004u);  // ERROR_INVALID_FLAGS
+  EXPECT_EQ(GetLocaleInfo(0x0412, LOCALE_SDECIMAL, small, sizeof small), 0);  // a locale we do not have
+  EXPECT_EQ(GetLastError(), 87u);
+}
+
+TEST(Locale, NumberFormatInBothTablesAndGivenForms) {
+  struct Case {
+    const quilex::LocaleTable* table;
+    const char* value;
+    const char* want;
+  } cases[] = {
+      {&quilex::EnglishUSLocale(), "1234567.891", "1,234,567.89"},
+      {&quilex::EnglishUSLocale(), "-0.005", "-0.01"},  // half away from zero
+      {&quilex::EnglishUSLocale(), "-0.004", "0.00"},   // no negative zero
+      {&quilex::EnglishUSLocale(), ".5", "0.50"},
+      {&quilex::EnglishUSLocale(), "999.999", "1,000.00"},
+      {&quilex::GermanTestLocale(), "1234567.891", "1.234.567,89"},
+      {&quilex::GermanTestLocale(), "-12", "-12,00"},
+  };
+  for (const Case& c : cases) {
+    quilex::LocaleScope scope(*c.table);
+    EXPECT_EQ(Number(c.value), c.want) << c.value;
+  }
+  quilex::LocaleScope scope(quilex::EnglishUSLocale());
+  char dec[] = ",", th[] = " ";
+  NUMBERFMT indian{1, 0, 32, dec, th, 0};
+  EXPECT_EQ(Number("-12345678.25", &indian), "(1 23 45 678,3)");
+  NUMBERFMT plain{0, 1, 0, dec, th, 3};
+  EXPECT_EQ(Number("-1234.5", &plain), "1235-");
+  NUMBERFMT noLead{2, 0, 3, dec, th, 1};
+  EXPECT_EQ(Number("0.25", &noLead), ",25");
+  for (const char* bad : {"", "-", "1e5", "1.2.3", " 1", "abc", "1,5"}) EXPECT_EQ(Number(bad), "<fail>") << bad;
+  char buf[4];
+  EXPECT_EQ(GetNumberFormat(LOCALE_USER_DEFAULT, 0, "1234", nullptr, buf, sizeof buf), 0);
+  EXPECT_EQ(GetLastError(), 122u);
+  EXPECT_EQ(GetNumberFormat(LOCALE_USER_DEFAULT, 0, "1234", nullptr, nullptr, 0), 9);  // "1,234.00" + zero
+}
+
+TEST(Locale, CompareStringSortsLikeTheUsersList) {
+  quilex::LocaleScope scope(quilex::EnglishUSLocale());
+  struct Case {
+    const char* a;
+    const char* b;
+    DWORD flags;
+    int want;
+  } cases[] = {
+      {"apple", "Banana", 0, CSTR_LESS_THAN},            // letters before their case
+      {"abc", "ABC", 0, CSTR_LESS_THAN},                 // lower case first when only case differs
+      {"abc", "ABC", NORM_IGNORECASE, CSTR_EQUAL},
+      {"co-op", "coop", 0, CSTR_GREATER_THAN},           // word sort: the hyphen counts last
+      {"co-op", "cook", 0, CSTR_GREATER_THAN},           // ... and not before the letters
+      {"co-op", "cook", SORT_STRINGSORT, CSTR_LESS_THAN},  // string sort: '-' is a symbol before letters
+      {"9", "a", 0, CSTR_LESS_THAN},                     // digits before letters
+      {"#1", "1", 0, CSTR_LESS_THAN},                    // symbols before digits
+      {"a.b", "ab", NORM_IGNORESYMBOLS, CSTR_EQUAL},
+      {"ab", "abc", 0, CSTR_LESS_THAN},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CompareString(LOCALE_USER_DEFAULT, c.flags, c.a, -1, c.b, -1), c.want) << c.a << " " << c.b;
+    // and the other way round
+    EXPECT_EQ(CompareString(LOCALE_USER_DEFAULT, c.flags, c.b, -1, c.a, -1), 4 - c.want) << c.b << " " << c.a;
+  }
+  EXPECT_EQ(CompareString(LOCALE_USER_DEFAULT, 0, "abcX", 3, "abcY", 3), CSTR_EQUAL);  // counted lengths
+  EXPECT_EQ(CompareString(LOCALE_USER_DEFAULT, 0, nullptr, -1, "a", -1), 0);
+  EXPECT_EQ(CompareString(LOCALE_USER_DEFAULT, 0x40000, "a", -1, "a", -1), 0);
+}
+
+TEST(Locale, CharLowerAndUpperMapAsciiAndLatinLetters) {
+  char s[] = "ÄBC-Straße Ü";
+  EXPECT_EQ(CharLower(s), s);
+  EXPECT_STREQ(s, "äbc-straße ü");
+  EXPECT_STREQ(CharUpper(s), "ÄBC-STRAßE Ü");
+  char part[] = "ABCD";
+  EXPECT_EQ(CharLowerBuff(part, 2), 2u);
+  EXPECT_STREQ(part, "abCD");
+  // a character in place of a pointer
+  EXPECT_EQ((uintptr_t)CharLower((LPSTR)(uintptr_t)'Q'), (uintptr_t)'q');
+  EXPECT_EQ((uintptr_t)CharUpper((LPSTR)(uintptr_t)0xE9), 0xC9u);
+}
+
+TEST(Locale, DateAndTimePictures) {
+  SYSTEMTIME st{2001, 12, 0, 5, 14, 7, 9, 0};  // Wednesday 5 Dec 2001 14:07:09
+  char buf[64];
+  struct Case {
+    const quilex::LocaleTable* table;
+    DWORD flags;
+    const char* picture;
+    const char* want;
+  } dates[] = {
+      {&quilex::EnglishUSLocale(), DATE_SHORTDATE, nullptr, "12/5/2001"},
+      {&quilex::EnglishUSLocale(), DATE_LONGDATE, nullptr, "Wednesday, December 5, 2001"},
+      {&quilex::GermanTestLocale(), DATE_SHORTDATE, nullptr, "05.12.2001"},
+      {&quilex::GermanTestLocale(), DATE_LONGDATE, nullptr, "Mittwoch, 5. Dezember 2001"},
+      {&quilex::GermanTestLocale(), 0, "ddd d MMM yy 'am' ''", "Mi 5 Dez 01 am '"},
+  };
+  for (const Case& c : dates) {
+    quilex::LocaleScope scope(*c.table);
+    ASSERT_GT(GetDateFormat(LOCALE_USER_DEFAULT, c.flags, &st, c.picture, buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, c.want);
+  }
+  Case times[] = {
+      {&quilex::EnglishUSLocale(), 0, nullptr, "2:07:09 PM"},
+      {&quilex::EnglishUSLocale(), TIME_NOSECONDS, nullptr, "2:07 PM"},
+      {&quilex::EnglishUSLocale(), TIME_NOTIMEMARKER | TIME_FORCE24HOURFORMAT, nullptr, "14:07:09"},
+      {&quilex::GermanTestLocale(), 0, nullptr, "14:07:09"},
+      {&quilex::GermanTestLocale(), TIME_NOMINUTESORSECONDS, nullptr, "14"},
+  };
+  for (const Case& c : times) {
+    quilex::LocaleScope scope(*c.table);
+    ASSERT_GT(GetTimeFormat(LOCALE_USER_DEFAULT, c.flags, &st, c.picture, buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, c.want);
+  }
+  SYSTEMTIME bad{2001, 2, 0, 30, 0, 0, 0, 0};
+  EXPECT_EQ(GetDateFormat(LOCALE_USER_DEFAULT, 0, &bad, nullptr, buf, sizeof buf), 0);
+}
+
+// The dates of the core follow the locale: parse and format in German.
+TEST(Locale, OleDatesFollowTheLocale) {
+  quilex::LocaleScope scope(quilex::GermanTestLocale());
+  COleDateTime dt(2001, 12, 5, 14, 7, 9);
+  EXPECT_STREQ(dt.Format(), "05.12.2001 14:07:09");
+  EXPECT_STREQ(dt.Format("%A %#d. %B %Y, %x"), "Mittwoch 5. Dezember 2001, 05.12.2001");
+  COleDateTime p;
+  ASSERT_TRUE(p.ParseDateTime("05.12.2001 14:07:09"));
+  EXPECT_EQ(p, dt);
+  ASSERT_TRUE(p.ParseDateTime("5. M\xC3\xA4rz 2002"));
+  EXPECT_EQ(p.GetMonth(), 3);
+  EXPECT_EQ(p.GetDay(), 5);
+  ASSERT_TRUE(p.ParseDateTime("13/1/2002"));  // day first
+  EXPECT_EQ(p.GetMonth(), 1);
+  EXPECT_FALSE(p.ParseDateTime("1/13/2002"));  // month 13
+}
+
+// Whatever the process's locale is, its own texts read back.
+TEST(Locale, DefaultLocaleRoundTripsItsOwnTexts) {
+  SetThreadLocale(LOCALE_USER_DEFAULT);
+  EXPECT_EQ(GetThreadLocale(), GetUserDefaultLCID());
+  std::string dec = Info(LOCALE_SDECIMAL);
+  ASSERT_NE(dec, "<fail>");
+  EXPECT_EQ(Number("1.5"), "1" + dec + "50");
+  for (LCTYPE t : {LOCALE_SSHORTDATE, LOCALE_STIMEFORMAT, LOCALE_SDAYNAME1, LOCALE_SMONTHNAME12, LOCALE_SCURRENCY})
+    EXPECT_FALSE(Info(t).empty()) << t;
+  COleDateTime dt(1999, 11, 28, 9, 30, 0);
+  COleDateTime back;
+  ASSERT_TRUE(back.ParseDateTime(dt.Format())) << (LPCTSTR)dt.Format();
+  EXPECT_EQ(back, dt);
+  // the C library's own numbers keep the decimal point
+  char buf[16];
+  snprintf(buf, sizeof buf, "%.1f", 1.5);
+  EXPECT_STREQ(buf, "1.5");
+  quilex::LocaleTable c;
+  ASSERT_TRUE(quilex::LocaleTableFromName("C.UTF-8", c));
+  EXPECT_EQ(c.Get(LOCALE_SSHORTDATE), "M/d/yyyy");
+  EXPECT_FALSE(quilex::LocaleTableFromName("xx_NOWHERE.UTF-8", c));
+}
+
+TEST(Locale, Time64ReadsTheClockAndBreaksItDown) {
+  __time64_t t = 0;
+  __time64_t r = _time64(&t);
+  EXPECT_EQ(r, t);
+  EXPECT_GT(r, 1600000000);
+  __time64_t fixed = 1000000000;  // 2001-09-09 01:46:40 UTC
+  struct tm* g = _gmtime64(&fixed);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->tm_year, 101);
+  EXPECT_EQ(g->tm_hour, 1);
+  ASSERT_NE(_localtime64(&fixed), nullptr);
+  __time64_t negative = -1;
+  EXPECT_EQ(_localtime64(&negative), nullptr);
+  EXPECT_EQ(_localtime64(nullptr), nullptr);
+}
+
+}  // namespace
