@@ -37,6 +37,41 @@ struct Mapping {
   int sx, sy, sw, sh;
 };
 
+// An unscaled copy between two different 24-bit images at scale 1: the rows
+// are copied inside the clip, where the source has pixels.  `ox`, `oy`: the
+// source rectangle's corner on its surface.
+bool DirectCopy(DeviceContext* dst, cairo_surface_t* s, int ox, int oy, const Mapping& m, const IRect& bounds) {
+  cairo_surface_t* d = dst->surface;
+  if (!DirectDrawing() || !dst->raster || dst->baseScale != 1.0 || cairo_surface_get_type(d) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(d) != CAIRO_FORMAT_RGB24 ||
+      cairo_image_surface_get_format(s) != CAIRO_FORMAT_RGB24)
+    return false;
+  cairo_surface_flush(s);
+  cairo_surface_flush(d);
+  uint32_t* sbits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
+  uint32_t* dbits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(d));
+  if (!sbits || !dbits) return false;
+  int sstride = cairo_image_surface_get_stride(s) / 4, dstride = cairo_image_surface_get_stride(d) / 4;
+  int dW = cairo_image_surface_get_width(d), dH = cairo_image_surface_get_height(d);
+  // where the source has pixels, in destination device coordinates
+  IRect valid{m.dx + std::max(0, -ox), m.dy + std::max(0, -oy), m.dx + std::min(m.sw, cairo_image_surface_get_width(s) - ox),
+              m.dy + std::min(m.sh, cairo_image_surface_get_height(s) - oy)};
+  IRect area = bounds.Intersect(valid);
+  IRect dirty{};
+  for (const IRect& c : dst->EffectiveClipRects()) {
+    IRect a = area.Intersect(c);
+    a = a.Intersect({-dst->origin.x, -dst->origin.y, dW - dst->origin.x, dH - dst->origin.y});
+    if (a.Empty()) continue;
+    pixman_blt(sbits, dbits, sstride, dstride, 32, 32, ox + a.x0 - m.dx, oy + a.y0 - m.dy, a.x0 + dst->origin.x,
+               a.y0 + dst->origin.y, a.W(), a.H());
+    IRect sr{a.x0 + dst->origin.x, a.y0 + dst->origin.y, a.x1 + dst->origin.x, a.y1 + dst->origin.y};
+    dirty = dirty.Empty() ? sr : IRect{std::min(dirty.x0, sr.x0), std::min(dirty.y0, sr.y0), std::max(dirty.x1, sr.x1),
+                                       std::max(dirty.y1, sr.y1)};
+  }
+  if (!dirty.Empty()) cairo_surface_mark_dirty_rectangle(d, dirty.x0, dirty.y0, dirty.W(), dirty.H());
+  return true;
+}
+
 void Blit(DeviceContext* dst, const Mapping& m, const Source* src, DWORD rop, const Image* mask, int mx, int my,
           DWORD backRop) {
   cairo_t* cr = dst->Target();
@@ -56,6 +91,10 @@ void Blit(DeviceContext* dst, const Mapping& m, const Source* src, DWORD rop, co
     cairo_surface_t* s = src->surface;
     int ox = m.sx + src->ox, oy = m.sy + src->oy;  // source rectangle on its surface
     bool same = s == dst->surface;
+    if (!same && m.dw == m.sw && m.dh == m.sh && DirectCopy(dst, s, ox, oy, m, bounds)) {
+      dst->EndDraw();
+      return;
+    }
     if (same) {  // overlapping copy inside one surface: take the source rectangle first
       cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, m.sw, m.sh);
       cairo_t* c = cairo_create(copy);

@@ -30,9 +30,15 @@ const Rgn& DeviceContext::EffectiveClip() const {
     if (hasVis) r.Intersect(vis);
     if (st.hasClip) r.Intersect(st.clip);
     clipCache = r;
+    clipRects = clipCache.Rects();
     clipValid = true;
   }
   return clipCache;
+}
+
+const std::vector<IRect>& DeviceContext::EffectiveClipRects() const {
+  EffectiveClip();
+  return clipRects;
 }
 
 void DeviceContext::Invalidate() {
@@ -50,8 +56,7 @@ cairo_t* DeviceContext::Target() {
     cairo_scale(cr, baseScale, baseScale);
     cairo_translate(cr, origin.x, origin.y);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    const Rgn& clip = EffectiveClip();
-    auto rects = clip.Rects();
+    const std::vector<IRect>& rects = EffectiveClipRects();
     if (rects.empty()) {
       cairo_rectangle(cr, 0, 0, 0, 0);
     } else {

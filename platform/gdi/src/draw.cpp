@@ -6,6 +6,7 @@
 // row; one-pixel pens step from pixel to pixel and leave out the last pixel
 // of an open line.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "gdi_internal.h"
@@ -204,6 +205,68 @@ void PaintOp(DeviceContext* dc, IRect bounds, const std::function<void(cairo_t*)
   dc->EndDraw();
 }
 
+// ---- solid pixels straight into an image ---------------------------------------------------------------
+// The copy mix of one solid colour on an image target at scale 1 needs no
+// Cairo path: the pixels of each rectangle are written inside the clip.
+namespace {
+std::atomic<bool> gDirect{true};
+}  // namespace
+
+bool DirectDrawing() { return gDirect.load(std::memory_order_relaxed); }
+
+namespace {
+
+struct DirectTarget {
+  uint8_t* data = nullptr;
+  int stride = 0, w = 0, h = 0;
+  const std::vector<IRect>* clip = nullptr;  // device coordinates
+  POINT origin{0, 0};
+};
+
+bool DirectOk(DeviceContext* dc, DirectTarget& t) {
+  if (!DirectDrawing() || !dc->surface || !dc->raster || dc->inPath || dc->baseScale != 1.0 || dc->st.rop2 != R2_COPYPEN || dc->mono())
+    return false;
+  if (cairo_surface_get_type(dc->surface) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  cairo_format_t f = cairo_image_surface_get_format(dc->surface);
+  if (f != CAIRO_FORMAT_RGB24 && f != CAIRO_FORMAT_ARGB32) return false;
+  cairo_surface_flush(dc->surface);
+  t.data = cairo_image_surface_get_data(dc->surface);
+  t.stride = cairo_image_surface_get_stride(dc->surface);
+  t.w = cairo_image_surface_get_width(dc->surface);
+  t.h = cairo_image_surface_get_height(dc->surface);
+  t.clip = &dc->EffectiveClipRects();
+  t.origin = dc->origin;
+  return t.data != nullptr;
+}
+
+// Fills r (device coordinates) inside the clip; returns the surface box touched.
+void FillDirect(const DirectTarget& t, IRect r, uint32_t pixel, IRect& dirty) {
+  for (const IRect& c : *t.clip) {
+    IRect a = r.Intersect(c);
+    if (a.Empty()) continue;
+    int x0 = std::max(a.x0 + (int)t.origin.x, 0), x1 = std::min(a.x1 + (int)t.origin.x, t.w);
+    int y0 = std::max(a.y0 + (int)t.origin.y, 0), y1 = std::min(a.y1 + (int)t.origin.y, t.h);
+    if (x0 >= x1 || y0 >= y1) continue;
+    if ((x1 - x0) * (y1 - y0) <= 16) {  // the short runs of sloped lines
+      for (int y = y0; y < y1; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(t.data + (size_t)y * t.stride);
+        for (int x = x0; x < x1; ++x) row[x] = pixel;
+      }
+    } else {
+      pixman_fill(reinterpret_cast<uint32_t*>(t.data), t.stride / 4, 32, x0, y0, x1 - x0, y1 - y0, pixel);
+    }
+    IRect s{x0, y0, x1, y1};
+    dirty = dirty.Empty() ? s : IRect{std::min(dirty.x0, s.x0), std::min(dirty.y0, s.y0), std::max(dirty.x1, s.x1),
+                                      std::max(dirty.y1, s.y1)};
+  }
+}
+
+void MarkDirty(DeviceContext* dc, const IRect& dirty) {
+  if (!dirty.Empty()) cairo_surface_mark_dirty_rectangle(dc->surface, dirty.x0, dirty.y0, dirty.W(), dirty.H());
+}
+
+}  // namespace
+
 // ---- one-pixel lines ------------------------------------------------------------------------------------------
 namespace {
 
@@ -342,26 +405,55 @@ void PathOf(cairo_t* cr, const std::vector<PathFigure>& figs, double off, bool c
   }
 }
 
+// The pixel runs of one-pixel lines along the figures, inside the clip box;
+// the style position continues across segments.
+void CosmeticRuns(DeviceContext* dc, const std::vector<PathFigure>& figs, const Style& style, Runs& runs) {
+  IRect box = dc->EffectiveClip().Box();
+  for (const PathFigure& f : figs) {
+    size_t n = f.pts.size();
+    if (n == 0) continue;
+    auto P = [&](size_t i) {
+      return std::pair<int, int>{(int)std::lround(ClampCoord(f.pts[i % n].first)),
+                                 (int)std::lround(ClampCoord(f.pts[i % n].second))};
+    };
+    size_t segs = f.closed ? n : n - 1;
+    for (size_t i = 0; i < segs; ++i) {
+      auto a = P(i), b = P(i + 1);
+      Segment(a.first, a.second, b.first, b.second, style, dc->styleCounter, runs, box);
+    }
+  }
+}
+
+// One-pixel lines of the copy mix on an image: the runs are written straight
+// into the pixels.  false when the target or mix needs the general path.
+bool DirectCosmeticStroke(DeviceContext* dc, const std::vector<PathFigure>& figs) {
+  Pen* pen = dc->st.pen;
+  if (!IsCosmetic(dc, pen)) return false;
+  DirectTarget tg;
+  if (!DirectOk(dc, tg)) return false;
+  Style style = CosmeticStyle(pen);
+  thread_local Runs runs;
+  runs.on.clear();
+  runs.off.clear();
+  CosmeticRuns(dc, figs, style, runs);
+  dc->BeginDraw();
+  IRect dirty{};
+  if (dc->st.bkMode == OPAQUE && !style.dashes.empty())
+    for (const IRect& r : runs.off) FillDirect(tg, r, Opaque(dc->st.bk), dirty);
+  uint32_t color = Opaque(pen->dcPen ? dc->st.dcPen : pen->color);
+  for (const IRect& r : runs.on) FillDirect(tg, r, color, dirty);
+  MarkDirty(dc, dirty);
+  dc->EndDraw();
+  return true;
+}
+
 void Stroke(DeviceContext* dc, cairo_t* cr, const std::vector<PathFigure>& figs) {
   Pen* pen = dc->st.pen;
   COLORREF color = pen->dcPen ? dc->st.dcPen : pen->color;
   if (IsCosmetic(dc, pen) && dc->raster) {
     Style style = CosmeticStyle(pen);
     Runs runs;
-    IRect box = dc->EffectiveClip().Box();
-    for (const PathFigure& f : figs) {
-      size_t n = f.pts.size();
-      if (n == 0) continue;
-      auto P = [&](size_t i) {
-        return std::pair<int, int>{(int)std::lround(ClampCoord(f.pts[i % n].first)),
-                                   (int)std::lround(ClampCoord(f.pts[i % n].second))};
-      };
-      size_t segs = f.closed ? n : n - 1;
-      for (size_t i = 0; i < segs; ++i) {
-        auto a = P(i), b = P(i + 1);
-        Segment(a.first, a.second, b.first, b.second, style, dc->styleCounter, runs, box);
-      }
-    }
+    CosmeticRuns(dc, figs, style, runs);
     if (dc->st.bkMode == OPAQUE && !style.dashes.empty() && !runs.off.empty()) {
       SetSourceColor(cr, dc->st.bk);
       for (const IRect& r : runs.off) cairo_rectangle(cr, r.x0, r.y0, r.W(), r.H());
@@ -438,6 +530,7 @@ void DrawFigures(DeviceContext* dc, const std::vector<PathFigure>& figs, bool fi
   bool doFill = fill && brush && brush->style != BS_NULL;
   bool doStroke = stroke && pen && pen->style != PS_NULL;
   if (!doFill && !doStroke) return;
+  if (!doFill && DirectCosmeticStroke(dc, figs)) return;
   int pad = doStroke ? DeviceWidth(dc, pen) + 2 : 1;
   PaintOp(
       dc, FigureBounds(figs, pad),
@@ -554,6 +647,36 @@ PathFigure RoundRectFigure(DeviceContext* dc, int l, int t, int r, int b, int w,
   return f;
 }
 
+// A solid fill and a solid one-pixel outline of an upright rectangle, written
+// straight into an image: the same pixels as the figure's fill and stroke.
+bool DirectRectangle(DeviceContext* dc, int l, int t, int r, int b) {
+  Pen* pen = dc->st.pen;
+  Brush* brush = dc->st.brush;
+  bool noPen = !pen || pen->style == PS_NULL;
+  bool solidPen = pen && !pen->ext && (pen->style == PS_SOLID || pen->style == PS_INSIDEFRAME) && IsCosmetic(dc, pen);
+  bool noBrush = !brush || brush->style == BS_NULL;
+  if ((!noPen && !solidPen) || (!noBrush && brush->style != BS_SOLID)) return false;
+  DirectTarget tg;
+  if (!DirectOk(dc, tg)) return false;
+  Box box = ShapeBox(dc, l, t, r, b);
+  int x0 = (int)box.x0, y0 = (int)box.y0, x1 = (int)box.x1, y1 = (int)box.y1;
+  if (x1 <= x0 || y1 <= y0) return false;  // lines and points keep the general rule
+  dc->BeginDraw();
+  IRect dirty{};
+  if (!noBrush) FillDirect(tg, {x0, y0, x1, y1}, Opaque(brush->dcBrush ? dc->st.dcBrush : brush->color), dirty);
+  if (solidPen) {
+    uint32_t p = Opaque(pen->dcPen ? dc->st.dcPen : pen->color);
+    IRect box2 = dc->EffectiveClip().Box();
+    for (const IRect& e : {IRect{x0, y0, x1 + 1, y0 + 1}, IRect{x0, y1, x1 + 1, y1 + 1}, IRect{x0, y0 + 1, x0 + 1, y1},
+                           IRect{x1, y0 + 1, x1 + 1, y1}})
+      FillDirect(tg, e.Intersect(box2), p, dirty);
+    dc->styleCounter += 2 * ((x1 - x0) + (y1 - y0));
+  }
+  MarkDirty(dc, dirty);
+  dc->EndDraw();
+  return true;
+}
+
 std::pair<double, double> Dev(DeviceContext* dc, const POINT& p) {
   return {(double)dc->IDevX(p.x), (double)dc->IDevY(p.y)};
 }
@@ -596,6 +719,9 @@ void Bezier(Pts& out, std::pair<double, double> p0, std::pair<double, double> p1
 }  // namespace quilex::gdi
 
 using namespace quilex::gdi;
+
+// For tests: both ways of drawing give the same pixels.
+void quilex::SetDirectDrawing(bool on) { quilex::gdi::gDirect.store(on); }
 
 void quilex::SetSysColorSource(COLORREF (*source)(int)) { quilex::gdi::gSysColorSource = source; }
 COLORREF quilex::SysColorForDrawing(int index) { return quilex::gdi::SysColor(index); }
@@ -725,6 +851,7 @@ BOOL PolyBezierTo(HDC hdc, const POINT* pts, DWORD count) {
 BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
   DeviceContext* dc = DC(hdc);
   if (!dc) return FALSE;
+  if (DirectRectangle(dc, l, t, r, b)) return TRUE;
   return Emit(dc, {RectFigure(dc, l, t, r, b)}, true);
 }
 

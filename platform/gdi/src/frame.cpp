@@ -167,6 +167,37 @@ void Glyph(HDC dc, const RECT& r, UINT type, UINT state, COLORREF c) {
 }
 }  // namespace
 
+// The caption-button font: each character is one symbol of the frame
+// controls, drawn as DrawFrameControl draws it, centred in its cell.
+bool quilex::gdi::MarlettSymbol(char ch, UINT& type, UINT& state) {
+  struct Map {
+    char ch;
+    UINT type, state;
+  };
+  static const Map kMap[] = {
+      {'0', DFC_CAPTION, DFCS_CAPTIONMIN},     {'1', DFC_CAPTION, DFCS_CAPTIONMAX},
+      {'2', DFC_CAPTION, DFCS_CAPTIONRESTORE}, {'r', DFC_CAPTION, DFCS_CAPTIONCLOSE},
+      {'s', DFC_CAPTION, DFCS_CAPTIONHELP},    {'3', DFC_SCROLL, DFCS_SCROLLLEFT},
+      {'4', DFC_SCROLL, DFCS_SCROLLRIGHT},     {'5', DFC_SCROLL, DFCS_SCROLLUP},
+      {'6', DFC_SCROLL, DFCS_SCROLLDOWN},      {'u', DFC_SCROLL, DFCS_SCROLLCOMBOBOX},
+      {'8', DFC_MENU, DFCS_MENUARROW},         {'a', DFC_MENU, DFCS_MENUCHECK},
+      {'h', DFC_MENU, DFCS_MENUBULLET},        {'n', DFC_MENU, DFCS_MENUBULLET},
+      {'o', DFC_SCROLL, DFCS_SCROLLSIZEGRIP},  {'p', DFC_SCROLL, DFCS_SCROLLSIZEGRIP},
+  };
+  for (const Map& m : kMap)
+    if (m.ch == ch) {
+      type = m.type;
+      state = m.state;
+      return true;
+    }
+  return false;
+}
+
+void quilex::gdi::DrawSymbolGlyph(HDC dc, const RECT& cell, char ch, COLORREF c) {
+  UINT type, state;
+  if (MarlettSymbol(ch, type, state)) Glyph(dc, cell, type, state, c);
+}
+
 BOOL DrawEdge(HDC hdc, LPRECT rc, UINT edge, UINT flags) {
   if (!DC(hdc) || !rc) return FALSE;
   RECT r = *rc;

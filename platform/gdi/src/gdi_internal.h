@@ -244,6 +244,7 @@ struct DeviceContext : Object {
   PrinterData* printer = nullptr;
   cairo_t* cr = nullptr;
   mutable Rgn clipCache;
+  mutable std::vector<IRect> clipRects;
   mutable bool clipValid = false;
   bool isPrinting = false;
 
@@ -260,6 +261,7 @@ struct DeviceContext : Object {
   IRect DevRect(int l, int t, int r, int b) const;  // normalised
   // Clip in device coordinates: selected clip, visible region and device bounds.
   const Rgn& EffectiveClip() const;  // cached until Invalidate()
+  const std::vector<IRect>& EffectiveClipRects() const;  // its rectangles, cached with it
   IRect Bounds() const { return {0, 0, width, height}; }
   // A Cairo context on the target, device coordinates, clipped.
   cairo_t* Target();
@@ -288,6 +290,9 @@ Font* StockFont(int index);
 Palette* StockPalette();
 
 // ---- drawing ---------------------------------------------------------------------------------
+// Solid rectangles, one-pixel lines and unscaled copies of the copy mix are
+// written straight into image pixels; off (tests), they take the Cairo path.
+bool DirectDrawing();
 // Paints one primitive as the copy mix would, then applies the DC's binary
 // raster operation pixel by pixel.  `bounds` is in device coordinates.
 void PaintOp(DeviceContext* dc, IRect bounds, const std::function<void(cairo_t*)>& draw, int rop2);
@@ -316,7 +321,18 @@ int ScreenHeight();
 int DecodeDib(Image* img, int startScan, int lines, const void* bits, const BITMAPINFO* bi, UINT usage);
 std::shared_ptr<Image> ImageFromDib(const void* bits, const BITMAPINFO* bi, UINT usage);
 
+// ---- the caption-button symbol font ("Marlett") -----------------------------------------------
+// The frame-control symbol of a character; false for a character without one.
+bool MarlettSymbol(char ch, UINT& type, UINT& state);
+// Draws the symbol of `ch` in `cell` (logical coordinates of dc).
+void DrawSymbolGlyph(HDC dc, const RECT& cell, char ch, COLORREF c);
+
 // ---- system colours for the frame drawing helpers ---------------------------------------------
 COLORREF SysColor(int index);
 
 }  // namespace quilex::gdi
+
+namespace quilex {
+// Turns the direct pixel paths off and on (tests compare both).
+void SetDirectDrawing(bool on);
+}  // namespace quilex

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <strings.h>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -354,10 +355,43 @@ int LayoutWidth(PangoLayout* l, Realized* rf) {
 
 Font::~Font() { delete data; }
 
+namespace {
+bool IsSymbolFont(DeviceContext* dc) {
+  Font* f = dc->st.font ? dc->st.font : StockFont(SYSTEM_FONT);
+  return strcasecmp(f->lf.lfFaceName, "Marlett") == 0;
+}
+// A symbol cell is as wide as the font is high.
+int SymbolCell(Realized* rf) { return std::max<int>(1, rf->tm.tmHeight); }
+
+// Symbols of the caption-button font in cells from device (x, y).
+void DrawSymbols(DeviceContext* dc, Realized* rf, double x, double y, const char* text, int len, bool opaque) {
+  int cell = SymbolCell(rf);
+  HDC h = reinterpret_cast<HDC>(H(dc));
+  for (int i = 0; i < len; ++i) {
+    double cx = x + (double)i * cell;
+    RECT r{(LONG)std::lround(dc->LogX(cx)), (LONG)std::lround(dc->LogY(y)), (LONG)std::lround(dc->LogX(cx + cell)),
+           (LONG)std::lround(dc->LogY(y + cell))};
+    if (opaque) {
+      IRect d{(int)std::lround(cx), (int)std::lround(y), (int)std::lround(cx) + cell, (int)std::lround(y) + cell};
+      PaintOp(
+          dc, d,
+          [&](cairo_t* cr) {
+            SetSourceColor(cr, dc->mono() ? MonoColor(dc->st.bk) : dc->st.bk);
+            cairo_rectangle(cr, d.x0, d.y0, d.W(), d.H());
+            cairo_fill(cr);
+          },
+          R2_COPYPEN);
+    }
+    DrawSymbolGlyph(h, r, text[i], dc->st.text);
+  }
+}
+}  // namespace
+
 // Device-space width of a run.
 int RunWidth(DeviceContext* dc, const char* text, int len) {
   if (len <= 0) return 0;
   Realized* rf = CurrentFont(dc);
+  if (IsSymbolFont(dc)) return SymbolCell(rf) * len;
   Layout lay;
   MakeLayout(lay, dc, rf, text, len);
   return LayoutWidth(lay.l, rf);
@@ -402,6 +436,10 @@ void DrawRun(DeviceContext* dc, double rx, double ry, double x, double y, const 
              int ulStart, int ulEnd) {
   if (len < 0 || !dc->Target()) return;
   Realized* rf = CurrentFont(dc);
+  if (IsSymbolFont(dc)) {
+    DrawSymbols(dc, rf, x, y, text, len, opaque);
+    return;
+  }
   Layout lay;
   MakeLayout(lay, dc, rf, text, len, ulStart, ulEnd);
   DrawLayout(dc, rf, lay.l, LayoutWidth(lay.l, rf), rx, ry, x, y, opaque);
@@ -410,9 +448,10 @@ void DrawRun(DeviceContext* dc, double rx, double ry, double x, double y, const 
 // TextOut without per-character advances: one layout for measuring and drawing.
 int DrawAlignedRun(DeviceContext* dc, double rx, double ry, UINT align, const char* text, int len, bool opaque) {
   Realized* rf = CurrentFont(dc);
+  bool symbols = IsSymbolFont(dc);
   Layout lay;
-  MakeLayout(lay, dc, rf, text, len);
-  int width = LayoutWidth(lay.l, rf);
+  if (!symbols) MakeLayout(lay, dc, rf, text, len);
+  int width = symbols ? SymbolCell(rf) * len : LayoutWidth(lay.l, rf);
   double x = rx, y = ry;
   UINT h = align & (TA_LEFT | TA_RIGHT | TA_CENTER);
   if (h == TA_CENTER) x -= width / 2;
@@ -420,7 +459,8 @@ int DrawAlignedRun(DeviceContext* dc, double rx, double ry, UINT align, const ch
   UINT v = align & (TA_TOP | TA_BOTTOM | TA_BASELINE);
   if (v == TA_BASELINE) y -= rf->tm.tmAscent;
   else if (v == TA_BOTTOM) y -= rf->tm.tmHeight;
-  DrawLayout(dc, rf, lay.l, width, rx, ry, x, y, opaque);
+  if (symbols) DrawSymbols(dc, rf, x, y, text, len, opaque);
+  else DrawLayout(dc, rf, lay.l, width, rx, ry, x, y, opaque);
   return width;
 }
 
@@ -448,7 +488,7 @@ std::string quilex::SubstituteFace(const char* faceName, BYTE pitchAndFamily) {
       {"verdana", "DejaVu Sans"},
       {"segoe ui", "DejaVu Sans"},
       {"system", "DejaVu Sans"},
-      {"marlett", "DejaVu Sans"},
+      {"marlett", "DejaVu Sans"},  // metrics only: its characters are drawn as symbols
       {"dejavu sans", "DejaVu Sans"},
       {"dejavu serif", "DejaVu Serif"},
       {"dejavu sans mono", "DejaVu Sans Mono"},

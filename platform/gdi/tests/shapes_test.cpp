@@ -345,3 +345,69 @@ TEST(GdiReference, PathsMappingAndBlits) {
   DeleteObject(hatch);
   EXPECT_TRUE(MatchesReference(c.Surface(), "paths"));
 }
+
+namespace quilex {
+void SetDirectDrawing(bool on);
+}
+
+namespace {
+// Draws one scene of every primitive that has a direct pixel path: solid and
+// styled lines, rectangles with and without pen or brush, degenerate ones,
+// blits partly outside their source, under a clip of two pieces and a moved
+// viewport.
+std::string DirectScene(bool direct) {
+  quilex::SetDirectDrawing(direct);
+  gditest::Canvas c(120, 90, RGB(250, 250, 250));
+  gditest::Canvas src(20, 16, RGB(10, 200, 30));
+  for (int x = 0; x < 20; x += 3) SetPixel(src.dc, x, x % 16, RGB(200, 0, x * 10));
+  HRGN clip = CreateRectRgn(5, 5, 70, 60);
+  HRGN second = CreateRectRgn(60, 40, 115, 85);
+  CombineRgn(clip, clip, second, RGN_OR);
+  SelectClipRgn(c.dc, clip);
+  SetViewportOrgEx(c.dc, 3, 2, nullptr);
+  HPEN solid = CreatePen(PS_SOLID, 1, RGB(200, 30, 30));
+  HPEN dotted = CreatePen(PS_DOT, 1, RGB(30, 30, 200));
+  HPEN none = CreatePen(PS_NULL, 1, 0);
+  HBRUSH fill = CreateSolidBrush(RGB(240, 200, 40));
+  HGDIOBJ oldPen = SelectObject(c.dc, solid);
+  HGDIOBJ oldBrush = SelectObject(c.dc, fill);
+  Rectangle(c.dc, 0, 0, 50, 30);
+  Rectangle(c.dc, 40, 20, 110, 80);   // across both clip pieces
+  Rectangle(c.dc, 10, 40, 11, 60);    // one pixel wide
+  Rectangle(c.dc, 30, 50, 30, 70);    // empty
+  Rectangle(c.dc, 70, 10, 20, 15);    // reversed corners
+  SelectObject(c.dc, none);
+  Rectangle(c.dc, 5, 33, 40, 45);
+  SelectObject(c.dc, solid);
+  SelectObject(c.dc, GetStockObject(NULL_BRUSH));
+  Rectangle(c.dc, 50, 5, 90, 35);
+  POINT poly[] = {{2, 85}, {60, 3}, {118, 70}, {20, 40}, {100, 88}};
+  Polyline(c.dc, poly, 5);
+  SelectObject(c.dc, dotted);
+  SetBkColor(c.dc, RGB(0, 0, 0));
+  MoveToEx(c.dc, 0, 10, nullptr);
+  LineTo(c.dc, 119, 80);
+  SetBkMode(c.dc, TRANSPARENT);
+  LineTo(c.dc, 10, 89);
+  BitBlt(c.dc, 55, 30, 20, 16, src.dc, 0, 0, SRCCOPY);
+  BitBlt(c.dc, 90, 60, 30, 30, src.dc, 5, 4, SRCCOPY);  // past the source's edge
+  BitBlt(c.dc, -5, 45, 20, 16, src.dc, 0, 0, SRCCOPY);
+  SelectObject(c.dc, oldPen);
+  SelectObject(c.dc, oldBrush);
+  for (HGDIOBJ o : {(HGDIOBJ)solid, (HGDIOBJ)dotted, (HGDIOBJ)none, (HGDIOBJ)fill, (HGDIOBJ)clip, (HGDIOBJ)second})
+    DeleteObject(o);
+  quilex::SetDirectDrawing(true);
+  return c.Snapshot();
+}
+}  // namespace
+
+// Writing pixels straight into the image gives what the Cairo path gives.
+TEST(GdiPixelRules, DirectPixelPathsDrawLikeTheGeneralPath) {
+  std::string direct = DirectScene(true), general = DirectScene(false);
+  ASSERT_EQ(direct.size(), general.size());
+  size_t diff = 0;
+  for (size_t i = 0; i < direct.size(); ++i) diff += direct[i] != general[i];
+  EXPECT_EQ(diff, 0u);
+  gditest::Canvas blank(120, 90, RGB(250, 250, 250));
+  EXPECT_FALSE(direct == blank.Snapshot());  // the scene draws something
+}

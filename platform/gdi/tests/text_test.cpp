@@ -363,3 +363,46 @@ TEST(GdiText, ThreadsDrawAndMeasureOnTheirOwnDcs) {
   EXPECT_EQ(w[1], w[3]);
   EXPECT_LT(w[0], w[1]);  // 13 px against 14 px
 }
+
+// Text in the caption-button font shows the frame controls' symbols, drawn as
+// DrawFrameControl draws them, one square cell a character.
+TEST(GdiText, MarlettCharactersAreTheFrameControlSymbols) {
+  HFONT marlett = Font("Marlett", 15);
+  struct Case {
+    char ch;
+    UINT type, state;
+  } cases[] = {
+      {'r', DFC_CAPTION, DFCS_CAPTIONCLOSE}, {'0', DFC_CAPTION, DFCS_CAPTIONMIN},
+      {'1', DFC_CAPTION, DFCS_CAPTIONMAX},   {'2', DFC_CAPTION, DFCS_CAPTIONRESTORE},
+      {'6', DFC_SCROLL, DFCS_SCROLLDOWN},    {'3', DFC_SCROLL, DFCS_SCROLLLEFT},
+  };
+  for (const Case& c : cases) {
+    Canvas text(40, 30), frame(40, 30);
+    SelectObject(text.dc, marlett);
+    TEXTMETRIC tm{};
+    GetTextMetrics(text.dc, &tm);
+    int cell = tm.tmHeight;
+    SIZE ext{};
+    GetTextExtentPoint32(text.dc, "rr", 2, &ext);
+    EXPECT_EQ(ext.cx, 2 * cell);
+    SetBkColor(text.dc, quilex::SysColorForDrawing(15));  // button face
+    SetTextColor(text.dc, quilex::SysColorForDrawing(18));  // button text
+    TextOut(text.dc, 5, 4, &c.ch, 1);
+    RECT r{5, 4, 5 + cell, 4 + cell};
+    DrawFrameControl(frame.dc, &r, c.type, c.state | DFCS_FLAT);
+    EXPECT_TRUE(text.Snapshot() == frame.Snapshot()) << c.ch;
+  }
+  // a check mark drawn over what is there, like a menu's check
+  Canvas text(30, 30), frame(30, 30);
+  SelectObject(text.dc, marlett);
+  SetBkMode(text.dc, TRANSPARENT);
+  TextOut(text.dc, 3, 3, "a", 1);
+  TEXTMETRIC tm{};
+  GetTextMetrics(text.dc, &tm);
+  RECT r{3, 3, 3 + tm.tmHeight, 3 + tm.tmHeight};
+  DrawFrameControl(frame.dc, &r, DFC_MENU, DFCS_MENUCHECK);
+  EXPECT_TRUE(text.Snapshot() == frame.Snapshot());
+  Canvas blank(30, 30);
+  EXPECT_FALSE(text.Snapshot() == blank.Snapshot());
+  DeleteObject(marlett);
+}
