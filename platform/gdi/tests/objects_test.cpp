@@ -3,6 +3,8 @@
 
 #include "pixel_support.h"
 
+#include <platform/metafile.h>
+
 using gditest::Canvas;
 
 TEST(GdiObjects, StaleAndForeignHandlesAreRefused) {
@@ -100,4 +102,65 @@ TEST(GdiObjects, WrappersReturnThePreviousSelection) {
   ASSERT_NE(tmp, nullptr);
   quilex::DeleteTempGdiObjects();
   EXPECT_EQ(GetObjectType(c.dc), (DWORD)OBJ_MEMDC);
+}
+
+namespace {
+void DrawPicture(CDC& dc) {
+  CBrush fill(RGB(20, 120, 220));
+  CPen pen(PS_SOLID, 1, RGB(200, 0, 0));
+  CBrush* ob = dc.SelectObject(&fill);
+  CPen* op = dc.SelectObject(&pen);
+  dc.Rectangle(4, 4, 30, 20);
+  dc.FillSolidRect(10, 24, 12, 6, RGB(0, 160, 0));
+  dc.SelectObject(ob);
+  dc.SelectObject(op);
+}
+}  // namespace
+
+// A metafile DC is a CDC with its own class record; what it records plays
+// back where it is played, as drawn, and scaled into a frame when enhanced.
+TEST(GdiMetaFile, RecordsADrawingThatPlaysBack) {
+  CMetaFileDC meta;
+  ASSERT_TRUE(meta.Create());
+  CDC* asDC = &meta;
+  EXPECT_TRUE(asDC->IsKindOf(RUNTIME_CLASS(CMetaFileDC)));
+  CDC plain;
+  EXPECT_FALSE(plain.IsKindOf(RUNTIME_CLASS(CMetaFileDC)));
+  DrawPicture(meta);
+  HMETAFILE mf = meta.Close();
+  ASSERT_NE(mf, nullptr);
+  EXPECT_EQ(meta.GetSafeHdc(), nullptr);
+  EXPECT_EQ(GetObjectType(mf), (DWORD)OBJ_METAFILE);
+
+  gditest::Canvas played(40, 40), direct(40, 40);
+  ASSERT_TRUE(PlayMetaFile(played.dc, mf));
+  CDC d;
+  d.Attach(direct.dc);
+  DrawPicture(d);
+  d.Detach();
+  EXPECT_TRUE(played.Snapshot() == direct.Snapshot());
+  // played again, moved by the target's origin
+  gditest::Canvas moved(40, 40);
+  SetViewportOrgEx(moved.dc, 5, 3, nullptr);
+  PlayMetaFile(moved.dc, mf);
+  EXPECT_EQ(moved.At(5 + 12, 3 + 26), RGB(0, 160, 0));
+  EXPECT_TRUE(DeleteMetaFile(mf));
+  EXPECT_FALSE(DeleteMetaFile(mf));
+
+  // enhanced: the frame (0.01 mm at 96 dpi: 40 px = 1058) scales into the target rectangle
+  CMetaFileDC emeta;
+  RECT frame{0, 0, 1058, 1058};
+  ASSERT_TRUE(emeta.CreateEnhanced(nullptr, nullptr, &frame, "picture"));
+  emeta.FillSolidRect(0, 0, 20, 20, RGB(250, 0, 0));
+  HENHMETAFILE emf = emeta.CloseEnhanced();
+  ASSERT_NE(emf, nullptr);
+  EXPECT_EQ(CloseMetaFile(nullptr), nullptr);
+  gditest::Canvas big(80, 80);
+  RECT target{0, 0, 80, 80};
+  ASSERT_TRUE(PlayEnhMetaFile(big.dc, emf, &target));
+  EXPECT_EQ(big.At(38, 38), RGB(250, 0, 0));  // 20 px became 40
+  EXPECT_EQ(big.At(42, 42), RGB(255, 255, 255));
+  EXPECT_TRUE(DeleteEnhMetaFile(emf));
+  // a recording dropped without Close leaves nothing behind
+  { CMetaFileDC dropped; dropped.Create(); dropped.FillSolidRect(0, 0, 5, 5, 0); }
 }
