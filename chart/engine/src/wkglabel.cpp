@@ -5,6 +5,8 @@
 #include <chart/wkgraph.h>
 #include <chart/wkgtemplate.h>
 
+#include "wkgoccupied.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -731,9 +733,7 @@ void WKGraphLabelBlock::DrawContents() {
     CreateFont();
     m_bFontDirty = 0;
   }
-  CRgn occupied;
-  occupied.CreateRectRgn(0, 0, 0, 0);
-  if (m_pReserved && m_pReserved->GetSafeHandle()) occupied.CopyRgn(m_pReserved);
+  WKGOccupiedArea occupied(m_pReserved && m_pReserved->GetSafeHandle() ? (HRGN)*m_pReserved : nullptr);
   EmptyBounds();
   bool push = ((m_style.m_nObjectStyle >> 4) & 0xF) == 10;
   RECT bounds{0, 0, 0, 0};
@@ -752,19 +752,17 @@ void WKGraphLabelBlock::DrawContents() {
     if (m_bAvoidOverlap && l->m_nShapePoints >= 3) {
       bool skip = false;
       for (;;) {
-        CRgn shape, overlap;
+        CRgn shape;
         shape.CreatePolygonRgn(l->m_pShapePoints, std::min(5, l->m_nShapePoints), ALTERNATE);
-        overlap.CreateRectRgn(0, 0, 0, 0);
-        if (overlap.CombineRgn(&shape, &occupied, RGN_AND) == NULLREGION) {
-          occupied.CombineRgn(&occupied, &shape, RGN_OR);
+        RECT box;
+        if (!occupied.Overlap(shape, &box)) {
+          occupied.Add((HRGN)shape.Detach());
           break;
         }
         if (!push) {
           skip = true;
           break;
         }
-        RECT box;
-        overlap.GetRgnBox(&box);
         int bw = box.right - box.left, bh = box.bottom - box.top;
         int mx = 0, my = 0;
         for (int k = 1; k <= 10; ++k) {

@@ -1,6 +1,7 @@
 // File-image fills read through the toolkit's image classes, registered with
 // the chart library as its picture reader.
 #include <chart/wkgbackground.h>
+#include <chart/wkgimages.h>
 #include <toolkit/secimage.h>
 
 #include "chart_test_util.h"
@@ -14,28 +15,6 @@ using velmora::foundation::SECImage;
 using velmora::foundation::SECJpeg;
 
 namespace {
-// Tries the device-independent bitmap reader, then the JPEG reader.
-bool ReadWithImageClasses(const CString& path, CBitmap& out) {
-  SECDib dib;
-  SECJpeg jpeg;
-  SECImage* readers[] = {&dib, &jpeg};
-  for (SECImage* image : readers) {
-    try {
-      if (!image->LoadImage(path)) continue;
-    } catch (CException* e) {
-      e->Delete();
-      continue;
-    }
-    HDC screen = ::GetDC(nullptr);
-    std::unique_ptr<CBitmap> made(image->MakeBitmap(CDC::FromHandle(screen)));
-    ::ReleaseDC(nullptr, screen);
-    if (!made || !made->GetSafeHandle()) continue;
-    out.Attach(made->Detach());
-    return true;
-  }
-  return false;
-}
-
 std::string TempPath(const char* name) {
   const char* dir = std::getenv("TMPDIR");
   return std::string(dir && *dir ? dir : "/tmp") + "/" + name;
@@ -66,7 +45,7 @@ bool Near(COLORREF a, COLORREF b, int tolerance) {
 }
 
 struct ReaderScope {
-  ReaderScope() { WKGraphComponent::SetImageReader(ReadWithImageClasses); }
+  ReaderScope() { WKGUseToolkitImages(); }
   ~ReaderScope() { WKGraphComponent::SetImageReader(nullptr); }
 };
 }  // namespace

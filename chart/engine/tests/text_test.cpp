@@ -160,3 +160,51 @@ TEST(ChartLabel, OverlapHideAndPush) {
     if (c.moved) EXPECT_GT(bounds.bottom - bounds.top, second->GetShapeSize().cy);
   }
 }
+
+TEST(ChartLabel, CrowdedBlockPlacementsArePinned) {
+  // Four hundred labels of mixed lengths on a short line, some rotated, with a
+  // reserved area: where push mode moves each one and which ones hide mode
+  // keeps are pinned, so that a faster overlap search cannot move a label.
+  struct Case {
+    unsigned mode;
+    double dirX, dirY;
+    unsigned long long placements;
+    RECT bounds;
+  } cases[] = {{0xA0, 0, 1, 14601621630695363943ull, {18, -2, 632, 824}},
+               {0xA0, 0.6, 0.8, 6810989028018731700ull, {18, -5, 1185, 1044}},
+               {0x90, 1, 0, 10934508779039922899ull, {18, -5, 594, 72}}};
+  for (const Case& c : cases) {
+    ChartCanvas canvas(600, 400);
+    WKGraph chart;
+    auto* block = new WKGraphLabelBlock;
+    chart.AddComponent(block);
+    block->m_style.m_nObjectStyle = (block->m_style.m_nObjectStyle & ~0xF0u) | c.mode;
+    block->m_bDrawEnabled = 1;
+    for (int i = 0; i < 400; ++i) {
+      CString text;
+      text.Format(i % 3 ? "L%d" : "Label %d", i);
+      WKGraphLabel* l = block->AddLabel(text);
+      l->m_dDirX = c.dirX;
+      l->m_dDirY = c.dirY;
+      if (i % 7 == 0) l->SetOrientation(45);
+    }
+    block->SpreadLabels(20, 30, 580, 60);
+    auto* reserved = new CRgn;
+    reserved->CreateRectRgn(200, 20, 260, 80);
+    block->SetReservedArea(reserved);
+    chart.PrepareDrawContext(&canvas.dc, nullptr);
+    block->SetDrawContext(&canvas.dc, nullptr);
+    ASSERT_EQ(ChartErrorOf([&] { block->DrawContents(); }), -1);
+    unsigned long long h = 1469598103934665603ull;
+    for (int i = 0; i < block->GetLabelCount(); ++i) {
+      WKGraphLabel* l = block->GetLabel(i);
+      for (long v : {(long)l->m_nPixelX, (long)l->m_nPixelY}) h = (h ^ (unsigned long long)(v & 0xFFFFF)) * 1099511628211ull;
+    }
+    EXPECT_EQ(h, c.placements) << std::hex << c.mode;
+    RECT b = block->GetLabelBounds();
+    EXPECT_EQ(b.left, c.bounds.left) << std::hex << c.mode;
+    EXPECT_EQ(b.top, c.bounds.top) << std::hex << c.mode;
+    EXPECT_EQ(b.right, c.bounds.right) << std::hex << c.mode;
+    EXPECT_EQ(b.bottom, c.bounds.bottom) << std::hex << c.mode;
+  }
+}
