@@ -27,6 +27,8 @@ class SECComDoc : public CDocument {
   virtual void AttachDoc(SECComDoc* pDoc) { m_listDocs.AddTail(pDoc); }
   virtual void SetController(SECComDoc* pController) { m_pController = pController; }
   virtual LRESULT Broadcast(LPARAM a, LPARAM b);
+  // The name the chart views use: passes a notification to the controller.
+  int NotifyPartner(int code, void* record) { return (int)SendToController((LPARAM)code, (LPARAM)record); }
 
   BOOL OnNewDocument() override;
   BOOL OnOpenDocument(LPCTSTR lpszPathName) override;

@@ -1,0 +1,44 @@
+// A frame on the offscreen backend holding a chart view with a chart of its
+// own (as the application's views have), and the helpers the view tests share.
+#pragma once
+
+#include <chart/wkgdisplay.h>
+#include <chart/wkgview.h>
+#include <platform/testing/offscreen.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// A chart view that shows its own chart.
+class TestChartView : public WKGraphView {
+  DECLARE_DYNCREATE(TestChartView)
+ public:
+  WKGraph* GetGraph() override { return &m_chart; }
+  WKGraph m_chart;
+};
+
+class ChartViewTest : public quilex::testing::SessionTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // A display of the graph type filling the chart, with the values by group.
+  WKGraphDisplay* AddDisplay(unsigned graphType, std::initializer_list<std::initializer_list<double>> groups,
+                             unsigned axisType = WKG_AX_AUTOMATIC);
+  // Paints what is due.
+  void Paint();
+  // The screen point of a client point of the view.
+  POINT Screen(POINT client) const;
+  // The centre of the hit area of item (index, group) as last drawn.
+  POINT ItemCentre(int index, int group);
+  // The picture of the frame with the tip window drawn over it where it
+  // shows on the screen (the caller destroys the surface).
+  cairo_surface_t* FrameWithTip();
+  static std::string Ref(const std::string& name) { return std::string(CHART_UI_REF_DIR) + "/" + name + ".png"; }
+
+  CWinApp* app_ = nullptr;
+  CDocument* doc_ = nullptr;
+  CFrameWnd* frame_ = nullptr;
+  TestChartView* view_ = nullptr;
+  WKGraph* chart_ = nullptr;
+};

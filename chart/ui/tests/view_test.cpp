@@ -1,0 +1,81 @@
+// The chart view: painting its chart, the data tip on the tip timer, and the
+// names the application's chart views call.
+#include "chart_ui_fixture.h"
+
+#include <platform/clock.h>
+#include <platform/paint.h>
+#include <platform/offscreen.h>
+
+namespace off = quilex::offscreen;
+
+TEST_F(ChartViewTest, PaintsItsChartWithoutErasing) {
+  AddDisplay(WKG_GT_VBAR, {{3, 5, 2}, {4, 1, 6}});
+  Paint();
+  EXPECT_TRUE(quilex::testing::WindowMatchesReference(frame_->m_hWnd, Ref("view_vbar")));
+  // the view never erases: WM_ERASEBKGND answers TRUE and leaves the pixels
+  CClientDC dc(view_);
+  EXPECT_EQ(view_->SendMessage(WM_ERASEBKGND, (WPARAM)dc.GetSafeHdc()), TRUE);
+  // every bar has its hit area
+  EXPECT_EQ(chart_->GetHitAreaList()->GetCount(), 6);
+}
+
+TEST_F(ChartViewTest, DataTipComesUpAfterTheDelayOverAnItemOnly) {
+  quilex::VirtualClockScope clock;
+  AddDisplay(WKG_GT_VBAR, {{3, 5, 2}, {4, 1, 6}});
+  Paint();
+  POINT bar = ItemCentre(1, 0);
+  POINT s = Screen(bar);
+  off::MoveMouse(s.x, s.y);
+  EXPECT_EQ(view_->m_ptLastMouse.x, bar.x);
+  quilex::AdvanceVirtualClock(1499);
+  off::Pump();
+  EXPECT_FALSE(view_->m_tip.IsShowing());
+  quilex::AdvanceVirtualClock(1);
+  off::Pump();
+  ASSERT_TRUE(view_->m_tip.IsShowing());
+  EXPECT_STREQ(view_->m_tip.m_strText, "Index=1 Group=0 Value=5.00");
+  // the tip opens above the pointer
+  CRect tip;
+  view_->m_tip.GetWindowRect(&tip);
+  EXPECT_EQ(tip.left, s.x);
+  EXPECT_EQ(tip.bottom, s.y - 5);
+  cairo_surface_t* picture = FrameWithTip();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_TRUE(quilex::testing::MatchesReference(picture, Ref("view_tip")));
+  cairo_surface_destroy(picture);
+  // moving the pointer hides it; resting off every item shows none
+  off::MoveMouse(Screen(POINT{2, 2}).x, Screen(POINT{2, 2}).y);
+  EXPECT_FALSE(view_->m_tip.IsShowing());
+  quilex::AdvanceVirtualClock(2000);
+  off::Pump();
+  EXPECT_FALSE(view_->m_tip.IsShowing());
+  // the tip hides itself after its display time
+  off::MoveMouse(s.x, s.y);
+  quilex::AdvanceVirtualClock(1500);
+  off::Pump();
+  ASSERT_TRUE(view_->m_tip.IsShowing());
+  quilex::AdvanceVirtualClock(5000);
+  off::Pump();
+  EXPECT_FALSE(view_->m_tip.IsShowing());
+}
+
+TEST_F(ChartViewTest, NamesTheApplicationsViewsCall) {
+  EXPECT_TRUE(view_->IsDataDragEnabled());
+  EXPECT_TRUE(view_->IsZoomEnabled());
+  EXPECT_TRUE(view_->IsDocNotifyEnabled());
+  EXPECT_FALSE(view_->IsDragTipEnabled());
+  view_->EnableDataDrag(0);
+  view_->EnableZoomRect(0);
+  EXPECT_FALSE(view_->IsDataDragEnabled());
+  EXPECT_FALSE(view_->IsZoomEnabled());
+  // the tip window shows any text at a screen point for the view, and hides
+  view_->m_tip.ShowTip("Counts=3 ", 200, 200, view_);
+  EXPECT_TRUE(view_->m_tip.IsShowing());
+  view_->m_tip.HideTip();
+  EXPECT_FALSE(view_->m_tip.IsShowing());
+  // the print settings start centred, 1 inch margins, 6 by 9 inches
+  EXPECT_EQ(view_->m_nVertAlign, 1);
+  EXPECT_EQ(view_->m_nHorzAlign, 1);
+  EXPECT_EQ(view_->m_dCustomWidth, 6.0);
+  EXPECT_EQ(view_->m_dCustomHeight, 9.0);
+}
