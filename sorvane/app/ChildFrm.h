@@ -1,0 +1,28 @@
+// The child frames of Sorvane's windows: the workbook tab frame every view
+// lives in, the frame of the display views and the frame of the parameter
+// panels.
+#pragma once
+
+#include <toolkit/secmdi.h>
+
+class CChildFrame : public SECWorksheetWnd {
+  DECLARE_DYNCREATE(CChildFrame)
+ public:
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  virtual BOOL IsPopupFrame() const { return FALSE; }
+  DECLARE_MESSAGE_MAP()
+};
+
+class CDisplayChildFrame : public CChildFrame {
+  DECLARE_DYNCREATE(CDisplayChildFrame)
+ public:
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+};
+
+class CPopupChildFrame : public CChildFrame {
+  DECLARE_DYNCREATE(CPopupChildFrame)
+ public:
+  BOOL IsPopupFrame() const override { return TRUE; }
+  afx_msg void OnClose();
+  DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,507 @@
+#include "MainFrm.h"
+
+#include "AppDialogs.h"
+#include "DockRequest.h"
+#include "SetupWizard.h"
+#include "SorvaneApp.h"
+#include "SorvaneDoc.h"
+#include "resource.h"
+
+#include <sorvane/data_source.h>
+#include <sorvane/placement.h>
+
+#include <platform/debug.h>
+#include <platform/msgbox.h>
+#include <platform/process.h>
+
+#include <signal.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+IMPLEMENT_DYNCREATE(CMainFrame, SECWorkbookWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, SECWorkbookWnd)
+  ON_WM_CREATE()
+  ON_WM_ACTIVATE()
+  ON_WM_DESTROY()
+  ON_WM_CLOSE()
+  ON_WM_PAINT()
+  ON_WM_SIZE()
+  ON_WM_TIMER()
+  ON_MESSAGE(CMainFrame::WM_VIEW_UPDATE, OnViewUpdate)
+  ON_MESSAGE(CMainFrame::WM_RELAYOUT, OnRelayout)
+  ON_MESSAGE(CMainFrame::WM_SORVANE_MESSAGE, OnSorvaneMessage)
+  ON_COMMAND(ID_DATASOURCE_CONNECT, OnConnect)
+  ON_COMMAND(ID_DATASOURCE_REPLAY, OnReplay)
+  ON_COMMAND(ID_DATASOURCE_PLAY, OnPlay)
+  ON_COMMAND(ID_DATASOURCE_PAUSE, OnPause)
+  ON_COMMAND(ID_DATASOURCE_STOP, OnStop)
+  ON_UPDATE_COMMAND_UI(ID_DATASOURCE_CONNECT, OnUpdateConnect)
+  ON_UPDATE_COMMAND_UI(ID_DATASOURCE_REPLAY, OnUpdateConnect)
+  ON_UPDATE_COMMAND_UI(ID_DATASOURCE_PLAY, OnUpdatePlay)
+  ON_UPDATE_COMMAND_UI(ID_DATASOURCE_PAUSE, OnUpdatePause)
+  ON_UPDATE_COMMAND_UI(ID_DATASOURCE_STOP, OnUpdateStop)
+  ON_COMMAND(ID_EVENTS_ADD, OnAddEvents)
+  ON_COMMAND(ID_EVENTS_DELETEALL, OnDeleteAllEvents)
+  ON_UPDATE_COMMAND_UI(ID_EVENTS_DELETEALL, OnUpdateDeleteAllEvents)
+  ON_COMMAND(ID_EVENTS_AUTOADD, OnAutoAddEvents)
+  ON_UPDATE_COMMAND_UI(ID_EVENTS_AUTOADD, OnUpdateAutoAddEvents)
+  ON_COMMAND(ID_EVENTS_ALPHABETIZE, OnAlphabetizeEvents)
+  ON_COMMAND(ID_UNITS_ADD, OnAddUnits)
+  ON_COMMAND(ID_UNITS_DELETEALL, OnDeleteAllUnits)
+  ON_UPDATE_COMMAND_UI(ID_UNITS_DELETEALL, OnUpdateDeleteAllUnits)
+  ON_COMMAND(ID_UNITS_AUTOADD, OnAutoAddUnits)
+  ON_UPDATE_COMMAND_UI(ID_UNITS_AUTOADD, OnUpdateAutoAddUnits)
+  ON_COMMAND(ID_VIEW_CONTROL, OnViewControl)
+  ON_COMMAND_RANGE(ID_VIEW_DATASOURCE, ID_VIEW_PERINUMER, OnViewCommand)
+  ON_COMMAND(ID_FILE_SETUPWIZARD, OnSetupWizard)
+  ON_COMMAND(ID_TOOLS_OPTIONS, OnOptions)
+  ON_COMMAND(ID_TOOLS_RESET_TB, OnReset)
+  ON_COMMAND(ID_TOOLS_CUSTOMIZE, OnCustomize)
+  ON_COMMAND(ID_SV_HELP_FINDER, OnHelp)
+  ON_COMMAND(ID_SV_HELP, OnHelp)
+  ON_COMMAND(ID_SV_HELP_CONTEXT, OnHelp)
+  ON_COMMAND(ID_SV_DEFAULT_HELP, OnHelp)
+END_MESSAGE_MAP()
+
+CMainFrame* CMainFrame::s_pMainFrame = nullptr;
+
+namespace {
+
+constexpr const char* kBarState = "SorvaneBarState";
+constexpr UINT_PTR kEndSignalTimer = 0x5E17;
+volatile sig_atomic_t g_endSignal = 0;
+
+void OnEndSignal(int sig) { g_endSignal = sig; }
+
+const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+
+const UINT kFileButtons[] = {ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_PRINT, 0, ID_TOOLS_OPTIONS,
+                             ID_TOOLS_RESET_TB, ID_FILE_SETUPWIZARD, 0, ID_APP_ABOUT};
+const UINT kDataSourceButtons[] = {ID_DATASOURCE_CONNECT, ID_DATASOURCE_REPLAY, ID_DATASOURCE_PLAY,
+                                   ID_DATASOURCE_PAUSE, ID_DATASOURCE_STOP};
+const UINT kEventsUnitsButtons[] = {ID_EVENTS_ADD, ID_EVENTS_AUTOADD, ID_EVENTS_DELETEALL, 0,
+                                    ID_UNITS_ADD,  ID_UNITS_AUTOADD,  ID_UNITS_DELETEALL};
+const UINT kViewsButtons[] = {ID_VIEW_BINNINGOPTIONS, ID_VIEW_DATASOURCE,    ID_VIEW_CONTROL,
+                              ID_VIEW_EVENTS,         ID_VIEW_UNITS,         ID_VIEW_EVENTACTIVITY,
+                              ID_VIEW_EVENTACTIVITYNUM, ID_VIEW_UNITACTIVITY, ID_VIEW_UNITACTIVITYNUM,
+                              ID_VIEW_PEHGRID,        ID_VIEW_PEH,           ID_VIEW_PERINUMER,
+                              ID_VIEW_TCGRID,         ID_VIEW_TC,            ID_VIEW_TC3D,
+                              ID_VIEW_TCNUMER};
+
+struct ToolBarDef {
+  UINT nID;
+  const char* title;
+  const UINT* buttons;
+  int count;
+};
+const ToolBarDef kToolBars[4] = {
+    {IDW_TB_FILE, "File", kFileButtons, int(std::size(kFileButtons))},
+    {IDW_TB_DATASOURCE, "Data Source", kDataSourceButtons, int(std::size(kDataSourceButtons))},
+    {IDW_TB_EVENTSUNITS, "Events & Units", kEventsUnitsButtons, int(std::size(kEventsUnitsButtons))},
+    {IDW_TB_VIEWS, "Views", kViewsButtons, int(std::size(kViewsButtons))},
+};
+
+const struct {
+  int kind;
+  UINT nID;
+} kViewCommands[] = {
+    {kViewControl, ID_VIEW_CONTROL},
+    {kViewDataSource, ID_VIEW_DATASOURCE},
+    {kViewEventSel, ID_VIEW_EVENTS},
+    {kViewUnitSel, ID_VIEW_UNITS},
+    {kViewBinningOptions, ID_VIEW_BINNINGOPTIONS},
+    {kViewPEH, ID_VIEW_PEH},
+    {kViewTuningCurve, ID_VIEW_TC},
+    {kViewTuningCurves3D, ID_VIEW_TC3D},
+    {kViewPEHGrid, ID_VIEW_PEHGRID},
+    {kViewTCGrid, ID_VIEW_TCGRID},
+    {kViewUnitBar, ID_VIEW_UNITACTIVITY},
+    {kViewEventBar, ID_VIEW_EVENTACTIVITY},
+    {kViewEventCountNumer, ID_VIEW_EVENTACTIVITYNUM},
+    {kViewUnitCountNumer, ID_VIEW_UNITACTIVITYNUM},
+    {kViewPeriNumer, ID_VIEW_PERINUMER},
+    {kViewTCNumer, ID_VIEW_TCNUMER},
+};
+
+CSorvaneDoc* Doc() { return SorvaneApp()->GetDocument(); }
+
+}  // namespace
+
+UINT ViewCommandOfKind(int kind) {
+  for (const auto& v : kViewCommands)
+    if (v.kind == kind) return v.nID;
+  return 0;
+}
+
+int ViewKindOfCommand(UINT nID) {
+  for (const auto& v : kViewCommands)
+    if (v.nID == nID) return v.kind;
+  return -1;
+}
+
+CMainFrame::CMainFrame() { s_pMainFrame = this; }
+
+CMainFrame::~CMainFrame() {
+  if (s_pMainFrame == this) s_pMainFrame = nullptr;
+}
+
+void CMainFrame::InstallEndSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = OnEndSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Creation, bars and placement
+
+BOOL CMainFrame::CreateToolBars() {
+  for (int i = 0; i < 4; ++i) {
+    SECCustomToolBar& bar = m_wndToolBars[i];
+    const ToolBarDef& def = kToolBars[i];
+    if (!bar.CreateEx(CBRS_EX_COOL | 0x200, this,
+                      WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC | CBRS_TOOLTIPS | CBRS_FLYBY, def.nID,
+                      def.title))
+      return FALSE;
+    bar.SetImageSize(16, 16);
+    bar.SetButtons(def.buttons, def.count);
+    bar.EnableDocking(CBRS_ALIGN_ANY);
+  }
+  return TRUE;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
+  if (SECWorkbookWnd::OnCreate(lpcs) == -1) return -1;
+  if (!CreateToolBars()) return -1;
+  if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, IDW_STATUS_BAR) ||
+      !m_wndStatusBar.SetIndicators(kIndicators, int(std::size(kIndicators))))
+    return -1;
+  EnableDocking(CBRS_ALIGN_ANY);
+  for (int i = 0; i < 4; ++i) DockControlBarEx(&m_wndToolBars[i], SEC_IDW_DOCKBAR_TOP, i, 0, 1.0f, 30);
+  // Dockable view frames go to the left dock bar.
+  m_dockSequence = {SEC_IDW_DOCKBAR_LEFT};
+  m_nDockSequenceIndex = 0;
+  SetWorkbookMode(TRUE);
+  LoadBarState(kBarState);
+  SorvaneApp()->SetHintWindow(m_hWnd);
+  SetTimer(kEndSignalTimer, 200, nullptr);
+  return 0;
+}
+
+void CMainFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
+  if (m_bFirstActivation) {
+    m_bFirstActivation = FALSE;
+    CString text = AfxGetApp()->GetProfileString("Window Size", "Rect", "");
+    CRect rect(10, 10, 790, 590);
+    if (text.GetLength() > 0) {
+      const std::string s = (const char*)text;
+      auto at = [&](size_t offset) { return offset < s.size() ? std::atoi(s.c_str() + offset) : 0; };
+      rect = CRect(at(0), at(5), at(10), at(15));
+    }
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    wp.flags = 0;
+    wp.showCmd = SW_SHOWNORMAL;
+    wp.ptMinPosition = CPoint(0, 0);
+    wp.ptMaxPosition = CPoint(-::GetSystemMetrics(SM_CXBORDER), -::GetSystemMetrics(SM_CYBORDER));
+    wp.rcNormalPosition = rect;
+    SetWindowPlacement(&wp);
+  }
+  SECWorkbookWnd::OnActivate(nState, pWndOther, bMinimized);
+}
+
+void CMainFrame::OnDestroy() {
+  KillTimer(kEndSignalTimer);
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  if (GetWindowPlacement(&wp)) {
+    CString text;
+    const RECT& r = wp.rcNormalPosition;
+    text.Format("%04d %04d %04d %04d", (int)r.left, (int)r.top, (int)r.right, (int)r.bottom);
+    AfxGetApp()->WriteProfileString("Window Size", "Rect", text);
+    AfxGetApp()->WriteProfileInt("Window Size", "max", wp.showCmd == SW_SHOWMAXIMIZED ? 1 : 0);
+  }
+  if (SorvaneApp()->GetHintWindow() == m_hWnd) SorvaneApp()->SetHintWindow(nullptr);
+  SECWorkbookWnd::OnDestroy();
+}
+
+// Closing asks to save the configuration first: the data road is stopped
+// only once the close goes ahead, so a cancelled close leaves the data
+// flowing and the views live.  An end asked for by a signal cannot be
+// answered and does not ask.
+void CMainFrame::OnClose() {
+  CSorvaneApp* app = SorvaneApp();
+  CSorvaneDoc* doc = app->GetDocument();
+  if (doc && doc->IsModified()) {
+    if (g_endSignal == 0 && !m_bClosing) {
+      if (!doc->SaveModified()) return;
+    } else {
+      OutputDebugString("Sorvane: ending on a signal; unsaved configuration changes are not saved\n");
+    }
+    doc->SetModifiedFlag(FALSE);
+  }
+  m_bClosing = true;
+  SaveBarState(kBarState);
+  app->Shutdown();
+  SECWorkbookWnd::OnClose();
+}
+
+void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent == kEndSignalTimer) {
+    if (g_endSignal != 0 && !m_bClosing) {
+      m_bClosing = true;
+      PostMessage(WM_CLOSE);
+    }
+    return;
+  }
+  SECWorkbookWnd::OnTimer(nIDEvent);
+}
+
+void CMainFrame::OnPaint() {
+  PostMessage(WM_RELAYOUT);
+  SECWorkbookWnd::OnPaint();
+}
+
+void CMainFrame::OnSize(UINT nType, int cx, int cy) {
+  RelayoutLeftDock(cx, cy);
+  SECWorkbookWnd::OnSize(nType, cx, cy);
+}
+
+LRESULT CMainFrame::OnRelayout(WPARAM, LPARAM) {
+  CRect rect;
+  GetClientRect(&rect);
+  RelayoutLeftDock(rect.Width(), rect.Height());
+  return 0;
+}
+
+int CMainFrame::LastRowThickness(const std::vector<int>& rowThickness, int width) {
+  const int rows = int(rowThickness.size());
+  if (rows < 2) return -1;
+  int used = 0;
+  for (int r = 0; r < rows - 1; ++r) used += rowThickness[r] + 3;
+  const int left = width - used - 10;
+  return left > 0 ? left : -1;
+}
+
+void CMainFrame::RelayoutLeftDock(int width, int height) {
+  (void)height;
+  auto* dock = dynamic_cast<SECDockBar*>(GetControlBar(SEC_IDW_DOCKBAR_LEFT));
+  if (!dock) return;
+  std::vector<int> thickness;
+  std::vector<std::vector<SECControlBar*>> rows;
+  for (const CDockBar::Entry& entry : dock->m_arrBars) {
+    auto* bar = dynamic_cast<SECControlBar*>(entry.pBar);
+    if (!bar || !bar->m_bNormalized) continue;
+    int row = 0, pos = 0, thick = 0;
+    UINT id = 0;
+    float pct = 0;
+    if (!bar->GetDockPosition(row, pos, id, pct, thick) || row < 0 || row >= 20 || pos < 0 || pos >= 20) continue;
+    if (int(thickness.size()) <= row) {
+      thickness.resize(row + 1, 0);
+      rows.resize(row + 1);
+    }
+    thickness[row] = thick;
+    rows[row].push_back(bar);
+  }
+  const int want = LastRowThickness(thickness, width);
+  if (want < 0 || rows.back().empty() || thickness.back() == want) return;
+  // The last column of left-docked frames takes the width the others leave.
+  for (SECControlBar* bar : rows.back()) bar->m_szVertDock.cx = want;
+  dock->MarkRowToolBarsMoved(0);
+  DelayRecalcLayout();
+}
+
+// ---------------------------------------------------------------------------
+// Hints, messages, tab labels
+
+LRESULT CMainFrame::OnViewUpdate(WPARAM wParam, LPARAM) {
+  CSorvaneDoc* doc = Doc();
+  if (!doc) return 1;
+  doc->UpdateAllViews(nullptr, (LPARAM)wParam, nullptr);
+  return 0;
+}
+
+LRESULT CMainFrame::OnSorvaneMessage(WPARAM, LPARAM lParam) {
+  std::string* text = reinterpret_cast<std::string*>(lParam);
+  if (text) {
+    SorvaneApp()->SorvaneMessage(*text);
+    delete text;
+  }
+  return 0;
+}
+
+CString CMainFrame::GetTabLabel(SECWorksheetWnd* pSheet) {
+  m_strTabLabel.Empty();
+  if (pSheet && pSheet->m_hWnd) pSheet->GetWindowText(m_strTabLabel);
+  return m_strTabLabel;
+}
+
+// ---------------------------------------------------------------------------
+// Data source commands
+
+void CMainFrame::OnConnect() { SorvaneApp()->ConnectDataSource(2); }
+void CMainFrame::OnReplay() { SorvaneApp()->ConnectDataSource(1); }
+void CMainFrame::OnPlay() { SorvaneApp()->PauseSource(false); }
+void CMainFrame::OnPause() { SorvaneApp()->PauseSource(true); }
+void CMainFrame::OnStop() { SorvaneApp()->StopAllThreads(); }
+
+void CMainFrame::OnUpdateConnect(CCmdUI* pCmdUI) { pCmdUI->Enable(!SorvaneApp()->IsSourceOpen()); }
+void CMainFrame::OnUpdatePlay(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(SorvaneApp()->IsSourceOpen() && SorvaneApp()->IsSourcePaused());
+}
+void CMainFrame::OnUpdatePause(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(SorvaneApp()->IsSourceOpen() && !SorvaneApp()->IsSourcePaused());
+}
+void CMainFrame::OnUpdateStop(CCmdUI* pCmdUI) { pCmdUI->Enable(SorvaneApp()->IsSourceOpen()); }
+
+// ---------------------------------------------------------------------------
+// Events and units
+
+void CMainFrame::OnAddEvents() {
+  if (CSorvaneDoc* doc = Doc()) doc->AddEventsWithDialog();
+}
+
+void CMainFrame::OnAddUnits() {
+  if (CSorvaneDoc* doc = Doc()) doc->AddUnitsWithDialog();
+}
+
+// The deletions stop the histogram builder and the calculator while the
+// list changes (the document's delete calls), so the list lock is not held
+// across them: the builder may be waiting for it.
+void CMainFrame::OnDeleteAllEvents() {
+  CSorvaneDoc* doc = Doc();
+  if (!doc) return;
+  std::vector<std::pair<quilex::sorvane::EventDef*, quilex::sorvane::ResponseDef*>> pairs;
+  {
+    std::lock_guard<std::recursive_mutex> events(doc->m_csEvents);
+    std::lock_guard<std::recursive_mutex> responses(doc->m_csResponses);
+    for (int i = doc->GetEventCount() - 1; i >= 0; --i)
+      pairs.emplace_back(doc->GetEventDef(i), doc->GetResponseDef(i));
+  }
+  for (auto& [event, response] : pairs) {
+    if (response) doc->DeleteResponse(response);
+    if (event) doc->DeleteEvent(event);
+  }
+  doc->m_iBkgVar = -1;
+  doc->PostHint(4);
+}
+
+void CMainFrame::OnDeleteAllUnits() {
+  CSorvaneDoc* doc = Doc();
+  if (!doc) return;
+  std::vector<quilex::sorvane::UnitDef*> units;
+  {
+    std::lock_guard<std::recursive_mutex> lock(doc->m_csUnits);
+    for (int i = doc->GetUnitCount() - 1; i >= 0; --i) units.push_back(doc->GetUnitDef(i));
+  }
+  for (auto* unit : units)
+    if (unit) doc->DeleteUnit(unit);
+  doc->PostHint(5);
+}
+
+void CMainFrame::OnUpdateDeleteAllEvents(CCmdUI* pCmdUI) {
+  CSorvaneDoc* doc = Doc();
+  pCmdUI->Enable(doc && doc->GetEventCount() > 0);
+}
+
+void CMainFrame::OnUpdateDeleteAllUnits(CCmdUI* pCmdUI) {
+  CSorvaneDoc* doc = Doc();
+  pCmdUI->Enable(doc && doc->GetUnitCount() > 0);
+}
+
+void CMainFrame::OnAutoAddEvents() {
+  if (CSorvaneDoc* doc = Doc()) doc->SetAutoAddEvents(!doc->m_bAutoAddEvents);
+}
+
+void CMainFrame::OnUpdateAutoAddEvents(CCmdUI* pCmdUI) {
+  CSorvaneDoc* doc = Doc();
+  pCmdUI->SetCheck(doc && doc->m_bAutoAddEvents ? 1 : 0);
+}
+
+void CMainFrame::OnAutoAddUnits() {
+  if (CSorvaneDoc* doc = Doc()) doc->SetAutoAddUnits(!doc->m_bAutoAddUnits);
+}
+
+void CMainFrame::OnUpdateAutoAddUnits(CCmdUI* pCmdUI) {
+  CSorvaneDoc* doc = Doc();
+  pCmdUI->SetCheck(doc && doc->m_bAutoAddUnits ? 1 : 0);
+}
+
+void CMainFrame::OnAlphabetizeEvents() {
+  CSorvaneDoc* doc = Doc();
+  if (!doc) return;
+  doc->AlphabetizeEvents();
+  doc->m_iBkgVar = -1;
+}
+
+// ---------------------------------------------------------------------------
+// Views
+
+CView* CMainFrame::FindView(int kind) const {
+  CSorvaneDoc* doc = Doc();
+  CZylMultiDocTemplate* tmpl = SorvaneApp()->GetTemplate(kind);
+  if (!doc || !tmpl || !tmpl->m_pViewClass) return nullptr;
+  for (POSITION pos = doc->GetFirstViewPosition(); pos;) {
+    CView* view = doc->GetNextView(pos);
+    if (view && view->GetRuntimeClass() == tmpl->m_pViewClass) return view;
+  }
+  return nullptr;
+}
+
+CView* CMainFrame::ShowView(int kind, bool create) {
+  CView* view = FindView(kind);
+  if (!view && create) view = SorvaneApp()->OpenViewFrame(kind);
+  if (!view) return nullptr;
+  CFrameWnd* frame = view->GetParentFrame();
+  if (!frame) return view;
+  quilex::sorvane::CenterOnScreen(frame->m_hWnd);
+  frame->ShowWindow(SW_SHOWNORMAL);
+  quilex::sorvane::SendDockRequestShort(frame);
+  MDIActivate(frame);
+  return view;
+}
+
+void CMainFrame::OnViewCommand(UINT nID) {
+  const int kind = ViewKindOfCommand(nID);
+  if (kind > kViewControl) ShowView(kind);
+}
+
+void CMainFrame::OnViewControl() { ShowView(kViewControl, false); }
+
+// ---------------------------------------------------------------------------
+// Tools, wizard, help
+
+void CMainFrame::OnSetupWizard() { RunSetupWizard(); }
+
+void CMainFrame::OnOptions() {
+  if (CSorvaneDoc* doc = Doc()) doc->OnOptions();
+}
+
+void CMainFrame::OnReset() { SorvaneApp()->Reset(); }
+
+void CMainFrame::OnCustomize() {
+  // The toolbars' customization sheet comes with the toolbar manager.
+  OutputDebugString("Sorvane: toolbar customization is not available\n");
+}
+
+void CMainFrame::OnHelp() {
+  CString path;
+  path.Format("%s/%s", (LPCTSTR)SorvaneApp()->m_strProgramDir, "Manual/SorvaneGuide.pdf");
+  const auto result = (intptr_t)::ShellExecute(m_hWnd, "open", path, nullptr, nullptr, SW_SHOWNORMAL);
+  if (result > 32) return;
+  CString text;
+  if (result == 2 || result == 3) {
+    text.Format("Cannot find the Sorvane manual at: %s", (LPCTSTR)path);
+  } else if (result == 31) {
+    text =
+        "Apparently Adobe Acrobat Reader is not installed on this system.This is required to display the help "
+        "file.\nPlease download the latest version of the reader from its maker's web site and install it.";
+  } else {
+    text.Format("Error code %d has occurred while trying to open %s", int(result), (LPCTSTR)path);
+  }
+  AfxMessageBox(text, MB_OK);
+}

@@ -1,0 +1,3 @@
+#include "SorvaneDoc.h"
+
+void CSorvaneDoc::OnOptions() {}

@@ -1,0 +1,219 @@
+#include "SorvaneApp.h"
+
+#include "AppDialogs.h"
+#include "MainFrm.h"
+#include "SorvaneDoc.h"
+#include "resource.h"
+
+#include <sorvane/clock.h>
+#include <sorvane/logger.h>
+
+#include <platform/backend.h>
+#include <platform/debug.h>
+#include <platform/dialog.h>
+#include <platform/msgbox.h>
+#include <platform/views.h>
+
+#include <unistd.h>
+
+#include <climits>
+
+extern "C" bool quilex_resources_sorvane_ui_sorvane();
+
+namespace quilex::sorvane {
+void BindQuilClient();
+}
+
+IMPLEMENT_DYNAMIC(CZylMultiDocTemplate, CMultiDocTemplate)
+
+BEGIN_MESSAGE_MAP(CSorvaneApp, CWinApp)
+  ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+  ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
+  ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
+  ON_COMMAND(ID_FILE_PRINT_SETUP, CWinApp::OnFilePrintSetup)
+END_MESSAGE_MAP()
+
+namespace {
+constexpr const char* kGeneral = "General";
+}
+
+CSorvaneApp::CSorvaneApp() : CWinApp("Sorvane") {
+  quilex_resources_sorvane_ui_sorvane();
+  quilex::sorvane::QueryWallClockFrequency();
+  m_dResetTime.store(quilex::sorvane::WallClockSeconds());
+}
+
+CSorvaneApp::~CSorvaneApp() {
+  if (!m_bSettingsSaved) SaveSettings();
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+void CSorvaneApp::LoadSettings() {
+  m_strDataDir = (const char*)GetProfileString(kGeneral, "DataDir", "C:\\Quilex\\Data");
+  m_bAutoLoad = GetProfileInt(kGeneral, "AutoLoadFile", 0) != 0;
+  m_strAutoLoadFileName = GetProfileString(kGeneral, "AutoLoadFileName", "");
+  m_bHasRunBefore = GetProfileInt(kGeneral, "HasRunBefore", 0) != 0;
+}
+
+void CSorvaneApp::SaveSettings() {
+  WriteProfileString(kGeneral, "DataDir", m_strDataDir.c_str());
+  WriteProfileInt(kGeneral, "AutoLoadFile", m_bAutoLoad ? 1 : 0);
+  WriteProfileString(kGeneral, "AutoLoadFileName", m_strAutoLoadFileName);
+  WriteProfileInt(kGeneral, "HasRunBefore", 1);
+  m_bSettingsSaved = true;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+BOOL CSorvaneApp::InitInstance() {
+  using namespace quilex::sorvane;
+  g_logger.SetEnabled(false);
+  LOG_SOURCE();
+  g_logger.Log("App starting");
+
+  // The program's folder, with a trailing separator.
+  char path[1024] = {};
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  std::string dir = n > 0 ? std::string(path, size_t(n)) : std::string();
+  const size_t cut = dir.find_last_of('/');
+  dir = cut == std::string::npos ? std::string("./") : dir.substr(0, cut + 1);
+  m_strProgramDir = dir.c_str();
+
+  CWinApp::InitInstance();
+  AfxOleInit();
+  AfxEnableControlContainer();
+  SetRegistryKey("Quilex Inc");
+  LoadStdProfileSettings(4);
+  LoadSettings();
+
+  BindQuilClient();
+  SetMessageSink([this](const std::string& text) { SorvaneMessage(text); });
+  m_fnChooseReplayFile = [this](std::string& file) { return ChooseReplayFile(file); };
+
+  CreateTemplates();
+
+  auto* frame = new CMainFrame;
+  if (!frame->LoadFrame(IDR_MAINFRAME, 0xCF8000)) {
+    delete frame;
+    return FALSE;
+  }
+  m_pMainWnd = frame;
+  SetHintWindow(frame->m_hWnd);
+
+  CCommandLineInfo cmdInfo;
+  ParseCommandLine(cmdInfo);
+  if (m_bAutoLoad && cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew &&
+      !m_strAutoLoadFileName.IsEmpty()) {
+    OpenDocumentFile(m_strAutoLoadFileName);
+    if (!GetDocument()) OnFileNew();
+  } else if (!ProcessShellCommand(cmdInfo)) {
+    return FALSE;
+  }
+
+  frame->ShowWindow(m_nCmdShow);
+  frame->UpdateWindow();
+  if (IsFirstRun()) frame->PostMessage(WM_COMMAND, ID_FILE_SETUPWIZARD);
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Documents and view frames
+
+CDocument* CSorvaneApp::OpenDocumentFile(LPCTSTR lpszFileName) {
+  if (!SaveAllModified()) return nullptr;
+  return CWinApp::OpenDocumentFile(lpszFileName);
+}
+
+CSorvaneDoc* CSorvaneApp::GetDocument() const {
+  CZylMultiDocTemplate* first = m_pTemplates[kViewControl];
+  if (!first) return nullptr;
+  POSITION pos = first->GetFirstDocPosition();
+  return pos ? dynamic_cast<CSorvaneDoc*>(first->GetNextDoc(pos)) : nullptr;
+}
+
+void CSorvaneApp::CloseAllDocuments() {
+  for (POSITION pos = GetFirstDocTemplatePosition(); pos;) GetNextDocTemplate(pos)->CloseAllDocuments(FALSE);
+}
+
+CZylMultiDocTemplate* CSorvaneApp::GetTemplate(int kind) const {
+  return kind >= 0 && kind < kViewKindCount ? m_pTemplates[kind] : nullptr;
+}
+
+CView* CSorvaneApp::OpenViewFrame(int kind) {
+  CSorvaneDoc* doc = GetDocument();
+  CZylMultiDocTemplate* tmpl = GetTemplate(kind);
+  if (!doc || !tmpl) return nullptr;
+  CFrameWnd* frame = tmpl->CreateNewFrame(doc, nullptr);
+  if (!frame) return nullptr;
+  tmpl->InitialUpdateFrame(frame, doc, TRUE);
+  return frame->GetActiveView();
+}
+
+// ---------------------------------------------------------------------------
+// Messages of the data road and the replay file
+
+void CSorvaneApp::SorvaneMessage(const std::string& text) {
+  CWnd* main = m_pMainWnd;
+  if (main && main->m_hWnd && ::GetCurrentThreadId() != m_nThreadID) {
+    // Worker threads post theirs; the frame shows it on the UI thread.
+    main->PostMessage(CMainFrame::WM_SORVANE_MESSAGE, 0, (LPARAM) new std::string(text));
+    return;
+  }
+  AfxMessageBox(text.c_str(), MB_OK);
+}
+
+bool CSorvaneApp::ChooseReplayFile(std::string& file) {
+  CFileDialog dlg(TRUE, "qzd", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                  "Data files (*.qzd)|*.qzd|All Files (*.*)|*.*||", m_pMainWnd);
+  CString dir(m_strDataDir.c_str());
+  dlg.m_ofn.lpstrInitialDir = dir;
+  if (dlg.DoModal() != IDOK) return false;
+  file = (const char*)dlg.GetPathName();
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// About
+
+CString CSorvaneApp::VersionText() {
+  CString version, text;
+  version.Format("Version %d.%d.%d", 1, 0, 1);
+  text.Format("Sorvane %s (built %s).", (LPCTSTR)version, __DATE__);
+  return text;
+}
+
+namespace {
+class CAboutDlg : public CDialog {
+ public:
+  CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    SetDlgItemText(IDC_VERSION, CSorvaneApp::VersionText());
+    return TRUE;
+  }
+};
+}  // namespace
+
+void CSorvaneApp::OnAppAbout() {
+  CAboutDlg about;
+  RunDialog(about);
+}
+
+// ---------------------------------------------------------------------------
+// End
+
+int CSorvaneApp::ExitInstance() {
+  const int result = CWinApp::ExitInstance();
+  // The document manager owns the first template; the application the others.
+  for (int i = 1; i < kViewKindCount; ++i) {
+    delete m_pTemplates[i];
+    m_pTemplates[i] = nullptr;
+  }
+  StopAllThreads();
+  WaitForHelpers();
+  SaveSettings();
+  return result;
+}

@@ -1,0 +1,27 @@
+// Sorvane's document: the class library's document on the engine's
+// document core (settings, definition lists, configuration file).
+#pragma once
+
+#include <platform/framework.h>
+
+#include <sorvane/sorvane_doc.h>
+
+class CSorvaneDoc : public CDocument, public quilex::sorvane::SorvaneDocCore {
+  DECLARE_DYNCREATE(CSorvaneDoc)
+ public:
+  CSorvaneDoc();
+  ~CSorvaneDoc() override;
+
+  BOOL OnNewDocument() override;
+  BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
+  BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
+  BOOL IsModified() override { return SorvaneDocCore::m_bModified; }
+  void SetModifiedFlag(BOOL bModified = TRUE) override { SorvaneDocCore::m_bModified = bModified != FALSE; }
+
+  // Opens the nine frames of the default layout, docked at the left.
+  void LayoutViews();
+  // The Options command (Options dialog, then the setters).
+  void OnOptions();
+
+  DECLARE_MESSAGE_MAP()
+};

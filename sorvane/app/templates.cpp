@@ -1,0 +1,46 @@
+// The sixteen document templates, one per kind of view, all on the one
+// document class.  The first (the control view's) is registered with the
+// document manager; the application holds the others.  A kind whose view
+// class is not part of the program yet has no template.
+#include "SorvaneApp.h"
+
+#include "BinningOptionsView.h"
+#include "ChildFrm.h"
+#include "ControlView.h"
+#include "DataSourceView.h"
+#include "SelectionViews.h"
+#include "SorvaneDoc.h"
+#include "resource.h"
+
+void CSorvaneApp::CreateTemplates() {
+  struct Kind {
+    CRuntimeClass* view;
+    CRuntimeClass* frame;
+  };
+  CRuntimeClass* const display = RUNTIME_CLASS(CDisplayChildFrame);
+  CRuntimeClass* const popup = RUNTIME_CLASS(CPopupChildFrame);
+  const Kind kinds[kViewKindCount] = {
+      {RUNTIME_CLASS(CControlView), display},         // kViewControl
+      {RUNTIME_CLASS(CDataSourceView), popup},        // kViewDataSource
+      {RUNTIME_CLASS(CEventSelView), popup},          // kViewEventSel
+      {RUNTIME_CLASS(CUnitSelView), popup},           // kViewUnitSel
+      {RUNTIME_CLASS(CBinningOptionsView), popup},    // kViewBinningOptions
+      {nullptr, display},                             // kViewPEH: CPEHView
+      {nullptr, display},                             // kViewTuningCurve: CTuningCurveView
+      {nullptr, display},                             // kViewTuningCurves3D: CTuningCurves3DView
+      {nullptr, display},                             // kViewPEHGrid: CPEHGridView
+      {nullptr, display},                             // kViewTCGrid: CTCGridView
+      {nullptr, display},                             // kViewUnitBar: CUnitBarView
+      {nullptr, display},                             // kViewEventBar: CEventBarView
+      {nullptr, display},                             // kViewEventCountNumer: CEventCountNumerView
+      {nullptr, display},                             // kViewUnitCountNumer: CUnitCountNumerView
+      {nullptr, display},                             // kViewPeriNumer: CPeriNumerView
+      {nullptr, display},                             // kViewTCNumer: CTCNumerView
+  };
+  for (int i = 0; i < kViewKindCount; ++i) {
+    if (!kinds[i].view) continue;
+    m_pTemplates[i] =
+        new CZylMultiDocTemplate(IDR_SORVANETYPE, RUNTIME_CLASS(CSorvaneDoc), kinds[i].frame, kinds[i].view);
+  }
+  AddDocTemplate(m_pTemplates[kViewControl]);
+}
