@@ -13,14 +13,12 @@
 
 BOOL g_bSECSuppressRedraw = TRUE;
 
-namespace {
-// The nearest ancestor that is a frame.
-CFrameWnd* ParentFrameOf(const CWnd* pWnd) {
+CFrameWnd* SECParentFrameOf(const CWnd* pWnd) {
+  if (!pWnd || !pWnd->m_hWnd) return nullptr;
   for (CWnd* p = pWnd->GetParent(); p; p = p->GetParent())
     if (p->IsKindOf(RUNTIME_CLASS(CFrameWnd))) return static_cast<CFrameWnd*>(p);
   return nullptr;
 }
-}  // namespace
 
 SECGripperInfo::SECGripperInfo()
     : m_strCloseTip("Hide docked window"),
@@ -372,7 +370,7 @@ LRESULT SECControlBar::WindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 void SECControlBar::OnHide() {
-  CFrameWnd* parent = ParentFrameOf(this);
+  CFrameWnd* parent = SECParentFrameOf(this);
   if (parent && parent->IsKindOf(RUNTIME_CLASS(CMDIChildWnd)) && parent->IsZoomed())
     if (CWnd* client = parent->GetParent()) client->SendMessage(WM_MDIRESTORE, (WPARAM)parent->m_hWnd);
   if (m_pDockSite) sec_docking::ShowControlBar(m_pDockSite, this, FALSE, FALSE);
@@ -425,7 +423,7 @@ void SECControlBar::OnDestroy() {
   }
   FreeChildRects();
   CControlBar::OnDestroy();
-  if (CFrameWnd* f = ParentFrameOf(this)) f->m_nIdleFlags |= CFrameWnd::idleLayout | CFrameWnd::idleNotify;
+  if (CFrameWnd* f = SECParentFrameOf(this)) f->m_nIdleFlags |= CFrameWnd::idleLayout | CFrameWnd::idleNotify;
 }
 
 BOOL SECControlBar::OnEraseBkgnd(CDC* pDC) {

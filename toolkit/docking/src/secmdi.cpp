@@ -2,6 +2,8 @@
 #include <toolkit/secmdi.h>
 
 #include <toolkit/sautohide.h>
+#include <toolkit/scxfilter.h>
+#include <toolkit/secdockfrm.h>
 
 #include <platform/paint.h>
 
@@ -10,11 +12,27 @@ IMPLEMENT_DYNCREATE(SECMDIChildWnd, CMDIChildWnd)
 
 BEGIN_MESSAGE_MAP(SECMDIFrameWnd, CMDIFrameWnd)
   ON_MESSAGE(WM_SEC_EXTENDCONTEXTMENU, OnExtendContextMenu)
+  ON_WM_ACTIVATEAPP()
+  ON_WM_NCACTIVATE()
+  ON_WM_NCHITTEST()
 END_MESSAGE_MAP()
 
 SECMDIFrameWnd::SECMDIFrameWnd()
     : m_nDockSequenceIndex(0), m_ptNextFloat(30, 30), m_rectLastClientArea(0, 0, 0, 0),
-      m_pControlBarManager(nullptr) {
+      m_pControlBarManager(nullptr), m_pActiveDockableFrame(nullptr), m_pMsgFilter(new SECMsgFilter(this, UINT(-1))) {
+  using namespace nsSysCommandEx;
+  m_descriptors.Add(SEC_FILTER_SYSCOMMANDEX, -1, RUNTIME_CLASS(ScxMsgFilter), 0);
+  m_descriptors.Add(SEC_FILTER_CAPTIONLIST, -1, RUNTIME_CLASS(SECCapConLstMDIMaxChildMsgFilter), 0);
+  m_descriptors.Add(SEC_FILTER_MAXCHILDBUTTON, SEC_FILTER_CAPTIONLIST, RUNTIME_CLASS(ScxButtonMDIMaxChildMsgFilter), 0);
+  m_descriptors.Add(SEC_FILTER_MAXCHILDNCRDBLCLK, -1, RUNTIME_CLASS(ScxNCRDBLClkMDIMaxChildMsgFilter), 0);
+  // the maximized child's buttons are there when a toolkit template is registered
+  BOOL anyToolkitTemplate = FALSE;
+  if (CWinApp* app = AfxGetApp()) {
+    POSITION pos = app->GetFirstDocTemplatePosition();
+    while (pos && !anyToolkitTemplate)
+      anyToolkitTemplate = app->GetNextDocTemplate(pos)->IsKindOf(RUNTIME_CLASS(SECMultiDocTemplate));
+  }
+  EnableMaxChildCaptionButtons(anyToolkitTemplate);
   // Six passes: 0 when i is a multiple of 3, bottom, 0 when i is even, left, 0 when i is even, right.
   for (int i = 0; i < 6; ++i) {
     if (i % 3 == 0) m_dockSequence.push_back(0);
@@ -26,7 +44,7 @@ SECMDIFrameWnd::SECMDIFrameWnd()
   }
 }
 
-SECMDIFrameWnd::~SECMDIFrameWnd() = default;
+SECMDIFrameWnd::~SECMDIFrameWnd() { delete m_pMsgFilter; }
 
 SECDockBar* SECMDIFrameWnd::CreateDockBar() { return new SECDockBar(FALSE, FALSE); }
 
@@ -152,5 +170,235 @@ LRESULT SECMDIFrameWnd::OnExtendContextMenu(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-SECMDIChildWnd::SECMDIChildWnd() = default;
-SECMDIChildWnd::~SECMDIChildWnd() = default;
+
+void SECMDIFrameWnd::EnableMaxChildCaptionButtons(BOOL bOn) {
+  const BOOL flags[4] = {bOn, TRUE, TRUE, TRUE};
+  m_pMsgFilter->ApplyDescriptors(m_descriptors, flags);
+  if (auto* list = dynamic_cast<SECCaptionControlListMsgFilter*>(
+          m_pMsgFilter->FindFilter(SEC_FILTER_CAPTIONLIST, nullptr, -1)))
+    list->ApplyAllDescriptors(list->m_descriptors, FALSE);
+}
+
+// ---- docked document frames in the activation --------------------------------------------------
+
+namespace {
+bool HasFocusWithin(CWnd* pWnd) {
+  HWND focus = ::GetFocus();
+  return pWnd && pWnd->m_hWnd && focus && (focus == pWnd->m_hWnd || ::IsChild(pWnd->m_hWnd, focus));
+}
+}  // namespace
+
+void SECMDIFrameWnd::ActivateDockableFrame(SECDockableFrame* pFrame, BOOL bForce) {
+  if (pFrame != m_pActiveDockableFrame)
+    DeactivateDockableFrame(pFrame == nullptr);
+  else if (!bForce)
+    return;
+  if (pFrame) {
+    pFrame->SendMessage(WM_NCACTIVATE, TRUE, 0);
+    m_pActiveDockableFrame = pFrame;
+    if (m_hWndMDIClient) {
+      ::SendMessage(m_hWndMDIClient, WM_MDIACTIVATE, 0, 0);
+      ::SendMessage(m_hWndMDIClient, WM_NCACTIVATE, 0, 0);
+    }
+  }
+  CFrameWnd* active = pFrame ? static_cast<CFrameWnd*>(pFrame) : GetActiveFrame();
+  CView* view = active ? active->GetActiveView() : nullptr;
+  if (view && !HasFocusWithin(view)) view->OnActivateView(TRUE, view, view);
+  OnUpdateFrameTitle(TRUE);
+  OnUpdateFrameMenu(nullptr);
+  DrawMenuBar();
+}
+
+void SECMDIFrameWnd::DeactivateDockableFrame(BOOL bActivateMDIClient) {
+  SECDockableFrame* frame = m_pActiveDockableFrame;
+  if (!frame) return;
+  if (CView* view = frame->GetActiveView()) view->OnActivateView(FALSE, view, view);
+  m_pActiveDockableFrame = nullptr;
+  if (frame->m_hWnd) frame->SendMessage(WM_NCACTIVATE, FALSE, 0);
+  ::SetFocus(nullptr);
+  if (bActivateMDIClient && m_hWndMDIClient) {
+    ::SendMessage(m_hWndMDIClient, WM_MDIACTIVATE, 0, 0);
+    ::SendMessage(m_hWndMDIClient, WM_NCACTIVATE, TRUE, 0);
+  }
+}
+
+SECDockableFrame* SECMDIFrameWnd::GetDockableFrameInBar(CControlBar* pBar) const {
+  if (!pBar || !pBar->m_hWnd) return nullptr;
+  for (HWND h = ::GetWindow(pBar->m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+    if (auto* f = dynamic_cast<SECDockableFrame*>(CWnd::FromHandlePermanent(h))) return f;
+  return nullptr;
+}
+
+CFrameWnd* SECMDIFrameWnd::GetActiveFrame() {
+  if (m_pActiveDockableFrame) return m_pActiveDockableFrame;
+  return CMDIFrameWnd::GetActiveFrame();
+}
+
+BOOL SECMDIFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  CFrameWnd* first = m_pActiveDockableFrame ? static_cast<CFrameWnd*>(m_pActiveDockableFrame) : MDIGetActive();
+  if (first && first->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL SECMDIFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // the active docked frame sees the command before the frame
+  if (m_pActiveDockableFrame && m_pActiveDockableFrame->m_hWnd &&
+      m_pActiveDockableFrame->SendMessage(WM_COMMAND, wParam, lParam))
+    return TRUE;
+  if (CMDIFrameWnd::OnCommand(wParam, lParam)) return TRUE;
+  // an unhandled system command from a menu goes to the default procedure
+  if (lParam == 0 && (LOWORD(wParam) & 0xF000) == 0xF000) {
+    DefWindowProc(WM_SYSCOMMAND, LOWORD(wParam), 0);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void SECMDIFrameWnd::OnUpdateFrameMenu(HMENU hMenuAlt) {
+  if (m_pActiveDockableFrame) {
+    m_pActiveDockableFrame->UpdateFrameMenu(TRUE, m_pActiveDockableFrame, hMenuAlt);
+    return;
+  }
+  CMDIFrameWnd::OnUpdateFrameMenu(hMenuAlt);
+}
+
+// A docked document frame that holds the activation names the frame as an
+// active MDI child does.
+void SECMDIFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
+  if (!m_hWnd) return;
+  CDocument* doc = m_pActiveDockableFrame ? m_pActiveDockableFrame->GetActiveDocument() : nullptr;
+  if (!doc) {
+    CMDIFrameWnd::OnUpdateFrameTitle(bAddToTitle);
+    return;
+  }
+  SetWindowText(bAddToTitle ? doc->GetTitle() + " - " + m_strTitle : m_strTitle);
+}
+
+LRESULT SECMDIFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == nsSysCommandEx::GetSysCommandExMessage()) return SECFilterResult(m_pMsgFilter, message, wParam, lParam);
+  return CMDIFrameWnd::DefWindowProc(message, wParam, lParam);
+}
+
+// The frame's filters see the caption's mouse messages first and paint after the default.
+LRESULT SECMDIFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE && IsInCustomizeMode()) return 0;
+  return SECFilteredWindowProc(
+      m_pMsgFilter, message, wParam, lParam,
+      {WM_NCLBUTTONDOWN, WM_NCRBUTTONDOWN, WM_NCRBUTTONDBLCLK, WM_LBUTTONUP, WM_MOUSEMOVE}, {WM_NCPAINT, WM_SETTEXT},
+      [this](UINT m, WPARAM w, LPARAM l) { return CMDIFrameWnd::WindowProc(m, w, l); });
+}
+
+BOOL SECMDIFrameWnd::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_SYSCOMMAND && (pMsg->wParam & 0xFFF0) == SC_CLOSE && IsInCustomizeMode()) return TRUE;
+  return CMDIFrameWnd::PreTranslateMessage(pMsg);
+}
+
+void SECMDIFrameWnd::OnActivateApp(BOOL bActive, DWORD dwThreadID) {
+  if (m_pActiveDockableFrame && m_hWndMDIClient) {
+    ::PostMessage(m_hWndMDIClient, WM_MDIACTIVATE, 0, 0);
+    ::PostMessage(m_hWndMDIClient, WM_NCACTIVATE, 0, 0);
+    ::PostMessage(m_pActiveDockableFrame->m_hWnd, WM_NCACTIVATE, bActive, 0);
+  }
+  CMDIFrameWnd::OnActivateApp(bActive, dwThreadID);
+}
+
+// The main caption stays active while a docked document frame has the focus.
+BOOL SECMDIFrameWnd::OnNcActivate(BOOL bActive) {
+  if (m_pActiveDockableFrame) {
+    HWND fg = ::GetForegroundWindow();
+    if (fg && (fg == m_hWnd || ::GetAncestor(fg, GA_ROOTOWNER) == m_hWnd)) bActive = TRUE;
+  }
+  const BOOL answer = CMDIFrameWnd::OnNcActivate(bActive);
+  LRESULT result = 0;
+  m_pMsgFilter->FilterMessage(WM_NCACTIVATE, bActive, 0, &result);
+  return answer;
+}
+
+LRESULT SECMDIFrameWnd::OnNcHitTest(CPoint point) {
+  if (IsInCustomizeMode()) return HTERROR;
+  return CMDIFrameWnd::OnNcHitTest(point);
+}
+
+// ---- the MDI child -------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(SECMDIChildWnd, CMDIChildWnd)
+  ON_WM_MOUSEACTIVATE()
+  ON_WM_CHILDACTIVATE()
+  ON_WM_MDIACTIVATE()
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+SECMDIChildWnd::SECMDIChildWnd() : m_hMenuAlt(nullptr), m_pMsgFilter(new SECMsgFilter(this, UINT(-1))) {
+  using namespace nsSysCommandEx;
+  m_descriptors.Add(SEC_FILTER_SYSCOMMANDEX, -1, RUNTIME_CLASS(ScxMsgFilter), 0);
+  m_descriptors.Add(SEC_FILTER_CAPTIONLIST, -1, RUNTIME_CLASS(SECCaptionControlListMsgFilter), 1);
+  m_descriptors.Add(SEC_FILTER_STATEBUTTON, SEC_FILTER_CAPTIONLIST, RUNTIME_CLASS(ScxButtonMDIChildMsgFilter), 0);
+  m_descriptors.Add(SEC_FILTER_NCRDBLCLK, -1, RUNTIME_CLASS(ScxCaptionNCRDBLClkFilter), 0);
+  m_descriptors.Add(SEC_FILTER_CONTEXTMENU, -1, RUNTIME_CLASS(ScxContextMenuFilter), 0);
+}
+
+SECMDIChildWnd::~SECMDIChildWnd() { delete m_pMsgFilter; }
+
+void SECMDIChildWnd::SetCaptionButtonStyle(int nFlags) { SECApplyCaptionButtonStyle(m_pMsgFilter, m_descriptors, nFlags); }
+
+void SECMDIChildWnd::OnUpdateFrameMenu(BOOL bActive, CWnd* pActivateWnd, HMENU hMenuAlt) {
+  m_hMenuAlt = hMenuAlt;
+  CMDIChildWnd::OnUpdateFrameMenu(bActive, pActivateWnd, hMenuAlt);
+}
+
+LRESULT SECMDIChildWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == nsSysCommandEx::GetSysCommandExMessage()) return SECFilterResult(m_pMsgFilter, message, wParam, lParam);
+  return CMDIChildWnd::DefWindowProc(message, wParam, lParam);
+}
+
+LRESULT SECMDIChildWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // activation is honoured only while no docked frame holds it
+  if (message == WM_NCACTIVATE && wParam)
+    if (SECMDIFrameWnd* main = GetSECMDIFrame())
+      if (main->m_pActiveDockableFrame) wParam = FALSE;
+  return SECFilteredWindowProc(
+      m_pMsgFilter, message, wParam, lParam,
+      {WM_NCLBUTTONDOWN, WM_NCRBUTTONDOWN, WM_NCRBUTTONUP, WM_NCRBUTTONDBLCLK, WM_LBUTTONUP, WM_MOUSEMOVE},
+      {WM_NCACTIVATE, WM_NCPAINT, WM_SETTEXT}, [this](UINT m, WPARAM w, LPARAM l) { return CMDIChildWnd::WindowProc(m, w, l); });
+}
+
+void SECMDIChildWnd::ActivateChild() {
+  SECMDIFrameWnd* main = GetSECMDIFrame();
+  if (main) main->DeactivateDockableFrame(FALSE);
+  if (main && main->MDIGetActive() != this) MDIActivate();
+  CView* view = GetActiveView();
+  if (view && !HasFocusWithin(view)) view->OnActivateView(TRUE, view, view);
+  SendMessage(WM_NCACTIVATE, TRUE, 0);
+  OnUpdateFrameTitle(TRUE);
+  RefreshFrameMenu(this);
+  if (main) main->DrawMenuBar();
+}
+
+int SECMDIChildWnd::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message) {
+  if (SECMDIFrameWnd* main = GetSECMDIFrame()) main->DeactivateDockableFrame(FALSE);
+  const int answer = CMDIChildWnd::OnMouseActivate(pDesktopWnd, nHitTest, message);
+  ActivateChild();
+  return answer;
+}
+
+void SECMDIChildWnd::OnChildActivate() {
+  if (SECMDIFrameWnd* main = GetSECMDIFrame()) main->DeactivateDockableFrame(FALSE);
+  Default();
+  SendMessage(WM_NCACTIVATE, TRUE, 0);
+}
+
+void SECMDIChildWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd) {
+  SECMDIFrameWnd* main = GetSECMDIFrame();
+  if (bActivate && main && ::GetActiveWindow() != main->m_hWnd) main->SetFocus();
+  CMDIChildWnd::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
+  // the last MDI child going hands the activation to a docked frame
+  if (!bActivate && !pActivateWnd && !SECAnyOtherMDIChildVisible(this)) SECActivateOtherDockableFrame(nullptr);
+}
+
+void SECMDIChildWnd::OnDestroy() {
+  if (IsZoomed())
+    if (SECMDIFrameWnd* main = GetSECMDIFrame())
+      main->SetWindowPos(nullptr, 0, 0, 0, 0,
+                         SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CMDIChildWnd::OnDestroy();
+}

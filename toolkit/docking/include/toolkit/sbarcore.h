@@ -166,6 +166,8 @@ class SECControlBar : public CControlBar {
 // hold; SECGetNextFreeBarID gives the first free id from nFirst (at most 1000 tried).
 BOOL SECIsBarIDFree(CFrameWnd* pFrame, UINT nID);
 UINT SECGetNextFreeBarID(CFrameWnd* pFrame, UINT nFirst);
+// The nearest ancestor of the window that is a frame.
+CFrameWnd* SECParentFrameOf(const CWnd* pWnd);
 
 // The toolkit-wide switch that lets a layout move windows without redrawing them.
 extern BOOL g_bSECSuppressRedraw;

@@ -5,12 +5,15 @@
 #pragma once
 
 #include <toolkit/secframe.h>
+#include <toolkit/secmsgfilter.h>
+#include <toolkit/secptree.h>
 
 #include <platform/mdi.h>
 
 #include <vector>
 
 class SECAutoHideBar;
+class SECDockableFrame;
 
 class SECMDIFrameWnd : public CMDIFrameWnd {
   DECLARE_DYNCREATE(SECMDIFrameWnd)
@@ -36,7 +39,27 @@ class SECMDIFrameWnd : public CMDIFrameWnd {
   SECControlBarManager* GetControlBarManager() const { return m_pControlBarManager; }
   void RecalcLayout(BOOL bNotify = TRUE) override;
 
+  // Docked document frames take part in activation: while one is active it
+  // gets commands before the MDI child and its menu shows.
+  virtual void ActivateDockableFrame(SECDockableFrame* pFrame, BOOL bForce = FALSE);
+  virtual void DeactivateDockableFrame(BOOL bActivateMDIClient = FALSE);
+  virtual SECDockableFrame* GetDockableFrameInBar(CControlBar* pBar) const;
+  virtual void EnableMaxChildCaptionButtons(BOOL bOn);
+  // The toolbar manager is customizing the toolbars.
+  BOOL IsInCustomizeMode() const { return m_pControlBarManager && m_pControlBarManager->IsInCustomizeMode(); }
+  CFrameWnd* GetActiveFrame() override;
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void OnUpdateFrameMenu(HMENU hMenuAlt) override;
+  void OnUpdateFrameTitle(BOOL bAddToTitle) override;
+  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
   afx_msg LRESULT OnExtendContextMenu(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadID);
+  afx_msg BOOL OnNcActivate(BOOL bActive);
+  afx_msg LRESULT OnNcHitTest(CPoint point);
   DECLARE_MESSAGE_MAP()
 
  public:
@@ -47,6 +70,9 @@ class SECMDIFrameWnd : public CMDIFrameWnd {
   CRect m_rectLastClientArea;
   SECControlBarManager* m_pControlBarManager;
   CPtrList m_listCreatedBars;
+  SECDockableFrame* m_pActiveDockableFrame;
+  SECMsgFilter* m_pMsgFilter;
+  SECMsgFilter::DescriptorTable m_descriptors;
 };
 
 class SECMDIChildWnd : public CMDIChildWnd {
@@ -55,6 +81,25 @@ class SECMDIChildWnd : public CMDIChildWnd {
   SECMDIChildWnd();
   ~SECMDIChildWnd() override;
   SECMDIFrameWnd* GetSECMDIFrame() const { return dynamic_cast<SECMDIFrameWnd*>(GetMDIFrame()); }
+
+  // The caption-button style word (see SECMultiDocTemplate).
+  virtual void SetCaptionButtonStyle(int nFlags);
+  virtual void RefreshFrameMenu(CWnd* pActivated) { OnUpdateFrameMenu(TRUE, pActivated, m_hMenuAlt); }
+  void OnUpdateFrameMenu(BOOL bActive, CWnd* pActivateWnd, HMENU hMenuAlt) override;
+  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Activation by a click into the child (the docked frames let go).
+  void ActivateChild();
+
+  HMENU m_hMenuAlt;
+  SECMsgFilter* m_pMsgFilter;
+  SECMsgFilter::DescriptorTable m_descriptors;
+
+  afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
+  afx_msg void OnChildActivate();
+  afx_msg void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
 };
 
 class SECWorksheetWnd;

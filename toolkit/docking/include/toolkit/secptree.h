@@ -42,6 +42,8 @@ class SECControlBarManager : public CObject {
   virtual int GetBarTypeID(CControlBar* pBar) { return 0; }
   virtual SECControlBarInfoEx* CreateBarInfoEx(SECControlBarInfo* pInfo) { return nullptr; }
   virtual CControlBar* CreateBar(SECControlBarInfo* pInfo) { return nullptr; }
+  // While the toolbars are being customized the frames ignore their close boxes.
+  virtual BOOL IsInCustomizeMode() const { return FALSE; }
   CFrameWnd* m_pFrameWnd;
 };
 

@@ -1,0 +1,474 @@
+// Document frames in their three forms (MDI child, docked, floating) moved
+// by the extended system command with their views kept; the caption
+// filters that send it; activation and command routing with docked frames;
+// the filter tree itself.
+#include <toolkit/scxfilter.h>
+#include <toolkit/secdockfrm.h>
+#include <toolkit/secmdi.h>
+
+#include "gui_support.h"
+
+#include <platform/menu.h>
+
+#include <map>
+#include <vector>
+
+#define IDR_STATEDOC 600
+#define ID_STATE_PING 32900
+
+using namespace nsSysCommandEx;
+
+namespace {
+
+class CStateDoc : public CDocument {
+  DECLARE_DYNCREATE(CStateDoc)
+};
+IMPLEMENT_DYNCREATE(CStateDoc, CDocument)
+
+class CStateView : public CView {
+  DECLARE_DYNCREATE(CStateView)
+ public:
+  void OnDraw(CDC* pDC) override {
+    CRect r;
+    GetClientRect(&r);
+    pDC->FillSolidRect(&r, RGB(255, 255, 255));
+    pDC->TextOut(4, 4, GetDocument() ? GetDocument()->GetTitle() : CString("?"));
+  }
+  afx_msg void OnPing() { ++pings; }
+  int pings = 0;
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CStateView, CView)
+BEGIN_MESSAGE_MAP(CStateView, CView)
+  ON_COMMAND(ID_STATE_PING, OnPing)
+END_MESSAGE_MAP()
+
+class ToolkitDocFrames : public toolkit_tests::GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    // the template is registered before the main frame is made
+    tpl_ = new SECMultiDocTemplate(IDR_STATEDOC, RUNTIME_CLASS(CStateDoc), RUNTIME_CLASS(SECMDIChildWnd),
+                                   RUNTIME_CLASS(CStateView));
+    app_->AddDocTemplate(tpl_);
+    auto* m = new SECMDIFrameWnd;
+    ASSERT_TRUE(m->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 700)));
+    m->EnableDocking(CBRS_ALIGN_ANY);
+    Adopt(m);
+    m->ShowWindow(SW_SHOW);
+    m->RecalcLayout();
+    quilex::offscreen::Pump();
+    main_frame_ = m;
+  }
+  void TearDown() override {
+    quilex::user::SetPopupMenuHook(nullptr);
+    GuiTest::TearDown();
+  }
+  CStateView* Open() {
+    CDocument* doc = tpl_->OpenDocumentFile(nullptr);
+    EXPECT_NE(doc, nullptr);
+    if (!doc) return nullptr;
+    POSITION pos = doc->GetFirstViewPosition();
+    quilex::offscreen::Pump();
+    return static_cast<CStateView*>(doc->GetNextView(pos));
+  }
+  static CFrameWnd* FrameOf(CView* v) { return v->GetParentFrame(); }
+  // Sends the state request to the view's frame; returns the message's result.
+  LRESULT SetState(CView* v, int state, ScxCommandRecord record = ScxCommandRecord()) {
+    record.hWnd = FrameOf(v)->m_hWnd;
+    record.nState = state;
+    const LRESULT r = SendSysCommandEx(record.hWnd, SCX_SETSTATE, record);
+    main_frame_->RecalcLayout();
+    quilex::offscreen::Pump();
+    return r;
+  }
+  UINT DockBarIdOf(CView* v) {
+    CWnd* bar = FrameOf(v)->GetParent();
+    CWnd* dock = bar ? bar->GetParent() : nullptr;
+    return dock ? UINT(dock->GetDlgCtrlID()) : 0;
+  }
+  SECMultiDocTemplate* tpl_ = nullptr;
+  SECMDIFrameWnd* main_frame_ = nullptr;
+};
+
+TEST_F(ToolkitDocFrames, FramesMoveBetweenTheThreeFormsKeepingTheirView) {
+  CStateView* v = Open();
+  ASSERT_NE(v, nullptr);
+  const HWND view = v->m_hWnd;
+  CDocument* doc = v->GetDocument();
+  ASSERT_TRUE(FrameOf(v)->IsKindOf(RUNTIME_CLASS(SECMDIChildWnd)));
+  EXPECT_EQ(tpl_->GetDockSide(FrameOf(v)), -1);
+
+  // each state asked for, in order, with where the frame must end up
+  const struct {
+    int state;
+    LRESULT result;
+    const char* cls;
+    int side;
+  } steps[] = {
+      {SCXS_DOCKEDLEFT, 1, "SECDockableFrame", 1},   {SCXS_FLOATING, 1, "SECDockableFrame", 4},
+      {SCXS_RESTORED, 1, "SECMDIChildWnd", -1},      {SCXS_DOCKEDRIGHT, 1, "SECDockableFrame", 3},
+      {SCXS_DOCKEDTOP, 0, "SECDockableFrame", 0},    {SCXS_DOCKEDBOTTOM, 0, "SECDockableFrame", 2},
+      {SCXS_MDICHILD, 1, "SECMDIChildWnd", -1},      {SCXS_FLOATING, 1, "SECDockableFrame", 4},
+      {SCXS_MAXIMIZED, 1, "SECMDIChildWnd", -1},
+  };
+  for (const auto& s : steps) {
+    EXPECT_EQ(SetState(v, s.state), s.result) << "state " << s.state;
+    ASSERT_TRUE(::IsWindow(view)) << "state " << s.state;
+    EXPECT_EQ(CWnd::FromHandlePermanent(view), v);
+    EXPECT_EQ(v->GetDocument(), doc);
+    CFrameWnd* f = FrameOf(v);
+    ASSERT_NE(f, nullptr);
+    EXPECT_STREQ(f->GetRuntimeClass()->m_lpszClassName, s.cls) << "state " << s.state;
+    EXPECT_EQ(f->GetActiveView(), v) << "state " << s.state;
+    EXPECT_EQ(tpl_->GetDockSide(f), s.side) << "state " << s.state;
+    // the view fills its frame
+    CRect fc, vr;
+    f->GetClientRect(&fc);
+    v->GetWindowRect(&vr);
+    EXPECT_GT(vr.Width(), 0) << "state " << s.state;
+  }
+  EXPECT_TRUE(FrameOf(v)->IsZoomed());
+  // one document, one view throughout
+  int views = 0;
+  for (POSITION p = doc->GetFirstViewPosition(); p; doc->GetNextView(p)) ++views;
+  EXPECT_EQ(views, 1);
+}
+
+TEST_F(ToolkitDocFrames, FloatingAnMDIChildKeepsItsRectangle) {
+  CStateView* v = Open();
+  ASSERT_NE(v, nullptr);
+  CFrameWnd* child = FrameOf(v);
+  child->SetWindowPos(nullptr, 40, 30, 320, 240, SWP_NOZORDER | SWP_NOACTIVATE);
+  CRect was;
+  child->GetWindowRect(&was);
+  EXPECT_EQ(SetState(v, SCXS_FLOATING), 1);
+  auto* frame = dynamic_cast<SECDockableFrame*>(FrameOf(v));
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frame->IsFloating());
+  CFrameWnd* floating = SECParentFrameOf(frame->GetParent());
+  ASSERT_NE(floating, nullptr);
+  CRect now;
+  floating->GetWindowRect(&now);
+  EXPECT_EQ(now.TopLeft(), was.TopLeft());
+  auto* bar = static_cast<SECControlBar*>(frame->GetParent());
+  EXPECT_EQ(bar->m_szFloat, was.Size());
+  // a floating frame moves by the record
+  ScxCommandRecord r;
+  r.dwFlags = SCX_POSITION;
+  r.x = 100;
+  r.y = 120;
+  EXPECT_EQ(SetState(v, SCXS_FLOATING, r), 1);
+  floating->GetWindowRect(&now);
+  EXPECT_EQ(now.TopLeft(), CPoint(100, 120));
+}
+
+TEST_F(ToolkitDocFrames, MaximizingADockedFrameLaysTheClientOutAgain) {
+  CStateView* v = Open();
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(SetState(v, SCXS_DOCKEDBOTTOM), 1);
+  ASSERT_EQ(DockBarIdOf(v), UINT(SEC_IDW_DOCKBAR_BOTTOM));
+  ScxCommandRecord r;
+  r.hWnd = FrameOf(v)->m_hWnd;
+  r.nState = SCXS_MAXIMIZED;
+  ASSERT_EQ(SendSysCommandEx(r.hWnd, SCX_SETSTATE, r), 1);
+  EXPECT_TRUE(FrameOf(v)->IsZoomed());
+  // two WM_SIZE wait for the MDI client: the empty one and the client's size
+  std::vector<LPARAM> sizes;
+  MSG msg;
+  while (::PeekMessage(&msg, main_frame_->m_hWndMDIClient, WM_SIZE, WM_SIZE, PM_REMOVE)) sizes.push_back(msg.lParam);
+  CRect c;
+  ::GetClientRect(main_frame_->m_hWndMDIClient, &c);
+  ASSERT_EQ(sizes.size(), 2u);
+  EXPECT_EQ(sizes[0], 0);
+  EXPECT_EQ(sizes[1], MAKELPARAM(c.Width(), c.Height()));
+}
+
+TEST_F(ToolkitDocFrames, DockingWithPositionAndSizeRecords) {
+  std::vector<CStateView*> views;
+  // the left-dock layout of nine frames: three rows of three
+  for (int i = 0; i < 9; ++i) {
+    CStateView* v = Open();
+    ASSERT_NE(v, nullptr);
+    SECDockPos pos{i / 3, i % 3, 0};
+    SECDockSize size{1.0f / 3, 200};
+    ScxCommandRecord r;
+    r.dwFlags = SCX_POSITION | SCX_SIZE;
+    r.pDockPos = &pos;
+    r.pDockSize = &size;
+    EXPECT_EQ(SetState(v, SCXS_DOCKEDLEFT, r), 1);
+    EXPECT_EQ(DockBarIdOf(v), UINT(SEC_IDW_DOCKBAR_LEFT));
+    views.push_back(v);
+  }
+  main_frame_->RecalcLayout();
+  quilex::offscreen::Pump();
+  std::map<int, int> perRow;
+  std::map<int, float> shares;
+  for (CStateView* v : views) {
+    auto* bar = static_cast<SECControlBar*>(FrameOf(v)->GetParent());
+    int row = 0, col = 0, thick = 0;
+    UINT id = 0;
+    float pct = 0;
+    ASSERT_TRUE(bar->GetDockPosition(row, col, id, pct, thick));
+    ++perRow[row];
+    shares[row] += pct;
+  }
+  EXPECT_EQ(perRow.size(), 3u);
+  for (auto& [row, n] : perRow) {
+    EXPECT_EQ(n, 3) << "row " << row;
+    EXPECT_NEAR(shares[row], 1.0f, 0.001f) << "row " << row;
+  }
+  // the generic docked state moves a docked frame within its own side
+  SECDockPos pos{0, 0, 0};
+  ScxCommandRecord r;
+  r.dwFlags = SCX_POSITION;
+  r.pDockPos = &pos;
+  EXPECT_EQ(SetState(views[8], SCXS_DOCKED, r), 0);
+  EXPECT_EQ(DockBarIdOf(views[8]), UINT(SEC_IDW_DOCKBAR_LEFT));
+}
+
+// The template's dock sequence and requested bar ids.
+TEST_F(ToolkitDocFrames, OpeningDockedNamesTheBarAndPicksTheSide) {
+  CDocument* d1 = tpl_->OpenDocumentFileEx(nullptr, TRUE, TRUE, SEC_IDW_DOCKBAR_RIGHT);
+  ASSERT_NE(d1, nullptr);
+  POSITION p = d1->GetFirstViewPosition();
+  CView* v1 = d1->GetNextView(p);
+  EXPECT_EQ(DockBarIdOf(v1), UINT(SEC_IDW_DOCKBAR_RIGHT));
+  // the first free bar id from 256 (the four auto-hide strips hold 256 to 259)
+  EXPECT_EQ(FrameOf(v1)->GetParent()->GetDlgCtrlID(), 260);
+  CDocument* d2 = tpl_->OpenDocumentFileEx(nullptr, TRUE, TRUE, 300);
+  p = d2->GetFirstViewPosition();
+  CView* v2 = d2->GetNextView(p);
+  EXPECT_EQ(FrameOf(v2)->GetParent()->GetDlgCtrlID(), 300);
+  // the side comes from the dock sequence (whose first place the first frame took)
+  EXPECT_EQ(DockBarIdOf(v2), UINT(SEC_IDW_DOCKBAR_LEFT));
+  EXPECT_EQ(tpl_->m_nRequestedBarID, 0);
+  EXPECT_FALSE(tpl_->m_bCreateDocked);
+  // the docked frame's title is the document's
+  CString text;
+  FrameOf(v2)->GetWindowText(text);
+  EXPECT_EQ(text, d2->GetTitle());
+}
+
+TEST_F(ToolkitDocFrames, CaptionStylesSwitchTheFilters) {
+  EXPECT_EQ(tpl_->m_nMDIChildCaptionStyle, 7);
+  EXPECT_FALSE(tpl_->IsStateButtonEnabled());
+  EXPECT_FALSE(tpl_->IsDoubleClickToggleEnabled());
+  EXPECT_TRUE(tpl_->IsContextMenuEnabled());
+  CStateView* v = Open();
+  ASSERT_NE(v, nullptr);
+  auto* child = dynamic_cast<SECMDIChildWnd*>(FrameOf(v));
+  ASSERT_NE(child, nullptr);
+  auto enabled = [&](SECMsgFilter* root, UINT id) {
+    SECMsgFilter* f = root->FindFilter(id, nullptr, -1);
+    return f && f->IsEnabled();
+  };
+  EXPECT_TRUE(enabled(child->m_pMsgFilter, SEC_FILTER_SYSCOMMANDEX));
+  EXPECT_FALSE(enabled(child->m_pMsgFilter, SEC_FILTER_STATEBUTTON));
+  EXPECT_FALSE(enabled(child->m_pMsgFilter, SEC_FILTER_NCRDBLCLK));
+  EXPECT_TRUE(enabled(child->m_pMsgFilter, SEC_FILTER_CONTEXTMENU));
+  // without the state button the caption-button list is never made
+  EXPECT_EQ(child->m_pMsgFilter->FindFilter(SEC_FILTER_CAPTIONLIST, nullptr, -1), nullptr);
+  // the double-click toggle and the context menu exclude each other
+  tpl_->EnableDoubleClickToggle(TRUE);
+  EXPECT_TRUE(enabled(child->m_pMsgFilter, SEC_FILTER_NCRDBLCLK));
+  EXPECT_FALSE(enabled(child->m_pMsgFilter, SEC_FILTER_CONTEXTMENU));
+  EXPECT_FALSE(tpl_->IsContextMenuEnabled());
+  tpl_->EnableContextMenu(TRUE);
+  EXPECT_FALSE(enabled(child->m_pMsgFilter, SEC_FILTER_NCRDBLCLK));
+  EXPECT_TRUE(enabled(child->m_pMsgFilter, SEC_FILTER_CONTEXTMENU));
+  tpl_->EnableStateButton(TRUE);
+  EXPECT_TRUE(enabled(child->m_pMsgFilter, SEC_FILTER_STATEBUTTON));
+  // the list's own standard buttons are off: the frame's system buttons stay
+  EXPECT_TRUE(enabled(child->m_pMsgFilter, SEC_FILTER_CAPTIONLIST));
+  EXPECT_FALSE(enabled(child->m_pMsgFilter, 0));
+  // switched off, the list stays (flag bit 0) and the button goes off
+  tpl_->EnableStateButton(FALSE);
+  EXPECT_TRUE(enabled(child->m_pMsgFilter, SEC_FILTER_CAPTIONLIST));
+  EXPECT_FALSE(enabled(child->m_pMsgFilter, SEC_FILTER_STATEBUTTON));
+}
+
+TEST_F(ToolkitDocFrames, RightDoubleClickOnTheCaptionToggles) {
+  tpl_->EnableDoubleClickToggle(TRUE);
+  CStateView* v = Open();
+  ASSERT_NE(v, nullptr);
+  CRect w;
+  FrameOf(v)->GetWindowRect(&w);
+  const LPARAM at = MAKELPARAM(w.left + 30, w.top + 8);
+  FrameOf(v)->SendMessage(WM_NCRBUTTONDBLCLK, HTCAPTION, at);
+  quilex::offscreen::Pump();
+  ASSERT_TRUE(FrameOf(v)->IsKindOf(RUNTIME_CLASS(SECDockableFrame)));
+  FrameOf(v)->GetWindowRect(&w);
+  FrameOf(v)->SendMessage(WM_NCRBUTTONDBLCLK, HTCAPTION, MAKELPARAM(w.left + 30, w.top + 8));
+  quilex::offscreen::Pump();
+  EXPECT_TRUE(FrameOf(v)->IsKindOf(RUNTIME_CLASS(SECMDIChildWnd)));
+  // elsewhere than the caption nothing happens
+  FrameOf(v)->SendMessage(WM_NCRBUTTONDBLCLK, HTBORDER, at);
+  EXPECT_TRUE(FrameOf(v)->IsKindOf(RUNTIME_CLASS(SECMDIChildWnd)));
+}
+
+struct MenuSeen {
+  std::vector<std::pair<UINT, bool>> items;  // id, checked
+  UINT answer = 0;
+  int shown = 0;
+};
+MenuSeen g_menu;
+UINT ChooseFromMenu(HMENU menu, UINT, POINT, HWND) {
+  ++g_menu.shown;
+  g_menu.items.clear();
+  for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+    const UINT id = ::GetMenuItemID(menu, i);
+    g_menu.items.emplace_back(id, (::GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_CHECKED) != 0);
+  }
+  return g_menu.answer;
+}
+
+TEST_F(ToolkitDocFrames, CaptionContextMenuShowsAndSetsTheState) {
+  quilex::user::SetPopupMenuHook(ChooseFromMenu);
+  CStateView* v = Open();
+  ASSERT_NE(v, nullptr);
+  CRect w;
+  FrameOf(v)->GetWindowRect(&w);
+  g_menu = MenuSeen{};
+  g_menu.answer = SCXS_DOCKEDTOP;
+  FrameOf(v)->SendMessage(WM_NCRBUTTONUP, HTCAPTION, MAKELPARAM(w.left + 30, w.top + 8));
+  quilex::offscreen::Pump();
+  ASSERT_EQ(g_menu.shown, 1);
+  // Docked, Floating, MDI Child, separator, two pop-ups; MDI Child checked
+  ASSERT_EQ(g_menu.items.size(), 6u);
+  EXPECT_EQ(g_menu.items[0], std::make_pair(UINT(SCXS_DOCKED), false));
+  EXPECT_EQ(g_menu.items[1], std::make_pair(UINT(SCXS_FLOATING), false));
+  EXPECT_EQ(g_menu.items[2], std::make_pair(UINT(SCXS_MDICHILD), true));
+  EXPECT_EQ(g_menu.items[4].first, UINT(-1));
+  ASSERT_TRUE(FrameOf(v)->IsKindOf(RUNTIME_CLASS(SECDockableFrame)));
+  EXPECT_EQ(DockBarIdOf(v), UINT(SEC_IDW_DOCKBAR_TOP));
+  // dismissing the menu changes nothing
+  g_menu.answer = 0;
+  ScxCommandRecord r;
+  r.hWnd = FrameOf(v)->m_hWnd;
+  r.x = -1;
+  r.nState = -1;
+  EXPECT_EQ(SendSysCommandEx(r.hWnd, SCX_CONTEXTMENU, r), 0);
+  EXPECT_EQ(g_menu.shown, 2);
+  EXPECT_EQ(g_menu.items[0], std::make_pair(UINT(SCXS_DOCKED), true));
+  EXPECT_EQ(DockBarIdOf(v), UINT(SEC_IDW_DOCKBAR_TOP));
+  // the menu alone: asked for, stored in the record
+  ScxCommandRecord m;
+  m.hWnd = FrameOf(v)->m_hWnd;
+  ASSERT_EQ(SendSysCommandEx(m.hWnd, SCX_GETMENU, m), 1);
+  ASSERT_NE(m.hMenu, nullptr);
+  ::DestroyMenu(m.hMenu);
+}
+
+TEST_F(ToolkitDocFrames, RequestsWithoutATemplateFrameAreNotHandled) {
+  // a record naming a window that is no frame of a toolkit template
+  ScxCommandRecord r;
+  r.hWnd = main_frame_->m_hWnd;
+  r.nState = SCXS_DOCKEDLEFT;
+  EXPECT_EQ(SendSysCommandEx(main_frame_->m_hWnd, SCX_SETSTATE, r), 0);
+  // a dead handle and a null record
+  CStateView* v = Open();
+  ASSERT_NE(v, nullptr);
+  r.hWnd = HWND(0x7FFF0);
+  EXPECT_EQ(SendSysCommandEx(FrameOf(v)->m_hWnd, SCX_SETSTATE, r), 0);
+  EXPECT_EQ(::SendMessage(FrameOf(v)->m_hWnd, GetSysCommandExMessage(), SCX_SETSTATE, 0), 0);
+  EXPECT_TRUE(FrameOf(v)->IsKindOf(RUNTIME_CLASS(SECMDIChildWnd)));
+}
+
+TEST_F(ToolkitDocFrames, DockedFrameTakesActivationAndCommandsFirst) {
+  CStateView* a = Open();
+  CStateView* b = Open();
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(SetState(b, SCXS_DOCKEDLEFT), 1);
+  CFrameWnd* docked = FrameOf(b);
+  // a click into the docked frame makes it the active frame
+  docked->SendMessage(WM_MOUSEACTIVATE, WPARAM(main_frame_->m_hWnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+  EXPECT_EQ(main_frame_->m_pActiveDockableFrame, docked);
+  EXPECT_EQ(main_frame_->GetActiveFrame(), docked);
+  main_frame_->SendMessage(WM_COMMAND, ID_STATE_PING, 0);
+  EXPECT_EQ(b->pings, 1);
+  EXPECT_EQ(a->pings, 0);
+  // a click into the MDI child hands it back
+  FrameOf(a)->SendMessage(WM_MOUSEACTIVATE, WPARAM(main_frame_->m_hWnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+  EXPECT_EQ(main_frame_->m_pActiveDockableFrame, nullptr);
+  main_frame_->SendMessage(WM_COMMAND, ID_STATE_PING, 0);
+  EXPECT_EQ(a->pings, 1);
+  EXPECT_EQ(b->pings, 1);
+  // closing the active docked frame leaves no dangling activation
+  docked->SendMessage(WM_MOUSEACTIVATE, WPARAM(main_frame_->m_hWnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+  ASSERT_EQ(main_frame_->m_pActiveDockableFrame, docked);
+  docked->DestroyWindow();
+  quilex::offscreen::Pump();
+  EXPECT_EQ(main_frame_->m_pActiveDockableFrame, nullptr);
+  EXPECT_EQ(main_frame_->GetActiveFrame(), FrameOf(a));
+}
+
+TEST_F(ToolkitDocFrames, DoubleClickOnTheDockedCaptionFloatsAndDocksAgain) {
+  CStateView* v = Open();
+  ASSERT_EQ(SetState(v, SCXS_DOCKEDLEFT), 1);
+  auto* frame = static_cast<SECDockableFrame*>(FrameOf(v));
+  CRect w;
+  frame->GetWindowRect(&w);
+  frame->SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(w.left + 20, w.top + 6));
+  quilex::offscreen::Pump();
+  EXPECT_TRUE(frame->IsFloating());
+  frame->GetWindowRect(&w);
+  frame->SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(w.left + 20, w.top + 6));
+  quilex::offscreen::Pump();
+  EXPECT_FALSE(frame->IsFloating());
+  EXPECT_EQ(DockBarIdOf(v), UINT(SEC_IDW_DOCKBAR_LEFT));
+}
+
+// ---- the filter tree ---------------------------------------------------------------------------------
+
+class CountingFilter : public SECMsgFilter {
+  DECLARE_DYNCREATE(CountingFilter)
+ public:
+  int ProcessMessage(UINT message, WPARAM, LPARAM, LRESULT*) override {
+    ++seen;
+    return message == WM_USER + 15 ? 15 : 1;
+  }
+  int seen = 0;
+};
+IMPLEMENT_DYNCREATE(CountingFilter, SECMsgFilter)
+
+TEST(ToolkitMsgFilter, DispatchStopsAndSwitchesAsDescribed) {
+  SECMsgFilter root(nullptr, UINT(-1));
+  SECMsgFilter::DescriptorTable t;
+  t.Add(10, -1, RUNTIME_CLASS(SECMsgFilter), 0);
+  t.Add(11, 10, RUNTIME_CLASS(CountingFilter), 0);
+  t.Add(12, -1, RUNTIME_CLASS(CountingFilter), 1);
+  t.Add(13, -1, RUNTIME_CLASS(CountingFilter), 0);
+  root.ApplyAllDescriptors(t, TRUE);
+  auto* parent = root.FindFilter(10);
+  auto* c11 = static_cast<CountingFilter*>(root.FindFilter(11, nullptr, -1));
+  auto* c12 = static_cast<CountingFilter*>(root.FindFilter(12));
+  auto* c13 = static_cast<CountingFilter*>(root.FindFilter(13));
+  ASSERT_TRUE(parent && c11 && c12 && c13);
+  EXPECT_EQ(root.FindFilter(11), nullptr);  // not a direct child
+  LRESULT r = 0;
+  EXPECT_EQ(root.FilterMessage(WM_USER, 0, 0, &r), 1);
+  EXPECT_EQ(c11->seen + c12->seen + c13->seen, 3);
+  // a disabled parent passes nothing to its enabled children
+  parent->Enable(FALSE);
+  root.FilterMessage(WM_USER, 0, 0, &r);
+  EXPECT_EQ(c11->seen, 1);
+  // an answer with the stop bit ends the dispatch
+  EXPECT_EQ(root.FilterMessage(WM_USER + 15, 0, 0, &r), 15);
+  EXPECT_EQ(c12->seen, 3);
+  EXPECT_EQ(c13->seen, 2);
+  // switching off: flag bit 0 keeps the filter on
+  root.ApplyAllDescriptors(t, FALSE);
+  EXPECT_TRUE(c12->IsEnabled());
+  EXPECT_FALSE(c13->IsEnabled());
+  // a clone is a separate tree of the same shape
+  SECMsgFilter* copy = root.Clone();
+  ASSERT_NE(copy, nullptr);
+  auto* c12copy = copy->FindFilter(12);
+  ASSERT_NE(c12copy, nullptr);
+  EXPECT_NE(c12copy, c12);
+  EXPECT_TRUE(c12copy->IsKindOf(RUNTIME_CLASS(CountingFilter)));
+  delete copy;
+}
+
+}  // namespace
