@@ -51,6 +51,7 @@ void DockControlBar(CFrameWnd* pFrame, CControlBar* pBar, CDockBar* pDockBar, LP
   if (!pBar) return;
   SECControlBar* s = AsSEC(pBar);
   if (s) s->OnBarDock();
+  if (pBar->IsFloating()) DocumentFrameStyles(pFrame, pBar, FALSE);
   if (!pDockBar) pDockBar = DockBarForAlignment(pFrame, pBar->m_dwStyle & CBRS_ALIGN_ANY);
   if (!pDockBar) pDockBar = DockBarForAlignment(pFrame, pBar->m_dwDockStyle & CBRS_ALIGN_ANY);
   if (auto* sec = dynamic_cast<SECDockBar*>(pDockBar))
@@ -64,6 +65,7 @@ void ReDockControlBar(CFrameWnd* pFrame, CControlBar* pBar, CDockBar* pDockBar, 
   if (!pBar) return;
   SECControlBar* s = AsSEC(pBar);
   if (s) s->OnBarDock();
+  if (pBar->IsFloating()) DocumentFrameStyles(pFrame, pBar, FALSE);
   if (!pDockBar) {
     // the first dock bar that still keeps the bar's place, else the last matching side
     CDockBar* match = nullptr;
@@ -94,6 +96,7 @@ void DockControlBarEx(CFrameWnd* pFrame, CControlBar* pBar, const SECDockPos& po
   if (!dock) dock = DockBarForAlignment(pFrame, pBar->m_dwStyle & CBRS_ALIGN_ANY);
   if (!dock) dock = DockBarForAlignment(pFrame, pBar->m_dwDockStyle & CBRS_ALIGN_ANY);
   if (s) s->m_fPctWidth = size.fPctWidth;
+  if (pBar->IsFloating()) DocumentFrameStyles(pFrame, pBar, FALSE);
   pBar->CalcDynamicLayout(size.nSize, dwMode | LM_COMMIT);
   if (auto* sec = dynamic_cast<SECDockBar*>(dock)) {
     if (bShortForm)
@@ -125,6 +128,7 @@ void FloatControlBar(CFrameWnd* pFrame, CControlBar* pBar, int x, int y, DWORD d
     if (dock && dock->m_bFloating && dock->GetDockedVisibleCount() == 1 && (dwStyle & dock->m_dwStyle & 0xF000)) {
       if (auto* mini = dynamic_cast<SECMiniDockFrameWnd*>(dock->GetParent())) {
         mini->RecalcLayoutAt(x, y);
+        FitDocumentFrame(pFrame, pBar);
         mini->UpdateWindow();
         return;
       }
@@ -150,6 +154,7 @@ void FloatControlBar(CFrameWnd* pFrame, CControlBar* pBar, int x, int y, DWORD d
   }
   if (s && !(s->m_dwExStyle & CBRS_EX_SIZE_TO_FIT_FIXED))
     frame->ModifyStyle(MFS_4THICKFRAME, WS_THICKFRAME | MFS_THICKFRAME, 0);
+  DocumentFrameStyles(pFrame, pBar, TRUE);
   if (mini)
     mini->RecalcLayoutAt(x, y);
   else {
@@ -160,6 +165,7 @@ void FloatControlBar(CFrameWnd* pFrame, CControlBar* pBar, int x, int y, DWORD d
     frame->ShowWindow(SW_SHOWNA);
     frame->UpdateWindow();
   }
+  FitDocumentFrame(pFrame, pBar);
   if (s) s->OnBarEndFloat();
 }
 

@@ -402,3 +402,52 @@ void SECMDIChildWnd::OnDestroy() {
                          SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   CMDIChildWnd::OnDestroy();
 }
+
+// ---- document frames in floating windows ------------------------------------------------------------
+
+namespace {
+const char kPreFloatStyle[] = "SECDockableFrame PreFloat Docked Style";
+const char kPreFloatExStyle[] = "SECDockableFrame PreFloat Docked ExStyle";
+}  // namespace
+
+void SECMDIFrameWnd::ApplyFloatingStyles(CFrameWnd* pFrame, BOOL bFloating) {
+  if (!pFrame || !pFrame->m_hWnd) return;
+  const HWND h = pFrame->m_hWnd;
+  if (!bFloating) {
+    if (!::GetProp(h, kPreFloatStyle)) return;  // never floated
+    ::SetWindowLong(h, GWL_STYLE, LONG(LONG_PTR(::GetProp(h, kPreFloatStyle))));
+    ::SetWindowLong(h, GWL_EXSTYLE, LONG(LONG_PTR(::GetProp(h, kPreFloatExStyle))));
+    return;
+  }
+  ::SetProp(h, kPreFloatStyle, HANDLE(LONG_PTR(::GetWindowLong(h, GWL_STYLE))));
+  ::SetProp(h, kPreFloatExStyle, HANDLE(LONG_PTR(::GetWindowLong(h, GWL_EXSTYLE))));
+  const DWORD style = GetStyle(), ex = GetExStyle();
+  if (CFrameWnd* floating = SECParentFrameOf(pFrame->GetParent())) {
+    floating->ModifyStyle(style, WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0);
+    floating->ModifyStyleEx(ex, 0, 0);
+  }
+  pFrame->ModifyStyle(0, (style & 0x10CFFFFF) | WS_CAPTION, SWP_FRAMECHANGED);
+  pFrame->ModifyStyleEx(0, ex & 0x203A9, SWP_FRAMECHANGED);
+}
+
+void SECMDIFrameWnd::FitFrameToFloatingWindow(CFrameWnd* pFrame) {
+  CWnd* parent = pFrame ? pFrame->GetParent() : nullptr;
+  CFrameWnd* floating = parent ? SECParentFrameOf(parent) : nullptr;
+  if (!floating) return;
+  CRect r;
+  floating->GetWindowRect(&r);
+  parent->ScreenToClient(&r);
+  pFrame->SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(), SWP_FRAMECHANGED | SWP_NOZORDER);
+}
+
+namespace sec_docking {
+void DocumentFrameStyles(CFrameWnd* pFrame, CControlBar* pBar, BOOL bFloating) {
+  auto* mdi = dynamic_cast<SECMDIFrameWnd*>(pFrame);
+  if (SECDockableFrame* f = mdi ? mdi->GetDockableFrameInBar(pBar) : nullptr) mdi->ApplyFloatingStyles(f, bFloating);
+}
+
+void FitDocumentFrame(CFrameWnd* pFrame, CControlBar* pBar) {
+  auto* mdi = dynamic_cast<SECMDIFrameWnd*>(pFrame);
+  if (SECDockableFrame* f = mdi ? mdi->GetDockableFrameInBar(pBar) : nullptr) mdi->FitFrameToFloatingWindow(f);
+}
+}  // namespace sec_docking

@@ -3,14 +3,19 @@
 // filters that send it; activation and command routing with docked frames;
 // the filter tree itself.
 #include <toolkit/scxfilter.h>
+#include <toolkit/sbarframe.h>
 #include <toolkit/secdockfrm.h>
 #include <toolkit/secmdi.h>
 
 #include "gui_support.h"
 
+#include <platform/gdisurface.h>
 #include <platform/menu.h>
+#include <platform/testing/picture.h>
 
+#include <filesystem>
 #include <map>
+#include <string>
 #include <vector>
 
 #define IDR_STATEDOC 600
@@ -51,6 +56,15 @@ class ToolkitDocFrames : public toolkit_tests::GuiTest {
     tpl_ = new SECMultiDocTemplate(IDR_STATEDOC, RUNTIME_CLASS(CStateDoc), RUNTIME_CLASS(SECMDIChildWnd),
                                    RUNTIME_CLASS(CStateView));
     app_->AddDocTemplate(tpl_);
+    MakeMain();
+  }
+  // The main frame (a new start of the program when one existed).
+  void MakeMain() {
+    if (main_frame_) {
+      app_->m_pMainWnd = nullptr;
+      main_frame_->DestroyWindow();
+      quilex::offscreen::Pump();
+    }
     auto* m = new SECMDIFrameWnd;
     ASSERT_TRUE(m->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 700)));
     m->EnableDocking(CBRS_ALIGN_ANY);
@@ -417,6 +431,185 @@ TEST_F(ToolkitDocFrames, DoubleClickOnTheDockedCaptionFloatsAndDocksAgain) {
   quilex::offscreen::Pump();
   EXPECT_FALSE(frame->IsFloating());
   EXPECT_EQ(DockBarIdOf(v), UINT(SEC_IDW_DOCKBAR_LEFT));
+}
+
+TEST_F(ToolkitDocFrames, AFrameThatFloatsAndDocksAgainGetsItsStylesBack) {
+  CStateView* v = Open();
+  ASSERT_EQ(SetState(v, SCXS_DOCKEDRIGHT), 1);
+  CFrameWnd* frame = FrameOf(v);
+  const DWORD style = frame->GetStyle(), ex = frame->GetExStyle();
+  ASSERT_EQ(SetState(v, SCXS_FLOATING), 1);
+  ASSERT_EQ(FrameOf(v), frame);
+  // floating, the document frame draws the caption and borders of a borderless floating window
+  CFrameWnd* floating = SECParentFrameOf(frame->GetParent());
+  ASSERT_NE(floating, nullptr);
+  EXPECT_EQ(floating->GetStyle() & (WS_CAPTION | WS_THICKFRAME), 0u);
+  EXPECT_EQ(frame->GetStyle() & (WS_CAPTION | WS_THICKFRAME), DWORD(WS_CAPTION | WS_THICKFRAME));
+  CRect fw, dw;
+  floating->GetWindowRect(&fw);
+  frame->GetWindowRect(&dw);
+  EXPECT_EQ(dw, fw);
+  ASSERT_EQ(SetState(v, SCXS_DOCKEDRIGHT), 0);  // the bar moves, the frame stays
+  EXPECT_EQ(DockBarIdOf(v), UINT(SEC_IDW_DOCKBAR_RIGHT));
+  EXPECT_EQ(frame->GetStyle(), style);
+  EXPECT_EQ(frame->GetExStyle(), ex);
+}
+
+TEST_F(ToolkitDocFrames, SavedLayoutPlacesDocumentFramesAgainAndLeavesNoEmptyBars) {
+  auto openDocked = [&](int barId) {
+    CDocument* d = tpl_->OpenDocumentFileEx(nullptr, TRUE, TRUE, barId);
+    POSITION p = d->GetFirstViewPosition();
+    return static_cast<CStateView*>(d->GetNextView(p));
+  };
+  std::vector<CStateView*> views;
+  for (int id : {300, 301, 302, 303}) views.push_back(openDocked(id));
+  main_frame_->FloatControlBar(static_cast<CControlBar*>(FrameOf(views[3])->GetParent()), 500, 200);
+  main_frame_->RecalcLayout();
+  quilex::offscreen::Pump();
+  auto rects = [&]() {
+    std::map<UINT, CRect> out;
+    for (UINT id : {300u, 301u, 302u, 303u}) {
+      CControlBar* bar = main_frame_->GetControlBar(id);
+      CRect r;
+      if (bar) bar->GetWindowRect(&r);
+      out[id] = r;
+    }
+    return out;
+  };
+  const auto before = rects();
+  main_frame_->SaveBarState("DocFrames");
+  // a new start: the frame again, the documents opened docked by the dock
+  // sequence with their bar ids, then the layout
+  MakeMain();
+  views.clear();
+  for (int id : {300, 301, 302, 303}) views.push_back(openDocked(id));
+  main_frame_->LoadBarState("DocFrames");
+  main_frame_->RecalcLayout();
+  quilex::offscreen::Pump();
+  const auto after = rects();
+  for (const auto& [id, r] : before) EXPECT_EQ(after.at(id), r) << "bar " << id;
+  EXPECT_TRUE(static_cast<SECDockableFrame*>(FrameOf(views[3]))->IsFloating());
+  // a start without the documents: the saved frame bars are not made again
+  MakeMain();
+  SECMDIFrameWnd* n = main_frame_;
+  n->LoadBarState("DocFrames");
+  n->RecalcLayout();
+  quilex::offscreen::Pump();
+  int visibleBars = 0;
+  for (POSITION p = n->m_listControlBars.GetHeadPosition(); p;) {
+    auto* bar = static_cast<CControlBar*>(n->m_listControlBars.GetNext(p));
+    EXPECT_FALSE(bar->IsKindOf(RUNTIME_CLASS(SECFrameBar))) << bar->GetDlgCtrlID();
+    if (!bar->IsDockBar() && bar->IsVisible()) ++visibleBars;
+  }
+  EXPECT_EQ(visibleBars, 0);
+  CRect client;
+  ::GetWindowRect(n->m_hWndMDIClient, &client);
+  CRect frameClient;
+  n->GetClientRect(&frameClient);
+  EXPECT_EQ(client.Width(), frameClient.Width());  // no dock bar takes room
+}
+
+// The frame states as a user sees them: a docked frame at the left beside an
+// MDI child, and a floating frame drawing its own caption.
+TEST_F(ToolkitDocFrames, FrameStatesPicture) {
+  tpl_->EnableStateButton(TRUE);
+  CStateView* a = Open();
+  CStateView* b = Open();
+  CStateView* c = Open();
+  ASSERT_TRUE(a && b && c);
+  SECDockSize size{1.0f, 220};
+  ScxCommandRecord r;
+  r.dwFlags = SCX_SIZE;
+  r.pDockSize = &size;
+  ASSERT_EQ(SetState(b, SCXS_DOCKEDLEFT, r), 1);
+  ScxCommandRecord at;
+  at.dwFlags = SCX_POSITION | SCX_SIZE;
+  at.x = 480;
+  at.y = 330;
+  at.cx = 300;
+  at.cy = 200;
+  ASSERT_EQ(SetState(c, SCXS_FLOATING, at), 1);
+  FrameOf(a)->SetWindowPos(nullptr, 20, 20, 360, 240, SWP_NOZORDER);
+  CFrameWnd* floating = SECParentFrameOf(FrameOf(c)->GetParent());
+  ASSERT_NE(floating, nullptr);
+  // a click into the docked frame makes it the active one
+  FrameOf(b)->SendMessage(WM_MOUSEACTIVATE, WPARAM(main_frame_->m_hWnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+  EXPECT_EQ(main_frame_->GetActiveFrame(), FrameOf(b));
+  main_frame_->RecalcLayout();
+  quilex::offscreen::Pump();
+  CheckPicture(main_frame_->m_hWnd, "docframe_states.png");
+  CheckPicture(floating->m_hWnd, "docframe_floating.png");
+}
+
+TEST_F(ToolkitDocFrames, CaptionStateButtonLooksLikeADiamondAndClicksToggle) {
+  tpl_->EnableStateButton(TRUE);
+  CStateView* v = Open();
+  ASSERT_NE(v, nullptr);
+  auto* child = static_cast<SECMDIChildWnd*>(FrameOf(v));
+  child->SetWindowPos(nullptr, 10, 10, 300, 160, SWP_NOZORDER);
+  child->SendMessage(WM_NCPAINT, 0, 0);
+  auto* button = dynamic_cast<ScxButtonMsgFilter*>(child->m_pMsgFilter->FindFilter(SEC_FILTER_STATEBUTTON, nullptr, -1));
+  ASSERT_NE(button, nullptr);
+  // the state button sits left of the system's three buttons
+  EXPECT_FALSE(button->m_rect.IsRectEmpty());
+  const CSize sz(::GetSystemMetrics(SM_CXSIZE) - 2, ::GetSystemMetrics(SM_CYSIZE) - 4);
+  EXPECT_EQ(button->m_rect.Size(), sz);
+  // a picture of the button alone, up and pushed
+  CBitmap bmp;
+  CDC mem;
+  mem.CreateCompatibleDC(nullptr);
+  bmp.CreateBitmap(2 * sz.cx + 6, sz.cy + 4, 1, 32, nullptr);
+  CBitmap* old = mem.SelectObject(&bmp);
+  mem.FillSolidRect(0, 0, 2 * sz.cx + 6, sz.cy + 4, RGB(255, 255, 255));
+  button->DrawButton(&mem, CRect(CPoint(2, 2), sz), FALSE, FALSE);
+  button->DrawButton(&mem, CRect(CPoint(sz.cx + 4, 2), sz), TRUE, FALSE);
+  mem.SelectObject(old);
+  EXPECT_TRUE(quilex::testing::MatchesReference(quilex::GetBitmapSurface(HBITMAP(bmp.m_hObject)),
+                                                std::string(TOOLKIT_DOCKING_REF_DIR) + "/state_button.png"));
+  // pressing and releasing on the button toggles the frame to docked
+  CRect w;
+  child->GetWindowRect(&w);
+  const CPoint at(w.left + button->m_rect.CenterPoint().x, w.top + button->m_rect.CenterPoint().y);
+  child->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(at.x, at.y));
+  EXPECT_TRUE(button->IsPushed());
+  CPoint client = at;
+  child->ScreenToClient(&client);
+  child->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+  quilex::offscreen::Pump();
+  EXPECT_TRUE(FrameOf(v)->IsKindOf(RUNTIME_CLASS(SECDockableFrame)));
+}
+
+TEST_F(ToolkitDocFrames, HoldingTheStateButtonDropsTheMenu) {
+  quilex::user::SetPopupMenuHook(ChooseFromMenu);
+  tpl_->EnableStateButton(TRUE);
+  CStateView* v = Open();
+  ASSERT_NE(v, nullptr);
+  auto* child = static_cast<SECMDIChildWnd*>(FrameOf(v));
+  child->SendMessage(WM_NCPAINT, 0, 0);
+  auto* button = dynamic_cast<ScxButtonMsgFilter*>(child->m_pMsgFilter->FindFilter(SEC_FILTER_STATEBUTTON, nullptr, -1));
+  ASSERT_NE(button, nullptr);
+  g_menu = MenuSeen{};
+  CRect w;
+  child->GetWindowRect(&w);
+  const CPoint at(w.left + button->m_rect.CenterPoint().x, w.top + button->m_rect.CenterPoint().y);
+  child->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(at.x, at.y));
+  ASSERT_NE(button->m_pHoldTimer, nullptr);
+  // moving out releases the look and stops the timer; back in restarts it
+  CPoint outside(w.left + 5, w.bottom - 5);
+  child->ScreenToClient(&outside);
+  child->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(outside.x, outside.y));
+  EXPECT_FALSE(button->IsPushed());
+  EXPECT_EQ(button->m_pHoldTimer, nullptr);
+  CPoint inside = at;
+  child->ScreenToClient(&inside);
+  child->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(inside.x, inside.y));
+  EXPECT_TRUE(button->IsPushed());
+  ASSERT_NE(button->m_pHoldTimer, nullptr);
+  quilex::AdvanceVirtualClock(450);
+  quilex::offscreen::Pump();
+  EXPECT_EQ(g_menu.shown, 1);
+  EXPECT_FALSE(button->m_bTracking);
+  EXPECT_TRUE(FrameOf(v)->IsKindOf(RUNTIME_CLASS(SECMDIChildWnd)));  // the menu chose nothing
 }
 
 // ---- the filter tree ---------------------------------------------------------------------------------

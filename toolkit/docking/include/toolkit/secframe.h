@@ -19,6 +19,11 @@ void DockControlBarEx(CFrameWnd* pFrame, CControlBar* pBar, const SECDockPos& po
 // moves a bar already alone in its floating frame.
 void FloatControlBar(CFrameWnd* pFrame, CControlBar* pBar, int x, int y, DWORD dwStyle, bool bClampAndShortcut);
 void ShowControlBar(CFrameWnd* pFrame, CControlBar* pBar, BOOL bShow, BOOL bDelay);
+// A document frame hosted by the bar takes the floating window's frame
+// styles (or gets its own back); the MDI frame's rule, nothing for others.
+void DocumentFrameStyles(CFrameWnd* pFrame, CControlBar* pBar, BOOL bFloating);
+// A floating document frame covers its floating window.
+void FitDocumentFrame(CFrameWnd* pFrame, CControlBar* pBar);
 }  // namespace sec_docking
 
 class SECFrameWnd : public CFrameWnd {

@@ -45,6 +45,10 @@ class SECMDIFrameWnd : public CMDIFrameWnd {
   virtual void DeactivateDockableFrame(BOOL bActivateMDIClient = FALSE);
   virtual SECDockableFrame* GetDockableFrameInBar(CControlBar* pBar) const;
   virtual void EnableMaxChildCaptionButtons(BOOL bOn);
+  // A document frame in a floating bar draws its own caption in a borderless
+  // floating window; docked again it gets back the styles it had.
+  virtual void ApplyFloatingStyles(CFrameWnd* pFrame, BOOL bFloating);
+  virtual void FitFrameToFloatingWindow(CFrameWnd* pFrame);
   // The toolbar manager is customizing the toolbars.
   BOOL IsInCustomizeMode() const { return m_pControlBarManager && m_pControlBarManager->IsInCustomizeMode(); }
   CFrameWnd* GetActiveFrame() override;
