@@ -166,9 +166,12 @@ LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 bool ProcessSent(Queue& q);
 // Waits until `done` or the queue is woken; runs sent messages meanwhile.
 void WaitWithSent(Queue& q, const std::atomic<bool>& done, int extraFd, bool* extraReady);
-// The same with a time-out on the layer's clock (INFINITE: none); false when
-// the time passed first.
-bool WaitWithSentFor(Queue& q, const std::atomic<bool>& done, int extraFd, bool* extraReady, DWORD timeoutMs);
+// The same with a time-out on the layer's clock (INFINITE: none), counted
+// from `start`: the tick taken before the message went out, so that a
+// receiver that moves the clock as soon as it sees the message cannot move it
+// before the wait begins.  False when the time passed first.
+bool WaitWithSentFor(Queue& q, const std::atomic<bool>& done, int extraFd, bool* extraReady, DWORD timeoutMs,
+                     DWORD start);
 
 void OnThreadExit(Queue& q);
 LRESULT SendToThread(Wnd& w, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam,

@@ -212,12 +212,12 @@ void WaitWithSent(Queue& q, const std::atomic<bool>& done, int extraFd, bool* ex
   }
 }
 
-bool WaitWithSentFor(Queue& q, const std::atomic<bool>& done, int extraFd, bool* extraReady, DWORD timeoutMs) {
+bool WaitWithSentFor(Queue& q, const std::atomic<bool>& done, int extraFd, bool* extraReady, DWORD timeoutMs,
+                     DWORD start) {
   if (timeoutMs == INFINITE) {
     WaitWithSent(q, done, extraFd, extraReady);
     return true;
   }
-  const DWORD start = Tick();
   for (;;) {
     q.Drain();
     if (done.load(std::memory_order_acquire)) return true;
@@ -447,6 +447,7 @@ LRESULT SendMessageTimeout(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UI
     s->lParam = lParam;
     s->sender = me;
     auto target = w->queue;
+    const DWORD start = Tick();
     {
       std::lock_guard<std::mutex> g(target->m);
       if (!target->alive) {
@@ -456,7 +457,7 @@ LRESULT SendMessageTimeout(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UI
       target->sent.push_back(s);
     }
     target->Wake();
-    if (!WaitWithSentFor(*me, s->done, -1, nullptr, uTimeout)) {
+    if (!WaitWithSentFor(*me, s->done, -1, nullptr, uTimeout, start)) {
       // Not taken yet: withdrawn, it never runs.  Taken: its parameters may
       // point into the caller's memory, so its handler is waited for.
       bool withdrawn = false;

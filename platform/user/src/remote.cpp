@@ -291,6 +291,7 @@ LRESULT RemoteSend(int pid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, b
   }
   // A pooled connection may have been closed by the other side; a fresh one
   // is tried once before the window counts as gone.
+  const DWORD start = ::GetTickCount();
   for (int attempt = 0; attempt < 2; ++attempt) {
     int fd = Connect(pid);
     if (fd < 0) break;
@@ -308,7 +309,7 @@ LRESULT RemoteSend(int pid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, b
     std::atomic<bool> never{false};
     for (;;) {
       bool ready = false;
-      if (!WaitWithSentFor(*me, never, fd, &ready, timeoutMs)) {
+      if (!WaitWithSentFor(*me, never, fd, &ready, timeoutMs, start)) {
         close(fd);  // a late reply has nowhere to go
         SetLastError(ERROR_TIMEOUT);
         return 0;
