@@ -4,10 +4,12 @@
 // class is not part of the program yet has no template.
 #include "SorvaneApp.h"
 
+#include "BarViews.h"
 #include "BinningOptionsView.h"
 #include "ChildFrm.h"
 #include "ControlView.h"
 #include "DataSourceView.h"
+#include "GridViewBase.h"
 #include "SelectionViews.h"
 #include "SorvaneDoc.h"
 #include "resource.h"
@@ -20,22 +22,22 @@ void CSorvaneApp::CreateTemplates() {
   CRuntimeClass* const display = RUNTIME_CLASS(CDisplayChildFrame);
   CRuntimeClass* const popup = RUNTIME_CLASS(CPopupChildFrame);
   const Kind kinds[kViewKindCount] = {
-      {RUNTIME_CLASS(CControlView), display},         // kViewControl
-      {RUNTIME_CLASS(CDataSourceView), popup},        // kViewDataSource
-      {RUNTIME_CLASS(CEventSelView), popup},          // kViewEventSel
-      {RUNTIME_CLASS(CUnitSelView), popup},           // kViewUnitSel
-      {RUNTIME_CLASS(CBinningOptionsView), popup},    // kViewBinningOptions
-      {nullptr, display},                             // kViewPEH: CPEHView
-      {nullptr, display},                             // kViewTuningCurve: CTuningCurveView
-      {nullptr, display},                             // kViewTuningCurves3D: CTuningCurves3DView
-      {nullptr, display},                             // kViewPEHGrid: CPEHGridView
-      {nullptr, display},                             // kViewTCGrid: CTCGridView
-      {nullptr, display},                             // kViewUnitBar: CUnitBarView
-      {nullptr, display},                             // kViewEventBar: CEventBarView
-      {nullptr, display},                             // kViewEventCountNumer: CEventCountNumerView
-      {nullptr, display},                             // kViewUnitCountNumer: CUnitCountNumerView
-      {nullptr, display},                             // kViewPeriNumer: CPeriNumerView
-      {nullptr, display},                             // kViewTCNumer: CTCNumerView
+      {RUNTIME_CLASS(CControlView), display},       // kViewControl
+      {RUNTIME_CLASS(CDataSourceView), popup},      // kViewDataSource
+      {RUNTIME_CLASS(CEventSelView), popup},        // kViewEventSel
+      {RUNTIME_CLASS(CUnitSelView), popup},         // kViewUnitSel
+      {RUNTIME_CLASS(CBinningOptionsView), popup},  // kViewBinningOptions
+      {nullptr, display},                           // kViewPEH: CPEHView
+      {nullptr, display},                           // kViewTuningCurve: CTuningCurveView
+      {nullptr, display},                           // kViewTuningCurves3D: CTuningCurves3DView
+      {RUNTIME_CLASS(CPEHGridView), display},       // kViewPEHGrid
+      {RUNTIME_CLASS(CTCGridView), display},        // kViewTCGrid
+      {RUNTIME_CLASS(CUnitBarView), display},       // kViewUnitBar
+      {RUNTIME_CLASS(CEventBarView), display},      // kViewEventBar
+      {nullptr, display},                           // kViewEventCountNumer: CEventCountNumerView
+      {nullptr, display},                           // kViewUnitCountNumer: CUnitCountNumerView
+      {nullptr, display},                           // kViewPeriNumer: CPeriNumerView
+      {nullptr, display},                           // kViewTCNumer: CTCNumerView
   };
   for (int i = 0; i < kViewKindCount; ++i) {
     if (!kinds[i].view) continue;
