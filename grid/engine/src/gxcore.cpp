@@ -316,7 +316,6 @@ BOOL CGXGridCore::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyl
 
 BOOL CGXGridCore::SetStyleRange(const CGXCellRange& range, const CGXStyle* pStyle, int mt, int nType,
                                 const CObArray* pCellsArray, UINT flags, int ctCmd) {
-  (void)ctCmd;
   if (!range.IsValid() || !m_pParam) return FALSE;
   CGXCellRange r = range;
   DWORD nRows = GetRowCount(), nCols = GetColCount();
@@ -324,17 +323,33 @@ BOOL CGXGridCore::SetStyleRange(const CGXCellRange& range, const CGXStyle* pStyl
     if (nType == 0) nType = -1;
   }
   CGXLongOperation theOp;
+  // the styles this change replaces, for its inverse command
+  CObArray* pUndo = nullptr;
+  if (IsRecording(ctCmd) && !(m_pParam->m_bHonorReadOnly && IsReadOnly())) pUndo = CollectRangeStyles(r, nType);
   BOOL bAny = FALSE;
   m_bBatch = TRUE;
+  // with an array of styles, element i goes to the i-th row, column or
+  // cell; a null element removes what is stored there
+  auto element = [&](ULONGLONG i, const CGXStyle*& p, int& mode) {
+    if (!pCellsArray) return true;
+    if (i >= (ULONGLONG)pCellsArray->GetSize()) return false;
+    p = static_cast<const CGXStyle*>(pCellsArray->GetAt((INT_PTR)i));
+    if (!p) mode = 4;
+    return true;
+  };
   if (nType == -1) {
     // row, column or table style
-    if (r.IsTable()) bAny |= StoreStyleRowCol(0, 0, pStyle, mt, -1);
+    ULONGLONG i = 0;
+    auto store = [&](DWORD row, DWORD col) {
+      const CGXStyle* p = pStyle;
+      int mode = mt;
+      if (element(i++, p, mode)) bAny |= StoreStyleRowCol(row, col, p, mode, -1);
+    };
+    if (r.IsTable()) store(0, 0);
     else if (r.IsRows())
-      for (ULONGLONG row = r.top; row <= std::min<ULONGLONG>(r.bottom, nRows); ++row)
-        bAny |= StoreStyleRowCol((DWORD)row, 0, pStyle, mt, -1);
+      for (ULONGLONG row = r.top; row <= std::min<ULONGLONG>(r.bottom, nRows); ++row) store((DWORD)row, 0);
     else if (r.IsCols())
-      for (ULONGLONG col = r.left; col <= std::min<ULONGLONG>(r.right, nCols); ++col)
-        bAny |= StoreStyleRowCol(0, (DWORD)col, pStyle, mt, -1);
+      for (ULONGLONG col = r.left; col <= std::min<ULONGLONG>(r.right, nCols); ++col) store(0, (DWORD)col);
   } else {
     // widths and indexes in 64 bits: a range of 65536 x 65536 cells must
     // neither wrap nor divide by zero
@@ -346,20 +361,24 @@ BOOL CGXGridCore::SetStyleRange(const CGXCellRange& range, const CGXStyle* pStyl
     for (ULONGLONG row = top; row <= bottom && w; ++row) {
       for (ULONGLONG col = left; col <= right; ++col, ++i) {
         const CGXStyle* p = pStyle;
-        if (pCellsArray) {
-          if (i >= listSize) break;
-          p = static_cast<const CGXStyle*>(pCellsArray->GetAt((INT_PTR)i));
-          if (!p) continue;
-        }
+        int mode = mt;
+        if (pCellsArray && i >= listSize) break;
+        element(i, p, mode);
         CGXControl* c = nullptr;
         if (nType >= 0 && p && p->Has(CGXStyle::incControl)) c = GetRegisteredControl(p->GetControl());
-        bAny |= c ? c->StoreStyle((DWORD)row, (DWORD)col, p, mt, nType, nullptr)
-                  : StoreStyleRowCol((DWORD)row, (DWORD)col, p, mt, nType);
+        bAny |= c ? c->StoreStyle((DWORD)row, (DWORD)col, p, mode, nType, nullptr)
+                  : StoreStyleRowCol((DWORD)row, (DWORD)col, p, mode, nType);
       }
     }
   }
   m_bBatch = FALSE;
   FreeObjectCache();
+  if (bAny && pUndo) AddCommand(m_pCommandFactory->CreateSetStyleRangeCmd(r, nType, pUndo), ctCmd);
+  else if (pUndo) {
+    for (INT_PTR k = 0; k < pUndo->GetSize(); ++k) delete pUndo->GetAt(k);
+    delete pUndo;
+  }
+  if (bAny && (ctCmd == 2 || ctCmd == 3) && m_pCommandFactory) SetCurrentCellAfterCommand(r.top, r.left, FALSE);
   if (bAny && !m_pParam->m_bLockRedraw && flags) {
     if (r.IsCells()) RedrawRowCol(r, flags);
     else Redraw(flags);
@@ -716,7 +735,7 @@ void CGXGridCore::UpdateInsertCols(DWORD nCol, DWORD nCount, UINT flags, BOOL) {
   }
 }
 
-BOOL CGXGridCore::RemoveRows(DWORD nFrom, DWORD nTo, UINT flags, int) {
+BOOL CGXGridCore::RemoveRows(DWORD nFrom, DWORD nTo, UINT flags, int ctCmd) {
   if (!m_pParam) return FALSE;
   DWORD rows = GetRowCount();
   if (nFrom == 0 || nFrom > nTo || nFrom > rows) return FALSE;
@@ -724,18 +743,20 @@ BOOL CGXGridCore::RemoveRows(DWORD nFrom, DWORD nTo, UINT flags, int) {
   CGXLongOperation theOp;
   if (!StoreCurrentCellForChange()) return FALSE;
   // the store layer's answer is the result: a refused removal reports 0
+  if (m_pCoveredCellsImp) m_pCoveredCellsImp->OnRemoveRows(this, nFrom, nTo, &flags, ctCmd);
   if (!StoreRemoveRows(nFrom, nTo, FALSE)) return FALSE;
   UpdateRemoveRows(nFrom, nTo, flags, TRUE);
   return TRUE;
 }
 
-BOOL CGXGridCore::RemoveCols(DWORD nFrom, DWORD nTo, UINT flags, int) {
+BOOL CGXGridCore::RemoveCols(DWORD nFrom, DWORD nTo, UINT flags, int ctCmd) {
   if (!m_pParam) return FALSE;
   DWORD cols = GetColCount();
   if (nFrom == 0 || nFrom > nTo || nFrom > cols) return FALSE;
   nTo = std::min(nTo, cols);
   CGXLongOperation theOp;
   if (!StoreCurrentCellForChange()) return FALSE;
+  if (m_pCoveredCellsImp) m_pCoveredCellsImp->OnRemoveCols(this, nFrom, nTo, &flags, ctCmd);
   if (!StoreRemoveCols(nFrom, nTo, FALSE)) return FALSE;
   UpdateRemoveCols(nFrom, nTo, flags, TRUE);
   return TRUE;
@@ -932,15 +953,23 @@ int CGXGridCore::GetColWidth(DWORD nCol) {
   return w;
 }
 
-BOOL CGXGridCore::SetRowHeight(DWORD nFrom, DWORD nTo, int nHeight, const int* pHeights, UINT flags, int) {
+BOOL CGXGridCore::SetRowHeight(DWORD nFrom, DWORD nTo, int nHeight, const int* pHeights, UINT flags, int ctCmd) {
   if (nTo == 0) nTo = nFrom;
   if (nFrom > nTo) std::swap(nFrom, nTo);
   DWORD rows = GetRowCount();
   if (nFrom > rows) return FALSE;
   nTo = std::min(nTo, rows);
+  // the former sizes (-1: none of its own) for the inverse command
+  std::vector<int> old;
+  if (IsRecording(ctCmd) && ULONGLONG(nTo) - nFrom < 0x100000)
+    for (ULONGLONG r = nFrom; r <= nTo; ++r) {
+      LONG units = 0;
+      old.push_back(m_pParam && m_pParam->m_RowHeights.Lookup((DWORD)r, units) ? UnitsToHeight(units) : -1);
+    }
   BOOL bAny = FALSE;
   for (ULONGLONG r = nFrom; r <= nTo; ++r) bAny |= StoreRowHeight((DWORD)r, pHeights ? pHeights[r - nFrom] : nHeight);
   if (!bAny) return FALSE;
+  if (!old.empty()) AddCommand(m_pCommandFactory->CreateSetRowHeightCmd(nFrom, nTo, old.data()), ctCmd);
   m_nLastVisibleRow = GX_INVALID;
   if (m_bCurrentCell && m_nCurRow >= nFrom && m_nCurRow <= nTo && GetRowHeight(m_nCurRow) == 0) HideCurrentCell();
   if (!m_pParam->m_bLockRedraw) {
@@ -950,15 +979,23 @@ BOOL CGXGridCore::SetRowHeight(DWORD nFrom, DWORD nTo, int nHeight, const int* p
   return TRUE;
 }
 
-BOOL CGXGridCore::SetColWidth(DWORD nFrom, DWORD nTo, int nWidth, const int* pWidths, UINT flags, int) {
+BOOL CGXGridCore::SetColWidth(DWORD nFrom, DWORD nTo, int nWidth, const int* pWidths, UINT flags, int ctCmd) {
   if (nTo == 0) nTo = nFrom;
   if (nFrom > nTo) std::swap(nFrom, nTo);
   DWORD cols = GetColCount();
   if (nFrom > cols) return FALSE;
   nTo = std::min(nTo, cols);
+  // the former sizes (-1: none of its own) for the inverse command
+  std::vector<int> old;
+  if (IsRecording(ctCmd) && ULONGLONG(nTo) - nFrom < 0x100000)
+    for (ULONGLONG c = nFrom; c <= nTo; ++c) {
+      LONG units = 0;
+      old.push_back(m_pParam && m_pParam->m_ColWidths.Lookup((DWORD)c, units) ? UnitsToWidth(units) : -1);
+    }
   BOOL bAny = FALSE;
   for (ULONGLONG c = nFrom; c <= nTo; ++c) bAny |= StoreColWidth((DWORD)c, pWidths ? pWidths[c - nFrom] : nWidth);
   if (!bAny) return FALSE;
+  if (!old.empty()) AddCommand(m_pCommandFactory->CreateSetColWidthCmd(nFrom, nTo, old.data()), ctCmd);
   m_nLastVisibleCol = GX_INVALID;
   if (m_bCurrentCell && m_nCurCol >= nFrom && m_nCurCol <= nTo && GetColWidth(m_nCurCol) == 0) HideCurrentCell();
   if (!m_pParam->m_bLockRedraw) {
@@ -968,8 +1005,9 @@ BOOL CGXGridCore::SetColWidth(DWORD nFrom, DWORD nTo, int nWidth, const int* pWi
   return TRUE;
 }
 
-BOOL CGXGridCore::SetDefaultRowHeight(int nHeight, UINT flags, int) {
+BOOL CGXGridCore::SetDefaultRowHeight(int nHeight, UINT flags, int ctCmd) {
   if (nHeight <= 0 || !m_pParam) return FALSE;
+  if (IsRecording(ctCmd)) AddCommand(m_pCommandFactory->CreateSetDefaultRowHeightCmd(GetDefaultRowHeight()), ctCmd);
   m_pParam->m_nDefaultHeight = HeightToUnits(std::min(nHeight, 0x7FFF));
   SetModifiedFlag();
   m_nLastVisibleRow = GX_INVALID;
@@ -977,8 +1015,9 @@ BOOL CGXGridCore::SetDefaultRowHeight(int nHeight, UINT flags, int) {
   return TRUE;
 }
 
-BOOL CGXGridCore::SetDefaultColWidth(int nWidth, UINT flags, int) {
+BOOL CGXGridCore::SetDefaultColWidth(int nWidth, UINT flags, int ctCmd) {
   if (nWidth <= 0 || !m_pParam) return FALSE;
+  if (IsRecording(ctCmd)) AddCommand(m_pCommandFactory->CreateSetDefaultColWidthCmd(GetDefaultColWidth()), ctCmd);
   m_pParam->m_nDefaultWidth = WidthToUnits(std::min(nWidth, 0x7FFF));
   SetModifiedFlag();
   m_nLastVisibleCol = GX_INVALID;

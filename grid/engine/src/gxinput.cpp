@@ -367,7 +367,10 @@ BOOL CGXGridCore::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRe
     case WM_KEYDOWN: return OnGridKeyDown(nChar, nRepCnt, flags);
     case WM_CHAR: return OnGridChar(nChar, nRepCnt, flags);
     case WM_SYSKEYDOWN:
-      if (nChar == VK_BACK) return FALSE;  // undo belongs to the command factory (absent)
+      if (nChar == VK_BACK && KeyDown(VK_MENU)) {
+        Undo();
+        return TRUE;
+      }
       return FALSE;
     default: return FALSE;
   }
@@ -386,7 +389,7 @@ BOOL CGXGridCore::OnGridKeyDown(UINT nChar, UINT nRepCnt, UINT) {
       if (alt || ctrl || shift) return FALSE;
       if (TransferCurrentCell(TRUE, GX_INVALIDATE, TRUE)) {
         WORD dir = m_pParam ? m_pParam->m_nEnterKeyAction : 0;
-        if (dir >= GX_UP && dir <= GX_RIGHT) MoveCurrentCell(dir, 1, TRUE);
+        if (dir >= GX_UP && dir <= GX_RIGHT) MoveCurrentCellEx(dir, 1);
       }
       break;
     case VK_ESCAPE:
@@ -412,20 +415,20 @@ BOOL CGXGridCore::OnGridKeyDown(UINT nChar, UINT nRepCnt, UINT) {
         Redraw(GX_INVALIDATE);
       }
       break;
-    case VK_PRIOR: MoveCurrentCell(GX_PGUP, n, TRUE); break;
-    case VK_NEXT: MoveCurrentCell(GX_PGDOWN, n, TRUE); break;
+    case VK_PRIOR: MoveCurrentCellEx(GX_PGUP, n); break;
+    case VK_NEXT: MoveCurrentCellEx(GX_PGDOWN, n); break;
     case VK_END:
       if (!ctrl) return FALSE;
-      MoveCurrentCell(GX_BOTTOMRIGHT, 1, TRUE);
+      MoveCurrentCellEx(GX_BOTTOMRIGHT, 1);
       break;
     case VK_HOME:
       if (!ctrl) return FALSE;
-      MoveCurrentCell(GX_TOPLEFT, 1, TRUE);
+      MoveCurrentCellEx(GX_TOPLEFT, 1);
       break;
-    case VK_LEFT: MoveCurrentCell(ctrl ? GX_MOSTLEFT : GX_LEFT, n, TRUE); break;
-    case VK_UP: MoveCurrentCell(ctrl ? GX_TOP : GX_UP, n, TRUE); break;
-    case VK_RIGHT: MoveCurrentCell(ctrl ? GX_MOSTRIGHT : GX_RIGHT, n, TRUE); break;
-    case VK_DOWN: MoveCurrentCell(ctrl ? GX_BOTTOM : GX_DOWN, n, TRUE); break;
+    case VK_LEFT: MoveCurrentCellEx(ctrl ? GX_MOSTLEFT : GX_LEFT, n); break;
+    case VK_UP: MoveCurrentCellEx(ctrl ? GX_TOP : GX_UP, n); break;
+    case VK_RIGHT: MoveCurrentCellEx(ctrl ? GX_MOSTRIGHT : GX_RIGHT, n); break;
+    case VK_DOWN: MoveCurrentCellEx(ctrl ? GX_BOTTOM : GX_DOWN, n); break;
     case VK_F2: {
       CGXControl* c = GetCurrentCellControl();
       if (!c) return OnGridKeyDown(VK_RETURN, nRepCnt, 0);
@@ -441,10 +444,26 @@ BOOL CGXGridCore::OnGridKeyDown(UINT nChar, UINT nRepCnt, UINT) {
       break;
     }
     case VK_BACK:
+      if (!ctrl) return FALSE;
+      Redo();
+      break;
     case VK_INSERT:
+      if (ctrl) {
+        if (CanCopy()) Copy();
+      } else if (shift) {
+        if (CanPaste()) Paste();
+      } else {
+        return FALSE;
+      }
+      break;
     case VK_DELETE:
-      // redo, clipboard and clearing belong to features that are absent here
-      return FALSE;
+      if (shift) {
+        if (CanCut()) Cut();
+      } else if (m_bCurrentCell) {
+        CGXControl* c = GetCurrentCellControl();
+        if (!(c && c->IsActive()) && CanClear() && (!c || c->OnDeleteCell())) Clear(ctrl);
+      }
+      break;
     default:
       handled = FALSE;
   }
@@ -454,10 +473,21 @@ BOOL CGXGridCore::OnGridKeyDown(UINT nChar, UINT nRepCnt, UINT) {
 
 BOOL CGXGridCore::OnGridChar(UINT nChar, UINT, UINT) {
   switch (nChar) {
+    case 3:
+      if (CanCopy()) Copy();
+      return TRUE;
     case 9:
     case 13:
     case 127:
       return TRUE;  // swallowed: Tab and Enter were handled as keys
+    case 18: Redo(); return TRUE;
+    case 22:
+      if (CanPaste()) Paste();
+      return TRUE;
+    case 24:
+      if (CanCut()) Cut();
+      return TRUE;
+    case 26: Undo(); return TRUE;
     default:
       return FALSE;
   }
@@ -478,12 +508,16 @@ BOOL CGXGridCore::OnGridLButtonDown(UINT nFlags, CPoint pt) {
     }
     return TRUE;
   }
-  if (ht == GX_CELLHIT) {
-    if (IsCurrentCell(row, col)) {
+  if (ht == GX_CELLHIT || ht == GX_HEADERHIT) {
+    if (ht == GX_CELLHIT && IsCurrentCell(row, col)) {
       if (CGXControl* c = GetCurrentCellControl())
         if (c->OnLButtonDown(nFlags, pt)) return TRUE;
     }
-    SetCurrentCell(row, col, GX_SMART | GX_UPDATENOW);
+    m_wMouseActionFlags = (nFlags & MK_CONTROL) ? 0x0080 : 0;
+    if (m_pUserSelectRangeImp) m_pUserSelectRangeImp->OnLButtonDown(this, pt, nFlags, ht, row, col);
+    m_nLastMoveRow = row;
+    m_nLastMoveCol = col;
+    if (ht == GX_CELLHIT) SetCurrentCell(row, col, GX_SMART | GX_UPDATENOW);
     m_nTrackingMode = 3;
     m_nTrackRow = row;
     m_nTrackCol = col;
@@ -491,6 +525,19 @@ BOOL CGXGridCore::OnGridLButtonDown(UINT nFlags, CPoint pt) {
     return TRUE;
   }
   return ht != GX_NOHIT;
+}
+
+// The cell under a point while the button is down: outside the cells the
+// nearest row and column inside the grid.
+static void CellNearPoint(CGXGridCore* g, CPoint pt, DWORD& row, DWORD& col) {
+  CRect rect = g->GetGridRect();
+  pt.x = std::clamp<LONG>(pt.x, rect.left, std::max(rect.left, rect.right - 1));
+  pt.y = std::clamp<LONG>(pt.y, rect.top, std::max(rect.top, rect.bottom - 1));
+  int cr = g->CalcClientRowFromPt(pt), cc = g->CalcClientColFromPt(pt);
+  if (cr < 0) cr = (int)g->GetClientRow(g->GetLastVisibleRow());
+  if (cc < 0) cc = (int)g->GetClientCol(g->GetLastVisibleCol());
+  row = std::min(g->GetRow((DWORD)cr), g->GetRowCount());
+  col = std::min(g->GetCol((DWORD)cc), g->GetColCount());
 }
 
 BOOL CGXGridCore::OnGridMouseMove(UINT nFlags, CPoint pt) {
@@ -502,6 +549,15 @@ BOOL CGXGridCore::OnGridMouseMove(UINT nFlags, CPoint pt) {
     // dragging beyond the edge scrolls on the timer until the button is up
     CRect g = GetGridRect();
     if (!g.PtInRect(pt) && !m_bAutoScroll && m_pAutoScrollPlugin) StartAutoScroll(FALSE, TRUE, TRUE);
+    if (m_pUserSelectRangeImp && (m_wMouseActionFlags & 0x0002)) {
+      DWORD row = 0, col = 0;
+      CellNearPoint(this, pt, row, col);
+      if (row != m_nLastMoveRow || col != m_nLastMoveCol) {
+        m_pUserSelectRangeImp->OnMouseMove(this, pt, nFlags, row, col);
+        m_nLastMoveRow = row;
+        m_nLastMoveCol = col;
+      }
+    }
     return TRUE;
   }
   DWORD row = 0, col = 0;
@@ -523,9 +579,14 @@ BOOL CGXGridCore::OnGridLButtonUp(UINT nFlags, CPoint pt) {
     return TRUE;
   }
   if (mode == 3) {
+    if (m_pUserSelectRangeImp) m_pUserSelectRangeImp->OnLButtonUp(this, pt, nFlags);
+    m_wMouseActionFlags = 0;
     DWORD row = 0, col = 0;
-    if (HitTest(pt, &row, &col) == GX_CELLHIT && row == m_nTrackRow && col == m_nTrackCol)
-      OnLButtonClickedRowCol(row, col, nFlags, pt);
+    int ht = HitTest(pt, &row, &col);
+    if ((ht == GX_CELLHIT || ht == GX_HEADERHIT) && row == m_nTrackRow && col == m_nTrackCol) {
+      if (!(m_pUserSelectRangeImp && m_pUserSelectRangeImp->OnLButtonClickedRowCol(this, row, col, nFlags, pt)))
+        OnLButtonClickedRowCol(row, col, nFlags, pt);
+    }
     return TRUE;
   }
   return FALSE;
@@ -554,6 +615,7 @@ BOOL CGXGridCore::OnGridRButtonDown(UINT nFlags, CPoint pt) {
 void CGXGridCore::OnGridCancelMode() {
   int mode = m_nTrackingMode;
   m_nTrackingMode = 0;
+  m_wMouseActionFlags = 0;
   if ((mode == 1 || mode == 2) && m_pUserResizeImp) m_pUserResizeImp->OnCancelTrackingResize(this);
   StopAutoScroll();
   if (m_pGridWnd && m_pGridWnd->m_hWnd && CWnd::GetCapture() == m_pGridWnd) ::ReleaseCapture();

@@ -1,6 +1,7 @@
 // Library state, start-up, the control factory and the drawing routines.
 #include <grid/gxcalcsize.h>
 #include <grid/gxcore.h>
+#include <grid/gxfeatures.h>
 #include <grid/gxprintdev.h>
 #include <grid/gxstate.h>
 #include <grid/gxwnd.h>
@@ -124,9 +125,11 @@ void CGXControlFactory::RegisterControlIds(CGXStylesMap* pStyles) {
 void CGXControlFactory::EnableGridFeatures(CGXGridCore* pGrid) {
   GXEnableCalcSize(pGrid);
   pGrid->EnableAutoScroll();
+  GXEnableGridFeatures(pGrid);
 }
 void CGXControlFactory::EnableAppFeatures() {
   if (!GXGetDataImps().pPrintDeviceImp) GXInstallPrintDeviceImp(new CGXPrintDeviceImp);
+  GXEnableAppGridFeatures();
 }
 
 void CGXControlFactory::RegisterWindowClasses(HINSTANCE) { CGXGridWnd::RegisterClass(); }

@@ -98,8 +98,9 @@ class GridTest : public quilex::testing::SessionTest {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // A grid window of the given client size with rows x cols cells.
-  CGXGridWnd* MakeGrid(DWORD rows, DWORD cols, int width = 640, int height = 480);
+  // A grid window of the given client size with rows x cols cells (the
+  // given window object, else a plain one; owned by the test).
+  CGXGridWnd* MakeGrid(DWORD rows, DWORD cols, int width = 640, int height = 480, CGXGridWnd* pGrid = nullptr);
   std::string OutPath(const std::string& name) const;
   std::unique_ptr<CWnd> m_frame;
   CGXGridWnd* m_grid = nullptr;

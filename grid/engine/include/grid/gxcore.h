@@ -5,6 +5,7 @@
 // against no window at all (explicit grid rectangle).
 #pragma once
 
+#include <grid/gxcommand.h>
 #include <grid/gxctrl.h>
 #include <grid/gximpl.h>
 #include <grid/gxplugin.h>
@@ -336,9 +337,26 @@ class CGXGridCore {
   virtual void RedrawSelectionHeaders(const CGXCellRange* pRange = nullptr, BOOL = FALSE, BOOL = FALSE);
   virtual void OnTextNotFound(LPCTSTR) { ::MessageBeep(0); }
   // forwarders to the selection, frame, fill and find features (absent: nothing or 0)
-  virtual void SelectRange(const CGXCellRange&, BOOL = TRUE, BOOL = TRUE) {}
-  virtual BOOL StoreSelectRange(const CGXCellRange&, BOOL = TRUE) { return FALSE; }
-  virtual void SetSelection(POSITION, DWORD = 0, DWORD = 0, DWORD = 0, DWORD = 0) {}
+  virtual void SelectRange(const CGXCellRange& range, BOOL bSelect = TRUE, BOOL bUpdate = TRUE);
+  virtual BOOL StoreSelectRange(const CGXCellRange& range, BOOL bSelect = TRUE);
+  virtual void SetSelection(POSITION pos, DWORD nTop = 0, DWORD nLeft = 0, DWORD nBottom = 0, DWORD nRight = 0);
+  virtual void UpdateSelectRange(const CGXCellRange& range, const CGXRangeList* pOld = nullptr, BOOL bHint = TRUE);
+  virtual void PrepareChangeSelection(POSITION pos, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight,
+                                      BOOL bHint = TRUE);
+  virtual void DoneChangeSelection(BOOL bHint = TRUE);
+  // Moves the current cell; Shift extends the selection (with the feature).
+  virtual BOOL MoveCurrentCellEx(int direction, DWORD nCell = 1);
+  // A visible cell whose selected state flips: its rectangle is repainted
+  // (the paint inverts selected cells).
+  virtual void DrawInvertCell(CDC* pDC, DWORD nRow, DWORD nCol, const CRect& rect);
+  // the selection's extension state (anchor, range being extended, last
+  // cell the mouse reached) and the mouse-action flags: 0x0002 a mouse
+  // selection is in progress, 0x0080 Ctrl was down at the press
+  POSITION m_posSelExtend = nullptr;
+  DWORD m_nSelAnchorRow = 0, m_nSelAnchorCol = 0;
+  DWORD m_nLastMoveRow = 0, m_nLastMoveCol = 0;
+  WORD m_wMouseActionFlags = 0;
+  BOOL m_bLockEvalFloat = FALSE, m_bLockEvalMerge = FALSE;
   BOOL LockExcelLikeFrame(BOOL, BOOL = TRUE) { return FALSE; }
   void HideExcelLikeFrame() {}
   void UpdateExcelLikeFrame() {}
@@ -353,9 +371,64 @@ class CGXGridCore {
   virtual void UpdateMoveCols(DWORD, DWORD, DWORD, UINT = GX_UPDATENOW, BOOL = TRUE) {}
 
   // ---- single-range clipboard and clearing (the cut/paste and clear features) ----
-  virtual BOOL CopyRangeList(const CGXRangeList&, BOOL = TRUE) { return FALSE; }
-  virtual BOOL CutRangeList(const CGXRangeList&, BOOL = TRUE) { return FALSE; }
-  virtual BOOL ClearCellsRangeList(const CGXRangeList&, BOOL = TRUE) { return FALSE; }
+  virtual BOOL CopyRangeList(const CGXRangeList& list, BOOL = TRUE);
+  virtual BOOL CutRangeList(const CGXRangeList& list, BOOL bStyleOnly = TRUE);
+  virtual BOOL ClearCellsRangeList(const CGXRangeList& list, BOOL bStyleOnly = TRUE);
+  virtual BOOL CanCopy();
+  virtual BOOL Copy();
+  virtual BOOL CanCut();
+  virtual BOOL Cut();
+  virtual BOOL CanPaste();
+  virtual BOOL Paste();
+  virtual BOOL CanClear();
+  virtual BOOL Clear(BOOL bStyleOnly = TRUE);
+  BOOL HasClipboardStyles();
+  BOOL CopyTextToClipboard(const CGXRangeList& list);
+  BOOL CopyCellsToClipboard(const CGXRangeList& list, BOOL bComposed);
+  BOOL PasteCellsFromClipboard(const CGXCellRange& range);
+  // Asked when a pasted block differs in size from the target; 1 pastes.
+  virtual BOOL ConfirmPaste();
+  // text and style exchange (the data-exchange features; absent: 0)
+  BOOL CopyTextRangeList(CFile& file, const CGXRangeList& list);
+  CString GetCellCopyText(DWORD nRow, DWORD nCol);
+  BOOL PasteTextFromBuffer(const BYTE* psz, size_t size, const CGXCellRange& range);
+  virtual BOOL PasteTextRowCol(DWORD nRow, DWORD nCol, const CString& s, UINT flags, const CGXStyle* pStyle);
+  BOOL CopyCellsToArchive(CArchive& ar, const CGXRangeList& list, BOOL bComposed = FALSE);
+  BOOL GetCopyStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, BOOL bComposed);
+  BOOL PasteCellsFromArchive(CArchive& ar, const CGXCellRange& range, BOOL bNoConfirm = TRUE);
+  // Stores a text into a cell through its control (the cell's own rules).
+  virtual BOOL SetControlTextRowCol(DWORD nRow, DWORD nCol, const CString& s, UINT flags = GX_UPDATENOW,
+                                    const CGXStyle* pStyle = nullptr);
+  // clipboard flags: 0x01/0x02 header rows/columns too, 0x08 text, 0x10
+  // styles, 0x20 composed styles, 0x100 confirm size, 0x200/0x400 cut off at
+  // the last row/column, 0x800 default style type, 0x1000 escapes
+  UINT m_nClipboardFlags = 0x38;
+  CString m_sCopySep, m_sPasteSep;
+
+  // ---- undo and redo (the command factory; absent: nothing recorded) ----
+  BOOL Undo();
+  BOOL Redo();
+  void BeginTrans(LPCTSTR pszDescription);
+  void CommitTrans();
+  void Rollback();
+  void AddCommand(CGXCommand* pCmd, int ctCmd);
+  void RemoveCommand(int ctCmd);
+  BOOL ExecuteCommand(CGXCommand* pCmd, int ctCmd);
+  BOOL SetCurrentCellAfterCommand(DWORD nRow, DWORD nCol, BOOL bSet = TRUE);
+  BOOL OnUpdateEditUndo(CCmdUI* pCmdUI);
+  BOOL OnUpdateEditRedo(CCmdUI* pCmdUI);
+  // whether an operation with this command type records its inverse
+  BOOL IsRecording(int ctCmd) const {
+    return m_pCommandFactory && ctCmd != 1 && m_pParam && m_pParam->m_bUndoEnabled;
+  }
+  // The stored styles of the range's cells (row by row, null where none), or
+  // of its rows/columns for type -1; null when the range is too large to keep.
+  CObArray* CollectRangeStyles(const CGXCellRange& range, int nType);
+  BOOL m_bBlockCmd = FALSE;  // a command block is executing
+  BOOL m_bPendingCurrentCell = FALSE;
+  DWORD m_nPendingRow = 0, m_nPendingCol = 0;
+  BOOL m_bPendingSet = FALSE;
+  CString m_sLastTransText;
   BOOL CopyRange(const CGXCellRange& range);
   BOOL CutRange(const CGXCellRange& range, BOOL bStyleOnly = FALSE);
   BOOL ClearCellsRange(const CGXCellRange& range, BOOL bStyleOnly = FALSE);

@@ -57,6 +57,15 @@ class CGXAbstractGridCoveredCellsImp : public CGXImplementation {
                                      UINT flags, int ctCmd) = 0;
   // The block that contains the cell, or null.
   virtual CGXCellRange* GetCoveredCellsRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, CGXCellRange& range) = 0;
+  // The store layer: 1 when the covered-range list changed.
+  virtual BOOL StoreCoveredCellsRowCol(CGXGridCore*, DWORD, DWORD, DWORD, DWORD, BOOL) { return FALSE; }
+  virtual BOOL UpdateCoveredCellsRowCol(CGXGridCore*, DWORD, DWORD, DWORD, DWORD, UINT, BOOL) { return FALSE; }
+  // Widens the range by every covered block it touches.
+  virtual void ExpandRangeByCoveredCells(CGXGridCore*, CGXCellRange&) {}
+  // Before rows (columns) nFrom..nTo go: blocks that start inside are
+  // uncovered and blocks that end inside are shortened (one undo step).
+  virtual BOOL OnRemoveRows(CGXGridCore*, DWORD, DWORD, UINT*, int) { return FALSE; }
+  virtual BOOL OnRemoveCols(CGXGridCore*, DWORD, DWORD, UINT*, int) { return FALSE; }
 };
 
 // Update hints between the views of one parameter object.
@@ -78,7 +87,6 @@ class CGXAbstractGridOldDrawingImp : public CGXImplementation {};
 class CGXAbstractDrawSpannedCellsImp : public CGXImplementation {};
 class CGXAbstractGridFloatCellsImp : public CGXImplementation {};
 class CGXAbstractGridMergeCellsImp : public CGXImplementation {};
-class CGXAbstractCommandFactory : public CGXImplementation {};
 class CGXAbstractCalcSizeImp : public CGXImplementation {
  public:
   virtual CSize CalcSize(CGXGridCore* pGrid, CGXControl* pControl, CDC* pDC, DWORD nRow, DWORD nCol,
@@ -86,7 +94,6 @@ class CGXAbstractCalcSizeImp : public CGXImplementation {
 };
 class CGXAbstractGridResizeToFitImp : public CGXImplementation {};
 class CGXAbstractGridFindReplaceImp : public CGXImplementation {};
-class CGXAbstractGridUserSelectRangeImp : public CGXImplementation {};
 class CGXAbstractGridExcelLikeFrameImp : public CGXImplementation {};
 class CGXAbstractGridExcelLikeFillImp : public CGXImplementation {};
 class CGXAbstractGridUserDragSelectRangeImp : public CGXImplementation {};
@@ -95,13 +102,109 @@ class CGXAbstractGridOptimizedUpdateImp : public CGXImplementation {};
 class CGXAbstractGridMarkEditHeaderImp : public CGXImplementation {};
 class CGXAbstractGridFreezeMenuHelperImp : public CGXImplementation {};
 class CGXAbstractGridDirectCopyMoveCellsImp : public CGXImplementation {};
-class CGXAbstractGridTextDataExchangeImp : public CGXImplementation {};
-class CGXAbstractGridStyleDataExchangeImp : public CGXImplementation {};
-class CGXAbstractGridCutPasteImp : public CGXImplementation {};
-class CGXAbstractGridClearCellsImp : public CGXImplementation {};
 class CGXAbstractGridRangeNameImp : public CGXImplementation {};
 class CGXAbstractGridExtensionAImp : public CGXImplementation {};
 class CGXAbstractGridExtensionBImp : public CGXImplementation {};
+
+// The selection: presses, drags and releases, Shift and Ctrl, the keyboard
+// extension and the program's select/deselect.  The extension state (anchor,
+// range being extended) lives in the core.
+class CGXAbstractGridUserSelectRangeImp : public CGXImplementation {
+ public:
+  virtual BOOL MoveCurrentCellEx(CGXGridCore* pGrid, int direction, DWORD nCell) = 0;
+  virtual void OnLButtonDown(CGXGridCore* pGrid, CPoint& pt, UINT& flags, int& ht, DWORD& nRow, DWORD& nCol) = 0;
+  virtual BOOL OnMouseMove(CGXGridCore* pGrid, CPoint& pt, UINT& flags, DWORD& nRow, DWORD& nCol) = 0;
+  virtual void OnLButtonUp(CGXGridCore* pGrid, CPoint& pt, UINT& flags) = 0;
+  virtual void SelectRange(CGXGridCore* pGrid, const CGXCellRange& range, BOOL bSelect, BOOL bUpdate) = 0;
+  virtual BOOL StoreSelectRange(CGXGridCore* pGrid, const CGXCellRange& range, BOOL bSelect) = 0;
+  virtual void UpdateSelectRange(CGXGridCore* pGrid, const CGXCellRange& range, const CGXRangeList* pOld,
+                                 BOOL bHint) = 0;
+  virtual void SetSelection(CGXGridCore* pGrid, POSITION pos, DWORD nTop, DWORD nLeft, DWORD nBottom,
+                            DWORD nRight) = 0;
+  virtual void PrepareChangeSelection(CGXGridCore* pGrid, POSITION pos, DWORD nTop, DWORD nLeft, DWORD nBottom,
+                                      DWORD nRight, BOOL bHint) = 0;
+  virtual void DoneChangeSelection(CGXGridCore* pGrid, BOOL bHint) = 0;
+  virtual BOOL OnLButtonClickedRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, UINT flags, CPoint pt) = 0;
+};
+
+// Undo and redo: creates the inverse commands and runs the two lists of the
+// parameter object (newest command at the head).
+class CGXCommand;
+class CGXAbstractCommandFactory : public CGXImplementation {
+ public:
+  virtual CGXCommand* CreateBlockCmd(LPCTSTR pszDescription) = 0;
+  // heights and widths in pixels; -1: the row had no height of its own
+  virtual CGXCommand* CreateSetRowHeightCmd(DWORD nFrom, DWORD nTo, const int* pHeights) = 0;
+  virtual CGXCommand* CreateSetColWidthCmd(DWORD nFrom, DWORD nTo, const int* pWidths) = 0;
+  virtual CGXCommand* CreateHideRowsCmd(DWORD nFrom, DWORD nTo, const BOOL* pHidden) = 0;
+  virtual CGXCommand* CreateHideColsCmd(DWORD nFrom, DWORD nTo, const BOOL* pHidden) = 0;
+  virtual CGXCommand* CreateSetDefaultRowHeightCmd(int nHeight) = 0;
+  virtual CGXCommand* CreateSetDefaultColWidthCmd(int nWidth) = 0;
+  virtual CGXCommand* CreateSetCoveredCellsCmd(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight) = 0;
+  // takes the array and its styles (row by row, null where none was stored)
+  virtual CGXCommand* CreateSetStyleRangeCmd(const CGXCellRange& range, int nType, CObArray* pStyles) = 0;
+  virtual CGXCommand* CreateSetFrozenRowsCmd(DWORD nFrozen, DWORD nHeader) = 0;
+  virtual CGXCommand* CreateSetFrozenColsCmd(DWORD nFrozen, DWORD nHeader) = 0;
+  virtual CGXCommand* CreateMoveDataRowsCmd(const CGXCellRange& range, const CDWordArray& order) = 0;
+  virtual CGXCommand* CreateMoveDataColsCmd(const CGXCellRange& range, const CDWordArray& order) = 0;
+  virtual BOOL ExecuteCommand(CGXCommand* pCmd, CGXGridCore* pGrid, int ctCmd) = 0;
+  virtual void AddCommand(CGXGridCore* pGrid, CGXCommand* pCmd, int ctCmd) = 0;
+  virtual void RemoveCommand(CGXGridCore* pGrid, int ctCmd) = 0;
+  virtual BOOL Undo(CGXGridCore* pGrid) = 0;
+  virtual BOOL Redo(CGXGridCore* pGrid) = 0;
+  virtual void BeginTrans(CGXGridCore* pGrid, LPCTSTR pszDescription) = 0;
+  virtual void CommitTrans(CGXGridCore* pGrid) = 0;
+  virtual void Rollback(CGXGridCore* pGrid) = 0;
+  virtual BOOL SetCurrentCellAfterCommand(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, BOOL bSet) = 0;
+  virtual BOOL OnUpdateEditUndo(CGXGridCore* pGrid, CCmdUI* pCmdUI) = 0;
+  virtual BOOL OnUpdateEditRedo(CGXGridCore* pGrid, CCmdUI* pCmdUI) = 0;
+};
+
+// Clearing cells: values through the cells' controls, or whole styles.
+class CGXAbstractGridClearCellsImp : public CGXImplementation {
+ public:
+  virtual BOOL CanClear(CGXGridCore* pGrid) = 0;
+  virtual BOOL Clear(CGXGridCore* pGrid, BOOL bStyleOnly) = 0;
+  virtual BOOL ClearCellsRangeList(CGXGridCore* pGrid, const CGXRangeList& list, BOOL bStyleOnly) = 0;
+};
+
+// Cells as separated text and as an archive of styles.
+class CGXAbstractGridTextDataExchangeImp : public CGXImplementation {
+ public:
+  virtual BOOL CopyTextRangeList(CGXGridCore* pGrid, CFile& file, const CGXRangeList& list) = 0;
+  virtual CString GetCellCopyText(CGXGridCore* pGrid, DWORD nRow, DWORD nCol) = 0;
+  virtual BOOL PasteTextFromBuffer(CGXGridCore* pGrid, const BYTE* psz, size_t size, const CGXCellRange& range) = 0;
+  virtual BOOL PasteTextRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, const CString& s, UINT flags,
+                               const CGXStyle* pStyle) = 0;
+  virtual BOOL GetTextDimensions(CGXGridCore* pGrid, const BYTE* psz, size_t size, DWORD& nLines,
+                                 DWORD& nFields) = 0;
+};
+class CGXAbstractGridStyleDataExchangeImp : public CGXImplementation {
+ public:
+  virtual BOOL CopyCellsToArchive(CGXGridCore* pGrid, CArchive& ar, const CGXRangeList& list, BOOL bComposed) = 0;
+  virtual BOOL GetCopyStyleRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, CGXStyle& style,
+                                  BOOL bComposed) = 0;
+  virtual BOOL PasteCellsFromArchive(CGXGridCore* pGrid, CArchive& ar, const CGXCellRange& range,
+                                     BOOL bNoConfirm) = 0;
+};
+
+// Cut, copy and paste through the clipboard.
+class CGXAbstractGridCutPasteImp : public CGXImplementation {
+ public:
+  virtual BOOL CanCopy(CGXGridCore* pGrid) = 0;
+  virtual BOOL Copy(CGXGridCore* pGrid) = 0;
+  virtual BOOL CopyRangeList(CGXGridCore* pGrid, const CGXRangeList& list) = 0;
+  virtual BOOL CopyTextToClipboard(CGXGridCore* pGrid, const CGXRangeList& list) = 0;
+  virtual BOOL CopyCellsToClipboard(CGXGridCore* pGrid, const CGXRangeList& list, BOOL bComposed) = 0;
+  virtual BOOL CanCut(CGXGridCore* pGrid) = 0;
+  virtual BOOL Cut(CGXGridCore* pGrid) = 0;
+  virtual BOOL CutRangeList(CGXGridCore* pGrid, const CGXRangeList& list, BOOL bStyleOnly) = 0;
+  virtual BOOL CanPaste(CGXGridCore* pGrid) = 0;
+  virtual BOOL HasClipboardStyles(CGXGridCore* pGrid) = 0;
+  virtual BOOL Paste(CGXGridCore* pGrid) = 0;
+  virtual BOOL PasteCellsFromClipboard(CGXGridCore* pGrid, const CGXCellRange& range) = 0;
+  virtual BOOL ConfirmPaste(CGXGridCore* pGrid) = 0;
+};
 
 // The long-operation front end's implementation (status line, pump, abort).
 class CGXAbstractLongOperationImp : public CGXImplementation {

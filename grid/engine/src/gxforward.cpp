@@ -1,0 +1,179 @@
+// The core's front ends of the optional features: selection, clearing, the
+// clipboard, text and style exchange, undo and redo.  Each passes its
+// arguments to the feature's implementation; without it the operation does
+// nothing and answers its fixed default.
+#include <grid/gxcore.h>
+
+#include <algorithm>
+
+// ---- selection ----
+
+void CGXGridCore::SelectRange(const CGXCellRange& range, BOOL bSelect, BOOL bUpdate) {
+  if (m_pUserSelectRangeImp) m_pUserSelectRangeImp->SelectRange(this, range, bSelect, bUpdate);
+}
+
+BOOL CGXGridCore::StoreSelectRange(const CGXCellRange& range, BOOL bSelect) {
+  return m_pUserSelectRangeImp ? m_pUserSelectRangeImp->StoreSelectRange(this, range, bSelect) : FALSE;
+}
+
+void CGXGridCore::SetSelection(POSITION pos, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight) {
+  if (m_pUserSelectRangeImp) m_pUserSelectRangeImp->SetSelection(this, pos, nTop, nLeft, nBottom, nRight);
+}
+
+void CGXGridCore::UpdateSelectRange(const CGXCellRange& range, const CGXRangeList* pOld, BOOL bHint) {
+  if (m_pUserSelectRangeImp) m_pUserSelectRangeImp->UpdateSelectRange(this, range, pOld, bHint);
+}
+
+void CGXGridCore::PrepareChangeSelection(POSITION pos, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight,
+                                         BOOL bHint) {
+  if (m_pUserSelectRangeImp)
+    m_pUserSelectRangeImp->PrepareChangeSelection(this, pos, nTop, nLeft, nBottom, nRight, bHint);
+}
+
+void CGXGridCore::DoneChangeSelection(BOOL bHint) {
+  if (m_pUserSelectRangeImp) m_pUserSelectRangeImp->DoneChangeSelection(this, bHint);
+}
+
+BOOL CGXGridCore::MoveCurrentCellEx(int direction, DWORD nCell) {
+  if (m_pUserSelectRangeImp) return m_pUserSelectRangeImp->MoveCurrentCellEx(this, direction, nCell);
+  return MoveCurrentCell(direction, nCell, TRUE);
+}
+
+void CGXGridCore::DrawInvertCell(CDC*, DWORD, DWORD, const CRect& rect) { InvalidateRect(rect, FALSE); }
+
+// ---- clearing and the clipboard ----
+
+BOOL CGXGridCore::CanClear() { return m_pClearCellsImp ? m_pClearCellsImp->CanClear(this) : FALSE; }
+BOOL CGXGridCore::Clear(BOOL bStyleOnly) { return m_pClearCellsImp ? m_pClearCellsImp->Clear(this, bStyleOnly) : FALSE; }
+BOOL CGXGridCore::ClearCellsRangeList(const CGXRangeList& list, BOOL bStyleOnly) {
+  return m_pClearCellsImp ? m_pClearCellsImp->ClearCellsRangeList(this, list, bStyleOnly) : FALSE;
+}
+
+BOOL CGXGridCore::CanCopy() { return m_pCutPasteImp ? m_pCutPasteImp->CanCopy(this) : FALSE; }
+BOOL CGXGridCore::Copy() { return m_pCutPasteImp ? m_pCutPasteImp->Copy(this) : FALSE; }
+BOOL CGXGridCore::CopyRangeList(const CGXRangeList& list, BOOL) {
+  return m_pCutPasteImp ? m_pCutPasteImp->CopyRangeList(this, list) : FALSE;
+}
+BOOL CGXGridCore::CopyTextToClipboard(const CGXRangeList& list) {
+  return m_pCutPasteImp ? m_pCutPasteImp->CopyTextToClipboard(this, list) : FALSE;
+}
+BOOL CGXGridCore::CopyCellsToClipboard(const CGXRangeList& list, BOOL bComposed) {
+  return m_pCutPasteImp ? m_pCutPasteImp->CopyCellsToClipboard(this, list, bComposed) : FALSE;
+}
+BOOL CGXGridCore::CanCut() { return m_pCutPasteImp ? m_pCutPasteImp->CanCut(this) : FALSE; }
+BOOL CGXGridCore::Cut() { return m_pCutPasteImp ? m_pCutPasteImp->Cut(this) : FALSE; }
+BOOL CGXGridCore::CutRangeList(const CGXRangeList& list, BOOL bStyleOnly) {
+  return m_pCutPasteImp ? m_pCutPasteImp->CutRangeList(this, list, bStyleOnly) : FALSE;
+}
+BOOL CGXGridCore::CanPaste() { return m_pCutPasteImp ? m_pCutPasteImp->CanPaste(this) : FALSE; }
+BOOL CGXGridCore::HasClipboardStyles() { return m_pCutPasteImp ? m_pCutPasteImp->HasClipboardStyles(this) : FALSE; }
+BOOL CGXGridCore::Paste() { return m_pCutPasteImp ? m_pCutPasteImp->Paste(this) : FALSE; }
+BOOL CGXGridCore::PasteCellsFromClipboard(const CGXCellRange& range) {
+  return m_pCutPasteImp ? m_pCutPasteImp->PasteCellsFromClipboard(this, range) : FALSE;
+}
+BOOL CGXGridCore::ConfirmPaste() { return m_pCutPasteImp ? m_pCutPasteImp->ConfirmPaste(this) : FALSE; }
+
+BOOL CGXGridCore::CopyTextRangeList(CFile& file, const CGXRangeList& list) {
+  return m_pTextDataExchangeImp ? m_pTextDataExchangeImp->CopyTextRangeList(this, file, list) : FALSE;
+}
+CString CGXGridCore::GetCellCopyText(DWORD nRow, DWORD nCol) {
+  return m_pTextDataExchangeImp ? m_pTextDataExchangeImp->GetCellCopyText(this, nRow, nCol) : CString();
+}
+BOOL CGXGridCore::PasteTextFromBuffer(const BYTE* psz, size_t size, const CGXCellRange& range) {
+  return m_pTextDataExchangeImp ? m_pTextDataExchangeImp->PasteTextFromBuffer(this, psz, size, range) : FALSE;
+}
+BOOL CGXGridCore::PasteTextRowCol(DWORD nRow, DWORD nCol, const CString& s, UINT flags, const CGXStyle* pStyle) {
+  return m_pTextDataExchangeImp ? m_pTextDataExchangeImp->PasteTextRowCol(this, nRow, nCol, s, flags, pStyle)
+                                : FALSE;
+}
+BOOL CGXGridCore::CopyCellsToArchive(CArchive& ar, const CGXRangeList& list, BOOL bComposed) {
+  return m_pStyleDataExchangeImp ? m_pStyleDataExchangeImp->CopyCellsToArchive(this, ar, list, bComposed) : FALSE;
+}
+BOOL CGXGridCore::GetCopyStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, BOOL bComposed) {
+  return m_pStyleDataExchangeImp ? m_pStyleDataExchangeImp->GetCopyStyleRowCol(this, nRow, nCol, style, bComposed)
+                                 : FALSE;
+}
+BOOL CGXGridCore::PasteCellsFromArchive(CArchive& ar, const CGXCellRange& range, BOOL bNoConfirm) {
+  return m_pStyleDataExchangeImp ? m_pStyleDataExchangeImp->PasteCellsFromArchive(this, ar, range, bNoConfirm)
+                                 : FALSE;
+}
+
+BOOL CGXGridCore::SetControlTextRowCol(DWORD nRow, DWORD nCol, const CString& s, UINT flags, const CGXStyle* pStyle) {
+  CGXControl* c = GetRegisteredControl((pStyle ? *pStyle : LookupStyleRowCol(nRow, nCol)).GetControl());
+  if (c) return c->SetControlText(nRow, nCol, s, flags, pStyle);
+  CGXStyle st;
+  st.SetValue(s);
+  return SetStyleRange(CGXCellRange(nRow, nCol), &st, 0, 0, nullptr, flags, 0);
+}
+
+// ---- undo and redo ----
+
+BOOL CGXGridCore::Undo() { return m_pCommandFactory ? m_pCommandFactory->Undo(this) : FALSE; }
+BOOL CGXGridCore::Redo() { return m_pCommandFactory ? m_pCommandFactory->Redo(this) : FALSE; }
+void CGXGridCore::BeginTrans(LPCTSTR psz) {
+  if (m_pCommandFactory) m_pCommandFactory->BeginTrans(this, psz);
+}
+void CGXGridCore::CommitTrans() {
+  if (m_pCommandFactory) m_pCommandFactory->CommitTrans(this);
+}
+void CGXGridCore::Rollback() {
+  if (m_pCommandFactory) m_pCommandFactory->Rollback(this);
+}
+void CGXGridCore::AddCommand(CGXCommand* pCmd, int ctCmd) {
+  if (m_pCommandFactory && pCmd) m_pCommandFactory->AddCommand(this, pCmd, ctCmd);
+  else delete pCmd;
+}
+void CGXGridCore::RemoveCommand(int ctCmd) {
+  if (m_pCommandFactory) m_pCommandFactory->RemoveCommand(this, ctCmd);
+}
+BOOL CGXGridCore::ExecuteCommand(CGXCommand* pCmd, int ctCmd) {
+  return m_pCommandFactory && pCmd ? m_pCommandFactory->ExecuteCommand(pCmd, this, ctCmd) : FALSE;
+}
+BOOL CGXGridCore::SetCurrentCellAfterCommand(DWORD nRow, DWORD nCol, BOOL bSet) {
+  return m_pCommandFactory ? m_pCommandFactory->SetCurrentCellAfterCommand(this, nRow, nCol, bSet) : FALSE;
+}
+BOOL CGXGridCore::OnUpdateEditUndo(CCmdUI* p) {
+  if (m_pCommandFactory) return m_pCommandFactory->OnUpdateEditUndo(this, p);
+  if (p) p->Enable(FALSE);
+  return FALSE;
+}
+BOOL CGXGridCore::OnUpdateEditRedo(CCmdUI* p) {
+  if (m_pCommandFactory) return m_pCommandFactory->OnUpdateEditRedo(this, p);
+  if (p) p->Enable(FALSE);
+  return FALSE;
+}
+
+CObArray* CGXGridCore::CollectRangeStyles(const CGXCellRange& range, int nType) {
+  if (!m_pParam || !range.IsValid()) return nullptr;
+  DWORD nRows = GetRowCount(), nCols = GetColCount();
+  auto* a = new CObArray;
+  auto take = [&](DWORD r, DWORD c, int type) {
+    auto* s = new CGXStyle;
+    if (!GetStyleRowCol(r, c, *s, 2, type)) {
+      delete s;
+      s = nullptr;
+    }
+    a->Add(s);
+  };
+  if (nType == -1 || !range.IsCells()) {
+    if (range.IsTable()) take(0, 0, -1);
+    else if (range.IsRows())
+      for (ULONGLONG r = range.top; r <= std::min<ULONGLONG>(range.bottom, nRows); ++r) take((DWORD)r, 0, -1);
+    else if (range.IsCols())
+      for (ULONGLONG c = range.left; c <= std::min<ULONGLONG>(range.right, nCols); ++c) take(0, (DWORD)c, -1);
+    else
+      take(range.top, range.left, nType);
+    return a;
+  }
+  ULONGLONG bottom = std::min<ULONGLONG>(range.bottom, nRows), right = std::min<ULONGLONG>(range.right, nCols);
+  if (bottom >= range.top && right >= range.left) {
+    ULONGLONG cells = (bottom - range.top + 1) * (right - range.left + 1);
+    if (bottom - range.top >= 0x7FFF || right - range.left >= 0x7FFF || cells >= 0x7FFFFFFF) {
+      delete a;
+      return nullptr;
+    }
+  }
+  for (ULONGLONG r = range.top; r <= bottom; ++r)
+    for (ULONGLONG c = range.left; c <= right; ++c) take((DWORD)r, (DWORD)c, nType);
+  return a;
+}

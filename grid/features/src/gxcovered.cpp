@@ -1,0 +1,206 @@
+// Covered cells: a block shown as its top-left cell.  The parameter
+// object's covered-range list is the truth (it is what archives keep); the
+// pool maps every covered cell to its list entry for fast lookups and is
+// rebuilt from the list whenever rows or columns move.
+#include <grid/gxfeatures.h>
+
+#include <algorithm>
+
+namespace {
+constexpr DWORD kMaxCoord = 0x7FFFFFFF;
+
+CGXCoveredCellPool* Pool(CGXGridCore* g) {
+  CGXGridParam* p = g->GetParam();
+  if (!p) return nullptr;
+  p->CreateCoveredCellPool();
+  return static_cast<CGXCoveredCellPool*>(p->m_pCoveredCellPool);
+}
+}  // namespace
+
+// ---- the pool ----
+
+POSITION CGXCoveredCellPool::GetCoveredCellsRowCol(DWORD nRow, DWORD nCol) const {
+  if (nRow >= m_rows.size() || nCol >= m_rows[nRow].size()) return nullptr;
+  return m_rows[nRow][nCol];
+}
+
+BOOL CGXCoveredCellPool::Overlaps(DWORD t, DWORD l, DWORD b, DWORD r, POSITION pos) const {
+  for (ULONGLONG row = t; row <= b && row < m_rows.size(); ++row)
+    for (ULONGLONG col = l; col <= r && col < m_rows[row].size(); ++col)
+      if (m_rows[row][col] && m_rows[row][col] != pos) return TRUE;
+  return FALSE;
+}
+
+BOOL CGXCoveredCellPool::SetCoveredCellsRowCol(DWORD t, DWORD l, DWORD b, DWORD r, POSITION pos) {
+  if (pos && t == b && l == r) return FALSE;  // a single cell is never covered
+  if (b >= kMaxCoord || r >= kMaxCoord || t > b || l > r) return FALSE;
+  BOOL changed = FALSE;
+  if (pos && m_rows.size() <= b) m_rows.resize(size_t(b) + 1);
+  for (ULONGLONG row = t; row <= b && row < m_rows.size(); ++row) {
+    auto& a = m_rows[row];
+    if (pos) {
+      if (a.size() <= r) a.resize(size_t(r) + 1, nullptr);
+      for (ULONGLONG c = l; c <= r; ++c) a[c] = pos;
+      // what a wider version of the same block left on the right
+      for (ULONGLONG c = ULONGLONG(r) + 1; c < a.size() && a[c] == pos; ++c) a[c] = nullptr;
+      changed = TRUE;
+    } else if (l < a.size() && a[l]) {
+      POSITION cur = a[l];
+      for (ULONGLONG c = l; c < a.size() && a[c] == cur; ++c) a[c] = nullptr;
+      changed = TRUE;
+    }
+  }
+  return changed;
+}
+
+void CGXCoveredCellPool::Rebuild(const CGXRangeList& list) {
+  m_rows.clear();
+  for (POSITION pos = list.GetHeadPosition(); pos;) {
+    POSITION cur = pos;
+    const CGXCellRange* r = list.GetRange(cur);
+    list.GetNext(pos);
+    if (!Overlaps(r->top, r->left, r->bottom, r->right, cur)) SetCoveredCellsRowCol(r->top, r->left, r->bottom, r->right, cur);
+  }
+}
+
+void CGXCoveredCellPoolImp::RebuildCoveredCellPool(CObject* pPool, const CGXRangeList& covered) {
+  if (auto* p = dynamic_cast<CGXCoveredCellPool*>(pPool)) p->Rebuild(covered);
+}
+
+// ---- the grid's covered cells ----
+
+CGXCellRange* CGXGridCoveredCellsImp::GetCoveredCellsRowCol(CGXGridCore* g, DWORD nRow, DWORD nCol,
+                                                            CGXCellRange& range) {
+  if (nRow >= kMaxCoord || nCol >= kMaxCoord) return nullptr;
+  CGXCoveredCellPool* pool = Pool(g);
+  POSITION pos = pool ? pool->GetCoveredCellsRowCol(nRow, nCol) : nullptr;
+  if (!pos) return nullptr;
+  range = *g->GetParam()->m_CoveredCellsList.GetRange(pos);
+  // rows a block gave up keep their entries until the next rebuild
+  return range.IsCellInRange(nRow, nCol) ? &range : nullptr;
+}
+
+BOOL CGXGridCoveredCellsImp::StoreCoveredCellsRowCol(CGXGridCore* g, DWORD t, DWORD l, DWORD b, DWORD r, BOOL bSet) {
+  CGXGridParam* p = g->GetParam();
+  CGXCoveredCellPool* pool = Pool(g);
+  if (!p || !pool || t >= kMaxCoord || l >= kMaxCoord || b >= kMaxCoord || r >= kMaxCoord) return FALSE;
+  if (p->m_bHonorReadOnly && (g->IsReadOnly() || (g->GetStandardStyle().Has(CGXStyle::incReadOnly) && g->GetStandardStyle().GetReadOnly())))
+    return FALSE;
+  CGXRangeList& list = p->m_CoveredCellsList;
+  POSITION pos = pool->GetCoveredCellsRowCol(t, l);
+  CGXCellRange* cur = pos ? list.GetRange(pos) : nullptr;
+  if (cur && !cur->IsCellInRange(t, l)) cur = nullptr, pos = nullptr;
+  if (!bSet) {
+    if (!cur || cur->top != t || cur->left != l) return FALSE;
+    pool->SetCoveredCellsRowCol(cur->top, cur->left, cur->bottom, cur->right, nullptr);
+    list.DeleteAt(pos);
+    return TRUE;
+  }
+  if (t > b || l > r) return FALSE;
+  CGXCellRange fresh(t, l, b, r);
+  if (cur) {
+    if (*cur == fresh || cur->top != t || cur->left != l) return FALSE;
+    // overlapping another block is refused like the other refusals
+    if (pool->Overlaps(t, l, b, r, pos)) return FALSE;
+    pool->SetCoveredCellsRowCol(cur->top, cur->left, cur->bottom, cur->right, nullptr);
+    *cur = fresh;
+    pool->SetCoveredCellsRowCol(t, l, b, r, pos);
+    return TRUE;
+  }
+  if (t == b && l == r) return FALSE;
+  if (pool->Overlaps(t, l, b, r, nullptr)) return FALSE;
+  POSITION added = list.AddRange(fresh);
+  pool->SetCoveredCellsRowCol(t, l, b, r, added);
+  return TRUE;
+}
+
+BOOL CGXGridCoveredCellsImp::SetCoveredCellsRowCol(CGXGridCore* g, DWORD t, DWORD l, DWORD b, DWORD r, UINT flags,
+                                                   int ctCmd) {
+  if (!g->GetParam()) return FALSE;
+  CGXCellRange old;
+  DWORD oldBottom = t, oldRight = l;
+  BOOL wasCovered = GetCoveredCellsRowCol(g, t, l, old) != nullptr && old.top == t && old.left == l;
+  if (wasCovered) {
+    oldBottom = old.bottom;
+    oldRight = old.right;
+  }
+  BOOL ok = (b == t && r == l) ? StoreCoveredCellsRowCol(g, t, l, b, r, FALSE) : StoreCoveredCellsRowCol(g, t, l, b, r, TRUE);
+  if (!ok) return FALSE;
+  UpdateCoveredCellsRowCol(g, t, l, std::max(b, oldBottom), std::max(r, oldRight), flags, TRUE);
+  if (g->IsRecording(ctCmd)) {
+    g->AddCommand(g->m_pCommandFactory->CreateSetCoveredCellsCmd(t, l, oldBottom, oldRight), ctCmd);
+    if (ctCmd == 2 || ctCmd == 3) g->SetCurrentCellAfterCommand(t, l, TRUE);
+  }
+  return TRUE;
+}
+
+BOOL CGXGridCoveredCellsImp::UpdateCoveredCellsRowCol(CGXGridCore* g, DWORD t, DWORD l, DWORD b, DWORD r, UINT flags,
+                                                      BOOL) {
+  CGXGridParam* p = g->GetParam();
+  if (!p || p->m_bLockRedraw) return FALSE;
+  CGXCellRange area(t, l, b, r), cov;
+  if (GetCoveredCellsRowCol(g, t, l, cov)) {
+    area.UnionRange(area, cov);
+    DWORD cr = 0, cc = 0;
+    if (g->GetCurrentCell(cr, cc) && cov.IsCellInRange(cr, cc) && !(cr == t && cc == l))
+      g->SetCurrentCell(t, l, flags | 8);
+  }
+  if (flags) g->RedrawRowCol(area, flags);
+  return FALSE;
+}
+
+void CGXGridCoveredCellsImp::ExpandRangeByCoveredCells(CGXGridCore* g, CGXCellRange& range) {
+  CGXGridParam* p = g->GetParam();
+  if (!p || p->m_CoveredCellsList.IsEmpty() || !range.IsValid()) return;
+  DWORD nRows = g->GetRowCount(), nCols = g->GetColCount();
+  range.ExpandToCells(1, 1, nRows, nCols);
+  for (ULONGLONG row = range.top; row <= range.bottom && row <= nRows; ++row) {
+    for (ULONGLONG col = range.left; col <= range.right && col <= nCols; ++col) {
+      CGXCellRange cov;
+      if (GetCoveredCellsRowCol(g, (DWORD)row, (DWORD)col, cov)) {
+        range.UnionRange(range, cov);
+        col = cov.right;
+      }
+    }
+  }
+}
+
+namespace {
+// Blocks that start inside the removed rows (columns) are uncovered; blocks
+// that start before and end inside are cut short.
+BOOL TrimForRemoval(CGXGridCoveredCellsImp* imp, CGXGridCore* g, DWORD nFrom, DWORD nTo, UINT* pFlags, int ctCmd,
+                    BOOL bRows) {
+  CGXGridParam* p = g->GetParam();
+  if (ctCmd != 0 || !p) return FALSE;
+  BOOL lock = p->m_bLockRedraw;
+  p->m_bLockRedraw = TRUE;
+  g->BeginTrans(nullptr);
+  std::vector<CGXCellRange> ranges;
+  for (POSITION pos = p->m_CoveredCellsList.GetHeadPosition(); pos;)
+    ranges.push_back(*static_cast<CGXCellRange*>(p->m_CoveredCellsList.GetNext(pos)));
+  BOOL changed = FALSE;
+  UINT flags = pFlags ? *pFlags : 0;
+  for (const CGXCellRange& r : ranges) {
+    DWORD first = bRows ? r.top : r.left, last = bRows ? r.bottom : r.right;
+    if (first < nFrom && last >= nFrom && last <= nTo) {
+      changed |= imp->SetCoveredCellsRowCol(g, r.top, r.left, r.top, r.left, flags, 0);
+      changed |= imp->SetCoveredCellsRowCol(g, r.top, r.left, bRows ? nFrom - 1 : r.bottom, bRows ? r.right : nFrom - 1,
+                                            flags, 0);
+    } else if (first >= nFrom && first <= nTo) {
+      changed |= imp->SetCoveredCellsRowCol(g, r.top, r.left, r.top, r.left, flags, 0);
+    }
+  }
+  p->m_bLockRedraw = lock;
+  if (changed && pFlags) *pFlags = GX_INVALIDATE;
+  g->CommitTrans();
+  return changed;
+}
+}  // namespace
+
+BOOL CGXGridCoveredCellsImp::OnRemoveRows(CGXGridCore* g, DWORD nFrom, DWORD nTo, UINT* pFlags, int ctCmd) {
+  return TrimForRemoval(this, g, nFrom, nTo, pFlags, ctCmd, TRUE);
+}
+
+BOOL CGXGridCoveredCellsImp::OnRemoveCols(CGXGridCore* g, DWORD nFrom, DWORD nTo, UINT* pFlags, int ctCmd) {
+  return TrimForRemoval(this, g, nFrom, nTo, pFlags, ctCmd, FALSE);
+}

@@ -1,0 +1,355 @@
+// Undo and redo: the command classes (each carries out the inverse of one
+// edit by calling the core operation with command type 2 or 3, which records
+// the opposite command on the other list) and the command factory that runs
+// the parameter object's two lists and the transactions.
+#include <grid/gxfeatures.h>
+#include <grid/gxlongop.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+namespace {
+
+// A description from the string resources; a missing one is one blank.
+CString Description(UINT nID) {
+  static std::map<UINT, CString> cache;
+  auto it = cache.find(nID);
+  if (it != cache.end()) return it->second;
+  CString s;
+  if (!s.LoadString(nID) || s.IsEmpty()) s = " ";
+  return cache[nID] = s;
+}
+
+void DeleteStyles(CObArray* a) {
+  if (!a) return;
+  for (INT_PTR i = 0; i < a->GetSize(); ++i) delete a->GetAt(i);
+  delete a;
+}
+
+class CGXSizeCmd : public CGXCommand {
+ public:
+  CGXSizeCmd(BOOL bRows, DWORD nFrom, DWORD nTo, const int* p)
+      : m_bRows(bRows), m_nFrom(nFrom), m_nTo(nTo), m_sizes(p, p + (ULONGLONG(nTo) - nFrom + 1)) {}
+  BOOL Execute(CGXGridCore* g, int ct) override {
+    return m_bRows ? g->SetRowHeight(m_nFrom, m_nTo, 0, m_sizes.data(), GX_UPDATENOW, ct)
+                   : g->SetColWidth(m_nFrom, m_nTo, 0, m_sizes.data(), GX_UPDATENOW, ct);
+  }
+  CString GetDescription() const override { return Description(m_bRows ? 20158 : 20159); }
+
+ private:
+  BOOL m_bRows;
+  DWORD m_nFrom, m_nTo;
+  std::vector<int> m_sizes;
+};
+
+class CGXDefaultSizeCmd : public CGXCommand {
+ public:
+  CGXDefaultSizeCmd(BOOL bRows, int n) : m_bRows(bRows), m_nSize(n) {}
+  BOOL Execute(CGXGridCore* g, int ct) override {
+    return m_bRows ? g->SetDefaultRowHeight(m_nSize, GX_UPDATENOW, ct) : g->SetDefaultColWidth(m_nSize, GX_UPDATENOW, ct);
+  }
+  CString GetDescription() const override { return Description(m_bRows ? 20160 : 20161); }
+
+ private:
+  BOOL m_bRows;
+  int m_nSize;
+};
+
+class CGXSetCoveredCellsCmd : public CGXCommand {
+ public:
+  CGXSetCoveredCellsCmd(DWORD t, DWORD l, DWORD b, DWORD r) : m_range(t, l, b, r) {}
+  BOOL Execute(CGXGridCore* g, int ct) override {
+    return g->SetCoveredCellsRowCol(m_range.top, m_range.left, m_range.bottom, m_range.right, GX_UPDATENOW, ct);
+  }
+  CString GetDescription() const override { return Description(20166); }
+
+ private:
+  CGXCellRange m_range;
+};
+
+class CGXSetStyleRangeCmd : public CGXCommand {
+ public:
+  CGXSetStyleRangeCmd(const CGXCellRange& range, int nType, CObArray* pStyles)
+      : m_range(range), m_nType(nType), m_pStyles(pStyles) {}
+  ~CGXSetStyleRangeCmd() override { DeleteStyles(m_pStyles); }
+  BOOL Execute(CGXGridCore* g, int ct) override {
+    // the former styles replace the range's whole; an empty array means the
+    // range held nothing that could be kept
+    return g->SetStyleRange(m_range, nullptr, 2, m_nType, m_pStyles, GX_UPDATENOW, ct) ||
+           (m_pStyles && m_pStyles->GetSize() == 0);
+  }
+  CString GetDescription() const override { return Description(20167); }
+
+ private:
+  CGXCellRange m_range;
+  int m_nType;
+  CObArray* m_pStyles;
+};
+
+class CGXFrozenCmd : public CGXCommand {
+ public:
+  CGXFrozenCmd(BOOL bRows, DWORD nFrozen, DWORD nHeader) : m_bRows(bRows), m_nFrozen(nFrozen), m_nHeader(nHeader) {}
+  BOOL Execute(CGXGridCore* g, int ct) override {
+    return m_bRows ? g->SetFrozenRows(m_nFrozen, m_nHeader, GX_UPDATENOW, ct)
+                   : g->SetFrozenCols(m_nFrozen, m_nHeader, GX_UPDATENOW, ct);
+  }
+  CString GetDescription() const override { return Description(m_bRows ? 20169 : 20168); }
+
+ private:
+  BOOL m_bRows;
+  DWORD m_nFrozen, m_nHeader;
+};
+
+}  // namespace
+
+// A transaction: the commands recorded while it was open, newest first.
+class CGXBlockCmd : public CGXCommand {
+ public:
+  explicit CGXBlockCmd(LPCTSTR psz) : m_sDescription(psz && *psz ? psz : "Block") {}
+  ~CGXBlockCmd() override {
+    while (!m_list.IsEmpty()) delete static_cast<CGXCommand*>(m_list.RemoveHead());
+  }
+  BOOL Execute(CGXGridCore* g, int ct) override;
+  CString GetDescription() const override { return m_sDescription; }
+  CPtrList m_list;
+  CString m_sDescription;
+};
+
+namespace {
+CPtrList& TargetList(CGXGridCore* g, int ct) {
+  CGXGridParam* p = g->GetParam();
+  CPtrList& list = (ct == 1 || ct == 2) ? p->m_RedoList : p->m_UndoList;
+  if ((p->m_nTransactionDepth > 0 || g->m_bBlockCmd) && !list.IsEmpty())
+    if (auto* block = dynamic_cast<CGXBlockCmd*>(static_cast<CGXCommand*>(list.GetHead()))) return block->m_list;
+  return list;
+}
+}  // namespace
+
+BOOL CGXBlockCmd::Execute(CGXGridCore* g, int ct) {
+  CGXLongOperation theOp;
+  theOp.SetStatusText(m_sDescription, TRUE);
+  CGXGridParam* p = g->GetParam();
+  CGXBlockCmd* inverse = nullptr;
+  CPtrList* target = nullptr;
+  if (ct == 2 || ct == 3) {
+    inverse = new CGXBlockCmd(m_sDescription);
+    target = ct == 2 ? &p->m_RedoList : &p->m_UndoList;
+    target->AddHead(inverse);
+  }
+  BOOL wasBlock = g->m_bBlockCmd;
+  g->m_bBlockCmd = TRUE;
+  g->m_bPendingCurrentCell = FALSE;
+  INT_PTR n = m_list.GetCount();
+  BOOL lock = p->m_bLockRedraw;
+  if (n > 1) {
+    p->m_bLockRedraw = TRUE;
+    CGXLongOperation::FreezeStatus(TRUE);
+  }
+  BOOL ok = TRUE;
+  for (POSITION pos = m_list.GetHeadPosition(); pos && ok;)
+    ok = g->ExecuteCommand(static_cast<CGXCommand*>(m_list.GetNext(pos)), ct);
+  if (n > 1) {
+    CGXLongOperation::FreezeStatus(FALSE);
+    p->m_bLockRedraw = lock;
+    g->Redraw(GX_UPDATENOW);
+  }
+  if (inverse && !ok) {
+    if (POSITION at = target->Find(inverse)) target->RemoveAt(at);
+    delete inverse;
+  }
+  g->m_bBlockCmd = wasBlock;
+  if (g->m_bPendingCurrentCell && !wasBlock) {
+    g->m_bPendingCurrentCell = FALSE;
+    g->SetCurrentCellAfterCommand(g->m_nPendingRow, g->m_nPendingCol, g->m_bPendingSet);
+  }
+  return ok;
+}
+
+// ---- the factory ----
+
+class CGXCommandFactory : public CGXAbstractCommandFactory {
+ public:
+  CGXCommand* CreateBlockCmd(LPCTSTR psz) override { return new CGXBlockCmd(psz); }
+  CGXCommand* CreateSetRowHeightCmd(DWORD a, DWORD b, const int* p) override { return new CGXSizeCmd(TRUE, a, b, p); }
+  CGXCommand* CreateSetColWidthCmd(DWORD a, DWORD b, const int* p) override { return new CGXSizeCmd(FALSE, a, b, p); }
+  CGXCommand* CreateHideRowsCmd(DWORD, DWORD, const BOOL*) override { return nullptr; }
+  CGXCommand* CreateHideColsCmd(DWORD, DWORD, const BOOL*) override { return nullptr; }
+  CGXCommand* CreateSetDefaultRowHeightCmd(int n) override { return new CGXDefaultSizeCmd(TRUE, n); }
+  CGXCommand* CreateSetDefaultColWidthCmd(int n) override { return new CGXDefaultSizeCmd(FALSE, n); }
+  CGXCommand* CreateSetCoveredCellsCmd(DWORD t, DWORD l, DWORD b, DWORD r) override {
+    return new CGXSetCoveredCellsCmd(t, l, b, r);
+  }
+  CGXCommand* CreateSetStyleRangeCmd(const CGXCellRange& range, int nType, CObArray* pStyles) override {
+    return new CGXSetStyleRangeCmd(range, nType, pStyles);
+  }
+  CGXCommand* CreateSetFrozenRowsCmd(DWORD f, DWORD h) override { return new CGXFrozenCmd(TRUE, f, h); }
+  CGXCommand* CreateSetFrozenColsCmd(DWORD f, DWORD h) override { return new CGXFrozenCmd(FALSE, f, h); }
+  CGXCommand* CreateMoveDataRowsCmd(const CGXCellRange&, const CDWordArray&) override { return nullptr; }
+  CGXCommand* CreateMoveDataColsCmd(const CGXCellRange&, const CDWordArray&) override { return nullptr; }
+
+  BOOL ExecuteCommand(CGXCommand* pCmd, CGXGridCore* g, int ct) override {
+    CGXGridParam* p = g->GetParam();
+    BOOL honor = p->m_bHonorReadOnly;
+    p->m_bHonorReadOnly = FALSE;
+    BOOL ok = FALSE;
+    try {
+      ok = pCmd->Execute(g, ct);
+    } catch (...) {
+      p->m_bHonorReadOnly = honor;
+      throw;
+    }
+    p->m_bHonorReadOnly = honor;
+    return ok;
+  }
+
+  void AddCommand(CGXGridCore* g, CGXCommand* pCmd, int ct) override {
+    CGXGridParam* p = g->GetParam();
+    if (!p || !pCmd) {
+      delete pCmd;
+      return;
+    }
+    if (ct == 0) p->EmptyRedoList();
+    CPtrList& list = TargetList(g, ct);
+    BOOL top = &list == &p->m_UndoList || &list == &p->m_RedoList;
+    if (top) TrimTo(list, p->m_nMaxUndo);
+    pCmd->m_bCCell = g->GetCurrentCell(pCmd->m_nRow, pCmd->m_nCol);
+    list.AddHead(pCmd);
+  }
+
+  void RemoveCommand(CGXGridCore* g, int ct) override {
+    CPtrList& list = TargetList(g, ct);
+    if (!list.IsEmpty()) delete static_cast<CGXCommand*>(list.RemoveHead());
+  }
+
+  BOOL Undo(CGXGridCore* g) override {
+    CGXGridParam* p = g->GetParam();
+    if (!p) return FALSE;
+    if (CGXControl* c = g->IsCurrentCell() ? g->GetCurrentCellControl() : nullptr; c && c->IsActive()) {
+      if (!c->CanCancelEditing()) return FALSE;
+      BOOL modified = c->GetModify();
+      DWORD r = 0, col = 0;
+      g->GetCurrentCell(r, col);
+      c->Init(r, col);
+      c->Refresh();
+      c->OnCanceledEditing();
+      if (modified) return TRUE;
+    }
+    return Run(g, p->m_UndoList, 2);
+  }
+
+  BOOL Redo(CGXGridCore* g) override {
+    CGXGridParam* p = g->GetParam();
+    if (!p) return FALSE;
+    if (CGXControl* c = g->IsCurrentCell() ? g->GetCurrentCellControl() : nullptr; c && c->IsActive())
+      if (!g->TransferCurrentCell(FALSE, GX_INVALIDATE, FALSE)) return FALSE;
+    return Run(g, p->m_RedoList, 3);
+  }
+
+  void BeginTrans(CGXGridCore* g, LPCTSTR psz) override {
+    CGXGridParam* p = g->GetParam();
+    if (!p || !p->m_bUndoEnabled || !g->m_pCommandFactory) return;
+    if (p->m_nTransactionDepth > 0) {
+      ++p->m_nTransactionDepth;
+      return;
+    }
+    g->m_sLastTransText = psz ? psz : "";
+    auto* block = new CGXBlockCmd(psz);
+    block->m_bCCell = g->GetCurrentCell(block->m_nRow, block->m_nCol);
+    p->m_UndoList.AddHead(block);
+    p->m_nTransactionDepth = 1;
+  }
+
+  void CommitTrans(CGXGridCore* g) override {
+    CGXGridParam* p = g->GetParam();
+    if (!p || !p->m_bUndoEnabled || p->m_nTransactionDepth <= 0) return;
+    if (--p->m_nTransactionDepth > 0) return;
+    if (!p->m_UndoList.IsEmpty()) {
+      auto* block = dynamic_cast<CGXBlockCmd*>(static_cast<CGXCommand*>(p->m_UndoList.GetHead()));
+      if (block && block->m_list.IsEmpty()) {
+        p->m_UndoList.RemoveHead();
+        delete block;
+      }
+    }
+    TrimTo(p->m_UndoList, p->m_nMaxUndo);
+  }
+
+  void Rollback(CGXGridCore* g) override {
+    CGXGridParam* p = g->GetParam();
+    if (!p || !p->m_bUndoEnabled || p->m_nTransactionDepth <= 0) return;
+    if (--p->m_nTransactionDepth > 0) return;
+    if (p->m_UndoList.IsEmpty()) return;
+    std::unique_ptr<CGXCommand> head(static_cast<CGXCommand*>(p->m_UndoList.RemoveHead()));
+    ExecuteCommand(head.get(), g, 1);
+    g->Redraw(GX_UPDATENOW);
+  }
+
+  BOOL SetCurrentCellAfterCommand(CGXGridCore* g, DWORD nRow, DWORD nCol, BOOL bSet) override {
+    if (g->m_bBlockCmd) {
+      g->m_bPendingCurrentCell = TRUE;
+      g->m_nPendingRow = nRow;
+      g->m_nPendingCol = nCol;
+      g->m_bPendingSet = bSet;
+      return TRUE;
+    }
+    if (!bSet || g->IsCurrentCell(nRow, nCol)) g->ScrollCellInView(nRow, nCol, GX_UPDATENOW, FALSE);
+    else g->SetCurrentCell(nRow, nCol, GX_UPDATENOW | 8);
+    g->UpdateWindow();
+    return TRUE;
+  }
+
+  BOOL OnUpdateEditUndo(CGXGridCore* g, CCmdUI* pCmdUI) override { return UpdateMenu(g, pCmdUI, TRUE); }
+  BOOL OnUpdateEditRedo(CGXGridCore* g, CCmdUI* pCmdUI) override { return UpdateMenu(g, pCmdUI, FALSE); }
+
+ private:
+  // Deletes the oldest commands until the list holds at most limit + 1.
+  static void TrimTo(CPtrList& list, DWORD limit) {
+    while ((DWORD)list.GetCount() > limit) delete static_cast<CGXCommand*>(list.RemoveTail());
+  }
+
+  BOOL Run(CGXGridCore* g, CPtrList& list, int ct) {
+    if (list.IsEmpty()) return FALSE;
+    auto* cmd = static_cast<CGXCommand*>(list.RemoveHead());
+    BOOL ok = ExecuteCommand(cmd, g, ct);
+    if (ok) {
+      if (ct == 3 && cmd->m_bCCell) g->SetCurrentCell(cmd->m_nRow, cmd->m_nCol, GX_UPDATENOW | 8);
+      delete cmd;
+    } else {
+      list.AddHead(cmd);
+    }
+    g->Redraw(GX_UPDATENOW);
+    g->UpdateScrollbars(FALSE, FALSE);
+    return ok;
+  }
+
+  BOOL UpdateMenu(CGXGridCore* g, CCmdUI* pCmdUI, BOOL bUndo) {
+    CGXGridParam* p = g->GetParam();
+    if (!p) {
+      if (pCmdUI) pCmdUI->Enable(FALSE);
+      return FALSE;
+    }
+    CPtrList& list = bUndo ? p->m_UndoList : p->m_RedoList;
+    CGXControl* c = bUndo && g->IsCurrentCell() ? g->GetCurrentCellControl() : nullptr;
+    BOOL modified = c && c->IsActive() && c->GetModify();
+    BOOL enabled = modified || !list.IsEmpty();
+    if (pCmdUI) {
+      if (pCmdUI->m_pMenu) {
+        CString arg;
+        if (modified) arg = Description(20174);
+        else if (!list.IsEmpty()) arg = static_cast<CGXCommand*>(list.GetHead())->GetDescription();
+        CString text = bUndo ? "Undo %1" : "Redo %1";
+        text.Replace("%1", arg);
+        pCmdUI->SetText(text);
+      }
+      pCmdUI->Enable(enabled);
+    }
+    return enabled;
+  }
+};
+
+void GXEnableUndoRedo(CGXGridCore* g) {
+  if (g->m_pCommandFactory) return;
+  auto* f = new CGXCommandFactory;
+  g->m_pCommandFactory = f;
+  g->AddImplementation(f);
+}

@@ -1,0 +1,34 @@
+#include "fixture.h"
+
+#include <cstdlib>
+#include <sstream>
+
+CPoint FeatureTest::Center(DWORD row, DWORD col) { return m_grid->CalcCellRect(row, col).CenterPoint(); }
+
+void FeatureTest::Press(DWORD row, DWORD col, UINT flags) {
+  CPoint pt = Center(row, col);
+  m_grid->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | flags, MAKELPARAM(pt.x, pt.y));
+}
+void FeatureTest::MoveTo(DWORD row, DWORD col, UINT flags) {
+  CPoint pt = Center(row, col);
+  m_grid->SendMessage(WM_MOUSEMOVE, flags, MAKELPARAM(pt.x, pt.y));
+}
+void FeatureTest::Release(DWORD row, DWORD col, UINT flags) {
+  CPoint pt = Center(row, col);
+  m_grid->SendMessage(WM_LBUTTONUP, flags, MAKELPARAM(pt.x, pt.y));
+}
+
+std::string Ranges(const CGXRangeList& list) {
+  std::ostringstream os;
+  for (POSITION pos = list.GetHeadPosition(); pos;) {
+    const CGXCellRange* r = list.GetRange(pos);
+    list.GetNext(pos);
+    if (os.tellp() > 0) os << "; ";
+    if (!r->IsValid()) os << "empty";
+    else if (r->IsTable()) os << "table";
+    else if (r->IsRows()) os << "rows " << r->top << "-" << r->bottom;
+    else if (r->IsCols()) os << "cols " << r->left << "-" << r->right;
+    else os << "cells " << r->top << "," << r->left << "-" << r->bottom << "," << r->right;
+  }
+  return os.str();
+}

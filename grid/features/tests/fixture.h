@@ -1,0 +1,44 @@
+// What the features' tests share: a fresh library state per test (the
+// factory gives every grid its features) and a grid window on the offscreen
+// backend that logs the cells whose selection display flips.
+#pragma once
+
+#include "../../engine/tests/fixture.h"
+
+#include <grid/gxfeatures.h>
+#include <grid/gxwnd.h>
+#include <platform/backend.h>
+#include <platform/offscreen.h>
+#include <platform/testing/session.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+
+class LoggingGridWnd : public CGXGridWnd {
+ public:
+  std::set<std::pair<DWORD, DWORD>> inverted;
+  void DrawInvertCell(CDC* pDC, DWORD nRow, DWORD nCol, const CRect& rect) override {
+    // a cell flipped twice in one step shows as before: keep only odd counts
+    auto key = std::make_pair(nRow, nCol);
+    if (!inverted.erase(key)) inverted.insert(key);
+    CGXGridWnd::DrawInvertCell(pDC, nRow, nCol, rect);
+  }
+};
+
+class FeatureTest : public GridTest {
+ protected:
+  LoggingGridWnd* MakeGrid(DWORD rows, DWORD cols, int width = 640, int height = 480) {
+    return static_cast<LoggingGridWnd*>(GridTest::MakeGrid(rows, cols, width, height, new LoggingGridWnd));
+  }
+  LoggingGridWnd* Grid() { return static_cast<LoggingGridWnd*>(m_grid); }
+  // The centre of a cell in client coordinates.
+  CPoint Center(DWORD row, DWORD col);
+  void Press(DWORD row, DWORD col, UINT flags = 0);
+  void MoveTo(DWORD row, DWORD col, UINT flags = MK_LBUTTON);
+  void Release(DWORD row, DWORD col, UINT flags = 0);
+};
+
+// The selected ranges as text, "cells 1,2-3,4; rows 2-3; cols 4-5; table".
+std::string Ranges(const CGXRangeList& list);

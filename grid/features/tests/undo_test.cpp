@@ -1,0 +1,183 @@
+// Undo and redo: the lists, transactions, the limit, the undo-enabled flag,
+// and a property test (random edits, undo all, the grid as at the start).
+#include "fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+namespace {
+
+using UndoTest = FeatureTest;
+
+INT_PTR UndoCount(CGXGridCore* g) { return g->GetParam()->m_UndoList.GetCount(); }
+INT_PTR RedoCount(CGXGridCore* g) { return g->GetParam()->m_RedoList.GetCount(); }
+
+// Everything the edits below can change, as text.
+std::string Snapshot(CGXGridCore* g) {
+  std::ostringstream os;
+  DWORD rows = g->GetRowCount(), cols = g->GetColCount();
+  os << rows << "x" << cols << " dh" << g->GetDefaultRowHeight() << " dw" << g->GetDefaultColWidth() << "\n";
+  for (DWORD r = 0; r <= rows; ++r) os << "h" << r << "=" << g->GetRowHeight(r) << " ";
+  for (DWORD c = 0; c <= cols; ++c) os << "w" << c << "=" << g->GetColWidth(c) << " ";
+  os << "\n";
+  auto style = [&](DWORD r, DWORD c, int type) {
+    CGXStyle s;
+    if (!g->GetStyleRowCol(r, c, s, 0, type)) return std::string("-");
+    CGXStyle e;
+    std::ostringstream t;
+    t << "[" << (const char*)s.GetValue() << (s.IsSubSet(e) ? "" : "+") << "]";
+    return t.str();
+  };
+  for (DWORD r = 0; r <= rows; ++r) {
+    os << "row" << r << style(r, 0, -1) << ":";
+    for (DWORD c = 1; c <= cols; ++c) os << style(r, c, 0);
+    os << "\n";
+  }
+  for (DWORD c = 1; c <= cols; ++c) os << "col" << c << style(0, c, -1);
+  for (POSITION pos = g->GetParam()->m_CoveredCellsList.GetHeadPosition(); pos;) {
+    const CGXCellRange* r = static_cast<CGXCellRange*>(g->GetParam()->m_CoveredCellsList.GetNext(pos));
+    os << " cov" << r->top << "," << r->left << "-" << r->bottom << "," << r->right;
+  }
+  return os.str();
+}
+
+TEST_F(UndoTest, UndoRedoAndTheRedoList) {
+  LoggingGridWnd* g = MakeGrid(10, 5);
+  g->SetValueRange(CGXCellRange(1, 1, 2, 2), "a");
+  g->SetValueRange(CGXCellRange(2, 2), "b");
+  EXPECT_EQ(UndoCount(g), 2);
+  ASSERT_TRUE(g->Undo());
+  EXPECT_STREQ(g->GetValueRowCol(2, 2), "a");
+  EXPECT_EQ(RedoCount(g), 1);
+  ASSERT_TRUE(g->Redo());
+  EXPECT_STREQ(g->GetValueRowCol(2, 2), "b");
+  EXPECT_EQ(RedoCount(g), 0);
+  ASSERT_TRUE(g->Undo());
+  ASSERT_TRUE(g->Undo());
+  EXPECT_STREQ(g->GetValueRowCol(1, 1), "");
+  CGXStyle s;
+  EXPECT_FALSE(g->GetStyleRowCol(1, 1, s, 0, 0)) << "a cell without a style before has none after undo";
+  EXPECT_FALSE(g->Undo());
+  EXPECT_EQ(RedoCount(g), 2);
+  g->SetValueRange(CGXCellRange(5, 5), "new edit");
+  EXPECT_EQ(RedoCount(g), 0) << "a new edit empties the redo list";
+}
+
+TEST_F(UndoTest, TheListKeepsTheLimitPlusOne) {
+  LoggingGridWnd* g = MakeGrid(10, 5);
+  for (int i = 0; i < 600; ++i) {
+    CString s;
+    s.Format("%d", i);
+    g->SetValueRange(CGXCellRange(1 + i % 10, 1), s, 0, 0);
+  }
+  EXPECT_EQ(UndoCount(g), 513);
+}
+
+TEST_F(UndoTest, TransactionsMakeOneStepAndRollbackRestores) {
+  LoggingGridWnd* g = MakeGrid(10, 5);
+  std::string start = Snapshot(g);
+  g->BeginTrans("edit");
+  g->BeginTrans("inner");
+  g->SetValueRange(CGXCellRange(1, 1), "x");
+  g->SetColWidth(2, 2, 80);
+  g->CommitTrans();
+  g->SetCoveredCellsRowCol(3, 3, 4, 4);
+  g->CommitTrans();
+  EXPECT_EQ(UndoCount(g), 1);
+  ASSERT_TRUE(g->Undo());
+  EXPECT_EQ(Snapshot(g), start);
+  ASSERT_TRUE(g->Redo());
+  EXPECT_STREQ(g->GetValueRowCol(1, 1), "x");
+  EXPECT_EQ(g->GetColWidth(2), 80);
+  // an empty transaction leaves nothing; a rolled back one restores the grid
+  INT_PTR n = UndoCount(g);
+  g->BeginTrans("nothing");
+  g->CommitTrans();
+  EXPECT_EQ(UndoCount(g), n);
+  std::string before = Snapshot(g);
+  g->BeginTrans("rolled back");
+  g->SetValueRange(CGXCellRange(2, 1, 4, 3), "y");
+  g->SetRowHeight(3, 5, 40);
+  g->Rollback();
+  EXPECT_EQ(Snapshot(g), before);
+  EXPECT_EQ(UndoCount(g), n);
+}
+
+TEST_F(UndoTest, UndoOffRecordsNothingAndAbsentFactoryCannotUndo) {
+  LoggingGridWnd* g = MakeGrid(10, 5);
+  g->GetParam()->m_bUndoEnabled = FALSE;
+  g->BeginTrans("t");
+  g->SetValueRange(CGXCellRange(1, 1), "x");
+  g->CommitTrans();
+  EXPECT_EQ(UndoCount(g), 0);
+  EXPECT_EQ(g->GetParam()->m_nTransactionDepth, 0);
+  g->GetParam()->m_bUndoEnabled = TRUE;
+  g->m_pCommandFactory = nullptr;
+  g->SetValueRange(CGXCellRange(1, 1), "y");
+  EXPECT_EQ(UndoCount(g), 0);
+  EXPECT_FALSE(g->Undo());
+  EXPECT_FALSE(g->OnUpdateEditUndo(nullptr));
+}
+
+TEST_F(UndoTest, UndoWhileEditingOnlyDropsTheEdit) {
+  LoggingGridWnd* g = MakeGrid(10, 5);
+  g->SetValueRange(CGXCellRange(1, 1), "kept");
+  g->SetCurrentCell(1, 1);
+  CGXControl* c = g->GetCurrentCellControl();
+  ASSERT_NE(c, nullptr);
+  c->SetCurrentText("typed");
+  ASSERT_TRUE(c->IsActive());
+  EXPECT_TRUE(g->OnUpdateEditUndo(nullptr));
+  ASSERT_TRUE(g->Undo());
+  EXPECT_FALSE(c->IsActive());
+  EXPECT_STREQ(g->GetValueRowCol(1, 1), "kept");
+  EXPECT_EQ(UndoCount(g), 1) << "the list is untouched";
+}
+
+TEST_F(UndoTest, RandomEditsUndoneRestoreTheStart) {
+  LoggingGridWnd* g = MakeGrid(12, 8);
+  g->SetValueRange(CGXCellRange(1, 1, 12, 8), "seed", 0, 0);
+  auto forget = [g] {
+    g->GetParam()->EmptyRedoList();
+    while (!g->GetParam()->m_UndoList.IsEmpty()) delete static_cast<CObject*>(g->GetParam()->m_UndoList.RemoveHead());
+  };
+  forget();  // the seed is the start
+  std::mt19937 rng(20261212);
+  for (int round = 0; round < 12; ++round) {
+    std::string start = Snapshot(g);
+    int steps = 1 + rng() % 25;
+    for (int i = 0; i < steps; ++i) {
+      DWORD r = 1 + rng() % 12, c = 1 + rng() % 8, r2 = r + rng() % 3, c2 = c + rng() % 3;
+      CString v;
+      v.Format("v%u", (unsigned)(rng() % 100));
+      switch (rng() % 9) {
+        case 0: g->SetValueRange(CGXCellRange(r, c, r2, c2), v); break;
+        case 1: g->SetStyleRange(CGXCellRange(r, c), CGXStyle().SetInteriorColor(RGB(rng() % 255, 0, 0))); break;
+        case 2: g->SetStyleRange(CGXCellRange().SetRows(r, r2), CGXStyle().SetValue(v)); break;
+        case 3: g->SetStyleRange(CGXCellRange().SetCols(c, c2), CGXStyle().SetTextColor(RGB(0, 0, 200))); break;
+        case 4: g->SetRowHeight(r, r2, 10 + rng() % 40); break;
+        case 5: g->SetColWidth(c, c2, 20 + rng() % 90); break;
+        case 6: g->SetCoveredCellsRowCol(r, c, r2, c2); break;
+        case 7: g->SetStyleRange(CGXCellRange(r, c, r2, c2), nullptr, 0, 0, nullptr, GX_UPDATENOW, 0); break;
+        case 8:
+          g->BeginTrans("t");
+          g->SetValueRange(CGXCellRange(r, c), v);
+          g->SetDefaultRowHeight(15 + rng() % 10);
+          g->CommitTrans();
+          break;
+      }
+    }
+    std::string after = Snapshot(g);
+    while (g->Undo()) {
+    }
+    ASSERT_EQ(Snapshot(g), start) << "round " << round;
+    while (g->Redo()) {
+    }
+    ASSERT_EQ(Snapshot(g), after) << "round " << round << " redo";
+    forget();
+  }
+}
+
+}  // namespace
