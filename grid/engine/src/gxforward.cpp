@@ -177,3 +177,30 @@ CObArray* CGXGridCore::CollectRangeStyles(const CGXCellRange& range, int nType) 
     for (ULONGLONG c = range.left; c <= right; ++c) take((DWORD)r, (DWORD)c, nType);
   return a;
 }
+
+// ---- hiding and sorting ----
+
+BOOL CGXGridCore::HideRowsEach(DWORD nFrom, DWORD nTo, const BOOL* pHide, UINT flags, int ctCmd) {
+  if (!m_pHideCellsImp) return FALSE;
+  BOOL b = m_pHideCellsImp->HideRowsEach(this, nFrom, nTo, pHide, flags, ctCmd);
+  ResetVisibleCaches();
+  return b;
+}
+BOOL CGXGridCore::HideColsEach(DWORD nFrom, DWORD nTo, const BOOL* pHide, UINT flags, int ctCmd) {
+  if (!m_pHideCellsImp) return FALSE;
+  BOOL b = m_pHideCellsImp->HideColsEach(this, nFrom, nTo, pHide, flags, ctCmd);
+  ResetVisibleCaches();
+  return b;
+}
+BOOL CGXGridCore::SortRows(const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags) {
+  return m_pSortImp ? m_pSortImp->SortRows(this, range, keys, flags) : FALSE;
+}
+BOOL CGXGridCore::SortCols(const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags) {
+  return m_pSortImp ? m_pSortImp->SortCols(this, range, keys, flags) : FALSE;
+}
+BOOL CGXGridCore::MoveDataRows(const CGXCellRange& range, const CDWordArray& order, UINT flags, int ctCmd) {
+  return m_pSortImp ? m_pSortImp->MoveDataRows(this, range, order, flags, ctCmd) : FALSE;
+}
+BOOL CGXGridCore::MoveDataCols(const CGXCellRange& range, const CDWordArray& order, UINT flags, int ctCmd) {
+  return m_pSortImp ? m_pSortImp->MoveDataCols(this, range, order, flags, ctCmd) : FALSE;
+}

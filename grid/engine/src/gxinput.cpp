@@ -499,7 +499,9 @@ BOOL CGXGridCore::OnGridLButtonDown(UINT nFlags, CPoint pt) {
   if (m_nTrackingMode) OnGridCancelMode();
   DWORD row = 0, col = 0;
   int ht = HitTest(pt, &row, &col);
-  if ((ht == GX_VERTLINE || ht == GX_HORZLINE) && m_pUserResizeImp) {
+  if ((ht == GX_VERTLINE || ht == GX_HORZLINE || ht == GX_HIDDENCOL || ht == GX_HIDDENROW) && m_pUserResizeImp) {
+    if (ht == GX_HIDDENCOL) ht = GX_VERTLINE;
+    if (ht == GX_HIDDENROW) ht = GX_HORZLINE;
     if (m_pUserResizeImp->OnStartTrackingResize(this, row, col, ht, pt)) {
       m_nTrackingMode = ht == GX_VERTLINE ? 1 : 2;
       m_nTrackRow = row;
@@ -595,6 +597,11 @@ BOOL CGXGridCore::OnGridLButtonUp(UINT nFlags, CPoint pt) {
 BOOL CGXGridCore::OnGridLButtonDblClk(UINT nFlags, CPoint pt) {
   DWORD row = 0, col = 0;
   int ht = HitTest(pt, &row, &col);
+  if ((ht == GX_VERTLINE || ht == GX_HORZLINE || ht == GX_HIDDENCOL || ht == GX_HIDDENROW) && m_pUserResizeImp &&
+      m_pUserResizeImp->OnLButtonDblClk(this, ht == GX_HIDDENCOL ? GX_VERTLINE : ht == GX_HIDDENROW ? GX_HORZLINE : ht,
+                                        row, col))
+    return TRUE;
+  if (ht == GX_HEADERHIT && m_pSortImp && m_pSortImp->OnLButtonDblClkRowCol(this, row, col)) return TRUE;
   if (ht == GX_CELLHIT) {
     if (IsCurrentCell(row, col))
       if (CGXControl* c = GetCurrentCellControl())

@@ -251,6 +251,9 @@ namespace {
 TEST_F(GridCoreTest, SelectionQueriesAnswerFromTheSharedListWithoutTheSelectionFeature) {
   HeadlessGrid g(20, 5);
   g.m_pUserSelectRangeImp = nullptr;
+  g.m_pCutPasteImp = nullptr;
+  g.m_pClearCellsImp = nullptr;
+  g.m_pSortImp = nullptr;
   g.SelectRange(CGXCellRange().SetRows(1, 2));  // absent feature: nothing changes
   EXPECT_EQ(g.GetParam()->m_SelRects.GetCount(), 0);
   EXPECT_FALSE(g.StoreSelectRange(CGXCellRange(1, 1)));

@@ -1,5 +1,8 @@
 #include "fixture.h"
 
+#include <platform/printing.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 void GridTest::SetUp() {
@@ -37,4 +40,40 @@ CGXGridWnd* GridTest::MakeGrid(DWORD rows, DWORD cols, int width, int height, CG
 std::string GridTest::OutPath(const std::string& name) const {
   const char* dir = std::getenv("QUILEX_GRID_PICTURES");
   return (dir ? std::string(dir) : temp_dir()) + "/" + name;
+}
+
+UINT PrintToPdf(CGXGridCore* g, const std::string& pdf, int dpi) {
+  quilex::PrinterSettings ps;
+  ps.output = pdf;
+  ps.dpi = dpi;
+  CDC dc;
+  if (!dc.Attach(quilex::CreatePdfPrinterDC(ps))) return 0;
+  dc.m_bPrinting = TRUE;
+  CPrintInfo info;
+  g->OnBeginPrinting(&dc, &info);
+  UINT pages = g->GetPrintPageCount();
+  DOCINFO di{};
+  di.cbSize = sizeof di;
+  di.lpszDocName = "grid";
+  dc.StartDoc(&di);
+  for (UINT p = 1; p <= pages; ++p) {
+    dc.StartPage();
+    g->OnPrepareDC(&dc, &info);
+    info.m_nCurPage = p;
+    g->OnGridPrint(&dc, &info);
+    dc.EndPage();
+  }
+  dc.EndDoc();
+  g->OnEndPrinting(&dc, &info);
+  return pages;
+}
+
+std::string RunTool(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
 }

@@ -94,6 +94,12 @@ class TestResizeImp : public CGXAbstractGridUserResizeCellsImp {
   void OnCancelTrackingResize(CGXGridCore*) override { ++cancels; }
 };
 
+// Prints every page of the grid into a PDF at the resolution (begin, each
+// page, end, as a view's print loop does); the number of pages.
+UINT PrintToPdf(CGXGridCore* g, const std::string& pdf, int dpi);
+// The standard output of a command (pdfinfo, pdftotext).
+std::string RunTool(const std::string& cmd);
+
 class GridTest : public quilex::testing::SessionTest {
  protected:
   void SetUp() override;

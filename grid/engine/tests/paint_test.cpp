@@ -161,16 +161,6 @@ TEST_F(GridPaintTest, PictureOfTheGridInAView) {
   view->DestroyWindow();
 }
 
-std::string RunTool(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
-
 TEST_F(GridPaintTest, PrintingTwoHundredRowsWritesTheirPages) {
   CGXGridWnd* g = MakeGrid(200, 4);
   for (DWORD r = 1; r <= 200; ++r) {
@@ -179,31 +169,10 @@ TEST_F(GridPaintTest, PrintingTwoHundredRowsWritesTheirPages) {
     g->SetValueRange(CGXCellRange(r, 1), s, 0, 0);
   }
   std::string pdf = OutPath("grid_print.pdf");
-  quilex::PrinterSettings ps;
-  ps.output = pdf;
-  ps.dpi = 300;
-  CDC dc;
-  ASSERT_TRUE(dc.Attach(quilex::CreatePdfPrinterDC(ps)));
-  dc.m_bPrinting = TRUE;
-  CPrintInfo info;
-  g->OnBeginPrinting(&dc, &info);
-  UINT pages = g->GetPrintPageCount();
+  UINT pages = PrintToPdf(g, pdf, 300);
   // rows of about 18 px on 1123 - 288 px of page: several pages, all rows
   EXPECT_GE(pages, 4u);
   EXPECT_LE(pages, 8u);
-  DOCINFO di{};
-  di.cbSize = sizeof di;
-  di.lpszDocName = "grid";
-  ASSERT_GT(dc.StartDoc(&di), 0);
-  for (UINT p = 1; p <= pages; ++p) {
-    dc.StartPage();
-    g->OnPrepareDC(&dc, &info);
-    info.m_nCurPage = p;
-    g->OnGridPrint(&dc, &info);
-    dc.EndPage();
-  }
-  dc.EndDoc();
-  g->OnEndPrinting(&dc, &info);
   EXPECT_FALSE(g->IsPrinting());
   std::string meta = RunTool("pdfinfo '" + pdf + "'");
   size_t at = meta.find("Pages:");

@@ -1,19 +1,20 @@
 // Creating the features of a grid and of the application.
+#include "gxenable.h"
+
 #include <grid/gxfeatures.h>
 
-void GXEnableUserSelectRange(CGXGridCore* g) {
-  if (g->m_pUserSelectRangeImp) return;
-  auto* p = new CGXGridUserSelectRangeImp;
-  g->m_pUserSelectRangeImp = p;
-  g->AddImplementation(p);
-}
+void GXEnableClearCells(CGXGridCore* g) { GXEnableImp<CGXGridClearCellsImp>(g, g->m_pClearCellsImp); }
+void GXEnableTextDataExchange(CGXGridCore* g) { GXEnableImp<CGXGridTextDataExchangeImp>(g, g->m_pTextDataExchangeImp); }
+void GXEnableStyleDataExchange(CGXGridCore* g) { GXEnableImp<CGXGridStyleDataExchangeImp>(g, g->m_pStyleDataExchangeImp); }
+void GXEnableCutPaste(CGXGridCore* g) { GXEnableImp<CGXGridCutPasteImp>(g, g->m_pCutPasteImp); }
+void GXEnableHideCells(CGXGridCore* g) { GXEnableImp<CGXGridHideCellsImp>(g, g->m_pHideCellsImp); }
+void GXEnableUserResize(CGXGridCore* g) { GXEnableImp<CGXGridUserResizeCellsImp>(g, g->m_pUserResizeImp); }
+void GXEnableSorting(CGXGridCore* g) { GXEnableImp<CGXGridSortImp>(g, g->m_pSortImp); }
+void GXEnablePrinting(CGXGridCore* g) { GXEnableImp<CGXGridPrintImp>(g, g->m_pPrintImp); }
+void GXEnableUserSelectRange(CGXGridCore* g) { GXEnableImp<CGXGridUserSelectRangeImp>(g, g->m_pUserSelectRangeImp); }
 
 void GXEnableCoveredCells(CGXGridCore* g) {
-  if (!g->m_pCoveredCellsImp) {
-    auto* p = new CGXGridCoveredCellsImp;
-    g->m_pCoveredCellsImp = p;
-    g->AddImplementation(p);
-  }
+  GXEnableImp<CGXGridCoveredCellsImp>(g, g->m_pCoveredCellsImp);
   GXEnableAppGridFeatures();
   if (g->GetParam()) g->GetParam()->CreateCoveredCellPool();
 }
@@ -26,4 +27,12 @@ void GXEnableGridFeatures(CGXGridCore* g) {
   GXEnableUserSelectRange(g);
   GXEnableCoveredCells(g);
   GXEnableUndoRedo(g);
+  GXEnableClearCells(g);
+  GXEnableTextDataExchange(g);
+  GXEnableStyleDataExchange(g);
+  GXEnableCutPaste(g);
+  GXEnableHideCells(g);
+  GXEnableUserResize(g);
+  GXEnableSorting(g);
+  GXEnablePrinting(g);
 }

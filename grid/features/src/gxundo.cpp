@@ -2,6 +2,8 @@
 // edit by calling the core operation with command type 2 or 3, which records
 // the opposite command on the other list) and the command factory that runs
 // the parameter object's two lists and the transactions.
+#include "gxenable.h"
+
 #include <grid/gxfeatures.h>
 #include <grid/gxlongop.h>
 
@@ -101,6 +103,40 @@ class CGXFrozenCmd : public CGXCommand {
   DWORD m_nFrozen, m_nHeader;
 };
 
+
+class CGXHideCmd : public CGXCommand {
+ public:
+  CGXHideCmd(BOOL bRows, DWORD nFrom, DWORD nTo, const BOOL* p)
+      : m_bRows(bRows), m_nFrom(nFrom), m_nTo(nTo), m_flags(p, p + (ULONGLONG(nTo) - nFrom + 1)) {}
+  BOOL Execute(CGXGridCore* g, int ct) override {
+    return m_bRows ? g->HideRowsEach(m_nFrom, m_nTo, m_flags.data(), GX_UPDATENOW, ct)
+                   : g->HideColsEach(m_nFrom, m_nTo, m_flags.data(), GX_UPDATENOW, ct);
+  }
+  CString GetDescription() const override { return Description(m_bRows ? 20170 : 20171); }
+
+ private:
+  BOOL m_bRows;
+  DWORD m_nFrom, m_nTo;
+  std::vector<BOOL> m_flags;
+};
+
+class CGXMoveDataCmd : public CGXCommand {
+ public:
+  CGXMoveDataCmd(BOOL bRows, const CGXCellRange& range, const CDWordArray& order) : m_bRows(bRows), m_range(range) {
+    m_order.Copy(order);
+  }
+  BOOL Execute(CGXGridCore* g, int ct) override {
+    return m_bRows ? g->MoveDataRows(m_range, m_order, GX_UPDATENOW, ct)
+                   : g->MoveDataCols(m_range, m_order, GX_UPDATENOW, ct);
+  }
+  CString GetDescription() const override { return Description(m_bRows ? 20181 : 20182); }
+
+ private:
+  BOOL m_bRows;
+  CGXCellRange m_range;
+  CDWordArray m_order;
+};
+
 }  // namespace
 
 // A transaction: the commands recorded while it was open, newest first.
@@ -173,8 +209,8 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
   CGXCommand* CreateBlockCmd(LPCTSTR psz) override { return new CGXBlockCmd(psz); }
   CGXCommand* CreateSetRowHeightCmd(DWORD a, DWORD b, const int* p) override { return new CGXSizeCmd(TRUE, a, b, p); }
   CGXCommand* CreateSetColWidthCmd(DWORD a, DWORD b, const int* p) override { return new CGXSizeCmd(FALSE, a, b, p); }
-  CGXCommand* CreateHideRowsCmd(DWORD, DWORD, const BOOL*) override { return nullptr; }
-  CGXCommand* CreateHideColsCmd(DWORD, DWORD, const BOOL*) override { return nullptr; }
+  CGXCommand* CreateHideRowsCmd(DWORD a, DWORD b, const BOOL* p) override { return new CGXHideCmd(TRUE, a, b, p); }
+  CGXCommand* CreateHideColsCmd(DWORD a, DWORD b, const BOOL* p) override { return new CGXHideCmd(FALSE, a, b, p); }
   CGXCommand* CreateSetDefaultRowHeightCmd(int n) override { return new CGXDefaultSizeCmd(TRUE, n); }
   CGXCommand* CreateSetDefaultColWidthCmd(int n) override { return new CGXDefaultSizeCmd(FALSE, n); }
   CGXCommand* CreateSetCoveredCellsCmd(DWORD t, DWORD l, DWORD b, DWORD r) override {
@@ -185,8 +221,12 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
   }
   CGXCommand* CreateSetFrozenRowsCmd(DWORD f, DWORD h) override { return new CGXFrozenCmd(TRUE, f, h); }
   CGXCommand* CreateSetFrozenColsCmd(DWORD f, DWORD h) override { return new CGXFrozenCmd(FALSE, f, h); }
-  CGXCommand* CreateMoveDataRowsCmd(const CGXCellRange&, const CDWordArray&) override { return nullptr; }
-  CGXCommand* CreateMoveDataColsCmd(const CGXCellRange&, const CDWordArray&) override { return nullptr; }
+  CGXCommand* CreateMoveDataRowsCmd(const CGXCellRange& r, const CDWordArray& o) override {
+    return new CGXMoveDataCmd(TRUE, r, o);
+  }
+  CGXCommand* CreateMoveDataColsCmd(const CGXCellRange& r, const CDWordArray& o) override {
+    return new CGXMoveDataCmd(FALSE, r, o);
+  }
 
   BOOL ExecuteCommand(CGXCommand* pCmd, CGXGridCore* g, int ct) override {
     CGXGridParam* p = g->GetParam();
@@ -347,9 +387,4 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
   }
 };
 
-void GXEnableUndoRedo(CGXGridCore* g) {
-  if (g->m_pCommandFactory) return;
-  auto* f = new CGXCommandFactory;
-  g->m_pCommandFactory = f;
-  g->AddImplementation(f);
-}
+void GXEnableUndoRedo(CGXGridCore* g) { GXEnableImp<CGXCommandFactory>(g, g->m_pCommandFactory); }

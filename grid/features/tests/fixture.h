@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 class LoggingGridWnd : public CGXGridWnd {
  public:
@@ -24,6 +25,18 @@ class LoggingGridWnd : public CGXGridWnd {
     auto key = std::make_pair(nRow, nCol);
     if (!inverted.erase(key)) inverted.insert(key);
     CGXGridWnd::DrawInvertCell(pDC, nRow, nCol, rect);
+  }
+  // a cell that refuses every text stored through its control
+  std::pair<DWORD, DWORD> refuse{0, 0};
+  BOOL SetControlTextRowCol(DWORD nRow, DWORD nCol, const CString& s, UINT flags, const CGXStyle* pStyle) override {
+    if (std::make_pair(nRow, nCol) == refuse) return FALSE;
+    return CGXGridWnd::SetControlTextRowCol(nRow, nCol, s, flags, pStyle);
+  }
+  // the first scrollable row and column of every printed page
+  std::vector<std::pair<DWORD, DWORD>> printed;
+  void DrawGridArea(CDC* pDC, const CRect& rectClip) override {
+    if (IsPrinting()) printed.emplace_back(GetTopRow(), GetLeftCol());
+    CGXGridWnd::DrawGridArea(pDC, rectClip);
   }
 };
 

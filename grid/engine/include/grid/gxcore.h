@@ -7,6 +7,7 @@
 
 #include <grid/gxcommand.h>
 #include <grid/gxctrl.h>
+#include <grid/gxdragline.h>
 #include <grid/gximpl.h>
 #include <grid/gxplugin.h>
 #include <grid/gxstate.h>
@@ -34,6 +35,18 @@ enum : int { GX_SCROLLUP = 1, GX_SCROLLLEFT = 2, GX_SCROLLDOWN = 3, GX_SCROLLRIG
 enum : UINT {
   GX_CF_SELECTED = 0x10, GX_CF_INTERIOR = 0x20, GX_CF_SPANNED = 0x40, GX_CF_COVERED = 0x80,
   GX_CF_NOTANCHOR = 0x100, GX_CF_HLINE = 0x200, GX_CF_VLINE = 0x400, GX_CF_FROZENH = 0x800, GX_CF_FROZENV = 0x1000
+};
+
+// The state of a header-border drag.
+struct GX_RESIZE_STATE {
+  BOOL bTracking = FALSE, bMoved = FALSE;
+  BOOL bCols = FALSE;
+  DWORD nRow = 0, nCol = 0;
+  CRect rectStart, rectInitial, rectCurrent;
+  BOOL bLive = FALSE, bPreview = FALSE, bLineWnd = FALSE, bInvert = FALSE, bMark = FALSE;
+  int nStartSize = 0;
+  BOOL bExplicit = FALSE, bHidden = FALSE;
+  std::unique_ptr<CGXDragLineWnd> pLineWnd;
 };
 
 class CGXGridCore {
@@ -180,6 +193,26 @@ class CGXGridCore {
   BOOL SetCoveredCellsRowCol(DWORD nRow, DWORD nCol, DWORD nToRow, DWORD nToCol, UINT flags = GX_UPDATENOW,
                              int ctCmd = 0);
   BOOL CanUserResize() { return m_pUserResizeImp != nullptr; }
+  BOOL StoreHideRow(DWORD nRow, BOOL bHide) { return m_pHideCellsImp ? m_pHideCellsImp->StoreHideRow(this, nRow, bHide) : FALSE; }
+  BOOL StoreHideCol(DWORD nCol, BOOL bHide) { return m_pHideCellsImp ? m_pHideCellsImp->StoreHideCol(this, nCol, bHide) : FALSE; }
+  // Rows (columns) nFrom..nTo take the hidden flags given one by one.
+  BOOL HideRowsEach(DWORD nFrom, DWORD nTo, const BOOL* pHide, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  BOOL HideColsEach(DWORD nFrom, DWORD nTo, const BOOL* pHide, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  // where an application refuses resizing (TRUE in the grid)
+  virtual BOOL CanStartResizeCol(DWORD) { return TRUE; }
+  virtual BOOL CanStartResizeRow(DWORD) { return TRUE; }
+  virtual BOOL CanChangeColWidth(DWORD, int) { return TRUE; }
+  virtual BOOL CanChangeRowHeight(DWORD, int) { return TRUE; }
+  virtual BOOL CanApplyColWidth(DWORD, int) { return TRUE; }
+  virtual BOOL CanApplyRowHeight(DWORD, int) { return TRUE; }
+  // the state of a border drag (the resize feature's)
+  GX_RESIZE_STATE m_resize;
+
+  // ---- sorting (the sort feature; absent: 0) ----
+  BOOL SortRows(const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags = GX_UPDATENOW);
+  BOOL SortCols(const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags = GX_UPDATENOW);
+  BOOL MoveDataRows(const CGXCellRange& range, const CDWordArray& order, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  BOOL MoveDataCols(const CGXCellRange& range, const CDWordArray& order, UINT flags = GX_UPDATENOW, int ctCmd = 0);
 
   // ---- zoom ----
   virtual BOOL SetZoom(int nZoom, UINT flags = GX_UPDATENOW);
@@ -448,7 +481,18 @@ class CGXGridCore {
   virtual void OnGridPrint(CDC* pDC, CPrintInfo* pInfo);
   virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
   // the pages of a print job (rows per page at the printer's resolution)
-  UINT GetPrintPageCount() const { return (UINT)m_aPrintPageRows.size(); }
+  UINT GetPrintPageCount() const { return m_nPrintPages ? m_nPrintPages : (UINT)m_aPrintPageRows.size(); }
+  // for the print feature: the page's first scrollable row and column, the
+  // printed rectangle, the page breaks (entry k the first row or column of
+  // page k, the last one past the area) and the page count
+  void SetPrintTopLeft(DWORD nRow, DWORD nCol) {
+    m_nPrintTopRow = nRow;
+    m_nPrintLeftCol = nCol;
+  }
+  void SetPrintRect(const CRect& rect) { m_rectPrint = rect; }
+  void UpdatePrintFontMetrics() { CalcFontMetrics(m_dxPrintFont, m_dyPrintFont); }
+  std::vector<DWORD> m_aPrintRowBreaks, m_aPrintColBreaks;
+  UINT m_nPrintPages = 0;
 
   // ---- feature implementations (null: absent) ----
   CGXAbstractGridPrintImp* m_pPrintImp = nullptr;

@@ -38,6 +38,9 @@ class CGXAbstractGridHideCellsImp : public CGXImplementation {
   virtual void RemoveRows(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo) = 0;
   virtual void InsertCols(CGXGridCore* pGrid, DWORD nCol, DWORD nCount) = 0;
   virtual void RemoveCols(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo) = 0;
+  // Each row (column) of nFrom..nTo takes its own flag (what undo gives back).
+  virtual BOOL HideRowsEach(CGXGridCore*, DWORD, DWORD, const BOOL*, UINT, int) { return FALSE; }
+  virtual BOOL HideColsEach(CGXGridCore*, DWORD, DWORD, const BOOL*, UINT, int) { return FALSE; }
 };
 
 // Resizing rows and columns by dragging a header border.
@@ -48,6 +51,8 @@ class CGXAbstractGridUserResizeCellsImp : public CGXImplementation {
   virtual void OnMoveTrackingResize(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, int nHitState, CPoint pt) = 0;
   virtual void OnEndTrackingResize(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, int nHitState, CPoint pt) = 0;
   virtual void OnCancelTrackingResize(CGXGridCore* pGrid) = 0;
+  // A double click on a border (nHitState as above); TRUE when taken.
+  virtual BOOL OnLButtonDblClk(CGXGridCore*, int, DWORD, DWORD) { return FALSE; }
 };
 
 // Covered cells: blocks of cells shown as their top-left cell.
@@ -82,7 +87,18 @@ class CGXAbstractGridPrintImp : public CGXImplementation {
   virtual void OnPrint(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo) = 0;
   virtual void OnEndPrinting(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo) = 0;
 };
-class CGXAbstractGridSortImp : public CGXImplementation {};
+class CGXAbstractGridSortImp : public CGXImplementation {
+ public:
+  virtual BOOL SortRows(CGXGridCore* pGrid, const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags) = 0;
+  virtual BOOL SortCols(CGXGridCore* pGrid, const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags) = 0;
+  // order[i]: the row (column, from the range's first) that goes to place i
+  virtual BOOL MoveDataRows(CGXGridCore* pGrid, const CGXCellRange& range, const CDWordArray& order, UINT flags,
+                            int ctCmd) = 0;
+  virtual BOOL MoveDataCols(CGXGridCore* pGrid, const CGXCellRange& range, const CDWordArray& order, UINT flags,
+                            int ctCmd) = 0;
+  // A double click on a header sorts by it (when the parameter object allows).
+  virtual BOOL OnLButtonDblClkRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol) = 0;
+};
 class CGXAbstractGridOldDrawingImp : public CGXImplementation {};
 class CGXAbstractDrawSpannedCellsImp : public CGXImplementation {};
 class CGXAbstractGridFloatCellsImp : public CGXImplementation {};

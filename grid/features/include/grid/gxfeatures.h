@@ -22,6 +22,9 @@ void GXEnableCutPaste(CGXGridCore* pGrid);
 void GXEnableTextDataExchange(CGXGridCore* pGrid);
 void GXEnableStyleDataExchange(CGXGridCore* pGrid);
 void GXEnableUserResize(CGXGridCore* pGrid);
+void GXEnableHideCells(CGXGridCore* pGrid);
+void GXEnableSorting(CGXGridCore* pGrid);
+void GXEnablePrinting(CGXGridCore* pGrid);
 
 // ---- the selection ----
 class CGXGridUserSelectRangeImp : public CGXAbstractGridUserSelectRangeImp {
@@ -72,4 +75,138 @@ class CGXGridCoveredCellsImp : public CGXAbstractGridCoveredCellsImp {
   void ExpandRangeByCoveredCells(CGXGridCore* pGrid, CGXCellRange& range) override;
   BOOL OnRemoveRows(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, UINT* pFlags, int ctCmd) override;
   BOOL OnRemoveCols(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, UINT* pFlags, int ctCmd) override;
+};
+
+// ---- clearing ----
+class CGXGridClearCellsImp : public CGXAbstractGridClearCellsImp {
+ public:
+  BOOL CanClear(CGXGridCore* pGrid) override;
+  BOOL Clear(CGXGridCore* pGrid, BOOL bStyleOnly) override;
+  BOOL ClearCellsRangeList(CGXGridCore* pGrid, const CGXRangeList& list, BOOL bStyleOnly) override;
+};
+
+// ---- text and style exchange, the clipboard ----
+class CGXGridTextDataExchangeImp : public CGXAbstractGridTextDataExchangeImp {
+ public:
+  BOOL CopyTextRangeList(CGXGridCore* pGrid, CFile& file, const CGXRangeList& list) override;
+  CString GetCellCopyText(CGXGridCore* pGrid, DWORD nRow, DWORD nCol) override;
+  // Pasted text is split whole before anything is stored; a paste that
+  // fails (too large, a cell refusing its text) changes nothing.
+  BOOL PasteTextFromBuffer(CGXGridCore* pGrid, const BYTE* psz, size_t size, const CGXCellRange& range) override;
+  BOOL PasteTextRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, const CString& s, UINT flags,
+                       const CGXStyle* pStyle) override;
+  BOOL GetTextDimensions(CGXGridCore* pGrid, const BYTE* psz, size_t size, DWORD& nLines, DWORD& nFields) override;
+};
+class CGXGridStyleDataExchangeImp : public CGXAbstractGridStyleDataExchangeImp {
+ public:
+  BOOL CopyCellsToArchive(CGXGridCore* pGrid, CArchive& ar, const CGXRangeList& list, BOOL bComposed) override;
+  BOOL GetCopyStyleRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, CGXStyle& style, BOOL bComposed) override;
+  // A block whose rows x columns disagree with its styles, or that holds
+  // anything but styles, is refused before the grid changes.
+  BOOL PasteCellsFromArchive(CGXGridCore* pGrid, CArchive& ar, const CGXCellRange& range, BOOL bNoConfirm) override;
+};
+class CGXGridCutPasteImp : public CGXAbstractGridCutPasteImp {
+ public:
+  BOOL CanCopy(CGXGridCore* pGrid) override;
+  BOOL Copy(CGXGridCore* pGrid) override;
+  BOOL CopyRangeList(CGXGridCore* pGrid, const CGXRangeList& list) override;
+  BOOL CopyTextToClipboard(CGXGridCore* pGrid, const CGXRangeList& list) override;
+  BOOL CopyCellsToClipboard(CGXGridCore* pGrid, const CGXRangeList& list, BOOL bComposed) override;
+  BOOL CanCut(CGXGridCore* pGrid) override;
+  BOOL Cut(CGXGridCore* pGrid) override;
+  BOOL CutRangeList(CGXGridCore* pGrid, const CGXRangeList& list, BOOL bStyleOnly) override;
+  BOOL CanPaste(CGXGridCore* pGrid) override;
+  BOOL HasClipboardStyles(CGXGridCore* pGrid) override;
+  BOOL Paste(CGXGridCore* pGrid) override;
+  BOOL PasteCellsFromClipboard(CGXGridCore* pGrid, const CGXCellRange& range) override;
+  BOOL ConfirmPaste(CGXGridCore* pGrid) override;
+};
+
+// ---- hiding rows and columns ----
+// The hidden bits of the parameter object (bit n of byte n / 8).
+void SetHiddenBit(CByteArray& bits, DWORD n, BOOL bHide);
+void RemoveHiddenBits(CByteArray& bits, DWORD nFrom, DWORD nTo);
+void InsertHiddenBits(CByteArray& bits, DWORD nAt, DWORD nCount);
+class CGXGridHideCellsImp : public CGXAbstractGridHideCellsImp {
+ public:
+  BOOL HideRows(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, BOOL bHide, UINT flags, int ctCmd) override;
+  BOOL HideCols(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, BOOL bHide, UINT flags, int ctCmd) override;
+  BOOL HideRowsEach(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, const BOOL* pHide, UINT flags, int ctCmd) override;
+  BOOL HideColsEach(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, const BOOL* pHide, UINT flags, int ctCmd) override;
+  BOOL IsRowHidden(CGXGridCore* pGrid, DWORD nRow) override;
+  BOOL IsColHidden(CGXGridCore* pGrid, DWORD nCol) override;
+  BOOL StoreHideRow(CGXGridCore* pGrid, DWORD nRow, BOOL bHide) override;
+  BOOL StoreHideCol(CGXGridCore* pGrid, DWORD nCol, BOOL bHide) override;
+  DWORD GetHiddenRowCount(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo) override;
+  DWORD GetHiddenColCount(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo) override;
+  void InsertRows(CGXGridCore* pGrid, DWORD nRow, DWORD nCount) override;
+  void RemoveRows(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo) override;
+  void InsertCols(CGXGridCore* pGrid, DWORD nCol, DWORD nCount) override;
+  void RemoveCols(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo) override;
+
+ private:
+  struct Cache {
+    std::vector<DWORD> list;  // hidden rows (columns), ascending
+    const CGXGridParam* pParam = nullptr;
+    INT_PTR nBytes = -1;
+    BOOL bValid = FALSE;
+  };
+  BOOL Hide(CGXGridCore* pGrid, BOOL bRows, DWORD nFrom, DWORD nTo, BOOL bHide, const BOOL* pFlags, UINT flags,
+            int ctCmd);
+  const std::vector<DWORD>& Sorted(CGXGridCore* pGrid, BOOL bRows);
+  BOOL StoreHide(CGXGridCore* pGrid, BOOL bRows, DWORD n, BOOL bHide);
+  void Invalidate(BOOL bRows);
+  Cache m_rows, m_cols;
+};
+
+// ---- resizing with the mouse ----
+class CGXGridUserResizeCellsImp : public CGXAbstractGridUserResizeCellsImp {
+ public:
+  BOOL OnStartTrackingResize(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, int nHitState, CPoint pt) override;
+  void OnMoveTrackingResize(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, int nHitState, CPoint pt) override;
+  void OnEndTrackingResize(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, int nHitState, CPoint pt) override;
+  void OnCancelTrackingResize(CGXGridCore* pGrid) override;
+  BOOL OnLButtonDblClk(CGXGridCore* pGrid, int nHitState, DWORD nRow, DWORD nCol) override;
+
+ private:
+  void MoveTo(CGXGridCore* pGrid, int size);
+  void EndLine(CGXGridCore* pGrid);
+  void Apply(CGXGridCore* pGrid, int n, UINT flags);
+};
+
+// ---- printing ----
+class CGXGridPrintImp : public CGXAbstractGridPrintImp {
+ public:
+  void OnBeginPrinting(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo) override;
+  void OnPrint(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo) override;
+  void OnEndPrinting(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo) override;
+  void PrintHeaderFooter(CGXGridCore* pGrid, CGXProperties* pProps, CDC* pDC, CPrintInfo* pInfo);
+  int CalcHeaderFooterHeight(CGXGridCore* pGrid, CDC* pDC, CGXData& data);
+  void DrawHeaderFooter(CGXGridCore* pGrid, CGXProperties* pProps, CDC* pDC, const CRect& rect, CGXData& data);
+  // "$F" document, "$A" application, "$P" page, "$N" pages, "$D{format}"
+  // today (known strftime conversions only), "$R" sheet; any case.
+  CString SubstTokens(CGXProperties* pProps, const CString& text);
+  CString GetTokenValue(int nToken, CString& rest);
+  static CString GetTokenArgs(CString& rest);
+
+ private:
+  static CRect PageRect(CGXGridCore* pGrid, CDC* pDC);
+  CString m_tokens[6];  // the values of the page being printed
+};
+
+// ---- sorting ----
+class CGXGridSortImp : public CGXAbstractGridSortImp {
+ public:
+  BOOL SortRows(CGXGridCore* pGrid, const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags) override;
+  BOOL SortCols(CGXGridCore* pGrid, const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags) override;
+  BOOL MoveDataRows(CGXGridCore* pGrid, const CGXCellRange& range, const CDWordArray& order, UINT flags,
+                    int ctCmd) override;
+  BOOL MoveDataCols(CGXGridCore* pGrid, const CGXCellRange& range, const CDWordArray& order, UINT flags,
+                    int ctCmd) override;
+  BOOL OnLButtonDblClkRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol) override;
+
+ private:
+  BOOL Sort(CGXGridCore* pGrid, BOOL bRows, const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags);
+  BOOL MoveData(CGXGridCore* pGrid, BOOL bRows, const CGXCellRange& range, const CDWordArray& order, UINT flags,
+                int ctCmd);
 };

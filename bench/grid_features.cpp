@@ -1,0 +1,147 @@
+// Grid features: copy of 100,000 x 10 cells to the clipboard and paste back,
+// a stable sort of 100,000 rows with its undo, 600 style changes with undo
+// on (the command list stays bounded), and scroll steps with 100,000 of
+// 1,000,000 rows hidden against none.
+#include <benchmark/benchmark.h>
+#include <grid/gxfeatures.h>
+#include <platform/clipboard.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+namespace {
+
+class BenchGrid : public CGXGridCore {
+ public:
+  BenchGrid(DWORD rows, DWORD cols) {
+    static bool once = [] {
+      // the clipboard lives in a session folder of its own
+      char tmpl[] = "/tmp/grid_features_bench.XXXXXX";
+      if (const char* dir = mkdtemp(tmpl)) setenv("QUILEX_SESSION", dir, 0);
+      InitGridLibrary();
+      return true;
+    }();
+    (void)once;
+    CRect r(0, 0, 1280, 800);
+    SetGridRect(TRUE, &r);
+    Initialize();
+    SetScrollBarMode(SB_BOTH, 4, FALSE);
+    GetParam()->m_bUndoEnabled = FALSE;
+    SetRowCount(rows, 0);
+    SetColCount(cols, 0);
+  }
+  // Random numbers in column 1 (with many ties); undo on from then on.
+  void FillRandom(DWORD rows, unsigned seed) {
+    std::mt19937 rng(seed);
+    char text[32];
+    for (DWORD r = 1; r <= rows; ++r) {
+      std::snprintf(text, sizeof text, "%u", unsigned(rng() % 50000));
+      SetValueRange(CGXCellRange(r, 1), text, 0, 0);
+    }
+    GetParam()->m_bUndoEnabled = TRUE;
+  }
+  void Fill(DWORD rows, DWORD cols) {
+    char text[32];
+    for (DWORD r = 1; r <= rows; ++r)
+      for (DWORD c = 1; c <= cols; ++c) {
+        std::snprintf(text, sizeof text, "%u.%u", r, c);
+        SetValueRange(CGXCellRange(r, c), text, 0, 0);
+      }
+  }
+};
+
+void CopyRows(benchmark::State& state) {
+  BenchGrid g(100000, 10);
+  g.Fill(100000, 10);
+  g.SelectRange(CGXCellRange(1, 1, 100000, 10), TRUE, FALSE);
+  for (auto _ : state) benchmark::DoNotOptimize(g.Copy());
+  state.counters["cells"] = 1e6;
+}
+BENCHMARK(CopyRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void PasteRows(benchmark::State& state) {
+  BenchGrid g(100000, 10);
+  g.Fill(100000, 10);
+  g.SelectRange(CGXCellRange(1, 1, 100000, 10), TRUE, FALSE);
+  g.Copy();
+  g.SetSelection(nullptr);
+  BenchGrid target(10, 10);
+  target.GetParam()->m_bUndoEnabled = state.range(0) != 0;
+  target.SetCurrentCell(1, 1, 0);
+  for (auto _ : state) {
+    if (!target.Paste()) state.SkipWithError("paste failed");
+  }
+  if (target.GetValueRowCol(100000, 10) != "100000.10") state.SkipWithError("pasted cells differ");
+}
+BENCHMARK(PasteRows)->Arg(0)->Arg(1)->ArgName("undo")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void SortRows(benchmark::State& state) {
+  BenchGrid g(100000, 2);
+  g.FillRandom(100000, 1);
+  CGXSortInfoArray keys;
+  keys.SetSize(1);
+  keys[0].nRC = 1;
+  keys[0].sortType = CGXSortInfo::numeric;
+  CString first = g.GetValueRowCol(1, 1);
+  for (auto _ : state) {
+    g.SortRows(CGXCellRange().SetTable(), keys, 0);
+    state.PauseTiming();
+    g.Undo();
+    state.ResumeTiming();
+  }
+  if (g.GetValueRowCol(1, 1) != first) state.SkipWithError("undo did not restore the order");
+}
+BENCHMARK(SortRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void UndoOfSort(benchmark::State& state) {
+  BenchGrid g(100000, 2);
+  g.FillRandom(100000, 2);
+  CGXSortInfoArray keys;
+  keys.SetSize(1);
+  keys[0].nRC = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    g.SortRows(CGXCellRange().SetTable(), keys, 0);
+    state.ResumeTiming();
+    g.Undo();
+  }
+}
+BENCHMARK(UndoOfSort)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void StyleChangesWithUndo(benchmark::State& state) {
+  BenchGrid g(100, 10);
+  g.GetParam()->m_bUndoEnabled = TRUE;
+  for (auto _ : state) {
+    for (int i = 0; i < 600; ++i) {
+      CGXStyle s;
+      s.SetInteriorColor(RGB(i % 255, 0, 0));
+      g.SetStyleRange(CGXCellRange(1 + i % 100, 1 + i % 10), &s, 0, 0, nullptr, 0, 0);
+    }
+  }
+  state.counters["undo_commands"] = double(g.GetParam()->m_UndoList.GetCount());
+}
+BENCHMARK(StyleChangesWithUndo)->Unit(benchmark::kMillisecond);
+
+// Scroll steps down a 1,000,000-row grid with 0 or 100,000 rows hidden.
+void ScrollWithHiddenRows(benchmark::State& state) {
+  BenchGrid g(1000000, 5);
+  if (state.range(0)) {
+    std::mt19937 rng(3);
+    for (int i = 0; i < 100000; ++i) g.StoreHideRow(1 + rng() % 1000000, TRUE);
+    g.ResetVisibleCaches();
+  }
+  g.SetTopRow(500000, 0);
+  int dir = GX_SCROLLDOWN;
+  for (auto _ : state) {
+    g.DoScroll(dir, 1);
+    g.UpdateScrollbars(TRUE, FALSE);
+    dir = dir == GX_SCROLLDOWN ? GX_SCROLLUP : GX_SCROLLDOWN;
+  }
+}
+BENCHMARK(ScrollWithHiddenRows)->Arg(0)->Arg(1)->ArgName("hidden")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,78 @@
+// Clearing cells: the values of the selected cells (through each cell's
+// control, so that its own rules apply) or their whole stored styles, one
+// undo step.
+#include <grid/gxfeatures.h>
+#include <grid/gxlongop.h>
+
+#include <algorithm>
+
+namespace {
+CString Text(UINT nID) {
+  CString s;
+  s.LoadString(nID);
+  return s;
+}
+}  // namespace
+
+BOOL CGXGridClearCellsImp::CanClear(CGXGridCore* g) {
+  CGXGridParam* p = g->GetParam();
+  if (!p || g->IsReadOnly()) return FALSE;
+  return !p->m_SelRects.IsEmpty() || g->IsCurrentCell();
+}
+
+BOOL CGXGridClearCellsImp::Clear(CGXGridCore* g, BOOL bStyleOnly) {
+  CGXLongOperation theOp;
+  CGXRangeList list;
+  g->CopySelectedRanges(list, TRUE);
+  return g->ClearCellsRangeList(list, bStyleOnly);
+}
+
+BOOL CGXGridClearCellsImp::ClearCellsRangeList(CGXGridCore* g, const CGXRangeList& input, BOOL bStyleOnly) {
+  CGXGridParam* p = g->GetParam();
+  if (!p) return FALSE;
+  CString name = Text(20180);
+  g->BeginTrans(name);
+  CGXLongOperation theOp;
+  theOp.SetStatusText(name, TRUE);
+  CGXLongOperation::FreezeStatus(TRUE);
+  DWORD nRows = g->GetRowCount(), nCols = g->GetColCount();
+  // Only the cells of the list's ranges are cleared (the blocks between
+  // ranges that share neither rows nor columns keep their cells).
+  std::vector<CGXCellRange> ranges;
+  for (POSITION pos = input.GetHeadPosition(); pos;) {
+    CGXCellRange r = *input.GetRange(pos);
+    input.GetNext(pos);
+    if (!r.IsValid()) continue;
+    r.ExpandToCells(g->GetHeaderRows() + 1, g->GetHeaderCols() + 1, nRows, nCols);
+    r.bottom = std::min(r.bottom, nRows);
+    r.right = std::min(r.right, nCols);
+    if (r.top <= r.bottom && r.left <= r.right) ranges.push_back(r);
+  }
+  BOOL ok = TRUE, abort = FALSE;
+  for (const CGXCellRange& r : ranges) {
+    if (!ok || abort) break;
+    if (bStyleOnly) {
+      // nothing stored in the block is nothing to remove, not a failure
+      ok = g->SetStyleRange(r, nullptr, 4, 0, nullptr, GX_UPDATENOW, 0) || !g->IsReadOnly();
+    } else {
+      for (ULONGLONG row = r.top; row <= r.bottom && ok; ++row)
+        for (ULONGLONG col = r.left; col <= r.right && ok; ++col) {
+          const CGXStyle& style = g->LookupStyleRowCol((DWORD)row, (DWORD)col);
+          CGXStyle composed(style);
+          CString text;
+          CGXControl* c = g->GetRegisteredControl(composed.GetControl());
+          if (c && c->GetControlText(text, (DWORD)row, (DWORD)col, nullptr, composed) && !text.IsEmpty())
+            ok = g->SetControlTextRowCol((DWORD)row, (DWORD)col, CString(), GX_INVALIDATE, &composed);
+        }
+    }
+    if (ok) theOp.DoMessagesCheckAbort(abort);
+  }
+  CGXLongOperation::FreezeStatus(FALSE);
+  if (ok && !abort) {
+    g->CommitTrans();
+    return TRUE;
+  }
+  // a refused cell or an abort: what was cleared is given back
+  g->Rollback();
+  return FALSE;
+}

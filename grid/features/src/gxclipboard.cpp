@@ -1,0 +1,263 @@
+// Cut, copy and paste through the clipboard: the cells as tab-separated
+// text (CF_TEXT) and as the grid's own styles format, shared by the
+// programs of the session.
+#include <grid/gxfeatures.h>
+#include <grid/gxlongop.h>
+#include <platform/clipboard.h>
+#include <platform/globalmem.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+HWND Owner(CGXGridCore* g) { return g->GridWnd() ? g->GridWnd()->m_hWnd : nullptr; }
+UINT StylesFormat() { return GXGetAppData()->m_nClipboardFormat; }
+
+// The selection's ranges made cells within the pasteable area.
+void ExpandForClipboard(CGXGridCore* g, CGXRangeList& list) {
+  UINT f = g->m_nClipboardFlags;
+  if ((f & 0x03) == 0x03) return;
+  for (POSITION pos = list.GetHeadPosition(); pos;) {
+    CGXCellRange* r = list.GetRange(pos);
+    list.GetNext(pos);
+    r->ExpandToCells((f & 0x01) ? 0 : g->GetHeaderRows() + 1, (f & 0x02) ? 0 : g->GetHeaderCols() + 1,
+                     g->GetRowCount(), g->GetColCount());
+  }
+}
+
+// Opens the clipboard for the grid; FALSE when another window holds it.
+struct ClipboardScope {
+  BOOL open;
+  explicit ClipboardScope(CGXGridCore* g) : open(::OpenClipboard(Owner(g))) {}
+  ~ClipboardScope() {
+    if (open) ::CloseClipboard();
+  }
+};
+
+// The edit of an active cell: its whole text goes to the clipboard as
+// CF_TEXT (cut empties it), or the clipboard's text replaces it.
+BOOL ControlCopy(CGXGridCore* g, CGXControl* c, BOOL bCut) {
+  CString text;
+  if (!c->GetCurrentText(text)) return FALSE;
+  ClipboardScope clip(g);
+  if (!clip.open || !::EmptyClipboard()) return FALSE;
+  HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE | GMEM_ZEROINIT, SIZE_T(text.GetLength()) + 1);
+  if (!h) return FALSE;
+  memcpy(::GlobalLock(h), (const char*)text, SIZE_T(text.GetLength()) + 1);
+  ::GlobalUnlock(h);
+  if (!::SetClipboardData(CF_TEXT, h)) {
+    ::GlobalFree(h);
+    return FALSE;
+  }
+  if (bCut && !c->IsReadOnly()) c->SetCurrentText(CString());
+  return TRUE;
+}
+
+BOOL ControlCanPaste(CGXControl* c) {
+  return c && c->IsActive() && !c->IsReadOnly() &&
+         (::IsClipboardFormatAvailable(CF_TEXT) || ::IsClipboardFormatAvailable(CF_OEMTEXT));
+}
+
+BOOL ControlPaste(CGXGridCore* g, CGXControl* c) {
+  if (!ControlCanPaste(c)) return FALSE;
+  ClipboardScope clip(g);
+  if (!clip.open && ::GetOpenClipboardWindow() != Owner(g)) return FALSE;
+  HGLOBAL h = ::GetClipboardData(CF_TEXT);
+  if (!h) h = ::GetClipboardData(CF_OEMTEXT);
+  const char* p = h ? static_cast<const char*>(::GlobalLock(h)) : nullptr;
+  if (!p) return FALSE;
+  CString text(p, (int)strnlen(p, ::GlobalSize(h)));
+  ::GlobalUnlock(h);
+  c->SetCurrentText(text);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL CGXGridCutPasteImp::CanCopy(CGXGridCore* g) {
+  if (!g->GetParam() || ::GetOpenClipboardWindow()) return FALSE;
+  if (!g->GetParam()->m_SelRects.IsEmpty()) return TRUE;
+  return g->IsCurrentCell() && g->GetCurrentCellControl() != nullptr;
+}
+
+BOOL CGXGridCutPasteImp::CanCut(CGXGridCore* g) {
+  if (!g->GetParam() || ::GetOpenClipboardWindow() || g->IsReadOnly()) return FALSE;
+  if (!g->GetParam()->m_SelRects.IsEmpty()) return TRUE;
+  CGXControl* c = g->IsCurrentCell() ? g->GetCurrentCellControl() : nullptr;
+  return c && !c->IsReadOnly();
+}
+
+BOOL CGXGridCutPasteImp::Copy(CGXGridCore* g) {
+  CGXGridParam* p = g->GetParam();
+  if (!p) return FALSE;
+  {
+    ClipboardScope clip(g);
+    if (!clip.open || !::EmptyClipboard()) return FALSE;
+  }
+  CGXControl* c = g->IsCurrentCell() ? g->GetCurrentCellControl() : nullptr;
+  BOOL active = c && c->IsActive();
+  g->CopySelectedRanges(p->m_ClipboardRanges, FALSE);
+  if (active && ControlCopy(g, c, FALSE)) return TRUE;
+  BOOL ok = FALSE;
+  if (!p->m_ClipboardRanges.IsEmpty() || g->CopySelectedRanges(p->m_ClipboardRanges, TRUE)) {
+    CGXLongOperation theOp;
+    ExpandForClipboard(g, p->m_ClipboardRanges);
+    ok = g->CopyRangeList(p->m_ClipboardRanges, TRUE);
+  }
+  if (p->m_bCutPending) {
+    p->m_bCutPending = FALSE;
+    g->Redraw(GX_UPDATENOW);
+  }
+  return ok;
+}
+
+BOOL CGXGridCutPasteImp::CopyRangeList(CGXGridCore* g, const CGXRangeList& list) {
+  CGXLongOperation theOp;
+  BOOL ok = FALSE;
+  if (g->m_nClipboardFlags & 0x08) ok = g->CopyTextToClipboard(list);
+  if (g->m_nClipboardFlags & 0x10) ok |= g->CopyCellsToClipboard(list, (g->m_nClipboardFlags & 0x20) != 0);
+  return ok;
+}
+
+BOOL CGXGridCutPasteImp::CopyTextToClipboard(CGXGridCore* g, const CGXRangeList& list) {
+  CSharedFile file(GMEM_MOVEABLE | GMEM_DDESHARE | GMEM_ZEROINIT, 4096);
+  if (!g->CopyTextRangeList(file, list)) return FALSE;
+  HGLOBAL h = file.Detach();
+  ClipboardScope clip(g);
+  if (!clip.open || !::EmptyClipboard()) {
+    ::GlobalFree(h);
+    return FALSE;
+  }
+  if (!::SetClipboardData(CF_TEXT, h)) {
+    ::GlobalFree(h);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CGXGridCutPasteImp::CopyCellsToClipboard(CGXGridCore* g, const CGXRangeList& list, BOOL bComposed) {
+  CSharedFile file(GMEM_MOVEABLE | GMEM_DDESHARE | GMEM_ZEROINIT, 4096);
+  BOOL ok = FALSE;
+  {
+    CArchive ar(&file, CArchive::store);
+    try {
+      ok = g->CopyCellsToArchive(ar, list, bComposed);
+      ar.Close();
+    } catch (CException* e) {
+      e->Delete();
+      ar.Abort();
+      ok = FALSE;
+    }
+  }
+  if (!ok) return FALSE;
+  HGLOBAL h = file.Detach();
+  ClipboardScope clip(g);
+  if (!clip.open || !::SetClipboardData(StylesFormat(), h)) {
+    ::GlobalFree(h);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CGXGridCutPasteImp::Cut(CGXGridCore* g) {
+  CGXGridParam* p = g->GetParam();
+  if (!p) return FALSE;
+  {
+    ClipboardScope clip(g);
+    if (clip.open) ::EmptyClipboard();
+  }
+  CGXLongOperation theOp;
+  CGXControl* c = g->IsCurrentCell() ? g->GetCurrentCellControl() : nullptr;
+  BOOL active = c && c->IsActive();
+  g->CopySelectedRanges(p->m_ClipboardRanges, FALSE);
+  if (active && ControlCopy(g, c, TRUE)) return TRUE;
+  if (!g->CopySelectedRanges(p->m_ClipboardRanges, TRUE)) return FALSE;
+  ExpandForClipboard(g, p->m_ClipboardRanges);
+  CGXRangeList list;
+  list = p->m_ClipboardRanges;
+  return g->CutRangeList(list, (g->m_nClipboardFlags & 0x10) != 0);
+}
+
+BOOL CGXGridCutPasteImp::CutRangeList(CGXGridCore* g, const CGXRangeList& list, BOOL bStyleOnly) {
+  CString name;
+  name.LoadString(20150);
+  g->BeginTrans(name);
+  if (g->CopyRangeList(list, TRUE) && g->ClearCellsRangeList(list, bStyleOnly)) {
+    g->CommitTrans();
+    return TRUE;
+  }
+  g->Rollback();
+  return FALSE;
+}
+
+BOOL CGXGridCutPasteImp::CanPaste(CGXGridCore* g) {
+  CGXGridParam* p = g->GetParam();
+  if (!p || (p->m_bHonorReadOnly && g->IsReadOnly())) return FALSE;
+  CGXControl* c = g->IsCurrentCell() ? g->GetCurrentCellControl() : nullptr;
+  if (ControlCanPaste(c)) return TRUE;
+  return HasClipboardStyles(g);
+}
+
+BOOL CGXGridCutPasteImp::HasClipboardStyles(CGXGridCore*) {
+  return ::IsClipboardFormatAvailable(CF_TEXT) || ::IsClipboardFormatAvailable(CF_OEMTEXT) ||
+         ::IsClipboardFormatAvailable(StylesFormat());
+}
+
+BOOL CGXGridCutPasteImp::Paste(CGXGridCore* g) {
+  if (!CanPaste(g)) return FALSE;
+  CGXRangeList list;
+  if (!g->CopySelectedRanges(list, TRUE)) return FALSE;
+  CGXControl* c = g->IsCurrentCell() ? g->GetCurrentCellControl() : nullptr;
+  if (ControlPaste(g, c)) return TRUE;
+  g->ResetCurrentCell(TRUE);
+  if (list.GetCount() > 1) {
+    CString msg;
+    msg.LoadString(20153);
+    AfxMessageBox(msg, MB_OK);
+    return FALSE;
+  }
+  ExpandForClipboard(g, list);
+  CGXCellRange target = *list.GetRange(list.GetHeadPosition());
+  ClipboardScope clip(g);
+  if (!clip.open) return FALSE;
+  return g->PasteCellsFromClipboard(target);
+}
+
+BOOL CGXGridCutPasteImp::PasteCellsFromClipboard(CGXGridCore* g, const CGXCellRange& range) {
+  UINT f = g->m_nClipboardFlags;
+  CGXCellRange target = range;
+  target.top = std::max<DWORD>(target.top, (f & 0x01) ? 0 : g->GetHeaderRows() + 1);
+  target.left = std::max<DWORD>(target.left, (f & 0x02) ? 0 : g->GetHeaderCols() + 1);
+  if ((f & 0x10) && ::IsClipboardFormatAvailable(StylesFormat())) {
+    HGLOBAL h = ::GetClipboardData(StylesFormat());
+    if (!h) return FALSE;
+    CSharedFile file(GMEM_MOVEABLE, 4096);
+    file.SetHandle(h, FALSE);
+    BOOL ok = FALSE;
+    {
+      CArchive ar(&file, CArchive::load);
+      ok = g->PasteCellsFromArchive(ar, target, (f & 0x100) == 0);
+      ar.Abort();
+    }
+    file.Detach();
+    return ok;
+  }
+  if (f & 0x08) {
+    HGLOBAL h = ::GetClipboardData(CF_TEXT);
+    if (!h) h = ::GetClipboardData(CF_OEMTEXT);
+    if (!h) return FALSE;
+    const BYTE* p = static_cast<const BYTE*>(::GlobalLock(h));
+    if (!p) return FALSE;
+    BOOL ok = g->PasteTextFromBuffer(p, ::GlobalSize(h), target);
+    ::GlobalUnlock(h);
+    return ok;
+  }
+  return FALSE;
+}
+
+BOOL CGXGridCutPasteImp::ConfirmPaste(CGXGridCore*) {
+  CString msg;
+  msg.LoadString(20175);
+  return AfxMessageBox(msg, MB_OKCANCEL) == IDOK;
+}

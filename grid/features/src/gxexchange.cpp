@@ -1,0 +1,423 @@
+// Cells as text and as an archive of styles: the writers behind copy and the
+// readers behind paste.  Pasted data comes from other programs: it is
+// checked whole before the grid changes, and a paste that fails gives every
+// cell it touched back (one undo step when it succeeds).
+#include <grid/gxfeatures.h>
+#include <grid/gxlongop.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A pasted block never grows the grid beyond these.
+constexpr ULONGLONG kMaxPasteRow = 0x7FFFFFFE;
+constexpr ULONGLONG kMaxPasteCol = 0x7FFF;
+constexpr ULONGLONG kMaxPasteCells = 0x3FFFFFFF;
+
+struct Spans {
+  CDWordArray start, end;
+  ULONGLONG count = 0;
+  DWORD At(ULONGLONG i) const {  // the i-th row (column) of the block
+    for (INT_PTR k = 0; k < start.GetSize(); ++k) {
+      ULONGLONG n = ULONGLONG(end[k]) - start[k] + 1;
+      if (i < n) return DWORD(start[k] + i);
+      i -= n;
+    }
+    return 0;
+  }
+};
+
+// The block's merged row and column spans.
+void GetSpans(CGXGridCore* g, const CGXRangeList& list, Spans& rows, Spans& cols) {
+  list.GetRowArray(g->GetRowCount(), rows.start, rows.end, FALSE);
+  list.GetColArray(g->GetColCount(), cols.start, cols.end, FALSE);
+  for (Spans* s : {&rows, &cols})
+    for (INT_PTR k = 0; k < s->start.GetSize(); ++k) s->count += ULONGLONG(s->end[k]) - s->start[k] + 1;
+}
+
+// Calls fn(row, col) for the block's cells row by row; stops when fn says so.
+template <class Fn>
+bool ForBlock(const Spans& rows, const Spans& cols, Fn fn) {
+  for (INT_PTR a = 0; a < rows.start.GetSize(); ++a)
+    for (ULONGLONG r = rows.start[a]; r <= rows.end[a]; ++r)
+      for (INT_PTR b = 0; b < cols.start.GetSize(); ++b)
+        for (ULONGLONG c = cols.start[b]; c <= cols.end[b]; ++c)
+          if (!fn(DWORD(r), DWORD(c))) return false;
+  return true;
+}
+
+// Deletes every object of the array once (an archive may name one object
+// in several places).
+void DeleteAll(CObArray& a) {
+  std::set<CObject*> seen;
+  for (INT_PTR i = 0; i < a.GetSize(); ++i)
+    if (CObject* o = a.GetAt(i); o && seen.insert(o).second) delete o;
+  a.RemoveAll();
+}
+
+}  // namespace
+
+// What a paste destination held before, to give back on failure or to undo.
+class CGXPasteGuard {
+ public:
+  CGXPasteGuard(CGXGridCore* g, const CGXCellRange& dest)
+      : m_pGrid(g), m_dest(dest), m_nRows(g->GetRowCount()), m_nCols(g->GetColCount()) {}
+  ~CGXPasteGuard() {
+    if (m_pSaved) {
+      DeleteAll(*m_pSaved);
+      delete m_pSaved;
+    }
+    if (m_bUndoOff) m_pGrid->GetParam()->m_bUndoEnabled = TRUE;
+  }
+  // Grows the grid to hold the destination (clipped where asked); FALSE
+  // when it cannot.
+  BOOL Grow(BOOL bCutRows, BOOL bCutCols) {
+    if (m_dest.bottom > m_nRows) {
+      if (bCutRows) m_dest.bottom = m_nRows;
+      else if (!m_pGrid->SetRowCount(m_dest.bottom, 0)) return FALSE;
+    }
+    if (m_dest.right > m_nCols) {
+      if (bCutCols) m_dest.right = m_nCols;
+      else if (!m_pGrid->SetColCount(m_dest.right, 0)) return FALSE;
+    }
+    return m_dest.top <= m_dest.bottom && m_dest.left <= m_dest.right;
+  }
+  // Keeps the destination's styles and stores without recording each cell.
+  void Save() {
+    m_pSaved = new CObArray;
+    ULONGLONG n = (ULONGLONG(m_dest.bottom) - m_dest.top + 1) * (ULONGLONG(m_dest.right) - m_dest.left + 1);
+    m_pSaved->SetSize((INT_PTR)n);
+    INT_PTR i = 0;
+    for (ULONGLONG r = m_dest.top; r <= m_dest.bottom; ++r)
+      for (ULONGLONG c = m_dest.left; c <= m_dest.right; ++c, ++i) {
+        CGXStyle s;
+        if (m_pGrid->GetStyleRowCol(DWORD(r), DWORD(c), s, 2, 0)) m_pSaved->SetAt(i, s.Clone());
+      }
+    CGXGridParam* p = m_pGrid->GetParam();
+    m_bRecord = m_pGrid->IsRecording(0);
+    if (p->m_bUndoEnabled) {
+      p->m_bUndoEnabled = FALSE;
+      m_bUndoOff = TRUE;
+    }
+  }
+  // Failure: the destination and the counts as they were.
+  void Restore() {
+    CGXGridParam* p = m_pGrid->GetParam();
+    BOOL honor = p->m_bHonorReadOnly;
+    p->m_bHonorReadOnly = FALSE;
+    if (m_pSaved) m_pGrid->SetStyleRange(m_dest, nullptr, 2, 0, m_pSaved, 0, 1);
+    if (m_pGrid->GetColCount() != m_nCols) m_pGrid->SetColCount(m_nCols, 0);
+    if (m_pGrid->GetRowCount() != m_nRows) m_pGrid->SetRowCount(m_nRows, 0);
+    p->m_bHonorReadOnly = honor;
+  }
+  // Success: one undo step gives the destination back.
+  void Commit() {
+    if (m_bUndoOff) {
+      m_pGrid->GetParam()->m_bUndoEnabled = TRUE;
+      m_bUndoOff = FALSE;
+    }
+    if (m_bRecord && m_pSaved) {
+      m_pGrid->AddCommand(m_pGrid->m_pCommandFactory->CreateSetStyleRangeCmd(m_dest, 0, m_pSaved), 0);
+      m_pSaved = nullptr;
+    }
+  }
+  const CGXCellRange& Dest() const { return m_dest; }
+
+ private:
+  CGXGridCore* m_pGrid;
+  CGXCellRange m_dest;
+  DWORD m_nRows, m_nCols;
+  CObArray* m_pSaved = nullptr;
+  BOOL m_bUndoOff = FALSE, m_bRecord = FALSE;
+};
+
+// ---- text ----
+
+BOOL CGXGridTextDataExchangeImp::CopyTextRangeList(CGXGridCore* g, CFile& file, const CGXRangeList& list) {
+  Spans rows, cols;
+  GetSpans(g, list, rows, cols);
+  CGXLongOperation theOp;
+  CString sep = g->m_sCopySep.IsEmpty() ? CString("\t") : g->m_sCopySep;
+  BOOL escapes = (g->m_nClipboardFlags & 0x1000) != 0;
+  std::string out;
+  BOOL any = FALSE, abort = FALSE;
+  DWORD firstRow = rows.count ? rows.At(0) : 0, firstCol = cols.count ? cols.At(0) : 0;
+  ULONGLONG done = 0, total = rows.count * cols.count;
+  ForBlock(rows, cols, [&](DWORD r, DWORD c) {
+    if (c == firstCol && r != firstRow) out += "\r\n";
+    else if (c != firstCol) out += (const char*)sep;
+    CString text = g->GetCellCopyText(r, c);
+    any |= !text.IsEmpty();
+    const char* s = text;
+    for (int i = 0, n = text.GetLength(); i < n; ++i) {
+      char ch = s[i];
+      if (ch == '\t') out += "\\t";
+      else if (ch == '\r' || ch == '\n') {
+        if (escapes) out += ch == '\r' ? "\\r" : "\\n";
+        else {
+          out += ' ';
+          if (ch == '\r' && i + 1 < n && s[i + 1] == '\n') ++i;
+        }
+      } else {
+        out += ch;
+      }
+    }
+    if ((++done & 0xFFF) == 0 && theOp.IsWaitTimeElapsed()) {
+      CGXLongOperation::SetPercentDone(int(done * 100 / total));
+      theOp.DoMessagesCheckAbort(abort);
+    }
+    if (out.size() > (1u << 20)) {
+      file.Write(out.data(), (UINT)out.size());
+      out.clear();
+    }
+    return !abort;
+  });
+  if (rows.count > 1 || cols.count > 1) out += "\r\n";
+  file.Write(out.data(), (UINT)out.size());
+  return any && !abort;
+}
+
+CString CGXGridTextDataExchangeImp::GetCellCopyText(CGXGridCore* g, DWORD nRow, DWORD nCol) {
+  const CGXStyle& style = g->LookupStyleRowCol(nRow, nCol);
+  CString text;
+  if (CGXControl* c = g->GetRegisteredControl(style.GetControl())) {
+    if (c->GetControlText(text, nRow, nCol, nullptr, style)) return text;
+    return CString();
+  }
+  return style.GetValue();
+}
+
+namespace {
+struct Field {
+  DWORD row, col;  // relative to the target's top-left
+  size_t start, len;
+};
+
+// Splits pasted bytes into fields.  Never reads at or beyond size (the
+// clipboard's text need not end with a zero byte).
+std::vector<Field> ScanText(const BYTE* p, size_t size, const CString& seps, bool& tooLarge) {
+  std::vector<Field> fields;
+  tooLarge = false;
+  auto isSep = [&](BYTE b) { return b && strchr(seps, b) != nullptr; };
+  size_t pos = 0, start = 0;
+  DWORD row = 0, col = 0;
+  while (pos < size) {
+    BYTE b = p[pos];
+    if (b != 0 && b != '\r' && b != '\n' && !isSep(b)) {
+      ++pos;
+      if (pos < size) continue;
+      fields.push_back({row, col, start, pos - start});
+      break;
+    }
+    fields.push_back({row, col, start, pos - start});
+    if (fields.size() > kMaxPasteCells || col > kMaxPasteCol || row > kMaxPasteRow) {
+      tooLarge = true;
+      return {};
+    }
+    if (b == 0) break;
+    if (b == '\r' || b == '\n') {
+      if (b == '\r' && pos + 1 < size && p[pos + 1] == '\n') ++pos;
+      ++row;
+      col = 0;
+      ++pos;
+      if (pos < size && p[pos] == 0) break;
+    } else {
+      ++col;
+      ++pos;
+    }
+    start = pos;
+  }
+  if (fields.size() > kMaxPasteCells) tooLarge = true;
+  return fields;
+}
+
+CString Unescape(const BYTE* p, size_t n, BOOL escapes) {
+  CString s;
+  if (!escapes) {
+    s = CString(reinterpret_cast<const char*>(p), (int)n);
+    return s;
+  }
+  std::string out;
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    if (p[i] == '\\' && i + 1 < n && (p[i + 1] == 'r' || p[i + 1] == 'n' || p[i + 1] == 't')) {
+      out += p[i + 1] == 'r' ? '\r' : p[i + 1] == 'n' ? '\n' : '\t';
+      ++i;
+    } else {
+      out += char(p[i]);
+    }
+  }
+  return CString(out.data(), (int)out.size());
+}
+}  // namespace
+
+BOOL CGXGridTextDataExchangeImp::PasteTextFromBuffer(CGXGridCore* g, const BYTE* psz, size_t size,
+                                                     const CGXCellRange& range) {
+  CGXGridParam* p = g->GetParam();
+  if (!p || !psz || !range.IsValid() || (p->m_bHonorReadOnly && g->IsReadOnly())) return FALSE;
+  CGXLongOperation theOp;
+  CString seps = g->m_sPasteSep.IsEmpty() ? CString("\t") : g->m_sPasteSep;
+  bool tooLarge = false;
+  std::vector<Field> fields = ScanText(psz, size, seps, tooLarge);
+  if (tooLarge || fields.empty()) return FALSE;
+  DWORD maxRow = 0, maxCol = 0;
+  for (const Field& f : fields) {
+    maxRow = std::max(maxRow, f.row);
+    maxCol = std::max(maxCol, f.col);
+  }
+  if (ULONGLONG(range.top) + maxRow > kMaxPasteRow || ULONGLONG(range.left) + maxCol > kMaxPasteRow)
+    return FALSE;
+  if (!g->TransferCurrentCell(TRUE, GX_UPDATENOW, TRUE)) return FALSE;
+  CGXPasteGuard guard(g, CGXCellRange(range.top, range.left, range.top + maxRow, range.left + maxCol));
+  if (!guard.Grow(g->m_nClipboardFlags & 0x200, g->m_nClipboardFlags & 0x400)) {
+    guard.Restore();
+    return FALSE;
+  }
+  const CGXCellRange& dest = guard.Dest();
+  guard.Save();
+  BOOL lock = p->m_bLockRedraw;
+  p->m_bLockRedraw = TRUE;
+  BOOL escapes = (g->m_nClipboardFlags & 0x1000) != 0, ok = TRUE, abort = FALSE;
+  size_t n = 0;
+  for (const Field& f : fields) {
+    DWORD row = range.top + f.row, col = range.left + f.col;
+    if (row > dest.bottom || col > dest.right) continue;
+    CGXStyle style(g->LookupStyleRowCol(row, col));
+    if (!g->PasteTextRowCol(row, col, Unescape(psz + f.start, f.len, escapes), GX_INVALIDATE, &style)) {
+      ok = FALSE;
+      break;
+    }
+    if ((++n & 0xFFF) == 0 && theOp.IsWaitTimeElapsed()) {
+      CGXLongOperation::SetPercentDone(int(f.start * 100 / std::max<size_t>(size, 1)));
+      theOp.DoMessagesCheckAbort(abort);
+      if (abort) break;
+    }
+  }
+  p->m_bLockRedraw = lock;
+  if (!ok || abort) guard.Restore();
+  else guard.Commit();
+  g->FreeObjectCache();
+  g->Redraw(GX_INVALIDATE);
+  g->UpdateScrollbars(TRUE, FALSE);
+  return ok && !abort;
+}
+
+BOOL CGXGridTextDataExchangeImp::PasteTextRowCol(CGXGridCore* g, DWORD nRow, DWORD nCol, const CString& s,
+                                                 UINT flags, const CGXStyle* pStyle) {
+  return g->SetControlTextRowCol(nRow, nCol, s, flags, pStyle);
+}
+
+BOOL CGXGridTextDataExchangeImp::GetTextDimensions(CGXGridCore* g, const BYTE* psz, size_t size, DWORD& nLines,
+                                                   DWORD& nFields) {
+  CString seps = g->m_sPasteSep.IsEmpty() ? CString("\t") : g->m_sPasteSep;
+  bool tooLarge = false;
+  std::vector<Field> fields = psz ? ScanText(psz, size, seps, tooLarge) : std::vector<Field>();
+  nLines = 0;
+  nFields = 1;
+  for (const Field& f : fields) {
+    nLines = std::max<DWORD>(nLines, f.row + 1);
+    nFields = std::max<DWORD>(nFields, f.col + 1);
+  }
+  // a last empty field after a line break is no line of its own
+  if (!fields.empty() && fields.back().len == 0 && fields.back().col == 0 && nLines > 1) --nLines;
+  return TRUE;
+}
+
+// ---- styles ----
+
+BOOL CGXGridStyleDataExchangeImp::GetCopyStyleRowCol(CGXGridCore* g, DWORD nRow, DWORD nCol, CGXStyle& style,
+                                                     BOOL bComposed) {
+  if (bComposed) {
+    g->ComposeStyleRowCol(nRow, nCol, &style, TRUE);
+    return TRUE;
+  }
+  return g->GetStyleRowCol(nRow, nCol, style, 2, 0);
+}
+
+BOOL CGXGridStyleDataExchangeImp::CopyCellsToArchive(CGXGridCore* g, CArchive& ar, const CGXRangeList& list,
+                                                     BOOL bComposed) {
+  Spans rows, cols;
+  GetSpans(g, list, rows, cols);
+  ULONGLONG total = rows.count * cols.count;
+  if (rows.count == 0 || cols.count == 0 || rows.count > 0x7FFF || cols.count > 0x7FFF || total >= kMaxPasteCells)
+    return FALSE;
+  CGXLongOperation theOp;
+  GXArchiveStylesScope scope(g->GetParam()->GetStylesMap());
+  CObArray cells;
+  cells.SetSize((INT_PTR)total);
+  INT_PTR i = 0;
+  BOOL abort = FALSE;
+  ForBlock(rows, cols, [&](DWORD r, DWORD c) {
+    auto s = std::make_unique<CGXStyle>();
+    if (g->GetCopyStyleRowCol(r, c, *s, bComposed)) cells.SetAt(i, s.release());
+    ++i;
+    if ((i & 0xFFF) == 0 && theOp.IsWaitTimeElapsed()) theOp.DoMessagesCheckAbort(abort);
+    return !abort;
+  });
+  if (!abort) {
+    ar << DWORD(rows.count) << DWORD(cols.count);
+    ar.WriteObject(&cells);
+  }
+  DeleteAll(cells);
+  return !abort;
+}
+
+BOOL CGXGridStyleDataExchangeImp::PasteCellsFromArchive(CGXGridCore* g, CArchive& ar, const CGXCellRange& range,
+                                                        BOOL bNoConfirm) {
+  CGXGridParam* p = g->GetParam();
+  if (!p || !range.IsValid() || (p->m_bHonorReadOnly && g->IsReadOnly())) return FALSE;
+  GXArchiveStylesScope scope(p->GetStylesMap());
+  DWORD R = 0, C = 0;
+  std::unique_ptr<CObArray> cells;
+  // the block is read and checked whole before anything changes: its
+  // shape must be sane and agree with the number of styles read
+  try {
+    ar >> R >> C;
+    if (R < 1 || C < 1 || R > 0x7FFF || C > 0x7FFF || ULONGLONG(R) * C >= kMaxPasteCells) return FALSE;
+    cells.reset(static_cast<CObArray*>(ar.ReadObject(RUNTIME_CLASS(CObArray))));
+  } catch (CException* e) {
+    e->Delete();
+    return FALSE;
+  }
+  if (!cells) return FALSE;
+  struct Free {
+    CObArray* a;
+    ~Free() { DeleteAll(*a); }
+  } freeCells{cells.get()};
+  if (ULONGLONG(cells->GetSize()) != ULONGLONG(R) * C) return FALSE;
+  // only styles, each cell its own
+  std::set<CObject*> seen;
+  for (INT_PTR i = 0; i < cells->GetSize(); ++i)
+    if (CObject* o = cells->GetAt(i); o && (!o->IsKindOf(RUNTIME_CLASS(CGXStyle)) || !seen.insert(o).second))
+      return FALSE;
+  CGXCellRange dest(range.top, range.left, range.top + R - 1, range.left + C - 1);
+  if (ULONGLONG(range.top) + R - 1 > kMaxPasteRow || ULONGLONG(range.left) + C - 1 > kMaxPasteRow) return FALSE;
+  if (!bNoConfirm && (dest.bottom != range.bottom || dest.right != range.right) && !g->ConfirmPaste()) return FALSE;
+  if (!g->TransferCurrentCell(TRUE, GX_UPDATENOW, TRUE)) return FALSE;
+  CGXPasteGuard guard(g, dest);
+  if (!guard.Grow(g->m_nClipboardFlags & 0x200, g->m_nClipboardFlags & 0x400)) {
+    guard.Restore();
+    return FALSE;
+  }
+  const CGXCellRange& cut = guard.Dest();
+  // cut off at the last column: keep, row by row, the columns inside
+  CObArray kept;
+  const CObArray* use = cells.get();
+  if (cut.right != dest.right || cut.bottom != dest.bottom) {
+    for (DWORD r = 0; r <= cut.bottom - dest.top; ++r)
+      for (DWORD c = 0; c <= cut.right - dest.left; ++c) kept.Add(cells->GetAt(INT_PTR(r) * C + c));
+    use = &kept;
+  }
+  guard.Save();
+  BOOL ok = g->SetStyleRange(cut, nullptr, 2, 0, use, 0, 1);
+  if (!ok) guard.Restore();
+  else guard.Commit();
+  g->FreeObjectCache();
+  g->Redraw(GX_INVALIDATE);
+  g->UpdateScrollbars(TRUE, FALSE);
+  return ok;
+}

@@ -1,0 +1,195 @@
+// Hiding rows and columns: one bit per row (column) in the parameter object
+// (bit n of byte n / 8, what archives keep), and for the scroll arithmetic a
+// sorted list of the hidden rows, so that counting the hidden rows of an
+// interval costs two binary searches.
+#include <grid/gxfeatures.h>
+#include <grid/gxlongop.h>
+
+#include <algorithm>
+
+namespace {
+
+BOOL GetHiddenBit(const CByteArray& a, DWORD n) {
+  INT_PTR byte = INT_PTR(n / 8);
+  return byte < a.GetSize() && (a[byte] & (1 << (n % 8))) != 0;
+}
+
+}  // namespace
+
+void SetHiddenBit(CByteArray& a, DWORD n, BOOL bHide) {
+  INT_PTR byte = INT_PTR(n / 8);
+  if (byte >= a.GetSize()) {
+    if (!bHide) return;
+    INT_PTR old = a.GetSize();
+    a.SetSize(byte + 1);
+    for (INT_PTR i = old; i <= byte; ++i) a[i] = 0;
+  }
+  if (bHide) a[byte] = BYTE(a[byte] | (1 << (n % 8)));
+  else a[byte] = BYTE(a[byte] & ~(1 << (n % 8)));
+}
+
+void RemoveHiddenBits(CByteArray& a, DWORD from, DWORD to) {
+  ULONGLONG bits = ULONGLONG(a.GetSize()) * 8;
+  if (from / 8 >= ULONGLONG(a.GetSize()) || from > to) return;
+  ULONGLONG n = ULONGLONG(to) - from + 1;
+  for (ULONGLONG i = from; i < bits; ++i) {
+    BOOL b = i + n < bits && GetHiddenBit(a, DWORD(i + n));
+    SetHiddenBit(a, DWORD(i), b);
+  }
+  ULONGLONG keep = bits > n ? (bits - n + 7) / 8 : 0;
+  keep = std::max<ULONGLONG>(keep, (from + 7) / 8);
+  if (keep < ULONGLONG(a.GetSize())) a.SetSize(INT_PTR(keep));
+}
+
+void InsertHiddenBits(CByteArray& a, DWORD at, DWORD count) {
+  if (count == 0 || at / 8 >= DWORD(a.GetSize())) return;
+  ULONGLONG bits = ULONGLONG(a.GetSize()) * 8;
+  INT_PTR old = a.GetSize();
+  a.SetSize(old + INT_PTR((count - 1) / 8 + 1));
+  for (INT_PTR i = old; i < a.GetSize(); ++i) a[i] = 0;
+  for (ULONGLONG i = bits; i-- > at;) SetHiddenBit(a, DWORD(i + count), GetHiddenBit(a, DWORD(i)));
+  for (ULONGLONG i = at; i < ULONGLONG(at) + count; ++i) SetHiddenBit(a, DWORD(i), FALSE);
+}
+
+// ---- the sorted list of hidden rows (columns) ----
+
+const std::vector<DWORD>& CGXGridHideCellsImp::Sorted(CGXGridCore* g, BOOL bRows) {
+  Cache& c = bRows ? m_rows : m_cols;
+  CGXGridParam* p = g->GetParam();
+  const CByteArray& a = bRows ? p->m_abHiddenRows : p->m_abHiddenCols;
+  // rebuilt when the bits changed behind the list (a new parameter object,
+  // an archive read into it)
+  if (c.pParam != p || c.nBytes != a.GetSize() || !c.bValid) {
+    c.list.clear();
+    for (INT_PTR i = 0; i < a.GetSize(); ++i)
+      if (a[i])
+        for (int b = 0; b < 8; ++b)
+          if (a[i] & (1 << b)) c.list.push_back(DWORD(i * 8 + b));
+    c.pParam = p;
+    c.nBytes = a.GetSize();
+    c.bValid = TRUE;
+  }
+  return c.list;
+}
+
+void CGXGridHideCellsImp::Invalidate(BOOL bRows) { (bRows ? m_rows : m_cols).bValid = FALSE; }
+
+DWORD CGXGridHideCellsImp::GetHiddenRowCount(CGXGridCore* g, DWORD nFrom, DWORD nTo) {
+  if (!g->GetParam() || nFrom > nTo) return 0;
+  const std::vector<DWORD>& v = Sorted(g, TRUE);
+  return DWORD(std::upper_bound(v.begin(), v.end(), nTo) - std::lower_bound(v.begin(), v.end(), nFrom));
+}
+
+DWORD CGXGridHideCellsImp::GetHiddenColCount(CGXGridCore* g, DWORD nFrom, DWORD nTo) {
+  if (!g->GetParam() || nFrom > nTo) return 0;
+  const std::vector<DWORD>& v = Sorted(g, FALSE);
+  return DWORD(std::upper_bound(v.begin(), v.end(), nTo) - std::lower_bound(v.begin(), v.end(), nFrom));
+}
+
+BOOL CGXGridHideCellsImp::IsRowHidden(CGXGridCore* g, DWORD nRow) {
+  CGXGridParam* p = g->GetParam();
+  if (!p) return FALSE;
+  if (nRow == 0 && g->IsPrinting() && p->GetProperties() && !p->GetProperties()->GetColHeaders()) return TRUE;
+  return GetHiddenBit(p->m_abHiddenRows, nRow);
+}
+
+BOOL CGXGridHideCellsImp::IsColHidden(CGXGridCore* g, DWORD nCol) {
+  CGXGridParam* p = g->GetParam();
+  if (!p) return FALSE;
+  if (nCol == 0 && g->IsPrinting() && p->GetProperties() && !p->GetProperties()->GetRowHeaders()) return TRUE;
+  return GetHiddenBit(p->m_abHiddenCols, nCol);
+}
+
+BOOL CGXGridHideCellsImp::StoreHide(CGXGridCore* g, BOOL bRows, DWORD n, BOOL bHide) {
+  CGXGridParam* p = g->GetParam();
+  if (!p) return FALSE;
+  CByteArray& a = bRows ? p->m_abHiddenRows : p->m_abHiddenCols;
+  if (!GetHiddenBit(a, n) == !bHide) return FALSE;
+  SetHiddenBit(a, n, bHide);
+  // the sorted list, when it is in step with the bits, follows at once
+  Cache& c = bRows ? m_rows : m_cols;
+  if (c.bValid && c.pParam == p) {
+    auto it = std::lower_bound(c.list.begin(), c.list.end(), n);
+    if (bHide) c.list.insert(it, n);
+    else c.list.erase(it);
+    c.nBytes = a.GetSize();
+  }
+  return TRUE;
+}
+
+BOOL CGXGridHideCellsImp::StoreHideRow(CGXGridCore* g, DWORD nRow, BOOL bHide) { return StoreHide(g, TRUE, nRow, bHide); }
+BOOL CGXGridHideCellsImp::StoreHideCol(CGXGridCore* g, DWORD nCol, BOOL bHide) { return StoreHide(g, FALSE, nCol, bHide); }
+
+BOOL CGXGridHideCellsImp::Hide(CGXGridCore* g, BOOL bRows, DWORD nFrom, DWORD nTo, BOOL bHide, const BOOL* pFlags,
+                               UINT flags, int ctCmd) {
+  CGXGridParam* p = g->GetParam();
+  if (!p) return FALSE;
+  if (nTo == 0) nTo = nFrom;
+  if (nFrom > nTo || ULONGLONG(nTo) - nFrom >= 0x1000000) return FALSE;
+  CGXLongOperation theOp;
+  std::vector<BOOL> old;
+  old.reserve(size_t(nTo - nFrom) + 1);
+  BOOL changed = FALSE;
+  for (ULONGLONG i = nFrom; i <= nTo; ++i) {
+    DWORD n = DWORD(i);
+    old.push_back(bRows ? IsRowHidden(g, n) : IsColHidden(g, n));
+    BOOL h = pFlags ? pFlags[i - nFrom] : bHide;
+    changed |= bRows ? StoreHideRow(g, n, h) : StoreHideCol(g, n, h);
+  }
+  if (!changed) return FALSE;
+  g->ResetVisibleCaches();
+  if (g->IsCurrentCell()) {
+    DWORD r = 0, c = 0;
+    g->GetCurrentCell(r, c);
+    if ((bRows && r >= nFrom && r <= nTo && IsRowHidden(g, r)) || (!bRows && c >= nFrom && c <= nTo && IsColHidden(g, c)))
+      g->HideCurrentCell();
+  }
+  if (!p->m_bLockRedraw && flags) {
+    g->Redraw(flags);
+    g->UpdateScrollbars(TRUE, FALSE);
+  }
+  if (g->IsRecording(ctCmd)) {
+    CGXAbstractCommandFactory* f = g->m_pCommandFactory;
+    g->AddCommand(bRows ? f->CreateHideRowsCmd(nFrom, nTo, old.data()) : f->CreateHideColsCmd(nFrom, nTo, old.data()),
+                  ctCmd);
+    if (ctCmd == 2 || ctCmd == 3)
+      g->SetCurrentCellAfterCommand(bRows ? nFrom : g->GetTopRow(), bRows ? g->GetLeftCol() : nFrom, FALSE);
+  }
+  return TRUE;
+}
+
+BOOL CGXGridHideCellsImp::HideRows(CGXGridCore* g, DWORD nFrom, DWORD nTo, BOOL bHide, UINT flags, int ctCmd) {
+  return Hide(g, TRUE, nFrom, nTo, bHide, nullptr, flags, ctCmd);
+}
+BOOL CGXGridHideCellsImp::HideCols(CGXGridCore* g, DWORD nFrom, DWORD nTo, BOOL bHide, UINT flags, int ctCmd) {
+  return Hide(g, FALSE, nFrom, nTo, bHide, nullptr, flags, ctCmd);
+}
+BOOL CGXGridHideCellsImp::HideRowsEach(CGXGridCore* g, DWORD nFrom, DWORD nTo, const BOOL* pFlags, UINT flags,
+                                       int ctCmd) {
+  return Hide(g, TRUE, nFrom, nTo, FALSE, pFlags, flags, ctCmd);
+}
+BOOL CGXGridHideCellsImp::HideColsEach(CGXGridCore* g, DWORD nFrom, DWORD nTo, const BOOL* pFlags, UINT flags,
+                                       int ctCmd) {
+  return Hide(g, FALSE, nFrom, nTo, FALSE, pFlags, flags, ctCmd);
+}
+
+void CGXGridHideCellsImp::InsertRows(CGXGridCore* g, DWORD nRow, DWORD nCount) {
+  if (!g->GetParam()) return;
+  InsertHiddenBits(g->GetParam()->m_abHiddenRows, nRow, nCount);
+  Invalidate(TRUE);
+}
+void CGXGridHideCellsImp::RemoveRows(CGXGridCore* g, DWORD nFrom, DWORD nTo) {
+  if (!g->GetParam()) return;
+  RemoveHiddenBits(g->GetParam()->m_abHiddenRows, nFrom, nTo);
+  Invalidate(TRUE);
+}
+void CGXGridHideCellsImp::InsertCols(CGXGridCore* g, DWORD nCol, DWORD nCount) {
+  if (!g->GetParam()) return;
+  InsertHiddenBits(g->GetParam()->m_abHiddenCols, nCol, nCount);
+  Invalidate(FALSE);
+}
+void CGXGridHideCellsImp::RemoveCols(CGXGridCore* g, DWORD nFrom, DWORD nTo) {
+  if (!g->GetParam()) return;
+  RemoveHiddenBits(g->GetParam()->m_abHiddenCols, nFrom, nTo);
+  Invalidate(FALSE);
+}

@@ -1,0 +1,273 @@
+// Printing a grid: pages cut at column and row boundaries (and at the
+// user's page breaks), numbered across then down or down then across, the
+// header rows and columns on every page, and a header and footer of three
+// columns with "$" tokens ($F document, $A application, $P page, $N pages,
+// $D{format} date, $R sheet).
+#include <grid/gxfeatures.h>
+#include <platform/gdi.h>
+#include <grid/gxstate.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+// The breaks of one direction: entry 0 the first row (column) of the area,
+// entry k the first of page k, the last one past the area.
+std::vector<DWORD> Breaks(CGXGridCore* g, BOOL bRows, DWORD first, DWORD last, const CRect& rect,
+                          const CDWordArray* pUser) {
+  std::vector<DWORD> b{first};
+  INT_PTR user = 0;
+  DWORD start = first;
+  for (int guard = 0; start <= last && guard < 0x7FFFFFFF; ++guard) {
+    if (bRows) g->SetPrintTopLeft(start, g->GetLeftCol());
+    else g->SetPrintTopLeft(g->GetTopRow(), start);
+    g->ResetVisibleCaches();
+    BOOL past = FALSE;
+    DWORD n = bRows ? g->CalcBottomRowFromRect(rect, &past) : g->CalcRightColFromRect(rect, &past);
+    // the row under the corner is cut: the next page starts with it
+    if (past) n = last + 1;
+    if (n < start + 1) n = start + 1;  // every page gets at least one
+    while (pUser && user < pUser->GetSize() && (*pUser)[user] <= start) ++user;
+    if (pUser && user < pUser->GetSize() && (*pUser)[user] < n) n = (*pUser)[user++];
+    if (n > last) {
+      b.push_back(last + 1);
+      break;
+    }
+    b.push_back(n);
+    start = n;
+  }
+  return b;
+}
+
+}  // namespace
+
+void CGXGridPrintImp::OnBeginPrinting(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo) {
+  CGXGridParam* p = g->GetParam();
+  if (!p || !pDC) return;
+  g->TransferCurrentCell(TRUE, GX_UPDATENOW, TRUE);
+  g->OnPrepareDC(pDC, pInfo);
+  DWORD screenTop = g->GetTopRow(), screenLeft = g->GetLeftCol();
+  g->SetPrinting(TRUE, FALSE);
+  g->UpdatePrintFontMetrics();
+  g->FreeObjectCache();
+  CRect rect = PageRect(g, pDC);
+  g->SetPrintRect(rect);
+  DWORD nRows = g->GetRowCount(), nCols = g->GetColCount();
+  DWORD fr = g->GetFrozenRows(), fc = g->GetFrozenCols();
+  CGXCellRange area(fr + 1, fc + 1, nRows, nCols);
+  BOOL selection = pInfo && pInfo->m_pPD && (pInfo->m_pPD->m_pd.Flags & PD_SELECTION);
+  if (selection && !p->m_SelRects.IsEmpty()) {
+    area = *p->m_SelRects.GetRange(p->m_SelRects.GetTailPosition());
+    area.ExpandToCells(fr + 1, fc + 1, nRows, nCols);
+  }
+  g->m_aPrintRowBreaks.clear();
+  g->m_aPrintColBreaks.clear();
+  if (selection && p->m_SelRects.IsEmpty()) {
+    // one page from the screen's top-left cell
+    g->SetPrintTopLeft(screenTop, screenLeft);
+    g->ResetVisibleCaches();
+    BOOL pastR = FALSE, pastC = FALSE;
+    DWORD r = g->CalcBottomRowFromRect(rect, &pastR), c = g->CalcRightColFromRect(rect, &pastC);
+    g->m_aPrintRowBreaks = {screenTop, pastR ? nRows + 1 : r + 1};
+    g->m_aPrintColBreaks = {screenLeft, pastC ? nCols + 1 : c + 1};
+  } else {
+    CGXProperties* props = p->GetProperties();
+    g->m_aPrintColBreaks = Breaks(g, FALSE, std::max(area.left, fc + 1), area.right, rect,
+                                  props ? &props->m_awColBreaks : nullptr);
+    g->m_aPrintRowBreaks = Breaks(g, TRUE, std::max(area.top, fr + 1), area.bottom, rect,
+                                  props ? &props->m_awRowBreaks : nullptr);
+  }
+  UINT rowPages = UINT(std::max<size_t>(g->m_aPrintRowBreaks.size(), 2) - 1);
+  UINT colPages = UINT(std::max<size_t>(g->m_aPrintColBreaks.size(), 2) - 1);
+  UINT pages = rowPages * colPages;
+  g->m_nPrintPages = pages;
+  if (pInfo) {
+    pInfo->SetMaxPage(pages);
+    CString desc;
+    desc.Format(" / %u", pages);
+    pInfo->m_strPageDesc += desc;
+  }
+  g->SetPrinting(FALSE, FALSE);
+}
+
+CRect CGXGridPrintImp::PageRect(CGXGridCore* g, CDC* pDC) {
+  CRect page(0, 0, pDC->GetDeviceCaps(HORZRES), pDC->GetDeviceCaps(VERTRES));
+  pDC->DPtoLP(&page);
+  int mt = 0, ml = 0, mb = 0, mr = 0;
+  if (CGXProperties* props = g->GetParam()->GetProperties()) props->GetMargins(mt, ml, mb, mr);
+  CRect r(page.left + ml, page.top + mt, page.right - mr, page.bottom - mb);
+  if (r.right <= r.left) r.right = r.left + 1;
+  if (r.bottom <= r.top) r.bottom = r.top + 1;
+  return r;
+}
+
+void CGXGridPrintImp::OnPrint(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo) {
+  CGXGridParam* p = g->GetParam();
+  if (!p || !pDC || !pInfo) return;
+  auto& rb = g->m_aPrintRowBreaks;
+  auto& cb = g->m_aPrintColBreaks;
+  if (rb.size() < 2 || cb.size() < 2) return;
+  UINT rowPages = UINT(rb.size() - 1), colPages = UINT(cb.size() - 1);
+  UINT page = pInfo->m_nCurPage;
+  if (page < 1 || page > rowPages * colPages) return;
+  UINT pIndex = page - 1, pr, pc;
+  CGXProperties* props = p->GetProperties();
+  if (props && props->m_nPageOrder == 1) {
+    pr = pIndex % rowPages;
+    pc = pIndex / rowPages;
+  } else {
+    pr = pIndex / colPages;
+    pc = pIndex % colPages;
+  }
+  g->SetPrinting(TRUE, FALSE);
+  g->FreeObjectCache();
+  CRect rect = PageRect(g, pDC);
+  g->SetPrintRect(rect);
+  g->SetPrintTopLeft(rb[pr], cb[pc]);
+  g->ResetVisibleCaches();
+  DWORD lastRow = std::min(rb[pr + 1] - 1, g->GetRowCount()), lastCol = std::min(cb[pc + 1] - 1, g->GetColCount());
+  DWORD r = g->GetClientRow(lastRow), c = g->GetClientCol(lastCol);
+  LONGLONG w = g->CalcSumOfClientColWidths(0, c), h = g->CalcSumOfClientRowHeights(0, r);
+  CRect cells = rect;
+  if (!props || props->m_bCenterHorizontal) cells.left += int((rect.Width() - w) / 2);
+  if (props && props->m_bCenterVertical) cells.top += int((rect.Height() - h) / 2);
+  cells.right = int(cells.left + std::min<LONGLONG>(w, rect.Width()));
+  cells.bottom = int(cells.top + std::min<LONGLONG>(h, rect.Height()));
+  pInfo->m_rectDraw = rect;
+  if (props) PrintHeaderFooter(g, props, pDC, pInfo);
+  g->SetPrintRect(cells);
+  if (!props || props->m_bPrintFrame) {
+    CPen pen(PS_SOLID, 2, RGB(0, 0, 0));
+    CPen* old = pDC->SelectObject(&pen);
+    pDC->MoveTo(cells.left - 1, cells.top - 1);
+    pDC->LineTo(cells.right + 1, cells.top - 1);
+    pDC->LineTo(cells.right + 1, cells.bottom + 1);
+    pDC->LineTo(cells.left - 1, cells.bottom + 1);
+    pDC->LineTo(cells.left - 1, cells.top - 1);
+    pDC->SelectObject(old);
+  }
+  int saved = pDC->SaveDC();
+  pDC->IntersectClipRect(&cells);
+  g->DrawGridArea(pDC, cells);
+  pDC->RestoreDC(saved);
+  pInfo->m_bContinuePrinting = page < rowPages * colPages;
+  g->SetPrinting(FALSE, FALSE);
+}
+
+void CGXGridPrintImp::OnEndPrinting(CGXGridCore* g, CDC*, CPrintInfo*) {
+  g->SetPrinting(FALSE, FALSE);
+  g->UpdateFontMetrics();
+  g->m_nPrintPages = 0;
+  g->InvalidateGrid(TRUE);
+}
+
+// ---- header and footer ----
+
+void CGXGridPrintImp::PrintHeaderFooter(CGXGridCore* g, CGXProperties* props, CDC* pDC, CPrintInfo* pInfo) {
+  CGXGridParam* p = g->GetParam();
+  CString values[6];
+  if (CWnd* w = g->GridWnd()) {
+    if (CView* v = dynamic_cast<CView*>(w))
+      if (CDocument* d = v->GetDocument()) values[0] = d->GetTitle();
+  }
+  if (CWinApp* app = AfxGetApp()) values[1] = app->m_pszAppName ? app->m_pszAppName : "";
+  UINT page = pInfo->m_nCurPage;
+  if (props->m_nFirstPage != -1) page = UINT(props->m_nFirstPage) + pInfo->m_nCurPage - pInfo->GetMinPage();
+  values[2].Format("%u", page);
+  values[3].Format("%u", pInfo->GetMaxPage());
+  values[5] = p->m_sSheetName;
+  for (int i = 0; i < 6; ++i) m_tokens[i] = values[i];
+  CRect draw = pInfo->m_rectDraw;
+  CRect header(draw.left, props->m_nDistTop, draw.right, draw.top);
+  DrawHeaderFooter(g, props, pDC, header, props->GetDataHeader());
+  CRect page2(0, 0, pDC->GetDeviceCaps(HORZRES), pDC->GetDeviceCaps(VERTRES));
+  pDC->DPtoLP(&page2);
+  int b = page2.bottom - props->m_nDistBottom;
+  int f = CalcHeaderFooterHeight(g, pDC, props->GetDataFooter());
+  CRect footer(draw.left, std::max<int>(draw.bottom, b - f), draw.right, b);
+  DrawHeaderFooter(g, props, pDC, footer, props->GetDataFooter());
+}
+
+int CGXGridPrintImp::CalcHeaderFooterHeight(CGXGridCore* g, CDC* pDC, CGXData& data) {
+  int best = 0;
+  for (DWORD c = 1; c <= 3; ++c) {
+    int sum = 0;
+    for (DWORD r = 1; r <= 10; ++r) {
+      CGXStyle s;
+      if (!data.GetStyleRowCol(r, c, s, 0, 0) || !s.Has(CGXStyle::incValue)) continue;
+      CFont* old = g->LoadFont(pDC, s);
+      sum += pDC->GetTextExtent("X", 1).cy;
+      if (old) pDC->SelectObject(old);
+    }
+    best = std::max(best, sum);
+  }
+  return best;
+}
+
+void CGXGridPrintImp::DrawHeaderFooter(CGXGridCore* g, CGXProperties* props, CDC* pDC, const CRect& rect,
+                                       CGXData& data) {
+  static const UINT align[3] = {DT_LEFT, DT_CENTER, DT_RIGHT};
+  for (DWORD c = 1; c <= 3; ++c) {
+    CRect text(rect.left + 8, rect.top, rect.right - 8, rect.bottom);
+    int y = text.top;
+    for (DWORD r = 1; r <= 10; ++r) {
+      CGXStyle s;
+      if (!data.GetStyleRowCol(r, c, s, 0, 0) || !s.Has(CGXStyle::incValue)) continue;
+      CFont* old = g->LoadFont(pDC, s);
+      int lh = pDC->GetTextExtent("X", 1).cy;
+      CString line = SubstTokens(props, s.GetValue());
+      CRect lr(text.left, y, text.right, std::max<int>(text.bottom, y + lh));
+      pDC->DrawText(line, &lr, align[c - 1] | DT_NOPREFIX | DT_NOCLIP | DT_SINGLELINE);
+      if (old) pDC->SelectObject(old);
+      y += lh;
+    }
+  }
+}
+
+CString CGXGridPrintImp::SubstTokens(CGXProperties*, const CString& input) {
+  static const char* names[6] = {"$F", "$A", "$P", "$N", "$D", "$R"};
+  CString out, rest = input;
+  while (!rest.IsEmpty()) {
+    int hit = -1;
+    for (int i = 0; i < 6 && hit < 0; ++i)
+      if (rest.GetLength() >= 2 && _strnicmp(rest, names[i], 2) == 0) hit = i;
+    if (hit < 0) {
+      out += rest[0];
+      rest = rest.Mid(1);
+      continue;
+    }
+    rest = rest.Mid(2);
+    out += GetTokenValue(hit, rest);
+  }
+  return out;
+}
+
+CString CGXGridPrintImp::GetTokenValue(int nToken, CString& rest) {
+  if (nToken != 4) return nToken >= 0 && nToken < 6 ? m_tokens[nToken] : CString();
+  CString fmt = GetTokenArgs(rest);
+  if (fmt.IsEmpty()) fmt = "%c";
+  // the format comes from stored header texts: only known conversions pass,
+  // and a format that is too long or unknown gives an empty text
+  if (fmt.GetLength() > 64) return CString();
+  const char* f = fmt;
+  for (int i = 0; f[i]; ++i)
+    if (f[i] == '%' && (!f[i + 1] || !strchr("aAbBcdHIjmMpSUwWxXyYZ%", f[i + 1]))) return CString();
+    else if (f[i] == '%') ++i;
+  time_t now = time(nullptr);
+  struct tm local {};
+  if (!localtime_r(&now, &local)) return CString();
+  char buf[256];
+  size_t n = strftime(buf, sizeof buf, f, &local);
+  return n ? CString(buf) : CString();
+}
+
+CString CGXGridPrintImp::GetTokenArgs(CString& rest) {
+  if (rest.IsEmpty() || rest[0] != '{') return CString();
+  int close = rest.Find('}');
+  if (close < 0) return CString();
+  CString args = rest.Mid(1, close - 1);
+  rest = rest.Mid(close + 1);
+  return args;
+}

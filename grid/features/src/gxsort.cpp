@@ -1,0 +1,211 @@
+// Sorting rows by key columns (columns by key rows): a key text per row and
+// key, each key compared as numbers, dates or text (automatic keys decide
+// from their texts), a stable sort, and the data object's rows moved into
+// the new order with the inverse order recorded for undo.
+#include <grid/gxfeatures.h>
+#include <grid/gxlongop.h>
+#include <platform/datetime.h>
+#include <platform/locale.h>
+#include <platform/sysinfo.h>
+#include <platform/variant.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Item {
+  std::vector<CString> texts;
+  std::vector<double> values;
+  DWORD start = 0;
+};
+
+bool IsNumericText(CString& s) {
+  s.TrimLeft();
+  const char* p = s;
+  for (int i = 0; p[i]; ++i) {
+    if (!strchr("0123456789,.-e ", p[i])) return false;
+    if (p[i] == '-' && i > 0) return false;
+  }
+  return true;
+}
+
+double ToNumber(const CString& s) {
+  if (s.IsEmpty()) return 0;
+  // any length: the wide form is as long as the text
+  std::vector<OLECHAR> wide(size_t(s.GetLength()) + 1, 0);
+  for (int i = 0; i < s.GetLength(); ++i) wide[size_t(i)] = OLECHAR((unsigned char)s[i]);
+  double d = 0;
+  if (FAILED(VarR8FromStr(wide.data(), LOCALE_USER_DEFAULT, 0, &d)) || !std::isfinite(d)) return 0;
+  return d;
+}
+
+double Linear(double d) {
+  // a date before 30 Dec 1899 counts its time of day forwards
+  if (d >= 0) return d;
+  double c = std::ceil(d);
+  return c - (d - c);
+}
+
+}  // namespace
+
+BOOL CGXGridSortImp::Sort(CGXGridCore* g, BOOL bRows, const CGXCellRange& input, CGXSortInfoArray& keys, UINT flags) {
+  CGXGridParam* p = g->GetParam();
+  if (!p || keys.GetSize() == 0) return FALSE;
+  DWORD count = bRows ? g->GetRowCount() : g->GetColCount();
+  if (count < 2) return FALSE;
+  CGXCellRange range = input;
+  if (!range.IsValid()) return FALSE;
+  if (range.IsTable() || (bRows ? !range.IsRows() && !range.IsCells() : !range.IsCols() && !range.IsCells())) {
+    if (bRows) range.SetRows(g->GetHeaderRows() + 1, count);
+    else range.SetCols(g->GetHeaderCols() + 1, count);
+  }
+  DWORD first = bRows ? range.top : range.left, last = std::min(bRows ? range.bottom : range.right, count);
+  if (first < 1 || first >= last) return FALSE;
+  g->TransferCurrentCell(TRUE, GX_UPDATENOW, TRUE);
+  CGXLongOperation theOp;
+  CString status;
+  status.LoadString(20181);
+  theOp.SetStatusText(status, TRUE);
+  INT_PTR nKeys = keys.GetSize();
+  for (INT_PTR k = 0; k < nKeys; ++k) keys[k].nEval[0] = keys[k].nEval[1] = 1;
+  std::vector<Item> items(size_t(last - first) + 1);
+  BOOL abort = FALSE;
+  for (DWORD i = 0; i <= last - first && !abort; ++i) {
+    Item& it = items[i];
+    it.start = i;
+    it.texts.resize(size_t(nKeys));
+    DWORD pos = first + i;
+    for (INT_PTR k = 0; k < nKeys; ++k) {
+      DWORD key = DWORD(std::max(keys[k].nRC, 0));
+      const CGXStyle& s = bRows ? g->LookupStyleRowCol(pos, key) : g->LookupStyleRowCol(key, pos);
+      CString& text = it.texts[size_t(k)];
+      text = s.GetValue();
+      if (keys[k].sortType == CGXSortInfo::autodetect && !text.IsEmpty()) {
+        if (keys[k].nEval[1]) {
+          COleDateTime d;
+          if (!d.ParseDateTime(text, 0, LOCALE_USER_DEFAULT)) keys[k].nEval[1] = 0;
+        }
+        if (keys[k].nEval[0] && !IsNumericText(text)) keys[k].nEval[0] = 0;
+      }
+    }
+    if ((i & 0xFFF) == 0 && theOp.IsWaitTimeElapsed()) theOp.DoMessagesCheckAbort(abort);
+  }
+  if (abort) return FALSE;
+  std::vector<int> types(static_cast<size_t>(nKeys));
+  for (INT_PTR k = 0; k < nKeys; ++k) {
+    int t = keys[k].sortType;
+    if (t == CGXSortInfo::autodetect) t = keys[k].nEval[1] ? 2 : keys[k].nEval[0] ? 0 : 1;
+    types[size_t(k)] = t;
+    if (t == 0 || t == 2)
+      for (Item& it : items) {
+        if (it.values.empty()) it.values.resize(size_t(nKeys), 0);
+        CString& text = it.texts[size_t(k)];
+        if (t == 2) {
+          COleDateTime d;
+          it.values[size_t(k)] = !text.IsEmpty() && d.ParseDateTime(text, 0, LOCALE_USER_DEFAULT) ? Linear(d.m_dt) : 0;
+        } else {
+          it.values[size_t(k)] = ToNumber(text);
+        }
+        text.Empty();
+      }
+  }
+  auto less = [&](const Item& l, const Item& r) {
+    for (INT_PTR k = 0; k < nKeys; ++k) {
+      int t = types[size_t(k)], c = 0;
+      if (t == 1) {
+        DWORD cmpFlags = keys[k].bCaseSensitive ? SORT_STRINGSORT : (NORM_IGNORECASE | SORT_STRINGSORT);
+        const CString& a = l.texts[size_t(k)];
+        const CString& b = r.texts[size_t(k)];
+        c = ::CompareString(LOCALE_USER_DEFAULT, cmpFlags, a, a.GetLength(), b, b.GetLength()) - 2;
+      } else {
+        double a = l.values[size_t(k)], b = r.values[size_t(k)];
+        c = a < b ? -1 : a > b ? 1 : 0;
+      }
+      if (c) return keys[k].bDescending ? c > 0 : c < 0;
+    }
+    return false;
+  };
+  std::stable_sort(items.begin(), items.end(), less);
+  CDWordArray order;
+  order.SetSize(INT_PTR(items.size()));
+  for (size_t i = 0; i < items.size(); ++i) order[INT_PTR(i)] = items[i].start;
+  items.clear();
+  items.shrink_to_fit();
+  if (bRows) {
+    p->m_nLastSortedRow = -1;
+    p->m_nLastSortedCol = keys[0].nRC;
+  } else {
+    p->m_nLastSortedRow = keys[0].nRC;
+    p->m_nLastSortedCol = -1;
+  }
+  p->m_bNextSortDescending = !keys[0].bDescending;
+  CGXCellRange moved;
+  if (bRows) moved.SetRows(first, last);
+  else moved.SetCols(first, last);
+  BOOL ok = MoveData(g, bRows, moved, order, flags, 0);
+  ::SetProcessWorkingSetSize(::GetCurrentProcess(), (SIZE_T)-1, (SIZE_T)-1);
+  return ok;
+}
+
+BOOL CGXGridSortImp::MoveData(CGXGridCore* g, BOOL bRows, const CGXCellRange& range, const CDWordArray& order,
+                              UINT flags, int ctCmd) {
+  CGXGridParam* p = g->GetParam();
+  if (!p || !p->GetData()) return FALSE;
+  if (p->m_bHonorReadOnly && g->IsReadOnly()) return FALSE;
+  BOOL ok = bRows ? p->GetData()->StoreMoveDataRows(range, order) : p->GetData()->StoreMoveDataCols(range, order);
+  if (!ok) return FALSE;
+  g->SetModifiedFlag();
+  g->SetSelection(nullptr);
+  g->FreeObjectCache();
+  if (g->IsCurrentCell()) g->TransferCurrentCell(FALSE, 0, TRUE);
+  if (!p->m_bLockRedraw && flags) g->Redraw(flags);
+  if (g->IsRecording(ctCmd)) {
+    CDWordArray inverse;
+    inverse.SetSize(order.GetSize());
+    for (INT_PTR i = 0; i < order.GetSize(); ++i) inverse[INT_PTR(order[i])] = DWORD(i);
+    CGXAbstractCommandFactory* f = g->m_pCommandFactory;
+    g->AddCommand(bRows ? f->CreateMoveDataRowsCmd(range, inverse) : f->CreateMoveDataColsCmd(range, inverse), ctCmd);
+  }
+  return TRUE;
+}
+
+BOOL CGXGridSortImp::SortRows(CGXGridCore* g, const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags) {
+  return Sort(g, TRUE, range, keys, flags);
+}
+BOOL CGXGridSortImp::SortCols(CGXGridCore* g, const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags) {
+  return Sort(g, FALSE, range, keys, flags);
+}
+BOOL CGXGridSortImp::MoveDataRows(CGXGridCore* g, const CGXCellRange& range, const CDWordArray& order, UINT flags,
+                                  int ctCmd) {
+  return MoveData(g, TRUE, range, order, flags, ctCmd);
+}
+BOOL CGXGridSortImp::MoveDataCols(CGXGridCore* g, const CGXCellRange& range, const CDWordArray& order, UINT flags,
+                                  int ctCmd) {
+  return MoveData(g, FALSE, range, order, flags, ctCmd);
+}
+
+BOOL CGXGridSortImp::OnLButtonDblClkRowCol(CGXGridCore* g, DWORD nRow, DWORD nCol) {
+  CGXGridParam* p = g->GetParam();
+  if (!p) return FALSE;
+  CGXSortInfoArray keys;
+  keys.SetSize(1);
+  keys[0].sortType = CGXSortInfo::autodetect;
+  if (nRow != 0 && nCol == 0 && p->m_bSortColsByRowHeader) {
+    keys[0].nRC = int(nRow);
+    keys[0].bDescending = p->m_nLastSortedRow == int(nRow) && p->m_bNextSortDescending;
+    g->SortCols(CGXCellRange().SetTable(), keys, GX_UPDATENOW);
+    g->MoveCurrentCell(GX_LEFT, 1, TRUE);
+    return TRUE;
+  }
+  if (nRow == 0 && nCol != 0 && p->m_bSortRowsByColHeader) {
+    keys[0].nRC = int(nCol);
+    keys[0].bDescending = p->m_nLastSortedCol == int(nCol) && p->m_bNextSortDescending;
+    g->SortRows(CGXCellRange().SetTable(), keys, GX_UPDATENOW);
+    g->MoveCurrentCell(GX_TOP, 1, TRUE);
+    return TRUE;
+  }
+  return FALSE;
+}

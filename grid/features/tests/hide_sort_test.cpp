@@ -1,0 +1,219 @@
+// Hiding rows and columns, resizing by dragging header borders, sorting.
+#include "fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using HideTest = FeatureTest;
+using ResizeTest = FeatureTest;
+using SortTest = FeatureTest;
+
+std::string Bits(const CByteArray& a) {
+  std::string s;
+  for (INT_PTR i = 0; i < a.GetSize(); ++i) s += std::to_string(a[i]) + ".";
+  return s;
+}
+
+TEST_F(HideTest, BitSetsFollowInsertsRemovesAndHiding) {
+  CByteArray a;
+  SetHiddenBit(a, 20, TRUE);
+  EXPECT_EQ(Bits(a), "0.0.16.");
+  CByteArray b;
+  SetHiddenBit(b, 3, TRUE);
+  SetHiddenBit(b, 4, TRUE);
+  CByteArray c;
+  c.Copy(b);
+  InsertHiddenBits(c, 2, 2);  // rows 3, 4 become 5, 6
+  EXPECT_EQ(Bits(c), std::to_string((1 << 5) | (1 << 6)) + ".0.");
+  c.Copy(b);
+  RemoveHiddenBits(c, 1, 2);  // rows 3, 4 become 1, 2
+  EXPECT_EQ(Bits(c).substr(0, 2), "6.");
+  c.Copy(b);
+  RemoveHiddenBits(c, 3, 4);
+  EXPECT_EQ(Bits(c), "0.");
+}
+
+TEST_F(HideTest, HiddenRowsHaveNoHeightAndUndoGivesThemBack) {
+  LoggingGridWnd* g = MakeGrid(20, 5);
+  g->SetRowHeight(5, 5, 30);
+  ASSERT_TRUE(g->HideRows(5, 0, TRUE));
+  EXPECT_TRUE(g->IsRowHidden(5));
+  EXPECT_EQ(g->GetRowHeight(5), 0);
+  ASSERT_TRUE(g->HideRows(5, 0, FALSE));
+  EXPECT_EQ(g->GetRowHeight(5), 30);
+  g->HideRows(5, 5, TRUE);
+  g->HideRows(4, 6, TRUE);
+  ASSERT_TRUE(g->Undo());  // rows 4 and 6 visible again, 5 stays hidden
+  EXPECT_FALSE(g->IsRowHidden(4));
+  EXPECT_TRUE(g->IsRowHidden(5));
+  EXPECT_FALSE(g->IsRowHidden(6));
+  ASSERT_TRUE(g->Redo());
+  EXPECT_TRUE(g->IsRowHidden(6));
+  // the counts the scroll arithmetic asks follow inserts and removals
+  EXPECT_EQ(g->m_pHideCellsImp->GetHiddenRowCount(g, 1, 20), 3u);
+  ASSERT_TRUE(g->RemoveRows(1, 4));
+  EXPECT_EQ(g->m_pHideCellsImp->GetHiddenRowCount(g, 1, 20), 2u);
+  EXPECT_TRUE(g->IsRowHidden(1));
+  EXPECT_TRUE(g->IsRowHidden(2));
+  ASSERT_TRUE(g->HideCols(2, 3, TRUE));
+  EXPECT_EQ(g->GetColWidth(3), 0);
+  EXPECT_EQ(g->m_pHideCellsImp->GetHiddenColCount(g, 1, 5), 2u);
+}
+
+// Drags the border of a column header from its right edge by dx pixels.
+void DragColumnBorder(FeatureTest* t, CGXGridCore* g, DWORD col, int dx, UINT flags = 0) {
+  CRect r = g->CalcCellRect(0, col);
+  CWnd* w = g->GridWnd();
+  int x = r.right, y = r.CenterPoint().y;
+  w->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | flags, MAKELPARAM(x, y));
+  w->SendMessage(WM_MOUSEMOVE, MK_LBUTTON | flags, MAKELPARAM(x + dx / 2, y));
+  w->SendMessage(WM_MOUSEMOVE, MK_LBUTTON | flags, MAKELPARAM(x + dx, y));
+  w->SendMessage(WM_LBUTTONUP, flags, MAKELPARAM(x + dx, y));
+  (void)t;
+}
+
+TEST_F(ResizeTest, DraggingABorderResizesHidesOrLeavesAlone) {
+  LoggingGridWnd* g = MakeGrid(20, 8, 800, 400);
+  int w = g->GetColWidth(2);
+  DragColumnBorder(this, g, 2, 30);
+  EXPECT_EQ(g->GetColWidth(2), w + 30);
+  EXPECT_EQ(g->GetColWidth(3), w);
+  ASSERT_TRUE(g->Undo());
+  EXPECT_EQ(g->GetColWidth(2), w);
+  DragColumnBorder(this, g, 2, 1);
+  EXPECT_EQ(g->GetColWidth(2), w) << "one pixel changes nothing";
+  DragColumnBorder(this, g, 2, -w - 5);
+  EXPECT_TRUE(g->IsColHidden(2)) << "below one pixel hides";
+  // a double click on the border next to the hidden column shows it again
+  CRect r = g->CalcCellRect(0, 1);
+  g->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(r.right - 1, r.CenterPoint().y));
+  EXPECT_FALSE(g->IsColHidden(2));
+}
+
+TEST_F(ResizeTest, SelectedColumnsAndTheDefaultWidth) {
+  LoggingGridWnd* g = MakeGrid(20, 8, 800, 400);
+  int w = g->GetColWidth(2);
+  g->SelectRange(CGXCellRange().SetCols(2, 4));
+  DragColumnBorder(this, g, 3, 20);
+  EXPECT_EQ(g->GetColWidth(2), w + 20);
+  EXPECT_EQ(g->GetColWidth(4), w + 20);
+  EXPECT_EQ(g->GetColWidth(5), w);
+  ASSERT_TRUE(g->Undo());
+  EXPECT_EQ(g->GetColWidth(4), w) << "one undo step";
+  g->SetSelection(nullptr);
+  g->GetParam()->m_wAllowTrackColWidth = 0xB3;
+  DragColumnBorder(this, g, 5, 10);
+  EXPECT_EQ(g->GetColWidth(7), w + 10) << "every column takes the new default";
+  // a double click on a normal border gives the default back
+  g->GetParam()->m_wAllowTrackColWidth = 0xB2;
+  g->SetColWidth(6, 6, 99);
+  CRect r = g->CalcCellRect(0, 6);
+  g->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(r.right - 1, r.CenterPoint().y));
+  EXPECT_EQ(g->GetColWidth(6), g->GetDefaultColWidth());
+}
+
+TEST_F(ResizeTest, LiveLineWindowAndCancel) {
+  LoggingGridWnd* g = MakeGrid(20, 8, 800, 400);
+  int w = g->GetColWidth(2);
+  // the drag-line window follows the mouse (mode without bit 0x20)
+  g->GetParam()->m_wAllowTrackColWidth = 0x02;
+  CRect r = g->CalcCellRect(0, 2);
+  int x = r.right, y = r.CenterPoint().y;
+  g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  g->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + 25, y));
+  ASSERT_NE(g->m_resize.pLineWnd, nullptr);
+  CRect line;
+  g->m_resize.pLineWnd->GetWindowRect(&line);
+  g->ScreenToClient(&line);
+  EXPECT_EQ(line.left, x + 25);
+  g->SendMessage(WM_CANCELMODE, 0, 0);
+  EXPECT_EQ(g->m_resize.pLineWnd, nullptr);
+  EXPECT_EQ(g->GetColWidth(2), w) << "a cancelled drag changes nothing";
+  // live: the width follows every move; the release leaves one undo step
+  g->GetParam()->m_wAllowTrackColWidth = 0x102;
+  g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  g->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + 15, y));
+  EXPECT_EQ(g->GetColWidth(2), w + 15);
+  g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x + 40, y));
+  EXPECT_EQ(g->GetColWidth(2), w + 40);
+  ASSERT_TRUE(g->Undo());
+  EXPECT_EQ(g->GetColWidth(2), w);
+  // rows cannot be resized when the row mode is 0
+  g->GetParam()->m_wAllowTrackRowHeight = 0;
+  int h = g->GetRowHeight(3);
+  CRect rr = g->CalcCellRect(3, 0);
+  g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rr.CenterPoint().x, rr.bottom - 1));
+  g->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(rr.CenterPoint().x, rr.bottom + 20));
+  g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(rr.CenterPoint().x, rr.bottom + 20));
+  EXPECT_EQ(g->GetRowHeight(3), h);
+}
+
+std::string Column(CGXGridCore* g, DWORD col) {
+  std::string s;
+  for (DWORD r = 1; r <= g->GetRowCount(); ++r) s += std::string(r > 1 ? "," : "") + (const char*)g->GetValueRowCol(r, col);
+  return s;
+}
+
+TEST_F(SortTest, KeyTypesStableOrderAndUndo) {
+  struct Case {
+    std::vector<const char*> values;
+    int type;
+    BOOL descending;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{"10", "9", "-3"}, CGXSortInfo::autodetect, FALSE, "-3,9,10"},
+      {{"10", "9", "-3"}, CGXSortInfo::autodetect, TRUE, "10,9,-3"},
+      {{"10", "1-2", "9"}, CGXSortInfo::autodetect, FALSE, "1-2,10,9"},
+      {{"5", " -5", "1"}, CGXSortInfo::autodetect, FALSE, " -5,1,5"},
+      {{"1E3", "20", "3"}, CGXSortInfo::autodetect, FALSE, "1E3,20,3"},
+      {{"3", "", "-1"}, CGXSortInfo::autodetect, FALSE, "-1,,3"},
+      {{"b", "A", "a", "B"}, CGXSortInfo::alphanumeric, FALSE, "A,a,b,B"},
+  };
+  for (const Case& c : cases) {
+    LoggingGridWnd* g = MakeGrid(DWORD(c.values.size()), 2);
+    for (DWORD r = 1; r <= c.values.size(); ++r) {
+      g->SetValueRange(CGXCellRange(r, 1), c.values[r - 1], 0, 0);
+      CString tag;
+      tag.Format("r%u", r);
+      g->SetValueRange(CGXCellRange(r, 2), tag, 0, 0);
+    }
+    CGXSortInfoArray keys;
+    keys.SetSize(1);
+    keys[0].nRC = 1;
+    keys[0].sortType = c.type;
+    keys[0].bDescending = c.descending;
+    std::string before = Column(g, 1);
+    ASSERT_TRUE(g->SortRows(CGXCellRange().SetTable(), keys));
+    EXPECT_EQ(Column(g, 1), c.expected);
+    ASSERT_TRUE(g->Undo());
+    EXPECT_EQ(Column(g, 1), before);
+    std::string tags;
+    for (DWORD r = 1; r <= c.values.size(); ++r) tags += (r > 1 ? ",r" : "r") + std::to_string(r);
+    EXPECT_EQ(Column(g, 2), tags) << "the rows move whole and come back whole";
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(SortTest, HeaderDoubleClickSortsUpThenDownAndOneRowIsNotSorted) {
+  LoggingGridWnd* g = MakeGrid(3, 2);
+  const char* v[] = {"2", "3", "1"};
+  for (DWORD r = 1; r <= 3; ++r) g->SetValueRange(CGXCellRange(r, 1), v[r - 1], 0, 0);
+  CRect h = g->CalcCellRect(0, 1);
+  g->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(h.CenterPoint().x, h.CenterPoint().y));
+  EXPECT_EQ(Column(g, 1), "2,3,1") << "not allowed by default";
+  g->GetParam()->m_bSortRowsByColHeader = TRUE;
+  g->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(h.CenterPoint().x, h.CenterPoint().y));
+  EXPECT_EQ(Column(g, 1), "1,2,3");
+  g->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(h.CenterPoint().x, h.CenterPoint().y));
+  EXPECT_EQ(Column(g, 1), "3,2,1");
+  g->SetRowCount(1);
+  CGXSortInfoArray keys;
+  keys.SetSize(1);
+  keys[0].nRC = 1;
+  EXPECT_FALSE(g->SortRows(CGXCellRange().SetTable(), keys));
+}
+
+}  // namespace
