@@ -1,11 +1,21 @@
 // The customizable toolbar: contents, command updates, mouse and painting.
 #include <toolkit/tbarcust.h>
+#include <toolkit/tbarinfo.h>
+#include <toolkit/tbarmgr.h>
 
 #include <algorithm>
 
 BOOL SECCustomToolBar::s_bSendingCommand = FALSE;
+BOOL SECCustomToolBar::s_bAltDrag = FALSE;
+
+namespace {
+// Posted to an emptied user toolbar: it goes once its own handlers are done.
+constexpr UINT WM_SEC_DESTROYSELF = WM_USER + 0x3A1;
+UINT g_msgNoDelayHide = SECNoDelayHideMessage();
+}  // namespace
 
 IMPLEMENT_DYNAMIC(SECCustomToolBar, SECControlBar)
+IMPLEMENT_DYNAMIC(SECCustomizeToolBar, SECCustomToolBar)
 
 BEGIN_MESSAGE_MAP(SECCustomToolBar, SECControlBar)
   ON_WM_LBUTTONDOWN()
@@ -16,6 +26,15 @@ BEGIN_MESSAGE_MAP(SECCustomToolBar, SECControlBar)
   ON_WM_CANCELMODE()
   ON_WM_DESTROY()
   ON_MESSAGE(WM_SIZEPARENT, OnSizeParentMsg)
+  ON_WM_WINDOWPOSCHANGING()
+  ON_WM_SHOWWINDOW()
+  ON_WM_SYSCOLORCHANGE()
+  ON_WM_MOUSEACTIVATE()
+  ON_WM_NCPAINT()
+  ON_REGISTERED_MESSAGE(g_msgNoDelayHide, OnNoDelayHide)
+  ON_MESSAGE(TB_ADDBUTTONS, OnAddButtons)
+  ON_MESSAGE(TB_DELETEBUTTON, OnDeleteButton)
+  ON_MESSAGE(WM_SEC_DESTROYSELF, OnDestroySelf)
 END_MESSAGE_MAP()
 
 SECCustomToolBar::SECCustomToolBar() {
@@ -27,11 +46,34 @@ SECCustomToolBar::SECCustomToolBar() {
   m_gripper.m_cxGrip2 = m_gripper.m_cyGrip2 = 3;
   m_gripper.m_cxRightMargin = m_gripper.m_cyBottomMargin = 2;
   m_gripper.m_nButtonMargin = 0;
+  m_pBmpMgr = new SECBmpMgr;
+  m_hFont = (HFONT)::GetStockObject(DEFAULT_GUI_FONT);
 }
 
 SECCustomToolBar::~SECCustomToolBar() {
   for (SECStdBtn* btn : m_btns) delete btn;
   m_btns.clear();
+  m_pBmpMgr->Release();
+  delete m_pOwnDrawContext;
+}
+
+void SECCustomToolBar::SetBitmapManager(SECBmpMgr* pMgr) {
+  if (pMgr == nullptr || pMgr == m_pBmpMgr) return;
+  pMgr->AddRef();
+  m_pBmpMgr->Release();
+  m_pBmpMgr = pMgr;
+}
+
+SECToolBarManager* SECCustomToolBar::GetToolBarMgr() const { return dynamic_cast<SECToolBarManager*>(m_pManager); }
+
+void SECCustomToolBar::NotifyManager(int nCode) {
+  if (SECToolBarManager* mgr = GetToolBarMgr()) mgr->NotifyPages(GetDlgCtrlID(), nCode);
+}
+
+SECBtnDrawContext& SECCustomToolBar::DrawContext() {
+  if (SECToolBarManager* mgr = GetToolBarMgr()) return mgr->GetDrawContext();
+  if (m_pOwnDrawContext == nullptr) m_pOwnDrawContext = new SECBtnDrawContext;
+  return *m_pOwnDrawContext;
 }
 
 BOOL SECCustomToolBar::CreateEx(DWORD dwExStyle, CWnd* pParentWnd, DWORD dwStyle, UINT nID, LPCTSTR lpszTitle) {
@@ -48,14 +90,8 @@ BOOL SECCustomToolBar::CreateEx(DWORD dwExStyle, CWnd* pParentWnd, DWORD dwStyle
   m_dwStyle = dwStyle & CBRS_ALL;
   m_dwExStyle = dwExStyle | 0x20004;
   for (SECStdBtn* btn : m_btns) btn->SetVertical(m_bVertical);
+  if (bOk) NotifyManager(SEC_BARNOTIFY_CREATED);
   return bOk;
-}
-
-void SECCustomToolBar::SetImageSize(int cx, int cy) {
-  m_cxImage = cx;
-  m_cyImage = cy;
-  RecalcButtonSizes();
-  m_bFloatStale = m_bHorzStale = m_bVertStale = TRUE;
 }
 
 void SECCustomToolBar::RecalcButtonSizes() {
@@ -64,7 +100,13 @@ void SECCustomToolBar::RecalcButtonSizes() {
   for (SECStdBtn* btn : m_btns) btn->RecalcSize();
 }
 
-int SECCustomToolBar::GetImageIndex(UINT /*nID*/) const { return 0; }
+int SECCustomToolBar::GetImageIndex(UINT nID, HBITMAP* phBitmap) const {
+  HBITMAP hBitmap = nullptr;
+  int nImage = 0;
+  if (!m_pBmpMgr->GetGlyph(nID, hBitmap, nImage)) nImage = 0, hBitmap = nullptr;
+  if (phBitmap != nullptr) *phBitmap = hBitmap;
+  return nImage;
+}
 
 SECStdBtn* SECCustomToolBar::CreateButton(UINT nID, SECCustomToolBar* pOwner) {
   if (pOwner == nullptr) pOwner = this;
@@ -96,6 +138,7 @@ void SECCustomToolBar::RemoveAllButtons() {
 }
 
 BOOL SECCustomToolBar::SetButtons(const UINT* lpIDArray, int nIDCount) {
+  ClearSelection(FALSE);
   RemoveAllButtons();
   if (lpIDArray == nullptr) return TRUE;
   for (int i = 0; i < nIDCount; ++i)
@@ -122,7 +165,8 @@ void SECCustomToolBar::InsertButton(int nIndex, UINT nID, BOOL bSeparator, BOOL 
   }
   if (bSeparator && nTallest > 0) btn->m_cy = nTallest;
   m_nMRUWidth += btn->m_cx;
-  if (m_nActive >= nIndex && InCustomizeMode()) {
+  if (m_nActive >= nIndex && (InCustomizeMode() || (m_nActive < GetBtnCount() - 1 &&
+                                                    (m_btns[(size_t)m_nActive + 1]->m_nStyle & SEC_TBBS_CUSTOMSEL)))) {
     ++m_nActive;
     if (m_hWnd != nullptr) Invalidate();
   }
@@ -181,7 +225,12 @@ BOOL SECCustomToolBar::RemoveButton(int nIndex, BOOL bNoUpdate) {
     else if (n > nRemovedAt)
       n = std::max(nRemovedAt, n - nRemoved);
   };
-  if (InCustomizeMode()) adjust(m_nActive);
+  SECToolBarManager* mgr = GetToolBarMgr();
+  const BOOL bHoldsSelection = mgr != nullptr ? mgr->GetSelectedToolBar() == this : InCustomizeMode();
+  if (bHoldsSelection || InCustomizeMode()) {
+    adjust(m_nActive);
+    if (m_nActive < 0 && mgr != nullptr && mgr->GetSelectedToolBar() == this) mgr->SetSelectedToolBar(nullptr);
+  }
   if (IsCoolLook()) {
     const int nOldHot = m_nHot;
     adjust(m_nHot);
@@ -192,7 +241,11 @@ BOOL SECCustomToolBar::RemoveButton(int nIndex, BOOL bNoUpdate) {
   m_bFloatStale = m_bHorzStale = m_bVertStale = TRUE;
   if (!bNoUpdate && m_hWnd != nullptr) {
     if (m_btns.empty() && GetDlgCtrlID() > SEC_IDW_DOCKBAR_FLOAT) {
-      DestroyWindow();
+      // An emptied user toolbar goes, but only once the handlers running on
+      // it (a drag, a mouse message) have returned.
+      ShowWindow(SW_HIDE);
+      PostMessage(WM_SEC_DESTROYSELF);
+      if (CFrameWnd* frame = GetDockingFrame()) frame->DelayRecalcLayout();
       return FALSE;
     }
     if (CFrameWnd* frame = GetDockingFrame()) frame->RecalcLayout(TRUE);
@@ -319,11 +372,26 @@ void SECCustomToolBar::UpdateButtonCmdUI(int nIndex) {
 
 void SECCustomToolBar::OnLButtonDown(UINT nFlags, CPoint point) {
   const int nHit = HitTest(point.x, point.y);
+  if (nHit >= 0 && InCustomizeMode()) {
+    if (GetToolBarMgr() != nullptr && m_btns[nHit]->CanDrag()) DragButton(nHit, point.x, point.y);
+    return;
+  }
+  const BOOL bAlt = ::GetKeyState(VK_MENU) < 0;
+  if (nHit >= 0 && bAlt && !s_bSendingCommand && GetToolBarMgr() != nullptr) {
+    // Alt drags a button outside customize mode.
+    if (m_btns[nHit]->CanDrag()) {
+      SECToolBarManager* mgr = GetToolBarMgr();
+      s_bAltDrag = TRUE;
+      DragButton(nHit, point.x, point.y);
+      s_bAltDrag = FALSE;
+      if (SECCustomToolBar* sel = mgr->GetSelectedToolBar()) sel->ClearSelection(TRUE);
+    }
+    return;
+  }
   if (nHit < 0 || s_bSendingCommand || InCustomizeMode()) {
     if (!s_bSendingCommand) SECControlBar::OnLButtonDown(nFlags, point);
     return;
   }
-  const BOOL bAlt = ::GetKeyState(VK_MENU) < 0;
   if ((m_btns[nHit]->m_nStyle & SEC_TBBS_DISABLED) && !bAlt) {
     SECControlBar::OnLButtonDown(nFlags, point);  // the user drags the bar
     return;
@@ -442,8 +510,12 @@ void SECCustomToolBar::OnTimer(UINT_PTR nIDEvent) {
 }
 
 void SECCustomToolBar::OnDestroy() {
+  ClearSelection(FALSE);
   if (m_nActive >= 0 && m_nActive < GetBtnCount()) m_btns[m_nActive]->m_nStyle &= ~SEC_TBBS_CUSTOMSEL;
   m_nActive = -1;
+  if (SECToolBarManager* mgr = GetToolBarMgr())
+    if (mgr->GetSelectedToolBar() == this) mgr->SetSelectedToolBar(nullptr);
+  NotifyManager(SEC_BARNOTIFY_DESTROYED);
   SECControlBar::OnDestroy();
 }
 
@@ -488,12 +560,96 @@ void SECCustomToolBar::AdjustRectForGripper(CRect& rect, BOOL bHorz) {
   }
 }
 
+// ---- window messages --------------------------------------------------------------------
+
+void SECCustomToolBar::OnWindowPosChanging(WINDOWPOS* lpwndpos) {
+  if (lpwndpos->flags & SWP_HIDEWINDOW) NotifyManager(SEC_BARNOTIFY_HIDDEN);
+  if (lpwndpos->flags & SWP_SHOWWINDOW) NotifyManager(SEC_BARNOTIFY_SHOWN);
+  const DWORD style = m_dwStyle;
+  m_dwStyle &= ~CBRS_BORDER_ANY;
+  SECControlBar::OnWindowPosChanging(lpwndpos);
+  m_dwStyle = style;
+  if ((m_dwStyle & CBRS_SIZE_DYNAMIC) && !(lpwndpos->flags & SWP_NOSIZE)) {
+    CRect rect;
+    GetWindowRect(&rect);
+    if (rect.Width() != lpwndpos->cx || rect.Height() != lpwndpos->cy) Invalidate();
+  }
+}
+
+void SECCustomToolBar::OnShowWindow(BOOL bShow, UINT nStatus) {
+  NotifyManager(bShow ? SEC_BARNOTIFY_SHOWN : SEC_BARNOTIFY_HIDDEN);
+  SECControlBar::OnShowWindow(bShow, nStatus);
+}
+
+void SECCustomToolBar::OnSysColorChange() {
+  SECControlBar::OnSysColorChange();
+  if (m_pOwnDrawContext != nullptr) m_pOwnDrawContext->CreateDitherBrush();
+  if (SECToolBarManager* mgr = GetToolBarMgr()) mgr->GetDrawContext().CreateDitherBrush();
+  m_pBmpMgr->LoadAllBitmaps(TRUE);
+  Invalidate();
+}
+
+int SECCustomToolBar::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message) {
+  if (InCustomizeMode() && !IsFloating()) return MA_NOACTIVATE;
+  return SECControlBar::OnMouseActivate(pDesktopWnd, nHitTest, message);
+}
+
+void SECCustomToolBar::DelayShow(BOOL bShow) {
+  SECToolBarManager* mgr = GetToolBarMgr();
+  if (mgr != nullptr && mgr->IsCustomizing() && IsFloating() && !bShow && !(m_nStateFlags & delayHide)) {
+    m_nStateFlags |= delayHide;
+    PostMessage(g_msgNoDelayHide);
+    return;
+  }
+  SECControlBar::DelayShow(bShow);
+}
+
+LRESULT SECCustomToolBar::OnNoDelayHide(WPARAM, LPARAM) {
+  if (InCustomizeMode() && IsFloating()) {
+    if (CFrameWnd* frame = GetDockingFrame()) frame->ShowControlBar(this, FALSE, FALSE);
+    m_nStateFlags &= ~delayHide;
+  }
+  return 0;
+}
+
+LRESULT SECCustomToolBar::OnAddButtons(WPARAM wParam, LPARAM lParam) {
+  const TBBUTTON* buttons = reinterpret_cast<const TBBUTTON*>(lParam);
+  if (buttons == nullptr) return FALSE;
+  for (UINT i = 0; i < (UINT)wParam; ++i) {
+    const TBBUTTON& b = buttons[i];
+    const int n = GetBtnCount();
+    InsertButton(n, (UINT)b.idCommand, b.idCommand == 0, i + 1 < (UINT)wParam);
+    // The common controls' "enabled" state bit is not the toolkit's
+    // "disabled" one: an enabled button stays enabled.
+    DWORD state = (DWORD(b.fsState) << 16) | b.fsStyle;
+    if (b.fsState & TBSTATE_ENABLED) state &= ~SEC_TBBS_DISABLED;
+    m_btns[(size_t)n]->m_nStyle |= state;
+  }
+  return TRUE;
+}
+
+LRESULT SECCustomToolBar::OnDeleteButton(WPARAM wParam, LPARAM) {
+  RemoveButton((int)wParam, FALSE);
+  return TRUE;
+}
+
+LRESULT SECCustomToolBar::OnDestroySelf(WPARAM, LPARAM) {
+  if (m_btns.empty()) DestroyWindow();
+  return 0;
+}
+
 // ---- painting --------------------------------------------------------------------------------
 
 void SECCustomToolBar::DoPaint(CDC* pDC) {
   SECControlBar::DoPaint(pDC);
+  if (m_btns.empty()) return;
+  SECBtnDrawContext& ctx = DrawContext();
+  int cx = 0, cy = 0;
+  for (SECStdBtn* btn : m_btns) cx = std::max(cx, btn->m_cx), cy = std::max(cy, btn->m_cy);
+  if (!ctx.Begin(pDC, std::max(cx, m_nMaxBtnWidth), std::max(cy, m_nMaxBtnHeight))) return;
   for (SECStdBtn* btn : m_btns)
-    if (!(btn->m_nStyle & SEC_TBBS_HIDDEN)) btn->Draw(*pDC);
+    if (!(btn->m_nStyle & SEC_TBBS_HIDDEN)) btn->Draw(*pDC, ctx);
+  ctx.End();
 }
 
 void SECCustomToolBar::DrawBorders(CDC* pDC, CRect& rect) {

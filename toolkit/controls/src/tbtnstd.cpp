@@ -125,31 +125,117 @@ BOOL SECStdBtn::DrawSeparator(CDC& dc) {
   return TRUE;
 }
 
-void SECStdBtn::Draw(CDC& dc) {
+// ---- drawing context -----------------------------------------------------------------------
+
+SECBtnDrawContext::SECBtnDrawContext() {
+  CDC* screen = CDC::FromHandle(::GetDC(nullptr));
+  const BOOL bOk = m_dcMask.CreateCompatibleDC(screen) && m_dcGlyph.CreateCompatibleDC(screen) &&
+                   m_dcWork.CreateCompatibleDC(screen);
+  ::ReleaseDC(nullptr, screen->m_hDC);
+  if (!bOk) AfxThrowResourceException();
+  m_hOldGlyph = ::GetCurrentObject(m_dcGlyph.m_hDC, OBJ_BITMAP);
+  CreateDitherBrush();
+}
+
+SECBtnDrawContext::~SECBtnDrawContext() {
+  End();
+  if (m_hOldGlyph != nullptr) ::SelectObject(m_dcGlyph.m_hDC, m_hOldGlyph);
+}
+
+void SECBtnDrawContext::CreateDitherBrush() {
+  DWORD bits[64];
+  const COLORREF face = secData.clrBtnFace, hilite = secData.clrBtnHilite;
+  auto pixel = [](COLORREF c) { return DWORD(GetBValue(c)) | DWORD(GetGValue(c)) << 8 | DWORD(GetRValue(c)) << 16; };
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) bits[y * 8 + x] = ((x + y) & 1) ? pixel(face) : pixel(hilite);
+  CBitmap pattern;
+  pattern.CreateBitmap(8, 8, 1, 32, bits);
+  m_brDither.DeleteObject();
+  m_brDither.CreatePatternBrush(&pattern);
+}
+
+BOOL SECBtnDrawContext::Begin(CDC* pTarget, int cx, int cy) {
+  End();
+  if (!m_bmWork.CreateCompatibleBitmap(pTarget, cx, cy) || !m_bmMask.CreateBitmap(cx, cy, 1, 1, nullptr)) {
+    m_bmWork.DeleteObject();
+    m_bmMask.DeleteObject();
+    return FALSE;
+  }
+  m_hOldWork = ::SelectObject(m_dcWork.m_hDC, m_bmWork.m_hObject);
+  m_hOldMask = ::SelectObject(m_dcMask.m_hDC, m_bmMask.m_hObject);
+  m_bBegun = TRUE;
+  return TRUE;
+}
+
+void SECBtnDrawContext::End() {
+  if (!m_bBegun) return;
+  ::SelectObject(m_dcWork.m_hDC, m_hOldWork);
+  ::SelectObject(m_dcMask.m_hDC, m_hOldMask);
+  SelectGlyph(nullptr);
+  m_bmWork.DeleteObject();
+  m_bmMask.DeleteObject();
+  m_bBegun = FALSE;
+}
+
+void SECBtnDrawContext::SelectGlyph(HBITMAP hBitmap) {
+  if (hBitmap == m_hGlyph) return;
+  ::SelectObject(m_dcGlyph.m_hDC, hBitmap != nullptr ? (HGDIOBJ)hBitmap : m_hOldGlyph);
+  m_hGlyph = hBitmap;
+}
+
+// ---- drawing ---------------------------------------------------------------------------------
+
+void SECStdBtn::Draw(CDC& dc, SECBtnDrawContext& ctx) {
   CRect rect = GetRect();
   if (!dc.RectVisible(&rect)) return;
   if (DrawSeparator(dc)) return;
-  DrawFace(dc, m_pOwner != nullptr && m_pOwner->InCustomizeMode(), m_x, m_y, m_cx, m_cy);
-  if (m_nStyle & SEC_TBBS_CUSTOMSEL) {
-    // hatched selection frame of customize mode
-    CBrush brush(HS_DIAGCROSS, RGB(0, 0, 0));
-    CRect frame = rect;
-    for (int i = 0; i < 3; ++i) {
-      dc.FrameRect(&frame, &brush);
-      frame.DeflateRect(1, 1);
-    }
-  }
+  SelectGlyph(ctx);
+  DrawButton(ctx);
+  DrawSelection(ctx);
+  BlitToTarget(dc, ctx);
 }
 
-void SECStdBtn::DrawFace(CDC& dc, BOOL bNoState, int x, int y, int cx, int cy) {
-  const BOOL bCool = m_pOwner != nullptr && m_pOwner->IsCoolLook();
+BOOL SECStdBtn::SelectGlyph(SECBtnDrawContext& ctx) {
+  HBITMAP hBitmap = nullptr;
+  int nImage = 0;
+  m_bHasGlyph = m_pOwner != nullptr && m_pOwner->GetGlyph(m_nID, hBitmap, nImage) && hBitmap != nullptr;
+  if (m_bHasGlyph) {
+    m_nImage = nImage;
+    ctx.SelectGlyph(hBitmap);
+  }
+  return m_bHasGlyph;
+}
+
+void SECStdBtn::DrawButton(SECBtnDrawContext& ctx) {
+  if (m_pOwner != nullptr && m_pOwner->InCustomizeMode()) {
+    DrawFace(ctx, TRUE, 0, 0, m_cx, m_cy);
+    return;
+  }
+  DrawFace(ctx, FALSE, 0, 0, m_cx, m_cy);
+  if (m_nStyle & SEC_TBBS_PRESSED) return;
+  if (m_nStyle & SEC_TBBS_DISABLED)
+    DrawDisabledGlyph(ctx, 0, 0, m_cx, m_cy);
+  else if (m_nStyle & SEC_TBBS_CHECKED)
+    DrawCheckedPattern(ctx, 0, 0, m_cx, m_cy);
+  else if (m_nStyle & SEC_TBBS_INDETERMINATE)
+    DrawIndeterminate(ctx, 0, 0, m_cx, m_cy);
+}
+
+CPoint SECStdBtn::GlyphPos(int cx, int cy) const {
   const int cxImage = m_pOwner != nullptr ? m_pOwner->GetImageWidth() : 16;
+  const int cyImage = m_pOwner != nullptr ? m_pOwner->GetImageHeight() : 15;
+  return CPoint((cx - cxImage - 1) / 2, (cy - cyImage) / 2);
+}
+
+void SECStdBtn::DrawFace(SECBtnDrawContext& ctx, BOOL bNoState, int x, int y, int cx, int cy, int nImageWidth) {
+  CDC& dc = ctx.m_dcWork;
+  const BOOL bCool = m_pOwner != nullptr && m_pOwner->IsCoolLook();
+  const int cxImage = nImageWidth >= 0 ? nImageWidth : (m_pOwner != nullptr ? m_pOwner->GetImageWidth() : 16);
   const int cyImage = m_pOwner != nullptr ? m_pOwner->GetImageHeight() : 15;
   int gx = x + (cx - cxImage - 1) / 2, gy = y + (cy - cyImage) / 2;
   dc.FillSolidRect(x, y, cx, cy, secData.clrBtnFace);
-  const BOOL bDown = (m_nStyle & (SEC_TBBS_PRESSED | SEC_TBBS_CHECKED)) != 0;
   CRect rect(x, y, x + cx, y + cy);
-  if (!bNoState && bDown) {
+  if (!bNoState && (m_nStyle & (SEC_TBBS_PRESSED | SEC_TBBS_CHECKED))) {
     dc.Draw3dRect(&rect, bCool ? secData.clrBtnShadow : secData.clrWindowFrame, secData.clrBtnHilite);
     if (!bCool) {
       rect.DeflateRect(1, 1);
@@ -164,18 +250,89 @@ void SECStdBtn::DrawFace(CDC& dc, BOOL bNoState, int x, int y, int cx, int cy) {
     rect.DeflateRect(1, 1);
     dc.Draw3dRect(&rect, secData.clrBtnFace, secData.clrBtnShadow);
   }
-  // Without a glyph strip the button shows a plain glyph block: dark when
-  // enabled, embossed when disabled, over a halftone when checked.
-  const BOOL bDisabled = !bNoState && (m_nStyle & SEC_TBBS_DISABLED);
-  if (!bNoState && !(m_nStyle & SEC_TBBS_PRESSED) && (m_nStyle & (SEC_TBBS_CHECKED | SEC_TBBS_INDETERMINATE))) {
-    for (int yy = y + 2; yy < y + cy - 2; ++yy)
-      for (int xx = x + 2 + ((yy - y) & 1); xx < x + cx - 2; xx += 2) dc.SetPixel(xx, yy, secData.clrBtnHilite);
+  // A command without a glyph shows the face alone.
+  if (m_bHasGlyph) BlitGlyph(gx, gy, cxImage, cyImage, ctx, cxImage * m_nImage, 0);
+}
+
+void SECStdBtn::BlitGlyph(int x, int y, int cx, int cy, SECBtnDrawContext& ctx, int xSrc, int ySrc) {
+  ctx.m_dcWork.BitBlt(x, y, cx, cy, &ctx.m_dcGlyph, xSrc, ySrc, SRCCOPY);
+}
+
+void SECStdBtn::MakeMask(SECBtnDrawContext& ctx, int x, int y, int cx, int cy) {
+  ctx.m_dcMask.PatBlt(0, 0, cx, cy, WHITENESS);
+  if (!m_bHasGlyph) return;
+  const CPoint g = GlyphPos(cx, cy);
+  const int cxImage = m_pOwner->GetImageWidth(), cyImage = m_pOwner->GetImageHeight();
+  const COLORREF oldBk = ctx.m_dcGlyph.SetBkColor(secData.clrBtnFace);
+  ctx.m_dcMask.BitBlt(x + g.x, y + g.y, cxImage, cyImage, &ctx.m_dcGlyph, cxImage * m_nImage, 0, SRCCOPY);
+  ctx.m_dcGlyph.SetBkColor(secData.clrBtnHilite);
+  ctx.m_dcMask.BitBlt(x + g.x, y + g.y, cxImage, cyImage, &ctx.m_dcGlyph, cxImage * m_nImage, 0, SRCPAINT);
+  ctx.m_dcGlyph.SetBkColor(oldBk);
+}
+
+namespace {
+constexpr DWORD ROP_PSDPxax = 0x00B8074A;  // pattern where the source is black
+constexpr DWORD ROP_DSPDxax = 0x00E20746;  // pattern where the source is white
+
+// Paints the brush through the context's mask onto the work bitmap.
+void BrushThroughMask(SECBtnDrawContext& ctx, CBrush& brush, const CRect& dst, CPoint src, DWORD rop) {
+  CDC& dc = ctx.m_dcWork;
+  const COLORREF oldText = dc.SetTextColor(RGB(0, 0, 0));
+  const COLORREF oldBk = dc.SetBkColor(RGB(255, 255, 255));
+  CBrush* old = dc.SelectObject(&brush);
+  dc.BitBlt(dst.left, dst.top, dst.Width(), dst.Height(), &ctx.m_dcMask, src.x, src.y, rop);
+  dc.SelectObject(old);
+  dc.SetTextColor(oldText);
+  dc.SetBkColor(oldBk);
+}
+}  // namespace
+
+void SECStdBtn::DrawDisabledGlyph(SECBtnDrawContext& ctx, int x, int y, int cx, int cy) {
+  MakeMask(ctx, x, y, cx, cy);
+  const CRect inside(x + 2, y + 2, x + cx - 2, y + cy - 2);
+  if (m_bHasGlyph) {
+    const CPoint g = GlyphPos(cx, cy);
+    const CRect glyph(CPoint(x + g.x, y + g.y), CSize(m_pOwner->GetImageWidth(), m_pOwner->GetImageHeight()));
+    ctx.m_dcWork.FillSolidRect(&glyph, secData.clrBtnFace);
+    CBrush hilite(secData.clrBtnHilite), shadow(secData.clrBtnShadow);
+    BrushThroughMask(ctx, hilite, glyph + CPoint(1, 1), glyph.TopLeft(), ROP_PSDPxax);
+    BrushThroughMask(ctx, shadow, glyph, glyph.TopLeft(), ROP_PSDPxax);
   }
-  const CRect glyph(gx + 3, gy + 3, gx + cxImage - 3, gy + cyImage - 3);
-  if (bDisabled) {
-    dc.FillSolidRect(glyph.left + 1, glyph.top + 1, glyph.Width(), glyph.Height(), secData.clrBtnHilite);
-    dc.FillSolidRect(&glyph, secData.clrBtnShadow);
-  } else {
-    dc.FillSolidRect(&glyph, (m_nStyle & SEC_TBBS_INDETERMINATE) ? secData.clrBtnShadow : RGB(0, 0, 128));
+  if (m_nStyle & SEC_TBBS_CHECKED) {
+    ctx.m_dcMask.PatBlt(0, 0, cx, cy, WHITENESS);
+    MakeMask(ctx, x, y, cx, cy);
+    BrushThroughMask(ctx, ctx.m_brDither, inside, inside.TopLeft(), ROP_DSPDxax);
   }
+}
+
+void SECStdBtn::DrawCheckedPattern(SECBtnDrawContext& ctx, int x, int y, int cx, int cy) {
+  MakeMask(ctx, x, y, cx, cy);
+  const CRect inside(x + 2, y + 2, x + cx - 2, y + cy - 2);
+  BrushThroughMask(ctx, ctx.m_brDither, inside, inside.TopLeft(), ROP_DSPDxax);
+}
+
+void SECStdBtn::DrawIndeterminate(SECBtnDrawContext& ctx, int x, int y, int cx, int cy) {
+  MakeMask(ctx, x, y, cx, cy);
+  const CRect inside(x + 2, y + 2, x + cx - 2, y + cy - 2);
+  CBrush shadow(secData.clrBtnShadow);
+  BrushThroughMask(ctx, shadow, inside, inside.TopLeft(), ROP_PSDPxax);
+  BrushThroughMask(ctx, ctx.m_brDither, inside, inside.TopLeft(), ROP_DSPDxax);
+}
+
+void SECStdBtn::DrawSelection(SECBtnDrawContext& ctx) {
+  if (m_nStyle & SEC_TBBS_CUSTOMSEL) DrawSelectionFrame(ctx);
+}
+
+void SECStdBtn::DrawSelectionFrame(SECBtnDrawContext& ctx) {
+  CDC& dc = ctx.m_dcWork;
+  const COLORREF oldBk = dc.SetBkColor(RGB(255, 255, 255));
+  const COLORREF oldText = dc.SetTextColor(RGB(0, 0, 0));
+  const CRect rect(0, 0, m_cx, m_cy);
+  dc.DrawDragRect(&rect, CSize(3, 3), nullptr, CSize(0, 0));
+  dc.SetBkColor(oldBk);
+  dc.SetTextColor(oldText);
+}
+
+void SECStdBtn::BlitToTarget(CDC& dc, SECBtnDrawContext& ctx) {
+  dc.BitBlt(m_x, m_y, m_cx, m_cy, &ctx.m_dcWork, 0, 0, SRCCOPY);
 }

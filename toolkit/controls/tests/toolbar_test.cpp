@@ -3,10 +3,14 @@
 #include <toolkit/secframe.h>
 #include <toolkit/tbarcust.h>
 
-#include "../../docking/tests/gui_support.h"
+#include "controls_support.h"
 
 #include <string>
 #include <vector>
+
+extern "C" bool quilex_resources_toolkit_controls_tests_toolbars();
+
+IMPLEMENT_DYNCREATE(CWhiteView, CView)
 
 namespace {
 
@@ -131,7 +135,8 @@ TEST(ToolbarContents, SizesAndSeparatorTidying) {
   EXPECT_EQ(ids(), "304");
   EXPECT_TRUE(b.bar.RemoveButton(2));  // the list may not end with a separator
   EXPECT_EQ(ids(), "3");
-  b.bar.SetImageSize(22, 24);
+  b.bar.GetBitmapManager()->SetSmallMode(FALSE);
+  b.bar.RecalcButtonSizes();
   EXPECT_EQ(b.bar.GetButton(0)->m_cx, 29);
   EXPECT_EQ(b.bar.GetSeparatorWidth(), 10);
 }
@@ -140,16 +145,6 @@ TEST(ToolbarContents, SizesAndSeparatorTidying) {
 
 constexpr UINT ID_ONE = 32801, ID_TWO = 32802, ID_THREE = 32803, ID_CHECK = 32804;
 
-class CBarView : public CView {
-  DECLARE_DYNCREATE(CBarView)
- public:
-  void OnDraw(CDC* pDC) override {
-    CRect r;
-    GetClientRect(&r);
-    pDC->FillSolidRect(&r, RGB(255, 255, 255));
-  }
-};
-IMPLEMENT_DYNCREATE(CBarView, CView)
 
 class CBarFrame : public SECFrameWnd {
  public:
@@ -182,12 +177,14 @@ class ToolbarWindow : public toolkit_tests::GuiTest {
   void Make(DWORD exStyle) {
     frame_ = new CBarFrame;
     CCreateContext ctx;
-    ctx.m_pNewViewClass = RUNTIME_CLASS(CBarView);
+    ctx.m_pNewViewClass = RUNTIME_CLASS(CWhiteView);
     ASSERT_TRUE(
         frame_->Create(nullptr, "Toolbar", WS_OVERLAPPEDWINDOW, CRect(20, 20, 420, 220), nullptr, nullptr, 0, &ctx));
     frame_->EnableDocking(CBRS_ALIGN_ANY);
     Adopt(frame_);
     bar_ = new SECCustomToolBar;
+    quilex_resources_toolkit_controls_tests_toolbars();
+    ASSERT_TRUE(bar_->GetBitmapManager()->LoadToolBarResource(128));  // a toolbar's own glyphs
     ASSERT_TRUE(bar_->CreateEx(exStyle, frame_, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC, 0xE800 + 1, "File"));
     const UINT ids[] = {ID_ONE, ID_TWO, 0, ID_THREE, ID_CHECK};
     bar_->SetButtons(ids, 5);

@@ -4,11 +4,15 @@
 #pragma once
 
 #include <toolkit/sbarcore.h>
+#include <toolkit/secbmpmgr.h>
 #include <toolkit/tbtnstd.h>
 
 #include <vector>
 
 #define SEC_TBTIMER_HOT 57346
+
+class SECToolBarManager;
+class SECCustomToolBarInfoEx;
 
 class SECCustomToolBar : public SECControlBar {
   DECLARE_DYNAMIC(SECCustomToolBar)
@@ -33,15 +37,16 @@ class SECCustomToolBar : public SECControlBar {
   }
   virtual BOOL RemoveButton(int nIndex, BOOL bNoUpdate = FALSE);
   virtual void InsertButton(int nIndex, UINT nID, BOOL bSeparator, BOOL bNoUpdate = FALSE);
-  virtual int GetImageIndex(UINT nID) const;
+  // The glyph index of a command (0 when it has none); *phBitmap its strip.
+  virtual int GetImageIndex(UINT nID, HBITMAP* phBitmap = nullptr) const;
   virtual void RecalcButtonSizes();
   virtual BOOL SetButtons(const UINT* lpIDArray, int nIDCount);
   virtual void SizeToParent();
   virtual BOOL BalanceRows(int nRows, RowInfo* pRows);
   virtual void RemoveAllButtons();
   virtual BOOL IsCoolLook() const { return (m_dwExStyle & CBRS_EX_COOL) != 0; }
-  virtual int GetImageWidth() const { return m_cxImage; }
-  virtual int GetImageHeight() const { return m_cyImage; }
+  virtual int GetImageWidth() const { return m_pBmpMgr->GetImageSize().cx; }
+  virtual int GetImageHeight() const { return m_pBmpMgr->GetImageSize().cy; }
   virtual int GetButtonWidth() const { return GetImageWidth() + 7; }
   virtual int GetButtonHeight() const { return GetImageHeight() + 7; }
   virtual int GetSeparatorWidth() const { return (GetImageWidth() + 8) / 3; }
@@ -54,9 +59,32 @@ class SECCustomToolBar : public SECControlBar {
   virtual void UpdateButtonCmdUI(int nIndex);
   virtual SECStdBtn* CreateButton(UINT nID, SECCustomToolBar* pOwner = nullptr);
   virtual SECStdBtn* CreateSeparator(SECCustomToolBar* pOwner = nullptr);
+  virtual BOOL IsCopyDrag() const { return ::GetKeyState(VK_CONTROL) < 0; }
+  virtual BOOL AcceptsDrops() const { return TRUE; }
+  // Drag customisation: drags the button from the point (client
+  // coordinates) and drops it where the user lets go.
+  virtual BOOL DragButton(int nIndex, int x, int y);
+  // Drops a copy of the button (or moves the selected one of its toolbar)
+  // at the rectangle (client coordinates). FALSE only when taking the button
+  // from its toolbar emptied and destroyed that toolbar.
+  virtual BOOL DropButton(CRect rectDrop, SECStdBtn* pBtn, BOOL bCopy, BOOL bNoUpdate = FALSE);
 
-  // The glyph size the button sizes derive from (16 x 15 until set).
-  void SetImageSize(int cx, int cy);
+  // The glyphs (shared with a manager's other toolbars): takes a reference.
+  void SetBitmapManager(SECBmpMgr* pMgr);
+  SECBmpMgr* GetBitmapManager() const { return m_pBmpMgr; }
+  BOOL GetGlyph(UINT nID, HBITMAP& hBitmap, int& nImage) const { return m_pBmpMgr->GetGlyph(nID, hBitmap, nImage); }
+  SECToolBarManager* GetToolBarMgr() const;
+  // Tells the manager's customisation pages about this toolbar (codes of
+  // "WM_BARNOTIFY").
+  void NotifyManager(int nCode);
+  // The customisation selection.
+  void SelectButton(int nIndex, BOOL bRedraw = TRUE);
+  void SelectButtonObject(SECStdBtn* pBtn, BOOL bRedraw = TRUE);
+  void ClearSelection(BOOL bRedraw = TRUE);
+  // The selected button's index, or -1.
+  int GetSelectedIndex() const;
+  virtual HFONT GetFont() const { return m_hFont; }
+  virtual HFONT GetMenuFont() const { return nullptr; }
   void SetCustomizeMode(DWORD dwMode);
   BOOL InCustomizeMode() const { return m_bCustomize != 0; }
   void SetVertical(BOOL bVertical);
@@ -69,6 +97,9 @@ class SECCustomToolBar : public SECControlBar {
   UINT GetButtonId(int nIndex) const { return m_btns[nIndex]->m_nID; }
   // Changes the state of every button with that id (kind 1: set and clear bits).
   void ModifyButtonsById(UINT nID, int nKind, DWORD dwSet, DWORD dwClear, BOOL bEverywhere);
+  void OnGetBarInfo(SECControlBarInfo* pInfo) override;
+  void OnSetBarInfo(SECControlBarInfo* pInfo, CFrameWnd* pFrameWnd) override;
+  void DelayShow(BOOL bShow) override;
   int GetHotButton() const { return m_nHot; }
   // Measures rows of a wrap pass: the widest row and the summed heights with
   // the gap below every row that ends at a separator.
@@ -86,6 +117,8 @@ class SECCustomToolBar : public SECControlBar {
 
   // the process-wide flag raised while a toolbar command is being sent
   static BOOL s_bSendingCommand;
+  // the process-wide flag raised while an Alt drag runs
+  static BOOL s_bAltDrag;
 
   int m_nSepSize = 8;
   int m_nActive = -1;
@@ -98,8 +131,10 @@ class SECCustomToolBar : public SECControlBar {
   DWORD m_dwOptions = 0;
   int m_nMaxBtnWidth = 0;
   int m_nMaxBtnHeight = 0;
-  int m_cxImage = 16, m_cyImage = 15;
   SECBtnArray m_btns;
+  SECBmpMgr* m_pBmpMgr;
+  SECBtnDrawContext* m_pOwnDrawContext = nullptr;
+  HFONT m_hFont;
 
  protected:
   void SetHot(int nIndex);
@@ -114,8 +149,33 @@ class SECCustomToolBar : public SECControlBar {
   afx_msg void OnCancelMode();
   afx_msg void OnDestroy();
   afx_msg LRESULT OnSizeParentMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnWindowPosChanging(WINDOWPOS* lpwndpos);
+  afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
+  afx_msg void OnSysColorChange();
+  afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
+  afx_msg LRESULT OnNoDelayHide(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnAddButtons(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDeleteButton(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnNcPaint() {}
+  afx_msg LRESULT OnDestroySelf(WPARAM wParam, LPARAM lParam);
+  SECBtnDrawContext& DrawContext();
   DECLARE_MESSAGE_MAP()
 };
+
+// The palette of the Commands page: a toolbar always in customize mode whose
+// buttons are copied, never moved, and which takes no drops.
+class SECCustomizeToolBar : public SECCustomToolBar {
+  DECLARE_DYNAMIC(SECCustomizeToolBar)
+ public:
+  SECCustomizeToolBar() { m_bCustomize = 1; }
+  BOOL IsCopyDrag() const override { return TRUE; }
+  BOOL AcceptsDrops() const override { return FALSE; }
+  virtual void LayoutInRect(const CRect& rect);
+};
+
+// The window under a screen point when it is a customizable toolbar, or the
+// toolbar inside a floating frame there; else null.
+SECCustomToolBar* SECToolBarFromPoint(CPoint ptScreen);
 
 // The command-update object of one toolbar button.
 class SECCustomToolCmdUI : public CCmdUI {

@@ -8,6 +8,31 @@
 
 class SECCustomToolBar;
 
+// What the buttons of a toolbar (or of all the toolbars of a manager) draw
+// with: a mask, a glyph and a work DC, the halftone brush of checked buttons,
+// and, for one paint pass, a colour work bitmap and a monochrome mask.
+class SECBtnDrawContext {
+ public:
+  SECBtnDrawContext();
+  ~SECBtnDrawContext();
+  // Work bitmaps of the given size compatible with the target; FALSE (nothing
+  // kept) when they cannot be made.
+  BOOL Begin(CDC* pTarget, int cx, int cy);
+  void End();
+  // Puts the bitmap into the glyph DC (null leaves it without a glyph).
+  void SelectGlyph(HBITMAP hBitmap);
+  // The 8 x 8 halftone of button face and highlight (again after a system
+  // colour change).
+  void CreateDitherBrush();
+
+  CDC m_dcMask, m_dcGlyph, m_dcWork;
+  CBrush m_brDither;
+  CBitmap m_bmWork, m_bmMask;
+  HGDIOBJ m_hOldWork = nullptr, m_hOldMask = nullptr, m_hOldGlyph = nullptr;
+  HBITMAP m_hGlyph = nullptr;
+  BOOL m_bBegun = FALSE;
+};
+
 // Button state bits (low word: button styles; bits 16-23: states).
 #define SEC_TBBS_SEPARATOR 0x00000001L
 #define SEC_TBBS_CHECKBOX 0x00000002L
@@ -43,7 +68,7 @@ class SECStdBtn {
   virtual void Invalidate(BOOL bErase = FALSE) const;
   virtual void Init(SECCustomToolBar* pOwner, const UINT* pData);
   virtual BOOL CanDrag() const { return TRUE; }
-  virtual void Draw(CDC& dc);
+  virtual void Draw(CDC& dc, SECBtnDrawContext& ctx);
   virtual BOOL Press(int x, int y);
   virtual void TrackPress(int x, int y);
   virtual void CancelPress();
@@ -54,9 +79,33 @@ class SECStdBtn {
   // kind 1: nBits low word... see ModifyState in the source
   virtual void ModifyState(int nKind, DWORD dwSet, DWORD dwClear);
   virtual void RecalcSize();
+  // Extra bytes saved with the button in the toolbar's contents (none for
+  // the toolkit's own buttons).
+  virtual void GetSaveData(int& nLength, const BYTE*& pData) const {
+    nLength = 0;
+    pData = nullptr;
+  }
+  virtual void SetSaveData(int /*nLength*/, const BYTE* /*pData*/) {}
   virtual void SendNotify(int nCode, int a, int b);
+  // Draws into the context's work bitmap at (x, y, cx, cy); nImageWidth -1
+  // is the owner's glyph width.
+  virtual void DrawFace(SECBtnDrawContext& ctx, BOOL bNoState, int x, int y, int cx, int cy, int nImageWidth = -1);
+  virtual void DrawDisabledGlyph(SECBtnDrawContext& ctx, int x, int y, int cx, int cy);
+  virtual void DrawCheckedPattern(SECBtnDrawContext& ctx, int x, int y, int cx, int cy);
+  virtual void DrawIndeterminate(SECBtnDrawContext& ctx, int x, int y, int cx, int cy);
+  virtual void DrawSelectionFrame(SECBtnDrawContext& ctx);
+  // Puts the command's glyph into the context; FALSE when it has none.
+  virtual BOOL SelectGlyph(SECBtnDrawContext& ctx);
   virtual BOOL DrawSeparator(CDC& dc);
-  virtual void DrawFace(CDC& dc, BOOL bNoState, int x, int y, int cx, int cy);
+  virtual void DrawButton(SECBtnDrawContext& ctx);
+  virtual void BlitGlyph(int x, int y, int cx, int cy, SECBtnDrawContext& ctx, int xSrc, int ySrc);
+  virtual void DrawSelection(SECBtnDrawContext& ctx);
+  virtual void BlitToTarget(CDC& dc, SECBtnDrawContext& ctx);
+
+  // The glyph's place in the work bitmap and the mask of its background
+  // (face and highlight pixels white) over the button's inside.
+  CPoint GlyphPos(int cx, int cy) const;
+  void MakeMask(SECBtnDrawContext& ctx, int x, int y, int cx, int cy);
 
   CRect GetRect() const { return CRect(m_x, m_y, m_x + m_cx, m_y + m_cy); }
   BOOL IsSeparator() const { return (m_nStyle & SEC_TBBS_SEPARATOR) != 0; }
@@ -69,4 +118,5 @@ class SECStdBtn {
   int m_nType = 0;  // 0 glyph button or separator, 3 text button
   SECCustomToolBar* m_pOwner = nullptr;
   BOOL m_bVertical = FALSE;
+  BOOL m_bHasGlyph = FALSE;  // the last SelectGlyph found one
 };

@@ -1,0 +1,437 @@
+// The toolbar glyphs, the toolbar manager with its default and user toolbars,
+// the toolbars' saved contents, drag customisation and the Customize sheet.
+#include <toolkit/secframe.h>
+#include <toolkit/tbarinfo.h>
+#include <toolkit/tbarmgr.h>
+#include <toolkit/tbarsdlg.h>
+
+#include "controls_support.h"
+
+#include <string>
+#include <vector>
+
+extern "C" bool quilex_resources_toolkit_controls_tests_toolbars();
+
+namespace {
+
+using quilex::offscreen::Event;
+
+constexpr UINT ID_FILE_BAR = 59392, ID_SOURCE_BAR = 59397, ID_EVENTS_BAR = 59398, ID_VIEWS_BAR = 59399;
+const UINT kFileIds[] = {32800, 32801, 32802, 0, 32803, 32804, 32805, 0, 32806, 32807, 32808, 0, 32809, 32810, 32811};
+const UINT kSourceIds[] = {32820, 32821, 32822, 32823, 32824};
+const UINT kEventIds[] = {32830, 32831, 0, 32832, 32833, 32834, 32835};
+const UINT kViewIds[] = {32840, 32841, 32842, 32843, 0, 32844, 32845, 32846, 32847, 0, 32848, 32849};
+
+std::string Ids(const SECCustomToolBar* bar) {
+  std::string s;
+  for (int i = 0; i < bar->GetBtnCount(); ++i) s += (i ? " " : "") + std::to_string(bar->GetButtonId(i));
+  return s;
+}
+
+COLORREF PixelOf(HBITMAP hBitmap, int x, int y) {
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc.m_hDC, hBitmap);
+  const COLORREF c = dc.GetPixel(x, y);
+  ::SelectObject(dc.m_hDC, old);
+  return c;
+}
+
+class ToolbarGlyphs : public toolkit_tests::GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    quilex_resources_toolkit_controls_tests_toolbars();
+  }
+};
+
+TEST_F(ToolbarGlyphs, TemplatesGiveGlyphsInBothSizes) {
+  SECBmpMgr* mgr = new SECBmpMgr;
+  EXPECT_EQ(mgr->GetImageSize(), CSize(16, 15));  // before any template
+  EXPECT_FALSE(mgr->LoadToolBarResource(999));
+  ASSERT_TRUE(mgr->LoadToolBarResource(128));
+  ASSERT_TRUE(mgr->LoadToolBarResource(154));
+  EXPECT_EQ(mgr->GetImageSize(), CSize(16, 16));
+  HBITMAP hBitmap = nullptr;
+  int nImage = -1;
+  ASSERT_TRUE(mgr->GetGlyph(32803, hBitmap, nImage));
+  EXPECT_EQ(nImage, 3);  // separators take no glyph
+  EXPECT_EQ(hBitmap, mgr->GetStrip(0).hSmall);
+  EXPECT_FALSE(mgr->GetGlyph(4711, hBitmap, nImage));
+  // a command in two templates keeps the glyph of the first
+  const UINT again[] = {32800, 32899};
+  mgr->AddStrip(MAKEINTRESOURCE(154), nullptr, again, 2, TRUE);
+  ASSERT_TRUE(mgr->GetGlyph(32800, hBitmap, nImage));
+  EXPECT_EQ(hBitmap, mgr->GetStrip(0).hSmall);
+  EXPECT_EQ(nImage, 0);
+  // the strip's light grey is the button face, its white the highlight
+  EXPECT_EQ(PixelOf(mgr->GetStrip(0).hSmall, 0, 0), ::GetSysColor(COLOR_BTNFACE));
+
+  // large buttons without a large template: every glyph stretched to 22 x 24
+  mgr->SetSmallMode(FALSE);
+  EXPECT_EQ(mgr->GetImageSize(), CSize(22, 24));
+  ASSERT_TRUE(mgr->GetGlyph(32803, hBitmap, nImage));
+  BITMAP bm;
+  ASSERT_TRUE(::GetObject(hBitmap, sizeof bm, &bm));
+  EXPECT_EQ(bm.bmWidth, 22 * 12);
+  EXPECT_EQ(bm.bmHeight, 24);
+  EXPECT_EQ(mgr->GetStrip(0).hSmall, nullptr);
+  mgr->SetSmallMode(TRUE);
+  EXPECT_EQ(mgr->GetStrip(0).hLarge, nullptr);
+  EXPECT_NE(mgr->GetStrip(0).hSmall, nullptr);
+  mgr->Release();
+}
+
+// ---- a frame with a toolbar manager ---------------------------------------------------------
+
+
+class CMgrFrame : public SECFrameWnd {
+ public:
+  std::vector<UINT> commands;
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pInfo) override {
+    if (nID >= 32800 && nID < 32900) {
+      if (nCode == CN_COMMAND && pInfo == nullptr) commands.push_back(nID);
+      if (nCode == CN_UPDATE_COMMAND_UI) {
+        // one disabled and one checked button to show
+        static_cast<CCmdUI*>(pExtra)->Enable(nID != 32842);
+        if (nID == 32843) static_cast<CCmdUI*>(pExtra)->SetCheck(1);
+      }
+      return TRUE;
+    }
+    return SECFrameWnd::OnCmdMsg(nID, nCode, pExtra, pInfo);
+  }
+};
+
+class ToolbarManager : public toolkit_tests::GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    quilex_resources_toolkit_controls_tests_toolbars();
+  }
+  void TearDown() override {
+    if (frame_ != nullptr && ::IsWindow(frameWnd_)) frame_->DestroyWindow();
+    delete mgr_;
+    mgr_ = nullptr;
+    GuiTest::TearDown();
+  }
+  // A frame like a main frame: four toolbars from definitions, docked on
+  // the top in one row, and the layout of `profile` when given.
+  void Make(BOOL bCool = TRUE, const char* profile = nullptr) {
+    frame_ = new CMgrFrame;
+    CCreateContext ctx;
+    ctx.m_pNewViewClass = RUNTIME_CLASS(CWhiteView);
+    ASSERT_TRUE(frame_->Create(nullptr, "Toolbars", WS_OVERLAPPEDWINDOW, CRect(10, 10, 910, 250), nullptr, nullptr,
+                               0, &ctx));
+    frameWnd_ = frame_->m_hWnd;
+    frame_->EnableDocking(CBRS_ALIGN_ANY);
+    Adopt(frame_);
+    mgr_ = new SECToolBarManager(frame_);
+    ASSERT_TRUE(mgr_->LoadToolBarResource(128));
+    ASSERT_TRUE(mgr_->LoadToolBarResource(154));
+    ASSERT_TRUE(mgr_->LoadToolBarResource(161));
+    ASSERT_TRUE(mgr_->LoadToolBarResource(150));
+    mgr_->DefineDefaultToolBar(ID_FILE_BAR, "File", 15, kFileIds, CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_TOP);
+    mgr_->DefineDefaultToolBar(ID_SOURCE_BAR, "Data Source", 5, kSourceIds, CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_TOP,
+                               ID_FILE_BAR);
+    mgr_->DefineDefaultToolBar(ID_EVENTS_BAR, "Events & Units", 7, kEventIds, CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_TOP,
+                               ID_SOURCE_BAR);
+    mgr_->DefineDefaultToolBar(ID_VIEWS_BAR, "Views", 12, kViewIds, CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_TOP,
+                               ID_EVENTS_BAR);
+    mgr_->EnableCoolLook(bCool, 768);
+    frame_->m_pControlBarManager = mgr_;
+    if (profile != nullptr) SECLoadBarState(frame_, profile, mgr_);
+    mgr_->LoadState("Test");
+    frame_->ShowWindow(SW_SHOW);
+    frame_->RecalcLayout();
+    for (SECCustomToolBar* bar : mgr_->GetToolBars()) bar->OnUpdateCmdUI(frame_, TRUE);
+    quilex::offscreen::Pump();
+  }
+  SECCustomToolBar* Bar(UINT id) { return mgr_->FindToolBar(id); }
+  CPoint Centre(SECCustomToolBar* bar, int index) {
+    CRect r;
+    bar->GetButtonRect(index, r);
+    bar->ClientToScreen(&r);
+    return r.CenterPoint();
+  }
+  CMgrFrame* frame_ = nullptr;
+  HWND frameWnd_ = nullptr;
+  SECToolBarManager* mgr_ = nullptr;
+};
+
+TEST_F(ToolbarManager, DefaultToolBarsLieInOneTopRowInDefinitionOrder) {
+  Make();
+  const std::vector<SECCustomToolBar*> bars = mgr_->GetToolBars();
+  ASSERT_EQ(bars.size(), 4u);
+  const UINT ids[] = {ID_FILE_BAR, ID_SOURCE_BAR, ID_EVENTS_BAR, ID_VIEWS_BAR};
+  const char* titles[] = {"File", "Data Source", "Events & Units", "Views"};
+  CRect prev;
+  for (int i = 0; i < 4; ++i) {
+    SECCustomToolBar* bar = Bar(ids[i]);
+    ASSERT_NE(bar, nullptr);
+    CString title;
+    bar->GetWindowText(title);
+    EXPECT_EQ(std::string(title), titles[i]);
+    EXPECT_EQ(bar->m_dwExStyle & 0x300, 0x300u);
+    EXPECT_EQ(bar->GetBitmapManager(), mgr_->GetBitmapManager());
+    EXPECT_EQ(bar->GetButton(0)->m_cy, 23);  // 16-pixel glyphs
+    CRect r;
+    bar->GetWindowRect(&r);
+    if (i > 0) {
+      EXPECT_EQ(r.top, prev.top) << titles[i];
+      EXPECT_GE(r.left, prev.right) << titles[i];
+    }
+    prev = r;
+  }
+  EXPECT_EQ(Ids(Bar(ID_SOURCE_BAR)), "32820 32821 32822 32823 32824");
+  // a click still gives its command once
+  const CPoint p = Centre(Bar(ID_SOURCE_BAR), 1);
+  quilex::offscreen::Click(p.x, p.y);
+  EXPECT_EQ(frame_->commands, std::vector<UINT>{32821});
+  CheckPicture(frameWnd_, "toolbars_cool.png");
+}
+
+TEST_F(ToolbarManager, ClassicLookAndLargeButtons) {
+  Make(FALSE);
+  EXPECT_EQ(Bar(ID_FILE_BAR)->m_dwExStyle & 0x300, 0u);
+  CheckPicture(frameWnd_, "toolbars_classic.png");
+  mgr_->SetLargeButtons(TRUE);
+  EXPECT_EQ(Bar(ID_FILE_BAR)->GetButton(0)->m_cx, 29);
+  EXPECT_EQ(Bar(ID_FILE_BAR)->GetButton(3)->m_cx, 10);
+  mgr_->SetLargeButtons(FALSE);
+  EXPECT_EQ(Bar(ID_FILE_BAR)->GetButton(0)->m_cx, 23);
+}
+
+TEST_F(ToolbarManager, UserToolBarsTakeTheFirstFreeId) {
+  Make();
+  SECCustomToolBar* a = mgr_->CreateNewToolBar(nullptr);
+  SECCustomToolBar* b = mgr_->CreateNewToolBar("Mine");
+  SECCustomToolBar* c = mgr_->CreateNewToolBar(nullptr);
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(a->GetDlgCtrlID(), 59424);
+  EXPECT_EQ(c->GetDlgCtrlID(), 59426);
+  b->DestroyWindow();
+  SECCustomToolBar* d = mgr_->CreateNewToolBar(nullptr);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->GetDlgCtrlID(), 59425);
+  CString title;
+  d->GetWindowText(title);
+  EXPECT_EQ(std::string(title), "ToolBar2");
+  // the menu bar's id is never handed out
+  for (int i = 0; i < 300; ++i) {
+    SECCustomToolBar* bar = mgr_->CreateNewToolBar(nullptr);
+    if (bar == nullptr) break;
+    EXPECT_LE(bar->GetDlgCtrlID(), SEC_IDW_USER_TOOLBAR_LAST);
+  }
+  EXPECT_EQ(mgr_->CreateNewToolBar(nullptr), nullptr);
+}
+
+TEST_F(ToolbarManager, SavedButtonsAreTheEntriesOfTheButtons) {
+  Make();
+  SECCustomToolBar* bar = Bar(ID_SOURCE_BAR);
+  const UINT ids[] = {100, 0, 101};
+  bar->SetButtons(ids, 3);
+  SECControlBarInfo info;
+  bar->OnGetBarInfo(&info);
+  ASSERT_NE(info.m_pExtension, nullptr);
+  info.m_pExtension->SaveState("Saved-Bar0");
+  BYTE* data = nullptr;
+  UINT n = 0;
+  ASSERT_TRUE(app_->GetProfileBinary("Saved-Bar0", "Buttons", &data, &n));
+  const std::vector<BYTE> bytes(data, data + n);
+  delete[] data;
+  EXPECT_EQ(bytes, (std::vector<BYTE>{0x64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x65, 0, 0, 0, 0}));
+  EXPECT_EQ(std::string(app_->GetProfileString("Saved-Bar0", "Title", "")), "Data Source");
+}
+
+TEST_F(ToolbarManager, LayoutRestoresContentsAndUserToolBars) {
+  Make();
+  const UINT ids[] = {32803, 0, 32801};
+  Bar(ID_FILE_BAR)->SetButtons(ids, 3);
+  SECCustomToolBar* mine = mgr_->CreateNewToolBar("Mine");
+  mine->InsertButton(0, 32840, FALSE, TRUE);
+  frame_->DockControlBar(mine, AFX_IDW_DOCKBAR_BOTTOM);
+  mgr_->SetLargeButtons(TRUE);
+  SECSaveBarState(frame_, "Layout", mgr_);
+  mgr_->SaveState("Test");
+  frame_->DestroyWindow();
+  delete mgr_;
+  mgr_ = nullptr;
+  quilex::offscreen::Pump();
+
+  Make(TRUE, "Layout");
+  EXPECT_EQ(Ids(Bar(ID_FILE_BAR)), "32803 0 32801");
+  ASSERT_NE(Bar(59424), nullptr);
+  EXPECT_EQ(Ids(Bar(59424)), "32840");
+  CString title;
+  Bar(59424)->GetWindowText(title);
+  EXPECT_EQ(std::string(title), "Mine");
+  EXPECT_TRUE(mgr_->IsLargeButtons());
+  EXPECT_EQ(Bar(ID_FILE_BAR)->GetButton(0)->m_cx, 29);
+  EXPECT_EQ(Ids(Bar(ID_VIEWS_BAR)).substr(0, 5), "32840");
+}
+
+TEST(ToolbarContentsValue, DamagedValuesKeepWhatIsWhole) {
+  struct Case {
+    const char* what;
+    std::vector<BYTE> bytes;
+    BOOL whole;
+    std::vector<UINT> ids;
+    std::vector<size_t> extra;
+  };
+  const std::vector<Case> cases = {
+      {"empty", {}, TRUE, {}, {}},
+      {"one entry with two extra bytes", {1, 0, 0, 0, 2, 7, 8}, TRUE, {1}, {2}},
+      {"cut inside the id", {1, 0, 0, 0, 0, 2, 0}, FALSE, {1}, {0}},
+      {"more extra bytes than are left", {1, 0, 0, 0, 0, 2, 0, 0, 0, 9, 1}, FALSE, {1}, {0}},
+      {"a separator and a large id", {0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0}, TRUE, {0, 0xFFFFFFFFu}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SECBtnInfoArray out;
+    EXPECT_EQ(SECDecodeToolBarButtons(c.bytes.data(), c.bytes.size(), out), c.whole) << c.what;
+    std::vector<UINT> ids;
+    std::vector<size_t> extra;
+    for (const SECBtnInfo& b : out) ids.push_back(b.m_nID), extra.push_back(b.m_extra.size());
+    EXPECT_EQ(ids, c.ids) << c.what;
+    EXPECT_EQ(extra, c.extra) << c.what;
+    if (c.whole) EXPECT_EQ(SECEncodeToolBarButtons(out), c.bytes) << c.what;
+  }
+  // thousands of buttons are cut at the limit
+  std::vector<BYTE> many(5 * 10000, 0);
+  SECBtnInfoArray out;
+  EXPECT_FALSE(SECDecodeToolBarButtons(many.data(), many.size(), out));
+  EXPECT_EQ(out.size(), 4096u);
+}
+
+// ---- drag customisation ---------------------------------------------------------------------
+
+TEST_F(ToolbarManager, CustomizeDragsMoveCopyAndDelete) {
+  Make();
+  mgr_->SetCustomizeMode(1);
+  SECCustomToolBar* source = Bar(ID_SOURCE_BAR);
+  SECCustomToolBar* events = Bar(ID_EVENTS_BAR);
+  // a click only selects
+  CPoint p = Centre(source, 0);
+  quilex::offscreen::Play({{Event::Down, p.x, p.y}, {Event::Up, p.x, p.y}});
+  EXPECT_EQ(source->GetSelectedIndex(), 0);
+  EXPECT_EQ(mgr_->GetSelectedToolBar(), source);
+  EXPECT_TRUE(frame_->commands.empty());
+
+  // dragged off all toolbars: deleted
+  p = Centre(source, 1);
+  quilex::offscreen::Play({{Event::Down, p.x, p.y}, {Event::Move, p.x + 10, p.y + 60}, {Event::Move, p.x + 10, p.y + 120},
+                           {Event::Up, p.x + 10, p.y + 120}});
+  EXPECT_EQ(Ids(source), "32820 32822 32823 32824");
+
+  // Ctrl-dragged onto another toolbar: copied to the drop place
+  p = Centre(source, 0);
+  const CPoint q = Centre(events, 1);
+  quilex::offscreen::Play({{Event::KeyDown, 0, 0, quilex::offscreen::Button::Left, VK_CONTROL},
+                           {Event::Down, p.x, p.y},
+                           {Event::Move, q.x, q.y},
+                           {Event::Move, q.x + 1, q.y},
+                           {Event::Up, q.x + 1, q.y},
+                           {Event::KeyUp, 0, 0, quilex::offscreen::Button::Left, VK_CONTROL}});
+  EXPECT_EQ(Ids(source), "32820 32822 32823 32824");
+  EXPECT_EQ(Ids(events), "32830 32831 32820 0 32832 32833 32834 32835");
+  EXPECT_EQ(mgr_->GetSelectedToolBar(), events);
+
+  // plain drag onto another toolbar: moved
+  p = Centre(source, 3);
+  quilex::offscreen::Play({{Event::Down, p.x, p.y}, {Event::Move, q.x, q.y}, {Event::Up, q.x + 1, q.y}});
+  EXPECT_EQ(Ids(source), "32820 32822 32823");
+  EXPECT_EQ(Ids(events), "32830 32831 32824 32820 0 32832 32833 32834 32835");
+
+  // Esc and the right button cancel
+  p = Centre(source, 0);
+  quilex::offscreen::Play({{Event::Down, p.x, p.y},
+                           {Event::Move, p.x, p.y + 100},
+                           {Event::KeyDown, 0, 0, quilex::offscreen::Button::Left, VK_ESCAPE},
+                           {Event::Up, p.x, p.y + 100}});
+  quilex::offscreen::Play({{Event::Down, p.x, p.y},
+                           {Event::Move, p.x, p.y + 100},
+                           {Event::Down, p.x, p.y + 100, quilex::offscreen::Button::Right},
+                           {Event::Up, p.x, p.y + 100, quilex::offscreen::Button::Right},
+                           {Event::Up, p.x, p.y + 100}});
+  EXPECT_EQ(Ids(source), "32820 32822 32823");
+  EXPECT_NE(CWnd::GetCapture(), source);
+}
+
+TEST_F(ToolbarManager, SmallDragsNudgeSeparators) {
+  Make();
+  mgr_->SetCustomizeMode(1);
+  SECCustomToolBar* source = Bar(ID_SOURCE_BAR);
+  auto drag = [&](int index, int dx) {
+    const CPoint p = Centre(source, index);
+    quilex::offscreen::Play({{Event::Down, p.x, p.y}, {Event::Move, p.x + dx, p.y}, {Event::Up, p.x + dx, p.y}});
+  };
+  drag(2, 1);
+  EXPECT_EQ(Ids(source), "32820 32821 32822 32823 32824");
+  drag(2, 4);  // a separator before it
+  EXPECT_EQ(Ids(source), "32820 32821 0 32822 32823 32824");
+  drag(3, 4);  // already after a separator: none after it to remove
+  EXPECT_EQ(Ids(source), "32820 32821 0 32822 32823 32824");
+  drag(3, -4);  // back to the left: the separator before it goes
+  EXPECT_EQ(Ids(source), "32820 32821 32822 32823 32824");
+}
+
+TEST_F(ToolbarManager, DisabledButtonsAreDraggedInCustomizeMode) {
+  Make();
+  mgr_->SetCustomizeMode(1);
+  SECCustomToolBar* views = Bar(ID_VIEWS_BAR);
+  ASSERT_TRUE(views->GetButtonState(2) & SEC_TBBS_DISABLED);  // 32842
+  const CPoint p = Centre(views, 2);
+  quilex::offscreen::Play({{Event::Down, p.x, p.y}, {Event::Move, p.x, p.y + 80}, {Event::Up, p.x, p.y + 80}});
+  EXPECT_EQ(Ids(views), "32840 32841 32843 0 32844 32845 32846 32847 0 32848 32849");
+}
+
+TEST_F(ToolbarManager, PaletteCopiesIntoEmptySpaceMakeAToolBar) {
+  Make();
+  SECToolBarSheet sheet("Customize", frame_);
+  SECToolBarsPage bars;
+  SECToolBarCmdPage cmds(IDD_SEC_TOOLBAR_CMD_PAGE, 0);
+  bars.SetManager(mgr_);
+  cmds.SetManager(mgr_);
+  cmds.DefineBtnGroup("File", 15, kFileIds);
+  cmds.DefineBtnGroup("Views", 12, kViewIds);
+  sheet.AddPage(&bars);
+  sheet.AddPage(&cmds);
+  ASSERT_TRUE(sheet.Create(frame_));
+  sheet.SetWindowPos(nullptr, 200, 330, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  quilex::offscreen::Pump();
+  EXPECT_EQ(bars.m_toolbarList.GetCount(), 4);
+  EXPECT_EQ(mgr_->GetCustomizeMode(), 1u);
+  CheckPicture(sheet.m_hWnd, "customize_toolbars.png");
+
+  sheet.SetActivePage(1);
+  quilex::offscreen::Pump();
+  SECCustomizeToolBar* palette = cmds.GetPalette(0);
+  ASSERT_NE(palette, nullptr);
+  EXPECT_TRUE(palette->IsWindowVisible());
+  EXPECT_EQ(palette->GetBtnCount(), 15);
+  CheckPicture(sheet.m_hWnd, "customize_commands.png");
+
+  // from the palette into empty space: a floating user toolbar with that button
+  const CPoint p = Centre(palette, 1);
+  quilex::offscreen::Play({{Event::Down, p.x, p.y}, {Event::Move, 700, 80}, {Event::Up, 700, 80}});
+  SECCustomToolBar* made = Bar(59424);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(Ids(made), "32801");
+  EXPECT_TRUE(made->IsFloating());
+  EXPECT_EQ(palette->GetBtnCount(), 15);  // the palette keeps it
+  EXPECT_EQ(mgr_->GetSelectedToolBar(), made);
+  // the description shows the selected command's prompt
+  CString text;
+  cmds.GetDlgItemText(IDC_SEC_DESCRIPTION, text);
+  EXPECT_EQ(std::string(text), "Saves the configuration");
+  // dragging its only button away empties it: it goes
+  const CPoint m = Centre(made, 0);
+  quilex::offscreen::Play({{Event::Down, m.x, m.y}, {Event::Move, 30, 500}, {Event::Up, 30, 500}});
+  quilex::offscreen::Pump();
+  EXPECT_EQ(Bar(59424), nullptr);
+
+  sheet.DestroyWindow();
+  quilex::offscreen::Pump();
+  EXPECT_TRUE(frame_->IsWindowEnabled());
+}
+
+}  // namespace
