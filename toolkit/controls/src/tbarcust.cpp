@@ -64,6 +64,12 @@ void SECCustomToolBar::SetBitmapManager(SECBmpMgr* pMgr) {
   m_pBmpMgr = pMgr;
 }
 
+void SECCustomToolBar::SetImageSize(int cx, int cy) {
+  if (m_pBmpMgr->GetStripCount() == 0) m_pBmpMgr->SetDefaultSmallSize(cx, cy);
+  RecalcButtonSizes();
+  m_bFloatStale = m_bHorzStale = m_bVertStale = TRUE;
+}
+
 SECToolBarManager* SECCustomToolBar::GetToolBarMgr() const { return dynamic_cast<SECToolBarManager*>(m_pManager); }
 
 void SECCustomToolBar::NotifyManager(int nCode) {

@@ -68,6 +68,10 @@ class SECBmpMgr : public CObject {
   void SetKeepBoth(BOOL bKeep);
   BOOL LoadAllBitmaps(BOOL bForce);
 
+  // The small glyph size before any template is registered.
+  void SetDefaultSmallSize(int cx, int cy) {
+    if (m_strips.empty()) m_cxSmall = cx, m_cySmall = cy;
+  }
   CSize GetSmallSize() const { return CSize(m_cxSmall, m_cySmall); }
   CSize GetLargeSize() const { return CSize(m_cxLarge, m_cyLarge); }
   // The glyph size of the current mode.

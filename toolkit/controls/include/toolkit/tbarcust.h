@@ -69,6 +69,9 @@ class SECCustomToolBar : public SECControlBar {
   // from its toolbar emptied and destroyed that toolbar.
   virtual BOOL DropButton(CRect rectDrop, SECStdBtn* pBtn, BOOL bCopy, BOOL bNoUpdate = FALSE);
 
+  // The glyph size the buttons are sized from while the bar's glyphs come
+  // from no toolbar template (a template's glyph size wins).
+  void SetImageSize(int cx, int cy);
   // The glyphs (shared with a manager's other toolbars): takes a reference.
   void SetBitmapManager(SECBmpMgr* pMgr);
   SECBmpMgr* GetBitmapManager() const { return m_pBmpMgr; }
