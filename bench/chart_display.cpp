@@ -1,12 +1,21 @@
-// Chart displays: a many-series line graph with and without thinning, and
-// three-dimensional bars for tuning curves of many units (drawing and a hit
-// test on their faces).
+// Chart displays: the application's histogram shape beside plain Cairo
+// drawing the same rectangles and text, a many-series line graph with and
+// without thinning, three-dimensional bars for tuning curves of many units
+// (drawing and a hit test on their faces), a labelled pie, crowded labels and
+// a large scatter plot.
+#include <chart/wkgcompounddisplay.h>
 #include <chart/wkgdisplay.h>
 #include <chart/wkgraph.h>
+#include <platform/gdisurface.h>
 
 #include <benchmark/benchmark.h>
+#include <pango/pangocairo.h>
 
 #include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 struct Surface {
@@ -85,4 +94,135 @@ static void BM_IsoBarFaceHitTest(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_IsoBarFaceHitTest)->Unit(benchmark::kMicrosecond);
+// The application's histogram X scale: the trial window from 50 ms before to
+// 200 ms after the event, whatever range the layout hands it.
+class HistogramXScale : public WKGDecimalScale {
+ public:
+  void SetMinimum(double) override { WKGDecimalScale::SetMinimum(-50); }
+  void SetMaximum(double) override { WKGDecimalScale::SetMaximum(200); }
+};
+
+// The histogram as the application builds it: a compound display with a bar
+// display on the left axis, a decimal scale on the left, a histogram X scale
+// at the bottom, grid lines on both, a chart title and two axis titles.
+struct Histogram {
+  Histogram(int w, int h, int bins) : surface(w, h) {
+    auto* title = new WKGraphTitle;
+    title->SetText("Unit 3, channel 12", 0);
+    title->SetRect(RECT{0, 0, w, 24});
+    chart.AddComponent(title);
+    cd = new WKGCompoundDisplay;
+    cd->SetRect(RECT{0, 24, w, h});
+    chart.AddComponent(cd);
+    auto* d = new WKGraphDisplay;
+    d->SetGraphType(WKG_GT_VBAR);
+    d->SetAxisType(WKG_AX_CLASSIC);
+    d->m_style.m_nOptions |= WKG_OPT_NO_AXES;
+    cd->SetLeftDisplay(d);
+    cd->SetLeftScale(new WKGDecimalScale);
+    cd->SetBottomScale(new HistogramXScale);
+    cd->SetBottomGridLines(new WKGGridLines);
+    cd->SetLeftGridLines(new WKGGridLines);
+    auto label = [](const char* text) {
+      auto* l = new WKGraphLabel;
+      l->SetText(text, 0);
+      return l;
+    };
+    cd->GetLeftAxis()->SetTitle(label("Spikes"));
+    cd->GetBottomAxis()->SetTitle(label("Time (ms)"));
+    for (int i = 0; i < bins; ++i) chart.SetValue(i, 0, 5 + (i * 7919 % 23) + (i > bins / 4 && i < bins / 2 ? 20 : 0));
+  }
+  Surface surface;
+  WKGraph chart;
+  WKGCompoundDisplay* cd;
+};
+
+static void BM_HistogramShape(benchmark::State& state) {
+  int w = (int)state.range(0), h = (int)state.range(1), bins = (int)state.range(2);
+  Histogram hist(w, h, bins);
+  for (auto _ : state) hist.surface.Draw(hist.chart);
+  state.counters["labels"] = hist.cd->GetLeftAxis()->GetScale()->GetLabelCount() +
+                             hist.cd->GetBottomAxis()->GetScale()->GetLabelCount();
+}
+
+// Plain Cairo and Pango drawing what the histogram shows: a white page, one
+// filled and outlined rectangle per bin, the grid lines, the frame, the tick
+// labels and the three titles.
+static void BM_HistogramPlainCairo(benchmark::State& state) {
+  int w = (int)state.range(0), h = (int)state.range(1), bins = (int)state.range(2);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  cairo_t* cr = cairo_create(s);
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* font = pango_font_description_from_string("Arial 10");
+  pango_layout_set_font_description(layout, font);
+  double L = 40, T = 30, R = w - 10, B = h - 40;
+  int ticks = std::max(2, (int)((B - T) / 40)), xticks = std::max(2, (int)((R - L) / 40));
+  std::vector<std::string> texts;
+  for (int i = 0; i <= ticks + xticks; ++i) texts.push_back(std::to_string(i * 5));
+  for (auto _ : state) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_line_width(cr, 1);
+    double bw = (R - L) / bins;
+    for (int i = 0; i < bins; ++i) {
+      double v = 5 + (i * 7919 % 23) + (i > bins / 4 && i < bins / 2 ? 20 : 0);
+      double top = B - v / 50 * (B - T);
+      cairo_rectangle(cr, std::floor(L + i * bw) + 0.5, std::floor(top) + 0.5, std::max(1.0, std::floor(bw / 1.1)),
+                      std::floor(B - top));
+      cairo_set_source_rgb(cr, 1, 0, 0);
+      cairo_fill_preserve(cr);
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      cairo_stroke(cr);
+    }
+    cairo_set_source_rgb(cr, 0, 0.5, 0.5);
+    for (int k = 0; k <= ticks; ++k) {
+      double y = std::floor(B - k * (B - T) / ticks) + 0.5;
+      cairo_move_to(cr, L, y);
+      cairo_line_to(cr, R, y);
+    }
+    for (int k = 0; k <= xticks; ++k) {
+      double x = std::floor(L + k * (R - L) / xticks) + 0.5;
+      cairo_move_to(cr, x, T);
+      cairo_line_to(cr, x, B);
+    }
+    cairo_stroke(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_rectangle(cr, L + 0.5, T + 0.5, R - L, B - T);
+    cairo_stroke(cr);
+    for (int k = 0; k < (int)texts.size(); ++k) {
+      pango_layout_set_text(layout, texts[k].c_str(), -1);
+      if (k <= ticks)
+        cairo_move_to(cr, 4, B - k * (B - T) / ticks - 7);
+      else
+        cairo_move_to(cr, L + (k - ticks - 1) * (R - L) / xticks, B + 4);
+      pango_cairo_show_layout(cr, layout);
+    }
+    for (const char* t : {"Unit 3, channel 12", "Time (ms)"}) {
+      pango_layout_set_text(layout, t, -1);
+      cairo_move_to(cr, w / 2 - 40, t[0] == 'U' ? 4 : h - 18);
+      pango_cairo_show_layout(cr, layout);
+    }
+    cairo_save(cr);
+    cairo_move_to(cr, 2, h / 2 + 20);
+    cairo_rotate(cr, -M_PI / 2);
+    pango_layout_set_text(layout, "Spikes", -1);
+    pango_cairo_update_layout(cr, layout);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+    pango_cairo_update_layout(cr, layout);
+    cairo_surface_flush(s);
+  }
+  pango_font_description_free(font);
+  g_object_unref(layout);
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+}
+
+#define HISTOGRAM_SIZES                                                                                            \
+  ->Args({400, 400, 50})->Args({400, 400, 500})->Args({400, 400, 2000})->Args({400, 400, 10000})                      \
+      ->Args({1920, 1080, 50})->Args({1920, 1080, 500})->Args({1920, 1080, 2000})->Args({1920, 1080, 10000})          \
+      ->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_HistogramShape) HISTOGRAM_SIZES;
+BENCHMARK(BM_HistogramPlainCairo) HISTOGRAM_SIZES;
+
 BENCHMARK_MAIN();

@@ -10,14 +10,12 @@
 
 IMPLEMENT_SERIAL(WKGraphDisplay, WKGDisplayBase, VERSIONABLE_SCHEMA | 1)
 
+#include "wkgrenderutil.h"
+
+using namespace wkgrender;
+
 namespace {
-constexpr double kEps = DBL_EPSILON;
-int T(double v) {
-  if (!(v == v)) return 0;
-  return (int)std::max(-2.0e9, std::min(2.0e9, v));
-}
 bool IsScatter(unsigned g) { return (g >= 0x13 && g <= 0x15) || (g >= 0x20 && g <= 0x22); }
-bool IsoFrontAxis(unsigned a) { return a == 0x0b || a == 0x0d || a == 0x14 || a == 0x15; }
 }  // namespace
 
 WKGraphDisplay::WKGraphDisplay() { m_nTypeId = WKG_TYPE_DISPLAY; }
@@ -80,6 +78,8 @@ void WKGraphDisplay::DispatchAxes(unsigned a) {
     case kAxIsoClassic: DrawIsoClassicAxes(); break;
     case kAxIso: DrawIsoAxes(); break;
     case kAxScatter: DrawScatterAxes(); break;
+    case kAxWeb: DrawWebAxes(); break;
+    case kAxPolar: DrawPolarAxes(); break;
     default: DrawAxesDefault(); break;
   }
 }
@@ -102,9 +102,15 @@ void WKGraphDisplay::DispatchLabels(unsigned a) {
     default: DrawLabelsDefault(); return;
   }
   switch (k) {
-    case kLbClassic: case kLbStrataV: DrawClassicLabels(); break;
-    case kLbYX: case kLbStrataH: case kLbGantt: DrawYXLabels(); break;
+    case kLbClassic: DrawClassicLabels(); break;
+    case kLbStrataV: DrawStrataVBarGLabels(); break;
+    case kLbYX: DrawYXLabels(); break;
+    case kLbStrataH: DrawStrataHBarGLabels(); break;
+    case kLbGantt: DrawGanttLabels(); break;
     case kLbIso: DrawIsoLabels(); break;
+    case kLbPie: DrawPieLabels(); break;
+    case kLbWeb: DrawWebLabels(); break;
+    case kLbPolar: DrawPolarLabels(); break;
     case kLbScatter: DrawScatterLabels(); break;
     default: DrawLabelsDefault(); break;
   }
@@ -118,11 +124,25 @@ void WKGraphDisplay::DispatchData(unsigned g) {
     case 0x03: case 0x0f: DrawVBar(); break;
     case 0x04: case 0x0d: DrawPieForward(); break;
     case 0x06: DrawArea(); break;
+    case 0x07: case 0x18: DrawStock(); break;
     case 0x09: DrawIsoBar(); break;
+    case 0x0a: case 0x11: DrawIsoArea(); break;
     case 0x0b: DrawStackedVBar(); break;
     case 0x0c: DrawStackedHBar(); break;
+    case 0x0e: DrawStrata(); break;
+    case 0x12: case 0x17: DrawWeb(); break;
     case 0x13: case 0x14: case 0x15: case 0x20: case 0x21: case 0x22: DrawXYScatter(); break;
+    case 0x19: DrawFreestyle(); break;
+    case 0x1a: case 0x1b: DrawPolar(); break;
+    case 0x1c: case 0x1d: case 0x2e: DrawCandle(); break;
+    case 0x1e: DrawGantt(); break;
     case 0x23: case 0x24: DrawStep(); break;
+    case 0x25: case 0x2f: DrawStrataVBar(); break;
+    case 0x26: case 0x30: DrawStrataHBar(); break;
+    case 0x27: case 0x31: DrawStrataVBarG(); break;
+    case 0x28: case 0x32: DrawStrataHBarG(); break;
+    case 0x29: case 0x2a: DrawBubbles(); break;
+    case 0x2b: case 0x2c: case 0x2d: DrawVectors(); break;
     default: DrawDataDefault(); break;
   }
 }
@@ -161,6 +181,7 @@ void WKGraphDisplay::ComputeRanges() {
     case 0x25: case 0x26: case 0x2f: case 0x30: ComputeStrataIndexRanges(); return;
     case 0x27: case 0x28: case 0x31: case 0x32: ComputeStrataGroupRanges(); return;
     case 0x29: case 0x2a: ComputeBubbleRanges(); return;
+    case 0x2b: case 0x2c: case 0x2d: ComputeVectorRanges(); return;
     default:
       if (g > 0x32) {
         ComputeDefaultRanges();
@@ -230,8 +251,7 @@ void WKGraphDisplay::ComputeStrataBarRanges(bool byGroup) {
       double v = item && !item->IsNull() ? item->GetValue(0) : 0.0;
       if (!std::isfinite(v)) v = 0;
       if (v < 0) {
-        m_style.m_nDataStyle = (m_style.m_nDataStyle & 0xFFFFu) | (0x03u << 16) | (0x02u << 24);
-        m_style.m_bChanged = 1;
+        FallBackToClassicBars(false);
         ScanValueRange();
         return;
       }

@@ -552,99 +552,30 @@ const WKGFacePolygon* WKGDisplayBase::HitTestFaces(int x, int y) const {
   return nullptr;
 }
 
+void WKGDisplayBase::FallBackToClassicBars(bool markFlags) {
+  m_style.m_nDataStyle = (m_style.m_nDataStyle & 0xFFFFu) | (0x03u << 16) | (0x02u << 24);
+  m_style.m_bChanged = 1;
+  if (markFlags) m_style.m_nFlags = (m_style.m_nFlags & ~0xFFu) | 1u;
+}
+
+bool WKGDisplayBase::ItemLevel(int index, int group, bool log, double b, WKGraphData** item, double* level) {
+  *item = m_pGraph ? m_pGraph->GetDataItem(index, group) : nullptr;
+  if (!*item || (*item)->IsNull()) return false;
+  double v = (*item)->GetValue(0);
+  if (log) v = v > 0 ? std::log10(v) : b;
+  *level = v;
+  return std::isfinite(v);
+}
+
 // ---- item drawing ------------------------------------------------------------
-
-namespace {
-COLORREF Darken(COLORREF c, double f) {
-  return RGB((int)(GetRValue(c) * f), (int)(GetGValue(c) * f), (int)(GetBValue(c) * f));
-}
-}  // namespace
-
-void WKGDisplayBase::DrawDataShape(int left, int top, int right, int bottom, int group, int index,
-                                   WKGraphStyle* style, int shapeKind, WKGraphData* item) {
-  if (!HasDrawContext()) return;
-  if (left > right) std::swap(left, right);
-  if (top > bottom) std::swap(top, bottom);
-  // The item's own solid fill when it has one, else the colour of its index.
-  COLORREF fill = g_wkgIndexPalette[m_nColorIndex & 15];
-  if (style && (style->m_nComponentStyle & 0xF00) == 0x100 && style->m_crFill != RGB(255, 255, 255))
-    fill = style->m_crFill;
-  COLORREF line = style ? style->m_crLine : RGB(0, 0, 0);
-  CPen pen(PS_SOLID, 1, line);
-  CBrush brush(fill);
-  CPen* op = m_pDC->SelectObject(&pen);
-  CBrush* ob = m_pDC->SelectObject(&brush);
-  m_pDC->Rectangle(left, top, right + 1, bottom + 1);
-  POINT outline[5] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}};
-  if (((shapeKind >> 8) & 0xFF) == 0x06) {
-    int dx = std::max(2, (right - left) / 3), dy = dx;
-    CBrush side(Darken(fill, 0.6)), roof(Darken(fill, 0.85));
-    POINT s[4] = {{right, top}, {right + dx, top - dy}, {right + dx, bottom - dy}, {right, bottom}};
-    POINT t[4] = {{left, top}, {left + dx, top - dy}, {right + dx, top - dy}, {right, top}};
-    m_pDC->SelectObject(&side);
-    m_pDC->Polygon(s, 4);
-    m_pDC->SelectObject(&roof);
-    m_pDC->Polygon(t, 4);
-    m_pDC->SelectObject(&brush);
-    POINT hull[7] = {{left, bottom}, {left, top}, {left + dx, top - dy}, {right + dx, top - dy},
-                     {right + dx, bottom - dy}, {right, bottom}, {left, bottom}};
-    if (m_pGraph && m_pGraph->GetRecordHitAreas()) m_pGraph->AddHitPolygon(hull, 7, group, index);
-  } else if (m_pGraph && m_pGraph->GetRecordHitAreas()) {
-    m_pGraph->AddHitPolygon(outline, 5, group, index);
-  }
-  m_pDC->SelectObject(op);
-  m_pDC->SelectObject(ob);
-}
 
 void WKGDisplayBase::PaintItemPolygon(const POINT* pts, int count, int group, int index, WKGraphStyle* style,
                                       bool hit) {
   if (!HasDrawContext() || count < 2) return;
-  COLORREF fill = g_wkgIndexPalette[m_nColorIndex & 15];
-  if (style && (style->m_nComponentStyle & 0xF00) == 0x100 && style->m_crFill != RGB(255, 255, 255))
-    fill = style->m_crFill;
-  CPen pen(PS_SOLID, 1, style ? style->m_crLine : RGB(0, 0, 0));
-  CBrush brush(fill);
-  HDC hdc = m_pDC->GetSafeHdc();
-  HGDIOBJ op = ::SelectObject(hdc, (HGDIOBJ)(HPEN)pen);
-  HGDIOBJ ob = ::SelectObject(hdc, (HGDIOBJ)(HBRUSH)brush);
-  m_pDC->Polygon(pts, count);
-  ::SelectObject(hdc, op);
-  ::SelectObject(hdc, ob);
-  if (hit && m_pGraph && m_pGraph->GetRecordHitAreas()) m_pGraph->AddHitPolygon(pts, count, group, index);
-}
-
-void WKGDisplayBase::DrawLine(int x1, int y1, int x2, int y2, WKGraphStyle* style, int colorIndex, int penKind,
-                              WKGraphData*) {
-  if (!HasDrawContext()) return;
-  int width = style ? std::max(1, style->m_nLineWidth) : 1;
-  COLORREF c = (penKind == 1 || !style) ? g_wkgIndexPalette[colorIndex & 15] : style->m_crLine;
-  CPen pen(PS_SOLID, width, c);
-  CPen* op = m_pDC->SelectObject(&pen);
-  m_pDC->MoveTo(x1, y1);
-  m_pDC->LineTo(x2, y2);
-  m_pDC->SelectObject(op);
-}
-
-void WKGDisplayBase::DrawDataLine(int x1, int y1, int x2, int y2, WKGraphStyle* style, int symbolEnds,
-                                  WKGraphData* item) {
-  if (symbolEnds == 0) {
-    DrawWiget(x1, y1, style, item);
-    return;
-  }
-  DrawLine(x1, y1, x2, y2, style, m_nColorIndex, 1, item);
-  DrawWiget(x2, y2, style, item);
-}
-
-void WKGDisplayBase::DrawWiget(int x, int y, WKGraphStyle*, WKGraphData*) {
-  if (!HasDrawContext()) return;
-  int r = 3;
-  CBrush brush(g_wkgIndexPalette[m_nColorIndex & 15]);
-  CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
-  CBrush* ob = m_pDC->SelectObject(&brush);
-  CPen* op = m_pDC->SelectObject(&pen);
-  m_pDC->Rectangle(x - r, y - r, x + r + 1, y + r + 1);
-  m_pDC->SelectObject(ob);
-  m_pDC->SelectObject(op);
+  std::vector<POINT> copy(pts, pts + count);
+  if (hit && m_pGraph && m_pGraph->GetRecordHitAreas()) m_pGraph->AddHitPolygon(copy.data(), count, group, index);
+  FillPolygon(copy.data(), count, style, 0);
+  FramePolyline(copy.data(), count, style, 0);
 }
 
 // ---- template text and archive -------------------------------------------------

@@ -9,14 +9,9 @@
 #include <cmath>
 #include <vector>
 
-namespace {
-int T(double v) {
-  if (!(v == v)) return 0;
-  return (int)std::max(-1.0e9, std::min(1.0e9, v));
-}
-bool RightReceding(unsigned a) { return a == 0x00 || a == 0x01 || a == 0x05 || a == 0x07; }
-bool LeftReceding(unsigned a) { return a == 0x04 || a == 0x06; }
-}  // namespace
+#include "wkgrenderutil.h"
+
+using namespace wkgrender;
 
 void WKGraphDisplay::GetIsoDepth(RECT* back, int* dxOut, int* /*unused*/) {
   const RECT& p = m_rcPlot;
@@ -117,6 +112,29 @@ void WKGraphDisplay::DrawIsoAxes() {
   ::SelectObject(hdc, ob);
 }
 
+WKGraphDisplay::IsoFrame WKGraphDisplay::MakeIsoFrame(bool area) {
+  IsoFrame f;
+  GetIsoDepth(&f.bk, &f.r0, nullptr);
+  const RECT& p = m_rcPlot;
+  f.rightFam = !LeftReceding(AxisType());
+  double W = p.right - p.left;
+  int N = m_nIndexCount, G = m_nGroupCount;
+  int steps = area ? N - 1 : N;
+  double hs = ScaleX();
+  f.Q = f.r0 ? hs * m_style.m_dItemSize : 0.6 * W / steps;
+  f.S = (double)(p.bottom - f.bk.bottom) / steps;
+  f.P = f.r0 ? hs * m_style.m_dIsoDepth : 0.4 * W / G;
+  f.log = Options() & WKG_OPT_LOG;
+  double mn = m_rangeY.m_dMin;
+  f.base = f.log ? (mn > 0 ? std::log10(mn) : 0) : mn;
+  f.ppu = (f.bk.bottom - f.bk.top) / m_dYExtent;
+  for (int g = m_nFirstGroupUsed; g < m_nFirstGroupUsed + G; ++g)
+    f.order.push_back({m_pGraph->GetRangeAverage(m_nFirstIndexUsed, m_nLastIndexUsed, g), g});
+  if (!(Options() & WKG_OPT_KEEP_ORDER))
+    std::stable_sort(f.order.begin(), f.order.end(), [](auto& x, auto& y) { return x.first > y.first; });
+  return f;
+}
+
 void WKGraphDisplay::DrawIsoBar() {
   if (HasNothingToPlot()) {
     DrawNoData();
@@ -125,31 +143,14 @@ void WKGraphDisplay::DrawIsoBar() {
   if (m_rangeY.m_dMin < 0) {
     // Negative data cannot stand on the floor: show classic bars from the
     // next drawing on.
-    m_style.m_nDataStyle = (m_style.m_nDataStyle & 0xFFFFu) | (0x03u << 16) | (0x02u << 24);
-    m_style.m_bChanged = 1;
-    m_style.m_nFlags = (m_style.m_nFlags & ~0xFFu) | 1u;
+    FallBackToClassicBars(true);
     return;
   }
-  RECT bk;
-  int r0 = 0;
-  GetIsoDepth(&bk, &r0, nullptr);
-  const RECT& p = m_rcPlot;
-  unsigned a = AxisType();
-  bool rightFam = !LeftReceding(a);
-  double W = p.right - p.left;
-  int N = m_nIndexCount, G = m_nGroupCount;
-  double hs = ScaleX();
-  double Q = r0 ? hs * m_style.m_dItemSize : 0.6 * W / N;
-  double S = (double)(p.bottom - bk.bottom) / N;
-  double P = r0 ? hs * m_style.m_dIsoDepth : 0.4 * W / G;
-  bool log = Options() & WKG_OPT_LOG;
-  double mn = m_rangeY.m_dMin;
-  double ppu = (bk.bottom - bk.top) / m_dYExtent;
-  std::vector<std::pair<double, int>> order;
-  for (int g = m_nFirstGroupUsed; g < m_nFirstGroupUsed + G; ++g)
-    order.push_back({m_pGraph->GetRangeAverage(m_nFirstIndexUsed, m_nLastIndexUsed, g), g});
-  if (!(Options() & WKG_OPT_KEEP_ORDER))
-    std::stable_sort(order.begin(), order.end(), [](auto& x, auto& y) { return x.first > y.first; });
+  IsoFrame fr = MakeIsoFrame(false);
+  const RECT& bk = fr.bk;
+  bool rightFam = fr.rightFam, log = fr.log;
+  double Q = fr.Q, S = fr.S, P = fr.P, base = fr.base, ppu = fr.ppu;
+  const auto& order = fr.order;
   bool record = m_pGraph->GetRecordHitAreas();
   CPen outline(PS_SOLID, 1, RGB(0, 0, 0));
   HDC hdc = m_pDC->GetSafeHdc();
@@ -166,11 +167,10 @@ void WKGraphDisplay::DrawIsoBar() {
     int count = ClampedCount(g);
     for (int j = 0; j < count; ++j) {
       int index = m_nFirstIndexUsed + j;
-      WKGraphData* item = m_pGraph->GetDataItem(index, g);
-      if (!item || item->IsNull()) continue;
-      double v = item->GetValue(0);
-      double h = log ? (v > 0 && mn > 0 ? std::log10(v) - std::log10(mn) : 0) : v - mn;
-      if (!std::isfinite(h)) continue;
+      WKGraphData* item;
+      double level;
+      if (!ItemLevel(index, g, log, base, &item, &level)) continue;
+      double h = level - base;
       int cc = T((j + 1) * Q);
       int y0 = bk.bottom + T((j + 1) * S);
       int tp = T(y0 - h * ppu);

@@ -28,9 +28,7 @@ void WKGraphDisplay::DrawPie() {
   if (!m_pGraph || !HasDrawContext()) return;
   if (m_rangeY.m_dMin < 0) {
     // A pie cannot show negative values: classic bars from the next drawing on.
-    m_style.m_nDataStyle = (m_style.m_nDataStyle & 0xFFFFu) | (0x03u << 16) | (0x02u << 24);
-    m_style.m_bChanged = 1;
-    m_style.m_nFlags = (m_style.m_nFlags & ~0xFFu) | 1u;
+    FallBackToClassicBars(true);
     return;
   }
   if (m_nGroupCount <= 0 || m_nIndexCount <= 0) {
@@ -43,7 +41,10 @@ void WKGraphDisplay::DrawPie() {
     return;
   }
   const RECT& p = m_rcPlot;
+  // Under pie labelling the labeller has left the radius that fits the labels.
+  unsigned axis = AxisType();
   double r = std::min(p.right - p.left, p.bottom - p.top) * 0.8 * 0.5;
+  if ((axis == 0x01 || axis == 0x09) && m_dXExtent > 0 && std::isfinite(m_dXExtent)) r = std::min(m_dXExtent, 1.0e5);
   bool iso = GraphType() == WKG_GT_ISO_PIE;
   double phi = (iso ? m_style.m_dViewAngle : 90.0) / 180 * kPi;
   double ry = std::sin(phi) * r;
@@ -71,7 +72,23 @@ void WKGraphDisplay::DrawPie() {
   auto moved = [](std::vector<POINT>& pts, POINT d) {
     for (POINT& q : pts) q.x += d.x, q.y += d.y;
   };
-  if (iso && r - ry >= 0.0001) {
+  if (iso && r - ry >= 0.0001 && !slices.empty()) {
+    // Radial faces at the slice edges, the ones higher on the screen first; a
+    // face right of the centre closes the slice before it.
+    std::vector<std::pair<int, int>> edges;
+    for (const Slice& sl : slices) edges.push_back({at(sl.start, r, ry).y, sl.number});
+    std::stable_sort(edges.begin(), edges.end());
+    for (auto& [y, k] : edges) {
+      POINT e = at(slices[k].start, r, ry);
+      int owner = e.x > cx ? (k == 0 ? (int)slices.size() - 1 : k - 1) : k;
+      const Slice& sl = slices[owner];
+      std::vector<POINT> face{{cx, cy}, e, {e.x, Tr(e.y + dz)}, {cx, Tr(cy + dz)}, {cx, cy}};
+      moved(face, sl.shift);
+      m_nColorIndex = owner;
+      WKGraphStyle* st = ItemStyle(sl.item, sl.group);
+      FillPolygon(face.data(), (int)face.size(), st, 0);
+      FramePolyline(face.data(), (int)face.size(), st, 0);
+    }
     // Rim pieces of the front half, the ones higher on the screen first.
     std::vector<std::pair<int, int>> order;
     for (const Slice& sl : slices) order.push_back({at(sl.start + sl.sweep / 2, r, ry).y, sl.number});
@@ -92,6 +109,17 @@ void WKGraphDisplay::DrawPie() {
       rim.push_back(top.front());
       moved(rim, sl.shift);
       m_nColorIndex = sl.number;
+      if (sl.shift.x || sl.shift.y) {
+        // The cut face the gap of an exploded slice uncovers.
+        double m = sl.start + sl.sweep / 2, pct = kExplode[(sl.item->GetStyle()->m_nObjectStyle >> 8) & 0xF];
+        double ex = r / 100 * pct, ey = ry / 100 * pct;
+        double e = Tr(std::cos(m) * ex) < 1 ? sl.start : sl.start + sl.sweep;
+        POINT a = at(e, r, ry), b = at(e, r - ex, ry - ey);
+        std::vector<POINT> cut{a, b, {b.x, Tr(b.y + dz)}, {a.x, Tr(a.y + dz)}, a};
+        moved(cut, sl.shift);
+        if (m_pGraph->GetRecordHitAreas()) m_pGraph->AddHitPolygon(cut.data(), 5, sl.group, sl.index);
+        FillPolygon(cut.data(), 5, ItemStyle(sl.item, sl.group), 0);
+      }
       PaintItemPolygon(rim.data(), (int)rim.size(), sl.group, sl.index, ItemStyle(sl.item, sl.group));
     }
   }
@@ -113,5 +141,10 @@ void WKGraphDisplay::DrawPie() {
     moved(pts, sl.shift);
     m_nColorIndex = sl.number;
     PaintItemPolygon(pts.data(), (int)pts.size(), sl.group, sl.index, ItemStyle(sl.item, sl.group));
+  }
+  // Labels inside the pie are painted over the slices.
+  if ((m_style.m_nFlags & 0x02000000u) && m_pLabelBlock) {
+    m_pLabelBlock->SetDrawPass(1);
+    m_pLabelBlock->Draw(m_pDC, m_pWnd);
   }
 }

@@ -9,28 +9,9 @@
 #include <cmath>
 #include <vector>
 
-namespace {
-constexpr double kEps = DBL_EPSILON;
-int T(double v) {
-  if (!(v == v)) return 0;
-  return (int)std::max(-1.0e9, std::min(1.0e9, v));
-}
-bool IsoFrontAxis(unsigned a) { return a == 0x0b || a == 0x0d || a == 0x14 || a == 0x15; }
+#include "wkgrenderutil.h"
 
-// Restores the pen and brush a drawing found selected; declared after the
-// drawing's own pens and brushes so that it runs before they are deleted.
-struct Selected {
-  explicit Selected(CDC* dc)
-      : hdc(dc->GetSafeHdc()), pen(::SelectObject(hdc, ::GetStockObject(BLACK_PEN))),
-        brush(::SelectObject(hdc, ::GetStockObject(NULL_BRUSH))) {}
-  ~Selected() {
-    ::SelectObject(hdc, pen);
-    ::SelectObject(hdc, brush);
-  }
-  HDC hdc;
-  HGDIOBJ pen, brush;
-};
-}  // namespace
+using namespace wkgrender;
 
 bool WKGraphDisplay::HasNothingToPlot() {
   return !m_pGraph || m_nGroupCount <= 0 || m_nIndexCount <= 0 || !(m_rangeY.GetRange() > kEps) ||
@@ -176,12 +157,29 @@ void WKGraphDisplay::DrawYXLabels() {
   DrawEdgeLabels(true, dx, dy, false);
 }
 
-void WKGraphDisplay::DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks) {
+void WKGraphDisplay::DrawStrataVBarGLabels() {
+  int dx = 0, dy = 0;
+  if (IsoFrontAxis(AxisType())) FrontShift(&dx, &dy);
+  DrawEdgeLabels(false, dx, dy, false, true);
+}
+
+void WKGraphDisplay::DrawStrataHBarGLabels() {
+  int dx = 0, dy = 0;
+  if (AxisType() == 0x10 || AxisType() == 0x16) FrontShift(&dx, &dy);
+  DrawEdgeLabels(true, dx, dy, false, true);
+}
+
+void WKGraphDisplay::DrawGanttLabels() { DrawEdgeLabels(true, 0, 0, false, true); }
+
+void WKGraphDisplay::DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks, bool byGroup) {
   if (!(m_rangeY.GetRange() > kEps) || !std::isfinite(m_rangeY.GetRange()) || !HasDrawContext()) return;
   if (((m_style.m_nObjectStyle >> 4) & 0xF) == 0) return;
   unsigned opt = Options();
   unsigned a = AxisType();
-  if (!m_pXScale) SetXScale(new WKGIndexScale);
+  // The category scale counts groups for the routines by group, else indices.
+  bool isGroupScale = m_pXScale && m_pXScale->IsKindOf(RUNTIME_CLASS(WKGGroupScale));
+  if (!m_pXScale || isGroupScale != byGroup || !m_pXScale->IsKindOf(RUNTIME_CLASS(WKGIndexScale)))
+    SetXScale(byGroup ? new WKGGroupScale : new WKGIndexScale);
   if (!m_pYScale) {
     if (opt & WKG_OPT_LOG)
       SetYScale(new WKGLogScale);
@@ -212,18 +210,18 @@ void WKGraphDisplay::DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks) {
   int lOver = 0, rOver = 0, wCat = 0;
   for (int pass = 0; pass < 2; ++pass) {
     RECT& p = m_rcPlot;
-    if (!(opt & WKG_OPT_NO_CATEGORY_LABELS)) {
+    if (!(opt & (byGroup ? WKG_OPT_NO_GROUP_LABELS : WKG_OPT_NO_CATEGORY_LABELS))) {
       cat->SetDrawContext(m_pDC, m_pWnd);
       pushBits(cat, yx);
       cat->SetRecordPositions(1);
       cat->SetPositionList(yx ? &m_yTicks : &m_xTicks);
-      cat->SetMinimum(m_nFirstIndexUsed);
-      cat->SetMaximum(m_nLastIndexUsed);
+      cat->SetMinimum(byGroup ? m_nFirstGroupUsed : m_nFirstIndexUsed);
+      cat->SetMaximum(byGroup ? m_nLastGroupUsed : m_nLastIndexUsed);
       cat->m_bDirty = 1;
       cat->SetStep(yx ? m_dYTickStep : m_dXTickStep);
       cat->SetStartPoint(p.left, p.bottom);
       if (yx)
-        cat->SetEndPoint(p.left, p.top + dy);
+        cat->SetEndPoint(p.left, GraphType() == WKG_GT_GANTT ? p.top : p.top + dy);
       else
         cat->SetEndPoint(p.right - dx, p.bottom);
       cat->SetLabelSide(0);
@@ -264,7 +262,7 @@ void WKGraphDisplay::DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks) {
       CString& fmt = yx ? m_strXFormat : m_strYFormat;
       if (!fmt.IsEmpty()) val->SetFormat(fmt);
       unsigned g = GraphType();
-      if ((!yx && g == 0x2f) || (yx && g == 0x30)) {
+      if ((!yx && (g == 0x2f || g == 0x31)) || (yx && (g == 0x30 || g == 0x32))) {
         val->SetMinimum(0);
         val->SetMaximum(100);
         if ((yx ? m_dXTickStep : m_dYTickStep) <= 0) val->SetStep(5);
@@ -353,17 +351,28 @@ void WKGraphDisplay::DrawScatterLabels() {
       x->SetLabelSide(0);
       x->SetAscending();
       x->m_dMarginX = GetMarkSize() * 5 * 0.25;
-      x->GetEffectiveStyle()->m_nOptions |= 0x80000000u;
-      x->SetOrientation(0);
-      x->SetAllAnchorKinds(2);
-      x->GenerateLabels();
+      if (!(m_style.m_nFlags & 0x40000000u)) {
+        x->GetEffectiveStyle()->m_nOptions |= 0x80000000u;
+        x->SetOrientation(0);
+        x->SetAllAnchorKinds(2);
+        x->GenerateLabels();
+        x->SetAvoidOverlap(1);
+      } else {
+        x->GenerateLabels();
+      }
       int gap = T(x->GetMarginX());
       x->SetDrawPass(pass);
       x->Draw(m_pDC, m_pWnd);
       if (pass == 0 && !(opt & WKG_OPT_PLOT_FIXED)) {
         RECT b = x->GetLabelBounds();
-        int h = b.bottom - b.top + gap;
+        int h = b.bottom - b.top + gap, W = p.right - p.left;
         if (h < p.bottom - p.top) p.bottom -= h;
+        // Labels past the plot's ends narrow it.
+        if (b.right > b.left) {
+          int e = b.right - p.right, f = p.left - b.left;
+          if (e > 0 && e < W) p.right -= e;
+          if (f > 0 && f < W) p.left += f;
+        }
       }
     }
     if (pass == 0) {
@@ -449,15 +458,6 @@ struct Level {
 const int kZeroLevel = INT32_MIN;
 }  // namespace
 
-// What every bar renderer computes first: the plot (shifted into the front
-// plane of pseudo-3D axes), the shape kind, the baseline and the scale.
-struct WKGraphDisplay::BarFrame {
-  RECT p;
-  int shape;
-  bool log;
-  double mn, mx, b, ppu;
-  double Level(double v) const { return log ? (v > 0 ? std::log10(v) : b) : v; }
-};
 
 WKGraphDisplay::BarFrame WKGraphDisplay::MakeBarFrame(bool shifted, bool vertical) {
   BarFrame f;
@@ -610,14 +610,12 @@ void WKGraphDisplay::DrawLineGraph() {
     if (m_style.m_nFlags & 0x10000000u) k = std::max(1, count / std::max(1, (int)(m_rcPlot.right - m_rcPlot.left)));
     for (int j = 0; j < count; j += k) {
       int index = m_nFirstIndexUsed + j;
-      WKGraphData* item = m_pGraph->GetDataItem(index, g);
-      if (!item || item->IsNull()) {
-        if (Options() & WKG_OPT_NULL_BREAKS) down = false;
+      WKGraphData* item;
+      double v;
+      if (!ItemLevel(index, g, log, b, &item, &v)) {
+        if ((!item || item->IsNull()) && (Options() & WKG_OPT_NULL_BREAKS)) down = false;
         continue;
       }
-      double v = item->GetValue(0);
-      if (log) v = v > 0 ? std::log10(v) : b;
-      if (!std::isfinite(v)) continue;
       int y = T(a.bottom - (v - b) * ppu + 0.5);
       int x = T(j * dx + 0.5) + a.left;
       if (record) m_pGraph->AddHitPoint(x, y, g, index);
@@ -649,30 +647,34 @@ void WKGraphDisplay::DrawStep() {
   int n = m_nIndexCount;
   double dx = n < 2 ? (a.right - a.left) : (double)(a.right - a.left) / (n - 1);
   bool lo = GraphType() == WKG_GT_STEPLO;
+  bool record = m_pGraph->GetRecordHitAreas();
+  ForEachPoint(log, b, [&](int j, double v) { return POINT{T(j * dx + 0.5) + a.left, T(a.bottom - (v - b) * ppu + 0.5)}; },
+               [&](const PointVisit& pt) {
+                 if (record) m_pGraph->AddHitPoint(pt.at.x, pt.at.y, pt.group, pt.index);
+                 WKGraphStyle* st = ItemStyle(pt.item, pt.group);
+                 int kind = (st->m_nDataStyle >> 8) & 0xFF;
+                 if (kind != 0x04 && !lo) DrawWiget(pt.at.x, pt.at.y, st, pt.item);
+                 if (kind != 0x02 && !pt.first) {
+                   DrawLine(pt.prev.x, pt.prev.y, pt.at.x, pt.prev.y, st, m_nColorIndex, 1, pt.item);
+                   DrawLine(pt.at.x, pt.prev.y, pt.at.x, pt.at.y, st, m_nColorIndex, 1, pt.item);
+                 }
+               });
+}
+
+void WKGraphDisplay::ForEachPoint(bool log, double b, const std::function<POINT(int, double)>& place,
+                                  const std::function<void(const PointVisit&)>& visit) {
   for (int g = m_nFirstGroupUsed; g < m_nFirstGroupUsed + m_nGroupCount; ++g) {
     m_nColorIndex = g;
-    bool first = true;
-    POINT prev{0, 0};
+    PointVisit pt{{0, 0}, {0, 0}, true, g, 0, nullptr};
     int count = ClampedCount(g);
     for (int j = 0; j < count; ++j) {
-      int index = m_nFirstIndexUsed + j;
-      WKGraphData* item = m_pGraph->GetDataItem(index, g);
-      if (!item || item->IsNull()) continue;
-      double v = item->GetValue(0);
-      if (log) v = v > 0 ? std::log10(v) : b;
-      if (!std::isfinite(v)) continue;
-      int y = T(a.bottom - (v - b) * ppu + 0.5);
-      int x = T(j * dx + 0.5) + a.left;
-      if (m_pGraph->GetRecordHitAreas()) m_pGraph->AddHitPoint(x, y, g, index);
-      WKGraphStyle* st = ItemStyle(item, g);
-      int kind = (st->m_nDataStyle >> 8) & 0xFF;
-      if (kind != 0x04 && !lo) DrawWiget(x, y, st, item);
-      if (kind != 0x02 && !first) {
-        DrawLine(prev.x, prev.y, x, prev.y, st, m_nColorIndex, 1, item);
-        DrawLine(x, prev.y, x, y, st, m_nColorIndex, 1, item);
-      }
-      prev = POINT{x, y};
-      first = false;
+      pt.index = m_nFirstIndexUsed + j;
+      double v;
+      if (!ItemLevel(pt.index, g, log, b, &pt.item, &v)) continue;
+      pt.at = place(j, v);
+      visit(pt);
+      pt.prev = pt.at;
+      pt.first = false;
     }
   }
 }
@@ -789,4 +791,37 @@ void WKGraphDisplay::DrawArea() {
     m_pDC->SelectObject(&brush);
     m_pDC->Polygon(pts.data(), (int)pts.size());
   }
+}
+
+void WKGraphDisplay::DrawFreestyle() {
+  if (HasNothingToPlot()) {
+    DrawNoData();
+    return;
+  }
+  const RECT& p = m_rcPlot;
+  int n = m_nIndexCount;
+  double W = p.right - p.left;
+  double w = BarWidth(W / n, ScaleX());
+  bool log = Options() & WKG_OPT_LOG;
+  double mn = m_rangeY.m_dMin, mx = m_rangeY.m_dMax;
+  double b = log ? (mn > 0 ? std::log10(mn) : -3) : mn;
+  double ppu = (p.bottom - p.top) / m_dYExtent;
+  double h = !log && mx * mn < 0 ? -(mn * ppu) : 0;
+  double s = W / n;
+  bool record = m_pGraph->GetRecordHitAreas();
+  ForEachPoint(log, b, [&](int j, double v) { return POINT{T(p.left + s * j + s / 2), T(p.bottom - ppu * (v - b) + 0.5)}; },
+               [&](const PointVisit& pt) {
+                 WKGraphStyle* st = ItemStyle(pt.item, pt.group);
+                 int kind = (st->m_nDataStyle >> 8) & 0xFF;
+                 if (kind == 0x02 || kind == 0x03 || kind == 0x04 || kind == 0x0b) {
+                   if (!pt.first)
+                     DrawLine(pt.prev.x, pt.prev.y, pt.at.x, pt.at.y, st, pt.group, (st->m_nDataStyle & 0xF) == 2 ? 1 : 0,
+                              pt.item);
+                   if (record) m_pGraph->AddHitPoint(pt.at.x, pt.at.y, pt.group, pt.index);
+                   DrawWiget(pt.at.x, pt.at.y, st, pt.item);
+                 } else if (kind == 0x05 || kind == 0x06 || kind == 0x0a) {
+                   DrawDataShape(T(pt.at.x - w / 2), pt.at.y, T(pt.at.x + w / 2), T(p.bottom - h + 0.5), pt.group, pt.index,
+                                 st, 0, pt.item);
+                 }
+               });
 }

@@ -8,43 +8,9 @@
 #include <functional>
 
 #include "chart_test_util.h"
+#include "display_fixture.h"
 
 namespace {
-
-// A chart with one display filling a canvas, and data set by (index, group).
-struct Fixture {
-  explicit Fixture(unsigned graphType, unsigned axisType = WKG_AX_AUTOMATIC, int w = 400, int h = 300)
-      : canvas(w, h) {
-    display = new WKGraphDisplay;
-    display->SetGraphType(graphType);
-    display->SetAxisType(axisType);
-    display->m_style.m_nComponentStyle = 0x100;
-    display->SetRect(RECT{0, 0, w, h});
-    chart.AddComponent(display);
-    chart.PrepareDrawContext(&canvas.dc, nullptr);
-  }
-  void Set(std::initializer_list<std::initializer_list<double>> groups) {
-    int g = 0;
-    for (auto& values : groups) {
-      int i = 0;
-      for (double v : values) {
-        chart.SetValue(i, g, v);
-        if (g == 0) chart.SetDataAnnotation(i, 0, CString(char('A' + i)));
-        ++i;
-      }
-      ++g;
-    }
-  }
-  void Draw() { canvas.Draw(chart); }
-  // Prepares the display as a drawing would (the scope, ranges and axes).
-  void Prepare() {
-    display->m_bPrepared = 0;
-    display->Prepare();
-  }
-  ChartCanvas canvas;
-  WKGraph chart;
-  WKGraphDisplay* display;
-};
 
 struct Range {
   double min, max;
@@ -227,11 +193,6 @@ TEST(ChartDisplay, NoDataPicture) {
 }
 
 namespace {
-struct GalleryCase {
-  const char* name;
-  unsigned type, axis;
-  std::function<void(Fixture&)> data;
-};
 
 void Bars3x4(Fixture& f) { f.Set({{3, 5, 2, 6}, {4, 1, 5, 3}, {2, 4, 3, 5}}); }
 void Pairs(Fixture& f) { f.Set({{1, 2, 3, 5, 4, 1, 6, 7}, {2, 6, 4, 3, 5, 5, 7, 2}}); }
@@ -256,12 +217,7 @@ TEST(ChartDisplay, GalleryOfGraphTypes) {
       {"iso_pie", WKG_GT_ISO_PIE, WKG_AX_AUTOMATIC, [](Fixture& f) { f.Set({{3, 5, 2, 6}}); }},
       {"pie_one_item", WKG_GT_PIE, WKG_AX_AUTOMATIC, [](Fixture& f) { f.Set({{4}}); }},
   };
-  for (const GalleryCase& c : cases) {
-    Fixture f(c.type, c.axis);
-    c.data(f);
-    f.Draw();
-    EXPECT_TRUE(MatchesChartReference(f.canvas.Surface(), std::string("gallery_") + c.name, 2, 30)) << c.name;
-  }
+  DrawGallery(cases);
 }
 
 namespace {
@@ -389,10 +345,15 @@ TEST(ChartDisplay, ApplicationBarRendererWithErrorBars) {
   d->SetRect(RECT{0, 0, 400, 300});
   d->m_bUseItemRange = 1;
   chart.AddComponent(d);
+  // The application's bars: solid fill (kind 2) with a border (kind 4).
+  WKGraphStyle* bars = chart.GetGroup(0, 1)->GetStyle();
+  bars->m_nDataStyle = (bars->m_nDataStyle & ~0xFFu) | 0x24u;
+  bars->m_crFill = RGB(90, 90, 200);
   const double mean[] = {4, 6, 12, 15, 11, 5, 4, 3};
   for (int i = 0; i < 8; ++i) {
     chart.SetValue(i, 0, mean[i]);
     chart.SetDataAnnotation(i, 0, CString(char('1' + i)));
+    chart.GetDataItem(i, 0)->GetStyle()->m_nDataStyle &= ~0xFFu;  // the group's style draws the bins
     CScale* r = chart.GetDataItem(i, 0)->GetRangeRef();
     r->IncludeValue(mean[i] - 1.5);
     r->IncludeValue(mean[i] + 1.5);

@@ -773,7 +773,8 @@ void WKGraphComponent::DrawDataShape(int left, int top, int right, int bottom, i
     s = &copy;
   }
   int l = std::min(left, right), r = std::max(left, right), t = std::min(top, bottom), b = std::max(top, bottom);
-  int kind = shapeKind ? shapeKind : (int)((s->m_nDataStyle >> 8) & 0xFF);
+  // Displays give the kind where the style word holds it (0x600 for 0x06).
+  int kind = shapeKind > 0xFF ? (shapeKind >> 8) & 0xFF : shapeKind ? shapeKind : (int)((s->m_nDataStyle >> 8) & 0xFF);
   if (kind == 0) return;
   CDC* dc = PaintDC(this);
   switch (kind) {

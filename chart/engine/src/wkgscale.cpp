@@ -20,10 +20,9 @@ constexpr double kTwoPi = 6.2831852;
 constexpr double kPi = 3.1415926;
 constexpr double kTiny = 2.220446049250313e-14;
 constexpr double kEps = 2.220446049250313e-16;
+}  // namespace
 
-// A format is used only when it holds exactly one floating conversion (and
-// no other conversion); anything else falls back to the given default.
-bool IsSafeFloatFormat(const char* f) {
+bool WKGIsSafeFloatFormat(const char* f) {
   int conversions = 0;
   for (const char* p = f; *p; ++p) {
     if (*p != '%') continue;
@@ -41,7 +40,6 @@ bool IsSafeFloatFormat(const char* f) {
   }
   return conversions == 1;
 }
-}  // namespace
 
 void WKGShortenLabelText(CString& text, bool thousands) {
   std::string s = (const char*)text;
@@ -144,7 +142,7 @@ void WKGDecimalScale::DeleteLabelsFrom(int count) {
 
 CString WKGDecimalScale::FormatValue(const CString& format, double v) {
   CString text;
-  if (IsSafeFloatFormat(format))
+  if (WKGIsSafeFloatFormat(format))
     text.Format(format, v);
   else
     text.Format(" %g ", v);

@@ -5,6 +5,8 @@
 #include <chart/wkgscale.h>
 #include <chart/wkgtitle.h>
 
+#include <functional>
+
 // Graph types (bits 16-23 of the display word of a style).
 enum : unsigned {
   WKG_GT_NONE = 0x00, WKG_GT_LINE = 0x01, WKG_GT_HBAR = 0x02, WKG_GT_VBAR = 0x03, WKG_GT_PIE = 0x04,
@@ -62,15 +64,6 @@ class WKGDisplayBase : public WKGraphTitle {
   void WriteClassRecord(WKGTemplateWriter* out) override;
   void DrawContents() override;
   int CalcAutoFontSize() override;
-  // Item drawing of the displays: a filled and outlined bar (with side and
-  // top faces for the three-dimensional kind) registering its outline, and
-  // plain lines and symbols in the item's colour.
-  void DrawDataShape(int left, int top, int right, int bottom, int group, int index, WKGraphStyle* style,
-                     int shapeKind, WKGraphData* item) override;
-  void DrawLine(int x1, int y1, int x2, int y2, WKGraphStyle* style, int colorIndex, int penKind,
-                WKGraphData* item) override;
-  void DrawDataLine(int x1, int y1, int x2, int y2, WKGraphStyle* style, int symbolEnds, WKGraphData* item) override;
-  void DrawWiget(int x, int y, WKGraphStyle* style, WKGraphData* item) override;
 
   virtual void SetYRangeAuto(int on) { m_bYRangeAuto = on; }
   virtual int IsYRangeAuto() { return m_bYRangeAuto; }
@@ -183,8 +176,15 @@ class WKGDisplayBase : public WKGraphTitle {
   // names no object.
   WKGraphStyle* ItemStyle(WKGraphData* item, int group);
   void AddFace(const POINT* pts, int group, int index);
-  // Fills and outlines an item's polygon in the colour of m_nColorIndex (or
-  // the item style's own solid fill) and registers it as the item's hit area.
+  // Gives up a graph type that cannot show the data: classic vertical bars
+  // from the next drawing on (markFlags also sets the style's low flag byte).
+  void FallBackToClassicBars(bool markFlags);
+  // The level item (index, group) is plotted at: its value, on a log axis its
+  // logarithm (the baseline b where there is none); false for a missing,
+  // null or non-finite item.
+  bool ItemLevel(int index, int group, bool log, double b, WKGraphData** item, double* level);
+  // Fills and outlines an item's polygon by its style (the colour of
+  // m_nColorIndex for index fills) and registers it as the item's hit area.
   void PaintItemPolygon(const POINT* pts, int count, int group, int index, WKGraphStyle* style, bool hit = true);
   std::vector<WKGFacePolygon> m_faces;
   int m_nDrawDepth = 0;
@@ -209,26 +209,49 @@ class WKGraphDisplay : public WKGDisplayBase {
   virtual void GetIsoDepth(RECT* floor, int* dx, int* dy);
   virtual void DrawIsoLabels();
   virtual void DrawIsoAxes();
+  virtual void DrawPieLabels();
+  virtual void DrawPieForward() { DrawPie(); }
+  virtual void DrawPie();
   virtual void DrawVBar();
   virtual void DrawHBar();
   virtual void DrawStackedVBar();
   virtual void DrawStackedHBar();
   virtual void ComputeIsoBarRanges() { ScanValueRange(); }
   virtual void DrawIsoBar();
+  virtual void ComputePolarRanges();
+  virtual void DrawPolarLabels();
+  virtual void DrawPolarAxes();
+  virtual void DrawPolar();
   virtual void ComputeStrataRanges();
+  virtual void DrawStrata();
+  virtual void DrawStrataHBarGLabels();
+  virtual void DrawStrataVBarGLabels();
+  virtual void DrawStrataHBarG();
+  virtual void DrawStrataVBarG();
   virtual void ComputeStrataGroupRanges() { ComputeStrataBarRanges(true); }
   virtual void ComputeStrataIndexRanges() { ComputeStrataBarRanges(false); }
-  virtual void ComputePolarRanges();
+  virtual void DrawStrataHBar();
+  virtual void DrawStrataVBar();
+  virtual void DrawGanttLabels();
+  virtual void DrawGantt();
+  virtual void DrawWeb();
+  virtual void DrawWebLabels();
+  virtual void DrawWebAxes();
   virtual void ComputeBubbleRanges();
+  virtual void DrawBubbles();
+  virtual void ComputeVectorRanges();
+  virtual void DrawVectors();
   virtual void ComputeScatterRanges();
   virtual void DrawXYScatter();
   virtual void DrawScatterLabels();
   virtual void DrawScatterAxes();
   virtual void DrawLineGraph();
   virtual void DrawStep();
+  virtual void DrawCandle();
   virtual void DrawArea();
-  virtual void DrawPieForward() { DrawPie(); }
-  virtual void DrawPie();
+  virtual void DrawFreestyle();
+  virtual void DrawStock();
+  virtual void DrawIsoArea();
 
  protected:
   void ComputeStrataBarRanges(bool byGroup);
@@ -240,8 +263,39 @@ class WKGraphDisplay : public WKGDisplayBase {
   void DrawOverlapping(bool vertical);
   // Lays out and draws a category scale and a value scale along two plot
   // edges, shrinking the plot to fit them.
-  void DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks);
+  void DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks, bool byGroup = false);
   bool HasNothingToPlot();
   // The iso shift of the front plane (dx, dy), 0 when it does not apply.
   void FrontShift(int* dx, int* dy);
+  // What the isometric renderers share: the placed back rectangle and the
+  // GetIsoDepth offset, the floor family, the steps per index (Q across, S
+  // down) and per group (P), the value scale and the group drawing order.
+  struct IsoFrame;
+  IsoFrame MakeIsoFrame(bool area);
+  // One plotted point of a group walk: where it lands, the previous point of
+  // its group (first: none yet), its item and place in the data.
+  struct PointVisit {
+    POINT at, prev;
+    bool first;
+    int group, index;
+    WKGraphData* item;
+  };
+  // Walks the groups of the scope (setting the colour index to the group)
+  // and their non-null finite items at their levels; place maps (offset,
+  // level) to the point.
+  void ForEachPoint(bool log, double b, const std::function<POINT(int, double)>& place,
+                    const std::function<void(const PointVisit&)>& visit);
+  // Rings at the value ticks and spokes (16, or one per index) of the round
+  // charts, and their labels.
+  void DrawRings(int spokes);
+  void DrawRoundLabels(bool web);
+  void DrawStrataBars(bool vertical, bool byGroup);
+  struct PriceFrame;
+  PriceFrame MakePriceFrame(int series);
+  struct XYFrame;
+  XYFrame MakeXYFrame();
+  bool HasNoXYRange();
+  // The cross drawn for an item too small to show.
+  void DrawCross(int px, int py, int group, int index);
+  CString PieLabelText(int kind, double value, double percent, const CString& note);
 };

@@ -97,3 +97,7 @@ class WKGDateScale : public WKGDecimalScale {
 
 // The exponent and thousands-separator rules of scale label texts.
 void WKGShortenLabelText(CString& text, bool thousands);
+// Whether a number format a user set holds exactly one floating conversion
+// and no other conversion (formats are spliced into texts with fixed
+// arguments; anything else falls back to a default).
+bool WKGIsSafeFloatFormat(const char* format);

@@ -1,0 +1,83 @@
+// Small helpers shared by the display's renderers.
+#pragma once
+
+#include <chart/wkgdisplay.h>
+#include <platform/cdc.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+namespace wkgrender {
+
+constexpr double kEps = DBL_EPSILON;
+
+// Truncation toward zero of a pixel coordinate, NaN as 0 and far values held
+// within what the drawing layer takes.
+inline int T(double v) {
+  if (!(v == v)) return 0;
+  return (int)std::max(-1.0e9, std::min(1.0e9, v));
+}
+
+// Whether the axis type draws its front plane shifted (pseudo-3D classic).
+inline bool IsoFrontAxis(unsigned a) { return a == 0x0b || a == 0x0d || a == 0x14 || a == 0x15; }
+
+// Restores the pen and brush a drawing found selected; declared after the
+// drawing's own pens and brushes so that it runs before they are deleted.
+struct Selected {
+  explicit Selected(CDC* dc)
+      : hdc(dc->GetSafeHdc()), pen(::SelectObject(hdc, ::GetStockObject(BLACK_PEN))),
+        brush(::SelectObject(hdc, ::GetStockObject(NULL_BRUSH))) {}
+  ~Selected() {
+    ::SelectObject(hdc, pen);
+    ::SelectObject(hdc, brush);
+  }
+  Selected(const Selected&) = delete;
+  Selected& operator=(const Selected&) = delete;
+  HDC hdc;
+  HGDIOBJ pen, brush;
+};
+
+// Keeps the chart's hit recording switched off for a drawing whose hit areas
+// the caller registers itself, and puts the flag back.
+template <class Chart>
+struct HitRecordingOff {
+  explicit HitRecordingOff(Chart* c) : chart(c), was(c ? c->GetRecordHitAreas() : 0) {
+    if (chart) chart->SetRecordHitAreas(0);
+  }
+  ~HitRecordingOff() {
+    if (chart) chart->SetRecordHitAreas(was);
+  }
+  HitRecordingOff(const HitRecordingOff&) = delete;
+  HitRecordingOff& operator=(const HitRecordingOff&) = delete;
+  Chart* chart;
+  int was;
+};
+
+}  // namespace wkgrender
+
+namespace wkgrender {
+// The two families of isometric axis types: the floor recedes to the right
+// (and the types without a family of their own) or to the left.
+inline bool RightReceding(unsigned a) { return a == 0x00 || a == 0x01 || a == 0x05 || a == 0x07; }
+inline bool LeftReceding(unsigned a) { return a == 0x04 || a == 0x06; }
+}  // namespace wkgrender
+
+// What every bar renderer computes first: the plot (shifted into the front
+// plane of pseudo-3D axes), the shape kind, the baseline and the scale.
+struct WKGraphDisplay::BarFrame {
+  RECT p;
+  int shape;
+  bool log;
+  double mn, mx, b, ppu;
+  double Level(double v) const { return log ? (v > 0 ? std::log10(v) : b) : v; }
+};
+
+struct WKGraphDisplay::IsoFrame {
+  RECT bk;
+  int r0;
+  bool rightFam, log;
+  double Q, S, P, base, ppu;
+  std::vector<std::pair<double, int>> order;  // (average, group), drawn in this order
+};

@@ -1,0 +1,294 @@
+// The graph types beyond lines and bars: strata, stock and candles, Gantt
+// bars, polar and web charts, bubbles and vectors, isometric ribbons, free
+// style and the types that draw axes only. Each draws a fixed data set to a
+// reference picture; their errors, their hit areas at known item centres and
+// the pie's label texts are checked by value.
+#include <chart/wkgfeedback.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "display_fixture.h"
+
+namespace {
+void Bars3x4(Fixture& f) { f.Set({{3, 5, 2, 6}, {4, 1, 5, 3}, {2, 4, 3, 5}}); }
+
+// Stock items remember the smallest and largest value they were set to.
+void Stock(Fixture& f) {
+  const double lo[] = {3, 4, 2, 5, 4}, hi[] = {8, 9, 6, 9, 7}, v[] = {5, 6, 4, 8, 5};
+  for (int g = 0; g < 2; ++g)
+    for (int i = 0; i < 5; ++i) {
+      f.chart.SetValue(i, g, lo[i] + g);
+      f.chart.SetValue(i, g, hi[i] + g);
+      f.chart.SetValue(i, g, v[i] + g);
+      f.chart.SetDataAnnotation(i, 0, CString(char('A' + i)));
+    }
+}
+
+// Candles: high, low, open and close groups.
+void Candles(Fixture& f) {
+  f.Set({{9, 8, 10, 12, 11, 9}, {4, 3, 6, 7, 5, 4}, {5, 7, 7, 11, 9, 5}, {7, 4, 9, 8, 6, 8}});
+}
+
+// Two Gantt rows of start and end groups; the second row's bar ends before it
+// starts.
+void Gantt(Fixture& f) { f.Set({{1, 6}, {4, 9}, {8}, {3}}); }
+
+// Polar: phases in degrees and magnitudes, two series.
+void Polar(Fixture& f) {
+  f.Set({{0, 45, 90, 135, 180, 225, 270, 315}, {4, 6, 8, 6, 4, 7, 3, 5},
+         {20, 100, 200, 300}, {2, 3, 4, 2}});
+}
+
+// Bubbles of sizes 1 to 9, the largest 30 pixels in radius.
+void Bubbles(Fixture& f) {
+  f.Set({{1, 3, 5, 7}, {2, 6, 3, 5}, {1, 4, 9, 2}});
+  f.display->m_style.m_nOptions |= WKG_OPT_SIZES_SET;
+  f.display->m_style.m_dItemSize = 30;
+}
+
+// Vectors: x, y, direction in degrees and length in axis units (the lengths
+// count for the ranges), with arrow heads.
+void Arrows(Fixture& f) {
+  f.display->m_style.m_nFlags |= 0x02000000u;
+  for (int i = 0; i < 4; ++i) f.chart.GetDataItem(i, 0)->GetStyle()->m_strName = "|ARROWA";
+}
+void Vectors(Fixture& f) {
+  f.Set({{2, 4, 6, 8}, {2, 6, 4, 8}, {0, 90, 45, 200}, {1, 2, 1.5, 1}});
+  Arrows(f);
+}
+// Vectors given by point and offset.
+void Offsets(Fixture& f) {
+  f.Set({{2, 4, 6, 8}, {2, 6, 4, 8}, {1, -1, 0.5, 2}, {1, 1, -2, -1}});
+  Arrows(f);
+}
+
+void Freestyle(Fixture& f) {
+  Bars3x4(f);
+  for (int i = 0; i < 4; ++i) {
+    WKGraphStyle* points = f.chart.GetDataItem(i, 0)->GetStyle();
+    points->m_nDataStyle = (points->m_nDataStyle & ~0xFF00u) | 0x0300u;
+    WKGraphStyle* bars = f.chart.GetDataItem(i, 1)->GetStyle();
+    bars->m_nDataStyle = (bars->m_nDataStyle & ~0xFF00u) | 0x0500u;
+  }
+}
+
+void Pairs(Fixture& f) { f.Set({{1, 2, 3, 5, 4, 1, 6, 7}, {2, 6, 4, 3, 5, 5, 7, 2}}); }
+
+}  // namespace
+
+TEST(ChartGraphTypes, Gallery) {
+  const GalleryCase cases[] = {
+      {"strata", WKG_GT_STRATA, WKG_AX_AUTOMATIC, Bars3x4},
+      {"stratavbar", WKG_GT_STRATAVBAR, WKG_AX_AUTOMATIC, Bars3x4},
+      {"stratahbar", WKG_GT_STRATAHBAR, WKG_AX_AUTOMATIC, Bars3x4},
+      {"stratavbarg", WKG_GT_STRATAVBARG, WKG_AX_AUTOMATIC, Bars3x4},
+      {"stratahbarg", WKG_GT_STRATAHBARG, WKG_AX_AUTOMATIC, Bars3x4},
+      {"stratavbar100", WKG_GT_STRATAVBAR100, WKG_AX_AUTOMATIC, Bars3x4},
+      {"stratahbarg100", WKG_GT_STRATAHBARG100, WKG_AX_AUTOMATIC, Bars3x4},
+      {"stock", WKG_GT_STOCK, WKG_AX_AUTOMATIC, Stock},
+      {"areastock", WKG_GT_AREASTOCK, WKG_AX_AUTOMATIC, Stock},
+      {"candle", WKG_GT_CANDLE, WKG_AX_AUTOMATIC, Candles},
+      {"hilo_openclose", WKG_GT_HILO_OPENCLOSE, WKG_AX_AUTOMATIC, Candles},
+      {"shaded_candle", WKG_GT_SHADED_CANDLE, WKG_AX_AUTOMATIC, Candles},
+      {"gantt", WKG_GT_GANTT, WKG_AX_AUTOMATIC, Gantt},
+      {"web", WKG_GT_WEB, WKG_AX_AUTOMATIC, Bars3x4},
+      {"areaweb", WKG_GT_AREAWEB, WKG_AX_AUTOMATIC, Bars3x4},
+      {"polar", WKG_GT_POLAR, WKG_AX_AUTOMATIC, Polar},
+      {"areapolar", WKG_GT_AREAPOLAR, WKG_AX_AUTOMATIC, Polar},
+      {"bubble", WKG_GT_BUBBLE, WKG_AX_AUTOMATIC, Bubbles},
+      {"bubble_area", WKG_GT_BUBBLE_AREA, WKG_AX_AUTOMATIC, Bubbles},
+      {"vector_tail", WKG_GT_VECTOR_TAIL, WKG_AX_AUTOMATIC, Vectors},
+      {"vector_centre", WKG_GT_VECTOR_CENTRE, WKG_AX_AUTOMATIC, Vectors},
+      {"vector_offset", WKG_GT_VECTOR_OFFSET, WKG_AX_AUTOMATIC, Offsets},
+      {"iso_area", WKG_GT_ISO_AREA, WKG_AX_STAGE_SW, Bars3x4},
+      {"ribbon", WKG_GT_RIBBON, WKG_AX_STAGE_SE, Bars3x4},
+      {"freestyle", WKG_GT_FREESTYLE, WKG_AX_AUTOMATIC, Freestyle},
+      {"xyscatteri", WKG_GT_XYSCATTERI, WKG_AX_AUTOMATIC, Pairs},
+      {"xyscatterg_ex", WKG_GT_XYSCATTERG_EX, WKG_AX_AUTOMATIC, Pairs},
+      {"histogram_axes_only", WKG_GT_HISTOGRAM, WKG_AX_AUTOMATIC, Bars3x4},
+      {"none", WKG_GT_NONE, WKG_AX_AUTOMATIC, Bars3x4},
+  };
+  DrawGallery(cases);
+}
+
+namespace {
+// The chart error a renderer raises for the data, drawn as the chart would
+// after preparing the display; -1 when it raises none.
+int DrawingError(unsigned type, unsigned options, const std::function<void(Fixture&)>& data) {
+  Fixture f(type);
+  f.display->m_style.m_nOptions |= options;
+  data(f);
+  f.display->SetDrawContext(&f.canvas.dc, nullptr);
+  f.display->m_rcPlot = RECT{20, 20, 380, 280};
+  return ChartErrorOf([&] {
+    f.Prepare();
+    f.display->DispatchData(f.display->GraphType());
+  });
+}
+}  // namespace
+
+TEST(ChartGraphTypes, ErrorsOfDataTheTypeCannotShow) {
+  struct Case {
+    const char* what;
+    unsigned type, options;
+    std::function<void(Fixture&)> data;
+    int error;
+  } cases[] = {
+      {"candles from seven groups", WKG_GT_CANDLE, 0, [](Fixture& f) { f.Set({{1}, {2}, {3}, {4}, {5}, {6}, {7}}); }, 21},
+      {"polar over three groups", WKG_GT_POLAR, 0, [](Fixture& f) { f.Set({{0, 90}, {1, 2}, {3, 4}}); }, 21},
+      {"web of two spokes", WKG_GT_WEB, 0, [](Fixture& f) { f.Set({{1, 2}}); }, 21},
+      {"Gantt with a lone group", WKG_GT_GANTT, 0, [](Fixture& f) { f.Set({{1, 2}}); }, 21},
+      {"Gantt with an odd group", WKG_GT_GANTT, 0, [](Fixture& f) { f.Set({{1}, {2}, {3}}); }, 21},
+      {"vectors from three groups", WKG_GT_VECTOR_TAIL, 0, [](Fixture& f) { f.Set({{1}, {2}, {3}}); }, 21},
+      {"vectors on a log axis", WKG_GT_VECTOR_OFFSET, WKG_OPT_LOG, [](Fixture& f) { f.Set({{1}, {2}, {3}, {4}}); }, 22},
+      {"candles from eight groups draw", WKG_GT_CANDLE, 0, [](Fixture& f) {
+         f.Set({{9}, {4}, {5}, {7}, {8}, {3}, {7}, {4}});
+       }, -1},
+      {"area stock of one index draws nothing", WKG_GT_AREASTOCK, 0, [](Fixture& f) { f.Set({{3}}); }, -1},
+      {"log stock over zero and negatives", WKG_GT_STOCK, WKG_OPT_LOG, [](Fixture& f) { f.Set({{0, -2, 5}}); }, -1},
+      {"strata with NaN and infinity", WKG_GT_STRATA, 0, [](Fixture& f) { f.Set({{1, NAN, 3}, {INFINITY, 2, 1}}); }, -1},
+      {"web with an empty group", WKG_GT_WEB, 0, [](Fixture& f) {
+         f.Set({{1, 2, 3, 4}});
+         f.chart.GetGroup(1, 1);
+       }, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DrawingError(c.type, c.options, c.data), c.error) << c.what;
+}
+
+TEST(ChartGraphTypes, FallBacksToClassicBars) {
+  // Isometric ribbons need two indices and data above the floor.
+  for (auto data : {std::function<void(Fixture&)>([](Fixture& f) { f.Set({{-1, 2, 3}}); }),
+                    std::function<void(Fixture&)>([](Fixture& f) { f.Set({{4}}); })}) {
+    Fixture f(WKG_GT_ISO_AREA, WKG_AX_STAGE_SW);
+    data(f);
+    f.Draw();
+    EXPECT_EQ(f.display->GraphType(), WKG_GT_VBAR);
+    EXPECT_EQ(f.display->AxisType(), WKG_AX_CLASSIC);
+  }
+}
+
+namespace {
+WKGraphFeedback* HitAt(Fixture& f, int x, int y) { return f.chart.HitTest(x, y); }
+void ExpectHit(Fixture& f, int x, int y, int group, int index, const char* what) {
+  WKGraphFeedback* hit = HitAt(f, x, y);
+  ASSERT_NE(hit, nullptr) << what << " at " << x << "," << y;
+  EXPECT_EQ(hit->GetGroup(), group) << what;
+  EXPECT_EQ(hit->GetIndex(), index) << what;
+}
+}  // namespace
+
+TEST(ChartGraphTypes, HitTestsAtItemCentres) {
+  {
+    // Gantt: the left half of a bar answers with its start group, the right
+    // half with its end group; a bar ending before it starts the other way.
+    Fixture f(WKG_GT_GANTT);
+    Gantt(f);
+    f.Draw();
+    RECT p = f.display->GetPlotRect();
+    double mn = f.display->m_rangeY.m_dMin, ppu = (p.right - p.left) / f.display->GetYExtent();
+    double h = (p.bottom - p.top) / 2.0;
+    auto x = [&](double v) { return (int)(p.left + ppu * (v - mn) + 0.5); };
+    int row0 = (int)(p.bottom - h / 2), row1 = (int)(p.bottom - h * 1.5);
+    ExpectHit(f, x(1) + 3, row0, 0, 0, "Gantt row 0 left half");
+    ExpectHit(f, x(4) - 3, row0, 1, 0, "Gantt row 0 right half");
+    ExpectHit(f, x(3) + 3, row1, 3, 0, "Gantt reversed bar, left half");
+    ExpectHit(f, x(8) - 3, row1, 2, 0, "Gantt reversed bar, right half");
+  }
+  {
+    // Strata bars per index: segment j of bar i is (group j, index i).
+    Fixture f(WKG_GT_STRATAVBAR);
+    f.Set({{2, 2}, {3, 1}});
+    f.Draw();
+    RECT p = f.display->GetPlotRect();
+    double mn = f.display->m_rangeY.m_dMin, ppu = (p.bottom - p.top) / f.display->GetYExtent();
+    double s = (p.right - p.left) / 2.0;
+    auto y = [&](double v) { return (int)(p.bottom - ppu * (v - mn)); };
+    ExpectHit(f, (int)(p.left + s / 2), y(1), 0, 0, "strata bar 0 lower segment");
+    ExpectHit(f, (int)(p.left + s / 2), y(3.5), 1, 0, "strata bar 0 upper segment");
+    ExpectHit(f, (int)(p.left + s * 1.5), y(2.5), 1, 1, "strata bar 1 upper segment");
+  }
+  {
+    // Polar: phase 0 straight up, 90 to the right, 180 down, 270 left.
+    Fixture f(WKG_GT_POLAR);
+    f.Set({{0, 90, 180, 270}, {5, 5, 5, 5}});
+    f.Draw();
+    RECT p = f.display->GetPlotRect();
+    int cx = p.left + (p.right - p.left) / 2, cy = p.top + (p.bottom - p.top) / 2;
+    double rho = 0.4 * std::min(p.right - p.left, p.bottom - p.top) * (5 - f.display->m_yAxis.m_dMin) /
+                 f.display->GetYExtent();
+    int d = (int)(rho + 0.5);
+    ExpectHit(f, cx, cy - d, 0, 0, "phase 0");
+    ExpectHit(f, cx + d, cy, 0, 1, "phase 90");
+    ExpectHit(f, cx, cy + d, 0, 2, "phase 180");
+    ExpectHit(f, cx - d, cy, 0, 3, "phase 270");
+  }
+  {
+    // Bubbles answer at their centres with the x group of their set.
+    Fixture f(WKG_GT_BUBBLE);
+    f.Set({{1, 3, 5, 7}, {2, 6, 3, 5}, {0.3, 0.5, 0.8, 0.4}});
+    f.Draw();
+    RECT p = f.display->GetPlotRect();
+    CScale xa = f.display->GetDrawnXRange(), ya = f.display->GetDrawnYRange();
+    auto at = [&](double x, double y) {
+      return POINT{(int)(p.left + (x - xa.m_dMin) * (p.right - p.left) / xa.GetRange() + 0.5),
+                   (int)(p.bottom - (y - ya.m_dMin) * (p.bottom - p.top) / ya.GetRange() + 0.5)};
+    };
+    const double xs[] = {1, 3, 5, 7}, ys[] = {2, 6, 3, 5};
+    for (int i = 0; i < 4; ++i) {
+      POINT c = at(xs[i], ys[i]);
+      ExpectHit(f, c.x, c.y, 0, i, "bubble centre");
+    }
+  }
+  {
+    // Candles: the high, low, open and close points of each candle.
+    Fixture f(WKG_GT_CANDLE);
+    Candles(f);
+    f.Draw();
+    RECT p = f.display->GetPlotRect();
+    double mn = f.display->m_rangeY.m_dMin, ppy = (p.bottom - p.top) / f.display->GetYExtent();
+    double step = (p.right - p.left) / 6.0, w = step / 1.1;
+    int xm = (int)((int)(p.left + 2 * step + step * 0.5 - w * 0.5) + w * 0.5);
+    auto y = [&](double v) { return (int)(p.bottom - (v - mn) * ppy + 0.5); };
+    ExpectHit(f, xm, y(10), 0, 2, "candle high");
+    ExpectHit(f, xm, y(6), 1, 2, "candle low");
+  }
+}
+
+TEST(ChartGraphTypes, PieLabelTextsByKind) {
+  struct Case {
+    int kind;
+    const char* format;
+    const char* text;
+  } cases[] = {
+      {3, "", "25.00%"},           {2, "", "25"},
+      {2, "%.1f", "25.0"},         {5, "", "North"},
+      {6, "", "North (25)"},       {7, "", "North=25 (25.00%)"},
+      {8, "", "North (25.00%)"},   {1, "", "25 (25.00%)"},
+      {2, "%s%n", "25"},  // a format that would read other arguments falls back to %g
+  };
+  for (const Case& c : cases) {
+    Fixture f(WKG_GT_PIE);
+    f.Set({{25, 75}});
+    f.chart.SetDataAnnotation(0, 0, "North");
+    f.display->GetXLabelFormat() = c.format;
+    for (int i = 0; i < 2; ++i) {
+      WKGraphStyle* st = f.chart.GetDataItem(i, 0)->GetStyle();
+      st->m_nObjectStyle = (st->m_nObjectStyle & ~0xF0u) | (unsigned)(c.kind << 4);
+    }
+    f.Draw();
+    WKGraphLabelBlock* block = f.display->GetLabelBlock();
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(block->GetLabelCount(), 2);
+    EXPECT_STREQ((const char*)block->GetLabel(0)->GetLabelText(), c.text) << c.kind << " " << c.format;
+  }
+  // A threshold of 30% of the total labels only the larger slice.
+  Fixture f(WKG_GT_PIE);
+  f.Set({{25, 75}});
+  f.display->m_style.m_nOptions |= WKG_OPT_FIXED_LIMITS;
+  f.display->SetXLowerLimit(-30);
+  f.Draw();
+  ASSERT_EQ(f.display->GetLabelBlock()->GetLabelCount(), 1);
+  EXPECT_STREQ((const char*)f.display->GetLabelBlock()->GetLabel(0)->GetLabelText(), "75 (75.00%)");
+}
