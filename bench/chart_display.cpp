@@ -125,7 +125,7 @@ struct Histogram {
     cd->SetLeftGridLines(new WKGGridLines);
     auto label = [](const char* text) {
       auto* l = new WKGraphLabel;
-      l->SetText(text, 0);
+      l->SetText(text);
       return l;
     };
     cd->GetLeftAxis()->SetTitle(label("Spikes"));
@@ -224,5 +224,47 @@ static void BM_HistogramPlainCairo(benchmark::State& state) {
       ->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_HistogramShape) HISTOGRAM_SIZES;
 BENCHMARK(BM_HistogramPlainCairo) HISTOGRAM_SIZES;
+
+// A pie of 500 slices, each labelled with its value and percentage.
+static void BM_Pie500WithLabels(benchmark::State& state) {
+  Surface s(1200, 900);
+  WKGraph chart;
+  AddDisplay(chart, WKG_GT_PIE, WKG_AX_AUTOMATIC, 1200, 900);
+  for (int i = 0; i < 500; ++i) chart.SetValue(i, 0, 1 + (i * 37 % 19));
+  for (auto _ : state) s.Draw(chart);
+}
+BENCHMARK(BM_Pie500WithLabels)->Unit(benchmark::kMillisecond);
+
+// 2,000 category labels along the X axis of a bar display (placed with
+// overlap avoidance) and 2,000 labels pushed aside in a label block.
+static void BM_Labels2000(benchmark::State& state) {
+  Surface s(1920, 1080);
+  WKGraph chart;
+  auto* d = AddDisplay(chart, WKG_GT_VBAR, WKG_AX_CLASSIC, 1920, 1080);
+  d->m_style.m_nOptions |= WKG_OPT_PUSH_H;
+  for (int i = 0; i < 2000; ++i) {
+    chart.SetValue(i, 0, 1 + i % 13);
+    CString t;
+    t.Format("bin %d", i);
+    chart.SetDataAnnotation(i, 0, t);
+  }
+  chart.SetRecordHitAreas(0);
+  for (auto _ : state) s.Draw(chart);
+}
+BENCHMARK(BM_Labels2000)->Unit(benchmark::kMillisecond);
+
+// 100,000 (x, y) pairs as an XY scatter plot, with and without hit areas.
+static void BM_Scatter100000(benchmark::State& state) {
+  Surface s(1920, 1080);
+  WKGraph chart;
+  AddDisplay(chart, WKG_GT_XYSCATTERG, WKG_AX_AUTOMATIC, 1920, 1080);
+  for (int i = 0; i < 100000; ++i) {
+    chart.SetValue(i, 0, std::sin(i * 0.001) * 100 + (i % 97));
+    chart.SetValue(i, 1, std::cos(i * 0.0013) * 50 + (i % 89));
+  }
+  chart.SetRecordHitAreas((int)state.range(0));
+  for (auto _ : state) s.Draw(chart);
+}
+BENCHMARK(BM_Scatter100000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

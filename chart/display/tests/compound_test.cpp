@@ -17,7 +17,7 @@ class PinnedXScale : public WKGDecimalScale {
 
 WKGraphLabel* Title(const char* text) {
   auto* l = new WKGraphLabel;
-  l->SetText(text, 0);
+  l->SetText(text);
   return l;
 }
 }  // namespace

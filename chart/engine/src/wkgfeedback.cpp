@@ -1,11 +1,31 @@
 #include <chart/wkgfeedback.h>
 
+#include <algorithm>
 #include <cstdlib>
 
+// A polygon's region is built only when something asks for it (a hit test
+// inside the polygon's box, or GetRegion): a drawing records thousands of
+// hit polygons and tests a few of them.
 WKGraphFeedback::WKGraphFeedback(const POINT* points, int count, int group, int index, WKGraph* graph)
     : m_nIndex(index), m_nGroup(group), m_pGraph(graph), m_nTolerance(5), m_nKind(0) {
-  m_pRegion = new CRgn;
-  if (points && count > 0) m_pRegion->CreatePolygonRgn(points, count, ALTERNATE);
+  if (points && count > 0) {
+    m_points.assign(points, points + count);
+    m_box = RECT{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (const POINT& p : m_points) {
+      m_box.left = std::min(m_box.left, p.x);
+      m_box.top = std::min(m_box.top, p.y);
+      m_box.right = std::max(m_box.right, p.x);
+      m_box.bottom = std::max(m_box.bottom, p.y);
+    }
+  }
+}
+
+CRgn* WKGraphFeedback::GetRegion() {
+  if (m_nKind == 0 && !m_pRegion) {
+    m_pRegion = new CRgn;
+    if (!m_points.empty()) m_pRegion->CreatePolygonRgn(m_points.data(), (int)m_points.size(), ALTERNATE);
+  }
+  return m_pRegion;
 }
 
 WKGraphFeedback::WKGraphFeedback(RECT rect, int group, int index, WKGraph* graph)
@@ -23,8 +43,11 @@ WKGraphFeedback::~WKGraphFeedback() {
 
 BOOL WKGraphFeedback::HitTest(int x, int y) const {
   switch (m_nKind) {
-    case 0:
-      return m_pRegion && m_pRegion->GetSafeHandle() && m_pRegion->PtInRegion(x, y);
+    case 0: {
+      if (m_points.empty() || x < m_box.left || x > m_box.right || y < m_box.top || y > m_box.bottom) return FALSE;
+      CRgn* region = const_cast<WKGraphFeedback*>(this)->GetRegion();
+      return region && region->GetSafeHandle() && region->PtInRegion(x, y);
+    }
     case 1:
       return x >= m_rect.left && x < m_rect.right && y >= m_rect.top && y < m_rect.bottom;
     case 2:

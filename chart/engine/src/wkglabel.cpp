@@ -753,7 +753,7 @@ void WKGraphLabelBlock::DrawContents() {
       bool skip = false;
       for (;;) {
         CRgn shape;
-        shape.CreatePolygonRgn(l->m_pShapePoints, std::min(5, l->m_nShapePoints), ALTERNATE);
+        shape.Attach(WKGShapeRegion(l->m_pShapePoints, std::min(5, l->m_nShapePoints)));
         RECT box;
         if (!occupied.Overlap(shape, &box)) {
           occupied.Add((HRGN)shape.Detach());

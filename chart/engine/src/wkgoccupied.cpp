@@ -1,10 +1,27 @@
 #include "wkgoccupied.h"
 
+#include <algorithm>
+
 namespace {
 bool Meets(const RECT& a, const RECT& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 }  // namespace
+
+HRGN WKGShapeRegion(const POINT* p, int count) {
+  bool closed = count == 5 && p[4].x == p[0].x && p[4].y == p[0].y;
+  if (count == 4 || closed) {
+    // Upright: consecutive corners share one coordinate alternately.
+    bool a = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+    bool b = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+    if (a || b) {
+      int l = std::min(p[0].x, p[2].x), r = std::max(p[0].x, p[2].x);
+      int t = std::min(p[0].y, p[2].y), btm = std::max(p[0].y, p[2].y);
+      return ::CreateRectRgn(l, t, r, btm);
+    }
+  }
+  return ::CreatePolygonRgn(p, count, ALTERNATE);
+}
 
 WKGOccupiedArea::WKGOccupiedArea(HRGN reserved) {
   if (!reserved) return;

@@ -10,6 +10,11 @@
 #include <unordered_map>
 #include <vector>
 
+// The region of a label's shape: a rectangle region when the shape is an
+// upright rectangle (the same pixels as its polygon region, made far faster),
+// else the polygon region (alternate fill).
+HRGN WKGShapeRegion(const POINT* points, int count);
+
 class WKGOccupiedArea {
  public:
   // Starts from a copy of the reserved region (none: empty).

@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <strings.h>
 #include <vector>
 
@@ -387,14 +388,39 @@ void DrawSymbols(DeviceContext* dc, Realized* rf, double x, double y, const char
 }
 }  // namespace
 
+namespace {
+// Widths of runs measured before, per thread: a run's width depends only on
+// the realized font (its id is never reused), the character spacing and the
+// bytes, and programs measure the same labels at every paint.
+struct WidthCache {
+  std::unordered_map<std::string, int> widths;
+  static constexpr size_t kMax = 16384;
+};
+WidthCache& Widths() {
+  thread_local WidthCache c;
+  return c;
+}
+}  // namespace
+
 // Device-space width of a run.
 int RunWidth(DeviceContext* dc, const char* text, int len) {
   if (len <= 0) return 0;
   Realized* rf = CurrentFont(dc);
   if (IsSymbolFont(dc)) return SymbolCell(rf) * len;
+  std::string key;
+  key.reserve(sizeof(rf->id) + sizeof(int) + (size_t)len);
+  key.append(reinterpret_cast<const char*>(&rf->id), sizeof(rf->id));
+  key.append(reinterpret_cast<const char*>(&dc->st.charExtra), sizeof(int));
+  key.append(text, (size_t)len);
+  WidthCache& cache = Widths();
+  auto it = cache.widths.find(key);
+  if (it != cache.widths.end()) return it->second;
   Layout lay;
   MakeLayout(lay, dc, rf, text, len);
-  return LayoutWidth(lay.l, rf);
+  int w = LayoutWidth(lay.l, rf);
+  if (cache.widths.size() >= WidthCache::kMax) cache.widths.clear();
+  cache.widths.emplace(std::move(key), w);
+  return w;
 }
 
 const TEXTMETRIC& DeviceMetrics(DeviceContext* dc) { return CurrentFont(dc)->tm; }

@@ -406,3 +406,29 @@ TEST(GdiText, MarlettCharactersAreTheFrameControlSymbols) {
   EXPECT_FALSE(text.Snapshot() == blank.Snapshot());
   DeleteObject(marlett);
 }
+
+TEST(GdiText, RepeatedMeasurementsFollowFontAndSpacing) {
+  // Widths are remembered per realized font and character spacing: measuring
+  // the same run again after switching fonts or spacing gives that font's
+  // width, and the first font's width again when it comes back.
+  Canvas c(10, 10);
+  HFONT small = Font("Arial", -13), large = Font("Arial", -20);
+  const char* text = "Label 12";
+  int n = (int)std::strlen(text);
+  SIZE a{}, b{}, spaced{}, again{};
+  SelectObject(c.dc, small);
+  GetTextExtentPoint32(c.dc, text, n, &a);
+  SelectObject(c.dc, large);
+  GetTextExtentPoint32(c.dc, text, n, &b);
+  SelectObject(c.dc, small);
+  SetTextCharacterExtra(c.dc, 3);
+  GetTextExtentPoint32(c.dc, text, n, &spaced);
+  SetTextCharacterExtra(c.dc, 0);
+  GetTextExtentPoint32(c.dc, text, n, &again);
+  EXPECT_GT(b.cx, a.cx);
+  EXPECT_GE(spaced.cx, a.cx + 3 * (n - 1));
+  EXPECT_EQ(again.cx, a.cx);
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(small);
+  DeleteObject(large);
+}

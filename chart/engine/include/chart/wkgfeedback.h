@@ -2,6 +2,8 @@
 // point with a tolerance, with the item's index and group.
 #pragma once
 
+#include <vector>
+
 #include <platform/cdc.h>
 
 class WKGraph;
@@ -14,7 +16,7 @@ class WKGraphFeedback : public CObject {
   ~WKGraphFeedback() override;
 
   virtual int GetGroup() { return m_nGroup; }
-  virtual CRgn* GetRegion() { return m_pRegion; }
+  virtual CRgn* GetRegion();
   virtual void GetPoint(POINT* out) {
     if (out) *out = m_ptCenter;
   }
@@ -30,7 +32,9 @@ class WKGraphFeedback : public CObject {
   int m_nIndex;
   int m_nGroup;
   WKGraph* m_pGraph;
-  CRgn* m_pRegion = nullptr;
+  CRgn* m_pRegion = nullptr;  // built from m_points on first use
+  std::vector<POINT> m_points;
+  RECT m_box{0, 0, 0, 0};
   int m_nTolerance = 5;
   POINT m_ptCenter{0, 0};
   RECT m_rect{0, 0, 0, 0};
