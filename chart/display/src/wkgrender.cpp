@@ -506,20 +506,9 @@ void WKGraphDisplay::DrawSideBySide(bool vertical) {
       if (!item || item->IsNull()) continue;
       double v = f.Level(item->GetValue(0));
       if (!std::isfinite(v)) continue;
-      int left, top, right, bottom;
-      if (vertical) {
-        left = T(s * i + o + w * j + p.left);
-        top = T(p.bottom - f.ppu * (v - f.b) + 0.5);
-        right = T(left + w);
-        bottom = T(p.bottom - z + 0.5);
-      } else {
-        bottom = T(p.bottom - s * i - o - w * j);
-        top = T(bottom - w);
-        left = T(p.left + z + 0.5);
-        right = T(p.left + f.ppu * (v - f.b) + 0.5);
-      }
+      RECT r = f.Box(vertical, s * i + o + w * j, w, z, f.ppu * (v - f.b));
       m_nColorIndex = group;
-      DrawDataShape(left, top, right, bottom, group, index, ItemStyle(item, group), f.shape, item);
+      DrawDataShape(r.left, r.top, r.right, r.bottom, group, index, ItemStyle(item, group), f.shape, item);
     }
 }
 
@@ -562,15 +551,8 @@ void WKGraphDisplay::DrawOverlapping(bool vertical) {
                                    : (m_pGraph->GetGroup(owner, 0) ? m_pGraph->GetDataItem(index, owner) : nullptr);
       WKGraphStyle* st = item ? ItemStyle(item, owner) : &m_style;
       m_nColorIndex = owner;
-      if (vertical) {
-        int x0 = T(p.left + s * i + s / 2 - w / 2), x1 = T(w + x0);
-        int y0 = T(p.bottom - f.ppu * levels[k].level + 0.5), y1 = T(p.bottom - f.ppu * levels[k + 1].level + 0.5);
-        DrawDataShape(x0, y1, x1, y0, owner, index, st, f.shape, item);
-      } else {
-        int yb = T(p.bottom - (s * i + s / 2 - w / 2)), yt = T(yb - w);
-        int x0 = T(p.left + f.ppu * levels[k].level + 0.5), x1 = T(p.left + f.ppu * levels[k + 1].level + 0.5);
-        DrawDataShape(x0, yt, x1, yb, owner, index, st, f.shape, item);
-      }
+      RECT r = f.Box(vertical, s * i + s / 2 - w / 2, w, f.ppu * levels[k].level, f.ppu * levels[k + 1].level);
+      DrawDataShape(r.left, r.top, r.right, r.bottom, owner, index, st, f.shape, item);
     }
   }
 }

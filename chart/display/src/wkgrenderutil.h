@@ -72,6 +72,25 @@ struct WKGraphDisplay::BarFrame {
   bool log;
   double mn, mx, b, ppu;
   double Level(double v) const { return log ? (v > 0 ? std::log10(v) : b) : v; }
+  // The box of a bar that starts `from` pixels across the bars (from the
+  // plot's left for vertical bars, up from its bottom for horizontal ones), is
+  // w wide, and spans the value-axis offsets v0 to v1 (pixels up from the
+  // bottom, or right of the left edge).
+  RECT Box(bool vertical, double from, double w, double v0, double v1) const {
+    RECT r;
+    if (vertical) {
+      r.left = wkgrender::T(p.left + from);
+      r.right = wkgrender::T(r.left + w);
+      r.top = wkgrender::T(p.bottom - v1 + 0.5);
+      r.bottom = wkgrender::T(p.bottom - v0 + 0.5);
+    } else {
+      r.bottom = wkgrender::T(p.bottom - from);
+      r.top = wkgrender::T(r.bottom - w);
+      r.left = wkgrender::T(p.left + v0 + 0.5);
+      r.right = wkgrender::T(p.left + v1 + 0.5);
+    }
+    return r;
+  }
 };
 
 struct WKGraphDisplay::IsoFrame {

@@ -104,10 +104,8 @@ void WKGraphDisplay::DrawStrataBars(bool vertical, bool byGroup) {
         m_nColorIndex = group;
         st = ItemStyle(item, group);
       }
-      if (vertical)
-        DrawDataShape(p.left + start, edge, T(p.left + start + w), prev, group, index, st, f.shape, item);
-      else
-        DrawDataShape(prev, T(p.bottom - start - w), edge, p.bottom - start, group, index, st, f.shape, item);
+      RECT r = f.Box(vertical, start, w, vertical ? p.bottom - prev : prev - p.left, level);
+      DrawDataShape(r.left, r.top, r.right, r.bottom, group, index, st, f.shape, item);
       prev = edge;
     }
   }

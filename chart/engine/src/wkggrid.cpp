@@ -27,6 +27,44 @@ void WKGMinorPoints(POINT a, POINT b, int count, std::vector<POINT>& out) {
                         (LONG)(a.y + j * (double)(b.y - a.y) / (count + 1) + 0.5)});
 }
 
+void WKGWalkMarks(CPtrList* positions, int minors, int along, const RECT& plot,
+                  const std::function<void(POINT, bool)>& mark) {
+  int delta = WKGPositionInterval(positions);
+  std::vector<POINT> between;
+  POINT prev{0, 0};
+  bool first = true;
+  // Minor marks before the first and after the last major one stay inside the plot.
+  auto inside = [&](POINT q, bool before) {
+    if (along > 0) return before ? q.x > plot.left : q.x < plot.right;
+    return before ? q.y < plot.bottom : q.y > plot.top;
+  };
+  for (POSITION pos = positions->GetHeadPosition(); pos;) {
+    POINT p = *static_cast<POINT*>(positions->GetNext(pos));
+    mark(p, true);
+    if (minors > 0) {
+      if (first) {
+        if (along != 0) {
+          POINT before = along > 0 ? POINT{p.x - delta, p.y} : POINT{p.x, p.y + delta};
+          WKGMinorPoints(p, before, minors, between);
+          for (POINT q : between)
+            if (inside(q, true)) mark(q, false);
+        }
+      } else {
+        WKGMinorPoints(p, prev, minors, between);
+        for (POINT q : between) mark(q, false);
+      }
+    }
+    prev = p;
+    first = false;
+  }
+  if (minors > 0 && !first && along != 0) {
+    POINT beyond = along > 0 ? POINT{prev.x + delta, prev.y} : POINT{prev.x, prev.y - delta};
+    WKGMinorPoints(prev, beyond, minors, between);
+    for (POINT q : between)
+      if (inside(q, false)) mark(q, false);
+  }
+}
+
 // ---- grid lines ------------------------------------------------------------------------
 
 WKGGridLines::WKGGridLines() { m_nTypeId = WKG_TYPE_GRIDLINES; }
@@ -151,81 +189,76 @@ void WKGGridLines::DepthOffsets(CDC* dc, int& dx, int& dy) {
   dy = (int)(D * GetPrintScaleY(dc) + 0.5);
 }
 
-void WKGGridLines::DrawHorizontalLine(int x, int y, CPen* pen) {
-  CDC* dc = GridDC();
-  if (!dc) return;
-  unsigned axis = ResolveAxisType();
-  int dx, dy;
-  DepthOffsets(dc, dx, dy);
-  int W = m_rcPlot.right - m_rcPlot.left;
-  bool atEdge = x == m_rcPlot.left;
-  HGDIOBJ old = pen ? WKGSelect(dc, pen) : nullptr;
+namespace {
+// How a grid line runs for an axis type: straight across the plot, bent
+// through the back plane of the pseudo-3D axes (the right-hand variants bend
+// horizontal lines differently away from the edge), not at all, or by the
+// user's hook.
+enum class GridShape { kFlat, kIso, kIsoRight, kNone, kUser };
+GridShape GridShapeOf(unsigned axis) {
   switch (axis) {
     case 0x02: case 0x03: case 0x08: case 0x0A: case 0x0C: case 0x0F: case 0x12: case 0x13:
     case 0x17: case 0x18: case 0x19: case 0x1A: case 0x1B:
-      dc->MoveTo(x, y);
-      dc->LineTo(atEdge ? x + W : x - W, y);
-      break;
+      return GridShape::kFlat;
     case 0x0B: case 0x10: case 0x14: case 0x16:
-      dc->MoveTo(x, y);
-      if (atEdge) {
-        dc->LineTo(x + dx, y - dy);
-        dc->LineTo(x + W, y - dy);
-      } else {
-        dc->LineTo(x - W + dx, y);
-        dc->LineTo(x - W, y + dy);
-      }
-      break;
+      return GridShape::kIso;
     case 0x0D: case 0x15:
-      dc->MoveTo(x, y);
-      if (atEdge) {
-        dc->LineTo(x + dx, y - dy);
-        dc->LineTo(x + W, y - dy);
-      } else {
-        dc->LineTo(x - W, y);
-        dc->LineTo(x - W, y + dy);
-      }
-      break;
+      return GridShape::kIsoRight;
     case 0x00: case 0x04: case 0x05: case 0x06: case 0x07: case 0x09: case 0x0E: case 0x11:
-      break;
+      return GridShape::kNone;
     default:
+      return GridShape::kUser;
+  }
+}
+}  // namespace
+
+// One grid line through (x, y): horizontal lines run from the plot's left edge
+// to the right (or back from the right), vertical ones up from the bottom (or
+// down from the top).
+void WKGGridLines::DrawGridLine(int x, int y, CPen* pen, bool vertical) {
+  CDC* dc = GridDC();
+  if (!dc) return;
+  GridShape shape = GridShapeOf(ResolveAxisType());
+  if (shape == GridShape::kNone) return;
+  int dx, dy;
+  DepthOffsets(dc, dx, dy);
+  HGDIOBJ old = pen ? WKGSelect(dc, pen) : nullptr;
+  if (shape == GridShape::kUser) {
+    if (vertical)
+      DrawUserVerticalLine(x, y);
+    else
       DrawUserHorizontalLine(x, y);
+  } else {
+    POINT pts[3];
+    int n = 0;
+    if (!vertical) {
+      int W = m_rcPlot.right - m_rcPlot.left;
+      bool atEdge = x == m_rcPlot.left;
+      if (shape == GridShape::kFlat) {
+        pts[n++] = {x, y}, pts[n++] = {atEdge ? x + W : x - W, y};
+      } else if (atEdge) {
+        pts[n++] = {x, y}, pts[n++] = {x + dx, y - dy}, pts[n++] = {x + W, y - dy};
+      } else {
+        pts[n++] = {x, y}, pts[n++] = {shape == GridShape::kIso ? x - W + dx : x - W, y}, pts[n++] = {x - W, y + dy};
+      }
+    } else {
+      int H = m_rcPlot.bottom - m_rcPlot.top;
+      bool atEdge = y == m_rcPlot.bottom;
+      if (shape == GridShape::kFlat)
+        pts[n++] = {x, y}, pts[n++] = {x, atEdge ? y - H : y + H};
+      else if (atEdge)
+        pts[n++] = {x, y}, pts[n++] = {x + dx, y - dy}, pts[n++] = {x + dx, y - H};
+      else
+        pts[n++] = {x, y}, pts[n++] = {x, y + H - dy}, pts[n++] = {x - dx, y + H};
+    }
+    dc->MoveTo(pts[0].x, pts[0].y);
+    for (int i = 1; i < n; ++i) dc->LineTo(pts[i].x, pts[i].y);
   }
   if (old) WKGSelect(dc, old);
 }
 
-void WKGGridLines::DrawVerticalLine(int x, int y, CPen* pen) {
-  CDC* dc = GridDC();
-  if (!dc) return;
-  unsigned axis = ResolveAxisType();
-  int dx, dy;
-  DepthOffsets(dc, dx, dy);
-  int H = m_rcPlot.bottom - m_rcPlot.top;
-  bool atEdge = y == m_rcPlot.bottom;
-  HGDIOBJ old = pen ? WKGSelect(dc, pen) : nullptr;
-  switch (axis) {
-    case 0x02: case 0x03: case 0x08: case 0x0A: case 0x0C: case 0x0F: case 0x12: case 0x13:
-    case 0x17: case 0x18: case 0x19: case 0x1A: case 0x1B:
-      dc->MoveTo(x, y);
-      dc->LineTo(x, atEdge ? y - H : y + H);
-      break;
-    case 0x0B: case 0x10: case 0x14: case 0x16: case 0x0D: case 0x15:
-      dc->MoveTo(x, y);
-      if (atEdge) {
-        dc->LineTo(x + dx, y - dy);
-        dc->LineTo(x + dx, y - H);
-      } else {
-        dc->LineTo(x, y + H - dy);
-        dc->LineTo(x - dx, y + H);
-      }
-      break;
-    case 0x00: case 0x04: case 0x05: case 0x06: case 0x07: case 0x09: case 0x0E: case 0x11:
-      break;
-    default:
-      DrawUserVerticalLine(x, y);
-  }
-  if (old) WKGSelect(dc, old);
-}
+void WKGGridLines::DrawHorizontalLine(int x, int y, CPen* pen) { DrawGridLine(x, y, pen, false); }
+void WKGGridLines::DrawVerticalLine(int x, int y, CPen* pen) { DrawGridLine(x, y, pen, true); }
 
 void WKGGridLines::DrawContents() {
   if (!m_bDrawEnabled || !m_pPositions || m_pPositions->IsEmpty()) return;
@@ -235,33 +268,8 @@ void WKGGridLines::DrawContents() {
   CPen* major = MakePen(true, majorOwn);
   CPen* minor = MakePen(false, minorOwn);
   int mode = dc->SetBkMode(TRANSPARENT);
-  int delta = WKGPositionInterval(m_pPositions);
-  std::vector<POINT> minors;
-  POINT prev{0, 0};
-  bool first = true;
-  for (POSITION pos = m_pPositions->GetHeadPosition(); pos;) {
-    POINT p = *static_cast<POINT*>(m_pPositions->GetNext(pos));
-    DrawLine(p.x, p.y, major);
-    if (m_nMinorLines > 0) {
-      if (first) {
-        POINT before = m_bVertical ? POINT{p.x - delta, p.y} : POINT{p.x, p.y + delta};
-        WKGMinorPoints(p, before, m_nMinorLines, minors);
-        for (POINT q : minors)
-          if (m_bVertical ? q.x > m_rcPlot.left : q.y < m_rcPlot.bottom) DrawLine(q.x, q.y, minor);
-      } else {
-        WKGMinorPoints(p, prev, m_nMinorLines, minors);
-        for (POINT q : minors) DrawLine(q.x, q.y, minor);
-      }
-    }
-    prev = p;
-    first = false;
-  }
-  if (m_nMinorLines > 0 && !first) {
-    POINT beyond = m_bVertical ? POINT{prev.x + delta, prev.y} : POINT{prev.x, prev.y - delta};
-    WKGMinorPoints(prev, beyond, m_nMinorLines, minors);
-    for (POINT q : minors)
-      if (m_bVertical ? q.x < m_rcPlot.right : q.y > m_rcPlot.top) DrawLine(q.x, q.y, minor);
-  }
+  WKGWalkMarks(m_pPositions, m_nMinorLines, m_bVertical ? 1 : -1, m_rcPlot,
+               [&](POINT p, bool isMajor) { DrawLine(p.x, p.y, isMajor ? major : minor); });
   dc->SetBkMode(mode);
 }
 
@@ -332,35 +340,13 @@ void WKGTickMarks::DrawContents() {
   bool horizontal = Z.x - A.x > 0, vertical = Z.x == A.x;
   RECT plot = m_rcPlot;
   if (plot.left == 0 && plot.top == 0 && plot.right == 0 && plot.bottom == 0) plot = RECT{A.x, A.y, Z.x, Z.y};
-  int delta = WKGPositionInterval(m_pPositions);
-  std::vector<POINT> minors;
-  POINT prev{0, 0};
-  bool first = true;
-  for (POSITION pos = m_pPositions->GetHeadPosition(); pos;) {
-    POINT p = *static_cast<POINT*>(m_pPositions->GetNext(pos));
-    DrawTick(p.x, p.y, M, theta, m_nMajorWidth, m_crMajor);
-    if (m_nMinorTicks > 0) {
-      if (first) {
-        if (horizontal || vertical) {
-          POINT before = horizontal ? POINT{p.x - delta, p.y} : POINT{p.x, p.y + delta};
-          WKGMinorPoints(p, before, m_nMinorTicks, minors);
-          for (POINT q : minors)
-            if (horizontal ? q.x > plot.left : q.y < plot.bottom) DrawTick(q.x, q.y, m, theta, m_nMinorWidth, m_crMinor);
-        }
-      } else {
-        WKGMinorPoints(p, prev, m_nMinorTicks, minors);
-        for (POINT q : minors) DrawTick(q.x, q.y, m, theta, m_nMinorWidth, m_crMinor);
-      }
-    }
-    prev = p;
-    first = false;
-  }
-  if (m_nMinorTicks > 0 && (horizontal || vertical)) {
-    POINT beyond = horizontal ? POINT{prev.x + delta, prev.y} : POINT{prev.x, prev.y - delta};
-    WKGMinorPoints(prev, beyond, m_nMinorTicks, minors);
-    for (POINT q : minors)
-      if (horizontal ? q.x < plot.right : q.y > plot.top) DrawTick(q.x, q.y, m, theta, m_nMinorWidth, m_crMinor);
-  }
+  int along = horizontal ? 1 : vertical ? -1 : 0;
+  WKGWalkMarks(m_pPositions, m_nMinorTicks, along, plot, [&](POINT p, bool isMajor) {
+    if (isMajor)
+      DrawTick(p.x, p.y, M, theta, m_nMajorWidth, m_crMajor);
+    else
+      DrawTick(p.x, p.y, m, theta, m_nMinorWidth, m_crMinor);
+  });
 }
 
 void WKGTickMarks::Serialize(CArchive& ar) {

@@ -90,10 +90,10 @@ int WKGTextPanel::FitFont(const CString& text, const CString& face, unsigned sty
       continue;
     }
     HFONT font = m_pGraph->GetChartFont(face, -s, style, 0, dc->GetSafeHdc(), nullptr);
-    HGDIOBJ old = ::SelectObject(dc->GetSafeHdc(), font);
+    HGDIOBJ old = WKGSelect(dc, font);
     SIZE m;
     MeasureText(&m, text, wrap, length);
-    ::SelectObject(dc->GetSafeHdc(), old);
+    WKGSelect(dc, old);
     if (m.cx == 0 || m.cy == 0) return 10;
     if (growing) {
       if (m.cy >= thickness) {

@@ -310,10 +310,10 @@ int WKGraphTitle::CalcAutoFontSize() {
     HDC out = chartDC ? chartDC->GetSafeHdc() : nullptr;
     HFONT font = m_pGraph->GetChartFont(m_strFace, -p, m_nFontStyle, 0, out, nullptr);
     CDC* dc = m_pDC ? m_pDC : chartDC;
-    HGDIOBJ old = dc ? ::SelectObject(dc->GetSafeHdc(), font) : nullptr;
+    HGDIOBJ old = dc ? WKGSelect(dc, font) : nullptr;
     SIZE size;
     MeasureText(&size, m_strText, wrap, W);
-    if (dc) ::SelectObject(dc->GetSafeHdc(), old);
+    if (dc) WKGSelect(dc, old);
     if (size.cx == 0 || size.cy == 0) return -10;
     bool fits = size.cy < H && size.cx < W;
     if (growing) {

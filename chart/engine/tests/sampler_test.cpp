@@ -8,7 +8,9 @@
 
 namespace {
 
-void AddSamplerComponents(WKGraph& chart) {
+// k scales the positions given in pixels (percent units follow the canvas).
+void AddSamplerComponents(WKGraph& chart, double k = 1) {
+  auto px = [k](double v) { return (int)(v * k + 0.5); };
   auto* bg = new WKGraphBackground;
   bg->m_style.m_nComponentStyle = 0x200;
   bg->SetFillColors(RGB(250, 250, 255), RGB(200, 210, 240));
@@ -59,7 +61,7 @@ void AddSamplerComponents(WKGraph& chart) {
   for (int i = 0; i < 3; ++i) {
     auto* l = new WKGraphLabel;
     l->SetText("Label");
-    l->SetAnchor(60 + 110 * i, 210);
+    l->SetAnchor(px(60 + 110 * i), px(210));
     l->m_nAnchorKind = 8;
     l->SetOrientation(30.0 * i);
     l->m_style.m_nObjectStyle |= shapes[i] << 16;
@@ -74,7 +76,7 @@ void AddSamplerComponents(WKGraph& chart) {
   block->m_style.m_crLine = RGB(0, 120, 0);
   for (int i = 0; i < 4; ++i) {
     WKGraphLabel* m = block->AddLabel("pushed");
-    m->SetPosition(380, 190);
+    m->SetPosition(px(380), px(190));
     m->SetDirectionKind(3);
   }
   chart.AddComponent(block);
@@ -84,9 +86,9 @@ void AddSamplerComponents(WKGraph& chart) {
     POINT a, b;
     double min, max;
   } axes[] = {
-      {new WKGDecimalScale, {50, 280}, {380, 280}, -20, 140},
-      {new WKGLogScale, {430, 280}, {430, 110}, 0.5, 800},
-      {new WKGDateScale, {50, 330}, {380, 330}, 37622.0, 37622.0 + 400},
+      {new WKGDecimalScale, {px(50), px(280)}, {px(380), px(280)}, -20, 140},
+      {new WKGLogScale, {px(430), px(280)}, {px(430), px(110)}, 0.5, 800},
+      {new WKGDateScale, {px(50), px(330)}, {px(380), px(330)}, 37622.0, 37622.0 + 400},
   };
   for (Axis& ax : axes) {
     ax.scale->SetMinimum(ax.min);
@@ -137,7 +139,9 @@ namespace {
 // scale, ticks and grid lines behind them.
 class ItemSampler : public WKGraphComponent {
  public:
-  ItemSampler() { m_style.m_nComponentStyle = 0; }  // no fill over the axes
+  explicit ItemSampler(double k = 1) : k(k) { m_style.m_nComponentStyle = 0; }  // no fill over the axes
+  int px(double v) const { return (int)(v * k + 0.5); }
+  double k;
   void DrawContents() override {
     m_style.m_nOptions |= 0x10000000u;  // shade 3-D bar faces
     const unsigned shapes[] = {0x05, 0x06, 0x11, 0x13, 0x14};
@@ -146,13 +150,13 @@ class ItemSampler : public WKGraphComponent {
       s.m_nDataStyle = (shapes[i] << 8) | 0x22;
       s.m_crFill = RGB(60 + 40 * i, 160, 255 - 40 * i);
       s.m_nLineWidth = 2;
-      DrawDataShape(70 + 60 * i, 260, 100 + 60 * i, 140 - 15 * i, 0, i, &s, 0, nullptr);
+      DrawDataShape(px(70 + 60 * i), px(260), px(100 + 60 * i), px(140 - 15 * i), 0, i, &s, 0, nullptr);
     }
     for (int k = 0; k < 8; ++k) {
       WKGraphStyle s;
       s.m_nDataStyle = 0x0112;  // automatic symbol, index fill, black outline
       m_nColorIndex = k | (k << 3);
-      DrawDataLine(70 + 45 * k, 300, 70 + 45 * k, 300, &s, 1, nullptr);
+      DrawDataLine(px(70 + 45 * k), px(300), px(70 + 45 * k), px(300), &s, 1, nullptr);
     }
     m_nColorIndex = 0;
     const char* ends[] = {"ARROWA|ARROWA", "TAILA|ENDBLOB", "ENDBLOB|TAILA"};
@@ -162,26 +166,28 @@ class ItemSampler : public WKGraphComponent {
       s.m_strName = ends[k];
       s.m_crFill = RGB(200, 40 * k, 0);
       s.m_crLine = RGB(0, 0, 0);
-      DrawDataLine(80, 330 + 22 * k, 280, 320 + 22 * k, &s, 3, nullptr);
+      DrawDataLine(px(80), px(330 + 22 * k), px(280), px(320 + 22 * k), &s, 3, nullptr);
     }
     const unsigned markers[] = {0x0C, 0x0D, 0x0E, 0x15, 0x16};
     for (int k = 0; k < 5; ++k) {
       WKGraphStyle s;
       s.m_nDataStyle = (markers[k] << 8) | 0x20;
       s.m_crFill = RGB(40 * k, 100, 60);
-      DrawMarker(330 + 28 * k, 345, &s, nullptr);
+      DrawMarker(px(330 + 28 * k), px(345), &s, nullptr);
     }
     WKGraphStyle ribbon;
     ribbon.m_nDataStyle = 0x0B02;
     m_nColorIndex = 4;
-    DrawLine(330, 390, 460, 370, &ribbon, 4, 0, nullptr);
+    DrawLine(px(330), px(390), px(460), px(370), &ribbon, 4, 0, nullptr);
   }
 };
 }  // namespace
 
-TEST(ChartSampler, ItemsAxesAndGridRenderAsTheReferencePicture) {
-  ChartCanvas canvas(480, 420);
-  WKGraph chart;
+namespace {
+// An axis manager's scale, ticks, grid lines and title behind every data
+// shape, symbol, line end and marker (k scales the pixel positions).
+void AddItemSampler(WKGraph& chart, double k = 1) {
+  auto px = [k](double v) { return (int)(v * k + 0.5); };
   auto* axis = new WKGAxisManager;
   chart.AddComponent(axis);
   auto* scale = new WKGDecimalScale;
@@ -191,7 +197,7 @@ TEST(ChartSampler, ItemsAxesAndGridRenderAsTheReferencePicture) {
   ticks->SetMinorTickCount(1);
   axis->SetTickMarks(ticks);
   auto* grid = new WKGGridLines;
-  grid->SetPlotRect(60, 20, 460, 260);
+  grid->SetPlotRect(px(60), px(20), px(460), px(260));
   grid->SetMinorLineCount(1);
   grid->SetMajorColor(RGB(160, 160, 160));
   grid->SetMinorColor(RGB(220, 220, 220));
@@ -200,17 +206,24 @@ TEST(ChartSampler, ItemsAxesAndGridRenderAsTheReferencePicture) {
   axis->SetGridLines(grid);
   auto* title = new WKGraphLabel;
   title->SetText("Spikes per second");
-  title->SetPosition(15, 140);
+  title->SetPosition(px(15), px(140));
   title->m_nAnchorKind = 8;
   title->SetOrientation(90);
   axis->SetTitle(title);
-  axis->SetAxisStart(60, 260);
-  axis->SetAxisEnd(60, 20);
+  axis->SetAxisStart(px(60), px(260));
+  axis->SetAxisEnd(px(60), px(20));
   axis->SetMinimum(0);
   axis->SetMaximum(120);
   axis->m_bDrawEnabled = 1;
-  ticks->SetPlotRect(60, 20, 460, 260);
-  chart.AddComponent(new ItemSampler);
+  ticks->SetPlotRect(px(60), px(20), px(460), px(260));
+  chart.AddComponent(new ItemSampler(k));
+}
+}  // namespace
+
+TEST(ChartSampler, ItemsAxesAndGridRenderAsTheReferencePicture) {
+  ChartCanvas canvas(480, 420);
+  WKGraph chart;
+  AddItemSampler(chart);
   canvas.Draw(chart);
   EXPECT_TRUE(MatchesChartReference(canvas.Surface(), "items_96dpi", 8, 40));
   // every bar is found at its centre
@@ -261,6 +274,45 @@ TEST(ChartSampler, PrinterResolutionRendersAsTheReferencePicture) {
   canvas.dc.SetAttribDC(canvas.dc.GetSafeHdc());
   ::DeleteDC(printer);
   EXPECT_TRUE(MatchesChartReference(canvas.Surface(), "sampler_600dpi", 8, 100));
+}
+
+// The whole sampler (components, items, scales, grid lines and ticks) drawn
+// for a 600-dpi printer into a picture 6.25 times the size of the screen one (positions given in pixels scale alike):
+// fonts, symbols, line ends, pens and shadows take the printer's scale.
+TEST(ChartSampler, WholeSamplerAtPrinterResolution) {
+  quilex::PrinterSettings settings;
+  settings.output = std::string(::testing::TempDir()) + "/chart_sampler_whole.pdf";
+  settings.dpi = 600;
+  HDC printer = quilex::CreatePdfPrinterDC(settings);
+  ASSERT_NE(printer, nullptr);
+  const double k = 600.0 / 96;
+  struct Sheet {
+    const char* name;
+    void (*add)(WKGraph&, double);
+  } sheets[] = {{"sampler_components_600dpi", [](WKGraph& c, double f) {
+                   AddSamplerComponents(c, f);
+                   auto* driver = new ScaleDriver;
+                   driver->m_style.m_nComponentStyle = 0;
+                   driver->SetRect(0, 0, 0, 0);
+                   c.m_components.AddHead(driver);
+                   driver->SetGraph(&c);
+                 }},
+                {"sampler_items_600dpi", [](WKGraph& c, double f) { AddItemSampler(c, f); }}};
+  for (const Sheet& sheet : sheets) {
+    ChartCanvas canvas((int)(480 * k), (int)(420 * k));
+    canvas.dc.SetAttribDC(printer);
+    canvas.dc.m_bPrinting = TRUE;
+    WKGraph chart;
+    sheet.add(chart, k);
+    chart.m_rcFixed = RECT{0, 0, canvas.width, canvas.height};
+    chart.m_bFixedRect = 1;
+    chart.SetBuffered(0);
+    chart.Draw(&canvas.dc, nullptr);
+    canvas.dc.m_bPrinting = FALSE;
+    canvas.dc.SetAttribDC(canvas.dc.GetSafeHdc());
+    EXPECT_TRUE(MatchesChartReference(canvas.Surface(), sheet.name, 8, 400)) << sheet.name;
+  }
+  ::DeleteDC(printer);
 }
 
 TEST(ChartPrinting, BandsOf128RowsAtPrinterResolution) {

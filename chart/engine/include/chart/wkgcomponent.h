@@ -244,10 +244,13 @@ class WKGraphComponent : public CObject {
 
 // Selects a drawing object into a context by handle and returns the previous
 // handle (restored with the handle form).
+// Both go into the output and the attribute context alike (a printer's
+// attribute context measures the text drawn on a picture at its resolution),
+// by handle, without wrapper objects.
+inline HGDIOBJ WKGSelect(CDC* dc, HGDIOBJ handle) { return dc->SelectObject(handle); }
 inline HGDIOBJ WKGSelect(CDC* dc, const CGdiObject* object) {
-  return ::SelectObject(dc->GetSafeHdc(), object ? object->GetSafeHandle() : nullptr);
+  return WKGSelect(dc, object ? object->GetSafeHandle() : (HGDIOBJ) nullptr);
 }
-inline HGDIOBJ WKGSelect(CDC* dc, HGDIOBJ handle) { return ::SelectObject(dc->GetSafeHdc(), handle); }
 
 // Free helpers of the displays and renderers.
 double ChartPointDistance(int x1, int y1, int x2, int y2);

@@ -4,6 +4,7 @@
 
 #include <chart/wkgcomponent.h>
 
+#include <functional>
 #include <vector>
 
 class WKGGridLines : public WKGraphComponent {
@@ -72,6 +73,7 @@ class WKGGridLines : public WKGraphComponent {
  protected:
   CPen* MakePen(bool major, CPen& own);
   void DrawLine(int x, int y, CPen* pen);
+  void DrawGridLine(int x, int y, CPen* pen, bool vertical);
   void DepthOffsets(CDC* dc, int& dx, int& dy);
   CDC* GridDC();
 };
@@ -125,3 +127,9 @@ class WKGTickMarks : public WKGraphComponent {
 // difference the other way), and the minor points between a and b.
 int WKGPositionInterval(CPtrList* positions);
 void WKGMinorPoints(POINT a, POINT b, int count, std::vector<POINT>& out);
+// Calls mark(point, major) for every major position of the list and the
+// `minors` minor points between them; along says how the positions run (1 to
+// the right, -1 upwards, 0 neither: no minor marks before the first or after
+// the last major one), and minor marks outside the plot are left out.
+void WKGWalkMarks(CPtrList* positions, int minors, int along, const RECT& plot,
+                  const std::function<void(POINT, bool)>& mark);
