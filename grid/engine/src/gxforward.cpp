@@ -204,3 +204,44 @@ BOOL CGXGridCore::MoveDataRows(const CGXCellRange& range, const CDWordArray& ord
 BOOL CGXGridCore::MoveDataCols(const CGXCellRange& range, const CDWordArray& order, UINT flags, int ctCmd) {
   return m_pSortImp ? m_pSortImp->MoveDataCols(this, range, order, flags, ctCmd) : FALSE;
 }
+
+// ---- find and replace ----
+
+BOOL CGXGridCore::FindNextText(LPCTSTR pszText, BOOL bSelect) {
+  if (!m_pFindReplaceImp) return FALSE;
+  if (pszText) return m_pFindReplaceImp->OnFindNext(this, pszText, TRUE, FALSE);
+  return m_pFindReplaceImp->FindNextText(this, bSelect);
+}
+void CGXGridCore::OnShowFindReplaceDialog(BOOL bFindOnly) {
+  if (m_pFindReplaceImp) m_pFindReplaceImp->OnShowFindReplaceDialog(this, bFindOnly);
+}
+void CGXGridCore::OnFindReplace(CFindReplaceDialog* pDialog) {
+  if (m_pFindReplaceImp) m_pFindReplaceImp->OnFindReplace(this, pDialog);
+}
+BOOL CGXGridCore::OnFindNext(LPCTSTR pszText, BOOL bNext, BOOL bCase) {
+  return m_pFindReplaceImp ? m_pFindReplaceImp->OnFindNext(this, pszText, bNext, bCase) : FALSE;
+}
+void CGXGridCore::OnReplaceSel(LPCTSTR pszText, BOOL bNext, BOOL bCase, LPCTSTR pszReplace) {
+  if (m_pFindReplaceImp) m_pFindReplaceImp->OnReplaceSel(this, pszText, bNext, bCase, pszReplace);
+}
+void CGXGridCore::OnReplaceAll(LPCTSTR pszText, LPCTSTR pszReplace, BOOL bCase) {
+  if (m_pFindReplaceImp) m_pFindReplaceImp->OnReplaceAll(this, pszText, pszReplace, bCase);
+}
+
+// ---- merged and floating cells ----
+
+CGXCellRange* CGXGridCore::GetMergedCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range, int nDirection) {
+  return m_pMergeCellsImp ? m_pMergeCellsImp->GetMergedCellsRowCol(this, nRow, nCol, range, nDirection) : nullptr;
+}
+CGXCellRange* CGXGridCore::GetFloatedCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range) {
+  return m_pFloatCellsImp ? m_pFloatCellsImp->GetFloatedCellsRowCol(this, nRow, nCol, range) : nullptr;
+}
+CGXCellRange* CGXGridCore::GetSpannedCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range) {
+  if (GetCoveredCellsRowCol(nRow, nCol, range)) return &range;
+  if (GetMergedCellsRowCol(nRow, nCol, range, -1)) return &range;
+  return GetFloatedCellsRowCol(nRow, nCol, range);
+}
+BOOL CGXGridCore::CanMergeCell(DWORD nRow, DWORD nCol, const CGXStyle& style, int nDirection) {
+  CGXControl* c = GetRegisteredControl(style.GetControl());
+  return c ? c->CanMergeCell(nRow, nCol, style, nDirection) : !style.GetValue().IsEmpty();
+}

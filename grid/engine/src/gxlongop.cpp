@@ -18,7 +18,11 @@ CGXLongOperation::CGXLongOperation() : m_dwStart(::GetTickCount()), m_dwLastUpda
     if (m_bCounted) imp->Start(this);
     return;
   }
-  if (!m_bCounted) return;
+  if (m_bCounted) GXEnterLongOperationLevel();
+}
+
+int GXEnterLongOperationLevel() {
+  GX_LONGOP_STATE& s = GXGetLongOperationState();
   ++s.nLevel;
   if (s.nLevel == 1) {
     s.nPercentDone = -1;
@@ -31,6 +35,7 @@ CGXLongOperation::CGXLongOperation() : m_dwStart(::GetTickCount()), m_dwLastUpda
     s.levelText[s.nLevel] = s.levelText[s.nLevel - 1];
   }
   s.bAbort = s.bRetry = FALSE;
+  return s.nLevel;
 }
 
 CGXLongOperation::~CGXLongOperation() {
@@ -66,10 +71,12 @@ BOOL CGXLongOperation::DoMessages() {
 BOOL CGXLongOperation::DoMessagesCheckAbort(BOOL& bAbort) {
   bAbort = FALSE;
   CGXAbstractLongOperationImp* imp = GXGetAppData()->m_pLongOperationImp;
-  return imp ? imp->DoMessages(this, bAbort) : FALSE;
+  return imp ? imp->DoMessagesCheckAbort(this, bAbort) : FALSE;
 }
 
-void CGXLongOperation::PumpMessages() {}
+void CGXLongOperation::PumpMessages() {
+  if (CGXAbstractLongOperationImp* imp = GXGetAppData()->m_pLongOperationImp) imp->PumpMessages(this);
+}
 
 BOOL CGXLongOperation::IsWaitTimeElapsed() const {
   const GX_LONGOP_STATE& s = GXGetLongOperationState();

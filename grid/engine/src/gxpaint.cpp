@@ -191,12 +191,12 @@ void CGXGridCore::DrawGridArea(CDC* pDC, const CRect& rectClip) {
       if (s.range.IsCellInRange(r, c)) return &s;
     return nullptr;
   };
-  if (m_pCoveredCellsImp) {
+  if (m_pCoveredCellsImp || m_pMergeCellsImp || m_pFloatCellsImp) {
     for (const Band& br : vr)
       for (const Band& bc : vc) {
         if (spanOf(br.index, bc.index)) continue;
         CGXCellRange range;
-        if (GetCoveredCellsRowCol(br.index, bc.index, range)) spans.push_back({range});
+        if (GetSpannedCellsRowCol(br.index, bc.index, range)) spans.push_back({range});
       }
   }
 

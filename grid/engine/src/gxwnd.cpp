@@ -1,5 +1,6 @@
 // The grid window and the grid view: message routing to the core.
 #include <grid/gxwnd.h>
+#include <platform/commdlg.h>
 
 IMPLEMENT_DYNCREATE(CGXGridWnd, CWnd)
 IMPLEMENT_DYNCREATE(CGXGridView, CView)
@@ -8,6 +9,12 @@ BOOL GXDispatchGridMessage(CGXGridCore* pCore, CWnd* pWnd, UINT message, WPARAM 
                            LRESULT* pResult) {
   *pResult = 0;
   if (message != WM_PAINT && pCore->DispatchToPlugins(message, wParam, lParam, pResult)) return TRUE;
+  // the find/replace dialog's notifications
+  static const UINT findMessage = ::RegisterWindowMessage(FINDMSGSTRING);
+  if (message == findMessage && message != 0) {
+    pCore->OnFindReplace(CFindReplaceDialog::GetNotifier(lParam));
+    return TRUE;
+  }
   CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   switch (message) {
     case WM_PAINT: {

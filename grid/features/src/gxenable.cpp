@@ -11,6 +11,9 @@ void GXEnableHideCells(CGXGridCore* g) { GXEnableImp<CGXGridHideCellsImp>(g, g->
 void GXEnableUserResize(CGXGridCore* g) { GXEnableImp<CGXGridUserResizeCellsImp>(g, g->m_pUserResizeImp); }
 void GXEnableSorting(CGXGridCore* g) { GXEnableImp<CGXGridSortImp>(g, g->m_pSortImp); }
 void GXEnablePrinting(CGXGridCore* g) { GXEnableImp<CGXGridPrintImp>(g, g->m_pPrintImp); }
+void GXEnableFindReplace(CGXGridCore* g) { GXEnableImp<CGXGridFindReplaceImp>(g, g->m_pFindReplaceImp); }
+void GXEnableMergeCells(CGXGridCore* g) { GXEnableImp<CGXGridMergeCellsImp>(g, g->m_pMergeCellsImp); }
+void GXEnableFloatCells(CGXGridCore* g) { GXEnableImp<CGXGridFloatCellsImp>(g, g->m_pFloatCellsImp); }
 void GXEnableUserSelectRange(CGXGridCore* g) { GXEnableImp<CGXGridUserSelectRangeImp>(g, g->m_pUserSelectRangeImp); }
 
 void GXEnableCoveredCells(CGXGridCore* g) {
@@ -21,6 +24,12 @@ void GXEnableCoveredCells(CGXGridCore* g) {
 
 void GXEnableAppGridFeatures() {
   if (!GXGetDataImps().pCoveredCellPoolImp) GXInstallCoveredCellPoolImp(new CGXCoveredCellPoolImp);
+  CGXLibraryState* s = GXGetAppData();
+  if (!s->m_pLongOperationImp) {
+    auto* p = new CGXLongOperationImp;
+    s->m_pLongOperationImp = p;
+    s->AddImplementation(p);
+  }
 }
 
 void GXEnableGridFeatures(CGXGridCore* g) {
@@ -35,4 +44,7 @@ void GXEnableGridFeatures(CGXGridCore* g) {
   GXEnableUserResize(g);
   GXEnableSorting(g);
   GXEnablePrinting(g);
+  GXEnableFindReplace(g);
+  GXEnableMergeCells(g);
+  GXEnableFloatCells(g);
 }

@@ -190,6 +190,13 @@ class CGXGridCore {
   BOOL IsRowHidden(DWORD nRow) { return m_pHideCellsImp ? m_pHideCellsImp->IsRowHidden(this, nRow) : FALSE; }
   BOOL IsColHidden(DWORD nCol) { return m_pHideCellsImp ? m_pHideCellsImp->IsColHidden(this, nCol) : FALSE; }
   CGXCellRange* GetCoveredCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range);
+  // merged and floating cells (absent: null); the block a cell is drawn in
+  // (covered, else merged, else floating)
+  CGXCellRange* GetMergedCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range, int nDirection = -1);
+  CGXCellRange* GetFloatedCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range);
+  CGXCellRange* GetSpannedCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range);
+  // whether the cell takes part in merging (its control decides)
+  virtual BOOL CanMergeCell(DWORD nRow, DWORD nCol, const CGXStyle& style, int nDirection);
   BOOL SetCoveredCellsRowCol(DWORD nRow, DWORD nCol, DWORD nToRow, DWORD nToCol, UINT flags = GX_UPDATENOW,
                              int ctCmd = 0);
   BOOL CanUserResize() { return m_pUserResizeImp != nullptr; }
@@ -393,7 +400,14 @@ class CGXGridCore {
   BOOL LockExcelLikeFrame(BOOL, BOOL = TRUE) { return FALSE; }
   void HideExcelLikeFrame() {}
   void UpdateExcelLikeFrame() {}
-  BOOL FindNextText(LPCTSTR, BOOL = TRUE) { return FALSE; }
+  // find and replace (the find feature; absent: nothing, 0); a text given
+  // to FindNextText becomes the search text
+  BOOL FindNextText(LPCTSTR pszText = nullptr, BOOL bSelect = TRUE);
+  void OnShowFindReplaceDialog(BOOL bFindOnly);
+  void OnFindReplace(CFindReplaceDialog* pDialog);
+  BOOL OnFindNext(LPCTSTR pszText, BOOL bNext = TRUE, BOOL bCase = FALSE);
+  void OnReplaceSel(LPCTSTR pszText, BOOL bNext, BOOL bCase, LPCTSTR pszReplace);
+  void OnReplaceAll(LPCTSTR pszText, LPCTSTR pszReplace, BOOL bCase);
 
   // ---- moving rows and columns (the move feature; absent: 0) ----
   virtual BOOL MoveRows(DWORD, DWORD, DWORD, UINT = GX_UPDATENOW, int = 0) { return FALSE; }

@@ -101,15 +101,41 @@ class CGXAbstractGridSortImp : public CGXImplementation {
 };
 class CGXAbstractGridOldDrawingImp : public CGXImplementation {};
 class CGXAbstractDrawSpannedCellsImp : public CGXImplementation {};
-class CGXAbstractGridFloatCellsImp : public CGXImplementation {};
-class CGXAbstractGridMergeCellsImp : public CGXImplementation {};
+// Floating cells: a text too wide for its cell drawn over the empty cells
+// to its right.
+class CGXAbstractGridFloatCellsImp : public CGXImplementation {
+ public:
+  // The area the text of (or over) the cell takes, or null.
+  virtual CGXCellRange* GetFloatedCellsRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, CGXCellRange& range) = 0;
+  virtual BOOL CanFloatText(CGXGridCore* pGrid, const CGXStyle& style) = 0;
+};
+// Merged cells: neighbours that show the same drawn as one area.
+class CGXAbstractGridMergeCellsImp : public CGXImplementation {
+ public:
+  // The merged area of the cell (direction 0 along the row, 1 down the
+  // column, -1 either), or null.
+  virtual CGXCellRange* GetMergedCellsRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, CGXCellRange& range,
+                                             int nDirection) = 0;
+  virtual BOOL CanMergeCells(CGXGridCore* pGrid, const CGXStyle& a, const CGXStyle& b) = 0;
+};
 class CGXAbstractCalcSizeImp : public CGXImplementation {
  public:
   virtual CSize CalcSize(CGXGridCore* pGrid, CGXControl* pControl, CDC* pDC, DWORD nRow, DWORD nCol,
                          const CGXStyle& style, const CGXStyle* pStandardStyle, BOOL bVert) = 0;
 };
 class CGXAbstractGridResizeToFitImp : public CGXImplementation {};
-class CGXAbstractGridFindReplaceImp : public CGXImplementation {};
+class CFindReplaceDialog;
+class CGXAbstractGridFindReplaceImp : public CGXImplementation {
+ public:
+  virtual void OnShowFindReplaceDialog(CGXGridCore* pGrid, BOOL bFindOnly) = 0;
+  // a notification of the find/replace dialog
+  virtual void OnFindReplace(CGXGridCore* pGrid, CFindReplaceDialog* pDialog) = 0;
+  virtual BOOL OnFindNext(CGXGridCore* pGrid, LPCTSTR pszText, BOOL bNext, BOOL bCase) = 0;
+  virtual void OnReplaceSel(CGXGridCore* pGrid, LPCTSTR pszText, BOOL bNext, BOOL bCase, LPCTSTR pszReplace) = 0;
+  virtual void OnReplaceAll(CGXGridCore* pGrid, LPCTSTR pszText, LPCTSTR pszReplace, BOOL bCase) = 0;
+  virtual BOOL FindNextText(CGXGridCore* pGrid, BOOL bSelect) = 0;
+  virtual BOOL FindTextFrom(CGXGridCore* pGrid, DWORD& nRow, DWORD nCol, BOOL bSelect) = 0;
+};
 class CGXAbstractGridExcelLikeFrameImp : public CGXImplementation {};
 class CGXAbstractGridExcelLikeFillImp : public CGXImplementation {};
 class CGXAbstractGridUserDragSelectRangeImp : public CGXImplementation {};
@@ -228,4 +254,7 @@ class CGXAbstractLongOperationImp : public CGXImplementation {
   virtual void Start(CGXLongOperation* pOp) = 0;
   virtual void Stop(CGXLongOperation* pOp) = 0;
   virtual BOOL DoMessages(CGXLongOperation* pOp, BOOL& bCanceled) = 0;
+  // As DoMessages, and Esc asks whether to abort.
+  virtual BOOL DoMessagesCheckAbort(CGXLongOperation* pOp, BOOL& bAbort) { return DoMessages(pOp, bAbort); }
+  virtual void PumpMessages(CGXLongOperation*) {}
 };

@@ -24,8 +24,12 @@ struct GX_LONGOP_STATE {
   static constexpr int kMaxLevels = 64;
   std::string levelText[kMaxLevels + 1];
   int nSpinnerPhase = 0;
+  HWND hStatusWnd = nullptr;  // where the status line goes (the main frame when null)
 };
 GX_LONGOP_STATE& GXGetLongOperationState();
+// One level more: the outermost starts afresh (no percentage, no decisions),
+// an inner one takes its parent's text; the new level.
+int GXEnterLongOperationLevel();
 
 class CGXLongOperation {
  public:

@@ -210,3 +210,70 @@ class CGXGridSortImp : public CGXAbstractGridSortImp {
   BOOL MoveData(CGXGridCore* pGrid, BOOL bRows, const CGXCellRange& range, const CDWordArray& order, UINT flags,
                 int ctCmd);
 };
+
+// ---- long operations ----
+class CGXLongOperationImp : public CGXAbstractLongOperationImp {
+ public:
+  void Start(CGXLongOperation* pOp) override;
+  void Stop(CGXLongOperation* pOp) override;
+  BOOL DoMessages(CGXLongOperation* pOp, BOOL& bCanceled) override;
+  BOOL DoMessagesCheckAbort(CGXLongOperation* pOp, BOOL& bAbort) override;
+  void PumpMessages(CGXLongOperation* pOp) override;
+};
+
+// ---- find and replace ----
+class CFindReplaceDialog;
+// The application's one find/replace dialog and its settings.
+struct CGXFindReplaceState {
+  CFindReplaceDialog* m_pDialog = nullptr;
+  HWND m_hDialog = nullptr;
+  BOOL m_bFindOnly = TRUE;
+  CString m_strFind, m_strFindUpper, m_strReplace;
+  BOOL m_bCase = FALSE, m_bNext = TRUE;
+  BOOL m_bTransaction = FALSE;  // Replace All is one undo step
+  CGXGridCore* m_pGrid = nullptr;  // the grid the dialog belongs to
+  CWnd* m_pParent = nullptr;
+  // The comparison text: the search text, upper case unless case matters.
+  void PrepareSearchText();
+  CFindReplaceDialog* Dialog();
+};
+CGXFindReplaceState& GXGetFindReplaceState();
+class CGXGridFindReplaceImp : public CGXAbstractGridFindReplaceImp {
+ public:
+  ~CGXGridFindReplaceImp() override;
+  void OnShowFindReplaceDialog(CGXGridCore* pGrid, BOOL bFindOnly) override;
+  void OnFindReplace(CGXGridCore* pGrid, CFindReplaceDialog* pDialog) override;
+  BOOL OnFindNext(CGXGridCore* pGrid, LPCTSTR pszText, BOOL bNext, BOOL bCase) override;
+  void OnReplaceSel(CGXGridCore* pGrid, LPCTSTR pszText, BOOL bNext, BOOL bCase, LPCTSTR pszReplace) override;
+  void OnReplaceAll(CGXGridCore* pGrid, LPCTSTR pszText, LPCTSTR pszReplace, BOOL bCase) override;
+  BOOL FindNextText(CGXGridCore* pGrid, BOOL bSelect) override;
+  BOOL FindTextFrom(CGXGridCore* pGrid, DWORD& nRow, DWORD nCol, BOOL bSelect) override;
+  BOOL FindTextInCell(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, BOOL bCurrent, BOOL bSelect);
+  // Every occurrence in the cell replaced; 1 when there was one.
+  BOOL ReplaceAllInCell(CGXGridCore* pGrid, DWORD nRow, DWORD nCol);
+
+ private:
+  CGXGridCore* m_pLastGrid = nullptr;
+};
+void GXEnableFindReplace(CGXGridCore* pGrid);
+
+// ---- merged and floating cells ----
+class CGXGridMergeCellsImp : public CGXAbstractGridMergeCellsImp {
+ public:
+  CGXCellRange* GetMergedCellsRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, CGXCellRange& range,
+                                     int nDirection) override;
+  // The same value (style merge mode 4), else the same style both ways.
+  BOOL CanMergeCells(CGXGridCore* pGrid, const CGXStyle& a, const CGXStyle& b) override;
+};
+class CGXGridFloatCellsImp : public CGXAbstractGridFloatCellsImp {
+ public:
+  CGXCellRange* GetFloatedCellsRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, CGXCellRange& range) override;
+  BOOL CanFloatText(CGXGridCore* pGrid, const CGXStyle& style) override;
+
+ private:
+  // Only into cells that show nothing of their own (not covered, no value).
+  static BOOL CanFloatInto(CGXGridCore* pGrid, DWORD nRow, DWORD nCol);
+  static int TextWidth(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, const CGXStyle& style);
+};
+void GXEnableMergeCells(CGXGridCore* pGrid);
+void GXEnableFloatCells(CGXGridCore* pGrid);

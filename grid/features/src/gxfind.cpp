@@ -1,0 +1,217 @@
+// Find and replace: the common find/replace dialog (one for the
+// application, its notifications through the registered message
+// "commdlg_FindReplace"), searching the current column row by row, replacing
+// the occurrence in the current cell or every occurrence in the column (one
+// undo step).  An empty search text finds nothing.
+#include <grid/gxfeatures.h>
+#include <grid/gxlongop.h>
+#include <platform/commdlg.h>
+
+#include <algorithm>
+
+CGXFindReplaceState& GXGetFindReplaceState() {
+  static CGXFindReplaceState state;
+  return state;
+}
+
+CGXGridFindReplaceImp::~CGXGridFindReplaceImp() {
+  CGXFindReplaceState& s = GXGetFindReplaceState();
+  if (m_pLastGrid && s.m_pGrid == m_pLastGrid) s.m_pGrid = nullptr;
+}
+
+// The open dialog, or null when it is gone (it deletes itself with its window).
+CFindReplaceDialog* CGXFindReplaceState::Dialog() {
+  if (m_pDialog && !::IsWindow(m_hDialog)) m_pDialog = nullptr;
+  return m_pDialog;
+}
+
+void CGXFindReplaceState::PrepareSearchText() {
+  m_strFindUpper = m_strFind;
+  if (!m_bCase) m_strFindUpper.MakeUpper();
+}
+
+namespace {
+
+CString CellText(CGXGridCore* g, DWORD nRow, DWORD nCol) {
+  const CGXStyle& style = g->LookupStyleRowCol(nRow, nCol);
+  CString text;
+  CGXControl* c = g->GetRegisteredControl(style.GetControl());
+  if (!c) return style.GetValue();
+  return c->GetControlText(text, nRow, nCol, nullptr, style) ? text : CString();
+}
+
+// Where the search text starts in the text at or after from (-1: nowhere).
+int FindIn(const CGXFindReplaceState& s, const CString& text, int from) {
+  if (s.m_strFindUpper.IsEmpty()) return -1;
+  CString t = text;
+  if (!s.m_bCase) t.MakeUpper();
+  return t.Find(s.m_strFindUpper, from);
+}
+
+// The settings of a new search.
+void TakeSearch(LPCTSTR pszText, LPCTSTR pszReplace, BOOL bCase, BOOL bNext) {
+  CGXFindReplaceState& s = GXGetFindReplaceState();
+  s.m_strFind = pszText ? pszText : "";
+  if (pszReplace) s.m_strReplace = pszReplace;
+  s.m_bCase = bCase;
+  s.m_bNext = bNext;
+  s.PrepareSearchText();
+}
+
+}  // namespace
+
+BOOL CGXGridFindReplaceImp::FindTextInCell(CGXGridCore* g, DWORD nRow, DWORD nCol, BOOL bCurrent, BOOL bSelect) {
+  if (!bCurrent && g->IsCurrentCell(nRow, nCol)) return FALSE;
+  if (FindIn(GXGetFindReplaceState(), CellText(g, nRow, nCol), 0) < 0) return FALSE;
+  if (bSelect) g->SetCurrentCell(nRow, nCol, GX_UPDATENOW | 8);
+  return TRUE;
+}
+
+BOOL CGXGridFindReplaceImp::FindTextFrom(CGXGridCore* g, DWORD& nRow, DWORD nCol, BOOL bSelect) {
+  CGXFindReplaceState& s = GXGetFindReplaceState();
+  DWORD rows = g->GetRowCount();
+  CGXLongOperation theOp;
+  ULONGLONG step = 0, total = s.m_bNext ? ULONGLONG(rows - std::min(rows, nRow)) + 1 : ULONGLONG(nRow) + 1;
+  LONGLONG row = LONGLONG(nRow) + (s.m_bNext ? 1 : -1);
+  BOOL abort = FALSE;
+  for (; row > 0 && row <= LONGLONG(rows); row += s.m_bNext ? 1 : -1) {
+    step += 100;
+    if (theOp.IsWaitTimeElapsed()) {
+      CGXLongOperation::SetPercentDone(int(step / total));
+      theOp.DoMessagesCheckAbort(abort);
+      if (abort) break;
+    }
+    const CGXStyle& style = g->LookupStyleRowCol(DWORD(row), nCol);
+    if (style.Has(CGXStyle::incEnabled) && !style.GetEnabled()) continue;
+    if (FindTextInCell(g, DWORD(row), nCol, FALSE, bSelect)) {
+      nRow = DWORD(row);
+      return TRUE;
+    }
+  }
+  nRow = DWORD(std::max<LONGLONG>(row, 0));
+  return FALSE;
+}
+
+BOOL CGXGridFindReplaceImp::FindNextText(CGXGridCore* g, BOOL bSelect) {
+  DWORD r = 0, c = 0;
+  if (!g->GetCurrentCell(r, c)) return FALSE;
+  BOOL found = FindTextFrom(g, r, c, bSelect);
+  if (!found && bSelect) g->OnTextNotFound(GXGetFindReplaceState().m_strFind);
+  return found;
+}
+
+BOOL CGXGridFindReplaceImp::OnFindNext(CGXGridCore* g, LPCTSTR pszText, BOOL bNext, BOOL bCase) {
+  if (g->GetRowCount() == 0 || g->GetColCount() == 0) return FALSE;
+  TakeSearch(pszText, nullptr, bCase, bNext);
+  return FindNextText(g, TRUE);
+}
+
+BOOL CGXGridFindReplaceImp::ReplaceAllInCell(CGXGridCore* g, DWORD nRow, DWORD nCol) {
+  CGXFindReplaceState& s = GXGetFindReplaceState();
+  CString text = CellText(g, nRow, nCol), out;
+  int n = s.m_strFindUpper.GetLength(), from = 0, count = 0;
+  for (int at; (at = FindIn(s, text, from)) >= 0; from = at + n, ++count) out += text.Mid(from, at - from) + s.m_strReplace;
+  if (!count) return FALSE;
+  out += text.Mid(from);
+  return g->SetControlTextRowCol(nRow, nCol, out, GX_UPDATENOW, nullptr);
+}
+
+void CGXGridFindReplaceImp::OnReplaceSel(CGXGridCore* g, LPCTSTR pszText, BOOL bNext, BOOL bCase,
+                                         LPCTSTR pszReplace) {
+  DWORD r = 0, c = 0;
+  if (g->GetRowCount() == 0 || g->GetColCount() == 0 || !g->GetCurrentCell(r, c)) return;
+  TakeSearch(pszText, pszReplace ? pszReplace : "", bCase, bNext);
+  CGXFindReplaceState& s = GXGetFindReplaceState();
+  CGXLongOperation theOp;
+  CString text = CellText(g, r, c);
+  int at = FindIn(s, text, 0);
+  if (at >= 0) {
+    // the occurrence in the current cell goes; the next one is looked for
+    CString out = text.Left(at) + s.m_strReplace + text.Mid(at + s.m_strFindUpper.GetLength());
+    g->SetControlTextRowCol(r, c, out, GX_UPDATENOW, nullptr);
+    if (FindIn(s, out, at + s.m_strReplace.GetLength()) >= 0) return;
+  }
+  if (!FindTextFrom(g, r, c, TRUE)) g->OnTextNotFound(s.m_strFind);
+}
+
+void CGXGridFindReplaceImp::OnReplaceAll(CGXGridCore* g, LPCTSTR pszText, LPCTSTR pszReplace, BOOL bCase) {
+  DWORD r = 0, c = 0;
+  if (g->GetRowCount() == 0 || g->GetColCount() == 0 || !g->GetCurrentCell(r, c)) return;
+  TakeSearch(pszText, pszReplace ? pszReplace : "", bCase, TRUE);
+  CGXFindReplaceState& s = GXGetFindReplaceState();
+  CGXLongOperation theOp;
+  CString name;
+  name.LoadString(20155);
+  theOp.SetStatusText(name, TRUE);
+  CGXLongOperation::FreezeStatus(TRUE);
+  if (s.m_bTransaction) g->BeginTrans(name);
+  BOOL found = FALSE, abort = FALSE;
+  DWORD rows = g->GetRowCount();
+  for (ULONGLONG row = r; row <= rows && !abort; ++row) {
+    if (theOp.IsWaitTimeElapsed()) {
+      CGXLongOperation::SetPercentDone(int((row - r) * 100 / (rows - r + 1)));
+      theOp.DoMessagesCheckAbort(abort);
+    }
+    found |= ReplaceAllInCell(g, DWORD(row), c);
+  }
+  CGXLongOperation::FreezeStatus(FALSE);
+  CGXLongOperation::SetPercentDone(-1);
+  if (abort && s.m_bTransaction && GXGetLongOperationState().bRetry) {
+    g->Rollback();
+  } else {
+    if (!found) g->OnTextNotFound(s.m_strFind);
+    if (s.m_bTransaction) g->CommitTrans();
+  }
+  g->Redraw(GX_UPDATENOW);
+}
+
+void CGXGridFindReplaceImp::OnShowFindReplaceDialog(CGXGridCore* g, BOOL bFindOnly) {
+  if (g->GetRowCount() == 0 || g->GetColCount() == 0) return;
+  CGXFindReplaceState& s = GXGetFindReplaceState();
+  s.m_pGrid = g;
+  m_pLastGrid = g;
+  DWORD r = 0, c = 0;
+  if (g->GetCurrentCell(r, c)) g->ScrollCellInView(r, c, GX_UPDATENOW, FALSE);
+  else g->SetCurrentCell(std::min(g->GetTopRow(), g->GetRowCount()), std::min(g->GetLeftCol(), g->GetColCount()), 42);
+  CString initial;
+  if (g->GetCurrentCell(r, c)) initial = CellText(g, r, c);
+  if (initial.IsEmpty()) initial = s.m_strFind;
+  if (CFindReplaceDialog* open = s.Dialog()) {
+    if (s.m_bFindOnly == bFindOnly) {
+      open->SetActiveWindow();
+      open->ShowWindow(SW_SHOW);
+      return;
+    }
+    open->SendMessage(WM_CLOSE);
+  }
+  s.m_pDialog = nullptr;
+  s.m_pParent = g->GridWnd();
+  auto* dlg = new CFindReplaceDialog;
+  DWORD flags = FR_HIDEWHOLEWORD | (s.m_bNext ? FR_DOWN : 0) | (s.m_bCase ? FR_MATCHCASE : 0);
+  if (dlg->Create(bFindOnly, initial, s.m_strReplace, flags, g->GridWnd())) {
+    s.m_pDialog = dlg;
+    s.m_hDialog = dlg->m_hWnd;
+    s.m_bFindOnly = bFindOnly;
+  } else {
+    delete dlg;
+  }
+}
+
+void CGXGridFindReplaceImp::OnFindReplace(CGXGridCore* g, CFindReplaceDialog* pDialog) {
+  CGXFindReplaceState& s = GXGetFindReplaceState();
+  if (!pDialog) return;
+  if (s.m_pGrid && s.m_pGrid != g) {
+    s.m_pGrid->OnFindReplace(pDialog);
+    return;
+  }
+  if (pDialog->IsTerminating()) {
+    s.m_pDialog = nullptr;
+  } else if (pDialog->FindNext()) {
+    OnFindNext(g, pDialog->GetFindString(), pDialog->SearchDown(), pDialog->MatchCase());
+  } else if (pDialog->ReplaceCurrent()) {
+    OnReplaceSel(g, pDialog->GetFindString(), pDialog->SearchDown(), pDialog->MatchCase(), pDialog->GetReplaceString());
+  } else if (pDialog->ReplaceAll()) {
+    s.m_bTransaction = TRUE;
+    OnReplaceAll(g, pDialog->GetFindString(), pDialog->GetReplaceString(), pDialog->MatchCase());
+  }
+}

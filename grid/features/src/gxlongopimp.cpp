@@ -1,0 +1,132 @@
+// The long-operation implementation: nesting levels and their status texts,
+// the status line (a percentage or a spinner) once the wait delays have
+// passed, the wait cursor, input swallowed while a grid operation runs, and
+// Esc asking whether to abort.
+#include <grid/gxfeatures.h>
+#include <grid/gxlongop.h>
+#include <platform/clock.h>
+
+#include <cstdio>
+
+namespace {
+constexpr UINT kSetMessageString = 0x362;  // WM_SETMESSAGESTRING
+
+HWND StatusWindow(GX_LONGOP_STATE& s) {
+  if (s.hStatusWnd && ::IsWindow(s.hStatusWnd)) return s.hStatusWnd;
+  s.hStatusWnd = nullptr;
+  CWinApp* app = AfxGetApp();
+  CWnd* main = app ? app->m_pMainWnd : nullptr;
+  if (main && main->m_hWnd && dynamic_cast<CFrameWnd*>(main)) s.hStatusWnd = main->m_hWnd;
+  return s.hStatusWnd;
+}
+
+BOOL Due(const CGXLongOperation* op, const GX_LONGOP_STATE& s, DWORD now) {
+  return s.bWaitCursorShown ? now - op->m_dwLastUpdate >= s.nLaterWaitDelay
+                            : now - op->m_dwStart >= s.nFirstWaitDelay;
+}
+
+void SendStatus(const CGXLongOperation* op, GX_LONGOP_STATE& s, BOOL bAbortHint) {
+  HWND w = StatusWindow(s);
+  if (!op->m_bShowStatus || CGXLongOperation::IsStatusFrozen() || !w) return;
+  std::string line = s.nLevel > 0 ? s.levelText[s.nLevel] : std::string();
+  char buf[32];
+  if (s.nPercentDone != -1) {
+    std::snprintf(buf, sizeof buf, " %3d%%. ", s.nPercentDone);
+    line += buf;
+  }
+  if (bAbortHint && s.bShowAbortHint) line += "   " + std::string((LPCTSTR)s.sAbortHint);
+  if (s.nPercentDone == -1) {
+    static const char* spin[4] = {"  -", "  \\", "  |", "  /"};
+    line += spin[s.nSpinnerPhase];
+    s.nSpinnerPhase = (s.nSpinnerPhase + 1) % 4;
+  }
+  // the status line holds at most 127 characters
+  if (line.size() > 127) line.resize(127);
+  ::SendMessage(w, kSetMessageString, 0, (LPARAM)line.c_str());
+}
+}  // namespace
+
+void CGXLongOperationImp::Start(CGXLongOperation* op) {
+  GX_LONGOP_STATE& s = GXGetLongOperationState();
+  if (GXEnterLongOperationLevel() == 1) StatusWindow(s);
+  op->m_dwStart = op->m_dwLastUpdate = ::GetTickCount();
+  op->m_bRestoreStatus = op->m_bShowStatus = TRUE;
+}
+
+void CGXLongOperationImp::Stop(CGXLongOperation* op) {
+  GX_LONGOP_STATE& s = GXGetLongOperationState();
+  if (s.nLevel <= 0) return;
+  s.levelText[s.nLevel].clear();
+  if (--s.nLevel == 0 && s.bWaitCursorShown) {
+    if (CWinApp* app = AfxGetApp()) app->EndWaitCursor();
+    HWND w = s.hStatusWnd;
+    if (op->m_bRestoreStatus && w && ::IsWindow(w)) ::SendMessage(w, kSetMessageString, 0, (LPARAM)(LPCTSTR)s.sIdleStatus);
+  }
+}
+
+BOOL CGXLongOperationImp::DoMessages(CGXLongOperation* op, BOOL&) {
+  GX_LONGOP_STATE& s = GXGetLongOperationState();
+  DWORD now = ::GetTickCount();
+  if (!Due(op, s, now)) return FALSE;
+  SendStatus(op, s, FALSE);
+  PumpMessages(op);
+  op->m_dwLastUpdate = now;
+  return TRUE;
+}
+
+BOOL CGXLongOperationImp::DoMessagesCheckAbort(CGXLongOperation* op, BOOL& bAbort) {
+  GX_LONGOP_STATE& s = GXGetLongOperationState();
+  bAbort = FALSE;
+  DWORD now = ::GetTickCount();
+  if (!Due(op, s, now)) return FALSE;
+  SendStatus(op, s, TRUE);
+  PumpMessages(op);
+  if (s.bShowAbortHint && s.bEscPressed && !s.bAbort) {
+    if (s.bAskBeforeAbort) {
+      if (s.bRetryOffered) {
+        int answer = AfxMessageBox(s.sAbortQuestion, MB_ABORTRETRYIGNORE);
+        if (answer == IDABORT) s.bAbort = TRUE;
+        else if (answer == IDRETRY) s.bAbort = s.bRetry = TRUE;
+      } else if (AfxMessageBox(s.sAbortQuestion, MB_YESNO) == IDYES) {
+        s.bAbort = TRUE;
+      }
+      s.bEscPressed = FALSE;
+      bAbort = s.bAbort;
+    } else {
+      s.bAbort = TRUE;
+      s.bRetry = s.bRetryOffered;
+      bAbort = TRUE;
+    }
+  }
+  op->m_dwLastUpdate = now;
+  return TRUE;
+}
+
+void CGXLongOperationImp::PumpMessages(CGXLongOperation*) {
+  GX_LONGOP_STATE& s = GXGetLongOperationState();
+  CWinApp* app = AfxGetApp();
+  if (!s.bWaitCursorShown) {
+    if (app) app->BeginWaitCursor();
+    s.bWaitCursorShown = TRUE;
+  }
+  MSG msg;
+  while (::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+    UINT m = msg.message;
+    if (m == WM_KEYDOWN && (msg.wParam == VK_ESCAPE || msg.wParam == VK_CANCEL)) s.bEscPressed = TRUE;
+    if ((m >= 0x100 && m <= 0x109) || (m >= 0x200 && m <= 0x20D) || (m >= 0xA0 && m <= 0xA9) || m == WM_COMMAND) {
+      if (app) app->RestoreWaitCursor();
+      ::PeekMessage(&msg, nullptr, m, m, PM_REMOVE);
+      continue;
+    }
+    ::PeekMessage(&msg, nullptr, m, m, PM_REMOVE);
+    if (m == WM_QUIT) {
+      ::PostQuitMessage(int(msg.wParam));
+      break;
+    }
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+  if (app)
+    for (LONG n = 0; n < 16 && app->OnIdle(n); ++n) {
+    }
+}

@@ -1,0 +1,92 @@
+// Find and replace: searching the current column, case, direction, replace
+// in the cell and in the column as one undo step, the dialog and its
+// registered message.
+#include "fixture.h"
+
+#include <gtest/gtest.h>
+#include <platform/commdlg.h>
+
+namespace {
+
+using FindTest = FeatureTest;
+
+void Column(CGXGridCore* g, std::initializer_list<const char*> values) {
+  DWORD r = 1;
+  for (const char* v : values) g->SetValueRange(CGXCellRange(r++, 2), v, 0, 0);
+}
+
+DWORD CurrentRow(CGXGridCore* g) {
+  DWORD r = 0, c = 0;
+  g->GetCurrentCell(r, c);
+  return r;
+}
+
+TEST_F(FindTest, FindNextSearchesTheColumnBothWays) {
+  LoggingGridWnd* g = MakeGrid(8, 3);
+  Column(g, {"alpha", "Beta", "gamma", "BETA blocker", "delta", "beta"});
+  g->SetCurrentCell(1, 2);
+  ASSERT_TRUE(g->OnFindNext("beta", TRUE, FALSE));
+  EXPECT_EQ(CurrentRow(g), 2u);
+  ASSERT_TRUE(g->OnFindNext("beta", TRUE, FALSE));
+  EXPECT_EQ(CurrentRow(g), 4u);
+  ASSERT_TRUE(g->OnFindNext("beta", TRUE, TRUE));
+  EXPECT_EQ(CurrentRow(g), 6u) << "matching case skips the capitals";
+  EXPECT_FALSE(g->OnFindNext("beta", TRUE, FALSE)) << "nothing below";
+  ASSERT_TRUE(g->OnFindNext("ALPHA", FALSE, FALSE));
+  EXPECT_EQ(CurrentRow(g), 1u) << "upwards";
+  EXPECT_FALSE(g->OnFindNext("", TRUE, FALSE)) << "an empty text finds nothing";
+  g->m_pFindReplaceImp = nullptr;
+  EXPECT_FALSE(g->OnFindNext("beta", TRUE, FALSE));
+}
+
+TEST_F(FindTest, ReplaceInTheCellAndReplaceAllAsOneStep) {
+  LoggingGridWnd* g = MakeGrid(8, 3);
+  Column(g, {"a-a", "b", "xa", "A"});
+  g->SetCurrentCell(1, 2);
+  g->OnReplaceSel("a", TRUE, TRUE, "o");
+  EXPECT_STREQ(g->GetValueRowCol(1, 2), "o-a");
+  EXPECT_EQ(CurrentRow(g), 1u) << "the next occurrence is in the same cell";
+  g->OnReplaceSel("a", TRUE, TRUE, "o");
+  EXPECT_STREQ(g->GetValueRowCol(1, 2), "o-o");
+  EXPECT_EQ(CurrentRow(g), 3u);
+  g->SetCurrentCell(1, 2);
+  GXGetFindReplaceState().m_bTransaction = TRUE;
+  INT_PTR before = g->GetParam()->m_UndoList.GetCount();
+  // the replacement holds the search text: every occurrence once, no loop
+  g->OnReplaceAll("o", "oo", FALSE);
+  EXPECT_STREQ(g->GetValueRowCol(1, 2), "oo-oo");
+  g->OnReplaceAll("A", "<$>", FALSE);
+  EXPECT_STREQ(g->GetValueRowCol(3, 2), "x<$>");
+  EXPECT_STREQ(g->GetValueRowCol(4, 2), "<$>");
+  EXPECT_EQ(g->GetParam()->m_UndoList.GetCount(), before + 2);
+  ASSERT_TRUE(g->Undo());
+  EXPECT_STREQ(g->GetValueRowCol(3, 2), "xa");
+  EXPECT_STREQ(g->GetValueRowCol(4, 2), "A");
+  g->OnReplaceAll("", "never", FALSE);
+  EXPECT_STREQ(g->GetValueRowCol(2, 2), "b");
+}
+
+TEST_F(FindTest, TheDialogOpensAndItsMessageReachesTheGrid) {
+  LoggingGridWnd* g = MakeGrid(8, 3);
+  Column(g, {"one", "two", "three"});
+  g->SetCurrentCell(1, 2);
+  g->OnShowFindReplaceDialog(TRUE);
+  CGXFindReplaceState& s = GXGetFindReplaceState();
+  CFindReplaceDialog* dlg = s.Dialog();
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_STREQ(dlg->GetFindString(), "one") << "the current cell's text";
+  // the dialog asks for the next "t" downwards
+  static char what[] = "t";
+  dlg->m_fr.lpstrFindWhat = what;
+  dlg->m_fr.Flags = FR_FINDNEXT | FR_DOWN;
+  g->SendMessage(::RegisterWindowMessage(FINDMSGSTRING), 0, reinterpret_cast<LPARAM>(&dlg->m_fr));
+  EXPECT_EQ(CurrentRow(g), 2u);
+  // asking for the other kind closes this one
+  g->OnShowFindReplaceDialog(FALSE);
+  ASSERT_NE(s.Dialog(), nullptr);
+  EXPECT_FALSE(s.m_bFindOnly);
+  s.Dialog()->SendMessage(WM_CLOSE);
+  EXPECT_EQ(s.Dialog(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// Merged and floating cells: which areas form, where they stop, and how
+// they look.
+#include "fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using SpanTest = FeatureTest;
+
+std::string Area(CGXCellRange* r) {
+  if (!r) return "none";
+  return std::to_string(r->top) + "," + std::to_string(r->left) + "-" + std::to_string(r->bottom) + "," +
+         std::to_string(r->right);
+}
+
+TEST_F(SpanTest, EqualNeighboursMergeAndSplitWhenAValueChanges) {
+  LoggingGridWnd* g = MakeGrid(10, 6);
+  CGXCellRange r;
+  g->SetValueRange(CGXCellRange(2, 1, 2, 3), "same", 0, 0);
+  g->SetStyleRange(CGXCellRange(2, 1, 6, 6), CGXStyle().SetMergeCell(1 | 2 | 4), 0);
+  EXPECT_EQ(Area(g->GetMergedCellsRowCol(2, 2, r)), "none") << "merging is off in the parameter object";
+  g->GetParam()->m_wMergeCellsMode = 2;
+  EXPECT_EQ(Area(g->GetMergedCellsRowCol(2, 2, r)), "2,1-2,3");
+  EXPECT_EQ(Area(g->GetMergedCellsRowCol(2, 4, r)), "none") << "an empty cell merges with nothing";
+  g->SetValueRange(CGXCellRange(2, 2), "other", 0, 0);
+  EXPECT_EQ(Area(g->GetMergedCellsRowCol(2, 1, r)), "none") << "the middle value split the area";
+  // down a column
+  g->SetValueRange(CGXCellRange(4, 5, 6, 5), "v", 0, 0);
+  EXPECT_EQ(Area(g->GetMergedCellsRowCol(5, 5, r)), "4,5-6,5");
+  g->GetParam()->m_wMergeCellsMode = 2 | 0x4;
+  EXPECT_EQ(Area(g->GetMergedCellsRowCol(5, 5, r)), "none") << "no vertical merging";
+  // styles that differ beyond the value do not merge without mode 4
+  g->GetParam()->m_wMergeCellsMode = 2;
+  g->SetValueRange(CGXCellRange(3, 1, 3, 2), "x", 0, 0);
+  g->SetStyleRange(CGXCellRange(3, 1, 3, 2), CGXStyle().SetMergeCell(1), 0);
+  g->SetStyleRange(CGXCellRange(3, 2), CGXStyle().SetInteriorColor(RGB(255, 0, 0)), 0);
+  EXPECT_EQ(Area(g->GetMergedCellsRowCol(3, 1, r)), "none");
+}
+
+TEST_F(SpanTest, LongTextFloatsOverEmptyNeighboursOnly) {
+  LoggingGridWnd* g = MakeGrid(10, 6);
+  CGXCellRange r;
+  g->GetParam()->m_wFloatCellsMode = 2;
+  CGXStyle text;
+  text.SetValue("a text much wider than one column of the grid").SetFloatCell(TRUE).SetWrapText(FALSE);
+  g->SetStyleRange(CGXCellRange(2, 1), text);
+  g->SetStyleRange(CGXCellRange(3, 1), text);
+  g->SetValueRange(CGXCellRange(3, 3), "stop", 0, 0);
+  EXPECT_EQ(Area(g->GetFloatedCellsRowCol(2, 1, r)).substr(0, 6), "2,1-2,");
+  EXPECT_GE(r.right, 3u);
+  EXPECT_EQ(Area(g->GetFloatedCellsRowCol(2, 2, r)).substr(0, 4), "2,1-") << "a cell under the text knows";
+  EXPECT_EQ(Area(g->GetFloatedCellsRowCol(3, 1, r)), "3,1-3,2") << "a neighbour with a value stops it";
+  g->GetParam()->m_wFloatCellsMode = 0;
+  EXPECT_EQ(Area(g->GetFloatedCellsRowCol(2, 1, r)), "none");
+}
+
+TEST_F(SpanTest, PictureOfMergedAndFloatingCells) {
+  LoggingGridWnd* g = MakeGrid(10, 6, 480, 220);
+  g->GetParam()->m_wMergeCellsMode = 2;
+  g->GetParam()->m_wFloatCellsMode = 2;
+  g->SetValueRange(CGXCellRange(2, 1, 2, 3), "merged across", 0, 0);
+  g->SetValueRange(CGXCellRange(3, 5, 6, 5), "down", 0, 0);
+  g->SetStyleRange(CGXCellRange(2, 1, 6, 6), CGXStyle().SetMergeCell(1 | 2 | 4).SetInteriorColor(RGB(230, 240, 255)), 0);
+  CGXStyle text;
+  text.SetValue("this text floats over the empty cells").SetFloatCell(TRUE).SetWrapText(FALSE);
+  g->SetStyleRange(CGXCellRange(8, 1), text);
+  g->SetValueRange(CGXCellRange(8, 4), "stop", 0, 0);
+  g->Invalidate();
+  quilex::offscreen::Pump();
+  ASSERT_TRUE(quilex::offscreen::WritePng(m_frame->m_hWnd, OutPath("merged_floating.png")));
+  EXPECT_EQ(g->CalcCellRectWithCovered(2, 2), g->CalcCellRect(2, 2)) << "merging does not change hit areas";
+  CGXCellRange rr;
+  EXPECT_EQ(Area(g->GetSpannedCellsRowCol(2, 4, rr)), "none");
+  EXPECT_EQ(Area(g->GetSpannedCellsRowCol(2, 2, rr)), "2,1-2,3");
+  CClientDC dc(g);
+  // no grid line inside the merged row area or under the floating text;
+  // lines between the cells next to them
+  const COLORREF blue = RGB(230, 240, 255);
+  auto lineAt = [&](int x0, int y, COLORREF interior) {
+    for (int x = x0 - 2; x <= x0 + 1; ++x)
+      if ((dc.GetPixel(x, y) & 0xFFFFFF) != interior) return true;
+    return false;
+  };
+  int y2 = g->CalcCellRect(2, 2).bottom - 2, y4 = g->CalcCellRect(4, 2).bottom - 2;
+  EXPECT_FALSE(lineAt(g->CalcCellRect(2, 3).left, y2, blue));
+  EXPECT_TRUE(lineAt(g->CalcCellRect(2, 4).left, y2, blue)) << "the merged area's text does not float on";
+  EXPECT_TRUE(lineAt(g->CalcCellRect(4, 3).left, y4, blue));
+  int y8 = g->CalcCellRect(8, 2).bottom - 2;
+  EXPECT_FALSE(lineAt(g->CalcCellRect(8, 2).left, y8, RGB(255, 255, 255)));
+  EXPECT_TRUE(lineAt(g->CalcCellRect(8, 4).left, y8, RGB(255, 255, 255))) << "the text stops before a value";
+}
+
+}  // namespace
