@@ -1,11 +1,20 @@
 // Toolkit controls: the toolbar row layout with 30, 100 and 300 buttons
 // (separators every fifth place) wrapped by width for a vertical dock, by
-// height, and across the widths of a floating resize.
+// height, and across the widths of a floating resize; the paint of a
+// 30-button toolbar in the classic and the cool look, and the repaint when
+// the hot button moves.
+#include <toolkit/secframe.h>
 #include <toolkit/tbarcust.h>
 
+#include <platform/backend.h>
+#include <platform/offscreen.h>
+
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include <vector>
+
+extern "C" bool quilex_resources_bench_toolkit_controls_toolbars();
 
 namespace {
 
@@ -43,6 +52,76 @@ void BM_FloatingResizeStep(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_FloatingResizeStep)->Arg(30)->Arg(100)->Arg(300)->Complexity();
+
+// ---- painting ------------------------------------------------------------------------------
+
+void SetupWindows() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  static char dir[] = "/tmp/quilex-bench-XXXXXX";
+  if (!getenv("QUILEX_SESSION") && mkdtemp(dir)) setenv("QUILEX_SESSION", dir, 1);
+  setenv("QUILEX_BACKEND", "offscreen", 1);
+  quilex::backend::Start();
+  quilex_resources_bench_toolkit_controls_toolbars();
+}
+
+// A frame with one docked toolbar of 30 glyph buttons (a separator every
+// sixth place), some checked and disabled.
+struct PaintedBar {
+  SECFrameWnd* frame = nullptr;
+  SECCustomToolBar* bar = nullptr;
+  explicit PaintedBar(bool cool) {
+    SetupWindows();
+    frame = new SECFrameWnd;
+    frame->Create(nullptr, "Bench", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 200));
+    frame->EnableDocking(CBRS_ALIGN_ANY);
+    bar = new SECCustomToolBar;
+    bar->GetBitmapManager()->LoadToolBarResource(128);
+    bar->GetBitmapManager()->LoadToolBarResource(150);
+    bar->CreateEx(cool ? 0x300 : 0, frame, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC, 0xE801, "Bench");
+    std::vector<UINT> ids;
+    for (int i = 0; i < 30; ++i) ids.push_back(i % 6 == 5 ? 0 : (i < 15 ? 32800 + i % 12 : 32840 + i % 16));
+    bar->SetButtons(ids.data(), (int)ids.size());
+    bar->SetButtonState(2, bar->GetButtonState(2) | SEC_TBBS_CHECKED);
+    bar->SetButtonState(3, bar->GetButtonState(3) | SEC_TBBS_DISABLED);
+    bar->EnableDocking(CBRS_ALIGN_ANY);
+    frame->DockControlBar(bar, AFX_IDW_DOCKBAR_TOP);
+    frame->ShowWindow(SW_SHOW);
+    frame->RecalcLayout();
+    quilex::offscreen::Pump();
+  }
+  ~PaintedBar() {
+    frame->DestroyWindow();
+    delete bar;
+    quilex::offscreen::Pump();
+  }
+};
+
+void BM_PaintToolbar(benchmark::State& state) {
+  PaintedBar b(state.range(0) != 0);
+  for (auto _ : state) {
+    b.bar->Invalidate();
+    b.bar->UpdateWindow();
+  }
+  state.SetLabel(state.range(0) ? "cool" : "classic");
+}
+BENCHMARK(BM_PaintToolbar)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The repaint when the hot button moves to the next one (the old one loses
+// its raised frame, the new one gains it).
+void BM_HotTrackingRepaint(benchmark::State& state) {
+  PaintedBar b(true);
+  int hot = 0;
+  for (auto _ : state) {
+    const int next = hot == 0 ? 1 : 0;
+    b.bar->SetButtonState(hot, b.bar->GetButtonState(hot) & ~SEC_TBBS_HOT);
+    b.bar->SetButtonState(next, b.bar->GetButtonState(next) | SEC_TBBS_HOT);
+    b.bar->UpdateWindow();
+    hot = next;
+  }
+}
+BENCHMARK(BM_HotTrackingRepaint)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -303,6 +303,142 @@ LRESULT SECStatusBar::OnSetMinHeight(WPARAM wParam, LPARAM lParam) {
 
 // ---- SECCustomStatusBar ------------------------------------------------------------------
 
+BEGIN_MESSAGE_MAP(SECCustomStatusBar, SECStatusBar)
+  ON_MESSAGE(WM_SETTEXT, OnSetTextWhileProgress)
+  ON_MESSAGE(WM_SIZEPARENT, OnSizeParentPanes)
+END_MESSAGE_MAP()
+
+SECCustomStatusBar::~SECCustomStatusBar() {
+  delete m_pSavedPane;
+  if (m_pProgress != nullptr) {
+    if (m_pProgress->m_hWnd != nullptr) m_pProgress->DestroyWindow();
+    delete m_pProgress;
+  }
+}
+
+LRESULT SECCustomStatusBar::OnSetTextWhileProgress(WPARAM wParam, LPARAM lParam) {
+  if (m_pProgress != nullptr) return 0;  // the label stays while the progress pane is shown
+  return OnSetText(wParam, lParam);
+}
+
+LRESULT SECCustomStatusBar::OnSizeParentPanes(WPARAM wParam, LPARAM lParam) {
+  const LRESULT r = CControlBar::OnSizeParent(wParam, lParam);
+  if (m_pProgress != nullptr && m_pProgress->m_hWnd != nullptr) {
+    CRect rect, client;
+    m_pProgress->GetWindowRect(&rect);
+    ScreenToClient(&rect);
+    GetClientRect(&client);
+    m_pProgress->SetWindowPos(nullptr, rect.left, rect.top, std::max(0, (int)(client.right - rect.left)),
+                              rect.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    RepositionPaneControls();
+  }
+  return r;
+}
+
+void SECCustomStatusBar::SetPaneControl(int nIndex, CWnd* pWnd, WORD wFlags) {
+  if (nIndex < 0 || nIndex >= GetPaneCount()) return;
+  m_arrPaneControls.resize(m_panes.size(), nullptr);
+  m_arrPaneControlFlags.resize(m_panes.size(), 0);
+  m_arrPaneControls[(size_t)nIndex] = pWnd;
+  m_arrPaneControlFlags[(size_t)nIndex] = wFlags;
+  RepositionPaneControls();
+}
+
+void SECCustomStatusBar::ShowPaneControls(BOOL bShow) {
+  for (CWnd* w : m_arrPaneControls)
+    if (w != nullptr && w->m_hWnd != nullptr) w->ShowWindow(bShow ? SW_SHOWNA : SW_HIDE);
+}
+
+void SECCustomStatusBar::RepositionPaneControls() {
+  if (m_hWnd == nullptr) return;
+  for (size_t i = 0; i < m_arrPaneControls.size() && i < m_panes.size(); ++i) {
+    CWnd* w = m_arrPaneControls[i];
+    if (w == nullptr || w->m_hWnd == nullptr) continue;
+    const WORD flags = m_arrPaneControlFlags[i];
+    CRect item, own;
+    GetItemRect((int)i, &item);
+    w->GetWindowRect(&own);
+    CRect r = item;
+    if (flags & 0x01)
+      r.right = r.left + own.Width();
+    else if (flags & 0x04)
+      r.DeflateRect(1, 0);
+    if (flags & 0x02)
+      r.bottom = r.top + own.Height();
+    else if (flags & 0x04)
+      r.DeflateRect(0, 1);
+    w->SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+BOOL SECCustomStatusBar::StartProgress(LPCTSTR lpszLabel, int nLower, int nUpper, BOOL bStartAtLower,
+                                       DWORD dwProgStyle, int nStep) {
+  if (m_hWnd == nullptr || m_panes.empty()) return FALSE;
+  if (m_pProgress != nullptr) {
+    m_pProgress->SetStyle(dwProgStyle);
+  } else {
+    m_pProgress = new SECProgressCtrl;
+    if (!m_pProgress->Create(WS_CHILD, CRect(0, 0, 0, 0), this, 1, dwProgStyle)) {
+      delete m_pProgress;
+      m_pProgress = nullptr;
+      return FALSE;
+    }
+  }
+  if (nStep != 10) m_pProgress->SetStep(nStep);
+  ShowPaneControls(FALSE);
+  CRect client;
+  GetClientRect(&client);
+  int x = client.left;
+  if (lpszLabel != nullptr) {
+    if (m_pSavedPane == nullptr) {
+      m_pSavedPane = new SECPaneInfo;
+      m_pSavedPane->iIndex = 0;
+      m_pSavedPane->mask = SBP_ID | SBP_STYLE | SBP_WIDTH | SBP_TEXT | SBP_TEXTALIGN;
+      GetPaneInfoEx(m_pSavedPane);
+      m_pSavedPane->crTextColor = m_paneExtra[0].crText;
+      m_pSavedPane->crBkColor = m_paneExtra[0].crBk;
+      m_pSavedPane->mask |= m_paneExtra[0].nSet & (SBP_FOREGROUND | SBP_BACKGROUND);
+    }
+    const CString label = CString(lpszLabel) + " ";
+    CClientDC dc(this);
+    HGDIOBJ old = ::SelectObject(dc.m_hDC, BarFont());
+    const int cx = dc.GetTextExtent(label).cx;
+    ::SelectObject(dc.m_hDC, old);
+    SECPaneInfo info = *m_pSavedPane;
+    info.strText = label;
+    info.nStyle = SBPS_NOBORDERS;
+    info.cxWidth = cx;
+    info.hAlignment = TA_LEFT;
+    info.mask = SBP_STYLE | SBP_WIDTH | SBP_TEXT | SBP_TEXTALIGN | (m_pSavedPane->mask & (SBP_FOREGROUND | SBP_BACKGROUND));
+    SetPaneInfoEx(&info);
+    int borders[3] = {0, 0, 0};
+    ::SendMessage(m_hWnd, SB_GETBORDERS, 0, (LPARAM)borders);
+    x = client.left + cx + 2 * borders[0] + 2 * borders[2] + 1;
+  }
+  m_pProgress->SetWindowPos(nullptr, x, client.top, std::max(0, (int)client.right - x), client.Height(),
+                            SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  m_pProgress->SetRange(nLower, nUpper);
+  if (bStartAtLower) m_pProgress->SetPos(nLower, TRUE);
+  UpdateAllPanes(TRUE, TRUE);
+  return m_pProgress != nullptr;
+}
+
+void SECCustomStatusBar::StopProgress() {
+  if (m_pProgress != nullptr) {
+    if (m_pProgress->m_hWnd != nullptr) m_pProgress->DestroyWindow();
+    delete m_pProgress;
+    m_pProgress = nullptr;
+  }
+  if (m_pSavedPane != nullptr) {
+    SetPaneInfoEx(m_pSavedPane);
+    delete m_pSavedPane;
+    m_pSavedPane = nullptr;
+    UpdateAllPanes(TRUE, TRUE);
+  }
+  ShowPaneControls(TRUE);
+}
+
 BOOL SECCustomStatusBar::PreCreateWindow(CREATESTRUCT& cs) {
   cs.style |= 0x1000;
   return SECStatusBar::PreCreateWindow(cs);
@@ -358,6 +494,7 @@ void SECCustomStatusBar::SetPaneInfoEx(const SECPaneInfo* pInfo) {
 void SECCustomStatusBar::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   const size_t i = (size_t)lpDIS->itemID;
   if (i >= m_panes.size() || i >= m_paneExtra.size()) return;
+  if (m_pProgress != nullptr && i != 0) return;  // only the label beside the progress control
   const Pane& p = m_panes[i];
   if (p.nStyle & SBPS_DISABLED) return;
   const PaneExtra& extra = m_paneExtra[i];

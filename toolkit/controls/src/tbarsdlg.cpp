@@ -6,7 +6,7 @@
 
 extern "C" bool quilex_resources_toolkit_controls_toolbars();
 
-void SECToolBarResources() { quilex_resources_toolkit_controls_toolbars(); }
+void SECControlsResources() { quilex_resources_toolkit_controls_toolbars(); }
 
 namespace {
 UINT g_msgBarNotify = SECBarNotifyMessage();
@@ -44,13 +44,13 @@ BEGIN_MESSAGE_MAP(SECToolBarSheet, CPropertySheet)
 END_MESSAGE_MAP()
 
 SECToolBarSheet::SECToolBarSheet(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage) {
-  SECToolBarResources();
+  SECControlsResources();
   Construct(nIDCaption, pParentWnd, iSelectPage);
   m_psh.dwFlags |= PSH_NOAPPLYNOW;
 }
 
 SECToolBarSheet::SECToolBarSheet(LPCTSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage) {
-  SECToolBarResources();
+  SECControlsResources();
   Construct(pszCaption, pParentWnd, iSelectPage);
   m_psh.dwFlags |= PSH_NOAPPLYNOW;
 }
@@ -90,7 +90,7 @@ BEGIN_MESSAGE_MAP(SECToolBarsPage, CPropertyPage)
 END_MESSAGE_MAP()
 
 SECToolBarsPage::SECToolBarsPage(UINT nIDTemplate, UINT nIDCaption) {
-  SECToolBarResources();
+  SECControlsResources();
   Construct(nIDTemplate, nIDCaption);
 }
 
@@ -377,7 +377,7 @@ BEGIN_MESSAGE_MAP(SECToolBarCmdPage, CPropertyPage)
 END_MESSAGE_MAP()
 
 SECToolBarCmdPage::SECToolBarCmdPage(UINT nIDTemplate, UINT nIDCaption) {
-  SECToolBarResources();
+  SECControlsResources();
   Construct(nIDTemplate, nIDCaption);
 }
 
@@ -513,7 +513,7 @@ BEGIN_MESSAGE_MAP(SECNewToolBar, CDialog)
   ON_EN_CHANGE(IDC_SEC_NEW_NAME, OnNameChange)
 END_MESSAGE_MAP()
 
-SECNewToolBar::SECNewToolBar(CWnd* pParent) : CDialog(IDD_SEC_NEW_TOOLBAR, pParent) { SECToolBarResources(); }
+SECNewToolBar::SECNewToolBar(CWnd* pParent) : CDialog(IDD_SEC_NEW_TOOLBAR, pParent) { SECControlsResources(); }
 
 BOOL SECNewToolBar::OnInitDialog() {
   CDialog::OnInitDialog();

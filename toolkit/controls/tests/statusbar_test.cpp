@@ -124,4 +124,33 @@ TEST_F(StatusBarWindow, OwnerDrawnPanesPicture) {
   CheckPicture(frame_->m_hWnd, "statusbar_owner_drawn.png");
 }
 
+TEST_F(StatusBarWindow, ProgressPaneReplacesTheFirstPaneForAWhile) {
+  Make();
+  bar_->SendMessage(WM_SETTEXT, 0, (LPARAM) "Ready");
+  ASSERT_TRUE(bar_->StartProgress("Loading", 0, 200));
+  SECProgressCtrl* progress = bar_->GetProgressCtrl();
+  ASSERT_NE(progress, nullptr);
+  EXPECT_TRUE(progress->IsWindowVisible());
+  EXPECT_STREQ(bar_->GetPaneText(0), "Loading ");
+  // the frame's messages leave the label alone meanwhile
+  bar_->SendMessage(WM_SETTEXT, 0, (LPARAM) "Something else");
+  EXPECT_STREQ(bar_->GetPaneText(0), "Loading ");
+  CRect label, bar, client;
+  bar_->GetItemRect(0, &label);
+  progress->GetWindowRect(&bar);
+  bar_->ScreenToClient(&bar);
+  bar_->GetClientRect(&client);
+  EXPECT_GT(bar.left, label.left);
+  EXPECT_EQ(bar.right, client.right);
+  progress->SetPos(100);
+  frame_->RedrawWindow();
+  quilex::offscreen::Pump();
+  CheckPicture(frame_->m_hWnd, "statusbar_progress.png");
+  bar_->StopProgress();
+  EXPECT_EQ(bar_->GetProgressCtrl(), nullptr);
+  EXPECT_STREQ(bar_->GetPaneText(0), "Ready");
+  bar_->SendMessage(WM_SETTEXT, 0, (LPARAM) "Done");
+  EXPECT_STREQ(bar_->GetPaneText(0), "Done");
+}
+
 }  // namespace

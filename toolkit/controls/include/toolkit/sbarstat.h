@@ -6,6 +6,7 @@
 
 #include <platform/barctrls.h>
 #include <toolkit/sbarcore.h>
+#include <toolkit/secprog.h>
 
 #include <string>
 #include <vector>
@@ -98,6 +99,7 @@ struct SECPaneInfo {
 class SECCustomStatusBar : public SECStatusBar {
   DECLARE_DYNAMIC(SECCustomStatusBar)
  public:
+  ~SECCustomStatusBar() override;
   struct PaneExtra {
     COLORREF crText = ::GetSysColor(COLOR_WINDOWTEXT);
     COLORREF crBk = ::GetSysColor(COLOR_WINDOW);
@@ -111,6 +113,26 @@ class SECCustomStatusBar : public SECStatusBar {
   void DrawItem(LPDRAWITEMSTRUCT lpDIS) override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
+  // The progress pane: the first pane shows the label and a progress
+  // control takes the rest of the bar until StopProgress.
+  virtual BOOL StartProgress(LPCTSTR lpszLabel, int nLower, int nUpper, BOOL bStartAtLower = TRUE,
+                             DWORD dwProgStyle = SEC_PROG_DEFAULT, int nStep = 10);
+  virtual void StopProgress();
+  virtual void ShowPaneControls(BOOL bShow);
+  virtual void RepositionPaneControls();
+  // A window placed over a pane (not owned). Flags: 0x01 it keeps its
+  // width, 0x02 its height, 0x04 inset by one pixel.
+  void SetPaneControl(int nIndex, CWnd* pWnd, WORD wFlags = 0);
+  SECProgressCtrl* GetProgressCtrl() const { return m_pProgress; }
+
+  SECProgressCtrl* m_pProgress = nullptr;
+  SECPaneInfo* m_pSavedPane = nullptr;
+  std::vector<CWnd*> m_arrPaneControls;
+  std::vector<WORD> m_arrPaneControlFlags;
+
  protected:
   std::vector<PaneExtra> m_paneExtra;
+  afx_msg LRESULT OnSetTextWhileProgress(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSizeParentPanes(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
 };

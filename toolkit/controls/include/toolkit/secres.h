@@ -9,6 +9,14 @@
 #define IDS_SEC_DELETE 20537
 #define IDS_SEC_CUSTOMIZE 20538
 #define IDS_SEC_MENUBAR 20619
+#define IDB_SEC_LBE_NEW 20516
+#define IDB_SEC_LBE_DELETE 20517
+#define IDB_SEC_LBE_UP 20518
+#define IDB_SEC_LBE_DOWN 20519
+#define IDS_SEC_LBE_NEW 20531
+#define IDS_SEC_LBE_DELETE 20532
+#define IDS_SEC_LBE_UP 20533
+#define IDS_SEC_LBE_DOWN 20534
 #define IDS_SEC_TOOLBAR_FMT 20674
 #define IDC_SEC_COPY_CURSOR 20691
 #define IDB_SEC_DROPARROW_DOWN 23000
@@ -26,3 +34,9 @@
 #define IDC_SEC_LARGE 43103
 #define IDC_SEC_COOL 43104
 #define ID_SEC_HELP 57670
+
+#ifdef __cplusplus
+// Links the controls' dialogs, bitmaps and texts into the program (every
+// class that needs them calls it).
+void SECControlsResources();
+#endif

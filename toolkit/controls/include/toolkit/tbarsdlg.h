@@ -127,6 +127,3 @@ class SECNewToolBar : public CDialog {
   afx_msg void OnNameChange();
   DECLARE_MESSAGE_MAP()
 };
-
-// Makes the toolkit's dialogs and texts available to the program.
-void SECToolBarResources();

@@ -1,0 +1,155 @@
+// SECListBoxEditor: turns a dialog's list box into an editable list with a
+// header strip (caption and New, Delete, Move Up, Move Down buttons), lines
+// edited in place, an empty last line to add to, keyboard commands and
+// reordering by dragging. A derived editor answers the changes through the
+// override points; the dialog hears of them through WM_COMMAND.
+#pragma once
+
+#include <platform/barctrls.h>
+#include <platform/controls.h>
+#include <platform/dialog.h>
+#include <toolkit/secres.h>
+
+// Option bits of Initialize.
+#define LBE_BROWSE 0x001
+#define LBE_AUTOEDIT 0x002
+#define LBE_BUTTONS 0x004
+#define LBE_TOOLTIPS 0x008
+#define LBE_SHORTCUTS 0x010
+#define LBE_DRAGNDROP 0x020
+#define LBE_NOTRAILINGBLANK 0x040
+#define LBE_NEWBUTTON 0x100
+#define LBE_DELBUTTON 0x200
+#define LBE_UPBUTTON 0x400
+#define LBE_DOWNBUTTON 0x800
+#define LBE_DEFAULT 0xF7E
+
+// Notification codes (WM_COMMAND to the dialog) besides LBN_SELCHANGE.
+#define LBE_NOTIFY_DELETED 10
+#define LBE_NOTIFY_MOVED 11
+
+#define LBE_IDC_EDIT 100
+#define LBE_IDC_BROWSE 101
+
+class SECListBoxEditor;
+
+class SECListBoxEditorHelper : public CListBox {
+ public:
+  explicit SECListBoxEditorHelper(SECListBoxEditor* pEditor) : m_pEditor(pEditor) {}
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  SECListBoxEditor* m_pEditor;
+  BOOL m_bLostFocus = FALSE;
+
+ protected:
+  void OnClick(UINT nFlags, CPoint point);
+};
+
+class SECListBoxEdit : public CEdit {
+ public:
+  SECListBoxEdit(SECListBoxEditorHelper* pList, int nLine, BOOL bNewLine, UINT nBrowseID, BOOL bAutoAdvance,
+                 int nAdvanceCount);
+  BOOL Start(LPCTSTR lpszInitial);
+  // Writes the text into the line (keeping its item data) and selects it.
+  void Commit();
+  // Tells the list the edit is over (the editor destroys it).
+  void End();
+  void PostNcDestroy() override;
+
+  SECListBoxEditorHelper* m_pList;
+  int m_nLine;
+  BOOL m_bNewLine;
+  int m_nOldSel;
+  UINT m_nBrowseID;
+  BOOL m_bAutoAdvance;
+  int m_nAdvanceCount;
+
+ protected:
+  afx_msg UINT OnGetDlgCode() { return DLGC_WANTALLKEYS; }
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnKillFocus(CWnd* pNewWnd);
+  DECLARE_MESSAGE_MAP()
+};
+
+class SECListBoxEditor : public CWnd {
+  DECLARE_DYNAMIC(SECListBoxEditor)
+ public:
+  SECListBoxEditor();
+  ~SECListBoxEditor() override;
+
+  virtual BOOL Initialize(UINT nListID, CWnd* pParent, int nStyle = LBE_DEFAULT) {
+    return Initialize(pParent, nListID, nStyle);
+  }
+  virtual BOOL Initialize(CWnd* pParent, UINT nListID, int nStyle = LBE_DEFAULT);
+  virtual void SetAutoAdvance(BOOL bOn) { m_bAutoAdvance = bOn; }
+  virtual void EndEdit();
+  virtual void NotifySelChange();
+  virtual void OnEditEnded();
+  virtual void OnItemTextChanged(int nIndex, CString strOld, CString strNew);
+  virtual void OnItemAdded(int nIndex, CString strText);
+  virtual void OnItemMoved(int nOldIndex, int nNewIndex, CString strText);
+  virtual BOOL CanDeleteItem(int /*nIndex*/, CString /*strText*/) { return TRUE; }
+  virtual void OnNewItem();
+  virtual void DeleteSelected();
+  virtual void MoveDown();
+  virtual void MoveUp();
+  virtual void StartEditByKey(UINT nChar);
+  virtual int CalcHeaderHeight();
+  virtual void LayoutHeaderButtons();
+  virtual void UpdateToolTips();
+  virtual void RecalcLayout();
+  virtual void SetButtons(int nStyle);
+  virtual void EditItem(int nIndex, BOOL bNewLine, LPCTSTR lpszInitial);
+  virtual BOOL SwapWithPrevious(int nIndex);
+  virtual BOOL DeleteItem(int nIndex);
+  virtual void SetAdvanceCount(int nCount) { m_nAdvanceCount = nCount; }
+  virtual void OnBrowse() {}
+
+  CListBox* GetListBox() const { return m_pList; }
+  BOOL IsEditing() const { return m_pEdit != nullptr; }
+  SECListBoxEdit* GetEdit() const { return m_pEdit; }
+  int GetLastIndex() const { return m_nLastIndex; }
+  int GetMovedToIndex() const { return m_nMovedTo; }
+  CRect GetButtonRect(int n) const { return m_rectButtons[n]; }
+  int GetStyleBits() const { return m_nStyle; }
+  // Drags line nLine from the point (list client coordinates) until the
+  // button goes up; TRUE when it moved. Esc, the right button, the loss of
+  // the capture and WM_QUIT cancel.
+  BOOL DragLine(int nLine, CPoint point);
+  // Whether line n is the automatic empty last line.
+  BOOL IsBlankLastLine(int n) const;
+  void SendNotify(UINT nCode);
+  // Moves the current line one place up (-1) or down (+1).
+  void MoveLine(int nDir);
+
+  CButton m_browse;
+  CToolTipCtrl m_tips;
+  SECListBoxEdit* m_pEdit = nullptr;
+  SECListBoxEditorHelper* m_pList = nullptr;
+  CRect m_rectButtons[4];
+  BOOL m_bButton[4] = {TRUE, TRUE, TRUE, TRUE};
+  int m_nStyle = 0;
+  BOOL m_bInitialized = FALSE;
+  int m_nHeaderHeight = 0;
+  BOOL m_bAdding = FALSE;
+  CString m_strOldText;
+  BOOL m_bEditCancelled = FALSE;
+  int m_nLastIndex = -1, m_nMovedTo = -1;
+  BOOL m_bAutoAdvance = FALSE;
+  int m_nAdvanceCount = 1;
+  CBitmap m_bitmaps[4];
+
+ protected:
+  // Runs a header button pressed at the point; TRUE when released on it.
+  BOOL TrackButton(int n, CPoint point);
+  void DrawButton(CDC* pDC, int n, BOOL bPressed);
+  void RunButton(int n);
+  void EnsureBlankLastLine();
+  afx_msg void OnPaint();
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnMove(int x, int y);
+  afx_msg LRESULT OnNcHitTest(CPoint) { return HTCLIENT; }
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  DECLARE_MESSAGE_MAP()
+};
