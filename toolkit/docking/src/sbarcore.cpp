@@ -146,7 +146,7 @@ void SECControlBar::CalcInsideRect(CRect& rect, BOOL bHorz, BOOL bVertGripper) c
   if (s & CBRS_BORDER_TOP) rect.top += 1;
   if (s & CBRS_BORDER_RIGHT) rect.right -= 1;
   if (s & CBRS_BORDER_BOTTOM) rect.bottom -= 1;
-  const bool gripper = HasGripper() && !IsFloating();
+  const bool gripper = ShowsGripper();
   if (bHorz) {
     rect.left += gripper ? m_gripper.GetWidth() : m_cxLeftBorder;
     rect.top += m_cyTopBorder;
@@ -163,7 +163,7 @@ void SECControlBar::CalcInsideRect(CRect& rect, BOOL bHorz, BOOL bVertGripper) c
 void SECControlBar::GetInsideRect(CRect& rectInside) const {
   GetClientRect(&rectInside);
   const int m = m_gripper.m_nButtonMargin;
-  if (HasGripper() && !IsFloating()) {
+  if (ShowsGripper()) {
     if (IsHorzDocked()) {
       rectInside.left += m_gripper.GetWidth();
       rectInside.top += m;
@@ -240,7 +240,7 @@ void SECControlBar::FreeChildRects() {
 
 void SECControlBar::InnerArea(int cx, int cy, CRect& area) const {
   const int gw = m_gripper.GetWidth(), gh = m_gripper.GetHeight();
-  if (HasGripper() && !IsFloating()) {
+  if (ShowsGripper()) {
     if (IsHorzDocked())
       area = CRect(CPoint(gw, 3), CSize(cx - 3 - gw, cy - 6));
     else
@@ -288,8 +288,12 @@ void SECControlBar::OnSize(UINT nType, int cx, int cy) {
 // ---- mouse ---------------------------------------------------------------------------------
 
 void SECControlBar::OnLButtonDown(UINT nFlags, CPoint point) {
+  if (m_bAutoHidden && m_rectPin.PtInRect(point)) {
+    EnableAutoHide(FALSE);  // pinned again
+    return;
+  }
   if ((m_dwExStyle & CBRS_EX_GRIPPER_CLOSE) && m_rectClose.PtInRect(point)) {
-    if (IsFloating()) {
+    if (IsFloating() && !m_bAutoHidden) {
       m_bClosePressed = FALSE;
     } else if (!m_bClosePressed && CanHide()) {
       m_bClosePressed = TRUE;
@@ -370,6 +374,8 @@ LRESULT SECControlBar::WindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 void SECControlBar::OnHide() {
+  // an auto-hidden bar docks again first, then hides
+  if (m_bAutoHidden) EnableAutoHide(FALSE);
   CFrameWnd* parent = SECParentFrameOf(this);
   if (parent && parent->IsKindOf(RUNTIME_CLASS(CMDIChildWnd)) && parent->IsZoomed())
     if (CWnd* client = parent->GetParent()) client->SendMessage(WM_MDIRESTORE, (WPARAM)parent->m_hWnd);
@@ -530,32 +536,6 @@ void SECControlBar::DrawBorders(CDC* pDC, CRect& rect) {
   if (s & CBRS_BORDER_BOTTOM) rect.bottom -= cy;
 }
 
-void SECControlBar::DrawGripper(CDC* pDC, const CRect& rect) {
-  if (IsFloating() || !(m_dwStyle & CBRS_ALIGN_ANY)) return;
-  const bool horz = IsHorzDocked();
-  CRect g = rect;
-  g.DeflateRect(1, 1);
-  const int m = m_gripper.m_nButtonMargin;
-  if (horz) {
-    g.right = g.left + m_gripper.GetWidth();
-    g.top += m;
-    g.bottom -= m;
-  } else {
-    g.bottom = g.top + m_gripper.GetHeight();
-    g.left += m;
-    g.right -= m;
-  }
-  if (m_dwExStyle & CBRS_EX_GRIPPER_CLOSE) LayoutCloseButton(g, horz);
-  if (m_dwExStyle & CBRS_EX_GRIPPER_EXPAND) LayoutExpandButton(g, horz);
-  // Two raised lines, 3 pixels thick (the themed gripper falls back to them).
-  for (int k : {4, 8}) {
-    if (horz)
-      pDC->Draw3dRect(g.left + k, g.top, 3, g.Height(), secData.clrBtnHilite, secData.clrBtnShadow);
-    else
-      pDC->Draw3dRect(g.left, g.top + k, g.Width(), 3, secData.clrBtnHilite, secData.clrBtnShadow);
-  }
-}
-
 // A square button at the head of the gripper strip; the strip shrinks past it.
 static CRect PlaceGripperButton(CRect& g, BOOL bHorz) {
   CRect r;
@@ -575,6 +555,42 @@ static CRect PlaceGripperButton(CRect& g, BOOL bHorz) {
   return r;
 }
 
+void SECControlBar::DrawGripper(CDC* pDC, const CRect& rect) {
+  if ((IsFloating() && !m_bAutoHidden) || !(m_dwStyle & CBRS_ALIGN_ANY)) return;
+  const bool horz = IsHorzDocked();
+  CRect g = rect;
+  g.DeflateRect(1, 1);
+  const int m = m_gripper.m_nButtonMargin;
+  if (horz) {
+    g.right = g.left + m_gripper.GetWidth();
+    g.top += m;
+    g.bottom -= m;
+  } else {
+    g.bottom = g.top + m_gripper.GetHeight();
+    g.left += m;
+    g.right -= m;
+  }
+  if (m_dwExStyle & CBRS_EX_FLATSTYLE) DrawCaptionStrip(pDC, rect, horz);
+  if (m_dwExStyle & CBRS_EX_GRIPPER_CLOSE) LayoutCloseButton(g, horz);
+  if (m_dwExStyle & CBRS_EX_GRIPPER_EXPAND) LayoutExpandButton(g, horz);
+  m_rectPin.SetRectEmpty();
+  if (m_bAutoHidden) {
+    m_rectPin = PlaceGripperButton(g, horz);
+    DrawPinButton(pDC);
+  }
+  if (m_dwExStyle & CBRS_EX_FLATSTYLE) {
+    DrawCaptionTitle(pDC, g, horz);
+    return;
+  }
+  // Two raised lines, 3 pixels thick (the themed gripper falls back to them).
+  for (int k : {4, 8}) {
+    if (horz)
+      pDC->Draw3dRect(g.left + k, g.top, 3, g.Height(), secData.clrBtnHilite, secData.clrBtnShadow);
+    else
+      pDC->Draw3dRect(g.left, g.top + k, g.Width(), 3, secData.clrBtnHilite, secData.clrBtnShadow);
+  }
+}
+
 void SECControlBar::LayoutCloseButton(CRect& g, BOOL bHorz) {
   const CRect r = PlaceGripperButton(g, bHorz);
   m_rectClose = r;
@@ -592,10 +608,24 @@ void SECControlBar::LayoutExpandButton(CRect& g, BOOL bHorz) {
 
 void SECControlBar::DrawCloseButton(CDC* pDC) {
   CRect r = m_rectClose;
+  if (m_dwExStyle & CBRS_EX_FLATSTYLE) {
+    pDC->FillSolidRect(&r, secData.clrBtnFace);
+    if (m_bClosePressed) pDC->Draw3dRect(&r, secData.clrBtnShadow, secData.clrBtnHilite);
+    DrawGlyph(pDC, r, 'r', m_bClosePressed ? 3 : 2, ::GetSysColor(COLOR_BTNTEXT));
+    return;
+  }
   pDC->DrawFrameControl(&r, DFC_CAPTION, DFCS_CAPTIONCLOSE | (m_bClosePressed ? DFCS_PUSHED : 0));
 }
 
 void SECControlBar::DrawExpandButton(CDC* pDC) {
+  if (m_dwExStyle & CBRS_EX_FLATSTYLE) {
+    const BOOL pressed = m_bExpandEnabled && m_bExpandPressed;
+    pDC->FillSolidRect(&m_rectExpand, secData.clrBtnFace);
+    if (pressed) pDC->Draw3dRect(&m_rectExpand, secData.clrBtnShadow, secData.clrBtnHilite);
+    DrawGlyph(pDC, m_rectExpand, ExpandGlyph(), pressed ? 3 : 2,
+              m_bExpandEnabled ? ::GetSysColor(COLOR_BTNTEXT) : ::GetSysColor(COLOR_GRAYTEXT));
+    return;
+  }
   CRect r = m_rectExpand;
   r.left -= 1;
   r.top -= 1;

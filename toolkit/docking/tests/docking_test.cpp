@@ -372,6 +372,27 @@ TEST_F(ToolkitDocking, FramePictureShowsRowsSplittersAndGrippers) {
   CheckPicture(frame_->m_hWnd, "docking_frame.png");
 }
 
+// The caption look: a strip with the title and glyph buttons, on a
+// horizontal bar (title upwards) and a vertical one.
+TEST_F(ToolkitDocking, CaptionLookShowsTitleAndGlyphButtons) {
+  MakeFrame(CSize(420, 300));
+  const DWORD look = CBRS_EX_COOL | CBRS_EX_GRIPPER | CBRS_EX_FLATSTYLE | CBRS_EX_GRIPPER_CLOSE | CBRS_EX_GRIPPER_EXPAND;
+  SECControlBar* top = MakeBar(101, "Events", look);
+  SECControlBar* left = MakeBar(102, "Units list", look, CBRS_LEFT);
+  SECControlBar* other = MakeBar(103, "Log", look);
+  frame_->DockControlBarEx(top, SEC_IDW_DOCKBAR_TOP, 0, 0, 0.5f, 80);
+  frame_->DockControlBarEx(other, SEC_IDW_DOCKBAR_TOP, 1, 0, 0.5f, 80);
+  frame_->DockControlBarEx(left, SEC_IDW_DOCKBAR_LEFT, 0, 0, 1.0f, 120);
+  Layout();
+  frame_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME | RDW_UPDATENOW);
+  quilex::offscreen::Pump();
+  // close at the head of the strip, expand 13 pixels further (11 + 2)
+  EXPECT_EQ(top->m_rectClose.Width(), 11);
+  EXPECT_EQ(top->m_rectExpand.top, top->m_rectClose.top + 13);
+  EXPECT_EQ(left->m_rectExpand.right, left->m_rectClose.left - 2);
+  CheckPicture(frame_->m_hWnd, "caption_look.png");
+}
+
 }  // namespace
 
 namespace {

@@ -200,4 +200,83 @@ TEST_F(ToolkitWorkbook, AutoHideStripsExistHiddenAndShowOnlyWithButtons) {
   EXPECT_EQ(CWnd::GetCapture(), nullptr);
 }
 
+// A bar in auto-hide mode: a button on its side's strip, sliding out while
+// the pointer rests on the button or the bar, the pin docking it again.
+TEST_F(ToolkitWorkbook, AutoHiddenBarsSlideOutFromTheirStrip) {
+  SECWorkbookWnd* wb = MakeBook(600, 420);
+  wb->SetActiveWindow();
+  // the slide's pauses pass on the virtual clock
+  quilex::SetVirtualClockAutoAdvance(true);
+  auto makeBar = [&](UINT id, const char* title, DWORD align, UINT side) {
+    auto* bar = new SECControlBar;
+    EXPECT_TRUE(bar->Create(wb, title, WS_CHILD | WS_VISIBLE | align | CBRS_SIZE_DYNAMIC,
+                            CBRS_EX_COOL | CBRS_EX_GRIPPER | CBRS_EX_GRIPPER_CLOSE, id));
+    bar->m_bAutoDelete = TRUE;
+    bar->EnableDocking(CBRS_ALIGN_ANY);
+    wb->DockControlBarEx(bar, side, 0, 0, 1.0f, 140);
+    return bar;
+  };
+  SECControlBar* units = makeBar(700, "Units", CBRS_LEFT, SEC_IDW_DOCKBAR_LEFT);
+  SECControlBar* events = makeBar(701, "Events", CBRS_LEFT, SEC_IDW_DOCKBAR_LEFT);
+  SECControlBar* log = makeBar(702, "Log", CBRS_BOTTOM, SEC_IDW_DOCKBAR_BOTTOM);
+  wb->RecalcLayout();
+  quilex::offscreen::Pump();
+  EXPECT_FALSE(log->EnableAutoHide(FALSE));  // not in the mode
+  ASSERT_TRUE(units->EnableAutoHide(TRUE));
+  ASSERT_TRUE(events->EnableAutoHide(TRUE));
+  ASSERT_TRUE(log->EnableAutoHide(TRUE));
+  EXPECT_FALSE(units->EnableAutoHide(TRUE));  // already
+  wb->RecalcLayout();
+  quilex::offscreen::Pump();
+  SECAutoHideBar* left = wb->m_pAutoHideStrips[0];
+  SECAutoHideBar* bottom = wb->m_pAutoHideStrips[2];
+  ASSERT_EQ(left->GetButtonCount(), 2);
+  ASSERT_EQ(bottom->GetButtonCount(), 1);
+  EXPECT_TRUE(left->IsWindowVisible());
+  EXPECT_FALSE(units->IsAutoHideSlidOut());
+  // buttons without an icon all show their label, one after the other from 24 down
+  EXPECT_TRUE(left->m_arrButtons[0]->m_bSelected);
+  EXPECT_EQ(left->m_arrButtons[0]->m_rect.top, 24);
+  EXPECT_EQ(left->m_arrButtons[1]->m_rect.top, left->m_arrButtons[0]->m_rect.bottom);
+  EXPECT_EQ(left->m_arrButtons[0]->m_rect.Height(), left->m_arrButtons[1]->m_rect.Height());
+  EXPECT_EQ(left->m_arrButtons[0]->m_rect.Width(), 22);
+  CRect strip;
+  left->GetWindowRect(&strip);
+  EXPECT_EQ(strip.Width(), 24);
+  // the pointer on the second button slides its bar out beside the strip
+  CRect button;
+  left->m_arrButtons[1]->GetWindowRect(&button);
+  quilex::offscreen::MoveMouse(button.CenterPoint().x, button.CenterPoint().y);
+  EXPECT_TRUE(left->m_arrButtons[1]->m_bSelected);
+  ASSERT_TRUE(events->IsAutoHideSlidOut());
+  CRect out;
+  SECParentFrameOf(events)->GetWindowRect(&out);
+  EXPECT_EQ(out.left, strip.right);
+  CheckPicture(wb->m_hWnd, "autohide_strips.png");
+  // the bar beside the strip, with the pin in its gripper
+  EXPECT_FALSE(events->m_rectPin.IsRectEmpty());
+  CheckPicture(SECParentFrameOf(events)->m_hWnd, "autohide_slid_out.png");
+  // away from both, the next tick slides it in
+  quilex::offscreen::MoveMouse(strip.right + 400, strip.top + 200);
+  quilex::AdvanceVirtualClock(600);
+  quilex::offscreen::Pump();
+  EXPECT_FALSE(events->IsAutoHideSlidOut());
+  // removing the second-to-last button selects the last; the pin docks again
+  ASSERT_TRUE(units->EnableAutoHide(FALSE));
+  wb->RecalcLayout();
+  quilex::offscreen::Pump();
+  EXPECT_EQ(left->GetButtonCount(), 1);
+  EXPECT_TRUE(left->m_arrButtons[0]->m_bSelected);
+  EXPECT_FALSE(units->IsFloating());
+  EXPECT_EQ(units->m_pDockBar, wb->GetControlBar(SEC_IDW_DOCKBAR_LEFT));
+  // closing an auto-hidden bar docks it before hiding it
+  events->SendMessage(WM_COMMAND, ID_SEC_HIDE);
+  quilex::offscreen::Pump();
+  EXPECT_FALSE(events->IsAutoHidden());
+  EXPECT_FALSE(events->IsVisible());
+  EXPECT_EQ(left->GetButtonCount(), 0);
+  EXPECT_FALSE(left->IsWindowVisible());
+  quilex::SetVirtualClockAutoAdvance(false);
+}
+
 }  // namespace

@@ -95,6 +95,25 @@ class SECControlBar : public CControlBar {
   virtual void LayoutExpandButton(CRect& rect, BOOL bHorz);
   virtual void DrawExpandButton(CDC* pDC);
   virtual void UpdateExpandButton(BOOL bHorz);
+  // The caption look (extended style 0x10000): a strip with the title and
+  // glyph buttons; the raised pictures are for hover painting.
+  virtual void DrawCloseButtonRaised(CDC* pDC);
+  virtual void DrawExpandButtonRaised(CDC* pDC);
+  void DrawCaptionStrip(CDC* pDC, const CRect& rectBar, BOOL bHorz);
+  void DrawCaptionTitle(CDC* pDC, const CRect& g, BOOL bHorz);
+  // A glyph of the caption-button font at (left + offset, top + offset).
+  static void DrawGlyph(CDC* pDC, const CRect& r, TCHAR glyph, int nOffset, COLORREF color);
+  TCHAR ExpandGlyph() const;
+  // Auto-hide mode: the bar leaves its dock bar for a button on the strip of
+  // its side and slides out from there (a pin in the gripper docks it again).
+  virtual BOOL EnableAutoHide(BOOL bOn);
+  BOOL IsAutoHidden() const { return m_bAutoHidden; }
+  BOOL IsAutoHideSlidOut() const;
+  virtual void SlideOut();
+  virtual void SlideIn();
+  virtual void DrawPinButton(CDC* pDC);
+  // The gripper shows while docked, and on an auto-hidden bar.
+  BOOL ShowsGripper() const { return HasGripper() && (!IsFloating() || m_bAutoHidden); }
 
   // the platform's control-bar operations
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
@@ -143,6 +162,10 @@ class SECControlBar : public CControlBar {
   CWnd* m_pParentWnd;
   BOOL m_bHasFocus;
   BOOL m_bActive;
+  BOOL m_bAutoHidden = FALSE;
+  UINT m_nAutoHideSide = 0;  // the dock bar id the bar came from
+  CSize m_szAutoHide{0, 0};  // its floating size when slid out
+  CRect m_rectPin{0, 0, 0, 0};
 
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
@@ -160,7 +183,14 @@ class SECControlBar : public CControlBar {
 
  protected:
   void InnerArea(int cx, int cy, CRect& area) const;
+
+ private:
+  CRect AutoHideRect(int nStep) const;
+  void SlideAutoHidden(BOOL bOut);
 };
+
+// Slides in the first auto-hidden bar of the frame other than pExcept that is out.
+void SECHideOtherAutoHiddenBars(CFrameWnd* pFrame, SECControlBar* pExcept);
 
 // Ids of bars in use: SECIsBarIDFree is FALSE for ids other bars of the frame
 // hold; SECGetNextFreeBarID gives the first free id from nFirst (at most 1000 tried).
