@@ -3,6 +3,7 @@
 #include <toolkit/sdockcnt.h>
 
 #include <toolkit/secframe.h>
+#include <toolkit/secmdi.h>
 
 #include <platform/paint.h>
 
@@ -434,10 +435,35 @@ void SECDockContext::ToggleDocking() {
   sec_docking::FloatControlBar(site, m_pBar, at.x, at.y, m_dwMRUFloatStyle, false);
 }
 
+// Floating in the main window needs the toolkit's MDI frame; elsewhere the
+// toggle docks or floats as usual.
 void SECDockContext::ToggleFloatInMainWindow() {
-  // Floating in the main window needs an MDI frame that hosts bars as
-  // children; elsewhere the toggle docks or floats as usual.
-  ToggleDocking();
+  if (!m_pBar || !m_pBar->m_hWnd) return;
+  if (!m_pDockSite) m_pDockSite = m_pBar->m_pDockSite ? m_pBar->m_pDockSite : m_pBar->GetDockingFrame();
+  auto* mdi = dynamic_cast<SECMDIFrameWnd*>(m_pDockSite);
+  SECControlBar* s = AsSEC(m_pBar);
+  if (!mdi || !s) {
+    ToggleDocking();
+    return;
+  }
+  if (!s->IsFloatingInMainWindow()) {
+    s->m_fPctWidthSaved = s->m_fPctWidth;
+    m_bMDIFloatFromFloating = m_pBar->IsFloating();
+    if (!m_bMDIFloatFromFloating && m_pBar->m_pDockBar) RememberDockPlace();
+    const CPoint at = m_ptMRUFloatPos.x == INT_MIN ? CPoint(-1, -1) : m_ptMRUFloatPos;
+    mdi->FloatControlBarInMDIChild(m_pBar, at.x, at.y, m_dwMRUFloatStyle ? m_dwMRUFloatStyle : CBRS_ALIGN_TOP);
+    m_bFloatInMainWindow = TRUE;
+    return;
+  }
+  m_bFloatInMainWindow = FALSE;
+  if (m_bMDIFloatFromFloating) {
+    s->m_fPctWidth = s->m_fPctWidthSaved;
+    const CPoint at = m_ptMRUFloatPos.x == INT_MIN ? CPoint(30, 30) : m_ptMRUFloatPos;
+    sec_docking::FloatControlBar(m_pDockSite, m_pBar, at.x, at.y,
+                                 m_dwMRUFloatStyle ? m_dwMRUFloatStyle : CBRS_ALIGN_TOP, false);
+    return;
+  }
+  if (m_pBar->m_dwDockStyle & CBRS_ALIGN_ANY) ToggleDocking();  // back to the remembered place
 }
 
 // ---- SECMiniDockFrameWnd ----------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <toolkit/sautohide.h>
 #include <toolkit/scxfilter.h>
 #include <toolkit/secdockfrm.h>
+#include <toolkit/sfloatmdi.h>
 
 #include <platform/paint.h>
 
@@ -59,6 +60,7 @@ void SECMDIFrameWnd::EnableDocking(DWORD dwDockStyle, DWORD dwDockBarOption) {
                {CBRS_ALIGN_BOTTOM, SEC_IDW_DOCKBAR_BOTTOM, 2},
                {CBRS_ALIGN_LEFT, SEC_IDW_DOCKBAR_LEFT, 0},
                {CBRS_ALIGN_RIGHT, SEC_IDW_DOCKBAR_RIGHT, 3}};
+  if (!m_pFloatingMDIChildClass) m_pFloatingMDIChildClass = RUNTIME_CLASS(SECControlBarMDIChildWnd);
   for (const auto& side : sides) {
     if (!(dwDockStyle & side.align) || GetControlBar(side.id)) continue;
     sec_docking::EnableDocking(this, side.align, dwDockBarOption);
@@ -147,7 +149,14 @@ void SECMDIFrameWnd::GetNextDockPosition(UINT& nDockBarID, SECDockPos& pos, SECD
 }
 
 void SECMDIFrameWnd::RecalcLayout(BOOL bNotify) {
+  CRect clientBefore(0, 0, 0, 0);
+  if (m_hWndMDIClient) ::GetWindowRect(m_hWndMDIClient, &clientBefore);
   CMDIFrameWnd::RecalcLayout(bNotify);
+  // a client that moved or changed size shows its children again
+  CRect clientAfter(0, 0, 0, 0);
+  if (m_hWndMDIClient) ::GetWindowRect(m_hWndMDIClient, &clientAfter);
+  if (clientAfter != clientBefore && m_hWndMDIClient)
+    ::RedrawWindow(m_hWndMDIClient, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
   if (m_rectLastClientArea.Width() <= 0 || m_rectLastClientArea.Height() <= 0) {
     RedrawWindow(nullptr, nullptr, RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
   } else {
@@ -159,14 +168,22 @@ void SECMDIFrameWnd::RecalcLayout(BOOL bNotify) {
   m_rectLastClientArea = area;
 }
 
-// A bar's context menu gets the frame's items (floating in the main window
-// is not offered by this frame).
+// A bar's context menu gets the frame's items: floating in the main window
+// for bars that allow it.
 LRESULT SECMDIFrameWnd::OnExtendContextMenu(WPARAM wParam, LPARAM lParam) {
   auto* bar = reinterpret_cast<CWnd*>(wParam);
   auto* menu = reinterpret_cast<CMenu*>(lParam);
   if (!bar || !menu || CWnd::FromHandlePermanent(bar->m_hWnd) != bar) return 0;
   auto* sec = dynamic_cast<SECControlBar*>(bar);
-  if (sec && sec->IsFloatingInMainWindow()) menu->EnableMenuItem(ID_SEC_ALLOWDOCKING, MF_BYCOMMAND | MF_GRAYED);
+  if (!sec) return 0;
+  const BOOL inMain = sec->IsFloatingInMainWindow();
+  if (inMain) menu->EnableMenuItem(ID_SEC_ALLOWDOCKING, MF_BYCOMMAND | MF_GRAYED);
+  if (sec->GetExBarStyle() & CBRS_EX_ALLOW_MDI_FLOAT) {
+    CString text;
+    if (!text.LoadString(ID_SEC_MDIFLOAT)) text = "Float In Main Window";
+    menu->AppendMenu(MF_SEPARATOR);
+    menu->AppendMenu(MF_STRING | (inMain ? MF_CHECKED : MF_UNCHECKED), ID_SEC_MDIFLOAT, text);
+  }
   return 0;
 }
 

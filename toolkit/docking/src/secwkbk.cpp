@@ -1,5 +1,6 @@
 // SECWorkbookWnd and SECWorksheetWnd: sheet tabs below the MDI client.
 #include <toolkit/secmdi.h>
+#include <toolkit/sfloatmdi.h>
 
 #include <platform/paint.h>
 
@@ -52,7 +53,9 @@ SECWorkbookWnd::SECWorkbookWnd()
       m_nMaxTabWidth(90),
       m_rectLastLayout(0, 0, 0, 0),
       m_bAlternativeTabStyle(FALSE),
-      m_nLastActiveTab(0) {}
+      m_nLastActiveTab(0) {
+  m_pFloatingMDIChildClass = RUNTIME_CLASS(SECControlBarWorksheet);
+}
 
 SECWorkbookWnd::~SECWorkbookWnd() {
   m_arrSheets.clear();

@@ -166,6 +166,9 @@ TEST_F(ToolkitWorkbook, WorkbookPicture) {
 
 
 #include <toolkit/sautohide.h>
+#include <toolkit/sfloatmdi.h>
+
+#include <platform/menu.h>
 
 namespace {
 
@@ -277,6 +280,76 @@ TEST_F(ToolkitWorkbook, AutoHiddenBarsSlideOutFromTheirStrip) {
   EXPECT_EQ(left->GetButtonCount(), 0);
   EXPECT_FALSE(left->IsWindowVisible());
   quilex::SetVirtualClockAutoAdvance(false);
+}
+
+UINT g_chosen = 0;
+std::vector<std::pair<UINT, UINT>> g_items;  // id, state
+UINT ChooseCommand(HMENU menu, UINT, POINT, HWND) {
+  g_items.clear();
+  for (int i = 0; i < ::GetMenuItemCount(menu); ++i)
+    g_items.emplace_back(::GetMenuItemID(menu, i), ::GetMenuState(menu, UINT(i), MF_BYPOSITION));
+  return g_chosen;
+}
+
+// Bars floated inside the main window: a worksheet (with its tab) per bar,
+// in a cascade from (30, 30); the bar's menu offers the toggle.
+TEST_F(ToolkitWorkbook, BarsFloatInTheMainWindowAsWorksheets) {
+  quilex::user::SetPopupMenuHook(ChooseCommand);
+  SECWorkbookWnd* wb = MakeBook(600, 420);
+  auto makeBar = [&](UINT id, const char* title) {
+    auto* bar = new SECControlBar;
+    EXPECT_TRUE(bar->Create(wb, title, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC,
+                            CBRS_EX_COOL | CBRS_EX_GRIPPER | CBRS_EX_STDCONTEXTMENU | CBRS_EX_ALLOW_MDI_FLOAT, id));
+    bar->m_bAutoDelete = TRUE;
+    bar->EnableDocking(CBRS_ALIGN_ANY);
+    wb->DockControlBarEx(bar, SEC_IDW_DOCKBAR_TOP, 0, 0, 1.0f, 60);
+    return bar;
+  };
+  SECControlBar* a = makeBar(710, "Panel A");
+  SECControlBar* b = makeBar(711, "Panel B");
+  wb->RecalcLayout();
+  quilex::offscreen::Pump();
+  // the bar's menu: the frame adds the toggle, unchecked; choosing it floats the bar
+  g_chosen = ID_SEC_MDIFLOAT;
+  a->SendMessage(WM_CONTEXTMENU, WPARAM(a->m_hWnd), MAKELPARAM(-1, -1));
+  quilex::offscreen::Pump();
+  ASSERT_GE(g_items.size(), 4u);
+  EXPECT_EQ(g_items.back().first, UINT(ID_SEC_MDIFLOAT));
+  EXPECT_FALSE(g_items.back().second & MF_CHECKED);
+  ASSERT_TRUE(a->IsFloatingInMainWindow());
+  auto* sheet = dynamic_cast<SECControlBarWorksheet*>(SECParentFrameOf(a));
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->GetParent()->m_hWnd, wb->m_hWndMDIClient);
+  CString title;
+  sheet->GetWindowText(title);
+  EXPECT_EQ(title, "Panel A");
+  CRect r;
+  sheet->GetWindowRect(&r);
+  ::ScreenToClient(wb->m_hWndMDIClient, reinterpret_cast<POINT*>(&r.left));
+  EXPECT_EQ(r.TopLeft(), CPoint(30, 30));
+  // the next goes 20 right and 23 down
+  wb->FloatControlBarInMDIChild(b);
+  quilex::offscreen::Pump();
+  ASSERT_TRUE(b->IsFloatingInMainWindow());
+  SECParentFrameOf(b)->GetWindowRect(&r);
+  ::ScreenToClient(wb->m_hWndMDIClient, reinterpret_cast<POINT*>(&r.left));
+  EXPECT_EQ(r.TopLeft(), CPoint(50, 53));
+  EXPECT_EQ(wb->m_arrSheets.size(), 2u);
+  wb->RecalcLayout();
+  quilex::offscreen::Pump();
+  CheckPicture(wb->m_hWnd, "float_in_main.png");
+  // floating in the main window: "Allow Docking" greyed, the toggle checked; it docks again
+  a->SendMessage(WM_CONTEXTMENU, WPARAM(a->m_hWnd), MAKELPARAM(-1, -1));
+  quilex::offscreen::Pump();
+  EXPECT_TRUE(g_items[0].second & MF_GRAYED);
+  EXPECT_TRUE(g_items.back().second & MF_CHECKED);
+  EXPECT_FALSE(a->IsFloatingInMainWindow());
+  EXPECT_EQ(a->m_pDockBar, wb->GetControlBar(SEC_IDW_DOCKBAR_TOP));
+  // closing the other's worksheet hides its bar
+  SECParentFrameOf(b)->SendMessage(WM_CLOSE);
+  quilex::offscreen::Pump();
+  EXPECT_FALSE(b->IsVisible());
+  quilex::user::SetPopupMenuHook(nullptr);
 }
 
 }  // namespace

@@ -27,6 +27,10 @@ class SECMDIFrameWnd : public CMDIFrameWnd {
                                 float fPctWidth = 1.0f, int nHeight = 150);
   virtual void FloatControlBar(CControlBar* pBar, int x, int y, DWORD dwStyle = CBRS_ALIGN_TOP);
   void FloatControlBarAt(CControlBar* pBar, int x, int y, DWORD dwStyle = CBRS_ALIGN_TOP);
+  // Floats the bar inside the main window, in an MDI child of its own (x or y
+  // negative: the next of a cascade from (30, 30)); screen coordinates.
+  virtual void FloatControlBarInMDIChild(CControlBar* pBar, int x = -1, int y = -1, DWORD dwStyle = CBRS_ALIGN_TOP);
+  virtual CFrameWnd* CreateFloatingMDIChild(DWORD dwStyle, CControlBar* pBar);
   virtual void GetNextDockPosition(UINT& nDockBarID, SECDockPos& pos, SECDockSize& size);
   void EnableDocking(DWORD dwDockStyle, DWORD dwDockBarOption = 0);
   void DockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect = nullptr);
@@ -75,6 +79,7 @@ class SECMDIFrameWnd : public CMDIFrameWnd {
   SECControlBarManager* m_pControlBarManager;
   CPtrList m_listCreatedBars;
   SECDockableFrame* m_pActiveDockableFrame;
+  CRuntimeClass* m_pFloatingMDIChildClass = nullptr;
   SECMsgFilter* m_pMsgFilter;
   SECMsgFilter::DescriptorTable m_descriptors;
 };
