@@ -4,6 +4,8 @@
 
 #include "ZylView.h"
 
+#include <platform/combobox.h>
+
 class CBinningOptionsView : public CPopupParamView {
   DECLARE_DYNCREATE(CBinningOptionsView)
  public:
@@ -12,6 +14,9 @@ class CBinningOptionsView : public CPopupParamView {
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
   void OnDraw(CDC* pDC) override;
   void DoDataExchange(CDataExchange* pDX) override;
+  void SetCaption() override {
+    if (CFrameWnd* frame = GetParentFrame()) frame->SetWindowText("Binning Options");
+  }
 
   void LoadFromDocument();
   void RefillLists();
@@ -29,6 +34,13 @@ class CBinningOptionsView : public CPopupParamView {
   int m_iRespFirst = 2, m_iRespLast = 7, m_iBkgFirst = 20, m_iBkgLast = 25;
   bool m_bChanged = false;
   bool m_bLoading = false;
+  CComboBox m_respFrom, m_respTo, m_bkgFrom, m_bkgTo;
+
+  void WriteControls();
+  void StepTime(CString& text, int& value, const NMHDR* pNMHDR);
+  void TimeTyped(CString& text, int& value);
+  void PickFirst(CComboBox& box, int& first, int& last);
+  void PickLast(CComboBox& box, int& first, int& last);
 
   afx_msg void OnDeltaPre(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnDeltaPost(NMHDR* pNMHDR, LRESULT* pResult);

@@ -47,7 +47,8 @@ void CDataSourceView::OnInitialUpdate() {
   SetCaption();
   UpdateControls();
   SizeParentFrame(this, 300, 250, true);
-  auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(IDC_DS_SLIDER));
+  m_slider.SubclassDlgItem(IDC_DS_SLIDER, this);
+  CSliderCtrl* slider = &m_slider;
   slider->SetRange(0, 10000, TRUE);
   m_dRate = SorvaneApp()->m_pDataSource->GetPlaybackRate();
   slider->SetPos(int(m_dRate * 1000));
@@ -150,13 +151,12 @@ void CDataSourceView::OnRateChange() {
   const double rate = std::strtod(text, &end);
   if (text.IsEmpty() || !end || *end != 0 || !std::isfinite(rate) || rate < 0 || rate > 10) return;
   m_dRate = rate;
-  if (auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(IDC_DS_SLIDER))) slider->SetPos(int(rate * 1000));
+  if (m_slider.m_hWnd) m_slider.SetPos(int(rate * 1000));
   SorvaneApp()->m_pDataSource->SetPlaybackRate(rate);
 }
 
 void CDataSourceView::OnSliderReleased(NMHDR*, LRESULT* pResult) {
-  auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(IDC_DS_SLIDER));
-  m_dRate = slider->GetPos() * 10 / 10000.0;
+  m_dRate = m_slider.GetPos() * 10 / 10000.0;
   SorvaneApp()->m_pDataSource->SetPlaybackRate(m_dRate);
   CString rate;
   rate.Format("%g", m_dRate);

@@ -5,6 +5,8 @@
 #include "ZylProgressBar.h"
 #include "ZylView.h"
 
+#include <platform/smallctrls.h>
+
 #include <platform/dialog.h>
 
 class CDataSourceView : public CPopupParamView {
@@ -23,6 +25,7 @@ class CDataSourceView : public CPopupParamView {
   static CString FileNameOf(const std::string& path);
 
   CZylProgressBar m_progress;
+  CSliderCtrl m_slider;
   CString m_strFileName = "None";
   double m_dRate = 1.0;
   int m_bLoop = 1;

@@ -55,7 +55,6 @@ BEGIN_MESSAGE_MAP(CMainFrame, SECWorkbookWnd)
   ON_COMMAND(ID_UNITS_AUTOADD, OnAutoAddUnits)
   ON_UPDATE_COMMAND_UI(ID_UNITS_AUTOADD, OnUpdateAutoAddUnits)
   ON_COMMAND(ID_VIEW_CONTROL, OnViewControl)
-  ON_COMMAND_RANGE(ID_VIEW_DATASOURCE, ID_VIEW_PERINUMER, OnViewCommand)
   ON_COMMAND(ID_FILE_SETUPWIZARD, OnSetupWizard)
   ON_COMMAND(ID_TOOLS_OPTIONS, OnOptions)
   ON_COMMAND(ID_TOOLS_RESET_TB, OnReset)
@@ -64,6 +63,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, SECWorkbookWnd)
   ON_COMMAND(ID_SV_HELP, OnHelp)
   ON_COMMAND(ID_SV_HELP_CONTEXT, OnHelp)
   ON_COMMAND(ID_SV_DEFAULT_HELP, OnHelp)
+  // after every other command of the range, which keep their own handlers
+  ON_COMMAND_RANGE(ID_VIEW_DATASOURCE, ID_VIEW_PERINUMER, OnViewCommand)
 END_MESSAGE_MAP()
 
 CMainFrame* CMainFrame::s_pMainFrame = nullptr;

@@ -5,49 +5,79 @@
 
 #include "ZylView.h"
 
-class CEventSelView : public CPopupParamView {
+class CSelectionPanel : public CPopupParamView {
+  DECLARE_DYNAMIC(CSelectionPanel)
+ protected:
+  CSelectionPanel(UINT nIDTemplate, UINT nListId, const char* caption, LPARAM listHint, LPARAM selectionHint);
+
+ public:
+  void OnInitialUpdate() override;
+  void OnDraw(CDC* pDC) override;
+  void SetCaption() override;
+  CListBox* List();
+  CListBox m_list;
+
+  // Fills the list in display order (item data: list positions).
+  virtual void Fill() = 0;
+  // The selection of the list becomes the application's selection.
+  virtual void Select() = 0;
+  virtual void UpdateCount() = 0;
+  // The hints: the list changed (refill), the selection changed, auto-add.
+  void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+  virtual bool IsListHint(LPARAM lHint) const { return lHint == m_nListHint; }
+  virtual void AfterFill() {}
+  virtual int SelectedOrdinal() = 0;
+  virtual void SyncAutoAdd() = 0;
+  void ShowSelection(int ordinal);
+
+  UINT m_nListId;
+  const char* m_pszCaption;
+  LPARAM m_nListHint, m_nSelectionHint;
+  int m_bAutoAdd = 1;
+
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnSelChange();
+  DECLARE_MESSAGE_MAP()
+};
+
+class CEventSelView : public CSelectionPanel {
   DECLARE_DYNCREATE(CEventSelView)
  public:
   CEventSelView();
   void OnInitialUpdate() override;
-  void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
-  void OnDraw(CDC* pDC) override;
   void DoDataExchange(CDataExchange* pDX) override;
+  void Fill() override;
+  void Select() override;
+  void UpdateCount() override;
+  bool IsListHint(LPARAM lHint) const override;
+  void AfterFill() override;
+  int SelectedOrdinal() override;
+  void SyncAutoAdd() override;
 
-  void Fill();
-  void Select();
-  void UpdateCount();
-  CListBox* List();
-
-  int m_bAutoAdd = 1;
-
-  afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnAutoAdd();
-  afx_msg void OnSelChange();
   afx_msg void OnIndivEvents();
   DECLARE_MESSAGE_MAP()
 };
 
-class CUnitSelView : public CPopupParamView {
+class CUnitSelView : public CSelectionPanel {
   DECLARE_DYNCREATE(CUnitSelView)
  public:
   CUnitSelView();
   void OnInitialUpdate() override;
-  void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
-  void OnDraw(CDC* pDC) override;
   void DoDataExchange(CDataExchange* pDX) override;
+  void Fill() override;
+  void Select() override;
+  void UpdateCount() override;
+  int SelectedOrdinal() override;
+  void SyncAutoAdd() override;
 
-  void Fill();
-  void Select();
-  void UpdateCount();
-  CListBox* List();
-
-  int m_bAutoAdd = 1;
   int m_bAutoReorder = 0;
 
-  afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnAutoAdd();
   afx_msg void OnAutoReorder();
-  afx_msg void OnSelChange();
   DECLARE_MESSAGE_MAP()
 };
+
+// Whether the data source knows the names of its event channels (after
+// connecting or opening a file).
+bool SourceHasEventNames();

@@ -89,6 +89,17 @@ BOOL CSorvaneApp::InitInstance() {
   LoadStdProfileSettings(4);
   LoadSettings();
 
+  // The framework's save question and file dialog are the program's own
+  // message box and file dialog (answered by the desktop, or by nobody).
+  quilex::framework::SetMessageBoxHandler([](LPCTSTR text, UINT type) { return AfxMessageBox(text, type); });
+  quilex::framework::SetFileDialogHandler([](CString& name, BOOL bOpen, LPCTSTR title, CDocTemplate*) -> BOOL {
+    CFileDialog dlg(bOpen, "sva", name, OFN_HIDEREADONLY | (bOpen ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT),
+                    "Tuning Curve Configuration Files (*.sva)|*.sva|All Files (*.*)|*.*||", AfxGetMainWnd());
+    if (title && *title) dlg.m_ofn.lpstrTitle = title;
+    if (dlg.DoModal() != IDOK) return FALSE;
+    name = dlg.GetPathName();
+    return TRUE;
+  });
   BindQuilClient();
   SetMessageSink([this](const std::string& text) { SorvaneMessage(text); });
   m_fnChooseReplayFile = [this](std::string& file) { return ChooseReplayFile(file); };

@@ -1,6 +1,9 @@
 #include "ui_fixture.h"
 
+#include "AppDialogs.h"
+
 #include <platform/backend.h>
+#include <platform/dialog.h>
 #include <platform/registry.h>
 
 namespace sorvane_tests {
@@ -14,6 +17,7 @@ constexpr const char* kKey = "Software\\Quilex Inc\\Sorvane\\";
 void SorvaneUi::SetUp() {
   SessionTest::SetUp();
   quilex::backend::Start();
+  SetSorvaneDialogsCanRun(false);
 }
 
 void SorvaneUi::TearDown() {
@@ -34,10 +38,13 @@ void SorvaneUi::Launch(std::vector<std::string> args) {
 
 void SorvaneUi::Close() {
   if (!app) return;
+  // Nothing left to save: a test's changes must not stop the close.
+  if (CSorvaneDoc* doc = Doc()) doc->SetModifiedFlag(FALSE);
   if (app->m_pMainWnd && app->m_pMainWnd->m_hWnd) {
     app->m_pMainWnd->SendMessage(WM_CLOSE);
     off::Pump();
   }
+  EXPECT_EQ(app->m_pMainWnd, nullptr) << "the main frame did not close";
   app->ExitInstance();
   app.reset();
 }
@@ -54,6 +61,31 @@ void SorvaneUi::Command(UINT id) {
   Frame()->SendMessage(WM_COMMAND, id);
   off::Pump();
 }
+
+void SorvaneUi::Steps(std::vector<std::function<void()>> steps) {
+  std::vector<off::Event> events;
+  for (auto& step : steps) events.push_back(off::Event{off::Event::Run, 0, 0, off::Button::Left, 0, std::move(step)});
+  off::Play(std::move(events));
+  off::Pump();
+}
+
+HWND SorvaneUi::Active() { return ::GetActiveWindow(); }
+
+void SorvaneUi::SetText(UINT id, const char* text) { ::SetDlgItemText(Active(), int(id), text); }
+
+std::string SorvaneUi::Text(UINT id) {
+  char buffer[512] = {};
+  ::GetDlgItemText(Active(), int(id), buffer, sizeof buffer);
+  return buffer;
+}
+
+void SorvaneUi::Click(UINT id) {
+  HWND button = ::GetDlgItem(Active(), int(id));
+  ::SendMessage(Active(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)button);
+}
+
+bool SorvaneUi::Visible(UINT id) { return ::IsWindowVisible(::GetDlgItem(Active(), int(id))) != FALSE; }
+bool SorvaneUi::Enabled(UINT id) { return ::IsWindowEnabled(::GetDlgItem(Active(), int(id))) != FALSE; }
 
 bool SorvaneUi::ReadProfileInt(const char* section, const char* entry, DWORD& value) {
   HKEY key = nullptr;

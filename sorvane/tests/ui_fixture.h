@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,16 @@ class SorvaneUi : public quilex::testing::SessionTest {
   CMainFrame* Frame() const;
   CSorvaneDoc* Doc() const { return app ? app->GetDocument() : nullptr; }
   void Command(UINT id);
+  // Runs the steps in turn as the user's input: a step that opens a modal
+  // dialog runs the next steps inside its loop.
+  static void Steps(std::vector<std::function<void()>> steps);
+  // The dialog the user sees (the active window) and its controls.
+  static HWND Active();
+  static void SetText(UINT id, const char* text);
+  static std::string Text(UINT id);
+  static void Click(UINT id);
+  static bool Visible(UINT id);
+  static bool Enabled(UINT id);
 
   // The profile under HKCU\Software\Quilex Inc\Sorvane.
   static bool ReadProfileInt(const char* section, const char* entry, DWORD& value);

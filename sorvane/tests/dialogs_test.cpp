@@ -1,0 +1,220 @@
+// Sorvane's dialogs driven as a user would: the Options and Advanced Options
+// dialogs, the event and unit dialogs, and the setup wizard.  Refused
+// numbers keep a dialog open with a message and change nothing.
+#include "ui_fixture.h"
+
+#include "AppDialogs.h"
+#include "EventDlg.h"
+#include "qzd_writer.h"
+#include "resource.h"
+
+#include <sorvane/definitions.h>
+#include <sorvane/histoizer.h>
+
+#include <platform/commdlg.h>
+#include <platform/msgbox.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace sorvane_tests {
+namespace {
+
+using quilex::dialogs::MessageBoxAnswerer;
+
+class SorvaneDialogs : public SorvaneUi {
+ protected:
+
+  void SetUp() override {
+    SorvaneUi::SetUp();
+    WriteProfileInt("General", "HasRunBefore", 1);
+    Launch();
+    SetSorvaneDialogsCanRun(true);
+  }
+};
+
+TEST_F(SorvaneDialogs, OptionsRefuseBadNumbersAndCommitGoodOnesThroughTheDocument) {
+  MessageBoxAnswerer boxes;
+  CSorvaneDoc* doc = Doc();
+  doc->m_dStatRecalculationInterval = 2.5;
+  bool stayedOpen = false, epochShown = false;
+  std::string epochUnit;
+  Steps({[&] { Command(ID_TOOLS_OPTIONS); },
+         [&] {
+           EXPECT_EQ(Text(IDC_OPT_INTERVAL), "2");  // 2.5 shows as 2
+           epochShown = Visible(IDC_OPT_EPOCH);
+           CWnd::FromHandle(Active())->CheckRadioButton(IDC_OPT_ALLDATA, IDC_OPT_BYEVENTS, IDC_OPT_BYEVENTS);
+           Click(IDC_OPT_BYEVENTS);
+           epochUnit = Text(IDC_OPT_EPOCHUNIT);
+           SetText(IDC_OPT_INTERVAL, "abc");
+           Click(IDOK);
+         },
+         [&] {
+           stayedOpen = ::GetDlgItem(Active(), IDC_OPT_INTERVAL) != nullptr;
+           SetText(IDC_OPT_INTERVAL, "0");  // below the range
+           Click(IDOK);
+         },
+         [&] {
+           SetText(IDC_OPT_INTERVAL, "5");
+           SetText(IDC_OPT_EPOCH, "12");
+           Click(IDOK);
+         }});
+  EXPECT_TRUE(epochShown);
+  EXPECT_EQ(epochUnit, "Event Occurences");
+  EXPECT_TRUE(stayedOpen);
+  ASSERT_EQ(boxes.Count(), 2u);
+  EXPECT_EQ(boxes.Log()[0].call.text, "Please enter an integer.");
+  EXPECT_EQ(boxes.Log()[1].call.text, "Please enter an integer between 1 and 3600.");
+  EXPECT_DOUBLE_EQ(doc->m_dStatRecalculationInterval, 5.0);
+  EXPECT_DOUBLE_EQ(doc->m_dStatCalcEpoch, 12.0);
+  EXPECT_EQ(doc->m_TCLimitMode, 2);
+}
+
+TEST_F(SorvaneDialogs, AdvancedOptionsRefuseBufferSizesTheRingsCannotHold) {
+  MessageBoxAnswerer boxes;
+  CSorvaneDoc* doc = Doc();
+  const uint32_t before = doc->m_uiSourceBufferSize;
+  Steps({[&] { Command(ID_TOOLS_OPTIONS); },
+         [&] { Click(IDC_OPT_ADVANCED); },
+         [&] {
+           SetText(IDC_ADV_SOURCE, "0");
+           Click(IDOK);
+         },
+         [&] {
+           SetText(IDC_ADV_SOURCE, "4294967295");
+           Click(IDOK);
+         },
+         [&] { Click(IDCANCEL); },  // advanced dialog
+         [&] { Click(IDOK);}});    // options
+  EXPECT_EQ(boxes.Count(), 2u);
+  EXPECT_EQ(doc->m_uiSourceBufferSize, before);
+}
+
+TEST_F(SorvaneDialogs, EventDialogProposesNamesRefusesUnitsAbove26AndAddsTheEvent) {
+  MessageBoxAnswerer boxes;
+  std::string proposed, unsorted, typed;
+  Steps({[&] { Command(ID_EVENTS_ADD); },
+         [&] {
+           CWnd::FromHandle(Active())->CheckRadioButton(IDC_EV_INDIV, IDC_EV_UNITFIRING, IDC_EV_UNITFIRING);
+           Click(IDC_EV_UNITFIRING);
+           SetText(IDC_EV_CHANNEL, "5");
+           SetText(IDC_EV_UNIT, "3");
+           proposed = Text(IDC_EV_NAME);
+           SetText(IDC_EV_UNIT, "0");
+           unsorted = Text(IDC_EV_NAME);
+           SetText(IDC_EV_UNIT, "27");
+           Click(IDOK);
+         },
+         [&] {
+           SetText(IDC_EV_NAME, "Grating");
+           SetText(IDC_EV_UNIT, "2");
+           typed = Text(IDC_EV_NAME);
+           Click(IDOK);
+         }});
+  EXPECT_EQ(proposed, "sig005c");
+  EXPECT_EQ(unsorted, "sig005 unsorted");
+  EXPECT_EQ(typed, "Grating");
+  ASSERT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(boxes.Last().call.text, "Please enter a positive integer between 0 and 26.");
+  ASSERT_EQ(Doc()->GetEventCount(), 1);
+  quilex::sorvane::EventDef* event = Doc()->GetEventDef(0);
+  EXPECT_EQ(event->m_type, 2);
+  EXPECT_EQ(event->m_value, 5);
+  EXPECT_EQ(event->m_unit, 2);
+  EXPECT_EQ(event->m_strName, "Grating");
+}
+
+TEST_F(SorvaneDialogs, UnitDialogAddsUnitsWithAddAnother) {
+  Steps({[&] { Command(ID_UNITS_ADD); },
+         [&] {
+           SetText(IDC_UN_CHANNEL, "12");
+           SetText(IDC_UN_UNIT, "1");
+           EXPECT_EQ(Text(IDC_UN_LABEL), "sig012a");
+           Click(IDC_ADDANOTHER);
+         },
+         [&] {
+           EXPECT_EQ(Text(IDC_UN_UNIT), "2");  // the loop offers the next unit
+           Click(IDOK);
+         }});
+  ASSERT_EQ(Doc()->GetUnitCount(), 2);
+  EXPECT_EQ(Doc()->GetUnitDef(1)->m_unit, 2);
+}
+
+TEST_F(SorvaneDialogs, CaptureNextTimesOutWithoutBlockingAndShowsIt) {
+  Doc()->m_uiSecsToWait = 1;
+  std::string status;
+  bool capturingDisablesOk = false;
+  Steps({[&] { Command(ID_UNITS_ADD); },
+         [&] {
+           // Capture is enabled only once data arrived; drive it directly.
+           ::EnableWindow(::GetDlgItem(Active(), IDC_CAPTURE), TRUE);
+           Click(IDC_CAPTURE);
+           capturingDisablesOk = !Enabled(IDOK);
+           EXPECT_EQ(app->m_pHistoizer->m_iUnitCaptureState.load(), 1);
+           ::SendMessage(Active(), WM_TIMER, 1, 0);  // the one-second tick
+           status = Text(IDC_STATUS);
+           Click(IDCANCEL);
+         }});
+  EXPECT_TRUE(capturingDisablesOk);
+  EXPECT_EQ(status, "Timed out");
+  EXPECT_EQ(app->m_pHistoizer->m_iUnitCaptureState.load(), 0);
+  EXPECT_EQ(Doc()->GetUnitCount(), 0);
+}
+
+TEST_F(SorvaneDialogs, WizardBackThenCancelEndsAndPageFourSwitchesAutoAddAtOnce) {
+  std::vector<std::string> captions;
+  auto caption = [&] {
+    char text[128] = {};
+    ::GetWindowText(Active(), text, sizeof text);
+    captions.push_back(text);
+  };
+  Steps({[&] { Command(ID_FILE_SETUPWIZARD); },
+         [&] { caption(); Click(IDOK); },          // page 1: Next
+         [&] { caption(); Click(IDC_BACK); },      // page 2: Back
+         [&] { caption(); Click(IDCANCEL); }});    // page 1: Cancel ends
+  EXPECT_EQ(captions, (std::vector<std::string>{"Sorvane Setup Wizard", "Sorvane Setup Wizard - Set Binning Options",
+                                                "Sorvane Setup Wizard"}));
+  // Page 3 without a connection warns; Cancel there goes on to page 4,
+  // whose check box changes the document at once, kept after Cancel.
+  MessageBoxAnswerer boxes({IDCANCEL});
+  ASSERT_FALSE(Doc()->m_bAutoAddEvents);
+  Steps({[&] { Command(ID_FILE_SETUPWIZARD); },
+         [&] { Click(IDOK); },
+         [&] { Click(IDOK); },
+         [&] { Click(IDOK); },  // page 3: Next, not connected -> warning
+         [&] {
+           ::CheckDlgButton(Active(), IDC_WIZ_AUTOEVENTS, BST_CHECKED);
+           Click(IDC_WIZ_AUTOEVENTS);
+           Click(IDCANCEL);
+         }});
+  ASSERT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(boxes.Last().call.type & 0xF, UINT(MB_RETRYCANCEL));
+  EXPECT_TRUE(Doc()->m_bAutoAddEvents);
+}
+
+TEST_F(SorvaneDialogs, WizardSavesTheConfigurationUnderTheTypedName) {
+  const std::string path = quilex::sorvane::qzdtest::TempPath("typed.sva");
+  std::remove(path.c_str());
+  MessageBoxAnswerer boxes({IDCANCEL});  // not connected: go on to page 4
+  Steps({[&] { Command(ID_FILE_SETUPWIZARD); },
+         [&] { Click(IDOK); },
+         [&] { Click(IDOK); },
+         [&] { Click(IDOK); },
+         [&] { Click(IDOK); },
+         [&] { Click(IDOK); },
+         [&] {
+           EXPECT_EQ(Text(IDC_WIZ_FILE), "Sorvane.sva");
+           SetText(IDC_WIZ_FILE, path.c_str());
+           Click(IDC_WIZ_SAVE);
+           Click(IDOK);
+         }});
+  std::ifstream in(path);
+  ASSERT_TRUE(in.good()) << path;
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("m_NHistoBins"), std::string::npos);
+  EXPECT_EQ(std::string(Doc()->GetPathName()), path);
+}
+
+}  // namespace
+}  // namespace sorvane_tests

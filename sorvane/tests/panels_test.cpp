@@ -1,0 +1,237 @@
+// The panels: binning options (lists of bin edges, refused input), the
+// event and unit selection lists, the control panel, the data-source panel
+// with a replayed file; and a close whose save question is cancelled.
+#include "ui_fixture.h"
+
+#include "AppDialogs.h"
+#include "BinningOptionsView.h"
+#include "ControlView.h"
+#include "DataSourceView.h"
+#include "SelectionViews.h"
+#include "qzd_writer.h"
+#include "resource.h"
+
+#include <sorvane/data_source.h>
+#include <sorvane/definitions.h>
+
+#include <platform/commdlg.h>
+#include <platform/msgbox.h>
+
+namespace sorvane_tests {
+namespace {
+
+using quilex::dialogs::MessageBoxAnswerer;
+namespace off = quilex::offscreen;
+
+class SorvanePanels : public SorvaneUi {
+ protected:
+  void SetUp() override {
+    SorvaneUi::SetUp();
+    WriteProfileInt("General", "HasRunBefore", 1);
+    Launch();
+  }
+  template <class View>
+  View* Open(int kind) {
+    CView* view = Frame()->ShowView(kind);
+    off::Pump();
+    return dynamic_cast<View*>(view);
+  }
+  static std::vector<std::string> Items(CComboBox& box) {
+    std::vector<std::string> items;
+    for (int i = 0; i < box.GetCount(); ++i) {
+      CString text;
+      box.GetLBText(i, text);
+      items.push_back((const char*)text);
+    }
+    return items;
+  }
+};
+
+TEST(BinningText, PreAndPostTimesAreReadAsThePanelAlwaysDid) {
+  const struct {
+    const char* text;
+    bool ok;
+    int value;
+  } cases[] = {{"12abc", true, 12}, {"abc", false, 0},  {" 0", false, 0},          {"0", true, 0},
+               {"-0", true, 0},     {"-50", true, -50}, {"99999999999", false, 0}, {"", false, 0}};
+  for (const auto& c : cases) {
+    int value = -1;
+    EXPECT_EQ(CBinningOptionsView::ParseTime(c.text, value), c.ok) << c.text;
+    if (c.ok) EXPECT_EQ(value, c.value) << c.text;
+  }
+}
+
+TEST_F(SorvanePanels, BinningListsTheBinEdgesAndLabelsTheBinWidth) {
+  auto* view = Open<CBinningOptionsView>(kViewBinningOptions);
+  ASSERT_NE(view, nullptr);
+  CString label;
+  view->GetDlgItemText(IDC_BIN_PERBIN, label);
+  EXPECT_EQ(std::string(label), "10 mSecs/bin");
+  const auto from = Items(view->m_respFrom);
+  ASSERT_EQ(from.size(), 30u);
+  EXPECT_EQ(from.front(), "-50");
+  EXPECT_EQ(from.back(), "240");
+  const auto to = Items(view->m_respTo);  // from the window's first bin (2) on
+  ASSERT_EQ(to.size(), 28u);
+  EXPECT_EQ(to.front(), "-20");
+  EXPECT_EQ(to.back(), "250");
+  EXPECT_EQ(view->m_respTo.GetCurSel(), 5);  // bin 7 ends at 30
+  EXPECT_FALSE(view->GetDlgItem(IDOK)->IsWindowEnabled());
+  CString caption;
+  view->GetParentFrame()->GetWindowText(caption);
+  EXPECT_EQ(std::string(caption), "Binning Options");
+}
+
+TEST_F(SorvanePanels, BinningApplyRefusesBadValuesAndChangesNothing) {
+  MessageBoxAnswerer boxes;
+  auto* view = Open<CBinningOptionsView>(kViewBinningOptions);
+  ASSERT_NE(view, nullptr);
+  CSorvaneDoc* doc = Doc();
+  view->SetDlgItemText(IDC_BIN_PRE, "abc");
+  EXPECT_FALSE(view->Apply());
+  view->SetDlgItemText(IDC_BIN_PRE, "-100");
+  view->SetDlgItemText(IDC_BIN_N, "0");
+  EXPECT_FALSE(view->Apply());
+  view->SetDlgItemText(IDC_BIN_N, "4294967295");
+  EXPECT_FALSE(view->Apply());
+  view->SetDlgItemText(IDC_BIN_N, "30");
+  view->SetDlgItemText(IDC_BIN_POST, "-100");  // a window of no length
+  EXPECT_FALSE(view->Apply());
+  ASSERT_EQ(boxes.Count(), 4u);
+  EXPECT_EQ(boxes.Log()[0].call.text, "Illegal input for Pre-Event Time - please try again");
+  app->WaitForHelpers();
+  EXPECT_EQ(doc->m_iPreEventTime, -50);
+  EXPECT_EQ(doc->m_iPostEventTime, 250);
+  EXPECT_EQ(doc->m_NHistoBins, 30);
+  EXPECT_TRUE(view->GetDlgItem(IDOK)->IsWindowEnabled());  // the edits are kept
+
+  view->SetDlgItemText(IDC_BIN_POST, "300");
+  view->SetDlgItemText(IDC_BIN_N, "40");
+  EXPECT_TRUE(view->Apply());
+  app->WaitForHelpers();
+  EXPECT_EQ(doc->m_iPreEventTime, -100);
+  EXPECT_EQ(doc->m_iPostEventTime, 300);
+  EXPECT_EQ(doc->m_NHistoBins, 40);
+  EXPECT_FALSE(view->GetDlgItem(IDOK)->IsWindowEnabled());
+}
+
+TEST_F(SorvanePanels, BinSpinStopsAtOneAndPullsTheWindowsDown) {
+  auto* view = Open<CBinningOptionsView>(kViewBinningOptions);
+  ASSERT_NE(view, nullptr);
+  NMUPDOWN down{};
+  down.hdr.idFrom = IDC_BIN_NSPIN;
+  down.hdr.code = UDN_DELTAPOS;
+  down.iDelta = 1;
+  LRESULT result = 0;
+  for (int i = 0; i < 40; ++i) view->OnDeltaBins(&down.hdr, &result);
+  EXPECT_EQ(view->m_n, 1u);
+  EXPECT_EQ(view->m_iRespFirst, 0);
+  EXPECT_EQ(view->m_iRespLast, 0);
+  EXPECT_EQ(view->m_iBkgLast, 0);
+}
+
+TEST_F(SorvanePanels, SelectionPanelsListInDisplayOrderAndShareTheSelection) {
+  CSorvaneDoc* doc = Doc();
+  doc->AddUnit(new quilex::sorvane::UnitDef(5, 2));
+  doc->AddUnit(new quilex::sorvane::UnitDef(12, 0));
+  auto* units = Open<CUnitSelView>(kViewUnitSel);
+  ASSERT_NE(units, nullptr);
+  ASSERT_EQ(units->m_list.GetCount(), 2);
+  CString text;
+  units->m_list.GetText(0, text);
+  EXPECT_EQ(std::string(text), "sig005b");
+  units->m_list.GetText(1, text);
+  EXPECT_EQ(std::string(text), "sig012i");
+  units->GetDlgItemText(IDC_SEL_COUNT, text);
+  EXPECT_EQ(std::string(text), "2 Units");
+  units->m_list.SetCurSel(1);
+  units->Select();
+  off::Pump();
+  EXPECT_EQ(app->GetSelectedUnit(), int(units->m_list.GetItemData(1)));
+  // The control panel follows the selection (hint 8).
+  auto* control = dynamic_cast<CControlView*>(Frame()->FindView(kViewControl));
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(std::string(control->m_strSelectedUnit), "sig012i");
+  CString caption;
+  units->GetParentFrame()->GetWindowText(caption);
+  EXPECT_EQ(std::string(caption), "Units");
+  // Closing a panel makes every view repaint (hint 16).
+  std::vector<int> hints;
+  app->SetHintSink([&](int hint) { hints.push_back(hint); });
+  units->GetParentFrame()->SendMessage(WM_CLOSE);
+  off::Pump();
+  app->SetHintSink({});
+  EXPECT_NE(std::find(hints.begin(), hints.end(), 16), hints.end());
+}
+
+TEST_F(SorvanePanels, EventsPanelWithoutASourceAsksToConnectFirst) {
+  MessageBoxAnswerer boxes;
+  auto* events = Open<CEventSelView>(kViewEventSel);
+  ASSERT_NE(events, nullptr);
+  events->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEL_INDIV, BN_CLICKED));
+  ASSERT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(boxes.Last().call.text, "Please Connect or Load a Data File first");
+}
+
+TEST(DataSourcePanel, ShowsTheFileNameAfterTheLastSeparator) {
+  EXPECT_EQ(std::string(CDataSourceView::FileNameOf("C:\\Data\\run1.qzd")), "run1.qzd");
+  EXPECT_EQ(std::string(CDataSourceView::FileNameOf("/data/run2.qzd")), "run2.qzd");
+  EXPECT_EQ(std::string(CDataSourceView::FileNameOf("run3.qzd")), "run3.qzd");
+}
+
+TEST_F(SorvanePanels, AReplayedFileReachesTheDataSourcePanel) {
+  using namespace quilex::sorvane::qzdtest;
+  QzdWriter writer;
+  for (int k = 0; k < 200; ++k) {
+    writer.Event(int64_t(k) * 4000, 1);
+    writer.Spike(int64_t(k) * 4000 + 400, 1, 1);
+  }
+  const std::string path = TempPath("panel.qzd");
+  ASSERT_TRUE(writer.Save(path));
+  auto* panel = Open<CDataSourceView>(kViewDataSource);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->GetDlgItem(IDC_DS_STOP)->IsWindowEnabled());
+  EXPECT_FALSE(panel->GetDlgItem(IDC_DS_RATE)->IsWindowEnabled());
+  quilex::dialogs::CommonDialogHooks hooks;
+  hooks.file = [&](const quilex::dialogs::FileDialogRequest&) {
+    return std::optional<quilex::dialogs::FileDialogChoice>(quilex::dialogs::FileDialogChoice{{path}});
+  };
+  quilex::dialogs::ScopedCommonDialogHooks scoped(hooks);
+  panel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DS_REPLAY, BN_CLICKED));
+  off::Pump();
+  EXPECT_TRUE(app->IsSourceOpen());
+  EXPECT_EQ(std::string(panel->m_strFileName), "panel.qzd");
+  EXPECT_FALSE(panel->GetDlgItem(IDC_DS_CONNECT)->IsWindowEnabled());
+  EXPECT_TRUE(panel->GetDlgItem(IDC_DS_STOP)->IsWindowEnabled());
+  EXPECT_TRUE(panel->GetDlgItem(IDC_DS_RATE)->IsWindowEnabled());
+  // A typed rate moves the slider; a refused one changes nothing.
+  panel->SetDlgItemText(IDC_DS_RATE, "0.25");
+  EXPECT_EQ(panel->m_slider.GetPos(), 250);
+  panel->SetDlgItemText(IDC_DS_RATE, "fast");
+  EXPECT_EQ(panel->m_slider.GetPos(), 250);
+  EXPECT_DOUBLE_EQ(app->m_pDataSource->GetPlaybackRate(), 0.25);
+  panel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DS_STOP, BN_CLICKED));
+  EXPECT_FALSE(app->IsSourceOpen());
+  EXPECT_TRUE(panel->GetDlgItem(IDC_DS_CONNECT)->IsWindowEnabled());
+}
+
+TEST_F(SorvanePanels, ACancelledSaveQuestionKeepsTheProgramAndItsViewsRunning) {
+  SetSorvaneDialogsCanRun(true);
+  Doc()->SetModifiedFlag(TRUE);
+  std::vector<int> hints;
+  app->SetHintSink([&](int hint) { hints.push_back(hint); });
+  {
+    MessageBoxAnswerer boxes({IDCANCEL});
+    Frame()->SendMessage(WM_CLOSE);
+    off::Pump();
+    EXPECT_EQ(boxes.Count(), 1u);
+  }
+  ASSERT_NE(Frame(), nullptr);
+  EXPECT_TRUE(::IsWindow(Frame()->m_hWnd));
+  EXPECT_EQ(std::find(hints.begin(), hints.end(), 13), hints.end());  // views not frozen
+  app->SetHintSink({});
+  Doc()->SetModifiedFlag(FALSE);
+}
+
+}  // namespace
+}  // namespace sorvane_tests
