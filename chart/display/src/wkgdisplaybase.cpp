@@ -61,6 +61,7 @@ WKGDisplayBase::~WKGDisplayBase() {
   delete m_pXScale;
   delete m_pYScale;
   delete m_pLabelBlock;
+  delete m_pGroupBlock;
 }
 
 void WKGDisplayBase::SetXScale(WKGDecimalScale* s) {
@@ -87,8 +88,9 @@ void WKGDisplayBase::ResetAxes() {
   delete m_pXScale;
   delete m_pYScale;
   delete m_pLabelBlock;
+  delete m_pGroupBlock;
   m_pXScale = m_pYScale = nullptr;
-  m_pLabelBlock = nullptr;
+  m_pLabelBlock = m_pGroupBlock = nullptr;
   EmptyPositionList(&m_xTicks);
   EmptyPositionList(&m_yTicks);
   EmptyPositionList(&m_depthTicks);

@@ -212,17 +212,7 @@ void WKGraphDisplay::DrawRoundLabels(bool web) {
   if (!m_pYScale) SetYScale((opt & WKG_OPT_LOG) ? new WKGLogScale : new WKGDecimalScale);
   WKGraphLabelBlock* block = m_pLabelBlock;
   WKGDecimalScale* val = m_pYScale;
-  for (WKGraphLabel* l : {static_cast<WKGraphLabel*>(block), static_cast<WKGraphLabel*>(val)}) {
-    if (m_style.m_nFlags & 0x08000000u)
-      l->SetScope(m_nFirstIndex, m_nLastIndex, m_nFirstGroup, m_nLastGroup);
-    else
-      l->SetScope(-1, -1, -1, -1);
-    l->SetGraph(m_pGraph);
-    l->SetDrawContext(m_pDC, m_pWnd);
-    l->SetFontSize(GetFontSize());
-    l->SetFaceName(GetFaceName());
-    l->SetTextColor(GetTextColor());
-  }
+  for (WKGraphLabel* l : {static_cast<WKGraphLabel*>(block), static_cast<WKGraphLabel*>(val)}) PrepareLabelObject(l);
   CString fmt = m_strYFormat.IsEmpty() ? CString("%g") : m_strYFormat;
   auto pushOr = [&](WKGraphLabel* l, unsigned bit) {
     WKGraphStyle* st = l->GetEffectiveStyle();

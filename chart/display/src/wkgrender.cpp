@@ -327,6 +327,41 @@ void WKGraphDisplay::DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks, bool 
   }
 }
 
+// Equal scaling: both axes get the same units per inch, by narrowing the plot
+// (fixed limits) or by extending the axis that has room to spare.
+void WKGraphDisplay::EqualScaling(CScale* valueY) {
+  RECT& p = m_rcPlot;
+  int dpiX = m_pDC->GetDeviceCaps(LOGPIXELSX), dpiY = m_pDC->GetDeviceCaps(LOGPIXELSY);
+  double widthIn = (double)(p.right - p.left) / std::max(1, dpiX), heightIn = (double)(p.bottom - p.top) / std::max(1, dpiY);
+  if (!(widthIn > 0) || !(heightIn > 0)) return;
+  double uX = m_xAxis.GetRange() / widthIn, uY = m_yAxis.GetRange() / heightIn;
+  if (!(uX > 0) || !(uY > 0) || !std::isfinite(uX) || !std::isfinite(uY)) return;
+  bool xSpare = uY > uX;
+  if (Options() & WKG_OPT_FIXED_LIMITS) {
+    if (xSpare) {
+      int n = p.right - T(m_xAxis.GetRange() / uY * dpiX + 0.5) - p.left;
+      p.left += n / 2;
+      p.right = p.right - n + n / 2;
+    } else {
+      int n = p.bottom - T(m_yAxis.GetRange() / uX * dpiY + 0.5) - p.top;
+      p.bottom -= n / 2;
+      p.top = p.top + n - n / 2;
+    }
+  } else if (xSpare) {
+    double m = uY * widthIn + m_xAxis.m_dMin;
+    if (m_rangeX.GetRange() == m_xAxis.GetRange()) m_rangeX.IncludeValue(m);
+    m_xAxis.IncludeValue(m);
+    if (m_pXScale) m_pXScale->SetMaximum(m_xAxis.m_dMax);
+  } else {
+    double m = uX * heightIn + m_yAxis.m_dMin;
+    if (valueY->GetRange() == m_yAxis.GetRange()) valueY->IncludeValue(m);
+    m_yAxis.IncludeValue(m);
+    m_rangeY = m_yAxis;
+  }
+  m_dXExtent = m_xAxis.GetRange();
+  m_dYExtent = m_yAxis.GetRange();
+}
+
 void WKGraphDisplay::DrawScatterLabels() {
   if (!(m_xAxis.GetRange() > kEps) || !HasDrawContext()) return;
   // The value scale on the left and a decimal X scale under the plot.
@@ -337,6 +372,8 @@ void WKGraphDisplay::DrawScatterLabels() {
   unsigned opt = Options();
   for (int pass = 0; pass < 2; ++pass) {
     RECT& p = m_rcPlot;
+    if ((opt & WKG_OPT_EQUAL_SCALING) && !(m_style.m_nFlags & 0x80000000u) && !(opt & WKG_OPT_LOG))
+      EqualScaling(&keepY);
     if (!(opt & WKG_OPT_NO_CATEGORY_LABELS)) {
       x->SetGraph(m_pGraph);
       x->SetFontSize(GetFontSize());
@@ -387,65 +424,6 @@ void WKGraphDisplay::DrawScatterLabels() {
     }
   }
   m_rangeY = keepY;
-}
-
-void WKGraphDisplay::DrawIsoLabels() {
-  if (m_nGroupCount <= 0 || m_nIndexCount <= 0 || !(m_rangeY.GetRange() > kEps) || !HasDrawContext()) return;
-  if (((m_style.m_nObjectStyle >> 4) & 0xF) == 0) return;
-  // Isometric axes carry no labels for negative data.
-  if (m_rangeY.m_dMin < 0) return;
-  unsigned opt = Options();
-  bool se = AxisType() == 0x04 || AxisType() == 0x06;
-  if (!m_pYScale) SetYScale((opt & WKG_OPT_LOG) ? new WKGLogScale : new WKGDecimalScale);
-  WKGDecimalScale* val = m_pYScale;
-  if (opt & WKG_OPT_NO_VALUE_LABELS) return;
-  for (int pass = 0; pass < 2; ++pass) {
-    RECT bk;
-    int r0 = 0;
-    GetIsoDepth(&bk, &r0, nullptr);
-    RECT& p = m_rcPlot;
-    int rh = bk.bottom - bk.top;
-    val->SetGraph(m_pGraph);
-    val->SetDrawContext(m_pDC, m_pWnd);
-    val->SetDrawPass(pass);
-    val->SetMinimum(m_rangeY.m_dMin);
-    val->SetMaximum(m_rangeY.m_dMax);
-    val->SetFontSize(GetFontSize());
-    val->SetFaceName(GetFaceName());
-    val->SetTextColor(GetTextColor());
-    val->SetStep(m_dYTickStep);
-    if (!m_strYFormat.IsEmpty()) val->SetFormat(m_strYFormat);
-    val->SetRecordPositions(1);
-    val->SetPositionList(&m_yTicks);
-    val->SetAscending();
-    if (se) {
-      val->SetStartPoint(p.right, p.bottom);
-      val->SetEndPoint(p.right, p.bottom - rh);
-      val->SetLabelSide(1);
-    } else {
-      val->SetStartPoint(p.left, p.bottom);
-      val->SetEndPoint(p.left, p.bottom - rh);
-      val->SetLabelSide(0);
-    }
-    val->m_dMarginX = GetMarkSize() * 5 * 0.25;
-    val->GenerateLabels();
-    int gap = T(val->GetMarginX());
-    val->Draw(m_pDC, m_pWnd);
-    if (pass == 0 && !(opt & WKG_OPT_PLOT_FIXED)) {
-      RECT b = val->GetLabelBounds();
-      if (b.right > b.left && b.bottom > b.top) {
-        int W = p.right - p.left, H = p.bottom - p.top;
-        int n = b.right - b.left - r0 + gap;
-        if (n > 0 && n < W) {
-          if (se)
-            p.right -= n;
-          else
-            p.left += n;
-        }
-        if (p.top - b.top > 0 && p.top - b.top < H) p.top += p.top - b.top;
-      }
-    }
-  }
 }
 
 // ---- bars ----------------------------------------------------------------------------

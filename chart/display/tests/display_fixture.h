@@ -30,6 +30,9 @@ struct Fixture {
         if (g == 0) chart.SetDataAnnotation(i, 0, CString(char('A' + i)));
         ++i;
       }
+      CString name;
+      name.Format("G%d", g + 1);
+      chart.SetGroupAnnotation(g, name);
       ++g;
     }
   }

@@ -292,3 +292,33 @@ TEST(ChartGraphTypes, PieLabelTextsByKind) {
   ASSERT_EQ(f.display->GetLabelBlock()->GetLabelCount(), 1);
   EXPECT_STREQ((const char*)f.display->GetLabelBlock()->GetLabel(0)->GetLabelText(), "75 (75.00%)");
 }
+
+TEST(ChartGraphTypes, ScatterEqualScaling) {
+  // X and Y both span 10 in a plot wider than high: the Y axis has more units
+  // per inch. Fixed limits narrow the plot to a square, centred; otherwise the
+  // X axis grows until both have the same units per inch.
+  for (bool fixedLimits : {true, false}) {
+    Fixture f(WKG_GT_XYSCATTERA, WKG_AX_AUTOMATIC, 400, 200);
+    f.display->m_style.m_nOptions |= WKG_OPT_EQUAL_SCALING | WKG_OPT_NO_CATEGORY_LABELS | WKG_OPT_NO_VALUE_LABELS |
+                                     (fixedLimits ? WKG_OPT_FIXED_LIMITS : 0u);
+    f.display->SetXLowerLimit(0), f.display->SetXUpperLimit(10);
+    f.display->SetYLowerLimit(0), f.display->SetYUpperLimit(10);
+    CScale axis;
+    axis.IncludeValue(0.0);
+    axis.IncludeValue(10.0);
+    f.display->SetXAxisRange(axis);
+    f.display->SetYAxisRange(axis);
+    f.Set({{1, 2, 5, 8, 9, 9}});
+    f.Draw();
+    RECT p = f.display->GetPlotRect();
+    RECT inner = f.display->GetInnerRect(RECT{0, 0, 400, 200});
+    int W = inner.right - inner.left, H = inner.bottom - inner.top;
+    if (fixedLimits) {
+      EXPECT_EQ(p.right - p.left, H);
+      EXPECT_EQ(p.left - inner.left, inner.right - p.right);
+    } else {
+      EXPECT_EQ(p.right - p.left, W);
+      EXPECT_NEAR(f.display->GetDrawnXRange().m_dMax, 10.0 * W / H, 1e-9);
+    }
+  }
+}

@@ -156,6 +156,8 @@ class WKGDisplayBase : public WKGraphTitle {
   WKGDecimalScale* m_pXScale = nullptr;
   WKGDecimalScale* m_pYScale = nullptr;
   WKGraphLabelBlock* m_pLabelBlock = nullptr;
+  // The group names along the front of isometric axes.
+  WKGraphLabelBlock* m_pGroupBlock = nullptr;
   CPtrList m_yTicks, m_xTicks, m_depthTicks;
   RECT m_rcPlot{0, 0, 0, 0};
   int m_bPrepared = 0;
@@ -289,6 +291,9 @@ class WKGraphDisplay : public WKGDisplayBase {
   // charts, and their labels.
   void DrawRings(int spokes);
   void DrawRoundLabels(bool web);
+  void EqualScaling(CScale* valueY);
+  // Gives a scale or label block the display's chart, context, font and scope.
+  void PrepareLabelObject(WKGraphLabel* l);
   void DrawStrataBars(bool vertical, bool byGroup);
   struct PriceFrame;
   PriceFrame MakePriceFrame(int series);
