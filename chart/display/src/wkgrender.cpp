@@ -581,8 +581,10 @@ void WKGraphDisplay::DrawLineGraph() {
       if (record) m_pGraph->AddHitPoint(x, y, g, index);
       WKGraphStyle* st = ItemStyle(item, g);
       if (only) {
-        if (down) DrawLine(prev.x, prev.y, x, y, st, m_nColorIndex, 1, item);
-      } else if (((st->m_nDataStyle >> 8) & 0xFF) != 0 || (st->m_nDataStyle & 0xFF00) == 0) {
+        // The style's own pen, its pen kind 2 drawn as the index pen.
+        if (down) DrawLine(prev.x, prev.y, x, y, st, m_nColorIndex, (st->m_nDataStyle & 0xF) == 2 ? 1 : 0, item);
+        DrawDataLabel(x, y, item);
+      } else if (((st->m_nDataStyle >> 8) & 0xFF) != 0) {
         if (down)
           DrawDataLine(prev.x, prev.y, x, y, st, 1, item);
         else
