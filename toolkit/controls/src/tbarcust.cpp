@@ -285,7 +285,13 @@ int SECCustomToolBar::FindButton(const SECStdBtn* pBtn) const {
   return it == m_btns.end() ? -1 : int(it - m_btns.begin());
 }
 
-void SECCustomToolBar::ModifyButtonsById(UINT nID, int nKind, DWORD dwSet, DWORD dwClear, BOOL /*bEverywhere*/) {
+void SECCustomToolBar::ModifyButtonsById(UINT nID, int nKind, DWORD dwSet, DWORD dwClear, BOOL bEverywhere) {
+  // a check box toggled on one toolbar changes on all of its manager's
+  if (bEverywhere)
+    if (SECToolBarManager* mgr = GetToolBarMgr()) {
+      mgr->ModifyButtonsEverywhere(nID, nKind, dwSet, dwClear);
+      return;
+    }
   for (SECStdBtn* btn : m_btns)
     if (btn->m_nID == nID && !btn->IsSeparator()) btn->ModifyState(nKind, dwSet, dwClear);
 }

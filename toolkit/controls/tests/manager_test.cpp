@@ -190,6 +190,21 @@ TEST_F(ToolbarManager, DefaultToolBarsLieInOneTopRowInDefinitionOrder) {
   CheckPicture(frameWnd_, "toolbars_cool.png");
 }
 
+TEST_F(ToolbarManager, ACheckBoxToggledOnOneToolbarTogglesEverywhere) {
+  Make();
+  const UINT ids[] = {32830, 32803};
+  Bar(ID_SOURCE_BAR)->SetButtons(ids, 2);
+  Bar(ID_EVENTS_BAR)->SetButtons(ids, 2);
+  for (UINT bar : {ID_SOURCE_BAR, ID_EVENTS_BAR})
+    Bar(bar)->SetButtonState(1, Bar(bar)->GetButtonState(1) | SEC_TBBS_CHECKBOX);
+  frame_->RecalcLayout();
+  const CPoint p = Centre(Bar(ID_SOURCE_BAR), 1);
+  quilex::offscreen::Click(p.x, p.y);
+  EXPECT_EQ(frame_->commands, std::vector<UINT>{32803});
+  EXPECT_TRUE(Bar(ID_SOURCE_BAR)->GetButtonState(1) & SEC_TBBS_CHECKED);
+  EXPECT_TRUE(Bar(ID_EVENTS_BAR)->GetButtonState(1) & SEC_TBBS_CHECKED);
+}
+
 TEST_F(ToolbarManager, ClassicLookAndLargeButtons) {
   Make(FALSE);
   EXPECT_EQ(Bar(ID_FILE_BAR)->m_dwExStyle & 0x300, 0u);

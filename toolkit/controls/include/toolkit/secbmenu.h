@@ -1,0 +1,67 @@
+// SECBmpMenuPlugIn: makes a frame's pop-up menus owner-drawn so that every
+// command shows the toolbar glyph of its id beside its text, with the menu
+// font and colours, check marks, accelerator text on the right and mnemonics
+// kept (WM_MENUCHAR). Plugged into the frame, which forwards its messages.
+#pragma once
+
+#include <toolkit/secbmpmgr.h>
+#include <toolkit/secplugin.h>
+
+#include <map>
+#include <set>
+#include <vector>
+
+class SECBmpMenuPlugIn : public velmora::foundation::SECWndPlugIn {
+  DECLARE_DYNAMIC(SECBmpMenuPlugIn)
+ public:
+  // The data of every item the plug-in draws.
+  class SECBmpMenuItemInfo : public CObject {
+   public:
+    int m_nID = 0;  // -1: separator
+    CString m_strText;  // label, a tab and the accelerator
+    char m_cMnemonic = 0;
+    BOOL m_bDefault = FALSE;
+  };
+  struct SECBmpMenuInfo {
+    HMENU hMenu = nullptr;
+    std::vector<SECBmpMenuItemInfo*> items;
+  };
+
+  explicit SECBmpMenuPlugIn(BOOL bOwnBitmaps = FALSE);
+  ~SECBmpMenuPlugIn() override;
+
+  void SetBmpMgr(SECBmpMgr* pMgr);
+  SECBmpMgr* GetBmpMgr() const { return m_pBmpMgr; }
+  static void UpdateMenuColors();
+  // The upper-case character after the first "&" (0 when none or last).
+  static char MnemonicOf(const CString& strText);
+
+  virtual void PurgeMenuInfo();
+  virtual CFont* CreateMenuFont();
+  virtual CFont* CreateBoldMenuFont();
+  virtual void DrawItemGlyph(LPDRAWITEMSTRUCT lpDIS, CDC* pDC, CRect& rect, HBITMAP hGlyph, int nImage, int cx,
+                             int cy);
+  BOOL IsForeign(UINT nID) const { return m_foreign.count(nID) != 0; }
+
+  std::map<HMENU, SECBmpMenuInfo*> m_menus;
+  std::set<UINT> m_foreign;
+  BOOL m_bOwnBitmaps;
+  SECBmpMgr* m_pBmpMgr;
+  CFont m_font, m_fontBold;
+  CBrush m_brDither;
+
+  static COLORREF s_clrFace, s_clrHilite, s_clrShadow, s_clrHighlight, s_clrMenu, s_clrGrayText, s_clrHighlightText,
+      s_clrMenuText;
+
+ protected:
+  SECBmpMenuItemInfo* FindInfo(const SECBmpMenuInfo& menu, ULONG_PTR data) const;
+  CFont* ItemFont(const SECBmpMenuItemInfo* info);
+  afx_msg LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMeasureItem(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDrawItem(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMenuChar(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnIdleUpdate(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnColorChange(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSettingChange(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,410 @@
+// The bitmap menu plug-in: owner-drawn pop-up menus with toolbar glyphs.
+#include <toolkit/secaux.h>
+#include <toolkit/secbmenu.h>
+
+#include <platform/controls.h>
+#include <platform/menu.h>
+
+#include <algorithm>
+
+using velmora::foundation::SECWndPlugIn;
+
+IMPLEMENT_DYNAMIC(SECBmpMenuPlugIn, SECWndPlugIn)
+
+BEGIN_MESSAGE_MAP(SECBmpMenuPlugIn, SECWndPlugIn)
+  ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
+  ON_MESSAGE(WM_MEASUREITEM, OnMeasureItem)
+  ON_MESSAGE(WM_DRAWITEM, OnDrawItem)
+  ON_MESSAGE(WM_MENUCHAR, OnMenuChar)
+  ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdate)
+  ON_MESSAGE(WM_SYSCOLORCHANGE, OnColorChange)
+  ON_MESSAGE(WM_SETTINGCHANGE, OnSettingChange)
+END_MESSAGE_MAP()
+
+COLORREF SECBmpMenuPlugIn::s_clrFace, SECBmpMenuPlugIn::s_clrHilite, SECBmpMenuPlugIn::s_clrShadow,
+    SECBmpMenuPlugIn::s_clrHighlight, SECBmpMenuPlugIn::s_clrMenu, SECBmpMenuPlugIn::s_clrGrayText,
+    SECBmpMenuPlugIn::s_clrHighlightText, SECBmpMenuPlugIn::s_clrMenuText;
+
+void SECBmpMenuPlugIn::UpdateMenuColors() {
+  s_clrFace = ::GetSysColor(COLOR_BTNFACE);
+  s_clrHilite = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+  s_clrShadow = ::GetSysColor(COLOR_BTNSHADOW);
+  s_clrHighlight = ::GetSysColor(COLOR_HIGHLIGHT);
+  s_clrMenu = ::GetSysColor(COLOR_MENU);
+  s_clrGrayText = ::GetSysColor(COLOR_GRAYTEXT);
+  s_clrHighlightText = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+  s_clrMenuText = ::GetSysColor(COLOR_MENUTEXT);
+}
+
+char SECBmpMenuPlugIn::MnemonicOf(const CString& strText) {
+  const int amp = strText.Find('&');
+  if (amp < 0 || amp + 1 >= strText.GetLength()) return 0;
+  const char c = strText[amp + 1];
+  return (char)((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
+}
+
+SECBmpMenuPlugIn::SECBmpMenuPlugIn(BOOL bOwnBitmaps) : m_bOwnBitmaps(bOwnBitmaps), m_pBmpMgr(new SECBmpMgr) {
+  UpdateMenuColors();
+  m_pBmpMgr->SetKeepBoth(TRUE);
+}
+
+SECBmpMenuPlugIn::~SECBmpMenuPlugIn() {
+  // the menus get their plain string items back
+  for (auto& [hMenu, menu] : m_menus) {
+    if (::IsMenu(hMenu)) {
+      const int n = ::GetMenuItemCount(hMenu);
+      for (int i = 0; i < n; ++i) {
+        MENUITEMINFO mii{};
+        mii.cbSize = sizeof mii;
+        mii.fMask = MIIM_FTYPE | MIIM_DATA;
+        if (!::GetMenuItemInfo(hMenu, (UINT)i, TRUE, &mii) || !(mii.fType & MFT_OWNERDRAW)) continue;
+        SECBmpMenuItemInfo* info = FindInfo(*menu, mii.dwItemData);
+        if (info == nullptr) continue;
+        MENUITEMINFO back{};
+        back.cbSize = sizeof back;
+        back.fMask = MIIM_FTYPE | MIIM_DATA | MIIM_STRING;
+        back.fType = mii.fType & ~MFT_OWNERDRAW;
+        back.dwItemData = 0;
+        CString text = info->m_strText;
+        back.dwTypeData = text.GetBuffer();
+        ::SetMenuItemInfo(hMenu, (UINT)i, TRUE, &back);
+        text.ReleaseBuffer();
+      }
+    }
+    for (SECBmpMenuItemInfo* info : menu->items) delete info;
+    delete menu;
+  }
+  m_menus.clear();
+  m_pBmpMgr->Release();
+}
+
+void SECBmpMenuPlugIn::SetBmpMgr(SECBmpMgr* pMgr) {
+  if (pMgr == nullptr || pMgr == m_pBmpMgr) return;
+  pMgr->AddRef();
+  m_pBmpMgr->Release();
+  m_pBmpMgr = pMgr;
+  m_pBmpMgr->SetKeepBoth(TRUE);
+}
+
+SECBmpMenuPlugIn::SECBmpMenuItemInfo* SECBmpMenuPlugIn::FindInfo(const SECBmpMenuInfo& menu, ULONG_PTR data) const {
+  for (SECBmpMenuItemInfo* info : menu.items)
+    if ((ULONG_PTR)info == data) return info;
+  return nullptr;
+}
+
+CFont* SECBmpMenuPlugIn::CreateMenuFont() {
+  if (m_font.m_hObject == nullptr) {
+    LOGFONT lf{};
+    ::GetObject(::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+    m_font.CreateFontIndirect(&lf);
+  }
+  return &m_font;
+}
+
+CFont* SECBmpMenuPlugIn::CreateBoldMenuFont() {
+  if (m_fontBold.m_hObject == nullptr) {
+    LOGFONT lf{};
+    ::GetObject(::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+    lf.lfWeight = FW_BOLD;
+    m_fontBold.CreateFontIndirect(&lf);
+  }
+  return &m_fontBold;
+}
+
+CFont* SECBmpMenuPlugIn::ItemFont(const SECBmpMenuItemInfo* info) {
+  return info->m_bDefault ? CreateBoldMenuFont() : CreateMenuFont();
+}
+
+LRESULT SECBmpMenuPlugIn::OnInitMenuPopup(WPARAM wParam, LPARAM lParam) {
+  HMENU hMenu = (HMENU)wParam;
+  m_bDefaultProc = 1;
+  if (hMenu == nullptr || HIWORD(lParam) != 0) return 0;
+  SECBmpMenuInfo*& menu = m_menus[hMenu];
+  if (menu == nullptr) {
+    menu = new SECBmpMenuInfo;
+    menu->hMenu = hMenu;
+  }
+  const int n = ::GetMenuItemCount(hMenu);
+  for (int i = 0; i < n; ++i) {
+    char text[257] = {0};
+    MENUITEMINFO mii{};
+    mii.cbSize = sizeof mii;
+    mii.fMask = MIIM_FTYPE | MIIM_SUBMENU | MIIM_ID | MIIM_STATE | MIIM_DATA | MIIM_STRING;
+    mii.dwTypeData = text;
+    mii.cch = 256;
+    if (!::GetMenuItemInfo(hMenu, (UINT)i, TRUE, &mii)) continue;
+    const UINT id = mii.hSubMenu != nullptr ? 0 : mii.wID;
+    if (mii.fType & (MFT_BITMAP | MFT_SEPARATOR)) continue;  // separators only in the flat looks
+    if (id >= 0xF000 && id <= 0xFEFF) continue;               // system commands stay plain
+    if (IsForeign(id)) continue;
+    if (mii.fType & MFT_OWNERDRAW) {
+      // ours already (the popup opened before), or another component's
+      if (FindInfo(*menu, mii.dwItemData) == nullptr) m_foreign.insert(id);
+      continue;
+    }
+    auto* info = new SECBmpMenuItemInfo;
+    info->m_nID = (int)id;
+    info->m_strText = text;
+    info->m_cMnemonic = MnemonicOf(info->m_strText);
+    info->m_bDefault = (mii.fState & MFS_DEFAULT) != 0;
+    MENUITEMINFO set{};
+    set.cbSize = sizeof set;
+    set.fMask = MIIM_FTYPE | MIIM_DATA;
+    set.fType = mii.fType | MFT_OWNERDRAW;
+    set.dwItemData = (ULONG_PTR)info;
+    if (!::SetMenuItemInfo(hMenu, (UINT)i, TRUE, &set)) {
+      delete info;
+      continue;
+    }
+    menu->items.push_back(info);
+  }
+  return 0;
+}
+
+LRESULT SECBmpMenuPlugIn::OnMeasureItem(WPARAM, LPARAM lParam) {
+  auto* mis = reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam);
+  m_bDefaultProc = 1;
+  if (mis == nullptr || mis->CtlType != ODT_MENU || IsForeign(mis->itemID)) return 0;
+  SECBmpMenuItemInfo* info = nullptr;
+  for (auto& [hMenu, menu] : m_menus)
+    if ((info = FindInfo(*menu, mis->itemData)) != nullptr) break;
+  if (info == nullptr) return 0;
+  CWindowDC dc(nullptr);
+  CFont* old = dc.SelectObject(ItemFont(info));
+  CString label = info->m_strText, accel;
+  const int tab = label.Find('\t');
+  if (tab >= 0) {
+    accel = label.Mid(tab + 1);
+    label = label.Left(tab);
+  }
+  CRect r(0, 0, 0, 0);
+  dc.DrawText(label + (accel.IsEmpty() ? CString() : CString("    ") + accel), &r, DT_CALCRECT | DT_SINGLELINE | DT_VCENTER);
+  dc.SelectObject(old);
+  const CSize glyph = m_pBmpMgr->GetSmallSize();
+  mis->itemWidth = (UINT)(r.Width() + glyph.cx + 30);
+  mis->itemHeight = (UINT)std::max({glyph.cy + 4, ::GetSystemMetrics(SM_CYMENU), r.Height()});
+  m_bDefaultProc = 0;
+  m_bExitMessage = 1;
+  SetResult(1);
+  return 1;
+}
+
+void SECBmpMenuPlugIn::DrawItemGlyph(LPDRAWITEMSTRUCT lpDIS, CDC* pDC, CRect& rect, HBITMAP hGlyph, int nImage, int cx,
+                                     int cy) {
+  const BOOL bSelected = (lpDIS->itemState & ODS_SELECTED) != 0;
+  const BOOL bDisabled = (lpDIS->itemState & ODS_DISABLED) != 0;
+  const BOOL bChecked = (lpDIS->itemState & ODS_CHECKED) != 0;
+  CRect col(rect.left, rect.top, rect.left + cx + 4, rect.bottom);
+  rect.left = col.right;
+  if (nImage < 0 && !bChecked) {
+    pDC->FillSolidRect(&col, bSelected ? s_clrHighlight : s_clrMenu);
+    return;
+  }
+  pDC->FillSolidRect(&col, s_clrMenu);
+  col.top += (col.Height() - (cy + 4)) / 2;
+  col.bottom = col.top + cy + 4;
+  if (bChecked)
+    pDC->DrawEdge(&col, BDR_SUNKENOUTER, BF_RECT);
+  else if (bSelected && !bDisabled)
+    pDC->DrawEdge(&col, BDR_RAISEDINNER, BF_RECT);
+  const int x = col.left + 2, y = col.top + 2;
+  if (hGlyph == nullptr || nImage < 0) {
+    // a check mark without a glyph
+    CPen pen(PS_SOLID, 1, bDisabled ? s_clrShadow : s_clrMenuText);
+    CPen* oldPen = pDC->SelectObject(&pen);
+    for (int k = 0; k < 3; ++k) {
+      pDC->MoveTo(x + cx / 2 - 4, y + cy / 2 - 1 + k);
+      pDC->LineTo(x + cx / 2 - 2, y + cy / 2 + 1 + k);
+      pDC->LineTo(x + cx / 2 + 3, y + cy / 2 - 4 + k);
+    }
+    pDC->SelectObject(oldPen);
+    return;
+  }
+  CDC glyph;
+  if (!glyph.CreateCompatibleDC(pDC)) return;
+  HGDIOBJ oldGlyph = ::SelectObject(glyph.m_hDC, hGlyph);
+  const int sx = nImage * cx;
+  if (bDisabled || (bChecked && !bSelected)) {
+    // the mask of the glyph's background: face and highlight pixels white
+    CDC mask;
+    CBitmap bits;
+    if (mask.CreateCompatibleDC(pDC) && bits.CreateBitmap(cx, cy, 1, 1, nullptr)) {
+      CBitmap* oldMask = mask.SelectObject(&bits);
+      mask.PatBlt(0, 0, cx, cy, WHITENESS);
+      glyph.SetBkColor(s_clrFace);
+      mask.BitBlt(0, 0, cx, cy, &glyph, sx, 0, SRCCOPY);
+      glyph.SetBkColor(s_clrHilite);
+      mask.BitBlt(0, 0, cx, cy, &glyph, sx, 0, SRCPAINT);
+      const COLORREF oldText = pDC->SetTextColor(RGB(0, 0, 0)), oldBk = pDC->SetBkColor(RGB(255, 255, 255));
+      if (bDisabled) {
+        CBrush hilite(s_clrHilite), shadow(s_clrShadow);
+        CBrush* oldBrush = pDC->SelectObject(&hilite);
+        pDC->BitBlt(x + 1, y + 1, cx, cy, &mask, 0, 0, 0x00B8074A);
+        pDC->SelectObject(&shadow);
+        pDC->BitBlt(x, y, cx, cy, &mask, 0, 0, 0x00B8074A);
+        pDC->SelectObject(oldBrush);
+      } else {
+        DrawTransparentBitmap(pDC, x, y, cx, cy, &glyph, sx, 0, cx, cy, s_clrFace);
+        if (m_brDither.m_hObject == nullptr) {
+          DWORD px[64];
+          for (int i = 0; i < 64; ++i) {
+            const COLORREF c = (((i % 8) + (i / 8)) & 1) ? s_clrFace : s_clrHilite;
+            px[i] = DWORD(GetBValue(c)) | DWORD(GetGValue(c)) << 8 | DWORD(GetRValue(c)) << 16;
+          }
+          CBitmap pattern;
+          pattern.CreateBitmap(8, 8, 1, 32, px);
+          m_brDither.CreatePatternBrush(&pattern);
+        }
+        CBrush* oldBrush = pDC->SelectObject(&m_brDither);
+        pDC->BitBlt(x, y, cx, cy, &mask, 0, 0, 0x00E20746);
+        pDC->SelectObject(oldBrush);
+      }
+      pDC->SetTextColor(oldText);
+      pDC->SetBkColor(oldBk);
+      mask.SelectObject(oldMask);
+    }
+  } else {
+    DrawTransparentBitmap(pDC, x, y, cx, cy, &glyph, sx, 0, cx, cy, s_clrFace);
+  }
+  ::SelectObject(glyph.m_hDC, oldGlyph);
+}
+
+LRESULT SECBmpMenuPlugIn::OnDrawItem(WPARAM, LPARAM lParam) {
+  auto* dis = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
+  m_bDefaultProc = 1;
+  if (dis == nullptr || dis->CtlType != ODT_MENU || IsForeign(dis->itemID)) return 0;
+  auto it = m_menus.find((HMENU)dis->hwndItem);
+  SECBmpMenuItemInfo* info = it != m_menus.end() ? FindInfo(*it->second, dis->itemData) : nullptr;
+  if (info == nullptr)
+    for (auto& [hMenu, menu] : m_menus)
+      if ((info = FindInfo(*menu, dis->itemData)) != nullptr) break;
+  if (info == nullptr) return 0;
+  CDC* dc = CDC::FromHandle(dis->hDC);
+  CRect rect(dis->rcItem);
+  const BOOL bSelected = (dis->itemState & ODS_SELECTED) != 0;
+  const BOOL bDisabled = (dis->itemState & ODS_DISABLED) != 0;
+  CString label = info->m_strText, accel;
+  const int tab = label.Find('\t');
+  if (tab >= 0) {
+    accel = label.Mid(tab + 1);
+    label = label.Left(tab);
+  }
+  HBITMAP hGlyph = nullptr;
+  int nImage = -1;
+  if (info->m_nID > 0 && !m_pBmpMgr->GetGlyph((UINT)info->m_nID, hGlyph, nImage, TRUE)) nImage = -1;
+  const CSize glyph = m_pBmpMgr->GetSmallSize();
+  CFont* oldFont = dc->SelectObject(ItemFont(info));
+  DrawItemGlyph(dis, dc, rect, hGlyph, nImage, glyph.cx, glyph.cy);
+  dc->FillSolidRect(rect.left, rect.top, 1, rect.Height(), bSelected && nImage < 0 ? s_clrHighlight : s_clrMenu);
+  rect.left += 1;
+  dc->FillSolidRect(&rect, bSelected ? s_clrHighlight : s_clrMenu);
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  CRect text = rect;
+  text.left += 1;
+  text.right -= 23;
+  auto draw = [&](COLORREF c, int dx) {
+    dc->SetTextColor(c);
+    CRect r = text + CPoint(dx, dx);
+    dc->DrawText(label, &r, DT_SINGLELINE | DT_VCENTER);
+    if (!accel.IsEmpty()) dc->DrawText(accel, &r, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+  };
+  if (bDisabled && !bSelected) {
+    draw(s_clrHilite, 1);
+    draw(s_clrShadow, 0);
+  } else {
+    draw(bDisabled ? s_clrGrayText : bSelected ? s_clrHighlightText : s_clrMenuText, 0);
+  }
+  dc->SetBkMode(oldMode);
+  dc->SelectObject(oldFont);
+  m_bDefaultProc = 0;
+  m_bExitMessage = 1;
+  SetResult(TRUE);
+  return TRUE;
+}
+
+LRESULT SECBmpMenuPlugIn::OnMenuChar(WPARAM wParam, LPARAM lParam) {
+  HMENU hMenu = (HMENU)lParam;
+  m_bDefaultProc = 1;
+  auto it = m_menus.find(hMenu);
+  if (it == m_menus.end()) return 0;
+  char c = (char)LOWORD(wParam);
+  if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+  std::vector<int> matches;
+  int hilite = -1;
+  const int n = ::GetMenuItemCount(hMenu);
+  for (int i = 0; i < n; ++i) {
+    MENUITEMINFO mii{};
+    mii.cbSize = sizeof mii;
+    mii.fMask = MIIM_FTYPE | MIIM_DATA | MIIM_STATE | MIIM_ID;
+    if (!::GetMenuItemInfo(hMenu, (UINT)i, TRUE, &mii)) continue;
+    if (mii.fState & MFS_HILITE) hilite = i;
+    if (!(mii.fType & MFT_OWNERDRAW) || IsForeign(mii.wID)) continue;
+    const SECBmpMenuItemInfo* info = FindInfo(*it->second, mii.dwItemData);
+    if (info != nullptr && info->m_cMnemonic == c) matches.push_back(i);
+  }
+  if (matches.empty()) return MAKELRESULT(0, MNC_IGNORE);
+  LRESULT result;
+  if (matches.size() == 1) {
+    result = MAKELRESULT(matches[0], MNC_EXECUTE);
+  } else {
+    auto next = std::find_if(matches.begin(), matches.end(), [&](int i) { return i > hilite; });
+    result = MAKELRESULT(next != matches.end() ? *next : matches.front(), MNC_SELECT);
+  }
+  m_bDefaultProc = 0;
+  m_bExitMessage = 1;
+  SetResult(result);
+  return result;
+}
+
+void SECBmpMenuPlugIn::PurgeMenuInfo() {
+  for (auto it = m_menus.begin(); it != m_menus.end();) {
+    SECBmpMenuInfo* menu = it->second;
+    if (!::IsMenu(it->first)) {
+      for (SECBmpMenuItemInfo* info : menu->items) delete info;
+      delete menu;
+      it = m_menus.erase(it);
+      continue;
+    }
+    std::set<ULONG_PTR> used;
+    const int n = ::GetMenuItemCount(it->first);
+    for (int i = 0; i < n; ++i) {
+      MENUITEMINFO mii{};
+      mii.cbSize = sizeof mii;
+      mii.fMask = MIIM_FTYPE | MIIM_DATA;
+      if (::GetMenuItemInfo(it->first, (UINT)i, TRUE, &mii) && (mii.fType & MFT_OWNERDRAW)) used.insert(mii.dwItemData);
+    }
+    auto& items = menu->items;
+    for (size_t k = 0; k < items.size();) {
+      if (used.count((ULONG_PTR)items[k]) == 0) {
+        delete items[k];
+        items.erase(items.begin() + long(k));
+      } else {
+        ++k;
+      }
+    }
+    ++it;
+  }
+}
+
+LRESULT SECBmpMenuPlugIn::OnIdleUpdate(WPARAM, LPARAM) {
+  m_bDefaultProc = 1;
+  PurgeMenuInfo();
+  return 0;
+}
+
+LRESULT SECBmpMenuPlugIn::OnColorChange(WPARAM, LPARAM) {
+  m_bDefaultProc = 1;
+  UpdateMenuColors();
+  m_brDither.DeleteObject();
+  m_pBmpMgr->LoadAllBitmaps(TRUE);
+  return 0;
+}
+
+LRESULT SECBmpMenuPlugIn::OnSettingChange(WPARAM, LPARAM) {
+  m_bDefaultProc = 1;
+  m_font.DeleteObject();
+  m_fontBold.DeleteObject();
+  m_pBmpMgr->LoadAllBitmaps(TRUE);
+  PurgeMenuInfo();
+  return 0;
+}

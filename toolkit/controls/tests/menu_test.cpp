@@ -1,0 +1,160 @@
+// The bitmap menu plug-in: items made owner-drawn once, foreign and system
+// items left alone, mnemonics through WM_MENUCHAR, and a picture of a drawn
+// pop-up with glyphs, a check mark and accelerator texts.
+#include <toolkit/secbmenu.h>
+
+#include "controls_support.h"
+
+#include <platform/controls.h>
+#include <platform/menu.h>
+
+#include <functional>
+
+extern "C" bool quilex_resources_toolkit_controls_tests_toolbars();
+
+namespace {
+
+constexpr UINT ID_OPEN = 32800, ID_SAVE = 32801, ID_STATS = 32899, ID_EXIT = 32802, ID_FOREIGN = 32898;
+
+class BitmapMenu : public toolkit_tests::GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    quilex_resources_toolkit_controls_tests_toolbars();
+    frame_ = new CFrameWnd;
+    ASSERT_TRUE(frame_->Create(nullptr, "Menus", WS_OVERLAPPEDWINDOW, CRect(10, 10, 300, 200)));
+    Adopt(frame_);
+    auto* mgr = new SECBmpMgr;
+    ASSERT_TRUE(mgr->LoadToolBarResource(128));
+    plug_.SetBmpMgr(mgr);
+    mgr->Release();
+    ASSERT_TRUE(plug_.PlugInTo(frame_));
+    menu_ = ::CreatePopupMenu();
+    ::AppendMenu(menu_, MF_STRING, ID_OPEN, "&Open...\tCtrl+O");
+    ::AppendMenu(menu_, MF_STRING, ID_SAVE, "&Save\tCtrl+S");
+    ::AppendMenu(menu_, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenu(menu_, MF_STRING | MF_CHECKED, ID_STATS, "&Statistics");
+    ::AppendMenu(menu_, MF_STRING | MF_GRAYED, ID_EXIT, "E&xit");
+    ::AppendMenu(menu_, MF_OWNERDRAW, ID_FOREIGN, (LPCTSTR)0x1234);
+    ::AppendMenu(menu_, MF_STRING, 0xF060, "Close");
+  }
+  void TearDown() override {
+    plug_.UnPlug();
+    ::DestroyMenu(menu_);
+    GuiTest::TearDown();
+  }
+  LRESULT Send(UINT msg, WPARAM w, LPARAM l) {
+    LRESULT r = 0;
+    plug_.OnWndMsg(msg, w, l, &r);
+    return r;
+  }
+  UINT TypeOf(int i) {
+    MENUITEMINFO mii{};
+    mii.cbSize = sizeof mii;
+    mii.fMask = MIIM_FTYPE | MIIM_DATA;
+    ::GetMenuItemInfo(menu_, (UINT)i, TRUE, &mii);
+    return mii.fType;
+  }
+  void Hilite(int i, bool on) {
+    MENUITEMINFO mii{};
+    mii.cbSize = sizeof mii;
+    mii.fMask = MIIM_STATE;
+    ::GetMenuItemInfo(menu_, (UINT)i, TRUE, &mii);
+    mii.fState = on ? (mii.fState | MFS_HILITE) : (mii.fState & ~MFS_HILITE);
+    ::SetMenuItemInfo(menu_, (UINT)i, TRUE, &mii);
+  }
+  CFrameWnd* frame_ = nullptr;
+  SECBmpMenuPlugIn plug_;
+  HMENU menu_ = nullptr;
+};
+
+TEST_F(BitmapMenu, ItemsBecomeOwnerDrawnOnceAndOthersStayAlone) {
+  Send(WM_INITMENUPOPUP, (WPARAM)menu_, 0);
+  EXPECT_TRUE(TypeOf(0) & MFT_OWNERDRAW);
+  EXPECT_TRUE(TypeOf(3) & MFT_OWNERDRAW);
+  EXPECT_FALSE(TypeOf(2) & MFT_OWNERDRAW);  // separators stay in the classic look
+  EXPECT_FALSE(TypeOf(6) & MFT_OWNERDRAW);  // a system command
+  EXPECT_TRUE(plug_.IsForeign(ID_FOREIGN));
+  ASSERT_EQ(plug_.m_menus.size(), 1u);
+  EXPECT_EQ(plug_.m_menus.begin()->second->items.size(), 4u);
+  Send(WM_INITMENUPOPUP, (WPARAM)menu_, 0);  // opened again: nothing twice
+  EXPECT_EQ(plug_.m_menus.begin()->second->items.size(), 4u);
+  EXPECT_EQ(plug_.m_menus.begin()->second->items[0]->m_cMnemonic, 'O');
+  EXPECT_EQ(SECBmpMenuPlugIn::MnemonicOf("Exit&"), 0);
+  // the foreign item is measured by someone else
+  MEASUREITEMSTRUCT mis{ODT_MENU, 0, ID_FOREIGN, 0, 0, 0x1234};
+  EXPECT_EQ(Send(WM_MEASUREITEM, 0, (LPARAM)&mis), 0);
+  EXPECT_EQ(mis.itemWidth, 0u);
+}
+
+TEST_F(BitmapMenu, MnemonicsExecuteOrCycle) {
+  Send(WM_INITMENUPOPUP, (WPARAM)menu_, 0);
+  EXPECT_EQ(Send(WM_MENUCHAR, 'o', (LPARAM)menu_), MAKELRESULT(0, MNC_EXECUTE));
+  EXPECT_EQ(Send(WM_MENUCHAR, 'q', (LPARAM)menu_), MAKELRESULT(0, MNC_IGNORE));
+  EXPECT_EQ(Send(WM_MENUCHAR, 's', (LPARAM)menu_), MAKELRESULT(1, MNC_SELECT));
+  Hilite(1, true);
+  EXPECT_EQ(Send(WM_MENUCHAR, 'S', (LPARAM)menu_), MAKELRESULT(3, MNC_SELECT));
+  Hilite(1, false);
+  Hilite(3, true);
+  EXPECT_EQ(Send(WM_MENUCHAR, 'S', (LPARAM)menu_), MAKELRESULT(1, MNC_SELECT));  // wraps round
+}
+
+// A window that paints the items of a menu the way a pop-up shows them.
+class CMenuPicture : public CWnd {
+ public:
+  std::function<void(CDC&)> paint;
+  afx_msg void OnPaint() {
+    CPaintDC dc(this);
+    paint(dc);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CMenuPicture, CWnd)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+TEST_F(BitmapMenu, DrawnPopupShowsGlyphsChecksAndAccelerators) {
+  Send(WM_INITMENUPOPUP, (WPARAM)menu_, 0);
+  struct Row {
+    int index;
+    UINT state;
+  };
+  const Row rows[] = {{0, 0}, {1, ODS_SELECTED}, {3, ODS_CHECKED}, {4, ODS_DISABLED | ODS_GRAYED}};
+  std::vector<CRect> rects;
+  int y = 2, width = 0;
+  for (const Row& row : rows) {
+    MENUITEMINFO mii{};
+    mii.cbSize = sizeof mii;
+    mii.fMask = MIIM_DATA | MIIM_ID;
+    ::GetMenuItemInfo(menu_, (UINT)row.index, TRUE, &mii);
+    MEASUREITEMSTRUCT mis{ODT_MENU, 0, mii.wID, 0, 0, mii.dwItemData};
+    EXPECT_EQ(Send(WM_MEASUREITEM, 0, (LPARAM)&mis), 1);
+    rects.emplace_back(2, y, 2, y + (int)mis.itemHeight);
+    width = std::max(width, (int)mis.itemWidth);
+    y += (int)mis.itemHeight;
+  }
+  for (CRect& r : rects) r.right = r.left + width;
+  CMenuPicture picture;
+  picture.paint = [&](CDC& dc) {
+    CRect client;
+    picture.GetClientRect(&client);
+    dc.FillSolidRect(&client, ::GetSysColor(COLOR_MENU));
+    dc.Draw3dRect(&client, ::GetSysColor(COLOR_BTNHIGHLIGHT), ::GetSysColor(COLOR_BTNSHADOW));
+    for (size_t i = 0; i < rects.size(); ++i) {
+      MENUITEMINFO mii{};
+      mii.cbSize = sizeof mii;
+      mii.fMask = MIIM_DATA | MIIM_ID;
+      ::GetMenuItemInfo(menu_, (UINT)rows[i].index, TRUE, &mii);
+      DRAWITEMSTRUCT dis{ODT_MENU, 0, mii.wID, ODA_DRAWENTIRE, rows[i].state, (HWND)menu_, dc.m_hDC, rects[i],
+                         mii.dwItemData};
+      Send(WM_DRAWITEM, 0, (LPARAM)&dis);
+    }
+  };
+  ASSERT_TRUE(picture.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, CRect(40, 40, 44 + width, y + 42),
+                               nullptr, 0));
+  quilex::offscreen::Pump();
+  CheckPicture(picture.m_hWnd, "bitmap_menu.png");
+  picture.DestroyWindow();
+}
+
+}  // namespace
