@@ -12,3 +12,10 @@ quilex_add_test(NAME platform_clipboard_bitmap_tests
   SOURCES tests/clipboard_bitmap_test.cpp
   LIBS platform_paint quilex_testing
   LABELS unit)
+
+# The screen: one size for DCs and metrics, the screen DC over the windows,
+# WindowFromDC, the non-client metrics and counted beeps.
+quilex_add_test(NAME platform_screen_dc_tests
+  SOURCES tests/screen_dc_test.cpp
+  LIBS platform_backend quilex_testing_offscreen
+  LABELS gui)

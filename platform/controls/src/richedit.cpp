@@ -193,7 +193,7 @@ RECT TextRect(HWND h) {
 template <class F>
 auto WithScreen(HWND h, RichState* st, F&& f) {
   HDC dc = GetDC(h);
-  Measure m{dc, std::max(1, (int)(TextRect(h).right - TextRect(h).left)), 96,
+  Measure m{dc, WrapWidth(h, st), 96,
             [st](uint16_t fi) { return ScreenFont(st, fi); }};
   auto r = f(m);
   ReleaseDC(h, dc);
@@ -218,7 +218,7 @@ void ResetLayout(RichState* st) {
 void EnsureLayout(HWND h, RichState* st) {
   const size_t n = st->doc.ParaCount();
   st->layout.resize(n);
-  const int width = std::max(1, (int)(TextRect(h).right - TextRect(h).left));
+  const int width = WrapWidth(h, st);
   if (st->firstInvalid < n || (n && st->layout[0].width != width)) {
     WithScreen(h, st, [&](const Measure& m) {
       for (size_t p = (n && st->layout[0].width != width) ? 0 : st->firstInvalid; p < n; ++p) {
@@ -463,6 +463,7 @@ void TextChanged(HWND h, RichState* st) {
   if (st->eventMask & ENM_UPDATE) Notify(h, EN_UPDATE);
   Redraw(h, st);
   if (st->eventMask & ENM_CHANGE) Notify(h, EN_CHANGE);
+  RequestResize(h, st);
 }
 
 // Replaces the selection; false when nothing could be inserted (limit).
@@ -1188,6 +1189,12 @@ LRESULT OnEmGetParaFormat(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM
   auto* pf = reinterpret_cast<PARAFORMAT*>(lParam);
   if (!pf) return 0;
   const size_t p0 = st->doc.ParaOf(st->SelStart()), p1 = st->doc.ParaOf(st->SelEnd());
+  if (pf->cbSize >= sizeof(PARAFORMAT2)) {  // the longer record: its further fields are not kept
+    auto* pf2 = static_cast<PARAFORMAT2*>(pf);
+    const PARAFORMAT base = *pf;
+    *pf2 = PARAFORMAT2{};
+    static_cast<PARAFORMAT&>(*pf2) = base;
+  }
   pf->dwMask = PFM_ALIGNMENT;
   pf->wAlignment = st->doc.ParaAlign(p0);
   for (size_t p = p0; p <= p1; ++p)
@@ -1391,6 +1398,11 @@ constexpr auto kRichEditProcRoutes = Control<RichState, kState>::Table({
     {EM_EXLINEFROMCHAR, OnEmLineFromChar},
     {EM_LINELENGTH, OnEmLineLength},
     {EM_LINESCROLL, OnEmLineScroll},
+    {EM_SCROLL, OnEmScroll},
+    {EM_SETOPTIONS, OnEmSetOptions},
+    {EM_GETOPTIONS, OnEmGetOptions},
+    {EM_SETTARGETDEVICE, OnEmSetTargetDevice},
+    {EM_REQUESTRESIZE, OnEmRequestResize},
     {EM_POSFROMCHAR, OnEmPosFromChar},
     {EM_CHARFROMPOS, OnEmCharFromPos},
     {WM_VSCROLL, OnVScroll},

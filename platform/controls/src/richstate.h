@@ -60,6 +60,9 @@ struct RichState {
   size_t undoAnchor = 0, undoCaret = 0;
   std::string pending;
   CHARRANGE lastSel{0, 0};
+  DWORD options = 0;      // ECO_* that are not window styles
+  LONG targetWidth = 0;   // EM_SETTARGETDEVICE: 0 the window, 1 no wrapping, else twips
+  bool resizing = false;  // an EN_REQUESTRESIZE is being answered
   size_t SelStart() const { return std::min(anchor, caret); }
   size_t SelEnd() const { return std::max(anchor, caret); }
 };
@@ -74,6 +77,24 @@ void NotifySelChange(HWND h, RichState* st);
 void TextChanged(HWND h, RichState* st);
 // Line breaks as "\r\n".
 std::string WithCrLf(const std::string& s);
+void EnsureLayout(HWND h, RichState* st);
+size_t TotalLines(HWND h, RichState* st);
+int LineHeightAt(RichState* st, size_t line);
+int VisibleLines(HWND h, RichState* st);
+void ScrollTo(HWND h, RichState* st, long top);
+void Redraw(HWND h, RichState* st);
+RECT TextRect(HWND h);
+
+// richoptions.cpp
+// The width lines wrap at, in pixels.
+int WrapWidth(HWND h, RichState* st);
+// EN_REQUESTRESIZE to the parent when asked for (ENM_REQUESTRESIZE).
+void RequestResize(HWND h, RichState* st);
+LRESULT OnEmSetOptions(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT OnEmGetOptions(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT OnEmSetTargetDevice(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT OnEmRequestResize(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT OnEmScroll(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // richstream.cpp
 LRESULT StreamIn(HWND h, RichState* st, WPARAM format, EDITSTREAM* es);

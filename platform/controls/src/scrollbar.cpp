@@ -1,7 +1,8 @@
 // The "ScrollBar" window class: a horizontal (SBS_HORZ) or vertical
 // (SBS_VERT) bar filling its window, drawn and pressed like a window's own
 // scroll bars (quilex::paint's scroll-bar code), telling its parent with
-// WM_HSCROLL / WM_VSCROLL (lParam: the bar).
+// WM_HSCROLL / WM_VSCROLL (lParam: the bar); or a size box (SBS_SIZEBOX,
+// SBS_SIZEGRIP) that sizes its top-level window.
 #include <platform/controls.h>
 
 #include <algorithm>
@@ -17,6 +18,49 @@ struct BarState {
 
 BarState* StateOf(HWND h) { return static_cast<BarState*>(GetProp(h, kState)); }
 bool Vertical(HWND h) { return (GetWindowLong(h, GWL_STYLE) & SBS_VERT) != 0; }
+bool SizeBox(HWND h) { return (GetWindowLong(h, GWL_STYLE) & (SBS_SIZEBOX | SBS_SIZEGRIP)) != 0; }
+
+// The window a size box sizes: its top-level window, when that can be sized now.
+HWND SizedWindow(HWND h) {
+  HWND top = GetAncestor(h, GA_ROOT);
+  if (!top || top == h || IsZoomed(top) || IsIconic(top)) return nullptr;
+  return (GetWindowLong(top, GWL_STYLE) & WS_THICKFRAME) ? top : nullptr;
+}
+
+// The size box's messages; false for those it leaves to the bar.
+bool SizeBoxMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  switch (msg) {
+    case WM_CREATE: {
+      const LONG style = GetWindowLong(h, GWL_STYLE);
+      if (!(style & (SBS_SIZEBOXTOPLEFTALIGN | SBS_SIZEBOXBOTTOMRIGHTALIGN))) return false;
+      const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+      const int w = GetSystemMetrics(SM_CXVSCROLL), ht = GetSystemMetrics(SM_CYHSCROLL);
+      const bool br = (style & SBS_SIZEBOXBOTTOMRIGHTALIGN) != 0;
+      SetWindowPos(h, nullptr, br ? cs->x + cs->cx - w : cs->x, br ? cs->y + cs->cy - ht : cs->y, w, ht,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return false;
+    }
+    case WM_NCHITTEST:
+      *result = SizedWindow(h) ? HTBOTTOMRIGHT : HTCLIENT;
+      return true;
+    case WM_SETCURSOR:
+      if (!SizedWindow(h)) return false;
+      SetCursor(LoadCursor(nullptr, IDC_SIZENWSE));
+      *result = TRUE;
+      return true;
+    case WM_NCLBUTTONDOWN:
+    case WM_LBUTTONDOWN:
+      if (HWND top = SizedWindow(h)) {
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (msg == WM_LBUTTONDOWN) ClientToScreen(h, &at);
+        SendMessage(top, WM_SYSCOMMAND, SC_SIZE + WMSZ_BOTTOMRIGHT, MAKELPARAM(at.x, at.y));
+      }
+      *result = 0;
+      return true;
+    default:
+      return false;
+  }
+}
 
 // The page fits in the range, the position in min .. max - (page - 1).
 void Clamp(SCROLLINFO& si) {
@@ -37,6 +81,7 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   BarState* st = StateOf(h);
   if (!st) return DefWindowProc(h, msg, wParam, lParam);
+  if (LRESULT r = 0; SizeBox(h) && SizeBoxMessage(h, msg, wParam, lParam, &r)) return r;
   switch (msg) {
     case WM_NCDESTROY:
       RemoveProp(h, kState);
@@ -50,8 +95,13 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (dc) {
         RECT rc;
         GetClientRect(h, &rc);
-        const UINT disabled = IsWindowEnabled(h) ? st->disabled : ESB_DISABLE_BOTH;
-        quilex::paint::DrawScrollBarIn(dc, rc, Vertical(h), st->si, disabled);
+        if (SizeBox(h)) {
+          FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
+          if (SizedWindow(h)) DrawFrameControl(dc, &rc, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
+        } else {
+          const UINT disabled = IsWindowEnabled(h) ? st->disabled : ESB_DISABLE_BOTH;
+          quilex::paint::DrawScrollBarIn(dc, rc, Vertical(h), st->si, disabled);
+        }
       }
       EndPaint(h, &ps);
       return 0;

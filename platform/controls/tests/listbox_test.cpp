@@ -501,3 +501,37 @@ TEST_F(ControlsTest, ScrollBarsMatchTheReference) {
   off::Pump();
   EXPECT_TRUE(MatchesReference(host_, "scrollbars"));
 }
+
+TEST_F(ControlsTest, SizeBoxSizesItsTopLevelWindowByTheCorner) {
+  HWND top = CreateWindowEx(0, "QxHost", "sizable", WS_OVERLAPPED | WS_THICKFRAME | WS_CAPTION | WS_VISIBLE, 300, 100,
+                            200, 150, nullptr, nullptr, nullptr, nullptr);
+  RECT client;
+  GetClientRect(top, &client);
+  // aligned to the bottom-right corner of the rectangle given, at the scroll-bar size
+  HWND box = CreateWindowEx(0, "ScrollBar", "", WS_CHILD | WS_VISIBLE | SBS_SIZEGRIP | SBS_SIZEBOXBOTTOMRIGHTALIGN, 0,
+                            0, client.right, client.bottom, top, nullptr, nullptr, nullptr);
+  ASSERT_NE(box, nullptr);
+  RECT br;
+  GetWindowRect(box, &br);
+  POINT corner{client.right, client.bottom};
+  ClientToScreen(top, &corner);
+  EXPECT_EQ(br.right, corner.x);
+  EXPECT_EQ(br.bottom, corner.y);
+  EXPECT_EQ(br.right - br.left, GetSystemMetrics(SM_CXVSCROLL));
+  const POINT in{br.left + 5, br.top + 5};
+  EXPECT_EQ(SendMessage(box, WM_NCHITTEST, 0, MAKELPARAM(in.x, in.y)), HTBOTTOMRIGHT);
+  // a drag from the box sizes the window; the bar messages do not apply
+  RECT before;
+  GetWindowRect(top, &before);
+  off::Play({{off::Event::Down, in.x, in.y}, {off::Event::Move, in.x + 30, in.y + 20}, {off::Event::Up, in.x + 30, in.y + 20}});
+  RECT after;
+  GetWindowRect(top, &after);
+  EXPECT_EQ(after.right - after.left, before.right - before.left + 30);
+  EXPECT_EQ(after.bottom - after.top, before.bottom - before.top + 20);
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_TRUE(scrolls.empty());
+  // a zoomed window is not sized from its box
+  ShowWindow(top, SW_MAXIMIZE);
+  EXPECT_EQ(SendMessage(box, WM_NCHITTEST, 0, MAKELPARAM(in.x, in.y)), HTCLIENT);
+  DestroyWindow(top);
+}

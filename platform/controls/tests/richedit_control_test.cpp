@@ -15,6 +15,7 @@ namespace {
 
 std::vector<UINT> g_notes;  // EN_ codes seen by the parent (WM_COMMAND and WM_NOTIFY)
 std::vector<CHARRANGE> g_selChanges;
+std::vector<RECT> g_resizes;  // EN_REQUESTRESIZE rectangles
 
 LRESULT CALLBACK ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_COMMAND) {
@@ -25,6 +26,7 @@ LRESULT CALLBACK ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     auto* nm = reinterpret_cast<NMHDR*>(l);
     g_notes.push_back(nm->code);
     if (nm->code == EN_SELCHANGE) g_selChanges.push_back(reinterpret_cast<SELCHANGE*>(l)->chrg);
+    if (nm->code == EN_REQUESTRESIZE) g_resizes.push_back(reinterpret_cast<REQRESIZE*>(l)->rc);
     return 0;
   }
   return DefWindowProc(h, m, w, l);
@@ -36,6 +38,7 @@ class RichEditTest : public ControlsTest {
     ControlsTest::SetUp();
     g_notes.clear();
     g_selChanges.clear();
+    g_resizes.clear();
     WNDCLASS wc{};
     wc.lpfnWndProc = ParentProc;
     wc.lpszClassName = "QxRichParent";
@@ -104,6 +107,82 @@ DWORD WriteChunk(DWORD_PTR cookie, LPBYTE buf, LONG cb, LONG* pcb) {
   c->out.append(reinterpret_cast<const char*>(buf), n);
   *pcb = (LONG)n;
   return 0;
+}
+
+TEST_F(RichEditTest, OptionsWrappingResizeRequestsAndScrolling) {
+  // options: the edit-style ones are the window's style
+  EXPECT_EQ(SendMessage(re_, EM_GETOPTIONS, 0, 0), 0);
+  EXPECT_EQ(SendMessage(re_, EM_SETOPTIONS, ECOOP_SET, ECO_READONLY | ECO_SELECTIONBAR),
+            ECO_READONLY | ECO_SELECTIONBAR);
+  EXPECT_TRUE(GetWindowLong(re_, GWL_STYLE) & ES_READONLY);
+  EXPECT_EQ(SendMessage(re_, EM_SETOPTIONS, ECOOP_OR, ECO_AUTOVSCROLL),
+            ECO_READONLY | ECO_SELECTIONBAR | ECO_AUTOVSCROLL);
+  EXPECT_EQ(SendMessage(re_, EM_SETOPTIONS, ECOOP_AND, ECO_AUTOVSCROLL | ECO_SELECTIONBAR),
+            ECO_AUTOVSCROLL | ECO_SELECTIONBAR);
+  EXPECT_FALSE(GetWindowLong(re_, GWL_STYLE) & ES_READONLY);
+  EXPECT_EQ(SendMessage(re_, EM_SETOPTIONS, ECOOP_XOR, ECO_SELECTIONBAR), ECO_AUTOVSCROLL);
+  EXPECT_EQ(SendMessage(re_, EM_SETOPTIONS, 99, ECO_READONLY), ECO_AUTOVSCROLL);  // unknown: unchanged
+  CRichEditCtrl wrapper;
+  ASSERT_TRUE(wrapper.Attach(re_));
+  CRichEditCtrl* ctrl = &wrapper;
+  EXPECT_EQ(ctrl->GetOptions(), (UINT)ECO_AUTOVSCROLL);
+
+  // wrapping: at the window, at a width, or not at all
+  std::string words;
+  for (int i = 0; i < 12; ++i) words += "word" + std::to_string(i) + " ";
+  SetWindowText(re_, words.c_str());
+  const LRESULT atWindow = SendMessage(re_, EM_GETLINECOUNT, 0, 0);
+  EXPECT_GT(atWindow, 1);
+  EXPECT_TRUE(ctrl->SetTargetDevice(nullptr, 1));
+  EXPECT_EQ(SendMessage(re_, EM_GETLINECOUNT, 0, 0), 1);
+  ctrl->SetTargetDevice(nullptr, 1440);  // one inch: 96 pixels
+  EXPECT_GT(SendMessage(re_, EM_GETLINECOUNT, 0, 0), atWindow);
+  ctrl->SetTargetDevice(nullptr, 0);
+  EXPECT_EQ(SendMessage(re_, EM_GETLINECOUNT, 0, 0), atWindow);
+
+  // the size the text needs: asked for, and after each change
+  SendMessage(re_, EM_REQUESTRESIZE, 0, 0);
+  EXPECT_TRUE(g_resizes.empty());  // not without ENM_REQUESTRESIZE
+  SendMessage(re_, EM_SETEVENTMASK, 0, ENM_REQUESTRESIZE);
+  ctrl->RequestResize();
+  ASSERT_EQ(g_resizes.size(), 1u);
+  RECT client;
+  GetClientRect(re_, &client);
+  EXPECT_EQ(g_resizes[0].right - g_resizes[0].left, client.right);
+  const LONG two = g_resizes[0].bottom;
+  SetWindowText(re_, "one line");
+  ASSERT_EQ(g_resizes.size(), 2u);
+  EXPECT_LT(g_resizes[1].bottom, two);
+
+  // scrolling by lines and pages
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += "line " + std::to_string(i) + "\r\n";
+  SetWindowText(re_, many.c_str());
+  EXPECT_EQ(SendMessage(re_, EM_SCROLL, SB_LINEDOWN, 0), MAKELRESULT(1, TRUE));
+  EXPECT_EQ(SendMessage(re_, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
+  const LRESULT page = SendMessage(re_, EM_SCROLL, SB_PAGEDOWN, 0);
+  EXPECT_GT((short)LOWORD(page), 1);
+  EXPECT_EQ(SendMessage(re_, EM_SCROLL, SB_PAGEUP, 0), MAKELRESULT((WORD)-(short)LOWORD(page), TRUE));
+  EXPECT_EQ(SendMessage(re_, EM_SCROLL, SB_LINEUP, 0), MAKELRESULT((WORD)-1, TRUE));
+  EXPECT_EQ(SendMessage(re_, EM_SCROLL, SB_LINEUP, 0), MAKELRESULT(0, TRUE));  // at the top already
+  EXPECT_EQ(SendMessage(re_, EM_SCROLL, SB_THUMBPOSITION, 0), FALSE);
+
+  // the longer paragraph record: alignment kept, the rest reported as 0
+  PARAFORMAT2 pf{};
+  pf.cbSize = sizeof pf;
+  pf.dwMask = PFM_ALIGNMENT | PFM_SPACEBEFORE;
+  pf.wAlignment = PFA_CENTER;
+  pf.dySpaceBefore = 240;
+  SendMessage(re_, EM_SETSEL, 0, 0);
+  EXPECT_TRUE(ctrl->SetParaFormat(pf));
+  PARAFORMAT2 back{};
+  back.cbSize = sizeof back;
+  back.dySpaceBefore = 77;
+  ctrl->GetParaFormat(back);
+  EXPECT_EQ(back.cbSize, sizeof back);
+  EXPECT_EQ(back.wAlignment, PFA_CENTER);
+  EXPECT_EQ(back.dySpaceBefore, 0);
+  wrapper.Detach();
 }
 
 }  // namespace

@@ -394,6 +394,7 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParentWnd) {
     ::SendMessage(c, WM_SETFONT, (WPARAM)font, FALSE);
     if (CodeOf(c) & DLGC_DEFPUSHBUTTON) m_nDefID = item.id;
   }
+  ExecuteDlgInit(m_lpszTemplateName);  // combo-box and list-box items of the template
   HWND first = ::GetNextDlgTabItem(m_hWnd, nullptr, FALSE);
   if (SendMessage(WM_INITDIALOG, (WPARAM)HwndToValue(first), 0) && first) FocusControl(m_hWnd, ::GetNextDlgTabItem(m_hWnd, nullptr, FALSE));
   else UpdateDefaultLook(m_hWnd, ::GetFocus());

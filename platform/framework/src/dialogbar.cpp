@@ -42,6 +42,7 @@ BOOL CDialogBar::Create(CWnd* pParentWnd, LPCTSTR lpszTemplateName, UINT nStyle,
                               (HMENU)(UINT_PTR)item.id, nullptr, nullptr);
     if (c) ::SendMessage(c, WM_SETFONT, (WPARAM)font, FALSE);
   }
+  ExecuteDlgInit(lpszTemplateName);  // combo-box and list-box items of the template
   return TRUE;
 }
 

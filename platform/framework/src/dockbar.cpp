@@ -4,17 +4,23 @@
 
 #include <algorithm>
 
-namespace quilex::framework {
-// The window class of control bars and dock bars (the frame's face colour).
-LPCTSTR ControlBarClass() {
-  WNDCLASS wc{};
-  if (!::GetClassInfo(nullptr, AFX_WNDCONTROLBAR, &wc)) {
+BOOL AFXAPI AfxRegisterControlBarClasses() {
+  for (LPCTSTR name : {AFX_WNDCONTROLBAR, AFX_WNDCONTROLBAR42}) {
+    WNDCLASS wc{};
+    if (::GetClassInfo(nullptr, name, &wc)) continue;
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = &AfxWndProc;
     wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
-    wc.lpszClassName = AFX_WNDCONTROLBAR;
-    ::RegisterClass(&wc);
+    wc.lpszClassName = name;
+    if (!::RegisterClass(&wc)) return FALSE;
   }
+  return TRUE;
+}
+
+namespace quilex::framework {
+// The window class of control bars and dock bars (the frame's face colour).
+LPCTSTR ControlBarClass() {
+  AfxRegisterControlBarClasses();
   return AFX_WNDCONTROLBAR;
 }
 }  // namespace quilex::framework

@@ -4,11 +4,13 @@
 #include <platform/menu.h>
 #include <platform/resources.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace quilex::framework {
 namespace {
@@ -86,11 +88,17 @@ void CDocument::OnChangedViewList() {
 }
 
 void CDocument::UpdateFrameCounts() {
+  // the frames of the document's views, each once, numbered 1.. when there are several
+  std::vector<CFrameWnd*> frames;
   POSITION pos = GetFirstViewPosition();
   while (pos) {
     CView* v = GetNextView(pos);
     CFrameWnd* f = v->GetParentFrame();
-    if (f && f->m_hWnd) f->OnUpdateFrameTitle(TRUE);
+    if (f && f->m_hWnd && std::find(frames.begin(), frames.end(), f) == frames.end()) frames.push_back(f);
+  }
+  for (size_t i = 0; i < frames.size(); ++i) {
+    frames[i]->m_nWindow = frames.size() > 1 ? (int)i + 1 : 0;
+    frames[i]->OnUpdateFrameTitle(TRUE);
   }
 }
 
@@ -339,13 +347,6 @@ void CView::OnUpdate(CView*, LPARAM, CObject*) {
 }
 void CView::OnActivateView(BOOL, CView*, CView*) {}
 
-CFrameWnd* CView::GetParentFrame() const {
-  if (!m_hWnd) return nullptr;
-  for (CWnd* p = GetParent(); p; p = p->GetParent())
-    if (p->IsKindOf(RUNTIME_CLASS(CFrameWnd))) return (CFrameWnd*)p;
-  return nullptr;
-}
-
 BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   return m_pDocument && m_pDocument->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
@@ -370,6 +371,10 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_NOTIFY_EX_RANGE((UINT)(-520) /* TTN_NEEDTEXT */, 0, 0xFFFF, OnToolTipText)
   ON_WM_INITMENUPOPUP()
   ON_WM_MENUSELECT()
+  ON_WM_ACTIVATE()
+  ON_WM_NCACTIVATE()
+  ON_WM_ENABLE()
+  ON_MESSAGE(WM_COMMANDHELP, OnCommandHelp)
 END_MESSAGE_MAP()
 
 const RECT CFrameWnd::rectDefault = {(LONG)CW_USEDEFAULT, (LONG)CW_USEDEFAULT, 0, 0};
@@ -394,6 +399,7 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
     if (menu && ::IsMenu(menu)) ::DestroyMenu(menu);  // a window that was made destroyed its menu itself
     return FALSE;
   }
+  if (!(dwStyle & WS_CHILD)) m_hMenuDefault = ::GetMenu(m_hWnd);
   return TRUE;
 }
 
@@ -405,6 +411,11 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
   if (!Create(nullptr, title, dwDefaultStyle, rectDefault, pParentWnd, MAKEINTRESOURCE(nIDResource), 0, pContext))
     return FALSE;
   if (!m_hAccelTable) LoadAccelTable(MAKEINTRESOURCE(nIDResource));
+  // the icon of the same id, when the program has one
+  if (HICON icon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource))) {
+    SetIcon(icon, TRUE);
+    SetIcon(icon, FALSE);
+  }
   return TRUE;
 }
 
@@ -476,12 +487,22 @@ void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) {
 void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
   if (!m_hWnd) return;
   CDocument* doc = GetActiveDocument();
-  if (bAddToTitle && doc && (GetStyle() & WS_CHILD) == 0) {
-    CString t = m_strTitle.IsEmpty() ? doc->GetTitle() : doc->GetTitle() + " - " + m_strTitle;
-    SetWindowText(t);
-  } else {
-    SetWindowText(m_strTitle);
+  if (bAddToTitle && doc && (GetStyle() & WS_CHILD) == 0) UpdateFrameTitleForDocument(doc->GetTitle());
+  else SetWindowText(m_strTitle);
+}
+
+void CFrameWnd::UpdateFrameTitleForDocument(LPCTSTR lpszDocName) {
+  CString doc = lpszDocName ? lpszDocName : "";
+  if (m_nWindow > 0 && !doc.IsEmpty()) {
+    CString n;
+    n.Format(":%d", m_nWindow);
+    doc += n;
   }
+  CString t;
+  if (doc.IsEmpty()) t = m_strTitle;
+  else if (m_strTitle.IsEmpty()) t = doc;
+  else t = doc + " - " + m_strTitle;
+  SetWindowText(t);
 }
 
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
@@ -527,6 +548,10 @@ void CFrameWnd::OnClose() {
 }
 
 LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
+  if (m_nIdleFlags & idleMenu) {
+    m_nIdleFlags &= ~idleMenu;
+    OnUpdateFrameMenu(m_hMenuAlt);
+  }
   IdleUpdateBars((BOOL)wParam);  // src/layout.cpp
   return 0;
 }

@@ -82,6 +82,7 @@ BOOL CFormView::Create(LPCTSTR, LPCTSTR, DWORD dwStyle, const RECT& rect, CWnd* 
     }
     ::SendMessage(c, WM_SETFONT, (WPARAM)font, FALSE);
   }
+  ExecuteDlgInit(m_lpszTemplateName);  // combo-box and list-box items of the template
   // the form scrolls when the window is smaller than the template
   SetScrollSizes(MM_TEXT, total);
   return TRUE;

@@ -528,7 +528,7 @@ BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CMDIFrameWnd::CMDIFrameWnd() : m_hWndMDIClient(nullptr), m_hMenuDefault(nullptr) {}
+CMDIFrameWnd::CMDIFrameWnd() : m_hWndMDIClient(nullptr) {}
 CMDIFrameWnd::~CMDIFrameWnd() = default;
 
 HMENU CMDIFrameWnd::GetWindowMenuPopup(HMENU hMenuBar) {

@@ -10,6 +10,12 @@ constexpr DWORD kMiniBits = MFS_SYNCACTIVE | MFS_4THICKFRAME | MFS_THICKFRAME | 
 
 IMPLEMENT_DYNCREATE(CMiniFrameWnd, CFrameWnd)
 
+BEGIN_MESSAGE_MAP(CMiniFrameWnd, CFrameWnd)
+  ON_MESSAGE(WM_FLOATSTATUS, OnFloatStatus)
+  ON_WM_NCACTIVATE()
+  ON_WM_ACTIVATE()
+END_MESSAGE_MAP()
+
 CMiniFrameWnd::CMiniFrameWnd() : m_bSysTracking(FALSE), m_bInSys(FALSE), m_bActive(FALSE) {}
 CMiniFrameWnd::~CMiniFrameWnd() = default;
 
@@ -22,6 +28,7 @@ BOOL CMiniFrameWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWin
                              const RECT& rect, CWnd* pParentWnd, UINT nID) {
   m_strCaption = lpWindowName ? lpWindowName : "";
   m_strTitle = m_strCaption;
+  m_dwMiniStyle = dwStyle & kMiniBits;
   DWORD window = dwStyle & ~kMiniBits;
   if (dwStyle & (MFS_THICKFRAME | MFS_4THICKFRAME)) window |= WS_THICKFRAME;
   if (!lpClassName) lpClassName = AfxRegisterWndClass(CS_DBLCLKS, nullptr, (HBRUSH)(COLOR_BTNFACE + 1));

@@ -4,6 +4,7 @@
 #include <platform/framework.h>
 #include <platform/menu.h>
 #include <platform/offscreen.h>
+#include <platform/paint.h>
 #include <platform/testing/session.h>
 
 #include <gtest/gtest.h>
@@ -78,6 +79,36 @@ TEST_F(FrameMenuTest, PopupItemsFollowTheirUpdateRulesAndPromptsGoToTheFrame) {
                {off::Event::KeyDown, 0, 0, off::Button::Left, VK_ESCAPE}});
     EXPECT_EQ(State(file, 1) & MF_CHECKED, (UINT)MF_CHECKED);
     EXPECT_EQ(State(file, 2) & (MF_CHECKED | MFT_RADIOCHECK), (UINT)(MF_CHECKED | MFT_RADIOCHECK));
+    // the radio item shows the shared radio dot (a bullet in the middle of the check-mark cell)
+    MENUITEMINFO mii{};
+    mii.cbSize = sizeof mii;
+    mii.fMask = MIIM_CHECKMARKS;
+    ASSERT_TRUE(GetMenuItemInfo(file, 2, TRUE, &mii));
+    ASSERT_NE(mii.hbmpChecked, nullptr);
+    EXPECT_EQ(mii.hbmpChecked, quilex::menus::RadioDotBitmap());
+    {
+      HDC dc = CreateCompatibleDC(nullptr);
+      HGDIOBJ old = SelectObject(dc, mii.hbmpChecked);
+      const int w = GetSystemMetrics(SM_CXMENUCHECK), h = GetSystemMetrics(SM_CYMENUCHECK);
+      EXPECT_EQ(GetPixel(dc, w / 2, h / 2), RGB(0, 0, 0));
+      EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));
+      SelectObject(dc, old);
+      DeleteDC(dc);
+    }
+    // an item's own check bitmaps
+    HBITMAP own = CreateBitmap(13, 13, 1, 1, nullptr);
+    ASSERT_TRUE(SetMenuItemBitmaps(file, ID_CHECKED, MF_BYCOMMAND, nullptr, own));
+    ASSERT_TRUE(GetMenuItemInfo(file, 1, TRUE, &mii));
+    EXPECT_EQ(mii.hbmpChecked, own);
+    EXPECT_EQ(mii.hbmpUnchecked, nullptr);
+    CMenu* wrapped = CMenu::FromHandle(file);
+    CBitmap unchecked;
+    unchecked.Attach(CreateBitmap(13, 13, 1, 1, nullptr));
+    ASSERT_TRUE(wrapped->SetMenuItemBitmaps(1, MF_BYPOSITION, &unchecked, nullptr));
+    ASSERT_TRUE(GetMenuItemInfo(file, 1, TRUE, &mii));
+    EXPECT_EQ(mii.hbmpUnchecked, (HBITMAP)unchecked.GetSafeHandle());
+    EXPECT_EQ(mii.hbmpChecked, nullptr);
+    DeleteObject(own);
     CString text;
     GetMenuString(file, 4, text.GetBuffer(64), 64, MF_BYPOSITION);
     text.ReleaseBuffer();

@@ -82,12 +82,14 @@ CGdiObject::~CGdiObject() { DeleteObject(); }
 
 CGdiObject* PASCAL CGdiObject::FromHandle(HGDIOBJ h) {
   if (!h) return nullptr;
+  DWORD type = ::GetObjectType(h);
   {
+    // the permanent object, when it is of the handle's class: a plain
+    // CGdiObject holding a stock brush is no CBrush for CBrush::FromHandle
     std::lock_guard<std::mutex> lock(gMapMutex);
     auto it = GdiMap().find(h);
-    if (it != GdiMap().end()) return it->second;
+    if (it != GdiMap().end() && WrapperFits(it->second, type)) return it->second;
   }
-  DWORD type = ::GetObjectType(h);
   auto& temps = Temps().gdi;
   auto it = temps.find(h);
   if (it != temps.end()) {

@@ -1,6 +1,7 @@
 // Device contexts: creation, state, selection, mapping modes, clipping,
 // SaveDC/RestoreDC, device capabilities.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "gdi_internal.h"
@@ -11,8 +12,13 @@ namespace {
 int gScreenW = 1920, gScreenH = 1080;
 }
 
-int ScreenWidth() { return gScreenW; }
-int ScreenHeight() { return gScreenH; }
+std::atomic<SIZE (*)()> gScreenSource{nullptr};
+SIZE ScreenSize() {
+  if (auto source = gScreenSource.load()) return source();
+  return SIZE{gScreenW, gScreenH};
+}
+int ScreenWidth() { return ScreenSize().cx; }
+int ScreenHeight() { return ScreenSize().cy; }
 
 void SetScreenSizeInternal(int w, int h) {
   gScreenW = w;
@@ -184,6 +190,7 @@ bool WriteSurfacePng(cairo_surface_t* s, const std::string& path) {
 }
 
 void SetScreenSize(int width, int height) { SetScreenSizeInternal(width, height); }
+void SetScreenSizeSource(SIZE (*source)()) { quilex::gdi::gScreenSource = source; }
 
 }  // namespace quilex
 
@@ -603,7 +610,8 @@ int GetDeviceCaps(HDC hdc, int index) {
   DeviceContext* dc = DC(hdc);
   if (!dc) return 0;
   bool printer = dc->kind == DcKind::Printer;
-  int w = printer ? dc->width : gScreenW, h = printer ? dc->height : gScreenH;
+  const SIZE screen = printer ? SIZE{0, 0} : ScreenSize();
+  int w = printer ? dc->width : screen.cx, h = printer ? dc->height : screen.cy;
   switch (index) {
     case DRIVERVERSION: return 0x4000;
     case TECHNOLOGY: return printer ? DT_RASPRINTER : DT_RASDISPLAY;

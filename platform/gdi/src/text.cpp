@@ -12,12 +12,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <strings.h>
 #include <filesystem>
+#include <list>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <strings.h>
 #include <vector>
@@ -173,6 +176,7 @@ FaceMetrics ReadFaceMetrics(PangoFont* font) {
 struct Realized {
   PangoFontDescription* desc = nullptr;
   uint64_t id = 0;  // unique for the process: layouts remember fonts by it, never by address
+  uint32_t runFont = 0;  // the font's part of the key of kept runs: equal for equal fonts at one size
   double em = 0;       // pixels
   double scaleX = 1;   // lfWidth stretch
   TEXTMETRIC tm{};
@@ -205,6 +209,21 @@ Realized* Realize(Font* f, int devHeight, int devWidth, int dpi) {
   static std::atomic<uint64_t> nextId{1};
   r->id = nextId++;
   const LOGFONT& lf = f->lf;
+  {
+    // what the font is, not which object: fonts made again alike share kept
+    // runs.  One number per distinct font and size for the process (a few
+    // dozen bytes each, as many as the program uses).
+    LOGFONT k = lf;
+    const size_t face = strnlen(k.lfFaceName, LF_FACESIZE);
+    std::memset(k.lfFaceName + face, 0, LF_FACESIZE - face);
+    const int32_t sizes[3] = {devHeight, devWidth, dpi};
+    std::string what(reinterpret_cast<const char*>(&k.lfHeight), offsetof(LOGFONT, lfFaceName) + LF_FACESIZE);
+    what.append(reinterpret_cast<const char*>(sizes), sizeof sizes);
+    static std::mutex mu;
+    static std::unordered_map<std::string, uint32_t> numbers;
+    std::lock_guard<std::mutex> g(mu);
+    r->runFont = numbers.emplace(std::move(what), (uint32_t)numbers.size()).first->second;
+  }
   r->face = quilex::SubstituteFace(lf.lfFaceName, lf.lfPitchAndFamily);
   int weight = lf.lfWeight <= 0 ? FW_NORMAL : std::clamp<int>(lf.lfWeight, 100, 1000);
   r->desc = pango_font_description_new();
@@ -262,58 +281,105 @@ Realized* CurrentFont(DeviceContext* dc) {
   return Realize(f, h, w, dc->dpiY);
 }
 
-// One layout per thread is reused from run to run (creating one per run costs
-// more than laying the text out); a nested use gets a fresh one.
-struct LayoutCache {
+// Short runs are remembered per thread, most recently used first: the
+// layouts of the last kCachedLayouts runs drawn (the same text in the same
+// font with the same underlines and spacing draws from the laid-out glyphs
+// again: a grid repaints the same cells) and the widths of the last
+// kCachedExtents runs measured (callers measure many prefixes of a text to
+// break or shorten it).  A kept layout is never changed, so what it draws
+// is what a new one would.  Other runs share one reusable layout (creating
+// one per run costs more than laying the text out); a nested use of it gets
+// a fresh one.
+constexpr size_t kCachedLayouts = 4096;
+constexpr size_t kCachedExtents = 32768;
+constexpr int kMaxCachedText = 256;  // bytes
+
+struct ReusedLayout {
   PangoLayout* l = nullptr;
   bool busy = false;
   uint64_t font = 0;  // Realized::id of the font set on the layout
   bool attrs = false;
-  ~LayoutCache() {
+  ~ReusedLayout() {
     if (l) g_object_unref(l);
   }
 };
-LayoutCache& Cache() {
-  thread_local LayoutCache c;
+ReusedLayout& Reused() {
+  thread_local ReusedLayout c;
+  return c;
+}
+
+struct KeptLayout {
+  std::string key;
+  PangoLayout* l;
+  int width;  // device pixels (LayoutWidth)
+};
+// Entries by key, most recently used first, at most `capacity`.
+template <class Entry>
+struct Lru {
+  explicit Lru(size_t capacity) : capacity(capacity) {}
+  size_t capacity;
+  std::list<Entry> order;
+  std::unordered_map<std::string_view, typename std::list<Entry>::iterator> index;
+  // The entry of `key` moved to the front, or null.
+  Entry* Find(const std::string& key) {
+    auto it = index.find(key);
+    if (it == index.end()) return nullptr;
+    order.splice(order.begin(), order, it->second);
+    return &order.front();
+  }
+  // Adds an entry (its `key` member the key) at the front; the oldest goes
+  // (through `drop`) when there are more than `capacity`.
+  template <class Drop>
+  Entry& Add(Entry e, Drop drop) {
+    order.push_front(std::move(e));
+    index.emplace(order.front().key, order.begin());
+    if (order.size() > capacity) {
+      Entry& last = order.back();
+      index.erase(last.key);
+      drop(last);
+      order.pop_back();
+    }
+    return order.front();
+  }
+};
+struct LayoutLru : Lru<KeptLayout> {
+  LayoutLru() : Lru(kCachedLayouts) {}
+  ~LayoutLru() {
+    for (KeptLayout& k : order) g_object_unref(k.l);
+  }
+};
+LayoutLru& Layouts() {
+  thread_local LayoutLru c;
+  return c;
+}
+struct KeptExtent {
+  std::string key;
+  int width;
+};
+Lru<KeptExtent>& Extents() {
+  thread_local Lru<KeptExtent> c(kCachedExtents);
   return c;
 }
 
 struct Layout {
   PangoLayout* l = nullptr;
-  bool cached = false;
+  int width = -1;  // known width, -1 when still to measure
+  bool reused = false;
   Layout() = default;
   Layout(const Layout&) = delete;
   Layout& operator=(const Layout&) = delete;
   ~Layout() {
-    if (cached) Cache().busy = false;
+    if (reused) Reused().busy = false;
     else if (l) g_object_unref(l);
   }
 };
 
-// A one-line layout of `text` in the DC's font; `ulStart/ulEnd` underline a byte range.
-void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, int len, int ulStart = -1,
-                int ulEnd = -1) {
-  LayoutCache& cache = Cache();
-  PangoLayout* l;
-  bool fresh = false;
-  if (!cache.busy) {
-    if (!cache.l) {
-      cache.l = pango_layout_new(Env().ctx);
-      pango_layout_set_single_paragraph_mode(cache.l, TRUE);
-    }
-    cache.busy = true;
-    out.cached = true;
-    l = cache.l;
-  } else {
-    l = pango_layout_new(Env().ctx);
-    pango_layout_set_single_paragraph_mode(l, TRUE);
-    fresh = true;
-  }
-  out.l = l;
-  if (fresh || cache.font != rf->id) {
-    pango_layout_set_font_description(l, rf->desc);
-    if (!fresh) cache.font = rf->id;
-  }
+int LayoutWidth(PangoLayout* l, Realized* rf);
+
+// Text, font and attributes on a layout.
+void SetUpLayout(PangoLayout* l, DeviceContext* dc, Realized* rf, const char* text, int len, int ulStart, int ulEnd,
+                 bool setFont, bool clearAttrs, bool* attrsSet) {
+  if (setFont) pango_layout_set_font_description(l, rf->desc);
   // invalid UTF-8 is drawn as replacement characters, never rejected
   len = std::max(len, 0);
   if (g_utf8_validate(text, len, nullptr)) {
@@ -325,6 +391,7 @@ void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, 
   }
   Font* f = dc->st.font ? dc->st.font : StockFont(SYSTEM_FONT);
   bool want = f->lf.lfUnderline || f->lf.lfStrikeOut || (ulStart >= 0 && ulEnd > ulStart) || dc->st.charExtra;
+  *attrsSet = want;
   if (want) {
     PangoAttrList* attrs = pango_attr_list_new();
     if (f->lf.lfUnderline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
@@ -339,11 +406,70 @@ void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, 
       pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(dc->st.charExtra * PANGO_SCALE));
     pango_layout_set_attributes(l, attrs);
     pango_attr_list_unref(attrs);
-    if (!fresh) cache.attrs = true;
-  } else if (fresh || cache.attrs) {
+  } else if (clearAttrs) {
     pango_layout_set_attributes(l, nullptr);
-    if (!fresh) cache.attrs = false;
   }
+}
+
+PangoLayout* NewLayout() {
+  PangoLayout* l = pango_layout_new(Env().ctx);
+  pango_layout_set_single_paragraph_mode(l, TRUE);
+  return l;
+}
+
+// The key of a run: font, underlined range, character spacing, then the bytes.
+std::string RunKey(DeviceContext* dc, Realized* rf, const char* text, int len, int ulStart, int ulEnd) {
+  const int32_t head[4] = {(int32_t)rf->runFont, ulStart, ulEnd, (int32_t)dc->st.charExtra};
+  std::string key;
+  key.reserve(sizeof head + (size_t)len);
+  key.append(reinterpret_cast<const char*>(head), sizeof head);
+  key.append(text, (size_t)len);
+  return key;
+}
+
+// The shared reusable layout set up for a run (a fresh one when it is in use).
+void ReuseLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, int len, int ulStart, int ulEnd) {
+  bool attrs = false;
+  ReusedLayout& reused = Reused();
+  if (!reused.busy) {
+    if (!reused.l) reused.l = NewLayout();
+    reused.busy = true;
+    out.reused = true;
+    out.l = reused.l;
+    SetUpLayout(out.l, dc, rf, text, len, ulStart, ulEnd, reused.font != rf->id, reused.attrs, &attrs);
+    reused.font = rf->id;
+    reused.attrs = attrs;
+  } else {
+    out.l = NewLayout();
+    SetUpLayout(out.l, dc, rf, text, len, ulStart, ulEnd, true, false, &attrs);
+  }
+}
+
+// A one-line layout of `text` in the DC's font; `ulStart/ulEnd` underline a byte range.
+void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, int len, int ulStart = -1,
+                int ulEnd = -1) {
+  len = std::max(len, 0);
+  if (len > kMaxCachedText) {
+    ReuseLayout(out, dc, rf, text, len, ulStart, ulEnd);
+    return;
+  }
+  std::string key = RunKey(dc, rf, text, len, ulStart, ulEnd);
+  LayoutLru& lru = Layouts();
+  KeptLayout* k = lru.Find(key);
+  if (!k) {
+    PangoLayout* l = NewLayout();
+    bool attrs = false;
+    SetUpLayout(l, dc, rf, text, len, ulStart, ulEnd, true, false, &attrs);
+    k = &lru.Add(KeptLayout{std::move(key), l, LayoutWidth(l, rf)}, [](KeptLayout& gone) { g_object_unref(gone.l); });
+  }
+  out.l = static_cast<PangoLayout*>(g_object_ref(k->l));  // kept alive even if a nested run evicts it
+  out.width = k->width;
+}
+
+// The device width of a made layout.
+int WidthOf(Layout& lay, Realized* rf) {
+  if (lay.width < 0) lay.width = LayoutWidth(lay.l, rf);
+  return lay.width;
 }
 
 int LayoutWidth(PangoLayout* l, Realized* rf) {
@@ -388,39 +514,25 @@ void DrawSymbols(DeviceContext* dc, Realized* rf, double x, double y, const char
 }
 }  // namespace
 
-namespace {
-// Widths of runs measured before, per thread: a run's width depends only on
-// the realized font (its id is never reused), the character spacing and the
-// bytes, and programs measure the same labels at every paint.
-struct WidthCache {
-  std::unordered_map<std::string, int> widths;
-  static constexpr size_t kMax = 16384;
-};
-WidthCache& Widths() {
-  thread_local WidthCache c;
-  return c;
-}
-}  // namespace
-
 // Device-space width of a run.
 int RunWidth(DeviceContext* dc, const char* text, int len) {
   if (len <= 0) return 0;
   Realized* rf = CurrentFont(dc);
   if (IsSymbolFont(dc)) return SymbolCell(rf) * len;
-  std::string key;
-  key.reserve(sizeof(rf->id) + sizeof(int) + (size_t)len);
-  key.append(reinterpret_cast<const char*>(&rf->id), sizeof(rf->id));
-  key.append(reinterpret_cast<const char*>(&dc->st.charExtra), sizeof(int));
-  key.append(text, (size_t)len);
-  WidthCache& cache = Widths();
-  auto it = cache.widths.find(key);
-  if (it != cache.widths.end()) return it->second;
+  if (len > kMaxCachedText) {
+    Layout lay;
+    ReuseLayout(lay, dc, rf, text, len, -1, -1);
+    return WidthOf(lay, rf);
+  }
+  // measured only: the width is kept, not the layout
+  std::string key = RunKey(dc, rf, text, len, -1, -1);
+  auto& extents = Extents();
+  if (KeptExtent* e = extents.Find(key)) return e->width;
   Layout lay;
-  MakeLayout(lay, dc, rf, text, len);
-  int w = LayoutWidth(lay.l, rf);
-  if (cache.widths.size() >= WidthCache::kMax) cache.widths.clear();
-  cache.widths.emplace(std::move(key), w);
-  return w;
+  ReuseLayout(lay, dc, rf, text, len, -1, -1);
+  const int width = WidthOf(lay, rf);
+  extents.Add(KeptExtent{std::move(key), width}, [](KeptExtent&) {});
+  return width;
 }
 
 const TEXTMETRIC& DeviceMetrics(DeviceContext* dc) { return CurrentFont(dc)->tm; }
@@ -468,7 +580,7 @@ void DrawRun(DeviceContext* dc, double rx, double ry, double x, double y, const 
   }
   Layout lay;
   MakeLayout(lay, dc, rf, text, len, ulStart, ulEnd);
-  DrawLayout(dc, rf, lay.l, LayoutWidth(lay.l, rf), rx, ry, x, y, opaque);
+  DrawLayout(dc, rf, lay.l, WidthOf(lay, rf), rx, ry, x, y, opaque);
 }
 
 // TextOut without per-character advances: one layout for measuring and drawing.
@@ -477,7 +589,7 @@ int DrawAlignedRun(DeviceContext* dc, double rx, double ry, UINT align, const ch
   bool symbols = IsSymbolFont(dc);
   Layout lay;
   if (!symbols) MakeLayout(lay, dc, rf, text, len);
-  int width = symbols ? SymbolCell(rf) * len : LayoutWidth(lay.l, rf);
+  int width = symbols ? SymbolCell(rf) * len : WidthOf(lay, rf);
   double x = rx, y = ry;
   UINT h = align & (TA_LEFT | TA_RIGHT | TA_CENTER);
   if (h == TA_CENTER) x -= width / 2;
@@ -640,7 +752,7 @@ BOOL GetTextExtentExPoint(HDC hdc, LPCTSTR text, int count, int maxExtent, LPINT
   Realized* rf = CurrentFont(dc);
   Layout lay;
   MakeLayout(lay, dc, rf, text, count);
-  int total = LayoutWidth(lay.l, rf);
+  int total = WidthOf(lay, rf);
   auto starts = CharStarts(text, count);
   int fitBytes = 0;
   double sx = std::fabs(dc->ScaleX());

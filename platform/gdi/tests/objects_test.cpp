@@ -104,6 +104,32 @@ TEST(GdiObjects, WrappersReturnThePreviousSelection) {
   EXPECT_EQ(GetObjectType(c.dc), (DWORD)OBJ_MEMDC);
 }
 
+TEST(GdiObjects, AStockObjectHeldByAPlainWrapperComesBackAsItsOwnClass) {
+  Canvas c(8, 8);
+  CDC dc;
+  dc.Attach(c.dc);
+  // a stock brush and font selected through plain CGdiObject wrappers
+  CGdiObject white, gui;
+  ASSERT_TRUE(white.CreateStockObject(WHITE_BRUSH));
+  ASSERT_TRUE(gui.CreateStockObject(DEFAULT_GUI_FONT));
+  dc.SelectObject(&white);
+  dc.SelectObject(&gui);
+  CBrush red(RGB(255, 0, 0));
+  CBrush* old = dc.SelectObject(&red);
+  ASSERT_NE(old, nullptr);
+  EXPECT_TRUE(old->IsKindOf(RUNTIME_CLASS(CBrush)));
+  EXPECT_EQ(old->GetSafeHandle(), GetStockObject(WHITE_BRUSH));
+  LOGBRUSH lb{};
+  ASSERT_TRUE(old->GetLogBrush(&lb));
+  EXPECT_EQ(lb.lbColor, RGB(255, 255, 255));
+  CFont* font = dc.GetCurrentFont();
+  ASSERT_NE(font, nullptr);
+  EXPECT_TRUE(font->IsKindOf(RUNTIME_CLASS(CFont)));
+  dc.SelectObject(old);
+  quilex::DeleteTempGdiObjects();
+  dc.Detach();
+}
+
 namespace {
 void DrawPicture(CDC& dc) {
   CBrush fill(RGB(20, 120, 220));

@@ -432,3 +432,66 @@ TEST(GdiText, RepeatedMeasurementsFollowFontAndSpacing) {
   DeleteObject(small);
   DeleteObject(large);
 }
+
+namespace {
+// A picture of a few runs: plain, underlined, with a prefix underline, with
+// character spacing, and the same text in two fonts; and their extents.
+struct Runs {
+  std::string pixels;
+  std::vector<LONG> extents;
+};
+Runs DrawRuns(HFONT plain, HFONT underlined) {
+  Canvas c(220, 90);
+  SelectObject(c.dc, plain);
+  Runs r;
+  const char* texts[] = {"500001.12", "Grid cell", "Gr\xC3\xBC\xC3\x9F", "\xFF bad"};
+  int y = 0;
+  for (const char* t : texts) {
+    SIZE s{};
+    GetTextExtentPoint32(c.dc, t, (int)std::strlen(t), &s);
+    r.extents.push_back(s.cx);
+    TextOut(c.dc, 2, y, t, (int)std::strlen(t));
+    y += 14;
+  }
+  SelectObject(c.dc, underlined);
+  TextOut(c.dc, 2, y, "Grid cell", 9);
+  RECT rc{120, 0, 220, 20};
+  DrawText(c.dc, "&File", -1, &rc, DT_LEFT);
+  SetTextCharacterExtra(c.dc, 2);
+  SelectObject(c.dc, plain);
+  TextOut(c.dc, 120, 30, "Grid cell", 9);
+  SetTextCharacterExtra(c.dc, 0);
+  TextOut(c.dc, 120, 50, "Grid cell", 9);
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  r.pixels = c.Snapshot();
+  return r;
+}
+}  // namespace
+
+TEST(GdiText, KeptLayoutsDrawAndMeasureAsNewOnes) {
+  HFONT plain = Font("Arial", -12), underlined = Font("Arial", -12, FW_NORMAL, 0, false, true);
+  // first on a fresh thread (nothing kept), then here twice (the second from kept layouts)
+  Runs fresh;
+  std::thread([&] { fresh = DrawRuns(plain, underlined); }).join();
+  Runs first = DrawRuns(plain, underlined), again = DrawRuns(plain, underlined);
+  EXPECT_EQ(first.extents, fresh.extents);
+  EXPECT_EQ(again.extents, fresh.extents);
+  EXPECT_TRUE(first.pixels == fresh.pixels);
+  EXPECT_TRUE(again.pixels == fresh.pixels);
+  // more runs than are kept: the old ones are laid out again, alike
+  {
+    Canvas c(10, 10);
+    SelectObject(c.dc, plain);
+    for (int i = 0; i < 5000; ++i) {
+      const std::string t = std::to_string(i) + ".7";
+      SIZE s;
+      GetTextExtentPoint32(c.dc, t.c_str(), (int)t.size(), &s);
+    }
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  }
+  Runs after = DrawRuns(plain, underlined);
+  EXPECT_EQ(after.extents, fresh.extents);
+  EXPECT_TRUE(after.pixels == fresh.pixels);
+  DeleteObject(plain);
+  DeleteObject(underlined);
+}

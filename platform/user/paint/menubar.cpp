@@ -1,5 +1,6 @@
 // Layout and drawing of menu bars and pop-up menus in the classic look.
 #include "menudraw.h"
+#include <platform/menumarks.h>
 
 #include <algorithm>
 #include <cctype>
@@ -293,7 +294,9 @@ void DrawPopup(HDC dc, HMENU menu, const PopupLayout& l, int hot, HWND owner) {
     const bool checked = (it.state & MFS_CHECKED) != 0;
     HBITMAP own = checked ? it.checked : it.unchecked;
     if (!own && !checked && it.bitmap) own = it.bitmap;
-    if (own) {
+    if (own && own == quilex::menus::RadioDotBitmap()) {
+      DrawBullet(dc, check, mark);  // the shared radio dot takes the item's colours
+    } else if (own) {
       SIZE s = BitmapSize(own);
       DrawBitmapAt(dc, own, check.left + (kCheckColumn - s.cx) / 2, check.top + (r.bottom - r.top - s.cy) / 2);
     } else if (checked) {
@@ -457,3 +460,22 @@ void RedrawBar(HWND hwnd) {
 }
 
 }  // namespace quilex::menus
+
+HBITMAP quilex::menus::MakeRadioDot() {
+  const int w = GetSystemMetrics(SM_CXMENUCHECK), h = GetSystemMetrics(SM_CYMENUCHECK);
+  HBITMAP bmp = CreateBitmap(w, h, 1, 1, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  RECT all{0, 0, w, h};
+  FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  DrawBullet(dc, all, RGB(0, 0, 0));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return bmp;
+}
+
+BOOL CMenu::SetMenuItemBitmaps(UINT nPosition, UINT nFlags, const CBitmap* pBmpUnchecked, const CBitmap* pBmpChecked) {
+  return ::SetMenuItemBitmaps(m_hMenu, nPosition, nFlags,
+                              pBmpUnchecked ? (HBITMAP)pBmpUnchecked->GetSafeHandle() : nullptr,
+                              pBmpChecked ? (HBITMAP)pBmpChecked->GetSafeHandle() : nullptr);
+}

@@ -23,6 +23,8 @@ struct ItemView {
   bool ownerDraw() const { return (type & MFT_OWNERDRAW) != 0; }
 };
 std::vector<ItemView> ReadItems(HMENU menu);
+// The shared radio dot (monochrome, check-mark size, black dot on white).
+HBITMAP MakeRadioDot();
 // The mnemonic of a text (the character after a single "&"), upper case; 0 for none.
 int Mnemonic(const std::string& text);
 

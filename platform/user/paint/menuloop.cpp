@@ -849,6 +849,7 @@ BOOL GetMenuItemRect(HWND hWnd, HMENU hMenu, UINT uItem, LPRECT lprcItem) {
 namespace quilex::menus {
 
 void Install() {
+  quilex::menus::SetRadioDotMaker(&MakeRadioDot);
   quilex::user::SetMenuLoopRunner(&TrackPopup);
   quilex::user::SetMenuLoopEnder(&EndLoop);
 }

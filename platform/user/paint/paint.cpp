@@ -23,7 +23,11 @@ std::mutex g_m;
 std::map<HWND, Surface> g_surfaces;
 std::atomic<void (*)(HWND)> g_present{nullptr};
 
+// Bumped whenever a window's image may have changed (see ComposeScreen).
+std::atomic<unsigned> g_imagesChanged{0};
+
 void Present(HWND h) {
+  ++g_imagesChanged;
   auto hook = g_present.load();
   if (hook && h && IsWindow(h)) hook(GetAncestor(h, GA_ROOT));
 }
@@ -81,11 +85,123 @@ HRGN VisibleRegion(HWND h, bool window, bool clipChildren) {
 
 cairo_surface_t* ScreenSurface() {
   std::lock_guard<std::mutex> g(g_m);
-  if (!g_screen) {
-    g_screen = cairo_image_surface_create(CAIRO_FORMAT_RGB24, GetSystemMetrics(SM_CXSCREEN),
-                                          GetSystemMetrics(SM_CYSCREEN));
+  const int w = std::max(1, GetSystemMetrics(SM_CXSCREEN)), h = std::max(1, GetSystemMetrics(SM_CYSCREEN));
+  if (g_screen && (cairo_image_surface_get_width(g_screen) != w || cairo_image_surface_get_height(g_screen) != h)) {
+    cairo_surface_destroy(g_screen);  // the screen changed size
+    g_screen = nullptr;
   }
+  if (!g_screen) g_screen = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
   return g_screen;
+}
+
+// The visible top-level windows of this process, topmost first.
+std::vector<HWND> OwnTopLevels() {
+  std::vector<HWND> out;
+  const DWORD self = GetCurrentProcessId();
+  for (HWND h = GetWindow(GetDesktopWindow(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    if (pid == self && IsWindowVisible(h)) out.push_back(h);
+  }
+  return out;
+}
+
+// The screen's image as the windows show it (bottom window first, so the
+// top one is seen where they overlap); what is not a window is black.  It is
+// made again only when a window's image, place or stacking changed since the
+// last time (screen DCs that only measure cost little); a copy is kept so
+// that releasing a screen DC on which nothing was drawn writes nothing back.
+struct ScreenImage {
+  unsigned imagesChanged = ~0u;
+  std::vector<std::pair<HWND, RECT>> windows;
+  std::vector<unsigned char> copy;
+} g_screenImage;
+
+std::vector<unsigned char> PixelsOf(cairo_surface_t* s) {
+  cairo_surface_flush(s);
+  const unsigned char* d = cairo_image_surface_get_data(s);
+  return std::vector<unsigned char>(d, d + (size_t)cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
+}
+
+void ComposeScreen(cairo_surface_t* screen) {
+  std::vector<HWND> tops = OwnTopLevels();
+  std::vector<std::pair<HWND, RECT>> windows;
+  for (HWND h : tops) windows.emplace_back(h, ScreenWindowRect(h));
+  const size_t bytes = (size_t)cairo_image_surface_get_stride(screen) * cairo_image_surface_get_height(screen);
+  if (g_screenImage.imagesChanged == g_imagesChanged.load() && g_screenImage.copy.size() == bytes &&
+      std::equal(windows.begin(), windows.end(), g_screenImage.windows.begin(), g_screenImage.windows.end(),
+                 [](const auto& a, const auto& b) { return a.first == b.first && EqualRect(&a.second, &b.second); }))
+    return;
+  cairo_t* cr = cairo_create(screen);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+    cairo_surface_t* s = quilex::paint::WindowSurface(*it);
+    if (!s) continue;
+    cairo_surface_flush(s);
+    const RECT r = ScreenWindowRect(*it);
+    cairo_set_source_surface(cr, s, r.left, r.top);
+    cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    cairo_fill(cr);
+  }
+  cairo_destroy(cr);
+  g_screenImage.copy = PixelsOf(screen);
+  g_screenImage.windows = std::move(windows);
+  g_screenImage.imagesChanged = g_imagesChanged.load();
+}
+
+bool RegionRects(HRGN rgn, std::vector<RECT>* out);
+
+// What was drawn on the screen goes into the windows, each where it can be
+// seen (nothing into the parts that windows above it cover).
+void ScatterScreen(cairo_surface_t* screen) {
+  std::vector<unsigned char> now = PixelsOf(screen);
+  if (now == g_screenImage.copy) return;  // nothing was drawn
+  g_screenImage.copy = std::move(now);
+  HRGN covered = CreateRectRgn(0, 0, 0, 0);
+  std::vector<RECT> rects;
+  for (HWND top : OwnTopLevels()) {
+    const RECT r = ScreenWindowRect(top);
+    HRGN seen = CreateRectRgnIndirect(&r);
+    CombineRgn(seen, seen, covered, RGN_DIFF);
+    CombineRgn(covered, covered, seen, RGN_OR);
+    cairo_surface_t* s = quilex::paint::WindowSurface(top);
+    if (s && RegionRects(seen, &rects) && !rects.empty()) {
+      cairo_t* cr = cairo_create(s);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      for (const RECT& v : rects) cairo_rectangle(cr, v.left - r.left, v.top - r.top, v.right - v.left, v.bottom - v.top);
+      cairo_clip(cr);
+      cairo_set_source_surface(cr, screen, -r.left, -r.top);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+      cairo_surface_mark_dirty(s);
+      Present(top);
+    }
+    DeleteObject(seen);
+  }
+  DeleteObject(covered);
+}
+
+// The window each window DC draws on (screen DCs: null), for WindowFromDC
+// and for ReleaseDC of a screen DC.
+std::mutex g_dcLock;
+std::map<HDC, HWND> g_dcWindows;
+HDC Remember(HDC dc, HWND h) {
+  if (dc) {
+    std::lock_guard<std::mutex> g(g_dcLock);
+    g_dcWindows[dc] = h;
+  }
+  return dc;
+}
+// Forgets a DC; true when it was a screen DC.
+bool Forget(HDC dc) {
+  std::lock_guard<std::mutex> g(g_dcLock);
+  auto it = g_dcWindows.find(dc);
+  if (it == g_dcWindows.end()) return false;
+  const bool screen = it->second == nullptr;
+  g_dcWindows.erase(it);
+  return screen;
 }
 
 // A DC on a window's part (`window`: the whole window, else the client
@@ -93,10 +209,12 @@ cairo_surface_t* ScreenSurface() {
 HDC MakeWindowDC(HWND h, bool window, bool clipChildren, HRGN extra, bool throughLock = false) {
   quilex::paint::Install();
   if (!h) {
+    // the screen: what the windows show, drawn over on release
     cairo_surface_t* s = ScreenSurface();
-    return quilex::CreateDCForSurface(s, POINT{0, 0},
-                                      SIZE{cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)},
-                                      extra);
+    ComposeScreen(s);
+    return Remember(quilex::CreateDCForSurface(
+                        s, POINT{0, 0}, SIZE{cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)}, extra),
+                    nullptr);
   }
   if (!IsWindow(h)) return nullptr;
   HWND top = GetAncestor(h, GA_ROOT);
@@ -112,7 +230,7 @@ HDC MakeWindowDC(HWND h, bool window, bool clipChildren, HRGN extra, bool throug
   HDC dc = quilex::CreateDCForSurface(surface, POINT{area.left - topRect.left, area.top - topRect.top},
                                       SIZE{area.right - area.left, area.bottom - area.top}, rgn);
   DeleteObject(rgn);
-  return dc;
+  return Remember(dc, h);
 }
 
 // The rectangles of a region.
@@ -604,9 +722,17 @@ HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags) {
   return dc;
 }
 int ReleaseDC(HWND hWnd, HDC hDC) {
+  const bool screen = hDC && Forget(hDC);
   const int done = hDC && DeleteDC(hDC) ? 1 : 0;
+  if (done && screen) ScatterScreen(ScreenSurface());
   if (done) Present(hWnd);
   return done;
+}
+
+HWND WindowFromDC(HDC hDC) {
+  std::lock_guard<std::mutex> g(g_dcLock);
+  auto it = g_dcWindows.find(hDC);
+  return it == g_dcWindows.end() ? nullptr : it->second;
 }
 
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
@@ -631,7 +757,10 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
 }
 
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* ps) {
-  if (ps && ps->hdc) DeleteDC(ps->hdc);
+  if (ps && ps->hdc) {
+    Forget(ps->hdc);
+    DeleteDC(ps->hdc);
+  }
   if (ps && ps->fRestore) ShowCaret(hWnd);
   Present(hWnd);
   return TRUE;
@@ -845,6 +974,7 @@ void Install() {
     quilex::user::SetDefProcExtension(&DefaultPainting);
     quilex::user::SetRegionReader(&RegionRects);
     quilex::SetSysColorSource([](int i) -> COLORREF { return GetSysColor(i); });
+    quilex::SetScreenSizeSource([] { return SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; });
     quilex::menus::Install();
     quilex::user::BitmapConverters bitmaps;
     bitmaps.toDib = &PackedDibOf;

@@ -1,5 +1,6 @@
 // CCmdTarget, CCmdUI and CWnd: message-map lookup, the handle maps, window
 // creation through objects, dispatch with deferred PostNcDestroy.
+#include <platform/exceptions.h>
 #include <platform/winthread.h>
 #include <platform/menu.h>
 
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <new>
+#include <stdexcept>
 #include <unordered_set>
 
 using namespace quilex::user;
@@ -151,9 +154,12 @@ void CCmdUI::SetRadio(BOOL bOn) {
     // a radio mark instead of a tick
     MENUITEMINFO mii{};
     mii.cbSize = sizeof mii;
-    mii.fMask = MIIM_FTYPE | MIIM_STATE;
+    mii.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_CHECKMARKS;
     if (!::GetMenuItemInfo(m_pMenu->m_hMenu, m_nIndex, TRUE, &mii)) return;
     mii.fType |= MFT_RADIOCHECK;
+    // the shared radio dot, unless the item has a checked bitmap of its own
+    HBITMAP dot = quilex::menus::RadioDotBitmap();
+    if (!mii.hbmpChecked) mii.hbmpChecked = dot;
     mii.fState = bOn ? (mii.fState | MFS_CHECKED) : (mii.fState & ~MFS_CHECKED);
     ::SetMenuItemInfo(m_pMenu->m_hMenu, m_nIndex, TRUE, &mii);
     return;
@@ -354,7 +360,16 @@ LRESULT AFXAPI AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, L
   t_frames = &scope.frame;
   t_curMsg = MSG{hWnd, nMsg, wParam, lParam, 0, {0, 0}};
   ++pWnd->m_nDispatchDepth;
-  return pWnd->WindowProc(nMsg, wParam, lParam);
+  try {
+    return pWnd->WindowProc(nMsg, wParam, lParam);
+  } catch (CException* e) {
+    return quilex::user::HandlerFailed(e, scope.frame.alive ? pWnd : nullptr, t_curMsg);
+  } catch (const std::bad_alloc&) {
+    return quilex::user::HandlerFailed(new CMemoryException, scope.frame.alive ? pWnd : nullptr, t_curMsg);
+  } catch (const std::exception& x) {
+    return quilex::user::HandlerFailed(quilex::user::ExceptionFromText(x.what()), scope.frame.alive ? pWnd : nullptr,
+                                       t_curMsg);
+  }
 }
 
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {

@@ -111,4 +111,3 @@ BOOL GetClipCursor(LPRECT r) {
   return TRUE;
 }
 UINT GetDoubleClickTime() { return 500; }
-BOOL MessageBeep(UINT) { return TRUE; }

@@ -16,6 +16,9 @@
 
 class CWnd;
 
+class CException;
+class CWnd;
+
 namespace quilex::user {
 
 struct Queue;
@@ -200,4 +203,11 @@ int LastQuitCode();
 
 // Destroys the system menu of a window that is gone (menu.cpp).
 void ForgetSystemMenu(HWND hWnd);
+// An exception escaped a handler of `msg` (src/wndextras.cpp): handed to the
+// thread's ProcessWndProcException (pWnd null when the object is gone), then
+// deleted; returns the message's result.
+LRESULT HandlerFailed(CException* e, CWnd* pWnd, const MSG& msg);
+// A CException carrying a text (for standard exceptions).
+CException* ExceptionFromText(const char* text);
+
 }  // namespace quilex::user

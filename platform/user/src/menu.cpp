@@ -315,6 +315,29 @@ DWORD CheckMenuItem(HMENU h, UINT item, UINT check) {
   return prev;
 }
 
+BOOL SetMenuItemBitmaps(HMENU h, UINT pos, UINT flags, HBITMAP unchecked, HBITMAP checked) {
+  MENUITEMINFO mii{};
+  mii.cbSize = sizeof mii;
+  mii.fMask = MIIM_CHECKMARKS;
+  mii.hbmpChecked = checked;
+  mii.hbmpUnchecked = unchecked;
+  return SetMenuItemInfo(h, pos, (flags & MF_BYPOSITION) != 0, &mii);
+}
+
+namespace {
+std::atomic<HBITMAP (*)()> g_radioMaker{nullptr};
+}
+void quilex::menus::SetRadioDotMaker(HBITMAP (*maker)()) { g_radioMaker = maker; }
+HBITMAP quilex::menus::RadioDotBitmap() {
+  static std::atomic<HBITMAP> dot{nullptr};
+  static std::mutex m;
+  if (HBITMAP d = dot.load()) return d;
+  std::lock_guard<std::mutex> g(m);
+  if (!dot.load())
+    if (auto maker = g_radioMaker.load()) dot = maker();
+  return dot.load();
+}
+
 BOOL CheckMenuRadioItem(HMENU h, UINT first, UINT last, UINT check, UINT flags) {
   std::lock_guard<std::mutex> g(g_lock);
   ++g_version;

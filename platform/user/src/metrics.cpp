@@ -3,6 +3,7 @@
 #include "window_internal.h"
 #include <platform/menu.h>
 #include <platform/menumarks.h>
+#include <platform/gdidefs.h>
 
 #include <unistd.h>
 
@@ -162,8 +163,53 @@ BOOL GetMonitorInfo(HMONITOR m, LPMONITORINFO mi) {
   return TRUE;
 }
 
-BOOL SystemParametersInfo(UINT action, UINT, PVOID pv, UINT) {
+namespace {
+// The classic profile's non-client fonts: Tahoma 8 points (bold captions),
+// the faces the frames, menus and status bars draw with.
+LOGFONT ClassicFont(LONG weight) {
+  LOGFONT lf{};
+  lf.lfHeight = -11;
+  lf.lfWeight = weight;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
+  std::strcpy(lf.lfFaceName, "Tahoma");
+  return lf;
+}
+
+BOOL NonClientMetrics(UINT size, NONCLIENTMETRICS* m) {
+  // a shorter record is never written beyond its size
+  if (!m || size < sizeof(NONCLIENTMETRICS)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  NONCLIENTMETRICS n{};
+  n.cbSize = sizeof n;
+  n.iBorderWidth = GetSystemMetrics(SM_CXBORDER);
+  n.iScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
+  n.iScrollHeight = GetSystemMetrics(SM_CYHSCROLL);
+  n.iCaptionWidth = GetSystemMetrics(SM_CXSIZE);
+  n.iCaptionHeight = GetSystemMetrics(SM_CYSIZE);
+  n.lfCaptionFont = ClassicFont(FW_BOLD);
+  n.iSmCaptionWidth = GetSystemMetrics(SM_CXSMSIZE);
+  n.iSmCaptionHeight = GetSystemMetrics(SM_CYSMSIZE);
+  n.lfSmCaptionFont = ClassicFont(FW_BOLD);
+  n.iMenuWidth = GetSystemMetrics(SM_CXMENUSIZE);
+  n.iMenuHeight = GetSystemMetrics(SM_CYMENUSIZE);
+  n.lfMenuFont = ClassicFont(FW_NORMAL);
+  n.lfStatusFont = ClassicFont(FW_NORMAL);
+  n.lfMessageFont = ClassicFont(FW_NORMAL);
+  *m = n;
+  return TRUE;
+}
+}  // namespace
+
+BOOL SystemParametersInfo(UINT action, UINT param, PVOID pv, UINT) {
   switch (action) {
+    case SPI_GETNONCLIENTMETRICS: {
+      // uiParam is the record's size, or 0 with cbSize set
+      auto* m = static_cast<NONCLIENTMETRICS*>(pv);
+      return NonClientMetrics(param ? param : (m ? m->cbSize : 0), m);
+    }
     case SPI_GETWORKAREA:
       if (!pv) return FALSE;
       *(RECT*)pv = Monitors().front().work;  // the primary monitor's

@@ -2,12 +2,15 @@
 // their update handlers, notifications and reflection, subclassing, the
 // deferred deletion of objects destroyed during their own messages, and
 // CWinThread worker and user-interface threads.
+#include <platform/exceptions.h>
 #include <platform/testing/session.h>
 #include <platform/user.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
+#include <stdexcept>
 #include <thread>
 #include <string>
 #include <vector>
@@ -386,6 +389,129 @@ TEST_F(MsgMapTest, IdleTimeUpdatesTheMainWindowsDescendants) {
   EXPECT_EQ(WaitForSingleObject(t->m_hThread, 10000), WAIT_OBJECT_0);
   EXPECT_GE(g_idleUpdates.load(), 1);
   delete t;
+}
+
+}  // namespace
+
+namespace {
+
+// Handlers of the newer map entries, and handlers that pass a message on to
+// CWnd's own (the base calls of derived windows).
+class BaseCallWnd : public CWnd {
+ public:
+  std::vector<std::string> calls;
+  afx_msg LRESULT OnMenuChar(UINT ch, UINT flags, CMenu* menu) {
+    calls.push_back("menuchar " + std::to_string(ch) + (menu ? " menu" : " none"));
+    return MAKELRESULT(2, MNC_EXECUTE);
+  }
+  afx_msg void OnNcMouseLeave() { calls.push_back("ncleave"); }
+  afx_msg BOOL OnQueryNewPalette() { return CWnd::OnQueryNewPalette(); }
+  afx_msg void OnPaletteChanged(CWnd* focus) {
+    calls.push_back(focus ? "palette" : "palette none");
+    CWnd::OnPaletteChanged(focus);
+  }
+  afx_msg void OnChildActivate() { CWnd::OnChildActivate(); }
+  afx_msg void OnMButtonDblClk(UINT f, CPoint p) { CWnd::OnMButtonDblClk(f, p); }
+  afx_msg void OnDeadChar(UINT c, UINT r, UINT f) { CWnd::OnDeadChar(c, r, f); }
+  afx_msg LRESULT OnNcHitTest(CPoint p) { return CWnd::OnNcHitTest(p); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(BaseCallWnd, CWnd)
+  ON_WM_MENUCHAR()
+  ON_WM_NCMOUSELEAVE()
+  ON_WM_QUERYNEWPALETTE()
+  ON_WM_PALETTECHANGED()
+  ON_WM_CHILDACTIVATE()
+  ON_WM_MBUTTONDBLCLK()
+  ON_WM_DEADCHAR()
+  ON_WM_NCHITTEST()
+END_MESSAGE_MAP()
+
+TEST_F(MsgMapTest, NewerEntriesUnpackTheirMessagesAndBaseCallsDoWhatTheDefaultDoes) {
+  BaseCallWnd w;
+  CWnd plain;
+  ASSERT_TRUE(w.CreateEx(0, nullptr, "w", WS_POPUP, 0, 0, 100, 50, nullptr, nullptr));
+  ASSERT_TRUE(plain.CreateEx(0, nullptr, "p", WS_POPUP, 0, 0, 100, 50, nullptr, nullptr));
+  EXPECT_EQ(AfxGetAfxWndProc(), &AfxWndProc);
+  EXPECT_EQ((WNDPROC)::GetWindowLongPtr(w.m_hWnd, GWLP_WNDPROC), AfxGetAfxWndProc());
+
+  HMENU menu = ::CreatePopupMenu();
+  EXPECT_EQ(w.SendMessage(WM_MENUCHAR, MAKEWPARAM('x', MF_POPUP), (LPARAM)menu), MAKELRESULT(2, MNC_EXECUTE));
+  w.SendMessage(WM_NCMOUSELEAVE);
+  w.SendMessage(WM_PALETTECHANGED, (WPARAM)plain.m_hWnd);
+  EXPECT_EQ(w.calls, (std::vector<std::string>{"menuchar 120 menu", "ncleave", "palette"}));
+  ::DestroyMenu(menu);
+
+  // a handler that calls CWnd's answers what the window would have answered without it
+  struct Case {
+    UINT msg;
+    WPARAM w;
+    LPARAM l;
+  } cases[] = {{WM_QUERYNEWPALETTE, 0, 0}, {WM_CHILDACTIVATE, 0, 0}, {WM_MBUTTONDBLCLK, 0, MAKELPARAM(5, 5)},
+               {WM_DEADCHAR, '^', 1}, {WM_NCHITTEST, 0, MAKELPARAM(10, 10)}, {WM_NCHITTEST, 0, MAKELPARAM(500, 500)}};
+  for (const Case& c : cases)
+    EXPECT_EQ(w.SendMessage(c.msg, c.w, c.l), plain.SendMessage(c.msg, c.w, c.l)) << std::hex << c.msg;
+  w.DestroyWindow();
+  plain.DestroyWindow();
+}
+
+// Exceptions that escape a handler end at the dispatch: told through the
+// report hook, a failed paint validated, a failed creation a failed window.
+class FailingWnd : public CWnd {
+ public:
+  bool failCreate = false;
+  int paints = 0;
+  afx_msg int OnCreate(LPCREATESTRUCT) {
+    if (failCreate) throw new CNotSupportedException;
+    return 0;
+  }
+  afx_msg void OnPaint() {
+    ++paints;
+    throw std::runtime_error("broken paint");
+  }
+  afx_msg void OnTimer(UINT_PTR) { throw std::bad_alloc(); }
+  afx_msg void OnCmd() { throw new CUserException; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(FailingWnd, CWnd)
+  ON_WM_CREATE()
+  ON_WM_PAINT()
+  ON_WM_TIMER()
+  ON_COMMAND(ID_A, OnCmd)
+END_MESSAGE_MAP()
+
+std::vector<std::string> g_reports;
+int Report(const CString& text, UINT) {
+  g_reports.push_back(std::string(text));
+  return 1;
+}
+
+TEST_F(MsgMapTest, ExceptionsEscapingHandlersAreReportedAtTheDispatch) {
+  g_reports.clear();
+  quilex::SetReportErrorHook(&Report);
+  FailingWnd w;
+  ASSERT_TRUE(w.CreateEx(0, nullptr, "w", WS_POPUP | WS_VISIBLE, 0, 0, 100, 50, nullptr, nullptr));
+  ::InvalidateRect(w.m_hWnd, nullptr, FALSE);
+  ::UpdateWindow(w.m_hWnd);
+  EXPECT_EQ(w.paints, 1);
+  RECT r;
+  EXPECT_FALSE(::GetUpdateRect(w.m_hWnd, &r, FALSE));  // validated: not painted again and again
+  ::UpdateWindow(w.m_hWnd);
+  EXPECT_EQ(w.paints, 1);
+  w.SendMessage(WM_TIMER, 1);
+  w.SendMessage(WM_COMMAND, ID_A);  // the handler told the user itself
+  EXPECT_EQ(g_reports.size(), 2u);
+  if (g_reports.size() == 2) {
+    EXPECT_EQ(g_reports[0], "broken paint");
+    EXPECT_EQ(g_reports[1], std::string(CMemoryException().GetMessage()));
+  }
+  FailingWnd failing;
+  failing.failCreate = true;
+  EXPECT_FALSE(failing.CreateEx(0, nullptr, "f", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  EXPECT_EQ(failing.m_hWnd, nullptr);
+  EXPECT_EQ(g_reports.size(), 3u);
+  w.DestroyWindow();
+  quilex::SetReportErrorHook(nullptr);
 }
 
 }  // namespace

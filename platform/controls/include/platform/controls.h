@@ -234,6 +234,14 @@
 // ---- scroll-bar controls --------------------------------------------------------------
 #define SBS_HORZ 0x0000L
 #define SBS_VERT 0x0001L
+// A size box instead of a bar: the square in the corner of a sizable window
+// (the grip drawn in it); pressed, it sizes the top-level window by its
+// bottom-right corner.  With an alignment style the box takes the scroll-bar
+// size at that corner of the given rectangle.
+#define SBS_SIZEBOXTOPLEFTALIGN 0x0002L
+#define SBS_SIZEBOXBOTTOMRIGHTALIGN 0x0004L
+#define SBS_SIZEBOX 0x0008L
+#define SBS_SIZEGRIP 0x0010L
 
 namespace quilex::controls {
 

@@ -38,6 +38,30 @@
 #define EM_STREAMOUT (WM_USER + 74)
 #define EM_GETTEXTRANGE (WM_USER + 75)
 #define EM_FINDTEXTEX (WM_USER + 79)
+#define EM_REQUESTRESIZE (WM_USER + 65)
+#define EM_SETTARGETDEVICE (WM_USER + 72)
+#define EM_SETOPTIONS (WM_USER + 77)
+#define EM_GETOPTIONS (WM_USER + 78)
+#ifndef EM_SCROLL
+#define EM_SCROLL 0x00B5
+#endif
+
+// EM_SETOPTIONS: how the options combine with the current ones, and the
+// options.  Those that are also edit styles (ECO_AUTOVSCROLL, ECO_AUTOHSCROLL,
+// ECO_NOHIDESEL, ECO_READONLY, ECO_WANTRETURN) set the window's style.
+#define ECOOP_SET 0x0001
+#define ECOOP_OR 0x0002
+#define ECOOP_AND 0x0003
+#define ECOOP_XOR 0x0004
+#define ECO_AUTOWORDSELECTION 0x00000001
+#define ECO_AUTOVSCROLL 0x00000040
+#define ECO_AUTOHSCROLL 0x00000080
+#define ECO_NOHIDESEL 0x00000100
+#define ECO_READONLY 0x00000800
+#define ECO_WANTRETURN 0x00001000
+#define ECO_SAVESEL 0x00008000
+#define ECO_SELECTIONBAR 0x01000000
+#define ECO_VERTICAL 0x00400000
 
 // EM_SETCHARFORMAT targets
 #define SCF_DEFAULT 0x0000
@@ -72,6 +96,9 @@
 
 // paragraph format
 #define PFM_ALIGNMENT 0x00000008
+#define PFM_SPACEBEFORE 0x00000040
+#define PFM_SPACEAFTER 0x00000080
+#define PFM_LINESPACING 0x00000100
 #define PFA_LEFT 1
 #define PFA_RIGHT 2
 #define PFA_CENTER 3
@@ -84,6 +111,7 @@
 #define ENM_SCROLL 0x00000004
 #define ENM_REQUESTRESIZE 0x00040000
 #define ENM_SELCHANGE 0x00080000
+#define EN_REQUESTRESIZE 0x0701
 #define ENM_PROTECTED 0x00200000
 #define EN_SELCHANGE 0x0702
 
@@ -129,6 +157,32 @@ struct PARAFORMAT {
   WORD wAlignment;
   SHORT cTabCount;
   LONG rgxTabs[MAX_TAB_STOPS];
+};
+// The longer paragraph record (cbSize sizeof(PARAFORMAT2)): the control
+// keeps the alignment only, and reports the further fields as 0.
+struct PARAFORMAT2 : PARAFORMAT {
+  LONG dySpaceBefore;
+  LONG dySpaceAfter;
+  LONG dyLineSpacing;
+  SHORT sStyle;
+  BYTE bLineSpacingRule;
+  BYTE bOutlineLevel;
+  WORD wShadingWeight;
+  WORD wShadingStyle;
+  WORD wNumberingStart;
+  WORD wNumberingStyle;
+  WORD wNumberingTab;
+  WORD wBorderSpace;
+  WORD wBorderWidth;
+  WORD wBorders;
+};
+
+// EN_REQUESTRESIZE (with ENM_REQUESTRESIZE): the size the control's text
+// needs, its client rectangle with the bottom moved to fit every line.  Sent
+// on EM_REQUESTRESIZE and after every change of the text.
+struct REQRESIZE {
+  NMHDR nmhdr;
+  RECT rc;
 };
 
 // The callback of EM_STREAMIN / EM_STREAMOUT: fill or take up to cb bytes at
@@ -238,4 +292,18 @@ class CRichEditCtrl : public CWnd {
   long LineFromChar(long nIndex) const;
   int LineLength(int nLine = -1) const;
   void LineScroll(int nLines, int nChars = 0);
+
+  // options, the wrapping width and the size asked of the parent
+  UINT SetOptions(WORD wOp, DWORD dwFlags) { return (UINT)SendMessage(EM_SETOPTIONS, wOp, (LPARAM)dwFlags); }
+  UINT GetOptions() const { return (UINT)::SendMessage(m_hWnd, EM_GETOPTIONS, 0, 0); }
+  // Lines wrap at lLineWidth twips (0: at the window's width, 1: not at all).
+  BOOL SetTargetDevice(HDC hDC, long lLineWidth) {
+    return (BOOL)SendMessage(EM_SETTARGETDEVICE, (WPARAM)hDC, (LPARAM)lLineWidth);
+  }
+  void RequestResize() { SendMessage(EM_REQUESTRESIZE); }
+  DWORD GetParaFormat(PARAFORMAT2& pf) const {
+    pf.cbSize = sizeof pf;
+    return (DWORD)::SendMessage(m_hWnd, EM_GETPARAFORMAT, 0, (LPARAM)&pf);
+  }
+  BOOL SetParaFormat(PARAFORMAT2& pf) { return SetParaFormat(static_cast<PARAFORMAT&>(pf)); }
 };

@@ -478,6 +478,17 @@ class CMiniFrameWnd : public CFrameWnd {
   BOOL m_bInSys;
   BOOL m_bActive;
   CString m_strCaption;
+  DWORD m_dwMiniStyle = 0;  // the MFS_* bits it was made with
+
+  // WM_FLOATSTATUS from the owner frame: FS_ACTIVATE / FS_DEACTIVATE draw the
+  // caption active or not, FS_SHOW / FS_HIDE, FS_ENABLE / FS_DISABLE follow
+  // the owner; answers TRUE to FS_SYNCACTIVE when made with MFS_SYNCACTIVE.
+  afx_msg LRESULT OnFloatStatus(WPARAM wParam, LPARAM lParam);
+  // A sync-active mini frame and its owner frame look active together while
+  // either (or another of the owner's floating frames) is the active window.
+  afx_msg BOOL OnNcActivate(BOOL bActive);
+  afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+  DECLARE_MESSAGE_MAP()
 };
 
 class CMiniDockFrameWnd : public CMiniFrameWnd {
@@ -546,6 +557,13 @@ class CDockState : public CObject {
   CRect m_rectDevice;  // the screen now
   CRect m_rectClip;
 };
+
+// Registers the control-bar window classes (AFX_WNDCONTROLBAR and its older
+// name AFX_WNDCONTROLBAR42: the same procedure, double clicks, the face
+// colour) when they are not yet; TRUE when both exist afterwards.  Bars call
+// it when they are made; code that creates windows of those classes by name
+// calls it first.
+BOOL AFXAPI AfxRegisterControlBarClasses();
 
 // ---- helpers of the framework ---------------------------------------------------------------
 namespace quilex::framework {

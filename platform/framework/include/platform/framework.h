@@ -28,6 +28,23 @@
 #define AFX_IDS_IDLEMESSAGE 0xE001
 #endif
 #define AFX_IDS_UNTITLED 0xF000
+#define ID_HELP_INDEX 0xE142
+#define ID_HELP_FINDER 0xE143
+#define ID_HELP_USING 0xE144
+#define ID_CONTEXT_HELP 0xE145
+#define ID_HELP 0xE146
+#define ID_DEFAULT_HELP 0xE147
+#ifndef HELP_CONTEXT
+#define HELP_CONTEXT 0x0001
+#define HELP_QUIT 0x0002
+#define HELP_INDEX 0x0003
+#define HELP_CONTENTS 0x0003
+#define HELP_HELPONHELP 0x0004
+#define HELP_FINDER 0x000B
+#endif
+// Help ids of a context: commands and windows map into ranges of their own.
+#define HID_BASE_COMMAND 0x00010000UL
+#define HID_BASE_RESOURCE 0x00020000UL
 #ifndef IDOK
 #define IDOK 1
 #define IDCANCEL 2
@@ -149,7 +166,6 @@ class CView : public CWnd {
   virtual void OnInitialUpdate();
   virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
   virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
-  CFrameWnd* GetParentFrame() const;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   void PostNcDestroy() override;
@@ -216,8 +232,53 @@ class CFrameWnd : public CWnd {
   virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
   void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
   virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
+  // "<document>[:n] - <title>": ":n" while the document has several
+  // frames (m_nWindow > 0).
+  void UpdateFrameTitleForDocument(LPCTSTR lpszDocName);
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void PostNcDestroy() override;
+
+  // ---- activation (src/frameactivate.cpp) ----
+  // Shows the frame (nCmdShow; -1: SW_SHOW, or SW_RESTORE when it is
+  // iconic), brings it to the top and makes it the active window.
+  virtual void ActivateFrame(int nCmdShow = -1);
+  // Sends WM_FLOATSTATUS with dwFlags (FS_*) to every pop-up window this
+  // frame owns that answers FS_SYNCACTIVE (the floating mini frames); FS_ACTIVATE
+  // and FS_DEACTIVATE only while the frame's own activation does not say otherwise.
+  void NotifyFloatingWindows(DWORD dwFlags);
+  afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+  afx_msg BOOL OnNcActivate(BOOL bActive);
+  afx_msg void OnEnable(BOOL bEnable);
+
+  // ---- menus (src/frameactivate.cpp) ----
+  // The frame's own menu bar, taken when the frame is made; a frame with
+  // another menu in place goes back to it.
+  HMENU m_hMenuDefault = nullptr;
+  // The alternative menu the next idle update puts in place (null: the
+  // default one) through OnUpdateFrameMenu.
+  void DelayUpdateFrameMenu(HMENU hMenuAlt);
+  virtual void OnUpdateFrameMenu(HMENU hMenuAlt);
+  HMENU m_hMenuAlt = nullptr;
+  // The frame's number among its document's frames (title ":n"); 0: the only one.
+  int m_nWindow = 0;
+
+  // ---- context help (src/framehelp.cpp) ----
+  // While TRUE the next click names the window (or command) whose help opens.
+  BOOL m_bHelpMode = FALSE;
+  // Shift+F1: the context-help loop.  The cursor becomes the help cursor; a
+  // click on a window or a command opens its help (WM_HELPHITTEST,
+  // WM_COMMANDHELP, then the frame's id); Escape, a right click or losing
+  // the capture end the mode without help.
+  afx_msg void OnContextHelp();
+  afx_msg LRESULT OnCommandHelp(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnHelp();
+  void ExitHelpMode();
+  // Runs one pass of the loop on a message (TRUE: the mode continues);
+  // the loop feeds it every message until it returns FALSE.
+  BOOL ProcessHelpMsg(MSG& msg, DWORD* pContext);
+  // The help id of the window or command under a screen point, 0 for none.
+  DWORD MapClientArea(HWND hWndHit, POINT point);
 
   // ---- control bars and layout (<platform/ctrlbar.h>, src/layout.cpp) ----
   // Lays the bars out along the edges (RepositionBars, WM_SIZEPARENT) and
@@ -285,6 +346,7 @@ class CFrameWnd : public CWnd {
   UINT m_nIDHelp;
   CString m_strTitle;
   BOOL m_bAutoMenuEnable;
+  static CFrameWnd* PASCAL GetRoutingFrame();
 
   // Keys (src/frameaccel.cpp): a key message on its way to the frame or one
   // of its children is first matched against GetDefaultAccelerator (the
@@ -463,6 +525,30 @@ class CWinApp : public CWinThread {
   void CloseAllDocuments(BOOL bEndSession);
   int GetOpenDocumentCount();
 
+  // Icons and cursors of the program's resources, and the standard ones (IDI_*, IDC_*).
+  HICON LoadIcon(LPCTSTR lpszResourceName) const;
+  HICON LoadIcon(UINT nIDResource) const;
+  HICON LoadStandardIcon(LPCTSTR lpszIconName) const;
+  HICON LoadOEMIcon(UINT nIDIcon) const;
+  HCURSOR LoadCursor(LPCTSTR lpszResourceName) const;
+  HCURSOR LoadCursor(UINT nIDResource) const;
+  HCURSOR LoadStandardCursor(LPCTSTR lpszCursorName) const;
+  HCURSOR LoadOEMCursor(UINT nIDCursor) const;
+
+  // Help (src/framehelp.cpp): the program's manual, m_pszHelpFilePath (by
+  // default "<program>.html" beside the program), opened through the
+  // desktop's "open" (quilex::ShellOpen); nothing waits for the viewer.
+  // HELP_QUIT does nothing; a context id is passed as "#<id>" after the file.
+  virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
+  afx_msg void OnHelp();
+  afx_msg void OnHelpIndex();
+  afx_msg void OnHelpFinder();
+  afx_msg void OnHelpUsing();
+  afx_msg void OnContextHelp();
+  LPCTSTR m_pszHelpFilePath = nullptr;
+  // The last help shown (file and command), for tests and diagnostics.
+  CString m_strLastHelp;
+
   afx_msg void OnFileNew();
   afx_msg void OnFileOpen();
   afx_msg BOOL OnOpenRecentFile(UINT nID);
@@ -496,6 +582,19 @@ class CWinApp : public CWinThread {
 
 CWinApp* AFXAPI AfxGetApp();
 LPCTSTR AFXAPI AfxGetAppName();
+// The frame a command is being routed through on this thread (set while a
+// frame's OnCommand runs), null when none; CPushRoutingFrame sets it for a scope.
+CFrameWnd* AFXAPI AfxGetRoutingFrame();
+class CPushRoutingFrame {
+ public:
+  explicit CPushRoutingFrame(CFrameWnd* pNewRoutingFrame);
+  ~CPushRoutingFrame();
+  CPushRoutingFrame(const CPushRoutingFrame&) = delete;
+  CPushRoutingFrame& operator=(const CPushRoutingFrame&) = delete;
+
+ private:
+  CFrameWnd* m_pOldRoutingFrame;
+};
 // The program's start: names, command line, InitInstance, then Run (or
 // ExitInstance when InitInstance failed).  Returns the exit code.
 int AFXAPI AfxWinMain(int argc, char* argv[]);

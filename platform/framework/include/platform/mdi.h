@@ -74,7 +74,7 @@ class CMDIFrameWnd : public CFrameWnd {
 
   // The menu bar follows the active child: its template's menu, else the
   // frame's own (or hMenuAlt).
-  virtual void OnUpdateFrameMenu(HMENU hMenuAlt);
+  void OnUpdateFrameMenu(HMENU hMenuAlt) override;
   void OnUpdateFrameTitle(BOOL bAddToTitle) override;
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -87,7 +87,6 @@ class CMDIFrameWnd : public CFrameWnd {
   afx_msg void OnDestroy();
 
   HWND m_hWndMDIClient;
-  HMENU m_hMenuDefault;  // the frame's own menu (no child active)
 
   DECLARE_MESSAGE_MAP()
 };
@@ -109,6 +108,7 @@ class CMDIChildWnd : public CFrameWnd {
   void MDIActivate();
   void MDIMaximize();
   void MDIRestore();
+  using CFrameWnd::OnUpdateFrameMenu;
   virtual void OnUpdateFrameMenu(BOOL bActive, CWnd* pActivateWnd, HMENU hMenuAlt);
   void OnUpdateFrameTitle(BOOL bAddToTitle) override;
   BOOL DestroyWindow() override;

@@ -30,6 +30,29 @@ typedef LOGFONT* LPLOGFONT;
 typedef LOGFONT* PLOGFONT;
 typedef LOGFONT LOGFONTA;
 
+// The window-frame sizes and fonts of SystemParametersInfo(SPI_GETNONCLIENTMETRICS)
+// (the user layer answers it; the fonts are those the frames, menus and
+// status bars draw with).
+struct NONCLIENTMETRICS {
+  UINT cbSize;
+  int iBorderWidth;
+  int iScrollWidth;
+  int iScrollHeight;
+  int iCaptionWidth;
+  int iCaptionHeight;
+  LOGFONT lfCaptionFont;
+  int iSmCaptionWidth;
+  int iSmCaptionHeight;
+  LOGFONT lfSmCaptionFont;
+  int iMenuWidth;
+  int iMenuHeight;
+  LOGFONT lfMenuFont;
+  LOGFONT lfStatusFont;
+  LOGFONT lfMessageFont;
+};
+typedef NONCLIENTMETRICS* LPNONCLIENTMETRICS;
+typedef NONCLIENTMETRICS NONCLIENTMETRICSA;
+
 struct LOGPEN {
   UINT lopnStyle;
   POINT lopnWidth;

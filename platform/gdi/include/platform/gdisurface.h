@@ -28,8 +28,11 @@ void SetDCPrinting(HDC dc, bool printing);
 cairo_surface_t* GetDCSurface(HDC dc);
 // The image surface of a bitmap (RGB24); borrowed.  Flushes a DIB section first.
 cairo_surface_t* GetBitmapSurface(HBITMAP bitmap);
-// The screen size that screen and window DCs report (HORZRES/VERTRES).
+// The screen size that screen and window DCs report (HORZRES/VERTRES):
+// the source's answer when one is set (the painting layer sets the window
+// system's screen size, so both always agree), else the size set here.
 void SetScreenSize(int width, int height);
+void SetScreenSizeSource(SIZE (*source)());
 // Writes any image surface as PNG; false on failure.
 bool WriteSurfacePng(cairo_surface_t* surface, const std::string& path);
 

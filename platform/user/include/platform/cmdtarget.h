@@ -388,6 +388,13 @@ struct AFX_NOTIFY {
 #define ON_WM_MDIACTIVATE()                                                                        \
   QUILEX_MSG(WM_MDIACTIVATE, _p->OnMDIActivate((HWND)QUILEX_L == _p->m_hWnd, QUILEX_WND(QUILEX_L), \
                                                QUILEX_WND(QUILEX_W)))
+#define ON_WM_MENUCHAR()                                                                            \
+  QUILEX_MSG(WM_MENUCHAR, _c.result = (LRESULT)_p->OnMenuChar((UINT)LOWORD(QUILEX_W), (UINT)HIWORD(QUILEX_W), \
+                                                              quilex::msgmap::MenuArg{(HMENU)QUILEX_L}))
+#define ON_WM_NCMOUSELEAVE() QUILEX_MSG(WM_NCMOUSELEAVE, _p->OnNcMouseLeave())
+#define ON_WM_NCMBUTTONDBLCLK() QUILEX_MOUSE(WM_NCMBUTTONDBLCLK, OnNcMButtonDblClk)
+#define ON_WM_QUERYNEWPALETTE() QUILEX_MSG(WM_QUERYNEWPALETTE, _c.result = (LRESULT)_p->OnQueryNewPalette())
+#define ON_WM_PALETTECHANGED() QUILEX_MSG(WM_PALETTECHANGED, _p->OnPaletteChanged(QUILEX_WND(QUILEX_W)))
 #define ON_WM_ENTERSIZEMOVE() QUILEX_MSG(WM_ENTERSIZEMOVE, _p->OnEnterSizeMove())
 #define ON_WM_EXITSIZEMOVE() QUILEX_MSG(WM_EXITSIZEMOVE, _p->OnExitSizeMove())
 

@@ -16,6 +16,9 @@ class CBitmap;
 class CFont;
 struct tagSCROLLINFO;
 class CDataExchange;
+class CFrameWnd;
+class CMenu;
+class CFile;
 
 // Creation parameters a derived class may change before the window exists.
 #define AFX_WS_DEFAULT_VIEW (WS_CHILD | WS_VISIBLE | WS_BORDER)
@@ -101,6 +104,12 @@ class CWnd : public CCmdTarget {
   CWnd* GetTopLevelParent() const;
   CWnd* GetTopLevelOwner() const;
   CWnd* GetParentOwner() const;  // the nearest ancestor or owner that is not a child window
+  // The frame (CFrameWnd) that holds this window: its nearest frame ancestor,
+  // null when none (defined by the framework, src/frameactivate.cpp).
+  // GetTopLevelFrame: this window when it is a frame, else its parent frame,
+  // followed out to the outermost frame.
+  CFrameWnd* GetParentFrame() const;
+  CFrameWnd* GetTopLevelFrame() const;
   // The scroll-bar control that stands for the window's own bar (SB_HORZ or
   // SB_VERT); none by default.
   virtual CScrollBar* GetScrollBarCtrl(int nBar) const;
@@ -168,6 +177,22 @@ class CWnd : public CCmdTarget {
   int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = 0);
   // Whether the window takes files dropped on it (WM_DROPFILES).
   void DragAcceptFiles(BOOL bAccept = TRUE);
+
+  // ---- dialogs from templates (defined by the framework, src/dlginit.cpp) ----
+  // A modeless dialog window of this object from the dialog template
+  // (DLGINIT data of the same name applied to its controls).
+  BOOL CreateDlg(LPCTSTR lpszTemplateName, CWnd* pParentWnd);
+  // Sends the messages of a DLGINIT resource (or of its data) to this
+  // window's controls: CB_ADDSTRING / LB_ADDSTRING for each string listed for
+  // a control.  FALSE when the data is malformed (what came before it is kept).
+  BOOL ExecuteDlgInit(LPCTSTR lpszResourceName);
+  BOOL ExecuteDlgInit(LPVOID lpResource);
+  // OLE controls are not hosted: fails with nothing made.
+  BOOL CreateControl(LPCTSTR pszClass, LPCTSTR pszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                     UINT nID, CFile* pPersist = nullptr, BOOL bStorage = FALSE, void* bstrLicKey = nullptr);
+  // Help for this window: goes to the application's WinHelp (the program's
+  // manual, see platform/framework/RULES.md); nothing without a framework.
+  virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = 0x0001 /* HELP_CONTEXT */);
 
   // ---- text, properties, timers ----
   void SetWindowText(LPCTSTR lpszString);
@@ -323,6 +348,36 @@ class CWnd : public CCmdTarget {
   afx_msg void OnEnterSizeMove() { Default(); }
   afx_msg void OnExitSizeMove() { Default(); }
   afx_msg void OnMouseLeave() { Default(); }
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return (BOOL)Default(); }
+  afx_msg HBRUSH OnCtlColor(CDC*, CWnd*, UINT) { return (HBRUSH)Default(); }
+  afx_msg void OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
+  afx_msg void OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
+  afx_msg LRESULT OnMenuChar(UINT, UINT, CMenu*) { return Default(); }
+  afx_msg void OnInitMenu(CMenu*) { Default(); }
+  afx_msg void OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
+  afx_msg void OnMenuSelect(UINT, UINT, HMENU) { Default(); }
+  afx_msg void OnEnterMenuLoop(BOOL) { Default(); }
+  afx_msg void OnExitMenuLoop(BOOL) { Default(); }
+  afx_msg void OnChildActivate() { Default(); }
+  afx_msg void OnMButtonDblClk(UINT, POINT) { Default(); }
+  afx_msg void OnMouseHover(UINT, POINT) { Default(); }
+  afx_msg void OnNcMButtonDown(UINT, POINT) { Default(); }
+  afx_msg void OnNcMButtonUp(UINT, POINT) { Default(); }
+  afx_msg void OnNcRButtonDblClk(UINT, POINT) { Default(); }
+  afx_msg void OnNcMButtonDblClk(UINT, POINT) { Default(); }
+  afx_msg void OnNcMouseLeave() { Default(); }
+  afx_msg void OnDeadChar(UINT, UINT, UINT) { Default(); }
+  afx_msg void OnSysDeadChar(UINT, UINT, UINT) { Default(); }
+  afx_msg void OnSizing(UINT, LPRECT) { Default(); }
+  afx_msg void OnMoving(UINT, LPRECT) { Default(); }
+  afx_msg int OnCompareItem(int, LPCOMPAREITEMSTRUCT) { return (int)Default(); }
+  afx_msg void OnDeleteItem(int, LPDELETEITEMSTRUCT) { Default(); }
+  afx_msg HCURSOR OnQueryDragIcon() { return (HCURSOR)Default(); }
+  afx_msg BOOL OnHelpInfo(HELPINFO*) { return (BOOL)Default(); }
+  afx_msg BOOL OnQueryNewPalette() { return (BOOL)Default(); }
+  afx_msg void OnPaletteChanged(CWnd*) { Default(); }
+  afx_msg BOOL OnQueryEndSession() { return (BOOL)Default(); }
+  afx_msg void OnEndSession(BOOL) { Default(); }
 
  public:
   WNDPROC m_pfnSuper;       // the procedure the window had before this object took it over
@@ -360,6 +415,8 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
 // Calls pWnd->WindowProc with the dispatch bookkeeping (current message,
 // depth, deferred PostNcDestroy).
 LRESULT AFXAPI AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
+// The procedure behind every CWnd (AfxWndProc).
+inline WNDPROC AFXAPI AfxGetAfxWndProc() { return &AfxWndProc; }
 // The message being handled by the calling thread (for Default()).
 const MSG* AFXAPI AfxGetCurrentMessage();
 // Registers (once) a class with the given style, cursor, brush and icon and
@@ -370,6 +427,9 @@ BOOL AFXAPI AfxRegisterClass(WNDCLASS* lpWndClass);
 // The class every plain CWnd::Create uses when no class is named.
 #define AFX_WND "AfxWnd80s"
 #define AFX_WNDCONTROLBAR "AfxControlBar80s"
+// The control-bar class under its older name (same procedure and style);
+// AfxRegisterControlBarClasses (<platform/ctrlbar.h>) registers both.
+#define AFX_WNDCONTROLBAR42 "AfxControlBar42s"
 #define AFX_WNDFRAMEORVIEW "AfxFrameOrView80s"
 #define AFX_WNDMDIFRAME "AfxMDIFrame80s"
 
@@ -379,6 +439,12 @@ namespace quilex::user {
 typedef void (*ToolTipFilter)(CWnd* pWnd, MSG* pMsg);
 typedef void (*ToolTipCanceller)(BOOL bKeys);
 void SetToolTipFilter(ToolTipFilter filter, ToolTipCanceller canceller);
+}  // namespace quilex::user
+
+namespace quilex::user {
+// The framework installs the code behind CWnd::WinHelp.
+typedef void (*WinHelpHandler)(CWnd* pWnd, DWORD_PTR dwData, UINT nCmd);
+void SetWinHelpHandler(WinHelpHandler handler);
 }  // namespace quilex::user
 
 namespace quilex::user {

@@ -164,6 +164,16 @@ HMENU GetSubMenu(HMENU hMenu, int nPos);
 int GetMenuString(HMENU hMenu, UINT uIDItem, LPTSTR lpString, int cchMax, UINT flags);
 BOOL GetMenuItemInfo(HMENU hmenu, UINT item, BOOL fByPosition, LPMENUITEMINFO lpmii);
 BOOL SetMenuItemInfo(HMENU hmenu, UINT item, BOOL fByPositon, LPCMENUITEMINFO lpmii);
+// The bitmaps an item shows in its check column when unchecked and checked
+// (null: the standard marks); the menu does not own them.
+BOOL SetMenuItemBitmaps(HMENU hMenu, UINT uPosition, UINT uFlags, HBITMAP hBitmapUnchecked, HBITMAP hBitmapChecked);
+namespace quilex::menus {
+// The radio dot CCmdUI::SetRadio gives a checked menu item (one bitmap for
+// the process, never freed); drawn as the classic bullet in the item's
+// colours.  Null until the painting layer is installed.
+HBITMAP RadioDotBitmap();
+void SetRadioDotMaker(HBITMAP (*maker)());
+}  // namespace quilex::menus
 BOOL InsertMenuItem(HMENU hmenu, UINT item, BOOL fByPosition, LPCMENUITEMINFO lpmi);
 UINT GetMenuDefaultItem(HMENU hMenu, UINT fByPos, UINT gmdiFlags);
 // uItem (UINT)-1 clears the default item.
@@ -238,6 +248,8 @@ void SetAcceleratorReader(AcceleratorReader reader);
 }  // namespace quilex::user
 
 // ---- CMenu --------------------------------------------------------------------------------------
+class CBitmap;
+
 class CMenu {
  public:
   CMenu() = default;
@@ -277,6 +289,8 @@ class CMenu {
   int GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const;
   BOOL GetMenuItemInfo(UINT uItem, LPMENUITEMINFO lpMenuItemInfo, BOOL fByPos = FALSE);
   BOOL SetMenuItemInfo(UINT uItem, LPMENUITEMINFO lpMenuItemInfo, BOOL fByPos = FALSE);
+  // Defined with the painting layer (it knows CBitmap).
+  BOOL SetMenuItemBitmaps(UINT nPosition, UINT nFlags, const CBitmap* pBmpUnchecked, const CBitmap* pBmpChecked);
   BOOL InsertMenuItem(UINT uItem, LPMENUITEMINFO lpMenuItemInfo, BOOL fByPos = FALSE);
   UINT GetDefaultItem(UINT gmdiFlags, BOOL fByPos = FALSE);
   BOOL SetDefaultItem(UINT uItem, BOOL fByPos = FALSE);

@@ -26,11 +26,17 @@ typedef struct _cairo_surface cairo_surface_t;
 // children (WS_CLIPCHILDREN) and the siblings above it (WS_CLIPSIBLINGS).
 // While LockWindowUpdate holds a window, DCs of it and its descendants draw
 // nothing, except GetDCEx with DCX_LOCKWINDOWUPDATE (drag outlines).
-// NULL gives a DC on the screen.  Free with ReleaseDC.
+// NULL gives a DC on the screen: it starts with what this process's visible
+// windows show (black elsewhere), and what is drawn on it goes into those
+// windows where each can be seen when it is released (drag outlines over
+// the windows).  Free with ReleaseDC.
 HDC GetDC(HWND hWnd);
 HDC GetWindowDC(HWND hWnd);
 HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags);
 int ReleaseDC(HWND hWnd, HDC hDC);
+// The window a DC of GetDC, GetWindowDC, GetDCEx or BeginPaint draws on,
+// until it is released; null for a screen DC and any other DC.
+HWND WindowFromDC(HDC hDC);
 // Takes the update rectangle (sends WM_NCPAINT first for a window with a
 // non-client area and WM_ERASEBKGND when erasing is due) and gives a client
 // DC clipped to it.

@@ -12,6 +12,8 @@ namespace quilex::user {
 struct ThreadStart;
 }
 
+class CException;
+
 class CWinThread : public CCmdTarget {
   DECLARE_DYNAMIC(CWinThread)
  public:
@@ -46,6 +48,13 @@ class CWinThread : public CCmdTarget {
   virtual BOOL IsIdleMessage(MSG* pMsg);
   virtual BOOL ProcessMessageFilter(int code, LPMSG lpMsg);
   virtual void Delete();
+  // An exception that escaped a message handler of this thread's windows
+  // (caught where the message is dispatched).  The default: a failed
+  // WM_CREATE makes the window fail (-1), a failed WM_PAINT leaves the
+  // window validated, and the user is told through the exception's report
+  // (a message box; none for a CUserException, whose handler told the user
+  // already).  Returns the message's result (0 otherwise).
+  virtual LRESULT ProcessWndProcException(CException* e, const MSG* pMsg);
 
   MSG m_msgCur;  // the message being handled by the loop
   LPVOID m_pThreadParams;

@@ -174,7 +174,13 @@ int ShowCursor(BOOL bShow);
 BOOL ClipCursor(const RECT* lpRect);
 BOOL GetClipCursor(LPRECT lpRect);
 UINT GetDoubleClickTime();
+// Records the beep (no sound): quilex::user::BeepCount says how many the
+// process has made, LastBeepType the type of the last.
 BOOL MessageBeep(UINT uType);
+namespace quilex::user {
+unsigned BeepCount();
+UINT LastBeepType();
+}  // namespace quilex::user
 
 // ---- messages ---------------------------------------------------------------------------
 LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,11 @@
+# Frames and the application beyond documents: the frame of a window,
+# activation with floating frames, delayed menus, numbered titles, the
+# routing frame, help, the OLE names, DLGINIT data and exceptions that escape
+# handlers (sources in the library's own list).
+quilex_add_test(NAME platform_framework_extras_tests
+  SOURCES tests/frameextras_test.cpp
+  LIBS platform_framework platform_backend quilex_testing_offscreen
+  LABELS gui)
+if(TARGET platform_framework_extras_tests)
+  quilex_add_resources(TARGET platform_framework_extras_tests RC tests/frameextras/frameextras.rc)
+endif()
