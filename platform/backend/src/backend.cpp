@@ -35,18 +35,23 @@ bool Set(const char* name) {
 // The started backend's desktop services; the seams of the layers call them.
 DesktopServices* g_desktop = nullptr;
 
+// The desktop's monitors as the window system's screen (and so the drawing
+// layer's, which follows it).
+void ApplyMonitors(DesktopServices& desktop) {
+  const std::vector<user::MonitorArea> areas = desktop.Monitors();
+  if (areas.empty()) return;
+  LONG right = 0, bottom = 0;
+  for (const auto& a : areas) {
+    right = std::max(right, a.monitor.right);
+    bottom = std::max(bottom, a.monitor.bottom);
+  }
+  user::SetScreenSize((int)right, (int)bottom);
+  user::SetMonitors(areas);
+}
+
 void Connect(DesktopServices& desktop) {
   g_desktop = &desktop;
-  const std::vector<user::MonitorArea> areas = desktop.Monitors();
-  if (!areas.empty()) {
-    LONG right = 0, bottom = 0;
-    for (const auto& a : areas) {
-      right = std::max(right, a.monitor.right);
-      bottom = std::max(bottom, a.monitor.bottom);
-    }
-    user::SetScreenSize((int)right, (int)bottom);
-    user::SetMonitors(areas);
-  }
+  ApplyMonitors(desktop);
   user::SetCursorHook([](HCURSOR h) { g_desktop->ShowCursor(h); });
   user::SetDesktopClipboard(desktop.Clipboard());
   dialogs::SetMessageBoxPresenter(desktop.MessageBoxes());
@@ -94,6 +99,10 @@ Backend& Start() {
     });
   }
   return *g_current;
+}
+
+void MonitorsChanged() {
+  if (g_desktop) ApplyMonitors(*g_desktop);
 }
 
 Backend* Current() {

@@ -54,10 +54,19 @@ class GtkBackend : public Backend, public DesktopServices {
 
 }  // namespace
 
+void MonitorsChanged();  // backend.cpp: the screen and monitors read again
+
 std::unique_ptr<Backend> MakeGtkBackend() {
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
   gtk::g_thread = GetCurrentThreadId();
   gtk::StartInputMethod();
+  // a monitor added, removed or resized: the window system's and the drawing
+  // layer's screen follow
+  if (GdkScreen* screen = gdk_screen_get_default()) {
+    auto changed = +[](GdkScreen*, gpointer) { MonitorsChanged(); };
+    g_signal_connect(screen, "monitors-changed", G_CALLBACK(changed), nullptr);
+    g_signal_connect(screen, "size-changed", G_CALLBACK(changed), nullptr);
+  }
   return std::make_unique<GtkBackend>();
 }
 

@@ -352,12 +352,28 @@ LayoutLru& Layouts() {
   thread_local LayoutLru c;
   return c;
 }
-struct KeptExtent {
-  std::string key;
-  int width;
+// Widths in two generations of at most kCachedExtents / 2 runs each: a run
+// found in the older one moves to the newer; when the newer is full it
+// becomes the older and the oldest widths go.  (Cheaper than keeping an
+// exact order: measuring is called many times per text.)
+struct ExtentCache {
+  std::unordered_map<std::string, int> newer, older;
+  const int* Find(const std::string& key) {
+    if (auto it = newer.find(key); it != newer.end()) return &it->second;
+    auto it = older.find(key);
+    if (it == older.end()) return nullptr;
+    return Add(key, it->second);
+  }
+  const int* Add(const std::string& key, int width) {
+    if (newer.size() >= kCachedExtents / 2) {
+      older.swap(newer);
+      newer.clear();
+    }
+    return &newer.emplace(key, width).first->second;
+  }
 };
-Lru<KeptExtent>& Extents() {
-  thread_local Lru<KeptExtent> c(kCachedExtents);
+ExtentCache& Extents() {
+  thread_local ExtentCache c;
   return c;
 }
 
@@ -527,11 +543,11 @@ int RunWidth(DeviceContext* dc, const char* text, int len) {
   // measured only: the width is kept, not the layout
   std::string key = RunKey(dc, rf, text, len, -1, -1);
   auto& extents = Extents();
-  if (KeptExtent* e = extents.Find(key)) return e->width;
+  if (const int* w = extents.Find(key)) return *w;
   Layout lay;
   ReuseLayout(lay, dc, rf, text, len, -1, -1);
   const int width = WidthOf(lay, rf);
-  extents.Add(KeptExtent{std::move(key), width}, [](KeptExtent&) {});
+  extents.Add(key, width);
   return width;
 }
 
