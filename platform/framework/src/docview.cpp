@@ -498,11 +498,7 @@ void CFrameWnd::UpdateFrameTitleForDocument(LPCTSTR lpszDocName) {
     n.Format(":%d", m_nWindow);
     doc += n;
   }
-  CString t;
-  if (doc.IsEmpty()) t = m_strTitle;
-  else if (m_strTitle.IsEmpty()) t = doc;
-  else t = doc + " - " + m_strTitle;
-  SetWindowText(t);
+  SetWindowText(m_strTitle.IsEmpty() ? doc : doc + " - " + m_strTitle);
 }
 
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
