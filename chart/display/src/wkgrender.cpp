@@ -183,7 +183,7 @@ void WKGraphDisplay::DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks, bool 
   if (!m_pYScale) {
     if (opt & WKG_OPT_LOG)
       SetYScale(new WKGLogScale);
-    else if ((!yx && a >= 0x12 && a <= 0x15) || (yx && (a == 0x16 || a == 0x17)))
+    else if ((!yx && ((a >= 0x12 && a <= 0x15) || a == 0x1b)) || (yx && (a == 0x16 || a == 0x17)))
       SetYScale(new WKGDateScale);
     else
       SetYScale(new WKGDecimalScale);
@@ -365,7 +365,16 @@ void WKGraphDisplay::EqualScaling(CScale* valueY) {
 void WKGraphDisplay::DrawScatterLabels() {
   if (!(m_xAxis.GetRange() > kEps) || !HasDrawContext()) return;
   // The value scale on the left and a decimal X scale under the plot.
-  if (!m_pXScale) SetXScale(new WKGDecimalScale);
+  // The X value scale: logarithmic for the extended scatter types with flag
+  // bit 31 and for the others on a log axis, dates for the date-X axis type.
+  unsigned g = GraphType();
+  bool xLog = (g >= 0x20 && g <= 0x22) ? (m_style.m_nFlags & 0x80000000u) != 0 : (Options() & WKG_OPT_LOG) != 0;
+  const CRuntimeClass* want = xLog ? RUNTIME_CLASS(WKGLogScale)
+                              : AxisType() == 0x1a ? RUNTIME_CLASS(WKGDateScale)
+                                                   : RUNTIME_CLASS(WKGDecimalScale);
+  if (!m_pXScale || m_pXScale->GetRuntimeClass() != want)
+    SetXScale(xLog ? new WKGLogScale : AxisType() == 0x1a ? static_cast<WKGDecimalScale*>(new WKGDateScale)
+                                                           : new WKGDecimalScale);
   CScale keepY = m_rangeY;
   m_rangeY = m_yAxis;
   WKGDecimalScale* x = m_pXScale;

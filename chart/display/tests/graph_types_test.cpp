@@ -322,3 +322,30 @@ TEST(ChartGraphTypes, ScatterEqualScaling) {
     }
   }
 }
+
+TEST(ChartGraphTypes, ScatterScaleKinds) {
+  // The X scale follows the axis: logarithmic for an extended scatter type
+  // with a log X axis, dates for the date-X axis type, else decimal; the Y
+  // scale gives dates for the date-Y axis type.
+  struct Case {
+    unsigned type, axis, options, flags;
+    const CRuntimeClass *x, *y;
+  } cases[] = {
+      {WKG_GT_XYSCATTERA, WKG_AX_AUTOMATIC, 0, 0, RUNTIME_CLASS(WKGDecimalScale), RUNTIME_CLASS(WKGDecimalScale)},
+      {WKG_GT_XYSCATTERA_EX, WKG_AX_AUTOMATIC, 0, 0x80000000u, RUNTIME_CLASS(WKGLogScale),
+       RUNTIME_CLASS(WKGDecimalScale)},
+      {WKG_GT_XYSCATTERA, WKG_AX_SCATTER_DATE_X, 0, 0, RUNTIME_CLASS(WKGDateScale), RUNTIME_CLASS(WKGDecimalScale)},
+      {WKG_GT_XYSCATTERA, WKG_AX_SCATTER_DATE_Y, 0, 0, RUNTIME_CLASS(WKGDecimalScale), RUNTIME_CLASS(WKGDateScale)},
+  };
+  for (const Case& c : cases) {
+    Fixture f(c.type, c.axis);
+    f.display->m_style.m_nOptions |= c.options;
+    f.display->m_style.m_nFlags |= c.flags;
+    f.Set({{1, 40000, 2, 40010, 5, 40030, 9, 40050}});
+    f.Draw();
+    ASSERT_NE(f.display->GetXScale(), nullptr);
+    ASSERT_NE(f.display->GetYScale(), nullptr);
+    EXPECT_EQ(f.display->GetXScale()->GetRuntimeClass(), c.x) << std::hex << c.type << " " << c.axis;
+    EXPECT_EQ(f.display->GetYScale()->GetRuntimeClass(), c.y) << std::hex << c.type << " " << c.axis;
+  }
+}
