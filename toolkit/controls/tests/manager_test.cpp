@@ -399,6 +399,65 @@ TEST_F(ToolbarManager, DisabledButtonsAreDraggedInCustomizeMode) {
   EXPECT_EQ(Ids(views), "32840 32841 32843 0 32844 32845 32846 32847 0 32848 32849");
 }
 
+TEST_F(ToolbarManager, ToolbarsPageResetsHidesRenamesAndCancels) {
+  Make();
+  SECCustomToolBar* mine = mgr_->CreateNewToolBar("Mine");
+  mine->InsertButton(0, 32840, FALSE, TRUE);
+  frame_->FloatControlBar(mine, CPoint(500, 300));
+  Bar(ID_SOURCE_BAR)->RemoveButton(0);
+  Bar(ID_SOURCE_BAR)->RemoveButton(0);
+  SECToolBarSheet sheet("Customize", frame_);
+  SECToolBarsPage bars;
+  bars.SetManager(mgr_);
+  sheet.AddPage(&bars);
+  ASSERT_TRUE(sheet.Create(frame_));
+  quilex::offscreen::Pump();
+  CCheckListBox& list = bars.m_toolbarList;
+  ASSERT_EQ(list.GetCount(), 5);
+  auto select = [&](UINT id) {
+    for (int i = 0; i < list.GetCount(); ++i)
+      if (list.GetItemData(i) == id) list.SetCurSel(i);
+    bars.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEC_TOOLBAR_LIST, LBN_SELCHANGE), (LPARAM)list.m_hWnd);
+  };
+  CString text;
+  // an application toolbar gets its defined buttons back, separators included
+  select(ID_SOURCE_BAR);
+  bars.GetDlgItemText(IDC_SEC_RESET, text);
+  EXPECT_EQ(std::string(text), "&Reset");
+  EXPECT_FALSE(bars.GetDlgItem(IDC_SEC_NAME)->IsWindowEnabled());
+  bars.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEC_RESET, BN_CLICKED), (LPARAM)bars.GetDlgItem(IDC_SEC_RESET)->m_hWnd);
+  EXPECT_EQ(Ids(Bar(ID_SOURCE_BAR)), "32820 32821 32822 32823 32824");
+  // unchecking hides the toolbar
+  list.SetCheck(list.GetCurSel(), 0);
+  bars.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEC_TOOLBAR_LIST, CLBN_CHKCHANGE), (LPARAM)list.m_hWnd);
+  EXPECT_FALSE(Bar(ID_SOURCE_BAR)->IsWindowVisible());
+  // a user toolbar's name is edited; its floating frame shows the new name
+  select(mine->GetDlgCtrlID());
+  bars.GetDlgItemText(IDC_SEC_RESET, text);
+  EXPECT_EQ(std::string(text), "&Delete");
+  CWnd* edit = bars.GetDlgItem(IDC_SEC_NAME);
+  ASSERT_TRUE(edit->IsWindowEnabled());
+  edit->SetWindowText("Analysis");
+  edit->SendMessage(EM_SETMODIFY, TRUE);
+  bars.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEC_NAME, EN_KILLFOCUS), (LPARAM)edit->m_hWnd);
+  mine->GetWindowText(text);
+  EXPECT_EQ(std::string(text), "Analysis");
+  mine->GetParent()->GetParent()->GetWindowText(text);  // the floating frame
+  EXPECT_EQ(std::string(text), "Analysis");
+  list.GetText(list.GetCurSel(), text);
+  EXPECT_EQ(std::string(text), "Analysis");
+  // Large Buttons, then Cancel: the buttons are small again
+  bars.CheckDlgButton(IDC_SEC_LARGE, BST_CHECKED);
+  bars.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEC_LARGE, BN_CLICKED), (LPARAM)bars.GetDlgItem(IDC_SEC_LARGE)->m_hWnd);
+  EXPECT_TRUE(mgr_->IsLargeButtons());
+  sheet.SendMessage(WM_COMMAND, IDCANCEL, 0);
+  quilex::offscreen::Pump();
+  EXPECT_FALSE(mgr_->IsLargeButtons());
+  EXPECT_EQ(Bar(ID_FILE_BAR)->GetButton(0)->m_cx, 23);
+  EXPECT_TRUE(frame_->IsWindowEnabled());
+}
+
+
 TEST_F(ToolbarManager, PaletteCopiesIntoEmptySpaceMakeAToolBar) {
   Make();
   SECToolBarSheet sheet("Customize", frame_);
