@@ -6,12 +6,14 @@
 
 #include "BarViews.h"
 #include "BinningOptionsView.h"
+#include "ChartViews.h"
 #include "ChildFrm.h"
 #include "ControlView.h"
 #include "DataSourceView.h"
 #include "GridViewBase.h"
 #include "SelectionViews.h"
 #include "SorvaneDoc.h"
+#include "ZylGridView.h"
 #include "resource.h"
 
 void CSorvaneApp::CreateTemplates() {
@@ -22,22 +24,22 @@ void CSorvaneApp::CreateTemplates() {
   CRuntimeClass* const display = RUNTIME_CLASS(CDisplayChildFrame);
   CRuntimeClass* const popup = RUNTIME_CLASS(CPopupChildFrame);
   const Kind kinds[kViewKindCount] = {
-      {RUNTIME_CLASS(CControlView), display},       // kViewControl
-      {RUNTIME_CLASS(CDataSourceView), popup},      // kViewDataSource
-      {RUNTIME_CLASS(CEventSelView), popup},        // kViewEventSel
-      {RUNTIME_CLASS(CUnitSelView), popup},         // kViewUnitSel
-      {RUNTIME_CLASS(CBinningOptionsView), popup},  // kViewBinningOptions
-      {nullptr, display},                           // kViewPEH: CPEHView
-      {nullptr, display},                           // kViewTuningCurve: CTuningCurveView
-      {nullptr, display},                           // kViewTuningCurves3D: CTuningCurves3DView
-      {RUNTIME_CLASS(CPEHGridView), display},       // kViewPEHGrid
-      {RUNTIME_CLASS(CTCGridView), display},        // kViewTCGrid
-      {RUNTIME_CLASS(CUnitBarView), display},       // kViewUnitBar
-      {RUNTIME_CLASS(CEventBarView), display},      // kViewEventBar
-      {nullptr, display},                           // kViewEventCountNumer: CEventCountNumerView
-      {nullptr, display},                           // kViewUnitCountNumer: CUnitCountNumerView
-      {nullptr, display},                           // kViewPeriNumer: CPeriNumerView
-      {nullptr, display},                           // kViewTCNumer: CTCNumerView
+      {RUNTIME_CLASS(CControlView), display},          // kViewControl
+      {RUNTIME_CLASS(CDataSourceView), popup},         // kViewDataSource
+      {RUNTIME_CLASS(CEventSelView), popup},           // kViewEventSel
+      {RUNTIME_CLASS(CUnitSelView), popup},            // kViewUnitSel
+      {RUNTIME_CLASS(CBinningOptionsView), popup},     // kViewBinningOptions
+      {RUNTIME_CLASS(CPEHView), display},              // kViewPEH
+      {RUNTIME_CLASS(CTuningCurveView), display},      // kViewTuningCurve
+      {RUNTIME_CLASS(CTuningCurves3DView), display},   // kViewTuningCurves3D
+      {RUNTIME_CLASS(CPEHGridView), display},          // kViewPEHGrid
+      {RUNTIME_CLASS(CTCGridView), display},           // kViewTCGrid
+      {RUNTIME_CLASS(CUnitBarView), display},          // kViewUnitBar
+      {RUNTIME_CLASS(CEventBarView), display},         // kViewEventBar
+      {RUNTIME_CLASS(CEventCountNumerView), display},  // kViewEventCountNumer
+      {RUNTIME_CLASS(CUnitCountNumerView), display},   // kViewUnitCountNumer
+      {RUNTIME_CLASS(CPeriNumerView), display},        // kViewPeriNumer
+      {RUNTIME_CLASS(CTCNumerView), display},          // kViewTCNumer
   };
   for (int i = 0; i < kViewKindCount; ++i) {
     if (!kinds[i].view) continue;

@@ -122,7 +122,13 @@ class ViewsTest : public quilex::testing::DialogTest {
   // (stepped here, no threads), then one recalculation.
   void Replay(int units) {
     Define(units);
-    const std::string path = WriteScript(units);
+    StartReplay();
+    m_clock.Advance(5.0);
+    ASSERT_GT(m_engine.m_pCalculator->Recalculate(), 0);
+  }
+  // The script for the defined units through the source and the builder.
+  void StartReplay() {
+    const std::string path = WriteScript(m_units);
     m_engine.m_fnChooseReplayFile = [path](std::string& chosen) {
       chosen = path;
       return true;
@@ -137,8 +143,6 @@ class ViewsTest : public quilex::testing::DialogTest {
     }
     ASSERT_EQ(HintCount(12), 1);
     while (m_engine.m_pHistoizer->ProcessAvailable()) {}
-    m_clock.Advance(5.0);
-    ASSERT_GT(m_engine.m_pCalculator->Recalculate(), 0);
   }
 
   int HintCount(int hint) {

@@ -56,16 +56,8 @@ void CPEHGridView::TakeHistograms() {
 }
 
 void CPEHGridView::UpdateCaption() {
-  SorvaneDocCore* doc = DocOf(this);
-  SorvaneEngine* engine = EngineOf(this);
-  CString caption = "Peri-Event Histograms";
-  if (doc && engine) {
-    std::lock_guard<std::recursive_mutex> lock(doc->m_csEvents);
-    if (EventDef* e = doc->GetEventDef(engine->GetSelectedEvent()))
-      caption.Format("Peri-Event Histograms for %s", e->DisplayName().c_str());
-  }
-  m_strCaption = caption;
-  SetFrameCaption(this, caption);
+  m_strCaption = HistogramsCaption(this);
+  SetFrameCaption(this, m_strCaption);
 }
 
 void CPEHGridView::OnUpdate(CView*, LPARAM lHint, CObject*) {

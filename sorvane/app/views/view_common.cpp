@@ -3,6 +3,9 @@
 #include <platform/menu.h>
 
 #include <sorvane/sorvane_doc.h>
+#include <sorvane/sorvane_engine.h>
+
+#include <mutex>
 
 namespace quilex::sorvane::views {
 
@@ -31,6 +34,18 @@ void TrackViewMenu(CView* view, UINT menuId, CPoint point) {
   CMenu menu;
   if (!menu.LoadMenu(menuId)) return;
   if (CMenu* popup = menu.GetSubMenu(0)) popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, view);
+}
+
+CString HistogramsCaption(const CView* view) {
+  SorvaneDocCore* doc = DocOf(view);
+  SorvaneEngine* engine = EngineOf(view);
+  CString caption = "Peri-Event Histograms";
+  if (doc && engine) {
+    std::lock_guard<std::recursive_mutex> lock(doc->m_csEvents);
+    if (EventDef* e = doc->GetEventDef(engine->GetSelectedEvent()))
+      caption.Format("Peri-Event Histograms for %s", e->DisplayName().c_str());
+  }
+  return caption;
 }
 
 void MainFrameCommand(UINT id) {

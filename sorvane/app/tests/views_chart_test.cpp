@@ -1,0 +1,112 @@
+// The graph views on a replayed script: the selected histogram's bars are
+// the builder's counts with the response window coloured, the tuning curve
+// shows the script's means with their trial counts, the three-dimensional
+// view every unit's means.
+#include "views_fixture.h"
+
+#include "ChartViews.h"
+
+#include <chart/wkgdata.h>
+
+namespace quilex::sorvane::views::testing {
+namespace {
+
+class Charts : public ViewsTest {};
+
+TEST_F(Charts, SelectedHistogramShowsTheCountsAndColoursTheResponseBins) {
+  Define(6);
+  m_engine.SetSelectedEvent(0);
+  m_engine.SetSelectedUnit(3);
+  auto* view = Open<CPEHView>(RUNTIME_CLASS(CPEHView), 420, 400);
+  Hint(9);
+  Hint(8);
+  // Selected before any spike: zeros, and the title names the pair.
+  ASSERT_EQ(view->Counts().size(), 30u);
+  EXPECT_EQ(view->Counts()[PeakBin(3)], 0);
+  EXPECT_STREQ(view->m_strTitle, "Peri-Event Histogram for Strobe 1, sig004a");
+  // The builder's counts arrive with the next "histograms updated".
+  ClearHints();
+  StartReplay();
+  Hint(2);
+  std::vector<uint16_t> counts;
+  ASSERT_TRUE(m_engine.m_pHistoizer->CopyCounts(0, 3, counts));
+  EXPECT_EQ(view->Counts(), counts);
+  EXPECT_EQ(counts[PeakBin(3)], (kTriggers / 3) * PeakSpikes(3, 1));
+
+  // The response window (bins 2..7) is drawn in its colour, left of the
+  // plain bar of bin 15.
+  auto pic = Draw(view);
+  int redLeft = pic->w, redRight = -1, barLeft = pic->w;
+  for (int y = 0; y < pic->h; ++y)
+    for (int x = 0; x < pic->w; ++x) {
+      COLORREF c = pic->At(x, y);
+      if (c == m_doc->m_crResponseRangeColor) {
+        redLeft = std::min(redLeft, x);
+        redRight = std::max(redRight, x);
+      } else if (c == m_doc->m_barColorPEH) {
+        barLeft = std::min(barLeft, x);
+      }
+    }
+  EXPECT_LE(redLeft, redRight) << "no bar in the response colour";
+  EXPECT_LT(redRight, barLeft);
+  EXPECT_TRUE(quilex::testing::WindowMatchesReference(view->GetParentFrame()->m_hWnd, Ref("peh_view"), {8, 40}));
+
+  // The builder starts afresh (a reset): the view shows its own zeros, and
+  // a new binning reaches the view at the next update without a stale copy.
+  m_engine.m_pHistoizer->Reset();
+  Hint(15);
+  EXPECT_EQ(view->Counts()[PeakBin(3)], 0);
+  m_doc->m_NHistoBins = 40;
+  Hint(2);
+  EXPECT_EQ(view->Counts().size(), 40u);
+  Draw(view);
+  // Printing and shutting down freeze the bars.
+  Hint(13);
+  EXPECT_TRUE(view->m_bFrozen);
+}
+
+TEST_F(Charts, TuningCurveShowsTheMeansOfTheSelectedUnit) {
+  Replay(4);
+  auto* view = Open<CTuningCurveView>(RUNTIME_CLASS(CTuningCurveView), 420, 400);
+  Hint(3);  // no unit yet: nothing
+  WKGraphData* none = view->m_pChart->GetData(0, 0);
+  EXPECT_TRUE(!none || none->IsNull());
+  m_engine.SetSelectedUnit(1);
+  Hint(8);
+  EXPECT_STREQ(view->m_strTitle, "Tuning Curve for sig002a");
+  Hint(3);
+  for (int v = 1; v <= 3; ++v) {
+    WKGraphData* item = view->m_pChart->GetData(v - 1, 0);
+    ASSERT_NE(item, nullptr) << v;
+    EXPECT_DOUBLE_EQ(item->GetValue(0), PeakSpikes(1, v)) << v;
+    EXPECT_STREQ(view->m_pChart->GetAnnotationText(0, v - 1, 1), ("Strobe " + std::to_string(v)).c_str());
+    EXPECT_STREQ(view->m_pChart->GetAnnotationText(0, v - 1, 2), ("N=" + std::to_string(kTriggers / 3 - 1)).c_str());
+  }
+  EXPECT_TRUE(
+      quilex::testing::WindowMatchesReference(view->GetParentFrame()->m_hWnd, Ref("tuning_curve_view"), {8, 40}));
+}
+
+TEST_F(Charts, ThreeDimensionalViewHoldsEveryUnitsMeans) {
+  Replay(4);
+  auto* view = Open<CTuningCurves3DView>(RUNTIME_CLASS(CTuningCurves3DView), 420, 400);
+  Hint(3);
+  for (int u = 0; u < 4; ++u)
+    for (int v = 1; v <= 3; ++v) {
+      WKGraphData* item = view->m_chart.GetData(v - 1, u);
+      ASSERT_NE(item, nullptr);
+      EXPECT_DOUBLE_EQ(item->GetValue(0), PeakSpikes(u, v)) << u << " " << v;
+    }
+  EXPECT_STREQ(view->m_chart.GetAnnotationText(0, 2, 1), "Strobe 3");
+  EXPECT_TRUE(quilex::testing::WindowMatchesReference(view->GetParentFrame()->m_hWnd, Ref("tc_3d_view"), {8, 40}));
+  // Unit-list changes rebuild the chart with exactly one display.
+  Hint(5);
+  Hint(5);
+  EXPECT_EQ(view->m_chart.GetComponentList()->GetCount(), 1);
+  Hint(13);
+  Hint(3);
+  WKGraphData* none = view->m_chart.GetData(0, 0);
+  EXPECT_TRUE(!none || none->IsNull());  // frozen: not refilled
+}
+
+}  // namespace
+}  // namespace quilex::sorvane::views::testing

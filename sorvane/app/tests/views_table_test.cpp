@@ -1,0 +1,109 @@
+// The numerical views on a replayed script: the values they show are the
+// builder's counts and the calculator's means; selection by double-click.
+#include "views_fixture.h"
+
+#include "ZylGridView.h"
+
+namespace quilex::sorvane::views::testing {
+namespace {
+
+namespace off = quilex::offscreen;
+
+class Tables : public ViewsTest {
+ protected:
+  static std::string Cell(CGXGridCore* grid, DWORD row, DWORD col) {
+    return std::string((LPCTSTR)grid->GetValueRowCol(row, col));
+  }
+};
+
+TEST_F(Tables, TuningCurveTableShowsTheScriptsMeans) {
+  Replay(4);
+  m_doc->GetUnitDef(2)->m_strName = "cell C";
+  m_engine.SetSelectedUnit(1);
+  auto* view = Open<CTCNumerView>(RUNTIME_CLASS(CTCNumerView), 520, 200);
+  ASSERT_EQ(view->GetColCount(), 4u);  // marker, unit, three events
+  ASSERT_EQ(view->GetRowCount(), 4u);
+  EXPECT_EQ(Cell(view, 0, 1), "Unit");
+  EXPECT_EQ(Cell(view, 0, 2), "Strobe 1");
+  EXPECT_EQ(Cell(view, 0, 4), "Strobe 3");
+  Hint(3);
+  for (int u = 0; u < 4; ++u)
+    for (int v = 1; v <= 3; ++v) {
+      char expected[32];
+      std::snprintf(expected, sizeof expected, "%f", static_cast<double>(PeakSpikes(u, v)));
+      EXPECT_EQ(Cell(view, u + 1, v + 1), expected) << u << " " << v;
+    }
+  EXPECT_EQ(Cell(view, 2, 0), ">>");
+  EXPECT_EQ(Cell(view, 1, 0), " ");
+  EXPECT_EQ(Cell(view, 3, 1), "cell C");
+  EXPECT_EQ(Cell(view, 1, 1), "");  // a unit without a name shows none here
+  EXPECT_TRUE(quilex::testing::WindowMatchesReference(view->GetParentFrame()->m_hWnd, Ref("tc_table")));
+}
+
+TEST_F(Tables, HistogramTableShowsTheBuildersCountsOfTheSelectedEvent) {
+  Replay(3);
+  auto* view = Open<CPeriNumerView>(RUNTIME_CLASS(CPeriNumerView), 600, 200);
+  ASSERT_EQ(view->GetColCount(), 31u);
+  EXPECT_EQ(Cell(view, 0, 1), "Unit");
+  EXPECT_EQ(Cell(view, 0, 2), "Counts");
+  // No event selected: markers and names, but no counts.
+  Hint(8);
+  EXPECT_EQ(Cell(view, 1, 0), " ");
+  EXPECT_EQ(Cell(view, 1, 2 + PeakBin(0)), "");
+  m_engine.SetSelectedEvent(2);
+  Hint(3);
+  for (int u = 0; u < 3; ++u) {
+    std::vector<uint16_t> counts;
+    ASSERT_TRUE(m_engine.m_pHistoizer->CopyCounts(2, u, counts));
+    for (int b = 0; b < 30; ++b) EXPECT_EQ(Cell(view, u + 1, b + 2), std::to_string(counts[b])) << u << " " << b;
+    EXPECT_EQ(counts[PeakBin(u)], (kTriggers / 3) * PeakSpikes(u, 3));
+  }
+  EXPECT_EQ(std::string((LPCTSTR)[&] {
+              CString c;
+              view->GetParentFrame()->GetWindowText(c);
+              return c;
+            }()),
+            "Peri-Event Histograms for Strobe 3");
+}
+
+TEST_F(Tables, ActivityTablesCountAndSelectByDoubleClick) {
+  Replay(3);
+  auto* units = Open<CUnitCountNumerView>(RUNTIME_CLASS(CUnitCountNumerView), 300, 200);
+  auto* events = Open<CEventCountNumerView>(RUNTIME_CLASS(CEventCountNumerView), 300, 200);
+  events->GetParentFrame()->MoveWindow(340, 20, 300, 200);  // beside the unit table
+  Hint(3);
+  EXPECT_EQ(Cell(units, 0, 1), "Unit");
+  EXPECT_EQ(Cell(events, 0, 1), "Event");
+  for (int u = 0; u < 3; ++u)
+    EXPECT_EQ(Cell(units, u + 1, 2), std::to_string(m_engine.m_pHistoizer->UnitActivity(u))) << u;
+  for (int e = 0; e < 3; ++e)
+    EXPECT_EQ(Cell(events, e + 1, 2), std::to_string(m_engine.m_pHistoizer->EventActivity(e))) << e;
+  // Double-clicking the third unit's row selects it; the header row selects nothing.
+  CRect cell = units->CalcCellRect(3, 1);
+  POINT p{cell.left + 5, cell.top + 4};
+  units->ClientToScreen(&p);
+  off::Click(p.x, p.y);
+  off::Click(p.x, p.y);
+  EXPECT_EQ(m_engine.GetSelectedUnit(), 2);
+  Hint(8);
+  EXPECT_EQ(Cell(units, 3, 0), ">>");
+  CRect header = units->CalcCellRect(0, 1);
+  POINT h{header.left + 5, header.top + 4};
+  units->ClientToScreen(&h);
+  off::ForgetLastClick();
+  off::Click(h.x, h.y);
+  off::Click(h.x, h.y);
+  EXPECT_EQ(m_engine.GetSelectedUnit(), 2);
+  // Widening the window widens only the name column.
+  const int count = units->GetColWidth(2), marker = units->GetColWidth(0);
+  units->GetParentFrame()->MoveWindow(20, 20, 400, 200);
+  off::Pump();
+  CRect client;
+  units->CWnd::GetClientRect(&client);
+  EXPECT_EQ(units->GetColWidth(2), count);
+  EXPECT_EQ(units->GetColWidth(0), marker);
+  EXPECT_EQ(units->GetColWidth(1), client.Width() - count - marker);
+}
+
+}  // namespace
+}  // namespace quilex::sorvane::views::testing
