@@ -37,7 +37,8 @@ TEST_F(Charts, SelectedHistogramShowsTheCountsAndColoursTheResponseBins) {
   // plain bar of bin 15.
   auto pic = Draw(view);
   int redLeft = pic->w, redRight = -1, barLeft = pic->w;
-  for (int y = 0; y < pic->h; ++y)
+  // Above the floor, where bars of no height are drawn.
+  for (int y = 0; y < pic->h * 3 / 4; ++y)
     for (int x = 0; x < pic->w; ++x) {
       COLORREF c = pic->At(x, y);
       if (c == m_doc->m_crResponseRangeColor) {
@@ -48,6 +49,7 @@ TEST_F(Charts, SelectedHistogramShowsTheCountsAndColoursTheResponseBins) {
       }
     }
   EXPECT_LE(redLeft, redRight) << "no bar in the response colour";
+  EXPECT_LT(barLeft, pic->w) << "no bar in the bar colour";
   EXPECT_LT(redRight, barLeft);
   EXPECT_TRUE(quilex::testing::WindowMatchesReference(view->GetParentFrame()->m_hWnd, Ref("peh_view"), {8, 40}));
 
