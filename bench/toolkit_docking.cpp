@@ -1,8 +1,11 @@
 // Toolkit docking: the layout of a main frame with four docked toolbars, a
 // status bar and nine document bars docked left (per resize step, a live
 // resize of 100 steps, and an unchanged layout), a dock bar holding 200
-// bars, and the cost of one mouse move while a bar is dragged.
+// bars, the cost of one mouse move while a bar is dragged, and an MDI frame
+// with nine docked document frames.
+#include <toolkit/secdockfrm.h>
 #include <toolkit/secframe.h>
+#include <toolkit/secmdi.h>
 
 #include <platform/backend.h>
 #include <platform/offscreen.h>
@@ -130,6 +133,51 @@ void BM_DragMove(benchmark::State& state) {
   ::ReleaseCapture();
 }
 BENCHMARK(BM_DragMove)->Unit(benchmark::kMicrosecond);
+
+
+// Sorvane's shape: an MDI frame whose nine document frames are docked left
+// (each a docked frame with its view in a frame bar); one resize step.
+class CBenchDoc : public CDocument {
+  DECLARE_DYNCREATE(CBenchDoc)
+};
+IMPLEMENT_DYNCREATE(CBenchDoc, CDocument)
+class CBenchView : public CView {
+  DECLARE_DYNCREATE(CBenchView)
+ public:
+  void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(CBenchView, CView)
+
+void BM_DocumentFramesResizeStep(benchmark::State& state) {
+  Setup();
+  static CWinApp* app = new CWinApp("BenchDocking");
+  static SECMultiDocTemplate* tpl = [] {
+    auto* t = new SECMultiDocTemplate(600, RUNTIME_CLASS(CBenchDoc), RUNTIME_CLASS(SECMDIChildWnd),
+                                      RUNTIME_CLASS(CBenchView));
+    app->AddDocTemplate(t);
+    return t;
+  }();
+  auto* f = new SECMDIFrameWnd;
+  f->Create(nullptr, "Bench", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700));
+  f->EnableDocking(CBRS_ALIGN_ANY);
+  f->m_dockSequence = {SEC_IDW_DOCKBAR_LEFT};
+  app->m_pMainWnd = f;
+  f->ShowWindow(SW_SHOW);
+  for (int i = 0; i < 9; ++i) tpl->OpenDocumentFileEx(nullptr, TRUE, TRUE, 300 + i);
+  f->RecalcLayout();
+  quilex::offscreen::Pump();
+  int k = 0;
+  for (auto _ : state) {
+    const int d = (k++ & 1) * 12;
+    f->SetWindowPos(nullptr, 0, 0, 1000 + d, 700 + d, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    f->RecalcLayout();
+  }
+  tpl->CloseAllDocuments(TRUE);
+  app->m_pMainWnd = nullptr;
+  f->DestroyWindow();
+  quilex::offscreen::Pump();
+}
+BENCHMARK(BM_DocumentFramesResizeStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -432,4 +432,31 @@ TEST_F(ToolkitImage, FlipsCropAndRotationMovePixels) {
   EXPECT_EQ(rows(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 
+// Contrast moves each colour's value along a sine: darks darker and lights
+// lighter (amount > 0), the other way otherwise; hue and saturation stay.
+TEST_F(ToolkitImage, ContrastFollowsTheSineOfTheValue) {
+  // greys in a 24-bit row, and one colour
+  const struct {
+    int grey, raised, lowered;
+  } cases[] = {{0, 0, 0}, {64, 51, 77}, {128, 128, 128}, {200, 213, 187}, {255, 255, 255}};
+  Bytes px;
+  for (const auto& c : cases) px.insert(px.end(), {BYTE(c.grey), BYTE(c.grey), BYTE(c.grey)});
+  px.insert(px.end(), {0, 0, 200});  // B, G, R: a red of value 200
+  while (px.size() % 4) px.push_back(0);
+  Write(Path("g.bmp"), MakeBmp(6, 1, 24, {}, px));
+  for (int amount : {1, 0}) {
+    SECDib dib;
+    ASSERT_TRUE(dib.LoadImage(Path("g.bmp").c_str()));
+    dib.AdjustContrast(amount);
+    for (size_t i = 0; i < std::size(cases); ++i)
+      for (int ch = 0; ch < 3; ++ch)
+        EXPECT_EQ(dib.GetBits()[i * 3 + size_t(ch)], amount > 0 ? cases[i].raised : cases[i].lowered)
+            << "grey " << cases[i].grey << " amount " << amount;
+    const BYTE* red = dib.GetBits() + 15;
+    EXPECT_EQ(red[0], 0);
+    EXPECT_EQ(red[1], 0);
+    EXPECT_EQ(red[2], amount > 0 ? 213 : 187);
+  }
+}
+
 }  // namespace

@@ -1,22 +1,12 @@
 // Feeds the bar-layout loader with a profile made from the input, on a
 // headless frame with four toolkit bars; afterwards every bar must still
 // float and dock.
-#include <toolkit/secframe.h>
-
-#include <platform/backend.h>
-#include <platform/offscreen.h>
+#include "fuzz_frame.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-class CFuzzApp : public CWinApp {
- public:
-  CFuzzApp() : CWinApp("LayoutFuzz") {}
-};
 
 const char* const kEntries[] = {"BarID",         "Visible",        "Horz",          "Floating",     "XPos",
                                 "YPos",          "MRUWidth",       "Docking",       "MRUDockID",    "MRUDockLeftPos",
@@ -29,32 +19,19 @@ const int kValues[] = {0, 1, -1, 2, 301, 302, 303, 304, SEC_IDW_DOCKBAR_TOP, SEC
                        0x7FFFFFFF, int(0x80000000), 0x2000, 0xF000, 65535, 100000};
 const char* const kClasses[] = {"SECControlBar", "SECDockBar", "CDockState", "SECFrameBar", "secControlBar", ""};
 
-CFuzzApp* g_app = nullptr;
+CWinApp* g_app = nullptr;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char home[] = "/tmp/quilex-fuzz-layout-XXXXXX";
-  if (!mkdtemp(home)) return 0;
-  setenv("QUILEX_HOME", home, 1);
-  setenv("QUILEX_SESSION", home, 1);
-  setenv("QUILEX_BACKEND", "offscreen", 1);
-  quilex::backend::Start();
-  g_app = new CFuzzApp;
-  g_app->SetRegistryKey("Quilex Fuzz");
+  g_app = fuzz_frame::Start("LayoutFuzz");
+  if (g_app) g_app->SetRegistryKey("Quilex Fuzz");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto* frame = new SECFrameWnd;
-  if (!frame->Create(nullptr, "Fuzz", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 400))) return 0;
-  frame->EnableDocking(CBRS_ALIGN_ANY);
-  SECControlBar bars[4];
-  for (int i = 0; i < 4; ++i) {
-    bars[i].Create(frame, "Bar", WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC, CBRS_EX_COOL, UINT(301 + i));
-    bars[i].EnableDocking(CBRS_ALIGN_ANY);
-    frame->DockControlBarEx(&bars[i], SEC_IDW_DOCKBAR_TOP, i, 0, 0.25f, 60);
-  }
+  fuzz_frame::Frame f;
+  if (!g_app || !f.Make()) return 0;
   // The profile: summary, then records of (section, entry, value) from the bytes.
   g_app->WriteProfileString("F-Summary", nullptr, nullptr);
   for (int n = 0; n < 8; ++n) {
@@ -80,17 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       g_app->WriteProfileInt(section.c_str(), kEntries[e % 30], value);
     }
   }
-  frame->LoadBarState("F");
-  quilex::offscreen::Pump();
-  for (auto& b : bars) {
-    if (!b.m_hWnd || !b.m_pDockContext) continue;
-    b.m_pDockContext->ToggleDocking();
-    b.m_pDockContext->ToggleDocking();
-  }
-  frame->RecalcLayout();
-  for (auto& b : bars)
-    if (b.m_hWnd) b.DestroyWindow();
-  frame->DestroyWindow();
-  quilex::offscreen::Pump();
+  f.frame->LoadBarState("F");
+  f.CheckAndEnd();
   return 0;
 }

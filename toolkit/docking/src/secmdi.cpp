@@ -2,6 +2,7 @@
 #include <toolkit/secmdi.h>
 
 #include <toolkit/sautohide.h>
+#include <toolkit/secaux.h>
 #include <toolkit/scxfilter.h>
 #include <toolkit/secdockfrm.h>
 #include <toolkit/sfloatmdi.h>
@@ -11,8 +12,19 @@
 IMPLEMENT_DYNCREATE(SECMDIFrameWnd, CMDIFrameWnd)
 IMPLEMENT_DYNCREATE(SECMDIChildWnd, CMDIChildWnd)
 
+static const UINT s_wmSecGetMenu = ::RegisterWindowMessage("WM_SECGETMENU");
+
 BEGIN_MESSAGE_MAP(SECMDIFrameWnd, CMDIFrameWnd)
   ON_MESSAGE(WM_SEC_EXTENDCONTEXTMENU, OnExtendContextMenu)
+  ON_REGISTERED_MESSAGE(s_wmSecGetMenu, OnSecGetMenu)
+  // the workspace commands are taken and ignored
+  ON_COMMAND_RANGE(43007, 43009, OnWorkspaceCommand)
+  ON_COMMAND_RANGE(43012, 43014, OnWorkspaceCommand)
+  ON_COMMAND_RANGE(43031, 43039, OnWorkspaceCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(43007, 43009, OnUpdateWorkspaceCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(43012, 43014, OnUpdateWorkspaceCommand)
+  ON_UPDATE_COMMAND_UI(43031, OnUpdateWorkspaceCommand)
+  ON_WM_SYSCOLORCHANGE()
   ON_WM_ACTIVATEAPP()
   ON_WM_NCACTIVATE()
   ON_WM_NCHITTEST()
@@ -45,7 +57,11 @@ SECMDIFrameWnd::SECMDIFrameWnd()
   }
 }
 
-SECMDIFrameWnd::~SECMDIFrameWnd() { delete m_pMsgFilter; }
+SECMDIFrameWnd::~SECMDIFrameWnd() {
+  for (auto& [id, menu] : m_mapMenus)
+    if (menu) ::DestroyMenu(menu);
+  delete m_pMsgFilter;
+}
 
 SECDockBar* SECMDIFrameWnd::CreateDockBar() { return new SECDockBar(FALSE, FALSE); }
 
@@ -299,6 +315,12 @@ LRESULT SECMDIFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam
 // The frame's filters see the caption's mouse messages first and paint after the default.
 LRESULT SECMDIFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE && IsInCustomizeMode()) return 0;
+  if (m_bCustomCaption && (message == WM_NCPAINT || message == WM_NCACTIVATE || message == WM_SETTEXT)) {
+    if (message == WM_NCACTIVATE) m_bCaptionActive = wParam != 0;
+    const LRESULT answer = CMDIFrameWnd::WindowProc(message, wParam, lParam);
+    PaintCaption();
+    return answer;
+  }
   return SECFilteredWindowProc(
       m_pMsgFilter, message, wParam, lParam,
       {WM_NCLBUTTONDOWN, WM_NCRBUTTONDOWN, WM_NCRBUTTONDBLCLK, WM_LBUTTONUP, WM_MOUSEMOVE}, {WM_NCPAINT, WM_SETTEXT},
@@ -468,3 +490,28 @@ void FitDocumentFrame(CFrameWnd* pFrame, CControlBar* pBar) {
   if (SECDockableFrame* f = mdi ? mdi->GetDockableFrameInBar(pBar) : nullptr) mdi->FitFrameToFloatingWindow(f);
 }
 }  // namespace sec_docking
+
+// ---- menus by resource id ------------------------------------------------------------------------
+
+HMENU SECMDIFrameWnd::GetMenuForId(UINT nID) {
+  if (CWinApp* app = AfxGetApp()) {
+    POSITION pos = app->GetFirstDocTemplatePosition();
+    while (pos)
+      if (auto* t = dynamic_cast<CMultiDocTemplate*>(app->GetNextDocTemplate(pos)))
+        if (t->m_nIDResource == nID) return t->m_hMenuShared;  // the search ends at the first match
+  }
+  const auto it = m_mapMenus.find(nID);
+  return it != m_mapMenus.end() ? it->second : nullptr;
+}
+
+// wParam a resource id, lParam a position: that submenu of the id's menu.
+LRESULT SECMDIFrameWnd::OnSecGetMenu(WPARAM wParam, LPARAM lParam) {
+  HMENU menu = GetMenuForId(UINT(wParam));
+  return menu ? LRESULT(::GetSubMenu(menu, int(lParam))) : 0;
+}
+
+// The cached system colours follow the system's.
+void SECMDIFrameWnd::OnSysColorChange() {
+  secData.UpdateSysColors();
+  CMDIFrameWnd::OnSysColorChange();
+}

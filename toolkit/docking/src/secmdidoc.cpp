@@ -67,6 +67,7 @@ SECMultiDocTemplate::SECMultiDocTemplate(UINT nIDResource, CRuntimeClass* pDocCl
 
 SECMultiDocTemplate::~SECMultiDocTemplate() {
   if (m_hMenuDockable) ::DestroyMenu(m_hMenuDockable);
+  if (m_hAccelDockable) ::DestroyAcceleratorTable(m_hAccelDockable);
   for (HWND h : m_listHiddenFrames)
     if (::IsWindow(h)) ::DestroyWindow(h);
   m_listHiddenFrames.clear();

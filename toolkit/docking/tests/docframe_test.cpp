@@ -612,6 +612,58 @@ TEST_F(ToolkitDocFrames, HoldingTheStateButtonDropsTheMenu) {
   EXPECT_TRUE(FrameOf(v)->IsKindOf(RUNTIME_CLASS(SECMDIChildWnd)));  // the menu chose nothing
 }
 
+// The active docked frame shows its menu in the main window, and its keys
+// reach the main frame, which gives the command to the docked view first.
+TEST_F(ToolkitDocFrames, TheActiveDockedFrameShowsItsMenuAndTakesItsKeys) {
+  ASSERT_NE(tpl_->m_hMenuDockable, nullptr);
+  CStateView* a = Open();
+  CStateView* b = Open();
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(SetState(b, SCXS_DOCKEDLEFT), 1);
+  FrameOf(b)->SendMessage(WM_MOUSEACTIVATE, WPARAM(main_frame_->m_hWnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+  EXPECT_EQ(::GetMenu(main_frame_->m_hWnd), tpl_->m_hMenuDockable);
+  // Ctrl+P as the thread's loop meets it on its way to the docked view
+  quilex::offscreen::Key(VK_CONTROL, true);
+  MSG key{};
+  key.hwnd = b->m_hWnd;
+  key.message = WM_KEYDOWN;
+  key.wParam = 'P';
+  key.lParam = 1;
+  EXPECT_TRUE(AfxInternalPreTranslateMessage(&key));
+  quilex::offscreen::Key(VK_CONTROL, false);
+  quilex::offscreen::Pump();
+  EXPECT_EQ(b->pings, 1);
+  EXPECT_EQ(a->pings, 0);
+  // the MDI child takes the activation and shows the template's menu
+  FrameOf(a)->SendMessage(WM_MOUSEACTIVATE, WPARAM(main_frame_->m_hWnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+  EXPECT_EQ(::GetMenu(main_frame_->m_hWnd), tpl_->m_hMenuShared);
+}
+
+// A docked frame that cannot be made leaves no empty bar behind.
+TEST_F(ToolkitDocFrames, AFailedDockedFrameLeavesNoBar) {
+  CRuntimeClass* saved = tpl_->m_pDockableFrameClass;
+  tpl_->m_pDockableFrameClass = RUNTIME_CLASS(CStateView);  // no frame class
+  EXPECT_EQ(tpl_->OpenDocumentFileEx(nullptr, TRUE, TRUE, 320), nullptr);
+  tpl_->m_pDockableFrameClass = saved;
+  quilex::offscreen::Pump();
+  EXPECT_EQ(main_frame_->GetControlBar(320), nullptr);
+  for (POSITION p = main_frame_->m_listControlBars.GetHeadPosition(); p;)
+    EXPECT_FALSE(static_cast<CControlBar*>(main_frame_->m_listControlBars.GetNext(p))->IsKindOf(RUNTIME_CLASS(SECFrameBar)));
+}
+
+// WM_SECGETMENU: a submenu of the menu of a template's resource id; none for other ids.
+TEST_F(ToolkitDocFrames, MenusByResourceId) {
+  CStateView* v = Open();
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(tpl_->m_hMenuShared, nullptr);
+  const UINT msg = ::RegisterWindowMessage("WM_SECGETMENU");
+  EXPECT_EQ(HMENU(main_frame_->SendMessage(msg, IDR_STATEDOC, 0)), ::GetSubMenu(tpl_->m_hMenuShared, 0));
+  EXPECT_EQ(main_frame_->SendMessage(msg, 4711, 0), 0);
+  // the workspace commands are taken
+  EXPECT_TRUE(main_frame_->OnCmdMsg(43007, CN_COMMAND, nullptr, nullptr));
+  EXPECT_TRUE(main_frame_->OnCmdMsg(43035, CN_COMMAND, nullptr, nullptr));
+}
+
 // ---- the filter tree ---------------------------------------------------------------------------------
 
 class CountingFilter : public SECMsgFilter {

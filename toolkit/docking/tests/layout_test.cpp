@@ -2,6 +2,7 @@
 // rectangles, screen sizes scale as saved, and damaged profiles restore what
 // makes sense while the frame's bars stay usable.
 #include <toolkit/secframe.h>
+#include <toolkit/secptree.h>
 
 #include "gui_support.h"
 
@@ -232,6 +233,114 @@ TEST_F(ToolkitLayout, DamagedProfilesRestoreWhatMakesSense) {
     quilex::offscreen::Pump();
     EXPECT_FALSE(b->IsFloating()) << b->GetDlgCtrlID();
   }
+}
+
+
+// The archive and tree forms hold the same layout as the profile.
+TEST_F(ToolkitLayout, ArchiveAndTreeFormsRestoreTheSameRectangles) {
+  MakeFrame();
+  bars_[0]->m_fPctWidth = 0.35f;
+  bars_[1]->m_fPctWidth = 0.65f;
+  frame_->FloatControlBar(bars_[3].get(), 200, 300);
+  frame_->RecalcLayout();
+  quilex::offscreen::Pump();
+  const auto before = Rects();
+  CMemFile mem;
+  SECPTNFactory factory;
+  SECPersistentTreeNode* root = factory.CreateNode("Layout", nullptr);
+  ASSERT_NE(root, nullptr);
+  {
+    SECDockState state;
+    ASSERT_TRUE(state.GetDockState(frame_));
+    CArchive ar(&mem, CArchive::store);
+    state.Serialize(ar);
+    ar.Close();
+    ASSERT_TRUE(state.SaveTreeState(factory, root));
+    EXPECT_FALSE(state.SaveTreeState(factory, root));  // the parent has its "DockState" already
+  }
+  auto check = [&](const char* form) {
+    const auto after = Rects();
+    for (const auto& [id, r] : before) EXPECT_EQ(after.at(id), r) << form << " bar " << id;
+    EXPECT_TRUE(bars_[3]->IsFloating()) << form;
+    EXPECT_NEAR(bars_[0]->m_fPctWidth, 0.35f, 1e-5) << form;
+  };
+  DestroyFrame();
+  MakeFrame(false);
+  {
+    mem.SeekToBegin();
+    SECDockState state;
+    CArchive ar(&mem, CArchive::load);
+    state.Serialize(ar);
+    ar.Close();
+    EXPECT_EQ(state.m_dwVersion, 2u);
+    ASSERT_TRUE(state.SetDockState(frame_));
+  }
+  quilex::offscreen::Pump();
+  check("archive");
+  DestroyFrame();
+  MakeFrame(false);
+  {
+    SECDockState state;
+    ASSERT_TRUE(state.LoadTreeState(root));
+    ASSERT_TRUE(state.SetDockState(frame_));
+  }
+  quilex::offscreen::Pump();
+  check("tree");
+  SECPersistentTreeNode* other = factory.CreateNode("Empty", nullptr);
+  SECDockState none;
+  EXPECT_FALSE(none.LoadTreeState(other));
+}
+
+// A damaged archive throws the archive's exception and loads nothing more.
+TEST_F(ToolkitLayout, DamagedArchivesFailCleanly) {
+  MakeFrame();
+  CMemFile mem;
+  {
+    SECDockState state;
+    ASSERT_TRUE(state.GetDockState(frame_));
+    CArchive ar(&mem, CArchive::store);
+    state.Serialize(ar);
+    ar.Close();
+  }
+  const ULONGLONG whole = mem.GetLength();
+  BYTE* bytes = mem.Detach();
+  for (ULONGLONG cut : {ULONGLONG(0), ULONGLONG(3), ULONGLONG(13), whole / 2, whole - 1}) {
+    CMemFile part(bytes, UINT(cut));
+    SECDockState state;
+    bool failed = false;
+    try {
+      CArchive ar(&part, CArchive::load);
+      state.Serialize(ar);
+      ar.Close();
+    } catch (CException* e) {
+      failed = true;
+      e->Delete();
+    }
+    EXPECT_TRUE(failed) << "cut at " << cut;
+  }
+  free(bytes);
+  // an id count beyond any dock bar's is refused before it is read
+  CMemFile big;
+  {
+    CArchive ar(&big, CArchive::store);
+    ar << DWORD(1) << WORD(1);
+    for (int i = 0; i < 6; ++i) ar << DWORD(0);
+    ar << DWORD(0) << DWORD(0) << DWORD(0) << DWORD(0) << CString("1000000");
+    for (int i = 0; i < 9; ++i) ar << DWORD(0);
+    ar << DWORD(0x7FFFFFFF);
+    ar.Close();
+  }
+  big.SeekToBegin();
+  SECDockState state;
+  bool failed = false;
+  try {
+    CArchive ar(&big, CArchive::load);
+    state.Serialize(ar);
+  } catch (CException* e) {
+    failed = true;
+    e->Delete();
+  }
+  EXPECT_TRUE(failed);
 }
 
 }  // namespace

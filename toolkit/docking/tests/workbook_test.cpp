@@ -352,4 +352,22 @@ TEST_F(ToolkitWorkbook, BarsFloatInTheMainWindowAsWorksheets) {
   quilex::user::SetPopupMenuHook(nullptr);
 }
 
+// The custom caption: a gradient with the application part in italics and
+// the document part plain, left of the system's buttons.
+TEST_F(ToolkitWorkbook, CustomCaptionSplitsTheTitle) {
+  SECWorkbookWnd* wb = MakeBook(420, 200);
+  ASSERT_TRUE(wb->EnableCustomCaption(TRUE));
+  wb->SetWindowText("Sorvane - Tuning.sva");
+  wb->SendMessage(WM_NCACTIVATE, TRUE);
+  quilex::offscreen::Pump();
+  EXPECT_TRUE(wb->m_bCaptionActive);
+  const CRect cap = wb->CustomCaptionRect();
+  CRect w;
+  wb->GetWindowRect(&w);
+  EXPECT_LT(cap.right, w.Width() - 3 * (::GetSystemMetrics(SM_CXSIZE) - 2));
+  CheckPicture(wb->m_hWnd, "custom_caption.png");
+  ASSERT_TRUE(wb->EnableCustomCaption(FALSE));
+  EXPECT_FALSE(wb->m_bCustomCaption);
+}
+
 }  // namespace

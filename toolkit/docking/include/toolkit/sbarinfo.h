@@ -5,13 +5,20 @@
 #include <platform/ctrlbar.h>
 
 class SECControlBar;
+class SECDockState;
+class SECPersistentTreeNode;
+class SECPTNFactory;
 
-// What a bar manager adds to a bar's record (toolbar contents).
+// What a bar manager adds to a bar's record (toolbar contents), in each of
+// the layout's forms; the base stores nothing.
 class SECControlBarInfoEx : public CObject {
  public:
   ~SECControlBarInfoEx() override = default;
   virtual void SaveState(LPCTSTR lpszSection) {}
   virtual void LoadState(LPCTSTR lpszSection) {}
+  virtual void Serialize(CArchive& ar, SECDockState* pDockState) {}
+  virtual BOOL LoadTreeState(SECPersistentTreeNode* pNode) { return pNode != nullptr; }
+  virtual BOOL SaveTreeState(SECPTNFactory& factory, SECPersistentTreeNode* pNode) { return pNode != nullptr; }
 };
 
 class SECControlBarInfo : public CControlBarInfo {
@@ -20,6 +27,15 @@ class SECControlBarInfo : public CControlBarInfo {
   ~SECControlBarInfo() override;
   BOOL SaveState(LPCTSTR lpszProfileName, int nIndex) override;
   BOOL LoadState(LPCTSTR lpszProfileName, int nIndex, CDockState* pDockState) override;
+  // The archive form (the dock state's version decides the MRU fields) and
+  // the tree form (a child node "Bar-<index>").
+  void Serialize(CArchive& ar, SECDockState* pDockState);
+  virtual BOOL LoadTreeState(SECPersistentTreeNode* pNode, SECDockState* pDockState);
+  virtual BOOL SaveTreeState(SECPTNFactory& factory, SECPersistentTreeNode* pParent, int nIndex);
+  virtual void LoadBaseTreeValues(SECPersistentTreeNode* pNode, SECDockState* pDockState);
+  virtual void LoadTreeValues(SECPersistentTreeNode* pNode);
+  virtual void SaveBaseTreeValues(SECPTNFactory& factory, SECPersistentTreeNode* pNode);
+  virtual void SaveTreeValues(SECPTNFactory& factory, SECPersistentTreeNode* pNode);
 
   DWORD m_dwStyle;
   DWORD m_dwExStyle;

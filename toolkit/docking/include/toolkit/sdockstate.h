@@ -15,6 +15,11 @@ class SECDockState : public CDockState {
 
   virtual BOOL SaveState(LPCTSTR lpszProfileName);
   virtual BOOL LoadState(LPCTSTR lpszProfileName);
+  // The archive form (frames use the profile form only).
+  void Serialize(CArchive& ar) override;
+  // The tree form: a child "DockState" of the parent.
+  virtual BOOL SaveTreeState(SECPTNFactory& factory, SECPersistentTreeNode* pParent);
+  virtual BOOL LoadTreeState(SECPersistentTreeNode* pParent);
   virtual BOOL GetDockState(CFrameWnd* pFrame);
   virtual BOOL SetDockState(CFrameWnd* pFrame);
   virtual SECControlBarInfo* CreateBarInfo(SECControlBarManager* pManager);

@@ -10,6 +10,7 @@
 
 #include <platform/mdi.h>
 
+#include <map>
 #include <vector>
 
 class SECAutoHideBar;
@@ -53,6 +54,17 @@ class SECMDIFrameWnd : public CMDIFrameWnd {
   // floating window; docked again it gets back the styles it had.
   virtual void ApplyFloatingStyles(CFrameWnd* pFrame, BOOL bFloating);
   virtual void FitFrameToFloatingWindow(CFrameWnd* pFrame);
+  // The custom caption (off unless switched on; refused under visual
+  // styles): a gradient with the title's application part in italics.
+  // Alignment 0 left, 1 centred, else right.
+  BOOL EnableCustomCaption(BOOL bEnable, int nAlignment = 0);
+  virtual void CreateCaptionAppFont(CFont& font);
+  virtual void CreateCaptionDocFont(CFont& font);
+  virtual void PaintCaption();
+  CRect CustomCaptionRect() const;
+  // The menu of a resource id: the shared menu of the first template with
+  // that id, else the frame's table of menus by id; null when none.
+  virtual HMENU GetMenuForId(UINT nID);
   // The toolbar manager is customizing the toolbars.
   BOOL IsInCustomizeMode() const { return m_pControlBarManager && m_pControlBarManager->IsInCustomizeMode(); }
   CFrameWnd* GetActiveFrame() override;
@@ -65,6 +77,10 @@ class SECMDIFrameWnd : public CMDIFrameWnd {
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
   afx_msg LRESULT OnExtendContextMenu(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSecGetMenu(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnWorkspaceCommand(UINT nID) {}
+  afx_msg void OnUpdateWorkspaceCommand(CCmdUI* pCmdUI) {}
+  afx_msg void OnSysColorChange();
   afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadID);
   afx_msg BOOL OnNcActivate(BOOL bActive);
   afx_msg LRESULT OnNcHitTest(CPoint point);
@@ -80,6 +96,10 @@ class SECMDIFrameWnd : public CMDIFrameWnd {
   CPtrList m_listCreatedBars;
   SECDockableFrame* m_pActiveDockableFrame;
   CRuntimeClass* m_pFloatingMDIChildClass = nullptr;
+  int m_nCaptionAlign = 0;
+  BOOL m_bCaptionActive = FALSE;
+  BOOL m_bCustomCaption = FALSE;
+  std::map<UINT, HMENU> m_mapMenus;  // menus by resource id, owned
   SECMsgFilter* m_pMsgFilter;
   SECMsgFilter::DescriptorTable m_descriptors;
 };
