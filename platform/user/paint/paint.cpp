@@ -94,17 +94,20 @@ cairo_surface_t* ScreenSurface() {
   return g_screen;
 }
 
-// The visible top-level windows of this process, topmost first.
+// The visible top-level windows of the calling thread, topmost first (the
+// images of other threads' windows are theirs to paint: a screen DC on a
+// worker thread, which only measures, neither reads nor writes them).
 std::vector<HWND> OwnTopLevels() {
   std::vector<HWND> out;
-  const DWORD self = GetCurrentProcessId();
+  const DWORD self = GetCurrentProcessId(), thread = GetCurrentThreadId();
   for (HWND h = GetWindow(GetDesktopWindow(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
     DWORD pid = 0;
-    GetWindowThreadProcessId(h, &pid);
-    if (pid == self && IsWindowVisible(h)) out.push_back(h);
+    if (GetWindowThreadProcessId(h, &pid) == thread && pid == self && IsWindowVisible(h)) out.push_back(h);
   }
   return out;
 }
+// One composition or write-back at a time.
+std::mutex g_screenLock;
 
 // The screen's image as the windows show it (bottom window first, so the
 // top one is seen where they overlap); what is not a window is black.  It is
@@ -124,6 +127,7 @@ std::vector<unsigned char> PixelsOf(cairo_surface_t* s) {
 }
 
 void ComposeScreen(cairo_surface_t* screen) {
+  std::lock_guard<std::mutex> lock(g_screenLock);
   std::vector<HWND> tops = OwnTopLevels();
   std::vector<std::pair<HWND, RECT>> windows;
   for (HWND h : tops) windows.emplace_back(h, ScreenWindowRect(h));
@@ -156,6 +160,7 @@ bool RegionRects(HRGN rgn, std::vector<RECT>* out);
 // What was drawn on the screen goes into the windows, each where it can be
 // seen (nothing into the parts that windows above it cover).
 void ScatterScreen(cairo_surface_t* screen) {
+  std::lock_guard<std::mutex> lock(g_screenLock);
   std::vector<unsigned char> now = PixelsOf(screen);
   if (now == g_screenImage.copy) return;  // nothing was drawn
   g_screenImage.copy = std::move(now);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 class ScreenDcTest : public quilex::testing::SessionTest {
@@ -75,6 +77,15 @@ TEST_F(ScreenDcTest, TheScreenDcShowsTheWindowsAndDrawsOverThem) {
   screen = GetDC(nullptr);
   PatBlt(screen, 120, 120, 240, 240, DSTINVERT);
   ReleaseDC(nullptr, screen);
+  EXPECT_EQ(PixelOf(low, 30, 30), RGB(255, 0, 0));
+  EXPECT_EQ(PixelOf(high, 50, 50), RGB(0, 0, 255));
+  // a thread without windows sees none of them and draws into none
+  std::thread([] {
+    HDC s = GetDC(nullptr);
+    EXPECT_EQ(GetPixel(s, 150, 150), RGB(0, 0, 0));
+    PatBlt(s, 120, 120, 240, 240, DSTINVERT);
+    ReleaseDC(nullptr, s);
+  }).join();
   EXPECT_EQ(PixelOf(low, 30, 30), RGB(255, 0, 0));
   EXPECT_EQ(PixelOf(high, 50, 50), RGB(0, 0, 255));
   DestroyWindow(high);
