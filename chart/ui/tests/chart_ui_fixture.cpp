@@ -20,7 +20,7 @@ void ChartViewTest::SetUp() {
   setenv("QUILEX_BACKEND", "offscreen", 1);
   quilex::backend::Start();
   app_ = new CWinApp("ChartViews");
-  doc_ = new TestChartDoc;
+  doc_ = MakeDocument();
   CCreateContext ctx;
   ctx.m_pNewViewClass = RUNTIME_CLASS(TestChartView);
   ctx.m_pCurrentDoc = doc_;
@@ -33,6 +33,8 @@ void ChartViewTest::SetUp() {
   ASSERT_NE(view_, nullptr);
   chart_ = &view_->m_chart;
 }
+
+CDocument* ChartViewTest::MakeDocument() { return new TestChartDoc; }
 
 void ChartViewTest::TearDown() {
   if (app_) app_->m_pMainWnd = nullptr;

@@ -15,13 +15,19 @@ class TestChartView : public WKGraphView {
   DECLARE_DYNCREATE(TestChartView)
  public:
   WKGraph* GetGraph() override { return &m_chart; }
+  void OnDraw(CDC* pDC) override {
+    if (!m_bNoDraw) WKGraphView::OnDraw(pDC);
+  }
   WKGraph m_chart;
+  int m_bNoDraw = 0;
 };
 
 class ChartViewTest : public quilex::testing::SessionTest {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The view's document (a plain document unless a test needs another).
+  virtual CDocument* MakeDocument();
   // A display of the graph type filling the chart, with the values by group.
   WKGraphDisplay* AddDisplay(unsigned graphType, std::initializer_list<std::initializer_list<double>> groups,
                              unsigned axisType = WKG_AX_AUTOMATIC);
