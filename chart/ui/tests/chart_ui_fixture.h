@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 // A chart view that shows its own chart.
@@ -16,8 +17,10 @@ class TestChartView : public WKGraphView {
  public:
   WKGraph* GetGraph() override { return &m_chart; }
   void OnDraw(CDC* pDC) override {
+    if (m_onDraw) m_onDraw(pDC);
     if (!m_bNoDraw) WKGraphView::OnDraw(pDC);
   }
+  std::function<void(CDC*)> m_onDraw;  // a test's look at every drawing
   WKGraph m_chart;
   int m_bNoDraw = 0;
 };
