@@ -49,10 +49,7 @@ WKGraphView::~WKGraphView() {
   while (CObject* z = m_zoomStack.Pop()) delete z;
 }
 
-WKGraph* WKGraphView::GetGraph() {
-  auto* holder = dynamic_cast<WKGraphHolder*>(GetDocument());
-  return holder ? holder->GetHeldGraph() : nullptr;
-}
+WKGraph* WKGraphView::GetGraph() { return wkgview::DocumentGraph(GetDocument()); }
 
 void WKGraphView::OnDraw(CDC* pDC) {
   WKGraph* g = GetGraph();
@@ -121,11 +118,7 @@ void WKGraphView::OnUpdateZoomOut(CCmdUI* pCmdUI) { pCmdUI->Enable(!m_zoomStack.
 
 // ---- printing -----------------------------------------------------------------------------------
 
-BOOL WKGraphView::OnPreparePrinting(CPrintInfo* pInfo) {
-  pInfo->m_pPD->m_pd.Flags |= PD_NOSELECTION;
-  pInfo->m_pPD->m_pd.Flags ^= PD_HIDEPRINTTOFILE;
-  return DoPreparePrinting(pInfo);
-}
+BOOL WKGraphView::OnPreparePrinting(CPrintInfo* pInfo) { return wkgview::PreparePrinting(this, pInfo); }
 
 void WKGraphView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) { wkgview::BeginPrinting(this, pDC, pInfo); }
 
@@ -136,40 +129,8 @@ void WKGraphView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
 
 void WKGraphView::OnEndPrinting(CDC*, CPrintInfo*) { wkgview::EndPrinting(this); }
 
-void WKGraphView::OnPageSetup() {
-  PageSetup dlg;
-  dlg.m_nVertAlign = m_nVertAlign;
-  dlg.m_nHorzAlign = m_nHorzAlign;
-  dlg.m_nSize = m_nPageSize;
-  dlg.m_bUseMaxSize = m_bPageLayout;
-  if (dlg.DoModal() != IDOK) return;
-  m_nVertAlign = dlg.m_nVertAlign;
-  m_nHorzAlign = dlg.m_nHorzAlign;
-  m_nPageSize = dlg.m_nSize;
-  m_bPageLayout = dlg.m_bUseMaxSize;
-}
-
-void WKGraphView::OnPrintSetup() {
-  PageSetup2 dlg;
-  dlg.m_nVertAlign = m_nVertAlign;
-  dlg.m_nHorzAlign = m_nHorzAlign;
-  dlg.m_nChartSize = m_nPageSize >= 10 ? m_nPageSize - 10 : 0;
-  dlg.m_nUnit = m_bInches;
-  dlg.m_dHorzMargin = m_dHorzMargin;
-  dlg.m_dVertMargin = m_dVertMargin;
-  dlg.m_dCustomWidth = m_dCustomWidth;
-  dlg.m_dCustomHeight = m_dCustomHeight;
-  if (dlg.DoModal() != IDOK) return;
-  m_nVertAlign = dlg.m_nVertAlign;
-  m_nHorzAlign = dlg.m_nHorzAlign;
-  m_dHorzMargin = dlg.m_dHorzMargin;
-  m_dVertMargin = dlg.m_dVertMargin;
-  m_dCustomWidth = dlg.m_dCustomWidth;
-  m_dCustomHeight = dlg.m_dCustomHeight;
-  m_nPageSize = dlg.m_nChartSize + 10;
-  m_bInches = dlg.m_nUnit;
-  m_bPageLayout = 1;
-}
+void WKGraphView::OnPageSetup() { wkgview::RunPageSetup(this); }
+void WKGraphView::OnPrintSetup() { wkgview::RunPrintSetup(this); }
 
 // ---- pictures -----------------------------------------------------------------------------------
 
@@ -187,15 +148,8 @@ void WKGraphView::OnEditCopy() {
 int WKGraphView::SaveAsDib(const char* path) { return wkgview::SavePicture(this, path, false); }
 int WKGraphView::SaveAsJpeg(const char* path) { return wkgview::SavePicture(this, path, true); }
 
-void WKGraphView::OnSaveAsDib() {
-  CString path = wkgview::AskPictureFile(false);
-  if (!path.IsEmpty()) SaveAsDib(path);
-}
-
-void WKGraphView::OnSaveAsJpeg() {
-  CString path = wkgview::AskPictureFile(true);
-  if (!path.IsEmpty()) SaveAsJpeg(path);
-}
+void WKGraphView::OnSaveAsDib() { wkgview::SaveCommand(this, false); }
+void WKGraphView::OnSaveAsJpeg() { wkgview::SaveCommand(this, true); }
 
 // ---- Explorer and wizard ------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include <chart/wkgdisplay.h>
 #include <chart/wkgpagesetup.h>
 #include <chart/wkgtip.h>
+#include <chart/wkgview.h>
 #include <chart/wkgviewids.h>
 #include <platform/clipboard.h>
 #include <platform/framework.h>
@@ -452,6 +453,72 @@ void EndPrinting(V* v) {
   }
   g->InvalidateComponents();
   if (v->m_hWnd) v->Invalidate(TRUE);
+}
+
+// The print dialog without "selection" and with "print to file" toggled,
+// then the framework's preparation.
+template <class V>
+BOOL PreparePrinting(V* v, CPrintInfo* pInfo) {
+  pInfo->m_pPD->m_pd.Flags |= PD_NOSELECTION;
+  pInfo->m_pPD->m_pd.Flags ^= PD_HIDEPRINTTOFILE;
+  return v->DoPreparePrinting(pInfo);
+}
+
+// The chart a document holds for the base views, if it holds one.
+inline WKGraph* DocumentGraph(CDocument* doc) {
+  auto* holder = dynamic_cast<WKGraphHolder*>(doc);
+  return holder ? holder->GetHeldGraph() : nullptr;
+}
+
+// The save commands: the file is asked for, then the client-sized picture saved.
+template <class V>
+void SaveCommand(V* v, bool jpeg) {
+  CString path = AskPictureFile(jpeg);
+  if (!path.IsEmpty()) jpeg ? v->SaveAsJpeg(path) : v->SaveAsDib(path);
+}
+
+// ---- page setups ----------------------------------------------------------------------------------
+
+// "Page Setup": a fixed size and its placement.
+template <class V>
+bool RunPageSetup(V* v) {
+  PageSetup dlg;
+  dlg.m_nVertAlign = v->m_nVertAlign;
+  dlg.m_nHorzAlign = v->m_nHorzAlign;
+  dlg.m_nSize = v->m_nPageSize;
+  dlg.m_bUseMaxSize = v->m_bPageLayout;
+  if (dlg.DoModal() != IDOK) return false;
+  v->m_nVertAlign = dlg.m_nVertAlign;
+  v->m_nHorzAlign = dlg.m_nHorzAlign;
+  v->m_nPageSize = dlg.m_nSize;
+  v->m_bPageLayout = dlg.m_bUseMaxSize;
+  return true;
+}
+
+// "Page Setup for Printing Chart": margins and chart sizes; confirmed, the
+// layout applies.
+template <class V>
+bool RunPrintSetup(V* v) {
+  PageSetup2 dlg;
+  dlg.m_nVertAlign = v->m_nVertAlign;
+  dlg.m_nHorzAlign = v->m_nHorzAlign;
+  dlg.m_nChartSize = v->m_nPageSize >= 10 ? v->m_nPageSize - 10 : 0;
+  dlg.m_nUnit = v->m_bInches;
+  dlg.m_dHorzMargin = v->m_dHorzMargin;
+  dlg.m_dVertMargin = v->m_dVertMargin;
+  dlg.m_dCustomWidth = v->m_dCustomWidth;
+  dlg.m_dCustomHeight = v->m_dCustomHeight;
+  if (dlg.DoModal() != IDOK) return false;
+  v->m_nVertAlign = dlg.m_nVertAlign;
+  v->m_nHorzAlign = dlg.m_nHorzAlign;
+  v->m_dHorzMargin = dlg.m_dHorzMargin;
+  v->m_dVertMargin = dlg.m_dVertMargin;
+  v->m_dCustomWidth = dlg.m_dCustomWidth;
+  v->m_dCustomHeight = dlg.m_dCustomHeight;
+  v->m_nPageSize = dlg.m_nChartSize + 10;
+  v->m_bInches = dlg.m_nUnit;
+  v->m_bPageLayout = 1;
+  return true;
 }
 
 // ---- pictures -----------------------------------------------------------------------------------

@@ -22,16 +22,16 @@ void ChartViewTest::SetUp() {
   app_ = new CWinApp("ChartViews");
   doc_ = MakeDocument();
   CCreateContext ctx;
-  ctx.m_pNewViewClass = RUNTIME_CLASS(TestChartView);
+  ctx.m_pNewViewClass = ViewClass();
   ctx.m_pCurrentDoc = doc_;
   frame_ = new CFrameWnd;
   ASSERT_TRUE(frame_->Create(nullptr, "Chart", WS_OVERLAPPEDWINDOW, CRect(20, 20, 460, 360), nullptr, nullptr, 0,
                              &ctx));
   app_->m_pMainWnd = frame_;
   frame_->InitialUpdateFrame(doc_, TRUE);
-  view_ = static_cast<TestChartView*>(frame_->GetActiveView());
-  ASSERT_NE(view_, nullptr);
-  chart_ = &view_->m_chart;
+  ASSERT_NE(frame_->GetActiveView(), nullptr);
+  view_ = dynamic_cast<TestChartView*>(frame_->GetActiveView());
+  chart_ = view_ ? &view_->m_chart : &ownChart_;
 }
 
 CDocument* ChartViewTest::MakeDocument() { return new TestChartDoc; }
@@ -63,12 +63,12 @@ WKGraphDisplay* ChartViewTest::AddDisplay(unsigned graphType,
 }
 
 void ChartViewTest::Paint() {
-  view_->Invalidate(FALSE);
+  frame_->GetActiveView()->Invalidate(FALSE);
   quilex::offscreen::Pump();
 }
 
 POINT ChartViewTest::Screen(POINT client) const {
-  view_->ClientToScreen(&client);
+  frame_->GetActiveView()->ClientToScreen(&client);
   return client;
 }
 

@@ -31,6 +31,8 @@ class ChartViewTest : public quilex::testing::SessionTest {
   void TearDown() override;
   // The view's document (a plain document unless a test needs another).
   virtual CDocument* MakeDocument();
+  // The view's class (the test chart view unless a test needs another).
+  virtual CRuntimeClass* ViewClass() { return RUNTIME_CLASS(TestChartView); }
   // A display of the graph type filling the chart, with the values by group.
   WKGraphDisplay* AddDisplay(unsigned graphType, std::initializer_list<std::initializer_list<double>> groups,
                              unsigned axisType = WKG_AX_AUTOMATIC);
@@ -50,4 +52,5 @@ class ChartViewTest : public quilex::testing::SessionTest {
   CFrameWnd* frame_ = nullptr;
   TestChartView* view_ = nullptr;
   WKGraph* chart_ = nullptr;
+  WKGraph ownChart_;  // the chart of views that have none of their own
 };
