@@ -1,4 +1,7 @@
 // The chart views' commands that open the Chart Explorer and the wizard.
+#include <chart/wkgexception.h>
+#include <chart/wkgwizard.h>
+
 #include "wkgviewimpl.h"
 
 namespace wkgview {
@@ -11,6 +14,10 @@ void RunExplorer(CView* view, WKGraph* graph) {
 
 void RunWizard(CView* view, WKGraph* graph) {
   if (!graph) return;
+  CString title = WKGLoadString(IDS_WKG_WIZARD_TITLE);
+  WKGWizSheet sheet(graph, title, nullptr, 0, 0, 0, 1);
+  if (sheet.DoModal() != IDOK) return;
+  sheet.ApplyToGraph(0);
   if (view && view->m_hWnd) view->Invalidate(TRUE);
 }
 

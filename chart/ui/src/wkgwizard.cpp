@@ -1,0 +1,674 @@
+// The chart wizard's sheet: the working chart and its preview, the layout
+// steps and configure mode, the GRAPHTYPE lists, naming, copying charts.
+#include <chart/wkgbackground.h>
+#include <chart/wkgdisplay.h>
+#include <chart/wkgexception.h>
+#include <chart/wkglegend.h>
+#include <chart/wkgtitle.h>
+#include <chart/wkgpagesetup.h>
+#include <chart/wkgwizard.h>
+#include <platform/file.h>
+#include <platform/framework.h>
+#include <platform/msgbox.h>
+
+#include <cstdlib>
+
+namespace {
+constexpr UINT kApplyNow = 12321;
+constexpr UINT kCaptionTimer = 101;
+int g_hint = 0;  // the caption hint shown next, shared by all wizards
+
+// Truncates a double toward zero within int's range.
+int ToInt(double v) {
+  if (!(v == v)) return 0;
+  return v > 2e9 ? 2000000000 : v < -2e9 ? -2000000000 : (int)v;
+}
+}  // namespace
+
+WKGWizSheet::WKGWizSheet(WKGraph* graph, const char* caption, CWnd* parent, UINT startPage, int width, int height,
+                         int copyData)
+    : CPropertySheet(caption, parent, startPage),
+      m_strSuffix(CString((char)0x40)),
+      m_pGraph(graph),
+      m_bCopyData(copyData),
+      m_nWidth(width),
+      m_nHeight(height) {
+  WKGEnsureChartUiResources();
+  AddPage(&m_main);
+  AddPage(&m_fill);
+}
+
+WKGWizSheet::~WKGWizSheet() {
+  delete m_pWork;
+  if (m_pView) {
+    if (m_pView->m_hWnd) m_pView->DestroyWindow();
+    delete m_pView;
+  }
+  for (CPropertyPage* p : {(CPropertyPage*)m_pLayoutPage, (CPropertyPage*)m_pTypePage, (CPropertyPage*)m_pFinishPage}) {
+    if (p && p->m_hWnd) p->DestroyWindow();
+    delete p;
+  }
+}
+
+BOOL WKGWizSheet::OnInitDialog() {
+  CPropertySheet::OnInitDialog();
+  m_pWork = CreateWorkingGraph();
+  CRect wr;
+  GetWindowRect(&wr);
+  const int oldWidth = wr.Width();
+  SetWindowPos(nullptr, 0, 0, oldWidth + 400, wr.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CRect cr;
+  GetClientRect(&cr);
+  m_pView = new WKGWizView;
+  m_pView->m_pGraph = m_pWork;
+  CRect frame(oldWidth - 3, 3, oldWidth + 393, cr.bottom - 27);
+  m_previewFrame.Create("", WS_CHILD | WS_VISIBLE | SS_ETCHEDFRAME | SS_SUNKEN, frame, this, IDC_WIZ_PREVIEW_FRAME);
+  m_rcPreview = frame;
+  ::InflateRect(&m_rcPreview, -3, -3);
+  const int pw = m_rcPreview.right - m_rcPreview.left, ph = m_rcPreview.bottom - m_rcPreview.top;
+  if (m_nWidth == 0 || m_nHeight == 0) {
+    m_nWidth = pw;
+    m_nHeight = ph;
+  }
+  m_pView->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, m_rcPreview, this,
+                  IDC_WIZ_PREVIEW_VIEW);
+  m_pView->SetScrollSizes(MM_TEXT, CSize(pw, ph));
+  m_pWork->m_rcFixed = RECT{0, 0, pw, ph};
+  m_pWork->m_bFixedRect = 1;
+  CenterWindow();
+  // Data is copied only when it is the chart's own (not streaming, not read
+  // from the application's storage).
+  if (m_pGraph) {
+    if (m_pGraph->IsDynamic()) m_bCopyData = 0;
+    for (POSITION pos = m_pGraph->GetFirstGroupPosition(); pos && m_bCopyData;)
+      if (WKGraphDataList* g = m_pGraph->GetNextGroup(pos); g && g->IsDynamic()) m_bCopyData = 0;
+    CopyGraph(m_pGraph, m_pWork, m_bCopyData);
+  }
+  if (!m_bCopyData) {
+    for (int g = 0; g < 4; ++g)
+      for (int i = 0; i < 10; ++i) {
+        m_pWork->SetValue(i, g, (double)(std::rand() % 150));
+        CString note;
+        note.Format(" (%d, %d) ", i, g);
+        m_pWork->SetDataAnnotation(i, g, note);
+      }
+  }
+  InitPages();
+  if (m_pWork->GetComponentList()->IsEmpty()) EnterLayoutMode();
+  m_pWork->m_rcFixed = RECT{0, 0, pw, ph};
+  m_pWork->m_bFixedRect = 1;
+  return TRUE;
+}
+
+void WKGWizSheet::EnterLayoutMode() {
+  m_bPreviewEdit = 0;
+  m_nLayoutGraphType = 0x10000;
+  CFont* font = GetFont();
+  CString next = WKGLoadString(53610) + " > ", back = WKGLoadString(53611) + " < ";
+  m_next.Create(next, WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, CRect(0, 0, 75, 23), this, IDC_WIZ_NEXT);
+  m_back.Create(back, WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, CRect(0, 0, 75, 23), this, IDC_WIZ_BACK);
+  if (font) {
+    m_next.SetFont(font);
+    m_back.SetFont(font);
+  }
+  LoadChartLayouts("LAYOUT", "GRAPHTYPE");
+  m_pLayoutPage = new CLayoutPage(this);
+  AddPage(m_pLayoutPage);
+  SetActivePage(m_pLayoutPage);
+  RemovePage(&m_main);
+  RemovePage(&m_fill);
+  if (CWnd* tab = GetTabControl()) tab->ShowWindow(SW_HIDE);
+  CWnd* ok = GetDlgItem(IDOK);
+  CWnd* apply = GetDlgItem(ID_APPLY_NOW);
+  if (ok) ok->ShowWindow(SW_HIDE);
+  if (apply) {
+    CRect r;
+    apply->GetWindowRect(&r);
+    ScreenToClient(&r);
+    apply->ShowWindow(SW_HIDE);
+    m_next.MoveWindow(&r);
+  }
+  m_next.ShowWindow(SW_SHOW);
+  SetWindowText(WKGLoadString(53618));
+}
+
+int WKGWizSheet::InitPages() {
+  if (m_pWork->GetComponentList()->IsEmpty()) return 1;
+  m_bLayoutMode = 0;
+  SetActivePage(&m_fill);
+  SetActivePage(&m_main);
+  LoadStyleList(&m_main.m_measure, "MEASUREMENT", "GRAPHTYPE");
+  LoadStyleList(&m_main.m_border, "BORDERSTYLE", "GRAPHTYPE");
+  LoadStyleList(&m_main.m_shadow, "SHADOWSTYLE", "GRAPHTYPE");
+  LoadGraphTypeCombo("GRAPH_TYPES", "GRAPHTYPE");
+  OnGraphTypeComboLoaded(&m_main.m_chartType);
+  CObList* list = m_pWork->GetComponentList();
+  int n = 0;
+  for (POSITION pos = list->GetHeadPosition(); pos; ++n) {
+    auto* c = static_cast<WKGraphComponent*>(list->GetNext(pos));
+    AddComponentToCombos(c, MakeComponentName(c));
+    if (n == 0) {
+      m_nCurrent = 0;
+      OnSelectComponent();
+    }
+  }
+  if (!m_nTimer) m_nTimer = SetTimer(kCaptionTimer, 3000, nullptr);
+  return 1;
+}
+
+void WKGWizSheet::AddComponentToCombos(WKGraphComponent* c, const CString& name) {
+  for (CComboBox* combo : {&m_main.m_component, &m_fill.m_component}) {
+    if (!combo->m_hWnd) continue;
+    int at = combo->AddString(name);
+    combo->SetItemDataPtr(at, c);
+  }
+}
+
+CString WKGWizSheet::NextNameSuffix() {
+  if (!m_strSuffix.IsEmpty() && m_strSuffix[0] == 'Z')
+    m_strSuffix = "A" + m_strSuffix;
+  else if (!m_strSuffix.IsEmpty())
+    m_strSuffix.SetAt(0, (char)(m_strSuffix[0] + 1));
+  return m_strSuffix;
+}
+
+CString WKGWizSheet::MakeComponentName(WKGraphComponent* c) {
+  CString name = c->m_style.m_strName;
+  name.Trim();
+  if (name.IsEmpty()) {
+    name = WKGLoadString((UINT)c->GetTypeId()) + "_" + NextNameSuffix();
+    c->m_style.m_strName = name;
+    return name;
+  }
+  if (!m_main.m_component.m_hWnd || m_main.m_component.FindStringExact(-1, name) < 0) return name;
+  return name + "_" + NextNameSuffix();
+}
+
+WKGraphComponent* WKGWizSheet::SelectedComponent() {
+  if (!m_main.m_component.m_hWnd || m_nCurrent < 0 || m_nCurrent >= m_main.m_component.GetCount()) return nullptr;
+  return static_cast<WKGraphComponent*>(m_main.m_component.GetItemDataPtr(m_nCurrent));
+}
+
+void WKGWizSheet::OnSelectComponent() {
+  WKGraphComponent* c = SelectedComponent();
+  if (!c) return;
+  if (m_main.m_hWnd) {
+    m_main.EnableControls(IsMainPageEnabled(c));
+    LoadMainPage(c);
+    m_main.UpdateData(FALSE);
+    m_main.m_component.SetCurSel(m_nCurrent);
+  }
+  if (m_fill.m_hWnd) {
+    m_fill.EnableControls(IsFillPageEnabled(c));
+    LoadFillPage(c);
+    m_fill.UpdateData(FALSE);
+    m_fill.m_component.SetCurSel(m_nCurrent);
+  }
+}
+
+// ---- the GRAPHTYPE lists ----------------------------------------------------------------------
+
+void WKGWizSheet::LoadGraphTypeList(CListBox* list) {
+  std::string text = wkgwiz::LoadGraphTypeResource("GRAPH_TYPES");
+  for (const WKGGraphTypeLine& e : wkgwiz::ParseGraphTypeList(text.data(), text.size(), true)) {
+    if (e.code == 0 || e.code == 0x190000) continue;
+    int at = list->AddString(e.description.c_str());
+    list->SetItemData(at, e.code);
+  }
+  OnGraphTypeListLoaded(list);
+}
+
+void WKGWizSheet::LoadGraphTypeCombo(const char* name, const char* type) {
+  std::string text = wkgwiz::LoadGraphTypeResource(name);
+  CComboBox& combo = m_main.m_chartType;
+  if (!combo.m_hWnd) return;
+  combo.ResetContent();
+  for (const WKGGraphTypeLine& e : wkgwiz::ParseGraphTypeList(text.data(), text.size(), true)) {
+    int at = combo.AddString(e.description.c_str());
+    combo.SetItemData(at, e.code);
+  }
+}
+
+void WKGWizSheet::LoadStyleList(CComboBox* combo, const char* name, const char* type) {
+  if (!combo || !combo->m_hWnd) return;
+  std::string text = wkgwiz::LoadGraphTypeResource(name);
+  for (const WKGGraphTypeLine& e : wkgwiz::ParseGraphTypeList(text.data(), text.size(), false)) {
+    int at = combo->AddString(e.description.c_str());
+    combo->SetItemData(at, e.code);
+  }
+}
+
+namespace {
+// The axis-list resource of a chart type: the keyword of its GRAPH_TYPES line.
+std::string KeywordOf(unsigned code) {
+  std::string text = wkgwiz::LoadGraphTypeResource("GRAPH_TYPES");
+  for (const WKGGraphTypeLine& e : wkgwiz::ParseGraphTypeList(text.data(), text.size(), true))
+    if (e.code == code) return e.keyword;
+  return std::string();
+}
+
+int FindData(CComboBox& combo, DWORD_PTR value) {
+  for (int i = 0; i < combo.GetCount(); ++i)
+    if (combo.GetItemData(i) == value) return i;
+  return -1;
+}
+}  // namespace
+
+void WKGWizSheet::LoadAxisList() {
+  CComboBox& chart = m_main.m_chartType;
+  int sel = chart.m_hWnd ? chart.GetCurSel() : -1;
+  if (sel < 0) return;
+  unsigned code = (unsigned)chart.GetItemData(sel);
+  m_main.m_axis.ResetContent();
+  if (code <= 0x320000) LoadStyleList(&m_main.m_axis, KeywordOf(code).c_str(), "GRAPHTYPE");
+  OnAxisListLoaded(&m_main.m_axis, code);
+}
+
+void WKGWizSheet::LoadChartLayouts(const char* name, const char* type) {
+  std::string text = wkgwiz::LoadGraphTypeResource(name);
+  if (text.empty()) {
+    // A file of that name: read whole, or the file error is raised.
+    CFile f(name, CFile::modeRead | CFile::shareDenyNone);
+    ULONGLONG n = f.GetLength();
+    if (n > (1u << 24)) AfxThrowFileException(CFileException::genericException, -1, name);
+    text.resize((size_t)n);
+    if (n && f.Read(text.data(), (UINT)n) != n) AfxThrowFileException(CFileException::genericException, -1, name);
+  }
+  for (WKGLayout& l : wkgwiz::ParseLayouts(text.data(), text.size())) m_layouts.push_back(std::move(l));
+  OnLayoutsLoaded(&m_layouts);
+}
+
+void WKGWizSheet::ApplyGraphType(WKGraphComponent* d) {
+  CComboBox& chart = m_main.m_chartType;
+  int sel = chart.GetCurSel();
+  if (sel < 0 || !d) return;
+  unsigned code = (unsigned)chart.GetItemData(sel);
+  if (code > 0x320000) {
+    OnOtherGraphType(d, code);
+    return;
+  }
+  const unsigned current = d->m_style.m_nDataStyle & 0xFF0000;
+  auto ask = [&](UINT id, unsigned same1, unsigned same2) {
+    if (current == same1 || current == same2) return;
+    if (WKGMessageBox(id, MB_YESNO) != IDYES) {
+      code = 0x240000;
+      chart.SetCurSel(FindData(chart, code));
+    }
+  };
+  if (code == 0x1c0000 || code == 0x2e0000) ask(53605, 0x1c0000, 0x2e0000);
+  if (code == 0x1d0000) ask(53606, 0x1d0000, 0x1d0000);
+  d->m_style.m_nDataStyle = (d->m_style.m_nDataStyle & ~0xFF0000u) | code;
+  d->m_style.m_bChanged = 1;
+  if (code >= 0x2b0000 && code <= 0x2d0000) {
+    const int groups = m_pWork->GetGroupCount();
+    for (int g = 0; g + 3 < groups + 0 && g + 4 <= groups; g += 4) {
+      const int n = m_pWork->GetGroupSize(g, 0);
+      for (int i = 0; i < n; ++i)
+        for (int k = 0; k < 4; ++k)
+          if (WKGraphData* item = m_pWork->GetDataItem(i, g + k)) item->GetStyle()->m_strName = "TAILA|ARROWA";
+    }
+  }
+}
+
+void WKGWizSheet::ApplyAxisType(WKGraphComponent* d) {
+  int sel = m_main.m_axis.m_hWnd ? m_main.m_axis.GetCurSel() : -1;
+  if (sel < 0 || !d) return;
+  unsigned code = (unsigned)m_main.m_axis.GetItemData(sel);
+  if ((code >> 24) <= 0x1b && (code & 0xFFFFFF) == 0) {
+    d->m_style.m_nDataStyle = (d->m_style.m_nDataStyle & 0x00FFFFFFu) | code;
+    d->m_style.m_bChanged = 1;
+  } else {
+    OnOtherAxisType(d, code);
+  }
+}
+
+void WKGWizSheet::ApplyPage(int index) {
+  WKGraphComponent* c = SelectedComponent();
+  if (!c) return;
+  if (index == 0) ApplyMainPage(c);
+  if (index == 1) ApplyFillPage(c);
+  m_pWork->InvalidateComponents();
+}
+
+// ---- the general and fill pages ---------------------------------------------------------------
+
+void WKGWizSheet::LoadMainPage(WKGraphComponent* c) {
+  CMainPage& p = m_main;
+  p.m_measure.SetCurSel(FindData(p.m_measure, (DWORD_PTR)c->GetRect()->GetMeasurement()));
+  WKGraphRect* r = c->GetRect();
+  p.m_nLeft = ToInt(r->m_dLeft);
+  p.m_nTop = ToInt(r->m_dTop);
+  p.m_nRight = ToInt(r->m_dRight);
+  p.m_nBottom = ToInt(r->m_dBottom);
+  const unsigned cs = c->m_style.m_nComponentStyle;
+  p.m_border.SetCurSel(FindData(p.m_border, cs & 0xF));
+  p.m_shadow.SetCurSel(FindData(p.m_shadow, (cs >> 4) & 0xF));
+  const bool scoped = c->GetTypeId() == WKG_TYPE_DISPLAY || c->GetTypeId() == WKG_TYPE_LEGEND;
+  // The group first, then what lies on it.
+  for (int id : {(int)IDC_WIZ_SCOPE, 21809, 21810, 21811, 21812, (int)IDC_WIZ_MINI, (int)IDC_WIZ_MAXI, (int)IDC_WIZ_MING,
+                 (int)IDC_WIZ_MAXG})
+    if (CWnd* w = p.GetDlgItem(id)) w->ShowWindow(scoped ? SW_SHOW : SW_HIDE);
+  if (scoped) {
+    WKGScope s = c->GetScope();
+    p.m_nFirstIndex = s.firstIndex;
+    p.m_nLastIndex = s.lastIndex;
+    p.m_nFirstGroup = s.firstGroup;
+    p.m_nLastGroup = s.lastGroup;
+  }
+  const bool display = c->GetTypeId() == WKG_TYPE_DISPLAY;
+  for (int id : {IDC_WIZ_CHART, IDC_WIZ_AXIS, IDC_WIZ_SHOWZERO, IDC_WIZ_XGRID, IDC_WIZ_YGRID, IDC_WIZ_XTICKS,
+                 IDC_WIZ_YTICKS})
+    if (CWnd* w = p.GetDlgItem(id)) w->ShowWindow(display ? SW_SHOW : SW_HIDE);
+  if (CWnd* w = p.GetDlgItem(IDC_WIZ_TITLE_TEXT)) w->ShowWindow(c->GetTypeId() == WKG_TYPE_TITLE ? SW_SHOW : SW_HIDE);
+  if (display) {
+    const unsigned ds = c->m_style.m_nDataStyle, opt = c->m_style.m_nOptions;
+    p.m_chartType.SetCurSel(FindData(p.m_chartType, ds & 0xFF0000));
+    LoadAxisList();
+    p.m_axis.SetCurSel(FindData(p.m_axis, ds & 0xFF000000));
+    p.m_bShowZero = !(opt & WKG_OPT_NO_ZERO);
+    // Bit 15 switches the X grid off, bit 16 the Y grid.
+    p.m_bXGrid = !(opt & WKG_OPT_NO_Y_GRID);
+    p.m_bYGrid = !(opt & WKG_OPT_NO_X_GRID);
+    p.m_bXTicks = !(opt & WKG_OPT_NO_X_TICKS);
+    p.m_bYTicks = !(opt & WKG_OPT_NO_Y_TICKS);
+  }
+  if (c->GetTypeId() == WKG_TYPE_TITLE) {
+    CString t;
+    m_pWork->GetDataSetAnnotation(&t, 1);
+    p.m_strTitle = t;
+  }
+  p.SetModified(FALSE);
+}
+
+void WKGWizSheet::ApplyMainPage(WKGraphComponent* c) {
+  CMainPage& p = m_main;
+  int sel = p.m_measure.GetCurSel();
+  c->SetMeasurement(sel < 0 ? 3 : (int)p.m_measure.GetItemData(sel));
+  for (int* v : {&p.m_nLeft, &p.m_nTop, &p.m_nRight, &p.m_nBottom})
+    if (*v < 0) *v = -1;
+  c->SetRect((double)p.m_nLeft, (double)p.m_nTop, (double)p.m_nRight, (double)p.m_nBottom);
+  unsigned& cs = c->m_style.m_nComponentStyle;
+  if ((sel = p.m_border.GetCurSel()) >= 0) cs = (cs & ~0xFu) | ((unsigned)p.m_border.GetItemData(sel) & 0xF);
+  if ((sel = p.m_shadow.GetCurSel()) >= 0) {
+    unsigned s = (unsigned)p.m_shadow.GetItemData(sel);
+    cs = (cs & ~0xF0u) | (s >= 1 && s <= 3 ? s * 0x10 : 0);
+  }
+  if (c->GetTypeId() == WKG_TYPE_DISPLAY) {
+    ApplyGraphType(c);
+    ApplyAxisType(c);
+    unsigned& opt = c->m_style.m_nOptions;
+    auto bit = [&](unsigned mask, bool on) { opt = on ? (opt | mask) : (opt & ~mask); };
+    bit(WKG_OPT_NO_X_GRID, !p.m_bYGrid);
+    bit(WKG_OPT_NO_Y_GRID, !p.m_bXGrid);
+    bit(WKG_OPT_NO_X_TICKS, !p.m_bXTicks);
+    bit(WKG_OPT_NO_Y_TICKS, !p.m_bYTicks);
+    bit(WKG_OPT_NO_ZERO, !p.m_bShowZero);
+  }
+  if (c->GetTypeId() == WKG_TYPE_DISPLAY || c->GetTypeId() == WKG_TYPE_LEGEND) {
+    for (int* v : {&p.m_nFirstIndex, &p.m_nLastIndex, &p.m_nFirstGroup, &p.m_nLastGroup})
+      if (*v < 0) *v = -1;
+    c->SetScope(p.m_nFirstIndex, p.m_nLastIndex, p.m_nFirstGroup, p.m_nLastGroup);
+  }
+  if (c->GetTypeId() == WKG_TYPE_TITLE) m_pWork->SetDataSetAnnotation(p.m_strTitle, 1);
+  if (p.m_hWnd) p.UpdateData(FALSE);
+}
+
+void WKGWizSheet::LoadFillPage(WKGraphComponent* c) {
+  const unsigned cs = c->m_style.m_nComponentStyle;
+  static const int kinds[] = {0, 1, 5, 4, 2, 3, 6};  // radio position of fill 0x000 .. 0x600
+  unsigned f = (cs >> 8) & 0xF;
+  m_fill.m_nFillKind = f <= 6 ? kinds[f] : 1;
+  m_fill.m_nAngle = ToInt(c->m_style.m_dShadeAngle);
+  m_fill.m_strName = c->m_style.m_strImage;
+  m_fill.m_crStart = c->m_style.m_crFill;
+  m_fill.m_crEnd = c->m_style.m_crFill2;
+}
+
+void WKGWizSheet::ApplyFillPage(WKGraphComponent* c) {
+  static const unsigned fills[] = {0x000, 0x100, 0x400, 0x500, 0x300, 0x200, 0x600};
+  const int k = m_fill.m_nFillKind;
+  unsigned fill = k >= 0 && k <= 6 ? fills[k] : 0x100;
+  WKGraphStyle& s = c->m_style;
+  s.m_nComponentStyle = (s.m_nComponentStyle & ~0xF00u) | fill;
+  s.m_crFill = m_fill.m_crStart;
+  if (fill == 0x400 || fill == 0x300 || fill == 0x200) s.m_crFill2 = m_fill.m_crEnd;
+  if (fill == 0x400) s.m_dShadeAngle = m_fill.m_nAngle;
+  if (fill == 0x500 || fill == 0x600) c->SetImageName(m_fill.m_strName);
+}
+
+// ---- steps --------------------------------------------------------------------------------------
+
+void WKGWizSheet::BuildFromLayout(const WKGLayout& layout, const WKGStatic& colours) {
+  m_pWork->RemoveAllComponents();
+  for (const LayoutEntry& e : layout) {
+    WKGraphComponent* c = nullptr;
+    CString name(e.name.c_str());
+    if (name.CompareNoCase("Background") == 0) {
+      c = new WKGraphBackground;
+      c->m_style.m_crFill = colours.m_crBackground;
+    } else if (name.CompareNoCase("Title") == 0) {
+      c = new WKGraphTitle;
+      c->m_style.m_crFill = colours.m_crTitle;
+      c->m_style.m_nFlags = (c->m_style.m_nFlags & ~0xFFu) | 0x10;
+      m_pWork->SetDataSetAnnotation(WKGLoadString(53529), 1);
+    } else if (name.CompareNoCase("Display") == 0) {
+      c = new WKGraphDisplay;
+      c->m_style.m_crFill = colours.m_crDisplay;
+      c->m_style.m_nDataStyle = (c->m_style.m_nDataStyle & 0xFFFFu) | (m_nLayoutGraphType & 0xFF0000) | 0x1000000;
+      c->m_style.m_bChanged = 1;
+    } else if (name.CompareNoCase("Legend") == 0) {
+      auto* l = new WKGraphLegend;
+      l->m_style.m_crFill = colours.m_crLegend;
+      l->m_style.m_nFlags = (l->m_style.m_nFlags & ~0xFFu) | 3;
+      l->m_style.m_dDepth = 3.0;
+      l->SetKeySize(8.0);
+      c = l;
+    } else {
+      continue;
+    }
+    c->SetMeasurement(e.measurement);
+    c->SetRect((double)e.left, (double)e.top, (double)e.right, (double)e.bottom);
+    unsigned& cs = c->m_style.m_nComponentStyle;
+    cs = (cs & ~0xFFFu) | ((unsigned)e.border & 0xF) | (((unsigned)e.shadow & 0xF) << 4) | ((e.fill > 0 ? 1u : 0u) << 8);
+    m_pWork->AddComponent(c);
+  }
+  RedrawPreview();
+}
+
+void WKGWizSheet::RedrawPreview() {
+  if (m_pWork) m_pWork->InvalidateComponents();
+  if (m_pView && m_pView->m_hWnd) m_pView->Invalidate(TRUE);
+}
+
+void WKGWizSheet::OnNext() {
+  CPropertyPage* active = GetActivePage();
+  if (active == m_pLayoutPage) {
+    if (CWnd* ok = GetDlgItem(IDOK)) {
+      CRect r;
+      ok->GetWindowRect(&r);
+      ScreenToClient(&r);
+      m_back.MoveWindow(&r);
+    }
+    m_back.ShowWindow(SW_SHOW);
+    if (!m_pTypePage) m_pTypePage = new CStandardChartPage(this);
+    AddPage(m_pTypePage);
+    SetActivePage(m_pTypePage);
+    RemovePage(m_pLayoutPage);
+    m_pTypePage->m_list.ResetContent();
+    LoadGraphTypeList(&m_pTypePage->m_list);
+    SetWindowText(WKGLoadString(53619));
+  } else if (active == m_pTypePage) {
+    if (!m_pFinishPage) m_pFinishPage = new CFinishPage(this);
+    AddPage(m_pFinishPage);
+    SetActivePage(m_pFinishPage);
+    RemovePage(m_pTypePage);
+    m_next.SetWindowText(WKGLoadString(53620));
+    SetWindowText(WKGLoadString(53679));
+  } else if (active == m_pFinishPage) {
+    OnOK();
+  }
+}
+
+void WKGWizSheet::OnBack() {
+  CPropertyPage* active = GetActivePage();
+  if (active == m_pTypePage) {
+    AddPage(m_pLayoutPage);
+    SetActivePage(m_pLayoutPage);
+    RemovePage(m_pTypePage);
+    m_back.ShowWindow(SW_HIDE);
+    SetWindowText(WKGLoadString(53618));
+  } else if (active == m_pFinishPage) {
+    AddPage(m_pTypePage);
+    SetActivePage(m_pTypePage);
+    RemovePage(m_pFinishPage);
+    m_pTypePage->m_list.ResetContent();
+    LoadGraphTypeList(&m_pTypePage->m_list);
+    m_next.SetWindowText(WKGLoadString(53610) + " >");
+    SetWindowText(WKGLoadString(53619));
+  }
+}
+
+void WKGWizSheet::OnConfigure() {
+  if (GetActivePage() != m_pFinishPage) return;
+  AddPage(&m_main);
+  AddPage(&m_fill);
+  SetActivePage(&m_main);
+  RemovePage(m_pFinishPage);
+  // The layout steps' pages are not needed any more.
+  for (CPropertyPage** p : {(CPropertyPage**)&m_pLayoutPage, (CPropertyPage**)&m_pTypePage,
+                            (CPropertyPage**)&m_pFinishPage}) {
+    if (*p && (*p)->m_hWnd) (*p)->DestroyWindow();
+    delete *p;
+    *p = nullptr;
+  }
+  SetWindowText(WKGLoadString(53680));
+  m_back.ShowWindow(SW_HIDE);
+  m_next.ShowWindow(SW_HIDE);
+  if (CWnd* tab = GetTabControl()) tab->ShowWindow(SW_SHOW);
+  if (CWnd* ok = GetDlgItem(IDOK)) {
+    ok->SetWindowText(WKGLoadString(53622));
+    ok->ShowWindow(SW_SHOW);
+  }
+  if (CWnd* apply = GetDlgItem(ID_APPLY_NOW)) apply->ShowWindow(SW_SHOW);
+  m_nCurrent = -1;
+  InitPages();
+  RedrawPreview();
+  m_bPreviewEdit = 1;
+}
+
+void WKGWizSheet::OnOK() {
+  if (m_pFinishPage && GetActivePage() == m_pFinishPage) {
+    EndDialog(IDOK);
+  } else if (m_bLayoutMode) {
+    EndDialog(IDCANCEL);
+  } else {
+    CPropertyPage* page = GetActivePage();
+    if (page && !page->UpdateData(TRUE)) return;
+    ApplyPage(GetActiveIndex());
+    EndDialog(IDOK);
+  }
+}
+
+BOOL WKGWizSheet::OnCommand(WPARAM wParam, LPARAM lParam) {
+  switch (LOWORD(wParam)) {
+    case IDC_WIZ_NEXT: OnNext(); return TRUE;
+    case IDC_WIZ_BACK: OnBack(); return TRUE;
+    case IDOK: OnOK(); return TRUE;
+    case kApplyNow: {
+      CPropertyPage* page = GetActivePage();
+      if (page && !page->UpdateData(TRUE)) return TRUE;
+      ApplyPage(GetActiveIndex());
+      RedrawPreview();
+      if (page) page->SetModified(FALSE);
+      return TRUE;
+    }
+  }
+  return CPropertySheet::OnCommand(wParam, lParam);
+}
+
+LRESULT WKGWizSheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_WIZ_SELECTCOMPONENT:
+      OnSelectComponent();
+      return 0;
+    case WM_WIZ_PAGECHANGED:
+      ApplyPage(GetActiveIndex());
+      RedrawPreview();
+      return 0;
+    case WM_WIZ_GRAPHTYPECHANGED:
+      LoadAxisList();
+      m_main.m_axis.SetCurSel(FindData(m_main.m_axis, 0x1000000));
+      ApplyPage(0);
+      RedrawPreview();
+      return 0;
+    case WM_WIZ_AXISTYPECHANGED:
+      ApplyPage(0);
+      RedrawPreview();
+      return 0;
+    case WM_TIMER:
+      if (wParam == kCaptionTimer) {
+        SetWindowText("Chart Wizard: " + WKGLoadString(53674 + g_hint));
+        g_hint = (g_hint + 1) % 5;
+        return 0;
+      }
+      break;
+    case WM_DESTROY:
+      if (m_nTimer) KillTimer(kCaptionTimer);
+      m_nTimer = 0;
+      break;
+  }
+  return CPropertySheet::WindowProc(message, wParam, lParam);
+}
+
+// ---- copies -------------------------------------------------------------------------------------
+
+int WKGWizSheet::CopyGraph(WKGraph* source, WKGraph* destination, int whole) {
+  if (!source || !destination) return 0;
+  CMemFile file(1024);
+  {
+    CArchive ar(&file, CArchive::store, 4096);
+    if (whole)
+      source->Serialize(ar);
+    else
+      source->SerializeComponents(ar);
+  }
+  file.SeekToBegin();
+  // Read into a scratch chart first: a copy that cannot be read leaves the
+  // destination as it was.
+  WKGraph scratch;
+  try {
+    CArchive ar(&file, CArchive::load, 4096);
+    if (whole)
+      scratch.Serialize(ar);
+    else
+      scratch.SerializeComponents(ar);
+  } catch (CException* e) {
+    e->Delete();
+    return 0;
+  }
+  if (whole) {
+    file.SeekToBegin();
+    destination->ResetChart();
+    CArchive ar(&file, CArchive::load, 4096);
+    destination->Serialize(ar);
+  } else {
+    destination->RemoveAllComponents();
+    CObList* list = scratch.GetComponentList();
+    while (!list->IsEmpty()) destination->AddComponent(static_cast<WKGraphComponent*>(list->RemoveHead()));
+  }
+  CObList* list = destination->GetComponentList();
+  for (POSITION pos = list->GetHeadPosition(); pos;)
+    static_cast<WKGraphComponent*>(list->GetNext(pos))->SetGraph(destination);
+  destination->InvalidateComponents();
+  return 1;
+}
+
+int WKGWizSheet::ApplyToGraph(int whole) {
+  if (!m_pWork || !m_pGraph) return 0;
+  const RECT fixed = m_pGraph->m_rcFixed;
+  const int fixedFlag = m_pGraph->m_bFixedRect;
+  int ok = CopyGraph(m_pWork, m_pGraph, whole && m_bCopyData);
+  m_pGraph->m_rcFixed = fixed;  // the preview's drawing area is the wizard's own
+  m_pGraph->m_bFixedRect = fixedFlag;
+  return ok;
+}

@@ -1,0 +1,369 @@
+// The chart wizard's pages: the three layout steps with their live layout
+// previews, and the general and fill pages of configure mode.
+#include <chart/wkgbackground.h>
+#include <chart/wkgdisplay.h>
+#include <chart/wkgexception.h>
+#include <chart/wkglegend.h>
+#include <chart/wkgtitle.h>
+#include <chart/wkgwizard.h>
+#include <platform/commdlg.h>
+#include <platform/framework.h>
+#include <platform/paint.h>
+
+namespace {
+// The page paints its header text itself, where the (hidden) control lies.
+void HideHeader(CWnd* page, int id) {
+  if (CWnd* w = page->GetDlgItem(id)) w->ShowWindow(SW_HIDE);
+}
+
+// A header text in blue, centred on one line (or wrapped), transparent.
+void PaintHeader(CWnd* page, int id, UINT text, UINT format) {
+  CWnd* w = page->GetDlgItem(id);
+  if (!w) return;
+  CRect r;
+  w->GetWindowRect(&r);
+  page->ScreenToClient(&r);
+  CClientDC dc(page);
+  dc.SelectObject(page->GetFont());
+  dc.SetTextColor(RGB(0, 0, 255));
+  dc.SetBkMode(TRANSPARENT);
+  CString s = WKGLoadString(text);
+  dc.DrawText(s, s.GetLength(), &r, format);
+}
+}  // namespace
+
+// ---- WKGStatic ----------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(WKGStatic, CStatic)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+void WKGStatic::ShowFocusMark(int show) {
+  if (!!show == !!m_bFocusMark) return;
+  CClientDC dc(this);
+  CRect r;
+  GetClientRect(&r);
+  r.DeflateRect(5, 5);
+  dc.DrawFocusRect(&r);
+  m_bFocusMark = show ? 1 : 0;
+}
+
+void WKGStatic::OnPaint() {
+  CPaintDC dc(this);
+  if (!m_pGraph) return;
+  m_pGraph->RemoveAllComponents();
+  if (m_pLayout) {
+    for (const LayoutEntry& e : *m_pLayout) {
+      WKGraphComponent* c = nullptr;
+      COLORREF colour = 0;
+      CString name(e.name.c_str());
+      if (name.CompareNoCase("Background") == 0) {
+        c = new WKGraphBackground;
+        colour = m_crBackground;
+      } else if (name.CompareNoCase("Title") == 0) {
+        c = new WKGraphTitle;
+        colour = m_crTitle;
+      } else if (name.CompareNoCase("Display") == 0) {
+        c = new WKGraphDisplay;
+        colour = m_crDisplay;
+      } else if (name.CompareNoCase("Legend") == 0) {
+        c = new WKGraphLegend;
+        colour = m_crLegend;
+      } else {
+        continue;
+      }
+      c->m_style.m_crFill = colour;
+      c->SetMeasurement(e.measurement);
+      c->SetRect((double)e.left, (double)e.top, (double)e.right, (double)e.bottom);
+      unsigned& cs = c->m_style.m_nComponentStyle;
+      cs = (cs & ~0xFFFu) | ((unsigned)e.border & 0xF) | (((unsigned)e.shadow & 0xF) << 4) |
+           (((unsigned)e.fill & 0xF) << 8);
+      m_pGraph->AddComponent(c);
+    }
+  }
+  const int fixed = m_pGraph->m_bFixedRect;
+  m_pGraph->m_bFixedRect = 0;
+  m_pGraph->SetBuffered(0);
+  m_pGraph->Draw(&dc, this);
+  m_pGraph->m_bFixedRect = fixed;
+}
+
+// ---- step 1: layouts ----------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CLayoutPage, CPropertyPage)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+CLayoutPage::CLayoutPage(WKGWizSheet* sheet) : CPropertyPage(IDD_WIZ_LAYOUT), m_pSheet(sheet) {
+  for (WKGStatic& p : m_previews) p.m_pGraph = &m_chart;
+}
+
+BOOL CLayoutPage::OnInitDialog() {
+  CPropertyPage::OnInitDialog();
+  HideHeader(this, IDC_WIZ_LAYOUT_HEAD);
+  for (int i = 0; i < 6; ++i) m_previews[i].SubclassDlgItem(IDC_WIZ_PREVIEW0 + i, this);
+  ShowLayouts();
+  const int count = (int)m_pSheet->m_layouts.size();
+  if (CWnd* more = GetDlgItem(IDC_WIZ_MORE_LAYOUTS)) more->EnableWindow(count > m_pSheet->m_nFirstLayout + 6);
+  if (CWnd* prev = GetDlgItem(IDC_WIZ_PREV_LAYOUTS)) prev->EnableWindow(m_pSheet->m_nFirstLayout != 0);
+  return TRUE;
+}
+
+void CLayoutPage::ShowLayouts() {
+  const int first = m_pSheet->m_nFirstLayout;
+  for (int i = 0; i < 6; ++i) {
+    const int at = first + i;
+    WKGStatic& p = m_previews[i];
+    if (at < (int)m_pSheet->m_layouts.size()) {
+      p.m_pLayout = &m_pSheet->m_layouts[(size_t)at];
+      if (p.m_hWnd) {
+        p.Invalidate(TRUE);
+        p.ShowWindow(SW_SHOW);
+      }
+      if (i == 0) ApplyLayout(IDC_WIZ_PREVIEW0);
+    } else {
+      p.m_pLayout = nullptr;
+      if (p.m_hWnd) p.ShowWindow(SW_HIDE);
+    }
+  }
+}
+
+void CLayoutPage::ApplyLayout(int id) {
+  const int at = m_pSheet->m_nFirstLayout + id - IDC_WIZ_PREVIEW0;
+  if (at < 0 || at >= (int)m_pSheet->m_layouts.size()) return;
+  m_pSheet->BuildFromLayout(m_pSheet->m_layouts[(size_t)at], m_previews[0]);
+}
+
+void CLayoutPage::OnColorBox(int id) {
+  CColorDialog dlg(0, 0, this);
+  if (dlg.DoModal() != IDOK) return;
+  for (WKGStatic& p : m_previews) {
+    COLORREF* c = id == IDC_WIZ_COLOR_BG ? &p.m_crBackground
+                  : id == IDC_WIZ_COLOR_BG + 1 ? &p.m_crTitle
+                  : id == IDC_WIZ_COLOR_BG + 2 ? &p.m_crDisplay
+                                               : &p.m_crLegend;
+    *c = dlg.GetColor();
+  }
+  Invalidate(TRUE);
+  ShowLayouts();
+}
+
+void CLayoutPage::OnMore() {
+  m_pSheet->m_nFirstLayout += 6;
+  ShowLayouts();
+  GetDlgItem(IDC_WIZ_PREV_LAYOUTS)->EnableWindow(TRUE);
+  if (m_pSheet->m_nFirstLayout + 6 >= (int)m_pSheet->m_layouts.size()) {
+    GetDlgItem(IDC_WIZ_MORE_LAYOUTS)->EnableWindow(FALSE);
+    GetDlgItem(IDC_WIZ_PREV_LAYOUTS)->SetFocus();
+  }
+}
+
+void CLayoutPage::OnPrevious() {
+  m_pSheet->m_nFirstLayout = std::max(0, m_pSheet->m_nFirstLayout - 6);
+  ShowLayouts();
+  GetDlgItem(IDC_WIZ_MORE_LAYOUTS)->EnableWindow(TRUE);
+  if (m_pSheet->m_nFirstLayout == 0) {
+    GetDlgItem(IDC_WIZ_MORE_LAYOUTS)->SetFocus();
+    GetDlgItem(IDC_WIZ_PREV_LAYOUTS)->EnableWindow(FALSE);
+  }
+}
+
+BOOL CLayoutPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam), code = HIWORD(wParam);
+  if (id == IDC_WIZ_MORE_LAYOUTS && code == BN_CLICKED) return OnMore(), TRUE;
+  if (id == IDC_WIZ_PREV_LAYOUTS && code == BN_CLICKED) return OnPrevious(), TRUE;
+  if (id >= IDC_WIZ_PREVIEW0 && id < IDC_WIZ_PREVIEW0 + 6 && code == STN_CLICKED) return ApplyLayout(id), TRUE;
+  if (id >= IDC_WIZ_COLOR_BG && id <= IDC_WIZ_COLOR_LEGEND && code == STN_CLICKED) return OnColorBox(id), TRUE;
+  return CPropertyPage::OnCommand(wParam, lParam);
+}
+
+void CLayoutPage::OnPaint() {
+  Default();
+  PaintHeader(this, IDC_WIZ_LAYOUT_HEAD, 53608, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  const COLORREF colours[4] = {m_previews[0].m_crBackground, m_previews[0].m_crTitle, m_previews[0].m_crDisplay,
+                               m_previews[0].m_crLegend};
+  CClientDC dc(this);
+  for (int i = 0; i < 4; ++i)
+    if (CWnd* box = GetDlgItem(IDC_WIZ_COLOR_BG + i)) {
+      CRect r;
+      box->GetWindowRect(&r);
+      ScreenToClient(&r);
+      r.DeflateRect(1, 1);
+      CBrush b(colours[i]);
+      dc.FillRect(&r, &b);
+    }
+}
+
+// ---- step 2: chart type -------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CStandardChartPage, CPropertyPage)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+CStandardChartPage::CStandardChartPage(WKGWizSheet* sheet) : CPropertyPage(IDD_WIZ_STANDARD), m_pSheet(sheet) {}
+
+BOOL CStandardChartPage::OnInitDialog() {
+  CPropertyPage::OnInitDialog();
+  HideHeader(this, IDC_WIZ_TYPE_HEAD);
+  return TRUE;
+}
+
+BOOL CStandardChartPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == IDC_WIZ_TYPE_LIST && HIWORD(wParam) == LBN_SELCHANGE) return OnSelectType(), TRUE;
+  return CPropertyPage::OnCommand(wParam, lParam);
+}
+
+void CStandardChartPage::OnSelectType() {
+  int sel = m_list.GetCurSel();
+  if (sel < 0) return;
+  const unsigned code = (unsigned)m_list.GetItemData(sel);
+  m_pSheet->m_nLayoutGraphType = code;
+  WKGraph* g = m_pSheet->GetWorkingGraph();
+  WKGraphComponent* d = g->FindComponent(0, WKG_TYPE_DISPLAY);
+  if (!d) return;  // a layout without a display: nothing to type
+  d->m_style.m_nDataStyle = (d->m_style.m_nDataStyle & 0xFFFFu) | (code & 0xFF0000) | 0x1000000;
+  d->m_style.m_bChanged = 1;
+  const bool vectors = code >= 0x2b0000 && code <= 0x2d0000;
+  const int groups = g->GetGroupCount();
+  for (int gr = 0; gr < groups; ++gr) {
+    const int n = g->GetGroupSize(gr, 0);
+    for (int i = 0; i < n; ++i)
+      if (WKGraphData* item = g->GetDataItem(i, gr))
+        item->GetStyle()->m_strName = vectors && gr / 4 * 4 + 4 <= groups ? "TAILA|ARROWA" : "";
+  }
+  m_pSheet->RedrawPreview();
+}
+
+void CStandardChartPage::OnPaint() {
+  Default();
+  PaintHeader(this, IDC_WIZ_TYPE_HEAD, 53609, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+// ---- step 3: done -------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CFinishPage, CPropertyPage)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+CFinishPage::CFinishPage(WKGWizSheet* sheet) : CPropertyPage(IDD_WIZ_FINISH), m_pSheet(sheet) {}
+
+BOOL CFinishPage::OnInitDialog() {
+  CPropertyPage::OnInitDialog();
+  HideHeader(this, IDC_WIZ_FINISH_TEXT);
+  return TRUE;
+}
+
+BOOL CFinishPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == IDC_WIZ_CONFIGURE && HIWORD(wParam) == BN_CLICKED) return m_pSheet->OnConfigure(), TRUE;
+  return CPropertyPage::OnCommand(wParam, lParam);
+}
+
+void CFinishPage::OnPaint() {
+  Default();
+  PaintHeader(this, IDC_WIZ_FINISH_TEXT, 53607, DT_CENTER | DT_WORDBREAK);
+}
+
+// ---- General ------------------------------------------------------------------------------------
+
+BOOL WKGComponentPage::OnSetActive() {
+  BOOL ok = CPropertyPage::OnSetActive();
+  if (auto* sheet = dynamic_cast<WKGWizSheet*>(GetSheet()); sheet && m_component.m_hWnd)
+    m_component.SetCurSel(sheet->m_nCurrent);
+  return ok;
+}
+
+void WKGComponentPage::EnableControls(int enable) {
+  for (CWnd* w = GetWindow(GW_CHILD); w; w = w->GetNextWindow())
+    if (w->GetDlgCtrlID() != IDC_WIZ_COMPONENT) w->EnableWindow(enable);
+}
+
+CMainPage::CMainPage() : WKGComponentPage(IDD_WIZ_GENERAL) {}
+
+void CMainPage::DoDataExchange(CDataExchange* pDX) {
+  CPropertyPage::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_WIZ_COMPONENT, m_component);
+  DDX_Control(pDX, IDC_WIZ_MEASURE, m_measure);
+  DDX_Control(pDX, IDC_WIZ_BORDER, m_border);
+  DDX_Control(pDX, IDC_WIZ_SHADOW, m_shadow);
+  DDX_Control(pDX, IDC_WIZ_CHART, m_chartType);
+  DDX_Control(pDX, IDC_WIZ_AXIS, m_axis);
+  // Rectangle and scope: whole numbers within what a chart can place.
+  DDX_Text(pDX, IDC_WIZ_LEFT, m_nLeft);
+  DDV_MinMaxInt(pDX, m_nLeft, -1, 100000);
+  DDX_Text(pDX, IDC_WIZ_TOP, m_nTop);
+  DDV_MinMaxInt(pDX, m_nTop, -1, 100000);
+  DDX_Text(pDX, IDC_WIZ_RIGHT, m_nRight);
+  DDV_MinMaxInt(pDX, m_nRight, -1, 100000);
+  DDX_Text(pDX, IDC_WIZ_BOTTOM, m_nBottom);
+  DDV_MinMaxInt(pDX, m_nBottom, -1, 100000);
+  DDX_Text(pDX, IDC_WIZ_MINI, m_nFirstIndex);
+  DDX_Text(pDX, IDC_WIZ_MAXI, m_nLastIndex);
+  DDX_Text(pDX, IDC_WIZ_MING, m_nFirstGroup);
+  DDX_Text(pDX, IDC_WIZ_MAXG, m_nLastGroup);
+  DDX_Check(pDX, IDC_WIZ_SHOWZERO, m_bShowZero);
+  DDX_Check(pDX, IDC_WIZ_XGRID, m_bXGrid);
+  DDX_Check(pDX, IDC_WIZ_YGRID, m_bYGrid);
+  DDX_Check(pDX, IDC_WIZ_XTICKS, m_bXTicks);
+  DDX_Check(pDX, IDC_WIZ_YTICKS, m_bYTicks);
+  DDX_Text(pDX, IDC_WIZ_TITLE_TEXT, m_strTitle);
+}
+
+namespace {
+// What a page's control sends to the sheet: a new component, a changed
+// chart or axis type, or a change applied at once.
+bool PageCommand(CPropertyPage* page, int id, int code) {
+  auto* sheet = dynamic_cast<WKGWizSheet*>(page->GetSheet());
+  if (!sheet) return false;
+  if (id == IDC_WIZ_COMPONENT && code == CBN_SELCHANGE) {
+    sheet->m_nCurrent = (int)page->SendDlgItemMessage(IDC_WIZ_COMPONENT, CB_GETCURSEL);
+    sheet->SendMessage(WM_WIZ_SELECTCOMPONENT);
+    return true;
+  }
+  if (code == CBN_SELCHANGE || code == BN_CLICKED) {
+    if (!page->UpdateData(TRUE)) return true;
+    UINT msg = id == IDC_WIZ_CHART ? WM_WIZ_GRAPHTYPECHANGED : id == IDC_WIZ_AXIS ? WM_WIZ_AXISTYPECHANGED
+                                                                                  : WM_WIZ_PAGECHANGED;
+    sheet->SendMessage(msg);
+    return true;
+  }
+  if (code == EN_CHANGE) {
+    page->SetModified(TRUE);
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+BOOL CMainPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (PageCommand(this, LOWORD(wParam), HIWORD(wParam))) return TRUE;
+  return CPropertyPage::OnCommand(wParam, lParam);
+}
+
+// ---- Fill Style ---------------------------------------------------------------------------------
+
+CFillStyle::CFillStyle() : WKGComponentPage(IDD_WIZ_FILL) {}
+
+void CFillStyle::DoDataExchange(CDataExchange* pDX) {
+  CPropertyPage::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_WIZ_COMPONENT, m_component);
+  DDX_Radio(pDX, IDC_WIZ_FILL_NONE, m_nFillKind);
+  DDX_Text(pDX, IDC_WIZ_FILL_ANGLEVALUE, m_nAngle);
+  DDV_MinMaxInt(pDX, m_nAngle, -360, 360);
+  DDX_Text(pDX, IDC_WIZ_FILL_NAME, m_strName);
+}
+
+BOOL CFillStyle::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam);
+  if ((id == IDC_WIZ_START_COLOR || id == IDC_WIZ_END_COLOR) && HIWORD(wParam) == BN_CLICKED) {
+    COLORREF& c = id == IDC_WIZ_START_COLOR ? m_crStart : m_crEnd;
+    CColorDialog dlg(c, 0, this);
+    if (dlg.DoModal() == IDOK) {
+      c = dlg.GetColor();
+      if (auto* sheet = dynamic_cast<WKGWizSheet*>(GetSheet()); sheet && UpdateData(TRUE))
+        sheet->SendMessage(WM_WIZ_PAGECHANGED);
+    }
+    return TRUE;
+  }
+  if (PageCommand(this, id, HIWORD(wParam))) return TRUE;
+  return CPropertyPage::OnCommand(wParam, lParam);
+}
