@@ -125,3 +125,4 @@ void BM_TipHitTest30000Items(benchmark::State& state) {
 BENCHMARK(BM_TipHitTest30000Items)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+BENCHMARK_MAIN();

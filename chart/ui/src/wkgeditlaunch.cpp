@@ -1,5 +1,6 @@
 // The chart views' commands that open the Chart Explorer and the wizard.
 #include <chart/wkgexception.h>
+#include <chart/wkgexplorer.h>
 #include <chart/wkgwizard.h>
 
 #include "wkgviewimpl.h"
@@ -8,6 +9,9 @@ namespace wkgview {
 
 void RunExplorer(CView* view, WKGraph* graph) {
   if (!graph) return;
+  WKGraphEditDialog dlg;
+  dlg.m_pGraph = graph;
+  dlg.DoModal();
   graph->InvalidateComponents();
   if (view && view->m_hWnd) view->Invalidate(TRUE);
 }

@@ -1,0 +1,184 @@
+// The Chart Explorer: the tree of a chart, reordering and deleting
+// components, saving and loading templates (a file that cannot be read keeps
+// the components), value edits on dynamic items, and the small dialogs.
+#include "chart_ui_fixture.h"
+
+#include <chart/wkgexplorer.h>
+#include <chart/wkglabel.h>
+#include <chart/wkgtitle.h>
+#include <chart/wkgbackground.h>
+#include <platform/commdlg.h>
+#include <platform/offscreen.h>
+
+#include <fstream>
+
+namespace off = quilex::offscreen;
+namespace qd = quilex::dialogs;
+using Ev = off::Event;
+
+class ChartExplorerTest : public ChartViewTest {
+ protected:
+  // Runs the Explorer on the chart; `f` runs inside it.
+  void Explore(const std::function<void(WKGraphEditDialog&)>& f) {
+    WKGraphEditDialog dlg;
+    dlg.m_pGraph = chart_;
+    std::vector<Ev> s;
+    s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { dlg.DoModal(); }});
+    s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
+                     f(dlg);
+                     if (dlg.m_hWnd) dlg.EndDialog(IDOK);
+                   }});
+    off::Play(std::move(s));
+  }
+  // The texts of a node's children.
+  static std::vector<std::string> Children(CTreeCtrl& t, HTREEITEM h) {
+    std::vector<std::string> out;
+    for (HTREEITEM c = t.GetChildItem(h); c; c = t.GetNextSiblingItem(c)) out.push_back((const char*)t.GetItemText(c));
+    return out;
+  }
+  HTREEITEM Find(CTreeCtrl& t, HTREEITEM parent, const void* data) {
+    for (HTREEITEM c = t.GetChildItem(parent); c; c = t.GetNextSiblingItem(c))
+      if ((const void*)t.GetItemData(c) == data) return c;
+    return nullptr;
+  }
+};
+
+TEST_F(ChartExplorerTest, TheTreeShowsComponentsLabelsAndData) {
+  chart_->AddComponent(new WKGraphTitle);
+  auto* label = new WKGraphLabel;
+  label->SetAnnotation(1, "one");
+  label->SetAnnotation(2, "two");
+  chart_->AddComponent(label);
+  auto* block = new WKGraphLabelBlock;
+  for (const char* t : {"a", "b", "c"}) block->AddLabel(t);
+  chart_->AddComponent(block);
+  for (int g = 0; g < 2; ++g)
+    for (int i = 0; i < 3; ++i) chart_->SetValue(i, g, i + 10 * g);
+  chart_->SetDataSetAnnotation("Rates", 1);
+  Explore([&](WKGraphEditDialog& d) {
+    CTreeCtrl& t = d.m_tree;
+    EXPECT_STREQ(t.GetItemText(d.m_hRoot), "Rates");
+    EXPECT_EQ(Children(t, d.m_hComponents),
+              (std::vector<std::string>{"Title", "Label", "Label block", "Label", "Label", "Label"}));
+    HTREEITEM l = Find(t, d.m_hComponents, label);
+    EXPECT_EQ(Children(t, l), (std::vector<std::string>{"one [ 1]", "two [ 2]"}));
+    HTREEITEM b = Find(t, d.m_hComponents, block);
+    EXPECT_TRUE(Children(t, b).empty());  // members follow the block as its siblings
+    std::vector<std::string> top = Children(t, d.m_hRoot);
+    EXPECT_EQ(std::count(top.begin(), top.end(), "Data list"), 2);
+    HTREEITEM list = t.GetNextSiblingItem(t.GetNextSiblingItem(t.GetChildItem(d.m_hRoot)));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(Children(t, list), (std::vector<std::string>{"Data item", "Data item", "Data item"}));
+    EXPECT_EQ(Children(t, t.GetChildItem(list)), (std::vector<std::string>{"Value [0]"}));
+    EXPECT_TRUE(quilex::testing::WindowMatchesReference(d.m_hWnd, Ref("explorer"), {8, 40}));
+  });
+}
+
+TEST_F(ChartExplorerTest, ReorderDeleteAndTemplatesThatCannotBeReadKeepTheComponents) {
+  auto* bg = new WKGraphBackground;
+  auto* title = new WKGraphTitle;
+  auto* label = new WKGraphLabel;
+  chart_->AddComponent(bg);
+  chart_->AddComponent(title);
+  chart_->AddComponent(label);
+  auto order = [&] {
+    std::vector<int> ids;
+    CObList* l = chart_->GetComponentList();
+    for (POSITION p = l->GetHeadPosition(); p;) ids.push_back(static_cast<WKGraphComponent*>(l->GetNext(p))->GetTypeId());
+    return ids;
+  };
+  const std::string wgt = temp_dir() + "/chart.wgt";
+  Explore([&](WKGraphEditDialog& d) {
+    auto hit = [&](const void* c) { d.m_tree.m_hHitItem = Find(d.m_tree, d.m_hComponents, c); };
+    hit(bg);
+    d.SendMessage(WM_COMMAND, ID_WKG_BACK1);  // the head: nothing
+    EXPECT_EQ(order(), (std::vector<int>{WKG_TYPE_BACKGROUND, WKG_TYPE_TITLE, WKG_TYPE_LABEL}));
+    hit(bg);
+    d.SendMessage(WM_COMMAND, ID_WKG_BRING_TO_TOP);
+    EXPECT_EQ(order(), (std::vector<int>{WKG_TYPE_TITLE, WKG_TYPE_LABEL, WKG_TYPE_BACKGROUND}));
+    hit(bg);
+    d.SendMessage(WM_COMMAND, ID_WKG_FORWARD1);  // the tail: nothing
+    hit(title);
+    d.SendMessage(WM_COMMAND, ID_WKG_FORWARD1);
+    EXPECT_EQ(order(), (std::vector<int>{WKG_TYPE_LABEL, WKG_TYPE_TITLE, WKG_TYPE_BACKGROUND}));
+    hit(bg);
+    d.SendMessage(WM_COMMAND, ID_WKG_SEND_TO_BACK);
+    EXPECT_EQ(order(), (std::vector<int>{WKG_TYPE_BACKGROUND, WKG_TYPE_LABEL, WKG_TYPE_TITLE}));
+    hit(label);
+    d.SendMessage(WM_COMMAND, ID_WKG_DELETE);
+    EXPECT_EQ(order(), (std::vector<int>{WKG_TYPE_BACKGROUND, WKG_TYPE_TITLE}));
+    // save, then a load of a missing file keeps the components, a load of
+    // the saved file gives the same kinds in the same order
+    std::string next = wgt;
+    qd::CommonDialogHooks h;
+    h.file = [&](const qd::FileDialogRequest&) -> std::optional<qd::FileDialogChoice> {
+      qd::FileDialogChoice c;
+      c.paths.push_back(next);
+      return c;
+    };
+    qd::ScopedCommonDialogHooks user(h);
+    d.m_tree.m_hHitItem = d.m_hComponents;
+    d.SendMessage(WM_COMMAND, ID_WKG_SAVE_COMPONENTS);
+    next = temp_dir() + "/missing.wgt";
+    d.SendMessage(WM_COMMAND, ID_WKG_LOAD_COMPONENTS);
+    EXPECT_EQ(order(), (std::vector<int>{WKG_TYPE_BACKGROUND, WKG_TYPE_TITLE}));
+    next = wgt;
+    d.SendMessage(WM_COMMAND, ID_WKG_LOAD_COMPONENTS);
+    EXPECT_EQ(order(), (std::vector<int>{WKG_TYPE_BACKGROUND, WKG_TYPE_TITLE}));
+    EXPECT_EQ(d.m_tree.GetCount(), 1 + 1 + 2);  // root, folder, two components
+  });
+  std::ifstream f(wgt, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.rfind("//WKGraph template output system V1.0\r\n", 0), 0u);
+}
+
+TEST_F(ChartExplorerTest, ValueEditsOnADynamicItemWriteItsOwnSlot) {
+  WKDynamicGraph g;
+  for (int k = 0; k < 5; ++k) g.SetDynamicValue(k, 0, k * 1.5);
+  chart_ = &g;
+  Explore([&](WKGraphEditDialog& d) {
+    CTreeCtrl& t = d.m_tree;
+    HTREEITEM list = t.GetNextSiblingItem(t.GetChildItem(d.m_hRoot));
+    HTREEITEM item = t.GetChildItem(list);
+    auto* dyn = reinterpret_cast<WKGraphDynamicData*>(t.GetItemData(item));
+    ASSERT_NE(dyn, nullptr);
+    std::vector<std::string> values = Children(t, item);
+    EXPECT_EQ((int)values.size(), (int)dyn->GetCapacity());
+    EXPECT_EQ(values[3], "Value [4.5]");
+    // building the tree left the ring's positions alone
+    const unsigned read = dyn->GetReadPosition(), write = dyn->GetWritePosition();
+    d.RebuildTree();
+    EXPECT_EQ(dyn->GetReadPosition(), read);
+    EXPECT_EQ(dyn->GetWritePosition(), write);
+  });
+  chart_ = &view_->m_chart;
+}
+
+TEST_F(ChartExplorerTest, SmallDialogsKeepTheirValuesAndRefuseBadCodes) {
+  WKGComponentChoice choice;
+  choice.m_nChoice = 3;
+  std::vector<Ev> s;
+  INT_PTR r = 0;
+  s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { r = choice.DoModal(); }});
+  s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
+                   EXPECT_EQ(choice.m_combo.GetCurSel(), 3);
+                   choice.SendMessage(WM_COMMAND, IDOK);
+                 }});
+  off::Play(std::move(s));
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(choice.m_nChoice, 3);
+  // code 0 cannot be confirmed; 7 can
+  WKGraphAnnotationEdit edit;
+  edit.m_strText = "x";
+  std::vector<Ev> t;
+  t.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { r = edit.DoModal(); }});
+  t.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
+                   edit.SendMessage(WM_COMMAND, IDOK);
+                   EXPECT_TRUE(edit.m_hWnd && edit.IsWindowVisible());
+                   edit.SetDlgItemText(IDC_WKG_CODE, "7");
+                   edit.SendMessage(WM_COMMAND, IDOK);
+                 }});
+  off::Play(std::move(t));
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(edit.m_nCode, 7);
+}
