@@ -113,8 +113,70 @@ int SECMenuBar::FindMnemonic(char c) const {
   return -1;
 }
 
+void SECMenuBar::SendBarNotify(int nCode) {
+  NMHDR hdr{m_hWnd, (UINT_PTR)GetDlgCtrlID(), (UINT)nCode};
+  if (CWnd* owner = GetOwner()) owner->SendMessage(WM_NOTIFY, hdr.idFrom, (LPARAM)&hdr);
+}
+
+void SECMenuBar::EnterKeyMode(int nHot) {
+  if (!m_bMenuMode) {
+    m_bMenuMode = TRUE;
+    SendBarNotify(SECMBN_ENTERKEYMODE);
+  }
+  SetHot(nHot);
+}
+
+void SECMenuBar::ExitKeyMode() {
+  if (!m_bMenuMode) return;
+  m_bMenuMode = FALSE;
+  SetHot(-1);
+  SendBarNotify(SECMBN_EXITKEYMODE);
+}
+
+int SECMenuBar::NextButton(int nFrom, int nDir) const {
+  const int n = GetBtnCount();
+  for (int k = 1; k <= n; ++k) {
+    const int i = ((nFrom + nDir * k) % n + n) % n;
+    const SECStdBtn* btn = m_btns[(size_t)i];
+    if (btn->m_nType == 3 && !(btn->m_nStyle & (SEC_TBBS_HIDDEN | SEC_TBBS_DISABLED))) return i;
+  }
+  return -1;
+}
+
+void SECMenuBar::DropHotItem() {
+  if (!m_bMenuMode) return;
+  const int hot = m_nHot;
+  ExitKeyMode();
+  if (hot >= 0 && hot < GetBtnCount())
+    if (auto* btn = dynamic_cast<SECTBMenuBtn*>(m_btns[(size_t)hot])) OpenButtonMenu(btn);
+}
+
+void SECMenuBar::MoveHotItem(int nDir) {
+  const int from = m_bMenuMode ? m_nHot : m_nLastMenuBtn;
+  const int next = NextButton(from < 0 ? 0 : from, nDir);
+  if (next < 0) return;
+  if (m_bMenuMode) {
+    SetHot(next);
+    return;
+  }
+  if (auto* btn = dynamic_cast<SECTBMenuBtn*>(m_btns[(size_t)next])) OpenButtonMenu(btn);
+}
+
+void SECMenuBar::DropSystemMenu() {
+  if (m_nHot >= 0) SetHot(-1);
+  SECMenuBarRequest request;
+  std::memset(&request, 0, sizeof request);
+  request.hdr.hwndFrom = m_hWnd;
+  request.hdr.idFrom = (UINT_PTR)GetDlgCtrlID();
+  request.hdr.code = (UINT)SECMBN_DROPDOWN;
+  request.nButton = -1;
+  request.nMenuIndex = -1;
+  if (CWnd* owner = GetOwner()) owner->SendMessage(WM_NOTIFY, (WPARAM)request.hdr.idFrom, (LPARAM)&request);
+}
+
 void SECMenuBar::OpenButtonMenu(SECTBMenuBtn* pBtn) {
   m_nMenuBtn = FindButton(pBtn);
+  m_nLastMenuBtn = m_nMenuBtn;
   SECMenuBarRequest request;
   std::memset(&request, 0, sizeof request);
   request.hdr.hwndFrom = m_hWnd;
@@ -133,6 +195,136 @@ void SECMenuBar::OpenButtonMenu(SECTBMenuBtn* pBtn) {
 // ---- the frame's feature ---------------------------------------------------------------------
 
 IMPLEMENT_DYNAMIC(SECMenuBarFeature, SECBmpMenuPlugIn)
+
+namespace {
+UINT g_msgMenuProd = ::RegisterWindowMessage("WM_SEC_MENUPROD");
+}  // namespace
+
+BEGIN_MESSAGE_MAP(SECMenuBarFeature, SECBmpMenuPlugIn)
+  ON_REGISTERED_MESSAGE(g_msgMenuProd, OnMenuProd)
+  ON_MESSAGE(WM_MENUSELECT, OnMenuSelectMsg)
+  ON_MESSAGE(WM_SYSCOMMAND, OnSysCommandMsg)
+END_MESSAGE_MAP()
+
+SECMenuBarFeature* SECMenuBarFeature::s_pActive = nullptr;
+HHOOK SECMenuBarFeature::s_hKeyboard = nullptr;
+HHOOK SECMenuBarFeature::s_hMouse = nullptr;
+
+SECMenuBarFeature::~SECMenuBarFeature() {
+  if (s_pActive == this) {
+    SetKeyboardHooks(FALSE);
+    s_pActive = nullptr;
+  }
+}
+
+void SECMenuBarFeature::SetKeyboardHooks(BOOL bOn) {
+  if (bOn) {
+    if (s_hKeyboard != nullptr || s_hMouse != nullptr) return;
+    s_hKeyboard = ::SetWindowsHookEx(WH_KEYBOARD, KeyboardHook, nullptr, ::GetCurrentThreadId());
+    s_hMouse = ::SetWindowsHookEx(WH_MOUSE, MouseHook, nullptr, ::GetCurrentThreadId());
+    return;
+  }
+  if (s_hKeyboard == nullptr || s_hMouse == nullptr) return;
+  ::UnhookWindowsHookEx(s_hKeyboard);
+  ::UnhookWindowsHookEx(s_hMouse);
+  s_hKeyboard = s_hMouse = nullptr;
+}
+
+LRESULT CALLBACK SECMenuBarFeature::KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
+  SECMenuBarFeature* self = s_pActive;
+  if (code != HC_ACTION || self == nullptr || self->m_pMenuBar == nullptr || !self->m_pMenuBar->IsInKeyMode() ||
+      self->m_bTracking)
+    return ::CallNextHookEx(s_hKeyboard, code, wParam, lParam);
+  const BOOL bUp = (lParam & 0x80000000) != 0;
+  if (bUp) return wParam == VK_MENU ? ::CallNextHookEx(s_hKeyboard, code, wParam, lParam) : 1;
+  switch (wParam) {
+    case VK_RETURN:
+    case VK_DOWN:
+      self->m_pMenuBar->DropHotItem();
+      return 1;
+    case VK_MENU:
+    case VK_F10:
+      return ::CallNextHookEx(s_hKeyboard, code, wParam, lParam);
+    case VK_ESCAPE:
+      self->CancelMenuMode();
+      return 1;
+    case VK_LEFT:
+      self->MoveSelection(0);
+      return 1;
+    case VK_RIGHT:
+      self->MoveSelection(1);
+      return 1;
+    default: {
+      // a mnemonic drops its button's pop-up
+      const int n = self->m_pMenuBar->FindMnemonic((char)wParam);
+      if (n >= 0) {
+        self->m_pMenuBar->ExitKeyMode();
+        if (auto* btn = dynamic_cast<SECTBMenuBtn*>(self->m_pMenuBar->GetButton(n))) self->m_pMenuBar->OpenButtonMenu(btn);
+      }
+      return 1;
+    }
+  }
+}
+
+LRESULT CALLBACK SECMenuBarFeature::MouseHook(int code, WPARAM wParam, LPARAM lParam) {
+  SECMenuBarFeature* self = s_pActive;
+  if (code == HC_ACTION && self != nullptr && self->m_pMenuBar != nullptr &&
+      (wParam == WM_LBUTTONDOWN || wParam == WM_RBUTTONDOWN || wParam == WM_MBUTTONDOWN))
+    self->CancelMenuMode();
+  return ::CallNextHookEx(s_hMouse, code, wParam, lParam);
+}
+
+void SECMenuBarFeature::MoveSelection(int nDir) {
+  m_bMenuSelect = FALSE;
+  m_nMoveDir = nDir;
+  ::PostMessage(m_hWnd, g_msgMenuProd, 0, 0);
+}
+
+void SECMenuBarFeature::CancelMenuMode() {
+  if (m_pMenuBar != nullptr && m_pMenuBar->IsInKeyMode()) m_pMenuBar->ExitKeyMode();
+  if (m_bTracking) ::SendMessage(m_hWnd, WM_CANCELMODE, 0, 0);
+}
+
+LRESULT SECMenuBarFeature::OnMenuProd(WPARAM, LPARAM) {
+  m_bDefaultProc = 1;
+  if (m_pMenuBar == nullptr || m_bMenuSelect) return 0;
+  m_bSelectFirst = TRUE;
+  m_pMenuBar->MoveHotItem(m_nMoveDir == 0 ? -1 : 1);
+  m_bDefaultProc = 0;
+  m_bExitMessage = 1;
+  return 0;
+}
+
+void SECMenuBarFeature::TrackSystemMenu() {
+  HMENU menu = ::GetSystemMenu(m_hWnd, FALSE);
+  if (menu == nullptr) return;
+  if (::GetMenuDefaultItem(menu, FALSE, 0) == (UINT)-1) ::SetMenuDefaultItem(menu, SC_CLOSE, FALSE);
+  CRect rect;
+  ::GetWindowRect(m_hWnd, &rect);
+  rect.OffsetRect(::GetSystemMetrics(SM_CXFRAME), ::GetSystemMetrics(SM_CYFRAME));
+  rect.right = rect.left + ::GetSystemMetrics(SM_CXMENUSIZE);
+  rect.bottom = rect.top + ::GetSystemMetrics(SM_CYMENUSIZE);
+  m_bTracking = m_bTrackingSysMenu = TRUE;
+  const UINT cmd = (UINT)::TrackPopupMenu(menu, TPM_RETURNCMD, rect.left, rect.bottom, 0, m_hWnd, nullptr);
+  m_bTracking = m_bTrackingSysMenu = FALSE;
+  if (cmd != 0) ::PostMessage(m_hWnd, WM_SYSCOMMAND, cmd, 0);
+}
+
+LRESULT SECMenuBarFeature::OnSysCommandMsg(WPARAM wParam, LPARAM) {
+  m_bDefaultProc = 1;
+  // a click on the system-menu icon drops the menu from the bar
+  if (m_pMenuBar == nullptr || wParam != 0xF093) return 0;
+  m_pMenuBar->DropSystemMenu();
+  m_bDefaultProc = 0;
+  m_bExitMessage = 1;
+  return 0;
+}
+
+LRESULT SECMenuBarFeature::OnMenuSelectMsg(WPARAM, LPARAM) {
+  m_bDefaultProc = 1;
+  if (m_pMenuBar != nullptr) m_bMenuSelect = TRUE;
+  return 0;
+}
 
 void SECMenuBarFeature::TrackButtonMenu(const SECMenuBarRequest& request) {
   if (m_pMenuBar == nullptr || request.hMenu == nullptr || request.nButton < 0 ||
@@ -153,11 +345,30 @@ BOOL SECMenuBarFeature::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {
   m_bDefaultProc = 1;
   const NMHDR* hdr = reinterpret_cast<const NMHDR*>(lParam);
   if (m_pMenuBar == nullptr || hdr == nullptr || hdr->hwndFrom != m_pMenuBar->m_hWnd) return FALSE;
-  if ((int)hdr->code == SECMBN_DROPDOWN) {
+  if ((int)hdr->code == SECMBN_ENTERKEYMODE) {
+    s_pActive = this;
+    SetKeyboardHooks(TRUE);
+  } else if ((int)hdr->code == SECMBN_EXITKEYMODE) {
+    SetKeyboardHooks(FALSE);
+  } else if ((int)hdr->code == SECMBN_DROPDOWN) {
+    const auto* request = reinterpret_cast<const SECMenuBarRequest*>(lParam);
     if (m_bTracking) {
+      // the open pop-up closes first; its loop then drops this one
+      m_pending = *request;
+      m_bPending = TRUE;
       ::SendMessage(m_hWnd, WM_CANCELMODE, 0, 0);
     } else {
-      TrackButtonMenu(*reinterpret_cast<const SECMenuBarRequest*>(lParam));
+      SECMenuBarRequest next = *request;
+      s_pActive = this;
+      for (;;) {
+        if (next.nButton < 0 && next.hMenu == nullptr)
+          TrackSystemMenu();
+        else
+          TrackButtonMenu(next);
+        if (!m_bPending) break;
+        next = m_pending;
+        m_bPending = FALSE;
+      }
     }
   } else if ((int)hdr->code == SECMBN_CLOSEUP) {
     if (m_bTracking) ::SendMessage(m_hWnd, WM_CANCELMODE, 0, 0);

@@ -499,7 +499,8 @@ void SECCustomToolBar::SetHot(int nIndex) {
 }
 
 void SECCustomToolBar::UpdateHotButton(CPoint point) {
-  if (!IsCoolLook() || s_bSendingCommand || m_nActive >= 0) return;
+  // (in menu mode the keys move the hot button, not the mouse)
+  if (!IsCoolLook() || s_bSendingCommand || m_nActive >= 0 || IsInMenuMode()) return;
   int nHit = -1;
   CPoint screen = point;
   ClientToScreen(&screen);

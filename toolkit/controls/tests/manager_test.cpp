@@ -7,6 +7,7 @@
 
 #include "controls_support.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -369,6 +370,18 @@ TEST_F(ToolbarManager, CustomizeDragsMoveCopyAndDelete) {
                            {Event::Up, p.x, p.y + 100}});
   EXPECT_EQ(Ids(source), "32820 32822 32823");
   EXPECT_NE(CWnd::GetCapture(), source);
+  // so do the loss of the capture and WM_QUIT (which goes back to the thread)
+  const std::vector<std::function<void()>> ends = {[] { ::ReleaseCapture(); }, [] { ::PostQuitMessage(0); }};
+  for (const auto& end : ends) {
+    quilex::offscreen::Play({{Event::Down, p.x, p.y},
+                             {Event::Move, p.x, p.y + 100},
+                             {Event::Run, 0, 0, quilex::offscreen::Button::Left, 0, end},
+                             {Event::Move, p.x, p.y + 101},
+                             {Event::Up, p.x, p.y + 101}});
+    EXPECT_EQ(Ids(source), "32820 32822 32823");
+  }
+  MSG msg;
+  EXPECT_TRUE(::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
 TEST_F(ToolbarManager, SmallDragsNudgeSeparators) {

@@ -14,6 +14,7 @@ class CFeatureFrame : public SECFrameWnd {
  public:
   SECMenuBarFeature* feature = nullptr;
   std::vector<UINT> commands;
+  int minimizes = 0;
   // the menus' commands have handlers (else the frame greys them)
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pInfo) override {
     if (nID >= 32800 && nID < 32900 && nCode == CN_UPDATE_COMMAND_UI) {
@@ -24,6 +25,10 @@ class CFeatureFrame : public SECFrameWnd {
   }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_COMMAND && lParam == 0) commands.push_back(LOWORD(wParam));
+    if (message == WM_SYSCOMMAND && wParam == SC_MINIMIZE) {
+      ++minimizes;
+      return 0;
+    }
     LRESULT r = 0;
     if (feature != nullptr && feature->OnWndMsg(message, wParam, lParam, &r) && feature->m_bExitMessage) return r;
     return SECFrameWnd::WindowProc(message, wParam, lParam);
@@ -93,6 +98,42 @@ TEST_F(MenuBar, ButtonsDropTheirPopupsAndTheChoiceReachesTheFrame) {
   quilex::offscreen::ForgetLastClick();
   quilex::offscreen::Click(t.CenterPoint().x, t.CenterPoint().y);
   EXPECT_EQ(g_dropped, nullptr);
+  // keyboard mode: the arrows move the hot button round the enabled ones,
+  // Down drops its pop-up, a mnemonic drops its button's, Esc leaves
+  frame->commands.clear();
+  frame->SetFocus();
+  bar->EnterKeyMode(0);
+  EXPECT_TRUE(feature.HasKeyboardHooks());
+  quilex::offscreen::Press(VK_RIGHT);
+  quilex::offscreen::Pump();
+  EXPECT_EQ(bar->GetHotButton(), 1);
+  quilex::offscreen::Press(VK_RIGHT);
+  quilex::offscreen::Pump();
+  EXPECT_EQ(bar->GetHotButton(), 0);  // round, past the greyed Tools
+  quilex::offscreen::Press(VK_LEFT);
+  quilex::offscreen::Pump();
+  EXPECT_EQ(bar->GetHotButton(), 1);
+  g_dropped = nullptr;
+  quilex::offscreen::Press(VK_DOWN);
+  quilex::offscreen::Pump();
+  EXPECT_EQ(g_dropped, view);
+  EXPECT_FALSE(bar->IsInKeyMode());
+  EXPECT_FALSE(feature.HasKeyboardHooks());
+  EXPECT_EQ(frame->commands, std::vector<UINT>{32840});
+  bar->EnterKeyMode(1);
+  quilex::offscreen::Press('F');
+  quilex::offscreen::Pump();
+  EXPECT_EQ(g_dropped, file);
+  bar->EnterKeyMode(0);
+  quilex::offscreen::Press(VK_ESCAPE);
+  EXPECT_FALSE(bar->IsInKeyMode());
+  EXPECT_EQ(bar->GetHotButton(), -1);
+  // the system menu drops from the bar; its choice comes back as a system command
+  auto sys = quilex::user::SetPopupMenuHook([](HMENU, UINT, POINT, HWND) -> UINT { return SC_MINIMIZE; });
+  bar->DropSystemMenu();
+  quilex::offscreen::Pump();
+  EXPECT_EQ(frame->minimizes, 1);
+  quilex::user::SetPopupMenuHook(sys);
   quilex::user::SetPopupMenuHook(old);
   frame->feature = nullptr;
   feature.UnPlug();

@@ -51,6 +51,23 @@ class SECMenuBar : public SECCustomToolBar {
   // Sends the owner the drop-down request of a button.
   void OpenButtonMenu(SECTBMenuBtn* pBtn);
   void SetEmptyBorderSpace(BOOL bEmpty) { m_bEmptyBorderSpace = bEmpty; }
+  // Keyboard mode (Alt, F10): a hot button moved by the keys; the owner
+  // hears of entering and leaving it.
+  void EnterKeyMode(int nHot);
+  void ExitKeyMode();
+  BOOL IsInKeyMode() const { return m_bMenuMode; }
+  // The next enabled text button from nFrom in a direction (+1, -1), round.
+  int NextButton(int nFrom, int nDir) const;
+  // In keyboard mode: leaves it and drops the hot button's pop-up.
+  void DropHotItem();
+  // The hot button (keyboard mode) or the open pop-up moves to the next
+  // button.
+  void MoveHotItem(int nDir);
+  void SendBarNotify(int nCode);
+  // Drops the frame's system menu (a request for button -1 without a menu).
+  void DropSystemMenu();
+
+  int m_nLastMenuBtn = -1;
   HFONT GetMenuFont() const override { return GetFont(); }
 
   HMENU m_hMenu = nullptr;
@@ -65,9 +82,37 @@ class SECMenuBarFeature : public SECBmpMenuPlugIn {
   SECMenuBar* GetMenuBar() const { return m_pMenuBar; }
   // Tracks the request's pop-up under its button; commands go to the frame.
   virtual void TrackButtonMenu(const SECMenuBarRequest& request);
+  // Tracks the frame's system menu at its icon; the choice is posted to the
+  // frame as WM_SYSCOMMAND.
+  virtual void TrackSystemMenu();
+  BOOL IsTrackingSysMenu() const { return m_bTrackingSysMenu; }
 
+  ~SECMenuBarFeature() override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  // Asks the frame to move to the neighbouring pop-up ("WM_SEC_MENUPROD").
+  virtual void MoveSelection(int nDir);
+  virtual void CancelMenuMode();
+  virtual void SetKeyboardHooks(BOOL bOn);
+  BOOL HasKeyboardHooks() const { return s_hKeyboard != nullptr; }
 
   SECMenuBar* m_pMenuBar = nullptr;
   BOOL m_bTracking = FALSE;
+  BOOL m_bTrackingSysMenu = FALSE;
+  BOOL m_bSelectFirst = FALSE;
+  BOOL m_bMenuSelect = FALSE;
+  int m_nMoveDir = 1;
+  // a drop-down asked for while a pop-up runs: taken when that one closes
+  SECMenuBarRequest m_pending{};
+  BOOL m_bPending = FALSE;
+
+  static SECMenuBarFeature* s_pActive;
+  static HHOOK s_hKeyboard, s_hMouse;
+
+ protected:
+  static LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK MouseHook(int code, WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMenuProd(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMenuSelectMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSysCommandMsg(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
 };

@@ -88,6 +88,7 @@ class SECCustomToolBar : public SECControlBar {
   int GetSelectedIndex() const;
   virtual HFONT GetFont() const { return m_hFont; }
   virtual HFONT GetMenuFont() const { return nullptr; }
+  virtual BOOL IsInMenuMode() const { return m_bMenuMode; }
   void SetCustomizeMode(DWORD dwMode);
   BOOL InCustomizeMode() const { return m_bCustomize != 0; }
   void SetVertical(BOOL bVertical);
@@ -135,6 +136,7 @@ class SECCustomToolBar : public SECControlBar {
   int m_nMaxBtnWidth = 0;
   int m_nMaxBtnHeight = 0;
   SECBtnArray m_btns;
+  BOOL m_bMenuMode = FALSE;
   SECBmpMgr* m_pBmpMgr;
   SECBtnDrawContext* m_pOwnDrawContext = nullptr;
   HFONT m_hFont;
