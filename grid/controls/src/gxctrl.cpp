@@ -1,5 +1,6 @@
 // The cell-control base and the static, header and edit cells.
 #include <grid/gxcore.h>
+#include <grid/gxcelltip.h>
 #include <grid/gxctrl.h>
 #include <grid/gxdib.h>
 
@@ -11,7 +12,20 @@ IMPLEMENT_DYNAMIC(CGXHeader, CGXStatic)
 IMPLEMENT_DYNAMIC(CGXEditControl, CGXStatic)
 
 CGXControl::CGXControl(CGXGridCore* pGrid) : m_pGrid(pGrid) {}
-CGXControl::~CGXControl() = default;
+CGXControl::~CGXControl() { delete m_pCellTip; }
+
+void CGXControl::CreateCellTip() {
+  if (!m_pCellTip) m_pCellTip = new CGXCellTipStatic(this);
+}
+int CGXControl::NeedShowCellTip(DWORD nRow, DWORD nCol, const CGXStyle& style) {
+  return m_pCellTip ? m_pCellTip->NeedShowCellTip(nRow, nCol, style) : 0;
+}
+int CGXControl::GetCellTipType(DWORD nRow, DWORD nCol, const CGXStyle& style) {
+  return m_pCellTip ? m_pCellTip->GetCellTipType(nRow, nCol, style) : GX_TIP_NONE;
+}
+void CGXControl::InitializeCellTipWnd(DWORD nRow, DWORD nCol, const CGXStyle& style, CGXCellTipWnd* pWnd) {
+  if (m_pCellTip) m_pCellTip->InitializeCellTipWnd(nRow, nCol, style, pWnd);
+}
 
 void CGXControl::Init(DWORD nRow, DWORD nCol) {
   m_nRow = nRow;

@@ -511,15 +511,26 @@ BOOL CGXGridCore::OnGridLButtonDown(UINT nFlags, CPoint pt) {
     return TRUE;
   }
   if (ht == GX_CELLHIT || ht == GX_HEADERHIT) {
-    if (ht == GX_CELLHIT && IsCurrentCell(row, col)) {
-      if (CGXControl* c = GetCurrentCellControl())
-        if (c->OnLButtonDown(nFlags, pt)) return TRUE;
-    }
+    // a control that takes the press (a check box, a button) gets the
+    // moves and the release: tracking mode 4
+    auto controlTakes = [&]() {
+      CGXControl* c = ht == GX_CELLHIT && IsCurrentCell(row, col) ? GetCurrentCellControl() : nullptr;
+      if (!c || !c->OnLButtonDown(nFlags, pt)) return FALSE;
+      m_nTrackingMode = 4;
+      m_nTrackRow = row;
+      m_nTrackCol = col;
+      if (m_pGridWnd && m_pGridWnd->m_hWnd) m_pGridWnd->SetCapture();
+      return TRUE;
+    };
+    if (controlTakes()) return TRUE;
     m_wMouseActionFlags = (nFlags & MK_CONTROL) ? 0x0080 : 0;
     if (m_pUserSelectRangeImp) m_pUserSelectRangeImp->OnLButtonDown(this, pt, nFlags, ht, row, col);
     m_nLastMoveRow = row;
     m_nLastMoveCol = col;
-    if (ht == GX_CELLHIT) SetCurrentCell(row, col, GX_SMART | GX_UPDATENOW);
+    if (ht == GX_CELLHIT) {
+      SetCurrentCell(row, col, GX_SMART | GX_UPDATENOW);
+      if (controlTakes()) return TRUE;
+    }
     m_nTrackingMode = 3;
     m_nTrackRow = row;
     m_nTrackCol = col;
@@ -545,6 +556,10 @@ static void CellNearPoint(CGXGridCore* g, CPoint pt, DWORD& row, DWORD& col) {
 BOOL CGXGridCore::OnGridMouseMove(UINT nFlags, CPoint pt) {
   if (m_nTrackingMode == 1 || m_nTrackingMode == 2) {
     if (m_pUserResizeImp) m_pUserResizeImp->OnMoveTrackingResize(this, m_nTrackRow, m_nTrackCol, m_nTrackingMode, pt);
+    return TRUE;
+  }
+  if (m_nTrackingMode == 4) {
+    if (CGXControl* c = GetCurrentCellControl()) c->OnMouseMove(nFlags, pt);
     return TRUE;
   }
   if (m_nTrackingMode == 3) {
@@ -578,6 +593,10 @@ BOOL CGXGridCore::OnGridLButtonUp(UINT nFlags, CPoint pt) {
   if (m_pGridWnd && m_pGridWnd->m_hWnd && CWnd::GetCapture() == m_pGridWnd) ::ReleaseCapture();
   if ((mode == 1 || mode == 2) && m_pUserResizeImp) {
     m_pUserResizeImp->OnEndTrackingResize(this, m_nTrackRow, m_nTrackCol, mode, pt);
+    return TRUE;
+  }
+  if (mode == 4) {
+    if (CGXControl* c = GetCurrentCellControl()) c->OnLButtonUp(nFlags, pt);
     return TRUE;
   }
   if (mode == 3) {

@@ -1,5 +1,6 @@
 // Library state, start-up, the control factory and the drawing routines.
 #include <grid/gxcalcsize.h>
+#include <grid/gxcheck.h>
 #include <grid/gxcore.h>
 #include <grid/gxfeatures.h>
 #include <grid/gxprintdev.h>
@@ -98,22 +99,44 @@ void GXResetLibraryState() {
 // ---- control factory ----
 
 CGXControl* CGXControlFactory::MakeCellControl(WORD nID, CGXGridCore* pGrid) {
+  CGXControl* p = nullptr;
+  BOOL tip = TRUE;
   switch (nID) {
     case GX_IDS_CTRL_BROWSEARROWHEADER:
       return nullptr;
     case GX_IDS_CTRL_STATIC:
-      return new CGXStatic(pGrid);
+      p = new CGXStatic(pGrid);
+      break;
     case GX_IDS_CTRL_HEADER:
-      return new CGXHeader(pGrid);
+      p = new CGXHeader(pGrid);
+      break;
+    case GX_IDS_CTRL_CHECKBOX:
+    case GX_IDS_CTRL_CHECKBOX3D:
+      p = new CGXCheckBox(pGrid, nID == GX_IDS_CTRL_CHECKBOX3D);
+      tip = FALSE;
+      break;
+    case GX_IDS_CTRL_CHECKBOX_EX:
+    case GX_IDS_CTRL_CHECKBOX3D_EX:
+      p = new CGXCheckBoxEx(pGrid, nID == GX_IDS_CTRL_CHECKBOX3D_EX);
+      tip = FALSE;
+      break;
+    case GX_IDS_CTRL_PROGRESS:
+      p = new CGXProgressCtrl(pGrid);
+      tip = FALSE;
+      break;
     default:
       // the edit control, and every id whose cell type this build lacks
-      return new CGXEditControl(pGrid, nID);
+      p = new CGXEditControl(pGrid, nID);
+      break;
   }
+  if (tip) p->CreateCellTip();
+  return p;
 }
 
 void CGXControlFactory::RegisterControlIds(CGXStylesMap* pStyles) {
   if (!pStyles) return;
-  for (WORD id : {GX_IDS_CTRL_EDIT, GX_IDS_CTRL_STATIC, GX_IDS_CTRL_HEADER}) {
+  for (WORD id : {GX_IDS_CTRL_EDIT, GX_IDS_CTRL_STATIC, GX_IDS_CTRL_HEADER, GX_IDS_CTRL_CHECKBOX,
+                  GX_IDS_CTRL_CHECKBOX3D, GX_IDS_CTRL_CHECKBOX_EX, GX_IDS_CTRL_CHECKBOX3D_EX, GX_IDS_CTRL_PROGRESS}) {
     try {
       pStyles->AddControl(id);
     } catch (CException* e) {

@@ -10,6 +10,8 @@
 #include <platform/resources.h>
 
 class CGXGridCore;
+class CGXCellTipBase;
+class CGXCellTipWnd;
 
 // Control ids of the cell types built here.
 constexpr WORD GX_IDS_CTRL_STATIC = 52513;
@@ -93,6 +95,16 @@ class CGXControl : public CObject {
   virtual void OnGridCancelMode() {}
   virtual BOOL IsAlwaysVisible() { return FALSE; }
 
+  // cell tips: the control's tip object answers for it; a control without
+  // one never needs a tip (kind GX_TIP_NONE)
+  virtual void CreateCellTip();
+  virtual int NeedShowCellTip(DWORD nRow, DWORD nCol, const CGXStyle& style);
+  virtual int GetCellTipType(DWORD nRow, DWORD nCol, const CGXStyle& style);
+  virtual void InitializeCellTipWnd(DWORD nRow, DWORD nCol, const CGXStyle& style, CGXCellTipWnd* pWnd);
+  CGXCellTipBase* GetCellTip() const { return m_pCellTip; }
+  // the window that edits the active cell, if the control has one
+  virtual CWnd* GetWndPtr() { return nullptr; }
+
   // spans and sorting
   virtual BOOL CanFloatCell(DWORD, DWORD, const CGXStyle&, BOOL) { return FALSE; }
   virtual BOOL CanMergeCell(DWORD, DWORD, const CGXStyle& style, int) { return !style.GetValue().IsEmpty(); }
@@ -108,6 +120,7 @@ class CGXControl : public CObject {
   BOOL m_bInit = FALSE;
   BOOL m_bActive = FALSE;
   BOOL m_bModified = FALSE;
+  CGXCellTipBase* m_pCellTip = nullptr;  // owned
 };
 
 // Static text: the cell's value drawn through the grid's drawing routines

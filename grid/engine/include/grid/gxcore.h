@@ -358,6 +358,8 @@ class CGXGridCore {
   virtual void OnGridTimer(UINT_PTR nIDEvent);
   virtual LRESULT OnGridPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam);
   virtual void OnLButtonClickedRowCol(DWORD, DWORD, UINT, CPoint) {}
+  // a cell's button (check box, push button, radio button) was clicked
+  virtual void OnClickedButtonRowCol(DWORD, DWORD) {}
   virtual void OnLButtonDblClkRowCol(DWORD, DWORD, UINT, CPoint) {}
   virtual void OnRButtonClickedRowCol(DWORD, DWORD, UINT, CPoint) {}
   BOOL IsMouseTracking() const { return m_nTrackingMode != 0; }
@@ -622,7 +624,7 @@ class CGXGridCore {
   BOOL m_bLockCurrentCell = FALSE;
 
   // mouse
-  int m_nTrackingMode = 0;  // 0 none, 1 column resize, 2 row resize, 3 selecting cells
+  int m_nTrackingMode = 0;  // 0 none, 1 column resize, 2 row resize, 3 selecting cells, 4 a cell control
   DWORD m_nTrackRow = 0, m_nTrackCol = 0;
   WORD m_nCursorId = 0;
 

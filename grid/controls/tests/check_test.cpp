@@ -1,0 +1,132 @@
+// Check-box and progress cells driven by synthetic clicks and keys, their
+// stored values and their pictures.
+#include "fixture.h"
+
+#include <grid/gxcelltip.h>
+#include <grid/gxcheck.h>
+#include <grid/gxcore.h>
+#include <platform/testing/offscreen.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CheckCellTest : public GridTest {
+ protected:
+  CGXGridWnd* Grid() {
+    CGXGridWnd* g = MakeGrid(10, 4, 400, 240);
+    g->SetFocus();
+    return g;
+  }
+  // a left click at the middle of the box of a check-box cell (default
+  // alignment: 3 pixels in from the text rectangle's top-left corner)
+  void ClickBox(CGXGridWnd* g, DWORD r, DWORD c) {
+    CRect rc = g->GetControl(r, c)->GetCellRect(r, c);
+    CPoint p(rc.left + 3 + 6, rc.top + std::min<int>(rc.Height() - 13, 3) + 6);
+    g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  }
+};
+
+TEST_F(CheckCellTest, ATriStateBoxCyclesUnderThreeClicks) {
+  CGXGridWnd* g = Grid();
+  g->SetStyleRange(CGXCellRange(2, 2), &CGXStyle().SetControl(GX_IDS_CTRL_CHECKBOX3D).SetTriState(TRUE).SetValue("1"));
+  std::vector<CString> seen;
+  for (int i = 0; i < 3; ++i) {
+    ClickBox(g, 2, 2);
+    seen.push_back(g->GetValueRowCol(2, 2));
+  }
+  EXPECT_EQ(seen, (std::vector<CString>{"0", "", "1"}));
+  // outside the box the click only moves the current cell
+  CRect rc = g->CalcCellRect(2, 2);
+  g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rc.right - 3, rc.bottom - 3));
+  g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(rc.right - 3, rc.bottom - 3));
+  EXPECT_EQ(g->GetValueRowCol(2, 2), "1");
+}
+
+TEST_F(CheckCellTest, ValuesTextsSpaceAndReadOnly) {
+  CGXGridWnd* g = Grid();
+  CGXStyle s;
+  s.SetControl(GX_IDS_CTRL_CHECKBOX).SetValue("no");
+  s.SetUserAttribute(GX_IDS_UA_CHECKBOX_CHECKED, "yes").SetUserAttribute(GX_IDS_UA_CHECKBOX_UNCHECKED, "no");
+  g->SetStyleRange(CGXCellRange(1, 1), &s);
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  g->SendMessage(WM_CHAR, ' ', 1);
+  EXPECT_EQ(g->GetValueRowCol(1, 1), "yes");
+  g->SendMessage(WM_CHAR, ' ', 1);
+  EXPECT_EQ(g->GetValueRowCol(1, 1), "no");
+  // a value that is neither text is unchecked, and the click checks it
+  CGXStyle plain;
+  plain.SetControl(GX_IDS_CTRL_CHECKBOX).SetValue("maybe");
+  EXPECT_EQ(CGXCheckBox::NextValue("maybe", plain), "1");
+  EXPECT_EQ(g->GetControl(1, 1)->GetCellTipType(1, 1, s), GX_TIP_NONE);
+  // read-only: nothing changes
+  g->SetStyleRange(CGXCellRange(3, 1), &CGXStyle(s).SetReadOnly(TRUE));
+  ClickBox(g, 3, 1);
+  ASSERT_TRUE(g->SetCurrentCell(3, 1));
+  g->SendMessage(WM_CHAR, ' ', 1);
+  EXPECT_EQ(g->GetValueRowCol(3, 1), "no");
+}
+
+TEST_F(CheckCellTest, TheEditingBoxStoresItsPendingValueWhenTheCellIsLeft) {
+  CGXGridWnd* g = Grid();
+  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetControl(GX_IDS_CTRL_CHECKBOX3D_EX).SetValue("0"));
+  ClickBox(g, 2, 1);
+  EXPECT_EQ(g->GetValueRowCol(2, 1), "0") << "pending until the cell is left";
+  EXPECT_TRUE(g->GetControl(2, 1)->GetModify());
+  ASSERT_TRUE(g->SetCurrentCell(5, 1));
+  EXPECT_EQ(g->GetValueRowCol(2, 1), "1");
+}
+
+TEST_F(CheckCellTest, ProgressStoresValuesClampedToItsSignedLimits) {
+  CGXGridWnd* g = Grid();
+  CGXStyle s;
+  s.SetControl(GX_IDS_CTRL_PROGRESS);
+  s.SetUserAttribute(GX_IDS_UA_PROGRESS_MIN, "-10").SetUserAttribute(GX_IDS_UA_PROGRESS_MAX, "100");
+  g->SetStyleRange(CGXCellRange(1, 1, 1, 3), &s);
+  struct Case { const char* typed; const char* stored; } cases[] = {
+      {"150", "100"}, {"-50", "-10"}, {"25", "25"}, {"99999999999999999999", "100"}, {"-99999999999999999999", "-10"}, {"abc", "abc"}};
+  // a text that reads as 0 lies inside the limits and stays as typed
+  for (const Case& c : cases) {
+    // stored through the cell's control, as a pasted or typed value is
+    g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControl(GX_IDS_CTRL_PROGRESS).SetValue(c.typed));
+    EXPECT_EQ(g->GetValueRowCol(1, 1), c.stored) << c.typed;
+  }
+}
+
+TEST_F(CheckCellTest, ProgressBarAndCaptionStayInsideTheirBounds) {
+  struct Bar { LONG v, lo, hi; int width, bar; } bars[] = {
+      {25, 0, 100, 100, 25}, {150, 0, 100, 100, 100}, {-5, 0, 100, 100, 0},
+      {5, 5, 5, 100, 0},     {6, 5, 5, 100, 100},     {50, 100, 0, 100, 0},
+      {INT32_MAX, INT32_MIN, INT32_MAX, 80, 80}, {0, INT32_MIN, INT32_MAX, 80, 40}};
+  for (const Bar& b : bars)
+    EXPECT_EQ(CGXProgressCtrl::BarWidth(b.v, b.lo, b.hi, b.width), b.bar) << b.v << " " << b.lo << ".." << b.hi;
+  struct Caption { const char* mask; const char* text; } captions[] = {
+      {"%ld%%", "50%"}, {"%d of 100", "50 of 100"}, {"%5d", "   50"}, {"%s", "%s"}, {"%n", "%n"},
+      {"%d%d", "%d%d"}, {"%.1000000d", "%.1000000d"}, {"done", "done"}, {"%", "%"}, {"%x", "32"}};
+  for (const Caption& c : captions) EXPECT_EQ(CGXProgressCtrl::FormatCaption(c.mask, 50), c.text) << c.mask;
+}
+
+TEST_F(CheckCellTest, PictureOfCheckBoxAndProgressCells) {
+  CGXGridWnd* g = MakeGrid(6, 3, 360, 150);
+  g->SetColWidth(1, 3, 110);
+  g->SetRowHeight(1, 4, 20);
+  const char* values[] = {"1", "0", ""};
+  for (DWORD c = 1; c <= 3; ++c) {
+    CGXStyle box;
+    box.SetControl(c == 3 ? GX_IDS_CTRL_CHECKBOX : GX_IDS_CTRL_CHECKBOX3D).SetTriState(TRUE).SetValue(values[c - 1]);
+    g->SetStyleRange(CGXCellRange(1, c), &box);
+    g->SetStyleRange(CGXCellRange(2, c), &CGXStyle(box).SetChoiceList("Spikes"));
+    g->SetStyleRange(CGXCellRange(3, c), &CGXStyle(box).SetEnabled(FALSE));
+    CGXStyle bar;
+    bar.SetControl(GX_IDS_CTRL_PROGRESS).SetTextColor(RGB(0, 0, 128)).SetValue(c == 1 ? "20" : c == 2 ? "50" : "90");
+    bar.SetUserAttribute(GX_IDS_UA_PROGRESS_MIN, "0").SetUserAttribute(GX_IDS_UA_PROGRESS_MAX, "100");
+    bar.SetUserAttribute(GX_IDS_UA_PROGRESS_CAPTIONMASK, "%d%%");
+    g->SetStyleRange(CGXCellRange(4, c), &bar);
+  }
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  EXPECT_TRUE(quilex::testing::WindowMatchesReference(m_frame->m_hWnd,
+                                                      std::string(QUILEX_CELLS_REF_DIR) + "/check_progress.png"));
+}
+
+}  // namespace
