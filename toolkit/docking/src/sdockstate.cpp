@@ -5,6 +5,7 @@
 #include <toolkit/sbarframe.h>
 #include <toolkit/secframe.h>
 #include <toolkit/secptree.h>
+#include <toolkit/sfloatmdi.h>
 
 #include <algorithm>
 #include <cstring>
@@ -87,7 +88,20 @@ void SECDockBar::GetBarInfo(CControlBarInfo* pInfo) {
     GetWindowRect(&r);
     pInfo->m_pointPos = r.TopLeft();
   }
-  if (auto* info = dynamic_cast<SECControlBarInfo*>(pInfo)) info->m_bMDIChild = m_bMDIHost;
+  auto* info = dynamic_cast<SECControlBarInfo*>(pInfo);
+  if (!info) return;
+  info->m_bMDIChild = m_bMDIHost;
+  info->m_placement.clear();
+  // a dock bar in an MDI child of the main window keeps the child's placement
+  if (m_bMDIHost && m_hWnd)
+    if (CWnd* child = GetParent()) {
+      WINDOWPLACEMENT wp{};
+      wp.length = sizeof wp;
+      if (::GetWindowPlacement(child->m_hWnd, &wp) && sizeof wp == 44) {
+        const BYTE* p = reinterpret_cast<const BYTE*>(&wp);
+        info->m_placement.assign(p, p + sizeof wp);
+      }
+    }
 }
 
 IMPLEMENT_SERIAL(SECDockState, CDockState, 0)
@@ -213,7 +227,16 @@ void SECDockState::AttachBars(CFrameWnd* pFrame, BOOL) {
   for (size_t i = 0; i < m_arrBarInfo.size();) {
     SECControlBarInfo* info = GetInfo(i);
     CControlBar* bar = nullptr;
-    if (info->m_bDockBar && info->m_bFloating) {
+    auto* mdi = dynamic_cast<SECMDIFrameWnd*>(pFrame);
+    if (info->m_bDockBar && info->m_bFloating && info->m_bMDIChild && mdi) {
+      // a dock bar that floated in the main window: a new MDI child for it
+      CFrameWnd* child = mdi->CreateFloatingMDIChild(info->m_bHorz ? CBRS_ALIGN_TOP : CBRS_ALIGN_LEFT, nullptr);
+      if (SECBarHost* host = SECGetBarHost(child))
+        bar = &host->m_wndDockBar;
+      else if (child)
+        child->DestroyWindow();
+    } else if (info->m_bDockBar && info->m_bFloating) {
+      // (the MDI-child flag means nothing to other frames)
       CMiniDockFrameWnd* frame = pFrame->CreateFloatingFrame(info->m_bHorz ? CBRS_ALIGN_TOP : CBRS_ALIGN_LEFT);
       if (auto* mini = dynamic_cast<SECMiniDockFrameWnd*>(frame))
         bar = &mini->m_wndSECDockBar;
@@ -247,6 +270,17 @@ void SECDockState::FinishBars() {
     auto* dock = static_cast<CDockBar*>(bar);
     auto* frame = dynamic_cast<CFrameWnd*>(dock->GetParent());
     if (!frame) continue;
+    if (SECBarHost* host = SECGetBarHost(frame)) {
+      // an MDI child of the main window: empty it goes, else it fits its bars
+      if (dock->GetDockedCount() == 0) {
+        frame->DestroyWindow();
+        info->m_pBar = nullptr;
+        continue;
+      }
+      host->FitToBars(frame);
+      if (info->m_bVisible && dock->GetDockedVisibleCount() > 0) frame->ShowWindow(SW_SHOWNA);
+      continue;
+    }
     if (dock->GetDockedCount() == 0) {
       frame->DestroyWindow();  // nothing to hold
       info->m_pBar = nullptr;
@@ -275,8 +309,26 @@ BOOL SECDockState::SetDockState(CFrameWnd* pFrame) {
     if (!GetInfo(i)->m_bDockBar) GetInfo(i)->m_pBar->SetBarInfo(GetInfo(i), pFrame);
   g_pNamedInPass = outer;
   FinishBars();
+  RestoreMDIChildPlacements(pFrame);
   pFrame->RecalcLayout(TRUE);
   return TRUE;
+}
+
+// Each MDI child that holds a floated bar gets its saved placement back.
+void SECDockState::RestoreMDIChildPlacements(CFrameWnd* pFrame) {
+  if (!dynamic_cast<SECMDIFrameWnd*>(pFrame)) return;
+  for (size_t i = 0; i < m_arrBarInfo.size(); ++i) {
+    SECControlBarInfo* info = GetInfo(i);
+    CControlBar* bar = info->m_pBar;
+    if (!info->m_bMDIChild || info->m_placement.size() != sizeof(WINDOWPLACEMENT) || !bar || !bar->m_hWnd) continue;
+    CWnd* child = bar->GetParent();
+    // only for a dock bar whose parent is the MDI child that hosts it
+    if (!child || SECGetBarHost(child) == nullptr || &SECGetBarHost(child)->m_wndDockBar != bar) continue;
+    WINDOWPLACEMENT wp;
+    std::memcpy(&wp, info->m_placement.data(), sizeof wp);
+    wp.length = sizeof wp;
+    ::SetWindowPlacement(child->m_hWnd, &wp);
+  }
 }
 
 void SECSaveBarState(CFrameWnd* pFrame, LPCTSTR lpszProfileName, SECControlBarManager* pManager) {

@@ -370,4 +370,39 @@ TEST_F(ToolkitWorkbook, CustomCaptionSplitsTheTitle) {
   EXPECT_FALSE(wb->m_bCustomCaption);
 }
 
+
+// A bar floated in the main window comes back there, in a child at the same place.
+TEST_F(ToolkitWorkbook, SavedLayoutFloatsBarsInTheMainWindowAgain) {
+  // the book with its panel docked at the top
+  auto makeBookWithPanel = [&]() {
+    SECWorkbookWnd* wb = MakeBook(600, 420);
+    auto* bar = new SECControlBar;
+    EXPECT_TRUE(bar->Create(wb, "Panel", WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC,
+                            CBRS_EX_COOL | CBRS_EX_ALLOW_MDI_FLOAT, 720));
+    bar->m_bAutoDelete = TRUE;
+    bar->EnableDocking(CBRS_ALIGN_ANY);
+    wb->DockControlBarEx(bar, SEC_IDW_DOCKBAR_TOP, 0, 0, 1.0f, 60);
+    return std::make_pair(wb, bar);
+  };
+  auto [wb, bar] = makeBookWithPanel();
+  wb->FloatControlBarInMDIChild(bar);
+  quilex::offscreen::Pump();
+  ASSERT_TRUE(bar->IsFloatingInMainWindow());
+  CFrameWnd* child = SECParentFrameOf(bar);
+  child->SetWindowPos(nullptr, 70, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CRect before;
+  child->GetWindowRect(&before);
+  wb->SaveBarState("MdiFloat");
+  app_->m_pMainWnd = nullptr;
+  wb->DestroyWindow();
+  quilex::offscreen::Pump();
+  auto [wb2, again] = makeBookWithPanel();
+  wb2->LoadBarState("MdiFloat");
+  quilex::offscreen::Pump();
+  ASSERT_TRUE(again->IsFloatingInMainWindow());
+  CRect after;
+  SECParentFrameOf(again)->GetWindowRect(&after);
+  EXPECT_EQ(after.TopLeft(), before.TopLeft());
+}
+
 }  // namespace

@@ -25,6 +25,7 @@ class SECDockState : public CDockState {
   virtual SECControlBarInfo* CreateBarInfo(SECControlBarManager* pManager);
   virtual void AttachBars(CFrameWnd* pFrame, BOOL bMDI);
   virtual void FinishBars();
+  virtual void RestoreMDIChildPlacements(CFrameWnd* pFrame);
   virtual CControlBar* CreateBarFromInfo(LPCTSTR lpszClassName, CFrameWnd* pFrame, SECControlBarInfo* pInfo);
   virtual CRuntimeClass* FindRuntimeClass(LPCTSTR lpszClassName);
   void Clear();
