@@ -107,6 +107,10 @@ void CZylGridView::OnDoubleClick(CPoint point) {
   if (k >= 0) SelectFromRow(k);
 }
 
+void CZylGridView::OnEditCopy() { Copy(); }
+void CZylGridView::OnEditCut() { Cut(); }
+void CZylGridView::OnEditPaste() { Paste(); }
+
 void CZylGridView::OnSelectAll() { SelectRange(CGXCellRange(1, 1, GetRowCount(), GetColCount())); }
 
 // ---- activity tables ------------------------------------------------------------------

@@ -44,6 +44,10 @@ class CZylGridView : public CGXGridView {
   void OnDoubleClick(CPoint point);
 
   afx_msg void OnSelectAll();
+  // The grid's clipboard commands (the menu's Copy, the keys' Cut and Paste).
+  afx_msg void OnEditCopy();
+  afx_msg void OnEditCut();
+  afx_msg void OnEditPaste();
   DECLARE_MESSAGE_MAP()
 };
 
