@@ -6,6 +6,7 @@
 #include <chart/wkglabel.h>
 #include <chart/wkglegend.h>
 #include <chart/wkgpagesetup.h>
+#include <chart/wkgproperties.h>
 #include <chart/wkgtitle.h>
 #include <platform/commdlg.h>
 #include <platform/file.h>
@@ -281,6 +282,14 @@ void WKGraphEditDialog::OnAddComponent() {
   }
   if (c) m_pGraph->AddComponent(c);
   RebuildTree();
+}
+
+void WKGraphEditDialog::OnProperties() {
+  if (HitKind() != WKG_NODE_COMPONENT) return;
+  auto* c = static_cast<WKGraphComponent*>(HitData());
+  WKGraphComponentProperties sheet(nullptr, 1, c->GetTypeId());
+  sheet.Load(c);
+  if (sheet.DoModal() == IDOK) sheet.Store(c);
 }
 
 void WKGraphEditDialog::OnDelete() {

@@ -4,6 +4,7 @@
 #include "chart_ui_fixture.h"
 
 #include <chart/wkgexplorer.h>
+#include <chart/wkgproperties.h>
 #include <chart/wkglabel.h>
 #include <chart/wkgtitle.h>
 #include <chart/wkgbackground.h>
@@ -181,4 +182,48 @@ TEST_F(ChartExplorerTest, SmallDialogsKeepTheirValuesAndRefuseBadCodes) {
   off::Play(std::move(t));
   EXPECT_EQ(r, IDOK);
   EXPECT_EQ(edit.m_nCode, 7);
+}
+
+TEST_F(ChartExplorerTest, PropertiesConfirmedWithoutEditsChangeNoStyleWord) {
+  struct Case {
+    unsigned componentStyle;  // border, shadow, fill bits
+  } cases[] = {{0x100}, {0x3 | 0x20 | 0x400}, {0x8 | 0xF0 | 0xC00 | 0x80000000u}};  // kinds without a button too
+  for (const Case& k : cases) {
+    chart_->RemoveAllComponents();
+    auto* bg = new WKGraphBackground;
+    bg->m_style.m_nComponentStyle = k.componentStyle;
+    bg->m_style.m_crFill = RGB(1, 2, 3);
+    bg->SetMeasurement(3);
+    bg->SetRect(5, 6, 95, 96);
+    chart_->AddComponent(bg);
+    const WKGraphStyle before = bg->m_style;
+    Explore([&](WKGraphEditDialog& d) {
+      d.m_tree.m_hHitItem = Find(d.m_tree, d.m_hComponents, bg);
+      std::vector<Ev> s;
+      s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { d.SendMessage(WM_COMMAND, ID_WKG_PROPERTIES); }});
+      s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
+                       HWND sheet = ::GetActiveWindow();
+                       if (k.componentStyle == 0x100)
+                         EXPECT_TRUE(quilex::testing::WindowMatchesReference(sheet, Ref("properties"), {8, 40}));
+                       ::SendMessage(sheet, WM_COMMAND, IDOK, 0);
+                     }});
+      off::Play(std::move(s));
+    });
+    EXPECT_EQ(bg->m_style.m_nComponentStyle, before.m_nComponentStyle);
+    EXPECT_EQ(bg->m_style.m_nDataStyle, before.m_nDataStyle);
+    EXPECT_EQ(bg->m_style.m_nOptions, before.m_nOptions);
+    EXPECT_EQ(bg->m_style.m_crFill, before.m_crFill);
+    EXPECT_EQ(bg->GetRect()->m_dRight, 95.0);
+    EXPECT_EQ(bg->GetRect()->GetMeasurement(), 3);
+  }
+  // a typed change goes back: Percent to Pixels keeps the numbers
+  WKGraphComponentProperties sheet(nullptr, 1, WKG_TYPE_BACKGROUND);
+  WKGraphComponent* c = static_cast<WKGraphComponent*>(chart_->GetComponentList()->GetHead());
+  sheet.Load(c);
+  sheet.m_typeAndPos.m_nMeasurement = 0;
+  sheet.m_border.m_nBorder = 7;
+  sheet.Store(c);
+  EXPECT_EQ(c->GetRect()->GetMeasurement(), 0);
+  EXPECT_EQ(c->GetRect()->m_dRight, 95.0);
+  EXPECT_EQ(c->m_style.m_nComponentStyle & 0xF, 7u);
 }

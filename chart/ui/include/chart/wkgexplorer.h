@@ -93,7 +93,7 @@ class WKGraphEditDialog : public CDialog {
   void SaveChartTemplate();
   void OnAddComponent();
   void OnDelete();
-  void OnProperties() {}
+  void OnProperties();
   // Reorders the hit item's component: to the tail (drawn last), to the
   // head, one place forward or one back.
   void MoveComponent(int how);
