@@ -366,9 +366,10 @@ void WKGWizSheet::LoadMainPage(WKGraphComponent* c) {
     LoadAxisList();
     p.m_axis.SetCurSel(FindData(p.m_axis, ds & 0xFF000000));
     p.m_bShowZero = !(opt & WKG_OPT_NO_ZERO);
-    // Bit 15 switches the X grid off, bit 16 the Y grid.
-    p.m_bXGrid = !(opt & WKG_OPT_NO_Y_GRID);
-    p.m_bYGrid = !(opt & WKG_OPT_NO_X_GRID);
+    // The grid boxes follow the displays' meaning of the option bits (16
+    // switches the X grid off, 15 the Y grid), as the other pages do.
+    p.m_bXGrid = !(opt & WKG_OPT_NO_X_GRID);
+    p.m_bYGrid = !(opt & WKG_OPT_NO_Y_GRID);
     p.m_bXTicks = !(opt & WKG_OPT_NO_X_TICKS);
     p.m_bYTicks = !(opt & WKG_OPT_NO_Y_TICKS);
   }
@@ -398,8 +399,8 @@ void WKGWizSheet::ApplyMainPage(WKGraphComponent* c) {
     ApplyAxisType(c);
     unsigned& opt = c->m_style.m_nOptions;
     auto bit = [&](unsigned mask, bool on) { opt = on ? (opt | mask) : (opt & ~mask); };
-    bit(WKG_OPT_NO_X_GRID, !p.m_bYGrid);
-    bit(WKG_OPT_NO_Y_GRID, !p.m_bXGrid);
+    bit(WKG_OPT_NO_X_GRID, !p.m_bXGrid);
+    bit(WKG_OPT_NO_Y_GRID, !p.m_bYGrid);
     bit(WKG_OPT_NO_X_TICKS, !p.m_bXTicks);
     bit(WKG_OPT_NO_Y_TICKS, !p.m_bYTicks);
     bit(WKG_OPT_NO_ZERO, !p.m_bShowZero);

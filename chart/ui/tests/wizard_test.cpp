@@ -235,8 +235,8 @@ TEST_F(ChartWizardTest, ConfigureModeOnAnApplicationChartKeepsItsClassesAndData)
       EXPECT_EQ(sheet.m_nCurrent, 1);
       EXPECT_EQ(sheet.m_main.m_nLeft, 5);
       EXPECT_EQ(sheet.m_main.m_nBottom, 90);
-      EXPECT_FALSE(sheet.m_main.m_bYGrid);
-      EXPECT_TRUE(sheet.m_main.m_bXGrid);
+      EXPECT_FALSE(sheet.m_main.m_bXGrid);  // option bit 16: no X grid
+      EXPECT_TRUE(sheet.m_main.m_bYGrid);
       EXPECT_TRUE(quilex::testing::WindowMatchesReference(sheet.m_hWnd, Ref("wizard_general"), {8, 40}));
       sheet.SendMessage(WM_COMMAND, IDOK);  // confirmed without edits
     })};
