@@ -9,6 +9,17 @@
 
 // ---- text buttons ----------------------------------------------------------------------------
 
+const SECButtonClass SECTBMenuBtn::classSECTBMenuBtn = {[]() -> SECStdBtn* { return new SECTBMenuBtn; },
+                                                        &SECStdBtn::classSECStdBtn};
+
+void SECTBMenuBtn::SetMapData(const ULONG_PTR* pData) {
+  if (pData == nullptr) return;
+  m_nValue1 = pData[0];
+  m_nValue2 = pData[1];
+  m_nValue3 = pData[3];
+  SetText(reinterpret_cast<LPCTSTR>(pData[2]), m_hPopup);
+}
+
 void SECTBMenuBtn::SetText(LPCTSTR lpszText, HMENU hPopup) {
   m_strText = lpszText != nullptr ? lpszText : "";
   m_hPopup = hPopup;

@@ -114,12 +114,27 @@ int SECCustomToolBar::GetImageIndex(UINT nID, HBITMAP* phBitmap) const {
   return nImage;
 }
 
+const SECBtnMapEntry* SECCustomToolBar::FindButtonClass(UINT nID) const {
+  const SECToolBarManager* mgr = GetToolBarMgr();
+  const SECBtnMapEntry* tables[2] = {mgr != nullptr ? mgr->m_pUserBtnMap : m_pBtnMap,
+                                     mgr != nullptr ? mgr->m_pMenuBtnMap : m_pOwnBtnMap};
+  for (const SECBtnMapEntry* table : tables)
+    for (const SECBtnMapEntry* e = table; e != nullptr && e->m_pBtnClass != nullptr; ++e)
+      if (e->m_nID == nID) return e;
+  return nullptr;
+}
+
 SECStdBtn* SECCustomToolBar::CreateButton(UINT nID, SECCustomToolBar* pOwner) {
   if (pOwner == nullptr) pOwner = this;
-  SECStdBtn* btn = new SECStdBtn;
+  const SECBtnMapEntry* entry = FindButtonClass(nID);
+  SECStdBtn* btn = nullptr;
+  if (entry != nullptr && entry->m_pBtnClass->m_pfnCreateButton != nullptr) btn = entry->m_pBtnClass->m_pfnCreateButton();
+  if (btn == nullptr) btn = new SECStdBtn;
+  if (entry != nullptr) btn->m_nStyle = entry->m_nStyle;
   btn->m_nID = nID;
-  btn->m_nImage = GetImageIndex(nID);
+  btn->m_nImage = btn->m_nType == 3 ? 0 : GetImageIndex(nID);
   btn->Init(pOwner, nullptr);
+  if (entry != nullptr) btn->SetMapData(entry->m_data);
   btn->SetVertical(pOwner->m_bVertical);
   return btn;
 }

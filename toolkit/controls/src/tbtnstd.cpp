@@ -6,6 +6,8 @@
 
 SECStdBtn::SECStdBtn() = default;
 
+const SECButtonClass SECStdBtn::classSECStdBtn = {[]() -> SECStdBtn* { return new SECStdBtn; }, nullptr};
+
 void SECStdBtn::Invalidate(BOOL bErase) const {
   if (m_pOwner != nullptr && m_pOwner->m_hWnd != nullptr) {
     CRect rect = GetRect();

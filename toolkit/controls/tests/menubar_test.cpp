@@ -142,3 +142,28 @@ TEST_F(MenuBar, ButtonsDropTheirPopupsAndTheChoiceReachesTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ButtonClassTable, MakesTheButtonClassOfAnId) {
+  const SECBtnMapEntry table[] = {
+      {&SECTBMenuBtn::classSECTBMenuBtn, 32850, SEC_TBBS_NOCMDUIDISABLE, {7, 8, (ULONG_PTR) "&Go", 9}},
+      {nullptr, 0, 0, {0, 0, 0, 0}},
+  };
+  SECCustomToolBar bar;
+  bar.SetButtonMaps(table);
+  const UINT ids[] = {32850, 32800};
+  bar.SetButtons(ids, 2);
+  auto* text = dynamic_cast<SECTBMenuBtn*>(bar.GetButton(0));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->m_nType, 3);
+  EXPECT_EQ(std::string(text->m_strText), "&Go");
+  EXPECT_EQ(text->m_cMnemonic, 'G');
+  EXPECT_EQ(text->m_nValue1, 7u);
+  EXPECT_TRUE(text->GetStyle() & SEC_TBBS_NOCMDUIDISABLE);
+  EXPECT_EQ(text->GetButtonClass()->m_pBaseClass, &SECStdBtn::classSECStdBtn);
+  EXPECT_EQ(bar.GetButton(1)->GetButtonClass(), &SECStdBtn::classSECStdBtn);
+  EXPECT_EQ(bar.GetButton(1)->m_nType, 0);
+}
+
+}  // namespace

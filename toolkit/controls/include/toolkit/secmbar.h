@@ -34,6 +34,11 @@ class SECTBMenuBtn : public SECStdBtn {
   BOOL SelectGlyph(SECBtnDrawContext&) override { return FALSE; }
   virtual void OpenMenu();
   virtual void UpdateMnemonic();
+  // Table data: two values for the open-menu request, the text, a third value.
+  void SetMapData(const ULONG_PTR* pData) override;
+  const SECButtonClass* GetButtonClass() const override { return &classSECTBMenuBtn; }
+  static const SECButtonClass classSECTBMenuBtn;
+  ULONG_PTR m_nValue1 = 0, m_nValue2 = 0, m_nValue3 = 0;
 
   CString m_strText;
   HMENU m_hPopup = nullptr;

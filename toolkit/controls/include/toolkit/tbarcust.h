@@ -59,6 +59,14 @@ class SECCustomToolBar : public SECControlBar {
   virtual void UpdateButtonCmdUI(int nIndex);
   virtual SECStdBtn* CreateButton(UINT nID, SECCustomToolBar* pOwner = nullptr);
   virtual SECStdBtn* CreateSeparator(SECCustomToolBar* pOwner = nullptr);
+  // The button class tables of a toolbar without a manager (not owned).
+  void SetButtonMaps(const SECBtnMapEntry* pMap, const SECBtnMapEntry* pOwnMap = nullptr) {
+    m_pBtnMap = pMap;
+    m_pOwnBtnMap = pOwnMap;
+  }
+  // The entry of a command id in the tables (the manager's, else the
+  // bar's), or null.
+  const SECBtnMapEntry* FindButtonClass(UINT nID) const;
   virtual BOOL IsCopyDrag() const { return ::GetKeyState(VK_CONTROL) < 0; }
   virtual BOOL AcceptsDrops() const { return TRUE; }
   // Drag customisation: drags the button from the point (client
@@ -137,6 +145,8 @@ class SECCustomToolBar : public SECControlBar {
   int m_nMaxBtnHeight = 0;
   SECBtnArray m_btns;
   BOOL m_bMenuMode = FALSE;
+  const SECBtnMapEntry* m_pBtnMap = nullptr;
+  const SECBtnMapEntry* m_pOwnBtnMap = nullptr;
   SECBmpMgr* m_pBmpMgr;
   SECBtnDrawContext* m_pOwnDrawContext = nullptr;
   HFONT m_hFont;

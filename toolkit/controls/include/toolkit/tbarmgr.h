@@ -131,6 +131,9 @@ class SECToolBarManager : public SECControlBarManager {
   void Adopt(SECCustomToolBar* pBar);
 
   CRuntimeClass* m_pToolBarClass;
+  // The button class tables of all its toolbars (not owned).
+  const SECBtnMapEntry* m_pUserBtnMap = nullptr;
+  const SECBtnMapEntry* m_pMenuBtnMap = nullptr;
 
  protected:
   SECCustomToolBar* NewToolBarObject();

@@ -7,6 +7,23 @@
 #include <platform/framework.h>
 
 class SECCustomToolBar;
+class SECStdBtn;
+
+// The record of a button class: makes a new button of the class.
+struct SECButtonClass {
+  SECStdBtn* (*m_pfnCreateButton)();
+  const SECButtonClass* m_pBaseClass;
+};
+
+// One entry of a button class table (the table ends with an entry without a
+// class): the class a command id's button is made of, the style it gets and
+// the data handed to it (a text button: two values, a text, a third value).
+struct SECBtnMapEntry {
+  const SECButtonClass* m_pBtnClass;
+  UINT m_nID;
+  DWORD m_nStyle;
+  ULONG_PTR m_data[4];
+};
 
 // What the buttons of a toolbar (or of all the toolbars of a manager) draw
 // with: a mask, a glyph and a work DC, the halftone brush of checked buttons,
@@ -86,6 +103,10 @@ class SECStdBtn {
     pData = nullptr;
   }
   virtual void SetSaveData(int /*nLength*/, const BYTE* /*pData*/) {}
+  // The data of the button's class table entry (nothing for a glyph button).
+  virtual void SetMapData(const ULONG_PTR* /*pData*/) {}
+  virtual const SECButtonClass* GetButtonClass() const { return &classSECStdBtn; }
+  static const SECButtonClass classSECStdBtn;
   virtual void SendNotify(int nCode, int a, int b);
   // Draws into the context's work bitmap at (x, y, cx, cy); nImageWidth -1
   // is the owner's glyph width.
