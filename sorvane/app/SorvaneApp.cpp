@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 
+#include <strings.h>
+
 #include <climits>
 
 extern "C" bool quilex_resources_sorvane_ui_sorvane();
@@ -114,7 +116,7 @@ BOOL CSorvaneApp::InitInstance() {
   m_pMainWnd = frame;
   SetHintWindow(frame->m_hWnd);
 
-  CCommandLineInfo cmdInfo;
+  CSorvaneCommandLineInfo cmdInfo;
   ParseCommandLine(cmdInfo);
   if (m_bAutoLoad && cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew &&
       !m_strAutoLoadFileName.IsEmpty()) {
@@ -127,7 +129,13 @@ BOOL CSorvaneApp::InitInstance() {
   frame->ShowWindow(m_nCmdShow);
   frame->UpdateWindow();
   if (IsFirstRun()) frame->PostMessage(WM_COMMAND, ID_FILE_SETUPWIZARD);
+  if (cmdInfo.m_bConnect) frame->PostMessage(WM_COMMAND, ID_DATASOURCE_CONNECT);
   return TRUE;
+}
+
+void CSorvaneCommandLineInfo::ParseParam(LPCTSTR pszParam, BOOL bFlag, BOOL bLast) {
+  if (bFlag && ::strcasecmp(pszParam, "Connect") == 0) m_bConnect = true;
+  else CCommandLineInfo::ParseParam(pszParam, bFlag, bLast);
 }
 
 // ---------------------------------------------------------------------------

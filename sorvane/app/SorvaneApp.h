@@ -34,6 +34,15 @@ enum SorvaneViewKind {
   kViewKindCount
 };
 
+// The command line: a configuration file to open, and "/Connect" to connect
+// to the acquisition server as the Data Source menu does, once the main
+// window shows (scripts/run starts the program so).
+class CSorvaneCommandLineInfo : public CCommandLineInfo {
+ public:
+  void ParseParam(LPCTSTR pszParam, BOOL bFlag, BOOL bLast) override;
+  bool m_bConnect = false;
+};
+
 // The template class of all sixteen templates.
 class CZylMultiDocTemplate : public CMultiDocTemplate {
   DECLARE_DYNAMIC(CZylMultiDocTemplate)
