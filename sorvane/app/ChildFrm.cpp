@@ -5,6 +5,7 @@ IMPLEMENT_DYNCREATE(CDisplayChildFrame, CChildFrame)
 IMPLEMENT_DYNCREATE(CPopupChildFrame, CChildFrame)
 
 BEGIN_MESSAGE_MAP(CChildFrame, SECWorksheetWnd)
+  ON_MESSAGE(WM_SETTEXT, OnSetText)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CPopupChildFrame, CChildFrame)
@@ -15,6 +16,22 @@ END_MESSAGE_MAP()
 BOOL CChildFrame::PreCreateWindow(CREATESTRUCT& cs) {
   cs.style &= ~0x8000L;
   return SECWorksheetWnd::PreCreateWindow(cs);
+}
+
+void CChildFrame::OnUpdateFrameTitle(BOOL) {
+  CMDIFrameWnd* frame = GetMDIFrame();
+  if (frame && frame->MDIGetActive() == this) frame->OnUpdateFrameTitle(TRUE);
+}
+
+LRESULT CChildFrame::OnSetText(WPARAM, LPARAM lParam) {
+  const char* text = reinterpret_cast<const char*>(lParam);
+  CString now;
+  GetWindowText(now);
+  if (text && now == text) return TRUE;
+  const LRESULT result = Default();
+  RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+  if (SECWorkbookWnd* wb = GetWorkbook()) wb->InvalidateTab(this, FALSE);
+  return result;
 }
 
 BOOL CDisplayChildFrame::PreCreateWindow(CREATESTRUCT& cs) {

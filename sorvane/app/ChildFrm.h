@@ -10,6 +10,10 @@ class CChildFrame : public SECWorksheetWnd {
  public:
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   virtual BOOL IsPopupFrame() const { return FALSE; }
+  // The caption is what the view sets; only the main frame's title follows.
+  void OnUpdateFrameTitle(BOOL bAddToTitle) override;
+  // A new caption shows at once, in the caption bar and on the sheet tab.
+  afx_msg LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };
 

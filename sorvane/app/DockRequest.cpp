@@ -2,33 +2,32 @@
 
 namespace quilex::sorvane {
 
-UINT SysCommandExMessage() { return ::RegisterWindowMessage("Velmora::WM_SYSCOMMANDEX"); }
-
 LRESULT SendDockRequest(CWnd* frame, const DockRequest& request) {
   if (!frame || !frame->m_hWnd) return 0;
-  ScxCommandRecord record;
-  ScxDockPosition position;
-  ScxDockSize size;
-  record.hWndTarget = HwndToValue(frame->m_hWnd);
-  record.nRequestedState = request.state;
-  if (request.state != kScxsFloating) {
-    record.dwFlags = 3;
+  nsSysCommandEx::ScxCommandRecord record;
+  SECDockPos position;
+  SECDockSize size;
+  record.hWnd = frame->m_hWnd;
+  record.nState = request.state;
+  if (request.state != nsSysCommandEx::SCXS_FLOATING) {
+    record.dwFlags = SCX_POSITION | SCX_SIZE;
     position.nRow = request.row;
     position.nCol = request.column;
+    position.nFlags = 0;
     size.fPctWidth = request.relativeSize * 0.01f;
     size.nSize = request.length;
     record.pDockPos = &position;
     record.pDockSize = &size;
   }
-  return frame->SendMessage(SysCommandExMessage(), kScxSetState, (LPARAM)&record);
+  return nsSysCommandEx::SendSysCommandEx(frame->m_hWnd, nsSysCommandEx::SCX_SETSTATE, record);
 }
 
 LRESULT SendDockRequestShort(CWnd* frame) {
   if (!frame || !frame->m_hWnd) return 0;
-  ScxCommandRecord record;
-  record.hWndTarget = HwndToValue(frame->m_hWnd);
-  record.nRequestedState = kScxsFloating;
-  return frame->SendMessage(SysCommandExMessage(), kScxSetState, (LPARAM)&record);
+  nsSysCommandEx::ScxCommandRecord record;
+  record.hWnd = frame->m_hWnd;
+  record.nState = nsSysCommandEx::SCXS_FLOATING;
+  return nsSysCommandEx::SendSysCommandEx(frame->m_hWnd, nsSysCommandEx::SCX_SETSTATE, record);
 }
 
 }  // namespace quilex::sorvane

@@ -1,6 +1,7 @@
 #include "MainFrm.h"
 
 #include "AppDialogs.h"
+#include <toolkit/tbarsdlg.h>
 #include "DockRequest.h"
 #include "SetupWizard.h"
 #include "SorvaneApp.h"
@@ -97,13 +98,17 @@ struct ToolBarDef {
   const char* title;
   const UINT* buttons;
   int count;
+  UINT after;
 };
 const ToolBarDef kToolBars[4] = {
-    {IDW_TB_FILE, "File", kFileButtons, int(std::size(kFileButtons))},
-    {IDW_TB_DATASOURCE, "Data Source", kDataSourceButtons, int(std::size(kDataSourceButtons))},
-    {IDW_TB_EVENTSUNITS, "Events & Units", kEventsUnitsButtons, int(std::size(kEventsUnitsButtons))},
-    {IDW_TB_VIEWS, "Views", kViewsButtons, int(std::size(kViewsButtons))},
+    {IDW_TB_FILE, "File", kFileButtons, int(std::size(kFileButtons)), 0},
+    {IDW_TB_DATASOURCE, "Data Source", kDataSourceButtons, int(std::size(kDataSourceButtons)), IDW_TB_FILE},
+    {IDW_TB_EVENTSUNITS, "Events & Units", kEventsUnitsButtons, int(std::size(kEventsUnitsButtons)),
+     IDW_TB_DATASOURCE},
+    {IDW_TB_VIEWS, "Views", kViewsButtons, int(std::size(kViewsButtons)), IDW_TB_EVENTSUNITS},
 };
+// The glyph strips, in the order the manager loads them.
+const UINT kToolBarResources[] = {IDR_MAINFRAME, IDR_TB_DATASOURCE, IDR_TB_EVENTSUNITS, IDR_TB_VIEWS};
 
 const struct {
   int kind;
@@ -143,9 +148,10 @@ int ViewKindOfCommand(UINT nID) {
   return -1;
 }
 
-CMainFrame::CMainFrame() { s_pMainFrame = this; }
+CMainFrame::CMainFrame() : m_pToolBarManager(new SECToolBarManager(this)) { s_pMainFrame = this; }
 
 CMainFrame::~CMainFrame() {
+  delete m_pToolBarManager;
   if (s_pMainFrame == this) s_pMainFrame = nullptr;
 }
 
@@ -160,34 +166,30 @@ void CMainFrame::InstallEndSignals() {
 // ---------------------------------------------------------------------------
 // Creation, bars and placement
 
-BOOL CMainFrame::CreateToolBars() {
-  for (int i = 0; i < 4; ++i) {
-    SECCustomToolBar& bar = m_wndToolBars[i];
-    const ToolBarDef& def = kToolBars[i];
-    if (!bar.CreateEx(CBRS_EX_COOL | 0x200, this,
-                      WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC | CBRS_TOOLTIPS | CBRS_FLYBY, def.nID,
-                      def.title))
-      return FALSE;
-    bar.SetImageSize(16, 16);
-    bar.SetButtons(def.buttons, def.count);
-    bar.EnableDocking(CBRS_ALIGN_ANY);
-  }
-  return TRUE;
+void CMainFrame::DefineToolBars() {
+  for (UINT id : kToolBarResources) m_pToolBarManager->LoadToolBarResource(id);
+  m_pToolBarManager->EnableCoolLook(TRUE, 768);
+  for (const ToolBarDef& def : kToolBars)
+    m_pToolBarManager->DefineDefaultToolBar(def.nID, def.title, UINT(def.count), def.buttons, CBRS_ALIGN_ANY,
+                                            SEC_IDW_DOCKBAR_TOP, def.after);
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   if (SECWorkbookWnd::OnCreate(lpcs) == -1) return -1;
-  if (!CreateToolBars()) return -1;
+  DefineToolBars();
   if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, IDW_STATUS_BAR) ||
       !m_wndStatusBar.SetIndicators(kIndicators, int(std::size(kIndicators))))
     return -1;
   EnableDocking(CBRS_ALIGN_ANY);
-  for (int i = 0; i < 4; ++i) DockControlBarEx(&m_wndToolBars[i], SEC_IDW_DOCKBAR_TOP, i, 0, 1.0f, 30);
   // Dockable view frames go to the left dock bar.
   m_dockSequence = {SEC_IDW_DOCKBAR_LEFT};
   m_nDockSequenceIndex = 0;
   SetWorkbookMode(TRUE);
+  m_pToolBarManager->EnableToolTips(TRUE);
+  SetControlBarManager(m_pToolBarManager);
+  // The saved layout and toolbars; the default toolbars where none were saved.
   LoadBarState(kBarState);
+  m_pToolBarManager->LoadState(kBarState);
   SorvaneApp()->SetHintWindow(m_hWnd);
   SetTimer(kEndSignalTimer, 200, nullptr);
   return 0;
@@ -247,6 +249,7 @@ void CMainFrame::OnClose() {
   }
   m_bClosing = true;
   SaveBarState(kBarState);
+  m_pToolBarManager->SaveState(kBarState);
   app->Shutdown();
   SECWorkbookWnd::OnClose();
 }
@@ -461,8 +464,12 @@ CView* CMainFrame::ShowView(int kind, bool create) {
   if (!frame) return view;
   quilex::sorvane::CenterOnScreen(frame->m_hWnd);
   frame->ShowWindow(SW_SHOWNORMAL);
+  // The request may replace the frame: the view's frame afterwards is the one shown.
   quilex::sorvane::SendDockRequestShort(frame);
-  MDIActivate(frame);
+  if (CFrameWnd* shown = view->GetParentFrame()) {
+    if (auto* child = dynamic_cast<CMDIChildWnd*>(shown)) MDIActivate(child);
+    else shown->BringWindowToTop();
+  }
   return view;
 }
 
@@ -485,8 +492,22 @@ void CMainFrame::OnOptions() {
 void CMainFrame::OnReset() { SorvaneApp()->Reset(); }
 
 void CMainFrame::OnCustomize() {
-  // The toolbars' customization sheet comes with the toolbar manager.
-  OutputDebugString("Sorvane: toolbar customization is not available\n");
+  CString title;
+  title.LoadString(IDS_CUSTOMIZE);
+  SECToolBarSheet sheet(title, this);
+  sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
+  SECToolBarsPage toolbars;
+  toolbars.SetManager(m_pToolBarManager);
+  SECToolBarCmdPage commands(IDD_SEC_TOOLBAR_CMD_PAGE, IDS_COMMAND_PAGE);
+  commands.SetManager(m_pToolBarManager);
+  for (const ToolBarDef& def : kToolBars) commands.DefineBtnGroup(def.title, def.count, def.buttons);
+  sheet.AddPage(&toolbars);
+  sheet.AddPage(&commands);
+  if (!SorvaneDialogsCanRun()) {
+    OutputDebugString("Sorvane: toolbar customization not shown (no display)\n");
+    return;
+  }
+  sheet.DoModal();
 }
 
 void CMainFrame::OnHelp() {

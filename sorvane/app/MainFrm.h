@@ -6,6 +6,7 @@
 #include <toolkit/sbarstat.h>
 #include <toolkit/secmdi.h>
 #include <toolkit/tbarcust.h>
+#include <toolkit/tbarmgr.h>
 
 #include <vector>
 
@@ -43,7 +44,8 @@ class CMainFrame : public SECWorkbookWnd {
   static void InstallEndSignals();
 
   SECCustomStatusBar m_wndStatusBar;
-  SECCustomToolBar m_wndToolBars[4];
+  // The frame's toolbar manager (also its control-bar manager).
+  SECToolBarManager* m_pToolBarManager;
   BOOL m_bFirstActivation = TRUE;
 
   // the commands of the table
@@ -89,7 +91,7 @@ class CMainFrame : public SECWorkbookWnd {
   DECLARE_MESSAGE_MAP()
 
  private:
-  BOOL CreateToolBars();
+  void DefineToolBars();
   CString m_strTabLabel;
   bool m_bClosing = false;
 };

@@ -3,6 +3,7 @@
 #include "AppDialogs.h"
 #include "MainFrm.h"
 #include "SorvaneDoc.h"
+#include "ZylView.h"
 #include "resource.h"
 
 #include <sorvane/clock.h>
@@ -26,7 +27,33 @@ namespace quilex::sorvane {
 void BindQuilClient();
 }
 
-IMPLEMENT_DYNAMIC(CZylMultiDocTemplate, CMultiDocTemplate)
+IMPLEMENT_DYNAMIC(CZylMultiDocTemplate, SECMultiDocTemplate)
+
+CFrameWnd* CZylMultiDocTemplate::ToggleDocking(CFrameWnd* pFrame) {
+  if (!pFrame) return nullptr;
+  CZylView* view = dynamic_cast<CZylView*>(pFrame->GetActiveView());
+  CRect rect;
+  pFrame->GetWindowRect(&rect);
+  if (CWnd* parent = pFrame->GetParent()) parent->ScreenToClient(&rect);
+  CFrameWnd* converted;
+  CRect target;
+  if (IsDockableFrame(pFrame)) {
+    if (view) view->m_rectDocked = rect;
+    converted = ConvertToMDIChild(pFrame);
+    if (view) target = view->m_rectMDIChild;
+  } else {
+    if (view) view->m_rectMDIChild = rect;
+    converted = ConvertToDockable(pFrame);
+    if (view) target = view->m_rectDocked;
+  }
+  if (converted && target.left != target.right)
+    converted->MoveWindow(target.left, target.top, target.Width(), target.Height());
+  return converted;
+}
+
+void CZylMultiDocTemplate::SetCaptionButtonStyle(CFrameWnd* pFrame, int nStyle) {
+  SECMultiDocTemplate::SetCaptionButtonStyle(pFrame, nStyle | 3);
+}
 
 BEGIN_MESSAGE_MAP(CSorvaneApp, CWinApp)
   ON_COMMAND(ID_APP_ABOUT, OnAppAbout)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <platform/framework.h>
+#include <toolkit/secdockfrm.h>
 
 #include <sorvane/sorvane_engine.h>
 
@@ -43,13 +44,17 @@ class CSorvaneCommandLineInfo : public CCommandLineInfo {
   bool m_bConnect = false;
 };
 
-// The template class of all sixteen templates.
-class CZylMultiDocTemplate : public CMultiDocTemplate {
+// The template class of all sixteen templates: a toggle between MDI child
+// and docked returns a frame to the rectangle it had in that form before,
+// and the caption buttons are on without the state button and its list.
+class CZylMultiDocTemplate : public SECMultiDocTemplate {
   DECLARE_DYNAMIC(CZylMultiDocTemplate)
  public:
   CZylMultiDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
                        CRuntimeClass* pViewClass)
-      : CMultiDocTemplate(nIDResource, pDocClass, pFrameClass, pViewClass) {}
+      : SECMultiDocTemplate(nIDResource, pDocClass, pFrameClass, pViewClass) {}
+  CFrameWnd* ToggleDocking(CFrameWnd* pFrame) override;
+  void SetCaptionButtonStyle(CFrameWnd* pFrame, int nStyle) override;
 };
 
 class CSorvaneApp : public CWinApp, public quilex::sorvane::SorvaneEngine {

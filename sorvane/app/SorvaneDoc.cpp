@@ -85,7 +85,7 @@ void CSorvaneDoc::LayoutViews() {
     CView* view = app->OpenViewFrame(place.kind);
     if (!view) continue;
     DockRequest request;
-    request.state = kScxsDockedLeft;
+    request.state = nsSysCommandEx::SCXS_DOCKEDLEFT;
     request.row = place.column;
     request.column = place.position;
     request.length = place.width;
