@@ -43,6 +43,9 @@ void CDataSourceView::SetCaption() {
 
 void CDataSourceView::OnInitialUpdate() {
   CPopupParamView::OnInitialUpdate();
+  m_play.AttachButton(IDC_DS_PLAY, SECBitmapButton::Al_Center, IDB_PLAY, this);
+  m_pause.AttachButton(IDC_DS_PAUSE, SECBitmapButton::Al_Center, IDB_PAUSE, this);
+  m_stop.AttachButton(IDC_DS_STOP, SECBitmapButton::Al_Center, IDB_STOP, this);
   m_progress.SubclassDlgItem(IDC_DS_PROGRESS, this);
   SetCaption();
   UpdateControls();

@@ -6,6 +6,7 @@
 #include "ZylView.h"
 
 #include <platform/smallctrls.h>
+#include <toolkit/secbtns.h>
 
 #include <platform/dialog.h>
 
@@ -26,6 +27,7 @@ class CDataSourceView : public CPopupParamView {
 
   CZylProgressBar m_progress;
   CSliderCtrl m_slider;
+  SECBitmapButton m_play, m_pause, m_stop;
   CString m_strFileName = "None";
   double m_dRate = 1.0;
   int m_bLoop = 1;
