@@ -25,6 +25,7 @@ BEGIN_MESSAGE_MAP(SECMDIFrameWnd, CMDIFrameWnd)
   ON_UPDATE_COMMAND_UI_RANGE(43012, 43014, OnUpdateWorkspaceCommand)
   ON_UPDATE_COMMAND_UI(43031, OnUpdateWorkspaceCommand)
   ON_WM_SYSCOLORCHANGE()
+  ON_WM_ENTERIDLE()
   ON_WM_ACTIVATEAPP()
   ON_WM_NCACTIVATE()
   ON_WM_NCHITTEST()
@@ -514,4 +515,21 @@ LRESULT SECMDIFrameWnd::OnSecGetMenu(WPARAM wParam, LPARAM lParam) {
 void SECMDIFrameWnd::OnSysColorChange() {
   secData.UpdateSysColors();
   CMDIFrameWnd::OnSysColorChange();
+}
+
+void SECMDIFrameWnd::EnterIdle(UINT nWhy, CWnd*) {
+  if (!IsInCustomizeMode() || nWhy != MSGF_DIALOGBOX || !(m_nIdleFlags & idleLayout)) return;
+  RecalcLayout((m_nIdleFlags & idleNotify) != 0);
+  m_nIdleFlags &= ~UINT(idleLayout | idleNotify);
+  UpdateWindow();
+}
+
+void SECMDIFrameWnd::OnEnterIdle(UINT nWhy, CWnd* pWho) {
+  EnterIdle(nWhy, pWho);
+  CMDIFrameWnd::OnEnterIdle(nWhy, pWho);
+}
+
+void SECMDIFrameWnd::OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState) {
+  CMDIFrameWnd::OnSetPreviewMode(bPreview, pState);
+  if (!bPreview) RedrawWindow(nullptr, nullptr, RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
 }

@@ -6,6 +6,7 @@
 #include <toolkit/sbarframe.h>
 #include <toolkit/secdockfrm.h>
 #include <toolkit/secmdi.h>
+#include <toolkit/secptree.h>
 
 #include "gui_support.h"
 
@@ -662,6 +663,31 @@ TEST_F(ToolkitDocFrames, MenusByResourceId) {
   // the workspace commands are taken
   EXPECT_TRUE(main_frame_->OnCmdMsg(43007, CN_COMMAND, nullptr, nullptr));
   EXPECT_TRUE(main_frame_->OnCmdMsg(43035, CN_COMMAND, nullptr, nullptr));
+}
+
+// While the toolbars are customized: the close box is ignored, hit tests
+// answer HTERROR, and a dialog's idle time lays the frame out when it asks.
+class CCustomizingManager : public SECControlBarManager {
+ public:
+  BOOL IsInCustomizeMode() const override { return customizing; }
+  BOOL customizing = TRUE;
+};
+
+TEST_F(ToolkitDocFrames, CustomizationModeGuardsTheMainFrame) {
+  CCustomizingManager manager;
+  main_frame_->SetControlBarManager(&manager);
+  CRect w;
+  main_frame_->GetWindowRect(&w);
+  EXPECT_EQ(main_frame_->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(w.left + 50, w.top + 8)), HTERROR);
+  main_frame_->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+  quilex::offscreen::Pump();
+  ASSERT_TRUE(::IsWindow(main_frame_->m_hWnd));
+  main_frame_->m_nIdleFlags |= CFrameWnd::idleLayout | CFrameWnd::idleNotify;
+  main_frame_->SendMessage(WM_ENTERIDLE, MSGF_DIALOGBOX, 0);
+  EXPECT_EQ(main_frame_->m_nIdleFlags & (CFrameWnd::idleLayout | CFrameWnd::idleNotify), 0u);
+  manager.customizing = FALSE;
+  EXPECT_EQ(main_frame_->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(w.left + 50, w.top + 8)), HTCAPTION);
+  main_frame_->SetControlBarManager(nullptr);
 }
 
 // ---- the filter tree ---------------------------------------------------------------------------------

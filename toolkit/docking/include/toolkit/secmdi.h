@@ -65,6 +65,11 @@ class SECMDIFrameWnd : public CMDIFrameWnd {
   // The menu of a resource id: the shared menu of the first template with
   // that id, else the frame's table of menus by id; null when none.
   virtual HMENU GetMenuForId(UINT nID);
+  // Body of WM_ENTERIDLE: while the toolbars are customized, a dialog's idle
+  // time lays out a frame that asks for it.
+  virtual void EnterIdle(UINT nWhy, CWnd* pWho);
+  // Leaving print preview redraws the whole frame.
+  void OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState) override;
   // The toolbar manager is customizing the toolbars.
   BOOL IsInCustomizeMode() const { return m_pControlBarManager && m_pControlBarManager->IsInCustomizeMode(); }
   CFrameWnd* GetActiveFrame() override;
@@ -81,6 +86,7 @@ class SECMDIFrameWnd : public CMDIFrameWnd {
   afx_msg void OnWorkspaceCommand(UINT nID) {}
   afx_msg void OnUpdateWorkspaceCommand(CCmdUI* pCmdUI) {}
   afx_msg void OnSysColorChange();
+  afx_msg void OnEnterIdle(UINT nWhy, CWnd* pWho);
   afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadID);
   afx_msg BOOL OnNcActivate(BOOL bActive);
   afx_msg LRESULT OnNcHitTest(CPoint point);
