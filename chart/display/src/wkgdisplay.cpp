@@ -202,10 +202,8 @@ void WKGraphDisplay::ScanValueRange() {
   }
   if (!m_pGraph) return;
   for (int g = m_nFirstGroupUsed; g < m_nFirstGroupUsed + m_nGroupCount; ++g) {
-    int n = ClampedCount(g);
-    for (int i = m_nFirstIndexUsed; i < m_nFirstIndexUsed + n; ++i) {
-      WKGraphData* item = m_pGraph->GetDataItem(i, g);
-      if (!item || item->IsNull()) continue;
+    VisitGroupItems(g, m_nFirstIndexUsed, ClampedCount(g), [&](int, WKGraphData* item) {
+      if (!item || item->IsNull()) return;
       double v = item->GetValue(0);
       if (std::isfinite(v)) m_rangeY.IncludeValue(v);
       if (m_bHiLo || m_bUseItemRange) {
@@ -216,7 +214,7 @@ void WKGraphDisplay::ScanValueRange() {
           m_rangeY.IncludeValue(r.m_dMax);
         }
       }
-    }
+    });
   }
   ApplyLimits(&m_rangeY, m_dYLower, m_dYUpper);
 }

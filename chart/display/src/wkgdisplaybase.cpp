@@ -569,6 +569,20 @@ bool WKGDisplayBase::ItemLevel(int index, int group, bool log, double b, WKGraph
   return std::isfinite(v);
 }
 
+WKGraphData* WKGDisplayBase::GroupItem(int index, int group) { return m_pGraph->GetDataItem(index, group); }
+
+WKGraphDataList* WKGDisplayBase::WalkableGroup(int group, int first) {
+  if (!m_pGraph || first < 0 || group < 0 || group >= m_pGraph->GetGroupCount()) return nullptr;
+  try {
+    WKGraphDataList* list = m_pGraph->GetGroup(group, 0);
+    if (!list || list->IsDynamic() || first >= list->GetItemCount()) return nullptr;
+    return list;
+  } catch (WKGraphException* e) {
+    e->Delete();
+    return nullptr;
+  }
+}
+
 // ---- item drawing ------------------------------------------------------------
 
 void WKGDisplayBase::PaintItemPolygon(const POINT* pts, int count, int group, int index, WKGraphStyle* style,

@@ -195,7 +195,7 @@ void WKGraphDisplay::DrawIsoBar() {
         AddFace(fc.pts, g, index);
         if (record) m_pGraph->AddHitPolygon(fc.pts, 4, g, index);
         m_pDC->SelectObject(fc.brush);
-        m_pDC->Polygon(fc.pts, 4);
+        WKGPolygon(m_pDC, fc.pts, 4);
       }
     }
     ::SelectObject(hdc, ::GetStockObject(NULL_BRUSH));

@@ -549,6 +549,20 @@ void WKGraphDisplay::DrawStackedHBar() { DrawOverlapping(false); }
 
 // ---- lines and points -------------------------------------------------------------------
 
+namespace {
+// Whether data lines of styles a and b (pen kind `kind`, or the styles' own)
+// are drawn with the same pen, so that they can share one polyline.
+bool SameLinePen(WKGraphStyle* a, WKGraphStyle* b, int kind) {
+  if (a == b) return true;
+  auto ribbon = [](WKGraphStyle* s) { return ((s->m_nDataStyle >> 8) & 0xFF) == 0x0B; };
+  if (ribbon(a) || ribbon(b)) return false;
+  int ka = kind ? kind : (int)(a->m_nDataStyle & 0xF), kb = kind ? kind : (int)(b->m_nDataStyle & 0xF);
+  if (ka != kb || a->m_nLineWidth != b->m_nLineWidth) return false;
+  if (ka == 1) return true;
+  return (ka == 2 || (ka >= 4 && ka <= 8)) && a->m_crLine == b->m_crLine;
+}
+}  // namespace
+
 void WKGraphDisplay::DrawLineGraph() {
   if (HasNothingToPlot()) {
     DrawNoData();
@@ -570,6 +584,14 @@ void WKGraphDisplay::DrawLineGraph() {
   double dx = n < 2 ? (a.right - a.left) : (double)(a.right - a.left) / (n - 1);
   bool only = GraphType() == WKG_GT_LINEONLY;
   bool record = m_pGraph->GetRecordHitAreas();
+  // Connected segments of one style and pen kind go out as one polyline.
+  std::vector<POINT> run;
+  WKGraphStyle* runStyle = nullptr;
+  int runKind = 0;
+  auto flush = [&] {
+    if (run.size() >= 2) DrawLineRun(run.data(), (int)run.size(), runStyle, m_nColorIndex, runKind);
+    run.clear();
+  };
   for (int g = m_nFirstGroupUsed; g < m_nFirstGroupUsed + m_nGroupCount; ++g) {
     m_nColorIndex = g;
     bool down = false;
@@ -577,22 +599,41 @@ void WKGraphDisplay::DrawLineGraph() {
     int count = ClampedCount(g);
     int k = 1;
     if (m_style.m_nFlags & 0x10000000u) k = std::max(1, count / std::max(1, (int)(m_rcPlot.right - m_rcPlot.left)));
-    for (int j = 0; j < count; j += k) {
-      int index = m_nFirstIndexUsed + j;
-      WKGraphData* item;
-      double v;
-      if (!ItemLevel(index, g, log, b, &item, &v)) {
-        if ((!item || item->IsNull()) && (Options() & WKG_OPT_NULL_BREAKS)) down = false;
-        continue;
+    VisitGroupItems(g, m_nFirstIndexUsed, count, [&](int index, WKGraphData* item) {
+      int j = index - m_nFirstIndexUsed;
+      if (j % k) return;
+      if (!item || item->IsNull()) {
+        if (Options() & WKG_OPT_NULL_BREAKS) {
+          down = false;
+          flush();
+        }
+        return;
       }
+      double v = item->GetValue(0);
+      if (log) v = v > 0 ? std::log10(v) : b;
+      if (!std::isfinite(v)) return;
       int y = T(a.bottom - (v - b) * ppu + 0.5);
       int x = T(j * dx + 0.5) + a.left;
       if (record) m_pGraph->AddHitPoint(x, y, g, index);
       WKGraphStyle* st = ItemStyle(item, g);
       if (only) {
         // The style's own pen, its pen kind 2 drawn as the index pen.
-        if (down) DrawLine(prev.x, prev.y, x, y, st, m_nColorIndex, (st->m_nDataStyle & 0xF) == 2 ? 1 : 0, item);
-        DrawDataLabel(x, y, item);
+        if (down) {
+          int kind = (st->m_nDataStyle & 0xF) == 2 ? 1 : 0;
+          if (run.empty() || kind != runKind || !SameLinePen(st, runStyle, kind)) {
+            flush();
+            run.push_back(prev);
+            runStyle = st;
+            runKind = kind;
+          }
+          run.push_back(POINT{x, y});
+        }
+        unsigned label = item->GetStyle()->m_nObjectStyle & 0xF0u;
+        if (label == 0x20 || label == 0x50 || label == 0x60) {
+          // A label goes over the line drawn so far, under what follows.
+          flush();
+          DrawDataLabel(x, y, item);
+        }
       } else if (((st->m_nDataStyle >> 8) & 0xFF) != 0) {
         if (down)
           DrawDataLine(prev.x, prev.y, x, y, st, 1, item);
@@ -601,7 +642,8 @@ void WKGraphDisplay::DrawLineGraph() {
       }
       prev = POINT{x, y};
       down = true;
-    }
+    });
+    flush();
   }
 }
 

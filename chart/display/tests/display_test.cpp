@@ -369,3 +369,36 @@ TEST(ChartDisplay, ApplicationBarRendererWithErrorBars) {
     EXPECT_EQ(hit->GetIndex(), i);
   }
 }
+
+// A series drawn point by point keeps its index pen's dash pattern running
+// along the whole line (one polyline), so a dashed series of many short
+// steps still shows its gaps; a solid series has none.
+TEST(ChartDisplay, ManyPointSeriesKeepTheirDashPattern) {
+  Fixture f(WKG_GT_LINEONLY, WKG_AX_CLASSIC, 400, 300);
+  for (int g = 0; g < 9; ++g)
+    for (int i = 0; i < 300; ++i) f.chart.SetValue(i, g, 10.0 * (g + 1));
+  f.chart.SetRecordHitAreas(0);
+  f.Draw();
+  auto runOf = [&](int g, int* on, int* off) {
+    COLORREF c = g_wkgIndexPalette[g & 15];
+    int best = -1, bestCount = 0;
+    for (int y = 0; y < 300; ++y) {
+      int n = 0;
+      for (int x = 0; x < 400; ++x) n += f.canvas.At(x, y) == c;
+      if (n > bestCount) best = y, bestCount = n;
+    }
+    ASSERT_GE(best, 0) << "group " << g;
+    int first = 400, last = -1;
+    for (int x = 0; x < 400; ++x)
+      if (f.canvas.At(x, best) == g_wkgIndexPalette[g & 15]) first = std::min(first, x), last = std::max(last, x);
+    *on = bestCount;
+    *off = (last - first + 1) - bestCount;
+  };
+  int on = 0, off = 0;
+  runOf(0, &on, &off);  // solid
+  EXPECT_GT(on, 200);
+  EXPECT_EQ(off, 0);
+  runOf(8, &on, &off);  // dashed: 18 on, 6 off
+  EXPECT_GT(on, 150);
+  EXPECT_GT(off, on / 6);
+}

@@ -42,6 +42,28 @@ bool WKGMakeShadowPattern(CBitmap& bm) {
 
 // ---- component fill, shadow and frame -------------------------------------------------
 
+namespace {
+// Whether pts (4 points, or 5 closing the figure) outline an axis-aligned
+// box, and which (vertex coordinates, l <= r, t <= b).
+bool AxisBox(const POINT* pts, int count, RECT* box) {
+  if (count == 5 && pts[4].x == pts[0].x && pts[4].y == pts[0].y) count = 4;
+  if (count != 4) return false;
+  const POINT &a = pts[0], &b = pts[1], &c = pts[2], &d = pts[3];
+  if (!((a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x) || (a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y)))
+    return false;
+  *box = RECT{std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
+  return true;
+}
+}  // namespace
+
+BOOL WKGPolygon(CDC* dc, const POINT* pts, int count) {
+  RECT b;
+  // The outline runs through the vertices, Rectangle's through l..r-1.
+  if (dc->GetMapMode() == MM_TEXT && AxisBox(pts, count, &b) && b.left < b.right && b.top < b.bottom)
+    return dc->Rectangle(b.left, b.top, b.right + 1, b.bottom + 1);
+  return dc->Polygon(pts, count);
+}
+
 static CDC* PaintDC(WKGraphComponent* c) {
   WKGraph* g = c->GetGraph();
   if (g && g->m_pDC) return g->m_pDC;
@@ -175,6 +197,9 @@ void WKGraphComponent::FillPolygon(POINT* points, int count, WKGraphStyle* style
   int k = FillKindOf(style, kind);
   if (k == 0) return;
   if (k == 1 || k == 0x100) {
+    // A box without width or height covers no pixel centre.
+    RECT b;
+    if (AxisBox(points, count, &b) && (b.left == b.right || b.top == b.bottom)) return;
     SavedObjects keep(dc);
     CBrush solid;
     if (k == 1) {
@@ -186,7 +211,7 @@ void WKGraphComponent::FillPolygon(POINT* points, int count, WKGraphStyle* style
     }
     ::SelectObject(dc->GetSafeHdc(), ::GetStockObject(NULL_PEN));
     dc->SetPolyFillMode(ALTERNATE);
-    dc->Polygon(points, count);
+    WKGPolygon(dc, points, count);
     return;
   }
   if (!m_pGraph) return;
@@ -563,12 +588,49 @@ void WKGraphComponent::DrawLine(int x1, int y1, int x2, int y2, WKGraphStyle* st
     FillPolygon(pts, 5, &fill, 0x20);
     return;
   }
+  POINT pts[2] = {{x1, y1}, {x2, y2}};
+  StrokeDataLine(dc, s, colorIndex, penKind ? penKind : (int)(s->m_nDataStyle & 0xF), pts, 2);
+}
+
+void WKGraphComponent::DrawLineRun(const POINT* pts, int count, WKGraphStyle* style, int colorIndex, int penKind) {
+  if (!m_bHasDC || count < 2) return;
+  CDC* dc = PaintDC(this);
+  if (!dc) return;
+  WKGraphStyle def;
+  WKGraphStyle* s = style ? style : &def;
   int kind = penKind ? penKind : (int)(s->m_nDataStyle & 0xF);
+  bool onePixel = s->m_nLineWidth <= 0 || (s->m_nLineWidth == 1 && dc->GetMapMode() == MM_TEXT);
+  bool plainPen = kind == 1 || kind == 2 || (kind >= 4 && kind <= 8);
+  if (((s->m_nDataStyle >> 8) & 0xFF) == 0x0B || !plainPen || !onePixel) {
+    for (int i = 1; i < count; ++i) DrawLine(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, s, colorIndex, penKind, nullptr);
+    return;
+  }
+  StrokeDataLine(dc, s, colorIndex, kind, pts, count);
+}
+
+void WKGraphComponent::StrokeDataLine(CDC* dc, WKGraphStyle* s, int colorIndex, int kind, const POINT* pts, int count) {
   if (kind == 0) return;
-  SelectIndexPen(colorIndex, s->m_nLineWidth, 0);
-  CPen* pen = nullptr;
   CPen pattern;
   CBitmap bits;
+  CPen* pen = DataLinePen(s, colorIndex, kind, pattern, bits);
+  if (!pen) return;
+  HGDIOBJ old = WKGSelect(dc, pen);
+  int mode = dc->SetBkMode(TRANSPARENT);
+  if (count == 2) {
+    dc->MoveTo(pts[0].x, pts[0].y);
+    dc->LineTo(pts[1].x, pts[1].y);
+  } else {
+    dc->Polyline(pts, count);
+  }
+  dc->SetBkMode(mode);
+  WKGSelect(dc, old);
+}
+
+// The pen of a data line of pen kind `kind` (a pattern pen is made in
+// `pattern` from `bits`).
+CPen* WKGraphComponent::DataLinePen(WKGraphStyle* s, int colorIndex, int kind, CPen& pattern, CBitmap& bits) {
+  SelectIndexPen(colorIndex, s->m_nLineWidth, 0);
+  CPen* pen = nullptr;
   switch (kind) {
     case 1: pen = m_pIndexPen; break;
     case 2:
@@ -587,13 +649,7 @@ void WKGraphComponent::DrawLine(int x1, int y1, int x2, int y2, WKGraphStyle* st
     case 8: pen = GetPen(PS_DASHDOTDOT, s->m_nLineWidth, s->m_crLine); break;
     default: GetUserPen(&pen); break;
   }
-  if (!pen) return;
-  HGDIOBJ old = WKGSelect(dc, pen);
-  int mode = dc->SetBkMode(TRANSPARENT);
-  dc->MoveTo(x1, y1);
-  dc->LineTo(x2, y2);
-  dc->SetBkMode(mode);
-  WKGSelect(dc, old);
+  return pen;
 }
 
 void WKGraphComponent::DrawDataLine(int x1, int y1, int x2, int y2, WKGraphStyle* style, int symbolEnds,

@@ -76,3 +76,49 @@ TEST(ChartPainting, MissingFileImageShowsThePlaceholder) {
   EXPECT_EQ(canvas.At(10, 10), RGB(128, 128, 128));  // on the placeholder's diagonal
   EXPECT_TRUE(b->m_style.m_nFlags & 0x01000000u);
 }
+
+namespace {
+// Whether two canvases hold the same pixels.
+bool SamePixels(const ChartCanvas& a, const ChartCanvas& b) {
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      if (a.At(x, y) != b.At(x, y)) return false;
+  return true;
+}
+}  // namespace
+
+// Boxes drawn as Rectangle give the pixels of Polygon through the same
+// vertices: with and without a pen, in both vertex orders, closed by a fifth
+// point, flat and one pixel wide, and a hatched brush.
+TEST(ChartPainting, AxisBoxesDrawLikePolygons) {
+  std::vector<std::vector<POINT>> figures = {
+      {{10, 10}, {40, 10}, {40, 30}, {10, 30}},
+      {{40, 30}, {40, 10}, {10, 10}, {10, 30}, {40, 30}},
+      {{5, 50}, {6, 50}, {6, 70}, {5, 70}},
+      {{50, 5}, {90, 5}, {90, 5}, {50, 5}},
+      {{60, 40}, {60, 90}, {61, 90}, {61, 40}},
+      {{70, 20}, {95, 30}, {95, 60}, {70, 50}},  // not a box: Polygon itself
+  };
+  for (int pen = 0; pen < 2; ++pen)
+    for (int brush = 0; brush < 2; ++brush) {
+      ChartCanvas viaPolygon(100, 100), viaBox(100, 100);
+      CPen outline(PS_SOLID, 1, RGB(0, 0, 0));
+      CBrush solid(RGB(200, 30, 30)), hatched(HS_DIAGCROSS, RGB(0, 0, 200));
+      for (ChartCanvas* c : {&viaPolygon, &viaBox}) {
+        if (pen)
+          c->dc.SelectObject(&outline);
+        else
+          ::SelectObject(c->dc.GetSafeHdc(), ::GetStockObject(NULL_PEN));
+        c->dc.SelectObject(brush ? &hatched : &solid);
+        for (auto& f : figures) {
+          if (c == &viaPolygon)
+            c->dc.Polygon(f.data(), (int)f.size());
+          else
+            WKGPolygon(&c->dc, f.data(), (int)f.size());
+        }
+        ::SelectObject(c->dc.GetSafeHdc(), ::GetStockObject(BLACK_PEN));
+        ::SelectObject(c->dc.GetSafeHdc(), ::GetStockObject(WHITE_BRUSH));
+      }
+      EXPECT_TRUE(SamePixels(viaPolygon, viaBox)) << "pen " << pen << " brush " << brush;
+    }
+}

@@ -247,7 +247,9 @@ void FillDirect(const DirectTarget& t, IRect r, uint32_t pixel, IRect& dirty) {
     int x0 = std::max(a.x0 + (int)t.origin.x, 0), x1 = std::min(a.x1 + (int)t.origin.x, t.w);
     int y0 = std::max(a.y0 + (int)t.origin.y, 0), y1 = std::min(a.y1 + (int)t.origin.y, t.h);
     if (x0 >= x1 || y0 >= y1) continue;
-    if ((x1 - x0) * (y1 - y0) <= 16) {  // the short runs of sloped lines
+    // The short runs of sloped lines and narrow columns (vertical lines, thin
+    // bars) cost pixman more per row than writing the pixels here.
+    if ((x1 - x0) * (y1 - y0) <= 16 || x1 - x0 <= 8) {
       for (int y = y0; y < y1; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(t.data + (size_t)y * t.stride);
         for (int x = x0; x < x1; ++x) row[x] = pixel;

@@ -185,6 +185,22 @@ class WKGDisplayBase : public WKGraphTitle {
   // logarithm (the baseline b where there is none); false for a missing,
   // null or non-finite item.
   bool ItemLevel(int index, int group, bool log, double b, WKGraphData** item, double* level);
+  // Calls f(index, item) for items first..first+n-1 of a group in order, the
+  // items GetDataItem gives. A stored list is walked once instead of looking
+  // every index up; a dynamic group goes through GetDataItem.
+  template <class F>
+  void VisitGroupItems(int group, int first, int n, F&& f) {
+    if (n <= 0 || !m_pGraph) return;
+    if (WKGraphDataList* list = WalkableGroup(group, first)) {
+      POSITION pos = list->FindIndex(first);
+      for (int i = 0; i < n && pos; ++i) f(first + i, static_cast<WKGraphData*>(list->GetNext(pos)));
+      return;
+    }
+    for (int i = 0; i < n; ++i) f(first + i, GroupItem(first + i, group));
+  }
+  WKGraphData* GroupItem(int index, int group);
+  // The stored (not dynamic) list of a group that holds index first, or null.
+  WKGraphDataList* WalkableGroup(int group, int first);
   // Fills and outlines an item's polygon by its style (the colour of
   // m_nColorIndex for index fills) and registers it as the item's hit area.
   void PaintItemPolygon(const POINT* pts, int count, int group, int index, WKGraphStyle* style, bool hit = true);

@@ -118,6 +118,10 @@ class WKGraphComponent : public CObject {
   virtual void WriteClassRecord(WKGTemplateWriter* out) {}
   virtual void DrawLine(int x1, int y1, int x2, int y2, WKGraphStyle* style, int colorIndex, int penKind,
                         WKGraphData* item);
+  // Draws the connected segments pts[0]-pts[1]-... as DrawLine would draw
+  // them one by one, as one polyline where the pen is one device pixel wide
+  // (the pen's dash pattern then runs on along the line).
+  void DrawLineRun(const POINT* pts, int count, WKGraphStyle* style, int colorIndex, int penKind);
   virtual void DrawDataShape(int left, int top, int right, int bottom, int group, int index, WKGraphStyle* style,
                              int shapeKind, WKGraphData* item);
   virtual POINT* OffsetPoints(POINT* points, int count, int dx, int dy);
@@ -150,6 +154,11 @@ class WKGraphComponent : public CObject {
   virtual void DrawMarker(int x, int y, WKGraphStyle* style, WKGraphData* item);
   virtual void DrawUserMarker(int x, int y, WKGraphStyle* style, WKGraphData* item) {}
   virtual CPen* GetUserPen(CPen** out);
+  // The pen a data line of pen kind `kind` is drawn with (kind 3 builds it in
+  // `pattern` from `bits`); null where there is none.
+  CPen* DataLinePen(WKGraphStyle* style, int colorIndex, int kind, CPen& pattern, CBitmap& bits);
+  // Strokes pts with the pen of pen kind `kind` (two points as MoveTo/LineTo).
+  void StrokeDataLine(CDC* dc, WKGraphStyle* style, int colorIndex, int kind, const POINT* pts, int count);
   virtual WKGScope GetScope() { return WKGScope{m_nFirstIndex, m_nLastIndex, m_nFirstGroup, m_nLastGroup}; }
   virtual void SetScope(int firstIndex, int lastIndex, int firstGroup, int lastGroup);
   virtual void SetScope2(int firstIndex, int lastIndex, int firstGroup, int lastGroup) {
@@ -247,6 +256,11 @@ class WKGraphComponent : public CObject {
 // Both go into the output and the attribute context alike (a printer's
 // attribute context measures the text drawn on a picture at its resolution),
 // by handle, without wrapper objects.
+// Draws the closed figure pts with the DC's pen and brush as Polygon does; an
+// axis-aligned box on an unscaled DC goes out as the Rectangle of the same
+// pixels, which the drawing layer writes straight into the image.
+BOOL WKGPolygon(CDC* dc, const POINT* pts, int count);
+
 inline HGDIOBJ WKGSelect(CDC* dc, HGDIOBJ handle) { return dc->SelectObject(handle); }
 inline HGDIOBJ WKGSelect(CDC* dc, const CGdiObject* object) {
   return WKGSelect(dc, object ? object->GetSafeHandle() : (HGDIOBJ) nullptr);

@@ -96,9 +96,10 @@ class WKGraphData : public CObject {
 
   CScale m_range;
   double m_dValue = 0.0;
+  // Beside the value: drawing reads both for every item.
+  int m_bNull = 1;
   WKGraphAnnotationList m_annotations;
   WKGraphStyle m_style;
-  int m_bNull = 1;
 };
 
 // The item handed out where none exists: always null, ignores writes.
