@@ -4,7 +4,11 @@
 #include <grid/gxctrl.h>
 #include <grid/gxdib.h>
 
+#include <grid/gxnumfmt.h>
 #include <platform/mbstring.h>
+
+#include <cmath>
+#include <cstdlib>
 
 IMPLEMENT_DYNAMIC(CGXControl, CObject)
 IMPLEMENT_DYNAMIC(CGXStatic, CGXControl)
@@ -95,10 +99,22 @@ BOOL CGXControl::StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int 
   return m_pGrid->StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
 }
 
-BOOL CGXControl::SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags, const CGXStyle*) {
+BOOL CGXControl::SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags, const CGXStyle* pOldStyle) {
+  CGXStyle cell = pOldStyle ? *pOldStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
+  CString text = str;
+  if (!ConvertControlTextToValue(text, nRow, nCol, &cell)) return FALSE;
+  if (CellIsReadOnly(cell)) return FALSE;
+  if (cell.Has(CGXStyle::incMaxLength) && cell.GetMaxLength() > 0 && text.GetLength() > cell.GetMaxLength())
+    text = text.Left(cell.GetMaxLength());
   CGXStyle s;
-  s.SetValue(str);
+  s.SetValue(text);
   return m_pGrid->SetStyleRange(CGXCellRange(nRow, nCol), &s, 0, 0, nullptr, nFlags, 0);
+}
+
+BOOL CGXControl::CellIsReadOnly(const CGXStyle& style) {
+  CGXGridParam* p = m_pGrid->GetParam();
+  if (p && !p->m_bHonorReadOnly) return FALSE;
+  return m_pGrid->IsReadOnly() || (style.Has(CGXStyle::incReadOnly) && style.GetReadOnly());
 }
 
 BOOL CGXControl::GetCurrentText(CString& str) {
@@ -113,8 +129,57 @@ void CGXControl::SetCurrentText(const CString& str) {
 }
 
 BOOL CGXControl::GetControlText(CString& str, DWORD, DWORD, LPCTSTR pszValue, const CGXStyle& style) {
-  str = pszValue ? CString(pszValue) : style.GetValue();
-  return pszValue != nullptr || style.Has(CGXStyle::incValue);
+  if (!pszValue && !style.Has(CGXStyle::incValue)) return FALSE;
+  CString raw = pszValue ? CString(pszValue) : style.GetValue();
+  if (style.Has(CGXStyle::incFormat) && style.GetFormat() != 0) {
+    if (CGXAbstractNumberFormattingImp* imp = GXGetNumberFormattingImp()) {
+      imp->FormatValue(str, TRUE, style.GetFormat(), style.GetPlaces(), raw, style.GetValueType());
+      return TRUE;
+    }
+  }
+  str = raw;
+  return TRUE;
+}
+
+// ---- validation ----
+
+namespace {
+CString UserAttributeText(const CGXStyle& s, WORD id) {
+  return s.GetIncludeUserAttribute(id) ? s.GetUserAttribute(id).GetValue() : CString();
+}
+}  // namespace
+
+double CGXControl::TextNumber(const CString& text, const CGXStyle& style) {
+  // a number typed in the user's notation reads as that number; anything
+  // else as the C library reads it (leading number, else 0)
+  double d = 0;
+  if (CGXEditControl::IsNumberFormat(&style))
+    if (CGXAbstractNumberFormattingImp* imp = GXGetNumberFormattingImp())
+      if (imp->ParseNumber(text, d, nullptr, nullptr)) return d;
+  return std::atof(text);
+}
+
+BOOL CGXControl::OnValidate() {
+  if (!(IsActive() && GetModify())) return m_pGrid->OnValidateCell(m_nRow, m_nCol);
+  CString text;
+  GetCurrentText(text);
+  if (!text.IsEmpty()) {
+    const CGXStyle& style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+    CString lo = UserAttributeText(style, GX_IDS_UA_VALID_MIN), hi = UserAttributeText(style, GX_IDS_UA_VALID_MAX);
+    if (!lo.IsEmpty() || !hi.IsEmpty()) {
+      double v = TextNumber(text, style);
+      // a bounded cell refuses what is not a number ("nan")
+      BOOL out = std::isnan(v);
+      if (!lo.IsEmpty() && v < std::atof(lo)) out = TRUE;
+      if (!hi.IsEmpty() && v > std::atof(hi)) out = TRUE;
+      if (out) {
+        m_pGrid->SetWarningText(UserAttributeText(style, GX_IDS_UA_VALID_MSG));
+        return FALSE;
+      }
+    }
+  }
+  if (!ValidateString(text)) return FALSE;
+  return m_pGrid->OnValidateCell(m_nRow, m_nCol);
 }
 
 BOOL CGXControl::IsReadOnly() {
@@ -123,7 +188,6 @@ BOOL CGXControl::IsReadOnly() {
   return s.Has(CGXStyle::incReadOnly) && s.GetReadOnly();
 }
 
-BOOL CGXControl::OnValidate() { return m_pGrid->OnValidateCell(m_nRow, m_nCol); }
 BOOL CGXControl::OnStartEditing() { return m_pGrid->OnStartEditing(m_nRow, m_nCol); }
 BOOL CGXControl::OnCanceledEditing() {
   m_pGrid->OnCanceledEditing(m_nRow, m_nCol);
@@ -224,8 +288,66 @@ void CGXEditControl::Init(DWORD nRow, DWORD nCol) {
 BOOL CGXEditControl::IsReadOnly() { return CGXControl::IsReadOnly(); }
 
 void CGXEditControl::SetActive(BOOL bActive) {
-  if (bActive && !m_bActive) m_strText = m_pGrid->GetValueRowCol(m_nRow, m_nCol);
+  if (bActive && !m_bActive) {
+    m_strText = m_pGrid->GetValueRowCol(m_nRow, m_nCol);
+    FormatNumberForEdit(m_strText, m_pGrid->LookupStyleRowCol(m_nRow, m_nCol));
+  }
   CGXStatic::SetActive(bActive);
+}
+
+BOOL CGXEditControl::IsNumberFormat(const CGXStyle* pStyle) {
+  if (!pStyle || !pStyle->Has(CGXStyle::incFormat)) return FALSE;
+  UINT f = pStyle->GetFormat();
+  return (f >= 1 && f <= 5) || f == 23 || f == 28;
+}
+
+BOOL CGXEditControl::FormatNumberForEdit(CString& text, const CGXStyle& style) {
+  if (!IsNumberFormat(&style)) return FALSE;
+  char dec = GXNumberSeparators().decimal;
+  int p = text.Find('.');
+  if (p >= 0 && dec != '.') text.SetAt(p, dec);
+  return TRUE;
+}
+
+CString GXShortestNumberText(double d) {
+  // the shortest text that reads back as the same double (at most 17 digits)
+  char buf[64];
+  for (int prec = 15; prec <= 17; ++prec) {
+    std::snprintf(buf, sizeof buf, "%.*g", prec, d);
+    if (std::strtod(buf, nullptr) == d) break;
+  }
+  return CString(buf);
+}
+
+BOOL CGXEditControl::ParseNumber(CString& text, const CGXStyle& style, double* pValue) {
+  if (!IsNumberFormat(&style)) return FALSE;
+  CGXAbstractNumberFormattingImp* imp = GXGetNumberFormattingImp();
+  double d = 0;
+  if (!imp || !imp->ParseNumber(text, d, nullptr, nullptr) || !std::isfinite(d)) return FALSE;
+  text = GXShortestNumberText(d);  // printf writes '.' (LC_NUMERIC stays "C")
+  if (pValue) *pValue = d;
+  return TRUE;
+}
+
+BOOL CGXEditControl::StoreNumberOrText(DWORD nRow, DWORD nCol, CString text, const CGXStyle& style, UINT nFlags) {
+  if (ParseNumber(text, style, nullptr)) {
+    CGXStyle s;
+    s.SetValue(text).SetValueType(1);
+    return m_pGrid->SetStyleRange(CGXCellRange(nRow, nCol), &s, 0, 0, nullptr, nFlags, 0);
+  }
+  return m_pGrid->SetValueRange(CGXCellRange(nRow, nCol), text, 0, nFlags);
+}
+
+BOOL CGXEditControl::SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags,
+                                    const CGXStyle* pOldStyle) {
+  CGXStyle cell = pOldStyle ? *pOldStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
+  CString text = str;
+  if (!ConvertControlTextToValue(text, nRow, nCol, &cell) || CellIsReadOnly(cell)) return FALSE;
+  if (cell.Has(CGXStyle::incMaxLength) && cell.GetMaxLength() > 0 && text.GetLength() > cell.GetMaxLength())
+    return m_pGrid->SetValueRange(CGXCellRange(nRow, nCol), text.Left(cell.GetMaxLength()), 0, nFlags);
+  // a failed store answers FALSE with the grid's warning; no other cell's
+  // editor is touched
+  return StoreNumberOrText(nRow, nCol, text, cell, nFlags);
 }
 
 void CGXEditControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
@@ -241,7 +363,8 @@ void CGXEditControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
 
 BOOL CGXEditControl::Store() {
   if (!m_bModified || !IsInit()) return TRUE;
-  if (!SetControlText(m_nRow, m_nCol, m_strText, GX_INVALIDATE, nullptr)) return FALSE;
+  const CGXStyle style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+  if (!StoreNumberOrText(m_nRow, m_nCol, m_strText, style, GX_INVALIDATE)) return FALSE;
   m_bModified = FALSE;
   return TRUE;
 }

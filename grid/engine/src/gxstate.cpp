@@ -1,6 +1,8 @@
 // Library state, start-up, the control factory and the drawing routines.
 #include <grid/gxcalcsize.h>
 #include <grid/gxcheck.h>
+#include <grid/gxnumfmt.h>
+#include <platform/locale.h>
 #include <grid/gxcore.h>
 #include <grid/gxfeatures.h>
 #include <grid/gxprintdev.h>
@@ -67,7 +69,16 @@ void InitGridLibrary(UINT nClassStyle, int, int) {
   RegisterClassOnce("GXWND", CS_GLOBALCLASS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
   RegisterClassOnce("GXNDBLCLKSWND", CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW);
   RegisterClassOnce("GxMdiFrame", CS_GLOBALCLASS | CS_DBLCLKS);
+  GXReadNumberSeparators();
   s.m_bInitDone = TRUE;
+}
+
+void GXReadNumberSeparators() {
+  char dec[8] = "", thou[8] = "";
+  GX_NUMBER_SEPARATORS& sep = GXNumberSeparators();
+  sep.decimal = ::GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, dec, sizeof dec) > 1 ? dec[0] : '.';
+  sep.thousands = ::GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, thou, sizeof thou) > 1 ? thou[0] : ',';
+  if (sep.thousands == sep.decimal) sep.thousands = sep.decimal == ',' ? '.' : ',';
 }
 
 void SetGridGlobalFlags(int nFlag1, int nFlag2, int nFlag3) {
@@ -152,6 +163,7 @@ void CGXControlFactory::EnableGridFeatures(CGXGridCore* pGrid) {
 }
 void CGXControlFactory::EnableAppFeatures() {
   if (!GXGetDataImps().pPrintDeviceImp) GXInstallPrintDeviceImp(new CGXPrintDeviceImp);
+  if (!GXGetNumberFormattingImp()) EnableNumberFormatting();
   GXEnableAppGridFeatures();
 }
 

@@ -36,7 +36,7 @@ class CGXCheckBox : public CGXControl {
   virtual void DrawCheckBox(CDC* pDC, CRect rect, UINT nState, UINT nAlign, LPCTSTR pszCaption);
   virtual CRect CalcBoxRect(CDC* pDC, CRect rect, LPCTSTR pszCaption, UINT nAlign);
   virtual COLORREF MapColor(COLORREF c, BOOL bPrint);
-  BOOL ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle);
+  BOOL ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) override;
 
   void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle) override;
   CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,

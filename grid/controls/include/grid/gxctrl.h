@@ -16,6 +16,10 @@ class CGXCellTipWnd;
 // Control ids of the cell types built here.
 constexpr WORD GX_IDS_CTRL_STATIC = 52513;
 constexpr WORD GX_IDS_CTRL_BROWSEARROWHEADER = 20132;  // never made by the factory
+// user attributes of every cell: the valid range and its warning text
+constexpr WORD GX_IDS_UA_VALID_MIN = 51011;
+constexpr WORD GX_IDS_UA_VALID_MAX = 51012;
+constexpr WORD GX_IDS_UA_VALID_MSG = 51013;
 
 class CGXControl : public CObject {
   DECLARE_DYNAMIC(CGXControl)
@@ -62,6 +66,13 @@ class CGXControl : public CObject {
   virtual BOOL GetControlText(CString& str, DWORD nRow, DWORD nCol, LPCTSTR pszValue, const CGXStyle& style);
   virtual BOOL GetCellText(CString& str) { return GetCurrentText(str); }
   virtual BOOL IsReadOnly();
+  virtual BOOL ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) {
+    (void)str, (void)nRow, (void)nCol, (void)pOldStyle;
+    return TRUE;
+  }
+  virtual BOOL ValidateString(const CString& str) { (void)str; return TRUE; }
+  // The number a text means for range checks.
+  static double TextNumber(const CString& text, const CGXStyle& style);
 
   // hooks asked of the grid
   virtual BOOL OnValidate();
@@ -121,6 +132,8 @@ class CGXControl : public CObject {
   BOOL m_bActive = FALSE;
   BOOL m_bModified = FALSE;
   CGXCellTipBase* m_pCellTip = nullptr;  // owned
+  // read-only as the grid honours it, for a given style of the cell
+  BOOL CellIsReadOnly(const CGXStyle& style);
 };
 
 // Static text: the cell's value drawn through the grid's drawing routines
@@ -162,6 +175,14 @@ class CGXEditControl : public CGXStatic {
   void SetCurrentText(const CString& str) override;
   BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
   BOOL OnLButtonDblClk(UINT nFlags, CPoint pt) override;
+  BOOL SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags = 0x02,
+                      const CGXStyle* pOldStyle = nullptr) override;
+  // number formats 1-5, 23 and 28
+  static BOOL IsNumberFormat(const CGXStyle* pStyle);
+  // the stored value shown in the editor with the locale's decimal separator
+  virtual BOOL FormatNumberForEdit(CString& text, const CGXStyle& style);
+  // a typed number in the user's notation becomes its value text
+  virtual BOOL ParseNumber(CString& text, const CGXStyle& style, double* pValue);
   BOOL CanFloatCell(DWORD, DWORD, const CGXStyle& style, BOOL bFloatOrFlood) override {
     return bFloatOrFlood ? !style.GetValue().IsEmpty() : style.GetValue().IsEmpty();
   }
@@ -170,7 +191,11 @@ class CGXEditControl : public CGXStatic {
  private:
   UINT m_nID;
   CString m_strText;
+  BOOL StoreNumberOrText(DWORD nRow, DWORD nCol, CString text, const CGXStyle& style, UINT nFlags);
 };
+
+// The shortest text of a double that reads back as the same value.
+CString GXShortestNumberText(double d);
 
 // Double-byte character assembly for WM_CHAR: see the definition.
 BOOL CollectDbcsChar(BYTE ch, CString& str, BOOL& bPending, BYTE& leadByte);

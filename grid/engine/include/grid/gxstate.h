@@ -94,3 +94,7 @@ BOOL GetPopupActiveFlag();
 void GXResetLibraryState();
 // Replaces the factory (tests install their own to choose features).
 void GXSetControlFactory(CGXAbstractControlFactory* pFactory);
+
+// Takes the decimal and thousands separators from the user's locale (done
+// once by the library's start-up; tests call it after switching locales).
+void GXReadNumberSeparators();
