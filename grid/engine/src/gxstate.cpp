@@ -2,6 +2,8 @@
 #include <grid/gxcalcsize.h>
 #include <grid/gxcheck.h>
 #include <grid/gxnumfmt.h>
+#include <grid/gxradio.h>
+#include <grid/gxcombo.h>
 #include <platform/locale.h>
 #include <grid/gxcore.h>
 #include <grid/gxfeatures.h>
@@ -135,6 +137,24 @@ CGXControl* CGXControlFactory::MakeCellControl(WORD nID, CGXGridCore* pGrid) {
       p = new CGXProgressCtrl(pGrid);
       tip = FALSE;
       break;
+    case GX_IDS_CTRL_COMBOBOX: p = new CGXComboBox(pGrid, nID, nID, GXCOMBO_NOTEXTFIT); break;
+    case GX_IDS_CTRL_TEXTFIT: p = new CGXComboBox(pGrid, nID, nID, GXCOMBO_TEXTFIT); break;
+    case GX_IDS_CTRL_ZEROBASED: p = new CGXComboBox(pGrid, nID, nID, GXCOMBO_ZEROBASED); break;
+    case GX_IDS_CTRL_ONEBASED: p = new CGXComboBox(pGrid, nID, nID, GXCOMBO_ONEBASED); break;
+    case GX_IDS_CTRL_CBS_DROPDOWNLIST_EX:
+      p = new CGXComboBox(pGrid, nID, nID, GXCOMBO_ZEROBASED | GXCOMBO_DISPLAYCHOICE);
+      break;
+    case GX_IDS_CTRL_ONEBASED_EX: p = new CGXComboBox(pGrid, nID, nID, GXCOMBO_ONEBASED | GXCOMBO_DISPLAYCHOICE); break;
+    case GX_IDS_CTRL_RADIOBTN:
+    case GX_IDS_CTRL_RADIOBTN3D:
+      p = new CGXRadioButton(pGrid, nID == GX_IDS_CTRL_RADIOBTN3D);
+      tip = FALSE;
+      break;
+    case GX_IDS_CTRL_RADIOBTN3DEX:
+    case GX_IDS_CTRL_RADIOBTNEX:
+      p = new CGXRadioButtonEx(pGrid, nID == GX_IDS_CTRL_RADIOBTN3DEX);
+      tip = FALSE;
+      break;
     default:
       // the edit control, and every id whose cell type this build lacks
       p = new CGXEditControl(pGrid, nID);
@@ -147,7 +167,10 @@ CGXControl* CGXControlFactory::MakeCellControl(WORD nID, CGXGridCore* pGrid) {
 void CGXControlFactory::RegisterControlIds(CGXStylesMap* pStyles) {
   if (!pStyles) return;
   for (WORD id : {GX_IDS_CTRL_EDIT, GX_IDS_CTRL_STATIC, GX_IDS_CTRL_HEADER, GX_IDS_CTRL_CHECKBOX,
-                  GX_IDS_CTRL_CHECKBOX3D, GX_IDS_CTRL_CHECKBOX_EX, GX_IDS_CTRL_CHECKBOX3D_EX, GX_IDS_CTRL_PROGRESS}) {
+                  GX_IDS_CTRL_CHECKBOX3D, GX_IDS_CTRL_CHECKBOX_EX, GX_IDS_CTRL_CHECKBOX3D_EX, GX_IDS_CTRL_PROGRESS,
+                  GX_IDS_CTRL_RADIOBTN, GX_IDS_CTRL_RADIOBTN3D, GX_IDS_CTRL_RADIOBTN3DEX, GX_IDS_CTRL_RADIOBTNEX,
+                  GX_IDS_CTRL_COMBOBOX, GX_IDS_CTRL_TEXTFIT, GX_IDS_CTRL_ZEROBASED, GX_IDS_CTRL_ONEBASED,
+                  GX_IDS_CTRL_CBS_DROPDOWNLIST_EX, GX_IDS_CTRL_ONEBASED_EX}) {
     try {
       pStyles->AddControl(id);
     } catch (CException* e) {

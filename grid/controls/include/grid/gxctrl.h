@@ -188,7 +188,7 @@ class CGXEditControl : public CGXStatic {
   }
   UINT GetID() const { return m_nID; }
 
- private:
+ protected:
   UINT m_nID;
   CString m_strText;
   BOOL StoreNumberOrText(DWORD nRow, DWORD nCol, CString text, const CGXStyle& style, UINT nFlags);

@@ -1,0 +1,102 @@
+// The drawn combo-box cell: an edit cell with a drop-down button; the
+// choices are the lines of the style's choice list, shown in a list that
+// drops down below the cell (above it where the monitor's work area ends).
+#pragma once
+
+#include <grid/gxctrl.h>
+#include <platform/controls.h>
+
+#include <memory>
+
+constexpr WORD GX_IDS_CTRL_COMBOBOX = 52517;        // free text, suggestions
+constexpr WORD GX_IDS_CTRL_TEXTFIT = 52527;         // text restricted to the list
+constexpr WORD GX_IDS_CTRL_ZEROBASED = 52525;       // zero-based index shown as number
+constexpr WORD GX_IDS_CTRL_ONEBASED = 52526;        // one-based index shown as number
+constexpr WORD GX_IDS_CTRL_CBS_DROPDOWNLIST_EX = 52532;  // zero-based index stored, text shown
+constexpr WORD GX_IDS_CTRL_ONEBASED_EX = 52531;     // one-based index stored, text shown
+
+enum : DWORD { GXCOMBO_TEXTFIT = 0x01, GXCOMBO_NOTEXTFIT = 0x02, GXCOMBO_ZEROBASED = 0x04,
+               GXCOMBO_ONEBASED = 0x08, GXCOMBO_DISPLAYCHOICE = 0x10 };
+
+// Private messages of the drop-down list.
+enum : UINT { GXM_LISTACCEPT = 0x7AD, GXM_LISTCLOSE = 0x7B8, GXM_LISTSELCHANGE = 0x7C3, GXM_LISTKILLFOCUS = 0x7C4 };
+
+// Item n of a choice list (lines split at CR, LF or CR LF, from 0); FALSE
+// with an empty text when there is none.
+BOOL GXGetChoiceListItem(CString& item, const CString& choices, int n);
+// The first item equal to the text ignoring case, else (unless bExact) the
+// first whose start equals it; its index, or -1 with an empty item.
+int GXFindStringInChoiceList(CString& item, const CString& text, const CString& choices, BOOL bExact);
+
+class CGXComboBox;
+
+class CGXComboListBox : public CListBox {
+ public:
+  explicit CGXComboListBox(CGXComboBox* pCombo) : m_pComboBox(pCombo) {}
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL m_bKeyDown = FALSE;
+  BOOL m_bLButtonDown = FALSE;
+  CGXComboBox* m_pComboBox;
+  int m_nOldSel = -1;
+};
+
+// The drop-down window: a top-most tool window holding the list.
+class CGXGridCombo : public CWnd {
+ public:
+  CGXGridCombo(CGXComboBox* pCombo) : m_pCombo(pCombo) {}
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  std::unique_ptr<CGXComboListBox> m_pChildWnd;
+  CGXComboBox* m_pCombo;
+};
+
+class CGXComboBox : public CGXEditControl {
+  DECLARE_DYNAMIC(CGXComboBox)
+ public:
+  CGXComboBox(CGXGridCore* pGrid, UINT nID, UINT nListBoxID, DWORD nMode);
+  ~CGXComboBox() override;
+
+  virtual void DropDown(BOOL bShow);
+  BOOL IsDroppedDown() const { return m_pDropDownWnd != nullptr; }
+  CGXGridCombo* GetDropDownWnd() const { return m_pDropDownWnd.get(); }
+  CListBox* GetListBox() const { return m_pDropDownWnd ? m_pDropDownWnd->m_pChildWnd.get() : nullptr; }
+  virtual void InitListBox(CListBox* pList);
+  virtual void SetValueFromListBox(CListBox* pList);
+  virtual CRect GetDropDownRect(const CRect& rectCell);
+  // the cell value a shown text stands for in this mode; FALSE when the
+  // mode needs a matching item and none matches
+  BOOL TextToValue(CString& text, const CGXStyle& style);
+
+  void SetActive(BOOL bActive) override;
+  void Reset() override;
+  BOOL Store() override;
+  BOOL GetControlText(CString& str, DWORD nRow, DWORD nCol, LPCTSTR pszValue, const CGXStyle& style) override;
+  BOOL ValidateString(const CString& str) override;
+  CRect GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem = nullptr, const CGXStyle* pStyle = nullptr) override;
+  CSize AddBorderSize(CSize size, const CGXStyle& style) override;
+  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle) override;
+  BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
+  BOOL OnLButtonDown(UINT nFlags, CPoint pt) override;
+  BOOL OnLButtonUp(UINT nFlags, CPoint pt) override;
+  void OnGridCancelMode() override;
+  virtual void OnClickedButton();
+
+  // the drop-down's messages
+  void OnListAccept();
+  void OnListClose(BOOL bStayActive);
+  void OnListSelChange();
+  void OnListKillFocus();
+
+  BOOL m_bFillFromChoiceList = TRUE;
+  DWORD m_nComboMode;
+  UINT m_nListBoxID;
+  static constexpr int kButtonWidth = 15;
+  static constexpr int kDropDownHeight = 100;
+
+ protected:
+  CRect ButtonRect(const CRect& cellInner);
+  void DestroyDropDown();
+  std::unique_ptr<CGXGridCombo> m_pDropDownWnd;
+  std::unique_ptr<CGXGridCombo> m_pClosedWnd;  // destroyed, deleted at the next chance
+  CFont m_font;
+  BOOL m_bButtonDown = FALSE;
+};

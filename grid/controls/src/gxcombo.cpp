@@ -1,0 +1,467 @@
+// The drawn combo-box cell and its drop-down list.
+#include <grid/gxcombo.h>
+#include <grid/gxcore.h>
+#include <grid/gxstate.h>
+#include <platform/paint.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+IMPLEMENT_DYNAMIC(CGXComboBox, CGXEditControl)
+
+// ---- choice lists (one pass over the text, no copies of the rest) ----
+
+namespace {
+template <class F>
+void ForEachLine(const CString& choices, F f) {
+  const char* p = choices;
+  const char* end = p + choices.GetLength();
+  int i = 0;
+  while (p < end) {
+    const char* q = p;
+    while (q < end && *q != '\r' && *q != '\n') ++q;
+    if (!f(i++, p, (int)(q - p))) return;
+    if (q < end && *q == '\r' && q + 1 < end && q[1] == '\n') ++q;
+    p = q + 1;
+  }
+}
+
+// a stored index: the whole int range, -1 for what is no number
+int ParseIndex(const CString& value) {
+  const char* s = value;
+  while (*s == ' ') ++s;
+  char* endp = nullptr;
+  long long v = std::strtoll(s, &endp, 10);
+  if (endp == s || v < INT_MIN || v > INT_MAX) return -1;
+  return (int)v;
+}
+}  // namespace
+
+BOOL GXGetChoiceListItem(CString& item, const CString& choices, int n) {
+  item.Empty();
+  if (n < 0) return FALSE;
+  BOOL found = FALSE;
+  ForEachLine(choices, [&](int i, const char* p, int len) {
+    if (i != n) return true;
+    item = CString(p, len);
+    found = TRUE;
+    return false;
+  });
+  return found;
+}
+
+int GXFindStringInChoiceList(CString& item, const CString& text, const CString& choices, BOOL bExact) {
+  if (text.IsEmpty()) return -1;
+  int exact = -1, prefix = -1;
+  CString exactItem, prefixItem;
+  const int tl = text.GetLength();
+  ForEachLine(choices, [&](int i, const char* p, int len) {
+    if (len == tl && strncasecmp(p, text, (size_t)tl) == 0) {
+      exact = i;
+      exactItem = CString(p, len);
+      return false;
+    }
+    if (prefix < 0 && !bExact && len >= tl && strncasecmp(p, text, (size_t)tl) == 0) {
+      prefix = i;
+      prefixItem = CString(p, len);
+    }
+    return true;
+  });
+  if (exact >= 0) {
+    item = exactItem;
+    return exact;
+  }
+  item = prefix >= 0 ? prefixItem : CString();
+  return prefix;
+}
+
+// ---- list and drop-down windows ----
+
+LRESULT CGXComboListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  CWnd* owner = GetParent();
+  HWND hOwner = owner ? owner->m_hWnd : nullptr;
+  switch (message) {
+    case WM_KEYDOWN:
+      if (!m_bKeyDown) m_nOldSel = GetCurSel();
+      m_bKeyDown = TRUE;
+      break;
+    case WM_KEYUP: {
+      if (!m_bKeyDown) break;
+      LRESULT r = CListBox::WindowProc(message, wParam, lParam);
+      if (wParam == VK_RETURN || wParam == VK_TAB) {
+        ::PostMessage(hOwner, GXM_LISTACCEPT, wParam == VK_TAB, 0);
+      } else if (wParam == VK_ESCAPE) {
+        ::PostMessage(hOwner, GXM_LISTCLOSE, 0, 0);
+      } else if (GetCurSel() != m_nOldSel) {
+        m_nOldSel = GetCurSel();
+        ::PostMessage(hOwner, GXM_LISTSELCHANGE, 0, 0);
+      }
+      m_bKeyDown = FALSE;
+      return r;
+    }
+    case WM_SYSKEYUP:
+      if (wParam == VK_DOWN) {
+        ::PostMessage(hOwner, GXM_LISTCLOSE, 0, 0);
+        return 0;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+      m_bLButtonDown = TRUE;
+      break;
+    case WM_LBUTTONUP: {
+      LRESULT r = CListBox::WindowProc(message, wParam, lParam);
+      if (m_bLButtonDown && GetCurSel() >= 0) ::PostMessage(hOwner, GXM_LISTACCEPT, 0, 0);
+      m_bLButtonDown = FALSE;
+      return r;
+    }
+    case WM_KILLFOCUS:
+      ::PostMessage(hOwner, GXM_LISTKILLFOCUS, 0, 0);
+      break;
+  }
+  return CListBox::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CGXGridCombo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case GXM_LISTACCEPT: {
+      CGXComboBox* c = m_pCombo;
+      CGXGridCore* g = c->Grid();
+      c->OnListAccept();
+      // Tab in the list: the cell takes the Tab as if typed there
+      if (wParam && g->GridWnd()) g->GridWnd()->SendMessage(WM_KEYDOWN, VK_TAB, 1);
+      return 0;
+    }
+    case GXM_LISTCLOSE: m_pCombo->OnListClose(lParam != 0); return 0;
+    case GXM_LISTSELCHANGE: m_pCombo->OnListSelChange(); return 0;
+    case GXM_LISTKILLFOCUS: m_pCombo->OnListKillFocus(); return 0;
+    case WM_SYSCOMMAND: return 0;
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
+}
+
+// ---- the cell ----
+
+CGXComboBox::CGXComboBox(CGXGridCore* pGrid, UINT nID, UINT nListBoxID, DWORD nMode)
+    : CGXEditControl(pGrid, nID), m_nComboMode(nMode), m_nListBoxID(nListBoxID) {}
+
+CGXComboBox::~CGXComboBox() {
+  if (m_pDropDownWnd && m_pDropDownWnd->m_hWnd) m_pDropDownWnd->DestroyWindow();
+  if (m_pClosedWnd && m_pClosedWnd->m_hWnd) m_pClosedWnd->DestroyWindow();
+}
+
+BOOL CGXComboBox::GetControlText(CString& str, DWORD nRow, DWORD nCol, LPCTSTR pszValue, const CGXStyle& style) {
+  if (!(m_nComboMode & GXCOMBO_DISPLAYCHOICE) || !m_bFillFromChoiceList || !style.Has(CGXStyle::incChoiceList))
+    return CGXEditControl::GetControlText(str, nRow, nCol, pszValue, style);
+  CString raw = pszValue ? CString(pszValue) : style.Has(CGXStyle::incValue) ? style.GetValue() : CString();
+  if (raw.IsEmpty()) return FALSE;
+  int n = ParseIndex(raw);
+  if (n != -1 && (m_nComboMode & GXCOMBO_ONEBASED)) n = n == INT_MIN ? -1 : n - 1;
+  CString item;
+  // an index without an item (-1, beyond the list, no number) shows nothing
+  if (!GXGetChoiceListItem(item, style.GetChoiceList(), n)) {
+    str.Empty();
+    return FALSE;
+  }
+  return CGXEditControl::GetControlText(str, nRow, nCol, item, style);
+}
+
+BOOL CGXComboBox::TextToValue(CString& text, const CGXStyle& style) {
+  if (!m_bFillFromChoiceList || !style.Has(CGXStyle::incChoiceList)) return TRUE;
+  if (!(m_nComboMode & (GXCOMBO_TEXTFIT | GXCOMBO_DISPLAYCHOICE))) return TRUE;
+  if (text.IsEmpty()) return TRUE;
+  CString item;
+  int n = GXFindStringInChoiceList(item, text, style.GetChoiceList(), FALSE);
+  if (n < 0) return FALSE;
+  if (m_nComboMode & GXCOMBO_DISPLAYCHOICE)
+    text.Format("%d", (m_nComboMode & GXCOMBO_ONEBASED) ? n + 1 : n);
+  else
+    text = item;
+  return TRUE;
+}
+
+BOOL CGXComboBox::ValidateString(const CString& str) {
+  if (str.IsEmpty() || !m_bFillFromChoiceList || !(m_nComboMode & (GXCOMBO_TEXTFIT | GXCOMBO_DISPLAYCHOICE)))
+    return TRUE;
+  if (!IsInit()) return TRUE;
+  const CGXStyle& s = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+  CString item;
+  return s.Has(CGXStyle::incChoiceList) && GXFindStringInChoiceList(item, str, s.GetChoiceList(), FALSE) >= 0;
+}
+
+void CGXComboBox::SetActive(BOOL bActive) {
+  if (!bActive && IsDroppedDown()) DestroyDropDown();
+  BOOL was = m_bActive;
+  CGXEditControl::SetActive(bActive);
+  if (bActive && !was && (m_nComboMode & GXCOMBO_DISPLAYCHOICE)) {
+    // the editor shows the item's text, not the stored index
+    const CGXStyle& s = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+    CString shown;
+    if (!GetControlText(shown, m_nRow, m_nCol, nullptr, s)) shown.Empty();
+    m_strText = shown;
+  }
+}
+
+void CGXComboBox::Reset() {
+  if (IsDroppedDown()) DestroyDropDown();
+  CGXEditControl::Reset();
+}
+
+BOOL CGXComboBox::Store() {
+  if (!m_bModified || !IsInit()) return TRUE;
+  const CGXStyle style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+  CString v = m_strText;
+  if (!TextToValue(v, style)) return FALSE;  // refused earlier by validation
+  if (!m_pGrid->SetValueRange(CGXCellRange(m_nRow, m_nCol), v, 0, GX_INVALIDATE)) return FALSE;
+  m_bModified = FALSE;
+  return TRUE;
+}
+
+CRect CGXComboBox::GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem, const CGXStyle* pStyle) {
+  CRect r = CGXEditControl::GetCellRect(nRow, nCol, rectItem, pStyle);
+  r.right = std::max(r.left, r.right - kButtonWidth);
+  return r;
+}
+
+CSize CGXComboBox::AddBorderSize(CSize size, const CGXStyle& style) {
+  size.cx += kButtonWidth;
+  return CGXEditControl::AddBorderSize(size, style);
+}
+
+CRect CGXComboBox::ButtonRect(const CRect& inner) {
+  // the inner rectangle of the cell without the text margins
+  return CRect(std::max(inner.left + 1, inner.right - 16), inner.top, inner.right - 1, inner.bottom - 1);
+}
+
+void CGXComboBox::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* p) {
+  CGXEditControl::Draw(pDC, rect, nRow, nCol, style, p);
+  if (pDC->IsPrinting()) return;
+  CRect b = ButtonRect(m_pGrid->SubtractBorders(rect, style, TRUE));
+  if (b.Width() < 4 || b.Height() < 4) return;
+  // a small button: the font's height plus 2, centred like the text
+  TEXTMETRIC tm{};
+  CFont* pOld = SelectStyleFont(pDC, style);
+  pDC->GetTextMetrics(&tm);
+  if (pOld) pDC->SelectObject(pOld);
+  int h = std::min<int>(tm.tmHeight + 2, b.Height());
+  UINT va = style.Has(CGXStyle::incVertAlign) ? style.GetVerticalAlignment() : DT_TOP;
+  if (va & DT_VCENTER) b.top += (b.Height() - h) / 2;
+  else if (va & DT_BOTTOM) b.top = b.bottom - h;
+  b.bottom = b.top + h;
+  BOOL pressed = m_bButtonDown && IsInitAt(nRow, nCol);
+  pDC->FillSolidRect(&b, ::GetSysColor(COLOR_BTNFACE));
+  CRect e = b;
+  pDC->DrawEdge(&e, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+  // the arrow: a triangle of 7, 5, 3 and 1 pixels
+  int cx = b.left + b.Width() / 2 + (pressed ? 1 : 0), cy = b.top + b.Height() / 2 - 1 + (pressed ? 1 : 0);
+  COLORREF ink = ::GetSysColor(COLOR_BTNTEXT);
+  for (int i = 0; i < 4; ++i) pDC->FillSolidRect(cx - 3 + i, cy - 1 + i, 7 - 2 * i, 1, ink);
+}
+
+// ---- opening and closing ----
+
+void CGXComboBox::InitListBox(CListBox* pList) {
+  const CGXStyle& s = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+  if (m_bFillFromChoiceList && s.Has(CGXStyle::incChoiceList))
+    ForEachLine(s.GetChoiceList(), [&](int, const char* p, int len) {
+      pList->AddString(CString(p, len));
+      return true;
+    });
+  CString value = m_bActive ? m_strText : s.GetValue();
+  CString item;
+  int sel = -1;
+  if (m_nComboMode & (GXCOMBO_TEXTFIT | GXCOMBO_DISPLAYCHOICE))
+    sel = GXFindStringInChoiceList(item, value, s.GetChoiceList(), FALSE);
+  else if (m_nComboMode & GXCOMBO_ZEROBASED)
+    sel = ParseIndex(value);
+  else if (m_nComboMode & GXCOMBO_ONEBASED)
+    sel = ParseIndex(value) > 0 ? ParseIndex(value) - 1 : -1;
+  else
+    sel = GXFindStringInChoiceList(item, value, s.GetChoiceList(), FALSE);
+  if (sel >= 0 && sel < pList->GetCount()) pList->SetCurSel(sel);
+}
+
+CRect CGXComboBox::GetDropDownRect(const CRect& rectCell) {
+  return CRect(rectCell.left, rectCell.bottom, rectCell.right, rectCell.bottom + kDropDownHeight);
+}
+
+void CGXComboBox::DropDown(BOOL bShow) {
+  if (!bShow) {
+    if (IsDroppedDown()) OnListClose(IsActive());
+    return;
+  }
+  if (IsDroppedDown() || !IsInit()) return;
+  CWnd* gw = m_pGrid->GridWnd();
+  if (!gw || !gw->m_hWnd) return;
+  const CGXStyle style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+  CRect cell = CGXControl::GetCellRect(m_nRow, m_nCol, nullptr, &style);
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  ::GetMonitorInfo(::MonitorFromWindow(gw->m_hWnd, MONITOR_DEFAULTTONEAREST), &mi);
+  CRect work(mi.rcWork);
+
+  m_pClosedWnd.reset();
+  auto drop = std::make_unique<CGXGridCombo>(this);
+  if (!drop->CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(CS_SAVEBITS), "", WS_POPUP | WS_BORDER,
+                      0, 0, 1, 1, nullptr, nullptr))
+    return;
+  drop->m_pChildWnd = std::make_unique<CGXComboListBox>(this);
+  CGXComboListBox* list = drop->m_pChildWnd.get();
+  if (!list->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY, CRect(0, 0, 1, 1), drop.get(), m_nListBoxID))
+    return;
+  // the list's font: the cell's at the grid's zoom
+  LOGFONT lf{};
+  CGXFont f(style.GetFont());
+  f.GetLogFontZoomed(lf, m_pGrid->GetZoom());
+  m_font.DeleteObject();
+  if (m_font.CreateFontIndirect(&lf)) list->SetFont(&m_font, FALSE);
+  InitListBox(list);
+
+  CRect r = GetDropDownRect(cell);
+  gw->ClientToScreen(&r);
+  CRect cellScreen = cell;
+  gw->ClientToScreen(&cellScreen);
+  int itemH = std::max(1, list->GetItemHeight(0));
+  int want = list->GetCount() * itemH + 4;  // the items and the frame
+  if (want < r.Height()) {
+    r.bottom = r.top + want;
+    list->ModifyStyle(WS_VSCROLL, 0, SWP_FRAMECHANGED);  // every item shows: no scroll bar
+  }
+  if (r.right > work.right) r.OffsetRect(-(r.Width() - cellScreen.Width()), 0);
+  if (r.bottom > work.bottom) r.OffsetRect(0, -(r.Height() + cellScreen.Height()));
+  r.IntersectRect(&r, &work);
+
+  GXGetAppData()->m_bPopupActive = TRUE;
+  ::SetWindowPos(drop->m_hWnd, HWND_TOPMOST, r.left, r.top, r.Width(), r.Height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  CRect client;
+  drop->GetClientRect(&client);
+  list->MoveWindow(&client);
+  m_pDropDownWnd = std::move(drop);
+  list->SetFocus();
+  if (list->GetCurSel() < 0 && list->GetCount() > 0) list->SetCurSel(0);
+  if (list->GetCurSel() >= 0) list->SetTopIndex(list->GetCurSel());
+  GXGetAppData()->m_bPopupActive = FALSE;
+}
+
+void CGXComboBox::DestroyDropDown() {
+  if (!m_pDropDownWnd) return;
+  // the window may be inside its own message handler: it is destroyed now
+  // and the object deleted at the next opening or with the cell
+  m_pClosedWnd = std::move(m_pDropDownWnd);
+  if (m_pClosedWnd->m_hWnd) m_pClosedWnd->DestroyWindow();
+}
+
+void CGXComboBox::SetValueFromListBox(CListBox* pList) {
+  int sel = pList->GetCurSel();
+  if (sel < 0) return;
+  CString text;
+  // the index modes that show the number write it; the modes that show
+  // the item (also with a stored index) write the item's text
+  if (m_nComboMode & GXCOMBO_DISPLAYCHOICE) pList->GetText(sel, text);
+  else if (m_nComboMode & GXCOMBO_ZEROBASED) text.Format("%d", sel);
+  else if (m_nComboMode & GXCOMBO_ONEBASED) text.Format("%d", sel + 1);
+  else pList->GetText(sel, text);
+  if (!m_bActive) SetActive(TRUE);
+  m_strText = text;
+  m_bModified = TRUE;
+  Refresh();
+}
+
+void CGXComboBox::OnListAccept() {
+  if (!IsDroppedDown()) return;
+  if (!IsReadOnly()) SetValueFromListBox(GetListBox());
+  DestroyDropDown();
+  m_pGrid->OnModifyCell(m_nRow, m_nCol);
+  if (CWnd* gw = m_pGrid->GridWnd()) gw->SetFocus();
+}
+
+void CGXComboBox::OnListClose(BOOL bStayActive) {
+  if (!IsDroppedDown()) return;
+  DestroyDropDown();
+  if (!bStayActive) {
+    m_bActive = FALSE;
+    m_bModified = FALSE;
+    m_strText = m_pGrid->GetValueRowCol(m_nRow, m_nCol);
+  }
+  Refresh();
+  if (CWnd* gw = m_pGrid->GridWnd()) gw->SetFocus();
+}
+
+void CGXComboBox::OnListSelChange() {
+  if (IsDroppedDown() && !IsReadOnly()) SetValueFromListBox(GetListBox());
+}
+
+void CGXComboBox::OnListKillFocus() {
+  if (!IsDroppedDown()) return;
+  CWnd* focus = CWnd::GetFocus();
+  CWnd* gw = m_pGrid->GridWnd();
+  if (focus && (focus == m_pDropDownWnd.get() || focus == GetListBox())) return;
+  if (focus && gw && (focus == gw || gw->IsChild(focus))) return;
+  OnListClose(FALSE);  // the focus went elsewhere: the list closes
+  if (focus && focus->m_hWnd) focus->SetFocus();
+}
+
+// ---- keys and mouse ----
+
+BOOL CGXComboBox::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt, UINT flags) {
+  BOOL altDown = (nMessage == WM_SYSKEYDOWN && nChar == VK_DOWN) ||
+                 (nMessage == WM_KEYDOWN && nChar == VK_F4);
+  if (altDown && IsInit()) {
+    if (!m_bActive) {
+      if (IsReadOnly() || !OnStartEditing()) return FALSE;
+      SetActive(TRUE);
+    }
+    m_pGrid->UpdateWindow();
+    DropDown(TRUE);
+    return TRUE;
+  }
+  if (nMessage == WM_CHAR && nChar >= 32 && IsInit()) {
+    // in the modes bound to the list, a typed text must start an item
+    CString next = (m_bActive ? m_strText : CString()) + (char)nChar;
+    if (!ValidateString(next)) {
+      ::MessageBeep((UINT)-1);
+      return TRUE;
+    }
+  }
+  return CGXEditControl::ProcessKeys(pSender, nMessage, nChar, nRepCnt, flags);
+}
+
+BOOL CGXComboBox::OnLButtonDown(UINT, CPoint pt) {
+  if (!IsInit()) return FALSE;
+  CRect b = ButtonRect(m_pGrid->SubtractBorders(m_pGrid->CalcCellRectWithCovered(m_nRow, m_nCol),
+                                                m_pGrid->LookupStyleRowCol(m_nRow, m_nCol), TRUE));
+  if (!b.PtInRect(pt)) return FALSE;
+  m_bButtonDown = TRUE;
+  Refresh();
+  return TRUE;
+}
+
+BOOL CGXComboBox::OnLButtonUp(UINT, CPoint pt) {
+  if (!m_bButtonDown) return FALSE;
+  m_bButtonDown = FALSE;
+  CRect b = ButtonRect(m_pGrid->SubtractBorders(m_pGrid->CalcCellRectWithCovered(m_nRow, m_nCol),
+                                                m_pGrid->LookupStyleRowCol(m_nRow, m_nCol), TRUE));
+  Refresh();
+  if (b.PtInRect(pt)) OnClickedButton();
+  return TRUE;
+}
+
+void CGXComboBox::OnGridCancelMode() {
+  if (m_bButtonDown) {
+    m_bButtonDown = FALSE;
+    Refresh();
+  }
+}
+
+void CGXComboBox::OnClickedButton() {
+  if (!m_bActive) {
+    if (IsReadOnly() || !OnStartEditing()) return;
+    SetActive(TRUE);
+    Refresh();
+  }
+  m_pGrid->UpdateWindow();
+  DropDown(!IsDroppedDown());
+  m_pGrid->OnClickedButtonRowCol(m_nRow, m_nCol);
+}

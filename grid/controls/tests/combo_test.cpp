@@ -1,0 +1,170 @@
+// Drawn combo-box cells: choice-list lookups, value modes, and the
+// drop-down list opened by keys and the button, placed below or above the
+// cell, taking its choice and closing when the focus leaves.
+#include "fixture.h"
+
+#include <grid/gxcombo.h>
+#include <grid/gxcore.h>
+#include <platform/testing/offscreen.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ChoiceList, ItemsAndLookups) {
+  CString item;
+  EXPECT_TRUE(GXGetChoiceListItem(item, "a\r\nb\rc", 2));
+  EXPECT_EQ(item, "c");
+  EXPECT_FALSE(GXGetChoiceListItem(item, "a\r\nb\rc", 3));
+  EXPECT_EQ(item, "");
+  EXPECT_FALSE(GXGetChoiceListItem(item, "a", -1));
+  EXPECT_EQ(GXFindStringInChoiceList(item, "ap", "Apple\nApricot\nBanana", FALSE), 0);
+  EXPECT_EQ(item, "Apple");
+  EXPECT_EQ(GXFindStringInChoiceList(item, "APRICOT", "Apple\nApricot\nBanana", FALSE), 1);
+  EXPECT_EQ(GXFindStringInChoiceList(item, "ap", "Apple\nApricot\nBanana", TRUE), -1);
+  EXPECT_EQ(item, "");
+  EXPECT_EQ(GXFindStringInChoiceList(item, "", "Apple", FALSE), -1);
+  // 100,000 lines and lines past 255 characters: found whole
+  CString big;
+  for (int i = 0; i < 100000; ++i) big += "line\n";
+  CString longLine('x', 300);
+  big += longLine;
+  EXPECT_EQ(GXFindStringInChoiceList(item, longLine, big, TRUE), 100000);
+  EXPECT_EQ(item.GetLength(), 300);
+}
+
+class ComboCellTest : public GridTest {
+ protected:
+  CGXGridWnd* Grid(int height = 300) {
+    CGXGridWnd* g = MakeGrid(20, 4, 400, height);
+    g->SetColWidth(1, 1, 120);
+    g->SetFocus();
+    return g;
+  }
+  CGXComboBox* Combo(CGXGridWnd* g, DWORD r, DWORD c) { return static_cast<CGXComboBox*>(g->GetControl(r, c)); }
+  static void AltDown(CGXGridWnd* g) { g->SendMessage(WM_SYSKEYDOWN, VK_DOWN, 1); }
+  static void ListKey(UINT vk) {
+    CWnd* f = CWnd::GetFocus();
+    ASSERT_TRUE(f);
+    f->SendMessage(WM_KEYDOWN, vk, 1);
+    f->SendMessage(WM_KEYUP, vk, 1);
+    quilex::offscreen::Pump();
+  }
+};
+
+TEST_F(ComboCellTest, IndexModeOpensBelowTakesTheChoiceAndShowsItsText) {
+  CGXGridWnd* g = Grid();
+  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetControl(GX_IDS_CTRL_CBS_DROPDOWNLIST_EX).SetChoiceList("Apple\nPear\nPlum"));
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  AltDown(g);
+  CGXComboBox* c = Combo(g, 2, 1);
+  ASSERT_TRUE(c->IsDroppedDown());
+  CRect drop, cell = g->CalcCellRect(2, 1);
+  c->GetDropDownWnd()->GetWindowRect(&drop);
+  g->ClientToScreen(&cell);
+  EXPECT_NEAR(drop.top, cell.bottom, 1) << "directly below the cell";
+  EXPECT_EQ(CWnd::GetFocus(), c->GetListBox());
+  ListKey(VK_DOWN);
+  ListKey(VK_RETURN);
+  EXPECT_FALSE(c->IsDroppedDown());
+  ASSERT_TRUE(g->SetCurrentCell(3, 1));
+  EXPECT_EQ(g->GetValueRowCol(2, 1), "1");
+  CString shown;
+  c->GetControlText(shown, 2, 1, nullptr, g->LookupStyleRowCol(2, 1));
+  EXPECT_EQ(shown, "Pear");
+}
+
+TEST_F(ComboCellTest, NearTheWorkAreasBottomTheListOpensAboveTheCell) {
+  CGXGridWnd* g = Grid();
+  CRect cell = g->CalcCellRect(10, 1);
+  g->ClientToScreen(&cell);
+  CRect screen(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+  CRect work = screen;
+  work.bottom = cell.bottom + 20;  // the work area ends 20 pixels below the cell
+  quilex::user::SetMonitors({{screen, work}});
+  g->SetStyleRange(CGXCellRange(10, 1), &CGXStyle().SetControl(GX_IDS_CTRL_COMBOBOX).SetChoiceList("a\nb\nc\nd"));
+  ASSERT_TRUE(g->SetCurrentCell(10, 1));
+  AltDown(g);
+  CGXComboBox* c = Combo(g, 10, 1);
+  ASSERT_TRUE(c->IsDroppedDown());
+  CRect drop;
+  c->GetDropDownWnd()->GetWindowRect(&drop);
+  EXPECT_LE(drop.bottom, cell.top + 1) << "above the cell";
+  EXPECT_GE(drop.top, work.top);
+  ListKey(VK_DOWN);
+  ListKey(VK_DOWN);
+  ListKey(VK_RETURN);
+  g->SendMessage(WM_KEYDOWN, VK_TAB, 1);
+  EXPECT_EQ(g->GetValueRowCol(10, 1), "c") << "free-text mode stores the item's text";
+  quilex::user::SetMonitors({});
+}
+
+TEST_F(ComboCellTest, EscAndLostFocusCloseTheListWithoutAChange) {
+  CGXGridWnd* g = Grid();
+  g->SetStyleRange(CGXCellRange(1, 1),
+                   &CGXStyle().SetControl(GX_IDS_CTRL_TEXTFIT).SetChoiceList("Apple\nPear").SetValue("Pear"));
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  AltDown(g);
+  CGXComboBox* c = Combo(g, 1, 1);
+  ASSERT_TRUE(c->IsDroppedDown());
+  ListKey(VK_ESCAPE);
+  EXPECT_FALSE(c->IsDroppedDown());
+  AltDown(g);
+  ASSERT_TRUE(c->IsDroppedDown());
+  // another top-level window takes the focus
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "other", WS_POPUP | WS_VISIBLE, 500, 500, 50, 50, nullptr,
+                             nullptr));
+  other.SetFocus();
+  quilex::offscreen::Pump();
+  EXPECT_FALSE(c->IsDroppedDown());
+  other.DestroyWindow();
+  EXPECT_EQ(g->GetValueRowCol(1, 1), "Pear");
+}
+
+TEST_F(ComboCellTest, BoundModesRefuseTextsOutsideTheListAndBadIndexesShowNothing) {
+  CGXGridWnd* g = Grid();
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControl(GX_IDS_CTRL_TEXTFIT).SetChoiceList("Apple\nPear"));
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  for (char ch : std::string("pex")) g->SendMessage(WM_CHAR, (BYTE)ch, 1);
+  CString text;
+  g->GetCurrentCellControl()->GetCurrentText(text);
+  EXPECT_EQ(text, "pe") << "the x starts no item";
+  g->SendMessage(WM_KEYDOWN, VK_TAB, 1);
+  EXPECT_EQ(g->GetValueRowCol(1, 1), "Pear") << "the matched item's own text is stored";
+  CGXComboBox* c = Combo(g, 1, 1);
+  CGXComboBox shown(g, GX_IDS_CTRL_CBS_DROPDOWNLIST_EX, GX_IDS_CTRL_CBS_DROPDOWNLIST_EX,
+                    GXCOMBO_ZEROBASED | GXCOMBO_DISPLAYCHOICE);
+  CGXStyle s;
+  s.SetChoiceList("Apple\nPear");
+  struct Case { const char* value; const char* text; } cases[] = {
+      {"0", "Apple"}, {"1", "Pear"}, {"65536", ""}, {"-1", ""}, {"abc", ""}, {"2", ""}, {"", ""}};
+  for (const Case& k : cases) {
+    CString out;
+    shown.GetControlText(out, 1, 1, k.value, s);
+    EXPECT_EQ(out, k.text) << k.value;
+  }
+  (void)c;
+}
+
+TEST_F(ComboCellTest, PictureOfComboCellsInactiveAndOpen) {
+  CGXGridWnd* g = MakeGrid(8, 2, 300, 200);
+  g->SetColWidth(1, 1, 120);
+  g->SetColWidth(2, 2, 90);
+  g->SetStyleRange(CGXCellRange(1, 1, 4, 1), &CGXStyle().SetControl(GX_IDS_CTRL_CBS_DROPDOWNLIST_EX).SetChoiceList("Spikes\nBursts\nEvents"));
+  g->SetValueRange(CGXCellRange(1, 1), "0");
+  g->SetValueRange(CGXCellRange(2, 1), "2");
+  g->SetStyleRange(CGXCellRange(1, 2), &CGXStyle().SetControl(GX_IDS_CTRL_COMBOBOX).SetChoiceList("1 ms\n2 ms").SetValue("5 ms"));
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(3, 1));
+  g->SendMessage(WM_SYSKEYDOWN, VK_DOWN, 1);
+  quilex::offscreen::Pump();
+  CGXComboBox* c = static_cast<CGXComboBox*>(g->GetControl(3, 1));
+  ASSERT_TRUE(c->IsDroppedDown());
+  EXPECT_TRUE(quilex::testing::WindowMatchesReference(m_frame->m_hWnd,
+                                                      std::string(QUILEX_CELLS_REF_DIR) + "/combo_cells.png"));
+  EXPECT_TRUE(quilex::testing::WindowMatchesReference(c->GetDropDownWnd()->m_hWnd,
+                                                      std::string(QUILEX_CELLS_REF_DIR) + "/combo_list.png"));
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// Radio-button cells: items, clicks on buttons and labels, Space, the
+// editing form's pending choice, and their picture.
+#include "fixture.h"
+
+#include <grid/gxcore.h>
+#include <grid/gxradio.h>
+#include <platform/testing/offscreen.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using RadioCellTest = GridTest;
+
+TEST(RadioItems, LinesIndexesAndBadValues) {
+  EXPECT_EQ(GXRadioItems("a\r\n\r\nb"), (std::vector<CString>{"a", "b"}));
+  EXPECT_EQ(GXRadioItems("a\rb\nc\r\n"), (std::vector<CString>{"a", "b", "c"}));
+  EXPECT_TRUE(GXRadioItems("").empty());
+  struct Case { const char* value; int index; } cases[] = {
+      {"", -1}, {"0", 0}, {"2", 2}, {"65536", 65536}, {"abc", -1}, {"-2", -1}, {" 3", 3}, {"99999999999", -1}};
+  for (const Case& c : cases) EXPECT_EQ(GXRadioIndex(c.value), c.index) << c.value;
+}
+
+TEST_F(RadioCellTest, ClicksOnButtonOrLabelChooseAndSpaceWraps) {
+  CGXGridWnd* g = MakeGrid(6, 3, 400, 300);
+  g->SetFocus();
+  g->SetRowHeight(2, 2, 70);
+  g->SetColWidth(2, 2, 150);
+  g->SetStyleRange(CGXCellRange(2, 2), &CGXStyle()
+                                           .SetControl(GX_IDS_CTRL_RADIOBTN)
+                                           .SetChoiceList("Spikes\r\n\r\nBursts\r\nEvents")
+                                           .SetVerticalAlignment(DT_TOP));
+  ASSERT_TRUE(g->SetCurrentCell(2, 2));
+  CRect r = g->GetControl(2, 2)->GetCellRect(2, 2);
+  // the line height is at least 12: the second item's label lies in the
+  // second line
+  CClientDC dc(g);
+  TEXTMETRIC tm{};
+  CFont* old = g->LoadFont(&dc, g->LookupStyleRowCol(2, 2));
+  dc.GetTextMetrics(&tm);
+  if (old) dc.SelectObject(old);
+  int line = std::max<int>(12, tm.tmHeight + tm.tmExternalLeading);
+  auto click = [&](int x, int y) {
+    g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  };
+  click(r.left + 25, r.top + line + line / 2);  // on "Bursts"
+  EXPECT_EQ(g->GetValueRowCol(2, 2), "1");
+  click(r.left + 8, r.top + 2 * line + line / 2);  // on the third button
+  EXPECT_EQ(g->GetValueRowCol(2, 2), "2");
+  click(r.right - 2, r.top + line / 2);  // right of the short "Spikes" label
+  EXPECT_EQ(g->GetValueRowCol(2, 2), "2");
+  g->SendMessage(WM_CHAR, ' ', 1);
+  EXPECT_EQ(g->GetValueRowCol(2, 2), "0") << "Space on the last button wraps";
+  g->SetValueRange(CGXCellRange(2, 2), "65536");
+  g->SendMessage(WM_CHAR, ' ', 1);
+  EXPECT_EQ(g->GetValueRowCol(2, 2), "0") << "a value beyond the items chooses none; Space goes to the first";
+}
+
+TEST_F(RadioCellTest, TheEditingFormKeepsItsChoicePendingUntilStored) {
+  CGXGridWnd* g = MakeGrid(6, 3, 400, 300);
+  g->SetFocus();
+  g->SetStyleRange(CGXCellRange(1, 1),
+                   &CGXStyle().SetControl(GX_IDS_CTRL_RADIOBTNEX).SetChoiceList("a\nb\nc").SetValue("1"));
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  g->SendMessage(WM_CHAR, ' ', 1);
+  EXPECT_EQ(g->GetValueRowCol(1, 1), "1");
+  EXPECT_TRUE(g->GetControl(1, 1)->GetModify());
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  EXPECT_EQ(g->GetValueRowCol(1, 1), "2");
+  // read-only: Space changes nothing
+  g->SetStyleRange(CGXCellRange(3, 1), &CGXStyle()
+                                           .SetControl(GX_IDS_CTRL_RADIOBTN)
+                                           .SetChoiceList("a\nb")
+                                           .SetValue("0")
+                                           .SetReadOnly(TRUE));
+  ASSERT_TRUE(g->SetCurrentCell(3, 1));
+  g->SendMessage(WM_CHAR, ' ', 1);
+  EXPECT_EQ(g->GetValueRowCol(3, 1), "0");
+}
+
+TEST_F(RadioCellTest, PictureOfTheLayouts) {
+  CGXGridWnd* g = MakeGrid(3, 2, 420, 130);
+  g->SetColWidth(1, 2, 200);
+  g->SetRowHeight(1, 1, 50);
+  CGXStyle base;
+  base.SetChoiceList("Spikes\nBursts\nEvents").SetValue("1");
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle(base).SetControl(GX_IDS_CTRL_RADIOBTN3D));
+  CGXStyle left(base);
+  left.SetControl(GX_IDS_CTRL_RADIOBTNEX).SetUserAttribute(GX_IDS_UA_RADIOBTN_TEXTALIGN, "0");
+  g->SetStyleRange(CGXCellRange(1, 2), &left);
+  CGXStyle side(base);
+  side.SetControl(GX_IDS_CTRL_RADIOBTN3DEX).SetUserAttribute(GX_IDS_UA_RADIOBTN_ALIGN, "1");
+  side.SetUserAttribute(GX_IDS_UA_RADIOBTN_TEXTALIGN, "1").SetValue("2");
+  g->SetStyleRange(CGXCellRange(2, 1, 2, 2), &side);
+  g->SetCoveredCellsRowCol(2, 1, 2, 2);
+  EXPECT_TRUE(quilex::testing::WindowMatchesReference(m_frame->m_hWnd,
+                                                      std::string(QUILEX_CELLS_REF_DIR) + "/radio.png"));
+}
+
+}  // namespace
