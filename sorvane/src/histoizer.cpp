@@ -46,6 +46,7 @@ void Histoizer::ResetSource()
 {
     m_ullWindowsOpened = 0;
     m_ullWindowsEmitted = 0;
+    m_llNewestTaken = -1;
     for (UnitStampSlot& s : m_slots) {
         s.unitIndex = -1;
         s.lastStored = -1;
@@ -122,8 +123,20 @@ bool Histoizer::ProcessAvailable()
         m_ullSourcePosition += count;
         taken += count;
     }
-    if (taken == 0)
+    if (taken == 0) {
+        // The source has gone quiet (a replay at its end, a paused rig): every
+        // record up to the newest stamp has been taken, so windows that ended
+        // before it are complete and are emitted now instead of waiting for
+        // data that may never come.  The newest window still waits for a
+        // later one, as it does while data flow.
+        uint64_t before = m_ullWindowsEmitted;
+        if (m_llNewestTaken >= 0 && m_ullWindowsEmitted + 1 < m_ullWindowsOpened)
+            BinAndEmitWindows(*doc, m_llNewestTaken + 1);
+        if (m_ullWindowsEmitted != before)
+            m_pEngine->PostViewUpdate(2);
         return false;
+    }
+    m_llNewestTaken = std::max(m_llNewestTaken, m_llBatchMax);
     BinAndEmitWindows(*doc, m_llBatchMin);
     m_pEngine->PostViewUpdate(2);
     return true;

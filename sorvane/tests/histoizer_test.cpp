@@ -142,6 +142,30 @@ TEST_F(Builder, EachRecordHoldsTheCountsThroughItsOwnTrial)
     }
 }
 
+// A replay that ends, or a rig that pauses, sends nothing more: the windows
+// that ended before the newest stamp taken are emitted on the next quiet
+// step, not held until data that may never come.  The newest window waits.
+TEST_F(Builder, AQuietSourceLetsFinishedWindowsGo)
+{
+    for (int64_t t : {100000, 120000, 140000, 160000}) {
+        Feed(4, 257, 5, t);
+        Feed(1, 1, 1, t + 1200);
+    }
+    Feed(1, 1, 1, 200000);
+    B().ProcessAvailable();   // all of it in one batch: its oldest stamp holds every window
+    EXPECT_EQ(HistogramRecords(), 0);
+    EXPECT_FALSE(B().ProcessAvailable());   // nothing new
+    ASSERT_EQ(HistogramRecords(), 3);
+    for (int k = 0; k < 3; ++k) {
+        const HistogramRecord* r = m_engine.m_pHistoRing->Slot(static_cast<uint32_t>(k));
+        EXPECT_EQ(r->Stamp(), 100000 + 20000 * k);
+        EXPECT_EQ(r->Bins()[8], k + 1) << "trial " << k;   // (1200 + 2000) / 400, accumulated
+    }
+    B().ProcessAvailable();   // quiet again: nothing twice
+    EXPECT_EQ(HistogramRecords(), 3);
+    EXPECT_EQ(Counts()[8], 4);   // the newest window is binned, not emitted
+}
+
 TEST_F(Builder, TriggerNearTheClockStart)
 {
     Feed(4, 257, 5, 1000);        // 1000 + pre < 0: the window still starts at t + pre

@@ -103,6 +103,7 @@ private:
     std::unordered_map<int, std::unique_ptr<EventHistosHolder>> m_counts;
     int64_t m_llBatchMin = 0;
     int64_t m_llBatchMax = 0;
+    int64_t m_llNewestTaken = -1;   // the largest stamp taken since the last reset (-1: none)
     std::unique_ptr<std::atomic<int32_t>[]> m_unitActivity;
     std::unique_ptr<std::atomic<int32_t>[]> m_eventActivity;
     std::mutex m_csCapture;
