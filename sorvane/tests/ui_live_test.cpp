@@ -109,5 +109,33 @@ TEST_F(SorvaneUiLive, ConnectsAsTheRunScriptStartsItAndTheEngineReceivesData) {
   EXPECT_GT(histograms(), 0u);
 }
 
+// The program as its own process without a display: SIGTERM ends it as its
+// Exit does, with its settings and window placement written.
+TEST_F(SorvaneUiLive, EndsOnSigtermAsOnExit) {
+  std::vector<std::string> args = {SORVANE_PROGRAM_PATH};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  std::this_thread::sleep_for(std::chrono::seconds(3));  // another process starting: real time
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  int status = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  pid_t done = 0;
+  while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (done == 0) kill(pid, SIGKILL);
+  ASSERT_EQ(done, pid) << "Sorvane did not end on SIGTERM";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  DWORD ran = 0;
+  ASSERT_TRUE(ReadProfileInt("General", "HasRunBefore", ran));
+  EXPECT_EQ(ran, 1u);
+  std::string rect;
+  EXPECT_TRUE(ReadProfileString("Window Size", "Rect", rect));
+  EXPECT_EQ(rect.size(), 19u);
+}
+
 }  // namespace
 }  // namespace sorvane_tests
