@@ -13,9 +13,10 @@
 
 namespace {
 
-class BenchGrid : public CGXGridCore {
- public:
-  BenchGrid(DWORD rows, DWORD cols) {
+// Starts the library before the first grid: a grid gets its features when
+// it is made.
+struct LibraryStarted {
+  LibraryStarted() {
     static bool once = [] {
       // the clipboard lives in a session folder of its own
       char tmpl[] = "/tmp/grid_features_bench.XXXXXX";
@@ -24,6 +25,12 @@ class BenchGrid : public CGXGridCore {
       return true;
     }();
     (void)once;
+  }
+};
+
+class BenchGrid : private LibraryStarted, public CGXGridCore {
+ public:
+  BenchGrid(DWORD rows, DWORD cols) {
     CRect r(0, 0, 1280, 800);
     SetGridRect(TRUE, &r);
     Initialize();
@@ -69,8 +76,10 @@ void PasteRows(benchmark::State& state) {
   g.SetSelection(nullptr);
   BenchGrid target(10, 10);
   target.GetParam()->m_bUndoEnabled = state.range(0) != 0;
-  target.SetCurrentCell(1, 1, 0);
   for (auto _ : state) {
+    state.PauseTiming();
+    target.SetCurrentCell(1, 1, 0);  // a paste leaves no current cell
+    state.ResumeTiming();
     if (!target.Paste()) state.SkipWithError("paste failed");
   }
   if (target.GetValueRowCol(100000, 10) != "100000.10") state.SkipWithError("pasted cells differ");

@@ -290,9 +290,9 @@ CRect CGXGridCore::GetRectBelowRow(DWORD nRow) {
 
 // ---- hit testing ----
 
-int CGXGridCore::HitTestSelectionEdge(DWORD, DWORD, CPoint, const CRect&) {
-  // the selection frame and drag fill are features of their own (absent)
-  return 0;
+int CGXGridCore::HitTestSelectionEdge(DWORD, DWORD, CPoint pt, const CRect&) {
+  // the selection frame's fill handle (the frame feature)
+  return m_pExcelLikeFrameImp ? m_pExcelLikeFrameImp->HitTestFrame(this, pt) : 0;
 }
 
 int CGXGridCore::HitTest(CPoint pt, DWORD* pRow, DWORD* pCol, LPRECT pRect) {

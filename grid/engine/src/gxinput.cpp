@@ -510,6 +510,14 @@ BOOL CGXGridCore::OnGridLButtonDown(UINT nFlags, CPoint pt) {
     }
     return TRUE;
   }
+  if (ht == GX_FILLHANDLEHIT && m_pExcelLikeFillImp && m_pExcelLikeFillImp->OnLButtonDown(this, pt, nFlags, row, col)) {
+    m_nTrackingMode = 5;
+    m_nTrackRow = row;
+    m_nTrackCol = col;
+    if (m_pGridWnd && m_pGridWnd->m_hWnd) m_pGridWnd->SetCapture();
+    return TRUE;
+  }
+  if (ht == GX_FILLHANDLEHIT) ht = GX_CELLHIT;
   if (ht == GX_CELLHIT || ht == GX_HEADERHIT) {
     // a control that takes the press (a check box, a button) gets the
     // moves and the release: tracking mode 4
@@ -562,6 +570,14 @@ BOOL CGXGridCore::OnGridMouseMove(UINT nFlags, CPoint pt) {
     if (CGXControl* c = GetCurrentCellControl()) c->OnMouseMove(nFlags, pt);
     return TRUE;
   }
+  if (m_nTrackingMode == 5) {
+    // a drag of the fill handle
+    DWORD row = 0, col = 0;
+    CellNearPoint(this, pt, row, col);
+    if (m_pExcelLikeFillImp) m_pExcelLikeFillImp->OnMouseMove(this, pt, nFlags, std::max(row, GetHeaderRows() + 1),
+                                                              std::max(col, GetHeaderCols() + 1));
+    return TRUE;
+  }
   if (m_nTrackingMode == 3) {
     // dragging beyond the edge scrolls on the timer until the button is up
     CRect g = GetGridRect();
@@ -597,6 +613,10 @@ BOOL CGXGridCore::OnGridLButtonUp(UINT nFlags, CPoint pt) {
   }
   if (mode == 4) {
     if (CGXControl* c = GetCurrentCellControl()) c->OnLButtonUp(nFlags, pt);
+    return TRUE;
+  }
+  if (mode == 5) {
+    if (m_pExcelLikeFillImp) m_pExcelLikeFillImp->OnLButtonUp(this, pt, nFlags);
     return TRUE;
   }
   if (mode == 3) {
@@ -643,6 +663,10 @@ void CGXGridCore::OnGridCancelMode() {
   m_nTrackingMode = 0;
   m_wMouseActionFlags = 0;
   if ((mode == 1 || mode == 2) && m_pUserResizeImp) m_pUserResizeImp->OnCancelTrackingResize(this);
+  if (mode == 5) {
+    if (m_rangeFillTarget.IsValid()) InvalidateGrid(FALSE);
+    m_rangeFillSource = m_rangeFillTarget = CGXCellRange();
+  }
   StopAutoScroll();
   if (m_pGridWnd && m_pGridWnd->m_hWnd && CWnd::GetCapture() == m_pGridWnd) ::ReleaseCapture();
   for (auto& [id, c] : m_mapControls) c->OnGridCancelMode();

@@ -320,6 +320,9 @@ void CGXGridCore::DrawGridArea(CDC* pDC, const CRect& rectClip) {
     CGXControl* c = GetCurrentCellControl();
     if (c && !c->IsActive()) c->DrawFrame(pDC, SubtractBorders(rectCurrent, LookupStyleRowCol(m_nCurRow, m_nCurCol)));
   }
+  // the selection frame and a drag fill's dotted frame (their features)
+  if (!m_bPrinting && m_pExcelLikeFrameImp) m_pExcelLikeFrameImp->DrawExcelLikeFrame(this, pDC);
+  if (!m_bPrinting && m_pExcelLikeFillImp) m_pExcelLikeFillImp->DrawFillFrame(this, pDC);
 }
 
 // ---- printing ----

@@ -4,14 +4,21 @@
 
 #include <grid/gxfeatures.h>
 
-class FuzzGrid : public CGXGridCore {
- public:
-  FuzzGrid(DWORD rows, DWORD cols) {
+// Starts the library before the first grid: a grid gets its features when
+// it is made.
+struct FuzzLibrary {
+  FuzzLibrary() {
     static bool once = [] {
       InitGridLibrary();
       return true;
     }();
     (void)once;
+  }
+};
+
+class FuzzGrid : private FuzzLibrary, public CGXGridCore {
+ public:
+  FuzzGrid(DWORD rows, DWORD cols) {
     CRect r(0, 0, 300, 200);
     SetGridRect(TRUE, &r);
     Initialize();

@@ -14,6 +14,11 @@ void GXEnablePrinting(CGXGridCore* g) { GXEnableImp<CGXGridPrintImp>(g, g->m_pPr
 void GXEnableFindReplace(CGXGridCore* g) { GXEnableImp<CGXGridFindReplaceImp>(g, g->m_pFindReplaceImp); }
 void GXEnableMergeCells(CGXGridCore* g) { GXEnableImp<CGXGridMergeCellsImp>(g, g->m_pMergeCellsImp); }
 void GXEnableFloatCells(CGXGridCore* g) { GXEnableImp<CGXGridFloatCellsImp>(g, g->m_pFloatCellsImp); }
+void GXEnableExcelLikeFrame(CGXGridCore* g) { GXEnableImp<CGXGridExcelLikeFrameImp>(g, g->m_pExcelLikeFrameImp); }
+void GXEnableExcelLikeFill(CGXGridCore* g) {
+  if (!g->m_pExcelLikeFillImp) g->SetExcelLikeFillImp(new CGXGridExcelLikeFillImp, TRUE);
+  GXEnableExcelLikeFrame(g);
+}
 void GXEnableUserSelectRange(CGXGridCore* g) { GXEnableImp<CGXGridUserSelectRangeImp>(g, g->m_pUserSelectRangeImp); }
 
 void GXEnableCoveredCells(CGXGridCore* g) {
@@ -47,4 +52,5 @@ void GXEnableGridFeatures(CGXGridCore* g) {
   GXEnableFindReplace(g);
   GXEnableMergeCells(g);
   GXEnableFloatCells(g);
+  GXEnableExcelLikeFill(g);
 }

@@ -50,12 +50,27 @@ bool ForBlock(const Spans& rows, const Spans& cols, Fn fn) {
   return true;
 }
 
-// Deletes every object of the array once (an archive may name one object
-// in several places).
+// Deletes every object the array holds once: an archive from elsewhere may
+// name one object in several places, hold arrays and lists (which do not own
+// their elements) inside, or even the array itself.
 void DeleteAll(CObArray& a) {
   std::set<CObject*> seen;
-  for (INT_PTR i = 0; i < a.GetSize(); ++i)
-    if (CObject* o = a.GetAt(i); o && seen.insert(o).second) delete o;
+  std::vector<CObject*> todo;
+  for (INT_PTR i = 0; i < a.GetSize(); ++i) todo.push_back(a.GetAt(i));
+  while (!todo.empty()) {
+    CObject* o = todo.back();
+    todo.pop_back();
+    if (!o || o == &a || !seen.insert(o).second) continue;
+    if (auto* inner = dynamic_cast<CObArray*>(o))
+      for (INT_PTR i = 0; i < inner->GetSize(); ++i) todo.push_back(inner->GetAt(i));
+    else if (auto* list = dynamic_cast<CObList*>(o))
+      for (POSITION pos = list->GetHeadPosition(); pos;) todo.push_back(list->GetNext(pos));
+  }
+  for (CObject* o : seen) {
+    if (auto* inner = dynamic_cast<CObArray*>(o)) inner->RemoveAll();
+    if (auto* list = dynamic_cast<CObList*>(o)) list->RemoveAll();
+  }
+  for (CObject* o : seen) delete o;
   a.RemoveAll();
 }
 
@@ -182,7 +197,11 @@ BOOL CGXGridTextDataExchangeImp::CopyTextRangeList(CGXGridCore* g, CFile& file, 
 }
 
 CString CGXGridTextDataExchangeImp::GetCellCopyText(CGXGridCore* g, DWORD nRow, DWORD nCol) {
-  const CGXStyle& style = g->LookupStyleRowCol(nRow, nCol);
+  // composed into one scratch style: a copy of a large block must not churn
+  // the core's style cache
+  CGXStyle& style = m_scratch;
+  style.Free();
+  g->ComposeStyleRowCol(nRow, nCol, &style, TRUE);
   CString text;
   if (CGXControl* c = g->GetRegisteredControl(style.GetControl())) {
     if (c->GetControlText(text, nRow, nCol, nullptr, style)) return text;
@@ -286,7 +305,9 @@ BOOL CGXGridTextDataExchangeImp::PasteTextFromBuffer(CGXGridCore* g, const BYTE*
   for (const Field& f : fields) {
     DWORD row = range.top + f.row, col = range.left + f.col;
     if (row > dest.bottom || col > dest.right) continue;
-    CGXStyle style(g->LookupStyleRowCol(row, col));
+    CGXStyle& style = m_scratch;
+    style.Free();
+    g->ComposeStyleRowCol(row, col, &style, TRUE);
     if (!g->PasteTextRowCol(row, col, Unescape(psz + f.start, f.len, escapes), GX_INVALIDATE, &style)) {
       ok = FALSE;
       break;
@@ -378,9 +399,20 @@ BOOL CGXGridStyleDataExchangeImp::PasteCellsFromArchive(CGXGridCore* g, CArchive
   try {
     ar >> R >> C;
     if (R < 1 || C < 1 || R > 0x7FFF || C > 0x7FFF || ULONGLONG(R) * C >= kMaxPasteCells) return FALSE;
-    cells.reset(static_cast<CObArray*>(ar.ReadObject(RUNTIME_CLASS(CObArray))));
+    // the array's record by hand, so that every element must be a style of
+    // its own (no nested arrays, no object named twice)
+    UINT schema = 0;
+    DWORD tag = 0;
+    if (ar.ReadClass(RUNTIME_CLASS(CObArray), &schema, &tag) != RUNTIME_CLASS(CObArray)) return FALSE;
+    cells = std::make_unique<CObArray>();
+    ar.MapObject(cells.get());
+    DWORD_PTR n = ar.ReadCount();
+    if (ULONGLONG(n) != ULONGLONG(R) * C) return FALSE;
+    cells->SetSize(0, INT_PTR(std::min<DWORD_PTR>(n, 1024)));
+    for (DWORD_PTR i = 0; i < n; ++i) cells->Add(ar.ReadOwnedObject(RUNTIME_CLASS(CGXStyle)));
   } catch (CException* e) {
     e->Delete();
+    if (cells) DeleteAll(*cells);
     return FALSE;
   }
   if (!cells) return FALSE;

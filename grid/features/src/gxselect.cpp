@@ -63,6 +63,7 @@ void CGXGridUserSelectRangeImp::SetSelection(CGXGridCore* g, POSITION pos, DWORD
     if (!list.IsEmpty()) {
       g->DoneChangeSelection(TRUE);
       list.DeleteAll();
+      g->UpdateExcelLikeFrame();
     }
     g->m_posSelExtend = nullptr;
     return;
@@ -80,6 +81,7 @@ void CGXGridUserSelectRangeImp::SetSelection(CGXGridCore* g, POSITION pos, DWORD
   else if (t == 0) range->SetCols(l, r);
   else if (l == 0) range->SetRows(t, b);
   else range->SetCells(t, l, b, r);
+  g->UpdateExcelLikeFrame();
 }
 
 void CGXGridUserSelectRangeImp::PrepareChangeSelection(CGXGridCore* g, POSITION pos, DWORD top, DWORD left,
@@ -125,6 +127,7 @@ void CGXGridUserSelectRangeImp::UpdateSelectRange(CGXGridCore* g, const CGXCellR
       if (!before.IsCellInList(row, col) != !list.IsCellInList(row, col)) Invert(g, row, col);
     });
   }
+  g->UpdateExcelLikeFrame();
   g->m_posSelExtend = list.GetTailPosition();
   if (CGXCellRange* last = g->m_posSelExtend ? list.GetRange(g->m_posSelExtend) : nullptr) {
     g->m_nSelAnchorRow = g->m_nLastMoveRow = last->top;

@@ -176,6 +176,26 @@ TEST_F(ClipboardTest, AFailedPasteChangesNothing) {
     EXPECT_FALSE(g->PasteCellsFromArchive(ar, CGXCellRange(1, 1)));
   }
   EXPECT_EQ(Values(g, CGXCellRange(1, 1, 10, 5)), before);
+  // a block holding itself, and one holding an array with a style inside:
+  // refused, and everything read is freed once
+  for (int kind = 0; kind < 2; ++kind) {
+    CMemFile m1;
+    {
+      CArchive ar(&m1, CArchive::store);
+      CObArray outer, inner;
+      CGXStyle s;
+      s.SetValue("nested");
+      inner.Add(&s);
+      outer.Add(kind == 0 ? static_cast<CObject*>(&outer) : static_cast<CObject*>(&inner));
+      outer.Add(&s);
+      ar << DWORD(1) << DWORD(2);
+      ar.WriteObject(&outer);
+    }
+    m1.SeekToBegin();
+    CArchive ar(&m1, CArchive::load);
+    EXPECT_FALSE(g->PasteCellsFromArchive(ar, CGXCellRange(1, 1))) << kind;
+  }
+  EXPECT_EQ(Values(g, CGXCellRange(1, 1, 10, 5)), before);
   // too many rows, and a truncated block
   for (DWORD rows : {DWORD(0), DWORD(32768)}) {
     CMemFile m2;

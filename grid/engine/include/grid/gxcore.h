@@ -399,9 +399,28 @@ class CGXGridCore {
   DWORD m_nLastMoveRow = 0, m_nLastMoveCol = 0;
   WORD m_wMouseActionFlags = 0;
   BOOL m_bLockEvalFloat = FALSE, m_bLockEvalMerge = FALSE;
-  BOOL LockExcelLikeFrame(BOOL, BOOL = TRUE) { return FALSE; }
-  void HideExcelLikeFrame() {}
-  void UpdateExcelLikeFrame() {}
+  BOOL LockExcelLikeFrame(BOOL bLock, BOOL = TRUE) {
+    return m_pExcelLikeFrameImp ? m_pExcelLikeFrameImp->LockExcelLikeFrame(this, bLock) : FALSE;
+  }
+  void HideExcelLikeFrame() {
+    if (m_pExcelLikeFrameImp) m_pExcelLikeFrameImp->UpdateExcelLikeFrame(this, TRUE, nullptr);
+  }
+  void UpdateExcelLikeFrame() {
+    CGXRangeList& l = m_pParam->m_SelRects;
+    if (m_pExcelLikeFrameImp)
+      m_pExcelLikeFrameImp->UpdateExcelLikeFrame(this, TRUE, l.IsEmpty() ? nullptr : l.GetRange(l.GetTailPosition()));
+  }
+  // the frame's state (the frame feature's): the range framed, its handle
+  // corner (0 bottom-right, 2 bottom-left, 7 top-right), the lock
+  CGXCellRange m_rangeFrame;
+  int m_nFrameHandle = 0;
+  BOOL m_bFrameLocked = FALSE;
+  // the drag fill's state: the source and the target the dotted frame shows
+  CGXCellRange m_rangeFillSource, m_rangeFillTarget;
+  // Repeats the source cells into the target (the fill feature; absent: nothing).
+  void ExcelLikeFillCells(const CGXCellRange& target, const CGXCellRange& source) {
+    if (m_pExcelLikeFillImp) m_pExcelLikeFillImp->FillCells(this, source, target);
+  }
   // find and replace (the find feature; absent: nothing, 0); a text given
   // to FindNextText becomes the search text
   BOOL FindNextText(LPCTSTR pszText = nullptr, BOOL bSelect = TRUE);
@@ -624,7 +643,7 @@ class CGXGridCore {
   BOOL m_bLockCurrentCell = FALSE;
 
   // mouse
-  int m_nTrackingMode = 0;  // 0 none, 1 column resize, 2 row resize, 3 selecting cells, 4 a cell control
+  int m_nTrackingMode = 0;  // 0 none, 1 column resize, 2 row resize, 3 selecting cells, 4 a cell control, 5 drag fill
   DWORD m_nTrackRow = 0, m_nTrackCol = 0;
   WORD m_nCursorId = 0;
 

@@ -136,8 +136,30 @@ class CGXAbstractGridFindReplaceImp : public CGXImplementation {
   virtual BOOL FindNextText(CGXGridCore* pGrid, BOOL bSelect) = 0;
   virtual BOOL FindTextFrom(CGXGridCore* pGrid, DWORD& nRow, DWORD nCol, BOOL bSelect) = 0;
 };
-class CGXAbstractGridExcelLikeFrameImp : public CGXImplementation {};
-class CGXAbstractGridExcelLikeFillImp : public CGXImplementation {};
+// The selection frame: a thick frame around the last selected range with
+// the fill handle at a corner (when the parameter object's spreadsheet-style
+// option is on).
+class CGXAbstractGridExcelLikeFrameImp : public CGXImplementation {
+ public:
+  // Repaints the old frame away (erase) and shows the frame of the range
+  // (none: no frame).
+  virtual void UpdateExcelLikeFrame(CGXGridCore* pGrid, BOOL bErase, const CGXCellRange* pRange) = 0;
+  virtual BOOL LockExcelLikeFrame(CGXGridCore* pGrid, BOOL bLock) = 0;
+  // Draws the frame in a paint pass (inverted strips).
+  virtual void DrawExcelLikeFrame(CGXGridCore* pGrid, CDC* pDC) = 0;
+  // GX_FILLHANDLEHIT when the point lies on the fill handle, else 0.
+  virtual int HitTestFrame(CGXGridCore* pGrid, CPoint pt) = 0;
+};
+// Drag fill: the fill handle dragged repeats the source cells.
+class CGXAbstractGridExcelLikeFillImp : public CGXImplementation {
+ public:
+  virtual BOOL OnLButtonDown(CGXGridCore* pGrid, CPoint pt, UINT flags, DWORD nRow, DWORD nCol) = 0;
+  virtual void OnMouseMove(CGXGridCore* pGrid, CPoint pt, UINT flags, DWORD nRow, DWORD nCol) = 0;
+  virtual void OnLButtonUp(CGXGridCore* pGrid, CPoint pt, UINT flags) = 0;
+  virtual void FillCells(CGXGridCore* pGrid, const CGXCellRange& source, const CGXCellRange& target) = 0;
+  // Draws the dotted frame of the fill target in a paint pass.
+  virtual void DrawFillFrame(CGXGridCore* pGrid, CDC* pDC) = 0;
+};
 class CGXAbstractGridUserDragSelectRangeImp : public CGXImplementation {};
 class CGXAbstractGridMoveRowsColsImp : public CGXImplementation {};
 class CGXAbstractGridOptimizedUpdateImp : public CGXImplementation {};

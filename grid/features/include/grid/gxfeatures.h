@@ -96,6 +96,9 @@ class CGXGridTextDataExchangeImp : public CGXAbstractGridTextDataExchangeImp {
   BOOL PasteTextRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, const CString& s, UINT flags,
                        const CGXStyle* pStyle) override;
   BOOL GetTextDimensions(CGXGridCore* pGrid, const BYTE* psz, size_t size, DWORD& nLines, DWORD& nFields) override;
+
+ private:
+  CGXStyle m_scratch;  // the cell being copied or pasted
 };
 class CGXGridStyleDataExchangeImp : public CGXAbstractGridStyleDataExchangeImp {
  public:
@@ -277,3 +280,24 @@ class CGXGridFloatCellsImp : public CGXAbstractGridFloatCellsImp {
 };
 void GXEnableMergeCells(CGXGridCore* pGrid);
 void GXEnableFloatCells(CGXGridCore* pGrid);
+
+// ---- the selection frame and drag fill ----
+class CGXGridExcelLikeFrameImp : public CGXAbstractGridExcelLikeFrameImp {
+ public:
+  void UpdateExcelLikeFrame(CGXGridCore* pGrid, BOOL bErase, const CGXCellRange* pRange) override;
+  BOOL LockExcelLikeFrame(CGXGridCore* pGrid, BOOL bLock) override;
+  void DrawExcelLikeFrame(CGXGridCore* pGrid, CDC* pDC) override;
+  int HitTestFrame(CGXGridCore* pGrid, CPoint pt) override;
+};
+class CGXGridExcelLikeFillImp : public CGXAbstractGridExcelLikeFillImp {
+ public:
+  BOOL OnLButtonDown(CGXGridCore* pGrid, CPoint pt, UINT flags, DWORD nRow, DWORD nCol) override;
+  void OnMouseMove(CGXGridCore* pGrid, CPoint pt, UINT flags, DWORD nRow, DWORD nCol) override;
+  void OnLButtonUp(CGXGridCore* pGrid, CPoint pt, UINT flags) override;
+  // Repeats the source's values (fill mode 1) or whole styles (mode 2)
+  // cyclically into the target, or clears what a smaller target gives up.
+  void FillCells(CGXGridCore* pGrid, const CGXCellRange& source, const CGXCellRange& target) override;
+  void DrawFillFrame(CGXGridCore* pGrid, CDC* pDC) override;
+};
+void GXEnableExcelLikeFrame(CGXGridCore* pGrid);
+void GXEnableExcelLikeFill(CGXGridCore* pGrid);

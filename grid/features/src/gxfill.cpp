@@ -1,0 +1,207 @@
+// The selection frame (a thick inverted frame around the last selected
+// range, the fill handle at a corner) and drag fill (the handle dragged
+// repeats the source cells into the cells the dotted frame was widened over,
+// or clears what it was shrunk from; one undo step).
+#include <grid/gxfeatures.h>
+#include <platform/gdi.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kHandle = 3;  // half the fill handle's side
+
+BOOL FrameOn(CGXGridCore* g) { return g->GetParam() && g->GetParam()->m_bExcelLikeCurrentCell; }
+
+// The range's rectangle on screen, or empty when it is not visible.
+CRect VisibleRect(CGXGridCore* g, const CGXCellRange& r) {
+  if (!r.IsValid()) return CRect();
+  CRect rect = g->CalcRectFromRowColRange(r.top, r.left, r.bottom, r.right, TRUE);
+  CRect grid = g->GetGridRect(), out;
+  out.IntersectRect(&rect, &grid);
+  return rect;
+}
+
+CPoint HandleCenter(const CRect& rect, int code) {
+  switch (code) {
+    case 2: return CPoint(rect.left, rect.bottom - 1);
+    case 7: return CPoint(rect.right - 1, rect.top);
+    default: return CPoint(rect.right - 1, rect.bottom - 1);
+  }
+}
+
+void InvalidateFrame(CGXGridCore* g, const CGXCellRange& r) {
+  CRect rect = VisibleRect(g, r);
+  if (rect.IsRectEmpty()) return;
+  rect.InflateRect(kHandle + 2, kHandle + 2);
+  g->InvalidateRect(&rect, FALSE);
+}
+
+}  // namespace
+
+// ---- the frame ----
+
+void CGXGridExcelLikeFrameImp::UpdateExcelLikeFrame(CGXGridCore* g, BOOL bErase, const CGXCellRange* pRange) {
+  if (!FrameOn(g) || g->m_bFrameLocked) return;
+  if (bErase && g->m_rangeFrame.IsValid()) InvalidateFrame(g, g->m_rangeFrame);
+  g->m_rangeFrame = CGXCellRange();
+  if (!pRange || !pRange->IsValid()) return;
+  CGXCellRange r = *pRange;
+  g->m_nFrameHandle = r.IsCols() ? 7 : r.IsRows() ? 2 : 0;
+  r.ExpandToCells(g->GetHeaderRows() + 1, g->GetHeaderCols() + 1, g->GetRowCount(), g->GetColCount());
+  g->m_rangeFrame = r;
+  InvalidateFrame(g, r);
+}
+
+BOOL CGXGridExcelLikeFrameImp::LockExcelLikeFrame(CGXGridCore* g, BOOL bLock) {
+  if (!FrameOn(g)) return FALSE;
+  BOOL old = g->m_bFrameLocked;
+  if (!old == !bLock) return old;
+  if (bLock) {
+    UpdateExcelLikeFrame(g, TRUE, nullptr);
+    g->m_bFrameLocked = TRUE;
+  } else {
+    g->m_bFrameLocked = FALSE;
+    CGXRangeList& l = g->GetParam()->m_SelRects;
+    UpdateExcelLikeFrame(g, FALSE, l.IsEmpty() ? nullptr : l.GetRange(l.GetTailPosition()));
+  }
+  return old;
+}
+
+void CGXGridExcelLikeFrameImp::DrawExcelLikeFrame(CGXGridCore* g, CDC* pDC) {
+  if (!FrameOn(g) || g->m_bFrameLocked || !g->m_rangeFrame.IsValid() || g->IsPrinting()) return;
+  CRect rect = VisibleRect(g, g->m_rangeFrame);
+  if (rect.IsRectEmpty()) return;
+  // three pixels inside the range's edge, inverted
+  const int w = 3;
+  CRect strips[4] = {CRect(rect.left, rect.top, rect.right, rect.top + w),
+                     CRect(rect.left, rect.bottom - w, rect.right, rect.bottom),
+                     CRect(rect.left, rect.top + w, rect.left + w, rect.bottom - w),
+                     CRect(rect.right - w, rect.top + w, rect.right, rect.bottom - w)};
+  for (const CRect& s : strips) pDC->InvertRect(&s);
+  CPoint h = HandleCenter(rect, g->m_nFrameHandle);
+  // the handle: a square over the corner, outside the strips it crosses
+  CRect handle(h.x - kHandle, h.y - kHandle, h.x + kHandle + 1, h.y + kHandle + 1);
+  for (const CRect& s : strips) {
+    CRect both;
+    if (both.IntersectRect(&handle, &s)) pDC->InvertRect(&both);  // back to the grid's pixels
+  }
+  pDC->FillSolidRect(&handle, RGB(0, 0, 0));
+}
+
+int CGXGridExcelLikeFrameImp::HitTestFrame(CGXGridCore* g, CPoint pt) {
+  if (!FrameOn(g) || !g->GetParam()->m_bDragFill || !g->m_rangeFrame.IsValid() || g->m_bFrameLocked) return 0;
+  CRect rect = VisibleRect(g, g->m_rangeFrame);
+  if (rect.IsRectEmpty()) return 0;
+  CPoint h = HandleCenter(rect, g->m_nFrameHandle);
+  return std::abs(pt.x - h.x) <= kHandle + 1 && std::abs(pt.y - h.y) <= kHandle + 1 ? GX_FILLHANDLEHIT : 0;
+}
+
+// ---- drag fill ----
+
+BOOL CGXGridExcelLikeFillImp::OnLButtonDown(CGXGridCore* g, CPoint, UINT, DWORD nRow, DWORD nCol) {
+  CGXGridParam* p = g->GetParam();
+  if (!p || !p->m_bDragFill) return FALSE;
+  POSITION pos = p->m_SelRects.FindRange(nRow, nCol);
+  if (!pos) return FALSE;
+  CGXCellRange source = *p->m_SelRects.GetRange(pos);
+  if (!source.IsCells()) return FALSE;
+  g->TransferCurrentCell(TRUE, GX_UPDATENOW, TRUE);
+  g->m_rangeFillSource = source;
+  g->m_rangeFillTarget = CGXCellRange();
+  return TRUE;
+}
+
+void CGXGridExcelLikeFillImp::OnMouseMove(CGXGridCore* g, CPoint pt, UINT, DWORD row, DWORD col) {
+  const CGXCellRange& s = g->m_rangeFillSource;
+  if (!s.IsValid()) return;
+  CRect src = g->CalcRectFromRowColRange(s.top, s.left, s.bottom, s.right, TRUE);
+  int L = src.left, T = src.top, R = src.right, B = src.bottom, x = pt.x, y = pt.y;
+  enum { up, down, left, right, inside } dir;
+  if (x > R) {
+    if (y > T + (B - T) / 2) dir = x - R > y - B ? right : down;
+    else dir = x - R <= T - y ? up : right;
+  } else if (x < L) {
+    if (y > T + (B - T) / 2) dir = L - x <= y - B ? down : left;
+    else dir = L - x > T - y ? left : up;
+  } else {
+    dir = y < T ? up : y > B ? down : inside;
+  }
+  CRect cell = g->CalcCellRect(row, col);
+  CGXCellRange t;
+  switch (dir) {
+    case up: t.SetCells(y >= cell.bottom - cell.Height() / 2 ? row + 1 : row, s.left, s.bottom, s.right); break;
+    case down: t.SetCells(s.top, s.left, y <= cell.bottom - cell.Height() / 2 ? row - 1 : row, s.right); break;
+    case left: t.SetCells(s.top, x >= cell.right - cell.Width() / 2 ? col + 1 : col, s.bottom, s.right); break;
+    case right: t.SetCells(s.top, s.left, s.bottom, x <= cell.left + cell.Width() / 2 ? col - 1 : col); break;
+    case inside:
+      if (s.bottom - row > s.right - col) t.SetCells(s.top, s.left, std::max(row, s.top), s.right);
+      else t.SetCells(s.top, s.left, s.bottom, std::max(col, s.left));
+      break;
+  }
+  if (t.top > t.bottom) std::swap(t.top, t.bottom);
+  if (t.left > t.right) std::swap(t.left, t.right);
+  if (t == g->m_rangeFillTarget) return;
+  InvalidateFrame(g, g->m_rangeFillTarget);
+  g->m_rangeFillTarget = t;
+  InvalidateFrame(g, t);
+  g->UpdateWindow();
+}
+
+void CGXGridExcelLikeFillImp::OnLButtonUp(CGXGridCore* g, CPoint, UINT) {
+  CGXCellRange source = g->m_rangeFillSource, target = g->m_rangeFillTarget;
+  InvalidateFrame(g, target);
+  g->m_rangeFillSource = g->m_rangeFillTarget = CGXCellRange();
+  if (!source.IsValid() || !target.IsValid()) return;
+  g->SetSelection(nullptr);
+  FillCells(g, source, target);
+  g->SelectRange(target, TRUE, TRUE);
+}
+
+void CGXGridExcelLikeFillImp::FillCells(CGXGridCore* g, const CGXCellRange& s, const CGXCellRange& t) {
+  CGXGridParam* p = g->GetParam();
+  if (!p || (s.top == t.top && s.left == t.left && s.bottom == t.bottom && s.right == t.right)) return;
+  BOOL styles = (p->m_bDragFill & 2) != 0, values = (p->m_bDragFill & 1) != 0;
+  if (!styles && !values) return;
+  g->BeginTrans(nullptr);
+  ULONGLONG srcRows = ULONGLONG(s.bottom) - s.top + 1, srcCols = ULONGLONG(s.right) - s.left + 1;
+  ULONGLONG dstRows = ULONGLONG(t.bottom) - t.top + 1, dstCols = ULONGLONG(t.right) - t.left + 1;
+  auto copyCell = [&](DWORD fromRow, DWORD fromCol, DWORD row, DWORD col) {
+    if (styles) {
+      CGXStyle style;
+      g->ComposeStyleRowCol(fromRow, fromCol, &style, FALSE);
+      g->SetStyleRange(CGXCellRange(row, col), &style, 0, 0, nullptr, GX_UPDATENOW, 0);
+    } else {
+      g->SetControlTextRowCol(row, col, g->GetCellCopyText(fromRow, fromCol), GX_UPDATENOW, nullptr);
+    }
+  };
+  if (dstRows < srcRows) {
+    g->ClearCellsRange(CGXCellRange(t.bottom + 1, t.left, s.bottom, t.right), styles);
+  } else if (srcCols > dstCols) {
+    g->ClearCellsRange(CGXCellRange(t.top, t.right + 1, s.bottom, s.right), styles);
+  } else if (srcCols == dstCols) {
+    DWORD first = t.bottom > s.bottom ? s.bottom + 1 : t.top, last = t.bottom > s.bottom ? t.bottom : s.top - 1;
+    DWORD from = s.top;
+    for (ULONGLONG row = first; row <= last; ++row) {
+      for (ULONGLONG col = s.left; col <= s.right; ++col) copyCell(from, DWORD(col), DWORD(row), DWORD(col));
+      from = from == s.bottom ? s.top : from + 1;
+    }
+  } else {
+    DWORD first = t.right > s.right ? s.right + 1 : t.left, last = t.right > s.right ? t.right : s.left - 1;
+    DWORD from = s.left;
+    for (ULONGLONG col = first; col <= last; ++col) {
+      for (ULONGLONG row = s.top; row <= s.bottom; ++row) copyCell(DWORD(row), from, DWORD(row), DWORD(col));
+      from = from == s.right ? s.left : from + 1;
+    }
+  }
+  g->CommitTrans();
+}
+
+void CGXGridExcelLikeFillImp::DrawFillFrame(CGXGridCore* g, CDC* pDC) {
+  if (!g->m_rangeFillTarget.IsValid() || g->IsPrinting()) return;
+  CRect rect = VisibleRect(g, g->m_rangeFillTarget);
+  if (rect.IsRectEmpty()) return;
+  pDC->DrawFocusRect(&rect);
+  rect.DeflateRect(1, 1);
+  pDC->DrawFocusRect(&rect);
+}
