@@ -14,6 +14,7 @@ void GXEnablePrinting(CGXGridCore* g) { GXEnableImp<CGXGridPrintImp>(g, g->m_pPr
 void GXEnableFindReplace(CGXGridCore* g) { GXEnableImp<CGXGridFindReplaceImp>(g, g->m_pFindReplaceImp); }
 void GXEnableMergeCells(CGXGridCore* g) { GXEnableImp<CGXGridMergeCellsImp>(g, g->m_pMergeCellsImp); }
 void GXEnableFloatCells(CGXGridCore* g) { GXEnableImp<CGXGridFloatCellsImp>(g, g->m_pFloatCellsImp); }
+void GXEnableResizeToFit(CGXGridCore* g) { GXEnableImp<CGXGridResizeToFitImp>(g, g->m_pResizeToFitImp); }
 void GXEnableExcelLikeFrame(CGXGridCore* g) { GXEnableImp<CGXGridExcelLikeFrameImp>(g, g->m_pExcelLikeFrameImp); }
 void GXEnableExcelLikeFill(CGXGridCore* g) {
   if (!g->m_pExcelLikeFillImp) g->SetExcelLikeFillImp(new CGXGridExcelLikeFillImp, TRUE);
@@ -53,4 +54,5 @@ void GXEnableGridFeatures(CGXGridCore* g) {
   GXEnableMergeCells(g);
   GXEnableFloatCells(g);
   GXEnableExcelLikeFill(g);
+  GXEnableResizeToFit(g);
 }

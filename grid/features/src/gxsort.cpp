@@ -16,11 +16,6 @@
 
 namespace {
 
-struct Item {
-  std::vector<CString> texts;
-  std::vector<double> values;
-  DWORD start = 0;
-};
 
 bool IsNumericText(CString& s) {
   s.TrimLeft();
@@ -71,69 +66,77 @@ BOOL CGXGridSortImp::Sort(CGXGridCore* g, BOOL bRows, const CGXCellRange& input,
   theOp.SetStatusText(status, TRUE);
   INT_PTR nKeys = keys.GetSize();
   for (INT_PTR k = 0; k < nKeys; ++k) keys[k].nEval[0] = keys[k].nEval[1] = 1;
-  std::vector<Item> items(size_t(last - first) + 1);
+  // the keys of item i at i * nKeys: texts, and numbers once converted; the
+  // sort moves only the items' numbers
+  size_t n = size_t(last - first) + 1, K = size_t(nKeys);
+  std::vector<CString> texts(n * K);
+  std::vector<double> values;
   BOOL abort = FALSE;
-  for (DWORD i = 0; i <= last - first && !abort; ++i) {
-    Item& it = items[i];
-    it.start = i;
-    it.texts.resize(size_t(nKeys));
-    DWORD pos = first + i;
-    for (INT_PTR k = 0; k < nKeys; ++k) {
-      DWORD key = DWORD(std::max(keys[k].nRC, 0));
-      const CGXStyle& s = bRows ? g->LookupStyleRowCol(pos, key) : g->LookupStyleRowCol(key, pos);
-      CString& text = it.texts[size_t(k)];
-      text = s.GetValue();
-      if (keys[k].sortType == CGXSortInfo::autodetect && !text.IsEmpty()) {
-        if (keys[k].nEval[1]) {
+  CGXStyle style;
+  for (size_t i = 0; i < n && !abort; ++i) {
+    DWORD pos = first + DWORD(i);
+    for (size_t k = 0; k < K; ++k) {
+      DWORD key = DWORD(std::max(keys[INT_PTR(k)].nRC, 0));
+      style.Free();
+      if (bRows) g->ComposeStyleRowCol(pos, key, &style, TRUE);
+      else g->ComposeStyleRowCol(key, pos, &style, TRUE);
+      CString& text = texts[i * K + k];
+      text = style.GetValue();
+      CGXSortInfo& info = keys[INT_PTR(k)];
+      if (info.sortType == CGXSortInfo::autodetect && !text.IsEmpty()) {
+        if (info.nEval[1]) {
           COleDateTime d;
-          if (!d.ParseDateTime(text, 0, LOCALE_USER_DEFAULT)) keys[k].nEval[1] = 0;
+          if (!d.ParseDateTime(text, 0, LOCALE_USER_DEFAULT)) info.nEval[1] = 0;
         }
-        if (keys[k].nEval[0] && !IsNumericText(text)) keys[k].nEval[0] = 0;
+        if (info.nEval[0] && !IsNumericText(text)) info.nEval[0] = 0;
       }
     }
     if ((i & 0xFFF) == 0 && theOp.IsWaitTimeElapsed()) theOp.DoMessagesCheckAbort(abort);
   }
   if (abort) return FALSE;
-  std::vector<int> types(static_cast<size_t>(nKeys));
-  for (INT_PTR k = 0; k < nKeys; ++k) {
-    int t = keys[k].sortType;
-    if (t == CGXSortInfo::autodetect) t = keys[k].nEval[1] ? 2 : keys[k].nEval[0] ? 0 : 1;
-    types[size_t(k)] = t;
-    if (t == 0 || t == 2)
-      for (Item& it : items) {
-        if (it.values.empty()) it.values.resize(size_t(nKeys), 0);
-        CString& text = it.texts[size_t(k)];
-        if (t == 2) {
-          COleDateTime d;
-          it.values[size_t(k)] = !text.IsEmpty() && d.ParseDateTime(text, 0, LOCALE_USER_DEFAULT) ? Linear(d.m_dt) : 0;
-        } else {
-          it.values[size_t(k)] = ToNumber(text);
-        }
-        text.Empty();
+  std::vector<int> types(K);
+  for (size_t k = 0; k < K; ++k) {
+    int t = keys[INT_PTR(k)].sortType;
+    if (t == CGXSortInfo::autodetect) t = keys[INT_PTR(k)].nEval[1] ? 2 : keys[INT_PTR(k)].nEval[0] ? 0 : 1;
+    types[k] = t;
+    if (t != 0 && t != 2) continue;
+    if (values.empty()) values.resize(n * K, 0);
+    for (size_t i = 0; i < n; ++i) {
+      CString& text = texts[i * K + k];
+      if (t == 2) {
+        COleDateTime d;
+        values[i * K + k] = !text.IsEmpty() && d.ParseDateTime(text, 0, LOCALE_USER_DEFAULT) ? Linear(d.m_dt) : 0;
+      } else {
+        values[i * K + k] = ToNumber(text);
       }
+      text.Empty();
+    }
   }
-  auto less = [&](const Item& l, const Item& r) {
-    for (INT_PTR k = 0; k < nKeys; ++k) {
-      int t = types[size_t(k)], c = 0;
+  auto less = [&](DWORD l, DWORD r) {
+    for (size_t k = 0; k < K; ++k) {
+      int t = types[k], c = 0;
       if (t == 1) {
-        DWORD cmpFlags = keys[k].bCaseSensitive ? SORT_STRINGSORT : (NORM_IGNORECASE | SORT_STRINGSORT);
-        const CString& a = l.texts[size_t(k)];
-        const CString& b = r.texts[size_t(k)];
+        const CGXSortInfo& info = keys[INT_PTR(k)];
+        DWORD cmpFlags = info.bCaseSensitive ? SORT_STRINGSORT : (NORM_IGNORECASE | SORT_STRINGSORT);
+        const CString& a = texts[l * K + k];
+        const CString& b = texts[r * K + k];
         c = ::CompareString(LOCALE_USER_DEFAULT, cmpFlags, a, a.GetLength(), b, b.GetLength()) - 2;
       } else {
-        double a = l.values[size_t(k)], b = r.values[size_t(k)];
+        double a = values[l * K + k], b = values[r * K + k];
         c = a < b ? -1 : a > b ? 1 : 0;
       }
-      if (c) return keys[k].bDescending ? c > 0 : c < 0;
+      if (c) return keys[INT_PTR(k)].bDescending ? c > 0 : c < 0;
     }
     return false;
   };
+  std::vector<DWORD> items(n);
+  for (size_t i = 0; i < n; ++i) items[i] = DWORD(i);
   std::stable_sort(items.begin(), items.end(), less);
   CDWordArray order;
-  order.SetSize(INT_PTR(items.size()));
-  for (size_t i = 0; i < items.size(); ++i) order[INT_PTR(i)] = items[i].start;
-  items.clear();
-  items.shrink_to_fit();
+  order.SetSize(INT_PTR(n));
+  for (size_t i = 0; i < n; ++i) order[INT_PTR(i)] = items[i];
+  texts.clear();
+  values.clear();
   if (bRows) {
     p->m_nLastSortedRow = -1;
     p->m_nLastSortedCol = keys[0].nRC;

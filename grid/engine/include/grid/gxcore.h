@@ -200,6 +200,13 @@ class CGXGridCore {
   BOOL SetCoveredCellsRowCol(DWORD nRow, DWORD nCol, DWORD nToRow, DWORD nToCol, UINT flags = GX_UPDATENOW,
                              int ctCmd = 0);
   BOOL CanUserResize() { return m_pUserResizeImp != nullptr; }
+  // fitting to the contents (the fit feature; absent: 0)
+  BOOL ResizeRowHeightsToFit(const CGXCellRange& range, BOOL bBlocks = TRUE, UINT flags = GX_UPDATENOW) {
+    return m_pResizeToFitImp ? m_pResizeToFitImp->ResizeRowHeightsToFit(this, range, bBlocks, flags) : FALSE;
+  }
+  BOOL ResizeColWidthsToFit(const CGXCellRange& range, BOOL bBlocks = TRUE, UINT flags = GX_UPDATENOW) {
+    return m_pResizeToFitImp ? m_pResizeToFitImp->ResizeColWidthsToFit(this, range, bBlocks, flags) : FALSE;
+  }
   BOOL StoreHideRow(DWORD nRow, BOOL bHide) { return m_pHideCellsImp ? m_pHideCellsImp->StoreHideRow(this, nRow, bHide) : FALSE; }
   BOOL StoreHideCol(DWORD nCol, BOOL bHide) { return m_pHideCellsImp ? m_pHideCellsImp->StoreHideCol(this, nCol, bHide) : FALSE; }
   // Rows (columns) nFrom..nTo take the hidden flags given one by one.

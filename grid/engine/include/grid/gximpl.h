@@ -123,7 +123,14 @@ class CGXAbstractCalcSizeImp : public CGXImplementation {
   virtual CSize CalcSize(CGXGridCore* pGrid, CGXControl* pControl, CDC* pDC, DWORD nRow, DWORD nCol,
                          const CGXStyle& style, const CGXStyle* pStandardStyle, BOOL bVert) = 0;
 };
-class CGXAbstractGridResizeToFitImp : public CGXImplementation {};
+// Fitting rows and columns to what their cells need.
+class CGXAbstractGridResizeToFitImp : public CGXImplementation {
+ public:
+  // bBlocks: covered, merged and floating blocks count (at their last row
+  // or column); flags 0x8: only enlarge.
+  virtual BOOL ResizeRowHeightsToFit(CGXGridCore* pGrid, const CGXCellRange& range, BOOL bBlocks, UINT flags) = 0;
+  virtual BOOL ResizeColWidthsToFit(CGXGridCore* pGrid, const CGXCellRange& range, BOOL bBlocks, UINT flags) = 0;
+};
 class CFindReplaceDialog;
 class CGXAbstractGridFindReplaceImp : public CGXImplementation {
  public:

@@ -301,3 +301,18 @@ class CGXGridExcelLikeFillImp : public CGXAbstractGridExcelLikeFillImp {
 };
 void GXEnableExcelLikeFrame(CGXGridCore* pGrid);
 void GXEnableExcelLikeFill(CGXGridCore* pGrid);
+
+// ---- fitting to the contents ----
+class CGXGridResizeToFitImp : public CGXAbstractGridResizeToFitImp {
+ public:
+  BOOL ResizeRowHeightsToFit(CGXGridCore* pGrid, const CGXCellRange& range, BOOL bBlocks, UINT flags) override {
+    return Fit(pGrid, TRUE, range, bBlocks, flags);
+  }
+  BOOL ResizeColWidthsToFit(CGXGridCore* pGrid, const CGXCellRange& range, BOOL bBlocks, UINT flags) override {
+    return Fit(pGrid, FALSE, range, bBlocks, flags);
+  }
+
+ private:
+  BOOL Fit(CGXGridCore* pGrid, BOOL bRows, const CGXCellRange& range, BOOL bBlocks, UINT flags);
+};
+void GXEnableResizeToFit(CGXGridCore* pGrid);
