@@ -64,6 +64,30 @@ BOOL WKGPolygon(CDC* dc, const POINT* pts, int count) {
   return dc->Polygon(pts, count);
 }
 
+BOOL WKGFrameBox(CDC* dc, const POINT* pts, int count) {
+  RECT b;
+  if (count != 5 || pts[4].x != pts[0].x || pts[4].y != pts[0].y || dc->GetMapMode() != MM_TEXT ||
+      !AxisBox(pts, count, &b))
+    return FALSE;
+  if (b.left < b.right && b.top < b.bottom) {
+    HGDIOBJ old = ::SelectObject(dc->GetSafeHdc(), ::GetStockObject(NULL_BRUSH));
+    BOOL ok = dc->Rectangle(b.left, b.top, b.right + 1, b.bottom + 1);
+    ::SelectObject(dc->GetSafeHdc(), old);
+    return ok;
+  }
+  // A point draws nothing; a flat box retraces one line: draw it once,
+  // ending one pixel past it.
+  if (b.left == b.right && b.top == b.bottom) return TRUE;
+  CPoint cur = dc->GetCurrentPosition();
+  dc->MoveTo(b.left, b.top);
+  if (b.left == b.right)
+    dc->LineTo(b.left, b.bottom + 1);
+  else
+    dc->LineTo(b.right + 1, b.top);
+  dc->MoveTo(cur);
+  return TRUE;
+}
+
 static CDC* PaintDC(WKGraphComponent* c) {
   WKGraph* g = c->GetGraph();
   if (g && g->m_pDC) return g->m_pDC;
@@ -246,7 +270,9 @@ void WKGraphComponent::FramePolyline(POINT* points, int count, WKGraphStyle* sty
     if (!pen) return;
     SavedObjects keep(dc);
     WKGSelect(dc, pen);
-    dc->Polyline(points, count);
+    bool solid = k != 1 || g_wkgIndexPenStyles[(m_nColorIndex >> 3) & 7] == PS_SOLID;
+    bool onePixel = style->m_nLineWidth <= 0 || style->m_nLineWidth == 1;
+    if (!(solid && onePixel && WKGFrameBox(dc, points, count))) dc->Polyline(points, count);
     return;
   }
   if (!m_pGraph) return;

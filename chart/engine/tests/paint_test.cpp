@@ -122,3 +122,31 @@ TEST(ChartPainting, AxisBoxesDrawLikePolygons) {
       EXPECT_TRUE(SamePixels(viaPolygon, viaBox)) << "pen " << pen << " brush " << brush;
     }
 }
+
+// Closed box outlines drawn by WKGFrameBox give the pixels of Polyline, flat
+// and single-pixel boxes included; other figures are left to the caller.
+TEST(ChartPainting, BoxFramesDrawLikePolylines) {
+  std::vector<std::vector<POINT>> boxes = {
+      {{10, 10}, {40, 10}, {40, 30}, {10, 30}, {10, 10}}, {{40, 30}, {10, 30}, {10, 10}, {40, 10}, {40, 30}},
+      {{50, 20}, {50, 20}, {50, 80}, {50, 80}, {50, 20}}, {{55, 5}, {90, 5}, {90, 5}, {55, 5}, {55, 5}},
+      {{60, 60}, {60, 60}, {60, 60}, {60, 60}, {60, 60}}, {{70, 40}, {71, 40}, {71, 90}, {70, 90}, {70, 40}},
+  };
+  CPen pen(PS_SOLID, 1, RGB(20, 120, 20));
+  for (size_t k = 0; k < boxes.size(); ++k) {
+    ChartCanvas viaPolyline(100, 100), viaBox(100, 100);
+    for (ChartCanvas* c : {&viaPolyline, &viaBox}) {
+      HGDIOBJ old = ::SelectObject(c->dc.GetSafeHdc(), pen.GetSafeHandle());
+      c->dc.MoveTo(3, 97);
+      auto& b = boxes[k];
+      if (c == &viaPolyline || !WKGFrameBox(&c->dc, b.data(), (int)b.size())) c->dc.Polyline(b.data(), (int)b.size());
+      c->dc.LineTo(97, 97);  // the current position is left alone
+      ::SelectObject(c->dc.GetSafeHdc(), old);
+    }
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x)
+        ASSERT_EQ(viaPolyline.At(x, y), viaBox.At(x, y)) << "box " << k << " at " << x << "," << y;
+  }
+  ChartCanvas viaBox(10, 10);
+  POINT open[4] = {{1, 1}, {5, 1}, {5, 5}, {1, 5}};
+  EXPECT_FALSE(WKGFrameBox(&viaBox.dc, open, 4));
+}

@@ -260,6 +260,10 @@ class WKGraphComponent : public CObject {
 // axis-aligned box on an unscaled DC goes out as the Rectangle of the same
 // pixels, which the drawing layer writes straight into the image.
 BOOL WKGPolygon(CDC* dc, const POINT* pts, int count);
+// Outlines the closed axis-aligned box pts (5 points) on an unscaled DC with
+// the DC's pen, which must be solid and one pixel wide, giving the pixels of
+// Polyline through them; FALSE (nothing drawn) for any other figure.
+BOOL WKGFrameBox(CDC* dc, const POINT* pts, int count);
 
 inline HGDIOBJ WKGSelect(CDC* dc, HGDIOBJ handle) { return dc->SelectObject(handle); }
 inline HGDIOBJ WKGSelect(CDC* dc, const CGdiObject* object) {
