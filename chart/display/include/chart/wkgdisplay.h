@@ -192,8 +192,13 @@ class WKGDisplayBase : public WKGraphTitle {
   void VisitGroupItems(int group, int first, int n, F&& f) {
     if (n <= 0 || !m_pGraph) return;
     if (WKGraphDataList* list = WalkableGroup(group, first)) {
-      POSITION pos = list->FindIndex(first);
-      for (int i = 0; i < n && pos; ++i) f(first + i, static_cast<WKGraphData*>(list->GetNext(pos)));
+      // The items lie apart in memory: ask for them a few steps ahead.
+      POSITION pos = list->FindIndex(first), ahead = pos;
+      for (int i = 0; i < 8 && ahead; ++i) list->GetNext(ahead);
+      for (int i = 0; i < n && pos; ++i) {
+        if (ahead) __builtin_prefetch(list->GetNext(ahead));
+        f(first + i, static_cast<WKGraphData*>(list->GetNext(pos)));
+      }
       return;
     }
     for (int i = 0; i < n; ++i) f(first + i, GroupItem(first + i, group));
