@@ -17,12 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CString item;
   if (GXGetChoiceListItem(item, choices, n) && item.GetLength() > choices.GetLength()) std::abort();
   for (BOOL exact : {FALSE, TRUE}) {
+    item = "unchanged";
     int i = GXFindStringInChoiceList(item, text, choices, exact);
     if (i >= 0) {
       CString again;
       if (!GXGetChoiceListItem(again, choices, i) || again != item) std::abort();
-    } else if (!item.IsEmpty()) {
-      std::abort();
+    } else if (!item.IsEmpty() && !(text.IsEmpty() && item == "unchanged")) {
+      std::abort();  // no match gives an empty item (an empty text leaves it)
     }
   }
   for (const CString& s : GXRadioItems(choices))

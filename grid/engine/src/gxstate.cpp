@@ -4,6 +4,7 @@
 #include <grid/gxnumfmt.h>
 #include <grid/gxradio.h>
 #include <grid/gxcombo.h>
+#include <grid/gxbitmap.h>
 #include <platform/locale.h>
 #include <grid/gxcore.h>
 #include <grid/gxfeatures.h>
@@ -137,6 +138,11 @@ CGXControl* CGXControlFactory::MakeCellControl(WORD nID, CGXGridCore* pGrid) {
       p = new CGXProgressCtrl(pGrid);
       tip = FALSE;
       break;
+    case GX_IDS_CTRL_PUSHBTN: p = new CGXPushbutton(pGrid); break;
+    case GX_IDS_CTRL_BITMAP:
+      p = new CGXDaoBitmap(pGrid);
+      tip = FALSE;
+      break;
     case GX_IDS_CTRL_COMBOBOX: p = new CGXComboBox(pGrid, nID, nID, GXCOMBO_NOTEXTFIT); break;
     case GX_IDS_CTRL_TEXTFIT: p = new CGXComboBox(pGrid, nID, nID, GXCOMBO_TEXTFIT); break;
     case GX_IDS_CTRL_ZEROBASED: p = new CGXComboBox(pGrid, nID, nID, GXCOMBO_ZEROBASED); break;
@@ -170,7 +176,7 @@ void CGXControlFactory::RegisterControlIds(CGXStylesMap* pStyles) {
                   GX_IDS_CTRL_CHECKBOX3D, GX_IDS_CTRL_CHECKBOX_EX, GX_IDS_CTRL_CHECKBOX3D_EX, GX_IDS_CTRL_PROGRESS,
                   GX_IDS_CTRL_RADIOBTN, GX_IDS_CTRL_RADIOBTN3D, GX_IDS_CTRL_RADIOBTN3DEX, GX_IDS_CTRL_RADIOBTNEX,
                   GX_IDS_CTRL_COMBOBOX, GX_IDS_CTRL_TEXTFIT, GX_IDS_CTRL_ZEROBASED, GX_IDS_CTRL_ONEBASED,
-                  GX_IDS_CTRL_CBS_DROPDOWNLIST_EX, GX_IDS_CTRL_ONEBASED_EX}) {
+                  GX_IDS_CTRL_CBS_DROPDOWNLIST_EX, GX_IDS_CTRL_ONEBASED_EX, GX_IDS_CTRL_PUSHBTN, GX_IDS_CTRL_BITMAP}) {
     try {
       pStyles->AddControl(id);
     } catch (CException* e) {

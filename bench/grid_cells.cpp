@@ -1,0 +1,96 @@
+// Grid cells: a page of numeric static and edit cells with number formats
+// at 100% and 150% zoom, and a column of index-mode combo cells over a long
+// choice list (the lookup walks the list once per cell).
+#include <benchmark/benchmark.h>
+#include <grid/gxcombo.h>
+#include <grid/gxcore.h>
+#include <grid/gxnumfmt.h>
+#include <grid/gxstate.h>
+
+#include <cstdio>
+
+namespace {
+
+class CellsGrid : public CGXGridCore {
+ public:
+  CellsGrid(DWORD rows, DWORD cols, int w, int h) : m_rows(rows), m_cols(cols) {
+    static bool once = [] {
+      GXSetControlFactory(new CGXControlFactory);
+      if (!GXGetNumberFormattingImp()) EnableNumberFormatting();
+      return true;
+    }();
+    (void)once;
+    CRect r(0, 0, w, h);
+    SetGridRect(TRUE, &r);
+    Initialize();
+    SetScrollBarMode(SB_BOTH, 4, FALSE);
+    SetDefaultRowHeight(18, 0);
+    SetDefaultColWidth(64, 0);
+  }
+  DWORD GetRowCount() override { return m_rows; }
+  DWORD GetColCount() override { return m_cols; }
+  BOOL GetStyleRowCol(DWORD r, DWORD c, CGXStyle& style, int mt, int type) override {
+    if (type != 0 || r == 0 || c == 0) return FALSE;
+    if (mt == 1 && style.Has(CGXStyle::incValue)) return TRUE;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", r * 0.731 + c * 12.25);
+    style.SetValue(text).SetValueType(1).SetFormat(2).SetPlaces(3);
+    style.SetControl(c % 2 ? GX_IDS_CTRL_STATIC : GX_IDS_CTRL_EDIT);
+    return TRUE;
+  }
+  DWORD m_rows, m_cols;
+};
+
+struct Surface {
+  CDC dc;
+  CBitmap bmp;
+  Surface(int w, int h) {
+    dc.CreateCompatibleDC(nullptr);
+    bmp.CreateBitmap(w, h, 1, 32, nullptr);
+    dc.SelectObject(&bmp);
+  }
+};
+
+// a visible page of 60 x 20 numeric cells at the zoom (argument)
+void BM_PaintNumericPage(benchmark::State& state) {
+  int zoom = (int)state.range(0);
+  CellsGrid g(60, 20, 20 * 64 * zoom / 100 + 60, 61 * 18 * zoom / 100 + 30);
+  g.SetZoom(zoom, 0);
+  Surface s(2000, 1800);
+  for (auto _ : state) {
+    g.FreeObjectCache();
+    g.OnGridDraw(&s.dc);
+  }
+}
+BENCHMARK(BM_PaintNumericPage)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond);
+
+// 10,000 index-mode combo cells drawn over a list of n lines (argument):
+// each cell finds its item in one walk over the list, so the cost grows
+// with the list, not with its square
+void BM_DrawComboCells(benchmark::State& state) {
+  CellsGrid g(10, 1, 300, 200);
+  CString list;
+  for (int i = 0; i < state.range(0); ++i) {
+    char line[24];
+    std::snprintf(line, sizeof line, "choice %d\n", i);
+    list += line;
+  }
+  CGXControl* c = g.GetRegisteredControl(GX_IDS_CTRL_CBS_DROPDOWNLIST_EX);
+  CGXStyle style = g.LookupStyleRowCol(1, 1);
+  style.SetChoiceList(list).SetControl(GX_IDS_CTRL_CBS_DROPDOWNLIST_EX);
+  Surface s(300, 40);
+  char value[16];
+  for (auto _ : state) {
+    for (DWORD r = 1; r <= 10000; ++r) {
+      std::snprintf(value, sizeof value, "%u", (r * 7919u) % (unsigned)state.range(0));
+      style.SetValue(value);
+      c->Draw(&s.dc, CRect(0, 0, 200, 18), r, 1, style, nullptr);
+    }
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_DrawComboCells)->Arg(1250)->Arg(2500)->Arg(5000)->Complexity()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

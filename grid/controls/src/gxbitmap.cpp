@@ -1,0 +1,158 @@
+// The bitmap and push-button cells.
+#include <grid/gxbitmap.h>
+#include <grid/gxcore.h>
+#include <grid/gxdib.h>
+#include <grid/gxuserattr.h>
+
+#include <algorithm>
+#include <cstring>
+
+IMPLEMENT_DYNAMIC(CGXDaoBitmap, CGXStatic)
+IMPLEMENT_DYNAMIC(CGXPushbutton, CGXControl)
+
+HGLOBAL GXDecodeBitmapBytes(const BYTE* p, size_t n) {
+  if (!p || n < 2) return nullptr;
+  const BYTE* bm = nullptr;
+  for (size_t i = 0; i + 1 < n; ++i)
+    if (p[i] == 'B' && p[i + 1] == 'M') {
+      bm = p + i;
+      break;
+    }
+  if (!bm) return nullptr;
+  size_t start = (size_t)(bm - p) + 14;  // the file header is skipped
+  if (start >= n) return nullptr;
+  size_t len = n - start;
+  HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, len);
+  if (!h) return nullptr;
+  void* dst = ::GlobalLock(h);
+  if (!dst) {
+    ::GlobalFree(h);
+    return nullptr;
+  }
+  std::memcpy(dst, p + start, len);
+  ::GlobalUnlock(h);
+  // headers that claim more than the bytes hold give no picture
+  CSize sz = GXGetDIBSize(h);
+  if (sz.cx <= 0 || sz.cy <= 0) {
+    ::GlobalFree(h);
+    return nullptr;
+  }
+  return h;
+}
+
+HGLOBAL GXDecodeBitmapVariant(const VARIANT* v) {
+  if (!v || v->vt != (VT_ARRAY | VT_UI1) || !v->parray) return nullptr;
+  SAFEARRAY* a = v->parray;
+  void* data = nullptr;
+  if (FAILED(::SafeArrayAccessData(a, &data)) || !data) return nullptr;
+  size_t n = (size_t)a->rgsabound[0].cElements * (a->cbElements ? a->cbElements : 1);
+  HGLOBAL h = GXDecodeBitmapBytes(static_cast<const BYTE*>(data), n);
+  ::SafeArrayUnaccessData(a);
+  return h;
+}
+
+void CGXDaoBitmap::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* p) {
+  const CGXOleVarUserAttribute* ua =
+      style.GetIncludeUserAttribute(GX_IDS_UA_BITMAPDATA)
+          ? dynamic_cast<const CGXOleVarUserAttribute*>(&style.GetUserAttribute(GX_IDS_UA_BITMAPDATA))
+          : nullptr;
+  if (!ua) {
+    CGXStatic::Draw(pDC, rect, nRow, nCol, style, p);
+    return;
+  }
+  DrawBackground(pDC, rect, style);
+  if (rect.Width() < 2 || rect.Height() < 2) return;
+  if (HGLOBAL h = GXDecodeBitmapVariant(ua->GetVariant())) {
+    CRect r = GetCellRect(nRow, nCol, &rect, &style);
+    UINT ha = style.Has(CGXStyle::incHorzAlign) ? style.GetHorizontalAlignment() : DT_LEFT;
+    UINT va = style.Has(CGXStyle::incVertAlign) ? style.GetVerticalAlignment() : DT_TOP;
+    UINT flags = (ha & DT_CENTER ? 1 : ha & DT_RIGHT ? 2 : 0) | (va & DT_VCENTER ? 4 : va & DT_BOTTOM ? 8 : 0);
+    int saved = pDC->SaveDC();
+    pDC->IntersectClipRect(&r);
+    GXDrawDIB(pDC, h, r, 0, flags);
+    pDC->RestoreDC(saved);
+    ::GlobalFree(h);  // no grid here keeps pictures per cell
+  }
+  CGXControl::Draw(pDC, rect, nRow, nCol, style, p);
+}
+
+// ---- push button ----
+
+CRect CGXPushbutton::ButtonRect() {
+  return CGXControl::GetCellRect(m_nRow, m_nCol, nullptr, nullptr);
+}
+
+void CGXPushbutton::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* p) {
+  if (rect.Width() < 2 || rect.Height() < 2) return;
+  CFont* pOld = SelectStyleFont(pDC, style);
+  DrawBackground(pDC, rect, style, TRUE);
+  CRect b = CGXControl::GetCellRect(nRow, nCol, &rect, &style);
+  BOOL pressed = m_bPressed && IsInitAt(nRow, nCol);
+  pDC->FillSolidRect(&b, ::GetSysColor(COLOR_BTNFACE));
+  CRect e = b;
+  pDC->DrawEdge(&e, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+  CString caption = style.Has(CGXStyle::incChoiceList) ? style.GetChoiceList() : CString();
+  if (!caption.IsEmpty()) {
+    CRect t = b;
+    t.DeflateRect(2, 2);
+    if (pressed) t.OffsetRect(1, 1);
+    int oldMode = pDC->SetBkMode(TRANSPARENT);
+    COLORREF oldColor = pDC->SetTextColor(style.Has(CGXStyle::incTextColor) ? style.GetTextColor()
+                                                                              : ::GetSysColor(COLOR_BTNTEXT));
+    pDC->DrawText(caption, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    pDC->SetTextColor(oldColor);
+    pDC->SetBkMode(oldMode);
+  }
+  if (m_pGrid->IsCurrentCell(nRow, nCol) && IsInitAt(nRow, nCol) && !pDC->IsPrinting()) {
+    CRect f = b;
+    f.DeflateRect(3, 3);
+    if (f.Width() > 2 && f.Height() > 2) pDC->DrawFocusRect(&f);
+  }
+  CGXControl::Draw(pDC, rect, nRow, nCol, style, p);
+  if (pOld) pDC->SelectObject(pOld);
+}
+
+CSize CGXPushbutton::CalcSize(CDC* pDC, DWORD, DWORD, const CGXStyle& style, const CGXStyle*, BOOL) {
+  CFont* pOld = SelectStyleFont(pDC, style);
+  CSize sz = pDC->GetTextExtent(style.GetChoiceList());
+  if (pOld) pDC->SelectObject(pOld);
+  return AddBorderSize(CSize(sz.cx + 8, sz.cy + 4), style);
+}
+
+BOOL CGXPushbutton::OnLButtonDown(UINT, CPoint pt) {
+  if (!IsInit() || !ButtonRect().PtInRect(pt)) return FALSE;
+  m_bPressed = TRUE;
+  Refresh();
+  return TRUE;
+}
+
+void CGXPushbutton::OnMouseMove(UINT, CPoint pt) {
+  BOOL in = ButtonRect().PtInRect(pt);
+  if (in != m_bPressed) {
+    m_bPressed = in;
+    Refresh();
+  }
+}
+
+BOOL CGXPushbutton::OnLButtonUp(UINT, CPoint pt) {
+  BOOL was = m_bPressed;
+  m_bPressed = FALSE;
+  if (was) Refresh();
+  if (was && ButtonRect().PtInRect(pt)) m_pGrid->OnClickedButtonRowCol(m_nRow, m_nCol);
+  return TRUE;
+}
+
+BOOL CGXPushbutton::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt, UINT flags) {
+  if (CGXControl::ProcessKeys(pSender, nMessage, nChar, nRepCnt, flags)) return TRUE;
+  if (nMessage == WM_CHAR && nChar == ' ' && IsInit()) {
+    m_pGrid->OnClickedButtonRowCol(m_nRow, m_nCol);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void CGXPushbutton::OnGridCancelMode() {
+  if (!m_bPressed) return;
+  m_bPressed = FALSE;
+  Refresh();
+}
