@@ -13,12 +13,7 @@
 
 BOOL g_bSECSuppressRedraw = TRUE;
 
-CFrameWnd* SECParentFrameOf(const CWnd* pWnd) {
-  if (!pWnd || !pWnd->m_hWnd) return nullptr;
-  for (CWnd* p = pWnd->GetParent(); p; p = p->GetParent())
-    if (p->IsKindOf(RUNTIME_CLASS(CFrameWnd))) return static_cast<CFrameWnd*>(p);
-  return nullptr;
-}
+CFrameWnd* SECParentFrameOf(const CWnd* pWnd) { return pWnd ? pWnd->GetParentFrame() : nullptr; }
 
 SECGripperInfo::SECGripperInfo()
     : m_strCloseTip("Hide docked window"),

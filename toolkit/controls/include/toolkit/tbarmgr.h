@@ -108,6 +108,8 @@ class SECToolBarManager : public SECControlBarManager {
   void EnterCustomizeMode();
   void LeaveCustomizeMode();
   BOOL IsCustomizing() const { return m_bCustomizing; }
+  // The frames' customisation guards (close boxes ignored) follow the mode.
+  BOOL IsInCustomizeMode() const override { return IsCustomizing(); }
   void SetCustomizeDialog(CWnd* pWnd) { m_pCustomizeDlg = pWnd; }
   CWnd* GetCustomizeDialog() const { return m_pCustomizeDlg; }
   void GetCustomizeDialogRect(CRect& rect) const;

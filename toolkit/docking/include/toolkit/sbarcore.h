@@ -196,7 +196,7 @@ void SECHideOtherAutoHiddenBars(CFrameWnd* pFrame, SECControlBar* pExcept);
 // hold; SECGetNextFreeBarID gives the first free id from nFirst (at most 1000 tried).
 BOOL SECIsBarIDFree(CFrameWnd* pFrame, UINT nID);
 UINT SECGetNextFreeBarID(CFrameWnd* pFrame, UINT nFirst);
-// The nearest ancestor of the window that is a frame.
+// The nearest ancestor of the window that is a frame (none for no window).
 CFrameWnd* SECParentFrameOf(const CWnd* pWnd);
 
 // The toolkit-wide switch that lets a layout move windows without redrawing them.
