@@ -63,14 +63,7 @@ void CGXDaoBitmap::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXS
   DrawBackground(pDC, rect, style);
   if (rect.Width() < 2 || rect.Height() < 2) return;
   if (HGLOBAL h = GXDecodeBitmapVariant(ua->GetVariant())) {
-    CRect r = GetCellRect(nRow, nCol, &rect, &style);
-    UINT ha = style.Has(CGXStyle::incHorzAlign) ? style.GetHorizontalAlignment() : DT_LEFT;
-    UINT va = style.Has(CGXStyle::incVertAlign) ? style.GetVerticalAlignment() : DT_TOP;
-    UINT flags = (ha & DT_CENTER ? 1 : ha & DT_RIGHT ? 2 : 0) | (va & DT_VCENTER ? 4 : va & DT_BOTTOM ? 8 : 0);
-    int saved = pDC->SaveDC();
-    pDC->IntersectClipRect(&r);
-    GXDrawDIB(pDC, h, r, 0, flags);
-    pDC->RestoreDC(saved);
+    DrawPicture(pDC, h, GetCellRect(nRow, nCol, &rect, &style), style);
     ::GlobalFree(h);  // no grid here keeps pictures per cell
   }
   CGXControl::Draw(pDC, rect, nRow, nCol, style, p);

@@ -262,6 +262,13 @@ void CGXComboBox::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXSt
 
 // ---- opening and closing ----
 
+CListBox* CGXComboBox::CreateListBox(CWnd* pDropDownWnd, UINT nID) {
+  auto list = std::make_unique<CGXComboListBox>(this);
+  if (!list->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY, CRect(0, 0, 1, 1), pDropDownWnd, nID))
+    return nullptr;
+  return list.release();
+}
+
 void CGXComboBox::InitListBox(CListBox* pList) {
   const CGXStyle& s = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
   if (m_bFillFromChoiceList && s.Has(CGXStyle::incChoiceList))
@@ -307,10 +314,9 @@ void CGXComboBox::DropDown(BOOL bShow) {
   if (!drop->CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(CS_SAVEBITS), "", WS_POPUP | WS_BORDER,
                       0, 0, 1, 1, nullptr, nullptr))
     return;
-  drop->m_pChildWnd = std::make_unique<CGXComboListBox>(this);
-  CGXComboListBox* list = drop->m_pChildWnd.get();
-  if (!list->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY, CRect(0, 0, 1, 1), drop.get(), m_nListBoxID))
-    return;
+  CListBox* list = CreateListBox(drop.get(), m_nListBoxID);
+  if (!list) return;
+  drop->m_pChildWnd.reset(list);
   // the list's font: the cell's at the grid's zoom
   LOGFONT lf{};
   CGXFont f(style.GetFont());
@@ -393,12 +399,16 @@ void CGXComboBox::OnListSelChange() {
   if (IsDroppedDown() && !IsReadOnly()) SetValueFromListBox(GetListBox());
 }
 
-void CGXComboBox::OnListKillFocus() {
-  if (!IsDroppedDown()) return;
-  CWnd* focus = CWnd::GetFocus();
+BOOL CGXComboBox::FocusLeftCell(CWnd*& pFocus) {
+  pFocus = CWnd::GetFocus();
   CWnd* gw = m_pGrid->GridWnd();
-  if (focus && (focus == m_pDropDownWnd.get() || focus == GetListBox())) return;
-  if (focus && gw && (focus == gw || gw->IsChild(focus))) return;
+  if (pFocus && (pFocus == m_pDropDownWnd.get() || pFocus == GetListBox())) return FALSE;
+  return !(pFocus && gw && (pFocus == gw || gw->IsChild(pFocus)));
+}
+
+void CGXComboBox::OnListKillFocus() {
+  CWnd* focus = nullptr;
+  if (!IsDroppedDown() || !FocusLeftCell(focus)) return;
   OnListClose(FALSE);  // the focus went elsewhere: the list closes
   if (focus && focus->m_hWnd) focus->SetFocus();
 }
@@ -464,4 +474,120 @@ void CGXComboBox::OnClickedButton() {
   m_pGrid->UpdateWindow();
   DropDown(!IsDroppedDown());
   m_pGrid->OnClickedButtonRowCol(m_nRow, m_nCol);
+}
+
+// ---- check-list combo ----
+
+IMPLEMENT_DYNAMIC(CGXCheckListComboBox, CGXComboBox)
+
+LRESULT CGXCheckListComboLBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  CWnd* owner = GetParent();
+  HWND hOwner = owner ? owner->m_hWnd : nullptr;
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      m_bKeyDown = TRUE;
+      break;
+    case WM_KEYUP:
+      if (m_bKeyDown && (wParam == VK_RETURN || wParam == VK_ESCAPE || wParam == VK_TAB))
+        ::PostMessage(hOwner, GXM_LISTACCEPT, wParam == VK_TAB, 0);
+      m_bKeyDown = FALSE;
+      break;
+    case WM_SYSKEYUP:
+      if (m_bKeyDown && wParam == VK_DOWN) {
+        ::PostMessage(hOwner, GXM_LISTACCEPT, 0, 0);
+        return 0;
+      }
+      break;
+    case WM_KILLFOCUS:
+      ::PostMessage(hOwner, GXM_LISTKILLFOCUS, 0, 0);
+      break;
+  }
+  return CCheckListBox::WindowProc(message, wParam, lParam);
+}
+
+namespace {
+// the stored bit set: unsigned 32-bit; anything else reads as no checks
+DWORD ReadBits(const CString& value) {
+  const char* s = value;
+  while (*s == ' ') ++s;
+  if (*s < '0' || *s > '9') return 0;
+  unsigned long long v = std::strtoull(s, nullptr, 10);
+  return v > 0xFFFFFFFFull ? 0 : (DWORD)v;
+}
+}  // namespace
+
+BOOL CGXCheckListComboBox::GetControlText(CString& str, DWORD, DWORD, LPCTSTR, const CGXStyle& style) {
+  str.Empty();
+  if (style.Has(CGXStyle::incChoiceList)) GXGetChoiceListItem(str, style.GetChoiceList(), 0);
+  return TRUE;
+}
+
+BOOL CGXCheckListComboBox::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT, UINT) {
+  BOOL open = (nMessage == WM_SYSKEYDOWN && nChar == VK_DOWN) || (nMessage == WM_KEYDOWN && nChar == VK_F4);
+  if (!open || !IsInit() || IsReadOnly() || !OnStartEditing()) return FALSE;
+  DropDown(TRUE);
+  return TRUE;
+}
+
+void CGXCheckListComboBox::OnClickedButton() {
+  if (IsDroppedDown()) {
+    OnListAccept();
+  } else if (!IsReadOnly() && OnStartEditing()) {
+    DropDown(TRUE);
+  }
+  m_pGrid->OnClickedButtonRowCol(m_nRow, m_nCol);
+}
+
+CListBox* CGXCheckListComboBox::CreateListBox(CWnd* pDropDownWnd, UINT nID) {
+  auto list = std::make_unique<CGXCheckListComboLBox>(this);
+  if (!list->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY, CRect(0, 0, 1, 1), pDropDownWnd, nID))
+    return nullptr;
+  return list.release();
+}
+
+void CGXCheckListComboBox::InitListBox(CListBox* pList) {
+  auto* list = static_cast<CCheckListBox*>(pList);
+  const CGXStyle& s = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+  m_nItemCount = 0;
+  if (s.Has(CGXStyle::incChoiceList))
+    ForEachLine(s.GetChoiceList(), [&](int i, const char* p, int len) {
+      if (i > 0) {
+        list->AddString(CString(p, len));
+        // items past the 32 bits of the value show unchecked and stay so
+        if (m_nItemCount >= kMaxItems) list->Enable(m_nItemCount, FALSE);
+        ++m_nItemCount;
+      }
+      return true;
+    });
+  DWORD bits = ReadBits(s.GetValue());
+  for (int i = 0; i < m_nItemCount && i < kMaxItems; ++i) list->SetCheck(i, (bits >> i) & 1 ? 1 : 0);
+}
+
+void CGXCheckListComboBox::SetValueFromListBox(CListBox* pList) {
+  auto* list = static_cast<CCheckListBox*>(pList);
+  DWORD old = ReadBits(m_pGrid->LookupStyleRowCol(m_nRow, m_nCol).GetValue()), bits = 0;
+  for (int i = 0; i < m_nItemCount && i < kMaxItems; ++i)
+    if (list->GetCheck(i) == 1) bits |= 1u << i;
+  if (bits == old) return;
+  CString v;
+  if (bits) v.Format("%lu", (unsigned long)bits);
+  m_pGrid->SetValueRange(CGXCellRange(m_nRow, m_nCol), v, 0, GX_UPDATENOW);
+}
+
+void CGXCheckListComboBox::OnListAccept() {
+  if (!IsDroppedDown()) return;
+  if (!IsReadOnly()) SetValueFromListBox(GetListBox());
+  DestroyDropDown();
+  m_pGrid->OnModifyCell(m_nRow, m_nCol);
+  m_bModified = FALSE;
+  Refresh();
+  if (CWnd* gw = m_pGrid->GridWnd()) gw->SetFocus();
+}
+
+void CGXCheckListComboBox::OnListKillFocus() {
+  CWnd* focus = nullptr;
+  if (!IsDroppedDown() || !FocusLeftCell(focus)) return;
+  OnListAccept();  // the checks are kept
+  if (focus && focus->m_hWnd) focus->SetFocus();
 }

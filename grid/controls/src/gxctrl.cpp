@@ -239,13 +239,7 @@ void CGXStatic::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyl
   // "#BMP(...)" values show their bitmap; a missing one shows the text
   if (text.GetLength() > 5 && text[0] == '#') {
     if (HGLOBAL h = GXGetDIBPool()->LookupBitmap(text)) {
-      UINT horz = style.Has(CGXStyle::incHorzAlign) ? style.GetHorizontalAlignment() : DT_LEFT;
-      UINT vert = style.Has(CGXStyle::incVertAlign) ? style.GetVerticalAlignment() : DT_TOP;
-      UINT flags = (horz & DT_CENTER ? 1 : horz & DT_RIGHT ? 2 : 0) | (vert & DT_VCENTER ? 4 : vert & DT_BOTTOM ? 8 : 0);
-      int saved = pDC->SaveDC();
-      pDC->IntersectClipRect(&r);
-      GXDrawDIB(pDC, h, r, 0, flags);
-      pDC->RestoreDC(saved);
+      DrawPicture(pDC, h, r, style);
       return;
     }
   }
@@ -260,6 +254,16 @@ void CGXStatic::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyl
   pDC->SetTextColor(oldColor);
   pDC->SetBkMode(oldMode);
   if (pOld) pDC->SelectObject(pOld);
+}
+
+void CGXStatic::DrawPicture(CDC* pDC, HGLOBAL hDIB, const CRect& r, const CGXStyle& style) {
+  UINT horz = style.Has(CGXStyle::incHorzAlign) ? style.GetHorizontalAlignment() : DT_LEFT;
+  UINT vert = style.Has(CGXStyle::incVertAlign) ? style.GetVerticalAlignment() : DT_TOP;
+  UINT flags = (horz & DT_CENTER ? 1 : horz & DT_RIGHT ? 2 : 0) | (vert & DT_VCENTER ? 4 : vert & DT_BOTTOM ? 8 : 0);
+  int saved = pDC->SaveDC();
+  pDC->IntersectClipRect(&r);
+  GXDrawDIB(pDC, hDIB, r, 0, flags);
+  pDC->RestoreDC(saved);
 }
 
 // ---- header ----

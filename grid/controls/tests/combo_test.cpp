@@ -147,6 +147,48 @@ TEST_F(ComboCellTest, BoundModesRefuseTextsOutsideTheListAndBadIndexesShowNothin
   (void)c;
 }
 
+TEST_F(ComboCellTest, ACheckListStoresTheSetOfCheckedItems) {
+  CGXGridWnd* g = Grid();
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle()
+                                           .SetControl(GX_IDS_CTRL_CHECKLIST_COMBOBOX)
+                                           .SetChoiceList("Colours\nRed\nGreen\nBlue")
+                                           .SetValue("5"));
+  CString shown;
+  g->GetControl(1, 1)->GetControlText(shown, 1, 1, nullptr, g->LookupStyleRowCol(1, 1));
+  EXPECT_EQ(shown, "Colours");
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  g->SendMessage(WM_CHAR, 'x', 1);
+  EXPECT_EQ(g->GetValueRowCol(1, 1), "5") << "typing does nothing";
+  AltDown(g);
+  auto* c = static_cast<CGXCheckListComboBox*>(Combo(g, 1, 1));
+  ASSERT_TRUE(c->IsDroppedDown());
+  auto* list = static_cast<CCheckListBox*>(c->GetListBox());
+  EXPECT_EQ(list->GetCount(), 3);
+  EXPECT_EQ(list->GetCheck(0), 1);
+  EXPECT_EQ(list->GetCheck(1), 0);
+  EXPECT_EQ(list->GetCheck(2), 1);
+  EXPECT_TRUE(quilex::testing::WindowMatchesReference(c->GetDropDownWnd()->m_hWnd,
+                                                      std::string(QUILEX_CELLS_REF_DIR) + "/checklist_open.png"));
+  list->SetCurSel(0);
+  list->SendMessage(WM_KEYDOWN, VK_SPACE, 1);  // unchecks Red
+  list->SendMessage(WM_KEYUP, VK_SPACE, 1);
+  EXPECT_TRUE(c->IsDroppedDown()) << "changing a check keeps the list open";
+  ListKey(VK_ESCAPE);  // Esc keeps the changed checks
+  EXPECT_FALSE(c->IsDroppedDown());
+  EXPECT_EQ(g->GetValueRowCol(1, 1), "4");
+  // all 32 bits read back; items past them are never checked
+  CString many = "Units";
+  for (int i = 0; i < 40; ++i) many += "\nunit";
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetChoiceList(many).SetValue("4294967295"));
+  AltDown(g);
+  list = static_cast<CCheckListBox*>(c->GetListBox());
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->GetCheck(31), 1);
+  EXPECT_EQ(list->GetCheck(32), 0);
+  ListKey(VK_RETURN);
+  EXPECT_EQ(g->GetValueRowCol(1, 1), "4294967295");
+}
+
 TEST_F(ComboCellTest, PictureOfComboCellsInactiveAndOpen) {
   CGXGridWnd* g = MakeGrid(8, 2, 300, 200);
   g->SetColWidth(1, 1, 120);

@@ -139,6 +139,7 @@ CGXControl* CGXControlFactory::MakeCellControl(WORD nID, CGXGridCore* pGrid) {
       tip = FALSE;
       break;
     case GX_IDS_CTRL_PUSHBTN: p = new CGXPushbutton(pGrid); break;
+    case GX_IDS_CTRL_CHECKLIST_COMBOBOX: p = new CGXCheckListComboBox(pGrid); break;
     case GX_IDS_CTRL_BITMAP:
       p = new CGXDaoBitmap(pGrid);
       tip = FALSE;
@@ -176,7 +177,8 @@ void CGXControlFactory::RegisterControlIds(CGXStylesMap* pStyles) {
                   GX_IDS_CTRL_CHECKBOX3D, GX_IDS_CTRL_CHECKBOX_EX, GX_IDS_CTRL_CHECKBOX3D_EX, GX_IDS_CTRL_PROGRESS,
                   GX_IDS_CTRL_RADIOBTN, GX_IDS_CTRL_RADIOBTN3D, GX_IDS_CTRL_RADIOBTN3DEX, GX_IDS_CTRL_RADIOBTNEX,
                   GX_IDS_CTRL_COMBOBOX, GX_IDS_CTRL_TEXTFIT, GX_IDS_CTRL_ZEROBASED, GX_IDS_CTRL_ONEBASED,
-                  GX_IDS_CTRL_CBS_DROPDOWNLIST_EX, GX_IDS_CTRL_ONEBASED_EX, GX_IDS_CTRL_PUSHBTN, GX_IDS_CTRL_BITMAP}) {
+                  GX_IDS_CTRL_CBS_DROPDOWNLIST_EX, GX_IDS_CTRL_ONEBASED_EX, GX_IDS_CTRL_PUSHBTN, GX_IDS_CTRL_BITMAP,
+                  GX_IDS_CTRL_CHECKLIST_COMBOBOX}) {
     try {
       pStyles->AddControl(id);
     } catch (CException* e) {

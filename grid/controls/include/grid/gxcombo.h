@@ -4,6 +4,7 @@
 #pragma once
 
 #include <grid/gxctrl.h>
+#include <platform/combobox.h>
 #include <platform/controls.h>
 
 #include <memory>
@@ -45,7 +46,7 @@ class CGXGridCombo : public CWnd {
  public:
   CGXGridCombo(CGXComboBox* pCombo) : m_pCombo(pCombo) {}
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  std::unique_ptr<CGXComboListBox> m_pChildWnd;
+  std::unique_ptr<CListBox> m_pChildWnd;
   CGXComboBox* m_pCombo;
 };
 
@@ -59,6 +60,8 @@ class CGXComboBox : public CGXEditControl {
   BOOL IsDroppedDown() const { return m_pDropDownWnd != nullptr; }
   CGXGridCombo* GetDropDownWnd() const { return m_pDropDownWnd.get(); }
   CListBox* GetListBox() const { return m_pDropDownWnd ? m_pDropDownWnd->m_pChildWnd.get() : nullptr; }
+  // the list of the drop-down, created as its child
+  virtual CListBox* CreateListBox(CWnd* pDropDownWnd, UINT nID);
   virtual void InitListBox(CListBox* pList);
   virtual void SetValueFromListBox(CListBox* pList);
   virtual CRect GetDropDownRect(const CRect& rectCell);
@@ -81,10 +84,10 @@ class CGXComboBox : public CGXEditControl {
   virtual void OnClickedButton();
 
   // the drop-down's messages
-  void OnListAccept();
-  void OnListClose(BOOL bStayActive);
-  void OnListSelChange();
-  void OnListKillFocus();
+  virtual void OnListAccept();
+  virtual void OnListClose(BOOL bStayActive);
+  virtual void OnListSelChange();
+  virtual void OnListKillFocus();
 
   BOOL m_bFillFromChoiceList = TRUE;
   DWORD m_nComboMode;
@@ -95,8 +98,46 @@ class CGXComboBox : public CGXEditControl {
  protected:
   CRect ButtonRect(const CRect& cellInner);
   void DestroyDropDown();
+  // TRUE when the focus (returned) went to a window outside the cell's
+  // list and the grid
+  BOOL FocusLeftCell(CWnd*& pFocus);
   std::unique_ptr<CGXGridCombo> m_pDropDownWnd;
   std::unique_ptr<CGXGridCombo> m_pClosedWnd;  // destroyed, deleted at the next chance
   CFont m_font;
   BOOL m_bButtonDown = FALSE;
+};
+
+constexpr WORD GX_IDS_CTRL_CHECKLIST_COMBOBOX = 52542;
+
+// The check list of the check-list combo: a click or Space changes a check
+// and leaves the list open; Enter, Esc, Tab and the focus leaving close it.
+class CGXCheckListComboLBox : public CCheckListBox {
+ public:
+  explicit CGXCheckListComboLBox(CGXComboBox* pCombo) : m_pComboBox(pCombo) {}
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL m_bKeyDown = FALSE;
+  CGXComboBox* m_pComboBox;
+};
+
+// A combo whose cell always shows the first line of the choice list and
+// whose value is the set of checked items among the following lines, as a
+// decimal number (bit i for item i; items 0 to 31, read and written as an
+// unsigned 32-bit number; further items cannot be checked).
+class CGXCheckListComboBox : public CGXComboBox {
+  DECLARE_DYNAMIC(CGXCheckListComboBox)
+ public:
+  explicit CGXCheckListComboBox(CGXGridCore* pGrid) : CGXComboBox(pGrid, 0, 0, GXCOMBO_NOTEXTFIT) {}
+  static constexpr int kMaxItems = 32;
+  void SetActive(BOOL) override {}
+  BOOL GetControlText(CString& str, DWORD nRow, DWORD nCol, LPCTSTR pszValue, const CGXStyle& style) override;
+  BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
+  void OnClickedButton() override;
+  CListBox* CreateListBox(CWnd* pDropDownWnd, UINT nID) override;
+  void InitListBox(CListBox* pList) override;
+  void SetValueFromListBox(CListBox* pList) override;
+  void OnListAccept() override;
+  void OnListClose(BOOL) override { OnListAccept(); }
+  void OnListSelChange() override {}
+  void OnListKillFocus() override;
+  int m_nItemCount = 0;
 };

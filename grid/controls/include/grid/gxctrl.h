@@ -150,6 +150,9 @@ class CGXStatic : public CGXControl {
   BOOL IsReadOnly() override { return TRUE; }
   // Text margin on each side: half the frame width, at least 2 pixels.
   static int TextMargin();
+  // A packed DIB drawn unstretched into the rectangle, placed by the
+  // style's alignment and clipped to the rectangle.
+  static void DrawPicture(CDC* pDC, HGLOBAL hDIB, const CRect& r, const CGXStyle& style);
 };
 
 // Header cells: static text on a raised frame.
