@@ -6,6 +6,7 @@
 #include "ZylView.h"
 #include "resource.h"
 
+#include <grid/gxstate.h>
 #include <sorvane/clock.h>
 #include <sorvane/logger.h>
 
@@ -110,6 +111,10 @@ BOOL CSorvaneApp::InitInstance() {
   const size_t cut = dir.find_last_of('/');
   dir = cut == std::string::npos ? std::string("./") : dir.substr(0, cut + 1);
   m_strProgramDir = dir.c_str();
+
+  // The grid library before any table view exists.
+  InitGridLibrary(2048, 0, 0);
+  SetGridGlobalFlags(1, 2, 1);
 
   CWinApp::InitInstance();
   AfxOleInit();
