@@ -13,6 +13,7 @@
 #include <grid/gxwnd.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 CGXLibraryState& State() {
@@ -223,6 +224,12 @@ int CGXDrawingAndFormatting::BreakTextLines(CDC* pDC, const CString& text, int n
     while (end < n && s[end] != '\n' && s[end] != '\r') ++end;
     int pos = start;
     do {
+      // a rest that fits is one line: measured once, not prefix by prefix
+      if (pDC->GetTextExtent(s + pos, end - pos).cx <= nWidth) {
+        lines.push_back(CString(s + pos, end - pos));
+        pos = end;
+        break;
+      }
       int lastBreak = -1, i = pos;
       while (i < end) {
         int next = i + 1;
@@ -294,14 +301,21 @@ void CGXDrawingAndFormatting::DrawCellText(CDC* pDC, const CRect& rect, const CS
     return;
   }
   std::vector<CString> lines;
-  BreakTextLines(pDC, text, rect.Width(), lines);
+  // a text of one line that fits is measured once (most cells)
+  int oneWidth = 0;
+  bool oneLine = !text.IsEmpty() && std::strpbrk(text, "\r\n") == nullptr &&
+                 (oneWidth = pDC->GetTextExtent(text).cx) <= std::max<int>(1, rect.Width());
+  if (oneLine) lines.push_back(text);
+  else BreakTextLines(pDC, text, rect.Width(), lines);
   int total = h * (int)lines.size();
   int y0 = rect.top;
   if (nFormat & DT_VCENTER) y0 = rect.top + (rect.Height() - total) / 2;
   else if (nFormat & DT_BOTTOM) y0 = rect.bottom - total;
   UINT horz = nFormat & (DT_CENTER | DT_RIGHT);
   bool fits = y0 >= rect.top && y0 + total <= rect.bottom;
-  for (const CString& line : lines) fits = fits && pDC->GetTextExtent(line).cx <= rect.Width();
+  if (oneLine) fits = fits && oneWidth <= rect.Width();
+  else
+    for (const CString& line : lines) fits = fits && pDC->GetTextExtent(line).cx <= rect.Width();
   auto draw = [&] {
     int y = y0;
     for (const CString& line : lines) {

@@ -434,11 +434,12 @@ PangoLayout* NewLayout() {
 }
 
 // The key of a run: font, underlined range, character spacing, then the bytes.
-std::string RunKey(DeviceContext* dc, Realized* rf, const char* text, int len, int ulStart, int ulEnd) {
+// Written into `key`, whose buffer the caller keeps between runs (a key is
+// longer than the short-string buffer, and a paint looks up thousands).
+const std::string& RunKey(std::string& key, DeviceContext* dc, Realized* rf, const char* text, int len, int ulStart,
+                          int ulEnd) {
   const int32_t head[4] = {(int32_t)rf->runFont, ulStart, ulEnd, (int32_t)dc->st.charExtra};
-  std::string key;
-  key.reserve(sizeof head + (size_t)len);
-  key.append(reinterpret_cast<const char*>(head), sizeof head);
+  key.assign(reinterpret_cast<const char*>(head), sizeof head);
   key.append(text, (size_t)len);
   return key;
 }
@@ -469,14 +470,15 @@ void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, 
     ReuseLayout(out, dc, rf, text, len, ulStart, ulEnd);
     return;
   }
-  std::string key = RunKey(dc, rf, text, len, ulStart, ulEnd);
+  thread_local std::string scratch;
+  const std::string& key = RunKey(scratch, dc, rf, text, len, ulStart, ulEnd);
   LayoutLru& lru = Layouts();
   KeptLayout* k = lru.Find(key);
   if (!k) {
     PangoLayout* l = NewLayout();
     bool attrs = false;
     SetUpLayout(l, dc, rf, text, len, ulStart, ulEnd, true, false, &attrs);
-    k = &lru.Add(KeptLayout{std::move(key), l, LayoutWidth(l, rf)}, [](KeptLayout& gone) { g_object_unref(gone.l); });
+    k = &lru.Add(KeptLayout{key, l, LayoutWidth(l, rf)}, [](KeptLayout& gone) { g_object_unref(gone.l); });
   }
   out.l = static_cast<PangoLayout*>(g_object_ref(k->l));  // kept alive even if a nested run evicts it
   out.width = k->width;
@@ -541,7 +543,8 @@ int RunWidth(DeviceContext* dc, const char* text, int len) {
     return WidthOf(lay, rf);
   }
   // measured only: the width is kept, not the layout
-  std::string key = RunKey(dc, rf, text, len, -1, -1);
+  thread_local std::string scratch;
+  const std::string& key = RunKey(scratch, dc, rf, text, len, -1, -1);
   auto& extents = Extents();
   if (const int* w = extents.Find(key)) return *w;
   Layout lay;
@@ -954,6 +957,14 @@ Line StripPrefix(const std::string& s, bool keep) {
   return l;
 }
 
+// The end of the underlined (prefixed) character of a line, -1 without one.
+int LineUnderlineEnd(const Line& l) {
+  if (l.ul < 0) return l.ul;
+  for (int b : CharStarts(l.text.data(), (int)l.text.size()))
+    if (b > l.ul) return b;
+  return (int)l.text.size();
+}
+
 std::string Ellipsize(HDC hdc, const std::string& s, int maxW) {
   if (Width(hdc, s) <= maxW) return s;
   auto starts = CharStarts(s.data(), (int)s.size());
@@ -1069,25 +1080,29 @@ int DrawTextEx(HDC hdc, LPTSTR text, int count, LPRECT rc, UINT fmt, DRAWTEXTPAR
   }
   UINT align = dc->st.textAlign;
   dc->st.textAlign = TA_LEFT | TA_TOP;
+  const bool symbols = IsSymbolFont(dc);
+  Realized* rf = CurrentFont(dc);
   for (const Line& l : lines) {
-    int w = Width(hdc, l.text);
+    if (l.text.empty()) {
+      y += lineH;
+      continue;
+    }
+    // the line's layout gives its width too (the same as measuring it)
+    Layout lay;
+    int w;
+    if (symbols) {
+      w = Width(hdc, l.text);
+    } else {
+      MakeLayout(lay, dc, rf, l.text.data(), (int)l.text.size(), l.ul, LineUnderlineEnd(l));
+      w = (int)std::lround(WidthOf(lay, rf) / std::fabs(dc->ScaleX()));
+    }
     int x = r.left;
     if (fmt & DT_CENTER) x = r.left + (maxW - w) / 2;
     else if (fmt & DT_RIGHT) x = r.right - w;
-    if (!l.text.empty()) {
-      double dx = dc->DevX(x), dy = dc->DevY(y);
-      int ulEnd = l.ul;
-      if (l.ul >= 0) {
-        auto st = CharStarts(l.text.data(), (int)l.text.size());
-        ulEnd = (int)l.text.size();
-        for (int b : st)
-          if (b > l.ul) {
-            ulEnd = b;
-            break;
-          }
-      }
-      DrawRun(dc, dx, dy, dx, dy, l.text.data(), (int)l.text.size(), dc->st.bkMode == OPAQUE, l.ul, ulEnd);
-    }
+    double dx = dc->DevX(x), dy = dc->DevY(y);
+    bool opaque = dc->st.bkMode == OPAQUE;
+    if (symbols) DrawRun(dc, dx, dy, dx, dy, l.text.data(), (int)l.text.size(), opaque, l.ul, LineUnderlineEnd(l));
+    else DrawLayout(dc, rf, lay.l, WidthOf(lay, rf), dx, dy, dx, dy, opaque);
     y += lineH;
   }
   dc->st.textAlign = align;
