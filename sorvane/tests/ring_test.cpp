@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -173,6 +174,10 @@ TEST(Worker, StartsFromSeveralThreadsLeaveOneThread)
     for (std::thread& t : callers)
         t.join();
     EXPECT_TRUE(w.IsRunning());
+    // Each start may end the previous thread before it stepped: let the last
+    // one step before it is stopped.
+    for (int i = 0; i < 10000 && w.most.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     w.Stop(true);
     EXPECT_FALSE(w.IsRunning());
     EXPECT_EQ(w.most.load(), 1);   // never two threads of one worker at once
