@@ -97,10 +97,11 @@ BOOL CControlBarInfo::LoadState(LPCTSTR lpszProfileName, int nIndex, CDockState*
   if (m_bDocking) {
     m_uMRUDockID = app->GetProfileInt(section, "MRUDockID", 0);
     if (!IsDockBarId(m_uMRUDockID)) m_uMRUDockID = 0;  // only a dock bar of the frame is remembered
-    m_rectMRUDockPos = CRect((int)app->GetProfileInt(section, "MRUDockLeftPos", 0),
-                             (int)app->GetProfileInt(section, "MRUDockTopPos", 0),
-                             (int)app->GetProfileInt(section, "MRUDockRightPos", 0),
-                             (int)app->GetProfileInt(section, "MRUDockBottomPos", 0));
+    // Screen coordinates: a saved value beyond them is cut back, so that no
+    // arithmetic on the rectangle can overflow.
+    auto coord = [&](LPCTSTR name) { return std::clamp((int)app->GetProfileInt(section, name, 0), -32768, 32767); };
+    m_rectMRUDockPos = CRect(coord("MRUDockLeftPos"), coord("MRUDockTopPos"), coord("MRUDockRightPos"),
+                             coord("MRUDockBottomPos"));
     if (pDockState) pDockState->ScaleRectPos(m_rectMRUDockPos);
     m_dwMRUFloatStyle = app->GetProfileInt(section, "MRUFloatStyle", 0);
     m_ptMRUFloatPos = CPoint((int)app->GetProfileInt(section, "MRUFloatXPos", 0),

@@ -29,6 +29,12 @@ CString BarSection(LPCTSTR lpszProfileName, int nIndex) {
 }
 }  // namespace
 
+CSize SECClampSavedBarSize(long cx, long cy) {
+  const long most = 32767;
+  return CSize(int(std::clamp<long>(cx, 0, std::clamp<long>(GetSystemMetrics(SM_CXMAXTRACK), 1, most))),
+               int(std::clamp<long>(cy, 0, std::clamp<long>(GetSystemMetrics(SM_CYMAXTRACK), 1, most))));
+}
+
 BOOL SECControlBarInfo::SaveState(LPCTSTR lpszProfileName, int nIndex) {
   if (!CControlBarInfo::SaveState(lpszProfileName, nIndex)) return FALSE;
   CWinApp* app = AfxGetApp();
@@ -82,8 +88,7 @@ BOOL SECControlBarInfo::LoadState(LPCTSTR lpszProfileName, int nIndex, CDockStat
   const long v = std::strtol(pct, &end, 10);
   m_fPctWidth = (end && *end == 0 && !pct.IsEmpty() && v > 0) ? float(std::min(v, 1000000L) * double(1e-6f)) : 0.0f;
   auto size = [&](LPCTSTR cx, LPCTSTR cy) {
-    const int w = int(app->GetProfileInt(section, cx, 0)), h = int(app->GetProfileInt(section, cy, 0));
-    return CSize(std::clamp(w, 0, 32767), std::clamp(h, 0, 32767));
+    return SECClampSavedBarSize(int(app->GetProfileInt(section, cx, 0)), int(app->GetProfileInt(section, cy, 0)));
   };
   m_szFloat = size("MRUFloatCX", "MRUFloatCY");
   m_szHorzDock = size("MRUHorzDockCX", "MRUHorzDockCY");

@@ -15,7 +15,11 @@ constexpr DWORD kMaxIds = 4096;
 
 bool IsSideDockBar(UINT id) { return id >= AFX_IDW_DOCKBAR_TOP && id <= AFX_IDW_DOCKBAR_BOTTOM; }
 
-CSize ClampSize(LONG cx, LONG cy) { return CSize(std::clamp<LONG>(cx, 0, 32767), std::clamp<LONG>(cy, 0, 32767)); }
+// Saved positions are screen coordinates: anything beyond them is cut back,
+// so that no later arithmetic on a bar's rectangle can overflow.
+LONG ClampCoord(long v) { return LONG(std::clamp<long>(v, -32768, 32767)); }
+CPoint ClampPoint(long x, long y) { return CPoint(ClampCoord(x), ClampCoord(y)); }
+CRect ClampRect(long l, long t, long r, long b) { return CRect(ClampCoord(l), ClampCoord(t), ClampCoord(r), ClampCoord(b)); }
 
 // Relative widths travel as millionths in text; anything else counts as none.
 float PctFromText(const CString& text, bool bCheckNegative) {
@@ -63,7 +67,7 @@ void SECControlBarInfo::Serialize(CArchive& ar, SECDockState* pDockState) {
   m_bVisible = visible != 0;
   m_bFloating = floating != 0;
   m_bHorz = horz != 0;
-  m_pointPos = CPoint(x, y);
+  m_pointPos = ClampPoint(x, y);
   if (v2 && pDockState) pDockState->ScalePoint(m_pointPos);
   if (v2) {
     DWORD mru = 0, docking = 0;
@@ -76,9 +80,9 @@ void SECControlBarInfo::Serialize(CArchive& ar, SECDockState* pDockState) {
       ar >> dock >> l >> t >> r >> b >> floatStyle >> fx >> fy;
       // only a dock bar of the frame is remembered
       m_uMRUDockID = IsSideDockBar(dock) ? dock : 0;
-      m_rectMRUDockPos = CRect(l, t, r, b);
+      m_rectMRUDockPos = ClampRect(l, t, r, b);
       m_dwMRUFloatStyle = floatStyle;
-      m_ptMRUFloatPos = CPoint(fx, fy);
+      m_ptMRUFloatPos = ClampPoint(fx, fy);
       if (pDockState) {
         pDockState->ScaleRectPos(m_rectMRUDockPos);
         pDockState->ScalePoint(m_ptMRUFloatPos);
@@ -96,9 +100,9 @@ void SECControlBarInfo::Serialize(CArchive& ar, SECDockState* pDockState) {
   m_fPctWidth = PctFromText(pct, false);
   LONG s[6] = {};
   for (LONG& v : s) ar >> v;
-  m_szFloat = ClampSize(s[0], s[1]);
-  m_szHorzDock = ClampSize(s[2], s[3]);
-  m_szVertDock = ClampSize(s[4], s[5]);
+  m_szFloat = SECClampSavedBarSize(s[0], s[1]);
+  m_szHorzDock = SECClampSavedBarSize(s[2], s[3]);
+  m_szVertDock = SECClampSavedBarSize(s[4], s[5]);
   DWORD mruState = 0, dockStyle = 0, type = 0;
   ar >> mruState >> dockStyle >> type;
   m_dwMRUDockingState = mruState;
@@ -242,7 +246,7 @@ void SECControlBarInfo::LoadBaseTreeValues(SECPersistentTreeNode* pNode, SECDock
   long x = -1, y = -1;
   pNode->GetLongValue("XPos", x, -1);
   pNode->GetLongValue("YPos", y, -1);
-  m_pointPos = CPoint(int(x), int(y));
+  m_pointPos = ClampPoint(x, y);
   if (pDockState && m_pointPos.x != -1 && m_pointPos.y != -1) pDockState->ScalePoint(m_pointPos);
   pNode->GetUIntValue("MRUWidth", m_nMRUWidth, 32767);
   pNode->GetBoolValue("Docking", m_bDocking, FALSE);
@@ -255,11 +259,11 @@ void SECControlBarInfo::LoadBaseTreeValues(SECPersistentTreeNode* pNode, SECDock
     pNode->GetIntValue("MRUDockTopPos", t);
     pNode->GetIntValue("MRUDockRightPos", r);
     pNode->GetIntValue("MRUDockBottomPos", b);
-    m_rectMRUDockPos = CRect(l, t, r, b);
+    m_rectMRUDockPos = ClampRect(l, t, r, b);
     pNode->GetDWordValue("MRUFloatStyle", m_dwMRUFloatStyle, 0);
     pNode->GetIntValue("MRUFloatXPos", fx);
     pNode->GetIntValue("MRUFloatYPos", fy);
-    m_ptMRUFloatPos = CPoint(fx, fy);
+    m_ptMRUFloatPos = ClampPoint(fx, fy);
     if (pDockState) {
       pDockState->ScaleRectPos(m_rectMRUDockPos);
       pDockState->ScalePoint(m_ptMRUFloatPos);
@@ -299,9 +303,9 @@ void SECControlBarInfo::LoadTreeValues(SECPersistentTreeNode* pNode) {
   const char* keys[6] = {"MRUFloatCX", "MRUFloatCY", "MRUHorzDockCX", "MRUHorzDockCY", "MRUVertDockCX",
                          "MRUVertDockCY"};
   for (int i = 0; i < 6; ++i) pNode->GetIntValue(keys[i], v[i], 0);
-  m_szFloat = ClampSize(v[0], v[1]);
-  m_szHorzDock = ClampSize(v[2], v[3]);
-  m_szVertDock = ClampSize(v[4], v[5]);
+  m_szFloat = SECClampSavedBarSize(v[0], v[1]);
+  m_szHorzDock = SECClampSavedBarSize(v[2], v[3]);
+  m_szVertDock = SECClampSavedBarSize(v[4], v[5]);
   pNode->GetDWordValue("MRUDockingState", m_dwMRUDockingState, 0);
   pNode->GetDWordValue("DockingStyle", m_dwDockStyle, 0);
   pNode->GetUIntValue("TypeID", m_nTypeID, 0);

@@ -11,6 +11,10 @@ class SECPTNFactory;
 
 // What a bar manager adds to a bar's record (toolbar contents), in each of
 // the layout's forms; the base stores nothing.
+// A size read from a saved layout: none below 0, and none beyond what a
+// window may be on this screen (a floating frame is made at that size).
+CSize SECClampSavedBarSize(long cx, long cy);
+
 class SECControlBarInfoEx : public CObject {
  public:
   ~SECControlBarInfoEx() override = default;
