@@ -1,5 +1,6 @@
 #include "SelectionViews.h"
 
+#include "AppDialogs.h"
 #include "EventDlg.h"
 #include "SorvaneApp.h"
 #include "SorvaneDoc.h"
@@ -38,15 +39,19 @@ bool SourceHasEventNames() {
 // ---------------------------------------------------------------------------
 // Common
 
-CSelectionPanel::CSelectionPanel(UINT nIDTemplate, UINT nListId, const char* caption, LPARAM listHint,
-                                 LPARAM selectionHint)
+CSelectionPanel::CSelectionPanel(UINT nIDTemplate, UINT nListId, const char* caption, const char* editorCaption,
+                                 LPARAM listHint, LPARAM selectionHint)
     : CPopupParamView(nIDTemplate),
       m_nListId(nListId),
       m_pszCaption(caption),
+      m_pszEditorCaption(editorCaption),
       m_nListHint(listHint),
       m_nSelectionHint(selectionHint) {}
 
-CListBox* CSelectionPanel::List() { return m_list.m_hWnd ? &m_list : nullptr; }
+CListBox* CSelectionPanel::List() {
+  CListBox* list = Editor().GetListBox();
+  return list && list->m_hWnd ? list : nullptr;
+}
 
 void CSelectionPanel::SetCaption() {
   if (CFrameWnd* frame = GetParentFrame()) frame->SetWindowText(m_pszCaption);
@@ -54,7 +59,8 @@ void CSelectionPanel::SetCaption() {
 
 void CSelectionPanel::OnInitialUpdate() {
   CPopupParamView::OnInitialUpdate();
-  m_list.SubclassDlgItem(m_nListId, this);
+  Editor().Initialize(this, m_nListId, LBE_DEFAULT);
+  if (Editor().m_hWnd) Editor().SetWindowText(m_pszEditorCaption);
   Fill();
   UpdateData(FALSE);
   SizeParentFrame(this, 300, 220, true);
@@ -69,8 +75,8 @@ void CSelectionPanel::OnDraw(CDC* pDC) {
 
 void CSelectionPanel::OnSize(UINT nType, int cx, int cy) {
   CPopupParamView::OnSize(nType, cx, cy);
-  if (CListBox* list = List(); list && list->m_hWnd && cx > 30 && cy > 50)
-    list->SetWindowPos(nullptr, 10, 30, cx - 20, cy - 40, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (Editor().m_hWnd && cx > 30 && cy > 50)
+    Editor().SetWindowPos(nullptr, 10, 30, cx - 20, cy - 40, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CSelectionPanel::OnSelChange() { Select(); }
@@ -108,7 +114,7 @@ void CSelectionPanel::ShowSelection(int ordinal) {
 // ---------------------------------------------------------------------------
 // Events
 
-CEventSelView::CEventSelView() : CSelectionPanel(IDD_EVENTSEL, IDC_SEL_EVENTLIST, "Events", 6, 10) {}
+CEventSelView::CEventSelView() : CSelectionPanel(IDD_EVENTSEL, IDC_SEL_EVENTLIST, "Events", "Current Events ", 6, 10) {}
 
 void CEventSelView::DoDataExchange(CDataExchange* pDX) {
   CSelectionPanel::DoDataExchange(pDX);
@@ -195,7 +201,7 @@ void CEventSelView::OnIndivEvents() {
 // ---------------------------------------------------------------------------
 // Units
 
-CUnitSelView::CUnitSelView() : CSelectionPanel(IDD_UNITSEL, IDC_SEL_UNITLIST, "Units", 5, 8) {}
+CUnitSelView::CUnitSelView() : CSelectionPanel(IDD_UNITSEL, IDC_SEL_UNITLIST, "Units", "Current Units", 5, 8) {}
 
 void CUnitSelView::DoDataExchange(CDataExchange* pDX) {
   CSelectionPanel::DoDataExchange(pDX);
@@ -268,4 +274,187 @@ void CUnitSelView::OnAutoAdd() {
 void CUnitSelView::OnAutoReorder() {
   UpdateData(TRUE);
   if (CSorvaneDoc* doc = GetSorvaneDoc()) doc->SetAutoAddLimits(doc->m_uiMaxToAutoAdd, m_bAutoReorder != 0);
+}
+
+// ---------------------------------------------------------------------------
+// The list editors
+
+namespace {
+
+using quilex::sorvane::EventDef;
+using quilex::sorvane::ResponseDef;
+using quilex::sorvane::UnitDef;
+
+// Item data of the selected lines (or of the current line).
+std::vector<int> SelectedPositions(CListBox* list) {
+  std::vector<int> positions;
+  if (!list) return positions;
+  if (list->GetStyle() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) {
+    const int n = list->GetSelCount();
+    std::vector<int> lines(std::max(n, 0));
+    if (n > 0) list->GetSelItems(n, lines.data());
+    for (int line : lines) positions.push_back(int(list->GetItemData(line)));
+  } else if (const int line = list->GetCurSel(); line >= 0) {
+    positions.push_back(int(list->GetItemData(line)));
+  }
+  return positions;
+}
+
+// Exchanges the ordinals a and b of a list of definitions.
+template <class T>
+void ExchangeOrdinals(std::vector<T*> defs, int a, int b) {
+  T* first = nullptr;
+  T* second = nullptr;
+  for (T* d : defs) {
+    if (d->m_iOrdinal == a && !first) first = d;
+    else if (d->m_iOrdinal == b && !second) second = d;
+  }
+  if (first && second) std::swap(first->m_iOrdinal, second->m_iOrdinal);
+}
+
+}  // namespace
+
+void CEventsLBEdit::OnItemMoved(int nOldIndex, int nNewIndex, CString strText) {
+  if (CSorvaneDoc* doc = m_pView->GetSorvaneDoc()) {
+    std::lock_guard<std::recursive_mutex> lock(doc->m_csResponses);
+    std::vector<ResponseDef*> defs;
+    for (int i = 0; i < doc->GetResponseCount(); ++i) defs.push_back(doc->GetResponseDef(i));
+    ExchangeOrdinals(defs, nOldIndex, nNewIndex);
+  }
+  SECListBoxEditor::OnItemMoved(nOldIndex, nNewIndex, strText);
+}
+
+BOOL CEventsLBEdit::CanDeleteItem(int nIndex, CString) {
+  CSorvaneDoc* doc = m_pView->GetSorvaneDoc();
+  CListBox* list = GetListBox();
+  if (!doc || !list) return FALSE;
+  const int k = int(list->GetItemData(nIndex));
+  EventDef* event = doc->GetEventDef(k);
+  ResponseDef* response = doc->GetResponseDef(k);
+  if (doc->m_TCBackgrounding == 1 && k == doc->m_iBkgVar) doc->m_iBkgVar = -1;
+  if (event) doc->DeleteEvent(event);
+  if (response) doc->DeleteResponse(response);
+  return TRUE;
+}
+
+void CEventsLBEdit::OnNewItem() {
+  if (CSorvaneDoc* doc = m_pView->GetSorvaneDoc()) doc->AddEventsWithDialog();
+}
+
+void CEventsLBEdit::DeleteSelected() {
+  CSorvaneDoc* doc = m_pView->GetSorvaneDoc();
+  if (!doc) return;
+  ResponseDef* background =
+      doc->m_TCBackgrounding == 1 && doc->m_iBkgVar >= 0 ? doc->GetResponseDef(doc->m_iBkgVar) : nullptr;
+  const std::vector<int> positions = SelectedPositions(GetListBox());
+  if (positions.size() > 1) {
+    std::vector<EventDef*> events;
+    std::vector<ResponseDef*> responses;
+    for (int k : positions) {
+      if (EventDef* e = doc->GetEventDef(k)) events.push_back(e);
+      if (ResponseDef* r = doc->GetResponseDef(k)) responses.push_back(r);
+      if (background && doc->GetResponseDef(k) == background) doc->m_iBkgVar = -1;
+    }
+    for (EventDef* e : events) doc->DeleteEvent(e);
+    for (ResponseDef* r : responses) doc->DeleteResponse(r);
+  } else {
+    SECListBoxEditor::DeleteSelected();
+  }
+  // The background response keeps its mark at its new position.
+  if (background && doc->m_iBkgVar >= 0) {
+    std::lock_guard<std::recursive_mutex> lock(doc->m_csResponses);
+    doc->m_iBkgVar = doc->FindResponse(background);
+  }
+}
+
+void CEventsLBEdit::EditItem(int nIndex, BOOL, LPCTSTR) {
+  CSorvaneDoc* doc = m_pView->GetSorvaneDoc();
+  CListBox* list = GetListBox();
+  if (!doc || !list || nIndex < 0 || nIndex >= list->GetCount()) {
+    AfxMessageBox("Please select an event first", MB_OK);
+    return;
+  }
+  const int k = int(list->GetItemData(nIndex));
+  ResponseDef* response = doc->GetResponseDef(k);
+  if (!response) return;
+  CEventDlg dlg(doc, true);
+  dlg.m_strName = ResponseDisplayName(*response).c_str();
+  if (const EventDef* e = response->m_pEventDef) {
+    dlg.m_iKind = std::clamp(e->m_type, 0, 2);
+    if (e->m_type == 2) {
+      dlg.m_uChannel = UINT(std::max(0, e->m_value));
+      dlg.m_uUnit = UINT(std::max(0, e->m_unit));
+    } else {
+      dlg.m_uNumber = UINT(std::max(0, e->m_value));
+    }
+  }
+  const bool wasBackground = doc->m_TCBackgrounding == 1 && doc->m_iBkgVar == k;
+  dlg.m_bBackground = wasBackground ? 1 : 0;
+  if (RunDialog(dlg) == IDCANCEL) return;
+  {
+    std::lock_guard<std::recursive_mutex> lock(doc->m_csResponses);
+    if (doc->GetResponseDef(k) != response) return;  // removed while the dialog was open
+    response->m_strLabel = (const char*)dlg.m_strName;
+  }
+  if ((dlg.m_bBackground != 0) != wasBackground) doc->m_iBkgVar = dlg.m_bBackground ? k : -1;
+  doc->PostHint(6);
+}
+
+void CUnitsLBEdit::OnItemMoved(int nOldIndex, int nNewIndex, CString strText) {
+  if (CSorvaneDoc* doc = m_pView->GetSorvaneDoc()) {
+    std::lock_guard<std::recursive_mutex> lock(doc->m_csUnits);
+    std::vector<UnitDef*> defs;
+    for (int i = 0; i < doc->GetUnitCount(); ++i) defs.push_back(doc->GetUnitDef(i));
+    ExchangeOrdinals(defs, nOldIndex, nNewIndex);
+  }
+  SECListBoxEditor::OnItemMoved(nOldIndex, nNewIndex, strText);
+}
+
+BOOL CUnitsLBEdit::CanDeleteItem(int nIndex, CString) {
+  CSorvaneDoc* doc = m_pView->GetSorvaneDoc();
+  CListBox* list = GetListBox();
+  if (!doc || !list) return FALSE;
+  if (UnitDef* unit = doc->GetUnitDef(int(list->GetItemData(nIndex)))) doc->DeleteUnit(unit);
+  return TRUE;
+}
+
+void CUnitsLBEdit::OnNewItem() {
+  if (CSorvaneDoc* doc = m_pView->GetSorvaneDoc()) doc->AddUnitsWithDialog();
+}
+
+void CUnitsLBEdit::DeleteSelected() {
+  CSorvaneDoc* doc = m_pView->GetSorvaneDoc();
+  if (!doc) return;
+  const std::vector<int> positions = SelectedPositions(GetListBox());
+  if (positions.size() <= 1) {
+    SECListBoxEditor::DeleteSelected();
+    return;
+  }
+  std::vector<UnitDef*> units;
+  for (int k : positions)
+    if (UnitDef* u = doc->GetUnitDef(k)) units.push_back(u);
+  for (UnitDef* u : units) doc->DeleteUnit(u);
+}
+
+void CUnitsLBEdit::EditItem(int nIndex, BOOL, LPCTSTR) {
+  CSorvaneDoc* doc = m_pView->GetSorvaneDoc();
+  CListBox* list = GetListBox();
+  if (!doc || !list || nIndex < 0 || nIndex >= list->GetCount()) {
+    AfxMessageBox("Please select a unit first", MB_OK);
+    return;
+  }
+  const int k = int(list->GetItemData(nIndex));
+  UnitDef* unit = doc->GetUnitDef(k);
+  if (!unit) return;
+  CUnitDlg dlg(doc, true);
+  dlg.m_strLabel = UnitDisplayName(*unit).c_str();
+  dlg.m_uChannel = UINT(std::max(0, unit->m_chan));
+  dlg.m_uUnit = UINT(std::max(0, unit->m_unit));
+  if (RunDialog(dlg) != IDOK) return;
+  {
+    std::lock_guard<std::recursive_mutex> lock(doc->m_csUnits);
+    if (doc->GetUnitDef(k) != unit) return;  // removed while the dialog was open
+    unit->m_strName = (const char*)dlg.m_strLabel;
+  }
+  doc->PostHint(5);
 }

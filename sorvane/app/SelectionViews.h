@@ -5,17 +5,48 @@
 
 #include "ZylView.h"
 
+#include <toolkit/lstbxedit.h>
+
+class CEventSelView;
+class CUnitSelView;
+
+// The panels' list editors: moving a line exchanges two ordinals, deleting
+// removes the definitions, New runs the add dialog and editing the edit
+// dialog (nothing is typed into the lines).
+class CEventsLBEdit : public SECListBoxEditor {
+ public:
+  explicit CEventsLBEdit(CEventSelView* view) : m_pView(view) {}
+  void OnItemMoved(int nOldIndex, int nNewIndex, CString strText) override;
+  BOOL CanDeleteItem(int nIndex, CString strText) override;
+  void OnNewItem() override;
+  void DeleteSelected() override;
+  void EditItem(int nIndex, BOOL bNewLine, LPCTSTR lpszInitial) override;
+  CEventSelView* m_pView;
+};
+
+class CUnitsLBEdit : public SECListBoxEditor {
+ public:
+  explicit CUnitsLBEdit(CUnitSelView* view) : m_pView(view) {}
+  void OnItemMoved(int nOldIndex, int nNewIndex, CString strText) override;
+  BOOL CanDeleteItem(int nIndex, CString strText) override;
+  void OnNewItem() override;
+  void DeleteSelected() override;
+  void EditItem(int nIndex, BOOL bNewLine, LPCTSTR lpszInitial) override;
+  CUnitSelView* m_pView;
+};
+
 class CSelectionPanel : public CPopupParamView {
   DECLARE_DYNAMIC(CSelectionPanel)
  protected:
-  CSelectionPanel(UINT nIDTemplate, UINT nListId, const char* caption, LPARAM listHint, LPARAM selectionHint);
+  CSelectionPanel(UINT nIDTemplate, UINT nListId, const char* caption, const char* editorCaption, LPARAM listHint,
+                  LPARAM selectionHint);
 
  public:
   void OnInitialUpdate() override;
   void OnDraw(CDC* pDC) override;
   void SetCaption() override;
   CListBox* List();
-  CListBox m_list;
+  virtual SECListBoxEditor& Editor() = 0;
 
   // Fills the list in display order (item data: list positions).
   virtual void Fill() = 0;
@@ -32,6 +63,7 @@ class CSelectionPanel : public CPopupParamView {
 
   UINT m_nListId;
   const char* m_pszCaption;
+  const char* m_pszEditorCaption;
   LPARAM m_nListHint, m_nSelectionHint;
   int m_bAutoAdd = 1;
 
@@ -53,6 +85,9 @@ class CEventSelView : public CSelectionPanel {
   void AfterFill() override;
   int SelectedOrdinal() override;
   void SyncAutoAdd() override;
+  SECListBoxEditor& Editor() override { return m_editor; }
+
+  CEventsLBEdit m_editor{this};
 
   afx_msg void OnAutoAdd();
   afx_msg void OnIndivEvents();
@@ -70,7 +105,9 @@ class CUnitSelView : public CSelectionPanel {
   void UpdateCount() override;
   int SelectedOrdinal() override;
   void SyncAutoAdd() override;
+  SECListBoxEditor& Editor() override { return m_editor; }
 
+  CUnitsLBEdit m_editor{this};
   int m_bAutoReorder = 0;
 
   afx_msg void OnAutoAdd();

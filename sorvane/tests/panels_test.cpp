@@ -136,18 +136,18 @@ TEST_F(SorvanePanels, SelectionPanelsListInDisplayOrderAndShareTheSelection) {
   doc->AddUnit(new quilex::sorvane::UnitDef(12, 0));
   auto* units = Open<CUnitSelView>(kViewUnitSel);
   ASSERT_NE(units, nullptr);
-  ASSERT_EQ(units->m_list.GetCount(), 2);
+  ASSERT_EQ(units->List()->GetCount(), 2);
   CString text;
-  units->m_list.GetText(0, text);
+  units->List()->GetText(0, text);
   EXPECT_EQ(std::string(text), "sig005b");
-  units->m_list.GetText(1, text);
+  units->List()->GetText(1, text);
   EXPECT_EQ(std::string(text), "sig012i");
   units->GetDlgItemText(IDC_SEL_COUNT, text);
   EXPECT_EQ(std::string(text), "2 Units");
-  units->m_list.SetCurSel(1);
+  units->List()->SetCurSel(1);
   units->Select();
   off::Pump();
-  EXPECT_EQ(app->GetSelectedUnit(), int(units->m_list.GetItemData(1)));
+  EXPECT_EQ(app->GetSelectedUnit(), int(units->List()->GetItemData(1)));
   // The control panel follows the selection (hint 8).
   auto* control = dynamic_cast<CControlView*>(Frame()->FindView(kViewControl));
   ASSERT_NE(control, nullptr);
@@ -162,6 +162,123 @@ TEST_F(SorvanePanels, SelectionPanelsListInDisplayOrderAndShareTheSelection) {
   off::Pump();
   app->SetHintSink({});
   EXPECT_NE(std::find(hints.begin(), hints.end(), 16), hints.end());
+}
+
+// The centre of a list line, in screen coordinates.
+POINT LinePoint(CListBox* list, int line) {
+  CRect r;
+  list->GetItemRect(line, &r);
+  POINT p{r.left + 20, (r.top + r.bottom) / 2};
+  ::ClientToScreen(list->m_hWnd, &p);
+  return p;
+}
+
+std::vector<std::string> Lines(CListBox* list) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < list->GetCount(); ++i) {
+    CString text;
+    list->GetText(i, text);
+    lines.push_back((const char*)text);
+  }
+  return lines;
+}
+
+TEST_F(SorvanePanels, UnitEditorMovesDeletesAddsAndEditsThroughTheDocument) {
+  MessageBoxAnswerer boxes;
+  CSorvaneDoc* doc = Doc();
+  for (int c = 1; c <= 3; ++c) doc->AddUnit(new quilex::sorvane::UnitDef(c, 1));
+  auto* units = Open<CUnitSelView>(kViewUnitSel);
+  ASSERT_NE(units, nullptr);
+  CListBox* list = units->List();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(Lines(list), (std::vector<std::string>{"sig001a", "sig002a", "sig003a"}));
+
+  // A click selects; Alt+Down moves the line and exchanges the two ordinals.
+  POINT p = LinePoint(list, 1);
+  off::Click(p.x, p.y);
+  off::Pump();
+  ASSERT_EQ(list->GetCurSel(), 1);
+  EXPECT_EQ(app->GetSelectedUnit(), 1);
+  off::Key(VK_MENU, true);
+  off::Press(VK_DOWN);
+  off::Key(VK_MENU, false);
+  off::Pump();
+  EXPECT_EQ(doc->GetUnitDef(1)->m_iOrdinal, 2);
+  EXPECT_EQ(doc->GetUnitDef(2)->m_iOrdinal, 1);
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"sig001a", "sig003a", "sig002a"}));
+  EXPECT_EQ(list->GetCurSel(), 2);
+
+  // Delete removes the unit of the current line, whatever its position.
+  off::Press(VK_DELETE);
+  off::Pump();
+  ASSERT_EQ(doc->GetUnitCount(), 2);
+  EXPECT_EQ(doc->FindUnit(2, 1), -1);
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"sig001a", "sig003a"}));
+
+  // Insert runs the add dialog, not an edit in the line.
+  int asked = 0;
+  doc->m_fnUnitDialog = [&](quilex::sorvane::UnitDialogData&) {
+    ++asked;
+    return quilex::sorvane::kDialogCancel;
+  };
+  off::Press(VK_INSERT);
+  off::Pump();
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(units->m_editor.IsEditing());
+  EXPECT_EQ(list->GetCount(), 2);
+
+  // A double click edits the unit's name in the unit dialog.
+  SetSorvaneDialogsCanRun(true);
+  std::string shown;
+  p = LinePoint(list, 1);
+  off::ForgetLastClick();
+  using E = off::Event;
+  off::Play({E{E::Down, int(p.x), int(p.y)}, E{E::Up, int(p.x), int(p.y)}, E{E::Down, int(p.x), int(p.y)},
+             E{E::Up, int(p.x), int(p.y)}, E{E::Run, 0, 0, off::Button::Left, 0, [&] {
+               shown = Text(IDC_UN_LABEL);
+               SetText(IDC_UN_LABEL, "cell B");
+               Click(IDOK);
+             }}});
+  off::Pump();
+  EXPECT_EQ(shown, "sig003a");
+  EXPECT_EQ(doc->GetUnitDef(doc->FindUnit(3, 1))->m_strName, "cell B");
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"sig001a", "cell B"}));
+  EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(SorvanePanels, EventEditorDeletesKeepingTheBackgroundMarkAndAsksForALineToEdit) {
+  MessageBoxAnswerer boxes;
+  CSorvaneDoc* doc = Doc();
+  for (int code = 1; code <= 3; ++code) doc->AddEvent(new quilex::sorvane::EventDef(1, code, 0));
+  doc->m_TCBackgrounding = 1;
+  doc->m_iBkgVar = 2;
+  auto* events = Open<CEventSelView>(kViewEventSel);
+  ASSERT_NE(events, nullptr);
+  CListBox* list = events->List();
+  ASSERT_EQ(list->GetCount(), 3);
+  CString text;
+  list->GetText(2, text);
+  EXPECT_EQ(std::string(text).rfind("*BKG* ", 0), 0u);
+  POINT p = LinePoint(list, 0);
+  off::Click(p.x, p.y);
+  off::Press(VK_DELETE);
+  off::Pump();
+  ASSERT_EQ(doc->GetResponseCount(), 2);
+  EXPECT_EQ(doc->GetEventCount(), 2);
+  EXPECT_EQ(doc->m_iBkgVar, 1);
+  ASSERT_EQ(list->GetCount(), 2);
+  list->GetText(1, text);
+  EXPECT_EQ(std::string(text).rfind("*BKG* ", 0), 0u);
+  // Deleting the background response clears the mark.
+  p = LinePoint(list, 1);
+  off::Click(p.x, p.y);
+  off::Press(VK_DELETE);
+  off::Pump();
+  EXPECT_EQ(doc->m_iBkgVar, -1);
+  EXPECT_EQ(doc->GetResponseCount(), 1);
+  events->m_editor.EditItem(-1, FALSE, nullptr);
+  ASSERT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(boxes.Last().call.text, "Please select an event first");
 }
 
 TEST_F(SorvanePanels, EventsPanelWithoutASourceAsksToConnectFirst) {
