@@ -89,12 +89,10 @@ BOOL CGXGridCutPasteImp::CanCut(CGXGridCore* g) {
 }
 
 BOOL CGXGridCutPasteImp::Copy(CGXGridCore* g) {
+  // The clipboard is replaced only when there is something to put on it:
+  // a copy of nothing leaves what another program put there.
   CGXGridParam* p = g->GetParam();
   if (!p) return FALSE;
-  {
-    ClipboardScope clip(g);
-    if (!clip.open || !::EmptyClipboard()) return FALSE;
-  }
   CGXControl* c = g->IsCurrentCell() ? g->GetCurrentCellControl() : nullptr;
   BOOL active = c && c->IsActive();
   g->CopySelectedRanges(p->m_ClipboardRanges, FALSE);
@@ -114,6 +112,11 @@ BOOL CGXGridCutPasteImp::Copy(CGXGridCore* g) {
 
 BOOL CGXGridCutPasteImp::CopyRangeList(CGXGridCore* g, const CGXRangeList& list) {
   CGXLongOperation theOp;
+  if (list.IsEmpty()) return FALSE;
+  {
+    ClipboardScope clip(g);
+    if (!clip.open || !::EmptyClipboard()) return FALSE;
+  }
   BOOL ok = FALSE;
   if (g->m_nClipboardFlags & 0x08) ok = g->CopyTextToClipboard(list);
   if (g->m_nClipboardFlags & 0x10) ok |= g->CopyCellsToClipboard(list, (g->m_nClipboardFlags & 0x20) != 0);
@@ -163,10 +166,6 @@ BOOL CGXGridCutPasteImp::CopyCellsToClipboard(CGXGridCore* g, const CGXRangeList
 BOOL CGXGridCutPasteImp::Cut(CGXGridCore* g) {
   CGXGridParam* p = g->GetParam();
   if (!p) return FALSE;
-  {
-    ClipboardScope clip(g);
-    if (clip.open) ::EmptyClipboard();
-  }
   CGXLongOperation theOp;
   CGXControl* c = g->IsCurrentCell() ? g->GetCurrentCellControl() : nullptr;
   BOOL active = c && c->IsActive();

@@ -92,6 +92,21 @@ TEST_F(ClipboardTest, CopyWritesTextAndTheStylesBlock) {
   EXPECT_EQ(ClipboardText(), "two\\r\\nlines");
 }
 
+// Copy and cut with nothing to copy leave what another program put on the
+// clipboard.
+TEST_F(ClipboardTest, CopyOfNothingKeepsTheClipboard) {
+  LoggingGridWnd* g = MakeGrid(10, 5);
+  Fill(g, 3, 4);
+  PutText("someone else's");
+  g->SetSelection(nullptr);
+  EXPECT_FALSE(g->Copy());
+  EXPECT_FALSE(g->Cut());
+  EXPECT_EQ(ClipboardText(), "someone else's");
+  g->SelectRange(CGXCellRange(1, 1));
+  ASSERT_TRUE(g->Copy());
+  EXPECT_EQ(ClipboardText(), "A1");
+}
+
 TEST_F(ClipboardTest, PastedTextFillsFromTheTarget) {
   struct Case {
     const char* text;
