@@ -206,6 +206,24 @@ void WKGraphDisplay::DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks, bool 
     bool push = vertical ? (opt & WKG_OPT_PUSH_V) : (opt & WKG_OPT_PUSH_H);
     st->m_nObjectStyle = (st->m_nObjectStyle & ~0xF0u) | (push ? 0xA0u : 0x90u);
   };
+  // A scale's labels drawn for one pass; along a horizontal edge they are
+  // laid level unless the style keeps them as they are.  The gap after them.
+  auto drawLabels = [&](WKGDecimalScale* s, bool horizontal, int pass) {
+    s->m_dMarginX = GetMarkSize() * 5 * 0.25;
+    if (horizontal && !(m_style.m_nFlags & 0x40000000u)) {
+      s->GetEffectiveStyle()->m_nOptions |= 0x80000000u;
+      s->SetOrientation(0);
+      s->SetAllAnchorKinds(2);
+      s->GenerateLabels();
+      s->SetAvoidOverlap(1);
+    } else {
+      s->GenerateLabels();
+    }
+    int gap = T(s->GetMarginX());
+    s->SetDrawPass(pass);
+    s->Draw(m_pDC, m_pWnd);
+    return gap;
+  };
   bool right = !yx && (a == 0x0c || a == 0x0d || a == 0x13 || a == 0x15);
   int lOver = 0, rOver = 0, wCat = 0;
   for (int pass = 0; pass < 2; ++pass) {
@@ -226,19 +244,7 @@ void WKGraphDisplay::DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks, bool 
         cat->SetEndPoint(p.right - dx, p.bottom);
       cat->SetLabelSide(0);
       if (cat->IsKindOf(RUNTIME_CLASS(WKGIndexScale))) static_cast<WKGIndexScale*>(cat)->SetOnTicks(onTicks ? 1 : 0);
-      cat->m_dMarginX = GetMarkSize() * 5 * 0.25;
-      if (!yx && !(m_style.m_nFlags & 0x40000000u)) {
-        cat->GetEffectiveStyle()->m_nOptions |= 0x80000000u;
-        cat->SetOrientation(0);
-        cat->SetAllAnchorKinds(2);
-        cat->GenerateLabels();
-        cat->SetAvoidOverlap(1);
-      } else {
-        cat->GenerateLabels();
-      }
-      int gap = T(cat->GetMarginX());
-      cat->SetDrawPass(pass);
-      cat->Draw(m_pDC, m_pWnd);
+      int gap = drawLabels(cat, !yx, pass);
       if (pass == 0 && !fixed) {
         RECT b = cat->GetLabelBounds();
         int W = p.right - p.left, H = p.bottom - p.top;
@@ -287,19 +293,7 @@ void WKGraphDisplay::DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks, bool 
       val->SetRecordPositions(1);
       val->SetPositionList(yx ? &m_xTicks : &m_yTicks);
       val->SetAscending();
-      val->m_dMarginX = GetMarkSize() * 5 * 0.25;
-      if (yx && !(m_style.m_nFlags & 0x40000000u)) {
-        val->GetEffectiveStyle()->m_nOptions |= 0x80000000u;
-        val->SetOrientation(0);
-        val->SetAllAnchorKinds(2);
-        val->GenerateLabels();
-        val->SetAvoidOverlap(1);
-      } else {
-        val->GenerateLabels();
-      }
-      int gap = T(val->GetMarginX());
-      val->SetDrawPass(pass);
-      val->Draw(m_pDC, m_pWnd);
+      int gap = drawLabels(val, yx, pass);
       if (pass == 0 && !fixed) {
         RECT b = val->GetLabelBounds();
         int W = p.right - p.left, H = p.bottom - p.top;
