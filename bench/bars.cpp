@@ -31,7 +31,7 @@ class CBenchFrame : public CFrameWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CBenchFrame, CFrameWnd)
-  ON_COMMAND_RANGE(1000, 1100, OnCommandRange)
+ON_COMMAND_RANGE(1000, 1100, OnCommandRange)
 END_MESSAGE_MAP()
 
 struct Frame {
@@ -45,8 +45,8 @@ struct Frame {
     UINT id = 1000;
     for (int b = 0; b < 4; ++b) {
       CToolBar& tb = f->m_bars[b];
-      tb.CreateEx(f, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS,
-                  CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR + 10 + b);
+      tb.CreateEx(f, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS, CRect(0, 0, 0, 0),
+                  AFX_IDW_TOOLBAR + 10 + b);
       std::vector<UINT> ids;
       for (int i = 0; i < counts[b]; ++i) ids.push_back(i % 4 == 3 ? ID_SEPARATOR : id++);
       tb.SetButtons(ids.data(), (int)ids.size());

@@ -116,6 +116,11 @@ static void BM_LabelBlock(benchmark::State& state) {
     benchmark::DoNotOptimize(block->GetLabelBounds());
   }
 }
-BENCHMARK(BM_LabelBlock)->Args({200, 9})->Args({2000, 9})->Args({200, 10})->Args({2000, 10})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelBlock)
+    ->Args({200, 9})
+    ->Args({2000, 9})
+    ->Args({200, 10})
+    ->Args({2000, 10})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

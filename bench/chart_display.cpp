@@ -141,8 +141,8 @@ static void BM_HistogramShape(benchmark::State& state) {
   int w = (int)state.range(0), h = (int)state.range(1), bins = (int)state.range(2);
   Histogram hist(w, h, bins);
   for (auto _ : state) hist.surface.Draw(hist.chart);
-  state.counters["labels"] = hist.cd->GetLeftAxis()->GetScale()->GetLabelCount() +
-                             hist.cd->GetBottomAxis()->GetScale()->GetLabelCount();
+  state.counters["labels"] =
+      hist.cd->GetLeftAxis()->GetScale()->GetLabelCount() + hist.cd->GetBottomAxis()->GetScale()->GetLabelCount();
 }
 
 // Plain Cairo and Pango drawing what the histogram shows: a white page, one
@@ -191,10 +191,8 @@ static void BM_HistogramPlainCairo(benchmark::State& state) {
     cairo_stroke(cr);
     for (int k = 0; k < (int)texts.size(); ++k) {
       pango_layout_set_text(layout, texts[k].c_str(), -1);
-      if (k <= ticks)
-        cairo_move_to(cr, 4, B - k * (B - T) / ticks - 7);
-      else
-        cairo_move_to(cr, L + (k - ticks - 1) * (R - L) / xticks, B + 4);
+      if (k <= ticks) cairo_move_to(cr, 4, B - k * (B - T) / ticks - 7);
+      else cairo_move_to(cr, L + (k - ticks - 1) * (R - L) / xticks, B + 4);
       pango_cairo_show_layout(cr, layout);
     }
     for (const char* t : {"Unit 3, channel 12", "Time (ms)"}) {
@@ -218,9 +216,15 @@ static void BM_HistogramPlainCairo(benchmark::State& state) {
   cairo_surface_destroy(s);
 }
 
-#define HISTOGRAM_SIZES                                                                                            \
-  ->Args({400, 400, 50})->Args({400, 400, 500})->Args({400, 400, 2000})->Args({400, 400, 10000})                      \
-      ->Args({1920, 1080, 50})->Args({1920, 1080, 500})->Args({1920, 1080, 2000})->Args({1920, 1080, 10000})          \
+#define HISTOGRAM_SIZES           \
+  ->Args({400, 400, 50})          \
+      ->Args({400, 400, 500})     \
+      ->Args({400, 400, 2000})    \
+      ->Args({400, 400, 10000})   \
+      ->Args({1920, 1080, 50})    \
+      ->Args({1920, 1080, 500})   \
+      ->Args({1920, 1080, 2000})  \
+      ->Args({1920, 1080, 10000}) \
       ->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_HistogramShape) HISTOGRAM_SIZES;
 BENCHMARK(BM_HistogramPlainCairo) HISTOGRAM_SIZES;

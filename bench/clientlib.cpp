@@ -37,7 +37,10 @@ struct Rig {
     client.m_parsViewSize = pars.size();
     client.m_header = *h;
   }
-  ~Rig() { client.m_pDataView = nullptr; client.m_pParsView = nullptr; }
+  ~Rig() {
+    client.m_pDataView = nullptr;
+    client.m_pParsView = nullptr;
+  }
   void Advance() { reinterpret_cast<DataMappingHeader*>(data.data())->recordsWritten += kPerCall; }
 };
 
@@ -69,9 +72,8 @@ void BM_TimeStampStructures(benchmark::State& state) {
 void BM_WaveFormStructures(benchmark::State& state) {
   std::vector<WaveFormStructure> out(kPerCall);
   int extra, skipped, w14, w15;
-  RunReader(state, int(state.range(0)), 128, [&](CClient& cl, int& n) {
-    cl.GetWaveFormStructuresEx2(&n, out.data(), &extra, &skipped, &w14, &w15);
-  });
+  RunReader(state, int(state.range(0)), 128,
+            [&](CClient& cl, int& n) { cl.GetWaveFormStructuresEx2(&n, out.data(), &extra, &skipped, &w14, &w15); });
 }
 void BM_LongWaveFormStructures(benchmark::State& state) {
   std::vector<LongWaveFormStructure> out(kPerCall);

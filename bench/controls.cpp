@@ -28,11 +28,9 @@ void Setup() {
 
 void BM_ListBoxDownKeyIn100kItems(benchmark::State& state) {
   Setup();
-  HWND top = CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 240, 200, nullptr, nullptr, nullptr,
-                            nullptr);
-  HWND lb = CreateWindowEx(0, "ListBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | (DWORD)state.range(0), 0, 0,
-                           200, 180, top,
-                           nullptr, nullptr, nullptr);
+  HWND top = CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 240, 200, nullptr, nullptr, nullptr, nullptr);
+  HWND lb = CreateWindowEx(0, "ListBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | (DWORD)state.range(0), 0,
+                           0, 200, 180, top, nullptr, nullptr, nullptr);
   char buf[32];
   for (int i = 0; i < 100000; ++i) {
     std::snprintf(buf, sizeof buf, "Item %06d", i);

@@ -27,8 +27,8 @@ struct Combo {
   HWND top = nullptr, cb = nullptr;
   explicit Combo(DWORD kind, int n) {
     top = CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 240, 200, nullptr, nullptr, nullptr, nullptr);
-    cb = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_SORT | kind, 10, 10, 200, 180,
-                        top, nullptr, nullptr, nullptr);
+    cb = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_SORT | kind, 10, 10, 200, 180, top,
+                        nullptr, nullptr, nullptr);
     char buf[32];
     // Items arrive in no order (a multiplicative walk over 0..n-1).
     for (int i = 0; i < n; ++i) {

@@ -159,7 +159,9 @@ void BM_RepaintPlainCairo(benchmark::State& state) {
     cairo_destroy(ic);
   }
   const bool rects = Does(state, 1), texts = Does(state, 2), lines = Does(state, 3), blits = Does(state, 4);
-  auto rgb = [&](COLORREF c) { cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0); };
+  auto rgb = [&](COLORREF c) {
+    cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+  };
   for (auto _ : state) {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);

@@ -27,8 +27,8 @@ using namespace quilex::jorn;
 
 struct Fixture {
   Fixture() {
-    const std::string root = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/jorn-bench-" +
-                             std::to_string(getpid());
+    const std::string root =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/jorn-bench-" + std::to_string(getpid());
     setenv("QUILEX_SESSION", (root + "/session").c_str(), 1);
     setenv("QUILEX_HOME", (root + "/home").c_str(), 1);
     setenv("QUILEX_BACKEND", "offscreen", 1);
@@ -45,9 +45,9 @@ struct Fixture {
     quilex::devserver::ServerOptions options;
     bool help = false;
     std::string error;
-    quilex::devserver::ParseOptions({"--spike-channels", "128", "--word", "18=3", "--word", "19=3", "--word", "33=3",
-                                     "--word", "34=3"},
-                                    options, help, error);
+    quilex::devserver::ParseOptions(
+        {"--spike-channels", "128", "--word", "18=3", "--word", "19=3", "--word", "33=3", "--word", "34=3"}, options,
+        help, error);
     server = std::make_unique<quilex::devserver::Server>(options);
     if (!server->Start(error)) return;
     app = std::make_unique<CJornApp>();
@@ -86,8 +86,7 @@ Fixture& Shared() {
 void BM_JornPaint(benchmark::State& state) {
   Fixture& f = Shared();
   if (!f.ok) return state.SkipWithError("Jorn did not start");
-  f.app->m_pMainWnd->SetWindowPos(nullptr, 0, 0, int(state.range(0)), int(state.range(1)),
-                                  SWP_NOMOVE | SWP_NOZORDER);
+  f.app->m_pMainWnd->SetWindowPos(nullptr, 0, 0, int(state.range(0)), int(state.range(1)), SWP_NOMOVE | SWP_NOZORDER);
   quilex::offscreen::Pump();
   for (auto _ : state) {
     f.view->Invalidate(FALSE);

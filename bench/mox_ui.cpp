@@ -34,8 +34,8 @@ using quilex::mox::bench::BenchLink;
 // of 16 channels around events 1, 3, 4 and the strobed word.
 struct Fixture {
   Fixture() {
-    const std::string root = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/mox-bench-" +
-                             std::to_string(getpid());
+    const std::string root =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/mox-bench-" + std::to_string(getpid());
     setenv("QUILEX_SESSION", (root + "/session").c_str(), 1);
     setenv("QUILEX_HOME", (root + "/home").c_str(), 1);
     setenv("QUILEX_BACKEND", "offscreen", 1);

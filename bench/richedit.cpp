@@ -35,8 +35,7 @@ const char* Line(int i) {
 // state.range(0): lines already in the report.
 void BM_AppendReportLine(benchmark::State& state) {
   Setup();
-  HWND top = CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr,
-                            nullptr);
+  HWND top = CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
   HWND re = CreateWindowEx(0, RICHEDIT_CLASS, "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE, 0, 0, 620, 460,
                            top, nullptr, nullptr, nullptr);
   SendMessage(re, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);

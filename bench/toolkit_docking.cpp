@@ -134,7 +134,6 @@ void BM_DragMove(benchmark::State& state) {
 }
 BENCHMARK(BM_DragMove)->Unit(benchmark::kMicrosecond);
 
-
 // Sorvane's shape: an MDI frame whose nine document frames are docked left
 // (each a docked frame with its view in a frame bar); one resize step.
 class CBenchDoc : public CDocument {

@@ -33,11 +33,10 @@ class CClient {
   void GetTimeStampStructuresEx(int* n, TimeStampStructure* records, int* word14, int* word15);
   void GetWaveFormStructures(int* n, WaveFormStructure* records);
   void GetWaveFormStructuresEx(int* n, WaveFormStructure* records, int* extra, int* skipped);
-  void GetWaveFormStructuresEx2(int* n, WaveFormStructure* records, int* extra, int* skipped, int* word14,
-                                int* word15);
+  void GetWaveFormStructuresEx2(int* n, WaveFormStructure* records, int* extra, int* skipped, int* word14, int* word15);
   void GetLongWaveFormStructures(int* n, LongWaveFormStructure* records, int* extra, int* skipped);
-  void GetLongWaveFormStructuresEx2(int* n, LongWaveFormStructure* records, int* extra, int* skipped,
-                                    int* word14, int* word15);
+  void GetLongWaveFormStructuresEx2(int* n, LongWaveFormStructure* records, int* extra, int* skipped, int* word14,
+                                    int* word15);
   void InitDataTransfer();
 
   // parameters; each returns false (after reporting) when the parameter view is missing

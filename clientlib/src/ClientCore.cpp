@@ -115,8 +115,8 @@ void CClient::GetWaveFormStructuresEx(int* n, WaveFormStructure* records, int* e
   ReadStructures(n, records, extra, skipped);
 }
 
-void CClient::GetWaveFormStructuresEx2(int* n, WaveFormStructure* records, int* extra, int* skipped,
-                                       int* word14, int* word15) {
+void CClient::GetWaveFormStructuresEx2(int* n, WaveFormStructure* records, int* extra, int* skipped, int* word14,
+                                       int* word15) {
   ReadStructures(n, records, extra, skipped);
   StoreWords14And15(word14, word15);
 }
@@ -156,10 +156,9 @@ int32_t CClient::GlobalWord(int index) const {
 void CClient::GetChannelField(size_t fieldOffset, int* values) {
   if (!HaveParameters() || !values) return;
   for (int c = 0; c < kSpikeChannels; ++c)
-    std::memcpy(&values[c],
-                m_pParsView + offsetof(ServerParameters, spike) + size_t(c) * sizeof(SpikeChannelParameters) +
-                    fieldOffset,
-                4);
+    std::memcpy(
+        &values[c],
+        m_pParsView + offsetof(ServerParameters, spike) + size_t(c) * sizeof(SpikeChannelParameters) + fieldOffset, 4);
 }
 
 // At most 31 characters, zero-padded, and always terminated at index 31.

@@ -69,8 +69,7 @@ const char* ReadServerRegistryValue(const char* section, const char* name, const
   if (RegQueryValueEx(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ &&
       size <= sizeof g_registryBuffer) {
     DWORD got = sizeof g_registryBuffer;
-    if (RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(g_registryBuffer), &got) ==
-            ERROR_SUCCESS &&
+    if (RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(g_registryBuffer), &got) == ERROR_SUCCESS &&
         type == REG_SZ) {
       g_registryBuffer[got < sizeof g_registryBuffer ? got : sizeof g_registryBuffer - 1] = 0;
       result = g_registryBuffer;

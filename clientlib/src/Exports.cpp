@@ -24,7 +24,7 @@ int32_t ThresholdFromPercent(double percent) {
 
 }  // namespace
 
-#define CLIENT_OR(result) \
+#define CLIENT_OR(result)        \
   if (!g_pClient) return result; \
   CClient& c = *g_pClient
 
@@ -33,9 +33,7 @@ QZ_API int QZ_InitClientEx3(int clientType, int, HWND clientWindow) {
   return StartClient(clientType, nullptr, clientWindow);
 }
 QZ_API int QZ_InitClient(int clientType, int reserved) { return QZ_InitClientEx3(clientType, reserved, nullptr); }
-QZ_API int QZ_InitClientEx2(int clientType, HWND clientWindow) {
-  return QZ_InitClientEx3(clientType, 0, clientWindow);
-}
+QZ_API int QZ_InitClientEx2(int clientType, HWND clientWindow) { return QZ_InitClientEx3(clientType, 0, clientWindow); }
 QZ_API void QZ_CloseClient() {
   CClient* c = g_pClient;
   g_pClient = nullptr;
@@ -43,11 +41,11 @@ QZ_API void QZ_CloseClient() {
 }
 
 // ---- data transfer -----------------------------------------------------------------------
-#define DATA_CLIENT()  \
-  if (!g_pClient) {    \
-    if (n) *n = 0;     \
-    return;            \
-  }                    \
+#define DATA_CLIENT() \
+  if (!g_pClient) {   \
+    if (n) *n = 0;    \
+    return;           \
+  }                   \
   CClient& c = *g_pClient
 
 QZ_API void QZ_GetTimeStampArrays(int* n, int16_t* type, int16_t* channel, int16_t* unit, int* stamp) {
@@ -99,28 +97,43 @@ QZ_API void QZ_InitDataTransfer() {
 
 QZ_API void QZ_GetGlobalPars(int* a, int* b, int* cc, int* d) {
   PARS_OR(, );
-  SET(a, Word(c, 0)); SET(b, Word(c, 6)); SET(cc, Word(c, 7)); SET(d, Word(c, 8));
+  SET(a, Word(c, 0));
+  SET(b, Word(c, 6));
+  SET(cc, Word(c, 7));
+  SET(d, Word(c, 8));
 }
 QZ_API void QZ_GetGlobalParsEx(int* a, int* b, int* cc, int* d, int* e) {
   PARS_OR(, );
-  SET(a, Word(c, 0)); SET(b, Word(c, 6)); SET(cc, Word(c, 7)); SET(d, Word(c, 8)); SET(e, Word(c, 16));
+  SET(a, Word(c, 0));
+  SET(b, Word(c, 6));
+  SET(cc, Word(c, 7));
+  SET(d, Word(c, 8));
+  SET(e, Word(c, 16));
 }
 QZ_API void QZ_GetChannelInfo(int* a, int* b, int* cc) {
   PARS_OR(, );
-  SET(a, Word(c, 1)); SET(b, Word(c, 0)); SET(cc, Word(c, 2));
+  SET(a, Word(c, 1));
+  SET(b, Word(c, 0));
+  SET(cc, Word(c, 2));
 }
 QZ_API void QZ_GetNIDAQChannelBlocks(int* a, int* b, int* cc, int* d) {
   PARS_OR(, );
-  SET(a, Word(c, 32)); SET(b, Word(c, 0)); SET(cc, Word(c, 31)); SET(d, Word(c, 3));
+  SET(a, Word(c, 32));
+  SET(b, Word(c, 0));
+  SET(cc, Word(c, 31));
+  SET(d, Word(c, 3));
 }
 QZ_API void QZ_GetOUTInfo(int* a, int* b) {
   PARS_OR(, );
-  SET(a, Word(c, kWordOutBoard1)); SET(b, Word(c, kWordOutBoard2));
+  SET(a, Word(c, kWordOutBoard1));
+  SET(b, Word(c, kWordOutBoard2));
 }
 QZ_API void QZ_GetOUTInfoEx(int* a, int* b, int* cc, int* d) {
   PARS_OR(, );
-  SET(a, Word(c, kWordOutBoard1)); SET(b, Word(c, kWordOutBoard2));
-  SET(cc, Word(c, kWordOutBoard3)); SET(d, Word(c, kWordOutBoard4));
+  SET(a, Word(c, kWordOutBoard1));
+  SET(b, Word(c, kWordOutBoard2));
+  SET(cc, Word(c, kWordOutBoard3));
+  SET(d, Word(c, kWordOutBoard4));
 }
 QZ_API void QZ_GetNumNIDAQCards(int* count) {
   PARS_OR(, );
@@ -132,9 +145,9 @@ QZ_API void QZ_GetNIDAQCardSlow4(int* slow) {
   for (int i = 0; i < 4; ++i) slow[i] = Word(c, kWordCardSlow0 + i);
 }
 
-#define CHANNEL_FIELD(name, field)                               \
-  QZ_API void name(int* values) {                                \
-    CLIENT_OR();                                                 \
+#define CHANNEL_FIELD(name, field)                                      \
+  QZ_API void name(int* values) {                                       \
+    CLIENT_OR();                                                        \
     c.GetChannelField(offsetof(SpikeChannelParameters, field), values); \
   }
 CHANNEL_FIELD(QZ_GetSIG, sig)
@@ -175,10 +188,10 @@ QZ_API void QZ_GetSlowInfo256(int* cardRates, int* values, int* gains) {
     PARS_OR(noClient, noView);                   \
     return Word(c, word);                        \
   }
-#define NIDAQ_QUERY(name, word)                               \
-  QZ_API int name() {                                         \
-    PARS_OR(0, 0);                                            \
-    return Word(c, kWordNIDAQEnabled) ? Word(c, word) : 0;    \
+#define NIDAQ_QUERY(name, word)                            \
+  QZ_API int name() {                                      \
+    PARS_OR(0, 0);                                         \
+    return Word(c, kWordNIDAQEnabled) ? Word(c, word) : 0; \
   }
 WORD_QUERY(QZ_GetTimeStampTick, kWordTimeStampTick, 0, 0)
 WORD_QUERY(QZ_IsKlassorRunning, kWordKlassorRunning, 0, 0)
@@ -314,14 +327,14 @@ QZ_API void QZ_SetPCA(int channel, int unit, int n, const int* values) {
 TEXT_COMMAND(QZ_SaveConfiguration, kCmdSaveConfiguration, 4, 255)
 TEXT_COMMAND(QZ_SendSerialCommand, kCmdSerial, 4, 255)
 
-#define NAME_COMMAND(name, code, maxChars)            \
-  QZ_API void name(int index, const char* text) {     \
-    CLIENT_OR();                                      \
-    c.ClearBlock();                                   \
-    c.m_command[0] = code;                            \
-    c.m_command[1] = index;                           \
-    c.PutText(8, text, maxChars);                     \
-    c.SendCommand(-1);                                \
+#define NAME_COMMAND(name, code, maxChars)        \
+  QZ_API void name(int index, const char* text) { \
+    CLIENT_OR();                                  \
+    c.ClearBlock();                               \
+    c.m_command[0] = code;                        \
+    c.m_command[1] = index;                       \
+    c.PutText(8, text, maxChars);                 \
+    c.SendCommand(-1);                            \
   }
 NAME_COMMAND(QZ_SetName, kCmdName, kNameChars)
 NAME_COMMAND(QZ_SetEventName, kCmdEventName, kNameChars)

@@ -78,8 +78,8 @@ inline RingPlan PlanRingRead(int32_t written, int32_t n, int32_t& cursor, int32_
 // Copies records [first, first + count) into the caller's elements of
 // elementSize bytes: the first min(recordSize, elementSize) bytes of each,
 // the rest of each element left as it was.
-inline void CopyRecords(const uint8_t* view, const DataMappingHeader& h, int32_t first, int32_t count,
-                        uint8_t* out, size_t elementSize) {
+inline void CopyRecords(const uint8_t* view, const DataMappingHeader& h, int32_t first, int32_t count, uint8_t* out,
+                        size_t elementSize) {
   const size_t rs = size_t(h.recordSize);
   const size_t take = rs < elementSize ? rs : elementSize;
   int64_t slot = int64_t(first) % h.capacity;

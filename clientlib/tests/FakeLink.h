@@ -12,11 +12,11 @@ struct SentBlock {
   std::vector<uint8_t> bytes;
 };
 
-extern std::vector<SentBlock> sent;     // every block that reached the "server"
-extern bool serverAlive;                // IsWindow of the server window
-extern int debugLines;                  // fixed error lines written
-extern std::vector<uint8_t> data;       // "Quilex.MMF"; empty: missing
-extern std::vector<uint8_t> pars;       // "QuilexPars.MMF"; empty: missing
+extern std::vector<SentBlock> sent;  // every block that reached the "server"
+extern bool serverAlive;             // IsWindow of the server window
+extern int debugLines;               // fixed error lines written
+extern std::vector<uint8_t> data;    // "Quilex.MMF"; empty: missing
+extern std::vector<uint8_t> pars;    // "QuilexPars.MMF"; empty: missing
 
 void Reset();
 

@@ -16,13 +16,13 @@ TEST(ServerCommandLine, SplitterReadsBackThePathAndTheArgument) {
       "/opt/quil/bin/quil-server",
       "/opt/quil server/bin/quil server",  // blanks
       "C:\\Program Files\\Quil\\server.exe",
-      "C:\\Quil\\",                        // a backslash before the closing quote
-      "C:\\Quil Data\\\\",                 // two of them, and a blank
-      "odd\\\\\\",                         // three
-      "say \"hi\".exe",                    // quotes
-      "a\\\"b",                            // a backslash before a quote
-      "a\\\\\"b\\",                        // two before a quote, one at the end
-      "\\\\server\\share\\x y\\",          // a network path
+      "C:\\Quil\\",                // a backslash before the closing quote
+      "C:\\Quil Data\\\\",         // two of them, and a blank
+      "odd\\\\\\",                 // three
+      "say \"hi\".exe",            // quotes
+      "a\\\"b",                    // a backslash before a quote
+      "a\\\\\"b\\",                // two before a quote, one at the end
+      "\\\\server\\share\\x y\\",  // a network path
       "\t tabs and\tblanks ",
       "",
   };

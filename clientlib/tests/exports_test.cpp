@@ -48,8 +48,8 @@ void CallEveryOutQuery(std::vector<int>& buf, char* name) {
   QZ_GetOUTInfoEx(p, p + 1, p + 2, p + 3);
   QZ_GetNumNIDAQCards(p);
   QZ_GetNIDAQCardSlow4(p);
-  for (auto fn : {QZ_GetSIG, QZ_GetFilter, QZ_GetGain, QZ_GetMethod, QZ_GetThreshold, QZ_GetNumUnits,
-                  QZ_GetNPointsSort})
+  for (auto fn :
+       {QZ_GetSIG, QZ_GetFilter, QZ_GetGain, QZ_GetMethod, QZ_GetThreshold, QZ_GetNumUnits, QZ_GetNPointsSort})
     fn(p);
   QZ_GetName(1, name);
   QZ_GetEventName(1, name);
@@ -209,7 +209,8 @@ TEST_F(ClientExports, ReadersWithoutABufferLeaveTheRecordsForTheNextCall) {
        [](int* n, bool b) {
          QZ_GetWaveFormStructures(n, b ? reinterpret_cast<WaveFormStructure*>(buffer.data()) : nullptr);
        }},
-      {"long waveforms", [](int* n, bool b) {
+      {"long waveforms",
+       [](int* n, bool b) {
          int extra = 0, skipped = -1;
          QZ_GetLongWaveFormStructures(n, b ? buffer.data() : nullptr, &extra, &skipped);
          if (!b) EXPECT_EQ(skipped, 0);

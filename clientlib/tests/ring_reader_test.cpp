@@ -48,10 +48,14 @@ TEST(ClientRingHeader, RefusesHeadersThatReachOutsideTheView) {
     int recordSize, capacity, first;
     size_t view;
   } bad[] = {
-      {"capacity 0", 128, 0, 64, size},        {"negative capacity", 128, -4, 64, size},
-      {"record size 15", 15, 8, 64, size},     {"record size 0", 0, 8, 64, size},
-      {"first slot beyond view", 128, 8, 65, size}, {"negative first slot", 128, 8, -64, size},
-      {"huge capacity", 256, 0x7fffffff, 64, size}, {"view shorter than header", 128, 8, 64, 40},
+      {"capacity 0", 128, 0, 64, size},
+      {"negative capacity", 128, -4, 64, size},
+      {"record size 15", 15, 8, 64, size},
+      {"record size 0", 0, 8, 64, size},
+      {"first slot beyond view", 128, 8, 65, size},
+      {"negative first slot", 128, 8, -64, size},
+      {"huge capacity", 256, 0x7fffffff, 64, size},
+      {"view shorter than header", 128, 8, 64, 40},
   };
   for (auto& b : bad) {
     quilex::server::DataMappingHeader h = ring.header();

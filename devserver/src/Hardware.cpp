@@ -96,12 +96,8 @@ CommandEffects Hardware::Apply(uintptr_t dwData, const uint8_t* data, size_t siz
       m_state.clients.erase(w[2]);
       fx.unregistered = true;
       break;
-    case kCmdStartData:
-      m_state.pumping = true;
-      break;
-    case kCmdStopDataPump:
-      m_state.pumping = false;
-      break;
+    case kCmdStartData: m_state.pumping = true; break;
+    case kCmdStopDataPump: m_state.pumping = false; break;
     case kCmdActiveChannel:
       if (w[2] < 1 || w[2] > kSpikeChannels) {
         m_state.breaches.push_back("active channel " + std::to_string(w[2]) + " out of range");
@@ -111,9 +107,7 @@ CommandEffects Hardware::Apply(uintptr_t dwData, const uint8_t* data, size_t siz
       if (m_pars) m_pars->global[kWordActiveChannel] = w[2];
       fx.notifyActiveChannel = true;
       break;
-    case kCmdSerial:
-      ApplySerial(TextAt(data, size, 4, 255));
-      break;
+    case kCmdSerial: ApplySerial(TextAt(data, size, 4, 255)); break;
     case kCmdOONEx:
       // Also the MEA preamp monitor channel {channel, window}: told apart by
       // the arguments alone.
@@ -218,8 +212,7 @@ void Hardware::ApplySerial(const std::string& text) {
       b.released[size_t(channel)] = true;
       b.referencedTo[size_t(channel)] = kNoReference;
       return;
-    default:
-      break;
+    default: break;
   }
   m_state.breaches.push_back("serial text not understood: " + text);
 }

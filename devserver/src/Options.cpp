@@ -159,12 +159,15 @@ bool ParseOptions(const std::vector<std::string>& args, ServerOptions& o, bool& 
         error = "--inject: bad poll number in \"" + v + "\"";
         return false;
       }
-      static const std::pair<const char*, Fault> kinds[] = {
-          {"torn", Fault::TornRecord},         {"reset", Fault::CounterReset},
-          {"negative", Fault::NegativeCounter}, {"silence", Fault::Silence},
-          {"vanish", Fault::VanishWindow},     {"bad-capacity", Fault::BadCapacity},
-          {"bad-record-size", Fault::BadRecordSize}, {"bad-first-slot", Fault::BadFirstSlot},
-          {"bad-notifications", Fault::BadNotifications}};
+      static const std::pair<const char*, Fault> kinds[] = {{"torn", Fault::TornRecord},
+                                                            {"reset", Fault::CounterReset},
+                                                            {"negative", Fault::NegativeCounter},
+                                                            {"silence", Fault::Silence},
+                                                            {"vanish", Fault::VanishWindow},
+                                                            {"bad-capacity", Fault::BadCapacity},
+                                                            {"bad-record-size", Fault::BadRecordSize},
+                                                            {"bad-first-slot", Fault::BadFirstSlot},
+                                                            {"bad-notifications", Fault::BadNotifications}};
       bool found = false;
       for (auto& [name, fault] : kinds)
         if (kind == name) {

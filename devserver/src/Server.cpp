@@ -46,11 +46,11 @@ std::string ExecutablePath() {
 bool WriteServerValue(const char* name, const std::string& text) {
   HKEY key = nullptr;
   const std::string path = std::string(kRegistryKey) + "\\" + kRegistrySection;
-  if (RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
-                     &key, nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &key,
+                     nullptr) != ERROR_SUCCESS)
     return false;
-  const LSTATUS rc = RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                                   DWORD(text.size() + 1));
+  const LSTATUS rc =
+      RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(text.size() + 1));
   RegCloseKey(key);
   return rc == ERROR_SUCCESS;
 }
@@ -98,8 +98,8 @@ bool Server::Start(std::string& error) {
   const size_t dataSize = DataMappingSize(sc.recordSize, sc.capacity);
   m_hDataMapping = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, DWORD(uint64_t(dataSize) >> 32),
                                      DWORD(dataSize), kDataMappingName);
-  m_hParsMapping = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                     DWORD(kParameterMappingSize), kParameterMappingName);
+  m_hParsMapping = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, DWORD(kParameterMappingSize),
+                                     kParameterMappingName);
   if (!m_hDataMapping || !m_hParsMapping) {
     error = "cannot create the mappings (error " + std::to_string(GetLastError()) + ")";
     return false;
@@ -148,16 +148,15 @@ bool Server::Start(std::string& error) {
     wc.lpszClassName = cls;
     RegisterClass(&wc);
   }
-  m_hwnd = CreateWindowEx(0, kWindowClass, "Quilex development server", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-                          nullptr);
+  m_hwnd =
+      CreateWindowEx(0, kWindowClass, "Quilex development server", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   m_pacer = CreateWindowEx(0, kPacerClass, "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   if (!m_hwnd || !m_pacer) {
     error = "cannot create the command window";
     return false;
   }
   const std::string path = ExecutablePath();
-  if (!WriteServerValue(kPathValue, path) ||
-      !WriteServerValue(kHandleValue, std::to_string(HwndToValue(m_hwnd)))) {
+  if (!WriteServerValue(kPathValue, path) || !WriteServerValue(kHandleValue, std::to_string(HwndToValue(m_hwnd)))) {
     error = "cannot write the server's registry values";
     return false;
   }
@@ -172,22 +171,14 @@ LRESULT CALLBACK Server::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
   Server* s = g_server;
   if (s) {
     switch (msg) {
-      case WM_COPYDATA:
-        return s->OnCopyData(HWND(wParam), reinterpret_cast<const void*>(lParam));
+      case WM_COPYDATA: return s->OnCopyData(HWND(wParam), reinterpret_cast<const void*>(lParam));
       case WM_TIMER:
         if (hwnd == s->m_pacer) s->OnTimer();
         return 0;
-      case kStepMessage:
-        ++s->m_stepsRequested;
-        return 0;
-      case kInputEndedMessage:
-        s->m_inputEnded = true;
-        return 0;
-      case kNotifyMessage:
-        s->NotifyActiveChannel();
-        return 0;
-      default:
-        break;
+      case kStepMessage: ++s->m_stepsRequested; return 0;
+      case kInputEndedMessage: s->m_inputEnded = true; return 0;
+      case kNotifyMessage: s->NotifyActiveChannel(); return 0;
+      default: break;
     }
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -231,9 +222,12 @@ void Server::SendBadNotifications() {
     uintptr_t dwData;
     DWORD size;
     int32_t channel;
-  } const bad[] = {{kActiveChannelCopyData, 32, 0},    {kActiveChannelCopyData, 32, -1},
-                   {kActiveChannelCopyData, 32, 129},  {kActiveChannelCopyData, 0, 5},
-                   {kActiveChannelCopyData, 4, 5},     {kActiveChannelCopyData, 1000, 5},
+  } const bad[] = {{kActiveChannelCopyData, 32, 0},
+                   {kActiveChannelCopyData, 32, -1},
+                   {kActiveChannelCopyData, 32, 129},
+                   {kActiveChannelCopyData, 0, 5},
+                   {kActiveChannelCopyData, 4, 5},
+                   {kActiveChannelCopyData, 1000, 5},
                    {7, 32, 5}};
   for (const auto& [window, type] : m_hardware->state().clients) {
     const HWND target = HwndFromValue(uint32_t(window));
@@ -275,8 +269,7 @@ void Server::ApplyInjections() {
         if (m_hwnd) DestroyWindow(m_hwnd);
         Log("poll %lld: command window destroyed; \"Handle\" still names it", (long long)m_polls);
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }

@@ -168,7 +168,7 @@ TEST_F(DevServerLive, MalformedNotificationsCanBeInjected) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
-  const std::vector<std::pair<uintptr_t, DWORD>> expected = {{4, 32}, {4, 32}, {4, 32}, {4, 0},
+  const std::vector<std::pair<uintptr_t, DWORD>> expected = {{4, 32}, {4, 32},   {4, 32}, {4, 0},
                                                              {4, 4},  {4, 1000}, {7, 32}};
   EXPECT_EQ(g_received, expected);
   DestroyWindow(me);
@@ -375,4 +375,3 @@ TEST_F(DevServerLive, BadRingHeaderIsRefusedAndNothingIsRead) {
   QZ_GetTimeStampStructures(&n, ts.data());
   EXPECT_EQ(n, 0);
 }
-

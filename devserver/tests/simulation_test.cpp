@@ -90,10 +90,10 @@ TEST(DevServerSimulation, GateEventsFrameTheStimulus) {
   std::vector<std::pair<int, uint64_t>> events;
   for (const Rec& r : Records(out, sc.recordSize))
     if (r.type == kRecordTypeEvent) events.push_back({r.channel, r.stamp});
-  const std::vector<std::pair<int, uint64_t>> expected = {
-      {kStrobeChannel, 0},     {kTriggerEventChannel, 400},     {kGateOnEventChannel, 400},
-      {kGateOffEventChannel, 20400}, {kStrobeChannel, 40000}, {kTriggerEventChannel, 40400},
-      {kGateOnEventChannel, 40400},  {kGateOffEventChannel, 60400}};
+  const std::vector<std::pair<int, uint64_t>> expected = {{kStrobeChannel, 0},          {kTriggerEventChannel, 400},
+                                                          {kGateOnEventChannel, 400},   {kGateOffEventChannel, 20400},
+                                                          {kStrobeChannel, 40000},      {kTriggerEventChannel, 40400},
+                                                          {kGateOnEventChannel, 40400}, {kGateOffEventChannel, 60400}};
   EXPECT_EQ(events, expected);
 }
 
@@ -190,7 +190,7 @@ TEST(DevServerSimulation, UnitsFireMostForTheirPreferredCode) {
   sc.rate = 400;
   Simulation sim(sc);
   std::vector<uint8_t> out;
-  for (int i = 0; i < 30000; ++i) sim.Poll(out);  // 300 trials
+  for (int i = 0; i < 30000; ++i) sim.Poll(out);           // 300 trials
   std::map<std::pair<int, int>, std::vector<int>> counts;  // (channel, unit) -> per code
   const auto& codes = sim.StrobedCodes();
   for (const Rec& r : Records(out, sc.recordSize)) {
@@ -227,7 +227,7 @@ TEST(DevServerSimulation, ContinuousChannelsCarryEachUnitsTemplate) {
   Simulation sim(sc);
   std::vector<uint8_t> out;
   for (int i = 0; i < 6000; ++i) sim.Poll(out);  // 60 s
-  std::map<int64_t, int16_t> slow0;  // sample index -> value
+  std::map<int64_t, int16_t> slow0;              // sample index -> value
   std::vector<uint64_t> spikes;
   uint64_t lastBlock = 0;
   for (const Rec& r : Records(out, 256)) {
@@ -299,10 +299,11 @@ TEST(DevServerOptions, ParsesTheDocumentedOptionsAndRefusesBadValues) {
   ServerOptions o;
   bool help = false;
   std::string error;
-  ASSERT_TRUE(ParseOptions({"--seed", "7", "--spike-channels", "64", "--units", "4", "--rate", "100000",
-                            "--record-size", "256", "--capacity", "131072", "--tick", "40", "--duration",
-                            "2.5", "--step", "/Automation", "--inject", "reset@30", "--command-log", "/tmp/x", "--word", "9=0",
-                            "--word", "18=-1", "--version", "115", "--slow-frequency", "500"},
+  ASSERT_TRUE(ParseOptions({"--seed",   "7",        "--spike-channels", "64",     "--units",          "4",
+                            "--rate",   "100000",   "--record-size",    "256",    "--capacity",       "131072",
+                            "--tick",   "40",       "--duration",       "2.5",    "--step",           "/Automation",
+                            "--inject", "reset@30", "--command-log",    "/tmp/x", "--word",           "9=0",
+                            "--word",   "18=-1",    "--version",        "115",    "--slow-frequency", "500"},
                            o, help, error))
       << error;
   EXPECT_EQ(o.scenario.seed, 7u);
@@ -325,11 +326,15 @@ TEST(DevServerOptions, ParsesTheDocumentedOptionsAndRefusesBadValues) {
   EXPECT_NE(std::string(UsageText()).find("--record-size"), std::string::npos);
 
   const std::vector<std::vector<std::string>> bad = {
-      {"--tick", "33"},        {"--record-size", "200"}, {"--units", "5"},   {"--spike-channels", "0"},
-      {"--rate", "-1"},        {"--rate", "12abc"},      {"--capacity", "1"}, {"--duration", "0"},
-      {"--duration", "abc"},   {"--seed"},               {"--inject", "melt"}, {"--inject", "torn@x"},
-      {"--frobnicate"},        {"--capacity", "99999999999"}, {"--word", "85=1"}, {"--word", "9"},
-      {"--word", "x=1"},       {"--word", "3=99999999999"},
+      {"--tick", "33"},          {"--record-size", "200"},
+      {"--units", "5"},          {"--spike-channels", "0"},
+      {"--rate", "-1"},          {"--rate", "12abc"},
+      {"--capacity", "1"},       {"--duration", "0"},
+      {"--duration", "abc"},     {"--seed"},
+      {"--inject", "melt"},      {"--inject", "torn@x"},
+      {"--frobnicate"},          {"--capacity", "99999999999"},
+      {"--word", "85=1"},        {"--word", "9"},
+      {"--word", "x=1"},         {"--word", "3=99999999999"},
       {"--slow-frequency", "0"},
   };
   for (const auto& args : bad) {
@@ -345,7 +350,7 @@ TEST(DevServerOptions, TrialTimingOptions) {
     std::vector<std::string> args;
     bool ok;
     int trialMs, triggerDelayMs, stimulusMs;  // when ok
-    const char* inError;                       // when not
+    const char* inError;                      // when not
   };
   const Case cases[] = {
       {{}, true, 1000, 10, 500, ""},

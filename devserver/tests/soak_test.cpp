@@ -8,8 +8,8 @@
 class DevServerSoak : public DevServerLive {};
 
 TEST_F(DevServerSoak, AtOneHundredThousandRecordsPerSecondLosesNothing) {
-  const std::vector<std::string> args = {"--rate", "100000", "--spike-channels", "128", "--units", "4",
-                                         "--duration", "30"};
+  const std::vector<std::string> args = {"--rate",  "100000", "--spike-channels", "128",
+                                         "--units", "4",      "--duration",       "30"};
   StartServer(args);
   // On a loaded machine the reader must not starve behind the writer: losses
   // are what the reader's 8000-record calls allow, not the scheduler.
@@ -34,8 +34,8 @@ TEST_F(DevServerSoak, AtOneHundredThousandRecordsPerSecondLosesNothing) {
     int n = 0;
     do {
       const auto t = std::chrono::steady_clock::now();
-      worstGapUs = std::max<int64_t>(worstGapUs,
-                                     std::chrono::duration_cast<std::chrono::microseconds>(t - lastCall).count());
+      worstGapUs =
+          std::max<int64_t>(worstGapUs, std::chrono::duration_cast<std::chrono::microseconds>(t - lastCall).count());
       lastCall = t;
       n = 8000;
       int extra = 0, skipped = 0;
@@ -104,8 +104,8 @@ TEST_F(DevServerSoak, AtOneHundredThousandRecordsPerSecondLosesNothing) {
   const bool serverStarved = written < 800000 && worstGapUs > 40000;
   if (readerStarved || serverStarved)
     GTEST_SKIP() << "machine too busy (load average " << load[0] << "): the reader was descheduled for up to "
-                 << worstGapUs / 1000 << " ms; the server wrote " << written << " records in 10 s, "
-                 << skippedTotal << " of them passed over (all reported)";
+                 << worstGapUs / 1000 << " ms; the server wrote " << written << " records in 10 s, " << skippedTotal
+                 << " of them passed over (all reported)";
   EXPECT_GT(written, 800000u) << "about 100,000 records per second for 10 s";
   EXPECT_EQ(skippedTotal, 0) << "longest time between two reads: " << worstGapUs << " us";
 }

@@ -59,18 +59,14 @@ void CJornView::DrawBoards(CDC* pDC) {
       const char letter = char('a' + (bank == 0 ? slot : B0 + slot));
       char text[32];
       if (ob.outCount[k] > 0) {
-        if (oneBoard)
-          snprintf(text, sizeof text, "OUT");
-        else
-          snprintf(text, sizeof text, "OUT%c", letter);
+        if (oneBoard) snprintf(text, sizeof text, "OUT");
+        else snprintf(text, sizeof text, "OUT%c", letter);
         const RECT& first = m_layout.outCell[bank][slot][0];
         TextAt(pDC, CentreX(first), first.top - 4, text, TA_CENTER | TA_BASELINE);
       }
       if (ob.bncCount[k] > 0) {
-        if (oneBoard)
-          snprintf(text, sizeof text, "BNC");
-        else
-          snprintf(text, sizeof text, "BNC%c", letter);
+        if (oneBoard) snprintf(text, sizeof text, "BNC");
+        else snprintf(text, sizeof text, "BNC%c", letter);
         const RECT& first = m_layout.bncCell[bank][slot][0];
         TextAt(pDC, CentreX(first), first.top - 4, text, TA_CENTER | TA_BASELINE);
       }
@@ -79,10 +75,8 @@ void CJornView::DrawBoards(CDC* pDC) {
         pDC->FillSolidRect(&cell, kGrey);
         Outline(pDC, cell);
         const int n = ob.outTable[bank][slot][o];
-        if (n >= 0)
-          snprintf(text, sizeof text, "%d:S%d", o + 1, n);
-        else
-          snprintf(text, sizeof text, "%d", o + 1);
+        if (n >= 0) snprintf(text, sizeof text, "%d:S%d", o + 1, n);
+        else snprintf(text, sizeof text, "%d", o + 1);
         TextAt(pDC, CentreX(cell), CentreY(cell) + 4, text, TA_CENTER | TA_BASELINE);
       }
       for (int i = 0; i < ob.bncCount[k]; ++i) {
@@ -90,10 +84,8 @@ void CJornView::DrawBoards(CDC* pDC) {
         pDC->FillSolidRect(&cell, kGrey);
         Outline(pDC, cell);
         const int n = ob.bncTable[bank][slot][i];
-        if (n >= 0)
-          snprintf(text, sizeof text, "%d:S%d", i + 1, n);
-        else
-          snprintf(text, sizeof text, "%d", i + 1);
+        if (n >= 0) snprintf(text, sizeof text, "%d:S%d", i + 1, n);
+        else snprintf(text, sizeof text, "%d", i + 1);
         TextAt(pDC, CentreX(cell), CentreY(cell) + 4, text, TA_CENTER | TA_BASELINE);
       }
     }

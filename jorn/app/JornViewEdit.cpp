@@ -20,9 +20,8 @@ HCURSOR CJornView::PickCursor() const {
   switch (m_model.pickMode) {
     case 1:
       return m_model.picked.item >= 0 && m_model.picked.item < kReferences ? m_hRefCursor[m_model.picked.item]
-                                                                             : m_hArrow;
-    case 2:
-      return m_model.picked.spike > 0 ? m_hSpikeCursor : m_hFpCursor;
+                                                                           : m_hArrow;
+    case 2: return m_model.picked.spike > 0 ? m_hSpikeCursor : m_hFpCursor;
     case 3: return m_hOutCursor;
     case 4: return m_hBncCursor;
     default: return m_hArrow;

@@ -13,12 +13,12 @@
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
-  ON_WM_CREATE()
-  ON_WM_SETFOCUS()
-  ON_WM_ACTIVATE()
-  ON_WM_DESTROY()
-  ON_WM_CLOSE()
-  ON_WM_COPYDATA()
+ON_WM_CREATE()
+ON_WM_SETFOCUS()
+ON_WM_ACTIVATE()
+ON_WM_DESTROY()
+ON_WM_CLOSE()
+ON_WM_COPYDATA()
 END_MESSAGE_MAP()
 
 namespace {
@@ -49,9 +49,9 @@ const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, I
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
-  if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT,
-                             WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY |
-                                 CBRS_SIZE_DYNAMIC) ||
+  if (!m_wndToolBar.CreateEx(
+          this, TBSTYLE_FLAT,
+          WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC) ||
       !m_wndToolBar.LoadToolBar(IDR_MAINFRAME))
     return -1;
   if (!m_wndStatusBar.Create(this) ||
@@ -85,9 +85,9 @@ void CMainFrame::OnSetFocus(CWnd* pOldWnd) {
 
 void CMainFrame::ApplyPlacement(const RECT& normal) {
   const RECT area = WorkArea();
-  const quilex::jorn::JrnRect r = quilex::jorn::ClampToWorkArea(
-      {int(normal.left), int(normal.top), int(normal.right), int(normal.bottom)},
-      {int(area.left), int(area.top), int(area.right), int(area.bottom)});
+  const quilex::jorn::JrnRect r =
+      quilex::jorn::ClampToWorkArea({int(normal.left), int(normal.top), int(normal.right), int(normal.bottom)},
+                                    {int(area.left), int(area.top), int(area.right), int(area.bottom)});
   WINDOWPLACEMENT wp{};
   wp.length = sizeof wp;
   wp.flags = 0;
@@ -136,7 +136,8 @@ void CMainFrame::OnClose() {
 
 BOOL CMainFrame::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct) {
   if (pCopyDataStruct && pCopyDataStruct->dwData == kActiveChannelData) {
-    if (CJornView* view = GetJornView()) view->ActiveChannelNotification(pCopyDataStruct->lpData, pCopyDataStruct->cbData);
+    if (CJornView* view = GetJornView())
+      view->ActiveChannelNotification(pCopyDataStruct->lpData, pCopyDataStruct->cbData);
     return TRUE;
   }
   return CFrameWnd::OnCopyData(pWnd, pCopyDataStruct);

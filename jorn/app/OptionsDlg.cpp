@@ -11,15 +11,14 @@ using namespace quilex::jorn;
 namespace {
 const int kSpikeLists[kMaxBoxes] = {IDC_SPIKES1, IDC_SPIKES2, IDC_SPIKES3, IDC_SPIKES4};
 const int kFpLists[kMaxBoxes] = {IDC_FP1, IDC_FP2, IDC_FP3, IDC_FP4};
-const int kBoxControls[kMaxBoxes][6] = {
-    {IDC_WQA1_GROUP, IDC_SPIKES1_LABEL, IDC_FP1_LABEL, IDC_SPIKES1, IDC_FP1, 0},
-    {IDC_WQA2_GROUP, IDC_SPIKES2_LABEL, IDC_FP2_LABEL, IDC_SPIKES2, IDC_FP2, 0},
-    {IDC_WQA3_GROUP, IDC_SPIKES3_LABEL, IDC_FP3_LABEL, IDC_SPIKES3, IDC_FP3, 0},
-    {IDC_WQA4_GROUP, IDC_SPIKES4_LABEL, IDC_FP4_LABEL, IDC_SPIKES4, IDC_FP4, 0}};
+const int kBoxControls[kMaxBoxes][6] = {{IDC_WQA1_GROUP, IDC_SPIKES1_LABEL, IDC_FP1_LABEL, IDC_SPIKES1, IDC_FP1, 0},
+                                        {IDC_WQA2_GROUP, IDC_SPIKES2_LABEL, IDC_FP2_LABEL, IDC_SPIKES2, IDC_FP2, 0},
+                                        {IDC_WQA3_GROUP, IDC_SPIKES3_LABEL, IDC_FP3_LABEL, IDC_SPIKES3, IDC_FP3, 0},
+                                        {IDC_WQA4_GROUP, IDC_SPIKES4_LABEL, IDC_FP4_LABEL, IDC_SPIKES4, IDC_FP4, 0}};
 }  // namespace
 
 BEGIN_MESSAGE_MAP(COptionsDlg, CDialog)
-  ON_CONTROL(CBN_CLOSEUP, IDC_NUMWQA, OnCloseupNumWqa)
+ON_CONTROL(CBN_CLOSEUP, IDC_NUMWQA, OnCloseupNumWqa)
 END_MESSAGE_MAP()
 
 COptionsDlg::COptionsDlg(CJornView* pView) : CDialog(IDD_OPTIONS, pView), m_pView(pView) {
@@ -95,7 +94,7 @@ void COptionsDlg::OnOK() {
   CMainFrame* frame = m_pView->GetMainFrame();
   const bool modified = frame && frame->m_bModified;
   CJornView* view = m_pView;
-  m_result = ApplyOptions(v, view->Model(), view->Settings().display, modified,
-                          [view] { return view->Files().QuerySave(); });
+  m_result =
+      ApplyOptions(v, view->Model(), view->Settings().display, modified, [view] { return view->Files().QuerySave(); });
   EndDialog(IDOK);
 }

@@ -22,9 +22,9 @@ class ErrorBoxHost : public JornHost {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CRangeDlg, CDialog)
-  ON_BN_CLICKED(IDC_RANGE_SPIKE, OnSpike)
-  ON_BN_CLICKED(IDC_RANGE_FP, OnFp)
-  ON_BN_CLICKED(IDC_RANGE_TRODAL, OnTrodal)
+ON_BN_CLICKED(IDC_RANGE_SPIKE, OnSpike)
+ON_BN_CLICKED(IDC_RANGE_FP, OnFp)
+ON_BN_CLICKED(IDC_RANGE_TRODAL, OnTrodal)
 END_MESSAGE_MAP()
 
 CRangeDlg::CRangeDlg(CJornView* pView) : CDialog(IDD_RANGE, pView), m_pView(pView) {}

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   model.settings.trodality = size > 0 && (data[0] & 1) ? 4 : 1;
   model.StartUp();
   JrnRect rect;
-  LoadJrn(model, std::string_view(reinterpret_cast<const char*>(data), size), [] { return BoxConfig{}; }, rect);
+  LoadJrn(
+      model, std::string_view(reinterpret_cast<const char*>(data), size), [] { return BoxConfig{}; }, rect);
   if (!model.CheckInvariants()) abort();
   return 0;
 }

@@ -292,20 +292,13 @@ JrnLoad LoadJrn(JornModel& m, std::string_view data, const std::function<BoxConf
 }
 
 std::string FileCauseText(int cause) {
-  static const char* const texts[] = {"Unknown exception",
-                                      "Unknown file exception",
-                                      "File not found",
-                                      "Bad path",
-                                      "Too many open files",
-                                      "Access denied",
-                                      "Invalid file",
-                                      "Current dir cannot be removed",
-                                      "Directory full",
-                                      "Bad seek",
-                                      "Hardware error",
-                                      "Sharing violation",
-                                      "Lock violation",
-                                      "Disk full",
+  static const char* const texts[] = {"Unknown exception",   "Unknown file exception",
+                                      "File not found",      "Bad path",
+                                      "Too many open files", "Access denied",
+                                      "Invalid file",        "Current dir cannot be removed",
+                                      "Directory full",      "Bad seek",
+                                      "Hardware error",      "Sharing violation",
+                                      "Lock violation",      "Disk full",
                                       "End of file"};
   if (cause >= 0 && cause < int(std::size(texts))) return texts[cause];
   return "file error " + std::to_string(cause);

@@ -11,7 +11,11 @@ std::string FileName(const std::string& path) {
 
 JornFileCommands::JornFileCommands(JornModel& m, JornFileUi& ui, JornSettings& settings,
                                    std::function<BoxConfig()> reloadConfig, std::function<bool()> isModified)
-    : m_model(m), m_ui(ui), m_settings(settings), m_reload(std::move(reloadConfig)), m_modified(std::move(isModified)) {}
+    : m_model(m),
+      m_ui(ui),
+      m_settings(settings),
+      m_reload(std::move(reloadConfig)),
+      m_modified(std::move(isModified)) {}
 
 void JornFileCommands::TakePath(const std::string& path) {
   m_path = path;
@@ -33,8 +37,7 @@ bool JornFileCommands::Save() { return m_path.empty() ? SaveAs() : Write(); }
 
 bool JornFileCommands::SaveAs() {
   std::string chosen;
-  if (!m_ui.ChooseSavePath(m_path.empty() ? "untitled.jrn" : m_path, m_settings.defaultdirectory, chosen))
-    return false;
+  if (!m_ui.ChooseSavePath(m_path.empty() ? "untitled.jrn" : m_path, m_settings.defaultdirectory, chosen)) return false;
   TakePath(chosen);
   m_ui.SetCaption(FileName(chosen));
   return Write();

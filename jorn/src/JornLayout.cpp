@@ -55,8 +55,8 @@ void CalcLayout(const RECT& client, const JornModel& m, JornLayout& out, std::st
     const int q = (w - 72) / 7;
     out.refRow[b] = Rect(box.left + 64, box.top, box.left + 64 + 7 * q, box.top + 32);
     for (int r = 0; r < kReferences; ++r) {
-      out.refCell[b][r] = Rect(out.refRow[b].left + r * q, out.refRow[b].top, out.refRow[b].left + (r + 1) * q,
-                               out.refRow[b].bottom);
+      out.refCell[b][r] =
+          Rect(out.refRow[b].left + r * q, out.refRow[b].top, out.refRow[b].left + (r + 1) * q, out.refRow[b].bottom);
       Shrink(out.refCell[b][r], 2);
     }
     out.chanArea[b] = Rect(box.left, out.refRow[b].bottom, box.right, box.bottom);

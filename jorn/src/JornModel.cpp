@@ -12,9 +12,8 @@ constexpr int kBncOutputBase = 17;  // BNC i is output i + 17
 
 bool IsValidWqa(const WqaConfig& w) {
   auto sixteens = [](int v) { return v >= 0 && v <= 64 && v % 16 == 0; };
-  return sixteens(w.NumSpikeChans) && sixteens(w.NumLFPChans) &&
-         w.NumChans == w.NumSpikeChans + w.NumLFPChans && w.NumChans <= 64 && w.NumBoards == w.NumChans / 16 &&
-         w.ChansPerBoards == 16;
+  return sixteens(w.NumSpikeChans) && sixteens(w.NumLFPChans) && w.NumChans == w.NumSpikeChans + w.NumLFPChans &&
+         w.NumChans <= 64 && w.NumBoards == w.NumChans / 16 && w.ChansPerBoards == 16;
 }
 
 bool IsValidBoxConfig(const BoxConfig& c) {
@@ -127,10 +126,8 @@ void JornModel::SendReferencing(int box, int c, int r) {
   char text[128];
   snprintf(text, sizeof text, "#0%1d40/5,%d", box + 1, c + 1);
   m_link.SendSerialCommand(text);
-  if (r >= 0)
-    snprintf(text, sizeof text, "#0%1d40/4,%d,%d", box + 1, c + 1, r + 1);
-  else
-    snprintf(text, sizeof text, "#0%1d40/4,%d,8", box + 1, c + 1);
+  if (r >= 0) snprintf(text, sizeof text, "#0%1d40/4,%d,%d", box + 1, c + 1, r + 1);
+  else snprintf(text, sizeof text, "#0%1d40/4,%d,8", box + 1, c + 1);
   m_link.SendSerialCommand(text);
 }
 
@@ -227,7 +224,8 @@ bool JornModel::SetReferenceSource(int box, int c, int r) {
   if (slot.source >= 0 && slot.count > 0 && slot.type != type) {
     // The members stay: a source of the other kind would leave them on a
     // reference of the wrong kind.
-    m_host.ShowMessage(ch.isSpike ? "Can't assign a spike ref to an fp ref!" : "Can't assign an fp ref to a spike ref!");
+    m_host.ShowMessage(ch.isSpike ? "Can't assign a spike ref to an fp ref!"
+                                  : "Can't assign an fp ref to a spike ref!");
     return false;
   }
   if (slot.source >= 0) {
@@ -293,7 +291,8 @@ bool JornModel::ApplyReferenceToChannel(int box, int p, int c) {
 bool JornModel::UnreferenceChannel(int box, int c) {
   ChannelRecord& ch = chan(box, c);
   if (ch.isSource) {
-    m_host.ShowMessage("If you really want to clear this entire REF chan, right-click on the colored box in the REF row");
+    m_host.ShowMessage(
+        "If you really want to clear this entire REF chan, right-click on the colored box in the REF row");
     return false;
   }
   if (ch.reference >= 0) {
@@ -566,8 +565,7 @@ void JornModel::ReSendAll() {
       for (int i = 0; i < kBncs; ++i) {
         const int board = HardwareBoard(bank, slot);
         Disconnect(board, i + kBncOutputBase);
-        if (boards.bncTable[bank][slot][i] >= 0)
-          Connect(board, boards.bncTable[bank][slot][i], i + kBncOutputBase);
+        if (boards.bncTable[bank][slot][i] >= 0) Connect(board, boards.bncTable[bank][slot][i], i + kBncOutputBase);
       }
 }
 

@@ -179,7 +179,8 @@ OptionsResult ApplyOptions(const OptionsValues& v, JornModel& m, DisplayOptions&
     host.Repaint();
     return OptionsResult::Applied;
   }
-  if (!host.AskYesNo("You must restart JORN for WQA config changes to take effect.")) return OptionsResult::RestartDeclined;
+  if (!host.AskYesNo("You must restart JORN for WQA config changes to take effect."))
+    return OptionsResult::RestartDeclined;
   // The referencing set is reset below: a modified one is offered for saving first.
   if (modified && saveFirst && !saveFirst()) return OptionsResult::RestartDeclined;
   m.config = next;
@@ -225,10 +226,8 @@ void RefreshRange(const JornModel& m, RangeState& s) {
     s.entries.push_back("- none -");
     for (const auto& e : s.refs) {
       char text[32];
-      if (m.config.NumWQA == 1)
-        snprintf(text, sizeof text, "REF%d", e.r + 1);
-      else
-        snprintf(text, sizeof text, "WQA%d REF%d", e.box + 1, e.r + 1);
+      if (m.config.NumWQA == 1) snprintf(text, sizeof text, "REF%d", e.r + 1);
+      else snprintf(text, sizeof text, "WQA%d REF%d", e.box + 1, e.r + 1);
       s.entries.push_back(text);
     }
   }
@@ -318,10 +317,8 @@ bool ApplyRange(JornModel& m, const RangeState& s, const std::string& firstText,
   for (int c = c1; c <= c2; ++c) {
     const ChannelRecord& ch = m.channel(box1, c);
     if (ch.isSource || ch.reference == r) continue;
-    if (r >= 0)
-      m.ReferenceChannel(box1, c, r);
-    else
-      m.UnreferenceChannel(box1, c);
+    if (r >= 0) m.ReferenceChannel(box1, c, r);
+    else m.UnreferenceChannel(box1, c);
   }
   host.Repaint();
   host.SetModified(true);

@@ -107,7 +107,8 @@ inline ::testing::AssertionResult Agrees(const JornModel& m, const devserver::Ha
   for (int bank = 0; bank < kBanks; ++bank)
     for (int slot = 0; slot < kBoardSlots; ++slot) {
       for (int o = 0; o < kOuts; ++o)
-        if (m.boards.outTable[bank][slot][o] >= 0) want[{bank * 2 + slot + 1, o + 1}] = m.boards.outTable[bank][slot][o];
+        if (m.boards.outTable[bank][slot][o] >= 0)
+          want[{bank * 2 + slot + 1, o + 1}] = m.boards.outTable[bank][slot][o];
       for (int i = 0; i < kBncs; ++i)
         if (m.boards.bncTable[bank][slot][i] >= 0)
           want[{bank * 2 + slot + 1, i + 17}] = m.boards.bncTable[bank][slot][i];

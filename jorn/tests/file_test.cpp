@@ -85,7 +85,9 @@ TEST(JornFile, WrittenAndReadBackGivesTheSameModel) {
     b.m.ResetAll();
     b.m.ConnectOut(0, 0, 0, 0, 30);  // connections of the old set go
     JrnRect rect;
-    ASSERT_EQ(LoadJrn(b.m, text, [] { return BoxConfig{}; }, rect), JrnLoad::Loaded);
+    ASSERT_EQ(LoadJrn(
+                  b.m, text, [] { return BoxConfig{}; }, rect),
+              JrnLoad::Loaded);
     EXPECT_EQ(rect, (JrnRect{5, 6, 700, 500}));
     EXPECT_FALSE(b.host.modified);
     EXPECT_EQ(b.m.config, a.m.config);
@@ -106,7 +108,8 @@ TEST(JornFile, WrittenAndReadBackGivesTheSameModel) {
       }
     for (int bank = 0; bank < 2; ++bank)
       for (int slot = 0; slot < 2; ++slot) {
-        for (int o = 0; o < kOuts; ++o) EXPECT_EQ(a.m.boards.outTable[bank][slot][o], b.m.boards.outTable[bank][slot][o]);
+        for (int o = 0; o < kOuts; ++o)
+          EXPECT_EQ(a.m.boards.outTable[bank][slot][o], b.m.boards.outTable[bank][slot][o]);
         for (int i = monitor && bank == 0 && slot == 0 ? 4 : 0; i < kBncs; ++i)
           EXPECT_EQ(a.m.boards.bncTable[bank][slot][i], b.m.boards.bncTable[bank][slot][i]);
       }
@@ -125,19 +128,23 @@ TEST(JornFile, OldVersionCountsFromZero) {
                  "wqa" + std::to_string(box + 1) + ":" + wqa, "wqa" + std::to_string(box + 2) + ":" + wqa,
                  "wqa" + std::to_string(box + 3) + ":" + wqa, "nref=1",
                  "ref" + std::to_string(box) + ":" + std::to_string(box) + "=ch" + std::to_string(box) + ",type=1 (1)",
-                 "ch" + std::to_string(box + 1), "NumOUTs=1", "out" + std::to_string(box) + ":" + std::to_string(box) +
-                 ":" + std::to_string(box) + "=sig3",
+                 "ch" + std::to_string(box + 1), "NumOUTs=1",
+                 "out" + std::to_string(box) + ":" + std::to_string(box) + ":" + std::to_string(box) + "=sig3",
                  "NumBNCs=0", "<end>", ""});
   };
   Rig r(false);
   JrnRect rect;
-  ASSERT_EQ(LoadJrn(r.m, file(kJrnHeader110, 0), [] { return BoxConfig{}; }, rect), JrnLoad::Loaded);
+  ASSERT_EQ(LoadJrn(
+                r.m, file(kJrnHeader110, 0), [] { return BoxConfig{}; }, rect),
+            JrnLoad::Loaded);
   EXPECT_EQ(r.m.reference(0, 0).source, 0);
   EXPECT_EQ(r.m.reference(0, 0).members[0], 1);
   EXPECT_EQ(r.m.boards.outTable[0][0][0], 3);
   EXPECT_TRUE(Agrees(r.m, r.link.hw.state()));
   // The same numbers in a V1.3.1 file name box 0: a bad file.
-  EXPECT_EQ(LoadJrn(r.m, file(kJrnHeader131, 0), [] { return BoxConfig{}; }, rect), JrnLoad::Bad);
+  EXPECT_EQ(LoadJrn(
+                r.m, file(kJrnHeader131, 0), [] { return BoxConfig{}; }, rect),
+            JrnLoad::Bad);
 }
 
 TEST(JornFile, MissingEndMarkerLoadsWithAWarning) {
@@ -147,7 +154,9 @@ TEST(JornFile, MissingEndMarkerLoadsWithAWarning) {
   text.resize(text.size() - strlen("<end>\r\n\r\n"));
   Rig b;
   JrnRect rect;
-  EXPECT_EQ(LoadJrn(b.m, text, [] { return BoxConfig{}; }, rect), JrnLoad::LoadedWithoutEnd);
+  EXPECT_EQ(LoadJrn(
+                b.m, text, [] { return BoxConfig{}; }, rect),
+            JrnLoad::LoadedWithoutEnd);
   EXPECT_EQ(b.host.messages.back(), "Missing end marker in .jrn file, bad file?");
   EXPECT_EQ(b.m.reference(0, 0).count, 7);
 }
@@ -228,7 +237,8 @@ TEST(JornFile, BadFilesAreRefusedAndLeaveHardwareAndModelEqual) {
       {"fewer channel lines", with("ref1:1=", "ref1:1=ch1,type=1 (8)")},
       {"member is the source", with("ch2", "ch1")},
       {"duplicate member", with("ch2", "ch3")},
-      {"member of another REF", [&] {
+      {"member of another REF",
+       [&] {
          auto l = lines;
          l[find("nref=")] = "nref=4";
          const std::vector<std::string> block = {"ref1:2=ch10,type=1 (1)", "ch5"};
@@ -264,7 +274,9 @@ TEST(JornFile, BadFilesAreRefusedAndLeaveHardwareAndModelEqual) {
     std::string why;
     EXPECT_FALSE(ParseJrn(data, b.m.boards, b.m.settings, set, why));
     JrnRect rect;
-    EXPECT_EQ(LoadJrn(b.m, data, [] { return BoxConfig{}; }, rect), JrnLoad::Bad);
+    EXPECT_EQ(LoadJrn(
+                  b.m, data, [] { return BoxConfig{}; }, rect),
+              JrnLoad::Bad);
     EXPECT_EQ(b.host.messages.back(), "error in .jrn file!");
     EXPECT_TRUE(Agrees(b.m, b.link.hw.state()));
     EXPECT_TRUE(Sound(b.m));
@@ -277,7 +289,8 @@ TEST(JornFile, BadFilesAreRefusedAndLeaveHardwareAndModelEqual) {
   // The header case names the file as not a .jrn file first.
   Rig b;
   JrnRect rect;
-  LoadJrn(b.m, with("JORN", "something else"), [] { return BoxConfig{}; }, rect);
+  LoadJrn(
+      b.m, with("JORN", "something else"), [] { return BoxConfig{}; }, rect);
   ASSERT_GE(b.host.messages.size(), 2u);
   EXPECT_EQ(b.host.messages[b.host.messages.size() - 2], "not a valid .jrn file!");
 }
@@ -294,10 +307,14 @@ TEST(JornFile, BncsTheMonitorNowReservesAreLeftOutWithAMessage) {
   };
   // The set of Fill holds BNC4 of board 1 (SIG10) as well.
   const Case cases[] = {
-      {"saved with the monitor off", {4, 2, false, true}, {0, 2},
+      {"saved with the monitor off",
+       {4, 2, false, true},
+       {0, 2},
        "The BNC monitor reserves BNC1 to BNC4 of board 1: the assignments BNC1 = SIG25, BNC3 = SIG28 and "
        "BNC4 = SIG10 were left out of the file."},
-      {"saved at trodality 2", {2, 2, true, true}, {2},
+      {"saved at trodality 2",
+       {2, 2, true, true},
+       {2},
        "The BNC monitor reserves BNC1 to BNC4 of board 1: the assignments BNC3 = SIG25 and BNC4 = SIG10 were "
        "left out of the file."},
   };
@@ -307,13 +324,14 @@ TEST(JornFile, BncsTheMonitorNowReservesAreLeftOutWithAMessage) {
     a.m.settings = c.saved;
     Fill(a.m);
     ASSERT_EQ(a.m.boards.bncTable[0][0][3], 10);
-    for (size_t k = 0; k < c.handBncs.size(); ++k)
-      ASSERT_TRUE(a.m.ConnectBnc(0, 0, c.handBncs[k], 0, 24 + 3 * int(k)));
+    for (size_t k = 0; k < c.handBncs.size(); ++k) ASSERT_TRUE(a.m.ConnectBnc(0, 0, c.handBncs[k], 0, 24 + 3 * int(k)));
     const std::string text = WriteJrn(a.m, {5, 6, 700, 500}, kTime);
 
     Rig b;  // the monitor on BNC1..BNC4 of board 1
     JrnRect rect;
-    ASSERT_EQ(LoadJrn(b.m, text, [] { return BoxConfig{}; }, rect), JrnLoad::Loaded);
+    ASSERT_EQ(LoadJrn(
+                  b.m, text, [] { return BoxConfig{}; }, rect),
+              JrnLoad::Loaded);
     ASSERT_FALSE(b.host.messages.empty());
     EXPECT_EQ(b.host.messages.back(), c.message);
     EXPECT_EQ(b.m.config, a.m.config);

@@ -85,8 +85,7 @@ class JornGui : public quilex::testing::SessionTest {
   // The idle time of the program's loop (delayed layout of the bars, command
   // states), which the offscreen pump does not run.
   void Idle() {
-    for (LONG n = 0; app && app->m_pMainWnd && app->OnIdle(n); ++n) {
-    }
+    for (LONG n = 0; app && app->m_pMainWnd && app->OnIdle(n); ++n) {}
     off::Pump();
   }
   // One box of 64 channels (`spikes` spike channels, the rest FP) per entry.
@@ -166,8 +165,7 @@ TEST_F(JornGui, ClickPathsReachTheHardware) {
          EXPECT_EQ(Model().pickMode, 1);
          EXPECT_EQ(View()->PickCursor(), ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(IDR_CURSOR_REF1)));
        }},
-      {"Esc ends the pick", [&] { off::Press(VK_ESCAPE), off::Pump(); },
-       [&] { EXPECT_EQ(Model().pickMode, -1); }},
+      {"Esc ends the pick", [&] { off::Press(VK_ESCAPE), off::Pump(); }, [&] { EXPECT_EQ(Model().pickMode, -1); }},
       {"a channel routed to an OUT", [&] { Click(chan(0, 6)), Click(out(0, 1, 2)); },
        [&] { EXPECT_EQ(routed(2, 3), 7); }},
       {"an OUT picked first goes to the channel clicked next", [&] { Click(out(0, 0, 4)), Click(chan(0, 9)); },
@@ -176,10 +174,10 @@ TEST_F(JornGui, ClickPathsReachTheHardware) {
        [&] { Click(chan(1, 20)), Click(out(0, 0, 7)), off::Press(VK_ESCAPE), off::Pump(); },
        [&] {
          EXPECT_EQ(routed(1, 8), -1);
-         EXPECT_EQ(boxes.Last().call.text, "OUTs can only be assigned to SIG channels within the same 64 channel bank!");
+         EXPECT_EQ(boxes.Last().call.text,
+                   "OUTs can only be assigned to SIG channels within the same 64 channel bank!");
        }},
-      {"a channel to a BNC of board 2; the monitor follows the click",
-       [&] { Click(chan(0, 30)), Click(bnc(0, 1, 1)); },
+      {"a channel to a BNC of board 2; the monitor follows the click", [&] { Click(chan(0, 30)), Click(bnc(0, 1, 1)); },
        [&] {
          EXPECT_EQ(routed(2, 18), 31);
          for (int j = 0; j < 4; ++j) EXPECT_EQ(routed(1, 17 + j), 29 + j) << j;
@@ -354,12 +352,15 @@ TEST_F(JornGui, RangeDialogReferencesTypedChannels) {
   Click(Layout().refCell[0][0]);
   ASSERT_EQ(Model().reference(0, 0).source, 0);
   bool comboThere = false;
-  auto key = [](UINT vk) { return std::vector<Ev>{Ev{Ev::KeyDown, 0, 0, off::Button::Left, vk}, Ev{Ev::KeyUp, 0, 0, off::Button::Left, vk}}; };
-  std::vector<Ev> ev = {Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { Frame()->SendMessage(WM_COMMAND, ID_RANGE_DIALOG); }},
-                        Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
-                             CWnd* dlg = CWnd::GetActiveWindow();
-                             comboThere = dlg && dlg->GetDlgItem(IDC_RANGE_REFERENCE) != nullptr;
-                           }}};
+  auto key = [](UINT vk) {
+    return std::vector<Ev>{Ev{Ev::KeyDown, 0, 0, off::Button::Left, vk}, Ev{Ev::KeyUp, 0, 0, off::Button::Left, vk}};
+  };
+  std::vector<Ev> ev = {
+      Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { Frame()->SendMessage(WM_COMMAND, ID_RANGE_DIALOG); }},
+      Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
+           CWnd* dlg = CWnd::GetActiveWindow();
+           comboThere = dlg && dlg->GetDlgItem(IDC_RANGE_REFERENCE) != nullptr;
+         }}};
   for (UINT vk : {UINT(VK_TAB), UINT('3'), UINT(VK_TAB), UINT('6'), UINT(VK_RETURN)})
     for (const Ev& e : key(vk)) ev.push_back(e);
   off::Play(std::move(ev));
@@ -436,7 +437,10 @@ TEST_F(JornGui, SaveNewAndOpenThroughTheFileCommands) {
   // Ctrl+S through the program's own message loop (its accelerators): Save,
   // which asks for a name while the set has none.
   bool done = false;
-  off::Play({Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { while (!done && app->PumpMessage()) {} }},
+  off::Play({Ev{Ev::Run, 0, 0, off::Button::Left, 0,
+                [&] {
+                  while (!done && app->PumpMessage()) {}
+                }},
              Ev{Ev::KeyDown, 0, 0, off::Button::Left, VK_CONTROL}, Ev{Ev::KeyDown, 0, 0, off::Button::Left, 'S'},
              Ev{Ev::KeyUp, 0, 0, off::Button::Left, 'S'}, Ev{Ev::KeyUp, 0, 0, off::Button::Left, VK_CONTROL},
              Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {

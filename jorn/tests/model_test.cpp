@@ -71,7 +71,9 @@ TEST_F(JornModelTest, TableOfOperationsKeepsHardwareAndModelEqual) {
       {"source of REF1", [&] { EXPECT_TRUE(m.SetReferenceSource(0, 0, 0)); },
        [&] { EXPECT_EQ(m.reference(0, 0).type, 1); }},
       {"reference a stereotrode", [&] { m.ApplyReferenceToChannel(0, 0, 3); },
-       [&] { EXPECT_EQ(Members(0, 0), (std::vector<int>{2, 3})); }},
+       [&] {
+         EXPECT_EQ(Members(0, 0), (std::vector<int>{2, 3}));
+       }},
       {"source of REF2", [&] { m.SetReferenceSource(0, 10, 1); }, [] {}},
       {"move channel 2 to REF2", [&] { m.ReferenceChannel(0, 2, 1); },
        [&] {
@@ -81,9 +83,10 @@ TEST_F(JornModelTest, TableOfOperationsKeepsHardwareAndModelEqual) {
       {"reference again the same", [&] { m.ReferenceChannel(0, 2, 1); },
        [&] { EXPECT_EQ(Members(0, 1), (std::vector<int>{2})); }},
       {"trode of REF2", [&] { m.ApplyReferenceToChannel(0, 1, 5); },
-       [&] { EXPECT_EQ(Members(0, 1), (std::vector<int>{2, 4, 5})); }},
-      {"unreference", [&] { EXPECT_TRUE(m.UnreferenceChannel(0, 4)); },
-       [&] { EXPECT_EQ(ch(0, 4).reference, -1); }},
+       [&] {
+         EXPECT_EQ(Members(0, 1), (std::vector<int>{2, 4, 5}));
+       }},
+      {"unreference", [&] { EXPECT_TRUE(m.UnreferenceChannel(0, 4)); }, [&] { EXPECT_EQ(ch(0, 4).reference, -1); }},
       {"unreference a source is refused", [&] { EXPECT_FALSE(m.UnreferenceChannel(0, 10)); },
        [&] {
          EXPECT_EQ(host.messages.back(),
@@ -100,8 +103,8 @@ TEST_F(JornModelTest, TableOfOperationsKeepsHardwareAndModelEqual) {
        [&] { EXPECT_EQ(Members(0, 2), (std::vector<int>{51})); }},
       {"a spike reference on an FP channel is refused", [&] { EXPECT_FALSE(m.ApplyReferenceToChannel(0, 0, 52)); },
        [&] { EXPECT_EQ(host.messages.back(), "Can't assign a spike ref to an fp channel!"); }},
-      {"a spike source for an FP reference with members is refused", [&] { EXPECT_FALSE(m.SetReferenceSource(0, 20, 2)); },
-       [&] { EXPECT_EQ(m.reference(0, 2).source, 48); }},
+      {"a spike source for an FP reference with members is refused",
+       [&] { EXPECT_FALSE(m.SetReferenceSource(0, 20, 2)); }, [&] { EXPECT_EQ(m.reference(0, 2).source, 48); }},
       {"replace REF3's source", [&] { EXPECT_TRUE(m.SetReferenceSource(0, 60, 2)); },
        [&] {
          EXPECT_EQ(Members(0, 2), (std::vector<int>{51}));
@@ -116,7 +119,9 @@ TEST_F(JornModelTest, TableOfOperationsKeepsHardwareAndModelEqual) {
        }},
       {"OUT of the upper bank", [&] { EXPECT_TRUE(m.ConnectOut(1, 1, 15, 1, 40)); }, [] {}},
       {"OUT across banks is refused", [&] { EXPECT_FALSE(m.ConnectOut(0, 1, 0, 1, 41)); },
-       [&] { EXPECT_EQ(host.messages.back(), "OUTs can only be assigned to SIG channels within the same 64 channel bank!"); }},
+       [&] {
+         EXPECT_EQ(host.messages.back(), "OUTs can only be assigned to SIG channels within the same 64 channel bank!");
+       }},
       {"BNC 3 of board 2", [&] { EXPECT_TRUE(m.ConnectBnc(0, 1, 2, 0, 7)); }, [] {}},
       {"a reserved monitor BNC is not taken", [&] { EXPECT_FALSE(m.ConnectBnc(0, 0, 1, 0, 8)); }, [] {}},
       {"BNC 4 of board 1", [&] { EXPECT_TRUE(m.ConnectBnc(0, 0, 3, 0, 8)); }, [] {}},
@@ -145,7 +150,8 @@ TEST_F(JornModelTest, TableOfOperationsKeepsHardwareAndModelEqual) {
          EXPECT_EQ(host.messages.back(),
                    "The BNC monitor reserves BNC1 to BNC2 of board 1: the assignment BNC1 = SIG10 was disconnected.");
        }},
-      {"BNC 3 and 4 by hand", [&] {
+      {"BNC 3 and 4 by hand",
+       [&] {
          EXPECT_TRUE(m.ConnectBnc(0, 0, 2, 0, 3));
          EXPECT_TRUE(m.ConnectBnc(0, 0, 3, 0, 4));
        },
@@ -159,7 +165,8 @@ TEST_F(JornModelTest, TableOfOperationsKeepsHardwareAndModelEqual) {
                    "were disconnected.");
        }},
       {"back to stereotrodes", [&] { m.SetMonitor(true, false, 2); }, [] {}},
-      {"notification moves the monitor", [&] {
+      {"notification moves the monitor",
+       [&] {
          const int32_t words[8] = {20};
          EXPECT_TRUE(m.OnActiveChannelNotification(words, sizeof words));
        },
@@ -168,7 +175,8 @@ TEST_F(JornModelTest, TableOfOperationsKeepsHardwareAndModelEqual) {
       {"disconnect all OUTs", [&] { EXPECT_TRUE(m.DisconnectAllOuts()); }, [] {}},
       {"disconnect all REFs", [&] { EXPECT_TRUE(m.DisconnectAllRefs()); },
        [&] { EXPECT_EQ(m.reference(0, 2).source, -1); }},
-      {"a new set", [&] {
+      {"a new set",
+       [&] {
          m.SetReferenceSource(1, 0, 6);
          m.ApplyReferenceToChannel(1, 6, 63);
          m.ConnectOut(0, 0, 0, 1, 1);
@@ -205,8 +213,8 @@ TEST_F(JornModelTest, ReferencingCommandTexts) {
   m.SetReferenceSource(1, 4, 2);
   m.ReferenceChannel(1, 5, 2);
   m.UnreferenceChannel(1, 5);
-  EXPECT_EQ(link.serial, (std::vector<std::string>{"#0240/3,5", "#0240/2,5,3", "#0240/5,6", "#0240/4,6,3",
-                                                   "#0240/5,6", "#0240/4,6,8"}));
+  EXPECT_EQ(link.serial, (std::vector<std::string>{"#0240/3,5", "#0240/2,5,3", "#0240/5,6", "#0240/4,6,3", "#0240/5,6",
+                                                   "#0240/4,6,8"}));
 }
 
 TEST_F(JornModelTest, ReSendAllRebuildsTheHardwareFromNothing) {
@@ -309,12 +317,15 @@ TEST(JornRandom, TenThousandOperations) {
       case 4: m.ApplyReferenceToChannel(box, r, c); break;
       case 5: m.ReferenceChannel(box, c, r); break;
       case 6: m.UnreferenceChannel(box, c); break;
-      case 7: if (pick(4) == 0) m.ClearReference(box, r); break;
+      case 7:
+        if (pick(4) == 0) m.ClearReference(box, r);
+        break;
       case 8: m.MergeReference(box, r, pick(kReferences)); break;
       case 9: m.ConnectOut(bank, slot, pick(kOuts), box, c); break;
       case 10: m.ConnectBnc(bank, slot, pick(kBncs), box, c); break;
       case 11:
-        if (pick(2)) m.DisconnectOut(bank, slot, pick(kOuts)); else m.DisconnectBnc(bank, slot, pick(kBncs));
+        if (pick(2)) m.DisconnectOut(bank, slot, pick(kOuts));
+        else m.DisconnectBnc(bank, slot, pick(kBncs));
         break;
       case 12: m.SelectCurrentChannel(box, c); break;
       case 13: {

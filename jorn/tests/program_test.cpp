@@ -52,8 +52,8 @@ class JornProgram : public DevServerLive {
     while (!reset && std::chrono::steady_clock::now() < until) {
       quilex::devserver::Hardware hw;
       for (const LoggedBlock& b : Log()) hw.Apply(b.dwData, b.bytes.data(), b.bytes.size());
-      reset = !hw.state().serialTexts.empty() && hw.state().routing.count({1, 17}) == 1 &&
-              hw.state().activeChannel == 1;
+      reset =
+          !hw.state().serialTexts.empty() && hw.state().routing.count({1, 17}) == 1 && hw.state().activeChannel == 1;
       if (!reset) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_TRUE(reset);

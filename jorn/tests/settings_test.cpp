@@ -83,10 +83,8 @@ TEST_F(JornSettingsTest, BadValuesAreReplaced) {
     host.messages.clear();
     const JornSettings s = Load();
     c.check(s);
-    if (c.message)
-      EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
-    else
-      EXPECT_TRUE(host.messages.empty());
+    if (c.message) EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
+    else EXPECT_TRUE(host.messages.empty());
     WriteSettings(*p, s);  // the value in use goes back
     host.messages.clear();
     Load();

@@ -13,7 +13,7 @@ namespace fld = quilex::kmb2::field;
 // ---- CColorEdit -------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CColorEdit, CEdit)
-  ON_WM_CTLCOLOR_REFLECT()
+ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
 
 CColorEdit::CColorEdit() : m_crTextColor(RGB(0, 0, 0)), m_crBkColor(GetSysColor(COLOR_BTNFACE)) {
@@ -42,21 +42,21 @@ void CColorEdit::ResetColor() { SetBkColor(GetSysColor(COLOR_BTNFACE)); }
 // ---- CBasicCmdsDlg ----------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CBasicCmdsDlg, CDialog)
-  ON_BN_CLICKED(IDC_EXECUTE, OnBnClickedExecute)
-  ON_BN_CLICKED(IDC_ABORT, OnBnClickedAbort)
-  ON_BN_CLICKED(IDC_VERBOSE, OnBnClickedVerbose)
-  ON_CONTROL(CBN_SELCHANGE, IDC_NI_DEVICE_ID, OnCbnSelchangeNiDeviceId)
-  ON_CONTROL(CBN_EDITCHANGE, IDC_NI_DEVICE_ID, OnCbnEditchangeNiDeviceId)
-  ON_CONTROL(CBN_SELCHANGE, IDC_DSP_BOARDS, OnCbnSelchangeBoards)
-  ON_CONTROL(CBN_EDITCHANGE, IDC_DSP_BOARDS, OnCbnEditchangeBoards)
-  ON_CONTROL(CBN_SELCHANGE, IDC_DSP_MODULES, OnCbnSelchangeModules)
-  ON_CONTROL(CBN_EDITCHANGE, IDC_DSP_MODULES, OnCbnEditchangeModules)
-  ON_EN_CHANGE(IDC_ECHO_ADDRESS, OnEnChangeEchoAddress)
-  ON_EN_CHANGE(IDC_ECHO_DATA, OnEnChangeEchoData)
-  ON_EN_CHANGE(IDC_START_MODULE, OnEnChangeStartModule)
-  ON_EN_CHANGE(IDC_END_MODULE, OnEnChangeEndModule)
-  // After the buttons above: the radio buttons' ids surround theirs.
-  ON_COMMAND_RANGE(IDC_RADIO_RESET, IDC_RADIO_VERSION, OnAction)
+ON_BN_CLICKED(IDC_EXECUTE, OnBnClickedExecute)
+ON_BN_CLICKED(IDC_ABORT, OnBnClickedAbort)
+ON_BN_CLICKED(IDC_VERBOSE, OnBnClickedVerbose)
+ON_CONTROL(CBN_SELCHANGE, IDC_NI_DEVICE_ID, OnCbnSelchangeNiDeviceId)
+ON_CONTROL(CBN_EDITCHANGE, IDC_NI_DEVICE_ID, OnCbnEditchangeNiDeviceId)
+ON_CONTROL(CBN_SELCHANGE, IDC_DSP_BOARDS, OnCbnSelchangeBoards)
+ON_CONTROL(CBN_EDITCHANGE, IDC_DSP_BOARDS, OnCbnEditchangeBoards)
+ON_CONTROL(CBN_SELCHANGE, IDC_DSP_MODULES, OnCbnSelchangeModules)
+ON_CONTROL(CBN_EDITCHANGE, IDC_DSP_MODULES, OnCbnEditchangeModules)
+ON_EN_CHANGE(IDC_ECHO_ADDRESS, OnEnChangeEchoAddress)
+ON_EN_CHANGE(IDC_ECHO_DATA, OnEnChangeEchoData)
+ON_EN_CHANGE(IDC_START_MODULE, OnEnChangeStartModule)
+ON_EN_CHANGE(IDC_END_MODULE, OnEnChangeEndModule)
+// After the buttons above: the radio buttons' ids surround theirs.
+ON_COMMAND_RANGE(IDC_RADIO_RESET, IDC_RADIO_VERSION, OnAction)
 END_MESSAGE_MAP()
 
 CBasicCmdsDlg::CBasicCmdsDlg(CKMB2_UtilityView* pView) : CDialog(IDD_BASICCMDS), m_pView(pView) {
@@ -180,8 +180,9 @@ int CBasicCmdsDlg::ValidateComboText(int comboId) {
   GetDlgItemText(comboId, text);
   const COMBO_CHOICE choice = ValidateComboChoice(ComboItems(comboId), text);
 #ifdef KMB2_WITH_COMBO
-  CComboBox* combo = comboId == IDC_NI_DEVICE_ID ? &m_comboDevice : comboId == IDC_DSP_BOARDS ? &m_comboBoards
-                                                                                               : &m_comboModules;
+  CComboBox* combo = comboId == IDC_NI_DEVICE_ID ? &m_comboDevice
+                     : comboId == IDC_DSP_BOARDS ? &m_comboBoards
+                                                 : &m_comboModules;
   if (combo->m_hWnd) {
     if (choice.dropDown) combo->ShowDropDown(TRUE);
     if (choice.closeUp) combo->ShowDropDown(FALSE);

@@ -57,10 +57,10 @@ void SetActionRunning(bool running) { g_actionRunning = running; }
 // ---- the application ----------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CKMB2_UtilityApp, CWinApp)
-  ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
-  ON_COMMAND(ID_FILE_NEW, OnFileNew)
-  ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
-  ON_COMMAND(ID_APP_EXIT, OnAppExit)
+ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+ON_COMMAND(ID_FILE_NEW, OnFileNew)
+ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
+ON_COMMAND(ID_APP_EXIT, OnAppExit)
 END_MESSAGE_MAP()
 
 CKMB2_UtilityApp::CKMB2_UtilityApp() = default;
@@ -100,7 +100,7 @@ void CKMB2_UtilityApp::OnAppExit() {
 // ---- the about box ----------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
-  ON_COMMAND(ID_TOOLS_KMB2SW, OnToolsKmb2sw)
+ON_COMMAND(ID_TOOLS_KMB2SW, OnToolsKmb2sw)
 END_MESSAGE_MAP()
 
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}

@@ -8,10 +8,10 @@
 #include "resource.h"
 
 BEGIN_MESSAGE_MAP(CSwUtilityDlg, CDialog)
-  ON_BN_CLICKED(IDC_BROWSE_SFILE, OnBnClickedBrowseSFile)
-  ON_BN_CLICKED(IDC_BROWSE_CFGFILE, OnBnClickedBrowseCfgFile)
-  ON_EN_CHANGE(IDC_EDIT_SFILENAME, OnEnChangeEditSFilename)
-  ON_BN_CLICKED(IDC_EXECUTE_KMB2SW, OnBnClickedExecuteKmb2Sw)
+ON_BN_CLICKED(IDC_BROWSE_SFILE, OnBnClickedBrowseSFile)
+ON_BN_CLICKED(IDC_BROWSE_CFGFILE, OnBnClickedBrowseCfgFile)
+ON_EN_CHANGE(IDC_EDIT_SFILENAME, OnEnChangeEditSFilename)
+ON_BN_CLICKED(IDC_EXECUTE_KMB2SW, OnBnClickedExecuteKmb2Sw)
 END_MESSAGE_MAP()
 
 CSwUtilityDlg::CSwUtilityDlg(CKMB2_UtilityView* pView)

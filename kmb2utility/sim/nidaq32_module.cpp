@@ -35,9 +35,7 @@ EXPORT int16_t DIG_Block_In(int16_t device, int16_t group, int16_t* buffer, uint
 EXPORT int16_t DIG_Block_Check(int16_t device, int16_t group, uint32_t* remaining) {
   return Sim::Instance().DIG_Block_Check(device, group, remaining);
 }
-EXPORT int16_t DIG_Block_Clear(int16_t device, int16_t group) {
-  return Sim::Instance().DIG_Block_Clear(device, group);
-}
+EXPORT int16_t DIG_Block_Clear(int16_t device, int16_t group) { return Sim::Instance().DIG_Block_Clear(device, group); }
 EXPORT int16_t DIG_DB_Config(int16_t device, int16_t group, int16_t dbMode, int16_t oldDataStop,
                              int16_t partialTransfer) {
   return Sim::Instance().DIG_DB_Config(device, group, dbMode, oldDataStop, partialTransfer);

@@ -74,9 +74,7 @@ int16_t Sim::Log(const char* name, std::initializer_list<int64_t> args, int16_t 
   return status;
 }
 
-bool Sim::DeviceOk(int16_t device) const {
-  return device >= 1 && device <= 6 && cfg_.typeCode[device] != 0;
-}
+bool Sim::DeviceOk(int16_t device) const { return device >= 1 && device <= 6 && cfg_.typeCode[device] != 0; }
 
 // ---- driver functions ---------------------------------------------------------------------
 
@@ -110,8 +108,7 @@ int16_t Sim::Set_DAQ_Device_Info(int16_t device, uint32_t infoType, uint32_t val
   return Log("Set_DAQ_Device_Info", {device, infoType, value}, 0);
 }
 
-int16_t Sim::DIG_Grp_Config(int16_t device, int16_t group, int16_t groupSize, int16_t port,
-                            int16_t direction) {
+int16_t Sim::DIG_Grp_Config(int16_t device, int16_t group, int16_t groupSize, int16_t port, int16_t direction) {
   std::initializer_list<int64_t> args = {device, group, groupSize, port, direction};
   if (!DeviceOk(device)) return Log("DIG_Grp_Config", args, kStatusNoDevice);
   if (group != 1 && group != 2) return Log("DIG_Grp_Config", args, kStatusBadArgument);
@@ -127,8 +124,8 @@ int16_t Sim::DIG_Grp_Config(int16_t device, int16_t group, int16_t groupSize, in
     }
     return Log("DIG_Grp_Config", args, 0);
   }
-  bool ok = group == 1 ? (groupSize == 2 && port == 2 && direction == 1)
-                       : (groupSize == 2 && port == 0 && direction == 0);
+  bool ok =
+      group == 1 ? (groupSize == 2 && port == 2 && direction == 1) : (groupSize == 2 && port == 0 && direction == 0);
   if (!ok) return Log("DIG_Grp_Config", args, kStatusBadArgument);
   if (cfg_.grpConfigStatus[group]) return Log("DIG_Grp_Config", args, cfg_.grpConfigStatus[group]);
   g = 1;
@@ -323,21 +320,14 @@ void Sim::LinkExecute() {
       if (!cfg_.scanIgnoresReset) scanning_ = false;
       Reply(op, {0x7986, 0x8001, ModuleCount(), 0x0000, 0xFFFF, 0xFFFF});
       break;
-    case 0xA5:
-      Reply(op, {0x7986, 0x0001, ModuleCount(), 0x0000});
-      break;
+    case 0xA5: Reply(op, {0x7986, 0x0001, ModuleCount(), 0x0000}); break;
     case 0xA9:
       if (cfg_.firmware == Firmware::Current)
         Reply(op, {0x7986, 0x0006, cfg_.version[0], cfg_.version[1], cfg_.version[2], 0x0000});
-      else if (cfg_.firmware == Firmware::Older)
-        Reply(op, {0x7986, 0x0002, cfg_.version[0], cfg_.version[1]});
+      else if (cfg_.firmware == Firmware::Older) Reply(op, {0x7986, 0x0002, cfg_.version[0], cfg_.version[1]});
       break;
-    case 0xA3:
-      Reply(op, {0x7986, 0x0002, uint16_t(c[3] ^ cfg_.echoXor), 0x0000});
-      break;
-    case 0xA6:
-      Reply(op, {0x7986, 0x0002, ReadMem(address()), 0x0000});
-      break;
+    case 0xA3: Reply(op, {0x7986, 0x0002, uint16_t(c[3] ^ cfg_.echoXor), 0x0000}); break;
+    case 0xA6: Reply(op, {0x7986, 0x0002, ReadMem(address()), 0x0000}); break;
     case 0xA7:
       WriteMem(address(), c[3]);
       Reply(op, {0x7986, 0x0002, c[3], 0x0000});

@@ -37,8 +37,8 @@ struct Config {
   // ---- configuration faults (status returned by that call; 0 = works) ---------
   int16_t lineConfigStatus = 0;
   int16_t inLineStatus = 0;
-  int16_t makeCommandBufferStatus = 0;  // NIDAQMakeBuffer of the small command buffer
-  int16_t makeInputBufferStatus = 0;    // NIDAQMakeBuffer of the circular buffer
+  int16_t makeCommandBufferStatus = 0;     // NIDAQMakeBuffer of the small command buffer
+  int16_t makeInputBufferStatus = 0;       // NIDAQMakeBuffer of the circular buffer
   int16_t grpConfigStatus[3] = {0, 0, 0};  // per group
   int16_t grpModeStatus[3] = {0, 0, 0};
   int16_t setInfoStatus = 0;
@@ -47,42 +47,42 @@ struct Config {
   int16_t initBoardsStatus = 0;
 
   // ---- output group faults -------------------------------------------------------
-  bool stalledOutput = false;    // the remaining count never moves
-  int16_t blockOutStatus = 0;    // DIG_Block_Out fails with this
-  int16_t outCheckStatus = 0;    // DIG_Block_Check of group 1 fails with this
-  uint32_t outStep = 0;          // words sent per check; 0 = all at once
+  bool stalledOutput = false;  // the remaining count never moves
+  int16_t blockOutStatus = 0;  // DIG_Block_Out fails with this
+  int16_t outCheckStatus = 0;  // DIG_Block_Check of group 1 fails with this
+  uint32_t outStep = 0;        // words sent per check; 0 = all at once
 
   // ---- input group ---------------------------------------------------------------
-  int garbageWords = 0;          // unsolicited words once the input group runs ...
-  int garbageAtCheck = 2;        // ... appearing at this check of group 2
-  int garbagePerCheck = 0;       // words appearing at every check of group 2, forever
+  int garbageWords = 0;     // unsolicited words once the input group runs ...
+  int garbageAtCheck = 2;   // ... appearing at this check of group 2
+  int garbagePerCheck = 0;  // words appearing at every check of group 2, forever
 
   // ---- link ------------------------------------------------------------------------
-  int dspBoards = 2;             // 0..4
-  int lastModules = 2;           // modules on the last board: 2 or 4
-  int countOverride = -1;        // module count the link reports instead of the true one
+  int dspBoards = 2;       // 0..4
+  int lastModules = 2;     // modules on the last board: 2 or 4
+  int countOverride = -1;  // module count the link reports instead of the true one
   Firmware firmware = Firmware::Current;
   uint16_t version[3] = {1, 2, 10};
-  int scanWordsPerCheck = 1;     // scan output per check of group 2 while scanning
-  bool scanIgnoresReset = false; // the scan goes on after a reset
+  int scanWordsPerCheck = 1;      // scan output per check of group 2 while scanning
+  bool scanIgnoresReset = false;  // the scan goes on after a reset
 
   // ---- reply faults: for replies to faultOpcode (0 = every reply) --------------------
   uint16_t faultOpcode = 0;
-  bool noReply = false;          // the link stays silent
-  int shortBy = 0;               // the reply lacks its last words
-  uint16_t marker = 0x7986;      // marker word sent
-  bool badStateWord = false;     // second word carries the component without its state bits
-  int replyDelay = 0;            // checks of group 2 before the reply shows
-  int deadAfterCommands = -1;    // the link dies after this many commands (-1 never)
-  uint16_t echoXor = 0;          // echo replies come back with these bits flipped
+  bool noReply = false;        // the link stays silent
+  int shortBy = 0;             // the reply lacks its last words
+  uint16_t marker = 0x7986;    // marker word sent
+  bool badStateWord = false;   // second word carries the component without its state bits
+  int replyDelay = 0;          // checks of group 2 before the reply shows
+  int deadAfterCommands = -1;  // the link dies after this many commands (-1 never)
+  uint16_t echoXor = 0;        // echo replies come back with these bits flipped
 
   // ---- DSP memory faults ----------------------------------------------------------------
-  int openDataLine = -1;         // this data bit always reads 0
-  int stuckHighDataLine = -1;    // this data bit always reads 1
-  int shortedDataLines[2] = {-1, -1};  // wired-OR of two data bits
-  int stuckHighAddressLine = -1; // this address bit is always 1
-  int stuckLowAddressLine = -1;  // this address bit is always 0
-  int ghostWriteAddressLine = -1;  // a write with this address bit set also lands where it is clear
+  int openDataLine = -1;                  // this data bit always reads 0
+  int stuckHighDataLine = -1;             // this data bit always reads 1
+  int shortedDataLines[2] = {-1, -1};     // wired-OR of two data bits
+  int stuckHighAddressLine = -1;          // this address bit is always 1
+  int stuckLowAddressLine = -1;           // this address bit is always 0
+  int ghostWriteAddressLine = -1;         // a write with this address bit set also lands where it is clear
   int shortedAddressLines[2] = {-1, -1};  // wired-OR of two address bits
   std::vector<uint32_t> badCells;         // cells that keep no data (read 0)
   uint16_t absentValue = 0xFFFF;          // what memory that is not present reads
@@ -111,7 +111,9 @@ class NISIM_API Sim {
   int CountCalls(const std::string& name) const;
   // every NIDAQErrorHandler(status, name) the utility made
   const std::vector<std::pair<int16_t, std::string>>& errorHandlerCalls() const { return handler_; }
-  const std::vector<std::vector<uint16_t>>& commands() const { return commands_; }  // words per command received by the link
+  const std::vector<std::vector<uint16_t>>& commands() const {
+    return commands_;
+  }  // words per command received by the link
   bool scanning() const { return scanning_; }
   bool powerUpState() const { return powerUp_; }
   int groupConfigured(int group) const { return group == 1 ? g1_ : g2_; }
@@ -167,8 +169,8 @@ class NISIM_API Sim {
 
   // board
   bool powerUp_ = true;
-  int g1_ = 0, g2_ = 0;       // 0 free, 1 configured, 2 mode set
-  int16_t device_ = 0;        // device the groups are configured on
+  int g1_ = 0, g2_ = 0;  // 0 free, 1 configured, 2 mode set
+  int16_t device_ = 0;   // device the groups are configured on
   bool lineConfigured_ = false;
   int infoSet_ = 0;
   bool dbConfigured_ = false;

@@ -281,9 +281,7 @@ BOOL CBasicCmds::Execute(int deviceIndex) {
     } else {
       usable = TRUE;
       switch (m_nAction) {
-        case ACTION_INITIALIZE:
-          result = RunInitialize();
-          break;
+        case ACTION_INITIALIZE: result = RunInitialize(); break;
         case ACTION_UNCONFIGURE:
           m_pUi->ShowResult(fld::kResultUnconfigure, CBasicCmdsUi::LOOK_RUNNING);
           ReportLine("Shut down of NI Board ports (unconfigure ports) started\n");
@@ -339,9 +337,10 @@ BOOL CBasicCmds::Execute(int deviceIndex) {
           if (!failed && (m_nAction == ACTION_ADDRESS_BUS || m_nAction == ACTION_DEVICES) && m_nStartModule != 0 &&
               !(m_nStartModule >= 1 && m_nStartModule <= m_nEndModule && m_nEndModule <= total)) {
             CString text;
-            text.Format("Start Module %d and End Module %d must lie within the %d modules present, the Start Module "
-                        "not above the End Module. Test cannot and will not be performed.",
-                        m_nStartModule, m_nEndModule, total);
+            text.Format(
+                "Start Module %d and End Module %d must lie within the %d modules present, the Start Module "
+                "not above the End Module. Test cannot and will not be performed.",
+                m_nStartModule, m_nEndModule, total);
             InfoBox(text);
             ReportLine(text + "\n");
             failed = TRUE;
@@ -472,7 +471,8 @@ BOOL CBasicCmds::ApplyDetectedBoards() {
       m_pUi->SetFieldText(fld::kEndModule, value);
     }
   } else {
-    const char* text = " Cannot detect the correct number of DSP modules, set manually in dialog. Probable memory error.";
+    const char* text =
+        " Cannot detect the correct number of DSP modules, set manually in dialog. Probable memory error.";
     ErrorBox(text);
     ReportLine(CString(text) + "\n");
   }
@@ -608,10 +608,8 @@ BOOL CBasicCmds::RunAddressBus() {
       result = AddressBusTest(base + DWORD(i) * 0x2000, 0x4000);
     }
   }
-  if (result)
-    m_pUi->ShowResult(fld::kResultAddressBus, CBasicCmdsUi::LOOK_PASSED);
-  else
-    m_pUi->ShowResult(fld::kResultAddressBus, IsAborted() ? CBasicCmdsUi::LOOK_RUNNING : CBasicCmdsUi::LOOK_FAILED);
+  if (result) m_pUi->ShowResult(fld::kResultAddressBus, CBasicCmdsUi::LOOK_PASSED);
+  else m_pUi->ShowResult(fld::kResultAddressBus, IsAborted() ? CBasicCmdsUi::LOOK_RUNNING : CBasicCmdsUi::LOOK_FAILED);
   if (result) ReportLine("Address Bus Test completed successfully\n");
   m_pUi->EnableControl(fld::kAbort, FALSE);
   return result;
@@ -636,10 +634,8 @@ BOOL CBasicCmds::RunMemoryDevices() {
     text.Format(result ? "Successfully completed testing of module %d.\n" : "FAILURE: module %d.\n", module);
     ReportLine(text);
   }
-  if (result && !IsAborted())
-    m_pUi->ShowResult(fld::kResultDevices, CBasicCmdsUi::LOOK_PASSED);
-  else
-    m_pUi->ShowResult(fld::kResultDevices, IsAborted() ? CBasicCmdsUi::LOOK_RUNNING : CBasicCmdsUi::LOOK_FAILED);
+  if (result && !IsAborted()) m_pUi->ShowResult(fld::kResultDevices, CBasicCmdsUi::LOOK_PASSED);
+  else m_pUi->ShowResult(fld::kResultDevices, IsAborted() ? CBasicCmdsUi::LOOK_RUNNING : CBasicCmdsUi::LOOK_FAILED);
   if (result) ReportLine("Memory Devices Test completed successfully\n");
   m_pUi->EnableControl(fld::kAbort, FALSE);
   return result;

@@ -8,12 +8,10 @@
 
 #include <kmb2utility/reportlog.h>
 
-
 namespace {
-const char* const kNidaqFunctions[] = {"Init_DA_Brds",    "Get_DAQ_Device_Info", "Set_DAQ_Device_Info",
-                                       "DIG_Grp_Config",  "DIG_Grp_Mode",        "DIG_Block_Out",
-                                       "DIG_Block_In",    "DIG_Block_Check",     "DIG_Block_Clear",
-                                       "DIG_DB_Config",   "DIG_In_Line",         "DIG_Line_Config"};
+const char* const kNidaqFunctions[] = {
+    "Init_DA_Brds", "Get_DAQ_Device_Info", "Set_DAQ_Device_Info", "DIG_Grp_Config", "DIG_Grp_Mode", "DIG_Block_Out",
+    "DIG_Block_In", "DIG_Block_Check",     "DIG_Block_Clear",     "DIG_DB_Config",  "DIG_In_Line",  "DIG_Line_Config"};
 const char* const kNidexFunctions[] = {"NIDAQMakeBuffer", "NIDAQYield", "NIDAQErrorHandler"};
 }  // namespace
 
@@ -24,10 +22,8 @@ const char* const kNidexFunctions[] = {"NIDAQMakeBuffer", "NIDAQYield", "NIDAQEr
 CDaqCommandPort::CDaqCommandPort() {
   std::memset(m_words, 0, sizeof m_words);
   m_hNidaq = LoadLibraryA("nidaq32.dll");
-  if (!m_hNidaq)
-    Fail("NI Board will not be useable - Cannot load nidaq32.dll");
-  else
-    m_nState = STATE_LOADED;
+  if (!m_hNidaq) Fail("NI Board will not be useable - Cannot load nidaq32.dll");
+  else m_nState = STATE_LOADED;
   m_hNidex = LoadLibraryA("nidex32.dll");
   if (!m_hNidex) Fail("NI Board will not be useable - Cannot load nidex32.dll");
   if (m_nState != STATE_LOADED) return;
@@ -170,7 +166,8 @@ BOOL CDaqCommandPort::InitializePorts() {
   }
   if (ok) {
     if (!ClearInputBuffer()) {
-      const char* text = "Encountered interface errors that preclude using NI DAQ ports so NI DAQ board is being shutdown.";
+      const char* text =
+          "Encountered interface errors that preclude using NI DAQ ports so NI DAQ board is being shutdown.";
       InfoBox(text);
       Report(CString(text) + "\n", TRUE);
       Unconfigure(TRUE);
@@ -304,10 +301,8 @@ int CDaqCommandPort::SendCommand(WORD code, const KMB2_OPERANDS* operands) {
       m_words[1] = 0xFF;
       m_words[2] = code;
       m_nWords = 3;
-      if (code == KMB2_RESET)
-        OutputDebugString(" The Reset Test is being sent with \n ");
-      else if (code == KMB2_VERSION)
-        OutputDebugString(" The Version Test message is being sent with \n ");
+      if (code == KMB2_RESET) OutputDebugString(" The Reset Test is being sent with \n ");
+      else if (code == KMB2_VERSION) OutputDebugString(" The Version Test message is being sent with \n ");
       if (code != KMB2_IDLE) quilex::DebugPrintf("0x%X, 0x%X, 0x%X \n", m_words[0], m_words[1], m_words[2]);
       break;
     case KMB2_MODULE_COUNT:
@@ -315,8 +310,7 @@ int CDaqCommandPort::SendCommand(WORD code, const KMB2_OPERANDS* operands) {
       m_words[1] = code;
       m_nWords = 2;
       break;
-    default:
-      return 9;
+    default: return 9;
   }
   return SendWords(m_nWords);
 }
@@ -389,12 +383,9 @@ BOOL CDaqCommandPort::WaitForReply(int type, int state, int count, BOOL dump, DW
     if (success) {
       Report("Got expected response as follows (in hex):\n", TRUE);
     } else {
-      if (buffer[0] == 0x0BAD)
-        Report("No Response at all from KMB2.\n", TRUE);
-      else if (received >= count)
-        Report(m_response.GetMismatchText(), TRUE);
-      else
-        Report("Response from KMB2 had too few words.\n", TRUE);
+      if (buffer[0] == 0x0BAD) Report("No Response at all from KMB2.\n", TRUE);
+      else if (received >= count) Report(m_response.GetMismatchText(), TRUE);
+      else Report("Response from KMB2 had too few words.\n", TRUE);
       received += int(m_inputPort.ReadWords(buffer + received, 10));
       if (buffer[0] != 0x0BAD) Report("Got UNEXPECTED response as follows:\n", TRUE);
       shown = received;
@@ -511,8 +502,8 @@ int CResponseMessage::GetData(int type, const DWORD** data) const {
 
 CString CResponseMessage::GetMismatchText() {
   CString text;
-  text.Format("Response Msg type 0x%X - Expected word  0x%X - Received Value was 0x%X\n", m_nFailType,
-              m_nFailComponent, m_nFailWord);
+  text.Format("Response Msg type 0x%X - Expected word  0x%X - Received Value was 0x%X\n", m_nFailType, m_nFailComponent,
+              m_nFailWord);
   ErrorBox(text);
   return text;
 }

@@ -7,7 +7,6 @@
 
 #include <kmb2utility/reportlog.h>
 
-
 CDaqSampleDataPort::CDaqSampleDataPort() { std::memset(m_buffer, 0, sizeof m_buffer); }
 
 BOOL CDaqSampleDataPort::InitializePort(HMODULE hNidaq, HMODULE hNidex, int16_t device,
@@ -64,8 +63,7 @@ void CDaqSampleDataPort::ClearPort(HMODULE hNidaq, HMODULE hNidex) {
     int16_t status = m_pfnSetDeviceInfo(m_nDevice, kDaqInfoInputTransfer, kDaqValueInterrupts);
     if (m_pfnErrorHandler) m_pfnErrorHandler(status, "Set_DAQ_Device_Info", 0);
   }
-  if (auto pfnBlockClear = (PFN_DIG_Block_Clear)GetProcAddress(hNidaq, "DIG_Block_Clear"))
-    pfnBlockClear(m_nDevice, 2);
+  if (auto pfnBlockClear = (PFN_DIG_Block_Clear)GetProcAddress(hNidaq, "DIG_Block_Clear")) pfnBlockClear(m_nDevice, 2);
   if (m_pfnGrpConfig) m_pfnGrpConfig(m_nDevice, 2, 0, 0, 0);
 }
 

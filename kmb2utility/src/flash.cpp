@@ -43,8 +43,8 @@ int CFlashBlocks::ParseConfig(const char* text, size_t length) {
 bool CFlashBlocks::ParseLine(const char* line) {
   int number = 0, page = 0;
   unsigned start = 0, end = 0, key = 0, v[8] = {}, last = 15;
-  int n = std::sscanf(line, "%d 0x%x 0x%x %d 0x%x 0x%x 0x%x 0x%x 0x%x 0x%x 0x%x 0x%x 0x%x 0x%x", &number, &start,
-                      &end, &page, &key, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &last);
+  int n = std::sscanf(line, "%d 0x%x 0x%x %d 0x%x 0x%x 0x%x 0x%x 0x%x 0x%x 0x%x 0x%x 0x%x 0x%x", &number, &start, &end,
+                      &page, &key, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &last);
   if (n < 13) return false;  // the next line reuses the record
   if (n == 13) last = 15;
   // A block must run forwards and fit the 16-bit word addresses it is matched against.

@@ -143,10 +143,8 @@ BYTE CJtagPort::ShiftInstruction(BYTE code) {
   for (int i = 0; i < m_nAfter; ++i) Pulse();
   BYTE result = 0;
   for (int bit = 0; bit < 4; ++bit) {
-    if (code & (1u << bit))
-      Set(3);
-    else
-      Clear(3);
+    if (code & (1u << bit)) Set(3);
+    else Clear(3);
     if (bit == 3 && m_nBefore == 0) Set(1);
     Write();
     if (!(Status() & 0x80)) result = BYTE(result | (1u << bit));

@@ -61,18 +61,20 @@ BOOL CMemTest::AddressBusTest(DWORD base, DWORD size) {
     if (!good) m_strMessage = kAborted;
   };
 
-  text.Format("\tWriting 0x%04X to all power of 2 addresses within the range of 0x%05X to 0x%05X and checking with a "
-              "read.\n",
-              kPattern, base, base + words);
+  text.Format(
+      "\tWriting 0x%04X to all power of 2 addresses within the range of 0x%05X to 0x%05X and checking with a "
+      "read.\n",
+      kPattern, base, base + words);
   Report(text, FALSE);
   for (DWORD offset = 1; offset < words && good; offset <<= 1) {
     DWORD a = base + offset;
     if (!Write(a, kPattern) || !Read(a, value)) {
       fail(kCouldNotComplete);
     } else if (value != kPattern) {
-      text.Format("ERROR: Wrote data = 0x%04X to address 0x%05X but read 0x%04X after initializing memory. Data write "
-                  "failed at that address. Is memory present?",
-                  kPattern, a, value);
+      text.Format(
+          "ERROR: Wrote data = 0x%04X to address 0x%05X but read 0x%04X after initializing memory. Data write "
+          "failed at that address. Is memory present?",
+          kPattern, a, value);
       fail(text);
     } else {
       progress(Percent(offset, total3, 0));
@@ -84,8 +86,8 @@ BOOL CMemTest::AddressBusTest(DWORD base, DWORD size) {
     if (!Write(a0, kAntiPattern)) fail(kCouldNotComplete);
   }
   if (good) {
-    text.Format("\tNow writing 0x%04X to address 0x%05X and checking for 0x%04X at all other addresses.\n", kAntiPattern,
-                base, kPattern);
+    text.Format("\tNow writing 0x%04X to address 0x%05X and checking for 0x%04X at all other addresses.\n",
+                kAntiPattern, base, kPattern);
     Report(text, FALSE);
     bool first = true;
     for (DWORD offset = 1; offset < words && good; offset <<= 1) {
@@ -94,17 +96,16 @@ BOOL CMemTest::AddressBusTest(DWORD base, DWORD size) {
         fail(kCouldNotComplete);
       } else if (value != kPattern) {
         Report("\n", FALSE);
-        text.Format("ERROR: Expected data = 0x%04X but read 0x%04X from address 0x%05X where pattern 0x%04X was only "
-                    "written to 0x%05X.\n",
-                    kPattern, value, a, kAntiPattern, base);
+        text.Format(
+            "ERROR: Expected data = 0x%04X but read 0x%04X from address 0x%05X where pattern 0x%04X was only "
+            "written to 0x%05X.\n",
+            kPattern, value, a, kAntiPattern, base);
         Report(text, TRUE);
         fail("Failure - Check for address bits stuck active high");
       } else {
         progress(Percent(offset, total3, 33));
-        if (first)
-          text.Format("\tCorrectly read 0x%04X from addresses 0x%05X", value, a);
-        else
-          text.Format(", 0x%05X", a);
+        if (first) text.Format("\tCorrectly read 0x%04X from addresses 0x%05X", value, a);
+        else text.Format(", 0x%05X", a);
         first = false;
         Report(text, FALSE);
       }
@@ -131,9 +132,10 @@ BOOL CMemTest::AddressBusTest(DWORD base, DWORD size) {
         break;
       }
       if (value != kPattern) {
-        text.Format("\nExpected data = 0x%04X but read 0x%04X from address 0x%05X where pattern 0x%04X was just "
-                    "written to 0x%05X\n Check for address bits stuck low",
-                    kPattern, value, base, kAntiPattern, at);
+        text.Format(
+            "\nExpected data = 0x%04X but read 0x%04X from address 0x%05X where pattern 0x%04X was just "
+            "written to 0x%05X\n Check for address bits stuck low",
+            kPattern, value, base, kAntiPattern, at);
         Report(text, TRUE);
         fail("Failure - Check for address bits stuck low");
         break;
@@ -152,18 +154,17 @@ BOOL CMemTest::AddressBusTest(DWORD base, DWORD size) {
         quilex::DebugPrintf("Read 0x%x from address 0x%x \n", value, a);
         if (value != kPattern) {
           Report("\n", FALSE);
-          text.Format("Expected to read pattern 0x%04X but read 0x%04X from address 0x%05X.\n Pattern 0x%04X was "
-                      "written at time of error to all other power of 2 address offsets\n Check for address bits "
-                      "shorted",
-                      kPattern, value, a, kAntiPattern);
+          text.Format(
+              "Expected to read pattern 0x%04X but read 0x%04X from address 0x%05X.\n Pattern 0x%04X was "
+              "written at time of error to all other power of 2 address offsets\n Check for address bits "
+              "shorted",
+              kPattern, value, a, kAntiPattern);
           Report(text, TRUE);
           fail("Failure - Check for address bits shorted ");
           break;
         }
-        if (first)
-          text.Format("\tCorrectly read 0x%04X from addresses 0x%05X", value, a);
-        else
-          text.Format(", 0x%05X", a);
+        if (first) text.Format("\tCorrectly read 0x%04X from addresses 0x%05X", value, a);
+        else text.Format(", 0x%05X", a);
         first = false;
         Report(text, FALSE);
       }
@@ -203,23 +204,23 @@ BOOL CMemTest::DeviceTest(DWORD base, DWORD size) {
     if (!good) m_strMessage = kAborted;
   };
 
-  text.Format("\tWriting incrementing data pattern starting with 0x%04X to address 0x%05X and ending with data pattern "
-              "0x%04X to address 0x%05X\n",
-              1, base, n, base + n - 1);
+  text.Format(
+      "\tWriting incrementing data pattern starting with 0x%04X to address 0x%05X and ending with data pattern "
+      "0x%04X to address 0x%05X\n",
+      1, base, n, base + n - 1);
   Report(text, FALSE);
   WORD pattern = 1;
   for (DWORD i = 0; i < n && good; ++i, ++pattern) {
     DWORD a = base + i;
-    if (!Write(a, pattern))
-      fail(kCouldNotComplete);
-    else
-      progress(Percent(i, total3, 0));
+    if (!Write(a, pattern)) fail(kCouldNotComplete);
+    else progress(Percent(i, total3, 0));
   }
 
   if (good) {
-    text.Format("\tAt each address location, checking for correct incrementing data then overwriting with its "
-                "compliment from address 0x%05X to 0x%05X to create decrementing data pattern.\n ",
-                base, base + n - 1);
+    text.Format(
+        "\tAt each address location, checking for correct incrementing data then overwriting with its "
+        "compliment from address 0x%05X to 0x%05X to create decrementing data pattern.\n ",
+        base, base + n - 1);
     Report(text, FALSE);
     pattern = 1;
     for (DWORD i = 0; i < n && good; ++i, ++pattern) {
@@ -229,10 +230,11 @@ BOOL CMemTest::DeviceTest(DWORD base, DWORD size) {
         break;
       }
       if (value != pattern) {
-        text.Format("Expected to read pattern 0x%04X but read 0x%04X from address 0x%05X while reading incrementing "
-                    "pattern for address bus test. \n Any lower power of 2 address offsets have had their increasing "
-                    "values complimented.",
-                    pattern, value, a);
+        text.Format(
+            "Expected to read pattern 0x%04X but read 0x%04X from address 0x%05X while reading incrementing "
+            "pattern for address bus test. \n Any lower power of 2 address offsets have had their increasing "
+            "values complimented.",
+            pattern, value, a);
         fail(text);
       }
       if (!Write(a, WORD(~pattern)) && good) fail(kCouldNotComplete);
@@ -241,9 +243,10 @@ BOOL CMemTest::DeviceTest(DWORD base, DWORD size) {
   }
 
   if (good) {
-    text.Format("\tChecking for correct decrementing data then overwriting with value of 0 at each address location "
-                "going from 0x%05X to 0x%05X.\n",
-                base, base + n - 1);
+    text.Format(
+        "\tChecking for correct decrementing data then overwriting with value of 0 at each address location "
+        "going from 0x%05X to 0x%05X.\n",
+        base, base + n - 1);
     Report(text, FALSE);
     pattern = 1;
     for (DWORD i = 0; i < n && good; ++i, ++pattern) {
@@ -252,10 +255,11 @@ BOOL CMemTest::DeviceTest(DWORD base, DWORD size) {
       if (!Read(a, value)) {
         fail(kCouldNotComplete);
       } else if (value != complement) {
-        text.Format("Expected to read pattern 0x%04X but read 0x%04X from address 0x%05X while reading decreasing "
-                    "pattern for address bus test. \n Any lower power of 2 address offsets have had their increasing "
-                    "values zeroed.",
-                    complement, value, a);
+        text.Format(
+            "Expected to read pattern 0x%04X but read 0x%04X from address 0x%05X while reading decreasing "
+            "pattern for address bus test. \n Any lower power of 2 address offsets have had their increasing "
+            "values zeroed.",
+            complement, value, a);
         fail(text);
       } else if (!Write(a, 0)) {
         fail(kCouldNotComplete);

@@ -3,7 +3,6 @@
 #include <platform/debug.h>
 #include <platform/user.h>
 
-
 CReportLog::CReportLog() = default;
 
 int CReportLog::Append(LPCTSTR text, BOOL stamped) {
@@ -11,10 +10,8 @@ int CReportLog::Append(LPCTSTR text, BOOL stamped) {
   CString line;
   if (stamped) line = CTime::GetCurrentTime().Format(" %H:%M:%S - ");
   line += text ? text : "";
-  if (m_writer)
-    m_writer(line);
-  else
-    m_strText += line;
+  if (m_writer) m_writer(line);
+  else m_strText += line;
   PumpMessages();
   return 1;
 }
@@ -54,10 +51,8 @@ void SetMessageBoxHandler(std::function<void(BoxKind, const CString&)> handler) 
 
 static void ShowBox(quilex::kmb2::BoxKind kind, LPCTSTR text) {
   CString s(text ? text : "");
-  if (auto& h = quilex::kmb2::Handler())
-    h(kind, s);
-  else
-    quilex::DebugPrintf("%s: %s\n", kind == quilex::kmb2::BoxKind::Error ? "Error" : "Information", s.GetString());
+  if (auto& h = quilex::kmb2::Handler()) h(kind, s);
+  else quilex::DebugPrintf("%s: %s\n", kind == quilex::kmb2::BoxKind::Error ? "Error" : "Information", s.GetString());
 }
 
 void ErrorBox(LPCTSTR text) { ShowBox(quilex::kmb2::BoxKind::Error, text); }

@@ -33,8 +33,9 @@ void CSwUtilitySettings::LoadSettings() {
     } catch (CException* e) {
       // A damaged file: the defaults stand, and Exit writes them back.
       e->Delete();
-      ErrorBox("The KMB2Utility.ini file could not be read. The default file names are used and the file will be "
-               "rewritten on Exit.");
+      ErrorBox(
+          "The KMB2Utility.ini file could not be read. The default file names are used and the file will be "
+          "rewritten on Exit.");
     }
     return;
   }

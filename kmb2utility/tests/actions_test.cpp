@@ -124,12 +124,10 @@ TEST_F(Kmb2Actions, EachActionPassesOrFailsWithItsMessage) {
   const ActionCase cases[] = {
       {"power-up", 3, none, true, fld::kResultPowerUp, CBasicCmdsUi::LOOK_PASSED,
        "Natonal Instrument Board has been placed into its default power-up state\n"},
-      {"power-up refused", 3, [](Config& c, CBasicCmds&) { c.initBoardsStatus = -10001; }, false,
-       fld::kResultPowerUp, CBasicCmdsUi::LOOK_FAILED,
-       "NI DAQ Board could not be placed into its default power-up state!\n"},
-      {"initialize, no +5V", 1,
-       [](Config& c, CBasicCmds& t) { t.GetPort()->Unconfigure(TRUE), c.fiveVolt = false; }, false,
-       fld::kResultInitialize, CBasicCmdsUi::LOOK_FAILED,
+      {"power-up refused", 3, [](Config& c, CBasicCmds&) { c.initBoardsStatus = -10001; }, false, fld::kResultPowerUp,
+       CBasicCmdsUi::LOOK_FAILED, "NI DAQ Board could not be placed into its default power-up state!\n"},
+      {"initialize, no +5V", 1, [](Config& c, CBasicCmds& t) { t.GetPort()->Unconfigure(TRUE), c.fiveVolt = false; },
+       false, fld::kResultInitialize, CBasicCmdsUi::LOOK_FAILED,
        "Cannot sense +5V from KMB2. NI DAQ board port for sensing +5V was initialized correctly. \n\tCheck the KMB2 "
        "Cable connection and that power is on for ZAQ.\n"},
       {"initialize, DMA channel taken", 1,
@@ -152,11 +150,14 @@ TEST_F(Kmb2Actions, EachActionPassesOrFailsWithItsMessage) {
        CBasicCmdsUi::LOOK_PASSED,
        " ERROR: Cannot clear NI DAq input command buffer, probably due to garbage.  Set NI_DAQ to Power Up State and "
        "retry. \n"},
-      {"echo", 5, [](Config&, CBasicCmds& t) { t.OnEchoAddressChanged("1A2B3"), t.OnEchoDataChanged("BEEF"); },
-       true, fld::kResultEcho, CBasicCmdsUi::LOOK_PASSED, "Echo test started\n"},
+      {"echo", 5, [](Config&, CBasicCmds& t) { t.OnEchoAddressChanged("1A2B3"), t.OnEchoDataChanged("BEEF"); }, true,
+       fld::kResultEcho, CBasicCmdsUi::LOOK_PASSED, "Echo test started\n"},
       {"echo, corrupted", 5,
-       [](Config& c, CBasicCmds& t) { c.echoXor = 0x0100, t.OnEchoAddressChanged("1A2B3"), t.OnEchoDataChanged("BEEF"); },
-       false, fld::kResultEcho, CBasicCmdsUi::LOOK_FAILED, "Expected = 0xbeef but read 0xbfef \n from address 0x0001a2b3\n"},
+       [](Config& c, CBasicCmds& t) {
+         c.echoXor = 0x0100, t.OnEchoAddressChanged("1A2B3"), t.OnEchoDataChanged("BEEF");
+       },
+       false, fld::kResultEcho, CBasicCmdsUi::LOOK_FAILED,
+       "Expected = 0xbeef but read 0xbfef \n from address 0x0001a2b3\n"},
       {"echo, wrong marker", 5, [](Config& c, CBasicCmds&) { c.marker = 0x7987; }, false, fld::kResultEcho,
        CBasicCmdsUi::LOOK_FAILED, "Response Msg type 0x2 - Expected word  0x7986 - Received Value was 0x7987\n"},
       {"data bus", 6, none, true, fld::kResultDataBus, CBasicCmdsUi::LOOK_PASSED,
@@ -203,8 +204,8 @@ TEST_F(Kmb2Actions, EachActionPassesOrFailsWithItsMessage) {
       EXPECT_EQ(ui_.looks[c.field], c.look);
     }
     EXPECT_TRUE(ReportHas(c.reportText)) << report();
-    std::string summary = c.passes ? "Requested action completed successfully\n"
-                                   : "Requested action was NOT successful\n";
+    std::string summary =
+        c.passes ? "Requested action completed successfully\n" : "Requested action was NOT successful\n";
     EXPECT_TRUE(ReportHas(" - " + summary)) << report();
     EXPECT_EQ(BoxSaid("Requested action was NOT successful"), !c.passes);
   }
@@ -223,8 +224,9 @@ TEST_F(Kmb2Actions, ActionsRefuseUnconfiguredPortsAndBadValues) {
   EXPECT_EQ(ui_.looks[fld::kResultUnconfigure], CBasicCmdsUi::LOOK_PASSED);
   EXPECT_EQ(ui_.looks[fld::kResultInitialize], CBasicCmdsUi::LOOK_PLAIN);
   EXPECT_FALSE(Run(CBasicCmds::ACTION_RESET));
-  EXPECT_TRUE(ReportHas("National Instrument Board ports for KMB2 operation are not presently initialized. Request "
-                        "cannot be performed.\n"));
+  EXPECT_TRUE(
+      ReportHas("National Instrument Board ports for KMB2 operation are not presently initialized. Request "
+                "cannot be performed.\n"));
 
   Ready();
   tests_->OnBoardsSelected(5);
@@ -310,8 +312,9 @@ TEST_F(Kmb2Actions, ScanRunsUntilAbortThenHaltsTheLink) {
     if (log_.GetText().Find("\t0x5018\n") >= 0) tests_->Abort();
   };
   EXPECT_TRUE(Run(CBasicCmds::ACTION_SCAN));
-  EXPECT_TRUE(BoxSaid(" ERROR: Cannot clear NI DAq input command buffer, probably due to scan not stopping after "
-                      "reset!! "));
+  EXPECT_TRUE(
+      BoxSaid(" ERROR: Cannot clear NI DAq input command buffer, probably due to scan not stopping after "
+              "reset!! "));
 }
 
 TEST_F(Kmb2Actions, ModuleFields) {
@@ -378,8 +381,9 @@ TEST_F(Kmb2Actions, TypedNumbers) {
   struct Case {
     const char* text;
     DWORD address, data;
-  } cases[] = {{"1A2B3", 0x1A2B3, 0xA2B3}, {"0x00010", 0x10, 0x10}, {"ZZZ", 0, 0},
-               {"FFFFFFF", 0xFFFFFFF, 0xFFFF}, {"-1", 0, 0},       {"10000", 0x10000, 0}};
+  } cases[] = {
+      {"1A2B3", 0x1A2B3, 0xA2B3}, {"0x00010", 0x10, 0x10}, {"ZZZ", 0, 0}, {"FFFFFFF", 0xFFFFFFF, 0xFFFF}, {"-1", 0, 0},
+      {"10000", 0x10000, 0}};
   for (auto& c : cases) {
     SCOPED_TRACE(c.text);
     tests_->OnEchoAddressChanged(c.text);

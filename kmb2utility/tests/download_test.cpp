@@ -81,11 +81,17 @@ TEST_F(Kmb2Download, SavedNamesReadBackAndShorterOnesLeaveNoTail) {
     EXPECT_EQ(s.m_strCfgFile.str(), "board.cfg");
     s.m_strSFile = "a.S";
     s.SaveSettings();
-    EXPECT_EQ(ReadFile("KMB2Utility.ini"), std::string("\x03" "a.S" "\x09" "board.cfg"));
+    EXPECT_EQ(ReadFile("KMB2Utility.ini"), std::string("\x03"
+                                                       "a.S"
+                                                       "\x09"
+                                                       "board.cfg"));
     s.m_strSFile = "b.S";  // a second Exit of the same dialog keeps its names too
     s.SaveSettings();
   }
-  EXPECT_EQ(ReadFile("KMB2Utility.ini"), std::string("\x03" "b.S" "\x09" "board.cfg"));
+  EXPECT_EQ(ReadFile("KMB2Utility.ini"), std::string("\x03"
+                                                     "b.S"
+                                                     "\x09"
+                                                     "board.cfg"));
 }
 
 // A damaged settings file never stops the program: the defaults stand, one

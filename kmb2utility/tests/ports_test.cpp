@@ -30,11 +30,10 @@ TEST_F(Kmb2Ports, InitializeConfiguresBothGroupsAndReportsEachStep) {
             "\tOutput sample data ports are initialized for KMB2 operation.\n"
             " 09:26:53 - NI DAQ Board ports should now be Initialized for KMB2 operation. Reset will now be run.\n"
             "\tInput Port buffer is now empty.\n");
-  std::vector<std::string> expected = {"DIGLineConfig",         "DIGInLine",     "NIDAQMakeBuffer",
-                                       "DIG_Grp_Config",        "DIG_Grp_Mode",  "NIDAQMakeBuffer",
-                                       "DIG_Grp_Config",        "DIG_Grp_Mode",  " Set_DAQ_Device_Info ",
-                                       " Set_DAQ_Device_Info ", "DIG_DB_Config", "DIG_Block_Check",
-                                       "DIG_Block_Check"};
+  std::vector<std::string> expected = {
+      "DIGLineConfig",   "DIGInLine",       "NIDAQMakeBuffer", "DIG_Grp_Config",        "DIG_Grp_Mode",
+      "NIDAQMakeBuffer", "DIG_Grp_Config",  "DIG_Grp_Mode",    " Set_DAQ_Device_Info ", " Set_DAQ_Device_Info ",
+      "DIG_DB_Config",   "DIG_Block_Check", "DIG_Block_Check"};
   EXPECT_EQ(HandlerNames(), expected);
 }
 

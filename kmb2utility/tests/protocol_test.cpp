@@ -92,20 +92,15 @@ TEST_F(Kmb2Protocol, FailedRepliesAreExplained) {
     DWORD sleptMs;
     bool errorBox;
   } cases[] = {
-      {"no reply",
-       [](Config& c) { c.noReply = true; },
-       " 09:26:53 - No Response at all from KMB2.\n",
-       550, false},
-      {"short reply",
-       [](Config& c) { c.shortBy = 1; },
+      {"no reply", [](Config& c) { c.noReply = true; }, " 09:26:53 - No Response at all from KMB2.\n", 550, false},
+      {"short reply", [](Config& c) { c.shortBy = 1; },
        " 09:26:53 - Response from KMB2 had too few words.\n"
        " 09:26:53 - Got UNEXPECTED response as follows:\n"
        " 09:26:53 - \t\tBuffer[0] = 0x7986\n"
        " 09:26:53 - \t\tBuffer[1] = 0x0002\n"
        " 09:26:53 - \t\tBuffer[2] = 0x5A5A\n",
        550, false},
-      {"wrong marker",
-       [](Config& c) { c.marker = 0x7987; },
+      {"wrong marker", [](Config& c) { c.marker = 0x7987; },
        " 09:26:53 - Response Msg type 0x2 - Expected word  0x7986 - Received Value was 0x7987\n"
        " 09:26:53 - Got UNEXPECTED response as follows:\n"
        " 09:26:53 - \t\tBuffer[0] = 0x7987\n"
@@ -113,10 +108,8 @@ TEST_F(Kmb2Protocol, FailedRepliesAreExplained) {
        " 09:26:53 - \t\tBuffer[2] = 0x5A5A\n"
        " 09:26:53 - \t\tBuffer[3] = 0x0000\n",
        0, true},
-      {"dead link",
-       [](Config& c) { c.deadAfterCommands = 0; },
-       " 09:26:53 - No Response at all from KMB2.\n",
-       550, false},
+      {"dead link", [](Config& c) { c.deadAfterCommands = 0; }, " 09:26:53 - No Response at all from KMB2.\n", 550,
+       false},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,7 +166,7 @@ TEST_F(Kmb2Protocol, ModuleCountDecoding) {
     int count;
     bool ok;
     int boards, last;
-  } cases[] = {{6, true, 2, 2},  {8, true, 2, 4},  {2, true, 1, 2}, {22, true, 6, 2}, {24, true, 6, 4},
+  } cases[] = {{6, true, 2, 2},   {8, true, 2, 4},  {2, true, 1, 2},  {22, true, 6, 2}, {24, true, 6, 4},
                {26, false, 0, 0}, {0, false, 0, 0}, {5, false, 0, 0}, {7, false, 0, 0}, {65535, false, 0, 0}};
   auto port = ReadyPort();
   for (auto& c : cases) {
@@ -224,8 +217,8 @@ TEST_F(Kmb2Protocol, AbortReachesAScanOnASilentLink) {
     if (++pumps == 50) runner.Stop();
   };
   sim().QueueInput({0x1234});  // one word the link sends on its own
-  runner.Run(0, 2);  // no boards: nothing is sent, then the link stays silent
-  EXPECT_EQ(pumps, 51);  // stopped at the 50th pump; the closing report line pumps once more
+  runner.Run(0, 2);            // no boards: nothing is sent, then the link stays silent
+  EXPECT_EQ(pumps, 51);        // stopped at the 50th pump; the closing report line pumps once more
   EXPECT_TRUE(sim().commands().empty());
   EXPECT_EQ(report(),
             " 09:26:53 - \t0x1234\n"

@@ -267,11 +267,11 @@ TEST_F(Kmb2UiTest, WhileATestRunsTheProgramCannotBeClosedUnderIt) {
 TEST_F(Kmb2UiTest, WhileATestRunsTheDialogsInputsAreDisabled) {
   CBasicCmdsDlg* dlg = OpenTests();
   ASSERT_NE(dlg, nullptr);
-  const int inputs[] = {IDC_RADIO_POWERUP, IDC_RADIO_INITIALIZE, IDC_RADIO_UNCONFIGURE, IDC_RADIO_RESET,
-                        IDC_RADIO_DETECT, IDC_RADIO_VERSION, IDC_RADIO_SCAN, IDC_RADIO_DATABUS,
-                        IDC_RADIO_ADDRESSBUS, IDC_RADIO_MEMMODULE, IDC_RADIO_ECHO, IDC_NI_DEVICE_ID,
-                        IDC_DSP_BOARDS, IDC_DSP_MODULES, IDC_START_MODULE, IDC_END_MODULE,
-                        IDC_ECHO_ADDRESS, IDC_ECHO_DATA};
+  const int inputs[] = {IDC_RADIO_POWERUP,    IDC_RADIO_INITIALIZE, IDC_RADIO_UNCONFIGURE, IDC_RADIO_RESET,
+                        IDC_RADIO_DETECT,     IDC_RADIO_VERSION,    IDC_RADIO_SCAN,        IDC_RADIO_DATABUS,
+                        IDC_RADIO_ADDRESSBUS, IDC_RADIO_MEMMODULE,  IDC_RADIO_ECHO,        IDC_NI_DEVICE_ID,
+                        IDC_DSP_BOARDS,       IDC_DSP_MODULES,      IDC_START_MODULE,      IDC_END_MODULE,
+                        IDC_ECHO_ADDRESS,     IDC_ECHO_DATA};
   bool running = false, abortLive = false;
   std::vector<int> live;
   DuringAction(dlg, IDC_RADIO_ADDRESSBUS, [&] {

@@ -6,8 +6,8 @@
 #include "../../resources/mox/resource.h"
 
 BEGIN_MESSAGE_MAP(CChanDlg, CDialog)
-  ON_BN_CLICKED(IDC_SELECTALL, OnSelectAll)
-  ON_BN_CLICKED(IDC_DESELECTALL, OnDeselectAll)
+ON_BN_CLICKED(IDC_SELECTALL, OnSelectAll)
+ON_BN_CLICKED(IDC_DESELECTALL, OnDeselectAll)
 END_MESSAGE_MAP()
 
 CChanDlg::CChanDlg(MoxDlg* pDlg, bool triggers)

@@ -14,12 +14,9 @@ constexpr COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255);
 // The short name of an average's trigger, after its channel.
 CString TriggerName(const AvgSnapshot& a) {
   CString s;
-  if (a.trigKind == 0)
-    s.Format("DSP%02d%c", a.trig / 4 + 1, char('a' + a.trig % 4));
-  else if (a.trig == kEventQueues - 1)
-    s = "STRB";
-  else
-    s.Format("EVT%02d", a.trig + 1);
+  if (a.trigKind == 0) s.Format("DSP%02d%c", a.trig / 4 + 1, char('a' + a.trig % 4));
+  else if (a.trig == kEventQueues - 1) s = "STRB";
+  else s.Format("EVT%02d", a.trig + 1);
   return s;
 }
 
@@ -32,9 +29,9 @@ CString ShortLabel(const AvgSnapshot& a) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(Grid, CStatic)
-  ON_WM_PAINT()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONDBLCLK()
+ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
 END_MESSAGE_MAP()
 
 Grid::Grid() = default;

@@ -49,7 +49,8 @@ BOOL MoxApp::ProcessMessageFilter(int code, LPMSG lpMsg) {
   // Only the main dialog's own keys: not those typed into a dialog it opened,
   // nor those that move through an open menu (arrows, Space, Enter).
   if (code != MSGF_MENU && s_hDlgWnd && s_hAccel && lpMsg &&
-      (lpMsg->hwnd == s_hDlgWnd || ::IsChild(s_hDlgWnd, lpMsg->hwnd)) && ::TranslateAccelerator(s_hDlgWnd, s_hAccel, lpMsg))
+      (lpMsg->hwnd == s_hDlgWnd || ::IsChild(s_hDlgWnd, lpMsg->hwnd)) &&
+      ::TranslateAccelerator(s_hDlgWnd, s_hAccel, lpMsg))
     return TRUE;
   return CWinApp::ProcessMessageFilter(code, lpMsg);
 }

@@ -105,9 +105,8 @@ void MoxEngine::InitSettings(const char* registryKey, const char* profile) {
   m_view.CheckItem(ids::kSpikeTriggered, m_set.TrigType == 0);
   m_view.CheckItem(ids::kEventTriggered, m_set.TrigType == 1);
   m_view.CheckItem(ids::kGlobalAvg, m_bGlobalAvg);
-  for (int id : {ids::kSpikeTriggered, ids::kEventTriggered, ids::kContinuousChans, ids::kTriggerChans,
-                 ids::kGlobalAvg, ids::kFast, ids::kSlow, ids::kReset, ids::kFreeze, ids::kMoreChans, ids::kUp,
-                 ids::kDown})
+  for (int id : {ids::kSpikeTriggered, ids::kEventTriggered, ids::kContinuousChans, ids::kTriggerChans, ids::kGlobalAvg,
+                 ids::kFast, ids::kSlow, ids::kReset, ids::kFreeze, ids::kMoreChans, ids::kUp, ids::kDown})
     m_view.EnableItem(id, false);
   m_view.EnableItem(ids::kLessChans, true);
   ComputeEveryN();
@@ -147,12 +146,8 @@ void MoxEngine::OnConnect() {
           m_view.EnableItem(id, true);
       }
       break;
-    case 2:
-      StartAveraging();
-      break;
-    case 3:
-      StopAveraging();
-      break;
+    case 2: StartAveraging(); break;
+    case 3: StopAveraging(); break;
   }
 }
 
@@ -227,9 +222,10 @@ bool MoxEngine::Connect() {
   m_nPollMs = m_link.GetPollingInterval();
   if (m_nPollMs > 100) {
     CString s;
-    s.Format("Warning: the Server poll time is %d msec; poll times greater than 50 msec may cause MOX to operate "
-             "erratically.",
-             m_nPollMs);
+    s.Format(
+        "Warning: the Server poll time is %d msec; poll times greater than 50 msec may cause MOX to operate "
+        "erratically.",
+        m_nPollMs);
     m_view.ShowMessage(s);
   }
   ComputeEveryN();
@@ -273,8 +269,8 @@ void MoxEngine::ComputeEveryN() {
 // ---- start and stop ----------------------------------------------------------------------
 
 void MoxEngine::EnableRunningControls(bool running) {
-  for (int id : {ids::kContinuousChans, ids::kTriggerChans, ids::kSpikeTriggered, ids::kEventTriggered,
-                 ids::kPreTime, ids::kPostTime, ids::kOptions})
+  for (int id : {ids::kContinuousChans, ids::kTriggerChans, ids::kSpikeTriggered, ids::kEventTriggered, ids::kPreTime,
+                 ids::kPostTime, ids::kOptions})
     m_view.EnableItem(id, !running);
   for (int id : {ids::kFast, ids::kSlow, ids::kReset, ids::kFreeze}) m_view.EnableItem(id, running);
 }
@@ -354,8 +350,7 @@ void MoxEngine::OnWorkerEnded() {
 DWORD MoxEngine::WorkerProc(int run) {
   const int alive = ++g_workersAlive;
   int most = g_mostWorkersAlive.load();
-  while (alive > most && !g_mostWorkersAlive.compare_exchange_weak(most, alive)) {
-  }
+  while (alive > most && !g_mostWorkersAlive.compare_exchange_weak(most, alive)) {}
   DWORD result = 0;
   HANDLE handles[2] = {m_evStop, m_hServerEvent};
   for (;;) {
@@ -474,9 +469,10 @@ void MoxEngine::SplitRecords(int count) {
     TimeStampStructure& h = rec[i].Head;
     const bool spike = h.Type == server::kRecordTypeSpike && h.Channel >= 1 && h.Channel <= 128 && h.Unit >= 1 &&
                        h.Unit <= 4;  // at most four units per channel
-    const bool event = h.Type == server::kRecordTypeEvent &&
-                       ((h.Channel >= 1 && h.Channel <= 16) ||
-                        (h.Channel == server::kStrobeChannel && h.Unit >= m_set.StrobeMin && h.Unit <= m_set.StrobeMax));
+    const bool event =
+        h.Type == server::kRecordTypeEvent &&
+        ((h.Channel >= 1 && h.Channel <= 16) ||
+         (h.Channel == server::kStrobeChannel && h.Unit >= m_set.StrobeMin && h.Unit <= m_set.StrobeMax));
     if (m_set.Gating != 0) UpdateGate(rec[i], event);
     if (spike && m_set.TrigType == 0) {
       h.Channel = int16_t(h.Channel - 1);
@@ -499,10 +495,8 @@ void MoxEngine::UpdateGate(const LongWaveFormStructure& r, bool isEventTrigger) 
   bool hasValue = true;
   int value = r.Head.Channel;
   if (strobed) {
-    if (r.Head.Channel == server::kStrobeChannel)
-      value = r.Head.Unit;
-    else
-      hasValue = false;
+    if (r.Head.Channel == server::kStrobeChannel) value = r.Head.Unit;
+    else hasValue = false;
   }
   if (m_bGateOpen) {
     if (gating == 1) {
@@ -737,7 +731,8 @@ void MoxEngine::OnMoreRows() {
   if (m_nRowsShown >= m_nSelContCount || m_nRowsShown < 0) return;
   if (m_nRowsShown + 1 >= m_nSelContCount) m_view.EnableItem(ids::kMoreChans, false);
   const int total = m_nBlocks;
-  if (m_nFirstBlock + (m_nRowsShown + 1) * m_nCols > total) m_nFirstBlock = std::max(0, total - (m_nRowsShown + 1) * m_nCols);
+  if (m_nFirstBlock + (m_nRowsShown + 1) * m_nCols > total)
+    m_nFirstBlock = std::max(0, total - (m_nRowsShown + 1) * m_nCols);
   ++m_nRowsShown;
   m_view.RequestGridRepaint();
   m_view.EnableItem(ids::kLessChans, true);
@@ -864,10 +859,8 @@ bool MoxEngine::BuildTriggerList() {
   m_nSelContCount = m_nEnabledCount;
   std::copy(m_nEnabled, m_nEnabled + m_nEnabledCount, m_nSelCont);
   m_nStripChan.store(m_nSelContCount > 0 ? m_nSelCont[0] : 0);
-  if (m_nSelTrigCount == 1)
-    m_nSelContCount = std::min(m_nSelContCount, 16);
-  else if (m_nSelContCount == 1)
-    m_nSelTrigCount = std::min(m_nSelTrigCount, 16);
+  if (m_nSelTrigCount == 1) m_nSelContCount = std::min(m_nSelContCount, 16);
+  else if (m_nSelContCount == 1) m_nSelTrigCount = std::min(m_nSelTrigCount, 16);
   else {
     m_nSelContCount = std::min(m_nSelContCount, 4);
     m_nSelTrigCount = std::min(m_nSelTrigCount, 4);
@@ -876,9 +869,10 @@ bool MoxEngine::BuildTriggerList() {
   UpdateSelectionLabels();
   m_view.EnableItem(ids::kGlobalAvg, m_nSelTrigCount == 1);
   CString s;
-  s.Format("A total of %d continuous channels and %d triggers are available; using first %d continuous and first "
-           "%d trigger channels.  Click 'Continuous chans' or 'Trigger chans' buttons to change selections.",
-           m_nEnabledCount, m_nAvailCount, m_nSelContCount, m_nSelTrigCount);
+  s.Format(
+      "A total of %d continuous channels and %d triggers are available; using first %d continuous and first "
+      "%d trigger channels.  Click 'Continuous chans' or 'Trigger chans' buttons to change selections.",
+      m_nEnabledCount, m_nAvailCount, m_nSelContCount, m_nSelTrigCount);
   m_view.ShowMessage(s);
   SetRingFlags();
   return true;
@@ -887,10 +881,8 @@ bool MoxEngine::BuildTriggerList() {
 void MoxEngine::UpdateSelectionLabels() {
   const char* kind = m_set.TrigType == 0 ? "spike" : "event";
   CString s;
-  if (m_nSelTrigCount == 1)
-    s.Format("1 %s trigger chan selected", kind);
-  else
-    s.Format("%d %s trigger chans selected", m_nSelTrigCount, kind);
+  if (m_nSelTrigCount == 1) s.Format("1 %s trigger chan selected", kind);
+  else s.Format("%d %s trigger chans selected", m_nSelTrigCount, kind);
   m_view.SetItemText(ids::kTrigLabel, s);
   s.Format("%d continuous chans selected", m_nSelContCount);
   m_view.SetItemText(ids::kContLabel, s);

@@ -17,9 +17,9 @@ constexpr float kMinSpeed = 200.0f / 64.0f, kMaxSpeed = 200.0f * 64.0f;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(Strip, CStatic)
-  ON_WM_PAINT()
-  ON_WM_TIMER()
-  ON_MESSAGE(WM_MOX_STRIPSHOW, OnStripShow)
+ON_WM_PAINT()
+ON_WM_TIMER()
+ON_MESSAGE(WM_MOX_STRIPSHOW, OnStripShow)
 END_MESSAGE_MAP()
 
 Strip::Strip() { InitializeCriticalSection(&m_csDraw); }
@@ -70,12 +70,9 @@ void Strip::DrawLabel() {
   MoxEngine& e = m_pDlg->Engine();
   const int chan = e.StripChan(), trig = e.StripTrig();
   CString s;
-  if (e.Settings().TrigType == 0)
-    s.Format("AD%02d-DSP%02d%c", chan + 1, trig / 4 + 1, char('a' + trig % 4));
-  else if (trig == kEventQueues - 1)
-    s.Format("AD%02d-STRB", chan + 1);
-  else
-    s.Format("AD%02d-EVT%02d", chan + 1, trig + 1);
+  if (e.Settings().TrigType == 0) s.Format("AD%02d-DSP%02d%c", chan + 1, trig / 4 + 1, char('a' + trig % 4));
+  else if (trig == kEventQueues - 1) s.Format("AD%02d-STRB", chan + 1);
+  else s.Format("AD%02d-EVT%02d", chan + 1, trig + 1);
   CFont* old = m_dcMem.SelectObject(&m_font);
   m_dcMem.SetTextColor(RGB(0, 255, 0));
   m_dcMem.SetBkColor(kBlack);

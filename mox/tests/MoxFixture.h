@@ -38,11 +38,19 @@ class SimLink : public ServerLink {
   // The parameter-mapping word at a byte offset.
   int32_t& Word(int byteOffset) { return pars.global[byteOffset / 4]; }
 
-  void InitClient(HWND) override { ++opens; open = true; }
-  void CloseClient() override { ++closes; open = false; }
+  void InitClient(HWND) override {
+    ++opens;
+    open = true;
+  }
+  void CloseClient() override {
+    ++closes;
+    open = false;
+  }
   int IsKlassorRunning() override { return open ? Word(36) : 0; }
   int GetTimeStampTick() override { return open ? Word(20) : 0; }
-  void GetNumNIDAQCards(int* cards) override { if (open) *cards = Word(88); }
+  void GetNumNIDAQCards(int* cards) override {
+    if (open) *cards = Word(88);
+  }
   int GetNIDAQNumChannels() override { return open && Word(44) ? Word(92) : 0; }
   void GetSlowInfo256(int* rates, int* values, int* gains) override {
     if (!open) return;

@@ -76,7 +76,8 @@ class MoxUiTest : public quilex::testing::SessionTest {
   bool RunApp(const std::function<void(MoxDlg&)>& body, bool* closedItself = nullptr) {
     TestApp app(link.get());
     bool ended = false, exitedByTest = false;
-    off::Play({Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
+    off::Play({Ev{Ev::Run, 0, 0, off::Button::Left, 0,
+                  [&] {
                     app.InitInstance();
                     ended = true;
                   }},
@@ -93,11 +94,9 @@ class MoxUiTest : public quilex::testing::SessionTest {
     // The end of the program's main window posted WM_QUIT; what the script
     // still held runs now (without a dialog).
     MSG m;
-    while (PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+    while (PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
     off::Pump();
-    while (PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+    while (PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
     if (closedItself) *closedItself = ended && !exitedByTest;
     return ended;
   }
@@ -147,8 +146,8 @@ class MoxUiTest : public quilex::testing::SessionTest {
   // A click on a control that opens a modal dialog, in which `inside` then runs.
   static void ClickIntoDialog(HWND parent, int id, std::function<void()> inside) {
     const POINT p = Centre(::GetDlgItem(parent, id));
-    off::Play({Ev{Ev::Down, p.x, p.y}, Ev{Ev::Up, p.x, p.y},
-               Ev{Ev::Run, 0, 0, off::Button::Left, 0, std::move(inside)}});
+    off::Play(
+        {Ev{Ev::Down, p.x, p.y}, Ev{Ev::Up, p.x, p.y}, Ev{Ev::Run, 0, 0, off::Button::Left, 0, std::move(inside)}});
   }
   static std::string Text(HWND d, int id) {
     char buf[256] = {};

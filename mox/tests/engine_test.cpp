@@ -11,8 +11,8 @@
 namespace quilex::mox::testing {
 namespace {
 
-constexpr int kPreSamples = 100;  // the default 100 ms at 1 kHz
-constexpr int kWindow = 350;      // 100 + 250 ms
+constexpr int kPreSamples = 100;       // the default 100 ms at 1 kHz
+constexpr int kWindow = 350;           // 100 + 250 ms
 constexpr double kNoiseSigma = 11.55;  // uniform in +-20, rounded
 
 // The triggers on event channel 1 among the delivered records from index
@@ -72,8 +72,7 @@ struct ModeCase {
 };
 
 TEST_F(MoxEngineTest, EachAveragingModeGivesTheEvokedResponseWithItsSweepCount) {
-  const ModeCase cases[] = {
-      {"until reset", 0, 100}, {"N and stop", 1, 5}, {"N and reset", 2, 7}, {"no limit", 1, -1}};
+  const ModeCase cases[] = {{"until reset", 0, 100}, {"N and stop", 1, 5}, {"N and reset", 2, 7}, {"no limit", 1, -1}};
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(c.name);
     MoxSettings o;
@@ -83,7 +82,7 @@ TEST_F(MoxEngineTest, EachAveragingModeGivesTheEvokedResponseWithItsSweepCount) 
     ConnectEventTriggered(o);
     engine->OnConnect();  // start
     ASSERT_EQ(engine->State(), 3);
-    Run(1000);  // 20 s of data
+    Run(1000);            // 20 s of data
     engine->OnConnect();  // stop
     ASSERT_EQ(engine->State(), 2);
     ASSERT_FALSE(engine->WorkerAlive());
@@ -141,24 +140,19 @@ TEST_F(MoxEngineTest, OnlyTriggersInsideTheGateAreAveraged) {
     Run(60);
     const size_t onAt = link->Delivered().size();
     if (c.openGate) {
-      if (c.strobed)
-        link->Inject(server::kRecordTypeEvent, link->NowTicks(), server::kStrobeChannel, 3);
-      else
-        link->Inject(server::kRecordTypeEvent, link->NowTicks(), 3, 0);
+      if (c.strobed) link->Inject(server::kRecordTypeEvent, link->NowTicks(), server::kStrobeChannel, 3);
+      else link->Inject(server::kRecordTypeEvent, link->NowTicks(), 3, 0);
     }
     // An event of the other kind changes nothing.
     link->Inject(server::kRecordTypeEvent, link->NowTicks() + 40, c.strobed ? 4 : server::kStrobeChannel, 4);
     Run(100);
     const size_t offAt = link->Delivered().size();
-    if (c.strobed)
-      link->Inject(server::kRecordTypeEvent, link->NowTicks(), server::kStrobeChannel, 4);
-    else
-      link->Inject(server::kRecordTypeEvent, link->NowTicks(), 4, 0);
+    if (c.strobed) link->Inject(server::kRecordTypeEvent, link->NowTicks(), server::kStrobeChannel, 4);
+    else link->Inject(server::kRecordTypeEvent, link->NowTicks(), 4, 0);
     Run(100);
     engine->OnConnect();
 
-    const int expected =
-        c.openGate ? CoveredTriggers(link->Delivered(), onAt, offAt, engine->Ring(0).m_dwEnd) : 0;
+    const int expected = c.openGate ? CoveredTriggers(link->Delivered(), onAt, offAt, engine->Ring(0).m_dwEnd) : 0;
     const AvgSnapshot a = Block0();
     EXPECT_EQ(a.count, expected);
     if (c.openGate) {
@@ -292,7 +286,7 @@ TEST_F(MoxEngineTest, UnitsAboveFourTriggerNothing) {
   int controls = 0;
   for (int k = 0; k < 10; ++k) {
     const uint32_t t = link->NowTicks();
-    link->Inject(server::kRecordTypeSpike, t, 1, 5);    // would be DSP2a's slot
+    link->Inject(server::kRecordTypeSpike, t, 1, 5);  // would be DSP2a's slot
     link->Inject(server::kRecordTypeSpike, t, 1, 0);
     link->Inject(server::kRecordTypeSpike, t, 1, 200);
     link->Inject(server::kRecordTypeSpike, t, 1, -1);
@@ -444,7 +438,8 @@ TEST_F(MoxEngineTest, ASweepIsTheSamplesUpToThePostTimeWhateverTheRounding) {
   std::vector<uint32_t> triggers;
   for (const auto& r : link->Delivered()) {
     if (r.Head.Type == server::kRecordTypeContinuous && r.Head.Channel == 0)
-      for (int j = 0; j < int(int8_t(r.Head.NumSamples)); ++j) samples[r.Head.TimeStamp + 160u * uint32_t(j)] = r.Samples[j];
+      for (int j = 0; j < int(int8_t(r.Head.NumSamples)); ++j)
+        samples[r.Head.TimeStamp + 160u * uint32_t(j)] = r.Samples[j];
     if (r.Head.Type == server::kRecordTypeEvent && r.Head.Channel == 1) triggers.push_back(r.Head.TimeStamp);
   }
   // Each trigger's sweep: the window's samples before its end (post time after the trigger).
@@ -566,7 +561,7 @@ TEST_F(MoxEngineTest, StopAndStartAHundredTimesWhileDataFlowsAlwaysJoinTheWorker
     ASSERT_EQ(engine->State(), 3);
     ASSERT_TRUE(engine->WorkerAlive());
     if (i % 10 == 0) {
-      engine->OnReset();   // from this thread while the worker averages
+      engine->OnReset();  // from this thread while the worker averages
       engine->OnFreeze();
       engine->OnFreeze();
     }
@@ -582,7 +577,7 @@ TEST_F(MoxEngineTest, StopAndStartAHundredTimesWhileDataFlowsAlwaysJoinTheWorker
   engine->OnDestroy();
   EXPECT_FALSE(engine->WorkerAlive());
   EXPECT_EQ(link->closes, 1);  // the client is closed after the join
-  engine->OnConnect();          // state 2 again: start once more, then destroy running
+  engine->OnConnect();         // state 2 again: start once more, then destroy running
   engine.reset();
   EXPECT_EQ(MoxEngine::WorkersAlive(), 0);
   pumping = false;

@@ -24,9 +24,10 @@ TEST_F(MoxSettingsTest, NineteenSettingsRoundTripThroughTheRegistryInOrder) {
   MoxSettings back;
   back.Load();
   EXPECT_EQ(back, s);
-  const char* names[] = {"TrigType", "GlobalAvg", "RefreshSpeed", "TPre", "TPost", "StrobeMax", "StrobeMin",
-                         "AveragingMode", "AveragingCount", "ShowMinMax", "ShowVGrid", "Gating", "ResetOnGateOpen",
-                         "GateOnEvent", "GateTime", "GateOnEvent2", "GateOffEvent", "StrobedGate", "StrobedGate2"};
+  const char* names[] = {"TrigType",     "GlobalAvg",    "RefreshSpeed",    "TPre",           "TPost",
+                         "StrobeMax",    "StrobeMin",    "AveragingMode",   "AveragingCount", "ShowMinMax",
+                         "ShowVGrid",    "Gating",       "ResetOnGateOpen", "GateOnEvent",    "GateTime",
+                         "GateOnEvent2", "GateOffEvent", "StrobedGate",     "StrobedGate2"};
   for (int i = 0; i < 19; ++i) {
     EXPECT_STREQ(MoxSettings::kEntries[i].name, names[i]);
     EXPECT_EQ(int(ProfileGetInt("Quilex Inc", "Mox", "General", names[i], -12345)), s.*MoxSettings::kEntries[i].member);
@@ -42,11 +43,11 @@ TEST_F(MoxSettingsTest, BadStoredValuesReadAsSafeOnes) {
   struct Case {
     const char* name;
     int stored, read;
-  } cases[] = {{"TrigType", 2, 0},       {"TrigType", -1, 0},       {"RefreshSpeed", 7, 2},
-               {"AveragingMode", 5, 0},  {"AveragingCount", 0, 100}, {"AveragingCount", -7, 100},
-               {"AveragingCount", -1, -1}, {"Gating", 3, 0},        {"GlobalAvg", 5, 1},
-               {"StrobedGate", 2, 1},    {"StrobedGate2", -3, 1},   {"StrobeMin", 20000, 20000},
-               {"TPre", -5, -5},         {"GateTime", -1, -1}};
+  } cases[] = {{"TrigType", 2, 0},         {"TrigType", -1, 0},        {"RefreshSpeed", 7, 2},
+               {"AveragingMode", 5, 0},    {"AveragingCount", 0, 100}, {"AveragingCount", -7, 100},
+               {"AveragingCount", -1, -1}, {"Gating", 3, 0},           {"GlobalAvg", 5, 1},
+               {"StrobedGate", 2, 1},      {"StrobedGate2", -3, 1},    {"StrobeMin", 20000, 20000},
+               {"TPre", -5, -5},           {"GateTime", -1, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.stored));
     ProfileDeleteSection("Quilex Inc", "Mox", "General");
@@ -93,8 +94,8 @@ struct CheckCase {
   const char* name;
   int byteOffset;  // the parameter word changed (-1: the units)
   int value;
-  int state;         // after Connect
-  bool closes;       // the program ends
+  int state;            // after Connect
+  bool closes;          // the program ends
   const char* message;  // the first message shown
 };
 
@@ -102,10 +103,8 @@ TEST_F(MoxDialogTest, EachConnectionCheckShowsItsMessage) {
   const CheckCase cases[] = {
       {"no Klassor", 36, 0, 0, false, "Start the Klassor and retry"},
       {"50 us tick", 20, 50, 0, false, "Only 40 kHz ZAQ clock supported - can't continue!"},
-      {"two cards", 88, 2, 2, false,
-       "Multiple NIDAQ cards detected - only channels from the first card will be used"},
-      {"2 kHz", 48, 2000, 0, true,
-       "Fatal error: continuous channel sampling rates greater than 1 kHz not supported!"},
+      {"two cards", 88, 2, 2, false, "Multiple NIDAQ cards detected - only channels from the first card will be used"},
+      {"2 kHz", 48, 2000, 0, true, "Fatal error: continuous channel sampling rates greater than 1 kHz not supported!"},
       {"rate 0", 48, 0, 0, true,
        "Fatal error: continuous channel sampling rate of 0 samples per second not supported!"},
       {"no cards", 88, 0, 0, true, "Fatal error: no NIDAQ cards detected!"},
@@ -119,8 +118,7 @@ TEST_F(MoxDialogTest, EachConnectionCheckShowsItsMessage) {
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.name);
     Make(EvokedScenario());
-    if (c.byteOffset >= 0)
-      link->Word(c.byteOffset) = c.value;
+    if (c.byteOffset >= 0) link->Word(c.byteOffset) = c.value;
     else
       for (auto& s : link->pars.spike) s.numUnits = 0;
     engine->OnConnect();
@@ -163,10 +161,14 @@ TEST(MoxTimes, StartRulesForPreAndPost) {
     const char *pre, *post;
     int wantPre, wantPost;
     bool warns;
-  } cases[] = {{"1000", "2000", 1000, 2000, false}, {"1000", "2001", 700, 2100, true},
-               {"10", "0", 25, 25, false},          {"0", "3000", 700, 2100, true},
-               {"", "250", 25, 250, false},          {"abc", "-7", 25, 25, false},
-               {"99999999999999999999", "5", 700, 2100, true}, {"2147483647", "2147483647", 700, 2100, true}};
+  } cases[] = {{"1000", "2000", 1000, 2000, false},
+               {"1000", "2001", 700, 2100, true},
+               {"10", "0", 25, 25, false},
+               {"0", "3000", 700, 2100, true},
+               {"", "250", 25, 250, false},
+               {"abc", "-7", 25, 25, false},
+               {"99999999999999999999", "5", 700, 2100, true},
+               {"2147483647", "2147483647", 700, 2100, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.pre) + "/" + c.post);
     int pre = ParseTimeText(CString(c.pre)), post = ParseTimeText(CString(c.post));

@@ -22,36 +22,69 @@ namespace {
 struct CheckCase {
   const char* name;
   std::function<void(SimLink&)> setup;
-  std::vector<std::string> messages;  // in order; "A total of" stands for the trigger-list message
-  bool fatal;                         // the program ends after the last one
-  int state;                          // otherwise the dialog's state afterwards
+  std::vector<std::string> messages;        // in order; "A total of" stands for the trigger-list message
+  bool fatal;                               // the program ends after the last one
+  int state;                                // otherwise the dialog's state afterwards
   std::function<void(SimLink&)> mend = {};  // for a refusal: the server mended, Connect again connects
 };
 
 TEST_F(MoxUiTest, EachStartUpCheckShowsItsMessageAndFatalOnesEndTheProgram) {
   const std::string list = "A total of";
   const CheckCase cases[] = {
-      {"no server", [](SimLink& l) { CloseHandle(l.event), l.event = nullptr; },
-       {"Server isn't running -- please start Server and restart MOX"}, true, 0},
-      {"no Klassor", [](SimLink& l) { l.Word(36) = 0; }, {"Start the Klassor and retry"}, false, 0,
+      {"no server",
+       [](SimLink& l) { CloseHandle(l.event), l.event = nullptr; },
+       {"Server isn't running -- please start Server and restart MOX"},
+       true,
+       0},
+      {"no Klassor",
+       [](SimLink& l) { l.Word(36) = 0; },
+       {"Start the Klassor and retry"},
+       false,
+       0,
        [](SimLink& l) { l.Word(36) = 1; }},
-      {"tick", [](SimLink& l) { l.Word(20) = 50; }, {"Only 40 kHz ZAQ clock supported - can't continue!"}, false, 0,
+      {"tick",
+       [](SimLink& l) { l.Word(20) = 50; },
+       {"Only 40 kHz ZAQ clock supported - can't continue!"},
+       false,
+       0,
        [](SimLink& l) { l.Word(20) = 25; }},
-      {"two cards", [](SimLink& l) { l.Word(88) = 2; },
-       {"Multiple NIDAQ cards detected - only channels from the first card will be used", list}, false, 2},
-      {"rate", [](SimLink& l) { l.Word(48) = 2000; },
-       {"Fatal error: continuous channel sampling rates greater than 1 kHz not supported!"}, true, 0},
-      {"rate 0", [](SimLink& l) { l.Word(48) = 0; },
-       {"Fatal error: continuous channel sampling rate of 0 samples per second not supported!"}, true, 0},
+      {"two cards",
+       [](SimLink& l) { l.Word(88) = 2; },
+       {"Multiple NIDAQ cards detected - only channels from the first card will be used", list},
+       false,
+       2},
+      {"rate",
+       [](SimLink& l) { l.Word(48) = 2000; },
+       {"Fatal error: continuous channel sampling rates greater than 1 kHz not supported!"},
+       true,
+       0},
+      {"rate 0",
+       [](SimLink& l) { l.Word(48) = 0; },
+       {"Fatal error: continuous channel sampling rate of 0 samples per second not supported!"},
+       true,
+       0},
       {"no cards", [](SimLink& l) { l.Word(88) = 0; }, {"Fatal error: no NIDAQ cards detected!"}, true, 0},
-      {"no channels", [](SimLink& l) { for (auto& c : l.pars.slow) c.enabled = 0; },
-       {"Fatal error: no enabled continuous channels found, can't continue!"}, true, 0},
-      {"no units", [](SimLink& l) { for (auto& u : l.pars.spike) u.numUnits = 0; },
-       {"Fatal error: no sorted units available as triggers!"}, true, 0},
-      {"slow polls", [](SimLink& l) { l.Word(84) = 150; },
-       {list, "Warning: the Server poll time is 150 msec; poll times greater than 50 msec may cause MOX to operate "
-              "erratically."},
-       false, 2},
+      {"no channels",
+       [](SimLink& l) {
+         for (auto& c : l.pars.slow) c.enabled = 0;
+       },
+       {"Fatal error: no enabled continuous channels found, can't continue!"},
+       true,
+       0},
+      {"no units",
+       [](SimLink& l) {
+         for (auto& u : l.pars.spike) u.numUnits = 0;
+       },
+       {"Fatal error: no sorted units available as triggers!"},
+       true,
+       0},
+      {"slow polls",
+       [](SimLink& l) { l.Word(84) = 150; },
+       {list,
+        "Warning: the Server poll time is 150 msec; poll times greater than 50 msec may cause MOX to operate "
+        "erratically."},
+       false,
+       2},
   };
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,10 +112,8 @@ TEST_F(MoxUiTest, EachStartUpCheckShowsItsMessageAndFatalOnesEndTheProgram) {
     const auto log = boxes.Log();
     ASSERT_GE(log.size(), c.messages.size());
     for (size_t k = 0; k < c.messages.size(); ++k) {
-      if (c.messages[k] == list)
-        EXPECT_EQ(log[k].call.text.rfind(list, 0), 0u) << log[k].call.text;
-      else
-        EXPECT_EQ(log[k].call.text, c.messages[k]);
+      if (c.messages[k] == list) EXPECT_EQ(log[k].call.text.rfind(list, 0), 0u) << log[k].call.text;
+      else EXPECT_EQ(log[k].call.text, c.messages[k]);
     }
     link.reset();
   }
@@ -185,8 +216,7 @@ TEST_F(MoxUiTest, TheGridDrawsTheEvokedAveragesWhereTheTemplatePutsThemAndTheStr
     const POINT last = d.m_strip.LastPoint();
     ASSERT_GE(last.x, 1);
     bool onTrace = false;
-    for (int x = last.x - 1; x <= last.x && !onTrace; ++x)
-      onTrace = ColourNear(d.m_strip.m_hWnd, x, last.y, 1, kGreen);
+    for (int x = last.x - 1; x <= last.x && !onTrace; ++x) onTrace = ColourNear(d.m_strip.m_hWnd, x, last.y, 1, kGreen);
     EXPECT_TRUE(onTrace);
     // Closing while the worker runs stops and joins it first.
   });
@@ -367,8 +397,8 @@ TEST_F(MoxUiTest, KeysPageAndResizeTheGridAndClicksChooseAndZoomAnAverage) {
     const KeyCase keys[] = {
         {VK_SUBTRACT, 2, 0, false, true, true, true},  {VK_SUBTRACT, 1, 0, false, true, true, false},
         {VK_SUBTRACT, 1, 0, false, true, true, false},  // at its limit: nothing
-        {VK_DOWN, 1, 2, true, true, true, false},       {VK_ADD, 2, 2, true, false, true, true},
-        {VK_ADD, 3, 0, false, false, false, true},      {VK_UP, 3, 0, false, false, false, true},
+        {VK_DOWN, 1, 2, true, true, true, false},      {VK_ADD, 2, 2, true, false, true, true},
+        {VK_ADD, 3, 0, false, false, false, true},     {VK_UP, 3, 0, false, false, false, true},
     };
     for (const KeyCase& k : keys) {
       Keys({k.vk});
@@ -401,9 +431,9 @@ TEST_F(MoxUiTest, KeysPageAndResizeTheGridAndClicksChooseAndZoomAnAverage) {
     }
     off::Play(std::move(menu));
     const std::vector<std::pair<UINT, bool>> rules = {
-        {ID_COMMANDS_CONNECT, true},     {ID_COMMANDS_RESET, true},        {ID_COMMANDS_FREEZE, true},
-        {ID_COMMANDS_PREVCHANS, false},  {ID_COMMANDS_NEXTCHANS, false},   {ID_COMMANDS_MORECHANS, false},
-        {ID_COMMANDS_LESSCHANS, true},   {ID_COMMANDS_RESETDEFAULTS, false}, {ID_COMMANDS_OPTIONS, false}};
+        {ID_COMMANDS_CONNECT, true},    {ID_COMMANDS_RESET, true},          {ID_COMMANDS_FREEZE, true},
+        {ID_COMMANDS_PREVCHANS, false}, {ID_COMMANDS_NEXTCHANS, false},     {ID_COMMANDS_MORECHANS, false},
+        {ID_COMMANDS_LESSCHANS, true},  {ID_COMMANDS_RESETDEFAULTS, false}, {ID_COMMANDS_OPTIONS, false}};
     EXPECT_EQ(shown, rules);
     EXPECT_TRUE(e.Frozen());
     EXPECT_EQ(Text(h, IDC_FREEZE), "run");
@@ -414,7 +444,8 @@ TEST_F(MoxUiTest, KeysPageAndResizeTheGridAndClicksChooseAndZoomAnAverage) {
     ASSERT_TRUE(loop.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
     off::Play({Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { loop.RunModalLoop(MLF_NOIDLEMSG | MLF_NOKICKIDLE); }},
                Ev{Ev::KeyDown, 0, 0, off::Button::Left, 'O'}, Ev{Ev::KeyUp, 0, 0, off::Button::Left, 'O'},
-               Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
+               Ev{Ev::Run, 0, 0, off::Button::Left, 0,
+                  [&] {
                     if (GetActiveWindow() != h) {
                       optionsOpened = true;
                       PostMessage(GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
@@ -581,10 +612,9 @@ TEST_F(MoxUiTest, TheNineteenSettingsSurviveARestart) {
       ClickId(o, IDC_GATE_ONOFF);
       EXPECT_FALSE(Enabled(o, IDC_GATETIME));
       EXPECT_TRUE(Enabled(o, IDC_GATEOFFEVENT));
-      const std::pair<int, const char*> edits[] = {{IDC_STROBEMAX, "9000"},   {IDC_STROBEMIN, "12"},
-                                                   {IDC_AVGCOUNT, "42"},      {IDC_GATEONEVENT, "5"},
-                                                   {IDC_GATETIME, "777"},     {IDC_GATEONEVENT2, "6"},
-                                                   {IDC_GATEOFFEVENT, "7"}};
+      const std::pair<int, const char*> edits[] = {
+          {IDC_STROBEMAX, "9000"}, {IDC_STROBEMIN, "12"},   {IDC_AVGCOUNT, "42"},   {IDC_GATEONEVENT, "5"},
+          {IDC_GATETIME, "777"},   {IDC_GATEONEVENT2, "6"}, {IDC_GATEOFFEVENT, "7"}};
       // Out of range: refused with the validation message, the dialog stays.
       SetDlgItemText(o, IDC_STROBEMAX, "16384");
       ClickId(o, IDOK);

@@ -3,10 +3,10 @@
 #pragma once
 
 // Pop-up menus (sub-menu 0 of each).
-#define IDR_ACTIVITY_MENU 130        // activity bar views
-#define IDR_UNITGRID_MENU 136        // unit grid views
-#define IDR_GRAPH_MENU 137           // chart views
-#define IDR_TABLE_MENU 197           // numeric tables
+#define IDR_ACTIVITY_MENU 130  // activity bar views
+#define IDR_UNITGRID_MENU 136  // unit grid views
+#define IDR_GRAPH_MENU 137     // chart views
+#define IDR_TABLE_MENU 197     // numeric tables
 
 // Property dialogs.
 #define IDD_TCGRID_PROPS 149

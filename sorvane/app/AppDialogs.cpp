@@ -22,7 +22,8 @@ void SetSorvaneDialogsCanRun(bool on) { g_dialogsCanRun.store(on ? 1 : 0); }
 INT_PTR RunDialog(CDialog& dialog) {
   if (!SorvaneDialogsCanRun()) {
     CString line;
-    line.Format("Sorvane: dialog of class %s not shown (no display to answer it)\n", dialog.GetRuntimeClass()->m_lpszClassName);
+    line.Format("Sorvane: dialog of class %s not shown (no display to answer it)\n",
+                dialog.GetRuntimeClass()->m_lpszClassName);
     OutputDebugString(line);
     return IDCANCEL;
   }

@@ -5,11 +5,11 @@ IMPLEMENT_DYNCREATE(CDisplayChildFrame, CChildFrame)
 IMPLEMENT_DYNCREATE(CPopupChildFrame, CChildFrame)
 
 BEGIN_MESSAGE_MAP(CChildFrame, SECWorksheetWnd)
-  ON_MESSAGE(WM_SETTEXT, OnSetText)
+ON_MESSAGE(WM_SETTEXT, OnSetText)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CPopupChildFrame, CChildFrame)
-  ON_WM_CLOSE()
+ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
 // The caption is the view's own: the document title is never added.

@@ -9,7 +9,7 @@
 IMPLEMENT_DYNCREATE(CControlView, CFormView)
 
 BEGIN_MESSAGE_MAP(CControlView, CFormView)
-  ON_COMMAND(ID_TOOLS_RESET, OnReset)
+ON_COMMAND(ID_TOOLS_RESET, OnReset)
 END_MESSAGE_MAP()
 
 CControlView::CControlView() : CFormView(IDD_CONTROL) {}
@@ -83,14 +83,9 @@ void CControlView::OnUpdate(CView*, LPARAM lHint, CObject*) {
       UpdateData(FALSE);
       break;
     }
-    case 12:
-      app->StopAllThreads();
-      break;
-    case 16:
-      Invalidate(FALSE);
-      break;
-    default:
-      break;
+    case 12: app->StopAllThreads(); break;
+    case 16: Invalidate(FALSE); break;
+    default: break;
   }
 }
 

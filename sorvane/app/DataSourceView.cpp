@@ -14,14 +14,14 @@
 IMPLEMENT_DYNCREATE(CDataSourceView, CPopupParamView)
 
 BEGIN_MESSAGE_MAP(CDataSourceView, CPopupParamView)
-  ON_BN_CLICKED(IDC_DS_CONNECT, OnConnect)
-  ON_BN_CLICKED(IDC_DS_REPLAY, OnReplay)
-  ON_BN_CLICKED(IDC_DS_PLAY, OnPlay)
-  ON_BN_CLICKED(IDC_DS_PAUSE, OnPause)
-  ON_BN_CLICKED(IDC_DS_STOP, OnStop)
-  ON_BN_CLICKED(IDC_DS_LOOP, OnLoop)
-  ON_EN_CHANGE(IDC_DS_RATE, OnRateChange)
-  ON_NOTIFY(NM_RELEASEDCAPTURE, IDC_DS_SLIDER, OnSliderReleased)
+ON_BN_CLICKED(IDC_DS_CONNECT, OnConnect)
+ON_BN_CLICKED(IDC_DS_REPLAY, OnReplay)
+ON_BN_CLICKED(IDC_DS_PLAY, OnPlay)
+ON_BN_CLICKED(IDC_DS_PAUSE, OnPause)
+ON_BN_CLICKED(IDC_DS_STOP, OnStop)
+ON_BN_CLICKED(IDC_DS_LOOP, OnLoop)
+ON_EN_CHANGE(IDC_DS_RATE, OnRateChange)
+ON_NOTIFY(NM_RELEASEDCAPTURE, IDC_DS_SLIDER, OnSliderReleased)
 END_MESSAGE_MAP()
 
 CDataSourceView::CDataSourceView() : CPopupParamView(IDD_DATASOURCE) {}
@@ -79,16 +79,14 @@ void CDataSourceView::UpdateControls() {
   enable(IDC_DS_PLAY, open && paused);
   enable(IDC_DS_PAUSE, open && !paused);
   const bool replay = source->m_iSourceKind.load() == 1;
-  for (UINT id : {IDC_DS_PROGRESS, IDC_DS_LOOP, IDC_DS_FILELABEL, IDC_DS_FILENAME, IDC_DS_RATELABEL, IDC_DS_SLIDER,
-                  IDC_DS_RATE})
+  for (UINT id :
+       {IDC_DS_PROGRESS, IDC_DS_LOOP, IDC_DS_FILELABEL, IDC_DS_FILENAME, IDC_DS_RATELABEL, IDC_DS_SLIDER, IDC_DS_RATE})
     enable(id, replay);
   m_bLoop = source->m_bLoop.load() ? 1 : 0;
   UpdateData(FALSE);
 }
 
-void CDataSourceView::UpdateProgress() {
-  m_progress.SetPos(int(SorvaneApp()->m_pDataSource->GetProgress() * 100));
-}
+void CDataSourceView::UpdateProgress() { m_progress.SetPos(int(SorvaneApp()->m_pDataSource->GetProgress() * 100)); }
 
 void CDataSourceView::OnUpdate(CView*, LPARAM lHint, CObject*) {
   if (lHint == 14 || lHint == 3) {
@@ -106,12 +104,8 @@ void CDataSourceView::OnUpdate(CView*, LPARAM lHint, CObject*) {
       UpdateControls();
       UpdateProgress();
       break;
-    case 16:
-      Invalidate(FALSE);
-      break;
-    default:
-      UpdateProgress();
-      break;
+    case 16: Invalidate(FALSE); break;
+    default: UpdateProgress(); break;
   }
 }
 

@@ -89,8 +89,8 @@ class TwoListSelector {
  public:
   void AddAvailable(const std::string& text, int32_t id);
   void AddChosen(const std::string& text, int32_t id);
-  void Setup(CDialog* dialog, UINT available, UINT chosen, UINT add, UINT addAll, UINT remove, UINT removeAll,
-             UINT up, UINT down);
+  void Setup(CDialog* dialog, UINT available, UINT chosen, UINT add, UINT addAll, UINT remove, UINT removeAll, UINT up,
+             UINT down);
   // True when the command was the selector's own.
   bool Route(UINT id, UINT code);
   const std::vector<int32_t>& Chosen() const { return m_chosen; }

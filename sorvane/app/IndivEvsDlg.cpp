@@ -148,8 +148,14 @@ void TwoListSelector::UpdateButtons() {
       if (chosen->GetSel(atTop ? k : n - 1 - k) <= 0) return false;
     return true;
   };
-  const bool enable[8] = {true, true, !selAvail.empty(), avail && avail->GetCount() > 0, !selChosen.empty(),
-                          chosen && chosen->GetCount() > 0, !block(true), !block(false)};
+  const bool enable[8] = {true,
+                          true,
+                          !selAvail.empty(),
+                          avail && avail->GetCount() > 0,
+                          !selChosen.empty(),
+                          chosen && chosen->GetCount() > 0,
+                          !block(true),
+                          !block(false)};
   for (int i = kAdd; i <= kDown; ++i) {
     CWnd* button = m_pDialog->GetDlgItem(m_ids[i]);
     if (!button) continue;

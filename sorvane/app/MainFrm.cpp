@@ -24,48 +24,48 @@
 IMPLEMENT_DYNCREATE(CMainFrame, SECWorkbookWnd)
 
 BEGIN_MESSAGE_MAP(CMainFrame, SECWorkbookWnd)
-  ON_WM_CREATE()
-  ON_WM_ACTIVATE()
-  ON_WM_DESTROY()
-  ON_WM_CLOSE()
-  ON_WM_PAINT()
-  ON_WM_SIZE()
-  ON_WM_TIMER()
-  ON_MESSAGE(CMainFrame::WM_VIEW_UPDATE, OnViewUpdate)
-  ON_MESSAGE(CMainFrame::WM_RELAYOUT, OnRelayout)
-  ON_MESSAGE(CMainFrame::WM_SORVANE_MESSAGE, OnSorvaneMessage)
-  ON_COMMAND(ID_DATASOURCE_CONNECT, OnConnect)
-  ON_COMMAND(ID_DATASOURCE_REPLAY, OnReplay)
-  ON_COMMAND(ID_DATASOURCE_PLAY, OnPlay)
-  ON_COMMAND(ID_DATASOURCE_PAUSE, OnPause)
-  ON_COMMAND(ID_DATASOURCE_STOP, OnStop)
-  ON_UPDATE_COMMAND_UI(ID_DATASOURCE_CONNECT, OnUpdateConnect)
-  ON_UPDATE_COMMAND_UI(ID_DATASOURCE_REPLAY, OnUpdateConnect)
-  ON_UPDATE_COMMAND_UI(ID_DATASOURCE_PLAY, OnUpdatePlay)
-  ON_UPDATE_COMMAND_UI(ID_DATASOURCE_PAUSE, OnUpdatePause)
-  ON_UPDATE_COMMAND_UI(ID_DATASOURCE_STOP, OnUpdateStop)
-  ON_COMMAND(ID_EVENTS_ADD, OnAddEvents)
-  ON_COMMAND(ID_EVENTS_DELETEALL, OnDeleteAllEvents)
-  ON_UPDATE_COMMAND_UI(ID_EVENTS_DELETEALL, OnUpdateDeleteAllEvents)
-  ON_COMMAND(ID_EVENTS_AUTOADD, OnAutoAddEvents)
-  ON_UPDATE_COMMAND_UI(ID_EVENTS_AUTOADD, OnUpdateAutoAddEvents)
-  ON_COMMAND(ID_EVENTS_ALPHABETIZE, OnAlphabetizeEvents)
-  ON_COMMAND(ID_UNITS_ADD, OnAddUnits)
-  ON_COMMAND(ID_UNITS_DELETEALL, OnDeleteAllUnits)
-  ON_UPDATE_COMMAND_UI(ID_UNITS_DELETEALL, OnUpdateDeleteAllUnits)
-  ON_COMMAND(ID_UNITS_AUTOADD, OnAutoAddUnits)
-  ON_UPDATE_COMMAND_UI(ID_UNITS_AUTOADD, OnUpdateAutoAddUnits)
-  ON_COMMAND(ID_VIEW_CONTROL, OnViewControl)
-  ON_COMMAND(ID_FILE_SETUPWIZARD, OnSetupWizard)
-  ON_COMMAND(ID_TOOLS_OPTIONS, OnOptions)
-  ON_COMMAND(ID_TOOLS_RESET_TB, OnReset)
-  ON_COMMAND(ID_TOOLS_CUSTOMIZE, OnCustomize)
-  ON_COMMAND(ID_SV_HELP_FINDER, OnHelp)
-  ON_COMMAND(ID_SV_HELP, OnHelp)
-  ON_COMMAND(ID_SV_HELP_CONTEXT, OnHelp)
-  ON_COMMAND(ID_SV_DEFAULT_HELP, OnHelp)
-  // after every other command of the range, which keep their own handlers
-  ON_COMMAND_RANGE(ID_VIEW_DATASOURCE, ID_VIEW_PERINUMER, OnViewCommand)
+ON_WM_CREATE()
+ON_WM_ACTIVATE()
+ON_WM_DESTROY()
+ON_WM_CLOSE()
+ON_WM_PAINT()
+ON_WM_SIZE()
+ON_WM_TIMER()
+ON_MESSAGE(CMainFrame::WM_VIEW_UPDATE, OnViewUpdate)
+ON_MESSAGE(CMainFrame::WM_RELAYOUT, OnRelayout)
+ON_MESSAGE(CMainFrame::WM_SORVANE_MESSAGE, OnSorvaneMessage)
+ON_COMMAND(ID_DATASOURCE_CONNECT, OnConnect)
+ON_COMMAND(ID_DATASOURCE_REPLAY, OnReplay)
+ON_COMMAND(ID_DATASOURCE_PLAY, OnPlay)
+ON_COMMAND(ID_DATASOURCE_PAUSE, OnPause)
+ON_COMMAND(ID_DATASOURCE_STOP, OnStop)
+ON_UPDATE_COMMAND_UI(ID_DATASOURCE_CONNECT, OnUpdateConnect)
+ON_UPDATE_COMMAND_UI(ID_DATASOURCE_REPLAY, OnUpdateConnect)
+ON_UPDATE_COMMAND_UI(ID_DATASOURCE_PLAY, OnUpdatePlay)
+ON_UPDATE_COMMAND_UI(ID_DATASOURCE_PAUSE, OnUpdatePause)
+ON_UPDATE_COMMAND_UI(ID_DATASOURCE_STOP, OnUpdateStop)
+ON_COMMAND(ID_EVENTS_ADD, OnAddEvents)
+ON_COMMAND(ID_EVENTS_DELETEALL, OnDeleteAllEvents)
+ON_UPDATE_COMMAND_UI(ID_EVENTS_DELETEALL, OnUpdateDeleteAllEvents)
+ON_COMMAND(ID_EVENTS_AUTOADD, OnAutoAddEvents)
+ON_UPDATE_COMMAND_UI(ID_EVENTS_AUTOADD, OnUpdateAutoAddEvents)
+ON_COMMAND(ID_EVENTS_ALPHABETIZE, OnAlphabetizeEvents)
+ON_COMMAND(ID_UNITS_ADD, OnAddUnits)
+ON_COMMAND(ID_UNITS_DELETEALL, OnDeleteAllUnits)
+ON_UPDATE_COMMAND_UI(ID_UNITS_DELETEALL, OnUpdateDeleteAllUnits)
+ON_COMMAND(ID_UNITS_AUTOADD, OnAutoAddUnits)
+ON_UPDATE_COMMAND_UI(ID_UNITS_AUTOADD, OnUpdateAutoAddUnits)
+ON_COMMAND(ID_VIEW_CONTROL, OnViewControl)
+ON_COMMAND(ID_FILE_SETUPWIZARD, OnSetupWizard)
+ON_COMMAND(ID_TOOLS_OPTIONS, OnOptions)
+ON_COMMAND(ID_TOOLS_RESET_TB, OnReset)
+ON_COMMAND(ID_TOOLS_CUSTOMIZE, OnCustomize)
+ON_COMMAND(ID_SV_HELP_FINDER, OnHelp)
+ON_COMMAND(ID_SV_HELP, OnHelp)
+ON_COMMAND(ID_SV_HELP_CONTEXT, OnHelp)
+ON_COMMAND(ID_SV_DEFAULT_HELP, OnHelp)
+// after every other command of the range, which keep their own handlers
+ON_COMMAND_RANGE(ID_VIEW_DATASOURCE, ID_VIEW_PERINUMER, OnViewCommand)
 END_MESSAGE_MAP()
 
 CMainFrame* CMainFrame::s_pMainFrame = nullptr;
@@ -80,17 +80,18 @@ void OnEndSignal(int sig) { g_endSignal = sig; }
 
 const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
 
-const UINT kFileButtons[] = {ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_PRINT, 0, ID_TOOLS_OPTIONS,
-                             ID_TOOLS_RESET_TB, ID_FILE_SETUPWIZARD, 0, ID_APP_ABOUT};
-const UINT kDataSourceButtons[] = {ID_DATASOURCE_CONNECT, ID_DATASOURCE_REPLAY, ID_DATASOURCE_PLAY,
-                                   ID_DATASOURCE_PAUSE, ID_DATASOURCE_STOP};
+const UINT kFileButtons[] = {ID_FILE_OPEN,     ID_FILE_SAVE,      ID_FILE_PRINT,       0,
+                             ID_TOOLS_OPTIONS, ID_TOOLS_RESET_TB, ID_FILE_SETUPWIZARD, 0,
+                             ID_APP_ABOUT};
+const UINT kDataSourceButtons[] = {ID_DATASOURCE_CONNECT, ID_DATASOURCE_REPLAY, ID_DATASOURCE_PLAY, ID_DATASOURCE_PAUSE,
+                                   ID_DATASOURCE_STOP};
 const UINT kEventsUnitsButtons[] = {ID_EVENTS_ADD, ID_EVENTS_AUTOADD, ID_EVENTS_DELETEALL, 0,
                                     ID_UNITS_ADD,  ID_UNITS_AUTOADD,  ID_UNITS_DELETEALL};
-const UINT kViewsButtons[] = {ID_VIEW_BINNINGOPTIONS, ID_VIEW_DATASOURCE,    ID_VIEW_CONTROL,
-                              ID_VIEW_EVENTS,         ID_VIEW_UNITS,         ID_VIEW_EVENTACTIVITY,
+const UINT kViewsButtons[] = {ID_VIEW_BINNINGOPTIONS,   ID_VIEW_DATASOURCE,   ID_VIEW_CONTROL,
+                              ID_VIEW_EVENTS,           ID_VIEW_UNITS,        ID_VIEW_EVENTACTIVITY,
                               ID_VIEW_EVENTACTIVITYNUM, ID_VIEW_UNITACTIVITY, ID_VIEW_UNITACTIVITYNUM,
-                              ID_VIEW_PEHGRID,        ID_VIEW_PEH,           ID_VIEW_PERINUMER,
-                              ID_VIEW_TCGRID,         ID_VIEW_TC,            ID_VIEW_TC3D,
+                              ID_VIEW_PEHGRID,          ID_VIEW_PEH,          ID_VIEW_PERINUMER,
+                              ID_VIEW_TCGRID,           ID_VIEW_TC,           ID_VIEW_TC3D,
                               ID_VIEW_TCNUMER};
 
 struct ToolBarDef {
@@ -103,8 +104,7 @@ struct ToolBarDef {
 const ToolBarDef kToolBars[4] = {
     {IDW_TB_FILE, "File", kFileButtons, int(std::size(kFileButtons)), 0},
     {IDW_TB_DATASOURCE, "Data Source", kDataSourceButtons, int(std::size(kDataSourceButtons)), IDW_TB_FILE},
-    {IDW_TB_EVENTSUNITS, "Events & Units", kEventsUnitsButtons, int(std::size(kEventsUnitsButtons)),
-     IDW_TB_DATASOURCE},
+    {IDW_TB_EVENTSUNITS, "Events & Units", kEventsUnitsButtons, int(std::size(kEventsUnitsButtons)), IDW_TB_DATASOURCE},
     {IDW_TB_VIEWS, "Views", kViewsButtons, int(std::size(kViewsButtons)), IDW_TB_EVENTSUNITS},
 };
 // The glyph strips, in the order the manager loads them.
@@ -383,8 +383,7 @@ void CMainFrame::OnDeleteAllEvents() {
   {
     std::lock_guard<std::recursive_mutex> events(doc->m_csEvents);
     std::lock_guard<std::recursive_mutex> responses(doc->m_csResponses);
-    for (int i = doc->GetEventCount() - 1; i >= 0; --i)
-      pairs.emplace_back(doc->GetEventDef(i), doc->GetResponseDef(i));
+    for (int i = doc->GetEventCount() - 1; i >= 0; --i) pairs.emplace_back(doc->GetEventDef(i), doc->GetResponseDef(i));
   }
   for (auto& [event, response] : pairs) {
     if (response) doc->DeleteResponse(response);

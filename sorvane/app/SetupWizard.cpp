@@ -17,7 +17,7 @@ void Command(UINT id) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CWizPage, CDialog)
-  ON_BN_CLICKED(IDC_BACK, OnBack)
+ON_BN_CLICKED(IDC_BACK, OnBack)
 END_MESSAGE_MAP()
 
 void CWizPage::OnBack() {
@@ -28,26 +28,26 @@ void CWizPage::OnBack() {
 CAutoWizDlg::CAutoWizDlg() : CWizPage(IDD_AUTOWIZ) {}
 
 BEGIN_MESSAGE_MAP(CWiz1Dlg, CWizPage)
-  ON_BN_CLICKED(IDC_WIZ_DOCS, OnDocs)
+ON_BN_CLICKED(IDC_WIZ_DOCS, OnDocs)
 END_MESSAGE_MAP()
 CWiz1Dlg::CWiz1Dlg() : CWizPage(IDD_WIZ1) {}
 void CWiz1Dlg::OnDocs() { Command(ID_SV_HELP_FINDER); }
 
 BEGIN_MESSAGE_MAP(CWiz2Dlg, CWizPage)
-  ON_BN_CLICKED(IDC_WIZ_BINNING, OnBinning)
+ON_BN_CLICKED(IDC_WIZ_BINNING, OnBinning)
 END_MESSAGE_MAP()
 CWiz2Dlg::CWiz2Dlg() : CWizPage(IDD_WIZ2) {}
 void CWiz2Dlg::OnBinning() { Command(ID_VIEW_BINNINGOPTIONS); }
 
 BEGIN_MESSAGE_MAP(CWiz3Dlg, CWizPage)
-  ON_BN_CLICKED(IDC_WIZ_DATASOURCE, OnDataSource)
+ON_BN_CLICKED(IDC_WIZ_DATASOURCE, OnDataSource)
 END_MESSAGE_MAP()
 CWiz3Dlg::CWiz3Dlg() : CWizPage(IDD_WIZ3) {}
 void CWiz3Dlg::OnDataSource() { Command(ID_VIEW_DATASOURCE); }
 
 BEGIN_MESSAGE_MAP(CWiz4Dlg, CWizPage)
-  ON_BN_CLICKED(IDC_WIZ_AUTOEVENTS, OnAutoEvents)
-  ON_BN_CLICKED(IDC_WIZ_SHOW, OnAddEvents)
+ON_BN_CLICKED(IDC_WIZ_AUTOEVENTS, OnAutoEvents)
+ON_BN_CLICKED(IDC_WIZ_SHOW, OnAddEvents)
 END_MESSAGE_MAP()
 CWiz4Dlg::CWiz4Dlg() : CWizPage(IDD_WIZ4) {}
 
@@ -70,14 +70,14 @@ void CWiz4Dlg::OnAutoEvents() {
 void CWiz4Dlg::OnAddEvents() { Command(ID_EVENTS_ADD); }
 
 BEGIN_MESSAGE_MAP(CWiz5Dlg, CWizPage)
-  ON_BN_CLICKED(IDC_WIZ_SHOW, OnOptions)
+ON_BN_CLICKED(IDC_WIZ_SHOW, OnOptions)
 END_MESSAGE_MAP()
 CWiz5Dlg::CWiz5Dlg() : CWizPage(IDD_WIZ5) {}
 void CWiz5Dlg::OnOptions() { Command(ID_TOOLS_OPTIONS); }
 
 BEGIN_MESSAGE_MAP(CWiz6Dlg, CWizPage)
-  ON_BN_CLICKED(IDC_WIZ_BROWSE, OnBrowse)
-  ON_BN_CLICKED(IDC_WIZ_SAVE, OnSave)
+ON_BN_CLICKED(IDC_WIZ_BROWSE, OnBrowse)
+ON_BN_CLICKED(IDC_WIZ_SAVE, OnSave)
 END_MESSAGE_MAP()
 CWiz6Dlg::CWiz6Dlg() : CWizPage(IDD_WIZ6) {}
 
@@ -88,8 +88,7 @@ void CWiz6Dlg::DoDataExchange(CDataExchange* pDX) {
 
 void CWiz6Dlg::OnBrowse() {
   UpdateData(TRUE);
-  CFileDialog dlg(FALSE, "sva", m_strFile, OFN_HIDEREADONLY, "Sorvane files (*.sva)|*.sva|All Files (*.*)|*.*||",
-                  this);
+  CFileDialog dlg(FALSE, "sva", m_strFile, OFN_HIDEREADONLY, "Sorvane files (*.sva)|*.sva|All Files (*.*)|*.*||", this);
   const CString dir = SorvaneApp()->GetDataDir();
   dlg.m_ofn.lpstrInitialDir = dir;
   if (dlg.DoModal() != IDOK) return;
@@ -166,9 +165,7 @@ void RunSetupWizard() {
         state = page.m_bBack ? WizState::Page5 : WizState::End;
         break;
       }
-      default:
-        state = WizState::End;
-        break;
+      default: state = WizState::End; break;
     }
   }
 }

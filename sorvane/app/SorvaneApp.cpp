@@ -57,10 +57,10 @@ void CZylMultiDocTemplate::SetCaptionButtonStyle(CFrameWnd* pFrame, int nStyle) 
 }
 
 BEGIN_MESSAGE_MAP(CSorvaneApp, CWinApp)
-  ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
-  ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
-  ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
-  ON_COMMAND(ID_FILE_PRINT_SETUP, CWinApp::OnFilePrintSetup)
+ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
+ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
+ON_COMMAND(ID_FILE_PRINT_SETUP, CWinApp::OnFilePrintSetup)
 END_MESSAGE_MAP()
 
 namespace {
@@ -150,8 +150,7 @@ BOOL CSorvaneApp::InitInstance() {
 
   CSorvaneCommandLineInfo cmdInfo;
   ParseCommandLine(cmdInfo);
-  if (m_bAutoLoad && cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew &&
-      !m_strAutoLoadFileName.IsEmpty()) {
+  if (m_bAutoLoad && cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew && !m_strAutoLoadFileName.IsEmpty()) {
     OpenDocumentFile(m_strAutoLoadFileName);
     if (!GetDocument()) OnFileNew();
   } else if (!ProcessShellCommand(cmdInfo)) {

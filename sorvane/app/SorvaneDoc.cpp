@@ -76,8 +76,8 @@ void CSorvaneDoc::LayoutViews() {
     int kind, column, position, width;
     float percent;
   } kLayout[] = {
-      {kViewControl, 0, 0, 310, 20},  {kViewEventSel, 0, 1, 310, 50},     {kViewUnitSel, 0, 2, 310, 30},
-      {kViewEventBar, 0, 3, 310, 20}, {kViewUnitBar, 0, 4, 310, 20},      {kViewTCGrid, 1, 0, 450, 50},
+      {kViewControl, 0, 0, 310, 20},  {kViewEventSel, 0, 1, 310, 50},    {kViewUnitSel, 0, 2, 310, 30},
+      {kViewEventBar, 0, 3, 310, 20}, {kViewUnitBar, 0, 4, 310, 20},     {kViewTCGrid, 1, 0, 450, 50},
       {kViewPEHGrid, 1, 1, 450, 50},  {kViewTuningCurve, 2, 0, 450, 50}, {kViewPEH, 2, 1, 450, 50},
   };
   CSorvaneApp* app = SorvaneApp();

@@ -3,7 +3,7 @@
 #include <platform/paint.h>
 
 BEGIN_MESSAGE_MAP(CZylProgressBar, CStatic)
-  ON_WM_PAINT()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 int CZylProgressBar::FilledWidth(int width) const {

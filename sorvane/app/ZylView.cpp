@@ -14,7 +14,7 @@
 IMPLEMENT_DYNAMIC(CPopupParamView, CFormView)
 
 BEGIN_MESSAGE_MAP(CPopupParamView, CFormView)
-  ON_WM_SIZE()
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CPopupParamView::CPopupParamView(UINT nIDTemplate) : CFormView(nIDTemplate), m_nTemplateId(nIDTemplate) {}

@@ -8,21 +8,17 @@
 
 using namespace quilex::sorvane;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    SorvaneDocCore doc;
-    std::string error;
-    std::string text(reinterpret_cast<const char*>(data), size);
-    if (!doc.LoadConfigurationText(text, error)) {
-        if (error.empty())
-            std::abort();
-        return 0;
-    }
-    std::string saved = doc.SaveConfigurationText();
-    SorvaneDocCore again;
-    if (!again.LoadConfigurationText(saved, error))
-        std::abort();
-    if (again.SaveConfigurationText() != saved)
-        std::abort();
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  SorvaneDocCore doc;
+  std::string error;
+  std::string text(reinterpret_cast<const char*>(data), size);
+  if (!doc.LoadConfigurationText(text, error)) {
+    if (error.empty()) std::abort();
     return 0;
+  }
+  std::string saved = doc.SaveConfigurationText();
+  SorvaneDocCore again;
+  if (!again.LoadConfigurationText(saved, error)) std::abort();
+  if (again.SaveConfigurationText() != saved) std::abort();
+  return 0;
 }

@@ -10,9 +10,9 @@ namespace {
 // The layer's clock: real time, or the layer's virtual clock when a test
 // installed it.
 class LayerClock : public Clock {
-public:
-    double Now() override { return static_cast<double>(quilex::MonotonicNs()) * 1e-9; }
-    void Sleep(uint32_t ms) override { ::Sleep(ms); }
+ public:
+  double Now() override { return static_cast<double>(quilex::MonotonicNs()) * 1e-9; }
+  void Sleep(uint32_t ms) override { ::Sleep(ms); }
 };
 
 LayerClock g_layerClock;
@@ -20,20 +20,17 @@ std::atomic<Clock*> g_pClock{nullptr};
 
 }  // namespace
 
-void VirtualClock::Sleep(uint32_t ms)
-{
-    m_llMicros += static_cast<int64_t>(ms) * 1000;
-    std::this_thread::yield();
+void VirtualClock::Sleep(uint32_t ms) {
+  m_llMicros += static_cast<int64_t>(ms) * 1000;
+  std::this_thread::yield();
 }
 
-Clock& GetClock()
-{
-    Clock* p = g_pClock.load(std::memory_order_acquire);
-    return p ? *p : g_layerClock;
+Clock& GetClock() {
+  Clock* p = g_pClock.load(std::memory_order_acquire);
+  return p ? *p : g_layerClock;
 }
 
 void SetClock(Clock* clock) { g_pClock.store(clock, std::memory_order_release); }
-
 
 void QueryWallClockFrequency() {}
 

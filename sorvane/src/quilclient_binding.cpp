@@ -5,19 +5,18 @@
 
 namespace quilex::sorvane {
 
-void BindQuilClient()
-{
-    LiveClientCalls calls;
-    calls.InitClientEx3 = [](int type, int reserved, void*) { return QZ_InitClientEx3(type, reserved, nullptr); };
-    calls.GetGlobalPars = [](int* a, int* b, int* c, int* d) { QZ_GetGlobalPars(a, b, c, d); };
-    calls.GetTimeStampTick = [] { return QZ_GetTimeStampTick(); };
-    calls.GetName = [](int channel, char* name) { QZ_GetName(channel, name); };
-    calls.GetEventName = [](int event, char* name) { QZ_GetEventName(event, name); };
-    calls.GetWaveFormStructures = [](int* n, void* records) {
-        QZ_GetWaveFormStructures(n, static_cast<WaveFormStructure*>(records));
-    };
-    calls.CloseClient = [] { QZ_CloseClient(); };
-    SetLiveClientCalls(calls);
+void BindQuilClient() {
+  LiveClientCalls calls;
+  calls.InitClientEx3 = [](int type, int reserved, void*) { return QZ_InitClientEx3(type, reserved, nullptr); };
+  calls.GetGlobalPars = [](int* a, int* b, int* c, int* d) { QZ_GetGlobalPars(a, b, c, d); };
+  calls.GetTimeStampTick = [] { return QZ_GetTimeStampTick(); };
+  calls.GetName = [](int channel, char* name) { QZ_GetName(channel, name); };
+  calls.GetEventName = [](int event, char* name) { QZ_GetEventName(event, name); };
+  calls.GetWaveFormStructures = [](int* n, void* records) {
+    QZ_GetWaveFormStructures(n, static_cast<WaveFormStructure*>(records));
+  };
+  calls.CloseClient = [] { QZ_CloseClient(); };
+  SetLiveClientCalls(calls);
 }
 
 }  // namespace quilex::sorvane

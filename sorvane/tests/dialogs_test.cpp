@@ -24,7 +24,6 @@ using quilex::dialogs::MessageBoxAnswerer;
 
 class SorvaneDialogs : public SorvaneUi {
  protected:
-
   void SetUp() override {
     SorvaneUi::SetUp();
     WriteProfileInt("General", "HasRunBefore", 1);
@@ -74,8 +73,7 @@ TEST_F(SorvaneDialogs, AdvancedOptionsRefuseBufferSizesTheRingsCannotHold) {
   MessageBoxAnswerer boxes;
   CSorvaneDoc* doc = Doc();
   const uint32_t before = doc->m_uiSourceBufferSize;
-  Steps({[&] { Command(ID_TOOLS_OPTIONS); },
-         [&] { Click(IDC_OPT_ADVANCED); },
+  Steps({[&] { Command(ID_TOOLS_OPTIONS); }, [&] { Click(IDC_OPT_ADVANCED); },
          [&] {
            SetText(IDC_ADV_SOURCE, "0");
            Click(IDOK);
@@ -85,7 +83,7 @@ TEST_F(SorvaneDialogs, AdvancedOptionsRefuseBufferSizesTheRingsCannotHold) {
            Click(IDOK);
          },
          [&] { Click(IDCANCEL); },  // advanced dialog
-         [&] { Click(IDOK);}});    // options
+         [&] { Click(IDOK); }});    // options
   EXPECT_EQ(boxes.Count(), 2u);
   EXPECT_EQ(doc->m_uiSourceBufferSize, before);
 }
@@ -169,18 +167,25 @@ TEST_F(SorvaneDialogs, WizardBackThenCancelEndsAndPageFourSwitchesAutoAddAtOnce)
     captions.push_back(text);
   };
   Steps({[&] { Command(ID_FILE_SETUPWIZARD); },
-         [&] { caption(); Click(IDOK); },          // page 1: Next
-         [&] { caption(); Click(IDC_BACK); },      // page 2: Back
-         [&] { caption(); Click(IDCANCEL); }});    // page 1: Cancel ends
+         [&] {
+           caption();
+           Click(IDOK);
+         },  // page 1: Next
+         [&] {
+           caption();
+           Click(IDC_BACK);
+         },  // page 2: Back
+         [&] {
+           caption();
+           Click(IDCANCEL);
+         }});  // page 1: Cancel ends
   EXPECT_EQ(captions, (std::vector<std::string>{"Sorvane Setup Wizard", "Sorvane Setup Wizard - Set Binning Options",
                                                 "Sorvane Setup Wizard"}));
   // Page 3 without a connection warns; Cancel there goes on to page 4,
   // whose check box changes the document at once, kept after Cancel.
   MessageBoxAnswerer boxes({IDCANCEL});
   ASSERT_FALSE(Doc()->m_bAutoAddEvents);
-  Steps({[&] { Command(ID_FILE_SETUPWIZARD); },
-         [&] { Click(IDOK); },
-         [&] { Click(IDOK); },
+  Steps({[&] { Command(ID_FILE_SETUPWIZARD); }, [&] { Click(IDOK); }, [&] { Click(IDOK); },
          [&] { Click(IDOK); },  // page 3: Next, not connected -> warning
          [&] {
            ::CheckDlgButton(Active(), IDC_WIZ_AUTOEVENTS, BST_CHECKED);
@@ -196,12 +201,8 @@ TEST_F(SorvaneDialogs, WizardSavesTheConfigurationUnderTheTypedName) {
   const std::string path = quilex::sorvane::qzdtest::TempPath("typed.sva");
   std::remove(path.c_str());
   MessageBoxAnswerer boxes({IDCANCEL});  // not connected: go on to page 4
-  Steps({[&] { Command(ID_FILE_SETUPWIZARD); },
-         [&] { Click(IDOK); },
-         [&] { Click(IDOK); },
-         [&] { Click(IDOK); },
-         [&] { Click(IDOK); },
-         [&] { Click(IDOK); },
+  Steps({[&] { Command(ID_FILE_SETUPWIZARD); }, [&] { Click(IDOK); }, [&] { Click(IDOK); }, [&] { Click(IDOK); },
+         [&] { Click(IDOK); }, [&] { Click(IDOK); },
          [&] {
            EXPECT_EQ(Text(IDC_WIZ_FILE), "Sorvane.sva");
            SetText(IDC_WIZ_FILE, path.c_str());

@@ -235,10 +235,10 @@ TEST_F(SorvanePanels, UnitEditorMovesDeletesAddsAndEditsThroughTheDocument) {
   using E = off::Event;
   off::Play({E{E::Down, int(p.x), int(p.y)}, E{E::Up, int(p.x), int(p.y)}, E{E::Down, int(p.x), int(p.y)},
              E{E::Up, int(p.x), int(p.y)}, E{E::Run, 0, 0, off::Button::Left, 0, [&] {
-               shown = Text(IDC_UN_LABEL);
-               SetText(IDC_UN_LABEL, "cell B");
-               Click(IDOK);
-             }}});
+                                               shown = Text(IDC_UN_LABEL);
+                                               SetText(IDC_UN_LABEL, "cell B");
+                                               Click(IDOK);
+                                             }}});
   off::Pump();
   EXPECT_EQ(shown, "sig003a");
   EXPECT_EQ(doc->GetUnitDef(doc->FindUnit(3, 1))->m_strName, "cell B");

@@ -128,8 +128,7 @@ TEST_F(SorvanePictures, Panels) {
 
 TEST_F(SorvanePictures, OptionsAndDefinitionDialogs) {
   DialogPicture(ID_TOOLS_OPTIONS, "dialog_options");
-  DialogPicture(ID_TOOLS_OPTIONS, "dialog_advanced_options",
-                {[this] {
+  DialogPicture(ID_TOOLS_OPTIONS, "dialog_advanced_options", {[this] {
                   outer_ = Active();
                   ::SendMessage(outer_, WM_COMMAND, MAKEWPARAM(IDC_OPT_ADVANCED, BN_CLICKED), 0);
                 }});

@@ -16,282 +16,281 @@ namespace quilex::sorvane {
 
 namespace {
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
-void WriteAll(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
+void WriteAll(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
 }
 
 // A document with every kind of value away from its default.
-void FillDocument(SorvaneDocCore& doc)
-{
-    doc.m_TCLimitMode = 2;
-    doc.m_TCBackgrounding = 1;
-    doc.m_NHistoBins = 40;
-    doc.m_iPreEventTime = -100;
-    doc.m_dStatRecalculationInterval = 2.346;   // written as 2.35
-    doc.m_bAutoAddEvents = true;
-    doc.m_barColorTC = RGB(1, 2, 3);
-    doc.m_uiSourceBufferSize = 40000000;
-    auto* a = new EventDef(1, 12, 0);
-    a->m_strName = "Stim A ";                   // trailing blank
-    doc.AddEvent(a);
-    auto* b = new EventDef(0, 3, 0);
-    b->m_strName = "ends with _TRSP#@ marker";
-    doc.AddEvent(b);
-    auto* c = new EventDef(1, 13, 0);
-    c->m_strName = "ends with the marker_TRSP#@";
-    doc.AddEvent(c);
-    doc.AddEvent(new EventDef(2, 7, 2));        // name made from the kind
-    auto* u = new UnitDef(5, 2);
-    u->m_strName = "caf\xC3\xA9 <&> unit";
-    doc.AddUnit(u);
-    doc.AddUnit(new UnitDef(1, 1));
-    doc.ReorderUnits();
-    doc.m_iBkgVar = 1;
+void FillDocument(SorvaneDocCore& doc) {
+  doc.m_TCLimitMode = 2;
+  doc.m_TCBackgrounding = 1;
+  doc.m_NHistoBins = 40;
+  doc.m_iPreEventTime = -100;
+  doc.m_dStatRecalculationInterval = 2.346;  // written as 2.35
+  doc.m_bAutoAddEvents = true;
+  doc.m_barColorTC = RGB(1, 2, 3);
+  doc.m_uiSourceBufferSize = 40000000;
+  auto* a = new EventDef(1, 12, 0);
+  a->m_strName = "Stim A ";  // trailing blank
+  doc.AddEvent(a);
+  auto* b = new EventDef(0, 3, 0);
+  b->m_strName = "ends with _TRSP#@ marker";
+  doc.AddEvent(b);
+  auto* c = new EventDef(1, 13, 0);
+  c->m_strName = "ends with the marker_TRSP#@";
+  doc.AddEvent(c);
+  doc.AddEvent(new EventDef(2, 7, 2));  // name made from the kind
+  auto* u = new UnitDef(5, 2);
+  u->m_strName = "caf\xC3\xA9 <&> unit";
+  doc.AddUnit(u);
+  doc.AddUnit(new UnitDef(1, 1));
+  doc.ReorderUnits();
+  doc.m_iBkgVar = 1;
 }
 
-TEST(SvaFile, SaveLoadSaveIsByteIdentical)
-{
-    SorvaneDocCore doc;
-    FillDocument(doc);
-    std::string first = qzdtest::TempPath("round1.sva");
-    std::string second = qzdtest::TempPath("round2.sva");
-    std::string error;
-    ASSERT_TRUE(doc.SaveConfiguration(first, error)) << error;
+TEST(SvaFile, SaveLoadSaveIsByteIdentical) {
+  SorvaneDocCore doc;
+  FillDocument(doc);
+  std::string first = qzdtest::TempPath("round1.sva");
+  std::string second = qzdtest::TempPath("round2.sva");
+  std::string error;
+  ASSERT_TRUE(doc.SaveConfiguration(first, error)) << error;
 
-    SorvaneDocCore loaded;
-    ASSERT_TRUE(loaded.LoadConfiguration(first, error)) << error;
-    ASSERT_TRUE(loaded.SaveConfiguration(second, error)) << error;
-    EXPECT_EQ(ReadAll(first), ReadAll(second));
+  SorvaneDocCore loaded;
+  ASSERT_TRUE(loaded.LoadConfiguration(first, error)) << error;
+  ASSERT_TRUE(loaded.SaveConfiguration(second, error)) << error;
+  EXPECT_EQ(ReadAll(first), ReadAll(second));
 
-    EXPECT_EQ(loaded.m_dStatRecalculationInterval, 2.35);
-    EXPECT_EQ(loaded.m_eventDefs[0]->m_strName, "Stim A ");
-    EXPECT_EQ(loaded.m_eventDefs[1]->m_strName, "ends with _TRSP#@ marker");
-    EXPECT_EQ(loaded.m_eventDefs[2]->m_strName, "ends with the marker_TRSP#@");
-    EXPECT_EQ(loaded.m_eventDefs[3]->m_strName, " 7");
-    EXPECT_EQ(loaded.m_unitDefs[0]->m_strName, "caf\xC3\xA9 <&> unit");
-    EXPECT_EQ(loaded.m_unitDefs[0]->m_iOrdinal, 1);
-    ASSERT_EQ(loaded.m_varDefs.size(), 4u);
-    EXPECT_EQ(loaded.m_varDefs[0]->m_pEventDef, loaded.m_eventDefs[0]);
-    EXPECT_EQ(loaded.m_varDefs[3]->m_pEventDef, loaded.m_eventDefs[3]);
-    EXPECT_EQ(loaded.m_iBkgVar, 1);
-    EXPECT_EQ(loaded.m_barColorTC, RGB(1, 2, 3));
+  EXPECT_EQ(loaded.m_dStatRecalculationInterval, 2.35);
+  EXPECT_EQ(loaded.m_eventDefs[0]->m_strName, "Stim A ");
+  EXPECT_EQ(loaded.m_eventDefs[1]->m_strName, "ends with _TRSP#@ marker");
+  EXPECT_EQ(loaded.m_eventDefs[2]->m_strName, "ends with the marker_TRSP#@");
+  EXPECT_EQ(loaded.m_eventDefs[3]->m_strName, " 7");
+  EXPECT_EQ(loaded.m_unitDefs[0]->m_strName, "caf\xC3\xA9 <&> unit");
+  EXPECT_EQ(loaded.m_unitDefs[0]->m_iOrdinal, 1);
+  ASSERT_EQ(loaded.m_varDefs.size(), 4u);
+  EXPECT_EQ(loaded.m_varDefs[0]->m_pEventDef, loaded.m_eventDefs[0]);
+  EXPECT_EQ(loaded.m_varDefs[3]->m_pEventDef, loaded.m_eventDefs[3]);
+  EXPECT_EQ(loaded.m_iBkgVar, 1);
+  EXPECT_EQ(loaded.m_barColorTC, RGB(1, 2, 3));
 }
 
 // Every stored setting, set away from its default, comes back from the file
 // as it was set: a setting that the file left out would keep its default.
-TEST(SvaFile, EverySettingComesBackAsItWasSet)
-{
-    SorvaneDocCore doc;
-    FillDocument(doc);   // the lists; every setting is set below
-    struct Vary {
-        void operator()(int& v) const { v += 1; }
-        void operator()(double& v) const { v += 0.25; }
-        void operator()(bool& v) const { v = !v; }
-        void operator()(uint32_t& v) const { v += 1; }
-    };
-    SorvaneDocCore defaults;
+TEST(SvaFile, EverySettingComesBackAsItWasSet) {
+  SorvaneDocCore doc;
+  FillDocument(doc);  // the lists; every setting is set below
+  struct Vary {
+    void operator()(int& v) const { v += 1; }
+    void operator()(double& v) const { v += 0.25; }
+    void operator()(bool& v) const { v = !v; }
+    void operator()(uint32_t& v) const { v += 1; }
+  };
+  SorvaneDocCore defaults;
 #define VARY(kind, member, value) \
-    doc.member = defaults.member; \
-    Vary()(doc.member);
-    SORVANE_SETTINGS_BEFORE_LISTS(VARY)
-    SORVANE_SETTINGS_AFTER_LISTS(VARY)
+  doc.member = defaults.member;   \
+  Vary()(doc.member);
+  SORVANE_SETTINGS_BEFORE_LISTS(VARY)
+  SORVANE_SETTINGS_AFTER_LISTS(VARY)
 #undef VARY
-    std::string path = qzdtest::TempPath("every.sva");
-    std::string error;
-    ASSERT_TRUE(doc.SaveConfiguration(path, error)) << error;
-    SorvaneDocCore loaded;
-    ASSERT_TRUE(loaded.LoadConfiguration(path, error)) << error;
-#define SAME(kind, member, value) \
-    EXPECT_NE(doc.member, defaults.member) << #member; \
-    EXPECT_EQ(loaded.member, doc.member) << #member;
-    SORVANE_SETTINGS_BEFORE_LISTS(SAME)
-    SORVANE_SETTINGS_AFTER_LISTS(SAME)
+  std::string path = qzdtest::TempPath("every.sva");
+  std::string error;
+  ASSERT_TRUE(doc.SaveConfiguration(path, error)) << error;
+  SorvaneDocCore loaded;
+  ASSERT_TRUE(loaded.LoadConfiguration(path, error)) << error;
+#define SAME(kind, member, value)                    \
+  EXPECT_NE(doc.member, defaults.member) << #member; \
+  EXPECT_EQ(loaded.member, doc.member) << #member;
+  SORVANE_SETTINGS_BEFORE_LISTS(SAME)
+  SORVANE_SETTINGS_AFTER_LISTS(SAME)
 #undef SAME
-    ASSERT_EQ(loaded.m_eventDefs.size(), doc.m_eventDefs.size());
-    ASSERT_EQ(loaded.m_unitDefs.size(), doc.m_unitDefs.size());
-    EXPECT_EQ(loaded.m_unitDefs[1]->m_chan, doc.m_unitDefs[1]->m_chan);
+  ASSERT_EQ(loaded.m_eventDefs.size(), doc.m_eventDefs.size());
+  ASSERT_EQ(loaded.m_unitDefs.size(), doc.m_unitDefs.size());
+  EXPECT_EQ(loaded.m_unitDefs[1]->m_chan, doc.m_unitDefs[1]->m_chan);
 }
 
 // A file written by an earlier version reads, and writes back unchanged.
-TEST(SvaFile, EarlierFilesReadAndWriteBackUnchanged)
-{
-    std::string path = std::string(SORVANE_SVA_SAMPLES) + "/full.sva";
-    std::string text = ReadAll(path);
-    ASSERT_FALSE(text.empty()) << path;
-    SorvaneDocCore doc;
-    std::string error;
-    ASSERT_TRUE(doc.LoadConfigurationText(text, error)) << error;
-    EXPECT_EQ(doc.SaveConfigurationText(), text);
+TEST(SvaFile, EarlierFilesReadAndWriteBackUnchanged) {
+  std::string path = std::string(SORVANE_SVA_SAMPLES) + "/full.sva";
+  std::string text = ReadAll(path);
+  ASSERT_FALSE(text.empty()) << path;
+  SorvaneDocCore doc;
+  std::string error;
+  ASSERT_TRUE(doc.LoadConfigurationText(text, error)) << error;
+  EXPECT_EQ(doc.SaveConfigurationText(), text);
 }
 
-TEST(SvaFile, WrittenTextFollowsTheFileFormat)
-{
-    SorvaneDocCore doc;
-    FillDocument(doc);
-    doc.m_uiHistoBufferSize = 5000000;
-    std::string text = doc.SaveConfigurationText();
-    EXPECT_EQ(text.rfind("<CSorvaneDoc>", 0), 0u) << "no declaration, the document's class node first";
-    EXPECT_NE(text.find("<m_dStatRecalculationInterval>2.35</m_dStatRecalculationInterval>"), std::string::npos);
-    EXPECT_NE(text.find("<m_strName>Stim A _TRSP#@</m_strName>"), std::string::npos);
-    EXPECT_NE(text.find("<m_bAutoAddEvents>true</m_bAutoAddEvents>"), std::string::npos);
-    EXPECT_NE(text.find("<m_barColorTC>197121</m_barColorTC>"), std::string::npos);
-    // The element order is the member order.
-    const char* order[] = {"m_TCLimitMode", "m_iBkgResponseRangeMaxBin", "m_eventDefs", "EventDef", "m_unitDefs",
-                           "UnitDef", "m_varDefs", "ResponseDef", "m_crResponseRangeColor", "m_iLabelOrientPEH",
-                           "m_uiSourceBufferSize", "m_uiMaxToAutoAdd"};
-    size_t at = 0;
-    for (const char* name : order) {
-        size_t next = text.find(std::string("<") + name + ">", at);
-        ASSERT_NE(next, std::string::npos) << name;
-        at = next;
-    }
-    // An unsigned value above 2^31 is written as the same 32 bits, signed, and read back.
-    SorvaneDocCore big;
-    big.m_uiSecsToWait = 4294967295u;
-    CXMLArchive ar(CXMLArchive::store);
-    big.Serialize(ar);
-    EXPECT_NE(ar.SaveToString().find("<m_uiSecsToWait>-1</m_uiSecsToWait>"), std::string::npos);
+TEST(SvaFile, WrittenTextFollowsTheFileFormat) {
+  SorvaneDocCore doc;
+  FillDocument(doc);
+  doc.m_uiHistoBufferSize = 5000000;
+  std::string text = doc.SaveConfigurationText();
+  EXPECT_EQ(text.rfind("<CSorvaneDoc>", 0), 0u) << "no declaration, the document's class node first";
+  EXPECT_NE(text.find("<m_dStatRecalculationInterval>2.35</m_dStatRecalculationInterval>"), std::string::npos);
+  EXPECT_NE(text.find("<m_strName>Stim A _TRSP#@</m_strName>"), std::string::npos);
+  EXPECT_NE(text.find("<m_bAutoAddEvents>true</m_bAutoAddEvents>"), std::string::npos);
+  EXPECT_NE(text.find("<m_barColorTC>197121</m_barColorTC>"), std::string::npos);
+  // The element order is the member order.
+  const char* order[] = {"m_TCLimitMode",
+                         "m_iBkgResponseRangeMaxBin",
+                         "m_eventDefs",
+                         "EventDef",
+                         "m_unitDefs",
+                         "UnitDef",
+                         "m_varDefs",
+                         "ResponseDef",
+                         "m_crResponseRangeColor",
+                         "m_iLabelOrientPEH",
+                         "m_uiSourceBufferSize",
+                         "m_uiMaxToAutoAdd"};
+  size_t at = 0;
+  for (const char* name : order) {
+    size_t next = text.find(std::string("<") + name + ">", at);
+    ASSERT_NE(next, std::string::npos) << name;
+    at = next;
+  }
+  // An unsigned value above 2^31 is written as the same 32 bits, signed, and read back.
+  SorvaneDocCore big;
+  big.m_uiSecsToWait = 4294967295u;
+  CXMLArchive ar(CXMLArchive::store);
+  big.Serialize(ar);
+  EXPECT_NE(ar.SaveToString().find("<m_uiSecsToWait>-1</m_uiSecsToWait>"), std::string::npos);
 }
 
-TEST(SvaFile, LenientReadingAsTheFormatSays)
-{
-    // Wrapped root, missing members keep their defaults, "TRUE" is false, a
-    // marker at the end is removed, an unknown class and a class of another
-    // list are skipped, a response whose event name matches nothing is rebuilt.
-    const char* text =
-        "<Wrapper><CSorvaneDoc>"
-        "<m_NHistoBins>12</m_NHistoBins>"
-        "<m_bAutoAddUnits>TRUE</m_bAutoAddUnits>"
-        "<m_iPreEventTime>  -20xyz</m_iPreEventTime>"
-        "<m_eventDefs>"
-        "  <EventDef><m_type>0</m_type><m_value>4</m_value><m_strName>Go_TRSP#@</m_strName></EventDef>"
-        "  <UnitDef><m_chan>9</m_chan></UnitDef>"
-        "  <Mystery/>"
-        "  <EventDef><m_type>1</m_type><m_value>2</m_value></EventDef>"
-        "</m_eventDefs>"
-        "<m_varDefs><ResponseDef><m_iMinBin>3</m_iMinBin><m_iMaxBin>4</m_iMaxBin>"
-        "<m_strEventDefName>Go</m_strEventDefName></ResponseDef>"
-        "<ResponseDef><m_strEventDefName>nobody</m_strEventDefName></ResponseDef></m_varDefs>"
-        "</CSorvaneDoc></Wrapper>";
-    SorvaneDocCore doc;
-    std::string error;
-    ASSERT_TRUE(doc.LoadConfigurationText(text, error)) << error;
-    EXPECT_EQ(doc.m_NHistoBins, 12);
-    EXPECT_EQ(doc.m_iPreEventTime, -20);
-    EXPECT_EQ(doc.m_iPostEventTime, 250);
-    EXPECT_FALSE(doc.m_bAutoAddUnits);
-    ASSERT_EQ(doc.m_eventDefs.size(), 2u);
-    EXPECT_EQ(doc.m_eventDefs[0]->m_strName, "Go");
-    EXPECT_TRUE(doc.m_unitDefs.empty());
-    ASSERT_EQ(doc.m_varDefs.size(), 2u);   // one per event, in event order
-    EXPECT_EQ(doc.m_varDefs[0]->m_iMinBin, 3);
-    EXPECT_EQ(doc.m_varDefs[1]->m_pEventDef, doc.m_eventDefs[1]);
-    EXPECT_EQ(doc.m_varDefs[1]->m_iMinBin, 2);
-    EXPECT_EQ(doc.m_varDefs[1]->m_iOrdinal, 1);
+TEST(SvaFile, LenientReadingAsTheFormatSays) {
+  // Wrapped root, missing members keep their defaults, "TRUE" is false, a
+  // marker at the end is removed, an unknown class and a class of another
+  // list are skipped, a response whose event name matches nothing is rebuilt.
+  const char* text =
+      "<Wrapper><CSorvaneDoc>"
+      "<m_NHistoBins>12</m_NHistoBins>"
+      "<m_bAutoAddUnits>TRUE</m_bAutoAddUnits>"
+      "<m_iPreEventTime>  -20xyz</m_iPreEventTime>"
+      "<m_eventDefs>"
+      "  <EventDef><m_type>0</m_type><m_value>4</m_value><m_strName>Go_TRSP#@</m_strName></EventDef>"
+      "  <UnitDef><m_chan>9</m_chan></UnitDef>"
+      "  <Mystery/>"
+      "  <EventDef><m_type>1</m_type><m_value>2</m_value></EventDef>"
+      "</m_eventDefs>"
+      "<m_varDefs><ResponseDef><m_iMinBin>3</m_iMinBin><m_iMaxBin>4</m_iMaxBin>"
+      "<m_strEventDefName>Go</m_strEventDefName></ResponseDef>"
+      "<ResponseDef><m_strEventDefName>nobody</m_strEventDefName></ResponseDef></m_varDefs>"
+      "</CSorvaneDoc></Wrapper>";
+  SorvaneDocCore doc;
+  std::string error;
+  ASSERT_TRUE(doc.LoadConfigurationText(text, error)) << error;
+  EXPECT_EQ(doc.m_NHistoBins, 12);
+  EXPECT_EQ(doc.m_iPreEventTime, -20);
+  EXPECT_EQ(doc.m_iPostEventTime, 250);
+  EXPECT_FALSE(doc.m_bAutoAddUnits);
+  ASSERT_EQ(doc.m_eventDefs.size(), 2u);
+  EXPECT_EQ(doc.m_eventDefs[0]->m_strName, "Go");
+  EXPECT_TRUE(doc.m_unitDefs.empty());
+  ASSERT_EQ(doc.m_varDefs.size(), 2u);  // one per event, in event order
+  EXPECT_EQ(doc.m_varDefs[0]->m_iMinBin, 3);
+  EXPECT_EQ(doc.m_varDefs[1]->m_pEventDef, doc.m_eventDefs[1]);
+  EXPECT_EQ(doc.m_varDefs[1]->m_iMinBin, 2);
+  EXPECT_EQ(doc.m_varDefs[1]->m_iOrdinal, 1);
 }
 
-TEST(SvaFile, BadFilesAreRefusedAndChangeNothing)
-{
-    struct Case {
-        const char* name;
-        std::string text;
-        const char* message;
-    };
-    const std::string head = "<CSorvaneDoc>";
-    const std::string tail = "</CSorvaneDoc>";
-    const Case cases[] = {
-        {"empty", "", "empty"},
-        {"not xml", "this is no configuration", "Failed to open document"},
-        {"unclosed", "<CSorvaneDoc><m_NHistoBins>3</m_NHistoBins>", "Failed to open document"},
-        {"other root", "<Settings><x>1</x></Settings>", "not a Sorvane configuration file"},
-        {"bins 0", head + "<m_NHistoBins>0</m_NHistoBins>" + tail, "number of bins"},
-        {"bins 70000", head + "<m_NHistoBins>70000</m_NHistoBins>" + tail, "number of bins"},
-        {"pre after post", head + "<m_iPreEventTime>300</m_iPreEventTime>" + tail, "pre-event time"},
-        {"time unit 3", head + "<m_timeUnits>3</m_timeUnits>" + tail, "time unit"},
-        {"buffer 0", head + "<m_uiHistoBufferSize>0</m_uiHistoBufferSize>" + tail, "buffer sizes"},
-        {"buffer -1", head + "<m_uiSourceBufferSize>-1</m_uiSourceBufferSize>" + tail, "buffer sizes"},
-        {"int overflow", head + "<m_iLayoutXTCGrid>99999999999</m_iLayoutXTCGrid>" + tail, "m_iLayoutXTCGrid"},
-        {"double inf", head + "<m_dStatCalcEpoch>1e309</m_dStatCalcEpoch>" + tail, "m_dStatCalcEpoch"},
-        {"double nan", head + "<m_dStatCalcEpoch>nan</m_dStatCalcEpoch>" + tail, "m_dStatCalcEpoch"},
-        {"limit mode 7", head + "<m_TCLimitMode>7</m_TCLimitMode>" + tail, "m_TCLimitMode"},
-        {"doctype with entities",
-         "<!DOCTYPE CSorvaneDoc [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>" + head +
-             "<m_uiMaxToAutoAdd>&b;</m_uiMaxToAutoAdd>" + tail,
-         "document type declaration"},
-        {"external entity",
-         "<!DOCTYPE CSorvaneDoc [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" + head + "<m_strName>&x;</m_strName>" + tail,
-         "document type declaration"},
-    };
-    SorvaneDocCore doc;
-    FillDocument(doc);
-    const std::string before = doc.SaveConfigurationText();
-    for (const Case& c : cases) {
-        std::string path = qzdtest::TempPath(std::string("bad-") + c.name + ".sva");
-        WriteAll(path, c.text);
-        std::string error;
-        EXPECT_FALSE(doc.LoadConfiguration(path, error)) << c.name;
-        EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
-        EXPECT_EQ(error.rfind("Failed to open document", 0), 0u) << error;
-        EXPECT_EQ(doc.SaveConfigurationText(), before) << c.name;
-    }
+TEST(SvaFile, BadFilesAreRefusedAndChangeNothing) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;
+  };
+  const std::string head = "<CSorvaneDoc>";
+  const std::string tail = "</CSorvaneDoc>";
+  const Case cases[] = {
+      {"empty", "", "empty"},
+      {"not xml", "this is no configuration", "Failed to open document"},
+      {"unclosed", "<CSorvaneDoc><m_NHistoBins>3</m_NHistoBins>", "Failed to open document"},
+      {"other root", "<Settings><x>1</x></Settings>", "not a Sorvane configuration file"},
+      {"bins 0", head + "<m_NHistoBins>0</m_NHistoBins>" + tail, "number of bins"},
+      {"bins 70000", head + "<m_NHistoBins>70000</m_NHistoBins>" + tail, "number of bins"},
+      {"pre after post", head + "<m_iPreEventTime>300</m_iPreEventTime>" + tail, "pre-event time"},
+      {"time unit 3", head + "<m_timeUnits>3</m_timeUnits>" + tail, "time unit"},
+      {"buffer 0", head + "<m_uiHistoBufferSize>0</m_uiHistoBufferSize>" + tail, "buffer sizes"},
+      {"buffer -1", head + "<m_uiSourceBufferSize>-1</m_uiSourceBufferSize>" + tail, "buffer sizes"},
+      {"int overflow", head + "<m_iLayoutXTCGrid>99999999999</m_iLayoutXTCGrid>" + tail, "m_iLayoutXTCGrid"},
+      {"double inf", head + "<m_dStatCalcEpoch>1e309</m_dStatCalcEpoch>" + tail, "m_dStatCalcEpoch"},
+      {"double nan", head + "<m_dStatCalcEpoch>nan</m_dStatCalcEpoch>" + tail, "m_dStatCalcEpoch"},
+      {"limit mode 7", head + "<m_TCLimitMode>7</m_TCLimitMode>" + tail, "m_TCLimitMode"},
+      {"doctype with entities",
+       "<!DOCTYPE CSorvaneDoc [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>" + head +
+           "<m_uiMaxToAutoAdd>&b;</m_uiMaxToAutoAdd>" + tail,
+       "document type declaration"},
+      {"external entity",
+       "<!DOCTYPE CSorvaneDoc [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" + head + "<m_strName>&x;</m_strName>" +
+           tail,
+       "document type declaration"},
+  };
+  SorvaneDocCore doc;
+  FillDocument(doc);
+  const std::string before = doc.SaveConfigurationText();
+  for (const Case& c : cases) {
+    std::string path = qzdtest::TempPath(std::string("bad-") + c.name + ".sva");
+    WriteAll(path, c.text);
     std::string error;
-    EXPECT_FALSE(doc.LoadConfiguration(qzdtest::TempPath("no-such-file.sva"), error));
-    EXPECT_FALSE(doc.LoadConfiguration(qzdtest::TempPath(""), error));   // a folder
-    EXPECT_EQ(doc.SaveConfigurationText(), before);
+    EXPECT_FALSE(doc.LoadConfiguration(path, error)) << c.name;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+    EXPECT_EQ(error.rfind("Failed to open document", 0), 0u) << error;
+    EXPECT_EQ(doc.SaveConfigurationText(), before) << c.name;
+  }
+  std::string error;
+  EXPECT_FALSE(doc.LoadConfiguration(qzdtest::TempPath("no-such-file.sva"), error));
+  EXPECT_FALSE(doc.LoadConfiguration(qzdtest::TempPath(""), error));  // a folder
+  EXPECT_EQ(doc.SaveConfigurationText(), before);
 }
 
-TEST(SvaFile, RepairsWhatItCan)
-{
-    // Ordinals that are no permutation are renumbered, a background index
-    // outside the event list is dropped.
-    const char* text =
-        "<CSorvaneDoc><m_iBkgVar>9999</m_iBkgVar><m_unitDefs>"
-        "<UnitDef><m_chan>1</m_chan><m_iOrdinal>5</m_iOrdinal></UnitDef>"
-        "<UnitDef><m_chan>2</m_chan><m_iOrdinal>5</m_iOrdinal></UnitDef>"
-        "</m_unitDefs></CSorvaneDoc>";
-    SorvaneDocCore doc;
-    std::string error;
-    ASSERT_TRUE(doc.LoadConfigurationText(text, error)) << error;
-    EXPECT_EQ(doc.m_iBkgVar, -1);
-    EXPECT_EQ(doc.m_unitDefs[0]->m_iOrdinal, 0);
-    EXPECT_EQ(doc.m_unitDefs[1]->m_iOrdinal, 1);
+TEST(SvaFile, RepairsWhatItCan) {
+  // Ordinals that are no permutation are renumbered, a background index
+  // outside the event list is dropped.
+  const char* text =
+      "<CSorvaneDoc><m_iBkgVar>9999</m_iBkgVar><m_unitDefs>"
+      "<UnitDef><m_chan>1</m_chan><m_iOrdinal>5</m_iOrdinal></UnitDef>"
+      "<UnitDef><m_chan>2</m_chan><m_iOrdinal>5</m_iOrdinal></UnitDef>"
+      "</m_unitDefs></CSorvaneDoc>";
+  SorvaneDocCore doc;
+  std::string error;
+  ASSERT_TRUE(doc.LoadConfigurationText(text, error)) << error;
+  EXPECT_EQ(doc.m_iBkgVar, -1);
+  EXPECT_EQ(doc.m_unitDefs[0]->m_iOrdinal, 0);
+  EXPECT_EQ(doc.m_unitDefs[1]->m_iOrdinal, 1);
 }
 
-TEST(SvaFile, FailedSaveIsReportedAndKeepsTheOldFile)
-{
-    SorvaneDocCore doc;
-    doc.m_bModified = true;
-    std::string error;
-    EXPECT_FALSE(doc.SaveConfiguration(qzdtest::TempPath("missing-folder/x.sva"), error));
-    EXPECT_EQ(error.rfind("Failed to save document", 0), 0u) << error;
-    EXPECT_TRUE(doc.m_bModified);
+TEST(SvaFile, FailedSaveIsReportedAndKeepsTheOldFile) {
+  SorvaneDocCore doc;
+  doc.m_bModified = true;
+  std::string error;
+  EXPECT_FALSE(doc.SaveConfiguration(qzdtest::TempPath("missing-folder/x.sva"), error));
+  EXPECT_EQ(error.rfind("Failed to save document", 0), 0u) << error;
+  EXPECT_TRUE(doc.m_bModified);
 
-    std::string path = qzdtest::TempPath("kept.sva");
-    ASSERT_TRUE(doc.SaveConfiguration(path, error)) << error;
-    EXPECT_FALSE(doc.m_bModified);
-    std::string old = ReadAll(path);
-    std::string dir = qzdtest::TempPath("readonly");
-    ::mkdir(dir.c_str(), 0700);
-    std::string inside = dir + "/x.sva";
-    ASSERT_TRUE(doc.SaveConfiguration(inside, error));
-    ::chmod(dir.c_str(), 0500);
-    doc.m_NHistoBins = 17;
-    bool saved = doc.SaveConfiguration(inside, error);
-    ::chmod(dir.c_str(), 0700);
-    if (::geteuid() != 0) {
-        EXPECT_FALSE(saved);
-        EXPECT_EQ(ReadAll(inside), old);
-    }
+  std::string path = qzdtest::TempPath("kept.sva");
+  ASSERT_TRUE(doc.SaveConfiguration(path, error)) << error;
+  EXPECT_FALSE(doc.m_bModified);
+  std::string old = ReadAll(path);
+  std::string dir = qzdtest::TempPath("readonly");
+  ::mkdir(dir.c_str(), 0700);
+  std::string inside = dir + "/x.sva";
+  ASSERT_TRUE(doc.SaveConfiguration(inside, error));
+  ::chmod(dir.c_str(), 0500);
+  doc.m_NHistoBins = 17;
+  bool saved = doc.SaveConfiguration(inside, error);
+  ::chmod(dir.c_str(), 0700);
+  if (::geteuid() != 0) {
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadAll(inside), old);
+  }
 }
 
 }  // namespace

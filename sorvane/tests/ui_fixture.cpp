@@ -50,8 +50,7 @@ void SorvaneUi::Close() {
 }
 
 void SorvaneUi::Idle() {
-  for (LONG n = 0; app && app->m_pMainWnd && app->OnIdle(n); ++n) {
-  }
+  for (LONG n = 0; app && app->m_pMainWnd && app->OnIdle(n); ++n) {}
   off::Pump();
 }
 
@@ -92,8 +91,8 @@ bool SorvaneUi::ReadProfileInt(const char* section, const char* entry, DWORD& va
   if (RegOpenKeyEx(HKEY_CURRENT_USER, (std::string(kKey) + section).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
     return false;
   DWORD type = 0, size = sizeof value;
-  const bool ok = RegQueryValueEx(key, entry, nullptr, &type, (LPBYTE)&value, &size) == ERROR_SUCCESS &&
-                  type == REG_DWORD;
+  const bool ok =
+      RegQueryValueEx(key, entry, nullptr, &type, (LPBYTE)&value, &size) == ERROR_SUCCESS && type == REG_DWORD;
   RegCloseKey(key);
   return ok;
 }
@@ -104,8 +103,7 @@ bool SorvaneUi::ReadProfileString(const char* section, const char* entry, std::s
     return false;
   char buffer[1024] = {};
   DWORD type = 0, size = sizeof buffer - 1;
-  const bool ok = RegQueryValueEx(key, entry, nullptr, &type, (LPBYTE)buffer, &size) == ERROR_SUCCESS &&
-                  type == REG_SZ;
+  const bool ok = RegQueryValueEx(key, entry, nullptr, &type, (LPBYTE)buffer, &size) == ERROR_SUCCESS && type == REG_SZ;
   RegCloseKey(key);
   if (ok) value = buffer;
   return ok;
@@ -113,8 +111,8 @@ bool SorvaneUi::ReadProfileString(const char* section, const char* entry, std::s
 
 void SorvaneUi::WriteProfileInt(const char* section, const char* entry, DWORD value) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, (std::string(kKey) + section).c_str(), 0, nullptr, 0, KEY_WRITE,
-                           nullptr, &key, nullptr),
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, (std::string(kKey) + section).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                           &key, nullptr),
             ERROR_SUCCESS);
   RegSetValueEx(key, entry, 0, REG_DWORD, (const BYTE*)&value, sizeof value);
   RegCloseKey(key);
@@ -122,8 +120,8 @@ void SorvaneUi::WriteProfileInt(const char* section, const char* entry, DWORD va
 
 void SorvaneUi::WriteProfileString(const char* section, const char* entry, const std::string& value) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, (std::string(kKey) + section).c_str(), 0, nullptr, 0, KEY_WRITE,
-                           nullptr, &key, nullptr),
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, (std::string(kKey) + section).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                           &key, nullptr),
             ERROR_SUCCESS);
   RegSetValueEx(key, entry, 0, REG_SZ, (const BYTE*)value.c_str(), DWORD(value.size() + 1));
   RegCloseKey(key);

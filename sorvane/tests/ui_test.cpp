@@ -21,8 +21,10 @@ TEST_F(SorvaneUi, StartsWithTheWorkbookFrameItsToolbarsAndTheControlView) {
     UINT id;
     const char* title;
     int buttons;
-  } bars[] = {{IDW_TB_FILE, "File", 9}, {IDW_TB_DATASOURCE, "Data Source", 5},
-              {IDW_TB_EVENTSUNITS, "Events & Units", 7}, {IDW_TB_VIEWS, "Views", 16}};
+  } bars[] = {{IDW_TB_FILE, "File", 9},
+              {IDW_TB_DATASOURCE, "Data Source", 5},
+              {IDW_TB_EVENTSUNITS, "Events & Units", 7},
+              {IDW_TB_VIEWS, "Views", 16}};
   for (const auto& b : bars) {
     auto* bar = dynamic_cast<SECCustomToolBar*>(frame->GetControlBar(b.id));
     ASSERT_NE(bar, nullptr) << b.title;

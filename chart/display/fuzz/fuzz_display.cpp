@@ -30,8 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     d->m_style.m_nFlags = (unsigned)byte() << 24;
     d->SetRect(RECT{0, 0, 160, 120});
     chart.AddComponent(d);
-    static const double specials[] = {0.0, -1.0, 1e300, -1e300, std::numeric_limits<double>::quiet_NaN(),
-                                      std::numeric_limits<double>::infinity(), 1e-300, 5.0};
+    static const double specials[] = {
+        0.0,    -1.0, 1e300, -1e300, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        1e-300, 5.0};
     for (int g = 0; g < groups; ++g)
       for (int i = 0; i < indices && pos < size; ++i) {
         uint8_t b = byte();

@@ -42,8 +42,10 @@ bool WKGraphDisplay::HasNoXYRange() {
 void WKGraphDisplay::DrawCross(int px, int py, int group, int index) {
   double sx = ScaleX(), sy = ScaleY();
   const RECT& p = m_rcPlot;
-  POINT c[4] = {{px + T(-4 * sx), py + T(-4 * sy)}, {px + T(4 * sx), py + T(-4 * sy)},
-                {px + T(4 * sx), py + T(4 * sy)}, {px + T(-4 * sx), py + T(4 * sy)}};
+  POINT c[4] = {{px + T(-4 * sx), py + T(-4 * sy)},
+                {px + T(4 * sx), py + T(-4 * sy)},
+                {px + T(4 * sx), py + T(4 * sy)},
+                {px + T(-4 * sx), py + T(4 * sy)}};
   bool inside = false;
   for (const POINT& q : c) inside |= q.x >= p.left && q.x < p.right && q.y >= p.top && q.y < p.bottom;
   if (!inside) return;

@@ -57,10 +57,8 @@ WKGDisplayBase* WKGCompoundDisplay::DisplayOf(WKGAxisManager* axis) {
 
 void WKGCompoundDisplay::SetPlotRect(int left, int top, int right, int bottom, int fixed) {
   m_rcInner = RECT{left, top, right, bottom};
-  if (fixed)
-    m_style.m_nOptions |= 0x80u;
-  else
-    m_style.m_nOptions &= ~0x80u;
+  if (fixed) m_style.m_nOptions |= 0x80u;
+  else m_style.m_nOptions &= ~0x80u;
 }
 
 void WKGCompoundDisplay::AttachPositionList(WKGAxisManager* axis, CPtrList* list) {
@@ -93,7 +91,8 @@ void WKGCompoundDisplay::Configure(WKGAxisManager* axis, const CScale& range, PO
   axis->SetMaximum(range.m_dMax);
   axis->SetAxisStart(a.x, a.y);
   axis->SetAxisEnd(b.x, b.y);
-  if (WKGGridLines* g = axis->GetGridLines()) g->m_style.m_nDataStyle = (g->m_style.m_nDataStyle & 0xFFFFu) | (d->m_style.m_nDataStyle & 0xFFFF0000u);
+  if (WKGGridLines* g = axis->GetGridLines())
+    g->m_style.m_nDataStyle = (g->m_style.m_nDataStyle & 0xFFFFu) | (d->m_style.m_nDataStyle & 0xFFFF0000u);
 }
 
 void WKGCompoundDisplay::MirrorRange(WKGAxisManager* axis, const CScale& range, double factor, bool vertical, POINT a,
@@ -131,8 +130,10 @@ void WKGCompoundDisplay::Layout() {
     RECT b = s->GetLabelBounds();
     return (int)(width ? b.right - b.left : b.bottom - b.top);
   };
-  Side sides[4] = {{GetLeftAxis(), 1, L, MY, 2, true}, {GetRightAxis(), 3, R, MY, 2, true},
-                   {GetBottomAxis(), 0, MX, B, 6, false}, {GetTopAxis(), 0, MX, T, 2, false}};
+  Side sides[4] = {{GetLeftAxis(), 1, L, MY, 2, true},
+                   {GetRightAxis(), 3, R, MY, 2, true},
+                   {GetBottomAxis(), 0, MX, B, 6, false},
+                   {GetTopAxis(), 0, MX, T, 2, false}};
   if (fixed) {
     sides[0] = {GetLeftAxis(), 1, L - bounds(GetLeftAxis(), true), MY, 6, true};
     sides[1] = {GetRightAxis(), 3, R + bounds(GetRightAxis(), true), MY, 6, true};

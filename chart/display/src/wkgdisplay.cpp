@@ -29,12 +29,26 @@ enum LabelsKind { kLbClassic, kLbYX, kLbIso, kLbPie, kLbWeb, kLbPolar, kLbScatte
 
 AxesKind AutoAxes(unsigned g) {
   switch (g) {
-    case 0x02: case 0x0c: case 0x16: case 0x1e: case 0x26: case 0x28: case 0x30: case 0x32: return kAxYX;
-    case 0x09: case 0x0a: case 0x11: return kAxIso;
-    case 0x0f: case 0x10: return kAxIsoClassic;
-    case 0x12: case 0x17: return kAxWeb;
-    case 0x1a: case 0x1b: return kAxPolar;
-    case 0x00: case 0x04: case 0x0d: return kAxNone;
+    case 0x02:
+    case 0x0c:
+    case 0x16:
+    case 0x1e:
+    case 0x26:
+    case 0x28:
+    case 0x30:
+    case 0x32: return kAxYX;
+    case 0x09:
+    case 0x0a:
+    case 0x11: return kAxIso;
+    case 0x0f:
+    case 0x10: return kAxIsoClassic;
+    case 0x12:
+    case 0x17: return kAxWeb;
+    case 0x1a:
+    case 0x1b: return kAxPolar;
+    case 0x00:
+    case 0x04:
+    case 0x0d: return kAxNone;
     default:
       if (IsScatter(g) || (g >= 0x29 && g <= 0x2d)) return kAxScatter;
       return g <= 0x32 ? kAxClassic : kAxNone;
@@ -43,14 +57,26 @@ AxesKind AutoAxes(unsigned g) {
 
 LabelsKind AutoLabels(unsigned g) {
   switch (g) {
-    case 0x02: case 0x0c: case 0x10: case 0x16: case 0x26: case 0x30: return kLbYX;
-    case 0x09: case 0x0a: case 0x11: return kLbIso;
-    case 0x04: case 0x0d: return kLbPie;
-    case 0x12: case 0x17: return kLbWeb;
-    case 0x1a: case 0x1b: return kLbPolar;
+    case 0x02:
+    case 0x0c:
+    case 0x10:
+    case 0x16:
+    case 0x26:
+    case 0x30: return kLbYX;
+    case 0x09:
+    case 0x0a:
+    case 0x11: return kLbIso;
+    case 0x04:
+    case 0x0d: return kLbPie;
+    case 0x12:
+    case 0x17: return kLbWeb;
+    case 0x1a:
+    case 0x1b: return kLbPolar;
     case 0x1e: return kLbGantt;
-    case 0x27: case 0x31: return kLbStrataV;
-    case 0x28: case 0x32: return kLbStrataH;
+    case 0x27:
+    case 0x31: return kLbStrataV;
+    case 0x28:
+    case 0x32: return kLbStrataH;
     default:
       if (IsScatter(g) || (g >= 0x29 && g <= 0x2d)) return kLbScatter;
       return kLbClassic;
@@ -61,14 +87,33 @@ LabelsKind AutoLabels(unsigned g) {
 void WKGraphDisplay::DispatchAxes(unsigned a) {
   AxesKind k;
   switch (a) {
-    case 0x00: case 0x03: case 0x08: case 0x09: return;
+    case 0x00:
+    case 0x03:
+    case 0x08:
+    case 0x09: return;
     case 0x01: k = AutoAxes(GraphType()); break;
-    case 0x02: case 0x0c: case 0x12: case 0x13: case 0x18: case 0x19: k = kAxClassic; break;
-    case 0x04: case 0x05: case 0x06: case 0x07: k = kAxIso; break;
-    case 0x0a: case 0x17: k = kAxYX; break;
-    case 0x0b: case 0x0d: case 0x10: case 0x14: case 0x15: case 0x16: k = kAxIsoClassic; break;
+    case 0x02:
+    case 0x0c:
+    case 0x12:
+    case 0x13:
+    case 0x18:
+    case 0x19: k = kAxClassic; break;
+    case 0x04:
+    case 0x05:
+    case 0x06:
+    case 0x07: k = kAxIso; break;
+    case 0x0a:
+    case 0x17: k = kAxYX; break;
+    case 0x0b:
+    case 0x0d:
+    case 0x10:
+    case 0x14:
+    case 0x15:
+    case 0x16: k = kAxIsoClassic; break;
     case 0x0e: k = kAxWeb; break;
-    case 0x0f: case 0x1a: case 0x1b: k = kAxScatter; break;
+    case 0x0f:
+    case 0x1a:
+    case 0x1b: k = kAxScatter; break;
     case 0x11: k = kAxPolar; break;
     default: DrawAxesDefault(); return;
   }
@@ -89,16 +134,30 @@ void WKGraphDisplay::DispatchLabels(unsigned a) {
   unsigned g = GraphType();
   switch (a) {
     case 0x01: k = AutoLabels(g); break;
-    case 0x02: case 0x0b: case 0x0c: case 0x0d: case 0x12: case 0x13: case 0x14: case 0x15:
-      k = (g == 0x27 || g == 0x31) ? kLbStrataV : kLbClassic;
-      break;
-    case 0x04: case 0x05: case 0x06: case 0x07: k = kLbIso; break;
+    case 0x02:
+    case 0x0b:
+    case 0x0c:
+    case 0x0d:
+    case 0x12:
+    case 0x13:
+    case 0x14:
+    case 0x15: k = (g == 0x27 || g == 0x31) ? kLbStrataV : kLbClassic; break;
+    case 0x04:
+    case 0x05:
+    case 0x06:
+    case 0x07: k = kLbIso; break;
     case 0x09: k = kLbPie; break;
-    case 0x0a: case 0x10: case 0x16: case 0x17: k = g == 0x28 ? kLbStrataH : kLbYX; break;
+    case 0x0a:
+    case 0x10:
+    case 0x16:
+    case 0x17: k = g == 0x28 ? kLbStrataH : kLbYX; break;
     case 0x0e: k = kLbWeb; break;
-    case 0x0f: case 0x1a: case 0x1b: k = kLbScatter; break;
+    case 0x0f:
+    case 0x1a:
+    case 0x1b: k = kLbScatter; break;
     case 0x11: k = kLbPolar; break;
-    case 0x18: case 0x19: k = kLbGantt; break;
+    case 0x18:
+    case 0x19: k = kLbGantt; break;
     default: DrawLabelsDefault(); return;
   }
   switch (k) {
@@ -119,30 +178,53 @@ void WKGraphDisplay::DispatchLabels(unsigned a) {
 void WKGraphDisplay::DispatchData(unsigned g) {
   switch (g) {
     case 0x00: DrawNoData(); break;
-    case 0x01: case 0x1f: DrawLineGraph(); break;
-    case 0x02: case 0x10: DrawHBar(); break;
-    case 0x03: case 0x0f: DrawVBar(); break;
-    case 0x04: case 0x0d: DrawPieForward(); break;
+    case 0x01:
+    case 0x1f: DrawLineGraph(); break;
+    case 0x02:
+    case 0x10: DrawHBar(); break;
+    case 0x03:
+    case 0x0f: DrawVBar(); break;
+    case 0x04:
+    case 0x0d: DrawPieForward(); break;
     case 0x06: DrawArea(); break;
-    case 0x07: case 0x18: DrawStock(); break;
+    case 0x07:
+    case 0x18: DrawStock(); break;
     case 0x09: DrawIsoBar(); break;
-    case 0x0a: case 0x11: DrawIsoArea(); break;
+    case 0x0a:
+    case 0x11: DrawIsoArea(); break;
     case 0x0b: DrawStackedVBar(); break;
     case 0x0c: DrawStackedHBar(); break;
     case 0x0e: DrawStrata(); break;
-    case 0x12: case 0x17: DrawWeb(); break;
-    case 0x13: case 0x14: case 0x15: case 0x20: case 0x21: case 0x22: DrawXYScatter(); break;
+    case 0x12:
+    case 0x17: DrawWeb(); break;
+    case 0x13:
+    case 0x14:
+    case 0x15:
+    case 0x20:
+    case 0x21:
+    case 0x22: DrawXYScatter(); break;
     case 0x19: DrawFreestyle(); break;
-    case 0x1a: case 0x1b: DrawPolar(); break;
-    case 0x1c: case 0x1d: case 0x2e: DrawCandle(); break;
+    case 0x1a:
+    case 0x1b: DrawPolar(); break;
+    case 0x1c:
+    case 0x1d:
+    case 0x2e: DrawCandle(); break;
     case 0x1e: DrawGantt(); break;
-    case 0x23: case 0x24: DrawStep(); break;
-    case 0x25: case 0x2f: DrawStrataVBar(); break;
-    case 0x26: case 0x30: DrawStrataHBar(); break;
-    case 0x27: case 0x31: DrawStrataVBarG(); break;
-    case 0x28: case 0x32: DrawStrataHBarG(); break;
-    case 0x29: case 0x2a: DrawBubbles(); break;
-    case 0x2b: case 0x2c: case 0x2d: DrawVectors(); break;
+    case 0x23:
+    case 0x24: DrawStep(); break;
+    case 0x25:
+    case 0x2f: DrawStrataVBar(); break;
+    case 0x26:
+    case 0x30: DrawStrataHBar(); break;
+    case 0x27:
+    case 0x31: DrawStrataVBarG(); break;
+    case 0x28:
+    case 0x32: DrawStrataHBarG(); break;
+    case 0x29:
+    case 0x2a: DrawBubbles(); break;
+    case 0x2b:
+    case 0x2c:
+    case 0x2d: DrawVectors(); break;
     default: DrawDataDefault(); break;
   }
 }
@@ -171,17 +253,37 @@ void WKGraphDisplay::ComputeRanges() {
                  AxisType() == 0x15 || AxisType() == 0x16;
   switch (g) {
     case 0x00: return;
-    case 0x02: case 0x03: case 0x0b: case 0x0c:
-      if (isoAxis) ComputeIsoBarRanges(); else ScanValueRange();
+    case 0x02:
+    case 0x03:
+    case 0x0b:
+    case 0x0c:
+      if (isoAxis) ComputeIsoBarRanges();
+      else ScanValueRange();
       return;
-    case 0x0f: case 0x10: ComputeIsoBarRanges(); return;
+    case 0x0f:
+    case 0x10: ComputeIsoBarRanges(); return;
     case 0x0e: ComputeStrataRanges(); return;
-    case 0x13: case 0x14: case 0x15: case 0x20: case 0x21: case 0x22: ComputeScatterRanges(); return;
-    case 0x1a: case 0x1b: ComputePolarRanges(); return;
-    case 0x25: case 0x26: case 0x2f: case 0x30: ComputeStrataIndexRanges(); return;
-    case 0x27: case 0x28: case 0x31: case 0x32: ComputeStrataGroupRanges(); return;
-    case 0x29: case 0x2a: ComputeBubbleRanges(); return;
-    case 0x2b: case 0x2c: case 0x2d: ComputeVectorRanges(); return;
+    case 0x13:
+    case 0x14:
+    case 0x15:
+    case 0x20:
+    case 0x21:
+    case 0x22: ComputeScatterRanges(); return;
+    case 0x1a:
+    case 0x1b: ComputePolarRanges(); return;
+    case 0x25:
+    case 0x26:
+    case 0x2f:
+    case 0x30: ComputeStrataIndexRanges(); return;
+    case 0x27:
+    case 0x28:
+    case 0x31:
+    case 0x32: ComputeStrataGroupRanges(); return;
+    case 0x29:
+    case 0x2a: ComputeBubbleRanges(); return;
+    case 0x2b:
+    case 0x2c:
+    case 0x2d: ComputeVectorRanges(); return;
     default:
       if (g > 0x32) {
         ComputeDefaultRanges();
@@ -291,12 +393,13 @@ namespace {
 struct PairWalker {
   // Calls f(xItem, yItem, xIndex, xGroup) over the pairs of a scatter type.
   template <class F>
-  static void Walk(WKGraphDisplay* d, WKGraph* chart, unsigned g, int fi, int ni, int fg, int ng, int (*count)(WKGraphDisplay*, int),
-                   F f) {
+  static void Walk(WKGraphDisplay* d, WKGraph* chart, unsigned g, int fi, int ni, int fg, int ng,
+                   int (*count)(WKGraphDisplay*, int), F f) {
     if (g == 0x13 || g == 0x20) {
       for (int gg = fg; gg < fg + ng; ++gg) {
         int n = count(d, gg);
-        for (int k = 0; k + 1 < n; k += 2) f(chart->GetDataItem(fi + k, gg), chart->GetDataItem(fi + k + 1, gg), fi + k, gg, k);
+        for (int k = 0; k + 1 < n; k += 2)
+          f(chart->GetDataItem(fi + k, gg), chart->GetDataItem(fi + k + 1, gg), fi + k, gg, k);
       }
     } else if (g == 0x14 || g == 0x21) {
       for (int k = 0; k + 1 < ni; k += 2)
@@ -305,7 +408,8 @@ struct PairWalker {
     } else {
       for (int o = 0; o + 1 < ng; o += 2) {
         int n = count(d, fg + o);
-        for (int i = fi; i < fi + n; ++i) f(chart->GetDataItem(i, fg + o), chart->GetDataItem(i, fg + o + 1), i, fg + o, o);
+        for (int i = fi; i < fi + n; ++i)
+          f(chart->GetDataItem(i, fg + o), chart->GetDataItem(i, fg + o + 1), i, fg + o, o);
       }
     }
   }
@@ -333,17 +437,18 @@ void WKGraphDisplay::ComputeScatterRanges() {
   if ((g == 0x14 || g == 0x21) && m_nIndexCount % 2) ThrowGraphException(23);
   if ((g == 0x15 || g == 0x22) && m_nGroupCount % 2) ThrowGraphException(23);
   if (!m_pGraph) return;
-  PairWalker::Walk(this, m_pGraph, g, m_nFirstIndexUsed, m_nIndexCount, m_nFirstGroupUsed, m_nGroupCount,
-                   [](WKGraphDisplay* d, int gg) { return d->ClampedCount(gg); },
-                   [&](WKGraphData* xi, WKGraphData* yi, int, int, int) {
-                     bool xn = !xi || xi->IsNull(), yn = !yi || yi->IsNull();
-                     if (xn != yn) ThrowGraphException(7);
-                     if (xn) return;
-                     double x = xi->GetValue(0), y = yi->GetValue(0);
-                     if (!std::isfinite(x) || !std::isfinite(y)) return;
-                     if (!xFixed && (!yFixed || (y >= m_rangeY.m_dMin && y <= m_rangeY.m_dMax))) m_rangeX.IncludeValue(x);
-                     if (!yFixed && (!xFixed || (x >= m_rangeX.m_dMin && x <= m_rangeX.m_dMax))) m_rangeY.IncludeValue(y);
-                   });
+  PairWalker::Walk(
+      this, m_pGraph, g, m_nFirstIndexUsed, m_nIndexCount, m_nFirstGroupUsed, m_nGroupCount,
+      [](WKGraphDisplay* d, int gg) { return d->ClampedCount(gg); },
+      [&](WKGraphData* xi, WKGraphData* yi, int, int, int) {
+        bool xn = !xi || xi->IsNull(), yn = !yi || yi->IsNull();
+        if (xn != yn) ThrowGraphException(7);
+        if (xn) return;
+        double x = xi->GetValue(0), y = yi->GetValue(0);
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
+        if (!xFixed && (!yFixed || (y >= m_rangeY.m_dMin && y <= m_rangeY.m_dMax))) m_rangeX.IncludeValue(x);
+        if (!yFixed && (!xFixed || (x >= m_rangeX.m_dMin && x <= m_rangeX.m_dMax))) m_rangeY.IncludeValue(y);
+      });
   if (!yFixed) ApplyLimits(&m_rangeY, m_dYLower, m_dYUpper);
   if (!xFixed) ApplyLimits(&m_rangeX, m_dXLower, m_dXUpper);
 }
@@ -365,7 +470,9 @@ void WKGraphDisplay::ComputeBubbleRanges() {
       if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(size)) continue;
       double r = 0;
       if ((m_style.m_nFlags & 0x02000000u) && !(Options() & WKG_OPT_SIZES_SET))
-        r = g == 0x29 ? size : (((xi->GetStyle()->m_nDataStyle >> 8) & 0xFF) == 5 ? std::sqrt(size) : std::sqrt(size / 3.1415926));
+        r = g == 0x29
+                ? size
+                : (((xi->GetStyle()->m_nDataStyle >> 8) & 0xFF) == 5 ? std::sqrt(size) : std::sqrt(size / 3.1415926));
       m_rangeX.IncludeValue(x - r);
       m_rangeX.IncludeValue(x + r);
       m_rangeY.IncludeValue(y - r);

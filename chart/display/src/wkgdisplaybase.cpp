@@ -24,7 +24,10 @@ void SplitDate(double date, int& y, int& mo, int& d, int& h, int& mi, int& s) {
   double days = std::floor(date);
   double frac = date - days;
   long long secs = (long long)std::floor(frac * 86400.0 + 1e-6);
-  if (secs >= 86400) { days += 1; secs -= 86400; }
+  if (secs >= 86400) {
+    days += 1;
+    secs -= 86400;
+  }
   // Days from 1 Jan 1970 = days - 25569.
   long long z = (long long)days - 25569 + 719468;
   long long era = (z >= 0 ? z : z - 146096) / 146097;
@@ -113,10 +116,8 @@ CScale WKGDisplayBase::ClearYAxisRange() {
 
 void WKGDisplayBase::SetPlotRect(int left, int top, int right, int bottom, int fixed) {
   m_rcPlot = RECT{left, top, right, bottom};
-  if (fixed)
-    m_style.m_nOptions |= WKG_OPT_PLOT_FIXED;
-  else
-    m_style.m_nOptions &= ~WKG_OPT_PLOT_FIXED;
+  if (fixed) m_style.m_nOptions |= WKG_OPT_PLOT_FIXED;
+  else m_style.m_nOptions &= ~WKG_OPT_PLOT_FIXED;
 }
 
 int WKGDisplayBase::CalcAutoFontSize() { return -((m_rcPlot.bottom - m_rcPlot.top) / 25); }
@@ -172,9 +173,9 @@ void WKGDisplayBase::Prepare() {
   static const struct {
     unsigned type;
     int step, values;
-  } layouts[] = {{0x13, 2, 1}, {0x14, 2, 1}, {0x15, 1, 2}, {0x1a, 1, 2}, {0x1b, 1, 2}, {0x1c, 1, 4}, {0x1d, 1, 4},
-                 {0x1e, 1, 2}, {0x20, 2, 1}, {0x21, 2, 1}, {0x22, 1, 2}, {0x29, 1, 3}, {0x2a, 1, 3}, {0x2b, 1, 4},
-                 {0x2c, 1, 4}, {0x2d, 1, 4}, {0x2e, 1, 4}};
+  } layouts[] = {{0x13, 2, 1}, {0x14, 2, 1}, {0x15, 1, 2}, {0x1a, 1, 2}, {0x1b, 1, 2}, {0x1c, 1, 4},
+                 {0x1d, 1, 4}, {0x1e, 1, 2}, {0x20, 2, 1}, {0x21, 2, 1}, {0x22, 1, 2}, {0x29, 1, 3},
+                 {0x2a, 1, 3}, {0x2b, 1, 4}, {0x2c, 1, 4}, {0x2d, 1, 4}, {0x2e, 1, 4}};
   ResetItemLayout();
   for (const auto& l : layouts)
     if (l.type == GraphType()) {
@@ -322,10 +323,8 @@ void WKGDisplayBase::SetupAxes() {
       m_dYExtent = decades(m_rangeY);
     } else {
       if (!(opt & WKG_OPT_NO_ZERO)) m_rangeY.IncludeValue(0.0);
-      if (yDate)
-        DateRange(&m_rangeY, GetYMarginFactor());
-      else
-        NiceLinearRange(&m_rangeY, GetYMarginFactor());
+      if (yDate) DateRange(&m_rangeY, GetYMarginFactor());
+      else NiceLinearRange(&m_rangeY, GetYMarginFactor());
       m_dYExtent = m_rangeY.GetRange();
     }
     if (xLog) {
@@ -333,10 +332,8 @@ void WKGDisplayBase::SetupAxes() {
       m_dXExtent = decades(m_rangeX);
     } else {
       if (!(opt & WKG_OPT_NO_ZERO)) m_rangeX.IncludeValue(0.0);
-      if (xDate)
-        DateRange(&m_rangeX, GetXMarginFactor());
-      else
-        NiceLinearRange(&m_rangeX, GetXMarginFactor());
+      if (xDate) DateRange(&m_rangeX, GetXMarginFactor());
+      else NiceLinearRange(&m_rangeX, GetXMarginFactor());
       m_dXExtent = m_rangeX.GetRange();
     }
   } else {
@@ -375,10 +372,8 @@ void WKGDisplayBase::SetupAxes() {
       return;
     }
     if (axis.GetRange() != value.GetRange()) {
-      if (date)
-        DateRange(&axis, 1.0);
-      else
-        NiceLinearRange(&axis, 1.0);
+      if (date) DateRange(&axis, 1.0);
+      else NiceLinearRange(&axis, 1.0);
     }
     extent = axis.GetRange();
   };
@@ -616,10 +611,8 @@ int WKGDisplayBase::ReadClassRecord(const char* text) {
   SetGraphType((unsigned)g & 0xFF);
   m_style.m_bChanged = 1;
   m_style.m_nOptions = (m_style.m_nOptions & ~0x30u) | ((bits & 1) ? 0x20u : 0) | ((bits & 2) ? 0x10u : 0);
-  if (bits & 4)
-    m_style.m_nFlags &= ~0x40000000u;
-  else
-    m_style.m_nFlags |= 0x40000000u;
+  if (bits & 4) m_style.m_nFlags &= ~0x40000000u;
+  else m_style.m_nFlags |= 0x40000000u;
   m_style.SetLogScale(log);
   return (int)(p - text) + n;
 }

@@ -30,10 +30,8 @@ void WKGraphDisplay::GetIsoDepth(RECT* back, int* dxOut, int* /*unused*/) {
   // Placing: move the back rectangle by the family's rule.
   unsigned a = AxisType();
   int shift = 0;
-  if (RightReceding(a))
-    shift = result ? T(hs * w * N + result) : T(W - (back->right - back->left));
-  else if (LeftReceding(a))
-    shift = result;
+  if (RightReceding(a)) shift = result ? T(hs * w * N + result) : T(W - (back->right - back->left));
+  else if (LeftReceding(a)) shift = result;
   back->left += shift;
   back->right += shift;
   if (dxOut) *dxOut = result;
@@ -54,16 +52,14 @@ void WKGraphDisplay::DrawIsoAxes() {
   HGDIOBJ op = ::SelectObject(hdc, ::GetStockObject(BLACK_PEN));
   HGDIOBJ ob = ::SelectObject(hdc, ::GetStockObject(NULL_BRUSH));
   m_pDC->SelectObject(&pen);
-  if (opt & WKG_OPT_FILL_PLOT)
-    m_pDC->SelectObject(&fill);
-  else
-    m_pDC->SelectStockObject(NULL_BRUSH);
+  if (opt & WKG_OPT_FILL_PLOT) m_pDC->SelectObject(&fill);
+  else m_pDC->SelectStockObject(NULL_BRUSH);
   int t = T(GetMarkSize());
   if (RightReceding(a)) {
     if (a == 0x01 || a == 0x07) {
       m_pDC->Rectangle(bk.left, bk.top, bk.right, bk.bottom);
-      POINT wall[5] = {{bk.left, bk.top}, {bk.left, bk.bottom}, {L + r0, B}, {L + r0, B - (bk.bottom - bk.top)},
-                       {bk.left, bk.top}};
+      POINT wall[5] = {
+          {bk.left, bk.top}, {bk.left, bk.bottom}, {L + r0, B}, {L + r0, B - (bk.bottom - bk.top)}, {bk.left, bk.top}};
       m_pDC->Polygon(wall, 5);
       if (!(opt & WKG_OPT_NO_Y_TICKS))
         for (POSITION pos = m_yTicks.GetHeadPosition(); pos;) {
@@ -86,13 +82,19 @@ void WKGraphDisplay::DrawIsoAxes() {
         }
       m_pDC->SelectObject(&pen);
     }
-    POINT floor[5] = {{bk.right, bk.bottom}, {bk.left, bk.bottom}, {L + r0, B}, {L + r0 + (bk.right - bk.left), B},
+    POINT floor[5] = {{bk.right, bk.bottom},
+                      {bk.left, bk.bottom},
+                      {L + r0, B},
+                      {L + r0 + (bk.right - bk.left), B},
                       {bk.right, bk.bottom}};
     m_pDC->Polygon(floor, 5);
   } else if (LeftReceding(a)) {
     if (a == 0x06) {
       m_pDC->Rectangle(bk.left, bk.top, bk.right, bk.bottom);
-      POINT wall[5] = {{bk.right, bk.top}, {bk.right, bk.bottom}, {R - r0, B}, {R - r0, B - (bk.bottom - bk.top)},
+      POINT wall[5] = {{bk.right, bk.top},
+                       {bk.right, bk.bottom},
+                       {R - r0, B},
+                       {R - r0, B - (bk.bottom - bk.top)},
                        {bk.right, bk.top}};
       m_pDC->Polygon(wall, 5);
       m_pDC->SelectObject(&grid);
@@ -104,7 +106,10 @@ void WKGraphDisplay::DrawIsoAxes() {
         }
       m_pDC->SelectObject(&pen);
     }
-    POINT floor[5] = {{bk.right, bk.bottom}, {bk.left, bk.bottom}, {R - r0 - (bk.right - bk.left), B}, {R - r0, B},
+    POINT floor[5] = {{bk.right, bk.bottom},
+                      {bk.left, bk.bottom},
+                      {R - r0 - (bk.right - bk.left), B},
+                      {R - r0, B},
                       {bk.right, bk.bottom}};
     m_pDC->Polygon(floor, 5);
   }
@@ -178,14 +183,32 @@ void WKGraphDisplay::DrawIsoBar() {
       int q = T(Q), s = T(S), pw = T(P);
       if (rightFam) {
         int x0 = T(i * P + bk.left - cc);
-        f[0] = {x0, y0}; f[1] = {x0 + pw, y0}; f[2] = {x0 + pw, tp}; f[3] = {x0, tp};
-        sd[0] = {x0 + pw, y0}; sd[1] = {x0 + pw, tp}; sd[2] = {x0 + pw + q, tp - s}; sd[3] = {x0 + pw + q, y0 - s};
-        tf[0] = {x0 + pw, tp}; tf[1] = {x0 + pw + q, tp - s}; tf[2] = {x0 + q, tp - s}; tf[3] = {x0, tp};
+        f[0] = {x0, y0};
+        f[1] = {x0 + pw, y0};
+        f[2] = {x0 + pw, tp};
+        f[3] = {x0, tp};
+        sd[0] = {x0 + pw, y0};
+        sd[1] = {x0 + pw, tp};
+        sd[2] = {x0 + pw + q, tp - s};
+        sd[3] = {x0 + pw + q, y0 - s};
+        tf[0] = {x0 + pw, tp};
+        tf[1] = {x0 + pw + q, tp - s};
+        tf[2] = {x0 + q, tp - s};
+        tf[3] = {x0, tp};
       } else {
         int x1 = T(cc + bk.right - i * P);
-        f[0] = {x1 - pw, y0}; f[1] = {x1, y0}; f[2] = {x1, tp}; f[3] = {x1 - pw, tp};
-        sd[0] = {x1 - pw, y0}; sd[1] = {x1 - pw, tp}; sd[2] = {x1 - pw - q, tp - s}; sd[3] = {x1 - pw - q, y0 - s};
-        tf[0] = {x1 - pw, tp}; tf[1] = {x1 - pw - q, tp - s}; tf[2] = {x1 - q, tp - s}; tf[3] = {x1, tp};
+        f[0] = {x1 - pw, y0};
+        f[1] = {x1, y0};
+        f[2] = {x1, tp};
+        f[3] = {x1 - pw, tp};
+        sd[0] = {x1 - pw, y0};
+        sd[1] = {x1 - pw, tp};
+        sd[2] = {x1 - pw - q, tp - s};
+        sd[3] = {x1 - pw - q, y0 - s};
+        tf[0] = {x1 - pw, tp};
+        tf[1] = {x1 - pw - q, tp - s};
+        tf[2] = {x1 - q, tp - s};
+        tf[3] = {x1, tp};
       }
       struct Face {
         POINT* pts;

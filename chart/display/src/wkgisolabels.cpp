@@ -12,10 +12,8 @@
 using namespace wkgrender;
 
 void WKGraphDisplay::PrepareLabelObject(WKGraphLabel* l) {
-  if (m_style.m_nFlags & 0x08000000u)
-    l->SetScope(m_nFirstIndex, m_nLastIndex, m_nFirstGroup, m_nLastGroup);
-  else
-    l->SetScope(-1, -1, -1, -1);
+  if (m_style.m_nFlags & 0x08000000u) l->SetScope(m_nFirstIndex, m_nLastIndex, m_nFirstGroup, m_nLastGroup);
+  else l->SetScope(-1, -1, -1, -1);
   l->SetGraph(m_pGraph);
   l->SetDrawContext(m_pDC, m_pWnd);
   l->SetFontSize(GetFontSize());
@@ -34,8 +32,8 @@ void WKGraphDisplay::DrawIsoLabels() {
   if (!m_pLabelBlock) SetLabelBlock(new WKGraphLabelBlock);
   WKGDecimalScale* val = m_pYScale;
   WKGraphLabelBlock *groups = m_pGroupBlock, *indices = m_pLabelBlock;
-  for (WKGraphLabel* l : {static_cast<WKGraphLabel*>(val), static_cast<WKGraphLabel*>(groups),
-                          static_cast<WKGraphLabel*>(indices)})
+  for (WKGraphLabel* l :
+       {static_cast<WKGraphLabel*>(val), static_cast<WKGraphLabel*>(groups), static_cast<WKGraphLabel*>(indices)})
     PrepareLabelObject(l);
   int G = m_nGroupCount, N = m_nIndexCount;
   // Group names ordered as the renderers draw the groups.
@@ -52,8 +50,8 @@ void WKGraphDisplay::DrawIsoLabels() {
       RECT& p = m_rcPlot;
       int rw = bk.right - bk.left, rh = bk.bottom - bk.top;
       // Drawing releases a label's context: each pass gives it again.
-      for (WKGraphLabel* l : {static_cast<WKGraphLabel*>(val), static_cast<WKGraphLabel*>(groups),
-                              static_cast<WKGraphLabel*>(indices)})
+      for (WKGraphLabel* l :
+           {static_cast<WKGraphLabel*>(val), static_cast<WKGraphLabel*>(groups), static_cast<WKGraphLabel*>(indices)})
         l->SetDrawContext(m_pDC, m_pWnd);
       val->SetDrawPass(pass);
       // Isometric axes carry no labels for negative data.
@@ -78,10 +76,8 @@ void WKGraphDisplay::DrawIsoLabels() {
           int W = p.right - p.left, H = p.bottom - p.top;
           int n = b.right - b.left - r0 + gap;
           if (n > 0 && n < W) {
-            if (se)
-              p.right -= n;
-            else
-              p.left += n;
+            if (se) p.right -= n;
+            else p.left += n;
           }
           if (p.top - b.top > 0 && p.top - b.top < H) p.top += p.top - b.top;
         }

@@ -183,7 +183,8 @@ void WKGraphDisplay::DrawWeb() {
       int kind = PointKind(st);
       if (kind == 0) continue;
       if (kind != 0x04 && k < N) DrawWiget(poly[k].x, poly[k].y, st, items[k]);
-      if (kind != 0x02 && k > 0) DrawLine(poly[k - 1].x, poly[k - 1].y, poly[k].x, poly[k].y, st, m_nColorIndex, LinePen(st), items[k]);
+      if (kind != 0x02 && k > 0)
+        DrawLine(poly[k - 1].x, poly[k - 1].y, poly[k].x, poly[k].y, st, m_nColorIndex, LinePen(st), items[k]);
     }
   }
 }

@@ -121,9 +121,13 @@ void WKGraphDisplay::DrawIsoClassicAxes() {
       int y = static_cast<POINT*>(m_yTicks.GetNext(pos))->y;
       POINT ln[3];
       if (right) {
-        ln[0] = {R1 + dx, y}; ln[1] = {L + dx, y}; ln[2] = {L, y + dy};
+        ln[0] = {R1 + dx, y};
+        ln[1] = {L + dx, y};
+        ln[2] = {L, y + dy};
       } else {
-        ln[0] = {L, y}; ln[1] = {L + dx, y - dy}; ln[2] = {R1 + dx, y - dy};
+        ln[0] = {L, y};
+        ln[1] = {L + dx, y - dy};
+        ln[2] = {R1 + dx, y - dy};
       }
       m_pDC->Polyline(ln, 3);
     }
@@ -181,21 +185,17 @@ void WKGraphDisplay::DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks, bool 
   if (!m_pXScale || isGroupScale != byGroup || !m_pXScale->IsKindOf(RUNTIME_CLASS(WKGIndexScale)))
     SetXScale(byGroup ? new WKGGroupScale : new WKGIndexScale);
   if (!m_pYScale) {
-    if (opt & WKG_OPT_LOG)
-      SetYScale(new WKGLogScale);
+    if (opt & WKG_OPT_LOG) SetYScale(new WKGLogScale);
     else if ((!yx && ((a >= 0x12 && a <= 0x15) || a == 0x1b)) || (yx && (a == 0x16 || a == 0x17)))
       SetYScale(new WKGDateScale);
-    else
-      SetYScale(new WKGDecimalScale);
+    else SetYScale(new WKGDecimalScale);
   }
   WKGDecimalScale* cat = m_pXScale;
   WKGDecimalScale* val = m_pYScale;
   bool fixed = opt & WKG_OPT_PLOT_FIXED;
   for (WKGDecimalScale* s : {cat, val}) {
-    if (m_style.m_nFlags & 0x08000000u)
-      s->SetScope(m_nFirstIndex, m_nLastIndex, m_nFirstGroup, m_nLastGroup);
-    else
-      s->SetScope(-1, -1, -1, -1);
+    if (m_style.m_nFlags & 0x08000000u) s->SetScope(m_nFirstIndex, m_nLastIndex, m_nFirstGroup, m_nLastGroup);
+    else s->SetScope(-1, -1, -1, -1);
     s->SetGraph(m_pGraph);
     s->SetFontSize(GetFontSize());
     s->SetFaceName(GetFaceName());
@@ -238,10 +238,8 @@ void WKGraphDisplay::DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks, bool 
       cat->m_bDirty = 1;
       cat->SetStep(yx ? m_dYTickStep : m_dXTickStep);
       cat->SetStartPoint(p.left, p.bottom);
-      if (yx)
-        cat->SetEndPoint(p.left, GraphType() == WKG_GT_GANTT ? p.top : p.top + dy);
-      else
-        cat->SetEndPoint(p.right - dx, p.bottom);
+      if (yx) cat->SetEndPoint(p.left, GraphType() == WKG_GT_GANTT ? p.top : p.top + dy);
+      else cat->SetEndPoint(p.right - dx, p.bottom);
       cat->SetLabelSide(0);
       if (cat->IsKindOf(RUNTIME_CLASS(WKGIndexScale))) static_cast<WKGIndexScale*>(cat)->SetOnTicks(onTicks ? 1 : 0);
       int gap = drawLabels(cat, !yx, pass);
@@ -300,10 +298,8 @@ void WKGraphDisplay::DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks, bool 
         if (!yx) {
           int c = b.right + gap - b.left - (right ? rOver : lOver);
           if (c >= 1 && c < W) {
-            if (right)
-              p.right -= c;
-            else
-              p.left += c;
+            if (right) p.right -= c;
+            else p.left += c;
           }
           b = val->GetLabelBounds();
           if (b.bottom > b.top && p.top - b.top > 0 && p.top - b.top < H) p.top += p.top - b.top;
@@ -326,7 +322,8 @@ void WKGraphDisplay::DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks, bool 
 void WKGraphDisplay::EqualScaling(CScale* valueY) {
   RECT& p = m_rcPlot;
   int dpiX = m_pDC->GetDeviceCaps(LOGPIXELSX), dpiY = m_pDC->GetDeviceCaps(LOGPIXELSY);
-  double widthIn = (double)(p.right - p.left) / std::max(1, dpiX), heightIn = (double)(p.bottom - p.top) / std::max(1, dpiY);
+  double widthIn = (double)(p.right - p.left) / std::max(1, dpiX),
+         heightIn = (double)(p.bottom - p.top) / std::max(1, dpiY);
   if (!(widthIn > 0) || !(heightIn > 0)) return;
   double uX = m_xAxis.GetRange() / widthIn, uY = m_yAxis.GetRange() / heightIn;
   if (!(uX > 0) || !(uY > 0) || !std::isfinite(uX) || !std::isfinite(uY)) return;
@@ -363,12 +360,13 @@ void WKGraphDisplay::DrawScatterLabels() {
   // bit 31 and for the others on a log axis, dates for the date-X axis type.
   unsigned g = GraphType();
   bool xLog = (g >= 0x20 && g <= 0x22) ? (m_style.m_nFlags & 0x80000000u) != 0 : (Options() & WKG_OPT_LOG) != 0;
-  const CRuntimeClass* want = xLog ? RUNTIME_CLASS(WKGLogScale)
+  const CRuntimeClass* want = xLog                 ? RUNTIME_CLASS(WKGLogScale)
                               : AxisType() == 0x1a ? RUNTIME_CLASS(WKGDateScale)
                                                    : RUNTIME_CLASS(WKGDecimalScale);
   if (!m_pXScale || m_pXScale->GetRuntimeClass() != want)
-    SetXScale(xLog ? new WKGLogScale : AxisType() == 0x1a ? static_cast<WKGDecimalScale*>(new WKGDateScale)
-                                                           : new WKGDecimalScale);
+    SetXScale(xLog                 ? new WKGLogScale
+              : AxisType() == 0x1a ? static_cast<WKGDecimalScale*>(new WKGDateScale)
+                                   : new WKGDecimalScale);
   CScale keepY = m_rangeY;
   m_rangeY = m_yAxis;
   WKGDecimalScale* x = m_pXScale;
@@ -438,7 +436,6 @@ struct Level {
 };
 const int kZeroLevel = INT32_MIN;
 }  // namespace
-
 
 WKGraphDisplay::BarFrame WKGraphDisplay::MakeBarFrame(bool shifted, bool vertical) {
   BarFrame f;
@@ -629,10 +626,8 @@ void WKGraphDisplay::DrawLineGraph() {
           DrawDataLabel(x, y, item);
         }
       } else if (((st->m_nDataStyle >> 8) & 0xFF) != 0) {
-        if (down)
-          DrawDataLine(prev.x, prev.y, x, y, st, 1, item);
-        else
-          DrawDataLine(x, y, x, y, st, 0, item);
+        if (down) DrawDataLine(prev.x, prev.y, x, y, st, 1, item);
+        else DrawDataLine(x, y, x, y, st, 0, item);
       }
       prev = POINT{x, y};
       down = true;
@@ -655,17 +650,21 @@ void WKGraphDisplay::DrawStep() {
   double dx = n < 2 ? (a.right - a.left) : (double)(a.right - a.left) / (n - 1);
   bool lo = GraphType() == WKG_GT_STEPLO;
   bool record = m_pGraph->GetRecordHitAreas();
-  ForEachPoint(log, b, [&](int j, double v) { return POINT{T(j * dx + 0.5) + a.left, T(a.bottom - (v - b) * ppu + 0.5)}; },
-               [&](const PointVisit& pt) {
-                 if (record) m_pGraph->AddHitPoint(pt.at.x, pt.at.y, pt.group, pt.index);
-                 WKGraphStyle* st = ItemStyle(pt.item, pt.group);
-                 int kind = (st->m_nDataStyle >> 8) & 0xFF;
-                 if (kind != 0x04 && !lo) DrawWiget(pt.at.x, pt.at.y, st, pt.item);
-                 if (kind != 0x02 && !pt.first) {
-                   DrawLine(pt.prev.x, pt.prev.y, pt.at.x, pt.prev.y, st, m_nColorIndex, 1, pt.item);
-                   DrawLine(pt.at.x, pt.prev.y, pt.at.x, pt.at.y, st, m_nColorIndex, 1, pt.item);
-                 }
-               });
+  ForEachPoint(
+      log, b,
+      [&](int j, double v) {
+        return POINT{T(j * dx + 0.5) + a.left, T(a.bottom - (v - b) * ppu + 0.5)};
+      },
+      [&](const PointVisit& pt) {
+        if (record) m_pGraph->AddHitPoint(pt.at.x, pt.at.y, pt.group, pt.index);
+        WKGraphStyle* st = ItemStyle(pt.item, pt.group);
+        int kind = (st->m_nDataStyle >> 8) & 0xFF;
+        if (kind != 0x04 && !lo) DrawWiget(pt.at.x, pt.at.y, st, pt.item);
+        if (kind != 0x02 && !pt.first) {
+          DrawLine(pt.prev.x, pt.prev.y, pt.at.x, pt.prev.y, st, m_nColorIndex, 1, pt.item);
+          DrawLine(pt.at.x, pt.prev.y, pt.at.x, pt.at.y, st, m_nColorIndex, 1, pt.item);
+        }
+      });
 }
 
 void WKGraphDisplay::ForEachPoint(bool log, double b, const std::function<POINT(int, double)>& place,
@@ -717,8 +716,9 @@ void WKGraphDisplay::DrawXYScatter() {
     if (s != series) {
       series = s;
       down = false;
-      m_nColorIndex = (g == 0x13 || g == 0x20) ? group : (g == 0x14 || g == 0x21) ? m_nFirstIndexUsed + off / 2
-                                                                                     : m_nFirstGroupUsed + off / 2;
+      m_nColorIndex = (g == 0x13 || g == 0x20)   ? group
+                      : (g == 0x14 || g == 0x21) ? m_nFirstIndexUsed + off / 2
+                                                 : m_nFirstGroupUsed + off / 2;
     }
     bool xn = !xi || xi->IsNull(), yn = !yi || yi->IsNull();
     if (xn != yn) ThrowGraphException(7);
@@ -816,19 +816,23 @@ void WKGraphDisplay::DrawFreestyle() {
   double h = !log && mx * mn < 0 ? -(mn * ppu) : 0;
   double s = W / n;
   bool record = m_pGraph->GetRecordHitAreas();
-  ForEachPoint(log, b, [&](int j, double v) { return POINT{T(p.left + s * j + s / 2), T(p.bottom - ppu * (v - b) + 0.5)}; },
-               [&](const PointVisit& pt) {
-                 WKGraphStyle* st = ItemStyle(pt.item, pt.group);
-                 int kind = (st->m_nDataStyle >> 8) & 0xFF;
-                 if (kind == 0x02 || kind == 0x03 || kind == 0x04 || kind == 0x0b) {
-                   if (!pt.first)
-                     DrawLine(pt.prev.x, pt.prev.y, pt.at.x, pt.at.y, st, pt.group, (st->m_nDataStyle & 0xF) == 2 ? 1 : 0,
-                              pt.item);
-                   if (record) m_pGraph->AddHitPoint(pt.at.x, pt.at.y, pt.group, pt.index);
-                   DrawWiget(pt.at.x, pt.at.y, st, pt.item);
-                 } else if (kind == 0x05 || kind == 0x06 || kind == 0x0a) {
-                   DrawDataShape(T(pt.at.x - w / 2), pt.at.y, T(pt.at.x + w / 2), T(p.bottom - h + 0.5), pt.group, pt.index,
-                                 st, 0, pt.item);
-                 }
-               });
+  ForEachPoint(
+      log, b,
+      [&](int j, double v) {
+        return POINT{T(p.left + s * j + s / 2), T(p.bottom - ppu * (v - b) + 0.5)};
+      },
+      [&](const PointVisit& pt) {
+        WKGraphStyle* st = ItemStyle(pt.item, pt.group);
+        int kind = (st->m_nDataStyle >> 8) & 0xFF;
+        if (kind == 0x02 || kind == 0x03 || kind == 0x04 || kind == 0x0b) {
+          if (!pt.first)
+            DrawLine(pt.prev.x, pt.prev.y, pt.at.x, pt.at.y, st, pt.group, (st->m_nDataStyle & 0xF) == 2 ? 1 : 0,
+                     pt.item);
+          if (record) m_pGraph->AddHitPoint(pt.at.x, pt.at.y, pt.group, pt.index);
+          DrawWiget(pt.at.x, pt.at.y, st, pt.item);
+        } else if (kind == 0x05 || kind == 0x06 || kind == 0x0a) {
+          DrawDataShape(T(pt.at.x - w / 2), pt.at.y, T(pt.at.x + w / 2), T(p.bottom - h + 0.5), pt.group, pt.index, st,
+                        0, pt.item);
+        }
+      });
 }

@@ -27,7 +27,8 @@ inline bool IsoFrontAxis(unsigned a) { return a == 0x0b || a == 0x0d || a == 0x1
 // drawing's own pens and brushes so that it runs before they are deleted.
 struct Selected {
   explicit Selected(CDC* dc)
-      : hdc(dc->GetSafeHdc()), pen(::SelectObject(hdc, ::GetStockObject(BLACK_PEN))),
+      : hdc(dc->GetSafeHdc()),
+        pen(::SelectObject(hdc, ::GetStockObject(BLACK_PEN))),
         brush(::SelectObject(hdc, ::GetStockObject(NULL_BRUSH))) {}
   ~Selected() {
     ::SelectObject(hdc, pen);

@@ -65,8 +65,8 @@ void WKGraphDisplay::DrawIsoArea() {
     }
     if (ribbon || pts.empty()) continue;
     const Pt& last = pts.back();
-    POINT cap[5] = {last.p, {last.p.x + dir * pw, last.p.y}, {last.p.x + dir * pw, last.floor}, {last.p.x, last.floor},
-                    last.p};
+    POINT cap[5] = {
+        last.p, {last.p.x + dir * pw, last.p.y}, {last.p.x + dir * pw, last.floor}, {last.p.x, last.floor}, last.p};
     if (record) m_pGraph->AddHitPolygon(cap, 5, g, last.index);
     FillPolygon(cap, 5, st, 0);
     FramePolyline(cap, 5, st, 0);

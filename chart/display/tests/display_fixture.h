@@ -11,8 +11,7 @@
 
 // A chart with one display filling a canvas, and data set by (index, group).
 struct Fixture {
-  explicit Fixture(unsigned graphType, unsigned axisType = WKG_AX_AUTOMATIC, int w = 400, int h = 300)
-      : canvas(w, h) {
+  explicit Fixture(unsigned graphType, unsigned axisType = WKG_AX_AUTOMATIC, int w = 400, int h = 300) : canvas(w, h) {
     display = new WKGraphDisplay;
     display->SetGraphType(graphType);
     display->SetAxisType(axisType);

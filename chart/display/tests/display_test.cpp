@@ -49,7 +49,8 @@ TEST(ChartDisplay, LogAndDateRanges) {
     Range in;
     int whole;
     Range out;
-  } cases[] = {{{0.5, 800}, 1, {0.1, 1000}}, {{2, 3}, 1, {2, 3}}, {{0, 0}, 1, {0.0001, 0.001}}, {{-5, -1}, 0, {0.0001, 0.001}}};
+  } cases[] = {
+      {{0.5, 800}, 1, {0.1, 1000}}, {{2, 3}, 1, {2, 3}}, {{0, 0}, 1, {0.0001, 0.001}}, {{-5, -1}, 0, {0.0001, 0.001}}};
   for (const Case& c : cases) {
     CScale r;
     r.IncludeValue(c.in.min);
@@ -115,9 +116,15 @@ TEST(ChartDisplay, ErrorsOfDataTheTypeCannotShow) {
     int error;
   } cases[] = {
       {"index pairs over an odd count", WKG_GT_XYSCATTERI, 0,
-       [](WKGraph& c) { for (int i = 0; i < 5; ++i) c.SetValue(i, 0, i); }, 23},
+       [](WKGraph& c) {
+         for (int i = 0; i < 5; ++i) c.SetValue(i, 0, i);
+       },
+       23},
       {"group pairs over an odd count", WKG_GT_XYSCATTERG, 0,
-       [](WKGraph& c) { for (int g = 0; g < 3; ++g) c.SetValue(0, g, g); }, 23},
+       [](WKGraph& c) {
+         for (int g = 0; g < 3; ++g) c.SetValue(0, g, g);
+       },
+       23},
       {"pair with a null x", WKG_GT_XYSCATTERA, 0,
        [](WKGraph& c) {
          c.SetValue(0, 0, 1);
@@ -127,7 +134,10 @@ TEST(ChartDisplay, ErrorsOfDataTheTypeCannotShow) {
        7},
       {"bubbles from two groups", WKG_GT_BUBBLE, 0, [](WKGraph& c) { c.SetValue(0, 0, 1), c.SetValue(0, 1, 2); }, 21},
       {"bubbles on a log axis", WKG_GT_BUBBLE, WKG_OPT_LOG,
-       [](WKGraph& c) { for (int g = 0; g < 3; ++g) c.SetValue(0, g, g + 1); }, 22},
+       [](WKGraph& c) {
+         for (int g = 0; g < 3; ++g) c.SetValue(0, g, g + 1);
+       },
+       22},
       {"both of a pair null is skipped", WKG_GT_XYSCATTERA, 0,
        [](WKGraph& c) {
          c.SetValue(0, 0, 1);
@@ -201,7 +211,10 @@ void Pairs(Fixture& f) { f.Set({{1, 2, 3, 5, 4, 1, 6, 7}, {2, 6, 4, 3, 5, 5, 7, 
 TEST(ChartDisplay, GalleryOfGraphTypes) {
   const GalleryCase cases[] = {
       {"vbar", WKG_GT_VBAR, WKG_AX_AUTOMATIC, Bars3x4},
-      {"vbar_negative", WKG_GT_VBAR, WKG_AX_AUTOMATIC, [](Fixture& f) { f.Set({{2, -3, 5}, {-1, 4, 2}}); }},
+      {"vbar_negative", WKG_GT_VBAR, WKG_AX_AUTOMATIC,
+       [](Fixture& f) {
+         f.Set({{2, -3, 5}, {-1, 4, 2}});
+       }},
       {"hbar", WKG_GT_HBAR, WKG_AX_AUTOMATIC, Bars3x4},
       {"ex_vbar", WKG_GT_EX_VBAR, WKG_AX_AUTOMATIC, Bars3x4},
       {"stack_vbar", WKG_GT_STACK_VBAR, WKG_AX_AUTOMATIC, Bars3x4},
@@ -213,8 +226,14 @@ TEST(ChartDisplay, GalleryOfGraphTypes) {
       {"xyscattera", WKG_GT_XYSCATTERA, WKG_AX_AUTOMATIC, Pairs},
       {"iso_bar", WKG_GT_ISO_BAR, WKG_AX_STAGE_SW, Bars3x4},
       {"iso_bar_se", WKG_GT_ISO_BAR, WKG_AX_STAGE_SE, Bars3x4},
-      {"pie", WKG_GT_PIE, WKG_AX_AUTOMATIC, [](Fixture& f) { f.Set({{3, 5, 2, 6}}); }},
-      {"iso_pie", WKG_GT_ISO_PIE, WKG_AX_AUTOMATIC, [](Fixture& f) { f.Set({{3, 5, 2, 6}}); }},
+      {"pie", WKG_GT_PIE, WKG_AX_AUTOMATIC,
+       [](Fixture& f) {
+         f.Set({{3, 5, 2, 6}});
+       }},
+      {"iso_pie", WKG_GT_ISO_PIE, WKG_AX_AUTOMATIC,
+       [](Fixture& f) {
+         f.Set({{3, 5, 2, 6}});
+       }},
       {"pie_one_item", WKG_GT_PIE, WKG_AX_AUTOMATIC, [](Fixture& f) { f.Set({{4}}); }},
   };
   DrawGallery(cases);

@@ -37,8 +37,7 @@ void Gantt(Fixture& f) { f.Set({{1, 6}, {4, 9}, {8}, {3}}); }
 
 // Polar: phases in degrees and magnitudes, two series.
 void Polar(Fixture& f) {
-  f.Set({{0, 45, 90, 135, 180, 225, 270, 315}, {4, 6, 8, 6, 4, 7, 3, 5},
-         {20, 100, 200, 300}, {2, 3, 4, 2}});
+  f.Set({{0, 45, 90, 135, 180, 225, 270, 315}, {4, 6, 8, 6, 4, 7, 3, 5}, {20, 100, 200, 300}, {2, 3, 4, 2}});
 }
 
 // Bubbles of sizes 1 to 9, the largest 30 pixels in radius.
@@ -136,30 +135,72 @@ TEST(ChartGraphTypes, ErrorsOfDataTheTypeCannotShow) {
     std::function<void(Fixture&)> data;
     int error;
   } cases[] = {
-      {"candles from seven groups", WKG_GT_CANDLE, 0, [](Fixture& f) { f.Set({{1}, {2}, {3}, {4}, {5}, {6}, {7}}); }, 21},
-      {"polar over three groups", WKG_GT_POLAR, 0, [](Fixture& f) { f.Set({{0, 90}, {1, 2}, {3, 4}}); }, 21},
-      {"web of two spokes", WKG_GT_WEB, 0, [](Fixture& f) { f.Set({{1, 2}}); }, 21},
-      {"Gantt with a lone group", WKG_GT_GANTT, 0, [](Fixture& f) { f.Set({{1, 2}}); }, 21},
-      {"Gantt with an odd group", WKG_GT_GANTT, 0, [](Fixture& f) { f.Set({{1}, {2}, {3}}); }, 21},
-      {"vectors from three groups", WKG_GT_VECTOR_TAIL, 0, [](Fixture& f) { f.Set({{1}, {2}, {3}}); }, 21},
-      {"vectors on a log axis", WKG_GT_VECTOR_OFFSET, WKG_OPT_LOG, [](Fixture& f) { f.Set({{1}, {2}, {3}, {4}}); }, 22},
-      {"candles from eight groups draw", WKG_GT_CANDLE, 0, [](Fixture& f) {
+      {"candles from seven groups", WKG_GT_CANDLE, 0,
+       [](Fixture& f) {
+         f.Set({{1}, {2}, {3}, {4}, {5}, {6}, {7}});
+       },
+       21},
+      {"polar over three groups", WKG_GT_POLAR, 0,
+       [](Fixture& f) {
+         f.Set({{0, 90}, {1, 2}, {3, 4}});
+       },
+       21},
+      {"web of two spokes", WKG_GT_WEB, 0,
+       [](Fixture& f) {
+         f.Set({{1, 2}});
+       },
+       21},
+      {"Gantt with a lone group", WKG_GT_GANTT, 0,
+       [](Fixture& f) {
+         f.Set({{1, 2}});
+       },
+       21},
+      {"Gantt with an odd group", WKG_GT_GANTT, 0,
+       [](Fixture& f) {
+         f.Set({{1}, {2}, {3}});
+       },
+       21},
+      {"vectors from three groups", WKG_GT_VECTOR_TAIL, 0,
+       [](Fixture& f) {
+         f.Set({{1}, {2}, {3}});
+       },
+       21},
+      {"vectors on a log axis", WKG_GT_VECTOR_OFFSET, WKG_OPT_LOG,
+       [](Fixture& f) {
+         f.Set({{1}, {2}, {3}, {4}});
+       },
+       22},
+      {"candles from eight groups draw", WKG_GT_CANDLE, 0,
+       [](Fixture& f) {
          f.Set({{9}, {4}, {5}, {7}, {8}, {3}, {7}, {4}});
-       }, -1},
+       },
+       -1},
       {"area stock of one index draws nothing", WKG_GT_AREASTOCK, 0, [](Fixture& f) { f.Set({{3}}); }, -1},
-      {"log stock over zero and negatives", WKG_GT_STOCK, WKG_OPT_LOG, [](Fixture& f) { f.Set({{0, -2, 5}}); }, -1},
-      {"strata with NaN and infinity", WKG_GT_STRATA, 0, [](Fixture& f) { f.Set({{1, NAN, 3}, {INFINITY, 2, 1}}); }, -1},
-      {"web with an empty group", WKG_GT_WEB, 0, [](Fixture& f) {
+      {"log stock over zero and negatives", WKG_GT_STOCK, WKG_OPT_LOG,
+       [](Fixture& f) {
+         f.Set({{0, -2, 5}});
+       },
+       -1},
+      {"strata with NaN and infinity", WKG_GT_STRATA, 0,
+       [](Fixture& f) {
+         f.Set({{1, NAN, 3}, {INFINITY, 2, 1}});
+       },
+       -1},
+      {"web with an empty group", WKG_GT_WEB, 0,
+       [](Fixture& f) {
          f.Set({{1, 2, 3, 4}});
          f.chart.GetGroup(1, 1);
-       }, -1},
+       },
+       -1},
   };
   for (const Case& c : cases) EXPECT_EQ(DrawingError(c.type, c.options, c.data), c.error) << c.what;
 }
 
 TEST(ChartGraphTypes, FallBacksToClassicBars) {
   // Isometric ribbons need two indices and data above the floor.
-  for (auto data : {std::function<void(Fixture&)>([](Fixture& f) { f.Set({{-1, 2, 3}}); }),
+  for (auto data : {std::function<void(Fixture&)>([](Fixture& f) {
+                      f.Set({{-1, 2, 3}});
+                    }),
                     std::function<void(Fixture&)>([](Fixture& f) { f.Set({{4}}); })}) {
     Fixture f(WKG_GT_ISO_AREA, WKG_AX_STAGE_SW);
     data(f);
@@ -216,8 +257,8 @@ TEST(ChartGraphTypes, HitTestsAtItemCentres) {
     f.Draw();
     RECT p = f.display->GetPlotRect();
     int cx = p.left + (p.right - p.left) / 2, cy = p.top + (p.bottom - p.top) / 2;
-    double rho = 0.4 * std::min(p.right - p.left, p.bottom - p.top) * (5 - f.display->m_yAxis.m_dMin) /
-                 f.display->GetYExtent();
+    double rho =
+        0.4 * std::min(p.right - p.left, p.bottom - p.top) * (5 - f.display->m_yAxis.m_dMin) / f.display->GetYExtent();
     int d = (int)(rho + 0.5);
     ExpectHit(f, cx, cy - d, 0, 0, "phase 0");
     ExpectHit(f, cx + d, cy, 0, 1, "phase 90");
@@ -262,10 +303,10 @@ TEST(ChartGraphTypes, PieLabelTextsByKind) {
     const char* format;
     const char* text;
   } cases[] = {
-      {3, "", "25.00%"},           {2, "", "25"},
-      {2, "%.1f", "25.0"},         {5, "", "North"},
-      {6, "", "North (25)"},       {7, "", "North=25 (25.00%)"},
-      {8, "", "North (25.00%)"},   {1, "", "25 (25.00%)"},
+      {3, "", "25.00%"},         {2, "", "25"},
+      {2, "%.1f", "25.0"},       {5, "", "North"},
+      {6, "", "North (25)"},     {7, "", "North=25 (25.00%)"},
+      {8, "", "North (25.00%)"}, {1, "", "25 (25.00%)"},
       {2, "%s%n", "25"},  // a format that would read other arguments falls back to %g
   };
   for (const Case& c : cases) {

@@ -60,18 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static quilex::dialogs::MessageBoxAnswerer answerer;
   if (size < 1) return 0;
   switch (data[0] % 4) {
-    case 0:
-      Check<WKGraph>(data + 1, size - 1);
-      break;
-    case 1:
-      Check<WKDynamicGraph>(data + 1, size - 1);
-      break;
-    case 2:
-      Check<WKGDataManager>(data + 1, size - 1);
-      break;
-    default:
-      Check<WKGCompoundComponent>(data + 1, size - 1);
-      break;
+    case 0: Check<WKGraph>(data + 1, size - 1); break;
+    case 1: Check<WKDynamicGraph>(data + 1, size - 1); break;
+    case 2: Check<WKGDataManager>(data + 1, size - 1); break;
+    default: Check<WKGCompoundComponent>(data + 1, size - 1); break;
   }
   return 0;
 }

@@ -15,11 +15,11 @@
 IMPLEMENT_SERIAL(WKGraphRect, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(WKGraphComponent, CObject, VERSIONABLE_SCHEMA | 1)
 
-const COLORREF g_wkgIndexPalette[16] = {0x0000FF, 0x008000, 0xFF0000, 0x00FFFF, 0xFFFF00, 0xFF00FF,
-                                        0x000080, 0x008080, 0x800000, 0x800080, 0x0080FF, 0x80FF00,
-                                        0xFF0080, 0xFF8000, 0x8000FF, 0x00FF80};
-const int g_wkgIndexPenStyles[8] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_SOLID, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL};
-const int g_wkgIndexHatches[8] = {HS_BDIAGONAL, HS_BDIAGONAL, HS_CROSS,      HS_DIAGCROSS,
+const COLORREF g_wkgIndexPalette[16] = {0x0000FF, 0x008000, 0xFF0000, 0x00FFFF, 0xFFFF00, 0xFF00FF, 0x000080, 0x008080,
+                                        0x800000, 0x800080, 0x0080FF, 0x80FF00, 0xFF0080, 0xFF8000, 0x8000FF, 0x00FF80};
+const int g_wkgIndexPenStyles[8] = {PS_SOLID, PS_DASH,    PS_DOT,        PS_DASHDOT,
+                                    PS_SOLID, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL};
+const int g_wkgIndexHatches[8] = {HS_BDIAGONAL, HS_BDIAGONAL,  HS_CROSS,    HS_DIAGCROSS,
                                   HS_FDIAGONAL, HS_HORIZONTAL, HS_VERTICAL, HS_DIAGCROSS};
 
 namespace {
@@ -75,10 +75,8 @@ void WKGraphRect::SetRect(double left, double top, double right, double bottom) 
   m_dTop = top;
   m_dRight = right;
   m_dBottom = bottom;
-  if (m_nMeasurement == 0)
-    m_rcDevice = RECT{(LONG)left, (LONG)top, (LONG)right, (LONG)bottom};
-  else
-    m_rcDevice = RECT{0, 0, 0, 0};
+  if (m_nMeasurement == 0) m_rcDevice = RECT{(LONG)left, (LONG)top, (LONG)right, (LONG)bottom};
+  else m_rcDevice = RECT{0, 0, 0, 0};
 }
 
 void WKGraphRect::SetRect(const RECT& r) {
@@ -114,8 +112,7 @@ RECT WKGraphRect::CalcDeviceRect(CDC* dc, CWnd*) {
       sx = W / 100.0;
       sy = H / 100.0;
       break;
-    default:
-      break;
+    default: break;
   }
   RECT r{TruncCoord(m_dLeft * sx), TruncCoord(m_dTop * sy), TruncCoord(m_dRight * sx), TruncCoord(m_dBottom * sy)};
   if (m_dLeft == -1.0) r.left = 0;
@@ -135,18 +132,13 @@ int WKGraphRect::SetDeviceRect(RECT* r, CDC* dc) {
   double W = (double)area.right - area.left, H = (double)area.bottom - area.top;
   double l = r->left, t = r->top, rr = r->right, b = r->bottom;
   switch (m_nMeasurement) {
-    case 1:
-      l /= dpiX / kMm, rr /= dpiX / kMm, t /= dpiY / kMm, b /= dpiY / kMm;
-      break;
-    case 2:
-      l /= dpiX, rr /= dpiX, t /= dpiY, b /= dpiY;
-      break;
+    case 1: l /= dpiX / kMm, rr /= dpiX / kMm, t /= dpiY / kMm, b /= dpiY / kMm; break;
+    case 2: l /= dpiX, rr /= dpiX, t /= dpiY, b /= dpiY; break;
     case 3:
       if (W != 0) l = l / W * 100.0, rr = rr / W * 100.0;
       if (H != 0) t = t / H * 100.0, b = b / H * 100.0;
       break;
-    default:
-      break;
+    default: break;
   }
   m_dLeft = l;
   m_dTop = t;
@@ -217,12 +209,9 @@ double WKGraphComponent::GetPrintScaleX(CDC* dc) {
 double WKGraphComponent::GetMarginY() {
   if (!m_bHasDC) return m_dMarginY;
   switch (m_rect.m_nMeasurement) {
-    case 1:
-      return ContextDpiY() * m_dMarginY / kMm;
-    case 2:
-      return ContextDpiY() * m_dMarginY;
-    case 3:
-      return AreaSize().cy / 100.0 * m_dMarginY;
+    case 1: return ContextDpiY() * m_dMarginY / kMm;
+    case 2: return ContextDpiY() * m_dMarginY;
+    case 3: return AreaSize().cy / 100.0 * m_dMarginY;
     default: {
       CDC* dc = m_pGraph && m_pGraph->m_pDC ? m_pGraph->m_pDC : m_pDC;
       if (dc && dc->IsPrinting()) return m_dMarginY * std::min(GetPrintScaleX(dc), GetPrintScaleY(dc));
@@ -234,12 +223,9 @@ double WKGraphComponent::GetMarginY() {
 double WKGraphComponent::GetMarginX() {
   if (!m_bHasDC) return m_dMarginX;
   switch (m_rect.m_nMeasurement) {
-    case 1:
-      return ContextDpiX() * m_dMarginX / kMm;
-    case 2:
-      return ContextDpiX() * m_dMarginX;
-    case 3:
-      return AreaSize().cx / 100.0 * m_dMarginX;
+    case 1: return ContextDpiX() * m_dMarginX / kMm;
+    case 2: return ContextDpiX() * m_dMarginX;
+    case 3: return AreaSize().cx / 100.0 * m_dMarginX;
     default: {
       CDC* dc = m_pGraph && m_pGraph->m_pDC ? m_pGraph->m_pDC : m_pDC;
       if (dc && dc->IsPrinting()) return m_dMarginX * std::min(GetPrintScaleX(dc), GetPrintScaleY(dc));
@@ -251,12 +237,9 @@ double WKGraphComponent::GetMarginX() {
 double WKGraphComponent::GetMarkSize() {
   if (!m_bHasDC) return m_dMarkSize;
   switch (m_rect.m_nMeasurement) {
-    case 1:
-      return ((ContextDpiX() + ContextDpiY()) / 2) * m_dMarkSize / kMm;
-    case 2:
-      return ((ContextDpiX() + ContextDpiY()) / 2) * m_dMarkSize;
-    case 3:
-      return AreaSize().cx / 100.0 * m_dMarkSize;
+    case 1: return ((ContextDpiX() + ContextDpiY()) / 2) * m_dMarkSize / kMm;
+    case 2: return ((ContextDpiX() + ContextDpiY()) / 2) * m_dMarkSize;
+    case 3: return AreaSize().cx / 100.0 * m_dMarkSize;
     default: {
       CDC* dc = m_pGraph && m_pGraph->m_pDC ? m_pGraph->m_pDC : m_pDC;
       if (dc && dc->IsPrinting()) return m_dMarkSize * std::min(GetPrintScaleX(dc), GetPrintScaleY(dc));
@@ -267,17 +250,10 @@ double WKGraphComponent::GetMarkSize() {
 
 int WKGraphComponent::ResetMargins() {
   switch (m_rect.m_nMeasurement) {
-    case 1:
-      m_dMarkSize = 2.5, m_dMarginY = m_dMarginX = 5.0;
-      break;
-    case 2:
-      m_dMarkSize = 0.1, m_dMarginY = m_dMarginX = 0.2;
-      break;
-    case 3:
-      m_dMarkSize = 1.25, m_dMarginY = m_dMarginX = 2.5;
-      break;
-    default:
-      m_dMarkSize = 5.0, m_dMarginY = m_dMarginX = 10.0;
+    case 1: m_dMarkSize = 2.5, m_dMarginY = m_dMarginX = 5.0; break;
+    case 2: m_dMarkSize = 0.1, m_dMarginY = m_dMarginX = 0.2; break;
+    case 3: m_dMarkSize = 1.25, m_dMarginY = m_dMarginX = 2.5; break;
+    default: m_dMarkSize = 5.0, m_dMarginY = m_dMarginX = 10.0;
   }
   return 0;
 }
@@ -352,17 +328,12 @@ int WKGraphComponent::GetBorderWidth() {
   unsigned kind = m_style.m_nComponentStyle & 0xF;
   if (kind >= 8) return GetUserBorderWidth();
   switch (kind) {
-    case 0:
-      return 0;
-    case 3:
-      return 2;
+    case 0: return 0;
+    case 3: return 2;
     case 4:
-    case 5:
-      return 3;
-    case 6:
-      return 6;
-    default:
-      return 1;
+    case 5: return 3;
+    case 6: return 6;
+    default: return 1;
   }
 }
 
@@ -392,9 +363,7 @@ void WKGraphComponent::InvalidateArea(CWnd* wnd) {
   RECT r = m_rect.GetDeviceRect();
   switch (m_pGraph->m_nInvalidateKind) {
     case 1:
-    case 256:
-      wnd->InvalidateRect(&r, TRUE);
-      break;
+    case 256: wnd->InvalidateRect(&r, TRUE); break;
     case 16: {
       unsigned shadow = (m_style.m_nComponentStyle >> 4) & 0xF;
       if (shadow == 0) break;
@@ -405,8 +374,7 @@ void WKGraphComponent::InvalidateArea(CWnd* wnd) {
       wnd->InvalidateRect(&b, TRUE);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -481,8 +449,8 @@ CScale WKGraphComponent::GetVersionRecord() {
 
 int WKGraphComponent::GetSerialVersion(CArchive& ar) {
   if (ar.IsStoring()) return -1;
-  if (m_rangeY.m_bEmpty && m_rangeY.m_dMax < m_rangeY.m_dMin && m_rangeY.m_dMin < 1e6 &&
-      m_rangeY.m_dMin > -1e6) return (int)m_rangeY.m_dMin;
+  if (m_rangeY.m_bEmpty && m_rangeY.m_dMax < m_rangeY.m_dMin && m_rangeY.m_dMin < 1e6 && m_rangeY.m_dMin > -1e6)
+    return (int)m_rangeY.m_dMin;
   return -1;
 }
 

@@ -19,7 +19,8 @@ void WKGCompoundComponent::SetGraph(WKGraph* graph) {
 }
 
 void WKGCompoundComponent::MarkPartsDirty() {
-  for (POSITION pos = m_parts.GetHeadPosition(); pos;) static_cast<WKGraphComponent*>(m_parts.GetNext(pos))->m_bDirty = 1;
+  for (POSITION pos = m_parts.GetHeadPosition(); pos;)
+    static_cast<WKGraphComponent*>(m_parts.GetNext(pos))->m_bDirty = 1;
 }
 
 WKGraphComponent* WKGCompoundComponent::FindPart(int n, int typeId, int& counter) {
@@ -102,7 +103,8 @@ void WKGCompoundComponent::RedrawMarkedParts() {
     auto* part = static_cast<WKGraphComponent*>(m_parts.GetNext(pos));
     part->m_bDrawEnabled = m_bDrawEnabled;
     if (!m_bDrawEnabled) continue;
-    if (part->IsKindOf(RUNTIME_CLASS(WKGCompoundComponent))) static_cast<WKGCompoundComponent*>(part)->RedrawMarkedParts();
+    if (part->IsKindOf(RUNTIME_CLASS(WKGCompoundComponent)))
+      static_cast<WKGCompoundComponent*>(part)->RedrawMarkedParts();
     if (part->m_style.m_nOptions & 1u) {
       part->m_style.m_nOptions &= ~1u;
       part->Draw(ChartDC(), m_pWnd);
@@ -170,16 +172,14 @@ bool WKGAxisManager::PutSlot(int slot, WKGraphComponent* part) {
     case kTitle:
       if (part->IsKindOf(RUNTIME_CLASS(WKGraphLabel)))
         static_cast<WKGraphLabel*>(part)->GetEffectiveStyle()->m_nComponentStyle &= ~0xFFFu;
-      else
-        part->m_style.m_nComponentStyle &= ~0xFFFu;
+      else part->m_style.m_nComponentStyle &= ~0xFFFu;
       break;
     case kDisplay:
       part->m_style.m_nComponentStyle &= ~0xFFFu;
       part->m_style.m_nObjectStyle &= ~0xF0u;
       part->m_style.m_nOptions |= (1u << 11) | (1u << 12) | (1u << 15) | (1u << 16);
       break;
-    default:
-      break;
+    default: break;
   }
   part->SetGraph(m_pGraph);
   if (old != part) delete old;
@@ -313,8 +313,8 @@ void WKGAxisManager::Serialize(CArchive& ar) {
   // and a slot only counts as present when it holds the kind it stands for.
   while ((int)m_parts.GetCount() > 6) delete m_parts.RemoveTail();
   while ((int)m_parts.GetCount() < 6) m_parts.AddTail(MakePlaceholder());
-  static const CRuntimeClass* kinds[6] = {RUNTIME_CLASS(WKGDecimalScale), RUNTIME_CLASS(WKGTickMarks),
-                                          RUNTIME_CLASS(WKGGridLines), RUNTIME_CLASS(WKGDataWatcher),
+  static const CRuntimeClass* kinds[6] = {RUNTIME_CLASS(WKGDecimalScale),  RUNTIME_CLASS(WKGTickMarks),
+                                          RUNTIME_CLASS(WKGGridLines),     RUNTIME_CLASS(WKGDataWatcher),
                                           RUNTIME_CLASS(WKGraphComponent), RUNTIME_CLASS(WKGraphLabel)};
   int i = 0;
   for (POSITION pos = m_parts.GetHeadPosition(); pos; ++i) {

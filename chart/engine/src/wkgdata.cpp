@@ -60,19 +60,15 @@ void CScale::IncludeValue(double v) {
 }
 
 void CScale::Serialize(CArchive& ar) {
-  if (ar.IsStoring())
-    ar << m_dMax << m_dMin << m_bEmpty;
-  else
-    ar >> m_dMax >> m_dMin >> m_bEmpty;
+  if (ar.IsStoring()) ar << m_dMax << m_dMin << m_bEmpty;
+  else ar >> m_dMax >> m_dMin >> m_bEmpty;
 }
 
 // ---- annotations -----------------------------------------------------------------------
 
 void WKGraphAnnotation::Serialize(CArchive& ar) {
-  if (ar.IsStoring())
-    ar << m_nCode << m_strText;
-  else
-    ar >> m_nCode >> m_strText;
+  if (ar.IsStoring()) ar << m_nCode << m_strText;
+  else ar >> m_nCode >> m_strText;
 }
 
 WKGraphAnnotationList::~WKGraphAnnotationList() { RemoveAll(); }
@@ -117,9 +113,7 @@ void WKGraphAnnotationList::RemoveAll() {
 
 // ---- data items ------------------------------------------------------------------------
 
-WKGraphData::WKGraphData() {
-  m_style.m_nObjectStyle = (m_style.m_nObjectStyle & ~0xDu) | 0x2u;
-}
+WKGraphData::WKGraphData() { m_style.m_nObjectStyle = (m_style.m_nObjectStyle & ~0xDu) | 0x2u; }
 
 double WKGraphData::GetLogValue() { return m_dValue <= 0 ? -99.0 : std::log10(m_dValue); }
 
@@ -150,10 +144,8 @@ void WKGraphData::Serialize(CArchive& ar) {
   m_annotations.Serialize(ar);
   m_style.Serialize(ar);
   m_range.Serialize(ar);
-  if (ar.IsStoring())
-    ar << m_dValue << m_bNull;
-  else
-    ar >> m_dValue >> m_bNull;
+  if (ar.IsStoring()) ar << m_dValue << m_bNull;
+  else ar >> m_dValue >> m_bNull;
 }
 
 // ---- dynamic items ---------------------------------------------------------------------
@@ -192,8 +184,7 @@ double WKGraphDynamicData::ReadSlot(unsigned slot) const {
       std::memcpy(&b, &bits, 1);
       return (double)b;
     }
-    default:
-      return 0.0;
+    default: return 0.0;
   }
 }
 
@@ -464,17 +455,13 @@ void WKGStructureData::AdvanceReadPosition() {
 }
 
 void WKGStructureData::StepBackWritePosition() {
-  if (m_nWritePos == 0)
-    m_nWritePos = m_nCapacity ? m_nCapacity - 1 : 0;
-  else
-    m_nWritePos -= 1;
+  if (m_nWritePos == 0) m_nWritePos = m_nCapacity ? m_nCapacity - 1 : 0;
+  else m_nWritePos -= 1;
 }
 
 void WKGStructureData::StepBackReadPosition() {
-  if (m_nReadPos == 0)
-    m_nReadPos = m_nCapacity ? m_nCapacity - 1 : 0;
-  else
-    m_nReadPos -= 1;
+  if (m_nReadPos == 0) m_nReadPos = m_nCapacity ? m_nCapacity - 1 : 0;
+  else m_nReadPos -= 1;
 }
 
 void WKGStructureData::Serialize(CArchive& ar) {
@@ -497,9 +484,7 @@ void WKGStructureData::Serialize(CArchive& ar) {
 
 // ---- groups ----------------------------------------------------------------------------
 
-WKGraphDataList::WKGraphDataList() : CObList(10) {
-  m_style.m_nObjectStyle = (m_style.m_nObjectStyle & ~0xDu) | 0x2u;
-}
+WKGraphDataList::WKGraphDataList() : CObList(10) { m_style.m_nObjectStyle = (m_style.m_nObjectStyle & ~0xDu) | 0x2u; }
 
 WKGraphDataList::~WKGraphDataList() { DeleteItems(); }
 
@@ -535,14 +520,10 @@ WKGraphData* WKGraphDataList::GetItem(int index, int create) {
     if (!base->IsDynamic()) ThrowGraphException(6);
     auto* item = static_cast<WKGraphDynamicData*>(base);
     unsigned pos;
-    if (index == -1)
-      pos = item->GetCount() ? item->GetCount() - 1 : 0;
-    else if (index == -2)
-      pos = 0;
-    else if (index < 0)
-      ThrowGraphException(3);
-    else
-      pos = (unsigned)index;
+    if (index == -1) pos = item->GetCount() ? item->GetCount() - 1 : 0;
+    else if (index == -2) pos = 0;
+    else if (index < 0) ThrowGraphException(3);
+    else pos = (unsigned)index;
     item->SetWritePosition(pos);
     item->m_nReadPos = item->GetWritePosition();
     return item;
@@ -554,12 +535,9 @@ WKGraphData* WKGraphDataList::GetItem(int index, int create) {
       AddTail(NewItem());
       count = 1;
     }
-    if (index == -1)
-      index = count - 1;
-    else if (index == -2)
-      index = 0;
-    else
-      ThrowGraphException(3);
+    if (index == -1) index = count - 1;
+    else if (index == -2) index = 0;
+    else ThrowGraphException(3);
   }
   if (index >= count) {
     if (!create) ThrowGraphException(3);
@@ -626,9 +604,7 @@ void WKGraphDataList::Serialize(CArchive& ar) {
   WKGSerializeOwnedList(ar, *this, RUNTIME_CLASS(WKGraphData));
   m_annotations.Serialize(ar);
   m_style.Serialize(ar);
-  if (ar.IsStoring())
-    ar << m_bDynamic;
-  else
-    ar >> m_bDynamic;
+  if (ar.IsStoring()) ar << m_bDynamic;
+  else ar >> m_bDynamic;
   ResetCursor();
 }

@@ -49,14 +49,10 @@ int WKGraph::ReleaseDrawContext() {
 
 void WKGraph::PrepareDrawContext(CDC* dc, CWnd* wnd) {
   RECT area;
-  if (m_bFixedRect)
-    area = m_rcFixed;
-  else if (dc && dc->IsPrinting())
-    area = RECT{0, 0, dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES)};
-  else if (wnd)
-    area = ClientRectOf(wnd);
-  else
-    area = RECT{0, 0, 250, 150};
+  if (m_bFixedRect) area = m_rcFixed;
+  else if (dc && dc->IsPrinting()) area = RECT{0, 0, dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES)};
+  else if (wnd) area = ClientRectOf(wnd);
+  else area = RECT{0, 0, 250, 150};
   m_pDC = dc;
   m_pWnd = wnd;
   m_bDrawing = 0;
@@ -103,32 +99,18 @@ int WKGraph::AlignFixedRect(RECT* r, RECT area) {
   int top, left;
   switch (m_nAlign & 0xF) {
     case 0:
-    case 4:
-      top = m_rcFixed.top;
-      break;
-    case 1:
-      top = my;
-      break;
-    case 3:
-      top = area.bottom - h - my;
-      break;
-    default:
-      top = (area.bottom - area.top - h) / 2;
+    case 4: top = m_rcFixed.top; break;
+    case 1: top = my; break;
+    case 3: top = area.bottom - h - my; break;
+    default: top = (area.bottom - area.top - h) / 2;
   }
   int width = area.right - area.left;
   switch (m_nAlign & 0xF0) {
     case 0x00:
-    case 0x40:
-      left = m_rcFixed.left;
-      break;
-    case 0x10:
-      left = mx;
-      break;
-    case 0x30:
-      left = width - w - mx;
-      break;
-    default:
-      left = (width - w) / 2;
+    case 0x40: left = m_rcFixed.left; break;
+    case 0x10: left = mx; break;
+    case 0x30: left = width - w - mx; break;
+    default: left = (width - w) / 2;
   }
   *r = RECT{left, top, left + w, top + h};
   return 1;
@@ -420,18 +402,11 @@ CPen* WKGraph::GetCachedPen(int penStyle, int width, COLORREF color) {
     DWORD dashes[6];
     int n = 0;
     switch (penStyle) {
-      case 1:
-        dashes[0] = 2 * w, dashes[1] = 4 * w, n = 2;
-        break;
-      case 2:
-        dashes[0] = 1, dashes[1] = 3 * w, n = 2;
-        break;
-      case 3:
-        dashes[0] = 2 * w, dashes[1] = 4 * w, dashes[2] = 1, dashes[3] = 4 * w, n = 4;
-        break;
+      case 1: dashes[0] = 2 * w, dashes[1] = 4 * w, n = 2; break;
+      case 2: dashes[0] = 1, dashes[1] = 3 * w, n = 2; break;
+      case 3: dashes[0] = 2 * w, dashes[1] = 4 * w, dashes[2] = 1, dashes[3] = 4 * w, n = 4; break;
       default:
-        dashes[0] = 2 * w, dashes[1] = 3 * w, dashes[2] = 1, dashes[3] = 3 * w, dashes[4] = 1, dashes[5] = 3 * w,
-        n = 6;
+        dashes[0] = 2 * w, dashes[1] = 3 * w, dashes[2] = 1, dashes[3] = 3 * w, dashes[4] = 1, dashes[5] = 3 * w, n = 6;
     }
     LOGBRUSH lb{BS_SOLID, color, 0};
     pen->CreatePen(PS_GEOMETRIC | PS_ENDCAP_SQUARE | PS_USERSTYLE, width, &lb, n, dashes);

@@ -23,10 +23,8 @@ WKGraphComponent* ByName(const char* name) {
 }  // namespace
 
 void WKGRegisterComponentBuilder(int typeId, WKGComponentBuilder builder) {
-  if (builder)
-    Builders()[typeId] = builder;
-  else
-    Builders().erase(typeId);
+  if (builder) Builders()[typeId] = builder;
+  else Builders().erase(typeId);
 }
 
 WKGraphComponent* WKGraph::CreateComponent(int typeId, int measurement, const RECT* rect, unsigned border,
@@ -37,24 +35,12 @@ WKGraphComponent* WKGraph::CreateComponent(int typeId, int measurement, const RE
     c = found->second(graphType, axisType);
   } else {
     switch (typeId) {
-      case WKG_TYPE_BACKGROUND:
-        c = new WKGraphBackground;
-        break;
-      case WKG_TYPE_TITLE:
-        c = new WKGraphTitle;
-        break;
-      case WKG_TYPE_LABEL:
-        c = new WKGraphLabel;
-        break;
-      case WKG_TYPE_LABELBLOCK:
-        c = new WKGraphLabelBlock;
-        break;
-      case WKG_TYPE_LEGEND:
-        c = new WKGraphLegend;
-        break;
-      case WKG_TYPE_TEXTPANEL:
-        c = new WKGTextPanel;
-        break;
+      case WKG_TYPE_BACKGROUND: c = new WKGraphBackground; break;
+      case WKG_TYPE_TITLE: c = new WKGraphTitle; break;
+      case WKG_TYPE_LABEL: c = new WKGraphLabel; break;
+      case WKG_TYPE_LABELBLOCK: c = new WKGraphLabelBlock; break;
+      case WKG_TYPE_LEGEND: c = new WKGraphLegend; break;
+      case WKG_TYPE_TEXTPANEL: c = new WKGTextPanel; break;
       case WKG_TYPE_DISPLAY:
         c = ByName("WKGraphDisplay");
         if (c) {
@@ -62,14 +48,14 @@ WKGraphComponent* WKGraph::CreateComponent(int typeId, int measurement, const RE
           c->m_style.SetAxisType(axisType);
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
   if (!c) return nullptr;
   c->SetMeasurement(measurement);
   if (rect) c->SetRect((double)rect->left, (double)rect->top, (double)rect->right, (double)rect->bottom);
-  c->m_style.m_nComponentStyle = (c->m_style.m_nComponentStyle & ~0xFFFu) | (border & 0xF) | (shadow & 0xF0) | (fill & 0xF00);
+  c->m_style.m_nComponentStyle =
+      (c->m_style.m_nComponentStyle & ~0xFFFu) | (border & 0xF) | (shadow & 0xF0) | (fill & 0xF00);
   c->m_style.m_bChanged = 1;
   AddComponent(c);
   return c;

@@ -48,11 +48,8 @@ BOOL WKGraphFeedback::HitTest(int x, int y) const {
       CRgn* region = const_cast<WKGraphFeedback*>(this)->GetRegion();
       return region && region->GetSafeHandle() && region->PtInRegion(x, y);
     }
-    case 1:
-      return x >= m_rect.left && x < m_rect.right && y >= m_rect.top && y < m_rect.bottom;
-    case 2:
-      return std::abs(x - m_ptCenter.x) < m_nTolerance && std::abs(y - m_ptCenter.y) < m_nTolerance;
-    default:
-      return FALSE;
+    case 1: return x >= m_rect.left && x < m_rect.right && y >= m_rect.top && y < m_rect.bottom;
+    case 2: return std::abs(x - m_ptCenter.x) < m_nTolerance && std::abs(y - m_ptCenter.y) < m_nTolerance;
+    default: return FALSE;
   }
 }

@@ -89,12 +89,14 @@ void WKGGridLines::SetMajorLogPen(const LOGPEN* lp) {
 
 void WKGGridLines::SetMajorDashes(const DWORD* dashes) {
   m_majorDashes.clear();
-  if (dashes && m_nMajorDashCount > 0 && m_nMajorDashCount <= 16) m_majorDashes.assign(dashes, dashes + m_nMajorDashCount);
+  if (dashes && m_nMajorDashCount > 0 && m_nMajorDashCount <= 16)
+    m_majorDashes.assign(dashes, dashes + m_nMajorDashCount);
 }
 
 void WKGGridLines::SetMinorDashes(const DWORD* dashes) {
   m_minorDashes.clear();
-  if (dashes && m_nMinorDashCount > 0 && m_nMinorDashCount <= 16) m_minorDashes.assign(dashes, dashes + m_nMinorDashCount);
+  if (dashes && m_nMinorDashCount > 0 && m_nMinorDashCount <= 16)
+    m_minorDashes.assign(dashes, dashes + m_nMinorDashCount);
 }
 
 CDC* WKGGridLines::GridDC() { return m_pGraph && m_pGraph->m_pDC ? m_pGraph->m_pDC : m_pDC; }
@@ -128,28 +130,18 @@ unsigned WKGGridLines::ResolveAxisType() {
     case 0x02:
     case 0x0C:
     case 0x16:
-    case 0x1E:
-      resolved = 0x0A;
-      break;
+    case 0x1E: resolved = 0x0A; break;
     case 0x04:
-    case 0x0D:
-      resolved = 0x09;
-      break;
+    case 0x0D: resolved = 0x09; break;
     case 0x09:
     case 0x0A:
-    case 0x11:
-      resolved = 0x06;
-      break;
+    case 0x11: resolved = 0x06; break;
     case 0x0F:
-    case 0x10:
-      resolved = 0x0B;
-      break;
+    case 0x10: resolved = 0x0B; break;
     case 0x12:
     case 0x17:
     case 0x1A:
-    case 0x1B:
-      resolved = 0x0E;
-      break;
+    case 0x1B: resolved = 0x0E; break;
     case 0x01:
     case 0x03:
     case 0x05:
@@ -165,21 +157,16 @@ unsigned WKGGridLines::ResolveAxisType() {
     case 0x19:
     case 0x1C:
     case 0x1D:
-    case 0x1F:
-      resolved = 0x02;
-      break;
-    default:
-      resolved = (g >= 0x20 && g <= 0x32) ? 0x02 : 0;
+    case 0x1F: resolved = 0x02; break;
+    default: resolved = (g >= 0x20 && g <= 0x32) ? 0x02 : 0;
   }
   if (resolved) m_style.SetAxisType(resolved << 24);
   return resolved;
 }
 
 void WKGGridLines::DrawLine(int x, int y, CPen* pen) {
-  if (m_bVertical)
-    DrawVerticalLine(x, y, pen);
-  else
-    DrawHorizontalLine(x, y, pen);
+  if (m_bVertical) DrawVerticalLine(x, y, pen);
+  else DrawHorizontalLine(x, y, pen);
 }
 
 // The depth offsets of three-dimensional axes, in device pixels.
@@ -197,17 +184,34 @@ namespace {
 enum class GridShape { kFlat, kIso, kIsoRight, kNone, kUser };
 GridShape GridShapeOf(unsigned axis) {
   switch (axis) {
-    case 0x02: case 0x03: case 0x08: case 0x0A: case 0x0C: case 0x0F: case 0x12: case 0x13:
-    case 0x17: case 0x18: case 0x19: case 0x1A: case 0x1B:
-      return GridShape::kFlat;
-    case 0x0B: case 0x10: case 0x14: case 0x16:
-      return GridShape::kIso;
-    case 0x0D: case 0x15:
-      return GridShape::kIsoRight;
-    case 0x00: case 0x04: case 0x05: case 0x06: case 0x07: case 0x09: case 0x0E: case 0x11:
-      return GridShape::kNone;
-    default:
-      return GridShape::kUser;
+    case 0x02:
+    case 0x03:
+    case 0x08:
+    case 0x0A:
+    case 0x0C:
+    case 0x0F:
+    case 0x12:
+    case 0x13:
+    case 0x17:
+    case 0x18:
+    case 0x19:
+    case 0x1A:
+    case 0x1B: return GridShape::kFlat;
+    case 0x0B:
+    case 0x10:
+    case 0x14:
+    case 0x16: return GridShape::kIso;
+    case 0x0D:
+    case 0x15: return GridShape::kIsoRight;
+    case 0x00:
+    case 0x04:
+    case 0x05:
+    case 0x06:
+    case 0x07:
+    case 0x09:
+    case 0x0E:
+    case 0x11: return GridShape::kNone;
+    default: return GridShape::kUser;
   }
 }
 }  // namespace
@@ -224,10 +228,8 @@ void WKGGridLines::DrawGridLine(int x, int y, CPen* pen, bool vertical) {
   DepthOffsets(dc, dx, dy);
   HGDIOBJ old = pen ? WKGSelect(dc, pen) : nullptr;
   if (shape == GridShape::kUser) {
-    if (vertical)
-      DrawUserVerticalLine(x, y);
-    else
-      DrawUserHorizontalLine(x, y);
+    if (vertical) DrawUserVerticalLine(x, y);
+    else DrawUserHorizontalLine(x, y);
   } else {
     POINT pts[3];
     int n = 0;
@@ -244,12 +246,9 @@ void WKGGridLines::DrawGridLine(int x, int y, CPen* pen, bool vertical) {
     } else {
       int H = m_rcPlot.bottom - m_rcPlot.top;
       bool atEdge = y == m_rcPlot.bottom;
-      if (shape == GridShape::kFlat)
-        pts[n++] = {x, y}, pts[n++] = {x, atEdge ? y - H : y + H};
-      else if (atEdge)
-        pts[n++] = {x, y}, pts[n++] = {x + dx, y - dy}, pts[n++] = {x + dx, y - H};
-      else
-        pts[n++] = {x, y}, pts[n++] = {x, y + H - dy}, pts[n++] = {x - dx, y + H};
+      if (shape == GridShape::kFlat) pts[n++] = {x, y}, pts[n++] = {x, atEdge ? y - H : y + H};
+      else if (atEdge) pts[n++] = {x, y}, pts[n++] = {x + dx, y - dy}, pts[n++] = {x + dx, y - H};
+      else pts[n++] = {x, y}, pts[n++] = {x, y + H - dy}, pts[n++] = {x - dx, y + H};
     }
     dc->MoveTo(pts[0].x, pts[0].y);
     for (int i = 1; i < n; ++i) dc->LineTo(pts[i].x, pts[i].y);
@@ -342,10 +341,8 @@ void WKGTickMarks::DrawContents() {
   if (plot.left == 0 && plot.top == 0 && plot.right == 0 && plot.bottom == 0) plot = RECT{A.x, A.y, Z.x, Z.y};
   int along = horizontal ? 1 : vertical ? -1 : 0;
   WKGWalkMarks(m_pPositions, m_nMinorTicks, along, plot, [&](POINT p, bool isMajor) {
-    if (isMajor)
-      DrawTick(p.x, p.y, M, theta, m_nMajorWidth, m_crMajor);
-    else
-      DrawTick(p.x, p.y, m, theta, m_nMinorWidth, m_crMinor);
+    if (isMajor) DrawTick(p.x, p.y, M, theta, m_nMajorWidth, m_crMajor);
+    else DrawTick(p.x, p.y, m, theta, m_nMinorWidth, m_crMinor);
   });
 }
 

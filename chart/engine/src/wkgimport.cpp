@@ -71,9 +71,7 @@ void WKGraph::LoadDataFromText(const char* text) {
       i = 1;
       autoNames = true;
       break;
-    case 5:
-      state = 2;
-      break;
+    case 5: state = 2; break;
     case 6:
     case 7:
       state = 4;
@@ -127,10 +125,8 @@ void WKGraph::LoadDataFromText(const char* text) {
           state = 1;
           break;
         default:
-          if (kind == 1)
-            SetValue(i, r, value, 0);
-          else
-            makeNull(i, r);
+          if (kind == 1) SetValue(i, r, value, 0);
+          else makeNull(i, r);
           ++i;
           break;
       }

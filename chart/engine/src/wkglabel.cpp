@@ -92,10 +92,8 @@ int WKGraphLabel::GetLabelFontSize() {
 }
 
 void WKGraphLabel::SetFontSize(double size) {
-  if (m_rect.m_nMeasurement != 0)
-    m_dMarkSize = size;
-  else
-    m_nFontSize = (int)size;
+  if (m_rect.m_nMeasurement != 0) m_dMarkSize = size;
+  else m_nFontSize = (int)size;
 }
 
 int WKGraphLabel::CalcAutoFontSize() {
@@ -135,21 +133,11 @@ void WKGraphLabel::SetTextDirection(double degrees) {
 
 void WKGraphLabel::SetDirectionKind(int kind) {
   switch (kind) {
-    case 0:
-      m_dDirX = 0, m_dDirY = -1;
-      break;
-    case 1:
-      m_dDirX = -1, m_dDirY = 0;
-      break;
-    case 2:
-      m_dDirX = 1, m_dDirY = 0;
-      break;
-    case 3:
-      m_dDirX = 0, m_dDirY = 1;
-      break;
-    default:
-      m_bAxisAligned = 0;
-      return;
+    case 0: m_dDirX = 0, m_dDirY = -1; break;
+    case 1: m_dDirX = -1, m_dDirY = 0; break;
+    case 2: m_dDirX = 1, m_dDirY = 0; break;
+    case 3: m_dDirX = 0, m_dDirY = 1; break;
+    default: m_bAxisAligned = 0; return;
   }
   m_bAxisAligned = 1;
 }
@@ -205,8 +193,7 @@ void WKGraphLabel::UpdatePixelPosition() {
       m_nPixelX = clampInt(m_dAnchorX + 0.5);
       m_nPixelY = clampInt(m_dAnchorY + 0.5);
       break;
-    default:
-      break;
+    default: break;
   }
   if (!m_bMember && g && g->m_bFixedRect && !m_bFixed) {
     m_nPixelX += g->m_rcDraw.left;
@@ -222,22 +209,14 @@ POINT* WKGraphLabel::GetAnchorPixel(POINT* out) {
 
 POINT WKGraphLabel::TextOffset(unsigned kind, int w, int h) {
   switch (kind) {
-    case 0:
-      return POINT{0, -h / 2};
-    case 2:
-      return POINT{-w / 2, 0};
-    case 3:
-      return POINT{-w, 0};
-    case 4:
-      return POINT{-w, -h / 2};
-    case 5:
-      return POINT{-w, -h};
-    case 6:
-      return POINT{-w / 2, -h};
-    case 7:
-      return POINT{0, -h};
-    case 8:
-      return POINT{-w / 2, -h / 2};
+    case 0: return POINT{0, -h / 2};
+    case 2: return POINT{-w / 2, 0};
+    case 3: return POINT{-w, 0};
+    case 4: return POINT{-w, -h / 2};
+    case 5: return POINT{-w, -h};
+    case 6: return POINT{-w / 2, -h};
+    case 7: return POINT{0, -h};
+    case 8: return POINT{-w / 2, -h / 2};
     default:  // 1, and kinds beyond the table are taken as 1
       return POINT{0, 0};
   }
@@ -246,24 +225,15 @@ POINT WKGraphLabel::TextOffset(unsigned kind, int w, int h) {
 POINT WKGraphLabel::ShapeOffset(unsigned kind, int w, int h) {
   int hw = w / 2, hh = h / 2;
   switch (kind) {
-    case 0:
-      return POINT{hw, 0};
-    case 2:
-      return POINT{0, hh};
-    case 3:
-      return POINT{-hw, hh};
-    case 4:
-      return POINT{-hw, 0};
-    case 5:
-      return POINT{-hw, -hh};
-    case 6:
-      return POINT{0, -hh};
-    case 7:
-      return POINT{hw, -hh};
-    case 8:
-      return POINT{0, 0};
-    default:
-      return POINT{hw, hh};
+    case 0: return POINT{hw, 0};
+    case 2: return POINT{0, hh};
+    case 3: return POINT{-hw, hh};
+    case 4: return POINT{-hw, 0};
+    case 5: return POINT{-hw, -hh};
+    case 6: return POINT{0, -hh};
+    case 7: return POINT{hw, -hh};
+    case 8: return POINT{0, 0};
+    default: return POINT{hw, hh};
   }
 }
 
@@ -272,7 +242,9 @@ void WKGraphLabel::CalcShape(POINT* points, int count) {
   if (!g) return;
   WKGraphStyle* style = GetEffectiveStyle();
   unsigned shape = (style->m_nObjectStyle >> 16) & 0xF;
-  const char* name = shape == 3 ? "_HV_STOCK_SHAPE_CIRCLE" : shape == 4 ? "_HV_STOCK_SHAPE_FLASH" : "_HV_STOCK_SHAPE_BOX";
+  const char* name = shape == 3   ? "_HV_STOCK_SHAPE_CIRCLE"
+                     : shape == 4 ? "_HV_STOCK_SHAPE_FLASH"
+                                  : "_HV_STOCK_SHAPE_BOX";
   double scale = (shape == 3 || shape == 4) ? 1.41421356237 : 1.0;
   WKGCompiledPolygon* polygon = nullptr;
   if (!g->GetPolygon(name, nullptr, &polygon, 0.0) || !polygon) return;
@@ -321,10 +293,8 @@ SIZE WKGraphLabel::GetShapeSize() {
 
 CRgn* WKGraphLabel::CreateShapeRegion() {
   auto* rgn = new CRgn;
-  if (m_nShapePoints > 0)
-    rgn->CreatePolygonRgn(m_pShapePoints, std::min(5, m_nShapePoints), ALTERNATE);
-  else
-    rgn->CreateRectRgn(0, 0, 0, 0);
+  if (m_nShapePoints > 0) rgn->CreatePolygonRgn(m_pShapePoints, std::min(5, m_nShapePoints), ALTERNATE);
+  else rgn->CreateRectRgn(0, 0, 0, 0);
   return rgn;
 }
 
@@ -362,17 +332,10 @@ void WKGraphLabel::ApplyDataStyle(const WKGraphStyle* s) {
   m_style.m_nComponentStyle = s->m_nComponentStyle;
   m_style.m_nObjectStyle = (m_style.m_nObjectStyle & ~0x000F0000u) | (s->m_nObjectStyle & 0x000F0000u);
   switch ((s->m_nObjectStyle >> 30) & 3) {
-    case 0:
-      SetFontSize(10);
-      break;
-    case 1:
-      SetFontSize(8);
-      break;
-    case 2:
-      SetFontSize(12);
-      break;
-    default:
-      SetFontSize(GetDefaultFontSize());
+    case 0: SetFontSize(10); break;
+    case 1: SetFontSize(8); break;
+    case 2: SetFontSize(12); break;
+    default: SetFontSize(GetDefaultFontSize());
   }
 }
 
@@ -418,7 +381,8 @@ void WKGraphLabel::Draw(CDC* dc, CWnd* wnd) {
 void WKGraphLabel::DrawFill() {
   if (!m_bDrawEnabled || (m_bMember && !m_bOwnStyle) || m_nShapePoints == 0) return;
   WKGraphStyle* s = GetEffectiveStyle();
-  if ((s->m_nComponentStyle & 0xF00) || (s->m_nObjectStyle & 0x000F0000u)) FillPolygon(m_pShapePoints, m_nShapePoints, s, 0);
+  if ((s->m_nComponentStyle & 0xF00) || (s->m_nObjectStyle & 0x000F0000u))
+    FillPolygon(m_pShapePoints, m_nShapePoints, s, 0);
 }
 
 void WKGraphLabel::DrawFrame() {
@@ -674,7 +638,8 @@ WKGraphLabel* WKGraphLabelBlock::GetLabel(int index) {
 }
 
 void WKGraphLabelBlock::SetAllAnchorKinds(unsigned kind) {
-  for (POSITION pos = m_labels.GetHeadPosition(); pos;) static_cast<WKGraphLabel*>(m_labels.GetNext(pos))->m_nAnchorKind = kind;
+  for (POSITION pos = m_labels.GetHeadPosition(); pos;)
+    static_cast<WKGraphLabel*>(m_labels.GetNext(pos))->m_nAnchorKind = kind;
 }
 
 void WKGraphLabelBlock::SetAllOrientations(double a) {
@@ -784,10 +749,8 @@ void WKGraphLabelBlock::DrawContents() {
     }
     RECT lb;
     GetPointsBounds(&lb, l->m_pShapePoints, l->m_nShapePoints);
-    if (haveBounds)
-      ::UnionRect(&bounds, &bounds, &lb);
-    else
-      bounds = lb, haveBounds = true;
+    if (haveBounds) ::UnionRect(&bounds, &bounds, &lb);
+    else bounds = lb, haveBounds = true;
     l->m_bDrawEnabled = m_bDrawEnabled;
     if ((m_style.m_nFlags & 0x04000000u) && m_bDrawEnabled && dc &&
         (start.x != l->m_nPixelX || start.y != l->m_nPixelY)) {

@@ -15,12 +15,28 @@ namespace {
 // Graph types whose legend keys are lines (with the item's marker).
 bool IsLineType(unsigned t) {
   switch (t) {
-    case 0x01: case 0x07: case 0x08: case 0x12: case 0x13: case 0x14: case 0x15: case 0x17: case 0x19: case 0x1a:
-    case 0x1b: case 0x1d: case 0x1f: case 0x20: case 0x21: case 0x22: case 0x23: case 0x24: case 0x2b: case 0x2c:
-    case 0x2d:
-      return true;
-    default:
-      return false;
+    case 0x01:
+    case 0x07:
+    case 0x08:
+    case 0x12:
+    case 0x13:
+    case 0x14:
+    case 0x15:
+    case 0x17:
+    case 0x19:
+    case 0x1a:
+    case 0x1b:
+    case 0x1d:
+    case 0x1f:
+    case 0x20:
+    case 0x21:
+    case 0x22:
+    case 0x23:
+    case 0x24:
+    case 0x2b:
+    case 0x2c:
+    case 0x2d: return true;
+    default: return false;
   }
 }
 
@@ -66,10 +82,8 @@ unsigned WKGraphLegend::GetKeyFlags() const {
 }
 
 void WKGraphLegend::SetKeyLines(int on) {
-  if (on == 0)
-    m_style.m_nOptions |= 1u << 17;
-  else
-    m_style.m_nOptions &= ~(1u << 17);
+  if (on == 0) m_style.m_nOptions |= 1u << 17;
+  else m_style.m_nOptions &= ~(1u << 17);
 }
 
 int WKGraphLegend::GetKeyStyle() {
@@ -218,10 +232,8 @@ void WKGraphLegend::RefreshText() {
   int code = GetAnnotationCode();
   int k = 0;
   auto put = [&](const CString& text) {
-    if (k < m_labels.GetLabelCount())
-      m_labels.SetLabelText(text, k, code);
-    else
-      m_labels.AddLabel(text)->SetAnnotation(code, text);
+    if (k < m_labels.GetLabelCount()) m_labels.SetLabelText(text, k, code);
+    else m_labels.AddLabel(text)->SetAnnotation(code, text);
     ++k;
   };
   switch (GetKeyStyle()) {
@@ -297,15 +309,14 @@ void WKGraphLegend::DrawContents() {
   NoHitAreas off(m_pGraph);
   int keyPixels = GetKeySizePixels();
   m_labels.SetGraph(m_pGraph);
-  if (m_bMeasuring)
-    Measure(keyPixels);
-  else
-    DrawEntries(keyPixels);
+  if (m_bMeasuring) Measure(keyPixels);
+  else DrawEntries(keyPixels);
 }
 
 void WKGraphLegend::Measure(int keyPixels) {
   FindDisplay();
-  if (m_nFirstGroup < 0) m_nFirstGroupUsed = 0; else m_nFirstGroupUsed = m_nFirstGroup;
+  if (m_nFirstGroup < 0) m_nFirstGroupUsed = 0;
+  else m_nFirstGroupUsed = m_nFirstGroup;
   m_nLastGroupUsed = m_nLastGroup < 0 ? m_pGraph->GetGroupCount() - 1 : m_nLastGroup;
   m_nFirstIndexUsed = m_nFirstIndex < 0 ? 0 : m_nFirstIndex;
   m_nLastIndexUsed = m_nLastIndex < 0 ? m_pGraph->GetMaxGroupSize() - 1 : m_nLastIndex;
@@ -341,17 +352,13 @@ void WKGraphLegend::Measure(int keyPixels) {
   RECT r = m_rect.GetDeviceRect();
   if (m_bFitWidth) {
     int w = (tw + kw) * cols;
-    if (m_bAnchorLeft)
-      m_rcLegend.right = m_rcLegend.left + w;
-    else
-      m_rcLegend.left = m_rcLegend.right - w;
+    if (m_bAnchorLeft) m_rcLegend.right = m_rcLegend.left + w;
+    else m_rcLegend.left = m_rcLegend.right - w;
   }
   if (m_bFitHeight) {
     int h = rows * ch;
-    if (m_bAnchorTop)
-      m_rcLegend.bottom = m_rcLegend.top + h;
-    else
-      m_rcLegend.top = m_rcLegend.bottom - h;
+    if (m_bAnchorTop) m_rcLegend.bottom = m_rcLegend.top + h;
+    else m_rcLegend.top = m_rcLegend.bottom - h;
   } else if (m_bAutoSize && !m_bFitWidth) {
     m_rcLegend.bottom = m_rcLegend.top + rows * ch;
   }
@@ -477,8 +484,7 @@ void WKGraphLegend::DrawKey(int left, int top, int right, int bottom, int index,
   auto marker = [&] { DrawMarker((left + right) / 2, mid, style, item); };
   auto box = [&] { DrawDataShape(left, top, right, bottom, group, index, style, 0, item); };
   switch (kind) {
-    case 0:
-      break;
+    case 0: break;
     case 1:
       if (m_pDisplay) {
         unsigned t = m_pDisplay->m_style.GetGraphType();
@@ -494,19 +500,13 @@ void WKGraphLegend::DrawKey(int left, int top, int right, int bottom, int index,
         box();
       }
       break;
-    case 2:
-      line();
-      break;
-    case 3:
-      box();
-      break;
+    case 2: line(); break;
+    case 3: box(); break;
     case 4:
       if (!noLine) line();
       marker();
       break;
-    default:
-      DrawUserKey(left, top, right, bottom, group, index, style);
-      break;
+    default: DrawUserKey(left, top, right, bottom, group, index, style); break;
   }
 }
 
@@ -520,8 +520,8 @@ int WKGraphLegend::CalcAutoFontSize() {
   HDC attr = dc ? (dc->m_hAttribDC ? dc->m_hAttribDC : dc->GetSafeHdc()) : nullptr;
   auto charSize = [&](int r) {
     SIZE s{0, 0};
-    HFONT f = m_pGraph ? m_pGraph->GetChartFont(m_strFace, -r, m_nFontStyle & ~WKG_FONT_AUTOSIZE, 0, attr, nullptr)
-                       : nullptr;
+    HFONT f =
+        m_pGraph ? m_pGraph->GetChartFont(m_strFace, -r, m_nFontStyle & ~WKG_FONT_AUTOSIZE, 0, attr, nullptr) : nullptr;
     CFont font;
     if (f) font.Attach(f);
     GetCharSize(&s, &font);
@@ -546,10 +546,8 @@ int WKGraphLegend::CalcAutoFontSize() {
       double C = cellW > 0 ? lw / cellW : 0, D = cellH > 0 ? lh / cellH : 0;
       if (C < 1 || D < 1) {
         int e = (int)std::ceil(std::min(C, D) * r);
-        if (e < r)
-          r = e;
-        else
-          r -= u;
+        if (e < r) r = e;
+        else r -= u;
       } else if (std::floor(C) * std::floor(D) >= labels) {
         break;
       } else {

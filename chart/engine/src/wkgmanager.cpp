@@ -216,10 +216,8 @@ void WKGDataManager::SetStyleRange(int firstGroup, int lastGroup, int firstIndex
 }
 
 void WKGDataManager::GetDataAnnotation(CString& out, int group, int index, int code) {
-  if (group >= 0 && group < GetGroupCount())
-    out = GetDataItem(index, group)->GetAnnotationText(code);
-  else
-    out.Empty();
+  if (group >= 0 && group < GetGroupCount()) out = GetDataItem(index, group)->GetAnnotationText(code);
+  else out.Empty();
 }
 
 void WKGDataManager::GetGroupAnnotation(CString& out, int group, int code) {
@@ -324,9 +322,7 @@ WKGraphDynamicData* WKGDynamicDataManager::RingOf(int index, int group) {
 
 void WKGDynamicDataManager::SetIntValue(int index, int group, int value) { RingOf(index, group)->SetIntValue(value); }
 
-void WKGDynamicDataManager::SetByteValue(int index, int group, int value) {
-  RingOf(index, group)->SetByteValue(value);
-}
+void WKGDynamicDataManager::SetByteValue(int index, int group, int value) { RingOf(index, group)->SetByteValue(value); }
 
 void WKGDynamicDataManager::SetDynamicValue(int index, int group, double value) {
   RingOf(index, group)->SetValue(value);

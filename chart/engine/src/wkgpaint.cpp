@@ -49,7 +49,8 @@ bool AxisBox(const POINT* pts, int count, RECT* box) {
   if (count == 5 && pts[4].x == pts[0].x && pts[4].y == pts[0].y) count = 4;
   if (count != 4) return false;
   const POINT &a = pts[0], &b = pts[1], &c = pts[2], &d = pts[3];
-  if (!((a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x) || (a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y)))
+  if (!((a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x) ||
+        (a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y)))
     return false;
   *box = RECT{std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
   return true;
@@ -80,10 +81,8 @@ BOOL WKGFrameBox(CDC* dc, const POINT* pts, int count) {
   if (b.left == b.right && b.top == b.bottom) return TRUE;
   CPoint cur = dc->GetCurrentPosition();
   dc->MoveTo(b.left, b.top);
-  if (b.left == b.right)
-    dc->LineTo(b.left, b.bottom + 1);
-  else
-    dc->LineTo(b.right + 1, b.top);
+  if (b.left == b.right) dc->LineTo(b.left, b.bottom + 1);
+  else dc->LineTo(b.right + 1, b.top);
   dc->MoveTo(cur);
   return TRUE;
 }
@@ -155,12 +154,8 @@ void WKGraphComponent::DrawFrame() {
     dc->LineTo(l + i, b - i);
   };
   switch (kind) {
-    case 1:
-      bevel(0, white, black);
-      break;
-    case 2:
-      bevel(0, black, white);
-      break;
+    case 1: bevel(0, white, black); break;
+    case 2: bevel(0, black, white); break;
     case 4:
     case 5:
       for (int i = 0; i < 3; ++i) bevel(i, kind == 4 ? white : black, kind == 4 ? black : white);
@@ -331,8 +326,7 @@ void WKGraphComponent::FillArea(CRgn* region, WKGraphStyle* style, int extra, in
   if (area.right <= area.left || area.bottom <= area.top) return;
   int k = FillKindOf(style, kind);
   switch (k) {
-    case 0:
-      return;
+    case 0: return;
     case 1:
     case 0x100: {
       SavedObjects keep(dc);
@@ -348,21 +342,11 @@ void WKGraphComponent::FillArea(CRgn* region, WKGraphStyle* style, int extra, in
       dc->Rectangle(area.left, area.top, area.right + 1, area.bottom + 1);
       return;
     }
-    case 0x200:
-      ShadeVertical(area, style->m_crFill, style->m_crFill2);
-      return;
-    case 0x300:
-      ShadeHorizontal(area, style->m_crFill, style->m_crFill2);
-      return;
-    case 0x400:
-      ShadeAngled(area, style);
-      return;
-    case 0x500:
-      DrawResourceImage(area, style);
-      return;
-    case 0x600:
-      DrawFileImage(area, style);
-      return;
+    case 0x200: ShadeVertical(area, style->m_crFill, style->m_crFill2); return;
+    case 0x300: ShadeHorizontal(area, style->m_crFill, style->m_crFill2); return;
+    case 0x400: ShadeAngled(area, style); return;
+    case 0x500: DrawResourceImage(area, style); return;
+    case 0x600: DrawFileImage(area, style); return;
     default: {
       if (region) {
         FillUserArea(region, style, extra, kind);
@@ -431,8 +415,8 @@ void WKGraphComponent::ShadeAngled(RECT a, WKGraphStyle* s) {
   for (int j = 0;; ++j) {
     double R = GetRValue(c1) + j * S * dR, G = GetGValue(c1) + j * S * dG, B = GetBValue(c1) + j * S * dB;
     CBrush brush;
-    brush.CreateSolidBrush(RGB((BYTE)std::clamp((int)R, 0, 255), (BYTE)std::clamp((int)G, 0, 255),
-                               (BYTE)std::clamp((int)B, 0, 255)));
+    brush.CreateSolidBrush(
+        RGB((BYTE)std::clamp((int)R, 0, 255), (BYTE)std::clamp((int)G, 0, 255), (BYTE)std::clamp((int)B, 0, 255)));
     int x = a.left;
     long long y = a.top + (long long)j * dy;
     for (;;) {
@@ -628,7 +612,8 @@ void WKGraphComponent::DrawLineRun(const POINT* pts, int count, WKGraphStyle* st
   bool onePixel = s->m_nLineWidth <= 0 || (s->m_nLineWidth == 1 && dc->GetMapMode() == MM_TEXT);
   bool plainPen = kind == 1 || kind == 2 || (kind >= 4 && kind <= 8);
   if (((s->m_nDataStyle >> 8) & 0xFF) == 0x0B || !plainPen || !onePixel) {
-    for (int i = 1; i < count; ++i) DrawLine(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, s, colorIndex, penKind, nullptr);
+    for (int i = 1; i < count; ++i)
+      DrawLine(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, s, colorIndex, penKind, nullptr);
     return;
   }
   StrokeDataLine(dc, s, colorIndex, kind, pts, count);
@@ -708,11 +693,8 @@ void WKGraphComponent::DrawDataLine(int x1, int y1, int x2, int y2, WKGraphStyle
     case 0x0D:
     case 0x0E:
     case 0x15:
-    case 0x16:
-      DrawMarker(x2, y2, style, item);
-      break;
-    default:
-      DrawUserMarker(x2, y2, style, item);
+    case 0x16: DrawMarker(x2, y2, style, item); break;
+    default: DrawUserMarker(x2, y2, style, item);
   }
 }
 
@@ -727,11 +709,8 @@ void WKGraphComponent::DrawWiget(int x, int y, WKGraphStyle* style, WKGraphData*
   unsigned kind = (s->m_nDataStyle >> 8) & 0xFF;
   CString name;
   switch (kind) {
-    case 0x00:
-      return;
-    case 0x01:
-      name = WKGLoadString(53546 + (m_nColorIndex & 7));
-      break;
+    case 0x00: return;
+    case 0x01: name = WKGLoadString(53546 + (m_nColorIndex & 7)); break;
     case 0x02:
     case 0x03: {
       int bar = s->m_strName.Find('|');
@@ -743,11 +722,8 @@ void WKGraphComponent::DrawWiget(int x, int y, WKGraphStyle* style, WKGraphData*
     case 0x0D:
     case 0x0E:
     case 0x15:
-    case 0x16:
-      DrawMarker(x, y, s, item);
-      return;
-    default:
-      name = s->m_strName;
+    case 0x16: DrawMarker(x, y, s, item); return;
+    default: name = s->m_strName;
   }
   WKGCompiledPolygon* p = nullptr;
   if (name.IsEmpty() || !m_pGraph->GetPolygon(name, "WIGETS", &p, 0.0) || !p) return;
@@ -820,9 +796,7 @@ void WKGraphComponent::DrawMarker(int x, int y, WKGraphStyle* style, WKGraphData
   if (s < 2) s = 2;
   if (dc->IsPrinting()) s = (int)(s * (double)dc->GetDeviceCaps(LOGPIXELSX) / WKGScreenDpiX());
   switch (kind) {
-    case 0x0D:
-      dc->Rectangle(x - s, y - s, x + s, y + s);
-      break;
+    case 0x0D: dc->Rectangle(x - s, y - s, x + s, y + s); break;
     case 0x0E: {
       POINT t[3] = {{x, y - s}, {x - s, y + s}, {x + s, y + s}};
       dc->Polygon(t, 3);
@@ -838,15 +812,14 @@ void WKGraphComponent::DrawMarker(int x, int y, WKGraphStyle* style, WKGraphData
       dc->Polygon(d, 4);
       break;
     }
-    default:
-      dc->Ellipse(x - s, y - s, x + s, y + s);
+    default: dc->Ellipse(x - s, y - s, x + s, y + s);
   }
   dc->RestoreDC(save);
   if (item) DrawDataLabel(x, y, item);
 }
 
-void WKGraphComponent::DrawDataShape(int left, int top, int right, int bottom, int group, int index, WKGraphStyle* style,
-                                     int shapeKind, WKGraphData* item) {
+void WKGraphComponent::DrawDataShape(int left, int top, int right, int bottom, int group, int index,
+                                     WKGraphStyle* style, int shapeKind, WKGraphData* item) {
   if (!style || !m_pGraph) return;
   WKGraphStyle copy(*style);
   WKGraphStyle* s = style;
@@ -924,12 +897,8 @@ void WKGraphComponent::DrawDataShape(int left, int top, int right, int bottom, i
       FramePolyline(pts, p->GetPointCount(), s, 0);
       break;
     }
-    case 0x13:
-      DrawLine((l + r) / 2, b, (l + r) / 2, t, s, m_nColorIndex, 0, item);
-      break;
-    case 0x14:
-      DrawLine(r, (t + b) / 2, l, (t + b) / 2, s, m_nColorIndex, 0, item);
-      break;
+    case 0x13: DrawLine((l + r) / 2, b, (l + r) / 2, t, s, m_nColorIndex, 0, item); break;
+    case 0x14: DrawLine(r, (t + b) / 2, l, (t + b) / 2, s, m_nColorIndex, 0, item); break;
     default: {
       POINT pts[5] = {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}};
       m_pGraph->AddHitPolygon(pts, 5, group, index);
@@ -981,12 +950,9 @@ void WKGraphComponent::DrawDataLabel(int x, int y, WKGraphData* item) {
   ApplyLabelPlacement(s, label);
   CString text;
   const CString& note = item->GetAnnotationText(GetChartAnnotationCode());
-  if (kind == 0x20)
-    text.Format("%g", item->GetValue(0));
-  else if (kind == 0x50)
-    text = note;
-  else
-    text.Format("%s (%g)", (const char*)note, item->GetValue(0));
+  if (kind == 0x20) text.Format("%g", item->GetValue(0));
+  else if (kind == 0x50) text = note;
+  else text.Format("%s (%g)", (const char*)note, item->GetValue(0));
   label->SetText(text);
   CDC* dc = PaintDC(this);
   int ox = 10, oy = 10;
@@ -997,9 +963,13 @@ void WKGraphComponent::DrawDataLabel(int x, int y, WKGraphData* item) {
   unsigned code = (s->m_nObjectStyle >> 20) & 0xF;
   switch (code) {
     case 0: label->SetAnchor(x - ox, y); break;
-    case 1: case 2: case 3: label->SetAnchor(x, y - oy); break;
+    case 1:
+    case 2:
+    case 3: label->SetAnchor(x, y - oy); break;
     case 4: label->SetAnchor(x + ox, y); break;
-    case 5: case 6: case 7: label->SetAnchor(x, y + oy); break;
+    case 5:
+    case 6:
+    case 7: label->SetAnchor(x, y + oy); break;
     case 8: label->SetAnchor(x, y); break;
     default: break;
   }

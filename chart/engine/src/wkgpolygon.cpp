@@ -122,27 +122,21 @@ bool WKGParsePolygonText(const char* text, size_t length, WKGCompiledPolygon& ou
 
 WKGCompiledPolygon::WKGCompiledPolygon(int shape) {
   switch (shape) {
-    case 1:
-      AddRegularPoints(18);
-      break;
+    case 1: AddRegularPoints(18); break;
     case 2: {
       const float pts[][2] = {{0, -50}, {25, 50}, {-25, 50}, {0, -50}};
       for (auto& q : pts) AddPoint(q[0], q[1]);
       break;
     }
     case 3: {
-      const float pts[][2] = {{-25, -10}, {-15, -5}, {0, -10}, {15, -5}, {25, -10}, {20, -3},
-                              {25, 0},    {20, 3},   {25, 10},  {15, 5},  {0, 10},   {-15, 5},
-                              {-25, 10},  {-20, 3},  {-25, 0},  {-20, -3}, {-25, -10}};
+      const float pts[][2] = {{-25, -10}, {-15, -5}, {0, -10}, {15, -5},  {25, -10}, {20, -3},
+                              {25, 0},    {20, 3},   {25, 10}, {15, 5},   {0, 10},   {-15, 5},
+                              {-25, 10},  {-20, 3},  {-25, 0}, {-20, -3}, {-25, -10}};
       for (auto& q : pts) AddPoint(q[0], q[1]);
       break;
     }
-    case 4:
-      AddRegularPoints(6);
-      break;
-    case 5:
-      AddRegularPoints(5);
-      break;
+    case 4: AddRegularPoints(6); break;
+    case 5: AddRegularPoints(5); break;
     case 6: {
       const float pts[][2] = {{0, -10}, {10, 0}, {0, 10}, {-10, 0}, {0, -10}};
       for (auto& q : pts) AddPoint(q[0], q[1]);
@@ -159,7 +153,8 @@ WKGCompiledPolygon::WKGCompiledPolygon(int shape) {
 }
 
 WKGCompiledPolygon::~WKGCompiledPolygon() {
-  for (POSITION pos = m_coordinates.GetHeadPosition(); pos;) delete static_cast<WKGCoordinate*>(m_coordinates.GetNext(pos));
+  for (POSITION pos = m_coordinates.GetHeadPosition(); pos;)
+    delete static_cast<WKGCoordinate*>(m_coordinates.GetNext(pos));
   m_coordinates.RemoveAll();
 }
 

@@ -215,28 +215,22 @@ double WKGraph::GetGroupTotal(int group) {
 
 CString* WKGraph::GetGroupAnnotation(CString* out, int group, int code) {
   if (!out) return out;
-  if (m_pData)
-    m_pData->GetGroupAnnotation(*out, group, code);
-  else
-    out->Empty();
+  if (m_pData) m_pData->GetGroupAnnotation(*out, group, code);
+  else out->Empty();
   return out;
 }
 
 CString* WKGraph::GetDataAnnotation(CString* out, int group, int index, int code) {
   if (!out) return out;
-  if (m_pData)
-    m_pData->GetDataAnnotation(*out, group, index, code);
-  else
-    out->Empty();
+  if (m_pData) m_pData->GetDataAnnotation(*out, group, index, code);
+  else out->Empty();
   return out;
 }
 
 CString* WKGraph::GetDataSetAnnotation(CString* out, int code) {
   if (!out) return out;
-  if (m_pData)
-    m_pData->GetDataSetAnnotation(*out, code);
-  else
-    out->Empty();
+  if (m_pData) m_pData->GetDataSetAnnotation(*out, code);
+  else out->Empty();
   return out;
 }
 
@@ -382,8 +376,9 @@ WKDynamicGraph::WKDynamicGraph() {
 void WKDynamicGraph::Serialize(CArchive& ar) { WKGraph::Serialize(ar); }
 
 WKGDynamicDataManager* WKDynamicGraph::Dynamic() {
-  return m_pData && m_pData->IsKindOf(RUNTIME_CLASS(WKGDynamicDataManager)) ? static_cast<WKGDynamicDataManager*>(m_pData)
-                                                                           : nullptr;
+  return m_pData && m_pData->IsKindOf(RUNTIME_CLASS(WKGDynamicDataManager))
+             ? static_cast<WKGDynamicDataManager*>(m_pData)
+             : nullptr;
 }
 
 void WKDynamicGraph::AddDataAnnotationNoUpdate(int index, int group, const char* text) {

@@ -44,8 +44,8 @@ bool WKGIsSafeFloatFormat(const char* f) {
 void WKGShortenLabelText(CString& text, bool thousands) {
   std::string s = (const char*)text;
   for (size_t i = 0; i + 1 < s.size(); ++i) {
-    if ((s[i] == 'e' || s[i] == 'E') && (s[i + 1] == '+' || s[i + 1] == '-') && i + 2 < s.size() &&
-        s[i + 2] >= '0' && s[i + 2] <= '9') {
+    if ((s[i] == 'e' || s[i] == 'E') && (s[i + 1] == '+' || s[i + 1] == '-') && i + 2 < s.size() && s[i + 2] >= '0' &&
+        s[i + 2] <= '9') {
       // Drop the '+' and the exponent's leading zeros (at least one digit stays).
       bool minus = s[i + 1] == '-';
       size_t d = i + 2;
@@ -115,10 +115,8 @@ void WKGDecimalScale::OrientLabels() {
     SetAllOrientations(GetOrientation());
     SetAllAnchorKinds(m_nAnchorKind);
   }
-  if (m_bLabelSide)
-    SetAllDirections(std::cos(theta), std::sin(theta));
-  else
-    SetAllDirections(-std::cos(theta), std::sin(theta));
+  if (m_bLabelSide) SetAllDirections(std::cos(theta), std::sin(theta));
+  else SetAllDirections(-std::cos(theta), std::sin(theta));
 }
 
 void WKGDecimalScale::FormatLabelText(CString& text) {
@@ -142,10 +140,8 @@ void WKGDecimalScale::DeleteLabelsFrom(int count) {
 
 CString WKGDecimalScale::FormatValue(const CString& format, double v) {
   CString text;
-  if (WKGIsSafeFloatFormat(format))
-    text.Format(format, v);
-  else
-    text.Format(" %g ", v);
+  if (WKGIsSafeFloatFormat(format)) text.Format(format, v);
+  else text.Format(" %g ", v);
   return text;
 }
 
@@ -351,10 +347,8 @@ WKGGroupScale::WKGGroupScale() { m_nTypeId = WKG_TYPE_GROUPSCALE; }
 
 void WKGIndexScale::Serialize(CArchive& ar) {
   WKGDecimalScale::Serialize(ar);
-  if (ar.IsStoring())
-    ar << m_bOnTicks;
-  else
-    ar >> m_bOnTicks;
+  if (ar.IsStoring()) ar << m_bOnTicks;
+  else ar >> m_bOnTicks;
 }
 
 void WKGIndexScale::GenerateLabels() { GenerateCells(false); }
@@ -397,12 +391,9 @@ void WKGIndexScale::GenerateCells(bool byGroup) {
   int k = (int)GetStep();
   if (k < 1) {
     k = (int)std::ceil((double)n / m);
-    if (k > 500)
-      k = (k / 500 + 1) * 500;
-    else if (k > 100)
-      k = (k / 100 + 1) * 100;
-    else if (k > 5)
-      k = (k / 10 + 1) * 10;
+    if (k > 500) k = (k / 500 + 1) * 500;
+    else if (k > 100) k = (k / 100 + 1) * 100;
+    else if (k > 5) k = (k / 10 + 1) * 10;
   }
   int N = (n - 1) / k + 1;
   if (N < 2 && m_bOnTicks) {
@@ -419,10 +410,8 @@ void WKGIndexScale::GenerateCells(bool byGroup) {
     long long el = firstEl + (long long)i * k * per;
     if (el >= firstEl + (long long)n * per) el = firstEl + (long long)(n - 1) * per;
     CString text;
-    if (byGroup)
-      m_pGraph->GetGroupAnnotation(&text, (int)el, code);
-    else
-      m_pGraph->GetDataAnnotation(&text, m_nFirstGroupUsed, (int)el, code);
+    if (byGroup) m_pGraph->GetGroupAnnotation(&text, (int)el, code);
+    else m_pGraph->GetDataAnnotation(&text, m_nFirstGroupUsed, (int)el, code);
     label->SetText(text);
     double x = start.x + o.x + i * sx, y = start.y + o.y + i * sy;
     label->SetAnchor(x, y);
@@ -443,13 +432,32 @@ WKGDateScale::WKGDateScale() {
 }
 
 namespace {
-const double kDateSteps[] = {1.157407407407e-05, 2.314814814814e-05, 5.787037037035e-05, 0.0001157407407407,
-                             0.0003472222222221, 0.0006944444444444, 0.001388888888889,  0.003472222222222,
-                             0.006944444444444,  0.02083333333333,   0.04166666666667,   0.083333333332,
-                             0.125,              0.166666666664,     0.25,               0.333333333333,
-                             1,                  7,                  14,                 30,
-                             90,                 180,                365,                730,
-                             1825,               3650};
+const double kDateSteps[] = {1.157407407407e-05,
+                             2.314814814814e-05,
+                             5.787037037035e-05,
+                             0.0001157407407407,
+                             0.0003472222222221,
+                             0.0006944444444444,
+                             0.001388888888889,
+                             0.003472222222222,
+                             0.006944444444444,
+                             0.02083333333333,
+                             0.04166666666667,
+                             0.083333333332,
+                             0.125,
+                             0.166666666664,
+                             0.25,
+                             0.333333333333,
+                             1,
+                             7,
+                             14,
+                             30,
+                             90,
+                             180,
+                             365,
+                             730,
+                             1825,
+                             3650};
 
 // Moves a date by whole months, keeping midnight; a day the target month
 // lacks becomes that month's last day.
@@ -496,14 +504,10 @@ void WKGDateScale::GenerateLabels() {
   }
   CString format = m_strFormat;
   if (format.IsEmpty()) {
-    if (R <= 0.0006944444444444)
-      format = "%S";
-    else if (R <= 0.04166666666667)
-      format = "%M:%S";
-    else if (R <= 1)
-      format = "%H:%M:%S";
-    else
-      format = "%x";
+    if (R <= 0.0006944444444444) format = "%S";
+    else if (R <= 0.04166666666667) format = "%M:%S";
+    else if (R <= 1) format = "%H:%M:%S";
+    else format = "%x";
   }
   double kx = R > 0 ? (m_ptEnd.x - m_ptStart.x) / R : 0, ky = R > 0 ? (m_ptEnd.y - m_ptStart.y) / R : 0;
   POINT o;
@@ -531,10 +535,8 @@ void WKGDateScale::GenerateLabels() {
     label->SetPosition((int)x, (int)y);
     ++i;
     if (bounded) break;
-    if (calendar)
-      date = AddMonths(date, m_bAscending ? months : -months);
-    else
-      date += m_bAscending ? s : -s;
+    if (calendar) date = AddMonths(date, m_bAscending ? months : -months);
+    else date += m_bAscending ? s : -s;
   }
   m_dUsedStep = s;
   DeleteLabelsFrom(i);

@@ -52,9 +52,7 @@ void WKGraphStyle::CopyFrom(const WKGraphStyle& o) {
   m_dLabelAngle = o.m_dLabelAngle;
 }
 
-void WKGraphStyle::SetOwnerKind(int kind) {
-  m_nObjectStyle = (m_nObjectStyle & ~0xFu) | (unsigned)(kind & 0xF);
-}
+void WKGraphStyle::SetOwnerKind(int kind) { m_nObjectStyle = (m_nObjectStyle & ~0xFu) | (unsigned)(kind & 0xF); }
 
 void WKGraphStyle::SetGraphType(unsigned value) {
   m_nDataStyle = (m_nDataStyle & ~0x00FF0000u) | (value & 0x00FF0000u);
@@ -67,19 +65,15 @@ void WKGraphStyle::SetAxisType(unsigned value) {
 }
 
 void WKGraphStyle::SetOpenFlag(int value) {
-  if (value == 0)
-    m_nFlags |= 0x40000000u;
-  else
-    m_nFlags &= ~0x40000000u;
+  if (value == 0) m_nFlags |= 0x40000000u;
+  else m_nFlags &= ~0x40000000u;
 }
 
 void WKGraphStyle::SetLogScale(int on) {
   int present = (m_nOptions & 0x08000000u) ? 1 : 0;
   if ((on != 0) != (present != 0)) m_bChanged = 1;
-  if (on)
-    m_nOptions |= 0x08000000u;
-  else
-    m_nOptions &= ~0x08000000u;
+  if (on) m_nOptions |= 0x08000000u;
+  else m_nOptions &= ~0x08000000u;
 }
 
 void WKGraphStyle::SetImageName(const char* name) {

@@ -20,13 +20,11 @@
 #include <memory>
 #include <string>
 
-
-
 namespace {
 
-const char* const kKeywords[] = {"surface", "background", "title",      "legend",     "data",
-                                 "rect",    "font",       "style",      "label",      "labelblock",
-                                 "annotation", "endblock", "textpanel", "datawatcher"};
+const char* const kKeywords[] = {"surface",    "background", "title",     "legend",     "data",
+                                 "rect",       "font",       "style",     "label",      "labelblock",
+                                 "annotation", "endblock",   "textpanel", "datawatcher"};
 enum Keyword {
   kSurface,
   kBackground,
@@ -119,8 +117,7 @@ int WKGraphComponent::ReadComponentRecord(const char* text) {
   CString image;
   switch (fill) {
     case 0:
-    case 12:
-      break;
+    case 12: break;
     case 1:
       for (int i = 0; i < 3; ++i)
         if (!ReadInt(p, c[i])) ThrowGraphException(9);
@@ -142,8 +139,7 @@ int WKGraphComponent::ReadComponentRecord(const char* text) {
     case 6:
       if (!ReadQuoted(p, image, fill == 6 ? 255 : 31, fill == 6) || !ReadInt(p, stretch)) ThrowGraphException(9);
       break;
-    default:
-      ThrowGraphException(9);
+    default: ThrowGraphException(9);
   }
   p = SkipSpace(p);
   SetRect(l, t, r, b);
@@ -164,9 +160,7 @@ void WKGraphComponent::WriteComponentRecord(WKGTemplateWriter* out) {
                      m_rect.m_nMeasurement, (int)(cs & 0xF), fill, (int)((cs >> 4) & 0xF)));
   COLORREF a = m_style.m_crFill, b = m_style.m_crFill2;
   switch (fill) {
-    case 1:
-      out->WriteLine(Fmt("%d %d %d ", GetRValue(a), GetGValue(a), GetBValue(a)));
-      break;
+    case 1: out->WriteLine(Fmt("%d %d %d ", GetRValue(a), GetGValue(a), GetBValue(a))); break;
     case 2:
     case 3:
       out->WriteLine(Fmt("%d %d %d %d %d %d ", GetRValue(a), GetGValue(a), GetBValue(a), GetRValue(b), GetGValue(b),
@@ -177,11 +171,8 @@ void WKGraphComponent::WriteComponentRecord(WKGTemplateWriter* out) {
                          GetBValue(b), (int)m_style.m_dShadeAngle));
       break;
     case 5:
-    case 6:
-      out->WriteLine(Fmt("\"%s\" %d ", (const char*)m_style.m_strImage, (cs & 0x80000000u) ? 1 : 0));
-      break;
-    default:
-      break;
+    case 6: out->WriteLine(Fmt("\"%s\" %d ", (const char*)m_style.m_strImage, (cs & 0x80000000u) ? 1 : 0)); break;
+    default: break;
   }
 }
 
@@ -353,32 +344,15 @@ void WKGraph::LoadTemplateText(const char* text, size_t length) {
       if (key == kTextPanel || key == kDataWatcher) block = nullptr;
       std::unique_ptr<WKGraphComponent> built;
       switch (key) {
-        case kBackground:
-          built.reset(new WKGraphBackground);
-          break;
-        case kTitle:
-          built.reset(new WKGraphTitle);
-          break;
-        case kLabel:
-          built.reset(new WKGraphLabel);
-          break;
-        case kLabelBlock:
-          built.reset(new WKGraphLabelBlock);
-          break;
-        case kLegend:
-          built.reset(new WKGraphLegend);
-          break;
-        case kData:
-          built.reset(BuildByName("WKGraphDisplay"));
-          break;
-        case kTextPanel:
-          built.reset(new WKGTextPanel);
-          break;
-        case kDataWatcher:
-          built.reset(new WKGDataWatcher);
-          break;
-        default:
-          break;
+        case kBackground: built.reset(new WKGraphBackground); break;
+        case kTitle: built.reset(new WKGraphTitle); break;
+        case kLabel: built.reset(new WKGraphLabel); break;
+        case kLabelBlock: built.reset(new WKGraphLabelBlock); break;
+        case kLegend: built.reset(new WKGraphLegend); break;
+        case kData: built.reset(BuildByName("WKGraphDisplay")); break;
+        case kTextPanel: built.reset(new WKGTextPanel); break;
+        case kDataWatcher: built.reset(new WKGDataWatcher); break;
+        default: break;
       }
       if (!built) ThrowGraphException(13);
       int used = built->ReadComponentRecord(rest);

@@ -207,10 +207,8 @@ void WKGTextPanel::Layout() {
       }
     }
   } else if (m_bShowTitle) {
-    if (pos == 1 || pos == 2)
-      m_rcTitle.bottom = m_rcPanel.bottom;
-    else
-      m_rcTitle.right = m_rcPanel.right;
+    if (pos == 1 || pos == 2) m_rcTitle.bottom = m_rcPanel.bottom;
+    else m_rcTitle.right = m_rcPanel.right;
   }
   m_rcBody = m_rcPanel;
 }
@@ -273,8 +271,11 @@ void WKGTextPanel::DrawTitleText(const CString& text, const RECT* rect, int wrap
 }
 
 void WKGTextPanel::DrawFill() {
-  POINT p[5] = {{m_rcPanel.left, m_rcPanel.top}, {m_rcPanel.right, m_rcPanel.top}, {m_rcPanel.right, m_rcPanel.bottom},
-                {m_rcPanel.left, m_rcPanel.bottom}, {m_rcPanel.left, m_rcPanel.top}};
+  POINT p[5] = {{m_rcPanel.left, m_rcPanel.top},
+                {m_rcPanel.right, m_rcPanel.top},
+                {m_rcPanel.right, m_rcPanel.bottom},
+                {m_rcPanel.left, m_rcPanel.bottom},
+                {m_rcPanel.left, m_rcPanel.top}};
   FillPolygon(p, 5, &m_style, 0);
   if (m_bShowTitle) {
     const RECT& t = m_rcTitle;

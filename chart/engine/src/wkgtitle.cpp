@@ -373,10 +373,8 @@ CScale WKGraphTitleResizeable::GetVersionRecord() {
 
 void WKGraphTitleResizeable::Serialize(CArchive& ar) {
   WKGraphTitle::Serialize(ar);
-  if (ar.IsStoring())
-    ar << m_bFitToText;
-  else if (GetSerialVersion(ar) >= 4)
-    ar >> m_bFitToText;
+  if (ar.IsStoring()) ar << m_bFitToText;
+  else if (GetSerialVersion(ar) >= 4) ar >> m_bFitToText;
 }
 
 void WKGraphTitleResizeable::Draw(CDC* dc, CWnd* wnd) {

@@ -144,10 +144,8 @@ int WKGDataWatcher::Evaluate() {
     case 7: r = TestAverageOutsideBand(); break;
     default: r = TestUser(); break;
   }
-  if (r)
-    OnLimitsKept();
-  else
-    OnLimitViolated();
+  if (r) OnLimitsKept();
+  else OnLimitViolated();
   return r;
 }
 
@@ -195,8 +193,6 @@ void WKGDataWatcher::DrawContents() {
 
 void WKGDataWatcher::Serialize(CArchive& ar) {
   WKGGridLines::Serialize(ar);
-  if (ar.IsStoring())
-    ar << m_bUseDisplayScope << m_dUpper << m_dLower << m_nMode;
-  else
-    ar >> m_bUseDisplayScope >> m_dUpper >> m_dLower >> m_nMode;
+  if (ar.IsStoring()) ar << m_bUseDisplayScope << m_dUpper << m_dLower << m_nMode;
+  else ar >> m_bUseDisplayScope >> m_dUpper >> m_dLower >> m_nMode;
 }

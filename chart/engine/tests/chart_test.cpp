@@ -281,10 +281,11 @@ TEST(ChartPolygon, TextIsParsedWithinItsLength) {
     bool ok;
     int points;
   } cases[] = {
-      {"2 1 2 3 4", 9, true, 2},      {"2 1 2 3 4 trailing", 18, true, 2}, {"2 1 2 3 4", 7, false, 0},
-      {"0", 1, true, 0},              {"-1 1 2", 6, false, 0},             {"2147483647 1 2", 14, false, 0},
-      {"1 x y", 5, false, 0},         {"1 1e39 0", 8, false, 0},           {"1 nan 0", 7, false, 0},
-      {"", 0, false, 0},
+      {"2 1 2 3 4", 9, true, 2},  {"2 1 2 3 4 trailing", 18, true, 2},
+      {"2 1 2 3 4", 7, false, 0}, {"0", 1, true, 0},
+      {"-1 1 2", 6, false, 0},    {"2147483647 1 2", 14, false, 0},
+      {"1 x y", 5, false, 0},     {"1 1e39 0", 8, false, 0},
+      {"1 nan 0", 7, false, 0},   {"", 0, false, 0},
   };
   for (const Case& k : cases) {
     WKGCompiledPolygon p;

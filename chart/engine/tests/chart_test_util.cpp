@@ -26,7 +26,8 @@ ChartCanvas::~ChartCanvas() {
 COLORREF ChartCanvas::At(int x, int y) const {
   cairo_surface_t* s = Surface();
   cairo_surface_flush(s);
-  uint32_t p = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + (size_t)y * cairo_image_surface_get_stride(s))[x];
+  uint32_t p =
+      reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + (size_t)y * cairo_image_surface_get_stride(s))[x];
   return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 

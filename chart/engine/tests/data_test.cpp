@@ -103,8 +103,7 @@ TEST(ChartDynamicData, StorageKindsAndTheirErrors) {
   } cases[] = {
       {"byte 100", [](WKGraphDynamicData& d) { d.SetByteValue(1), d.ResetWritePosition(), d.SetValue(100.0); }, -1,
        100.0},
-      {"byte 300", [](WKGraphDynamicData& d) { d.SetByteValue(1), d.ResetWritePosition(), d.SetValue(300.0); }, 5,
-       1.0},
+      {"byte 300", [](WKGraphDynamicData& d) { d.SetByteValue(1), d.ResetWritePosition(), d.SetValue(300.0); }, 5, 1.0},
       {"byte 200 (would read back -56)",
        [](WKGraphDynamicData& d) { d.SetByteValue(1), d.ResetWritePosition(), d.SetValue(200.0); }, 5, 1.0},
       {"byte -128", [](WKGraphDynamicData& d) { d.SetByteValue(-128); }, -1, -128.0},

@@ -8,8 +8,8 @@ TEST(ChartError, CodesSelectTextsAndMessagesAreCut) {
   struct Case {
     int code;
     UINT id;
-  } cases[] = {{1, 53560}, {2, 53561}, {3, 53562}, {6, 53513}, {15, 53514}, {19, 53520}, {23, 53523},
-               {24, 53517}, {-1, 53517}};
+  } cases[] = {{1, 53560},  {2, 53561},  {3, 53562},  {6, 53513}, {15, 53514},
+               {19, 53520}, {23, 53523}, {24, 53517}, {-1, 53517}};
   for (const Case& c : cases) EXPECT_EQ(WKGraphException(c.code).GetStringId(), c.id) << c.code;
 
   char buffer[10];

@@ -122,6 +122,6 @@ TEST(ChartItemDrawing, CaptionsTextPositionAndPlacement) {
   WKGraphStyle s;
   s.m_nObjectStyle = (s.m_nObjectStyle & ~0x0FF00000u) | (2u << 20) | (2u << 24);
   c.ApplyLabelPlacement(&s, &label);
-  EXPECT_EQ(label.m_nAnchorKind, 0u);  // code 4 -> anchor kind 0
+  EXPECT_EQ(label.m_nAnchorKind, 0u);             // code 4 -> anchor kind 0
   EXPECT_EQ((s.m_nObjectStyle >> 20) & 0xF, 2u);  // restored
 }

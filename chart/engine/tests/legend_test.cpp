@@ -194,9 +194,8 @@ TEST(ChartLegend, ArchiveTemplateAndUnits) {
   EXPECT_NE(text.Find("legend "), -1);
   WKGraph back;
   back.LoadTemplateText(text, text.GetLength());
-  auto* read = static_cast<WKGraphLegend*>(back.GetComponentList()->GetCount()
-                                               ? back.GetComponentList()->GetHead()
-                                               : nullptr);
+  auto* read =
+      static_cast<WKGraphLegend*>(back.GetComponentList()->GetCount() ? back.GetComponentList()->GetHead() : nullptr);
   ASSERT_NE(read, nullptr);
   ASSERT_EQ(read->GetTypeId(), WKG_TYPE_LEGEND);
   EXPECT_EQ(read->GetKeyFlags(), 5u);

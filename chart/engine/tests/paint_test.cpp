@@ -92,12 +92,9 @@ bool SamePixels(const ChartCanvas& a, const ChartCanvas& b) {
 // point, flat and one pixel wide, and a hatched brush.
 TEST(ChartPainting, AxisBoxesDrawLikePolygons) {
   std::vector<std::vector<POINT>> figures = {
-      {{10, 10}, {40, 10}, {40, 30}, {10, 30}},
-      {{40, 30}, {40, 10}, {10, 10}, {10, 30}, {40, 30}},
-      {{5, 50}, {6, 50}, {6, 70}, {5, 70}},
-      {{50, 5}, {90, 5}, {90, 5}, {50, 5}},
-      {{60, 40}, {60, 90}, {61, 90}, {61, 40}},
-      {{70, 20}, {95, 30}, {95, 60}, {70, 50}},  // not a box: Polygon itself
+      {{10, 10}, {40, 10}, {40, 30}, {10, 30}}, {{40, 30}, {40, 10}, {10, 10}, {10, 30}, {40, 30}},
+      {{5, 50}, {6, 50}, {6, 70}, {5, 70}},     {{50, 5}, {90, 5}, {90, 5}, {50, 5}},
+      {{60, 40}, {60, 90}, {61, 90}, {61, 40}}, {{70, 20}, {95, 30}, {95, 60}, {70, 50}},  // not a box: Polygon itself
   };
   for (int pen = 0; pen < 2; ++pen)
     for (int brush = 0; brush < 2; ++brush) {
@@ -105,16 +102,12 @@ TEST(ChartPainting, AxisBoxesDrawLikePolygons) {
       CPen outline(PS_SOLID, 1, RGB(0, 0, 0));
       CBrush solid(RGB(200, 30, 30)), hatched(HS_DIAGCROSS, RGB(0, 0, 200));
       for (ChartCanvas* c : {&viaPolygon, &viaBox}) {
-        if (pen)
-          c->dc.SelectObject(&outline);
-        else
-          ::SelectObject(c->dc.GetSafeHdc(), ::GetStockObject(NULL_PEN));
+        if (pen) c->dc.SelectObject(&outline);
+        else ::SelectObject(c->dc.GetSafeHdc(), ::GetStockObject(NULL_PEN));
         c->dc.SelectObject(brush ? &hatched : &solid);
         for (auto& f : figures) {
-          if (c == &viaPolygon)
-            c->dc.Polygon(f.data(), (int)f.size());
-          else
-            WKGPolygon(&c->dc, f.data(), (int)f.size());
+          if (c == &viaPolygon) c->dc.Polygon(f.data(), (int)f.size());
+          else WKGPolygon(&c->dc, f.data(), (int)f.size());
         }
         ::SelectObject(c->dc.GetSafeHdc(), ::GetStockObject(BLACK_PEN));
         ::SelectObject(c->dc.GetSafeHdc(), ::GetStockObject(WHITE_BRUSH));

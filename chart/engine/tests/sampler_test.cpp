@@ -72,7 +72,7 @@ void AddSamplerComponents(WKGraph& chart, double k = 1) {
 
   auto* block = new WKGraphLabelBlock;
   block->m_style.m_nObjectStyle = (block->m_style.m_nObjectStyle & ~0xF0u) | 0xA0;  // push
-  block->m_style.m_nFlags |= 0x04000000u;  // leader lines
+  block->m_style.m_nFlags |= 0x04000000u;                                           // leader lines
   block->m_style.m_crLine = RGB(0, 120, 0);
   for (int i = 0; i < 4; ++i) {
     WKGraphLabel* m = block->AddLabel("pushed");
@@ -289,7 +289,8 @@ TEST(ChartSampler, WholeSamplerAtPrinterResolution) {
   struct Sheet {
     const char* name;
     void (*add)(WKGraph&, double);
-  } sheets[] = {{"sampler_components_600dpi", [](WKGraph& c, double f) {
+  } sheets[] = {{"sampler_components_600dpi",
+                 [](WKGraph& c, double f) {
                    AddSamplerComponents(c, f);
                    auto* driver = new ScaleDriver;
                    driver->m_style.m_nComponentStyle = 0;

@@ -10,10 +10,17 @@ TEST(ChartScale, LabelTextRules) {
     bool thousands;
     const char* out;
   } cases[] = {
-      {" 1e+006 ", false, " 1e6 "}, {"1e+06", false, "1e6"},     {"1e+10", false, "1e10"},
-      {"5.0e+00", false, "5.0e0"},  {"2.5E-010", false, "2.5E-10"}, {"2.5e-05", false, "2.5e-5"},
-      {"1234567.5", true, "1,234,567.5"}, {" -1234.5 ", true, "-1,234.5"}, {"123", true, "123"},
-      {"1234567.5", false, "1234567.5"},  {"abc", true, "abc"},
+      {" 1e+006 ", false, " 1e6 "},
+      {"1e+06", false, "1e6"},
+      {"1e+10", false, "1e10"},
+      {"5.0e+00", false, "5.0e0"},
+      {"2.5E-010", false, "2.5E-10"},
+      {"2.5e-05", false, "2.5e-5"},
+      {"1234567.5", true, "1,234,567.5"},
+      {" -1234.5 ", true, "-1,234.5"},
+      {"123", true, "123"},
+      {"1234567.5", false, "1234567.5"},
+      {"abc", true, "abc"},
   };
   for (const Case& c : cases) {
     CString s = c.in;

@@ -157,9 +157,8 @@ TEST(ChartFactory, BuildsKnownKindsOnly) {
   EXPECT_EQ(t->m_style.m_nComponentStyle & 0xFFF, 0x311u);
   EXPECT_EQ(t->GetRect()->m_nMeasurement, 3);
   EXPECT_EQ(t->GetGraph(), &c);
-  WKGRegisterComponentBuilder(WKG_TYPE_COMPOUNDDISPLAY, [](unsigned, unsigned) -> WKGraphComponent* {
-    return new WKGraphLabelBlock;
-  });
+  WKGRegisterComponentBuilder(WKG_TYPE_COMPOUNDDISPLAY,
+                              [](unsigned, unsigned) -> WKGraphComponent* { return new WKGraphLabelBlock; });
   EXPECT_NE(c.CreateComponent(WKG_TYPE_COMPOUNDDISPLAY, 0, &r, 0, 0, 0, 0, 0), nullptr);
   WKGRegisterComponentBuilder(WKG_TYPE_COMPOUNDDISPLAY, nullptr);
 }

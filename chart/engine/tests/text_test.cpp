@@ -35,12 +35,9 @@ TEST(ChartTitle, LineBreakingCases) {
     int wrap;
     V want;
   } cases[] = {
-      {"a\r\nb", 400, 1, V{"a", "b"}},
-      {"a\nb", 400, 1, V{"a", "b"}},
-      {"a\r\n", 400, 1, V{"a", ""}},
-      {"aa bb cc", two, 1, V{"aa bb ", "cc"}},
-      {"aaaa bbbb", 3, 1, V{"aaaa ", "bbbb"}},
-      {"aaaa\r\nbbbb", 3, 1, V{"aaaa", "bbbb"}},
+      {"a\r\nb", 400, 1, V{"a", "b"}},         {"a\nb", 400, 1, V{"a", "b"}},
+      {"a\r\n", 400, 1, V{"a", ""}},           {"aa bb cc", two, 1, V{"aa bb ", "cc"}},
+      {"aaaa bbbb", 3, 1, V{"aaaa ", "bbbb"}}, {"aaaa\r\nbbbb", 3, 1, V{"aaaa", "bbbb"}},
       {"aa bb cc", two, 0, V{"aa bb cc"}},
   };
   for (const Case& c : cases) EXPECT_EQ(f.Break(c.text, c.limit, c.wrap), c.want) << c.text;
@@ -198,7 +195,8 @@ TEST(ChartLabel, CrowdedBlockPlacementsArePinned) {
     unsigned long long h = 1469598103934665603ull;
     for (int i = 0; i < block->GetLabelCount(); ++i) {
       WKGraphLabel* l = block->GetLabel(i);
-      for (long v : {(long)l->m_nPixelX, (long)l->m_nPixelY}) h = (h ^ (unsigned long long)(v & 0xFFFFF)) * 1099511628211ull;
+      for (long v : {(long)l->m_nPixelX, (long)l->m_nPixelY})
+        h = (h ^ (unsigned long long)(v & 0xFFFFF)) * 1099511628211ull;
     }
     EXPECT_EQ(h, c.placements) << std::hex << c.mode;
     RECT b = block->GetLabelBounds();

@@ -16,9 +16,9 @@
 #include <cstdio>
 
 BEGIN_MESSAGE_MAP(WKGTreeCtrl, CTreeCtrl)
-  ON_WM_MOUSEMOVE()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_RBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDOWN()
+ON_WM_RBUTTONDOWN()
 END_MESSAGE_MAP()
 
 void WKGTreeCtrl::OnMouseMove(UINT, POINT pt) {
@@ -37,9 +37,7 @@ void WKGTreeCtrl::OnRButtonDown(UINT, POINT pt) {
   Default();
 }
 
-WKGraphEditDialog::WKGraphEditDialog(CWnd* parent) : CDialog(IDD_WKG_EXPLORER, parent) {
-  WKGEnsureChartUiResources();
-}
+WKGraphEditDialog::WKGraphEditDialog(CWnd* parent) : CDialog(IDD_WKG_EXPLORER, parent) { WKGEnsureChartUiResources(); }
 
 WKGraphEditDialog::~WKGraphEditDialog() = default;
 
@@ -331,10 +329,8 @@ void WKGraphEditDialog::OnAddAnnotation() {
   void* data = HitData();
   if (kind == WKG_NODE_COMPONENT) {
     auto* c = static_cast<WKGraphComponent*>(data);
-    if (auto* block = dynamic_cast<WKGraphLabelBlock*>(c))
-      block->AddLabel(dlg.m_strText);
-    else if (auto* label = dynamic_cast<WKGraphLabel*>(c))
-      label->SetAnnotation(dlg.m_nCode, dlg.m_strText);
+    if (auto* block = dynamic_cast<WKGraphLabelBlock*>(c)) block->AddLabel(dlg.m_strText);
+    else if (auto* label = dynamic_cast<WKGraphLabel*>(c)) label->SetAnnotation(dlg.m_nCode, dlg.m_strText);
   } else if (kind == WKG_NODE_LIST) {
     static_cast<WKGraphDataList*>(data)->SetAnnotation(dlg.m_nCode, dlg.m_strText);
   } else if (kind == WKG_NODE_ITEM) {

@@ -27,7 +27,7 @@ const char* const kSizes[] = {"320 X 240",          "640 X 480",          "800 X
 }
 
 BEGIN_MESSAGE_MAP(PageSetup, CDialog)
-  ON_BN_CLICKED(IDC_WKG_USE_MAX, OnUseMaxSize)
+ON_BN_CLICKED(IDC_WKG_USE_MAX, OnUseMaxSize)
 END_MESSAGE_MAP()
 
 PageSetup::PageSetup(CWnd* parent) : CDialog(IDD_WKG_PAGE_SETUP, parent) { WKGEnsureChartUiResources(); }
@@ -67,20 +67,20 @@ void PageSetup::OnOK() {
 // ---- Page Setup for Printing Chart --------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(PageSetup2, CDialog)
-  ON_BN_CLICKED(IDC_WKG_CENTIMETERS, OnCentimeters)
-  ON_BN_CLICKED(IDC_WKG_INCHES, OnInches)
-  ON_BN_CLICKED(IDC_WKG_RADIO1, OnFixedVertMargin)
-  ON_BN_CLICKED(IDC_WKG_RADIO2, OnFixedVertMargin)
-  ON_BN_CLICKED(IDC_WKG_RADIO3, OnFixedVertMargin)
-  ON_BN_CLICKED(IDC_WKG_VCUSTOM, OnCustomVertMargin)
-  ON_BN_CLICKED(IDC_WKG_HRADIO1, OnFixedHorzMargin)
-  ON_BN_CLICKED(IDC_WKG_HRADIO2, OnFixedHorzMargin)
-  ON_BN_CLICKED(IDC_WKG_HRADIO3, OnFixedHorzMargin)
-  ON_BN_CLICKED(IDC_WKG_HCUSTOM, OnCustomHorzMargin)
-  ON_BN_CLICKED(IDC_WKG_FULLPAGE, OnFixedSize)
-  ON_BN_CLICKED(IDC_WKG_FULLWIDTH, OnFixedSize)
-  ON_BN_CLICKED(IDC_WKG_HALFWIDTH, OnFixedSize)
-  ON_BN_CLICKED(IDC_WKG_CUSTOMSIZE, OnCustomSize)
+ON_BN_CLICKED(IDC_WKG_CENTIMETERS, OnCentimeters)
+ON_BN_CLICKED(IDC_WKG_INCHES, OnInches)
+ON_BN_CLICKED(IDC_WKG_RADIO1, OnFixedVertMargin)
+ON_BN_CLICKED(IDC_WKG_RADIO2, OnFixedVertMargin)
+ON_BN_CLICKED(IDC_WKG_RADIO3, OnFixedVertMargin)
+ON_BN_CLICKED(IDC_WKG_VCUSTOM, OnCustomVertMargin)
+ON_BN_CLICKED(IDC_WKG_HRADIO1, OnFixedHorzMargin)
+ON_BN_CLICKED(IDC_WKG_HRADIO2, OnFixedHorzMargin)
+ON_BN_CLICKED(IDC_WKG_HRADIO3, OnFixedHorzMargin)
+ON_BN_CLICKED(IDC_WKG_HCUSTOM, OnCustomHorzMargin)
+ON_BN_CLICKED(IDC_WKG_FULLPAGE, OnFixedSize)
+ON_BN_CLICKED(IDC_WKG_FULLWIDTH, OnFixedSize)
+ON_BN_CLICKED(IDC_WKG_HALFWIDTH, OnFixedSize)
+ON_BN_CLICKED(IDC_WKG_CUSTOMSIZE, OnCustomSize)
 END_MESSAGE_MAP()
 
 PageSetup2::PageSetup2(CWnd* parent) : CDialog(IDD_WKG_PAGE_SETUP2, parent) { WKGEnsureChartUiResources(); }
@@ -120,10 +120,8 @@ BOOL PageSetup2::OnInitDialog() {
   SetUnitTexts(m_nUnit ? "in" : "cm");
   EnableItem(IDC_WKG_HMARGIN, m_nHorzAlign == 3);
   EnableItem(IDC_WKG_VMARGIN, m_nVertAlign == 3);
-  if (m_nChartSize == 3)
-    OnCustomSize();
-  else
-    OnFixedSize();
+  if (m_nChartSize == 3) OnCustomSize();
+  else OnFixedSize();
   return TRUE;
 }
 

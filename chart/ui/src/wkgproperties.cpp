@@ -62,8 +62,7 @@ void WKGCShadowStyle::DoDataExchange(CDataExchange* pDX) {
   DDX_Radio(pDX, IDC_WKG_PROP_RADIO, m_nShadow);
 }
 
-WKGraphComponentProperties::WKGraphComponentProperties(CWnd* parent, int, int typeId)
-    : CPropertySheet("", parent, 0) {
+WKGraphComponentProperties::WKGraphComponentProperties(CWnd* parent, int, int typeId) : CPropertySheet("", parent, 0) {
   WKGEnsureChartUiResources();
   m_strCaption = WKGLoadString(IDS_WKG_PROPERTIES);
   m_psh.pszCaption = m_strCaption;

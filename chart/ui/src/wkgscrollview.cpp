@@ -8,28 +8,28 @@
 IMPLEMENT_DYNCREATE(WKGScrollView, CScrollView)
 
 BEGIN_MESSAGE_MAP(WKGScrollView, CScrollView)
-  ON_WM_ERASEBKGND()
-  ON_WM_MOUSEMOVE()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONUP()
-  ON_WM_TIMER()
-  ON_WM_CREATE()
-  ON_MESSAGE(WM_QUERYNEWPALETTE, OnQueryNewPalette)
-  ON_MESSAGE(WM_PALETTECHANGED, OnPaletteChanged)
-  ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
-  ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
-  ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
-  ON_COMMAND(ID_CHART_PAGE_SETUP, OnPageSetup)
-  ON_COMMAND(ID_CHART_PRINT_SETUP, OnPrintSetup)
-  ON_COMMAND(ID_CHART_ZOOM_OUT_ALL, OnZoomOutAll)
-  ON_UPDATE_COMMAND_UI(ID_CHART_ZOOM_OUT_ALL, OnUpdateZoomOut)
-  ON_COMMAND(ID_CHART_ZOOM_OUT, OnZoomOut)
-  ON_UPDATE_COMMAND_UI(ID_CHART_ZOOM_OUT, OnUpdateZoomOut)
-  ON_COMMAND(ID_CHART_EXPLORER, OnChartExplorer)
-  ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
-  ON_COMMAND(ID_CHART_WIZARD, OnChartWizard)
-  ON_COMMAND(ID_CHART_SAVE_DIB, OnSaveAsDib)
-  ON_COMMAND(ID_CHART_SAVE_JPEG, OnSaveAsJpeg)
+ON_WM_ERASEBKGND()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_TIMER()
+ON_WM_CREATE()
+ON_MESSAGE(WM_QUERYNEWPALETTE, OnQueryNewPalette)
+ON_MESSAGE(WM_PALETTECHANGED, OnPaletteChanged)
+ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
+ON_COMMAND(ID_CHART_PAGE_SETUP, OnPageSetup)
+ON_COMMAND(ID_CHART_PRINT_SETUP, OnPrintSetup)
+ON_COMMAND(ID_CHART_ZOOM_OUT_ALL, OnZoomOutAll)
+ON_UPDATE_COMMAND_UI(ID_CHART_ZOOM_OUT_ALL, OnUpdateZoomOut)
+ON_COMMAND(ID_CHART_ZOOM_OUT, OnZoomOut)
+ON_UPDATE_COMMAND_UI(ID_CHART_ZOOM_OUT, OnUpdateZoomOut)
+ON_COMMAND(ID_CHART_EXPLORER, OnChartExplorer)
+ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+ON_COMMAND(ID_CHART_WIZARD, OnChartWizard)
+ON_COMMAND(ID_CHART_SAVE_DIB, OnSaveAsDib)
+ON_COMMAND(ID_CHART_SAVE_JPEG, OnSaveAsJpeg)
 END_MESSAGE_MAP()
 
 WKGScrollView::WKGScrollView() {
@@ -98,9 +98,7 @@ POINT Logical(const WKGScrollView* v, POINT client) {
 
 void WKGScrollView::OnMouseMove(UINT flags, POINT pt) { wkgview::MouseMove(this, flags, pt, Logical(this, pt)); }
 
-void WKGScrollView::OnLButtonDown(UINT flags, POINT pt) {
-  wkgview::LButtonDown(this, flags, Logical(this, pt), true);
-}
+void WKGScrollView::OnLButtonDown(UINT flags, POINT pt) { wkgview::LButtonDown(this, flags, Logical(this, pt), true); }
 
 void WKGScrollView::OnLButtonUp(UINT, POINT pt) {
   if (m_bZooming) ::ClipCursor(nullptr);
@@ -108,10 +106,8 @@ void WKGScrollView::OnLButtonUp(UINT, POINT pt) {
 }
 
 void WKGScrollView::OnTimer(UINT_PTR id) {
-  if (id == WKG_TIP_DELAY_TIMER)
-    wkgview::OnTipTimer(this);
-  else
-    Default();
+  if (id == WKG_TIP_DELAY_TIMER) wkgview::OnTipTimer(this);
+  else Default();
 }
 
 int WKGScrollView::DrawZoomFeedback(int x, int y) { return wkgview::ZoomFeedback(this, x, y, true); }
@@ -162,8 +158,8 @@ void WKGScrollView::OnChartWizard() { wkgview::RunWizard(this, GetGraph()); }
 IMPLEMENT_DYNCREATE(WKEScrollView, WKGScrollView)
 
 BEGIN_MESSAGE_MAP(WKEScrollView, WKGScrollView)
-  ON_WM_CREATE()
-  ON_WM_MOUSEACTIVATE()
+ON_WM_CREATE()
+ON_WM_MOUSEACTIVATE()
 END_MESSAGE_MAP()
 
 WKEScrollView::WKEScrollView() {

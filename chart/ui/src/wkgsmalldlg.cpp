@@ -40,9 +40,7 @@ void WKGraphItemEdit::DoDataExchange(CDataExchange* pDX) {
   DDX_Check(pDX, IDC_WKG_FEEDBACK, m_bFeedback);
 }
 
-WKGraphValueEdit::WKGraphValueEdit(CWnd* parent) : CDialog(IDD_WKG_VALUE_EDIT, parent) {
-  WKGEnsureChartUiResources();
-}
+WKGraphValueEdit::WKGraphValueEdit(CWnd* parent) : CDialog(IDD_WKG_VALUE_EDIT, parent) { WKGEnsureChartUiResources(); }
 
 void WKGraphValueEdit::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);

@@ -24,9 +24,9 @@ int Trunc(double v) {
 // ---- tip window ---------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(WKGraphTip, CWnd)
-  ON_WM_PAINT()
-  ON_WM_MOUSEMOVE()
-  ON_WM_TIMER()
+ON_WM_PAINT()
+ON_WM_MOUSEMOVE()
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 WKGraphTip::WKGraphTip() { m_hBrush = ::CreateSolidBrush(RGB(255, 255, 223)); }
@@ -46,8 +46,8 @@ void WKGraphTip::ShowTip(const char* text, int x, int y, HWND parent) {
     UpdateWindow();
   } else {
     if (m_strClassName.IsEmpty())
-      m_strClassName = AfxRegisterWndClass(CS_VREDRAW | CS_HREDRAW | CS_SAVEBITS | CS_BYTEALIGNCLIENT, nullptr,
-                                           m_hBrush, nullptr);
+      m_strClassName =
+          AfxRegisterWndClass(CS_VREDRAW | CS_HREDRAW | CS_SAVEBITS | CS_BYTEALIGNCLIENT, nullptr, m_hBrush, nullptr);
     if (!m_hWnd && !CreateEx(WS_EX_WINDOWEDGE, m_strClassName, "", WS_POPUP, 0, 0, 0, 0, parent, nullptr)) return;
   }
   m_strText = text ? text : "";
@@ -174,8 +174,7 @@ WKGraphPosition::WKGraphPosition(WKGraph* graph, int x, int y, CView* view)
         SetKind(2);
         break;
       }
-      default:
-        static_cast<CPtrList*>(m_pTarget)->AddTail(c);
+      default: static_cast<CPtrList*>(m_pTarget)->AddTail(c);
     }
   }
 }
@@ -201,8 +200,7 @@ void WKGraphPosition::EvaluateAt(int n) {
     if (c && c->GetTypeId() == WKG_TYPE_DISPLAY) Evaluate(c);
   } else if (GetKind() == 2) {
     CPtrList* l = static_cast<CPtrList*>(m_pTarget);
-    if (n >= 0 && n < (int)l->GetCount())
-      Evaluate(static_cast<WKGraphComponent*>(l->GetAt(l->FindIndex(n))));
+    if (n >= 0 && n < (int)l->GetCount()) Evaluate(static_cast<WKGraphComponent*>(l->GetAt(l->FindIndex(n))));
   }
 }
 
@@ -253,23 +251,38 @@ void WKGraphPosition::Evaluate(WKGraphComponent* c) {
     m_nFlags |= WKG_POS_GROUP;
   };
   switch (type) {
-    case WKG_GT_NONE: case WKG_GT_PIE: case WKG_GT_HISTOGRAM: case WKG_GT_OSCILLISCOPE: case WKG_GT_ISO_BAR:
-    case WKG_GT_ISO_AREA: case WKG_GT_ISO_PIE: case WKG_GT_RIBBON: case WKG_GT_TIMESPAN:
-      SetZoomKind(WKG_ZOOM_XBAND);
-      break;
-    case WKG_GT_STOCK: case WKG_GT_STACK_VBAR: case WKG_GT_FREESTYLE: case WKG_GT_CANDLE:
-    case WKG_GT_HILO_OPENCLOSE: case WKG_GT_SHADED_CANDLE:
+    case WKG_GT_NONE:
+    case WKG_GT_PIE:
+    case WKG_GT_HISTOGRAM:
+    case WKG_GT_OSCILLISCOPE:
+    case WKG_GT_ISO_BAR:
+    case WKG_GT_ISO_AREA:
+    case WKG_GT_ISO_PIE:
+    case WKG_GT_RIBBON:
+    case WKG_GT_TIMESPAN: SetZoomKind(WKG_ZOOM_XBAND); break;
+    case WKG_GT_STOCK:
+    case WKG_GT_STACK_VBAR:
+    case WKG_GT_FREESTYLE:
+    case WKG_GT_CANDLE:
+    case WKG_GT_HILO_OPENCLOSE:
+    case WKG_GT_SHADED_CANDLE:
       SetZoomKind(WKG_ZOOM_XBAND);
       setIndex((px - L) / ((R - L) / N));
       vertValue();
       break;
-    case WKG_GT_LINE: case WKG_GT_AREA: case WKG_GT_STRATA: case WKG_GT_AREASTOCK: case WKG_GT_LINEONLY:
-    case WKG_GT_STEP: case WKG_GT_STEPLO:
+    case WKG_GT_LINE:
+    case WKG_GT_AREA:
+    case WKG_GT_STRATA:
+    case WKG_GT_AREASTOCK:
+    case WKG_GT_LINEONLY:
+    case WKG_GT_STEP:
+    case WKG_GT_STEPLO:
       SetZoomKind(WKG_ZOOM_XBAND);
       setIndex((px - L) / ((R - L) / (N - 1)) + 0.5);
       if (type != WKG_GT_STRATA) vertValue();
       break;
-    case WKG_GT_VBAR: case WKG_GT_EX_VBAR: {
+    case WKG_GT_VBAR:
+    case WKG_GT_EX_VBAR: {
       SetZoomKind(WKG_ZOOM_XBAND);
       double w = (R - L) / N;
       int k = Trunc((px - L) / w);
@@ -278,7 +291,8 @@ void WKGraphPosition::Evaluate(WKGraphComponent* c) {
       vertValue();
       break;
     }
-    case WKG_GT_HBAR: case WKG_GT_EX_HBAR: {
+    case WKG_GT_HBAR:
+    case WKG_GT_EX_HBAR: {
       SetZoomKind(WKG_ZOOM_YBAND);
       double h = (B - T) / N;
       int k = Trunc((B - py) / h);
@@ -299,32 +313,44 @@ void WKGraphPosition::Evaluate(WKGraphComponent* c) {
       m_nIndex = -1;
       horzValue();
       break;
-    case WKG_GT_STRATAVBAR: case WKG_GT_STRATAVBAR100:
+    case WKG_GT_STRATAVBAR:
+    case WKG_GT_STRATAVBAR100:
       SetZoomKind(WKG_ZOOM_XBAND);
       setIndex((px - L) / ((R - L) / N));
       break;
-    case WKG_GT_STRATAHBAR: case WKG_GT_STRATAHBAR100:
+    case WKG_GT_STRATAHBAR:
+    case WKG_GT_STRATAHBAR100:
       SetZoomKind(WKG_ZOOM_YBAND);
       setIndex((B - py) / ((B - T) / N));
       break;
-    case WKG_GT_STRATAVBARG: case WKG_GT_STRATAVBARG100:
+    case WKG_GT_STRATAVBARG:
+    case WKG_GT_STRATAVBARG100:
       SetZoomKind(WKG_ZOOM_XBAND);
       setGroup((px - L) / ((R - L) / G));
       break;
-    case WKG_GT_STRATAHBARG: case WKG_GT_STRATAHBARG100:
+    case WKG_GT_STRATAHBARG:
+    case WKG_GT_STRATAHBARG100:
       SetZoomKind(WKG_ZOOM_YBAND);
       setGroup((B - py) / ((B - T) / G));
       break;
-    case WKG_GT_WEB: case WKG_GT_AREAWEB:
+    case WKG_GT_WEB:
+    case WKG_GT_AREAWEB:
       SetZoomKind(WKG_ZOOM_WEDGE);
       EvaluateRadial(d, pr, false);
       break;
-    case WKG_GT_POLAR: case WKG_GT_AREAPOLAR:
+    case WKG_GT_POLAR:
+    case WKG_GT_AREAPOLAR:
       SetZoomKind(WKG_ZOOM_RING);
       EvaluateRadial(d, pr, true);
       break;
-    case WKG_GT_XYSCATTERA: case WKG_GT_XYSCATTERI: case WKG_GT_XYSCATTERG: case WKG_GT_BUBBLE:
-    case WKG_GT_BUBBLE_AREA: case WKG_GT_VECTOR_TAIL: case WKG_GT_VECTOR_CENTRE: case WKG_GT_VECTOR_OFFSET: {
+    case WKG_GT_XYSCATTERA:
+    case WKG_GT_XYSCATTERI:
+    case WKG_GT_XYSCATTERG:
+    case WKG_GT_BUBBLE:
+    case WKG_GT_BUBBLE_AREA:
+    case WKG_GT_VECTOR_TAIL:
+    case WKG_GT_VECTOR_CENTRE:
+    case WKG_GT_VECTOR_OFFSET: {
       SetZoomKind(WKG_ZOOM_RECT);
       CScale ys = d->GetDrawnYRange(), xs = d->GetDrawnXRange();
       m_dValue = log ? LogAxisValue(B - py, B - T, ys.m_dMin, ys.m_dMax)
@@ -334,7 +360,9 @@ void WKGraphPosition::Evaluate(WKGraphComponent* c) {
       m_nFlags |= WKG_POS_VALUE | WKG_POS_XVALUE;
       break;
     }
-    case WKG_GT_XYSCATTERA_EX: case WKG_GT_XYSCATTERI_EX: case WKG_GT_XYSCATTERG_EX: {
+    case WKG_GT_XYSCATTERA_EX:
+    case WKG_GT_XYSCATTERI_EX:
+    case WKG_GT_XYSCATTERG_EX: {
       SetZoomKind(WKG_ZOOM_RECT);
       CScale ys = d->GetYAxisRange(), xs = d->GetXAxisRange();
       if (ys.m_bEmpty) ys = d->m_rangeY;
@@ -347,8 +375,7 @@ void WKGraphPosition::Evaluate(WKGraphComponent* c) {
       m_nFlags |= WKG_POS_VALUE | WKG_POS_XVALUE;
       break;
     }
-    default:
-      EvaluateOther(c);
+    default: EvaluateOther(c);
   }
 }
 
@@ -365,12 +392,9 @@ void WKGraphPosition::EvaluateRadial(WKGDisplayBase* d, const RECT& p, bool pola
   const double u = M != m ? rho / (M - m) : 0.0;
   const bool log = (d->Options() & WKG_OPT_LOG) != 0;
   const double ru = u != 0 ? r / u : 0.0;
-  if (!log)
-    m_dValue = ru + m;
-  else if (polar)
-    m_dValue = (m > 0 ? std::log10(m) : -3.0) + ru;
-  else
-    m_dValue = (m > 0 ? std::log10(m) : -99.0) + ru;
+  if (!log) m_dValue = ru + m;
+  else if (polar) m_dValue = (m > 0 ? std::log10(m) : -3.0) + ru;
+  else m_dValue = (m > 0 ? std::log10(m) : -99.0) + ru;
   m_nFlags |= WKG_POS_VALUE;
   if (polar) {
     m_dXValue = std::atan2((double)(m_ptPoint.y - cy), (double)(m_ptPoint.x - cx)) * 180 / kPi + 90;

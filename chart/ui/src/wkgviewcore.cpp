@@ -47,28 +47,26 @@ CString DataTipText(WKGraph* g, WKGDisplayBase* d, int i, int gr) {
   const int G0 = d->GetScope().firstGroup == -1 ? 0 : d->GetScope().firstGroup;
   const int mod = (gr - G0) % 4;
   switch (type) {
-    case WKG_GT_XYSCATTERA: case WKG_GT_XYSCATTERI: case WKG_GT_XYSCATTERA_EX: case WKG_GT_XYSCATTERI_EX:
-      t.Format(" (%.2f, %.2f) ", v(i, gr), v(i + 1, gr));
-      break;
-    case WKG_GT_XYSCATTERG: case WKG_GT_XYSCATTERG_EX:
-      t.Format(" (%.2f, %.4f) ", v(i, gr), v(i, gr + 1));
-      break;
-    case WKG_GT_BUBBLE:
-      t.Format(" (%.2f, %.2f), Radius = %.2f ", v(i, gr), v(i, gr + 1), v(i, gr + 2));
-      break;
-    case WKG_GT_BUBBLE_AREA:
-      t.Format(" (%.2f, %.2f), Area = %.2f ", v(i, gr), v(i, gr + 1), v(i, gr + 2));
-      break;
-    case WKG_GT_VECTOR_TAIL: case WKG_GT_VECTOR_CENTRE: case WKG_GT_VECTOR_OFFSET:
-      if (mod == 2)
-        t = "Drag to change direction";
+    case WKG_GT_XYSCATTERA:
+    case WKG_GT_XYSCATTERI:
+    case WKG_GT_XYSCATTERA_EX:
+    case WKG_GT_XYSCATTERI_EX: t.Format(" (%.2f, %.2f) ", v(i, gr), v(i + 1, gr)); break;
+    case WKG_GT_XYSCATTERG:
+    case WKG_GT_XYSCATTERG_EX: t.Format(" (%.2f, %.4f) ", v(i, gr), v(i, gr + 1)); break;
+    case WKG_GT_BUBBLE: t.Format(" (%.2f, %.2f), Radius = %.2f ", v(i, gr), v(i, gr + 1), v(i, gr + 2)); break;
+    case WKG_GT_BUBBLE_AREA: t.Format(" (%.2f, %.2f), Area = %.2f ", v(i, gr), v(i, gr + 1), v(i, gr + 2)); break;
+    case WKG_GT_VECTOR_TAIL:
+    case WKG_GT_VECTOR_CENTRE:
+    case WKG_GT_VECTOR_OFFSET:
+      if (mod == 2) t = "Drag to change direction";
       else if (type == WKG_GT_VECTOR_OFFSET)
         t.Format(" (%.2f, %.2f), (%.2f, %.2f) ", v(i, gr), v(i, gr + 1), v(i, gr + 2), v(i, gr + 3));
       else
-        t.Format(" (%.2f, %.2f), Angle = %.2f, Magnitude = %.2f ", v(i, gr), v(i, gr + 1), v(i, gr + 2),
-                 v(i, gr + 3));
+        t.Format(" (%.2f, %.2f), Angle = %.2f, Magnitude = %.2f ", v(i, gr), v(i, gr + 1), v(i, gr + 2), v(i, gr + 3));
       break;
-    case WKG_GT_STRATAVBAR100: case WKG_GT_STRATAHBAR100: case WKG_GT_STRATAVBARG100:
+    case WKG_GT_STRATAVBAR100:
+    case WKG_GT_STRATAHBAR100:
+    case WKG_GT_STRATAVBARG100:
     case WKG_GT_STRATAHBARG100: {
       WKGScope s = d->GetScope();
       double sum = 0;
@@ -84,17 +82,13 @@ CString DataTipText(WKGraph* g, WKGDisplayBase* d, int i, int gr) {
         int l = s.lastIndex == -1 ? g->GetMaxGroupSize() - 1 : s.lastIndex;
         for (int j = f; j <= l; ++j) add(j, gr);
       }
-      if (sum >= 1.1102230246251565e-14)
-        t.Format("Index=%d Group=%d, %.2f %%", i, gr, 100.0 * v(i, gr) / sum);
-      else
-        t.Format("Index=%d Group=%d ", i, gr);
+      if (sum >= 1.1102230246251565e-14) t.Format("Index=%d Group=%d, %.2f %%", i, gr, 100.0 * v(i, gr) / sum);
+      else t.Format("Index=%d Group=%d ", i, gr);
       break;
     }
     default:
-      if (i >= 0 && gr >= 0)
-        t.Format("Index=%d Group=%d Value=%.2f", i, gr, v(i, gr));
-      else
-        t.Format("Index=%d Group=%d ", i, gr);
+      if (i >= 0 && gr >= 0) t.Format("Index=%d Group=%d Value=%.2f", i, gr, v(i, gr));
+      else t.Format("Index=%d Group=%d ", i, gr);
   }
   return t;
 }
@@ -128,30 +122,36 @@ CString WriteDraggedValues(WKGraph* g, WKGDisplayBase* d, int i, int gr, double 
   const int G0 = d->m_nFirstGroupUsed;
   const int mod = (gr - G0) % 4;
   switch (type) {
-    case WKG_GT_XYSCATTERA: case WKG_GT_XYSCATTERA_EX:
+    case WKG_GT_XYSCATTERA:
+    case WKG_GT_XYSCATTERA_EX:
       set(i, gr, X);
-      if (i + 1 == d->m_nFirstIndexUsed + d->m_nIndexCount)
-        set(d->m_nFirstIndexUsed, gr + 1, V);
-      else
-        set(i + 1, gr, V);
+      if (i + 1 == d->m_nFirstIndexUsed + d->m_nIndexCount) set(d->m_nFirstIndexUsed, gr + 1, V);
+      else set(i + 1, gr, V);
       t.Format("(%.2f, %.2f)", X, V);
       break;
-    case WKG_GT_XYSCATTERI: case WKG_GT_XYSCATTERI_EX:
+    case WKG_GT_XYSCATTERI:
+    case WKG_GT_XYSCATTERI_EX:
       set(i, gr, X);
       set(i + 1, gr, V);
       t.Format("(%.2f, %.2f)", X, V);
       break;
-    case WKG_GT_XYSCATTERG: case WKG_GT_XYSCATTERG_EX: case WKG_GT_POLAR: case WKG_GT_AREAPOLAR:
+    case WKG_GT_XYSCATTERG:
+    case WKG_GT_XYSCATTERG_EX:
+    case WKG_GT_POLAR:
+    case WKG_GT_AREAPOLAR:
       set(i, gr, X);
       set(i, gr + 1, V);
       t.Format("(%.2f, %.2f)", X, V);
       break;
-    case WKG_GT_BUBBLE: case WKG_GT_BUBBLE_AREA:
+    case WKG_GT_BUBBLE:
+    case WKG_GT_BUBBLE_AREA:
       set(i, gr, X);
       set(i, gr + 1, V);
       t.Format("(%.2f, %.2f, %.2f)", X, V, read(i, gr + 2, true));
       break;
-    case WKG_GT_VECTOR_TAIL: case WKG_GT_VECTOR_CENTRE: case WKG_GT_VECTOR_OFFSET:
+    case WKG_GT_VECTOR_TAIL:
+    case WKG_GT_VECTOR_CENTRE:
+    case WKG_GT_VECTOR_OFFSET:
       if (mod != 2) {
         set(i, gr, X);
         set(i, gr + 1, V);
@@ -181,21 +181,16 @@ CString WriteDraggedValues(WKGraph* g, WKGDisplayBase* d, int i, int gr, double 
         }
       }
       break;
-    default:
-      set(i, gr, V);
-      t.Format(" %.2f ", V);
+    default: set(i, gr, V); t.Format(" %.2f ", V);
   }
   return t;
 }
 
 RECT BandRect(unsigned kind, const RECT& P, POINT s, POINT l) {
   CRect r;
-  if (kind == WKG_ZOOM_XBAND)
-    r = CRect(s.x, P.top, l.x, P.bottom);
-  else if (kind == WKG_ZOOM_YBAND)
-    r = CRect(P.left, s.y, P.right, l.y);
-  else
-    r = CRect(s.x, s.y, l.x, l.y);
+  if (kind == WKG_ZOOM_XBAND) r = CRect(s.x, P.top, l.x, P.bottom);
+  else if (kind == WKG_ZOOM_YBAND) r = CRect(P.left, s.y, P.right, l.y);
+  else r = CRect(s.x, s.y, l.x, l.y);
   r.NormalizeRect();
   return r;
 }
@@ -276,8 +271,7 @@ bool LayoutRect(CDC* pDC, int code, int horzAlign, int vertAlign, double horzMar
       *out = RECT{r.left + mx, r.top + my, r.right + mx, r.bottom + my};
       break;
     }
-    default:
-      return false;  // no rectangle: the layout does not apply
+    default: return false;  // no rectangle: the layout does not apply
   }
   return true;
 }
@@ -316,11 +310,12 @@ void SaveBitmapAs(CDC* ref, CBitmap* bitmap, const char* path, bool jpeg) {
 
 CString AskPictureFile(bool jpeg) {
   // The file need not exist yet: a save dialog asks only for its folder.
-  const DWORD flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER | 0x200000 /* long names */;
-  CFileDialog dlg(FALSE, jpeg ? "jpg" : "bmp", nullptr, flags,
-                  jpeg ? "Jpeg files(*.jpg)|*.jpg|All files(*.*)|*.*||"
-                       : "Dib bitmap files(*.bmp)|*.bmp|All files(*.*)|*.*||",
-                  nullptr);
+  const DWORD flags =
+      OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER | 0x200000 /* long names */;
+  CFileDialog dlg(
+      FALSE, jpeg ? "jpg" : "bmp", nullptr, flags,
+      jpeg ? "Jpeg files(*.jpg)|*.jpg|All files(*.*)|*.*||" : "Dib bitmap files(*.bmp)|*.bmp|All files(*.*)|*.*||",
+      nullptr);
   if (dlg.DoModal() != IDOK) return CString();
   return dlg.GetPathName();
 }

@@ -227,10 +227,8 @@ void LButtonUp(V* v, POINT client, POINT logical) {
       // A zoom needs both coordinates to change; a start point in no display
       // knows no values and zooms nothing.
       if (zoom && E->HasValue() && E->HasXValue()) {
-        if (!(S->HasValue() && S->HasXValue()))
-          zoom = false;
-        else if (Same(E->GetXValue(), S->GetXValue()) || Same(E->GetValue(), S->GetValue()))
-          zoom = false;
+        if (!(S->HasValue() && S->HasXValue())) zoom = false;
+        else if (Same(E->GetXValue(), S->GetXValue()) || Same(E->GetValue(), S->GetValue())) zoom = false;
       }
       delete S;
       if (zoom && E) ZoomIn(v, g, E);
@@ -369,8 +367,8 @@ int DragPoint(V* v, int x, int y, bool scrolling) {
   auto notify = [&](int index, int group, double value) {
     if (notifyOn) NotifyDocument(doc, group, index, value);
   };
-  CString tip = WriteDraggedValues(v->GetGraph(), d, v->m_nDragIndex, v->m_nDragGroup, pos.GetXValue(),
-                                   pos.GetValue(), notify, scrolling);
+  CString tip = WriteDraggedValues(v->GetGraph(), d, v->m_nDragIndex, v->m_nDragGroup, pos.GetXValue(), pos.GetValue(),
+                                   notify, scrolling);
   v->Invalidate(TRUE);
   if (v->IsDragTipEnabled()) {
     POINT sp{x, y};

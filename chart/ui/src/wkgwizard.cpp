@@ -165,10 +165,8 @@ void WKGWizSheet::AddComponentToCombos(WKGraphComponent* c, const CString& name)
 }
 
 CString WKGWizSheet::NextNameSuffix() {
-  if (!m_strSuffix.IsEmpty() && m_strSuffix[0] == 'Z')
-    m_strSuffix = "A" + m_strSuffix;
-  else if (!m_strSuffix.IsEmpty())
-    m_strSuffix.SetAt(0, (char)(m_strSuffix[0] + 1));
+  if (!m_strSuffix.IsEmpty() && m_strSuffix[0] == 'Z') m_strSuffix = "A" + m_strSuffix;
+  else if (!m_strSuffix.IsEmpty()) m_strSuffix.SetAt(0, (char)(m_strSuffix[0] + 1));
   return m_strSuffix;
 }
 
@@ -345,8 +343,8 @@ void WKGWizSheet::LoadMainPage(WKGraphComponent* c) {
   p.m_shadow.SetCurSel(FindData(p.m_shadow, (cs >> 4) & 0xF));
   const bool scoped = c->GetTypeId() == WKG_TYPE_DISPLAY || c->GetTypeId() == WKG_TYPE_LEGEND;
   // The group first, then what lies on it.
-  for (int id : {(int)IDC_WIZ_SCOPE, 21809, 21810, 21811, 21812, (int)IDC_WIZ_MINI, (int)IDC_WIZ_MAXI, (int)IDC_WIZ_MING,
-                 (int)IDC_WIZ_MAXG})
+  for (int id : {(int)IDC_WIZ_SCOPE, 21809, 21810, 21811, 21812, (int)IDC_WIZ_MINI, (int)IDC_WIZ_MAXI,
+                 (int)IDC_WIZ_MING, (int)IDC_WIZ_MAXG})
     if (CWnd* w = p.GetDlgItem(id)) w->ShowWindow(scoped ? SW_SHOW : SW_HIDE);
   if (scoped) {
     WKGScope s = c->GetScope();
@@ -356,8 +354,8 @@ void WKGWizSheet::LoadMainPage(WKGraphComponent* c) {
     p.m_nLastGroup = s.lastGroup;
   }
   const bool display = c->GetTypeId() == WKG_TYPE_DISPLAY;
-  for (int id : {IDC_WIZ_CHART, IDC_WIZ_AXIS, IDC_WIZ_SHOWZERO, IDC_WIZ_XGRID, IDC_WIZ_YGRID, IDC_WIZ_XTICKS,
-                 IDC_WIZ_YTICKS})
+  for (int id :
+       {IDC_WIZ_CHART, IDC_WIZ_AXIS, IDC_WIZ_SHOWZERO, IDC_WIZ_XGRID, IDC_WIZ_YGRID, IDC_WIZ_XTICKS, IDC_WIZ_YTICKS})
     if (CWnd* w = p.GetDlgItem(id)) w->ShowWindow(display ? SW_SHOW : SW_HIDE);
   if (CWnd* w = p.GetDlgItem(IDC_WIZ_TITLE_TEXT)) w->ShowWindow(c->GetTypeId() == WKG_TYPE_TITLE ? SW_SHOW : SW_HIDE);
   if (display) {
@@ -470,7 +468,8 @@ void WKGWizSheet::BuildFromLayout(const WKGLayout& layout, const WKGStatic& colo
     c->SetMeasurement(e.measurement);
     c->SetRect((double)e.left, (double)e.top, (double)e.right, (double)e.bottom);
     unsigned& cs = c->m_style.m_nComponentStyle;
-    cs = (cs & ~0xFFFu) | ((unsigned)e.border & 0xF) | (((unsigned)e.shadow & 0xF) << 4) | ((e.fill > 0 ? 1u : 0u) << 8);
+    cs =
+        (cs & ~0xFFFu) | ((unsigned)e.border & 0xF) | (((unsigned)e.shadow & 0xF) << 4) | ((e.fill > 0 ? 1u : 0u) << 8);
     m_pWork->AddComponent(c);
   }
   RedrawPreview();
@@ -536,8 +535,8 @@ void WKGWizSheet::OnConfigure() {
   SetActivePage(&m_main);
   RemovePage(m_pFinishPage);
   // The layout steps' pages are not needed any more.
-  for (CPropertyPage** p : {(CPropertyPage**)&m_pLayoutPage, (CPropertyPage**)&m_pTypePage,
-                            (CPropertyPage**)&m_pFinishPage}) {
+  for (CPropertyPage** p :
+       {(CPropertyPage**)&m_pLayoutPage, (CPropertyPage**)&m_pTypePage, (CPropertyPage**)&m_pFinishPage}) {
     if (*p && (*p)->m_hWnd) (*p)->DestroyWindow();
     delete *p;
     *p = nullptr;
@@ -589,9 +588,7 @@ BOOL WKGWizSheet::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 LRESULT WKGWizSheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_WIZ_SELECTCOMPONENT:
-      OnSelectComponent();
-      return 0;
+    case WM_WIZ_SELECTCOMPONENT: OnSelectComponent(); return 0;
     case WM_WIZ_PAGECHANGED:
       ApplyPage(GetActiveIndex());
       RedrawPreview();
@@ -628,10 +625,8 @@ int WKGWizSheet::CopyGraph(WKGraph* source, WKGraph* destination, int whole) {
   CMemFile file(1024);
   {
     CArchive ar(&file, CArchive::store, 4096);
-    if (whole)
-      source->Serialize(ar);
-    else
-      source->SerializeComponents(ar);
+    if (whole) source->Serialize(ar);
+    else source->SerializeComponents(ar);
   }
   file.SeekToBegin();
   // Read into a scratch chart first: a copy that cannot be read leaves the
@@ -639,10 +634,8 @@ int WKGWizSheet::CopyGraph(WKGraph* source, WKGraph* destination, int whole) {
   WKGraph scratch;
   try {
     CArchive ar(&file, CArchive::load, 4096);
-    if (whole)
-      scratch.Serialize(ar);
-    else
-      scratch.SerializeComponents(ar);
+    if (whole) scratch.Serialize(ar);
+    else scratch.SerializeComponents(ar);
   } catch (CException* e) {
     e->Delete();
     return 0;

@@ -35,7 +35,7 @@ void PaintHeader(CWnd* page, int id, UINT text, UINT format) {
 // ---- WKGStatic ----------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(WKGStatic, CStatic)
-  ON_WM_PAINT()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 void WKGStatic::ShowFocusMark(int show) {
@@ -91,7 +91,7 @@ void WKGStatic::OnPaint() {
 // ---- step 1: layouts ----------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CLayoutPage, CPropertyPage)
-  ON_WM_PAINT()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CLayoutPage::CLayoutPage(WKGWizSheet* sheet) : CPropertyPage(IDD_WIZ_LAYOUT), m_pSheet(sheet) {
@@ -138,7 +138,7 @@ void CLayoutPage::OnColorBox(int id) {
   CColorDialog dlg(0, 0, this);
   if (dlg.DoModal() != IDOK) return;
   for (WKGStatic& p : m_previews) {
-    COLORREF* c = id == IDC_WIZ_COLOR_BG ? &p.m_crBackground
+    COLORREF* c = id == IDC_WIZ_COLOR_BG       ? &p.m_crBackground
                   : id == IDC_WIZ_COLOR_BG + 1 ? &p.m_crTitle
                   : id == IDC_WIZ_COLOR_BG + 2 ? &p.m_crDisplay
                                                : &p.m_crLegend;
@@ -197,7 +197,7 @@ void CLayoutPage::OnPaint() {
 // ---- step 2: chart type -------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CStandardChartPage, CPropertyPage)
-  ON_WM_PAINT()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CStandardChartPage::CStandardChartPage(WKGWizSheet* sheet) : CPropertyPage(IDD_WIZ_STANDARD), m_pSheet(sheet) {}
@@ -242,7 +242,7 @@ void CStandardChartPage::OnPaint() {
 // ---- step 3: done -------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CFinishPage, CPropertyPage)
-  ON_WM_PAINT()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CFinishPage::CFinishPage(WKGWizSheet* sheet) : CPropertyPage(IDD_WIZ_FINISH), m_pSheet(sheet) {}
@@ -321,8 +321,9 @@ bool PageCommand(CPropertyPage* page, int id, int code) {
   }
   if (code == CBN_SELCHANGE || code == BN_CLICKED) {
     if (!page->UpdateData(TRUE)) return true;
-    UINT msg = id == IDC_WIZ_CHART ? WM_WIZ_GRAPHTYPECHANGED : id == IDC_WIZ_AXIS ? WM_WIZ_AXISTYPECHANGED
-                                                                                  : WM_WIZ_PAGECHANGED;
+    UINT msg = id == IDC_WIZ_CHART  ? WM_WIZ_GRAPHTYPECHANGED
+               : id == IDC_WIZ_AXIS ? WM_WIZ_AXISTYPECHANGED
+                                    : WM_WIZ_PAGECHANGED;
     sheet->SendMessage(msg);
     return true;
   }

@@ -25,8 +25,8 @@ void ChartViewTest::SetUp() {
   ctx.m_pNewViewClass = ViewClass();
   ctx.m_pCurrentDoc = doc_;
   frame_ = new CFrameWnd;
-  ASSERT_TRUE(frame_->Create(nullptr, "Chart", WS_OVERLAPPEDWINDOW, CRect(20, 20, 460, 360), nullptr, nullptr, 0,
-                             &ctx));
+  ASSERT_TRUE(
+      frame_->Create(nullptr, "Chart", WS_OVERLAPPEDWINDOW, CRect(20, 20, 460, 360), nullptr, nullptr, 0, &ctx));
   app_->m_pMainWnd = frame_;
   frame_->InitialUpdateFrame(doc_, TRUE);
   ASSERT_NE(frame_->GetActiveView(), nullptr);

@@ -85,7 +85,8 @@ TEST_F(ChartExplorerTest, ReorderDeleteAndTemplatesThatCannotBeReadKeepTheCompon
   auto order = [&] {
     std::vector<int> ids;
     CObList* l = chart_->GetComponentList();
-    for (POSITION p = l->GetHeadPosition(); p;) ids.push_back(static_cast<WKGraphComponent*>(l->GetNext(p))->GetTypeId());
+    for (POSITION p = l->GetHeadPosition(); p;)
+      ids.push_back(static_cast<WKGraphComponent*>(l->GetNext(p))->GetTypeId());
     return ids;
   };
   const std::string wgt = temp_dir() + "/chart.wgt";
@@ -186,7 +187,7 @@ TEST_F(ChartExplorerTest, SmallDialogsKeepTheirValuesAndRefuseBadCodes) {
 
 TEST_F(ChartExplorerTest, PropertiesConfirmedWithoutEditsChangeNoStyleWord) {
   struct Case {
-    unsigned componentStyle;  // border, shadow, fill bits
+    unsigned componentStyle;                                                        // border, shadow, fill bits
   } cases[] = {{0x100}, {0x3 | 0x20 | 0x400}, {0x8 | 0xF0 | 0xC00 | 0x80000000u}};  // kinds without a button too
   for (const Case& k : cases) {
     chart_->RemoveAllComponents();

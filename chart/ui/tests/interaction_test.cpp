@@ -27,7 +27,9 @@ struct DisplayState {
   }
 };
 DisplayState StateOf(WKGDisplayBase* d) {
-  return DisplayState{d->GetScope(),          d->GetXAxisRange(),     d->GetYAxisRange(),
+  return DisplayState{d->GetScope(),
+                      d->GetXAxisRange(),
+                      d->GetYAxisRange(),
                       {d->GetXLowerLimit(), d->GetXUpperLimit(), d->GetYLowerLimit(), d->GetYUpperLimit()}};
 }
 
@@ -56,7 +58,8 @@ class ChartZoomTest : public ChartViewTest {
 };
 
 TEST_F(ChartZoomTest, RectangleZoomOnAScatterSetsBothRangesAndZoomOutRestoresThem) {
-  WKGraphDisplay* d = AddDisplay(WKG_GT_XYSCATTERG, {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18}});
+  WKGraphDisplay* d =
+      AddDisplay(WKG_GT_XYSCATTERG, {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18}});
   Paint();
   const DisplayState before = StateOf(d);
   RECT p = Plot(d);
@@ -188,7 +191,8 @@ TEST_F(ChartZoomTest, WedgeAndRingFeedbackInvertsTheShapeAndTheReleaseRepaints) 
     off::MoveMouse(sa.x, sa.y);
     off::ButtonDown(sa.x, sa.y);
     ASSERT_TRUE(view_->m_bZooming);
-    std::vector<POINT> shape = c.kind == WKG_ZOOM_WEDGE ? wkgview::WedgePolygon(p, a, b) : wkgview::RingPolygon(p, a, b);
+    std::vector<POINT> shape =
+        c.kind == WKG_ZOOM_WEDGE ? wkgview::WedgePolygon(p, a, b) : wkgview::RingPolygon(p, a, b);
     ASSERT_GT(shape.size(), 3u);
     CRgn rgn;
     rgn.CreatePolygonRgn(shape.data(), (int)shape.size(), ALTERNATE);

@@ -114,9 +114,8 @@ class ChartPrintTest : public ChartViewTest {
     std::vector<Printed> printed;
     view_->m_onDraw = [&](CDC* dc) {
       if (dc->IsPrinting())
-        printed.push_back(Printed{chart_->m_rcFixed, chart_->m_bFixedRect, chart_->m_nAlign,
-                                  dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES),
-                                  dc->GetDeviceCaps(LOGPIXELSX)});
+        printed.push_back(Printed{chart_->m_rcFixed, chart_->m_bFixedRect, chart_->m_nAlign, dc->GetDeviceCaps(HORZRES),
+                                  dc->GetDeviceCaps(VERTRES), dc->GetDeviceCaps(LOGPIXELSX)});
     };
     ::remove(pdf_.c_str());
     frame_->SendMessage(WM_COMMAND, ID_FILE_PRINT);
@@ -210,20 +209,19 @@ TEST_F(ChartPrintTest, CustomSizeAndMarginsAndTilingOverPages) {
 TEST_F(ChartPrintTest, PageSetupChoosesAFixedSizeOrSwitchesTheLayoutOff) {
   // "Use max size" on, "1024 X 768" (the fourth entry), top left
   std::vector<Ev> keys;
-  CommandWithKeys(ID_CHART_PAGE_SETUP,
-                  [] {
-                    std::vector<Ev> s;
-                    s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [] {
-                                     HWND dlg = ::GetActiveWindow();
-                                     ::SendMessage(::GetDlgItem(dlg, IDC_WKG_USE_MAX), BM_CLICK, 0, 0);
-                                     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dlg, IDC_WKG_SIZE_COMBO)));
-                                     ::SendMessage(::GetDlgItem(dlg, IDC_WKG_SIZE_COMBO), CB_SETCURSEL, 3, 0);
-                                     ::SendMessage(::GetDlgItem(dlg, IDC_WKG_RADIO1), BM_CLICK, 0, 0);
-                                     ::SendMessage(::GetDlgItem(dlg, IDC_WKG_HRADIO1), BM_CLICK, 0, 0);
-                                     ::SendMessage(dlg, WM_COMMAND, IDOK, 0);
-                                   }});
-                    return s;
-                  }());
+  CommandWithKeys(ID_CHART_PAGE_SETUP, [] {
+    std::vector<Ev> s;
+    s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [] {
+                     HWND dlg = ::GetActiveWindow();
+                     ::SendMessage(::GetDlgItem(dlg, IDC_WKG_USE_MAX), BM_CLICK, 0, 0);
+                     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dlg, IDC_WKG_SIZE_COMBO)));
+                     ::SendMessage(::GetDlgItem(dlg, IDC_WKG_SIZE_COMBO), CB_SETCURSEL, 3, 0);
+                     ::SendMessage(::GetDlgItem(dlg, IDC_WKG_RADIO1), BM_CLICK, 0, 0);
+                     ::SendMessage(::GetDlgItem(dlg, IDC_WKG_HRADIO1), BM_CLICK, 0, 0);
+                     ::SendMessage(dlg, WM_COMMAND, IDOK, 0);
+                   }});
+    return s;
+  }());
   EXPECT_EQ(view_->m_bPageLayout, 1);
   EXPECT_EQ(view_->m_nPageSize, 3);
   EXPECT_EQ(view_->m_nVertAlign, 0);

@@ -10,7 +10,6 @@
 #include <platform/controls.h>
 #include <platform/offscreen.h>
 
-
 namespace off = quilex::offscreen;
 using Ev = off::Event;
 
@@ -57,8 +56,8 @@ TEST(ChartWizardResources, BadLayoutLinesAreRefusedAndTheRestKept) {
       {"two good lines, LF only", "Background 3 0 0 1 -1 -1 -1 -1\nDisplay 3 0 0 1 2 2 98 98\n", 2, 1, 0},
       {"comment and blank lines", "// x\n\n   \r\nTitle 3 0 0 1 2 2 98 18\r\n", 1, 1, 0},
       {"seven numbers: the entry is refused", "Display 3 0 0 1 2 2 98\n", 0, 0, 1},
-      {"a word for a number ends the line, earlier entries stay",
-       "Title 3 0 0 1 2 2 98 18 Display 3 x 0 1 1 1 97 82\n", 1, 1, 1},
+      {"a word for a number ends the line, earlier entries stay", "Title 3 0 0 1 2 2 98 18 Display 3 x 0 1 1 1 97 82\n",
+       1, 1, 1},
       {"numbers beyond int", "Display 3 0 0 1 2 2 98 99999999999\n", 0, 0, 1},
       {"a name over 255 characters", std::string(300, 'n') + " 3 0 0 1 2 2 98 18\n", 0, 0, 1},
       {"no line end at all", "Legend 3 3 1 1 1 84 97 96", 1, 1, 0},
@@ -73,8 +72,8 @@ TEST(ChartWizardResources, BadLayoutLinesAreRefusedAndTheRestKept) {
   }
   // graph-type lines: a line without a number is skipped, numbers above
   // 32 bits too; a long line is cut at 1023 characters
-  std::string t = "0x00030000 VBAR Vertical bar\r\nVBAR 0x3 bad\r\n0x1FFFFFFFF HUGE x\r\n0x2 " +
-                  std::string(2000, 'd') + "\r\n";
+  std::string t =
+      "0x00030000 VBAR Vertical bar\r\nVBAR 0x3 bad\r\n0x1FFFFFFFF HUGE x\r\n0x2 " + std::string(2000, 'd') + "\r\n";
   auto g = wkgwiz::ParseGraphTypeList(t.data(), t.size(), false);
   ASSERT_EQ(g.size(), 2u);
   EXPECT_EQ(g[0].description, "VBAR Vertical bar");
@@ -178,10 +177,8 @@ class AppBarDisplay : public WKGraphDisplay {
  public:
   void Serialize(CArchive& ar) override {
     WKGraphDisplay::Serialize(ar);
-    if (ar.IsStoring())
-      ar << m_nBins;
-    else
-      ar >> m_nBins;
+    if (ar.IsStoring()) ar << m_nBins;
+    else ar >> m_nBins;
   }
   int m_nBins = 0;
 };

@@ -21,14 +21,14 @@
 
 // The first 16 bytes of every record of the data ring.
 struct TimeStampStructure {
-  int8_t Type;            // 1 spike, 4 external event, 5 continuous block
+  int8_t Type;  // 1 spike, 4 external event, 5 continuous block
   uint8_t Reserved1[2];
   uint8_t TimeStampHigh;  // upper 8 bits of the 40-bit time stamp
   uint32_t TimeStamp;     // lower 32 bits, in time-stamp ticks
   int16_t Channel;        // spike channel, or event channel number
   int16_t Unit;           // unit of a spike; the strobed value of a strobed event
   uint8_t Reserved2[3];
-  uint8_t NumSamples;     // samples of a continuous block
+  uint8_t NumSamples;  // samples of a continuous block
 };
 
 // A record with the samples the server wrote, as 16-bit values from byte 16.
@@ -68,11 +68,11 @@ QZ_API void QZ_GetTimeStampStructures(int* n, TimeStampStructure* records);
 QZ_API void QZ_GetTimeStampStructuresEx(int* n, TimeStampStructure* records, int* word14, int* word15);
 QZ_API void QZ_GetWaveFormStructures(int* n, WaveFormStructure* records);
 QZ_API void QZ_GetWaveFormStructuresEx(int* n, WaveFormStructure* records, int* extraCount, int* skipped);
-QZ_API void QZ_GetWaveFormStructuresEx2(int* n, WaveFormStructure* records, int* extraCount, int* skipped,
-                                        int* word14, int* word15);
+QZ_API void QZ_GetWaveFormStructuresEx2(int* n, WaveFormStructure* records, int* extraCount, int* skipped, int* word14,
+                                        int* word15);
 QZ_API void QZ_GetLongWaveFormStructures(int* n, LongWaveFormStructure* records, int* extraCount, int* skipped);
-QZ_API void QZ_GetLongWaveFormStructuresEx2(int* n, LongWaveFormStructure* records, int* extraCount,
-                                            int* skipped, int* word14, int* word15);
+QZ_API void QZ_GetLongWaveFormStructuresEx2(int* n, LongWaveFormStructure* records, int* extraCount, int* skipped,
+                                            int* word14, int* word15);
 QZ_API void QZ_InitDataTransfer();
 
 // ---- parameter and status queries --------------------------------------------
@@ -84,19 +84,19 @@ QZ_API void QZ_GetOUTInfo(int* a, int* b);
 QZ_API void QZ_GetOUTInfoEx(int* a, int* b, int* c, int* d);
 QZ_API void QZ_GetNumNIDAQCards(int* count);
 QZ_API void QZ_GetNIDAQCardSlow4(int* slow);  // int[4]
-QZ_API void QZ_GetSIG(int* values);            // int[128] each
+QZ_API void QZ_GetSIG(int* values);           // int[128] each
 QZ_API void QZ_GetFilter(int* values);
 QZ_API void QZ_GetGain(int* values);
 QZ_API void QZ_GetMethod(int* values);
 QZ_API void QZ_GetThreshold(int* values);
 QZ_API void QZ_GetNumUnits(int* values);
 QZ_API void QZ_GetNPointsSort(int* values);
-QZ_API void QZ_GetName(int channel, char* name);      // char[32], channel 1-based
-QZ_API void QZ_GetEventName(int event, char* name);   // char[32], event 1-based
-QZ_API void QZ_GetSlowChanName(int slow, char* name); // char[32], slow channel 0-based
-QZ_API void QZ_GetSlowInfo(int* frequency, int* values, int* gains);       // int[16]
-QZ_API void QZ_GetSlowInfo64(int* frequency, int* values, int* gains);     // int[64]
-QZ_API void QZ_GetSlowInfo256(int* cardRates, int* values, int* gains);    // int[4], int[256]
+QZ_API void QZ_GetName(int channel, char* name);                         // char[32], channel 1-based
+QZ_API void QZ_GetEventName(int event, char* name);                      // char[32], event 1-based
+QZ_API void QZ_GetSlowChanName(int slow, char* name);                    // char[32], slow channel 0-based
+QZ_API void QZ_GetSlowInfo(int* frequency, int* values, int* gains);     // int[16]
+QZ_API void QZ_GetSlowInfo64(int* frequency, int* values, int* gains);   // int[64]
+QZ_API void QZ_GetSlowInfo256(int* cardRates, int* values, int* gains);  // int[4], int[256]
 QZ_API int QZ_GetTimeStampTick();
 QZ_API int QZ_IsKlassorRunning();
 QZ_API int QZ_IsNodrixRunning();
@@ -159,14 +159,14 @@ QZ_API void QZ_SetRecordingFileName(const char* fileName);
 QZ_API void QZ_SetTime0(int a, int b);
 QZ_API void QZ_StopRecording();
 QZ_API void QZ_SetSlowFreq(int frequency);
-QZ_API void QZ_SetSlowChannels(const int* values);      // int[16]
-QZ_API void QZ_SetSlowChanGains(const int* values);     // int[16]
-QZ_API void QZ_SetSlowChannels64(const int* values);    // int[64]
-QZ_API void QZ_SetSlowChanGains64(const int* values);   // int[64]
-QZ_API void QZ_SetSlowChannels256(const int* values);   // int[256]
-QZ_API void QZ_SetSlowChanGains256(const int* values);  // int[256]
+QZ_API void QZ_SetSlowChannels(const int* values);            // int[16]
+QZ_API void QZ_SetSlowChanGains(const int* values);           // int[16]
+QZ_API void QZ_SetSlowChannels64(const int* values);          // int[64]
+QZ_API void QZ_SetSlowChanGains64(const int* values);         // int[64]
+QZ_API void QZ_SetSlowChannels256(const int* values);         // int[256]
+QZ_API void QZ_SetSlowChanGains256(const int* values);        // int[256]
 QZ_API void QZ_SetSlowChanPreampGains256(const int* values);  // int[256]
-QZ_API void QZ_SetNIDAQCardSlow4(const int* values);    // int[4]
+QZ_API void QZ_SetNIDAQCardSlow4(const int* values);          // int[4]
 QZ_API void QZ_RestartDataAcq();
 QZ_API void QZ_StopDataPump();
 QZ_API void QZ_SendUserEvent(int a);

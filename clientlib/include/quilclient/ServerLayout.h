@@ -56,16 +56,16 @@ inline constexpr int kSlowChannels = 256;
 inline constexpr int kNameChars = 31;  // characters a name carries at most
 
 struct SpikeChannelParameters {
-  char name[72];              // 0
-  int32_t sig;                // 72
-  int32_t reserved1;          // 76
-  int32_t gain;               // 80
-  int32_t filter;             // 84
-  int32_t threshold;          // 88
-  int32_t sortMethod;         // 92
-  int32_t numUnits;           // 96
+  char name[72];       // 0
+  int32_t sig;         // 72
+  int32_t reserved1;   // 76
+  int32_t gain;        // 80
+  int32_t filter;      // 84
+  int32_t threshold;   // 88
+  int32_t sortMethod;  // 92
+  int32_t numUnits;    // 96
   uint8_t reserved2[760 - 100];
-  int32_t pointsForSorting;   // 760
+  int32_t pointsForSorting;  // 760
   uint8_t reserved3[1020 - 764];
 };
 static_assert(sizeof(SpikeChannelParameters) == 1020);
@@ -84,10 +84,10 @@ struct EventChannelParameters {
 static_assert(sizeof(EventChannelParameters) == 296);
 
 struct SlowChannelParameters {
-  char name[40];             // 0
-  int32_t gain;              // 40
-  int32_t enabled;           // 44
-  int32_t preampGain;        // 48
+  char name[40];       // 0
+  int32_t gain;        // 40
+  int32_t enabled;     // 44
+  int32_t preampGain;  // 48
   uint8_t reserved[296 - 52];
 };
 static_assert(sizeof(SlowChannelParameters) == 296);
@@ -133,10 +133,10 @@ enum GlobalWord : int {
 };
 
 struct ServerParameters {
-  int32_t global[kGlobalWords];                   // 0..339
-  SpikeChannelParameters spike[kSpikeChannels];   // 340
-  EventChannelParameters event[kEventChannels];   // 130900
-  SlowChannelParameters slow[kSlowChannels];      // 282452
+  int32_t global[kGlobalWords];                  // 0..339
+  SpikeChannelParameters spike[kSpikeChannels];  // 340
+  EventChannelParameters event[kEventChannels];  // 130900
+  SlowChannelParameters slow[kSlowChannels];     // 282452
 };
 static_assert(offsetof(ServerParameters, spike) == 340);
 static_assert(offsetof(ServerParameters, event) == 130900);

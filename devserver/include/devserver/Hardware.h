@@ -38,7 +38,7 @@ inline constexpr int kBoxChannels = 128;
 inline constexpr int kNoReference = 8;
 
 struct WqaBox {
-  std::array<int, kReferences + 1> source{};        // reference 1..7 -> channel or 0
+  std::array<int, kReferences + 1> source{};         // reference 1..7 -> channel or 0
   std::array<int, kBoxChannels + 1> referencedTo{};  // channel -> reference 1..7, 8 none, 0 never set
   std::array<bool, kBoxChannels + 1> released{};     // "/5" seen and no "/4" since
   bool operator==(const WqaBox&) const = default;

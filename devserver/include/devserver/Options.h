@@ -10,14 +10,14 @@
 namespace quilex::devserver {
 
 enum class Fault {
-  TornRecord,      // a record counted before its samples are written
-  CounterReset,    // the records-written count starts again from 0
-  NegativeCounter, // the count word shows -1 for one poll
-  Silence,         // no records and no event from then on
-  VanishWindow,    // the command window goes away; data goes on
-  BadCapacity,     // header: capacity 0
-  BadRecordSize,   // header: record size 15
-  BadFirstSlot,    // header: first slot beyond the mapping
+  TornRecord,        // a record counted before its samples are written
+  CounterReset,      // the records-written count starts again from 0
+  NegativeCounter,   // the count word shows -1 for one poll
+  Silence,           // no records and no event from then on
+  VanishWindow,      // the command window goes away; data goes on
+  BadCapacity,       // header: capacity 0
+  BadRecordSize,     // header: record size 15
+  BadFirstSlot,      // header: first slot beyond the mapping
   BadNotifications,  // registered windows get malformed active-channel notifications
 };
 
@@ -32,7 +32,7 @@ struct ServerOptions {
   bool step = false;           // one poll per line on standard input
   bool automation = false;     // started by a client with "/Automation"
   bool exitWithParent = false;
-  std::string commandLog;      // file that receives every command block, one line each
+  std::string commandLog;  // file that receives every command block, one line each
   std::vector<Injection> injections;
   std::vector<std::pair<int, int32_t>> words;  // global parameter words set after the defaults
 };

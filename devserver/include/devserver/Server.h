@@ -57,8 +57,8 @@ class Server {
   HANDLE m_hEvent = nullptr;
   uint8_t* m_pData = nullptr;
   server::ServerParameters* m_pPars = nullptr;
-  HWND m_hwnd = nullptr;    // the published command window
-  HWND m_pacer = nullptr;   // carries the poll timer and deferred work
+  HWND m_hwnd = nullptr;   // the published command window
+  HWND m_pacer = nullptr;  // carries the poll timer and deferred work
   const std::atomic<bool>* m_stop = nullptr;
   bool m_behind = false;
   bool m_negativeNow = false;

@@ -19,23 +19,23 @@ inline constexpr int kMaxTrialMs = 86400000;  // a day
 
 struct Scenario {
   uint64_t seed = 1;
-  int spikeChannels = 16;     // 1..128
-  int unitsPerChannel = 2;    // 1..4
-  int rate = 2000;            // records per second, all kinds together
-  int recordSize = 128;       // 16, 128 or 256 (256: long-wave mode with continuous blocks)
-  int capacity = 65536;       // ring slots
-  int tick = 25;              // time-stamp tick in microseconds: 25, 40 or 50
-  int pollMs = 10;            // simulated time per poll
-  int version = 120;          // data header version
-  int slowChannels = 16;      // continuous channels (long-wave mode)
-  int slowFrequency = 1000;   // Hz
-  int directions = 8;         // stimulus codes 0 .. directions - 1
-  int trialMs = 1000;         // strobe word at the start of each trial (--trial-ms)
-  int triggerDelayMs = 10;    // trigger event after the strobe word (--trigger-delay-ms)
-  int stimulusMs = 500;       // tuned firing from the trigger on, for this long (--stimulus-ms);
-                              // it ends by the start of the next trial
-  bool gateEvents = false;    // gate-on at the trigger, gate-off when the stimulus ends
-  uint64_t startTicks = 0;    // the clock's first value (stamps past 2^32 without a long run)
+  int spikeChannels = 16;    // 1..128
+  int unitsPerChannel = 2;   // 1..4
+  int rate = 2000;           // records per second, all kinds together
+  int recordSize = 128;      // 16, 128 or 256 (256: long-wave mode with continuous blocks)
+  int capacity = 65536;      // ring slots
+  int tick = 25;             // time-stamp tick in microseconds: 25, 40 or 50
+  int pollMs = 10;           // simulated time per poll
+  int version = 120;         // data header version
+  int slowChannels = 16;     // continuous channels (long-wave mode)
+  int slowFrequency = 1000;  // Hz
+  int directions = 8;        // stimulus codes 0 .. directions - 1
+  int trialMs = 1000;        // strobe word at the start of each trial (--trial-ms)
+  int triggerDelayMs = 10;   // trigger event after the strobe word (--trigger-delay-ms)
+  int stimulusMs = 500;      // tuned firing from the trigger on, for this long (--stimulus-ms);
+                             // it ends by the start of the next trial
+  bool gateEvents = false;   // gate-on at the trigger, gate-off when the stimulus ends
+  uint64_t startTicks = 0;   // the clock's first value (stamps past 2^32 without a long run)
 
   bool longWave() const { return recordSize == server::kLongWaveRecordSize; }
   int64_t ticksPerSecond() const { return 1000000 / tick; }
@@ -99,8 +99,8 @@ class Simulation {
     int unit;
   };
   double Uniform();  // [0, 1)
-  void Emit(std::vector<Candidate>& poll, uint64_t stamp, int type, int channel, int unit,
-            const int16_t* samples, int nSamples);
+  void Emit(std::vector<Candidate>& poll, uint64_t stamp, int type, int channel, int unit, const int16_t* samples,
+            int nSamples);
   void AddTemplate(int slow, uint64_t stamp, const std::vector<int16_t>& shape);
   void EmitBlocks(std::vector<Candidate>& poll, uint64_t horizonTicks);
   bool StimulusOn(uint64_t t, int& code) const;
@@ -109,14 +109,14 @@ class Simulation {
   std::mt19937_64 m_rng;
   uint64_t m_now = 0;
   int64_t m_polls = 0;
-  double m_baseRate = 0;      // Hz per unit outside the stimulus
-  double m_maxFactor = 3.0;   // largest tuning factor
+  double m_baseRate = 0;     // Hz per unit outside the stimulus
+  double m_maxFactor = 3.0;  // largest tuning factor
   int m_units = 0;
   std::vector<int> m_preferred;                       // per unit
   std::vector<std::vector<int16_t>> m_spikeShapes;    // per unit, samples of a spike record
   std::vector<std::vector<int16_t>> m_contTemplates;  // per unit, on continuous channels
   std::vector<int16_t> m_evoked;
-  std::vector<int> m_codes;   // one per trial started
+  std::vector<int> m_codes;           // one per trial started
   std::vector<DueEvent> m_dueEvents;  // not yet written
   uint64_t m_eventSequence = 0;
   int64_t m_trialsStarted = 0;  // trial number of the next trial to start

@@ -71,9 +71,7 @@ void CGXDaoBitmap::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXS
 
 // ---- push button ----
 
-CRect CGXPushbutton::ButtonRect() {
-  return CGXControl::GetCellRect(m_nRow, m_nCol, nullptr, nullptr);
-}
+CRect CGXPushbutton::ButtonRect() { return CGXControl::GetCellRect(m_nRow, m_nCol, nullptr, nullptr); }
 
 void CGXPushbutton::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* p) {
   if (rect.Width() < 2 || rect.Height() < 2) return;
@@ -90,8 +88,8 @@ void CGXPushbutton::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGX
     t.DeflateRect(2, 2);
     if (pressed) t.OffsetRect(1, 1);
     int oldMode = pDC->SetBkMode(TRANSPARENT);
-    COLORREF oldColor = pDC->SetTextColor(style.Has(CGXStyle::incTextColor) ? style.GetTextColor()
-                                                                              : ::GetSysColor(COLOR_BTNTEXT));
+    COLORREF oldColor =
+        pDC->SetTextColor(style.Has(CGXStyle::incTextColor) ? style.GetTextColor() : ::GetSysColor(COLOR_BTNTEXT));
     pDC->DrawText(caption, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     pDC->SetTextColor(oldColor);
     pDC->SetBkMode(oldMode);

@@ -114,7 +114,8 @@ BOOL CGXCellTipStatic::Measure(DWORD nRow, DWORD nCol, const CGXStyle& style, Ge
     if (m.align & DT_RIGHT) m.start.x = std::max<LONG>(m.outer.right - sz.cx + 1, m.outer.left);
     else if (m.align & DT_CENTER) m.start.x = m.outer.left + std::max<LONG>((width - sz.cx) / 2, 0);
     if (m.align & DT_BOTTOM) m.start.y = std::max<LONG>(m.outer.bottom - sz.cy, m.outer.top);
-    else if (m.align & DT_VCENTER) m.start.y = m.outer.top + std::max<LONG>((m.outer.bottom - sz.cy - m.outer.top) / 2, 0);
+    else if (m.align & DT_VCENTER)
+      m.start.y = m.outer.top + std::max<LONG>((m.outer.bottom - sz.cy - m.outer.top) / 2, 0);
   }
   return TRUE;
 }
@@ -236,7 +237,8 @@ void CGXCellTipStatic::InitializeCellTipWnd(DWORD nRow, DWORD nCol, const CGXSty
   CPoint s(std::min<int>(m.start.x, cxScreen - cx + 2), std::min<int>(m.start.y, cyScreen - cy + 2));
   s.Offset(-x, -y);
   CRect r(0, 0, w, h);
-  if (need & GX_TIP_OFFSCREEN_X) r.left += 2; else r.left = s.x;
+  if (need & GX_TIP_OFFSCREEN_X) r.left += 2;
+  else r.left = s.x;
   if (!(need & GX_TIP_OFFSCREEN_Y)) r.top = s.y;
   if (m.align & DT_BOTTOM) r.top = std::max<LONG>(r.top - 1, 0);
   tip->m_rectText = r;

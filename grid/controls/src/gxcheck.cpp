@@ -31,7 +31,9 @@ LONG SaturatingAtol(const CString& text) {
 CGXCheckBox::CGXCheckBox(CGXGridCore* pGrid, BOOL b3dLook, UINT nBitmapScreen, UINT nBitmapPrint)
     : CGXControl(pGrid),
       m_b3dLook(b3dLook),
-      m_nBitmapScreen(nBitmapScreen ? nBitmapScreen : b3dLook ? 20024 : 20026),
+      m_nBitmapScreen(nBitmapScreen ? nBitmapScreen
+                      : b3dLook     ? 20024
+                                    : 20026),
       m_nBitmapPrint(nBitmapPrint ? nBitmapPrint : 20026) {}
 
 CGXCheckBox::~CGXCheckBox() = default;
@@ -261,8 +263,7 @@ void CGXCheckBox::OnClickedButton() {
 
 BOOL CGXCheckBox::ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) {
   CGXStyle s = pOldStyle ? *pOldStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
-  if (IsTriState(s) && str.CompareNoCase(CheckedText(s)) != 0 && str.CompareNoCase(UncheckedText(s)) != 0)
-    str.Empty();
+  if (IsTriState(s) && str.CompareNoCase(CheckedText(s)) != 0 && str.CompareNoCase(UncheckedText(s)) != 0) str.Empty();
   return TRUE;
 }
 
@@ -393,7 +394,9 @@ COLORREF CGXProgressCtrl::GetBarColor(BOOL bFilled, const CGXStyle& style) {
   return bFilled ? (style.Has(CGXStyle::incTextColor) ? style.GetTextColor() : RGB(0, 0, 0))
                  : (style.Has(CGXStyle::incInterior) ? style.GetInterior().GetColor() : RGB(255, 255, 255));
 }
-COLORREF CGXProgressCtrl::GetBarTextColor(BOOL bOverBar, const CGXStyle& style) { return GetBarColor(!bOverBar, style); }
+COLORREF CGXProgressCtrl::GetBarTextColor(BOOL bOverBar, const CGXStyle& style) {
+  return GetBarColor(!bOverBar, style);
+}
 
 void CGXProgressCtrl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle*) {
   CRect r = m_pGrid->SubtractBorders(rect, style, TRUE);
@@ -404,7 +407,8 @@ void CGXProgressCtrl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const C
   m_dScale = r.Width() > 0 && nMax != nMin ? ((double)nMax - nMin) / r.Width() : 1;
   int barW = BarWidth(value, nMin, nMax, r.Width());
   CRect bar(r.left, r.top, r.left + barW, r.bottom), rest(r.left + barW, r.top, r.right, r.bottom);
-  COLORREF cBar = bw ? RGB(0, 0, 0) : GetBarColor(TRUE, style), cRest = bw ? RGB(255, 255, 255) : GetBarColor(FALSE, style);
+  COLORREF cBar = bw ? RGB(0, 0, 0) : GetBarColor(TRUE, style),
+           cRest = bw ? RGB(255, 255, 255) : GetBarColor(FALSE, style);
   COLORREF tBar = bw ? RGB(255, 255, 255) : GetBarTextColor(TRUE, style);
   COLORREF tRest = bw ? RGB(0, 0, 0) : GetBarTextColor(FALSE, style);
   if (!rest.IsRectEmpty()) pDC->FillSolidRect(&rest, cRest);

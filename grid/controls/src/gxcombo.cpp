@@ -108,18 +108,14 @@ LRESULT CGXComboListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
       }
       break;
-    case WM_LBUTTONDOWN:
-      m_bLButtonDown = TRUE;
-      break;
+    case WM_LBUTTONDOWN: m_bLButtonDown = TRUE; break;
     case WM_LBUTTONUP: {
       LRESULT r = CListBox::WindowProc(message, wParam, lParam);
       if (m_bLButtonDown && GetCurSel() >= 0) ::PostMessage(hOwner, GXM_LISTACCEPT, 0, 0);
       m_bLButtonDown = FALSE;
       return r;
     }
-    case WM_KILLFOCUS:
-      ::PostMessage(hOwner, GXM_LISTKILLFOCUS, 0, 0);
-      break;
+    case WM_KILLFOCUS: ::PostMessage(hOwner, GXM_LISTKILLFOCUS, 0, 0); break;
   }
   return CListBox::WindowProc(message, wParam, lParam);
 }
@@ -175,10 +171,8 @@ BOOL CGXComboBox::TextToValue(CString& text, const CGXStyle& style) {
   CString item;
   int n = GXFindStringInChoiceList(item, text, style.GetChoiceList(), FALSE);
   if (n < 0) return FALSE;
-  if (m_nComboMode & GXCOMBO_DISPLAYCHOICE)
-    text.Format("%d", (m_nComboMode & GXCOMBO_ONEBASED) ? n + 1 : n);
-  else
-    text = item;
+  if (m_nComboMode & GXCOMBO_DISPLAYCHOICE) text.Format("%d", (m_nComboMode & GXCOMBO_ONEBASED) ? n + 1 : n);
+  else text = item;
   return TRUE;
 }
 
@@ -281,12 +275,9 @@ void CGXComboBox::InitListBox(CListBox* pList) {
   int sel = -1;
   if (m_nComboMode & (GXCOMBO_TEXTFIT | GXCOMBO_DISPLAYCHOICE))
     sel = GXFindStringInChoiceList(item, value, s.GetChoiceList(), FALSE);
-  else if (m_nComboMode & GXCOMBO_ZEROBASED)
-    sel = ParseIndex(value);
-  else if (m_nComboMode & GXCOMBO_ONEBASED)
-    sel = ParseIndex(value) > 0 ? ParseIndex(value) - 1 : -1;
-  else
-    sel = GXFindStringInChoiceList(item, value, s.GetChoiceList(), FALSE);
+  else if (m_nComboMode & GXCOMBO_ZEROBASED) sel = ParseIndex(value);
+  else if (m_nComboMode & GXCOMBO_ONEBASED) sel = ParseIndex(value) > 0 ? ParseIndex(value) - 1 : -1;
+  else sel = GXFindStringInChoiceList(item, value, s.GetChoiceList(), FALSE);
   if (sel >= 0 && sel < pList->GetCount()) pList->SetCurSel(sel);
 }
 
@@ -311,8 +302,8 @@ void CGXComboBox::DropDown(BOOL bShow) {
 
   m_pClosedWnd.reset();
   auto drop = std::make_unique<CGXGridCombo>(this);
-  if (!drop->CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(CS_SAVEBITS), "", WS_POPUP | WS_BORDER,
-                      0, 0, 1, 1, nullptr, nullptr))
+  if (!drop->CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(CS_SAVEBITS), "", WS_POPUP | WS_BORDER, 0,
+                      0, 1, 1, nullptr, nullptr))
     return;
   CListBox* list = CreateListBox(drop.get(), m_nListBoxID);
   if (!list) return;
@@ -416,8 +407,7 @@ void CGXComboBox::OnListKillFocus() {
 // ---- keys and mouse ----
 
 BOOL CGXComboBox::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt, UINT flags) {
-  BOOL altDown = (nMessage == WM_SYSKEYDOWN && nChar == VK_DOWN) ||
-                 (nMessage == WM_KEYDOWN && nChar == VK_F4);
+  BOOL altDown = (nMessage == WM_SYSKEYDOWN && nChar == VK_DOWN) || (nMessage == WM_KEYDOWN && nChar == VK_F4);
   if (altDown && IsInit()) {
     if (!m_bActive) {
       if (IsReadOnly() || !OnStartEditing()) return FALSE;
@@ -485,9 +475,7 @@ LRESULT CGXCheckListComboLBox::WindowProc(UINT message, WPARAM wParam, LPARAM lP
   HWND hOwner = owner ? owner->m_hWnd : nullptr;
   switch (message) {
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-      m_bKeyDown = TRUE;
-      break;
+    case WM_SYSKEYDOWN: m_bKeyDown = TRUE; break;
     case WM_KEYUP:
       if (m_bKeyDown && (wParam == VK_RETURN || wParam == VK_ESCAPE || wParam == VK_TAB))
         ::PostMessage(hOwner, GXM_LISTACCEPT, wParam == VK_TAB, 0);
@@ -499,9 +487,7 @@ LRESULT CGXCheckListComboLBox::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         return 0;
       }
       break;
-    case WM_KILLFOCUS:
-      ::PostMessage(hOwner, GXM_LISTKILLFOCUS, 0, 0);
-      break;
+    case WM_KILLFOCUS: ::PostMessage(hOwner, GXM_LISTKILLFOCUS, 0, 0); break;
   }
   return CCheckListBox::WindowProc(message, wParam, lParam);
 }

@@ -148,8 +148,9 @@ void CGXRadioButton::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
   CFont* pOld = SelectStyleFont(pDC, style);
   BOOL bw = pDC->IsPrinting() && m_pGrid->GetParam() && m_pGrid->GetParam()->GetProperties() &&
             m_pGrid->GetParam()->GetProperties()->GetBlackWhite();
-  COLORREF oldText = pDC->SetTextColor(bw ? RGB(0, 0, 0) : style.Has(CGXStyle::incTextColor) ? style.GetTextColor()
-                                                                                                : RGB(0, 0, 0));
+  COLORREF oldText = pDC->SetTextColor(bw                                  ? RGB(0, 0, 0)
+                                       : style.Has(CGXStyle::incTextColor) ? style.GetTextColor()
+                                                                           : RGB(0, 0, 0));
   DrawBackground(pDC, rect, style);
   int oldMode = pDC->SetBkMode(TRANSPARENT);
   CRect r = GetCellRect(nRow, nCol, &rect, &style);

@@ -66,9 +66,13 @@ TEST(BitmapBytes, HeadersThatLieGiveNoPicture) {
       {"header size 0", [](std::vector<BYTE>& f) { Edit(f, [](auto& b) { b.biSize = 0; }); }},
       {"header beyond", [](std::vector<BYTE>& f) { Edit(f, [](auto& b) { b.biSize = 100000; }); }},
       {"bit count 7", [](std::vector<BYTE>& f) { Edit(f, [](auto& b) { b.biBitCount = 7; }); }},
-      {"colour table beyond", [](std::vector<BYTE>& f) { Edit(f, [](auto& b) { b.biBitCount = 8, b.biClrUsed = 256; }); }},
+      {"colour table beyond",
+       [](std::vector<BYTE>& f) { Edit(f, [](auto& b) { b.biBitCount = 8, b.biClrUsed = 256; }); }},
       {"zero width", [](std::vector<BYTE>& f) { Edit(f, [](auto& b) { b.biWidth = 0; }); }},
-      {"BM at the end", [](std::vector<BYTE>& f) { f.assign({'a', 'b', 'B', 'M'}); }},
+      {"BM at the end",
+       [](std::vector<BYTE>& f) {
+         f.assign({'a', 'b', 'B', 'M'});
+       }},
       {"no BM", [](std::vector<BYTE>& f) { f[0] = 'b'; }},
   };
   for (const Case& c : cases) {
@@ -121,7 +125,8 @@ TEST_F(CellPictureTest, PushButtonsAndBitmapCells) {
   g->SetColWidth(1, 2, 100);
   g->SetRowHeight(1, 2, 24);
   g->SetFocus();
-  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControl(GX_IDS_CTRL_PUSHBTN).SetChoiceList("Start").SetValue("7"));
+  g->SetStyleRange(CGXCellRange(1, 1),
+                   &CGXStyle().SetControl(GX_IDS_CTRL_PUSHBTN).SetChoiceList("Start").SetValue("7"));
   SetPicture(g, 1, 2, BitmapFile(12, 12, RGB(0, 128, 0), 3));
   std::vector<BYTE> lying = BitmapFile(12, 12, RGB(0, 128, 0));
   Edit(lying, [](auto& b) { b.biHeight = 65535; });

@@ -36,8 +36,7 @@ TEST_F(CellTipTest, TextThatDoesNotFitNeedsATipUnlessWrappedOrRotated) {
   CGXFont rotated(g->LookupStyleRowCol(4, 1).GetFont());
   rotated.SetOrientation(900);
   g->SetStyleRange(CGXCellRange(4, 1), &CGXStyle().SetValue("1234567890.123456789 mV").SetFont(rotated));
-  g->SetStyleRange(CGXCellRange(5, 1),
-                   &CGXStyle().SetValue("1234567890.123456789 mV").SetControl(GX_IDS_CTRL_STATIC));
+  g->SetStyleRange(CGXCellRange(5, 1), &CGXStyle().SetValue("1234567890.123456789 mV").SetControl(GX_IDS_CTRL_STATIC));
   EXPECT_EQ(Need(g, 1, 1), 0);
   EXPECT_EQ(Need(g, 2, 1) & GX_TIP_WIDER, GX_TIP_WIDER);
   EXPECT_EQ(Need(g, 3, 1), 0) << "word wrap";

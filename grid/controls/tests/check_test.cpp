@@ -84,8 +84,12 @@ TEST_F(CheckCellTest, ProgressStoresValuesClampedToItsSignedLimits) {
   s.SetControl(GX_IDS_CTRL_PROGRESS);
   s.SetUserAttribute(GX_IDS_UA_PROGRESS_MIN, "-10").SetUserAttribute(GX_IDS_UA_PROGRESS_MAX, "100");
   g->SetStyleRange(CGXCellRange(1, 1, 1, 3), &s);
-  struct Case { const char* typed; const char* stored; } cases[] = {
-      {"150", "100"}, {"-50", "-10"}, {"25", "25"}, {"99999999999999999999", "100"}, {"-99999999999999999999", "-10"}, {"abc", "abc"}};
+  struct Case {
+    const char* typed;
+    const char* stored;
+  } cases[] = {
+      {"150", "100"}, {"-50", "-10"}, {"25", "25"}, {"99999999999999999999", "100"}, {"-99999999999999999999", "-10"},
+      {"abc", "abc"}};
   // a text that reads as 0 lies inside the limits and stays as typed
   for (const Case& c : cases) {
     // stored through the cell's control, as a pasted or typed value is
@@ -95,15 +99,24 @@ TEST_F(CheckCellTest, ProgressStoresValuesClampedToItsSignedLimits) {
 }
 
 TEST_F(CheckCellTest, ProgressBarAndCaptionStayInsideTheirBounds) {
-  struct Bar { LONG v, lo, hi; int width, bar; } bars[] = {
-      {25, 0, 100, 100, 25}, {150, 0, 100, 100, 100}, {-5, 0, 100, 100, 0},
-      {5, 5, 5, 100, 0},     {6, 5, 5, 100, 100},     {50, 100, 0, 100, 0},
-      {INT32_MAX, INT32_MIN, INT32_MAX, 80, 80}, {0, INT32_MIN, INT32_MAX, 80, 40}};
+  struct Bar {
+    LONG v, lo, hi;
+    int width, bar;
+  } bars[] = {{25, 0, 100, 100, 25},
+              {150, 0, 100, 100, 100},
+              {-5, 0, 100, 100, 0},
+              {5, 5, 5, 100, 0},
+              {6, 5, 5, 100, 100},
+              {50, 100, 0, 100, 0},
+              {INT32_MAX, INT32_MIN, INT32_MAX, 80, 80},
+              {0, INT32_MIN, INT32_MAX, 80, 40}};
   for (const Bar& b : bars)
     EXPECT_EQ(CGXProgressCtrl::BarWidth(b.v, b.lo, b.hi, b.width), b.bar) << b.v << " " << b.lo << ".." << b.hi;
-  struct Caption { const char* mask; const char* text; } captions[] = {
-      {"%ld%%", "50%"}, {"%d of 100", "50 of 100"}, {"%5d", "   50"}, {"%s", "%s"}, {"%n", "%n"},
-      {"%d%d", "%d%d"}, {"%.1000000d", "%.1000000d"}, {"done", "done"}, {"%", "%"}, {"%x", "32"}};
+  struct Caption {
+    const char* mask;
+    const char* text;
+  } captions[] = {{"%ld%%", "50%"}, {"%d of 100", "50 of 100"},   {"%5d", "   50"}, {"%s", "%s"}, {"%n", "%n"},
+                  {"%d%d", "%d%d"}, {"%.1000000d", "%.1000000d"}, {"done", "done"}, {"%", "%"},   {"%x", "32"}};
   for (const Caption& c : captions) EXPECT_EQ(CGXProgressCtrl::FormatCaption(c.mask, 50), c.text) << c.mask;
 }
 

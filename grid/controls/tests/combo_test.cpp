@@ -54,7 +54,8 @@ class ComboCellTest : public GridTest {
 
 TEST_F(ComboCellTest, IndexModeOpensBelowTakesTheChoiceAndShowsItsText) {
   CGXGridWnd* g = Grid();
-  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetControl(GX_IDS_CTRL_CBS_DROPDOWNLIST_EX).SetChoiceList("Apple\nPear\nPlum"));
+  g->SetStyleRange(CGXCellRange(2, 1),
+                   &CGXStyle().SetControl(GX_IDS_CTRL_CBS_DROPDOWNLIST_EX).SetChoiceList("Apple\nPear\nPlum"));
   ASSERT_TRUE(g->SetCurrentCell(2, 1));
   AltDown(g);
   CGXComboBox* c = Combo(g, 2, 1);
@@ -113,8 +114,8 @@ TEST_F(ComboCellTest, EscAndLostFocusCloseTheListWithoutAChange) {
   ASSERT_TRUE(c->IsDroppedDown());
   // another top-level window takes the focus
   CWnd other;
-  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "other", WS_POPUP | WS_VISIBLE, 500, 500, 50, 50, nullptr,
-                             nullptr));
+  ASSERT_TRUE(
+      other.CreateEx(0, AfxRegisterWndClass(0), "other", WS_POPUP | WS_VISIBLE, 500, 500, 50, 50, nullptr, nullptr));
   other.SetFocus();
   quilex::offscreen::Pump();
   EXPECT_FALSE(c->IsDroppedDown());
@@ -137,8 +138,10 @@ TEST_F(ComboCellTest, BoundModesRefuseTextsOutsideTheListAndBadIndexesShowNothin
                     GXCOMBO_ZEROBASED | GXCOMBO_DISPLAYCHOICE);
   CGXStyle s;
   s.SetChoiceList("Apple\nPear");
-  struct Case { const char* value; const char* text; } cases[] = {
-      {"0", "Apple"}, {"1", "Pear"}, {"65536", ""}, {"-1", ""}, {"abc", ""}, {"2", ""}, {"", ""}};
+  struct Case {
+    const char* value;
+    const char* text;
+  } cases[] = {{"0", "Apple"}, {"1", "Pear"}, {"65536", ""}, {"-1", ""}, {"abc", ""}, {"2", ""}, {"", ""}};
   for (const Case& k : cases) {
     CString out;
     shown.GetControlText(out, 1, 1, k.value, s);
@@ -149,10 +152,9 @@ TEST_F(ComboCellTest, BoundModesRefuseTextsOutsideTheListAndBadIndexesShowNothin
 
 TEST_F(ComboCellTest, ACheckListStoresTheSetOfCheckedItems) {
   CGXGridWnd* g = Grid();
-  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle()
-                                           .SetControl(GX_IDS_CTRL_CHECKLIST_COMBOBOX)
-                                           .SetChoiceList("Colours\nRed\nGreen\nBlue")
-                                           .SetValue("5"));
+  g->SetStyleRange(
+      CGXCellRange(1, 1),
+      &CGXStyle().SetControl(GX_IDS_CTRL_CHECKLIST_COMBOBOX).SetChoiceList("Colours\nRed\nGreen\nBlue").SetValue("5"));
   CString shown;
   g->GetControl(1, 1)->GetControlText(shown, 1, 1, nullptr, g->LookupStyleRowCol(1, 1));
   EXPECT_EQ(shown, "Colours");
@@ -193,18 +195,20 @@ TEST_F(ComboCellTest, PictureOfComboCellsInactiveAndOpen) {
   CGXGridWnd* g = MakeGrid(8, 2, 300, 200);
   g->SetColWidth(1, 1, 120);
   g->SetColWidth(2, 2, 90);
-  g->SetStyleRange(CGXCellRange(1, 1, 4, 1), &CGXStyle().SetControl(GX_IDS_CTRL_CBS_DROPDOWNLIST_EX).SetChoiceList("Spikes\nBursts\nEvents"));
+  g->SetStyleRange(CGXCellRange(1, 1, 4, 1),
+                   &CGXStyle().SetControl(GX_IDS_CTRL_CBS_DROPDOWNLIST_EX).SetChoiceList("Spikes\nBursts\nEvents"));
   g->SetValueRange(CGXCellRange(1, 1), "0");
   g->SetValueRange(CGXCellRange(2, 1), "2");
-  g->SetStyleRange(CGXCellRange(1, 2), &CGXStyle().SetControl(GX_IDS_CTRL_COMBOBOX).SetChoiceList("1 ms\n2 ms").SetValue("5 ms"));
+  g->SetStyleRange(CGXCellRange(1, 2),
+                   &CGXStyle().SetControl(GX_IDS_CTRL_COMBOBOX).SetChoiceList("1 ms\n2 ms").SetValue("5 ms"));
   g->SetFocus();
   ASSERT_TRUE(g->SetCurrentCell(3, 1));
   g->SendMessage(WM_SYSKEYDOWN, VK_DOWN, 1);
   quilex::offscreen::Pump();
   CGXComboBox* c = static_cast<CGXComboBox*>(g->GetControl(3, 1));
   ASSERT_TRUE(c->IsDroppedDown());
-  EXPECT_TRUE(quilex::testing::WindowMatchesReference(m_frame->m_hWnd,
-                                                      std::string(QUILEX_CELLS_REF_DIR) + "/combo_cells.png"));
+  EXPECT_TRUE(
+      quilex::testing::WindowMatchesReference(m_frame->m_hWnd, std::string(QUILEX_CELLS_REF_DIR) + "/combo_cells.png"));
   EXPECT_TRUE(quilex::testing::WindowMatchesReference(c->GetDropDownWnd()->m_hWnd,
                                                       std::string(QUILEX_CELLS_REF_DIR) + "/combo_list.png"));
 }

@@ -104,8 +104,10 @@ TEST_F(EditCellTest, ARefusedValueKeepsTheCellCurrentWithItsWarning) {
   ranged.SetUserAttribute(GX_IDS_UA_VALID_MIN, "10").SetUserAttribute(GX_IDS_UA_VALID_MAX, "20");
   ranged.SetUserAttribute(GX_IDS_UA_VALID_MSG, "Enter 10 to 20");
   g->SetStyleRange(CGXCellRange(1, 1), &ranged);
-  struct Case { const char* typed; bool passes; } cases[] = {
-      {"9.99", false}, {"20.5", false}, {"abc", false}, {"nan", false}, {"10", true}, {"20", true}};
+  struct Case {
+    const char* typed;
+    bool passes;
+  } cases[] = {{"9.99", false}, {"20.5", false}, {"abc", false}, {"nan", false}, {"10", true}, {"20", true}};
   for (const Case& c : cases) {
     ASSERT_TRUE(g->SetCurrentCell(1, 1));
     size_t shown = user.Count();

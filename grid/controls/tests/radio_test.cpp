@@ -16,8 +16,10 @@ TEST(RadioItems, LinesIndexesAndBadValues) {
   EXPECT_EQ(GXRadioItems("a\r\n\r\nb"), (std::vector<CString>{"a", "b"}));
   EXPECT_EQ(GXRadioItems("a\rb\nc\r\n"), (std::vector<CString>{"a", "b", "c"}));
   EXPECT_TRUE(GXRadioItems("").empty());
-  struct Case { const char* value; int index; } cases[] = {
-      {"", -1}, {"0", 0}, {"2", 2}, {"65536", 65536}, {"abc", -1}, {"-2", -1}, {" 3", 3}, {"99999999999", -1}};
+  struct Case {
+    const char* value;
+    int index;
+  } cases[] = {{"", -1}, {"0", 0}, {"2", 2}, {"65536", 65536}, {"abc", -1}, {"-2", -1}, {" 3", 3}, {"99999999999", -1}};
   for (const Case& c : cases) EXPECT_EQ(GXRadioIndex(c.value), c.index) << c.value;
 }
 
@@ -27,9 +29,9 @@ TEST_F(RadioCellTest, ClicksOnButtonOrLabelChooseAndSpaceWraps) {
   g->SetRowHeight(2, 2, 70);
   g->SetColWidth(2, 2, 150);
   g->SetStyleRange(CGXCellRange(2, 2), &CGXStyle()
-                                           .SetControl(GX_IDS_CTRL_RADIOBTN)
-                                           .SetChoiceList("Spikes\r\n\r\nBursts\r\nEvents")
-                                           .SetVerticalAlignment(DT_TOP));
+                                            .SetControl(GX_IDS_CTRL_RADIOBTN)
+                                            .SetChoiceList("Spikes\r\n\r\nBursts\r\nEvents")
+                                            .SetVerticalAlignment(DT_TOP));
   ASSERT_TRUE(g->SetCurrentCell(2, 2));
   CRect r = g->GetControl(2, 2)->GetCellRect(2, 2);
   // the line height is at least 12: the second item's label lies in the
@@ -69,11 +71,8 @@ TEST_F(RadioCellTest, TheEditingFormKeepsItsChoicePendingUntilStored) {
   ASSERT_TRUE(g->SetCurrentCell(2, 1));
   EXPECT_EQ(g->GetValueRowCol(1, 1), "2");
   // read-only: Space changes nothing
-  g->SetStyleRange(CGXCellRange(3, 1), &CGXStyle()
-                                           .SetControl(GX_IDS_CTRL_RADIOBTN)
-                                           .SetChoiceList("a\nb")
-                                           .SetValue("0")
-                                           .SetReadOnly(TRUE));
+  g->SetStyleRange(CGXCellRange(3, 1),
+                   &CGXStyle().SetControl(GX_IDS_CTRL_RADIOBTN).SetChoiceList("a\nb").SetValue("0").SetReadOnly(TRUE));
   ASSERT_TRUE(g->SetCurrentCell(3, 1));
   g->SendMessage(WM_CHAR, ' ', 1);
   EXPECT_EQ(g->GetValueRowCol(3, 1), "0");
@@ -94,8 +93,8 @@ TEST_F(RadioCellTest, PictureOfTheLayouts) {
   side.SetUserAttribute(GX_IDS_UA_RADIOBTN_TEXTALIGN, "1").SetValue("2");
   g->SetStyleRange(CGXCellRange(2, 1, 2, 2), &side);
   g->SetCoveredCellsRowCol(2, 1, 2, 2);
-  EXPECT_TRUE(quilex::testing::WindowMatchesReference(m_frame->m_hWnd,
-                                                      std::string(QUILEX_CELLS_REF_DIR) + "/radio.png"));
+  EXPECT_TRUE(
+      quilex::testing::WindowMatchesReference(m_frame->m_hWnd, std::string(QUILEX_CELLS_REF_DIR) + "/radio.png"));
 }
 
 }  // namespace

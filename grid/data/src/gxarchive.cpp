@@ -11,10 +11,8 @@ namespace {
 
 void WriteStyle(CArchive& ar, const GX_CELL* c) {
   const GX_STYLE_OPS& ops = gx::StyleOps();
-  if (c->style && ops.write)
-    ops.write(ar, c->style);
-  else
-    ar.WriteObject(nullptr);
+  if (c->style && ops.write) ops.write(ar, c->style);
+  else ar.WriteObject(nullptr);
 }
 
 CGXStyle* ReadStyle(CArchive& ar) {
@@ -43,7 +41,11 @@ struct CellHolder {
 bool HasReferences(const GX_EXPRESSION* e) {
   for (int i = 0; i < e->count; ++i) {
     switch (e->nodes[i].Kind()) {
-      case GXN_CELL: case GXN_RANGE: case GXN_NAMED_CELL: case GXN_NAMED_RANGE: case GXN_FUNCTION: return true;
+      case GXN_CELL:
+      case GXN_RANGE:
+      case GXN_NAMED_CELL:
+      case GXN_NAMED_RANGE:
+      case GXN_FUNCTION: return true;
       default: break;
     }
   }

@@ -94,10 +94,8 @@ CGXPen& CGXPen::SetColor(COLORREF c) {
 }
 
 CGXPen& CGXPen::SetInclude(BOOL b) {
-  if (!b)
-    SetStyle(7);
-  else if (GetStyle() == 7)
-    SetStyle(0);
+  if (!b) SetStyle(7);
+  else if (GetStyle() == 7) SetStyle(0);
   return *this;
 }
 
@@ -233,9 +231,9 @@ CString CGXBrush::GetDescription() const {
   DWORD fgKind = (m_w[0] >> 3) & 3, fg = (m_w[0] >> 7) & 0xFFFFFF, bg = m_w[1] & 0xFFFFFF;
   DWORD fourth = fgKind == 3 ? (254 - fg) & 0xFF : fgKind;
   CString s;
-  s.Format("%lu %ld %d %d %d %d %d %d %d", (unsigned long)GetStyle(), (long)(GetStyle() == 3 ? GetPattern() : GetHatch()),
-           int(fg & 0xFF), int((fg >> 8) & 0xFF), int((fg >> 16) & 0xFF), int(bg & 0xFF), int((bg >> 8) & 0xFF),
-           int((bg >> 16) & 0xFF), int(fourth));
+  s.Format("%lu %ld %d %d %d %d %d %d %d", (unsigned long)GetStyle(),
+           (long)(GetStyle() == 3 ? GetPattern() : GetHatch()), int(fg & 0xFF), int((fg >> 8) & 0xFF),
+           int((fg >> 16) & 0xFF), int(bg & 0xFF), int((bg >> 8) & 0xFF), int((bg >> 16) & 0xFF), int(fourth));
   return s;
 }
 
@@ -248,10 +246,8 @@ CGXBrush& CGXBrush::SetDescription(LPCTSTR psz) {
     return *this;
   }
   SetStyle(UINT(n[0] & 3));
-  if (GetStyle() == 3)
-    SetPattern(UINT(n[1]));
-  else
-    SetHatch(UINT(n[1] & 7));
+  if (GetStyle() == 3) SetPattern(UINT(n[1]));
+  else SetHatch(UINT(n[1] & 7));
   COLORREF fg = (n.size() >= 9 ? byte(8) << 24 : 0) | (byte(4) << 16) | (byte(3) << 8) | byte(2);
   if (n.size() >= 9 && byte(8) == 1) fg = 0x01000000u | (byte(3) << 8) | byte(2);
   COLORREF bg = n.size() >= 8 ? (byte(7) << 16) | (byte(6) << 8) | byte(5) : 0;
@@ -277,10 +273,8 @@ void GXSerializeBrushForm(CArchive& ar, CGXBrush& brush) {
   b.SetBkColor(bg);
   b.SetHatch(hatch & 7);
   if ((style & 3) == 3) {
-    if (pattern < DWORD(GX_PATTERN_COUNT))
-      b.SetPattern(pattern);
-    else
-      b.SetStyle(1);  // an unknown pattern draws nothing
+    if (pattern < DWORD(GX_PATTERN_COUNT)) b.SetPattern(pattern);
+    else b.SetStyle(1);  // an unknown pattern draws nothing
   }
   brush = b;
 }

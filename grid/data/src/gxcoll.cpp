@@ -102,14 +102,10 @@ void CGXCollMapDWordToLong::MoveKeys(DWORD nFrom, DWORD nTo, DWORD nDest) {
   DWORD n = nTo - nFrom + 1;
   DWORD end = nDest > nFrom ? nDest + n : nDest;
   Rekey([&](DWORD k, DWORD& out) {
-    if (k >= nFrom && k <= nTo)
-      out = end > nFrom ? k - nFrom + end - n : k - nFrom + end;
-    else if (k > nTo && k < end)
-      out = k - n;
-    else if (k >= end && k < nFrom)
-      out = k + n;
-    else
-      out = k;
+    if (k >= nFrom && k <= nTo) out = end > nFrom ? k - nFrom + end - n : k - nFrom + end;
+    else if (k > nTo && k < end) out = k - n;
+    else if (k >= end && k < nFrom) out = k + n;
+    else out = k;
     return true;
   });
 }
@@ -239,10 +235,8 @@ void CMapNdxToOb::Serialize(CArchive& ar) {
   } catch (...) {
     // put the table back as it was and delete what this read created
     for (auto it = entered.rbegin(); it != entered.rend(); ++it) {
-      if (it->existed)
-        SetAt(it->row, it->col, it->old);
-      else
-        RemoveKey(it->row, it->col);
+      if (it->existed) SetAt(it->row, it->col, it->old);
+      else RemoveKey(it->row, it->col);
     }
     std::vector<CObject*> fresh;
     for (const Entered& e : entered)

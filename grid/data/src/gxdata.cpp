@@ -16,10 +16,8 @@ namespace {
 void MovePointers(CPtrArray& a, INT_PTR from, INT_PTR n, INT_PTR dest) {
   INT_PTR size = a.GetSize();
   if (from == dest || n <= 0 || (from >= size && dest >= size)) return;
-  if (dest < from)
-    from += n;
-  else if (from < dest)
-    dest += n;
+  if (dest < from) from += n;
+  else if (from < dest) dest += n;
   if (dest > a.GetSize()) a.SetSize(dest);
   a.InsertAt(dest, nullptr, n);
   for (INT_PTR i = 0; i < n && from + i < a.GetSize(); ++i) a.SetAt(dest + i, a.GetAt(from + i));
@@ -244,9 +242,7 @@ BOOL CGXData::InsertRows(DWORD nRow, DWORD nCount) {
 
 BOOL CGXData::InsertCols(DWORD nCol, DWORD nCount) {
   if (uint64_t(m_nCols) + nCount >= GX_MAX_COORD) return FALSE;
-  auto room = [&](CPtrArray& a) {
-    return INT_PTR(nCol) >= a.GetSize() || Reserve(a, uint64_t(a.GetSize()) + nCount);
-  };
+  auto room = [&](CPtrArray& a) { return INT_PTR(nCol) >= a.GetSize() || Reserve(a, uint64_t(a.GetSize()) + nCount); };
   if (!room(m_apColStyles)) return FALSE;
   for (INT_PTR r = 0; r < m_apapCellStyles.GetSize(); ++r)
     if (CGXStylePtrArray* row = m_apapCellStyles.GetRow(r))
@@ -408,8 +404,7 @@ BOOL CGXData::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, i
   CGXStylePtrArray* row = m_apapCellStyles.GetRow(nRow);
   if (NeedsSlot(row, nCol, pStyle, mode)) {
     // The arrays are as long as their highest stored index requires.
-    if (!Reserve(m_apapCellStyles, uint64_t(nRow) + 1) || (row && !Reserve(*row, uint64_t(nCol) + 1)))
-      return FALSE;
+    if (!Reserve(m_apapCellStyles, uint64_t(nRow) + 1) || (row && !Reserve(*row, uint64_t(nCol) + 1))) return FALSE;
     if (!row) {
       auto fresh = std::make_unique<CGXStylePtrArray>();
       if (!Reserve(*fresh, uint64_t(nCol) + 1)) return FALSE;
@@ -439,15 +434,11 @@ BOOL CGXData::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, i
 BOOL CGXData::GetStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, int mode, int nType) {
   if (nRow > m_nRows || nCol > m_nCols) return FALSE;
   const CGXStyle* stored = nullptr;
-  if (nType == -1)
-    stored = nRow != 0 ? m_apRowStyles.GetStyle(nRow) : m_apColStyles.GetStyle(nCol);
-  else if (CGXStylePtrArray* row = m_apapCellStyles.GetRow(nRow))
-    stored = row->GetStyle(nCol);
+  if (nType == -1) stored = nRow != 0 ? m_apRowStyles.GetStyle(nRow) : m_apColStyles.GetStyle(nCol);
+  else if (CGXStylePtrArray* row = m_apapCellStyles.GetRow(nRow)) stored = row->GetStyle(nCol);
   if (!stored) return FALSE;
-  if (mode == 2)
-    style = *stored;
-  else
-    style.ChangeStyle(*stored, mode);
+  if (mode == 2) style = *stored;
+  else style.ChangeStyle(*stored, mode);
   return TRUE;
 }
 

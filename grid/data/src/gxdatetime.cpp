@@ -77,10 +77,8 @@ Parsed Parse(CGXNoOleDateTimeImp& imp, const std::string& s, int order) {
   size_t t = tsep ? s.find(tsep) : std::string::npos;
   std::string date, time;
   if (b == std::string::npos || (t != std::string::npos && b > t)) {
-    if (t != std::string::npos)
-      time = s;
-    else
-      date = s;
+    if (t != std::string::npos) time = s;
+    else date = s;
   } else {
     date = s.substr(0, b);
     time = s.substr(b + 1);
@@ -148,9 +146,21 @@ Parsed Parse(CGXNoOleDateTimeImp& imp, const std::string& s, int order) {
     };
     bool ok = true;
     switch (order) {
-      case GX_DMY: readDay(); readMonth(); readYear(); break;
-      case GX_MDY: readMonth(); readDay(); readYear(); break;
-      case GX_YMD: readYear(); readMonth(); readDay(); break;
+      case GX_DMY:
+        readDay();
+        readMonth();
+        readYear();
+        break;
+      case GX_MDY:
+        readMonth();
+        readDay();
+        readYear();
+        break;
+      case GX_YMD:
+        readYear();
+        readMonth();
+        readDay();
+        break;
       default: ok = false; break;
     }
     if (day < 0 || month < 0 || year < 0) ok = false;
@@ -177,8 +187,7 @@ void CGXNoOleDateTimeImp::ResetCaches() {
 void CGXAbstractDateTimeImp::FormatTime(CString& strRet, const CTime& t) {
   if (t.GetHour() != 0 || t.GetMinute() != 0 || t.GetSecond() != 0)
     strRet = t.GetMonth() > 0 ? t.Format("%c") : t.Format("%X");
-  else
-    strRet = t.Format("%x");
+  else strRet = t.Format("%x");
 }
 
 void CGXNoOleDateTimeImp::UpdateSettings() {

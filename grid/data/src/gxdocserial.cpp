@@ -165,9 +165,11 @@ void CGXGridParamCopyOperatorImp::CopyGridParam(CGXGridParam& t, const CGXGridPa
   // 5. the pools of floating and merged cells
   auto* span = GXGetDataImps().pSpanCellPoolImp;
   auto* delayed = GXGetDataImps().pDelayedRangePoolImp;
-  ReplacePool(t.m_pDelayedFloatPool, s.m_pDelayedFloatPool && delayed ? delayed->CloneDelayedRangePool(s.m_pDelayedFloatPool) : nullptr);
+  ReplacePool(t.m_pDelayedFloatPool,
+              s.m_pDelayedFloatPool && delayed ? delayed->CloneDelayedRangePool(s.m_pDelayedFloatPool) : nullptr);
   ReplacePool(t.m_pSpanFloatPool, s.m_pSpanFloatPool && span ? span->CloneSpanCellPool(s.m_pSpanFloatPool) : nullptr);
-  ReplacePool(t.m_pDelayedMergePool, s.m_pDelayedMergePool && delayed ? delayed->CloneDelayedRangePool(s.m_pDelayedMergePool) : nullptr);
+  ReplacePool(t.m_pDelayedMergePool,
+              s.m_pDelayedMergePool && delayed ? delayed->CloneDelayedRangePool(s.m_pDelayedMergePool) : nullptr);
   ReplacePool(t.m_pHorzMergePool, s.m_pHorzMergePool && span ? span->CloneSpanCellPool(s.m_pHorzMergePool) : nullptr);
   ReplacePool(t.m_pVertMergePool, s.m_pVertMergePool && span ? span->CloneSpanCellPool(s.m_pVertMergePool) : nullptr);
 }
@@ -248,7 +250,9 @@ class CGXGridDocSerializeImp : public CGXAbstractGridDocSerializeImp {
  public:
   void SerializeStylesMap(CGXStylesMap* p, CArchive& ar) override;
   void SerializeData(CGXData* p, CArchive& ar) override { p->CGXData::Serialize(ar); }
-  void SerializeStyleRows(CGXStylePtrArrayPtrArray* p, CArchive& ar) override { p->CGXStylePtrArrayPtrArray::Serialize(ar); }
+  void SerializeStyleRows(CGXStylePtrArrayPtrArray* p, CArchive& ar) override {
+    p->CGXStylePtrArrayPtrArray::Serialize(ar);
+  }
   void SerializeStyleArray(CGXStylePtrArray* p, CArchive& ar) override { p->CGXStylePtrArray::Serialize(ar); }
   void SerializeProperties(CGXProperties* p, CArchive& ar) override;
   void SerializeGridParam(CGXGridParam* p, CArchive& ar) override;
@@ -394,10 +398,10 @@ void CGXGridDocSerializeImp::SerializeProperties(CGXProperties* p, CArchive& ar)
     }
     ob.release();
   }
-  int* dwords[] = {&p->m_bPrintVertLines, &p->m_bPrintHorzLines, &p->m_nPageOrder, &p->m_bBlackWhite,
-                   &p->m_bRowHeaders, &p->m_bCenterVertical, &p->m_bCenterHorizontal, &p->m_nTopMargin,
-                   &p->m_nLeftMargin, &p->m_nRightMargin, &p->m_nBottomMargin, &p->m_bPrintFrame,
-                   &p->m_nDistTop, &p->m_nDistBottom, &p->m_nFirstPage};
+  int* dwords[] = {&p->m_bPrintVertLines, &p->m_bPrintHorzLines, &p->m_nPageOrder,        &p->m_bBlackWhite,
+                   &p->m_bRowHeaders,     &p->m_bCenterVertical, &p->m_bCenterHorizontal, &p->m_nTopMargin,
+                   &p->m_nLeftMargin,     &p->m_nRightMargin,    &p->m_nBottomMargin,     &p->m_bPrintFrame,
+                   &p->m_nDistTop,        &p->m_nDistBottom,     &p->m_nFirstPage};
   for (int* v : dwords) *v = (int)ReadDWord(ar);
   p->m_wArchive1 = ReadWord(ar);
   p->m_wArchive2 = ReadWord(ar);
@@ -425,22 +429,16 @@ void CGXGridDocSerializeImp::SerializeGridParam(CGXGridParam* p, CArchive& ar) {
     p->SetPrintDevice(nullptr, FALSE);
   }
   auto flag = [&](BOOL& v) {
-    if (store)
-      ar << B(v);
-    else
-      v = ReadFlag(ar);
+    if (store) ar << B(v);
+    else v = ReadFlag(ar);
   };
   auto word = [&](auto& v) {
-    if (store)
-      ar << (WORD)v;
-    else
-      v = (std::remove_reference_t<decltype(v)>)ReadWord(ar);
+    if (store) ar << (WORD)v;
+    else v = (std::remove_reference_t<decltype(v)>)ReadWord(ar);
   };
   auto dword = [&](auto& v) {
-    if (store)
-      ar << (DWORD)v;
-    else
-      v = (std::remove_reference_t<decltype(v)>)ReadDWord(ar);
+    if (store) ar << (DWORD)v;
+    else v = (std::remove_reference_t<decltype(v)>)ReadDWord(ar);
   };
 
   // 2. flags
@@ -472,10 +470,8 @@ void CGXGridDocSerializeImp::SerializeGridParam(CGXGridParam* p, CArchive& ar) {
   dword(p->m_nFrozenCols);
   dword(p->m_nDefaultWidth);
   dword(p->m_nDefaultHeight);
-  if (store)
-    ar << p->m_sSheetName;
-  else
-    ar >> p->m_sSheetName;
+  if (store) ar << p->m_sSheetName;
+  else ar >> p->m_sSheetName;
   word(p->m_wCurrentCellSetting);
   word(p->m_nHighlightMode);
   word(p->m_nResizeSetting1);
@@ -492,8 +488,7 @@ void CGXGridDocSerializeImp::SerializeGridParam(CGXGridParam* p, CArchive& ar) {
       if (ownData) ar.WriteObject(p->m_pData);
       if (ownProps) ar.WriteObject(p->m_pProperties);
     } else {
-      if (ownStyles)
-        p->SetStylesMap(static_cast<CGXStylesMap*>(ar.ReadOwnedObject(RUNTIME_CLASS(CGXStylesMap))), TRUE);
+      if (ownStyles) p->SetStylesMap(static_cast<CGXStylesMap*>(ar.ReadOwnedObject(RUNTIME_CLASS(CGXStylesMap))), TRUE);
       GXArchiveStylesScope scope(p->m_pStylesMap);
       if (ownData) p->SetData(static_cast<CGXData*>(ar.ReadOwnedObject(RUNTIME_CLASS(CGXData))), TRUE);
       if (ownProps)
@@ -505,10 +500,8 @@ void CGXGridDocSerializeImp::SerializeGridParam(CGXGridParam* p, CArchive& ar) {
       p->m_bOwnProperties = ownProps;
     }
     if (ownPD) {
-      if (store)
-        ar.WriteObject(p->m_pPD);
-      else
-        p->SetPrintDevice(static_cast<CGXPrintDevice*>(ar.ReadOwnedObject(RUNTIME_CLASS(CGXPrintDevice))), TRUE);
+      if (store) ar.WriteObject(p->m_pPD);
+      else p->SetPrintDevice(static_cast<CGXPrintDevice*>(ar.ReadOwnedObject(RUNTIME_CLASS(CGXPrintDevice))), TRUE);
     }
     if (!store) p->m_bOwnPD = ownPD;
   }
@@ -556,10 +549,8 @@ void CGXGridDocSerializeImp::SerializeGridParam(CGXGridParam* p, CArchive& ar) {
     flag(p->m_bGridLinesBottomRight);
     word(p->m_wFloatCellsMode);
     auto pool = [&](CObject*& member, const char* cls) {
-      if (store)
-        ar.WriteObject(member);
-      else
-        ReplacePool(member, ReadPool(ar, cls));
+      if (store) ar.WriteObject(member);
+      else ReplacePool(member, ReadPool(ar, cls));
     };
     pool(p->m_pDelayedFloatPool, "CGXDelayedRangePool");
     pool(p->m_pSpanFloatPool, "CGXSpanCellPool");

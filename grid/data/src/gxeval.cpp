@@ -233,7 +233,12 @@ GX_VALUE Operator(Ctx& c, const GX_EXPR_NODE& n) {
       int32_t b = Int(c, n.right);
       return Number(a >> (uint32_t(b) & 31u));
     }
-    case 17: case 18: case 19: case 20: case 21: case 22: return Compare(c, n);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22: return Compare(c, n);
     case 23: {
       const GX_EXPR_NODE& ext = c.nodes[n.right];
       return Num(c, n.left) != 0 ? Eval(c, ext.left) : Eval(c, ext.right);
@@ -415,10 +420,8 @@ BOOL GXCheckConstraint(int handle, GX_CELL* cell) {
   GX_VALUE v = gx::ResolveResult(handle, cell->row, cell->col, cell->formula, cell->formula->constraint);
   bool violated = v.type == GXV_NUMBER && v.number == 0;
   bool was = (cell->flags & GX_CELL_VIOLATED) != 0;
-  if (violated)
-    cell->flags |= GX_CELL_VIOLATED;
-  else
-    cell->flags &= ~GX_CELL_VIOLATED;
+  if (violated) cell->flags |= GX_CELL_VIOLATED;
+  else cell->flags &= ~GX_CELL_VIOLATED;
   if (violated != was) cell->flags |= GX_CELL_CHANGED;
   return violated ? FALSE : TRUE;
 }

@@ -111,11 +111,10 @@ class FaceTable {
     std::sort(m_enumerated.begin(), m_enumerated.end(),
               [](const GX_FACE_RECORD& a, const GX_FACE_RECORD& b) { return std::strcmp(a.name, b.name) < 0; });
     // names that compare equal after the 66-character cut keep one record
-    m_enumerated.erase(std::unique(m_enumerated.begin(), m_enumerated.end(),
-                                   [](const GX_FACE_RECORD& a, const GX_FACE_RECORD& b) {
-                                     return std::strcmp(a.name, b.name) == 0;
-                                   }),
-                       m_enumerated.end());
+    m_enumerated.erase(
+        std::unique(m_enumerated.begin(), m_enumerated.end(),
+                    [](const GX_FACE_RECORD& a, const GX_FACE_RECORD& b) { return std::strcmp(a.name, b.name) == 0; }),
+        m_enumerated.end());
   }
 
   int m_cyPixels = 0, m_cxPixels = 0;
@@ -155,10 +154,8 @@ CGXFont::CGXFont() : m_lo(0x3FE000F0u), m_hi(kNoFace) {}
 CGXFont::CGXFont(const CGXFont& other) : CObject(), m_lo(other.m_lo), m_hi(other.m_hi) {
   if (m_lo & 1) {
     CGXFontData* d = nullptr;
-    if (Faces().Data().Lookup(GetKey(), d))
-      ++d->m_nRefs;
-    else
-      m_lo &= ~1u;
+    if (Faces().Data().Lookup(GetKey(), d)) ++d->m_nRefs;
+    else m_lo &= ~1u;
   }
 }
 
@@ -245,10 +242,8 @@ void CGXFont::Serialize(CArchive& ar) {
   if (!(mask & 4)) SetIncludeUnderline(FALSE);
   if (!(mask & 8)) SetIncludeStrikeOut(FALSE);
   if (!(mask & 16)) SetIncludeSize(FALSE);
-  if (mask & 32)
-    SetFaceName(name);
-  else
-    SetIncludeFaceName(FALSE);
+  if (mask & 32) SetFaceName(name);
+  else SetIncludeFaceName(FALSE);
   if (mask & 64) {
     DWORD o;
     ar >> o;

@@ -334,7 +334,6 @@ void CGXFormulaSheet::DeleteContents() {
   ClearEngine();
 }
 
-
 void CGXFormulaSheet::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
     ar << WORD(1);
@@ -392,10 +391,8 @@ CGXData& CGXFormulaSheet::operator=(const CGXData& other) {
       row->SetAt(c, nullptr);
       std::unique_ptr<CGXStyle> style(s);
       if (s->Has(CGXStyle::incValue)) {
-        if (!s->GetValue().IsEmpty())
-          SetExpressionRowCol(DWORD(r), DWORD(c), s->GetValue());
-        else
-          SetTextRowCol(DWORD(r), DWORD(c), "");
+        if (!s->GetValue().IsEmpty()) SetExpressionRowCol(DWORD(r), DWORD(c), s->GetValue());
+        else SetTextRowCol(DWORD(r), DWORD(c), "");
       }
       DWORD inc = s->GetIncludeBits();
       if (inc == 0 || inc == CGXStyle::incValue) continue;  // value-only: done
@@ -465,10 +462,8 @@ BOOL CGXFormulaSheet::SetFormatRowCol(DWORD nRow, DWORD nCol, UINT nFormat, UINT
   CGXDataGridLink* grid = GetFirstGrid();
   CGXStyle* work = grid ? grid->CreateWorkStyle() : new CGXStyle;
   auto recycle = [&] {
-    if (grid)
-      grid->RecycleWorkStyle(work);
-    else
-      delete work;
+    if (grid) grid->RecycleWorkStyle(work);
+    else delete work;
   };
   work->SetFormat(nFormat).SetPlaces(nPlaces);
   GX_CELL* cell = GXFindCell(m_nSheet, r, c);
@@ -538,10 +533,8 @@ BOOL CGXFormulaSheet::EvaluateFormula(CString& result, CGXFormula& formula) {
   };
   for (int i = 0; i < e->count; ++i) {
     const GX_EXPR_NODE& n = e->nodes[i];
-    if (n.Kind() == GXN_CELL || n.Kind() == GXN_RANGE)
-      ensure(n.ref);
-    else if ((n.Kind() == GXN_NAMED_CELL || n.Kind() == GXN_NAMED_RANGE) && n.name)
-      ensure(n.name->ref);
+    if (n.Kind() == GXN_CELL || n.Kind() == GXN_RANGE) ensure(n.ref);
+    else if ((n.Kind() == GXN_NAMED_CELL || n.Kind() == GXN_NAMED_RANGE) && n.name) ensure(n.name->ref);
   }
   GX_VALUE v = gx::ResolveResult(m_nSheet, 0, 0, e, e->root);
   GXEndDeferral(m_nSheet, mask);
@@ -668,10 +661,8 @@ BOOL CGXFormulaSheet::GetUpdateFlag(DWORD nRow, DWORD nCol) {
 BOOL CGXFormulaSheet::SetUpdateFlag(DWORD nRow, DWORD nCol, BOOL b) {
   GX_CELL* cell = FindCell(nRow, nCol);
   if (!cell) return FALSE;
-  if (b)
-    cell->flags |= GX_CELL_CHANGED;
-  else
-    cell->flags &= ~GX_CELL_CHANGED;
+  if (b) cell->flags |= GX_CELL_CHANGED;
+  else cell->flags &= ~GX_CELL_CHANGED;
   return TRUE;
 }
 
@@ -687,10 +678,8 @@ void CGXFormulaSheet::AddRecalcRange(const CGXCellRange& range) {
 
 void CGXFormulaSheet::Recalc(BOOL bForce) {
   int mask = GXDeferCompaction(m_nSheet, GX_POOL_ALL);
-  if (bForce)
-    GXForceRecalc(m_nSheet);
-  else
-    GXRecalc(m_nSheet);
+  if (bForce) GXForceRecalc(m_nSheet);
+  else GXRecalc(m_nSheet);
   GXEndDeferral(m_nSheet, mask);
 }
 
@@ -741,12 +730,9 @@ BOOL CGXFormulaSheet::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* p
   }
   if (!skipValue && hasValue) {
     const char* text = pStyle->GetValue();
-    if (pStyle->GetValueType() == 1)
-      result = SetNumberRowCol(nRow, nCol, std::atof(text));
-    else if (*text && nType == 1)
-      result = SetExpressionRowCol(nRow, nCol, text);
-    else
-      result = SetTextRowCol(nRow, nCol, text);
+    if (pStyle->GetValueType() == 1) result = SetNumberRowCol(nRow, nCol, std::atof(text));
+    else if (*text && nType == 1) result = SetExpressionRowCol(nRow, nCol, text);
+    else result = SetTextRowCol(nRow, nCol, text);
   }
   if (valueOnly) return result;
   cell = GXFindCell(m_nSheet, r, c);
@@ -755,10 +741,8 @@ BOOL CGXFormulaSheet::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* p
     cell = GXFindCell(m_nSheet, r, c);
     if (!cell) return FALSE;
   }
-  if (cell->style)
-    cell->style->ChangeStyle(*pStyle, mode);
-  else
-    cell->style = pStyle->Clone();
+  if (cell->style) cell->style->ChangeStyle(*pStyle, mode);
+  else cell->style = pStyle->Clone();
   return TRUE;
 }
 
@@ -776,12 +760,9 @@ BOOL CGXFormulaSheet::GetStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, in
     GetCellValueText(cell, text);
     style.SetValue(text);
     DWORD vt = cell->ValueType();
-    if (vt == GX_VT_NUMBER)
-      style.SetValueType(CGXStyle::valueNumber);
-    else if (vt == GX_VT_ERROR || vt > GX_VT_SHORTTEXT)
-      style.SetValueType(CGXStyle::valueError);
-    else
-      style.SetValueType(CGXStyle::valueText);
+    if (vt == GX_VT_NUMBER) style.SetValueType(CGXStyle::valueNumber);
+    else if (vt == GX_VT_ERROR || vt > GX_VT_SHORTTEXT) style.SetValueType(CGXStyle::valueError);
+    else style.SetValueType(CGXStyle::valueText);
   }
   // a cell violating its constraint shows the constraint style of the grid's table
   CGXStylesMap* styles = (GetConstraintCheck() && (cell->flags & GX_CELL_VIOLATED)) ? GridStyles() : nullptr;

@@ -8,9 +8,7 @@ namespace {
 
 bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool IsHex(unsigned char c) {
-  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsHex(unsigned char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool IsNameChar(unsigned char c) { return IsLetter(c) || IsDigit(c) || c == '_' || c == '$' || c == '.'; }
 
 // Length of an optional exponent "e[+-]digits" at p (0 when none).
@@ -113,14 +111,28 @@ struct TwoChar {
   const char* text;
   int kind;
 };
-const TwoChar kTwoChar[] = {{"**", GXT_POWER}, {"&&", GXT_AND}, {"||", GXT_OR}, {"<<", GXT_SHL},
-                            {">>", GXT_SHR},   {"<=", GXT_LE},  {">=", GXT_GE}, {"!=", GXT_NE},
+const TwoChar kTwoChar[] = {{"**", GXT_POWER}, {"&&", GXT_AND}, {"||", GXT_OR},    {"<<", GXT_SHL},
+                            {">>", GXT_SHR},   {"<=", GXT_LE},  {">=", GXT_GE},    {"!=", GXT_NE},
                             {"<>", GXT_NE},    {"==", GXT_EQ},  {"..", GXT_DOTDOT}};
 
 enum Rule {
-  R_CELL = 1, R_NAME = 2, R_FUNC = 3, R_STRING = 4, R_HEX = 5, R_NUM = 6, R_NUMDOT = 7,
-  R_DOTNUM = 8, R_COMMENT = 9, R_DOT = 10, R_SINGLE = 11, R_CARET = 33, R_TWO = 34,
-  R_INVREF = 45, R_WORDOP = 46, R_BLANK = 49, R_OTHER = 50
+  R_CELL = 1,
+  R_NAME = 2,
+  R_FUNC = 3,
+  R_STRING = 4,
+  R_HEX = 5,
+  R_NUM = 6,
+  R_NUMDOT = 7,
+  R_DOTNUM = 8,
+  R_COMMENT = 9,
+  R_DOT = 10,
+  R_SINGLE = 11,
+  R_CARET = 33,
+  R_TWO = 34,
+  R_INVREF = 45,
+  R_WORDOP = 46,
+  R_BLANK = 49,
+  R_OTHER = 50
 };
 
 }  // namespace

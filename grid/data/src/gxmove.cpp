@@ -14,8 +14,7 @@ int64_t Row2(const GX_RANGE_REF& r) { return GXRefIsSingle(r) ? GXRefTop(r) : GX
 int64_t Col2(const GX_RANGE_REF& r) { return GXRefIsSingle(r) ? GXRefLeft(r) : GXRefRight(r); }
 
 bool Inside(const GX_RANGE_REF& block, int64_t row, int64_t col) {
-  return row >= GXRefTop(block) && row <= GXRefBottom(block) && col >= GXRefLeft(block) &&
-         col <= GXRefRight(block);
+  return row >= GXRefTop(block) && row <= GXRefBottom(block) && col >= GXRefLeft(block) && col <= GXRefRight(block);
 }
 
 // Sets both corners; coordinates wrap to their bit widths, so a coordinate
@@ -92,10 +91,8 @@ bool LeadingCellRef(const GX_CELL* c, GX_RANGE_REF& ref) {
 
 void Dispose(int handle, GX_CELL* c) {
   GXDetachFromPool(handle, c);
-  if (GXGetRecording(handle))
-    GXRecordCell(handle, c);
-  else
-    GXFreeCell(c);
+  if (GXGetRecording(handle)) GXRecordCell(handle, c);
+  else GXFreeCell(c);
 }
 
 GX_RANGE_REF Block(int64_t top, int64_t left, int64_t bottom, int64_t right) {
@@ -170,10 +167,8 @@ BOOL GXMoveCells(int handle, const GX_RANGE_REF& source, DWORD row, DWORD col) {
   std::vector<GX_CELL*> toMove, toDelete;
   // 2. value pool
   for (GX_CELL* c : GXPoolCells(handle, GX_POOL_VALUE)) {
-    if (Inside(source, c->row, c->col))
-      toMove.push_back(c);
-    else if (inDest(c->row, c->col))
-      toDelete.push_back(c);
+    if (Inside(source, c->row, c->col)) toMove.push_back(c);
+    else if (inDest(c->row, c->col)) toDelete.push_back(c);
   }
   // 3. formula pool
   for (GX_CELL* c : GXPoolCells(handle, GX_POOL_FORMULA)) {
@@ -207,10 +202,8 @@ BOOL GXMoveCells(int handle, const GX_RANGE_REF& source, DWORD row, DWORD col) {
     });
     if (adjusted) c->flags |= GX_CELL_MUSTRECALC;
     if (before) {
-      if (movedOver)
-        GXRecordCell(handle, before);
-      else
-        GXFreeCell(before);
+      if (movedOver) GXRecordCell(handle, before);
+      else GXFreeCell(before);
     }
     if (inSource) toMove.push_back(c);
   }
@@ -288,10 +281,8 @@ BOOL GXMoveRowsCols(int handle, BOOL rows, DWORD from, DWORD to, DWORD dest) {
     if (!inBand(a1) && !inBand(a2)) return false;
     int64_t delta = inBand(a1) ? newPos(a1) - a1 : 0;
     if (delta == 0) return false;
-    if (rows)
-      SetCorners(r, a1 + delta, Col1(r), a2 + delta, Col2(r));
-    else
-      SetCorners(r, Row1(r), a1 + delta, Row2(r), a2 + delta);
+    if (rows) SetCorners(r, a1 + delta, Col1(r), a2 + delta, Col2(r));
+    else SetCorners(r, Row1(r), a1 + delta, Row2(r), a2 + delta);
     return true;
   };
   // 3. range names whose first corner lies in the band
@@ -316,18 +307,16 @@ BOOL GXMoveRowsCols(int handle, BOOL rows, DWORD from, DWORD to, DWORD dest) {
     if (AdjustReferences(c->formula, adjust)) c->flags |= GX_CELL_MUSTRECALC;
   // 7. cells back at their new places
   for (GX_CELL* c : taken) {
-    if (rows)
-      c->row = DWORD(newPos(c->row));
-    else
-      c->col = DWORD(newPos(c->col));
+    if (rows) c->row = DWORD(newPos(c->row));
+    else c->col = DWORD(newPos(c->col));
     GXInsertCell(handle, c);
   }
   GXEndDeferral(handle, mask);
   return TRUE;
 }
 
-BOOL GXStoreMoveData(int handle, BOOL rows, DWORD first, const std::vector<DWORD>& newOffset, BOOL limited,
-                     DWORD lo, DWORD hi) {
+BOOL GXStoreMoveData(int handle, BOOL rows, DWORD first, const std::vector<DWORD>& newOffset, BOOL limited, DWORD lo,
+                     DWORD hi) {
   const int64_t count = int64_t(newOffset.size());
   auto inBlock = [&](int64_t x) { return x >= first && x < int64_t(first) + count; };
   auto otherOk = [&](int64_t y) { return !limited || (y >= lo && y <= hi); };
@@ -345,10 +334,8 @@ BOOL GXStoreMoveData(int handle, BOOL rows, DWORD first, const std::vector<DWORD
       if (a1 != a2 || !inBlock(a1) || !otherOk(b1) || !otherOk(b2)) return false;
       int64_t n = int64_t(first) + newOffset[size_t(a1 - first)];
       if (n == a1) return false;
-      if (rows)
-        SetCorners(r, n, Col1(r), n, Col2(r));
-      else
-        SetCorners(r, Row1(r), n, Row2(r), n);
+      if (rows) SetCorners(r, n, Col1(r), n, Col2(r));
+      else SetCorners(r, Row1(r), n, Row2(r), n);
       return true;
     });
     if (changed) c->flags |= GX_CELL_MUSTRECALC;

@@ -121,14 +121,17 @@ CString& CGXNumberFormattingImp::FormatValue(CString& strRet, BOOL bIncludeForma
     return strRet;
   }
   double v = 0;
-  if (nValueType != 1)
-    f = 15;
-  else
-    v = std::atof(text.c_str());  // value texts are written with '.'
+  if (nValueType != 1) f = 15;
+  else v = std::atof(text.c_str());  // value texts are written with '.'
   std::string r;
   try {
     switch (f) {
-      case 0: case 15: case 19: case 20: case 21: case 22: r = text; break;
+      case 0:
+      case 15:
+      case 19:
+      case 20:
+      case 21:
+      case 22: r = text; break;
       case 1: r = LocaleDecimal(Printf("%.*e", int(n), v)); break;
       case 2: r = LocaleDecimal(Printf("%.*f", int(n), v)); break;
       case 3: r = LocaleDecimal(Printf("%.*g", int(n), v)); break;
@@ -140,10 +143,8 @@ CString& CGXNumberFormattingImp::FormatValue(CString& strRet, BOOL bIncludeForma
       case 23: r = std::isfinite(v) ? Separated(v, n, "(%s)", " %s ") : text; break;
       case 6: r = std::isfinite(v) ? Printf("0x%X", unsigned(std::llabs(Truncate(v)))) : text; break;
       case 7:
-        if (v >= 0 && v < 2)
-          r.assign(1, Truncate(v) == 0 ? '0' : '1');
-        else
-          r = "?";
+        if (v >= 0 && v < 2) r.assign(1, Truncate(v) == 0 ? '0' : '1');
+        else r = "?";
         break;
       case 8: r = OleFormat(v, "%d-%b-%y"); break;
       case 9: r = OleFormat(v, "%d-%b"); break;
@@ -151,10 +152,8 @@ CString& CGXNumberFormattingImp::FormatValue(CString& strRet, BOOL bIncludeForma
       case 11: r = OleFormatLocale(std::trunc(v)); break;
       case 13: r = OleFormatLocale(std::fmod(v, 1.0)); break;
       case 14:
-        if (v >= 1.7976931348623156e306)
-          r = " Percent! ";
-        else
-          r = LocaleDecimal(Printf("%.*f%%", int(n), v * 100));
+        if (v >= 1.7976931348623156e306) r = " Percent! ";
+        else r = LocaleDecimal(Printf("%.*f%%", int(n), v * 100));
         break;
       case 16: r = OleFormat(v, "%d.%m.%Y"); break;
       case 17: r = OleFormat(v, "%Y-%m-%d"); break;

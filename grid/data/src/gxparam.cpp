@@ -208,7 +208,8 @@ void CGXPrintDevice::Serialize(CArchive& ar) {
 // CGXGridParam
 
 CGXGridParam::CGXGridParam()
-    : m_bGridLinesBottomRight(GXGridDefaults().bGridLinesBottomRight), m_wGridLineStyle(GXGridDefaults().wGridLineStyle) {
+    : m_bGridLinesBottomRight(GXGridDefaults().bGridLinesBottomRight),
+      m_wGridLineStyle(GXGridDefaults().wGridLineStyle) {
   m_RowHeights.InitHashTable(1021);
   m_ColWidths.InitHashTable(257);
   m_RowHeights[0] = 1400;

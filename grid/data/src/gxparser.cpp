@@ -139,10 +139,8 @@ class Parser {
         if (t.kind == GXT_ERROR) Fail(t.error, t.pos);
         Fail(231 + GXT_NAME, t.pos);
       }
-      if (prev < 0)
-        depList_ = int16_t(item);
-      else
-        N(prev).right = int16_t(item);
+      if (prev < 0) depList_ = int16_t(item);
+      else N(prev).right = int16_t(item);
       prev = item;
       if (Peek() != GXT_COMMA) return;
       Take();
@@ -297,8 +295,7 @@ class Parser {
     GX_RANGE_NAME* rn = GXFindRangeName(handle_, t.text.c_str());
     if (!rn) Fail(281, t.pos);
     GX_RANGE_REF r = rn->ref;
-    bool single = GXRefIsSingle(r) ||
-                  (GXRefTop(r) == GXRefBottom(r) && GXRefLeft(r) == GXRefRight(r));
+    bool single = GXRefIsSingle(r) || (GXRefTop(r) == GXRefBottom(r) && GXRefLeft(r) == GXRefRight(r));
     int n = NewNode(single ? GXN_NAMED_CELL : GXN_NAMED_RANGE);
     N(n).name = rn;
     return n;
@@ -427,9 +424,7 @@ class Parser {
         N(node).number = double(int32_t(v));
         return node;
       }
-      case GXT_INVALIDREF:
-        Take();
-        return NewOperator(26);
+      case GXT_INVALIDREF: Take(); return NewOperator(26);
       default: Fail(274, PeekTok().pos);
     }
   }

@@ -94,12 +94,9 @@ CString EscapeChoices(const CString& list) {
   CString out;
   for (const char* p = list; *p; ++p) {
     if (*p == '\r') continue;
-    if (*p == '\n')
-      out += "\\n";
-    else if (*p == '\\')
-      out += "\\\\";
-    else
-      out += *p;
+    if (*p == '\n') out += "\\n";
+    else if (*p == '\\') out += "\\\\";
+    else out += *p;
   }
   return out;
 }
@@ -204,10 +201,8 @@ void CGXGridProfileImp::WriteStyleProfile(const CGXStyle& st, LPCTSTR section, c
   put("Format", CGXStyle::incFormat, Unsigned(st.GetFormat()));
   put("Places", CGXStyle::incPlaces, Unsigned(st.GetPlaces()));
   put("ChoicesList", CGXStyle::incChoiceList, EscapeChoices(st.GetChoiceList()));
-  if (st.Has(CGXStyle::incFont))
-    WriteFontProfile(st.GetFont(), section, "Font");
-  else
-    Write(section, "Font", nullptr);
+  if (st.Has(CGXStyle::incFont)) WriteFontProfile(st.GetFont(), section, "Font");
+  else Write(section, "Font", nullptr);
   bool borders = st.Has(CGXStyle::incBorders);
   Write(section, "Borders", borders ? "1" : nullptr);
   for (int side = 0; side < 4; ++side) {
@@ -351,10 +346,8 @@ BOOL CGXGridProfileImp::ReadStylesMapProfile(CGXStylesMap& styles) {
       std::unique_ptr<CGXStyle> style(styles.CreateStyle());
       CString key(k.c_str());
       if (pass == 1) ReadStyleProfile(*style, UsesRegistry() ? s + "\\" + key : s + "." + key, &styles);
-      if (key[0] == '#')
-        styles.RegisterStyleFromResource((UINT)std::atol((LPCTSTR)key + 1), *style, FALSE);
-      else
-        styles.RegisterStyle(key, *style, FALSE);
+      if (key[0] == '#') styles.RegisterStyleFromResource((UINT)std::atol((LPCTSTR)key + 1), *style, FALSE);
+      else styles.RegisterStyle(key, *style, FALSE);
     }
   }
   styles.UpdateStandardStyleIds();

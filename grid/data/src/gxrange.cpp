@@ -312,14 +312,10 @@ void MoveSpan(CGXRangeList& list, bool rows, DWORD nFrom, DWORD nTo, DWORD nDest
     DWORD& a = rows ? r->top : r->left;
     DWORD& b = rows ? r->bottom : r->right;
     int64_t t = a, shift = 0;
-    if (nFrom <= t && t <= nTo && int64_t(nTo) < end)
-      shift = end - n - nFrom;
-    else if (nFrom <= t && t <= nTo && end < int64_t(nFrom))
-      shift = end - nFrom;
-    else if (int64_t(nTo) < t && t < end)
-      shift = -n;
-    else if (end <= t && t < int64_t(nFrom))
-      shift = n;
+    if (nFrom <= t && t <= nTo && int64_t(nTo) < end) shift = end - n - nFrom;
+    else if (nFrom <= t && t <= nTo && end < int64_t(nFrom)) shift = end - nFrom;
+    else if (int64_t(nTo) < t && t < end) shift = -n;
+    else if (end <= t && t < int64_t(nFrom)) shift = n;
     a = DWORD(int64_t(a) + shift);
     b = DWORD(int64_t(b) + shift);
     b = std::min(b, nCount);
@@ -338,8 +334,12 @@ BOOL CGXRangeList::GetColArray(DWORD nColCount, CDWordArray& awLeft, CDWordArray
 
 void CGXRangeList::InsertRows(DWORD nRow, DWORD nCount) { InsertAt(*this, true, nRow, nCount); }
 void CGXRangeList::InsertCols(DWORD nCol, DWORD nCount) { InsertAt(*this, false, nCol, nCount); }
-void CGXRangeList::RemoveRows(DWORD nFrom, DWORD nTo, DWORD nRowCount) { RemoveSpan(*this, true, nFrom, nTo, nRowCount); }
-void CGXRangeList::RemoveCols(DWORD nFrom, DWORD nTo, DWORD nColCount) { RemoveSpan(*this, false, nFrom, nTo, nColCount); }
+void CGXRangeList::RemoveRows(DWORD nFrom, DWORD nTo, DWORD nRowCount) {
+  RemoveSpan(*this, true, nFrom, nTo, nRowCount);
+}
+void CGXRangeList::RemoveCols(DWORD nFrom, DWORD nTo, DWORD nColCount) {
+  RemoveSpan(*this, false, nFrom, nTo, nColCount);
+}
 void CGXRangeList::MoveRows(DWORD nFrom, DWORD nTo, DWORD nDest, DWORD nRowCount) {
   MoveSpan(*this, true, nFrom, nTo, nDest, nRowCount);
 }

@@ -65,13 +65,13 @@ BOOL GXNormalizeRange(GX_RANGE_REF& r) {
 }
 
 BOOL GXRangesIntersect(const GX_RANGE_REF& a, const GX_RANGE_REF& b) {
-  return GXRefTop(a) <= GXRefBottom(b) && GXRefTop(b) <= GXRefBottom(a) &&
-         GXRefLeft(a) <= GXRefRight(b) && GXRefLeft(b) <= GXRefRight(a);
+  return GXRefTop(a) <= GXRefBottom(b) && GXRefTop(b) <= GXRefBottom(a) && GXRefLeft(a) <= GXRefRight(b) &&
+         GXRefLeft(b) <= GXRefRight(a);
 }
 
 BOOL GXRangesEqual(const GX_RANGE_REF& a, const GX_RANGE_REF& b) {
-  return GXRefTop(a) == GXRefTop(b) && GXRefBottom(a) == GXRefBottom(b) &&
-         GXRefLeft(a) == GXRefLeft(b) && GXRefRight(a) == GXRefRight(b);
+  return GXRefTop(a) == GXRefTop(b) && GXRefBottom(a) == GXRefBottom(b) && GXRefLeft(a) == GXRefLeft(b) &&
+         GXRefRight(a) == GXRefRight(b);
 }
 
 std::string GXColumnLetters(DWORD column) {
@@ -107,8 +107,8 @@ std::string GXFormatRange(const GX_RANGE_REF& r) {
   if (!GXRefIsValid(r)) return std::string();
   auto corner = [](DWORD row, DWORD col, bool rowAbs, bool colAbs) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%s%s%s%u", colAbs ? "$" : "", GXColumnLetters(col).c_str(),
-                  rowAbs ? "$" : "", unsigned(row));
+    std::snprintf(buf, sizeof buf, "%s%s%s%u", colAbs ? "$" : "", GXColumnLetters(col).c_str(), rowAbs ? "$" : "",
+                  unsigned(row));
     return std::string(buf);
   };
   std::string s = corner(GXRefTop(r), GXRefLeft(r), r.w3 & GX_REF_ROW1ABS, r.w3 & GX_REF_COL1ABS);
@@ -198,9 +198,7 @@ std::string GXEscapeText(const char* text, BOOL escapeQuotes) {
       case 12: s += "\\f"; continue;
       case 13: s += "\\r"; continue;
       case '\\': s += "\\\\"; continue;
-      case '"':
-        s += escapeQuotes ? "\\\"" : "\"";
-        continue;
+      case '"': s += escapeQuotes ? "\\\"" : "\""; continue;
       default: break;
     }
     if ((c >= 0x20 && c <= 0x7E) || c >= 0xA1) {
@@ -209,12 +207,9 @@ std::string GXEscapeText(const char* text, BOOL escapeQuotes) {
     }
     bool nextOctal = p[1] >= '0' && p[1] <= '7';
     char buf[8];
-    if (nextOctal || c > 63)
-      std::snprintf(buf, sizeof buf, "\\%03o", c);
-    else if (c > 7)
-      std::snprintf(buf, sizeof buf, "\\%02o", c);
-    else
-      std::snprintf(buf, sizeof buf, "\\%o", c);
+    if (nextOctal || c > 63) std::snprintf(buf, sizeof buf, "\\%03o", c);
+    else if (c > 7) std::snprintf(buf, sizeof buf, "\\%02o", c);
+    else std::snprintf(buf, sizeof buf, "\\%o", c);
     s += buf;
   }
   return s;
@@ -553,9 +548,8 @@ const ErrorEntry kErrorTexts[] = {
     {381, "precompiled regular expression is invalid"},
 };
 
-const char* const kOperatorNames[26] = {"+",  "-",  "+",  "-", "*",  "/",  "**", "%",  "&&",
-                                        "||", "!",  "&",  "|", "^",  "~",  "<<", ">>", "==",
-                                        "!=", "<",  ">",  "<=", ">=", "?", "..", "%"};
+const char* const kOperatorNames[26] = {"+", "-", "+",  "-",  "*",  "/",  "**", "%", "&&", "||", "!", "&",  "|",
+                                        "^", "~", "<<", ">>", "==", "!=", "<",  ">", "<=", ">=", "?", "..", "%"};
 }  // namespace
 
 const char* GXErrorText(int code) {

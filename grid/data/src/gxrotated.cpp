@@ -28,27 +28,18 @@ POINT GXRotatedTextOrigin(int cx, int cy, const RECT& rect, UINT nFormat, LONG l
   int quadrant = angle <= 90 ? 0 : angle < 180 ? 1 : angle <= 270 ? 2 : 3;
   double a = (angle - 90.0 * quadrant) * kPi / 180.0;
   switch (quadrant) {
-    case 0:
-      y += std::sin(a) * cx + cy / 2.0;
-      break;
+    case 0: y += std::sin(a) * cx + cy / 2.0; break;
     case 1:
       x += std::sin(a) * cx;
       if (x > rect.right) x = rect.right - cy;
       y += std::cos(a) * cx + cy;
       break;
-    case 2:
-      x += std::cos(a) * cx + cy;
-      break;
-    default:
-      x += std::sin(a) * cy;
-      break;
+    case 2: x += std::cos(a) * cx + cy; break;
+    default: x += std::sin(a) * cy; break;
   }
-  if (nFormat & DT_RIGHT)
-    x += w - std::cos(a) * cx - cy;
-  else if (nFormat & DT_CENTER)
-    x += (w - std::cos(a) * cx) / 2 - cy / 2.0;
-  if (nFormat & DT_BOTTOM)
-    y += h - std::sin(a) * cx - cy;
+  if (nFormat & DT_RIGHT) x += w - std::cos(a) * cx - cy;
+  else if (nFormat & DT_CENTER) x += (w - std::cos(a) * cx) / 2 - cy / 2.0;
+  if (nFormat & DT_BOTTOM) y += h - std::sin(a) * cx - cy;
   else if (nFormat & DT_VCENTER)
     y += quadrant == 2 ? (h - std::sin(a) * cx) / 2 : (h - std::sin(a) * cx) / 2 - cy / 2.0;
   return POINT{(LONG)x, (LONG)y};

@@ -40,12 +40,9 @@ void GrowCounts(std::vector<DWORD>& v, size_t needed) {
   if (v.size() > needed) return;
   size_t n = v.size();
   while (n <= needed) {
-    if (n < 32)
-      n += 4;
-    else if (n < 8200)
-      n += n / 8;
-    else
-      n += 1024;
+    if (n < 32) n += 4;
+    else if (n < 8200) n += n / 8;
+    else n += 1024;
   }
   v.resize(n, 0);
 }
@@ -102,8 +99,7 @@ void gx::ConstraintStretch(const GX_EXPRESSION* e, int& begin, int& end) {
       stack.push_back(n.colOffset);
     } else {
       stack.push_back(n.left);
-      if (!(n.Kind() == GXN_CELL || n.Kind() == GXN_RANGE || n.Kind() == GXN_NAMED_CELL ||
-            n.Kind() == GXN_NAMED_RANGE))
+      if (!(n.Kind() == GXN_CELL || n.Kind() == GXN_RANGE || n.Kind() == GXN_NAMED_CELL || n.Kind() == GXN_NAMED_RANGE))
         stack.push_back(n.right);
     }
   }
@@ -416,10 +412,8 @@ void GXRemoveCell(int handle, GX_CELL* cell) {
   GXUnlinkCell(handle, cell);
   GXDetachFromPool(handle, cell);
   GX_SHEET* sh = gx::Sheet(handle);
-  if (sh->recording)
-    GXRecordCell(handle, cell);
-  else
-    GXFreeCell(cell);
+  if (sh->recording) GXRecordCell(handle, cell);
+  else GXFreeCell(cell);
 }
 
 void GXInsertCell(int handle, GX_CELL* cell) {
@@ -473,8 +467,8 @@ std::vector<GX_CELL*> GXIterateRange(int handle, const GX_RANGE_REF& range, int 
   for (int i = 0; i < 3; ++i)
     if (poolMask & (1 << i)) cells += sh->pools[i].count;
   if (cells == 0) return v;
-  uint64_t area = uint64_t(GXRefBottom(range) - GXRefTop(range) + 1) *
-                  uint64_t(GXRefRight(range) - GXRefLeft(range) + 1);
+  uint64_t area =
+      uint64_t(GXRefBottom(range) - GXRefTop(range) + 1) * uint64_t(GXRefRight(range) - GXRefLeft(range) + 1);
   if (GXRefBottom(range) < GXRefTop(range) || GXRefRight(range) < GXRefLeft(range)) return v;
   if (area < cells) {
     for (DWORD c = GXRefLeft(range); c <= GXRefRight(range); ++c)
@@ -667,9 +661,7 @@ int GXGetIterationLimit(int h) { return gx::Sheet(h)->iteration; }
 // ---------------------------------------------------------------------------
 // Range names
 
-static bool NameEqual(const std::string& a, const char* b) {
-  return strcasecmp(a.c_str(), b) == 0;
-}
+static bool NameEqual(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 BOOL GXSetRangeName(int handle, const char* name, const GX_RANGE_REF& range) {
   GX_SHEET* sh = GXGetSheet(handle);
@@ -719,8 +711,8 @@ GX_RANGE_NAME* GXTakeHeldBackName(int handle) {
 BOOL GXDeleteRangeName(int handle, const char* name) {
   GX_SHEET* sh = GXGetSheet(handle);
   if (!sh || !name) return FALSE;
-  auto it = std::find_if(sh->names.begin(), sh->names.end(),
-                         [&](GX_RANGE_NAME* n) { return NameEqual(n->name, name); });
+  auto it =
+      std::find_if(sh->names.begin(), sh->names.end(), [&](GX_RANGE_NAME* n) { return NameEqual(n->name, name); });
   if (it == sh->names.end()) return FALSE;
   GX_RANGE_NAME* rec = *it;
   sh->names.erase(it);

@@ -79,10 +79,8 @@ void CGXStyle::SerializeEx(CArchive& ar, const CGXStylesMap* pStyles) {
     if (inc & incBorders) {
       ar << WORD(1);
       for (int i = 0; i < 4; ++i) {
-        if (GetIncludeBorder(i))
-          ar << WORD(1) << m_pBorders[i].GetDescription();
-        else
-          ar << WORD(0);
+        if (GetIncludeBorder(i)) ar << WORD(1) << m_pBorders[i].GetDescription();
+        else ar << WORD(0);
       }
     }
     if (inc & incBaseStyle) {
@@ -224,10 +222,8 @@ void CGXStyle::SerializeEx(CArchive& ar, const CGXStylesMap* pStyles) {
         resolved = true;
       }
     }
-    if (resolved)
-      SetBaseStyle(id);
-    else
-      m_nInclude |= incBaseStyle;  // kept with the id unchanged
+    if (resolved) SetBaseStyle(id);
+    else m_nInclude |= incBaseStyle;  // kept with the id unchanged
   }
   if (schema <= 4) {
     older->ReadTQ5UserAttributes(*this, ar);
@@ -361,10 +357,8 @@ CGXStyle& CGXStyle::operator=(const CGXStyle& o) {
     m_pBorders = nullptr;
   }
   if (o.Has(incFont) && o.m_pFont) {
-    if (m_pFont)
-      *m_pFont = *o.m_pFont;
-    else
-      m_pFont = new CGXFont(*o.m_pFont);
+    if (m_pFont) *m_pFont = *o.m_pFont;
+    else m_pFont = new CGXFont(*o.m_pFont);
   } else {
     delete m_pFont;
     m_pFont = nullptr;
@@ -502,10 +496,8 @@ CGXStyle& CGXStyle::SetFont(const CGXFont& font, int mode) {
     if (Has(incFont) && m_pFont) m_pFont->ChangeFont(font, 3);
     return *this;
   }
-  if (m_pFont)
-    m_pFont->ChangeFont(font, mode);
-  else
-    m_pFont = new CGXFont(font);
+  if (m_pFont) m_pFont->ChangeFont(font, mode);
+  else m_pFont = new CGXFont(font);
   return SetIncludeBit(incFont, TRUE);
 }
 
@@ -564,10 +556,8 @@ CGXStyle& CGXStyle::ChangeStyle(const CGXStyle& o, int mode) {
       inc &= ~incBorders;
     }
     if (inc & incFont) {
-      if (Has(incFont) && m_pFont && o.m_pFont)
-        m_pFont->ChangeFont(*o.m_pFont, 3);
-      else
-        m_nInclude &= ~incFont;
+      if (Has(incFont) && m_pFont && o.m_pFont) m_pFont->ChangeFont(*o.m_pFont, 3);
+      else m_nInclude &= ~incFont;
       inc &= ~incFont;
     }
     if (inc & incValue) {
@@ -577,8 +567,7 @@ CGXStyle& CGXStyle::ChangeStyle(const CGXStyle& o, int mode) {
     if (inc & incUserAttr) {
       if (m_pUserAttributes && o.m_pUserAttributes && !o.m_pUserAttributes->IsEmpty())
         m_pUserAttributes->ChangeMap(*o.m_pUserAttributes, 3);
-      else
-        m_nInclude &= ~incUserAttr;
+      else m_nInclude &= ~incUserAttr;
       inc &= ~incUserAttr;
     }
     m_nInclude &= ~inc;

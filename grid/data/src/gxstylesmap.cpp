@@ -154,9 +154,7 @@ LPCTSTR CGXStylesMap::GetStyleName(WORD nId, UINT& nResourceId) const {
 }
 
 // A walk position is the map entry of the next name.
-POSITION CGXStylesMap::GetStartPosition() const {
-  return m_ids.empty() ? nullptr : (POSITION)&*m_ids.begin();
-}
+POSITION CGXStylesMap::GetStartPosition() const { return m_ids.empty() ? nullptr : (POSITION) & *m_ids.begin(); }
 
 void CGXStylesMap::GetNextStyle(POSITION& pos, CString& name, WORD& nId, UINT& nResourceId,
                                 const CGXStyle*& pStyle) const {
@@ -174,7 +172,7 @@ void CGXStylesMap::GetNextStyle(POSITION& pos, CString& name, WORD& nId, UINT& n
     pStyle = rec->second.style.get();
   }
   ++it;
-  pos = it == m_ids.end() ? nullptr : (POSITION)&*it;
+  pos = it == m_ids.end() ? nullptr : (POSITION) & *it;
 }
 
 void CGXStylesMap::AddControl(WORD nControlId) {

@@ -26,7 +26,10 @@ void WriteNumber(const GX_EXPR_NODE& n, std::string& s) {
 
 void WriteOperator(const GX_EXPRESSION* e, const GX_EXPR_NODE& n, std::string& s, int depth, bool cond) {
   switch (n.op) {
-    case 2: case 3: case 10: case 14:
+    case 2:
+    case 3:
+    case 10:
+    case 14:
       s += GXOperatorName(n.op);
       Write(e, n.right, s, depth, cond);
       break;

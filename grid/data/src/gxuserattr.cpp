@@ -330,10 +330,8 @@ CGXOleVarUserAttribute::~CGXOleVarUserAttribute() {
 }
 
 CGXOleVarUserAttribute& CGXOleVarUserAttribute::SetValue(const VARIANT& v) {
-  if (m_pHolder)
-    m_pHolder->Clear();
-  else
-    m_pHolder = Pool().Take();
+  if (m_pHolder) m_pHolder->Clear();
+  else m_pHolder = Pool().Take();
   *m_pHolder = v;
   return *this;
 }
@@ -367,10 +365,8 @@ int CGXUserAttributeMap::FindAttribute(WORD nId) const {
     INT_PTR mid = (lo + hi) / 2;
     WORD id = GetAt(mid)->m_nId;
     if (id == nId) return int(mid);
-    if (id < nId)
-      lo = mid + 1;
-    else
-      hi = mid - 1;
+    if (id < nId) lo = mid + 1;
+    else hi = mid - 1;
   }
   return -1;
 }

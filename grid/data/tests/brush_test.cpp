@@ -21,8 +21,12 @@ TEST_F(PenBrush, PackedColourRule) {
   struct {
     COLORREF in;
     DWORD kind, value;
-  } cases[] = {{0xF9000000 | RGB(1, 2, 3), 3, 5}, {0x40000000, 0, 0}, {0xFF000000, 3, 0},
-               {0x41000000, 3, 189},               {0x01000007, 1, 7}, {0x02123456, 2, 0x123456},
+  } cases[] = {{0xF9000000 | RGB(1, 2, 3), 3, 5},
+               {0x40000000, 0, 0},
+               {0xFF000000, 3, 0},
+               {0x41000000, 3, 189},
+               {0x01000007, 1, 7},
+               {0x02123456, 2, 0x123456},
                {0xFFFFFFFF, 3, 0xFFFFFF}};
   for (auto& c : cases) {
     DWORD k, v;

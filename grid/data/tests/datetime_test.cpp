@@ -48,8 +48,11 @@ TEST_F(DateTime, LocaleShortDateForms) {
     const char* fmt;
     int order, four;
     char sep;
-  } cases[] = {{"M/d/yy", GX_MDY, 0, '/'}, {"yyyy-MM-dd", GX_YMD, 1, '-'}, {"dd.MM.yyyy", GX_DMY, 1, '.'},
-               {"", GX_MDY, 0, '/'},       {"ddMMyyyy", GX_DMY, 1, 0}};
+  } cases[] = {{"M/d/yy", GX_MDY, 0, '/'},
+               {"yyyy-MM-dd", GX_YMD, 1, '-'},
+               {"dd.MM.yyyy", GX_DMY, 1, '.'},
+               {"", GX_MDY, 0, '/'},
+               {"ddMMyyyy", GX_DMY, 1, 0}};
   for (auto& c : cases) {
     static const char* current;
     current = c.fmt;
@@ -69,19 +72,32 @@ TEST_F(DateTime, NonOleParsing) {
     int order;
     const char* tm;
   } cases[] = {
-      {"13:30", GX_DMY, "70-0-1 13:30:0"},         {"12:15 AM", GX_DMY, "70-0-1 0:15:0"},
-      {"12:15 PM", GX_DMY, "70-0-1 12:15:0"},      {"1:05 P", GX_DMY, "70-0-1 13:5:0"},
-      {"13:00 AM", GX_DMY, "fail"},                {"24:00", GX_DMY, "70-0-1 24:0:0"},
-      {"12:60", GX_DMY, "fail"},                   {"10:20:30", GX_DMY, "70-0-1 10:20:30"},
-      {"240599", GX_DMY, "99-4-24 0:0:0"},         {"31/04/2001", GX_DMY, "fail"},
-      {"29/02/2000", GX_DMY, "100-1-29 0:0:0"},    {"29/02/1900", GX_DMY, "fail"},
-      {"12-May-01", GX_DMY, "fail"},               {"05/12/2001", GX_MDY, "101-4-12 0:0:0"},
-      {"2001-12-05 08:30", GX_YMD, "101-11-5 8:30:0"}, {"12/05/2001 13", GX_DMY, "fail"},
-      {"1/1/05", GX_DMY, "5-0-1 0:0:0"},           {"1/1/00", GX_DMY, "100-0-1 0:0:0"},
-      {"1/1/99999", GX_DMY, "fail"},               {"99999999999999:1", GX_DMY, "fail"},
-      {":", GX_DMY, "70-0-1 0:0:0"},               {"1:", GX_DMY, "70-0-1 1:0:0"},
-      {"PM", GX_DMY, "fail"},                      {"", GX_DMY, "0-0-0 0:0:0"},
-      {"12/05/2001", 5, "fail"},                   {"12/05/2001", GX_ORDER_UNKNOWN, "101-4-12 0:0:0"},
+      {"13:30", GX_DMY, "70-0-1 13:30:0"},
+      {"12:15 AM", GX_DMY, "70-0-1 0:15:0"},
+      {"12:15 PM", GX_DMY, "70-0-1 12:15:0"},
+      {"1:05 P", GX_DMY, "70-0-1 13:5:0"},
+      {"13:00 AM", GX_DMY, "fail"},
+      {"24:00", GX_DMY, "70-0-1 24:0:0"},
+      {"12:60", GX_DMY, "fail"},
+      {"10:20:30", GX_DMY, "70-0-1 10:20:30"},
+      {"240599", GX_DMY, "99-4-24 0:0:0"},
+      {"31/04/2001", GX_DMY, "fail"},
+      {"29/02/2000", GX_DMY, "100-1-29 0:0:0"},
+      {"29/02/1900", GX_DMY, "fail"},
+      {"12-May-01", GX_DMY, "fail"},
+      {"05/12/2001", GX_MDY, "101-4-12 0:0:0"},
+      {"2001-12-05 08:30", GX_YMD, "101-11-5 8:30:0"},
+      {"12/05/2001 13", GX_DMY, "fail"},
+      {"1/1/05", GX_DMY, "5-0-1 0:0:0"},
+      {"1/1/00", GX_DMY, "100-0-1 0:0:0"},
+      {"1/1/99999", GX_DMY, "fail"},
+      {"99999999999999:1", GX_DMY, "fail"},
+      {":", GX_DMY, "70-0-1 0:0:0"},
+      {"1:", GX_DMY, "70-0-1 1:0:0"},
+      {"PM", GX_DMY, "fail"},
+      {"", GX_DMY, "0-0-0 0:0:0"},
+      {"12/05/2001", 5, "fail"},
+      {"12/05/2001", GX_ORDER_UNKNOWN, "101-4-12 0:0:0"},
   };
   for (auto& c : cases) EXPECT_EQ(Tm(c.text, c.order), c.tm) << c.text;
 }

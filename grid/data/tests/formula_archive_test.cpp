@@ -139,11 +139,11 @@ TEST_F(FormulaArchive, EmptySheetForm) {
 TEST_F(FormulaArchive, CellRecordLayout) {
   GXSetNumber(a, 3, 1, 2.0);
   std::vector<BYTE> bytes = Store(a);
-  std::vector<BYTE> expect = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // settings, no names
-                              1, 1, 3, 0,                          // marker, kind 1, value type 3, state
-                              3, 0, 0, 0, 1, 0, 0, 0,              // row 3, column 1
-                              0, 0,                                // null style
-                              0, 0, 0, 0, 0, 0, 0, 0x40,           // 2.0
+  std::vector<BYTE> expect = {0, 0, 0, 0, 0, 0, 0, 0,    0, 0, 0, 0,  // settings, no names
+                              1, 1, 3, 0,                             // marker, kind 1, value type 3, state
+                              3, 0, 0, 0, 1, 0, 0, 0,                 // row 3, column 1
+                              0, 0,                                   // null style
+                              0, 0, 0, 0, 0, 0, 0, 0x40,              // 2.0
                               0};
   EXPECT_EQ(bytes, expect);
 }

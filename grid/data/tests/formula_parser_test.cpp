@@ -17,7 +17,8 @@ class FormulaParser : public ::testing::Test {
   }
   // Compiles and returns the node list "kind[payload](left,right)", root marked "*".
   std::string Nodes(const char* text) {
-    if (!GXCompile(h, text, &e)) return "error " + std::to_string(GXGetLastError()) + "@" + std::to_string(GXGetLastErrorPos());
+    if (!GXCompile(h, text, &e))
+      return "error " + std::to_string(GXGetLastError()) + "@" + std::to_string(GXGetLastErrorPos());
     std::string s;
     for (int i = 0; i < e.count; ++i) {
       const GX_EXPR_NODE& n = e.nodes[i];
@@ -69,8 +70,9 @@ TEST_F(FormulaParser, NodeArrays) {
       {"=#", "*rel{-1,-1}"},
       {"=0xFFFFFFFF", "*n-1"},
       {"=??", "*op26"},
-      {"=1||2&&3|4^5&6==7<8<<9+1", "n1 *op9(0,3) n2 op8(2,5) n3 op12(4,7) n4 op13(6,9) n5 op11(8,11) n6 "
-                                   "op17(10,13) n7 op19(12,15) n8 op15(14,17) n9 op0(16,18) n1"},
+      {"=1||2&&3|4^5&6==7<8<<9+1",
+       "n1 *op9(0,3) n2 op8(2,5) n3 op12(4,7) n4 op13(6,9) n5 op11(8,11) n6 "
+       "op17(10,13) n7 op19(12,15) n8 op15(14,17) n9 op0(16,18) n1"},
       {"=1=2", "n1 *op17(0,2) n2"},
       {"=1<>2", "n1 *op18(0,2) n2"},
       {"=#NOT#1", "*op10(-1,1) n1"},
@@ -111,37 +113,23 @@ TEST_F(FormulaParser, ErrorsAndPositions) {
     const char* text;
     const char* result;
   } cases[] = {
-      {"=SUM(A1)", "error 227@7"},
-      {"=@SUM(A1)", "error 227@8"},
-      {"=NA()", "error 227@4"},
-      {"=f(zz)", "error 227@3"},        // an undefined name inside a plain call reports the call
-      {"=@f(zz)", "error 281@4"},
-      {"=A9999999", "error 226@1"},
-      {"=A0", "error 226@1"},
-      {"==5", "error 274@1"},
-      {"=5)", "error 271@2"},
-      {"=--1", "error 274@2"},
-      {"5", "error 253@0"},
-      {"", "error 253@0"},
-      {"=", "error 274@1"},
-      {"=1+", "error 274@3"},
-      {"=A1:", "error 275@4"},
-      {"=A1:1", "error 275@4"},
-      {"=(1", "error 250@3"},
-      {"=1?2", "error 232@4"},
-      {"=#{1", "error 252@4"},
-      {"=1 ` 2", "error 223@3"},
-      {"=1;", "error 274@3"},
-      {"=1\\", "ok"},
-      {"=1\\5", "error 271@3"},
-      {"=1//", "ok"},
+      {"=SUM(A1)", "error 227@7"}, {"=@SUM(A1)", "error 227@8"},
+      {"=NA()", "error 227@4"},    {"=f(zz)", "error 227@3"},  // an undefined name inside a plain call reports the call
+      {"=@f(zz)", "error 281@4"},  {"=A9999999", "error 226@1"},
+      {"=A0", "error 226@1"},      {"==5", "error 274@1"},
+      {"=5)", "error 271@2"},      {"=--1", "error 274@2"},
+      {"5", "error 253@0"},        {"", "error 253@0"},
+      {"=", "error 274@1"},        {"=1+", "error 274@3"},
+      {"=A1:", "error 275@4"},     {"=A1:1", "error 275@4"},
+      {"=(1", "error 250@3"},      {"=1?2", "error 232@4"},
+      {"=#{1", "error 252@4"},     {"=1 ` 2", "error 223@3"},
+      {"=1;", "error 274@3"},      {"=1\\", "ok"},
+      {"=1\\5", "error 271@3"},    {"=1//", "ok"},
   };
   for (auto& c : cases) {
     std::string r = Nodes(c.text);
-    if (std::string(c.result) == "ok")
-      EXPECT_EQ(r.rfind("error", 0), std::string::npos) << c.text << " " << r;
-    else
-      EXPECT_EQ(r, c.result) << c.text;
+    if (std::string(c.result) == "ok") EXPECT_EQ(r.rfind("error", 0), std::string::npos) << c.text << " " << r;
+    else EXPECT_EQ(r, c.result) << c.text;
   }
 }
 
@@ -166,12 +154,33 @@ TEST_F(FormulaParser, UnparseRoundTrip) {
   ASSERT_TRUE(GXSetRangeName(h, "rate", GXMakeCellRef(1, 0)));
   ASSERT_TRUE(GXSetRangeName(h, "tbl.a", GXMakeRangeRef(2, 0, 9, 1)));
   const char* texts[] = {
-      "=1+2*3",         "=(1+2)*3",      "=-2**2",          "=2**(3**2)",         "=50%+7%2-7%-2",
-      "=0xFF&0x7FFFFFFF|~0",             "=\"q\\\"uote\\\\\"&\"x\"", "=\"\\001\\t\"",   "=#{1,-1}+#+#{2}",
-      "=??+1",          "=$A$1+B$2+$C3", "=A1..B2",         "=A1:rate",           "=rate:A1",
-      "=tbl.a:rate",    "=1?2:3?4:5",    "=(1?2:3)?4:5",    "=1;A1>0\\A1,B2:C3//c", "=!1&&#NOT#0||1#AND#1",
-      "=0?A1:B1",       "=1?rate .. A1:3", "=1?(A1:rate):tbl.a:rate", "=1?2?A1:B1:C1..D2",
-      "=1e5+1.5e-7+1e999", "=1<2<=3>4>=5==6!=7<>8", "=1<<2>>3^4", "=\"a\\\\\"&\"b\"",
+      "=1+2*3",
+      "=(1+2)*3",
+      "=-2**2",
+      "=2**(3**2)",
+      "=50%+7%2-7%-2",
+      "=0xFF&0x7FFFFFFF|~0",
+      "=\"q\\\"uote\\\\\"&\"x\"",
+      "=\"\\001\\t\"",
+      "=#{1,-1}+#+#{2}",
+      "=??+1",
+      "=$A$1+B$2+$C3",
+      "=A1..B2",
+      "=A1:rate",
+      "=rate:A1",
+      "=tbl.a:rate",
+      "=1?2:3?4:5",
+      "=(1?2:3)?4:5",
+      "=1;A1>0\\A1,B2:C3//c",
+      "=!1&&#NOT#0||1#AND#1",
+      "=0?A1:B1",
+      "=1?rate .. A1:3",
+      "=1?(A1:rate):tbl.a:rate",
+      "=1?2?A1:B1:C1..D2",
+      "=1e5+1.5e-7+1e999",
+      "=1<2<=3>4>=5==6!=7<>8",
+      "=1<<2>>3^4",
+      "=\"a\\\\\"&\"b\"",
   };
   for (const char* t : texts) {
     ASSERT_TRUE(GXCompile(h, t, &e)) << t << " " << GXGetLastError();

@@ -58,7 +58,7 @@ TEST_F(FormulaSheet, DependentsFollowInForegroundAndOnDemand) {
   Formula(2, 0, "=A1*10");
   Formula(3, 0, "=A2+1");
   Formula(4, 0, "=A3+A2");
-  GXRecalc(h);  // as-needed: marks only
+  GXRecalc(h);                  // as-needed: marks only
   EXPECT_EQ(Text(4, 0), "41");  // computed on demand with its precedents
   GXSetNumber(h, 1, 0, 3);
   GXAddRecalcRange(h, GXMakeCellRef(1, 0));

@@ -69,9 +69,9 @@ TEST(FormulaRefs, UnescapeTable) {
   struct {
     const char* in;
     std::string out;
-  } cases[] = {{"\\x41", "A"},     {"\\101", "A"},   {"\\x20", " "},   {"\\q", "q"},   {"a\\", "a"},
-               {"\\t\\n", "\t\n"}, {"\\xZ", "xZ"},   {"\\\"", "\""},   {"\\\\", "\\"}, {"ab\\0cd", "ab"},
-               {"\\777", "\xff"},  {"\\x4g", "\x04g"}};
+  } cases[] = {{"\\x41", "A"}, {"\\101", "A"},     {"\\x20", " "},    {"\\q", "q"},
+               {"a\\", "a"},   {"\\t\\n", "\t\n"}, {"\\xZ", "xZ"},    {"\\\"", "\""},
+               {"\\\\", "\\"}, {"ab\\0cd", "ab"},  {"\\777", "\xff"}, {"\\x4g", "\x04g"}};
   for (auto& c : cases) EXPECT_EQ(GXUnescapeText(c.in), c.out) << c.in;
   EXPECT_EQ(GXUnescapeText(std::string(600, 'a').c_str()).size(), 511u);
 }
@@ -81,11 +81,16 @@ TEST(FormulaRefs, EscapeTable) {
   EXPECT_EQ(GXEscapeText("a\"b", FALSE), "a\"b");
   EXPECT_EQ(GXEscapeText("\t\\", TRUE), "\\t\\\\");
   EXPECT_EQ(GXEscapeText("\x01", TRUE), "\\1");
-  EXPECT_EQ(GXEscapeText("\x01" "7", TRUE), "\\0017");  // next char an octal digit: three digits
+  EXPECT_EQ(GXEscapeText("\x01"
+                         "7",
+                         TRUE),
+            "\\0017");  // next char an octal digit: three digits
   EXPECT_EQ(GXEscapeText("\x1b", TRUE), "\\33");
   EXPECT_EQ(GXEscapeText("\x7f", TRUE), "\\177");
   EXPECT_EQ(GXEscapeText("\xe9", TRUE), "\xe9");
-  for (const char* t : {"C:\\temp\\x", "quote\"d", "\x01\x02" "9\x7f\xa0\xa1"})
+  for (const char* t : {"C:\\temp\\x", "quote\"d",
+                        "\x01\x02"
+                        "9\x7f\xa0\xa1"})
     EXPECT_EQ(GXUnescapeText(GXEscapeText(t, TRUE).c_str()), t);
 }
 

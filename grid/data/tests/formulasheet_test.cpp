@@ -335,11 +335,8 @@ TEST_F(FormulaSheetGrid, ExpressionsOfNoCell) {
     BOOL ok;
     const char* result;
   } cases[] = {
-      {"=1+2", TRUE, "3"},
-      {"=B1+1", TRUE, "15"},
-      {"=\"ab\"", TRUE, "ab"},
-      {"=1/0", FALSE, "Error!"},
-      {"=A1..B1", FALSE, "Error!"},
+      {"=1+2", TRUE, "3"},       {"=B1+1", TRUE, "15"},        {"=\"ab\"", TRUE, "ab"},
+      {"=1/0", FALSE, "Error!"}, {"=A1..B1", FALSE, "Error!"},
   };
   for (const Case& c : cases) {
     CString result;

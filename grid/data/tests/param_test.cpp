@@ -17,10 +17,11 @@ using Bytes = std::vector<BYTE>;
 
 // String resources as a program of the suite would ship them.
 const std::map<UINT, const char*>& Strings() {
-  static const std::map<UINT, const char*> s = {
-      {GX_IDS_STYLE_STANDARD, "Standard"}, {GX_IDS_STYLE_ROWHEADER, "Row Header"},
-      {GX_IDS_STYLE_COLHEADER, "Column Header"}, {GX_IDS_CTRL_HEADER, "Header"},
-      {GX_IDS_COLOR_GRIDLINES, "Grid Lines"}};
+  static const std::map<UINT, const char*> s = {{GX_IDS_STYLE_STANDARD, "Standard"},
+                                                {GX_IDS_STYLE_ROWHEADER, "Row Header"},
+                                                {GX_IDS_STYLE_COLHEADER, "Column Header"},
+                                                {GX_IDS_CTRL_HEADER, "Header"},
+                                                {GX_IDS_COLOR_GRIDLINES, "Grid Lines"}};
   return s;
 }
 bool WithStrings(UINT id, CString& out) {
@@ -109,10 +110,8 @@ TEST_F(GridParam, StandardStylesTakeTheFirstIdsAndTheirFallbackNames) {
   for (int which = 0; which < 2; ++which) {
     bool threw = false;
     try {
-      if (which == 0)
-        styles.AddControl(4711);
-      else
-        styles.AddUserAttribute(4712);
+      if (which == 0) styles.AddControl(4711);
+      else styles.AddUserAttribute(4712);
     } catch (CResourceException* e) {
       e->Delete();
       threw = true;

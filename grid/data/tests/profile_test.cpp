@@ -24,12 +24,14 @@ class GridProfile : public quilex::testing::SessionTest, public ::testing::WithP
     SessionTest::TearDown();
   }
   CString Get(LPCTSTR section, LPCTSTR key) {
-    return quilex::ProfileGetString(GXProfileTarget().registryKey.IsEmpty() ? nullptr : (LPCTSTR)GXProfileTarget().registryKey,
-                                    GXProfileTarget().profileName, section, key, "");
+    return quilex::ProfileGetString(
+        GXProfileTarget().registryKey.IsEmpty() ? nullptr : (LPCTSTR)GXProfileTarget().registryKey,
+        GXProfileTarget().profileName, section, key, "");
   }
   void Put(LPCTSTR section, LPCTSTR key, LPCTSTR value) {
-    quilex::ProfileWriteString(GXProfileTarget().registryKey.IsEmpty() ? nullptr : (LPCTSTR)GXProfileTarget().registryKey,
-                               GXProfileTarget().profileName, section, key, value);
+    quilex::ProfileWriteString(
+        GXProfileTarget().registryKey.IsEmpty() ? nullptr : (LPCTSTR)GXProfileTarget().registryKey,
+        GXProfileTarget().profileName, section, key, value);
   }
 };
 

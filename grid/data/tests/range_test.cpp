@@ -211,8 +211,8 @@ TEST(RangeList, ArchiveForm) {
   l.AddRange(Cols(5, 6));
   std::vector<BYTE> v = StoreList(l);
   std::vector<BYTE> expect = {1, 0, 2, 0, 0, 0,                                       // schema, count
-                              1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0, 1,  // cells
-                              0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 2, 1}; // columns
+                              1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0, 1,   // cells
+                              0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 2, 1};  // columns
   EXPECT_EQ(v, expect);
   EXPECT_EQ(l.GetCount(), 2);  // the invalid range is gone
   CGXRangeList r;

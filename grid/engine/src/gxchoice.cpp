@@ -100,8 +100,9 @@ void GXSortChoiceList(CString& choiceList, int nColumn, BOOL bKeepFirstLine) {
     if (k.size() > 128) k.resize(128);
     return k;
   };
-  std::stable_sort(lines.begin(), lines.end(),
-                   [&](const std::string& a, const std::string& b) { return strcasecmp(key(a).c_str(), key(b).c_str()) < 0; });
+  std::stable_sort(lines.begin(), lines.end(), [&](const std::string& a, const std::string& b) {
+    return strcasecmp(key(a).c_str(), key(b).c_str()) < 0;
+  });
   std::string out;
   if (bKeepFirstLine) out += head + "\r\n";
   for (const std::string& l : lines) out += l + "\r\n";

@@ -647,9 +647,8 @@ BOOL CGXGridCore::InsertRows(DWORD nRow, DWORD nCount, const DWORD* pHeights, DW
   return TRUE;
 }
 
-BOOL CGXGridCore::InsertCols(DWORD nCol, DWORD nCount, const DWORD* pWidths, DWORD nWidths,
-                             const CObArray* pCellStyles, const CObArray* pColStyles, DWORD nRowCount, UINT flags,
-                             int) {
+BOOL CGXGridCore::InsertCols(DWORD nCol, DWORD nCount, const DWORD* pWidths, DWORD nWidths, const CObArray* pCellStyles,
+                             const CObArray* pColStyles, DWORD nRowCount, UINT flags, int) {
   if (nCount == 0 || !m_pParam) return FALSE;
   DWORD cols = GetColCount();
   if (nCol == 0 || nCol > cols + 1 || (ULONGLONG)cols + nCount >= GX_MAX_COORD) return FALSE;
@@ -1045,8 +1044,7 @@ CGXCellRange* CGXGridCore::GetCoveredCellsRowCol(DWORD nRow, DWORD nCol, CGXCell
   return m_pCoveredCellsImp ? m_pCoveredCellsImp->GetCoveredCellsRowCol(this, nRow, nCol, range) : nullptr;
 }
 
-BOOL CGXGridCore::SetCoveredCellsRowCol(DWORD nRow, DWORD nCol, DWORD nToRow, DWORD nToCol, UINT flags,
-                                        int ctCmd) {
+BOOL CGXGridCore::SetCoveredCellsRowCol(DWORD nRow, DWORD nCol, DWORD nToRow, DWORD nToCol, UINT flags, int ctCmd) {
   return m_pCoveredCellsImp ? m_pCoveredCellsImp->SetCoveredCellsRowCol(this, nRow, nCol, nToRow, nToCol, flags, ctCmd)
                             : FALSE;
 }

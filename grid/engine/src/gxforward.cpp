@@ -44,7 +44,9 @@ void CGXGridCore::DrawInvertCell(CDC*, DWORD, DWORD, const CRect& rect) { Invali
 // ---- clearing and the clipboard ----
 
 BOOL CGXGridCore::CanClear() { return m_pClearCellsImp ? m_pClearCellsImp->CanClear(this) : FALSE; }
-BOOL CGXGridCore::Clear(BOOL bStyleOnly) { return m_pClearCellsImp ? m_pClearCellsImp->Clear(this, bStyleOnly) : FALSE; }
+BOOL CGXGridCore::Clear(BOOL bStyleOnly) {
+  return m_pClearCellsImp ? m_pClearCellsImp->Clear(this, bStyleOnly) : FALSE;
+}
 BOOL CGXGridCore::ClearCellsRangeList(const CGXRangeList& list, BOOL bStyleOnly) {
   return m_pClearCellsImp ? m_pClearCellsImp->ClearCellsRangeList(this, list, bStyleOnly) : FALSE;
 }
@@ -83,8 +85,7 @@ BOOL CGXGridCore::PasteTextFromBuffer(const BYTE* psz, size_t size, const CGXCel
   return m_pTextDataExchangeImp ? m_pTextDataExchangeImp->PasteTextFromBuffer(this, psz, size, range) : FALSE;
 }
 BOOL CGXGridCore::PasteTextRowCol(DWORD nRow, DWORD nCol, const CString& s, UINT flags, const CGXStyle* pStyle) {
-  return m_pTextDataExchangeImp ? m_pTextDataExchangeImp->PasteTextRowCol(this, nRow, nCol, s, flags, pStyle)
-                                : FALSE;
+  return m_pTextDataExchangeImp ? m_pTextDataExchangeImp->PasteTextRowCol(this, nRow, nCol, s, flags, pStyle) : FALSE;
 }
 BOOL CGXGridCore::CopyCellsToArchive(CArchive& ar, const CGXRangeList& list, BOOL bComposed) {
   return m_pStyleDataExchangeImp ? m_pStyleDataExchangeImp->CopyCellsToArchive(this, ar, list, bComposed) : FALSE;
@@ -94,8 +95,7 @@ BOOL CGXGridCore::GetCopyStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, BO
                                  : FALSE;
 }
 BOOL CGXGridCore::PasteCellsFromArchive(CArchive& ar, const CGXCellRange& range, BOOL bNoConfirm) {
-  return m_pStyleDataExchangeImp ? m_pStyleDataExchangeImp->PasteCellsFromArchive(this, ar, range, bNoConfirm)
-                                 : FALSE;
+  return m_pStyleDataExchangeImp ? m_pStyleDataExchangeImp->PasteCellsFromArchive(this, ar, range, bNoConfirm) : FALSE;
 }
 
 BOOL CGXGridCore::SetControlTextRowCol(DWORD nRow, DWORD nCol, const CString& s, UINT flags, const CGXStyle* pStyle) {
@@ -161,8 +161,7 @@ CObArray* CGXGridCore::CollectRangeStyles(const CGXCellRange& range, int nType) 
       for (ULONGLONG r = range.top; r <= std::min<ULONGLONG>(range.bottom, nRows); ++r) take((DWORD)r, 0, -1);
     else if (range.IsCols())
       for (ULONGLONG c = range.left; c <= std::min<ULONGLONG>(range.right, nCols); ++c) take(0, (DWORD)c, -1);
-    else
-      take(range.top, range.left, nType);
+    else take(range.top, range.left, nType);
     return a;
   }
   ULONGLONG bottom = std::min<ULONGLONG>(range.bottom, nRows), right = std::min<ULONGLONG>(range.right, nCols);

@@ -142,7 +142,8 @@ CSize CGXGridCore::AddBorders(CSize size, const CGXStyle& style) {
   CGXProperties* props = m_pParam ? m_pParam->GetProperties() : nullptr;
   BOOL bHorz = props ? props->GetHorzLines() : TRUE, bVert = props ? props->GetVertLines() : TRUE;
   auto add = [&](int side, LONG& v, BOOL bLine) {
-    if (style.GetIncludeBorder(side) && style.GetBorder(side).GetStyle() != PS_NULL) v += PenWidth(style.GetBorder(side));
+    if (style.GetIncludeBorder(side) && style.GetBorder(side).GetStyle() != PS_NULL)
+      v += PenWidth(style.GetBorder(side));
     else if (bLine) v += 1;
   };
   add(0, size.cy, bHorz && !bBottomRight);

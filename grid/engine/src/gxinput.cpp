@@ -179,7 +179,7 @@ BOOL CGXGridCore::FindNextCell(int direction, DWORD& nRow, DWORD& nCol) {
     CGXCellRange range;
     if (GetCoveredCellsRowCol(r, c, range) && (range.top != r || range.left != c)) return FALSE;
     const CGXStyle& s = LookupStyleRowCol(r, c);
-    return (BOOL)!(s.Has(CGXStyle::incEnabled) && !s.GetEnabled());
+    return (BOOL) !(s.Has(CGXStyle::incEnabled) && !s.GetEnabled());
   };
   DWORD r = nRow, c = nCol;
   if (r == 0 || r > rows || c == 0 || c > cols) return FALSE;
@@ -202,8 +202,7 @@ BOOL CGXGridCore::FindNextCell(int direction, DWORD& nRow, DWORD& nCol) {
       while (c <= cols && !usable(r, c)) ++c;
       if (c > cols) return FALSE;
       break;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
   nRow = r;
   nCol = c;
@@ -271,7 +270,9 @@ BOOL CGXGridCore::MoveCurrentCell(int direction, DWORD nCell, BOOL) {
         DWORD t = std::max(top + 1, GetLastVisibleRow());
         DoScroll(GX_SCROLLDOWN, t - top);
         DWORD moved = m_nTopRow - top;
-        DWORD nr = r > fr ? std::min<DWORD>((DWORD)std::min<ULONGLONG>((ULONGLONG)r + std::max<DWORD>(moved, t - top), rows), rows) : r;
+        DWORD nr = r > fr ? std::min<DWORD>(
+                                (DWORD)std::min<ULONGLONG>((ULONGLONG)r + std::max<DWORD>(moved, t - top), rows), rows)
+                          : r;
         DWORD nc = c;
         if (FindNextCell(GX_DOWN, nr, nc) || FindNextCell(GX_UP, nr = std::min(nr, rows), nc)) r = nr, found = TRUE;
         if (moved == 0 && r >= rows) break;
@@ -334,8 +335,7 @@ BOOL CGXGridCore::MoveCurrentCell(int direction, DWORD nCell, BOOL) {
       if (FindNextCell(GX_UP, nr, nc) || FindNextCell(GX_LEFT, nr, nc)) r = nr, c = nc, found = TRUE;
       break;
     }
-    default:
-      break;
+    default: break;
   }
   BOOL ok = FALSE;
   if ((found && (r != startRow || c != startCol)) || (!hadCell && found)) {
@@ -464,8 +464,7 @@ BOOL CGXGridCore::OnGridKeyDown(UINT nChar, UINT nRepCnt, UINT) {
         if (!(c && c->IsActive()) && CanClear() && (!c || c->OnDeleteCell())) Clear(ctrl);
       }
       break;
-    default:
-      handled = FALSE;
+    default: handled = FALSE;
   }
   if (handled) UpdateWindow();
   return handled;
@@ -478,8 +477,7 @@ BOOL CGXGridCore::OnGridChar(UINT nChar, UINT, UINT) {
       return TRUE;
     case 9:
     case 13:
-    case 127:
-      return TRUE;  // swallowed: Tab and Enter were handled as keys
+    case 127: return TRUE;  // swallowed: Tab and Enter were handled as keys
     case 18: Redo(); return TRUE;
     case 22:
       if (CanPaste()) Paste();
@@ -488,8 +486,7 @@ BOOL CGXGridCore::OnGridChar(UINT nChar, UINT, UINT) {
       if (CanCut()) Cut();
       return TRUE;
     case 26: Undo(); return TRUE;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 
@@ -574,8 +571,9 @@ BOOL CGXGridCore::OnGridMouseMove(UINT nFlags, CPoint pt) {
     // a drag of the fill handle
     DWORD row = 0, col = 0;
     CellNearPoint(this, pt, row, col);
-    if (m_pExcelLikeFillImp) m_pExcelLikeFillImp->OnMouseMove(this, pt, nFlags, std::max(row, GetHeaderRows() + 1),
-                                                              std::max(col, GetHeaderCols() + 1));
+    if (m_pExcelLikeFillImp)
+      m_pExcelLikeFillImp->OnMouseMove(this, pt, nFlags, std::max(row, GetHeaderRows() + 1),
+                                       std::max(col, GetHeaderCols() + 1));
     return TRUE;
   }
   if (m_nTrackingMode == 3) {
@@ -637,7 +635,10 @@ BOOL CGXGridCore::OnGridLButtonDblClk(UINT nFlags, CPoint pt) {
   DWORD row = 0, col = 0;
   int ht = HitTest(pt, &row, &col);
   if ((ht == GX_VERTLINE || ht == GX_HORZLINE || ht == GX_HIDDENCOL || ht == GX_HIDDENROW) && m_pUserResizeImp &&
-      m_pUserResizeImp->OnLButtonDblClk(this, ht == GX_HIDDENCOL ? GX_VERTLINE : ht == GX_HIDDENROW ? GX_HORZLINE : ht,
+      m_pUserResizeImp->OnLButtonDblClk(this,
+                                        ht == GX_HIDDENCOL   ? GX_VERTLINE
+                                        : ht == GX_HIDDENROW ? GX_HORZLINE
+                                                             : ht,
                                         row, col))
     return TRUE;
   if (ht == GX_HEADERHIT && m_pSortImp && m_pSortImp->OnLButtonDblClkRowCol(this, row, col)) return TRUE;
@@ -694,8 +695,7 @@ BOOL CGXGridCore::OnGridMouseWheel(UINT nFlags, short zDelta, CPoint) {
   BOOL bHorz = (nFlags & MK_SHIFT) != 0;
   int dir = zDelta > 0 ? (bHorz ? GX_SCROLLLEFT : GX_SCROLLUP) : (bHorz ? GX_SCROLLRIGHT : GX_SCROLLDOWN);
   if (m_nWheelLines < 0) {
-    for (int i = 0; i < notches; ++i)
-      OnGridVScroll(zDelta > 0 ? SB_PAGEUP : SB_PAGEDOWN, 0, nullptr);
+    for (int i = 0; i < notches; ++i) OnGridVScroll(zDelta > 0 ? SB_PAGEUP : SB_PAGEDOWN, 0, nullptr);
     return TRUE;
   }
   ULONGLONG lines = (ULONGLONG)notches * (ULONGLONG)std::max(1, std::min(m_nWheelLines, 100));

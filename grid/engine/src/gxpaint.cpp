@@ -277,11 +277,14 @@ void CGXGridCore::DrawGridArea(CDC* pDC, const CRect& rectClip) {
   if (!spans.empty()) {
     LONGLONG frozenBottom = g.top + CalcSumOfRowHeights(0, fr);
     LONGLONG frozenRight = g.left + CalcSumOfColWidths(0, fc);
-    CRect panes[4] = {
-        CRect(g.left, g.top, (int)std::min<LONGLONG>(frozenRight, g.right), (int)std::min<LONGLONG>(frozenBottom, g.bottom)),
-        CRect((int)std::min<LONGLONG>(frozenRight, g.right), g.top, g.right, (int)std::min<LONGLONG>(frozenBottom, g.bottom)),
-        CRect(g.left, (int)std::min<LONGLONG>(frozenBottom, g.bottom), (int)std::min<LONGLONG>(frozenRight, g.right), g.bottom),
-        CRect((int)std::min<LONGLONG>(frozenRight, g.right), (int)std::min<LONGLONG>(frozenBottom, g.bottom), g.right, g.bottom)};
+    CRect panes[4] = {CRect(g.left, g.top, (int)std::min<LONGLONG>(frozenRight, g.right),
+                            (int)std::min<LONGLONG>(frozenBottom, g.bottom)),
+                      CRect((int)std::min<LONGLONG>(frozenRight, g.right), g.top, g.right,
+                            (int)std::min<LONGLONG>(frozenBottom, g.bottom)),
+                      CRect(g.left, (int)std::min<LONGLONG>(frozenBottom, g.bottom),
+                            (int)std::min<LONGLONG>(frozenRight, g.right), g.bottom),
+                      CRect((int)std::min<LONGLONG>(frozenRight, g.right),
+                            (int)std::min<LONGLONG>(frozenBottom, g.bottom), g.right, g.bottom)};
     m_bDrawSpanned = TRUE;
     for (const Span& sp : spans) {
       CRect block = CalcRectFromRowColRange(sp.range.top, sp.range.left, sp.range.bottom, sp.range.right, TRUE);
@@ -293,7 +296,8 @@ void CGXGridCore::DrawGridArea(CDC* pDC, const CRect& rectClip) {
         int saved = pDC->SaveDC();
         pDC->IntersectClipRect(&part);
         CRect inner = SubtractBorders(block, s, TRUE);
-        if (!bBottomRight) inner = CRect(block.left + (bVert ? 1 : 0), block.top + (bHorz ? 1 : 0), block.right, block.bottom);
+        if (!bBottomRight)
+          inner = CRect(block.left + (bVert ? 1 : 0), block.top + (bHorz ? 1 : 0), block.right, block.bottom);
         DrawBrushRect(pDC, inner, s.GetInterior());
         m_bDrawSpanned = FALSE;  // the interior is filled: the control draws only its contents
         DrawCellWithControl(pDC, ctl, block, sp.range.top, sp.range.left, s);

@@ -120,10 +120,7 @@ BOOL CGXAutoScrollPlugin::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT
     case WM_RBUTTONUP:
     case WM_KEYUP:
     case WM_KEYDOWN:
-    case WM_CANCELMODE:
-      m_pGrid->StopAutoScroll();
-      return FALSE;
-    default:
-      return FALSE;
+    case WM_CANCELMODE: m_pGrid->StopAutoScroll(); return FALSE;
+    default: return FALSE;
   }
 }

@@ -117,14 +117,9 @@ CGXControl* CGXControlFactory::MakeCellControl(WORD nID, CGXGridCore* pGrid) {
   CGXControl* p = nullptr;
   BOOL tip = TRUE;
   switch (nID) {
-    case GX_IDS_CTRL_BROWSEARROWHEADER:
-      return nullptr;
-    case GX_IDS_CTRL_STATIC:
-      p = new CGXStatic(pGrid);
-      break;
-    case GX_IDS_CTRL_HEADER:
-      p = new CGXHeader(pGrid);
-      break;
+    case GX_IDS_CTRL_BROWSEARROWHEADER: return nullptr;
+    case GX_IDS_CTRL_STATIC: p = new CGXStatic(pGrid); break;
+    case GX_IDS_CTRL_HEADER: p = new CGXHeader(pGrid); break;
     case GX_IDS_CTRL_CHECKBOX:
     case GX_IDS_CTRL_CHECKBOX3D:
       p = new CGXCheckBox(pGrid, nID == GX_IDS_CTRL_CHECKBOX3D);
@@ -174,11 +169,26 @@ CGXControl* CGXControlFactory::MakeCellControl(WORD nID, CGXGridCore* pGrid) {
 
 void CGXControlFactory::RegisterControlIds(CGXStylesMap* pStyles) {
   if (!pStyles) return;
-  for (WORD id : {GX_IDS_CTRL_EDIT, GX_IDS_CTRL_STATIC, GX_IDS_CTRL_HEADER, GX_IDS_CTRL_CHECKBOX,
-                  GX_IDS_CTRL_CHECKBOX3D, GX_IDS_CTRL_CHECKBOX_EX, GX_IDS_CTRL_CHECKBOX3D_EX, GX_IDS_CTRL_PROGRESS,
-                  GX_IDS_CTRL_RADIOBTN, GX_IDS_CTRL_RADIOBTN3D, GX_IDS_CTRL_RADIOBTN3DEX, GX_IDS_CTRL_RADIOBTNEX,
-                  GX_IDS_CTRL_COMBOBOX, GX_IDS_CTRL_TEXTFIT, GX_IDS_CTRL_ZEROBASED, GX_IDS_CTRL_ONEBASED,
-                  GX_IDS_CTRL_CBS_DROPDOWNLIST_EX, GX_IDS_CTRL_ONEBASED_EX, GX_IDS_CTRL_PUSHBTN, GX_IDS_CTRL_BITMAP,
+  for (WORD id : {GX_IDS_CTRL_EDIT,
+                  GX_IDS_CTRL_STATIC,
+                  GX_IDS_CTRL_HEADER,
+                  GX_IDS_CTRL_CHECKBOX,
+                  GX_IDS_CTRL_CHECKBOX3D,
+                  GX_IDS_CTRL_CHECKBOX_EX,
+                  GX_IDS_CTRL_CHECKBOX3D_EX,
+                  GX_IDS_CTRL_PROGRESS,
+                  GX_IDS_CTRL_RADIOBTN,
+                  GX_IDS_CTRL_RADIOBTN3D,
+                  GX_IDS_CTRL_RADIOBTN3DEX,
+                  GX_IDS_CTRL_RADIOBTNEX,
+                  GX_IDS_CTRL_COMBOBOX,
+                  GX_IDS_CTRL_TEXTFIT,
+                  GX_IDS_CTRL_ZEROBASED,
+                  GX_IDS_CTRL_ONEBASED,
+                  GX_IDS_CTRL_CBS_DROPDOWNLIST_EX,
+                  GX_IDS_CTRL_ONEBASED_EX,
+                  GX_IDS_CTRL_PUSHBTN,
+                  GX_IDS_CTRL_BITMAP,
                   GX_IDS_CTRL_CHECKLIST_COMBOBOX}) {
     try {
       pStyles->AddControl(id);
@@ -280,8 +290,8 @@ void CGXDrawingAndFormatting::DrawTextWithEllipsis(CDC* pDC, const CString& text
   pDC->DrawText(shown, &r, nFormat | DT_SINGLELINE | DT_NOPREFIX);
 }
 
-void CGXDrawingAndFormatting::DrawCellText(CDC* pDC, const CRect& rect, const CString& text, UINT nFormat,
-                                           BOOL bWrap, int nEllipsis) {
+void CGXDrawingAndFormatting::DrawCellText(CDC* pDC, const CRect& rect, const CString& text, UINT nFormat, BOOL bWrap,
+                                           int nEllipsis) {
   TEXTMETRIC tm{};
   pDC->GetTextMetrics(&tm);
   int h = tm.tmHeight + tm.tmExternalLeading;

@@ -34,71 +34,42 @@ BOOL GXDispatchGridMessage(CGXGridCore* pCore, CWnd* pWnd, UINT message, WPARAM 
       }
       return TRUE;
     }
-    case WM_ERASEBKGND:
-      *pResult = 1;
-      return TRUE;
-    case WM_SIZE:
-      pCore->OnGridSize((UINT)wParam, LOWORD(lParam), HIWORD(lParam));
-      return FALSE;
+    case WM_ERASEBKGND: *pResult = 1; return TRUE;
+    case WM_SIZE: pCore->OnGridSize((UINT)wParam, LOWORD(lParam), HIWORD(lParam)); return FALSE;
     case WM_LBUTTONDOWN:
       pWnd->SetFocus();
       pCore->OnGridLButtonDown((UINT)wParam, pt);
       return TRUE;
-    case WM_LBUTTONUP:
-      pCore->OnGridLButtonUp((UINT)wParam, pt);
-      return TRUE;
-    case WM_LBUTTONDBLCLK:
-      pCore->OnGridLButtonDblClk((UINT)wParam, pt);
-      return TRUE;
-    case WM_RBUTTONDOWN:
-      pCore->OnGridRButtonDown((UINT)wParam, pt);
-      return TRUE;
-    case WM_MOUSEMOVE:
-      pCore->OnGridMouseMove((UINT)wParam, pt);
-      return TRUE;
+    case WM_LBUTTONUP: pCore->OnGridLButtonUp((UINT)wParam, pt); return TRUE;
+    case WM_LBUTTONDBLCLK: pCore->OnGridLButtonDblClk((UINT)wParam, pt); return TRUE;
+    case WM_RBUTTONDOWN: pCore->OnGridRButtonDown((UINT)wParam, pt); return TRUE;
+    case WM_MOUSEMOVE: pCore->OnGridMouseMove((UINT)wParam, pt); return TRUE;
     case WM_KEYDOWN:
     case WM_CHAR:
     case WM_SYSKEYDOWN:
       if (pCore->ProcessKeys(pWnd, message, (UINT)wParam, LOWORD(lParam), HIWORD(lParam))) return TRUE;
       return FALSE;
-    case WM_VSCROLL:
-      pCore->OnGridVScroll(LOWORD(wParam), HIWORD(wParam), nullptr);
-      return TRUE;
-    case WM_HSCROLL:
-      pCore->OnGridHScroll(LOWORD(wParam), HIWORD(wParam), nullptr);
-      return TRUE;
+    case WM_VSCROLL: pCore->OnGridVScroll(LOWORD(wParam), HIWORD(wParam), nullptr); return TRUE;
+    case WM_HSCROLL: pCore->OnGridHScroll(LOWORD(wParam), HIWORD(wParam), nullptr); return TRUE;
     case WM_SETCURSOR:
       if ((HWND)wParam == pWnd->m_hWnd && LOWORD(lParam) == HTCLIENT) {
         *pResult = pCore->OnGridSetCursor(LOWORD(lParam), HIWORD(lParam));
         return *pResult != 0;
       }
       return FALSE;
-    case WM_TIMER:
-      pCore->OnGridTimer((UINT_PTR)wParam);
-      return TRUE;
-    case WM_CANCELMODE:
-      pCore->OnGridCancelMode();
-      return FALSE;
-    case WM_SETFOCUS:
-      pCore->OnGridSetFocus();
-      return FALSE;
-    case WM_KILLFOCUS:
-      pCore->OnGridKillFocus();
-      return FALSE;
-    case WM_GETDLGCODE:
-      *pResult = DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS;
-      return TRUE;
+    case WM_TIMER: pCore->OnGridTimer((UINT_PTR)wParam); return TRUE;
+    case WM_CANCELMODE: pCore->OnGridCancelMode(); return FALSE;
+    case WM_SETFOCUS: pCore->OnGridSetFocus(); return FALSE;
+    case WM_KILLFOCUS: pCore->OnGridKillFocus(); return FALSE;
+    case WM_GETDLGCODE: *pResult = DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS; return TRUE;
     case GXM_GETPARAMFLAG:
     case GXM_SHEETNAMECHANGED:
     case GXM_CHECKCURRENTCELL:
     case GXM_NAVIGATE:
     case GXM_SIZELOCK:
     case GXM_GETZOOM:
-    case GXM_SETZOOM:
-      *pResult = pCore->OnGridPrivateMessage(message, wParam, lParam);
-      return TRUE;
-    default:
-      return FALSE;
+    case GXM_SETZOOM: *pResult = pCore->OnGridPrivateMessage(message, wParam, lParam); return TRUE;
+    default: return FALSE;
   }
 }
 
@@ -132,9 +103,9 @@ LRESULT CGXGridWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 // ---- grid view ----
 
 BEGIN_MESSAGE_MAP(CGXGridView, CView)
-  ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
-  ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
-  ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
+ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
 END_MESSAGE_MAP()
 
 CGXGridView::CGXGridView() : CGXGridCore(this) {}

@@ -11,8 +11,9 @@ TEST(GridChoiceList, FieldsAreCutInsideTheirBuffers) {
     const char* line;
     int column, max;
     const char* field;
-  } cases[] = {{"a\tbb\tccc", 1, 10, "bb"}, {"a\tbb\tccc", 2, 2, "cc"}, {"a\tbb", 5, 10, ""},
-               {"", 0, 10, ""},             {"one", 0, 0, ""},          {"\xc3\xa9t\xc3\xa9", 0, 2, "\xc3\xa9"}};
+  } cases[] = {{"a\tbb\tccc", 1, 10, "bb"}, {"a\tbb\tccc", 2, 2, "cc"},
+               {"a\tbb", 5, 10, ""},        {"", 0, 10, ""},
+               {"one", 0, 0, ""},           {"\xc3\xa9t\xc3\xa9", 0, 2, "\xc3\xa9"}};
   for (const Case& c : cases) {
     std::string buf(c.max + 1, 'X');
     GXGetTabbedColumnText(c.line, c.column, buf.data(), c.max);

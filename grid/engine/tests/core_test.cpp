@@ -25,8 +25,8 @@ TEST_F(GridCoreTest, FactoryMakesCellsByIdAndEveryUnknownIdGetsTheEditCell) {
     WORD id;
     const CRuntimeClass* cls;  // null: no control
   } cases[] = {
-      {GX_IDS_CTRL_EDIT, RUNTIME_CLASS(CGXEditControl)},   {GX_IDS_CTRL_STATIC, RUNTIME_CLASS(CGXStatic)},
-      {GX_IDS_CTRL_HEADER, RUNTIME_CLASS(CGXHeader)},      {12345, RUNTIME_CLASS(CGXEditControl)},
+      {GX_IDS_CTRL_EDIT, RUNTIME_CLASS(CGXEditControl)}, {GX_IDS_CTRL_STATIC, RUNTIME_CLASS(CGXStatic)},
+      {GX_IDS_CTRL_HEADER, RUNTIME_CLASS(CGXHeader)},    {12345, RUNTIME_CLASS(CGXEditControl)},
       {GX_IDS_CTRL_BROWSEARROWHEADER, nullptr},
   };
   HeadlessGrid g(5, 5);

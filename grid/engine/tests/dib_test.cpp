@@ -16,9 +16,18 @@ TEST(GridBitmapPool, ValueTextsNameBitmapsByIdOrName) {
     const char* value;
     const char* key;  // null: plain text
   } cases[] = {
-      {"#BMP(12)", "#12"},       {"#bmp(12)", "#12"},     {"#BMP( 7", "#7"},         {"#BMP(0)", nullptr},
-      {"#BMP(abc)", nullptr},    {"#BMP(65536)", nullptr}, {"#BMP(65537)", "#65537"}, {"#BMP(\"LOGO\")", "LOGO"},
-      {"#BMP(\"LOGO)", nullptr}, {"BMP(12)", nullptr},    {"", nullptr},             {"#BMP(\"\")", nullptr},
+      {"#BMP(12)", "#12"},
+      {"#bmp(12)", "#12"},
+      {"#BMP( 7", "#7"},
+      {"#BMP(0)", nullptr},
+      {"#BMP(abc)", nullptr},
+      {"#BMP(65536)", nullptr},
+      {"#BMP(65537)", "#65537"},
+      {"#BMP(\"LOGO\")", "LOGO"},
+      {"#BMP(\"LOGO)", nullptr},
+      {"BMP(12)", nullptr},
+      {"", nullptr},
+      {"#BMP(\"\")", nullptr},
   };
   for (const Case& c : cases) {
     CString key, name;
@@ -74,7 +83,8 @@ TEST(GridBitmapPool, DibHeadersAreCheckedBeforeDrawing) {
   } cases[] = {{100, 50, 24, true}, {0, 50, 24, false}, {10, 0, 24, false}, {4, 4, 8, true}, {-5, 5, 24, false}};
   for (const Case& c : cases) {
     HGLOBAL g = MakeDib(c.w, c.h, c.bits);
-    for (int mode : {0, 1, 2}) EXPECT_EQ(!!GXDrawDIB(&dc, g, CRect(0, 0, 50, 50), mode, 4), c.draws) << c.w << "x" << c.h;
+    for (int mode : {0, 1, 2})
+      EXPECT_EQ(!!GXDrawDIB(&dc, g, CRect(0, 0, 50, 50), mode, 4), c.draws) << c.w << "x" << c.h;
     ::GlobalFree(g);
   }
   // a header that claims more than its block holds

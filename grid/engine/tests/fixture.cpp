@@ -25,8 +25,8 @@ CGXGridWnd* GridTest::MakeGrid(DWORD rows, DWORD cols, int width, int height, CG
   m_frame = std::make_unique<CWnd>();
   CRect wr(0, 0, width, height);
   ::AdjustWindowRectEx(&wr, WS_POPUP, FALSE, 0);
-  m_frame->CreateEx(0, AfxRegisterWndClass(0), "grid", WS_POPUP | WS_VISIBLE, 0, 0, wr.Width(), wr.Height(),
-                    nullptr, nullptr);
+  m_frame->CreateEx(0, AfxRegisterWndClass(0), "grid", WS_POPUP | WS_VISIBLE, 0, 0, wr.Width(), wr.Height(), nullptr,
+                    nullptr);
   m_grid = pGrid ? pGrid : new CGXGridWnd;
   m_grid->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, CRect(0, 0, width, height), m_frame.get(), 1);
   m_grid->SetScrollBarMode(SB_BOTH, 4, FALSE);  // bars kept in step, never shown: the client stays fixed

@@ -41,11 +41,13 @@ class TestHideImp : public CGXAbstractGridHideCellsImp {
   }
   BOOL IsColHidden(CGXGridCore*, DWORD c) override { return cols.count(c) != 0; }
   BOOL StoreHideRow(CGXGridCore*, DWORD r, BOOL h) override {
-    if (h) rows.insert(r); else rows.erase(r);
+    if (h) rows.insert(r);
+    else rows.erase(r);
     return TRUE;
   }
   BOOL StoreHideCol(CGXGridCore*, DWORD c, BOOL h) override {
-    if (h) cols.insert(c); else cols.erase(c);
+    if (h) cols.insert(c);
+    else cols.erase(c);
     return TRUE;
   }
   DWORD GetHiddenRowCount(CGXGridCore*, DWORD a, DWORD b) override {

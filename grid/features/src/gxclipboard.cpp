@@ -21,8 +21,8 @@ void ExpandForClipboard(CGXGridCore* g, CGXRangeList& list) {
   for (POSITION pos = list.GetHeadPosition(); pos;) {
     CGXCellRange* r = list.GetRange(pos);
     list.GetNext(pos);
-    r->ExpandToCells((f & 0x01) ? 0 : g->GetHeaderRows() + 1, (f & 0x02) ? 0 : g->GetHeaderCols() + 1,
-                     g->GetRowCount(), g->GetColCount());
+    r->ExpandToCells((f & 0x01) ? 0 : g->GetHeaderRows() + 1, (f & 0x02) ? 0 : g->GetHeaderCols() + 1, g->GetRowCount(),
+                     g->GetColCount());
   }
 }
 

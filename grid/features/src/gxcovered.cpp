@@ -59,7 +59,8 @@ void CGXCoveredCellPool::Rebuild(const CGXRangeList& list) {
     POSITION cur = pos;
     const CGXCellRange* r = list.GetRange(cur);
     list.GetNext(pos);
-    if (!Overlaps(r->top, r->left, r->bottom, r->right, cur)) SetCoveredCellsRowCol(r->top, r->left, r->bottom, r->right, cur);
+    if (!Overlaps(r->top, r->left, r->bottom, r->right, cur))
+      SetCoveredCellsRowCol(r->top, r->left, r->bottom, r->right, cur);
   }
 }
 
@@ -84,7 +85,8 @@ BOOL CGXGridCoveredCellsImp::StoreCoveredCellsRowCol(CGXGridCore* g, DWORD t, DW
   CGXGridParam* p = g->GetParam();
   CGXCoveredCellPool* pool = Pool(g);
   if (!p || !pool || t >= kMaxCoord || l >= kMaxCoord || b >= kMaxCoord || r >= kMaxCoord) return FALSE;
-  if (p->m_bHonorReadOnly && (g->IsReadOnly() || (g->GetStandardStyle().Has(CGXStyle::incReadOnly) && g->GetStandardStyle().GetReadOnly())))
+  if (p->m_bHonorReadOnly &&
+      (g->IsReadOnly() || (g->GetStandardStyle().Has(CGXStyle::incReadOnly) && g->GetStandardStyle().GetReadOnly())))
     return FALSE;
   CGXRangeList& list = p->m_CoveredCellsList;
   POSITION pos = pool->GetCoveredCellsRowCol(t, l);
@@ -124,7 +126,8 @@ BOOL CGXGridCoveredCellsImp::SetCoveredCellsRowCol(CGXGridCore* g, DWORD t, DWOR
     oldBottom = old.bottom;
     oldRight = old.right;
   }
-  BOOL ok = (b == t && r == l) ? StoreCoveredCellsRowCol(g, t, l, b, r, FALSE) : StoreCoveredCellsRowCol(g, t, l, b, r, TRUE);
+  BOOL ok =
+      (b == t && r == l) ? StoreCoveredCellsRowCol(g, t, l, b, r, FALSE) : StoreCoveredCellsRowCol(g, t, l, b, r, TRUE);
   if (!ok) return FALSE;
   UpdateCoveredCellsRowCol(g, t, l, std::max(b, oldBottom), std::max(r, oldRight), flags, TRUE);
   if (g->IsRecording(ctCmd)) {

@@ -5,7 +5,9 @@
 
 void GXEnableClearCells(CGXGridCore* g) { GXEnableImp<CGXGridClearCellsImp>(g, g->m_pClearCellsImp); }
 void GXEnableTextDataExchange(CGXGridCore* g) { GXEnableImp<CGXGridTextDataExchangeImp>(g, g->m_pTextDataExchangeImp); }
-void GXEnableStyleDataExchange(CGXGridCore* g) { GXEnableImp<CGXGridStyleDataExchangeImp>(g, g->m_pStyleDataExchangeImp); }
+void GXEnableStyleDataExchange(CGXGridCore* g) {
+  GXEnableImp<CGXGridStyleDataExchangeImp>(g, g->m_pStyleDataExchangeImp);
+}
 void GXEnableCutPaste(CGXGridCore* g) { GXEnableImp<CGXGridCutPasteImp>(g, g->m_pCutPasteImp); }
 void GXEnableHideCells(CGXGridCore* g) { GXEnableImp<CGXGridHideCellsImp>(g, g->m_pHideCellsImp); }
 void GXEnableUserResize(CGXGridCore* g) { GXEnableImp<CGXGridUserResizeCellsImp>(g, g->m_pUserResizeImp); }

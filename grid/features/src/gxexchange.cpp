@@ -288,8 +288,7 @@ BOOL CGXGridTextDataExchangeImp::PasteTextFromBuffer(CGXGridCore* g, const BYTE*
     maxRow = std::max(maxRow, f.row);
     maxCol = std::max(maxCol, f.col);
   }
-  if (ULONGLONG(range.top) + maxRow > kMaxPasteRow || ULONGLONG(range.left) + maxCol > kMaxPasteRow)
-    return FALSE;
+  if (ULONGLONG(range.top) + maxRow > kMaxPasteRow || ULONGLONG(range.left) + maxCol > kMaxPasteRow) return FALSE;
   if (!g->TransferCurrentCell(TRUE, GX_UPDATENOW, TRUE)) return FALSE;
   CGXPasteGuard guard(g, CGXCellRange(range.top, range.left, range.top + maxRow, range.left + maxCol));
   if (!guard.Grow(g->m_nClipboardFlags & 0x200, g->m_nClipboardFlags & 0x400)) {
@@ -327,8 +326,8 @@ BOOL CGXGridTextDataExchangeImp::PasteTextFromBuffer(CGXGridCore* g, const BYTE*
   return ok && !abort;
 }
 
-BOOL CGXGridTextDataExchangeImp::PasteTextRowCol(CGXGridCore* g, DWORD nRow, DWORD nCol, const CString& s,
-                                                 UINT flags, const CGXStyle* pStyle) {
+BOOL CGXGridTextDataExchangeImp::PasteTextRowCol(CGXGridCore* g, DWORD nRow, DWORD nCol, const CString& s, UINT flags,
+                                                 const CGXStyle* pStyle) {
   return g->SetControlTextRowCol(nRow, nCol, s, flags, pStyle);
 }
 

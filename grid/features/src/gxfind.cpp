@@ -110,14 +110,14 @@ BOOL CGXGridFindReplaceImp::ReplaceAllInCell(CGXGridCore* g, DWORD nRow, DWORD n
   CGXFindReplaceState& s = GXGetFindReplaceState();
   CString text = CellText(g, nRow, nCol), out;
   int n = s.m_strFindUpper.GetLength(), from = 0, count = 0;
-  for (int at; (at = FindIn(s, text, from)) >= 0; from = at + n, ++count) out += text.Mid(from, at - from) + s.m_strReplace;
+  for (int at; (at = FindIn(s, text, from)) >= 0; from = at + n, ++count)
+    out += text.Mid(from, at - from) + s.m_strReplace;
   if (!count) return FALSE;
   out += text.Mid(from);
   return g->SetControlTextRowCol(nRow, nCol, out, GX_UPDATENOW, nullptr);
 }
 
-void CGXGridFindReplaceImp::OnReplaceSel(CGXGridCore* g, LPCTSTR pszText, BOOL bNext, BOOL bCase,
-                                         LPCTSTR pszReplace) {
+void CGXGridFindReplaceImp::OnReplaceSel(CGXGridCore* g, LPCTSTR pszText, BOOL bNext, BOOL bCase, LPCTSTR pszReplace) {
   DWORD r = 0, c = 0;
   if (g->GetRowCount() == 0 || g->GetColCount() == 0 || !g->GetCurrentCell(r, c)) return;
   TakeSearch(pszText, pszReplace ? pszReplace : "", bCase, bNext);

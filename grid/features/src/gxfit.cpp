@@ -29,9 +29,7 @@ BOOL CGXGridResizeToFitImp::Fit(CGXGridCore* g, BOOL bRows, const CGXCellRange& 
   DWORD outerFirst = bRows ? range.top : range.left, outerLast = bRows ? range.bottom : range.right;
   DWORD innerFirst = bRows ? range.left : range.top, innerLast = bRows ? range.right : range.bottom;
   DWORD frozen = bRows ? g->GetFrozenRows() : g->GetFrozenCols();
-  auto sumSizes = [&](DWORD a, DWORD b) {
-    return bRows ? g->CalcSumOfRowHeights(a, b) : g->CalcSumOfColWidths(a, b);
-  };
+  auto sumSizes = [&](DWORD a, DWORD b) { return bRows ? g->CalcSumOfRowHeights(a, b) : g->CalcSumOfColWidths(a, b); };
   BOOL abort = FALSE;
   for (ULONGLONG o = outerFirst; o <= outerLast && !abort; ++o) {
     LONGLONG limit = o == 0 ? spaceSize - 1 : spaceSize - sumSizes(0, o <= frozen ? DWORD(o - 1) : frozen) - 1;
@@ -46,10 +44,10 @@ BOOL CGXGridResizeToFitImp::Fit(CGXGridCore* g, BOOL bRows, const CGXCellRange& 
         DWORD next = bRows ? block.right : block.bottom;
         // a block counts once, at its last row (column), with the sizes of
         // its other rows (columns) taken off
-        BOOL counts = bBlocks && (bRows ? c == block.left && r == block.bottom && block.top >= range.top &&
-                                              block.right <= range.right
-                                        : r == block.top && c == block.right && block.left >= range.left &&
-                                              block.bottom <= range.bottom);
+        BOOL counts =
+            bBlocks &&
+            (bRows ? c == block.left && r == block.bottom && block.top >= range.top && block.right <= range.right
+                   : r == block.top && c == block.right && block.left >= range.left && block.bottom <= range.bottom);
         i = std::max<ULONGLONG>(i, next);
         if (!counts) continue;
         mr = block.top;

@@ -117,8 +117,12 @@ BOOL CGXGridHideCellsImp::StoreHide(CGXGridCore* g, BOOL bRows, DWORD n, BOOL bH
   return TRUE;
 }
 
-BOOL CGXGridHideCellsImp::StoreHideRow(CGXGridCore* g, DWORD nRow, BOOL bHide) { return StoreHide(g, TRUE, nRow, bHide); }
-BOOL CGXGridHideCellsImp::StoreHideCol(CGXGridCore* g, DWORD nCol, BOOL bHide) { return StoreHide(g, FALSE, nCol, bHide); }
+BOOL CGXGridHideCellsImp::StoreHideRow(CGXGridCore* g, DWORD nRow, BOOL bHide) {
+  return StoreHide(g, TRUE, nRow, bHide);
+}
+BOOL CGXGridHideCellsImp::StoreHideCol(CGXGridCore* g, DWORD nCol, BOOL bHide) {
+  return StoreHide(g, FALSE, nCol, bHide);
+}
 
 BOOL CGXGridHideCellsImp::Hide(CGXGridCore* g, BOOL bRows, DWORD nFrom, DWORD nTo, BOOL bHide, const BOOL* pFlags,
                                UINT flags, int ctCmd) {
@@ -141,7 +145,8 @@ BOOL CGXGridHideCellsImp::Hide(CGXGridCore* g, BOOL bRows, DWORD nFrom, DWORD nT
   if (g->IsCurrentCell()) {
     DWORD r = 0, c = 0;
     g->GetCurrentCell(r, c);
-    if ((bRows && r >= nFrom && r <= nTo && IsRowHidden(g, r)) || (!bRows && c >= nFrom && c <= nTo && IsColHidden(g, c)))
+    if ((bRows && r >= nFrom && r <= nTo && IsRowHidden(g, r)) ||
+        (!bRows && c >= nFrom && c <= nTo && IsColHidden(g, c)))
       g->HideCurrentCell();
   }
   if (!p->m_bLockRedraw && flags) {

@@ -21,8 +21,7 @@ HWND StatusWindow(GX_LONGOP_STATE& s) {
 }
 
 BOOL Due(const CGXLongOperation* op, const GX_LONGOP_STATE& s, DWORD now) {
-  return s.bWaitCursorShown ? now - op->m_dwLastUpdate >= s.nLaterWaitDelay
-                            : now - op->m_dwStart >= s.nFirstWaitDelay;
+  return s.bWaitCursorShown ? now - op->m_dwLastUpdate >= s.nLaterWaitDelay : now - op->m_dwStart >= s.nFirstWaitDelay;
 }
 
 void SendStatus(const CGXLongOperation* op, GX_LONGOP_STATE& s, BOOL bAbortHint) {
@@ -60,7 +59,8 @@ void CGXLongOperationImp::Stop(CGXLongOperation* op) {
   if (--s.nLevel == 0 && s.bWaitCursorShown) {
     if (CWinApp* app = AfxGetApp()) app->EndWaitCursor();
     HWND w = s.hStatusWnd;
-    if (op->m_bRestoreStatus && w && ::IsWindow(w)) ::SendMessage(w, kSetMessageString, 0, (LPARAM)(LPCTSTR)s.sIdleStatus);
+    if (op->m_bRestoreStatus && w && ::IsWindow(w))
+      ::SendMessage(w, kSetMessageString, 0, (LPARAM)(LPCTSTR)s.sIdleStatus);
   }
 }
 
@@ -127,6 +127,5 @@ void CGXLongOperationImp::PumpMessages(CGXLongOperation*) {
     ::DispatchMessage(&msg);
   }
   if (app)
-    for (LONG n = 0; n < 16 && app->OnIdle(n); ++n) {
-    }
+    for (LONG n = 0; n < 16 && app->OnIdle(n); ++n) {}
 }

@@ -74,10 +74,10 @@ void CGXGridPrintImp::OnBeginPrinting(CGXGridCore* g, CDC* pDC, CPrintInfo* pInf
     g->m_aPrintColBreaks = {screenLeft, pastC ? nCols + 1 : c + 1};
   } else {
     CGXProperties* props = p->GetProperties();
-    g->m_aPrintColBreaks = Breaks(g, FALSE, std::max(area.left, fc + 1), area.right, rect,
-                                  props ? &props->m_awColBreaks : nullptr);
-    g->m_aPrintRowBreaks = Breaks(g, TRUE, std::max(area.top, fr + 1), area.bottom, rect,
-                                  props ? &props->m_awRowBreaks : nullptr);
+    g->m_aPrintColBreaks =
+        Breaks(g, FALSE, std::max(area.left, fc + 1), area.right, rect, props ? &props->m_awColBreaks : nullptr);
+    g->m_aPrintRowBreaks =
+        Breaks(g, TRUE, std::max(area.top, fr + 1), area.bottom, rect, props ? &props->m_awRowBreaks : nullptr);
   }
   UINT rowPages = UINT(std::max<size_t>(g->m_aPrintRowBreaks.size(), 2) - 1);
   UINT colPages = UINT(std::max<size_t>(g->m_aPrintColBreaks.size(), 2) - 1);

@@ -69,8 +69,7 @@ void RepaintHeaders(CGXGridCore* g, const GX_RESIZE_STATE& s) {
 
 }  // namespace
 
-BOOL CGXGridUserResizeCellsImp::OnStartTrackingResize(CGXGridCore* g, DWORD nRow, DWORD nCol, int nHitState,
-                                                      CPoint) {
+BOOL CGXGridUserResizeCellsImp::OnStartTrackingResize(CGXGridCore* g, DWORD nRow, DWORD nCol, int nHitState, CPoint) {
   CGXGridParam* p = g->GetParam();
   if (!p) return FALSE;
   GX_RESIZE_STATE& s = g->m_resize;
@@ -103,7 +102,8 @@ BOOL CGXGridUserResizeCellsImp::OnStartTrackingResize(CGXGridCore* g, DWORD nRow
     s.bExplicit = p->m_ColWidths.Lookup(nCol, units);
     s.bHidden = g->IsColHidden(nCol);
     int top = s.bPreview ? g->CalcRectFromRowColRange(0, 0, g->GetHeaderRows(), 0, TRUE).bottom : grid.top;
-    int bottom = std::min<int>(grid.bottom, g->CalcRectFromRowColRange(g->GetLastVisibleRow(), 0, g->GetLastVisibleRow(), 0, TRUE).bottom);
+    int bottom = std::min<int>(
+        grid.bottom, g->CalcRectFromRowColRange(g->GetLastVisibleRow(), 0, g->GetLastVisibleRow(), 0, TRUE).bottom);
     s.rectStart = CRect(cell.left, top, cell.left + 1, bottom);
     s.rectInitial = CRect(cell.right, top, cell.right + 1, bottom);
   } else {
@@ -111,7 +111,8 @@ BOOL CGXGridUserResizeCellsImp::OnStartTrackingResize(CGXGridCore* g, DWORD nRow
     s.bExplicit = p->m_RowHeights.Lookup(nRow, units);
     s.bHidden = g->IsRowHidden(nRow);
     int left = s.bPreview ? g->CalcRectFromRowColRange(0, 0, 0, g->GetHeaderCols(), TRUE).right : grid.left;
-    int right = std::min<int>(grid.right, g->CalcRectFromRowColRange(0, g->GetLastVisibleCol(), 0, g->GetLastVisibleCol(), TRUE).right);
+    int right = std::min<int>(
+        grid.right, g->CalcRectFromRowColRange(0, g->GetLastVisibleCol(), 0, g->GetLastVisibleCol(), TRUE).right);
     s.rectStart = CRect(left, cell.top, right, cell.top + 1);
     s.rectInitial = CRect(left, cell.bottom, right, cell.bottom + 1);
   }
@@ -144,15 +145,13 @@ void CGXGridUserResizeCellsImp::MoveTo(CGXGridCore* g, int size) {
     if (std::max<int>(x, s.rectStart.left) < grid.right - ::GetSystemMetrics(SM_CXFRAME) - 1)
       next = CRect(std::max<int>(x, s.rectStart.left), s.rectInitial.top, std::max<int>(x + 1, s.rectStart.right),
                    s.rectInitial.bottom);
-    else
-      next = s.rectInitial;
+    else next = s.rectInitial;
   } else {
     int y = s.rectStart.top + size;
     if (std::max<int>(y, s.rectStart.top) < grid.bottom - ::GetSystemMetrics(SM_CYFRAME) - 1)
       next = CRect(s.rectInitial.left, std::max<int>(y, s.rectStart.top), s.rectInitial.right,
                    std::max<int>(y + 1, s.rectStart.bottom));
-    else
-      next = s.rectInitial;
+    else next = s.rectInitial;
   }
   if (next == s.rectCurrent) return;
   if (s.bInvert) {
@@ -192,7 +191,8 @@ void CGXGridUserResizeCellsImp::OnEndTrackingResize(CGXGridCore* g, DWORD, DWORD
     if (s.bLive) f = GX_INVALIDATE;
   }
   int delta = s.bCols ? s.rectCurrent.left - s.rectInitial.left : s.rectCurrent.top - s.rectInitial.top;
-  BOOL apply = s.bCols ? g->CanApplyColWidth(s.nCol, s.nStartSize + delta) : g->CanApplyRowHeight(s.nRow, s.nStartSize + delta);
+  BOOL apply =
+      s.bCols ? g->CanApplyColWidth(s.nCol, s.nStartSize + delta) : g->CanApplyRowHeight(s.nRow, s.nStartSize + delta);
   if (apply && std::abs(delta) > 1 && s.bMoved) {
     int n = CurrentSize(g, s) + delta;
     if (s.bHidden) n = delta;

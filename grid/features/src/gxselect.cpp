@@ -113,8 +113,8 @@ void CGXGridUserSelectRangeImp::PrepareChangeSelection(CGXGridCore* g, POSITION 
   g->m_bLockEvalFloat = g->m_bLockEvalMerge = FALSE;
 }
 
-void CGXGridUserSelectRangeImp::UpdateSelectRange(CGXGridCore* g, const CGXCellRange& range,
-                                                  const CGXRangeList* pOld, BOOL) {
+void CGXGridUserSelectRangeImp::UpdateSelectRange(CGXGridCore* g, const CGXCellRange& range, const CGXRangeList* pOld,
+                                                  BOOL) {
   CGXGridParam* p = g->GetParam();
   if (!p) return;
   CGXRangeList& list = List(g);
@@ -173,16 +173,14 @@ BOOL CGXGridUserSelectRangeImp::StoreSelectRange(CGXGridCore* g, const CGXCellRa
     if (i.left > e.left)
       list.AddRange(cols ? piece.SetCols(e.left, i.left - 1) : piece.SetCells(e.top, e.left, e.bottom, i.left - 1));
     if (i.right < e.right)
-      list.AddRange(cols ? piece.SetCols(i.right + 1, e.right)
-                         : piece.SetCells(e.top, i.right + 1, e.bottom, e.right));
+      list.AddRange(cols ? piece.SetCols(i.right + 1, e.right) : piece.SetCells(e.top, i.right + 1, e.bottom, e.right));
     if (g->m_posSelExtend == cur) g->m_posSelExtend = nullptr;
     list.DeleteAt(cur);
   }
   return TRUE;
 }
 
-void CGXGridUserSelectRangeImp::SelectRange(CGXGridCore* g, const CGXCellRange& range, BOOL bSelect,
-                                            BOOL bUpdate) {
+void CGXGridUserSelectRangeImp::SelectRange(CGXGridCore* g, const CGXCellRange& range, BOOL bSelect, BOOL bUpdate) {
   if (!g->GetParam()) return;
   CGXRangeList before;
   g->CopySelectedRanges(before, FALSE);
@@ -192,8 +190,7 @@ void CGXGridUserSelectRangeImp::SelectRange(CGXGridCore* g, const CGXCellRange& 
   }
 }
 
-void CGXGridUserSelectRangeImp::OnLButtonDown(CGXGridCore* g, CPoint& pt, UINT& flags, int&, DWORD& nRow,
-                                              DWORD& nCol) {
+void CGXGridUserSelectRangeImp::OnLButtonDown(CGXGridCore* g, CPoint& pt, UINT& flags, int&, DWORD& nRow, DWORD& nCol) {
   if (!g->GetParam()) return;
   CGXRangeList& list = List(g);
   WORD sel = Flags(g);

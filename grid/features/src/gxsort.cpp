@@ -16,7 +16,6 @@
 
 namespace {
 
-
 bool IsNumericText(CString& s) {
   s.TrimLeft();
   const char* p = s;

@@ -81,8 +81,7 @@ BOOL CGXGridFloatCellsImp::CanFloatInto(CGXGridCore* g, DWORD nRow, DWORD nCol) 
   return g->LookupStyleRowCol(nRow, nCol).GetValue().IsEmpty();
 }
 
-CGXCellRange* CGXGridFloatCellsImp::GetFloatedCellsRowCol(CGXGridCore* g, DWORD nRow, DWORD nCol,
-                                                          CGXCellRange& range) {
+CGXCellRange* CGXGridFloatCellsImp::GetFloatedCellsRowCol(CGXGridCore* g, DWORD nRow, DWORD nCol, CGXCellRange& range) {
   CGXGridParam* p = g->GetParam();
   if (!p || (p->m_wFloatCellsMode & 3) == 0 || nRow == 0) return nullptr;
   DWORD cols = g->GetColCount();

@@ -49,7 +49,8 @@ class CGXDefaultSizeCmd : public CGXCommand {
  public:
   CGXDefaultSizeCmd(BOOL bRows, int n) : m_bRows(bRows), m_nSize(n) {}
   BOOL Execute(CGXGridCore* g, int ct) override {
-    return m_bRows ? g->SetDefaultRowHeight(m_nSize, GX_UPDATENOW, ct) : g->SetDefaultColWidth(m_nSize, GX_UPDATENOW, ct);
+    return m_bRows ? g->SetDefaultRowHeight(m_nSize, GX_UPDATENOW, ct)
+                   : g->SetDefaultColWidth(m_nSize, GX_UPDATENOW, ct);
   }
   CString GetDescription() const override { return Description(m_bRows ? 20160 : 20161); }
 
@@ -102,7 +103,6 @@ class CGXFrozenCmd : public CGXCommand {
   BOOL m_bRows;
   DWORD m_nFrozen, m_nHeader;
 };
-
 
 class CGXHideCmd : public CGXCommand {
  public:

@@ -47,7 +47,8 @@ void Fill(CGXGridCore* g, DWORD rows, DWORD cols) {
 std::string Values(CGXGridCore* g, const CGXCellRange& r) {
   std::string s;
   for (DWORD row = r.top; row <= r.bottom; ++row) {
-    for (DWORD col = r.left; col <= r.right; ++col) s += std::string(col > r.left ? "," : "") + (const char*)g->GetValueRowCol(row, col);
+    for (DWORD col = r.left; col <= r.right; ++col)
+      s += std::string(col > r.left ? "," : "") + (const char*)g->GetValueRowCol(row, col);
     s += ";";
   }
   return s;
@@ -131,8 +132,7 @@ TEST_F(ClipboardTest, PastedTextFillsFromTheTarget) {
   for (const Case& c : cases) {
     LoggingGridWnd* g = MakeGrid(10, 5);
     g->m_nClipboardFlags |= c.flags;
-    ASSERT_TRUE(g->PasteTextFromBuffer(reinterpret_cast<const BYTE*>(c.text), c.size, CGXCellRange(5, 2)))
-        << c.text;
+    ASSERT_TRUE(g->PasteTextFromBuffer(reinterpret_cast<const BYTE*>(c.text), c.size, CGXCellRange(5, 2))) << c.text;
     EXPECT_EQ(Values(g, CGXCellRange(5, 2, 7, 4)), c.expected) << c.text;
     EXPECT_EQ(g->GetRowCount(), c.rows) << c.text;
     EXPECT_EQ(g->GetColCount(), c.cols) << c.text;

@@ -26,8 +26,8 @@ TEST_F(FillTest, FillRepeatsTheSourceAndShrinkingClears) {
   const Case cases[] = {
       {CGXCellRange(2, 2, 6, 3), ",,,;,a,b,;,c,d,;,a,b,;,c,d,;,a,b,;"},  // down: the rows repeat
       {CGXCellRange(2, 2, 3, 4), ",,,;,a,b,a;,c,d,c;,,,;,,,;,,,;"},      // right
-      {CGXCellRange(1, 2, 3, 3), ",a,b,;,a,b,;,c,d,;,,,;,,,;,,,;"},       // up starts with the first row
-      {CGXCellRange(2, 2, 2, 3), ",,,;,a,b,;,,,;,,,;,,,;,,,;"},           // shrink: the row given up is cleared
+      {CGXCellRange(1, 2, 3, 3), ",a,b,;,a,b,;,c,d,;,,,;,,,;,,,;"},      // up starts with the first row
+      {CGXCellRange(2, 2, 2, 3), ",,,;,a,b,;,,,;,,,;,,,;,,,;"},          // shrink: the row given up is cleared
   };
   for (const Case& c : cases) {
     LoggingGridWnd* g = MakeGrid(10, 6);

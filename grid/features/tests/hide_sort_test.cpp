@@ -151,7 +151,8 @@ TEST_F(ResizeTest, LiveLineWindowAndCancel) {
 
 std::string Column(CGXGridCore* g, DWORD col) {
   std::string s;
-  for (DWORD r = 1; r <= g->GetRowCount(); ++r) s += std::string(r > 1 ? "," : "") + (const char*)g->GetValueRowCol(r, col);
+  for (DWORD r = 1; r <= g->GetRowCount(); ++r)
+    s += std::string(r > 1 ? "," : "") + (const char*)g->GetValueRowCol(r, col);
   return s;
 }
 

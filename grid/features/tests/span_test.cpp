@@ -61,7 +61,8 @@ TEST_F(SpanTest, PictureOfMergedAndFloatingCells) {
   g->GetParam()->m_wFloatCellsMode = 2;
   g->SetValueRange(CGXCellRange(2, 1, 2, 3), "merged across", 0, 0);
   g->SetValueRange(CGXCellRange(3, 5, 6, 5), "down", 0, 0);
-  g->SetStyleRange(CGXCellRange(2, 1, 6, 6), CGXStyle().SetMergeCell(1 | 2 | 4).SetInteriorColor(RGB(230, 240, 255)), 0);
+  g->SetStyleRange(CGXCellRange(2, 1, 6, 6), CGXStyle().SetMergeCell(1 | 2 | 4).SetInteriorColor(RGB(230, 240, 255)),
+                   0);
   CGXStyle text;
   text.SetValue("this text floats over the empty cells").SetFloatCell(TRUE).SetWrapText(FALSE);
   g->SetStyleRange(CGXCellRange(8, 1), text);

@@ -170,11 +170,9 @@ TEST_F(UndoTest, RandomEditsUndoneRestoreTheStart) {
       }
     }
     std::string after = Snapshot(g);
-    while (g->Undo()) {
-    }
+    while (g->Undo()) {}
     ASSERT_EQ(Snapshot(g), start) << "round " << round;
-    while (g->Redo()) {
-    }
+    while (g->Redo()) {}
     ASSERT_EQ(Snapshot(g), after) << "round " << round << " redo";
     forget();
   }

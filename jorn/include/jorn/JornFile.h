@@ -64,8 +64,7 @@ enum class JrnLoad { Loaded, LoadedWithoutEnd, Bad };
 // and switches every output off again, so that hardware and model agree, and
 // shows "error in .jrn file!".  On success `rect` is the file's window
 // position and the modified flag is cleared.
-JrnLoad LoadJrn(JornModel& model, std::string_view data, const std::function<BoxConfig()>& reloadConfig,
-                JrnRect& rect);
+JrnLoad LoadJrn(JornModel& model, std::string_view data, const std::function<BoxConfig()>& reloadConfig, JrnRect& rect);
 
 // The cause text of a file exception cause (0..14, else "file error %d").
 std::string FileCauseText(int cause);

@@ -14,7 +14,7 @@
 namespace quilex::jorn {
 
 struct JornLayout {
-  int W = 96;                // width of the output panel
+  int W = 96;                 // width of the output panel
   int columns = 1, rows = 1;  // of the output boards
   RECT panel{};
   RECT box[kMaxBoxes]{};

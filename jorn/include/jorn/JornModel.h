@@ -213,7 +213,7 @@ class JornModel {
   // client could be opened a warning is shown once and the program goes on.
   void StartUp(bool clientOpened = true);
 
-  HitInfo current;       // the current channel
+  HitInfo current;        // the current channel
   int previousSpike = 1;  // the previous current spike channel
   int pickMode = -1;
   HitInfo picked;

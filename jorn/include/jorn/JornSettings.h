@@ -61,8 +61,8 @@ JrnRect ClampToWorkArea(const JrnRect& r, const JrnRect& workArea);
 
 // ---- options dialog ----
 struct OptionsValues {
-  int ratioIndex = 0;     // 0..3 for 1:1..1:4
-  int boxCountIndex = 0;  // 0..3 for 1..4 boxes
+  int ratioIndex = 0;                       // 0..3 for 1:1..1:4
+  int boxCountIndex = 0;                    // 0..3 for 1..4 boxes
   std::array<int, kMaxBoxes> spikeIndex{};  // channels / 16
   std::array<int, kMaxBoxes> fpIndex{};
   bool showrawspike = true, showtrodalspike = true, showrawfp = true, showtrodalfp = true;

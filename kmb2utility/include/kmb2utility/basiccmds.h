@@ -19,16 +19,16 @@ class CReportLog;
 
 namespace quilex::kmb2::field {
 // Radio buttons (actions) and result fields of dialog 138.
-constexpr int kResultPowerUp = 1035;     // action 3
-constexpr int kResultInitialize = 1034;  // action 1
-constexpr int kResultUnconfigure = 1036; // action 2
-constexpr int kResultReset = 1037;       // action 4
-constexpr int kResultDetect = 1057;      // action 9
-constexpr int kVersion = 1071;           // action 10
-constexpr int kResultDataBus = 1031;     // action 6
-constexpr int kResultAddressBus = 1040;  // action 7
-constexpr int kResultDevices = 1042;     // action 8
-constexpr int kResultEcho = 1045;        // action 5
+constexpr int kResultPowerUp = 1035;      // action 3
+constexpr int kResultInitialize = 1034;   // action 1
+constexpr int kResultUnconfigure = 1036;  // action 2
+constexpr int kResultReset = 1037;        // action 4
+constexpr int kResultDetect = 1057;       // action 9
+constexpr int kVersion = 1071;            // action 10
+constexpr int kResultDataBus = 1031;      // action 6
+constexpr int kResultAddressBus = 1040;   // action 7
+constexpr int kResultDevices = 1042;      // action 8
+constexpr int kResultEcho = 1045;         // action 5
 constexpr int kStartModule = 1052;
 constexpr int kEndModule = 1053;
 constexpr int kEchoAddress = 1046;

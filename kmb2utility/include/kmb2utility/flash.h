@@ -8,13 +8,13 @@
 #include <vector>
 
 struct FLASH_BLOCK {
-  DWORD start = 0;       // first word address
-  DWORD end = 0;         // last word address
-  DWORD page = 0;        // page flag: non-zero for addresses below 0x10000
+  DWORD start = 0;  // first word address
+  DWORD end = 0;    // last word address
+  DWORD page = 0;   // page flag: non-zero for addresses below 0x10000
   DWORD groupKey = 0;
   DWORD values[8] = {};
   DWORD last = 15;
-  DWORD firstUsed = 0;   // set by the S-record reader
+  DWORD firstUsed = 0;  // set by the S-record reader
   DWORD usedLength = 0;
   std::vector<DWORD> image;  // end - start + 1 entries once allocated
   DWORD shared = 0;          // the block shares the table of an earlier one with its group key

@@ -27,7 +27,7 @@ class CJtagPort {
 
   explicit CJtagPort(CPortIo* io = nullptr, WORD base = 0x378) : m_pIo(io), m_nBase(base) {}
 
-  int ResetChain();                // 0, or -1 when no cable answers
+  int ResetChain();                  // 0, or -1 when no cable answers
   BYTE ShiftInstruction(BYTE code);  // the 4 bits read back
   void SelectInstruction();
 

@@ -22,7 +22,7 @@ class CMemTest {
   virtual BOOL Report(LPCTSTR text, BOOL stamped) = 0;  // FALSE: the user aborted
   virtual BOOL Progress(UINT percent) = 0;              // FALSE: the user aborted
 
-  WORD DataBusTest(DWORD address);          // 0 = passed, else the failing pattern
+  WORD DataBusTest(DWORD address);              // 0 = passed, else the failing pattern
   BOOL AddressBusTest(DWORD base, DWORD size);  // size in bytes
   BOOL DeviceTest(DWORD base, DWORD size);      // size in bytes
 

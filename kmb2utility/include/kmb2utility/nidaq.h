@@ -12,8 +12,8 @@ typedef int16_t (*PFN_Get_DAQ_Device_Info)(int16_t device, uint32_t infoType, ui
 typedef int16_t (*PFN_Set_DAQ_Device_Info)(int16_t device, uint32_t infoType, uint32_t value);
 typedef int16_t (*PFN_DIG_Grp_Config)(int16_t device, int16_t group, int16_t groupSize, int16_t port,
                                       int16_t direction);
-typedef int16_t (*PFN_DIG_Grp_Mode)(int16_t device, int16_t group, int16_t signal, int16_t edge,
-                                    int16_t reqPolarity, int16_t ackPolarity, int16_t settleTime);
+typedef int16_t (*PFN_DIG_Grp_Mode)(int16_t device, int16_t group, int16_t signal, int16_t edge, int16_t reqPolarity,
+                                    int16_t ackPolarity, int16_t settleTime);
 typedef int16_t (*PFN_DIG_Block_Out)(int16_t device, int16_t group, int16_t* buffer, uint32_t count);
 typedef int16_t (*PFN_DIG_Block_In)(int16_t device, int16_t group, int16_t* buffer, uint32_t count);
 typedef int16_t (*PFN_DIG_Block_Check)(int16_t device, int16_t group, uint32_t* remaining);
@@ -29,15 +29,15 @@ typedef int16_t (*PFN_NIDAQErrorHandler)(int16_t status, const char* functionNam
 
 // Information types and values the utility passes.
 enum : uint32_t {
-  kDaqInfoDeviceType = 15300,   // Get_DAQ_Device_Info: the board's type code
-  kDaqInfoInputTransfer = 13130, // Set_DAQ_Device_Info: transfer mode of the input group
-  kDaqInfoBothTransfer = 24010,  // Set_DAQ_Device_Info: transfer mode of both groups
-  kDaqValueInterrupts = 27010,   // ... set to interrupt-driven transfers
+  kDaqInfoDeviceType = 15300,     // Get_DAQ_Device_Info: the board's type code
+  kDaqInfoInputTransfer = 13130,  // Set_DAQ_Device_Info: transfer mode of the input group
+  kDaqInfoBothTransfer = 24010,   // Set_DAQ_Device_Info: transfer mode of both groups
+  kDaqValueInterrupts = 27010,    // ... set to interrupt-driven transfers
 };
 
 // Driver status values the utility tells apart.
 enum : int16_t {
-  kDaqStatusGroupAssign = -10413,  // the groups cannot be assigned to the ports
-  kDaqStatusNoDmaChannel = -10455, // no DMA channel for the transfer
-  kDaqStatusDmaInUse = -10609,     // the DMA channel is busy with another transfer
+  kDaqStatusGroupAssign = -10413,   // the groups cannot be assigned to the ports
+  kDaqStatusNoDmaChannel = -10455,  // no DMA channel for the transfer
+  kDaqStatusDmaInUse = -10609,      // the DMA channel is busy with another transfer
 };

@@ -16,7 +16,7 @@ class CSRecord {
   int ParseLine(const char* line, DWORD& address, WORD* words);
   int FindBlock(DWORD address) const;
   int StoreWord(DWORD address, DWORD value);
-  int ReadSRecordFile(LPCTSTR path);        // 0, or -1
+  int ReadSRecordFile(LPCTSTR path);                   // 0, or -1
   int ParseSRecords(const char* text, size_t length);  // what ReadSRecordFile reads
 
   CFlashBlocks m_blocks;

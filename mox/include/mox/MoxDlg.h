@@ -95,7 +95,7 @@ class Strip : public CStatic {
  private:
   bool MakeObjects();  // false when the point array could not be made
   void MakeImage(int width, int height);
-  void DrawLabel();    // into the image, under the lock
+  void DrawLabel();  // into the image, under the lock
   double XOf(uint32_t stamp) const;
   CDC m_dcMem;
   CBitmap m_bmpImage;

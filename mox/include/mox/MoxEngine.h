@@ -19,14 +19,14 @@ namespace quilex::mox {
 
 // Control and command ids of the main dialog.
 namespace ids {
-inline constexpr int kPreTime = 1001, kConnect = 1002, kFast = 1003, kSlow = 1004, kOptions = 1006,
-                     kPostTime = 1009, kDown = 1016, kUp = 1017, kMoreChans = 1018, kLessChans = 1019,
-                     kStrip = 1022, kGrid = 1023, kTriggerChans = 1026, kContinuousChans = 1027,
-                     kReset = 1028, kFreeze = 1029, kSpikeTriggered = 1031, kEventTriggered = 1032,
-                     kContLabel = 1033, kTrigLabel = 1034, kGlobalAvg = 1045;
+inline constexpr int kPreTime = 1001, kConnect = 1002, kFast = 1003, kSlow = 1004, kOptions = 1006, kPostTime = 1009,
+                     kDown = 1016, kUp = 1017, kMoreChans = 1018, kLessChans = 1019, kStrip = 1022, kGrid = 1023,
+                     kTriggerChans = 1026, kContinuousChans = 1027, kReset = 1028, kFreeze = 1029,
+                     kSpikeTriggered = 1031, kEventTriggered = 1032, kContLabel = 1033, kTrigLabel = 1034,
+                     kGlobalAvg = 1045;
 inline constexpr int kCmdExit = 32771, kCmdConnect = 32775, kCmdReset = 32776, kCmdFreeze = 32777,
-                     kCmdPrevChans = 32780, kCmdNextChans = 32781, kCmdMoreChans = 32782,
-                     kCmdLessChans = 32783, kCmdOptions = 32784, kCmdResetDefaults = 32795;
+                     kCmdPrevChans = 32780, kCmdNextChans = 32781, kCmdMoreChans = 32782, kCmdLessChans = 32783,
+                     kCmdOptions = 32784, kCmdResetDefaults = 32795;
 }  // namespace ids
 
 // What the engine needs of the dialog.  The calls marked "worker" come from
@@ -40,7 +40,7 @@ class MoxView {
   virtual void EnableItem(int id, bool enable) = 0;
   virtual void SetItemText(int id, const CString& text) = 0;
   virtual CString GetItemText(int id) = 0;
-  virtual void CheckItem(int id, bool check) = 0;     // radio buttons and check boxes
+  virtual void CheckItem(int id, bool check) = 0;  // radio buttons and check boxes
   virtual HWND Window() { return nullptr; }
   // UI thread and worker: the grid is to be repainted from the published averages.
   virtual void RequestGridRepaint() = 0;
@@ -278,8 +278,8 @@ class MoxEngine {
   HANDLE m_evStop = nullptr;
   HANDLE m_hWorker = nullptr;
   uint32_t m_nSignalCount = 0;
-  int m_nRun = 0;                    // the number of the current run
-  std::atomic<int> m_nEndedRun{0};   // the run whose worker ended on silence
+  int m_nRun = 0;                   // the number of the current run
+  std::atomic<int> m_nEndedRun{0};  // the run whose worker ended on silence
   std::vector<LongWaveFormStructure> m_pRecords;
   CRITICAL_SECTION m_csAverage;
 

@@ -81,10 +81,8 @@ Backend& Start() {
     quilex::paint::Install();
     const std::string name = ChooseName();
     auto it = Makers().find(name);
-    if (it != Makers().end())
-      g_current = it->second();
-    else if (name == "gtk")
-      g_current = MakeGtkBackend();
+    if (it != Makers().end()) g_current = it->second();
+    else if (name == "gtk") g_current = MakeGtkBackend();
     if (!g_current) {
       g_current = std::make_unique<Offscreen>();
       if (Set("QUILEX_SNAPSHOT_DIR")) {

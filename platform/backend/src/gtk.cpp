@@ -16,10 +16,8 @@ class GtkBackend : public Backend, public DesktopServices {
  public:
   const char* Name() const override { return "gtk"; }
   void Present(HWND top) override {
-    if (GetCurrentThreadId() == gtk::g_thread)
-      gtk::RunPresent((gpointer)top);
-    else
-      g_main_context_invoke(nullptr, gtk::RunPresent, (gpointer)top);
+    if (GetCurrentThreadId() == gtk::g_thread) gtk::RunPresent((gpointer)top);
+    else g_main_context_invoke(nullptr, gtk::RunPresent, (gpointer)top);
   }
   DesktopServices* Desktop() override { return this; }
 
@@ -35,10 +33,8 @@ class GtkBackend : public Backend, public DesktopServices {
       gdk_monitor_get_geometry(m, &g);
       gdk_monitor_get_workarea(m, &w);
       user::MonitorArea a{RECT{g.x, g.y, g.x + g.width, g.y + g.height}, RECT{w.x, w.y, w.x + w.width, w.y + w.height}};
-      if (m == primary)
-        areas.insert(areas.begin(), a);
-      else
-        areas.push_back(a);
+      if (m == primary) areas.insert(areas.begin(), a);
+      else areas.push_back(a);
     }
     return areas;
   }

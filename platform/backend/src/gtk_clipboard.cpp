@@ -48,8 +48,8 @@ GdkPixbuf* PixbufOfDib(const std::string& dib) {
   guchar* out = gdk_pixbuf_get_pixels(pb);
   const int outStride = gdk_pixbuf_get_rowstride(pb);
   for (int y = 0; y < h; ++y) {
-    const auto* row = reinterpret_cast<const unsigned char*>(dib.data()) + headerSize +
-                      stride * (size_t)(bottomUp ? h - 1 - y : y);
+    const auto* row =
+        reinterpret_cast<const unsigned char*>(dib.data()) + headerSize + stride * (size_t)(bottomUp ? h - 1 - y : y);
     for (int x = 0; x < width; ++x) {
       const unsigned char* px = row + (size_t)x * (bits / 8);
       out[y * outStride + x * 3 + 0] = px[2];

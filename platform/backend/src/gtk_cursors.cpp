@@ -31,10 +31,10 @@ const char* StockCursorName(HCURSOR h) {
   static const struct {
     LPCTSTR id;
     const char* name;
-  } kStock[] = {{IDC_ARROW, "default"},   {IDC_IBEAM, "text"},           {IDC_WAIT, "wait"},
-                {IDC_CROSS, "crosshair"}, {IDC_UPARROW, "default"},      {IDC_SIZENWSE, "nwse-resize"},
+  } kStock[] = {{IDC_ARROW, "default"},        {IDC_IBEAM, "text"},       {IDC_WAIT, "wait"},
+                {IDC_CROSS, "crosshair"},      {IDC_UPARROW, "default"},  {IDC_SIZENWSE, "nwse-resize"},
                 {IDC_SIZENESW, "nesw-resize"}, {IDC_SIZEWE, "ew-resize"}, {IDC_SIZENS, "ns-resize"},
-                {IDC_SIZEALL, "move"},    {IDC_NO, "not-allowed"},       {IDC_HAND, "pointer"},
+                {IDC_SIZEALL, "move"},         {IDC_NO, "not-allowed"},   {IDC_HAND, "pointer"},
                 {IDC_APPSTARTING, "progress"}, {IDC_HELP, "help"}};
   for (const auto& s : kStock)
     if (LoadCursor(nullptr, s.id) == h) return s.name;
@@ -66,7 +66,8 @@ GdkCursor* ImageCursor(GdkDisplay* display, HCURSOR h) {
         } else {
           c = GetPixel(dc, x, y + hgt) ? RGB(255, 255, 255) : RGB(0, 0, 0);
         }
-        px[y * stride + x] = transparent ? 0 : (0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+        px[y * stride + x] =
+            transparent ? 0 : (0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
       }
     SelectObject(dc, old);
     DeleteDC(dc);
@@ -106,10 +107,8 @@ gboolean ApplyCursor(gpointer p) {
 }
 
 void OnCursor(HCURSOR h) {
-  if (GetCurrentThreadId() == g_thread)
-    ApplyCursor((gpointer)h);
-  else
-    g_main_context_invoke(nullptr, ApplyCursor, (gpointer)h);
+  if (GetCurrentThreadId() == g_thread) ApplyCursor((gpointer)h);
+  else g_main_context_invoke(nullptr, ApplyCursor, (gpointer)h);
 }
 
 }  // namespace quilex::backend::gtk

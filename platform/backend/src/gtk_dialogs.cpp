@@ -26,7 +26,6 @@ namespace quilex::backend::gtk {
 
 // ---- native dialogs -----------------------------------------------------------------------
 
-
 const char* ButtonLabel(int id) {
   switch (id) {
     case IDOK: return "_OK";
@@ -50,10 +49,11 @@ int NativeMessageBox(const quilex::dialogs::MessageBoxCall& call) {
     case MB_ICONASTERISK: kind = GTK_MESSAGE_INFO; break;
     default: break;
   }
-  GtkWidget* d = gtk_message_dialog_new(ParentOf(call.owner), GTK_DIALOG_MODAL, kind, GTK_BUTTONS_NONE, "%s",
-                                        call.text.c_str());
+  GtkWidget* d =
+      gtk_message_dialog_new(ParentOf(call.owner), GTK_DIALOG_MODAL, kind, GTK_BUTTONS_NONE, "%s", call.text.c_str());
   gtk_window_set_title(GTK_WINDOW(d), call.caption.c_str());
-  for (int id : quilex::dialogs::MessageBoxButtons(call.type)) gtk_dialog_add_button(GTK_DIALOG(d), ButtonLabel(id), id);
+  for (int id : quilex::dialogs::MessageBoxButtons(call.type))
+    gtk_dialog_add_button(GTK_DIALOG(d), ButtonLabel(id), id);
   gtk_dialog_set_default_response(GTK_DIALOG(d), quilex::dialogs::MessageBoxDefault(call.type));
   int r = gtk_dialog_run(GTK_DIALOG(d));
   gtk_widget_destroy(d);
@@ -70,18 +70,15 @@ std::optional<quilex::dialogs::FileDialogChoice> NativeFileDialog(const quilex::
   if (GetCurrentThreadId() != g_thread) return std::nullopt;
   GtkFileChooserAction action = rq.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN;
   std::string title = rq.title.empty() ? (rq.save ? "Save As" : "Open") : rq.title;
-  GtkWidget* d = gtk_file_chooser_dialog_new(title.c_str(), ParentOf(rq.owner), action, "_Cancel",
-                                             GTK_RESPONSE_CANCEL, rq.save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT,
-                                             nullptr);
+  GtkWidget* d = gtk_file_chooser_dialog_new(title.c_str(), ParentOf(rq.owner), action, "_Cancel", GTK_RESPONSE_CANCEL,
+                                             rq.save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
   GtkFileChooser* fc = GTK_FILE_CHOOSER(d);
   gtk_file_chooser_set_select_multiple(fc, !rq.save && (rq.flags & OFN_ALLOWMULTISELECT));
   gtk_file_chooser_set_do_overwrite_confirmation(fc, rq.save && (rq.flags & OFN_OVERWRITEPROMPT));
   if (!rq.initialDir.empty()) gtk_file_chooser_set_current_folder(fc, rq.initialDir.c_str());
   if (!rq.initialName.empty()) {
-    if (rq.save)
-      gtk_file_chooser_set_current_name(fc, rq.initialName.c_str());
-    else
-      gtk_file_chooser_set_filename(fc, rq.initialName.c_str());
+    if (rq.save) gtk_file_chooser_set_current_name(fc, rq.initialName.c_str());
+    else gtk_file_chooser_set_filename(fc, rq.initialName.c_str());
   }
   std::vector<GtkFileFilter*> filters;
   for (const auto& f : rq.filters) {
@@ -137,7 +134,8 @@ BOOL NativeColorDialog(CHOOSECOLOR& cc) {
   BOOL ok = gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_OK;
   if (ok) {
     gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(d), &c);
-    cc.rgbResult = RGB((BYTE)std::lround(c.red * 255), (BYTE)std::lround(c.green * 255), (BYTE)std::lround(c.blue * 255));
+    cc.rgbResult =
+        RGB((BYTE)std::lround(c.red * 255), (BYTE)std::lround(c.green * 255), (BYTE)std::lround(c.blue * 255));
   }
   gtk_widget_destroy(d);
   return ok;
@@ -149,8 +147,8 @@ BOOL NativeFontDialog(CHOOSEFONT& cf) {
   LOGFONT& lf = *cf.lpLogFont;
   if (lf.lfFaceName[0]) {
     int tenths = quilex::dialogs::PointSizeOfHeight(lf.lfHeight);
-    std::string desc = std::string(lf.lfFaceName) + (lf.lfWeight >= 700 ? " Bold" : "") + (lf.lfItalic ? " Italic" : "") +
-                       " " + std::to_string(std::max(1, tenths / 10));
+    std::string desc = std::string(lf.lfFaceName) + (lf.lfWeight >= 700 ? " Bold" : "") +
+                       (lf.lfItalic ? " Italic" : "") + " " + std::to_string(std::max(1, tenths / 10));
     gtk_font_chooser_set_font(GTK_FONT_CHOOSER(d), desc.c_str());
   }
   BOOL ok = gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_OK;

@@ -33,33 +33,51 @@ UINT VkOfKeyval(guint kv) {
   if (kv >= GDK_KEY_F1 && kv <= GDK_KEY_F24) return VK_F1 + (UINT)(kv - GDK_KEY_F1);
   if (kv >= GDK_KEY_KP_0 && kv <= GDK_KEY_KP_9) return VK_NUMPAD0 + (UINT)(kv - GDK_KEY_KP_0);
   switch (kv) {
-    case GDK_KEY_Return: case GDK_KEY_KP_Enter: case GDK_KEY_ISO_Enter: return VK_RETURN;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter: return VK_RETURN;
     case GDK_KEY_Escape: return VK_ESCAPE;
-    case GDK_KEY_Tab: case GDK_KEY_ISO_Left_Tab: case GDK_KEY_KP_Tab: return VK_TAB;
+    case GDK_KEY_Tab:
+    case GDK_KEY_ISO_Left_Tab:
+    case GDK_KEY_KP_Tab: return VK_TAB;
     case GDK_KEY_BackSpace: return VK_BACK;
-    case GDK_KEY_Delete: case GDK_KEY_KP_Delete: return VK_DELETE;
-    case GDK_KEY_Insert: case GDK_KEY_KP_Insert: return VK_INSERT;
-    case GDK_KEY_Home: case GDK_KEY_KP_Home: return VK_HOME;
-    case GDK_KEY_End: case GDK_KEY_KP_End: return VK_END;
-    case GDK_KEY_Page_Up: case GDK_KEY_KP_Page_Up: return VK_PRIOR;
-    case GDK_KEY_Page_Down: case GDK_KEY_KP_Page_Down: return VK_NEXT;
-    case GDK_KEY_Left: case GDK_KEY_KP_Left: return VK_LEFT;
-    case GDK_KEY_Right: case GDK_KEY_KP_Right: return VK_RIGHT;
-    case GDK_KEY_Up: case GDK_KEY_KP_Up: return VK_UP;
-    case GDK_KEY_Down: case GDK_KEY_KP_Down: return VK_DOWN;
+    case GDK_KEY_Delete:
+    case GDK_KEY_KP_Delete: return VK_DELETE;
+    case GDK_KEY_Insert:
+    case GDK_KEY_KP_Insert: return VK_INSERT;
+    case GDK_KEY_Home:
+    case GDK_KEY_KP_Home: return VK_HOME;
+    case GDK_KEY_End:
+    case GDK_KEY_KP_End: return VK_END;
+    case GDK_KEY_Page_Up:
+    case GDK_KEY_KP_Page_Up: return VK_PRIOR;
+    case GDK_KEY_Page_Down:
+    case GDK_KEY_KP_Page_Down: return VK_NEXT;
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left: return VK_LEFT;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right: return VK_RIGHT;
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up: return VK_UP;
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down: return VK_DOWN;
     case GDK_KEY_Shift_L: return VK_LSHIFT;
     case GDK_KEY_Shift_R: return VK_RSHIFT;
     case GDK_KEY_Control_L: return VK_LCONTROL;
     case GDK_KEY_Control_R: return VK_RCONTROL;
-    case GDK_KEY_Alt_L: case GDK_KEY_Meta_L: return VK_LMENU;
-    case GDK_KEY_Alt_R: case GDK_KEY_Meta_R: case GDK_KEY_ISO_Level3_Shift: return VK_RMENU;
+    case GDK_KEY_Alt_L:
+    case GDK_KEY_Meta_L: return VK_LMENU;
+    case GDK_KEY_Alt_R:
+    case GDK_KEY_Meta_R:
+    case GDK_KEY_ISO_Level3_Shift: return VK_RMENU;
     case GDK_KEY_Caps_Lock: return VK_CAPITAL;
     case GDK_KEY_Num_Lock: return VK_NUMLOCK;
     case GDK_KEY_Scroll_Lock: return VK_SCROLL;
     case GDK_KEY_Pause: return VK_PAUSE;
     case GDK_KEY_Print: return VK_SNAPSHOT;
     case GDK_KEY_Menu: return VK_APPS;
-    case GDK_KEY_space: case GDK_KEY_KP_Space: return VK_SPACE;
+    case GDK_KEY_space:
+    case GDK_KEY_KP_Space: return VK_SPACE;
     case GDK_KEY_KP_Add: return VK_ADD;
     case GDK_KEY_KP_Subtract: return VK_SUBTRACT;
     case GDK_KEY_KP_Multiply: return VK_MULTIPLY;

@@ -57,7 +57,8 @@ HGLOBAL DevNamesBlock(const std::string& driver, const std::string& device, cons
 
 void JobDone(GtkPrintJob* job, gpointer data, const GError* error) {
   auto* path = static_cast<std::string*>(data);
-  if (error) OutputDebugString((std::string("printing: the printer refused the job: ") + error->message + "\n").c_str());
+  if (error)
+    OutputDebugString((std::string("printing: the printer refused the job: ") + error->message + "\n").c_str());
   std::remove(path->c_str());
   g_object_unref(job);
 }
@@ -68,9 +69,11 @@ gboolean SendJob(gpointer p) {
   GtkPrintJob* pj = gtk_print_job_new("Quilex", s.printer, s.settings, s.setup);
   GError* err = nullptr;
   if (gtk_print_job_set_source_file(pj, job->first.c_str(), &err)) {
-    gtk_print_job_send(pj, JobDone, new std::string(job->first), [](gpointer d) { delete static_cast<std::string*>(d); });
+    gtk_print_job_send(pj, JobDone, new std::string(job->first),
+                       [](gpointer d) { delete static_cast<std::string*>(d); });
   } else {
-    OutputDebugString((std::string("printing: cannot send ") + job->first + ": " + (err ? err->message : "") + "\n").c_str());
+    OutputDebugString(
+        (std::string("printing: cannot send ") + job->first + ": " + (err ? err->message : "") + "\n").c_str());
     if (err) g_error_free(err);
     std::remove(job->first.c_str());
     g_object_unref(pj);

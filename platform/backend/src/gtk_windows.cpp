@@ -222,7 +222,6 @@ gboolean RunPresent(gpointer p) {
   return G_SOURCE_REMOVE;
 }
 
-
 GtkWindow* ParentOf(HWND owner) {
   HWND top = owner ? GetAncestor(owner, GA_ROOT) : GetActiveWindow();
   auto it = g_shown.find(top);

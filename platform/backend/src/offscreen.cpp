@@ -143,7 +143,8 @@ void Mouse(int kind, POINT pt, Button b) {
     ScreenToClient(target, &c);
     PostMessage(target, msg, MouseKeys(), MAKELPARAM((WORD)(SHORT)c.x, (WORD)(SHORT)c.y));
   } else {
-    PostMessage(target, msg - (WM_MOUSEMOVE - WM_NCMOUSEMOVE), (WPARAM)hit, MAKELPARAM((WORD)(SHORT)pt.x, (WORD)(SHORT)pt.y));
+    PostMessage(target, msg - (WM_MOUSEMOVE - WM_NCMOUSEMOVE), (WPARAM)hit,
+                MAKELPARAM((WORD)(SHORT)pt.x, (WORD)(SHORT)pt.y));
   }
 }
 
@@ -165,8 +166,8 @@ bool KeyOf(char c, UINT* vk, bool* shift) {
     UINT vk;
     char plain, shifted;
   };
-  static const Oem kOem[] = {{0xBA, ';', ':'}, {0xBB, '=', '+'}, {0xBC, ',', '<'}, {0xBD, '-', '_'},
-                             {0xBE, '.', '>'}, {0xBF, '/', '?'}, {0xC0, '`', '~'}, {0xDB, '[', '{'},
+  static const Oem kOem[] = {{0xBA, ';', ':'},  {0xBB, '=', '+'}, {0xBC, ',', '<'}, {0xBD, '-', '_'},
+                             {0xBE, '.', '>'},  {0xBF, '/', '?'}, {0xC0, '`', '~'}, {0xDB, '[', '{'},
                              {0xDC, '\\', '|'}, {0xDD, ']', '}'}, {0xDE, '\'', '"'}};
   for (const Oem& o : kOem) {
     if (c == o.plain) return (*vk = o.vk), true;

@@ -59,8 +59,8 @@ class VirtualDisplay {
       dup2(devnull, 2);
       std::string fd = std::to_string(fds[1]);
       // Keys typed by xdotool must not repeat when a loaded machine holds one down for a moment.
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-             "-ardelay", "30000", (char*)nullptr);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-ardelay",
+             "30000", (char*)nullptr);
       _exit(127);
     }
     close(fds[1]);
@@ -172,14 +172,16 @@ TEST_F(GtkBackend, WindowShowsAndTakesClicksAndTyping) {
   EXPECT_TRUE(PumpUntil([&] {
     GetWindowText(edit, text, sizeof text);
     return std::string(text) == "Hi there";
-  })) << "edit holds '" << text << "'";
+  })) << "edit holds '"
+      << text << "'";
   // a dead key composes with the next letter through the desktop's input
   // method (key events put into GTK's queue: the virtual server's keyboard
   // has no dead keys)
   GtkWindow* shown = nullptr;
   GList* tops = gtk_window_list_toplevels();
   for (GList* t = tops; t; t = t->next)
-    if (gtk_window_get_title(GTK_WINDOW(t->data)) && std::string(gtk_window_get_title(GTK_WINDOW(t->data))) == "Backend test")
+    if (gtk_window_get_title(GTK_WINDOW(t->data)) &&
+        std::string(gtk_window_get_title(GTK_WINDOW(t->data))) == "Backend test")
       shown = GTK_WINDOW(t->data);
   g_list_free(tops);
   ASSERT_NE(shown, nullptr);
@@ -198,7 +200,8 @@ TEST_F(GtkBackend, WindowShowsAndTakesClicksAndTyping) {
   EXPECT_TRUE(PumpUntil([&] {
     GetWindowText(edit, text, sizeof text);
     return std::string(text) == "Hi there\xc3\xa9";
-  })) << "edit holds '" << text << "'";
+  })) << "edit holds '"
+      << text << "'";
 
   // the X server shows the layer's image of the window
   PumpUntil([] { return false; }, 300);  // let the last paint reach the server
@@ -217,8 +220,10 @@ TEST_F(GtkBackend, WindowShowsAndTakesClicksAndTyping) {
   ASSERT_EQ(cairo_image_surface_get_height(seen), h);
   long differing = 0;
   for (int y = 0; y < h; ++y) {
-    const auto* a = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(ours) + y * cairo_image_surface_get_stride(ours));
-    const auto* s = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(seen) + y * cairo_image_surface_get_stride(seen));
+    const auto* a = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(ours) +
+                                                      y * cairo_image_surface_get_stride(ours));
+    const auto* s = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(seen) +
+                                                      y * cairo_image_surface_get_stride(seen));
     for (int x = 0; x < w; ++x) {
       uint32_t p = a[x], q = s[x];
       int d = std::abs(int(p & 0xFF) - int(q & 0xFF)) + std::abs(int((p >> 8) & 0xFF) - int((q >> 8) & 0xFF)) +
@@ -263,7 +268,8 @@ TEST_F(GtkBackend, ClipboardTextIsSharedWithOtherDesktopPrograms) {
     }
     CloseClipboard();
     return got == "from gtk";
-  })) << "read '" << got << "'";
+  })) << "read '"
+      << got << "'";
 
   ASSERT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();
@@ -338,9 +344,9 @@ class CAskFrame : public CFrameWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CAskFrame, CFrameWnd)
-  ON_WM_CREATE()
-  ON_COMMAND(ID_TOOL_RED, OnRed)
-  ON_COMMAND(ID_FILE_ASK, OnAsk)
+ON_WM_CREATE()
+ON_COMMAND(ID_TOOL_RED, OnRed)
+ON_COMMAND(ID_FILE_ASK, OnAsk)
 END_MESSAGE_MAP()
 
 TEST_F(GtkBackend, FrameWithMenuToolbarAndDialog) {
@@ -370,8 +376,8 @@ TEST_F(GtkBackend, FrameWithMenuToolbarAndDialog) {
   ASSERT_TRUE(GetMenuItemRect(frame->m_hWnd, ::GetMenu(frame->m_hWnd), 0, &bar));
   const int bx = (bar.left + bar.right) / 2, by = (bar.top + bar.bottom) / 2;
   const int ix = bar.left + 24, iy = bar.bottom + 10;
-  Run("sh -c \"xdotool mousemove " + std::to_string(bx) + " " + std::to_string(by) + " click 1; sleep 1.5; xdotool mousemove " +
-      std::to_string(ix) + " " + std::to_string(iy) +
+  Run("sh -c \"xdotool mousemove " + std::to_string(bx) + " " + std::to_string(by) +
+      " click 1; sleep 1.5; xdotool mousemove " + std::to_string(ix) + " " + std::to_string(iy) +
       " click 1; xdotool search --sync --name 'Quilex question' mousemove --window %1 20 20; sleep 0.5; "
       "xdotool key Return\" &");
   EXPECT_TRUE(PumpUntil([] { return g_asked == IDOK; }, 30000)) << "the dialog ended with " << g_asked;

@@ -33,14 +33,29 @@ bool g_dragging = false;
 
 bool Logged(UINT m) {
   switch (m) {
-    case WM_MOUSEMOVE: case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN:
-    case WM_MOUSEACTIVATE: case WM_SETCURSOR: case WM_CAPTURECHANGED: case WM_NCLBUTTONDOWN: case WM_MOUSELEAVE:
-    case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR: case WM_SYSKEYDOWN: case WM_SYSCHAR: case WM_SETFOCUS:
-    case WM_MOUSEWHEEL: case WM_VSCROLL: case WM_SYSCOMMAND: case WM_ENTERSIZEMOVE: case WM_EXITSIZEMOVE:
-    case WM_ACTIVATEAPP:
-      return true;
-    default:
-      return false;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_MOUSEACTIVATE:
+    case WM_SETCURSOR:
+    case WM_CAPTURECHANGED:
+    case WM_NCLBUTTONDOWN:
+    case WM_MOUSELEAVE:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_SYSKEYDOWN:
+    case WM_SYSCHAR:
+    case WM_SETFOCUS:
+    case WM_MOUSEWHEEL:
+    case WM_VSCROLL:
+    case WM_SYSCOMMAND:
+    case WM_ENTERSIZEMOVE:
+    case WM_EXITSIZEMOVE:
+    case WM_ACTIVATEAPP: return true;
+    default: return false;
   }
 }
 
@@ -78,9 +93,7 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_LBUTTONUP:
       if (GetCapture() == h) ReleaseCapture();
       return 0;
-    case WM_CAPTURECHANGED:
-      g_dragging = false;
-      return 0;
+    case WM_CAPTURECHANGED: g_dragging = false; return 0;
     case WM_PAINT:
       if (GetProp(h, "stripes")) {
         // Bands of 10 pixels, red and green by turns, over the whole client area.
@@ -98,8 +111,7 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
         return 0;
       }
       return DefWindowProc(h, m, w, l);
-    default:
-      return DefWindowProc(h, m, w, l);
+    default: return DefWindowProc(h, m, w, l);
   }
 }
 
@@ -141,8 +153,8 @@ class OffscreenTest : public quilex::testing::SessionTest {
     return t;
   }
   static HWND Child(HWND parent, const char* cls, DWORD style, DWORD ex, int x, int y, int w, int h, int id = 0) {
-    return CreateWindowEx(ex, cls, "", WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent, (HMENU)(INT_PTR)id,
-                          nullptr, nullptr);
+    return CreateWindowEx(ex, cls, "", WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent, (HMENU)(INT_PTR)id, nullptr,
+                          nullptr);
   }
   static std::vector<Msg> Of(HWND h, UINT m) {
     std::vector<Msg> out;
@@ -181,8 +193,8 @@ TEST_F(OffscreenTest, ChoosesOffscreenWithoutADisplayOrWhenAsked) {
 }
 
 TEST_F(OffscreenTest, WindowTreePaintsFrameCaptionScrollBarsAndChildren) {
-  HWND frame = Top("QxPlain", "Window tree", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL | WS_CLIPCHILDREN, 0, 100, 100,
-                   320, 240);
+  HWND frame = Top("QxPlain", "Window tree", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL | WS_CLIPCHILDREN, 0, 100,
+                   100, 320, 240);
   SCROLLINFO si{sizeof(si), SIF_ALL, 0, 99, 25, 50, 0};
   SetScrollInfo(frame, SB_VERT, &si, FALSE);
   HWND red = Child(frame, "QxRed", WS_BORDER, 0, 10, 10, 90, 50);
@@ -362,7 +374,7 @@ TEST_F(OffscreenTest, ClickReachesTheChildUnderTheCursorWithClientCoordinates) {
 
   ASSERT_EQ(Of(child, WM_MOUSEACTIVATE).size(), 1u);
   EXPECT_EQ((HWND)Of(child, WM_MOUSEACTIVATE)[0].wParam, frame);
-  EXPECT_EQ(GetActiveWindow(), frame);  // the click activated the frame
+  EXPECT_EQ(GetActiveWindow(), frame);             // the click activated the frame
   EXPECT_TRUE(Of(frame, WM_ACTIVATEAPP).empty());  // within the process: no change of application
   ASSERT_FALSE(Of(child, WM_SETCURSOR).empty());
   EXPECT_EQ(LOWORD(Of(child, WM_SETCURSOR)[0].lParam), HTCLIENT);
@@ -476,7 +488,11 @@ TEST_F(OffscreenTest, ScriptedInputDrivesADragInItsOwnLoop) {
   off::ForgetLastClick();  // else the press would be a double click
   bool sawDrag = false;
   off::Play({E{E::Down, p.x, p.y}, E{E::Move, p.x + 1, p.y},
-             E{E::Run, 0, 0, off::Button::Left, 0, [&] { sawDrag = g_dragging; SetCapture(frame); }},
+             E{E::Run, 0, 0, off::Button::Left, 0,
+               [&] {
+                 sawDrag = g_dragging;
+                 SetCapture(frame);
+               }},
              E{E::Move, p.x + 2, p.y}});
   EXPECT_TRUE(sawDrag);
   EXPECT_FALSE(g_dragging);
@@ -514,9 +530,7 @@ TEST_F(OffscreenTest, ScrollBarAndCaptionButtonPressesSendTheirCommands) {
   // Held on the arrow, the press repeats after 400 ms, then every 50 ms.
   quilex::InstallVirtualClock();
   using E = off::Event;
-  auto wait = [](int ms) {
-    return E{E::Run, 0, 0, off::Button::Left, 0, [ms] { quilex::AdvanceVirtualClock(ms); }};
-  };
+  auto wait = [](int ms) { return E{E::Run, 0, 0, off::Button::Left, 0, [ms] { quilex::AdvanceVirtualClock(ms); }}; };
   off::Play({E{E::Down, x, o.y + c.bottom - 8}, wait(399), wait(2), wait(50), E{E::Up, x, o.y + c.bottom - 8}});
   EXPECT_EQ(codes(), (std::vector<int>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}));
   quilex::UninstallVirtualClock();
@@ -633,7 +647,7 @@ TEST_F(OffscreenTest, ScrollStateSharedBarsAndControlColours) {
   EXPECT_EQ(view.GetScrollPos(SB_VERT), 20);
   EXPECT_EQ(::GetScrollPos(view.m_hWnd, SB_VERT), 0);  // the view's own bar is untouched
   view.bar = nullptr;
-  view.SetScrollPos(SB_VERT, 3);  // without a shared bar: its own
+  view.SetScrollPos(SB_VERT, 3);                       // without a shared bar: its own
   EXPECT_EQ(::GetScrollPos(view.m_hWnd, SB_VERT), 0);  // no range yet: kept at 0
   ::DestroyWindow(view.Detach());
   ::DestroyWindow(shared.Detach());

@@ -165,10 +165,9 @@ void CCheckListBox::DrawItem(LPDRAWITEMSTRUCT dis) {
   CString text;
   if ((int)dis->itemID >= 0 && (GetStyle() & LBS_HASSTRINGS)) GetText((int)dis->itemID, text);
   const int oldMode = SetBkMode(dc, TRANSPARENT);
-  const COLORREF oldColor =
-      SetTextColor(dc, GetSysColor((dis->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
-                                   : sel                          ? COLOR_HIGHLIGHTTEXT
-                                                                  : COLOR_WINDOWTEXT));
+  const COLORREF oldColor = SetTextColor(dc, GetSysColor((dis->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
+                                                         : sel                           ? COLOR_HIGHLIGHTTEXT
+                                                                                         : COLOR_WINDOWTEXT));
   RECT tr = r;
   tr.left += 2;
   DrawText(dc, (LPCTSTR)text, text.GetLength(), &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -187,7 +186,6 @@ BOOL CCheckListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LR
       if (lParam) MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
       if (pResult) *pResult = TRUE;
       return TRUE;
-    default:
-      return CListBox::OnChildNotify(message, wParam, lParam, pResult);
+    default: return CListBox::OnChildNotify(message, wParam, lParam, pResult);
   }
 }

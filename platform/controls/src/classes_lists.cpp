@@ -4,12 +4,12 @@
 #include <platform/smallctrls.h>
 
 namespace quilex::controls {
-WNDPROC ComboBoxWindowProc();     // combobox.cpp
-WNDPROC ComboLBoxWindowProc();    // combobox.cpp
-WNDPROC ProgressWindowProc();     // progress.cpp
-WNDPROC UpDownWindowProc();       // updown.cpp
-WNDPROC TrackbarWindowProc();     // trackbar.cpp
-WNDPROC HotKeyWindowProc();       // hotkey.cpp
+WNDPROC ComboBoxWindowProc();   // combobox.cpp
+WNDPROC ComboLBoxWindowProc();  // combobox.cpp
+WNDPROC ProgressWindowProc();   // progress.cpp
+WNDPROC UpDownWindowProc();     // updown.cpp
+WNDPROC TrackbarWindowProc();   // trackbar.cpp
+WNDPROC HotKeyWindowProc();     // hotkey.cpp
 
 void RegisterListClasses() {
   struct Def {

@@ -34,14 +34,14 @@ struct ComboState {
   int fieldHeight = 0;    // CB_GETITEMHEIGHT(-1): the selection field's item
   int droppedHeight = 0;  // the dropped list's height (the height asked of the window)
   int droppedWidth = 0;
-  int fieldSel = -1;      // the item the field shows
+  int fieldSel = -1;  // the item the field shows
   bool dropped = false;
   bool extendedUI = false;
-  bool focused = false;   // the focus is in the combo (itself or its edit)
-  bool pressed = false;   // the button is drawn pressed
-  bool trackOpen = false; // the press that opened the list is still held
-  bool listPress = false; // a press inside the dropped list is held
-  bool inScroll = false;  // the list's scroll bar has the capture
+  bool focused = false;    // the focus is in the combo (itself or its edit)
+  bool pressed = false;    // the button is drawn pressed
+  bool trackOpen = false;  // the press that opened the list is still held
+  bool listPress = false;  // a press inside the dropped list is held
+  bool inScroll = false;   // the list's scroll bar has the capture
   bool settingText = false;
   bool sizing = false;
   DWORD listScroll = 0;  // WS_VSCROLL / WS_HSCROLL given to the combo: the list's
@@ -98,8 +98,7 @@ RECT ItemRect(HWND h, const ComboState* st) {
 void Layout(HWND h, ComboState* st) {
   if (st->edit) {
     const RECT r = ItemRect(h, st);
-    SetWindowPos(st->edit, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(st->edit, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   if (Kind(h) == CBS_SIMPLE && st->list) {
     RECT cr;
@@ -315,8 +314,7 @@ bool KeyDown(HWND h, ComboState* st, WPARAM vk, bool alt) {
       if (to != st->fieldSel || to != from || st->edit) SelectItem(h, st, to, true);
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -361,10 +359,8 @@ LRESULT CALLBACK EditSubProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (StateOf(h)) LeaveFocus(h, st, (HWND)wParam);
       return r;
     }
-    case WM_MOUSEWHEEL:
-      return SendMessage(h, msg, wParam, lParam);
-    default:
-      break;
+    case WM_MOUSEWHEEL: return SendMessage(h, msg, wParam, lParam);
+    default: break;
   }
   return CallWindowProc(orig, e, msg, wParam, lParam);
 }
@@ -418,15 +414,12 @@ LRESULT CALLBACK ComboLBoxProc(HWND l, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
       }
-      case WM_MOUSEACTIVATE:
-        return MA_NOACTIVATE;
-      default:
-        return base(l, msg, wParam, lParam);
+      case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+      default: return base(l, msg, wParam, lParam);
     }
   }
   switch (msg) {
-    case WM_MOUSEACTIVATE:
-      return MA_NOACTIVATE;
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_MOUSEMOVE:
       if (!st->dropped) return 0;
       if (InClient(l, pt)) {
@@ -481,8 +474,7 @@ LRESULT CALLBACK ComboLBoxProc(HWND l, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
       if (KeyDown(h, st, wParam, false)) return 0;
       return base(l, msg, wParam, lParam);
-    default:
-      return base(l, msg, wParam, lParam);
+    default: return base(l, msg, wParam, lParam);
   }
 }
 
@@ -579,8 +571,7 @@ LRESULT ForwardItemMessage(HWND h, UINT msg, WPARAM, LPARAM lParam) {
       d->hwndItem = h;
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return SendMessage(parent, msg, id, lParam);
 }
@@ -642,8 +633,8 @@ LRESULT Create(HWND h, ComboState* st, const CREATESTRUCT* cs) {
     st->list = CreateWindowEx(0, "ComboLBox", nullptr, ls | WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, 0, 0, h,
                               (HMENU)(INT_PTR)QUILEX_COMBO_LIST_ID, nullptr, nullptr);
   } else {
-    st->list = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "ComboLBox", nullptr, ls | WS_POPUP | WS_BORDER, 0,
-                              0, 0, 0, h, nullptr, nullptr, nullptr);
+    st->list = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "ComboLBox", nullptr, ls | WS_POPUP | WS_BORDER, 0, 0,
+                              0, 0, h, nullptr, nullptr, nullptr);
     st->droppedHeight = std::max(0, cs->cy - FieldTotal(st));
   }
   t_listFor = nullptr;
@@ -700,9 +691,7 @@ LRESULT OnSize(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-LRESULT OnEraseBkgnd(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return 1;
-}
+LRESULT OnEraseBkgnd(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return 1; }
 
 LRESULT OnPaint(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   PAINTSTRUCT ps;
@@ -728,9 +717,7 @@ LRESULT OnSetFont(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam
   return 0;
 }
 
-LRESULT OnGetFont(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return (LRESULT)st->font;
-}
+LRESULT OnGetFont(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return (LRESULT)st->font; }
 
 LRESULT OnEnable(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!wParam) CloseUp(h, st, Close::Cancel);
@@ -1208,7 +1195,9 @@ int CComboBox::SetTopIndex(int i) { return (int)::SendMessage(m_hWnd, CB_SETTOPI
 void CComboBox::ShowDropDown(BOOL b) { ::SendMessage(m_hWnd, CB_SHOWDROPDOWN, (WPARAM)b, 0); }
 int CComboBox::AddString(LPCTSTR s) { return (int)::SendMessage(m_hWnd, CB_ADDSTRING, 0, (LPARAM)s); }
 int CComboBox::DeleteString(UINT i) { return (int)::SendMessage(m_hWnd, CB_DELETESTRING, i, 0); }
-int CComboBox::InsertString(int i, LPCTSTR s) { return (int)::SendMessage(m_hWnd, CB_INSERTSTRING, (WPARAM)i, (LPARAM)s); }
+int CComboBox::InsertString(int i, LPCTSTR s) {
+  return (int)::SendMessage(m_hWnd, CB_INSERTSTRING, (WPARAM)i, (LPARAM)s);
+}
 void CComboBox::ResetContent() { ::SendMessage(m_hWnd, CB_RESETCONTENT, 0, 0); }
 int CComboBox::FindString(int start, LPCTSTR s) const {
   return (int)::SendMessage(m_hWnd, CB_FINDSTRING, (WPARAM)start, (LPARAM)s);
@@ -1230,8 +1219,8 @@ int CComboBox::CompareItem(LPCOMPAREITEMSTRUCT) {
 void CComboBox::DeleteItem(LPDELETEITEMSTRUCT) { t_declined = true; }
 
 BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  if (lParam && (message == WM_DRAWITEM || message == WM_MEASUREITEM || message == WM_COMPAREITEM ||
-                 message == WM_DELETEITEM)) {
+  if (lParam &&
+      (message == WM_DRAWITEM || message == WM_MEASUREITEM || message == WM_COMPAREITEM || message == WM_DELETEITEM)) {
     t_declined = false;
     LRESULT r = TRUE;
     switch (message) {

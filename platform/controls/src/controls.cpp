@@ -340,10 +340,8 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       st->font = (HFONT)wParam;
       if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
       return 0;
-    case WM_GETFONT:
-      return (LRESULT)st->font;
-    case WM_ERASEBKGND:
-      return 1;  // painted whole in WM_PAINT
+    case WM_GETFONT: return (LRESULT)st->font;
+    case WM_ERASEBKGND: return 1;  // painted whole in WM_PAINT
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(h, &ps);
@@ -356,9 +354,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(h, nullptr, TRUE);
       return r;
     }
-    case WM_ENABLE:
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
+    case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
     case WM_SETFOCUS:
       InvalidateRect(h, nullptr, TRUE);
       if (GetWindowLong(h, GWL_STYLE) & BS_NOTIFY) Notify(h, BN_SETFOCUS);
@@ -420,8 +416,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
       if (wParam == ' ') return 0;
       break;
-    case BM_GETCHECK:
-      return (IsCheckType(type) || IsRadioType(type)) ? st->check : BST_UNCHECKED;
+    case BM_GETCHECK: return (IsCheckType(type) || IsRadioType(type)) ? st->check : BST_UNCHECKED;
     case BM_SETCHECK: {
       UINT v = (UINT)wParam;
       if (!(IsCheckType(type) || IsRadioType(type))) return 0;
@@ -433,11 +428,8 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
-    case BM_GETSTATE:
-      return st->check | (st->pushed ? BST_PUSHED : 0) | (GetFocus() == h ? BST_FOCUS : 0);
-    case BM_SETSTATE:
-      SetPushed(h, wParam != 0);
-      return 0;
+    case BM_GETSTATE: return st->check | (st->pushed ? BST_PUSHED : 0) | (GetFocus() == h ? BST_FOCUS : 0);
+    case BM_SETSTATE: SetPushed(h, wParam != 0); return 0;
     case BM_SETSTYLE: {
       LONG s = GetWindowLong(h, GWL_STYLE);
       SetWindowLong(h, GWL_STYLE, (s & ~0xFFFF) | (LONG)(wParam & 0xFFFF));
@@ -455,10 +447,8 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(h, nullptr, TRUE);
       return (LRESULT)old;
     }
-    case BM_GETIMAGE:
-      return (wParam == IMAGE_ICON) == st->imageIsIcon ? (LRESULT)st->image : 0;
-    default:
-      break;
+    case BM_GETIMAGE: return (wParam == IMAGE_ICON) == st->imageIsIcon ? (LRESULT)st->image : 0;
+    default: break;
   }
   return DefWindowProc(h, msg, wParam, lParam);
 }
@@ -485,33 +475,15 @@ void PaintStatic(HWND h, HDC dc) {
   RECT rc;
   GetClientRect(h, &rc);
   switch (type) {
-    case SS_BLACKRECT:
-      FillRect(dc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME));
-      return;
-    case SS_GRAYRECT:
-      FillRect(dc, &rc, GetSysColorBrush(COLOR_3DSHADOW));
-      return;
-    case SS_WHITERECT:
-      FillRect(dc, &rc, GetSysColorBrush(COLOR_3DHILIGHT));
-      return;
-    case SS_BLACKFRAME:
-      FrameRect(dc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME));
-      return;
-    case SS_GRAYFRAME:
-      FrameRect(dc, &rc, GetSysColorBrush(COLOR_3DSHADOW));
-      return;
-    case SS_WHITEFRAME:
-      FrameRect(dc, &rc, GetSysColorBrush(COLOR_3DHILIGHT));
-      return;
-    case SS_ETCHEDFRAME:
-      DrawEdge(dc, &rc, EDGE_ETCHED, BF_RECT);
-      return;
-    case SS_ETCHEDHORZ:
-      DrawEdge(dc, &rc, EDGE_ETCHED, BF_TOP);
-      return;
-    case SS_ETCHEDVERT:
-      DrawEdge(dc, &rc, EDGE_ETCHED, BF_LEFT);
-      return;
+    case SS_BLACKRECT: FillRect(dc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME)); return;
+    case SS_GRAYRECT: FillRect(dc, &rc, GetSysColorBrush(COLOR_3DSHADOW)); return;
+    case SS_WHITERECT: FillRect(dc, &rc, GetSysColorBrush(COLOR_3DHILIGHT)); return;
+    case SS_BLACKFRAME: FrameRect(dc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME)); return;
+    case SS_GRAYFRAME: FrameRect(dc, &rc, GetSysColorBrush(COLOR_3DSHADOW)); return;
+    case SS_WHITEFRAME: FrameRect(dc, &rc, GetSysColorBrush(COLOR_3DHILIGHT)); return;
+    case SS_ETCHEDFRAME: DrawEdge(dc, &rc, EDGE_ETCHED, BF_RECT); return;
+    case SS_ETCHEDHORZ: DrawEdge(dc, &rc, EDGE_ETCHED, BF_TOP); return;
+    case SS_ETCHEDVERT: DrawEdge(dc, &rc, EDGE_ETCHED, BF_LEFT); return;
     case SS_OWNERDRAW: {
       DRAWITEMSTRUCT dis{};
       dis.CtlType = ODT_STATIC;
@@ -525,8 +497,7 @@ void PaintStatic(HWND h, HDC dc) {
       if (parent) SendMessage(parent, WM_DRAWITEM, (WPARAM)dis.CtlID, (LPARAM)&dis);
       return;
     }
-    default:
-      break;
+    default: break;
   }
   // Text kinds.
   HGDIOBJ oldFont = SelectObject(dc, FontOf(st->font));
@@ -575,16 +546,13 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       RemoveProp(h, kState);
       delete st;
       return DefWindowProc(h, msg, wParam, lParam);
-    case WM_NCHITTEST:
-      return (style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
-    case WM_GETDLGCODE:
-      return DLGC_STATIC;
+    case WM_NCHITTEST: return (style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
+    case WM_GETDLGCODE: return DLGC_STATIC;
     case WM_SETFONT:
       st->font = (HFONT)wParam;
       if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
       return 0;
-    case WM_GETFONT:
-      return (LRESULT)st->font;
+    case WM_GETFONT: return (LRESULT)st->font;
     case WM_ERASEBKGND: {
       // Frames and rectangles leave the rest to the parent's background.
       const UINT type = style & SS_TYPEMASK;
@@ -609,9 +577,7 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(h, nullptr, TRUE);
       return r;
     }
-    case WM_ENABLE:
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
+    case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
     case WM_CREATE: {
       // An image static's text names the image in the program's resources.
       const CREATESTRUCT* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
@@ -631,18 +597,15 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       SetStaticImage(h, st, image, icon);
       return (LRESULT)old;
     }
-    case STM_GETICON:
-      return st->imageIsIcon ? (LRESULT)st->image : 0;
-    case STM_GETIMAGE:
-      return (wParam == IMAGE_BITMAP) != st->imageIsIcon ? (LRESULT)st->image : 0;
+    case STM_GETICON: return st->imageIsIcon ? (LRESULT)st->image : 0;
+    case STM_GETIMAGE: return (wParam == IMAGE_BITMAP) != st->imageIsIcon ? (LRESULT)st->image : 0;
     case WM_LBUTTONDOWN:
       if (style & SS_NOTIFY) Notify(h, STN_CLICKED);
       return 0;
     case WM_LBUTTONDBLCLK:
       if (style & SS_NOTIFY) Notify(h, STN_DBLCLK);
       return 0;
-    default:
-      break;
+    default: break;
   }
   return DefWindowProc(h, msg, wParam, lParam);
 }

@@ -21,7 +21,6 @@ using quilex::controls::StyleOf;
 constexpr char kState[] = "#qx-ctl";
 constexpr int kMargin = 1;  // pixels between the client edge and the text
 
-
 // ---- the clipboard: the window system's, unless a seam replaces it ----
 quilex::controls::ClipboardSeam g_seam;
 
@@ -118,8 +117,8 @@ struct EditState {
   std::string text;
   size_t anchor = 0, caret = 0;  // selection: from anchor to caret
   size_t limit = 30000;
-  int scroll = 0;                // pixels of text hidden on the left
-  size_t top = 0;                // first visible line (multi-line)
+  int scroll = 0;                       // pixels of text hidden on the left
+  size_t top = 0;                       // first visible line (multi-line)
   int leftMargin = 0, rightMargin = 0;  // EM_SETMARGINS
   bool hasRect = false;                 // EM_SETRECT: the formatting rectangle is fixed
   RECT rect{};
@@ -143,7 +142,6 @@ struct EditState {
   size_t SelStart() const { return std::min(anchor, caret); }
   size_t SelEnd() const { return std::max(anchor, caret); }
 };
-
 
 void Notify(HWND h, UINT code) { NotifyCommand(h, code); }
 
@@ -533,8 +531,7 @@ void KeyDown(HWND h, EditState* st, UINT vk) {
       if (ctrl) Copy(h, st);
       else if (shift) Paste(h, st);
       return;
-    default:
-      return;
+    default: return;
   }
   SetSelection(h, st, shift ? st->anchor : to, to);
 }
@@ -578,8 +575,7 @@ void Char(HWND h, EditState* st, unsigned char c) {
         }
         ReplaceSelection(h, st, "", true, false);
         return;
-      default:
-        return;
+      default: return;
     }
   }
   if (ReadOnly(h)) return;
@@ -686,9 +682,7 @@ LRESULT OnSetFont(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam)
   return 0;
 }
 
-LRESULT OnGetFont(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return (LRESULT)st->font;
-}
+LRESULT OnGetFont(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return (LRESULT)st->font; }
 
 LRESULT OnSetText(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   std::string s = lParam ? reinterpret_cast<const char*>(lParam) : "";
@@ -721,9 +715,7 @@ LRESULT OnGetTextLength(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM l
   return (LRESULT)st->text.size();
 }
 
-LRESULT OnEraseBkgnd(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return 1;
-}
+LRESULT OnEraseBkgnd(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return 1; }
 
 LRESULT OnPaint(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   PAINTSTRUCT ps;
@@ -781,7 +773,8 @@ LRESULT OnLButtonDblClk(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM l
 }
 
 LRESULT OnMouseMove(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (st->tracking && GetCapture() == h) SetSelection(h, st, st->anchor, PosFromPoint(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+  if (st->tracking && GetCapture() == h)
+    SetSelection(h, st, st->anchor, PosFromPoint(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
   return 0;
 }
 
@@ -838,9 +831,7 @@ LRESULT OnUndo(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   return could;
 }
 
-LRESULT OnEmCanUndo(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return st->canUndo;
-}
+LRESULT OnEmCanUndo(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->canUndo; }
 
 LRESULT OnEmEmptyUndoBuffer(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   st->canUndo = false;
@@ -885,13 +876,9 @@ LRESULT OnEmLimitText(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lPa
   return 0;
 }
 
-LRESULT OnEmGetLimitText(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return (LRESULT)st->limit;
-}
+LRESULT OnEmGetLimitText(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return (LRESULT)st->limit; }
 
-LRESULT OnEmGetModify(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return st->modified;
-}
+LRESULT OnEmGetModify(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->modified; }
 
 LRESULT OnEmSetModify(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   st->modified = wParam != 0;
@@ -1176,6 +1163,4 @@ int CEdit::GetLine(int nIndex, LPTSTR lpszBuffer, int nMaxLength) const {
   return (int)::SendMessage(m_hWnd, EM_GETLINE, (WPARAM)nIndex, (LPARAM)lpszBuffer);
 }
 int CEdit::GetFirstVisibleLine() const { return (int)::SendMessage(m_hWnd, EM_GETFIRSTVISIBLELINE, 0, 0); }
-void CEdit::LineScroll(int nLines, int nChars) {
-  ::SendMessage(m_hWnd, EM_LINESCROLL, (WPARAM)nChars, (LPARAM)nLines);
-}
+void CEdit::LineScroll(int nLines, int nChars) { ::SendMessage(m_hWnd, EM_LINESCROLL, (WPARAM)nChars, (LPARAM)nLines); }

@@ -17,8 +17,8 @@ namespace {
 using quilex::controls::Control;
 
 constexpr char kState[] = "#qx-header";
-constexpr int kPadX = 6;      // text to item edge
-constexpr int kGrip = 4;      // the divider answers this far either side of an item's right edge
+constexpr int kPadX = 6;  // text to item edge
+constexpr int kGrip = 4;  // the divider answers this far either side of an item's right edge
 
 struct Item {
   std::string text;
@@ -34,13 +34,12 @@ struct HeaderState {
   std::vector<Item> items;
   HFONT font = nullptr;
   Mode mode = Mode::None;
-  int active = -1;     // the item pressed or whose divider is dragged
-  bool inside = false; // the pressed item is under the mouse (drawn sunken)
-  int grabOffset = 0;  // mouse x minus the divider's x when the drag began
-  int startWidth = 0;  // the width before the drag
-  int trackWidth = 0;  // the width the drag proposes
+  int active = -1;      // the item pressed or whose divider is dragged
+  bool inside = false;  // the pressed item is under the mouse (drawn sunken)
+  int grabOffset = 0;   // mouse x minus the divider's x when the drag began
+  int startWidth = 0;   // the width before the drag
+  int trackWidth = 0;   // the width the drag proposes
 };
-
 
 int Height(HeaderState* st) { return FontHeight(st->font) + 8; }
 
@@ -202,13 +201,9 @@ LRESULT OnSetFont(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lPara
   return 0;
 }
 
-LRESULT OnGetFont(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return (LRESULT)st->font;
-}
+LRESULT OnGetFont(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return (LRESULT)st->font; }
 
-LRESULT OnEraseBkgnd(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return 1;
-}
+LRESULT OnEraseBkgnd(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return 1; }
 
 // WM_SIZE, WM_ENABLE
 LRESULT OnSize(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -432,7 +427,9 @@ BOOL CHeaderCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT
 int CHeaderCtrl::GetItemCount() const { return (int)::SendMessage(m_hWnd, HDM_GETITEMCOUNT, 0, 0); }
 int CHeaderCtrl::InsertItem(int nPos, HDITEM* p) { return (int)::SendMessage(m_hWnd, HDM_INSERTITEM, nPos, (LPARAM)p); }
 BOOL CHeaderCtrl::DeleteItem(int nPos) { return (BOOL)::SendMessage(m_hWnd, HDM_DELETEITEM, nPos, 0); }
-BOOL CHeaderCtrl::GetItem(int nPos, HDITEM* p) const { return (BOOL)::SendMessage(m_hWnd, HDM_GETITEM, nPos, (LPARAM)p); }
+BOOL CHeaderCtrl::GetItem(int nPos, HDITEM* p) const {
+  return (BOOL)::SendMessage(m_hWnd, HDM_GETITEM, nPos, (LPARAM)p);
+}
 BOOL CHeaderCtrl::SetItem(int nPos, HDITEM* p) { return (BOOL)::SendMessage(m_hWnd, HDM_SETITEM, nPos, (LPARAM)p); }
 BOOL CHeaderCtrl::Layout(HDLAYOUT* p) { return (BOOL)::SendMessage(m_hWnd, HDM_LAYOUT, 0, (LPARAM)p); }
 int CHeaderCtrl::HitTest(HDHITTESTINFO* p) const { return (int)::SendMessage(m_hWnd, HDM_HITTEST, 0, (LPARAM)p); }

@@ -63,8 +63,8 @@ void Paint(HWND h, HotKeyState* st, HDC dc) {
   SetTextColor(dc, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
   // While only modifiers are held they show on their own.
   const WORD held = st->focused ? HeldModifiers() : 0;
-  const std::string text = st->vk ? quilex::controls::HotKeyText(st->vk, st->mods)
-                                  : quilex::controls::HotKeyText(0, held);
+  const std::string text =
+      st->vk ? quilex::controls::HotKeyText(st->vk, st->mods) : quilex::controls::HotKeyText(0, held);
   RECT tr{cr.left + 2, cr.top + 1, cr.right - 1, cr.bottom};
   DrawText(dc, text.c_str(), (int)text.size(), &tr, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
   SIZE sz{};
@@ -85,8 +85,7 @@ LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       RemoveProp(h, kState);
       delete st;
       return DefWindowProc(h, msg, wParam, lParam);
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(h, &ps);
@@ -98,10 +97,8 @@ LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       st->font = (HFONT)wParam;
       if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
       return 0;
-    case WM_GETFONT:
-      return (LRESULT)st->font;
-    case WM_GETDLGCODE:
-      return DLGC_WANTCHARS | DLGC_WANTARROWS;
+    case WM_GETFONT: return (LRESULT)st->font;
+    case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_WANTARROWS;
     case WM_SETFOCUS: {
       st->focused = true;
       HDC dc = GetDC(h);
@@ -152,24 +149,19 @@ LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!st->vk) InvalidateRect(h, nullptr, TRUE);
       return 0;
     case WM_CHAR:
-    case WM_SYSCHAR:
-      return 0;
-    case WM_LBUTTONDOWN:
-      SetFocus(h);
-      return 0;
+    case WM_SYSCHAR: return 0;
+    case WM_LBUTTONDOWN: SetFocus(h); return 0;
     case HKM_SETHOTKEY:
       st->vk = LOBYTE(LOWORD(wParam));
       st->mods = HIBYTE(LOWORD(wParam));
       InvalidateRect(h, nullptr, TRUE);
       return 0;
-    case HKM_GETHOTKEY:
-      return MAKEWORD(st->vk, st->mods);
+    case HKM_GETHOTKEY: return MAKEWORD(st->vk, st->mods);
     case HKM_SETRULES:
       st->invalid = (WORD)wParam;
       st->replacement = LOWORD(lParam);
       return 0;
-    default:
-      break;
+    default: break;
   }
   return DefWindowProc(h, msg, wParam, lParam);
 }
@@ -202,7 +194,9 @@ void CHotKeyCtrl::GetHotKey(WORD& vk, WORD& mods) const {
   vk = LOBYTE(LOWORD(k));
   mods = HIBYTE(LOWORD(k));
 }
-void CHotKeyCtrl::SetRules(WORD invalid, WORD mods) { ::SendMessage(m_hWnd, HKM_SETRULES, invalid, MAKELPARAM(mods, 0)); }
+void CHotKeyCtrl::SetRules(WORD invalid, WORD mods) {
+  ::SendMessage(m_hWnd, HKM_SETRULES, invalid, MAKELPARAM(mods, 0));
+}
 
 CString CHotKeyCtrl::GetKeyName(UINT vk, BOOL) {
   if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return CString((char)vk);
@@ -221,13 +215,38 @@ CString CHotKeyCtrl::GetKeyName(UINT vk, BOOL) {
     const char* name;
   };
   static const Name names[] = {
-      {VK_BACK, "Backspace"}, {VK_TAB, "Tab"},       {VK_RETURN, "Enter"},   {VK_ESCAPE, "Esc"},
-      {VK_SPACE, "Space"},    {VK_PRIOR, "Page Up"}, {VK_NEXT, "Page Down"}, {VK_END, "End"},
-      {VK_HOME, "Home"},      {VK_LEFT, "Left"},     {VK_UP, "Up"},          {VK_RIGHT, "Right"},
-      {VK_DOWN, "Down"},      {VK_INSERT, "Insert"}, {VK_DELETE, "Delete"},  {VK_PAUSE, "Pause"},
-      {VK_MULTIPLY, "Num *"}, {VK_ADD, "Num +"},     {VK_SUBTRACT, "Num -"}, {VK_DIVIDE, "Num /"},
-      {VK_DECIMAL, "Num Del"}, {0xBA, ";"}, {0xBB, "="}, {0xBC, ","}, {0xBD, "-"}, {0xBE, "."}, {0xBF, "/"},
-      {0xC0, "`"}, {0xDB, "["}, {0xDC, "\\"}, {0xDD, "]"}, {0xDE, "'"},
+      {VK_BACK, "Backspace"},
+      {VK_TAB, "Tab"},
+      {VK_RETURN, "Enter"},
+      {VK_ESCAPE, "Esc"},
+      {VK_SPACE, "Space"},
+      {VK_PRIOR, "Page Up"},
+      {VK_NEXT, "Page Down"},
+      {VK_END, "End"},
+      {VK_HOME, "Home"},
+      {VK_LEFT, "Left"},
+      {VK_UP, "Up"},
+      {VK_RIGHT, "Right"},
+      {VK_DOWN, "Down"},
+      {VK_INSERT, "Insert"},
+      {VK_DELETE, "Delete"},
+      {VK_PAUSE, "Pause"},
+      {VK_MULTIPLY, "Num *"},
+      {VK_ADD, "Num +"},
+      {VK_SUBTRACT, "Num -"},
+      {VK_DIVIDE, "Num /"},
+      {VK_DECIMAL, "Num Del"},
+      {0xBA, ";"},
+      {0xBB, "="},
+      {0xBC, ","},
+      {0xBD, "-"},
+      {0xBE, "."},
+      {0xBF, "/"},
+      {0xC0, "`"},
+      {0xDB, "["},
+      {0xDC, "\\"},
+      {0xDD, "]"},
+      {0xDE, "'"},
   };
   for (const Name& n : names)
     if (n.vk == vk) return CString(n.name);

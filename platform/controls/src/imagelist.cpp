@@ -33,7 +33,9 @@ ImageListData* Data(HIMAGELIST h) {
   return h && Live().count(h) ? reinterpret_cast<ImageListData*>(h) : nullptr;
 }
 
-uint32_t FromColorref(COLORREF c) { return ((uint32_t)GetRValue(c) << 16) | ((uint32_t)GetGValue(c) << 8) | GetBValue(c); }
+uint32_t FromColorref(COLORREF c) {
+  return ((uint32_t)GetRValue(c) << 16) | ((uint32_t)GetGValue(c) << 8) | GetBValue(c);
+}
 
 // The pixels of any bitmap, top row first, as 0x00RRGGBB.
 bool ReadPixels(HBITMAP bmp, int& w, int& h, std::vector<uint32_t>& out) {
@@ -58,7 +60,8 @@ bool ReadPixels(HBITMAP bmp, int& w, int& h, std::vector<uint32_t>& out) {
 }
 
 // Cuts a picture (and an optional mask picture, white = transparent) into images.
-std::vector<ImageListData::Image> Cut(const ImageListData& il, HBITMAP image, HBITMAP mask, const COLORREF* maskColour) {
+std::vector<ImageListData::Image> Cut(const ImageListData& il, HBITMAP image, HBITMAP mask,
+                                      const COLORREF* maskColour) {
   std::vector<ImageListData::Image> out;
   int w = 0, h = 0;
   std::vector<uint32_t> px;
@@ -196,8 +199,8 @@ COLORREF ImageList_GetBkColor(HIMAGELIST hList) {
   return himl ? himl->bk : CLR_NONE;
 }
 
-BOOL ImageList_DrawEx(HIMAGELIST hList, int i, HDC hdcDst, int x, int y, int dx, int dy, COLORREF rgbBk,
-                      COLORREF rgbFg, UINT fStyle) {
+BOOL ImageList_DrawEx(HIMAGELIST hList, int i, HDC hdcDst, int x, int y, int dx, int dy, COLORREF rgbBk, COLORREF rgbFg,
+                      UINT fStyle) {
   ImageListData* himl = Data(hList);
   if (!himl || !hdcDst || i < 0 || i >= (int)himl->images.size()) return FALSE;
   const auto& img = himl->images[(size_t)i];

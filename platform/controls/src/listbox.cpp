@@ -681,8 +681,7 @@ void Key(HWND h, ListState* st, WPARAM vk) {
       if (changed) NotifySelChange(h);
       return;
     }
-    default:
-      return;
+    default: return;
   }
   if (fresh) to = std::clamp(from, 0, n - 1);
   MoveTo(h, st, to, shift, ctrl);
@@ -810,9 +809,7 @@ LRESULT OnSetFont(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam)
   return 0;
 }
 
-LRESULT OnGetFont(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return (LRESULT)st->font;
-}
+LRESULT OnGetFont(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return (LRESULT)st->font; }
 
 LRESULT OnEraseBkgnd(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   return 1;  // painting fills every row
@@ -1012,9 +1009,7 @@ LRESULT OnLbSetHorizontalExtent(HWND h, ListState* st, UINT msg, WPARAM wParam, 
   return 0;
 }
 
-LRESULT OnLbGetHorizontalExtent(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return st->hextent;
-}
+LRESULT OnLbGetHorizontalExtent(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->hextent; }
 
 LRESULT OnLbSetColumnWidth(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   if ((int)wParam <= 0) return LB_ERR;
@@ -1086,9 +1081,7 @@ LRESULT OnLbResetContent(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM 
   return 0;
 }
 
-LRESULT OnLbGetCount(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return Count(st);
-}
+LRESULT OnLbGetCount(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return Count(st); }
 
 LRESULT OnLbGetText(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   const int i = (int)wParam;
@@ -1229,9 +1222,7 @@ LRESULT OnLbSetTopIndex(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM l
   return 0;
 }
 
-LRESULT OnLbGetTopIndex(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return st->top;
-}
+LRESULT OnLbGetTopIndex(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->top; }
 
 LRESULT OnLbGetItemRect(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   const int i = (int)wParam;
@@ -1388,9 +1379,7 @@ int CListBox::SetCurSel(int i) { return (int)::SendMessage(m_hWnd, LB_SETCURSEL,
 int CListBox::GetSel(int i) const { return (int)::SendMessage(m_hWnd, LB_GETSEL, i, 0); }
 int CListBox::SetSel(int i, BOOL b) { return (int)::SendMessage(m_hWnd, LB_SETSEL, b, i); }
 int CListBox::GetSelCount() const { return (int)::SendMessage(m_hWnd, LB_GETSELCOUNT, 0, 0); }
-int CListBox::GetSelItems(int n, LPINT out) const {
-  return (int)::SendMessage(m_hWnd, LB_GETSELITEMS, n, (LPARAM)out);
-}
+int CListBox::GetSelItems(int n, LPINT out) const { return (int)::SendMessage(m_hWnd, LB_GETSELITEMS, n, (LPARAM)out); }
 DWORD_PTR CListBox::GetItemData(int i) const { return (DWORD_PTR)::SendMessage(m_hWnd, LB_GETITEMDATA, i, 0); }
 int CListBox::SetItemData(int i, DWORD_PTR d) { return (int)::SendMessage(m_hWnd, LB_SETITEMDATA, i, (LPARAM)d); }
 void* CListBox::GetItemDataPtr(int i) const { return reinterpret_cast<void*>(GetItemData(i)); }
@@ -1418,6 +1407,4 @@ BOOL CListBox::SetTabStops(int n, LPINT stops) {
   return (BOOL)::SendMessage(m_hWnd, LB_SETTABSTOPS, (WPARAM)n, (LPARAM)stops);
 }
 void CListBox::SetTabStops() { ::SendMessage(m_hWnd, LB_SETTABSTOPS, 0, 0); }
-BOOL CListBox::SetTabStops(const int& each) {
-  return (BOOL)::SendMessage(m_hWnd, LB_SETTABSTOPS, 1, (LPARAM)&each);
-}
+BOOL CListBox::SetTabStops(const int& each) { return (BOOL)::SendMessage(m_hWnd, LB_SETTABSTOPS, 1, (LPARAM)&each); }

@@ -38,7 +38,6 @@ struct ListState {
   int anchor = -1;  // where a Shift range starts
 };
 
-
 bool Multi(HWND h) { return !(StyleOf(h) & LVS_SINGLESEL); }
 int Count(ListState* st) { return (int)st->rows.size(); }
 bool Valid(ListState* st, int i) { return i >= 0 && i < Count(st); }
@@ -383,8 +382,7 @@ void Key(HWND h, ListState* st, UINT vk) {
     case VK_SPACE:
       if (cur >= 0) Pick(h, st, cur, false, ctrl, false);
       return;
-    default:
-      return;
+    default: return;
   }
   Pick(h, st, to, shift, false, ctrl && !shift);
 }
@@ -407,8 +405,7 @@ void Scroll(HWND h, ListState* st, int code) {
       ScrollTo(h, st, si.nTrackPos);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -453,13 +450,9 @@ LRESULT OnSetFont(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam)
   return 0;
 }
 
-LRESULT OnGetFont(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return (LRESULT)st->font;
-}
+LRESULT OnGetFont(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return (LRESULT)st->font; }
 
-LRESULT OnEraseBkgnd(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return 1;
-}
+LRESULT OnEraseBkgnd(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return 1; }
 
 LRESULT OnPaint(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   PAINTSTRUCT ps;
@@ -525,7 +518,8 @@ LRESULT OnLButtonDown(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lPa
   const int i = HitTest(h, st, &ht);
   const bool ctrl = (wParam & MK_CONTROL) != 0, shift = (wParam & MK_SHIFT) != 0;
   if (i >= 0) {
-    if (msg == WM_RBUTTONDOWN && (st->rows[(size_t)i].state & LVIS_SELECTED)) ApplyState(h, st, i, LVIS_FOCUSED, LVIS_FOCUSED);
+    if (msg == WM_RBUTTONDOWN && (st->rows[(size_t)i].state & LVIS_SELECTED))
+      ApplyState(h, st, i, LVIS_FOCUSED, LVIS_FOCUSED);
     else if (msg != WM_LBUTTONDBLCLK) Pick(h, st, i, shift, ctrl && !shift, false);
   } else if (!ctrl && !shift && msg == WM_LBUTTONDOWN) {
     ApplyState(h, st, -1, 0, LVIS_SELECTED);  // a click on no item clears the selection
@@ -536,9 +530,7 @@ LRESULT OnLButtonDown(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lPa
   return 0;
 }
 
-LRESULT OnLvmGetItemCount(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return Count(st);
-}
+LRESULT OnLvmGetItemCount(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return Count(st); }
 
 LRESULT OnLvmGetItem(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   return GetRow(st, reinterpret_cast<LVITEM*>(lParam));
@@ -718,9 +710,7 @@ LRESULT OnLvmEnsureVisible(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARA
   return TRUE;
 }
 
-LRESULT OnLvmGetTopIndex(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return st->top;
-}
+LRESULT OnLvmGetTopIndex(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->top; }
 
 LRESULT OnLvmGetCountPerPage(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   return VisibleRows(h, st);

@@ -76,8 +76,7 @@ LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       RemoveProp(h, kState);
       delete st;
       return DefWindowProc(h, msg, wParam, lParam);
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(h, &ps);
@@ -85,10 +84,8 @@ LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       EndPaint(h, &ps);
       return 0;
     }
-    case PBM_SETRANGE:
-      return SetRange(h, st, (int)(WORD)LOWORD(lParam), (int)(WORD)HIWORD(lParam));
-    case PBM_SETRANGE32:
-      return SetRange(h, st, (int)wParam, (int)lParam);
+    case PBM_SETRANGE: return SetRange(h, st, (int)(WORD)LOWORD(lParam), (int)(WORD)HIWORD(lParam));
+    case PBM_SETRANGE32: return SetRange(h, st, (int)wParam, (int)lParam);
     case PBM_GETRANGE: {
       auto* r = reinterpret_cast<PBRANGE*>(lParam);
       if (r) *r = PBRANGE{st->lo, st->hi};
@@ -104,8 +101,7 @@ LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       SetPos(h, st, st->pos + (int)wParam);
       return old;
     }
-    case PBM_GETPOS:
-      return st->pos;
+    case PBM_GETPOS: return st->pos;
     case PBM_SETSTEP: {
       const int old = st->step;
       st->step = (int)wParam;
@@ -135,8 +131,7 @@ LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(h, nullptr, TRUE);
       return (LRESULT)old;
     }
-    default:
-      break;
+    default: break;
   }
   return DefWindowProc(h, msg, wParam, lParam);
 }
@@ -166,5 +161,7 @@ int CProgressCtrl::SetPos(int n) { return (int)::SendMessage(m_hWnd, PBM_SETPOS,
 int CProgressCtrl::OffsetPos(int n) { return (int)::SendMessage(m_hWnd, PBM_DELTAPOS, (WPARAM)n, 0); }
 int CProgressCtrl::SetStep(int n) { return (int)::SendMessage(m_hWnd, PBM_SETSTEP, (WPARAM)n, 0); }
 int CProgressCtrl::StepIt() { return (int)::SendMessage(m_hWnd, PBM_STEPIT, 0, 0); }
-COLORREF CProgressCtrl::SetBarColor(COLORREF c) { return (COLORREF)::SendMessage(m_hWnd, PBM_SETBARCOLOR, 0, (LPARAM)c); }
+COLORREF CProgressCtrl::SetBarColor(COLORREF c) {
+  return (COLORREF)::SendMessage(m_hWnd, PBM_SETBARCOLOR, 0, (LPARAM)c);
+}
 COLORREF CProgressCtrl::SetBkColor(COLORREF c) { return (COLORREF)::SendMessage(m_hWnd, PBM_SETBKCOLOR, 0, (LPARAM)c); }

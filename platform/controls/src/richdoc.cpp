@@ -102,9 +102,7 @@ uint16_t Doc::Intern(const CharFmt& f) {
   return i;
 }
 
-size_t Doc::ParaEnd(size_t i) const {
-  return i + 1 < paraStarts_.size() ? paraStarts_[i + 1] - 1 : text_.size();
-}
+size_t Doc::ParaEnd(size_t i) const { return i + 1 < paraStarts_.size() ? paraStarts_[i + 1] - 1 : text_.size(); }
 
 size_t Doc::ParaOf(size_t pos) const {
   auto it = std::upper_bound(paraStarts_.begin(), paraStarts_.end(), pos);

@@ -29,7 +29,6 @@ constexpr char kState[] = "#qx-rich";
 constexpr int kMargin = 1;
 constexpr LONG kTabTwips = 720;  // default tab stops every half inch
 
-
 bool ReadOnly(HWND h) { return (StyleOf(h) & ES_READONLY) != 0; }
 bool Down(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
 
@@ -193,8 +192,7 @@ RECT TextRect(HWND h) {
 template <class F>
 auto WithScreen(HWND h, RichState* st, F&& f) {
   HDC dc = GetDC(h);
-  Measure m{dc, WrapWidth(h, st), 96,
-            [st](uint16_t fi) { return ScreenFont(st, fi); }};
+  Measure m{dc, WrapWidth(h, st), 96, [st](uint16_t fi) { return ScreenFont(st, fi); }};
   auto r = f(m);
   ReleaseDC(h, dc);
   return r;
@@ -634,8 +632,7 @@ void KeyDown(HWND h, RichState* st, UINT vk) {
       if (ctrl) Copy(st);
       else if (shift) Paste(h, st);
       return;
-    default:
-      return;
+    default: return;
   }
   SetSelection(h, st, shift ? st->anchor : to, to);
 }
@@ -644,23 +641,15 @@ void Char(HWND h, RichState* st, unsigned char c) {
   if (c < 0x20 || c == 0x7F) {
     st->pending.clear();
     switch (c) {
-      case 3:
-        Copy(st);
-        return;
-      case 22:
-        Paste(h, st);
-        return;
+      case 3: Copy(st); return;
+      case 22: Paste(h, st); return;
       case 24:
         if (ReadOnly(h) || st->anchor == st->caret) return;
         Copy(st);
         ReplaceSelection(h, st, "", true, false);
         return;
-      case 26:
-        Undo(h, st);
-        return;
-      case 1:
-        SetSelection(h, st, 0, st->doc.Size());
-        return;
+      case 26: Undo(h, st); return;
+      case 1: SetSelection(h, st, 0, st->doc.Size()); return;
       case 9:
         if (ReadOnly(h)) return;
         ReplaceSelection(h, st, "\t", true, true);
@@ -677,8 +666,7 @@ void Char(HWND h, RichState* st, unsigned char c) {
         }
         ReplaceSelection(h, st, "", true, false);
         return;
-      default:
-        return;
+      default: return;
     }
   }
   if (ReadOnly(h)) return;
@@ -702,13 +690,11 @@ void Char(HWND h, RichState* st, unsigned char c) {
 
 // ---- drawing ----
 
-COLORREF TextColorOf(const CharFmt& f) {
-  return (f.effects & CFE_AUTOCOLOR) ? GetSysColor(COLOR_WINDOWTEXT) : f.color;
-}
+COLORREF TextColorOf(const CharFmt& f) { return (f.effects & CFE_AUTOCOLOR) ? GetSysColor(COLOR_WINDOWTEXT) : f.color; }
 
 // Draws the line [a, b) with its top at y and its left at x.
-void DrawLine(const Doc& doc, const Measure& m, size_t a, size_t b, int x, int y, int ascent, size_t selA,
-              size_t selB, int lineHeight) {
+void DrawLine(const Doc& doc, const Measure& m, size_t a, size_t b, int x, int y, int ascent, size_t selA, size_t selB,
+              int lineHeight) {
   if (b <= a && !(selA <= a && selB > a)) return;
   const std::string& t = doc.Text();
   const std::vector<int> xs = b > a ? Xs(doc, m, a, b) : std::vector<int>{};
@@ -753,8 +739,7 @@ void Paint(HWND h, RichState* st, HDC dc) {
   const RECT fr = TextRect(h);
   IntersectClipRect(dc, fr.left, fr.top, fr.right, rc.bottom);
   Measure m{dc, std::max(1, (int)(fr.right - fr.left)), 96, [st](uint16_t fi) { return ScreenFont(st, fi); }};
-  const bool showSel = st->anchor != st->caret && !st->hideSel &&
-                       (GetFocus() == h || (StyleOf(h) & ES_NOHIDESEL));
+  const bool showSel = st->anchor != st->caret && !st->hideSel && (GetFocus() == h || (StyleOf(h) & ES_NOHIDESEL));
   const size_t selA = showSel ? st->SelStart() : 0, selB = showSel ? st->SelEnd() : 0;
   const size_t total = TotalLines(h, st);
   int y = fr.top;
@@ -876,9 +861,7 @@ LRESULT OnSetFont(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam)
   return 0;
 }
 
-LRESULT OnGetFont(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return (LRESULT)st->setFont;
-}
+LRESULT OnGetFont(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return (LRESULT)st->setFont; }
 
 LRESULT OnSetText(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   SetAllText(h, st, lParam ? reinterpret_cast<const char*>(lParam) : "");
@@ -908,9 +891,7 @@ LRESULT OnGetTextLength(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM l
   return (LRESULT)(st->doc.Size() + (st->doc.ParaCount() - 1));
 }
 
-LRESULT OnEraseBkgnd(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return 1;
-}
+LRESULT OnEraseBkgnd(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return 1; }
 
 LRESULT OnPaint(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   PAINTSTRUCT ps;
@@ -1035,9 +1016,7 @@ LRESULT OnUndo(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   return could;
 }
 
-LRESULT OnEmCanUndo(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return st->canUndo;
-}
+LRESULT OnEmCanUndo(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->canUndo; }
 
 LRESULT OnEmEmptyUndoBuffer(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   st->canUndo = false;
@@ -1239,13 +1218,9 @@ LRESULT OnEmLimitText(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lPa
   return 0;
 }
 
-LRESULT OnEmGetLimitText(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return (LRESULT)st->limit;
-}
+LRESULT OnEmGetLimitText(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return (LRESULT)st->limit; }
 
-LRESULT OnEmGetModify(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return st->modified;
-}
+LRESULT OnEmGetModify(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->modified; }
 
 LRESULT OnEmSetModify(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   st->modified = wParam != 0;

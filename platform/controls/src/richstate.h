@@ -49,7 +49,7 @@ struct RichState {
   COLORREF bk = 0;
   HFONT setFont = nullptr;
   std::vector<ParaL> layout;
-  size_t firstInvalid = 0;      // paragraphs before it are laid out
+  size_t firstInvalid = 0;         // paragraphs before it are laid out
   std::vector<size_t> lineBefore;  // lines before each paragraph (valid below prefixValid)
   size_t prefixValid = 0;
   size_t topLine = 0;

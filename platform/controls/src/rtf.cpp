@@ -36,10 +36,9 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 }
 
 // Windows-1252 bytes 0x80..0x9F (the rest of the upper half is Latin-1).
-const uint16_t kCp1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                              0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                              0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                              0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+const uint16_t kCp1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                              0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                              0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 uint32_t FromAnsi(unsigned char c) { return (c >= 0x80 && c < 0xA0) ? kCp1252[c - 0x80] : c; }
 
 int HexDigit(char c) {
@@ -52,14 +51,17 @@ int HexDigit(char c) {
 // Destinations that hold no text of the document.
 const std::set<std::string>& SkippedDestinations() {
   static const std::set<std::string> s = {
-      "info",      "stylesheet", "pict",       "object",    "header",     "footer",   "headerl",
-      "headerr",   "headerf",    "footerl",    "footerr",   "footerf",    "fldinst",  "themedata",
-      "colorschememapping",      "latentstyles", "datastore", "xmlnstbl", "listtable", "listoverridetable",
-      "rsidtbl",   "generator",  "filetbl",    "revtbl",    "footnote",   "annotation", "nonshppict",
-      "shp",       "shpinst",    "sp",         "pn",        "listtext",   "bkmkstart", "bkmkend",
-      "template",  "author",     "title",      "subject",   "operator",   "company",  "comment",
-      "doccomm",   "keywords",   "buptim",     "creatim",   "printim",    "revtim",   "objdata",
-      "falt",      "panose",     "mmathPr",    "pgdsctbl",  "protusertbl", "wgrffmtfilter"};
+      "info",         "stylesheet", "pict",        "object",       "header",
+      "footer",       "headerl",    "headerr",     "headerf",      "footerl",
+      "footerr",      "footerf",    "fldinst",     "themedata",    "colorschememapping",
+      "latentstyles", "datastore",  "xmlnstbl",    "listtable",    "listoverridetable",
+      "rsidtbl",      "generator",  "filetbl",     "revtbl",       "footnote",
+      "annotation",   "nonshppict", "shp",         "shpinst",      "sp",
+      "pn",           "listtext",   "bkmkstart",   "bkmkend",      "template",
+      "author",       "title",      "subject",     "operator",     "company",
+      "comment",      "doccomm",    "keywords",    "buptim",       "creatim",
+      "printim",      "revtim",     "objdata",     "falt",         "panose",
+      "mmathPr",      "pgdsctbl",   "protusertbl", "wgrffmtfilter"};
   return s;
 }
 
@@ -233,18 +235,11 @@ class Reader {
         // An optional destination this reader does not know: skip it.
         cur_.dest = Dest::Skip;
         return;
-      case '~':
-        Text("\xC2\xA0");
-        return;
-      case '_':
-        Text("-");
-        return;
+      case '~': Text("\xC2\xA0"); return;
+      case '_': Text("-"); return;
       case '\r':
-      case '\n':
-        Paragraph();
-        return;
-      default:
-        return;  // "\-" and the rest
+      case '\n': Paragraph(); return;
+      default: return;  // "\-" and the rest
     }
   }
 
@@ -593,7 +588,8 @@ std::string WriteRtf(const Doc& doc, size_t a, size_t b) {
       else if (al == PFA_JUSTIFY) out += "\\qj";
     }
     const CharFmt& f = doc.Format(r.fmt);
-    std::snprintf(buf, sizeof buf, "\\plain\\f%d\\fs%ld", fontIndex[f.face], (long)std::max<LONG>(1, (f.twips + 5) / 10));
+    std::snprintf(buf, sizeof buf, "\\plain\\f%d\\fs%ld", fontIndex[f.face],
+                  (long)std::max<LONG>(1, (f.twips + 5) / 10));
     out += buf;
     if (f.effects & CFE_BOLD) out += "\\b";
     if (f.effects & CFE_ITALIC) out += "\\i";

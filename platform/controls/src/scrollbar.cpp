@@ -40,9 +40,7 @@ bool SizeBoxMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
                    SWP_NOZORDER | SWP_NOACTIVATE);
       return false;
     }
-    case WM_NCHITTEST:
-      *result = SizedWindow(h) ? HTBOTTOMRIGHT : HTCLIENT;
-      return true;
+    case WM_NCHITTEST: *result = SizedWindow(h) ? HTBOTTOMRIGHT : HTCLIENT; return true;
     case WM_SETCURSOR:
       if (!SizedWindow(h)) return false;
       SetCursor(LoadCursor(nullptr, IDC_SIZENWSE));
@@ -57,8 +55,7 @@ bool SizeBoxMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
       }
       *result = 0;
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -87,8 +84,7 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       RemoveProp(h, kState);
       delete st;
       return DefWindowProc(h, msg, wParam, lParam);
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(h, &ps);
@@ -106,9 +102,7 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       EndPaint(h, &ps);
       return 0;
     }
-    case WM_ENABLE:
-      Redraw(h);
-      return 0;
+    case WM_ENABLE: Redraw(h); return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       if (GetWindowLong(h, GWL_STYLE) & WS_TABSTOP) SetFocus(h);
@@ -131,8 +125,7 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
               Clamp(s->si);
             }
             HWND parent = GetParent(h);
-            if (parent)
-              SendMessage(parent, note, MAKEWPARAM(code, (WORD)pos), (LPARAM)(uintptr_t)HwndToValue(h));
+            if (parent) SendMessage(parent, note, MAKEWPARAM(code, (WORD)pos), (LPARAM)(uintptr_t)HwndToValue(h));
           });
       return 0;
     }
@@ -162,8 +155,7 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (lParam && st->si.nPos != old) Redraw(h);
       return old;
     }
-    case SBM_GETPOS:
-      return st->si.nPos;
+    case SBM_GETPOS: return st->si.nPos;
     case SBM_SETRANGE:
     case SBM_SETRANGEREDRAW: {
       const int old = st->si.nPos;
@@ -184,8 +176,7 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       Redraw(h);
       return TRUE;
     }
-    default:
-      break;
+    default: break;
   }
   return DefWindowProc(h, msg, wParam, lParam);
 }

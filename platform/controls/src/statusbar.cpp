@@ -9,16 +9,16 @@
 namespace {
 
 constexpr const char* kState = "#qx-statusbar";
-constexpr int kBorderX = 0;   // SB_GETBORDERS: outside left/right
-constexpr int kBorderY = 2;   // above and below the parts
-constexpr int kSpacing = 2;   // between parts
+constexpr int kBorderX = 0;  // SB_GETBORDERS: outside left/right
+constexpr int kBorderY = 2;  // above and below the parts
+constexpr int kSpacing = 2;  // between parts
 constexpr int kMaxParts = 256;
 
 struct Part {
   int right = -1;  // client x of the right edge; -1: to the end
   std::string text;
-  int type = 0;    // SBT_* of the text
-  LPARAM data = 0; // SBT_OWNERDRAW: the value handed to WM_DRAWITEM
+  int type = 0;     // SBT_* of the text
+  LPARAM data = 0;  // SBT_OWNERDRAW: the value handed to WM_DRAWITEM
 };
 
 struct StatusState {
@@ -103,10 +103,8 @@ void DrawPartText(HDC dc, RECT r, const std::string& text) {
 void PaintPart(HWND h, HDC dc, int index, const Part& p, RECT r) {
   if (r.right <= r.left) return;
   RECT inner = r;
-  if (p.type & SBT_POPOUT)
-    DrawEdge(dc, &inner, BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
-  else if (!(p.type & SBT_NOBORDERS))
-    DrawEdge(dc, &inner, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+  if (p.type & SBT_POPOUT) DrawEdge(dc, &inner, BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
+  else if (!(p.type & SBT_NOBORDERS)) DrawEdge(dc, &inner, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
   if (p.type & SBT_OWNERDRAW) {
     DRAWITEMSTRUCT dis{};
     dis.CtlID = (UINT)GetDlgCtrlID(h);
@@ -200,17 +198,13 @@ LRESULT CALLBACK StatusProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       Place(h, st);
       Redraw(h);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      Paint(h, st);
-      return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: Paint(h, st); return 0;
     case WM_SETFONT:
       st->font = (HFONT)wParam;
       if (lParam) Redraw(h);
       return 0;
-    case WM_GETFONT:
-      return (LRESULT)st->font;
+    case WM_GETFONT: return (LRESULT)st->font;
     case WM_SETTEXT:
       st->parts[0].text = lParam ? (const char*)lParam : "";
       st->parts[0].type = 0;
@@ -281,17 +275,14 @@ LRESULT CALLBACK StatusProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       out[2] = kSpacing;
       return TRUE;
     }
-    case SB_SETMINHEIGHT:
-      st->minHeight = std::max(0, (int)wParam);
-      return 0;
+    case SB_SETMINHEIGHT: st->minHeight = std::max(0, (int)wParam); return 0;
     case SB_SIMPLE:
       if (st->isSimple != (wParam != 0)) {
         st->isSimple = wParam != 0;
         Redraw(h);
       }
       return 0;
-    case SB_ISSIMPLE:
-      return st->isSimple;
+    case SB_ISSIMPLE: return st->isSimple;
     case SB_GETRECT: {
       auto* out = (RECT*)lParam;
       const int part = (int)wParam;
@@ -306,8 +297,7 @@ LRESULT CALLBACK StatusProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       Redraw(h);
       return (LRESULT)old;
     }
-    default:
-      break;
+    default: break;
   }
   return DefWindowProc(h, msg, wParam, lParam);
 }

@@ -17,9 +17,9 @@ namespace {
 using quilex::controls::Control;
 
 constexpr char kState[] = "#qx-tab";
-constexpr int kPadX = 6;     // text to tab edge
-constexpr int kRowTop = 2;   // the selected tab's top; others start 2 lower
-constexpr int kBody = 4;     // panel frame to the display area
+constexpr int kPadX = 6;    // text to tab edge
+constexpr int kRowTop = 2;  // the selected tab's top; others start 2 lower
+constexpr int kBody = 4;    // panel frame to the display area
 
 struct Tab {
   std::string text;
@@ -39,7 +39,6 @@ struct TabState {
   int rowHeight = 0;
   int rows = 1;
 };
-
 
 int RowHeight(TabState* st) {
   int h = FontHeight(st->font);
@@ -232,13 +231,9 @@ LRESULT OnSetFont(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) 
   return 0;
 }
 
-LRESULT OnGetFont(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return (LRESULT)st->font;
-}
+LRESULT OnGetFont(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return (LRESULT)st->font; }
 
-LRESULT OnEraseBkgnd(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return 1;
-}
+LRESULT OnEraseBkgnd(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return 1; }
 
 LRESULT OnPaint(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   PAINTSTRUCT ps;
@@ -281,21 +276,12 @@ LRESULT OnKeyDown(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) 
   if (n == 0) return 0;
   switch (wParam) {
     case VK_LEFT:
-    case VK_UP:
-      UserSelect(h, st, std::max(0, st->cur - 1));
-      break;
+    case VK_UP: UserSelect(h, st, std::max(0, st->cur - 1)); break;
     case VK_RIGHT:
-    case VK_DOWN:
-      UserSelect(h, st, std::min(n - 1, st->cur + 1));
-      break;
-    case VK_HOME:
-      UserSelect(h, st, 0);
-      break;
-    case VK_END:
-      UserSelect(h, st, n - 1);
-      break;
-    default:
-      break;
+    case VK_DOWN: UserSelect(h, st, std::min(n - 1, st->cur + 1)); break;
+    case VK_HOME: UserSelect(h, st, 0); break;
+    case VK_END: UserSelect(h, st, n - 1); break;
+    default: break;
   }
   return 0;
 }
@@ -350,9 +336,7 @@ LRESULT OnTcmSetItem(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lPara
   return TRUE;
 }
 
-LRESULT OnTcmGetCurSel(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return st->cur;
-}
+LRESULT OnTcmGetCurSel(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->cur; }
 
 LRESULT OnTcmSetCurSel(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   int i = (int)wParam, old = st->cur;
@@ -362,18 +346,14 @@ LRESULT OnTcmSetCurSel(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lPa
   return old;
 }
 
-LRESULT OnTcmGetCurFocus(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return st->focus;
-}
+LRESULT OnTcmGetCurFocus(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->focus; }
 
 LRESULT OnTcmSetCurFocus(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   UserSelect(h, st, (int)wParam);
   return 0;
 }
 
-LRESULT OnTcmGetRowCount(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return st->rows;
-}
+LRESULT OnTcmGetRowCount(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->rows; }
 
 LRESULT OnTcmGetItemRect(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   int i = (int)wParam;
@@ -409,9 +389,7 @@ LRESULT OnTcmAdjustRect(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lP
   return 0;
 }
 
-LRESULT OnTcmGetImageList(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return (LRESULT)st->images;
-}
+LRESULT OnTcmGetImageList(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return (LRESULT)st->images; }
 
 LRESULT OnTcmSetImageList(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   HIMAGELIST old = st->images;
@@ -476,11 +454,13 @@ CImageList* CTabCtrl::GetImageList() const {
   return CImageList::FromHandle((HIMAGELIST)::SendMessage(m_hWnd, TCM_GETIMAGELIST, 0, 0));
 }
 CImageList* CTabCtrl::SetImageList(CImageList* pImageList) {
-  return CImageList::FromHandle((HIMAGELIST)::SendMessage(
-      m_hWnd, TCM_SETIMAGELIST, 0, (LPARAM)(pImageList ? pImageList->m_hImageList : nullptr)));
+  return CImageList::FromHandle((HIMAGELIST)::SendMessage(m_hWnd, TCM_SETIMAGELIST, 0,
+                                                          (LPARAM)(pImageList ? pImageList->m_hImageList : nullptr)));
 }
 int CTabCtrl::GetItemCount() const { return (int)::SendMessage(m_hWnd, TCM_GETITEMCOUNT, 0, 0); }
-BOOL CTabCtrl::GetItem(int nItem, TCITEM* p) const { return (BOOL)::SendMessage(m_hWnd, TCM_GETITEM, nItem, (LPARAM)p); }
+BOOL CTabCtrl::GetItem(int nItem, TCITEM* p) const {
+  return (BOOL)::SendMessage(m_hWnd, TCM_GETITEM, nItem, (LPARAM)p);
+}
 BOOL CTabCtrl::SetItem(int nItem, TCITEM* p) { return (BOOL)::SendMessage(m_hWnd, TCM_SETITEM, nItem, (LPARAM)p); }
 BOOL CTabCtrl::GetItemRect(int nItem, LPRECT r) const {
   return (BOOL)::SendMessage(m_hWnd, TCM_GETITEMRECT, nItem, (LPARAM)r);
@@ -489,7 +469,9 @@ int CTabCtrl::GetCurSel() const { return (int)::SendMessage(m_hWnd, TCM_GETCURSE
 int CTabCtrl::SetCurSel(int nItem) { return (int)::SendMessage(m_hWnd, TCM_SETCURSEL, nItem, 0); }
 int CTabCtrl::GetCurFocus() const { return (int)::SendMessage(m_hWnd, TCM_GETCURFOCUS, 0, 0); }
 void CTabCtrl::SetCurFocus(int nItem) { ::SendMessage(m_hWnd, TCM_SETCURFOCUS, nItem, 0); }
-LONG CTabCtrl::InsertItem(int nItem, TCITEM* p) { return (LONG)::SendMessage(m_hWnd, TCM_INSERTITEM, nItem, (LPARAM)p); }
+LONG CTabCtrl::InsertItem(int nItem, TCITEM* p) {
+  return (LONG)::SendMessage(m_hWnd, TCM_INSERTITEM, nItem, (LPARAM)p);
+}
 LONG CTabCtrl::InsertItem(int nItem, LPCTSTR lpszItem) {
   TCITEM t{};
   t.mask = TCIF_TEXT;
@@ -505,6 +487,8 @@ LONG CTabCtrl::InsertItem(int nItem, LPCTSTR lpszItem, int nImage) {
 }
 BOOL CTabCtrl::DeleteItem(int nItem) { return (BOOL)::SendMessage(m_hWnd, TCM_DELETEITEM, nItem, 0); }
 BOOL CTabCtrl::DeleteAllItems() { return (BOOL)::SendMessage(m_hWnd, TCM_DELETEALLITEMS, 0, 0); }
-void CTabCtrl::AdjustRect(BOOL bLarger, LPRECT lpRect) { ::SendMessage(m_hWnd, TCM_ADJUSTRECT, bLarger, (LPARAM)lpRect); }
+void CTabCtrl::AdjustRect(BOOL bLarger, LPRECT lpRect) {
+  ::SendMessage(m_hWnd, TCM_ADJUSTRECT, bLarger, (LPARAM)lpRect);
+}
 int CTabCtrl::HitTest(TCHITTESTINFO* p) const { return (int)::SendMessage(m_hWnd, TCM_HITTEST, 0, (LPARAM)p); }
 int CTabCtrl::GetRowCount() const { return (int)::SendMessage(m_hWnd, TCM_GETROWCOUNT, 0, 0); }

@@ -21,7 +21,7 @@ struct Strip {
   HBITMAP bitmap = nullptr;
   int count = 0;
   bool owned = false;
-  UINT_PTR id = 0;  // the resource id of an owned bitmap
+  UINT_PTR id = 0;               // the resource id of an owned bitmap
   std::vector<uint32_t> pixels;  // 0x00RRGGBB, top-down, filled when first needed
   int w = 0, h = 0;
 };
@@ -36,9 +36,9 @@ struct ToolState {
   int rows = 1;
   SIZE extent{0, 0};
   int hot = -1;
-  int pressed = -1;       // the button held by the mouse
-  bool pressedIn = false; // the mouse is over it
-  HWND notify = nullptr;  // TB_SETPARENT
+  int pressed = -1;        // the button held by the mouse
+  bool pressedIn = false;  // the mouse is over it
+  HWND notify = nullptr;   // TB_SETPARENT
   HWND tips = nullptr;
   bool ownsTips = false;
   DWORD exStyle = 0;
@@ -93,10 +93,8 @@ void Layout(HWND h, ToolState* st) {
     st->rects[i] = RECT{x, y, x + w, y + st->button.cy};
     maxRight = std::max(maxRight, x + w);
     x += w;
-    if (sep)
-      rowHeight = std::max(rowHeight, w);
-    else
-      rowHasButton = true;
+    if (sep) rowHeight = std::max(rowHeight, w);
+    else rowHasButton = true;
     if (b.fsState & TBSTATE_WRAP) {
       if (sep && !rowHasButton) {
         // a separator row: a horizontal gap
@@ -126,8 +124,7 @@ void SyncTips(HWND h, ToolState* st) {
     ti.uId = (UINT_PTR)b.idCommand;
     ti.rect = st->rects[i];
     ti.lpszText = LPSTR_TEXTCALLBACK;
-    if (!SendMessage(st->tips, TTM_GETTOOLINFO, 0, (LPARAM)&ti))
-      SendMessage(st->tips, TTM_ADDTOOL, 0, (LPARAM)&ti);
+    if (!SendMessage(st->tips, TTM_GETTOOLINFO, 0, (LPARAM)&ti)) SendMessage(st->tips, TTM_ADDTOOL, 0, (LPARAM)&ti);
     else {
       ti.rect = st->rects[i];
       SendMessage(st->tips, TTM_NEWTOOLRECT, 0, (LPARAM)&ti);
@@ -204,10 +201,8 @@ void DrawPixels(HDC dc, ToolState* st, Strip& s, int offset, int x, int y, int l
           continue;
         }
         if (p == 0xFFFFFF) continue;
-        if (pass == 0)
-          SetPixelV(dc, x + i + 1, y + j + 1, hi);
-        else
-          SetPixelV(dc, x + i, y + j, sh);
+        if (pass == 0) SetPixelV(dc, x + i + 1, y + j + 1, hi);
+        else SetPixelV(dc, x + i, y + j, sh);
       }
 }
 
@@ -272,17 +267,15 @@ void Paint(HWND h, ToolState* st) {
       RECT in = r;
       InflateRect(&in, -1, -1);
       const COLORREF f = GetSysColor(COLOR_3DFACE), l = GetSysColor(COLOR_3DHILIGHT);
-      HBRUSH br = CreateSolidBrush(RGB((GetRValue(f) + GetRValue(l)) / 2, (GetGValue(f) + GetGValue(l)) / 2,
-                                       (GetBValue(f) + GetBValue(l)) / 2));
+      HBRUSH br = CreateSolidBrush(
+          RGB((GetRValue(f) + GetRValue(l)) / 2, (GetGValue(f) + GetGValue(l)) / 2, (GetBValue(f) + GetBValue(l)) / 2));
       FillRect(dc, &in, br);
       DeleteObject(br);
     }
     RECT edge = r;
     if (flat) {
-      if (pressed || checked)
-        DrawEdge(dc, &edge, BDR_SUNKENOUTER, BF_RECT);
-      else if (hot)
-        DrawEdge(dc, &edge, BDR_RAISEDINNER, BF_RECT);
+      if (pressed || checked) DrawEdge(dc, &edge, BDR_SUNKENOUTER, BF_RECT);
+      else if (hot) DrawEdge(dc, &edge, BDR_RAISEDINNER, BF_RECT);
     } else {
       DrawEdge(dc, &edge, (pressed || checked) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
     }
@@ -323,9 +316,8 @@ void Click(HWND h, ToolState* st, int i) {
       // the group: the check-group buttons next to it, up to a separator or another kind
       for (int k = i - 1; k >= 0 && (st->buttons[k].fsStyle & TBSTYLE_CHECKGROUP) == TBSTYLE_CHECKGROUP; --k)
         st->buttons[k].fsState &= ~TBSTATE_CHECKED, RedrawButton(h, st, k);
-      for (int k = i + 1; k < (int)st->buttons.size() &&
-                          (st->buttons[k].fsStyle & TBSTYLE_CHECKGROUP) == TBSTYLE_CHECKGROUP;
-           ++k)
+      for (int k = i + 1;
+           k < (int)st->buttons.size() && (st->buttons[k].fsStyle & TBSTYLE_CHECKGROUP) == TBSTYLE_CHECKGROUP; ++k)
         st->buttons[k].fsState &= ~TBSTATE_CHECKED, RedrawButton(h, st, k);
       b.fsState |= TBSTATE_CHECKED;
     }
@@ -443,9 +435,7 @@ LRESULT OnSize(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-LRESULT OnEraseBkgnd(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return 1;
-}
+LRESULT OnEraseBkgnd(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return 1; }
 
 LRESULT OnPaint(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   Paint(h, st);
@@ -469,8 +459,7 @@ LRESULT OnNotify(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) 
 LRESULT OnLButtonDown(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   const int i = HitIndex(st, p);
-  if (i < 0 || IsSep(st->buttons[i]) || !(st->buttons[i].fsState & TBSTATE_ENABLED) || !IsWindowEnabled(h))
-    return 0;
+  if (i < 0 || IsSep(st->buttons[i]) || !(st->buttons[i].fsState & TBSTATE_ENABLED) || !IsWindowEnabled(h)) return 0;
   if (st->buttons[i].fsStyle & TBSTYLE_DROPDOWN) {
     NMTOOLBAR nm{};
     nm.iItem = st->buttons[i].idCommand;
@@ -546,9 +535,7 @@ LRESULT OnRButtonUp(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lPara
 }
 
 // ---- messages ----
-LRESULT OnTbButtonStructSize(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return 0;
-}
+LRESULT OnTbButtonStructSize(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return 0; }
 
 LRESULT OnTbAddBitmap(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   return AddBitmap(st, (int)wParam, (const TBADDBITMAP*)lParam);
@@ -706,13 +693,9 @@ LRESULT OnTbSetindent(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lPa
   return TRUE;
 }
 
-LRESULT OnTbGetRows(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return st->rows;
-}
+LRESULT OnTbGetRows(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->rows; }
 
-LRESULT OnTbSetRows(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return 0;
-}
+LRESULT OnTbSetRows(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return 0; }
 
 LRESULT OnTbGetMaxSize(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!lParam) return FALSE;
@@ -729,13 +712,12 @@ LRESULT OnTbAutosize(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lPar
   GetClientRect(parent, &pc);
   const int height = st->extent.cy + ((style & CCS_NODIVIDER) ? 0 : 2);
   const int y = (style & CCS_NOPARENTALIGN) ? 0 : ((style & 3) == CCS_BOTTOM ? pc.bottom - height : 0);
-  SetWindowPos(h, nullptr, 0, y, pc.right, height, SWP_NOZORDER | SWP_NOACTIVATE | ((style & CCS_NOMOVEY) ? SWP_NOMOVE : 0));
+  SetWindowPos(h, nullptr, 0, y, pc.right, height,
+               SWP_NOZORDER | SWP_NOACTIVATE | ((style & CCS_NOMOVEY) ? SWP_NOMOVE : 0));
   return 0;
 }
 
-LRESULT OnTbGetToolTips(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return (LRESULT)st->tips;
-}
+LRESULT OnTbGetToolTips(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return (LRESULT)st->tips; }
 
 LRESULT OnTbSetToolTips(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (st->ownsTips && st->tips && st->tips != (HWND)wParam && IsWindow(st->tips)) DestroyWindow(st->tips);
@@ -751,9 +733,7 @@ LRESULT OnTbSetparent(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lPa
   return (LRESULT)old;
 }
 
-LRESULT OnTbGetHotItem(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return st->hot;
-}
+LRESULT OnTbGetHotItem(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->hot; }
 
 LRESULT OnTbSetHotItem(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   const int old = st->hot;
@@ -805,9 +785,7 @@ LRESULT OnTbSetStyle(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lPar
   return 0;
 }
 
-LRESULT OnTbGetStyle(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return Style(h) & 0xFFFF;
-}
+LRESULT OnTbGetStyle(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return Style(h) & 0xFFFF; }
 
 LRESULT OnTbSetExtendedStyle(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   DWORD old = st->exStyle;
@@ -815,9 +793,7 @@ LRESULT OnTbSetExtendedStyle(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPA
   return old;
 }
 
-LRESULT OnTbGetExtendedStyle(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return st->exStyle;
-}
+LRESULT OnTbGetExtendedStyle(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->exStyle; }
 
 constexpr auto kToolProcRoutes = Control<ToolState, kState>::Table({
     {WM_NCDESTROY, OnNcDestroy},

@@ -23,7 +23,7 @@ constexpr UINT_PTR kTimerShow = 1;
 constexpr UINT_PTR kTimerPop = 2;
 constexpr UINT_PTR kTimerLeave = 3;
 constexpr UINT kLeaveCheck = 100;  // ms between checks that the mouse is still on the tool
-constexpr int kCursorDrop = 20;     // the tip's top below the cursor's point
+constexpr int kCursorDrop = 20;    // the tip's top below the cursor's point
 
 struct Tool {
   TOOLINFO ti{};
@@ -34,16 +34,15 @@ struct TipState {
   std::vector<Tool> tools;
   bool active = true;
   int initial = -1, autopop = -1, reshow = -1;  // -1: the default
-  int current = -1;      // the tool under the mouse
+  int current = -1;                             // the tool under the mouse
   bool showing = false;
   bool suppressed = false;  // a click hid the tip: no tip until the mouse goes to another tool
-  DWORD lastHide = 0;     // tick of the last hide, for the reshow delay
+  DWORD lastHide = 0;       // tick of the last hide, for the reshow delay
   bool hiddenOnce = false;
   int maxWidth = -1;
   HFONT font = nullptr;
-  std::string shown;     // the text on the pop-up
+  std::string shown;  // the text on the pop-up
 };
-
 
 int InitialDelay(TipState* st) { return st->initial >= 0 ? st->initial : (int)GetDoubleClickTime(); }
 int AutopopDelay(TipState* st) { return st->autopop >= 0 ? st->autopop : InitialDelay(st) * 10; }
@@ -292,9 +291,7 @@ void MouseAt(HWND h, TipState* st, HWND w, POINT p) {
 void Relay(HWND h, TipState* st, const MSG* m) {
   if (!m || !m->hwnd) return;
   switch (m->message) {
-    case WM_MOUSEMOVE:
-      MouseAt(h, st, m->hwnd, POINT{GET_X_LPARAM(m->lParam), GET_Y_LPARAM(m->lParam)});
-      break;
+    case WM_MOUSEMOVE: MouseAt(h, st, m->hwnd, POINT{GET_X_LPARAM(m->lParam), GET_Y_LPARAM(m->lParam)}); break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
@@ -308,8 +305,7 @@ void Relay(HWND h, TipState* st, const MSG* m) {
       Hide(h, st);
       st->suppressed = true;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -330,10 +326,8 @@ void CheckLeave(HWND h, TipState* st) {
       POINT c = p;
       ScreenToClient(w, &c);
       RECT r;
-      if (ti.uFlags & TTF_IDISHWND)
-        GetClientRect(w, &r);
-      else
-        r = ti.rect;
+      if (ti.uFlags & TTF_IDISHWND) GetClientRect(w, &r);
+      else r = ti.rect;
       on = PtInRect(&r, c) || under == h;
     }
   }
@@ -382,31 +376,23 @@ LRESULT OnNcDestroy(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam
   return DefWindowProc(h, msg, wParam, lParam);
 }
 
-LRESULT OnEraseBkgnd(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return 1;
-}
+LRESULT OnEraseBkgnd(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return 1; }
 
 LRESULT OnPaint(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   Paint(h, st);
   return 0;
 }
 
-LRESULT OnNcHitTest(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return HTTRANSPARENT;
-}
+LRESULT OnNcHitTest(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return HTTRANSPARENT; }
 
-LRESULT OnMouseActivate(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return MA_NOACTIVATE;
-}
+LRESULT OnMouseActivate(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return MA_NOACTIVATE; }
 
 LRESULT OnSetFont(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   st->font = (HFONT)wParam;
   return 0;
 }
 
-LRESULT OnGetFont(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return (LRESULT)st->font;
-}
+LRESULT OnGetFont(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return (LRESULT)st->font; }
 
 LRESULT OnTimer(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (wParam == kTimerShow) {
@@ -574,9 +560,7 @@ LRESULT OnTtmSetMaxTipWidth(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARA
   return old;
 }
 
-LRESULT OnTtmGetMaxTipWidth(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return st->maxWidth;
-}
+LRESULT OnTtmGetMaxTipWidth(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->maxWidth; }
 
 LRESULT OnTtmPop(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   KillTimer(h, kTimerShow);

@@ -211,8 +211,8 @@ void Paint(HWND h, TrackState* st, HDC dc) {
   RECT cr;
   GetClientRect(h, &cr);
   HWND parent = GetParent(h);
-  HBRUSH bg = parent ? (HBRUSH)SendMessage(parent, WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)(uintptr_t)HwndToValue(h))
-                     : nullptr;
+  HBRUSH bg =
+      parent ? (HBRUSH)SendMessage(parent, WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)(uintptr_t)HwndToValue(h)) : nullptr;
   FillRect(dc, &cr, bg ? bg : GetSysColorBrush(COLOR_3DFACE));
   const DWORD style = StyleOf(h);
   RECT ch = ChannelRect(h, st);
@@ -252,9 +252,7 @@ LRESULT OnNcDestroy(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lPar
   return DefWindowProc(h, msg, wParam, lParam);
 }
 
-LRESULT OnEraseBkgnd(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return 1;
-}
+LRESULT OnEraseBkgnd(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return 1; }
 
 LRESULT OnPaint(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   PAINTSTRUCT ps;
@@ -270,9 +268,7 @@ LRESULT OnSize(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-LRESULT OnGetDlgCode(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DLGC_WANTARROWS;
-}
+LRESULT OnGetDlgCode(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return DLGC_WANTARROWS; }
 
 // WM_SETFOCUS, WM_KILLFOCUS
 LRESULT OnSetFocus(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -307,11 +303,8 @@ LRESULT OnKeyUp(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) 
     case VK_PRIOR:
     case VK_NEXT:
     case VK_HOME:
-    case VK_END:
-      Notify(h, TB_ENDTRACK, st->pos);
-      return 0;
-    default:
-      return DefWindowProc(h, msg, wParam, lParam);
+    case VK_END: Notify(h, TB_ENDTRACK, st->pos); return 0;
+    default: return DefWindowProc(h, msg, wParam, lParam);
   }
   return DefWindowProc(h, msg, wParam, lParam);
 }
@@ -377,17 +370,11 @@ LRESULT OnLButtonUp(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lPar
   return 0;
 }
 
-LRESULT OnTbmGetPos(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return st->pos;
-}
+LRESULT OnTbmGetPos(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->pos; }
 
-LRESULT OnTbmGetRangeMin(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return st->min;
-}
+LRESULT OnTbmGetRangeMin(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->min; }
 
-LRESULT OnTbmGetRangeMax(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return st->max;
-}
+LRESULT OnTbmGetRangeMax(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->max; }
 
 LRESULT OnTbmSetPos(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   SetPos(h, st, (int)lParam);
@@ -468,13 +455,9 @@ LRESULT OnTbmSetSelEnd(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM l
   return 0;
 }
 
-LRESULT OnTbmGetSelStart(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return st->selStart;
-}
+LRESULT OnTbmGetSelStart(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->selStart; }
 
-LRESULT OnTbmGetSelEnd(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return st->selEnd;
-}
+LRESULT OnTbmGetSelEnd(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->selEnd; }
 
 LRESULT OnTbmClearSel(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   st->selStart = st->selEnd = 0;
@@ -488,9 +471,7 @@ LRESULT OnTbmSetPageSize(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM
   return old;
 }
 
-LRESULT OnTbmGetPageSize(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return st->page;
-}
+LRESULT OnTbmGetPageSize(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->page; }
 
 LRESULT OnTbmSetLineSize(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   const int old = st->line;
@@ -498,9 +479,7 @@ LRESULT OnTbmSetLineSize(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM
   return old;
 }
 
-LRESULT OnTbmGetLineSize(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return st->line;
-}
+LRESULT OnTbmGetLineSize(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->line; }
 
 LRESULT OnTbmGetThumbRect(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (lParam) *reinterpret_cast<RECT*>(lParam) = ThumbRect(h, st);
@@ -520,9 +499,7 @@ LRESULT OnTbmSetThumbLength(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPA
   return 0;
 }
 
-LRESULT OnTbmGetThumbLength(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return st->thumbLength;
-}
+LRESULT OnTbmGetThumbLength(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->thumbLength; }
 
 constexpr auto kProcRoutes = Control<TrackState, kState>::Table({
     {WM_NCDESTROY, OnNcDestroy},

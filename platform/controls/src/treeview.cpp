@@ -25,8 +25,8 @@ struct _TREEITEM {
   int selImage = 0;
   LPARAM param = 0;
   UINT state = 0;
-  int children = -1;  // TVIF_CHILDREN: 0/1 given by the owner; -1: by the real children
-  int textWidth = -1;  // measured with the tree's font; -1: not yet
+  int children = -1;         // TVIF_CHILDREN: 0/1 given by the owner; -1: by the real children
+  int textWidth = -1;        // measured with the tree's font; -1: not yet
   unsigned long serial = 0;  // tells a node from a later one at the same address
 };
 
@@ -350,8 +350,7 @@ HTREEITEM Insert(HWND h, TreeState* st, const TVINSERTSTRUCT* is) {
   else if (after == TVI_SORT) {
     prev = nullptr;
     for (_TREEITEM* c = parent->first; c && CompareText(c->text, it->text) <= 0; c = c->next) prev = c;
-  } else if (after != TVI_LAST && after && Valid(st, after) && after->parent == parent)
-    prev = after;
+  } else if (after != TVI_LAST && after && Valid(st, after) && after->parent == parent) prev = after;
   Link(parent, prev, it);
   st->live.insert(it);
   // rows change only when the new item can be seen
@@ -363,8 +362,7 @@ HTREEITEM Insert(HWND h, TreeState* st, const TVINSERTSTRUCT* is) {
     st->rowsStale = true;
     st->barsDirty = true;
     InvalidateRect(h, nullptr, TRUE);
-  }
-  else if (parent->first == it && !parent->last->prev) InvalidateRect(h, nullptr, TRUE);  // its button
+  } else if (parent->first == it && !parent->last->prev) InvalidateRect(h, nullptr, TRUE);  // its button
   return it;
 }
 
@@ -393,24 +391,14 @@ bool Delete(HWND h, TreeState* st, HTREEITEM item) {
 HTREEITEM Next(HWND h, TreeState* st, HTREEITEM it, UINT code) {
   auto valid = [&](HTREEITEM x) { return x && Valid(st, x); };
   switch (code) {
-    case TVGN_ROOT:
-      return st->root.first;
-    case TVGN_CARET:
-      return st->selected;
-    case TVGN_DROPHILITE:
-      return st->drop;
-    case TVGN_FIRSTVISIBLE:
-      Rebuild(st);
-      return st->top < (int)st->rows.size() ? st->rows[(size_t)st->top] : nullptr;
-    case TVGN_LASTVISIBLE:
-      Rebuild(st);
-      return st->rows.empty() ? nullptr : st->rows.back();
-    case TVGN_NEXT:
-      return valid(it) ? it->next : nullptr;
-    case TVGN_PREVIOUS:
-      return valid(it) ? it->prev : nullptr;
-    case TVGN_PARENT:
-      return valid(it) && it->parent != &st->root ? it->parent : nullptr;
+    case TVGN_ROOT: return st->root.first;
+    case TVGN_CARET: return st->selected;
+    case TVGN_DROPHILITE: return st->drop;
+    case TVGN_FIRSTVISIBLE: Rebuild(st); return st->top < (int)st->rows.size() ? st->rows[(size_t)st->top] : nullptr;
+    case TVGN_LASTVISIBLE: Rebuild(st); return st->rows.empty() ? nullptr : st->rows.back();
+    case TVGN_NEXT: return valid(it) ? it->next : nullptr;
+    case TVGN_PREVIOUS: return valid(it) ? it->prev : nullptr;
+    case TVGN_PARENT: return valid(it) && it->parent != &st->root ? it->parent : nullptr;
     case TVGN_CHILD:
       if (it == TVI_ROOT || !it) return st->root.first;
       return valid(it) ? it->first : nullptr;
@@ -422,9 +410,7 @@ HTREEITEM Next(HWND h, TreeState* st, HTREEITEM it, UINT code) {
       row += code == TVGN_NEXTVISIBLE ? 1 : -1;
       return row >= 0 && row < (int)st->rows.size() ? st->rows[(size_t)row] : nullptr;
     }
-    default:
-      (void)h;
-      return nullptr;
+    default: (void)h; return nullptr;
   }
 }
 
@@ -460,8 +446,7 @@ void HitTest(HWND h, TreeState* st, TVHITTESTINFO* ht) {
     const int cx = x0 - 2 - st->indent / 2;
     if (hasColumn && (style & TVS_HASBUTTONS) && HasChildren(it) && p.x >= cx - 6 && p.x <= cx + 6)
       ht->flags = TVHT_ONITEMBUTTON;
-    else
-      ht->flags = TVHT_ONITEMINDENT;
+    else ht->flags = TVHT_ONITEMINDENT;
   } else if (iw && p.x < x0 + iw) {
     ht->flags = TVHT_ONITEMICON;
   } else if (p.x < label.right) {
@@ -592,12 +577,8 @@ void KeyDown(HWND h, TreeState* st, UINT vk) {
       if (HasChildren(it) && !Expanded(it)) Expand(h, st, it, TVE_EXPAND, TVC_BYKEYBOARD);
       else if (it->first) Select(h, st, it->first, TVC_BYKEYBOARD);
       break;
-    case VK_ADD:
-      Expand(h, st, it, TVE_EXPAND, TVC_BYKEYBOARD);
-      break;
-    case VK_SUBTRACT:
-      Expand(h, st, it, TVE_COLLAPSE, TVC_BYKEYBOARD);
-      break;
+    case VK_ADD: Expand(h, st, it, TVE_EXPAND, TVC_BYKEYBOARD); break;
+    case VK_SUBTRACT: Expand(h, st, it, TVE_COLLAPSE, TVC_BYKEYBOARD); break;
     case VK_MULTIPLY: {
       std::vector<_TREEITEM*> todo{it};
       while (!todo.empty()) {
@@ -608,8 +589,7 @@ void KeyDown(HWND h, TreeState* st, UINT vk) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -646,8 +626,7 @@ void VScroll(HWND h, TreeState* st, int code) {
       ScrollTo(h, st, si.nTrackPos);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -669,8 +648,7 @@ void HScroll(HWND h, TreeState* st, int code) {
       ScrollLeftTo(h, st, si.nTrackPos);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -721,13 +699,9 @@ LRESULT OnSetFont(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam)
   return 0;
 }
 
-LRESULT OnGetFont(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return (LRESULT)st->font;
-}
+LRESULT OnGetFont(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return (LRESULT)st->font; }
 
-LRESULT OnEraseBkgnd(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return 1;
-}
+LRESULT OnEraseBkgnd(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return 1; }
 
 LRESULT OnPaint(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   PAINTSTRUCT ps;
@@ -868,9 +842,7 @@ LRESULT OnTvmGetCount(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lPa
   return (LRESULT)st->live.size();
 }
 
-LRESULT OnTvmGetindent(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return st->indent;
-}
+LRESULT OnTvmGetindent(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->indent; }
 
 LRESULT OnTvmSetindent(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   st->indent = std::max(8, (int)wParam);
@@ -898,8 +870,7 @@ LRESULT OnTvmSelectItem(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM l
   auto it = reinterpret_cast<HTREEITEM>(lParam);
   if (it && !Valid(st, it)) return FALSE;
   switch (wParam) {
-    case TVGN_CARET:
-      return Select(h, st, it, TVC_UNKNOWN);
+    case TVGN_CARET: return Select(h, st, it, TVC_UNKNOWN);
     case TVGN_DROPHILITE:
       st->drop = it;
       InvalidateRect(h, nullptr, TRUE);
@@ -910,8 +881,7 @@ LRESULT OnTvmSelectItem(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM l
       ScrollTo(h, st, RowOf(st, it));
       return TRUE;
     }
-    default:
-      return FALSE;
+    default: return FALSE;
   }
   return DefWindowProc(h, msg, wParam, lParam);
 }
@@ -964,9 +934,7 @@ LRESULT OnTvmSetItemHeight(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARA
   return old;
 }
 
-LRESULT OnTvmGetItemHeight(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return RowHeight(st);
-}
+LRESULT OnTvmGetItemHeight(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return RowHeight(st); }
 
 constexpr auto kTreeProcRoutes = Control<TreeState, kState>::Table({
     {WM_NCDESTROY, OnNcDestroy},

@@ -14,8 +14,8 @@
 namespace {
 
 constexpr const char* kState = "#qx-updown";
-constexpr const char* kBuddyProp = "#qx-udbuddy";   // on the buddy: its up-down control
-constexpr const char* kBuddyProc = "#qx-udbproc";   // on the buddy: its own procedure
+constexpr const char* kBuddyProp = "#qx-udbuddy";  // on the buddy: its up-down control
+constexpr const char* kBuddyProc = "#qx-udbproc";  // on the buddy: its own procedure
 constexpr UINT_PTR kRepeatTimer = 0xFFF3;
 constexpr UINT kFirstDelay = 500, kRepeatDelay = 100;
 
@@ -244,8 +244,7 @@ LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       // UDS_AUTOBUDDY: the window created just before this one.
       if (StyleOf(h) & UDS_AUTOBUDDY) SetBuddy(h, st, GetWindow(h, GW_HWNDPREV));
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(h, &ps);
@@ -253,9 +252,7 @@ LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       EndPaint(h, &ps);
       return 0;
     }
-    case WM_ENABLE:
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
+    case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       const int dir = ArrowAt(h, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
@@ -301,8 +298,7 @@ LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       st->lower = (short)HIWORD(lParam);
       st->pos = std::clamp(st->pos, std::min(st->lower, st->upper), std::max(st->lower, st->upper));
       return 0;
-    case UDM_GETRANGE:
-      return MAKELONG((WORD)(short)st->upper, (WORD)(short)st->lower);
+    case UDM_GETRANGE: return MAKELONG((WORD)(short)st->upper, (WORD)(short)st->lower);
     case UDM_SETRANGE32:
       st->lower = (int)wParam;
       st->upper = (int)lParam;
@@ -331,10 +327,8 @@ LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (lParam) *reinterpret_cast<BOOL*>(lParam) = ok ? FALSE : TRUE;
       return st->pos;
     }
-    case UDM_SETBUDDY:
-      return (LRESULT)SetBuddy(h, st, (HWND)wParam);
-    case UDM_GETBUDDY:
-      return (LRESULT)st->buddy;
+    case UDM_SETBUDDY: return (LRESULT)SetBuddy(h, st, (HWND)wParam);
+    case UDM_GETBUDDY: return (LRESULT)st->buddy;
     case UDM_SETACCEL: {
       const auto* a = reinterpret_cast<const UDACCEL*>(lParam);
       if (!a || wParam == 0) return FALSE;
@@ -354,10 +348,8 @@ LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       ShowInBuddy(h, st);
       return old;
     }
-    case UDM_GETBASE:
-      return st->base;
-    default:
-      break;
+    case UDM_GETBASE: return st->base;
+    default: break;
   }
   return DefWindowProc(h, msg, wParam, lParam);
 }
@@ -374,7 +366,9 @@ BOOL CSpinButtonCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, 
   quilex::controls::RegisterClasses();
   return CWnd::Create(UPDOWN_CLASS, nullptr, dwStyle, rect, pParentWnd, nID, nullptr);
 }
-BOOL CSpinButtonCtrl::SetAccel(int n, UDACCEL* a) { return (BOOL)::SendMessage(m_hWnd, UDM_SETACCEL, (WPARAM)n, (LPARAM)a); }
+BOOL CSpinButtonCtrl::SetAccel(int n, UDACCEL* a) {
+  return (BOOL)::SendMessage(m_hWnd, UDM_SETACCEL, (WPARAM)n, (LPARAM)a);
+}
 UINT CSpinButtonCtrl::GetAccel(int n, UDACCEL* a) const {
   return (UINT)::SendMessage(m_hWnd, UDM_GETACCEL, (WPARAM)n, (LPARAM)a);
 }
@@ -384,7 +378,9 @@ CWnd* CSpinButtonCtrl::SetBuddy(CWnd* w) {
   return CWnd::FromHandle((HWND)::SendMessage(m_hWnd, UDM_SETBUDDY, (WPARAM)(w ? w->m_hWnd : nullptr), 0));
 }
 CWnd* CSpinButtonCtrl::GetBuddy() const { return CWnd::FromHandle((HWND)::SendMessage(m_hWnd, UDM_GETBUDDY, 0, 0)); }
-int CSpinButtonCtrl::SetPos(int n) { return (int)(short)::SendMessage(m_hWnd, UDM_SETPOS, 0, MAKELPARAM((WORD)(short)n, 0)); }
+int CSpinButtonCtrl::SetPos(int n) {
+  return (int)(short)::SendMessage(m_hWnd, UDM_SETPOS, 0, MAKELPARAM((WORD)(short)n, 0));
+}
 int CSpinButtonCtrl::GetPos() const { return (int)::SendMessage(m_hWnd, UDM_GETPOS, 0, 0); }
 void CSpinButtonCtrl::SetRange(short lo, short up) { ::SendMessage(m_hWnd, UDM_SETRANGE, 0, MAKELPARAM(up, lo)); }
 void CSpinButtonCtrl::SetRange32(int lo, int up) { ::SendMessage(m_hWnd, UDM_SETRANGE32, (WPARAM)lo, (LPARAM)up); }

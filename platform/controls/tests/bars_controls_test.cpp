@@ -26,9 +26,7 @@ std::string g_tipAnswer = "Callback tip";
 
 LRESULT CALLBACK BarsHostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   switch (m) {
-    case WM_COMMAND:
-      g_commands.push_back({LOWORD(w), HIWORD(w), HwndFromValue((uint32_t)l)});
-      return 0;
+    case WM_COMMAND: g_commands.push_back({LOWORD(w), HIWORD(w), HwndFromValue((uint32_t)l)}); return 0;
     case WM_NOTIFY: {
       auto* hdr = (NMHDR*)l;
       Note n{(int)hdr->code, hdr->idFrom};
@@ -43,8 +41,7 @@ LRESULT CALLBACK BarsHostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       }
       return 0;
     }
-    default:
-      return DefWindowProc(h, m, w, l);
+    default: return DefWindowProc(h, m, w, l);
   }
 }
 
@@ -75,8 +72,8 @@ class BarControlsTest : public quilex::testing::SessionTest {
     SessionTest::TearDown();
   }
   HWND MakeToolbar(DWORD style) {
-    HWND tb = CreateWindowEx(0, TOOLBARCLASSNAME, nullptr, WS_CHILD | WS_VISIBLE | CCS_NORESIZE | style, 0, 0, 300,
-                             30, host_, (HMENU)(INT_PTR)7, nullptr, nullptr);
+    HWND tb = CreateWindowEx(0, TOOLBARCLASSNAME, nullptr, WS_CHILD | WS_VISIBLE | CCS_NORESIZE | style, 0, 0, 300, 30,
+                             host_, (HMENU)(INT_PTR)7, nullptr, nullptr);
     TBADDBITMAP ab{(HINSTANCE)-1, IDB_TOOLS};
     EXPECT_EQ(SendMessage(tb, TB_ADDBITMAP, 4, (LPARAM)&ab), 0);
     TBBUTTON b[] = {
@@ -140,14 +137,14 @@ TEST_F(BarControlsTest, StatusBarPartsTextsAndPlacement) {
   EXPECT_FALSE(SendMessage(sb, SB_SETPARTS, 0, (LPARAM)rights));  // refused, parts kept
   EXPECT_EQ(SendMessage(sb, SB_GETPARTS, 0, 0), 3);
 
-  EXPECT_TRUE(SendMessage(sb, SB_SETTEXT, 1 | SBT_POPOUT, (LPARAM)"CAP"));
+  EXPECT_TRUE(SendMessage(sb, SB_SETTEXT, 1 | SBT_POPOUT, (LPARAM) "CAP"));
   LRESULT r1 = SendMessage(sb, SB_GETTEXTLENGTH, 1, 0);
   EXPECT_EQ(LOWORD(r1), 3);
   EXPECT_EQ(HIWORD(r1), SBT_POPOUT);
-  EXPECT_FALSE(SendMessage(sb, SB_SETTEXT, 7, (LPARAM)"x"));  // no such part
+  EXPECT_FALSE(SendMessage(sb, SB_SETTEXT, 7, (LPARAM) "x"));  // no such part
 
   // simple mode shows its own text and keeps the parts' texts
-  SendMessage(sb, SB_SETTEXT, SB_SIMPLEID, (LPARAM)"Menu help");
+  SendMessage(sb, SB_SETTEXT, SB_SIMPLEID, (LPARAM) "Menu help");
   SendMessage(sb, SB_SIMPLE, TRUE, 0);
   EXPECT_TRUE(SendMessage(sb, SB_ISSIMPLE, 0, 0));
   SendMessage(sb, SB_SIMPLE, FALSE, 0);
@@ -226,8 +223,11 @@ TEST_F(BarControlsTest, ToolbarClicksSendCommandsAndToggleChecks) {
   struct Step {
     int index;
     bool green, blue, yellow;
-  } steps[] = {{1, true, false, false}, {1, false, false, false}, {3, false, true, false},
-               {4, false, false, true}, {4, false, false, true}};
+  } steps[] = {{1, true, false, false},
+               {1, false, false, false},
+               {3, false, true, false},
+               {4, false, false, true},
+               {4, false, false, true}};
   for (const Step& s : steps) {
     POINT p = Centre(tb, s.index);
     Click(p.x, p.y);
@@ -274,7 +274,8 @@ TEST_F(BarControlsTest, FlatToolbarTracksTheHotButton) {
   std::vector<std::pair<int, int>> changes;
   for (const Note& n : g_notes)
     if (n.code == TBN_HOTITEMCHANGE) changes.push_back({n.idOld, n.idNew});
-  const std::vector<std::pair<int, int>> expected = {{0, ID_TOOL_RED}, {ID_TOOL_RED, ID_TOOL_GREEN}, {ID_TOOL_GREEN, 0}};
+  const std::vector<std::pair<int, int>> expected = {
+      {0, ID_TOOL_RED}, {ID_TOOL_RED, ID_TOOL_GREEN}, {ID_TOOL_GREEN, 0}};
   EXPECT_EQ(changes, expected);
 }
 
@@ -286,8 +287,8 @@ TEST_F(BarControlsTest, ToolbarPictureShowsStatesAndTheDisabledLook) {
                            nullptr, nullptr, nullptr);
   int rights[] = {180, 220, -1};
   SendMessage(sb, SB_SETPARTS, 3, (LPARAM)rights);
-  SendMessage(sb, SB_SETTEXT, 1, (LPARAM)"\tCAP");
-  SendMessage(sb, SB_SETTEXT, 2 | SBT_NOBORDERS, (LPARAM)"NUM");
+  SendMessage(sb, SB_SETTEXT, 1, (LPARAM) "\tCAP");
+  SendMessage(sb, SB_SETTEXT, 2 | SBT_NOBORDERS, (LPARAM) "NUM");
   Pump();
   // the disabled image keeps no colour of its own
   HDC dc = GetDC(tb);

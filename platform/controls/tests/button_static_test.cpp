@@ -207,7 +207,7 @@ TEST_F(ControlsTest, ImageStaticsAndButtonsShowTheirImages) {
   off::Pump();
   HDC dc = GetDC(host_);
   EXPECT_EQ(GetPixel(dc, 15, 15), RGB(220, 0, 0));
-  EXPECT_EQ(GetPixel(dc, 80, 25), RGB(0, 0, 220));   // centred
+  EXPECT_EQ(GetPixel(dc, 80, 25), RGB(0, 0, 220));  // centred
   EXPECT_EQ(GetPixel(dc, 62, 12), GetSysColor(COLOR_3DFACE));
   EXPECT_EQ(GetPixel(dc, 130, 25), RGB(220, 0, 0));  // in the middle of the button
   ReleaseDC(host_, dc);

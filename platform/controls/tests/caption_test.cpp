@@ -60,8 +60,8 @@ TEST_F(ControlsTest, MultiLineCaptionsWrapAndStayCentred) {
   const Case cases[] = {
       {" more chans", BS_PUSHBUTTON | BS_MULTILINE, 2},
       {" less chans", BS_PUSHBUTTON | BS_MULTILINE, 2},
-      {"up", BS_PUSHBUTTON | BS_MULTILINE, 1},          // one short word stays one line
-      {" more chans", BS_PUSHBUTTON, 1},                // without the style: one clipped line
+      {"up", BS_PUSHBUTTON | BS_MULTILINE, 1},  // one short word stays one line
+      {" more chans", BS_PUSHBUTTON, 1},        // without the style: one clipped line
   };
   int x = 4;
   for (const Case& c : cases) {
@@ -98,8 +98,8 @@ TEST_F(ControlsTest, MultiLineCheckBoxWrapsBesideItsBox) {
   const std::vector<InkLine> left = InkLines(host_, l, RECT{0, 0, 90 - 17, 34});
   ASSERT_EQ(right.size(), 2u);
   ASSERT_EQ(left.size(), 2u);
-  EXPECT_LE(right[0].left, 19);            // left-aligned after the box
-  EXPECT_GE(left[0].right, 90 - 17 - 4);   // right-aligned before it
+  EXPECT_LE(right[0].left, 19);           // left-aligned after the box
+  EXPECT_GE(left[0].right, 90 - 17 - 4);  // right-aligned before it
   EXPECT_LE(std::abs(right.front().top - (34 - 1 - right.back().bottom)), 4);
 }
 

@@ -44,8 +44,8 @@ void CommonTest::SetUp() {
   RegisterClass(&wc);
   RECT rc;
   GetClientRect(host_, &rc);
-  sink_ = CreateWindowEx(0, "QxSink", "", WS_CHILD | WS_VISIBLE, 0, 0, rc.right, rc.bottom, host_, nullptr,
-                         nullptr, nullptr);
+  sink_ = CreateWindowEx(0, "QxSink", "", WS_CHILD | WS_VISIBLE, 0, 0, rc.right, rc.bottom, host_, nullptr, nullptr,
+                         nullptr);
 }
 
 HWND CommonTest::MakeIn(const char* cls, DWORD style, int x, int y, int w, int h, int id) {

@@ -14,7 +14,7 @@ namespace qxtest {
 
 struct Note {
   UINT code;
-  UINT action = 0;       // NMTREEVIEW::action
+  UINT action = 0;  // NMTREEVIEW::action
   HTREEITEM oldItem = nullptr;
   HTREEITEM newItem = nullptr;
   LPARAM newParam = 0;

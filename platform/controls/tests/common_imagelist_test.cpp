@@ -15,7 +15,8 @@ HBITMAP Strip(const std::vector<COLORREF>& colours) {
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < w; ++x) {
       COLORREF c = (x % 4 == 0 && y == 0) ? RGB(255, 255, 255) : colours[(size_t)x / 4];
-      px[(size_t)y * (size_t)w + (size_t)x] = ((uint32_t)GetRValue(c) << 16) | ((uint32_t)GetGValue(c) << 8) | GetBValue(c);
+      px[(size_t)y * (size_t)w + (size_t)x] =
+          ((uint32_t)GetRValue(c) << 16) | ((uint32_t)GetGValue(c) << 8) | GetBValue(c);
     }
   return CreateBitmap(w, 4, 1, 32, px.data());
 }
@@ -58,8 +59,8 @@ TEST_F(ControlsTest, ImageListCutsMasksAndDrawsInItsStyles) {
     COLORREF bk;
     COLORREF corner, inside;
   } cases[] = {
-      {1, ILD_TRANSPARENT, CLR_NONE, kGround, kGreen},       // the mask colour lets the ground through
-      {1, ILD_NORMAL, CLR_NONE, kGround, kGreen},            // no background colour: transparent too
+      {1, ILD_TRANSPARENT, CLR_NONE, kGround, kGreen},             // the mask colour lets the ground through
+      {1, ILD_NORMAL, CLR_NONE, kGround, kGreen},                  // no background colour: transparent too
       {2, ILD_NORMAL, RGB(255, 255, 0), RGB(255, 255, 0), kBlue},  // the list's background fills the mask
       {2, ILD_TRANSPARENT, RGB(255, 255, 0), kGround, kBlue},
       {0, ILD_MASK, CLR_NONE, RGB(255, 255, 255), RGB(0, 0, 0)},

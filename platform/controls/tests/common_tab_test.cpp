@@ -53,8 +53,20 @@ TEST_F(CommonTest, TabSelectionByMouseAndKeysNotifiesAndMayBeRefused) {
     std::vector<UINT> codes;
   };
   const std::vector<Step> steps = {
-      {"click Alpha", [&] { POINT p = Centre(tab, 0); off::Click(p.x, p.y); }, 0, {TCN_SELCHANGING, TCN_SELCHANGE}},
-      {"click Alpha again", [&] { POINT p = Centre(tab, 0); off::Click(p.x, p.y); }, 0, {}},
+      {"click Alpha",
+       [&] {
+         POINT p = Centre(tab, 0);
+         off::Click(p.x, p.y);
+       },
+       0,
+       {TCN_SELCHANGING, TCN_SELCHANGE}},
+      {"click Alpha again",
+       [&] {
+         POINT p = Centre(tab, 0);
+         off::Click(p.x, p.y);
+       },
+       0,
+       {}},
       {"Right", [] { off::Press(VK_RIGHT); }, 1, {TCN_SELCHANGING, TCN_SELCHANGE}},
       {"End", [] { off::Press(VK_END); }, 2, {TCN_SELCHANGING, TCN_SELCHANGE}},
       {"Right at the end", [] { off::Press(VK_RIGHT); }, 2, {}},

@@ -47,7 +47,7 @@ TEST_F(CommonTest, TreeStructureAnswersItsMessages) {
   HTREEITEM b = tree.InsertItem("b", root);
   HTREEITEM a = tree.InsertItem("a", root, TVI_FIRST);
   HTREEITEM c = tree.InsertItem("C", root, TVI_SORT);  // sorts without case: after b
-  HTREEITEM ab = tree.InsertItem("ab", root, a);         // after a
+  HTREEITEM ab = tree.InsertItem("ab", root, a);       // after a
   HTREEITEM leaf = tree.InsertItem("leaf", b);
   ASSERT_TRUE(root && a && b && c && ab && leaf);
   EXPECT_EQ(tree.GetCount(), 6u);
@@ -55,7 +55,8 @@ TEST_F(CommonTest, TreeStructureAnswersItsMessages) {
   EXPECT_EQ(tree.GetItemData(c), 77u);
 
   std::vector<std::string> order;
-  for (HTREEITEM k = tree.GetChildItem(root); k; k = tree.GetNextSiblingItem(k)) order.push_back((LPCTSTR)tree.GetItemText(k));
+  for (HTREEITEM k = tree.GetChildItem(root); k; k = tree.GetNextSiblingItem(k))
+    order.push_back((LPCTSTR)tree.GetItemText(k));
   EXPECT_EQ(order, (std::vector<std::string>{"a", "ab", "b", "C"}));
   EXPECT_EQ(tree.GetParentItem(leaf), b);
   EXPECT_EQ(tree.GetParentItem(root), nullptr);
@@ -175,7 +176,11 @@ TEST_F(CommonTest, TreeMouseSelectsTogglesAndReportsClicks) {
   off::Pump();
   RECT label{};
   tree.GetItemRect(folder, &label, TRUE);
-  auto at = [&](int x, int y) { POINT p{x, y}; ClientToScreen(h, &p); return p; };
+  auto at = [&](int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(h, &p);
+    return p;
+  };
   const int midY = (label.top + label.bottom) / 2;
 
   // hit areas along the row
@@ -342,7 +347,7 @@ TEST_F(CommonTest, TreesMatchTheReference) {
   SetFocus(h);
   tree.SelectItem(disp);
   HWND plain = MakeIn(WC_TREEVIEW, TVS_HASBUTTONS | TVS_SHOWSELALWAYS, 150, 5, 85, 140, 101);
-  HTREEITEM p1 = (HTREEITEM)nullptr;
+  HTREEITEM p1 = (HTREEITEM) nullptr;
   {
     CTreeCtrl t2;
     t2.Attach(plain);

@@ -71,7 +71,7 @@ struct Case {
   const char* name;
   const char* start;  // text, the caret at its end
   const char* keys;
-  const char* text;   // expected text
+  const char* text;  // expected text
   DWORD selStart, selEnd;
   DWORD style = 0;  // added to ES_AUTOHSCROLL
 };
@@ -98,7 +98,10 @@ const Case kCases[] = {
     {"copy keeps the text", "ab", "Shift+Left Ctrl+C End Ctrl+V", "abb", 3, 3},
     {"arrows step over whole characters", "a\xC3\xA9\xE2\x82\xAC", "Left Left", "a\xC3\xA9\xE2\x82\xAC", 1, 1},
     {"backspace removes a whole character", "x\xF0\x9D\x84\x9E", "Back", "x", 1, 1},
-    {"delete removes a whole character", "\xE2\x82\xAC" "b", "Home Del", "b", 0, 0},
+    {"delete removes a whole character",
+     "\xE2\x82\xAC"
+     "b",
+     "Home Del", "b", 0, 0},
     {"typed multi-byte characters", "", "'a\xC3\xA9'", "a\xC3\xA9", 3, 3},
     {"shift+right selects a whole character", "\xC3\xA9z", "Home Shift+Right", "\xC3\xA9z", 0, 2},
     {"enter does nothing in a single line", "ab", "Left Enter", "ab", 1, 1},
@@ -260,8 +263,8 @@ TEST_F(ControlsTest, EditWrapperReachesItsWindow) {
 namespace {
 
 TEST_F(ControlsTest, MultiLineEditAnswersLineQueriesAndScrollsDown) {
-  HWND e = Make("Edit", "first\r\nsecond line\r\n\r\nlast", ES_MULTILINE | ES_AUTOVSCROLL | WS_BORDER, 8, 8, 150, 48,
-                1);
+  HWND e =
+      Make("Edit", "first\r\nsecond line\r\n\r\nlast", ES_MULTILINE | ES_AUTOVSCROLL | WS_BORDER, 8, 8, 150, 48, 1);
   EXPECT_EQ(SendMessage(e, EM_GETLINECOUNT, 0, 0), 4);
   EXPECT_EQ(SendMessage(e, EM_LINEINDEX, 1, 0), 7);
   EXPECT_EQ(SendMessage(e, EM_LINEINDEX, 4, 0), -1);

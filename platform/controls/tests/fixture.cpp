@@ -12,9 +12,7 @@ HBRUSH ControlsTest::staticBrush = nullptr;
 namespace {
 LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   switch (m) {
-    case WM_COMMAND:
-      ControlsTest::commands.push_back({LOWORD(w), HIWORD(w), HwndFromValue((uint32_t)l)});
-      return 0;
+    case WM_COMMAND: ControlsTest::commands.push_back({LOWORD(w), HIWORD(w), HwndFromValue((uint32_t)l)}); return 0;
     case WM_HSCROLL:
     case WM_VSCROLL:
       ControlsTest::scrolls.push_back({m, LOWORD(w), (short)HIWORD(w), HwndFromValue((uint32_t)l)});
@@ -34,8 +32,7 @@ LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       DeleteObject(b);
       return TRUE;
     }
-    default:
-      return DefWindowProc(h, m, w, l);
+    default: return DefWindowProc(h, m, w, l);
   }
 }
 }  // namespace
@@ -55,8 +52,7 @@ void ControlsTest::SetUp() {
   wc.lpszClassName = "QxHost";
   wc.hbrBackground = (HBRUSH)(COLOR_3DFACE + 1);
   RegisterClass(&wc);
-  host_ = CreateWindowEx(0, "QxHost", "", WS_POPUP | WS_VISIBLE, 20, 20, 240, 160, nullptr, nullptr, nullptr,
-                         nullptr);
+  host_ = CreateWindowEx(0, "QxHost", "", WS_POPUP | WS_VISIBLE, 20, 20, 240, 160, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(host_, nullptr);
 }
 
@@ -67,8 +63,8 @@ void ControlsTest::TearDown() {
 }
 
 HWND ControlsTest::Make(const char* cls, const char* text, DWORD style, int x, int y, int w, int h, int id) {
-  return CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, host_, (HMENU)(INT_PTR)id,
-                        nullptr, nullptr);
+  return CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, host_, (HMENU)(INT_PTR)id, nullptr,
+                        nullptr);
 }
 
 POINT ControlsTest::At(HWND h, int x, int y) {

@@ -41,7 +41,7 @@ class ControlsTest : public quilex::testing::SessionTest {
   static std::vector<Command> commands;
   static std::vector<UINT> drawItems;
   static std::vector<Scroll> scrolls;  // WM_HSCROLL / WM_VSCROLL from scroll-bar controls
-  static HBRUSH staticBrush;  // the host's answer to WM_CTLCOLORSTATIC, when set
+  static HBRUSH staticBrush;           // the host's answer to WM_CTLCOLORSTATIC, when set
 
  protected:
   HWND host_ = nullptr;

@@ -51,14 +51,14 @@ class HeaderTest : public ControlsTest {
     RegisterClass(&wc);
     RECT rc;
     GetClientRect(host_, &rc);
-    parent_ = CreateWindowEx(0, "QxHeaderParent", "", WS_CHILD | WS_VISIBLE, 0, 0, rc.right, rc.bottom, host_,
-                             nullptr, nullptr, nullptr);
+    parent_ = CreateWindowEx(0, "QxHeaderParent", "", WS_CHILD | WS_VISIBLE, 0, 0, rc.right, rc.bottom, host_, nullptr,
+                             nullptr, nullptr);
   }
   // A header of three columns "Name" 80 (left), "Size" 60 (right), "Kind" 70 (centre).
   HWND MakeHeader(DWORD style) {
     quilex::controls::RegisterClasses();
-    HWND h = CreateWindowEx(0, WC_HEADER, "", WS_CHILD | WS_VISIBLE | style, 0, 0, 260, 10, parent_,
-                            (HMENU)(INT_PTR)7, nullptr, nullptr);
+    HWND h = CreateWindowEx(0, WC_HEADER, "", WS_CHILD | WS_VISIBLE | style, 0, 0, 260, 10, parent_, (HMENU)(INT_PTR)7,
+                            nullptr, nullptr);
     hdr_.Attach(h);
     struct Col {
       const char* text;
@@ -128,9 +128,9 @@ TEST_F(HeaderTest, ItemsLayoutAndHitTesting) {
   };
   const int mid = wp.cy / 2;
   const Hit hits[] = {
-      {10, mid, 0, HHT_ONHEADER},   {100, mid, 1, HHT_ONHEADER}, {79, mid, 0, HHT_ONDIVIDER},
-      {83, mid, 0, HHT_ONDIVIDER},  {137, mid, 1, HHT_ONDIVIDER}, {240, mid, -1, HHT_NOWHERE},
-      {10, -3, -1, HHT_ABOVE},      {300, mid, -1, HHT_TORIGHT},
+      {10, mid, 0, HHT_ONHEADER},  {100, mid, 1, HHT_ONHEADER},  {79, mid, 0, HHT_ONDIVIDER},
+      {83, mid, 0, HHT_ONDIVIDER}, {137, mid, 1, HHT_ONDIVIDER}, {240, mid, -1, HHT_NOWHERE},
+      {10, -3, -1, HHT_ABOVE},     {300, mid, -1, HHT_TORIGHT},
   };
   for (const Hit& t : hits) {
     HDHITTESTINFO ht{};
@@ -159,7 +159,8 @@ TEST_F(HeaderTest, ItemsLayoutAndHitTesting) {
   g_answers.clear();
   EXPECT_TRUE(hdr_.SetItem(1, &set));
   EXPECT_EQ(Width(1), 90);
-  EXPECT_EQ(g_notes, (std::vector<HdrNote>{{HDN_ITEMCHANGING, 1, 90}, {HDN_ITEMCHANGING, 1, 90}, {HDN_ITEMCHANGED, 1, 90}}));
+  EXPECT_EQ(g_notes,
+            (std::vector<HdrNote>{{HDN_ITEMCHANGING, 1, 90}, {HDN_ITEMCHANGING, 1, 90}, {HDN_ITEMCHANGED, 1, 90}}));
 
   // deletion, bad indexes
   EXPECT_TRUE(hdr_.DeleteItem(0));

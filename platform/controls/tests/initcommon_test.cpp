@@ -13,10 +13,10 @@ using qxtest::MatchesReference;
 
 namespace {
 
-const char* const kControlClasses[] = {"Button",         "Static",       "Edit",          "ListBox",
-                                       "ScrollBar",      "ComboBox",     PROGRESS_CLASS,  UPDOWN_CLASS,
-                                       TRACKBAR_CLASS,   HOTKEY_CLASS,   STATUSCLASSNAME, TOOLBARCLASSNAME,
-                                       TOOLTIPS_CLASS,   WC_TABCONTROL,  WC_TREEVIEW,     RICHEDIT_CLASSA};
+const char* const kControlClasses[] = {"Button",       "Static",      "Edit",          "ListBox",
+                                       "ScrollBar",    "ComboBox",    PROGRESS_CLASS,  UPDOWN_CLASS,
+                                       TRACKBAR_CLASS, HOTKEY_CLASS,  STATUSCLASSNAME, TOOLBARCLASSNAME,
+                                       TOOLTIPS_CLASS, WC_TABCONTROL, WC_TREEVIEW,     RICHEDIT_CLASSA};
 
 class InitCommonTest : public quilex::testing::SessionTest {
  protected:

@@ -58,8 +58,8 @@ std::string TextOf(HWND lb, int i) {
   return buf;
 }
 
-const char* kNames[] = {"apple", "banana", "cherry", "date", "elder", "fig", "grape", "guava", "kiwi", "lemon",
-                        "lime", "mango", "melon", "olive", "peach", "pear"};
+const char* kNames[] = {"apple", "banana", "cherry", "date",  "elder", "fig",   "grape", "guava",
+                        "kiwi",  "lemon",  "lime",   "mango", "melon", "olive", "peach", "pear"};
 
 class ListBoxTest : public ControlsTest {
  protected:
@@ -197,8 +197,10 @@ TEST_F(ListBoxTest, KeysMoveAndSelectInEachMode) {
       {"extended: shift back over the anchor", LBS_EXTENDEDSEL, "Down Down Shift+Up Shift+Up Shift+Up", "0,1,2", 0},
       {"extended: ctrl moves without selecting", LBS_EXTENDEDSEL, "Down Ctrl+Down Ctrl+Down", "1", 3},
       {"extended: ctrl+space adds", LBS_EXTENDEDSEL, "Down Ctrl+Down Ctrl+Down Ctrl+Space", "1,3", 3},
-      {"extended: shift+end", LBS_EXTENDEDSEL, "Down Down Down Down Down Down Down Down Down Down Down Down Down "
-                                               "Shift+End", "13,14,15", 15},
+      {"extended: shift+end", LBS_EXTENDEDSEL,
+       "Down Down Down Down Down Down Down Down Down Down Down Down Down "
+       "Shift+End",
+       "13,14,15", 15},
   };
   for (const Case& c : cases) {
     HWND lb = MakeList(c.style | LBS_NOTIFY);
@@ -365,8 +367,8 @@ TEST_F(ListBoxTest, SortedFillInNoOrderKeepsOrderAcrossInsertsAndDeletes) {
 // ---- owner draw ----------------------------------------------------------------------
 
 TEST_F(ListBoxTest, OwnerDrawnItemsReachTheParent) {
-  HWND lb = Make("ListBox", "", LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL, 10, 10,
-                 120, 100, 7);
+  HWND lb = Make("ListBox", "", LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL, 10, 10, 120,
+                 100, 7);
   for (const char* n : {"one", "two", "three"}) SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)n);
   SendMessage(lb, LB_SETCURSEL, 1, 0);
   drawItems.clear();
@@ -523,7 +525,9 @@ TEST_F(ControlsTest, SizeBoxSizesItsTopLevelWindowByTheCorner) {
   // a drag from the box sizes the window; the bar messages do not apply
   RECT before;
   GetWindowRect(top, &before);
-  off::Play({{off::Event::Down, in.x, in.y}, {off::Event::Move, in.x + 30, in.y + 20}, {off::Event::Up, in.x + 30, in.y + 20}});
+  off::Play({{off::Event::Down, in.x, in.y},
+             {off::Event::Move, in.x + 30, in.y + 20},
+             {off::Event::Up, in.x + 30, in.y + 20}});
   RECT after;
   GetWindowRect(top, &after);
   EXPECT_EQ(after.right - after.left, before.right - before.left + 30);

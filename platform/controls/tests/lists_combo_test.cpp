@@ -18,8 +18,8 @@ const char* kFruit[] = {"cherry", "apple", "date", "banana", "elder", "fig", "gr
 
 // The notifications of control `id` as names, blank-separated.
 std::string Codes(int id) {
-  static const char* names[] = {"?",        "SELCHANGE", "DBLCLK",   "SETFOCUS", "KILLFOCUS", "EDITCHANGE",
-                                "EDITUPDATE", "DROPDOWN", "CLOSEUP", "SELENDOK", "SELENDCANCEL"};
+  static const char* names[] = {"?",          "SELCHANGE", "DBLCLK",  "SETFOCUS", "KILLFOCUS",   "EDITCHANGE",
+                                "EDITUPDATE", "DROPDOWN",  "CLOSEUP", "SELENDOK", "SELENDCANCEL"};
   std::string s;
   for (const auto& c : ControlsTest::commands) {
     if (c.id != id) continue;
@@ -71,8 +71,8 @@ TEST_F(ComboTest, MessagesAnswerAsTheTableSays) {
   };
   const Case cases[] = {
       {CB_GETCOUNT, 0, nullptr, 8},
-      {CB_FINDSTRING, (WPARAM)-1, "CH", 2},          // prefix, any case
-      {CB_FINDSTRING, 2, "ch", 2},                   // after 2, wrapping round
+      {CB_FINDSTRING, (WPARAM)-1, "CH", 2},  // prefix, any case
+      {CB_FINDSTRING, 2, "ch", 2},           // after 2, wrapping round
       {CB_FINDSTRING, (WPARAM)-1, "zz", CB_ERR},
       {CB_FINDSTRINGEXACT, (WPARAM)-1, "FIG", 5},
       {CB_FINDSTRINGEXACT, (WPARAM)-1, "fi", CB_ERR},
@@ -98,9 +98,9 @@ TEST_F(ComboTest, MessagesAnswerAsTheTableSays) {
   // The selection followed the inserts and the delete: grape is still selected.
   EXPECT_EQ(ItemText(cb, (int)SendMessage(cb, CB_GETCURSEL, 0, 0)), "grape");
   EXPECT_EQ(Text(cb), "grape");
-  EXPECT_TRUE(SendMessage(cb, WM_SETTEXT, 0, (LPARAM)"KIWI"));  // the exact item is selected
+  EXPECT_TRUE(SendMessage(cb, WM_SETTEXT, 0, (LPARAM) "KIWI"));  // the exact item is selected
   EXPECT_EQ(Text(cb), "kiwi");
-  EXPECT_EQ(SendMessage(cb, WM_SETTEXT, 0, (LPARAM)"ki"), CB_ERR);
+  EXPECT_EQ(SendMessage(cb, WM_SETTEXT, 0, (LPARAM) "ki"), CB_ERR);
   EXPECT_EQ(SendMessage(cb, CB_SETITEMDATA, 2, 77), TRUE);
   EXPECT_EQ(SendMessage(cb, CB_GETITEMDATA, 2, 0), 77);
   SendMessage(cb, CB_RESETCONTENT, 0, 0);
@@ -185,7 +185,7 @@ TEST_F(ComboTest, EditComboTypesNotifiesAndKeepsItsLimit) {
 
 TEST_F(ComboTest, UpperCaseComboConvertsItemsAndTyping) {
   HWND cb = MakeCombo(CBS_DROPDOWN | CBS_UPPERCASE, 5, false);
-  SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)"Mixed");
+  SendMessage(cb, CB_ADDSTRING, 0, (LPARAM) "Mixed");
   EXPECT_EQ(ItemText(cb, 0), "MIXED");
   SetFocus(cb);
   off::Type("ab");
@@ -252,10 +252,10 @@ TEST_F(ComboTest, TypingInADropDownListSelectsByPrefix) {
     const char* selected;
   };
   const Step steps[] = {
-      {0, "cat", "cat"},    // a quick prefix
-      {2000, "c", "cow"},   // later: the next item starting with c
-      {2000, "cc", "cart"}, // the same letter again steps on: car, then cart
-      {0, "o", "cart"},     // "cco" starts no item, nor does "o": the selection stays
+      {0, "cat", "cat"},     // a quick prefix
+      {2000, "c", "cow"},    // later: the next item starting with c
+      {2000, "cc", "cart"},  // the same letter again steps on: car, then cart
+      {0, "o", "cart"},      // "cco" starts no item, nor does "o": the selection stays
       {2000, "d", "dog"},
   };
   int n = 0;
@@ -392,8 +392,8 @@ LRESULT CALLBACK OwnerHost(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_DRAWITEM: {
       auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(l);
       g_owner.lines.push_back("draw " + std::to_string(dis->CtlType) + " " + std::to_string((int)dis->itemID) +
-                              ((dis->itemState & ODS_COMBOBOXEDIT) ? " field" : "") +
-                              " data " + std::to_string(dis->itemData));
+                              ((dis->itemState & ODS_COMBOBOXEDIT) ? " field" : "") + " data " +
+                              std::to_string(dis->itemData));
       FillRect(dis->hDC, &dis->rcItem, GetSysColorBrush(COLOR_WINDOW));
       return TRUE;
     }
@@ -407,8 +407,7 @@ LRESULT CALLBACK OwnerHost(HWND h, UINT m, WPARAM w, LPARAM l) {
       g_owner.lines.push_back("delete " + std::to_string(d->CtlType) + " data " + std::to_string(d->itemData));
       return TRUE;
     }
-    default:
-      return DefWindowProc(h, m, w, l);
+    default: return DefWindowProc(h, m, w, l);
   }
 }
 
@@ -418,8 +417,8 @@ TEST_F(ComboTest, OwnerDrawnComboAsksItsParent) {
   wc.lpfnWndProc = OwnerHost;
   wc.lpszClassName = "QxOwnerHost";
   RegisterClass(&wc);
-  HWND host = CreateWindowEx(0, "QxOwnerHost", "", WS_POPUP | WS_VISIBLE, 300, 20, 200, 160, nullptr, nullptr,
-                             nullptr, nullptr);
+  HWND host = CreateWindowEx(0, "QxOwnerHost", "", WS_POPUP | WS_VISIBLE, 300, 20, 200, 160, nullptr, nullptr, nullptr,
+                             nullptr);
   HWND cb = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_SORT,
                            10, 10, 120, 100, host, (HMENU)6, nullptr, nullptr);
   ASSERT_NE(cb, nullptr);
@@ -431,15 +430,15 @@ TEST_F(ComboTest, OwnerDrawnComboAsksItsParent) {
   SendMessage(cb, CB_ADDSTRING, 0, 20);
   EXPECT_EQ(SendMessage(cb, CB_GETITEMDATA, 0, 0), 10);
   EXPECT_EQ(SendMessage(cb, CB_GETITEMDATA, 2, 0), 30);
-  EXPECT_EQ(SendMessage(cb, CB_FINDSTRING, (WPARAM)-1, (LPARAM)"x"), CB_ERR);
+  EXPECT_EQ(SendMessage(cb, CB_FINDSTRING, (WPARAM)-1, (LPARAM) "x"), CB_ERR);
   SendMessage(cb, CB_SETCURSEL, 1, 0);
   UpdateWindow(cb);
   SendMessage(cb, CB_DELETESTRING, 0, 0);
   DestroyWindow(host);
   UnregisterClass("QxOwnerHost", nullptr);
-  const std::vector<std::string> want = {"measure 3 -1", "measure 3 0", "compare 3", "compare 3",
-                                         "compare 3",    "draw 3 1 field data 20", "delete 3 data 10",
-                                         "delete 3 data 20", "delete 3 data 30"};
+  const std::vector<std::string> want = {"measure 3 -1",     "measure 3 0",      "compare 3",
+                                         "compare 3",        "compare 3",        "draw 3 1 field data 20",
+                                         "delete 3 data 10", "delete 3 data 20", "delete 3 data 30"};
   std::vector<std::string> got;
   for (const auto& s : g_owner.lines)
     if (s.rfind("compare", 0) == 0 || s.rfind("measure", 0) == 0 || s.find("field") != std::string::npos ||
@@ -460,7 +459,8 @@ LRESULT CALLBACK ColourHost(HWND h, UINT m, WPARAM w, LPARAM l) {
       ++g_listColours;
       RECT r;
       GetWindowRect(from, &r);
-      if (r.right - r.left != 200) SetWindowPos(from, nullptr, r.left, r.top, 200, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      if (r.right - r.left != 200)
+        SetWindowPos(from, nullptr, r.left, r.top, 200, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
       return (LRESULT)GetSysColorBrush(COLOR_INFOBK);
     }
   }
@@ -473,10 +473,10 @@ TEST_F(ComboTest, ListWindowAsksTheParentForItsColours) {
   wc.lpfnWndProc = ColourHost;
   wc.lpszClassName = "QxColourHost";
   RegisterClass(&wc);
-  HWND host = CreateWindowEx(0, "QxColourHost", "", WS_POPUP | WS_VISIBLE, 300, 20, 200, 160, nullptr, nullptr,
-                             nullptr, nullptr);
-  HWND cb = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | WS_VSCROLL, 10, 10, 120, 100,
-                           host, (HMENU)6, nullptr, nullptr);
+  HWND host = CreateWindowEx(0, "QxColourHost", "", WS_POPUP | WS_VISIBLE, 300, 20, 200, 160, nullptr, nullptr, nullptr,
+                             nullptr);
+  HWND cb = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | WS_VSCROLL, 10, 10, 120, 100, host,
+                           (HMENU)6, nullptr, nullptr);
   for (const char* f : kFruit) SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)f);
   SetFocus(cb);
   SendMessage(cb, CB_SHOWDROPDOWN, TRUE, 0);
@@ -524,8 +524,8 @@ TEST_F(ComboTest, ParentMaySelectAndOpenFromInsideEditChange) {
   RegisterClass(&wc);
   HWND host = CreateWindowEx(0, "QxCheckingHost", "", WS_POPUP | WS_VISIBLE, 300, 20, 200, 160, nullptr, nullptr,
                              nullptr, nullptr);
-  HWND cb = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | WS_VSCROLL, 10, 10, 120, 100,
-                           host, (HMENU)6, nullptr, nullptr);
+  HWND cb = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | WS_VSCROLL, 10, 10, 120, 100, host,
+                           (HMENU)6, nullptr, nullptr);
   for (const char* f : {"2", "4", "16"}) SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)f);
   SetFocus(cb);
   off::Type("x");
@@ -602,11 +602,11 @@ TEST_F(ComboTest, ParentMayDestroyTheComboInsideItsNotifications) {
   wc.lpfnWndProc = EndingHost;
   wc.lpszClassName = "QxEndingHost";
   RegisterClass(&wc);
-  HWND host = CreateWindowEx(0, "QxEndingHost", "", WS_POPUP | WS_VISIBLE, 300, 20, 200, 160, nullptr, nullptr,
-                             nullptr, nullptr);
+  HWND host = CreateWindowEx(0, "QxEndingHost", "", WS_POPUP | WS_VISIBLE, 300, 20, 200, 160, nullptr, nullptr, nullptr,
+                             nullptr);
   for (DWORD kind : {(DWORD)CBS_DROPDOWNLIST, (DWORD)CBS_DROPDOWN}) {
-    HWND cb = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | kind, 10, 10, 120, 100, host, (HMENU)6,
-                             nullptr, nullptr);
+    HWND cb = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | kind, 10, 10, 120, 100, host, (HMENU)6, nullptr,
+                             nullptr);
     for (const char* f : kFruit) SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)f);
     SetFocus(cb);
     off::Press(VK_F4);
@@ -627,7 +627,7 @@ TEST_F(ComboTest, CombosMatchTheReference) {
   SendMessage(list, CB_SETCURSEL, 1, 0);
   HWND edit = Make("ComboBox", "typed", CBS_DROPDOWN | WS_VSCROLL, 10, 40, 120, 100, 6);
   HWND off1 = Make("ComboBox", "", CBS_DROPDOWNLIST | WS_DISABLED, 10, 70, 120, 100, 7);
-  SendMessage(off1, CB_ADDSTRING, 0, (LPARAM)"disabled");
+  SendMessage(off1, CB_ADDSTRING, 0, (LPARAM) "disabled");
   SendMessage(off1, CB_SETCURSEL, 0, 0);
   HWND simple = Make("ComboBox", "", CBS_SIMPLE, 140, 10, 90, 80, 8);
   for (const char* f : kFruit) SendMessage(simple, CB_ADDSTRING, 0, (LPARAM)f);

@@ -57,8 +57,8 @@ class ListFamilyTest : public ControlsTest {
 
 TEST_F(ListFamilyTest, CheckListBoxKeepsChecksWithTheirItems) {
   CCheckListBox clb;
-  ASSERT_TRUE(clb.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, CRect(10, 10, 150, 120),
-                         &parent_, 7));
+  ASSERT_TRUE(
+      clb.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, CRect(10, 10, 150, 120), &parent_, 7));
   EXPECT_GE(clb.GetItemHeight(0), clb.CalcMinimumItemHeight());
   for (const char* s : {"alpha", "beta", "gamma", "delta"}) clb.AddString(s);
   clb.SetCheck(1, 1);
@@ -119,8 +119,8 @@ TEST_F(ListFamilyTest, DragListTellsItsParentTheDrag) {
   RegisterClass(&wc);
   HWND p = CreateWindowEx(0, "QxDragParent", "", WS_CHILD | WS_VISIBLE, 0, 0, 240, 160, parent_.m_hWnd, nullptr,
                           nullptr, nullptr);
-  HWND lb = CreateWindowEx(0, "ListBox", "", WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOINTEGRALHEIGHT, 10, 10, 120,
-                           100, p, (HMENU)8, nullptr, nullptr);
+  HWND lb = CreateWindowEx(0, "ListBox", "", WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOINTEGRALHEIGHT, 10, 10, 120, 100,
+                           p, (HMENU)8, nullptr, nullptr);
   for (const char* s : {"a", "b", "c", "d", "e"}) SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)s);
   ASSERT_TRUE(MakeDragList(lb));
   EXPECT_EQ(LBItemFromPt(lb, ItemPoint(lb, 3, 10), FALSE), 3);
@@ -165,7 +165,8 @@ TEST_F(ListFamilyTest, DragListTellsItsParentTheDrag) {
 
 TEST_F(ListFamilyTest, DragListBoxMovesTheDroppedItem) {
   CDragListBox dl;
-  ASSERT_TRUE(dl.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOINTEGRALHEIGHT, CRect(10, 10, 130, 110), &parent_, 9));
+  ASSERT_TRUE(
+      dl.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOINTEGRALHEIGHT, CRect(10, 10, 130, 110), &parent_, 9));
   for (const char* s : {"a", "b", "c", "d"}) dl.AddString(s);
   dl.SetItemData(0, 42);
   const POINT from = ItemPoint(dl.m_hWnd, 0, 10), to = ItemPoint(dl.m_hWnd, 3, 10);
@@ -227,8 +228,9 @@ TEST_F(ListFamilyTest, HorizontalExtentScrollsAndTabStopsPlaceText) {
 }
 
 TEST_F(ListFamilyTest, MultiColumnListFlowsDownThenAcross) {
-  HWND lb = CreateWindowEx(0, "ListBox", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROLL | LBS_MULTICOLUMN |
-                           LBS_NOINTEGRALHEIGHT, 10, 10, 152, 84, parent_.m_hWnd, (HMENU)3, nullptr, nullptr);
+  HWND lb = CreateWindowEx(0, "ListBox", "",
+                           WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROLL | LBS_MULTICOLUMN | LBS_NOINTEGRALHEIGHT, 10,
+                           10, 152, 84, parent_.m_hWnd, (HMENU)3, nullptr, nullptr);
   for (int i = 0; i < 40; ++i) SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)("item " + std::to_string(100 + i)).c_str());
   EXPECT_EQ(SendMessage(lb, LB_SETCOLUMNWIDTH, 50, 0), 0);
   RECT cr;

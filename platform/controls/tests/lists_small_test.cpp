@@ -38,11 +38,8 @@ LRESULT CALLBACK Parent(HWND h, UINT m, WPARAM w, LPARAM l) {
       g_heard.lines.push_back(std::string(m == WM_HSCROLL ? "h " : "v ") + std::to_string(LOWORD(w)) + " " +
                               std::to_string((short)HIWORD(w)));
       return 0;
-    case WM_COMMAND:
-      g_heard.lines.push_back("command " + std::to_string(HIWORD(w)));
-      return 0;
-    default:
-      return DefWindowProc(h, m, w, l);
+    case WM_COMMAND: g_heard.lines.push_back("command " + std::to_string(HIWORD(w))); return 0;
+    default: return DefWindowProc(h, m, w, l);
   }
 }
 
@@ -65,8 +62,8 @@ class SmallTest : public ControlsTest {
     wc.lpszClassName = "QxSmallParent";
     wc.hbrBackground = (HBRUSH)(COLOR_3DFACE + 1);
     RegisterClass(&wc);
-    parent_ = CreateWindowEx(0, "QxSmallParent", "", WS_CHILD | WS_VISIBLE, 0, 0, 240, 160, host_, nullptr, nullptr,
-                             nullptr);
+    parent_ =
+        CreateWindowEx(0, "QxSmallParent", "", WS_CHILD | WS_VISIBLE, 0, 0, 240, 160, host_, nullptr, nullptr, nullptr);
   }
   void TearDown() override {
     if (IsWindow(parent_)) DestroyWindow(parent_);
@@ -75,8 +72,8 @@ class SmallTest : public ControlsTest {
     ControlsTest::TearDown();
   }
   HWND Child(const char* cls, const char* text, DWORD style, int x, int y, int w, int h, int id) {
-    return CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent_, (HMENU)(INT_PTR)id,
-                          nullptr, nullptr);
+    return CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent_, (HMENU)(INT_PTR)id, nullptr,
+                          nullptr);
   }
   static std::string Text(HWND h) {
     char buf[64] = {};
@@ -217,8 +214,7 @@ TEST_F(SmallTest, TrackbarFollowsKeysAndMouseAndTellsTheParent) {
   off::Press(VK_RIGHT);
   off::Press(VK_NEXT);
   EXPECT_EQ(SendMessage(tb, TBM_GETPOS, 0, 0), 1010);
-  EXPECT_EQ(g_heard.lines,
-            (std::vector<std::string>{"h 6 0", "h 8 0", "h 1 0", "h 8 0", "h 3 0", "h 8 0"}));
+  EXPECT_EQ(g_heard.lines, (std::vector<std::string>{"h 6 0", "h 8 0", "h 1 0", "h 8 0", "h 3 0", "h 8 0"}));
   // Dragging the thumb to the far end.
   g_heard.lines.clear();
   RECT th, cr;
@@ -230,8 +226,7 @@ TEST_F(SmallTest, TrackbarFollowsKeysAndMouseAndTellsTheParent) {
   off::Play({off::Event{off::Event::Down, a.x, a.y}, off::Event{off::Event::Move, b.x, b.y},
              off::Event{off::Event::Up, b.x, b.y}});
   EXPECT_EQ(SendMessage(tb, TBM_GETPOS, 0, 0), 10000);
-  EXPECT_EQ(g_heard.lines,
-            (std::vector<std::string>{"h 5 10000", "h 4 10000", "h 8 0", "released"}));
+  EXPECT_EQ(g_heard.lines, (std::vector<std::string>{"h 5 10000", "h 4 10000", "h 8 0", "released"}));
   // A press on the channel left of the thumb pages toward the press.
   g_heard.lines.clear();
   POINT c{cr.right / 2, (th.top + th.bottom) / 2};

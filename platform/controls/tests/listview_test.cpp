@@ -84,10 +84,14 @@ TEST_F(CommonTest, ListHoldsColumnsItemsAndSubItems) {
   struct Next {
     int from, flags, want;
   };
-  const Next nexts[] = {{-1, LVNI_SELECTED, 0},          {0, LVNI_SELECTED, 2},
-                        {2, LVNI_SELECTED, -1},          {-1, LVNI_FOCUSED, 2},
-                        {-1, LVNI_ALL, 0},               {0, LVNI_ALL, 1},
-                        {2, LVNI_ABOVE | LVNI_SELECTED, 0}, {9, LVNI_ALL, -1}};
+  const Next nexts[] = {{-1, LVNI_SELECTED, 0},
+                        {0, LVNI_SELECTED, 2},
+                        {2, LVNI_SELECTED, -1},
+                        {-1, LVNI_FOCUSED, 2},
+                        {-1, LVNI_ALL, 0},
+                        {0, LVNI_ALL, 1},
+                        {2, LVNI_ABOVE | LVNI_SELECTED, 0},
+                        {9, LVNI_ALL, -1}};
   for (const Next& n : nexts) EXPECT_EQ(l.GetNextItem(n.from, n.flags), n.want) << n.from << " " << n.flags;
   EXPECT_EQ(l.GetSelectedCount(), 2u);
 
@@ -152,10 +156,13 @@ TEST_F(CommonTest, ListSelectionFollowsMouseAndKeys) {
       {"Ctrl+Space adds it", key(VK_SPACE, VK_CONTROL), {1, 2, 3}, 3},
       {"End", key(VK_END), {4}, 4},
       {"Home", key(VK_HOME), {0}, 0},
-      {"click below the items clears", [](CListCtrl& l) {
+      {"click below the items clears",
+       [](CListCtrl& l) {
          POINT p = RowPoint(l, 4);
          off::Click(p.x, p.y + 40);
-       }, {}, 0},
+       },
+       {},
+       0},
   };
   const std::vector<Step> single = {
       {"click", click(1), {1}, 1},
@@ -199,10 +206,20 @@ TEST_F(CommonTest, ListScrollsAndItsHeaderReportsColumns) {
     int top;
   };
   const std::vector<Step> steps = {
-      {"End shows the last row", [&] { SetFocus(h); off::Press(VK_END); }, 30 - page},
+      {"End shows the last row",
+       [&] {
+         SetFocus(h);
+         off::Press(VK_END);
+       },
+       30 - page},
       {"Home", [] { off::Press(VK_HOME); }, 0},
       {"line down", [&] { SendMessage(h, WM_VSCROLL, SB_LINEDOWN, 0); }, 1},
-      {"wheel down a notch", [&] { POINT p = RowPoint(l, 3); off::Wheel(p.x, p.y, -120); }, 4},
+      {"wheel down a notch",
+       [&] {
+         POINT p = RowPoint(l, 3);
+         off::Wheel(p.x, p.y, -120);
+       },
+       4},
       {"page down", [&] { SendMessage(h, WM_VSCROLL, SB_PAGEDOWN, 0); }, 4 + page},
       {"bottom stops at the last page", [&] { SendMessage(h, WM_VSCROLL, SB_BOTTOM, 0); }, 30 - page},
       {"EnsureVisible", [&] { l.EnsureVisible(2, FALSE); }, 2},

@@ -44,8 +44,8 @@ class RichEditTest : public ControlsTest {
     wc.lpszClassName = "QxRichParent";
     wc.hbrBackground = (HBRUSH)(COLOR_3DFACE + 1);
     RegisterClass(&wc);
-    parent_ = CreateWindowEx(0, "QxRichParent", "", WS_CHILD | WS_VISIBLE, 0, 0, 240, 160, host_, nullptr, nullptr,
-                             nullptr);
+    parent_ =
+        CreateWindowEx(0, "QxRichParent", "", WS_CHILD | WS_VISIBLE, 0, 0, 240, 160, host_, nullptr, nullptr, nullptr);
     re_ = CreateWindowEx(0, RICHEDIT_CLASS, "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, 10, 10, 200, 120,
                          parent_, (HMENU)7, nullptr, nullptr);
     ASSERT_NE(re_, nullptr);
@@ -162,7 +162,7 @@ TEST_F(RichEditTest, OptionsWrappingResizeRequestsAndScrolling) {
   EXPECT_EQ(SendMessage(re_, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
   const LRESULT page = SendMessage(re_, EM_SCROLL, SB_PAGEDOWN, 0);
   EXPECT_GT((short)LOWORD(page), 1);
-  EXPECT_EQ(SendMessage(re_, EM_SCROLL, SB_PAGEUP, 0), MAKELRESULT((WORD)-(short)LOWORD(page), TRUE));
+  EXPECT_EQ(SendMessage(re_, EM_SCROLL, SB_PAGEUP, 0), MAKELRESULT((WORD) - (short)LOWORD(page), TRUE));
   EXPECT_EQ(SendMessage(re_, EM_SCROLL, SB_LINEUP, 0), MAKELRESULT((WORD)-1, TRUE));
   EXPECT_EQ(SendMessage(re_, EM_SCROLL, SB_LINEUP, 0), MAKELRESULT(0, TRUE));  // at the top already
   EXPECT_EQ(SendMessage(re_, EM_SCROLL, SB_THUMBPOSITION, 0), FALSE);

@@ -56,15 +56,19 @@ TEST(RichEditRtf, FormattedTextsRoundTripByteForByte) {
   const Case cases[] = {
       {"empty", "", {}, {}},
       {"plain line", "Hello world", {}, {}},
-      {"report lines", " 10:00:00 - KMB2 Utility    Start Time is  01/02/26 10:00:00\r\n 10:00:01 - next\r\n",
-       {{0, 200, Cf(CFM_FACE | CFM_SIZE, 0, 240, 0, "Times New Roman")}}, {}},
-      {"effects", "bold italic under strike",
+      {"report lines",
+       " 10:00:00 - KMB2 Utility    Start Time is  01/02/26 10:00:00\r\n 10:00:01 - next\r\n",
+       {{0, 200, Cf(CFM_FACE | CFM_SIZE, 0, 240, 0, "Times New Roman")}},
+       {}},
+      {"effects",
+       "bold italic under strike",
        {{0, 4, Cf(CFM_BOLD, CFE_BOLD)},
         {5, 11, Cf(CFM_ITALIC, CFE_ITALIC)},
         {12, 17, Cf(CFM_UNDERLINE, CFE_UNDERLINE)},
         {18, 24, Cf(CFM_STRIKEOUT | CFM_SIZE, CFE_STRIKEOUT, 360)}},
        {}},
-      {"colours and faces", "red green auto",
+      {"colours and faces",
+       "red green auto",
        {{0, 3, Cf(CFM_COLOR, 0, 0, RGB(255, 0, 0))},
         {4, 9, Cf(CFM_COLOR | CFM_FACE, 0, 0, RGB(0, 128, 0), "Courier New")}},
        {}},
@@ -93,8 +97,9 @@ TEST(RichEditRtf, ReadsTheControlWordsOfTheSubset) {
       "trailing text after the document";
   Doc d;
   ASSERT_TRUE(ReadRtf(rtf, CharFmt{}, &d));
-  EXPECT_EQ(d.Text(), "ABCDEFG\rx\ty\vz \xC3\xA9\xE2\x82\xAC\xE2\x82\xAC{}\\\xE2\x80\x94"
-                      "end");
+  EXPECT_EQ(d.Text(),
+            "ABCDEFG\rx\ty\vz \xC3\xA9\xE2\x82\xAC\xE2\x82\xAC{}\\\xE2\x80\x94"
+            "end");
   EXPECT_EQ(d.ParaAlign(0), PFA_CENTER);
   EXPECT_EQ(d.ParaAlign(1), PFA_LEFT);
   auto at = [&](size_t i) { return d.Format(d.FmtAt(i)); };
@@ -121,15 +126,17 @@ TEST(RichEditRtf, BadInputIsRefusedOrSkipped) {
     std::string in;
     std::string text;
   } skipped[] = {
-      {"{\\rtf1 abc", "abc"},                                      // no closing brace
-      {"{\\rtf1 a}}}}b", "a"},                                     // extra closing braces
-      {"{\\rtf1 a\\", "a"},                                        // a lone backslash at the end
-      {"{\\rtf1 a\\'4", "a"},                                      // a cut escape
-      {"{\\rtf1 a\\'zz b}", "a b"},                                // a bad escape
-      {"{\\rtf1 x\\u99999999999999999999?y}", "x\xEF\xBF\xBF" "y"},  // an overlong number saturates
+      {"{\\rtf1 abc", "abc"},        // no closing brace
+      {"{\\rtf1 a}}}}b", "a"},       // extra closing braces
+      {"{\\rtf1 a\\", "a"},          // a lone backslash at the end
+      {"{\\rtf1 a\\'4", "a"},        // a cut escape
+      {"{\\rtf1 a\\'zz b}", "a b"},  // a bad escape
+      {"{\\rtf1 x\\u99999999999999999999?y}",
+       "x\xEF\xBF\xBF"
+       "y"},  // an overlong number saturates
       {"{\\rtf1 " + std::string(5000, '{') + "deep" + std::string(5000, '}') + " after}", " after"},
       {"{\\rtf1{\\*\\unknown {nested} \\} text}shown}", "shown"},
-      {"{\\rtf1 a\\'0d\\'0a\\u10?\\u0?b}", "ab"},                  // breaks only by \par
+      {"{\\rtf1 a\\'0d\\'0a\\u10?\\u0?b}", "ab"},  // breaks only by \par
       {"{\\rtf1\\fs-5\\fs0 a\\fs99999 b}", "ab"},
   };
   for (const auto& c : skipped) {

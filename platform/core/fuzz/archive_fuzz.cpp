@@ -12,8 +12,23 @@ class CFuzzNode : public CObject {
   DECLARE_SERIAL(CFuzzNode)
  public:
   enum Op : BYTE {
-    opEnd, opString, opDword, opDouble, opDwordArray, opStringArray, opStringList, opStringMap,
-    opByteArray, opVariant, opDate, opChild, opReference, opCount, opClass, opWordArray, opLast
+    opEnd,
+    opString,
+    opDword,
+    opDouble,
+    opDwordArray,
+    opStringArray,
+    opStringList,
+    opStringMap,
+    opByteArray,
+    opVariant,
+    opDate,
+    opChild,
+    opReference,
+    opCount,
+    opClass,
+    opWordArray,
+    opLast
   };
   ~CFuzzNode() override {
     for (CFuzzNode* c : m_children) delete c;
@@ -29,16 +44,38 @@ class CFuzzNode : public CObject {
       if (op == opEnd || op >= opLast) break;
       m_ops.push_back(op);
       switch (op) {
-        case opString: { CString s; ar >> s; m_strings.push_back(s); break; }
-        case opDword: { DWORD d; ar >> d; break; }
-        case opDouble: { double d; ar >> d; break; }
+        case opString: {
+          CString s;
+          ar >> s;
+          m_strings.push_back(s);
+          break;
+        }
+        case opDword: {
+          DWORD d;
+          ar >> d;
+          break;
+        }
+        case opDouble: {
+          double d;
+          ar >> d;
+          break;
+        }
         case opDwordArray: m_dwords.Serialize(ar); break;
         case opStringArray: m_stringArray.Serialize(ar); break;
         case opStringList: m_stringList.Serialize(ar); break;
         case opStringMap: m_map.Serialize(ar); break;
         case opByteArray: m_bytes.Serialize(ar); break;
-        case opVariant: { COleVariant v; ar >> v; break; }
-        case opDate: { COleDateTime d; ar >> d; (void)d.Format(); break; }
+        case opVariant: {
+          COleVariant v;
+          ar >> v;
+          break;
+        }
+        case opDate: {
+          COleDateTime d;
+          ar >> d;
+          (void)d.Format();
+          break;
+        }
         case opChild: {
           CFuzzNode* c = static_cast<CFuzzNode*>(ar.ReadOwnedObject(RUNTIME_CLASS(CFuzzNode)));
           if (c) m_children.push_back(c);

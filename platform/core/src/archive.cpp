@@ -33,9 +33,7 @@ CArchive::~CArchive() {
   }
 }
 
-void CArchive::Fail(int cause, const char* detail) const {
-  throw new CArchiveException(cause, m_strFileName, detail);
-}
+void CArchive::Fail(int cause, const char* detail) const { throw new CArchiveException(cause, m_strFileName, detail); }
 
 void CArchive::RequireLoading() const {
   if (!IsLoading()) Fail(CArchiveException::writeOnly, nullptr);
@@ -294,7 +292,8 @@ CArchive& CArchive::operator>>(CString& s) {
       if (n == 0xFFFFFFFFu) Fail(CArchiveException::genericException, "(a text longer than 4 GB)");
     }
   }
-  if (n > GetRemaining() || n > (DWORD)INT_MAX - 64) Fail(CArchiveException::endOfFile, "(a text longer than the data left)");
+  if (n > GetRemaining() || n > (DWORD)INT_MAX - 64)
+    Fail(CArchiveException::endOfFile, "(a text longer than the data left)");
   CString r;
   if (n) {
     LPTSTR p = r.GetBufferSetLength((int)n);
@@ -469,17 +468,13 @@ bool CArchive::IsLoadedSince(const CObject* p, size_t mark) const {
 }
 
 void CArchive::SerializeClass(const CRuntimeClass* pClassRef) {
-  if (IsStoring())
-    WriteClass(pClassRef);
-  else
-    ReadClass(pClassRef);
+  if (IsStoring()) WriteClass(pClassRef);
+  else ReadClass(pClassRef);
 }
 
 CObject* CArchive::ReadObject(const CRuntimeClass* pClass) { return ReadObjectImpl(pClass, Want::any); }
 CObject* CArchive::ReadOwnedObject(const CRuntimeClass* pClass) { return ReadObjectImpl(pClass, Want::owned); }
-CObject* CArchive::ReadObjectReference(const CRuntimeClass* pClass) {
-  return ReadObjectImpl(pClass, Want::reference);
-}
+CObject* CArchive::ReadObjectReference(const CRuntimeClass* pClass) { return ReadObjectImpl(pClass, Want::reference); }
 
 CObject* CArchive::ReadObjectImpl(const CRuntimeClass* pClassRequested, Want want) {
   RequireLoading();

@@ -355,13 +355,9 @@ CString CString::Right(int nCount) const {
   return Mid(len - nCount, nCount);
 }
 
-CString CString::SpanIncluding(LPCTSTR set) const {
-  return Left((int)strspn(m_pchData, set ? set : ""));
-}
+CString CString::SpanIncluding(LPCTSTR set) const { return Left((int)strspn(m_pchData, set ? set : "")); }
 
-CString CString::SpanExcluding(LPCTSTR set) const {
-  return Left((int)strcspn(m_pchData, set ? set : ""));
-}
+CString CString::SpanExcluding(LPCTSTR set) const { return Left((int)strcspn(m_pchData, set ? set : "")); }
 
 CString CString::Tokenize(LPCTSTR tokens, int& iStart) const {
   int len = GetLength();

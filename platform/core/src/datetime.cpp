@@ -36,8 +36,8 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
   y = (int)(yy + (m <= 2));
 }
 
-constexpr int64_t kOleEpochDays = 25569;  // 1 Jan 1970 - 30 Dec 1899
-constexpr double kMinOleDate = -657434.0;  // 1 Jan 100
+constexpr int64_t kOleEpochDays = 25569;       // 1 Jan 1970 - 30 Dec 1899
+constexpr double kMinOleDate = -657434.0;      // 1 Jan 100
 constexpr double kMaxOleDate = 2958465.99999;  // 31 Dec 9999 23:59:59
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
@@ -54,10 +54,8 @@ struct Fields {
 
 void Num(std::string& out, int v, int width, bool noZeros) {
   char b[32];
-  if (noZeros)
-    snprintf(b, sizeof b, "%d", v);
-  else
-    snprintf(b, sizeof b, "%0*d", width, v);
+  if (noZeros) snprintf(b, sizeof b, "%d", v);
+  else snprintf(b, sizeof b, "%0*d", width, v);
   out += b;
 }
 
@@ -152,9 +150,7 @@ std::string FormatFields(const char* fmt, const Fields& f, int depth = 0) {
       case 'Z': break;  // no time zone names here
       case '%': out += '%'; break;
       case 0: return out;
-      default:
-        out += '%';
-        out += *p;
+      default: out += '%'; out += *p;
     }
   }
   // a form that ends in a dropped field ("%r %Z") keeps no trailing blank
@@ -230,10 +226,22 @@ CString CTimeSpan::Format(LPCTSTR pFormat) const {
       continue;
     }
     switch (*++p) {
-      case 'D': snprintf(b, sizeof b, "%lld", (long long)GetDays()); out += b; break;
-      case 'H': snprintf(b, sizeof b, "%02ld", (long)GetHours()); out += b; break;
-      case 'M': snprintf(b, sizeof b, "%02ld", (long)GetMinutes()); out += b; break;
-      case 'S': snprintf(b, sizeof b, "%02ld", (long)GetSeconds()); out += b; break;
+      case 'D':
+        snprintf(b, sizeof b, "%lld", (long long)GetDays());
+        out += b;
+        break;
+      case 'H':
+        snprintf(b, sizeof b, "%02ld", (long)GetHours());
+        out += b;
+        break;
+      case 'M':
+        snprintf(b, sizeof b, "%02ld", (long)GetMinutes());
+        out += b;
+        break;
+      case 'S':
+        snprintf(b, sizeof b, "%02ld", (long)GetSeconds());
+        out += b;
+        break;
       case '%': out += '%'; break;
       default: out += '%'; out += *p;
     }
@@ -376,9 +384,7 @@ bool quilex::FieldsToOleDate(int y, int mo, int d, int h, int mi, int s, DATE& o
   return true;
 }
 
-void COleDateTime::CheckRange() {
-  m_status = (m_dt >= kMinOleDate && m_dt <= kMaxOleDate + 0.00001) ? valid : invalid;
-}
+void COleDateTime::CheckRange() { m_status = (m_dt >= kMinOleDate && m_dt <= kMaxOleDate + 0.00001) ? valid : invalid; }
 
 COleDateTime::COleDateTime(const SYSTEMTIME& st) {
   SetDateTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
@@ -421,14 +427,38 @@ Split SplitDate(const COleDateTime& dt) {
 }
 }  // namespace
 
-int COleDateTime::GetYear() const { Split s = SplitDate(*this); return s.ok ? s.f.y : -1; }
-int COleDateTime::GetMonth() const { Split s = SplitDate(*this); return s.ok ? s.f.mo : -1; }
-int COleDateTime::GetDay() const { Split s = SplitDate(*this); return s.ok ? s.f.d : -1; }
-int COleDateTime::GetHour() const { Split s = SplitDate(*this); return s.ok ? s.f.h : -1; }
-int COleDateTime::GetMinute() const { Split s = SplitDate(*this); return s.ok ? s.f.mi : -1; }
-int COleDateTime::GetSecond() const { Split s = SplitDate(*this); return s.ok ? s.f.s : -1; }
-int COleDateTime::GetDayOfWeek() const { Split s = SplitDate(*this); return s.ok ? s.f.wday + 1 : -1; }
-int COleDateTime::GetDayOfYear() const { Split s = SplitDate(*this); return s.ok ? s.f.yday : -1; }
+int COleDateTime::GetYear() const {
+  Split s = SplitDate(*this);
+  return s.ok ? s.f.y : -1;
+}
+int COleDateTime::GetMonth() const {
+  Split s = SplitDate(*this);
+  return s.ok ? s.f.mo : -1;
+}
+int COleDateTime::GetDay() const {
+  Split s = SplitDate(*this);
+  return s.ok ? s.f.d : -1;
+}
+int COleDateTime::GetHour() const {
+  Split s = SplitDate(*this);
+  return s.ok ? s.f.h : -1;
+}
+int COleDateTime::GetMinute() const {
+  Split s = SplitDate(*this);
+  return s.ok ? s.f.mi : -1;
+}
+int COleDateTime::GetSecond() const {
+  Split s = SplitDate(*this);
+  return s.ok ? s.f.s : -1;
+}
+int COleDateTime::GetDayOfWeek() const {
+  Split s = SplitDate(*this);
+  return s.ok ? s.f.wday + 1 : -1;
+}
+int COleDateTime::GetDayOfYear() const {
+  Split s = SplitDate(*this);
+  return s.ok ? s.f.yday : -1;
+}
 
 BOOL COleDateTime::GetAsSystemTime(SYSTEMTIME& st) const {
   Split s = SplitDate(*this);
@@ -619,8 +649,7 @@ bool COleDateTime::ParseDateTime(LPCTSTR lpszDate, DWORD dwFlags, LCID) {
       if (i < toks.size() && toks[i].kind == Token::Sep && toks[i].sep == ':' && n < 3 && i + 1 < toks.size() &&
           toks[i + 1].kind == Token::Number)
         ++i;
-      else
-        break;
+      else break;
     }
     h = parts[0];
     mi = parts[1];
@@ -710,7 +739,7 @@ bool COleDateTime::ParseDateTime(LPCTSTR lpszDate, DWORD dwFlags, LCID) {
         y = FullYear(nums[2]);
       }
     } else if (nums.size() == 2 && sepSeen && sepSeen != '.') {  // "3.5" is a number, not a date
-      if (nums[1].text.size() > 2 || nums[1].value > 31) {  // month/year
+      if (nums[1].text.size() > 2 || nums[1].value > 31) {       // month/year
         mo = (int)nums[0].value;
         y = FullYear(nums[1]);
         d = 1;
@@ -777,7 +806,8 @@ CArchive& operator>>(CArchive& ar, COleDateTimeSpan& s) {
   LONG st;
   ar >> st >> s.m_span;
   if (st < COleDateTimeSpan::valid || st > COleDateTimeSpan::null)
-    throw new CArchiveException(CArchiveException::genericException, ar.m_strFileName, "(a time span with a bad status)");
+    throw new CArchiveException(CArchiveException::genericException, ar.m_strFileName,
+                                "(a time span with a bad status)");
   s.m_status = (COleDateTimeSpan::DateTimeSpanStatus)st;
   return ar;
 }

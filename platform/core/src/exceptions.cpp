@@ -102,41 +102,29 @@ BOOL CFileException::GetErrorMessage(LPTSTR e, UINT n, PUINT h) const {
 
 int CFileException::ErrnoToException(int err) {
   switch (err) {
-    case 0:
-      return none;
-    case ENOENT:
-      return fileNotFound;
+    case 0: return none;
+    case ENOENT: return fileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP:
-      return badPath;
+    case ELOOP: return badPath;
     case EMFILE:
-    case ENFILE:
-      return tooManyOpenFiles;
+    case ENFILE: return tooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-    case EEXIST:
-      return accessDenied;
-    case EBADF:
-      return invalidFile;
+    case EEXIST: return accessDenied;
+    case EBADF: return invalidFile;
     case EBUSY:
-    case ETXTBSY:
-      return sharingViolation;
+    case ETXTBSY: return sharingViolation;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-      return diskFull;
-    case EIO:
-      return hardIO;
+    case EFBIG: return diskFull;
+    case EIO: return hardIO;
     case ESPIPE:
-    case EOVERFLOW:
-      return badSeek;
-    case ENOTEMPTY:
-      return removeCurrentDir;
-    default:
-      return genericException;
+    case EOVERFLOW: return badSeek;
+    case ENOTEMPTY: return removeCurrentDir;
+    default: return genericException;
   }
 }
 

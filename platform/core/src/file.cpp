@@ -19,14 +19,9 @@ namespace {
 int OpenFlagsToPosix(UINT f) {
   int o = 0;
   switch (f & 3) {
-    case CFile::modeWrite:
-      o = O_WRONLY;
-      break;
-    case CFile::modeReadWrite:
-      o = O_RDWR;
-      break;
-    default:
-      o = O_RDONLY;
+    case CFile::modeWrite: o = O_WRONLY; break;
+    case CFile::modeReadWrite: o = O_RDWR; break;
+    default: o = O_RDONLY;
   }
   if (f & CFile::modeCreate) {
     o |= O_CREAT;
@@ -43,8 +38,7 @@ bool LockForShare(int fd, UINT f) {
   int op = 0;
   if (share == CFile::shareExclusive || share == CFile::shareDenyWrite)
     op = ((f & 3) == CFile::modeRead && share == CFile::shareDenyWrite) ? LOCK_SH : LOCK_EX;
-  else if (share == CFile::shareDenyRead)
-    op = LOCK_EX;
+  else if (share == CFile::shareDenyRead) op = LOCK_EX;
   if (!op) return true;
   return flock(fd, op | LOCK_NB) == 0;
 }
@@ -397,7 +391,8 @@ void CStdioFile::Write(const void* lpBuf, UINT nCount) {
       start = i + 1;
     }
   }
-  if (nCount > start && fwrite(p + start, 1, nCount - start, m_pStream) != nCount - start) ThrowErrno(errno ? errno : EIO);
+  if (nCount > start && fwrite(p + start, 1, nCount - start, m_pStream) != nCount - start)
+    ThrowErrno(errno ? errno : EIO);
 }
 
 BOOL CStdioFile::ReadString(CString& rString) {

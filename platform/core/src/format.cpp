@@ -25,15 +25,12 @@ void Snprintf1(std::string& out, const std::string& spec, auto value) {
 
 long long AsSigned(const FormatArg& a) {
   switch (a.kind) {
-    case FormatArg::Int:
-      return a.i;
+    case FormatArg::Int: return a.i;
     case FormatArg::UInt:
       if (a.bits == 32) return (long long)(int32_t)(uint32_t)a.u;
       return (long long)a.u;
-    case FormatArg::Dbl:
-      return (long long)a.d;
-    default:
-      return (long long)(intptr_t)a.p;
+    case FormatArg::Dbl: return (long long)a.d;
+    default: return (long long)(intptr_t)a.p;
   }
 }
 
@@ -42,25 +39,18 @@ unsigned long long AsUnsigned(const FormatArg& a) {
     case FormatArg::Int:
       if (a.bits <= 32) return (unsigned long long)(uint32_t)(int32_t)a.i;
       return (unsigned long long)a.i;
-    case FormatArg::UInt:
-      return a.u;
-    case FormatArg::Dbl:
-      return (unsigned long long)(long long)a.d;
-    default:
-      return (unsigned long long)(uintptr_t)a.p;
+    case FormatArg::UInt: return a.u;
+    case FormatArg::Dbl: return (unsigned long long)(long long)a.d;
+    default: return (unsigned long long)(uintptr_t)a.p;
   }
 }
 
 double AsDouble(const FormatArg& a) {
   switch (a.kind) {
-    case FormatArg::Int:
-      return (double)a.i;
-    case FormatArg::UInt:
-      return (double)a.u;
-    case FormatArg::Dbl:
-      return a.d;
-    default:
-      return 0.0;
+    case FormatArg::Int: return (double)a.i;
+    case FormatArg::UInt: return (double)a.u;
+    case FormatArg::Dbl: return a.d;
+    default: return 0.0;
   }
 }
 
@@ -152,12 +142,12 @@ void FormatOne(std::string& out, const std::string& head, char conv, int lenMod,
     }
     case 'p': {
       if (!a) return;
-      const void* p = a->kind == FormatArg::Ptr || a->kind == FormatArg::Str ? a->p : (const void*)(uintptr_t)AsUnsigned(*a);
+      const void* p =
+          a->kind == FormatArg::Ptr || a->kind == FormatArg::Str ? a->p : (const void*)(uintptr_t)AsUnsigned(*a);
       Snprintf1(out, spec + "p", p);
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 

@@ -33,7 +33,8 @@ HGLOBAL HandleOf(Block* b) { return (b->flags & GMEM_MOVEABLE) ? (HGLOBAL)b : (H
 }  // namespace
 
 HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
-  BYTE* data = static_cast<BYTE*>((uFlags & GMEM_ZEROINIT) ? calloc(dwBytes ? dwBytes : 1, 1) : malloc(dwBytes ? dwBytes : 1));
+  BYTE* data =
+      static_cast<BYTE*>((uFlags & GMEM_ZEROINIT) ? calloc(dwBytes ? dwBytes : 1, 1) : malloc(dwBytes ? dwBytes : 1));
   if (!data) return nullptr;
   Block* b = new Block{data, dwBytes, uFlags, 0};
   std::lock_guard<std::mutex> lock(Mutex());

@@ -117,11 +117,10 @@ quilex::LocaleTable MakeEnglishUS() {
 quilex::LocaleTable MakeGerman() {
   quilex::LocaleTable t = MakeEnglishUS();
   t.lcid = 0x0407;
-  static const char* const days[] = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
-                                     "Donnerstag", "Freitag", "Samstag"};
+  static const char* const days[] = {"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
   static const char* const abDays[] = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
-  static const char* const months[] = {"Januar", "Februar", "M\xC3\xA4rz",  "April",    "Mai",      "Juni",
-                                       "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
+  static const char* const months[] = {"Januar", "Februar", "M\xC3\xA4rz", "April",   "Mai",      "Juni",
+                                       "Juli",   "August",  "September",   "Oktober", "November", "Dezember"};
   static const char* const abMonths[] = {"Jan", "Feb", "Mrz", "Apr", "Mai", "Jun",
                                          "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
   SetNames(t, days, abDays, months, abMonths);
@@ -245,12 +244,11 @@ struct LcidName {
   const char* name;
 };
 const LcidName kLcids[] = {
-    {0x0409, "en_US"}, {0x0809, "en_GB"}, {0x0C09, "en_AU"}, {0x1009, "en_CA"}, {0x0407, "de_DE"},
-    {0x0C07, "de_AT"}, {0x0807, "de_CH"}, {0x040C, "fr_FR"}, {0x080C, "fr_BE"}, {0x0C0C, "fr_CA"},
-    {0x100C, "fr_CH"}, {0x0410, "it_IT"}, {0x0C0A, "es_ES"}, {0x0413, "nl_NL"}, {0x0813, "nl_BE"},
-    {0x0411, "ja_JP"}, {0x0412, "ko_KR"}, {0x0804, "zh_CN"}, {0x0404, "zh_TW"}, {0x041D, "sv_SE"},
-    {0x0416, "pt_BR"}, {0x0816, "pt_PT"}, {0x0419, "ru_RU"}, {0x0415, "pl_PL"}, {0x0406, "da_DK"},
-    {0x040B, "fi_FI"}, {0x0414, "nb_NO"}, {0x0405, "cs_CZ"}, {0x040E, "hu_HU"}, {0x041F, "tr_TR"},
+    {0x0409, "en_US"}, {0x0809, "en_GB"}, {0x0C09, "en_AU"}, {0x1009, "en_CA"}, {0x0407, "de_DE"}, {0x0C07, "de_AT"},
+    {0x0807, "de_CH"}, {0x040C, "fr_FR"}, {0x080C, "fr_BE"}, {0x0C0C, "fr_CA"}, {0x100C, "fr_CH"}, {0x0410, "it_IT"},
+    {0x0C0A, "es_ES"}, {0x0413, "nl_NL"}, {0x0813, "nl_BE"}, {0x0411, "ja_JP"}, {0x0412, "ko_KR"}, {0x0804, "zh_CN"},
+    {0x0404, "zh_TW"}, {0x041D, "sv_SE"}, {0x0416, "pt_BR"}, {0x0816, "pt_PT"}, {0x0419, "ru_RU"}, {0x0415, "pl_PL"},
+    {0x0406, "da_DK"}, {0x040B, "fi_FI"}, {0x0414, "nb_NO"}, {0x0405, "cs_CZ"}, {0x040E, "hu_HU"}, {0x041F, "tr_TR"},
 };
 
 bool IsCLocaleName(const char* n) {
@@ -708,8 +706,7 @@ std::string DropTimeFields(const std::string& pic, const char* letters) {
 
 }  // namespace
 
-int GetDateFormat(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpDate, LPCSTR lpFormat, LPSTR lpDateStr,
-                  int cchDate) {
+int GetDateFormat(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpDate, LPCSTR lpFormat, LPSTR lpDateStr, int cchDate) {
   auto t = TableOf(Locale);
   if (!t || (lpFormat && (dwFlags & (DATE_SHORTDATE | DATE_LONGDATE)))) {
     SetLastError(lpFormat && t ? kErrorInvalidFlags : kErrorInvalidParameter);
@@ -731,8 +728,7 @@ int GetDateFormat(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpDate, LPCSTR l
   return CopyOut(quilex::FormatDatePicture(pic.c_str(), st), lpDateStr, cchDate);
 }
 
-int GetTimeFormat(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpTime, LPCSTR lpFormat, LPSTR lpTimeStr,
-                  int cchTime) {
+int GetTimeFormat(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpTime, LPCSTR lpFormat, LPSTR lpTimeStr, int cchTime) {
   auto t = TableOf(Locale);
   if (!t) {
     SetLastError(kErrorInvalidParameter);

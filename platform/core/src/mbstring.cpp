@@ -144,9 +144,7 @@ unsigned int _mbctoupper(unsigned int c) {
   return c;
 }
 
-int _stricmp(const char* a, const char* b) {
-  return CString(a ? a : "").CompareNoCase(b ? b : "");
-}
+int _stricmp(const char* a, const char* b) { return CString(a ? a : "").CompareNoCase(b ? b : ""); }
 
 int _strnicmp(const char* a, const char* b, size_t n) {
   if (!a) a = "";

@@ -26,10 +26,8 @@ BSTR SysAllocStringLen(const OLECHAR* pch, UINT cch) {
   h->nBytes = (UINT)bytes;
   h->pad = 0;
   BSTR b = reinterpret_cast<BSTR>(h + 1);
-  if (pch)
-    memcpy(b, pch, bytes);
-  else
-    memset(b, 0, bytes);
+  if (pch) memcpy(b, pch, bytes);
+  else memset(b, 0, bytes);
   b[cch] = 0;
   return b;
 }
@@ -77,29 +75,23 @@ namespace {
 ULONG ElementSize(VARTYPE vt) {
   switch (vt) {
     case VT_I1:
-    case VT_UI1:
-      return 1;
+    case VT_UI1: return 1;
     case VT_I2:
     case VT_UI2:
-    case VT_BOOL:
-      return 2;
+    case VT_BOOL: return 2;
     case VT_I4:
     case VT_UI4:
     case VT_R4:
     case VT_INT:
     case VT_UINT:
-    case VT_ERROR:
-      return 4;
+    case VT_ERROR: return 4;
     case VT_R8:
     case VT_DATE:
     case VT_CY:
     case VT_I8:
-    case VT_UI8:
-      return 8;
-    case VT_VARIANT:
-      return sizeof(VARIANT);
-    default:
-      return 0;  // not supported in arrays here
+    case VT_UI8: return 8;
+    case VT_VARIANT: return sizeof(VARIANT);
+    default: return 0;  // not supported in arrays here
   }
 }
 }  // namespace
@@ -262,10 +254,8 @@ void AfxVariantInit(LPVARIANT v) { VariantInit(v); }
 HRESULT VariantClear(VARIANTARG* v) {
   if (!v) return E_INVALIDARG;
   if (!(v->vt & VT_BYREF)) {
-    if (v->vt == VT_BSTR)
-      SysFreeString(v->bstrVal);
-    else if (v->vt & VT_ARRAY)
-      SafeArrayDestroy(v->parray);
+    if (v->vt == VT_BSTR) SysFreeString(v->bstrVal);
+    else if (v->vt & VT_ARRAY) SafeArrayDestroy(v->parray);
     else if (v->vt == VT_UNKNOWN || v->vt == VT_DISPATCH)
       return DISP_E_BADVARTYPE;  // no object servers on this platform
   }
@@ -281,9 +271,9 @@ HRESULT VariantCopy(VARIANTARG* dst, const VARIANTARG* src) {
   tmp = *src;
   if (!(src->vt & VT_BYREF)) {
     if (src->vt == VT_BSTR) {
-      tmp.bstrVal = src->bstrVal ? SysAllocStringByteLen(reinterpret_cast<LPCSTR>(src->bstrVal),
-                                                         SysStringByteLen(src->bstrVal))
-                                 : nullptr;
+      tmp.bstrVal = src->bstrVal
+                        ? SysAllocStringByteLen(reinterpret_cast<LPCSTR>(src->bstrVal), SysStringByteLen(src->bstrVal))
+                        : nullptr;
       if (src->bstrVal && !tmp.bstrVal) return E_OUTOFMEMORY;
     } else if (src->vt & VT_ARRAY) {
       HRESULT hr = SafeArrayCopy(src->parray, &tmp.parray);
@@ -611,7 +601,9 @@ CArchive& operator<<(CArchive& ar, const COleVariant& v) {
       if (n) ar.Write(v.parray->pvData, n);
       break;
     }
-    default: throw new CArchiveException(CArchiveException::genericException, ar.m_strFileName, "(a value of a kind that cannot be stored)");
+    default:
+      throw new CArchiveException(CArchiveException::genericException, ar.m_strFileName,
+                                  "(a value of a kind that cannot be stored)");
   }
   return ar;
 }
@@ -673,7 +665,8 @@ CArchive& operator>>(CArchive& ar, COleVariant& v) {
     }
     default:
       r.vt = VT_EMPTY;
-      throw new CArchiveException(CArchiveException::genericException, ar.m_strFileName, "(a value of an unknown kind)");
+      throw new CArchiveException(CArchiveException::genericException, ar.m_strFileName,
+                                  "(a value of an unknown kind)");
   }
   v.Attach(r);
   return ar;

@@ -312,9 +312,7 @@ TEST(Archive, CorruptInputsThrowTheRightCause) {
     return Store([&](CArchive& ar) { ar << &v; });
   };
   auto readObject = [](std::vector<BYTE> b, const CRuntimeClass* want = nullptr) {
-    return CauseOf<CArchiveException>([&] {
-      Load(b, [&](CArchive& ar) { delete ar.ReadObject(want); });
-    });
+    return CauseOf<CArchiveException>([&] { Load(b, [&](CArchive& ar) { delete ar.ReadObject(want); }); });
   };
   struct Case {
     const char* name;
@@ -370,18 +368,58 @@ TEST(Archive, CountsAndLengthsAreBoundByTheDataLeft) {
   const Case cases[] = {
       {"count beyond the data", {0xFE, 0xFF, 1, 2, 3}, [](CArchive& ar) { ar.ReadCount(); }},
       {"big count", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, [](CArchive& ar) { ar.ReadCount(); }},
-      {"array of 4 billion", {0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF}, [](CArchive& ar) { CDWordArray a; a.Serialize(ar); }},
-      {"array short of its elements", {0x03, 0x00, 1, 0, 0, 0, 2, 0, 0, 0, 3}, [](CArchive& ar) { CDWordArray a; a.Serialize(ar); }},
-      {"string longer than the data", {0x05, 'a', 'b'}, [](CArchive& ar) { CString s; ar >> s; }},
-      {"string with DWORD length", {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x10, 'a'}, [](CArchive& ar) { CString s; ar >> s; }},
-      {"list of strings cut short", {0x02, 0x00, 0x01, 'a', 0x03, 'b'}, [](CArchive& ar) { CStringList l; l.Serialize(ar); }},
-      {"map cut short", {0x02, 0x00, 0x01, 'a', 0x01, 'b', 0x01}, [](CArchive& ar) { CMapStringToString m; m.Serialize(ar); }},
-      {"double cut short", {1, 2, 3}, [](CArchive& ar) { double d; ar >> d; }},
+      {"array of 4 billion",
+       {0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF},
+       [](CArchive& ar) {
+         CDWordArray a;
+         a.Serialize(ar);
+       }},
+      {"array short of its elements",
+       {0x03, 0x00, 1, 0, 0, 0, 2, 0, 0, 0, 3},
+       [](CArchive& ar) {
+         CDWordArray a;
+         a.Serialize(ar);
+       }},
+      {"string longer than the data",
+       {0x05, 'a', 'b'},
+       [](CArchive& ar) {
+         CString s;
+         ar >> s;
+       }},
+      {"string with DWORD length",
+       {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x10, 'a'},
+       [](CArchive& ar) {
+         CString s;
+         ar >> s;
+       }},
+      {"list of strings cut short",
+       {0x02, 0x00, 0x01, 'a', 0x03, 'b'},
+       [](CArchive& ar) {
+         CStringList l;
+         l.Serialize(ar);
+       }},
+      {"map cut short",
+       {0x02, 0x00, 0x01, 'a', 0x01, 'b', 0x01},
+       [](CArchive& ar) {
+         CMapStringToString m;
+         m.Serialize(ar);
+       }},
+      {"double cut short",
+       {1, 2, 3},
+       [](CArchive& ar) {
+         double d;
+         ar >> d;
+       }},
   };
   for (const Case& c : cases)
     EXPECT_EQ(CauseOf<CArchiveException>([&] { Load(c.bytes, c.read); }), CArchiveException::endOfFile) << c.name;
   // a string marked as wide text is refused, not misread
-  EXPECT_EQ(CauseOf<CArchiveException>([&] { Load({0xFF, 0xFE, 0xFF, 0x01, 'a'}, [](CArchive& ar) { CString s; ar >> s; }); }),
+  EXPECT_EQ(CauseOf<CArchiveException>([&] {
+              Load({0xFF, 0xFE, 0xFF, 0x01, 'a'}, [](CArchive& ar) {
+                CString s;
+                ar >> s;
+              });
+            }),
             CArchiveException::genericException);
 }
 

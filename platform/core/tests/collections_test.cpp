@@ -34,10 +34,35 @@ TEST(Collections, ArrayOperationsTable) {
       {"InsertAt middle with count", [](CDWordArray& a) { a.InsertAt(1, 7, 2); }, "1,7,7,2,3"},
       {"InsertAt past end grows", [](CDWordArray& a) { a.InsertAt(5, 8); }, "1,2,3,0,0,8"},
       {"RemoveAt range", [](CDWordArray& a) { a.RemoveAt(0, 2); }, "3"},
-      {"SetSize shrinks then regrows zeroed", [](CDWordArray& a) { a.SetSize(1); a.SetSize(3); }, "1,0,0"},
-      {"Append", [](CDWordArray& a) { CDWordArray b; b.Add(4); b.Add(5); EXPECT_EQ(a.Append(b), 3); }, "1,2,3,4,5"},
-      {"Copy", [](CDWordArray& a) { CDWordArray b; b.Add(6); a.Copy(b); }, "6"},
-      {"InsertAt array", [](CDWordArray& a) { CDWordArray b; b.Add(8); b.Add(9); a.InsertAt(1, &b); }, "1,8,9,2,3"},
+      {"SetSize shrinks then regrows zeroed",
+       [](CDWordArray& a) {
+         a.SetSize(1);
+         a.SetSize(3);
+       },
+       "1,0,0"},
+      {"Append",
+       [](CDWordArray& a) {
+         CDWordArray b;
+         b.Add(4);
+         b.Add(5);
+         EXPECT_EQ(a.Append(b), 3);
+       },
+       "1,2,3,4,5"},
+      {"Copy",
+       [](CDWordArray& a) {
+         CDWordArray b;
+         b.Add(6);
+         a.Copy(b);
+       },
+       "6"},
+      {"InsertAt array",
+       [](CDWordArray& a) {
+         CDWordArray b;
+         b.Add(8);
+         b.Add(9);
+         a.InsertAt(1, &b);
+       },
+       "1,8,9,2,3"},
       {"RemoveAll", [](CDWordArray& a) { a.RemoveAll(); }, ""},
   };
   for (const Case& c : cases) {
@@ -76,7 +101,7 @@ TEST(Collections, ListPositionsStayValidAsTheListChanges) {
   l.InsertAfter(b, "c");
   l.InsertBefore(l.GetHeadPosition(), "0");
   EXPECT_EQ(Dump(l), "0;a;b;c;d;");
-  EXPECT_STREQ(l.GetAt(b), "b");  // b survived every insertion
+  EXPECT_STREQ(l.GetAt(b), "b");                     // b survived every insertion
   for (int i = 0; i < 50; ++i) l.AddTail("filler");  // forces new node blocks
   EXPECT_STREQ(l.GetAt(d), "d");
   EXPECT_EQ(l.Find("c"), l.FindIndex(3));

@@ -34,8 +34,10 @@ TEST(CString, OperationsTable) {
       {"Right negative", [] { return CString("abc").Right(-1); }, ""},
       {"SpanIncluding", [] { return CString("123abc").SpanIncluding("0123456789"); }, "123"},
       {"SpanExcluding", [] { return CString("key=value").SpanExcluding("=;"); }, "key"},
-      {"Replace string", [] { return Apply("a--b--c", [](CString& s) { EXPECT_EQ(s.Replace("--", "+"), 2); }); }, "a+b+c"},
-      {"Replace growing overlap", [] { return Apply("aaa", [](CString& s) { EXPECT_EQ(s.Replace("a", "aa"), 3); }); }, "aaaaaa"},
+      {"Replace string", [] { return Apply("a--b--c", [](CString& s) { EXPECT_EQ(s.Replace("--", "+"), 2); }); },
+       "a+b+c"},
+      {"Replace growing overlap", [] { return Apply("aaa", [](CString& s) { EXPECT_EQ(s.Replace("a", "aa"), 3); }); },
+       "aaaaaa"},
       {"Replace to empty", [] { return Apply("x1x2", [](CString& s) { s.Replace("x", ""); }); }, "12"},
       {"Replace char", [] { return Apply("a.b.c", [](CString& s) { EXPECT_EQ(s.Replace('.', ','), 2); }); }, "a,b,c"},
       {"Remove", [] { return Apply("a b c", [](CString& s) { EXPECT_EQ(s.Remove(' '), 2); }); }, "abc"},
@@ -53,24 +55,98 @@ TEST(CString, OperationsTable) {
       {"concat", [] { return CString("a") + CString("b") + "c" + 'd'; }, "abcd"},
       {"char + string", [] { return 'x' + CString("y"); }, "xy"},
       {"self append", [] { return Apply("ab", [](CString& s) { s += s; }); }, "abab"},
-      {"Format ints", [] { CString s; s.Format("%d|%04d|%x|%u", -3, 7, 255u, 5u); return s; }, "-3|0007|ff|5"},
-      {"Format LONG with %ld", [] { CString s; s.Format("%ld %lu", (LONG)-5, (DWORD)4000000000u); return s; }, "-5 4000000000"},
-      {"Format negative as %u", [] { CString s; s.Format("%u %X", -1, (short)-1); return s; }, "4294967295 FFFFFFFF"},
-      {"Format floats", [] { CString s; s.Format("%g|%.2f|%f|%e", 0.5, 3.14159, 1.0f, 12345.0); return s; }, "0.5|3.14|1.000000|1.234500e+04"},
-      {"Format CString arg", [] { CString s, n("net"); s.Format("%s %d", n, 4); return s; }, "net 4"},
-      {"Format sig name", [] { CString s; s.Format("sig%03d%c", 12, 'a' + 1); return s; }, "sig012b"},
-      {"Format star width", [] { CString s; s.Format("[%*d][%-4s][%.*f]", 5, 42, "ab", 1, 2.25); return s; }, "[   42][ab  ][2.2]"},
-      {"Format I64", [] { CString s; s.Format("%I64d", (__int64)1 << 40); return s; }, "1099511627776"},
-      {"Format missing args print nothing", [] { CString s; s.Format("a%db%sc", 1); return s; }, "a1bc"},
-      {"Format percent", [] { CString s; s.Format("100%%"); return s; }, "100%"},
-      {"Format null text", [] { CString s; s.Format("%s", (const char*)nullptr); return s; }, "(null)"},
-      {"FormatMessage", [] { CString s; s.FormatMessage("between %1 and %2!d!.", "0", 26); return s; }, "between 0 and 26."},
-      {"Tokenize", [] {
+      {"Format ints",
+       [] {
+         CString s;
+         s.Format("%d|%04d|%x|%u", -3, 7, 255u, 5u);
+         return s;
+       },
+       "-3|0007|ff|5"},
+      {"Format LONG with %ld",
+       [] {
+         CString s;
+         s.Format("%ld %lu", (LONG)-5, (DWORD)4000000000u);
+         return s;
+       },
+       "-5 4000000000"},
+      {"Format negative as %u",
+       [] {
+         CString s;
+         s.Format("%u %X", -1, (short)-1);
+         return s;
+       },
+       "4294967295 FFFFFFFF"},
+      {"Format floats",
+       [] {
+         CString s;
+         s.Format("%g|%.2f|%f|%e", 0.5, 3.14159, 1.0f, 12345.0);
+         return s;
+       },
+       "0.5|3.14|1.000000|1.234500e+04"},
+      {"Format CString arg",
+       [] {
+         CString s, n("net");
+         s.Format("%s %d", n, 4);
+         return s;
+       },
+       "net 4"},
+      {"Format sig name",
+       [] {
+         CString s;
+         s.Format("sig%03d%c", 12, 'a' + 1);
+         return s;
+       },
+       "sig012b"},
+      {"Format star width",
+       [] {
+         CString s;
+         s.Format("[%*d][%-4s][%.*f]", 5, 42, "ab", 1, 2.25);
+         return s;
+       },
+       "[   42][ab  ][2.2]"},
+      {"Format I64",
+       [] {
+         CString s;
+         s.Format("%I64d", (__int64)1 << 40);
+         return s;
+       },
+       "1099511627776"},
+      {"Format missing args print nothing",
+       [] {
+         CString s;
+         s.Format("a%db%sc", 1);
+         return s;
+       },
+       "a1bc"},
+      {"Format percent",
+       [] {
+         CString s;
+         s.Format("100%%");
+         return s;
+       },
+       "100%"},
+      {"Format null text",
+       [] {
+         CString s;
+         s.Format("%s", (const char*)nullptr);
+         return s;
+       },
+       "(null)"},
+      {"FormatMessage",
+       [] {
+         CString s;
+         s.FormatMessage("between %1 and %2!d!.", "0", 26);
+         return s;
+       },
+       "between 0 and 26."},
+      {"Tokenize",
+       [] {
          CString src(";a;;bc;"), out;
          int pos = 0;
          for (CString t = src.Tokenize(";", pos); pos != -1; t = src.Tokenize(";", pos)) out += t + "|";
          return out;
-       }, "a|bc|"},
+       },
+       "a|bc|"},
   };
   for (const Case& c : cases) EXPECT_STREQ((LPCTSTR)c.run(), c.expected) << c.name;
 }

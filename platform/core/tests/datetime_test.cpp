@@ -23,14 +23,11 @@ TEST_F(DateTime, OleDatesSplitAndBuildAroundTheEpoch) {
     int y, mo, d, h, mi, s, dow;
   };
   const Case cases[] = {
-      {0.0, 1899, 12, 30, 0, 0, 0, 7},          // a Saturday
-      {1.5, 1899, 12, 31, 12, 0, 0, 1},
-      {-1.25, 1899, 12, 29, 6, 0, 0, 6},        // negative dates keep a forward time
-      {36526.0, 2000, 1, 1, 0, 0, 0, 7},
-      {36585.0, 2000, 2, 29, 0, 0, 0, 3},       // leap day
-      {37051.999996, 2001, 6, 10, 0, 0, 0, 1},  // rounds up to the next midnight
-      {2958465.0, 9999, 12, 31, 0, 0, 0, 6},
-      {-657434.0, 100, 1, 1, 0, 0, 0, 6},
+      {0.0, 1899, 12, 30, 0, 0, 0, 7},                                             // a Saturday
+      {1.5, 1899, 12, 31, 12, 0, 0, 1},        {-1.25, 1899, 12, 29, 6, 0, 0, 6},  // negative dates keep a forward time
+      {36526.0, 2000, 1, 1, 0, 0, 0, 7},       {36585.0, 2000, 2, 29, 0, 0, 0, 3},  // leap day
+      {37051.999996, 2001, 6, 10, 0, 0, 0, 1},                                      // rounds up to the next midnight
+      {2958465.0, 9999, 12, 31, 0, 0, 0, 6},   {-657434.0, 100, 1, 1, 0, 0, 0, 6},
   };
   for (const Case& c : cases) {
     COleDateTime t(c.dt);

@@ -14,12 +14,8 @@ int Report(const CString& text, UINT) {
 
 TEST(Exceptions, CatchBlocksDeleteAndRethrowKeeps) {
   int cause = -1;
-  TRY {
-    AfxThrowFileException(CFileException::diskFull, ENOSPC, "out.qzd");
-  }
-  CATCH(CArchiveException, e) {
-    ADD_FAILURE() << "wrong handler";
-  }
+  TRY { AfxThrowFileException(CFileException::diskFull, ENOSPC, "out.qzd"); }
+  CATCH(CArchiveException, e) { ADD_FAILURE() << "wrong handler"; }
   AND_CATCH(CFileException, e) {
     cause = e->m_cause;
     EXPECT_EQ(e->m_strFileName, "out.qzd");
@@ -31,20 +27,14 @@ TEST(Exceptions, CatchBlocksDeleteAndRethrowKeeps) {
   // re-thrown from an inner handler, the exception lives on to the outer one
   // (which deletes it: the sanitizer sees no leak and no double delete)
   bool outer = false;
-  TRY {
-    TRY {
-      AfxThrowMemoryException();
-    }
-    CATCH_ALL(e) {
-      THROW_LAST();
-    }
-    END_CATCH_ALL
-  }
-  CATCH(CMemoryException, e) {
-    outer = true;
-  }
-  END_CATCH
-  EXPECT_TRUE(outer);
+  TRY{TRY{AfxThrowMemoryException();
+}
+CATCH_ALL(e) { THROW_LAST(); }
+END_CATCH_ALL
+}
+CATCH(CMemoryException, e) { outer = true; }
+END_CATCH
+EXPECT_TRUE(outer);
 }
 
 TEST(Exceptions, MessagesAndReportHook) {

@@ -75,7 +75,11 @@ TEST_F(Files, ReadWriteSeekLengthAndArchiveOnDisk) {
     // counts on disk are bound by what the file still holds
     f.SeekToBegin();
     CArchive ar(&f, CArchive::load);
-    EXPECT_EQ(CauseOf<CArchiveException>([&] { CDWordArray a; a.Serialize(ar); }), CArchiveException::endOfFile);
+    EXPECT_EQ(CauseOf<CArchiveException>([&] {
+                CDWordArray a;
+                a.Serialize(ar);
+              }),
+              CArchiveException::endOfFile);
   }
   f.SeekToBegin();
   char buf[4];

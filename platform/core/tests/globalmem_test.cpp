@@ -8,7 +8,7 @@ TEST(GlobalMemory, HandlesLockSizeReallocAndRefuseUnknownHandles) {
   HGLOBAL h = GlobalAlloc(GHND, 10);
   ASSERT_NE(h, nullptr);
   BYTE* p = static_cast<BYTE*>(GlobalLock(h));
-  EXPECT_EQ(p[9], 0);  // zero-initialised
+  EXPECT_EQ(p[9], 0);      // zero-initialised
   EXPECT_NE((void*)p, h);  // a movable block's handle is not its address
   memcpy(p, "abc", 4);
   EXPECT_EQ(GlobalReAlloc(h, 100, GMEM_MOVEABLE), nullptr);  // locked blocks stay put

@@ -28,13 +28,27 @@ TEST(Locale, GermanTableAnswersItsItems) {
     LCTYPE type;
     const char* want;
   } cases[] = {
-      {LOCALE_SDECIMAL, ","},         {LOCALE_STHOUSAND, "."},      {LOCALE_SGROUPING, "3;0"},
-      {LOCALE_SCURRENCY, "\xE2\x82\xAC"}, {LOCALE_ICURRENCY, "3"},  {LOCALE_INEGCURR, "8"},
-      {LOCALE_ICURRDIGITS, "2"},      {LOCALE_SMONDECIMALSEP, ","}, {LOCALE_SMONTHOUSANDSEP, "."},
-      {LOCALE_SMONGROUPING, "3;0"},   {LOCALE_ILZERO, "1"},         {LOCALE_IMEASURE, "0"},
-      {LOCALE_SSHORTDATE, "dd.MM.yyyy"}, {LOCALE_STIMEFORMAT, "HH:mm:ss"}, {LOCALE_IDATE, "1"},
-      {LOCALE_SDAYNAME1, "Montag"},   {LOCALE_SDAYNAME7, "Sonntag"}, {LOCALE_SABBREVDAYNAME3, "Mi"},
-      {LOCALE_SMONTHNAME3, "M\xC3\xA4rz"}, {LOCALE_SABBREVMONTHNAME12, "Dez"}, {LOCALE_S1159, ""},
+      {LOCALE_SDECIMAL, ","},
+      {LOCALE_STHOUSAND, "."},
+      {LOCALE_SGROUPING, "3;0"},
+      {LOCALE_SCURRENCY, "\xE2\x82\xAC"},
+      {LOCALE_ICURRENCY, "3"},
+      {LOCALE_INEGCURR, "8"},
+      {LOCALE_ICURRDIGITS, "2"},
+      {LOCALE_SMONDECIMALSEP, ","},
+      {LOCALE_SMONTHOUSANDSEP, "."},
+      {LOCALE_SMONGROUPING, "3;0"},
+      {LOCALE_ILZERO, "1"},
+      {LOCALE_IMEASURE, "0"},
+      {LOCALE_SSHORTDATE, "dd.MM.yyyy"},
+      {LOCALE_STIMEFORMAT, "HH:mm:ss"},
+      {LOCALE_IDATE, "1"},
+      {LOCALE_SDAYNAME1, "Montag"},
+      {LOCALE_SDAYNAME7, "Sonntag"},
+      {LOCALE_SABBREVDAYNAME3, "Mi"},
+      {LOCALE_SMONTHNAME3, "M\xC3\xA4rz"},
+      {LOCALE_SABBREVMONTHNAME12, "Dez"},
+      {LOCALE_S1159, ""},
       {LOCALE_SDECIMAL | LOCALE_NOUSEROVERRIDE, ","},
   };
   for (const Case& c : cases) EXPECT_EQ(Info(c.type), c.want) << std::hex << c.type;
@@ -50,7 +64,7 @@ TEST(Locale, GetLocaleInfoSizesAndErrors) {
   EXPECT_EQ(GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME9, small, sizeof small), 0);
   EXPECT_EQ(GetLastError(), 122u);  // ERROR_INSUFFICIENT_BUFFER
   EXPECT_EQ(GetLocaleInfo(LOCALE_USER_DEFAULT, 0x7777, small, sizeof small), 0);
-  EXPECT_EQ(GetLastError(), 1004u);  // ERROR_INVALID_FLAGS
+  EXPECT_EQ(GetLastError(), 1004u);                                           // ERROR_INVALID_FLAGS
   EXPECT_EQ(GetLocaleInfo(0x0412, LOCALE_SDECIMAL, small, sizeof small), 0);  // a locale we do not have
   EXPECT_EQ(GetLastError(), 87u);
 }
@@ -96,14 +110,14 @@ TEST(Locale, CompareStringSortsLikeTheUsersList) {
     DWORD flags;
     int want;
   } cases[] = {
-      {"apple", "Banana", 0, CSTR_LESS_THAN},            // letters before their case
-      {"abc", "ABC", 0, CSTR_LESS_THAN},                 // lower case first when only case differs
+      {"apple", "Banana", 0, CSTR_LESS_THAN},  // letters before their case
+      {"abc", "ABC", 0, CSTR_LESS_THAN},       // lower case first when only case differs
       {"abc", "ABC", NORM_IGNORECASE, CSTR_EQUAL},
-      {"co-op", "coop", 0, CSTR_GREATER_THAN},           // word sort: the hyphen counts last
-      {"co-op", "cook", 0, CSTR_GREATER_THAN},           // ... and not before the letters
+      {"co-op", "coop", 0, CSTR_GREATER_THAN},             // word sort: the hyphen counts last
+      {"co-op", "cook", 0, CSTR_GREATER_THAN},             // ... and not before the letters
       {"co-op", "cook", SORT_STRINGSORT, CSTR_LESS_THAN},  // string sort: '-' is a symbol before letters
-      {"9", "a", 0, CSTR_LESS_THAN},                     // digits before letters
-      {"#1", "1", 0, CSTR_LESS_THAN},                    // symbols before digits
+      {"9", "a", 0, CSTR_LESS_THAN},                       // digits before letters
+      {"#1", "1", 0, CSTR_LESS_THAN},                      // symbols before digits
       {"a.b", "ab", NORM_IGNORESYMBOLS, CSTR_EQUAL},
       {"ab", "abc", 0, CSTR_LESS_THAN},
   };

@@ -56,8 +56,14 @@ TEST(MultiByte, NumbersAndLstrHelpers) {
   struct Case {
     int a, b, c, expected;
   };
-  const Case cases[] = {{10, 3, 4, 8}, {-10, 3, 4, -8}, {7, 1, 2, 4}, {-7, 1, 2, -4}, {1, 1, 0, -1},
-                        {INT_MAX, 2, 1, -1}, {INT_MAX, INT_MAX, INT_MAX, INT_MAX}, {12, 96, 72, 16}};
+  const Case cases[] = {{10, 3, 4, 8},
+                        {-10, 3, 4, -8},
+                        {7, 1, 2, 4},
+                        {-7, 1, 2, -4},
+                        {1, 1, 0, -1},
+                        {INT_MAX, 2, 1, -1},
+                        {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+                        {12, 96, 72, 16}};
   for (const Case& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
   lstrcpyn(b, "abcdef", 4);
   EXPECT_STREQ(b, "abc");

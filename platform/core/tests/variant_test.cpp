@@ -82,8 +82,13 @@ TEST(Variant, ByteArraysAndArchiveForm) {
   SafeArrayGetUBound(bytes.parray, 1, &ub);
   EXPECT_EQ(ub, 2);
 
-  COleVariant values[] = {COleVariant("text"), COleVariant(2.5), COleVariant((LONG)-7), COleVariant((BYTE)9),
-                          COleVariant(COleDateTime(2001, 1, 2, 3, 4, 5)), bytes, COleVariant()};
+  COleVariant values[] = {COleVariant("text"),
+                          COleVariant(2.5),
+                          COleVariant((LONG)-7),
+                          COleVariant((BYTE)9),
+                          COleVariant(COleDateTime(2001, 1, 2, 3, 4, 5)),
+                          bytes,
+                          COleVariant()};
   CMemFile f;
   {
     CArchive ar(&f, CArchive::store);

@@ -71,9 +71,7 @@ std::string ExtensionToAdd(const FileDialogRequest& req, int filterIndex) {
   return req.defaultExt;
 }
 
-int Ask(HWND owner, const std::string& text, UINT type) {
-  return ::MessageBox(owner, text.c_str(), nullptr, type);
-}
+int Ask(HWND owner, const std::string& text, UINT type) { return ::MessageBox(owner, text.c_str(), nullptr, type); }
 
 BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
   const char* name = save ? "GetSaveFileName" : "GetOpenFileName";
@@ -314,10 +312,8 @@ BOOL ChooseFont(LPCHOOSEFONT lpcf) {
   }
   for (int attempt = 0; attempt < kMaxRefusals; ++attempt) {
     LOGFONT lf;
-    if (lpcf->Flags & CF_INITTOLOGFONTSTRUCT)
-      lf = *lpcf->lpLogFont;
-    else
-      memset(&lf, 0, sizeof lf);
+    if (lpcf->Flags & CF_INITTOLOGFONTSTRUCT) lf = *lpcf->lpLogFont;
+    else memset(&lf, 0, sizeof lf);
     CHOOSEFONT work = *lpcf;
     work.lpLogFont = &lf;
     if (!hook(work)) return FALSE;
@@ -341,8 +337,8 @@ BOOL ChooseFont(LPCHOOSEFONT lpcf) {
     lpcf->nFontType = (WORD)((lf.lfWeight >= 700 ? BOLD_FONTTYPE : REGULAR_FONTTYPE) |
                              (lf.lfItalic ? ITALIC_FONTTYPE : 0) | SCREEN_FONTTYPE);
     if (lpcf->lpszStyle) {
-      const char* style = lf.lfWeight >= 700 ? (lf.lfItalic ? "Bold Italic" : "Bold")
-                                             : (lf.lfItalic ? "Italic" : "Regular");
+      const char* style =
+          lf.lfWeight >= 700 ? (lf.lfItalic ? "Bold Italic" : "Bold") : (lf.lfItalic ? "Italic" : "Regular");
       strcpy(lpcf->lpszStyle, style);
     }
     return TRUE;
@@ -406,9 +402,7 @@ IMPLEMENT_DYNAMIC(CFontDialog, CCommonDialog)
 IMPLEMENT_DYNAMIC(CPrintDialog, CCommonDialog)
 IMPLEMENT_DYNAMIC(CPageSetupDialog, CCommonDialog)
 
-HWND CCommonDialog::OwnerHandle() const {
-  return m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : ::GetActiveWindow();
-}
+HWND CCommonDialog::OwnerHandle() const { return m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : ::GetActiveWindow(); }
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD dwFlags,
                          LPCTSTR lpszFilter, CWnd* pParentWnd, DWORD, BOOL)
@@ -523,11 +517,10 @@ CString CFileDialog::GetNextPathName(POSITION& pos) const {
 }
 
 COLORREF* PASCAL CColorDialog::GetSavedCustomColors() {
-  static COLORREF colors[16] = {
-      RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-      RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-      RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-      RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};
+  static COLORREF colors[16] = {RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+                                RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+                                RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+                                RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};
   return colors;
 }
 

@@ -31,8 +31,8 @@ CFindReplaceDialog::~CFindReplaceDialog() {
   g_open.erase(std::remove(g_open.begin(), g_open.end(), this), g_open.end());
 }
 
-BOOL CFindReplaceDialog::Create(BOOL bFindDialogOnly, LPCTSTR lpszFindWhat, LPCTSTR lpszReplaceWith,
-                                DWORD dwFlags, CWnd* pParentWnd) {
+BOOL CFindReplaceDialog::Create(BOOL bFindDialogOnly, LPCTSTR lpszFindWhat, LPCTSTR lpszReplaceWith, DWORD dwFlags,
+                                CWnd* pParentWnd) {
   m_bFindOnly = bFindDialogOnly;
   m_pParentWnd = pParentWnd;
   if (lpszFindWhat) strncpy(m_szFindWhat, lpszFindWhat, sizeof m_szFindWhat - 1);
@@ -41,8 +41,8 @@ BOOL CFindReplaceDialog::Create(BOOL bFindDialogOnly, LPCTSTR lpszFindWhat, LPCT
   m_fr.hwndOwner = OwnerHandle();
   if (!m_fr.hwndOwner) return FALSE;  // the notifications need an owner
   if (!CreateEx(0, AfxRegisterWndClass(0), bFindDialogOnly ? "Find" : "Replace",
-                WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 360, bFindDialogOnly ? 110 : 160,
-                m_fr.hwndOwner, nullptr))
+                WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 360, bFindDialogOnly ? 110 : 160, m_fr.hwndOwner,
+                nullptr))
     return FALSE;
   std::lock_guard<std::mutex> lock(g_openMutex);
   g_open.push_back(this);

@@ -153,9 +153,8 @@ int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType) {
   std::vector<int> buttons = MessageBoxButtons(uType);
   if (std::find(buttons.begin(), buttons.end(), result) == buttons.end()) {
     CString line;
-    line.Format("MessageBox [%s] %s: the %s answered %d, not one of its buttons; %s taken\n",
-                call.caption.c_str(), call.text.c_str(), presenter ? "presenter" : "hook", result,
-                MessageBoxResultName(defaultResult));
+    line.Format("MessageBox [%s] %s: the %s answered %d, not one of its buttons; %s taken\n", call.caption.c_str(),
+                call.text.c_str(), presenter ? "presenter" : "hook", result, MessageBoxResultName(defaultResult));
     OutputDebugString(line);
     result = defaultResult;
   }

@@ -39,12 +39,11 @@ TEST(FileFilter, ParsesTheBarForm) {
     const char* bars;
     std::vector<std::pair<std::string, std::vector<std::string>>> expected;
   } cases[] = {
-      {"Text (*.txt)|*.txt|All Files (*.*)|*.*||",
-       {{"Text (*.txt)", {"*.txt"}}, {"All Files (*.*)", {"*.*"}}}},
+      {"Text (*.txt)|*.txt|All Files (*.*)|*.*||", {{"Text (*.txt)", {"*.txt"}}, {"All Files (*.*)", {"*.*"}}}},
       {"Data|*.qzd;*.sva|", {{"Data", {"*.qzd", "*.sva"}}}},
       {"Data|*.qzd; *.sva ;|", {{"Data", {"*.qzd", "*.sva"}}}},
-      {"Lonely description||", {}},                    // no pattern: dropped
-      {"A|*.a|B||", {{"A", {"*.a"}}}},                 // the last one incomplete
+      {"Lonely description||", {}},     // no pattern: dropped
+      {"A|*.a|B||", {{"A", {"*.a"}}}},  // the last one incomplete
       {"", {}},
       {"S|*.S|cfg|*.cfg", {{"S", {"*.S"}}, {"cfg", {"*.cfg"}}}},  // no closing bars
   };
@@ -105,8 +104,8 @@ TEST_F(CommonDialogTest, FileMustExistRefusesAMissingFileAndAsksAgain) {
 
 TEST_F(CommonDialogTest, SaveAddsTheExtensionAndAsksBeforeReplacing) {
   Touch("journal.jrn");
-  ScopedCommonDialogHooks user(FileUser({Pick({temp_dir() + "/journal"}), Pick({temp_dir() + "/journal"}),
-                                         Pick({temp_dir() + "/other.txt"})}));
+  ScopedCommonDialogHooks user(
+      FileUser({Pick({temp_dir() + "/journal"}), Pick({temp_dir() + "/journal"}), Pick({temp_dir() + "/other.txt"})}));
   MessageBoxAnswerer boxes({IDNO, IDYES});
   CFileDialog dlg(FALSE, "jrn", "journal.jrn", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                   "JORN files (*.jrn)|*.jrn|All Files|*.*||");

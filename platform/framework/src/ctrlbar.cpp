@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr int kGripper = 8;          // room of a gripper at the bar's leading edge
+constexpr int kGripper = 8;  // room of a gripper at the bar's leading edge
 constexpr UINT_PTR kFlyByTimer = 0xE000;
-constexpr UINT kFlyByCheck = 200;    // ms between checks that the mouse is still on the bar
+constexpr UINT kFlyByCheck = 200;  // ms between checks that the mouse is still on the bar
 
 // ---- the thread's tool tip ---------------------------------------------------------------
 struct TipThreadState {
@@ -58,9 +58,8 @@ void Leave() {
 }
 
 bool IsMouse(UINT m) {
-  return m == WM_MOUSEMOVE || m == WM_LBUTTONDOWN || m == WM_LBUTTONUP || m == WM_RBUTTONDOWN ||
-         m == WM_RBUTTONUP || m == WM_MBUTTONDOWN || m == WM_MBUTTONUP || m == WM_LBUTTONDBLCLK ||
-         m == WM_RBUTTONDBLCLK;
+  return m == WM_MOUSEMOVE || m == WM_LBUTTONDOWN || m == WM_LBUTTONUP || m == WM_RBUTTONDOWN || m == WM_RBUTTONUP ||
+         m == WM_MBUTTONDOWN || m == WM_MBUTTONUP || m == WM_LBUTTONDBLCLK || m == WM_RBUTTONDBLCLK;
 }
 
 // The last message seen: the same message may come by the message loop's
@@ -161,22 +160,22 @@ BOOL LoadFrameworkString(CString& out, UINT nID) {
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 
 BEGIN_MESSAGE_MAP(CControlBar, CWnd)
-  ON_WM_CREATE()
-  ON_WM_DESTROY()
-  ON_WM_PAINT()
-  ON_WM_ERASEBKGND()
-  ON_WM_NCPAINT()
-  ON_WM_NCCALCSIZE()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONDBLCLK()
-  ON_WM_MOUSEACTIVATE()
-  ON_WM_WINDOWPOSCHANGING()
-  ON_WM_TIMER()
-  ON_WM_CANCELMODE()
-  ON_WM_NCHITTEST()
-  ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
-  ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUIMsg)
-  ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTest)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_NCPAINT()
+ON_WM_NCCALCSIZE()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_MOUSEACTIVATE()
+ON_WM_WINDOWPOSCHANGING()
+ON_WM_TIMER()
+ON_WM_CANCELMODE()
+ON_WM_NCHITTEST()
+ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
+ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUIMsg)
+ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTest)
 END_MESSAGE_MAP()
 
 CControlBar::CControlBar()
@@ -247,7 +246,8 @@ void CControlBar::SetBarStyle(DWORD dwStyle) {
 }
 
 void CControlBar::OnBarStyleChange(DWORD, DWORD) {
-  if (m_hWnd) SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  if (m_hWnd)
+    SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void CControlBar::SetBorders(int cxLeft, int cyTop, int cxRight, int cyBottom) {
@@ -286,10 +286,8 @@ BOOL CControlBar::IsVisible() const {
 void CControlBar::DelayShow(BOOL bShow) {
   m_nStateFlags &= ~(delayHide | delayShow);
   const bool visible = m_hWnd && (GetStyle() & WS_VISIBLE) != 0;
-  if (bShow && !visible)
-    m_nStateFlags |= delayShow;
-  else if (!bShow && visible)
-    m_nStateFlags |= delayHide;
+  if (bShow && !visible) m_nStateFlags |= delayShow;
+  else if (!bShow && visible) m_nStateFlags |= delayHide;
 }
 
 DWORD CControlBar::RecalcDelayShow(AFX_SIZEPARENTPARAMS* lpLayout) {
@@ -505,12 +503,9 @@ LRESULT CControlBar::OnSizeParent(WPARAM, LPARAM lParam) {
     CRect rect(lpLayout->rect);
     const CSize avail(rect.Width(), rect.Height());
     DWORD dwMode = lpLayout->bStretch ? LM_STRETCH : 0;
-    if ((m_dwStyle & CBRS_SIZE_DYNAMIC) && (m_dwStyle & CBRS_FLOATING))
-      dwMode |= LM_HORZ | LM_MRUWIDTH;
-    else if (dwStyle & CBRS_ORIENT_HORZ)
-      dwMode |= LM_HORZ | LM_HORZDOCK;
-    else
-      dwMode |= LM_VERTDOCK;
+    if ((m_dwStyle & CBRS_SIZE_DYNAMIC) && (m_dwStyle & CBRS_FLOATING)) dwMode |= LM_HORZ | LM_MRUWIDTH;
+    else if (dwStyle & CBRS_ORIENT_HORZ) dwMode |= LM_HORZ | LM_HORZDOCK;
+    else dwMode |= LM_VERTDOCK;
     CSize size = CalcDynamicLayout(-1, dwMode);
     size.cx = std::max(0, std::min<int>(size.cx, avail.cx));
     size.cy = std::max(0, std::min<int>(size.cy, avail.cy));
@@ -638,8 +633,7 @@ LRESULT CControlBar::WindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam) {
       if (owner && owner != this && owner->m_hWnd) return owner->SendMessage(nMsg, wParam, lParam);
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return CWnd::WindowProc(nMsg, wParam, lParam);
 }

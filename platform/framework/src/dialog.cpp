@@ -81,10 +81,8 @@ void UpdateDefaultLook(HWND hDlg, HWND focus) {
   else want = ::GetDlgItem(hDlg, DefId(hDlg));
   for (HWND c : Children(hDlg)) {
     UINT code = CodeOf(c);
-    if (code & DLGC_DEFPUSHBUTTON && c != want)
-      ::SendMessage(c, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
-    else if (code & DLGC_UNDEFPUSHBUTTON && c == want)
-      ::SendMessage(c, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    if (code & DLGC_DEFPUSHBUTTON && c != want) ::SendMessage(c, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    else if (code & DLGC_UNDEFPUSHBUTTON && c == want) ::SendMessage(c, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
   }
 }
 
@@ -124,7 +122,10 @@ char MnemonicOf(HWND h) {
   ::GetWindowText(h, buf, sizeof buf);
   for (const char* p = buf; *p; ++p) {
     if (*p == '&') {
-      if (p[1] == '&') { ++p; continue; }
+      if (p[1] == '&') {
+        ++p;
+        continue;
+      }
       return (char)tolower((unsigned char)p[1]);
     }
   }
@@ -290,8 +291,7 @@ BOOL IsDialogMessage(HWND hDlg, LPMSG msg) {
           Click(hDlg, btn, IDCANCEL);
           return TRUE;
         }
-        default:
-          break;
+        default: break;
       }
       break;
     case WM_CHAR:
@@ -303,8 +303,7 @@ BOOL IsDialogMessage(HWND hDlg, LPMSG msg) {
     case WM_SYSCHAR:
       if (HandleMnemonic(hDlg, (char)msg->wParam)) return TRUE;
       break;
-    default:
-      break;
+    default: break;
   }
   ::TranslateMessage(msg);
   ::DispatchMessage(msg);
@@ -314,8 +313,13 @@ BOOL IsDialogMessage(HWND hDlg, LPMSG msg) {
 // ---------------------------------------------------------------- CDialog
 
 CDialog::CDialog()
-    : m_lpszTemplateName(nullptr), m_nIDHelp(0), m_pParentWnd(nullptr), m_nDefID(IDOK), m_hFont(nullptr),
-      m_bModal(false), m_nResult(0) {}
+    : m_lpszTemplateName(nullptr),
+      m_nIDHelp(0),
+      m_pParentWnd(nullptr),
+      m_nDefID(IDOK),
+      m_hFont(nullptr),
+      m_bModal(false),
+      m_nResult(0) {}
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : CDialog() {
   m_lpszTemplateName = MAKEINTRESOURCE(nIDTemplate);
   m_nIDHelp = nIDTemplate;
@@ -347,15 +351,14 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParentWnd) {
   MapRect(m_baseUnits, r);
   // A template with WS_CHILD, and every property page, makes a child of the
   // parent: no caption, frame or menu, placed in the parent's client coordinates.
-  const bool child = ((t.style & WS_CHILD) || IsKindOf(RUNTIME_CLASS(CPropertyPage))) && pParentWnd &&
-                     pParentWnd->GetSafeHwnd();
+  const bool child =
+      ((t.style & WS_CHILD) || IsKindOf(RUNTIME_CLASS(CPropertyPage))) && pParentWnd && pParentWnd->GetSafeHwnd();
   DWORD style = t.style & ~(DWORD)(WS_VISIBLE | WS_CHILD);
   if (child)
     style = (style & ~(DWORD)(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_DISABLED | WS_BORDER |
                               WS_DLGFRAME | 0x80 /* DS_MODALFRAME */)) |
             WS_CHILD;
-  else
-    style |= WS_POPUP;
+  else style |= WS_POPUP;
   style &= ~(DWORD)0x40;  // DS_SETFONT
   // The template's menu becomes the dialog's menu bar (destroyed with the window).
   HMENU menu = nullptr;
@@ -384,9 +387,9 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParentWnd) {
     std::string clsName = quilex::DialogItemClassName(item);
     std::string title;
     if (item.title.present && !item.title.isOrdinal) title = item.title.text;
-    HWND c = ::CreateWindowEx(item.exStyle, clsName.c_str(), title.c_str(), item.style | WS_CHILD, cr.left, cr.top,
-                              cr.right - cr.left, cr.bottom - cr.top, m_hWnd, (HMENU)(UINT_PTR)item.id, nullptr,
-                              nullptr);
+    HWND c =
+        ::CreateWindowEx(item.exStyle, clsName.c_str(), title.c_str(), item.style | WS_CHILD, cr.left, cr.top,
+                         cr.right - cr.left, cr.bottom - cr.top, m_hWnd, (HMENU)(UINT_PTR)item.id, nullptr, nullptr);
     if (!c) {
       TRACE("dialog: control of class %s (id %u) could not be created\n", clsName.c_str(), (unsigned)item.id);
       continue;
@@ -396,7 +399,8 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParentWnd) {
   }
   ExecuteDlgInit(m_lpszTemplateName);  // combo-box and list-box items of the template
   HWND first = ::GetNextDlgTabItem(m_hWnd, nullptr, FALSE);
-  if (SendMessage(WM_INITDIALOG, (WPARAM)HwndToValue(first), 0) && first) FocusControl(m_hWnd, ::GetNextDlgTabItem(m_hWnd, nullptr, FALSE));
+  if (SendMessage(WM_INITDIALOG, (WPARAM)HwndToValue(first), 0) && first)
+    FocusControl(m_hWnd, ::GetNextDlgTabItem(m_hWnd, nullptr, FALSE));
   else UpdateDefaultLook(m_hWnd, ::GetFocus());
   if (t.style & WS_VISIBLE) ShowWindow(SW_SHOW);
   return TRUE;
@@ -476,19 +480,14 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
 
 LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG:
-      return OnInitDialog();
-    case DM_GETDEFID:
-      return m_nDefID ? MAKELONG(m_nDefID, DC_HASDEFID) : 0;
+    case WM_INITDIALOG: return OnInitDialog();
+    case DM_GETDEFID: return m_nDefID ? MAKELONG(m_nDefID, DC_HASDEFID) : 0;
     case DM_SETDEFID:
       m_nDefID = (UINT)wParam;
       UpdateDefaultLook(m_hWnd, ::GetFocus());
       return TRUE;
-    case WM_CLOSE:
-      OnCancel();
-      return 0;
-    default:
-      break;
+    case WM_CLOSE: OnCancel(); return 0;
+    default: break;
   }
   return CWnd::WindowProc(message, wParam, lParam);
 }

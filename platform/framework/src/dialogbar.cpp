@@ -37,9 +37,9 @@ BOOL CDialogBar::Create(CWnd* pParentWnd, LPCTSTR lpszTemplateName, UINT nStyle,
     const CPoint tl = map(item.x, item.y), br = map(item.x + item.cx, item.y + item.cy);
     std::string title;
     if (item.title.present && !item.title.isOrdinal) title = item.title.text;
-    HWND c = ::CreateWindowEx(item.exStyle, quilex::DialogItemClassName(item).c_str(), title.c_str(),
-                              item.style | WS_CHILD, tl.x, tl.y, br.x - tl.x, br.y - tl.y, m_hWnd,
-                              (HMENU)(UINT_PTR)item.id, nullptr, nullptr);
+    HWND c =
+        ::CreateWindowEx(item.exStyle, quilex::DialogItemClassName(item).c_str(), title.c_str(), item.style | WS_CHILD,
+                         tl.x, tl.y, br.x - tl.x, br.y - tl.y, m_hWnd, (HMENU)(UINT_PTR)item.id, nullptr, nullptr);
     if (c) ::SendMessage(c, WM_SETFONT, (WPARAM)font, FALSE);
   }
   ExecuteDlgInit(lpszTemplateName);  // combo-box and list-box items of the template

@@ -28,8 +28,8 @@ LPCTSTR ControlBarClass() {
 IMPLEMENT_DYNAMIC(CDockBar, CControlBar)
 
 BEGIN_MESSAGE_MAP(CDockBar, CControlBar)
-  ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
-  ON_WM_DESTROY()
+ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 void CDockBar::OnDestroy() {
@@ -54,8 +54,8 @@ BOOL CDockBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
   m_dwStyle = dwStyle & CBRS_ALL;
   if (m_bFloating) m_dwStyle |= CBRS_FLOATING;
   CRect rect(0, 0, 0, 0);
-  return CWnd::Create(quilex::framework::ControlBarClass(), nullptr, dwStyle & ~(DWORD)CBRS_ALL, rect, pParentWnd,
-                      nID, nullptr);
+  return CWnd::Create(quilex::framework::ControlBarClass(), nullptr, dwStyle & ~(DWORD)CBRS_ALL, rect, pParentWnd, nID,
+                      nullptr);
 }
 
 int CDockBar::FindBar(CControlBar* pBar, int nPosExclude) const {
@@ -89,10 +89,8 @@ void CDockBar::ShowAll(BOOL bShow) {
   for (Entry& e : m_arrBars)
     if (e.pBar) {
       CFrameWnd* f = e.pBar->m_pDockSite;
-      if (f)
-        f->ShowControlBar(e.pBar, bShow, FALSE);
-      else
-        e.pBar->ShowWindow(bShow ? SW_SHOWNA : SW_HIDE);
+      if (f) f->ShowControlBar(e.pBar, bShow, FALSE);
+      else e.pBar->ShowWindow(bShow ? SW_SHOWNA : SW_HIDE);
     }
 }
 
@@ -251,10 +249,8 @@ BOOL CDockBar::RemoveControlBar(CControlBar* pBar, int nPosExclude, int nAddPlac
   if (m_bFloating && m_hWnd) {
     // a floating frame goes with its last bar, and hides while none shows
     CWnd* frame = GetParent();
-    if (frame && GetDockedCount() == 0)
-      frame->DestroyWindow();
-    else if (frame && GetDockedVisibleCount() == 0)
-      frame->ShowWindow(SW_HIDE);
+    if (frame && GetDockedCount() == 0) frame->DestroyWindow();
+    else if (frame && GetDockedVisibleCount() == 0) frame->ShowWindow(SW_HIDE);
   } else if (m_hWnd) {
     if (CFrameWnd* f = GetDockingFrame()) f->DelayRecalcLayout();
   }
@@ -305,12 +301,9 @@ CSize CDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
     bool rowEnd = !bar && !m_arrBars[pos].IsPlaceholder();
     if (bar && bar->m_hWnd && bar->IsVisible()) {
       DWORD mode = 0;
-      if ((bar->m_dwStyle & CBRS_SIZE_DYNAMIC) && (bar->m_dwStyle & CBRS_FLOATING))
-        mode = LM_HORZ | LM_MRUWIDTH;
-      else if (bar->m_dwStyle & CBRS_ORIENT_HORZ)
-        mode = LM_HORZ | LM_HORZDOCK;
-      else
-        mode = LM_VERTDOCK;
+      if ((bar->m_dwStyle & CBRS_SIZE_DYNAMIC) && (bar->m_dwStyle & CBRS_FLOATING)) mode = LM_HORZ | LM_MRUWIDTH;
+      else if (bar->m_dwStyle & CBRS_ORIENT_HORZ) mode = LM_HORZ | LM_HORZDOCK;
+      else mode = LM_VERTDOCK;
       CSize size = bar->CalcDynamicLayout(-1, mode);
       CRect current;
       bar->GetWindowRect(&current);
@@ -363,10 +356,8 @@ CSize CDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
   if (dwp) ::EndDeferWindowPos(dwp);
   // stretched, a dock bar runs the whole length of its side (empty: zero thick)
   if (bStretch && !m_bFloating) {
-    if (bHorz)
-      sizeFixed.cx = std::max<int>(sizeFixed.cx, sizeMax.cx);
-    else
-      sizeFixed.cy = std::max<int>(sizeFixed.cy, sizeMax.cy);
+    if (bHorz) sizeFixed.cx = std::max<int>(sizeFixed.cx, sizeMax.cx);
+    else sizeFixed.cy = std::max<int>(sizeFixed.cy, sizeMax.cy);
   }
   return sizeFixed;
 }

@@ -37,8 +37,7 @@ CDockContext::CDockContext(CControlBar* pBar)
       m_ptStart(0, 0) {
   if (!m_pBar) return;
   if (!m_pDockSite) m_pDockSite = m_pBar->GetDockingFrame();
-  if (m_pBar->m_dwStyle & CBRS_SIZE_DYNAMIC)
-    m_dwMRUFloatStyle = CBRS_ALIGN_TOP | CBRS_SIZE_DYNAMIC;
+  if (m_pBar->m_dwStyle & CBRS_SIZE_DYNAMIC) m_dwMRUFloatStyle = CBRS_ALIGN_TOP | CBRS_SIZE_DYNAMIC;
   else
     m_dwMRUFloatStyle = (m_pBar->m_dwStyle & CBRS_FLOAT_MULTI) |
                         ((m_pBar->m_dwStyle & CBRS_ORIENT_VERT) ? CBRS_ALIGN_LEFT : CBRS_ALIGN_TOP);
@@ -82,10 +81,8 @@ void CDockContext::StartDrag(CPoint pt) {
   auto keep = [&](CRect& r) {
     if (!r.PtInRect(pt)) r.OffsetRect(pt.x - (r.left + r.Width() / 2), pt.y - (r.top + r.Height() / 2));
   };
-  if (horz)
-    keep(m_rectDragVert);
-  else
-    keep(m_rectDragHorz);
+  if (horz) keep(m_rectDragVert);
+  else keep(m_rectDragHorz);
   if (!floating) {
     keep(m_rectFrameDragHorz);
     keep(m_rectFrameDragVert);
@@ -163,10 +160,8 @@ void CDockContext::OnKey(int nChar, BOOL bDown) {
 void CDockContext::DrawFocusRect(BOOL bRemoveRect) {
   CRect rect;
   BOOL dither = FALSE;
-  if (m_dwOverDockStyle & CBRS_ORIENT_HORZ)
-    rect = m_rectDragHorz;
-  else if (m_dwOverDockStyle & CBRS_ORIENT_VERT)
-    rect = m_rectDragVert;
+  if (m_dwOverDockStyle & CBRS_ORIENT_HORZ) rect = m_rectDragHorz;
+  else if (m_dwOverDockStyle & CBRS_ORIENT_VERT) rect = m_rectDragVert;
   else {
     rect = (m_dwStyle & CBRS_ORIENT_VERT) ? m_rectFrameDragVert : m_rectFrameDragHorz;
     dither = TRUE;
@@ -234,12 +229,8 @@ void CDockContext::StartResize(int nHitTest, CPoint pt) {
           return;
         }
         break;
-      case WM_RBUTTONDOWN:
-        CancelLoop();
-        return;
-      default:
-        ::DispatchMessage(&msg);
-        break;
+      case WM_RBUTTONDOWN: CancelLoop(); return;
+      default: ::DispatchMessage(&msg); break;
     }
   }
   if (m_bDragging) CancelLoop();
@@ -253,8 +244,7 @@ void CDockContext::Stretch(CPoint pt) {
   m_pBar->GetWindowRect(&bar);
   const int dx = pt.x - m_ptStart.x, dy = pt.y - m_ptStart.y;
   int length;
-  if (m_dwResizeMode & LM_LENGTHY)
-    length = bar.Height() + (m_nHitTest == HTTOP ? -dy : dy);
+  if (m_dwResizeMode & LM_LENGTHY) length = bar.Height() + (m_nHitTest == HTTOP ? -dy : dy);
   else
     length = bar.Width() + ((m_nHitTest == HTLEFT || m_nHitTest == HTTOPLEFT || m_nHitTest == HTBOTTOMLEFT) ? -dx : dx);
   length = std::max(1, length);
@@ -275,9 +265,8 @@ void CDockContext::Stretch(CPoint pt) {
 void CDockContext::EndResize() {
   CancelLoop();
   const CRect out = m_rectFrameDragHorz;
-  if (m_nResizeLength <= 0 ||
-      (std::abs(m_ptLast.x - m_ptStart.x) <= ::GetSystemMetrics(SM_CXDRAG) &&
-       std::abs(m_ptLast.y - m_ptStart.y) <= ::GetSystemMetrics(SM_CYDRAG)))
+  if (m_nResizeLength <= 0 || (std::abs(m_ptLast.x - m_ptStart.x) <= ::GetSystemMetrics(SM_CXDRAG) &&
+                               std::abs(m_ptLast.y - m_ptStart.y) <= ::GetSystemMetrics(SM_CYDRAG)))
     return;
   m_pBar->CalcDynamicLayout(m_nResizeLength, m_dwResizeMode | LM_COMMIT);
   CWnd* frame = m_pBar->GetParentOwner();
@@ -317,12 +306,8 @@ BOOL CDockContext::Track() {
         }
         OnKey((int)msg.wParam, msg.message == WM_KEYDOWN);
         break;
-      case WM_RBUTTONDOWN:
-        CancelLoop();
-        return FALSE;
-      default:
-        ::DispatchMessage(&msg);
-        break;
+      case WM_RBUTTONDOWN: CancelLoop(); return FALSE;
+      default: ::DispatchMessage(&msg); break;
     }
   }
   // the capture went elsewhere: nothing moves

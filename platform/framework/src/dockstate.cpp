@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr int kMaxBars = 1024;    // records in one layout
-constexpr int kMaxIds = 4096;     // ids in one dock bar's rows
+constexpr int kMaxBars = 1024;  // records in one layout
+constexpr int kMaxIds = 4096;   // ids in one dock bar's rows
 constexpr UINT kPlaceholder = 0x10000;
 
 bool IsDockBarId(UINT id) { return id >= AFX_IDW_DOCKBAR_TOP && id <= AFX_IDW_DOCKBAR_BOTTOM; }
@@ -40,8 +40,7 @@ CControlBarInfo::CControlBarInfo()
 
 BOOL CControlBarInfo::SaveState(LPCTSTR lpszProfileName, int nIndex) {
   // a docked dock bar that shows and holds nothing says nothing
-  if (m_bDockBar && m_bVisible && !m_bFloating && m_pointPos.x == -1 && m_pointPos.y == -1 &&
-      m_arrBarID.size() <= 1)
+  if (m_bDockBar && m_bVisible && !m_bFloating && m_pointPos.x == -1 && m_pointPos.y == -1 && m_arrBarID.size() <= 1)
     return FALSE;
   CWinApp* app = AfxGetApp();
   if (!app) return FALSE;
@@ -100,8 +99,8 @@ BOOL CControlBarInfo::LoadState(LPCTSTR lpszProfileName, int nIndex, CDockState*
     // Screen coordinates: a saved value beyond them is cut back, so that no
     // arithmetic on the rectangle can overflow.
     auto coord = [&](LPCTSTR name) { return std::clamp((int)app->GetProfileInt(section, name, 0), -32768, 32767); };
-    m_rectMRUDockPos = CRect(coord("MRUDockLeftPos"), coord("MRUDockTopPos"), coord("MRUDockRightPos"),
-                             coord("MRUDockBottomPos"));
+    m_rectMRUDockPos =
+        CRect(coord("MRUDockLeftPos"), coord("MRUDockTopPos"), coord("MRUDockRightPos"), coord("MRUDockBottomPos"));
     if (pDockState) pDockState->ScaleRectPos(m_rectMRUDockPos);
     m_dwMRUFloatStyle = app->GetProfileInt(section, "MRUFloatStyle", 0);
     m_ptMRUFloatPos = CPoint((int)app->GetProfileInt(section, "MRUFloatXPos", 0),
@@ -123,7 +122,8 @@ BOOL CControlBarInfo::LoadState(LPCTSTR lpszProfileName, int nIndex, CDockState*
 // ---- CDockState ----------------------------------------------------------------------------
 IMPLEMENT_SERIAL(CDockState, CObject, 0)
 
-CDockState::CDockState() : m_dwVersion(2), m_size(0, 0), m_bScaling(FALSE), m_rectDevice(0, 0, 0, 0), m_rectClip(0, 0, 0, 0) {
+CDockState::CDockState()
+    : m_dwVersion(2), m_size(0, 0), m_bScaling(FALSE), m_rectDevice(0, 0, 0, 0), m_rectClip(0, 0, 0, 0) {
   m_rectDevice = CRect(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
   m_size = CSize(m_rectDevice.Width(), m_rectDevice.Height());
   m_rectClip = m_rectDevice;
@@ -186,10 +186,8 @@ void CDockState::LoadState(LPCTSTR lpszProfileName) {
   SetScreenSize(size);
   for (int i = 0; i < n; ++i) {
     auto* info = new CControlBarInfo;
-    if (info->LoadState(lpszProfileName, i, this))
-      m_arrBarInfo.push_back(info);
-    else
-      delete info;
+    if (info->LoadState(lpszProfileName, i, this)) m_arrBarInfo.push_back(info);
+    else delete info;
   }
 }
 
@@ -255,7 +253,7 @@ void CDockState::Serialize(CArchive& ar) {
 
 // ---- the bars' parts -------------------------------------------------------------------
 namespace {
-UINT g_restorePass = 0;       // SetDockState passes (UI thread)
+UINT g_restorePass = 0;        // SetDockState passes (UI thread)
 std::set<UINT> g_namedInPass;  // the bars that a dock bar of this pass named already
 }  // namespace
 
@@ -320,12 +318,9 @@ void CDockBar::GetDockBarInfo(CControlBarInfo* pInfo) {
   }
   pInfo->m_arrBarID.clear();
   for (const Entry& e : m_arrBars) {
-    if (e.pBar)
-      pInfo->m_arrBarID.push_back((UINT)e.pBar->GetDlgCtrlID());
-    else if (e.IsPlaceholder())
-      pInfo->m_arrBarID.push_back(e.nPlaceholderID + kPlaceholder);
-    else
-      pInfo->m_arrBarID.push_back(0);
+    if (e.pBar) pInfo->m_arrBarID.push_back((UINT)e.pBar->GetDlgCtrlID());
+    else if (e.IsPlaceholder()) pInfo->m_arrBarID.push_back(e.nPlaceholderID + kPlaceholder);
+    else pInfo->m_arrBarID.push_back(0);
   }
   // the last row's closing break says nothing
   while (pInfo->m_arrBarID.size() > 1 && pInfo->m_arrBarID.back() == 0) pInfo->m_arrBarID.pop_back();

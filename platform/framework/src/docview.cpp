@@ -32,9 +32,9 @@ BOOL PromptFileName(CString& name, BOOL bOpen, LPCTSTR title, CDocTemplate* pTem
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)
-  ON_COMMAND(ID_FILE_CLOSE, OnFileClose)
-  ON_COMMAND(ID_FILE_SAVE, OnFileSave)
-  ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
+ON_COMMAND(ID_FILE_CLOSE, OnFileClose)
+ON_COMMAND(ID_FILE_SAVE, OnFileSave)
+ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
 END_MESSAGE_MAP()
 
 CDocument::CDocument() : m_pDocTemplate(nullptr), m_bModified(FALSE), m_bAutoDelete(TRUE), m_bEmbedded(FALSE) {}
@@ -172,7 +172,7 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName) {
   // written to a new file beside the old one that replaces it only when
   // complete, so that a failed save leaves the old file as it was
   CString temp = CString(lpszPathName) + ".saving";
-  struct stat old{};
+  struct stat old {};
   bool existed = ::stat(lpszPathName, &old) == 0;
   if (existed && ::access(lpszPathName, W_OK) != 0) {
     // a read-only file is not replaced behind its owner's back
@@ -249,12 +249,9 @@ BOOL CDocument::SaveModified() {
   CString prompt;
   prompt.Format("Save changes to %s?", (LPCTSTR)name);
   switch (quilex::framework::MessageBox(prompt, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
-    case IDYES:
-      return DoFileSave();  // a cancelled or failed save keeps the document
-    case IDNO:
-      return TRUE;
-    default:
-      return FALSE;
+    case IDYES: return DoFileSave();  // a cancelled or failed save keeps the document
+    case IDNO: return TRUE;
+    default: return FALSE;
   }
 }
 
@@ -303,11 +300,11 @@ void CDocument::OnFileSaveAs() { DoSave(nullptr); }
 IMPLEMENT_DYNAMIC(CView, CWnd)
 
 BEGIN_MESSAGE_MAP(CView, CWnd)
-  ON_WM_CREATE()
-  ON_WM_DESTROY()
-  ON_WM_PAINT()
-  ON_WM_MOUSEACTIVATE()
-  ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdateMsg)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_PAINT()
+ON_WM_MOUSEACTIVATE()
+ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdateMsg)
 END_MESSAGE_MAP()
 
 CView::CView() : m_pDocument(nullptr) {}
@@ -317,8 +314,7 @@ CView::~CView() {
 
 BOOL CView::PreCreateWindow(CREATESTRUCT& cs) {
   // a view erases with the window colour unless its class says otherwise
-  if (!cs.lpszClass)
-    cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, nullptr, (HBRUSH)(COLOR_WINDOW + 1));
+  if (!cs.lpszClass) cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, nullptr, (HBRUSH)(COLOR_WINDOW + 1));
   return CWnd::PreCreateWindow(cs);
 }
 
@@ -356,25 +352,25 @@ BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHan
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
-  ON_WM_CREATE()
-  ON_WM_DROPFILES()
-  ON_WM_CLOSE()
-  ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
-  ON_WM_SIZE()
-  ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
-  ON_MESSAGE(WM_POPMESSAGESTRING, OnPopMessageString)
-  ON_COMMAND_EX(0xE800 /* ID_VIEW_TOOLBAR */, OnBarCheck)
-  ON_COMMAND_EX(0xE801 /* ID_VIEW_STATUS_BAR */, OnBarCheck)
-  ON_UPDATE_COMMAND_UI(0xE800, OnUpdateControlBarMenu)
-  ON_UPDATE_COMMAND_UI(0xE801, OnUpdateControlBarMenu)
-  ON_UPDATE_COMMAND_UI_RANGE(0xE701 /* ID_INDICATOR_CAPS */, 0xE703 /* ID_INDICATOR_SCRL */, OnUpdateKeyIndicator)
-  ON_NOTIFY_EX_RANGE((UINT)(-520) /* TTN_NEEDTEXT */, 0, 0xFFFF, OnToolTipText)
-  ON_WM_INITMENUPOPUP()
-  ON_WM_MENUSELECT()
-  ON_WM_ACTIVATE()
-  ON_WM_NCACTIVATE()
-  ON_WM_ENABLE()
-  ON_MESSAGE(WM_COMMANDHELP, OnCommandHelp)
+ON_WM_CREATE()
+ON_WM_DROPFILES()
+ON_WM_CLOSE()
+ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+ON_WM_SIZE()
+ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
+ON_MESSAGE(WM_POPMESSAGESTRING, OnPopMessageString)
+ON_COMMAND_EX(0xE800 /* ID_VIEW_TOOLBAR */, OnBarCheck)
+ON_COMMAND_EX(0xE801 /* ID_VIEW_STATUS_BAR */, OnBarCheck)
+ON_UPDATE_COMMAND_UI(0xE800, OnUpdateControlBarMenu)
+ON_UPDATE_COMMAND_UI(0xE801, OnUpdateControlBarMenu)
+ON_UPDATE_COMMAND_UI_RANGE(0xE701 /* ID_INDICATOR_CAPS */, 0xE703 /* ID_INDICATOR_SCRL */, OnUpdateKeyIndicator)
+ON_NOTIFY_EX_RANGE((UINT)(-520) /* TTN_NEEDTEXT */, 0, 0xFFFF, OnToolTipText)
+ON_WM_INITMENUPOPUP()
+ON_WM_MENUSELECT()
+ON_WM_ACTIVATE()
+ON_WM_NCACTIVATE()
+ON_WM_ENABLE()
+ON_MESSAGE(WM_COMMANDHELP, OnCommandHelp)
 END_MESSAGE_MAP()
 
 const RECT CFrameWnd::rectDefault = {(LONG)CW_USEDEFAULT, (LONG)CW_USEDEFAULT, 0, 0};
@@ -384,8 +380,8 @@ CFrameWnd::~CFrameWnd() {
   if (m_bOwnAccelTable && m_hAccelTable) ::DestroyAcceleratorTable(m_hAccelTable);
 }
 
-BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                       CWnd* pParentWnd, LPCTSTR lpszMenuName, DWORD dwExStyle, CCreateContext* pContext) {
+BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                       LPCTSTR lpszMenuName, DWORD dwExStyle, CCreateContext* pContext) {
   m_strTitle = lpszWindowName ? lpszWindowName : "";
   int x = rect.left, y = rect.top, cx = rect.right - rect.left, cy = rect.bottom - rect.top;
   if (rect.left == (LONG)CW_USEDEFAULT) {
@@ -394,8 +390,8 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
   }
   // the menu bar goes with the window from the start (OnCreateClient may look for its pop-ups)
   HMENU menu = lpszMenuName && !(dwStyle & WS_CHILD) ? ::LoadMenu(nullptr, lpszMenuName) : nullptr;
-  if (!CWnd::CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle & ~(DWORD)(FWS_ADDTOTITLE | FWS_PREFIXTITLE),
-                      x, y, cx, cy, pParentWnd ? pParentWnd->m_hWnd : nullptr, (HMENU)menu, pContext)) {
+  if (!CWnd::CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle & ~(DWORD)(FWS_ADDTOTITLE | FWS_PREFIXTITLE), x,
+                      y, cx, cy, pParentWnd ? pParentWnd->m_hWnd : nullptr, (HMENU)menu, pContext)) {
     if (menu && ::IsMenu(menu)) ::DestroyMenu(menu);  // a window that was made destroyed its menu itself
     return FALSE;
   }

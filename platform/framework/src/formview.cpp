@@ -15,8 +15,8 @@
 IMPLEMENT_DYNAMIC(CFormView, CScrollView)
 
 BEGIN_MESSAGE_MAP(CFormView, CScrollView)
-  ON_WM_SETFOCUS()
-  ON_WM_ERASEBKGND()
+ON_WM_SETFOCUS()
+ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 CFormView::CFormView(UINT nIDTemplate)
@@ -45,14 +45,13 @@ HFONT TemplateFont(const quilex::DialogTemplate& t) {
   std::lock_guard<std::mutex> lock(m);
   HFONT& f = fonts[key];
   if (!f)
-    f = ::CreateFont(-MulDiv(t.pointSize, 96, 72), 0, 0, 0, t.weight ? t.weight : FW_NORMAL, t.italic, 0, 0,
-                     t.charset, 0, 0, 0, 0, t.faceName.c_str());
+    f = ::CreateFont(-MulDiv(t.pointSize, 96, 72), 0, 0, 0, t.weight ? t.weight : FW_NORMAL, t.italic, 0, 0, t.charset,
+                     0, 0, 0, 0, t.faceName.c_str());
   return f ? f : (HFONT)::GetStockObject(DEFAULT_GUI_FONT);
 }
 }  // namespace
 
-BOOL CFormView::Create(LPCTSTR, LPCTSTR, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID,
-                       void* pContext) {
+BOOL CFormView::Create(LPCTSTR, LPCTSTR, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID, void* pContext) {
   quilex::DialogTemplate t;
   if (!m_lpszTemplateName || !quilex::LoadDialogTemplate(m_lpszTemplateName, t)) {
     TRACE("form view: the dialog template cannot be loaded\n");
@@ -73,9 +72,9 @@ BOOL CFormView::Create(LPCTSTR, LPCTSTR, DWORD dwStyle, const RECT& rect, CWnd* 
     std::string clsName = quilex::DialogItemClassName(item);
     std::string title;
     if (item.title.present && !item.title.isOrdinal) title = item.title.text;
-    HWND c = ::CreateWindowEx(item.exStyle, clsName.c_str(), title.c_str(), item.style | WS_CHILD, cr.left, cr.top,
-                              cr.right - cr.left, cr.bottom - cr.top, m_hWnd, (HMENU)(UINT_PTR)item.id, nullptr,
-                              nullptr);
+    HWND c =
+        ::CreateWindowEx(item.exStyle, clsName.c_str(), title.c_str(), item.style | WS_CHILD, cr.left, cr.top,
+                         cr.right - cr.left, cr.bottom - cr.top, m_hWnd, (HMENU)(UINT_PTR)item.id, nullptr, nullptr);
     if (!c) {
       TRACE("form view: control of class %s (id %u) could not be created\n", clsName.c_str(), (unsigned)item.id);
       continue;

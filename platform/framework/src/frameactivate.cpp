@@ -105,9 +105,10 @@ LRESULT CMiniFrameWnd::OnFloatStatus(WPARAM wParam, LPARAM) {
   if (flags & FS_SYNCACTIVE) return sync ? TRUE : FALSE;
   if (sync && (flags & (FS_ACTIVATE | FS_DEACTIVATE)))
     SendMessage(WM_NCACTIVATE, (flags & FS_ACTIVATE) != 0 ? TRUE : FALSE);
-  if (flags & (FS_SHOW | FS_HIDE)) SetWindowPos(nullptr, 0, 0, 0, 0,
-                                                (flags & FS_SHOW ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | SWP_NOZORDER |
-                                                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (flags & (FS_SHOW | FS_HIDE))
+    SetWindowPos(
+        nullptr, 0, 0, 0, 0,
+        (flags & FS_SHOW ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (flags & (FS_ENABLE | FS_DISABLE)) EnableWindow((flags & FS_ENABLE) != 0);
   return TRUE;
 }

@@ -122,8 +122,7 @@ BOOL CFrameWnd::ProcessHelpMsg(MSG& msg, DWORD* pContext) {
       break;
     case WM_RBUTTONDOWN:
     case WM_NCRBUTTONDOWN:
-    case WM_CANCELMODE:
-      return FALSE;
+    case WM_CANCELMODE: return FALSE;
     case WM_LBUTTONDOWN:
     case WM_NCLBUTTONDOWN: {
       POINT pt = msg.pt;
@@ -139,8 +138,7 @@ BOOL CFrameWnd::ProcessHelpMsg(MSG& msg, DWORD* pContext) {
       // a command chosen from a menu or a bar: its help
       if (HIWORD(msg.wParam) == 0 || HIWORD(msg.wParam) == 1) *pContext = HID_BASE_COMMAND + LOWORD(msg.wParam);
       return FALSE;
-    default:
-      break;
+    default: break;
   }
   ::TranslateMessage(&msg);
   ::DispatchMessage(&msg);

@@ -10,17 +10,14 @@ void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nF
                           LPCRECT lpRectClient, BOOL bStretch) {
   AFX_SIZEPARENTPARAMS layout{};
   layout.bStretch = bStretch;
-  if (lpRectClient)
-    layout.rect = *lpRectClient;
-  else
-    GetClientRect(&layout.rect);
+  if (lpRectClient) layout.rect = *lpRectClient;
+  else GetClientRect(&layout.rect);
   const bool query = (nFlags & reposQuery) != 0;
   layout.hDWP = query ? nullptr : ::BeginDeferWindowPos(8);
   HWND leftOver = nullptr;
   for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
     const UINT id = (UINT)::GetDlgCtrlID(c);
-    if (id == nIDLeftOver)
-      leftOver = c;
+    if (id == nIDLeftOver) leftOver = c;
     else if (id >= nIDFirst && id <= nIDLast && FromHandlePermanent(c))
       ::SendMessage(c, WM_SIZEPARENT, 0, (LPARAM)&layout);
   }
@@ -46,8 +43,7 @@ void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nF
     CRect r(layout.rect);
     if (r.right < r.left) r.right = r.left;
     if (r.bottom < r.top) r.bottom = r.top;
-    if (CWnd* w = FromHandlePermanent(leftOver))
-      w->CalcWindowRect(&r, adjustBorder);
+    if (CWnd* w = FromHandlePermanent(leftOver)) w->CalcWindowRect(&r, adjustBorder);
     else
       ::AdjustWindowRectEx(&r, (DWORD)::GetWindowLong(leftOver, GWL_STYLE), FALSE,
                            (DWORD)::GetWindowLong(leftOver, GWL_EXSTYLE) & ~(DWORD)WS_EX_CLIENTEDGE);
@@ -253,21 +249,20 @@ void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay) {
     if (parentFrame) parentFrame->DelayRecalcLayout();
     DelayRecalcLayout();
   } else {
-    pBar->SetWindowPos(nullptr, 0, 0, 0, 0,
-                       SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | (bShow ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    pBar->SetWindowPos(
+        nullptr, 0, 0, 0, 0,
+        SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | (bShow ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
     pBar->m_nStateFlags &= ~(CControlBar::delayHide | CControlBar::delayShow);
     if (parentFrame && parentFrame != this) parentFrame->RecalcLayout(FALSE);
     RecalcLayout(FALSE);
   }
   // a floating frame shows while it holds a visible bar
   if (pBar->IsFloating() && parentFrame && parentFrame != this) {
-    const int visible = bDelay ? (bShow ? 1 : 0) + pBar->m_pDockBar->GetDockedVisibleCount() -
-                                     ((pBar->GetStyle() & WS_VISIBLE) ? 1 : 0)
-                               : pBar->m_pDockBar->GetDockedVisibleCount();
-    if (visible > 0 && bShow)
-      parentFrame->ShowWindow(SW_SHOWNA);
-    else if (visible == 0)
-      parentFrame->ShowWindow(SW_HIDE);
+    const int visible =
+        bDelay ? (bShow ? 1 : 0) + pBar->m_pDockBar->GetDockedVisibleCount() - ((pBar->GetStyle() & WS_VISIBLE) ? 1 : 0)
+               : pBar->m_pDockBar->GetDockedVisibleCount();
+    if (visible > 0 && bShow) parentFrame->ShowWindow(SW_SHOWNA);
+    else if (visible == 0) parentFrame->ShowWindow(SW_HIDE);
   }
 }
 
@@ -303,10 +298,8 @@ LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
   CWnd* bar = GetMessageBar();
   if (bar) {
     CString text;
-    if (lParam)
-      text = (LPCTSTR)lParam;
-    else if (wParam)
-      GetMessageString((UINT)wParam, text);
+    if (lParam) text = (LPCTSTR)lParam;
+    else if (wParam) GetMessageString((UINT)wParam, text);
     bar->SetWindowText(text);
   }
   m_nIDLastMessage = (UINT)wParam;
@@ -328,9 +321,7 @@ void CFrameWnd::OnUpdateKeyIndicator(CCmdUI* pCmdUI) {
     case ID_INDICATOR_CAPS: vk = VK_CAPITAL; break;
     case ID_INDICATOR_NUM: vk = VK_NUMLOCK; break;
     case ID_INDICATOR_SCRL: vk = VK_SCROLL; break;
-    default:
-      pCmdUI->ContinueRouting();
-      return;
+    default: pCmdUI->ContinueRouting(); return;
   }
   pCmdUI->Enable((::GetKeyState(vk) & 1) != 0);
 }

@@ -265,9 +265,7 @@ LRESULT CALLBACK MdiClientProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
-    case WM_NCDESTROY:
-      Clients().erase(h);
-      return ::DefWindowProc(h, msg, wParam, lParam);
+    case WM_NCDESTROY: Clients().erase(h); return ::DefWindowProc(h, msg, wParam, lParam);
     case WM_PARENTNOTIFY:
       if (d && LOWORD(wParam) == WM_CREATE) {
         HWND child = L2H(lParam);
@@ -285,10 +283,10 @@ LRESULT CALLBACK MdiClientProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!d || !mcs) return 0;
       RECT r{mcs->x, mcs->y, mcs->x + mcs->cx, mcs->y + mcs->cy};
       if (mcs->x == CW_USEDEFAULT || mcs->cx == CW_USEDEFAULT) r = DefaultChildRect(h, *d);
-      HWND child = ::CreateWindowEx(WS_EX_MDICHILD, mcs->szClass, mcs->szTitle,
-                                    (mcs->style | WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE) & ~(DWORD)WS_POPUP, r.left,
-                                    r.top, r.right - r.left, r.bottom - r.top, h, nullptr, nullptr,
-                                    (LPVOID)mcs->lParam);
+      HWND child =
+          ::CreateWindowEx(WS_EX_MDICHILD, mcs->szClass, mcs->szTitle,
+                           (mcs->style | WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE) & ~(DWORD)WS_POPUP, r.left, r.top,
+                           r.right - r.left, r.bottom - r.top, h, nullptr, nullptr, (LPVOID)mcs->lParam);
       if (!child) return 0;
       Activate(h, *d, child);
       return H2L(child);
@@ -343,9 +341,7 @@ LRESULT CALLBACK MdiClientProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MDITILE:
       if (d) Tile(h, *d, wParam);
       return TRUE;
-    case WM_MDIICONARRANGE:
-      ArrangeIcons(h);
-      return 0;
+    case WM_MDIICONARRANGE: ArrangeIcons(h); return 0;
     case WM_MDISETMENU: {
       HWND frame = ::GetParent(h);
       HMENU old = frame ? ::GetMenu(frame) : nullptr;
@@ -390,8 +386,7 @@ LRESULT CALLBACK MdiClientProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       ::FillRect((HDC)wParam, &rc, ::GetSysColorBrush(COLOR_APPWORKSPACE));
       return 1;
     }
-    default:
-      return ::DefWindowProc(h, msg, wParam, lParam);
+    default: return ::DefWindowProc(h, msg, wParam, lParam);
   }
 }
 
@@ -438,7 +433,7 @@ LRESULT DefFrameProc(HWND hWnd, HWND hWndMDIClient, UINT uMsg, WPARAM wParam, LP
     case WM_DRAWITEM: {
       auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
       if (dis && dis->CtlType == ODT_MENU && dis->itemID >= 0xF000) {
-        UINT kind = dis->itemID == SC_MINIMIZE ? DFCS_CAPTIONMIN
+        UINT kind = dis->itemID == SC_MINIMIZE  ? DFCS_CAPTIONMIN
                     : dis->itemID == SC_RESTORE ? DFCS_CAPTIONRESTORE
                                                 : DFCS_CAPTIONCLOSE;
         RECT r = dis->rcItem;
@@ -472,8 +467,7 @@ LRESULT DefFrameProc(HWND hWnd, HWND hWndMDIClient, UINT uMsg, WPARAM wParam, LP
         return 0;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return ::DefWindowProc(hWnd, uMsg, wParam, lParam);
 }
@@ -507,12 +501,10 @@ LRESULT DefMDIChildProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
         case SC_PREVWINDOW:
           if (client) ::SendMessage(client, WM_MDINEXT, (WPARAM)H2L(hWnd), (wParam & 0xFFF0) == SC_PREVWINDOW);
           return 0;
-        default:
-          break;
+        default: break;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return ::DefWindowProc(hWnd, uMsg, wParam, lParam);
 }
@@ -521,11 +513,11 @@ LRESULT DefMDIChildProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
 IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
-  ON_COMMAND(ID_WINDOW_NEW, OnWindowNew)
-  ON_COMMAND_EX_RANGE(ID_WINDOW_ARRANGE, ID_WINDOW_TILE_VERT, OnMDIWindowCmd)
-  ON_UPDATE_COMMAND_UI_RANGE(ID_WINDOW_ARRANGE, ID_WINDOW_TILE_VERT, OnUpdateMDIWindowCmd)
-  ON_UPDATE_COMMAND_UI(ID_WINDOW_NEW, OnUpdateMDIWindowCmd)
-  ON_WM_DESTROY()
+ON_COMMAND(ID_WINDOW_NEW, OnWindowNew)
+ON_COMMAND_EX_RANGE(ID_WINDOW_ARRANGE, ID_WINDOW_TILE_VERT, OnMDIWindowCmd)
+ON_UPDATE_COMMAND_UI_RANGE(ID_WINDOW_ARRANGE, ID_WINDOW_TILE_VERT, OnUpdateMDIWindowCmd)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_NEW, OnUpdateMDIWindowCmd)
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CMDIFrameWnd::CMDIFrameWnd() : m_hWndMDIClient(nullptr) {}
@@ -688,10 +680,10 @@ void CMDIFrameWnd::OnDestroy() {
 IMPLEMENT_DYNCREATE(CMDIChildWnd, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
-  ON_WM_MDIACTIVATE()
-  ON_WM_MOUSEACTIVATE()
-  ON_WM_SIZE()
-  ON_WM_SETFOCUS()
+ON_WM_MDIACTIVATE()
+ON_WM_MOUSEACTIVATE()
+ON_WM_SIZE()
+ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
 CMDIChildWnd::CMDIChildWnd() : m_hMenuShared(nullptr) {}
@@ -719,11 +711,11 @@ BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD d
   if (!d) return FALSE;
   RECT r = rect;
   if (rect.left == (LONG)CW_USEDEFAULT) r = DefaultChildRect(client, *d);
-  if (!lpszClassName) lpszClassName = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW),
-                                                          (HBRUSH)(COLOR_WINDOW + 1));
+  if (!lpszClassName)
+    lpszClassName = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_WINDOW + 1));
   m_strTitle = lpszWindowName ? lpszWindowName : "";
-  DWORD style = (dwStyle | WS_CHILD | WS_CLIPSIBLINGS) & ~(DWORD)(WS_VISIBLE | WS_POPUP | FWS_ADDTOTITLE |
-                                                                 FWS_PREFIXTITLE);
+  DWORD style =
+      (dwStyle | WS_CHILD | WS_CLIPSIBLINGS) & ~(DWORD)(WS_VISIBLE | WS_POPUP | FWS_ADDTOTITLE | FWS_PREFIXTITLE);
   if (!CWnd::CreateEx(WS_EX_MDICHILD, lpszClassName, lpszWindowName, style, r.left, r.top, r.right - r.left,
                       r.bottom - r.top, client, nullptr, pContext))
     return FALSE;
@@ -783,8 +775,7 @@ void CMDIChildWnd::OnUpdateFrameMenu(BOOL bActive, CWnd*, HMENU hMenuAlt) {
   HMENU menu = hMenuAlt;
   if (!menu && bActive) menu = m_hMenuShared;
   if (!menu) menu = frame->m_hMenuDefault;
-  if (menu)
-    ::SendMessage(frame->m_hWndMDIClient, WM_MDISETMENU, (WPARAM)menu, (LPARAM)frame->GetWindowMenuPopup(menu));
+  if (menu) ::SendMessage(frame->m_hWndMDIClient, WM_MDISETMENU, (WPARAM)menu, (LPARAM)frame->GetWindowMenuPopup(menu));
   frame->DrawMenuBar();
 }
 

@@ -4,23 +4,23 @@
 
 namespace {
 // The mini-frame bits of a frame style; the window gets a thick frame for MFS_THICKFRAME.
-constexpr DWORD kMiniBits = MFS_SYNCACTIVE | MFS_4THICKFRAME | MFS_THICKFRAME | MFS_MOVEFRAME | MFS_BLOCKSYSMENU |
-                            FWS_SNAPTOBARS;
+constexpr DWORD kMiniBits =
+    MFS_SYNCACTIVE | MFS_4THICKFRAME | MFS_THICKFRAME | MFS_MOVEFRAME | MFS_BLOCKSYSMENU | FWS_SNAPTOBARS;
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CMiniFrameWnd, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMiniFrameWnd, CFrameWnd)
-  ON_MESSAGE(WM_FLOATSTATUS, OnFloatStatus)
-  ON_WM_NCACTIVATE()
-  ON_WM_ACTIVATE()
+ON_MESSAGE(WM_FLOATSTATUS, OnFloatStatus)
+ON_WM_NCACTIVATE()
+ON_WM_ACTIVATE()
 END_MESSAGE_MAP()
 
 CMiniFrameWnd::CMiniFrameWnd() : m_bSysTracking(FALSE), m_bInSys(FALSE), m_bActive(FALSE) {}
 CMiniFrameWnd::~CMiniFrameWnd() = default;
 
-BOOL CMiniFrameWnd::Create(LPCTSTR lpClassName, LPCTSTR lpWindowName, DWORD dwStyle, const RECT& rect,
-                           CWnd* pParentWnd, UINT nID) {
+BOOL CMiniFrameWnd::Create(LPCTSTR lpClassName, LPCTSTR lpWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                           UINT nID) {
   return CreateEx(0, lpClassName, lpWindowName, dwStyle, rect, pParentWnd, nID);
 }
 
@@ -52,18 +52,18 @@ static CControlBar* FirstBar(CDockBar& dock) {
 IMPLEMENT_DYNCREATE(CMiniDockFrameWnd, CMiniFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMiniDockFrameWnd, CMiniFrameWnd)
-  ON_WM_CLOSE()
-  ON_WM_NCLBUTTONDOWN()
-  ON_WM_NCLBUTTONDBLCLK()
-  ON_WM_SIZE()
+ON_WM_CLOSE()
+ON_WM_NCLBUTTONDOWN()
+ON_WM_NCLBUTTONDBLCLK()
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CMiniDockFrameWnd::CMiniDockFrameWnd() : m_wndDockBar(TRUE) {}
 CMiniDockFrameWnd::~CMiniDockFrameWnd() = default;
 
 BOOL CMiniDockFrameWnd::Create(CWnd* pParent, DWORD dwBarStyle) {
-  DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | MFS_SYNCACTIVE | MFS_4THICKFRAME | MFS_BLOCKSYSMENU |
-                FWS_SNAPTOBARS;
+  DWORD style =
+      WS_POPUP | WS_CAPTION | WS_SYSMENU | MFS_SYNCACTIVE | MFS_4THICKFRAME | MFS_BLOCKSYSMENU | FWS_SNAPTOBARS;
   if (!(dwBarStyle & CBRS_SIZE_DYNAMIC)) style |= MFS_MOVEFRAME;
   m_bInRecalcLayout = TRUE;  // no layout while the frame and its dock bar are made
   CRect rect(0, 0, 0, 0);
@@ -123,15 +123,13 @@ void CMiniDockFrameWnd::GetMessageString(UINT nID, CString& rMessage) const {
   CWnd* owner = GetParent();
   if (owner && owner->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
     static_cast<CFrameWnd*>(owner)->GetMessageString(nID, rMessage);
-  else
-    CFrameWnd::GetMessageString(nID, rMessage);
+  else CFrameWnd::GetMessageString(nID, rMessage);
 }
 
 void CMiniDockFrameWnd::OnSize(UINT nType, int cx, int cy) { CFrameWnd::OnSize(nType, cx, cy); }
 
 // Closing hides the bars; the frame hides with its last visible bar.
 void CMiniDockFrameWnd::OnClose() { m_wndDockBar.ShowAll(FALSE); }
-
 
 void CMiniDockFrameWnd::OnNcLButtonDown(UINT nHitTest, CPoint point) {
   if (nHitTest >= HTLEFT && nHitTest <= HTBOTTOMRIGHT) {

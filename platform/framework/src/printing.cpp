@@ -27,8 +27,10 @@ struct Paper {
   short code;
   double w, h;  // millimetres, portrait
 };
-const Paper kPapers[] = {{DMPAPER_LETTER, 215.9, 279.4}, {DMPAPER_LEGAL, 215.9, 355.6},
-                         {DMPAPER_A3, 297, 420},         {DMPAPER_A4, 210, 297},
+const Paper kPapers[] = {{DMPAPER_LETTER, 215.9, 279.4},
+                         {DMPAPER_LEGAL, 215.9, 355.6},
+                         {DMPAPER_A3, 297, 420},
+                         {DMPAPER_A4, 210, 297},
                          {DMPAPER_A5, 148, 210}};
 
 }  // namespace
@@ -85,8 +87,7 @@ BOOL ReadDeviceBlocks(const void* names, size_t namesSize, const void* mode, siz
   return ok;
 }
 
-HGLOBAL MakeDevNames(const std::string& driver, const std::string& device, const std::string& output,
-                     BOOL bDefault) {
+HGLOBAL MakeDevNames(const std::string& driver, const std::string& device, const std::string& output, BOOL bDefault) {
   size_t size = sizeof(DEVNAMES) + driver.size() + device.size() + output.size() + 3;
   if (size > 0xFFFF) return nullptr;
   HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
@@ -195,9 +196,7 @@ CPrintInfo::~CPrintInfo() {
 UINT CPrintInfo::GetFromPage() const {
   return (m_pPD->m_pd.Flags & PD_PAGENUMS) ? m_pPD->m_pd.nFromPage : GetMinPage();
 }
-UINT CPrintInfo::GetToPage() const {
-  return (m_pPD->m_pd.Flags & PD_PAGENUMS) ? m_pPD->m_pd.nToPage : GetMaxPage();
-}
+UINT CPrintInfo::GetToPage() const { return (m_pPD->m_pd.Flags & PD_PAGENUMS) ? m_pPD->m_pd.nToPage : GetMaxPage(); }
 
 // ---- the application's printer ---------------------------------------------------------------
 void CWinApp::SelectPrinter(HGLOBAL hDevNames, HGLOBAL hDevMode, BOOL bFreeOld) {

@@ -35,7 +35,8 @@ SIZE Units(HFONT font) {
   HGDIOBJ old = SelectObject(dc, font ? font : (HFONT)GetStockObject(DEFAULT_GUI_FONT));
   TEXTMETRIC tm{};
   SIZE ext{};
-  if (GetTextMetrics(dc, &tm) && GetTextExtentPoint32(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &ext)) {
+  if (GetTextMetrics(dc, &tm) &&
+      GetTextExtentPoint32(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &ext)) {
     units.cx = std::max(1, (int)(ext.cx / 26 + 1) / 2);
     units.cy = std::max(1, (int)tm.tmHeight);
   }
@@ -64,8 +65,7 @@ void UpdateDefaultLook(HWND sheet, HWND focus, int defId) {
   HWND want = nullptr;
   if (focus && ::GetParent(focus) == sheet && (CodeOf(focus) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
     want = focus;
-  else
-    want = ::GetDlgItem(sheet, defId);
+  else want = ::GetDlgItem(sheet, defId);
   for (HWND c : Children(sheet)) {
     const UINT code = CodeOf(c);
     if ((code & DLGC_DEFPUSHBUTTON) && c != want) ::SendMessage(c, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
@@ -151,8 +151,14 @@ BOOL CPropertyPage::OnCommand(WPARAM wParam, LPARAM lParam) {
 // ---------------------------------------------------------------- CPropertySheet
 
 CPropertySheet::CPropertySheet()
-    : m_psh{}, m_pParentWnd(nullptr), m_nCurPage(0), m_bModeless(FALSE), m_bStacked(TRUE), m_hFont(nullptr),
-      m_dwWizButtons(PSWIZB_BACK | PSWIZB_NEXT), m_rcWizPage{} {
+    : m_psh{},
+      m_pParentWnd(nullptr),
+      m_nCurPage(0),
+      m_bModeless(FALSE),
+      m_bStacked(TRUE),
+      m_hFont(nullptr),
+      m_dwWizButtons(PSWIZB_BACK | PSWIZB_NEXT),
+      m_rcWizPage{} {
   m_psh.dwSize = sizeof m_psh;
 }
 CPropertySheet::CPropertySheet(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage) : CPropertySheet() {
@@ -436,7 +442,8 @@ BOOL CPropertySheet::CreateWizard(int pageW, int pageH, HFONT font, SIZE u) {
   }
   // the tab order: Back, Next, Finish, Cancel, Help
   for (int id : {IDHELP, IDCANCEL, ID_WIZFINISH, ID_WIZNEXT, ID_WIZBACK})
-    if (HWND h = ::GetDlgItem(m_hWnd, id)) ::SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (HWND h = ::GetDlgItem(m_hWnd, id))
+      ::SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ShowWizardButtons();
   for (int id : {IDCANCEL, IDHELP})
     if (HWND h = ::GetDlgItem(m_hWnd, id)) ::ShowWindow(h, SW_SHOWNA);
@@ -469,8 +476,7 @@ void CPropertySheet::ShowWizardButtons() {
   ::ShowWindow(next, both || !showFinish ? SW_SHOWNA : SW_HIDE);
   ::ShowWindow(finish, showFinish ? SW_SHOWNA : SW_HIDE);
   const HWND def = (showFinish && !both) ? finish : next;
-  for (HWND b : {back, next, finish})
-    ::SendMessage(b, BM_SETSTYLE, b == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+  for (HWND b : {back, next, finish}) ::SendMessage(b, BM_SETSTYLE, b == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
   // a button that went away or was disabled under the focus hands it on
   if (focus && (focus == back || focus == next || focus == finish) && !Usable(focus)) {
     HWND page = GetActivePage() ? GetActivePage()->m_hWnd : nullptr;
@@ -575,23 +581,16 @@ BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (CWnd::OnCommand(wParam, lParam)) return TRUE;
   if (HIWORD(wParam) != BN_CLICKED && lParam != 0) return FALSE;
   switch (LOWORD(wParam)) {
-    case IDOK:
-      OnOKButton();
-      return TRUE;
-    case IDCANCEL:
-      OnCancelButton();
-      return TRUE;
-    case ID_APPLY_NOW:
-      OnApplyButton();
-      return TRUE;
+    case IDOK: OnOKButton(); return TRUE;
+    case IDCANCEL: OnCancelButton(); return TRUE;
+    case ID_APPLY_NOW: OnApplyButton(); return TRUE;
     case ID_WIZBACK:
     case ID_WIZNEXT:
     case ID_WIZFINISH:
       if (!IsWizard()) return FALSE;
       OnWizardButton(LOWORD(wParam));
       return TRUE;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 
@@ -614,23 +613,14 @@ BOOL CPropertySheet::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
 
 LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CLOSE:
-      OnCancelButton();
-      return 0;
-    case DM_GETDEFID:
-      return MAKELONG(WizardDefault(), DC_HASDEFID);
-    case PSM_SETWIZBUTTONS:
-      SetWizardButtons((DWORD)lParam);
-      return 0;
+    case WM_CLOSE: OnCancelButton(); return 0;
+    case DM_GETDEFID: return MAKELONG(WizardDefault(), DC_HASDEFID);
+    case PSM_SETWIZBUTTONS: SetWizardButtons((DWORD)lParam); return 0;
     case WM_GETFONT:  // the first page's font, which the tabs and buttons use too
       return (LRESULT)(m_hFont ? m_hFont : (HFONT)GetStockObject(DEFAULT_GUI_FONT));
-    case WM_SETFONT:
-      return 0;
-    case PSM_SETCURSEL:
-      return SetActivePage((int)wParam);
-    case PSM_REMOVEPAGE:
-      RemovePage((int)wParam);
-      return 0;
+    case WM_SETFONT: return 0;
+    case PSM_SETCURSEL: return SetActivePage((int)wParam);
+    case PSM_REMOVEPAGE: RemovePage((int)wParam); return 0;
     case PSM_CHANGED:
     case PSM_UNCHANGED: {
       HWND page = HwndFromValue((uint32_t)wParam);
@@ -638,14 +628,12 @@ LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (p->m_hWnd == page) p->SetModified(message == PSM_CHANGED);
       return 0;
     }
-    case PSM_GETTABCONTROL:
-      return (LRESULT)HwndToValue(m_tab.GetSafeHwnd());
+    case PSM_GETTABCONTROL: return (LRESULT)HwndToValue(m_tab.GetSafeHwnd());
     case PSM_GETCURRENTPAGEHWND: {
       CPropertyPage* p = GetActivePage();
       return (LRESULT)HwndToValue(p ? p->m_hWnd : nullptr);
     }
-    default:
-      break;
+    default: break;
   }
   return CWnd::WindowProc(message, wParam, lParam);
 }

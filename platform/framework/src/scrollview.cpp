@@ -15,11 +15,11 @@
 IMPLEMENT_DYNAMIC(CScrollView, CView)
 
 BEGIN_MESSAGE_MAP(CScrollView, CView)
-  ON_WM_SIZE()
-  ON_WM_HSCROLL()
-  ON_WM_VSCROLL()
-  ON_WM_MOUSEWHEEL()
-  ON_WM_KEYDOWN()
+ON_WM_SIZE()
+ON_WM_HSCROLL()
+ON_WM_VSCROLL()
+ON_WM_MOUSEWHEEL()
+ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
 const SIZE CScrollView::sizeDefault = {0, 0};
@@ -321,7 +321,9 @@ void CScrollView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     case VK_NEXT: code = MAKEWORD(0xFF, SB_PAGEDOWN); break;
     case VK_LEFT: code = MAKEWORD(SB_LINEUP, 0xFF); break;
     case VK_RIGHT: code = MAKEWORD(SB_LINEDOWN, 0xFF); break;
-    case VK_HOME: code = (::GetKeyState(VK_CONTROL) & 0x8000) ? MAKEWORD(SB_TOP, SB_TOP) : MAKEWORD(SB_TOP, 0xFF); break;
+    case VK_HOME:
+      code = (::GetKeyState(VK_CONTROL) & 0x8000) ? MAKEWORD(SB_TOP, SB_TOP) : MAKEWORD(SB_TOP, 0xFF);
+      break;
     case VK_END:
       code = (::GetKeyState(VK_CONTROL) & 0x8000) ? MAKEWORD(SB_BOTTOM, SB_BOTTOM) : MAKEWORD(SB_BOTTOM, 0xFF);
       break;

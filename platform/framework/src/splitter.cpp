@@ -11,19 +11,19 @@
 IMPLEMENT_DYNAMIC(CSplitterWnd, CWnd)
 
 BEGIN_MESSAGE_MAP(CSplitterWnd, CWnd)
-  ON_WM_SIZE()
-  ON_WM_PAINT()
-  ON_WM_ERASEBKGND()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONDBLCLK()
-  ON_WM_MOUSEMOVE()
-  ON_WM_LBUTTONUP()
-  ON_WM_CANCELMODE()
-  ON_WM_CAPTURECHANGED()
-  ON_WM_SETCURSOR()
-  ON_WM_HSCROLL()
-  ON_WM_VSCROLL()
-  ON_WM_MOUSEWHEEL()
+ON_WM_SIZE()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
+ON_WM_CANCELMODE()
+ON_WM_CAPTURECHANGED()
+ON_WM_SETCURSOR()
+ON_WM_HSCROLL()
+ON_WM_VSCROLL()
+ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
 namespace {
@@ -477,8 +477,7 @@ void CSplitterWnd::StopTracking(BOOL bAccept) {
   if (rows) {
     int pos = m_rectTracker.top - area.top;  // where the new split bar starts
     if (ht == vSplitterBox) {
-      if (pos >= m_pRowInfo[0].nMinSize && area.Height() - pos - m_cySplitter >= m_pRowInfo[0].nMinSize)
-        SplitRow(pos);
+      if (pos >= m_pRowInfo[0].nMinSize && area.Height() - pos - m_cySplitter >= m_pRowInfo[0].nMinSize) SplitRow(pos);
       return;
     }
     int row = ht >= splitterIntersection1 ? (ht - splitterIntersection1) / 15 : ht - vSplitterBar1;
@@ -725,7 +724,8 @@ void CSplitterWnd::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
   CWnd* pane = GetPane(row, col);
   if (!pane) return;
   if (auto* v = dynamic_cast<CScrollView*>(pane)) DoScroll(v, MAKEWORD(nSBCode, 0xFF), TRUE);
-  else pane->SendMessage(WM_HSCROLL, MAKEWPARAM(nSBCode, nPos), pScrollBar ? (LPARAM)HwndToValue(pScrollBar->m_hWnd) : 0);
+  else
+    pane->SendMessage(WM_HSCROLL, MAKEWPARAM(nSBCode, nPos), pScrollBar ? (LPARAM)HwndToValue(pScrollBar->m_hWnd) : 0);
 }
 
 void CSplitterWnd::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
@@ -736,7 +736,8 @@ void CSplitterWnd::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
   CWnd* pane = GetPane(row, col);
   if (!pane) return;
   if (auto* v = dynamic_cast<CScrollView*>(pane)) DoScroll(v, MAKEWORD(0xFF, nSBCode), TRUE);
-  else pane->SendMessage(WM_VSCROLL, MAKEWPARAM(nSBCode, nPos), pScrollBar ? (LPARAM)HwndToValue(pScrollBar->m_hWnd) : 0);
+  else
+    pane->SendMessage(WM_VSCROLL, MAKEWPARAM(nSBCode, nPos), pScrollBar ? (LPARAM)HwndToValue(pScrollBar->m_hWnd) : 0);
 }
 
 BOOL CSplitterWnd::OnMouseWheel(UINT, short, CPoint) { return FALSE; }

@@ -7,19 +7,19 @@
 #include <cstring>
 
 namespace {
-constexpr int kPaneMargin = 8;  // a pane's edge lines and text margins around its text width
+constexpr int kPaneMargin = 8;   // a pane's edge lines and text margins around its text width
 constexpr UINT kChanged = 0x01;  // the pane's text is not yet in the control
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 
 BEGIN_MESSAGE_MAP(CStatusBar, CControlBar)
-  ON_WM_SIZE()
-  ON_WM_NCHITTEST()
-  ON_MESSAGE(WM_SETTEXT, OnSetText)
-  ON_MESSAGE(WM_GETTEXT, OnGetText)
-  ON_MESSAGE(WM_GETTEXTLENGTH, OnGetTextLength)
-  ON_MESSAGE(SB_SETMINHEIGHT, OnSetMinHeight)
+ON_WM_SIZE()
+ON_WM_NCHITTEST()
+ON_MESSAGE(WM_SETTEXT, OnSetText)
+ON_MESSAGE(WM_GETTEXT, OnGetText)
+ON_MESSAGE(WM_GETTEXTLENGTH, OnGetTextLength)
+ON_MESSAGE(SB_SETMINHEIGHT, OnSetMinHeight)
 END_MESSAGE_MAP()
 
 CStatusBar::CStatusBar() : m_nMinHeight(0), m_cxSizeBox(0), m_bHideSizeBox(FALSE), m_hFont(nullptr) {

@@ -22,10 +22,8 @@ class CToolCmdUI : public CCmdUI {
   void SetCheck(int nCheck) override {
     auto* bar = static_cast<CToolBar*>(m_pOther);
     UINT style = bar->GetButtonStyle((int)m_nIndex) & ~(TBBS_CHECKED | TBBS_INDETERMINATE);
-    if (nCheck == 1)
-      style |= TBBS_CHECKED;
-    else if (nCheck == 2)
-      style |= TBBS_INDETERMINATE;
+    if (nCheck == 1) style |= TBBS_CHECKED;
+    else if (nCheck == 2) style |= TBBS_INDETERMINATE;
     bar->SetButtonStyle((int)m_nIndex, style | TBBS_CHECKBOX);
   }
   void SetText(LPCTSTR) override {}
@@ -41,7 +39,7 @@ int ItemWidth(const TBBUTTON& b, int cxButton) {
 IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
 
 BEGIN_MESSAGE_MAP(CToolBar, CControlBar)
-  ON_WM_WINDOWPOSCHANGING()
+ON_WM_WINDOWPOSCHANGING()
 END_MESSAGE_MAP()
 
 CToolBar::CToolBar() : m_hbmImageWell(nullptr), m_hRsrcImageWell(nullptr), m_sizeButton(23, 22), m_sizeImage(16, 15) {
@@ -57,8 +55,7 @@ CToolBar::~CToolBar() {
 }
 
 BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
-  return CreateEx(pParentWnd, 0, dwStyle, CRect(m_cxLeftBorder, m_cyTopBorder, m_cxRightBorder, m_cyBottomBorder),
-                  nID);
+  return CreateEx(pParentWnd, 0, dwStyle, CRect(m_cxLeftBorder, m_cyTopBorder, m_cxRightBorder, m_cyBottomBorder), nID);
 }
 
 BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, CRect rcBorders, UINT nID) {
@@ -153,9 +150,7 @@ BOOL CToolBar::SetButtons(const UINT* lpIDArray, int nIDCount) {
   return TRUE;
 }
 
-int CToolBar::CommandToIndex(UINT nIDFind) const {
-  return (int)::SendMessage(m_hWnd, TB_COMMANDTOINDEX, nIDFind, 0);
-}
+int CToolBar::CommandToIndex(UINT nIDFind) const { return (int)::SendMessage(m_hWnd, TB_COMMANDTOINDEX, nIDFind, 0); }
 
 UINT CToolBar::GetItemID(int nIndex) const {
   TBBUTTON b{};
@@ -260,10 +255,8 @@ CSize CToolBar::CalcSize(const std::vector<TBBUTTON>& buttons) const {
       maxRight = std::max(maxRight, x + w);
     }
     x += w;
-    if (sep)
-      rowHeight = std::max(rowHeight, w);
-    else
-      rowHasButton = true;
+    if (sep) rowHeight = std::max(rowHeight, w);
+    else rowHasButton = true;
     if (b.fsState & TBSTATE_WRAP) {
       y += rowHasButton ? m_sizeButton.cy : rowHeight;
       x = 0;
@@ -330,14 +323,10 @@ CSize CToolBar::CalcLayout(DWORD dwMode, int nLength) {
     apply = (m_dwStyle & CBRS_ORIENT_VERT) && !(m_dwStyle & CBRS_FLOATING);
   } else {
     // floating: the given length (LM_LENGTHY: a height), else the last width used
-    if (nLength > 0 && (dwMode & LM_LENGTHY))
-      SizeToolBar(buttons, nLength - insetY, TRUE);
-    else if (nLength > 0)
-      SizeToolBar(buttons, nLength - insetX, FALSE);
-    else if (m_nMRUWidth != 32767)
-      SizeToolBar(buttons, (int)m_nMRUWidth - insetX, FALSE);
-    else
-      WrapButtons(buttons, 32767);
+    if (nLength > 0 && (dwMode & LM_LENGTHY)) SizeToolBar(buttons, nLength - insetY, TRUE);
+    else if (nLength > 0) SizeToolBar(buttons, nLength - insetX, FALSE);
+    else if (m_nMRUWidth != 32767) SizeToolBar(buttons, (int)m_nMRUWidth - insetX, FALSE);
+    else WrapButtons(buttons, 32767);
     apply = (m_dwStyle & CBRS_FLOATING) != 0;
   }
   CSize content = CalcSize(buttons);
@@ -347,10 +336,8 @@ CSize CToolBar::CalcLayout(DWORD dwMode, int nLength) {
     if ((m_dwStyle & CBRS_FLOATING) && !(dwMode & LM_LENGTHY)) m_nMRUWidth = (UINT)size.cx;
   }
   if ((dwMode & LM_STRETCH) && (horzDock || vertDock)) {
-    if (horzDock)
-      size.cx = 32767;
-    else
-      size.cy = 32767;
+    if (horzDock) size.cx = 32767;
+    else size.cy = 32767;
   }
   if (apply) SetButtonsState(buttons);
   return size;

@@ -52,14 +52,38 @@ void CRectTracker::GetHandleRect(int nHandle, CRect* out) const {
   const int yt = r.top, yb = r.bottom - s, ym = r.top + (r.Height() - s) / 2;
   int x = xl, y = yt;
   switch (nHandle) {
-    case hitTopLeft: x = xl; y = yt; break;
-    case hitTopRight: x = xr; y = yt; break;
-    case hitBottomRight: x = xr; y = yb; break;
-    case hitBottomLeft: x = xl; y = yb; break;
-    case hitTop: x = xm; y = yt; break;
-    case hitRight: x = xr; y = ym; break;
-    case hitBottom: x = xm; y = yb; break;
-    case hitLeft: x = xl; y = ym; break;
+    case hitTopLeft:
+      x = xl;
+      y = yt;
+      break;
+    case hitTopRight:
+      x = xr;
+      y = yt;
+      break;
+    case hitBottomRight:
+      x = xr;
+      y = yb;
+      break;
+    case hitBottomLeft:
+      x = xl;
+      y = yb;
+      break;
+    case hitTop:
+      x = xm;
+      y = yt;
+      break;
+    case hitRight:
+      x = xr;
+      y = ym;
+      break;
+    case hitBottom:
+      x = xm;
+      y = yb;
+      break;
+    case hitLeft:
+      x = xl;
+      y = ym;
+      break;
     default: break;
   }
   *out = CRect(x, y, x + s, y + s);
@@ -69,8 +93,8 @@ void CRectTracker::GetTrueRect(LPRECT lpTrueRect) const {
   CRect r = m_rect;
   r.NormalizeRect();
   const int s = GetHandleSize();
-  if (m_nStyle & (resizeOutside | hatchedBorder)) r.InflateRect(s - 1 + ((m_nStyle & resizeOutside) ? 1 : 0),
-                                                                s - 1 + ((m_nStyle & resizeOutside) ? 1 : 0));
+  if (m_nStyle & (resizeOutside | hatchedBorder))
+    r.InflateRect(s - 1 + ((m_nStyle & resizeOutside) ? 1 : 0), s - 1 + ((m_nStyle & resizeOutside) ? 1 : 0));
   *lpTrueRect = r;
 }
 
@@ -145,9 +169,9 @@ int CRectTracker::HitTest(CPoint point) const {
 int CRectTracker::NormalizeHit(int nHandle) const {
   if (nHandle < 0 || nHandle == hitMiddle) return nHandle;
   static const int swapX[8] = {hitTopRight, hitTopLeft, hitBottomLeft, hitBottomRight,
-                               hitTop, hitLeft, hitBottom, hitRight};
+                               hitTop,      hitLeft,    hitBottom,     hitRight};
   static const int swapY[8] = {hitBottomLeft, hitBottomRight, hitTopRight, hitTopLeft,
-                               hitBottom, hitRight, hitTop, hitLeft};
+                               hitBottom,     hitRight,       hitTop,      hitLeft};
   if (m_rect.right < m_rect.left) nHandle = swapX[nHandle];
   if (m_rect.bottom < m_rect.top) nHandle = swapY[nHandle];
   return nHandle;

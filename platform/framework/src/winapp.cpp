@@ -69,10 +69,12 @@ void CCommandLineInfo::ParseParamNotFlag(const char* p) {
 }
 
 // ---- CRecentFileList -------------------------------------------------------------------------
-CRecentFileList::CRecentFileList(UINT nStart, LPCTSTR lpszSection, LPCTSTR lpszEntryFormat, int nSize,
-                                 int nMaxDispLen)
-    : m_nStart(nStart), m_strSectionName(lpszSection), m_strEntryFormat(lpszEntryFormat),
-      m_nMaxDisplayLength(nMaxDispLen), m_arrNames(nSize > 0 ? nSize : 0) {}
+CRecentFileList::CRecentFileList(UINT nStart, LPCTSTR lpszSection, LPCTSTR lpszEntryFormat, int nSize, int nMaxDispLen)
+    : m_nStart(nStart),
+      m_strSectionName(lpszSection),
+      m_strEntryFormat(lpszEntryFormat),
+      m_nMaxDisplayLength(nMaxDispLen),
+      m_arrNames(nSize > 0 ? nSize : 0) {}
 
 void CRecentFileList::Add(LPCTSTR lpszPathName) {
   if (!lpszPathName || !*lpszPathName || m_arrNames.empty()) return;
@@ -120,8 +122,8 @@ void CRecentFileList::WriteList() {
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
 BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
-  ON_COMMAND_EX_RANGE(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, OnOpenRecentFile)
-  ON_COMMAND(ID_APP_EXIT, OnAppExit)
+ON_COMMAND_EX_RANGE(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, OnOpenRecentFile)
+ON_COMMAND(ID_APP_EXIT, OnAppExit)
 END_MESSAGE_MAP()
 
 CWinApp::CWinApp(LPCTSTR lpszAppName)
@@ -159,8 +161,7 @@ CWinApp::~CWinApp() {
     // loop took (an application driven without Run) is dropped, so that the
     // next application object on this thread does not end at once.
     MSG quit;
-    while (::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+    while (::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
   }
 }
 
@@ -240,13 +241,11 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
 
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
   switch (rCmdInfo.m_nShellCommand) {
-    case CCommandLineInfo::FileNothing:
-      return TRUE;
+    case CCommandLineInfo::FileNothing: return TRUE;
     case CCommandLineInfo::FileNew:
       if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr, nullptr)) OnFileNew();
       return m_pMainWnd != nullptr;
-    case CCommandLineInfo::FileOpen:
-      return OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr;
+    case CCommandLineInfo::FileOpen: return OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr;
     case CCommandLineInfo::FilePrint:
     case CCommandLineInfo::FilePrintTo: {
       m_nCmdShow = SW_HIDE;
@@ -257,8 +256,7 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
       m_pCmdInfo = nullptr;
       return FALSE;  // the program ends once printed
     }
-    default:
-      return TRUE;
+    default: return TRUE;
   }
 }
 

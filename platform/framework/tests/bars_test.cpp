@@ -41,9 +41,9 @@ class CBarsFrame : public CFrameWnd {
 
   int OnCreate(LPCREATESTRUCT lpcs) {
     if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
-    if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT,
-                               WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY |
-                                   CBRS_SIZE_DYNAMIC) ||
+    if (!m_wndToolBar.CreateEx(
+            this, TBSTYLE_FLAT,
+            WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC) ||
         !m_wndToolBar.LoadToolBar(IDR_MAINFRAME))
       return -1;
     static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
@@ -65,12 +65,12 @@ class CBarsFrame : public CFrameWnd {
 bool CBarsFrame::s_docking = false;
 IMPLEMENT_DYNCREATE(CBarsFrame, CFrameWnd)
 BEGIN_MESSAGE_MAP(CBarsFrame, CFrameWnd)
-  ON_WM_CREATE()
-  ON_COMMAND(ID_TOOL_RED, OnRed)
-  ON_COMMAND(ID_TOOL_GREEN, OnGreen)
-  ON_COMMAND(ID_TOOL_BLUE, OnBlue)
-  ON_UPDATE_COMMAND_UI(ID_TOOL_GREEN, OnUpdateGreen)
-  ON_UPDATE_COMMAND_UI(ID_TOOL_BLUE, OnUpdateBlue)
+ON_WM_CREATE()
+ON_COMMAND(ID_TOOL_RED, OnRed)
+ON_COMMAND(ID_TOOL_GREEN, OnGreen)
+ON_COMMAND(ID_TOOL_BLUE, OnBlue)
+ON_UPDATE_COMMAND_UI(ID_TOOL_GREEN, OnUpdateGreen)
+ON_UPDATE_COMMAND_UI(ID_TOOL_BLUE, OnUpdateBlue)
 END_MESSAGE_MAP()
 
 class CBarsApp : public CWinApp {
@@ -326,7 +326,8 @@ TEST_F(FrameBarsTest, DraggedByItsGripperTheBarFloatsAndDocksBack) {
   // dragged without Ctrl to the left edge it docks there, vertically
   tb.GetWindowRect(&tbr);
   const CPoint grip2(tbr.left + 4, tbr.top + tbr.Height() / 2);
-  quilex::offscreen::Play({{Event::Down, grip2.x, grip2.y}, {Event::Move, left.x, left.y}, {Event::Up, left.x, left.y}});
+  quilex::offscreen::Play(
+      {{Event::Down, grip2.x, grip2.y}, {Event::Move, left.x, left.y}, {Event::Up, left.x, left.y}});
   EXPECT_EQ(tb.GetParent(), f->GetControlBar(AFX_IDW_DOCKBAR_LEFT));
   CRect vr;
   tb.GetWindowRect(&vr);
@@ -357,7 +358,7 @@ TEST_F(FrameBarsTest, FloatingToolbarWrapsWhenItsFrameIsSized) {
   EXPECT_LT(after.Width(), before.Width());
   EXPECT_GT(after.Height(), before.Height());
   EXPECT_EQ(after.left, before.left);  // the left side stays
-  EXPECT_NE(tb.m_nMRUWidth, 32767u);    // the width is remembered for the next float
+  EXPECT_NE(tb.m_nMRUWidth, 32767u);   // the width is remembered for the next float
 }
 
 TEST_F(FrameBarsTest, BarStateRoundTripsThroughTheProfile) {
@@ -419,12 +420,18 @@ TEST_F(FrameBarsTest, DamagedBarStateLoadsWhatMakesSense) {
     const char* entry;
     int value;
   } values[] = {
-      {"Bad-Bar0", "BarID", AFX_IDW_DOCKBAR_LEFT}, {"Bad-Bar0", "Bars", 4},
-      {"Bad-Bar0", "Bar#0", 0},                    {"Bad-Bar0", "Bar#1", AFX_IDW_TOOLBAR},
-      {"Bad-Bar0", "Bar#2", 4242},                 {"Bad-Bar0", "Bar#3", AFX_IDW_TOOLBAR},
-      {"Bad-Bar1", "BarID", AFX_IDW_DOCKBAR_TOP},  {"Bad-Bar1", "Bars", 2},
-      {"Bad-Bar1", "Bar#0", 0},                    {"Bad-Bar1", "Bar#1", AFX_IDW_TOOLBAR},
-      {"Bad-Bar2", "BarID", AFX_IDW_TOOLBAR},      {"Bad-Bar2", "Docking", 1},
+      {"Bad-Bar0", "BarID", AFX_IDW_DOCKBAR_LEFT},
+      {"Bad-Bar0", "Bars", 4},
+      {"Bad-Bar0", "Bar#0", 0},
+      {"Bad-Bar0", "Bar#1", AFX_IDW_TOOLBAR},
+      {"Bad-Bar0", "Bar#2", 4242},
+      {"Bad-Bar0", "Bar#3", AFX_IDW_TOOLBAR},
+      {"Bad-Bar1", "BarID", AFX_IDW_DOCKBAR_TOP},
+      {"Bad-Bar1", "Bars", 2},
+      {"Bad-Bar1", "Bar#0", 0},
+      {"Bad-Bar1", "Bar#1", AFX_IDW_TOOLBAR},
+      {"Bad-Bar2", "BarID", AFX_IDW_TOOLBAR},
+      {"Bad-Bar2", "Docking", 1},
       {"Bad-Bar2", "MRUDockID", AFX_IDW_STATUS_BAR},
   };
   for (const auto& v : values) app_->WriteProfileInt(v.section, v.entry, v.value);
@@ -506,9 +513,10 @@ TEST_F(FrameBarsTest, DockStateArchiveReadsBackAndRefusesBadBytes) {
     EXPECT_TRUE(refused) << cut;
   }
   // a dock bar that claims more ids than any layout holds
-  std::vector<BYTE> swollen = {2, 0, 0, 0, 0, 5, 0, 0, 0, 4, 0, 0, 1, 0,  // version, screen, one record
-                               0x1B, 0xE8, 0, 0, 1, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                               0xFF, 0x7F, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F};
+  std::vector<BYTE> swollen = {
+      2,    0,    0,    0, 0, 5, 0,    0,    0,    4,    0,    0,    1,    0,  // version, screen, one record
+      0x1B, 0xE8, 0,    0, 1, 0, 1,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+      0xFF, 0xFF, 0x7F, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F};
   CMemFile in(swollen.data(), (UINT)swollen.size());
   CArchive ar(&in, CArchive::load);
   CDockState back;

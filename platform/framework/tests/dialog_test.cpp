@@ -57,7 +57,7 @@ TEST_F(DialogTest, KeysFillTheFieldsAndEnterHandsOutTheValues) {
   std::vector<int> order;
   auto note = [&] { order.push_back(FocusId()); };
   Check(s, [&] {
-    EXPECT_FALSE(IsWindowEnabled(owner_));  // modal: the owner is disabled
+    EXPECT_FALSE(IsWindowEnabled(owner_));        // modal: the owner is disabled
     EXPECT_EQ(dlg.GetDlgItemInt(IDC_COUNT), 5u);  // OnInitDialog filled the fields
     // the template's size is in units of the dialog font
     RECT client, want{0, 0, 200, 120};
@@ -162,7 +162,7 @@ TEST_F(DialogTest, MnemonicsDefaultButtonAndEscape) {
   Type(s, "g");    // a static's mnemonic: the control after it
   Check(s, [&] { EXPECT_EQ(FocusId(), IDC_GAIN); });
   ShiftTab(s);
-  ShiftTab(s);  // Fast
+  ShiftTab(s);   // Fast
   Type(s, "a");  // a push button's mnemonic clicks it
   Check(s, [&] {
     EXPECT_EQ(dlg.commands.back(), IDC_APPLY);

@@ -13,8 +13,8 @@ class FrameworkDocViewTest : public FrameworkTest {
   void SetUp() override {
     FrameworkTest::SetUp();
     app_ = new CNoteApp;
-    tmpl_ = new CMultiDocTemplate(IDR_NOTE, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CNoteFrame),
-                                  RUNTIME_CLASS(CNoteView));
+    tmpl_ =
+        new CMultiDocTemplate(IDR_NOTE, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CNoteFrame), RUNTIME_CLASS(CNoteView));
     app_->AddDocTemplate(tmpl_);
   }
   void TearDown() override {
@@ -105,7 +105,7 @@ TEST_F(FrameworkDocViewTest, RecentFilesOpenByCommandAndAFileThatIsGoneLeavesThe
   EXPECT_STREQ(mru[0], path.c_str());  // opened: at the top again
   EXPECT_TRUE(app_->OnCmdMsg(ID_FILE_MRU_FILE1 + 1, CN_COMMAND, nullptr, nullptr));
   EXPECT_STREQ(mru[0], path.c_str());
-  EXPECT_TRUE(mru[1].IsEmpty());  // gone.note could not be opened
+  EXPECT_TRUE(mru[1].IsEmpty());                                                      // gone.note could not be opened
   EXPECT_FALSE(app_->OnCmdMsg(ID_FILE_MRU_FILE1 + 3, CN_COMMAND, nullptr, nullptr));  // an empty slot
 }
 
@@ -260,8 +260,8 @@ TEST_F(FrameworkDocViewTest, CommandUiUpdatesEnableAndCheckThroughTheRoute) {
 }
 
 TEST_F(FrameworkDocViewTest, SingleDocumentTemplateReusesItsDocumentAfterAsking) {
-  auto* sdi = new CSingleDocTemplate(IDR_NOTE, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CNoteFrame),
-                                     RUNTIME_CLASS(CNoteView));
+  auto* sdi =
+      new CSingleDocTemplate(IDR_NOTE, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CNoteFrame), RUNTIME_CLASS(CNoteView));
   app_->AddDocTemplate(sdi);
   auto* d = static_cast<CNoteDoc*>(sdi->OpenDocumentFile(nullptr));
   ASSERT_NE(d, nullptr);

@@ -35,9 +35,15 @@ class CNoteDoc : public CDocument {
   int m_count = 0;
   bool m_failSave = false;
 
-  BOOL OnAll(UINT) { g_trace.push_back("doc"); return FALSE; }
+  BOOL OnAll(UINT) {
+    g_trace.push_back("doc");
+    return FALSE;
+  }
   void OnFirst() { g_trace.push_back("doc"); }
-  void OnUpdateTest(CCmdUI* ui) { ui->Enable(FALSE); ui->SetCheck(1); }
+  void OnUpdateTest(CCmdUI* ui) {
+    ui->Enable(FALSE);
+    ui->SetCheck(1);
+  }
   DECLARE_MESSAGE_MAP()
 };
 
@@ -50,14 +56,20 @@ class CNoteView : public CView {
     (void)pHint;
   }
   std::vector<LPARAM> m_updates;
-  BOOL OnAll(UINT) { g_trace.push_back("view"); return FALSE; }
+  BOOL OnAll(UINT) {
+    g_trace.push_back("view");
+    return FALSE;
+  }
   DECLARE_MESSAGE_MAP()
 };
 
 class CNoteFrame : public CFrameWnd {
   DECLARE_DYNCREATE(CNoteFrame)
  public:
-  BOOL OnAll(UINT) { g_trace.push_back("frame"); return FALSE; }
+  BOOL OnAll(UINT) {
+    g_trace.push_back("frame");
+    return FALSE;
+  }
   void OnFirst() { g_trace.push_back("frame"); }
   DECLARE_MESSAGE_MAP()
 };
@@ -65,16 +77,19 @@ class CNoteFrame : public CFrameWnd {
 class CNoteApp : public CWinApp {
  public:
   CNoteApp() : CWinApp("Notes") {}
-  BOOL OnAll(UINT) { g_trace.push_back("app"); return FALSE; }
+  BOOL OnAll(UINT) {
+    g_trace.push_back("app");
+    return FALSE;
+  }
   void OnApp() { g_trace.push_back("app"); }
   DECLARE_MESSAGE_MAP()
 };
 
 // The scripted user: answers to the save prompt and the file dialog.
 struct ScriptedUser {
-  static std::vector<int> answers;         // message boxes, in order (IDOK when none left)
-  static std::vector<std::string> shown;   // the texts shown
-  static std::vector<std::string> names;   // file dialog: a name, or "" for cancel
+  static std::vector<int> answers;        // message boxes, in order (IDOK when none left)
+  static std::vector<std::string> shown;  // the texts shown
+  static std::vector<std::string> names;  // file dialog: a name, or "" for cancel
   static void Install();
 };
 

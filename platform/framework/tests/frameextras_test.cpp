@@ -48,8 +48,8 @@ class LookFrame : public CFrameWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(LookFrame, CFrameWnd)
-  ON_COMMAND(ID_MAIN_RUN, OnRun)
-  ON_COMMAND(ID_MAIN_THROW, OnThrow)
+ON_COMMAND(ID_MAIN_RUN, OnRun)
+ON_COMMAND(ID_MAIN_THROW, OnThrow)
 END_MESSAGE_MAP()
 
 class LookMini : public CMiniFrameWnd {
@@ -68,7 +68,7 @@ class HelpPane : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(HelpPane, CWnd)
-  ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTest)
+ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTest)
 END_MESSAGE_MAP()
 
 class ThrowingPane : public CWnd {
@@ -88,9 +88,9 @@ class ThrowingPane : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(ThrowingPane, CWnd)
-  ON_WM_CREATE()
-  ON_WM_PAINT()
-  ON_COMMAND(ID_MAIN_RUN, OnQuiet)
+ON_WM_CREATE()
+ON_WM_PAINT()
+ON_COMMAND(ID_MAIN_RUN, OnQuiet)
 END_MESSAGE_MAP()
 
 }  // namespace
@@ -228,12 +228,11 @@ TEST_F(FrameExtrasTest, FloatingFramesLookActiveTogetherWithTheirFrame) {
     CWnd* activate;
     bool frame, floating;
   } steps[] = {
-      {f, true, true},        // the frame: its floating frame with it
-      {&sync, true, true},    // the floating frame: the frame stays active
-      {other, false, false},  // elsewhere: both inactive
-      {&sync, true, true},    // back through the floating frame
-      {f, true, true},
-      {&plain, false, false},  // a frame that is not kept in step takes the activation from all
+      {f, true, true},                                // the frame: its floating frame with it
+      {&sync, true, true},                            // the floating frame: the frame stays active
+      {other, false, false},                          // elsewhere: both inactive
+      {&sync, true, true},                            // back through the floating frame
+      {f, true, true},       {&plain, false, false},  // a frame that is not kept in step takes the activation from all
   };
   for (const Step& s : steps) {
     s.activate->SetActiveWindow();
@@ -251,8 +250,8 @@ TEST_F(FrameExtrasTest, FloatingFramesLookActiveTogetherWithTheirFrame) {
 }
 
 TEST_F(FrameExtrasTest, FramesOfOneDocumentAreNumberedInTheirTitles) {
-  auto* tmpl = new CMultiDocTemplate(IDR_MAIN, RUNTIME_CLASS(CExtraDoc), RUNTIME_CLASS(CExtraFrame),
-                                     RUNTIME_CLASS(CExtraView));
+  auto* tmpl =
+      new CMultiDocTemplate(IDR_MAIN, RUNTIME_CLASS(CExtraDoc), RUNTIME_CLASS(CExtraFrame), RUNTIME_CLASS(CExtraView));
   app_->AddDocTemplate(tmpl);
   CDocument* doc = tmpl->OpenDocumentFile(nullptr);
   ASSERT_NE(doc, nullptr);
@@ -350,7 +349,8 @@ TEST_F(FrameExtrasTest, HelpOpensTheManualAtTheContextOfTheWindowOrCommand) {
   } cases[] = {
       {{{off::Event::Down, pr.left + 10, pr.top + 10}, {off::Event::Up, pr.left + 10, pr.top + 10}},
        "file://" + manual + "#77"},
-      {{{off::Event::KeyDown, 0, 0, off::Button::Left, VK_ESCAPE}, {off::Event::KeyUp, 0, 0, off::Button::Left, VK_ESCAPE}},
+      {{{off::Event::KeyDown, 0, 0, off::Button::Left, VK_ESCAPE},
+        {off::Event::KeyUp, 0, 0, off::Button::Left, VK_ESCAPE}},
        ""},
   };
   for (const Case& c : cases) {
@@ -440,8 +440,11 @@ TEST_F(FrameExtrasTest, DlgInitDataFillsTheListsOfEveryWindowMadeFromTheTemplate
   struct Case {
     const char* host;
     HWND h;
-  } cases[] = {{"dialog", dialog.m_hWnd}, {"form view", form->m_hWnd}, {"dialog bar", bar.m_hWnd},
-               {"property page", page.m_hWnd}, {"CreateDlg", plain.m_hWnd}};
+  } cases[] = {{"dialog", dialog.m_hWnd},
+               {"form view", form->m_hWnd},
+               {"dialog bar", bar.m_hWnd},
+               {"property page", page.m_hWnd},
+               {"CreateDlg", plain.m_hWnd}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.host);
     EXPECT_EQ(Items(::GetDlgItem(c.h, IDC_PICK_COMBO), true), (std::vector<std::string>{"One", "Two", "Three"}));
@@ -453,8 +456,8 @@ TEST_F(FrameExtrasTest, DlgInitDataFillsTheListsOfEveryWindowMadeFromTheTemplate
 
   // records from memory: an unknown message is passed over, a record cut short ends the run
   const BYTE good[] = {0xE9, 0x03, 0x03, 0x04, 4, 0, 0, 0, 'S', 'i', 'x', 0,  // combo "Six"
-                       0xE9, 0x03, 0x99, 0x77, 2, 0, 0, 0, 'x', 0,          // unknown message
-                       0, 0};
+                       0xE9, 0x03, 0x99, 0x77, 2, 0, 0, 0, 'x', 0,            // unknown message
+                       0,    0};
   EXPECT_TRUE(plain.ExecuteDlgInit((LPVOID)good));
   EXPECT_EQ(Items(::GetDlgItem(plain.m_hWnd, IDC_PICK_COMBO), true).back(), "Six");
   EXPECT_TRUE(plain.ExecuteDlgInit(MAKEINTRESOURCE(9999)));  // a template without data

@@ -30,8 +30,8 @@ class KeyFrame : public CFrameWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(KeyFrame, CFrameWnd)
-  ON_COMMAND(ID_FRAME_NEW, OnNew)
-  ON_COMMAND(ID_FRAME_SHARED, OnShared)
+ON_COMMAND(ID_FRAME_NEW, OnNew)
+ON_COMMAND(ID_FRAME_SHARED, OnShared)
 END_MESSAGE_MAP()
 
 class KeyMdi : public CMDIFrameWnd {
@@ -41,8 +41,8 @@ class KeyMdi : public CMDIFrameWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(KeyMdi, CMDIFrameWnd)
-  ON_COMMAND(ID_FRAME_NEW, OnNew)
-  ON_COMMAND(ID_FRAME_SHARED, OnShared)
+ON_COMMAND(ID_FRAME_NEW, OnNew)
+ON_COMMAND(ID_FRAME_SHARED, OnShared)
 END_MESSAGE_MAP()
 
 }  // namespace
@@ -65,7 +65,7 @@ class CKeyChild : public CMDIChildWnd {
 };
 IMPLEMENT_DYNCREATE(CKeyChild, CMDIChildWnd)
 BEGIN_MESSAGE_MAP(CKeyChild, CMDIChildWnd)
-  ON_COMMAND(ID_CHILD_ONLY, OnOnly)
+ON_COMMAND(ID_CHILD_ONLY, OnOnly)
 END_MESSAGE_MAP()
 
 namespace {
@@ -142,8 +142,8 @@ TEST_F(FrameLoadTest, LoadFrameTakesTheMenuTitleAndKeysOfItsId) {
 
     // a key to a child of the frame is translated on its way up; a release,
     // or the key without Ctrl, is not
-    HWND pane = ::CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, f->m_hWnd, nullptr, nullptr,
-                                 nullptr);
+    HWND pane =
+        ::CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, f->m_hWnd, nullptr, nullptr, nullptr);
     ASSERT_NE(pane, nullptr);
     EXPECT_FALSE(Translate(pane, WM_KEYDOWN, 'N'));
     off::Key(VK_CONTROL, true);
@@ -173,8 +173,8 @@ TEST_F(FrameLoadTest, MdiChildKeysComeBeforeTheFramesAndGoThroughTheFrame) {
   ASSERT_NE(main->m_hMenuDefault, nullptr);
   EXPECT_EQ(main->m_hMenuDefault, ::GetMenu(main->m_hWnd));
 
-  auto* tmpl = new CMultiDocTemplate(IDR_CHILD, RUNTIME_CLASS(CKeyDoc), RUNTIME_CLASS(CKeyChild),
-                                     RUNTIME_CLASS(CKeyView));
+  auto* tmpl =
+      new CMultiDocTemplate(IDR_CHILD, RUNTIME_CLASS(CKeyDoc), RUNTIME_CLASS(CKeyChild), RUNTIME_CLASS(CKeyView));
   app_->AddDocTemplate(tmpl);
   ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
   ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
@@ -194,9 +194,9 @@ TEST_F(FrameLoadTest, MdiChildKeysComeBeforeTheFramesAndGoThroughTheFrame) {
     UINT vk;
     const char* heard;
   } cases[] = {
-      {view->m_hWnd, 'D', "child only"},   // the child's Ctrl+D hides the frame's
-      {view->m_hWnd, 'N', "frame new"},    // a key the child lacks: the frame's
-      {main->m_hWnd, 'D', "child only"},   // from outside the child: its table still first
+      {view->m_hWnd, 'D', "child only"},  // the child's Ctrl+D hides the frame's
+      {view->m_hWnd, 'N', "frame new"},   // a key the child lacks: the frame's
+      {main->m_hWnd, 'D', "child only"},  // from outside the child: its table still first
       {main->m_hWndMDIClient, 'N', "frame new"},
   };
   for (const Case& c : cases) {
@@ -218,8 +218,8 @@ TEST_F(FrameLoadTest, AltMinusOpensTheActiveChildsSystemMenu) {
   frames_.push_back(main->m_hWnd);
   app_->m_pMainWnd = main;
   main->ShowWindow(SW_SHOW);
-  auto* tmpl = new CMultiDocTemplate(IDR_CHILD, RUNTIME_CLASS(CKeyDoc), RUNTIME_CLASS(CKeyChild),
-                                     RUNTIME_CLASS(CKeyView));
+  auto* tmpl =
+      new CMultiDocTemplate(IDR_CHILD, RUNTIME_CLASS(CKeyDoc), RUNTIME_CLASS(CKeyChild), RUNTIME_CLASS(CKeyView));
   app_->AddDocTemplate(tmpl);
   ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
   off::Pump();

@@ -32,11 +32,11 @@ class MenuFrame : public CFrameWnd {
 };
 
 BEGIN_MESSAGE_MAP(MenuFrame, CFrameWnd)
-  ON_COMMAND(ID_HANDLED, OnHandled)
-  ON_UPDATE_COMMAND_UI(ID_CHECKED, OnUpdateChecked)
-  ON_UPDATE_COMMAND_UI(ID_RADIO, OnUpdateRadio)
-  ON_UPDATE_COMMAND_UI(ID_RENAMED, OnUpdateRenamed)
-  ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
+ON_COMMAND(ID_HANDLED, OnHandled)
+ON_UPDATE_COMMAND_UI(ID_CHECKED, OnUpdateChecked)
+ON_UPDATE_COMMAND_UI(ID_RADIO, OnUpdateRadio)
+ON_UPDATE_COMMAND_UI(ID_RENAMED, OnUpdateRenamed)
+ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
 END_MESSAGE_MAP()
 
 class FrameMenuTest : public quilex::testing::SessionTest {

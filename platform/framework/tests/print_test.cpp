@@ -65,9 +65,9 @@ class CPagesView : public CView {
 UINT CPagesView::pages = 3;
 IMPLEMENT_DYNCREATE(CPagesView, CView)
 BEGIN_MESSAGE_MAP(CPagesView, CView)
-  ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
-  ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
-  ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
+ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
 END_MESSAGE_MAP()
 
 class CPrintApp : public CWinApp {
@@ -76,7 +76,7 @@ class CPrintApp : public CWinApp {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CPrintApp, CWinApp)
-  ON_COMMAND(ID_FILE_PRINT_SETUP, CWinApp::OnFilePrintSetup)
+ON_COMMAND(ID_FILE_PRINT_SETUP, CWinApp::OnFilePrintSetup)
 END_MESSAGE_MAP()
 
 // Pixels of a PPM (P6) image.
@@ -131,8 +131,8 @@ class PrintTest : public quilex::testing::SessionTest {
     ctx.m_pNewViewClass = RUNTIME_CLASS(CPagesView);
     ctx.m_pCurrentDoc = doc_;
     frame_ = new CFrameWnd;
-    ASSERT_TRUE(frame_->Create(nullptr, "Pages", WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 520), nullptr, nullptr, 0,
-                               &ctx));
+    ASSERT_TRUE(
+        frame_->Create(nullptr, "Pages", WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 520), nullptr, nullptr, 0, &ctx));
     app_->m_pMainWnd = frame_;
     frame_->InitialUpdateFrame(doc_, TRUE);
     view_ = static_cast<CPagesView*>(frame_->GetActiveView());
@@ -163,7 +163,7 @@ class PrintTest : public quilex::testing::SessionTest {
   Image PageImage(int page) {
     std::string prefix = temp_dir() + "/img";
     Shell("pdftoppm -r 20 -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf_ + "' '" + prefix +
-        "'");
+          "'");
     Image img = ReadPpm(prefix + "-" + std::to_string(page) + ".ppm");
     if (img.w == 0) img = ReadPpm(prefix + "-0" + std::to_string(page) + ".ppm");
     return img;

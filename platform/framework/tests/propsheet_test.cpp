@@ -86,7 +86,7 @@ class OwnOkSheet : public CPropertySheet {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(OwnOkSheet, CPropertySheet)
-  ON_COMMAND(IDOK, OnOwnOk)
+ON_COMMAND(IDOK, OnOwnOk)
 END_MESSAGE_MAP()
 
 class PropSheetTest : public quilex::testing::DialogTest {
@@ -219,7 +219,8 @@ TEST_F(PropSheetTest, PagesHearActivationAndOkAppliesEveryPageShown) {
     char cls[32] = {};
     GetClassName(tree, cls, sizeof cls);
     EXPECT_STREQ(cls, WC_TREEVIEW);
-    EXPECT_EQ(GetWindowLong(tree, GWL_STYLE) & 0xFF, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_DISABLEDRAGDROP);
+    EXPECT_EQ(GetWindowLong(tree, GWL_STYLE) & 0xFF,
+              TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_DISABLEDRAGDROP);
   });
   With(s, VK_CONTROL, VK_TAB);  // wraps to the first page, whose fields show the members again
   Check(s, [&] {
@@ -324,7 +325,7 @@ TEST_F(PropSheetTest, PagesComeAndGoWhileTheSheetRuns) {
     sheet.AddPage(&p.three);
     EXPECT_EQ(sheet.GetTabControl()->GetItemCount(), 3);
     EXPECT_FALSE(IsWindow(p.three.GetSafeHwnd()));  // made when first shown
-    sheet.RemovePage(&p.one);  // the active page goes: the next one takes its place
+    sheet.RemovePage(&p.one);                       // the active page goes: the next one takes its place
     EXPECT_EQ(Take(), (Log{"2:set"}));
     EXPECT_FALSE(IsWindow(p.one.GetSafeHwnd()));
     EXPECT_EQ(sheet.GetPageCount(), 2);

@@ -32,7 +32,7 @@ class CPrintRichView : public CRichEditView {
 };
 IMPLEMENT_DYNCREATE(CPrintRichView, CRichEditView)
 BEGIN_MESSAGE_MAP(CPrintRichView, CRichEditView)
-  ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
 END_MESSAGE_MAP()
 
 class CTestApp : public CWinApp {
@@ -63,7 +63,8 @@ class RichViewTest : public quilex::testing::SessionTest {
     ctx.m_pNewViewClass = RUNTIME_CLASS(CPrintRichView);
     ctx.m_pCurrentDoc = doc_;
     frame_ = new CFrameWnd;
-    ASSERT_TRUE(frame_->Create(nullptr, "Report", WS_OVERLAPPEDWINDOW, RECT{0, 0, 400, 300}, nullptr, nullptr, 0, &ctx));
+    ASSERT_TRUE(
+        frame_->Create(nullptr, "Report", WS_OVERLAPPEDWINDOW, RECT{0, 0, 400, 300}, nullptr, nullptr, 0, &ctx));
     hFrame_ = frame_->m_hWnd;
     view_ = doc_->GetView();
     ASSERT_NE(view_, nullptr);

@@ -35,8 +35,8 @@ class ShellTest : public FrameworkTest {
     FrameworkTest::SetUp();
     quilex::SetLoadStringHook(&Strings);
     app_ = new CNoteApp;
-    app_->AddDocTemplate(new CSingleDocTemplate(IDR_NOTE, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CNoteFrame),
-                                                RUNTIME_CLASS(CNoteView)));
+    app_->AddDocTemplate(
+        new CSingleDocTemplate(IDR_NOTE, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CNoteFrame), RUNTIME_CLASS(CNoteView)));
     app_->AddDocTemplate(new CSingleDocTemplate(IDR_PLAIN, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CNoteFrame),
                                                 RUNTIME_CLASS(CNoteView)));
   }

@@ -64,7 +64,7 @@ TEST_F(TrackerTest, HitAreasAndCursorsFollowTheHandles) {
     int hit;
     UINT cursor;  // stock cursor id, 0: SetCursor declines
   } cases[] = {
-      {41, 41, CRectTracker::hitTopLeft, 32642},     {138, 41, CRectTracker::hitTopRight, 32643},
+      {41, 41, CRectTracker::hitTopLeft, 32642},      {138, 41, CRectTracker::hitTopRight, 32643},
       {138, 98, CRectTracker::hitBottomRight, 32642}, {41, 98, CRectTracker::hitBottomLeft, 32643},
       {89, 41, CRectTracker::hitTop, 32645},          {138, 69, CRectTracker::hitRight, 32644},
       {89, 98, CRectTracker::hitBottom, 32645},       {41, 69, CRectTracker::hitLeft, 32644},
@@ -146,8 +146,7 @@ TEST_F(TrackerTest, DerivedTrackerAdjustsEachStepAndHearsEachChange) {
   BOOL result = FALSE;
   POINT a = Screen(93, 72), b = Screen(118, 96);
   off::Play({Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { result = t.Track(&view_, CPoint(90, 70)); }},
-             Ev{Ev::Move, (int)a.x, (int)a.y}, Ev{Ev::Move, (int)b.x, (int)b.y},
-             Ev{Ev::Up, (int)b.x, (int)b.y}});
+             Ev{Ev::Move, (int)a.x, (int)a.y}, Ev{Ev::Move, (int)b.x, (int)b.y}, Ev{Ev::Up, (int)b.x, (int)b.y}});
   EXPECT_TRUE(result);
   // moved by (28, 26), then snapped to (70, 70), size kept
   EXPECT_EQ(t.m_rect, CRect(70, 70, 170, 130));
@@ -163,9 +162,9 @@ TEST_F(TrackerTest, DrawingShowsHandlesAndHatchAndTheFeedbackLeavesNoTrace) {
   }
   CClientDC dc(&view_);
   const COLORREF ground = GetSysColor(COLOR_WINDOW);
-  EXPECT_EQ(dc.GetPixel(41, 41), RGB(0, 0, 0));    // a handle, inside the corner
-  EXPECT_EQ(dc.GetPixel(90, 70), ground);          // the inside is left alone
-  EXPECT_EQ(dc.GetPixel(30, 30), ground);          // beyond the border
+  EXPECT_EQ(dc.GetPixel(41, 41), RGB(0, 0, 0));  // a handle, inside the corner
+  EXPECT_EQ(dc.GetPixel(90, 70), ground);        // the inside is left alone
+  EXPECT_EQ(dc.GetPixel(30, 30), ground);        // beyond the border
   int black = 0;
   for (int x = 40; x < 140; ++x) black += dc.GetPixel(x, 38) == RGB(0, 0, 0);
   EXPECT_GT(black, 10);  // the hatched band above the rectangle

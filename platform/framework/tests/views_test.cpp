@@ -73,8 +73,8 @@ class ViewsTest : public quilex::testing::SessionTest {
     ctx.m_pNewViewClass = viewClass;
     ctx.m_pCurrentDoc = doc;
     if (!frame) frame = new CFrameWnd;
-    EXPECT_TRUE(frame->Create(nullptr, "Sheet", WS_OVERLAPPEDWINDOW, CRect(100, 100, 600, 500), nullptr, nullptr, 0,
-                              &ctx));
+    EXPECT_TRUE(
+        frame->Create(nullptr, "Sheet", WS_OVERLAPPEDWINDOW, CRect(100, 100, 600, 500), nullptr, nullptr, 0, &ctx));
     frames_.push_back(frame);
     CRect rc;
     frame->GetClientRect(&rc);
@@ -356,8 +356,8 @@ TEST_F(ViewsTest, MdiChildrenActivateCascadeTileAndCloseWithTheWindowMenu) {
   ::GetClassName(client, cls, sizeof cls);
   EXPECT_STREQ(cls, "MDIClient");
 
-  auto* tmpl = new CMultiDocTemplate(IDR_SHEET, RUNTIME_CLASS(CSheetDoc), RUNTIME_CLASS(CSheetChild),
-                                     RUNTIME_CLASS(CSheetView));
+  auto* tmpl =
+      new CMultiDocTemplate(IDR_SHEET, RUNTIME_CLASS(CSheetDoc), RUNTIME_CLASS(CSheetChild), RUNTIME_CLASS(CSheetView));
   tmpl->m_hMenuShared = MakeMenu(true);
   app_->AddDocTemplate(tmpl);
   CDocument* a = tmpl->OpenDocumentFile(nullptr);
@@ -466,8 +466,8 @@ TEST_F(ViewsTest, WindowNewShowsTheActiveDocumentInASecondChild) {
   frames_.push_back(main);
   app_->m_pMainWnd = main;
   main->ShowWindow(SW_SHOW);
-  auto* tmpl = new CMultiDocTemplate(IDR_SHEET, RUNTIME_CLASS(CSheetDoc), RUNTIME_CLASS(CSheetChild),
-                                     RUNTIME_CLASS(CSheetView));
+  auto* tmpl =
+      new CMultiDocTemplate(IDR_SHEET, RUNTIME_CLASS(CSheetDoc), RUNTIME_CLASS(CSheetChild), RUNTIME_CLASS(CSheetView));
   app_->AddDocTemplate(tmpl);
   CDocument* doc = tmpl->OpenDocumentFile(nullptr);
   ASSERT_NE(doc, nullptr);
@@ -493,8 +493,8 @@ TEST_F(ViewsTest, FilesDroppedOnAFrameThatAcceptsThemOpen) {
   ASSERT_TRUE(main->Create(nullptr, "Sheets", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 400), nullptr, nullptr));
   frames_.push_back(main);
   app_->m_pMainWnd = main;
-  auto* tmpl = new CMultiDocTemplate(IDR_SHEET, RUNTIME_CLASS(CSheetDoc), RUNTIME_CLASS(CSheetChild),
-                                     RUNTIME_CLASS(CSheetView));
+  auto* tmpl =
+      new CMultiDocTemplate(IDR_SHEET, RUNTIME_CLASS(CSheetDoc), RUNTIME_CLASS(CSheetChild), RUNTIME_CLASS(CSheetView));
   app_->AddDocTemplate(tmpl);
   std::string path = temp_dir() + "/dropped.sheet";
   FILE* f = std::fopen(path.c_str(), "wb");

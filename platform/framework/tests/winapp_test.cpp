@@ -109,8 +109,11 @@ TEST_F(FrameworkAppTest, CommandLineGivesTheShellCommand) {
       {{"/home/u/data.note"}, CCommandLineInfo::FileOpen, "/home/u/data.note", "", true},
       {{"-p", "data.note"}, CCommandLineInfo::FilePrint, "data.note", "", true},
       {{"/P", "data.note"}, CCommandLineInfo::FilePrint, "data.note", "", true},
-      {{"/pt", "data.note", "Lab printer", "drv", "port"}, CCommandLineInfo::FilePrintTo, "data.note",
-       "Lab printer", true},
+      {{"/pt", "data.note", "Lab printer", "drv", "port"},
+       CCommandLineInfo::FilePrintTo,
+       "data.note",
+       "Lab printer",
+       true},
       {{"-nologo", "a.note"}, CCommandLineInfo::FileOpen, "a.note", "", false},
       {{"-rig7"}, CCommandLineInfo::FileNew, "", "", true},  // the program's own flag
   };
@@ -129,8 +132,8 @@ TEST_F(FrameworkAppTest, CommandLineGivesTheShellCommand) {
 
 TEST_F(FrameworkAppTest, ShellCommandsOpenANewOrNamedDocument) {
   CNoteApp app;
-  app.AddDocTemplate(new CSingleDocTemplate(IDR_NOTE, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CNoteFrame),
-                                            RUNTIME_CLASS(CNoteView)));
+  app.AddDocTemplate(
+      new CSingleDocTemplate(IDR_NOTE, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CNoteFrame), RUNTIME_CLASS(CNoteView)));
   CCommandLineInfo nothing;
   nothing.m_nShellCommand = CCommandLineInfo::FileNothing;
   EXPECT_TRUE(app.ProcessShellCommand(nothing));

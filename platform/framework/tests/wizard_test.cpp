@@ -245,6 +245,7 @@ TEST_F(WizardTest, WizardMatchesTheReference) {
   ASSERT_TRUE(sheet.Create(CWnd::FromHandle(owner_)));
   sheet.SetFocus();  // no caret in the picture
   off::Pump();
-  EXPECT_TRUE(quilex::testing::WindowMatchesReference(sheet.m_hWnd, std::string(QUILEX_WIZARD_REF_DIR) + "/wizard.png"));
+  EXPECT_TRUE(
+      quilex::testing::WindowMatchesReference(sheet.m_hWnd, std::string(QUILEX_WIZARD_REF_DIR) + "/wizard.png"));
   sheet.DestroyWindow();
 }

@@ -18,12 +18,13 @@ bool ValidHeader(const BITMAPINFOHEADER& h) {
   int64_t px = int64_t(h.biWidth) * std::abs(h.biHeight);
   if (px > kMaxPixels) return false;
   switch (h.biBitCount) {
-    case 1: case 4: case 8: case 24:
-      return h.biCompression == BI_RGB;
-    case 16: case 32:
-      return h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS;
-    default:
-      return false;
+    case 1:
+    case 4:
+    case 8:
+    case 24: return h.biCompression == BI_RGB;
+    case 16:
+    case 32: return h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS;
+    default: return false;
   }
 }
 
@@ -104,9 +105,7 @@ void DecodeRow(const uint8_t* src, int bpp, int width, const std::vector<uint32_
         p = (uint32_t(Extract(v, m.r)) << 16) | (uint32_t(Extract(v, m.g)) << 8) | Extract(v, m.b);
         break;
       }
-      case 24:
-        p = (uint32_t(src[3 * x + 2]) << 16) | (uint32_t(src[3 * x + 1]) << 8) | src[3 * x];
-        break;
+      case 24: p = (uint32_t(src[3 * x + 2]) << 16) | (uint32_t(src[3 * x + 1]) << 8) | src[3 * x]; break;
       case 32: {
         uint32_t v = src[4 * x] | (src[4 * x + 1] << 8) | (src[4 * x + 2] << 16) | (uint32_t(src[4 * x + 3]) << 24);
         p = (uint32_t(Extract(v, m.r)) << 16) | (uint32_t(Extract(v, m.g)) << 8) | Extract(v, m.b);
@@ -140,12 +139,8 @@ void EncodeRow(const uint32_t* src, int bpp, int width, const std::vector<uint32
       case 1:
         if (Nearest(table, p)) dst[x >> 3] |= uint8_t(0x80 >> (x & 7));
         break;
-      case 4:
-        dst[x >> 1] |= uint8_t(Nearest(table, p) << ((x & 1) ? 0 : 4));
-        break;
-      case 8:
-        dst[x] = (uint8_t)Nearest(table, p);
-        break;
+      case 4: dst[x >> 1] |= uint8_t(Nearest(table, p) << ((x & 1) ? 0 : 4)); break;
+      case 8: dst[x] = (uint8_t)Nearest(table, p); break;
       case 16: {
         uint32_t v = Insert((p >> 16) & 0xFF, m.r) | Insert((p >> 8) & 0xFF, m.g) | Insert(p & 0xFF, m.b);
         dst[2 * x] = v & 0xFF;
@@ -219,7 +214,8 @@ int DecodeDib(Image* img, int startScan, int lines, const void* bits, const BITM
     if (scan < 0 || scan >= H) break;
     int y = bottomUp ? H - 1 - scan : scan;
     DecodeRow(static_cast<const uint8_t*>(bits) + (size_t)j * stride, h.biBitCount, h.biWidth, table, m, row.data());
-    if (y >= 0 && y < img->height) std::memcpy(img->Row(y), row.data(), sizeof(uint32_t) * std::min(img->width, (int)h.biWidth));
+    if (y >= 0 && y < img->height)
+      std::memcpy(img->Row(y), row.data(), sizeof(uint32_t) * std::min(img->width, (int)h.biWidth));
     ++done;
   }
   cairo_surface_mark_dirty(img->surface);
@@ -302,7 +298,8 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bi, UINT usage, void** bits, HAN
   if (bits) *bits = nullptr;
   if (!bi || section) return nullptr;  // file-mapping sections are not supported
   const BITMAPINFOHEADER& h = bi->bmiHeader;
-  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN) return nullptr;
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN)
+    return nullptr;
   if (h.biWidth > kMaxSide || std::abs(h.biHeight) > kMaxSide || int64_t(h.biWidth) * std::abs(h.biHeight) > kMaxPixels)
     return nullptr;
   if (!(h.biBitCount == 1 || h.biBitCount == 4 || h.biBitCount == 8 || h.biBitCount == 16 || h.biBitCount == 24 ||
@@ -375,13 +372,20 @@ int GetDIBits(HDC, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, LPBITMAPINF
     for (int i = 0; i < n; ++i) {
       int v;
       if (n == 2) v = i ? 255 : 0;
-      else if (n == 16) { COLORREF c = PlainColor(PALETTEINDEX(i < 8 ? i : i + 4)); bi->bmiColors[i] = {GetBValue(c), GetGValue(c), GetRValue(c), 0}; continue; }
-      else v = i;
+      else if (n == 16) {
+        COLORREF c = PlainColor(PALETTEINDEX(i < 8 ? i : i + 4));
+        bi->bmiColors[i] = {GetBValue(c), GetGValue(c), GetRValue(c), 0};
+        continue;
+      } else v = i;
       bi->bmiColors[i] = {(BYTE)v, (BYTE)v, (BYTE)v, 0};
     }
     if (n == 256) {  // 6x6x6 cube then greys
-      for (int i = 0; i < 216; ++i) bi->bmiColors[i] = {(BYTE)((i % 6) * 51), (BYTE)(((i / 6) % 6) * 51), (BYTE)((i / 36) * 51), 0};
-      for (int i = 216; i < 256; ++i) { BYTE v = (BYTE)((i - 216) * 255 / 39); bi->bmiColors[i] = {v, v, v, 0}; }
+      for (int i = 0; i < 216; ++i)
+        bi->bmiColors[i] = {(BYTE)((i % 6) * 51), (BYTE)(((i / 6) % 6) * 51), (BYTE)((i / 36) * 51), 0};
+      for (int i = 216; i < 256; ++i) {
+        BYTE v = (BYTE)((i - 216) * 255 / 39);
+        bi->bmiColors[i] = {v, v, v, 0};
+      }
     }
   }
   if (!bits) return img->height;
@@ -397,7 +401,8 @@ int GetDIBits(HDC, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, LPBITMAPINF
     if (scan >= H) break;
     int y = bottomUp ? H - 1 - scan : scan;
     std::fill(row.begin(), row.end(), 0);
-    if (y >= 0 && y < img->height) std::memcpy(row.data(), img->Row(y), sizeof(uint32_t) * std::min(img->width, (int)h.biWidth));
+    if (y >= 0 && y < img->height)
+      std::memcpy(row.data(), img->Row(y), sizeof(uint32_t) * std::min(img->width, (int)h.biWidth));
     EncodeRow(row.data(), h.biBitCount, h.biWidth, table, m, static_cast<uint8_t*>(bits) + (size_t)j * stride, stride);
     ++done;
   }
@@ -541,8 +546,8 @@ HBITMAP quilex::CreateBitmapFromPackedDib(const void* data, size_t size, bool di
   bool mono = false;
   if (h.biBitCount == 1 && tableEntries == 2) {
     const RGBQUAD* t = reinterpret_cast<const RGBQUAD*>(info.data() + sizeof hh);
-    mono = t[0].rgbRed == 0 && t[0].rgbGreen == 0 && t[0].rgbBlue == 0 && t[1].rgbRed == 255 &&
-           t[1].rgbGreen == 255 && t[1].rgbBlue == 255;
+    mono = t[0].rgbRed == 0 && t[0].rgbGreen == 0 && t[0].rgbBlue == 0 && t[1].rgbRed == 255 && t[1].rgbGreen == 255 &&
+           t[1].rgbBlue == 255;
   }
   HBITMAP hb = NewBitmap(h.biWidth, std::abs(h.biHeight), mono ? 1 : 32);
   Bitmap* b = As<Bitmap>(hb, OBJ_BITMAP);

@@ -42,8 +42,9 @@ struct Mapping {
 // source rectangle's corner on its surface.
 bool DirectCopy(DeviceContext* dst, cairo_surface_t* s, int ox, int oy, const Mapping& m, const IRect& bounds) {
   cairo_surface_t* d = dst->surface;
-  if (!DirectDrawing() || !dst->raster || dst->baseScale != 1.0 || cairo_surface_get_type(d) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(d) != CAIRO_FORMAT_RGB24 ||
+  if (!DirectDrawing() || !dst->raster || dst->baseScale != 1.0 ||
+      cairo_surface_get_type(d) != CAIRO_SURFACE_TYPE_IMAGE || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(d) != CAIRO_FORMAT_RGB24 ||
       cairo_image_surface_get_format(s) != CAIRO_FORMAT_RGB24)
     return false;
   cairo_surface_flush(s);
@@ -54,7 +55,8 @@ bool DirectCopy(DeviceContext* dst, cairo_surface_t* s, int ox, int oy, const Ma
   int sstride = cairo_image_surface_get_stride(s) / 4, dstride = cairo_image_surface_get_stride(d) / 4;
   int dW = cairo_image_surface_get_width(d), dH = cairo_image_surface_get_height(d);
   // where the source has pixels, in destination device coordinates
-  IRect valid{m.dx + std::max(0, -ox), m.dy + std::max(0, -oy), m.dx + std::min(m.sw, cairo_image_surface_get_width(s) - ox),
+  IRect valid{m.dx + std::max(0, -ox), m.dy + std::max(0, -oy),
+              m.dx + std::min(m.sw, cairo_image_surface_get_width(s) - ox),
               m.dy + std::min(m.sh, cairo_image_surface_get_height(s) - oy)};
   IRect area = bounds.Intersect(valid);
   IRect dirty{};
@@ -65,8 +67,9 @@ bool DirectCopy(DeviceContext* dst, cairo_surface_t* s, int ox, int oy, const Ma
     pixman_blt(sbits, dbits, sstride, dstride, 32, 32, ox + a.x0 - m.dx, oy + a.y0 - m.dy, a.x0 + dst->origin.x,
                a.y0 + dst->origin.y, a.W(), a.H());
     IRect sr{a.x0 + dst->origin.x, a.y0 + dst->origin.y, a.x1 + dst->origin.x, a.y1 + dst->origin.y};
-    dirty = dirty.Empty() ? sr : IRect{std::min(dirty.x0, sr.x0), std::min(dirty.y0, sr.y0), std::max(dirty.x1, sr.x1),
-                                       std::max(dirty.y1, sr.y1)};
+    dirty = dirty.Empty() ? sr
+                          : IRect{std::min(dirty.x0, sr.x0), std::min(dirty.y0, sr.y0), std::max(dirty.x1, sr.x1),
+                                  std::max(dirty.y1, sr.y1)};
   }
   if (!dirty.Empty()) cairo_surface_mark_dirty_rectangle(d, dirty.x0, dirty.y0, dirty.W(), dirty.H());
   return true;
@@ -116,7 +119,8 @@ void Blit(DeviceContext* dst, const Mapping& m, const Source* src, DWORD rop, co
                              dst->st.stretchMode == HALFTONE && shrink ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
     // only where the source has pixels: outside it the destination stays
     int vx0 = std::max(0, -ox), vy0 = std::max(0, -oy);
-    int vx1 = std::min(m.sw, cairo_image_surface_get_width(s) - ox), vy1 = std::min(m.sh, cairo_image_surface_get_height(s) - oy);
+    int vx1 = std::min(m.sw, cairo_image_surface_get_width(s) - ox),
+        vy1 = std::min(m.sh, cairo_image_surface_get_height(s) - oy);
     if (vx1 > vx0 && vy1 > vy0) cairo_rectangle(cr, vx0, vy0, vx1 - vx0, vy1 - vy0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_fill(cr);
@@ -184,7 +188,8 @@ void Blit(DeviceContext* dst, const Mapping& m, const Source* src, DWORD rop, co
     uint32_t p = 0;
     if (pat) {
       p = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(pat) +
-                                            (size_t)(y - bounds.y0) * cairo_image_surface_get_stride(pat))[x - bounds.x0] &
+                                            (size_t)(y - bounds.y0) *
+                                                cairo_image_surface_get_stride(pat))[x - bounds.x0] &
           0xFFFFFF;
       if (dstMono) p = ToPixel(MonoColor(FromPixel(p)));
     }
@@ -193,8 +198,8 @@ void Blit(DeviceContext* dst, const Mapping& m, const Source* src, DWORD rop, co
       int mxp = mx + (x - std::min(m.dx, m.dx + m.dw)), myp = my + (y - std::min(m.dy, m.dy + m.dh));
       bool bit = false;
       if (mxp >= 0 && myp >= 0 && mxp < mask->width && myp < mask->height) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(mask->surface) +
-                                                                (size_t)myp * cairo_image_surface_get_stride(mask->surface));
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(
+            cairo_image_surface_get_data(mask->surface) + (size_t)myp * cairo_image_surface_get_stride(mask->surface));
         bit = (row[mxp] & 0xFFFFFF) != 0;
       }
       if (!bit) r = backRop;
@@ -382,10 +387,9 @@ int StretchDIBits(HDC hdc, int x, int y, int w, int h, int sx, int sy, int sw, i
   return img->height;
 }
 
-int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int sx, int sy, UINT start, UINT lines,
-                      const void* bits, const BITMAPINFO* bi, UINT usage) {
-  if (!bits || !bi || bi->bmiHeader.biWidth <= 0 || bi->bmiHeader.biHeight == 0 ||
-      bi->bmiHeader.biHeight == INT32_MIN)
+int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int sx, int sy, UINT start, UINT lines, const void* bits,
+                      const BITMAPINFO* bi, UINT usage) {
+  if (!bits || !bi || bi->bmiHeader.biWidth <= 0 || bi->bmiHeader.biHeight == 0 || bi->bmiHeader.biHeight == INT32_MIN)
     return 0;
   auto img = std::make_shared<Image>(bi->bmiHeader.biWidth, std::abs(bi->bmiHeader.biHeight));
   int n = DecodeDib(img.get(), (int)start, (int)lines, bits, bi, usage);
@@ -403,7 +407,7 @@ BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRG
   IRect s = scroll ? dc->DevRect(scroll->left, scroll->top, scroll->right, scroll->bottom) : all;
   IRect c = clip ? dc->DevRect(clip->left, clip->top, clip->right, clip->bottom) : s;
   int ddx = (int)std::lround(dx * dc->ScaleX()), ddy = (int)std::lround(dy * dc->ScaleY());
-  IRect area = s.Intersect(c);                                              // what may change
+  IRect area = s.Intersect(c);                                                          // what may change
   IRect moved = IRect{s.x0 + ddx, s.y0 + ddy, s.x1 + ddx, s.y1 + ddy}.Intersect(area);  // what gets new bits
   if (!moved.Empty() && dc->raster && dc->surface) {
     Source src;

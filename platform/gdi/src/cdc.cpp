@@ -44,7 +44,8 @@ TempMaps& Temps() {
 
 CGdiObject* NewWrapper(DWORD type) {
   switch (type) {
-    case OBJ_PEN: case OBJ_EXTPEN: return new CPen;
+    case OBJ_PEN:
+    case OBJ_EXTPEN: return new CPen;
     case OBJ_BRUSH: return new CBrush;
     case OBJ_FONT: return new CFont;
     case OBJ_BITMAP: return new CBitmap;
@@ -56,7 +57,8 @@ CGdiObject* NewWrapper(DWORD type) {
 
 bool WrapperFits(CGdiObject* o, DWORD type) {
   switch (type) {
-    case OBJ_PEN: case OBJ_EXTPEN: return o->IsKindOf(RUNTIME_CLASS(CPen));
+    case OBJ_PEN:
+    case OBJ_EXTPEN: return o->IsKindOf(RUNTIME_CLASS(CPen));
     case OBJ_BRUSH: return o->IsKindOf(RUNTIME_CLASS(CBrush));
     case OBJ_FONT: return o->IsKindOf(RUNTIME_CLASS(CFont));
     case OBJ_BITMAP: return o->IsKindOf(RUNTIME_CLASS(CBitmap));
@@ -159,9 +161,7 @@ CPen::CPen(int style, int width, const LOGBRUSH* lb, int styleCount, const DWORD
 CBrush::CBrush(COLORREF color) { CreateSolidBrush(color); }
 CBrush::CBrush(int hatch, COLORREF color) { CreateHatchBrush(hatch, color); }
 CBrush::CBrush(CBitmap* bitmap) { CreatePatternBrush(bitmap); }
-BOOL CBrush::CreatePatternBrush(CBitmap* bitmap) {
-  return bitmap && Attach(::CreatePatternBrush(*bitmap));
-}
+BOOL CBrush::CreatePatternBrush(CBitmap* bitmap) { return bitmap && Attach(::CreatePatternBrush(*bitmap)); }
 BOOL CBrush::CreateSysColorBrush(int index) { return Attach(::CreateSolidBrush(quilex::SysColorForDrawing(index))); }
 
 BOOL CFont::CreatePointFont(int pointSize, LPCTSTR face, CDC* dc) {
@@ -276,14 +276,16 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ h) {
 
 CPen* CDC::SelectObject(CPen* pen) {
   if (!pen) return nullptr;
-  return CPen::FromHandle((HPEN)SelectObject((HGDIOBJ)pen->GetSafeHandle())); }
+  return CPen::FromHandle((HPEN)SelectObject((HGDIOBJ)pen->GetSafeHandle()));
+}
 CBrush* CDC::SelectObject(CBrush* brush) {
   if (!brush) return nullptr;
   return CBrush::FromHandle((HBRUSH)SelectObject((HGDIOBJ)brush->GetSafeHandle()));
 }
 CFont* CDC::SelectObject(CFont* font) {
   if (!font) return nullptr;
-  return CFont::FromHandle((HFONT)SelectObject((HGDIOBJ)font->GetSafeHandle())); }
+  return CFont::FromHandle((HFONT)SelectObject((HGDIOBJ)font->GetSafeHandle()));
+}
 CBitmap* CDC::SelectObject(CBitmap* bitmap) {
   if (!bitmap) return nullptr;
   return CBitmap::FromHandle((HBITMAP)SelectObject((HGDIOBJ)bitmap->GetSafeHandle()));
@@ -291,7 +293,8 @@ CBitmap* CDC::SelectObject(CBitmap* bitmap) {
 int CDC::SelectObject(CRgn* rgn) { return SelectClipRgn(rgn); }
 CGdiObject* CDC::SelectObject(CGdiObject* obj) {
   if (!obj) return nullptr;
-  return CGdiObject::FromHandle(SelectObject(obj->GetSafeHandle())); }
+  return CGdiObject::FromHandle(SelectObject(obj->GetSafeHandle()));
+}
 
 CPalette* CDC::SelectPalette(CPalette* pal, BOOL force) {
   return CPalette::FromHandle(::SelectPalette(m_hDC, pal ? (HPALETTE)*pal : nullptr, force));
@@ -311,12 +314,12 @@ CBrush* PASCAL CDC::GetHalftoneBrush() {
   return brush;
 }
 
-#define BOTH_SET(T, Name)                             \
-  T CDC::Name(T v) {                                  \
-    T old{};                                          \
+#define BOTH_SET(T, Name)                                      \
+  T CDC::Name(T v) {                                           \
+    T old{};                                                   \
     if (m_hDC && m_hDC != m_hAttribDC) old = ::Name(m_hDC, v); \
-    if (m_hAttribDC) old = ::Name(m_hAttribDC, v);    \
-    return old;                                       \
+    if (m_hAttribDC) old = ::Name(m_hAttribDC, v);             \
+    return old;                                                \
   }
 BOTH_SET(COLORREF, SetBkColor)
 BOTH_SET(int, SetBkMode)
@@ -342,12 +345,12 @@ POINT CDC::SetBrushOrg(int x, int y) {
   return p;
 }
 
-#define PT_CALL(Name, Flat)                                   \
-  POINT CDC::Name(int x, int y) {                             \
-    POINT old{0, 0};                                          \
+#define PT_CALL(Name, Flat)                                       \
+  POINT CDC::Name(int x, int y) {                                 \
+    POINT old{0, 0};                                              \
     if (m_hDC && m_hDC != m_hAttribDC) ::Flat(m_hDC, x, y, &old); \
-    if (m_hAttribDC) ::Flat(m_hAttribDC, x, y, &old);         \
-    return old;                                               \
+    if (m_hAttribDC) ::Flat(m_hAttribDC, x, y, &old);             \
+    return old;                                                   \
   }
 PT_CALL(SetViewportOrg, SetViewportOrgEx)
 PT_CALL(OffsetViewportOrg, OffsetViewportOrgEx)
@@ -355,12 +358,12 @@ PT_CALL(SetWindowOrg, SetWindowOrgEx)
 PT_CALL(OffsetWindowOrg, OffsetWindowOrgEx)
 #undef PT_CALL
 
-#define EXT_CALL(Name, Flat)                                  \
-  SIZE CDC::Name(int x, int y) {                              \
-    SIZE old{0, 0};                                           \
+#define EXT_CALL(Name, Flat)                                      \
+  SIZE CDC::Name(int x, int y) {                                  \
+    SIZE old{0, 0};                                               \
     if (m_hDC && m_hDC != m_hAttribDC) ::Flat(m_hDC, x, y, &old); \
-    if (m_hAttribDC) ::Flat(m_hAttribDC, x, y, &old);         \
-    return old;                                               \
+    if (m_hAttribDC) ::Flat(m_hAttribDC, x, y, &old);             \
+    return old;                                                   \
   }
 EXT_CALL(SetViewportExt, SetViewportExtEx)
 EXT_CALL(SetWindowExt, SetWindowExtEx)

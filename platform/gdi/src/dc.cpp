@@ -232,13 +232,9 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
   };
   switch (o->type) {
     case OBJ_PEN:
-    case OBJ_EXTPEN:
-      dc->styleCounter = 0;
-      return swap(dc->st.pen, static_cast<Pen*>(o));
-    case OBJ_BRUSH:
-      return swap(dc->st.brush, static_cast<Brush*>(o));
-    case OBJ_FONT:
-      return swap(dc->st.font, static_cast<Font*>(o));
+    case OBJ_EXTPEN: dc->styleCounter = 0; return swap(dc->st.pen, static_cast<Pen*>(o));
+    case OBJ_BRUSH: return swap(dc->st.brush, static_cast<Brush*>(o));
+    case OBJ_FONT: return swap(dc->st.font, static_cast<Font*>(o));
     case OBJ_BITMAP: {
       Bitmap* bm = static_cast<Bitmap*>(o);
       if (dc->kind != DcKind::Memory) return nullptr;
@@ -251,10 +247,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
       Release(old);
       return oldH;
     }
-    case OBJ_REGION:
-      return reinterpret_cast<HGDIOBJ>((intptr_t)SelectClipRgn(hdc, reinterpret_cast<HRGN>(h)));
-    default:
-      return nullptr;
+    case OBJ_REGION: return reinterpret_cast<HGDIOBJ>((intptr_t)SelectClipRgn(hdc, reinterpret_cast<HRGN>(h)));
+    default: return nullptr;
   }
 }
 
@@ -262,7 +256,8 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
   DeviceContext* dc = DC(hdc);
   if (!dc) return nullptr;
   switch (type) {
-    case OBJ_PEN: case OBJ_EXTPEN: return H(dc->st.pen);
+    case OBJ_PEN:
+    case OBJ_EXTPEN: return H(dc->st.pen);
     case OBJ_BRUSH: return H(dc->st.brush);
     case OBJ_FONT: return H(dc->st.font);
     case OBJ_PAL: return H(dc->st.palette);
@@ -321,17 +316,17 @@ BOOL RestoreDC(HDC hdc, int level) {
 }
 
 // ---- attributes ------------------------------------------------------------------------------------------
-#define ATTR(Set, Get, T, field, fail)           \
-  T Set(HDC hdc, T v) {                          \
-    DeviceContext* dc = DC(hdc);                 \
-    if (!dc) return fail;                        \
-    T old = dc->st.field;                        \
-    dc->st.field = v;                            \
-    return old;                                  \
-  }                                              \
-  T Get(HDC hdc) {                               \
-    DeviceContext* dc = DC(hdc);                 \
-    return dc ? dc->st.field : fail;             \
+#define ATTR(Set, Get, T, field, fail) \
+  T Set(HDC hdc, T v) {                \
+    DeviceContext* dc = DC(hdc);       \
+    if (!dc) return fail;              \
+    T old = dc->st.field;              \
+    dc->st.field = v;                  \
+    return old;                        \
+  }                                    \
+  T Get(HDC hdc) {                     \
+    DeviceContext* dc = DC(hdc);       \
+    return dc ? dc->st.field : fail;   \
   }
 ATTR(SetTextColor, GetTextColor, COLORREF, text, CLR_INVALID)
 ATTR(SetBkColor, GetBkColor, COLORREF, bk, CLR_INVALID)
@@ -339,17 +334,17 @@ ATTR(SetTextAlign, GetTextAlign, UINT, textAlign, GDI_ERROR)
 ATTR(SetTextCharacterExtra, GetTextCharacterExtra, int, charExtra, (int)0x80000000)
 #undef ATTR
 
-#define MODE(Set, Get, field, lo, hi)            \
-  int Set(HDC hdc, int v) {                      \
-    DeviceContext* dc = DC(hdc);                 \
-    if (!dc || v < (lo) || v > (hi)) return 0;   \
-    int old = dc->st.field;                      \
-    dc->st.field = v;                            \
-    return old;                                  \
-  }                                              \
-  int Get(HDC hdc) {                             \
-    DeviceContext* dc = DC(hdc);                 \
-    return dc ? dc->st.field : 0;                \
+#define MODE(Set, Get, field, lo, hi)          \
+  int Set(HDC hdc, int v) {                    \
+    DeviceContext* dc = DC(hdc);               \
+    if (!dc || v < (lo) || v > (hi)) return 0; \
+    int old = dc->st.field;                    \
+    dc->st.field = v;                          \
+    return old;                                \
+  }                                            \
+  int Get(HDC hdc) {                           \
+    DeviceContext* dc = DC(hdc);               \
+    return dc ? dc->st.field : 0;              \
   }
 MODE(SetBkMode, GetBkMode, bkMode, TRANSPARENT, OPAQUE)
 MODE(SetROP2, GetROP2, rop2, R2_BLACK, R2_WHITE)
@@ -430,60 +425,60 @@ int GetMapMode(HDC hdc) {
   return dc ? dc->st.mapMode : 0;
 }
 
-#define PT_GETSET(Set, Get, Offset, field)                 \
-  BOOL Set(HDC hdc, int x, int y, LPPOINT old) {           \
-    DeviceContext* dc = DC(hdc);                           \
-    if (!dc) return FALSE;                                 \
-    if (old) *old = dc->st.field;                          \
-    dc->st.field = {x, y};                                 \
-    return TRUE;                                           \
-  }                                                        \
-  BOOL Get(HDC hdc, LPPOINT out) {                         \
-    DeviceContext* dc = DC(hdc);                           \
-    if (!dc || !out) return FALSE;                         \
-    *out = dc->st.field;                                   \
-    return TRUE;                                           \
-  }                                                        \
-  BOOL Offset(HDC hdc, int dx, int dy, LPPOINT old) {      \
-    DeviceContext* dc = DC(hdc);                           \
-    if (!dc) return FALSE;                                 \
-    if (old) *old = dc->st.field;                          \
-    dc->st.field.x += dx;                                  \
-    dc->st.field.y += dy;                                  \
-    return TRUE;                                           \
+#define PT_GETSET(Set, Get, Offset, field)            \
+  BOOL Set(HDC hdc, int x, int y, LPPOINT old) {      \
+    DeviceContext* dc = DC(hdc);                      \
+    if (!dc) return FALSE;                            \
+    if (old) *old = dc->st.field;                     \
+    dc->st.field = {x, y};                            \
+    return TRUE;                                      \
+  }                                                   \
+  BOOL Get(HDC hdc, LPPOINT out) {                    \
+    DeviceContext* dc = DC(hdc);                      \
+    if (!dc || !out) return FALSE;                    \
+    *out = dc->st.field;                              \
+    return TRUE;                                      \
+  }                                                   \
+  BOOL Offset(HDC hdc, int dx, int dy, LPPOINT old) { \
+    DeviceContext* dc = DC(hdc);                      \
+    if (!dc) return FALSE;                            \
+    if (old) *old = dc->st.field;                     \
+    dc->st.field.x += dx;                             \
+    dc->st.field.y += dy;                             \
+    return TRUE;                                      \
   }
 PT_GETSET(SetWindowOrgEx, GetWindowOrgEx, OffsetWindowOrgEx, winOrg)
 PT_GETSET(SetViewportOrgEx, GetViewportOrgEx, OffsetViewportOrgEx, vpOrg)
 #undef PT_GETSET
 
-#define EXT_GETSET(Set, Get, Scale, field)                                 \
-  BOOL Set(HDC hdc, int x, int y, LPSIZE old) {                            \
-    DeviceContext* dc = DC(hdc);                                           \
-    if (!dc) return FALSE;                                                 \
-    if (old) *old = dc->st.field;                                          \
-    if (!Scalable(dc)) return TRUE;                                        \
-    if (x == 0 || y == 0) return FALSE;                                    \
-    dc->st.field = {x, y};                                                 \
-    FixIsotropic(dc);                                                      \
-    return TRUE;                                                           \
-  }                                                                        \
-  BOOL Get(HDC hdc, LPSIZE out) {                                          \
-    DeviceContext* dc = DC(hdc);                                           \
-    if (!dc || !out) return FALSE;                                         \
-    *out = dc->st.field;                                                   \
-    return TRUE;                                                           \
-  }                                                                        \
-  BOOL Scale(HDC hdc, int xn, int xd, int yn, int yd, LPSIZE old) {        \
-    DeviceContext* dc = DC(hdc);                                           \
-    if (!dc || !xd || !yd) return FALSE;                                   \
-    if (old) *old = dc->st.field;                                          \
-    if (!Scalable(dc)) return TRUE;                                        \
-    LONG nx = (LONG)((int64_t)dc->st.field.cx * xn / xd);                  \
-    LONG ny = (LONG)((int64_t)dc->st.field.cy * yn / yd);                  \
-    if (!nx || !ny) return FALSE;                                          \
-    dc->st.field = {nx, ny};                                               \
-    FixIsotropic(dc);                                                      \
-    return TRUE;                                                           \
+#define EXT_GETSET(Set, Get, Scale, field)                          \
+  BOOL Set(HDC hdc, int x, int y, LPSIZE old) {                     \
+    DeviceContext* dc = DC(hdc);                                    \
+    if (!dc) return FALSE;                                          \
+    if (old) *old = dc->st.field;                                   \
+    if (!Scalable(dc)) return TRUE;                                 \
+    if (x == 0 || y == 0) return FALSE;                             \
+    dc->st.field = {x, y};                                          \
+    FixIsotropic(dc);                                               \
+    return TRUE;                                                    \
+  }                                                                 \
+  BOOL Get(HDC hdc, LPSIZE out) {                                   \
+    DeviceContext* dc = DC(hdc);                                    \
+    if (!dc || !out) return FALSE;                                  \
+    *out = dc->st.field;                                            \
+    return TRUE;                                                    \
+  }                                                                 \
+  BOOL Scale(HDC hdc, int xn, int xd, int yn, int yd, LPSIZE old) { \
+    DeviceContext* dc = DC(hdc);                                    \
+    if (!dc || !xd || !yd) return FALSE;                            \
+    if (old) *old = dc->st.field;                                   \
+    if (!Scalable(dc)) return TRUE;                                 \
+    LONG nx = (LONG)((int64_t)dc->st.field.cx * xn / xd);           \
+    LONG ny = (LONG)((int64_t)dc->st.field.cy * yn / yd);           \
+    if (!nx || !ny) return FALSE;                                   \
+    dc->st.field = {nx, ny};                                        \
+    FixIsotropic(dc);                                               \
+    return TRUE;                                                    \
   }
 EXT_GETSET(SetWindowExtEx, GetWindowExtEx, ScaleWindowExtEx, winExt)
 EXT_GETSET(SetViewportExtEx, GetViewportExtEx, ScaleViewportExtEx, vpExt)
@@ -504,7 +499,8 @@ BOOL DPtoLP(HDC hdc, LPPOINT pts, int count) {
   return TRUE;
 }
 
-// ---- clipping --------------------------------------------------------------------------------------------------------
+// ---- clipping
+// --------------------------------------------------------------------------------------------------------
 int ExtSelectClipRgn(HDC hdc, HRGN hr, int mode) {
   DeviceContext* dc = DC(hdc);
   if (!dc) return ERROR;
@@ -598,7 +594,8 @@ BOOL RectVisible(HDC hdc, const RECT* r) {
   return !clip.Empty();
 }
 
-// ---- capabilities ------------------------------------------------------------------------------------------------------------
+// ---- capabilities
+// ------------------------------------------------------------------------------------------------------------
 namespace quilex::gdi {
 struct PrinterInfo {
   int physW, physH, offX, offY;
@@ -623,7 +620,9 @@ int GetDeviceCaps(HDC hdc, int index) {
     case DESKTOPVERTRES: return h;
     case BITSPIXEL: return printer ? 24 : 32;
     case PLANES: return 1;
-    case NUMBRUSHES: case NUMPENS: case NUMCOLORS: return -1;
+    case NUMBRUSHES:
+    case NUMPENS:
+    case NUMCOLORS: return -1;
     case NUMMARKERS: return 0;
     case NUMFONTS: return 0;
     case CURVECAPS: return 0xFF;
@@ -631,19 +630,21 @@ int GetDeviceCaps(HDC hdc, int index) {
     case POLYGONALCAPS: return 0xFF;
     case TEXTCAPS: return 0x7807;
     case CLIPCAPS: return 1;
-    case RASTERCAPS:
-      return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
-    case ASPECTX: case ASPECTY: return 36;
+    case RASTERCAPS: return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
+    case ASPECTX:
+    case ASPECTY: return 36;
     case ASPECTXY: return 51;
     case LOGPIXELSX: return dc->dpiX;
     case LOGPIXELSY: return dc->dpiY;
-    case SIZEPALETTE: case NUMRESERVED: return 0;
+    case SIZEPALETTE:
+    case NUMRESERVED: return 0;
     case COLORRES: return 24;
     case PHYSICALWIDTH: return printer ? PrinterGeometry(dc).physW : 0;
     case PHYSICALHEIGHT: return printer ? PrinterGeometry(dc).physH : 0;
     case PHYSICALOFFSETX: return printer ? PrinterGeometry(dc).offX : 0;
     case PHYSICALOFFSETY: return printer ? PrinterGeometry(dc).offY : 0;
-    case SCALINGFACTORX: case SCALINGFACTORY: return 0;
+    case SCALINGFACTORX:
+    case SCALINGFACTORY: return 0;
     case VREFRESH: return printer ? 0 : 60;
     case BLTALIGNMENT: return 0;
     default: return 0;

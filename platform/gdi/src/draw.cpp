@@ -20,14 +20,14 @@ COLORREF (*gSysColorSource)(int) = nullptr;
 COLORREF SysColor(int index) {
   if (gSysColorSource) return gSysColorSource(index);
   // the classic profile
-  static const COLORREF kClassic[31] = {
-      RGB(212, 208, 200), RGB(58, 110, 165),  RGB(10, 36, 106),   RGB(128, 128, 128), RGB(212, 208, 200),
-      RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255),
-      RGB(212, 208, 200), RGB(212, 208, 200), RGB(128, 128, 128), RGB(10, 36, 106),   RGB(255, 255, 255),
-      RGB(212, 208, 200), RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(212, 208, 200),
-      RGB(255, 255, 255), RGB(64, 64, 64),    RGB(212, 208, 200), RGB(0, 0, 0),       RGB(255, 255, 225),
-      RGB(181, 181, 181), RGB(0, 0, 128),     RGB(166, 202, 240), RGB(192, 192, 192), RGB(49, 106, 197),
-      RGB(236, 233, 216)};
+  static const COLORREF kClassic[31] = {RGB(212, 208, 200), RGB(58, 110, 165),  RGB(10, 36, 106),   RGB(128, 128, 128),
+                                        RGB(212, 208, 200), RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),
+                                        RGB(0, 0, 0),       RGB(255, 255, 255), RGB(212, 208, 200), RGB(212, 208, 200),
+                                        RGB(128, 128, 128), RGB(10, 36, 106),   RGB(255, 255, 255), RGB(212, 208, 200),
+                                        RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(212, 208, 200),
+                                        RGB(255, 255, 255), RGB(64, 64, 64),    RGB(212, 208, 200), RGB(0, 0, 0),
+                                        RGB(255, 255, 225), RGB(181, 181, 181), RGB(0, 0, 128),     RGB(166, 202, 240),
+                                        RGB(192, 192, 192), RGB(49, 106, 197),  RGB(236, 233, 216)};
   return (index >= 0 && index < 31) ? kClassic[index] : 0;
 }
 
@@ -65,12 +65,12 @@ uint32_t Rop3(DWORD rop, uint32_t p, uint32_t s, uint32_t d) {
 
 namespace {
 const uint8_t kHatch[6][8] = {
-    {0xFF, 0, 0, 0, 0, 0, 0, 0},                             // horizontal
-    {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},        // vertical
-    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},        // \ (forward diagonal)
-    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},        // /
-    {0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},        // cross
-    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},        // diagonal cross
+    {0xFF, 0, 0, 0, 0, 0, 0, 0},                       // horizontal
+    {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},  // vertical
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // \ (forward diagonal)
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // /
+    {0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},  // cross
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // diagonal cross
 };
 
 uint32_t Opaque(COLORREF c) { return 0xFF000000u | ToPixel(PlainColor(c)); }
@@ -81,8 +81,9 @@ cairo_surface_t* PatternSurface(DeviceContext* dc, const Image& img, bool mono) 
   uint32_t fg = Opaque(dc->st.text), bg = Opaque(dc->st.bk);
   for (int y = 0; y < img.height; ++y) {
     const uint32_t* src = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(img.surface) +
-                                                             (size_t)y * cairo_image_surface_get_stride(img.surface));
-    uint32_t* dst = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + (size_t)y * cairo_image_surface_get_stride(s));
+                                                            (size_t)y * cairo_image_surface_get_stride(img.surface));
+    uint32_t* dst =
+        reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + (size_t)y * cairo_image_surface_get_stride(s));
     for (int x = 0; x < img.width; ++x) {
       uint32_t p = src[x] & 0xFFFFFF;
       dst[x] = mono ? (p ? bg : fg) : (0xFF000000u | p);
@@ -112,7 +113,8 @@ bool SetBrushSource(DeviceContext* dc, cairo_t* cr, Brush* b) {
     cairo_surface_flush(s);
     uint32_t fg = Opaque(b->color), bg = dc->st.bkMode == OPAQUE ? Opaque(dc->st.bk) : 0;
     for (int y = 0; y < 8; ++y) {
-      uint32_t* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + (size_t)y * cairo_image_surface_get_stride(s));
+      uint32_t* row =
+          reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + (size_t)y * cairo_image_surface_get_stride(s));
       for (int x = 0; x < 8; ++x) row[x] = (kHatch[b->hatch][y] >> (7 - x)) & 1 ? fg : bg;
     }
     cairo_surface_mark_dirty(s);
@@ -224,7 +226,8 @@ struct DirectTarget {
 };
 
 bool DirectOk(DeviceContext* dc, DirectTarget& t) {
-  if (!DirectDrawing() || !dc->surface || !dc->raster || dc->inPath || dc->baseScale != 1.0 || dc->st.rop2 != R2_COPYPEN || dc->mono())
+  if (!DirectDrawing() || !dc->surface || !dc->raster || dc->inPath || dc->baseScale != 1.0 ||
+      dc->st.rop2 != R2_COPYPEN || dc->mono())
     return false;
   if (cairo_surface_get_type(dc->surface) != CAIRO_SURFACE_TYPE_IMAGE) return false;
   cairo_format_t f = cairo_image_surface_get_format(dc->surface);
@@ -258,8 +261,9 @@ void FillDirect(const DirectTarget& t, IRect r, uint32_t pixel, IRect& dirty) {
       pixman_fill(reinterpret_cast<uint32_t*>(t.data), t.stride / 4, 32, x0, y0, x1 - x0, y1 - y0, pixel);
     }
     IRect s{x0, y0, x1, y1};
-    dirty = dirty.Empty() ? s : IRect{std::min(dirty.x0, s.x0), std::min(dirty.y0, s.y0), std::max(dirty.x1, s.x1),
-                                      std::max(dirty.y1, s.y1)};
+    dirty = dirty.Empty() ? s
+                          : IRect{std::min(dirty.x0, s.x0), std::min(dirty.y0, s.y0), std::max(dirty.x1, s.x1),
+                                  std::max(dirty.y1, s.y1)};
   }
 }
 
@@ -355,8 +359,10 @@ void Segment(int x0, int y0, int x1, int y1, const Style& style, int& counter, R
   if (minorLen == 0 && style.dashes.empty()) {  // a solid horizontal or vertical line: one run
     int a = (int)std::max<int64_t>(lo, 0), b = (int)std::min<int64_t>(hi, n);
     if (a >= b) return;
-    IRect r = xMajor ? IRect{std::min(x0 + sx * a, x0 + sx * (b - 1)), y0, std::max(x0 + sx * a, x0 + sx * (b - 1)) + 1, y0 + 1}
-                     : IRect{x0, std::min(y0 + sy * a, y0 + sy * (b - 1)), x0 + 1, std::max(y0 + sy * a, y0 + sy * (b - 1)) + 1};
+    IRect r =
+        xMajor
+            ? IRect{std::min(x0 + sx * a, x0 + sx * (b - 1)), y0, std::max(x0 + sx * a, x0 + sx * (b - 1)) + 1, y0 + 1}
+            : IRect{x0, std::min(y0 + sy * a, y0 + sy * (b - 1)), x0 + 1, std::max(y0 + sy * a, y0 + sy * (b - 1)) + 1};
     r = r.Intersect(box);
     if (!r.Empty()) out.on.push_back(r);
     return;
@@ -473,7 +479,7 @@ void Stroke(DeviceContext* dc, cairo_t* cr, const std::vector<PathFigure>& figs)
     cairo_set_line_cap(cr, pen->endcap == PS_ENDCAP_SQUARE ? CAIRO_LINE_CAP_SQUARE
                            : pen->endcap == PS_ENDCAP_FLAT ? CAIRO_LINE_CAP_BUTT
                                                            : CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, pen->join == PS_JOIN_BEVEL ? CAIRO_LINE_JOIN_BEVEL
+    cairo_set_line_join(cr, pen->join == PS_JOIN_BEVEL   ? CAIRO_LINE_JOIN_BEVEL
                             : pen->join == PS_JOIN_MITER ? CAIRO_LINE_JOIN_MITER
                                                          : CAIRO_LINE_JOIN_ROUND);
     std::vector<double> d;
@@ -712,8 +718,9 @@ void Bezier(Pts& out, std::pair<double, double> p0, std::pair<double, double> p1
   int n = std::clamp((int)(len / 3), 4, 1024);
   for (int i = 1; i <= n; ++i) {
     double t = (double)i / n, u = 1 - t;
-    out.push_back({u * u * u * p0.first + 3 * u * u * t * p1.first + 3 * u * t * t * p2.first + t * t * t * p3.first,
-                   u * u * u * p0.second + 3 * u * u * t * p1.second + 3 * u * t * t * p2.second + t * t * t * p3.second});
+    out.push_back(
+        {u * u * u * p0.first + 3 * u * u * t * p1.first + 3 * u * t * t * p2.first + t * t * t * p3.first,
+         u * u * u * p0.second + 3 * u * u * t * p1.second + 3 * u * t * t * p2.second + t * t * t * p3.second});
   }
 }
 
@@ -728,7 +735,8 @@ void quilex::SetDirectDrawing(bool on) { quilex::gdi::gDirect.store(on); }
 void quilex::SetSysColorSource(COLORREF (*source)(int)) { quilex::gdi::gSysColorSource = source; }
 COLORREF quilex::SysColorForDrawing(int index) { return quilex::gdi::SysColor(index); }
 
-// ---- lines -----------------------------------------------------------------------------------------------------------
+// ---- lines
+// -----------------------------------------------------------------------------------------------------------
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
   DeviceContext* dc = DC(hdc);
   if (!dc) return FALSE;
@@ -849,7 +857,8 @@ BOOL PolyBezierTo(HDC hdc, const POINT* pts, DWORD count) {
   return TRUE;
 }
 
-// ---- shapes -----------------------------------------------------------------------------------------------------------
+// ---- shapes
+// -----------------------------------------------------------------------------------------------------------
 BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
   DeviceContext* dc = DC(hdc);
   if (!dc) return FALSE;
@@ -1063,7 +1072,8 @@ BOOL InvertRgn(HDC hdc, HRGN hr) {
   return TRUE;
 }
 
-// ---- pixels ---------------------------------------------------------------------------------------------------------------
+// ---- pixels
+// ---------------------------------------------------------------------------------------------------------------
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c) {
   DeviceContext* dc = DC(hdc);
   if (!dc) return CLR_INVALID;
@@ -1094,11 +1104,13 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
     return CLR_INVALID;
   dc->BeginDraw();
   cairo_surface_flush(s);
-  uint32_t p = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + (size_t)sy * cairo_image_surface_get_stride(s))[sx];
+  uint32_t p =
+      reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + (size_t)sy * cairo_image_surface_get_stride(s))[sx];
   return FromPixel(p & 0xFFFFFF);
 }
 
-// ---- paths -----------------------------------------------------------------------------------------------------------------
+// ---- paths
+// -----------------------------------------------------------------------------------------------------------------
 BOOL BeginPath(HDC hdc) {
   DeviceContext* dc = DC(hdc);
   if (!dc) return FALSE;

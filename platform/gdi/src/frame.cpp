@@ -73,9 +73,7 @@ void Glyph(HDC dc, const RECT& r, UINT type, UINT state, COLORREF c) {
             Fill(dc, x0 + g - 1 - i, y0 + i + k - t / 2, x0 + g - i, y0 + i + k - t / 2 + 1, c);
           }
         break;
-      case DFCS_CAPTIONMIN:
-        Fill(dc, x0, y0 + g - t - 1, x0 + g - 1, y0 + g, c);
-        break;
+      case DFCS_CAPTIONMIN: Fill(dc, x0, y0 + g - t - 1, x0 + g - 1, y0 + g, c); break;
       case DFCS_CAPTIONMAX:
         Fill(dc, x0, y0, x0 + g, y0 + t + 1, c);
         Fill(dc, x0, y0, x0 + 1, y0 + g, c);
@@ -96,12 +94,12 @@ void Glyph(HDC dc, const RECT& r, UINT type, UINT state, COLORREF c) {
       }
       case DFCS_CAPTIONHELP: {  // a question mark: hook, stem and dot
         int l = x0 + g / 4, r = x0 + 3 * g / 4 + 1;
-        Fill(dc, l + 1, y0, r - 1, y0 + t + 1, c);                   // top
-        Fill(dc, l, y0 + 1, l + t + 1, y0 + g / 4 + 1, c);           // upper left
-        Fill(dc, r - t - 1, y0 + 1, r, y0 + g / 2, c);               // right
-        Fill(dc, cx - t / 2, y0 + g / 2 - 1, r - 1, y0 + g / 2 + t, c);  // back to the middle
+        Fill(dc, l + 1, y0, r - 1, y0 + t + 1, c);                            // top
+        Fill(dc, l, y0 + 1, l + t + 1, y0 + g / 4 + 1, c);                    // upper left
+        Fill(dc, r - t - 1, y0 + 1, r, y0 + g / 2, c);                        // right
+        Fill(dc, cx - t / 2, y0 + g / 2 - 1, r - 1, y0 + g / 2 + t, c);       // back to the middle
         Fill(dc, cx - t / 2, y0 + g / 2, cx + t / 2 + 1, y0 + 3 * g / 4, c);  // stem
-        Fill(dc, cx - t / 2, y0 + g - t - 1, cx + t / 2 + 1, y0 + g, c);       // dot
+        Fill(dc, cx - t / 2, y0 + g - t - 1, cx + t / 2 + 1, y0 + g, c);      // dot
         break;
       }
     }
@@ -122,9 +120,7 @@ void Glyph(HDC dc, const RECT& r, UINT type, UINT state, COLORREF c) {
     int a = std::max(2, s / 4);  // arrow half-width
     POINT p[3];
     switch (kind) {
-      case DFCS_SCROLLUP:
-        p[0] = {cx - a, cy + a / 2}, p[1] = {cx + a, cy + a / 2}, p[2] = {cx, cy - a / 2 - 1};
-        break;
+      case DFCS_SCROLLUP: p[0] = {cx - a, cy + a / 2}, p[1] = {cx + a, cy + a / 2}, p[2] = {cx, cy - a / 2 - 1}; break;
       case DFCS_SCROLLLEFT:
         p[0] = {cx + a / 2, cy - a}, p[1] = {cx + a / 2, cy + a}, p[2] = {cx - a / 2 - 1, cy};
         break;
@@ -161,7 +157,8 @@ void Glyph(HDC dc, const RECT& r, UINT type, UINT state, COLORREF c) {
       int g = std::max(4, s / 2);
       int x0 = cx - g / 2, y0 = cy - g / 4;
       for (int i = 0; i < g / 3 + 1; ++i) Fill(dc, x0 + i, y0 + i, x0 + i + 1, y0 + i + 3, c);
-      for (int i = 0; i < 2 * g / 3; ++i) Fill(dc, x0 + g / 3 + 1 + i, y0 + g / 3 - i - 1, x0 + g / 3 + 2 + i, y0 + g / 3 - i + 2, c);
+      for (int i = 0; i < 2 * g / 3; ++i)
+        Fill(dc, x0 + g / 3 + 1 + i, y0 + g / 3 - i - 1, x0 + g / 3 + 2 + i, y0 + g / 3 - i + 2, c);
     }
   }
 }
@@ -239,7 +236,8 @@ BOOL DrawFrameControl(HDC hdc, LPRECT rc, UINT type, UINT state) {
     case DFC_BUTTON: {
       UINT kind = state & 0xFF;
       if (kind & DFCS_BUTTONPUSH) {
-        DrawEdge(hdc, &r, pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_SOFT | ((state & DFCS_FLAT) ? BF_FLAT : 0));
+        DrawEdge(hdc, &r, pushed ? EDGE_SUNKEN : EDGE_RAISED,
+                 BF_RECT | BF_MIDDLE | BF_SOFT | ((state & DFCS_FLAT) ? BF_FLAT : 0));
         return TRUE;
       }
       int s = std::min(r.right - r.left, r.bottom - r.top);
@@ -296,10 +294,7 @@ BOOL DrawFrameControl(HDC hdc, LPRECT rc, UINT type, UINT state) {
       return TRUE;
     }
     case DFC_MENU:
-    case DFC_POPUPMENU:
-      Glyph(hdc, r, DFC_MENU, state, RGB(0, 0, 0));
-      return TRUE;
-    default:
-      return FALSE;
+    case DFC_POPUPMENU: Glyph(hdc, r, DFC_MENU, state, RGB(0, 0, 0)); return TRUE;
+    default: return FALSE;
   }
 }

@@ -260,7 +260,7 @@ struct DeviceContext : Object {
   double LogY(double y) const { return (y - st.vpOrg.y) / ScaleY() + st.winOrg.y; }
   IRect DevRect(int l, int t, int r, int b) const;  // normalised
   // Clip in device coordinates: selected clip, visible region and device bounds.
-  const Rgn& EffectiveClip() const;  // cached until Invalidate()
+  const Rgn& EffectiveClip() const;                      // cached until Invalidate()
   const std::vector<IRect>& EffectiveClipRects() const;  // its rectangles, cached with it
   IRect Bounds() const { return {0, 0, width, height}; }
   // A Cairo context on the target, device coordinates, clipped.

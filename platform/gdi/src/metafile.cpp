@@ -165,8 +165,8 @@ CMetaFileDC::~CMetaFileDC() {
 BOOL CMetaFileDC::Create(LPCTSTR lpszFilename) { return !m_hDC && Attach(::CreateMetaFile(lpszFilename)); }
 
 BOOL CMetaFileDC::CreateEnhanced(CDC* pDCRef, LPCTSTR lpszFileName, LPCRECT lpBounds, LPCTSTR lpszDescription) {
-  return !m_hDC && Attach(::CreateEnhMetaFile(pDCRef ? pDCRef->GetSafeHdc() : nullptr, lpszFileName, lpBounds,
-                                              lpszDescription));
+  return !m_hDC &&
+         Attach(::CreateEnhMetaFile(pDCRef ? pDCRef->GetSafeHdc() : nullptr, lpszFileName, lpBounds, lpszDescription));
 }
 
 HMETAFILE CMetaFileDC::Close() { return m_hDC ? ::CloseMetaFile(Detach()) : nullptr; }

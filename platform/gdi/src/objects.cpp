@@ -61,10 +61,10 @@ void Release(Object* o) {
 COLORREF PlainColor(COLORREF c) {
   if ((c & 0xFF000000u) == 0x01000000u) {  // PALETTEINDEX: the default palette's first entries
     static const COLORREF kDefault[20] = {
-        RGB(0, 0, 0),       RGB(128, 0, 0),     RGB(0, 128, 0),   RGB(128, 128, 0), RGB(0, 0, 128),
+        RGB(0, 0, 0),       RGB(128, 0, 0),     RGB(0, 128, 0),     RGB(128, 128, 0),   RGB(0, 0, 128),
         RGB(128, 0, 128),   RGB(0, 128, 128),   RGB(192, 192, 192), RGB(192, 220, 192), RGB(166, 202, 240),
-        RGB(255, 251, 240), RGB(160, 160, 164), RGB(128, 128, 128), RGB(255, 0, 0),   RGB(0, 255, 0),
-        RGB(255, 255, 0),   RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
+        RGB(255, 251, 240), RGB(160, 160, 164), RGB(128, 128, 128), RGB(255, 0, 0),     RGB(0, 255, 0),
+        RGB(255, 255, 0),   RGB(0, 0, 255),     RGB(255, 0, 255),   RGB(0, 255, 255),   RGB(255, 255, 255)};
     return kDefault[(c & 0xFFFF) % 20];
   }
   return c & 0x00FFFFFFu;
@@ -111,7 +111,6 @@ void ThresholdMono(Image* img) {
   }
   cairo_surface_mark_dirty(img->surface);
 }
-
 
 // ---- stock objects ------------------------------------------------------------------------------
 namespace {
@@ -347,23 +346,19 @@ HBRUSH CreatePatternBrush(HBITMAP hbm) {
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
   if (!lb) return nullptr;
   switch (lb->lbStyle) {
-    case BS_SOLID:
-      return CreateSolidBrush(lb->lbColor);
+    case BS_SOLID: return CreateSolidBrush(lb->lbColor);
     case BS_NULL: {
       Brush* b = new Brush;
       b->style = BS_NULL;
       Register(b);
       return reinterpret_cast<HBRUSH>(H(b));
     }
-    case BS_HATCHED:
-      return CreateHatchBrush((int)lb->lbHatch, lb->lbColor);
+    case BS_HATCHED: return CreateHatchBrush((int)lb->lbHatch, lb->lbColor);
     case BS_PATTERN:
-    case BS_PATTERN8X8:
-      return CreatePatternBrush(reinterpret_cast<HBITMAP>(lb->lbHatch));
+    case BS_PATTERN8X8: return CreatePatternBrush(reinterpret_cast<HBITMAP>(lb->lbHatch));
     case BS_DIBPATTERNPT:
       return CreateDIBPatternBrushPt(reinterpret_cast<const void*>(lb->lbHatch), LOWORD(lb->lbColor));
-    default:
-      return nullptr;
+    default: return nullptr;
   }
 }
 
@@ -513,10 +508,9 @@ int GetObject(HGDIOBJ h, int size, LPVOID out) {
       LOGBRUSH lb{b->style, b->color, (ULONG_PTR)b->hatch};
       return copy(&lb, sizeof lb);
     }
-    case OBJ_FONT:
-      return copy(&static_cast<Font*>(o)->lf, sizeof(LOGFONT));
+    case OBJ_FONT: return copy(&static_cast<Font*>(o)->lf, sizeof(LOGFONT));
     case OBJ_PAL: {
-      WORD n = (WORD)static_cast<Palette*>(o)->entries.size();
+      WORD n = (WORD) static_cast<Palette*>(o)->entries.size();
       return copy(&n, sizeof n);
     }
     case OBJ_BITMAP: {
@@ -539,7 +533,6 @@ int GetObject(HGDIOBJ h, int size, LPVOID out) {
       }
       return copy(&bm, sizeof bm);
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }

@@ -43,13 +43,24 @@ FcConfig* Config() {
     // install.  Other faces of the same families (narrow, condensed, light, the
     // DejaVu obliques of fonts-dejavu-extra) are left out so that every machine
     // with those two packages renders alike; missing slants are synthesised.
-    static const char* const kFiles[] = {
-        "LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf",
-        "LiberationSans-BoldItalic.ttf", "LiberationSerif-Regular.ttf", "LiberationSerif-Bold.ttf",
-        "LiberationSerif-Italic.ttf", "LiberationSerif-BoldItalic.ttf", "LiberationMono-Regular.ttf",
-        "LiberationMono-Bold.ttf", "LiberationMono-Italic.ttf", "LiberationMono-BoldItalic.ttf",
-        "DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf",
-        "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf"};
+    static const char* const kFiles[] = {"LiberationSans-Regular.ttf",
+                                         "LiberationSans-Bold.ttf",
+                                         "LiberationSans-Italic.ttf",
+                                         "LiberationSans-BoldItalic.ttf",
+                                         "LiberationSerif-Regular.ttf",
+                                         "LiberationSerif-Bold.ttf",
+                                         "LiberationSerif-Italic.ttf",
+                                         "LiberationSerif-BoldItalic.ttf",
+                                         "LiberationMono-Regular.ttf",
+                                         "LiberationMono-Bold.ttf",
+                                         "LiberationMono-Italic.ttf",
+                                         "LiberationMono-BoldItalic.ttf",
+                                         "DejaVuSans.ttf",
+                                         "DejaVuSans-Bold.ttf",
+                                         "DejaVuSerif.ttf",
+                                         "DejaVuSerif-Bold.ttf",
+                                         "DejaVuSansMono.ttf",
+                                         "DejaVuSansMono-Bold.ttf"};
     std::vector<std::string> files;
     for (const char* name : kFiles) {
       size_t pos = 0;
@@ -175,10 +186,10 @@ FaceMetrics ReadFaceMetrics(PangoFont* font) {
 // One LOGFONT realised at one device height.
 struct Realized {
   PangoFontDescription* desc = nullptr;
-  uint64_t id = 0;  // unique for the process: layouts remember fonts by it, never by address
+  uint64_t id = 0;       // unique for the process: layouts remember fonts by it, never by address
   uint32_t runFont = 0;  // the font's part of the key of kept runs: equal for equal fonts at one size
-  double em = 0;       // pixels
-  double scaleX = 1;   // lfWidth stretch
+  double em = 0;         // pixels
+  double scaleX = 1;     // lfWidth stretch
   TEXTMETRIC tm{};
   std::string face;
   ~Realized() {
@@ -418,8 +429,7 @@ void SetUpLayout(PangoLayout* l, DeviceContext* dc, Realized* rf, const char* te
       a->end_index = (guint)ulEnd;
       pango_attr_list_insert(attrs, a);
     }
-    if (dc->st.charExtra)
-      pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(dc->st.charExtra * PANGO_SCALE));
+    if (dc->st.charExtra) pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(dc->st.charExtra * PANGO_SCALE));
     pango_layout_set_attributes(l, attrs);
     pango_attr_list_unref(attrs);
   } else if (clearAttrs) {
@@ -905,7 +915,8 @@ DWORD GetTabbedTextExtent(HDC hdc, LPCTSTR text, int count, int nTabs, const INT
   return (DWORD)Tabbed(dc, hdc, 0, 0, text, count, nTabs, stops, 0, false);
 }
 
-// ---- DrawText ---------------------------------------------------------------------------------------------------------
+// ---- DrawText
+// ---------------------------------------------------------------------------------------------------------
 namespace {
 
 struct Line {
@@ -1153,7 +1164,8 @@ int EnumFamilies(const char* face, BYTE charset, FONTENUMPROC proc, LPARAM lPara
     tm.tmWeight = FW_NORMAL;
     tm.tmCharSet = ANSI_CHARSET;
     // as for outline fonts: the fixed-pitch bit set means variable pitch
-    tm.tmPitchAndFamily = (BYTE)(TMPF_TRUETYPE | TMPF_VECTOR | (mono ? 0 : TMPF_FIXED_PITCH) | (lf.lfPitchAndFamily & 0xF0));
+    tm.tmPitchAndFamily =
+        (BYTE)(TMPF_TRUETYPE | TMPF_VECTOR | (mono ? 0 : TMPF_FIXED_PITCH) | (lf.lfPitchAndFamily & 0xF0));
     result = proc(&lf, &tm, TRUETYPE_FONTTYPE, lParam);
     if (!result) break;
   }

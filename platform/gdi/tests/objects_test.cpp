@@ -188,5 +188,9 @@ TEST(GdiMetaFile, RecordsADrawingThatPlaysBack) {
   EXPECT_EQ(big.At(42, 42), RGB(255, 255, 255));
   EXPECT_TRUE(DeleteEnhMetaFile(emf));
   // a recording dropped without Close leaves nothing behind
-  { CMetaFileDC dropped; dropped.Create(); dropped.FillSolidRect(0, 0, 5, 5, 0); }
+  {
+    CMetaFileDC dropped;
+    dropped.Create();
+    dropped.FillSolidRect(0, 0, 5, 5, 0);
+  }
 }

@@ -26,7 +26,8 @@ Canvas::~Canvas() {
 
 COLORREF Canvas::At(int x, int y) const {
   cairo_surface_t* s = Surface();
-  uint32_t p = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + (size_t)y * cairo_image_surface_get_stride(s))[x];
+  uint32_t p =
+      reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + (size_t)y * cairo_image_surface_get_stride(s))[x];
   return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
@@ -34,7 +35,8 @@ std::string Canvas::Snapshot() const {
   cairo_surface_t* s = Surface();
   std::string out;
   for (int y = 0; y < height; ++y) {
-    const uint32_t* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + (size_t)y * cairo_image_surface_get_stride(s));
+    const uint32_t* row =
+        reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + (size_t)y * cairo_image_surface_get_stride(s));
     for (int x = 0; x < width; ++x) {
       uint32_t p = row[x] & 0xFFFFFF;
       out.append(reinterpret_cast<const char*>(&p), 3);

@@ -21,7 +21,8 @@ std::string Shell(const std::string& cmd) {
   return out;
 }
 std::string TempPdf(const char* name) {
-  return (std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(getpid()) + ".pdf")).string();
+  return (std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(getpid()) + ".pdf"))
+      .string();
 }
 }  // namespace
 

@@ -87,7 +87,7 @@ TEST(GdiRaster, DragRectangleMovesAndErasesItsOutline) {
   RECT a{10, 10, 60, 50}, b{20, 15, 70, 60};
   SIZE s{3, 3};
   dc.DrawDragRect(&a, s, nullptr, s);
-  dc.DrawDragRect(&b, s, &a, s);  // move
+  dc.DrawDragRect(&b, s, &a, s);       // move
   dc.DrawDragRect(nullptr, s, &b, s);  // erase
   dc.Detach();
   EXPECT_EQ(c.Snapshot(), before);
@@ -157,9 +157,9 @@ TEST(GdiRaster, TernaryCodesOnAPixelTable) {
       {DSTINVERT, [](uint32_t, uint32_t, uint32_t d) { return ~d; }},
       {BLACKNESS, [](uint32_t, uint32_t, uint32_t) { return 0u; }},
       {WHITENESS, [](uint32_t, uint32_t, uint32_t) { return 0xFFFFFFu; }},
-      {0x00220326, [](uint32_t, uint32_t s, uint32_t d) { return d & ~s; }},                // DSna
-      {0x00B8074A, [](uint32_t p, uint32_t s, uint32_t d) { return ((d ^ p) & s) ^ p; }},   // PSDPxax
-      {0x00E20746, [](uint32_t p, uint32_t s, uint32_t d) { return ((p ^ d) & s) ^ d; }},   // DSPDxax
+      {0x00220326, [](uint32_t, uint32_t s, uint32_t d) { return d & ~s; }},               // DSna
+      {0x00B8074A, [](uint32_t p, uint32_t s, uint32_t d) { return ((d ^ p) & s) ^ p; }},  // PSDPxax
+      {0x00E20746, [](uint32_t p, uint32_t s, uint32_t d) { return ((p ^ d) & s) ^ d; }},  // DSPDxax
   };
   Canvas source(4, 1);
   FillPixels(source.dc, src, 0);
@@ -170,8 +170,7 @@ TEST(GdiRaster, TernaryCodesOnAPixelTable) {
     HGDIOBJ old = SelectObject(c.dc, b);
     BitBlt(c.dc, 0, 0, 4, 1, source.dc, 0, 0, k.rop);
     for (int i = 0; i < 4; ++i)
-      EXPECT_EQ(Bits(c.At(i, 0)), k.f(pat, src[i], dst[i]) & 0xFFFFFF)
-          << std::hex << "rop " << k.rop << " pixel " << i;
+      EXPECT_EQ(Bits(c.At(i, 0)), k.f(pat, src[i], dst[i]) & 0xFFFFFF) << std::hex << "rop " << k.rop << " pixel " << i;
     SelectObject(c.dc, old);
     DeleteObject(b);
   }
@@ -292,7 +291,7 @@ TEST(GdiRaster, DibsRoundTripThroughBitmapsAndSections) {
   bi.bmiHeader.biHeight = 2;
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 24;
-  uint8_t bits[2][12] = {{0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0},          // bottom row: red green blue
+  uint8_t bits[2][12] = {{0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0},         // bottom row: red green blue
                          {0, 0, 0, 255, 255, 255, 128, 128, 128, 0, 0, 0}};  // top row: black white grey
   Canvas c(3, 2);
   EXPECT_EQ(StretchDIBits(c.dc, 0, 0, 3, 2, 0, 0, 3, 2, bits, &bi, DIB_RGB_COLORS, SRCCOPY), 2);
@@ -477,8 +476,12 @@ TEST(GdiRaster, DibFormatsRoundTripThroughABitmap) {
           case 4: row[x / 2] |= (uint8_t)((v % 16) << (x % 2 ? 0 : 4)); break;
           case 8: row[x] = (uint8_t)(v * 5 % 216); break;
           case 16: row[2 * x] = (uint8_t)(v * 37), row[2 * x + 1] = (uint8_t)(v & 0x7F); break;
-          case 24: row[3 * x] = (uint8_t)v, row[3 * x + 1] = (uint8_t)(v * 9), row[3 * x + 2] = (uint8_t)(v * 31); break;
-          case 32: row[4 * x] = (uint8_t)v, row[4 * x + 1] = (uint8_t)(v * 9), row[4 * x + 2] = (uint8_t)(v * 31); break;
+          case 24:
+            row[3 * x] = (uint8_t)v, row[3 * x + 1] = (uint8_t)(v * 9), row[3 * x + 2] = (uint8_t)(v * 31);
+            break;
+          case 32:
+            row[4 * x] = (uint8_t)v, row[4 * x + 1] = (uint8_t)(v * 9), row[4 * x + 2] = (uint8_t)(v * 31);
+            break;
         }
       }
     ASSERT_EQ(SetDIBits(dc, bm, 0, H, bits.data(), bi, DIB_RGB_COLORS), H) << k.bpp;

@@ -166,7 +166,8 @@ TEST(GdiClip, ClipPathsAndTheVisibleRegionOfASurfaceDc) {
   FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
   auto px = [&](int x, int y) {
     cairo_surface_flush(s);
-    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x] & 0xFFFFFF;
+    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x] &
+           0xFFFFFF;
   };
   EXPECT_EQ(px(10, 5), 0xFFFFFFu);   // device (0,0)
   EXPECT_EQ(px(29, 44), 0xFFFFFFu);  // device (19,39)
@@ -227,7 +228,8 @@ TEST(GdiClip, SurfaceDcsWithAnOriginMixAndCopyInPlace) {
   HDC dc = quilex::CreateDCForSurface(s, POINT{7, 3}, SIZE{20, 20}, nullptr);
   auto px = [&](int x, int y) {
     cairo_surface_flush(s);
-    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x] & 0xFFFFFF;
+    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x] &
+           0xFFFFFF;
   };
   // XOR (pixel path) lands at the origin and stays inside the device extent
   SetROP2(dc, R2_XORPEN);

@@ -372,10 +372,10 @@ std::string DirectScene(bool direct) {
   HGDIOBJ oldPen = SelectObject(c.dc, solid);
   HGDIOBJ oldBrush = SelectObject(c.dc, fill);
   Rectangle(c.dc, 0, 0, 50, 30);
-  Rectangle(c.dc, 40, 20, 110, 80);   // across both clip pieces
-  Rectangle(c.dc, 10, 40, 11, 60);    // one pixel wide
-  Rectangle(c.dc, 30, 50, 30, 70);    // empty
-  Rectangle(c.dc, 70, 10, 20, 15);    // reversed corners
+  Rectangle(c.dc, 40, 20, 110, 80);  // across both clip pieces
+  Rectangle(c.dc, 10, 40, 11, 60);   // one pixel wide
+  Rectangle(c.dc, 30, 50, 30, 70);   // empty
+  Rectangle(c.dc, 70, 10, 20, 15);   // reversed corners
   SelectObject(c.dc, none);
   Rectangle(c.dc, 5, 33, 40, 45);
   SelectObject(c.dc, solid);

@@ -31,12 +31,18 @@ TEST(GdiText, FaceNamesMapToTheBundledFaces) {
     const char* expect;
   };
   const Case cases[] = {
-      {"Arial", 0, "Liberation Sans"},         {"arial", 0, "Liberation Sans"},
-      {"Times New Roman", 0, "Liberation Serif"}, {"Courier New", 0, "Liberation Mono"},
-      {"MS Sans Serif", 0, "Liberation Sans"}, {"MS Shell Dlg", 0, "Liberation Sans"},
-      {"Tahoma", 0, "DejaVu Sans"},            {"verdana", 0, "DejaVu Sans"},
-      {"System", 0, "DejaVu Sans"},            {"Marlett", 0, "DejaVu Sans"},
-      {"Unknown Face", FF_ROMAN, "DejaVu Serif"}, {"", FIXED_PITCH | FF_DONTCARE, "DejaVu Sans Mono"},
+      {"Arial", 0, "Liberation Sans"},
+      {"arial", 0, "Liberation Sans"},
+      {"Times New Roman", 0, "Liberation Serif"},
+      {"Courier New", 0, "Liberation Mono"},
+      {"MS Sans Serif", 0, "Liberation Sans"},
+      {"MS Shell Dlg", 0, "Liberation Sans"},
+      {"Tahoma", 0, "DejaVu Sans"},
+      {"verdana", 0, "DejaVu Sans"},
+      {"System", 0, "DejaVu Sans"},
+      {"Marlett", 0, "DejaVu Sans"},
+      {"Unknown Face", FF_ROMAN, "DejaVu Serif"},
+      {"", FIXED_PITCH | FF_DONTCARE, "DejaVu Sans Mono"},
       {"", FF_SWISS, "DejaVu Sans"},
   };
   for (const Case& c : cases) EXPECT_EQ(quilex::SubstituteFace(c.face, c.family), c.expect) << c.face;
@@ -178,9 +184,10 @@ TEST(GdiText, DrawTextBreaksWordsAndMeasures) {
 TEST(GdiReference, Text) {
   Canvas c(360, 260);
   HFONT fonts[] = {Font("Arial", -13), Font("Times New Roman", -16, FW_BOLD), Font("Courier New", -12),
-                   Font("Tahoma", -11, FW_NORMAL, 0, true, true), Font("MS Sans Serif", -11, FW_NORMAL, 0, false, false, true)};
-  const char* lines[] = {"Arial 13 px: Spikes 0123", "Times bold: Quilex", "Courier: 0x00CC0020", "Tahoma italic underlined",
-                         "Sans struck out"};
+                   Font("Tahoma", -11, FW_NORMAL, 0, true, true),
+                   Font("MS Sans Serif", -11, FW_NORMAL, 0, false, false, true)};
+  const char* lines[] = {"Arial 13 px: Spikes 0123", "Times bold: Quilex", "Courier: 0x00CC0020",
+                         "Tahoma italic underlined", "Sans struck out"};
   SetBkMode(c.dc, TRANSPARENT);
   for (int i = 0; i < 5; ++i) {
     SelectObject(c.dc, fonts[i]);
@@ -372,9 +379,8 @@ TEST(GdiText, MarlettCharactersAreTheFrameControlSymbols) {
     char ch;
     UINT type, state;
   } cases[] = {
-      {'r', DFC_CAPTION, DFCS_CAPTIONCLOSE}, {'0', DFC_CAPTION, DFCS_CAPTIONMIN},
-      {'1', DFC_CAPTION, DFCS_CAPTIONMAX},   {'2', DFC_CAPTION, DFCS_CAPTIONRESTORE},
-      {'6', DFC_SCROLL, DFCS_SCROLLDOWN},    {'3', DFC_SCROLL, DFCS_SCROLLLEFT},
+      {'r', DFC_CAPTION, DFCS_CAPTIONCLOSE},   {'0', DFC_CAPTION, DFCS_CAPTIONMIN}, {'1', DFC_CAPTION, DFCS_CAPTIONMAX},
+      {'2', DFC_CAPTION, DFCS_CAPTIONRESTORE}, {'6', DFC_SCROLL, DFCS_SCROLLDOWN},  {'3', DFC_SCROLL, DFCS_SCROLLLEFT},
   };
   for (const Case& c : cases) {
     Canvas text(40, 30), frame(40, 30);
@@ -385,7 +391,7 @@ TEST(GdiText, MarlettCharactersAreTheFrameControlSymbols) {
     SIZE ext{};
     GetTextExtentPoint32(text.dc, "rr", 2, &ext);
     EXPECT_EQ(ext.cx, 2 * cell);
-    SetBkColor(text.dc, quilex::SysColorForDrawing(15));  // button face
+    SetBkColor(text.dc, quilex::SysColorForDrawing(15));    // button face
     SetTextColor(text.dc, quilex::SysColorForDrawing(18));  // button text
     TextOut(text.dc, 5, 4, &c.ch, 1);
     RECT r{5, 4, 5 + cell, 4 + cell};

@@ -12,13 +12,24 @@ namespace {
 
 // ---- resource types ---------------------------------------------------------------------
 enum : uint16_t {
-  kRtCursor = 1, kRtBitmap = 2, kRtIcon = 3, kRtMenu = 4, kRtDialog = 5, kRtString = 6, kRtAccelerator = 9,
-  kRtRcData = 10, kRtGroupCursor = 12, kRtGroupIcon = 14, kRtVersion = 16, kRtHtml = 23, kRtDlgInit = 240,
+  kRtCursor = 1,
+  kRtBitmap = 2,
+  kRtIcon = 3,
+  kRtMenu = 4,
+  kRtDialog = 5,
+  kRtString = 6,
+  kRtAccelerator = 9,
+  kRtRcData = 10,
+  kRtGroupCursor = 12,
+  kRtGroupIcon = 14,
+  kRtVersion = 16,
+  kRtHtml = 23,
+  kRtDlgInit = 240,
   kRtToolbar = 241
 };
-constexpr uint32_t kWsChild = 0x40000000, kWsVisible = 0x10000000, kWsBorder = 0x00800000,
-                   kWsTabStop = 0x00010000, kWsGroup = 0x00020000, kWsPopup = 0x80000000u,
-                   kWsSysMenu = 0x00080000, kWsCaption = 0x00C00000, kDsSetFont = 0x40;
+constexpr uint32_t kWsChild = 0x40000000, kWsVisible = 0x10000000, kWsBorder = 0x00800000, kWsTabStop = 0x00010000,
+                   kWsGroup = 0x00020000, kWsPopup = 0x80000000u, kWsSysMenu = 0x00080000, kWsCaption = 0x00C00000,
+                   kDsSetFont = 0x40;
 
 std::string Upper(std::string s) {
   for (char& c : s) c = (char)std::toupper((unsigned char)c);
@@ -146,11 +157,14 @@ class Compiler {
             case '\\': t.text += '\\'; break;
             case '"': t.text += '"'; break;
             case '\'': t.text += '\''; break;
-            case 'x': case 'X': {
+            case 'x':
+            case 'X': {
               unsigned val = 0;
               int k = 0;
               while (i < n && k < 2 && std::isxdigit((unsigned char)s[i])) {
-                val = val * 16 + (unsigned)(std::isdigit((unsigned char)s[i]) ? s[i] - '0' : (std::tolower((unsigned char)s[i]) - 'a' + 10));
+                val = val * 16 + (unsigned)(std::isdigit((unsigned char)s[i])
+                                                ? s[i] - '0'
+                                                : (std::tolower((unsigned char)s[i]) - 'a' + 10));
                 ++i;
                 ++k;
               }
@@ -200,7 +214,8 @@ class Compiler {
         } else if (c == '0') {
           while (j < n && s[j] >= '0' && s[j] <= '7') val = ((val << 3) | (uint64_t)(s[j++] - '0')) & 0xFFFFFFFFull;
         } else {
-          while (j < n && std::isdigit((unsigned char)s[j])) val = (val * 10 + (uint64_t)(s[j++] - '0')) & 0xFFFFFFFFull;
+          while (j < n && std::isdigit((unsigned char)s[j]))
+            val = (val * 10 + (uint64_t)(s[j++] - '0')) & 0xFFFFFFFFull;
         }
         while (j < n && (s[j] == 'L' || s[j] == 'l' || s[j] == 'U' || s[j] == 'u')) {
           if (s[j] == 'L' || s[j] == 'l') t.isLong = true;
@@ -292,7 +307,8 @@ class Compiler {
         i += 2;
         continue;
       }
-      if (c == '\\' && (i + 1 < n && (text[i + 1] == '\n' || (text[i + 1] == '\r' && i + 2 < n && text[i + 2] == '\n')))) {
+      if (c == '\\' &&
+          (i + 1 < n && (text[i + 1] == '\n' || (text[i + 1] == '\r' && i + 2 < n && text[i + 2] == '\n')))) {
         i += text[i + 1] == '\n' ? 2 : 3;
         ++line;
         continue;
@@ -354,7 +370,8 @@ class Compiler {
         }
         if (j >= in.size()) Fail(t, "call of macro " + t.text + " without its closing parenthesis");
         if (m.params.empty() && args.size() == 1 && args[0].empty()) args.clear();
-        if (args.size() != m.params.size()) Fail(t, "macro " + t.text + " takes " + std::to_string(m.params.size()) + " arguments");
+        if (args.size() != m.params.size())
+          Fail(t, "macro " + t.text + " takes " + std::to_string(m.params.size()) + " arguments");
         for (const Token& b : m.body) {
           auto p = std::find(m.params.begin(), m.params.end(), b.text);
           if (b.kind == Tok::Ident && p != m.params.end()) {
@@ -432,8 +449,8 @@ class Compiler {
     }
     Value Bin(int level) {
       static const std::vector<std::vector<std::string>> ops = {
-          {"||"}, {"&&"}, {"|"}, {"^"}, {"&"}, {"==", "!="}, {"<", ">", "<=", ">="}, {"<<", ">>"}, {"+", "-"},
-          {"*", "/", "%"}};
+          {"||"},       {"&&"},     {"|"},          {"^"}, {"&"}, {"==", "!="}, {"<", ">", "<=", ">="},
+          {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"}};
       if (level >= (int)ops.size()) return Primary();
       Value l = Bin(level + 1);
       for (;;) {
@@ -526,7 +543,8 @@ class Compiler {
     size_t s = path.rfind('/');
     return s == std::string::npos ? std::string() : path.substr(0, s + 1);
   }
-  std::optional<std::pair<std::string, std::string>> FindFile(const std::string& name, const std::string& fromFile) const {
+  std::optional<std::pair<std::string, std::string>> FindFile(const std::string& name,
+                                                              const std::string& fromFile) const {
     std::string n = name;
     std::replace(n.begin(), n.end(), '\\', '/');
     std::vector<std::string> tries;
@@ -545,8 +563,8 @@ class Compiler {
     n = Upper(n);
     size_t s = n.find_last_of("/\\");
     if (s != std::string::npos) n = n.substr(s + 1);
-    static const std::set<std::string> known = {"WINDOWS.H", "WINRES.H", "WINRESRC.H", "AFXRES.H", "COMMCTRL.H",
-                                                "WINUSER.H", "RICHEDIT.H", "DLGS.H", "WINVER.H", "NTDEF.H"};
+    static const std::set<std::string> known = {"WINDOWS.H", "WINRES.H",   "WINRESRC.H", "AFXRES.H", "COMMCTRL.H",
+                                                "WINUSER.H", "RICHEDIT.H", "DLGS.H",     "WINVER.H", "NTDEF.H"};
     return known.count(n) > 0;
   }
 
@@ -720,7 +738,8 @@ class Compiler {
   uint32_t Word(const char* what) {
     const Token& at = Peek();
     uint32_t v = Number();
-    if (v > 0xFFFF && v < 0xFFFF8000u) Fail(at, std::string(what) + " " + std::to_string(v) + " does not fit in 16 bits");
+    if (v > 0xFFFF && v < 0xFFFF8000u)
+      Fail(at, std::string(what) + " " + std::to_string(v) + " does not fit in 16 bits");
     return v & 0xFFFF;
   }
   int16_t Short() {
@@ -770,8 +789,8 @@ class Compiler {
     return n;
   }
   void SkipMemoryFlags() {
-    static const std::set<std::string> f = {"PRELOAD", "LOADONCALL", "FIXED", "MOVEABLE", "DISCARDABLE",
-                                            "PURE", "IMPURE", "SHARED", "NONSHARED"};
+    static const std::set<std::string> f = {"PRELOAD", "LOADONCALL", "FIXED",  "MOVEABLE", "DISCARDABLE",
+                                            "PURE",    "IMPURE",     "SHARED", "NONSHARED"};
     while (Peek().kind == Tok::Ident && f.count(Upper(Peek().text))) ++pos_;
   }
   // LANGUAGE / CHARACTERISTICS / VERSION before a block; returns the language.
@@ -839,11 +858,19 @@ class Compiler {
       unsigned char c = (unsigned char)s[i];
       uint32_t cp;
       int len;
-      if (c < 0x80) { cp = c; len = 1; }
-      else if (c >= 0xC2 && c <= 0xDF) { cp = c & 0x1F; len = 2; }
-      else if (c >= 0xE0 && c <= 0xEF) { cp = c & 0x0F; len = 3; }
-      else if (c >= 0xF0 && c <= 0xF4) { cp = c & 0x07; len = 4; }
-      else Fail(at, "text is not UTF-8");
+      if (c < 0x80) {
+        cp = c;
+        len = 1;
+      } else if (c >= 0xC2 && c <= 0xDF) {
+        cp = c & 0x1F;
+        len = 2;
+      } else if (c >= 0xE0 && c <= 0xEF) {
+        cp = c & 0x0F;
+        len = 3;
+      } else if (c >= 0xF0 && c <= 0xF4) {
+        cp = c & 0x07;
+        len = 4;
+      } else Fail(at, "text is not UTF-8");
       if (i + (size_t)len > s.size()) Fail(at, "text is not UTF-8");
       for (int k = 1; k < len; ++k) {
         unsigned char d = (unsigned char)s[i + (size_t)k];
@@ -1102,7 +1129,9 @@ class Compiler {
         else if (k == "SHIFT") flags |= 0x04;
         else if (k == "CONTROL") flags |= 0x08;
         else if (k == "ALT") flags |= 0x10;
-        else Fail(o, "accelerator option expected (VIRTKEY, ASCII, NOINVERT, SHIFT, CONTROL, ALT), found '" + Describe(o) + "'");
+        else
+          Fail(o, "accelerator option expected (VIRTKEY, ASCII, NOINVERT, SHIFT, CONTROL, ALT), found '" + Describe(o) +
+                      "'");
         ++pos_;
         // options may also follow one another without commas
         while (Peek().kind == Tok::Ident) {
@@ -1278,7 +1307,7 @@ class Compiler {
     return s;
   }
   static SzOrOrd ClassFromName(const std::string& n) {
-    static const std::map<std::string, uint16_t> atoms = {{"BUTTON", 0x80}, {"EDIT", 0x81}, {"STATIC", 0x82},
+    static const std::map<std::string, uint16_t> atoms = {{"BUTTON", 0x80},  {"EDIT", 0x81},      {"STATIC", 0x82},
                                                           {"LISTBOX", 0x83}, {"SCROLLBAR", 0x84}, {"COMBOBOX", 0x85}};
     SzOrOrd s;
     s.present = true;
@@ -1300,16 +1329,24 @@ class Compiler {
       uint32_t style;
       bool text;
     };
-    static const std::map<std::string, Kind> kinds = {
-        {"LTEXT", {"STATIC", 0x0 | kWsGroup, true}},         {"RTEXT", {"STATIC", 0x2 | kWsGroup, true}},
-        {"CTEXT", {"STATIC", 0x1 | kWsGroup, true}},         {"PUSHBUTTON", {"BUTTON", 0x0 | kWsTabStop, true}},
-        {"DEFPUSHBUTTON", {"BUTTON", 0x1 | kWsTabStop, true}}, {"CHECKBOX", {"BUTTON", 0x2 | kWsTabStop, true}},
-        {"AUTOCHECKBOX", {"BUTTON", 0x3 | kWsTabStop, true}}, {"RADIOBUTTON", {"BUTTON", 0x4, true}},
-        {"STATE3", {"BUTTON", 0x5 | kWsTabStop, true}},       {"AUTO3STATE", {"BUTTON", 0x6 | kWsTabStop, true}},
-        {"GROUPBOX", {"BUTTON", 0x7, true}},                  {"AUTORADIOBUTTON", {"BUTTON", 0x9, true}},
-        {"PUSHBOX", {"BUTTON", 0xA | kWsTabStop, true}},      {"EDITTEXT", {"EDIT", kWsBorder | kWsTabStop, false}},
-        {"COMBOBOX", {"COMBOBOX", 0x1 | kWsTabStop, false}},  {"LISTBOX", {"LISTBOX", 0x1 | kWsBorder, false}},
-        {"SCROLLBAR", {"SCROLLBAR", 0x0, false}},             {"ICON", {"STATIC", 0x3, true}}};
+    static const std::map<std::string, Kind> kinds = {{"LTEXT", {"STATIC", 0x0 | kWsGroup, true}},
+                                                      {"RTEXT", {"STATIC", 0x2 | kWsGroup, true}},
+                                                      {"CTEXT", {"STATIC", 0x1 | kWsGroup, true}},
+                                                      {"PUSHBUTTON", {"BUTTON", 0x0 | kWsTabStop, true}},
+                                                      {"DEFPUSHBUTTON", {"BUTTON", 0x1 | kWsTabStop, true}},
+                                                      {"CHECKBOX", {"BUTTON", 0x2 | kWsTabStop, true}},
+                                                      {"AUTOCHECKBOX", {"BUTTON", 0x3 | kWsTabStop, true}},
+                                                      {"RADIOBUTTON", {"BUTTON", 0x4, true}},
+                                                      {"STATE3", {"BUTTON", 0x5 | kWsTabStop, true}},
+                                                      {"AUTO3STATE", {"BUTTON", 0x6 | kWsTabStop, true}},
+                                                      {"GROUPBOX", {"BUTTON", 0x7, true}},
+                                                      {"AUTORADIOBUTTON", {"BUTTON", 0x9, true}},
+                                                      {"PUSHBOX", {"BUTTON", 0xA | kWsTabStop, true}},
+                                                      {"EDITTEXT", {"EDIT", kWsBorder | kWsTabStop, false}},
+                                                      {"COMBOBOX", {"COMBOBOX", 0x1 | kWsTabStop, false}},
+                                                      {"LISTBOX", {"LISTBOX", 0x1 | kWsBorder, false}},
+                                                      {"SCROLLBAR", {"SCROLLBAR", 0x0, false}},
+                                                      {"ICON", {"STATIC", 0x3, true}}};
     uint32_t base = kWsChild | kWsVisible;
     if (kw == "CONTROL") {
       c.text = ControlText();
@@ -1326,9 +1363,12 @@ class Compiler {
       ExpectComma();
       c.style = Style(base);
       ExpectComma();
-      c.x = Short(); ExpectComma();
-      c.y = Short(); ExpectComma();
-      c.cx = Short(); ExpectComma();
+      c.x = Short();
+      ExpectComma();
+      c.y = Short();
+      ExpectComma();
+      c.cx = Short();
+      ExpectComma();
       c.cy = Short();
       if (IsPunct(Peek(), ",")) {
         ++pos_;
@@ -1352,18 +1392,21 @@ class Compiler {
       }
       c.id = Number();
       ExpectComma();
-      c.x = Short(); ExpectComma();
+      c.x = Short();
+      ExpectComma();
       c.y = Short();
       c.style = base | k.style;
       if (kw == "ICON") {
         if (IsPunct(Peek(), ",")) {
           ++pos_;
-          c.cx = Short(); ExpectComma();
+          c.cx = Short();
+          ExpectComma();
           c.cy = Short();
         }
       } else {
         ExpectComma();
-        c.cx = Short(); ExpectComma();
+        c.cx = Short();
+        ExpectComma();
         c.cy = Short();
       }
       if (IsPunct(Peek(), ",")) {
@@ -1392,9 +1435,12 @@ class Compiler {
 
   void Dialog(const Token& at, const NameOrId& name, bool ex) {
     SkipMemoryFlags();
-    int16_t x = Short(); ExpectComma();
-    int16_t y = Short(); ExpectComma();
-    int16_t cx = Short(); ExpectComma();
+    int16_t x = Short();
+    ExpectComma();
+    int16_t y = Short();
+    ExpectComma();
+    int16_t cx = Short();
+    ExpectComma();
     int16_t cy = Short();
     uint32_t help = 0;
     if (ex && IsPunct(Peek(), ",")) {

@@ -46,8 +46,8 @@ struct CompiledScript {
 };
 
 struct Options {
-  std::vector<std::string> includeDirs;     // for #include and resource files
-  std::vector<std::string> constantHeaders; // read for their #defines only
+  std::vector<std::string> includeDirs;      // for #include and resource files
+  std::vector<std::string> constantHeaders;  // read for their #defines only
   std::map<std::string, std::string> defines;
   // Reads a file; nullopt when it cannot be read.  Defaults to the file system.
   std::function<std::optional<std::string>(const std::string& path)> readFile;

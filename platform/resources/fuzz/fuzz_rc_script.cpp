@@ -32,8 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     quilex::rc::EmitCpp(s, "fuzz");
-  } catch (const quilex::rc::CompileError&) {
-  }
+  } catch (const quilex::rc::CompileError&) {}
   // the readers on the raw bytes as well
   quilex::DialogTemplate d;
   quilex::ParseDialogTemplate(data, size, d);

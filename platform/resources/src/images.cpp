@@ -83,7 +83,8 @@ void MapColours(std::vector<unsigned char>& dib, UINT flags) {
   unsigned char* tab = dib.data() + hs;
   if (bpp <= 8 && table >= 4) {
     if (flags & LR_LOADTRANSPARENT) {
-      // the colour of the first pixel (top-left of a bottom-up picture's last row... the first stored) becomes the window colour
+      // the colour of the first pixel (top-left of a bottom-up picture's last row... the first stored) becomes the
+      // window colour
       size_t bits = hs + (size_t)table;
       if (bits < dib.size()) {
         uint32_t idx = dib[bits] >> (8 - bpp);
@@ -140,8 +141,8 @@ HBITMAP SectionFromDib(const std::vector<unsigned char>& dib) {
   size_t off = hs + (size_t)table;
   if (off > dib.size() || stride * rows > dib.size() - off) return nullptr;
   void* bits = nullptr;
-  HBITMAP sec = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(dib.data()), DIB_RGB_COLORS, &bits,
-                                 nullptr, 0);
+  HBITMAP sec =
+      CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(dib.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!sec || !bits) return sec;
   std::memcpy(bits, dib.data() + off, stride * rows);
   return sec;

@@ -39,12 +39,9 @@ bool AddItems(HMENU menu, const std::vector<quilex::MenuItemTemplate>& items, bo
     } else {
       UINT flags = t.flags & ~(MF_POPUP | MF_END);
       bool separator = !t.popup && t.flags == 0 && t.id == 0 && t.text.empty();
-      if (separator)
-        ok = AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
-      else if (sub)
-        ok = AppendMenu(menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(sub), t.text.c_str());
-      else
-        ok = AppendMenu(menu, flags & ~(MF_BITMAP | MF_OWNERDRAW), t.id, t.text.c_str());
+      if (separator) ok = AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+      else if (sub) ok = AppendMenu(menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(sub), t.text.c_str());
+      else ok = AppendMenu(menu, flags & ~(MF_BITMAP | MF_OWNERDRAW), t.id, t.text.c_str());
     }
     if (!ok) {
       if (sub) DestroyMenu(sub);
@@ -67,8 +64,8 @@ int ReadAccelerators(HACCEL table, quilex::user::AccelEntry* dst, int n) {
   if (!dst) return CopyAcceleratorTable(table, nullptr, 0);
   std::vector<ACCEL> v(static_cast<size_t>(n > 0 ? n : 0));
   int k = CopyAcceleratorTable(table, v.data(), n);
-  for (int i = 0; i < k; ++i) dst[i] = {v[static_cast<size_t>(i)].fVirt, v[static_cast<size_t>(i)].key,
-                                         v[static_cast<size_t>(i)].cmd};
+  for (int i = 0; i < k; ++i)
+    dst[i] = {v[static_cast<size_t>(i)].fVirt, v[static_cast<size_t>(i)].key, v[static_cast<size_t>(i)].cmd};
   return k;
 }
 

@@ -130,14 +130,13 @@ bool LoadToolbarTemplate(LPCTSTR name, ToolbarTemplate& out) {
   return LoadParsed(RT_TOOLBAR, name, out, ParseToolbarTemplate);
 }
 
-
 HINSTANCE ProgramModule() {
   static int anchor;
   return reinterpret_cast<HINSTANCE>(&anchor);
 }
 
-bool RegisterResources(const ResourceRecord* resources, size_t count, const StringRecord* strings,
-                       size_t stringCount, const char* tag) {
+bool RegisterResources(const ResourceRecord* resources, size_t count, const StringRecord* strings, size_t stringCount,
+                       const char* tag) {
   res::Table& t = res::T();
   {
     std::lock_guard<std::mutex> g(t.lock);
@@ -152,7 +151,8 @@ bool RegisterResources(const ResourceRecord* resources, size_t count, const Stri
         if (sameType && sameName) dup = true;
       }
       if (dup) {
-        OutputDebugString(CString("resources: ") + tag + ": a resource of one type and name is defined again; the first counts\n");
+        OutputDebugString(CString("resources: ") + tag +
+                          ": a resource of one type and name is defined again; the first counts\n");
         continue;
       }
       t.entries.push_back(std::make_unique<Entry>(Entry{r}));
@@ -185,7 +185,7 @@ LPVOID LockResource(HGLOBAL h) {
 }
 DWORD SizeofResource(HMODULE, HRSRC h) {
   if (!h || !quilex::res::IsEntry(h)) return 0;
-  return (DWORD)reinterpret_cast<const Entry*>(h)->rec.size;
+  return (DWORD) reinterpret_cast<const Entry*>(h)->rec.size;
 }
 BOOL FreeResource(HGLOBAL) { return FALSE; }
 

@@ -66,7 +66,8 @@ TEST(RcCompiler, BadScriptsNameFileAndLine) {
       {"1 RCDATA { 1 }\n1 RCDATA { 2 }\n", "t.rc:2: resource 1 of this type is defined twice"},
       {"1 DIALOG 0,0,70000,10\nBEGIN\nEND\n", "t.rc:1: coordinate 70000 does not fit in 16 bits"},
       {"1 RCDATA { 1 / 0 }\n", "t.rc:1: division by zero"},
-      {"1 DIALOG 0,0,9,9\nBEGIN\n  EDITTEXT 70000, 1, 2, 3, 4\nEND\n", "t.rc:3: control id 70000 does not fit in 16 bits"},
+      {"1 DIALOG 0,0,9,9\nBEGIN\n  EDITTEXT 70000, 1, 2, 3, 4\nEND\n",
+       "t.rc:3: control id 70000 does not fit in 16 bits"},
       {"STRINGTABLE\nBEGIN\n  1 \"\\xff\"\nEND\n", "t.rc:3: text is not UTF-8"},
       {"1 RCDATA { 12abc }\n", "t.rc:1: bad number '12a'"},
       {"/* open\n\n", "t.rc:3: comment without its end"},
@@ -96,7 +97,8 @@ TEST(RcCompiler, PreprocessorExpressionsAndStrings) {
       "#ifndef B\n"
       "STRINGTABLE BEGIN OK, \"a\" \"b\\tc\"\"q\\101\" END\n"
       "#endif\n",
-      {{"ids.h", "#define A 2\n#define B \\\n 3\nint ignored_declaration = 1'000;\n#define MAKE(lo, hi) ((hi) << 8 | (lo))\n"}});
+      {{"ids.h",
+        "#define A 2\n#define B \\\n 3\nint ignored_declaration = 1'000;\n#define MAKE(lo, hi) ((hi) << 8 | (lo))\n"}});
   ASSERT_EQ(s.strings.count(1), 1u);
   EXPECT_EQ(s.strings.at(1), "ab\tc\"qA");
   const Resource* r = Find(s, 10, 7);
@@ -118,10 +120,10 @@ TEST(RcCompiler, LayoutsOfToolbarsAcceleratorsAndMenus) {
   EXPECT_EQ(acc->data, (std::vector<uint8_t>{0x09, 0, 'O', 0, 100, 0, 0, 0, 0x80, 0, 26, 0, 101, 0, 0, 0}));
   const Resource* m = Find(s, 4, 5);
   ASSERT_NE(m, nullptr);
-  std::vector<uint8_t> want = {0, 0, 0, 0,                                  // header
-                               0x10, 0, '&', 0, 'F', 0, 0, 0,               // POPUP
-                               0x81, 0, 7, 0, 'A', 0, 0, 0,                 // last of the popup, grayed
-                               0x80, 0, 8, 0, 'B', 0, 0, 0};                // last item
+  std::vector<uint8_t> want = {0,    0, 0,   0,                 // header
+                               0x10, 0, '&', 0, 'F', 0, 0, 0,   // POPUP
+                               0x81, 0, 7,   0, 'A', 0, 0, 0,   // last of the popup, grayed
+                               0x80, 0, 8,   0, 'B', 0, 0, 0};  // last item
   EXPECT_EQ(m->data, want);
 }
 
@@ -130,11 +132,15 @@ TEST(RcCompiler, HeaderConstantsWinOverTheBuiltInTable) {
   struct {
     const char* name;
     uint32_t value;
-  } same[] = {{"WS_CHILD", (uint32_t)WS_CHILD},       {"WS_POPUP", (uint32_t)WS_POPUP},
-              {"WS_TABSTOP", (uint32_t)WS_TABSTOP},   {"WS_CAPTION", (uint32_t)WS_CAPTION},
-              {"WS_SYSMENU", (uint32_t)WS_SYSMENU},   {"WS_EX_CLIENTEDGE", (uint32_t)WS_EX_CLIENTEDGE},
+  } same[] = {{"WS_CHILD", (uint32_t)WS_CHILD},
+              {"WS_POPUP", (uint32_t)WS_POPUP},
+              {"WS_TABSTOP", (uint32_t)WS_TABSTOP},
+              {"WS_CAPTION", (uint32_t)WS_CAPTION},
+              {"WS_SYSMENU", (uint32_t)WS_SYSMENU},
+              {"WS_EX_CLIENTEDGE", (uint32_t)WS_EX_CLIENTEDGE},
               {"WS_OVERLAPPEDWINDOW", (uint32_t)WS_OVERLAPPEDWINDOW},
-              {"VK_F5", (uint32_t)VK_F5},             {"VK_ESCAPE", (uint32_t)VK_ESCAPE},
+              {"VK_F5", (uint32_t)VK_F5},
+              {"VK_ESCAPE", (uint32_t)VK_ESCAPE},
               {"VK_RETURN", (uint32_t)VK_RETURN}};
   for (auto& c : same) EXPECT_EQ(BuiltinConstant(c.name), c.value) << c.name;
   // and a header's own value is what a script gets
@@ -158,11 +164,11 @@ TEST(RcCompiler, ComboBoxKindReplacesTheDefaultSimpleOne) {
            (uint32_t)d->data[off + 3] << 24;
   };
   ASSERT_GE(d->data.size(), 24u + 28 * 2 + 26);
-  EXPECT_EQ(styleAt(24) & 0x3u, 1u);   // simple by default
-  EXPECT_EQ(styleAt(52) & 0x3u, 2u);   // drop-down
+  EXPECT_EQ(styleAt(24) & 0x3u, 1u);  // simple by default
+  EXPECT_EQ(styleAt(52) & 0x3u, 2u);  // drop-down
   EXPECT_TRUE(styleAt(52) & (uint32_t)WS_VSCROLL);
   EXPECT_TRUE(styleAt(52) & (uint32_t)WS_TABSTOP);
-  EXPECT_EQ(styleAt(80) & 0x3u, 3u);   // drop-down list
+  EXPECT_EQ(styleAt(80) & 0x3u, 3u);  // drop-down list
 }
 
 }  // namespace

@@ -35,7 +35,9 @@ TEST(Resources, StringsLoadThroughCallsAndCString) {
   CString s;
   EXPECT_TRUE(s.LoadString(IDS_PROMPT));
   EXPECT_EQ(s, "Open a file\nOpen");
-  EXPECT_EQ(CString(MAKEINTRESOURCE(IDS_LONG)), "Gr\xC3\xBC\xC3\x9F" "e joined");
+  EXPECT_EQ(CString(MAKEINTRESOURCE(IDS_LONG)),
+            "Gr\xC3\xBC\xC3\x9F"
+            "e joined");
   EXPECT_FALSE(s.LoadString(4242));
   CString f;
   f.FormatMessage(61714, "1", "9");
@@ -44,12 +46,11 @@ TEST(Resources, StringsLoadThroughCallsAndCString) {
 
 TEST(Resources, RawAndCustomTypesByIdAndName) {
   EXPECT_EQ(Bytes(RT_RCDATA, MAKEINTRESOURCE(IDR_BLOB)), std::string("\x34\x12\x05\0\0\0abc\0\xFF\xFF", 12));
-  EXPECT_EQ(Bytes("WIGETS", MAKEINTRESOURCE(1)), "3 0 0 1 0 0.5 1");   // a file, not NUL-terminated
-  EXPECT_EQ(Bytes("wigets", "#1"), "3 0 0 1 0 0.5 1");                   // names ignore case; "#n" is an id
+  EXPECT_EQ(Bytes("WIGETS", MAKEINTRESOURCE(1)), "3 0 0 1 0 0.5 1");  // a file, not NUL-terminated
+  EXPECT_EQ(Bytes("wigets", "#1"), "3 0 0 1 0 0.5 1");                // names ignore case; "#n" is an id
   EXPECT_EQ(Bytes("GRAPHTYPE", "GRAPH_TYPES"), "/ chart types\r\n0x01 LINE Line chart");
   EXPECT_EQ(Bytes("WKGRAPH_TEMPLATE", MAKEINTRESOURCE(300)), "//WKGraph template output system V1.0\r\n");
-  EXPECT_EQ(Bytes(RT_DLGINIT, MAKEINTRESOURCE(IDD_OPTIONS)),
-            std::string("\xEA\x03\x03\x04\x04\0\0\0One\0\0\0", 14));
+  EXPECT_EQ(Bytes(RT_DLGINIT, MAKEINTRESOURCE(IDD_OPTIONS)), std::string("\xEA\x03\x03\x04\x04\0\0\0One\0\0\0", 14));
   EXPECT_EQ(FindResource(nullptr, MAKEINTRESOURCE(IDR_BLOB), RT_BITMAP), nullptr);
   EXPECT_EQ(FindResource(nullptr, "NOSUCH", RT_RCDATA), nullptr);
   EXPECT_EQ(LockResource(nullptr), nullptr);
@@ -71,14 +72,14 @@ TEST(Resources, DialogTemplatesParseBackWithStylesAndControls) {
   EXPECT_EQ(quilex::DialogItemClassName(d.items[0]), "Button");
   EXPECT_EQ(d.items[0].style, (DWORD)(WS_CHILD | WS_VISIBLE | WS_TABSTOP | 1 /*BS_DEFPUSHBUTTON*/));
   EXPECT_EQ(d.items[1].style, (DWORD)(WS_CHILD | WS_VISIBLE));  // NOT WS_TABSTOP
-  EXPECT_EQ(d.items[2].id, 0xFFFFu);                              // IDC_STATIC in 16 bits
+  EXPECT_EQ(d.items[2].id, 0xFFFFu);                            // IDC_STATIC in 16 bits
   EXPECT_EQ(d.items[3].title.text, "Caf\xC3\xA9");
-  EXPECT_EQ(d.items[3].style & 0xF, 2u);                          // SS_RIGHT
+  EXPECT_EQ(d.items[3].style & 0xF, 2u);  // SS_RIGHT
   EXPECT_EQ(d.items[4].title.text, "Centred");
   EXPECT_EQ(d.items[4].style, (DWORD)(WS_CHILD | WS_VISIBLE | WS_GROUP | 1 | 0x80));
-  EXPECT_TRUE(d.items[5].title.isOrdinal);                        // ICON control names icon 201
+  EXPECT_TRUE(d.items[5].title.isOrdinal);  // ICON control names icon 201
   EXPECT_EQ(d.items[5].title.ordinal, IDI_TINY);
-  EXPECT_EQ(d.items[5].style & 0x1F, 3u);                         // SS_ICON
+  EXPECT_EQ(d.items[5].style & 0x1F, 3u);  // SS_ICON
 
   quilex::DialogTemplate x;
   ASSERT_TRUE(quilex::LoadDialogTemplate(MAKEINTRESOURCE(IDD_OPTIONS), x));
@@ -187,8 +188,8 @@ TEST(Resources, BitmapsIconsAndCursors) {
   EXPECT_FALSE(CBitmap().LoadOEMBitmap(IDB_TINY));  // OEM bitmaps are not the program's
 
   // LR_LOADMAP3DCOLORS turns the greys into the 3-D colours
-  auto* mapped = (HBITMAP)LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(IDB_TINY), IMAGE_BITMAP, 0, 0,
-                                    LR_LOADMAP3DCOLORS);
+  auto* mapped =
+      (HBITMAP)LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(IDB_TINY), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS);
   ASSERT_NE(mapped, nullptr);
   EXPECT_EQ(PixelOf(mapped, 3, 1), quilex::SysColorForDrawing(COLOR_3DSHADOW));
   EXPECT_EQ(PixelOf(mapped, 3, 0), quilex::SysColorForDrawing(COLOR_3DFACE));

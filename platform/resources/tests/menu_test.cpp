@@ -24,8 +24,7 @@ LRESULT CALLBACK RecordProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       g_events->push_back("COMMAND " + std::to_string(LOWORD(wp)) + "/" + std::to_string(HIWORD(wp)));
     else if (msg == WM_INITMENUPOPUP)
       g_events->push_back("INITMENUPOPUP " + std::to_string(reinterpret_cast<uintptr_t>(wp)));
-    else if (msg == WM_NCPAINT)
-      g_events->push_back("NCPAINT");
+    else if (msg == WM_NCPAINT) g_events->push_back("NCPAINT");
   }
   return DefWindowProc(h, msg, wp, lp);
 }
@@ -35,8 +34,7 @@ HWND MakeFrame() {
   wc.lpfnWndProc = RecordProc;
   wc.lpszClassName = "MenuHost";
   RegisterClass(&wc);
-  return CreateWindowEx(0, "MenuHost", "host", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr, nullptr,
-                        nullptr);
+  return CreateWindowEx(0, "MenuHost", "host", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
 }
 
 std::string Text(HMENU m, UINT item, UINT flags) {
@@ -188,8 +186,7 @@ TEST_F(MenuTest, ItemOperations) {
        "6 1 7 2 3 -1 0 "},
       {"remove", [&] { return (long)RemoveMenu(m, 0, MF_BYPOSITION); }, TRUE, 6, (UINT)-1, "1 7 2 3 -1 0 "},
       {"delete", [&] { return (long)DeleteMenu(m, 2, MF_BYCOMMAND); }, TRUE, 2, (UINT)-1, "1 7 3 -1 0 "},
-      {"delete missing", [&] { return (long)DeleteMenu(m, 2, MF_BYCOMMAND); }, FALSE, 3, MFT_RADIOCHECK,
-       "1 7 3 -1 0 "},
+      {"delete missing", [&] { return (long)DeleteMenu(m, 2, MF_BYCOMMAND); }, FALSE, 3, MFT_RADIOCHECK, "1 7 3 -1 0 "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -328,10 +325,8 @@ TEST_F(MenuTest, AcceleratorsTurnKeysIntoCommands) {
     EXPECT_EQ(TranslateAccelerator(w, acc, &msg), c.translated);
     g_events = nullptr;
     for (int k : c.down) quilex::user::SetKeyDown(k, false);
-    if (c.command)
-      EXPECT_EQ(events, std::vector<std::string>{c.command});
-    else
-      EXPECT_TRUE(events.empty());
+    if (c.command) EXPECT_EQ(events, std::vector<std::string>{c.command});
+    else EXPECT_TRUE(events.empty());
   }
   DestroyAcceleratorTable(acc);
   MSG msg{w, WM_KEYDOWN, VK_ESCAPE, 0};
@@ -343,8 +338,8 @@ UINT g_choice = 0;
 std::vector<std::string>* g_hookSeen = nullptr;
 UINT ChooseHook(HMENU menu, UINT, POINT pt, HWND) {
   if (g_hookSeen)
-    g_hookSeen->push_back("HOOK " + std::to_string(reinterpret_cast<uintptr_t>(menu)) + " " +
-                          std::to_string(pt.x) + "," + std::to_string(pt.y));
+    g_hookSeen->push_back("HOOK " + std::to_string(reinterpret_cast<uintptr_t>(menu)) + " " + std::to_string(pt.x) +
+                          "," + std::to_string(pt.y));
   return g_choice;
 }
 

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (d.ok()) {
     if (type == REG_DWORD && size - 1 != 4) abort();
     if (type == REG_QWORD && size - 1 != 8) abort();
-    if ((type == REG_SZ || type == REG_EXPAND_SZ) && (d.text.size() > size - 1 || memchr(d.text.data(), 0, d.text.size())))
+    if ((type == REG_SZ || type == REG_EXPAND_SZ) &&
+        (d.text.size() > size - 1 || memchr(d.text.data(), 0, d.text.size())))
       abort();
     size_t total = 0;
     for (const std::string& s : d.strings) {

@@ -16,8 +16,8 @@ namespace {
 
 std::atomic<bool> g_virtual{false};
 std::atomic<bool> g_auto_advance{false};
-std::atomic<int64_t> g_vns{0};          // virtual monotonic nanoseconds
-std::atomic<int64_t> g_vwall_ms{0};     // virtual wall clock at g_vwall_at_ns
+std::atomic<int64_t> g_vns{0};       // virtual monotonic nanoseconds
+std::atomic<int64_t> g_vwall_ms{0};  // virtual wall clock at g_vwall_at_ns
 std::atomic<int64_t> g_vwall_at_ns{0};
 std::atomic<uint64_t> g_generation{0};
 int g_sleepers = 0;  // guarded by WaitMutex()
@@ -139,8 +139,7 @@ int VirtualClockSleepers() {
 
 bool WaitForVirtualClockSleepers(int n, int real_timeout_ms) {
   std::unique_lock<std::mutex> lk(detail::WaitMutex());
-  return detail::WaitCond().wait_for(lk, std::chrono::milliseconds(real_timeout_ms),
-                                     [n] { return g_sleepers >= n; });
+  return detail::WaitCond().wait_for(lk, std::chrono::milliseconds(real_timeout_ms), [n] { return g_sleepers >= n; });
 }
 
 }  // namespace quilex
@@ -171,8 +170,7 @@ void Sleep(DWORD dwMilliseconds) {
     for (;;) ::sleep(1000000);
   }
   timespec ts{(time_t)(dwMilliseconds / 1000), (long)(dwMilliseconds % 1000) * 1000000};
-  while (nanosleep(&ts, &ts) != 0) {
-  }
+  while (nanosleep(&ts, &ts) != 0) {}
 }
 
 DWORD GetTickCount() { return (DWORD)(MonotonicNs() / 1000000); }

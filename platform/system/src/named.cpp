@@ -82,8 +82,7 @@ class SessionLock {
     MakeDirs(dir);
     fd_ = open((dir + "/objects.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ >= 0) {
-      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
+      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
     }
   }
   ~SessionLock() {
@@ -335,9 +334,9 @@ HANDLE CreateFileMapping(HANDLE hFile, LPSECURITY_ATTRIBUTES, DWORD flProtect, D
     return nullptr;
   }
   DWORD err = 0;
-  std::shared_ptr<Segment> seg = lpName && *lpName
-                                     ? Segment::Open(SessionObjectName('m', lpName), Segment::kMapping, true, size, &err)
-                                     : Segment::Anonymous(size, &err);
+  std::shared_ptr<Segment> seg =
+      lpName && *lpName ? Segment::Open(SessionObjectName('m', lpName), Segment::kMapping, true, size, &err)
+                        : Segment::Anonymous(size, &err);
   if (!seg) {
     SetLastError(err);
     return nullptr;
@@ -362,8 +361,8 @@ HANDLE OpenFileMapping(DWORD dwDesiredAccess, BOOL, LPCSTR lpName) {
   return AddHandle(std::make_shared<Mapping>(std::move(seg), writable));
 }
 
-LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwFileOffsetHigh,
-                     DWORD dwFileOffsetLow, SIZE_T dwNumberOfBytesToMap) {
+LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwFileOffsetHigh, DWORD dwFileOffsetLow,
+                     SIZE_T dwNumberOfBytesToMap) {
   auto m = GetAs<Mapping>(hFileMappingObject);
   if (!m) {
     SetLastError(ERROR_INVALID_HANDLE);

@@ -89,9 +89,7 @@ DWORD ErrnoToError(int e) {
 
 class Process : public KObject {
  public:
-  explicit Process(pid_t pid) : pid_(pid), owner_(getpid()) {
-    pidfd_ = (int)syscall(SYS_pidfd_open, pid, 0);
-  }
+  explicit Process(pid_t pid) : pid_(pid), owner_(getpid()) { pidfd_ = (int)syscall(SYS_pidfd_open, pid, 0); }
   ~Process() override {
     if (pidfd_ >= 0) close(pidfd_);
     if (!reaped_ && owner_ == getpid()) {
@@ -149,8 +147,8 @@ class Process : public KObject {
   DWORD exit_code_ = STILL_ACTIVE;
 };
 
-HANDLE Spawn(const std::vector<std::string>& argv, const char* dir, const std::vector<std::string>* env,
-             DWORD* pid_out, std::shared_ptr<Process>* obj) {
+HANDLE Spawn(const std::vector<std::string>& argv, const char* dir, const std::vector<std::string>* env, DWORD* pid_out,
+             std::shared_ptr<Process>* obj) {
   if (argv.empty() || argv[0].empty()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -301,7 +299,7 @@ BOOL FillEntry(HANDLE h, LPPROCESSENTRY32 e, bool first) {
 
 std::mutex g_modules_mutex;
 std::map<std::string, std::string> g_module_paths;  // lower-case name -> file
-std::map<void*, int> g_loaded;                       // dlopen handles -> load count
+std::map<void*, int> g_loaded;                      // dlopen handles -> load count
 
 // Modules whose work the layer does itself.
 const char* const kBuiltinModules[] = {"riched32.dll", "riched20.dll", "msftedit.dll", "comctl32.dll"};
@@ -412,8 +410,8 @@ void ClearModulePaths() {
 
 using namespace quilex;
 
-BOOL CreateProcess(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
-                   BOOL, DWORD, LPVOID lpEnvironment, LPCSTR lpCurrentDirectory, LPSTARTUPINFO,
+BOOL CreateProcess(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
+                   DWORD, LPVOID lpEnvironment, LPCSTR lpCurrentDirectory, LPSTARTUPINFO,
                    LPPROCESS_INFORMATION lpProcessInformation) {
   std::vector<std::string> words = SplitCommandLine(lpCommandLine ? lpCommandLine : "");
   std::string program;

@@ -304,8 +304,8 @@ DWORD CopyText(std::string_view s, LPSTR out, DWORD size) {
 
 using namespace quilex;
 
-DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
-                              DWORD nSize, LPCSTR lpFileName) {
+DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString, DWORD nSize,
+                              LPCSTR lpFileName) {
   IniDocument doc;
   std::string path = IniFilePath(lpFileName);
   if (path.empty() || !ReadIni(path, &doc)) doc.Parse("");
@@ -540,8 +540,7 @@ BOOL ProfileWriteInt(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR section, 
   return RegSetValueEx(k.k, entry, 0, REG_DWORD, bytes, 4) == ERROR_SUCCESS;
 }
 
-BOOL ProfileWriteString(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR section, LPCTSTR entry,
-                        LPCTSTR lpszValue) {
+BOOL ProfileWriteString(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR section, LPCTSTR entry, LPCTSTR lpszValue) {
   if (!section) return FALSE;
   if (!entry) return ProfileDeleteSection(registryKey, profileName, section);
   if (!UseRegistry(registryKey)) return WritePrivateProfileString(section, entry, lpszValue, profileName);
@@ -553,12 +552,11 @@ BOOL ProfileWriteString(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR sectio
   }
   KeyCloser k{GetSectionKey(registryKey, profileName, section, true)};
   if (!k.k) return FALSE;
-  return RegSetValueEx(k.k, entry, 0, REG_SZ, (const BYTE*)lpszValue, (DWORD)strlen(lpszValue) + 1) ==
-         ERROR_SUCCESS;
+  return RegSetValueEx(k.k, entry, 0, REG_SZ, (const BYTE*)lpszValue, (DWORD)strlen(lpszValue) + 1) == ERROR_SUCCESS;
 }
 
-BOOL ProfileWriteBinary(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR section, LPCTSTR entry,
-                        const BYTE* pData, UINT nBytes) {
+BOOL ProfileWriteBinary(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR section, LPCTSTR entry, const BYTE* pData,
+                        UINT nBytes) {
   if (!section || !entry || (nBytes && !pData)) return FALSE;
   if (!UseRegistry(registryKey))
     return WritePrivateProfileString(section, entry, Hex(pData, nBytes).c_str(), profileName);

@@ -39,7 +39,6 @@ const char* RootName(HKEY key) {
 
 bool IsRootPath(const std::string& path) { return path.find('\\') == std::string::npos; }
 
-
 int64_t NowMs() {
   timeval tv;
   gettimeofday(&tv, nullptr);
@@ -159,8 +158,8 @@ sqlite3* Db(LSTATUS* err) {
   }
   MakeDirs(HomeDir());
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     Report("cannot open the store " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
     sqlite3_close_v2(db);
@@ -296,8 +295,7 @@ LSTATUS CopyName(const std::string& name, LPSTR out, LPDWORD cch) {
 
 // The bytes a reader receives for a stored value: strings with their
 // terminating zero(s), everything else as stored.  Bad values are refused.
-LSTATUS Normalise(const std::string& where, DWORD type, const std::vector<uint8_t>& raw,
-                  std::vector<uint8_t>* out) {
+LSTATUS Normalise(const std::string& where, DWORD type, const std::vector<uint8_t>& raw, std::vector<uint8_t>* out) {
   DecodedValue d = DecodeRegistryValue(type, raw.data(), raw.size());
   if (!d.ok()) {
     Report("value " + where + " is refused: " + d.error);
@@ -317,8 +315,7 @@ LSTATUS Normalise(const std::string& where, DWORD type, const std::vector<uint8_
       }
       out->push_back(0);
       break;
-    default:
-      *out = raw;
+    default: *out = raw;
   }
   return ERROR_SUCCESS;
 }
@@ -394,11 +391,8 @@ DecodedValue DecodeRegistryValue(DWORD type, const uint8_t* data, size_t size) {
       break;
     }
     case REG_NONE:
-    case REG_BINARY:
-      break;
-    default:
-      snprintf(buf, sizeof buf, "unknown value type %u", (unsigned)type);
-      d.error = buf;
+    case REG_BINARY: break;
+    default: snprintf(buf, sizeof buf, "unknown value type %u", (unsigned)type); d.error = buf;
   }
   return d;
 }
@@ -424,8 +418,8 @@ using namespace quilex;
 
 // ---- the Reg functions ---------------------------------------------------------------
 
-LSTATUS RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM,
-                       const SECURITY_ATTRIBUTES*, PHKEY phkResult, LPDWORD lpdwDisposition) {
+LSTATUS RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM, const SECURITY_ATTRIBUTES*,
+                       PHKEY phkResult, LPDWORD lpdwDisposition) {
   if (!phkResult) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::recursive_mutex> lk(g_mutex);
   std::string base = PathOfHandle(hKey);
@@ -497,8 +491,7 @@ LSTATUS RegCloseKey(HKEY hKey) {
   return g_keys.erase((uintptr_t)hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
-LSTATUS RegQueryValueEx(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,
-                        LPDWORD lpcbData) {
+LSTATUS RegQueryValueEx(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
   if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::recursive_mutex> lk(g_mutex);
   sqlite3* db;
@@ -631,8 +624,8 @@ LSTATUS RegEnumKey(HKEY hKey, DWORD dwIndex, LPSTR lpName, DWORD cchName) {
   return RegEnumKeyEx(hKey, dwIndex, lpName, &cchName, nullptr, nullptr, nullptr, nullptr);
 }
 
-LSTATUS RegEnumValue(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName, LPDWORD,
-                     LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+LSTATUS RegEnumValue(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName, LPDWORD, LPDWORD lpType,
+                     LPBYTE lpData, LPDWORD lpcbData) {
   std::lock_guard<std::recursive_mutex> lk(g_mutex);
   sqlite3* db;
   std::string path;

@@ -195,7 +195,7 @@ class Thread : public KObject {
 
   // Guarded by WaitMutex().
   bool done_ = false;
-  bool started_ = false;   // has left the suspended state
+  bool started_ = false;  // has left the suspended state
   bool has_tid_ = false;
   DWORD exit_code_ = STILL_ACTIVE;
   pid_t tid_ = 0;

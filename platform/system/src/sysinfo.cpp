@@ -123,8 +123,7 @@ HLOCAL LocalFree(HLOCAL hMem) {
   return nullptr;
 }
 
-DWORD FormatMessage(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD, LPSTR lpBuffer, DWORD nSize,
-                    va_list*) {
+DWORD FormatMessage(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD, LPSTR lpBuffer, DWORD nSize, va_list*) {
   std::string text;
   if (dwFlags & FORMAT_MESSAGE_FROM_STRING) {
     if (!lpSource || !(dwFlags & FORMAT_MESSAGE_IGNORE_INSERTS)) {

@@ -47,7 +47,8 @@ TEST(CommandLines, SplitLikeTheProgramsExpect) {
 
 TEST_F(Processes, ScriptsRunWithExactArgumentsAndTheirExitCode) {
   std::string dir = temp_dir();
-  WriteScript(dir + "/flash_over_jtag.bat", "for a in \"$@\"; do echo \"$a\"; done > args.log\npwd >> args.log\nexit 3\n");
+  WriteScript(dir + "/flash_over_jtag.bat",
+              "for a in \"$@\"; do echo \"$a\"; done > args.log\npwd >> args.log\nexit 3\n");
   char line[] = "flash_over_jtag.bat \"my cfg;rm -rf x\" 'S' $HOME|x -p0x378";
   STARTUPINFO si{};
   si.cb = sizeof si;
@@ -202,8 +203,7 @@ TEST_F(Processes, ShellOpenUsesTheOpenerWithoutAShell) {
   for (int i = 0; i < 1000 && access(log.c_str(), F_OK) != 0; ++i) usleep(10000);
   EXPECT_EQ(ReadFile(log), doc + "\n");
   EXPECT_EQ((INT_PTR)ShellExecute(nullptr, "open", (dir + "/missing.pdf").c_str(), nullptr, nullptr, 1), SE_ERR_FNF);
-  EXPECT_EQ((INT_PTR)ShellExecute(nullptr, "open", (dir + "/no/dir/x.pdf").c_str(), nullptr, nullptr, 1),
-            SE_ERR_PNF);
+  EXPECT_EQ((INT_PTR)ShellExecute(nullptr, "open", (dir + "/no/dir/x.pdf").c_str(), nullptr, nullptr, 1), SE_ERR_PNF);
   EXPECT_EQ((INT_PTR)ShellExecute(nullptr, "print", doc.c_str(), nullptr, nullptr, 1), SE_ERR_NOASSOC);
   setenv("QUILEX_OPENER", (dir + "/no-opener").c_str(), 1);
   EXPECT_EQ((INT_PTR)ShellExecute(nullptr, nullptr, doc.c_str(), nullptr, nullptr, 1), SE_ERR_NOASSOC);

@@ -119,8 +119,7 @@ class Ini : public SessionTest {};
 
 TEST_F(Ini, ListsValuesAndTruncation) {
   std::string path = home_dir() + "/t.ini";
-  WriteFile(path,
-            "; comment\r\n[One]\r\na = 1\r\nB=\"  quoted  \"\r\nnoequals\r\n[two]\r\nc=3\r\n[ONE]\r\na=dup\r\n");
+  WriteFile(path, "; comment\r\n[One]\r\na = 1\r\nB=\"  quoted  \"\r\nnoequals\r\n[two]\r\nc=3\r\n[ONE]\r\na=dup\r\n");
   char buf[64];
   DWORD n = GetPrivateProfileString(nullptr, nullptr, nullptr, buf, sizeof buf, "t.ini");
   EXPECT_EQ(std::string(buf, n + 1), std::string("One\0two\0\0", 9));

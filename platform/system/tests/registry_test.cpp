@@ -61,8 +61,7 @@ TEST_F(Registry, ValuesKeepTypeAndBytes) {
       {"Big", REG_QWORD, std::string("\1\2\3\4\5\6\7\x08", 8), std::string("\1\2\3\4\5\6\7\x08", 8)},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(RegSetValueEx(k, c.name, 0, c.type, (const BYTE*)c.stored.data(), (DWORD)c.stored.size()),
-              ERROR_SUCCESS)
+    ASSERT_EQ(RegSetValueEx(k, c.name, 0, c.type, (const BYTE*)c.stored.data(), (DWORD)c.stored.size()), ERROR_SUCCESS)
         << c.name;
   }
   for (const Case& c : cases) {
@@ -98,13 +97,13 @@ TEST_F(Registry, ValuesKeepTypeAndBytes) {
 TEST_F(Registry, KeysNestEnumerateAndDelete) {
   DWORD disp = 0;
   HKEY app = nullptr;
-  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Quilex Inc\\Jorn", 0, nullptr, 0, KEY_ALL_ACCESS,
-                           nullptr, &app, &disp),
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Quilex Inc\\Jorn", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                           &app, &disp),
             ERROR_SUCCESS);
   EXPECT_EQ(disp, (DWORD)REG_CREATED_NEW_KEY);
   HKEY again = nullptr;
-  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "software\\QUILEX INC\\jorn", 0, nullptr, 0, KEY_ALL_ACCESS,
-                           nullptr, &again, &disp),
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "software\\QUILEX INC\\jorn", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                           &again, &disp),
             ERROR_SUCCESS);
   EXPECT_EQ(disp, (DWORD)REG_OPENED_EXISTING_KEY);
   EXPECT_EQ(quilex::RegistryKeyPath(again), "HKEY_CURRENT_USER\\Software\\Quilex Inc\\Jorn");
@@ -173,8 +172,9 @@ TEST_F(Registry, BadStoredValuesAreRefusedNotMisread) {
   DWORD h = 42;
   RegSetValueEx(k, "Handle", 0, REG_DWORD, (BYTE*)&h, 4);
   RegSetValueEx(k, "Odd", 0, REG_BINARY, (BYTE*)"x", 1);
-  StoreSql("UPDATE vals SET data = x'010203' WHERE name = 'Handle';"
-           "UPDATE vals SET type = 77 WHERE name = 'Odd';");
+  StoreSql(
+      "UPDATE vals SET data = x'010203' WHERE name = 'Handle';"
+      "UPDATE vals SET type = 77 WHERE name = 'Odd';");
   quilex::ClearDebugOutput();
   DWORD got = 0, size = 4, type = 0;
   EXPECT_EQ(RegQueryValueEx(k, "Handle", nullptr, &type, (BYTE*)&got, &size), ERROR_INVALID_DATA);
@@ -273,8 +273,8 @@ TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
   HKEY k = nullptr;
   ASSERT_EQ(RegOpenKey(HKEY_CURRENT_USER, "Software\\Quilex\\Shared", &k), ERROR_SUCCESS);
   DWORD count = 0;
-  ASSERT_EQ(RegQueryInfoKey(k, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
-                            nullptr, nullptr),
+  ASSERT_EQ(RegQueryInfoKey(k, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
+                            nullptr),
             ERROR_SUCCESS);
   EXPECT_EQ(count, 2u * kEach);
   for (char tag : {'a', 'b'}) {

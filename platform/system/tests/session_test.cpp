@@ -72,7 +72,10 @@ TEST(ChildProcess, ReportsExitCodesSignalsAndTimeouts) {
   auto a = RunInChild([] { return 7; });
   EXPECT_TRUE(a.exited);
   EXPECT_EQ(a.exit_code, 7);
-  auto b = RunInChild([]() -> int { raise(SIGKILL); return 0; });
+  auto b = RunInChild([]() -> int {
+    raise(SIGKILL);
+    return 0;
+  });
   EXPECT_FALSE(b.exited);
   EXPECT_EQ(b.signal, SIGKILL);
   auto f = RunInChild([]() -> int {
@@ -82,7 +85,12 @@ TEST(ChildProcess, ReportsExitCodesSignalsAndTimeouts) {
     return 0;
   });
   EXPECT_EQ(f.exit_code, quilex::testing::kFaultExit);
-  auto c = RunInChild([] { pause(); return 0; }, 50);
+  auto c = RunInChild(
+      [] {
+        pause();
+        return 0;
+      },
+      50);
   EXPECT_TRUE(c.timed_out);
 }
 

@@ -19,10 +19,12 @@ using quilex::WaitForVirtualClockSleepers;
 TEST(Threads, RunReportAndEnd) {
   std::atomic<DWORD> seen_id{0};
   DWORD id = 0;
-  HANDLE t = StartThread([&]() -> DWORD {
-    seen_id = GetCurrentThreadId();
-    return 42;
-  }, THREAD_PRIORITY_BELOW_NORMAL, false, &id);
+  HANDLE t = StartThread(
+      [&]() -> DWORD {
+        seen_id = GetCurrentThreadId();
+        return 42;
+      },
+      THREAD_PRIORITY_BELOW_NORMAL, false, &id);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
   DWORD code = 0;
@@ -43,11 +45,13 @@ TEST(Threads, RunReportAndEnd) {
     ~Flag() { *f = true; }
   };
   std::atomic<bool> unwound{false};
-  HANDLE s = StartThread([&]() -> DWORD {
-    Flag f{&unwound};
-    ran = true;
-    ExitThread(7);
-  }, THREAD_PRIORITY_TIME_CRITICAL, true);
+  HANDLE s = StartThread(
+      [&]() -> DWORD {
+        Flag f{&unwound};
+        ran = true;
+        ExitThread(7);
+      },
+      THREAD_PRIORITY_TIME_CRITICAL, true);
   EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_TIMEOUT);
   EXPECT_TRUE(GetExitCodeThread(s, &code));
   EXPECT_EQ(code, STILL_ACTIVE);

@@ -14,8 +14,7 @@ namespace quilex::testing {
   // the picture goes through the PNG a failure leaves beside the reference
   const fs::path ref(reference);
   const std::string png = (ref.parent_path() / (ref.stem().string() + ".actual.png")).string();
-  const bool written =
-      paintFirst ? quilex::offscreen::WritePng(top, png) : quilex::paint::WriteWindowPng(top, png);
+  const bool written = paintFirst ? quilex::offscreen::WritePng(top, png) : quilex::paint::WriteWindowPng(top, png);
   if (!written) return ::testing::AssertionFailure() << "no picture of the window for " << reference;
   return PngMatchesReference(png, reference, tolerance);
 }

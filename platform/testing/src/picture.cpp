@@ -111,9 +111,10 @@ Surface DifferencePicture(cairo_surface_t* actual, cairo_surface_t* expected, in
     return ::testing::AssertionFailure() << "no reference " << reference << " (picture written to " << actualPath
                                          << "; QUILEX_UPDATE_REFS=1 makes it the reference)";
   if (!sizeOk)
-    return ::testing::AssertionFailure() << w << "x" << h << " picture, " << cairo_image_surface_get_width(expected.get())
-                                         << "x" << cairo_image_surface_get_height(expected.get()) << " reference "
-                                         << reference << " (picture written to " << actualPath << ")";
+    return ::testing::AssertionFailure() << w << "x" << h << " picture, "
+                                         << cairo_image_surface_get_width(expected.get()) << "x"
+                                         << cairo_image_surface_get_height(expected.get()) << " reference " << reference
+                                         << " (picture written to " << actualPath << ")";
   Surface diff = DifferencePicture(picture, expected.get(), tolerance.channel);
   cairo_surface_write_to_png(diff.get(), diffPath.c_str());
   return ::testing::AssertionFailure() << bad << " pixels differ from " << reference << " (worst channel difference "

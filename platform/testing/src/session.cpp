@@ -108,9 +108,7 @@ ChildStatus WaitChild(pid_t pid, int timeout_ms) {
   return s;
 }
 
-ChildStatus RunInChild(const std::function<int()>& fn, int timeout_ms) {
-  return WaitChild(StartChild(fn), timeout_ms);
-}
+ChildStatus RunInChild(const std::function<int()>& fn, int timeout_ms) { return WaitChild(StartChild(fn), timeout_ms); }
 
 namespace {
 void OnFault(int) { _exit(kFaultExit); }

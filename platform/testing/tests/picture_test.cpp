@@ -77,7 +77,8 @@ TEST_F(PictureTest, AFailureLeavesThePictureAndItsDifferencesBesideTheReference)
   ASSERT_EQ(cairo_surface_status(diff), CAIRO_STATUS_SUCCESS);
   auto at = [&](int x, int y) {
     return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(diff) +
-                                             y * cairo_image_surface_get_stride(diff))[x] & 0xFFFFFF;
+                                             y * cairo_image_surface_get_stride(diff))[x] &
+           0xFFFFFF;
   };
   EXPECT_EQ(at(0, 0), 0xFF0000u);  // the differing pixels are red
   EXPECT_EQ(at(1, 0), 0xFF0000u);

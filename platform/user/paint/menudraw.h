@@ -38,9 +38,9 @@ inline constexpr int kBarPadding = 6;  // each side of a bar item's text
 
 struct PopupLayout {
   std::vector<ItemView> items;
-  std::vector<RECT> rects;    // one per item
-  std::vector<int> accelLeft; // per item: where its column's accelerators start
-  std::vector<int> barBreaks; // x of the vertical lines between columns (MF_MENUBARBREAK)
+  std::vector<RECT> rects;     // one per item
+  std::vector<int> accelLeft;  // per item: where its column's accelerators start
+  std::vector<int> barBreaks;  // x of the vertical lines between columns (MF_MENUBARBREAK)
   SIZE size{};
 };
 // Measures the menu's items (WM_MEASUREITEM to `owner` for owner-drawn ones).

@@ -23,7 +23,7 @@ const char kPopupClass[] = "#32768";
 
 struct Level {
   HMENU menu = nullptr;
-  HWND wnd = nullptr;   // the pop-up window; none for the bar
+  HWND wnd = nullptr;  // the pop-up window; none for the bar
   bool bar = false;
   PopupLayout popup;    // pop-ups: client coordinates of wnd
   BarLayout barLayout;  // the bar: window coordinates of the owner
@@ -63,15 +63,15 @@ struct Level {
 };
 
 struct Loop {
-  HWND owner = nullptr;   // gets the notifications and the command
-  HWND capture = nullptr; // holds the mouse while the loop runs
+  HWND owner = nullptr;    // gets the notifications and the command
+  HWND capture = nullptr;  // holds the mouse while the loop runs
   UINT flags = 0;
   bool notify = true;
   bool popupMode = false;  // TrackPopupMenu
   bool system = false;     // the system menu
   bool keyboard = false;   // moved by keys (hot items are not followed by the mouse)
   bool ended = false;
-  bool pressed = false;    // a tracking button is down
+  bool pressed = false;  // a tracking button is down
   bool byMouse = false;
   bool sysFromBar = false;  // the bar's loop has the window's system menu open
   bool sysCommand = false;  // the choice came from the system menu
@@ -188,7 +188,8 @@ POINT PlacePopup(SIZE s, POINT pt, UINT flags, const RECT* exclude) {
   else if (flags & TPM_RIGHTALIGN) x -= s.cx;
   if (flags & TPM_VCENTERALIGN) y -= s.cy / 2;
   else if (flags & TPM_BOTTOMALIGN) y -= s.cy;
-  if (x + s.cx > work.right) x = (x - s.cx >= work.left && !(flags & (TPM_CENTERALIGN | TPM_RIGHTALIGN))) ? x - s.cx : work.right - s.cx;
+  if (x + s.cx > work.right)
+    x = (x - s.cx >= work.left && !(flags & (TPM_CENTERALIGN | TPM_RIGHTALIGN))) ? x - s.cx : work.right - s.cx;
   if (y + s.cy > work.bottom) {
     if (exclude) y = exclude->top - s.cy;
     else y = (y - s.cy >= work.top && !(flags & (TPM_VCENTERALIGN | TPM_BOTTOMALIGN))) ? y - s.cy : work.bottom - s.cy;
@@ -307,14 +308,19 @@ int HitLevel(Loop& lp, POINT p, int* item) {
 
 bool IsTrackingButton(Loop& lp, UINT msg) {
   switch (msg) {
-    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK:
-    case WM_NCLBUTTONDOWN: case WM_NCLBUTTONUP: case WM_NCLBUTTONDBLCLK:
-      return true;
-    case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_RBUTTONDBLCLK:
-    case WM_NCRBUTTONDOWN: case WM_NCRBUTTONUP: case WM_NCRBUTTONDBLCLK:
-      return (lp.flags & TPM_RIGHTBUTTON) != 0;
-    default:
-      return false;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONUP:
+    case WM_NCLBUTTONDBLCLK: return true;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONUP:
+    case WM_NCRBUTTONDBLCLK: return (lp.flags & TPM_RIGHTBUTTON) != 0;
+    default: return false;
   }
 }
 
@@ -327,9 +333,8 @@ void OnMouse(Loop& lp, const MSG& msg) {
   const int L = HitLevel(lp, p, &item);
   const bool move = m == WM_MOUSEMOVE || m == WM_NCMOUSEMOVE;
   const bool down = m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN || m == WM_LBUTTONDBLCLK ||
-                    m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK || m == WM_NCLBUTTONDOWN ||
-                    m == WM_NCRBUTTONDOWN || m == WM_NCMBUTTONDOWN || m == WM_NCLBUTTONDBLCLK ||
-                    m == WM_NCRBUTTONDBLCLK;
+                    m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK || m == WM_NCLBUTTONDOWN || m == WM_NCRBUTTONDOWN ||
+                    m == WM_NCMBUTTONDOWN || m == WM_NCLBUTTONDBLCLK || m == WM_NCRBUTTONDBLCLK;
   const bool up = m == WM_LBUTTONUP || m == WM_RBUTTONUP || m == WM_NCLBUTTONUP || m == WM_NCRBUTTONUP;
   if (move) {
     if (L >= 0 && !lp.levels[(size_t)L]->bar) {
@@ -356,7 +361,8 @@ void OnMouse(Loop& lp, const MSG& msg) {
     lp.byMouse = true;
     lp.keyboard = false;
     Select(lp, (size_t)L, item);
-    if (it.sub && !it.grayed() && lp.levels.size() == (size_t)L + 1) SetTimer(lv.wnd, kHoverTimer, kHoverDelay, nullptr);
+    if (it.sub && !it.grayed() && lp.levels.size() == (size_t)L + 1)
+      SetTimer(lv.wnd, kHoverTimer, kHoverDelay, nullptr);
     return;
   }
   if (down) {
@@ -417,7 +423,9 @@ bool OpenSystemFromBar(Loop& lp) {
   const DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE);
   const int caption = (style & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(SM_CYCAPTION) : 0;
   const RECT icon{wr.left + frame, wr.top + frame, wr.left + frame + caption, wr.top + frame + caption};
-  Level* lv = ShowPopup(lp, menu, 0, [&](SIZE s) { return PlacePopup(s, POINT{icon.left, icon.bottom}, TPM_VERTICAL, &icon); });
+  Level* lv = ShowPopup(lp, menu, 0, [&](SIZE s) {
+    return PlacePopup(s, POINT{icon.left, icon.bottom}, TPM_VERTICAL, &icon);
+  });
   if (!lv) {
     lp.system = lp.sysFromBar = false;
     return false;
@@ -489,12 +497,11 @@ void OnChar(Loop& lp, UINT ch) {
     if (!items[(size_t)i].separator() && key && Mnemonic(items[(size_t)i].label) == key) matches.push_back(i);
   if (matches.empty()) {
     const WORD kind = (WORD)((lv.bar ? 0 : MF_POPUP) | (lp.system ? MF_SYSMENU : 0));
-    const LRESULT r = IsWindow(lp.owner) ? SendMessage(lp.owner, WM_MENUCHAR, MAKEWPARAM(ch, kind), (LPARAM)lv.menu) : 0;
+    const LRESULT r =
+        IsWindow(lp.owner) ? SendMessage(lp.owner, WM_MENUCHAR, MAKEWPARAM(ch, kind), (LPARAM)lv.menu) : 0;
     const int index = LOWORD(r);
     switch (HIWORD(r)) {
-      case MNC_CLOSE:
-        lp.ended = true;
-        return;
+      case MNC_CLOSE: lp.ended = true; return;
       case MNC_EXECUTE:
         if (index < (int)items.size()) {
           Select(lp, T, index);
@@ -504,9 +511,7 @@ void OnChar(Loop& lp, UINT ch) {
       case MNC_SELECT:
         if (index < (int)items.size()) Select(lp, T, index);
         return;
-      default:
-        MessageBeep(0);
-        return;
+      default: MessageBeep(0); return;
     }
   }
   if (matches.size() == 1) {
@@ -548,9 +553,7 @@ void OnKey(Loop& lp, const MSG& msg) {
       else Select(lp, T, FirstSelectable(cur, cur.hot < 0 && vk == VK_DOWN ? -1 : cur.hot, vk == VK_DOWN ? 1 : -1));
       return;
     case VK_HOME:
-    case VK_END:
-      Select(lp, T, EndItem(cur, vk == VK_END));
-      return;
+    case VK_END: Select(lp, T, EndItem(cur, vk == VK_END)); return;
     case VK_LEFT:
       if (int col = ItemInNextColumn(cur, -1); col >= 0) Select(lp, T, col);
       else if (T >= 1 && !lp.levels[T - 1]->bar) CloseAbove(lp, T - 1);
@@ -577,8 +580,7 @@ void OnKey(Loop& lp, const MSG& msg) {
       }
       Choose(lp, T, cur.hot);
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -705,13 +707,9 @@ LRESULT CALLBACK PopupProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       EndPaint(h, &ps);
       return 0;
     }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_MOUSEACTIVATE:
-      return MA_NOACTIVATE;
-    case WM_NCDESTROY:
-      SetWindowLongPtr(h, GWLP_USERDATA, 0);
-      break;
+    case WM_ERASEBKGND: return 1;
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_NCDESTROY: SetWindowLongPtr(h, GWLP_USERDATA, 0); break;
   }
   return DefWindowProc(h, m, w, l);
 }
@@ -927,9 +925,7 @@ bool DefaultMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
       *result = 0;
       return true;
     }
-    case WM_KEYDOWN:
-      t_altAlone = false;
-      return false;
+    case WM_KEYDOWN: t_altAlone = false; return false;
     case WM_SYSKEYUP:
       if ((wParam == VK_MENU || wParam == VK_F10) && t_altAlone) {
         t_altAlone = false;
@@ -941,14 +937,9 @@ bool DefaultMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
       if (wParam >= ' ' && wParam != 0x7F) SendMessage(GetAncestor(h, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, wParam);
       *result = 0;
       return true;
-    case WM_CANCELMODE:
-      EndLoop();
-      return false;
-    case WM_NCDESTROY:
-      Forget(h);
-      return false;
-    default:
-      return false;
+    case WM_CANCELMODE: EndLoop(); return false;
+    case WM_NCDESTROY: Forget(h); return false;
+    default: return false;
   }
 }
 

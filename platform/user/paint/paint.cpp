@@ -123,7 +123,8 @@ struct ScreenImage {
 std::vector<unsigned char> PixelsOf(cairo_surface_t* s) {
   cairo_surface_flush(s);
   const unsigned char* d = cairo_image_surface_get_data(s);
-  return std::vector<unsigned char>(d, d + (size_t)cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
+  return std::vector<unsigned char>(d,
+                                    d + (size_t)cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
 }
 
 void ComposeScreen(cairo_surface_t* screen) {
@@ -175,7 +176,8 @@ void ScatterScreen(cairo_surface_t* screen) {
     if (s && RegionRects(seen, &rects) && !rects.empty()) {
       cairo_t* cr = cairo_create(s);
       cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-      for (const RECT& v : rects) cairo_rectangle(cr, v.left - r.left, v.top - r.top, v.right - v.left, v.bottom - v.top);
+      for (const RECT& v : rects)
+        cairo_rectangle(cr, v.left - r.left, v.top - r.top, v.right - v.left, v.bottom - v.top);
       cairo_clip(cr);
       cairo_set_source_surface(cr, screen, -r.left, -r.top);
       cairo_paint(cr);
@@ -217,9 +219,10 @@ HDC MakeWindowDC(HWND h, bool window, bool clipChildren, HRGN extra, bool throug
     // the screen: what the windows show, drawn over on release
     cairo_surface_t* s = ScreenSurface();
     ComposeScreen(s);
-    return Remember(quilex::CreateDCForSurface(
-                        s, POINT{0, 0}, SIZE{cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)}, extra),
-                    nullptr);
+    return Remember(
+        quilex::CreateDCForSurface(s, POINT{0, 0},
+                                   SIZE{cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)}, extra),
+        nullptr);
   }
   if (!IsWindow(h)) return nullptr;
   HWND top = GetAncestor(h, GA_ROOT);
@@ -269,10 +272,10 @@ bool HasNonClient(HWND h) {
 
 // ---- the classic non-client area -------------------------------------------------------------
 struct Layout {
-  RECT window;   // window coordinates (0,0 at the top-left corner)
-  RECT client;   // window coordinates
-  int frame = 0; // thick or dialog frame or border
-  int edge = 0;  // client or static edge
+  RECT window;    // window coordinates (0,0 at the top-left corner)
+  RECT client;    // window coordinates
+  int frame = 0;  // thick or dialog frame or border
+  int edge = 0;   // client or static edge
   RECT caption{};
   bool hasCaption = false;
   bool tool = false;
@@ -356,10 +359,12 @@ BarParts PartsOf(HWND h, int bar, RECT r) {
 
 void DrawBar(HDC dc, BarParts b) {
   const UINT off = b.active ? 0 : DFCS_INACTIVE;
-  DrawFrameControl(dc, &b.up, DFC_SCROLL, (b.vert ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | off |
-                                              ((b.disabled & ESB_DISABLE_UP) ? DFCS_INACTIVE : 0));
-  DrawFrameControl(dc, &b.down, DFC_SCROLL, (b.vert ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | off |
-                                                ((b.disabled & ESB_DISABLE_DOWN) ? DFCS_INACTIVE : 0));
+  DrawFrameControl(
+      dc, &b.up, DFC_SCROLL,
+      (b.vert ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | off | ((b.disabled & ESB_DISABLE_UP) ? DFCS_INACTIVE : 0));
+  DrawFrameControl(
+      dc, &b.down, DFC_SCROLL,
+      (b.vert ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | off | ((b.disabled & ESB_DISABLE_DOWN) ? DFCS_INACTIVE : 0));
   Fill(dc, b.track, COLOR_SCROLLBAR);
   if (!b.active) return;
   Fill(dc, b.thumb, COLOR_BTNFACE);
@@ -425,10 +430,13 @@ void TrackBarPress(HWND h, RECT r, POINT at, Parts parts, Send send) {
       const int room = b.trackLen - b.thumbLen;
       return b.si.nMin + (room > 0 ? (int)(((long long)off * b.span + room / 2) / room) : 0);
     };
-    TrackWithCapture(h, [&](POINT p) {
-      pos = posAt(p);
-      send(SB_THUMBTRACK, pos);
-    }, nullptr);
+    TrackWithCapture(
+        h,
+        [&](POINT p) {
+          pos = posAt(p);
+          send(SB_THUMBTRACK, pos);
+        },
+        nullptr);
     send(SB_THUMBPOSITION, pos);
     send(SB_ENDSCROLL, 0);
     return;
@@ -443,17 +451,20 @@ void TrackBarPress(HWND h, RECT r, POINT at, Parts parts, Send send) {
   // the thumb).
   POINT cursor = at;
   SetTimer(h, kRepeatTimer, 400, nullptr);
-  TrackWithCapture(h, [&](POINT p) { cursor = p; }, nullptr, [&] {
-    SetTimer(h, kRepeatTimer, 50, nullptr);
-    b = parts(r);
-    const int cc = b.vert ? cursor.y : cursor.x;
-    bool still;
-    if (code == SB_LINEUP) still = PtInRect(&b.up, cursor);
-    else if (code == SB_LINEDOWN) still = PtInRect(&b.down, cursor);
-    else still = PtInRect(&b.track, cursor) && !PtInRect(&b.thumb, cursor) &&
-                 (code == SB_PAGEUP) == (cc < (b.vert ? b.thumb.top : b.thumb.left));
-    if (still) send(code, 0);
-  });
+  TrackWithCapture(
+      h, [&](POINT p) { cursor = p; }, nullptr,
+      [&] {
+        SetTimer(h, kRepeatTimer, 50, nullptr);
+        b = parts(r);
+        const int cc = b.vert ? cursor.y : cursor.x;
+        bool still;
+        if (code == SB_LINEUP) still = PtInRect(&b.up, cursor);
+        else if (code == SB_LINEDOWN) still = PtInRect(&b.down, cursor);
+        else
+          still = PtInRect(&b.track, cursor) && !PtInRect(&b.thumb, cursor) &&
+                  (code == SB_PAGEUP) == (cc < (b.vert ? b.thumb.top : b.thumb.left));
+        if (still) send(code, 0);
+      });
   KillTimer(h, kRepeatTimer);
   send(SB_ENDSCROLL, 0);
 }
@@ -464,8 +475,9 @@ void ScrollBarPress(HWND h, int bar, POINT at) {
   const RECT wr = ScreenWindowRect(h);
   OffsetRect(&r, wr.left, wr.top);
   const UINT msg = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
-  TrackBarPress(h, r, at, [&](RECT rr) { return PartsOf(h, bar, rr); },
-                [&](int code, int pos) { SendMessage(h, msg, MAKEWPARAM(code, (WORD)pos), 0); });
+  TrackBarPress(
+      h, r, at, [&](RECT rr) { return PartsOf(h, bar, rr); },
+      [&](int code, int pos) { SendMessage(h, msg, MAKEWPARAM(code, (WORD)pos), 0); });
 }
 
 // Moving (SC_MOVE) or sizing (SC_SIZE + WMSZ edge) a window with the mouse:
@@ -477,31 +489,36 @@ void MoveSizeLoop(HWND h, bool sizing, int edge, POINT start) {
   HWND parent = (Style(h) & WS_CHILD) ? GetParent(h) : nullptr;
   const bool left = edge == 1 || edge == 4 || edge == 7, right = edge == 2 || edge == 5 || edge == 8;
   const bool top = edge == 3 || edge == 4 || edge == 5, bottom = edge == 6 || edge == 7 || edge == 8;
-  TrackWithCapture(h, [&](POINT p) {
-    const int dx = p.x - start.x, dy = p.y - start.y;
-    RECT r = first;
-    if (!sizing) {
-      OffsetRect(&r, dx, dy);
-    } else {
-      if (left) r.left = std::min(r.left + dx, r.right);
-      if (right) r.right = std::max(r.right + dx, r.left);
-      if (top) r.top = std::min(r.top + dy, r.bottom);
-      if (bottom) r.bottom = std::max(r.bottom + dy, r.top);
-    }
-    SendMessage(h, sizing ? WM_SIZING : WM_MOVING, sizing ? (WPARAM)edge : 0, (LPARAM)&r);
-    POINT o{r.left, r.top};
-    if (parent) ScreenToClient(parent, &o);
-    SetWindowPos(h, nullptr, o.x, o.y, r.right - r.left, r.bottom - r.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE | (sizing ? 0 : SWP_NOSIZE));
-    PaintPendingNow();
-  }, nullptr);
+  TrackWithCapture(
+      h,
+      [&](POINT p) {
+        const int dx = p.x - start.x, dy = p.y - start.y;
+        RECT r = first;
+        if (!sizing) {
+          OffsetRect(&r, dx, dy);
+        } else {
+          if (left) r.left = std::min(r.left + dx, r.right);
+          if (right) r.right = std::max(r.right + dx, r.left);
+          if (top) r.top = std::min(r.top + dy, r.bottom);
+          if (bottom) r.bottom = std::max(r.bottom + dy, r.top);
+        }
+        SendMessage(h, sizing ? WM_SIZING : WM_MOVING, sizing ? (WPARAM)edge : 0, (LPARAM)&r);
+        POINT o{r.left, r.top};
+        if (parent) ScreenToClient(parent, &o);
+        SetWindowPos(h, nullptr, o.x, o.y, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE | (sizing ? 0 : SWP_NOSIZE));
+        PaintPendingNow();
+      },
+      nullptr);
   SendMessage(h, WM_EXITSIZEMOVE, 0, 0);
 }
 
 // A press on a caption button: the command when the button is released over it.
 void CaptionButtonPress(HWND h, LRESULT hit) {
   POINT up{};
-  if (!TrackWithCapture(h, [](POINT) {}, &up)) return;
+  if (!TrackWithCapture(
+          h, [](POINT) {}, &up))
+    return;
   if (SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(up.x, up.y)) != hit) return;
   WPARAM cmd = hit == HTCLOSE ? SC_CLOSE : hit == HTMINBUTTON ? SC_MINIMIZE : IsZoomed(h) ? SC_RESTORE : SC_MAXIMIZE;
   SendMessage(h, WM_SYSCOMMAND, cmd, MAKELPARAM(up.x, up.y));
@@ -523,13 +540,13 @@ void DrawCaption(HDC dc, HWND h, const Layout& l, bool active) {
     textRight = b.left;
     if (!l.tool && (style & (WS_MAXIMIZEBOX | WS_MINIMIZEBOX))) {
       RECT m{x - bw, cap.top + 2, x, cap.top + capH - 3};
-      DrawFrameControl(dc, &m, DFC_CAPTION,
-                       (IsZoomed(h) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX) |
-                           ((style & WS_MAXIMIZEBOX) ? 0 : DFCS_INACTIVE));
+      DrawFrameControl(
+          dc, &m, DFC_CAPTION,
+          (IsZoomed(h) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX) | ((style & WS_MAXIMIZEBOX) ? 0 : DFCS_INACTIVE));
       RECT n{x - 2 * bw, cap.top + 2, x - bw, cap.top + capH - 3};
-      DrawFrameControl(dc, &n, DFC_CAPTION,
-                       (IsIconic(h) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMIN) |
-                           ((style & WS_MINIMIZEBOX) ? 0 : DFCS_INACTIVE));
+      DrawFrameControl(
+          dc, &n, DFC_CAPTION,
+          (IsIconic(h) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMIN) | ((style & WS_MINIMIZEBOX) ? 0 : DFCS_INACTIVE));
       textRight = n.left;
     }
   }
@@ -643,18 +660,18 @@ bool DefaultPainting(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* re
       DrawNonClient(h);
       *result = 0;
       return true;
-    case WM_NCACTIVATE:
-      {
-        std::lock_guard<std::mutex> g(g_m);
-        ActiveFlags()[h] = wParam != 0;
-      }
+    case WM_NCACTIVATE: {
+      std::lock_guard<std::mutex> g(g_m);
+      ActiveFlags()[h] = wParam != 0;
+    }
       if (IsWindowVisible(h)) DrawNonClient(h);
       *result = TRUE;
       return true;
     case WM_NCLBUTTONDOWN: {
       const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       if (wParam == HTVSCROLL || wParam == HTHSCROLL) ScrollBarPress(h, wParam == HTVSCROLL ? SB_VERT : SB_HORZ, at);
-      else if (wParam == HTCLOSE || wParam == HTMINBUTTON || wParam == HTMAXBUTTON) CaptionButtonPress(h, (LRESULT)wParam);
+      else if (wParam == HTCLOSE || wParam == HTMINBUTTON || wParam == HTMAXBUTTON)
+        CaptionButtonPress(h, (LRESULT)wParam);
       else if (wParam == HTCAPTION) SendMessage(h, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lParam);
       else if (wParam >= HTLEFT && wParam <= HTBOTTOMRIGHT && (Style(h) & WS_THICKFRAME))
         SendMessage(h, WM_SYSCOMMAND, SC_SIZE + (wParam - HTLEFT + 1), lParam);
@@ -700,8 +717,7 @@ bool DefaultPainting(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* re
       }
       return false;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -709,7 +725,9 @@ bool DefaultPainting(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* re
 
 // ---- device contexts ---------------------------------------------------------------------------
 HDC GetDC(HWND hWnd) { return MakeWindowDC(hWnd, false, hWnd && (Style(hWnd) & WS_CLIPCHILDREN), nullptr); }
-HDC GetWindowDC(HWND hWnd) { return MakeWindowDC(hWnd, hWnd != nullptr, hWnd && (Style(hWnd) & WS_CLIPCHILDREN), nullptr); }
+HDC GetWindowDC(HWND hWnd) {
+  return MakeWindowDC(hWnd, hWnd != nullptr, hWnd && (Style(hWnd) & WS_CLIPCHILDREN), nullptr);
+}
 HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags) {
   HRGN extra = nullptr;
   if (hrgnClip && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) {
@@ -776,8 +794,13 @@ BOOL CreateCaret(HWND hWnd, HBITMAP, int nWidth, int nHeight) {
   if (!IsWindow(hWnd)) return FALSE;
   DestroyCaret();
   std::lock_guard<std::recursive_mutex> g(g_caretLock);
-  g_caret = Caret{hWnd, nWidth ? nWidth : GetSystemMetrics(SM_CXBORDER), nHeight ? nHeight : GetSystemMetrics(SM_CYBORDER),
-                  POINT{0, 0}, 1, false, g_caret.blink};
+  g_caret = Caret{hWnd,
+                  nWidth ? nWidth : GetSystemMetrics(SM_CXBORDER),
+                  nHeight ? nHeight : GetSystemMetrics(SM_CYBORDER),
+                  POINT{0, 0},
+                  1,
+                  false,
+                  g_caret.blink};
   return TRUE;
 }
 BOOL DestroyCaret() {
@@ -888,8 +911,8 @@ int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT*
   return kind;
 }
 BOOL ScrollWindow(HWND hWnd, int dx, int dy, const RECT* lpRect, const RECT* lpClipRect) {
-  return ScrollWindowEx(hWnd, dx, dy, lpRect, lpClipRect, nullptr, nullptr, SW_INVALIDATE | SW_ERASE |
-                        (lpRect ? 0 : SW_SCROLLCHILDREN)) != ERROR;
+  return ScrollWindowEx(hWnd, dx, dy, lpRect, lpClipRect, nullptr, nullptr,
+                        SW_INVALIDATE | SW_ERASE | (lpRect ? 0 : SW_SCROLLCHILDREN)) != ERROR;
 }
 
 HBRUSH GetSysColorBrush(int nIndex) {
@@ -927,11 +950,15 @@ int CWnd::GetUpdateRgn(CRgn* pRgn, BOOL bErase) { return ::GetUpdateRgn(m_hWnd, 
 BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, CRgn* prgnUpdate, UINT flags) {
   return ::RedrawWindow(m_hWnd, lpRectUpdate, RgnOf(prgnUpdate), flags);
 }
-void CWnd::ScrollWindow(int x, int y, LPCRECT lpRect, LPCRECT lpClipRect) { ::ScrollWindow(m_hWnd, x, y, lpRect, lpClipRect); }
+void CWnd::ScrollWindow(int x, int y, LPCRECT lpRect, LPCRECT lpClipRect) {
+  ::ScrollWindow(m_hWnd, x, y, lpRect, lpClipRect);
+}
 int CWnd::ScrollWindowEx(int dx, int dy, LPCRECT s, LPCRECT c, CRgn* u, LPRECT ur, UINT flags) {
   return ::ScrollWindowEx(m_hWnd, dx, dy, s, c, RgnOf(u), ur, flags);
 }
-void CWnd::CreateCaret(CBitmap* pBitmap) { ::CreateCaret(m_hWnd, pBitmap ? (HBITMAP)pBitmap->GetSafeHandle() : nullptr, 0, 0); }
+void CWnd::CreateCaret(CBitmap* pBitmap) {
+  ::CreateCaret(m_hWnd, pBitmap ? (HBITMAP)pBitmap->GetSafeHandle() : nullptr, 0, 0);
+}
 void CWnd::CreateSolidCaret(int w, int h) { ::CreateCaret(m_hWnd, nullptr, w, h); }
 void CWnd::CreateGrayCaret(int w, int h) { ::CreateCaret(m_hWnd, (HBITMAP)1, w, h); }
 void CWnd::ShowCaret() { ::ShowCaret(m_hWnd); }
@@ -1043,11 +1070,14 @@ void DrawScrollBarIn(HDC dc, RECT r, bool vert, const SCROLLINFO& si, UINT disab
 }
 void TrackScrollBarPress(HWND h, RECT r, bool vert, POINT at, const std::function<void(SCROLLINFO*, UINT*)>& state,
                          const std::function<void(int, int)>& send) {
-  TrackBarPress(h, r, at, [&](RECT rr) {
-    SCROLLINFO si{};
-    UINT disabled = 0;
-    state(&si, &disabled);
-    return PartsFrom(si, disabled, vert, rr);
-  }, send);
+  TrackBarPress(
+      h, r, at,
+      [&](RECT rr) {
+        SCROLLINFO si{};
+        UINT disabled = 0;
+        state(&si, &disabled);
+        return PartsFrom(si, disabled, vert, rr);
+      },
+      send);
 }
 }  // namespace quilex::paint

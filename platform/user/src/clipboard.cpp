@@ -94,10 +94,10 @@ struct State {
   int openFd = -1;  // the lock file while this process has the clipboard open
   DWORD openThread = 0;
   HWND openWindow = nullptr;
-  bool changed = false;                     // set since it was opened
-  std::map<UINT, HGLOBAL> handedOut;        // GetClipboardData's blocks, freed at the next open
-  std::map<UINT, HANDLE> localHandles;      // CF_BITMAP / CF_PALETTE of this process
-  std::vector<HGLOBAL> taken;               // blocks given to SetClipboardData
+  bool changed = false;                 // set since it was opened
+  std::map<UINT, HGLOBAL> handedOut;    // GetClipboardData's blocks, freed at the next open
+  std::map<UINT, HANDLE> localHandles;  // CF_BITMAP / CF_PALETTE of this process
+  std::vector<HGLOBAL> taken;           // blocks given to SetClipboardData
   quilex::user::DesktopClipboard desktop;
   quilex::user::BitmapConverters bitmaps;
   std::vector<HANDLE> madeBitmaps;  // bitmaps made from CF_DIB for GetClipboardData
@@ -120,7 +120,9 @@ State& S() {
   return s;
 }
 
-bool IsGdiFormat(UINT fmt) { return fmt == CF_BITMAP || fmt == CF_PALETTE || fmt == CF_ENHMETAFILE || fmt == CF_METAFILEPICT; }
+bool IsGdiFormat(UINT fmt) {
+  return fmt == CF_BITMAP || fmt == CF_PALETTE || fmt == CF_ENHMETAFILE || fmt == CF_METAFILEPICT;
+}
 
 DWORD ReadSequence() {
   std::string s;

@@ -22,8 +22,7 @@ namespace {
 
 template <class F>
 bool ForEachEntry(const CCmdTarget* t, F&& fn) {
-  for (const AFX_MSGMAP* map = t->GetMessageMap(); map;
-       map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+  for (const AFX_MSGMAP* map = t->GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
     for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e && e->nKind != quilex::msgmap::kEnd; ++e)
       if (fn(*e)) return true;
     if (!map->pfnGetBaseMap) break;
@@ -118,8 +117,15 @@ void CCmdTarget::RestoreWaitCursor() {}
 
 // ---- CCmdUI -------------------------------------------------------------------------------------
 CCmdUI::CCmdUI()
-    : m_nID(0), m_nIndex(0), m_pMenu(nullptr), m_pSubMenu(nullptr), m_pParentMenu(nullptr),
-      m_pOther(nullptr), m_nIndexMax(0), m_bEnableChanged(FALSE), m_bContinueRouting(FALSE) {}
+    : m_nID(0),
+      m_nIndex(0),
+      m_pMenu(nullptr),
+      m_pSubMenu(nullptr),
+      m_pParentMenu(nullptr),
+      m_pOther(nullptr),
+      m_nIndexMax(0),
+      m_bEnableChanged(FALSE),
+      m_bContinueRouting(FALSE) {}
 
 void CCmdUI::Enable(BOOL bOn) {
   if (m_pMenu && !m_pOther) {
@@ -387,12 +393,17 @@ LRESULT CALLBACK quilex::user::AfxWndProcBase(HWND hWnd, UINT nMsg, WPARAM wPara
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
-  ON_WM_NCDESTROY()
+ON_WM_NCDESTROY()
 END_MESSAGE_MAP()
 
 CWnd::CWnd()
-    : m_hWnd(nullptr), m_pfnSuper(nullptr), m_nModalResult(0), m_nFlags(0), m_nDispatchDepth(0),
-      m_bPostNcDestroyPending(FALSE), m_hWndOwner(nullptr) {}
+    : m_hWnd(nullptr),
+      m_pfnSuper(nullptr),
+      m_nModalResult(0),
+      m_nFlags(0),
+      m_nDispatchDepth(0),
+      m_bPostNcDestroyPending(FALSE),
+      m_hWndOwner(nullptr) {}
 CWnd::CWnd(HWND hWnd) : CWnd() { m_hWnd = hWnd; }
 
 CWnd::~CWnd() {
@@ -420,31 +431,30 @@ BOOL CWnd::PreCreateWindow(CREATESTRUCT& cs) {
 
 void CWnd::PreSubclassWindow() {}
 
-BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x,
-                    int y, int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam) {
-  CREATESTRUCT cs{lpParam, nullptr, nIDorHMenu, hWndParent, nHeight, nWidth, y, x, (LONG)dwStyle,
-                  lpszWindowName, lpszClassName, dwExStyle};
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x, int y,
+                    int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam) {
+  CREATESTRUCT cs{lpParam, nullptr, nIDorHMenu,    hWndParent,     nHeight,       nWidth,
+                  y,       x,       (LONG)dwStyle, lpszWindowName, lpszClassName, dwExStyle};
   if (!PreCreateWindow(cs)) {
     PostNcDestroy();
     return FALSE;
   }
   t_wndInit = this;
-  HWND h = ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, (DWORD)cs.style, cs.x, cs.y, cs.cx,
-                            cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
+  HWND h = ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, (DWORD)cs.style, cs.x, cs.y, cs.cx, cs.cy,
+                            cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
   if (t_wndInit == this) t_wndInit = nullptr;
   if (!h) return FALSE;
   return m_hWnd == h;
 }
 
-BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
-                    const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
-  return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top,
-                  rect.right - rect.left, rect.bottom - rect.top, pParentWnd ? pParentWnd->m_hWnd : nullptr,
-                  (HMENU)(UINT_PTR)nID, lpParam);
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                    CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
+  return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
+                  rect.bottom - rect.top, pParentWnd ? pParentWnd->m_hWnd : nullptr, (HMENU)(UINT_PTR)nID, lpParam);
 }
 
-BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                  CWnd* pParentWnd, UINT nID, void* pContext) {
+BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                  UINT nID, void* pContext) {
   return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect, pParentWnd, nID, pContext);
 }
 
@@ -526,19 +536,16 @@ static HWND ReflectSource(HWND self, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC:
     case WM_HSCROLL:
-    case WM_VSCROLL:
-      return (HWND)lParam;
+    case WM_VSCROLL: return (HWND)lParam;
     case WM_DRAWITEM:
       return lParam && ((DRAWITEMSTRUCT*)lParam)->CtlType != 1 /* ODT_MENU */ ? ((DRAWITEMSTRUCT*)lParam)->hwndItem
-                                                                                : nullptr;
+                                                                              : nullptr;
     case WM_MEASUREITEM:
       return lParam && ((MEASUREITEMSTRUCT*)lParam)->CtlType != 1
                  ? ::GetDlgItem(self, (int)((MEASUREITEMSTRUCT*)lParam)->CtlID)
                  : nullptr;
-    case WM_COMPAREITEM:
-      return lParam ? ((COMPAREITEMSTRUCT*)lParam)->hwndItem : nullptr;
-    case WM_DELETEITEM:
-      return lParam ? ((DELETEITEMSTRUCT*)lParam)->hwndItem : nullptr;
+    case WM_COMPAREITEM: return lParam ? ((COMPAREITEMSTRUCT*)lParam)->hwndItem : nullptr;
+    case WM_DELETEITEM: return lParam ? ((DELETEITEMSTRUCT*)lParam)->hwndItem : nullptr;
     case WM_PARENTNOTIFY:
       if (LOWORD(wParam) == WM_CREATE || LOWORD(wParam) == WM_DESTROY) return (HWND)lParam;
       return ::GetDlgItem(self, HIWORD(wParam));
@@ -612,10 +619,8 @@ BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pR
 
 BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   UINT code = 0;
-  if (message == WM_COMMAND)
-    code = HIWORD(wParam);
-  else if (message == WM_NOTIFY)
-    code = lParam ? ((NMHDR*)lParam)->code : 0;
+  if (message == WM_COMMAND) code = HIWORD(wParam);
+  else if (message == WM_NOTIFY) code = lParam ? ((NMHDR*)lParam)->code : 0;
   UINT reflected = WM_REFLECT_BASE + message;
   BOOL handled = FALSE;
   ForEachEntry(this, [&](const AFX_MSGMAP_ENTRY& e) {
@@ -647,10 +652,8 @@ void quilex::user::SetToolTipFilter(ToolTipFilter filter, ToolTipCanceller cance
 }
 INT_PTR CWnd::OnToolHitTest(CPoint, struct tagTOOLINFO*) const { return -1; }
 BOOL CWnd::EnableToolTips(BOOL bEnable) {
-  if (bEnable)
-    m_nFlags |= WF_TOOLTIPS;
-  else
-    m_nFlags &= ~WF_TOOLTIPS;
+  if (bEnable) m_nFlags |= WF_TOOLTIPS;
+  else m_nFlags &= ~WF_TOOLTIPS;
   return TRUE;
 }
 void PASCAL CWnd::CancelToolTips(BOOL bKeys) {
@@ -700,8 +703,7 @@ int CWnd::RunModalLoop(DWORD dwFlags) {
       }
       if (!(dwFlags & MLF_NOIDLEMSG) && parent && idleCount == 0)
         ::SendMessage(parent, WM_ENTERIDLE, MSGF_DIALOGBOX, (LPARAM)self);
-      if ((dwFlags & MLF_NOKICKIDLE) || !::SendMessage(self, WM_KICKIDLE, MSGF_DIALOGBOX, idleCount++))
-        idle = FALSE;
+      if ((dwFlags & MLF_NOKICKIDLE) || !::SendMessage(self, WM_KICKIDLE, MSGF_DIALOGBOX, idleCount++)) idle = FALSE;
     }
     do {
       if (!AfxPumpMessage()) {
@@ -719,9 +721,7 @@ done:
   return m_nModalResult;
 }
 
-CWnd* CWnd::GetOwner() const {
-  return m_hWndOwner ? FromHandle(m_hWndOwner) : GetParent();
-}
+CWnd* CWnd::GetOwner() const { return m_hWndOwner ? FromHandle(m_hWndOwner) : GetParent(); }
 void CWnd::SetOwner(CWnd* pOwnerWnd) { m_hWndOwner = pOwnerWnd ? pOwnerWnd->m_hWnd : nullptr; }
 
 CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
@@ -768,9 +768,7 @@ CWnd* PASCAL CWnd::GetDesktopWindow() { return FromHandle(::GetDesktopWindow());
 CWnd* PASCAL CWnd::FindWindow(LPCTSTR c, LPCTSTR t) { return FromHandle(::FindWindow(c, t)); }
 CWnd* PASCAL CWnd::WindowFromPoint(POINT p) { return FromHandle(::WindowFromPoint(p)); }
 CWnd* CWnd::ChildWindowFromPoint(POINT p) const { return FromHandle(::ChildWindowFromPoint(m_hWnd, p)); }
-CWnd* CWnd::ChildWindowFromPoint(POINT p, UINT f) const {
-  return FromHandle(::ChildWindowFromPointEx(m_hWnd, p, f));
-}
+CWnd* CWnd::ChildWindowFromPoint(POINT p, UINT f) const { return FromHandle(::ChildWindowFromPointEx(m_hWnd, p, f)); }
 
 DWORD CWnd::GetStyle() const { return (DWORD)::GetWindowLong(m_hWnd, GWL_STYLE); }
 DWORD CWnd::GetExStyle() const { return (DWORD)::GetWindowLong(m_hWnd, GWL_EXSTYLE); }
@@ -877,10 +875,8 @@ int CWnd::GetDlgItemText(int nID, CString& s) const {
 }
 void CWnd::SetDlgItemInt(int nID, UINT v, BOOL bSigned) {
   char buf[32];
-  if (bSigned)
-    snprintf(buf, sizeof buf, "%d", (int)v);
-  else
-    snprintf(buf, sizeof buf, "%u", v);
+  if (bSigned) snprintf(buf, sizeof buf, "%d", (int)v);
+  else snprintf(buf, sizeof buf, "%u", v);
   SetDlgItemText(nID, buf);
 }
 UINT CWnd::GetDlgItemInt(int nID, BOOL* lpTrans, BOOL bSigned) const {
@@ -899,7 +895,9 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, void(CALLBACK* fn)(HWND, UINT,
   return ::SetTimer(m_hWnd, id, elapse, fn);
 }
 BOOL CWnd::KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
-HICON CWnd::SetIcon(HICON h, BOOL big) { return (HICON)SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, (LPARAM)h); }
+HICON CWnd::SetIcon(HICON h, BOOL big) {
+  return (HICON)SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, (LPARAM)h);
+}
 HICON CWnd::GetIcon(BOOL big) const { return (HICON)::SendMessage(m_hWnd, WM_GETICON, big ? ICON_BIG : ICON_SMALL, 0); }
 HMENU CWnd::GetMenuHandle() const {
   if (GetStyle() & WS_CHILD) return nullptr;
@@ -923,10 +921,8 @@ LPCTSTR AFXAPI AfxRegisterWndClass(UINT style, HCURSOR cursor, HBRUSH brush, HIC
   static std::mutex m;
   static auto* names = new std::unordered_set<std::string>;
   char name[96];
-  if (!cursor && !brush && !icon)
-    snprintf(name, sizeof name, "Afx:%x", style);
-  else
-    snprintf(name, sizeof name, "Afx:%x:%p:%p:%p", style, (void*)cursor, (void*)brush, (void*)icon);
+  if (!cursor && !brush && !icon) snprintf(name, sizeof name, "Afx:%x", style);
+  else snprintf(name, sizeof name, "Afx:%x:%p:%p:%p", style, (void*)cursor, (void*)brush, (void*)icon);
   std::lock_guard<std::mutex> g(m);
   auto it = names->insert(name).first;
   WNDCLASS wc{};

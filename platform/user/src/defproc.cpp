@@ -46,8 +46,7 @@ static LRESULT HitTest(HWND hWnd, POINT pt) {
       if ((w->style & WS_MAXIMIZEBOX) && pt.x >= x - bw) return HTMAXBUTTON;
       if (w->style & WS_MAXIMIZEBOX) x -= bw;
       if ((w->style & WS_MINIMIZEBOX) && pt.x >= x - bw) return HTMINBUTTON;
-      if ((w->style & WS_SYSMENU) && !(w->exStyle & WS_EX_TOOLWINDOW) && pt.x < wr.left + in.l + cap)
-        return HTSYSMENU;
+      if ((w->style & WS_SYSMENU) && !(w->exStyle & WS_EX_TOOLWINDOW) && pt.x < wr.left + in.l + cap) return HTSYSMENU;
       return HTCAPTION;
     }
     if (!(w->style & WS_CHILD) && w->id && pt.y >= wr.top + in.t + cap) return HTMENU;
@@ -121,16 +120,10 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       LockedWnd w(hWnd);
       return w ? (LRESULT)w->text.size() : 0;
     }
-    case WM_CLOSE:
-      DestroyWindow(hWnd);
-      return 0;
-    case WM_PAINT:
-      ValidateRect(hWnd, nullptr);
-      return 0;
-    case WM_ERASEBKGND:
-      return GetClassLongPtr(hWnd, GCL_HBRBACKGROUND) != 0;
-    case WM_NCHITTEST:
-      return HitTest(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_CLOSE: DestroyWindow(hWnd); return 0;
+    case WM_PAINT: ValidateRect(hWnd, nullptr); return 0;
+    case WM_ERASEBKGND: return GetClassLongPtr(hWnd, GCL_HBRBACKGROUND) != 0;
+    case WM_NCHITTEST: return HitTest(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_SETCURSOR:
     case WM_MOUSEACTIVATE:
     case WM_CONTEXTMENU:
@@ -158,16 +151,13 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         if (!f || (f != hWnd && !IsChild(hWnd, f))) SetFocus(hWnd);
       }
       return 0;
-    case WM_NCACTIVATE:
-      return TRUE;
+    case WM_NCACTIVATE: return TRUE;
     case WM_SETREDRAW: {
       // redrawing off: the window counts as hidden for painting, without messages
       LockedWnd w(hWnd);
       if (!w) return 0;
-      if (wParam)
-        w->style |= WS_VISIBLE;
-      else
-        w->style &= ~WS_VISIBLE;
+      if (wParam) w->style |= WS_VISIBLE;
+      else w->style &= ~WS_VISIBLE;
       return 0;
     }
     case WM_CANCELMODE:
@@ -182,12 +172,9 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_QUERYENDSESSION:
-    case WM_QUERYOPEN:
-      return TRUE;
-    case WM_NOTIFYFORMAT:
-      return 1;  // NFR_ANSI
-    case WM_GETICON:
-      return (LRESULT)GetProp(hWnd, wParam == ICON_BIG ? "#icon-big" : "#icon-small");
+    case WM_QUERYOPEN: return TRUE;
+    case WM_NOTIFYFORMAT: return 1;  // NFR_ANSI
+    case WM_GETICON: return (LRESULT)GetProp(hWnd, wParam == ICON_BIG ? "#icon-big" : "#icon-small");
     case WM_SETICON: {
       const char* k = wParam == ICON_BIG ? "#icon-big" : "#icon-small";
       HANDLE old = GetProp(hWnd, k);

@@ -32,10 +32,8 @@ UINT GetDlgItemText(HWND hDlg, int id, LPSTR buf, int n) {
 }
 BOOL SetDlgItemInt(HWND hDlg, int id, UINT v, BOOL bSigned) {
   char buf[32];
-  if (bSigned)
-    snprintf(buf, sizeof buf, "%d", (int)v);
-  else
-    snprintf(buf, sizeof buf, "%u", v);
+  if (bSigned) snprintf(buf, sizeof buf, "%d", (int)v);
+  else snprintf(buf, sizeof buf, "%u", v);
   return SetDlgItemText(hDlg, id, buf);
 }
 UINT GetDlgItemInt(HWND hDlg, int id, BOOL* lpTrans, BOOL bSigned) {

@@ -50,15 +50,18 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
                (nw.bottom - nw.top) != (oldWindow.bottom - oldWindow.top);
   if (!moved) wp.flags |= SWP_NOMOVE;
   if (!sized) wp.flags |= SWP_NOSIZE;
-  RECT client{oldClient.left, oldClient.top, oldClient.left + (nw.right - nw.left) - (oldWindow.right - oldWindow.left) + (oldClient.right - oldClient.left),
-              0};
-  client.bottom = oldClient.top + (nw.bottom - nw.top) - (oldWindow.bottom - oldWindow.top) + (oldClient.bottom - oldClient.top);
+  RECT client{
+      oldClient.left, oldClient.top,
+      oldClient.left + (nw.right - nw.left) - (oldWindow.right - oldWindow.left) + (oldClient.right - oldClient.left),
+      0};
+  client.bottom =
+      oldClient.top + (nw.bottom - nw.top) - (oldWindow.bottom - oldWindow.top) + (oldClient.bottom - oldClient.top);
   if (sized || (wp.flags & SWP_FRAMECHANGED)) {
     NCCALCSIZE_PARAMS p{};
     p.rgrc[0] = nw;
     p.rgrc[1] = oldWindow;
-    p.rgrc[2] = RECT{oldWindow.left + oldClient.left, oldWindow.top + oldClient.top,
-                     oldWindow.left + oldClient.right, oldWindow.top + oldClient.bottom};
+    p.rgrc[2] = RECT{oldWindow.left + oldClient.left, oldWindow.top + oldClient.top, oldWindow.left + oldClient.right,
+                     oldWindow.top + oldClient.bottom};
     p.lppos = &wp;
     SendMessage(hWnd, WM_NCCALCSIZE, TRUE, (LPARAM)&p);
     RECT c = p.rgrc[0];
@@ -73,8 +76,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     if (!w) return FALSE;
     Wnd* parent = w->parent;
     // the parent's area the window covered before
-    if (parent && wasVisible && !(wp.flags & SWP_NOREDRAW) &&
-        ((wp.flags & SWP_HIDEWINDOW) || moved || sized)) {
+    if (parent && wasVisible && !(wp.flags & SWP_NOREDRAW) && ((wp.flags & SWP_HIDEWINDOW) || moved || sized)) {
       InvalidateLocked(parent, &oldWindow, true, false);
     }
     w->rcWindow = nw;
@@ -97,8 +99,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
       if (s.focus && (s.focus == hWnd || IsChild(hWnd, s.focus))) s.focus = nullptr;
     }
     if (!(wp.flags & SWP_NOREDRAW)) {
-      if (wp.flags & SWP_SHOWWINDOW)
-        InvalidateLocked(w, nullptr, true, true);
+      if (wp.flags & SWP_SHOWWINDOW) InvalidateLocked(w, nullptr, true, true);
       else if ((w->style & WS_VISIBLE) && (!(wp.flags & SWP_NOCLIENTSIZE) || (wp.flags & SWP_FRAMECHANGED)))
         InvalidateLocked(w, nullptr, true, false);
       if (parent && (w->style & WS_VISIBLE) && (moved || sized) && !(wp.flags & SWP_SHOWWINDOW))
@@ -117,9 +118,7 @@ BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint)
                       SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW));
 }
 
-BOOL BringWindowToTop(HWND hWnd) {
-  return SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-}
+BOOL BringWindowToTop(HWND hWnd) { return SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
 
 struct HDWP__impl {
   std::vector<WINDOWPOS> list;
@@ -168,8 +167,7 @@ BOOL EndDeferWindowPos(HDWP hdwp) {
   if (!d) return FALSE;
   BOOL ok = TRUE;
   for (auto& p : d->list)
-    if (IsWindow(p.hwnd) && !SetWindowPos(p.hwnd, p.hwndInsertAfter, p.x, p.y, p.cx, p.cy, p.flags))
-      ok = FALSE;
+    if (IsWindow(p.hwnd) && !SetWindowPos(p.hwnd, p.hwndInsertAfter, p.x, p.y, p.cx, p.cy, p.flags)) ok = FALSE;
   delete d;
   return ok;
 }
@@ -233,7 +231,6 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT n) {
   return MAKELONG((WORD)(SHORT)dx, (WORD)(SHORT)dy);
 }
 
-
 HWND ChildWindowFromPointEx(HWND hwnd, POINT pt, UINT flags) {
   LockedWnd p(hwnd);
   if (!p) return nullptr;
@@ -247,9 +244,7 @@ HWND ChildWindowFromPointEx(HWND hwnd, POINT pt, UINT flags) {
   }
   return hwnd;
 }
-HWND ChildWindowFromPoint(HWND hWndParent, POINT pt) {
-  return ChildWindowFromPointEx(hWndParent, pt, CWP_ALL);
-}
+HWND ChildWindowFromPoint(HWND hWndParent, POINT pt) { return ChildWindowFromPointEx(hWndParent, pt, CWP_ALL); }
 
 HWND WindowFromPoint(POINT pt) {
   std::lock_guard<std::recursive_mutex> g(Lock());
@@ -285,12 +280,9 @@ BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* wp) {
   }
   wp->length = sizeof(WINDOWPLACEMENT);
   wp->flags = 0;
-  if (w->style & WS_MINIMIZE)
-    wp->showCmd = SW_SHOWMINIMIZED;
-  else if (w->style & WS_MAXIMIZE)
-    wp->showCmd = SW_SHOWMAXIMIZED;
-  else
-    wp->showCmd = SW_SHOWNORMAL;
+  if (w->style & WS_MINIMIZE) wp->showCmd = SW_SHOWMINIMIZED;
+  else if (w->style & WS_MAXIMIZE) wp->showCmd = SW_SHOWMAXIMIZED;
+  else wp->showCmd = SW_SHOWNORMAL;
   if (w->placementValid) {
     wp->ptMinPosition = w->placement.ptMinPosition;
     wp->ptMaxPosition = w->placement.ptMaxPosition;
@@ -301,7 +293,6 @@ BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* wp) {
   }
   if ((w->style & (WS_MINIMIZE | WS_MAXIMIZE)) && w->placementValid)
     wp->rcNormalPosition = w->placement.rcNormalPosition;
-  else
-    wp->rcNormalPosition = w->rcWindow;
+  else wp->rcNormalPosition = w->rcWindow;
   return TRUE;
 }

@@ -31,8 +31,8 @@ struct SentMessage {
   UINT msg = 0;
   WPARAM wParam = 0;
   LPARAM lParam = 0;
-  bool wantsReply = true;        // false for SendNotifyMessage
-  std::vector<char> payload;     // WM_COPYDATA block received from another process
+  bool wantsReply = true;     // false for SendNotifyMessage
+  std::vector<char> payload;  // WM_COPYDATA block received from another process
   COPYDATASTRUCT cds{};
   // completion
   LRESULT result = 0;
@@ -110,10 +110,10 @@ struct Wnd {
   std::vector<LONG_PTR> extra;
   std::shared_ptr<Queue> queue;
   DWORD tid = 0;
-  bool messageOnly = false; // made with HWND_MESSAGE as parent: never shown, not enumerated
-  bool destroying = false;  // WM_DESTROY has been sent
-  bool dead = false;        // WM_NCDESTROY has been sent; the handle is gone
-  RECT update{};            // bounding box of the update region (client coordinates)
+  bool messageOnly = false;       // made with HWND_MESSAGE as parent: never shown, not enumerated
+  bool destroying = false;        // WM_DESTROY has been sent
+  bool dead = false;              // WM_NCDESTROY has been sent; the handle is gone
+  RECT update{};                  // bounding box of the update region (client coordinates)
   std::vector<RECT> updateRects;  // the update region: disjoint rectangles
   bool needPaint = false;
   bool eraseBackground = false;
@@ -160,8 +160,8 @@ void EnsureForkHandler();
 void StartListener();
 // With a reply wanted, gives up after `timeoutMs` on the layer's clock
 // (ERROR_TIMEOUT; the receiver still handles the message, its reply is dropped).
-LRESULT RemoteSend(int pid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool wantsReply,
-                   bool* ok, DWORD timeoutMs = INFINITE);
+LRESULT RemoteSend(int pid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool wantsReply, bool* ok,
+                   DWORD timeoutMs = INFINITE);
 
 // Delivery.
 LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -177,8 +177,8 @@ bool WaitWithSentFor(Queue& q, const std::atomic<bool>& done, int extraFd, bool*
                      DWORD start);
 
 void OnThreadExit(Queue& q);
-LRESULT SendToThread(Wnd& w, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam,
-                     std::shared_ptr<SentMessage> s, bool wait);
+LRESULT SendToThread(Wnd& w, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, std::shared_ptr<SentMessage> s,
+                     bool wait);
 void KillWindowTimers(Queue& q, HWND h);
 POINT CursorPos();
 bool FindPaint(Queue& q, HWND filter, MSG* out);

@@ -38,9 +38,8 @@ static void ParentNotify(HWND child, UINT event) {
   }
 }
 
-HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x,
-                    int y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
-                    LPVOID lpParam) {
+HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x, int y, int nWidth,
+                    int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
   auto queue = CurrentQueue();
   std::shared_ptr<Wnd> w;
   HWND h;
@@ -84,8 +83,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
     w->style = dwStyle & ~WS_VISIBLE;
     if ((dwStyle & (WS_CHILD | WS_POPUP)) == 0) w->style |= WS_CAPTION | WS_CLIPSIBLINGS;
     w->exStyle = dwExStyle;
-    if ((w->style & WS_CAPTION) == WS_CAPTION || (w->style & WS_THICKFRAME) ||
-        (dwExStyle & WS_EX_DLGMODALFRAME))
+    if ((w->style & WS_CAPTION) == WS_CAPTION || (w->style & WS_THICKFRAME) || (dwExStyle & WS_EX_DLGMODALFRAME))
       w->exStyle |= WS_EX_WINDOWEDGE;
     w->id = (UINT_PTR)hMenu;
     w->hInstance = hInstance;
@@ -117,8 +115,18 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
     InsertZ(w.get(), parent, (dwStyle & WS_CHILD) ? HWND_BOTTOM : HWND_TOP);
   }
 
-  CREATESTRUCT cs{lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, y, x,
-                  (LONG)dwStyle, lpWindowName, IsAtom(lpClassName) ? nullptr : lpClassName, dwExStyle};
+  CREATESTRUCT cs{lpParam,
+                  hInstance,
+                  hMenu,
+                  hWndParent,
+                  nHeight,
+                  nWidth,
+                  y,
+                  x,
+                  (LONG)dwStyle,
+                  lpWindowName,
+                  IsAtom(lpClassName) ? nullptr : lpClassName,
+                  dwExStyle};
   {
     CBT_CREATEWND cbt{&cs, HWND_TOP};
     bool any = false;
@@ -192,9 +200,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
   if (dwStyle & WS_CHILD) ParentNotify(h, WM_CREATE);
   if (!IsWindow(h)) return nullptr;
   if ((dwStyle & WS_VISIBLE) && !messageOnly) {
-    int cmd = (dwStyle & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
-              : (dwStyle & WS_MINIMIZE) ? SW_SHOWMINIMIZED
-                                        : SW_SHOW;
+    int cmd = (dwStyle & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : (dwStyle & WS_MINIMIZE) ? SW_SHOWMINIMIZED : SW_SHOW;
     {
       std::lock_guard<std::recursive_mutex> g(Lock());
       if (Wnd* p2 = WndOf(h)) p2->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
@@ -279,8 +285,7 @@ BOOL DestroyWindow(HWND hWnd) {
   }
   ParentNotify(hWnd, WM_DESTROY);
   if (IsWindowVisible(hWnd) || (GetWindowLong(hWnd, GWL_STYLE) & WS_VISIBLE))
-    SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
-                 SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   // owned windows go first
   std::vector<HWND> owned;
   {

@@ -422,16 +422,13 @@ BOOL GetMenuItemInfo(HMENU h, UINT item, BOOL byPos, LPMENUITEMINFO mii) {
   }
   if (mask & MIIM_DATA) mii->dwItemData = it->data;
   if (mask & MIIM_BITMAP) mii->hbmpItem = it->bitmap;
-  bool wantText = (mask & MIIM_STRING) || ((mask & MIIM_TYPE) && !(it->type & (MFT_BITMAP | MFT_SEPARATOR | MFT_OWNERDRAW)));
-  if ((mask & MIIM_TYPE) && (it->type & MFT_BITMAP))
-    mii->dwTypeData = reinterpret_cast<LPTSTR>(it->bitmap);
-  else if ((mask & MIIM_TYPE) && (it->type & MFT_OWNERDRAW))
-    mii->dwTypeData = reinterpret_cast<LPTSTR>(it->data);
+  bool wantText =
+      (mask & MIIM_STRING) || ((mask & MIIM_TYPE) && !(it->type & (MFT_BITMAP | MFT_SEPARATOR | MFT_OWNERDRAW)));
+  if ((mask & MIIM_TYPE) && (it->type & MFT_BITMAP)) mii->dwTypeData = reinterpret_cast<LPTSTR>(it->bitmap);
+  else if ((mask & MIIM_TYPE) && (it->type & MFT_OWNERDRAW)) mii->dwTypeData = reinterpret_cast<LPTSTR>(it->data);
   if (wantText) {
-    if (!mii->dwTypeData || mii->cch == 0)
-      mii->cch = static_cast<UINT>(it->text.size());
-    else
-      mii->cch = static_cast<UINT>(CopyText(it->text, mii->dwTypeData, static_cast<int>(mii->cch)));
+    if (!mii->dwTypeData || mii->cch == 0) mii->cch = static_cast<UINT>(it->text.size());
+    else mii->cch = static_cast<UINT>(CopyText(it->text, mii->dwTypeData, static_cast<int>(mii->cch)));
   }
   return TRUE;
 }
@@ -454,10 +451,8 @@ static bool ApplyInfo(HMENU h, Item& it, LPCMENUITEMINFO mii, std::vector<HMENU>
   }
   if (mask & (MIIM_FTYPE | MIIM_TYPE)) it.type = mii->fType & kTypeFlags;
   if (mask & MIIM_TYPE) {
-    if (mii->fType & MFT_BITMAP)
-      it.bitmap = reinterpret_cast<HBITMAP>(mii->dwTypeData);
-    else if (!(mii->fType & (MFT_SEPARATOR | MFT_OWNERDRAW)))
-      it.text = mii->dwTypeData ? mii->dwTypeData : "";
+    if (mii->fType & MFT_BITMAP) it.bitmap = reinterpret_cast<HBITMAP>(mii->dwTypeData);
+    else if (!(mii->fType & (MFT_SEPARATOR | MFT_OWNERDRAW))) it.text = mii->dwTypeData ? mii->dwTypeData : "";
   }
   if (mask & MIIM_STRING) it.text = mii->dwTypeData ? mii->dwTypeData : "";
   if (mask & MIIM_STATE) it.state = mii->fState & kStateFlags;
@@ -675,7 +670,9 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT flags, int x, int y, int, HWND hWnd, const
     SendMessage(hWnd, WM_ENTERMENULOOP, TRUE, 0);
     SendMessage(hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hMenu), MAKELONG(0, FALSE));
   }
-  UINT chosen = hook ? hook(hMenu, flags, POINT{x, y}, hWnd) : drawn ? runner(hMenu, flags, POINT{x, y}, hWnd, exclude) : 0;
+  UINT chosen = hook    ? hook(hMenu, flags, POINT{x, y}, hWnd)
+                : drawn ? runner(hMenu, flags, POINT{x, y}, hWnd, exclude)
+                        : 0;
   if (chosen) {
     // only an enabled command item of this menu (or its sub-menus) counts
     std::lock_guard<std::mutex> g(g_lock);
@@ -727,8 +724,7 @@ int TranslateAccelerator(HWND hWnd, HACCEL table, MSG* msg) {
     if (e.fVirt & FVIRTKEY)
       match = key && e.key == static_cast<WORD>(msg->wParam) && ctrl == ((e.fVirt & FCONTROL) != 0) &&
               shift == ((e.fVirt & FSHIFT) != 0) && alt == ((e.fVirt & FALT) != 0);
-    else
-      match = chr && e.key == static_cast<WORD>(msg->wParam) && (m == WM_SYSCHAR) == ((e.fVirt & FALT) != 0);
+    else match = chr && e.key == static_cast<WORD>(msg->wParam) && (m == WM_SYSCHAR) == ((e.fVirt & FALT) != 0);
     if (!match) continue;
     if (!IsWindow(hWnd)) return 0;
     SendMessage(hWnd, WM_COMMAND, MAKEWPARAM(e.cmd, 1), 0);

@@ -14,7 +14,6 @@
 namespace quilex::user {
 namespace {
 
-
 struct Registry {
   std::mutex m;
   std::unordered_map<DWORD, std::weak_ptr<Queue>> queues;
@@ -252,7 +251,6 @@ LRESULT CallHooks(int idHook, int code, WPARAM wParam, LPARAM lParam, bool* any)
 
 using namespace quilex::user;
 
-
 HHOOK SetWindowsHookEx(int idHook, HOOKPROC lpfn, HINSTANCE, DWORD dwThreadId) {
   if (!lpfn || (dwThreadId != 0 && dwThreadId != ::GetCurrentThreadId())) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -336,8 +334,7 @@ BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostThreadMessage(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
-  std::shared_ptr<Queue> q =
-      idThread == ::GetCurrentThreadId() ? CurrentQueue() : FindQueue(idThread);
+  std::shared_ptr<Queue> q = idThread == ::GetCurrentThreadId() ? CurrentQueue() : FindQueue(idThread);
   if (!q || !PostTo(*q, nullptr, Msg, wParam, lParam)) {
     SetLastError(ERROR_INVALID_THREAD_ID);
     return FALSE;
@@ -357,8 +354,8 @@ void PostQuitMessage(int nExitCode) {
 
 // ---- sending ------------------------------------------------------------------------------------
 namespace quilex::user {
-LRESULT SendToThread(Wnd& w, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam,
-                     std::shared_ptr<SentMessage> s, bool wait) {
+LRESULT SendToThread(Wnd& w, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, std::shared_ptr<SentMessage> s,
+                     bool wait) {
   auto me = CurrentQueue();
   s->hwnd = hWnd;
   s->msg = Msg;
@@ -538,8 +535,7 @@ static bool LookOnce(Queue& q, MSG* out, HWND hWnd, UINT lo, UINT hi, UINT remov
       if (remove & PM_REMOVE) {
         t.due = now + t.elapse;
         // the next timer in line gets its turn first
-        std::rotate(q.timers.begin(), q.timers.begin() + (&t - q.timers.data()) + 1,
-                    q.timers.end());
+        std::rotate(q.timers.begin(), q.timers.begin() + (&t - q.timers.data()) + 1, q.timers.end());
       }
       return true;
     }
@@ -567,7 +563,7 @@ namespace {
 std::atomic<InputSource> g_inputSource{nullptr};
 std::atomic<WaitHook> g_waitHook{nullptr};
 std::atomic<DWORD> g_waitHookThread{0};
-}
+}  // namespace
 void SetInputSource(InputSource fn) { g_inputSource = fn; }
 void SetWaitHook(DWORD tid, WaitHook fn) {
   g_waitHookThread = tid;
@@ -796,11 +792,9 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
 namespace quilex::user {
 void KillWindowTimers(Queue& q, HWND h) {
   std::lock_guard<std::mutex> g(q.m);
-  q.timers.erase(std::remove_if(q.timers.begin(), q.timers.end(),
-                                [&](const Timer& t) { return t.hwnd == h; }),
+  q.timers.erase(std::remove_if(q.timers.begin(), q.timers.end(), [&](const Timer& t) { return t.hwnd == h; }),
                  q.timers.end());
-  q.posted.erase(std::remove_if(q.posted.begin(), q.posted.end(),
-                                [&](const MSG& m) { return m.hwnd == h; }),
+  q.posted.erase(std::remove_if(q.posted.begin(), q.posted.end(), [&](const MSG& m) { return m.hwnd == h; }),
                  q.posted.end());
 }
 POINT CursorPos() {

@@ -112,8 +112,8 @@ Pool* g_pool = new Pool;
 void Serve(int fd) {
   for (;;) {
     Request rq;
-    if (!ReadAll(fd, &rq, sizeof rq) || rq.magic != kReqMagic || rq.cbData > kMaxCopyData ||
-        rq.kind < kSend || rq.kind > kNotify || rq.hasCopyData > 1 || (!rq.hasCopyData && rq.cbData))
+    if (!ReadAll(fd, &rq, sizeof rq) || rq.magic != kReqMagic || rq.cbData > kMaxCopyData || rq.kind < kSend ||
+        rq.kind > kNotify || rq.hasCopyData > 1 || (!rq.hasCopyData && rq.cbData))
       break;  // not a request of ours: the connection ends
     auto s = std::make_shared<SentMessage>();
     if (rq.hasCopyData) {
@@ -212,8 +212,7 @@ bool CarriesPointer(UINT msg) {
     case WM_STYLECHANGING:
     case WM_STYLECHANGED:
     case WM_HELP:
-    case WM_MDICREATE:
-      return true;
+    case WM_MDICREATE: return true;
   }
   return false;
 }
@@ -268,15 +267,22 @@ void StartListener() {
   }
 }
 
-LRESULT RemoteSend(int pid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool wantsReply,
-                   bool* ok, DWORD timeoutMs) {
+LRESULT RemoteSend(int pid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool wantsReply, bool* ok,
+                   DWORD timeoutMs) {
   *ok = false;
   if (CarriesPointer(msg)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  Request rq{kReqMagic, wantsReply ? (uint32_t)kSend : (uint32_t)kPost, HwndToValue(hwnd), msg,
-             (uint64_t)wParam, (int64_t)lParam, 0, 0, 0};
+  Request rq{kReqMagic,
+             wantsReply ? (uint32_t)kSend : (uint32_t)kPost,
+             HwndToValue(hwnd),
+             msg,
+             (uint64_t)wParam,
+             (int64_t)lParam,
+             0,
+             0,
+             0};
   const COPYDATASTRUCT* cds = nullptr;
   if (msg == WM_COPYDATA) {
     cds = (const COPYDATASTRUCT*)lParam;

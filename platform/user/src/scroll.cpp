@@ -146,7 +146,10 @@ BOOL GetScrollRange(HWND hWnd, int nBar, LPINT lpMinPos, LPINT lpMaxPos) {
 }
 BOOL ShowScrollBar(HWND hWnd, int wBar, BOOL bShow) {
   if (!IsWindow(hWnd)) return FALSE;
-  const DWORD bits = wBar == SB_HORZ ? WS_HSCROLL : wBar == SB_VERT ? WS_VSCROLL : wBar == SB_BOTH ? (WS_HSCROLL | WS_VSCROLL) : 0;
+  const DWORD bits = wBar == SB_HORZ   ? WS_HSCROLL
+                     : wBar == SB_VERT ? WS_VSCROLL
+                     : wBar == SB_BOTH ? (WS_HSCROLL | WS_VSCROLL)
+                                       : 0;
   const DWORD style = (DWORD)GetWindowLong(hWnd, GWL_STYLE);
   const DWORD now = bShow ? (style | bits) : (style & ~bits);
   if (now != style) {
@@ -235,4 +238,6 @@ int CWnd::GetScrollLimit(int nBar) {
   return si.nMax - std::max<int>((int)si.nPage - 1, 0);
 }
 void CWnd::ShowScrollBar(UINT nBar, BOOL bShow) { ::ShowScrollBar(m_hWnd, (int)nBar, bShow); }
-BOOL CWnd::EnableScrollBar(int nSBFlags, UINT nArrowFlags) { return ::EnableScrollBar(m_hWnd, (UINT)nSBFlags, nArrowFlags); }
+BOOL CWnd::EnableScrollBar(int nSBFlags, UINT nArrowFlags) {
+  return ::EnableScrollBar(m_hWnd, (UINT)nSBFlags, nArrowFlags);
+}

@@ -20,8 +20,7 @@ static RECT MaximizedRect(Wnd* w) {
   if (w->parent && w->parent != S().desktop.get())
     area = RECT{0, 0, w->parent->rcClient.right - w->parent->rcClient.left,
                 w->parent->rcClient.bottom - w->parent->rcClient.top};
-  else
-    area = RECT{0, 0, g_screenCx, g_screenCy};
+  else area = RECT{0, 0, g_screenCx, g_screenCy};
   Insets in = NonClient(w->style & ~(WS_VSCROLL | WS_HSCROLL | WS_CAPTION), w->exStyle, false);
   area.left -= in.l;
   area.top -= in.t;
@@ -31,10 +30,9 @@ static RECT MaximizedRect(Wnd* w) {
 }
 static RECT MinimizedRect(Wnd* w) {
   int cx = 160, cy = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
-  if (w->placementValid && (w->placement.flags & WPF_SETMINPOSITION) &&
-      w->placement.ptMinPosition.x != -1)
-    return RECT{w->placement.ptMinPosition.x, w->placement.ptMinPosition.y,
-                w->placement.ptMinPosition.x + cx, w->placement.ptMinPosition.y + cy};
+  if (w->placementValid && (w->placement.flags & WPF_SETMINPOSITION) && w->placement.ptMinPosition.x != -1)
+    return RECT{w->placement.ptMinPosition.x, w->placement.ptMinPosition.y, w->placement.ptMinPosition.x + cx,
+                w->placement.ptMinPosition.y + cy};
   if (w->parent && w->parent != S().desktop.get()) {
     int h = w->parent->rcClient.bottom - w->parent->rcClient.top;
     return RECT{0, h - cy, cx, h};
@@ -61,9 +59,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   bool show = true;
   DWORD setState = 0, clearState = 0;
   switch (nCmdShow) {
-    case SW_HIDE:
-      show = false;
-      break;
+    case SW_HIDE: show = false; break;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
     case SW_SHOWMINNOACTIVE:
@@ -91,11 +87,8 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
       }
       break;
     case SW_SHOWNOACTIVATE:
-    case SW_SHOWNA:
-      flags |= SWP_NOACTIVATE;
-      break;
-    default:
-      break;
+    case SW_SHOWNA: flags |= SWP_NOACTIVATE; break;
+    default: break;
   }
   if (!show) {
     if (!wasVisible) return FALSE;
@@ -116,20 +109,15 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
       w->placement.rcNormalPosition = w->rcWindow;
       w->placementValid = true;
     }
-    bool restoreToMax = !setState && (w->style & WS_MINIMIZE) &&
-                        (w->placement.flags & WPF_RESTORETOMAXIMIZED) && nCmdShow == SW_RESTORE;
-    if (setState == WS_MINIMIZE && (w->style & WS_MAXIMIZE))
-      w->placement.flags |= WPF_RESTORETOMAXIMIZED;
-    else if (setState == WS_MAXIMIZE || (clearState && !setState))
-      w->placement.flags &= ~WPF_RESTORETOMAXIMIZED;
+    bool restoreToMax = !setState && (w->style & WS_MINIMIZE) && (w->placement.flags & WPF_RESTORETOMAXIMIZED) &&
+                        nCmdShow == SW_RESTORE;
+    if (setState == WS_MINIMIZE && (w->style & WS_MAXIMIZE)) w->placement.flags |= WPF_RESTORETOMAXIMIZED;
+    else if (setState == WS_MAXIMIZE || (clearState && !setState)) w->placement.flags &= ~WPF_RESTORETOMAXIMIZED;
     w->style = (w->style & ~clearState) | setState;
     if (restoreToMax) w->style |= WS_MAXIMIZE;
-    if (w->style & WS_MAXIMIZE)
-      target = MaximizedRect(w);
-    else if (w->style & WS_MINIMIZE)
-      target = MinimizedRect(w);
-    else
-      target = w->placement.rcNormalPosition;
+    if (w->style & WS_MAXIMIZE) target = MaximizedRect(w);
+    else if (w->style & WS_MINIMIZE) target = MinimizedRect(w);
+    else target = w->placement.rcNormalPosition;
     flags &= ~(SWP_NOMOVE | SWP_NOSIZE);
     flags |= SWP_FRAMECHANGED;
   }
@@ -138,8 +126,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     flags |= SWP_SHOWWINDOW;
   }
   if (!IsWindow(hWnd)) return wasVisible;
-  SetWindowPos(hWnd, nullptr, target.left, target.top, target.right - target.left,
-               target.bottom - target.top, flags);
+  SetWindowPos(hWnd, nullptr, target.left, target.top, target.right - target.left, target.bottom - target.top, flags);
   if (!(flags & SWP_NOACTIVATE) && !(style & WS_CHILD) && !wasVisible) SetActiveWindow(hWnd);
   return wasVisible;
 }
@@ -157,8 +144,7 @@ BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* wp) {
   }
   const RECT& r = wp->rcNormalPosition;
   if (!IsIconic(hWnd) && !IsZoomed(hWnd))
-    SetWindowPos(hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
   else {
     std::lock_guard<std::recursive_mutex> g(Lock());
     if (Wnd* w = WndOf(hWnd)) w->placement.rcNormalPosition = r;

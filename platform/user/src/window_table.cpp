@@ -21,7 +21,6 @@ std::string Lower(const char* p) {
   return s;
 }
 
-
 Wnd* Desktop() {
   auto& s = S();
   if (!s.desktop) {
@@ -39,19 +38,15 @@ Wnd* Desktop() {
 Insets NonClient(DWORD style, DWORD exStyle, bool menu) {
   Insets in;
   int frame = 0;
-  if (style & WS_THICKFRAME)
-    frame = GetSystemMetrics(SM_CXFRAME);
-  else if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME))
-    frame = GetSystemMetrics(SM_CXDLGFRAME);
-  else if (style & WS_BORDER)
-    frame = GetSystemMetrics(SM_CXBORDER);
+  if (style & WS_THICKFRAME) frame = GetSystemMetrics(SM_CXFRAME);
+  else if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) frame = GetSystemMetrics(SM_CXDLGFRAME);
+  else if (style & WS_BORDER) frame = GetSystemMetrics(SM_CXBORDER);
   int edge = 0;
   if (exStyle & WS_EX_CLIENTEDGE) edge += GetSystemMetrics(SM_CXEDGE);
   if (exStyle & WS_EX_STATICEDGE) edge += GetSystemMetrics(SM_CXBORDER);
   in.l = in.r = in.t = in.b = frame + edge;
   if ((style & WS_CAPTION) == WS_CAPTION)
-    in.t += (exStyle & WS_EX_TOOLWINDOW) ? GetSystemMetrics(SM_CYSMCAPTION)
-                                          : GetSystemMetrics(SM_CYCAPTION);
+    in.t += (exStyle & WS_EX_TOOLWINDOW) ? GetSystemMetrics(SM_CYSMCAPTION) : GetSystemMetrics(SM_CYCAPTION);
   if (menu) in.t += GetSystemMetrics(SM_CYMENU);
   if (style & WS_VSCROLL) in.r += GetSystemMetrics(SM_CXVSCROLL);
   if (style & WS_HSCROLL) in.b += GetSystemMetrics(SM_CYHSCROLL);
@@ -163,10 +158,8 @@ void InsertZ(Wnd* w, Wnd* parent, HWND after) {
     v.insert(it, w);
   } else {
     auto it = std::find_if(v.begin(), v.end(), [&](Wnd* x) { return x->hwnd == after; });
-    if (it == v.end())
-      v.insert(v.begin(), w);
-    else
-      v.insert(it + 1, w);
+    if (it == v.end()) v.insert(v.begin(), w);
+    else v.insert(it + 1, w);
   }
 }
 
@@ -238,8 +231,7 @@ bool FindPaint(Queue& q, HWND filter, MSG* out) {
     Wnd* w = stack.back();
     stack.pop_back();
     if (!(w->style & WS_VISIBLE)) continue;
-    if (w->needPaint && w->queue.get() == &q &&
-        (!filter || w->hwnd == filter || IsChild(filter, w->hwnd))) {
+    if (w->needPaint && w->queue.get() == &q && (!filter || w->hwnd == filter || IsChild(filter, w->hwnd))) {
       *out = MSG{};
       out->hwnd = w->hwnd;
       out->message = WM_PAINT;
@@ -266,7 +258,6 @@ bool UpdateRegion(HWND h, std::vector<RECT>* rects) {
   if (rects) *rects = w->updateRects;
   return true;
 }
-
 
 bool TakeUpdateRegion(HWND h, RECT* rc, std::vector<RECT>* rects, bool* erase) {
   LockedWnd w(h);

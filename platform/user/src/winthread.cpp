@@ -59,8 +59,15 @@ BEGIN_MESSAGE_MAP(CWinThread, CCmdTarget)
 END_MESSAGE_MAP()
 
 CWinThread::CWinThread()
-    : m_pMainWnd(nullptr), m_pActiveWnd(nullptr), m_bAutoDelete(TRUE), m_hThread(nullptr), m_nThreadID(0),
-      m_msgCur{}, m_pThreadParams(nullptr), m_pfnThreadProc(nullptr), m_pStart(nullptr),
+    : m_pMainWnd(nullptr),
+      m_pActiveWnd(nullptr),
+      m_bAutoDelete(TRUE),
+      m_hThread(nullptr),
+      m_nThreadID(0),
+      m_msgCur{},
+      m_pThreadParams(nullptr),
+      m_pfnThreadProc(nullptr),
+      m_pStart(nullptr),
       m_nPriority(THREAD_PRIORITY_NORMAL) {}
 
 CWinThread::CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam) : CWinThread() {
@@ -200,8 +207,7 @@ BOOL CWinThread::ProcessMessageFilter(int code, LPMSG lpMsg) {
   if (code == MSGF_DIALOGBOX || code == MSGF_MENU) {
     // a modal loop's message gets the same pre-translation as the main loop's
     CWnd* main = AfxGetMainWnd();
-    if (main && lpMsg->hwnd && (lpMsg->hwnd == main->m_hWnd || ::IsChild(main->m_hWnd, lpMsg->hwnd)))
-      return FALSE;
+    if (main && lpMsg->hwnd && (lpMsg->hwnd == main->m_hWnd || ::IsChild(main->m_hWnd, lpMsg->hwnd))) return FALSE;
   }
   return FALSE;
 }
@@ -221,8 +227,8 @@ CWinThread* AFXAPI AfxBeginThread(AFX_THREADPROC pfn, LPVOID pParam, int nPriori
   return t;
 }
 
-CWinThread* AFXAPI AfxBeginThread(CRuntimeClass* pThreadClass, int nPriority, UINT nStackSize,
-                                  DWORD dwCreateFlags, LPSECURITY_ATTRIBUTES sa) {
+CWinThread* AFXAPI AfxBeginThread(CRuntimeClass* pThreadClass, int nPriority, UINT nStackSize, DWORD dwCreateFlags,
+                                  LPSECURITY_ATTRIBUTES sa) {
   if (!pThreadClass) return nullptr;
   CObject* o = pThreadClass->CreateObject();
   auto* t = dynamic_cast<CWinThread*>(o);

@@ -60,9 +60,8 @@ ATOM RegisterClass(const WNDCLASS* wc) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  WNDCLASSEX x{sizeof(WNDCLASSEX), wc->style, wc->lpfnWndProc, wc->cbClsExtra, wc->cbWndExtra,
-               wc->hInstance, wc->hIcon, wc->hCursor, wc->hbrBackground, wc->lpszMenuName,
-               wc->lpszClassName, nullptr};
+  WNDCLASSEX x{sizeof(WNDCLASSEX), wc->style,   wc->lpfnWndProc,   wc->cbClsExtra,   wc->cbWndExtra,    wc->hInstance,
+               wc->hIcon,          wc->hCursor, wc->hbrBackground, wc->lpszMenuName, wc->lpszClassName, nullptr};
   return RegisterClassEx(&x);
 }
 
@@ -109,8 +108,8 @@ BOOL GetClassInfo(HINSTANCE hInstance, LPCSTR lpClassName, LPWNDCLASS wc) {
   WNDCLASSEX x;
   if (!GetClassInfoEx(hInstance, lpClassName, &x)) return FALSE;
   if (wc)
-    *wc = WNDCLASS{x.style, x.lpfnWndProc, x.cbClsExtra, x.cbWndExtra, x.hInstance,
-                   x.hIcon, x.hCursor, x.hbrBackground, x.lpszMenuName, x.lpszClassName};
+    *wc = WNDCLASS{x.style, x.lpfnWndProc, x.cbClsExtra,    x.cbWndExtra,   x.hInstance,
+                   x.hIcon, x.hCursor,     x.hbrBackground, x.lpszMenuName, x.lpszClassName};
   return TRUE;
 }
 

@@ -25,8 +25,7 @@ LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex) {
   switch (nIndex) {
     case GWL_WNDPROC: return (LONG_PTR)w->proc.load();
     case GWL_HINSTANCE: return (LONG_PTR)w->hInstance;
-    case GWL_HWNDPARENT:
-      return (LONG_PTR)((w->style & WS_CHILD) && w->parent ? w->parent->hwnd : w->owner);
+    case GWL_HWNDPARENT: return (LONG_PTR)((w->style & WS_CHILD) && w->parent ? w->parent->hwnd : w->owner);
     case GWL_ID: return (LONG_PTR)w->id;
     case GWL_STYLE: return (LONG_PTR)(LONG)w->style;
     case GWL_EXSTYLE: return (LONG_PTR)(LONG)w->exStyle;
@@ -70,9 +69,7 @@ LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR v) {
     return 0;
   }
   switch (nIndex) {
-    case GWL_WNDPROC:
-      old = (LONG_PTR)w->proc.exchange((WNDPROC)v);
-      return old;
+    case GWL_WNDPROC: old = (LONG_PTR)w->proc.exchange((WNDPROC)v); return old;
     case GWL_HINSTANCE:
       old = (LONG_PTR)w->hInstance;
       w->hInstance = (HINSTANCE)v;

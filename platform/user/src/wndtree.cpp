@@ -61,10 +61,8 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
     }
     wasDisabled = (w->style & WS_DISABLED) != 0;
     if (wasDisabled == !bEnable) return wasDisabled;
-    if (bEnable)
-      w->style &= ~WS_DISABLED;
-    else
-      w->style |= WS_DISABLED;
+    if (bEnable) w->style &= ~WS_DISABLED;
+    else w->style |= WS_DISABLED;
   }
   if (!bEnable) {
     std::lock_guard<std::recursive_mutex> g(Lock());

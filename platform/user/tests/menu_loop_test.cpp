@@ -24,8 +24,14 @@ namespace off = quilex::offscreen;
 using Event = off::Event;
 
 enum : UINT {
-  ID_NEW = 101, ID_OPEN, ID_SAVE, ID_EXIT,
-  ID_GRID = 201, ID_SMALL = 211, ID_LARGE, ID_TOOLBAR = 203,
+  ID_NEW = 101,
+  ID_OPEN,
+  ID_SAVE,
+  ID_EXIT,
+  ID_GRID = 201,
+  ID_SMALL = 211,
+  ID_LARGE,
+  ID_TOOLBAR = 203,
   ID_ABOUT = 301,
 };
 
@@ -60,14 +66,14 @@ LRESULT CALLBACK FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       break;
     case WM_MENUSELECT:
       if (HIWORD(w) == 0xFFFF && !l) g_trace.push_back("SEL none");
-      else g_trace.push_back("SEL " + Label((HMENU)l, LOWORD(w), (HIWORD(w) & MF_POPUP) ? MF_BYPOSITION : MF_BYCOMMAND));
+      else
+        g_trace.push_back("SEL " + Label((HMENU)l, LOWORD(w), (HIWORD(w) & MF_POPUP) ? MF_BYPOSITION : MF_BYCOMMAND));
       break;
-    case WM_MENUCHAR:
-      g_trace.push_back(std::string("CHAR ") + (char)LOWORD(w));
-      return g_menuCharAnswer;
+    case WM_MENUCHAR: g_trace.push_back(std::string("CHAR ") + (char)LOWORD(w)); return g_menuCharAnswer;
     case WM_COMMAND: g_trace.push_back("COMMAND " + std::to_string(LOWORD(w))); return 0;
     case WM_SYSCOMMAND:
-      if ((w & 0xFFF0) != SC_MOUSEMENU && (w & 0xFFF0) != SC_KEYMENU) g_trace.push_back("SYSCOMMAND " + std::to_string(w & 0xFFF0));
+      if ((w & 0xFFF0) != SC_MOUSEMENU && (w & 0xFFF0) != SC_KEYMENU)
+        g_trace.push_back("SYSCOMMAND " + std::to_string(w & 0xFFF0));
       break;
     case WM_MEASUREITEM: {
       auto* mis = (MEASUREITEMSTRUCT*)l;
@@ -100,9 +106,9 @@ Event Release(POINT p, off::Button b = off::Button::Left) { return Event{Event::
 // "up", "down", "left", "right", "f10", a single letter or a space a key tap.
 std::vector<Event> Keys(const std::vector<std::string>& keys) {
   static const std::map<std::string, UINT> named = {{"esc", VK_ESCAPE}, {"enter", VK_RETURN}, {"up", VK_UP},
-                                                    {"down", VK_DOWN}, {"left", VK_LEFT}, {"right", VK_RIGHT},
-                                                    {"f10", VK_F10}, {"f4", VK_F4}, {"space", VK_SPACE},
-                                                    {"home", VK_HOME}, {"end", VK_END}, {"-", 0xBD}};
+                                                    {"down", VK_DOWN},  {"left", VK_LEFT},    {"right", VK_RIGHT},
+                                                    {"f10", VK_F10},    {"f4", VK_F4},        {"space", VK_SPACE},
+                                                    {"home", VK_HOME},  {"end", VK_END},      {"-", 0xBD}};
   auto vkOf = [&](const std::string& k) -> UINT {
     auto it = named.find(k);
     return it != named.end() ? it->second : (UINT)std::toupper((unsigned char)k[0]);
@@ -239,7 +245,8 @@ TEST_F(MenuLoopTest, BarTakesItsRowsFromTheClientAreaAndAnswersHitTests) {
 
   // a changed menu is laid out again, and DrawMenuBar gives the client area its new top
   SetWindowPos(frame_, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
-  ModifyMenu(bar_, 1, MF_BYPOSITION | MF_POPUP, (UINT_PTR)view_, "&View, a name long enough to wrap the bar of this window four hundred pixels wide");
+  ModifyMenu(bar_, 1, MF_BYPOSITION | MF_POPUP, (UINT_PTR)view_,
+             "&View, a name long enough to wrap the bar of this window four hundred pixels wide");
   DrawMenuBar(frame_);
   EXPECT_GT(BarItem(1).right - BarItem(1).left, view.right - view.left + 50);
   POINT o3{0, 0};
@@ -257,10 +264,10 @@ TEST_F(MenuLoopTest, KeySequencesGiveTheirMessagesAndCommand) {
       {{"alt", "down", "enter"},
        {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL New", "SEL none", "EXIT 0", "COMMAND 101"}},
       {{"f10", "right", "enter", "down", "right", "down", "enter"},
-       {"ENTER 0", "INIT bar", "SEL File", "SEL View", "POPUP view 1", "SEL Grid", "SEL Size", "POPUP size 1", "SEL Small", "SEL Large", "SEL none", "EXIT 0", "COMMAND 212"}},
+       {"ENTER 0", "INIT bar", "SEL File", "SEL View", "POPUP view 1", "SEL Grid", "SEL Size", "POPUP size 1",
+        "SEL Small", "SEL Large", "SEL none", "EXIT 0", "COMMAND 212"}},
       {{"alt+f", "x"},
-       {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL New", "SEL Exit", "SEL none", "EXIT 0",
-        "COMMAND 104"}},
+       {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL New", "SEL Exit", "SEL none", "EXIT 0", "COMMAND 104"}},
       // a grayed item is highlighted but not chosen; Esc closes one level at a time
       {{"alt+f", "s", "enter"},
        {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL New", "SEL Save", "SEL none", "EXIT 0"}},
@@ -281,7 +288,8 @@ TEST_F(MenuLoopTest, KeySequencesGiveTheirMessagesAndCommand) {
       {{"alt+f", "end", "home", "enter"},
        {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL New", "SEL Exit", "SEL New", "SEL none", "EXIT 0",
         "COMMAND 101"}},
-      {{"f10", "end", "home", "esc"}, {"ENTER 0", "INIT bar", "SEL File", "SEL Help", "SEL File", "SEL none", "EXIT 0"}},
+      {{"f10", "end", "home", "esc"},
+       {"ENTER 0", "INIT bar", "SEL File", "SEL Help", "SEL File", "SEL none", "EXIT 0"}},
       // Alt with a letter no bar item has: the owner is asked, then nothing opens
       {{"alt+q"}, {"ENTER 0", "INIT bar", "CHAR q", "SEL none", "EXIT 0"}},
       // an unknown letter asks the owner (who ignores it here)
@@ -340,8 +348,7 @@ TEST_F(MenuLoopTest, MousePathsOpenSwitchAndChoose) {
        {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL Open...", "SEL none", "EXIT 0", "COMMAND 102"}},
       {"press on the bar, drag to an item, release",
        {Press(Center(file)), Move(Center(fileItems[0])), Move(Center(fileItems[4])), Release(Center(fileItems[4]))},
-       {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL New", "SEL Exit", "SEL none", "EXIT 0",
-        "COMMAND 104"}},
+       {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL New", "SEL Exit", "SEL none", "EXIT 0", "COMMAND 104"}},
       {"moving along the bar switches the drop-down; a click outside cancels",
        {Press(Center(file)), Release(Center(file)), Move(Center(view)), Press(outside), Release(outside)},
        {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL View", "POPUP view 1", "SEL none", "EXIT 0"}},
@@ -436,10 +443,11 @@ TEST_F(MenuLoopTest, ColumnsTrackingButtonsAndCancelling) {
   // the pop-up runs inside TrackPopupMenu, called by the script's first event
   auto track = [&](UINT flags, std::vector<Event> then) {
     UINT cmd = 0;
-    std::vector<Event> s{Do([&, flags] { cmd = (UINT)TrackPopupMenu(cols, flags | TPM_RETURNCMD, 300, 300, 0, frame_, nullptr); }),
-                         Do([&] {
-                           for (UINT i = 0; i < 4; ++i) GetMenuItemRect(frame_, cols, i, &r[i]);
-                         })};
+    std::vector<Event> s{
+        Do([&, flags] { cmd = (UINT)TrackPopupMenu(cols, flags | TPM_RETURNCMD, 300, 300, 0, frame_, nullptr); }),
+        Do([&] {
+          for (UINT i = 0; i < 4; ++i) GetMenuItemRect(frame_, cols, i, &r[i]);
+        })};
     s.insert(s.end(), then.begin(), then.end());
     off::ForgetLastClick();
     off::Play(s);
@@ -541,7 +549,10 @@ TEST_F(MenuLoopTest, PopupTallerThanTheWorkAreaScrollsBetweenArrowRows) {
   // timer; a click there chooses nothing; the upper row scrolls back
   std::vector<Event> mouse;
   RECT before{};
-  mouse.push_back(Do([&] { read(); before = first; }));
+  mouse.push_back(Do([&] {
+    read();
+    before = first;
+  }));
   mouse.push_back(Move(POINT{window.left + 20, window.bottom - 3 - 8}));
   mouse.push_back(Do(read));
   mouse.push_back(Do([&] { EXPECT_EQ(first.top, before.top - step); }));
@@ -605,8 +616,8 @@ TEST_F(MenuLoopTest, SystemMenuFollowsTheStyleAndClosesTheWindow) {
   AppendMenu(sys, MF_STRING, 16, "&About Mox...");
   // Alt+Space opens it; a letter chooses; the choice arrives as WM_SYSCOMMAND
   off::Play(Keys({"alt+space", "a"}));
-  EXPECT_EQ(Trace(), (std::vector<std::string>{"ENTER 0", "INIT sys", "POPUP sys 0 sys", "SEL Restore", "SEL About Mox...",
-                                               "SEL none", "EXIT 0", "SYSCOMMAND 16"}));
+  EXPECT_EQ(Trace(), (std::vector<std::string>{"ENTER 0", "INIT sys", "POPUP sys 0 sys", "SEL Restore",
+                                               "SEL About Mox...", "SEL none", "EXIT 0", "SYSCOMMAND 16"}));
   // a click on the caption icon opens it too; Close closes the window
   g_trace.clear();
   RECT wr;

@@ -7,8 +7,8 @@ namespace {
 
 TEST(Monitors, WindowsAndPointsFindTheirMonitor) {
   // primary 1920x1080 with a task bar at the bottom; a second one on its right
-  quilex::user::SetMonitors({{RECT{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1040}},
-                             {RECT{1920, 0, 3200, 1024}, RECT{1920, 0, 3200, 1024}}});
+  quilex::user::SetMonitors(
+      {{RECT{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1040}}, {RECT{1920, 0, 3200, 1024}, RECT{1920, 0, 3200, 1024}}});
   HMONITOR first = MonitorFromPoint(POINT{10, 10}, MONITOR_DEFAULTTONULL);
   HMONITOR second = MonitorFromPoint(POINT{2000, 10}, MONITOR_DEFAULTTONULL);
   ASSERT_NE(first, nullptr);

@@ -31,9 +31,9 @@ class BaseWnd : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(BaseWnd, CWnd)
-  ON_WM_SIZE()
-  ON_WM_TIMER()
-  ON_COMMAND(ID_A, OnCmdA)
+ON_WM_SIZE()
+ON_WM_TIMER()
+ON_COMMAND(ID_A, OnCmdA)
 END_MESSAGE_MAP()
 
 class DerivedWnd : public BaseWnd {
@@ -60,16 +60,16 @@ class DerivedWnd : public BaseWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(DerivedWnd, BaseWnd)
-  ON_WM_TIMER()
-  ON_WM_LBUTTONDOWN()
-  ON_COMMAND_RANGE(ID_B, ID_C, OnRange)
-  ON_UPDATE_COMMAND_UI(ID_B, OnUpdateB)
-  ON_UPDATE_COMMAND_UI(ID_C, OnUpdateC)
-  ON_MESSAGE(WM_USER + 12, OnPrivate)
-  ON_REGISTERED_MESSAGE(g_registered, OnBarNotify)
-  ON_WM_COPYDATA()
-  ON_NOTIFY(-710, 40, OnDropDown)
-  ON_CONTROL(0 /* BN_CLICKED */, 41, OnControlClicked)
+ON_WM_TIMER()
+ON_WM_LBUTTONDOWN()
+ON_COMMAND_RANGE(ID_B, ID_C, OnRange)
+ON_UPDATE_COMMAND_UI(ID_B, OnUpdateB)
+ON_UPDATE_COMMAND_UI(ID_C, OnUpdateC)
+ON_MESSAGE(WM_USER + 12, OnPrivate)
+ON_REGISTERED_MESSAGE(g_registered, OnBarNotify)
+ON_WM_COPYDATA()
+ON_NOTIFY(-710, 40, OnDropDown)
+ON_CONTROL(0 /* BN_CLICKED */, 41, OnControlClicked)
 END_MESSAGE_MAP()
 
 // A command-UI item that records what the handlers set.
@@ -143,8 +143,8 @@ class SelfNotifying : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(SelfNotifying, CWnd)
-  ON_CONTROL_REFLECT_EX(0, OnClicked)
-  ON_NOTIFY_REFLECT(-710, OnNotifyReflect)
+ON_CONTROL_REFLECT_EX(0, OnClicked)
+ON_NOTIFY_REFLECT(-710, OnNotifyReflect)
 END_MESSAGE_MAP()
 
 TEST_F(MsgMapTest, NotificationsReflectToTheControlFirst) {
@@ -190,7 +190,7 @@ class SelfDeleting : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(SelfDeleting, CWnd)
-  ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
 TEST_F(MsgMapTest, WindowDestroyedInItsOwnHandlerIsDeletedAfterward) {
@@ -223,7 +223,7 @@ class Subclass : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(Subclass, CWnd)
-  ON_MESSAGE(WM_USER + 2, OnTwo)
+ON_MESSAGE(WM_USER + 2, OnTwo)
 END_MESSAGE_MAP()
 
 TEST_F(MsgMapTest, SubclassedWindowsKeepTheirOriginalProcedure) {
@@ -281,8 +281,8 @@ std::atomic<int> UiThread::sum{0};
 std::atomic<HWND> UiThread::window{nullptr};
 IMPLEMENT_DYNCREATE(UiThread, CWinThread)
 BEGIN_MESSAGE_MAP(UiThread, CWinThread)
-  ON_THREAD_MESSAGE(WM_USER + 30, OnAdd)
-  ON_THREAD_MESSAGE(WM_USER + 31, OnStop)
+ON_THREAD_MESSAGE(WM_USER + 30, OnAdd)
+ON_THREAD_MESSAGE(WM_USER + 31, OnStop)
 END_MESSAGE_MAP()
 
 TEST_F(MsgMapTest, WorkerAndUserInterfaceThreads) {
@@ -333,7 +333,7 @@ class DeletesOutright : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(DeletesOutright, CWnd)
-  ON_WM_LBUTTONUP()
+ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
 
 TEST_F(MsgMapTest, ObjectDeletedOutrightInItsHandlerIsNotTouchedAfter) {
@@ -361,7 +361,7 @@ class IdleChild : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(IdleChild, CWnd)
-  ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdate)
+ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdate)
 END_MESSAGE_MAP()
 
 class IdleThread : public CWinThread {
@@ -417,14 +417,14 @@ class BaseCallWnd : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(BaseCallWnd, CWnd)
-  ON_WM_MENUCHAR()
-  ON_WM_NCMOUSELEAVE()
-  ON_WM_QUERYNEWPALETTE()
-  ON_WM_PALETTECHANGED()
-  ON_WM_CHILDACTIVATE()
-  ON_WM_MBUTTONDBLCLK()
-  ON_WM_DEADCHAR()
-  ON_WM_NCHITTEST()
+ON_WM_MENUCHAR()
+ON_WM_NCMOUSELEAVE()
+ON_WM_QUERYNEWPALETTE()
+ON_WM_PALETTECHANGED()
+ON_WM_CHILDACTIVATE()
+ON_WM_MBUTTONDBLCLK()
+ON_WM_DEADCHAR()
+ON_WM_NCHITTEST()
 END_MESSAGE_MAP()
 
 TEST_F(MsgMapTest, NewerEntriesUnpackTheirMessagesAndBaseCallsDoWhatTheDefaultDoes) {
@@ -447,8 +447,12 @@ TEST_F(MsgMapTest, NewerEntriesUnpackTheirMessagesAndBaseCallsDoWhatTheDefaultDo
     UINT msg;
     WPARAM w;
     LPARAM l;
-  } cases[] = {{WM_QUERYNEWPALETTE, 0, 0}, {WM_CHILDACTIVATE, 0, 0}, {WM_MBUTTONDBLCLK, 0, MAKELPARAM(5, 5)},
-               {WM_DEADCHAR, '^', 1}, {WM_NCHITTEST, 0, MAKELPARAM(10, 10)}, {WM_NCHITTEST, 0, MAKELPARAM(500, 500)}};
+  } cases[] = {{WM_QUERYNEWPALETTE, 0, 0},
+               {WM_CHILDACTIVATE, 0, 0},
+               {WM_MBUTTONDBLCLK, 0, MAKELPARAM(5, 5)},
+               {WM_DEADCHAR, '^', 1},
+               {WM_NCHITTEST, 0, MAKELPARAM(10, 10)},
+               {WM_NCHITTEST, 0, MAKELPARAM(500, 500)}};
   for (const Case& c : cases)
     EXPECT_EQ(w.SendMessage(c.msg, c.w, c.l), plain.SendMessage(c.msg, c.w, c.l)) << std::hex << c.msg;
   w.DestroyWindow();
@@ -474,10 +478,10 @@ class FailingWnd : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(FailingWnd, CWnd)
-  ON_WM_CREATE()
-  ON_WM_PAINT()
-  ON_WM_TIMER()
-  ON_COMMAND(ID_A, OnCmd)
+ON_WM_CREATE()
+ON_WM_PAINT()
+ON_WM_TIMER()
+ON_COMMAND(ID_A, OnCmd)
 END_MESSAGE_MAP()
 
 std::vector<std::string> g_reports;

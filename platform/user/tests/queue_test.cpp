@@ -104,10 +104,8 @@ TEST_F(QueueTest, ThreadsSendToEachOtherWithoutDeadlock) {
     for (int i = 0; i < 200; ++i) workerSum += (int)SendMessage(peer.here, WM_USER + 12, i, 0);
     MSG m;
     while (!peer.stop) {
-      if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessage(&m);
-      else
-        WaitMessage();
+      if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+      else WaitMessage();
     }
     DestroyWindow(w);
   });
@@ -213,9 +211,9 @@ class ModalWnd : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(ModalWnd, CWnd)
-  ON_WM_TIMER()
-  ON_MESSAGE(WM_USER + 20, OnPoke)
-  ON_MESSAGE(WM_KICKIDLE, OnKickIdle)
+ON_WM_TIMER()
+ON_MESSAGE(WM_USER + 20, OnPoke)
+ON_MESSAGE(WM_KICKIDLE, OnKickIdle)
 END_MESSAGE_MAP()
 
 TEST_F(QueueTest, NestedModalLoopKeepsDispatchingTimersAndSentMessages) {
@@ -306,8 +304,7 @@ TEST_F(QueueTest, ThreadHooksRunNewestFirstAndMayRefuse) {
   wc.lpfnWndProc = DefWindowProc;
   wc.lpszClassName = "Hooked";
   RegisterClass(&wc);
-  EXPECT_EQ(CreateWindowEx(0, "Hooked", "refused", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
-            nullptr);
+  EXPECT_EQ(CreateWindowEx(0, "Hooked", "refused", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
   HWND w = CreateWindowEx(0, "Hooked", "fine", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(w, nullptr);
   DestroyWindow(w);

@@ -18,7 +18,7 @@ namespace {
 constexpr UINT kQuit = WM_USER + 1;
 constexpr UINT kAdd = WM_USER + 2;
 constexpr UINT kDie = WM_USER + 3;
-constexpr UINT kEcho = WM_USER + 4;   // posted: the server posts kReply back to the window in wParam
+constexpr UINT kEcho = WM_USER + 4;  // posted: the server posts kReply back to the window in wParam
 constexpr UINT kReply = WM_USER + 5;
 constexpr ULONG_PTR kCommand = 1;
 constexpr ULONG_PTR kNotice = 4;
@@ -50,16 +50,10 @@ LRESULT CALLBACK ServerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return (LRESULT)cds->cbData;
     }
-    case kAdd:
-      return (LRESULT)(wp + lp);
-    case kQuit:
-      PostQuitMessage(0);
-      return 0;
-    case kDie:
-      _exit(3);
-    case kEcho:
-      PostMessage((HWND)wp, kReply, 0, lp + 1);
-      return 0;
+    case kAdd: return (LRESULT)(wp + lp);
+    case kQuit: PostQuitMessage(0); return 0;
+    case kDie: _exit(3);
+    case kEcho: PostMessage((HWND)wp, kReply, 0, lp + 1); return 0;
   }
   return DefWindowProc(h, msg, wp, lp);
 }
@@ -95,8 +89,7 @@ int RunServer(int ready) {
   HWND h = MakeWindow("QuilexTestServer", ServerProc);
   if (!h) return 10;
   HKEY key;
-  if (RegCreateKeyEx(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != 0)
-    return 11;
+  if (RegCreateKeyEx(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != 0) return 11;
   std::string text = std::to_string(HwndToValue(h));
   RegSetValueEx(key, "Handle", 0, REG_SZ, (const BYTE*)text.c_str(), (DWORD)text.size() + 1);
   RegCloseKey(key);
@@ -265,7 +258,7 @@ TEST_F(RemoteTest, JunkOnTheSocketEndsOnlyThatConnection) {
   std::vector<Junk> junks;
   junks.push_back({std::vector<unsigned char>(48, 0xAB)});  // wrong magic
   std::vector<unsigned char> req(48, 0);
-  memcpy(req.data(), "QERQ", 4);                           // magic, then kind 7
+  memcpy(req.data(), "QERQ", 4);  // magic, then kind 7
   req[4] = 7;
   junks.push_back({req});
   req[4] = 1;

@@ -28,8 +28,8 @@ HWND Solid(COLORREF color, RECT r) {
   wc.lpfnWndProc = &DefWindowProc;
   wc.lpszClassName = "ScreenDcPlain";
   RegisterClass(&wc);
-  HWND h = CreateWindowEx(0, "ScreenDcPlain", "", WS_POPUP | WS_VISIBLE, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                          nullptr, nullptr, nullptr, nullptr);
+  HWND h = CreateWindowEx(0, "ScreenDcPlain", "", WS_POPUP | WS_VISIBLE, r.left, r.top, r.right - r.left,
+                          r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
   HDC dc = GetWindowDC(h);
   HBRUSH b = CreateSolidBrush(color);
   RECT all{0, 0, r.right - r.left, r.bottom - r.top};
@@ -69,10 +69,10 @@ TEST_F(ScreenDcTest, TheScreenDcShowsTheWindowsAndDrawsOverThem) {
   // a drag outline inverted across both windows
   PatBlt(screen, 120, 120, 240, 240, DSTINVERT);
   ReleaseDC(nullptr, screen);
-  EXPECT_EQ(PixelOf(low, 30, 30), RGB(0, 255, 255));    // (130,130): inverted red
-  EXPECT_EQ(PixelOf(low, 150, 150), RGB(255, 0, 0));    // (250,250) lies under `high`: untouched
-  EXPECT_EQ(PixelOf(high, 50, 50), RGB(255, 255, 0));   // (250,250): inverted blue
-  EXPECT_EQ(PixelOf(high, 190, 190), RGB(0, 0, 255));   // (390,390): outside the outline
+  EXPECT_EQ(PixelOf(low, 30, 30), RGB(0, 255, 255));   // (130,130): inverted red
+  EXPECT_EQ(PixelOf(low, 150, 150), RGB(255, 0, 0));   // (250,250) lies under `high`: untouched
+  EXPECT_EQ(PixelOf(high, 50, 50), RGB(255, 255, 0));  // (250,250): inverted blue
+  EXPECT_EQ(PixelOf(high, 190, 190), RGB(0, 0, 255));  // (390,390): outside the outline
   // inverting again takes the outline away
   screen = GetDC(nullptr);
   PatBlt(screen, 120, 120, 240, 240, DSTINVERT);
@@ -100,8 +100,8 @@ class ErasingWnd : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(ErasingWnd, CWnd)
-  ON_WM_ERASEBKGND()
-  ON_WM_CTLCOLOR()
+ON_WM_ERASEBKGND()
+ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 TEST_F(ScreenDcTest, BaseCallsOfDrawingHandlersAnswerAsTheDefault) {
@@ -121,7 +121,8 @@ TEST_F(ScreenDcTest, BaseCallsOfDrawingHandlersAnswerAsTheDefault) {
 
 TEST_F(ScreenDcTest, WindowFromDcNamesTheWindowOfAWindowDc) {
   HWND top = Solid(RGB(0, 128, 0), RECT{0, 0, 100, 100});
-  HWND child = CreateWindowEx(0, "ScreenDcPlain", "", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, top, nullptr, nullptr, nullptr);
+  HWND child =
+      CreateWindowEx(0, "ScreenDcPlain", "", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, top, nullptr, nullptr, nullptr);
   HDC a = GetDC(child), b = GetWindowDC(top), c = GetDCEx(child, nullptr, DCX_CACHE);
   EXPECT_EQ(WindowFromDC(a), child);
   EXPECT_EQ(WindowFromDC(b), top);

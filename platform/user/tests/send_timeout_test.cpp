@@ -23,9 +23,7 @@ int g_taken = -1, g_release = -1;  // the pipes of kHang, in the receiving proce
 
 LRESULT CALLBACK ReceiverProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case kAdd:
-      ++g_calls;
-      return (LRESULT)(wp + lp);
+    case kAdd: ++g_calls; return (LRESULT)(wp + lp);
     case kSlowAdd:
       ++g_calls;
       quilex::AdvanceVirtualClock(1000);
@@ -35,9 +33,7 @@ LRESULT CALLBACK ReceiverProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (write(g_taken, &c, 1) != 1 || read(g_release, &c, 1) != 1) return -1;
       return 7;
     }
-    case kQuit:
-      PostQuitMessage(0);
-      return 0;
+    case kQuit: PostQuitMessage(0); return 0;
   }
   return DefWindowProc(h, msg, wp, lp);
 }

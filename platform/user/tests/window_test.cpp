@@ -60,22 +60,20 @@ TEST_F(WindowTest, CreationAndDestructionMessagesArriveInOrder) {
   ASSERT_NE(top, nullptr);
   Log log;
   g_log = &log;
-  HWND child = CreateWindowEx(0, "Logged", "child", WS_CHILD | WS_VISIBLE, 5, 6, 50, 40, top, (HMENU)7, nullptr,
-                              nullptr);
-  HWND grand = CreateWindowEx(WS_EX_NOPARENTNOTIFY, "Logged", "grand", WS_CHILD, 1, 1, 5, 5, child, (HMENU)8,
-                              nullptr, nullptr);
+  HWND child =
+      CreateWindowEx(0, "Logged", "child", WS_CHILD | WS_VISIBLE, 5, 6, 50, 40, top, (HMENU)7, nullptr, nullptr);
+  HWND grand =
+      CreateWindowEx(WS_EX_NOPARENTNOTIFY, "Logged", "grand", WS_CHILD, 1, 1, 5, 5, child, (HMENU)8, nullptr, nullptr);
   ASSERT_NE(grand, nullptr);
-  std::vector<std::string> created = {
-      "child:NCCREATE", "child:NCCALCSIZE", "child:CREATE",      "child:SIZE",
-      "child:MOVE",     "top:PARENTNOTIFY", "child:SHOWWINDOW",  "child:POSCHANGING",
-      "child:POSCHANGED", "grand:NCCREATE", "grand:NCCALCSIZE", "grand:CREATE",
-      "grand:SIZE",     "grand:MOVE"};
+  std::vector<std::string> created = {"child:NCCREATE",   "child:NCCALCSIZE", "child:CREATE",     "child:SIZE",
+                                      "child:MOVE",       "top:PARENTNOTIFY", "child:SHOWWINDOW", "child:POSCHANGING",
+                                      "child:POSCHANGED", "grand:NCCREATE",   "grand:NCCALCSIZE", "grand:CREATE",
+                                      "grand:SIZE",       "grand:MOVE"};
   EXPECT_EQ(log.lines, created);
   log.lines.clear();
   EXPECT_TRUE(DestroyWindow(child));
-  std::vector<std::string> destroyed = {"top:PARENTNOTIFY", "child:POSCHANGING", "child:POSCHANGED",
-                                        "child:DESTROY",    "grand:DESTROY",     "grand:NCDESTROY",
-                                        "child:NCDESTROY"};
+  std::vector<std::string> destroyed = {"top:PARENTNOTIFY", "child:POSCHANGING", "child:POSCHANGED", "child:DESTROY",
+                                        "grand:DESTROY",    "grand:NCDESTROY",   "child:NCDESTROY"};
   EXPECT_EQ(log.lines, destroyed);
   EXPECT_FALSE(IsWindow(child));
   EXPECT_FALSE(IsWindow(grand));
@@ -106,8 +104,8 @@ TEST_F(WindowTest, RefusedCreationLeavesNoWindow) {
 
 TEST_F(WindowTest, GeometryAndCoordinates) {
   Register("Geo");
-  HWND top = CreateWindowEx(WS_EX_CLIENTEDGE, "Geo", "", WS_OVERLAPPEDWINDOW | WS_VSCROLL, 100, 50, 300, 200,
-                            nullptr, nullptr, nullptr, nullptr);
+  HWND top = CreateWindowEx(WS_EX_CLIENTEDGE, "Geo", "", WS_OVERLAPPEDWINDOW | WS_VSCROLL, 100, 50, 300, 200, nullptr,
+                            nullptr, nullptr, nullptr);
   RECT wr, cr;
   GetWindowRect(top, &wr);
   GetClientRect(top, &cr);
@@ -120,8 +118,8 @@ TEST_F(WindowTest, GeometryAndCoordinates) {
   AdjustWindowRectEx(&adj, WS_OVERLAPPEDWINDOW, FALSE, WS_EX_CLIENTEDGE);
   EXPECT_EQ(adj.right - adj.left + 16, 300);
 
-  HWND child = CreateWindowEx(0, "Geo", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 20, 30, 40, top, (HMENU)3,
-                              nullptr, nullptr);
+  HWND child =
+      CreateWindowEx(0, "Geo", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 20, 30, 40, top, (HMENU)3, nullptr, nullptr);
   POINT p{0, 0};
   ClientToScreen(child, &p);
   EXPECT_EQ(p.x, 100 + 6 + 10 + 1);
@@ -223,8 +221,7 @@ TEST_F(WindowTest, SetWindowPosFlagsZOrderAndDeferredBatches) {
 
 TEST_F(WindowTest, ShowStatesAndPlacement) {
   Register("Placed");
-  HWND w = CreateWindowEx(0, "Placed", "", WS_OVERLAPPEDWINDOW, 40, 30, 300, 200, nullptr, nullptr, nullptr,
-                          nullptr);
+  HWND w = CreateWindowEx(0, "Placed", "", WS_OVERLAPPEDWINDOW, 40, 30, 300, 200, nullptr, nullptr, nullptr, nullptr);
   EXPECT_FALSE(IsWindowVisible(w));
   EXPECT_FALSE(ShowWindow(w, SW_SHOW));
   EXPECT_TRUE(IsWindowVisible(w));
@@ -301,8 +298,7 @@ TEST_F(WindowTest, TextPropertiesLongsAndClasses) {
 
 TEST_F(WindowTest, UpdateRectangleBookkeeping) {
   Register("Paints");
-  HWND w = CreateWindowEx(0, "Paints", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr,
-                          nullptr);
+  HWND w = CreateWindowEx(0, "Paints", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
   RECT u;
   MSG m;
   EXPECT_TRUE(GetUpdateRect(w, &u, FALSE));  // shown: all of it
@@ -338,10 +334,18 @@ TEST_F(WindowTest, DialogItemNumbersRefuseBadText) {
     BOOL ok;
     UINT value;
   } cases[] = {
-      {"42", TRUE, TRUE, 42},          {" -17 ", TRUE, TRUE, (UINT)-17},   {"-17", FALSE, FALSE, 0},
-      {"2147483647", TRUE, TRUE, 2147483647u}, {"2147483648", TRUE, FALSE, 0}, {"-2147483648", TRUE, TRUE, 0x80000000u},
-      {"4294967295", FALSE, TRUE, 4294967295u}, {"4294967296", FALSE, FALSE, 0}, {"12a", TRUE, FALSE, 0},
-      {"", TRUE, FALSE, 0},            {"-", TRUE, FALSE, 0},              {"1 2", TRUE, FALSE, 0},
+      {"42", TRUE, TRUE, 42},
+      {" -17 ", TRUE, TRUE, (UINT)-17},
+      {"-17", FALSE, FALSE, 0},
+      {"2147483647", TRUE, TRUE, 2147483647u},
+      {"2147483648", TRUE, FALSE, 0},
+      {"-2147483648", TRUE, TRUE, 0x80000000u},
+      {"4294967295", FALSE, TRUE, 4294967295u},
+      {"4294967296", FALSE, FALSE, 0},
+      {"12a", TRUE, FALSE, 0},
+      {"", TRUE, FALSE, 0},
+      {"-", TRUE, FALSE, 0},
+      {"1 2", TRUE, FALSE, 0},
   };
   for (const Case& c : cases) {
     SetDlgItemText(dlg, 1000, c.text);
@@ -409,8 +413,8 @@ TEST_F(WindowTest, RedrawWindowPaintsParentsBeforeChildren) {
 
 TEST_F(WindowTest, MenuBarTakesClientSpace) {
   Register("Menued");
-  HWND w = CreateWindowEx(0, "Menued", "", WS_OVERLAPPED | WS_CAPTION, 0, 0, 200, 200, nullptr, nullptr, nullptr,
-                          nullptr);
+  HWND w =
+      CreateWindowEx(0, "Menued", "", WS_OVERLAPPED | WS_CAPTION, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
   RECT before, after;
   GetClientRect(w, &before);
   EXPECT_FALSE(SetMenu(w, (HMENU)0x77));  // not a menu

@@ -15,25 +15,25 @@ class UnitDef;
 struct ResponseRecord;
 
 class Calculator : public QuilMonThread {
-public:
-    explicit Calculator(SorvaneEngine* engine);
-    ~Calculator() override;
+ public:
+  explicit Calculator(SorvaneEngine* engine);
+  ~Calculator() override;
 
-    bool Step() override;
-    // One recalculation check without the closing sleep: returns the number
-    // of records written for the non-background definitions, or -1 when
-    // there is nothing to calculate with.
-    int Recalculate();
+  bool Step() override;
+  // One recalculation check without the closing sleep: returns the number
+  // of records written for the non-background definitions, or -1 when
+  // there is nothing to calculate with.
+  int Recalculate();
 
-    // Fills a record whose header names its definition.
-    void Compute(ResponseRecord* record, int unitCapacity, const std::vector<const UnitDef*>& units);
+  // Fills a record whose header names its definition.
+  void Compute(ResponseRecord* record, int unitCapacity, const std::vector<const UnitDef*>& units);
 
-    ResponseRecord* m_pBackgroundRecord = nullptr;
+  ResponseRecord* m_pBackgroundRecord = nullptr;
 
-private:
-    ResponseRecord* TakeRecord(const ResponseDef* definition, double now);
+ private:
+  ResponseRecord* TakeRecord(const ResponseDef* definition, double now);
 
-    SorvaneEngine* m_pEngine;
+  SorvaneEngine* m_pEngine;
 };
 
 }  // namespace quilex::sorvane

@@ -20,19 +20,18 @@ class SorvaneEngine;
 // The client-library calls the live source makes.  The program binds them to
 // the QZ_ functions of libQuilClient; tests bind a scripted server.
 struct LiveClientCalls {
-    int (*InitClientEx3)(int type, int, void* window) = nullptr;
-    void (*GetGlobalPars)(int* spikeChannels, int* pointsPerWave, int* c, int* d) = nullptr;
-    int (*GetTimeStampTick)() = nullptr;
-    void (*GetName)(int channel, char* name) = nullptr;
-    void (*GetEventName)(int event, char* name) = nullptr;
-    void (*GetWaveFormStructures)(int* count, void* buffer) = nullptr;
-    void (*CloseClient)() = nullptr;
+  int (*InitClientEx3)(int type, int, void* window) = nullptr;
+  void (*GetGlobalPars)(int* spikeChannels, int* pointsPerWave, int* c, int* d) = nullptr;
+  int (*GetTimeStampTick)() = nullptr;
+  void (*GetName)(int channel, char* name) = nullptr;
+  void (*GetEventName)(int event, char* name) = nullptr;
+  void (*GetWaveFormStructures)(int* count, void* buffer) = nullptr;
+  void (*CloseClient)() = nullptr;
 
-    bool Complete() const
-    {
-        return InitClientEx3 && GetGlobalPars && GetTimeStampTick && GetName && GetEventName &&
-               GetWaveFormStructures && CloseClient;
-    }
+  bool Complete() const {
+    return InitClientEx3 && GetGlobalPars && GetTimeStampTick && GetName && GetEventName && GetWaveFormStructures &&
+           CloseClient;
+  }
 };
 void SetLiveClientCalls(const LiveClientCalls& calls);
 // Binds the calls to libQuilClient (library sorvane_quilclient).
@@ -44,76 +43,76 @@ constexpr int kLiveRecordsPerCall = 8000;
 constexpr int kEventNameCount = 260;
 
 class DataSource : public QuilMonThread {
-public:
-    explicit DataSource(SorvaneEngine* engine);
-    ~DataSource() override;
+ public:
+  explicit DataSource(SorvaneEngine* engine);
+  ~DataSource() override;
 
-    bool Open(int kind);
-    bool Step() override;
-    void Stop(bool wait) override;
+  bool Open(int kind);
+  bool Step() override;
+  void Stop(bool wait) override;
 
-    std::string GetEventName(int index) const;
-    std::string GetChannelName(int index) const;
-    double GetProgress() const;
-    size_t ReadBufferSize() const;
+  std::string GetEventName(int index) const;
+  std::string GetChannelName(int index) const;
+  double GetProgress() const;
+  size_t ReadBufferSize() const;
 
-    // The data source view sets these; a negative or not-a-number rate is taken as 0.
-    void SetPlaybackRate(double rate);
-    double GetPlaybackRate() const { return m_dPlaybackRate.load(); }
-    void SetLoop(bool loop) { m_bLoop.store(loop); }
+  // The data source view sets these; a negative or not-a-number rate is taken as 0.
+  void SetPlaybackRate(double rate);
+  double GetPlaybackRate() const { return m_dPlaybackRate.load(); }
+  void SetLoop(bool loop) { m_bLoop.store(loop); }
 
-    // Replay opening without the dialog: the path is given.
-    bool OpenFile(const std::string& path);
+  // Replay opening without the dialog: the path is given.
+  bool OpenFile(const std::string& path);
 
-    // One replay step / live poll without the worker's closing sleep; returns
-    // whether records were delivered.  Step calls them.
-    bool ReplayStep();
-    bool LivePoll();
+  // One replay step / live poll without the worker's closing sleep; returns
+  // whether records were delivered.  Step calls them.
+  bool ReplayStep();
+  bool LivePoll();
 
-    std::atomic<int32_t> m_iSourceKind{0};
-    std::atomic<bool> m_bOpened{false};
-    std::atomic<bool> m_bFirstBatchDelivered{false};
-    int32_t m_iDataChannelGrouping = 0;
-    std::string m_strFileName;
-    std::atomic<uint64_t> m_ullFileLength{0};
-    std::atomic<uint64_t> m_ullFilePosition{0};
-    uint64_t m_ullDataStart = 0;
-    std::atomic<double> m_dPlaybackRate{1.0};
-    double m_dLastWallClock = 0.0;
-    std::atomic<bool> m_bLoop{true};
-    std::atomic<bool> m_bEndReported{false};
-    int64_t m_llStampOffset = 0;
-    std::vector<std::string> m_channelNames;
-    std::vector<std::string> m_eventNames;
+  std::atomic<int32_t> m_iSourceKind{0};
+  std::atomic<bool> m_bOpened{false};
+  std::atomic<bool> m_bFirstBatchDelivered{false};
+  int32_t m_iDataChannelGrouping = 0;
+  std::string m_strFileName;
+  std::atomic<uint64_t> m_ullFileLength{0};
+  std::atomic<uint64_t> m_ullFilePosition{0};
+  uint64_t m_ullDataStart = 0;
+  std::atomic<double> m_dPlaybackRate{1.0};
+  double m_dLastWallClock = 0.0;
+  std::atomic<bool> m_bLoop{true};
+  std::atomic<bool> m_bEndReported{false};
+  int64_t m_llStampOffset = 0;
+  std::vector<std::string> m_channelNames;
+  std::vector<std::string> m_eventNames;
 
-    // Errors met by the worker, reported once per opening.
-    std::atomic<bool> m_bBadDataReported{false};
+  // Errors met by the worker, reported once per opening.
+  std::atomic<bool> m_bBadDataReported{false};
 
-protected:
-    void OnThreadEnd() override;
+ protected:
+  void OnThreadEnd() override;
 
-private:
-    class BlockReader;
+ private:
+  class BlockReader;
 
-    bool OpenReplay(const std::string& path);
-    bool OpenLive();
-    void CloseReplay();
-    void Deliver(const qzd::BlockHeader& block, int64_t stamp);
-    void RewindForLoop();
-    void ReportBadData(uint64_t position);
+  bool OpenReplay(const std::string& path);
+  bool OpenLive();
+  void CloseReplay();
+  void Deliver(const qzd::BlockHeader& block, int64_t stamp);
+  void RewindForLoop();
+  void ReportBadData(uint64_t position);
 
-    SorvaneEngine* m_pEngine;
-    int m_hFile = -1;
-    std::unique_ptr<BlockReader> m_pReader;
-    bool m_bPending = false;
-    qzd::BlockHeader m_pending{};
-    int64_t m_llLastStamp = 0;       // last spike or event stamp delivered (offset included)
-    bool m_bDeliveredAny = false;    // since opening
-    bool m_bDataEnded = false;       // bad or cut data ends this pass
-    std::unique_ptr<uint8_t[]> m_pLiveBuffer;
-    bool m_bClientOpen = false;
-    mutable std::mutex m_csReplay;   // the file and reader against a late stop
-    mutable std::mutex m_csNames;
+  SorvaneEngine* m_pEngine;
+  int m_hFile = -1;
+  std::unique_ptr<BlockReader> m_pReader;
+  bool m_bPending = false;
+  qzd::BlockHeader m_pending{};
+  int64_t m_llLastStamp = 0;     // last spike or event stamp delivered (offset included)
+  bool m_bDeliveredAny = false;  // since opening
+  bool m_bDataEnded = false;     // bad or cut data ends this pass
+  std::unique_ptr<uint8_t[]> m_pLiveBuffer;
+  bool m_bClientOpen = false;
+  mutable std::mutex m_csReplay;  // the file and reader against a late stop
+  mutable std::mutex m_csNames;
 };
 
 }  // namespace quilex::sorvane

@@ -29,33 +29,30 @@ constexpr int32_t kMaxTicksPerSecond = 100000000;
 
 #pragma pack(push, 1)
 struct BlockHeader {
-    int16_t type;          // 1..3 spike, 4 event, others carry data only
-    uint16_t upperStamp;   // stamp bits 32 and up
-    uint32_t stamp;        // stamp bits 0..31
-    int16_t channel;       // 257 = strobed event word
-    int16_t unit;
-    int16_t waveforms;
-    int16_t wordsPerWaveform;
+  int16_t type;         // 1..3 spike, 4 event, others carry data only
+  uint16_t upperStamp;  // stamp bits 32 and up
+  uint32_t stamp;       // stamp bits 0..31
+  int16_t channel;      // 257 = strobed event word
+  int16_t unit;
+  int16_t waveforms;
+  int16_t wordsPerWaveform;
 
-    int64_t Stamp() const { return static_cast<int64_t>(upperStamp) * 4294967296LL + stamp; }
+  int64_t Stamp() const { return static_cast<int64_t>(upperStamp) * 4294967296LL + stamp; }
 };
 #pragma pack(pop)
 static_assert(sizeof(BlockHeader) == 16);
 
-inline int32_t ReadInt32(const uint8_t* p)
-{
-    int32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
+inline int32_t ReadInt32(const uint8_t* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
 }
 
 // The zero-terminated name at the start of a channel header, at most size bytes.
-inline std::string ReadName(const uint8_t* p, size_t size)
-{
-    size_t n = 0;
-    while (n < size && p[n])
-        ++n;
-    return std::string(reinterpret_cast<const char*>(p), n);
+inline std::string ReadName(const uint8_t* p, size_t size) {
+  size_t n = 0;
+  while (n < size && p[n]) ++n;
+  return std::string(reinterpret_cast<const char*>(p), n);
 }
 
 }  // namespace quilex::sorvane::qzd

@@ -16,11 +16,18 @@ COLORREF g_sysDerived[33];
 COLORREF g_themeDerived[33];
 
 // The cached system colours the derived table is built from.
-COLORREF g_clrWindow, g_clrWindowText, g_clrBtnFace, g_clrBtnShadow, g_clrBtnText, g_clrHighlight,
-    g_clrGrayText, g_clrMenuText;
+COLORREF g_clrWindow, g_clrWindowText, g_clrBtnFace, g_clrBtnShadow, g_clrBtnText, g_clrHighlight, g_clrGrayText,
+    g_clrMenuText;
 
-enum Slot { kOpenThemeData = 0, kCloseThemeData = 1, kDrawThemeBackground = 2, kDrawThemeEdge = 11,
-            kGetThemeColor = 15, kIsThemeActive = 36, kIsAppThemed = 37 };
+enum Slot {
+  kOpenThemeData = 0,
+  kCloseThemeData = 1,
+  kDrawThemeBackground = 2,
+  kDrawThemeEdge = 11,
+  kGetThemeColor = 15,
+  kIsThemeActive = 36,
+  kIsAppThemed = 37
+};
 
 template <typename F>
 F SlotAs(int i) {
@@ -29,17 +36,53 @@ F SlotAs(int i) {
 
 }  // namespace
 
-const char* const g_UxThemeFunctionNames[47] = {
-    "OpenThemeData", "CloseThemeData", "DrawThemeBackground", "DrawThemeText", "GetThemeBackgroundContentRect",
-    "GetThemeBackgroundExtent", "GetThemePartSize", "GetThemeTextExtent", "GetThemeTextMetrics",
-    "GetThemeBackgroundRegion", "HitTestThemeBackground", "DrawThemeEdge", "DrawThemeIcon", "IsThemePartDefined",
-    "IsThemeBackgroundPartiallyTransparent", "GetThemeColor", "GetThemeMetric", "GetThemeString", "GetThemeBool",
-    "GetThemeInt", "GetThemeEnumValue", "GetThemePosition", "GetThemeFont", "GetThemeRect", "GetThemeMargins",
-    "GetThemeIntList", "GetThemePropertyOrigin", "SetWindowTheme", "GetThemeFilename", "GetThemeSysColor",
-    "GetThemeSysColorBrush", "GetThemeSysBool", "GetThemeSysSize", "GetThemeSysFont", "GetThemeSysString",
-    "GetThemeSysInt", "IsThemeActive", "IsAppThemed", "GetWindowTheme", "EnableThemeDialogTexture",
-    "IsThemeDialogTextureEnabled", "GetThemeAppProperties", "SetThemeAppProperties", "GetCurrentThemeName",
-    "GetThemeDocumentationProperty", "DrawThemeParentBackground", "EnableTheming"};
+const char* const g_UxThemeFunctionNames[47] = {"OpenThemeData",
+                                                "CloseThemeData",
+                                                "DrawThemeBackground",
+                                                "DrawThemeText",
+                                                "GetThemeBackgroundContentRect",
+                                                "GetThemeBackgroundExtent",
+                                                "GetThemePartSize",
+                                                "GetThemeTextExtent",
+                                                "GetThemeTextMetrics",
+                                                "GetThemeBackgroundRegion",
+                                                "HitTestThemeBackground",
+                                                "DrawThemeEdge",
+                                                "DrawThemeIcon",
+                                                "IsThemePartDefined",
+                                                "IsThemeBackgroundPartiallyTransparent",
+                                                "GetThemeColor",
+                                                "GetThemeMetric",
+                                                "GetThemeString",
+                                                "GetThemeBool",
+                                                "GetThemeInt",
+                                                "GetThemeEnumValue",
+                                                "GetThemePosition",
+                                                "GetThemeFont",
+                                                "GetThemeRect",
+                                                "GetThemeMargins",
+                                                "GetThemeIntList",
+                                                "GetThemePropertyOrigin",
+                                                "SetWindowTheme",
+                                                "GetThemeFilename",
+                                                "GetThemeSysColor",
+                                                "GetThemeSysColorBrush",
+                                                "GetThemeSysBool",
+                                                "GetThemeSysSize",
+                                                "GetThemeSysFont",
+                                                "GetThemeSysString",
+                                                "GetThemeSysInt",
+                                                "IsThemeActive",
+                                                "IsAppThemed",
+                                                "GetWindowTheme",
+                                                "EnableThemeDialogTexture",
+                                                "IsThemeDialogTextureEnabled",
+                                                "GetThemeAppProperties",
+                                                "SetThemeAppProperties",
+                                                "GetCurrentThemeName",
+                                                "GetThemeDocumentationProperty",
+                                                "DrawThemeParentBackground",
+                                                "EnableTheming"};
 
 int UxLoadThemeLibrary() {
   if (g_hThemeLib && g_hUserLib) return 1;
@@ -196,8 +239,7 @@ void UpdateThemeColors(HWND hWnd) {
       return;
     }
   }
-  static const COLORREF fallback[8] = {0xEF8A42, 0xDEE7E7, 0xE7B694, 0xB6BEFF,
-                                       0x089AF7, 0xBDF0FF, 0xC66931, 0x000000};
+  static const COLORREF fallback[8] = {0xEF8A42, 0xDEE7E7, 0xE7B694, 0xB6BEFF, 0x089AF7, 0xBDF0FF, 0xC66931, 0x000000};
   for (int i = 0; i < 8; ++i) t[i] = fallback[i];
 }
 

@@ -85,12 +85,9 @@ void SECRGBToHLS(COLORREF rgb, WORD* pHue, WORD* pLum, WORD* pSat) {
     S = (d * 240 + den / 2) / den;
     const int half = d / 2;
     const int Rd = ((mx - R) * 40 + half) / d, Gd = ((mx - G) * 40 + half) / d, Bd = ((mx - B) * 40 + half) / d;
-    if (R == mx)
-      H = Bd - Gd;
-    else if (G == mx)
-      H = 80 + Rd - Bd;
-    else
-      H = 160 + Gd - Rd;
+    if (R == mx) H = Bd - Gd;
+    else if (G == mx) H = 80 + Rd - Bd;
+    else H = 160 + Gd - Rd;
     if (H < 0) H += 240;
     if (H > 240) H -= 240;
   }
@@ -117,27 +114,21 @@ COLORREF SECHLSToRGB(WORD wHue, WORD wLum, WORD wSat) {
   }
   const int m2 = L <= 120 ? (L * (240 + S) + 120) / 240 : L + S - (L * S + 120) / 240;
   const int m1 = 2 * L - m2;
-  auto ch = [&](int h) {
-    return std::clamp((int(SECHueToRGB(WORD(m1), WORD(m2), h)) * 255 + 120) / 240, 0, 255);
-  };
+  auto ch = [&](int h) { return std::clamp((int(SECHueToRGB(WORD(m1), WORD(m2), h)) * 255 + 120) / 240, 0, 255); };
   return RGB(ch(H + 80), ch(H), ch(H - 80));
 }
 
 void RGBToHSL(COLORREF rgb, float* pH, float* pS, float* pL) {
-  const float r = GetRValue(rgb) * 0.003921569f, g = GetGValue(rgb) * 0.003921569f,
-              b = GetBValue(rgb) * 0.003921569f;
+  const float r = GetRValue(rgb) * 0.003921569f, g = GetGValue(rgb) * 0.003921569f, b = GetBValue(rgb) * 0.003921569f;
   const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
   const float l = (mx + mn) * 0.5f;
   float h = 0, s = 0;
   if (mx != mn) {
     const float d = mx - mn;
     s = l < 0.5f ? d / (mx + mn) : d / (2 - mx - mn);
-    if (r == mx)
-      h = (g - b) / d;
-    else if (g == mx)
-      h = (b - r) / d + 2;
-    else
-      h = (r - g) / d + 4;
+    if (r == mx) h = (g - b) / d;
+    else if (g == mx) h = (b - r) / d + 2;
+    else h = (r - g) / d + 4;
     h = h * (1.0f / 6.0f);
     if (h < 0) h += 1;
   }

@@ -71,8 +71,8 @@ void OverDestination(CDC* pDC, int x, int y, int cx, int cy, WorkImage& work, F 
 
 }  // namespace
 
-BOOL DrawTransparentBitmap(CDC* pDC, int x, int y, int cx, int cy, CDC* pSrcDC, int xs, int ys, int cxSrc,
-                           int cySrc, COLORREF crTransparent) {
+BOOL DrawTransparentBitmap(CDC* pDC, int x, int y, int cx, int cy, CDC* pSrcDC, int xs, int ys, int cxSrc, int cySrc,
+                           COLORREF crTransparent) {
   CDC maskDC;
   CBitmap mask;
   if (!maskDC.CreateCompatibleDC(pSrcDC) || !mask.CreateBitmap(cxSrc, cySrc, 1, 1, nullptr)) return FALSE;
@@ -91,9 +91,9 @@ BOOL DrawTransparentBitmap(CDC* pDC, int x, int y, int cx, int cy, CDC* pSrcDC, 
   return result;
 }
 
-HRESULT DrawThemedPartWithBitmap(HWND hWnd, CDC* pDC, CBitmap* pBitmap, LPCWSTR pszClassList, int iPartId,
-                                 int iStateId, int x, int y, int cx, int cy, int dx, int dy, int cxGlyph,
-                                 int cyGlyph, COLORREF crTransparent) {
+HRESULT DrawThemedPartWithBitmap(HWND hWnd, CDC* pDC, CBitmap* pBitmap, LPCWSTR pszClassList, int iPartId, int iStateId,
+                                 int x, int y, int cx, int cy, int dx, int dy, int cxGlyph, int cyGlyph,
+                                 COLORREF crTransparent) {
   if (!UxIsThemed()) return E_FAIL;
   HTHEME hTheme = UxOpenThemeData(hWnd, pszClassList);
   if (!hTheme) return E_FAIL;
@@ -109,8 +109,8 @@ HRESULT DrawThemedPartWithBitmap(HWND hWnd, CDC* pDC, CBitmap* pBitmap, LPCWSTR 
     return E_FAIL;
   }
   CBitmap* pOld = memDC.SelectObject(pBitmap);
-  const BOOL ok = DrawTransparentBitmap(pDC, x + dx, y + dy, cxGlyph, cyGlyph, &memDC, 0, 0, cxGlyph, cyGlyph,
-                                        crTransparent);
+  const BOOL ok =
+      DrawTransparentBitmap(pDC, x + dx, y + dy, cxGlyph, cyGlyph, &memDC, 0, 0, cxGlyph, cyGlyph, crTransparent);
   memDC.SelectObject(pOld);
   memDC.DeleteDC();
   UxCloseThemeData(hTheme);
@@ -142,8 +142,8 @@ void DrawBitmapTinted(CDC* pDC, int x, int y, int cx, int cy, CDC* pSrcDC, int x
   });
 }
 
-void DrawBitmapMonochrome(CDC* pDC, int x, int y, int cx, int cy, CDC* pSrcDC, int xs, int ys,
-                          COLORREF crTransparent, COLORREF crPaint) {
+void DrawBitmapMonochrome(CDC* pDC, int x, int y, int cx, int cy, CDC* pSrcDC, int xs, int ys, COLORREF crTransparent,
+                          COLORREF crPaint) {
   WorkImage work(pDC, cx, cy, pSrcDC, xs, ys, crTransparent);
   if (!work.ok) return;
   for (int row = 0; row < cy; ++row)

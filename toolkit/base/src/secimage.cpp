@@ -66,10 +66,30 @@ int DisplayPlanes() {
 }  // namespace
 
 SECImage::SECImage()
-    : m_dwImageBits(0), m_dwDisplayBits(0), m_dwDisplayPlanes(0), m_bPadded(0), m_nRowWidth(0), m_nWidth(0),
-      m_nHeight(0), m_wColors(0), m_nDisplayColors(0), m_pPalette(nullptr), m_pCurFile(nullptr), m_lpBits(nullptr),
-      m_nBitsSize(0), m_lpInfo(nullptr), m_nInfoSize(0), m_lpColors(nullptr), m_bDepthDiffers(0), m_nBitCursor(0),
-      m_nColCursor(0), m_dwBitOrder(1), m_nIOBufferSize(0), m_nIOBytes(0), m_nIOPos(0), m_ownedFiles(10),
+    : m_dwImageBits(0),
+      m_dwDisplayBits(0),
+      m_dwDisplayPlanes(0),
+      m_bPadded(0),
+      m_nRowWidth(0),
+      m_nWidth(0),
+      m_nHeight(0),
+      m_wColors(0),
+      m_nDisplayColors(0),
+      m_pPalette(nullptr),
+      m_pCurFile(nullptr),
+      m_lpBits(nullptr),
+      m_nBitsSize(0),
+      m_lpInfo(nullptr),
+      m_nInfoSize(0),
+      m_lpColors(nullptr),
+      m_bDepthDiffers(0),
+      m_nBitCursor(0),
+      m_nColCursor(0),
+      m_dwBitOrder(1),
+      m_nIOBufferSize(0),
+      m_nIOBytes(0),
+      m_nIOPos(0),
+      m_ownedFiles(10),
       m_lpIOBuffer(nullptr) {
   const int bits = DisplayBits();
   m_dwDisplayPlanes = DWORD(DisplayPlanes());
@@ -510,8 +530,8 @@ CBitmap* SECImage::MakeBitmap(CDC* pDC) {
     return nullptr;
   }
   CBitmap* pOld = memDC.SelectObject(pBitmap);
-  ::StretchDIBits(memDC.GetSafeHdc(), 0, 0, m_nWidth, m_nHeight, 0, 0, m_nWidth, m_nHeight, m_lpBits,
-                  GetBitmapInfo(), DIB_RGB_COLORS, SRCCOPY);
+  ::StretchDIBits(memDC.GetSafeHdc(), 0, 0, m_nWidth, m_nHeight, 0, 0, m_nWidth, m_nHeight, m_lpBits, GetBitmapInfo(),
+                  DIB_RGB_COLORS, SRCCOPY);
   memDC.SelectObject(pOld);
   memDC.DeleteDC();
   return pBitmap;
@@ -537,8 +557,8 @@ int SECImage::StretchToDC(CDC* pDC, const CRect& rcDest, const CRect& rcSrc, con
     pDC->RealizePalette();
     oldMode = pDC->SetStretchBltMode(HALFTONE);
   }
-  const int r = ::StretchDIBits(pDC->GetSafeHdc(), rcDest.left, rcDest.top, rcDest.Width(), rcDest.Height(),
-                                rcSrc.left, rcSrc.top, rcSrc.Width(), rcSrc.Height(), lpBits, lpBMI, nUsage, dwRop);
+  const int r = ::StretchDIBits(pDC->GetSafeHdc(), rcDest.left, rcDest.top, rcDest.Width(), rcDest.Height(), rcSrc.left,
+                                rcSrc.top, rcSrc.Width(), rcSrc.Height(), lpBits, lpBMI, nUsage, dwRop);
   if (m_bDepthDiffers) {
     pDC->SetStretchBltMode(oldMode);
     pDC->SelectPalette(pOldPal, FALSE);
@@ -582,9 +602,9 @@ BOOL SECImage::CopyImage(SECImage* pOther) {
   }
   std::memcpy(m_lpBits, pOther->m_lpBits, m_nBitsSize);
   std::memcpy(m_lpInfo, pOther->m_lpInfo, m_nInfoSize);
-  m_lpColors = reinterpret_cast<RGBQUAD*>(m_lpInfo + (pOther->m_lpColors
-                                                          ? reinterpret_cast<BYTE*>(pOther->m_lpColors) - pOther->m_lpInfo
-                                                          : sizeof(BITMAPINFOHEADER)));
+  m_lpColors = reinterpret_cast<RGBQUAD*>(
+      m_lpInfo +
+      (pOther->m_lpColors ? reinterpret_cast<BYTE*>(pOther->m_lpColors) - pOther->m_lpInfo : sizeof(BITMAPINFOHEADER)));
   m_dwImageBits = pOther->m_dwImageBits;
   m_bPadded = pOther->m_bPadded;
   m_nRowWidth = pOther->m_nRowWidth;

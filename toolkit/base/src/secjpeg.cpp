@@ -104,8 +104,7 @@ bool WriteBlock(FileDest* dst, size_t n, bool flush) {
     return true;
   } catch (CException* e) {
     e->Delete();
-  } catch (...) {
-  }
+  } catch (...) {}
   return false;
 }
 
@@ -128,7 +127,7 @@ struct DecodeJob {
   CFile* pFile;
   uint64_t maxBytes;
   bool quantize;
-  int depth;  // 8 or 24
+  int depth;   // 8 or 24
   BYTE* bits;  // bottom-up padded rows (malloc)
   size_t bitsSize;
   int width, height;
@@ -163,8 +162,8 @@ bool Decode(DecodeJob& job) {
   if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) ERREXIT(&cinfo, JERR_NO_IMAGE);
   // Only 8-bit grey and three-component colour are images of this system.
   const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE && cinfo.num_components == 1;
-  const bool colour = (cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_RGB) &&
-                      cinfo.num_components == 3;
+  const bool colour =
+      (cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_RGB) && cinfo.num_components == 3;
   if ((!grey && !colour) || cinfo.data_precision != 8) ERREXIT(&cinfo, JERR_BAD_J_COLORSPACE);
   job.width = int(cinfo.image_width);
   job.height = int(cinfo.image_height);
@@ -357,8 +356,9 @@ BOOL SECJpeg::WriteImageData(CFile* pFile) {
   if (depth <= 8 && !m_lpColors) return FALSE;
   PadRows();
   if (uint64_t(PaddedRow()) * uint64_t(m_nHeight) > m_nBitsSize) return FALSE;
-  EncodeJob job{pFile, m_lpBits, m_nWidth, m_nHeight, depth, m_lpColors, m_dwBitOrder == 1,
-                int(m_nQuality), int(m_nSmoothing), m_bOptimize != 0, m_bArithmetic != 0};
+  EncodeJob job{
+      pFile,           m_lpBits,          m_nWidth,         m_nHeight,         depth, m_lpColors, m_dwBitOrder == 1,
+      int(m_nQuality), int(m_nSmoothing), m_bOptimize != 0, m_bArithmetic != 0};
   return Encode(job) ? TRUE : FALSE;
 }
 

@@ -19,12 +19,9 @@ struct HlsCase {
 TEST(ToolkitColour, RgbToHlsAndBack) {
   const HlsCase cases[] = {
       {RGB(128, 128, 128), 160, 120, 0, RGB(127, 127, 127)},  // grey path truncates
-      {RGB(255, 0, 0), 0, 120, 240, RGB(255, 0, 0)},
-      {RGB(0, 255, 0), 80, 120, 240, RGB(0, 255, 0)},
-      {RGB(0, 0, 255), 160, 120, 240, RGB(0, 0, 255)},
-      {RGB(255, 0, 128), 220, 120, 240, RGB(255, 0, 128)},
-      {RGB(255, 255, 255), 160, 240, 0, RGB(255, 255, 255)},
-      {RGB(0, 0, 0), 160, 0, 0, RGB(0, 0, 0)},
+      {RGB(255, 0, 0), 0, 120, 240, RGB(255, 0, 0)},         {RGB(0, 255, 0), 80, 120, 240, RGB(0, 255, 0)},
+      {RGB(0, 0, 255), 160, 120, 240, RGB(0, 0, 255)},       {RGB(255, 0, 128), 220, 120, 240, RGB(255, 0, 128)},
+      {RGB(255, 255, 255), 160, 240, 0, RGB(255, 255, 255)}, {RGB(0, 0, 0), 160, 0, 0, RGB(0, 0, 0)},
   };
   for (const auto& c : cases) {
     WORD h = 0, l = 0, s = 0;
@@ -45,7 +42,7 @@ TEST(ToolkitColour, BlendWeighsPerCentBelowHundredAndPerMilleAbove) {
     COLORREF expect;
   } cases[] = {
       {RGB(255, 0, 0), RGB(0, 0, 255), 50, RGB(128, 0, 128)},
-      {RGB(255, 0, 0), RGB(0, 0, 255), 100, RGB(26, 0, 230)},  // 10 %, not 100 %
+      {RGB(255, 0, 0), RGB(0, 0, 255), 100, RGB(26, 0, 230)},          // 10 %, not 100 %
       {RGB(255, 0, 0), RGB(0, 0, 255), 0x100 + 50, RGB(128, 0, 128)},  // only the low byte counts
       {RGB(10, 20, 30), RGB(10, 20, 30), 165, RGB(10, 20, 30)},
   };
@@ -89,7 +86,7 @@ TEST(ToolkitColour, DerivedTablesFromTheClassicColours) {
   const struct {
     UINT i;
     COLORREF c;
-  } sys[] = {{0, RGB(219, 216, 209)},  {3, RGB(219, 216, 209)}, {7, RGB(133, 146, 181)}, {8, RGB(10, 36, 106)},
+  } sys[] = {{0, RGB(219, 216, 209)},  {3, RGB(219, 216, 209)},  {7, RGB(133, 146, 181)},  {8, RGB(10, 36, 106)},
              {12, RGB(10, 36, 106)},   {15, RGB(249, 248, 247)}, {22, RGB(249, 248, 247)}, {28, RGB(212, 208, 200)},
              {31, RGB(141, 141, 141)}, {33, 0xFFFFFF},           {1000, 0xFFFFFF}};
   for (const auto& e : sys) EXPECT_EQ(GetSysDerivedColor(e.i), e.c) << e.i;

@@ -81,8 +81,8 @@ class ToolkitImage : public quilex::testing::SessionTest {
         unsigned char* p = &px[size_t(y) * stride + 3 * x];
         const int ramp = 40 + y * 150 / h;
         p[0] = x < w / 2 ? 0 : (unsigned char)(ramp + 60);  // blue
-        p[1] = (unsigned char)ramp;                           // green
-        p[2] = x < w / 2 ? (unsigned char)(ramp + 60) : 0;   // red
+        p[1] = (unsigned char)ramp;                         // green
+        p[2] = x < w / 2 ? (unsigned char)(ramp + 60) : 0;  // red
       }
     return MakeBmp(w, h, 24, {}, px);
   }

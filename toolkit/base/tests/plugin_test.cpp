@@ -22,7 +22,7 @@ class CountingPlugIn : public SECWndPlugIn {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CountingPlugIn, SECWndPlugIn)
-  ON_WM_SIZE()
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 class ToolkitPlugIn : public quilex::testing::SessionTest {};

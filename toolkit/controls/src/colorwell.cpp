@@ -18,9 +18,9 @@ const COLORREF kDefaultColors[20] = {0x000000, 0x000080, 0x008000, 0x008080, 0x8
 // ---- Other button ----------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(SECOtherButton, CButton)
-  ON_WM_GETDLGCODE()
-  ON_WM_KILLFOCUS()
-  ON_WM_KEYDOWN()
+ON_WM_GETDLGCODE()
+ON_WM_KILLFOCUS()
+ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
 BOOL SECOtherButton::PreTranslateMessage(MSG* pMsg) { return CButton::PreTranslateMessage(pMsg); }
@@ -39,10 +39,8 @@ void SECOtherButton::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
       return;
     }
   } else if (nChar == VK_TAB && well != nullptr) {
-    if (::GetKeyState(VK_SHIFT) < 0)
-      well->SetFocus();
-    else
-      sec_controls::FocusTabStop(well, FALSE);
+    if (::GetKeyState(VK_SHIFT) < 0) well->SetFocus();
+    else sec_controls::FocusTabStop(well, FALSE);
     return;
   }
   Default();
@@ -54,17 +52,17 @@ void SECOtherButton::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 IMPLEMENT_DYNAMIC(SECColorWell, CWnd)
 
 BEGIN_MESSAGE_MAP(SECColorWell, CWnd)
-  ON_WM_PAINT()
-  ON_WM_ERASEBKGND()
-  ON_WM_KEYDOWN()
-  ON_WM_GETDLGCODE()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_MOUSEMOVE()
-  ON_WM_SETFOCUS()
-  ON_WM_KILLFOCUS()
-  ON_WM_CTLCOLOR()
-  ON_WM_SYSCOLORCHANGE()
-  ON_BN_CLICKED(SEC_IDC_OTHER_COLOR, OnOther)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_KEYDOWN()
+ON_WM_GETDLGCODE()
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
+ON_WM_CTLCOLOR()
+ON_WM_SYSCOLORCHANGE()
+ON_BN_CLICKED(SEC_IDC_OTHER_COLOR, OnOther)
 END_MESSAGE_MAP()
 
 SECColorWell::SECColorWell() { m_brFace.CreateSolidBrush(::GetSysColor(COLOR_BTNFACE)); }
@@ -96,7 +94,8 @@ BOOL SECColorWell::MakePalette() {
   const UINT got = ::GetPaletteEntries((HPALETTE)::GetStockObject(DEFAULT_PALETTE), 0, std::min(n, 256), entries);
   int filled = 0;
   if (got > 0) {
-    for (UINT i = 0; i < got && (int)i < n; ++i) colors[i] = RGB(entries[i].peRed, entries[i].peGreen, entries[i].peBlue);
+    for (UINT i = 0; i < got && (int)i < n; ++i)
+      colors[i] = RGB(entries[i].peRed, entries[i].peGreen, entries[i].peBlue);
     filled = (int)std::min<UINT>(got, (UINT)n);
   } else {
     for (int i = 0; i < std::min(n, 20); ++i) colors[(size_t)i] = kDefaultColors[i];
@@ -138,8 +137,8 @@ void SECColorWell::CalcSize(CRect& rect, CWnd* pParentWnd, int x, int y, BOOL bD
   rect = CRect(x, y, x + cx, y + cy);
 }
 
-BOOL SECColorWell::Create(DWORD dwStyle, int x, int y, CWnd* pParentWnd, UINT nID, BOOL bDialogUnits,
-                          BOOL bShowOther, LPVOID lpParam) {
+BOOL SECColorWell::Create(DWORD dwStyle, int x, int y, CWnd* pParentWnd, UINT nID, BOOL bDialogUnits, BOOL bShowOther,
+                          LPVOID lpParam) {
   SetDefaultSize();
   m_nCustomCol = m_nCols - 1;
   m_nCustomRow = m_nRows;
@@ -311,20 +310,16 @@ void SECColorWell::OnPaint() {
   inside.DeflateRect(m_cxMargin, m_cyMargin);
   for (int c = 0; c < m_nCols; ++c)
     for (int row = 0; row < m_nRows; ++row) {
-      if (c == m_nSelCol && row == m_nSelRow)
-        DrawSelectedCell(dc, &paint, inside, c, row);
-      else
-        DrawCell(dc, &paint, inside, c, row);
+      if (c == m_nSelCol && row == m_nSelRow) DrawSelectedCell(dc, &paint, inside, c, row);
+      else DrawCell(dc, &paint, inside, c, row);
     }
   if (m_bShowOther) {
     const int y = inside.top + m_nRows * (m_cyCell + 2);
     CRect line(inside.left, y, inside.right, y + 2);
     dc->Draw3dRect(&line, ::GetSysColor(COLOR_BTNSHADOW), RGB(255, 255, 255));
     if (m_bCustomSet) {
-      if (IsCustomCell(m_nSelCol, m_nSelRow))
-        DrawSelectedCell(dc, &paint, inside, m_nCustomCol, m_nCustomRow);
-      else
-        DrawCell(dc, &paint, inside, m_nCustomCol, m_nCustomRow);
+      if (IsCustomCell(m_nSelCol, m_nSelRow)) DrawSelectedCell(dc, &paint, inside, m_nCustomCol, m_nCustomRow);
+      else DrawCell(dc, &paint, inside, m_nCustomCol, m_nCustomRow);
     }
   }
   if (dc == &mem) {
@@ -364,8 +359,7 @@ void SECColorWell::NextCell(UINT nKey, int& c, int& r) const {
       else if (c == lastCol && bCustom) r = m_nCustomRow;
       else r = 0;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -380,10 +374,8 @@ BOOL SECColorWell::MoveByKey(UINT nKey) {
 void SECColorWell::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (MoveByKey(nChar)) return;
   if (nChar == VK_TAB) {
-    if (::GetKeyState(VK_SHIFT) < 0)
-      sec_controls::FocusTabStop(this, TRUE);
-    else if (m_pOther != nullptr)
-      m_pOther->SetFocus();
+    if (::GetKeyState(VK_SHIFT) < 0) sec_controls::FocusTabStop(this, TRUE);
+    else if (m_pOther != nullptr) m_pOther->SetFocus();
     return;
   }
   Default();
@@ -397,10 +389,8 @@ UINT SECColorWell::OnGetDlgCode() {
 void SECColorWell::OnLButtonDown(UINT nFlags, CPoint point) {
   SetFocus();
   int c = 0, r = 0;
-  if (HitTest(point, c, r))
-    Select(c, r, ByClick);
-  else
-    Default();
+  if (HitTest(point, c, r)) Select(c, r, ByClick);
+  else Default();
   (void)nFlags;
 }
 
@@ -452,11 +442,11 @@ void SECColorWell::OnOther() {
 IMPLEMENT_DYNAMIC(SECPopupColorWell, SECColorWell)
 
 BEGIN_MESSAGE_MAP(SECPopupColorWell, SECColorWell)
-  ON_WM_KEYDOWN()
-  ON_WM_KEYUP()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_KILLFOCUS()
-  ON_WM_CAPTURECHANGED()
+ON_WM_KEYDOWN()
+ON_WM_KEYUP()
+ON_WM_LBUTTONDOWN()
+ON_WM_KILLFOCUS()
+ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
 void SECPopupColorWell::Reset() {
@@ -514,12 +504,8 @@ void SECPopupColorWell::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     case VK_TAB:
       if (m_pOther != nullptr) m_pOther->SetFocus();
       return;
-    case VK_RETURN:
-      Select(m_nSelCol, m_nSelRow, ByClick);
-      return;
-    case VK_ESCAPE:
-      Close();
-      return;
+    case VK_RETURN: Select(m_nSelCol, m_nSelRow, ByClick); return;
+    case VK_ESCAPE: Close(); return;
     default:
       if (!MoveByKey(nChar)) Default();
   }
@@ -527,10 +513,8 @@ void SECPopupColorWell::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 }
 
 void SECPopupColorWell::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
-  if (nChar == VK_SPACE)
-    Select(m_nSelCol, m_nSelRow, ByClick);
-  else
-    Default();
+  if (nChar == VK_SPACE) Select(m_nSelCol, m_nSelRow, ByClick);
+  else Default();
   (void)nRepCnt, (void)nFlags;
 }
 
@@ -575,10 +559,8 @@ void ExchangeColorWell(CDataExchange* pDX, int nIDC, COLORREF& clr) {
   HWND hWnd = pDX->PrepareCtrl(nIDC);
   auto* well = dynamic_cast<SECColorWell*>(CWnd::FromHandlePermanent(hWnd));
   if (well == nullptr) return;
-  if (pDX->m_bSaveAndValidate)
-    clr = well->GetColor();
-  else
-    well->SelectColor(clr);
+  if (pDX->m_bSaveAndValidate) clr = well->GetColor();
+  else well->SelectColor(clr);
 }
 
 }  // namespace velmora::foundation

@@ -43,9 +43,7 @@ BOOL TrackingMessage(CWnd* pCaptor, MSG& msg, CPoint& point, BOOL& bCancelled) {
     case WM_KEYUP:
       if (msg.wParam == VK_ESCAPE) bCancelled = TRUE;
       return FALSE;
-    case WM_RBUTTONDOWN:
-      bCancelled = TRUE;
-      return FALSE;
+    case WM_RBUTTONDOWN: bCancelled = TRUE; return FALSE;
     default:
       ::TranslateMessage(&msg);
       ::DispatchMessage(&msg);
@@ -99,19 +97,13 @@ LRESULT SECListBoxEditorHelper::WindowProc(UINT message, WPARAM wParam, LPARAM l
       break;
     case WM_SYSKEYDOWN:
       if ((style & LBE_SHORTCUTS) && (wParam == VK_UP || wParam == VK_DOWN)) {
-        if (wParam == VK_UP)
-          ed->MoveUp();
-        else
-          ed->MoveDown();
+        if (wParam == VK_UP) ed->MoveUp();
+        else ed->MoveDown();
         return 0;
       }
       break;
-    case WM_LBUTTONDBLCLK:
-      ed->StartEditByKey(0);
-      return 0;
-    case WM_LBUTTONDOWN:
-      OnClick((UINT)wParam, CPoint((short)LOWORD(lParam), (short)HIWORD(lParam)));
-      return 0;
+    case WM_LBUTTONDBLCLK: ed->StartEditByKey(0); return 0;
+    case WM_LBUTTONDOWN: OnClick((UINT)wParam, CPoint((short)LOWORD(lParam), (short)HIWORD(lParam))); return 0;
     case WM_NOTIFY: {
       const NMHDR* hdr = reinterpret_cast<const NMHDR*>(lParam);
       if (hdr != nullptr && hdr->idFrom == LBE_IDC_EDIT && hdr->code == LBE_ENDEDIT) {
@@ -120,9 +112,7 @@ LRESULT SECListBoxEditorHelper::WindowProc(UINT message, WPARAM wParam, LPARAM l
       }
       break;
     }
-    case WM_LBE_CANCELLED:
-      ed->m_bEditCancelled = (BOOL)wParam;
-      return 0;
+    case WM_LBE_CANCELLED: ed->m_bEditCancelled = (BOOL)wParam; return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == LBE_IDC_BROWSE) {
         ed->OnBrowse();
@@ -136,8 +126,7 @@ LRESULT SECListBoxEditorHelper::WindowProc(UINT message, WPARAM wParam, LPARAM l
       if (ed->m_hWnd != nullptr) ed->SendMessage(message, wParam, lParam);
       return r;
     }
-    default:
-      break;
+    default: break;
   }
   return CListBox::WindowProc(message, wParam, lParam);
 }
@@ -161,10 +150,10 @@ void SECListBoxEditorHelper::OnClick(UINT nFlags, CPoint point) {
 // ---- the in-place edit -----------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(SECListBoxEdit, CEdit)
-  ON_WM_GETDLGCODE()
-  ON_WM_KEYDOWN()
-  ON_WM_CHAR()
-  ON_WM_KILLFOCUS()
+ON_WM_GETDLGCODE()
+ON_WM_KEYDOWN()
+ON_WM_CHAR()
+ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
 
 SECListBoxEdit::SECListBoxEdit(SECListBoxEditorHelper* pList, int nLine, BOOL bNewLine, UINT nBrowseID,
@@ -269,8 +258,7 @@ void SECListBoxEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
       list->PostMessage(WM_KEYDOWN, nChar, lParam);
       return;
     }
-    default:
-      break;
+    default: break;
   }
   Default();
   (void)nRepCnt, (void)nFlags;
@@ -309,11 +297,11 @@ void SECListBoxEdit::OnKillFocus(CWnd* pNewWnd) {
 IMPLEMENT_DYNAMIC(SECListBoxEditor, CWnd)
 
 BEGIN_MESSAGE_MAP(SECListBoxEditor, CWnd)
-  ON_WM_PAINT()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_SIZE()
-  ON_WM_MOVE()
-  ON_WM_NCHITTEST()
+ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
+ON_WM_SIZE()
+ON_WM_MOVE()
+ON_WM_NCHITTEST()
 END_MESSAGE_MAP()
 
 SECListBoxEditor::SECListBoxEditor() { SECControlsResources(); }
@@ -591,10 +579,8 @@ void SECListBoxEditor::MoveLine(int nDir) {
   const BOOL bMulti = (m_pList->GetStyle() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
   if (bMulti && m_pList->GetSelCount() != 1) return;
   int line = -1;
-  if (bMulti)
-    m_pList->GetSelItems(1, &line);
-  else
-    line = m_pList->GetCurSel();
+  if (bMulti) m_pList->GetSelItems(1, &line);
+  else line = m_pList->GetCurSel();
   // the lines that move: all, or all but the empty last one
   const int movable = m_pList->GetCount() - (IsBlankLastLine(m_pList->GetCount() - 1) ? 1 : 0);
   const int to = line + nDir;
@@ -790,7 +776,8 @@ BOOL SECListBoxEditor::DragLine(int nLine, CPoint point) {
       delay = std::max(50, delay - 50);
     }
     BOOL bOutside = FALSE;
-    const int item = (int)list->ItemFromPoint(CPoint(client.left + 1, std::clamp<LONG>(p.y, client.top, client.bottom - 1)), bOutside);
+    const int item = (int)list->ItemFromPoint(
+        CPoint(client.left + 1, std::clamp<LONG>(p.y, client.top, client.bottom - 1)), bOutside);
     int t = std::min(item, movable);
     int y = -1;
     CRect ir;

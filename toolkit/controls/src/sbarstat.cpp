@@ -16,15 +16,15 @@ IMPLEMENT_DYNAMIC(SECStatusBar, SECControlBar)
 IMPLEMENT_DYNAMIC(SECCustomStatusBar, SECStatusBar)
 
 BEGIN_MESSAGE_MAP(SECStatusBar, SECControlBar)
-  ON_WM_SIZE()
-  ON_WM_PAINT()
-  ON_WM_NCPAINT()
-  ON_WM_ERASEBKGND()
-  ON_WM_NCCALCSIZE()
-  ON_MESSAGE(WM_SETTEXT, OnSetText)
-  ON_MESSAGE(WM_GETTEXT, OnGetText)
-  ON_MESSAGE(WM_GETTEXTLENGTH, OnGetTextLength)
-  ON_MESSAGE(SB_SETMINHEIGHT, OnSetMinHeight)
+ON_WM_SIZE()
+ON_WM_PAINT()
+ON_WM_NCPAINT()
+ON_WM_ERASEBKGND()
+ON_WM_NCCALCSIZE()
+ON_MESSAGE(WM_SETTEXT, OnSetText)
+ON_MESSAGE(WM_GETTEXT, OnGetText)
+ON_MESSAGE(WM_GETTEXTLENGTH, OnGetTextLength)
+ON_MESSAGE(SB_SETMINHEIGHT, OnSetMinHeight)
 END_MESSAGE_MAP()
 
 SECStatusBar::SECStatusBar() {
@@ -191,8 +191,8 @@ CSize SECStatusBar::CalcFixedLayout(BOOL /*bStretch*/, BOOL bHorz) {
   if (m_hWnd != nullptr) ::SendMessage(m_hWnd, SB_GETBORDERS, 0, (LPARAM)borders);
   CRect inside(0, 0, 0, 0);
   CalcInsideRect(inside, TRUE);
-  const int height = tm.tmHeight - tm.tmInternalLeading - 1 + 2 * (::GetSystemMetrics(SM_CYBORDER) + borders[1]) -
-                     inside.Height();
+  const int height =
+      tm.tmHeight - tm.tmInternalLeading - 1 + 2 * (::GetSystemMetrics(SM_CYBORDER) + borders[1]) - inside.Height();
   return CSize(32767, std::max(height, m_nMinHeight));
 }
 
@@ -304,8 +304,8 @@ LRESULT SECStatusBar::OnSetMinHeight(WPARAM wParam, LPARAM lParam) {
 // ---- SECCustomStatusBar ------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(SECCustomStatusBar, SECStatusBar)
-  ON_MESSAGE(WM_SETTEXT, OnSetTextWhileProgress)
-  ON_MESSAGE(WM_SIZEPARENT, OnSizeParentPanes)
+ON_MESSAGE(WM_SETTEXT, OnSetTextWhileProgress)
+ON_MESSAGE(WM_SIZEPARENT, OnSizeParentPanes)
 END_MESSAGE_MAP()
 
 SECCustomStatusBar::~SECCustomStatusBar() {
@@ -328,8 +328,8 @@ LRESULT SECCustomStatusBar::OnSizeParentPanes(WPARAM wParam, LPARAM lParam) {
     m_pProgress->GetWindowRect(&rect);
     ScreenToClient(&rect);
     GetClientRect(&client);
-    m_pProgress->SetWindowPos(nullptr, rect.left, rect.top, std::max(0, (int)(client.right - rect.left)),
-                              rect.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    m_pProgress->SetWindowPos(nullptr, rect.left, rect.top, std::max(0, (int)(client.right - rect.left)), rect.Height(),
+                              SWP_NOZORDER | SWP_NOACTIVATE);
   } else {
     RepositionPaneControls();
   }
@@ -360,20 +360,16 @@ void SECCustomStatusBar::RepositionPaneControls() {
     GetItemRect((int)i, &item);
     w->GetWindowRect(&own);
     CRect r = item;
-    if (flags & 0x01)
-      r.right = r.left + own.Width();
-    else if (flags & 0x04)
-      r.DeflateRect(1, 0);
-    if (flags & 0x02)
-      r.bottom = r.top + own.Height();
-    else if (flags & 0x04)
-      r.DeflateRect(0, 1);
+    if (flags & 0x01) r.right = r.left + own.Width();
+    else if (flags & 0x04) r.DeflateRect(1, 0);
+    if (flags & 0x02) r.bottom = r.top + own.Height();
+    else if (flags & 0x04) r.DeflateRect(0, 1);
     w->SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
-BOOL SECCustomStatusBar::StartProgress(LPCTSTR lpszLabel, int nLower, int nUpper, BOOL bStartAtLower,
-                                       DWORD dwProgStyle, int nStep) {
+BOOL SECCustomStatusBar::StartProgress(LPCTSTR lpszLabel, int nLower, int nUpper, BOOL bStartAtLower, DWORD dwProgStyle,
+                                       int nStep) {
   if (m_hWnd == nullptr || m_panes.empty()) return FALSE;
   if (m_pProgress != nullptr) {
     m_pProgress->SetStyle(dwProgStyle);
@@ -410,7 +406,8 @@ BOOL SECCustomStatusBar::StartProgress(LPCTSTR lpszLabel, int nLower, int nUpper
     info.nStyle = SBPS_NOBORDERS;
     info.cxWidth = cx;
     info.hAlignment = TA_LEFT;
-    info.mask = SBP_STYLE | SBP_WIDTH | SBP_TEXT | SBP_TEXTALIGN | (m_pSavedPane->mask & (SBP_FOREGROUND | SBP_BACKGROUND));
+    info.mask =
+        SBP_STYLE | SBP_WIDTH | SBP_TEXT | SBP_TEXTALIGN | (m_pSavedPane->mask & (SBP_FOREGROUND | SBP_BACKGROUND));
     SetPaneInfoEx(&info);
     int borders[3] = {0, 0, 0};
     ::SendMessage(m_hWnd, SB_GETBORDERS, 0, (LPARAM)borders);
@@ -512,10 +509,8 @@ void SECCustomStatusBar::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   int x = rect.left + 1;
   UINT oldAlign = dc->GetTextAlign();
   if (extra.nSet & SBP_TEXTALIGN) {
-    if (extra.nAlign == TA_RIGHT)
-      x = rect.right - 1;
-    else if (extra.nAlign == TA_CENTER)
-      x = rect.left + rect.Width() / 2;
+    if (extra.nAlign == TA_RIGHT) x = rect.right - 1;
+    else if (extra.nAlign == TA_CENTER) x = rect.left + rect.Width() / 2;
     dc->SetTextAlign((UINT)extra.nAlign);
   }
   const CSize text = dc->GetTextExtent(p.strText);

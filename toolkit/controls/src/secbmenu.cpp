@@ -12,13 +12,13 @@ using velmora::foundation::SECWndPlugIn;
 IMPLEMENT_DYNAMIC(SECBmpMenuPlugIn, SECWndPlugIn)
 
 BEGIN_MESSAGE_MAP(SECBmpMenuPlugIn, SECWndPlugIn)
-  ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
-  ON_MESSAGE(WM_MEASUREITEM, OnMeasureItem)
-  ON_MESSAGE(WM_DRAWITEM, OnDrawItem)
-  ON_MESSAGE(WM_MENUCHAR, OnMenuChar)
-  ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdate)
-  ON_MESSAGE(WM_SYSCOLORCHANGE, OnColorChange)
-  ON_MESSAGE(WM_SETTINGCHANGE, OnSettingChange)
+ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
+ON_MESSAGE(WM_MEASUREITEM, OnMeasureItem)
+ON_MESSAGE(WM_DRAWITEM, OnDrawItem)
+ON_MESSAGE(WM_MENUCHAR, OnMenuChar)
+ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdate)
+ON_MESSAGE(WM_SYSCOLORCHANGE, OnColorChange)
+ON_MESSAGE(WM_SETTINGCHANGE, OnSettingChange)
 END_MESSAGE_MAP()
 
 COLORREF SECBmpMenuPlugIn::s_clrFace, SECBmpMenuPlugIn::s_clrHilite, SECBmpMenuPlugIn::s_clrShadow,
@@ -135,7 +135,7 @@ LRESULT SECBmpMenuPlugIn::OnInitMenuPopup(WPARAM wParam, LPARAM lParam) {
     if (!::GetMenuItemInfo(hMenu, (UINT)i, TRUE, &mii)) continue;
     const UINT id = mii.hSubMenu != nullptr ? 0 : mii.wID;
     if (mii.fType & (MFT_BITMAP | MFT_SEPARATOR)) continue;  // separators only in the flat looks
-    if (id >= 0xF000 && id <= 0xFEFF) continue;               // system commands stay plain
+    if (id >= 0xF000 && id <= 0xFEFF) continue;              // system commands stay plain
     if (IsForeign(id)) continue;
     if (mii.fType & MFT_OWNERDRAW) {
       // ours already (the popup opened before), or another component's
@@ -178,7 +178,8 @@ LRESULT SECBmpMenuPlugIn::OnMeasureItem(WPARAM, LPARAM lParam) {
     label = label.Left(tab);
   }
   CRect r(0, 0, 0, 0);
-  dc.DrawText(label + (accel.IsEmpty() ? CString() : CString("    ") + accel), &r, DT_CALCRECT | DT_SINGLELINE | DT_VCENTER);
+  dc.DrawText(label + (accel.IsEmpty() ? CString() : CString("    ") + accel), &r,
+              DT_CALCRECT | DT_SINGLELINE | DT_VCENTER);
   dc.SelectObject(old);
   const CSize glyph = m_pBmpMgr->GetSmallSize();
   mis->itemWidth = (UINT)(r.Width() + glyph.cx + 30);
@@ -203,10 +204,8 @@ void SECBmpMenuPlugIn::DrawItemGlyph(LPDRAWITEMSTRUCT lpDIS, CDC* pDC, CRect& re
   pDC->FillSolidRect(&col, s_clrMenu);
   col.top += (col.Height() - (cy + 4)) / 2;
   col.bottom = col.top + cy + 4;
-  if (bChecked)
-    pDC->DrawEdge(&col, BDR_SUNKENOUTER, BF_RECT);
-  else if (bSelected && !bDisabled)
-    pDC->DrawEdge(&col, BDR_RAISEDINNER, BF_RECT);
+  if (bChecked) pDC->DrawEdge(&col, BDR_SUNKENOUTER, BF_RECT);
+  else if (bSelected && !bDisabled) pDC->DrawEdge(&col, BDR_RAISEDINNER, BF_RECT);
   const int x = col.left + 2, y = col.top + 2;
   if (hGlyph == nullptr || nImage < 0) {
     // a check mark without a glyph

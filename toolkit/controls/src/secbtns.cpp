@@ -22,15 +22,15 @@ void SECOwnerDrawButton::UpdateColors() {
 IMPLEMENT_DYNAMIC(SECOwnerDrawButton, CButton)
 
 BEGIN_MESSAGE_MAP(SECOwnerDrawButton, CButton)
-  ON_WM_LBUTTONUP()
-  ON_WM_LBUTTONDBLCLK()
-  ON_WM_KEYUP()
-  ON_WM_MOUSEMOVE()
-  ON_WM_SETFOCUS()
-  ON_WM_KILLFOCUS()
-  ON_WM_GETDLGCODE()
-  ON_WM_SYSCOLORCHANGE()
-  ON_MESSAGE(BM_SETSTYLE, OnSetStyle)
+ON_WM_LBUTTONUP()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_KEYUP()
+ON_WM_MOUSEMOVE()
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
+ON_WM_GETDLGCODE()
+ON_WM_SYSCOLORCHANGE()
+ON_MESSAGE(BM_SETSTYLE, OnSetStyle)
 END_MESSAGE_MAP()
 
 SECOwnerDrawButton::SECOwnerDrawButton() : m_bWin4(LOBYTE(LOWORD(::GetVersion())) > 3) {
@@ -45,8 +45,8 @@ BOOL SECOwnerDrawButton::AttachButton(int nCtlID, CWnd* pParentWnd, DWORD dwBtnS
   return TRUE;
 }
 
-BOOL SECOwnerDrawButton::CreateButton(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
-                                      UINT nID, DWORD dwBtnStyle) {
+BOOL SECOwnerDrawButton::CreateButton(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID,
+                                      DWORD dwBtnStyle) {
   m_dwBtnStyle = dwBtnStyle;
   return Create(lpszCaption, (dwStyle & ~0x0F) | BS_OWNERDRAW, rect, pParentWnd, nID);
 }
@@ -77,8 +77,8 @@ void SECOwnerDrawButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   const CRect item(lpDIS->rcItem);
   CDC mem;
   CBitmap bitmap;
-  const BOOL bBuffered =
-      mem.CreateCompatibleDC(pDC) && bitmap.CreateCompatibleBitmap(pDC, std::max(1, item.Width()), std::max(1, item.Height()));
+  const BOOL bBuffered = mem.CreateCompatibleDC(pDC) &&
+                         bitmap.CreateCompatibleBitmap(pDC, std::max(1, item.Width()), std::max(1, item.Height()));
   CDC* target = pDC;
   CBitmap* oldBitmap = nullptr;
   if (bBuffered) {
@@ -287,9 +287,9 @@ void SECOwnerDrawButton::OnSysColorChange() {
 IMPLEMENT_DYNAMIC(SECBitmapButton, SECOwnerDrawButton)
 
 BEGIN_MESSAGE_MAP(SECBitmapButton, SECOwnerDrawButton)
-  ON_WM_SIZE()
-  ON_WM_SYSCOLORCHANGE()
-  ON_WM_DESTROY()
+ON_WM_SIZE()
+ON_WM_SYSCOLORCHANGE()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 BOOL SECBitmapButton::AttachButton(int nCtlID, int nAlign, LPCTSTR lpszBitmap, CWnd* pParentWnd, DWORD dwBtnStyle) {
@@ -300,8 +300,8 @@ BOOL SECBitmapButton::AttachButton(int nCtlID, int nAlign, LPCTSTR lpszBitmap, C
   return TRUE;
 }
 
-BOOL SECBitmapButton::CreateButton(LPCTSTR lpszCaption, DWORD dwStyle, int nAlign, LPCTSTR lpszBitmap,
-                                   const RECT& rect, CWnd* pParentWnd, UINT nID, DWORD dwBtnStyle) {
+BOOL SECBitmapButton::CreateButton(LPCTSTR lpszCaption, DWORD dwStyle, int nAlign, LPCTSTR lpszBitmap, const RECT& rect,
+                                   CWnd* pParentWnd, UINT nID, DWORD dwBtnStyle) {
   m_nAlign = nAlign;
   if (!SetBitmap(lpszBitmap)) return FALSE;
   if (!SECOwnerDrawButton::CreateButton(lpszCaption, dwStyle, rect, pParentWnd, nID, dwBtnStyle)) return FALSE;
@@ -315,7 +315,7 @@ BOOL SECBitmapButton::SetBitmap(LPCTSTR lpszBitmap) {
   m_bitmap.DeleteObject();
   m_bitmap.Attach(bitmap.Detach());
   m_strBitmap = IS_INTRESOURCE(lpszBitmap) ? CString("#") + CString(std::to_string((ULONG_PTR)lpszBitmap).c_str())
-                                            : CString(lpszBitmap);
+                                           : CString(lpszBitmap);
   if (m_hWnd != nullptr) {
     LayoutButton();
     Invalidate();
@@ -391,10 +391,8 @@ void SECBitmapButton::SizeToContent() {
   }
   const CSize bm = BitmapSize();
   CSize size;
-  if (m_nAlign == Al_Left || m_nAlign == Al_Right)
-    size = CSize(bm.cx + text.cx + 5, std::max(bm.cy, text.cy));
-  else
-    size = CSize(std::max(bm.cx, text.cx), bm.cy + text.cy + 5);
+  if (m_nAlign == Al_Left || m_nAlign == Al_Right) size = CSize(bm.cx + text.cx + 5, std::max(bm.cy, text.cy));
+  else size = CSize(std::max(bm.cx, text.cx), bm.cy + text.cy + 5);
   SetWindowPos(nullptr, 0, 0, size.cx + 2 * m_cxMargin + 3, size.cy + 2 * m_cyMargin + 3,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -468,7 +466,7 @@ void SECBitmapButton::OnDestroy() {
 IMPLEMENT_DYNAMIC(SECMenuButton, SECBitmapButton)
 
 BEGIN_MESSAGE_MAP(SECMenuButton, SECBitmapButton)
-  ON_WM_KEYUP()
+ON_WM_KEYUP()
 END_MESSAGE_MAP()
 
 void SECMenuButton::SetMenuInfo(LPCTSTR lpszCaption, HMENU hMenu, int nDirection, UINT& nBitmap) {
@@ -514,8 +512,8 @@ void SECMenuButton::OnClicked() {
   m_bDraw = FALSE;
   m_bTracking = TRUE;
   m_bKeyUp = FALSE;
-  if (::TrackPopupMenu(m_menu.m_hMenu, TPM_LEFTBUTTON, corner.x, corner.y, 0, owner != nullptr ? owner->m_hWnd : nullptr,
-                       nullptr)) {
+  if (::TrackPopupMenu(m_menu.m_hMenu, TPM_LEFTBUTTON, corner.x, corner.y, 0,
+                       owner != nullptr ? owner->m_hWnd : nullptr, nullptr)) {
     // the press that closed the menu on this button does not open it again
     MSG msg;
     ::PeekMessage(&msg, m_hWnd, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE);

@@ -73,8 +73,7 @@ void SECTBMenuBtn::DrawFace(SECBtnDrawContext& ctx, BOOL bNoState, int x, int y,
     dc.Draw3dRect(&rect, secData.clrBtnShadow, secData.clrBtnHilite);
   else if (bCool && !bNoState && (m_nStyle & SEC_TBBS_HOT))
     dc.Draw3dRect(&rect, secData.clrBtnHilite, secData.clrBtnShadow);
-  else if (!bCool)
-    dc.Draw3dRect(&rect, secData.clrBtnHilite, secData.clrBtnShadow);
+  else if (!bCool) dc.Draw3dRect(&rect, secData.clrBtnHilite, secData.clrBtnShadow);
   HFONT font = m_pOwner != nullptr ? (m_pOwner->GetMenuFont() ? m_pOwner->GetMenuFont() : m_pOwner->GetFont())
                                    : (HFONT)::GetStockObject(DEFAULT_GUI_FONT);
   HGDIOBJ old = ::SelectObject(dc.m_hDC, font);
@@ -212,9 +211,9 @@ UINT g_msgMenuProd = ::RegisterWindowMessage("WM_SEC_MENUPROD");
 }  // namespace
 
 BEGIN_MESSAGE_MAP(SECMenuBarFeature, SECBmpMenuPlugIn)
-  ON_REGISTERED_MESSAGE(g_msgMenuProd, OnMenuProd)
-  ON_MESSAGE(WM_MENUSELECT, OnMenuSelectMsg)
-  ON_MESSAGE(WM_SYSCOMMAND, OnSysCommandMsg)
+ON_REGISTERED_MESSAGE(g_msgMenuProd, OnMenuProd)
+ON_MESSAGE(WM_MENUSELECT, OnMenuSelectMsg)
+ON_MESSAGE(WM_SYSCOMMAND, OnSysCommandMsg)
 END_MESSAGE_MAP()
 
 SECMenuBarFeature* SECMenuBarFeature::s_pActive = nullptr;
@@ -250,27 +249,19 @@ LRESULT CALLBACK SECMenuBarFeature::KeyboardHook(int code, WPARAM wParam, LPARAM
   if (bUp) return wParam == VK_MENU ? ::CallNextHookEx(s_hKeyboard, code, wParam, lParam) : 1;
   switch (wParam) {
     case VK_RETURN:
-    case VK_DOWN:
-      self->m_pMenuBar->DropHotItem();
-      return 1;
+    case VK_DOWN: self->m_pMenuBar->DropHotItem(); return 1;
     case VK_MENU:
-    case VK_F10:
-      return ::CallNextHookEx(s_hKeyboard, code, wParam, lParam);
-    case VK_ESCAPE:
-      self->CancelMenuMode();
-      return 1;
-    case VK_LEFT:
-      self->MoveSelection(0);
-      return 1;
-    case VK_RIGHT:
-      self->MoveSelection(1);
-      return 1;
+    case VK_F10: return ::CallNextHookEx(s_hKeyboard, code, wParam, lParam);
+    case VK_ESCAPE: self->CancelMenuMode(); return 1;
+    case VK_LEFT: self->MoveSelection(0); return 1;
+    case VK_RIGHT: self->MoveSelection(1); return 1;
     default: {
       // a mnemonic drops its button's pop-up
       const int n = self->m_pMenuBar->FindMnemonic((char)wParam);
       if (n >= 0) {
         self->m_pMenuBar->ExitKeyMode();
-        if (auto* btn = dynamic_cast<SECTBMenuBtn*>(self->m_pMenuBar->GetButton(n))) self->m_pMenuBar->OpenButtonMenu(btn);
+        if (auto* btn = dynamic_cast<SECTBMenuBtn*>(self->m_pMenuBar->GetButton(n)))
+          self->m_pMenuBar->OpenButtonMenu(btn);
       }
       return 1;
     }
@@ -372,10 +363,8 @@ BOOL SECMenuBarFeature::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {
       SECMenuBarRequest next = *request;
       s_pActive = this;
       for (;;) {
-        if (next.nButton < 0 && next.hMenu == nullptr)
-          TrackSystemMenu();
-        else
-          TrackButtonMenu(next);
+        if (next.nButton < 0 && next.hMenu == nullptr) TrackSystemMenu();
+        else TrackButtonMenu(next);
         if (!m_bPending) break;
         next = m_pending;
         m_bPending = FALSE;

@@ -7,12 +7,12 @@
 IMPLEMENT_DYNCREATE(SECProgressCtrl, CProgressCtrl)
 
 BEGIN_MESSAGE_MAP(SECProgressCtrl, CProgressCtrl)
-  ON_WM_CREATE()
-  ON_WM_SIZE()
-  ON_WM_SHOWWINDOW()
-  ON_WM_ERASEBKGND()
-  ON_WM_PAINT()
-  ON_WM_TIMER()
+ON_WM_CREATE()
+ON_WM_SIZE()
+ON_WM_SHOWWINDOW()
+ON_WM_ERASEBKGND()
+ON_WM_PAINT()
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 BOOL SECProgressCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID, DWORD dwProgStyle) {
@@ -159,10 +159,8 @@ void SECProgressCtrl::DrawBackground(CDC* pDC, const CRect& rect) { pDC->FillSol
 
 CString SECProgressCtrl::BarText(float fPercent) {
   CString text;
-  if (m_dwStyle & SEC_PROG_PERCENT)
-    text.Format("%d %%", std::min(100, int(std::floor(fPercent + 0.5f))));
-  else if (m_dwStyle & SEC_PROG_TEXT)
-    text = m_strText;
+  if (m_dwStyle & SEC_PROG_PERCENT) text.Format("%d %%", std::min(100, int(std::floor(fPercent + 0.5f))));
+  else if (m_dwStyle & SEC_PROG_TEXT) text = m_strText;
   return text;
 }
 

@@ -6,8 +6,8 @@ namespace velmora::foundation {
 IMPLEMENT_DYNAMIC(SECWellButton, SECOwnerDrawButton)
 
 BEGIN_MESSAGE_MAP(SECWellButton, SECOwnerDrawButton)
-  ON_MESSAGE(SEC_WM_COLORCHANGED, OnColorChanged)
-  ON_MESSAGE(SEC_WM_OTHERCOLOR, OnOtherColor)
+ON_MESSAGE(SEC_WM_COLORCHANGED, OnColorChanged)
+ON_MESSAGE(SEC_WM_OTHERCOLOR, OnOtherColor)
 END_MESSAGE_MAP()
 
 SECWellButton::SECWellButton() : m_pWell(new SECPopupColorWell) { ResetPalette(); }

@@ -18,23 +18,23 @@ IMPLEMENT_DYNAMIC(SECCustomToolBar, SECControlBar)
 IMPLEMENT_DYNAMIC(SECCustomizeToolBar, SECCustomToolBar)
 
 BEGIN_MESSAGE_MAP(SECCustomToolBar, SECControlBar)
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONDBLCLK()
-  ON_WM_LBUTTONUP()
-  ON_WM_MOUSEMOVE()
-  ON_WM_TIMER()
-  ON_WM_CANCELMODE()
-  ON_WM_DESTROY()
-  ON_MESSAGE(WM_SIZEPARENT, OnSizeParentMsg)
-  ON_WM_WINDOWPOSCHANGING()
-  ON_WM_SHOWWINDOW()
-  ON_WM_SYSCOLORCHANGE()
-  ON_WM_MOUSEACTIVATE()
-  ON_WM_NCPAINT()
-  ON_REGISTERED_MESSAGE(g_msgNoDelayHide, OnNoDelayHide)
-  ON_MESSAGE(TB_ADDBUTTONS, OnAddButtons)
-  ON_MESSAGE(TB_DELETEBUTTON, OnDeleteButton)
-  ON_MESSAGE(WM_SEC_DESTROYSELF, OnDestroySelf)
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
+ON_WM_TIMER()
+ON_WM_CANCELMODE()
+ON_WM_DESTROY()
+ON_MESSAGE(WM_SIZEPARENT, OnSizeParentMsg)
+ON_WM_WINDOWPOSCHANGING()
+ON_WM_SHOWWINDOW()
+ON_WM_SYSCOLORCHANGE()
+ON_WM_MOUSEACTIVATE()
+ON_WM_NCPAINT()
+ON_REGISTERED_MESSAGE(g_msgNoDelayHide, OnNoDelayHide)
+ON_MESSAGE(TB_ADDBUTTONS, OnAddButtons)
+ON_MESSAGE(TB_DELETEBUTTON, OnDeleteButton)
+ON_MESSAGE(WM_SEC_DESTROYSELF, OnDestroySelf)
 END_MESSAGE_MAP()
 
 SECCustomToolBar::SECCustomToolBar() {
@@ -128,7 +128,8 @@ SECStdBtn* SECCustomToolBar::CreateButton(UINT nID, SECCustomToolBar* pOwner) {
   if (pOwner == nullptr) pOwner = this;
   const SECBtnMapEntry* entry = FindButtonClass(nID);
   SECStdBtn* btn = nullptr;
-  if (entry != nullptr && entry->m_pBtnClass->m_pfnCreateButton != nullptr) btn = entry->m_pBtnClass->m_pfnCreateButton();
+  if (entry != nullptr && entry->m_pBtnClass->m_pfnCreateButton != nullptr)
+    btn = entry->m_pBtnClass->m_pfnCreateButton();
   if (btn == nullptr) btn = new SECStdBtn;
   if (entry != nullptr) btn->m_nStyle = entry->m_nStyle;
   btn->m_nID = nID;
@@ -241,10 +242,8 @@ BOOL SECCustomToolBar::RemoveButton(int nIndex, BOOL bNoUpdate) {
     }
   }
   auto adjust = [&](int& n) {
-    if (n == nIndex)
-      n = -1;
-    else if (n > nRemovedAt)
-      n = std::max(nRemovedAt, n - nRemoved);
+    if (n == nIndex) n = -1;
+    else if (n > nRemovedAt) n = std::max(nRemovedAt, n - nRemoved);
   };
   SECToolBarManager* mgr = GetToolBarMgr();
   const BOOL bHoldsSelection = mgr != nullptr ? mgr->GetSelectedToolBar() == this : InCustomizeMode();
@@ -358,12 +357,9 @@ void SECCustomToolCmdUI::Enable(BOOL bOn) {
 void SECCustomToolCmdUI::SetCheck(int nCheck) {
   auto* bar = static_cast<SECCustomToolBar*>(m_pOther);
   DWORD state = bar->GetButtonState((int)m_nIndex) & ~(SEC_TBBS_CHECKED | SEC_TBBS_INDETERMINATE | SEC_TBBS_CHECKBOX);
-  if (nCheck == 1)
-    state |= SEC_TBBS_CHECKED | SEC_TBBS_CHECKBOX;
-  else if (nCheck == 2)
-    state |= SEC_TBBS_INDETERMINATE | SEC_TBBS_CHECKBOX;
-  else
-    state |= SEC_TBBS_CHECKBOX;
+  if (nCheck == 1) state |= SEC_TBBS_CHECKED | SEC_TBBS_CHECKBOX;
+  else if (nCheck == 2) state |= SEC_TBBS_INDETERMINATE | SEC_TBBS_CHECKBOX;
+  else state |= SEC_TBBS_CHECKBOX;
   bar->SetButtonState((int)m_nIndex, state);
 }
 
@@ -437,8 +433,7 @@ void SECCustomToolBar::OnLButtonDblClk(UINT nFlags, CPoint point) {
   const int nHit = HitTest(point.x, point.y);
   if (nHit >= 0 && !(m_btns[nHit]->m_nStyle & SEC_TBBS_DISABLED) && ::GetKeyState(VK_MENU) >= 0)
     OnLButtonDown(nFlags, point);
-  else
-    SECControlBar::OnLButtonDblClk(nFlags, point);
+  else SECControlBar::OnLButtonDblClk(nFlags, point);
 }
 
 void SECCustomToolBar::OnMouseMove(UINT nFlags, CPoint point) {
@@ -561,8 +556,7 @@ void SECCustomToolBar::SizeToParent() {
   GetWindowRect(&rect);
   if (m_dwStyle & 0x5500)
     SetWindowPos(nullptr, 0, 0, rect.Width(), client.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  else
-    SetWindowPos(nullptr, 0, 0, client.Width(), rect.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  else SetWindowPos(nullptr, 0, 0, client.Width(), rect.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void SECCustomToolBar::OnBarStyleChange(DWORD dwOldStyle, DWORD dwNewStyle) {
@@ -581,10 +575,8 @@ INT_PTR SECCustomToolBar::OnToolHitTest(CPoint point, TOOLINFO* pTI) const {
 void SECCustomToolBar::AdjustRectForGripper(CRect& rect, BOOL bHorz) {
   SECControlBar::AdjustRectForGripper(rect, bHorz);
   if (m_dwExStyle & CBRS_EX_GRIPPER_CLOSE) {
-    if (bHorz)
-      rect.right += 2;
-    else
-      rect.bottom += 2;
+    if (bHorz) rect.right += 2;
+    else rect.bottom += 2;
   }
 }
 

@@ -52,12 +52,9 @@ void NewToolBarWithButton(int x, int y, UINT nID, SECToolBarManager* pMgr, BOOL 
   const CPoint pt(rect.left - bar->GetBorders().left - secData.cxBorder2,
                   rect.top - bar->GetBorders().top - secData.cyBorder2);
   CWnd* parent = bar->GetParent();
-  if (auto* sec = dynamic_cast<SECFrameWnd*>(parent))
-    sec->FloatControlBar(bar, pt.x, pt.y, CBRS_ALIGN_TOP);
-  else if (auto* mdi = dynamic_cast<SECMDIFrameWnd*>(parent))
-    mdi->FloatControlBar(bar, pt.x, pt.y, CBRS_ALIGN_TOP);
-  else if (auto* frame = dynamic_cast<CFrameWnd*>(parent))
-    frame->FloatControlBar(bar, pt, CBRS_ALIGN_TOP);
+  if (auto* sec = dynamic_cast<SECFrameWnd*>(parent)) sec->FloatControlBar(bar, pt.x, pt.y, CBRS_ALIGN_TOP);
+  else if (auto* mdi = dynamic_cast<SECMDIFrameWnd*>(parent)) mdi->FloatControlBar(bar, pt.x, pt.y, CBRS_ALIGN_TOP);
+  else if (auto* frame = dynamic_cast<CFrameWnd*>(parent)) frame->FloatControlBar(bar, pt, CBRS_ALIGN_TOP);
 }
 
 }  // namespace
@@ -242,8 +239,7 @@ BOOL SECCustomToolBar::DropButton(CRect rectDrop, SECStdBtn* pBtn, BOOL bCopy, B
       if (D.left < S.left && S.left <= D.right) {  // dragged to the left
         if (S.left - D.left < 2) return TRUE;
         if (!bCopy) {
-          if (nSel > 0 && m_btns[(size_t)nSel - 1]->IsSeparator())
-            RemoveButton(nSel - 1, bNoUpdate);
+          if (nSel > 0 && m_btns[(size_t)nSel - 1]->IsSeparator()) RemoveButton(nSel - 1, bNoUpdate);
           else if (nSel < GetBtnCount() - 1 && !m_btns[(size_t)nSel + 1]->IsSeparator())
             InsertButton(nSel + 1, 0, TRUE, bNoUpdate);
           return TRUE;

@@ -312,12 +312,9 @@ CSize SECCustomToolBar::CalcLayout(int nLength, DWORD dwMode) {
         m_bHorzStale = FALSE;
       }
     }
-    if (dwMode & LM_HORZDOCK)
-      size = m_sizeHorz;
-    else if (dwMode & LM_VERTDOCK)
-      size = m_sizeVert;
-    else
-      size = m_sizeFloatCache;
+    if (dwMode & LM_HORZDOCK) size = m_sizeHorz;
+    else if (dwMode & LM_VERTDOCK) size = m_sizeVert;
+    else size = m_sizeFloatCache;
   }
   if (IsFloating()) {
     size.cx -= 2;

@@ -107,10 +107,8 @@ void SECToolBarManager::EnableCoolLook(BOOL bEnable, DWORD dwBits) {
   m_bCoolLook = bEnable;
   for (SECCustomToolBar* bar : GetToolBars()) {
     if (bar->m_pManager != this) continue;
-    if (bEnable)
-      bar->m_dwExStyle |= dwBits;
-    else
-      bar->m_dwExStyle &= ~dwBits;
+    if (bEnable) bar->m_dwExStyle |= dwBits;
+    else bar->m_dwExStyle &= ~dwBits;
     bar->m_bFloatStale = bar->m_bHorzStale = bar->m_bVertStale = TRUE;
     if (dwBits & CBRS_EX_COOL) bar->Invalidate();
   }
@@ -209,8 +207,7 @@ CControlBar* SECToolBarManager::CreateBar(SECControlBarInfo* pInfo) {
   // Toolbars come from ids the frame can hold: not a dock bar's, not the
   // floating frames' and not beyond a control id.
   const UINT id = pInfo->m_nBarID;
-  if (id == 0 || id > 0xFFFF || (id >= AFX_IDW_DOCKBAR_TOP && id <= SEC_IDW_DOCKBAR_FLOAT) ||
-      id == SEC_IDW_MENUBAR)
+  if (id == 0 || id > 0xFFFF || (id >= AFX_IDW_DOCKBAR_TOP && id <= SEC_IDW_DOCKBAR_FLOAT) || id == SEC_IDW_MENUBAR)
     return nullptr;
   SECCustomToolBar* bar = NewToolBarObject();
   if (bar == nullptr) return nullptr;
@@ -283,8 +280,7 @@ void SECToolBarManager::CreateDefaultToolBars() {
       // before the first one whose middle lies beyond the rectangle's edge.
       if (d->nDockBarID == AFX_IDW_DOCKBAR_TOP || d->nDockBarID == AFX_IDW_DOCKBAR_BOTTOM)
         rect.OffsetRect(rect.Width() / 2 + 1, 0);
-      else
-        rect.OffsetRect(0, rect.Height() / 2 + 1);
+      else rect.OffsetRect(0, rect.Height() / 2 + 1);
       sec_docking::DockControlBar(m_pFrameWnd, bar, dock, &rect);
     } else {
       sec_docking::DockControlBar(m_pFrameWnd, bar, dock, nullptr);
@@ -335,19 +331,15 @@ SECCustomToolBar* SECToolBarManager::FindToolBarAt(const CRect& rectScreen) {
   for (SECCustomToolBar* bar : GetToolBars()) {
     if (!bar->IsWindowVisible()) continue;
     CRect rect;
-    if (bar->IsFloating() && FrameOf(bar) != nullptr)
-      FrameOf(bar)->GetWindowRect(&rect);
-    else
-      bar->GetWindowRect(&rect);
+    if (bar->IsFloating() && FrameOf(bar) != nullptr) FrameOf(bar)->GetWindowRect(&rect);
+    else bar->GetWindowRect(&rect);
     CRect both;
     if (both.IntersectRect(&rect, &rectScreen)) found.push_back(bar);
   }
   if (found.size() <= 1) return found.empty() ? nullptr : found.front();
   for (size_t i = 0; i < found.size() && found.size() > 1;)
-    if (!found[i]->IsFloating())
-      found.erase(found.begin() + long(i));
-    else
-      ++i;
+    if (!found[i]->IsFloating()) found.erase(found.begin() + long(i));
+    else ++i;
   if (found.size() == 1) return found.front();
   // the topmost floating frame wins
   for (CWnd* wnd = CWnd::GetDesktopWindow()->GetWindow(GW_CHILD); wnd != nullptr; wnd = wnd->GetWindow(GW_HWNDNEXT))

@@ -21,10 +21,8 @@ void PageActivated(SECToolBarManager* pManager, CPropertySheet* pSheet) {
 void PageLeft(SECToolBarManager* pManager, CPropertySheet* pSheet, BOOL bReset) {
   pManager->SetCustomizeMode(0);
   pManager->LeaveCustomizeMode();
-  if (bReset)
-    pManager->SetCustomizeDialog(nullptr);
-  else if (pSheet != nullptr)
-    pSheet->EnableWindow(TRUE);
+  if (bReset) pManager->SetCustomizeDialog(nullptr);
+  else if (pSheet != nullptr) pSheet->EnableWindow(TRUE);
 }
 
 CFrameWnd* FrameOfBar(CWnd* pBar) {
@@ -39,8 +37,8 @@ CFrameWnd* FrameOfBar(CWnd* pBar) {
 IMPLEMENT_DYNAMIC(SECToolBarSheet, CPropertySheet)
 
 BEGIN_MESSAGE_MAP(SECToolBarSheet, CPropertySheet)
-  ON_MESSAGE(WM_FLOATSTATUS, OnFloatStatus)
-  ON_WM_ACTIVATE()
+ON_MESSAGE(WM_FLOATSTATUS, OnFloatStatus)
+ON_WM_ACTIVATE()
 END_MESSAGE_MAP()
 
 SECToolBarSheet::SECToolBarSheet(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage) {
@@ -78,15 +76,15 @@ void SECToolBarSheet::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) 
 IMPLEMENT_DYNAMIC(SECToolBarsPage, CPropertyPage)
 
 BEGIN_MESSAGE_MAP(SECToolBarsPage, CPropertyPage)
-  ON_LBN_SELCHANGE(IDC_SEC_TOOLBAR_LIST, OnSelChange)
-  ON_CONTROL(CLBN_CHKCHANGE, IDC_SEC_TOOLBAR_LIST, OnCheckChange)
-  ON_EN_KILLFOCUS(IDC_SEC_NAME, OnNameKillFocus)
-  ON_BN_CLICKED(IDC_SEC_TOOLTIPS, OnToolTips)
-  ON_BN_CLICKED(IDC_SEC_COOL, OnCoolLook)
-  ON_BN_CLICKED(IDC_SEC_LARGE, OnLargeButtons)
-  ON_BN_CLICKED(IDC_SEC_RESET, OnResetOrDelete)
-  ON_BN_CLICKED(IDC_SEC_NEW, OnNew)
-  ON_REGISTERED_MESSAGE(g_msgBarNotify, OnBarNotify)
+ON_LBN_SELCHANGE(IDC_SEC_TOOLBAR_LIST, OnSelChange)
+ON_CONTROL(CLBN_CHKCHANGE, IDC_SEC_TOOLBAR_LIST, OnCheckChange)
+ON_EN_KILLFOCUS(IDC_SEC_NAME, OnNameKillFocus)
+ON_BN_CLICKED(IDC_SEC_TOOLTIPS, OnToolTips)
+ON_BN_CLICKED(IDC_SEC_COOL, OnCoolLook)
+ON_BN_CLICKED(IDC_SEC_LARGE, OnLargeButtons)
+ON_BN_CLICKED(IDC_SEC_RESET, OnResetOrDelete)
+ON_BN_CLICKED(IDC_SEC_NEW, OnNew)
+ON_REGISTERED_MESSAGE(g_msgBarNotify, OnBarNotify)
 END_MESSAGE_MAP()
 
 SECToolBarsPage::SECToolBarsPage(UINT nIDTemplate, UINT nIDCaption) {
@@ -298,8 +296,7 @@ LRESULT SECToolBarsPage::OnBarNotify(WPARAM wParam, LPARAM lParam) {
         }
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return 0;
 }
@@ -371,9 +368,9 @@ void SECTBBtnGroup::SetCustomizeMode(DWORD dwMode) {
 IMPLEMENT_DYNAMIC(SECToolBarCmdPage, CPropertyPage)
 
 BEGIN_MESSAGE_MAP(SECToolBarCmdPage, CPropertyPage)
-  ON_LBN_SELCHANGE(IDC_SEC_TOOLBAR_LIST, OnSelChange)
-  ON_REGISTERED_MESSAGE(g_msgBarNotify, OnBarNotify)
-  ON_REGISTERED_MESSAGE(g_msgStyleChanging, OnStyleChanging)
+ON_LBN_SELCHANGE(IDC_SEC_TOOLBAR_LIST, OnSelChange)
+ON_REGISTERED_MESSAGE(g_msgBarNotify, OnBarNotify)
+ON_REGISTERED_MESSAGE(g_msgStyleChanging, OnStyleChanging)
 END_MESSAGE_MAP()
 
 SECToolBarCmdPage::SECToolBarCmdPage(UINT nIDTemplate, UINT nIDCaption) {
@@ -452,9 +449,7 @@ void SECToolBarCmdPage::ShowGroup(int nGroup) {
   if (nGroup >= 0 && nGroup < (int)m_groups.size()) m_groups[(size_t)nGroup]->SetCustomizeMode(1);
 }
 
-void SECToolBarCmdPage::OnSelChange() {
-  ShowGroup((int)SendDlgItemMessage(IDC_SEC_TOOLBAR_LIST, LB_GETCURSEL));
-}
+void SECToolBarCmdPage::OnSelChange() { ShowGroup((int)SendDlgItemMessage(IDC_SEC_TOOLBAR_LIST, LB_GETCURSEL)); }
 
 LRESULT SECToolBarCmdPage::OnBarNotify(WPARAM wParam, LPARAM lParam) {
   if (lParam != SEC_BARNOTIFY_SELECTION || m_hWnd == nullptr) return 0;
@@ -477,10 +472,8 @@ LRESULT SECToolBarCmdPage::OnStyleChanging(WPARAM wParam, LPARAM) {
     if (palette == nullptr) continue;
     if (wParam == 1) palette->RecalcButtonSizes();
     if (wParam == 2) {
-      if (m_pManager != nullptr && m_pManager->IsCoolLook())
-        palette->m_dwExStyle |= 0x300;
-      else
-        palette->m_dwExStyle &= ~0x300;
+      if (m_pManager != nullptr && m_pManager->IsCoolLook()) palette->m_dwExStyle |= 0x300;
+      else palette->m_dwExStyle &= ~0x300;
     }
     CRect rect;
     palette->GetWindowRect(&rect);
@@ -510,7 +503,7 @@ void SECToolBarCmdPage::OnReset() {
 // ---- New Toolbar -----------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(SECNewToolBar, CDialog)
-  ON_EN_CHANGE(IDC_SEC_NEW_NAME, OnNameChange)
+ON_EN_CHANGE(IDC_SEC_NEW_NAME, OnNameChange)
 END_MESSAGE_MAP()
 
 SECNewToolBar::SECNewToolBar(CWnd* pParent) : CDialog(IDD_SEC_NEW_TOOLBAR, pParent) { SECControlsResources(); }

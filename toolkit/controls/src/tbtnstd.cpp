@@ -52,10 +52,8 @@ BOOL SECStdBtn::Press(int /*x*/, int /*y*/) {
 }
 
 void SECStdBtn::TrackPress(int x, int y) {
-  if (x >= m_x && x <= m_x + m_cx && y >= m_y && y <= m_y + m_cy)
-    m_nStyle |= SEC_TBBS_PRESSED;
-  else
-    m_nStyle &= ~SEC_TBBS_PRESSED;
+  if (x >= m_x && x <= m_x + m_cx && y >= m_y && y <= m_y + m_cy) m_nStyle |= SEC_TBBS_PRESSED;
+  else m_nStyle &= ~SEC_TBBS_PRESSED;
 }
 
 void SECStdBtn::CancelPress() {
@@ -70,10 +68,8 @@ UINT SECStdBtn::Release(int x, int y) {
   const BOOL bChecked = (m_nStyle & SEC_TBBS_CHECKED) != 0;
   const DWORD dwSet = bChecked ? 0 : SEC_TBBS_CHECKED;
   const DWORD dwClear = (bChecked ? SEC_TBBS_CHECKED : 0) | SEC_TBBS_INDETERMINATE;
-  if (m_pOwner != nullptr)
-    m_pOwner->ModifyButtonsById(m_nID, 1, dwSet, dwClear, TRUE);
-  else
-    ModifyState(1, dwSet, dwClear);
+  if (m_pOwner != nullptr) m_pOwner->ModifyButtonsById(m_nID, 1, dwSet, dwClear, TRUE);
+  else ModifyState(1, dwSet, dwClear);
   return m_nID;
 }
 
@@ -215,12 +211,9 @@ void SECStdBtn::DrawButton(SECBtnDrawContext& ctx) {
   }
   DrawFace(ctx, FALSE, 0, 0, m_cx, m_cy);
   if (m_nStyle & SEC_TBBS_PRESSED) return;
-  if (m_nStyle & SEC_TBBS_DISABLED)
-    DrawDisabledGlyph(ctx, 0, 0, m_cx, m_cy);
-  else if (m_nStyle & SEC_TBBS_CHECKED)
-    DrawCheckedPattern(ctx, 0, 0, m_cx, m_cy);
-  else if (m_nStyle & SEC_TBBS_INDETERMINATE)
-    DrawIndeterminate(ctx, 0, 0, m_cx, m_cy);
+  if (m_nStyle & SEC_TBBS_DISABLED) DrawDisabledGlyph(ctx, 0, 0, m_cx, m_cy);
+  else if (m_nStyle & SEC_TBBS_CHECKED) DrawCheckedPattern(ctx, 0, 0, m_cx, m_cy);
+  else if (m_nStyle & SEC_TBBS_INDETERMINATE) DrawIndeterminate(ctx, 0, 0, m_cx, m_cy);
 }
 
 CPoint SECStdBtn::GlyphPos(int cx, int cy) const {

@@ -293,7 +293,8 @@ TEST_F(DialogControls, ListEditorAddsEditsDeletesAndMovesByKeys) {
   Click(Line(1));
   quilex::offscreen::ForgetLastClick();
   const CPoint p = Line(1);
-  quilex::offscreen::Play({{Event::Down, p.x, p.y}, {Event::Up, p.x, p.y}, {Event::Down, p.x, p.y}, {Event::Up, p.x, p.y}});
+  quilex::offscreen::Play(
+      {{Event::Down, p.x, p.y}, {Event::Up, p.x, p.y}, {Event::Down, p.x, p.y}, {Event::Up, p.x, p.y}});
   ASSERT_TRUE(ed.IsEditing());
   quilex::offscreen::Press(VK_DELETE);
   quilex::offscreen::Press(VK_RETURN);
@@ -348,11 +349,17 @@ TEST_F(DialogControls, ListEditorDragsLinesAndCancels) {
   CListBox* list = ed.GetListBox();
   Fill({"A", "B", "C", "D"});
   ASSERT_EQ(Lines(), "A|B|C|D|");
-  auto wait = [](int ms) { return Event{Event::Run, 0, 0, Button::Left, 0, [ms] { quilex::AdvanceVirtualClock(ms); }}; };
+  auto wait = [](int ms) {
+    return Event{Event::Run, 0, 0, Button::Left, 0, [ms] { quilex::AdvanceVirtualClock(ms); }};
+  };
   const CPoint a = Line(0), c = Line(2);
   // a drag that lasts 300 ms moves A below C
-  quilex::offscreen::Play({{Event::Down, a.x, a.y}, wait(150), {Event::Move, a.x, a.y + 12},
-                           {Event::Move, c.x, c.y + 3}, wait(200), {Event::Up, c.x, c.y + 3}});
+  quilex::offscreen::Play({{Event::Down, a.x, a.y},
+                           wait(150),
+                           {Event::Move, a.x, a.y + 12},
+                           {Event::Move, c.x, c.y + 3},
+                           wait(200),
+                           {Event::Up, c.x, c.y + 3}});
   EXPECT_EQ(Lines(), "B|C|A|D|");
   EXPECT_EQ(list->GetCurSel(), 2);
   // released within 250 ms: nothing
@@ -367,8 +374,12 @@ TEST_F(DialogControls, ListEditorDragsLinesAndCancels) {
       {Event::Run, 0, 0, Button::Left, 0, [] { ::PostQuitMessage(0); }},
   };
   for (size_t i = 0; i < cancels.size(); ++i) {
-    quilex::offscreen::Play({{Event::Down, b.x, b.y}, {Event::Move, d.x, d.y + 3}, wait(400), cancels[i],
-                             {Event::Move, d.x, d.y + 4}, {Event::Up, d.x, d.y + 4},
+    quilex::offscreen::Play({{Event::Down, b.x, b.y},
+                             {Event::Move, d.x, d.y + 3},
+                             wait(400),
+                             cancels[i],
+                             {Event::Move, d.x, d.y + 4},
+                             {Event::Up, d.x, d.y + 4},
                              {Event::Up, d.x, d.y + 4, Button::Right}});
     EXPECT_EQ(Lines(), "B|C|A|D|") << "cancel " << i;
     EXPECT_EQ(CWnd::GetCapture(), nullptr) << "cancel " << i;

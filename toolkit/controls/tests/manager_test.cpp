@@ -85,7 +85,6 @@ TEST_F(ToolbarGlyphs, TemplatesGiveGlyphsInBothSizes) {
 
 // ---- a frame with a toolbar manager ---------------------------------------------------------
 
-
 class CMgrFrame : public SECFrameWnd {
  public:
   std::vector<UINT> commands;
@@ -121,8 +120,8 @@ class ToolbarManager : public toolkit_tests::GuiTest {
     frame_ = new CMgrFrame;
     CCreateContext ctx;
     ctx.m_pNewViewClass = RUNTIME_CLASS(CWhiteView);
-    ASSERT_TRUE(frame_->Create(nullptr, "Toolbars", WS_OVERLAPPEDWINDOW, CRect(10, 10, 910, 250), nullptr, nullptr,
-                               0, &ctx));
+    ASSERT_TRUE(
+        frame_->Create(nullptr, "Toolbars", WS_OVERLAPPEDWINDOW, CRect(10, 10, 910, 250), nullptr, nullptr, 0, &ctx));
     frameWnd_ = frame_->m_hWnd;
     frame_->EnableDocking(CBRS_ALIGN_ANY);
     Adopt(frame_);
@@ -136,8 +135,7 @@ class ToolbarManager : public toolkit_tests::GuiTest {
                                ID_FILE_BAR);
     mgr_->DefineDefaultToolBar(ID_EVENTS_BAR, "Events & Units", 7, kEventIds, CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_TOP,
                                ID_SOURCE_BAR);
-    mgr_->DefineDefaultToolBar(ID_VIEWS_BAR, "Views", 12, kViewIds, CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_TOP,
-                               ID_EVENTS_BAR);
+    mgr_->DefineDefaultToolBar(ID_VIEWS_BAR, "Views", 12, kViewIds, CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_TOP, ID_EVENTS_BAR);
     mgr_->EnableCoolLook(bCool, 768);
     frame_->m_pControlBarManager = mgr_;
     if (profile != nullptr) SECLoadBarState(frame_, profile, mgr_);
@@ -334,7 +332,9 @@ TEST_F(ToolbarManager, CustomizeDragsMoveCopyAndDelete) {
 
   // dragged off all toolbars: deleted
   p = Centre(source, 1);
-  quilex::offscreen::Play({{Event::Down, p.x, p.y}, {Event::Move, p.x + 10, p.y + 60}, {Event::Move, p.x + 10, p.y + 120},
+  quilex::offscreen::Play({{Event::Down, p.x, p.y},
+                           {Event::Move, p.x + 10, p.y + 60},
+                           {Event::Move, p.x + 10, p.y + 120},
                            {Event::Up, p.x + 10, p.y + 120}});
   EXPECT_EQ(Ids(source), "32820 32822 32823 32824");
 
@@ -469,7 +469,6 @@ TEST_F(ToolbarManager, ToolbarsPageResetsHidesRenamesAndCancels) {
   EXPECT_EQ(Bar(ID_FILE_BAR)->GetButton(0)->m_cx, 23);
   EXPECT_TRUE(frame_->IsWindowEnabled());
 }
-
 
 TEST_F(ToolbarManager, PaletteCopiesIntoEmptySpaceMakeAToolBar) {
   Make();

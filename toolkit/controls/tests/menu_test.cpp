@@ -110,7 +110,7 @@ class CMenuPicture : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CMenuPicture, CWnd)
-  ON_WM_PAINT()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 TEST_F(BitmapMenu, DrawnPopupShowsGlyphsChecksAndAccelerators) {
@@ -145,8 +145,8 @@ TEST_F(BitmapMenu, DrawnPopupShowsGlyphsChecksAndAccelerators) {
       mii.cbSize = sizeof mii;
       mii.fMask = MIIM_DATA | MIIM_ID;
       ::GetMenuItemInfo(menu_, (UINT)rows[i].index, TRUE, &mii);
-      DRAWITEMSTRUCT dis{ODT_MENU, 0, mii.wID, ODA_DRAWENTIRE, rows[i].state, (HWND)menu_, dc.m_hDC, rects[i],
-                         mii.dwItemData};
+      DRAWITEMSTRUCT dis{ODT_MENU,    0,        mii.wID,  ODA_DRAWENTIRE, rows[i].state,
+                         (HWND)menu_, dc.m_hDC, rects[i], mii.dwItemData};
       Send(WM_DRAWITEM, 0, (LPARAM)&dis);
     }
   };

@@ -15,8 +15,8 @@ TEST(ProgressPercent, BoundsAndRounding) {
     const char* text;
   };
   const Case cases[] = {
-      {0, 0, 0, 0.0f, "0 %"},         {0, 100, 250, 100.0f, "100 %"}, {0, 1000, 995, 99.5f, "100 %"},
-      {0, 1000, 994, 99.4f, "99 %"},  {100, 0, 25, 25.0f, "25 %"},    {-50, 50, -100, 0.0f, "0 %"},
+      {0, 0, 0, 0.0f, "0 %"},        {0, 100, 250, 100.0f, "100 %"}, {0, 1000, 995, 99.5f, "100 %"},
+      {0, 1000, 994, 99.4f, "99 %"}, {100, 0, 25, 25.0f, "25 %"},    {-50, 50, -100, 0.0f, "0 %"},
   };
   for (const Case& c : cases) {
     SECProgressCtrl p;
@@ -63,7 +63,7 @@ TEST_F(ProgressWindow, TextIsInverseOverTheBarAndTheTimerStops) {
   quilex::offscreen::Pump();
   CheckPicture(frame->m_hWnd, "progress_half.png");
   CClientDC dc(&p);
-  EXPECT_EQ(dc.GetPixel(5, 10), RGB(0, 0, 128));     // the bar
+  EXPECT_EQ(dc.GetPixel(5, 10), RGB(0, 0, 128));        // the bar
   EXPECT_EQ(dc.GetPixel(195, 10), RGB(255, 255, 255));  // the empty part
 
   p.SetStep(40);

@@ -55,11 +55,15 @@ TEST(ToolbarRows, WrapAndBalance) {
       {"2 pixels short still fits", {1, 2, 3, 4}, {}, 90, FALSE, "", CSize(92, 22)},
       {"3 pixels short breaks", {1, 2, 3, 4}, {}, 89, FALSE, "1 ", CSize(46, 44)},
       {"the widest button sets the least width", {1, 2, 3}, {60}, 50, FALSE, "0 ", CSize(60, 44)},
-      {"a trailing lone button is balanced by moving buttons down", {1, 2, 3, 4, 5}, {}, 100, FALSE, "2 ",
+      {"a trailing lone button is balanced by moving buttons down",
+       {1, 2, 3, 4, 5},
+       {},
+       100,
+       FALSE,
+       "2 ",
        CSize(69, 44)},
       {"two equal rows stay", {1, 2, 3, 4}, {}, 50, FALSE, "1 ", CSize(46, 44)},
-      {"a separator group moves down to the shorter row", {1, 2, 0, 3, 4, 0, 5}, {}, 110, FALSE, "2 ",
-       CSize(77, 49)},
+      {"a separator group moves down to the shorter row", {1, 2, 0, 3, 4, 0, 5}, {}, 110, FALSE, "2 ", CSize(77, 49)},
       {"no length stacks one button a row", {1, 2, 3}, {}, 0, FALSE, "0 1 ", CSize(23, 66)},
       {"by height: two rows asked", {1, 2, 3, 4}, {}, 44, TRUE, "1 ", CSize(46, 44)},
       {"by height: no rows asked gives one row", {1, 2, 3, 4}, {}, 10, TRUE, "", CSize(92, 22)},
@@ -145,7 +149,6 @@ TEST(ToolbarContents, SizesAndSeparatorTidying) {
 
 constexpr UINT ID_ONE = 32801, ID_TWO = 32802, ID_THREE = 32803, ID_CHECK = 32804;
 
-
 class CBarFrame : public SECFrameWnd {
  public:
   std::vector<UINT> commands;
@@ -159,12 +162,12 @@ class CBarFrame : public SECFrameWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CBarFrame, SECFrameWnd)
-  ON_COMMAND_EX(ID_ONE, BarCommand)
-  ON_COMMAND_EX(ID_TWO, BarCommand)
-  ON_COMMAND_EX(ID_THREE, BarCommand)
-  ON_COMMAND_EX(ID_CHECK, BarCommand)
-  ON_UPDATE_COMMAND_UI(ID_THREE, OnUpdateThree)
-  ON_UPDATE_COMMAND_UI(ID_CHECK, OnUpdateCheck)
+ON_COMMAND_EX(ID_ONE, BarCommand)
+ON_COMMAND_EX(ID_TWO, BarCommand)
+ON_COMMAND_EX(ID_THREE, BarCommand)
+ON_COMMAND_EX(ID_CHECK, BarCommand)
+ON_UPDATE_COMMAND_UI(ID_THREE, OnUpdateThree)
+ON_UPDATE_COMMAND_UI(ID_CHECK, OnUpdateCheck)
 END_MESSAGE_MAP()
 
 class ToolbarWindow : public toolkit_tests::GuiTest {
@@ -185,7 +188,8 @@ class ToolbarWindow : public toolkit_tests::GuiTest {
     bar_ = new SECCustomToolBar;
     quilex_resources_toolkit_controls_tests_toolbars();
     ASSERT_TRUE(bar_->GetBitmapManager()->LoadToolBarResource(128));  // a toolbar's own glyphs
-    ASSERT_TRUE(bar_->CreateEx(exStyle, frame_, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC, 0xE800 + 1, "File"));
+    ASSERT_TRUE(
+        bar_->CreateEx(exStyle, frame_, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC, 0xE800 + 1, "File"));
     const UINT ids[] = {ID_ONE, ID_TWO, 0, ID_THREE, ID_CHECK};
     bar_->SetButtons(ids, 5);
     bar_->EnableDocking(CBRS_ALIGN_ANY);

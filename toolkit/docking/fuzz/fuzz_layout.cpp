@@ -8,15 +8,32 @@
 
 namespace {
 
-const char* const kEntries[] = {"BarID",         "Visible",        "Horz",          "Floating",     "XPos",
-                                "YPos",          "MRUWidth",       "Docking",       "MRUDockID",    "MRUDockLeftPos",
-                                "MRUDockTopPos", "MRUFloatStyle",  "MRUFloatXPos",  "MRUFloatYPos", "Bars",
-                                "Bar#0",         "Bar#1",          "Bar#2",         "Bar#3",        "Style",
-                                "ExStyle",       "MRUHorzDockCX",  "MRUHorzDockCY", "MRUVertDockCX", "MRUFloatCX",
-                                "DockingStyle",  "MDIChild",       "TypeID",        "ResourceID",   "MRUDockingState"};
-const int kValues[] = {0, 1, -1, 2, 301, 302, 303, 304, SEC_IDW_DOCKBAR_TOP, SEC_IDW_DOCKBAR_LEFT,
-                       SEC_IDW_DOCKBAR_RIGHT, SEC_IDW_DOCKBAR_BOTTOM, SEC_IDW_DOCKBAR_FLOAT, 0x10000 + 301,
-                       0x7FFFFFFF, int(0x80000000), 0x2000, 0xF000, 65535, 100000};
+const char* const kEntries[] = {"BarID",         "Visible",       "Horz",          "Floating",      "XPos",
+                                "YPos",          "MRUWidth",      "Docking",       "MRUDockID",     "MRUDockLeftPos",
+                                "MRUDockTopPos", "MRUFloatStyle", "MRUFloatXPos",  "MRUFloatYPos",  "Bars",
+                                "Bar#0",         "Bar#1",         "Bar#2",         "Bar#3",         "Style",
+                                "ExStyle",       "MRUHorzDockCX", "MRUHorzDockCY", "MRUVertDockCX", "MRUFloatCX",
+                                "DockingStyle",  "MDIChild",      "TypeID",        "ResourceID",    "MRUDockingState"};
+const int kValues[] = {0,
+                       1,
+                       -1,
+                       2,
+                       301,
+                       302,
+                       303,
+                       304,
+                       SEC_IDW_DOCKBAR_TOP,
+                       SEC_IDW_DOCKBAR_LEFT,
+                       SEC_IDW_DOCKBAR_RIGHT,
+                       SEC_IDW_DOCKBAR_BOTTOM,
+                       SEC_IDW_DOCKBAR_FLOAT,
+                       0x10000 + 301,
+                       0x7FFFFFFF,
+                       int(0x80000000),
+                       0x2000,
+                       0xF000,
+                       65535,
+                       100000};
 const char* const kClasses[] = {"SECControlBar", "SECDockBar", "CDockState", "SECFrameBar", "secControlBar", ""};
 
 CWinApp* g_app = nullptr;

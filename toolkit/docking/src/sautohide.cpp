@@ -11,17 +11,18 @@
 IMPLEMENT_DYNCREATE(SECAutoHideBar, SECControlBar)
 
 BEGIN_MESSAGE_MAP(SECAutoHideBar, SECControlBar)
-  ON_WM_CREATE()
-  ON_WM_NCCALCSIZE()
-  ON_WM_ERASEBKGND()
-  ON_WM_PAINT()
-  ON_WM_SIZE()
-  ON_WM_DESTROY()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONDBLCLK()
+ON_WM_CREATE()
+ON_WM_NCCALCSIZE()
+ON_WM_ERASEBKGND()
+ON_WM_PAINT()
+ON_WM_SIZE()
+ON_WM_DESTROY()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
 END_MESSAGE_MAP()
 
-SECAutoHideBar::SECAutoHideBar() : m_nTextHeight(0), m_nItemHeight(0), m_nTextOffset(0), m_nThickness(24), m_crBack(0) {}
+SECAutoHideBar::SECAutoHideBar()
+    : m_nTextHeight(0), m_nItemHeight(0), m_nTextOffset(0), m_nThickness(24), m_crBack(0) {}
 
 SECAutoHideBar::~SECAutoHideBar() {
   for (auto* b : m_arrButtons) delete b;
@@ -241,14 +242,20 @@ SECAutoHideBar* SECGetAutoHideStrip(CFrameWnd* pFrame, UINT nSide) {
 // ---- the buttons ---------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(SECAutoHideBarBtn, CWnd)
-  ON_WM_PAINT()
-  ON_WM_MOUSEMOVE()
-  ON_WM_TIMER()
+ON_WM_PAINT()
+ON_WM_MOUSEMOVE()
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 SECAutoHideBarBtn::SECAutoHideBarBtn()
-    : m_bTracking(FALSE), m_bHot(FALSE), m_bSelected(FALSE), m_rect(0, 0, 0, 0), m_nSide(0), m_hWndBar(nullptr),
-      m_sizeIcon(0, 0), m_pStrip(nullptr) {}
+    : m_bTracking(FALSE),
+      m_bHot(FALSE),
+      m_bSelected(FALSE),
+      m_rect(0, 0, 0, 0),
+      m_nSide(0),
+      m_hWndBar(nullptr),
+      m_sizeIcon(0, 0),
+      m_pStrip(nullptr) {}
 
 SECAutoHideBarBtn::~SECAutoHideBarBtn() {
   if (m_hWnd) DestroyWindow();

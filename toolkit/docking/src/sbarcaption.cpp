@@ -23,10 +23,8 @@ HFONT PointFont(CDC* pDC, LPCTSTR face, int tenths, int escapement) {
 
 void SECControlBar::DrawCaptionStrip(CDC* pDC, const CRect& rectBar, BOOL bHorz) {
   CRect c = rectBar;
-  if (bHorz)
-    c.right = c.left + m_gripper.GetWidth() - 1;
-  else
-    c.bottom = c.top + m_gripper.GetHeight() - 1;
+  if (bHorz) c.right = c.left + m_gripper.GetWidth() - 1;
+  else c.bottom = c.top + m_gripper.GetHeight() - 1;
   c.DeflateRect(1, 1);
   pDC->FillSolidRect(&c, secData.clrBtnFace);
   CPen pen(PS_SOLID, 1, secData.clrBtnShadow);
@@ -54,10 +52,8 @@ void SECControlBar::DrawCaptionTitle(CDC* pDC, const CRect& g, BOOL bHorz) {
   pDC->SetBkMode(TRANSPARENT);
   pDC->SetTextColor(::GetSysColor(COLOR_BTNTEXT));
   ::SelectObject(pDC->m_hDC, font);
-  if (bHorz)
-    pDC->TextOut(g.left - 1, g.bottom - 1, title);
-  else
-    pDC->TextOut(g.left + 1, g.top, title);
+  if (bHorz) pDC->TextOut(g.left - 1, g.bottom - 1, title);
+  else pDC->TextOut(g.left + 1, g.top, title);
   pDC->RestoreDC(saved);
   ::DeleteObject(font);
 }

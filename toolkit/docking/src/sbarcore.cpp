@@ -21,25 +21,23 @@ SECGripperInfo::SECGripperInfo()
       m_strContractTip("Contract docked window") {}
 
 int SECGripperInfo::GetWidth() const { return m_cxLeftMargin + m_cxGrip1 + m_cxGap + m_cxGrip2 + m_cxRightMargin; }
-int SECGripperInfo::GetHeight() const {
-  return m_cyTopMargin + m_cyGrip1 + m_cyGap + m_cyGrip2 + m_cyBottomMargin;
-}
+int SECGripperInfo::GetHeight() const { return m_cyTopMargin + m_cyGrip1 + m_cyGap + m_cyGrip2 + m_cyBottomMargin; }
 
 IMPLEMENT_SERIAL(SECControlBar, CControlBar, 0)
 
 BEGIN_MESSAGE_MAP(SECControlBar, CControlBar)
-  ON_WM_SIZE()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONUP()
-  ON_WM_LBUTTONDBLCLK()
-  ON_WM_CONTEXTMENU()
-  ON_WM_DESTROY()
-  ON_WM_ERASEBKGND()
-  ON_WM_NCPAINT()
-  ON_WM_NCCALCSIZE()
-  ON_COMMAND(ID_SEC_HIDE, OnHide)
-  ON_COMMAND(ID_SEC_ALLOWDOCKING, OnAllowDocking)
-  ON_COMMAND(ID_SEC_MDIFLOAT, OnMDIFloat)
+ON_WM_SIZE()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_CONTEXTMENU()
+ON_WM_DESTROY()
+ON_WM_ERASEBKGND()
+ON_WM_NCPAINT()
+ON_WM_NCCALCSIZE()
+ON_COMMAND(ID_SEC_HIDE, OnHide)
+ON_COMMAND(ID_SEC_ALLOWDOCKING, OnAllowDocking)
+ON_COMMAND(ID_SEC_MDIFLOAT, OnMDIFloat)
 END_MESSAGE_MAP()
 
 SECControlBar::SECControlBar()
@@ -105,8 +103,7 @@ void SECControlBar::EnableDocking(DWORD dwDockStyle) {
 CDockContext* SECControlBar::CreateDockContext() { return new SECDockContext(this); }
 
 SECDockBar* SECControlBar::GetSECDockBar() const {
-  return m_pDockBar && m_pDockBar->IsKindOf(RUNTIME_CLASS(SECDockBar)) ? static_cast<SECDockBar*>(m_pDockBar)
-                                                                      : nullptr;
+  return m_pDockBar && m_pDockBar->IsKindOf(RUNTIME_CLASS(SECDockBar)) ? static_cast<SECDockBar*>(m_pDockBar) : nullptr;
 }
 
 // ---- sizes ------------------------------------------------------------------------------------
@@ -176,10 +173,8 @@ void SECControlBar::GetInsideRect(CRect& rectInside) const {
 }
 
 void SECControlBar::AdjustRectForGripper(CRect& rect, BOOL bHorz) {
-  if (bHorz)
-    rect.left += m_gripper.GetWidth();
-  else
-    rect.top += m_gripper.GetHeight();
+  if (bHorz) rect.left += m_gripper.GetWidth();
+  else rect.top += m_gripper.GetHeight();
 }
 
 // ---- extended style ---------------------------------------------------------------------------
@@ -188,22 +183,17 @@ void SECControlBar::SetExBarStyle(DWORD dwExStyle, BOOL bRedraw) {
   const DWORD old = m_dwExStyle;
   if (IsFloating()) {
     if (CWnd* frame = GetParentOwner(); frame && frame->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd))) {
-      if (dwExStyle & CBRS_EX_SIZE_TO_FIT_FIXED)
-        frame->ModifyStyle(WS_THICKFRAME | MFS_THICKFRAME, MFS_4THICKFRAME, 0);
-      else
-        frame->ModifyStyle(MFS_4THICKFRAME, WS_THICKFRAME | MFS_THICKFRAME, 0);
+      if (dwExStyle & CBRS_EX_SIZE_TO_FIT_FIXED) frame->ModifyStyle(WS_THICKFRAME | MFS_THICKFRAME, MFS_4THICKFRAME, 0);
+      else frame->ModifyStyle(MFS_4THICKFRAME, WS_THICKFRAME | MFS_THICKFRAME, 0);
     }
   }
   const DWORD kChildren = CBRS_EX_ALLOW_MDI_FLOAT_RESIZE_CHILDREN;
   if ((old & kChildren) != (dwExStyle & kChildren)) {
-    if (dwExStyle & kChildren)
-      RecordChildRects();
-    else
-      FreeChildRects();
+    if (dwExStyle & kChildren) RecordChildRects();
+    else FreeChildRects();
   }
   const DWORD now = (dwExStyle & ~(DWORD)CBRS_EX_THEMED_GRIPPER) | (old & CBRS_EX_THEMED_GRIPPER);
-  if (now != old && bRedraw && m_hWnd)
-    ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOACTIVATE);
+  if (now != old && bRedraw && m_hWnd) ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOACTIVATE);
   m_dwExStyle = now;
 }
 
@@ -236,10 +226,8 @@ void SECControlBar::FreeChildRects() {
 void SECControlBar::InnerArea(int cx, int cy, CRect& area) const {
   const int gw = m_gripper.GetWidth(), gh = m_gripper.GetHeight();
   if (ShowsGripper()) {
-    if (IsHorzDocked())
-      area = CRect(CPoint(gw, 3), CSize(cx - 3 - gw, cy - 6));
-    else
-      area = CRect(CPoint(3, gh), CSize(cx - 6, cy - 3 - gh));
+    if (IsHorzDocked()) area = CRect(CPoint(gw, 3), CSize(cx - 3 - gw, cy - 6));
+    else area = CRect(CPoint(3, gh), CSize(cx - 6, cy - 3 - gh));
   } else if (m_dwExStyle & CBRS_EX_BORDERSPACE) {
     area = CRect(m_rectBorder.left, m_rectBorder.top, cx - m_rectBorder.right, cy - m_rectBorder.bottom);
   } else {
@@ -579,10 +567,8 @@ void SECControlBar::DrawGripper(CDC* pDC, const CRect& rect) {
   }
   // Two raised lines, 3 pixels thick (the themed gripper falls back to them).
   for (int k : {4, 8}) {
-    if (horz)
-      pDC->Draw3dRect(g.left + k, g.top, 3, g.Height(), secData.clrBtnHilite, secData.clrBtnShadow);
-    else
-      pDC->Draw3dRect(g.left, g.top + k, g.Width(), 3, secData.clrBtnHilite, secData.clrBtnShadow);
+    if (horz) pDC->Draw3dRect(g.left + k, g.top, 3, g.Height(), secData.clrBtnHilite, secData.clrBtnShadow);
+    else pDC->Draw3dRect(g.left, g.top + k, g.Width(), 3, secData.clrBtnHilite, secData.clrBtnShadow);
   }
 }
 
@@ -626,10 +612,8 @@ void SECControlBar::DrawExpandButton(CDC* pDC) {
   r.top -= 1;
   UINT state = m_bHorzButtons ? (m_bCanExpand ? DFCS_SCROLLLEFT : DFCS_SCROLLRIGHT)
                               : (m_bCanExpand ? DFCS_SCROLLUP : DFCS_SCROLLDOWN);
-  if (!m_bExpandEnabled)
-    state |= DFCS_INACTIVE;
-  else if (m_bExpandPressed)
-    state |= DFCS_PUSHED;
+  if (!m_bExpandEnabled) state |= DFCS_INACTIVE;
+  else if (m_bExpandPressed) state |= DFCS_PUSHED;
   pDC->DrawFrameControl(&r, DFC_SCROLL, state);
 }
 
@@ -694,8 +678,7 @@ void SECControlBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL) {
 
 // ---- where the bar is -------------------------------------------------------------------------------
 
-BOOL SECControlBar::GetDockPosition(int& nRow, int& nPos, UINT& nDockBarID, float& fPctWidth,
-                                    int& nThickness) const {
+BOOL SECControlBar::GetDockPosition(int& nRow, int& nPos, UINT& nDockBarID, float& fPctWidth, int& nThickness) const {
   CDockBar* dock = m_pDockBar;
   if (!dock || !IsVisible()) return FALSE;
   const int at = dock->FindBar(const_cast<SECControlBar*>(this));

@@ -44,12 +44,12 @@ HCURSOR g_hcurSplitV = nullptr, g_hcurSplitH = nullptr;
 IMPLEMENT_DYNCREATE(SECDockBar, CDockBar)
 
 BEGIN_MESSAGE_MAP(SECDockBar, CDockBar)
-  ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
-  ON_WM_CREATE()
-  ON_WM_DESTROY()
-  ON_WM_SETCURSOR()
-  ON_WM_MOUSEMOVE()
-  ON_WM_LBUTTONDOWN()
+ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_SETCURSOR()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
 void SECDockBar::Splitter::Paint(CDC* pDC) {
@@ -185,10 +185,8 @@ void SECDockBar::NormalizeRow(int nFirst, CControlBar* pFavoured, int& nSizing, 
       if (s) s->m_bNormalized = FALSE;
       continue;
     }
-    if (IsFixedSize(b))
-      ++nFixed;
-    else
-      ++nSizing;
+    if (IsFixedSize(b)) ++nFixed;
+    else ++nSizing;
     if (!s) continue;
     if (s->m_bNormalized && b != pFavoured) {
       S += s->m_fPctWidth;
@@ -419,12 +417,9 @@ CSize SECDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
       int thick = 0, rowLen = 0;
       for (CControlBar* b : bars) {
         DWORD mode;
-        if ((b->m_dwStyle & CBRS_SIZE_DYNAMIC) && (b->m_dwStyle & CBRS_FLOATING))
-          mode = LM_HORZ | LM_MRUWIDTH;
-        else if (horz)
-          mode = LM_HORZ | LM_HORZDOCK;
-        else
-          mode = LM_VERTDOCK | LM_LENGTHY;
+        if ((b->m_dwStyle & CBRS_SIZE_DYNAMIC) && (b->m_dwStyle & CBRS_FLOATING)) mode = LM_HORZ | LM_MRUWIDTH;
+        else if (horz) mode = LM_HORZ | LM_HORZDOCK;
+        else mode = LM_VERTDOCK | LM_LENGTHY;
         if (ns > 0) mode |= LM_STRETCH;
         int length;
         if (floating) {
@@ -475,9 +470,9 @@ CSize SECDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
             start = std::max(start, horz ? int(current.left) : int(current.top));
             if (start + len > availLen) start = std::max(run, availLen - len);
           }
-          place(b, horz ? mk(start, across, len, t) : (AsSEC(b) && (AsSEC(b)->m_dwExStyle & CBRS_EX_UNIDIRECTIONAL)
-                                                          ? mk(start, across, len, thick)
-                                                          : mk(start, across, len, t)));
+          place(b, horz ? mk(start, across, len, t)
+                        : (AsSEC(b) && (AsSEC(b)->m_dwExStyle & CBRS_EX_UNIDIRECTIONAL) ? mk(start, across, len, thick)
+                                                                                        : mk(start, across, len, t)));
           run = start + len - allowance;
         }
         extent = std::max(extent, run + allowance);
@@ -508,7 +503,8 @@ CSize SECDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
         for (size_t k = 0; k < bars.size(); ++k) {
           CControlBar* b = bars[k];
           if (SECControlBar* s = AsSEC(b)) s->m_dwExStyle &= ~(DWORD)CBRS_EX_BORDER_SHADOW;
-          if (!query) b->CalcDynamicLayout(thick, (horz ? (LM_HORZ | LM_HORZDOCK | LM_LENGTHY) : LM_VERTDOCK) | LM_COMMIT);
+          if (!query)
+            b->CalcDynamicLayout(thick, (horz ? (LM_HORZ | LM_HORZDOCK | LM_LENGTHY) : LM_VERTDOCK) | LM_COMMIT);
           int len = horz ? sizes[k].cx : sizes[k].cy;
           const bool last = k + 1 == bars.size();
           if (last && !IsFixedSize(b) && !(b->m_dwStyle & CBRS_FLOATING)) len = std::max(0, availLen - run);
@@ -737,11 +733,8 @@ int SECDockBar::OnSplitterDrag(Splitter* s, CPoint point) {
       case WM_KEYDOWN:
         if (msg.wParam == VK_ESCAPE) cancelled = done = true;
         break;
-      case WM_RBUTTONDOWN:
-        cancelled = done = true;
-        break;
-      default:
-        ::DispatchMessage(&msg);
+      case WM_RBUTTONDOWN: cancelled = done = true; break;
+      default: ::DispatchMessage(&msg);
     }
   }
   if (!done) cancelled = true;  // the capture went elsewhere
@@ -805,10 +798,8 @@ void SECDockBar::ApplySplitterDrag(Splitter* s, int nDelta) {
   const int dist = std::abs(nDelta);
   CControlBar* grow = nDelta < 0 ? after.front() : before.back();
   std::vector<CControlBar*> shrink;
-  if (nDelta < 0)
-    shrink.assign(before.rbegin(), before.rend());
-  else
-    shrink = std::vector<CControlBar*>(after.begin(), after.end());
+  if (nDelta < 0) shrink.assign(before.rbegin(), before.rend());
+  else shrink = std::vector<CControlBar*>(after.begin(), after.end());
   int remaining = dist;
   for (CControlBar* b : shrink) {
     if (remaining <= 0) break;

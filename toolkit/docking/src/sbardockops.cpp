@@ -40,10 +40,8 @@ static void TakeBar(SECDockBar* dock, CControlBar* pBar, int nNewPos, bool bRedo
   } else if (old && ::IsWindow(old->m_hWnd)) {
     const int keep = (!bRedock && dock->m_bFloating && !old->m_bFloating) ? 1 : 0;
     HWND oldFrame = old->m_bFloating && old->GetParent() ? old->GetParent()->m_hWnd : nullptr;
-    if (auto* secOld = dynamic_cast<SECDockBar*>(old))
-      secOld->RemoveControlBar(pBar, -1, keep);
-    else
-      old->CDockBar::RemoveControlBar(pBar, -1, keep);
+    if (auto* secOld = dynamic_cast<SECDockBar*>(old)) secOld->RemoveControlBar(pBar, -1, keep);
+    else old->CDockBar::RemoveControlBar(pBar, -1, keep);
     if (bRedock && oldFrame && ::IsWindow(oldFrame) && ::IsWindow(old->m_hWnd)) old->RemovePlaceHolder(pBar);
   }
   pBar->m_pDockBar = dock;
@@ -63,8 +61,8 @@ void SECDockBar::DockControlBar(CControlBar* pBar, LPCRECT lpRect) {
   pBar->GetWindowRect(&rectBar);
   const int existing = FindBar(pBar);
   if (existing >= 0) {
-    if (SECControlBar* s = AsSEC(pBar); (!s || (s->m_dwExStyle & CBRS_EX_SIZE_TO_FIT_FIXED)) &&
-                                          (!lpRect || CRect(*lpRect) == rectBar))
+    if (SECControlBar* s = AsSEC(pBar);
+        (!s || (s->m_dwExStyle & CBRS_EX_SIZE_TO_FIT_FIXED)) && (!lpRect || CRect(*lpRect) == rectBar))
       return;
     if (lpRect && CRect(*lpRect) == rectBar) return;
   }
@@ -145,10 +143,8 @@ void SECDockBar::DockControlBarAt(CControlBar* pBar, const SECDockPos& where) {
   if (pBar->GetParent() != this) pBar->SetParent(this);
   CDockBar* prev = pBar->m_pDockBar;
   if (prev && prev != this && ::IsWindow(prev->m_hWnd)) {
-    if (auto* s = dynamic_cast<SECDockBar*>(prev))
-      s->RemoveControlBar(pBar, -1, 0);
-    else
-      prev->CDockBar::RemoveControlBar(pBar, -1, 0);
+    if (auto* s = dynamic_cast<SECDockBar*>(prev)) s->RemoveControlBar(pBar, -1, 0);
+    else prev->CDockBar::RemoveControlBar(pBar, -1, 0);
   }
   pBar->m_pDockBar = this;
   // its placeholder here goes; empty rows that the position asked for stay

@@ -15,7 +15,7 @@ void RegisterClasses();
 IMPLEMENT_DYNCREATE(SECFrameBar, SECControlBar)
 
 BEGIN_MESSAGE_MAP(SECFrameBar, SECControlBar)
-  ON_WM_MOUSEACTIVATE()
+ON_WM_MOUSEACTIVATE()
 END_MESSAGE_MAP()
 
 // A frame bar's keys belong to the frame it hosts: the plain window rule.
@@ -57,8 +57,8 @@ BOOL SECDialogBar::Create(CWnd* pParentWnd, LPCTSTR lpszTemplateName, UINT nStyl
   const CPoint size = map(t.cx, t.cy);
   m_sizeDialog = CSize(size.x, size.y);
   const DWORD window = ((nStyle & ~DWORD(CBRS_ALL)) | WS_CHILD | WS_CLIPSIBLINGS) & ~DWORD(WS_CAPTION | WS_VISIBLE);
-  if (!CWnd::Create(quilex::framework::ControlBarClass(), nullptr, window, CRect(0, 0, size.x, size.y), pParentWnd,
-                    nID, nullptr)) {
+  if (!CWnd::Create(quilex::framework::ControlBarClass(), nullptr, window, CRect(0, 0, size.x, size.y), pParentWnd, nID,
+                    nullptr)) {
     m_lpszCreatingTemplate = nullptr;
     return FALSE;
   }
@@ -68,9 +68,9 @@ BOOL SECDialogBar::Create(CWnd* pParentWnd, LPCTSTR lpszTemplateName, UINT nStyl
     const CPoint tl = map(item.x, item.y), br = map(item.x + item.cx, item.y + item.cy);
     std::string title;
     if (item.title.present && !item.title.isOrdinal) title = item.title.text;
-    HWND c = ::CreateWindowEx(item.exStyle, quilex::DialogItemClassName(item).c_str(), title.c_str(),
-                              item.style | WS_CHILD, tl.x, tl.y, br.x - tl.x, br.y - tl.y, m_hWnd,
-                              HMENU(UINT_PTR(item.id)), nullptr, nullptr);
+    HWND c =
+        ::CreateWindowEx(item.exStyle, quilex::DialogItemClassName(item).c_str(), title.c_str(), item.style | WS_CHILD,
+                         tl.x, tl.y, br.x - tl.x, br.y - tl.y, m_hWnd, HMENU(UINT_PTR(item.id)), nullptr, nullptr);
     if (c) ::SendMessage(c, WM_SETFONT, WPARAM(font), FALSE);
   }
   m_lpszCreatingTemplate = nullptr;
@@ -92,7 +92,8 @@ void SECDialogBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
     if (id <= 0) continue;
     char cls[32] = {0};
     ::GetClassName(c, cls, sizeof cls);
-    const bool push = std::strcmp(cls, "Button") == 0 && (::GetWindowLong(c, GWL_STYLE) & BS_TYPEMASK) <= BS_DEFPUSHBUTTON;
+    const bool push =
+        std::strcmp(cls, "Button") == 0 && (::GetWindowLong(c, GWL_STYLE) & BS_TYPEMASK) <= BS_DEFPUSHBUTTON;
     state.m_nID = UINT(id);
     state.m_pOther = CWnd::FromHandle(c);
     state.DoUpdate(pTarget, bDisableIfNoHndler && push);

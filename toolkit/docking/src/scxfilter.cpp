@@ -223,12 +223,9 @@ CFrameWnd* ScxMsgFilter::ToMDIChild(CFrameWnd* pFrame, int nCurrent, int nTarget
   const int state = GetFrameState(child, pTemplate, pRecord);
   if (GetStateClass(state) != SCXS_MDICHILD) return nullptr;
   if (state != nTarget) {
-    if (nTarget == SCXS_MINIMIZED)
-      child->ShowWindow(SW_SHOWMINIMIZED);
-    else if (nTarget == SCXS_MAXIMIZED)
-      child->ShowWindow(SW_SHOWMAXIMIZED);
-    else if (nTarget == SCXS_RESTORED)
-      child->ShowWindow(SW_SHOWNORMAL);
+    if (nTarget == SCXS_MINIMIZED) child->ShowWindow(SW_SHOWMINIMIZED);
+    else if (nTarget == SCXS_MAXIMIZED) child->ShowWindow(SW_SHOWMAXIMIZED);
+    else if (nTarget == SCXS_RESTORED) child->ShowWindow(SW_SHOWNORMAL);
   }
   if (nTarget != SCXS_MAXIMIZED) PlaceByRecord(child, pRecord);
   if (child->IsZoomed()) {
@@ -260,17 +257,13 @@ CFrameWnd* ScxMsgFilter::ToDocked(CFrameWnd* pFrame, int nCurrent, int nTarget, 
     if (!main || !bar) return nullptr;
     if (id == 0) {
       // The generic docked state keeps the side the bar is on (or was last on).
-      if (!bar->IsFloating() && bar->m_pDockBar)
-        id = UINT(bar->m_pDockBar->GetDlgCtrlID());
-      else if (bar->m_pDockContext)
-        id = bar->m_pDockContext->m_uMRUDockID;
+      if (!bar->IsFloating() && bar->m_pDockBar) id = UINT(bar->m_pDockBar->GetDlgCtrlID());
+      else if (bar->m_pDockContext) id = bar->m_pDockContext->m_uMRUDockID;
       if (!IsSideDockBar(id)) return nullptr;
     }
     SECDockPos defPos;
-    if (id == SEC_IDW_DOCKBAR_TOP || id == SEC_IDW_DOCKBAR_LEFT)
-      defPos = SECDockPos{1, 0, 3};
-    else if (id == SEC_IDW_DOCKBAR_RIGHT || id == SEC_IDW_DOCKBAR_BOTTOM)
-      defPos = SECDockPos{0, 0, 4};
+    if (id == SEC_IDW_DOCKBAR_TOP || id == SEC_IDW_DOCKBAR_LEFT) defPos = SECDockPos{1, 0, 3};
+    else if (id == SEC_IDW_DOCKBAR_RIGHT || id == SEC_IDW_DOCKBAR_BOTTOM) defPos = SECDockPos{0, 0, 4};
     const SECDockSize defSize{1.0f, 150};
     bar->SetBarStyle((bar->GetBarStyle() & ~DWORD(0xF000)) | AlignmentForDockBar(id));
     main->DockControlBarEx(bar, pos ? *pos : defPos, id, size ? *size : defSize);
@@ -394,8 +387,8 @@ int ScxMsgFilter::TrackStateMenu(HMENU hMenu, ScxCommandRecord* pRecord) {
     pt = c.CenterPoint();
     ::ClientToScreen(pRecord->hWnd, &pt);
   }
-  return int(::TrackPopupMenu(hMenu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, pt.x, pt.y, 0, pRecord->hWnd,
-                              nullptr));
+  return int(
+      ::TrackPopupMenu(hMenu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, pt.x, pt.y, 0, pRecord->hWnd, nullptr));
 }
 
 void ScxMsgFilter::ExecuteStateCommand(int nCommand, ScxCommandRecord* pRecord) {
@@ -543,17 +536,15 @@ BOOL ScxButtonMDIMaxChildMsgFilter::IsAvailable(BOOL& bGreyed) const {
 
 int ScxButtonMDIMaxChildMsgFilter::ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   auto* child = dynamic_cast<SECMDIChildWnd*>(GetMaximizedChild());
-  SECMsgFilter* own = child && child->m_pMsgFilter ? child->m_pMsgFilter->FindFilter(SEC_FILTER_STATEBUTTON, nullptr, -1)
-                                                     : nullptr;
+  SECMsgFilter* own =
+      child && child->m_pMsgFilter ? child->m_pMsgFilter->FindFilter(SEC_FILTER_STATEBUTTON, nullptr, -1) : nullptr;
   if (!own || !own->IsEnabled()) return 0;
   if ((message == WM_NCLBUTTONDOWN || message == WM_NCRBUTTONDOWN) && wParam == HTMENU) {
     const CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     if (!HitTest(pt)) return DispatchToChildren(message, wParam, lParam, pResult);
     if (IsGreyed()) return 7;
-    if (message == WM_NCLBUTTONDOWN)
-      OnButtonDown(pt.x, pt.y);
-    else
-      SendCommand(1, pt.x, pt.y);
+    if (message == WM_NCLBUTTONDOWN) OnButtonDown(pt.x, pt.y);
+    else SendCommand(1, pt.x, pt.y);
     return 7;
   }
   return SECCaptionControlMsgFilter::ProcessMessage(message, wParam, lParam, pResult);
@@ -575,9 +566,9 @@ int ScxNCRDBLClkMDIMaxChildMsgFilter::ProcessMessage(UINT message, WPARAM wParam
   if (!frame || !frame->m_hWnd) return 0;
   BOOL maximized = FALSE;
   auto* child = dynamic_cast<SECMDIChildWnd*>(frame->MDIGetActive(&maximized));
-  SECMsgFilter* own =
-      maximized && child && child->m_pMsgFilter ? child->m_pMsgFilter->FindFilter(SEC_FILTER_NCRDBLCLK, nullptr, -1)
-                                                : nullptr;
+  SECMsgFilter* own = maximized && child && child->m_pMsgFilter
+                          ? child->m_pMsgFilter->FindFilter(SEC_FILTER_NCRDBLCLK, nullptr, -1)
+                          : nullptr;
   if (!own || !own->IsEnabled()) return 0;
   if (wParam == HTMENU) {
     SendToggle(child->m_hWnd);

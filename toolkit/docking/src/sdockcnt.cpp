@@ -30,10 +30,10 @@ SECDockContext::SECDockContext(CControlBar* pBar)
       m_ptLastOutline(0, 0),
       m_nLastOutlineRow(-1),
       m_bMDIFloatFromFloating(FALSE) {
-  m_cxMinFloat = 2 * (::GetSystemMetrics(SM_CXFRAME) + ::GetSystemMetrics(SM_CXBORDER)) +
-                 ::GetSystemMetrics(SM_CXMENUSIZE);
-  m_cyMinFloat = 2 * (::GetSystemMetrics(SM_CYFRAME) + ::GetSystemMetrics(SM_CYBORDER)) +
-                 ::GetSystemMetrics(SM_CYSMCAPTION);
+  m_cxMinFloat =
+      2 * (::GetSystemMetrics(SM_CXFRAME) + ::GetSystemMetrics(SM_CXBORDER)) + ::GetSystemMetrics(SM_CXMENUSIZE);
+  m_cyMinFloat =
+      2 * (::GetSystemMetrics(SM_CYFRAME) + ::GetSystemMetrics(SM_CYBORDER)) + ::GetSystemMetrics(SM_CYSMCAPTION);
   m_cxMaxFloat = ::GetSystemMetrics(SM_CXFULLSCREEN);
   m_cyMaxFloat = ::GetSystemMetrics(SM_CYFULLSCREEN);
 }
@@ -212,10 +212,8 @@ BOOL SECDockContext::TrackLoop() {
     switch (msg.message) {
       case WM_MOUSEMOVE:
         ::ClientToScreen(msg.hwnd, &p);
-        if (m_bDragging)
-          MoveTo(p);
-        else
-          StretchTo(p);
+        if (m_bDragging) MoveTo(p);
+        else StretchTo(p);
         break;
       case WM_LBUTTONUP:
         ::ClientToScreen(msg.hwnd, &p);
@@ -242,8 +240,8 @@ BOOL SECDockContext::TrackLoop() {
             m_bForceFrame = msg.message == WM_KEYDOWN;
             m_dwOverDockStyle = m_bForceFrame ? 0 : CanDockHere();
             DrawFocusRect(FALSE);
-          } else if (msg.wParam == VK_SHIFT &&
-                     (m_dwDockStyle & CBRS_ORIENT_HORZ) && (m_dwDockStyle & CBRS_ORIENT_VERT)) {
+          } else if (msg.wParam == VK_SHIFT && (m_dwDockStyle & CBRS_ORIENT_HORZ) &&
+                     (m_dwDockStyle & CBRS_ORIENT_VERT)) {
             m_bFlip = msg.message == WM_KEYDOWN;
             m_dwOverDockStyle = m_bForceFrame ? 0 : CanDockHere();
             DrawFocusRect(FALSE);
@@ -254,8 +252,7 @@ BOOL SECDockContext::TrackLoop() {
         Cancel();
         m_bDragging = FALSE;
         return FALSE;
-      default:
-        ::DispatchMessage(&msg);
+      default: ::DispatchMessage(&msg);
     }
   }
   // the capture went elsewhere: nothing moves
@@ -375,8 +372,8 @@ void SECDockContext::StretchTo(CPoint pt) {
     if (hit == HTLEFT || hit == HTRIGHT)
       size = m_pBar->CalcDynamicLayout(bar.Width() + (left ? m_ptLast.x - pt.x : pt.x - m_ptLast.x), LM_HORZ);
     else
-      size = m_pBar->CalcDynamicLayout(bar.Height() + (top ? m_ptLast.y - pt.y : pt.y - m_ptLast.y),
-                                       LM_HORZ | LM_LENGTHY);
+      size =
+          m_pBar->CalcDynamicLayout(bar.Height() + (top ? m_ptLast.y - pt.y : pt.y - m_ptLast.y), LM_HORZ | LM_LENGTHY);
     CRect next(out.TopLeft(), CSize(size.cx + margin.cx, size.cy + margin.cy));
     if (hit == HTLEFT) next.OffsetRect(out.right - next.right, 0);
     if (hit == HTTOP) next.OffsetRect(0, out.bottom - next.bottom);
@@ -471,10 +468,10 @@ void SECDockContext::ToggleFloatInMainWindow() {
 IMPLEMENT_DYNCREATE(SECMiniDockFrameWnd, CMiniDockFrameWnd)
 
 BEGIN_MESSAGE_MAP(SECMiniDockFrameWnd, CMiniDockFrameWnd)
-  ON_WM_CLOSE()
-  ON_WM_NCLBUTTONDOWN()
-  ON_WM_NCLBUTTONDBLCLK()
-  ON_WM_PARENTNOTIFY()
+ON_WM_CLOSE()
+ON_WM_NCLBUTTONDOWN()
+ON_WM_NCLBUTTONDBLCLK()
+ON_WM_PARENTNOTIFY()
 END_MESSAGE_MAP()
 
 SECMiniDockFrameWnd::SECMiniDockFrameWnd() : m_wndSECDockBar(TRUE, FALSE), m_bInRecalc(FALSE), m_bCreating(FALSE) {}
@@ -482,8 +479,8 @@ SECMiniDockFrameWnd::SECMiniDockFrameWnd() : m_wndSECDockBar(TRUE, FALSE), m_bIn
 SECMiniDockFrameWnd::~SECMiniDockFrameWnd() = default;
 
 BOOL SECMiniDockFrameWnd::Create(CWnd* pParent, DWORD dwBarStyle) {
-  DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | MFS_SYNCACTIVE | MFS_4THICKFRAME | MFS_BLOCKSYSMENU |
-                FWS_SNAPTOBARS;
+  DWORD style =
+      WS_POPUP | WS_CAPTION | WS_SYSMENU | MFS_SYNCACTIVE | MFS_4THICKFRAME | MFS_BLOCKSYSMENU | FWS_SNAPTOBARS;
   if (!(dwBarStyle & CBRS_SIZE_DYNAMIC)) style |= MFS_MOVEFRAME;
   m_bCreating = TRUE;
   m_bInRecalcLayout = TRUE;

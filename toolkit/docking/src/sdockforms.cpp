@@ -19,7 +19,9 @@ bool IsSideDockBar(UINT id) { return id >= AFX_IDW_DOCKBAR_TOP && id <= AFX_IDW_
 // so that no later arithmetic on a bar's rectangle can overflow.
 LONG ClampCoord(long v) { return LONG(std::clamp<long>(v, -32768, 32767)); }
 CPoint ClampPoint(long x, long y) { return CPoint(ClampCoord(x), ClampCoord(y)); }
-CRect ClampRect(long l, long t, long r, long b) { return CRect(ClampCoord(l), ClampCoord(t), ClampCoord(r), ClampCoord(b)); }
+CRect ClampRect(long l, long t, long r, long b) {
+  return CRect(ClampCoord(l), ClampCoord(t), ClampCoord(r), ClampCoord(b));
+}
 
 // Relative widths travel as millionths in text; anything else counts as none.
 float PctFromText(const CString& text, bool bCheckNegative) {
@@ -161,8 +163,8 @@ void SECDockState::Serialize(CArchive& ar) {
 
 BOOL SECControlBarInfo::SaveTreeState(SECPTNFactory& factory, SECPersistentTreeNode* pParent, int nIndex) {
   // the profile form's rule: an empty, visible, docked dock bar says nothing
-  if (!pParent || (m_bDockBar && m_bVisible && !m_bFloating && m_pointPos.x == -1 && m_pointPos.y == -1 &&
-                   m_arrBarID.size() <= 1))
+  if (!pParent ||
+      (m_bDockBar && m_bVisible && !m_bFloating && m_pointPos.x == -1 && m_pointPos.y == -1 && m_arrBarID.size() <= 1))
     return FALSE;
   CString name;
   name.Format("Bar-%d", nIndex);
@@ -210,8 +212,7 @@ void SECControlBarInfo::SaveTreeValues(SECPTNFactory&, SECPersistentTreeNode* pN
   pNode->SetLongValue("ExStyle", long(m_dwExStyle));
   pNode->SetBoolValue("PrevFloating", m_bPrevFloating);
   pNode->SetBoolValue("MDIChild", m_bMDIChild);
-  if (m_bMDIChild && m_placement.size() == 44)
-    pNode->SetBinaryValue("MDIChildWindowPlacement", m_placement.data(), 44);
+  if (m_bMDIChild && m_placement.size() == 44) pNode->SetBinaryValue("MDIChildWindowPlacement", m_placement.data(), 44);
   pNode->SetStringValue("PctWidth", PctText(m_fPctWidth));
   pNode->SetLongValue("MRUFloatCX", m_szFloat.cx);
   pNode->SetLongValue("MRUFloatCY", m_szFloat.cy);
@@ -300,8 +301,8 @@ void SECControlBarInfo::LoadTreeValues(SECPersistentTreeNode* pNode) {
   pNode->GetStringValue("PctWidth", pct, "");
   m_fPctWidth = PctFromText(pct, true);
   int v[6] = {};
-  const char* keys[6] = {"MRUFloatCX", "MRUFloatCY", "MRUHorzDockCX", "MRUHorzDockCY", "MRUVertDockCX",
-                         "MRUVertDockCY"};
+  const char* keys[6] = {"MRUFloatCX",    "MRUFloatCY",    "MRUHorzDockCX",
+                         "MRUHorzDockCY", "MRUVertDockCX", "MRUVertDockCY"};
   for (int i = 0; i < 6; ++i) pNode->GetIntValue(keys[i], v[i], 0);
   m_szFloat = SECClampSavedBarSize(v[0], v[1]);
   m_szHorzDock = SECClampSavedBarSize(v[2], v[3]);

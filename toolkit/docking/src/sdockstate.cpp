@@ -55,10 +55,8 @@ void SECDockBar::SetBarInfo(CControlBarInfo* pInfo, CFrameWnd* pFrameWnd) {
     if (b->GetParent() != this) b->SetParent(this);
     b->m_pDockBar = this;
     if (from && from != this && ::IsWindow(from->m_hWnd)) {
-      if (auto* s = dynamic_cast<SECDockBar*>(from))
-        s->RemoveControlBar(b, -1, 0);
-      else
-        from->CDockBar::RemoveControlBar(b, -1, 0);
+      if (auto* s = dynamic_cast<SECDockBar*>(from)) s->RemoveControlBar(b, -1, 0);
+      else from->CDockBar::RemoveControlBar(b, -1, 0);
     }
     b->m_pDockBar = this;
     const DWORD old = b->m_dwStyle;
@@ -111,8 +109,8 @@ SECDockState::SECDockState(SECControlBarManager* pManager, CPtrList* pCreatedBar
   m_rectDevice = CRect(0, 0, ::GetSystemMetrics(SM_CXVIRTUALSCREEN), ::GetSystemMetrics(SM_CYVIRTUALSCREEN));
   m_size = m_rectDevice.Size();
   m_rectClip.left = ::GetSystemMetrics(SM_XVIRTUALSCREEN) + ::GetSystemMetrics(SM_CXFRAME);
-  m_rectClip.top = ::GetSystemMetrics(SM_YVIRTUALSCREEN) + ::GetSystemMetrics(SM_CYSMCAPTION) +
-                   ::GetSystemMetrics(SM_CYFRAME);
+  m_rectClip.top =
+      ::GetSystemMetrics(SM_YVIRTUALSCREEN) + ::GetSystemMetrics(SM_CYSMCAPTION) + ::GetSystemMetrics(SM_CYFRAME);
   m_rectClip.right = m_rectClip.left + ::GetSystemMetrics(SM_CXVIRTUALSCREEN) - ::GetSystemMetrics(SM_CXSMICON);
   m_rectClip.bottom = m_rectClip.top + ::GetSystemMetrics(SM_CYVIRTUALSCREEN) - ::GetSystemMetrics(SM_CYSMICON) -
                       ::GetSystemMetrics(SM_CYFRAME);
@@ -207,10 +205,9 @@ CControlBar* SECDockState::CreateBarFromInfo(LPCTSTR lpszClassName, CFrameWnd* p
   const DWORD style = (pInfo->m_dwStyle & CBRS_ALL) | WS_CHILD | WS_VISIBLE;
   BOOL created;
   if (cls->IsDerivedFrom(RUNTIME_CLASS(SECDialogBar)))
-    created = static_cast<SECDialogBar*>(bar)->Create(pFrame, LOWORD(pInfo->m_nResourceID), style,
-                                                      pInfo->m_dwExStyle, pInfo->m_nBarID);
-  else
-    created = bar->Create(pFrame, pInfo->m_strWindowName, style, pInfo->m_dwExStyle, pInfo->m_nBarID);
+    created = static_cast<SECDialogBar*>(bar)->Create(pFrame, LOWORD(pInfo->m_nResourceID), style, pInfo->m_dwExStyle,
+                                                      pInfo->m_nBarID);
+  else created = bar->Create(pFrame, pInfo->m_strWindowName, style, pInfo->m_dwExStyle, pInfo->m_nBarID);
   // a bar whose window cannot be made is dropped with its record
   if (!created) {
     delete bar;
@@ -231,17 +228,13 @@ void SECDockState::AttachBars(CFrameWnd* pFrame, BOOL) {
     if (info->m_bDockBar && info->m_bFloating && info->m_bMDIChild && mdi) {
       // a dock bar that floated in the main window: a new MDI child for it
       CFrameWnd* child = mdi->CreateFloatingMDIChild(info->m_bHorz ? CBRS_ALIGN_TOP : CBRS_ALIGN_LEFT, nullptr);
-      if (SECBarHost* host = SECGetBarHost(child))
-        bar = &host->m_wndDockBar;
-      else if (child)
-        child->DestroyWindow();
+      if (SECBarHost* host = SECGetBarHost(child)) bar = &host->m_wndDockBar;
+      else if (child) child->DestroyWindow();
     } else if (info->m_bDockBar && info->m_bFloating) {
       // (the MDI-child flag means nothing to other frames)
       CMiniDockFrameWnd* frame = pFrame->CreateFloatingFrame(info->m_bHorz ? CBRS_ALIGN_TOP : CBRS_ALIGN_LEFT);
-      if (auto* mini = dynamic_cast<SECMiniDockFrameWnd*>(frame))
-        bar = &mini->m_wndSECDockBar;
-      else if (frame)
-        bar = &frame->m_wndDockBar;
+      if (auto* mini = dynamic_cast<SECMiniDockFrameWnd*>(frame)) bar = &mini->m_wndSECDockBar;
+      else if (frame) bar = &frame->m_wndDockBar;
       if (bar) bar->m_pDockBar = nullptr;
     } else if (info->m_nBarID != SEC_IDW_DOCKBAR_FLOAT && info->m_nBarID != 0) {
       bar = pFrame->GetControlBar(info->m_nBarID);

@@ -39,7 +39,8 @@ BOOL SECMDIFrameWnd::EnableCustomCaption(BOOL bEnable, int nAlignment) {
   if (bEnable && (!secData.bWin4 || UxIsThemed())) return FALSE;
   m_bCustomCaption = bEnable;
   m_nCaptionAlign = nAlignment;
-  if (m_hWnd) SetWindowPos(nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (m_hWnd)
+    SetWindowPos(nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   return TRUE;
 }
 
@@ -116,10 +117,8 @@ void SECMDIFrameWnd::PaintCaption() {
     return w;
   }();
   const int total = std::min(text.Width(), appWidth + docWidth);
-  if (m_nCaptionAlign == 1)
-    text.left += (text.Width() - total) / 2;
-  else if (m_nCaptionAlign != 0)
-    text.left = text.right - total;
+  if (m_nCaptionAlign == 1) text.left += (text.Width() - total) / 2;
+  else if (m_nCaptionAlign != 0) text.left = text.right - total;
   CRect first = text;
   first.right = std::min(text.right, text.left + appWidth);
   mem.DrawText(app, &first, DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);

@@ -10,16 +10,19 @@
 IMPLEMENT_DYNCREATE(SECDockableFrame, SECFrameWnd)
 
 BEGIN_MESSAGE_MAP(SECDockableFrame, SECFrameWnd)
-  ON_WM_ACTIVATE()
-  ON_WM_MOUSEACTIVATE()
-  ON_WM_PARENTNOTIFY()
-  ON_WM_NCLBUTTONDOWN()
-  ON_WM_NCLBUTTONDBLCLK()
-  ON_WM_DESTROY()
+ON_WM_ACTIVATE()
+ON_WM_MOUSEACTIVATE()
+ON_WM_PARENTNOTIFY()
+ON_WM_NCLBUTTONDOWN()
+ON_WM_NCLBUTTONDBLCLK()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 SECDockableFrame::SECDockableFrame()
-    : m_hDockableMenu(nullptr), m_nWindow(0), m_bAddToTitle(FALSE), m_pMsgFilter(new SECMsgFilter(this, UINT(-1))),
+    : m_hDockableMenu(nullptr),
+      m_nWindow(0),
+      m_bAddToTitle(FALSE),
+      m_pMsgFilter(new SECMsgFilter(this, UINT(-1))),
       m_pDescriptors(new SECMsgFilter::DescriptorTable) {
   using namespace nsSysCommandEx;
   m_pDescriptors->Add(SEC_FILTER_SYSCOMMANDEX, -1, RUNTIME_CLASS(ScxMsgFilter), 0);
@@ -60,7 +63,6 @@ int SECDockableFrame::FilterCurrent(UINT message, WPARAM wParam, LPARAM lParam) 
   return m_pMsgFilter ? m_pMsgFilter->FilterMessage(message, wParam, lParam, &result) : 0;
 }
 
-
 BOOL SECDockableFrame::PreCreateWindow(CREATESTRUCT& cs) {
   if (!SECFrameWnd::PreCreateWindow(cs)) return FALSE;
   cs.style &= ~DWORD(FWS_PREFIXTITLE);
@@ -85,10 +87,8 @@ BOOL SECDockableFrame::DestroyWindow() {
   const HWND parent = ::GetParent(m_hWnd);
   const BOOL done = SECFrameWnd::DestroyWindow();  // this object may be gone now
   if (parent && ::IsWindow(parent)) {
-    if (CWnd* bar = CWnd::FromHandlePermanent(parent))
-      bar->DestroyWindow();
-    else
-      ::DestroyWindow(parent);
+    if (CWnd* bar = CWnd::FromHandlePermanent(parent)) bar->DestroyWindow();
+    else ::DestroyWindow(parent);
   }
   return done;
 }
@@ -124,10 +124,8 @@ void SECDockableFrame::UpdateFrameMenu(BOOL bActivate, CWnd* pActivateWnd, HMENU
     return;
   }
   if (!bActivate) {
-    if (pActivateWnd && pActivateWnd != this)
-      ::SendMessage(main->m_hWndMDIClient, WM_MDIREFRESHMENU, 0, 0);
-    else
-      ::SendMessage(main->m_hWndMDIClient, WM_MDISETMENU, WPARAM(main->m_hMenuDefault), 0);
+    if (pActivateWnd && pActivateWnd != this) ::SendMessage(main->m_hWndMDIClient, WM_MDIREFRESHMENU, 0, 0);
+    else ::SendMessage(main->m_hWndMDIClient, WM_MDISETMENU, WPARAM(main->m_hMenuDefault), 0);
     return;
   }
   ::SendMessage(main->m_hWndMDIClient, WM_MDISETMENU, WPARAM(menu), LPARAM(main->GetWindowMenuPopup(menu)));
@@ -148,7 +146,8 @@ BOOL SECDockableFrame::PreTranslateMessage(MSG* pMsg) {
 }
 
 LRESULT SECDockableFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == nsSysCommandEx::GetSysCommandExMessage()) return SECFilterResult(m_pMsgFilter, message, wParam, lParam);
+  if (message == nsSysCommandEx::GetSysCommandExMessage())
+    return SECFilterResult(m_pMsgFilter, message, wParam, lParam);
   return ::DefWindowProc(m_hWnd, message, wParam, lParam);
 }
 
@@ -230,7 +229,8 @@ void SECApplyCaptionButtonStyle(SECMsgFilter* pRoot, const SECMsgFilter::Descrip
   BOOL all[8] = {};
   for (int i = 0; i < table.GetSize() && i < 8; ++i) all[i] = i < 5 ? flags[i] : on;
   pRoot->ApplyDescriptors(table, all);
-  if (auto* list = dynamic_cast<SECCaptionControlListMsgFilter*>(pRoot->FindFilter(SEC_FILTER_CAPTIONLIST, nullptr, -1)))
+  if (auto* list =
+          dynamic_cast<SECCaptionControlListMsgFilter*>(pRoot->FindFilter(SEC_FILTER_CAPTIONLIST, nullptr, -1)))
     list->ApplyAllDescriptors(list->m_descriptors, FALSE);
 }
 

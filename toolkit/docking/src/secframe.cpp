@@ -54,10 +54,8 @@ void DockControlBar(CFrameWnd* pFrame, CControlBar* pBar, CDockBar* pDockBar, LP
   if (pBar->IsFloating()) DocumentFrameStyles(pFrame, pBar, FALSE);
   if (!pDockBar) pDockBar = DockBarForAlignment(pFrame, pBar->m_dwStyle & CBRS_ALIGN_ANY);
   if (!pDockBar) pDockBar = DockBarForAlignment(pFrame, pBar->m_dwDockStyle & CBRS_ALIGN_ANY);
-  if (auto* sec = dynamic_cast<SECDockBar*>(pDockBar))
-    sec->DockControlBar(pBar, lpRect);
-  else if (pDockBar)
-    pFrame->CFrameWnd::DockControlBar(pBar, pDockBar, lpRect);
+  if (auto* sec = dynamic_cast<SECDockBar*>(pDockBar)) sec->DockControlBar(pBar, lpRect);
+  else if (pDockBar) pFrame->CFrameWnd::DockControlBar(pBar, pDockBar, lpRect);
   if (s) s->OnBarEndDock();
 }
 
@@ -80,10 +78,8 @@ void ReDockControlBar(CFrameWnd* pFrame, CControlBar* pBar, CDockBar* pDockBar, 
     }
     if (!pDockBar) pDockBar = match;
   }
-  if (auto* sec = dynamic_cast<SECDockBar*>(pDockBar))
-    sec->ReDockControlBar(pBar, lpRect);
-  else if (pDockBar)
-    pFrame->CFrameWnd::ReDockControlBar(pBar, pDockBar, lpRect);
+  if (auto* sec = dynamic_cast<SECDockBar*>(pDockBar)) sec->ReDockControlBar(pBar, lpRect);
+  else if (pDockBar) pFrame->CFrameWnd::ReDockControlBar(pBar, pDockBar, lpRect);
   if (s) s->OnBarEndDock();
 }
 
@@ -99,10 +95,8 @@ void DockControlBarEx(CFrameWnd* pFrame, CControlBar* pBar, const SECDockPos& po
   if (pBar->IsFloating()) DocumentFrameStyles(pFrame, pBar, FALSE);
   pBar->CalcDynamicLayout(size.nSize, dwMode | LM_COMMIT);
   if (auto* sec = dynamic_cast<SECDockBar*>(dock)) {
-    if (bShortForm)
-      sec->DockControlBarAt(pBar, pos.nCol, pos.nRow);
-    else
-      sec->DockControlBarAt(pBar, pos);
+    if (bShortForm) sec->DockControlBarAt(pBar, pos.nCol, pos.nRow);
+    else sec->DockControlBarAt(pBar, pos);
   } else if (dock) {
     pFrame->CFrameWnd::DockControlBar(pBar, dock, nullptr);
   }
@@ -145,18 +139,15 @@ void FloatControlBar(CFrameWnd* pFrame, CControlBar* pBar, int x, int y, DWORD d
   if (!::GetWindow(frame->m_hWnd, GW_OWNER)) frame->SetOwner(pBar);
   auto* mini = dynamic_cast<SECMiniDockFrameWnd*>(frame);
   if (mini) {
-    if (bClampAndShortcut)
-      mini->m_wndSECDockBar.DockControlBar(pBar, nullptr);
-    else
-      mini->m_wndSECDockBar.ReDockControlBar(pBar, nullptr);
+    if (bClampAndShortcut) mini->m_wndSECDockBar.DockControlBar(pBar, nullptr);
+    else mini->m_wndSECDockBar.ReDockControlBar(pBar, nullptr);
   } else {
     frame->m_wndDockBar.DockControlBar(pBar, nullptr);
   }
   if (s && !(s->m_dwExStyle & CBRS_EX_SIZE_TO_FIT_FIXED))
     frame->ModifyStyle(MFS_4THICKFRAME, WS_THICKFRAME | MFS_THICKFRAME, 0);
   DocumentFrameStyles(pFrame, pBar, TRUE);
-  if (mini)
-    mini->RecalcLayoutAt(x, y);
+  if (mini) mini->RecalcLayoutAt(x, y);
   else {
     frame->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     frame->RecalcLayout();
@@ -178,9 +169,9 @@ void ShowControlBar(CFrameWnd* pFrame, CControlBar* pBar, BOOL bShow, BOOL bDela
     pBar->DelayShow(bShow);
     docking->m_nIdleFlags |= CFrameWnd::idleLayout | CFrameWnd::idleNotify;
   } else {
-    pBar->SetWindowPos(nullptr, 0, 0, 0, 0,
-                       SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE |
-                           (bShow ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    pBar->SetWindowPos(
+        nullptr, 0, 0, 0, 0,
+        SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | (bShow ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
     pBar->DelayShow(bShow);
     if (bShow || !pBar->IsFloating()) docking->RecalcLayout(FALSE);
   }
@@ -188,10 +179,8 @@ void ShowControlBar(CFrameWnd* pFrame, CControlBar* pBar, BOOL bShow, BOOL bDela
     CWnd* floatWnd = pBar->m_pDockBar->GetParent();
     const int visible = pBar->m_pDockBar->GetDockedVisibleCount();
     if (floatWnd) {
-      if (bShow && visible <= 1)
-        floatWnd->ShowWindow(SW_SHOWNA);
-      else if (!bShow && visible == 0)
-        floatWnd->ShowWindow(SW_HIDE);
+      if (bShow && visible <= 1) floatWnd->ShowWindow(SW_SHOWNA);
+      else if (!bShow && visible == 0) floatWnd->ShowWindow(SW_HIDE);
       if (auto* f = dynamic_cast<CFrameWnd*>(floatWnd)) f->RecalcLayout();
     }
   }
@@ -219,10 +208,8 @@ void SECFrameWnd::DockControlBarEx(CControlBar* pBar, UINT nDockBarID, int nCol,
   DWORD mode;
   if ((pBar->m_dwStyle & CBRS_SIZE_DYNAMIC) && (pBar->m_dwStyle & CBRS_FLOATING))
     mode = LM_HORZ | LM_MRUWIDTH | LM_LENGTHY;
-  else if (pBar->m_dwStyle & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM))
-    mode = LM_HORZ | LM_HORZDOCK | LM_LENGTHY;
-  else
-    mode = LM_VERTDOCK;
+  else if (pBar->m_dwStyle & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) mode = LM_HORZ | LM_HORZDOCK | LM_LENGTHY;
+  else mode = LM_VERTDOCK;
   sec_docking::DockControlBarEx(this, pBar, SECDockPos{nRow, nCol, 0}, nDockBarID, SECDockSize{fPctWidth, nHeight},
                                 mode, true);
 }

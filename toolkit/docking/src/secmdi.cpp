@@ -15,25 +15,29 @@ IMPLEMENT_DYNCREATE(SECMDIChildWnd, CMDIChildWnd)
 static const UINT s_wmSecGetMenu = ::RegisterWindowMessage("WM_SECGETMENU");
 
 BEGIN_MESSAGE_MAP(SECMDIFrameWnd, CMDIFrameWnd)
-  ON_MESSAGE(WM_SEC_EXTENDCONTEXTMENU, OnExtendContextMenu)
-  ON_REGISTERED_MESSAGE(s_wmSecGetMenu, OnSecGetMenu)
-  // the workspace commands are taken and ignored
-  ON_COMMAND_RANGE(43007, 43009, OnWorkspaceCommand)
-  ON_COMMAND_RANGE(43012, 43014, OnWorkspaceCommand)
-  ON_COMMAND_RANGE(43031, 43039, OnWorkspaceCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(43007, 43009, OnUpdateWorkspaceCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(43012, 43014, OnUpdateWorkspaceCommand)
-  ON_UPDATE_COMMAND_UI(43031, OnUpdateWorkspaceCommand)
-  ON_WM_SYSCOLORCHANGE()
-  ON_WM_ENTERIDLE()
-  ON_WM_ACTIVATEAPP()
-  ON_WM_NCACTIVATE()
-  ON_WM_NCHITTEST()
+ON_MESSAGE(WM_SEC_EXTENDCONTEXTMENU, OnExtendContextMenu)
+ON_REGISTERED_MESSAGE(s_wmSecGetMenu, OnSecGetMenu)
+// the workspace commands are taken and ignored
+ON_COMMAND_RANGE(43007, 43009, OnWorkspaceCommand)
+ON_COMMAND_RANGE(43012, 43014, OnWorkspaceCommand)
+ON_COMMAND_RANGE(43031, 43039, OnWorkspaceCommand)
+ON_UPDATE_COMMAND_UI_RANGE(43007, 43009, OnUpdateWorkspaceCommand)
+ON_UPDATE_COMMAND_UI_RANGE(43012, 43014, OnUpdateWorkspaceCommand)
+ON_UPDATE_COMMAND_UI(43031, OnUpdateWorkspaceCommand)
+ON_WM_SYSCOLORCHANGE()
+ON_WM_ENTERIDLE()
+ON_WM_ACTIVATEAPP()
+ON_WM_NCACTIVATE()
+ON_WM_NCHITTEST()
 END_MESSAGE_MAP()
 
 SECMDIFrameWnd::SECMDIFrameWnd()
-    : m_nDockSequenceIndex(0), m_ptNextFloat(30, 30), m_rectLastClientArea(0, 0, 0, 0),
-      m_pControlBarManager(nullptr), m_pActiveDockableFrame(nullptr), m_pMsgFilter(new SECMsgFilter(this, UINT(-1))) {
+    : m_nDockSequenceIndex(0),
+      m_ptNextFloat(30, 30),
+      m_rectLastClientArea(0, 0, 0, 0),
+      m_pControlBarManager(nullptr),
+      m_pActiveDockableFrame(nullptr),
+      m_pMsgFilter(new SECMsgFilter(this, UINT(-1))) {
   using namespace nsSysCommandEx;
   m_descriptors.Add(SEC_FILTER_SYSCOMMANDEX, -1, RUNTIME_CLASS(ScxMsgFilter), 0);
   m_descriptors.Add(SEC_FILTER_CAPTIONLIST, -1, RUNTIME_CLASS(SECCapConLstMDIMaxChildMsgFilter), 0);
@@ -99,10 +103,8 @@ void SECMDIFrameWnd::DockControlBarEx(CControlBar* pBar, const SECDockPos& pos, 
   DWORD mode;
   if (nDockBarID == SEC_IDW_DOCKBAR_TOP || nDockBarID == SEC_IDW_DOCKBAR_BOTTOM)
     mode = LM_HORZ | LM_HORZDOCK | LM_LENGTHY;
-  else if (nDockBarID == SEC_IDW_DOCKBAR_LEFT || nDockBarID == SEC_IDW_DOCKBAR_RIGHT)
-    mode = LM_VERTDOCK;
-  else
-    mode = LM_HORZ | LM_MRUWIDTH | LM_LENGTHY;
+  else if (nDockBarID == SEC_IDW_DOCKBAR_LEFT || nDockBarID == SEC_IDW_DOCKBAR_RIGHT) mode = LM_VERTDOCK;
+  else mode = LM_HORZ | LM_MRUWIDTH | LM_LENGTHY;
   sec_docking::DockControlBarEx(this, pBar, pos, nDockBarID, size, mode, false);
 }
 
@@ -204,12 +206,11 @@ LRESULT SECMDIFrameWnd::OnExtendContextMenu(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-
 void SECMDIFrameWnd::EnableMaxChildCaptionButtons(BOOL bOn) {
   const BOOL flags[4] = {bOn, TRUE, TRUE, TRUE};
   m_pMsgFilter->ApplyDescriptors(m_descriptors, flags);
-  if (auto* list = dynamic_cast<SECCaptionControlListMsgFilter*>(
-          m_pMsgFilter->FindFilter(SEC_FILTER_CAPTIONLIST, nullptr, -1)))
+  if (auto* list =
+          dynamic_cast<SECCaptionControlListMsgFilter*>(m_pMsgFilter->FindFilter(SEC_FILTER_CAPTIONLIST, nullptr, -1)))
     list->ApplyAllDescriptors(list->m_descriptors, FALSE);
 }
 
@@ -223,10 +224,8 @@ bool HasFocusWithin(CWnd* pWnd) {
 }  // namespace
 
 void SECMDIFrameWnd::ActivateDockableFrame(SECDockableFrame* pFrame, BOOL bForce) {
-  if (pFrame != m_pActiveDockableFrame)
-    DeactivateDockableFrame(pFrame == nullptr);
-  else if (!bForce)
-    return;
+  if (pFrame != m_pActiveDockableFrame) DeactivateDockableFrame(pFrame == nullptr);
+  else if (!bForce) return;
   if (pFrame) {
     pFrame->SendMessage(WM_NCACTIVATE, TRUE, 0);
     m_pActiveDockableFrame = pFrame;
@@ -309,7 +308,8 @@ void SECMDIFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
 }
 
 LRESULT SECMDIFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == nsSysCommandEx::GetSysCommandExMessage()) return SECFilterResult(m_pMsgFilter, message, wParam, lParam);
+  if (message == nsSysCommandEx::GetSysCommandExMessage())
+    return SECFilterResult(m_pMsgFilter, message, wParam, lParam);
   return CMDIFrameWnd::DefWindowProc(message, wParam, lParam);
 }
 
@@ -322,10 +322,10 @@ LRESULT SECMDIFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     PaintCaption();
     return answer;
   }
-  return SECFilteredWindowProc(
-      m_pMsgFilter, message, wParam, lParam,
-      {WM_NCLBUTTONDOWN, WM_NCRBUTTONDOWN, WM_NCRBUTTONDBLCLK, WM_LBUTTONUP, WM_MOUSEMOVE}, {WM_NCPAINT, WM_SETTEXT},
-      [this](UINT m, WPARAM w, LPARAM l) { return CMDIFrameWnd::WindowProc(m, w, l); });
+  return SECFilteredWindowProc(m_pMsgFilter, message, wParam, lParam,
+                               {WM_NCLBUTTONDOWN, WM_NCRBUTTONDOWN, WM_NCRBUTTONDBLCLK, WM_LBUTTONUP, WM_MOUSEMOVE},
+                               {WM_NCPAINT, WM_SETTEXT},
+                               [this](UINT m, WPARAM w, LPARAM l) { return CMDIFrameWnd::WindowProc(m, w, l); });
 }
 
 BOOL SECMDIFrameWnd::PreTranslateMessage(MSG* pMsg) {
@@ -362,10 +362,10 @@ LRESULT SECMDIFrameWnd::OnNcHitTest(CPoint point) {
 // ---- the MDI child -------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(SECMDIChildWnd, CMDIChildWnd)
-  ON_WM_MOUSEACTIVATE()
-  ON_WM_CHILDACTIVATE()
-  ON_WM_MDIACTIVATE()
-  ON_WM_DESTROY()
+ON_WM_MOUSEACTIVATE()
+ON_WM_CHILDACTIVATE()
+ON_WM_MDIACTIVATE()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 SECMDIChildWnd::SECMDIChildWnd() : m_hMenuAlt(nullptr), m_pMsgFilter(new SECMsgFilter(this, UINT(-1))) {
@@ -379,7 +379,9 @@ SECMDIChildWnd::SECMDIChildWnd() : m_hMenuAlt(nullptr), m_pMsgFilter(new SECMsgF
 
 SECMDIChildWnd::~SECMDIChildWnd() { delete m_pMsgFilter; }
 
-void SECMDIChildWnd::SetCaptionButtonStyle(int nFlags) { SECApplyCaptionButtonStyle(m_pMsgFilter, m_descriptors, nFlags); }
+void SECMDIChildWnd::SetCaptionButtonStyle(int nFlags) {
+  SECApplyCaptionButtonStyle(m_pMsgFilter, m_descriptors, nFlags);
+}
 
 void SECMDIChildWnd::OnUpdateFrameMenu(BOOL bActive, CWnd* pActivateWnd, HMENU hMenuAlt) {
   m_hMenuAlt = hMenuAlt;
@@ -387,7 +389,8 @@ void SECMDIChildWnd::OnUpdateFrameMenu(BOOL bActive, CWnd* pActivateWnd, HMENU h
 }
 
 LRESULT SECMDIChildWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == nsSysCommandEx::GetSysCommandExMessage()) return SECFilterResult(m_pMsgFilter, message, wParam, lParam);
+  if (message == nsSysCommandEx::GetSysCommandExMessage())
+    return SECFilterResult(m_pMsgFilter, message, wParam, lParam);
   return CMDIChildWnd::DefWindowProc(message, wParam, lParam);
 }
 
@@ -399,7 +402,8 @@ LRESULT SECMDIChildWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return SECFilteredWindowProc(
       m_pMsgFilter, message, wParam, lParam,
       {WM_NCLBUTTONDOWN, WM_NCRBUTTONDOWN, WM_NCRBUTTONUP, WM_NCRBUTTONDBLCLK, WM_LBUTTONUP, WM_MOUSEMOVE},
-      {WM_NCACTIVATE, WM_NCPAINT, WM_SETTEXT}, [this](UINT m, WPARAM w, LPARAM l) { return CMDIChildWnd::WindowProc(m, w, l); });
+      {WM_NCACTIVATE, WM_NCPAINT, WM_SETTEXT},
+      [this](UINT m, WPARAM w, LPARAM l) { return CMDIChildWnd::WindowProc(m, w, l); });
 }
 
 void SECMDIChildWnd::ActivateChild() {

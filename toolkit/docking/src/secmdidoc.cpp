@@ -49,8 +49,7 @@ SECMultiDocTemplate::SECMultiDocTemplate(UINT nIDResource, CRuntimeClass* pDocCl
                                          CRuntimeClass* pViewClass, UINT nIDDockableResource,
                                          CRuntimeClass* pDockableFrameClass, CRuntimeClass* pBarClass,
                                          int nCaptionStyle)
-    : CMultiDocTemplate(nIDResource, pDocClass, pFrameClass ? pFrameClass : RUNTIME_CLASS(SECMDIChildWnd),
-                        pViewClass),
+    : CMultiDocTemplate(nIDResource, pDocClass, pFrameClass ? pFrameClass : RUNTIME_CLASS(SECMDIChildWnd), pViewClass),
       m_pDockableFrameClass(pDockableFrameClass ? pDockableFrameClass : RUNTIME_CLASS(SECDockableFrame)),
       m_pBarClass(pBarClass ? pBarClass : RUNTIME_CLASS(SECFrameBar)),
       m_bCreateDocked(FALSE),
@@ -88,8 +87,7 @@ CFrameWnd* SECMultiDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd* pOthe
   return CreateNewFrameEx(pDoc, pOther, m_bCreateDocked, m_nRequestedBarID);
 }
 
-CDocument* SECMultiDocTemplate::OpenDocumentFileEx(LPCTSTR lpszPathName, BOOL bMakeVisible, BOOL bDocked,
-                                                   int nBarID) {
+CDocument* SECMultiDocTemplate::OpenDocumentFileEx(LPCTSTR lpszPathName, BOOL bMakeVisible, BOOL bDocked, int nBarID) {
   m_bCreateDocked = bDocked;
   m_nRequestedBarID = bDocked ? nBarID : 0;
   CDocument* doc = OpenDocumentFile(lpszPathName, bMakeVisible);
@@ -127,7 +125,9 @@ CFrameWnd* SECMultiDocTemplate::CreateDockableFrame(CDocument* pDoc, CFrameWnd* 
   SECMDIFrameWnd* main = MainFrame();
   if (!main) return nullptr;
   struct ResourceSwap {
-    ResourceSwap(SECMultiDocTemplate* t) : t_(t), saved_(t->m_nIDResource) { t->m_nIDResource = t->m_nIDDockableResource; }
+    ResourceSwap(SECMultiDocTemplate* t) : t_(t), saved_(t->m_nIDResource) {
+      t->m_nIDResource = t->m_nIDDockableResource;
+    }
     ~ResourceSwap() { t_->m_nIDResource = saved_; }
     SECMultiDocTemplate* t_;
     UINT saved_;
@@ -164,18 +164,14 @@ CFrameWnd* SECMultiDocTemplate::CreateDockableFrame(CDocument* pDoc, CFrameWnd* 
   }
   const DWORD align = AlignmentOf(id);
   UINT barID = 0;
-  if (m_nRequestedBarID > 0 && !main->GetControlBar(UINT(m_nRequestedBarID)))
-    barID = UINT(m_nRequestedBarID);
-  else
-    barID = SECGetNextFreeBarID(main, 256);
+  if (m_nRequestedBarID > 0 && !main->GetControlBar(UINT(m_nRequestedBarID))) barID = UINT(m_nRequestedBarID);
+  else barID = SECGetNextFreeBarID(main, 256);
   m_nRequestedBarID = 0;
   const CString title = pDoc ? pDoc->GetTitle() : CString();
   if (!barID || !bar->Create(nullptr, title, barID, WS_CHILD | WS_VISIBLE | CBRS_SIZE_DYNAMIC | align,
                              CBRS_EX_SIZE_TO_FIT, CRect(0, 0, 0, 0), main, nullptr)) {
-    if (bar->m_hWnd)
-      bar->DestroyWindow();
-    else
-      delete bar;
+    if (bar->m_hWnd) bar->DestroyWindow();
+    else delete bar;
     return nullptr;
   }
   bar->EnableDocking(CBRS_ALIGN_ANY);
@@ -249,10 +245,8 @@ ISECVwDockFeedBack* SECMultiDocTemplate::GetDockFeedBack(CView* pView) const {
 CFrameWnd* SECMultiDocTemplate::FinishConversion(CFrameWnd* pOld, CFrameWnd* pNew, BOOL bToDocked) {
   ISECVwDockFeedBack* feedback = GetDockFeedBack(pOld->GetActiveView());
   if (feedback) {
-    if (bToDocked)
-      feedback->OnBeforeDocked(pOld, pNew);
-    else
-      feedback->OnBeforeMDIChild(pOld, pNew);
+    if (bToDocked) feedback->OnBeforeDocked(pOld, pNew);
+    else feedback->OnBeforeMDIChild(pOld, pNew);
   }
   // the old frame lets go of the views it no longer holds
   pOld->SetActiveView(nullptr, FALSE);
@@ -266,10 +260,8 @@ CFrameWnd* SECMultiDocTemplate::FinishConversion(CFrameWnd* pOld, CFrameWnd* pNe
     DestroyOldFrame(pOld);
   }
   if (feedback) {
-    if (bToDocked)
-      feedback->OnAfterDocked(pNew);
-    else
-      feedback->OnAfterMDIChild(pNew);
+    if (bToDocked) feedback->OnAfterDocked(pNew);
+    else feedback->OnAfterMDIChild(pNew);
   }
   return pNew;
 }
@@ -330,10 +322,8 @@ BOOL SECMultiDocTemplate::ActivateFrameEx(CFrameWnd* pFrame) {
   // shown (restored when iconic) and brought forward; an MDI child is MDI-activated
   if (show == -1) show = !pFrame->IsWindowVisible() ? SW_SHOWNORMAL : pFrame->IsIconic() ? SW_RESTORE : -1;
   if (show != -1) pFrame->ShowWindow(show);
-  if (auto* child = dynamic_cast<CMDIChildWnd*>(pFrame))
-    child->MDIActivate();
-  else
-    pFrame->BringWindowToTop();
+  if (auto* child = dynamic_cast<CMDIChildWnd*>(pFrame)) child->MDIActivate();
+  else pFrame->BringWindowToTop();
   pFrame->OnUpdateFrameTitle(TRUE);
   return TRUE;
 }
@@ -351,10 +341,8 @@ void SECMultiDocTemplate::DestroyOldFrame(CFrameWnd* pFrame) {
 }
 
 void SECMultiDocTemplate::SetCaptionButtonStyle(CFrameWnd* pFrame, int nStyle) {
-  if (auto* docked = dynamic_cast<SECDockableFrame*>(pFrame))
-    docked->SetCaptionButtonStyle(nStyle);
-  else if (auto* child = dynamic_cast<SECMDIChildWnd*>(pFrame))
-    child->SetCaptionButtonStyle(nStyle);
+  if (auto* docked = dynamic_cast<SECDockableFrame*>(pFrame)) docked->SetCaptionButtonStyle(nStyle);
+  else if (auto* child = dynamic_cast<SECMDIChildWnd*>(pFrame)) child->SetCaptionButtonStyle(nStyle);
 }
 
 BOOL SECMultiDocTemplate::EnableStateButton(BOOL bEnable, BOOL bApply) {
@@ -368,13 +356,15 @@ BOOL SECMultiDocTemplate::EnableStateButton(BOOL bEnable, BOOL bApply) {
 
 BOOL SECMultiDocTemplate::EnableDoubleClickToggle(BOOL bEnable, BOOL bApply) {
   // the toggle and the context menu exclude each other
-  return bEnable ? ModifyCaptionStyles(SEC_CAPSTYLE_NODBLCLKTOGGLE, SEC_CAPSTYLE_ON | SEC_CAPSTYLE_NOCONTEXTMENU, bApply)
-                 : ModifyCaptionStyles(0, SEC_CAPSTYLE_NODBLCLKTOGGLE, bApply);
+  return bEnable
+             ? ModifyCaptionStyles(SEC_CAPSTYLE_NODBLCLKTOGGLE, SEC_CAPSTYLE_ON | SEC_CAPSTYLE_NOCONTEXTMENU, bApply)
+             : ModifyCaptionStyles(0, SEC_CAPSTYLE_NODBLCLKTOGGLE, bApply);
 }
 
 BOOL SECMultiDocTemplate::EnableContextMenu(BOOL bEnable, BOOL bApply) {
-  return bEnable ? ModifyCaptionStyles(SEC_CAPSTYLE_NOCONTEXTMENU, SEC_CAPSTYLE_ON | SEC_CAPSTYLE_NODBLCLKTOGGLE, bApply)
-                 : ModifyCaptionStyles(0, SEC_CAPSTYLE_NOCONTEXTMENU, bApply);
+  return bEnable
+             ? ModifyCaptionStyles(SEC_CAPSTYLE_NOCONTEXTMENU, SEC_CAPSTYLE_ON | SEC_CAPSTYLE_NODBLCLKTOGGLE, bApply)
+             : ModifyCaptionStyles(0, SEC_CAPSTYLE_NOCONTEXTMENU, bApply);
 }
 
 BOOL SECMultiDocTemplate::ModifyCaptionStyles(int nClear, int nSet, BOOL bApply) {
@@ -396,8 +386,7 @@ BOOL SECMultiDocTemplate::ApplyCaptionStyles() {
       CFrameWnd* frame = view->GetParentFrame();
       if (!frame || frame == last) continue;
       last = frame;
-      if (IsDockableFrame(frame))
-        static_cast<SECDockableFrame*>(frame)->SetCaptionButtonStyle(m_nDockableCaptionStyle);
+      if (IsDockableFrame(frame)) static_cast<SECDockableFrame*>(frame)->SetCaptionButtonStyle(m_nDockableCaptionStyle);
       else if (auto* child = dynamic_cast<SECMDIChildWnd*>(frame))
         child->SetCaptionButtonStyle(m_nMDIChildCaptionStyle);
       if (frame->m_hWnd) {

@@ -128,10 +128,8 @@ CRect SECCaptionMsgFilter::GetCaptionRect() const {
   if (style & (WS_CAPTION | WS_THICKFRAME)) {
     if ((style & WS_THICKFRAME) && !(style & WS_MINIMIZE))
       border = CSize(::GetSystemMetrics(SM_CXFRAME), ::GetSystemMetrics(SM_CYFRAME));
-    else if (style & WS_DLGFRAME)
-      border = CSize(::GetSystemMetrics(SM_CXDLGFRAME), ::GetSystemMetrics(SM_CYDLGFRAME));
-    else
-      border = CSize(::GetSystemMetrics(SM_CXBORDER), ::GetSystemMetrics(SM_CYBORDER));
+    else if (style & WS_DLGFRAME) border = CSize(::GetSystemMetrics(SM_CXDLGFRAME), ::GetSystemMetrics(SM_CYDLGFRAME));
+    else border = CSize(::GetSystemMetrics(SM_CXBORDER), ::GetSystemMetrics(SM_CYBORDER));
   }
   CRect w;
   ::GetWindowRect(m_pWnd->m_hWnd, &w);
@@ -157,9 +155,9 @@ CPoint SECCaptionMsgFilter::GetFirstButtonPos(const CRect& rectCaption, CSize si
 // ---- one caption button ----------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(SECCaptionControlMsgFilterTimer, CWnd)
-  ON_WM_CREATE()
-  ON_WM_TIMER()
-  ON_WM_DESTROY()
+ON_WM_CREATE()
+ON_WM_TIMER()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 int SECCaptionControlMsgFilterTimer::OnCreate(LPCREATESTRUCT lpcs) {
@@ -184,7 +182,11 @@ void SECCaptionControlMsgFilterTimer::OnDestroy() {
 }
 
 SECCaptionControlMsgFilter::SECCaptionControlMsgFilter()
-    : m_rect(0, 0, 0, 0), m_nType(DFC_CAPTION), m_nState(0), m_bTracking(FALSE), m_nHoldDelay(-1),
+    : m_rect(0, 0, 0, 0),
+      m_nType(DFC_CAPTION),
+      m_nState(0),
+      m_bTracking(FALSE),
+      m_nHoldDelay(-1),
       m_pHoldTimer(nullptr) {}
 
 SECCaptionControlMsgFilter::SECCaptionControlMsgFilter(CWnd* pWnd, UINT nID, UINT nState, UINT nType)
@@ -223,10 +225,8 @@ int SECCaptionControlMsgFilter::ProcessMessage(UINT message, WPARAM wParam, LPAR
       const CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       if (wParam != HTCAPTION || !HitTest(pt)) break;
       if (!IsGreyed()) {
-        if (message == WM_NCLBUTTONDOWN)
-          OnButtonDown(pt.x, pt.y);
-        else
-          SendCommand(1, pt.x, pt.y);
+        if (message == WM_NCLBUTTONDOWN) OnButtonDown(pt.x, pt.y);
+        else SendCommand(1, pt.x, pt.y);
       }
       return 7;
     }
@@ -235,10 +235,8 @@ int SECCaptionControlMsgFilter::ProcessMessage(UINT message, WPARAM wParam, LPAR
       if (!m_bTracking || !m_pWnd) break;
       CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       m_pWnd->ClientToScreen(&pt);
-      if (message == WM_LBUTTONUP)
-        OnButtonUp(pt.x, pt.y);
-      else
-        OnMouseMove(pt.x, pt.y);
+      if (message == WM_LBUTTONUP) OnButtonUp(pt.x, pt.y);
+      else OnMouseMove(pt.x, pt.y);
       return 7;
     }
     default: break;
@@ -283,10 +281,8 @@ void SECCaptionControlMsgFilter::EndTracking(BOOL bRelease, BOOL bRedraw) {
 
 void SECCaptionControlMsgFilter::OnButtonDown(int x, int y) {
   BeginTracking(TRUE, TRUE);
-  if (m_nHoldDelay != 0)
-    StartHoldTimer(x, y);
-  else
-    OnHold(x, y);
+  if (m_nHoldDelay != 0) StartHoldTimer(x, y);
+  else OnHold(x, y);
 }
 
 void SECCaptionControlMsgFilter::StartHoldTimer(int x, int y) {
@@ -423,10 +419,8 @@ void SECCaptionControlListMsgFilter::RecalcLayout() {
       continue;
     }
     button->m_rect = CRect(pos, size);
-    if (greyed)
-      button->m_nState |= SEC_CAPBTN_GREYED;
-    else
-      button->m_nState &= ~UINT(SEC_CAPBTN_GREYED);
+    if (greyed) button->m_nState |= SEC_CAPBTN_GREYED;
+    else button->m_nState &= ~UINT(SEC_CAPBTN_GREYED);
     pos.x -= size.cx;
     const int index = button->GetIndex();
     if (index == 0 || index == 1 || (index == 3 && iconic)) pos.x -= 2;

@@ -199,8 +199,7 @@ int SECPersistentTreeNode::GetBinaryValue(LPCTSTR lpszKey, BYTE** ppData, UINT* 
   if (text.IsEmpty()) return SEC_PTN_FAILED;
   const UINT n = UINT(text.GetLength() / 2);
   BYTE* out = new BYTE[n];
-  for (UINT i = 0; i < n; ++i)
-    out[i] = BYTE(((text[int(2 * i)] - 'A') + 16 * (text[int(2 * i + 1)] - 'A')) & 0xFF);
+  for (UINT i = 0; i < n; ++i) out[i] = BYTE(((text[int(2 * i)] - 'A') + 16 * (text[int(2 * i + 1)] - 'A')) & 0xFF);
   *ppData = out;
   *pnLength = n;
   return 0;

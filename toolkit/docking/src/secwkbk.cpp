@@ -12,8 +12,8 @@ IMPLEMENT_DYNCREATE(SECWorkbookWnd, SECMDIFrameWnd)
 IMPLEMENT_DYNCREATE(SECWorksheetWnd, SECMDIChildWnd)
 
 BEGIN_MESSAGE_MAP(SECWorkbookClientWnd, CWnd)
-  ON_MESSAGE(WM_MDISETMENU, OnMDISetMenu)
-  ON_MESSAGE(WM_SEC_CLIENTMENUCHANGED, OnMenuChanged)
+ON_MESSAGE(WM_MDISETMENU, OnMDISetMenu)
+ON_MESSAGE(WM_SEC_CLIENTMENUCHANGED, OnMenuChanged)
 END_MESSAGE_MAP()
 
 void SECWorkbookClientWnd::CalcWindowRect(LPRECT r, UINT nAdjustType) {
@@ -34,11 +34,11 @@ LRESULT SECWorkbookClientWnd::OnMDISetMenu(WPARAM wParam, LPARAM lParam) {
 LRESULT SECWorkbookClientWnd::OnMenuChanged(WPARAM wParam, LPARAM lParam) { return OnMDISetMenu(wParam, lParam); }
 
 BEGIN_MESSAGE_MAP(SECWorkbookWnd, SECMDIFrameWnd)
-  ON_WM_PAINT()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONUP()
-  ON_WM_DESTROY()
-  ON_MESSAGE(WM_SEC_ACTIVETABCHANGED, OnActiveTabChanged)
+ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_DESTROY()
+ON_MESSAGE(WM_SEC_ACTIVETABCHANGED, OnActiveTabChanged)
 END_MESSAGE_MAP()
 
 SECWorkbookWnd::SECWorkbookWnd()
@@ -171,10 +171,8 @@ BOOL SECWorkbookWnd::GetTabTextRect(const POINT* p, int nIconWidth, CRect& rect)
 
 CString SECWorkbookWnd::GetTabLabel(SECWorksheetWnd* pSheet) {
   CString label;
-  if (CDocument* doc = pSheet->GetActiveDocument())
-    label = doc->GetTitle();
-  else
-    pSheet->GetWindowText(label);
+  if (CDocument* doc = pSheet->GetActiveDocument()) label = doc->GetTitle();
+  else pSheet->GetWindowText(label);
   return label;
 }
 
@@ -190,8 +188,7 @@ BOOL SECWorkbookWnd::SetTabIcon(SECWorksheetWnd* pSheet, HICON hIcon, BOOL bRedr
 CString SECWorkbookWnd::FitLabel(CDC* pDC, const CString& label, int nWidth) const {
   CString text = label;
   // each pass drops one character and ends the text in "..."
-  while (text.GetLength() >= 4 && pDC->GetTextExtent(text).cx > nWidth)
-    text = text.Left(text.GetLength() - 4) + "...";
+  while (text.GetLength() >= 4 && pDC->GetTextExtent(text).cx > nWidth) text = text.Left(text.GetLength() - 4) + "...";
   return text;
 }
 
@@ -225,7 +222,8 @@ void SECWorkbookWnd::DrawTab(CDC* pDC, SECWorksheetWnd* pSheet) {
   pDC->MoveTo(p[0].x, p[0].y + 1);
   pDC->LineTo(p[1].x, p[1].y - 1);
   pDC->SelectObject(&m_penBlack);
-  const POINT black[] = {{p[2].x + 1, p[2].y - 1}, {p[3].x, p[3].y - 1}, {p[4].x - 1, p[4].y - 1}, {p[5].x - 1, p[5].y}};
+  const POINT black[] = {
+      {p[2].x + 1, p[2].y - 1}, {p[3].x, p[3].y - 1}, {p[4].x - 1, p[4].y - 1}, {p[5].x - 1, p[5].y}};
   pDC->Polyline(black, 4);
   pDC->SelectObject(old);
   delete[] p;
@@ -386,10 +384,8 @@ void SECWorkbookWnd::AddSheet(SECWorksheetWnd* pSheet) {
     m_nTabWidth = width;
     if (m_bWorkbookMode) InvalidateTabStrip();
   } else if (m_bWorkbookMode) {
-    if (m_arrSheets.size() < 2 && m_hWnd)
-      Invalidate();
-    else
-      InvalidateTab(pSheet, FALSE);
+    if (m_arrSheets.size() < 2 && m_hWnd) Invalidate();
+    else InvalidateTab(pSheet, FALSE);
   }
   if (m_hWnd) EnableToolTips(TRUE);
 }
@@ -409,10 +405,8 @@ void SECWorkbookWnd::RemoveSheet(SECWorksheetWnd* pSheet) {
     }
   }
   if (!m_bWorkbookMode || !m_hWnd) return;
-  if (m_arrSheets.empty())
-    Invalidate();
-  else
-    InvalidateTab(pSheet, TRUE);
+  if (m_arrSheets.empty()) Invalidate();
+  else InvalidateTab(pSheet, TRUE);
 }
 
 void SECWorkbookWnd::RecalcLayout(BOOL bNotify) {
@@ -455,8 +449,8 @@ INT_PTR SECWorkbookWnd::OnToolHitTest(CPoint point, TOOLINFO* pTI) const {
 // ---- SECWorksheetWnd ------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(SECWorksheetWnd, SECMDIChildWnd)
-  ON_WM_DESTROY()
-  ON_WM_SHOWWINDOW()
+ON_WM_DESTROY()
+ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
 SECWorksheetWnd::SECWorksheetWnd() : m_hTabIcon(nullptr), m_nTabIndex(0), m_bPressed(0) {}

@@ -91,10 +91,10 @@ SECBarHost* SECGetBarHost(CWnd* pChild) {
 // ---- the plain MDI child ---------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(SECControlBarMDIChildWnd, SECMDIChildWnd)
-  ON_WM_SIZE()
-  ON_WM_CLOSE()
-  ON_WM_WINDOWPOSCHANGED()
-  ON_WM_SHOWWINDOW()
+ON_WM_SIZE()
+ON_WM_CLOSE()
+ON_WM_WINDOWPOSCHANGED()
+ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
 BOOL SECControlBarMDIChildWnd::PreCreateWindow(CREATESTRUCT& cs) {
@@ -135,10 +135,10 @@ void SECControlBarMDIChildWnd::OnShowWindow(BOOL bShow, UINT nStatus) {
 // ---- the worksheet -------------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(SECControlBarWorksheet, SECWorksheetWnd)
-  ON_WM_SIZE()
-  ON_WM_CLOSE()
-  ON_WM_WINDOWPOSCHANGED()
-  ON_WM_SHOWWINDOW()
+ON_WM_SIZE()
+ON_WM_CLOSE()
+ON_WM_WINDOWPOSCHANGED()
+ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
 BOOL SECControlBarWorksheet::PreCreateWindow(CREATESTRUCT& cs) {
@@ -263,6 +263,7 @@ void SECMDIFrameWnd::FloatControlBarInMDIChild(CControlBar* pBar, int x, int y, 
   child->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   child->ShowWindow(SW_SHOWNA);
   child->UpdateWindow();
-  if (HICON icon = HICON(pBar->SendMessage(WM_GETICON, ICON_BIG, 0))) child->SendMessage(WM_SETICON, ICON_BIG, LPARAM(icon));
+  if (HICON icon = HICON(pBar->SendMessage(WM_GETICON, ICON_BIG, 0)))
+    child->SendMessage(WM_SETICON, ICON_BIG, LPARAM(icon));
   if (s) s->OnBarEndMDIFloat();
 }

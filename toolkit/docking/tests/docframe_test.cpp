@@ -46,7 +46,7 @@ class CStateView : public CView {
 };
 IMPLEMENT_DYNCREATE(CStateView, CView)
 BEGIN_MESSAGE_MAP(CStateView, CView)
-  ON_COMMAND(ID_STATE_PING, OnPing)
+ON_COMMAND(ID_STATE_PING, OnPing)
 END_MESSAGE_MAP()
 
 class ToolkitDocFrames : public toolkit_tests::GuiTest {
@@ -121,10 +121,10 @@ TEST_F(ToolkitDocFrames, FramesMoveBetweenTheThreeFormsKeepingTheirView) {
     const char* cls;
     int side;
   } steps[] = {
-      {SCXS_DOCKEDLEFT, 1, "SECDockableFrame", 1},   {SCXS_FLOATING, 1, "SECDockableFrame", 4},
-      {SCXS_RESTORED, 1, "SECMDIChildWnd", -1},      {SCXS_DOCKEDRIGHT, 1, "SECDockableFrame", 3},
-      {SCXS_DOCKEDTOP, 0, "SECDockableFrame", 0},    {SCXS_DOCKEDBOTTOM, 0, "SECDockableFrame", 2},
-      {SCXS_MDICHILD, 1, "SECMDIChildWnd", -1},      {SCXS_FLOATING, 1, "SECDockableFrame", 4},
+      {SCXS_DOCKEDLEFT, 1, "SECDockableFrame", 1}, {SCXS_FLOATING, 1, "SECDockableFrame", 4},
+      {SCXS_RESTORED, 1, "SECMDIChildWnd", -1},    {SCXS_DOCKEDRIGHT, 1, "SECDockableFrame", 3},
+      {SCXS_DOCKEDTOP, 0, "SECDockableFrame", 0},  {SCXS_DOCKEDBOTTOM, 0, "SECDockableFrame", 2},
+      {SCXS_MDICHILD, 1, "SECMDIChildWnd", -1},    {SCXS_FLOATING, 1, "SECDockableFrame", 4},
       {SCXS_MAXIMIZED, 1, "SECMDIChildWnd", -1},
   };
   for (const auto& s : steps) {
@@ -549,7 +549,8 @@ TEST_F(ToolkitDocFrames, CaptionStateButtonLooksLikeADiamondAndClicksToggle) {
   auto* child = static_cast<SECMDIChildWnd*>(FrameOf(v));
   child->SetWindowPos(nullptr, 10, 10, 300, 160, SWP_NOZORDER);
   child->SendMessage(WM_NCPAINT, 0, 0);
-  auto* button = dynamic_cast<ScxButtonMsgFilter*>(child->m_pMsgFilter->FindFilter(SEC_FILTER_STATEBUTTON, nullptr, -1));
+  auto* button =
+      dynamic_cast<ScxButtonMsgFilter*>(child->m_pMsgFilter->FindFilter(SEC_FILTER_STATEBUTTON, nullptr, -1));
   ASSERT_NE(button, nullptr);
   // the state button sits left of the system's three buttons
   EXPECT_FALSE(button->m_rect.IsRectEmpty());
@@ -587,7 +588,8 @@ TEST_F(ToolkitDocFrames, HoldingTheStateButtonDropsTheMenu) {
   ASSERT_NE(v, nullptr);
   auto* child = static_cast<SECMDIChildWnd*>(FrameOf(v));
   child->SendMessage(WM_NCPAINT, 0, 0);
-  auto* button = dynamic_cast<ScxButtonMsgFilter*>(child->m_pMsgFilter->FindFilter(SEC_FILTER_STATEBUTTON, nullptr, -1));
+  auto* button =
+      dynamic_cast<ScxButtonMsgFilter*>(child->m_pMsgFilter->FindFilter(SEC_FILTER_STATEBUTTON, nullptr, -1));
   ASSERT_NE(button, nullptr);
   g_menu = MenuSeen{};
   CRect w;
@@ -649,7 +651,8 @@ TEST_F(ToolkitDocFrames, AFailedDockedFrameLeavesNoBar) {
   quilex::offscreen::Pump();
   EXPECT_EQ(main_frame_->GetControlBar(320), nullptr);
   for (POSITION p = main_frame_->m_listControlBars.GetHeadPosition(); p;)
-    EXPECT_FALSE(static_cast<CControlBar*>(main_frame_->m_listControlBars.GetNext(p))->IsKindOf(RUNTIME_CLASS(SECFrameBar)));
+    EXPECT_FALSE(
+        static_cast<CControlBar*>(main_frame_->m_listControlBars.GetNext(p))->IsKindOf(RUNTIME_CLASS(SECFrameBar)));
 }
 
 // WM_SECGETMENU: a submenu of the menu of a template's resource id; none for other ids.

@@ -141,12 +141,12 @@ TEST_F(ToolkitDocking, DockingAtRowsAndColumns) {
     const char* shape;
     int index;  // where the new bar lands
   } cases[] = {
-      {{5, 0, 0}, "B|B||||B|", 8},                       // row 5 of two rows: three empty rows first
-      {{-1, 0, 0}, "BB|B|", 1},                          // in front of the first bar of the first row
-      {{-2, 0, 0}, "B|B|B|", 1},                         // a new first row
+      {{5, 0, 0}, "B|B||||B|", 8},  // row 5 of two rows: three empty rows first
+      {{-1, 0, 0}, "BB|B|", 1},     // in front of the first bar of the first row
+      {{-2, 0, 0}, "B|B|B|", 1},    // a new first row
       {{0, 1, SEC_DOCKPOS_ROW_FROM_END | SEC_DOCKPOS_COL_FROM_END}, "B|BB|", 4},  // after the last row's end
-      {{0, 0, SEC_DOCKPOS_NEW_ROW}, "B|B|B|", 1},       // a new row in front of row 0
-      {{1, 0, SEC_DOCKPOS_ROW_FROM_END}, "B|B|B|", 5},  // a new row after the last
+      {{0, 0, SEC_DOCKPOS_NEW_ROW}, "B|B|B|", 1},                                 // a new row in front of row 0
+      {{1, 0, SEC_DOCKPOS_ROW_FROM_END}, "B|B|B|", 5},                            // a new row after the last
   };
   for (const auto& c : cases) {
     SECControlBar* n = MakeBar(200, "N");
@@ -291,7 +291,8 @@ TEST_F(ToolkitDocking, DraggedBarsDockFloatAndRespectTheThreshold) {
   CRect mr;
   mini->GetWindowRect(&mr);
   CPoint cap(mr.left + 30, mr.top + 6);
-  quilex::offscreen::Play({{Event::Down, cap.x, cap.y}, {Event::Move, cap.x + 2, cap.y + 1}, {Event::Up, cap.x + 2, cap.y + 1}});
+  quilex::offscreen::Play(
+      {{Event::Down, cap.x, cap.y}, {Event::Move, cap.x + 2, cap.y + 1}, {Event::Up, cap.x + 2, cap.y + 1}});
   EXPECT_TRUE(a->IsFloating());
   // with Ctrl held the release over the dock bar floats it too
   quilex::offscreen::ForgetLastClick();  // not a double click
@@ -376,7 +377,8 @@ TEST_F(ToolkitDocking, FramePictureShowsRowsSplittersAndGrippers) {
 // horizontal bar (title upwards) and a vertical one.
 TEST_F(ToolkitDocking, CaptionLookShowsTitleAndGlyphButtons) {
   MakeFrame(CSize(420, 300));
-  const DWORD look = CBRS_EX_COOL | CBRS_EX_GRIPPER | CBRS_EX_FLATSTYLE | CBRS_EX_GRIPPER_CLOSE | CBRS_EX_GRIPPER_EXPAND;
+  const DWORD look =
+      CBRS_EX_COOL | CBRS_EX_GRIPPER | CBRS_EX_FLATSTYLE | CBRS_EX_GRIPPER_CLOSE | CBRS_EX_GRIPPER_EXPAND;
   SECControlBar* top = MakeBar(101, "Events", look);
   SECControlBar* left = MakeBar(102, "Units list", look, CBRS_LEFT);
   SECControlBar* other = MakeBar(103, "Log", look);
@@ -454,7 +456,8 @@ TEST_F(ToolkitDocking, GripperButtonsHideAndExpand) {
   };
   // pressed and released elsewhere: nothing happens, the button is released
   CPoint close = at(a, a->m_rectClose.CenterPoint()), away = at(a, CPoint(150, 40));
-  quilex::offscreen::Play({{Event::Down, close.x, close.y}, {Event::Move, away.x, away.y}, {Event::Up, away.x, away.y}});
+  quilex::offscreen::Play(
+      {{Event::Down, close.x, close.y}, {Event::Move, away.x, away.y}, {Event::Up, away.x, away.y}});
   EXPECT_TRUE(a->IsVisible());
   EXPECT_FALSE(a->m_bClosePressed);
   // expanded, the bar takes the whole row; expanded again, the shares are equal

@@ -53,7 +53,8 @@ class ToolkitLayout : public toolkit_tests::GuiTest {
       UINT id;
       const char* title;
       DWORD align;
-    } defs[] = {{301, "Events", CBRS_TOP}, {302, "Units", CBRS_TOP}, {303, "Panel", CBRS_LEFT}, {304, "Log", CBRS_BOTTOM}};
+    } defs[] = {
+        {301, "Events", CBRS_TOP}, {302, "Units", CBRS_TOP}, {303, "Panel", CBRS_LEFT}, {304, "Log", CBRS_BOTTOM}};
     for (const auto& d : defs) {
       auto bar = std::make_unique<SECControlBar>();
       ASSERT_TRUE(bar->Create(f, d.title, WS_CHILD | WS_VISIBLE | d.align | CBRS_SIZE_DYNAMIC,
@@ -163,7 +164,8 @@ TEST_F(ToolkitLayout, OtherScreenSizesScaleTheVerticalPosition) {
   state.LoadState("Scale");
   ASSERT_GT(state.m_arrBarInfo.size(), size_t(section));
   EXPECT_EQ(state.m_arrBarInfo[size_t(section)]->m_pointPos.x, x);  // used as saved
-  EXPECT_EQ(state.m_arrBarInfo[size_t(section)]->m_pointPos.y, std::min<int>(::MulDiv(y, cy, cy / 2), state.m_rectClip.bottom));
+  EXPECT_EQ(state.m_arrBarInfo[size_t(section)]->m_pointPos.y,
+            std::min<int>(::MulDiv(y, cy, cy / 2), state.m_rectClip.bottom));
   // a saved screen without a size scales nothing
   app_->WriteProfileInt("Scale-Summary", "ScreenCX", 0);
   SECDockState plain;
@@ -182,14 +184,23 @@ TEST_F(ToolkitLayout, DamagedProfilesRestoreWhatMakesSense) {
   const Value values[] = {
       {"Bad-Summary", "Bars", 100000000},
       // a dock bar record naming a bar twice and the status of no bar
-      {"Bad-Bar0", "BarID", SEC_IDW_DOCKBAR_TOP}, {"Bad-Bar0", "Bars", 5}, {"Bad-Bar0", "Bar#0", 0},
-      {"Bad-Bar0", "Bar#1", 301}, {"Bad-Bar0", "Bar#2", 301}, {"Bad-Bar0", "Bar#3", 4242}, {"Bad-Bar0", "Bar#4", 302},
+      {"Bad-Bar0", "BarID", SEC_IDW_DOCKBAR_TOP},
+      {"Bad-Bar0", "Bars", 5},
+      {"Bad-Bar0", "Bar#0", 0},
+      {"Bad-Bar0", "Bar#1", 301},
+      {"Bad-Bar0", "Bar#2", 301},
+      {"Bad-Bar0", "Bar#3", 4242},
+      {"Bad-Bar0", "Bar#4", 302},
       // the left dock bar names the same bar: the first dock bar wins
-      {"Bad-Bar1", "BarID", SEC_IDW_DOCKBAR_LEFT}, {"Bad-Bar1", "Bars", 2}, {"Bad-Bar1", "Bar#0", 0},
+      {"Bad-Bar1", "BarID", SEC_IDW_DOCKBAR_LEFT},
+      {"Bad-Bar1", "Bars", 2},
+      {"Bad-Bar1", "Bar#0", 0},
       {"Bad-Bar1", "Bar#1", 302},
       // a bar record carrying a dock bar's id, and one whose remembered dock bar is a bar
       {"Bad-Bar2", "BarID", SEC_IDW_DOCKBAR_BOTTOM},
-      {"Bad-Bar3", "BarID", 303}, {"Bad-Bar3", "Docking", 1}, {"Bad-Bar3", "MRUDockID", 304},
+      {"Bad-Bar3", "BarID", 303},
+      {"Bad-Bar3", "Docking", 1},
+      {"Bad-Bar3", "MRUDockID", 304},
       {"Bad-Bar3", "MRUHorzDockCX", -50},
   };
   for (const Value& v : values) app_->WriteProfileInt(v.section, v.entry, v.value);
@@ -201,8 +212,10 @@ TEST_F(ToolkitLayout, DamagedProfilesRestoreWhatMakesSense) {
   const Text texts[] = {
       {"Bad-Bar3", "PctWidth", "-5"},
       // classes that are no toolkit bar, differ in case, or host document frames are not made
-      {"Bad-Bar4", "ClassName", "CDockState"}, {"Bad-Bar5", "ClassName", "cpanelbar"},
-      {"Bad-Bar6", "ClassName", "SECFrameBar"}, {"Bad-Bar7", "ClassName", "CPanelBar"},
+      {"Bad-Bar4", "ClassName", "CDockState"},
+      {"Bad-Bar5", "ClassName", "cpanelbar"},
+      {"Bad-Bar6", "ClassName", "SECFrameBar"},
+      {"Bad-Bar7", "ClassName", "CPanelBar"},
   };
   for (const Text& t : texts) app_->WriteProfileString(t.section, t.entry, t.text);
   for (int n : {4, 5, 6}) {
@@ -234,7 +247,6 @@ TEST_F(ToolkitLayout, DamagedProfilesRestoreWhatMakesSense) {
     EXPECT_FALSE(b->IsFloating()) << b->GetDlgCtrlID();
   }
 }
-
 
 // The archive and tree forms hold the same layout as the profile.
 TEST_F(ToolkitLayout, ArchiveAndTreeFormsRestoreTheSameRectangles) {

@@ -164,7 +164,6 @@ TEST_F(ToolkitWorkbook, WorkbookPicture) {
 
 }  // namespace
 
-
 #include <toolkit/sautohide.h>
 #include <toolkit/sfloatmdi.h>
 
@@ -369,7 +368,6 @@ TEST_F(ToolkitWorkbook, CustomCaptionSplitsTheTitle) {
   ASSERT_TRUE(wb->EnableCustomCaption(FALSE));
   EXPECT_FALSE(wb->m_bCustomCaption);
 }
-
 
 // A bar floated in the main window comes back there, in a child at the same place.
 TEST_F(ToolkitWorkbook, SavedLayoutFloatsBarsInTheMainWindowAgain) {

@@ -40,8 +40,7 @@ class WKGraph : public CObject {
   virtual void ReportTemplateError(const char* line);
   virtual void PrepareDrawContext(CDC* dc, CWnd* wnd);
   virtual int ReleaseDrawContext();
-  virtual HFONT GetChartFont(const char* face, int size, unsigned styleBits, int angle, HDC hdc,
-                             const LOGFONT* lf);
+  virtual HFONT GetChartFont(const char* face, int size, unsigned styleBits, int angle, HDC hdc, const LOGFONT* lf);
   virtual POSITION AddComponent(WKGraphComponent* component);
   virtual WKGraphComponent* CreateComponent(int typeId, int measurement, const RECT* rect, unsigned border,
                                             unsigned shadow, unsigned fill, unsigned graphType, unsigned axisType);
@@ -67,7 +66,9 @@ class WKGraph : public CObject {
   virtual void PrintInBands(CDC* printer, CWnd* wnd);
   virtual POSITION GetCurrentPosition() { return m_posCurrent; }
   virtual WKGraphDataList* NewGroup() { return m_pData ? m_pData->NewGroup() : nullptr; }
-  virtual WKGraphData* GetDataItem(int index, int group) { return m_pData ? m_pData->GetDataItem(index, group) : nullptr; }
+  virtual WKGraphData* GetDataItem(int index, int group) {
+    return m_pData ? m_pData->GetDataItem(index, group) : nullptr;
+  }
   virtual WKGraphData* GetOrCreateDataItem(int index, int group) {
     return m_pData ? m_pData->GetOrCreateDataItem(index, group) : nullptr;
   }
@@ -112,7 +113,9 @@ class WKGraph : public CObject {
   virtual int GetGroupCount() { return m_pData ? m_pData->GetGroupCount() : 0; }
   virtual int GetMaxGroupSize() { return m_pData ? m_pData->GetMaxGroupSize() : 0; }
   virtual CScale* GetValueRange(CScale* out, int useItemRanges);
-  virtual WKGraphDataList* GetGroup(int group, int create) { return m_pData ? m_pData->GetGroup(group, create) : nullptr; }
+  virtual WKGraphDataList* GetGroup(int group, int create) {
+    return m_pData ? m_pData->GetGroup(group, create) : nullptr;
+  }
   virtual void Draw(CDC* dc, CWnd* wnd);
   virtual WKGraphFeedback* HitTest(int x, int y);
   virtual void AddHitPolygon(const POINT* points, int count, int group, int index);
@@ -121,7 +124,9 @@ class WKGraph : public CObject {
   virtual int GetRecordHitAreas2() { return m_bRecordHitAreas; }
   virtual void SetRecordHitAreas(int on) { m_bRecordHitAreas = on; }
   virtual void SetBuffered(int on) { m_bBuffered = on; }
-  virtual WKGraphAnnotationList* GetDataSetAnnotations() { return m_pData ? m_pData->GetDataSetAnnotations() : nullptr; }
+  virtual WKGraphAnnotationList* GetDataSetAnnotations() {
+    return m_pData ? m_pData->GetDataSetAnnotations() : nullptr;
+  }
   virtual CObList* GetHitAreaList() { return &m_hitAreas; }
   virtual CObList* GetComponentList() { return &m_components; }
   virtual WKGraphStyle* GetStyle() { return &m_style; }

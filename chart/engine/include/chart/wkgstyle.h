@@ -7,7 +7,6 @@
 #include <platform/object.h>
 #include <platform/types.h>
 
-
 class WKGraphStyle : public CObject {
   DECLARE_SERIAL(WKGraphStyle)
  public:

@@ -19,14 +19,16 @@ class CGXDaoBitmap : public CGXStatic {
   DECLARE_DYNAMIC(CGXDaoBitmap)
  public:
   explicit CGXDaoBitmap(CGXGridCore* pGrid) : CGXStatic(pGrid) {}
-  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle) override;
+  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
+            const CGXStyle* pStandardStyle) override;
 };
 
 class CGXPushbutton : public CGXControl {
   DECLARE_DYNAMIC(CGXPushbutton)
  public:
   explicit CGXPushbutton(CGXGridCore* pGrid) : CGXControl(pGrid) {}
-  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle) override;
+  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
+            const CGXStyle* pStandardStyle) override;
   CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
                  BOOL bVert) override;
   void DrawFrame(CDC*, const CRect&) override {}  // no current-cell frame

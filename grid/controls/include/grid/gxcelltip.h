@@ -15,10 +15,10 @@ class CGXGridCore;
 
 // Need flags of NeedShowCellTip.
 enum : int {
-  GX_TIP_WIDER = 1,       // content wider than the cell shows
-  GX_TIP_TALLER = 2,      // content taller than the cell shows
-  GX_TIP_OUTSIDE_X = 4,   // leaves the grid window's client area horizontally
-  GX_TIP_OUTSIDE_Y = 8,   // ... vertically
+  GX_TIP_WIDER = 1,      // content wider than the cell shows
+  GX_TIP_TALLER = 2,     // content taller than the cell shows
+  GX_TIP_OUTSIDE_X = 4,  // leaves the grid window's client area horizontally
+  GX_TIP_OUTSIDE_Y = 8,  // ... vertically
   GX_TIP_OFFSCREEN_X = 16,
   GX_TIP_OFFSCREEN_Y = 32,
 };
@@ -35,10 +35,10 @@ class CGXCellTipWnd : public CWnd {
 class CGXTextTipWnd : public CGXCellTipWnd {
  public:
   int GetTipKind() const override { return GX_TIP_TEXT; }
-  CGXFont m_font;                 // the style's font, height and width zoomed
-  CRect m_rectText;               // client coordinates
-  CGXGridCore* m_pGrid = nullptr; // the grid whose zoom applies
-  CString m_strText;              // the text also set as window text
+  CGXFont m_font;                  // the style's font, height and width zoomed
+  CRect m_rectText;                // client coordinates
+  CGXGridCore* m_pGrid = nullptr;  // the grid whose zoom applies
+  CString m_strText;               // the text also set as window text
 };
 
 // Picture tips: a packed DIB of the grid's picture pool inside a rectangle.

@@ -4,10 +4,10 @@
 
 #include <grid/gxctrl.h>
 
-constexpr WORD GX_IDS_CTRL_CHECKBOX = 52516;      // flat look
-constexpr WORD GX_IDS_CTRL_CHECKBOX3D = 52523;    // 3-D look
-constexpr WORD GX_IDS_CTRL_CHECKBOX_EX = 20130;   // flat, editing
-constexpr WORD GX_IDS_CTRL_CHECKBOX3D_EX = 20131; // 3-D, editing
+constexpr WORD GX_IDS_CTRL_CHECKBOX = 52516;       // flat look
+constexpr WORD GX_IDS_CTRL_CHECKBOX3D = 52523;     // 3-D look
+constexpr WORD GX_IDS_CTRL_CHECKBOX_EX = 20130;    // flat, editing
+constexpr WORD GX_IDS_CTRL_CHECKBOX3D_EX = 20131;  // 3-D, editing
 constexpr WORD GX_IDS_CTRL_PROGRESS = 52536;
 // user attributes
 constexpr WORD GX_IDS_UA_CHECKBOX_CHECKED = 51019;
@@ -38,7 +38,8 @@ class CGXCheckBox : public CGXControl {
   virtual COLORREF MapColor(COLORREF c, BOOL bPrint);
   BOOL ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) override;
 
-  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle) override;
+  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
+            const CGXStyle* pStandardStyle) override;
   CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
                  BOOL bVert) override;
   BOOL OnLButtonDown(UINT nFlags, CPoint pt) override;
@@ -73,7 +74,8 @@ class CGXCheckBoxEx : public CGXCheckBox {
   void Init(DWORD nRow, DWORD nCol) override;
   void SetActive(BOOL bActive) override;
   BOOL Store() override;
-  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle) override;
+  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
+            const CGXStyle* pStandardStyle) override;
   BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
   void OnClickedButton() override;
 
@@ -102,8 +104,10 @@ class CGXProgressCtrl : public CGXControl {
   virtual void GetProgressText(CString& str, DWORD nRow, DWORD nCol, const CGXStyle& style);
   virtual COLORREF GetBarColor(BOOL bFilled, const CGXStyle& style);
   virtual COLORREF GetBarTextColor(BOOL bOverBar, const CGXStyle& style);
-  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle) override;
-  BOOL StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType, const CGXStyle* pOldStyle) override;
+  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
+            const CGXStyle* pStandardStyle) override;
+  BOOL StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType,
+                  const CGXStyle* pOldStyle) override;
 
   double m_dScale = 1;
 };

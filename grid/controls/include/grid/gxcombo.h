@@ -9,15 +9,20 @@
 
 #include <memory>
 
-constexpr WORD GX_IDS_CTRL_COMBOBOX = 52517;        // free text, suggestions
-constexpr WORD GX_IDS_CTRL_TEXTFIT = 52527;         // text restricted to the list
-constexpr WORD GX_IDS_CTRL_ZEROBASED = 52525;       // zero-based index shown as number
-constexpr WORD GX_IDS_CTRL_ONEBASED = 52526;        // one-based index shown as number
+constexpr WORD GX_IDS_CTRL_COMBOBOX = 52517;             // free text, suggestions
+constexpr WORD GX_IDS_CTRL_TEXTFIT = 52527;              // text restricted to the list
+constexpr WORD GX_IDS_CTRL_ZEROBASED = 52525;            // zero-based index shown as number
+constexpr WORD GX_IDS_CTRL_ONEBASED = 52526;             // one-based index shown as number
 constexpr WORD GX_IDS_CTRL_CBS_DROPDOWNLIST_EX = 52532;  // zero-based index stored, text shown
-constexpr WORD GX_IDS_CTRL_ONEBASED_EX = 52531;     // one-based index stored, text shown
+constexpr WORD GX_IDS_CTRL_ONEBASED_EX = 52531;          // one-based index stored, text shown
 
-enum : DWORD { GXCOMBO_TEXTFIT = 0x01, GXCOMBO_NOTEXTFIT = 0x02, GXCOMBO_ZEROBASED = 0x04,
-               GXCOMBO_ONEBASED = 0x08, GXCOMBO_DISPLAYCHOICE = 0x10 };
+enum : DWORD {
+  GXCOMBO_TEXTFIT = 0x01,
+  GXCOMBO_NOTEXTFIT = 0x02,
+  GXCOMBO_ZEROBASED = 0x04,
+  GXCOMBO_ONEBASED = 0x08,
+  GXCOMBO_DISPLAYCHOICE = 0x10
+};
 
 // Private messages of the drop-down list.
 enum : UINT { GXM_LISTACCEPT = 0x7AD, GXM_LISTCLOSE = 0x7B8, GXM_LISTSELCHANGE = 0x7C3, GXM_LISTKILLFOCUS = 0x7C4 };
@@ -76,7 +81,8 @@ class CGXComboBox : public CGXEditControl {
   BOOL ValidateString(const CString& str) override;
   CRect GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem = nullptr, const CGXStyle* pStyle = nullptr) override;
   CSize AddBorderSize(CSize size, const CGXStyle& style) override;
-  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle) override;
+  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
+            const CGXStyle* pStandardStyle) override;
   BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
   BOOL OnLButtonDown(UINT nFlags, CPoint pt) override;
   BOOL OnLButtonUp(UINT nFlags, CPoint pt) override;

@@ -40,7 +40,8 @@ class CGXControl : public CObject {
   DWORD GetCol() const { return m_nCol; }
 
   // drawing
-  virtual void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle);
+  virtual void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
+                    const CGXStyle* pStandardStyle);
   virtual void DrawFrame(CDC* pDC, const CRect& rect);
   virtual void DrawBackground(CDC* pDC, const CRect& rect, const CGXStyle& style, BOOL bForce = FALSE);
   virtual CRect GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem = nullptr, const CGXStyle* pStyle = nullptr);
@@ -70,7 +71,10 @@ class CGXControl : public CObject {
     (void)str, (void)nRow, (void)nCol, (void)pOldStyle;
     return TRUE;
   }
-  virtual BOOL ValidateString(const CString& str) { (void)str; return TRUE; }
+  virtual BOOL ValidateString(const CString& str) {
+    (void)str;
+    return TRUE;
+  }
   // The number a text means for range checks.
   static double TextNumber(const CString& text, const CGXStyle& style);
 
@@ -85,8 +89,14 @@ class CGXControl : public CObject {
 
   // input
   virtual BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0);
-  virtual BOOL OnLButtonDown(UINT nFlags, CPoint pt) { (void)nFlags, (void)pt; return FALSE; }
-  virtual BOOL OnLButtonUp(UINT nFlags, CPoint pt) { (void)nFlags, (void)pt; return FALSE; }
+  virtual BOOL OnLButtonDown(UINT nFlags, CPoint pt) {
+    (void)nFlags, (void)pt;
+    return FALSE;
+  }
+  virtual BOOL OnLButtonUp(UINT nFlags, CPoint pt) {
+    (void)nFlags, (void)pt;
+    return FALSE;
+  }
   virtual BOOL OnLButtonDblClk(UINT nFlags, CPoint pt);
   virtual BOOL OnMButtonDown(UINT, CPoint) { return FALSE; }
   virtual BOOL OnMButtonUp(UINT, CPoint) { return FALSE; }
@@ -142,7 +152,8 @@ class CGXStatic : public CGXControl {
   DECLARE_DYNAMIC(CGXStatic)
  public:
   explicit CGXStatic(CGXGridCore* pGrid) : CGXControl(pGrid) {}
-  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle) override;
+  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
+            const CGXStyle* pStandardStyle) override;
   CRect GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem = nullptr, const CGXStyle* pStyle = nullptr) override;
   CSize AddBorderSize(CSize size, const CGXStyle& style) override;
   CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
@@ -160,7 +171,8 @@ class CGXHeader : public CGXStatic {
   DECLARE_DYNAMIC(CGXHeader)
  public:
   explicit CGXHeader(CGXGridCore* pGrid) : CGXStatic(pGrid) {}
-  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle) override;
+  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
+            const CGXStyle* pStandardStyle) override;
 };
 
 // The default cell: shows the value as text; when active it holds the text
@@ -170,7 +182,8 @@ class CGXEditControl : public CGXStatic {
  public:
   CGXEditControl(CGXGridCore* pGrid, UINT nID);
   void Init(DWORD nRow, DWORD nCol) override;
-  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle) override;
+  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
+            const CGXStyle* pStandardStyle) override;
   void SetActive(BOOL bActive) override;
   BOOL IsReadOnly() override;
   BOOL Store() override;

@@ -10,7 +10,7 @@ constexpr WORD GX_IDS_CTRL_RADIOBTN = 52515;
 constexpr WORD GX_IDS_CTRL_RADIOBTN3D = 52524;
 constexpr WORD GX_IDS_CTRL_RADIOBTN3DEX = 20136;
 constexpr WORD GX_IDS_CTRL_RADIOBTNEX = 20137;
-constexpr WORD GX_IDS_UA_RADIOBTN_ALIGN = 51057;  // "1": side by side
+constexpr WORD GX_IDS_UA_RADIOBTN_ALIGN = 51057;      // "1": side by side
 constexpr WORD GX_IDS_UA_RADIOBTN_TEXTALIGN = 52568;  // "1": text right of each button
 
 // The non-empty lines of a choice list (CR, LF or CR LF separated).
@@ -23,7 +23,8 @@ class CGXRadioButton : public CGXControl {
   DECLARE_DYNAMIC(CGXRadioButton)
  public:
   CGXRadioButton(CGXGridCore* pGrid, BOOL bDraw3d) : CGXControl(pGrid), m_bDraw3d(bDraw3d) {}
-  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle) override;
+  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
+            const CGXStyle* pStandardStyle) override;
   CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
                  BOOL bVert) override;
   BOOL OnLButtonDown(UINT nFlags, CPoint pt) override;
@@ -58,7 +59,8 @@ class CGXRadioButtonEx : public CGXRadioButton {
   void Init(DWORD nRow, DWORD nCol) override;
   void SetActive(BOOL bActive) override;
   BOOL Store() override;
-  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle) override;
+  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
+            const CGXStyle* pStandardStyle) override;
   CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
                  BOOL bVert) override;
   BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;

@@ -15,8 +15,8 @@ struct GX_COLOR_SOURCES {
   HBITMAP (*patternBitmap)(int pattern) = nullptr;
 };
 GX_COLOR_SOURCES& GXColorSources();
-constexpr int GX_PATTERN_COUNT = 41;  // patterns in the drawing routines' table
-constexpr int GX_SYSCOLOR_COUNT = 31; // valid system colour indexes 0..30
+constexpr int GX_PATTERN_COUNT = 41;   // patterns in the drawing routines' table
+constexpr int GX_SYSCOLOR_COUNT = 31;  // valid system colour indexes 0..30
 
 // The packed-colour rule: kind and 24-bit value of a COLORREF, and back.
 void GXPackColor(COLORREF c, DWORD& kind, DWORD& value);

@@ -30,7 +30,8 @@ class HashTable {
     V value;
   };
 
-  explicit HashTable(INT_PTR nBlockSize, UINT nHashSize = 17) : m_pool(sizeof(Node), nBlockSize), m_nHashSize(nHashSize) {}
+  explicit HashTable(INT_PTR nBlockSize, UINT nHashSize = 17)
+      : m_pool(sizeof(Node), nBlockSize), m_nHashSize(nHashSize) {}
   ~HashTable() { RemoveAll(); }
   HashTable(const HashTable&) = delete;
   HashTable& operator=(const HashTable&) = delete;

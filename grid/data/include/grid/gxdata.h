@@ -47,7 +47,9 @@ class CGXStylePtrArrayPtrArray : public CPtrArray {
   CGXStylePtrArrayPtrArray& operator=(const CGXStylePtrArrayPtrArray& other);
   ~CGXStylePtrArrayPtrArray() override;
   void Serialize(CArchive& ar) override;
-  CGXStylePtrArray* GetRow(INT_PTR i) const { return i < GetSize() ? static_cast<CGXStylePtrArray*>(GetAt(i)) : nullptr; }
+  CGXStylePtrArray* GetRow(INT_PTR i) const {
+    return i < GetSize() ? static_cast<CGXStylePtrArray*>(GetAt(i)) : nullptr;
+  }
   void DeleteAll();
   void DeleteItems(INT_PTR start, INT_PTR n);
   void MoveItems(INT_PTR from, INT_PTR n, INT_PTR dest);

@@ -21,10 +21,10 @@ class CStringArray;
 // Limits
 constexpr DWORD GX_MAX_ROW = 8388607;  // 2^23 - 1
 constexpr DWORD GX_MAX_COL = 4095;
-constexpr int GX_MAX_NODES = 200;       // nodes of one compiled formula
-constexpr int GX_MAX_TEXT = 511;        // characters of a text value
-constexpr int GX_MAX_NAME = 31;         // characters of a range name
-constexpr int GX_ERROR_TEXTS = 382;     // entries of the error-text table
+constexpr int GX_MAX_NODES = 200;    // nodes of one compiled formula
+constexpr int GX_MAX_TEXT = 511;     // characters of a text value
+constexpr int GX_MAX_NAME = 31;      // characters of a range name
+constexpr int GX_ERROR_TEXTS = 382;  // entries of the error-text table
 
 // ---------------------------------------------------------------------------
 // Reference record: three 32-bit words.
@@ -49,9 +49,7 @@ inline bool GXRefIsSingle(const GX_RANGE_REF& r) { return (r.w3 & GX_REF_SINGLE)
 inline void GXRefSetTop(GX_RANGE_REF& r, DWORD v) { r.w1 = (r.w1 & 0xFF000000u) | (v & 0xFFFFFFu); }
 inline void GXRefSetBottom(GX_RANGE_REF& r, DWORD v) { r.w2 = (r.w2 & 0xFF000000u) | (v & 0xFFFFFFu); }
 inline void GXRefSetLeft(GX_RANGE_REF& r, DWORD v) { r.w3 = (r.w3 & ~0x1FFFu) | (v & 0x1FFFu); }
-inline void GXRefSetRight(GX_RANGE_REF& r, DWORD v) {
-  r.w3 = (r.w3 & ~(0x1FFFu << 15)) | ((v & 0x1FFFu) << 15);
-}
+inline void GXRefSetRight(GX_RANGE_REF& r, DWORD v) { r.w3 = (r.w3 & ~(0x1FFFu << 15)) | ((v & 0x1FFFu) << 15); }
 // A single-cell reference (relative corners).
 GX_RANGE_REF GXMakeCellRef(DWORD row, DWORD col);
 // A range reference from (top,left) to (bottom,right), relative, normalised.
@@ -85,11 +83,49 @@ const char* GXOperatorName(int code);
 // ---------------------------------------------------------------------------
 // Scanner tokens
 enum GX_TOKEN_KIND {
-  GXT_SEMI = 0, GXT_COLON, GXT_COMMA, GXT_QUEST, GXT_HASH, GXT_BACKSLASH, GXT_PLUS, GXT_MINUS,
-  GXT_STAR, GXT_SLASH, GXT_PERCENT, GXT_BAR, GXT_CARET, GXT_AMP, GXT_NOT, GXT_TILDE, GXT_LT,
-  GXT_GT, GXT_LPAREN, GXT_RPAREN, GXT_LBRACE, GXT_RBRACE, GXT_ASSIGN, GXT_POWER, GXT_AND,
-  GXT_OR, GXT_SHL, GXT_SHR, GXT_LE, GXT_GE, GXT_NE, GXT_EQ, GXT_DOTDOT, GXT_CELLNAME, GXT_NAME,
-  GXT_FUNCNAME, GXT_STRING, GXT_NUMBER, GXT_HEXNUMBER, GXT_COMMENT, GXT_END, GXT_ERROR, GXT_DOT,
+  GXT_SEMI = 0,
+  GXT_COLON,
+  GXT_COMMA,
+  GXT_QUEST,
+  GXT_HASH,
+  GXT_BACKSLASH,
+  GXT_PLUS,
+  GXT_MINUS,
+  GXT_STAR,
+  GXT_SLASH,
+  GXT_PERCENT,
+  GXT_BAR,
+  GXT_CARET,
+  GXT_AMP,
+  GXT_NOT,
+  GXT_TILDE,
+  GXT_LT,
+  GXT_GT,
+  GXT_LPAREN,
+  GXT_RPAREN,
+  GXT_LBRACE,
+  GXT_RBRACE,
+  GXT_ASSIGN,
+  GXT_POWER,
+  GXT_AND,
+  GXT_OR,
+  GXT_SHL,
+  GXT_SHR,
+  GXT_LE,
+  GXT_GE,
+  GXT_NE,
+  GXT_EQ,
+  GXT_DOTDOT,
+  GXT_CELLNAME,
+  GXT_NAME,
+  GXT_FUNCNAME,
+  GXT_STRING,
+  GXT_NUMBER,
+  GXT_HEXNUMBER,
+  GXT_COMMENT,
+  GXT_END,
+  GXT_ERROR,
+  GXT_DOT,
   GXT_INVALIDREF,
   GXT_KIND_COUNT
 };
@@ -107,8 +143,18 @@ std::vector<GX_TOKEN> GXScanFormula(const char* text);
 // ---------------------------------------------------------------------------
 // Compiled formulas
 enum GX_NODE_KIND {
-  GXN_OPERATOR = 0, GXN_NUMBER, GXN_STRING, GXN_CELL, GXN_RANGE, GXN_NAME, GXN_NAMED_CELL,
-  GXN_NAMED_RANGE, GXN_FUNCTION, GXN_ARG, GXN_RELATIVE, GXN_EXTENSION
+  GXN_OPERATOR = 0,
+  GXN_NUMBER,
+  GXN_STRING,
+  GXN_CELL,
+  GXN_RANGE,
+  GXN_NAME,
+  GXN_NAMED_CELL,
+  GXN_NAMED_RANGE,
+  GXN_FUNCTION,
+  GXN_ARG,
+  GXN_RELATIVE,
+  GXN_EXTENSION
 };
 constexpr DWORD GXN_PAREN = 0x100;  // written in parentheses
 constexpr DWORD GXN_HEX = 0x200;    // number written in hexadecimal
@@ -117,14 +163,14 @@ struct GX_RANGE_NAME;
 struct GX_CELL_BLOCK;
 
 struct GX_EXPR_NODE {
-  DWORD kind = 0;       // bits 0-7 kind, plus GXN_PAREN / GXN_HEX
+  DWORD kind = 0;  // bits 0-7 kind, plus GXN_PAREN / GXN_HEX
   int16_t left = -1;
   int16_t right = -1;
-  int op = 0;           // OPERATOR
-  double number = 0;    // NUMBER
-  char* text = nullptr; // STRING (owned)
-  GX_RANGE_REF ref;     // CELL, RANGE
-  GX_RANGE_NAME* name = nullptr;  // NAMED_CELL, NAMED_RANGE
+  int op = 0;                              // OPERATOR
+  double number = 0;                       // NUMBER
+  char* text = nullptr;                    // STRING (owned)
+  GX_RANGE_REF ref;                        // CELL, RANGE
+  GX_RANGE_NAME* name = nullptr;           // NAMED_CELL, NAMED_RANGE
   int16_t rowOffset = -1, colOffset = -1;  // RELATIVE
   int Kind() const { return int(kind & 0xFF); }
 };
@@ -139,17 +185,24 @@ struct GX_EXPRESSION {
 };
 
 GX_EXPRESSION* GXCopyExpression(const GX_EXPRESSION* e);
-void GXFreeExpression(GX_EXPRESSION* e);  // frees the record too
-void GXClearExpression(GX_EXPRESSION& e); // frees the contents, keeps the record
+void GXFreeExpression(GX_EXPRESSION* e);   // frees the record too
+void GXClearExpression(GX_EXPRESSION& e);  // frees the contents, keeps the record
 
 // ---------------------------------------------------------------------------
 // Cells
 enum : DWORD {
-  GX_KIND_PLACEHOLDER = 0, GX_KIND_NUMBER = 1, GX_KIND_TEXT = 2, GX_KIND_FORMULA = 3,
+  GX_KIND_PLACEHOLDER = 0,
+  GX_KIND_NUMBER = 1,
+  GX_KIND_TEXT = 2,
+  GX_KIND_FORMULA = 3,
   GX_KIND_CONSTFORMULA = 4
 };
 enum : DWORD {
-  GX_VT_NONE = 0, GX_VT_NA = 1, GX_VT_ERROR = 2, GX_VT_NUMBER = 3, GX_VT_LONGTEXT = 4,
+  GX_VT_NONE = 0,
+  GX_VT_NA = 1,
+  GX_VT_ERROR = 2,
+  GX_VT_NUMBER = 3,
+  GX_VT_LONGTEXT = 4,
   GX_VT_SHORTTEXT = 5
 };
 constexpr DWORD GX_CELL_INTABLE = 0x100;
@@ -171,7 +224,9 @@ struct GX_CELL {
     double number;
     char* longText;  // owned
     char shortText[8];
-    struct { int32_t code, pos; } error;
+    struct {
+      int32_t code, pos;
+    } error;
   } value{};
   GX_EXPRESSION* formula = nullptr;  // owned
   DWORD stamp = 0;
@@ -249,14 +304,14 @@ void GXEndDeferral(int handle, int mask);
 
 // Cells
 GX_CELL* GXFindCell(int handle, DWORD row, DWORD col);
-GX_CELL* GXAllocCell(int handle, DWORD kind);   // in the pool of its kind, not in the table
-void GXInsertCell(int handle, GX_CELL* cell);   // replaces (removes) a cell at that place
+GX_CELL* GXAllocCell(int handle, DWORD kind);  // in the pool of its kind, not in the table
+void GXInsertCell(int handle, GX_CELL* cell);  // replaces (removes) a cell at that place
 void GXUnlinkCell(int handle, GX_CELL* cell);
-void GXRemoveCell(int handle, GX_CELL* cell);   // unlink, record or free
-void GXFreeCell(GX_CELL* cell);                 // a detached cell (not in a pool)
-GX_CELL* GXCloneCell(const GX_CELL* cell);      // detached deep copy
+void GXRemoveCell(int handle, GX_CELL* cell);  // unlink, record or free
+void GXFreeCell(GX_CELL* cell);                // a detached cell (not in a pool)
+GX_CELL* GXCloneCell(const GX_CELL* cell);     // detached deep copy
 void GXDetachFromPool(int handle, GX_CELL* cell);
-void GXAttachToPool(int handle, GX_CELL* cell); // by kind, at the end of the pool
+void GXAttachToPool(int handle, GX_CELL* cell);  // by kind, at the end of the pool
 BOOL GXSetNumber(int handle, DWORD row, DWORD col, double value);
 BOOL GXSetText(int handle, DWORD row, DWORD col, const char* text, BOOL unescape = FALSE);
 BOOL GXSetFormula(int handle, DWORD row, DWORD col, const char* text);
@@ -312,7 +367,7 @@ std::string GXGetMessage(int handle);
 BOOL GXSetRecording(int handle, BOOL on);  // returns the previous setting
 BOOL GXGetRecording(int handle);
 void GXRecordCell(int handle, GX_CELL* cell);  // a detached cell, at the front
-GX_CELL* GXTakeRecorded(int handle);          // the recorded list (hash-linked)
+GX_CELL* GXTakeRecorded(int handle);           // the recorded list (hash-linked)
 
 // Structural operations (all return 1)
 BOOL GXCopyCells(int handle, const GX_RANGE_REF& source, DWORD row, DWORD col, BOOL noRecalc);
@@ -325,8 +380,8 @@ BOOL GXMoveRowsCols(int handle, BOOL rows, DWORD from, DWORD to, DWORD dest);
 // Reorders rows (or columns) first .. first + count - 1 after sorting:
 // newOffset[old - first] is the new offset of each; with limited set only
 // cells and references within lo .. hi of the other direction take part.
-BOOL GXStoreMoveData(int handle, BOOL rows, DWORD first, const std::vector<DWORD>& newOffset, BOOL limited,
-                     DWORD lo, DWORD hi);
+BOOL GXStoreMoveData(int handle, BOOL rows, DWORD first, const std::vector<DWORD>& newOffset, BOOL limited, DWORD lo,
+                     DWORD hi);
 
 // Archive form of the engine part of a formula sheet: the five settings, the
 // range names and the cell records.  Reading replaces the sheet's contents and

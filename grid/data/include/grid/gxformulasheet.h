@@ -20,11 +20,11 @@ class CGXUndoEngineCellsInfo : public CObject {
  public:
   CGXUndoEngineCellsInfo() = default;
   ~CGXUndoEngineCellsInfo() override;
-  GX_CELL* m_pOperationCells = nullptr;    // chained through the hash link, owned
-  GX_CELL* m_pRecalcCells = nullptr;       // owned
+  GX_CELL* m_pOperationCells = nullptr;  // chained through the hash link, owned
+  GX_CELL* m_pRecalcCells = nullptr;     // owned
   DWORD m_reserved[3] = {0, 0, 0};
   BOOL m_bReserved = FALSE;
-  GX_RANGE_NAME* m_pSavedName = nullptr;   // owned
+  GX_RANGE_NAME* m_pSavedName = nullptr;  // owned
   static void FreeList(GX_CELL*& list);
   static int Count(const GX_CELL* list);
 };

@@ -59,7 +59,9 @@ class CGXRangeList : public CPtrList {
   void Serialize(CArchive& ar) override;
   virtual CGXRangeList& operator=(const CGXRangeList& other);
 
-  CGXCellRange* GetRange(POSITION pos) const { return static_cast<CGXCellRange*>(const_cast<CGXRangeList*>(this)->GetAt(pos)); }
+  CGXCellRange* GetRange(POSITION pos) const {
+    return static_cast<CGXCellRange*>(const_cast<CGXRangeList*>(this)->GetAt(pos));
+  }
   POSITION AddRange(const CGXCellRange& r) { return AddTail(new CGXCellRange(r)); }
 
   void DeleteAll();

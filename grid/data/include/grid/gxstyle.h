@@ -30,13 +30,32 @@ class CGXStyle : public CObject {
  public:
   // include bits as stored (GetIncludeBits swaps 21 and 22)
   enum : DWORD {
-    incHorzAlign = 1u << 0, incVertAlign = 1u << 1, incReadOnly = 1u << 2, incControl = 1u << 3,
-    incInterior = 1u << 4, incTextColor = 1u << 5, incWrapText = 1u << 6, incAllowEnter = 1u << 7,
-    incBorders = 1u << 8, incFont = 1u << 9, incValue = 1u << 10, incChoiceList = 1u << 11,
-    incVertScroll = 1u << 12, incMaxLength = 1u << 13, incBaseStyle = 1u << 14, incEnabled = 1u << 15,
-    incTriState = 1u << 16, incDraw3dFrame = 1u << 17, incUserAttr = 1u << 18, incAutoSize = 1u << 19,
-    incItemData = 1u << 20, incFloodCell = 1u << 21, incFloatCell = 1u << 22, incMergeCell = 1u << 23,
-    incFormat = 1u << 24, incPlaces = 1u << 25
+    incHorzAlign = 1u << 0,
+    incVertAlign = 1u << 1,
+    incReadOnly = 1u << 2,
+    incControl = 1u << 3,
+    incInterior = 1u << 4,
+    incTextColor = 1u << 5,
+    incWrapText = 1u << 6,
+    incAllowEnter = 1u << 7,
+    incBorders = 1u << 8,
+    incFont = 1u << 9,
+    incValue = 1u << 10,
+    incChoiceList = 1u << 11,
+    incVertScroll = 1u << 12,
+    incMaxLength = 1u << 13,
+    incBaseStyle = 1u << 14,
+    incEnabled = 1u << 15,
+    incTriState = 1u << 16,
+    incDraw3dFrame = 1u << 17,
+    incUserAttr = 1u << 18,
+    incAutoSize = 1u << 19,
+    incItemData = 1u << 20,
+    incFloodCell = 1u << 21,
+    incFloatCell = 1u << 22,
+    incMergeCell = 1u << 23,
+    incFormat = 1u << 24,
+    incPlaces = 1u << 25
   };
   enum { valueText = 0, valueNumber = 1, valueExpression = 2, valueError = 3 };
 
@@ -67,10 +86,8 @@ class CGXStyle : public CObject {
   DWORD GetStoredIncludeBits() const { return m_nInclude; }
   BOOL Has(DWORD bit) const { return (m_nInclude & bit) != 0; }
   CGXStyle& SetIncludeBit(DWORD bit, BOOL b) {
-    if (b)
-      m_nInclude |= bit;
-    else
-      m_nInclude &= ~bit;
+    if (b) m_nInclude |= bit;
+    else m_nInclude &= ~bit;
     return *this;
   }
 

@@ -113,7 +113,9 @@ class CGXUserAttributeMap : public CObArray {
 
   int FindAttribute(WORD nId) const;
   CGXAbstractUserAttribute* GetAttribute(WORD nId) const;
-  CGXAbstractUserAttribute* GetAt(INT_PTR i) const { return static_cast<CGXAbstractUserAttribute*>(CObArray::GetAt(i)); }
+  CGXAbstractUserAttribute* GetAt(INT_PTR i) const {
+    return static_cast<CGXAbstractUserAttribute*>(CObArray::GetAt(i));
+  }
   void SetAttribute(WORD nId, CGXAbstractUserAttribute* pAttribute);
   void SetAttributeCopy(WORD nId, const CGXAbstractUserAttribute& attribute);
   int RemoveAttribute(WORD nId);

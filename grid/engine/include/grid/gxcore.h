@@ -21,20 +21,44 @@
 enum : UINT { GX_INVALIDATE = 0x01, GX_UPDATENOW = 0x02, GX_SMART = 0x04 };
 // Hit-test codes.
 enum : int {
-  GX_NOHIT = 0, GX_VERTLINE = 1, GX_HORZLINE = 2, GX_CELLHIT = 3, GX_HEADERHIT = 4, GX_SELEDGEHIT = 5,
-  GX_FILLHANDLEHIT = 6, GX_HIDDENCOL = 7, GX_HIDDENROW = 8
+  GX_NOHIT = 0,
+  GX_VERTLINE = 1,
+  GX_HORZLINE = 2,
+  GX_CELLHIT = 3,
+  GX_HEADERHIT = 4,
+  GX_SELEDGEHIT = 5,
+  GX_FILLHANDLEHIT = 6,
+  GX_HIDDENCOL = 7,
+  GX_HIDDENROW = 8
 };
 // Directions of MoveCurrentCell.
 enum GXDirectionType {
-  GX_UP = 1, GX_LEFT = 2, GX_DOWN = 3, GX_RIGHT = 4, GX_PGDOWN = 5, GX_PGUP = 6, GX_TOP = 7, GX_BOTTOM = 8,
-  GX_MOSTLEFT = 9, GX_MOSTRIGHT = 10, GX_TOPLEFT = 11, GX_BOTTOMRIGHT = 12
+  GX_UP = 1,
+  GX_LEFT = 2,
+  GX_DOWN = 3,
+  GX_RIGHT = 4,
+  GX_PGDOWN = 5,
+  GX_PGUP = 6,
+  GX_TOP = 7,
+  GX_BOTTOM = 8,
+  GX_MOSTLEFT = 9,
+  GX_MOSTRIGHT = 10,
+  GX_TOPLEFT = 11,
+  GX_BOTTOMRIGHT = 12
 };
 // Scroll directions.
 enum : int { GX_SCROLLUP = 1, GX_SCROLLLEFT = 2, GX_SCROLLDOWN = 3, GX_SCROLLRIGHT = 4 };
 // Flags of a cell in one paint pass.
 enum : UINT {
-  GX_CF_SELECTED = 0x10, GX_CF_INTERIOR = 0x20, GX_CF_SPANNED = 0x40, GX_CF_COVERED = 0x80,
-  GX_CF_NOTANCHOR = 0x100, GX_CF_HLINE = 0x200, GX_CF_VLINE = 0x400, GX_CF_FROZENH = 0x800, GX_CF_FROZENV = 0x1000
+  GX_CF_SELECTED = 0x10,
+  GX_CF_INTERIOR = 0x20,
+  GX_CF_SPANNED = 0x40,
+  GX_CF_COVERED = 0x80,
+  GX_CF_NOTANCHOR = 0x100,
+  GX_CF_HLINE = 0x200,
+  GX_CF_VLINE = 0x400,
+  GX_CF_FROZENH = 0x800,
+  GX_CF_FROZENV = 0x1000
 };
 
 // The state of a header-border drag.
@@ -67,7 +91,9 @@ class CGXGridCore {
   void SetGridWnd(CWnd* pWnd) { m_pGridWnd = pWnd; }
   void AddImplementation(CGXImplementation* pImp);
   virtual BOOL IsReadOnly();
-  void SetReadOnly(BOOL b) { if (m_pParam) m_pParam->m_bReadOnly = b; }
+  void SetReadOnly(BOOL b) {
+    if (m_pParam) m_pParam->m_bReadOnly = b;
+  }
   virtual void SetModifiedFlag(BOOL b = TRUE) { m_bModified = b; }
   BOOL IsModified() const { return m_bModified; }
 
@@ -161,8 +187,8 @@ class CGXGridCore {
   // ---- sizes (pixels; stored in units of the standard font) ----
   virtual BOOL SetRowHeight(DWORD nFrom, DWORD nTo, int nHeight, const int* pHeights = nullptr,
                             UINT flags = GX_UPDATENOW, int ctCmd = 0);
-  virtual BOOL SetColWidth(DWORD nFrom, DWORD nTo, int nWidth, const int* pWidths = nullptr,
-                           UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  virtual BOOL SetColWidth(DWORD nFrom, DWORD nTo, int nWidth, const int* pWidths = nullptr, UINT flags = GX_UPDATENOW,
+                           int ctCmd = 0);
   virtual BOOL StoreRowHeight(DWORD nRow, int nHeight);
   virtual BOOL StoreColWidth(DWORD nCol, int nWidth);
   virtual int GetRowHeight(DWORD nRow);
@@ -207,8 +233,12 @@ class CGXGridCore {
   BOOL ResizeColWidthsToFit(const CGXCellRange& range, BOOL bBlocks = TRUE, UINT flags = GX_UPDATENOW) {
     return m_pResizeToFitImp ? m_pResizeToFitImp->ResizeColWidthsToFit(this, range, bBlocks, flags) : FALSE;
   }
-  BOOL StoreHideRow(DWORD nRow, BOOL bHide) { return m_pHideCellsImp ? m_pHideCellsImp->StoreHideRow(this, nRow, bHide) : FALSE; }
-  BOOL StoreHideCol(DWORD nCol, BOOL bHide) { return m_pHideCellsImp ? m_pHideCellsImp->StoreHideCol(this, nCol, bHide) : FALSE; }
+  BOOL StoreHideRow(DWORD nRow, BOOL bHide) {
+    return m_pHideCellsImp ? m_pHideCellsImp->StoreHideRow(this, nRow, bHide) : FALSE;
+  }
+  BOOL StoreHideCol(DWORD nCol, BOOL bHide) {
+    return m_pHideCellsImp ? m_pHideCellsImp->StoreHideCol(this, nCol, bHide) : FALSE;
+  }
   // Rows (columns) nFrom..nTo take the hidden flags given one by one.
   BOOL HideRowsEach(DWORD nFrom, DWORD nTo, const BOOL* pHide, UINT flags = GX_UPDATENOW, int ctCmd = 0);
   BOOL HideColsEach(DWORD nFrom, DWORD nTo, const BOOL* pHide, UINT flags = GX_UPDATENOW, int ctCmd = 0);
@@ -329,8 +359,7 @@ class CGXGridCore {
   virtual BOOL SetCurrentCell(DWORD nRow, DWORD nCol, UINT flags = GX_SMART | GX_UPDATENOW);
   virtual BOOL MoveCurrentCell(int direction, DWORD nCell = 1, BOOL bCanSelectRange = FALSE);
   virtual BOOL FindNextCell(int direction, DWORD& nRow, DWORD& nCol);
-  virtual BOOL CanSelectCurrentCell(BOOL bSelect, DWORD dwSelectRow, DWORD dwSelectCol, DWORD dwOldRow,
-                                    DWORD dwOldCol);
+  virtual BOOL CanSelectCurrentCell(BOOL bSelect, DWORD dwSelectRow, DWORD dwSelectCol, DWORD dwOldRow, DWORD dwOldCol);
   virtual BOOL TransferCurrentCell(BOOL bSaveAndValidate = TRUE, UINT flags = GX_UPDATENOW, BOOL bCreateHint = TRUE);
   void ResetCurrentCell(BOOL bStore = FALSE);
   void HideCurrentCell();
@@ -493,9 +522,7 @@ class CGXGridCore {
   BOOL OnUpdateEditUndo(CCmdUI* pCmdUI);
   BOOL OnUpdateEditRedo(CCmdUI* pCmdUI);
   // whether an operation with this command type records its inverse
-  BOOL IsRecording(int ctCmd) const {
-    return m_pCommandFactory && ctCmd != 1 && m_pParam && m_pParam->m_bUndoEnabled;
-  }
+  BOOL IsRecording(int ctCmd) const { return m_pCommandFactory && ctCmd != 1 && m_pParam && m_pParam->m_bUndoEnabled; }
   // The stored styles of the range's cells (row by row, null where none), or
   // of its rows/columns for type -1; null when the range is too large to keep.
   CObArray* CollectRangeStyles(const CGXCellRange& range, int nType);

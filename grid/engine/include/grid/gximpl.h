@@ -58,8 +58,8 @@ class CGXAbstractGridUserResizeCellsImp : public CGXImplementation {
 // Covered cells: blocks of cells shown as their top-left cell.
 class CGXAbstractGridCoveredCellsImp : public CGXImplementation {
  public:
-  virtual BOOL SetCoveredCellsRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, DWORD nToRow, DWORD nToCol,
-                                     UINT flags, int ctCmd) = 0;
+  virtual BOOL SetCoveredCellsRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, DWORD nToRow, DWORD nToCol, UINT flags,
+                                     int ctCmd) = 0;
   // The block that contains the cell, or null.
   virtual CGXCellRange* GetCoveredCellsRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, CGXCellRange& range) = 0;
   // The store layer: 1 when the covered-range list changed.
@@ -190,8 +190,7 @@ class CGXAbstractGridUserSelectRangeImp : public CGXImplementation {
   virtual BOOL StoreSelectRange(CGXGridCore* pGrid, const CGXCellRange& range, BOOL bSelect) = 0;
   virtual void UpdateSelectRange(CGXGridCore* pGrid, const CGXCellRange& range, const CGXRangeList* pOld,
                                  BOOL bHint) = 0;
-  virtual void SetSelection(CGXGridCore* pGrid, POSITION pos, DWORD nTop, DWORD nLeft, DWORD nBottom,
-                            DWORD nRight) = 0;
+  virtual void SetSelection(CGXGridCore* pGrid, POSITION pos, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight) = 0;
   virtual void PrepareChangeSelection(CGXGridCore* pGrid, POSITION pos, DWORD nTop, DWORD nLeft, DWORD nBottom,
                                       DWORD nRight, BOOL bHint) = 0;
   virtual void DoneChangeSelection(CGXGridCore* pGrid, BOOL bHint) = 0;
@@ -247,16 +246,13 @@ class CGXAbstractGridTextDataExchangeImp : public CGXImplementation {
   virtual BOOL PasteTextFromBuffer(CGXGridCore* pGrid, const BYTE* psz, size_t size, const CGXCellRange& range) = 0;
   virtual BOOL PasteTextRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, const CString& s, UINT flags,
                                const CGXStyle* pStyle) = 0;
-  virtual BOOL GetTextDimensions(CGXGridCore* pGrid, const BYTE* psz, size_t size, DWORD& nLines,
-                                 DWORD& nFields) = 0;
+  virtual BOOL GetTextDimensions(CGXGridCore* pGrid, const BYTE* psz, size_t size, DWORD& nLines, DWORD& nFields) = 0;
 };
 class CGXAbstractGridStyleDataExchangeImp : public CGXImplementation {
  public:
   virtual BOOL CopyCellsToArchive(CGXGridCore* pGrid, CArchive& ar, const CGXRangeList& list, BOOL bComposed) = 0;
-  virtual BOOL GetCopyStyleRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, CGXStyle& style,
-                                  BOOL bComposed) = 0;
-  virtual BOOL PasteCellsFromArchive(CGXGridCore* pGrid, CArchive& ar, const CGXCellRange& range,
-                                     BOOL bNoConfirm) = 0;
+  virtual BOOL GetCopyStyleRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, CGXStyle& style, BOOL bComposed) = 0;
+  virtual BOOL PasteCellsFromArchive(CGXGridCore* pGrid, CArchive& ar, const CGXCellRange& range, BOOL bNoConfirm) = 0;
 };
 
 // Cut, copy and paste through the clipboard.

@@ -35,11 +35,10 @@ class CGXGridUserSelectRangeImp : public CGXAbstractGridUserSelectRangeImp {
   void OnLButtonUp(CGXGridCore* pGrid, CPoint& pt, UINT& flags) override;
   void SelectRange(CGXGridCore* pGrid, const CGXCellRange& range, BOOL bSelect, BOOL bUpdate) override;
   BOOL StoreSelectRange(CGXGridCore* pGrid, const CGXCellRange& range, BOOL bSelect) override;
-  void UpdateSelectRange(CGXGridCore* pGrid, const CGXCellRange& range, const CGXRangeList* pOld,
-                         BOOL bHint) override;
+  void UpdateSelectRange(CGXGridCore* pGrid, const CGXCellRange& range, const CGXRangeList* pOld, BOOL bHint) override;
   void SetSelection(CGXGridCore* pGrid, POSITION pos, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight) override;
-  void PrepareChangeSelection(CGXGridCore* pGrid, POSITION pos, DWORD nTop, DWORD nLeft, DWORD nBottom,
-                              DWORD nRight, BOOL bHint) override;
+  void PrepareChangeSelection(CGXGridCore* pGrid, POSITION pos, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight,
+                              BOOL bHint) override;
   void DoneChangeSelection(CGXGridCore* pGrid, BOOL bHint) override;
   BOOL OnLButtonClickedRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, UINT flags, CPoint pt) override;
 };
@@ -70,8 +69,8 @@ class CGXGridCoveredCellsImp : public CGXAbstractGridCoveredCellsImp {
   CGXCellRange* GetCoveredCellsRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, CGXCellRange& range) override;
   BOOL StoreCoveredCellsRowCol(CGXGridCore* pGrid, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight,
                                BOOL bSet) override;
-  BOOL UpdateCoveredCellsRowCol(CGXGridCore* pGrid, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight,
-                                UINT flags, BOOL bHint) override;
+  BOOL UpdateCoveredCellsRowCol(CGXGridCore* pGrid, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, UINT flags,
+                                BOOL bHint) override;
   void ExpandRangeByCoveredCells(CGXGridCore* pGrid, CGXCellRange& range) override;
   BOOL OnRemoveRows(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, UINT* pFlags, int ctCmd) override;
   BOOL OnRemoveCols(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, UINT* pFlags, int ctCmd) override;
@@ -233,7 +232,7 @@ struct CGXFindReplaceState {
   BOOL m_bFindOnly = TRUE;
   CString m_strFind, m_strFindUpper, m_strReplace;
   BOOL m_bCase = FALSE, m_bNext = TRUE;
-  BOOL m_bTransaction = FALSE;  // Replace All is one undo step
+  BOOL m_bTransaction = FALSE;     // Replace All is one undo step
   CGXGridCore* m_pGrid = nullptr;  // the grid the dialog belongs to
   CWnd* m_pParent = nullptr;
   // The comparison text: the search text, upper case unless case matters.

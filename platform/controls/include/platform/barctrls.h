@@ -276,9 +276,9 @@ typedef struct tagNMTBHOTITEM {
 typedef struct tagTOOLINFO {
   UINT cbSize;
   UINT uFlags;
-  HWND hwnd;      // the window that owns the tool (gets the notifications)
-  UINT_PTR uId;   // the tool's id, or its window with TTF_IDISHWND
-  RECT rect;      // client coordinates of hwnd (not with TTF_IDISHWND)
+  HWND hwnd;     // the window that owns the tool (gets the notifications)
+  UINT_PTR uId;  // the tool's id, or its window with TTF_IDISHWND
+  RECT rect;     // client coordinates of hwnd (not with TTF_IDISHWND)
   HINSTANCE hinst;
   LPSTR lpszText;  // text, LPSTR_TEXTCALLBACK, or a string id (MAKEINTRESOURCE)
   LPARAM lParam;
@@ -369,8 +369,7 @@ class CToolTipCtrl : public CWnd {
  public:
   BOOL Create(CWnd* pParentWnd, DWORD dwStyle = 0);
   void Activate(BOOL bActivate);
-  BOOL AddTool(CWnd* pWnd, LPCTSTR lpszText = LPSTR_TEXTCALLBACK, LPCRECT lpRectTool = nullptr,
-               UINT_PTR nIDTool = 0);
+  BOOL AddTool(CWnd* pWnd, LPCTSTR lpszText = LPSTR_TEXTCALLBACK, LPCRECT lpRectTool = nullptr, UINT_PTR nIDTool = 0);
   BOOL AddTool(CWnd* pWnd, UINT nIDText, LPCRECT lpRectTool = nullptr, UINT_PTR nIDTool = 0);
   void DelTool(CWnd* pWnd, UINT_PTR nIDTool = 0);
   void RelayEvent(LPMSG lpMsg);

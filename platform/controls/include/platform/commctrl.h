@@ -73,8 +73,8 @@ BOOL ImageList_Remove(HIMAGELIST himl, int i);  // -1: all
 COLORREF ImageList_SetBkColor(HIMAGELIST himl, COLORREF clrBk);
 COLORREF ImageList_GetBkColor(HIMAGELIST himl);
 BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyle);
-BOOL ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, int dx, int dy, COLORREF rgbBk,
-                      COLORREF rgbFg, UINT fStyle);
+BOOL ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, int dx, int dy, COLORREF rgbBk, COLORREF rgbFg,
+                      UINT fStyle);
 BOOL ImageList_GetImageInfo(HIMAGELIST himl, int i, IMAGEINFO* pImageInfo);
 // A bitmap resource cut into images of width cx; crMask (unless CLR_NONE)
 // is the transparent colour.
@@ -330,7 +330,6 @@ struct TVSORTCB {
   LPARAM lParam;
 };
 
-
 // ---- header control ----------------------------------------------------------------------
 #define HDS_HORZ 0x0000
 #define HDS_BUTTONS 0x0002
@@ -423,7 +422,6 @@ struct NMHEADER {
 };
 typedef NMHEADER* LPNMHEADER;
 typedef NMHEADER HD_NOTIFY;
-
 
 // ---- list view (report mode) -------------------------------------------------------------
 #define LVS_ICON 0x0000
@@ -717,8 +715,7 @@ class CListCtrl : public CWnd {
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   int GetItemCount() const;
   int InsertColumn(int nCol, const LVCOLUMN* pColumn);
-  int InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1,
-                   int nSubItem = -1);
+  int InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1, int nSubItem = -1);
   BOOL DeleteColumn(int nCol);
   int GetColumnWidth(int nCol) const;
   BOOL SetColumnWidth(int nCol, int cx);

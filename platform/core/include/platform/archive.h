@@ -86,7 +86,10 @@ class CArchive {
   CArchive& operator<<(BYTE v) { return Put(&v, 1); }
   CArchive& operator<<(char v) { return Put(&v, 1); }
   CArchive& operator<<(signed char v) { return Put(&v, 1); }
-  CArchive& operator<<(bool v) { BYTE b = v ? 1 : 0; return Put(&b, 1); }
+  CArchive& operator<<(bool v) {
+    BYTE b = v ? 1 : 0;
+    return Put(&b, 1);
+  }
   CArchive& operator<<(WORD v) { return PutLE(v); }
   CArchive& operator<<(short v) { return PutLE((WORD)v); }
   CArchive& operator<<(int v) { return PutLE((DWORD)v); }
@@ -100,7 +103,10 @@ class CArchive {
   CArchive& operator<<(wchar_t v) { return PutLE((WORD)v); }
   CArchive& operator<<(const CString& s);
   CArchive& operator<<(LPCTSTR psz) { return *this << CString(psz ? psz : ""); }
-  CArchive& operator<<(const CObject* pOb) { WriteObject(pOb); return *this; }
+  CArchive& operator<<(const CObject* pOb) {
+    WriteObject(pOb);
+    return *this;
+  }
   // Any other pointer: objects are written as objects, texts as CString; a
   // pointer to anything else does not compile (rather than turning into a bool).
   template <class T>
@@ -123,19 +129,60 @@ class CArchive {
   CArchive& operator>>(signed char& v) { return Get(&v, 1); }
   CArchive& operator>>(bool& v);
   CArchive& operator>>(WORD& v) { return GetLE(v); }
-  CArchive& operator>>(short& v) { WORD w; GetLE(w); v = (short)w; return *this; }
-  CArchive& operator>>(int& v) { DWORD d; GetLE(d); v = (int)d; return *this; }
-  CArchive& operator>>(UINT& v) { DWORD d; GetLE(d); v = d; return *this; }
-  CArchive& operator>>(long& v) { ULONGLONG q; GetLE(q); v = (long)q; return *this; }
-  CArchive& operator>>(unsigned long& v) { ULONGLONG q; GetLE(q); v = (unsigned long)q; return *this; }
-  CArchive& operator>>(long long& v) { ULONGLONG q; GetLE(q); v = (long long)q; return *this; }
+  CArchive& operator>>(short& v) {
+    WORD w;
+    GetLE(w);
+    v = (short)w;
+    return *this;
+  }
+  CArchive& operator>>(int& v) {
+    DWORD d;
+    GetLE(d);
+    v = (int)d;
+    return *this;
+  }
+  CArchive& operator>>(UINT& v) {
+    DWORD d;
+    GetLE(d);
+    v = d;
+    return *this;
+  }
+  CArchive& operator>>(long& v) {
+    ULONGLONG q;
+    GetLE(q);
+    v = (long)q;
+    return *this;
+  }
+  CArchive& operator>>(unsigned long& v) {
+    ULONGLONG q;
+    GetLE(q);
+    v = (unsigned long)q;
+    return *this;
+  }
+  CArchive& operator>>(long long& v) {
+    ULONGLONG q;
+    GetLE(q);
+    v = (long long)q;
+    return *this;
+  }
   CArchive& operator>>(unsigned long long& v) { return GetLE(v); }
   CArchive& operator>>(float& v);
   CArchive& operator>>(double& v);
-  CArchive& operator>>(wchar_t& v) { WORD w; GetLE(w); v = (wchar_t)w; return *this; }
+  CArchive& operator>>(wchar_t& v) {
+    WORD w;
+    GetLE(w);
+    v = (wchar_t)w;
+    return *this;
+  }
   CArchive& operator>>(CString& s);
-  CArchive& operator>>(CObject*& pOb) { pOb = ReadObject(nullptr); return *this; }
-  CArchive& operator>>(const CObject*& pOb) { pOb = ReadObject(nullptr); return *this; }
+  CArchive& operator>>(CObject*& pOb) {
+    pOb = ReadObject(nullptr);
+    return *this;
+  }
+  CArchive& operator>>(const CObject*& pOb) {
+    pOb = ReadObject(nullptr);
+    return *this;
+  }
   CArchive& operator>>(POINT& pt) { return *this >> pt.x >> pt.y; }
   CArchive& operator>>(SIZE& sz) { return *this >> sz.cx >> sz.cy; }
   CArchive& operator>>(RECT& rc) { return *this >> rc.left >> rc.top >> rc.right >> rc.bottom; }

@@ -86,7 +86,7 @@ inline void DestroyElements(T* p, INT_PTR n) {
 
 template <class T>
 inline constexpr bool kIsObjectPointer =
-    std::is_pointer_v<T> && std::is_base_of_v<CObject, std::remove_cv_t<std::remove_pointer_t<T>>>;
+    std::is_pointer_v<T>&& std::is_base_of_v<CObject, std::remove_cv_t<std::remove_pointer_t<T>>>;
 
 // Reads one object element; true when the archive created it here (not a
 // reference to an object read before).
@@ -99,7 +99,8 @@ bool LoadObjectElement(CArchive& ar, TYPE& out) {
   OB* typed = dynamic_cast<OB*>(p);
   if (p && !typed) {
     if (fresh) delete p;
-    throw new CArchiveException(CArchiveException::badClass, ar.m_strFileName, "(an object of the wrong class in a collection)");
+    throw new CArchiveException(CArchiveException::badClass, ar.m_strFileName,
+                                "(an object of the wrong class in a collection)");
   }
   out = typed;
   return fresh;
@@ -129,10 +130,8 @@ void SerializeElements(CArchive& ar, TYPE* pElements, INT_PTR nCount) {
   if (nCount <= 0) return;
   if constexpr (std::is_same_v<TYPE, CString>) {
     for (INT_PTR i = 0; i < nCount; ++i) {
-      if (ar.IsStoring())
-        ar << pElements[i];
-      else
-        ar >> pElements[i];
+      if (ar.IsStoring()) ar << pElements[i];
+      else ar >> pElements[i];
     }
   } else if constexpr (quilex::kIsObjectPointer<TYPE>) {
     if (ar.IsStoring()) {
@@ -160,10 +159,8 @@ void SerializeElements(CArchive& ar, TYPE* pElements, INT_PTR nCount) {
     size_t done = 0;
     while (done < total) {
       UINT chunk = (UINT)std::min<size_t>(total - done, 0x40000000u);
-      if (ar.IsStoring())
-        ar.Write(reinterpret_cast<const BYTE*>(pElements) + done, chunk);
-      else
-        ar.EnsureRead(reinterpret_cast<BYTE*>(pElements) + done, chunk);
+      if (ar.IsStoring()) ar.Write(reinterpret_cast<const BYTE*>(pElements) + done, chunk);
+      else ar.EnsureRead(reinterpret_cast<BYTE*>(pElements) + done, chunk);
       done += chunk;
     }
   } else {
@@ -224,10 +221,8 @@ class CArray : public CObject {
       return;
     }
     if (nNewSize <= m_nMaxSize) {
-      if (nNewSize > m_nSize)
-        quilex::ConstructZeroed(m_pData + m_nSize, nNewSize - m_nSize);
-      else
-        quilex::DestroyElements(m_pData + nNewSize, m_nSize - nNewSize);
+      if (nNewSize > m_nSize) quilex::ConstructZeroed(m_pData + m_nSize, nNewSize - m_nSize);
+      else quilex::DestroyElements(m_pData + nNewSize, m_nSize - nNewSize);
       m_nSize = nNewSize;
       return;
     }
@@ -747,10 +742,10 @@ QUILEX_ARRAY_CLASS(CStringArray, CString, const CString&, DECLARE_SERIAL)
 QUILEX_ARRAY_CLASS(CObArray, CObject*, CObject*, DECLARE_SERIAL)
 QUILEX_ARRAY_CLASS(CPtrArray, void*, void*, DECLARE_DYNAMIC)
 
-#define QUILEX_LIST_CLASS(name, T, ARG, DECL)              \
-  class name : public CList<T, ARG> {                      \
-    DECL(name)                                             \
-   public:                                                 \
+#define QUILEX_LIST_CLASS(name, T, ARG, DECL)                             \
+  class name : public CList<T, ARG> {                                     \
+    DECL(name)                                                            \
+   public:                                                                \
     explicit name(INT_PTR nBlockSize = 10) : CList<T, ARG>(nBlockSize) {} \
   };
 
@@ -758,11 +753,11 @@ QUILEX_LIST_CLASS(CObList, CObject*, CObject*, DECLARE_SERIAL)
 QUILEX_LIST_CLASS(CPtrList, void*, void*, DECLARE_DYNAMIC)
 QUILEX_LIST_CLASS(CStringList, CString, const CString&, DECLARE_SERIAL)
 
-#define QUILEX_MAP_CLASS(name, K, AK, V, AV, DECL)                               \
-  class name : public CMap<K, AK, V, AV> {                                       \
-    DECL(name)                                                                   \
-   public:                                                                       \
-    explicit name(INT_PTR nBlockSize = 10) : CMap<K, AK, V, AV>(nBlockSize) {}   \
+#define QUILEX_MAP_CLASS(name, K, AK, V, AV, DECL)                             \
+  class name : public CMap<K, AK, V, AV> {                                     \
+    DECL(name)                                                                 \
+   public:                                                                     \
+    explicit name(INT_PTR nBlockSize = 10) : CMap<K, AK, V, AV>(nBlockSize) {} \
   };
 
 QUILEX_MAP_CLASS(CMapStringToPtr, CString, LPCTSTR, void*, void*, DECLARE_DYNAMIC)

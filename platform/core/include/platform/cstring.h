@@ -81,7 +81,10 @@ class CString {
   CString& operator=(const unsigned char* psz) { return *this = reinterpret_cast<LPCTSTR>(psz); }
   CString& operator=(TCHAR ch);
   CString& operator=(LPCWSTR pwsz);
-  CString& operator=(std::nullptr_t) { Empty(); return *this; }
+  CString& operator=(std::nullptr_t) {
+    Empty();
+    return *this;
+  }
 
   // ---- attributes
   int GetLength() const noexcept { return Data()->nDataLength; }
@@ -99,7 +102,10 @@ class CString {
   CString& operator+=(const CString& s);
   CString& operator+=(LPCTSTR psz);
   CString& operator+=(TCHAR ch);
-  CString& operator+=(std::string_view sv) { Append(sv.data(), (int)sv.size()); return *this; }
+  CString& operator+=(std::string_view sv) {
+    Append(sv.data(), (int)sv.size());
+    return *this;
+  }
   void Append(LPCTSTR pch, int nLength);
   void AppendChar(TCHAR ch) { *this += ch; }
   friend CString operator+(const CString& a, const CString& b);
@@ -199,9 +205,7 @@ class CString {
   void SetString(LPCTSTR pch, int nLength);
 
  private:
-  quilex::CStringData* Data() const noexcept {
-    return reinterpret_cast<quilex::CStringData*>(m_pchData) - 1;
-  }
+  quilex::CStringData* Data() const noexcept { return reinterpret_cast<quilex::CStringData*>(m_pchData) - 1; }
   void Release() noexcept;
   void AllocBuffer(int nLen);
   void CopyBeforeWrite();
@@ -271,10 +275,8 @@ quilex::FormatArg quilex::FormatArg::From(const T& v) {
   } else if constexpr (std::is_integral_v<U>) {
     a.kind = sizeof(U) < 4 ? Int : UInt;
     a.bits = sizeof(U) < 4 ? 32 : (int)sizeof(U) * 8;
-    if (sizeof(U) < 4)
-      a.i = (long long)v;
-    else
-      a.u = (unsigned long long)v;
+    if (sizeof(U) < 4) a.i = (long long)v;
+    else a.u = (unsigned long long)v;
   } else if constexpr (std::is_floating_point_v<U>) {
     a.kind = Dbl;
     a.d = (double)v;

@@ -49,8 +49,14 @@ class CTimeSpan {
 
   CTimeSpan operator+(CTimeSpan s) const { return m_timeSpan + s.m_timeSpan; }
   CTimeSpan operator-(CTimeSpan s) const { return m_timeSpan - s.m_timeSpan; }
-  CTimeSpan& operator+=(CTimeSpan s) { m_timeSpan += s.m_timeSpan; return *this; }
-  CTimeSpan& operator-=(CTimeSpan s) { m_timeSpan -= s.m_timeSpan; return *this; }
+  CTimeSpan& operator+=(CTimeSpan s) {
+    m_timeSpan += s.m_timeSpan;
+    return *this;
+  }
+  CTimeSpan& operator-=(CTimeSpan s) {
+    m_timeSpan -= s.m_timeSpan;
+    return *this;
+  }
   auto operator<=>(const CTimeSpan&) const = default;
 
  private:
@@ -89,8 +95,14 @@ class CTime {
   CTime operator+(CTimeSpan s) const { return m_time + s.GetTimeSpan(); }
   CTime operator-(CTimeSpan s) const { return m_time - s.GetTimeSpan(); }
   CTimeSpan operator-(CTime t) const { return m_time - t.m_time; }
-  CTime& operator+=(CTimeSpan s) { m_time += s.GetTimeSpan(); return *this; }
-  CTime& operator-=(CTimeSpan s) { m_time -= s.GetTimeSpan(); return *this; }
+  CTime& operator+=(CTimeSpan s) {
+    m_time += s.GetTimeSpan();
+    return *this;
+  }
+  CTime& operator-=(CTimeSpan s) {
+    m_time -= s.GetTimeSpan();
+    return *this;
+  }
   auto operator<=>(const CTime&) const = default;
 
  private:
@@ -142,7 +154,11 @@ class COleDateTimeSpan {
 
   COleDateTimeSpan operator+(const COleDateTimeSpan& s) const { return Combine(m_span + s.m_span, s); }
   COleDateTimeSpan operator-(const COleDateTimeSpan& s) const { return Combine(m_span - s.m_span, s); }
-  COleDateTimeSpan operator-() const { COleDateTimeSpan r(-m_span); r.m_status = m_status; return r; }
+  COleDateTimeSpan operator-() const {
+    COleDateTimeSpan r(-m_span);
+    r.m_status = m_status;
+    return r;
+  }
   COleDateTimeSpan& operator+=(const COleDateTimeSpan& s) { return *this = *this + s; }
   COleDateTimeSpan& operator-=(const COleDateTimeSpan& s) { return *this = *this - s; }
   bool operator==(const COleDateTimeSpan& s) const { return m_status == s.m_status && m_span == s.m_span; }
@@ -166,7 +182,7 @@ class COleDateTime {
  public:
   enum DateTimeStatus { error = -1, valid = 0, invalid = 1, null = 2 };
 
-  COleDateTime() = default;  // 30 Dec 1899 00:00, valid
+  COleDateTime() = default;                                 // 30 Dec 1899 00:00, valid
   COleDateTime(DATE dtSrc) : m_dt(dtSrc) { CheckRange(); }  // NOLINT
   COleDateTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec) {
     SetDateTime(nYear, nMonth, nDay, nHour, nMin, nSec);

@@ -141,8 +141,7 @@ class CPoint : public tagPOINT {
   CPoint(POINT p) noexcept : tagPOINT(p) {}
   explicit CPoint(SIZE s) noexcept : tagPOINT{s.cx, s.cy} {}
   // From a packed mouse-message lParam: signed low and high words.
-  explicit CPoint(LPARAM packed) noexcept
-      : tagPOINT{(SHORT)(packed & 0xFFFF), (SHORT)((packed >> 16) & 0xFFFF)} {}
+  explicit CPoint(LPARAM packed) noexcept : tagPOINT{(SHORT)(packed & 0xFFFF), (SHORT)((packed >> 16) & 0xFFFF)} {}
 
   void Offset(int dx, int dy) noexcept { x += dx, y += dy; }
   void Offset(POINT p) noexcept { Offset(p.x, p.y); }
@@ -207,15 +206,11 @@ class CRect : public tagRECT {
 
   void InflateRect(int dx, int dy) noexcept { ::InflateRect(this, dx, dy); }
   void InflateRect(SIZE s) noexcept { ::InflateRect(this, s.cx, s.cy); }
-  void InflateRect(LPCRECT r) noexcept {
-    left -= r->left, top -= r->top, right += r->right, bottom += r->bottom;
-  }
+  void InflateRect(LPCRECT r) noexcept { left -= r->left, top -= r->top, right += r->right, bottom += r->bottom; }
   void InflateRect(int l, int t, int r, int b) noexcept { left -= l, top -= t, right += r, bottom += b; }
   void DeflateRect(int dx, int dy) noexcept { ::InflateRect(this, -dx, -dy); }
   void DeflateRect(SIZE s) noexcept { ::InflateRect(this, -s.cx, -s.cy); }
-  void DeflateRect(LPCRECT r) noexcept {
-    left += r->left, top += r->top, right -= r->right, bottom -= r->bottom;
-  }
+  void DeflateRect(LPCRECT r) noexcept { left += r->left, top += r->top, right -= r->right, bottom -= r->bottom; }
   void DeflateRect(int l, int t, int r, int b) noexcept { left += l, top += t, right -= r, bottom -= b; }
 
   void OffsetRect(int dx, int dy) noexcept { ::OffsetRect(this, dx, dy); }

@@ -88,10 +88,10 @@ int MulDiv(int nNumber, int nNumerator, int nDenominator);
 // UTF-8 <-> wide text with the counts of the other platform: cchWideChar /
 // cbMultiByte -1 means "up to and with the NUL"; an output size of 0 asks for
 // the size needed.  Every code page is UTF-8 here.
-int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
-                        LPWSTR lpWideCharStr, int cchWideChar);
-int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar,
-                        LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar, LPBOOL lpUsedDefaultChar);
+int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte, LPWSTR lpWideCharStr,
+                        int cchWideChar);
+int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar, LPSTR lpMultiByteStr,
+                        int cbMultiByte, LPCSTR lpDefaultChar, LPBOOL lpUsedDefaultChar);
 
 // wsprintf: printf forms as CString::Format, into a buffer of at most 1024 bytes.
 template <class... Args>

@@ -38,9 +38,9 @@ struct ClassRegistrar {
 
 #define RUNTIME_CLASS(class_name) (const_cast<CRuntimeClass*>(&class_name::class##class_name))
 
-#define DECLARE_DYNAMIC(class_name)                    \
- public:                                               \
-  static const CRuntimeClass class##class_name;        \
+#define DECLARE_DYNAMIC(class_name)             \
+ public:                                        \
+  static const CRuntimeClass class##class_name; \
   CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_DYNCREATE(class_name) \
@@ -51,25 +51,25 @@ struct ClassRegistrar {
   DECLARE_DYNCREATE(class_name)    \
   friend CArchive& operator>>(CArchive& ar, class_name*& pOb);
 
-#define QUILEX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)                     \
-  const CRuntimeClass class_name::class##class_name = {#class_name, (int)sizeof(class class_name),       \
-                                                       (UINT)(wSchema), pfnNew, RUNTIME_CLASS(base_class_name)}; \
-  CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }                \
+#define QUILEX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)                                 \
+  const CRuntimeClass class_name::class##class_name = {#class_name, (int)sizeof(class class_name), (UINT)(wSchema), \
+                                                       pfnNew, RUNTIME_CLASS(base_class_name)};                     \
+  CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }                          \
   static const quilex::ClassRegistrar quilex_registrar_##class_name(RUNTIME_CLASS(class_name));
 
 #define IMPLEMENT_DYNAMIC(class_name, base_class_name) \
   QUILEX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, nullptr)
 
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                    \
-  CObject* class_name::CreateObject() { return new class_name; }          \
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)         \
+  CObject* class_name::CreateObject() { return new class_name; } \
   QUILEX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, class_name::CreateObject)
 
 #define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)                                  \
-  CObject* class_name::CreateObject() { return new class_name; }                              \
+  CObject* class_name::CreateObject() { return new class_name; }                                \
   QUILEX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, class_name::CreateObject) \
-  CArchive& operator>>(CArchive& ar, class_name*& pOb) {                                      \
-    pOb = static_cast<class_name*>(ar.ReadObject(RUNTIME_CLASS(class_name)));                 \
-    return ar;                                                                                \
+  CArchive& operator>>(CArchive& ar, class_name*& pOb) {                                        \
+    pOb = static_cast<class_name*>(ar.ReadObject(RUNTIME_CLASS(class_name)));                   \
+    return ar;                                                                                  \
   }
 
 #define DYNAMIC_DOWNCAST(class_name, object) \
@@ -122,5 +122,7 @@ extern CDumpContext afxDump;
 #ifndef DEBUG_NEW
 #define DEBUG_NEW new
 #endif
-inline BOOL AfxIsValidAddress(const void* p, UINT_PTR /*nBytes*/ = 1, BOOL /*bReadWrite*/ = TRUE) { return p != nullptr; }
+inline BOOL AfxIsValidAddress(const void* p, UINT_PTR /*nBytes*/ = 1, BOOL /*bReadWrite*/ = TRUE) {
+  return p != nullptr;
+}
 inline BOOL AfxIsValidString(LPCSTR psz, int /*nLength*/ = -1) { return psz != nullptr; }

@@ -303,7 +303,7 @@ class CFileDialog : public CCommonDialog {
   // The chosen file (with several chosen: their folder).
   CString GetPathName() const;
   CString GetFileName() const;
-  CString GetFileExt() const;  // without the dot
+  CString GetFileExt() const;    // without the dot
   CString GetFileTitle() const;  // the name without its extension
   CString GetFolderPath() const;
   BOOL GetReadOnlyPref() const { return (m_ofn.Flags & OFN_READONLY) ? TRUE : FALSE; }
@@ -327,7 +327,10 @@ class CColorDialog : public CCommonDialog {
   explicit CColorDialog(COLORREF clrInit = 0, DWORD dwFlags = 0, CWnd* pParentWnd = nullptr);
   INT_PTR DoModal() override;
   COLORREF GetColor() const { return m_cc.rgbResult; }
-  void SetCurrentColor(COLORREF clr) { m_cc.rgbResult = clr; m_cc.Flags |= CC_RGBINIT; }
+  void SetCurrentColor(COLORREF clr) {
+    m_cc.rgbResult = clr;
+    m_cc.Flags |= CC_RGBINIT;
+  }
   // The process's 16 custom colours, kept from one dialog to the next.
   static COLORREF* PASCAL GetSavedCustomColors();
   CHOOSECOLOR m_cc;
@@ -428,8 +431,8 @@ class CFindReplaceDialog : public CCommonDialog {
   ~CFindReplaceDialog() override;
   INT_PTR DoModal() override { return IDCANCEL; }  // modeless only
   // Creates the (visible) dialog owned by pParentWnd (else the active window).
-  BOOL Create(BOOL bFindDialogOnly, LPCTSTR lpszFindWhat, LPCTSTR lpszReplaceWith = nullptr,
-              DWORD dwFlags = FR_DOWN, CWnd* pParentWnd = nullptr);
+  BOOL Create(BOOL bFindDialogOnly, LPCTSTR lpszFindWhat, LPCTSTR lpszReplaceWith = nullptr, DWORD dwFlags = FR_DOWN,
+              CWnd* pParentWnd = nullptr);
   // The dialog that sent the registered message with this lParam.
   static CFindReplaceDialog* PASCAL GetNotifier(LPARAM lParam);
 

@@ -110,7 +110,7 @@ class MessageBoxAnswerer {
   void Queue(int answer);
   std::vector<Entry> Log() const;
   size_t Count() const;
-  Entry Last() const;  // empty when nothing was shown
+  Entry Last() const;      // empty when nothing was shown
   size_t Pending() const;  // answers not yet used
 
  private:

@@ -177,9 +177,9 @@ class CControlBar : public CWnd {
   int m_cxDefaultGap;
   UINT m_nMRUWidth;  // the most recently used floating width (32767: none yet)
   BOOL m_bAutoDelete;
-  int m_nCount;      // elements (buttons, panes)
-  void* m_pData;     // the element records of the derived class
-  DWORD m_dwStyle;   // CBRS_*
+  int m_nCount;     // elements (buttons, panes)
+  void* m_pData;    // the element records of the derived class
+  DWORD m_dwStyle;  // CBRS_*
   DWORD m_dwDockStyle;
   CFrameWnd* m_pDockSite;
   CDockBar* m_pDockBar;
@@ -458,7 +458,7 @@ class CDockContext {
   CRect m_rectMRUDockPos;
   DWORD m_dwMRUFloatStyle;
   CPoint m_ptMRUFloatPos;
-  CPoint m_ptStart;  // the press, for the drag threshold
+  CPoint m_ptStart;          // the press, for the drag threshold
   int m_nResizeLength = -1;  // the length the resize loop offers the bar (-1: none yet)
   DWORD m_dwResizeMode = 0;  // LM_HORZ, with LM_LENGTHY for a top or bottom border
 };
@@ -469,8 +469,8 @@ class CMiniFrameWnd : public CFrameWnd {
  public:
   CMiniFrameWnd();
   ~CMiniFrameWnd() override;
-  BOOL Create(LPCTSTR lpClassName, LPCTSTR lpWindowName, DWORD dwStyle, const RECT& rect,
-              CWnd* pParentWnd = nullptr, UINT nID = 0);
+  BOOL Create(LPCTSTR lpClassName, LPCTSTR lpWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd = nullptr,
+              UINT nID = 0);
   BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, DWORD dwStyle, const RECT& rect,
                 CWnd* pParentWnd = nullptr, UINT nID = 0);
   void CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType = adjustBorder) override;
@@ -552,7 +552,7 @@ class CDockState : public CObject {
 
   std::vector<CControlBarInfo*> m_arrBarInfo;
   DWORD m_dwVersion;
-  CSize m_size;        // the screen at the save
+  CSize m_size;  // the screen at the save
   BOOL m_bScaling;
   CRect m_rectDevice;  // the screen now
   CRect m_rectClip;

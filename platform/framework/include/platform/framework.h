@@ -184,7 +184,10 @@ class CView : public CWnd {
   virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
   virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
   virtual void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CPreviewView* pView);
-  virtual void OnActivateFrame(UINT nState, CFrameWnd* pFrameWnd) { (void)nState; (void)pFrameWnd; }
+  virtual void OnActivateFrame(UINT nState, CFrameWnd* pFrameWnd) {
+    (void)nState;
+    (void)pFrameWnd;
+  }
   BOOL DoPreparePrinting(CPrintInfo* pInfo);
   BOOL DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* pPreviewViewClass,
                       CPrintPreviewState* pState);
@@ -373,8 +376,14 @@ class CDocTemplate : public CCmdTarget {
   // The lines of the template's string resource, in this order.
   enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
   virtual BOOL GetDocString(CString& rString, DocStringIndex index) const;
-  enum Confidence { noAttempt, maybeAttemptForeign, maybeAttemptNative, yesAttemptForeign, yesAttemptNative,
-                    yesAlreadyOpen };
+  enum Confidence {
+    noAttempt,
+    maybeAttemptForeign,
+    maybeAttemptNative,
+    yesAttemptForeign,
+    yesAttemptNative,
+    yesAlreadyOpen
+  };
   virtual Confidence MatchDocType(LPCTSTR lpszPathName, CDocument*& rpDocMatch);
 
   virtual void LoadTemplate();
@@ -401,8 +410,7 @@ class CDocTemplate : public CCmdTarget {
 class CSingleDocTemplate : public CDocTemplate {
   DECLARE_DYNAMIC(CSingleDocTemplate)
  public:
-  CSingleDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
-                     CRuntimeClass* pViewClass);
+  CSingleDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass, CRuntimeClass* pViewClass);
   ~CSingleDocTemplate() override;
   POSITION GetFirstDocPosition() const override;
   CDocument* GetNextDoc(POSITION& rPos) const override;
@@ -416,8 +424,7 @@ class CSingleDocTemplate : public CDocTemplate {
 class CMultiDocTemplate : public CDocTemplate {
   DECLARE_DYNAMIC(CMultiDocTemplate)
  public:
-  CMultiDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
-                    CRuntimeClass* pViewClass);
+  CMultiDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass, CRuntimeClass* pViewClass);
   ~CMultiDocTemplate() override;
   POSITION GetFirstDocPosition() const override { return m_docList.GetHeadPosition(); }
   CDocument* GetNextDoc(POSITION& rPos) const override { return (CDocument*)m_docList.GetNext(rPos); }
@@ -427,7 +434,7 @@ class CMultiDocTemplate : public CDocTemplate {
   void SetDefaultTitle(CDocument* pDocument) override;
   CPtrList m_docList;
   UINT m_nUntitledCount;
-  HMENU m_hMenuShared = nullptr;  // the menu of its MDI children (loaded by the first)
+  HMENU m_hMenuShared = nullptr;   // the menu of its MDI children (loaded by the first)
   HACCEL m_hAccelTable = nullptr;  // the keys of its MDI children (loaded by the first)
 };
 
@@ -439,8 +446,16 @@ class CCommandLineInfo : public CObject {
   // One parameter: a flag (its leading "-" or "/" removed) or a file or printer name.
   virtual void ParseParam(LPCTSTR pszParam, BOOL bFlag, BOOL bLast);
 
-  enum { FileNew, FileOpen, FilePrint, FilePrintTo, FileDDE, AppRegister, AppUnregister, FileNothing = -1 }
-      m_nShellCommand;
+  enum {
+    FileNew,
+    FileOpen,
+    FilePrint,
+    FilePrintTo,
+    FileDDE,
+    AppRegister,
+    AppUnregister,
+    FileNothing = -1
+  } m_nShellCommand;
   BOOL m_bShowSplash;
   CString m_strFileName;
   CString m_strPrinterName;

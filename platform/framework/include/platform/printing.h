@@ -135,18 +135,18 @@ struct CPrintInfo {
   UINT GetFromPage() const;
   UINT GetToPage() const;
 
-  CPrintDialog* m_pPD;         // the print dialog, its DC is the printer's
+  CPrintDialog* m_pPD;  // the print dialog, its DC is the printer's
   BOOL m_bDocObject;
   DWORD m_dwFlags;
   UINT m_nOffsetPage;
-  BOOL m_bDirect;              // no dialog: the default (or command-line) printer
+  BOOL m_bDirect;  // no dialog: the default (or command-line) printer
   BOOL m_bPreview;
-  BOOL m_bContinuePrinting;    // OnPrepareDC may end the job early
+  BOOL m_bContinuePrinting;  // OnPrepareDC may end the job early
   UINT m_nCurPage;
-  UINT m_nNumPreviewPages;     // 1 or 2
-  CString m_strPageDesc;       // "Page %u\nPages %u-%u\n"
+  UINT m_nNumPreviewPages;  // 1 or 2
+  CString m_strPageDesc;    // "Page %u\nPages %u-%u\n"
   LPVOID m_lpUserData;
-  CRect m_rectDraw;            // the page's printable area, logical units
+  CRect m_rectDraw;  // the page's printable area, logical units
   int m_nJobNumber;
 };
 
@@ -156,9 +156,9 @@ class CPreviewView;
 // What a frame saves while it shows a preview.
 struct CPrintPreviewState {
   UINT nIDMainPane = AFX_IDW_PANE_FIRST;
-  HWND hWndMainPane = nullptr;     // the pane the preview replaces (view or splitter)
+  HWND hWndMainPane = nullptr;  // the pane the preview replaces (view or splitter)
   CView* pViewActiveOld = nullptr;
-  std::vector<HWND> hiddenWindows; // the frame's children hidden by the preview
+  std::vector<HWND> hiddenWindows;  // the frame's children hidden by the preview
   void (*lpfnCloseProc)(CFrameWnd* pFrameWnd) = nullptr;
 };
 
@@ -241,12 +241,12 @@ class CPreviewView : public CView {
   CView* m_pPrintView = nullptr;
   CView* m_pOrigView = nullptr;
   CPrintInfo* m_pPreviewInfo = nullptr;
-  CDC m_dcPrint;               // the printer DC (attribute DC of the pages)
+  CDC m_dcPrint;  // the printer DC (attribute DC of the pages)
   CPreviewDC* m_pPreviewDC = nullptr;
-  UINT m_nPages = 1;           // pages shown (1 or 2)
+  UINT m_nPages = 1;  // pages shown (1 or 2)
   UINT m_nCurrentPage = 1;
   UINT m_nZoomState = ZOOM_OUT;
-  CPoint m_ptScroll{0, 0};     // scroll offset while zoomed
+  CPoint m_ptScroll{0, 0};  // scroll offset while zoomed
   CRect m_pageRects[2];
 
  protected:

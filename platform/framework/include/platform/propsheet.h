@@ -41,13 +41,13 @@
 #define PSP_HASHELP 0x00000020
 
 // messages of the sheet window
-#define PSM_SETCURSEL (WM_USER + 101)       // wParam the index
-#define PSM_REMOVEPAGE (WM_USER + 102)      // wParam the index
-#define PSM_CHANGED (WM_USER + 104)         // wParam the page's window (HwndToValue)
-#define PSM_UNCHANGED (WM_USER + 109)       // wParam the page's window
-#define PSM_GETTABCONTROL (WM_USER + 116)   // answers HwndToValue of the tab strip
+#define PSM_SETCURSEL (WM_USER + 101)      // wParam the index
+#define PSM_REMOVEPAGE (WM_USER + 102)     // wParam the index
+#define PSM_CHANGED (WM_USER + 104)        // wParam the page's window (HwndToValue)
+#define PSM_UNCHANGED (WM_USER + 109)      // wParam the page's window
+#define PSM_GETTABCONTROL (WM_USER + 116)  // answers HwndToValue of the tab strip
 #define PSM_GETCURRENTPAGEHWND (WM_USER + 118)
-#define PSM_SETWIZBUTTONS (WM_USER + 112)   // lParam the PSWIZB_ flags
+#define PSM_SETWIZBUTTONS (WM_USER + 112)  // lParam the PSWIZB_ flags
 
 // the buttons of a wizard (SetWizardButtons)
 #define PSWIZB_BACK 0x00000001

@@ -93,7 +93,7 @@ class CRichEditView : public CView {
 
   enum WordWrapType { WrapNone = 0, WrapToWindow = 1, WrapToTargetDevice = 2 };
   int m_nWordWrap;
-  SIZE m_sizePaper;  // twips
+  SIZE m_sizePaper;   // twips
   RECT m_rectMargin;  // twips
 
  protected:

@@ -33,10 +33,10 @@ class CRectTracker {
   virtual ~CRectTracker() = default;
 
   UINT m_nStyle;
-  CRect m_rect;          // client coordinates of the window it is tracked in
-  CSize m_sizeMin;       // the least width and height a resize leaves
-  int m_nHandleSize;     // side of a resize handle (also the hatched border's width + 1)
-  BOOL m_bAllowInvert;   // Track may leave the rectangle inverted (else it is normalised)
+  CRect m_rect;         // client coordinates of the window it is tracked in
+  CSize m_sizeMin;      // the least width and height a resize leaves
+  int m_nHandleSize;    // side of a resize handle (also the hatched border's width + 1)
+  BOOL m_bAllowInvert;  // Track may leave the rectangle inverted (else it is normalised)
   // The drag feedback: what DrawTrackerRect drew last (in the clip window's
   // client coordinates) and with which frame size; m_bErase is TRUE while
   // nothing is drawn yet, m_bFinalErase for the last call, which only erases.

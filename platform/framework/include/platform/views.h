@@ -24,7 +24,7 @@ class CScrollView : public CView {
                       const SIZE& sizeLine = sizeDefault);
   // No scroll bars: the whole logical size is scaled into the window.
   void SetScaleToFitSize(SIZE sizeTotal);
-  void ScrollToPosition(POINT pt);  // logical units
+  void ScrollToPosition(POINT pt);   // logical units
   CPoint GetScrollPosition() const;  // logical units
   CPoint GetDeviceScrollPosition() const;
   CSize GetTotalSize() const { return m_totalLog; }
@@ -51,11 +51,11 @@ class CScrollView : public CView {
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
 
   int m_nMapMode;
-  CSize m_totalLog;   // logical size of the document
-  CSize m_totalDev;   // in device units
-  CSize m_pageDev;    // one page (0: the client size)
-  CSize m_lineDev;    // one line (0: a tenth of the total)
-  BOOL m_bCenter;     // a document smaller than the window is centred
+  CSize m_totalLog;  // logical size of the document
+  CSize m_totalDev;  // in device units
+  CSize m_pageDev;   // one page (0: the client size)
+  CSize m_lineDev;   // one line (0: a tenth of the total)
+  BOOL m_bCenter;    // a document smaller than the window is centred
   BOOL m_bInsideUpdate;
   CPoint m_ptScroll;  // device units
 
@@ -172,15 +172,25 @@ class CSplitterWnd : public CWnd {
   CScrollBar* GetPaneScrollBar(int nBar, int row, int col) const;
 
   // Hit codes of the parts a press can start a drag on.
-  enum HitTestValue { noHit = 0, vSplitterBox = 1, hSplitterBox = 2, bothSplitterBox = 3, vSplitterBar1 = 101,
-                      hSplitterBar1 = 201, splitterIntersection1 = 301 };
+  enum HitTestValue {
+    noHit = 0,
+    vSplitterBox = 1,
+    hSplitterBox = 2,
+    bothSplitterBox = 3,
+    vSplitterBar1 = 101,
+    hSplitterBar1 = 201,
+    splitterIntersection1 = 301
+  };
   int HitTest(CPoint pt) const;
   // The tracking line while a drag runs (client coordinates), empty otherwise.
   CRect GetTrackRect() const { return m_bTracking ? m_rectTracker : CRect(0, 0, 0, 0); }
 
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnPaint();
-  afx_msg BOOL OnEraseBkgnd(CDC* pDC) { (void)pDC; return TRUE; }
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC) {
+    (void)pDC;
+    return TRUE;
+  }
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);

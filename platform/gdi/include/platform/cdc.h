@@ -314,19 +314,31 @@ class CDC : public CObject {
   POINT MoveTo(POINT p) { return MoveTo(p.x, p.y); }
   BOOL LineTo(int x, int y);
   BOOL LineTo(POINT p) { return LineTo(p.x, p.y); }
-  BOOL Arc(int l, int t, int r, int b, int x1, int y1, int x2, int y2) { return ::Arc(m_hDC, l, t, r, b, x1, y1, x2, y2); }
+  BOOL Arc(int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+    return ::Arc(m_hDC, l, t, r, b, x1, y1, x2, y2);
+  }
   BOOL Arc(LPCRECT r, POINT s, POINT e) { return Arc(r->left, r->top, r->right, r->bottom, s.x, s.y, e.x, e.y); }
-  BOOL ArcTo(int l, int t, int r, int b, int x1, int y1, int x2, int y2) { return ::ArcTo(m_hDC, l, t, r, b, x1, y1, x2, y2); }
+  BOOL ArcTo(int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+    return ::ArcTo(m_hDC, l, t, r, b, x1, y1, x2, y2);
+  }
   BOOL ArcTo(LPCRECT r, POINT s, POINT e) { return ArcTo(r->left, r->top, r->right, r->bottom, s.x, s.y, e.x, e.y); }
-  BOOL AngleArc(int x, int y, int radius, float start, float sweep) { return ::AngleArc(m_hDC, x, y, (DWORD)radius, start, sweep); }
+  BOOL AngleArc(int x, int y, int radius, float start, float sweep) {
+    return ::AngleArc(m_hDC, x, y, (DWORD)radius, start, sweep);
+  }
   BOOL Polyline(const POINT* pts, int count) { return ::Polyline(m_hDC, pts, count); }
   BOOL PolylineTo(const POINT* pts, int count) { return ::PolylineTo(m_hDC, pts, (DWORD)count); }
-  BOOL PolyPolyline(const POINT* pts, const DWORD* counts, int n) { return ::PolyPolyline(m_hDC, pts, counts, (DWORD)n); }
+  BOOL PolyPolyline(const POINT* pts, const DWORD* counts, int n) {
+    return ::PolyPolyline(m_hDC, pts, counts, (DWORD)n);
+  }
   BOOL PolyBezier(const POINT* pts, int count) { return ::PolyBezier(m_hDC, pts, (DWORD)count); }
   BOOL PolyBezierTo(const POINT* pts, int count) { return ::PolyBezierTo(m_hDC, pts, (DWORD)count); }
-  BOOL Chord(int l, int t, int r, int b, int x1, int y1, int x2, int y2) { return ::Chord(m_hDC, l, t, r, b, x1, y1, x2, y2); }
+  BOOL Chord(int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+    return ::Chord(m_hDC, l, t, r, b, x1, y1, x2, y2);
+  }
   BOOL Chord(LPCRECT r, POINT s, POINT e) { return Chord(r->left, r->top, r->right, r->bottom, s.x, s.y, e.x, e.y); }
-  BOOL Pie(int l, int t, int r, int b, int x1, int y1, int x2, int y2) { return ::Pie(m_hDC, l, t, r, b, x1, y1, x2, y2); }
+  BOOL Pie(int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+    return ::Pie(m_hDC, l, t, r, b, x1, y1, x2, y2);
+  }
   BOOL Pie(LPCRECT r, POINT s, POINT e) { return Pie(r->left, r->top, r->right, r->bottom, s.x, s.y, e.x, e.y); }
   BOOL Ellipse(int l, int t, int r, int b) { return ::Ellipse(m_hDC, l, t, r, b); }
   BOOL Ellipse(LPCRECT r) { return Ellipse(r->left, r->top, r->right, r->bottom); }
@@ -401,7 +413,9 @@ class CDC : public CObject {
   SIZE TabbedTextOut(int x, int y, const CString& s, int nTabs, LPINT stops, int origin) {
     return TabbedTextOut(x, y, (LPCTSTR)s, s.GetLength(), nTabs, stops, origin);
   }
-  virtual int DrawText(LPCTSTR text, int count, LPRECT r, UINT format) { return ::DrawText(m_hDC, text, count, r, format); }
+  virtual int DrawText(LPCTSTR text, int count, LPRECT r, UINT format) {
+    return ::DrawText(m_hDC, text, count, r, format);
+  }
   int DrawText(const CString& s, LPRECT r, UINT format) { return DrawText((LPCTSTR)s, s.GetLength(), r, format); }
   int DrawTextEx(LPTSTR text, int count, LPRECT r, UINT format, LPDRAWTEXTPARAMS params) {
     return ::DrawTextEx(m_hDC, text, count, r, format, params);

@@ -600,10 +600,12 @@ typedef RGNDATA* LPRGNDATA;
 #define DFCS_FLAT 0x4000
 #define DFCS_MONO 0x8000
 
-// ---- printing ---------------------------------------------------------------------------------------------------------
+// ---- printing
+// ---------------------------------------------------------------------------------------------------------
 #define SP_ERROR (-1)
 
-// ---- objects -------------------------------------------------------------------------------------------------------------
+// ---- objects
+// -------------------------------------------------------------------------------------------------------------
 HGDIOBJ GetStockObject(int index);
 BOOL DeleteObject(HGDIOBJ obj);
 int GetObject(HGDIOBJ obj, int size, LPVOID out);
@@ -635,7 +637,8 @@ BOOL ResizePalette(HPALETTE pal, UINT count);
 UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, LPPALETTEENTRY out);
 COLORREF GetNearestColor(HDC dc, COLORREF color);
 
-// ---- bitmaps ---------------------------------------------------------------------------------------------------------------
+// ---- bitmaps
+// ---------------------------------------------------------------------------------------------------------------
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 HBITMAP CreateBitmapIndirect(const BITMAP* bm);
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
@@ -657,7 +660,8 @@ UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* out);
 UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* in);
 BOOL GdiFlush();
 
-// ---- device contexts -----------------------------------------------------------------------------------------------------------
+// ---- device contexts
+// -----------------------------------------------------------------------------------------------------------
 HDC CreateCompatibleDC(HDC dc);
 HDC CreateDC(LPCTSTR driver, LPCTSTR device, LPCTSTR output, const void* devmode);
 HDC CreateIC(LPCTSTR driver, LPCTSTR device, LPCTSTR output, const void* devmode);
@@ -709,7 +713,8 @@ BOOL ScaleWindowExtEx(HDC dc, int xn, int xd, int yn, int yd, LPSIZE old);
 BOOL LPtoDP(HDC dc, LPPOINT pts, int count);
 BOOL DPtoLP(HDC dc, LPPOINT pts, int count);
 
-// ---- clipping ---------------------------------------------------------------------------------------------------------------------
+// ---- clipping
+// ---------------------------------------------------------------------------------------------------------------------
 int SelectClipRgn(HDC dc, HRGN rgn);
 int ExtSelectClipRgn(HDC dc, HRGN rgn, int mode);
 int GetClipRgn(HDC dc, HRGN rgn);
@@ -721,7 +726,8 @@ BOOL PtVisible(HDC dc, int x, int y);
 BOOL RectVisible(HDC dc, const RECT* r);
 int SelectClipPath(HDC dc, int mode);
 
-// ---- regions ------------------------------------------------------------------------------------------------------------------------
+// ---- regions
+// ------------------------------------------------------------------------------------------------------------------------
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* r);
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
@@ -743,7 +749,8 @@ BOOL FrameRgn(HDC dc, HRGN rgn, HBRUSH brush, int w, int h);
 BOOL InvertRgn(HDC dc, HRGN rgn);
 BOOL PaintRgn(HDC dc, HRGN rgn);
 
-// ---- lines, shapes and paths ------------------------------------------------------------------------------------------------------------
+// ---- lines, shapes and paths
+// ------------------------------------------------------------------------------------------------------------
 BOOL MoveToEx(HDC dc, int x, int y, LPPOINT old);
 BOOL GetCurrentPositionEx(HDC dc, LPPOINT out);
 BOOL LineTo(HDC dc, int x, int y);
@@ -783,7 +790,8 @@ BOOL FlattenPath(HDC dc);
 HRGN PathToRegion(HDC dc);
 int GetPath(HDC dc, LPPOINT pts, LPBYTE types, int count);
 
-// ---- blits -------------------------------------------------------------------------------------------------------------------------------
+// ---- blits
+// -------------------------------------------------------------------------------------------------------------------------------
 BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int sy, DWORD rop);
 BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int sy, int swidth, int sheight,
                 DWORD rop);
@@ -795,7 +803,8 @@ BOOL MaskBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int 
 // the uncovered area is returned as a region (device units) and a rectangle (logical).
 BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, LPRECT updateRect);
 
-// ---- text ------------------------------------------------------------------------------------------------------------------------------------
+// ---- text
+// ------------------------------------------------------------------------------------------------------------------------------------
 BOOL TextOut(HDC dc, int x, int y, LPCTSTR text, int count);
 BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* r, LPCTSTR text, UINT count, const INT* dx);
 LONG TabbedTextOut(HDC dc, int x, int y, LPCTSTR text, int count, int tabs, const INT* tabStops, int tabOrigin);
@@ -848,7 +857,8 @@ BOOL GetCharWidth(HDC dc, UINT first, UINT last, LPINT out);
 BOOL GetCharWidth32(HDC dc, UINT first, UINT last, LPINT out);
 int GetTextFace(HDC dc, int count, LPTSTR out);
 
-// ---- printing ----------------------------------------------------------------------------------------------------------------------------------
+// ---- printing
+// ----------------------------------------------------------------------------------------------------------------------------------
 int StartDoc(HDC dc, const DOCINFO* di);
 int EndDoc(HDC dc);
 int StartPage(HDC dc);

@@ -47,11 +47,11 @@ HBITMAP CreateBitmapFromBmpFile(const void* data, size_t size, bool dibSection =
 
 // A printer context whose pages are PDF pages.
 struct PrinterSettings {
-  std::string output;          // PDF file; StartDoc's DOCINFO::lpszOutput overrides it
-  int dpi = 600;               // device units per inch (LOGPIXELSX/Y)
-  double paperWidthMM = 210;   // A4 portrait by default
+  std::string output;         // PDF file; StartDoc's DOCINFO::lpszOutput overrides it
+  int dpi = 600;              // device units per inch (LOGPIXELSX/Y)
+  double paperWidthMM = 210;  // A4 portrait by default
   double paperHeightMM = 297;
-  double marginMM = 0;         // unprintable margin (PHYSICALOFFSETX/Y)
+  double marginMM = 0;  // unprintable margin (PHYSICALOFFSETX/Y)
 };
 HDC CreatePdfPrinterDC(const PrinterSettings& settings);
 // Called with the PDF file of every printer document that EndDoc completes

@@ -164,8 +164,8 @@ struct StringRecord {
 // Adds a compiled script's resources to the program's table; the first of two
 // resources with one type and name wins (a debug line names the other).
 // Installs the string and bitmap loaders of CString and CBitmap.
-bool RegisterResources(const ResourceRecord* resources, size_t count, const StringRecord* strings,
-                       size_t stringCount, const char* tag);
+bool RegisterResources(const ResourceRecord* resources, size_t count, const StringRecord* strings, size_t stringCount,
+                       const char* tag);
 // The module handle of the program's resources.
 HINSTANCE ProgramModule();
 
@@ -183,9 +183,9 @@ struct DialogItemTemplate {
   DWORD style = 0;
   DWORD exStyle = 0;
   short x = 0, y = 0, cx = 0, cy = 0;
-  DWORD id = 0;               // 16 bits in a DIALOG, 32 in a DIALOGEX
-  SzOrOrd windowClass;        // ordinal: 0x80 button, 0x81 edit, 0x82 static, 0x83 list box,
-                              // 0x84 scroll bar, 0x85 combo box
+  DWORD id = 0;         // 16 bits in a DIALOG, 32 in a DIALOGEX
+  SzOrOrd windowClass;  // ordinal: 0x80 button, 0x81 edit, 0x82 static, 0x83 list box,
+                        // 0x84 scroll bar, 0x85 combo box
   SzOrOrd title;
   std::vector<BYTE> creationData;
 };
@@ -193,7 +193,7 @@ struct DialogItemTemplate {
 std::string DialogItemClassName(const DialogItemTemplate& item);
 
 struct DialogTemplate {
-  bool extended = false;      // DIALOGEX (DLGTEMPLATEEX layout)
+  bool extended = false;  // DIALOGEX (DLGTEMPLATEEX layout)
   DWORD helpId = 0;
   DWORD style = 0;
   DWORD exStyle = 0;
@@ -201,7 +201,7 @@ struct DialogTemplate {
   SzOrOrd menu;
   SzOrOrd windowClass;
   std::string title;
-  bool hasFont = false;       // DS_SETFONT
+  bool hasFont = false;  // DS_SETFONT
   WORD pointSize = 0;
   WORD weight = 0;
   BYTE italic = 0;

@@ -20,15 +20,15 @@
 // Only page-file mappings (hFile INVALID_HANDLE_VALUE) are supported; the
 // size must be above 0.  A name that exists opens that mapping and sets
 // ERROR_ALREADY_EXISTS.
-HANDLE CreateFileMapping(HANDLE hFile, LPSECURITY_ATTRIBUTES lpAttributes, DWORD flProtect,
-                         DWORD dwMaximumSizeHigh, DWORD dwMaximumSizeLow, LPCSTR lpName);
+HANDLE CreateFileMapping(HANDLE hFile, LPSECURITY_ATTRIBUTES lpAttributes, DWORD flProtect, DWORD dwMaximumSizeHigh,
+                         DWORD dwMaximumSizeLow, LPCSTR lpName);
 // NULL (ERROR_FILE_NOT_FOUND) when no mapping of that name exists.
 HANDLE OpenFileMapping(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCSTR lpName);
 // dwNumberOfBytesToMap 0 maps from the offset to the end.  The offset must be
 // a multiple of the page size.  A view keeps its mapping alive after the
 // mapping's handle is closed.
-LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwFileOffsetHigh,
-                     DWORD dwFileOffsetLow, SIZE_T dwNumberOfBytesToMap);
+LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwFileOffsetHigh, DWORD dwFileOffsetLow,
+                     SIZE_T dwNumberOfBytesToMap);
 BOOL UnmapViewOfFile(LPCVOID lpBaseAddress);
 BOOL FlushViewOfFile(LPCVOID lpBaseAddress, SIZE_T dwNumberOfBytesToFlush);
 #define CreateFileMappingA CreateFileMapping

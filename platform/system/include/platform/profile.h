@@ -18,8 +18,8 @@
 // key names compare without regard to ASCII case.  Writes go to a new file that
 // replaces the old one, under a lock, so readers never see half a file and
 // nothing else in the file changes.
-DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
-                              DWORD nSize, LPCSTR lpFileName);
+DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString, DWORD nSize,
+                              LPCSTR lpFileName);
 UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName);
 BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName);
 #define GetPrivateProfileStringA GetPrivateProfileString
@@ -76,10 +76,9 @@ BOOL ProfileGetBinary(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR section,
                       UINT* pBytes);
 BOOL ProfileWriteInt(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR section, LPCTSTR entry, int nValue);
 // entry NULL deletes the whole section; value NULL deletes the entry.
-BOOL ProfileWriteString(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR section, LPCTSTR entry,
-                        LPCTSTR lpszValue);
-BOOL ProfileWriteBinary(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR section, LPCTSTR entry,
-                        const BYTE* pData, UINT nBytes);
+BOOL ProfileWriteString(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR section, LPCTSTR entry, LPCTSTR lpszValue);
+BOOL ProfileWriteBinary(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR section, LPCTSTR entry, const BYTE* pData,
+                        UINT nBytes);
 BOOL ProfileDeleteSection(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR section);
 
 }  // namespace quilex

@@ -52,9 +52,8 @@ struct SECURITY_ATTRIBUTES {
 };
 typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 
-LSTATUS RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, DWORD dwOptions,
-                       REGSAM samDesired, const SECURITY_ATTRIBUTES* lpSecurityAttributes,
-                       PHKEY phkResult, LPDWORD lpdwDisposition);
+LSTATUS RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, DWORD dwOptions, REGSAM samDesired,
+                       const SECURITY_ATTRIBUTES* lpSecurityAttributes, PHKEY phkResult, LPDWORD lpdwDisposition);
 LSTATUS RegCreateKey(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult);
 LSTATUS RegOpenKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult);
 LSTATUS RegOpenKey(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult);
@@ -65,8 +64,7 @@ LSTATUS RegCloseKey(HKEY hKey);
 // its type (a DWORD that is not 4 bytes ...) gives ERROR_INVALID_DATA.
 LSTATUS RegQueryValueEx(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
                         LPDWORD lpcbData);
-LSTATUS RegSetValueEx(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
-                      DWORD cbData);
+LSTATUS RegSetValueEx(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData, DWORD cbData);
 LSTATUS RegDeleteValue(HKEY hKey, LPCSTR lpValueName);
 // Deletes a key without subkeys (ERROR_ACCESS_DENIED when it has some).
 LSTATUS RegDeleteKey(HKEY hKey, LPCSTR lpSubKey);
@@ -74,15 +72,15 @@ LSTATUS RegDeleteKey(HKEY hKey, LPCSTR lpSubKey);
 // and subkeys of hKey itself).
 LSTATUS RegDeleteTree(HKEY hKey, LPCSTR lpSubKey);
 // Subkeys in name order, values in the order they were first set.
-LSTATUS RegEnumKeyEx(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
-                     LPSTR lpClass, LPDWORD lpcchClass, FILETIME* lpftLastWriteTime);
+LSTATUS RegEnumKeyEx(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved, LPSTR lpClass,
+                     LPDWORD lpcchClass, FILETIME* lpftLastWriteTime);
 LSTATUS RegEnumKey(HKEY hKey, DWORD dwIndex, LPSTR lpName, DWORD cchName);
-LSTATUS RegEnumValue(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName,
-                     LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
-LSTATUS RegQueryInfoKey(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved,
-                        LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
-                        LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
-                        LPDWORD lpcbSecurityDescriptor, FILETIME* lpftLastWriteTime);
+LSTATUS RegEnumValue(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName, LPDWORD lpReserved,
+                     LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
+LSTATUS RegQueryInfoKey(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved, LPDWORD lpcSubKeys,
+                        LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
+                        LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
+                        FILETIME* lpftLastWriteTime);
 LSTATUS RegFlushKey(HKEY hKey);
 
 #define RegCreateKeyExA RegCreateKeyEx
@@ -109,11 +107,11 @@ struct RegistryValue {
 struct DecodedValue {
   std::string error;
   DWORD type = REG_NONE;
-  uint32_t dword = 0;                  // REG_DWORD
-  uint64_t qword = 0;                  // REG_QWORD
-  std::string text;                    // REG_SZ, REG_EXPAND_SZ (without the zero)
-  std::vector<std::string> strings;    // REG_MULTI_SZ
-  const uint8_t* bytes = nullptr;      // REG_BINARY, REG_NONE and any unknown type
+  uint32_t dword = 0;                // REG_DWORD
+  uint64_t qword = 0;                // REG_QWORD
+  std::string text;                  // REG_SZ, REG_EXPAND_SZ (without the zero)
+  std::vector<std::string> strings;  // REG_MULTI_SZ
+  const uint8_t* bytes = nullptr;    // REG_BINARY, REG_NONE and any unknown type
   size_t size = 0;
   bool ok() const { return error.empty(); }
 };

@@ -81,8 +81,8 @@ HLOCAL LocalFree(HLOCAL hMem);
 // Returns the characters written without the zero; 0 with
 // ERROR_MR_MID_NOT_FOUND for a code without a text, ERROR_INSUFFICIENT_BUFFER
 // when it does not fit.
-DWORD FormatMessage(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId, LPSTR lpBuffer,
-                    DWORD nSize, va_list* Arguments);
+DWORD FormatMessage(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId, LPSTR lpBuffer, DWORD nSize,
+                    va_list* Arguments);
 inline DWORD FormatMessageA(DWORD f, LPCVOID s, DWORD id, DWORD lang, LPSTR b, DWORD n, va_list* a) {
   return FormatMessage(f, s, id, lang, b, n, a);
 }

@@ -41,15 +41,15 @@ typedef BOOL (*Thunk)(CCmdTarget* target, Call& call);
 
 enum Kind : int {
   kEnd = 0,
-  kMessage,            // ON_WM_*, ON_MESSAGE
-  kRegistered,         // ON_REGISTERED_MESSAGE
-  kCommand,            // ON_COMMAND, ON_COMMAND_RANGE, ON_COMMAND_EX
-  kUpdateUI,           // ON_UPDATE_COMMAND_UI(_RANGE)
-  kControl,            // ON_CONTROL(_RANGE), ON_BN_CLICKED ...
-  kNotify,             // ON_NOTIFY(_RANGE, _EX)
-  kReflect,            // ON_CONTROL_REFLECT, ON_NOTIFY_REFLECT, ON_WM_*_REFLECT
-  kThreadMessage,      // ON_THREAD_MESSAGE
-  kRegisteredThread,   // ON_REGISTERED_THREAD_MESSAGE
+  kMessage,           // ON_WM_*, ON_MESSAGE
+  kRegistered,        // ON_REGISTERED_MESSAGE
+  kCommand,           // ON_COMMAND, ON_COMMAND_RANGE, ON_COMMAND_EX
+  kUpdateUI,          // ON_UPDATE_COMMAND_UI(_RANGE)
+  kControl,           // ON_CONTROL(_RANGE), ON_BN_CLICKED ...
+  kNotify,            // ON_NOTIFY(_RANGE, _EX)
+  kReflect,           // ON_CONTROL_REFLECT, ON_NOTIFY_REFLECT, ON_WM_*_REFLECT
+  kThreadMessage,     // ON_THREAD_MESSAGE
+  kRegisteredThread,  // ON_REGISTERED_THREAD_MESSAGE
 };
 
 // Arguments converted on demand to the pointer type the handler takes, so
@@ -79,11 +79,11 @@ inline POINT PointArg(LPARAM l) { return POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}
 }  // namespace quilex::msgmap
 
 struct AFX_MSGMAP_ENTRY {
-  UINT nMessage;  // the message, WM_COMMAND, WM_NOTIFY, or WM_REFLECT_BASE + message
-  UINT nCode;     // command or notification code
-  UINT nID;       // first control or command id
-  UINT nLastID;   // last id of a range
-  int nKind;      // quilex::msgmap::Kind
+  UINT nMessage;             // the message, WM_COMMAND, WM_NOTIFY, or WM_REFLECT_BASE + message
+  UINT nCode;                // command or notification code
+  UINT nID;                  // first control or command id
+  UINT nLastID;              // last id of a range
+  int nKind;                 // quilex::msgmap::Kind
   const UINT* pnRegistered;  // the variable that holds a registered message number
   quilex::msgmap::Thunk pfn;
 };
@@ -104,135 +104,230 @@ struct AFX_NOTIFY {
   NMHDR* pNMHDR;
 };
 
-#define DECLARE_MESSAGE_MAP()                              \
- protected:                                                \
-  static const AFX_MSGMAP* PASCAL GetThisMessageMap();     \
+#define DECLARE_MESSAGE_MAP()                          \
+ protected:                                            \
+  static const AFX_MSGMAP* PASCAL GetThisMessageMap(); \
   const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                             \
-  const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }        \
-  const AFX_MSGMAP* PASCAL theClass::GetThisMessageMap() {                                 \
-    using ThisClass [[maybe_unused]] = theClass;                                           \
-    using TheBaseClass [[maybe_unused]] = baseClass;                                       \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                      \
+  const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
+  const AFX_MSGMAP* PASCAL theClass::GetThisMessageMap() {                          \
+    using ThisClass [[maybe_unused]] = theClass;                                    \
+    using TheBaseClass [[maybe_unused]] = baseClass;                                \
     static const AFX_MSGMAP_ENTRY _messageEntries[] = {
-
-#define END_MESSAGE_MAP()                                                                   \
-  {0, 0, 0, 0, quilex::msgmap::kEnd, nullptr, nullptr}};                                    \
+#define END_MESSAGE_MAP()                                                                       \
+  { 0, 0, 0, 0, quilex::msgmap::kEnd, nullptr, nullptr }                                        \
+  }                                                                                             \
+  ;                                                                                             \
   static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]}; \
-  return &messageMap;                                                                       \
+  return &messageMap;                                                                           \
   }
 
 // ---- entry builders ----------------------------------------------------------------------
-#define QUILEX_THUNK(body)                                                       \
-  +[](CCmdTarget* _t, quilex::msgmap::Call& _c) -> BOOL {                        \
-    ThisClass* _p = static_cast<ThisClass*>(_t);                                 \
-    (void)_p;                                                                    \
-    (void)_c;                                                                    \
-    body;                                                                        \
-    return TRUE;                                                                 \
+#define QUILEX_THUNK(body)                                \
+  +[](CCmdTarget* _t, quilex::msgmap::Call& _c) -> BOOL { \
+    ThisClass* _p = static_cast<ThisClass*>(_t);          \
+    (void)_p;                                             \
+    (void)_c;                                             \
+    body;                                                 \
+    return TRUE;                                          \
   }
-#define QUILEX_MSG(msg, body) \
-  {(UINT)(msg), 0, 0, 0, quilex::msgmap::kMessage, nullptr, QUILEX_THUNK(body)},
+#define QUILEX_MSG(msg, body) {(UINT)(msg), 0, 0, 0, quilex::msgmap::kMessage, nullptr, QUILEX_THUNK(body)},
 #define QUILEX_W (_c.wParam)
 #define QUILEX_L (_c.lParam)
 #define QUILEX_PT quilex::msgmap::PointArg(_c.lParam)
-#define QUILEX_WND(h) quilex::msgmap::WndArg{(HWND)(h)}
-#define QUILEX_DC(h) quilex::msgmap::DcArg{(HDC)(h)}
+#define QUILEX_WND(h) \
+  quilex::msgmap::WndArg { (HWND)(h) }
+#define QUILEX_DC(h) \
+  quilex::msgmap::DcArg { (HDC)(h) }
 
 // ---- generic ----------------------------------------------------------------------------
-#define ON_MESSAGE(message, memberFxn) \
-  QUILEX_MSG(message, _c.result = (LRESULT)_p->memberFxn(QUILEX_W, QUILEX_L))
-#define ON_REGISTERED_MESSAGE(nMessageVariable, memberFxn)             \
-  {0, 0, 0, 0, quilex::msgmap::kRegistered, &(nMessageVariable),        \
+#define ON_MESSAGE(message, memberFxn) QUILEX_MSG(message, _c.result = (LRESULT)_p->memberFxn(QUILEX_W, QUILEX_L))
+#define ON_REGISTERED_MESSAGE(nMessageVariable, memberFxn) \
+  {0,                                                      \
+   0,                                                      \
+   0,                                                      \
+   0,                                                      \
+   quilex::msgmap::kRegistered,                            \
+   &(nMessageVariable),                                    \
    QUILEX_THUNK(_c.result = (LRESULT)_p->memberFxn(QUILEX_W, QUILEX_L))},
-#define ON_THREAD_MESSAGE(message, memberFxn)                                  \
-  {(UINT)(message), 0, 0, 0, quilex::msgmap::kThreadMessage, nullptr,          \
-   QUILEX_THUNK(_p->memberFxn(QUILEX_W, QUILEX_L))},
-#define ON_REGISTERED_THREAD_MESSAGE(nMessageVariable, memberFxn)               \
-  {0, 0, 0, 0, quilex::msgmap::kRegisteredThread, &(nMessageVariable),          \
-   QUILEX_THUNK(_p->memberFxn(QUILEX_W, QUILEX_L))},
+#define ON_THREAD_MESSAGE(message, memberFxn) \
+  {(UINT)(message), 0, 0, 0, quilex::msgmap::kThreadMessage, nullptr, QUILEX_THUNK(_p->memberFxn(QUILEX_W, QUILEX_L))},
+#define ON_REGISTERED_THREAD_MESSAGE(nMessageVariable, memberFxn) \
+  {0, 0, 0, 0, quilex::msgmap::kRegisteredThread, &(nMessageVariable), QUILEX_THUNK(_p->memberFxn(QUILEX_W, QUILEX_L))},
 
 // ---- commands -----------------------------------------------------------------------------
 #define ON_COMMAND(id, memberFxn) \
-  {WM_COMMAND, (UINT)CN_COMMAND, (UINT)(id), (UINT)(id), quilex::msgmap::kCommand, nullptr, QUILEX_THUNK(_p->memberFxn())},
-#define ON_COMMAND_RANGE(id, idLast, memberFxn)                                                   \
-  {WM_COMMAND, (UINT)CN_COMMAND, (UINT)(id), (UINT)(idLast), quilex::msgmap::kCommand, nullptr, \
+  {WM_COMMAND,                    \
+   (UINT)CN_COMMAND,              \
+   (UINT)(id),                    \
+   (UINT)(id),                    \
+   quilex::msgmap::kCommand,      \
+   nullptr,                       \
+   QUILEX_THUNK(_p->memberFxn())},
+#define ON_COMMAND_RANGE(id, idLast, memberFxn) \
+  {WM_COMMAND,                                  \
+   (UINT)CN_COMMAND,                            \
+   (UINT)(id),                                  \
+   (UINT)(idLast),                              \
+   quilex::msgmap::kCommand,                    \
+   nullptr,                                     \
    QUILEX_THUNK(_p->memberFxn(_c.nID))},
-#define ON_COMMAND_EX(id, memberFxn)                                                          \
-  {WM_COMMAND, (UINT)CN_COMMAND, (UINT)(id), (UINT)(id), quilex::msgmap::kCommand, nullptr, \
+#define ON_COMMAND_EX(id, memberFxn) \
+  {WM_COMMAND,                       \
+   (UINT)CN_COMMAND,                 \
+   (UINT)(id),                       \
+   (UINT)(id),                       \
+   quilex::msgmap::kCommand,         \
+   nullptr,                          \
    QUILEX_THUNK(return _p->memberFxn(_c.nID))},
-#define ON_COMMAND_EX_RANGE(id, idLast, memberFxn)                                                \
-  {WM_COMMAND, (UINT)CN_COMMAND, (UINT)(id), (UINT)(idLast), quilex::msgmap::kCommand, nullptr, \
+#define ON_COMMAND_EX_RANGE(id, idLast, memberFxn) \
+  {WM_COMMAND,                                     \
+   (UINT)CN_COMMAND,                               \
+   (UINT)(id),                                     \
+   (UINT)(idLast),                                 \
+   quilex::msgmap::kCommand,                       \
+   nullptr,                                        \
    QUILEX_THUNK(return _p->memberFxn(_c.nID))},
-#define ON_UPDATE_COMMAND_UI(id, memberFxn)                                                             \
-  {WM_COMMAND, (UINT)CN_UPDATE_COMMAND_UI, (UINT)(id), (UINT)(id), quilex::msgmap::kUpdateUI, nullptr, \
+#define ON_UPDATE_COMMAND_UI(id, memberFxn) \
+  {WM_COMMAND,                              \
+   (UINT)CN_UPDATE_COMMAND_UI,              \
+   (UINT)(id),                              \
+   (UINT)(id),                              \
+   quilex::msgmap::kUpdateUI,               \
+   nullptr,                                 \
    QUILEX_THUNK(_p->memberFxn((CCmdUI*)_c.pExtra))},
-#define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, memberFxn)                                                   \
-  {WM_COMMAND, (UINT)CN_UPDATE_COMMAND_UI, (UINT)(id), (UINT)(idLast), quilex::msgmap::kUpdateUI, nullptr, \
+#define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, memberFxn) \
+  {WM_COMMAND,                                            \
+   (UINT)CN_UPDATE_COMMAND_UI,                            \
+   (UINT)(id),                                            \
+   (UINT)(idLast),                                        \
+   quilex::msgmap::kUpdateUI,                             \
+   nullptr,                                               \
    QUILEX_THUNK(_p->memberFxn((CCmdUI*)_c.pExtra))},
-#define ON_CONTROL(wNotifyCode, id, memberFxn) \
-  {WM_COMMAND, (UINT)(wNotifyCode), (UINT)(id), (UINT)(id), quilex::msgmap::kControl, nullptr, QUILEX_THUNK(_p->memberFxn())},
-#define ON_CONTROL_RANGE(wNotifyCode, id, idLast, memberFxn)                                        \
-  {WM_COMMAND, (UINT)(wNotifyCode), (UINT)(id), (UINT)(idLast), quilex::msgmap::kControl, nullptr, \
+#define ON_CONTROL(wNotifyCode, id, memberFxn)                                                 \
+  {WM_COMMAND, (UINT)(wNotifyCode),          (UINT)(id), (UINT)(id), quilex::msgmap::kControl, \
+   nullptr,    QUILEX_THUNK(_p->memberFxn())},
+#define ON_CONTROL_RANGE(wNotifyCode, id, idLast, memberFxn) \
+  {WM_COMMAND,                                               \
+   (UINT)(wNotifyCode),                                      \
+   (UINT)(id),                                               \
+   (UINT)(idLast),                                           \
+   quilex::msgmap::kControl,                                 \
+   nullptr,                                                  \
    QUILEX_THUNK(_p->memberFxn(_c.nID))},
-#define ON_NOTIFY(wNotifyCode, id, memberFxn)                                                     \
-  {WM_NOTIFY, (UINT)(wNotifyCode), (UINT)(id), (UINT)(id), quilex::msgmap::kNotify, nullptr,     \
-   QUILEX_THUNK(auto* _n = (AFX_NOTIFY*)_c.pExtra; _p->memberFxn(_n->pNMHDR, _n->pResult))},
-#define ON_NOTIFY_RANGE(wNotifyCode, id, idLast, memberFxn)                                       \
-  {WM_NOTIFY, (UINT)(wNotifyCode), (UINT)(id), (UINT)(idLast), quilex::msgmap::kNotify, nullptr, \
-   QUILEX_THUNK(auto* _n = (AFX_NOTIFY*)_c.pExtra; _p->memberFxn(_c.nID, _n->pNMHDR, _n->pResult))},
-#define ON_NOTIFY_EX(wNotifyCode, id, memberFxn)                                                  \
-  {WM_NOTIFY, (UINT)(wNotifyCode), (UINT)(id), (UINT)(id), quilex::msgmap::kNotify, nullptr,     \
-   QUILEX_THUNK(auto* _n = (AFX_NOTIFY*)_c.pExtra; return _p->memberFxn(_c.nID, _n->pNMHDR, _n->pResult))},
-#define ON_NOTIFY_EX_RANGE(wNotifyCode, id, idLast, memberFxn)                                    \
-  {WM_NOTIFY, (UINT)(wNotifyCode), (UINT)(id), (UINT)(idLast), quilex::msgmap::kNotify, nullptr, \
-   QUILEX_THUNK(auto* _n = (AFX_NOTIFY*)_c.pExtra; return _p->memberFxn(_c.nID, _n->pNMHDR, _n->pResult))},
+#define ON_NOTIFY(wNotifyCode, id, memberFxn)                                                   \
+  {                                                                                             \
+    WM_NOTIFY, (UINT)(wNotifyCode), (UINT)(id), (UINT)(id), quilex::msgmap::kNotify, nullptr,   \
+        QUILEX_THUNK(auto* _n = (AFX_NOTIFY*)_c.pExtra; _p->memberFxn(_n->pNMHDR, _n->pResult)) \
+  }                                                                                             \
+  ,
+#define ON_NOTIFY_RANGE(wNotifyCode, id, idLast, memberFxn)                                             \
+  {                                                                                                     \
+    WM_NOTIFY, (UINT)(wNotifyCode), (UINT)(id), (UINT)(idLast), quilex::msgmap::kNotify, nullptr,       \
+        QUILEX_THUNK(auto* _n = (AFX_NOTIFY*)_c.pExtra; _p->memberFxn(_c.nID, _n->pNMHDR, _n->pResult)) \
+  }                                                                                                     \
+  ,
+#define ON_NOTIFY_EX(wNotifyCode, id, memberFxn)                                                               \
+  {                                                                                                            \
+    WM_NOTIFY, (UINT)(wNotifyCode), (UINT)(id), (UINT)(id), quilex::msgmap::kNotify, nullptr,                  \
+        QUILEX_THUNK(auto* _n = (AFX_NOTIFY*)_c.pExtra; return _p->memberFxn(_c.nID, _n->pNMHDR, _n->pResult)) \
+  }                                                                                                            \
+  ,
+#define ON_NOTIFY_EX_RANGE(wNotifyCode, id, idLast, memberFxn)                                                 \
+  {                                                                                                            \
+    WM_NOTIFY, (UINT)(wNotifyCode), (UINT)(id), (UINT)(idLast), quilex::msgmap::kNotify, nullptr,              \
+        QUILEX_THUNK(auto* _n = (AFX_NOTIFY*)_c.pExtra; return _p->memberFxn(_c.nID, _n->pNMHDR, _n->pResult)) \
+  }                                                                                                            \
+  ,
 
 // Notifications a parent reflects back to the control that sent them.
-#define ON_CONTROL_REFLECT(wNotifyCode, memberFxn)                                                  \
-  {WM_REFLECT_BASE + WM_COMMAND, (UINT)(wNotifyCode), 0, 0, quilex::msgmap::kReflect, nullptr,   \
+#define ON_CONTROL_REFLECT(wNotifyCode, memberFxn)                                             \
+  {WM_REFLECT_BASE + WM_COMMAND, (UINT)(wNotifyCode), 0, 0, quilex::msgmap::kReflect, nullptr, \
    QUILEX_THUNK(_p->memberFxn())},
-#define ON_CONTROL_REFLECT_EX(wNotifyCode, memberFxn)                                               \
-  {WM_REFLECT_BASE + WM_COMMAND, (UINT)(wNotifyCode), 0, 0, quilex::msgmap::kReflect, nullptr,   \
+#define ON_CONTROL_REFLECT_EX(wNotifyCode, memberFxn)                                                 \
+  {WM_REFLECT_BASE + WM_COMMAND,        (UINT)(wNotifyCode), 0, 0, quilex::msgmap::kReflect, nullptr, \
    QUILEX_THUNK(return _p->memberFxn())},
-#define ON_NOTIFY_REFLECT(wNotifyCode, memberFxn)                                                   \
-  {WM_REFLECT_BASE + WM_NOTIFY, (UINT)(wNotifyCode), 0, 0, quilex::msgmap::kReflect, nullptr,    \
+#define ON_NOTIFY_REFLECT(wNotifyCode, memberFxn) \
+  {WM_REFLECT_BASE + WM_NOTIFY,                   \
+   (UINT)(wNotifyCode),                           \
+   0,                                             \
+   0,                                             \
+   quilex::msgmap::kReflect,                      \
+   nullptr,                                       \
    QUILEX_THUNK(_p->memberFxn((NMHDR*)_c.lParam, &_c.result))},
-#define ON_NOTIFY_REFLECT_EX(wNotifyCode, memberFxn)                                                \
-  {WM_REFLECT_BASE + WM_NOTIFY, (UINT)(wNotifyCode), 0, 0, quilex::msgmap::kReflect, nullptr,    \
+#define ON_NOTIFY_REFLECT_EX(wNotifyCode, memberFxn) \
+  {WM_REFLECT_BASE + WM_NOTIFY,                      \
+   (UINT)(wNotifyCode),                              \
+   0,                                                \
+   0,                                                \
+   quilex::msgmap::kReflect,                         \
+   nullptr,                                          \
    QUILEX_THUNK(return _p->memberFxn((NMHDR*)_c.lParam, &_c.result))},
-#define QUILEX_CTLCOLOR_REFLECT(msg, memberFxn)                                                     \
-  {WM_REFLECT_BASE + (msg), 0, 0, 0, quilex::msgmap::kReflect, nullptr,                           \
-   QUILEX_THUNK(HBRUSH _b = _p->memberFxn(QUILEX_DC(QUILEX_W), (UINT)((msg)-WM_CTLCOLORMSGBOX));  \
-                _c.result = (LRESULT)_b; return _b != nullptr)},
-#define ON_WM_CTLCOLOR_REFLECT()                                  \
-  QUILEX_CTLCOLOR_REFLECT(WM_CTLCOLORMSGBOX, CtlColor)            \
-  QUILEX_CTLCOLOR_REFLECT(WM_CTLCOLOREDIT, CtlColor)              \
-  QUILEX_CTLCOLOR_REFLECT(WM_CTLCOLORLISTBOX, CtlColor)           \
-  QUILEX_CTLCOLOR_REFLECT(WM_CTLCOLORBTN, CtlColor)               \
-  QUILEX_CTLCOLOR_REFLECT(WM_CTLCOLORDLG, CtlColor)               \
-  QUILEX_CTLCOLOR_REFLECT(WM_CTLCOLORSCROLLBAR, CtlColor)         \
+#define QUILEX_CTLCOLOR_REFLECT(msg, memberFxn)                                                       \
+  {                                                                                                   \
+    WM_REFLECT_BASE + (msg), 0, 0, 0, quilex::msgmap::kReflect, nullptr,                              \
+        QUILEX_THUNK(HBRUSH _b = _p->memberFxn(QUILEX_DC(QUILEX_W), (UINT)((msg)-WM_CTLCOLORMSGBOX)); \
+                     _c.result = (LRESULT)_b; return _b != nullptr)                                   \
+  }                                                                                                   \
+  ,
+#define ON_WM_CTLCOLOR_REFLECT()                          \
+  QUILEX_CTLCOLOR_REFLECT(WM_CTLCOLORMSGBOX, CtlColor)    \
+  QUILEX_CTLCOLOR_REFLECT(WM_CTLCOLOREDIT, CtlColor)      \
+  QUILEX_CTLCOLOR_REFLECT(WM_CTLCOLORLISTBOX, CtlColor)   \
+  QUILEX_CTLCOLOR_REFLECT(WM_CTLCOLORBTN, CtlColor)       \
+  QUILEX_CTLCOLOR_REFLECT(WM_CTLCOLORDLG, CtlColor)       \
+  QUILEX_CTLCOLOR_REFLECT(WM_CTLCOLORSCROLLBAR, CtlColor) \
   QUILEX_CTLCOLOR_REFLECT(WM_CTLCOLORSTATIC, CtlColor)
-#define ON_WM_DRAWITEM_REFLECT()                                                             \
-  {WM_REFLECT_BASE + WM_DRAWITEM, 0, 0, 0, quilex::msgmap::kReflect, nullptr,              \
-   QUILEX_THUNK(_p->DrawItem((LPDRAWITEMSTRUCT)QUILEX_L); _c.result = TRUE)},
-#define ON_WM_MEASUREITEM_REFLECT()                                                          \
-  {WM_REFLECT_BASE + WM_MEASUREITEM, 0, 0, 0, quilex::msgmap::kReflect, nullptr,           \
-   QUILEX_THUNK(_p->MeasureItem((LPMEASUREITEMSTRUCT)QUILEX_L); _c.result = TRUE)},
-#define ON_WM_COMPAREITEM_REFLECT()                                                          \
-  {WM_REFLECT_BASE + WM_COMPAREITEM, 0, 0, 0, quilex::msgmap::kReflect, nullptr,           \
+#define ON_WM_DRAWITEM_REFLECT()                                                 \
+  {                                                                              \
+    WM_REFLECT_BASE + WM_DRAWITEM, 0, 0, 0, quilex::msgmap::kReflect, nullptr,   \
+        QUILEX_THUNK(_p->DrawItem((LPDRAWITEMSTRUCT)QUILEX_L); _c.result = TRUE) \
+  }                                                                              \
+  ,
+#define ON_WM_MEASUREITEM_REFLECT()                                                    \
+  {                                                                                    \
+    WM_REFLECT_BASE + WM_MEASUREITEM, 0, 0, 0, quilex::msgmap::kReflect, nullptr,      \
+        QUILEX_THUNK(_p->MeasureItem((LPMEASUREITEMSTRUCT)QUILEX_L); _c.result = TRUE) \
+  }                                                                                    \
+  ,
+#define ON_WM_COMPAREITEM_REFLECT()  \
+  {WM_REFLECT_BASE + WM_COMPAREITEM, \
+   0,                                \
+   0,                                \
+   0,                                \
+   quilex::msgmap::kReflect,         \
+   nullptr,                          \
    QUILEX_THUNK(_c.result = _p->CompareItem((LPCOMPAREITEMSTRUCT)QUILEX_L))},
-#define ON_WM_DELETEITEM_REFLECT()                                                           \
-  {WM_REFLECT_BASE + WM_DELETEITEM, 0, 0, 0, quilex::msgmap::kReflect, nullptr,            \
-   QUILEX_THUNK(_p->DeleteItem((LPDELETEITEMSTRUCT)QUILEX_L); _c.result = TRUE)},
-#define ON_WM_HSCROLL_REFLECT()                                                              \
-  {WM_REFLECT_BASE + WM_HSCROLL, 0, 0, 0, quilex::msgmap::kReflect, nullptr,               \
+#define ON_WM_DELETEITEM_REFLECT()                                                   \
+  {                                                                                  \
+    WM_REFLECT_BASE + WM_DELETEITEM, 0, 0, 0, quilex::msgmap::kReflect, nullptr,     \
+        QUILEX_THUNK(_p->DeleteItem((LPDELETEITEMSTRUCT)QUILEX_L); _c.result = TRUE) \
+  }                                                                                  \
+  ,
+#define ON_WM_HSCROLL_REFLECT()  \
+  {WM_REFLECT_BASE + WM_HSCROLL, \
+   0,                            \
+   0,                            \
+   0,                            \
+   quilex::msgmap::kReflect,     \
+   nullptr,                      \
    QUILEX_THUNK(_p->HScroll(LOWORD(QUILEX_W), (short)HIWORD(QUILEX_W)))},
-#define ON_WM_VSCROLL_REFLECT()                                                              \
-  {WM_REFLECT_BASE + WM_VSCROLL, 0, 0, 0, quilex::msgmap::kReflect, nullptr,               \
+#define ON_WM_VSCROLL_REFLECT()  \
+  {WM_REFLECT_BASE + WM_VSCROLL, \
+   0,                            \
+   0,                            \
+   0,                            \
+   quilex::msgmap::kReflect,     \
+   nullptr,                      \
    QUILEX_THUNK(_p->VScroll(LOWORD(QUILEX_W), (short)HIWORD(QUILEX_W)))},
-#define ON_WM_PARENTNOTIFY_REFLECT()                                                         \
-  {WM_REFLECT_BASE + WM_PARENTNOTIFY, 0, 0, 0, quilex::msgmap::kReflect, nullptr,          \
+#define ON_WM_PARENTNOTIFY_REFLECT()  \
+  {WM_REFLECT_BASE + WM_PARENTNOTIFY, \
+   0,                                 \
+   0,                                 \
+   0,                                 \
+   quilex::msgmap::kReflect,          \
+   nullptr,                           \
    QUILEX_THUNK(_p->ParentNotify((UINT)QUILEX_W, QUILEX_L))},
 
 // Control notifications by name (the codes come with the controls).
@@ -286,14 +381,16 @@ struct AFX_NOTIFY {
 #define ON_WM_ACTIVATE() \
   QUILEX_MSG(WM_ACTIVATE, _p->OnActivate((UINT)LOWORD(QUILEX_W), QUILEX_WND(QUILEX_L), (BOOL)HIWORD(QUILEX_W)))
 #define ON_WM_ACTIVATEAPP() QUILEX_MSG(WM_ACTIVATEAPP, _p->OnActivateApp((BOOL)QUILEX_W, (DWORD)QUILEX_L))
-#define ON_WM_MOUSEACTIVATE() \
-  QUILEX_MSG(WM_MOUSEACTIVATE, _c.result = (LRESULT)_p->OnMouseActivate(QUILEX_WND(QUILEX_W), (UINT)(short)LOWORD(QUILEX_L), (UINT)HIWORD(QUILEX_L)))
+#define ON_WM_MOUSEACTIVATE()                                            \
+  QUILEX_MSG(WM_MOUSEACTIVATE, _c.result = (LRESULT)_p->OnMouseActivate( \
+                                   QUILEX_WND(QUILEX_W), (UINT)(short)LOWORD(QUILEX_L), (UINT)HIWORD(QUILEX_L)))
 #define ON_WM_CHILDACTIVATE() QUILEX_MSG(WM_CHILDACTIVATE, _p->OnChildActivate())
 #define ON_WM_SETFOCUS() QUILEX_MSG(WM_SETFOCUS, _p->OnSetFocus(QUILEX_WND(QUILEX_W)))
 #define ON_WM_KILLFOCUS() QUILEX_MSG(WM_KILLFOCUS, _p->OnKillFocus(QUILEX_WND(QUILEX_W)))
 #define ON_WM_ENABLE() QUILEX_MSG(WM_ENABLE, _p->OnEnable((BOOL)QUILEX_W))
-#define ON_WM_SETCURSOR() \
-  QUILEX_MSG(WM_SETCURSOR, _c.result = (LRESULT)_p->OnSetCursor(QUILEX_WND(QUILEX_W), (UINT)(short)LOWORD(QUILEX_L), (UINT)HIWORD(QUILEX_L)))
+#define ON_WM_SETCURSOR()                                                                                            \
+  QUILEX_MSG(WM_SETCURSOR, _c.result = (LRESULT)_p->OnSetCursor(QUILEX_WND(QUILEX_W), (UINT)(short)LOWORD(QUILEX_L), \
+                                                                (UINT)HIWORD(QUILEX_L)))
 #define ON_WM_CAPTURECHANGED() QUILEX_MSG(WM_CAPTURECHANGED, _p->OnCaptureChanged(QUILEX_WND(QUILEX_L)))
 #define ON_WM_CANCELMODE() QUILEX_MSG(WM_CANCELMODE, _p->OnCancelMode())
 #define QUILEX_MOUSE(msg, fn) QUILEX_MSG(msg, _p->fn((UINT)QUILEX_W, QUILEX_PT))
@@ -309,8 +406,9 @@ struct AFX_NOTIFY {
 #define ON_WM_MBUTTONDBLCLK() QUILEX_MOUSE(WM_MBUTTONDBLCLK, OnMButtonDblClk)
 #define ON_WM_MOUSEHOVER() QUILEX_MOUSE(WM_MOUSEHOVER, OnMouseHover)
 #define ON_WM_MOUSELEAVE() QUILEX_MSG(WM_MOUSELEAVE, _p->OnMouseLeave())
-#define ON_WM_MOUSEWHEEL() \
-  QUILEX_MSG(WM_MOUSEWHEEL, _c.result = (LRESULT)_p->OnMouseWheel((UINT)LOWORD(QUILEX_W), (short)HIWORD(QUILEX_W), QUILEX_PT))
+#define ON_WM_MOUSEWHEEL()  \
+  QUILEX_MSG(WM_MOUSEWHEEL, \
+             _c.result = (LRESULT)_p->OnMouseWheel((UINT)LOWORD(QUILEX_W), (short)HIWORD(QUILEX_W), QUILEX_PT))
 #define ON_WM_NCMOUSEMOVE() QUILEX_MOUSE(WM_NCMOUSEMOVE, OnNcMouseMove)
 #define ON_WM_NCLBUTTONDOWN() QUILEX_MOUSE(WM_NCLBUTTONDOWN, OnNcLButtonDown)
 #define ON_WM_NCLBUTTONUP() QUILEX_MOUSE(WM_NCLBUTTONUP, OnNcLButtonUp)
@@ -320,8 +418,7 @@ struct AFX_NOTIFY {
 #define ON_WM_NCRBUTTONDBLCLK() QUILEX_MOUSE(WM_NCRBUTTONDBLCLK, OnNcRButtonDblClk)
 #define ON_WM_NCMBUTTONDOWN() QUILEX_MOUSE(WM_NCMBUTTONDOWN, OnNcMButtonDown)
 #define ON_WM_NCMBUTTONUP() QUILEX_MOUSE(WM_NCMBUTTONUP, OnNcMButtonUp)
-#define QUILEX_KEY(msg, fn) \
-  QUILEX_MSG(msg, _p->fn((UINT)QUILEX_W, (UINT)LOWORD(QUILEX_L), (UINT)HIWORD(QUILEX_L)))
+#define QUILEX_KEY(msg, fn) QUILEX_MSG(msg, _p->fn((UINT)QUILEX_W, (UINT)LOWORD(QUILEX_L), (UINT)HIWORD(QUILEX_L)))
 #define ON_WM_KEYDOWN() QUILEX_KEY(WM_KEYDOWN, OnKeyDown)
 #define ON_WM_KEYUP() QUILEX_KEY(WM_KEYUP, OnKeyUp)
 #define ON_WM_CHAR() QUILEX_KEY(WM_CHAR, OnChar)
@@ -338,14 +435,14 @@ struct AFX_NOTIFY {
 #define ON_WM_CONTEXTMENU() QUILEX_MSG(WM_CONTEXTMENU, _p->OnContextMenu(QUILEX_WND(QUILEX_W), QUILEX_PT))
 #define QUILEX_CTLCOLOR(msg)                                                                     \
   QUILEX_MSG(msg, _c.result = (LRESULT)_p->OnCtlColor(QUILEX_DC(QUILEX_W), QUILEX_WND(QUILEX_L), \
-                                                       (UINT)((msg)-WM_CTLCOLORMSGBOX)))
-#define ON_WM_CTLCOLOR()                  \
-  QUILEX_CTLCOLOR(WM_CTLCOLORMSGBOX)      \
-  QUILEX_CTLCOLOR(WM_CTLCOLOREDIT)        \
-  QUILEX_CTLCOLOR(WM_CTLCOLORLISTBOX)     \
-  QUILEX_CTLCOLOR(WM_CTLCOLORBTN)         \
-  QUILEX_CTLCOLOR(WM_CTLCOLORDLG)         \
-  QUILEX_CTLCOLOR(WM_CTLCOLORSCROLLBAR)   \
+                                                      (UINT)((msg)-WM_CTLCOLORMSGBOX)))
+#define ON_WM_CTLCOLOR()                \
+  QUILEX_CTLCOLOR(WM_CTLCOLORMSGBOX)    \
+  QUILEX_CTLCOLOR(WM_CTLCOLOREDIT)      \
+  QUILEX_CTLCOLOR(WM_CTLCOLORLISTBOX)   \
+  QUILEX_CTLCOLOR(WM_CTLCOLORBTN)       \
+  QUILEX_CTLCOLOR(WM_CTLCOLORDLG)       \
+  QUILEX_CTLCOLOR(WM_CTLCOLORSCROLLBAR) \
   QUILEX_CTLCOLOR(WM_CTLCOLORSTATIC)
 #define CTLCOLOR_MSGBOX 0
 #define CTLCOLOR_EDIT 1
@@ -364,9 +461,9 @@ struct AFX_NOTIFY {
   QUILEX_MSG(WM_DELETEITEM, _p->OnDeleteItem((int)QUILEX_W, (LPDELETEITEMSTRUCT)QUILEX_L); _c.result = TRUE)
 #define ON_WM_SYSCOMMAND() QUILEX_MSG(WM_SYSCOMMAND, _p->OnSysCommand((UINT)QUILEX_W, QUILEX_L))
 #define ON_WM_INITMENU() QUILEX_MSG(WM_INITMENU, _p->OnInitMenu(quilex::msgmap::MenuArg{(HMENU)QUILEX_W}))
-#define ON_WM_INITMENUPOPUP()                                                                  \
-  QUILEX_MSG(WM_INITMENUPOPUP, _p->OnInitMenuPopup(quilex::msgmap::MenuArg{(HMENU)QUILEX_W}, \
-                                                   (UINT)LOWORD(QUILEX_L), (BOOL)HIWORD(QUILEX_L)))
+#define ON_WM_INITMENUPOPUP()                                                                                        \
+  QUILEX_MSG(WM_INITMENUPOPUP, _p->OnInitMenuPopup(quilex::msgmap::MenuArg{(HMENU)QUILEX_W}, (UINT)LOWORD(QUILEX_L), \
+                                                   (BOOL)HIWORD(QUILEX_L)))
 #define ON_WM_MENUSELECT() \
   QUILEX_MSG(WM_MENUSELECT, _p->OnMenuSelect((UINT)LOWORD(QUILEX_W), (UINT)HIWORD(QUILEX_W), (HMENU)QUILEX_L))
 #define ON_WM_ENTERMENULOOP() QUILEX_MSG(WM_ENTERMENULOOP, _p->OnEnterMenuLoop((BOOL)QUILEX_W))
@@ -385,10 +482,10 @@ struct AFX_NOTIFY {
 #define ON_WM_DROPFILES() QUILEX_MSG(WM_DROPFILES, _p->OnDropFiles((HANDLE)QUILEX_W))
 #define ON_WM_COPYDATA() \
   QUILEX_MSG(WM_COPYDATA, _c.result = (LRESULT)_p->OnCopyData(QUILEX_WND(QUILEX_W), (COPYDATASTRUCT*)QUILEX_L))
-#define ON_WM_MDIACTIVATE()                                                                        \
-  QUILEX_MSG(WM_MDIACTIVATE, _p->OnMDIActivate((HWND)QUILEX_L == _p->m_hWnd, QUILEX_WND(QUILEX_L), \
-                                               QUILEX_WND(QUILEX_W)))
-#define ON_WM_MENUCHAR()                                                                            \
+#define ON_WM_MDIACTIVATE()  \
+  QUILEX_MSG(WM_MDIACTIVATE, \
+             _p->OnMDIActivate((HWND)QUILEX_L == _p->m_hWnd, QUILEX_WND(QUILEX_L), QUILEX_WND(QUILEX_W)))
+#define ON_WM_MENUCHAR()                                                                                      \
   QUILEX_MSG(WM_MENUCHAR, _c.result = (LRESULT)_p->OnMenuChar((UINT)LOWORD(QUILEX_W), (UINT)HIWORD(QUILEX_W), \
                                                               quilex::msgmap::MenuArg{(HMENU)QUILEX_L}))
 #define ON_WM_NCMOUSELEAVE() QUILEX_MSG(WM_NCMOUSELEAVE, _p->OnNcMouseLeave())

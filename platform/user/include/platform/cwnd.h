@@ -53,13 +53,12 @@ class CWnd : public CCmdTarget {
   HWND UnsubclassWindow();
 
   // ---- creation ----
-  virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                      CWnd* pParentWnd, UINT nID, void* pContext = nullptr);
-  virtual BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
-                        int x, int y, int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu,
-                        LPVOID lpParam = nullptr);
-  virtual BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
-                        const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
+  virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                      UINT nID, void* pContext = nullptr);
+  virtual BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x, int y,
+                        int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam = nullptr);
+  virtual BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                        CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
   virtual BOOL DestroyWindow();
   virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
   virtual void PreSubclassWindow();
@@ -211,7 +210,7 @@ class CWnd : public CCmdTarget {
   BOOL SetProp(LPCTSTR lpszString, HANDLE hData) { return ::SetProp(m_hWnd, lpszString, hData); }
   HANDLE GetProp(LPCTSTR lpszString) const { return ::GetProp(m_hWnd, lpszString); }
   HANDLE RemoveProp(LPCTSTR lpszString) { return ::RemoveProp(m_hWnd, lpszString); }
-  UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, void (CALLBACK* lpfnTimer)(HWND, UINT, UINT_PTR, DWORD));
+  UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, void(CALLBACK* lpfnTimer)(HWND, UINT, UINT_PTR, DWORD));
   BOOL KillTimer(UINT_PTR nIDEvent);
   HICON SetIcon(HICON hIcon, BOOL bBigIcon);
   HICON GetIcon(BOOL bBigIcon) const;
@@ -272,8 +271,8 @@ class CWnd : public CCmdTarget {
   void ValidateRgn(CRgn* pRgn);
   int GetUpdateRgn(CRgn* pRgn, BOOL bErase = FALSE);
   void ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect = nullptr, LPCRECT lpClipRect = nullptr);
-  int ScrollWindowEx(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRgn* prgnUpdate,
-                     LPRECT lpRectUpdate, UINT flags);
+  int ScrollWindowEx(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRgn* prgnUpdate, LPRECT lpRectUpdate,
+                     UINT flags);
   void CreateCaret(CBitmap* pBitmap);
   void CreateSolidCaret(int nWidth, int nHeight);
   void CreateGrayCaret(int nWidth, int nHeight);
@@ -380,12 +379,12 @@ class CWnd : public CCmdTarget {
   afx_msg void OnEndSession(BOOL) { Default(); }
 
  public:
-  WNDPROC m_pfnSuper;       // the procedure the window had before this object took it over
-  int m_nModalResult;       // of RunModalLoop
-  int m_nFlags;             // WF_* below
-  int m_nDispatchDepth;     // messages of this object being handled right now
+  WNDPROC m_pfnSuper;    // the procedure the window had before this object took it over
+  int m_nModalResult;    // of RunModalLoop
+  int m_nFlags;          // WF_* below
+  int m_nDispatchDepth;  // messages of this object being handled right now
   BOOL m_bPostNcDestroyPending;
-  HWND m_hWndOwner;         // owner given to Create (when it differs from the parent)
+  HWND m_hWndOwner;  // owner given to Create (when it differs from the parent)
 
   virtual WNDPROC* GetSuperWndProcAddr();
 
@@ -421,8 +420,8 @@ inline WNDPROC AFXAPI AfxGetAfxWndProc() { return &AfxWndProc; }
 const MSG* AFXAPI AfxGetCurrentMessage();
 // Registers (once) a class with the given style, cursor, brush and icon and
 // returns its name.
-LPCTSTR AFXAPI AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr,
-                                   HBRUSH hbrBackground = nullptr, HICON hIcon = nullptr);
+LPCTSTR AFXAPI AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr,
+                                   HICON hIcon = nullptr);
 BOOL AFXAPI AfxRegisterClass(WNDCLASS* lpWndClass);
 // The class every plain CWnd::Create uses when no class is named.
 #define AFX_WND "AfxWnd80s"

@@ -69,6 +69,7 @@ class CClientDC : public CDC {
  public:
   explicit CClientDC(CWnd* pWnd);
   ~CClientDC() override;
+
  protected:
   HWND m_hWnd;
 };
@@ -76,6 +77,7 @@ class CWindowDC : public CDC {
  public:
   explicit CWindowDC(CWnd* pWnd);
   ~CWindowDC() override;
+
  protected:
   HWND m_hWnd;
 };
@@ -84,6 +86,7 @@ class CPaintDC : public CDC {
   explicit CPaintDC(CWnd* pWnd);
   ~CPaintDC() override;
   PAINTSTRUCT m_ps{};
+
  protected:
   HWND m_hWnd;
 };

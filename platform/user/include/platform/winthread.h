@@ -7,7 +7,6 @@
 
 typedef UINT(AFX_CDECL* AFX_THREADPROC)(LPVOID);
 
-
 namespace quilex::user {
 struct ThreadStart;
 }
@@ -22,8 +21,7 @@ class CWinThread : public CCmdTarget {
   ~CWinThread() override;
 
   // Starts the thread (suspended with CREATE_SUSPENDED until ResumeThread).
-  BOOL CreateThread(DWORD dwCreateFlags = 0, UINT nStackSize = 0,
-                    LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
+  BOOL CreateThread(DWORD dwCreateFlags = 0, UINT nStackSize = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
 
   CWnd* m_pMainWnd;
   CWnd* m_pActiveWnd;
@@ -67,9 +65,9 @@ class CWinThread : public CCmdTarget {
   DECLARE_MESSAGE_MAP()
 };
 
-CWinThread* AFXAPI AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam,
-                                  int nPriority = THREAD_PRIORITY_NORMAL, UINT nStackSize = 0,
-                                  DWORD dwCreateFlags = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
+CWinThread* AFXAPI AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority = THREAD_PRIORITY_NORMAL,
+                                  UINT nStackSize = 0, DWORD dwCreateFlags = 0,
+                                  LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
 CWinThread* AFXAPI AfxBeginThread(CRuntimeClass* pThreadClass, int nPriority = THREAD_PRIORITY_NORMAL,
                                   UINT nStackSize = 0, DWORD dwCreateFlags = 0,
                                   LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);

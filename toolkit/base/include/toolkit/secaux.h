@@ -59,17 +59,17 @@ COLORREF HSLToRGB(float h, float s, float l);
 COLORREF AdjustColorHSL(COLORREF rgb, float dh, float ds, float dl);
 
 // ---- glyph effects ---------------------------------------------------------------------------
-BOOL DrawTransparentBitmap(CDC* pDC, int x, int y, int cx, int cy, CDC* pSrcDC, int xs, int ys, int cxSrc,
-                           int cySrc, COLORREF crTransparent);
-HRESULT DrawThemedPartWithBitmap(HWND hWnd, CDC* pDC, CBitmap* pBitmap, LPCWSTR pszClassList, int iPartId,
-                                 int iStateId, int x, int y, int cx, int cy, int dx, int dy, int cxGlyph,
-                                 int cyGlyph, COLORREF crTransparent);
+BOOL DrawTransparentBitmap(CDC* pDC, int x, int y, int cx, int cy, CDC* pSrcDC, int xs, int ys, int cxSrc, int cySrc,
+                           COLORREF crTransparent);
+HRESULT DrawThemedPartWithBitmap(HWND hWnd, CDC* pDC, CBitmap* pBitmap, LPCWSTR pszClassList, int iPartId, int iStateId,
+                                 int x, int y, int cx, int cy, int dx, int dy, int cxGlyph, int cyGlyph,
+                                 COLORREF crTransparent);
 void DrawBitmapLightened(CDC* pDC, int x, int y, int cx, int cy, CDC* pSrcDC, int xs, int ys, COLORREF crTransparent,
                          BOOL bInvertExtremes);
 void DrawBitmapTinted(CDC* pDC, int x, int y, int cx, int cy, CDC* pSrcDC, int xs, int ys, COLORREF crTransparent,
                       COLORREF crTint, UINT nAlpha);
-void DrawBitmapMonochrome(CDC* pDC, int x, int y, int cx, int cy, CDC* pSrcDC, int xs, int ys,
-                          COLORREF crTransparent, COLORREF crPaint);
+void DrawBitmapMonochrome(CDC* pDC, int x, int y, int cx, int cy, CDC* pSrcDC, int xs, int ys, COLORREF crTransparent,
+                          COLORREF crPaint);
 void DrawBitmapShape(CDC* pDC, int x, int y, int cx, int cy, CDC* pSrcDC, int xs, int ys, COLORREF crTransparent,
                      COLORREF crPaint);
 BOOL DrawGradientRect(CDC* pDC, int x, int y, int cx, int cy, COLORREF crEnd, COLORREF crStart, BOOL bLeftToRight);

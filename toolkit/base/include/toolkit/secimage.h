@@ -72,26 +72,26 @@ class SECImage : public CObject {
   // The largest pixel block an image may hold (bytes); larger files fail to load.
   static uint64_t s_nMaxImageBytes;
 
-  DWORD m_dwImageBits;      // 1, 4, 8, 24 (16 and 32 from BMP files); 0 when empty
-  DWORD m_dwDisplayBits;    // the display's depth when it has a palette, else 0
+  DWORD m_dwImageBits;    // 1, 4, 8, 24 (16 and 32 from BMP files); 0 when empty
+  DWORD m_dwDisplayBits;  // the display's depth when it has a palette, else 0
   DWORD m_dwDisplayPlanes;
   int m_bPadded;
-  int m_nRowWidth;          // width rounded up to a multiple of 4
+  int m_nRowWidth;  // width rounded up to a multiple of 4
   int m_nWidth;
   int m_nHeight;
-  WORD m_wColors;           // colour-table entries: 2, 16, 256 or 0
+  WORD m_wColors;  // colour-table entries: 2, 16, 256 or 0
   short m_nDisplayColors;
   CPalette* m_pPalette;
   CFile* m_pCurFile;
   BYTE* m_lpBits;
   size_t m_nBitsSize;
-  BYTE* m_lpInfo;           // BITMAPINFOHEADER and colour table
+  BYTE* m_lpInfo;  // BITMAPINFOHEADER and colour table
   size_t m_nInfoSize;
-  RGBQUAD* m_lpColors;      // the colour table inside the info block
+  RGBQUAD* m_lpColors;  // the colour table inside the info block
   DWORD m_bDepthDiffers;
   int m_nBitCursor;
   int m_nColCursor;
-  DWORD m_dwBitOrder;       // 1: the first pixel of a byte is its high bit
+  DWORD m_dwBitOrder;  // 1: the first pixel of a byte is its high bit
   UINT m_nIOBufferSize;
   UINT m_nIOBytes;
   UINT m_nIOPos;

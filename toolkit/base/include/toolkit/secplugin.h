@@ -26,8 +26,8 @@ class SECWndPlugIn : public CWnd {
   BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  int m_bExitMessage;      // a handler asks the host to return the plug-in's result at once
-  int m_bDefaultProc;      // a handler lets DefWindowProc reach the window's default procedure
+  int m_bExitMessage;  // a handler asks the host to return the plug-in's result at once
+  int m_bDefaultProc;  // a handler lets DefWindowProc reach the window's default procedure
   int m_bUseResultOverride;
   LRESULT m_lResultOverride;
   int m_bPluggedIn;

@@ -17,7 +17,7 @@ class SECBmpMenuPlugIn : public velmora::foundation::SECWndPlugIn {
   // The data of every item the plug-in draws.
   class SECBmpMenuItemInfo : public CObject {
    public:
-    int m_nID = 0;  // -1: separator
+    int m_nID = 0;      // -1: separator
     CString m_strText;  // label, a tab and the accelerator
     char m_cMnemonic = 0;
     BOOL m_bDefault = FALSE;
@@ -39,8 +39,7 @@ class SECBmpMenuPlugIn : public velmora::foundation::SECWndPlugIn {
   virtual void PurgeMenuInfo();
   virtual CFont* CreateMenuFont();
   virtual CFont* CreateBoldMenuFont();
-  virtual void DrawItemGlyph(LPDRAWITEMSTRUCT lpDIS, CDC* pDC, CRect& rect, HBITMAP hGlyph, int nImage, int cx,
-                             int cy);
+  virtual void DrawItemGlyph(LPDRAWITEMSTRUCT lpDIS, CDC* pDC, CRect& rect, HBITMAP hGlyph, int nImage, int cx, int cy);
   BOOL IsForeign(UINT nID) const { return m_foreign.count(nID) != 0; }
 
   std::map<HMENU, SECBmpMenuInfo*> m_menus;

@@ -114,8 +114,7 @@ class SECMenuButton : public SECBitmapButton {
   DECLARE_DYNAMIC(SECMenuButton)
  public:
   enum { Dir_Down = 0, Dir_Right = 1 };
-  virtual BOOL AttachButton(int nCtlID, CWnd* pParentWnd, HMENU hMenu, int nDirection = Dir_Down,
-                            DWORD dwBtnStyle = 0);
+  virtual BOOL AttachButton(int nCtlID, CWnd* pParentWnd, HMENU hMenu, int nDirection = Dir_Down, DWORD dwBtnStyle = 0);
   virtual BOOL CreateButton(LPCTSTR lpszCaption, DWORD dwStyle, HMENU hMenu, int nDirection, const RECT& rect,
                             CWnd* pParentWnd, UINT nID, DWORD dwBtnStyle = 0);
   virtual void SetMenuInfo(LPCTSTR lpszCaption, HMENU hMenu, int nDirection, UINT& nBitmap);

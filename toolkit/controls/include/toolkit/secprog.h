@@ -22,7 +22,8 @@ class SECProgressCtrl : public CProgressCtrl {
  public:
   SECProgressCtrl() = default;
 
-  virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID, DWORD dwProgStyle = SEC_PROG_DEFAULT);
+  virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID,
+                      DWORD dwProgStyle = SEC_PROG_DEFAULT);
   virtual BOOL SubclassCtrl(UINT nID, CWnd* pParentWnd);
   virtual void SetRange(int nLower, int nUpper);
   virtual int SetPos(int nPos, BOOL bPump = FALSE);

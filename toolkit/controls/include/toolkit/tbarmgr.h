@@ -31,9 +31,9 @@
 #define SEC_BARNOTIFY_SELECTION 4
 
 // The registered messages of the toolbars' customisation.
-UINT SECBarNotifyMessage();            // "WM_BARNOTIFY"
+UINT SECBarNotifyMessage();             // "WM_BARNOTIFY"
 UINT SECToolBarStyleChangingMessage();  // "WM_TOOLBARSTYLECHANGING"
-UINT SECNoDelayHideMessage();          // "WM_NODELAYHIDE"
+UINT SECNoDelayHideMessage();           // "WM_NODELAYHIDE"
 
 // The screen rectangle of the button that sent the command being run.
 struct SECCommandSource {
@@ -63,9 +63,7 @@ class SECToolBarManager : public SECControlBarManager {
   explicit SECToolBarManager(CFrameWnd* pFrameWnd = nullptr, CWnd* pOwnerWnd = nullptr);
   ~SECToolBarManager() override;
 
-  BOOL LoadToolBarResource(UINT nID, UINT nLargeID = 0) {
-    return m_pBmpMgr->LoadToolBarResource(nID, nLargeID, TRUE);
-  }
+  BOOL LoadToolBarResource(UINT nID, UINT nLargeID = 0) { return m_pBmpMgr->LoadToolBarResource(nID, nLargeID, TRUE); }
   BOOL LoadToolBarResource(LPCTSTR lpszID, LPCTSTR lpszLargeID = nullptr) {
     return m_pBmpMgr->LoadToolBarResource(lpszID, lpszLargeID, TRUE);
   }

@@ -34,7 +34,7 @@ class SECDockableFrame : public SECFrameWnd {
   int FilterCurrent(UINT message, WPARAM wParam, LPARAM lParam);
 
   HMENU m_hDockableMenu;
-  int m_nWindow;  // the frame's number among its document's frames (0: the only one)
+  int m_nWindow;       // the frame's number among its document's frames (0: the only one)
   BOOL m_bAddToTitle;  // loaded with FWS_ADDTOTITLE
   SECMsgFilter* m_pMsgFilter;
   SECMsgFilter::DescriptorTable* m_pDescriptors;
@@ -67,10 +67,9 @@ class ISECVwDockFeedBack {
 class SECMultiDocTemplate : public CMultiDocTemplate {
   DECLARE_DYNAMIC(SECMultiDocTemplate)
  public:
-  SECMultiDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
-                      CRuntimeClass* pViewClass, UINT nIDDockableResource = 0,
-                      CRuntimeClass* pDockableFrameClass = nullptr, CRuntimeClass* pBarClass = nullptr,
-                      int nCaptionStyle = -1);
+  SECMultiDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass, CRuntimeClass* pViewClass,
+                      UINT nIDDockableResource = 0, CRuntimeClass* pDockableFrameClass = nullptr,
+                      CRuntimeClass* pBarClass = nullptr, int nCaptionStyle = -1);
   ~SECMultiDocTemplate() override;
 
   virtual CFrameWnd* CreateNewFrameEx(CDocument* pDoc, CFrameWnd* pOther, BOOL bDocked, int nBarID);
@@ -92,9 +91,7 @@ class SECMultiDocTemplate : public CMultiDocTemplate {
   virtual BOOL EnableDoubleClickToggle(BOOL bEnable, BOOL bApply = TRUE);
   virtual BOOL EnableContextMenu(BOOL bEnable, BOOL bApply = TRUE);
   virtual BOOL IsStateButtonEnabled() const { return !(m_nMDIChildCaptionStyle & SEC_CAPSTYLE_NOSTATEBUTTON); }
-  virtual BOOL IsDoubleClickToggleEnabled() const {
-    return !(m_nMDIChildCaptionStyle & SEC_CAPSTYLE_NODBLCLKTOGGLE);
-  }
+  virtual BOOL IsDoubleClickToggleEnabled() const { return !(m_nMDIChildCaptionStyle & SEC_CAPSTYLE_NODBLCLKTOGGLE); }
   virtual BOOL IsContextMenuEnabled() const { return !(m_nMDIChildCaptionStyle & SEC_CAPSTYLE_NOCONTEXTMENU); }
   virtual BOOL ModifyCaptionStyles(int nClear, int nSet, BOOL bApply = TRUE);
   virtual BOOL ApplyCaptionStyles();

@@ -94,7 +94,7 @@ class SECMDIFrameWnd : public CMDIFrameWnd {
 
  public:
   SECAutoHideBar* m_pAutoHideStrips[4] = {};  // left, top, bottom, right
-  std::vector<UINT> m_dockSequence;  // 0 starts a new row
+  std::vector<UINT> m_dockSequence;           // 0 starts a new row
   int m_nDockSequenceIndex;
   CPoint m_ptNextFloat;
   CRect m_rectLastClientArea;
@@ -225,9 +225,9 @@ class SECWorksheetWnd : public SECMDIChildWnd {
   ~SECWorksheetWnd() override;
   BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                  CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
-  BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
-              const RECT& rect = rectDefault, CMDIFrameWnd* pParentWnd = nullptr,
-              CCreateContext* pContext = nullptr) override;
+  BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName,
+              DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, const RECT& rect = rectDefault,
+              CMDIFrameWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
   void OnUpdateFrameTitle(BOOL bAddToTitle) override;
   SECWorkbookWnd* GetWorkbook() const { return dynamic_cast<SECWorkbookWnd*>(GetMDIFrame()); }
 

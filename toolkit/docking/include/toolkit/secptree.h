@@ -18,8 +18,7 @@ class SECPTNStorage {
   virtual BOOL BeginNode(const CStringArray& path) = 0;
   virtual BOOL Value(const CStringArray& path, const CString& key, const CString& value) = 0;
   virtual BOOL EndNode(const CStringArray& path, const CStringArray& children) = 0;
-  virtual BOOL ReadNode(const CStringArray& path, CStringArray& children, CStringArray& keys,
-                        CStringArray& values) = 0;
+  virtual BOOL ReadNode(const CStringArray& path, CStringArray& children, CStringArray& keys, CStringArray& values) = 0;
 };
 
 class SECPTNFactory {

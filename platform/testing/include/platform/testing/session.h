@@ -33,9 +33,9 @@ class SessionTest : public ::testing::Test {
 
 // How a child process ended.
 struct ChildStatus {
-  bool exited = false;   // it returned or called exit
-  int exit_code = -1;    // when exited
-  int signal = 0;        // the signal that ended it, else 0
+  bool exited = false;     // it returned or called exit
+  int exit_code = -1;      // when exited
+  int signal = 0;          // the signal that ended it, else 0
   bool timed_out = false;  // WaitChild gave up (the child was killed)
   bool ok() const { return exited && exit_code == 0; }
 };
