@@ -285,9 +285,27 @@ void WKGraphEditDialog::OnAddComponent() {
 void WKGraphEditDialog::OnProperties() {
   if (HitKind() != WKG_NODE_COMPONENT) return;
   auto* c = static_cast<WKGraphComponent*>(HitData());
-  WKGraphComponentProperties sheet(nullptr, 1, c->GetTypeId());
+  WKGraphComponentProperties sheet(nullptr, WKGraphComponentProperties::HasFontPage(c), c->GetTypeId());
   sheet.Load(c);
   if (sheet.DoModal() == IDOK) sheet.Store(c);
+}
+
+void WKGraphEditDialog::EditDataStyle() {
+  const int kind = HitKind();
+  if (kind != WKG_NODE_LIST && kind != WKG_NODE_ITEM) return;
+  WKGraphDataList* list = kind == WKG_NODE_LIST ? static_cast<WKGraphDataList*>(HitData()) : nullptr;
+  WKGraphStyle* s = list ? list->GetStyle() : static_cast<WKGraphData*>(HitData())->GetStyle();
+  if (!s) return;
+  WKGraphComponentProperties sheet(this, 0, 53556);
+  sheet.LoadDataStyle(*s, list ? 1 : 0);
+  if (sheet.DoModal() != IDOK) return;
+  sheet.StoreDataStyle(*s);
+  if (!list || !sheet.m_objStyle.m_bAllObjects) return;
+  WKGraphStyle copy;
+  copy.CopyFrom(*s);
+  for (POSITION pos = list->GetHeadPosition(); pos;)
+    if (auto* item = static_cast<WKGraphData*>(list->GetNext(pos)))
+      if (WKGraphStyle* is = item->GetStyle()) is->CopyFrom(copy);
 }
 
 void WKGraphEditDialog::OnDelete() {

@@ -104,7 +104,8 @@ class WKGraphEditDialog : public CDialog {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
-  virtual void EditDataStyle() {}
+  // The style sheet of the hit data list or data item.
+  virtual void EditDataStyle();
   virtual void OnAddOtherComponent(int choice) {}
   virtual void RebuildTree();
 
