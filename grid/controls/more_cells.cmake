@@ -1,0 +1,21 @@
+# Date-time control and cell, month calendar, sheet tabs, rich-text and
+# OLE-object cells: sources, tests, fuzz targets and benchmarks.
+target_sources(grid_controls PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/src/datetime_gadgets.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/datetime_ctrl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/calendar.cpp
+)
+
+quilex_add_test(NAME grid_cells_dates_tests
+  SOURCES
+    ${PROJECT_SOURCE_DIR}/grid/engine/tests/fixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/datetime_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/calendar_test.cpp
+  LIBS grid_engine quilex_testing platform_backend
+  LABELS gui)
+if(TARGET grid_cells_dates_tests)
+  target_include_directories(grid_cells_dates_tests PRIVATE ${PROJECT_SOURCE_DIR}/grid/engine/tests)
+  target_link_libraries(grid_cells_dates_tests PRIVATE quilex_testing_offscreen)
+  target_compile_definitions(grid_cells_dates_tests PRIVATE
+    QUILEX_CELLS_REF_DIR="${CMAKE_CURRENT_LIST_DIR}/tests/ref")
+endif()

@@ -1,0 +1,139 @@
+// The month calendar: pages, moves of the selection and the page, the
+// keyboard and the pop-up's report to its owner.
+#include "english_session.h"
+#include "fixture.h"
+
+#include <grid/calendar.h>
+#include <grid/datetime_ctrl.h>
+#include <platform/locale.h>
+#include <platform/testing/offscreen.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CString Day(const COleDateTime& d) { return d.Format("%Y-%m-%d"); }
+
+using CalendarTest = EnglishSessionTest;
+
+TEST_F(CalendarTest, PagesStartOnTheFirstColumnsWeekday) {
+  CGXBCalendar cal;
+  ASSERT_TRUE(cal.GoToPage(COleDateTime(2024, 9, 17, 0, 0, 0), FALSE));
+  EXPECT_EQ(Day(cal.GetBox(0).m_date), "2024-09-01") << "a month beginning on a Sunday";
+  EXPECT_EQ(Day(cal.GetBox(41).m_date), "2024-10-12");
+  EXPECT_TRUE(cal.GetBox(41).m_bOtherMonth);
+  ASSERT_TRUE(cal.GoToPage(COleDateTime(2024, 10, 1, 0, 0, 0), FALSE));
+  EXPECT_EQ(Day(cal.GetBox(0).m_date), "2024-09-29");
+  EXPECT_TRUE(cal.GetBox(0).m_bOtherMonth);
+  EXPECT_FALSE(cal.GetBox(2).m_bOtherMonth);
+  EXPECT_EQ(cal.GetTitleText(), "October 2024");
+  // pages outside February 100 .. November 9999 are refused
+  EXPECT_FALSE(cal.GoToPage(COleDateTime(9999, 12, 5, 0, 0, 0), FALSE));
+  EXPECT_FALSE(cal.GoToPage(COleDateTime(100, 1, 5, 0, 0, 0), FALSE));
+  EXPECT_EQ(cal.GetTitleText(), "October 2024");
+}
+
+TEST_F(CalendarTest, MonthAndYearMovesOfTheSelection) {
+  CGXBCalendar cal;
+  cal.GoToPage(COleDateTime(2024, 1, 31, 0, 0, 0), FALSE);
+  cal.SelectDate(COleDateTime(2024, 1, 31, 0, 0, 0), TRUE);
+  cal.NextMonth(TRUE);
+  EXPECT_EQ(Day(cal.GetSelectedDate()), "2024-02-01");
+  EXPECT_EQ(cal.GetTitleText(), "February 2024");
+  cal.PrevMonth(TRUE);
+  EXPECT_EQ(Day(cal.GetSelectedDate()), "2024-01-01");
+  cal.SelectDate(COleDateTime(2020, 2, 29, 0, 0, 0), TRUE);
+  cal.NextYear(TRUE);
+  EXPECT_EQ(Day(cal.GetSelectedDate()), "2021-02-28");
+  cal.NextWeek(TRUE);
+  EXPECT_EQ(Day(cal.GetSelectedDate()), "2021-03-07");
+  EXPECT_EQ(cal.GetTitleText(), "March 2021");
+  // years at the ends of the calendar are refused
+  cal.SelectDate(COleDateTime(9999, 3, 1, 0, 0, 0), TRUE);
+  cal.NextYear(TRUE);
+  EXPECT_EQ(Day(cal.GetSelectedDate()), "9999-03-01");
+  cal.GoToPage(COleDateTime(100, 3, 1, 0, 0, 0), FALSE);
+  cal.SelectDate(COleDateTime(100, 3, 1, 0, 0, 0), TRUE);
+  cal.PrevYear(TRUE);
+  EXPECT_EQ(Day(cal.GetSelectedDate()), "100-03-01");
+  // a page move keeps the box: the selection follows what it shows
+  cal.GoToPage(COleDateTime(2024, 5, 1, 0, 0, 0), FALSE);
+  cal.SelectDate(COleDateTime(2024, 5, 15, 0, 0, 0), TRUE);
+  cal.NextMonth(FALSE);
+  EXPECT_EQ(cal.GetTitleText(), "June 2024");
+  EXPECT_EQ(Day(cal.GetSelectedDate()), "2024-06-12");
+  // marks are kept across pages
+  cal.MarkDate(COleDateTime(2024, 6, 3, 0, 0, 0), TRUE);
+  cal.NextMonth(FALSE);
+  cal.PrevMonth(FALSE);
+  bool marked = false;
+  for (int i = 0; i < 42; ++i)
+    if (cal.GetBox(i).m_bMarked) marked = Day(cal.GetBox(i).m_date) == "2024-06-03";
+  EXPECT_TRUE(marked);
+}
+
+TEST_F(CalendarTest, PopupPlacementStaysInTheWorkArea) {
+  CRect work(0, 0, 800, 600);
+  EXPECT_EQ(CGXBPopupCalendar::PlacePopup(CRect(100, 100, 300, 120), CSize(200, 150), 1, work),
+            CRect(100, 120, 300, 270));
+  EXPECT_EQ(CGXBPopupCalendar::PlacePopup(CRect(100, 500, 300, 520), CSize(200, 150), 1, work),
+            CRect(100, 350, 300, 500))
+      << "above when there is no room below";
+  EXPECT_EQ(CGXBPopupCalendar::PlacePopup(CRect(700, 100, 790, 120), CSize(200, 150), 1, work),
+            CRect(590, 120, 790, 270))
+      << "right edges aligned";
+}
+
+// The pop-up opened from a date-time control (F4), driven by the keyboard.
+class CalendarPopupTest : public GridTest {};
+
+TEST_F(CalendarPopupTest, KeyboardPagingAndEnterSetTheControlsDate) {
+  quilex::LocaleScope locale(quilex::EnglishUSLocale());
+  CWnd frame;
+  ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0), "f", WS_POPUP | WS_VISIBLE, 20, 20, 320, 80, nullptr, nullptr));
+  CGXBDateTimeCtrl dt;
+  dt.SetCustomFormat("dd.MM.yyyy HH:mm");
+  ASSERT_TRUE(dt.Create(0, WS_VISIBLE | GXDT_DTS_CALENDAR | GXDT_DTS_UPDOWN, CRect(10, 10, 230, 34), &frame, 7));
+  dt.SetDateTimeValue(COleDateTime(2024, 12, 31, 9, 45, 0));
+  dt.SetFocus();
+  dt.SendMessage(WM_KEYDOWN, VK_F4, 0);
+  ASSERT_NE(dt.m_pPopupCalendar, nullptr);
+  CGXBCalendar* cal = dt.m_pPopupCalendar;
+  EXPECT_EQ(cal->GetTitleText(), "Dec 2024");
+  EXPECT_EQ(Day(cal->GetSelectedDate()), "2024-12-31");
+  CRect below;
+  dt.GetWindowRect(below);
+  CRect cr;
+  cal->GetWindowRect(cr);
+  EXPECT_EQ(cr.top, below.bottom) << "opened below the control";
+  EXPECT_EQ(cr.left, below.left);
+  EXPECT_TRUE(quilex::testing::WindowMatchesReference(cal->GetSafeHwnd(),
+                                                      std::string(QUILEX_CELLS_REF_DIR) + "/calendar_popup.png"));
+  quilex::offscreen::Key(VK_CONTROL, true);
+  quilex::offscreen::Press(VK_RIGHT);
+  quilex::offscreen::Key(VK_CONTROL, false);
+  quilex::offscreen::Pump();
+  EXPECT_EQ(Day(cal->GetSelectedDate()), "2025-01-01");
+  EXPECT_EQ(cal->GetTitleText(), "Jan 2025");
+  quilex::offscreen::Press(VK_DOWN);
+  quilex::offscreen::Pump();
+  EXPECT_EQ(Day(cal->GetSelectedDate()), "2025-01-08");
+  quilex::offscreen::Press(VK_LEFT);
+  quilex::offscreen::Press(VK_RETURN);
+  quilex::offscreen::Pump();
+  EXPECT_EQ(dt.m_pPopupCalendar, nullptr) << "closed after the choice";
+  EXPECT_EQ(dt.GetDateTimeValue().Format("%Y-%m-%d %H:%M"), "2025-01-07 09:45") << "time of day kept";
+  EXPECT_EQ(dt.GetDisplayText(), "07.01.2025 09:45");
+  // Esc closes without a choice
+  dt.SendMessage(WM_KEYDOWN, VK_F4, 0);
+  ASSERT_NE(dt.m_pPopupCalendar, nullptr);
+  quilex::offscreen::Press(VK_RIGHT);
+  quilex::offscreen::Press(VK_ESCAPE);
+  quilex::offscreen::Pump();
+  EXPECT_EQ(dt.m_pPopupCalendar, nullptr);
+  EXPECT_EQ(dt.GetDateTimeValue().Format("%Y-%m-%d"), "2025-01-07");
+  dt.DestroyWindow();
+  frame.DestroyWindow();
+}
+
+}  // namespace
