@@ -19,8 +19,11 @@ WNDPROC ListBoxWindowProc();  // listbox.cpp
 namespace {
 
 using quilex::controls::Control;
+using quilex::controls::GetFontHandler;
 using quilex::controls::HwndParam;
+using quilex::controls::NoEraseHandler;
 using quilex::controls::NotifyCommand;
+using quilex::controls::PaintHandler;
 using quilex::controls::StyleOf;
 
 constexpr char kState[] = "#qx-combo";
@@ -691,16 +694,6 @@ LRESULT OnSize(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-LRESULT OnEraseBkgnd(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return 1; }
-
-LRESULT OnPaint(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(h, &ps);
-  if (dc) Paint(h, st, dc);
-  EndPaint(h, &ps);
-  return 0;
-}
-
 LRESULT OnGetDlgCode(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
   if (st->dropped && IsDialogKey(lParam)) code |= DLGC_WANTMESSAGE;
@@ -716,8 +709,6 @@ LRESULT OnSetFont(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam
   if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
   return 0;
 }
-
-LRESULT OnGetFont(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return (LRESULT)st->font; }
 
 LRESULT OnEnable(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!wParam) CloseUp(h, st, Close::Cancel);
@@ -1065,11 +1056,11 @@ constexpr auto kComboProcRoutes = Control<ComboState, kState>::Table({
     {WM_DESTROY, OnDestroy},
     {WM_WINDOWPOSCHANGING, OnWindowPosChanging},
     {WM_SIZE, OnSize},
-    {WM_ERASEBKGND, OnEraseBkgnd},
-    {WM_PAINT, OnPaint},
+    {WM_ERASEBKGND, NoEraseHandler<ComboState>},
+    {WM_PAINT, PaintHandler<ComboState>},
     {WM_GETDLGCODE, OnGetDlgCode},
     {WM_SETFONT, OnSetFont},
-    {WM_GETFONT, OnGetFont},
+    {WM_GETFONT, GetFontHandler<ComboState>},
     {WM_ENABLE, OnEnable},
     {WM_SETFOCUS, OnSetFocus},
     {WM_KILLFOCUS, OnKillFocus},

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <optional>
 
 namespace quilex::controls {
 
@@ -60,6 +61,16 @@ class Control {
     std::sort(t.begin(), t.end(), [](const Route& a, const Route& b) { return a.msg < b.msg; });
     return t;
   }
+  // The same over routes a family of controls shares followed by the
+  // control's own.
+  template <size_t M, size_t N>
+  static constexpr std::array<Route, M + N> Table(const std::array<Route, M>& shared, const Route (&routes)[N]) {
+    std::array<Route, M + N> t{};
+    for (size_t i = 0; i < M; ++i) t[i] = shared[i];
+    for (size_t i = 0; i < N; ++i) t[M + i] = routes[i];
+    std::sort(t.begin(), t.end(), [](const Route& a, const Route& b) { return a.msg < b.msg; });
+    return t;
+  }
 
   template <size_t N>
   static LRESULT Run(const std::array<Route, N>& table, HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -88,5 +99,48 @@ class Control {
     return it != table.end() && it->msg == msg ? it->handler : nullptr;
   }
 };
+
+// The handlers most controls share: painting through the control's own
+// Paint(h, st, dc) (found next to its state), no background erase (the paint
+// covers the client area), and WM_GETFONT answered from st->font.
+template <class State>
+LRESULT PaintHandler(HWND h, State* st, UINT, WPARAM, LPARAM) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  if (dc) Paint(h, st, dc);
+  EndPaint(h, &ps);
+  return 0;
+}
+template <class State>
+LRESULT NoEraseHandler(HWND, State*, UINT, WPARAM, LPARAM) {
+  return 1;
+}
+template <class State>
+LRESULT GetFontHandler(HWND, State* st, UINT, WPARAM, LPARAM) {
+  return (LRESULT)st->font;
+}
+
+// Where a WM_VSCROLL/WM_HSCROLL code moves a scroll position `pos` on `bar`:
+// a line or a page either way, to 0 or `last`, or to the thumb's track
+// position; nullopt for the codes that move nothing.
+inline std::optional<int> ScrollBarTarget(HWND h, int bar, int code, int pos, int line, int page, int last) {
+  switch (code) {
+    case SB_LINEUP: return pos - line;
+    case SB_LINEDOWN: return pos + line;
+    case SB_PAGEUP: return pos - page;
+    case SB_PAGEDOWN: return pos + page;
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return last;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      SCROLLINFO si{};
+      si.cbSize = sizeof si;
+      si.fMask = SIF_TRACKPOS;
+      GetScrollInfo(h, bar, &si);
+      return si.nTrackPos;
+    }
+    default: return std::nullopt;
+  }
+}
 
 }  // namespace quilex::controls

@@ -10,13 +10,19 @@
 #include <vector>
 
 #include "control.h"
+#include "edit_core.h"
 
 namespace {
 
 using quilex::controls::Control;
+using quilex::controls::GetFontHandler;
 using quilex::controls::HwndParam;
+using quilex::controls::NoEraseHandler;
 using quilex::controls::NotifyCommand;
+using quilex::controls::PaintHandler;
 using quilex::controls::StyleOf;
+using quilex::controls::editcore::Notify;
+using quilex::controls::editcore::ReadOnly;
 
 constexpr char kState[] = "#qx-ctl";
 constexpr int kMargin = 1;  // pixels between the client edge and the text
@@ -142,8 +148,6 @@ struct EditState {
   size_t SelStart() const { return std::min(anchor, caret); }
   size_t SelEnd() const { return std::max(anchor, caret); }
 };
-
-void Notify(HWND h, UINT code) { NotifyCommand(h, code); }
 
 HFONT FontOf(const EditState* st) { return st->font ? st->font : (HFONT)GetStockObject(DEFAULT_GUI_FONT); }
 
@@ -420,8 +424,6 @@ bool ReplaceSelection(HWND h, EditState* st, std::string ins, bool canUndo, bool
   return true;
 }
 
-bool ReadOnly(HWND h) { return (StyleOf(h) & ES_READONLY) != 0; }
-
 void Copy(HWND h, EditState* st) {
   if (st->passwordChar || st->anchor == st->caret) return;
   ClipboardSet(st->text.substr(st->SelStart(), st->SelEnd() - st->SelStart()));
@@ -682,8 +684,6 @@ LRESULT OnSetFont(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam)
   return 0;
 }
 
-LRESULT OnGetFont(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return (LRESULT)st->font; }
-
 LRESULT OnSetText(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   std::string s = lParam ? reinterpret_cast<const char*>(lParam) : "";
   const size_t nl = s.find_first_of("\r\n");
@@ -715,23 +715,8 @@ LRESULT OnGetTextLength(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM l
   return (LRESULT)st->text.size();
 }
 
-LRESULT OnEraseBkgnd(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return 1; }
-
-LRESULT OnPaint(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(h, &ps);
-  if (dc) Paint(h, st, dc);
-  EndPaint(h, &ps);
-  return 0;
-}
-
 LRESULT OnSize(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   UpdateCaret(h, st);
-  return 0;
-}
-
-LRESULT OnEnable(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  InvalidateRect(h, nullptr, TRUE);
   return 0;
 }
 
@@ -744,60 +729,12 @@ LRESULT OnSetFocus(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam
   return 0;
 }
 
-LRESULT OnKillFocus(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  st->tracking = false;
-  st->typingRun = false;
-  st->pending.clear();
-  DestroyCaret();
-  InvalidateRect(h, nullptr, TRUE);
-  Notify(h, EN_KILLFOCUS);
-  return 0;
-}
-
-LRESULT OnLButtonDown(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (GetFocus() != h) SetFocus(h);
-  const size_t p = PosFromPoint(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-  SetSelection(h, st, (wParam & MK_SHIFT) ? st->anchor : p, p);
-  SetCapture(h);
-  st->tracking = true;
-  return 0;
-}
-
 LRESULT OnLButtonDblClk(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   const size_t p = PosFromPoint(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   size_t a = p, b = p;
   while (a > 0 && !IsSpace(st->text[a - 1])) --a;
   while (b < st->text.size() && !IsSpace(st->text[b])) ++b;
   SetSelection(h, st, a, b);
-  return 0;
-}
-
-LRESULT OnMouseMove(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (st->tracking && GetCapture() == h)
-    SetSelection(h, st, st->anchor, PosFromPoint(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
-  return 0;
-}
-
-LRESULT OnLButtonUp(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (st->tracking) {
-    st->tracking = false;
-    if (GetCapture() == h) ReleaseCapture();
-  }
-  return 0;
-}
-
-LRESULT OnCaptureChanged(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  st->tracking = false;
-  return 0;
-}
-
-LRESULT OnKeyDown(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  KeyDown(h, st, (UINT)wParam);
-  return 0;
-}
-
-LRESULT OnChar(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  Char(h, st, (unsigned char)wParam);
   return 0;
 }
 
@@ -814,36 +751,10 @@ LRESULT OnCopy(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-LRESULT OnPaste(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  Paste(h, st);
-  return 0;
-}
-
-LRESULT OnClear(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (!ReadOnly(h) && st->anchor != st->caret) ReplaceSelection(h, st, "", true, false);
-  return 0;
-}
-
-// WM_UNDO, EM_UNDO
-LRESULT OnUndo(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  const bool could = st->canUndo && !ReadOnly(h);
-  Undo(h, st);
-  return could;
-}
-
-LRESULT OnEmCanUndo(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->canUndo; }
-
 LRESULT OnEmEmptyUndoBuffer(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   st->canUndo = false;
   st->typingRun = false;
   return 0;
-}
-
-LRESULT OnEmGetSel(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  const DWORD a = (DWORD)st->SelStart(), b = (DWORD)st->SelEnd();
-  if (wParam) *reinterpret_cast<DWORD*>(wParam) = a;
-  if (lParam) *reinterpret_cast<DWORD*>(lParam) = b;
-  return (LRESULT)MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
 }
 
 LRESULT OnEmSetSel(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -874,22 +785,6 @@ LRESULT OnEmReplaceSel(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lP
 LRESULT OnEmLimitText(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   st->limit = wParam == 0 ? 0x7FFFFFFE : (size_t)wParam;
   return 0;
-}
-
-LRESULT OnEmGetLimitText(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return (LRESULT)st->limit; }
-
-LRESULT OnEmGetModify(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->modified; }
-
-LRESULT OnEmSetModify(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  st->modified = wParam != 0;
-  return 0;
-}
-
-LRESULT OnEmSetReadOnly(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  const LONG s = GetWindowLong(h, GWL_STYLE);
-  SetWindowLong(h, GWL_STYLE, wParam ? (s | ES_READONLY) : (s & ~ES_READONLY));
-  InvalidateRect(h, nullptr, TRUE);
-  return TRUE;
 }
 
 LRESULT OnEmSetPasswordChar(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -1036,75 +931,50 @@ LRESULT OnEmGetRect(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lPara
   return 0;
 }
 
-LRESULT OnStyleChanged(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  Redraw(h, st);
-  return 0;
-}
-
 LRESULT OnEmCharFromPos(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   return (LRESULT)PosFromPoint(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
 }
 
-constexpr auto kEditProcRoutes = Control<EditState, kState>::Table({
-    {WM_NCCREATE, OnNcCreate},
-    {WM_NCDESTROY, OnNcDestroy},
-    {WM_GETDLGCODE, OnGetDlgCode},
-    {WM_SETFONT, OnSetFont},
-    {WM_GETFONT, OnGetFont},
-    {WM_SETTEXT, OnSetText},
-    {WM_GETTEXT, OnGetText},
-    {WM_GETTEXTLENGTH, OnGetTextLength},
-    {WM_ERASEBKGND, OnEraseBkgnd},
-    {WM_PAINT, OnPaint},
-    {WM_SIZE, OnSize},
-    {WM_ENABLE, OnEnable},
-    {WM_SETFOCUS, OnSetFocus},
-    {WM_KILLFOCUS, OnKillFocus},
-    {WM_LBUTTONDOWN, OnLButtonDown},
-    {WM_LBUTTONDBLCLK, OnLButtonDblClk},
-    {WM_MOUSEMOVE, OnMouseMove},
-    {WM_LBUTTONUP, OnLButtonUp},
-    {WM_CAPTURECHANGED, OnCaptureChanged},
-    {WM_KEYDOWN, OnKeyDown},
-    {WM_CHAR, OnChar},
-    {WM_CUT, OnCut},
-    {WM_COPY, OnCopy},
-    {WM_PASTE, OnPaste},
-    {WM_CLEAR, OnClear},
-    {WM_UNDO, OnUndo},
-    {EM_UNDO, OnUndo},
-    {EM_CANUNDO, OnEmCanUndo},
-    {EM_EMPTYUNDOBUFFER, OnEmEmptyUndoBuffer},
-    {EM_GETSEL, OnEmGetSel},
-    {EM_SETSEL, OnEmSetSel},
-    {EM_SCROLLCARET, OnEmScrollCaret},
-    {EM_REPLACESEL, OnEmReplaceSel},
-    {EM_LIMITTEXT, OnEmLimitText},
-    {EM_GETLIMITTEXT, OnEmGetLimitText},
-    {EM_GETMODIFY, OnEmGetModify},
-    {EM_SETMODIFY, OnEmSetModify},
-    {EM_SETREADONLY, OnEmSetReadOnly},
-    {EM_SETPASSWORDCHAR, OnEmSetPasswordChar},
-    {EM_GETPASSWORDCHAR, OnEmGetPasswordChar},
-    {EM_GETLINECOUNT, OnEmGetLineCount},
-    {EM_GETFIRSTVISIBLELINE, OnEmGetFirstVisibleLine},
-    {EM_LINEINDEX, OnEmLineIndex},
-    {EM_LINEFROMCHAR, OnEmLineFromChar},
-    {EM_LINELENGTH, OnEmLineLength},
-    {EM_GETLINE, OnEmGetLine},
-    {EM_LINESCROLL, OnEmLineScroll},
-    {WM_VSCROLL, OnVScroll},
-    {WM_HSCROLL, OnHScroll},
-    {WM_MOUSEWHEEL, OnMouseWheel},
-    {EM_POSFROMCHAR, OnEmPosFromChar},
-    {EM_SETMARGINS, OnEmSetMargins},
-    {EM_GETMARGINS, OnEmGetMargins},
-    {EM_SETRECT, OnEmSetRect},
-    {EM_SETRECTNP, OnEmSetRect},
-    {EM_GETRECT, OnEmGetRect},
-    {WM_STYLECHANGED, OnStyleChanged},
-    {EM_CHARFROMPOS, OnEmCharFromPos},
-});
+constexpr auto kEditProcRoutes = Control<EditState, kState>::Table(
+    editcore::SharedRoutes<EditState, kState>(), {
+                                                     {WM_NCCREATE, OnNcCreate},
+                                                     {WM_NCDESTROY, OnNcDestroy},
+                                                     {WM_GETDLGCODE, OnGetDlgCode},
+                                                     {WM_SETFONT, OnSetFont},
+                                                     {WM_GETFONT, GetFontHandler<EditState>},
+                                                     {WM_SETTEXT, OnSetText},
+                                                     {WM_GETTEXT, OnGetText},
+                                                     {WM_GETTEXTLENGTH, OnGetTextLength},
+                                                     {WM_SIZE, OnSize},
+                                                     {WM_SETFOCUS, OnSetFocus},
+                                                     {WM_LBUTTONDBLCLK, OnLButtonDblClk},
+                                                     {WM_CUT, OnCut},
+                                                     {WM_COPY, OnCopy},
+                                                     {EM_EMPTYUNDOBUFFER, OnEmEmptyUndoBuffer},
+                                                     {EM_SETSEL, OnEmSetSel},
+                                                     {EM_SCROLLCARET, OnEmScrollCaret},
+                                                     {EM_REPLACESEL, OnEmReplaceSel},
+                                                     {EM_LIMITTEXT, OnEmLimitText},
+                                                     {EM_SETPASSWORDCHAR, OnEmSetPasswordChar},
+                                                     {EM_GETPASSWORDCHAR, OnEmGetPasswordChar},
+                                                     {EM_GETLINECOUNT, OnEmGetLineCount},
+                                                     {EM_GETFIRSTVISIBLELINE, OnEmGetFirstVisibleLine},
+                                                     {EM_LINEINDEX, OnEmLineIndex},
+                                                     {EM_LINEFROMCHAR, OnEmLineFromChar},
+                                                     {EM_LINELENGTH, OnEmLineLength},
+                                                     {EM_GETLINE, OnEmGetLine},
+                                                     {EM_LINESCROLL, OnEmLineScroll},
+                                                     {WM_VSCROLL, OnVScroll},
+                                                     {WM_HSCROLL, OnHScroll},
+                                                     {WM_MOUSEWHEEL, OnMouseWheel},
+                                                     {EM_POSFROMCHAR, OnEmPosFromChar},
+                                                     {EM_SETMARGINS, OnEmSetMargins},
+                                                     {EM_GETMARGINS, OnEmGetMargins},
+                                                     {EM_SETRECT, OnEmSetRect},
+                                                     {EM_SETRECTNP, OnEmSetRect},
+                                                     {EM_GETRECT, OnEmGetRect},
+                                                     {EM_CHARFROMPOS, OnEmCharFromPos},
+                                                 });
 
 LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   return Control<EditState, kState>::Run(kEditProcRoutes, h, msg, wParam, lParam);

@@ -15,6 +15,9 @@ using namespace quilex::controls::common;
 namespace {
 
 using quilex::controls::Control;
+using quilex::controls::GetFontHandler;
+using quilex::controls::NoEraseHandler;
+using quilex::controls::PaintHandler;
 
 constexpr char kState[] = "#qx-header";
 constexpr int kPadX = 6;  // text to item edge
@@ -201,21 +204,9 @@ LRESULT OnSetFont(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lPara
   return 0;
 }
 
-LRESULT OnGetFont(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return (LRESULT)st->font; }
-
-LRESULT OnEraseBkgnd(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return 1; }
-
 // WM_SIZE, WM_ENABLE
 LRESULT OnSize(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   InvalidateRect(h, nullptr, TRUE);
-  return 0;
-}
-
-LRESULT OnPaint(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(h, &ps);
-  if (dc) Paint(h, st, dc);
-  EndPaint(h, &ps);
   return 0;
 }
 
@@ -384,11 +375,11 @@ LRESULT OnHdmGetItemRect(HWND h, HeaderState* st, UINT msg, WPARAM wParam, LPARA
 constexpr auto kHeaderProcRoutes = Control<HeaderState, kState>::Table({
     {WM_NCDESTROY, OnNcDestroy},
     {WM_SETFONT, OnSetFont},
-    {WM_GETFONT, OnGetFont},
-    {WM_ERASEBKGND, OnEraseBkgnd},
+    {WM_GETFONT, GetFontHandler<HeaderState>},
+    {WM_ERASEBKGND, NoEraseHandler<HeaderState>},
     {WM_SIZE, OnSize},
     {WM_ENABLE, OnSize},
-    {WM_PAINT, OnPaint},
+    {WM_PAINT, PaintHandler<HeaderState>},
     {WM_SETCURSOR, OnSetcursor},
     {WM_LBUTTONDOWN, OnLButtonDown},
     {WM_LBUTTONDBLCLK, OnLButtonDown},

@@ -19,6 +19,7 @@
 namespace {
 
 using quilex::controls::Control;
+using quilex::controls::GetFontHandler;
 using quilex::controls::HwndParam;
 using quilex::controls::NotifyCommand;
 using quilex::controls::StyleOf;
@@ -809,8 +810,6 @@ LRESULT OnSetFont(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam)
   return 0;
 }
 
-LRESULT OnGetFont(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return (LRESULT)st->font; }
-
 LRESULT OnEraseBkgnd(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   return 1;  // painting fills every row
 }
@@ -1277,7 +1276,7 @@ constexpr auto kListBoxProcRoutes = Control<ListState, kState>::Table({
     {WM_SIZE, OnSize},
     {WM_GETDLGCODE, OnGetDlgCode},
     {WM_SETFONT, OnSetFont},
-    {WM_GETFONT, OnGetFont},
+    {WM_GETFONT, GetFontHandler<ListState>},
     {WM_ERASEBKGND, OnEraseBkgnd},
     {WM_PAINT, OnPaint},
     {WM_ENABLE, OnEnable},

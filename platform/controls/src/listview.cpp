@@ -18,6 +18,10 @@ using namespace quilex::controls::common;
 namespace {
 
 using quilex::controls::Control;
+using quilex::controls::GetFontHandler;
+using quilex::controls::NoEraseHandler;
+using quilex::controls::PaintHandler;
+using quilex::controls::ScrollBarTarget;
 
 constexpr char kState[] = "#qx-listview";
 constexpr int kPadX = 6;  // text to cell edge
@@ -389,24 +393,7 @@ void Key(HWND h, ListState* st, UINT vk) {
 
 void Scroll(HWND h, ListState* st, int code) {
   const int page = std::max(1, VisibleRows(h, st));
-  switch (code) {
-    case SB_LINEUP: ScrollTo(h, st, st->top - 1); break;
-    case SB_LINEDOWN: ScrollTo(h, st, st->top + 1); break;
-    case SB_PAGEUP: ScrollTo(h, st, st->top - page); break;
-    case SB_PAGEDOWN: ScrollTo(h, st, st->top + page); break;
-    case SB_TOP: ScrollTo(h, st, 0); break;
-    case SB_BOTTOM: ScrollTo(h, st, MaxTop(h, st)); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-      SCROLLINFO si{};
-      si.cbSize = sizeof si;
-      si.fMask = SIF_TRACKPOS;
-      GetScrollInfo(h, SB_VERT, &si);
-      ScrollTo(h, st, si.nTrackPos);
-      break;
-    }
-    default: break;
-  }
+  if (auto to = ScrollBarTarget(h, SB_VERT, code, st->top, 1, page, MaxTop(h, st))) ScrollTo(h, st, *to);
 }
 
 void MouseNotify(HWND h, UINT code, POINT p, int item, int sub) {
@@ -447,18 +434,6 @@ LRESULT OnSetFont(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam)
   PlaceHeader(h, st);
   UpdateScrollBar(h, st);
   if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
-  return 0;
-}
-
-LRESULT OnGetFont(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return (LRESULT)st->font; }
-
-LRESULT OnEraseBkgnd(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return 1; }
-
-LRESULT OnPaint(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(h, &ps);
-  if (dc) Paint(h, st, dc);
-  EndPaint(h, &ps);
   return 0;
 }
 
@@ -721,9 +696,9 @@ constexpr auto kListProcRoutes = Control<ListState, kState>::Table({
     {WM_CREATE, OnCreate},
     {WM_SIZE, OnSize},
     {WM_SETFONT, OnSetFont},
-    {WM_GETFONT, OnGetFont},
-    {WM_ERASEBKGND, OnEraseBkgnd},
-    {WM_PAINT, OnPaint},
+    {WM_GETFONT, GetFontHandler<ListState>},
+    {WM_ERASEBKGND, NoEraseHandler<ListState>},
+    {WM_PAINT, PaintHandler<ListState>},
     {WM_GETDLGCODE, OnGetDlgCode},
     {WM_SETFOCUS, OnSetFocus},
     {WM_KILLFOCUS, OnSetFocus},

@@ -17,19 +17,23 @@
 #include "richstate.h"
 
 #include "control.h"
+#include "edit_core.h"
 
 namespace quilex::controls::rich {
 
 using quilex::controls::Control;
 using quilex::controls::HwndParam;
+using quilex::controls::NoEraseHandler;
 using quilex::controls::NotifyCommand;
+using quilex::controls::PaintHandler;
 using quilex::controls::StyleOf;
+using quilex::controls::editcore::Notify;
+using quilex::controls::editcore::ReadOnly;
 
 constexpr char kState[] = "#qx-rich";
 constexpr int kMargin = 1;
 constexpr LONG kTabTwips = 720;  // default tab stops every half inch
 
-bool ReadOnly(HWND h) { return (StyleOf(h) & ES_READONLY) != 0; }
 bool Down(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
 
 HFONT MakeFont(const CharFmt& f, int dpiY) {
@@ -324,7 +328,7 @@ POINT PosToPoint(HWND h, RichState* st, size_t pos) {
   });
 }
 
-size_t PointToPos(HWND h, RichState* st, int x, int y) {
+size_t PosFromPoint(HWND h, RichState* st, int x, int y) {
   const size_t total = TotalLines(h, st);
   const RECT fr = TextRect(h);
   size_t line = st->topLine;
@@ -356,8 +360,6 @@ size_t PointToPos(HWND h, RichState* st, int x, int y) {
 }
 
 // ---- notifications, caret, scrolling ----
-
-void Notify(HWND h, UINT code) { NotifyCommand(h, code); }
 
 void NotifySelChange(HWND h, RichState* st) {
   const CHARRANGE cr{(LONG)st->SelStart(), (LONG)st->SelEnd()};
@@ -568,7 +570,7 @@ size_t PosInLine(HWND h, RichState* st, size_t line, int x) {
     for (size_t l = st->topLine; l < line; ++l) y += LineHeightAt(st, l);
   else
     for (size_t l = line; l < st->topLine; ++l) y -= LineHeightAt(st, l);
-  const size_t p = PointToPos(h, st, x, y);
+  const size_t p = PosFromPoint(h, st, x, y);
   const auto r7_ = LineRange(st, line);
   const auto a = r7_.first;
   const auto b = r7_.second;
@@ -891,24 +893,9 @@ LRESULT OnGetTextLength(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM l
   return (LRESULT)(st->doc.Size() + (st->doc.ParaCount() - 1));
 }
 
-LRESULT OnEraseBkgnd(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return 1; }
-
-LRESULT OnPaint(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(h, &ps);
-  if (dc) Paint(h, st, dc);
-  EndPaint(h, &ps);
-  return 0;
-}
-
 LRESULT OnSize(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   st->firstInvalid = 0;
   Redraw(h, st);
-  return 0;
-}
-
-LRESULT OnEnable(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  InvalidateRect(h, nullptr, TRUE);
   return 0;
 }
 
@@ -923,61 +910,13 @@ LRESULT OnSetFocus(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam
   return 0;
 }
 
-LRESULT OnKillFocus(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  st->tracking = false;
-  st->typingRun = false;
-  st->pending.clear();
-  DestroyCaret();
-  InvalidateRect(h, nullptr, TRUE);
-  Notify(h, EN_KILLFOCUS);
-  return 0;
-}
-
-LRESULT OnLButtonDown(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (GetFocus() != h) SetFocus(h);
-  const size_t p = PointToPos(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-  SetSelection(h, st, (wParam & MK_SHIFT) ? st->anchor : p, p);
-  SetCapture(h);
-  st->tracking = true;
-  return 0;
-}
-
 LRESULT OnLButtonDblClk(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  const size_t p = PointToPos(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+  const size_t p = PosFromPoint(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   const std::string& t = st->doc.Text();
   size_t a = p, b = p;
   while (a > 0 && !IsSpace(t[a - 1])) --a;
   while (b < t.size() && !IsSpace(t[b])) ++b;
   SetSelection(h, st, a, b);
-  return 0;
-}
-
-LRESULT OnMouseMove(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (st->tracking && GetCapture() == h)
-    SetSelection(h, st, st->anchor, PointToPos(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
-  return 0;
-}
-
-LRESULT OnLButtonUp(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (st->tracking) {
-    st->tracking = false;
-    if (GetCapture() == h) ReleaseCapture();
-  }
-  return 0;
-}
-
-LRESULT OnCaptureChanged(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  st->tracking = false;
-  return 0;
-}
-
-LRESULT OnKeyDown(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  KeyDown(h, st, (UINT)wParam);
-  return 0;
-}
-
-LRESULT OnChar(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  Char(h, st, (unsigned char)wParam);
   return 0;
 }
 
@@ -994,42 +933,16 @@ LRESULT OnCopy(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-LRESULT OnPaste(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  Paste(h, st);
-  return 0;
-}
-
-LRESULT OnClear(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (!ReadOnly(h) && st->anchor != st->caret) ReplaceSelection(h, st, "", true, false);
-  return 0;
-}
-
 LRESULT OnEmCanPaste(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   std::string s;
   return !ReadOnly(h) && quilex::controls::ClipboardGetText(&s);
 }
-
-// WM_UNDO, EM_UNDO
-LRESULT OnUndo(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  const bool could = st->canUndo && !ReadOnly(h);
-  Undo(h, st);
-  return could;
-}
-
-LRESULT OnEmCanUndo(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->canUndo; }
 
 LRESULT OnEmEmptyUndoBuffer(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   st->canUndo = false;
   st->typingRun = false;
   st->undoDoc.reset();
   return 0;
-}
-
-LRESULT OnEmGetSel(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  const DWORD a = (DWORD)st->SelStart(), b = (DWORD)st->SelEnd();
-  if (wParam) *reinterpret_cast<DWORD*>(wParam) = a;
-  if (lParam) *reinterpret_cast<DWORD*>(lParam) = b;
-  return (LRESULT)MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
 }
 
 LRESULT OnEmExGetSel(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -1218,22 +1131,6 @@ LRESULT OnEmLimitText(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lPa
   return 0;
 }
 
-LRESULT OnEmGetLimitText(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return (LRESULT)st->limit; }
-
-LRESULT OnEmGetModify(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->modified; }
-
-LRESULT OnEmSetModify(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  st->modified = wParam != 0;
-  return 0;
-}
-
-LRESULT OnEmSetReadOnly(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  const LONG s = GetWindowLong(h, GWL_STYLE);
-  SetWindowLong(h, GWL_STYLE, wParam ? (s | ES_READONLY) : (s & ~ES_READONLY));
-  InvalidateRect(h, nullptr, TRUE);
-  return TRUE;
-}
-
 LRESULT OnEmGetLineCount(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   return (LRESULT)TotalLines(h, st);
 }
@@ -1276,7 +1173,7 @@ LRESULT OnEmPosFromChar(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM l
 
 LRESULT OnEmCharFromPos(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   const POINT* pt = reinterpret_cast<const POINT*>(lParam);
-  return pt ? (LRESULT)PointToPos(h, st, (int)pt->x, (int)pt->y) : 0;
+  return pt ? (LRESULT)PosFromPoint(h, st, (int)pt->x, (int)pt->y) : 0;
 }
 
 LRESULT OnVScroll(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -1303,87 +1200,62 @@ LRESULT OnMouseWheel(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lPar
   return 0;
 }
 
-LRESULT OnStyleChanged(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  Redraw(h, st);
-  return 0;
-}
-
-constexpr auto kRichEditProcRoutes = Control<RichState, kState>::Table({
-    {WM_NCCREATE, OnNcCreate},
-    {WM_NCDESTROY, OnNcDestroy},
-    {WM_GETDLGCODE, OnGetDlgCode},
-    {WM_SETFONT, OnSetFont},
-    {WM_GETFONT, OnGetFont},
-    {WM_SETTEXT, OnSetText},
-    {WM_GETTEXT, OnGetText},
-    {WM_GETTEXTLENGTH, OnGetTextLength},
-    {WM_ERASEBKGND, OnEraseBkgnd},
-    {WM_PAINT, OnPaint},
-    {WM_SIZE, OnSize},
-    {WM_ENABLE, OnEnable},
-    {WM_SETFOCUS, OnSetFocus},
-    {WM_KILLFOCUS, OnKillFocus},
-    {WM_LBUTTONDOWN, OnLButtonDown},
-    {WM_LBUTTONDBLCLK, OnLButtonDblClk},
-    {WM_MOUSEMOVE, OnMouseMove},
-    {WM_LBUTTONUP, OnLButtonUp},
-    {WM_CAPTURECHANGED, OnCaptureChanged},
-    {WM_KEYDOWN, OnKeyDown},
-    {WM_CHAR, OnChar},
-    {WM_CUT, OnCut},
-    {WM_COPY, OnCopy},
-    {WM_PASTE, OnPaste},
-    {WM_CLEAR, OnClear},
-    {EM_CANPASTE, OnEmCanPaste},
-    {WM_UNDO, OnUndo},
-    {EM_UNDO, OnUndo},
-    {EM_CANUNDO, OnEmCanUndo},
-    {EM_EMPTYUNDOBUFFER, OnEmEmptyUndoBuffer},
-    {EM_GETSEL, OnEmGetSel},
-    {EM_EXGETSEL, OnEmExGetSel},
-    {EM_SETSEL, OnEmSetSel},
-    {EM_EXSETSEL, OnEmSetSel},
-    {EM_HIDESELECTION, OnEmHideSelection},
-    {EM_SCROLLCARET, OnEmScrollCaret},
-    {EM_REPLACESEL, OnEmReplaceSel},
-    {EM_GETSELTEXT, OnEmGetSelText},
-    {EM_GETTEXTRANGE, OnEmGetTextRange},
-    {EM_FINDTEXT, OnEmFindText},
-    {EM_FINDTEXTEX, OnEmFindTextEx},
-    {EM_SETCHARFORMAT, OnEmSetCharFormat},
-    {EM_GETCHARFORMAT, OnEmGetCharFormat},
-    {EM_SETPARAFORMAT, OnEmSetParaFormat},
-    {EM_GETPARAFORMAT, OnEmGetParaFormat},
-    {EM_SETBKGNDCOLOR, OnEmSetBkgndColor},
-    {EM_STREAMIN, OnEmStreamIn},
-    {EM_STREAMOUT, OnEmStreamOut},
-    {EM_FORMATRANGE, OnEmFormatRange},
-    {EM_SETEVENTMASK, OnEmSetEventMask},
-    {EM_GETEVENTMASK, OnEmGetEventMask},
-    {EM_LIMITTEXT, OnEmLimitText},
-    {EM_EXLIMITTEXT, OnEmLimitText},
-    {EM_GETLIMITTEXT, OnEmGetLimitText},
-    {EM_GETMODIFY, OnEmGetModify},
-    {EM_SETMODIFY, OnEmSetModify},
-    {EM_SETREADONLY, OnEmSetReadOnly},
-    {EM_GETLINECOUNT, OnEmGetLineCount},
-    {EM_GETFIRSTVISIBLELINE, OnEmGetFirstVisibleLine},
-    {EM_LINEINDEX, OnEmLineIndex},
-    {EM_LINEFROMCHAR, OnEmLineFromChar},
-    {EM_EXLINEFROMCHAR, OnEmLineFromChar},
-    {EM_LINELENGTH, OnEmLineLength},
-    {EM_LINESCROLL, OnEmLineScroll},
-    {EM_SCROLL, OnEmScroll},
-    {EM_SETOPTIONS, OnEmSetOptions},
-    {EM_GETOPTIONS, OnEmGetOptions},
-    {EM_SETTARGETDEVICE, OnEmSetTargetDevice},
-    {EM_REQUESTRESIZE, OnEmRequestResize},
-    {EM_POSFROMCHAR, OnEmPosFromChar},
-    {EM_CHARFROMPOS, OnEmCharFromPos},
-    {WM_VSCROLL, OnVScroll},
-    {WM_MOUSEWHEEL, OnMouseWheel},
-    {WM_STYLECHANGED, OnStyleChanged},
-});
+constexpr auto kRichEditProcRoutes = Control<RichState, kState>::Table(
+    editcore::SharedRoutes<RichState, kState>(), {
+                                                     {WM_NCCREATE, OnNcCreate},
+                                                     {WM_NCDESTROY, OnNcDestroy},
+                                                     {WM_GETDLGCODE, OnGetDlgCode},
+                                                     {WM_SETFONT, OnSetFont},
+                                                     {WM_GETFONT, OnGetFont},
+                                                     {WM_SETTEXT, OnSetText},
+                                                     {WM_GETTEXT, OnGetText},
+                                                     {WM_GETTEXTLENGTH, OnGetTextLength},
+                                                     {WM_SIZE, OnSize},
+                                                     {WM_SETFOCUS, OnSetFocus},
+                                                     {WM_LBUTTONDBLCLK, OnLButtonDblClk},
+                                                     {WM_CUT, OnCut},
+                                                     {WM_COPY, OnCopy},
+                                                     {EM_CANPASTE, OnEmCanPaste},
+                                                     {EM_EMPTYUNDOBUFFER, OnEmEmptyUndoBuffer},
+                                                     {EM_EXGETSEL, OnEmExGetSel},
+                                                     {EM_SETSEL, OnEmSetSel},
+                                                     {EM_EXSETSEL, OnEmSetSel},
+                                                     {EM_HIDESELECTION, OnEmHideSelection},
+                                                     {EM_SCROLLCARET, OnEmScrollCaret},
+                                                     {EM_REPLACESEL, OnEmReplaceSel},
+                                                     {EM_GETSELTEXT, OnEmGetSelText},
+                                                     {EM_GETTEXTRANGE, OnEmGetTextRange},
+                                                     {EM_FINDTEXT, OnEmFindText},
+                                                     {EM_FINDTEXTEX, OnEmFindTextEx},
+                                                     {EM_SETCHARFORMAT, OnEmSetCharFormat},
+                                                     {EM_GETCHARFORMAT, OnEmGetCharFormat},
+                                                     {EM_SETPARAFORMAT, OnEmSetParaFormat},
+                                                     {EM_GETPARAFORMAT, OnEmGetParaFormat},
+                                                     {EM_SETBKGNDCOLOR, OnEmSetBkgndColor},
+                                                     {EM_STREAMIN, OnEmStreamIn},
+                                                     {EM_STREAMOUT, OnEmStreamOut},
+                                                     {EM_FORMATRANGE, OnEmFormatRange},
+                                                     {EM_SETEVENTMASK, OnEmSetEventMask},
+                                                     {EM_GETEVENTMASK, OnEmGetEventMask},
+                                                     {EM_LIMITTEXT, OnEmLimitText},
+                                                     {EM_EXLIMITTEXT, OnEmLimitText},
+                                                     {EM_GETLINECOUNT, OnEmGetLineCount},
+                                                     {EM_GETFIRSTVISIBLELINE, OnEmGetFirstVisibleLine},
+                                                     {EM_LINEINDEX, OnEmLineIndex},
+                                                     {EM_LINEFROMCHAR, OnEmLineFromChar},
+                                                     {EM_EXLINEFROMCHAR, OnEmLineFromChar},
+                                                     {EM_LINELENGTH, OnEmLineLength},
+                                                     {EM_LINESCROLL, OnEmLineScroll},
+                                                     {EM_SCROLL, OnEmScroll},
+                                                     {EM_SETOPTIONS, OnEmSetOptions},
+                                                     {EM_GETOPTIONS, OnEmGetOptions},
+                                                     {EM_SETTARGETDEVICE, OnEmSetTargetDevice},
+                                                     {EM_REQUESTRESIZE, OnEmRequestResize},
+                                                     {EM_POSFROMCHAR, OnEmPosFromChar},
+                                                     {EM_CHARFROMPOS, OnEmCharFromPos},
+                                                     {WM_VSCROLL, OnVScroll},
+                                                     {WM_MOUSEWHEEL, OnMouseWheel},
+                                                 });
 
 LRESULT CALLBACK RichEditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   return Control<RichState, kState>::Run(kRichEditProcRoutes, h, msg, wParam, lParam);

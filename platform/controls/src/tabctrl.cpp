@@ -15,6 +15,9 @@ using namespace quilex::controls::common;
 namespace {
 
 using quilex::controls::Control;
+using quilex::controls::GetFontHandler;
+using quilex::controls::NoEraseHandler;
+using quilex::controls::PaintHandler;
 
 constexpr char kState[] = "#qx-tab";
 constexpr int kPadX = 6;    // text to tab edge
@@ -231,18 +234,6 @@ LRESULT OnSetFont(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) 
   return 0;
 }
 
-LRESULT OnGetFont(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return (LRESULT)st->font; }
-
-LRESULT OnEraseBkgnd(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return 1; }
-
-LRESULT OnPaint(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(h, &ps);
-  if (dc) Paint(h, st, dc);
-  EndPaint(h, &ps);
-  return 0;
-}
-
 LRESULT OnGetDlgCode(HWND h, TabState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DLGC_WANTARROWS | DLGC_WANTCHARS;
 }
@@ -403,9 +394,9 @@ constexpr auto kTabProcRoutes = Control<TabState, kState>::Table({
     {WM_CREATE, OnCreate},
     {WM_SIZE, OnCreate},
     {WM_SETFONT, OnSetFont},
-    {WM_GETFONT, OnGetFont},
-    {WM_ERASEBKGND, OnEraseBkgnd},
-    {WM_PAINT, OnPaint},
+    {WM_GETFONT, GetFontHandler<TabState>},
+    {WM_ERASEBKGND, NoEraseHandler<TabState>},
+    {WM_PAINT, PaintHandler<TabState>},
     {WM_GETDLGCODE, OnGetDlgCode},
     {WM_SETFOCUS, OnSetFocus},
     {WM_KILLFOCUS, OnSetFocus},

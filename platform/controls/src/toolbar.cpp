@@ -13,6 +13,7 @@
 namespace {
 
 using quilex::controls::Control;
+using quilex::controls::NoEraseHandler;
 
 constexpr char kState[] = "#qx-toolbar";
 constexpr int kSeparator = 8;  // width of a separator without its own width
@@ -435,8 +436,6 @@ LRESULT OnSize(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-LRESULT OnEraseBkgnd(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return 1; }
-
 LRESULT OnPaint(HWND h, ToolState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   Paint(h, st);
   return 0;
@@ -799,7 +798,7 @@ constexpr auto kToolProcRoutes = Control<ToolState, kState>::Table({
     {WM_NCDESTROY, OnNcDestroy},
     {WM_CREATE, OnCreate},
     {WM_SIZE, OnSize},
-    {WM_ERASEBKGND, OnEraseBkgnd},
+    {WM_ERASEBKGND, NoEraseHandler<ToolState>},
     {WM_PAINT, OnPaint},
     {WM_ENABLE, OnEnable},
     {WM_NOTIFY, OnNotify},

@@ -17,6 +17,8 @@
 namespace {
 
 using quilex::controls::Control;
+using quilex::controls::GetFontHandler;
+using quilex::controls::NoEraseHandler;
 
 constexpr char kState[] = "#qx-tooltip";
 constexpr UINT_PTR kTimerShow = 1;
@@ -376,8 +378,6 @@ LRESULT OnNcDestroy(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam
   return DefWindowProc(h, msg, wParam, lParam);
 }
 
-LRESULT OnEraseBkgnd(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return 1; }
-
 LRESULT OnPaint(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   Paint(h, st);
   return 0;
@@ -391,8 +391,6 @@ LRESULT OnSetFont(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) 
   st->font = (HFONT)wParam;
   return 0;
 }
-
-LRESULT OnGetFont(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return (LRESULT)st->font; }
 
 LRESULT OnTimer(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (wParam == kTimerShow) {
@@ -578,12 +576,12 @@ LRESULT OnTtmUpdate(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lParam
 
 constexpr auto kTipProcRoutes = Control<TipState, kState>::Table({
     {WM_NCDESTROY, OnNcDestroy},
-    {WM_ERASEBKGND, OnEraseBkgnd},
+    {WM_ERASEBKGND, NoEraseHandler<TipState>},
     {WM_PAINT, OnPaint},
     {WM_NCHITTEST, OnNcHitTest},
     {WM_MOUSEACTIVATE, OnMouseActivate},
     {WM_SETFONT, OnSetFont},
-    {WM_GETFONT, OnGetFont},
+    {WM_GETFONT, GetFontHandler<TipState>},
     {WM_TIMER, OnTimer},
     {TTM_ACTIVATE, OnTtmActivate},
     {TTM_SETDELAYTIME, OnTtmSetDelayTime},

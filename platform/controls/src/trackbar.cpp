@@ -32,6 +32,8 @@ struct TrackState {
 };
 
 using quilex::controls::Control;
+using quilex::controls::NoEraseHandler;
+using quilex::controls::PaintHandler;
 using quilex::controls::StyleOf;
 bool Vertical(HWND h) { return (StyleOf(h) & TBS_VERT) != 0; }
 
@@ -250,16 +252,6 @@ void Paint(HWND h, TrackState* st, HDC dc) {
 
 LRESULT OnNcDestroy(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(h, msg, wParam, lParam);
-}
-
-LRESULT OnEraseBkgnd(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return 1; }
-
-LRESULT OnPaint(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(h, &ps);
-  if (dc) Paint(h, st, dc);
-  EndPaint(h, &ps);
-  return 0;
 }
 
 // WM_SIZE, WM_ENABLE
@@ -503,8 +495,8 @@ LRESULT OnTbmGetThumbLength(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPA
 
 constexpr auto kProcRoutes = Control<TrackState, kState>::Table({
     {WM_NCDESTROY, OnNcDestroy},
-    {WM_ERASEBKGND, OnEraseBkgnd},
-    {WM_PAINT, OnPaint},
+    {WM_ERASEBKGND, NoEraseHandler<TrackState>},
+    {WM_PAINT, PaintHandler<TrackState>},
     {WM_SIZE, OnSize},
     {WM_ENABLE, OnSize},
     {WM_GETDLGCODE, OnGetDlgCode},

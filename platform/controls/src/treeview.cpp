@@ -35,6 +35,9 @@ struct _TREEITEM {
 namespace {
 
 using quilex::controls::Control;
+using quilex::controls::GetFontHandler;
+using quilex::controls::NoEraseHandler;
+using quilex::controls::ScrollBarTarget;
 
 constexpr char kState[] = "#qx-tree";
 
@@ -610,46 +613,12 @@ void TypeChar(HWND h, TreeState* st, char ch) {
 
 void VScroll(HWND h, TreeState* st, int code) {
   const int page = VisibleRows(h, st);
-  switch (code) {
-    case SB_LINEUP: ScrollTo(h, st, st->top - 1); break;
-    case SB_LINEDOWN: ScrollTo(h, st, st->top + 1); break;
-    case SB_PAGEUP: ScrollTo(h, st, st->top - page); break;
-    case SB_PAGEDOWN: ScrollTo(h, st, st->top + page); break;
-    case SB_TOP: ScrollTo(h, st, 0); break;
-    case SB_BOTTOM: ScrollTo(h, st, MaxTop(h, st)); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-      SCROLLINFO si{};
-      si.cbSize = sizeof si;
-      si.fMask = SIF_TRACKPOS;
-      GetScrollInfo(h, SB_VERT, &si);
-      ScrollTo(h, st, si.nTrackPos);
-      break;
-    }
-    default: break;
-  }
+  if (auto to = ScrollBarTarget(h, SB_VERT, code, st->top, 1, page, MaxTop(h, st))) ScrollTo(h, st, *to);
 }
 
 void HScroll(HWND h, TreeState* st, int code) {
   const int line = 8, page = std::max(1, ClientWidth(h));
-  switch (code) {
-    case SB_LINELEFT: ScrollLeftTo(h, st, st->left - line); break;
-    case SB_LINERIGHT: ScrollLeftTo(h, st, st->left + line); break;
-    case SB_PAGELEFT: ScrollLeftTo(h, st, st->left - page); break;
-    case SB_PAGERIGHT: ScrollLeftTo(h, st, st->left + page); break;
-    case SB_LEFT: ScrollLeftTo(h, st, 0); break;
-    case SB_RIGHT: ScrollLeftTo(h, st, MaxLeft(h, st)); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-      SCROLLINFO si{};
-      si.cbSize = sizeof si;
-      si.fMask = SIF_TRACKPOS;
-      GetScrollInfo(h, SB_HORZ, &si);
-      ScrollLeftTo(h, st, si.nTrackPos);
-      break;
-    }
-    default: break;
-  }
+  if (auto to = ScrollBarTarget(h, SB_HORZ, code, st->left, line, page, MaxLeft(h, st))) ScrollLeftTo(h, st, *to);
 }
 
 BOOL GetItem(TreeState* st, TVITEM* out) {
@@ -698,10 +667,6 @@ LRESULT OnSetFont(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam)
   if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
   return 0;
 }
-
-LRESULT OnGetFont(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return (LRESULT)st->font; }
-
-LRESULT OnEraseBkgnd(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return 1; }
 
 LRESULT OnPaint(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   PAINTSTRUCT ps;
@@ -941,8 +906,8 @@ constexpr auto kTreeProcRoutes = Control<TreeState, kState>::Table({
     {WM_CREATE, OnCreate},
     {WM_SIZE, OnCreate},
     {WM_SETFONT, OnSetFont},
-    {WM_GETFONT, OnGetFont},
-    {WM_ERASEBKGND, OnEraseBkgnd},
+    {WM_GETFONT, GetFontHandler<TreeState>},
+    {WM_ERASEBKGND, NoEraseHandler<TreeState>},
     {WM_PAINT, OnPaint},
     {WM_GETDLGCODE, OnGetDlgCode},
     {WM_SETFOCUS, OnSetFocus},

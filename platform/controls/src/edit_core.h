@@ -1,0 +1,183 @@
+// The message handlers the edit and rich-edit controls share: mouse selection,
+// keys and characters, clipboard and undo commands, focus and the simple EM_
+// queries (painting goes through PaintHandler of control.h).  Each is a template over the control's state; the
+// control supplies, next to its state type, the operations they call:
+//   PosFromPoint(h, st, x, y), SetSelection(h, st, anchor, caret),
+//   KeyDown(h, st, vk), Char(h, st, c), Paste(h, st), Undo(h, st),
+//   ReplaceSelection(h, st, text, canUndo, typing), Redraw(h, st)
+// and a state with anchor, caret, tracking, typingRun, pending, canUndo,
+// limit, modified, SelStart() and SelEnd().
+#pragma once
+
+#include <platform/commctrl.h>
+
+#include <algorithm>
+#include <array>
+
+#include "control.h"
+
+namespace quilex::controls::editcore {
+
+inline bool ReadOnly(HWND h) { return (StyleOf(h) & ES_READONLY) != 0; }
+inline void Notify(HWND h, UINT code) { NotifyCommand(h, code); }
+
+template <class S>
+LRESULT OnEnable(HWND h, S*, UINT, WPARAM, LPARAM) {
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+template <class S>
+LRESULT OnStyleChanged(HWND h, S* st, UINT, WPARAM, LPARAM) {
+  Redraw(h, st);
+  return 0;
+}
+
+template <class S>
+LRESULT OnKillFocus(HWND h, S* st, UINT, WPARAM, LPARAM) {
+  st->tracking = false;
+  st->typingRun = false;
+  st->pending.clear();
+  DestroyCaret();
+  InvalidateRect(h, nullptr, TRUE);
+  Notify(h, EN_KILLFOCUS);
+  return 0;
+}
+
+// ---- mouse selection -----------------------------------------------------------------------
+
+template <class S>
+LRESULT OnLButtonDown(HWND h, S* st, UINT, WPARAM wParam, LPARAM lParam) {
+  if (GetFocus() != h) SetFocus(h);
+  const size_t p = PosFromPoint(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+  SetSelection(h, st, (wParam & MK_SHIFT) ? st->anchor : p, p);
+  SetCapture(h);
+  st->tracking = true;
+  return 0;
+}
+
+template <class S>
+LRESULT OnMouseMove(HWND h, S* st, UINT, WPARAM, LPARAM lParam) {
+  if (st->tracking && GetCapture() == h)
+    SetSelection(h, st, st->anchor, PosFromPoint(h, st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+  return 0;
+}
+
+template <class S>
+LRESULT OnLButtonUp(HWND h, S* st, UINT, WPARAM, LPARAM) {
+  if (st->tracking) {
+    st->tracking = false;
+    if (GetCapture() == h) ReleaseCapture();
+  }
+  return 0;
+}
+
+template <class S>
+LRESULT OnCaptureChanged(HWND, S* st, UINT, WPARAM, LPARAM) {
+  st->tracking = false;
+  return 0;
+}
+
+// ---- keys, clipboard and undo --------------------------------------------------------------
+
+template <class S>
+LRESULT OnKeyDown(HWND h, S* st, UINT, WPARAM wParam, LPARAM) {
+  KeyDown(h, st, (UINT)wParam);
+  return 0;
+}
+
+template <class S>
+LRESULT OnChar(HWND h, S* st, UINT, WPARAM wParam, LPARAM) {
+  Char(h, st, (unsigned char)wParam);
+  return 0;
+}
+
+template <class S>
+LRESULT OnPaste(HWND h, S* st, UINT, WPARAM, LPARAM) {
+  Paste(h, st);
+  return 0;
+}
+
+template <class S>
+LRESULT OnClear(HWND h, S* st, UINT, WPARAM, LPARAM) {
+  if (!ReadOnly(h) && st->anchor != st->caret) ReplaceSelection(h, st, "", true, false);
+  return 0;
+}
+
+// WM_UNDO, EM_UNDO
+template <class S>
+LRESULT OnUndo(HWND h, S* st, UINT, WPARAM, LPARAM) {
+  const bool could = st->canUndo && !ReadOnly(h);
+  Undo(h, st);
+  return could;
+}
+
+// ---- EM_ queries and flags -----------------------------------------------------------------
+
+template <class S>
+LRESULT OnEmCanUndo(HWND, S* st, UINT, WPARAM, LPARAM) {
+  return st->canUndo;
+}
+
+template <class S>
+LRESULT OnEmGetSel(HWND, S* st, UINT, WPARAM wParam, LPARAM lParam) {
+  const DWORD a = (DWORD)st->SelStart(), b = (DWORD)st->SelEnd();
+  if (wParam) *reinterpret_cast<DWORD*>(wParam) = a;
+  if (lParam) *reinterpret_cast<DWORD*>(lParam) = b;
+  return (LRESULT)MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
+}
+
+template <class S>
+LRESULT OnEmGetLimitText(HWND, S* st, UINT, WPARAM, LPARAM) {
+  return (LRESULT)st->limit;
+}
+
+template <class S>
+LRESULT OnEmGetModify(HWND, S* st, UINT, WPARAM, LPARAM) {
+  return st->modified;
+}
+
+template <class S>
+LRESULT OnEmSetModify(HWND, S* st, UINT, WPARAM wParam, LPARAM) {
+  st->modified = wParam != 0;
+  return 0;
+}
+
+template <class S>
+LRESULT OnEmSetReadOnly(HWND h, S*, UINT, WPARAM wParam, LPARAM) {
+  const LONG s = GetWindowLong(h, GWL_STYLE);
+  SetWindowLong(h, GWL_STYLE, wParam ? (s | ES_READONLY) : (s & ~ES_READONLY));
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+// The routes of the handlers above, for Control<S, Prop>::Table(shared, own).
+template <class S, const char* Prop>
+constexpr auto SharedRoutes() {
+  using Route = typename Control<S, Prop>::Route;
+  return std::array<Route, 21>{{
+      {WM_ERASEBKGND, NoEraseHandler<S>},
+      {WM_PAINT, PaintHandler<S>},
+      {WM_ENABLE, OnEnable<S>},
+      {WM_KILLFOCUS, OnKillFocus<S>},
+      {WM_LBUTTONDOWN, OnLButtonDown<S>},
+      {WM_MOUSEMOVE, OnMouseMove<S>},
+      {WM_LBUTTONUP, OnLButtonUp<S>},
+      {WM_CAPTURECHANGED, OnCaptureChanged<S>},
+      {WM_KEYDOWN, OnKeyDown<S>},
+      {WM_CHAR, OnChar<S>},
+      {WM_PASTE, OnPaste<S>},
+      {WM_CLEAR, OnClear<S>},
+      {WM_UNDO, OnUndo<S>},
+      {EM_UNDO, OnUndo<S>},
+      {EM_CANUNDO, OnEmCanUndo<S>},
+      {EM_GETSEL, OnEmGetSel<S>},
+      {EM_GETLIMITTEXT, OnEmGetLimitText<S>},
+      {EM_GETMODIFY, OnEmGetModify<S>},
+      {EM_SETMODIFY, OnEmSetModify<S>},
+      {EM_SETREADONLY, OnEmSetReadOnly<S>},
+      {WM_STYLECHANGED, OnStyleChanged<S>},
+  }};
+}
+
+}  // namespace quilex::controls::editcore
