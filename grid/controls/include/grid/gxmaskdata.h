@@ -1,0 +1,63 @@
+// Input in a fixed pattern: a mask says, position by position, which
+// characters may be typed (# digit, & any, ? letter, A letter or digit,
+// L letter stored in lower case, U in upper case) and which literal
+// characters stand between them (\ makes the next mask character a
+// literal).  Empty input positions show the prompt character.  An empty
+// mask is free text up to the maximum length; its positions are bytes.
+#pragma once
+
+#include <platform/collections.h>
+#include <platform/cstring.h>
+#include <platform/object.h>
+
+class CGXMaskData : public CObject {
+  DECLARE_DYNCREATE(CGXMaskData)
+ public:
+  CGXMaskData();
+  ~CGXMaskData() override = default;
+
+  virtual void ResetMask();
+  virtual void SetMask(LPCTSTR pszMask);
+  // The input characters of [from, to) (to -1: the end), a prompt given as
+  // a blank, trailing white space removed with bTrim.
+  virtual void GetInputText(CString& str, int from = 0, int to = -1, BOOL bTrim = TRUE) const;
+  // Places characters into input positions from pos (-1: cleared first,
+  // from 0), skipping literals; the position after the last one placed,
+  // -1 for a bad position.  m_nPlaced tells how many characters were placed.
+  virtual int PutInput(LPCTSTR pszText, int pos, BOOL bInsert);
+  virtual void GetText(CString& str, int from = 0, int to = -1) const;
+  // Matches a formatted text, literals included, from pos; the positions
+  // passed, -1 when a character does not fit its position.
+  virtual int PutText(LPCTSTR pszText, int pos, BOOL bInsert);
+  virtual BOOL IsValidChar(int pos, CString& ch) const;
+  virtual int NextInputPos(int pos) const;
+  virtual int PrevInputPos(int pos) const;
+  virtual int GetEndPos(int pos) const;
+  virtual BOOL InsertAt(int pos, const CString& ch, int* pNext);
+  virtual void DeleteRange(int end, int start);
+  virtual BOOL IsValid() const;
+  virtual BOOL IsEmptyMask() const { return m_astrMask.GetSize() == 0; }
+  virtual int GetCount() const;
+  virtual int IndexToTextPos(int index) const;
+  virtual int TextPosToIndex(int textPos) const;
+  virtual void ClearInput();
+  virtual int GetMaxLength() const { return m_nMaxLength; }
+  virtual void SetMaxLength(int n) { m_nMaxLength = n < 0 ? 0 : n; }
+  virtual BOOL IsMaskChar(const CString& ch) const;
+  virtual BOOL IsLiteral(int pos) const;
+  BOOL SetPrompt(const CString& prompt, BOOL bUpdateDisplay = TRUE);
+  const CString& GetPrompt() const { return m_strPrompt; }
+
+  int m_nPlaced = 0;
+
+ protected:
+  CStringArray m_astrMask;
+  CByteArray m_abLiteral;
+  CStringArray m_astrDisplay;  // positions of a mask
+  CString m_strFree;           // the text of free-text mode
+  CString m_strPrompt = "_";
+  int m_nMaxLength = 2147483647;
+
+  int Size() const { return (int)m_astrMask.GetSize(); }
+  BOOL Free() const { return m_astrMask.GetSize() == 0; }
+};

@@ -1,0 +1,283 @@
+// The currency edit's number format: writing amounts with their sign
+// pattern and reading them back.
+#include <grid/gxcurfmt.h>
+#include <platform/locale.h>
+#include <platform/user.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Pattern {
+  const char* prefix;
+  const char* suffix;
+};
+
+// Rows follow the locale's positive and negative currency codes.
+constexpr Pattern kPositive[4] = {{"%s", ""}, {"", "%s"}, {"%s ", ""}, {"", " %s"}};
+constexpr Pattern kNegative[16] = {{"(%s", ")"}, {"-%s", ""},  {"%s-", ""},   {"%s", "-"},  {"(", "%s)"}, {"-", "%s"},
+                                   {"", "-%s"},  {"", "%s-"},  {"-", " %s"},  {"-%s ", ""}, {"", " %s-"}, {"%s ", "-"},
+                                   {"%s -", ""}, {"", "- %s"}, {"(%s ", ")"}, {"(", " %s)"}};
+
+char CrtDecimalPoint() {
+  const lconv* lc = localeconv();
+  return lc && lc->decimal_point && lc->decimal_point[0] ? lc->decimal_point[0] : '.';
+}
+
+std::string Item(LCTYPE type) {
+  int n = GetLocaleInfo(LOCALE_USER_DEFAULT, type, nullptr, 0);
+  if (n <= 1) return std::string();
+  std::string s((size_t)n, '\0');
+  if (GetLocaleInfo(LOCALE_USER_DEFAULT, type, s.data(), n) <= 0) return std::string();
+  s.resize(strlen(s.c_str()));
+  return s;
+}
+
+CString WithSymbol(const char* pattern, const CString& symbol) {
+  std::string s = pattern;
+  size_t at = s.find("%s");
+  if (at != std::string::npos) s.replace(at, 2, (LPCTSTR)symbol);
+  return CString(s.c_str());
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+CGXBCurrencyFormat::CGXBCurrencyFormat(BOOL bFromLocale) {
+  m_crDecimalLine = GetSysColor(COLOR_BTNSHADOW);
+  if (bFromLocale) InitFromLocale();
+}
+
+void CGXBCurrencyFormat::InitFromLocale() {
+  std::string s = Item(LOCALE_SCURRENCY);
+  m_strCurrencySymbol = s.empty() ? "$" : s.c_str();
+  s = Item(LOCALE_ICURRENCY);
+  m_nPositiveFormat = s.empty() ? 0 : atoi(s.c_str());
+  s = Item(LOCALE_SMONGROUPING);
+  m_strGrouping = s.empty() ? "3;0" : s.c_str();
+  s = Item(LOCALE_ICURRDIGITS);
+  m_nDecimals = s.empty() ? 2 : atoi(s.c_str());
+  s = Item(LOCALE_INEGCURR);
+  m_nNegativeFormat = s.empty() ? 0 : atoi(s.c_str());
+  s = Item(LOCALE_SMONTHOUSANDSEP);
+  m_cThousandSep = s.empty() ? ',' : s[0];
+  s = Item(LOCALE_SMONDECIMALSEP);
+  m_cDecimalSep = s.empty() ? '.' : s[0];
+  s = Item(LOCALE_ILZERO);
+  m_bLeadingZero = s.empty() ? 1 : atoi(s.c_str());
+  m_nIntDigits = -1;
+  m_bDecimalLine = FALSE;
+  m_cFillChar = ' ';
+  m_nColorFlags = 0;
+  m_crDecimalLine = GetSysColor(COLOR_BTNSHADOW);
+}
+
+BOOL CGXBCurrencyFormat::SetFillChar(char c) {
+  if (c >= '1' && c <= '9') return FALSE;
+  m_cFillChar = c;
+  return TRUE;
+}
+
+int CGXBCurrencyFormat::Decimals() const {
+  return m_nDecimals < 0 ? 0 : m_nDecimals > kMaxDecimals ? kMaxDecimals : m_nDecimals;
+}
+
+int CGXBCurrencyFormat::IntDigits() const {
+  return m_nIntDigits < 0 ? -1 : m_nIntDigits > kMaxIntDigits ? kMaxIntDigits : m_nIntDigits;
+}
+
+BOOL CGXBCurrencyFormat::GetPositivePattern(int nRow, CString& prefix, CString& suffix) {
+  if (nRow < 0 || nRow >= 4) return FALSE;
+  prefix = kPositive[nRow].prefix;
+  suffix = kPositive[nRow].suffix;
+  return TRUE;
+}
+
+BOOL CGXBCurrencyFormat::GetNegativePattern(int nRow, CString& prefix, CString& suffix) {
+  if (nRow < 0 || nRow >= 16) return FALSE;
+  prefix = kNegative[nRow].prefix;
+  suffix = kNegative[nRow].suffix;
+  return TRUE;
+}
+
+void CGXBCurrencyFormat::InsertGrouping(CString& str, int nGroup) const {
+  if (nGroup <= 0 || !m_cThousandSep) return;
+  std::string in = (LPCTSTR)str, out;
+  const int n = (int)in.size();
+  out.reserve(in.size() + in.size() / (size_t)nGroup);
+  for (int i = 0; i < n; ++i) {
+    out += in[(size_t)i];
+    int after = n - 1 - i;
+    if (after > 0 && after % nGroup == 0) out += m_cThousandSep;
+  }
+  str = out.c_str();
+}
+
+// Rounded to the shown decimals first, so that the integer width, the
+// leading zero and the grouping see the digits that are shown.  A value
+// that does not fit the fixed width (or is not a number at all) shows
+// '#' in every digit place rather than some other amount.
+void CGXBCurrencyFormat::FormatValue(double dMagnitude, CString& strOut, BOOL bNegative) const {
+  const int d = Decimals(), n = IntDigits();
+  const double mag = std::fabs(dMagnitude);
+  const bool overflow = !std::isfinite(mag) || mag >= kMaxMagnitude;
+  std::string integer, fraction;
+  if (!overflow) {
+    char buf[64];
+    snprintf(buf, sizeof buf, "%.*f", d, mag);
+    std::string num = buf;
+    size_t dot = num.find(CrtDecimalPoint());
+    integer = num.substr(0, dot);
+    if (dot != std::string::npos) fraction = num.substr(dot + 1);
+  }
+  bool fits = !overflow;
+  if (fits && n != -1) {
+    int significant = integer == "0" ? 0 : (int)integer.size();
+    if (significant > n) fits = false;
+    else if ((int)integer.size() > n) integer.clear();  // "0" in no integer place
+  }
+  if (!fits) {
+    integer.assign(n > 0 ? (size_t)n : 1, '#');
+    fraction.assign((size_t)d, '#');
+  } else if (integer == "0" && !m_bLeadingZero) {
+    integer.clear();
+  }
+  CString number = integer.c_str();
+  if (fits && m_cThousandSep) {
+    int group = 0, second = 0;
+    if (sscanf((LPCTSTR)m_strGrouping, "%i;%i", &group, &second) >= 1 && group > 0) InsertGrouping(number, group);
+  }
+  if (n != -1) {
+    int fill = n - (int)integer.size();
+    if (fill > 0) number = CString(m_cFillChar, fill) + number;
+  }
+  if (d > 0) {
+    number += m_cDecimalSep ? m_cDecimalSep : ' ';
+    number += fraction.c_str();
+  }
+  CString prefix, suffix;
+  BOOL known = bNegative ? GetNegativePattern(m_nNegativeFormat, prefix, suffix)
+                         : GetPositivePattern(m_nPositiveFormat, prefix, suffix);
+  if (!known) {
+    prefix.Empty();
+    suffix.Empty();
+    if (bNegative) prefix = "-";
+  }
+  strOut = WithSymbol(prefix, m_strCurrencySymbol) + number + WithSymbol(suffix, m_strCurrencySymbol);
+}
+
+int CGXBCurrencyFormat::FindDecimalSeparator(LPCTSTR pszText, char c) const {
+  if (!pszText) return -1;
+  if (!c) c = m_cDecimalSep;
+  if (!c) return -1;
+  const char* p = strrchr(pszText, c);
+  return p ? (int)(p - pszText) : -1;
+}
+
+BOOL CGXBCurrencyFormat::GetNumberBounds(LPCTSTR pszText, int* pnStart, int* pnEnd) const {
+  int start = -1, end = -1;
+  if (pszText) {
+    for (int i = (int)strlen(pszText) - 1; i >= 0; --i)
+      if (IsDigit(pszText[i])) {
+        end = i;
+        break;
+      }
+  }
+  if (end < 0) {
+    if (pnStart) *pnStart = -1;
+    if (pnEnd) *pnEnd = -1;
+    return FALSE;
+  }
+  bool sepSeen = false;
+  start = end;
+  for (int i = end; i >= 0; --i) {
+    char c = pszText[i];
+    if (IsDigit(c)) {
+      start = i;
+    } else if (c == m_cDecimalSep && m_cDecimalSep && !sepSeen) {
+      sepSeen = true;
+      start = i;
+    } else if (c == m_cThousandSep && m_cThousandSep) {
+      sepSeen = true;
+      start = i;
+    } else {
+      break;
+    }
+  }
+  if (pnStart) *pnStart = start;
+  if (pnEnd) *pnEnd = end;
+  return TRUE;
+}
+
+BOOL CGXBCurrencyFormat::ParseValue(LPCTSTR pszText, double* pValue, BOOL* pbNegative) const {
+  BOOL neg = FALSE;
+  if (pbNegative) *pbNegative = FALSE;
+  if (!pszText || !*pszText) {
+    if (pValue) *pValue = 0;
+    return TRUE;
+  }
+  CString text = pszText;
+  text.Trim();
+  int open = text.Find('('), close = text.ReverseFind(')');
+  if ((open >= 0) != (close >= 0)) return FALSE;
+  if (open >= 0) neg = TRUE;
+  int start, end;
+  if (!GetNumberBounds(text, &start, &end)) return FALSE;
+  if (text.Left(start).Find('-') >= 0 || text.Mid(end + 1).Find('-') >= 0) neg = TRUE;
+  CString number = text.Mid(start, end - start + 1);
+  int dec = m_cDecimalSep ? number.ReverseFind(m_cDecimalSep) : -1;
+  std::string integer = (LPCTSTR)(dec >= 0 ? number.Left(dec) : number);
+  std::string fraction = dec >= 0 ? (LPCTSTR)number.Mid(dec + 1) : "";
+  std::string digits;
+  for (char c : integer)
+    if (!(m_cThousandSep && c == m_cThousandSep)) digits += c;
+  for (char c : digits + fraction)
+    if (!IsDigit(c)) return FALSE;
+  size_t first = digits.find_first_not_of('0');
+  size_t significant = first == std::string::npos ? 0 : digits.size() - first;
+  const int n = IntDigits();
+  if (n != -1 && significant > (size_t)n) return FALSE;
+  if (significant > 16) return FALSE;  // far beyond kMaxMagnitude; strtod need not see it
+  std::string plain = digits + CrtDecimalPoint() + fraction;
+  double v = strtod(plain.c_str(), nullptr);
+  if (!std::isfinite(v) || v >= kMaxMagnitude) return FALSE;
+  if (pValue) *pValue = v;
+  if (pbNegative) *pbNegative = neg;
+  return TRUE;
+}
+
+void CGXBCurrencyFormat::Copy(const CGXBCurrencyFormat& f) {
+  if (&f == this) return;
+  m_bLeadingZero = f.m_bLeadingZero;
+  m_bDecimalLine = f.m_bDecimalLine;
+  m_strCurrencySymbol = f.m_strCurrencySymbol;
+  m_strGrouping = f.m_strGrouping;
+  m_cThousandSep = f.m_cThousandSep;
+  m_cDecimalSep = f.m_cDecimalSep;
+  m_cFillChar = f.m_cFillChar;
+  m_crBack = f.m_crBack;
+  m_crNegative = f.m_crNegative;
+  m_crPositive = f.m_crPositive;
+  m_crDecimalLine = f.m_crDecimalLine;
+  m_nColorFlags = f.m_nColorFlags;
+  m_nPositiveFormat = f.m_nPositiveFormat;
+  m_nNegativeFormat = f.m_nNegativeFormat;
+  m_nIntDigits = f.m_nIntDigits;
+  m_nDecimals = f.m_nDecimals;
+}
+
+BOOL CGXBCurrencyFormat::IsEqual(const CGXBCurrencyFormat& f) const {
+  return m_bLeadingZero == f.m_bLeadingZero && m_bDecimalLine == f.m_bDecimalLine &&
+         m_strCurrencySymbol == f.m_strCurrencySymbol && m_strGrouping == f.m_strGrouping &&
+         m_cThousandSep == f.m_cThousandSep && m_cDecimalSep == f.m_cDecimalSep && m_cFillChar == f.m_cFillChar &&
+         m_crBack == f.m_crBack && m_crNegative == f.m_crNegative && m_crPositive == f.m_crPositive &&
+         m_crDecimalLine == f.m_crDecimalLine && m_nColorFlags == f.m_nColorFlags &&
+         m_nPositiveFormat == f.m_nPositiveFormat && m_nNegativeFormat == f.m_nNegativeFormat &&
+         m_nIntDigits == f.m_nIntDigits && m_nDecimals == f.m_nDecimals;
+}

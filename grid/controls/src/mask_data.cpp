@@ -1,0 +1,352 @@
+// The pattern logic of the mask cell.
+#include <grid/gxmaskdata.h>
+#include <platform/mbstring.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+IMPLEMENT_DYNCREATE(CGXMaskData, CObject)
+
+namespace {
+
+// The characters of a UTF-8 text, each as its own string.
+std::vector<CString> Chars(LPCTSTR psz) {
+  std::vector<CString> out;
+  if (!psz) return out;
+  const unsigned char* p = (const unsigned char*)psz;
+  while (*p) {
+    size_t n = _mbclen(p);
+    out.emplace_back((LPCTSTR)p, (int)n);
+    p += n;
+  }
+  return out;
+}
+
+CString Encode(unsigned int c) {
+  char b[5] = {};
+  if (c < 0x80) {
+    b[0] = (char)c;
+  } else if (c < 0x800) {
+    b[0] = (char)(0xC0 | (c >> 6));
+    b[1] = (char)(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    b[0] = (char)(0xE0 | (c >> 12));
+    b[1] = (char)(0x80 | ((c >> 6) & 0x3F));
+    b[2] = (char)(0x80 | (c & 0x3F));
+  } else {
+    b[0] = (char)(0xF0 | (c >> 18));
+    b[1] = (char)(0x80 | ((c >> 12) & 0x3F));
+    b[2] = (char)(0x80 | ((c >> 6) & 0x3F));
+    b[3] = (char)(0x80 | (c & 0x3F));
+  }
+  return CString(b);
+}
+
+}  // namespace
+
+CGXMaskData::CGXMaskData() = default;
+
+void CGXMaskData::ResetMask() {
+  m_astrMask.RemoveAll();
+  m_abLiteral.RemoveAll();
+  m_astrDisplay.RemoveAll();
+}
+
+void CGXMaskData::SetMask(LPCTSTR pszMask) {
+  ResetMask();
+  m_strFree.Empty();
+  if (!pszMask || !*pszMask) {
+    m_nMaxLength = INT_MAX;
+    return;
+  }
+  std::vector<CString> chars = Chars(pszMask);
+  for (size_t i = 0; i < chars.size(); ++i) {
+    const CString& c = chars[i];
+    BOOL literal;
+    CString mask = c;
+    if (c.GetLength() > 1) {
+      literal = TRUE;
+    } else if (c == "\\") {
+      if (++i >= chars.size()) break;  // a lone backslash at the end ends the mask
+      mask = chars[i];
+      literal = TRUE;
+    } else {
+      literal = !IsMaskChar(c);
+    }
+    m_astrMask.Add(mask);
+    m_abLiteral.Add((BYTE)literal);
+  }
+  m_astrDisplay.SetSize(m_astrMask.GetSize());
+  ClearInput();
+}
+
+BOOL CGXMaskData::IsMaskChar(const CString& ch) const {
+  return ch.GetLength() == 1 && CString("#&?ALU").Find(ch[0]) >= 0;
+}
+
+BOOL CGXMaskData::IsLiteral(int pos) const { return !Free() && pos >= 0 && pos < Size() && m_abLiteral[pos]; }
+
+int CGXMaskData::GetCount() const { return Free() ? m_strFree.GetLength() : Size(); }
+
+BOOL CGXMaskData::SetPrompt(const CString& prompt, BOOL bUpdateDisplay) {
+  CString p = prompt.IsEmpty() ? CString("_") : prompt;
+  if (Chars(p).size() != 1) return FALSE;
+  if (bUpdateDisplay && !Free())
+    for (int i = 0; i < Size(); ++i)
+      if (!m_abLiteral[i] && m_astrDisplay[i] == m_strPrompt) m_astrDisplay[i] = p;
+  m_strPrompt = p;
+  return TRUE;
+}
+
+void CGXMaskData::ClearInput() {
+  if (Free()) {
+    m_strFree.Empty();
+    return;
+  }
+  m_astrDisplay.SetSize(Size());
+  for (int i = 0; i < Size(); ++i) m_astrDisplay[i] = m_abLiteral[i] ? m_astrMask[i] : m_strPrompt;
+}
+
+BOOL CGXMaskData::IsValidChar(int pos, CString& ch) const {
+  if (Free()) return TRUE;
+  if (pos < 0 || pos >= Size() || m_abLiteral[pos]) return FALSE;
+  if (ch == " ") {
+    ch = m_strPrompt;
+    return TRUE;
+  }
+  if (ch == m_strPrompt) return TRUE;
+  if (ch.IsEmpty() || Chars(ch).size() != 1) return FALSE;
+  unsigned int c = _mbsnextc((const unsigned char*)(LPCTSTR)ch);
+  switch (m_astrMask[pos][0]) {
+    case '#': return _ismbcdigit(c);
+    case '&': return TRUE;
+    case '?': return _ismbcalpha(c);
+    case 'A': return _ismbcalnum(c);
+    case 'L':
+      if (!_ismbcalpha(c)) return FALSE;
+      ch = Encode(_mbctolower(c));
+      return TRUE;
+    case 'U':
+      if (!_ismbcalpha(c)) return FALSE;
+      ch = Encode(_mbctoupper(c));
+      return TRUE;
+  }
+  return FALSE;
+}
+
+void CGXMaskData::GetText(CString& str, int from, int to) const {
+  const int n = GetCount();
+  if (to < 0 || to > n) to = n;
+  if (from < 0) from = 0;
+  if (from >= to) {
+    str.Empty();
+    return;
+  }
+  if (Free()) {
+    str = m_strFree.Mid(from, to - from);
+    return;
+  }
+  std::string s;
+  for (int i = from; i < to; ++i) s += (LPCTSTR)m_astrDisplay[i];
+  str = s.c_str();
+}
+
+void CGXMaskData::GetInputText(CString& str, int from, int to, BOOL bTrim) const {
+  if (Free()) {
+    GetText(str, from, to);
+  } else {
+    if (to < 0 || to > Size()) to = Size();
+    if (from < 0) from = 0;
+    std::string s;
+    for (int i = from; i < to; ++i)
+      if (!m_abLiteral[i]) s += m_astrDisplay[i] == m_strPrompt ? " " : (LPCTSTR)m_astrDisplay[i];
+    str = s.c_str();
+  }
+  if (bTrim) str.TrimRight();
+}
+
+int CGXMaskData::NextInputPos(int pos) const {
+  const int limit = Free() ? m_nMaxLength : Size();
+  if (limit < 1 || pos >= limit) return pos;
+  int i = pos < -1 ? 0 : pos + 1;
+  if (Free()) return i < limit ? i : -1;
+  for (; i < Size(); ++i)
+    if (!m_abLiteral[i]) return i;
+  return -1;
+}
+
+int CGXMaskData::PrevInputPos(int pos) const {
+  const int limit = Free() ? m_strFree.GetLength() + 1 : Size();
+  if (limit < 1) return pos;
+  if (pos <= 0) return pos - 1 < -1 ? pos - 1 : -1;
+  if (Free()) return pos - 1;
+  for (int i = (pos - 1 < Size() - 1 ? pos - 1 : Size() - 1); i >= 0; --i)
+    if (!m_abLiteral[i]) return i;
+  return -1;
+}
+
+int CGXMaskData::GetEndPos(int pos) const {
+  if (Free()) return pos < m_strFree.GetLength() ? pos : m_strFree.GetLength();
+  if (Size() == 0) return 0;
+  if (pos < 0) pos = 0;
+  auto entered = [&](int i) { return i >= 0 && i < Size() && !m_abLiteral[i] && m_astrDisplay[i] != m_strPrompt; };
+  if (pos >= Size()) {
+    if (entered(Size() - 1)) return pos;
+    pos = Size() - 1;
+  }
+  int at = m_abLiteral[pos] ? NextInputPos(pos) : pos;
+  if (entered(at)) return pos;
+  for (int i = pos - 1; i >= 0; --i)
+    if (entered(i)) return i + 1;
+  int first = NextInputPos(-1);
+  return first < 0 ? 0 : first;
+}
+
+BOOL CGXMaskData::InsertAt(int pos, const CString& ch, int* pNext) {
+  if (Free()) {
+    if (pos < 0 || pos > m_strFree.GetLength() || m_strFree.GetLength() + ch.GetLength() > m_nMaxLength) return FALSE;
+    m_strFree.Insert(pos, ch);
+    if (pNext) *pNext = pos + ch.GetLength();
+    return TRUE;
+  }
+  if (pos < 0 || pos >= Size()) return FALSE;
+  if (m_abLiteral[pos]) pos = NextInputPos(pos);
+  if (pos < 0) return FALSE;
+  std::vector<int> inputs;
+  for (int i = pos; i < Size(); ++i)
+    if (!m_abLiteral[i]) inputs.push_back(i);
+  if (m_astrDisplay[inputs.back()] != m_strPrompt) return FALSE;  // no room
+  for (size_t k = inputs.size() - 1; k > 0; --k) m_astrDisplay[inputs[k]] = m_astrDisplay[inputs[k - 1]];
+  m_astrDisplay[pos] = ch;
+  int next = NextInputPos(pos);
+  if (pNext) *pNext = next < 0 ? pos + 1 : next;
+  return TRUE;
+}
+
+void CGXMaskData::DeleteRange(int end, int start) {
+  if (Free()) {
+    int n = m_strFree.GetLength();
+    if (start < 0) start = 0;
+    if (end > n) end = n;
+    if (start < end) m_strFree.Delete(start, end - start);
+    return;
+  }
+  if (end < 0 || end > Size()) return;
+  if (start < 0) start = 0;
+  if (start < Size() && m_abLiteral[start]) {
+    start = NextInputPos(start);
+    if (start < 0 || start > end) return;
+  }
+  if (end < Size() && m_abLiteral[end]) {
+    end = NextInputPos(end);
+    if (end < 0) end = Size();
+  }
+  if (start >= end) return;
+  std::vector<int> slots;
+  std::vector<CString> keep;
+  for (int i = start; i < Size(); ++i) {
+    if (m_abLiteral[i]) continue;
+    slots.push_back(i);
+    if (i >= end) keep.push_back(m_astrDisplay[i]);
+  }
+  for (size_t k = 0; k < slots.size(); ++k) m_astrDisplay[slots[k]] = k < keep.size() ? keep[k] : m_strPrompt;
+}
+
+BOOL CGXMaskData::IsValid() const {
+  if (Free()) return m_strFree.GetLength() <= m_nMaxLength;
+  for (int i = 0; i < Size(); ++i) {
+    if (m_abLiteral[i]) {
+      if (m_astrDisplay[i] != m_astrMask[i]) return FALSE;
+    } else {
+      CString c = m_astrDisplay[i];
+      if (!IsValidChar(i, c)) return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+int CGXMaskData::PutInput(LPCTSTR pszText, int pos, BOOL bInsert) {
+  m_nPlaced = 0;
+  if (Free()) {
+    int r = PutText(pszText, pos, bInsert);
+    if (r >= 0) m_nPlaced = r;
+    return r < 0 ? -1 : (pos < 0 ? 0 : pos) + r;
+  }
+  if (pos == -1) {
+    ClearInput();
+    pos = 0;
+  }
+  if (pos < 0 || pos >= Size()) return -1;
+  for (const CString& c : Chars(pszText)) {
+    while (pos < Size() && m_abLiteral[pos]) ++pos;
+    if (pos >= Size()) break;
+    CString ch = c;
+    if (!IsValidChar(pos, ch)) break;
+    if (bInsert) {
+      int next;
+      if (!InsertAt(pos, ch, &next)) break;
+    } else {
+      m_astrDisplay[pos] = ch;
+    }
+    ++pos;
+    ++m_nPlaced;
+  }
+  return pos;
+}
+
+int CGXMaskData::PutText(LPCTSTR pszText, int pos, BOOL bInsert) {
+  if (pos == -1) {
+    ClearInput();
+    pos = 0;
+  }
+  if (pos < 0) return -1;
+  if (Free()) {
+    CString text = pszText ? pszText : "";
+    if (pos > m_strFree.GetLength()) return -1;
+    if (bInsert) {
+      if ((long long)m_strFree.GetLength() + text.GetLength() > m_nMaxLength) return -1;
+      m_strFree.Insert(pos, text);
+    } else {
+      m_strFree = m_strFree.Left(pos) + text;
+      if (m_strFree.GetLength() > m_nMaxLength) m_strFree = m_strFree.Left(m_nMaxLength);
+    }
+    return text.GetLength();
+  }
+  if (pos > Size()) return -1;
+  int start = pos;
+  for (const CString& c : Chars(pszText)) {
+    if (pos >= Size()) break;
+    if (m_abLiteral[pos]) {
+      if (c != m_astrMask[pos]) return -1;
+    } else {
+      CString ch = c;
+      if (!IsValidChar(pos, ch)) return -1;
+      if (!bInsert) {
+        m_astrDisplay[pos] = ch;
+      } else {
+        int next;
+        if (!InsertAt(pos, ch, &next)) return -1;
+      }
+    }
+    ++pos;
+  }
+  return pos - start;
+}
+
+int CGXMaskData::IndexToTextPos(int index) const {
+  if (index < 0 || Free()) return index;
+  int bytes = 0;
+  for (int i = 0; i < index && i < Size(); ++i) bytes += m_astrDisplay[i].GetLength();
+  return bytes + (index > Size() ? index - Size() : 0);
+}
+
+int CGXMaskData::TextPosToIndex(int textPos) const {
+  if (textPos < 0 || Free()) return textPos;
+  int bytes = 0;
+  for (int i = 0; i < Size(); ++i) {
+    if (bytes >= textPos) return i;
+    bytes += m_astrDisplay[i].GetLength();
+  }
+  return Size() + (textPos > bytes ? textPos - bytes : 0);
+}

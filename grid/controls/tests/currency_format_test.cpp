@@ -1,0 +1,168 @@
+// The currency number format: sign patterns, grouping, fixed integer width
+// and fill, leading zero, the locale's items and reading amounts back.
+#include <grid/gxcurfmt.h>
+#include <platform/locale.h>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+namespace {
+
+CString Fmt(const CGXBCurrencyFormat& f, double v) {
+  CString s;
+  f.FormatValue(v < 0 ? -v : v, s, v < 0);
+  return s;
+}
+
+TEST(CurrencyFormat, WritesAmountsByItsFields) {
+  CGXBCurrencyFormat f(FALSE);
+  EXPECT_EQ(Fmt(f, 1234567.891), "$1,234,567.89");
+  EXPECT_EQ(Fmt(f, -5), "($5.00)");
+  f.m_nNegativeFormat = 1;
+  EXPECT_EQ(Fmt(f, -5), "-$5.00");
+  f.m_bLeadingZero = 0;
+  EXPECT_EQ(Fmt(f, 0.5), "$.50");
+  // rounded before the leading-zero rule: 0.999 shows one dollar
+  EXPECT_EQ(Fmt(f, 0.999), "$1.00");
+  f.m_bLeadingZero = 1;
+  f.m_strGrouping = "0;0";
+  EXPECT_EQ(Fmt(f, 1234567), "$1234567.00");
+  f.m_strGrouping = "3;0";
+  f.m_cThousandSep = 0;
+  EXPECT_EQ(Fmt(f, 1234567), "$1234567.00");
+  f.m_cThousandSep = ',';
+  f.m_nDecimals = 0;
+  EXPECT_EQ(Fmt(f, 12.5), "$12");
+  f.m_nDecimals = 400;  // beyond what a double holds: 15
+  EXPECT_EQ(Fmt(f, 1).GetLength(), 1 + 1 + 1 + 15);
+  f.m_nDecimals = -1;
+  EXPECT_EQ(Fmt(f, 3), "$3");
+  f.m_nDecimals = 2;
+  f.m_cDecimalSep = 0;
+  EXPECT_EQ(Fmt(f, 3), "$3 00");
+  // rows outside the tables: no pattern, yet the sign is kept
+  f.m_cDecimalSep = '.';
+  f.m_nPositiveFormat = 9;
+  f.m_nNegativeFormat = -1;
+  EXPECT_EQ(Fmt(f, 3), "3.00");
+  EXPECT_EQ(Fmt(f, -3), "-3.00");
+}
+
+TEST(CurrencyFormat, FixedIntegerWidthFillsAndNeverShowsAnotherAmount) {
+  CGXBCurrencyFormat f(FALSE);
+  f.m_nIntDigits = 3;
+  EXPECT_TRUE(f.SetFillChar('*'));
+  EXPECT_EQ(Fmt(f, 5), "$**5.00");
+  EXPECT_EQ(Fmt(f, 123.456), "$123.46");
+  // too wide, also after rounding: digit places show '#', not "123.67" or "000.00"
+  EXPECT_EQ(Fmt(f, 12345.67), "$###.##");
+  EXPECT_EQ(Fmt(f, 999.999), "$###.##");
+  f.m_nIntDigits = 0;
+  EXPECT_EQ(Fmt(f, 0.25), "$.25");
+  EXPECT_FALSE(f.SetFillChar('5'));
+  EXPECT_EQ(f.m_cFillChar, '*');
+  EXPECT_TRUE(f.SetFillChar('0'));
+  f.m_nIntDigits = 5;
+  EXPECT_EQ(Fmt(f, 42), "$00042.00");
+  CGXBCurrencyFormat g(FALSE);
+  EXPECT_EQ(Fmt(g, 1e300), "$#.##");
+  EXPECT_EQ(Fmt(g, std::numeric_limits<double>::infinity()), "$#.##");
+  EXPECT_EQ(Fmt(g, std::numeric_limits<double>::quiet_NaN()), "$#.##");
+}
+
+TEST(CurrencyFormat, ReadsAmountsBack) {
+  CGXBCurrencyFormat f(FALSE);
+  struct Case {
+    const char* text;
+    bool ok;
+    double value;
+    bool negative;
+  } cases[] = {
+      {"(12.50)", true, 12.5, true},
+      {"(12.50", false, 0, false},
+      {"12.50)", false, 0, false},
+      {"abc 1,234.5 xyz", true, 1234.5, false},
+      {"12a.5", true, 0.5, false},  // only the last run of digits and separators
+      {"no digits", false, 0, false},
+      {"   ", false, 0, false},
+      {"", true, 0, false},
+      {"--5", true, 5, true},
+      {"5-", true, 5, true},
+      {"$-1,234.50", true, 1234.5, true},
+      {"1.2.3", true, 2.3, false},
+      {"inf", false, 0, false},
+      {"nan", false, 0, false},
+      {"999999999999999", true, 999999999999999.0, false},
+      {"1000000000000000", false, 0, false},
+      {"5.", true, 5, false},
+  };
+  for (const Case& c : cases) {
+    double v = -1;
+    BOOL neg = -1;
+    EXPECT_EQ(f.ParseValue(c.text, &v, &neg), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+      EXPECT_EQ(neg != 0, c.negative) << c.text;
+    }
+  }
+  std::string big(400, '9');
+  double v;
+  BOOL neg;
+  EXPECT_FALSE(f.ParseValue(big.c_str(), &v, &neg));
+  f.m_nIntDigits = 3;
+  EXPECT_FALSE(f.ParseValue("1234.00", &v, &neg)) << "more integer digits than the width";
+  EXPECT_TRUE(f.ParseValue("$**123.00", &v, &neg));
+  EXPECT_DOUBLE_EQ(v, 123);
+}
+
+TEST(CurrencyFormat, EverySignPatternReadsBackAsWritten) {
+  for (const char* symbol : {"$", "", "EUR", "\xE2\x82\xAC"}) {
+    for (int pos = 0; pos < 4; ++pos) {
+      for (int neg = 0; neg < 16; ++neg) {
+        CGXBCurrencyFormat f(FALSE);
+        f.m_strCurrencySymbol = symbol;
+        f.m_nPositiveFormat = pos;
+        f.m_nNegativeFormat = neg;
+        for (double v : {1234.5, -1234.5, 0.07, -0.07}) {
+          CString s = Fmt(f, v);
+          double back = 0;
+          BOOL negative = FALSE;
+          ASSERT_TRUE(f.ParseValue(s, &back, &negative)) << s;
+          EXPECT_DOUBLE_EQ(negative ? -back : back, v) << s << " pos " << pos << " neg " << neg;
+        }
+      }
+    }
+  }
+}
+
+TEST(CurrencyFormat, TakesTheLocalesItems) {
+  CGXBCurrencyFormat us(TRUE);
+  {
+    quilex::LocaleScope de(quilex::GermanTestLocale());
+    CGXBCurrencyFormat f(TRUE);
+    EXPECT_EQ(Fmt(f, 1234.5), "1.234,50 \xE2\x82\xAC");
+    EXPECT_EQ(Fmt(f, -1234.5), "-1.234,50 \xE2\x82\xAC");
+    double v;
+    BOOL neg;
+    ASSERT_TRUE(f.ParseValue("-1.234,50 \xE2\x82\xAC", &v, &neg));
+    EXPECT_DOUBLE_EQ(v, 1234.5);
+    EXPECT_TRUE(neg);
+    EXPECT_TRUE(f.IsNotEqual(us));
+    CGXBCurrencyFormat copy(FALSE);
+    copy.Copy(f);
+    EXPECT_TRUE(copy.IsEqual(f));
+  }
+  quilex::LocaleScope en(quilex::EnglishUSLocale());
+  CGXBCurrencyFormat f(TRUE);
+  EXPECT_EQ(Fmt(f, -1234.5), "($1,234.50)");
+  EXPECT_EQ(f.FindDecimalSeparator("1.2.3"), 3);
+  EXPECT_EQ(f.FindDecimalSeparator("123"), -1);
+  int s, e;
+  EXPECT_TRUE(f.GetNumberBounds("($1,234.50)", &s, &e));
+  EXPECT_EQ(s, 2);
+  EXPECT_EQ(e, 9);
+}
+
+}  // namespace

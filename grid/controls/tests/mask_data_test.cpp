@@ -1,0 +1,145 @@
+// The mask data: the mask language, placing input and formatted text,
+// inserting and deleting with literals in between, caret positions, and
+// free text.
+#include <grid/gxmaskdata.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CString Text(const CGXMaskData& m) {
+  CString s;
+  m.GetText(s);
+  return s;
+}
+CString Input(const CGXMaskData& m) {
+  CString s;
+  m.GetInputText(s);
+  return s;
+}
+
+TEST(MaskData, PhoneNumberTakesDigitsBetweenItsLiterals) {
+  CGXMaskData m;
+  m.SetMask("(###) ###-####");
+  EXPECT_EQ(Text(m), "(___) ___-____");
+  EXPECT_EQ(Input(m), "");
+  EXPECT_EQ(m.PutInput("5551234567", -1, FALSE), 14);
+  EXPECT_EQ(m.m_nPlaced, 10);
+  EXPECT_EQ(Text(m), "(555) 123-4567");
+  EXPECT_EQ(Input(m), "5551234567");
+  EXPECT_TRUE(m.IsValid());
+  // the formatted text matches; from the first input position its "(" is refused
+  CGXMaskData n;
+  n.SetMask("(###) ###-####");
+  EXPECT_EQ(n.PutText("(555) 123-4567", -1, FALSE), 14);
+  EXPECT_EQ(Input(n), "5551234567");
+  EXPECT_EQ(n.PutInput("(555) 123-4567", -1, FALSE), 1);
+  EXPECT_EQ(n.m_nPlaced, 0);
+  EXPECT_EQ(n.PutText("(55x", -1, FALSE), -1);
+  // more characters than positions: what does not fit is reported
+  EXPECT_EQ(n.PutInput("555123456789", -1, FALSE), 14);
+  EXPECT_EQ(n.m_nPlaced, 10);
+}
+
+TEST(MaskData, MaskLanguage) {
+  CGXMaskData m;
+  m.SetMask("\\####");
+  EXPECT_EQ(m.GetCount(), 4);
+  EXPECT_TRUE(m.IsLiteral(0));
+  EXPECT_EQ(Text(m), "#___");
+  m.SetMask("LLL");
+  EXPECT_EQ(m.PutInput("ABC", -1, FALSE), 3);
+  EXPECT_EQ(Input(m), "abc");
+  EXPECT_EQ(m.PutInput("1", -1, FALSE), 0);
+  m.SetMask("U?A&#");
+  CString c = "x";
+  EXPECT_TRUE(m.IsValidChar(0, c));
+  EXPECT_EQ(c, "X");
+  c = "\xC3\xA9";  // e acute: a letter, upper-cased in both bytes
+  EXPECT_TRUE(m.IsValidChar(0, c));
+  EXPECT_EQ(c, "\xC3\x89");
+  c = "1";
+  EXPECT_FALSE(m.IsValidChar(1, c));
+  EXPECT_TRUE(m.IsValidChar(2, c));
+  c = "%";
+  EXPECT_FALSE(m.IsValidChar(2, c));
+  EXPECT_TRUE(m.IsValidChar(3, c));
+  c = " ";
+  EXPECT_TRUE(m.IsValidChar(4, c));
+  EXPECT_EQ(c, "_");
+  EXPECT_FALSE(m.IsValidChar(5, c));
+  EXPECT_FALSE(m.IsValidChar(-1, c));
+  m.SetMask("##\\");  // a lone backslash at the end ends the mask
+  EXPECT_EQ(m.GetCount(), 2);
+  m.SetMask("--");  // literals only: nothing can be typed
+  EXPECT_EQ(m.NextInputPos(-1), -1);
+  EXPECT_EQ(m.PutInput("1", -1, FALSE), 2);
+  EXPECT_EQ(m.m_nPlaced, 0);
+  // a multi-byte mask character is a literal of one position
+  m.SetMask("#\xE2\x82\xAC#");
+  EXPECT_EQ(m.GetCount(), 3);
+  EXPECT_TRUE(m.IsLiteral(1));
+  EXPECT_EQ(m.IndexToTextPos(2), 4);
+  EXPECT_EQ(m.TextPosToIndex(4), 2);
+  EXPECT_EQ(m.TextPosToIndex(2), 2);
+  EXPECT_EQ(m.IndexToTextPos(-1), -1);
+}
+
+TEST(MaskData, InsertAndDeleteMoveInputAcrossLiterals) {
+  CGXMaskData m;
+  m.SetMask("##-##");
+  m.PutInput("123", -1, FALSE);
+  EXPECT_EQ(Text(m), "12-3_");
+  int next = 0;
+  ASSERT_TRUE(m.InsertAt(0, "9", &next));
+  EXPECT_EQ(Text(m), "91-23");
+  EXPECT_EQ(next, 1);
+  EXPECT_FALSE(m.InsertAt(0, "8", &next)) << "the last position is taken: no room";
+  EXPECT_EQ(Text(m), "91-23");
+  m.DeleteRange(3, 1);  // "1" and the dash: the rest closes up
+  EXPECT_EQ(Text(m), "92-3_");
+  m.DeleteRange(5, 0);
+  EXPECT_EQ(Text(m), "__-__");
+  m.DeleteRange(9, 0);  // out of range: nothing
+  m.PutInput("1234", -1, FALSE);
+  EXPECT_EQ(m.PrevInputPos(3), 1) << "Backspace after a literal reaches the digit before it";
+  m.DeleteRange(3, m.PrevInputPos(3));
+  EXPECT_EQ(Text(m), "13-4_");
+  EXPECT_EQ(m.PrevInputPos(0), -1);
+  EXPECT_EQ(m.NextInputPos(1), 3);
+  EXPECT_EQ(m.NextInputPos(4), -1);
+  EXPECT_EQ(m.GetEndPos(5), 4);
+  m.ClearInput();
+  EXPECT_EQ(m.GetEndPos(4), 0);
+  m.PutInput("1", -1, FALSE);
+  EXPECT_EQ(m.GetEndPos(4), 1);
+}
+
+TEST(MaskData, PromptAndFreeText) {
+  CGXMaskData m;
+  m.SetMask("###");
+  EXPECT_FALSE(m.SetPrompt("ab"));
+  EXPECT_TRUE(m.SetPrompt("*"));
+  EXPECT_EQ(Text(m), "***");
+  EXPECT_TRUE(m.SetPrompt(""));
+  EXPECT_EQ(m.GetPrompt(), "_");
+  m.SetMask("");
+  EXPECT_TRUE(m.IsEmptyMask());
+  EXPECT_EQ(m.PutText("any text at all", -1, FALSE), 15);
+  EXPECT_EQ(Text(m), "any text at all");
+  m.SetMaxLength(5);
+  int next;
+  EXPECT_FALSE(m.InsertAt(0, "x", &next));
+  m.PutText("ab", -1, FALSE);
+  EXPECT_TRUE(m.InsertAt(1, "x", &next));
+  EXPECT_EQ(Text(m), "axb");
+  EXPECT_EQ(next, 2);
+  EXPECT_EQ(m.PutText("12345", 3, TRUE), -1) << "beyond the maximum length";
+  m.SetMaxLength(0);
+  EXPECT_EQ(m.NextInputPos(0), 0);
+  m.SetMaxLength(2147483647);
+  m.DeleteRange(2, 0);
+  EXPECT_EQ(Text(m), "b");
+}
+
+}  // namespace
