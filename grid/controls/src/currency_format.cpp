@@ -140,13 +140,13 @@ void CGXBCurrencyFormat::FormatValue(double dMagnitude, CString& strOut, BOOL bN
   if (fits && n != -1) {
     int significant = integer == "0" ? 0 : (int)integer.size();
     if (significant > n) fits = false;
-    else if ((int)integer.size() > n) integer.clear();  // "0" in no integer place
+    else if ((int)integer.size() > n && d > 0) integer.clear();  // "0" in no integer place
   }
   if (!fits) {
     integer.assign(n > 0 ? (size_t)n : 1, '#');
     fraction.assign((size_t)d, '#');
-  } else if (integer == "0" && !m_bLeadingZero) {
-    integer.clear();
+  } else if (integer == "0" && !m_bLeadingZero && d > 0) {
+    integer.clear();  // without decimals the zero is the whole amount and stays
   }
   CString number = integer.c_str();
   if (fits && m_cThousandSep) {

@@ -26,6 +26,9 @@ TEST(CurrencyFormat, WritesAmountsByItsFields) {
   EXPECT_EQ(Fmt(f, 0.5), "$.50");
   // rounded before the leading-zero rule: 0.999 shows one dollar
   EXPECT_EQ(Fmt(f, 0.999), "$1.00");
+  f.m_nDecimals = 0;
+  EXPECT_EQ(Fmt(f, 0), "$0") << "no decimals: the zero is the amount";
+  f.m_nDecimals = 2;
   f.m_bLeadingZero = 1;
   f.m_strGrouping = "0;0";
   EXPECT_EQ(Fmt(f, 1234567), "$1234567.00");

@@ -5,6 +5,8 @@
 #include <grid/gxradio.h>
 #include <grid/gxcombo.h>
 #include <grid/gxbitmap.h>
+#include <grid/gxcurcell.h>
+#include <grid/gxmask.h>
 #include <platform/locale.h>
 #include <grid/gxcore.h>
 #include <grid/gxfeatures.h>
@@ -158,6 +160,8 @@ CGXControl* CGXControlFactory::MakeCellControl(WORD nID, CGXGridCore* pGrid) {
       p = new CGXRadioButtonEx(pGrid, nID == GX_IDS_CTRL_RADIOBTN3DEX);
       tip = FALSE;
       break;
+    case GX_IDS_CTRL_CURRENCY: p = new CGXCurrencyEdit(pGrid, nID); break;
+    case GX_IDS_CTRL_MASKEDIT: p = new CGXMaskControl(pGrid, nID); break;
     default:
       // the edit control, and every id whose cell type this build lacks
       p = new CGXEditControl(pGrid, nID);
@@ -189,7 +193,9 @@ void CGXControlFactory::RegisterControlIds(CGXStylesMap* pStyles) {
                   GX_IDS_CTRL_ONEBASED_EX,
                   GX_IDS_CTRL_PUSHBTN,
                   GX_IDS_CTRL_BITMAP,
-                  GX_IDS_CTRL_CHECKLIST_COMBOBOX}) {
+                  GX_IDS_CTRL_CHECKLIST_COMBOBOX,
+                  GX_IDS_CTRL_CURRENCY,
+                  GX_IDS_CTRL_MASKEDIT}) {
     try {
       pStyles->AddControl(id);
     } catch (CException* e) {

@@ -1,0 +1,85 @@
+// The mask edit cell: input in a fixed pattern (a phone number, a code).
+// The mask and the prompt come from the cell style's user attributes; the
+// cell stores only the input characters and shows the formatted text,
+// literals and prompts included, while it is edited.  The pattern logic
+// is the mask data's; a program may give the cell its own data class.
+#pragma once
+
+#include <grid/gxctrl.h>
+#include <grid/gxmaskdata.h>
+
+#include <algorithm>
+
+constexpr WORD GX_IDS_CTRL_MASKEDIT = 52535;
+constexpr WORD GX_IDS_UA_INPUTMASK = 51023;
+constexpr WORD GX_IDS_UA_INPUTPROMPT = 51024;
+
+// The clipboard format of the input characters of a selection.
+UINT GXGetMaskDataFormat();
+
+class CGXMaskControl : public CGXStatic {
+  DECLARE_DYNAMIC(CGXMaskControl)
+ public:
+  CGXMaskControl(CGXGridCore* pGrid, UINT nID = GX_IDS_CTRL_MASKEDIT,
+                 CRuntimeClass* pDataClass = RUNTIME_CLASS(CGXMaskData));
+  ~CGXMaskControl() override;
+
+  // The style's mask and prompt into a data object.  A prompt that an
+  // input position would accept (a digit in "###") would make typed
+  // characters and empty places alike: the prompt is then "_".
+  virtual void ApplyStyleMask(CGXMaskData* pData, const CGXStyle* pStyle);
+
+  BOOL GetValue(CString& str);
+  void SetValue(LPCTSTR pszValue);
+
+  void Init(DWORD nRow, DWORD nCol) override;
+  void SetActive(BOOL bActive) override;
+  BOOL IsReadOnly() override { return CGXControl::IsReadOnly(); }
+  BOOL Store() override;
+  BOOL OnValidate() override;
+  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
+            const CGXStyle* pStandardStyle) override;
+  BOOL GetCurrentText(CString& str) override;
+  void SetCurrentText(const CString& str) override;
+  BOOL GetControlText(CString& str, DWORD nRow, DWORD nCol, LPCTSTR pszValue, const CGXStyle& style) override;
+  BOOL ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) override;
+  BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
+  BOOL OnLButtonDblClk(UINT nFlags, CPoint pt) override;
+
+  // clipboard and text operations of the active cell
+  BOOL Copy();
+  BOOL Paste();
+  BOOL CanPaste();
+  // Replaces the selection: a formatted text first, else its characters
+  // as input (raw: only as input); a text that does not fit leaves the
+  // data as it was.
+  BOOL ReplaceSel(LPCTSTR pszText, BOOL bRaw = FALSE);
+  BOOL GetSelectedText(CString& str);
+
+  // caret and selection in mask positions (selection start -1: none)
+  int GetCaret() const { return m_nCaret; }
+  void SetSel(int nStart, int nEnd);
+  CGXMaskData* GetMaskData() const { return m_pMask; }
+  BOOL IsInsertMode() const { return m_bInsert; }
+
+ protected:
+  BOOL HasSel() const { return m_nSelStart >= 0 && m_nSelStart != m_nSelEnd; }
+  int SelLow() const { return HasSel() ? std::min(m_nSelStart, m_nSelEnd) : m_nCaret; }
+  int SelHigh() const { return HasSel() ? std::max(m_nSelStart, m_nSelEnd) : m_nCaret; }
+  int FirstInputAtOrAfter(int pos) const;
+  void TypeChar(const CString& ch);
+  BOOL OnKeyDownActive(UINT vk);
+  BOOL StartWith(const CString& ch);
+  void Changed();
+  void Restore(const CString& text);
+
+  CGXMaskData* m_pMask = nullptr;
+  CGXMaskData* m_pDrawMask = nullptr;
+  UINT m_nID;
+  BOOL m_bInsert = TRUE;
+  int m_nCaret = 0;
+  int m_nSelStart = -1;
+  int m_nSelEnd = -1;
+  BOOL m_bLeadPending = FALSE;
+  BYTE m_cLead = 0;
+};

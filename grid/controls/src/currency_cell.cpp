@@ -1,0 +1,430 @@
+// The currency cell: the format of each style, plain stored amounts, the
+// editing window over the active cell with the grid's keys, and the
+// inactive cells drawn through the hidden edit's format.
+#include <grid/gxcalc.h>
+#include <grid/gxcore.h>
+#include <grid/gxcurcell.h>
+#include <grid/gxstate.h>
+#include <platform/locale.h>
+#include <platform/paint.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+IMPLEMENT_DYNAMIC(CGXCurrencyEdit, CGXStatic)
+
+namespace {
+
+CString Attr(const CGXStyle& s, WORD id) {
+  return s.GetIncludeUserAttribute(id) ? s.GetUserAttribute(id).GetValue() : CString();
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A separator may not be a digit, a sign or a blank digit place.
+bool GoodSeparator(char c) { return c && !IsDigit(c) && c != '-' && c != '(' && c != ')' && c != '#'; }
+
+}  // namespace
+
+CGXCurrencyEdit::CGXCurrencyEdit(CGXGridCore* pGrid, UINT nID) : CGXStatic(pGrid), m_nID(nID) { CreateControl(); }
+
+CGXCurrencyEdit::~CGXCurrencyEdit() {
+  if (m_wndCaptive.m_hWnd) m_wndCaptive.DestroyWindow();
+  if (m_hWnd) DestroyWindow();
+}
+
+BOOL CGXCurrencyEdit::CreateControl(DWORD dwStyle) {
+  if (!RegisterClass()) AfxThrowResourceException();
+  dwStyle &= ~(ES_MULTILINE | ES_UPPERCASE | ES_LOWERCASE | ES_PASSWORD | ES_AUTOVSCROLL | ES_WANTRETURN);
+  CWnd* parent = m_pGrid ? m_pGrid->GridWnd() : nullptr;
+  if (!parent || !parent->m_hWnd) return FALSE;  // made on the first Init
+  if (!m_hWnd) Create(dwStyle, CRect(0, 0, 0, 0), parent, m_nID);
+  if (!m_wndCaptive.m_hWnd) m_wndCaptive.Create(dwStyle, CRect(0, 0, 0, 0), parent, m_nID + 1);
+  return m_hWnd && m_wndCaptive.m_hWnd;
+}
+
+void CGXCurrencyEdit::FormatOfStyle(const CGXStyle& style, Format& f) {
+  f.InitFromLocale();
+  CString def = Attr(style, GX_IDS_UA_CURRENCYDEF);
+  if (!def.IsEmpty()) {
+    if (def.GetLength() != 4) def = "11 1";
+    f.m_bLeadingZero = def[0] == '0' ? 0 : 1;
+    f.m_bDecimalLine = def[1] == '1';
+    char fill = def[2];
+    // a fill that reads as a sign or as part of the number is not taken
+    if (fill != '-' && fill != '(' && fill != ')' && fill != f.m_cDecimalSep) f.SetFillChar(fill);
+  }
+  CString s = Attr(style, GX_IDS_UA_CURPOSFORMAT);
+  if (!s.IsEmpty() && atoi(s) >= 0 && atoi(s) <= 3) f.m_nPositiveFormat = atoi(s);
+  s = Attr(style, GX_IDS_UA_CURNEGFORMAT);
+  if (!s.IsEmpty() && atoi(s) >= 0 && atoi(s) <= 15) f.m_nNegativeFormat = atoi(s);
+  s = Attr(style, GX_IDS_UA_CURNUMDIGITS);
+  if (!s.IsEmpty()) {
+    int n = atoi(s);
+    f.m_nIntDigits = n < 0 ? -1 : n > Format::kMaxIntDigits ? Format::kMaxIntDigits : n;
+  }
+  s = Attr(style, GX_IDS_UA_CURNUMDECIMALS);
+  if (!s.IsEmpty()) {
+    int n = atoi(s);
+    f.m_nDecimals = n < 0 ? 0 : n > Format::kMaxDecimals ? Format::kMaxDecimals : n;
+  }
+  s = Attr(style, GX_IDS_UA_CURRENCYSYMBOL);
+  if (!s.IsEmpty()) {
+    CString symbol = s[0] == '0' ? CString() : s;
+    if (symbol.FindOneOf("0123456789-()#") < 0) f.m_strCurrencySymbol = symbol;
+  }
+  s = Attr(style, GX_IDS_UA_CURRENCYSEP);
+  if (!s.IsEmpty()) {
+    if (s.GetLength() != 2) s = ",.";
+    char th = s[0] == '0' ? 0 : s[0], dec = s[1];
+    if (GoodSeparator(dec) && th != dec && (th == 0 || GoodSeparator(th)) && f.m_cFillChar != dec) {
+      f.m_cThousandSep = th;
+      f.m_cDecimalSep = dec;
+    }
+  }
+}
+
+void CGXCurrencyEdit::ApplyStyleFormat(CGXBCurrencyEdit* pTarget, const CGXStyle& style) {
+  Format f(FALSE);
+  FormatOfStyle(style, f);
+  (pTarget ? pTarget : this)->SetFormat(f);
+}
+
+CString CGXCurrencyEdit::PlainNumber(double magnitude, BOOL negative, const Format& f) const {
+  int d = f.m_nDecimals < 0 ? 0 : f.m_nDecimals > Format::kMaxDecimals ? Format::kMaxDecimals : f.m_nDecimals;
+  char buf[64];
+  snprintf(buf, sizeof buf, "%.*f", d, negative && magnitude != 0 ? -magnitude : magnitude);
+  return CString(buf);
+}
+
+BOOL CGXCurrencyEdit::GetValue(CString& str) {
+  if (!IsInit()) return FALSE;
+  str = PlainNumber(m_dValue, m_bNegative, GetFormatRef());
+  return TRUE;
+}
+
+// A stored value has the C library's decimal point; the format reads it
+// with its own separator.
+static CString ForFormat(CString value, const CGXBCurrencyFormat& f) {
+  value.Trim();
+  int dot = value.Find('.');
+  if (dot >= 0 && f.m_cDecimalSep) value.SetAt(dot, f.m_cDecimalSep);
+  return value;
+}
+
+// A stored amount read whatever the fixed width: one too wide for it is
+// shown as such, never refused or cut.
+static BOOL ReadStored(const CString& value, const CGXBCurrencyFormat& f, double* pValue, BOOL* pbNegative) {
+  CGXBCurrencyFormat any(f);
+  any.m_nIntDigits = -1;
+  return any.ParseValue(ForFormat(value, f), pValue, pbNegative);
+}
+
+void CGXCurrencyEdit::SetValue(LPCTSTR pszValue) {
+  CString v = pszValue ? pszValue : "";
+  if (!m_hWnd) return;
+  double d = 0;
+  BOOL neg = FALSE;
+  if (v.IsEmpty() || !ReadStored(v, GetFormatRef(), &d, &neg)) d = 0, neg = FALSE;
+  CGXBCurrencyEdit::SetValue(d, neg, TRUE);
+  CString text;
+  GetFormatRef().FormatValue(m_dValue, text, m_bNegative);
+  if (text != GetText()) SetWindowTextDirect(text);
+}
+
+BOOL CGXCurrencyEdit::GetControlText(CString& str, DWORD nRow, DWORD nCol, LPCTSTR pszValue, const CGXStyle& style) {
+  (void)nRow, (void)nCol;
+  CString value = pszValue ? CString(pszValue) : style.GetValue();
+  str.Empty();
+  if (!pszValue && !style.Has(CGXStyle::incValue)) return FALSE;
+  if (value.IsEmpty()) return FALSE;
+  Format f(FALSE);
+  FormatOfStyle(style, f);
+  double d = 0;
+  BOOL neg = FALSE;
+  if (!ReadStored(value, f, &d, &neg)) {
+    str = value;  // not an amount: shown as it is stored, nothing lost
+    return TRUE;
+  }
+  f.FormatValue(d, str, neg);
+  return !str.IsEmpty();
+}
+
+BOOL CGXCurrencyEdit::ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) {
+  if (str.IsEmpty()) return TRUE;
+  const CGXStyle& style = pOldStyle ? *pOldStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
+  Format f(FALSE);
+  FormatOfStyle(style, f);
+  double d = 0;
+  BOOL neg = FALSE;
+  if (!f.ParseValue(str, &d, &neg)) return FALSE;
+  str = PlainNumber(d, neg, f);
+  return TRUE;
+}
+
+BOOL CGXCurrencyEdit::GetSortKey(DWORD, DWORD, const CGXStyle& style, CString& key) {
+  key = style.GetValue();
+  if (key.IsEmpty()) return TRUE;
+  Format f(FALSE);
+  FormatOfStyle(style, f);
+  double d;
+  BOOL neg;
+  if (ReadStored(key, f, &d, &neg)) key = PlainNumber(d, neg, f);
+  return TRUE;
+}
+
+// ---- binding and state ----
+
+void CGXCurrencyEdit::Init(DWORD nRow, DWORD nCol) {
+  m_bInitializing = TRUE;
+  CGXStatic::Init(nRow, nCol);
+  CreateControl();
+  const CGXStyle& style = m_pGrid->LookupStyleRowCol(nRow, nCol);
+  ApplyStyleFormat(this, style);
+  SetValue(style.Has(CGXStyle::incValue) ? (LPCTSTR)style.GetValue() : "");
+  if (m_hWnd && style.Has(CGXStyle::incHorzAlign)) {
+    UINT a = style.GetHorizontalAlignment();
+    SetAlignment(a == DT_CENTER ? 1 : a == DT_RIGHT ? 2 : 0);
+  }
+  if (m_hWnd) SetSelection(0, -1);
+  m_bActive = FALSE;
+  m_bInitializing = FALSE;
+  m_bModified = FALSE;
+}
+
+void CGXCurrencyEdit::SetActive(BOOL bActive) {
+  m_bActive = bActive && m_hWnd;
+  if (!m_bActive) Hide();
+}
+
+void CGXCurrencyEdit::Hide() {
+  if (!m_hWnd || !(GetStyle() & WS_VISIBLE)) return;
+  const bool hadFocus = CWnd::GetFocus() == this;
+  ::HideCaret(m_hWnd);
+  SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_HIDEWINDOW);
+  if (hadFocus && m_pGrid->GridWnd()) m_pGrid->GridWnd()->SetFocus();
+}
+
+BOOL CGXCurrencyEdit::Store() {
+  if (!IsInit() || !m_bModified) return TRUE;
+  CString text;
+  if (!GetValue(text)) return TRUE;
+  DWORD r = m_nRow, c = m_nCol;
+  SetActive(FALSE);
+  if (!m_pGrid->SetValueRange(CGXCellRange(r, c), text, 0, GX_INVALIDATE)) return FALSE;
+  m_bModified = FALSE;
+  return TRUE;
+}
+
+BOOL CGXCurrencyEdit::GetCurrentText(CString& str) {
+  if (m_bActive) str = GetText();
+  else if (IsInit()) GetControlText(str, m_nRow, m_nCol, nullptr, m_pGrid->LookupStyleRowCol(m_nRow, m_nCol));
+  else str.Empty();
+  return TRUE;
+}
+
+void CGXCurrencyEdit::SetCurrentText(const CString& str) {
+  if (!IsInit() || !m_hWnd) return;
+  if (!m_bActive) Activate();
+  if (!ValidateString(str)) return;
+  if (SendMessage(WM_SETTEXT, 0, (LPARAM)(LPCTSTR)str)) {
+    m_bModified = TRUE;
+    m_pGrid->OnModifyCell(m_nRow, m_nCol);
+  }
+}
+
+BOOL CGXCurrencyEdit::Activate() {
+  if (m_bActive) return TRUE;
+  if (IsReadOnly() || !OnStartEditing()) return FALSE;
+  SetActive(TRUE);
+  Refresh();
+  // shown and given the keys now, before anything posted to it arrives
+  m_pGrid->UpdateWindow();
+  return m_bActive;
+}
+
+// ---- drawing ----
+
+void CGXCurrencyEdit::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
+                           const CGXStyle* pStandardStyle) {
+  if (m_bActive && IsInitAt(nRow, nCol) && m_hWnd && !m_pGrid->IsPrinting()) {
+    m_bInitializing = TRUE;
+    CFont* oldFont = SelectStyleFont(pDC, style, nullptr);
+    LOGFONT lf{};
+    ::GetObject(::GetCurrentObject(pDC->m_hDC, OBJ_FONT), sizeof lf, &lf);
+    TEXTMETRIC tm{};
+    pDC->GetTextMetrics(&tm);
+    if (oldFont) pDC->SelectObject(oldFont);
+    // the window keeps its own copy: the grid's font cache may be freed
+    m_font.DeleteObject();
+    m_font.CreateFontIndirect(&lf);
+    m_nLineHeight = tm.tmHeight + tm.tmExternalLeading + 1;
+    m_nMaxCharWidth = tm.tmMaxCharWidth;
+    DrawBackground(pDC, rect, style, TRUE);
+    CRect r = GetCellRect(nRow, nCol, &rect, &style);
+    if (!style.GetWrapText() && r.Height() > m_nLineHeight) {
+      UINT v = style.GetVerticalAlignment();
+      if (v == DT_VCENTER) r.top += (r.Height() - m_nLineHeight) / 2;
+      else if (v == DT_BOTTOM) r.top = r.bottom - m_nLineHeight;
+      r.bottom = r.top + m_nLineHeight;
+    }
+    SendMessage(WM_SETFONT, (WPARAM)m_font.GetSafeHandle(), FALSE);
+    CString def = Attr(style, GX_IDS_UA_CURRENCYDEF);
+    UINT image = def.GetLength() > 3 && def[3] != '0' ? GX_IDB_CALCBTN : 0;
+    if (image != m_nBtnBitmapID) SetBitmap(image);
+    Format f(FALSE);
+    GetFormat(f);
+    f.SetBackgroundColor(style.GetInterior().GetColor());
+    f.SetNegativeColor(style.GetTextColor());
+    f.SetPositiveColor(style.GetTextColor());
+    SetFormat(f);
+    SetReadOnly(IsReadOnly());
+    SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    if (CWnd::GetFocus() == m_pGrid->GridWnd()) SetFocus();
+    Invalidate(FALSE);
+    m_bInitializing = FALSE;
+    return;
+  }
+  if (IsInitAt(nRow, nCol) && m_bModified) {
+    // an amount changed on the inactive cell (Space) shows before it is stored
+    CGXStyle pending(style);
+    CString value;
+    GetValue(value);
+    pending.SetValue(value);
+    CGXStatic::Draw(pDC, rect, nRow, nCol, pending, pStandardStyle);
+    return;
+  }
+  CGXStatic::Draw(pDC, rect, nRow, nCol, style, pStandardStyle);
+}
+
+// ---- keys and clicks of the inactive current cell ----
+
+void CGXCurrencyEdit::FlipSign(const CString& text) {
+  double d = 0;
+  BOOL neg = FALSE;
+  if (!GetFormatRef().ParseValue(text, &d, &neg) || IsReadOnly()) return;
+  CString now;
+  GetFormatRef().FormatValue(d, now, !neg);
+  m_bNegative = !neg;
+  m_dValue = d;
+  SetWindowTextDirect(now);
+}
+
+BOOL CGXCurrencyEdit::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt, UINT flags) {
+  (void)nRepCnt, (void)flags;
+  if (pSender == this || !IsInit() || !m_hWnd) return FALSE;  // keys the editing window hands on
+  const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
+  if (nMessage == WM_KEYDOWN && !m_bActive && !ctrl) {
+    if (nChar == VK_SPACE) {
+      CString text;
+      GetControlText(text, m_nRow, m_nCol, nullptr, m_pGrid->LookupStyleRowCol(m_nRow, m_nCol));
+      FlipSign(text.IsEmpty() ? CString("0") : text);
+      Refresh();
+      return TRUE;
+    }
+    if (nChar == VK_END || nChar == VK_HOME) {
+      if (Activate()) MoveCaret(nChar == VK_END ? GetText().GetLength() : 0, FALSE);
+      return TRUE;
+    }
+    return FALSE;
+  }
+  if (nMessage == WM_CHAR && !m_bActive) {
+    if (nChar < 32 || nChar == 127) return FALSE;
+    if (!Activate()) return FALSE;
+    SetSelection(0, -1);
+    PostMessage(WM_CHAR, nChar, 1);
+    return TRUE;
+  }
+  if (nMessage == WM_CHAR && m_bActive) {
+    // typed while the grid had the keys: the editing window takes it
+    SendMessage(WM_CHAR, nChar, 1);
+    return TRUE;
+  }
+  if (nMessage == WM_SYSKEYDOWN && nChar == VK_DOWN) {
+    if (!Activate()) return FALSE;
+    m_pGrid->UpdateWindow();
+    if (HasButton()) ShowCalculator();
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CGXCurrencyEdit::OnLButtonUp(UINT nFlags, CPoint pt) {
+  (void)nFlags, (void)pt;
+  if (m_hWnd && !m_bActive && m_pGrid->GetParam() && m_pGrid->GetParam()->m_bActivateOnClick) Activate();
+  return TRUE;
+}
+
+BOOL CGXCurrencyEdit::OnLButtonDblClk(UINT nFlags, CPoint pt) {
+  (void)nFlags, (void)pt;
+  if (m_hWnd && !m_bActive) Activate();
+  return TRUE;
+}
+
+// ---- the editing window ----
+
+BOOL CGXCurrencyEdit::ToGrid(UINT message, WPARAM wParam, LPARAM lParam) {
+  return m_pGrid->ProcessKeys(this, message, (UINT)wParam, LOWORD(lParam), HIWORD(lParam));
+}
+
+LRESULT CGXCurrencyEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SETTEXT:
+      if (!m_bParseOnSetText) {
+        LRESULT r = CGXBCurrencyEdit::WindowProc(message, wParam, lParam);
+        if (!m_bInitializing && IsInit()) {
+          m_bModified = TRUE;
+          m_pGrid->OnModifyCell(m_nRow, m_nCol);
+        }
+        return r;
+      }
+      break;
+    case GXM_CALCRESULT:
+      // taken like a typed text; a result the format cannot show is not
+      if (!IsReadOnly() && lParam)
+        SendMessage(WM_SETTEXT, 0, (LPARAM)(LPCTSTR)ForFormat((LPCTSTR)lParam, GetFormatRef()));
+      return TRUE;
+    case WM_KEYDOWN: {
+      if (::GetKeyState(VK_CONTROL) < 0) break;
+      const UINT vk = (UINT)wParam;
+      if (vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_PRIOR || vk == VK_NEXT || vk == VK_UP ||
+          vk == VK_DOWN || (vk >= VK_F1 && vk <= VK_F1 + 23)) {
+        ToGrid(message, wParam, lParam);
+        return 0;
+      }
+      if (vk == VK_SPACE) {
+        FlipSign(GetText());
+        return 0;
+      }
+      if (vk == VK_LEFT && m_nCaret == 0 && !HasSelection()) {
+        ToGrid(message, wParam, lParam);
+        return 0;
+      }
+      if (vk == VK_RIGHT && m_nCaret >= GetText().GetLength() && !HasSelection()) {
+        ToGrid(message, wParam, lParam);
+        return 0;
+      }
+      if (vk == VK_INSERT && ::GetKeyState(VK_SHIFT) < 0) {
+        Paste();
+        return 0;
+      }
+      break;
+    }
+    case WM_CHAR: {
+      if (!IsInit() || !m_bActive || IsReadOnly() || wParam == VK_BACK) return 0;
+      if (::GetKeyState(VK_CONTROL) < 0 || wParam == '\r' || wParam == '\n') return 0;
+      break;
+    }
+    case WM_SYSKEYDOWN:
+    case WM_SYSCHAR:
+    case WM_SYSKEYUP:
+    case WM_KEYUP:
+      if (ToGrid(message, wParam, lParam)) return 0;
+      break;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS;
+    default: break;
+  }
+  return CGXBCurrencyEdit::WindowProc(message, wParam, lParam);
+}

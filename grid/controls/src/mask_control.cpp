@@ -1,0 +1,524 @@
+// The mask edit cell: the style's mask on the data, typing and the keys of
+// the active cell in mask positions, the inactive cells drawn from a second
+// data object, and the clipboard with the input characters alone.
+#include <grid/gxcellclip.h>
+#include <grid/gxcore.h>
+#include <grid/gxmask.h>
+#include <grid/gxstate.h>
+#include <platform/clipboard.h>
+#include <platform/mbstring.h>
+#include <platform/user.h>
+
+#include <climits>
+
+IMPLEMENT_DYNAMIC(CGXMaskControl, CGXStatic)
+
+UINT GXGetMaskDataFormat() {
+  static UINT format = ::RegisterClipboardFormat("GX_MASKDATA");
+  return format;
+}
+
+namespace {
+
+CString Attr(const CGXStyle& s, WORD id) {
+  return s.GetIncludeUserAttribute(id) ? s.GetUserAttribute(id).GetValue() : CString();
+}
+
+CGXMaskData* MakeData(CRuntimeClass* c) {
+  CObject* o = c ? c->CreateObject() : nullptr;
+  if (auto* d = dynamic_cast<CGXMaskData*>(o)) return d;
+  delete o;
+  return new CGXMaskData;
+}
+
+int CharCount(LPCTSTR s) { return s ? (int)_mbslen((const unsigned char*)s) : 0; }
+
+}  // namespace
+
+CGXMaskControl::CGXMaskControl(CGXGridCore* pGrid, UINT nID, CRuntimeClass* pDataClass)
+    : CGXStatic(pGrid), m_pMask(MakeData(pDataClass)), m_pDrawMask(MakeData(pDataClass)), m_nID(nID) {}
+
+CGXMaskControl::~CGXMaskControl() {
+  delete m_pMask;
+  delete m_pDrawMask;
+}
+
+void CGXMaskControl::ApplyStyleMask(CGXMaskData* pData, const CGXStyle* pStyle) {
+  CString mask = pStyle ? Attr(*pStyle, GX_IDS_UA_INPUTMASK) : CString();
+  CString prompt = pStyle ? Attr(*pStyle, GX_IDS_UA_INPUTPROMPT) : CString();
+  pData->ResetMask();
+  if (!pData->SetPrompt(prompt, FALSE)) pData->SetPrompt("_", FALSE);
+  pData->SetMask(mask);
+  // a prompt that some input position takes as a typed character is not used
+  for (int i = 0; i < pData->GetCount() && !pData->IsEmptyMask(); ++i) {
+    CString p = pData->GetPrompt();
+    if (pData->IsLiteral(i) || p == "_") continue;
+    CString probe = p == " " ? CString("_") : p;
+    CGXMaskData plain;
+    plain.SetMask(mask);
+    plain.SetPrompt("\x01", FALSE);
+    if (plain.IsValidChar(i, probe) && probe != "\x01") {
+      pData->SetPrompt("_", TRUE);
+      break;
+    }
+  }
+  pData->SetMaxLength(INT_MAX);
+  if (pStyle && pStyle->Has(CGXStyle::incMaxLength) && pStyle->GetMaxLength() > 0)
+    pData->SetMaxLength(pStyle->GetMaxLength());
+  pData->ClearInput();
+}
+
+BOOL CGXMaskControl::GetValue(CString& str) {
+  m_pMask->GetInputText(str, 0, -1, TRUE);
+  return TRUE;
+}
+
+void CGXMaskControl::SetValue(LPCTSTR pszValue) {
+  ApplyStyleMask(m_pMask, &m_pGrid->LookupStyleRowCol(m_nRow, m_nCol));
+  m_pMask->PutInput(pszValue ? pszValue : "", -1, FALSE);
+}
+
+void CGXMaskControl::Init(DWORD nRow, DWORD nCol) {
+  CGXStatic::Init(nRow, nCol);
+  const CGXStyle& style = m_pGrid->LookupStyleRowCol(nRow, nCol);
+  SetValue(style.Has(CGXStyle::incValue) ? (LPCTSTR)style.GetValue() : "");
+  m_bActive = FALSE;
+  m_nSelStart = 0;
+  m_nSelEnd = m_pMask->GetCount();
+  m_nCaret = m_nSelEnd;
+  m_bModified = FALSE;
+}
+
+void CGXMaskControl::SetActive(BOOL bActive) {
+  if (bActive && !m_bActive && IsInit()) {
+    // the style may have changed since the cell was entered
+    CString value;
+    GetValue(value);
+    if (!m_bModified) SetValue(m_pGrid->GetValueRowCol(m_nRow, m_nCol));
+  }
+  CGXStatic::SetActive(bActive);
+}
+
+BOOL CGXMaskControl::Store() {
+  if (!IsInit() || !m_bModified) return TRUE;
+  CString value;
+  GetValue(value);
+  DWORD r = m_nRow, c = m_nCol;
+  m_bActive = FALSE;
+  if (!m_pGrid->SetValueRange(CGXCellRange(r, c), value, 0, GX_INVALIDATE)) return FALSE;
+  m_bModified = FALSE;
+  return TRUE;
+}
+
+BOOL CGXMaskControl::OnValidate() {
+  if (m_bActive && m_bModified && !m_pMask->IsValid()) return FALSE;
+  return CGXStatic::OnValidate();
+}
+
+BOOL CGXMaskControl::GetCurrentText(CString& str) {
+  str.Empty();
+  if (IsInit()) m_pMask->GetText(str);
+  return TRUE;
+}
+
+void CGXMaskControl::SetCurrentText(const CString& str) {
+  if (!IsInit()) return;
+  if (!m_bActive) SetActive(TRUE);
+  if (!ValidateString(str)) return;
+  CString before;
+  m_pMask->GetText(before);
+  if (m_pMask->PutText(str, -1, FALSE) < 0) {
+    Restore(before);
+    return;
+  }
+  m_bModified = TRUE;
+  m_pGrid->OnModifyCell(m_nRow, m_nCol);
+  Refresh();
+}
+
+BOOL CGXMaskControl::GetControlText(CString& str, DWORD, DWORD, LPCTSTR pszValue, const CGXStyle& style) {
+  CString value = pszValue ? CString(pszValue) : style.GetValue();
+  str.Empty();
+  if (value.IsEmpty()) return TRUE;
+  ApplyStyleMask(m_pDrawMask, &style);
+  m_pDrawMask->PutInput(value, -1, FALSE);
+  if (m_pDrawMask->m_nPlaced != CharCount(value)) {
+    // the mask cannot show the stored value: it is shown as stored
+    str = value;
+    return FALSE;
+  }
+  m_pDrawMask->GetText(str);
+  return TRUE;
+}
+
+BOOL CGXMaskControl::ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) {
+  const CGXStyle& style = pOldStyle ? *pOldStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
+  ApplyStyleMask(m_pDrawMask, &style);
+  bool ok = m_pDrawMask->PutText(str, -1, FALSE) >= 0 && m_pDrawMask->IsValid();
+  if (!ok) {
+    m_pDrawMask->PutInput(str, -1, FALSE);
+    ok = m_pDrawMask->m_nPlaced == CharCount(str);
+  }
+  if (!ok) return FALSE;
+  m_pDrawMask->GetInputText(str, 0, -1, TRUE);
+  return TRUE;
+}
+
+// ---- drawing ----
+
+void CGXMaskControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
+                          const CGXStyle* pStandardStyle) {
+  if (!(m_bActive && IsInitAt(nRow, nCol)) || m_pGrid->IsPrinting()) {
+    CGXStatic::Draw(pDC, rect, nRow, nCol, style, pStandardStyle);
+    return;
+  }
+  DrawBackground(pDC, rect, style, TRUE);
+  CRect r = GetCellRect(nRow, nCol, &rect, &style);
+  CFont* old = SelectStyleFont(pDC, style, nullptr);
+  CString text;
+  m_pMask->GetText(text);
+  int low = m_pMask->IndexToTextPos(SelLow()), high = m_pMask->IndexToTextPos(SelHigh());
+  UINT horz = style.Has(CGXStyle::incHorzAlign) ? style.GetHorizontalAlignment() : DT_LEFT;
+  int width = pDC->GetTextExtent(text).cx;
+  int x = horz == DT_RIGHT ? r.right - width : horz == DT_CENTER ? r.left + (r.Width() - width) / 2 : r.left;
+  TEXTMETRIC tm{};
+  pDC->GetTextMetrics(&tm);
+  int saved = pDC->SaveDC();
+  pDC->IntersectClipRect(&r);
+  pDC->SetBkMode(TRANSPARENT);
+  COLORREF ink = style.Has(CGXStyle::incTextColor) ? style.GetTextColor() : RGB(0, 0, 0);
+  pDC->SetTextColor(ink);
+  pDC->TextOut(x, r.top, text);
+  if (HasSel()) {
+    int xa = x + pDC->GetTextExtent(text.Left(low)).cx, xb = x + pDC->GetTextExtent(text.Left(high)).cx;
+    CRect sel(xa, r.top, xb, r.top + tm.tmHeight);
+    pDC->FillSolidRect(&sel, ::GetSysColor(COLOR_HIGHLIGHT));
+    pDC->SetTextColor(::GetSysColor(COLOR_HIGHLIGHTTEXT));
+    pDC->TextOut(xa, r.top, text.Mid(low, high - low));
+  } else {
+    int xc = x + pDC->GetTextExtent(text.Left(m_pMask->IndexToTextPos(m_nCaret))).cx;
+    pDC->FillSolidRect(xc, r.top, 1, tm.tmHeight, ink);
+  }
+  pDC->RestoreDC(saved);
+  if (old) pDC->SelectObject(old);
+}
+
+// ---- keys ----
+
+int CGXMaskControl::FirstInputAtOrAfter(int pos) const {
+  if (pos < 0) pos = 0;
+  if (pos >= m_pMask->GetCount()) return m_pMask->IsEmptyMask() ? pos : -1;
+  if (!m_pMask->IsLiteral(pos)) return pos;
+  int n = m_pMask->NextInputPos(pos);
+  return n == pos ? -1 : n;
+}
+
+void CGXMaskControl::SetSel(int nStart, int nEnd) {
+  const int n = m_pMask->GetCount();
+  if (nEnd < 0 || nEnd > n) nEnd = n;
+  nStart = std::max(0, std::min(nStart, n));
+  if (nStart == nEnd) {
+    m_nSelStart = m_nSelEnd = -1;
+  } else {
+    m_nSelStart = nStart;
+    m_nSelEnd = nEnd;
+  }
+  m_nCaret = nEnd;
+}
+
+void CGXMaskControl::Restore(const CString& text) { m_pMask->PutText(text, -1, FALSE); }
+
+void CGXMaskControl::Changed() {
+  m_bModified = TRUE;
+  m_pGrid->OnModifyCell(m_nRow, m_nCol);
+  Refresh();
+}
+
+void CGXMaskControl::TypeChar(const CString& typed) {
+  const int low = SelLow(), high = SelHigh();
+  int target = FirstInputAtOrAfter(low);
+  if (target < 0 || (HasSel() && target >= high)) {
+    ::MessageBeep(MB_ICONWARNING);
+    return;
+  }
+  CString ch = typed;
+  if (!m_pMask->IsValidChar(target, ch)) {
+    ::MessageBeep(MB_ICONWARNING);  // refused by the mask
+    return;
+  }
+  CString before;
+  m_pMask->GetText(before);
+  int next = target + 1;
+  if (m_bInsert) {
+    if (HasSel()) m_pMask->DeleteRange(high, low);
+    target = FirstInputAtOrAfter(low);
+    if (target < 0 || !m_pMask->InsertAt(target, ch, &next)) {
+      Restore(before);  // no room
+      ::MessageBeep(MB_ICONWARNING);
+      return;
+    }
+  } else {
+    if (HasSel() && high > target + 1) m_pMask->DeleteRange(high, target + 1);
+    bool ok;
+    if (m_pMask->IsEmptyMask()) {
+      // free text: the character at the target gives way to the typed one
+      m_pMask->DeleteRange(target + 1, target);
+      ok = m_pMask->InsertAt(target, ch, &next) != 0;
+    } else {
+      ok = m_pMask->PutText(ch, target, FALSE) >= 0;
+    }
+    if (!ok) {
+      Restore(before);
+      ::MessageBeep(MB_ICONWARNING);
+      return;
+    }
+  }
+  if (!m_pMask->IsEmptyMask()) {
+    int n = m_pMask->NextInputPos(target);
+    next = n < 0 || n == target ? target + 1 : n;
+  }
+  m_nSelStart = m_nSelEnd = -1;
+  m_nCaret = std::min(next, m_pMask->GetCount());
+  Changed();
+}
+
+BOOL CGXMaskControl::StartWith(const CString& ch) {
+  if (IsReadOnly() || !OnStartEditing()) return TRUE;
+  int first = FirstInputAtOrAfter(0);
+  CString c = ch;
+  if (first < 0 || !m_pMask->IsValidChar(first, c)) {
+    ::MessageBeep(MB_ICONWARNING);
+    return TRUE;
+  }
+  m_pMask->ClearInput();
+  int next = first + 1;
+  if (!m_pMask->InsertAt(first, c, &next)) return TRUE;
+  CGXStatic::SetActive(TRUE);
+  m_nSelStart = m_nSelEnd = -1;
+  m_nCaret = std::min(next, m_pMask->GetCount());
+  Changed();
+  return TRUE;
+}
+
+BOOL CGXMaskControl::OnKeyDownActive(UINT vk) {
+  const bool shift = ::GetKeyState(VK_SHIFT) < 0, ro = IsReadOnly() != 0;
+  const int n = m_pMask->GetCount();
+  switch (vk) {
+    case VK_BACK: {
+      if (ro) return TRUE;
+      if (HasSel()) {
+        int low = SelLow();
+        m_pMask->DeleteRange(SelHigh(), low);
+        int t = FirstInputAtOrAfter(low);
+        m_nCaret = t < 0 ? low : t;
+      } else {
+        int prev = m_pMask->PrevInputPos(m_nCaret);
+        if (prev < 0) return TRUE;
+        m_pMask->DeleteRange(m_nCaret, prev);
+        m_nCaret = prev;
+      }
+      m_nSelStart = m_nSelEnd = -1;
+      Changed();
+      return TRUE;
+    }
+    case VK_DELETE:
+      if (ro) return TRUE;
+      if (HasSel()) {
+        if (shift) {
+          Copy();
+        }
+        ReplaceSel("");
+        return TRUE;
+      }
+      if (m_nCaret < n && !m_pMask->IsLiteral(m_nCaret)) {
+        m_pMask->DeleteRange(m_nCaret + 1, m_nCaret);
+        Changed();
+      }
+      return TRUE;
+    case VK_INSERT:
+      if (ro) return TRUE;
+      if (shift) Paste();
+      else m_bInsert = !m_bInsert;
+      return TRUE;
+    case VK_END:
+      if (shift) SetSel(SelLow(), n);
+      else SetSel(m_pMask->GetEndPos(n), m_pMask->GetEndPos(n));
+      Refresh();
+      return TRUE;
+    case VK_HOME: {
+      int first = FirstInputAtOrAfter(0);
+      if (shift) {
+        m_nSelStart = 0;
+        m_nSelEnd = SelLow();
+        m_nCaret = 0;
+      } else {
+        SetSel(std::max(first, 0), std::max(first, 0));
+      }
+      Refresh();
+      return TRUE;
+    }
+    case VK_LEFT:
+      if (HasSel()) {
+        int p = m_pMask->PrevInputPos(SelLow() + 1);
+        SetSel(std::max(p, 0), std::max(p, 0));
+      } else {
+        if (m_nCaret <= 0) return FALSE;  // the grid moves on
+        int p = m_pMask->PrevInputPos(m_nCaret);
+        if (p >= 0) m_nCaret = p;
+      }
+      Refresh();
+      return TRUE;
+    case VK_RIGHT:
+      if (HasSel()) {
+        int p = m_pMask->NextInputPos(SelHigh() - 1);
+        if (p < 0) p = SelHigh();
+        SetSel(p, p);
+      } else {
+        if (m_nCaret >= n) return FALSE;
+        int p = m_pMask->NextInputPos(m_nCaret);
+        m_nCaret = p < 0 || p == m_nCaret ? m_pMask->GetEndPos(n) : p;
+      }
+      Refresh();
+      return TRUE;
+    default: return FALSE;
+  }
+}
+
+BOOL CGXMaskControl::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT nRepCnt, UINT) {
+  (void)nRepCnt;
+  if (!IsInit()) return FALSE;
+  const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
+  if (nMessage == WM_KEYDOWN) {
+    if (ctrl) return FALSE;
+    if (m_bActive) return OnKeyDownActive(nChar);
+    const int n = m_pMask->GetCount();
+    if ((nChar == VK_END || nChar == VK_HOME) && OnStartEditing()) {
+      CGXStatic::SetActive(TRUE);
+      int at = nChar == VK_END ? m_pMask->GetEndPos(n) : std::max(FirstInputAtOrAfter(0), 0);
+      SetSel(at, at);
+      Refresh();
+      return TRUE;
+    }
+    if (nChar == VK_DELETE && ::GetKeyState(VK_SHIFT) >= 0 && !IsReadOnly()) {
+      if (!OnDeleteCell() || !OnStartEditing()) return TRUE;
+      CGXStatic::SetActive(TRUE);
+      m_pMask->ClearInput();
+      SetSel(0, 0);
+      Changed();
+      return TRUE;
+    }
+    return FALSE;
+  }
+  if (nMessage != WM_CHAR) return FALSE;
+  if (nChar < 32 || nChar == 127) {
+    if (!m_bActive) return FALSE;
+    switch (nChar) {
+      case 3: Copy(); return TRUE;
+      case 22: Paste(); return TRUE;
+      case 24:
+        if (Copy()) ReplaceSel("");
+        return TRUE;
+      case '\r':
+      case '\n': return FALSE;  // the grid's Enter
+      default: return FALSE;
+    }
+  }
+  CString ch;
+  if (CollectDbcsChar((BYTE)nChar, ch, m_bLeadPending, m_cLead) && m_bLeadPending) return TRUE;  // waits for the rest
+  if (IsReadOnly()) {
+    ::MessageBeep((UINT)-1);
+    return TRUE;
+  }
+  if (!m_bActive) return StartWith(ch);
+  TypeChar(ch);
+  return TRUE;
+}
+
+BOOL CGXMaskControl::OnLButtonDblClk(UINT, CPoint) {
+  if (m_bActive || IsReadOnly() || !OnStartEditing()) return FALSE;
+  CGXStatic::SetActive(TRUE);
+  int at = m_pMask->GetEndPos(m_pMask->GetCount());
+  SetSel(at, at);
+  Refresh();
+  return TRUE;
+}
+
+// ---- clipboard ----
+
+BOOL CGXMaskControl::GetSelectedText(CString& str) {
+  if (!m_bActive) {
+    GetCurrentText(str);
+    return FALSE;
+  }
+  if (!HasSel()) {
+    str.Empty();
+    return FALSE;
+  }
+  m_pMask->GetText(str, SelLow(), SelHigh());
+  return TRUE;
+}
+
+BOOL CGXMaskControl::Copy() {
+  if (!IsInit()) return FALSE;
+  int low = m_bActive ? SelLow() : 0, high = m_bActive ? SelHigh() : m_pMask->GetCount();
+  if (low == high) return FALSE;  // a caret copies nothing; the clipboard stays
+  CString input, shown;
+  m_pMask->GetInputText(input, low, high, TRUE);
+  m_pMask->GetText(shown, low, high);
+  return GXSetClipboardText(nullptr, shown, CF_TEXT, &input, GXGetMaskDataFormat());
+}
+
+BOOL CGXMaskControl::CanPaste() {
+  if (!IsInit() || !m_bActive || IsReadOnly()) return FALSE;
+  return ::IsClipboardFormatAvailable(GXGetMaskDataFormat()) || ::IsClipboardFormatAvailable(CF_TEXT);
+}
+
+BOOL CGXMaskControl::Paste() {
+  if (!IsInit() || !m_bActive || IsReadOnly()) return FALSE;
+  CString text;
+  if (GXGetClipboardText(nullptr, GXGetMaskDataFormat(), text)) {
+    ReplaceSel(text, TRUE);
+    return TRUE;
+  }
+  if (GXGetClipboardText(nullptr, CF_TEXT, text) || GXGetClipboardText(nullptr, CF_OEMTEXT, text)) {
+    ReplaceSel(text, FALSE);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CGXMaskControl::ReplaceSel(LPCTSTR pszText, BOOL bRaw) {
+  if (!IsInit() || IsReadOnly()) return FALSE;
+  if (!m_bActive) return SetControlText(m_nRow, m_nCol, pszText ? pszText : "");
+  const int low = SelLow(), high = SelHigh();
+  int target = FirstInputAtOrAfter(low);
+  if (target < 0 || (HasSel() && target >= high)) return FALSE;
+  CString before;
+  m_pMask->GetText(before);
+  if (HasSel()) m_pMask->DeleteRange(high, low);
+  CString text = pszText ? pszText : "";
+  int end = -1;
+  if (text.IsEmpty()) {
+    end = target;
+  } else {
+    CString saved;
+    m_pMask->GetText(saved);
+    if (!bRaw) {
+      int passed = m_pMask->PutText(text, target, TRUE);
+      if (passed >= 0 && m_pMask->IsValid()) end = target + passed;
+      else Restore(saved);
+    }
+    if (end < 0) {
+      int at = m_pMask->PutInput(text, target, TRUE);
+      if (at < 0 || m_pMask->m_nPlaced == 0 || !m_pMask->IsValid()) {
+        Restore(before);
+        return FALSE;
+      }
+      end = at;
+    }
+  }
+  m_nSelStart = m_nSelEnd = -1;
+  m_nCaret = std::min(end, m_pMask->GetCount());
+  Changed();
+  return TRUE;
+}

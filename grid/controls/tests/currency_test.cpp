@@ -1,0 +1,301 @@
+// The currency edit and the currency cell, driven by keys on the offscreen
+// backend: typing and sign, Backspace and Delete on the digits, undo and
+// paste, the calculator's result into the cell, the attributes of a cell's
+// format, and pictures of the calculator and of the cells.
+#include "fixture.h"
+
+#include <grid/gxcalc.h>
+#include <grid/gxcellclip.h>
+#include <grid/gxcurcell.h>
+#include <grid/gxcore.h>
+#include <platform/clipboard.h>
+#include <platform/globalmem.h>
+#include <platform/locale.h>
+#include <platform/testing/offscreen.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using quilex::offscreen::Pump;
+
+void Char(CWnd* w, char c) {
+  w->SendMessage(WM_CHAR, (BYTE)c, 1);
+  Pump();
+}
+void Key(CWnd* w, UINT vk) {
+  w->SendMessage(WM_KEYDOWN, vk, 1);
+  w->SendMessage(WM_KEYUP, vk, 1);
+  Pump();
+}
+void Type(CWnd* w, const char* s) {
+  for (; *s; ++s) Char(w, *s);
+}
+void PutClipboardText(const char* text) { ASSERT_TRUE(GXSetClipboardText(nullptr, text, CF_TEXT)); }
+
+class CurrencyEditTest : public quilex::testing::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    locale_ = std::make_unique<quilex::LocaleScope>(quilex::EnglishUSLocale());
+    frame_.CreateEx(0, AfxRegisterWndClass(0), "money", WS_POPUP | WS_VISIBLE, 0, 0, 200, 40, nullptr, nullptr);
+    ASSERT_TRUE(edit_.Create(WS_CHILD | WS_VISIBLE, CRect(4, 4, 196, 30), &frame_, 7));
+    edit_.SetFocus();
+    Pump();
+  }
+  void TearDown() override {
+    if (edit_.m_hWnd) edit_.DestroyWindow();
+    if (frame_.m_hWnd) frame_.DestroyWindow();
+    locale_.reset();
+    SessionTest::TearDown();
+  }
+  double Value() {
+    double d;
+    edit_.GetValue(d);
+    return d;
+  }
+  std::unique_ptr<quilex::LocaleScope> locale_;
+  CWnd frame_;
+  CGXBCurrencyEdit edit_;
+};
+
+TEST_F(CurrencyEditTest, TypingDigitsAndTheSign) {
+  EXPECT_EQ(edit_.GetText(), "$0.00");
+  Type(&edit_, "1234");  // everything selected on focus: the first digit replaces the number
+  EXPECT_EQ(edit_.GetText(), "$1,234.00");
+  Char(&edit_, '-');
+  EXPECT_EQ(edit_.GetText(), "($1,234.00)");
+  EXPECT_DOUBLE_EQ(Value(), -1234);
+  Char(&edit_, '-');
+  EXPECT_DOUBLE_EQ(Value(), 1234);
+  // the separator moves the caret into the fraction, where digits overwrite
+  Char(&edit_, '.');
+  Type(&edit_, "56");
+  EXPECT_EQ(edit_.GetText(), "$1,234.56");
+  Char(&edit_, '7');
+  EXPECT_EQ(edit_.GetText(), "$1,234.56") << "after the last decimal nothing is typed";
+  // '-' with everything selected makes the amount negative, never flips it
+  edit_.SetSelection(0, -1);
+  Char(&edit_, '-');
+  edit_.SetSelection(0, -1);
+  Char(&edit_, '-');
+  EXPECT_DOUBLE_EQ(Value(), -1234.56);
+  // a text without digits is refused, the amount stays
+  EXPECT_FALSE(edit_.SendMessage(WM_SETTEXT, 0, (LPARAM) "none"));
+  EXPECT_TRUE(edit_.SendMessage(WM_SETTEXT, 0, (LPARAM) "(12.50)"));
+  EXPECT_EQ(edit_.GetText(), "($12.50)");
+}
+
+TEST_F(CurrencyEditTest, BackspaceDeleteUndoAndPaste) {
+  edit_.SetValue(5.25);
+  // Backspace on a fraction digit turns it into 0
+  edit_.SetSelection(-1, 0);
+  edit_.MoveCaret(5, FALSE);  // "$5.25|"
+  Key(&edit_, VK_BACK);
+  EXPECT_EQ(edit_.GetText(), "$5.20");
+  EXPECT_EQ(edit_.GetCaretPos(), 4);
+  // Backspace after the only integer digit: before the new zero
+  edit_.MoveCaret(2, FALSE);
+  Key(&edit_, VK_BACK);
+  EXPECT_EQ(edit_.GetText(), "$0.20");
+  EXPECT_EQ(edit_.GetCaretPos(), 1);
+  // undo takes it back, a second undo takes back the first
+  edit_.SendMessage(WM_UNDO);
+  EXPECT_EQ(edit_.GetText(), "$5.20");
+  edit_.SendMessage(WM_UNDO);
+  EXPECT_EQ(edit_.GetText(), "$0.20");
+  // of $5.00 it leaves $0.00 with the caret at the separator
+  edit_.SetValue(5);
+  edit_.MoveCaret(2, FALSE);
+  Key(&edit_, VK_BACK);
+  EXPECT_EQ(edit_.GetText(), "$0.00");
+  EXPECT_EQ(edit_.GetCaretPos(), 2);
+  // Delete removes the integer digit at the caret
+  edit_.SetValue(1234);
+  edit_.MoveCaret(1, FALSE);
+  Key(&edit_, VK_DELETE);
+  EXPECT_EQ(edit_.GetText(), "$234.00");
+  // pasting "abc12" at the caret inserts the digits alone
+  PutClipboardText("abc12");
+  edit_.MoveCaret(1, FALSE);
+  edit_.SendMessage(WM_PASTE);
+  EXPECT_EQ(edit_.GetText(), "$12,234.00");
+  // with everything selected the whole clipboard text is read
+  PutClipboardText("(7.5)");
+  edit_.SetSelection(0, -1);
+  edit_.SendMessage(WM_PASTE);
+  EXPECT_EQ(edit_.GetText(), "($7.50)");
+  // a read-only edit takes nothing
+  edit_.SetReadOnly(TRUE);
+  Type(&edit_, "9");
+  Key(&edit_, VK_BACK);
+  EXPECT_EQ(edit_.GetText(), "($7.50)");
+}
+
+TEST_F(CurrencyEditTest, CalculatorOpensBelowAndItsResultGoesToTheOwner) {
+  edit_.SetBitmap(GX_IDB_CALCBTN);
+  ASSERT_TRUE(edit_.HasButton());
+  edit_.SetValue(5);
+  Key(&edit_, VK_F4);
+  CWnd* calc = CWnd::GetFocus();
+  ASSERT_TRUE(calc && calc != &edit_);
+  CRect cr, er;
+  calc->GetWindowRect(&cr);
+  edit_.GetWindowRect(&er);
+  EXPECT_EQ(cr.top, er.bottom);
+  EXPECT_EQ(cr.left, er.left);
+  EXPECT_TRUE(
+      quilex::testing::WindowMatchesReference(calc->m_hWnd, std::string(QUILEX_CELLS_REF_DIR) + "/calculator.png"));
+  // Esc closes without handing anything over
+  HWND h = calc->m_hWnd;
+  calc->SendMessage(WM_KEYDOWN, VK_ESCAPE, 1);
+  Pump();
+  EXPECT_FALSE(::IsWindow(h));
+  EXPECT_DOUBLE_EQ(Value(), 5);
+}
+
+// ---- the cell ----
+
+class CurrencyCellTest : public GridTest {
+ protected:
+  void SetUp() override {
+    GridTest::SetUp();
+    locale_ = std::make_unique<quilex::LocaleScope>(quilex::EnglishUSLocale());
+  }
+  void TearDown() override {
+    GridTest::TearDown();
+    locale_.reset();
+  }
+  CGXGridWnd* Grid() {
+    CGXGridWnd* g = MakeGrid(6, 3, 360, 160);
+    g->SetColWidth(1, 2, 120);
+    g->SetStyleRange(CGXCellRange(1, 1, 6, 2), &CGXStyle().SetControl(GX_IDS_CTRL_CURRENCY));
+    g->SetFocus();
+    return g;
+  }
+  CGXCurrencyEdit* Cell(CGXGridWnd* g, DWORD r, DWORD c) { return static_cast<CGXCurrencyEdit*>(g->GetControl(r, c)); }
+  std::unique_ptr<quilex::LocaleScope> locale_;
+};
+
+TEST_F(CurrencyCellTest, TypingOnTheCellStoresAPlainAmount) {
+  CGXGridWnd* g = Grid();
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  Type(g, "1234");
+  CGXCurrencyEdit* c = Cell(g, 2, 1);
+  ASSERT_TRUE(c->IsActive());
+  EXPECT_EQ(CWnd::GetFocus(), static_cast<CWnd*>(c));
+  Char(c, '-');
+  EXPECT_EQ(c->GetText(), "($1,234.00)");
+  Key(c, VK_TAB);
+  EXPECT_EQ(g->GetValueRowCol(2, 1), "-1234.00");
+  DWORD r, col;
+  g->GetCurrentCell(r, col);
+  EXPECT_EQ(col, 2u);
+  EXPECT_EQ(CWnd::GetFocus(), static_cast<CWnd*>(g)) << "the grid has the keys again";
+  CString shown;
+  c->GetControlText(shown, 2, 1, nullptr, g->LookupStyleRowCol(2, 1));
+  EXPECT_EQ(shown, "($1,234.00)");
+  // Space on an inactive cell flips its sign; leaving it stores that
+  g->SetValueRange(CGXCellRange(3, 1), "12.5");
+  ASSERT_TRUE(g->SetCurrentCell(3, 1));
+  Key(g, VK_SPACE);
+  ASSERT_TRUE(g->SetCurrentCell(4, 1));
+  EXPECT_EQ(g->GetValueRowCol(3, 1), "-12.50");
+}
+
+TEST_F(CurrencyCellTest, CalculatorResultReplacesTheAmount) {
+  CGXGridWnd* g = Grid();
+  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetValue("3").SetUserAttribute(GX_IDS_UA_CURRENCYDEF, "11 1"));
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  g->SendMessage(WM_SYSKEYDOWN, VK_DOWN, 1);
+  Pump();
+  CWnd* calc = CWnd::GetFocus();
+  CGXCurrencyEdit* c = Cell(g, 2, 1);
+  ASSERT_TRUE(calc && calc != static_cast<CWnd*>(c) && calc != static_cast<CWnd*>(g));
+  CRect cr, er;
+  calc->GetWindowRect(&cr);
+  c->GetWindowRect(&er);
+  EXPECT_EQ(cr.top, er.bottom) << "below the edited amount";
+  EXPECT_EQ(cr.left, er.left);
+  HWND h = calc->m_hWnd;
+  for (char k : std::string("5+3=")) Char(calc, k);
+  Pump();
+  EXPECT_FALSE(::IsWindow(h)) << "\"=\" hands over and closes";
+  EXPECT_EQ(c->GetText(), "$8.00");
+  ASSERT_TRUE(g->SetCurrentCell(3, 1));
+  EXPECT_EQ(g->GetValueRowCol(2, 1), "8.00");
+}
+
+TEST_F(CurrencyCellTest, AttributesShapeTheFormatAndBadOnesAreLeftOut) {
+  CGXCurrencyEdit::Format f(FALSE);
+  CGXStyle s;
+  s.SetUserAttribute(GX_IDS_UA_CURRENCYDEF, "01 1").SetUserAttribute(GX_IDS_UA_CURRENCYSYMBOL, "0");
+  s.SetUserAttribute(GX_IDS_UA_CURRENCYSEP, "0,");
+  CGXCurrencyEdit::FormatOfStyle(s, f);
+  CString text;
+  f.FormatValue(0.5, text, FALSE);
+  EXPECT_EQ(text, ",50");
+  EXPECT_TRUE(f.m_bDecimalLine);
+  f.FormatValue(1234.5, text, FALSE);
+  EXPECT_EQ(text, "1234,50");
+  struct Case {
+    WORD id;
+    const char* value;
+  } bad[] = {
+      {GX_IDS_UA_CURRENCYSEP, ".."},   {GX_IDS_UA_CURRENCYSEP, "5."},   {GX_IDS_UA_CURRENCYSEP, ",-"},
+      {GX_IDS_UA_CURRENCYSYMBOL, "-"}, {GX_IDS_UA_CURRENCYSYMBOL, "("}, {GX_IDS_UA_CURRENCYSYMBOL, "R1"},
+      {GX_IDS_UA_CURPOSFORMAT, "9"},   {GX_IDS_UA_CURNEGFORMAT, "-1"},  {GX_IDS_UA_CURNEGFORMAT, "99"},
+      {GX_IDS_UA_CURRENCYDEF, "11-1"},
+  };
+  for (const Case& c : bad) {
+    CGXCurrencyEdit::Format g(FALSE);
+    CGXCurrencyEdit::FormatOfStyle(CGXStyle().SetUserAttribute(c.id, c.value), g);
+    CString shown;
+    g.FormatValue(1234.5, shown, TRUE);
+    EXPECT_EQ(shown, "($1,234.50)") << c.value;
+  }
+  CGXCurrencyEdit::Format d(FALSE);
+  CGXCurrencyEdit::FormatOfStyle(
+      CGXStyle().SetUserAttribute(GX_IDS_UA_CURNUMDECIMALS, "400").SetUserAttribute(GX_IDS_UA_CURNUMDIGITS, "-7"), d);
+  EXPECT_EQ(d.m_nDecimals, 15);
+  EXPECT_EQ(d.m_nIntDigits, -1);
+}
+
+TEST_F(CurrencyCellTest, StoredAmountsKeepTheirDigitsAndReadUnderAnyLocale) {
+  CGXGridWnd* g = Grid();
+  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetUserAttribute(GX_IDS_UA_CURNUMDIGITS, "3"));
+  g->SetValueRange(CGXCellRange(2, 1), "12345.67");
+  CGXCurrencyEdit* c = Cell(g, 2, 1);
+  CString shown;
+  c->GetControlText(shown, 2, 1, nullptr, g->LookupStyleRowCol(2, 1));
+  EXPECT_EQ(shown, "$###.##") << "too wide for three digits: not shown as 123.67";
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  ASSERT_TRUE(g->SetCurrentCell(3, 1));
+  EXPECT_EQ(g->GetValueRowCol(2, 1), "12345.67") << "nothing stored over it";
+  CString v = "(1,234.5)";
+  EXPECT_TRUE(c->ConvertControlTextToValue(v, 3, 1, nullptr));
+  EXPECT_EQ(v, "-1234.50");
+  v = "12.50)";
+  EXPECT_FALSE(c->ConvertControlTextToValue(v, 3, 1, nullptr));
+  quilex::LocaleScope de(quilex::GermanTestLocale());
+  g->SetValueRange(CGXCellRange(4, 1), "1234.5");
+  c->GetControlText(shown, 4, 1, nullptr, g->LookupStyleRowCol(4, 1));
+  EXPECT_EQ(shown, "1.234,50 \xE2\x82\xAC");
+}
+
+TEST_F(CurrencyCellTest, PicturesOfInactiveAndActiveCells) {
+  CGXGridWnd* g = Grid();
+  g->SetValueRange(CGXCellRange(1, 1), "1234.5");
+  g->SetValueRange(CGXCellRange(2, 1), "-42");
+  g->SetStyleRange(CGXCellRange(3, 1), &CGXStyle().SetValue("0.5").SetUserAttribute(GX_IDS_UA_CURRENCYDEF, "01 1"));
+  g->SetStyleRange(CGXCellRange(1, 2), &CGXStyle().SetValue("7").SetUserAttribute(GX_IDS_UA_CURRENCYDEF, "11 1"));
+  ASSERT_TRUE(g->SetCurrentCell(1, 2));
+  Type(g, "9");
+  Pump();
+  EXPECT_TRUE(quilex::testing::WindowMatchesReference(m_frame->m_hWnd,
+                                                      std::string(QUILEX_CELLS_REF_DIR) + "/currency_cells.png"));
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// The mask edit cell in a grid, driven by keys: a phone number typed
+// between its literals and stored as digits, Backspace over a literal,
+// paste as text and as formatted text, a stored value the mask cannot show,
+// free text, and a picture of inactive and active cells.
+#include "fixture.h"
+
+#include <grid/gxcellclip.h>
+#include <grid/gxcore.h>
+#include <grid/gxmask.h>
+#include <platform/clipboard.h>
+#include <platform/globalmem.h>
+#include <platform/testing/offscreen.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using quilex::offscreen::Pump;
+
+class MaskCellTest : public GridTest {
+ protected:
+  CGXGridWnd* Grid(const char* mask, const char* prompt = nullptr) {
+    CGXGridWnd* g = MakeGrid(6, 3, 360, 160);
+    g->SetColWidth(1, 2, 130);
+    CGXStyle s;
+    s.SetControl(GX_IDS_CTRL_MASKEDIT).SetUserAttribute(GX_IDS_UA_INPUTMASK, mask);
+    if (prompt) s.SetUserAttribute(GX_IDS_UA_INPUTPROMPT, prompt);
+    g->SetStyleRange(CGXCellRange(1, 1, 6, 2), &s);
+    g->SetFocus();
+    return g;
+  }
+  CGXMaskControl* Cell(CGXGridWnd* g, DWORD r, DWORD c) { return static_cast<CGXMaskControl*>(g->GetControl(r, c)); }
+  static void Type(CWnd* w, const char* s) {
+    for (; *s; ++s) w->SendMessage(WM_CHAR, (BYTE)*s, 1);
+    Pump();
+  }
+  static void Key(CWnd* w, UINT vk) {
+    w->SendMessage(WM_KEYDOWN, vk, 1);
+    w->SendMessage(WM_KEYUP, vk, 1);
+    Pump();
+  }
+  static CString Shown(CGXMaskControl* c) {
+    CString s;
+    c->GetCurrentText(s);
+    return s;
+  }
+  static void Clip(const char* text) { ASSERT_TRUE(GXSetClipboardText(nullptr, text, CF_TEXT)); }
+};
+
+TEST_F(MaskCellTest, PhoneNumberStoresItsDigitsAlone) {
+  CGXGridWnd* g = Grid("(###) ###-####");
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  CGXMaskControl* c = Cell(g, 1, 1);
+  Type(g, "555123456");
+  EXPECT_EQ(Shown(c), "(555) 123-456_");
+  unsigned beeps = quilex::user::BeepCount();
+  Type(g, "x");
+  EXPECT_EQ(quilex::user::BeepCount(), beeps + 1) << "a letter is refused";
+  Type(g, "7");
+  EXPECT_EQ(Shown(c), "(555) 123-4567");
+  Type(g, "8");
+  EXPECT_EQ(Shown(c), "(555) 123-4567") << "no room left";
+  Key(g, VK_TAB);
+  EXPECT_EQ(g->GetValueRowCol(1, 1), "5551234567");
+  CString inactive;
+  c->GetControlText(inactive, 1, 1, nullptr, g->LookupStyleRowCol(1, 1));
+  EXPECT_EQ(inactive, "(555) 123-4567");
+  c->GetControlText(inactive, 2, 1, nullptr, g->LookupStyleRowCol(2, 1));
+  EXPECT_EQ(inactive, "") << "an empty cell shows nothing while inactive";
+}
+
+TEST_F(MaskCellTest, BackspaceOverALiteralAndPaste) {
+  CGXGridWnd* g = Grid("(###) ###-####");
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  CGXMaskControl* c = Cell(g, 1, 1);
+  Type(g, "1234");
+  EXPECT_EQ(Shown(c), "(123) 4__-____");
+  EXPECT_EQ(c->GetCaret(), 7);
+  Key(g, VK_LEFT);  // onto the 4
+  Key(g, VK_BACK);  // removes the 3 before the literals
+  EXPECT_EQ(Shown(c), "(124) ___-____");
+  // ten digits as text are placed; the same number formatted places nothing
+  c->SetSel(0, -1);
+  Clip("5551234567");
+  ASSERT_TRUE(c->Paste());
+  EXPECT_EQ(Shown(c), "(555) 123-4567");
+  c->SetSel(0, -1);
+  Key(g, VK_BACK);
+  EXPECT_EQ(Shown(c), "(___) ___-____");
+  Clip("(555) 123-4567");
+  c->Paste();
+  EXPECT_EQ(Shown(c), "(___) ___-____");
+  // the input characters alone go to the clipboard as mask data
+  Type(g, "987");
+  c->SetSel(0, -1);
+  ASSERT_TRUE(c->Copy());
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  HANDLE h = ::GetClipboardData(GXGetMaskDataFormat());
+  ASSERT_TRUE(h);
+  EXPECT_STREQ((const char*)::GlobalLock(h), "987");
+  ::GlobalUnlock(h);
+  HANDLE t = ::GetClipboardData(CF_TEXT);
+  EXPECT_STREQ((const char*)::GlobalLock(t), "(987) ___-____");
+  ::GlobalUnlock(t);
+  ::CloseClipboard();
+  // a caret copies nothing and leaves the clipboard alone
+  c->SetSel(2, 2);
+  EXPECT_FALSE(c->Copy());
+}
+
+TEST_F(MaskCellTest, LettersPromptsAndValuesTheMaskCannotShow) {
+  CGXGridWnd* g = Grid("LLL");
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  Type(g, "A1BC");
+  Key(g, VK_TAB);
+  EXPECT_EQ(g->GetValueRowCol(1, 1), "abc");
+  // a prompt that the mask would take as input falls back to "_"
+  CGXStyle digits;
+  digits.SetUserAttribute(GX_IDS_UA_INPUTMASK, "###").SetUserAttribute(GX_IDS_UA_INPUTPROMPT, "0");
+  CGXMaskData d;
+  Cell(g, 1, 1)->ApplyStyleMask(&d, &digits);
+  EXPECT_EQ(d.GetPrompt(), "_");
+  // a stored value longer than the positions is shown as stored, not cut
+  g->SetValueRange(CGXCellRange(3, 1), "abcdef");
+  CString shown;
+  EXPECT_FALSE(Cell(g, 3, 1)->GetControlText(shown, 3, 1, nullptr, g->LookupStyleRowCol(3, 1)));
+  EXPECT_EQ(shown, "abcdef");
+  CString v = "ab1";
+  EXPECT_FALSE(Cell(g, 3, 1)->ConvertControlTextToValue(v, 3, 1, nullptr));
+}
+
+TEST_F(MaskCellTest, FreeTextWithAnEmptyMask) {
+  CGXGridWnd* g = Grid("");
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetMaxLength(5));
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  Type(g, "hello world");
+  CGXMaskControl* c = Cell(g, 1, 1);
+  EXPECT_EQ(Shown(c), "hello");
+  Key(g, VK_HOME);
+  Key(g, VK_DELETE);
+  Key(g, VK_INSERT);  // overwrite
+  Type(g, "J");
+  EXPECT_EQ(Shown(c), "Jllo");
+  Key(g, VK_TAB);
+  EXPECT_EQ(g->GetValueRowCol(1, 1), "Jllo");
+}
+
+TEST_F(MaskCellTest, PictureOfInactiveAndActiveCells) {
+  CGXGridWnd* g = Grid("(###) ###-####");
+  g->SetValueRange(CGXCellRange(1, 1), "5551234567");
+  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetUserAttribute(GX_IDS_UA_INPUTMASK, "UU-####"));
+  g->SetValueRange(CGXCellRange(2, 1), "ab1234");
+  ASSERT_TRUE(g->SetCurrentCell(1, 2));
+  Type(g, "0301");
+  Pump();
+  EXPECT_TRUE(
+      quilex::testing::WindowMatchesReference(m_frame->m_hWnd, std::string(QUILEX_CELLS_REF_DIR) + "/mask_cells.png"));
+}
+
+}  // namespace
