@@ -811,6 +811,13 @@ LRESULT CGXBCurrencyEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         default: break;
       }
       break;
+    case GXM_CALCRESULT: {
+      // the calculator's result, taken as a typed amount
+      if (IsReadOnly() || !lParam) return TRUE;
+      const CString oldText = GetText();
+      if (OnSetText((LPCTSTR)lParam) && GetText() != oldText) Changed(oldText, m_nCaret);
+      return TRUE;
+    }
     case WM_UNDO:
     case EM_UNDO: Undo(); return TRUE;
     case WM_COPY: Copy(); return 0;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -54,23 +55,49 @@ CGXBCurrencyFormat::CGXBCurrencyFormat(BOOL bFromLocale) {
   if (bFromLocale) InitFromLocale();
 }
 
-void CGXBCurrencyFormat::InitFromLocale() {
+// The eight locale items, read again only when the locale changes (a page
+// of currency cells builds one format per cell).
+struct LocaleCurrency {
+  std::shared_ptr<const quilex::LocaleTable> table;  // held: its address stays unique
+  CString symbol, grouping;
+  int positive = 0, negative = 0, decimals = 2, leadingZero = 1;
+  char thousand = ',', decimal = '.';
+};
+
+static const LocaleCurrency& CurrentLocaleCurrency() {
+  thread_local LocaleCurrency c;
+  auto table = quilex::CurrentLocale();
+  if (c.table && c.table.get() == table.get()) return c;
+  c.table = table;
   std::string s = Item(LOCALE_SCURRENCY);
-  m_strCurrencySymbol = s.empty() ? "$" : s.c_str();
+  c.symbol = s.empty() ? "$" : s.c_str();
   s = Item(LOCALE_ICURRENCY);
-  m_nPositiveFormat = s.empty() ? 0 : atoi(s.c_str());
+  c.positive = s.empty() ? 0 : atoi(s.c_str());
   s = Item(LOCALE_SMONGROUPING);
-  m_strGrouping = s.empty() ? "3;0" : s.c_str();
+  c.grouping = s.empty() ? "3;0" : s.c_str();
   s = Item(LOCALE_ICURRDIGITS);
-  m_nDecimals = s.empty() ? 2 : atoi(s.c_str());
+  c.decimals = s.empty() ? 2 : atoi(s.c_str());
   s = Item(LOCALE_INEGCURR);
-  m_nNegativeFormat = s.empty() ? 0 : atoi(s.c_str());
+  c.negative = s.empty() ? 0 : atoi(s.c_str());
   s = Item(LOCALE_SMONTHOUSANDSEP);
-  m_cThousandSep = s.empty() ? ',' : s[0];
+  c.thousand = s.empty() ? ',' : s[0];
   s = Item(LOCALE_SMONDECIMALSEP);
-  m_cDecimalSep = s.empty() ? '.' : s[0];
+  c.decimal = s.empty() ? '.' : s[0];
   s = Item(LOCALE_ILZERO);
-  m_bLeadingZero = s.empty() ? 1 : atoi(s.c_str());
+  c.leadingZero = s.empty() ? 1 : atoi(s.c_str());
+  return c;
+}
+
+void CGXBCurrencyFormat::InitFromLocale() {
+  const LocaleCurrency& c = CurrentLocaleCurrency();
+  m_strCurrencySymbol = c.symbol;
+  m_nPositiveFormat = c.positive;
+  m_strGrouping = c.grouping;
+  m_nDecimals = c.decimals;
+  m_nNegativeFormat = c.negative;
+  m_cThousandSep = c.thousand;
+  m_cDecimalSep = c.decimal;
+  m_bLeadingZero = c.leadingZero;
   m_nIntDigits = -1;
   m_bDecimalLine = FALSE;
   m_cFillChar = ' ';

@@ -154,6 +154,14 @@ TEST_F(CurrencyEditTest, CalculatorOpensBelowAndItsResultGoesToTheOwner) {
   Pump();
   EXPECT_FALSE(::IsWindow(h));
   EXPECT_DOUBLE_EQ(Value(), 5);
+  // "=" hands the result to the edit
+  Key(&edit_, VK_F4);
+  calc = CWnd::GetFocus();
+  ASSERT_TRUE(calc && calc != &edit_);
+  h = calc->m_hWnd;
+  for (char k : std::string("*3=")) Char(calc, k);
+  EXPECT_FALSE(::IsWindow(h));
+  EXPECT_DOUBLE_EQ(Value(), 15);
 }
 
 // ---- the cell ----
