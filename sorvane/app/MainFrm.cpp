@@ -234,16 +234,19 @@ void CMainFrame::OnDestroy() {
 
 // Closing asks to save the configuration first: the data road is stopped
 // only once the close goes ahead, so a cancelled close leaves the data
-// flowing and the views live.  An end asked for by a signal cannot be
-// answered and does not ask.
+// flowing and the views live.  Where nobody can answer the question (no
+// display, or an end asked for by a signal) the changes go to the
+// configuration's own file; an untitled configuration keeps an Exit without
+// a display from closing (saying why), and only a signal ends without it.
 void CMainFrame::OnClose() {
   CSorvaneApp* app = SorvaneApp();
   CSorvaneDoc* doc = app->GetDocument();
   if (doc && doc->IsModified()) {
-    if (g_endSignal == 0 && !m_bClosing) {
+    const bool signalled = g_endSignal != 0 || m_bClosing;
+    if (!signalled && SorvaneDialogsCanRun()) {
       if (!doc->SaveModified()) return;
-    } else {
-      OutputDebugString("Sorvane: ending on a signal; unsaved configuration changes are not saved\n");
+    } else if (!SaveUnasked(doc) && !signalled) {
+      return;
     }
     doc->SetModifiedFlag(FALSE);
   }
@@ -252,6 +255,21 @@ void CMainFrame::OnClose() {
   m_pToolBarManager->SaveState(kBarState);
   app->Shutdown();
   SECWorkbookWnd::OnClose();
+}
+
+bool CMainFrame::SaveUnasked(CSorvaneDoc* doc) {
+  const CString path = doc->GetPathName();
+  if (!path.IsEmpty() && doc->OnSaveDocument(path)) return true;
+  CString text;
+  if (g_endSignal != 0 || m_bClosing)
+    text = "Sorvane: ending on a signal; the configuration's unsaved changes are lost";
+  else if (path.IsEmpty())
+    text =
+        "Sorvane stays open: the configuration has unsaved changes and no file of its own, and nobody can "
+        "answer Save As here.";
+  else text.Format("Sorvane stays open: the configuration's changes could not be saved to %s.", (LPCTSTR)path);
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  return false;
 }
 
 void CMainFrame::OnTimer(UINT_PTR nIDEvent) {

@@ -82,6 +82,9 @@ class CMainFrame : public SECWorkbookWnd {
   afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
   afx_msg void OnDestroy();
   afx_msg void OnClose();
+  // Saves a changed configuration without asking (to its own file); false
+  // when it could not, having said why.
+  bool SaveUnasked(CSorvaneDoc* doc);
   afx_msg void OnPaint();
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnTimer(UINT_PTR nIDEvent);

@@ -6,10 +6,16 @@
 #include "ControlView.h"
 #include "resource.h"
 
+#include <platform/msgbox.h>
 #include <platform/offscreen.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace sorvane_tests {
 namespace {
+
+namespace off = quilex::offscreen;
 
 TEST_F(SorvaneUi, StartsWithTheWorkbookFrameItsToolbarsAndTheControlView) {
   Launch();
@@ -63,6 +69,76 @@ TEST_F(SorvaneUi, FirstStartWithoutADisplayTakesTheWizardsDefaultsAndClosingWrit
   EXPECT_EQ(dir, "C:\\Quilex\\Data");
   Launch();
   EXPECT_FALSE(app->IsFirstRun());
+}
+
+// Without a display nobody answers the save question or Save As: Exit keeps
+// an untitled configuration's changes by staying open (saying why) and
+// saves a configuration that has a file to that file before it closes.
+TEST_F(SorvaneUi, ExitWithoutADisplayKeepsUnsavedChanges) {
+  WriteProfileInt("General", "HasRunBefore", 1);
+  Launch();
+  const bool autoAdd = Doc()->m_bAutoAddEvents;
+  Command(ID_EVENTS_AUTOADD);
+  Doc()->SetModifiedFlag(TRUE);
+  quilex::dialogs::MessageBoxAnswerer user;
+  Frame()->SendMessage(WM_CLOSE);
+  off::Pump();
+  ASSERT_NE(Frame(), nullptr) << "closed with the changes unsaved";
+  EXPECT_TRUE(Doc()->IsModified());
+  ASSERT_EQ(user.Count(), 1u);
+  EXPECT_NE(user.Last().call.text.find("stays open"), std::string::npos) << user.Last().call.text;
+
+  const std::string file = session_dir() + "/kept.sva";
+  Doc()->SetPathName(file.c_str(), FALSE);
+  Frame()->SendMessage(WM_CLOSE);
+  off::Pump();
+  EXPECT_EQ(app->m_pMainWnd, nullptr) << "the main frame did not close";
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string want = std::string("<m_bAutoAddEvents>") + (autoAdd ? "false" : "true") + "</m_bAutoAddEvents>";
+  EXPECT_NE(text.str().find(want), std::string::npos) << text.str();
+}
+
+// The default layout's columns of docked frames at the left reach from the
+// toolbars down to the status bar, in each window size, and the last column
+// takes the width the others leave.
+TEST_F(SorvaneUi, LeftDockedColumnsFillTheClientArea) {
+  WriteProfileInt("General", "HasRunBefore", 1);
+  Launch();
+  CMainFrame* frame = Frame();
+  auto* dock = dynamic_cast<SECDockBar*>(frame->GetControlBar(SEC_IDW_DOCKBAR_LEFT));
+  ASSERT_NE(dock, nullptr);
+  auto inClient = [&](CWnd* w) {
+    CRect r;
+    w->GetWindowRect(&r);
+    frame->ScreenToClient(&r);
+    return r;
+  };
+  for (CSize size : {CSize(780, 580), CSize(1280, 1000), CSize(1000, 700), CSize(640, 480)}) {
+    frame->MoveWindow(0, 0, size.cx, size.cy);
+    Idle();
+    const CRect status = inClient(&frame->m_wndStatusBar);
+    const CRect area = inClient(dock);
+    EXPECT_EQ(area.bottom, status.top) << size.cx;
+    std::vector<std::vector<CRect>> columns(1);
+    for (const CDockBar::Entry& entry : dock->m_arrBars) {
+      if (entry.IsBreak() && !columns.back().empty()) columns.emplace_back();
+      if (entry.pBar && entry.pBar->IsWindowVisible()) columns.back().push_back(inClient(entry.pBar));
+    }
+    if (columns.back().empty()) columns.pop_back();
+    ASSERT_EQ(columns.size(), 3u) << size.cx;
+    for (const auto& column : columns) {
+      EXPECT_LE(column.front().top, area.top) << size.cx;
+      EXPECT_EQ(column.back().bottom, area.bottom) << size.cx;
+      for (size_t i = 1; i < column.size(); ++i) {
+        EXPECT_GE(column[i].top, column[i - 1].bottom) << size.cx;
+        EXPECT_EQ(column[i].Width(), column[0].Width()) << size.cx;
+      }
+    }
+    // Where the first two columns leave room, the last one fills it.
+    if (size.cx >= 1000) EXPECT_EQ(columns.back().front().right, area.right) << size.cx;
+  }
 }
 
 }  // namespace
