@@ -2,12 +2,16 @@
 // frame, follows the frame's hints without a data road, and the grid views
 // open their numerical views through the main frame.
 #include "../../tests/ui_fixture.h"
+#include "views_fixture.h"
 
 #include "BarViews.h"
 #include "ChartViews.h"
 #include "GridViewBase.h"
 #include "ZylGridView.h"
+#include "DockRequest.h"
 #include "views_resource.h"
+
+#include <platform/testing/offscreen.h>
 
 namespace sorvane_tests {
 namespace {
@@ -48,6 +52,88 @@ TEST_F(SorvaneUi, EveryViewKindOpensInItsFrameAndTakesTheHints) {
     view->GetParentFrame()->GetWindowText(caption);
     EXPECT_EQ(std::string(caption), k.caption);
   }
+}
+
+// One view of each kind docked in the main frame over the replayed script:
+// the panels, the activity strips and tables, the grids, the charts and the
+// 3-D view side by side, compared as one picture of the main window.
+TEST_F(SorvaneUi, AllSixteenViewsInOneLayoutPicture) {
+  using namespace quilex::sorvane;
+  VirtualClock clock;
+  ScopedClock scoped(&clock);
+  WriteProfileInt("General", "HasRunBefore", 1);
+  Launch();
+  constexpr int kUnits = 8;
+  const std::string script = session_dir() + "/layout.qzd";
+  ASSERT_TRUE(views::testing::WriteViewsScript(script, kUnits, 24));
+  CSorvaneDoc* doc = Doc();
+  doc->SetAutoAddEvents(false);
+  doc->m_bAutoAddUnits = false;
+  doc->m_TCLimitMode = 0;
+  for (int v = 1; v <= 3; ++v) doc->AddEvent(new EventDef(1, v, 0));
+  for (int u = 0; u < kUnits; ++u) doc->AddUnit(new UnitDef(u + 1, 1));
+  app->m_bInlineHelpers = true;
+  app->m_fnChooseReplayFile = [&](std::string& chosen) {
+    chosen = script;
+    return true;
+  };
+  ASSERT_TRUE(app->OpenDataRoad(1));
+  DataSource& source = *app->m_pDataSource;
+  source.SetLoop(false);
+  source.SetPlaybackRate(1.0);
+  for (int rounds = 0; source.GetProgress() < 1.0 && rounds < 5000; ++rounds) {
+    source.Step();
+    app->m_pHistoizer->Step();
+    clock.Advance(0.01);
+  }
+  while (app->m_pHistoizer->ProcessAvailable()) {}
+  clock.Advance(5.0);
+  ASSERT_GT(app->m_pCalculator->Recalculate(), 0);
+
+  // Only the control view that came with the document stays of the
+  // default layout; each other kind gets a frame of its own here.
+  std::vector<CFrameWnd*> frames;
+  POSITION pos = doc->GetFirstViewPosition();
+  doc->GetNextView(pos);
+  while (pos) frames.push_back(doc->GetNextView(pos)->GetParentFrame());
+  for (CFrameWnd* f : frames) f->DestroyWindow();
+  Frame()->MoveWindow(0, 0, 1400, 1000);
+  // Columns left to right; the last one takes the width the others leave.
+  const struct {
+    int kind, column, position, width;
+  } kPlaces[] = {
+      {kViewControl, 0, 0, 300},  {kViewDataSource, 0, 1, 300},      {kViewBinningOptions, 0, 2, 300},
+      {kViewEventSel, 0, 3, 300}, {kViewUnitSel, 0, 4, 300},         {kViewEventBar, 1, 0, 300},
+      {kViewUnitBar, 1, 1, 300},  {kViewEventCountNumer, 1, 2, 300}, {kViewUnitCountNumer, 1, 3, 300},
+      {kViewPEHGrid, 2, 0, 330},  {kViewTCGrid, 2, 1, 330},          {kViewTuningCurves3D, 2, 2, 330},
+      {kViewPEH, 3, 0, 400},      {kViewTuningCurve, 3, 1, 400},     {kViewPeriNumer, 3, 2, 400},
+      {kViewTCNumer, 3, 3, 400},
+  };
+  for (const auto& place : kPlaces) {
+    CView* view = Frame()->FindView(place.kind);
+    if (!view) view = app->OpenViewFrame(place.kind);
+    ASSERT_NE(view, nullptr) << place.kind;
+    DockRequest request;
+    request.state = nsSysCommandEx::SCXS_DOCKEDLEFT;
+    request.row = place.column;
+    request.column = place.position;
+    request.length = place.width;
+    request.relativeSize = 25;
+    SendDockRequest(view->GetParentFrame(), request);
+  }
+  Idle();
+  // The hints of a configuration loaded and a replay run, in their order.
+  for (int hint : {14, 4, 5, 6, 7, 16, 1, 2, 3, 8, 9, 10}) Frame()->SendMessage(CMainFrame::WM_VIEW_UPDATE, hint);
+  Idle();
+  int docked = 0;
+  for (const auto& place : kPlaces) {
+    CView* view = Frame()->FindView(place.kind);
+    ASSERT_NE(view, nullptr) << place.kind;
+    docked += view->IsWindowVisible() ? 1 : 0;
+  }
+  EXPECT_EQ(docked, 16);
+  EXPECT_TRUE(quilex::testing::WindowMatchesReference(
+      Frame()->m_hWnd, std::string(SORVANE_VIEWS_REFS) + "/main_frame_sixteen_views.png"));
 }
 
 }  // namespace

@@ -38,6 +38,42 @@ class ViewsDoc : public CDocument, public SorvaneDocCore {};
 inline int PeakBin(int unit) { return 2 + unit % 6; }
 inline int PeakSpikes(int unit, int stimulus) { return stimulus + 1 + unit % 2; }
 
+// Writes the script for the given number of units and triggers.
+inline bool WriteViewsScript(const std::string& path, int units, int triggers) {
+  constexpr int64_t kTicks = 40000, kBinTicks = 400;
+  struct Block {
+    int64_t stamp;
+    bool strobe;
+    int channel, value;
+  };
+  std::vector<Block> blocks;
+  blocks.push_back({100, false, 1, 1});
+  for (int k = 0; k < triggers; ++k) {
+    const int64_t t = kTicks * (1 + k);
+    const int v = k % 3 + 1;
+    blocks.push_back({t, true, 257, v});
+    const int64_t start = t - 2000;
+    for (int u = 0; u < units; ++u) {
+      for (int j = 0; j < PeakSpikes(u, v); ++j)
+        blocks.push_back({start + PeakBin(u) * kBinTicks + 50 + 10 * j, false, u + 1, 1});
+      blocks.push_back({start + 15 * kBinTicks + 50, false, u + 1, 1});
+    }
+  }
+  blocks.push_back({kTicks * (1 + triggers), true, 257, 1});
+  blocks.push_back({kTicks * (3 + triggers), false, 1, 1});
+  std::stable_sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) { return a.stamp < b.stamp; });
+  qzdtest::FileHeader header;
+  header.ticksPerSecond = static_cast<int32_t>(kTicks);
+  header.spikeNames.clear();
+  for (int u = 0; u < units; ++u) header.spikeNames.push_back("sig" + std::to_string(u + 1));
+  qzdtest::QzdWriter w(header);
+  for (const Block& b : blocks) {
+    if (b.strobe) w.Strobe(b.stamp, static_cast<int16_t>(b.value));
+    else w.Spike(b.stamp, static_cast<int16_t>(b.channel), static_cast<int16_t>(b.value), 1, 16);
+  }
+  return w.Save(path);
+}
+
 class ViewsTest : public quilex::testing::DialogTest {
  protected:
   static constexpr int64_t kTicks = 40000;
@@ -83,38 +119,8 @@ class ViewsTest : public quilex::testing::DialogTest {
   }
 
   std::string WriteScript(int units) {
-    struct Block {
-      int64_t stamp;
-      bool strobe;
-      int channel, value;
-    };
-    std::vector<Block> blocks;
-    blocks.push_back({100, false, 1, 1});
-    for (int k = 0; k < kTriggers; ++k) {
-      const int64_t t = kTicks * (1 + k);
-      const int v = k % 3 + 1;
-      blocks.push_back({t, true, 257, v});
-      const int64_t start = t - 2000;
-      for (int u = 0; u < units; ++u) {
-        for (int j = 0; j < PeakSpikes(u, v); ++j)
-          blocks.push_back({start + PeakBin(u) * kBinTicks + 50 + 10 * j, false, u + 1, 1});
-        blocks.push_back({start + 15 * kBinTicks + 50, false, u + 1, 1});
-      }
-    }
-    blocks.push_back({kTicks * (1 + kTriggers), true, 257, 1});
-    blocks.push_back({kTicks * (3 + kTriggers), false, 1, 1});
-    std::stable_sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) { return a.stamp < b.stamp; });
-    qzdtest::FileHeader header;
-    header.ticksPerSecond = static_cast<int32_t>(kTicks);
-    header.spikeNames.clear();
-    for (int u = 0; u < units; ++u) header.spikeNames.push_back("sig" + std::to_string(u + 1));
-    qzdtest::QzdWriter w(header);
-    for (const Block& b : blocks) {
-      if (b.strobe) w.Strobe(b.stamp, static_cast<int16_t>(b.value));
-      else w.Spike(b.stamp, static_cast<int16_t>(b.channel), static_cast<int16_t>(b.value), 1, 16);
-    }
     std::string path = temp_dir() + "/views.qzd";
-    EXPECT_TRUE(w.Save(path));
+    EXPECT_TRUE(WriteViewsScript(path, units, kTriggers));
     return path;
   }
 

@@ -1,0 +1,203 @@
+// Sorvane as a whole on the offscreen backend: opening one view of each of
+// the sixteen kinds with the default layout, and a soak in which a replay
+// feeds the data road 50,000 records per second over 128 units while the
+// sixteen views follow the hints.  The soak reports the UI thread's and the
+// workers' share of one core and the records the builder did not take.
+#include "SorvaneApp.h"
+#include "SorvaneDoc.h"
+#include "qzd_writer.h"
+
+#include <platform/backend.h>
+#include <platform/offscreen.h>
+
+#include <sorvane/data_source.h>
+#include <sorvane/histoizer.h>
+#include <sorvane/ring_buffer.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+
+using namespace quilex::sorvane;
+
+namespace {
+
+constexpr int kRecordsPerSecond = 50000;
+constexpr int kChannels = 32;  // 4 units each: 128 units
+constexpr int kTicksPerSecond = 40000;
+
+double ThreadSeconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Spikes on 32 channels of 4 units each, a stimulus code every 500 ms (20
+// codes), paced at 50,000 records per second of the file's clock.
+std::string SoakFile(int seconds) {
+  qzdtest::FileHeader h;
+  h.spikeNames.assign(kChannels, "sig");
+  qzdtest::QzdWriter w(h);
+  std::mt19937 rng(11);
+  const int64_t records = int64_t(seconds) * kRecordsPerSecond;
+  for (int64_t k = 0; k < records; ++k) {
+    const int64_t stamp = 1 + k * kTicksPerSecond / kRecordsPerSecond;
+    if (k % (kRecordsPerSecond / 2) == 0) w.Strobe(stamp, static_cast<int16_t>(1 + (k / (kRecordsPerSecond / 2)) % 20));
+    else w.Spike(stamp, static_cast<int16_t>(1 + rng() % kChannels), static_cast<int16_t>(1 + rng() % 4), 1, 8);
+  }
+  std::string path = qzdtest::TempPath("bench-soak-" + std::to_string(seconds) + ".qzd");
+  w.Save(path);
+  return path;
+}
+
+// The program started as it starts, its registry in a folder of its own,
+// with 128 units defined and events added as their codes come.
+struct Program {
+  Program() {
+    char dir[] = "/tmp/sorvane-soak-XXXXXX";
+    if (mkdtemp(dir)) {
+      setenv("QUILEX_SESSION", dir, 1);
+      setenv("QUILEX_HOME", dir, 1);
+    }
+    setenv("QUILEX_BACKEND", "offscreen", 1);
+    quilex::backend::Start();
+    app = std::make_unique<CSorvaneApp>();
+    const char* argv[] = {"Sorvane"};
+    app->SetCommandLine(1, argv);
+    app->InitApplication();
+    app->InitInstance();
+    Idle();
+    CSorvaneDoc* doc = app->GetDocument();
+    doc->SetAutoAddEvents(true);
+    doc->m_bAutoAddUnits = false;
+    for (int c = 1; c <= kChannels; ++c)
+      for (int u = 1; u <= 4; ++u) doc->AddUnit(new UnitDef(c, u));
+    doc->SetModifiedFlag(FALSE);
+  }
+  ~Program() {
+    if (CSorvaneDoc* doc = app->GetDocument()) doc->SetModifiedFlag(FALSE);
+    if (app->m_pMainWnd && app->m_pMainWnd->m_hWnd) app->m_pMainWnd->SendMessage(WM_CLOSE);
+    quilex::offscreen::Pump();
+    app->ExitInstance();
+  }
+  void Idle() {
+    for (LONG n = 0; app->m_pMainWnd && app->OnIdle(n); ++n) {}
+    quilex::offscreen::Pump();
+  }
+  // One view of each kind but the control view (opened with the document)
+  // and the default layout's nine frames.
+  void OpenViews() {
+    for (int kind = kViewControl + 1; kind < kViewKindCount; ++kind) app->OpenViewFrame(kind);
+    app->GetDocument()->LayoutViews();
+    Idle();
+  }
+  // Every frame but the control view's that came with the document.
+  void CloseViews() {
+    CSorvaneDoc* doc = app->GetDocument();
+    std::vector<CFrameWnd*> frames;
+    POSITION pos = doc->GetFirstViewPosition();
+    if (pos) doc->GetNextView(pos);
+    while (pos)
+      if (CFrameWnd* f = doc->GetNextView(pos)->GetParentFrame()) frames.push_back(f);
+    for (CFrameWnd* f : frames)
+      if (::IsWindow(f->m_hWnd)) f->DestroyWindow();
+    Idle();
+  }
+
+  std::unique_ptr<CSorvaneApp> app;
+};
+
+Program& TheProgram() {
+  static Program program;
+  return program;
+}
+
+void BM_OpenSixteenViewsAndLayout(benchmark::State& state) {
+  Program& p = TheProgram();
+  for (auto _ : state) {
+    p.OpenViews();
+    state.PauseTiming();
+    p.CloseViews();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenSixteenViewsAndLayout)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The records the histogram builder has taken, and how far it is behind the
+// source (read under the ring's consumer lock, as the builder writes them).
+uint64_t Taken(CSorvaneApp& app) {
+  RingBuffer<SourceRecord>* ring = app.m_pSourceRing;
+  if (!ring || !app.m_pHistoizer) return 0;
+  std::lock_guard<std::recursive_mutex> lock(ring->m_csConsumer);
+  return app.m_pHistoizer->SourcePosition();
+}
+uint64_t Lag(CSorvaneApp& app) {
+  RingBuffer<SourceRecord>* ring = app.m_pSourceRing;
+  if (!ring || !app.m_pHistoizer) return 0;
+  std::lock_guard<std::recursive_mutex> lock(ring->m_csConsumer);
+  const uint64_t written = ring->WrittenCount(), position = app.m_pHistoizer->SourcePosition();
+  return written > position ? written - position : 0;
+}
+
+// The argument is the soak's length in seconds.
+void BM_SoakSixteenViews50kRecordsPerSecond(benchmark::State& state) {
+  const int seconds = int(state.range(0));
+  const std::string file = SoakFile(seconds);
+  Program& p = TheProgram();
+  p.OpenViews();
+  CSorvaneApp& app = *p.app;
+  app.m_fnChooseReplayFile = [&](std::string& chosen) {
+    chosen = file;
+    return true;
+  };
+  double uiShare = 0, workerShare = 0, taken = 0, turns = 0, maxLag = 0, capacity = 0;
+  for (auto _ : state) {
+    app.ConnectDataSource(1);
+    if (!app.IsSourceOpen()) {
+      state.SkipWithError("the replay did not open");
+      break;
+    }
+    app.m_pDataSource->SetLoop(false);
+    app.m_pDataSource->SetPlaybackRate(1.0);
+    const double ui0 = ThreadSeconds(CLOCK_THREAD_CPUTIME_ID), all0 = ThreadSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      // The program's loop: messages (the hints among them), then idle time.
+      quilex::offscreen::Pump();
+      for (LONG n = 0; app.OnIdle(n); ++n) {}
+      ++turns;
+      maxLag = std::max(maxLag, double(Lag(app)));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double ui = ThreadSeconds(CLOCK_THREAD_CPUTIME_ID) - ui0;
+    const double all = ThreadSeconds(CLOCK_PROCESS_CPUTIME_ID) - all0;
+    uiShare = ui / wall;
+    workerShare = (all - ui) / wall;
+    capacity = app.m_pSourceRing ? double(app.m_pSourceRing->Capacity()) : 0;
+    taken = double(Taken(app));
+    app.StopAllThreads();
+    quilex::offscreen::Pump();
+  }
+  state.counters["ui_core_share"] = uiShare;
+  state.counters["worker_core_share"] = workerShare;
+  // Records are skipped only when the builder falls a whole ring behind.
+  state.counters["records_taken"] = taken;
+  state.counters["builder_max_lag"] = maxLag;
+  state.counters["source_ring"] = capacity;
+  state.counters["loop_turns"] = turns;
+  p.CloseViews();
+}
+BENCHMARK(BM_SoakSixteenViews50kRecordsPerSecond)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
