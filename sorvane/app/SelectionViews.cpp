@@ -103,11 +103,30 @@ void CSelectionPanel::OnUpdate(CView*, LPARAM lHint, CObject*) {
   }
 }
 
+namespace {
+// Makes a line the only selected and the current one (none for -1); the
+// lists take several lines for deleting them together.
+void SelectOnlyLine(CListBox* list, int line) {
+  if (!(list->GetStyle() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL))) {
+    list->SetCurSel(line);
+    return;
+  }
+  list->SetSel(-1, FALSE);
+  if (line < 0) return;
+  list->SetSel(line, TRUE);
+  list->SetCaretIndex(line);
+}
+}  // namespace
+
 // The line of the selected item is the item's ordinal.
 void CSelectionPanel::ShowSelection(int ordinal) {
   CListBox* list = List();
   if (!list || ordinal < 0) return;
-  list->SetCurSel(ordinal < list->GetCount() ? ordinal : -1);
+  const int line = ordinal < list->GetCount() ? ordinal : -1;
+  // A line the user selected among others keeps the others selected.
+  const bool multi = (list->GetStyle() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+  if (multi && line >= 0 && list->GetSel(line) > 0) list->SetCaretIndex(line);
+  else SelectOnlyLine(list, line);
   list->Invalidate();
 }
 
@@ -146,7 +165,7 @@ void CEventSelView::Fill() {
     }
   }
   if (list->GetCount() > 0) {
-    list->SetCurSel(0);
+    SelectOnlyLine(list, 0);
     Select();
   }
 }
@@ -234,7 +253,7 @@ void CUnitSelView::Fill() {
     }
   }
   if (list->GetCount() > 0) {
-    list->SetCurSel(0);
+    SelectOnlyLine(list, 0);
     Select();
   }
 }

@@ -144,7 +144,10 @@ TEST_F(SorvanePanels, SelectionPanelsListInDisplayOrderAndShareTheSelection) {
   EXPECT_EQ(std::string(text), "sig012i");
   units->GetDlgItemText(IDC_SEL_COUNT, text);
   EXPECT_EQ(std::string(text), "2 Units");
-  units->List()->SetCurSel(1);
+  // The lists select several lines: the current line is the caret's.
+  units->List()->SetSel(-1, FALSE);
+  units->List()->SetSel(1, TRUE);
+  units->List()->SetCaretIndex(1);
   units->Select();
   off::Pump();
   EXPECT_EQ(app->GetSelectedUnit(), int(units->List()->GetItemData(1)));
@@ -279,6 +282,45 @@ TEST_F(SorvanePanels, EventEditorDeletesKeepingTheBackgroundMarkAndAsksForALineT
   events->m_editor.EditItem(-1, FALSE, nullptr);
   ASSERT_EQ(boxes.Count(), 1u);
   EXPECT_EQ(boxes.Last().call.text, "Please select an event first");
+}
+
+// Shift+click extends the selection; Delete then removes every selected
+// unit (or event with its response), and the lists refill without them.
+TEST_F(SorvanePanels, DeleteRemovesEverySelectedLine) {
+  CSorvaneDoc* doc = Doc();
+  for (int c = 1; c <= 4; ++c) doc->AddUnit(new quilex::sorvane::UnitDef(c, 1));
+  for (int code = 1; code <= 4; ++code) doc->AddEvent(new quilex::sorvane::EventDef(1, code, 0));
+  doc->m_TCBackgrounding = 1;
+  doc->m_iBkgVar = 3;
+  auto* units = Open<CUnitSelView>(kViewUnitSel);
+  auto* events = Open<CEventSelView>(kViewEventSel);
+  ASSERT_TRUE(units && events);
+  for (CSelectionPanel* panel : {static_cast<CSelectionPanel*>(units), static_cast<CSelectionPanel*>(events)}) {
+    CListBox* list = panel->List();
+    ASSERT_EQ(list->GetCount(), 4);
+    panel->GetParentFrame()->BringWindowToTop();
+    POINT p = LinePoint(list, 1);
+    off::Click(p.x, p.y);
+    p = LinePoint(list, 2);
+    off::Key(VK_SHIFT, true);
+    off::Pump();
+    off::Click(p.x, p.y);
+    off::Key(VK_SHIFT, false);
+    off::Pump();
+    ASSERT_EQ(list->GetSelCount(), 2);
+    off::Press(VK_DELETE);
+    off::Pump();
+  }
+  EXPECT_EQ(Lines(units->List()), (std::vector<std::string>{"sig001a", "sig004a"}));
+  EXPECT_EQ(doc->GetUnitCount(), 2);
+  EXPECT_EQ(doc->GetEventCount(), 2);
+  ASSERT_EQ(doc->GetResponseCount(), 2);
+  // The background response (the fourth) keeps its mark at its new place.
+  EXPECT_EQ(doc->m_iBkgVar, 1);
+  ASSERT_EQ(events->List()->GetCount(), 2);
+  CString text;
+  events->List()->GetText(1, text);
+  EXPECT_EQ(std::string(text).rfind("*BKG* ", 0), 0u);
 }
 
 TEST_F(SorvanePanels, EventsPanelWithoutASourceAsksToConnectFirst) {
