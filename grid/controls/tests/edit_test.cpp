@@ -7,8 +7,13 @@
 #include <grid/gxstate.h>
 #include <platform/locale.h>
 #include <platform/msgbox.h>
+#include <platform/offscreen.h>
+
+#include <platform/testing/offscreen.h>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -19,14 +24,18 @@ class EditCellTest : public GridTest {
     g->SetFocus();
     return g;
   }
-  static void Type(CGXGridWnd* g, const char* text) {
-    for (const char* p = text; *p; ++p) g->SendMessage(WM_CHAR, (BYTE)*p, 1);
+  // keys go to the window with the focus: the grid, or the cell's edit
+  // window while a cell is being edited
+  static void Type(CGXGridWnd*, const char* text) { quilex::offscreen::Type(text); }
+  static void Key(CGXGridWnd*, UINT vk, bool ctrl = false, bool shift = false) {
+    if (ctrl) quilex::offscreen::Key(VK_CONTROL, true);
+    if (shift) quilex::offscreen::Key(VK_SHIFT, true);
+    quilex::offscreen::Press(vk);
+    if (shift) quilex::offscreen::Key(VK_SHIFT, false);
+    if (ctrl) quilex::offscreen::Key(VK_CONTROL, false);
   }
-  static void Key(CGXGridWnd* g, UINT vk, bool ctrl = false) {
-    if (ctrl) quilex::user::SetKeyDown(VK_CONTROL, true);
-    g->SendMessage(WM_KEYDOWN, vk, 1);
-    if (ctrl) quilex::user::SetKeyDown(VK_CONTROL, false);
-  }
+  static CGXEditControl* Edit(CGXGridWnd* g) { return static_cast<CGXEditControl*>(g->GetCurrentCellControl()); }
+  static void Selection(CGXGridWnd* g, int& s, int& e) { Edit(g)->GetEditWnd()->GetSel(s, e); }
   static CString Current(CGXGridWnd* g) {
     CString s;
     g->GetCurrentCellControl()->GetCurrentText(s);
@@ -139,7 +148,12 @@ TEST_F(EditCellTest, CopyAndPasteGoThroughTheClipboard) {
   CGXGridWnd* g = Grid();
   ASSERT_TRUE(g->SetCurrentCell(1, 1));
   Type(g, "42");
-  g->SendMessage(WM_CHAR, 3, 1);  // Ctrl+C
+  Key(g, 'C', true);  // nothing selected: the clipboard stays as it is
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  EXPECT_FALSE(::IsClipboardFormatAvailable(CF_TEXT));
+  ::CloseClipboard();
+  Key(g, VK_HOME, false, true);
+  Key(g, 'C', true);
   ASSERT_TRUE(::OpenClipboard(nullptr));
   HGLOBAL h = ::GetClipboardData(CF_TEXT);
   ASSERT_TRUE(h);
@@ -149,9 +163,9 @@ TEST_F(EditCellTest, CopyAndPasteGoThroughTheClipboard) {
   Key(g, VK_ESCAPE);
   ASSERT_TRUE(g->SetCurrentCell(2, 1));
   Type(g, "7");
-  g->SendMessage(WM_CHAR, 22, 1);  // Ctrl+V
+  Key(g, 'V', true);
   Key(g, VK_TAB);
-  EXPECT_EQ(g->GetValueRowCol(2, 1), "42");
+  EXPECT_EQ(g->GetValueRowCol(2, 1), "742");
   EXPECT_EQ(g->GetValueRowCol(1, 1), "");
 }
 
@@ -168,6 +182,215 @@ TEST_F(EditCellTest, TextFromOutsideTheEditorHonoursReadOnlyAndLength) {
   EXPECT_FALSE(edit->SetControlText(2, 1, "new"));
   EXPECT_EQ(g->GetValueRowCol(2, 1), "kept");
   EXPECT_EQ(Current(g), "typing");
+}
+
+TEST_F(EditCellTest, TheActiveCellIsEditedInAWindowOverIt) {
+  CGXGridWnd* g = Grid();
+  g->SetValueRange(CGXCellRange(1, 2), "ab");
+  ASSERT_TRUE(g->SetCurrentCell(1, 2));
+  EXPECT_FALSE(Edit(g)->GetWndPtr()->IsWindowVisible()) << "an inactive cell is drawn";
+  // End starts editing with the caret behind the text; the window lies in
+  // the cell and takes the focus
+  Key(g, VK_END);
+  CWnd* w = Edit(g)->GetWndPtr();
+  ASSERT_TRUE(Edit(g)->IsActive());
+  EXPECT_TRUE(w->IsWindowVisible());
+  EXPECT_EQ(::GetFocus(), w->m_hWnd);
+  CRect wr, cell = g->CalcCellRect(1, 2);
+  w->GetWindowRect(&wr);
+  g->ScreenToClient(&wr);
+  EXPECT_TRUE(CRect().IntersectRect(&wr, &cell) && wr.left >= cell.left && wr.right <= cell.right + 1) << wr.left;
+  int s = 0, e = 0;
+  Selection(g, s, e);
+  EXPECT_EQ(s, 2);
+  EXPECT_EQ(e, 2);
+  // Left walks through the text; at its start it moves to the cell before
+  Key(g, VK_LEFT);
+  Key(g, VK_LEFT);
+  DWORD r = 0, c = 0;
+  g->GetCurrentCell(r, c);
+  EXPECT_EQ(c, 2u);
+  Key(g, VK_LEFT);
+  g->GetCurrentCell(r, c);
+  EXPECT_EQ(c, 1u);
+  EXPECT_EQ(::GetFocus(), g->m_hWnd) << "the focus comes back to the grid";
+  EXPECT_EQ(g->GetValueRowCol(1, 2), "ab");
+  // Home starts at the text's start; with the whole text selected Right
+  // stays in the editor
+  ASSERT_TRUE(g->SetCurrentCell(1, 2));
+  Key(g, VK_HOME);
+  Selection(g, s, e);
+  EXPECT_EQ(e, 0);
+  Key(g, VK_ESCAPE);
+  Key(g, VK_F2);
+  Key(g, VK_RIGHT);
+  g->GetCurrentCell(r, c);
+  EXPECT_EQ(c, 2u);
+  EXPECT_TRUE(Edit(g)->IsActive());
+}
+
+TEST_F(EditCellTest, TypingKeepsToTheMaximumLengthAndTheCellsRules) {
+  CGXGridWnd* g = Grid();
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetMaxLength(3).SetValue("abc"));
+  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetValue("fixed").SetReadOnly(TRUE));
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  Key(g, VK_END);
+  Type(g, "d");
+  EXPECT_EQ(Current(g), "abc");
+  Key(g, VK_BACK);
+  Type(g, "\xc3\xa9");  // two bytes, typed byte by byte: over the length
+  EXPECT_EQ(Current(g), "ab");
+  Key(g, VK_BACK);
+  Type(g, "\xc3\xa9");
+  EXPECT_EQ(Current(g), "a\xc3\xa9");
+  Key(g, VK_RETURN);
+  EXPECT_EQ(g->GetValueRowCol(1, 1), "a\xc3\xa9");
+  // a read-only cell takes no typing
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  Type(g, "x");
+  EXPECT_FALSE(Edit(g)->GetModify());
+  Key(g, VK_TAB);
+  EXPECT_EQ(g->GetValueRowCol(2, 1), "fixed");
+}
+
+TEST_F(EditCellTest, AnAlignedTextWiderThanTheCellEditsLeftAligned) {
+  CGXGridWnd* g = Grid();
+  g->SetColWidth(1, 1, 60);
+  CGXStyle right;
+  right.SetHorizontalAlignment(DT_RIGHT);
+  g->SetStyleRange(CGXCellRange(1, 1, 2, 1), &right);
+  g->SetValueRange(CGXCellRange(1, 1), "12");
+  g->SetValueRange(CGXCellRange(2, 1), "a text far wider than its cell");
+  struct Case {
+    DWORD row;
+    bool right;
+  } cases[] = {{1, true}, {2, false}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(g->SetCurrentCell(c.row, 1));
+    Key(g, VK_F2);
+    quilex::offscreen::Pump();
+    ASSERT_TRUE(Edit(g)->IsActive());
+    EXPECT_EQ((Edit(g)->GetWndPtr()->GetStyle() & ES_RIGHT) != 0, c.right) << c.row;
+    Key(g, VK_ESCAPE);
+  }
+  // typing past the width changes the window's style while editing
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  Key(g, VK_END);
+  long before = Edit(g)->m_nStyleChanges;
+  Type(g, "3456789012345");
+  EXPECT_EQ(Edit(g)->GetWndPtr()->GetStyle() & ES_RIGHT, 0u);
+  EXPECT_GT(Edit(g)->m_nStyleChanges, before);
+}
+
+namespace {
+struct FitRecorder : CGXAbstractGridResizeToFitImp {
+  int rows = 0, cols = 0;
+  BOOL ResizeRowHeightsToFit(CGXGridCore*, const CGXCellRange&, BOOL, UINT) override { return ++rows; }
+  BOOL ResizeColWidthsToFit(CGXGridCore*, const CGXCellRange&, BOOL, UINT) override { return ++cols; }
+};
+}  // namespace
+
+TEST_F(EditCellTest, AutoSizeCellsFitTheGridAsTheTextChanges) {
+  CGXGridWnd* g = Grid();
+  FitRecorder fit;
+  g->m_pResizeToFitImp = &fit;
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetAutoSize(TRUE).SetWrapText(FALSE));
+  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetAutoSize(TRUE).SetWrapText(TRUE));
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  Type(g, "abc");
+  EXPECT_GE(fit.rows, 2) << "without word wrap the rows fit";
+  EXPECT_EQ(fit.cols, 0);
+  Key(g, VK_RETURN);
+  fit = FitRecorder();
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  Type(g, "abc");
+  EXPECT_GE(fit.cols, 2) << "with word wrap the columns fit";
+  EXPECT_EQ(fit.rows, 0);
+  Key(g, VK_ESCAPE);
+  g->m_pResizeToFitImp = nullptr;
+}
+
+TEST_F(EditCellTest, TheClipboardIsReplacedWholeAndReadWithinItsBlock) {
+  CGXGridWnd* g = Grid();
+  UINT styles = ::RegisterClipboardFormat("Grid Styles 00000001");
+  auto put = [](UINT format, const void* data, size_t n) {
+    HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, n);
+    std::memcpy(::GlobalLock(h), data, n);
+    ::GlobalUnlock(h);
+    ::SetClipboardData(format, h);
+  };
+  // an earlier copy of cells left its own format: copying text replaces it
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  ::EmptyClipboard();
+  put(styles, "cells", 5);
+  put(CF_TEXT, "old", 4);
+  ::CloseClipboard();
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  Type(g, "new");
+  Key(g, VK_HOME, false, true);
+  Key(g, 'C', true);
+  EXPECT_FALSE(::IsClipboardFormatAvailable(styles));
+  // a foreign text without its terminating zero is read to the block's end
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  ::EmptyClipboard();
+  put(CF_TEXT, "ABCDEFGH", 8);
+  ::CloseClipboard();
+  Key(g, VK_END);
+  Key(g, 'V', true);
+  EXPECT_EQ(Current(g), "newABCDEFGH");
+  // Shift+Delete without a selection leaves the clipboard alone
+  Key(g, VK_DELETE, false, true);
+  EXPECT_EQ(Current(g), "newABCDEFGH");
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  HGLOBAL h = ::GetClipboardData(CF_TEXT);
+  ASSERT_TRUE(h);
+  EXPECT_EQ(std::memcmp(::GlobalLock(h), "ABCDEFGH", 8), 0);
+  ::GlobalUnlock(h);
+  ::CloseClipboard();
+  Key(g, VK_ESCAPE);
+}
+
+TEST_F(EditCellTest, FindAndReplaceInTheCell) {
+  CGXGridWnd* g = Grid();
+  CString big;
+  for (int i = 0; i < 300; ++i) big += "ab-";  // 900 characters
+  g->SetValueRange(CGXCellRange(3, 1), big);
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  CGXEditControl* edit = Edit(g);
+  // every occurrence replaced, the text growing past a kilobyte whole
+  EXPECT_TRUE(edit->ReplaceAll("AB", "xyz", FALSE, 3, 1));
+  CString expected;
+  for (int i = 0; i < 300; ++i) expected += "xyz-";
+  EXPECT_EQ(g->GetValueRowCol(3, 1), expected);
+  EXPECT_FALSE(edit->ReplaceAll("AB", "xyz", TRUE, 3, 1));
+  // found in another cell: it becomes current and the text is selected
+  g->SetValueRange(CGXCellRange(4, 1), "one two");
+  ASSERT_TRUE(edit->FindText("TWO", FALSE, FALSE, 4, 1, TRUE));
+  DWORD r = 0, c = 0;
+  g->GetCurrentCell(r, c);
+  EXPECT_EQ(r, 4u);
+  ASSERT_TRUE(Edit(g)->IsActive());
+  int s = 0, e = 0;
+  Selection(g, s, e);
+  EXPECT_EQ(s, 4);
+  EXPECT_EQ(e, 7);
+  EXPECT_FALSE(Edit(g)->FindText("two", TRUE, TRUE, 4, 1, TRUE)) << "no further occurrence";
+}
+
+TEST_F(EditCellTest, PictureOfEditCellsInactiveAndActive) {
+  CGXGridWnd* g = MakeGrid(5, 3, 330, 110);
+  g->SetColWidth(1, 3, 100);
+  g->SetValueRange(CGXCellRange(1, 1), "Spike rate");
+  g->SetStyleRange(CGXCellRange(1, 2), &CGXStyle().SetValue("12.5").SetHorizontalAlignment(DT_RIGHT));
+  g->SetStyleRange(CGXCellRange(2, 1, 2, 3), &CGXStyle().SetInteriorColor(RGB(255, 255, 192)));
+  g->SetValueRange(CGXCellRange(2, 2), "Units");
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(2, 2));
+  Key(g, VK_END);
+  Type(g, " 1-4");
+  quilex::offscreen::Pump();
+  EXPECT_TRUE(
+      quilex::testing::WindowMatchesReference(m_frame->m_hWnd, std::string(QUILEX_CELLS_REF_DIR) + "/edit_active.png"));
 }
 
 }  // namespace

@@ -102,6 +102,8 @@ class CGXComboBox : public CGXEditControl {
   static constexpr int kDropDownHeight = 100;
 
  protected:
+  // the drawn combo keeps the typed text itself and draws it
+  BOOL UsesEditWindow() const override { return FALSE; }
   CRect ButtonRect(const CRect& cellInner);
   void DestroyDropDown();
   // TRUE when the focus (returned) went to a window outside the cell's

@@ -8,6 +8,9 @@
 #include <platform/gdi.h>
 #include <platform/user.h>
 #include <platform/resources.h>
+#include <platform/controls.h>
+
+#include <memory>
 
 class CGXGridCore;
 class CGXCellTipBase;
@@ -20,6 +23,8 @@ constexpr WORD GX_IDS_CTRL_BROWSEARROWHEADER = 20132;  // never made by the fact
 constexpr WORD GX_IDS_UA_VALID_MIN = 51011;
 constexpr WORD GX_IDS_UA_VALID_MAX = 51012;
 constexpr WORD GX_IDS_UA_VALID_MSG = 51013;
+// user attribute of the edit cells: right-to-left reading ("1")
+constexpr WORD GX_IDS_UA_RTLREADING = 52570;
 
 class CGXControl : public CObject {
   DECLARE_DYNAMIC(CGXControl)
@@ -175,24 +180,52 @@ class CGXHeader : public CGXStatic {
             const CGXStyle* pStandardStyle) override;
 };
 
-// The default cell: shows the value as text; when active it holds the text
-// being typed and stores it into the cell on Store.
+class CGXEditControl;
+
+// The edit cell's window: the platform's edit control, whose messages pass
+// through the cell first (keys it keeps or hands to the grid, typed
+// characters it filters) and whose notifications reach the cell.
+class CGXEditWnd : public CEdit {
+  DECLARE_DYNAMIC(CGXEditWnd)
+ public:
+  explicit CGXEditWnd(CGXEditControl* pOwner) : m_pOwner(pOwner) {}
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  // the edit control's own handling of a message
+  LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) { return CEdit::WindowProc(message, wParam, lParam); }
+  CGXEditControl* Owner() const { return m_pOwner; }
+
+ private:
+  CGXEditControl* m_pOwner;
+};
+
+// The default cell: shows the value as text; when active a real edit window
+// lies over the cell's text area and holds the text being typed, which Store
+// makes the cell's value (a number when the style has a number format).
 class CGXEditControl : public CGXStatic {
   DECLARE_DYNAMIC(CGXEditControl)
  public:
   CGXEditControl(CGXGridCore* pGrid, UINT nID);
+  ~CGXEditControl() override;
   void Init(DWORD nRow, DWORD nCol) override;
+  void Reset() override;
   void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
             const CGXStyle* pStandardStyle) override;
   void SetActive(BOOL bActive) override;
   BOOL IsReadOnly() override;
+  void Hide() override;
+  BOOL GetModify() const override;
+  void SetModify(BOOL b) override;
   BOOL Store() override;
+  BOOL OnEndEditing() override;
   BOOL GetCurrentText(CString& str) override;
   void SetCurrentText(const CString& str) override;
   BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
+  BOOL OnLButtonUp(UINT nFlags, CPoint pt) override;
   BOOL OnLButtonDblClk(UINT nFlags, CPoint pt) override;
   BOOL SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags = 0x02,
                       const CGXStyle* pOldStyle = nullptr) override;
+  CWnd* GetWndPtr() override;
   // number formats 1-5, 23 and 28
   static BOOL IsNumberFormat(const CGXStyle* pStyle);
   // the stored value shown in the editor with the locale's decimal separator
@@ -204,11 +237,94 @@ class CGXEditControl : public CGXStatic {
   }
   UINT GetID() const { return m_nID; }
 
+  // the window text of the bound cell (its formatted value, or the raw
+  // value when the grid shows raw values)
+  virtual void SetValue(LPCTSTR pszRawValue);
+  // keys and characters on the cell (the grid hands them over)
+  virtual BOOL OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  virtual BOOL OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  virtual BOOL OnMultiByteChar(const CString& text);
+  // a typed text that ValidateString refused
+  virtual void OnRejectedText(LPCTSTR pszText) { (void)pszText; }
+  // the clipboard: the selected text while active, the cell otherwise
+  virtual BOOL Copy();
+  virtual BOOL Cut();
+  virtual BOOL Paste();
+  virtual BOOL CanPasteText(const CString& text);
+  virtual BOOL GetSelectedText(CString& text);
+  virtual void ReplaceSel(LPCTSTR pszText);
+  // find and replace inside the cell: the search starts at the selection
+  // of the active bound cell; ReplaceAll stores the whole new text
+  virtual BOOL FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect);
+  virtual BOOL ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol);
+
+  // the window: created once, restyled when the text needs another style
+  virtual BOOL CreateControl(DWORD dwStyle, const RECT* rect);
+  virtual DWORD CalcEditStyle(LPRECT rect, int* pLineHeight);
+  void UpdateEditStyle();
+  // prepares the text a typed character inserts; TRUE lets the window
+  // handle the character itself
+  virtual BOOL FilterChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  // the window's messages, before the edit control sees them
+  virtual LRESULT OnEditMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // notifications of the window (EN_CHANGE)
+  virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+  CGXEditWnd* GetEditWnd() const { return m_pWnd.get(); }
+  // the colours the window draws with (the parent asks through WM_CTLCOLOREDIT)
+  HBRUSH OnEditCtlColor(CDC* pDC);
+  // times the window changed its style while editing (auto-size, alignment)
+  long m_nStyleChanges = 0;
+
+  BOOL m_bAutoSize = FALSE;
+  BOOL m_bVertScrollBar = FALSE;
+  BOOL m_bIsActive = FALSE;
+  DWORD m_dwEditStyle = 0;
+  DWORD m_dwAlignStyle = 0;
+  BOOL m_bUpdatingStyle = FALSE;
+  int m_nLineHeight = 0;
+  int m_nMaxCharWidth = 0;
+  COLORREF m_rgbBack = RGB(255, 255, 255);
+  BOOL m_bAllowEnter = FALSE;
+  BOOL m_bWordWrap = FALSE;
+  BOOL m_bRtlReading = FALSE;
+  CString m_strPendingChar;
+  BOOL m_bInsertingChar = FALSE;
+  int m_nMaxLength = 0;
+  BOOL m_bFloatChanged = FALSE;
+
  protected:
+  // FALSE in cells that keep the typed text themselves and draw it (the
+  // drawn combo box): they use m_strText and no window
+  virtual BOOL UsesEditWindow() const { return TRUE; }
+  BOOL HasWindow() const;
   UINT m_nID;
   CString m_strText;
+  CFont m_font;
+  LOGFONT m_lfEdit{};
+  std::unique_ptr<CGXEditWnd> m_pWnd;
+  CBrush m_brushBack;  // the window's background (the cell's interior)
+  COLORREF m_rgbText = RGB(0, 0, 0);
+  BOOL m_bSettingText = FALSE;  // the cell sets the window text: no change notice
+  CString m_strMbPending;       // the first bytes of a character typed byte by byte
   BOOL StoreNumberOrText(DWORD nRow, DWORD nCol, CString text, const CGXStyle& style, UINT nFlags);
+  // the drawn form (no window) of the keys, for cells without one
+  BOOL ProcessKeysDrawn(UINT nMessage, UINT nChar, UINT nRepCnt);
+  // activates the control for editing with the caret at nCaret (-1 the end)
+  void StartEditing(int nCaret);
+  CWnd* FocusTarget();
+  // the window text with its selection replaced by a text
+  CString TextWithSelectionReplaced(const CString& insert);
+  // whether a typed text fits the length and passes ValidateString (a
+  // refusal goes to OnRejectedText)
+  BOOL AcceptsTyped(const CString& typed);
+  // gathers the bytes of a UTF-8 character: 1 and the text when whole, 0
+  // while waiting, -1 for a byte that starts none
+  int CollectUtf8(BYTE b, CString& text);
 };
+
+// The input method composes a character in an edit cell: the active cell
+// is not drawn meanwhile.
+extern BOOL g_bImeComposing;
 
 // The shortest text of a double that reads back as the same value.
 CString GXShortestNumberText(double d);

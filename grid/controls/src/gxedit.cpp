@@ -1,0 +1,919 @@
+// The edit cell: drawn like a static cell while inactive; while active a
+// real edit window lies over the cell's text area, filters what is typed
+// and hands the keys it does not keep to the grid.
+#include <grid/gxcore.h>
+#include <grid/gxctrl.h>
+#include <grid/gxnumfmt.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+IMPLEMENT_DYNAMIC(CGXEditControl, CGXStatic)
+IMPLEMENT_DYNAMIC(CGXEditWnd, CEdit)
+
+BOOL g_bImeComposing = FALSE;
+
+namespace {
+
+BOOL KeyDown(int vk) { return (::GetKeyState(vk) & 0x8000) != 0; }
+
+constexpr UINT kLastFunctionKey = 0x87;  // F24
+
+// Bytes of the UTF-8 character a byte starts (0 for a continuation byte).
+int Utf8Length(BYTE b) {
+  if (b < 0x80) return 1;
+  if (b < 0xC0) return 0;
+  if (b < 0xE0) return 2;
+  if (b < 0xF0) return 3;
+  return 4;
+}
+
+// The text with the range [s, e) replaced by insert.
+CString Replaced(const CString& text, int s, int e, const CString& insert) {
+  s = std::clamp(s, 0, text.GetLength());
+  e = std::clamp(e, s, text.GetLength());
+  return text.Left(s) + insert + text.Mid(e);
+}
+
+// Where find starts in text at or after from (-1: nowhere).
+int FindFrom(CString text, CString find, int from, BOOL bCase) {
+  if (find.IsEmpty() || from > text.GetLength()) return -1;
+  if (!bCase) {
+    text.MakeUpper();
+    find.MakeUpper();
+  }
+  return text.Find(find, std::max(from, 0));
+}
+
+}  // namespace
+
+// ---- the window ----
+
+LRESULT CGXEditWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return m_pOwner ? m_pOwner->OnEditMessage(message, wParam, lParam) : DefaultProc(message, wParam, lParam);
+}
+
+BOOL CGXEditWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (!m_pOwner) return CEdit::OnChildNotify(message, wParam, lParam, pResult);
+  if (message == WM_COMMAND) {
+    if (!m_pOwner->OnCommand(wParam, lParam)) return FALSE;
+    if (pResult) *pResult = 0;
+    return TRUE;
+  }
+  if (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORSTATIC) {
+    HBRUSH h = m_pOwner->OnEditCtlColor(CDC::FromHandle((HDC)wParam));
+    if (!h) return FALSE;
+    if (pResult) *pResult = (LRESULT)h;
+    return TRUE;
+  }
+  return CEdit::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+// ---- binding and the window ----
+
+CGXEditControl::CGXEditControl(CGXGridCore* pGrid, UINT nID) : CGXStatic(pGrid), m_nID(nID) {}
+
+CGXEditControl::~CGXEditControl() {
+  if (m_pWnd && m_pWnd->m_hWnd) m_pWnd->DestroyWindow();
+}
+
+BOOL CGXEditControl::HasWindow() const { return UsesEditWindow() && m_pWnd && m_pWnd->m_hWnd; }
+
+CWnd* CGXEditControl::GetWndPtr() { return HasWindow() ? m_pWnd.get() : nullptr; }
+
+BOOL CGXEditControl::CreateControl(DWORD dwStyle, const RECT* rect) {
+  if (!UsesEditWindow()) return FALSE;
+  CWnd* gw = m_pGrid->GridWnd();
+  if (!gw || !gw->m_hWnd) return FALSE;
+  if (!m_pWnd) m_pWnd = std::make_unique<CGXEditWnd>(this);
+  if (m_pWnd->m_hWnd) return TRUE;
+  quilex::controls::RegisterClasses();
+  DWORD style = (dwStyle ? dwStyle : ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL) | WS_CHILD;
+  CRect r = rect ? CRect(*rect) : CRect(0, 0, 0, 0);
+  if (!m_pWnd->CreateEx(m_bRtlReading ? WS_EX_RTLREADING : 0, "Edit", nullptr, style, r, gw, m_nID)) return FALSE;
+  m_dwEditStyle = style;
+  return TRUE;
+}
+
+void CGXEditControl::Init(DWORD nRow, DWORD nCol) {
+  g_bImeComposing = FALSE;
+  CGXStatic::Init(nRow, nCol);
+  m_strMbPending.Empty();
+  if (!UsesEditWindow()) {
+    m_bActive = FALSE;
+    m_strText = m_pGrid->GetValueRowCol(nRow, nCol);
+    return;
+  }
+  // binding starts inactive: the editor takes the stored value again
+  if (m_bActive) SetActive(FALSE);
+  if (!HasWindow()) CreateControl(0, nullptr);
+  const CGXStyle& style = m_pGrid->LookupStyleRowCol(nRow, nCol);
+  m_bAutoSize = style.Has(CGXStyle::incAutoSize) && style.GetAutoSize();
+  SetValue(nullptr);
+  if (HasWindow()) m_pWnd->SetSel(0, -1, TRUE);
+  SetModify(FALSE);
+}
+
+void CGXEditControl::Reset() {
+  Hide();
+  CGXStatic::Reset();
+  m_strMbPending.Empty();
+  m_strPendingChar.Empty();
+  m_bIsActive = FALSE;
+}
+
+void CGXEditControl::SetValue(LPCTSTR pszRawValue) {
+  if (!HasWindow() || !IsInit()) return;
+  const CGXStyle& style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+  CString raw = pszRawValue ? CString(pszRawValue) : m_pGrid->GetValueRowCol(m_nRow, m_nCol);
+  // a number is edited with all its digits in the user's notation; other
+  // values as the cell shows them
+  CString shown = raw;
+  if (!FormatNumberForEdit(shown, style) && !GetControlText(shown, m_nRow, m_nCol, raw, style)) shown = raw;
+  m_bSettingText = TRUE;
+  m_pWnd->SetWindowText(shown);
+  m_bSettingText = FALSE;
+}
+
+void CGXEditControl::SetActive(BOOL bActive) {
+  if (!UsesEditWindow()) {
+    if (bActive && !m_bActive) {
+      m_strText = m_pGrid->GetValueRowCol(m_nRow, m_nCol);
+      FormatNumberForEdit(m_strText, m_pGrid->LookupStyleRowCol(m_nRow, m_nCol));
+    }
+    CGXStatic::SetActive(bActive);
+    return;
+  }
+  if (bActive && !HasWindow() && IsInit()) CreateControl(0, nullptr);
+  CGXStatic::SetActive(bActive && HasWindow());
+  m_bIsActive = m_bActive;
+  if (!m_bActive) Hide();
+}
+
+CWnd* CGXEditControl::FocusTarget() {
+  CWnd* gw = m_pGrid->GridWnd();
+  return gw && gw->m_hWnd ? gw : nullptr;
+}
+
+void CGXEditControl::Hide() {
+  if (!HasWindow() || !m_pWnd->IsWindowVisible()) return;
+  // the focus goes back to the grid before its window disappears
+  if (::GetFocus() == m_pWnd->m_hWnd)
+    if (CWnd* gw = FocusTarget()) gw->SetFocus();
+  m_pWnd->ShowWindow(SW_HIDE);
+  m_pWnd->MoveWindow(0, 0, 0, 0, FALSE);
+}
+
+BOOL CGXEditControl::GetModify() const {
+  if (!UsesEditWindow()) return m_bModified;
+  return HasWindow() ? m_pWnd->GetModify() : FALSE;
+}
+
+void CGXEditControl::SetModify(BOOL b) {
+  m_bModified = b;
+  if (HasWindow()) m_pWnd->SetModify(b);
+}
+
+BOOL CGXEditControl::IsReadOnly() { return CGXControl::IsReadOnly(); }
+
+// ---- texts ----
+
+BOOL CGXEditControl::GetCurrentText(CString& str) {
+  if (!UsesEditWindow()) {
+    str = m_bActive ? m_strText : m_pGrid->GetValueRowCol(m_nRow, m_nCol);
+    return TRUE;
+  }
+  if (!IsInit()) {
+    str.Empty();
+    return FALSE;
+  }
+  if (m_bActive && HasWindow()) {
+    m_pWnd->GetWindowText(str);
+    return TRUE;
+  }
+  if (!GetControlText(str, m_nRow, m_nCol, nullptr, m_pGrid->LookupStyleRowCol(m_nRow, m_nCol)))
+    str = m_pGrid->GetValueRowCol(m_nRow, m_nCol);
+  return TRUE;
+}
+
+void CGXEditControl::SetCurrentText(const CString& str) {
+  if (!UsesEditWindow()) {
+    if (!m_bActive) SetActive(TRUE);
+    m_strText = str;
+    m_bModified = TRUE;
+    Refresh();
+    return;
+  }
+  if (!IsInit()) return;
+  if (!m_bActive) SetActive(TRUE);
+  if (!HasWindow() || !ValidateString(str)) return;
+  m_bSettingText = TRUE;
+  m_pWnd->SetWindowText(str);
+  m_bSettingText = FALSE;
+  m_pWnd->SetSel(str.GetLength(), str.GetLength(), TRUE);
+  SetModify(TRUE);
+  m_pGrid->OnModifyCell(m_nRow, m_nCol);
+}
+
+BOOL CGXEditControl::GetSelectedText(CString& text) {
+  if (!m_bActive || !HasWindow()) {
+    GetCurrentText(text);
+    return FALSE;
+  }
+  CString all;
+  m_pWnd->GetWindowText(all);
+  int s = 0, e = 0;
+  m_pWnd->GetSel(s, e);
+  if (e < 0) e = all.GetLength();
+  text = all.Mid(s, std::max(0, e - s));
+  return !text.IsEmpty();
+}
+
+void CGXEditControl::ReplaceSel(LPCTSTR pszText) {
+  if (!m_bActive || !HasWindow()) {
+    if (IsInit()) m_pGrid->SetControlTextRowCol(m_nRow, m_nCol, pszText ? pszText : "", GX_UPDATENOW, nullptr);
+    return;
+  }
+  if (IsReadOnly()) return;
+  SetModify(TRUE);
+  m_pWnd->ReplaceSel(pszText ? pszText : "", TRUE);
+}
+
+CString CGXEditControl::TextWithSelectionReplaced(const CString& insert) {
+  CString all;
+  m_pWnd->GetWindowText(all);
+  int s = 0, e = 0;
+  m_pWnd->GetSel(s, e);
+  return Replaced(all, s, e, insert);
+}
+
+BOOL CGXEditControl::CanPasteText(const CString& text) {
+  if (!HasWindow()) return ValidateString(text);
+  return ValidateString(TextWithSelectionReplaced(text));
+}
+
+BOOL CGXEditControl::AcceptsTyped(const CString& typed) {
+  CString next = TextWithSelectionReplaced(typed);
+  UINT limit = m_pWnd->GetLimitText();
+  if (m_nMaxLength > 0 && limit > 0 && (UINT)next.GetLength() > limit) return FALSE;
+  if (ValidateString(next)) return TRUE;
+  OnRejectedText(typed);
+  return FALSE;
+}
+
+int CGXEditControl::CollectUtf8(BYTE b, CString& text) {
+  int need = Utf8Length(b);
+  if (need > 1) m_strMbPending = CString((char)b);
+  else if (need == 0 && !m_strMbPending.IsEmpty()) m_strMbPending += (char)b;
+  else return -1;  // a stray continuation byte
+  if (m_strMbPending.GetLength() < Utf8Length((BYTE)m_strMbPending[0])) return 0;
+  text = m_strMbPending;
+  m_strMbPending.Empty();
+  return 1;
+}
+
+// ---- storing ----
+
+BOOL CGXEditControl::IsNumberFormat(const CGXStyle* pStyle) {
+  if (!pStyle || !pStyle->Has(CGXStyle::incFormat)) return FALSE;
+  UINT f = pStyle->GetFormat();
+  return (f >= 1 && f <= 5) || f == 23 || f == 28;
+}
+
+BOOL CGXEditControl::FormatNumberForEdit(CString& text, const CGXStyle& style) {
+  if (!IsNumberFormat(&style)) return FALSE;
+  char dec = GXNumberSeparators().decimal;
+  int p = text.Find('.');
+  if (p >= 0 && dec != '.') text.SetAt(p, dec);
+  return TRUE;
+}
+
+CString GXShortestNumberText(double d) {
+  // the shortest text that reads back as the same double (at most 17 digits)
+  char buf[64];
+  for (int prec = 15; prec <= 17; ++prec) {
+    std::snprintf(buf, sizeof buf, "%.*g", prec, d);
+    if (std::strtod(buf, nullptr) == d) break;
+  }
+  return CString(buf);
+}
+
+BOOL CGXEditControl::ParseNumber(CString& text, const CGXStyle& style, double* pValue) {
+  if (!IsNumberFormat(&style)) return FALSE;
+  CGXAbstractNumberFormattingImp* imp = GXGetNumberFormattingImp();
+  double d = 0;
+  if (!imp || !imp->ParseNumber(text, d, nullptr, nullptr) || !std::isfinite(d)) return FALSE;
+  text = GXShortestNumberText(d);  // printf writes '.' (LC_NUMERIC stays "C")
+  if (pValue) *pValue = d;
+  return TRUE;
+}
+
+BOOL CGXEditControl::StoreNumberOrText(DWORD nRow, DWORD nCol, CString text, const CGXStyle& style, UINT nFlags) {
+  if (ParseNumber(text, style, nullptr)) {
+    CGXStyle s;
+    s.SetValue(text).SetValueType(1);
+    return m_pGrid->SetStyleRange(CGXCellRange(nRow, nCol), &s, 0, 0, nullptr, nFlags, 0);
+  }
+  return m_pGrid->SetValueRange(CGXCellRange(nRow, nCol), text, 0, nFlags);
+}
+
+BOOL CGXEditControl::SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags,
+                                    const CGXStyle* pOldStyle) {
+  CGXStyle cell = pOldStyle ? *pOldStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
+  CString text = str;
+  if (!ConvertControlTextToValue(text, nRow, nCol, &cell) || CellIsReadOnly(cell)) return FALSE;
+  if (cell.Has(CGXStyle::incMaxLength) && cell.GetMaxLength() > 0 && text.GetLength() > cell.GetMaxLength())
+    return m_pGrid->SetValueRange(CGXCellRange(nRow, nCol), text.Left(cell.GetMaxLength()), 0, nFlags);
+  // a failed store answers FALSE with the grid's warning; no other cell's
+  // editor is touched
+  return StoreNumberOrText(nRow, nCol, text, cell, nFlags);
+}
+
+BOOL CGXEditControl::Store() {
+  if (!UsesEditWindow()) {
+    if (!m_bModified || !IsInit()) return TRUE;
+    const CGXStyle style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+    if (!StoreNumberOrText(m_nRow, m_nCol, m_strText, style, GX_INVALIDATE)) return FALSE;
+    m_bModified = FALSE;
+    return TRUE;
+  }
+  if (!IsInit() || !GetModify()) return TRUE;
+  CString text;
+  if (!GetCurrentText(text)) return TRUE;
+  const CGXStyle style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+  // a refused store keeps the typed text in the editor
+  if (!StoreNumberOrText(m_nRow, m_nCol, text, style, GX_INVALIDATE)) return FALSE;
+  SetModify(FALSE);
+  SetActive(FALSE);
+  return TRUE;
+}
+
+BOOL CGXEditControl::OnEndEditing() { return CGXStatic::OnEndEditing(); }
+
+// ---- drawing ----
+
+HBRUSH CGXEditControl::OnEditCtlColor(CDC* pDC) {
+  if (!m_brushBack.m_hObject) return nullptr;
+  pDC->SetTextColor(m_rgbText);
+  pDC->SetBkColor(m_rgbBack);
+  return (HBRUSH)m_brushBack.m_hObject;
+}
+
+void CGXEditControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
+                          const CGXStyle* pStandardStyle) {
+  if (!UsesEditWindow()) {
+    if (m_bActive && IsInitAt(nRow, nCol)) {
+      CGXStyle s(style);
+      s.SetValue(m_strText);
+      CGXStatic::Draw(pDC, rect, nRow, nCol, s, pStandardStyle);
+      return;
+    }
+    CGXStatic::Draw(pDC, rect, nRow, nCol, style, pStandardStyle);
+    return;
+  }
+  if (!m_bActive || !IsInitAt(nRow, nCol) || pDC->IsPrinting() || m_pGrid->IsPrinting() || !HasWindow()) {
+    CGXStatic::Draw(pDC, rect, nRow, nCol, style, pStandardStyle);
+    return;
+  }
+  if (g_bImeComposing) return;
+
+  // the font at the grid's zoom and its metrics
+  CFont* pOld = SelectStyleFont(pDC, style);
+  LOGFONT lf{};
+  if (CFont* f = pDC->GetCurrentFont()) f->GetLogFont(&lf);
+  TEXTMETRIC tm{};
+  pDC->GetTextMetrics(&tm);
+  if (pOld) pDC->SelectObject(pOld);
+  BOOL bNewFont = !m_font.m_hObject || std::memcmp(&lf, &m_lfEdit, sizeof lf) != 0;
+  if (bNewFont) {
+    m_font.DeleteObject();
+    m_font.CreateFontIndirect(&lf);
+    m_lfEdit = lf;
+  }
+  m_nLineHeight = tm.tmHeight + tm.tmExternalLeading;
+  m_nMaxCharWidth = tm.tmMaxCharWidth;
+
+  // colours of the window: the cell's interior and text colour
+  COLORREF back = style.GetInterior().GetColor();
+  if (back >> 24) back = ::GetSysColor(COLOR_WINDOW);
+  CGXProperties* props = m_pGrid->GetParam() ? m_pGrid->GetParam()->GetProperties() : nullptr;
+  if (props && props->GetBlackWhite()) back = RGB(255, 255, 255);
+  if (!m_brushBack.m_hObject || back != m_rgbBack) {
+    m_brushBack.DeleteObject();
+    m_brushBack.CreateSolidBrush(back);
+    m_rgbBack = back;
+  }
+  m_rgbText = style.Has(CGXStyle::incTextColor) ? style.GetTextColor() : RGB(0, 0, 0);
+
+  // the text rectangle: one line placed by the vertical alignment unless
+  // the text wraps
+  m_bWordWrap = style.Has(CGXStyle::incWrapText) && style.GetWrapText();
+  CRect r = GetCellRect(nRow, nCol, &rect, &style);
+  UINT vert = style.Has(CGXStyle::incVertAlign) ? style.GetVerticalAlignment() : DT_TOP;
+  UINT horz = style.Has(CGXStyle::incHorzAlign) ? style.GetHorizontalAlignment() : DT_LEFT;
+  if (!m_bWordWrap) {
+    int free = r.Height() - m_nLineHeight;
+    if (vert & DT_VCENTER) r.top += std::max(0, free / 2);
+    else if ((vert & DT_BOTTOM) && r.bottom - m_nLineHeight >= r.top) r.top = r.bottom - m_nLineHeight;
+    r.bottom = r.top + m_nLineHeight;
+  }
+  if (horz & DT_RIGHT) r.right += 1;
+  DrawBackground(pDC, rect, style, TRUE);
+
+  m_dwAlignStyle = (horz & DT_RIGHT) ? ES_RIGHT : (horz & DT_CENTER) ? ES_CENTER : ES_LEFT;
+  m_bVertScrollBar = style.Has(CGXStyle::incVertScroll) && style.GetVerticalScrollbar();
+  m_bAutoSize = style.Has(CGXStyle::incAutoSize) && style.GetAutoSize();
+  m_bAllowEnter = style.Has(CGXStyle::incAllowEnter) && style.GetAllowEnter();
+  m_bRtlReading = style.GetIncludeUserAttribute(GX_IDS_UA_RTLREADING) &&
+                  std::atoi(style.GetUserAttribute(GX_IDS_UA_RTLREADING).GetValue()) != 0;
+  m_nMaxLength = style.Has(CGXStyle::incMaxLength) ? style.GetMaxLength() : 0;
+
+  // place the window only when something changed, so that painting the
+  // grid does not move it again and again
+  CWnd* gw = m_pGrid->GridWnd();
+  BOOL bVisible = m_pWnd->IsWindowVisible();
+  CRect cur;
+  m_pWnd->GetWindowRect(&cur);
+  gw->ScreenToClient(&cur);
+  if (bNewFont) m_pWnd->SetFont(&m_font, FALSE);
+  if (!bVisible || cur != r) m_pWnd->MoveWindow(&r, FALSE);
+  m_pWnd->LimitText(m_nMaxLength);
+  m_pWnd->SetReadOnly(IsReadOnly());
+  UpdateEditStyle();
+  if (!bVisible) m_pWnd->ShowWindow(SW_SHOWNA);
+  if (!bVisible || bNewFont || cur != r) m_pWnd->Invalidate(TRUE);
+  if (::GetFocus() == gw->m_hWnd) m_pWnd->SetFocus();
+}
+
+// ---- the window's style ----
+
+DWORD CGXEditControl::CalcEditStyle(LPRECT rect, int* pLineHeight) {
+  DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL |
+                (m_bAllowEnter ? ES_WANTRETURN : 0) | m_dwAlignStyle;
+  CRect rc(0, 0, 0, 0);
+  if (HasWindow()) m_pWnd->GetClientRect(&rc);
+  if (HasWindow() && m_font.m_hObject) {
+    CClientDC dc(m_pWnd.get());
+    CFont* pOld = dc.SelectObject(&m_font);
+    TEXTMETRIC tm{};
+    dc.GetTextMetrics(&tm);
+    m_nLineHeight = tm.tmHeight + tm.tmExternalLeading;
+    m_nMaxCharWidth = tm.tmMaxCharWidth;
+    BOOL bOneLine = !m_bWordWrap || (!m_bVertScrollBar && rc.Height() * 3 < m_nLineHeight * 4);
+    if (bOneLine) {
+      style |= ES_AUTOHSCROLL;
+      // an aligned text wider than the window edits left-aligned; a left
+      // text needs no measuring
+      if (m_dwAlignStyle != ES_LEFT) {
+        CString text;
+        m_pWnd->GetWindowText(text);
+        CRect calc(0, 0, std::max(1, (int)rc.Width()), 0);
+        dc.DrawText(text, &calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        if (calc.Width() > rc.Width() - m_nMaxCharWidth) style &= ~(ES_CENTER | ES_RIGHT);
+      }
+    } else if (m_bVertScrollBar) {
+      style |= WS_VSCROLL;
+    }
+    dc.SelectObject(pOld);
+  } else if (!m_bWordWrap) {
+    style |= ES_AUTOHSCROLL;
+  }
+  if (rc.Height() < m_nLineHeight + 1) rc.bottom = rc.top + m_nLineHeight + 1;
+  if (rect) *rect = rc;
+  if (pLineHeight) *pLineHeight = m_nLineHeight;
+  return style;
+}
+
+void CGXEditControl::UpdateEditStyle() {
+  if (m_bUpdatingStyle || !HasWindow()) return;
+  m_bUpdatingStyle = TRUE;
+  CRect rect;
+  int nLine = 0;
+  DWORD style = CalcEditStyle(&rect, &nLine);
+  DWORD kept = WS_VISIBLE | ES_READONLY;
+  DWORD now = m_pWnd->GetStyle();
+  BOOL bRtl = (m_pWnd->GetExStyle() & WS_EX_RTLREADING) != 0;
+  if ((style & ~kept) != (now & ~kept) || bRtl != m_bRtlReading) {
+    // the edit control follows its style as it changes: text, selection,
+    // modified flag, read-only state, font and limit stay as they are
+    ::SetWindowLong(m_pWnd->m_hWnd, GWL_STYLE, (LONG)((style & ~kept) | (now & kept)));
+    m_pWnd->ModifyStyleEx(m_bRtlReading ? 0 : WS_EX_RTLREADING, m_bRtlReading ? WS_EX_RTLREADING : 0);
+    m_pWnd->SetWindowPos(nullptr, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    m_pWnd->Invalidate(TRUE);
+    ++m_nStyleChanges;
+  }
+  m_dwEditStyle = style;
+  m_bUpdatingStyle = FALSE;
+}
+
+// ---- messages of the window ----
+
+BOOL CGXEditControl::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (!HasWindow() || (HWND)lParam != m_pWnd->m_hWnd) return FALSE;
+  if (HIWORD(wParam) != EN_CHANGE) return FALSE;
+  if (m_bSettingText || !m_bActive || !IsInit()) return TRUE;
+  m_pGrid->OnModifyCell(m_nRow, m_nCol);
+  if (m_bAutoSize) {
+    CGXCellRange range(m_nRow, m_nCol);
+    CGXCellRange spanned;
+    if (m_pGrid->GetSpannedCellsRowCol(m_nRow, m_nCol, spanned)) range = spanned;
+    if (m_bWordWrap) m_pGrid->ResizeColWidthsToFit(range, TRUE, GX_UPDATENOW);
+    else m_pGrid->ResizeRowHeightsToFit(range, TRUE, GX_UPDATENOW);
+    m_pWnd->LineScroll(255);
+  }
+  return TRUE;
+}
+
+BOOL CGXEditControl::FilterChar(UINT nChar, UINT nRepCnt, UINT) {
+  BOOL ctrl = KeyDown(VK_CONTROL);
+  BOOL bReadOnly = IsInit() && (IsReadOnly() || (HasWindow() && (m_pWnd->GetStyle() & ES_READONLY)));
+  if (!IsInit() || !m_bActive || !HasWindow() || (bReadOnly && !(ctrl && nChar == 3)) || (nRepCnt == 0 && nChar != 8)) {
+    m_strPendingChar.Empty();
+    return FALSE;
+  }
+  m_pGrid->ScrollCellInView(m_nRow, m_nCol, GX_UPDATENOW);
+  if (!m_bInsertingChar) m_strPendingChar.Empty();
+  if (ctrl) {
+    switch (nChar) {
+      case 3: Copy(); return FALSE;
+      case 22: Paste(); return FALSE;
+      case 24: Cut(); return FALSE;
+      case 10:
+      case 13:
+        if ((m_pWnd->GetStyle() & ES_WANTRETURN) && m_bWordWrap) m_strPendingChar = "\r\n";
+        break;
+      default: return TRUE;
+    }
+  } else {
+    if (nChar >= 0x80 && nChar <= 0xFF) {
+      // a UTF-8 character arrives byte by byte: insert it when whole
+      if (CollectUtf8((BYTE)nChar, m_strPendingChar) <= 0) return FALSE;
+    } else if (nChar < 32) {
+      // Tab, Esc and an Enter the window does not keep were the grid's
+      // keys (even when the grid refused to move): never typed
+      if (nChar == 9 || nChar == 27) return FALSE;
+      if ((nChar == 13 || nChar == 10) && !(m_pWnd->GetStyle() & ES_WANTRETURN)) return FALSE;
+      return TRUE;
+    } else {
+      m_strPendingChar = CString((char)nChar);
+    }
+  }
+  if (!m_strPendingChar.IsEmpty() && !AcceptsTyped(m_strPendingChar)) m_strPendingChar.Empty();
+  return FALSE;
+}
+
+LRESULT CGXEditControl::OnEditMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  CGXEditWnd* w = m_pWnd.get();
+  UINT nChar = (UINT)wParam, nRep = LOWORD(lParam), nFlags = HIWORD(lParam);
+  switch (message) {
+    case WM_KEYDOWN: {
+      if (!m_bActive) {
+        if (m_pGrid->ProcessKeys(w, message, nChar, nRep, nFlags)) return 0;
+        return w->DefaultProc(message, wParam, lParam);
+      }
+      if (nChar == VK_CONTROL || nChar == VK_SHIFT) return w->DefaultProc(message, wParam, lParam);
+      m_pGrid->ScrollCellInView(m_nRow, m_nCol, GX_UPDATENOW);
+      BOOL keep = FALSE;
+      if (!KeyDown(VK_CONTROL)) {
+        int s = 0, e = 0;
+        w->GetSel(s, e);
+        int len = w->GetWindowTextLength();
+        switch (nChar) {
+          case VK_RETURN: keep = (w->GetStyle() & ES_WANTRETURN) != 0; break;
+          case VK_LEFT: keep = m_bRtlReading ? s < len : e > 0; break;
+          case VK_RIGHT: keep = m_bRtlReading ? e > 0 : s < len; break;
+          case VK_UP: keep = w->LineFromChar(s) > 0; break;
+          case VK_DOWN: keep = w->LineFromChar(e) < w->GetLineCount() - 1; break;
+          case VK_INSERT:
+            if (KeyDown(VK_SHIFT)) {
+              Paste();
+              return 0;
+            }
+            keep = TRUE;
+            break;
+          case VK_DELETE:
+            if (KeyDown(VK_SHIFT)) {
+              if (s != e) Cut();
+              return 0;
+            }
+            keep = TRUE;
+            break;
+          case VK_TAB:
+          case VK_ESCAPE:
+          case VK_PRIOR:
+          case VK_NEXT: keep = FALSE; break;
+          default: keep = !(nChar >= VK_F1 && nChar <= kLastFunctionKey); break;
+        }
+      }
+      if (keep) {
+        LRESULT r = w->DefaultProc(message, wParam, lParam);
+        UpdateEditStyle();
+        return r;
+      }
+      m_pGrid->ProcessKeys(w, message, nChar, nRep, nFlags);
+      return 0;
+    }
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR: {
+      if (m_pGrid->ProcessKeys(w, message, nChar, nRep, nFlags)) return 0;
+      LRESULT r = w->DefaultProc(message, wParam, lParam);
+      if (message == WM_KEYUP && nChar != VK_SHIFT && nChar != VK_END && nChar != VK_HOME && nChar != VK_UP &&
+          nChar != VK_DOWN)
+        UpdateEditStyle();
+      return r;
+    }
+    case WM_CHAR: {
+      if (FilterChar(nChar, nRep, nFlags)) {
+        LRESULT r = w->DefaultProc(message, wParam, lParam);
+        if (w->m_hWnd) m_pGrid->ProcessKeys(w, message, nChar, nRep, nFlags);
+        return r;
+      }
+      if (!m_strPendingChar.IsEmpty() && HasWindow()) {
+        CString text = m_strPendingChar;
+        m_bInsertingChar = TRUE;
+        SetModify(TRUE);
+        w->ReplaceSel(text, TRUE);
+        m_bInsertingChar = FALSE;
+        m_strPendingChar.Empty();
+      }
+      return 0;
+    }
+    case WM_GETDLGCODE:
+      return w->DefaultProc(message, wParam, lParam) | DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTARROWS;
+    case WM_CONTEXTMENU: return 0;
+    case WM_SETFOCUS: {
+      LRESULT r = w->DefaultProc(message, wParam, lParam);
+      UpdateEditStyle();
+      return r;
+    }
+    case WM_IME_STARTCOMPOSITION: g_bImeComposing = TRUE; break;
+    case WM_IME_ENDCOMPOSITION: g_bImeComposing = FALSE; break;
+    default: break;
+  }
+  return w->DefaultProc(message, wParam, lParam);
+}
+
+// ---- keys and characters on the cell ----
+
+void CGXEditControl::StartEditing(int nCaret) {
+  SetActive(TRUE);
+  if (!HasWindow()) return;
+  int len = m_pWnd->GetWindowTextLength();
+  int at = nCaret < 0 ? len : std::min(nCaret, len);
+  m_pWnd->SetSel(at, at, TRUE);
+}
+
+BOOL CGXEditControl::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt, UINT flags) {
+  if (!UsesEditWindow()) return ProcessKeysDrawn(nMessage, nChar, nRepCnt);
+  (void)pSender;
+  if (!IsInit()) return FALSE;
+  if (nMessage == WM_KEYDOWN) return OnKeyDown(nChar, nRepCnt, flags);
+  if (nMessage != WM_CHAR) return FALSE;
+  if (nChar >= 0x80 && nChar <= 0xFF) {
+    // the bytes of one UTF-8 character make one typed text
+    CString text;
+    int got = CollectUtf8((BYTE)nChar, text);
+    return got < 0 ? FALSE : got == 0 ? TRUE : OnMultiByteChar(text);
+  }
+  return OnChar(nChar, nRepCnt, flags);
+}
+
+BOOL CGXEditControl::OnKeyDown(UINT nChar, UINT, UINT) {
+  if (!IsInit() || m_bActive || KeyDown(VK_CONTROL)) return FALSE;
+  switch (nChar) {
+    case VK_END:
+    case VK_HOME:
+      if (!OnStartEditing()) return TRUE;
+      StartEditing(nChar == VK_END ? -1 : 0);
+      break;
+    case VK_DELETE:
+      // with the grid's clearing at hand the grid clears its selection
+      if (KeyDown(VK_SHIFT) || m_pGrid->CanClear() || IsReadOnly() || !OnDeleteCell() || !OnStartEditing())
+        return FALSE;
+      StartEditing(0);
+      if (HasWindow()) {
+        m_bSettingText = TRUE;
+        m_pWnd->SetWindowText("");
+        m_bSettingText = FALSE;
+      }
+      SetModify(TRUE);
+      break;
+    default: return FALSE;
+  }
+  UpdateEditStyle();
+  Refresh();
+  return TRUE;
+}
+
+BOOL CGXEditControl::OnChar(UINT nChar, UINT, UINT) {
+  if (nChar < 32 || nChar == 127) return FALSE;
+  return OnMultiByteChar(CString((char)nChar));
+}
+
+BOOL CGXEditControl::OnMultiByteChar(const CString& text) {
+  if (!IsInit()) return FALSE;
+  if (IsReadOnly()) {
+    ::MessageBeep((UINT)-1);
+    return TRUE;
+  }
+  if (m_bActive && HasWindow()) {
+    if (!AcceptsTyped(text)) return TRUE;
+    m_bInsertingChar = TRUE;
+    SetModify(TRUE);
+    m_pWnd->ReplaceSel(text, TRUE);
+    m_bInsertingChar = FALSE;
+    return TRUE;
+  }
+  // typing over an inactive cell starts a new text
+  if (!ValidateString(text) || !OnStartEditing()) return TRUE;
+  SetActive(TRUE);
+  SetCurrentText(text);
+  Refresh();
+  return TRUE;
+}
+
+BOOL CGXEditControl::OnLButtonUp(UINT nFlags, CPoint pt) { return CGXStatic::OnLButtonUp(nFlags, pt); }
+
+BOOL CGXEditControl::OnLButtonDblClk(UINT, CPoint) {
+  if (IsReadOnly() || m_bActive) return FALSE;
+  if (!OnStartEditing()) return TRUE;
+  if (UsesEditWindow()) StartEditing(-1);
+  else SetActive(TRUE);
+  Refresh();
+  return TRUE;
+}
+
+// ---- the clipboard ----
+
+BOOL CGXEditControl::Copy() {
+  if (!IsInit()) return FALSE;
+  if (!m_bActive || !HasWindow())
+    return m_pGrid->IsCurrentCell(m_nRow, m_nCol) && m_pGrid->CopyRange(CGXCellRange(m_nRow, m_nCol));
+  CString text;
+  if (!GetSelectedText(text)) return FALSE;  // nothing selected: the clipboard stays as it is
+  if (m_pWnd->GetStyle() & ES_PASSWORD) return FALSE;
+  CWnd* gw = FocusTarget();
+  if (!::OpenClipboard(gw ? gw->m_hWnd : nullptr)) return FALSE;
+  // the clipboard is emptied first, so that no format of an earlier owner
+  // (a copied block of cells) is pasted in place of this text
+  ::EmptyClipboard();
+  BOOL ok = FALSE;
+  if (HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (SIZE_T)text.GetLength() + 1)) {
+    if (void* p = ::GlobalLock(h)) {
+      std::memcpy(p, (LPCTSTR)text, (size_t)text.GetLength() + 1);
+      ::GlobalUnlock(h);
+      ok = ::SetClipboardData(CF_TEXT, h) != nullptr;
+    }
+    if (!ok) ::GlobalFree(h);
+  }
+  ::CloseClipboard();
+  return ok;
+}
+
+BOOL CGXEditControl::Cut() {
+  if (!IsInit()) return FALSE;
+  if (!m_bActive || !HasWindow())
+    return m_pGrid->IsCurrentCell(m_nRow, m_nCol) && m_pGrid->CutRange(CGXCellRange(m_nRow, m_nCol));
+  if (IsReadOnly() || !Copy()) return FALSE;
+  ReplaceSel("");
+  return TRUE;
+}
+
+BOOL CGXEditControl::Paste() {
+  if (!IsInit() || !m_bActive || !HasWindow() || IsReadOnly()) return FALSE;
+  CWnd* gw = FocusTarget();
+  BOOL bOpened = FALSE;
+  if (!::GetOpenClipboardWindow()) {
+    if (!::OpenClipboard(gw ? gw->m_hWnd : nullptr)) return FALSE;
+    bOpened = TRUE;
+  }
+  BOOL found = FALSE;
+  HGLOBAL h = ::GetClipboardData(CF_TEXT);
+  if (!h) h = ::GetClipboardData(CF_OEMTEXT);
+  if (h) {
+    // read no further than the block, and stop at its first zero byte
+    SIZE_T size = ::GlobalSize(h);
+    if (const char* p = static_cast<const char*>(::GlobalLock(h))) {
+      const void* end = size ? std::memchr(p, 0, size) : nullptr;
+      CString text(p, end ? (int)((const char*)end - p) : (int)std::min<SIZE_T>(size, 0x7FFFFFFF));
+      ::GlobalUnlock(h);
+      found = TRUE;
+      if (CanPasteText(text)) ReplaceSel(text);
+    }
+  }
+  if (bOpened) ::CloseClipboard();
+  return found;
+}
+
+// ---- find and replace ----
+
+BOOL CGXEditControl::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect) {
+  CString find = pszFind ? pszFind : "";
+  if (find.IsEmpty()) return FALSE;
+  if (IsInitAt(nRow, nCol) && m_bActive && HasWindow()) {
+    CString text;
+    m_pWnd->GetWindowText(text);
+    int s = 0, e = 0;
+    m_pWnd->GetSel(s, e);
+    int at = FindFrom(text, find, s + (bNext ? 1 : 0), bCase);
+    if (at < 0) return FALSE;
+    if (bSelect) {
+      m_pGrid->ScrollCellInView(nRow, nCol, GX_UPDATENOW);
+      m_pWnd->SetSel(at, at + find.GetLength(), FALSE);
+    }
+    return TRUE;
+  }
+  CString text;
+  if (!GetControlText(text, nRow, nCol, nullptr, m_pGrid->LookupStyleRowCol(nRow, nCol))) return FALSE;
+  int at = FindFrom(text, find, 0, bCase);
+  if (at < 0) return FALSE;
+  if (bSelect) {
+    m_pGrid->ScrollCellInView(nRow, nCol, GX_UPDATENOW);
+    if (!m_pGrid->SetCurrentCell(nRow, nCol, GX_UPDATENOW)) return TRUE;
+    if (IsInitAt(nRow, nCol) && !IsReadOnly() && UsesEditWindow()) {
+      SetActive(TRUE);
+      if (HasWindow()) m_pWnd->SetSel(at, at + find.GetLength(), FALSE);
+      Refresh();
+    }
+  }
+  return TRUE;
+}
+
+BOOL CGXEditControl::ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol) {
+  CString find = pszFind ? pszFind : "", repl = pszReplace ? pszReplace : "";
+  if (find.IsEmpty()) return FALSE;
+  BOOL bEditing = IsInitAt(nRow, nCol) && m_bActive && HasWindow();
+  CString text;
+  int from = 0;
+  if (bEditing) {
+    m_pWnd->GetWindowText(text);
+    int e = 0;
+    m_pWnd->GetSel(from, e);
+  } else if (!GetControlText(text, nRow, nCol, nullptr, m_pGrid->LookupStyleRowCol(nRow, nCol))) {
+    return FALSE;
+  }
+  // the new text grows as it needs: no length is cut off
+  CString out = text.Left(from);
+  int count = 0;
+  for (int at; (at = FindFrom(text, find, from, bCase)) >= 0; from = at + find.GetLength(), ++count)
+    out += text.Mid(from, at - from) + repl;
+  if (!count) return FALSE;
+  out += text.Mid(from);
+  if (!m_pGrid->SetControlTextRowCol(nRow, nCol, out, GX_UPDATENOW, nullptr)) return FALSE;
+  // the editor of the cell shows what was stored
+  if (bEditing && IsInitAt(nRow, nCol) && HasWindow()) {
+    SetValue(nullptr);
+    SetModify(FALSE);
+  }
+  return TRUE;
+}
+
+// ---- the drawn form (cells that keep the text themselves) ----
+
+BOOL CGXEditControl::ProcessKeysDrawn(UINT nMessage, UINT nChar, UINT nRepCnt) {
+  if (!IsInit()) return FALSE;
+  if (nMessage == WM_CHAR) {
+    if (nChar < 32 && nChar != 8) return FALSE;  // Tab, Enter, Esc and control keys go to the grid
+    if (IsReadOnly()) {
+      ::MessageBeep((UINT)-1);
+      return TRUE;
+    }
+    if (!m_bActive) {
+      if (!OnStartEditing()) return TRUE;
+      SetActive(TRUE);
+      m_strText.Empty();  // typing replaces the value
+    }
+    UINT n = nRepCnt ? nRepCnt : 1;
+    if (nChar == 8) {
+      for (UINT i = 0; i < n && !m_strText.IsEmpty(); ++i) m_strText = m_strText.Left(m_strText.GetLength() - 1);
+    } else {
+      WORD maxLen = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol).GetMaxLength();
+      for (UINT i = 0; i < n; ++i) {
+        if (maxLen && m_strText.GetLength() >= maxLen) break;
+        m_strText += (char)nChar;
+      }
+    }
+    m_bModified = TRUE;
+    m_pGrid->OnModifyCell(m_nRow, m_nCol);
+    Refresh();
+    return TRUE;
+  }
+  if (nMessage == WM_KEYDOWN && m_bActive) {
+    if (nChar == VK_ESCAPE) {
+      if (!CanCancelEditing()) return TRUE;
+      m_bActive = FALSE;
+      m_bModified = FALSE;
+      m_strText = m_pGrid->GetValueRowCol(m_nRow, m_nCol);
+      OnCanceledEditing();
+      Refresh();
+      return TRUE;
+    }
+    if (nChar == VK_BACK) return ProcessKeysDrawn(WM_CHAR, 8, nRepCnt);
+  }
+  return FALSE;
+}
