@@ -120,10 +120,10 @@ LRESULT GetFontHandler(HWND, State* st, UINT, WPARAM, LPARAM) {
   return (LRESULT)st->font;
 }
 
-// Where a WM_VSCROLL/WM_HSCROLL code moves a scroll position `pos` on `bar`:
-// a line or a page either way, to 0 or `last`, or to the thumb's track
-// position; nullopt for the codes that move nothing.
-inline std::optional<int> ScrollBarTarget(HWND h, int bar, int code, int pos, int line, int page, int last) {
+// Where a WM_VSCROLL/WM_HSCROLL code moves a scroll position `pos`: a line or
+// a page either way, to 0 or `last`, or to `thumb`; nullopt for the codes that
+// move nothing.
+inline std::optional<long> ScrollCodeTarget(int code, long pos, long line, long page, long last, long thumb) {
   switch (code) {
     case SB_LINEUP: return pos - line;
     case SB_LINEDOWN: return pos + line;
@@ -132,15 +132,22 @@ inline std::optional<int> ScrollBarTarget(HWND h, int bar, int code, int pos, in
     case SB_TOP: return 0;
     case SB_BOTTOM: return last;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-      SCROLLINFO si{};
-      si.cbSize = sizeof si;
-      si.fMask = SIF_TRACKPOS;
-      GetScrollInfo(h, bar, &si);
-      return si.nTrackPos;
-    }
+    case SB_THUMBPOSITION: return thumb;
     default: return std::nullopt;
   }
+}
+
+// The same with the thumb at the scroll bar's track position (the message's
+// 16-bit position is too short for long contents).
+inline std::optional<int> ScrollBarTarget(HWND h, int bar, int code, int pos, int line, int page, int last) {
+  SCROLLINFO si{};
+  if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) {
+    si.cbSize = sizeof si;
+    si.fMask = SIF_TRACKPOS;
+    GetScrollInfo(h, bar, &si);
+  }
+  if (auto to = ScrollCodeTarget(code, pos, line, page, last, si.nTrackPos)) return (int)*to;
+  return std::nullopt;
 }
 
 }  // namespace quilex::controls

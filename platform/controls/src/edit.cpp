@@ -20,7 +20,9 @@ using quilex::controls::HwndParam;
 using quilex::controls::NoEraseHandler;
 using quilex::controls::NotifyCommand;
 using quilex::controls::PaintHandler;
+using quilex::controls::ScrollCodeTarget;
 using quilex::controls::StyleOf;
+namespace editcore = quilex::controls::editcore;
 using quilex::controls::editcore::Notify;
 using quilex::controls::editcore::ReadOnly;
 
@@ -463,17 +465,6 @@ void Undo(HWND h, EditState* st) {
   Notify(h, EN_CHANGE);
 }
 
-size_t WordLeft(const std::string& s, size_t p) {
-  while (p > 0 && IsSpace(s[p - 1])) --p;
-  while (p > 0 && !IsSpace(s[p - 1])) --p;
-  return p;
-}
-size_t WordRight(const std::string& s, size_t p) {
-  while (p < s.size() && !IsSpace(s[p])) ++p;
-  while (p < s.size() && IsSpace(s[p])) ++p;
-  return p;
-}
-
 bool Down(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
 
 void KeyDown(HWND h, EditState* st, UINT vk) {
@@ -482,11 +473,11 @@ void KeyDown(HWND h, EditState* st, UINT vk) {
   switch (vk) {
     case VK_LEFT:
       if (!shift && !ctrl && st->anchor != st->caret) to = st->SelStart();
-      else to = ctrl ? WordLeft(st->text, st->caret) : PrevPos(st->text, st->caret);
+      else to = ctrl ? editcore::WordLeft(st->text, st->caret, IsSpace) : PrevPos(st->text, st->caret);
       break;
     case VK_RIGHT:
       if (!shift && !ctrl && st->anchor != st->caret) to = st->SelEnd();
-      else to = ctrl ? WordRight(st->text, st->caret) : NextPos(st->text, st->caret);
+      else to = ctrl ? editcore::WordRight(st->text, st->caret, IsSpace) : NextPos(st->text, st->caret);
       break;
     case VK_HOME:
     case VK_END: {
@@ -848,19 +839,9 @@ LRESULT OnEmLineScroll(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lP
 LRESULT OnVScroll(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!Multi(h)) return 0;
   const long page = VisibleLines(h, st), top = (long)st->top;
-  long to = top;
-  switch (LOWORD(wParam)) {
-    case SB_LINEUP: to = top - 1; break;
-    case SB_LINEDOWN: to = top + 1; break;
-    case SB_PAGEUP: to = top - page; break;
-    case SB_PAGEDOWN: to = top + page; break;
-    case SB_TOP: to = 0; break;
-    case SB_BOTTOM: to = 0x7FFFFFFF; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: to = (short)HIWORD(wParam); break;
-    default: return 0;
-  }
-  ScrollTo(h, st, to, st->scroll);
+  const auto to = ScrollCodeTarget(LOWORD(wParam), top, 1, page, 0x7FFFFFFF, (short)HIWORD(wParam));
+  if (!to) return 0;
+  ScrollTo(h, st, *to, st->scroll);
   return 0;
 }
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "control.h"
 
@@ -20,6 +21,21 @@ namespace quilex::controls::editcore {
 
 inline bool ReadOnly(HWND h) { return (StyleOf(h) & ES_READONLY) != 0; }
 inline void Notify(HWND h, UINT code) { NotifyCommand(h, code); }
+
+// Ctrl+Left and Ctrl+Right: the start of the word before `p`, and of the
+// word after it, with the control's own idea of white space.
+template <class IsSpace>
+size_t WordLeft(const std::string& s, size_t p, IsSpace isSpace) {
+  while (p > 0 && isSpace(s[p - 1])) --p;
+  while (p > 0 && !isSpace(s[p - 1])) --p;
+  return p;
+}
+template <class IsSpace>
+size_t WordRight(const std::string& s, size_t p, IsSpace isSpace) {
+  while (p < s.size() && !isSpace(s[p])) ++p;
+  while (p < s.size() && isSpace(s[p])) ++p;
+  return p;
+}
 
 template <class S>
 LRESULT OnEnable(HWND h, S*, UINT, WPARAM, LPARAM) {

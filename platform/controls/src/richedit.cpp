@@ -26,6 +26,7 @@ using quilex::controls::HwndParam;
 using quilex::controls::NoEraseHandler;
 using quilex::controls::NotifyCommand;
 using quilex::controls::PaintHandler;
+using quilex::controls::ScrollCodeTarget;
 using quilex::controls::StyleOf;
 using quilex::controls::editcore::Notify;
 using quilex::controls::editcore::ReadOnly;
@@ -551,16 +552,6 @@ void Undo(HWND h, RichState* st) {
 }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v'; }
-size_t WordLeft(const std::string& s, size_t p) {
-  while (p > 0 && IsSpace(s[p - 1])) --p;
-  while (p > 0 && !IsSpace(s[p - 1])) --p;
-  return p;
-}
-size_t WordRight(const std::string& s, size_t p) {
-  while (p < s.size() && !IsSpace(s[p])) ++p;
-  while (p < s.size() && IsSpace(s[p])) ++p;
-  return p;
-}
 
 size_t PosInLine(HWND h, RichState* st, size_t line, int x) {
   const RECT fr = TextRect(h);
@@ -584,11 +575,11 @@ void KeyDown(HWND h, RichState* st, UINT vk) {
   switch (vk) {
     case VK_LEFT:
       if (!shift && !ctrl && st->anchor != st->caret) to = st->SelStart();
-      else to = ctrl ? WordLeft(t, st->caret) : st->doc.Prev(st->caret);
+      else to = ctrl ? editcore::WordLeft(t, st->caret, IsSpace) : st->doc.Prev(st->caret);
       break;
     case VK_RIGHT:
       if (!shift && !ctrl && st->anchor != st->caret) to = st->SelEnd();
-      else to = ctrl ? WordRight(t, st->caret) : st->doc.Next(st->caret);
+      else to = ctrl ? editcore::WordRight(t, st->caret, IsSpace) : st->doc.Next(st->caret);
       break;
     case VK_HOME:
     case VK_END: {
@@ -1178,19 +1169,9 @@ LRESULT OnEmCharFromPos(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM l
 
 LRESULT OnVScroll(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   const long page = VisibleLines(h, st), top = (long)st->topLine;
-  long to = top;
-  switch (LOWORD(wParam)) {
-    case SB_LINEUP: to = top - 1; break;
-    case SB_LINEDOWN: to = top + 1; break;
-    case SB_PAGEUP: to = top - page; break;
-    case SB_PAGEDOWN: to = top + page; break;
-    case SB_TOP: to = 0; break;
-    case SB_BOTTOM: to = 0x7FFFFFFF; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: to = (short)HIWORD(wParam); break;
-    default: return 0;
-  }
-  ScrollTo(h, st, to);
+  const auto to = ScrollCodeTarget(LOWORD(wParam), top, 1, page, 0x7FFFFFFF, (short)HIWORD(wParam));
+  if (!to) return 0;
+  ScrollTo(h, st, *to);
   return 0;
 }
 
