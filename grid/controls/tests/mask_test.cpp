@@ -147,6 +147,29 @@ TEST_F(MaskCellTest, FreeTextWithAnEmptyMask) {
   EXPECT_EQ(g->GetValueRowCol(1, 1), "Jllo");
 }
 
+TEST_F(MaskCellTest, MaskDataFromTheClipboardIsReadWithinItsBlock) {
+  CGXGridWnd* g = Grid("##-##");
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  CGXMaskControl* c = Cell(g, 1, 1);
+  Type(g, "9");
+  // input characters as mask data, from a block that does not end in NUL
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  ::EmptyClipboard();
+  HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, 3);
+  memcpy(::GlobalLock(h), "123", 3);
+  ::GlobalUnlock(h);
+  ::SetClipboardData(GXGetMaskDataFormat(), h);
+  ::CloseClipboard();
+  c->SetSel(0, -1);
+  ASSERT_TRUE(c->Paste());
+  EXPECT_EQ(Shown(c), "12-3_");
+  // a read-only cell takes nothing
+  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetReadOnly(TRUE));
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  Type(g, "5");
+  EXPECT_EQ(Shown(Cell(g, 2, 1)), "__-__");
+}
+
 TEST_F(MaskCellTest, PictureOfInactiveAndActiveCells) {
   CGXGridWnd* g = Grid("(###) ###-####");
   g->SetValueRange(CGXCellRange(1, 1), "5551234567");
