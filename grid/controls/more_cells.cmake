@@ -4,6 +4,7 @@ target_sources(grid_controls PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/datetime_gadgets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/datetime_ctrl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/calendar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/ole_cell.cpp
 )
 
 quilex_add_test(NAME grid_cells_dates_tests
@@ -11,6 +12,7 @@ quilex_add_test(NAME grid_cells_dates_tests
     ${PROJECT_SOURCE_DIR}/grid/engine/tests/fixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/datetime_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/calendar_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ole_cell_test.cpp
   LIBS grid_engine quilex_testing platform_backend
   LABELS gui)
 if(TARGET grid_cells_dates_tests)
@@ -19,3 +21,5 @@ if(TARGET grid_cells_dates_tests)
   target_compile_definitions(grid_cells_dates_tests PRIVATE
     QUILEX_CELLS_REF_DIR="${CMAKE_CURRENT_LIST_DIR}/tests/ref")
 endif()
+
+quilex_add_fuzz(NAME fuzz_grid_ole_header SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/ole_header_fuzz.cpp LIBS grid_engine)
