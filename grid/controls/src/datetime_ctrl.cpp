@@ -840,5 +840,9 @@ void CGXBDateTimeCtrl::OnCalendarMessage(UINT message) {
     }
   }
   DeleteCalendar();
+  OnCalendarClosed();
+}
+
+void CGXBDateTimeCtrl::OnCalendarClosed() {
   if (GetSafeHwnd()) SetFocus();
 }

@@ -15,8 +15,6 @@ namespace {
 // Reaches the control's key and character handling without a window.
 class TestDateTime : public CGXBDateTimeCtrl {
  public:
-  using CGXBDateTimeCtrl::OnCharControl;
-  using CGXBDateTimeCtrl::OnKeyDownControl;
   void Type(const char* s) {
     for (; *s; ++s) OnCharControl((UINT)(unsigned char)*s);
   }

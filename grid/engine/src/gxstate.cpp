@@ -7,6 +7,7 @@
 #include <grid/gxbitmap.h>
 #include <grid/gxcurcell.h>
 #include <grid/gxmask.h>
+#include <grid/datetime_cell.h>
 #include <platform/locale.h>
 #include <grid/gxcore.h>
 #include <grid/gxfeatures.h>
@@ -162,6 +163,8 @@ CGXControl* CGXControlFactory::MakeCellControl(WORD nID, CGXGridCore* pGrid) {
       break;
     case GX_IDS_CTRL_CURRENCY: p = new CGXCurrencyEdit(pGrid, nID); break;
     case GX_IDS_CTRL_MASKEDIT: p = new CGXMaskControl(pGrid, nID); break;
+    case GX_IDS_CTRL_DATETIME:
+    case GX_IDS_CTRL_DATETIMENOCAL: p = new CGXDateTimeCtrl(pGrid, nID); break;
     default:
       // the edit control, and every id whose cell type this build lacks
       p = new CGXEditControl(pGrid, nID);
@@ -195,7 +198,9 @@ void CGXControlFactory::RegisterControlIds(CGXStylesMap* pStyles) {
                   GX_IDS_CTRL_BITMAP,
                   GX_IDS_CTRL_CHECKLIST_COMBOBOX,
                   GX_IDS_CTRL_CURRENCY,
-                  GX_IDS_CTRL_MASKEDIT}) {
+                  GX_IDS_CTRL_MASKEDIT,
+                  GX_IDS_CTRL_DATETIME,
+                  GX_IDS_CTRL_DATETIMENOCAL}) {
     try {
       pStyles->AddControl(id);
     } catch (CException* e) {

@@ -252,8 +252,13 @@ class CGXBDateTimeCtrl : public CWnd {
   BOOL HasDateFields() const { return m_bHasDateFields; }
   int GetFormatType() const { return m_nFormatType; }
   CString GetFormatPicture() const;
-  // Typed digits of a numeric field go through the control so a cell can
-  // see them.
+  // A key or character as the window receives them (cells without a
+  // window of their own pass theirs here).
+  void OnKeyDownControl(UINT nChar);
+  void OnCharControl(UINT nChar);
+  // The pop-up calendar has gone (with or without a choice).
+  virtual void OnCalendarClosed();
+  // A refused entry.
   void Beep();
 
   int m_nStateFlags = 0;
@@ -288,8 +293,6 @@ class CGXBDateTimeCtrl : public CWnd {
   void ParseFormat(const CString& format);
   void ScrollIntoView(int nIndex);
   void OnPaintControl();
-  void OnKeyDownControl(UINT nChar);
-  void OnCharControl(UINT nChar);
   void OnLButtonDownControl(UINT nFlags, CPoint pt);
   void OnCalendarMessage(UINT message);
   void DeleteCalendar();

@@ -1,0 +1,474 @@
+// The date-time cell.
+#include <grid/datetime_cell.h>
+#include <grid/gxcore.h>
+#include <grid/gxstate.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+IMPLEMENT_DYNAMIC(CGXDateTimeCtrl, CGXStatic)
+
+namespace {
+
+constexpr double kMinDate = -657434.0;  // 1 January 100
+constexpr double kMaxDate = 2958465.0;  // 31 December 9999
+
+CString Attr(const CGXStyle& style, WORD id) {
+  if (!style.GetIncludeUserAttribute(id)) return CString();
+  return style.GetUserAttribute(id).GetValue();
+}
+
+// A whole text that is one finite number.
+bool ParseNumber(const CString& text, double& out) {
+  CString t = text;
+  t.Trim();
+  if (t.IsEmpty()) return false;
+  char* end = nullptr;
+  out = std::strtod(t, &end);
+  return end && *end == 0 && std::isfinite(out);
+}
+
+int AttrInt(const CGXStyle& style, WORD id, int def) {
+  CString v = Attr(style, id);
+  double d;
+  if (!ParseNumber(v, d) || d < INT_MIN || d > INT_MAX) return def;
+  return (int)d;
+}
+
+}  // namespace
+
+// ---- editor -------------------------------------------------------------------------------------
+
+BOOL CGXDateTimeCellEditor::OnChanging(const COleDateTime&) {
+  if (m_pCell->IsReadOnly()) return FALSE;
+  m_pCell->OnEditorChanging();
+  return TRUE;
+}
+
+void CGXDateTimeCellEditor::OnChanged() { m_pCell->OnEditorChanged(); }
+
+void CGXDateTimeCellEditor::OnCalendarClosed() {
+  CGXGridCore* g = m_pCell->Grid();
+  if (g && g->GridWnd() && g->GridWnd()->GetSafeHwnd()) g->GridWnd()->SetFocus();
+  GXGetAppData()->m_bPopupActive = FALSE;
+}
+
+// ---- cell ---------------------------------------------------------------------------------------
+
+CGXDateTimeCtrl::CGXDateTimeCtrl(CGXGridCore* pGrid, UINT nID)
+    : CGXStatic(pGrid), m_nID(nID), m_pEditor(std::make_unique<CGXDateTimeCellEditor>(this)) {
+  m_dwButtons = nID == GX_IDS_CTRL_DATETIMENOCAL ? GXDT_DTS_UPDOWN : (GXDT_DTS_CALENDAR | GXDT_DTS_UPDOWN);
+  m_pEditor->BuildGadgets(m_dwButtons);
+  m_wndDraw.BuildGadgets(m_dwButtons);
+  m_wndConvert.BuildGadgets(0);
+  m_bRefreshOnSetCurrentCell = TRUE;
+}
+
+CGXDateTimeCtrl::~CGXDateTimeCtrl() = default;
+
+BOOL CGXDateTimeCtrl::ApplyFormat(CGXBDateTimeCtrl& wnd, const CGXStyle& style) {
+  CString type = Attr(style, GX_IDS_UA_DATEFORMATTYPE), custom = Attr(style, GX_IDS_UA_CUSTOMFORMAT);
+  double t = 0;
+  bool hasType = ParseNumber(type, t) && t >= 0;
+  int n = hasType ? (int)std::min(t, 4.0) : -1;
+  if (n == 3 || (!hasType && !custom.IsEmpty())) wnd.SetCustomFormat(custom);
+  else wnd.SetFormatType(hasType ? n : 1);
+  int shown = wnd.GetFormatType();
+  return (shown > 0 && shown != 3) || wnd.HasDateFields();
+}
+
+BOOL CGXDateTimeCtrl::ReadValueText(const CString& text, const CGXStyle& style, COleDateTime& value) const {
+  BOOL numbersOnly = AttrInt(style, GX_IDS_UA_DATENUMBERSONLY, 0) != 0;
+  if (!numbersOnly) {
+    COleDateTime parsed;
+    CString t = text;
+    t.Trim();
+    if (!t.IsEmpty() && parsed.ParseDateTime(t) && parsed.GetStatus() == COleDateTime::valid) {
+      value = parsed;
+      return TRUE;
+    }
+  }
+  // numbers only: a text counts by its leading number ("3/1/2024" is 3)
+  double d = 0;
+  bool number = ParseNumber(text, d);
+  if (!number && numbersOnly) {
+    char* end = nullptr;
+    const char* p = text;
+    d = std::strtod(p, &end);
+    number = end != p && std::isfinite(d);
+  }
+  if (number && d != 0 && d >= kMinDate && d <= kMaxDate + 1 - 1e-9) {
+    COleDateTime v(d);
+    if (v.GetStatus() == COleDateTime::valid) {
+      value = v;
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+CString CGXDateTimeCtrl::GetValueText(const COleDateTime& value) const {
+  if (!m_bValueTextMode) return value.Format();
+  CString s;
+  s.Format("%.*g", std::clamp(m_nPrecision, 13, 15), (double)value.m_dt);
+  return s;
+}
+
+BOOL CGXDateTimeCtrl::LoadInto(CGXCaptiveDateTimeCtrl& wnd, const CString& value, const CGXStyle& style) const {
+  ApplyFormat(wnd, style);
+  COleDateTime v;
+  if (value.IsEmpty() || !ReadValueText(value, style, v)) return FALSE;
+  wnd.SetDateTimeValue(v);
+  return TRUE;
+}
+
+void CGXDateTimeCtrl::Init(DWORD nRow, DWORD nCol) {
+  CGXStatic::Init(nRow, nCol);
+  const CGXStyle style = m_pGrid->LookupStyleRowCol(nRow, nCol);
+  CGXDateTimeCellEditor& ed = *m_pEditor;
+  ed.m_nNoEditMask = AttrInt(style, GX_IDS_UA_DATENOEDIT, 0);
+  m_bDateFormat = ApplyFormat(ed, style);
+  m_bNumbersOnly = AttrInt(style, GX_IDS_UA_DATENUMBERSONLY, 0) != 0;
+  COleDateTime v;
+  if (!ReadValueText(style.GetValue(), style, v)) {
+    COleDateTime today = COleDateTime::GetCurrentTime();
+    v = m_bDateFormat ? COleDateTime(today.GetYear(), today.GetMonth(), today.GetDay(), 0, 0, 0) : COleDateTime();
+  }
+  ed.m_nRangeMode = 0;
+  ed.SetDateTimeValue(v);
+  m_nPrecision = std::clamp(AttrInt(style, GX_IDS_UA_DATEPRECISION, 13), 13, 15);
+  // a bound that is empty, zero or unreadable is the calendar's own end
+  COleDateTime lo(kMinDate), hi(kMaxDate);
+  ReadValueText(Attr(style, GX_IDS_UA_DATEMIN), style, lo);
+  ReadValueText(Attr(style, GX_IDS_UA_DATEMAX), style, hi);
+  int mode = std::clamp(AttrInt(style, GX_IDS_UA_DATEVALIDMODE, 0), 0, 3);
+  if (mode) ed.SetDateTimeRange(lo, hi, mode);
+  ed.SetAutoAdvance(AttrInt(style, GX_IDS_UA_DATEAUTOADVANCE, 1) != 0);
+  ed.m_nStateFlags = 0;
+  SetModify(FALSE);
+}
+
+void CGXDateTimeCtrl::SetActive(BOOL bActive) {
+  if (!bActive && m_bActive) {
+    int cur = m_pEditor->GetCurrentGadget();
+    if (cur >= 0 && cur < m_pEditor->GetGadgetCount()) m_pEditor->GetGadget(cur)->Select(FALSE);
+  }
+  CGXStatic::SetActive(bActive);
+}
+
+void CGXDateTimeCtrl::Activate(int nField) {
+  if (!m_bActive) SetActive(TRUE);
+  if (nField < 0) nField = m_pEditor->FirstField();
+  if (nField >= 0) m_pEditor->SetCurrentGadget(nField);
+  Refresh();
+}
+
+void CGXDateTimeCtrl::OnEditorChanged() {
+  if (!IsInit()) return;
+  Refresh();
+  if (m_bModified) m_pGrid->OnModifyCell(m_nRow, m_nCol);
+}
+
+BOOL CGXDateTimeCtrl::OnValidate() {
+  int cur = m_pEditor->GetCurrentGadget();
+  if (cur >= 0 && cur < m_pEditor->GetGadgetCount()) {
+    auto* num = dynamic_cast<CGXBDTNumericGadget*>(m_pEditor->GetGadget(cur));
+    if (num && num->IsTyping()) num->CommitTyping();
+  }
+  return CGXStatic::OnValidate();
+}
+
+BOOL CGXDateTimeCtrl::Store() {
+  if (!m_bModified || !IsInit()) return TRUE;
+  CGXStyle s;
+  s.SetValue(GetValueText(m_pEditor->GetDateTimeValue()));
+  SetActive(FALSE);
+  if (!m_pGrid->SetStyleRange(CGXCellRange(m_nRow, m_nCol), &s, 0, 0, nullptr, GX_INVALIDATE, 0)) return FALSE;
+  m_bModified = FALSE;
+  return TRUE;
+}
+
+BOOL CGXDateTimeCtrl::GetCurrentText(CString& str) {
+  if (!m_bModified) return CGXStatic::GetCurrentText(str);
+  str = m_pEditor->GetDisplayText();
+  return TRUE;
+}
+
+void CGXDateTimeCtrl::SetCurrentText(const CString& str) {
+  if (!m_bActive) SetActive(TRUE);
+  COleDateTime v;
+  if (str.IsEmpty()) v = COleDateTime();
+  else if (!ReadValueText(str, m_pGrid->LookupStyleRowCol(m_nRow, m_nCol), v)) return;
+  m_pEditor->SetDateTimeValue(v);
+  m_bModified = TRUE;
+  m_pGrid->OnModifyCell(m_nRow, m_nCol);
+  Refresh();
+}
+
+BOOL CGXDateTimeCtrl::GetControlText(CString& str, DWORD, DWORD, LPCTSTR pszValue, const CGXStyle& style) {
+  CString raw = pszValue ? CString(pszValue) : style.GetValue();
+  if (!LoadInto(m_wndConvert, raw, style)) return FALSE;
+  str = m_wndConvert.GetDisplayText();
+  return TRUE;
+}
+
+BOOL CGXDateTimeCtrl::ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) {
+  const CGXStyle style = pOldStyle ? *pOldStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
+  COleDateTime v;
+  if (ReadValueText(str, style, v)) {
+    str = GetValueText(v);
+    return TRUE;
+  }
+  // parts of a text in the cell's own format ("31.12.2024" for dd.MM.yyyy)
+  ApplyFormat(m_wndConvert, style);
+  COleDateTime start;
+  if (!ReadValueText(style.GetValue(), style, start)) start = COleDateTime::GetCurrentTime();
+  m_wndConvert.m_nRangeMode = 0;
+  m_wndConvert.SetDateTimeValue(start);
+  std::vector<CString> parts;
+  CString cur;
+  CString seps = " \r\n" + m_strSeparators;
+  for (int i = 0; i <= str.GetLength(); ++i) {
+    char c = i < str.GetLength() ? str[i] : ' ';
+    bool sep = seps.Find(c) >= 0 || (!isalnum((unsigned char)c) && (unsigned char)c < 0x80);
+    if (sep) {
+      if (!cur.IsEmpty()) parts.push_back(cur);
+      cur.Empty();
+    } else {
+      cur += c;
+    }
+  }
+  if (parts.empty()) return FALSE;
+  size_t p = 0;
+  bool any = false;
+  for (int i = 0; i < m_wndConvert.GetGadgetCount() && p < parts.size(); ++i) {
+    CGXBDTGadget* g = m_wndConvert.GetGadget(i);
+    if (g->m_nFieldId < 0 || g->m_nFieldId >= GXDT_BUTTON) continue;
+    const CString& part = parts[p++];
+    double d;
+    if (auto* list = dynamic_cast<CGXBDTListGadget*>(g)) {
+      int found = list->FindItem(part, list->m_nValue + 1);
+      if (found >= 0 && m_wndConvert.OnGadgetNotify(GXDT_NOTIFY_SET, g->m_nFieldId, found)) any = true;
+    } else if (ParseNumber(part, d) && d >= 0 && d <= 9999 &&
+               m_wndConvert.OnGadgetNotify(GXDT_NOTIFY_SET, g->m_nFieldId, (int)d)) {
+      any = true;
+    }
+  }
+  if (!any) return FALSE;
+  str = GetValueText(m_wndConvert.GetDateTimeValue());
+  return TRUE;
+}
+
+// ---- drawing ------------------------------------------------------------------------------------
+
+CSize CGXDateTimeCtrl::AddBorderSize(CSize size, const CGXStyle& style) {
+  size.cx += 5;
+  return CGXStatic::AddBorderSize(size, style);
+}
+
+CSize CGXDateTimeCtrl::CalcSize(CDC* pDC, DWORD, DWORD, const CGXStyle& style, const CGXStyle*, BOOL bVert) {
+  if (!LoadInto(m_wndConvert, style.GetValue(), style)) return CSize(0, 0);
+  CFont* old = SelectStyleFont(pDC, style);
+  m_wndConvert.m_hFont = nullptr;
+  m_wndConvert.LayoutWith(pDC, 30000, 0);
+  TEXTMETRIC tm = {};
+  pDC->GetTextMetrics(&tm);
+  if (old) pDC->SelectObject(old);
+  int w = 0, h = tm.tmHeight + tm.tmExternalLeading + 1;
+  for (int i = 0; i < m_wndConvert.GetGadgetCount(); ++i) {
+    const CRect& r = m_wndConvert.GetGadget(i)->m_rect;
+    w += r.Width();
+    h = std::max(h, (int)r.Height());
+  }
+  CSize s = AddBorderSize(CSize(w, h), style);
+  return bVert ? CSize(0, s.cy) : CSize(s.cx, 0);
+}
+
+void CGXDateTimeCtrl::DrawFields(CDC* pDC, CGXBDateTimeCtrl& wnd, const CRect& r, const CGXStyle& style, BOOL bCurrent,
+                                 BOOL bHasValue) {
+  CFont* old = SelectStyleFont(pDC, style);
+  wnd.m_hFont = nullptr;
+  wnd.LayoutWith(pDC, r.Width(), r.Height());
+  wnd.m_crText = style.Has(CGXStyle::incTextColor) ? style.GetTextColor() : RGB(0, 0, 0);
+  int saved = pDC->SaveDC();
+  pDC->IntersectClipRect(r);
+  pDC->OffsetViewportOrg(r.left, r.top);
+  pDC->SetBkMode(TRANSPARENT);
+  if (bHasValue)
+    for (int i = wnd.m_nFixedCount; i < wnd.GetGadgetCount(); ++i) wnd.GetGadget(i)->Draw(pDC);
+  if (!pDC->IsPrinting()) {
+    BOOL readOnly = CellIsReadOnly(style);
+    for (int i = 0; i < wnd.m_nFixedCount; ++i) {
+      CGXBDTGadget* g = wnd.GetGadget(i);
+      if (g->m_nFieldId == GXDT_BUTTON && (bCurrent || m_bShowButtonAlways))
+        CGXBDTButtonGadget::DrawButton(pDC, g->m_rect, FALSE);
+      if (g->m_nFieldId == GXDT_SPIN && ((bCurrent && !readOnly) || m_bShowSpinAlways))
+        CGXBDTSpinGadget::DrawSpin(pDC, g->m_rect, 0);
+    }
+  }
+  pDC->RestoreDC(saved);
+  if (old) pDC->SelectObject(old);
+}
+
+void CGXDateTimeCtrl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
+                           const CGXStyle* pStandardStyle) {
+  (void)pStandardStyle;
+  DrawBackground(pDC, rect, style);
+  CRect r = GetCellRect(nRow, nCol, &rect, &style);
+  if (r.Width() <= 1 || r.Height() <= 1) return;
+  BOOL current = m_pGrid->IsCurrentCell(nRow, nCol) && !pDC->IsPrinting();
+  if (current && m_bActive && IsInitAt(nRow, nCol)) {
+    DrawFields(pDC, *m_pEditor, r, style, TRUE, TRUE);
+    return;
+  }
+  BOOL has = LoadInto(m_wndDraw, style.GetValue(), style);
+  DrawFields(pDC, m_wndDraw, r, style, current, has);
+}
+
+// ---- keys and clicks ----------------------------------------------------------------------------
+
+void CGXDateTimeCtrl::ClearCell() {
+  SetActive(FALSE);
+  m_bModified = FALSE;
+  CGXStyle s;
+  s.SetValue("");
+  m_pGrid->SetStyleRange(CGXCellRange(m_nRow, m_nCol), &s, 0, 0, nullptr, GX_INVALIDATE, 0);
+  Init(m_nRow, m_nCol);
+}
+
+void CGXDateTimeCtrl::OpenCalendar() {
+  if (!(m_dwButtons & GXDT_DTS_CALENDAR) || !IsInit()) return;
+  CWnd* gridWnd = m_pGrid->GridWnd();
+  if (!gridWnd || !gridWnd->GetSafeHwnd()) return;
+  if (!m_bActive) {
+    if (IsReadOnly() || !OnStartEditing()) return;
+    Activate(-1);
+  }
+  CRect r = GetCellRect(m_nRow, m_nCol);
+  CGXDateTimeCellEditor& ed = *m_pEditor;
+  if (!ed.GetSafeHwnd()) {
+    // a hidden window that owns the calendar and hears its answer
+    int cur = ed.GetCurrentGadget();
+    COleDateTime v = ed.GetDateTimeValue();
+    if (!ed.Create(WS_EX_NOPARENTNOTIFY, m_dwButtons, r, gridWnd, m_nID)) return;
+    ed.SetDateTimeValue(v);
+    ed.SetCurrentGadget(cur);
+  }
+  ed.MoveWindow(r, FALSE);
+  GXGetAppData()->m_bPopupActive = TRUE;
+  ed.PopupCalendar();
+  if (!ed.m_pPopupCalendar) GXGetAppData()->m_bPopupActive = FALSE;
+}
+
+BOOL CGXDateTimeCtrl::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT nRepCnt, UINT) {
+  if (!IsInit()) return FALSE;
+  bool ctrl = ::GetKeyState(VK_CONTROL) < 0, shift = ::GetKeyState(VK_SHIFT) < 0;
+  CGXDateTimeCellEditor& ed = *m_pEditor;
+  if (nMessage == WM_SYSKEYDOWN) {
+    if (nChar != VK_DOWN) return FALSE;
+    OpenCalendar();
+    return TRUE;
+  }
+  if (nMessage == WM_KEYDOWN) {
+    if (ctrl) return FALSE;
+    if (nChar == VK_DELETE && !shift) {
+      if (IsReadOnly() || !OnDeleteCell() || !OnStartEditing()) return TRUE;
+      ClearCell();
+      return TRUE;
+    }
+    if (nChar == VK_F4) {
+      OpenCalendar();
+      return TRUE;
+    }
+    if (!m_bActive) {
+      if (nChar != VK_HOME && nChar != VK_END) return FALSE;
+      if (!OnStartEditing()) return TRUE;
+      Activate(nChar == VK_HOME ? ed.FirstField() : ed.LastField());
+      return TRUE;
+    }
+    switch (nChar) {
+      case VK_ESCAPE:
+        if (!CanCancelEditing()) return TRUE;
+        SetActive(FALSE);
+        m_bModified = FALSE;
+        Init(m_nRow, m_nCol);
+        OnCanceledEditing();
+        Refresh();
+        return TRUE;
+      case VK_TAB: {
+        if (!m_bTabBetweenFields) return FALSE;
+        int cur = ed.GetCurrentGadget();
+        if (shift ? cur == ed.FirstField() : cur == ed.LastField()) return FALSE;
+        ed.OnKeyDownControl(VK_TAB);
+        Refresh();
+        return TRUE;
+      }
+      case VK_RETURN:
+      case VK_PRIOR:
+      case VK_NEXT: return FALSE;
+      default:
+        if (nChar >= VK_F1 && nChar <= VK_F1 + 23) return FALSE;
+        for (UINT i = 0; i < std::max(1u, nRepCnt); ++i) ed.OnKeyDownControl(nChar);
+        Refresh();
+        return TRUE;
+    }
+  }
+  if (nMessage == WM_CHAR) {
+    if (nChar == '\t' || nChar == '\r' || nChar == '\n' || nChar == 27 || nChar == 8 || nChar < 32 || ctrl)
+      return nChar == '\r' || nChar == '\n' || nChar == 8 ? m_bActive : FALSE;
+    if (IsReadOnly()) {
+      ::MessageBeep((UINT)-1);
+      return TRUE;
+    }
+    if (!m_bActive) {
+      if (!OnStartEditing()) return TRUE;
+      Activate(ed.FirstField());
+    }
+    ed.OnCharControl(nChar);
+    Refresh();
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CGXDateTimeCtrl::OnLButtonDown(UINT, CPoint pt) {
+  if (!IsInit()) return FALSE;
+  CRect r = GetCellRect(m_nRow, m_nCol);
+  if (!r.PtInRect(pt) || r.Width() <= 1) return FALSE;
+  CGXDateTimeCellEditor& ed = *m_pEditor;
+  {
+    CClientDC dc(m_pGrid->GridWnd());
+    const CGXStyle style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+    CFont* old = SelectStyleFont(&dc, style);
+    ed.m_hFont = nullptr;
+    ed.LayoutWith(&dc, r.Width(), r.Height());
+    if (old) dc.SelectObject(old);
+  }
+  CPoint p(pt.x - r.left, pt.y - r.top);
+  int i = ed.HitTest(p);
+  if (i < 0) return FALSE;
+  CGXBDTGadget* g = ed.GetGadget(i);
+  if (g->m_nFieldId == GXDT_BUTTON) {
+    OpenCalendar();
+    return TRUE;
+  }
+  if (!m_bActive && !OnStartEditing()) return FALSE;
+  if (g->m_nFieldId == GXDT_SPIN) {
+    Activate(ed.GetCurrentGadget() >= ed.m_nFixedCount ? ed.GetCurrentGadget() : -1);
+    int mid = r.Height() / 2;
+    ed.OnGadgetNotify(p.y < mid ? GXDT_NOTIFY_UPBY : GXDT_NOTIFY_DOWNBY, GXDT_SPIN, 1);
+    Refresh();
+    return TRUE;
+  }
+  if (g->m_nStyle & CGXBDTGadget::styleFocus) Activate(i);
+  else Activate(-1);
+  return TRUE;
+}
+
+BOOL CGXDateTimeCtrl::OnLButtonUp(UINT, CPoint) { return IsInit(); }
+
+BOOL CGXDateTimeCtrl::OnLButtonDblClk(UINT nFlags, CPoint pt) {
+  if (m_bActive) return FALSE;
+  return OnLButtonDown(nFlags, pt);
+}

@@ -1,0 +1,152 @@
+// Date-time cells driven by keys: typing with auto-advance, one stored form
+// under every locale, the calendar from F4, deleting and cancelling, and
+// their pictures.
+#include "fixture.h"
+
+#include <grid/calendar.h>
+#include <grid/datetime_cell.h>
+#include <grid/gxcore.h>
+#include <platform/locale.h>
+#include <platform/testing/offscreen.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DateTimeCellTest : public GridTest {
+ protected:
+  void SetUp() override {
+    GridTest::SetUp();
+    locale_ = std::make_unique<quilex::LocaleScope>(quilex::EnglishUSLocale());
+  }
+  void TearDown() override {
+    GridTest::TearDown();
+    locale_.reset();
+  }
+  static CGXStyle Cell(const char* format, const char* value, WORD id = GX_IDS_CTRL_DATETIME) {
+    CGXStyle s;
+    s.SetControl(id).SetValue(value);
+    if (format) s.SetUserAttribute(GX_IDS_UA_DATEFORMATTYPE, "3").SetUserAttribute(GX_IDS_UA_CUSTOMFORMAT, format);
+    return s;
+  }
+  static CString Number(int y, int mo, int d, int h = 0, int mi = 0) {
+    CString s;
+    s.Format("%.13g", (double)COleDateTime(y, mo, d, h, mi, 0).m_dt);
+    return s;
+  }
+  CString Shown(CGXGridWnd* g, DWORD r, DWORD c) {
+    CString s;
+    g->GetControl(r, c)->GetControlText(s, r, c, nullptr, g->LookupStyleRowCol(r, c));
+    return s;
+  }
+  std::unique_ptr<quilex::LocaleScope> locale_;
+};
+
+TEST_F(DateTimeCellTest, TypedDigitsAdvanceAndStoreTheDateNumber) {
+  CGXGridWnd* g = MakeGrid(6, 3, 400, 200);
+  g->SetFocus();
+  g->SetColWidth(1, 1, 140);
+  g->SetStyleRange(CGXCellRange(1, 1), Cell("dd.MM.yyyy", Number(2024, 1, 15)));
+  EXPECT_EQ(Shown(g, 1, 1), "15.01.2024");
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  for (char ch : std::string("31122024")) g->SendMessage(WM_CHAR, (WPARAM)ch, 1);
+  EXPECT_EQ(g->GetValueRowCol(1, 1), Number(2024, 1, 15)) << "stored when the cell is left";
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  EXPECT_EQ(g->GetValueRowCol(1, 1), Number(2024, 12, 31));
+  EXPECT_EQ(Shown(g, 1, 1), "31.12.2024");
+  // Esc gives the old value back
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  g->SendMessage(WM_CHAR, '0', 1);
+  g->SendMessage(WM_CHAR, '5', 1);
+  g->SendMessage(WM_KEYDOWN, VK_ESCAPE, 1);
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  EXPECT_EQ(g->GetValueRowCol(1, 1), Number(2024, 12, 31));
+  // Delete empties the cell; an empty cell shows nothing
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  g->SendMessage(WM_KEYDOWN, VK_DELETE, 1);
+  EXPECT_EQ(g->GetValueRowCol(1, 1), "");
+  EXPECT_EQ(Shown(g, 1, 1), "");
+  // a read-only cell takes no typing
+  g->SetStyleRange(CGXCellRange(3, 1), Cell("dd.MM.yyyy", Number(2024, 1, 15)).SetReadOnly(TRUE));
+  ASSERT_TRUE(g->SetCurrentCell(3, 1));
+  g->SendMessage(WM_CHAR, '2', 1);
+  g->SendMessage(WM_CHAR, '0', 1);
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  EXPECT_EQ(g->GetValueRowCol(3, 1), Number(2024, 1, 15));
+}
+
+TEST_F(DateTimeCellTest, OneStoredFormUnderEveryLocale) {
+  CGXGridWnd* g = MakeGrid(6, 3, 400, 200);
+  g->SetStyleRange(CGXCellRange(1, 1, 4, 1), Cell(nullptr, ""));
+  // a text in the user's locale is stored as the date number
+  ASSERT_TRUE(g->SetControlTextRowCol(1, 1, "03/04/2024"));
+  EXPECT_EQ(g->GetValueRowCol(1, 1), Number(2024, 3, 4));
+  {
+    quilex::LocaleScope german(quilex::GermanTestLocale());
+    EXPECT_EQ(Shown(g, 1, 1), "04.03.2024") << "the same day under another locale";
+    ASSERT_TRUE(g->SetControlTextRowCol(2, 1, "05.03.2024"));
+  }
+  EXPECT_EQ(g->GetValueRowCol(2, 1), Number(2024, 3, 5));
+  EXPECT_EQ(Shown(g, 2, 1), "3/5/2024");
+  // older values in locale texts still read
+  g->SetStyleRange(CGXCellRange(3, 1), Cell(nullptr, "12/24/2023"));
+  EXPECT_EQ(Shown(g, 3, 1), "12/24/2023");
+  // unreadable or out-of-range texts are refused, never stored as another date
+  for (const char* bad : {"nan", "1e10", "2958466", " ", "abc"})
+    EXPECT_FALSE(g->SetControlTextRowCol(4, 1, bad)) << bad;
+  EXPECT_EQ(g->GetValueRowCol(4, 1), "");
+  // with numbers only, a date text is read by its leading number
+  CGXStyle numbers = Cell(nullptr, "3/1/2024");
+  numbers.SetUserAttribute(GX_IDS_UA_DATENUMBERSONLY, "1");
+  g->SetStyleRange(CGXCellRange(5, 1), &numbers);
+  EXPECT_EQ(Shown(g, 5, 1), "1/2/1900");
+  // format type 7 counts as 4: short date and time
+  CGXStyle both = Cell(nullptr, Number(2024, 3, 4, 14, 5));
+  both.SetUserAttribute(GX_IDS_UA_DATEFORMATTYPE, "7");
+  g->SetStyleRange(CGXCellRange(6, 1), &both);
+  EXPECT_EQ(Shown(g, 6, 1), "3/4/2024 2:05:00 PM");
+}
+
+TEST_F(DateTimeCellTest, F4OpensTheCalendarAndEnterTakesItsDay) {
+  CGXGridWnd* g = MakeGrid(6, 3, 400, 200);
+  g->SetFocus();
+  g->SetColWidth(1, 1, 160);
+  g->SetStyleRange(CGXCellRange(2, 1), Cell("dd.MM.yyyy HH:mm", Number(2024, 12, 31, 9, 45)));
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  auto* cell = static_cast<CGXDateTimeCtrl*>(g->GetControl(2, 1));
+  g->SendMessage(WM_KEYDOWN, VK_F4, 1);
+  CGXBCalendar* cal = cell->Editor().m_pPopupCalendar;
+  ASSERT_NE(cal, nullptr);
+  EXPECT_EQ(cal->GetTitleText(), "Dec 2024");
+  EXPECT_EQ(cal->GetSelectedDate().Format("%Y-%m-%d"), "2024-12-31");
+  quilex::offscreen::Key(VK_CONTROL, true);
+  quilex::offscreen::Press(VK_RIGHT);
+  quilex::offscreen::Key(VK_CONTROL, false);
+  quilex::offscreen::Press(VK_RETURN);
+  quilex::offscreen::Pump();
+  EXPECT_EQ(cell->Editor().m_pPopupCalendar, nullptr);
+  EXPECT_EQ(::GetFocus(), g->m_hWnd) << "the grid has the focus back";
+  CString text;
+  cell->GetCurrentText(text);
+  EXPECT_EQ(text, "01.01.2025 09:45") << "the time of day is kept";
+  ASSERT_TRUE(g->SetCurrentCell(3, 1));
+  EXPECT_EQ(g->GetValueRowCol(2, 1), Number(2025, 1, 1, 9, 45));
+}
+
+TEST_F(DateTimeCellTest, CellsInactiveAndActive) {
+  CGXGridWnd* g = MakeGrid(4, 2, 380, 100);
+  g->SetColWidth(1, 2, 140);
+  g->SetStyleRange(CGXCellRange(1, 1), Cell("dd.MM.yyyy", Number(2024, 1, 15)));
+  g->SetStyleRange(CGXCellRange(2, 1), Cell("dddd, MMMM d", Number(2024, 3, 4)));
+  g->SetStyleRange(CGXCellRange(3, 1), Cell("h:mm tt", Number(2024, 3, 4, 14, 5)));
+  g->SetStyleRange(CGXCellRange(1, 2), Cell("dd.MM.yyyy", Number(2024, 1, 15), GX_IDS_CTRL_DATETIMENOCAL));
+  g->SetStyleRange(CGXCellRange(2, 2), Cell("dd.MM.yyyy", ""));
+  g->SetStyleRange(CGXCellRange(3, 2), Cell("MMM yyyy", Number(2024, 7, 1)));
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(3, 2));
+  g->SendMessage(WM_KEYDOWN, VK_HOME, 1);  // active, first field selected
+  EXPECT_TRUE(quilex::testing::WindowMatchesReference(m_frame->m_hWnd,
+                                                      std::string(QUILEX_CELLS_REF_DIR) + "/datetime_cells.png"));
+}
+
+}  // namespace
