@@ -27,3 +27,4 @@ endif()
 quilex_add_fuzz(NAME fuzz_grid_ole_header SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/ole_header_fuzz.cpp LIBS grid_engine)
 
 quilex_add_bench(NAME bench_grid_date_cells SOURCES ${PROJECT_SOURCE_DIR}/bench/grid_date_cells.cpp LIBS grid_engine)
+quilex_add_fuzz(NAME fuzz_grid_datetime_format SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/datetime_format_fuzz.cpp LIBS grid_engine)

@@ -60,7 +60,6 @@ CGXDateTimeCtrl::CGXDateTimeCtrl(CGXGridCore* pGrid, UINT nID)
     : CGXStatic(pGrid), m_nID(nID), m_pEditor(std::make_unique<CGXDateTimeCellEditor>(this)) {
   m_dwButtons = nID == GX_IDS_CTRL_DATETIMENOCAL ? GXDT_DTS_UPDOWN : (GXDT_DTS_CALENDAR | GXDT_DTS_UPDOWN);
   m_pEditor->BuildGadgets(m_dwButtons);
-  m_wndDraw.BuildGadgets(m_dwButtons);
   m_wndConvert.BuildGadgets(0);
   m_bRefreshOnSetCurrentCell = TRUE;
 }
@@ -80,7 +79,10 @@ BOOL CGXDateTimeCtrl::ApplyFormat(CGXBDateTimeCtrl& wnd, const CGXStyle& style) 
 
 BOOL CGXDateTimeCtrl::ReadValueText(const CString& text, const CGXStyle& style, COleDateTime& value) const {
   BOOL numbersOnly = AttrInt(style, GX_IDS_UA_DATENUMBERSONLY, 0) != 0;
-  if (!numbersOnly) {
+  // a plain number is never a date text: the stored form is read at once
+  double d = 0;
+  bool number = ParseNumber(text, d);
+  if (!numbersOnly && !number) {
     COleDateTime parsed;
     CString t = text;
     t.Trim();
@@ -90,8 +92,6 @@ BOOL CGXDateTimeCtrl::ReadValueText(const CString& text, const CGXStyle& style, 
     }
   }
   // numbers only: a text counts by its leading number ("3/1/2024" is 3)
-  double d = 0;
-  bool number = ParseNumber(text, d);
   if (!number && numbersOnly) {
     char* end = nullptr;
     const char* p = text;
@@ -262,6 +262,16 @@ BOOL CGXDateTimeCtrl::ConvertControlTextToValue(CString& str, DWORD nRow, DWORD 
 
 // ---- drawing ------------------------------------------------------------------------------------
 
+CGXCaptiveDateTimeCtrl& CGXDateTimeCtrl::DrawControlFor(const CGXStyle& style) {
+  CString key = Attr(style, GX_IDS_UA_DATEFORMATTYPE) + "\n" + Attr(style, GX_IDS_UA_CUSTOMFORMAT);
+  auto it = m_drawByFormat.find(key);
+  if (it != m_drawByFormat.end()) return *it->second;
+  if (m_drawByFormat.size() >= 16) m_drawByFormat.clear();
+  auto wnd = std::make_unique<CGXCaptiveDateTimeCtrl>();
+  wnd->BuildGadgets(m_dwButtons);
+  return *(m_drawByFormat[key] = std::move(wnd));
+}
+
 CSize CGXDateTimeCtrl::AddBorderSize(CSize size, const CGXStyle& style) {
   size.cx += 5;
   return CGXStatic::AddBorderSize(size, style);
@@ -295,7 +305,8 @@ void CGXDateTimeCtrl::DrawFields(CDC* pDC, CGXBDateTimeCtrl& wnd, const CRect& r
   pDC->IntersectClipRect(r);
   pDC->OffsetViewportOrg(r.left, r.top);
   pDC->SetBkMode(TRANSPARENT);
-  if (bHasValue)
+  if (bHasValue && &wnd != m_pEditor.get()) wnd.DrawFieldsInline(pDC);
+  else if (bHasValue)
     for (int i = wnd.m_nFixedCount; i < wnd.GetGadgetCount(); ++i) wnd.GetGadget(i)->Draw(pDC);
   if (!pDC->IsPrinting()) {
     BOOL readOnly = CellIsReadOnly(style);
@@ -322,8 +333,9 @@ void CGXDateTimeCtrl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const C
     DrawFields(pDC, *m_pEditor, r, style, TRUE, TRUE);
     return;
   }
-  BOOL has = LoadInto(m_wndDraw, style.GetValue(), style);
-  DrawFields(pDC, m_wndDraw, r, style, current, has);
+  CGXCaptiveDateTimeCtrl& wnd = DrawControlFor(style);
+  BOOL has = LoadInto(wnd, style.GetValue(), style);
+  DrawFields(pDC, wnd, r, style, current, has);
 }
 
 // ---- keys and clicks ----------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 IMPLEMENT_DYNAMIC(CGXBDateTimeCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CGXCaptiveDateTimeCtrl, CGXBDateTimeCtrl)
@@ -94,6 +95,10 @@ CString CGXBDateTimeCtrl::GetFormatPicture() const {
 
 void CGXBDateTimeCtrl::ParseFormat(const CString& format) {
   m_bHasDateFields = FALSE;
+  m_strParsedPicture = format;
+  m_nParsedMask = m_nNoEditMask;
+  m_pParsedLocale = quilex::CurrentLocale().get();
+  m_hMeasuredFont = nullptr;
   CString literal;
   auto flush = [&] {
     if (literal.IsEmpty()) return;
@@ -206,16 +211,23 @@ void CGXBDateTimeCtrl::Rebuild() {
   }
 }
 
+void CGXBDateTimeCtrl::RebuildIfChanged() {
+  if ((int)m_gadgets.size() > m_nFixedCount && m_nParsedMask == m_nNoEditMask &&
+      m_pParsedLocale == quilex::CurrentLocale().get() && m_strParsedPicture == GetFormatPicture())
+    return;
+  Rebuild();
+}
+
 void CGXBDateTimeCtrl::SetFormatType(int nType) {
   m_strCustomFormat.Empty();
   m_nFormatType = nType;
-  Rebuild();
+  RebuildIfChanged();
 }
 
 void CGXBDateTimeCtrl::SetCustomFormat(LPCTSTR lpszFormat) {
   m_strCustomFormat = lpszFormat ? lpszFormat : "";
   m_nFormatType = 3;
-  Rebuild();
+  RebuildIfChanged();
 }
 
 void CGXBDateTimeCtrl::SetNoEditMask(int nMask) {
@@ -589,8 +601,21 @@ void CGXBDateTimeCtrl::LayoutWith(CDC* pDC, int nRight, int nHeight) {
   CFont* old = m_hFont ? pDC->SelectObject(CFont::FromHandle(m_hFont)) : nullptr;
   int x = 1, right = nRight;
   m_nFixedWidth = 0;
-  for (CGXBDTGadget* g : m_gadgets) {
-    g->CalcSize(pDC);
+  // measured again when the font is another (a handle may be reused)
+  HFONT font = (HFONT)::GetCurrentObject(pDC->GetSafeHdc(), OBJ_FONT);
+  LOGFONT lf = {};
+  if (font) ::GetObject(font, sizeof lf, &lf);
+  bool measure = !font || font != m_hMeasuredFont || m_measured.size() != m_gadgets.size() ||
+                 std::memcmp(&lf, &m_lfMeasured, sizeof lf) != 0;
+  if (measure) m_measured.assign(m_gadgets.size(), CSize());
+  for (size_t i = 0; i < m_gadgets.size(); ++i) {
+    CGXBDTGadget* g = m_gadgets[i];
+    if (measure) {
+      g->CalcSize(pDC);
+      m_measured[i] = CSize(g->m_rect.Width(), g->m_rect.bottom < 0 ? -1 : g->m_rect.Height());
+    } else {
+      g->m_rect.SetRect(0, 0, m_measured[i].cx, m_measured[i].cy);
+    }
     int w = g->m_rect.Width();
     int h = g->m_rect.bottom < 0 ? nHeight : g->m_rect.Height();
     int top = g->m_rect.bottom < 0 ? 0 : std::max(1, (nHeight - h) / 2);
@@ -603,6 +628,8 @@ void CGXBDateTimeCtrl::LayoutWith(CDC* pDC, int nRight, int nHeight) {
       x += w;
     }
   }
+  m_hMeasuredFont = font;
+  m_lfMeasured = lf;
   if (old) pDC->SelectObject(old);
 }
 
@@ -630,6 +657,36 @@ void CGXBDateTimeCtrl::DrawGadgets(CDC* pDC) {
   for (int i = m_nFixedCount; i < GetGadgetCount(); ++i) m_gadgets[(size_t)i]->Draw(pDC);
   pDC->SetViewportOrg(org);
   if (old) pDC->SelectObject(old);
+}
+
+void CGXBDateTimeCtrl::DrawFieldsInline(CDC* pDC) {
+  CString run;
+  CPoint at;
+  auto flush = [&] {
+    if (!run.IsEmpty()) pDC->TextOut(at.x, at.y, run);
+    run.Empty();
+  };
+  UINT oldAlign = pDC->SetTextAlign(TA_TOP | TA_LEFT);
+  pDC->SetBkMode(TRANSPARENT);
+  pDC->SetTextColor(m_crText);
+  for (int i = m_nFixedCount; i < GetGadgetCount(); ++i) {
+    CGXBDTGadget* g = m_gadgets[(size_t)i];
+    CString text = g->GetText();
+    auto* num = dynamic_cast<CGXBDTNumericGadget*>(g);
+    bool tight = !g->m_bSelected && (g->m_nFieldId < 0 || (num && text.GetLength() == num->m_nDigits));
+    if (!tight) {
+      flush();
+      pDC->SetTextAlign(oldAlign);
+      g->Draw(pDC);
+      pDC->SetTextAlign(TA_TOP | TA_LEFT);
+      pDC->SetTextColor(m_crText);
+      continue;
+    }
+    if (run.IsEmpty()) at = g->m_rect.TopLeft();
+    run += text;
+  }
+  flush();
+  pDC->SetTextAlign(oldAlign);
 }
 
 void CGXBDateTimeCtrl::OnPaintControl() {

@@ -27,18 +27,19 @@ CSize MeasureText(CDC* pDC, const CString& text) {
 }
 
 void DrawField(CDC* pDC, const CGXBDTGadget& g, const CString& text, UINT nAlign) {
-  CRect r = g.m_rect;
+  const CRect& r = g.m_rect;
   if (g.m_bSelected) {
-    pDC->SetBkMode(OPAQUE);
-    pDC->SetBkColor(::GetSysColor(COLOR_HIGHLIGHT));
-    pDC->SetTextColor(::GetSysColor(COLOR_HIGHLIGHTTEXT));
     pDC->FillSolidRect(r, ::GetSysColor(COLOR_HIGHLIGHT));
+    pDC->SetTextColor(::GetSysColor(COLOR_HIGHLIGHTTEXT));
   } else {
-    pDC->SetBkMode(TRANSPARENT);
     pDC->SetTextColor(g.m_pCtrl ? g.m_pCtrl->m_crText : RGB(0, 0, 0));
   }
-  pDC->DrawText(text, r, nAlign | DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX | DT_VCENTER);
   pDC->SetBkMode(TRANSPARENT);
+  // the rectangle is as high as the text: one aligned run draws it
+  UINT old = pDC->SetTextAlign(TA_TOP | (nAlign == DT_CENTER ? TA_CENTER : TA_LEFT));
+  int x = nAlign == DT_CENTER ? r.left + r.Width() / 2 : r.left;
+  pDC->TextOut(x, r.top, text);
+  pDC->SetTextAlign(old);
 }
 
 bool IsDigitKey(UINT nChar) { return (nChar >= '0' && nChar <= '9') || (nChar >= VK_NUMPAD0 && nChar <= VK_NUMPAD9); }

@@ -11,6 +11,7 @@
 #include <grid/datetime_ctrl.h>
 #include <grid/gxctrl.h>
 
+#include <map>
 #include <memory>
 
 constexpr WORD GX_IDS_CTRL_DATETIME = 52543;       // drop-down calendar button and spin
@@ -99,8 +100,12 @@ class CGXDateTimeCtrl : public CGXStatic {
   void Activate(int nField);
   void ClearCell();
 
+  // The hidden control that draws cells of the style's format (one per
+  // format, so a page of mixed formats is not parsed and measured again).
+  CGXCaptiveDateTimeCtrl& DrawControlFor(const CGXStyle& style);
+
   std::unique_ptr<CGXDateTimeCellEditor> m_pEditor;
   mutable CGXCaptiveDateTimeCtrl m_wndConvert;
-  CGXCaptiveDateTimeCtrl m_wndDraw;
+  std::map<CString, std::unique_ptr<CGXCaptiveDateTimeCtrl>> m_drawByFormat;
   DWORD m_dwButtons;
 };

@@ -247,6 +247,10 @@ class CGXBDateTimeCtrl : public CWnd {
   // Lays the gadgets out with the given DC in a rectangle of that height,
   // starting at x = 1 (the fixed ones right-aligned to nRight).
   void LayoutWith(CDC* pDC, int nRight, int nHeight);
+  // Draws the laid-out fields (not the buttons) of a control that shows no
+  // selection: neighbours whose text fills their box exactly (literal text,
+  // numbers with all their digits) go out as one run of text.
+  void DrawFieldsInline(CDC* pDC);
   // Loads every field from the value (mask: the field ids to reload).
   void LoadFields(int nMask);
   BOOL HasDateFields() const { return m_bHasDateFields; }
@@ -287,9 +291,21 @@ class CGXBDateTimeCtrl : public CWnd {
   DWORD m_dwCtrlStyle = 0;  // the style bits the gadgets were built for
   int m_nBeeps = 0;         // refused entries so far (for callers and tests)
 
+ private:
+  // What the gadgets were built from and measured with: an unchanged
+  // format is not parsed again, unchanged gadgets in the same font are not
+  // measured again.
+  CString m_strParsedPicture;
+  int m_nParsedMask = -1;
+  const void* m_pParsedLocale = nullptr;
+  HFONT m_hMeasuredFont = nullptr;
+  LOGFONT m_lfMeasured = {};
+  std::vector<CSize> m_measured;
+
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void Rebuild();
+  void RebuildIfChanged();
   void ParseFormat(const CString& format);
   void ScrollIntoView(int nIndex);
   void OnPaintControl();
