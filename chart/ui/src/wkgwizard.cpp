@@ -4,6 +4,7 @@
 #include <chart/wkgdisplay.h>
 #include <chart/wkgexception.h>
 #include <chart/wkglegend.h>
+#include <chart/wkgtextpanel.h>
 #include <chart/wkgtitle.h>
 #include <chart/wkgpagesetup.h>
 #include <chart/wkgwizard.h>
@@ -36,6 +37,8 @@ WKGWizSheet::WKGWizSheet(WKGraph* graph, const char* caption, CWnd* parent, UINT
   WKGEnsureChartUiResources();
   AddPage(&m_main);
   AddPage(&m_fill);
+  AddPage(&m_font);
+  AddPage(&m_misc);
 }
 
 WKGWizSheet::~WKGWizSheet() {
@@ -76,6 +79,7 @@ BOOL WKGWizSheet::OnInitDialog() {
   m_pWork->m_rcFixed = RECT{0, 0, pw, ph};
   m_pWork->m_bFixedRect = 1;
   CenterWindow();
+  if (m_toolTip.Create(this)) m_toolTip.Activate(TRUE);
   // Data is copied only when it is the chart's own (not streaming, not read
   // from the application's storage).
   if (m_pGraph) {
@@ -117,6 +121,17 @@ void WKGWizSheet::EnterLayoutMode() {
   SetActivePage(m_pLayoutPage);
   RemovePage(&m_main);
   RemovePage(&m_fill);
+  RemovePage(&m_font);
+  RemovePage(&m_misc);
+  if (m_toolTip.m_hWnd && m_pLayoutPage->m_hWnd) {
+    static const UINT kTips[][2] = {{53612, 21835}, {53613, 21836}, {53614, 21837},
+                                    {53615, 21838}, {53616, 21828}, {53617, 21827}};
+    for (const auto& t : kTips)
+      if (CWnd* w = m_pLayoutPage->GetDlgItem((int)t[1])) {
+        m_tipTexts.push_back(WKGLoadString(t[0]));
+        m_toolTip.AddTool(w, m_tipTexts.back());
+      }
+  }
   if (CWnd* tab = GetTabControl()) tab->ShowWindow(SW_HIDE);
   CWnd* ok = GetDlgItem(IDOK);
   CWnd* apply = GetDlgItem(ID_APPLY_NOW);
@@ -136,12 +151,28 @@ int WKGWizSheet::InitPages() {
   if (m_pWork->GetComponentList()->IsEmpty()) return 1;
   m_bLayoutMode = 0;
   SetActivePage(&m_fill);
+  SetActivePage(&m_font);
+  SetActivePage(&m_misc);
   SetActivePage(&m_main);
+  SetupToolTips();
   LoadStyleList(&m_main.m_measure, "MEASUREMENT", "GRAPHTYPE");
   LoadStyleList(&m_main.m_border, "BORDERSTYLE", "GRAPHTYPE");
   LoadStyleList(&m_main.m_shadow, "SHADOWSTYLE", "GRAPHTYPE");
   LoadGraphTypeCombo("GRAPH_TYPES", "GRAPHTYPE");
   OnGraphTypeComboLoaded(&m_main.m_chartType);
+  WKGComboBox& add = m_misc.m_add;
+  if (add.m_hWnd) {
+    add.ResetContent();
+    const std::pair<UINT, CRuntimeClass*> kinds[] = {{53527, RUNTIME_CLASS(WKGraphBackground)},
+                                                     {53528, RUNTIME_CLASS(WKGraphDisplay)},
+                                                     {53529, RUNTIME_CLASS(WKGraphTitle)},
+                                                     {53530, RUNTIME_CLASS(WKGraphLegend)},
+                                                     {53533, RUNTIME_CLASS(WKGTextPanel)}};
+    for (const auto& k : kinds) add.AddItem(WKGLoadString(k.first), (DWORD_PTR)k.second);
+    OnAddListLoaded(&add);
+    add.SetCurSel(0);
+  }
+  if (m_misc.m_order.m_hWnd) m_misc.m_order.ResetContent();
   CObList* list = m_pWork->GetComponentList();
   int n = 0;
   for (POSITION pos = list->GetHeadPosition(); pos; ++n) {
@@ -152,16 +183,16 @@ int WKGWizSheet::InitPages() {
       OnSelectComponent();
     }
   }
+  SetActivePage(&m_main);
+  if (m_misc.m_order.m_hWnd) m_misc.m_order.AddItem(" ", 0);
   if (!m_nTimer) m_nTimer = SetTimer(kCaptionTimer, 3000, nullptr);
   return 1;
 }
 
 void WKGWizSheet::AddComponentToCombos(WKGraphComponent* c, const CString& name) {
-  for (CComboBox* combo : {&m_main.m_component, &m_fill.m_component}) {
-    if (!combo->m_hWnd) continue;
-    int at = combo->AddString(name);
-    combo->SetItemDataPtr(at, c);
-  }
+  for (WKGComboBox* combo : ComponentCombos())
+    if (combo->m_hWnd) combo->AddItem(name, (DWORD_PTR)c);
+  if (m_misc.m_order.m_hWnd) m_misc.m_order.AddItem(name, (DWORD_PTR)c);
 }
 
 CString WKGWizSheet::NextNameSuffix() {
@@ -201,6 +232,15 @@ void WKGWizSheet::OnSelectComponent() {
     LoadFillPage(c);
     m_fill.UpdateData(FALSE);
     m_fill.m_component.SetCurSel(m_nCurrent);
+    for (WKSwatchButton* w : {&m_fill.m_swatchStart, &m_fill.m_swatchEnd})
+      if (w->m_hWnd) w->Invalidate(TRUE);
+  }
+  if (m_font.m_hWnd) {
+    m_font.EnableControls(IsFontPageEnabled(c));
+    LoadFontPage(c);
+    m_font.UpdateData(FALSE);
+    m_font.m_component.SetCurSel(m_nCurrent);
+    if (m_font.m_swatchText.m_hWnd) m_font.m_swatchText.Invalidate(TRUE);
   }
 }
 
@@ -325,6 +365,7 @@ void WKGWizSheet::ApplyPage(int index) {
   if (!c) return;
   if (index == 0) ApplyMainPage(c);
   if (index == 1) ApplyFillPage(c);
+  if (index == 2) ApplyFontPage(c);
   m_pWork->InvalidateComponents();
 }
 
@@ -419,8 +460,8 @@ void WKGWizSheet::LoadFillPage(WKGraphComponent* c) {
   m_fill.m_nFillKind = f <= 6 ? kinds[f] : 1;
   m_fill.m_nAngle = ToInt(c->m_style.m_dShadeAngle);
   m_fill.m_strName = c->m_style.m_strImage;
-  m_fill.m_crStart = c->m_style.m_crFill;
-  m_fill.m_crEnd = c->m_style.m_crFill2;
+  m_fill.m_swatchStart.m_crColor = c->m_style.m_crFill;
+  m_fill.m_swatchEnd.m_crColor = c->m_style.m_crFill2;
 }
 
 void WKGWizSheet::ApplyFillPage(WKGraphComponent* c) {
@@ -429,8 +470,8 @@ void WKGWizSheet::ApplyFillPage(WKGraphComponent* c) {
   unsigned fill = k >= 0 && k <= 6 ? fills[k] : 0x100;
   WKGraphStyle& s = c->m_style;
   s.m_nComponentStyle = (s.m_nComponentStyle & ~0xF00u) | fill;
-  s.m_crFill = m_fill.m_crStart;
-  if (fill == 0x400 || fill == 0x300 || fill == 0x200) s.m_crFill2 = m_fill.m_crEnd;
+  s.m_crFill = m_fill.m_swatchStart.m_crColor;
+  if (fill == 0x400 || fill == 0x300 || fill == 0x200) s.m_crFill2 = m_fill.m_swatchEnd.m_crColor;
   if (fill == 0x400) s.m_dShadeAngle = m_fill.m_nAngle;
   if (fill == 0x500 || fill == 0x600) c->SetImageName(m_fill.m_strName);
 }
@@ -532,6 +573,8 @@ void WKGWizSheet::OnConfigure() {
   if (GetActivePage() != m_pFinishPage) return;
   AddPage(&m_main);
   AddPage(&m_fill);
+  AddPage(&m_font);
+  AddPage(&m_misc);
   SetActivePage(&m_main);
   RemovePage(m_pFinishPage);
   // The layout steps' pages are not needed any more.
@@ -589,6 +632,11 @@ BOOL WKGWizSheet::OnCommand(WPARAM wParam, LPARAM lParam) {
 LRESULT WKGWizSheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_WIZ_SELECTCOMPONENT: OnSelectComponent(); return 0;
+    case WM_WIZ_RENAMECOMPONENT: OnRenameComponent(reinterpret_cast<const char*>(lParam)); return 0;
+    case WM_WIZ_MOVECOMPONENT: MoveComponent((int)wParam, (int)lParam); return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE && OnCloseQuestion()) return 0;
+      break;
     case WM_WIZ_PAGECHANGED:
       ApplyPage(GetActiveIndex());
       RedrawPreview();

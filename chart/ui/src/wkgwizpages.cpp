@@ -308,12 +308,15 @@ void CMainPage::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, IDC_WIZ_TITLE_TEXT, m_strTitle);
 }
 
-namespace {
-// What a page's control sends to the sheet: a new component, a changed
-// chart or axis type, or a change applied at once.
-bool PageCommand(CPropertyPage* page, int id, int code) {
+bool WKGPageCommand(CPropertyPage* page, int id, int code) {
   auto* sheet = dynamic_cast<WKGWizSheet*>(page->GetSheet());
   if (!sheet) return false;
+  if (id == IDC_WIZ_COMPONENT && code == CBN_EDITCHANGE) {
+    CString text;
+    page->GetDlgItemText(IDC_WIZ_COMPONENT, text);
+    sheet->SendMessage(WM_WIZ_RENAMECOMPONENT, 0, (LPARAM)(const char*)text);
+    return true;
+  }
   if (id == IDC_WIZ_COMPONENT && code == CBN_SELCHANGE) {
     sheet->m_nCurrent = (int)page->SendDlgItemMessage(IDC_WIZ_COMPONENT, CB_GETCURSEL);
     sheet->SendMessage(WM_WIZ_SELECTCOMPONENT);
@@ -333,20 +336,21 @@ bool PageCommand(CPropertyPage* page, int id, int code) {
   }
   return false;
 }
-}  // namespace
 
 BOOL CMainPage::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (PageCommand(this, LOWORD(wParam), HIWORD(wParam))) return TRUE;
+  if (WKGPageCommand(this, LOWORD(wParam), HIWORD(wParam))) return TRUE;
   return CPropertyPage::OnCommand(wParam, lParam);
 }
 
 // ---- Fill Style ---------------------------------------------------------------------------------
 
-CFillStyle::CFillStyle() : WKGComponentPage(IDD_WIZ_FILL) {}
+CFillStyle::CFillStyle() : WKGComponentPage(IDD_WIZ_FILL) { m_swatchStart.m_crColor = 0xFFFFFF; }
 
 void CFillStyle::DoDataExchange(CDataExchange* pDX) {
   CPropertyPage::DoDataExchange(pDX);
   DDX_Control(pDX, IDC_WIZ_COMPONENT, m_component);
+  DDX_Control(pDX, IDC_WIZ_START_SWATCH, m_swatchStart);
+  DDX_Control(pDX, IDC_WIZ_END_SWATCH, m_swatchEnd);
   DDX_Radio(pDX, IDC_WIZ_FILL_NONE, m_nFillKind);
   DDX_Text(pDX, IDC_WIZ_FILL_ANGLEVALUE, m_nAngle);
   DDV_MinMaxInt(pDX, m_nAngle, -360, 360);
@@ -355,16 +359,13 @@ void CFillStyle::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CFillStyle::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
-  if ((id == IDC_WIZ_START_COLOR || id == IDC_WIZ_END_COLOR) && HIWORD(wParam) == BN_CLICKED) {
-    COLORREF& c = id == IDC_WIZ_START_COLOR ? m_crStart : m_crEnd;
-    CColorDialog dlg(c, 0, this);
-    if (dlg.DoModal() == IDOK) {
-      c = dlg.GetColor();
+  const bool start = id == IDC_WIZ_START_COLOR || id == IDC_WIZ_START_SWATCH;
+  if ((start || id == IDC_WIZ_END_COLOR || id == IDC_WIZ_END_SWATCH) && HIWORD(wParam) == BN_CLICKED) {
+    if ((start ? m_swatchStart : m_swatchEnd).ChooseColour(nullptr))
       if (auto* sheet = dynamic_cast<WKGWizSheet*>(GetSheet()); sheet && UpdateData(TRUE))
         sheet->SendMessage(WM_WIZ_PAGECHANGED);
-    }
     return TRUE;
   }
-  if (PageCommand(this, id, HIWORD(wParam))) return TRUE;
+  if (WKGPageCommand(this, id, HIWORD(wParam))) return TRUE;
   return CPropertyPage::OnCommand(wParam, lParam);
 }

@@ -5,11 +5,16 @@
 // applies the result with ApplyToGraph.
 #pragma once
 
+#include <chart/wkgcontrols.h>
+#include <chart/wkgcomponent.h>
 #include <chart/wkgscrollview.h>
 #include <chart/wkgwizres.h>
 #include <platform/combobox.h>
 #include <platform/controls.h>
 #include <platform/propsheet.h>
+
+#include <array>
+#include <deque>
 
 class WKGWizSheet;
 
@@ -25,8 +30,15 @@ enum : int {
   IDD_WIZ_LAYOUT = 21706,
   IDD_WIZ_STANDARD = 21707,
   IDD_WIZ_FINISH = 21708,
+  IDD_WIZ_MISC = 21713,
   IDD_WIZ_GENERAL = 21714,
+  IDD_WIZ_FONT = 21715,
   IDD_WIZ_FILL = 21716,
+  IDR_WIZ_PREVIEW_MENU = 21845,
+  ID_WIZ_COPY_CHART = 21701,
+  ID_WIZ_SAVE_LAYOUT = 21702,
+  ID_WIZ_STOP_TRACKING = 21703,
+  ID_WIZ_PRINT = 21704,
   IDC_WIZ_PREVIEW_VIEW = 21700,
   IDC_WIZ_PREVIEW_FRAME = 101,
   IDC_WIZ_NEXT = 21839,
@@ -73,7 +85,41 @@ enum : int {
   IDC_WIZ_FILL_ANGLEVALUE = 21753,
   IDC_WIZ_START_COLOR = 21754,
   IDC_WIZ_END_COLOR = 21755,
+  IDC_WIZ_START_SWATCH = 21756,
+  IDC_WIZ_END_SWATCH = 21757,
+  IDC_WIZ_FONT_CHOOSE = 21741,
+  IDC_WIZ_FONT_BOLD = 21742,
+  IDC_WIZ_FONT_STRIKE = 21743,
+  IDC_WIZ_FONT_UNDERLINE = 21744,
+  IDC_WIZ_FONT_ITALIC = 21745,
+  IDC_WIZ_ALIGN_LEFT = 21747,
+  IDC_WIZ_FONT_FACE = 21751,
+  IDC_WIZ_FONT_SIZE = 21752,
+  IDC_WIZ_FONT_PART_TITLE = 21759,
+  IDC_WIZ_FONT_PART_BODY = 21760,
+  IDC_WIZ_FONT_PART_GROUP = 21761,
+  IDC_WIZ_FONT_COLOR = 21765,
+  IDC_WIZ_FONT_SWATCH = 21766,
+  IDC_WIZ_FONT_AUTOSIZE = 21775,
+  IDC_WIZ_SHOW_CONTENT = 21786,
+  IDC_WIZ_ADD = 21787,
+  IDC_WIZ_ADD_KIND = 21788,
+  IDC_WIZ_DELETE = 21791,
+  IDC_WIZ_SCROLLVIEW = 21798,
+  IDC_WIZ_ORDER = 21814,
+  IDC_WIZ_MOVE_UP = 21815,
+  IDC_WIZ_MOVE_DOWN = 21816,
+  IDC_WIZ_MOVE_HEAD = 21817,
+  IDC_WIZ_MOVE_END = 21818,
+  IDC_WIZ_SHOW_GRID = 21819,
+  IDC_WIZ_GRID_LABEL = 21820,
+  IDC_WIZ_GRID_WIDTH = 21821,
+  IDC_WIZ_SNAP = 21822,
 };
+
+// What a component page's control sends to the sheet: a new component, a
+// new name, a changed chart or axis type, or a change applied at once.
+bool WKGPageCommand(CPropertyPage* page, int id, int code);
 
 // A static control that renders a layout into a chart of its own.
 class WKGStatic : public CStatic {
@@ -139,7 +185,7 @@ class WKGComponentPage : public CPropertyPage {
   BOOL OnSetActive() override;
   // Enables or disables every editing control (not the combo).
   virtual void EnableControls(int enable);
-  CComboBox m_component;
+  WKGComboBox m_component;
 };
 
 // "General": the rectangle, border, shadow and scope of a component, a
@@ -165,13 +211,87 @@ class CFillStyle : public WKGComponentPage {
   int m_nFillKind = 0;
   int m_nAngle = 0;
   CString m_strName;
-  COLORREF m_crStart = 0xFFFFFF, m_crEnd = 0;
+  WKSwatchButton m_swatchStart, m_swatchEnd;
 };
 
-// The wizard's preview of the working chart.
-class WKGWizView : public WKEScrollView {
+// "Font style": the text colour, face, size, style and alignment of a
+// component (of a text panel's title or body).
+class CFontStyle : public WKGComponentPage {
  public:
-  WKGWizView() { SetDataDragEnabled(1); }
+  CFontStyle();
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void EnableControls(int enable) override;
+  // "Choose Font ...": the system font dialog, its choice applied at once.
+  void OnChooseFont();
+  int m_nAlignment = 2;
+  CString m_strFace = "Arial";
+  int m_nSize = 12;
+  int m_bBold = 0, m_bItalic = 0, m_bStrikeOut = 0, m_bUnderline = 0, m_bAutoSize = 0;
+  WKSwatchButton m_swatchText;
+  int m_nPart = 1;  // 0 a text panel's title, 1 its body
+};
+
+// "Misc": adding and deleting components, their drawing order, the preview's
+// drawing area and its grid.
+class CAdvancedPage : public CPropertyPage {
+ public:
+  CAdvancedPage();
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The move buttons on the order list's selected entry.
+  void OnMove(int id);
+  // "Grid Width:", its edit and "Snap to grid" follow "Show grid".
+  void ShowGridControls();
+  WKGComboBox m_add;
+  WKGDragListBox m_order;
+  int m_bScrollView = 0, m_bShowContent = 0, m_bShowGrid = 0, m_bSnap = 0;
+  int m_nGridWidth = 9;
+};
+
+// The wizard's preview of the working chart: Shift+click picks a component,
+// which a tracker then moves and sizes.
+class WKGWizView : public WKEScrollView {
+  DECLARE_DYNCREATE(WKGWizView)
+ public:
+  WKGWizView();
+  void OnDraw(CDC* pDC) override;
+  WKGraphComponent* FindComponentAt(int x, int y) override;
+  virtual void StopTracking();
+  // Moves the rectangle so that its left and top lie on the grid.
+  virtual void SnapRect(CRect* r);
+  virtual void DrawGrid(int shown);
+
+  // The layout line of a chart's background, display, title and legend
+  // components, in percent of a W x H drawing area.
+  static CString LayoutLine(WKGraph* g, int W, int H, int dpiX, int dpiY);
+  // Appends text to a file (created when missing, never truncated).
+  static bool AppendLayoutLine(const char* path, const CString& text);
+
+  afx_msg void OnLButtonDown(UINT flags, POINT pt);
+  afx_msg void OnLButtonUp(UINT flags, POINT pt);
+  afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hit, UINT message);
+  afx_msg void OnContextMenu(CWnd* wnd, POINT pt);
+  afx_msg int OnMouseActivate(CWnd* top, UINT hit, UINT message);
+  afx_msg void OnCopyChart();
+  afx_msg void SaveChartLayout();
+  afx_msg void OnStopTracking();
+  afx_msg void OnWizardPrint();
+  afx_msg LRESULT OnTrackerChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnTrackerAdjust(WPARAM wParam, LPARAM lParam);
+
+  WKGraphComponent* m_pSelected = nullptr;
+  int m_bTracking = 0;
+  WKGRectTracker m_tracker;
+  int m_bGridShown = 0;
+
+ private:
+  WKGWizSheet* Sheet() const;
+  SIZE DrawingSize() const;
+  // The selected component takes the tracker's rectangle.
+  void TakeTrackerRect(CDC* dc);
+  DECLARE_MESSAGE_MAP()
 };
 
 class WKGWizSheet : public CPropertySheet {
@@ -201,6 +321,17 @@ class WKGWizSheet : public CPropertySheet {
   virtual WKGraph* CreateWorkingGraph() { return new WKGraph; }
   virtual int IsMainPageEnabled(WKGraphComponent*) { return 1; }
   virtual int IsFillPageEnabled(WKGraphComponent*) { return 1; }
+  virtual int IsFontPageEnabled(WKGraphComponent* c) { return c->GetTypeId() != WKG_TYPE_BACKGROUND; }
+  virtual void DeleteComponent();
+  virtual void SetupToolTips();
+  // Moves entry `from` of the order list before entry `to`, in the chart
+  // and the component combos.
+  virtual void MoveComponent(int from, int to);
+  virtual void OnAddListLoaded(WKGComboBox* combo) {}
+  virtual void UseScrollView(int flag);
+  virtual void AddComponent(const char* name, WKGraphComponent* c);
+  virtual void ShowScope(int show);
+  virtual void AddSelectedComponent();
   virtual int CopyGraph(WKGraph* source, WKGraph* destination, int whole);
   virtual int ApplyToGraph(int whole);
   virtual int InitPages();
@@ -215,6 +346,15 @@ class WKGWizSheet : public CPropertySheet {
   void ApplyMainPage(WKGraphComponent* c);
   void LoadFillPage(WKGraphComponent* c);
   void ApplyFillPage(WKGraphComponent* c);
+  void LoadFontPage(WKGraphComponent* c);
+  void ApplyFontPage(WKGraphComponent* c);
+  void OnRenameComponent(const char* name);
+  // The close box asks whether to keep the edits: TRUE keeps the wizard open.
+  BOOL OnCloseQuestion();
+  // The three pages' "Setting of:" combos.
+  std::array<WKGComboBox*, 3> ComponentCombos() {
+    return {&m_main.m_component, &m_fill.m_component, &m_font.m_component};
+  }
   // Builds the working chart from a layout (display of the layout graph
   // type, components in the preview colours given).
   void BuildFromLayout(const WKGLayout& layout, const WKGStatic& colours);
@@ -226,6 +366,7 @@ class WKGWizSheet : public CPropertySheet {
   int IsLayoutMode() const { return m_bLayoutMode; }
 
   CMainPage m_main;
+  CAdvancedPage m_misc;
   int m_nCurrent = -1;
   int m_bPreviewEdit = 1;
   CButton m_next, m_back;
@@ -237,6 +378,9 @@ class WKGWizSheet : public CPropertySheet {
   int m_nFirstLayout = 0;
   UINT_PTR m_nTimer = 0;
   CFillStyle m_fill;
+  CFontStyle m_font;
+  WKGToolTipCtrl m_toolTip;
+  std::deque<CString> m_tipTexts;  // the tips' texts (the control keeps their pointers)
   CStatic m_previewFrame;
   CString m_strSuffix;
   WKGraph* m_pGraph;

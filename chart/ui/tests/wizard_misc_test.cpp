@@ -1,0 +1,236 @@
+// The chart wizard's font and Misc pages: component order, adding and
+// deleting, renaming through the "Setting of:" field, the tool tips, the
+// close question, and the list controls they are built on.
+#include "chart_ui_fixture.h"
+
+#include <chart/wkgbackground.h>
+#include <chart/wkglegend.h>
+#include <chart/wkgtitle.h>
+#include <chart/wkgwizard.h>
+#include <platform/commdlg.h>
+#include <platform/msgbox.h>
+#include <platform/offscreen.h>
+
+#include <cstring>
+
+namespace off = quilex::offscreen;
+namespace qd = quilex::dialogs;
+using Ev = off::Event;
+
+namespace {
+Ev Do(std::function<void()> f) { return Ev{Ev::Run, 0, 0, off::Button::Left, 0, std::move(f)}; }
+
+std::vector<std::string> Texts(CListBox& l) {
+  std::vector<std::string> out;
+  for (int i = 0; i < l.GetCount(); ++i) {
+    CString t;
+    l.GetText(i, t);
+    out.push_back((const char*)t);
+  }
+  return out;
+}
+
+std::vector<std::string> Texts(CComboBox& c) {
+  std::vector<std::string> out;
+  for (int i = 0; i < c.GetCount(); ++i) {
+    CString t;
+    c.GetLBText(i, t);
+    out.push_back((const char*)t);
+  }
+  return out;
+}
+
+std::vector<int> Kinds(WKGraph* g) {
+  std::vector<int> out;
+  CObList* list = g->GetComponentList();
+  for (POSITION pos = list->GetHeadPosition(); pos;)
+    out.push_back(static_cast<WKGraphComponent*>(list->GetNext(pos))->GetTypeId());
+  return out;
+}
+}  // namespace
+
+TEST(WizardControls, ListsFindRenameAndMoveByTheirData) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr));
+  WKGComboBox combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(0, 0, 100, 100), &parent, 1));
+  int keys[3] = {7, 8, 9};
+  for (int i = 0; i < 3; ++i) {
+    const char* names[] = {"Zero", "One", "Two"};
+    combo.AddItem(names[i], (DWORD_PTR)&keys[i]);
+  }
+  EXPECT_EQ(combo.SelectByData((DWORD_PTR)&keys[2]), 2);
+  EXPECT_EQ(combo.SelectByData(12345), 0);  // not listed: the first item
+  EXPECT_EQ(combo.SelectByKey(8), 1);
+  EXPECT_EQ(combo.GetSelectedData(), (DWORD_PTR)&keys[1]);
+  EXPECT_FALSE(combo.RenameItem(0, "two"));  // listed already, in another case
+  EXPECT_FALSE(combo.RenameItem(3, "Three"));
+  EXPECT_TRUE(combo.RenameItem(0, "Null"));
+  EXPECT_EQ(Texts(combo), (std::vector<std::string>{"Null", "One", "Two"}));
+  combo.MoveItem(0, 2);  // before the item now at 2: one place down
+  EXPECT_EQ(Texts(combo), (std::vector<std::string>{"One", "Null", "Two"}));
+  EXPECT_EQ(combo.GetItemData(1), (DWORD_PTR)&keys[0]);
+  combo.DeleteItemByData((DWORD_PTR)&keys[2]);
+  EXPECT_EQ(combo.GetCount(), 2);
+  combo.SetCurSel(-1);
+  EXPECT_EQ(combo.GetSelectedData(), (DWORD_PTR)-1);
+
+  WKGDragListBox order;
+  ASSERT_TRUE(order.Create(WS_CHILD | LBS_NOTIFY, CRect(0, 0, 100, 100), &parent, 2));
+  order.AddItem("A", 1);
+  order.AddItem("B", 2);
+  order.AddItem(" ", 0);
+  EXPECT_FALSE(order.RenameItem(2, "C"));  // the end mark keeps its blank
+  EXPECT_TRUE(order.RenameItem(1, "C"));
+  order.MoveItem(0, 2);
+  EXPECT_EQ(Texts(order), (std::vector<std::string>{"C", "A", " "}));
+  parent.DestroyWindow();
+}
+
+class WizardMiscTest : public ChartViewTest {
+ protected:
+  void SetUp() override {
+    ChartViewTest::SetUp();
+    auto* bg = new WKGraphBackground;
+    chart_->AddComponent(bg);
+    auto* d = AddDisplay(WKG_GT_VBAR, {{1, 2, 3}});
+    d->SetRect(5, 15, 95, 95);
+    title_ = new WKGraphTitle;
+    title_->SetMeasurement(3);
+    title_->SetRect(0, 0, 100, 12);
+    title_->m_nFontStyle = 0x20;  // embossed
+    chart_->AddComponent(title_);
+  }
+  INT_PTR Run(WKGWizSheet& sheet, std::function<void()> f) {
+    INT_PTR result = -2;
+    std::vector<Ev> all{Do([&] { result = sheet.DoModal(); }), Do(std::move(f))};
+    off::Play(std::move(all));
+    return result;
+  }
+  static void Click(CWnd& page, int id) { page.GetDlgItem(id)->SendMessage(BM_CLICK); }
+  WKGraphTitle* title_ = nullptr;
+};
+
+TEST_F(WizardMiscTest, OrderListMovesAddsAndDeletesComponents) {
+  WKGWizSheet sheet(chart_, "Chart Wizard");
+  qd::MessageBoxAnswerer boxes;
+  INT_PTR r = Run(sheet, [&] {
+    ASSERT_EQ(sheet.GetPageCount(), 4);
+    sheet.SetActivePage(&sheet.m_misc);
+    CAdvancedPage& m = sheet.m_misc;
+    WKGraph* g = sheet.GetWorkingGraph();
+    EXPECT_EQ(Texts(m.m_order), (std::vector<std::string>{"Background_A", "Display_B", "Title_C", " "}));
+    EXPECT_TRUE(quilex::testing::WindowMatchesReference(sheet.m_hWnd, Ref("wizard_misc"), {8, 40}));
+    // "Move down" on the first: one place down
+    m.m_order.SetCurSel(0);
+    Click(m, IDC_WIZ_MOVE_DOWN);
+    EXPECT_EQ(Kinds(g), (std::vector<int>{WKG_TYPE_DISPLAY, WKG_TYPE_BACKGROUND, WKG_TYPE_TITLE}));
+    EXPECT_EQ(m.m_order.GetCurSel(), 1);
+    EXPECT_EQ(Texts(sheet.m_font.m_component), (std::vector<std::string>{"Display_B", "Background_A", "Title_C"}));
+    // "Move down" on the last real component and "Move up" on the first do nothing
+    m.m_order.SetCurSel(2);
+    Click(m, IDC_WIZ_MOVE_DOWN);
+    m.m_order.SetCurSel(0);
+    Click(m, IDC_WIZ_MOVE_UP);
+    EXPECT_EQ(Kinds(g), (std::vector<int>{WKG_TYPE_DISPLAY, WKG_TYPE_BACKGROUND, WKG_TYPE_TITLE}));
+    // "Move to end": before the blank entry
+    Click(m, IDC_WIZ_MOVE_END);
+    EXPECT_EQ(Kinds(g), (std::vector<int>{WKG_TYPE_BACKGROUND, WKG_TYPE_TITLE, WKG_TYPE_DISPLAY}));
+    EXPECT_EQ(m.m_order.GetCurSel(), 2);
+    // Shift+Up on the order list moves the entry and the chart with it
+    ::SetFocus(m.m_order.m_hWnd);
+    std::vector<Ev> keys{Ev{Ev::KeyDown, 0, 0, off::Button::Left, VK_SHIFT},
+                         Ev{Ev::KeyDown, 0, 0, off::Button::Left, VK_UP}, Ev{Ev::KeyUp, 0, 0, off::Button::Left, VK_UP},
+                         Ev{Ev::KeyUp, 0, 0, off::Button::Left, VK_SHIFT}};
+    off::Play(std::move(keys));
+    EXPECT_EQ(Kinds(g), (std::vector<int>{WKG_TYPE_BACKGROUND, WKG_TYPE_DISPLAY, WKG_TYPE_TITLE}));
+    EXPECT_EQ(m.m_order.GetCurSel(), 1);
+    // "Add to Graph" "Legend", answered No then Yes
+    m.m_add.SetCurSel(3);
+    boxes.Queue(IDNO);
+    Click(m, IDC_WIZ_ADD);
+    EXPECT_EQ(g->GetComponentList()->GetCount(), 3);
+    boxes.Queue(IDYES);
+    Click(m, IDC_WIZ_ADD);
+    ASSERT_EQ(g->GetComponentList()->GetCount(), 4);
+    EXPECT_EQ(boxes.Last().call.text, "Add the following component to your graph?\nLegend");
+    auto* legend = static_cast<WKGraphComponent*>(g->GetComponentList()->GetTail());
+    EXPECT_EQ(legend->GetTypeId(), WKG_TYPE_LEGEND);
+    EXPECT_EQ(legend->GetRect()->GetMeasurement(), 0);
+    EXPECT_EQ(legend->GetRect()->m_dLeft, 10.0);
+    EXPECT_EQ(Texts(m.m_order).back(), " ");
+    EXPECT_EQ(Texts(m.m_order)[3], "Legend_D");
+    // delete everything: the pages empty and go grey
+    while (m.m_order.GetCount() > 1) {
+      m.m_order.SetCurSel(0);
+      boxes.Queue(IDYES);
+      Click(m, IDC_WIZ_DELETE);
+    }
+    EXPECT_EQ(boxes.Log()[2].call.text, "Remove the following component from your graph?\nBackground_A");
+    EXPECT_TRUE(g->GetComponentList()->IsEmpty());
+    EXPECT_EQ(sheet.m_nCurrent, -1);
+    EXPECT_EQ(sheet.m_main.m_component.GetCount(), 0);
+    EXPECT_FALSE(sheet.m_font.GetDlgItem(IDC_WIZ_FONT_FACE)->IsWindowEnabled());
+    sheet.SendMessage(WM_COMMAND, IDCANCEL);
+  });
+  EXPECT_EQ(r, IDCANCEL);
+  EXPECT_EQ(chart_->GetComponentList()->GetCount(), 3);  // the caller's chart is untouched
+}
+
+TEST_F(WizardMiscTest, FontPageAppliesAtOnceAndRenamingFollowsTheTypedName) {
+  WKGWizSheet sheet(chart_, "Chart Wizard");
+  qd::CommonDialogHooks h;
+  h.font = [](CHOOSEFONT& cf) {
+    std::strcpy(cf.lpLogFont->lfFaceName, "Courier");
+    cf.lpLogFont->lfWeight = 700;
+    cf.lpLogFont->lfHeight = -24;  // 18 points on a 96-dpi screen
+    cf.rgbColors = RGB(0, 0, 200);
+    return TRUE;
+  };
+  qd::ScopedCommonDialogHooks user(h);
+  qd::MessageBoxAnswerer boxes;
+  INT_PTR r = Run(sheet, [&] {
+    WKGraph* g = sheet.GetWorkingGraph();
+    auto* title = static_cast<WKGraphTitle*>(g->GetComponentList()->GetTail());
+    // the background: no font page
+    EXPECT_FALSE(sheet.m_font.GetDlgItem(IDC_WIZ_FONT_FACE)->IsWindowEnabled());
+    sheet.SetActivePage(&sheet.m_font);
+    sheet.m_font.m_component.SetCurSel(2);
+    sheet.m_font.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_COMPONENT, CBN_SELCHANGE),
+                             (LPARAM)sheet.m_font.m_component.m_hWnd);
+    EXPECT_TRUE(sheet.m_font.GetDlgItem(IDC_WIZ_FONT_FACE)->IsWindowEnabled());
+    Click(sheet.m_font, IDC_WIZ_FONT_ITALIC);
+    EXPECT_EQ(title->m_nFontStyle, 0x22u);  // applied at once; emboss kept
+    sheet.m_font.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_FONT_CHOOSE, BN_CLICKED));
+    EXPECT_EQ(title->GetFaceName(), CString("Courier"));
+    EXPECT_EQ(title->m_nFontSize, 18);
+    EXPECT_EQ(title->m_nFontStyle, 0x21u);
+    EXPECT_EQ(title->GetTextColor(), RGB(0, 0, 200));
+    EXPECT_TRUE(quilex::testing::WindowMatchesReference(sheet.m_hWnd, Ref("wizard_font"), {8, 40}));
+    // a name typed into "Setting of:" renames the component everywhere
+    sheet.SetActivePage(&sheet.m_main);
+    sheet.m_main.SetDlgItemText(IDC_WIZ_COMPONENT, "Chart title");
+    sheet.m_main.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_COMPONENT, CBN_EDITCHANGE),
+                             (LPARAM)sheet.m_main.m_component.m_hWnd);
+    EXPECT_EQ(title->m_style.m_strName, CString("Chart title"));
+    EXPECT_EQ(Texts(sheet.m_fill.m_component)[2], "Chart title");
+    EXPECT_EQ(Texts(sheet.m_misc.m_order)[2], "Chart title");
+    // a name that is listed already changes nothing
+    sheet.m_main.SetDlgItemText(IDC_WIZ_COMPONENT, "display_b");
+    sheet.m_main.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_COMPONENT, CBN_EDITCHANGE),
+                             (LPARAM)sheet.m_main.m_component.m_hWnd);
+    EXPECT_EQ(title->m_style.m_strName, CString("Chart title"));
+    // tool tips are registered for the pages' controls
+    CString tip;
+    sheet.m_toolTip.GetText(tip, sheet.m_main.GetDlgItem(IDC_WIZ_MEASURE));
+    EXPECT_EQ(tip, CString("Change measurement"));
+    // the close box asks; Yes keeps the wizard open, No closes it
+    boxes.Queue(IDYES);
+    sheet.SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+    EXPECT_TRUE(::IsWindow(sheet.m_hWnd) && sheet.IsWindowVisible());
+    EXPECT_EQ(boxes.Last().call.text, "Do you want to save your modifications?");
+    boxes.Queue(IDNO);
+    sheet.SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+  });
+  EXPECT_EQ(r, IDCANCEL);
+}

@@ -1,0 +1,171 @@
+// The chart wizard's preview: Shift+click selection, the tracker and the
+// grid it snaps to, the layout line it appends to a file, and printing with
+// the view's own settings put back.
+#include "chart_ui_fixture.h"
+
+#include <chart/wkgbackground.h>
+#include <chart/wkgtextpanel.h>
+#include <chart/wkgwizard.h>
+#include <platform/commdlg.h>
+#include <platform/msgbox.h>
+#include <platform/offscreen.h>
+
+#include <fstream>
+
+namespace off = quilex::offscreen;
+namespace qd = quilex::dialogs;
+using Ev = off::Event;
+
+namespace {
+Ev Do(std::function<void()> f) { return Ev{Ev::Run, 0, 0, off::Button::Left, 0, std::move(f)}; }
+Ev At(Ev::Kind k, POINT p, UINT vk = 0) { return Ev{k, p.x, p.y, off::Button::Left, vk}; }
+}  // namespace
+
+class WizardPreviewTest : public ChartViewTest {
+ protected:
+  void SetUp() override {
+    ChartViewTest::SetUp();
+    auto* bg = new WKGraphBackground;
+    bg->m_style.m_nComponentStyle = 0x100;
+    chart_->AddComponent(bg);
+    display_ = AddDisplay(WKG_GT_VBAR, {{1, 2, 3}});
+    display_->SetMeasurement(0);
+    display_->SetRect(40, 40, 240, 200);
+  }
+  INT_PTR Run(WKGWizSheet& sheet, std::function<void()> f) {
+    INT_PTR result = -2;
+    std::vector<Ev> all{Do([&] { result = sheet.DoModal(); }), Do(std::move(f))};
+    off::Play(std::move(all));
+    return result;
+  }
+  static POINT ScreenOf(CWnd* w, POINT client) {
+    w->ClientToScreen(&client);
+    return client;
+  }
+  WKGraphDisplay* display_ = nullptr;
+};
+
+TEST_F(WizardPreviewTest, ShiftClickPicksAComponentAndTheTrackerMovesItOnTheGrid) {
+  WKGWizSheet sheet(chart_, "Chart Wizard");
+  INT_PTR r = Run(sheet, [&] {
+    WKGWizView* view = sheet.GetPreview();
+    ASSERT_TRUE(view && view->m_hWnd);
+    WKGraph* g = sheet.GetWorkingGraph();
+    auto* d = static_cast<WKGraphComponent*>(g->GetComponentList()->GetTail());
+    sheet.SetActivePage(&sheet.m_fill);
+    EXPECT_EQ(view->FindComponentAt(100, 100), d);
+    // a plain click selects nothing
+    off::Play({At(Ev::Down, ScreenOf(view, {100, 100})), At(Ev::Up, ScreenOf(view, {100, 100}))});
+    EXPECT_EQ(view->m_pSelected, nullptr);
+    // Shift+click on the display: picked in the fill page's combo, then
+    // dragged 53 pixels right with the grid snapping its left edge
+    sheet.m_misc.m_bSnap = 1;
+    sheet.m_misc.m_nGridWidth = 9;
+    POINT a = ScreenOf(view, {100, 100}), b = ScreenOf(view, {153, 130});
+    off::ForgetLastClick();  // not a double click
+    off::Play({At(Ev::KeyDown, a, VK_SHIFT), At(Ev::Move, a), At(Ev::Down, a), At(Ev::Move, b), At(Ev::Up, b),
+               At(Ev::KeyUp, b, VK_SHIFT)});
+    EXPECT_EQ(view->m_pSelected, d);
+    EXPECT_EQ(view->m_bTracking, 1);
+    EXPECT_EQ(sheet.m_nCurrent, 1);
+    EXPECT_EQ(sheet.m_fill.m_component.GetCurSel(), 1);
+    EXPECT_EQ(d->GetRect()->m_dLeft, 90.0);  // 40 + 53 = 93 snaps to 90
+    EXPECT_EQ(d->GetRect()->m_dTop, 72.0);   // 40 + 30 = 70 snaps to 72
+    EXPECT_EQ(d->GetRect()->m_dRight - d->GetRect()->m_dLeft, 200.0);
+    EXPECT_TRUE(quilex::testing::WindowMatchesReference(sheet.m_hWnd, Ref("wizard_preview"), {8, 40}));
+    // a click away from the tracker ends the highlighting
+    POINT off_ = ScreenOf(view, {5, 250});
+    off::Play({At(Ev::Down, off_), At(Ev::Up, off_)});
+    EXPECT_EQ(view->m_bTracking, 0);
+    EXPECT_EQ(view->m_pSelected, nullptr);
+    sheet.SendMessage(WM_COMMAND, IDCANCEL);
+  });
+  EXPECT_EQ(r, IDCANCEL);
+  // snapping: remainders above half the grid round up
+  WKGWizView v;
+  struct Case {
+    int left, top, wantLeft, wantTop;
+  } cases[] = {{13, 14, 9, 18}, {0, 4, 0, 0}, {9, 5, 9, 9}, {-2, 17, 0, 18}};
+  for (const Case& c : cases) {
+    CRect rc(c.left, c.top, c.left + 30, c.top + 20);
+    v.SnapRect(&rc);
+    EXPECT_EQ(rc.left, c.wantLeft) << c.left;
+    EXPECT_EQ(rc.top, c.wantTop) << c.top;
+    EXPECT_EQ(rc.Width(), 30);
+  }
+}
+
+TEST_F(WizardPreviewTest, LayoutModeClicksSelectNothing) {
+  chart_->RemoveAllComponents();
+  WKGWizSheet sheet(chart_, "Chart Wizard");
+  Run(sheet, [&] {
+    ASSERT_TRUE(sheet.IsLayoutMode());
+    WKGWizView* view = sheet.GetPreview();
+    POINT a = ScreenOf(view, {100, 100});
+    off::Play({At(Ev::KeyDown, a, VK_SHIFT), At(Ev::Down, a), At(Ev::Up, a), At(Ev::KeyUp, a, VK_SHIFT)});
+    EXPECT_EQ(view->m_pSelected, nullptr);
+    EXPECT_EQ(view->m_bTracking, 0);
+    sheet.SendMessage(WM_COMMAND, IDCANCEL);
+  });
+}
+
+TEST_F(WizardPreviewTest, LayoutLinesAreAppendedInPercentAndReadBack) {
+  WKGraph g;
+  auto* auto_ = new WKGraphBackground;  // automatic sides in pixels
+  auto_->SetMeasurement(0);
+  auto_->SetRect(-1, -1, -1, -1);
+  auto_->m_style.m_nComponentStyle = 0x3 | 0x10 | 0x100;
+  g.AddComponent(auto_);
+  auto* mm = new WKGraphDisplay;  // 10 mm from the left of a 400-pixel area at 96 dpi
+  mm->SetMeasurement(1);
+  mm->SetRect(10, 0, 50, 20);
+  g.AddComponent(mm);
+  auto* panel = new WKGTextPanel;  // not a layout kind
+  g.AddComponent(panel);
+  auto* pc = new WKGraphTitle;
+  pc->SetMeasurement(3);
+  pc->SetRect(2.9, -1, 98.5, 18);
+  g.AddComponent(pc);
+  const CString line = WKGWizView::LayoutLine(&g, 400, 300, 96, 96);
+  EXPECT_STREQ(line, "\n\nBackground 3 3 1 1 -1 -1 -1 -1 Display 3 0 0 1 9 0 47 25 Title 3 0 0 1 2 -1 98 18 ");
+  const std::string path = temp_dir() + "/layouts.txt";
+  ASSERT_TRUE(WKGWizView::AppendLayoutLine(path.c_str(), line));
+  ASSERT_TRUE(WKGWizView::AppendLayoutLine(path.c_str(), line));
+  std::ifstream f(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.rfind("\r\n\r\nBackground 3 3 1 1", 0), 0u);
+  auto layouts = wkgwiz::ParseLayouts(text.data(), text.size());
+  ASSERT_EQ(layouts.size(), 2u);
+  EXPECT_EQ(layouts[1].size(), 3u);
+  EXPECT_EQ(layouts[1][1].left, 9);
+  EXPECT_FALSE(WKGWizView::AppendLayoutLine((temp_dir() + "/no/such/dir/x.txt").c_str(), line));
+}
+
+TEST_F(WizardPreviewTest, SaveLayoutAndPrintFromTheContextMenuCommands) {
+  WKGWizSheet sheet(chart_, "Chart Wizard");
+  const std::string path = temp_dir() + "/saved-layout.txt";
+  qd::CommonDialogHooks h;
+  h.file = [&](const qd::FileDialogRequest&) -> std::optional<qd::FileDialogChoice> {
+    qd::FileDialogChoice c;
+    c.paths.push_back(path);
+    return c;
+  };
+  qd::ScopedCommonDialogHooks user(h);
+  Run(sheet, [&] {
+    WKGWizView* view = sheet.GetPreview();
+    view->SendMessage(WM_COMMAND, ID_WIZ_SAVE_LAYOUT);
+    // Print: Cancel in the page setup leaves the view's settings alone
+    view->m_nPageSize = 3;
+    std::vector<Ev> s{Do([&] { view->SendMessage(WM_COMMAND, ID_WIZ_PRINT); }),
+                      Do([&] { ::SendMessage(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0); })};
+    off::Play(std::move(s));
+    EXPECT_EQ(view->m_nPageSize, 3);
+    sheet.SendMessage(WM_COMMAND, IDCANCEL);
+  });
+  std::ifstream f(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  auto layouts = wkgwiz::ParseLayouts(text.data(), text.size());
+  ASSERT_EQ(layouts.size(), 1u);
+  ASSERT_EQ(layouts[0].size(), 2u);
+  EXPECT_EQ(layouts[0][1].name, "Display");
+}
