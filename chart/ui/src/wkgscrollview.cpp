@@ -187,8 +187,6 @@ void WKEScrollView::OnUpdateZoomOut(CCmdUI* pCmdUI) {
   if (pCmdUI) pCmdUI->Enable(!m_zoomStack.IsStackEmpty());
 }
 
-void WKEScrollView::PrintDirect() { OnFilePrint(); }
-
 void WKEScrollView::PrintSetupAndPrint() {
   if (wkgview::RunPrintSetup(this)) PrintDirect();
 }
@@ -216,13 +214,4 @@ void WKGRectTracker::AdjustRect(int nHandle, LPRECT lpRect) {
 void WKGRectTracker::OnChangedRect(const CRect& rectOld) {
   if (m_pOwner && m_pOwner->m_hWnd) m_pOwner->SendMessage(WM_WIZ_TRACKERCHANGED, 0, 0);
   CRectTracker::OnChangedRect(rectOld);
-}
-
-BOOL CALLBACK ChartPrintAbortProc(HDC, int) {
-  MSG msg;
-  while (::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-    CWinThread* t = AfxGetThread();
-    if (!t || !t->PumpMessage()) return FALSE;
-  }
-  return TRUE;
 }

@@ -12,6 +12,7 @@
 #include <platform/framework.h>
 #include <platform/msgbox.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -158,6 +159,8 @@ int WKGWizSheet::InitPages() {
   LoadStyleList(&m_main.m_measure, "MEASUREMENT", "GRAPHTYPE");
   LoadStyleList(&m_main.m_border, "BORDERSTYLE", "GRAPHTYPE");
   LoadStyleList(&m_main.m_shadow, "SHADOWSTYLE", "GRAPHTYPE");
+  LoadStyleList(&m_main.m_legendStyle, "LEGENDSTYLE", "GRAPHTYPE");
+  LoadStyleList(&m_main.m_keyStyle, "KEYSTYLE", "GRAPHTYPE");
   LoadGraphTypeCombo("GRAPH_TYPES", "GRAPHTYPE");
   OnGraphTypeComboLoaded(&m_main.m_chartType);
   WKGComboBox& add = m_misc.m_add;
@@ -373,20 +376,18 @@ void WKGWizSheet::ApplyPage(int index) {
 
 void WKGWizSheet::LoadMainPage(WKGraphComponent* c) {
   CMainPage& p = m_main;
-  p.m_measure.SetCurSel(FindData(p.m_measure, (DWORD_PTR)c->GetRect()->GetMeasurement()));
   WKGraphRect* r = c->GetRect();
+  p.m_measure.SetCurSel(FindData(p.m_measure, (DWORD_PTR)r->GetMeasurement()));
   p.m_nLeft = ToInt(r->m_dLeft);
   p.m_nTop = ToInt(r->m_dTop);
   p.m_nRight = ToInt(r->m_dRight);
   p.m_nBottom = ToInt(r->m_dBottom);
-  const unsigned cs = c->m_style.m_nComponentStyle;
-  p.m_border.SetCurSel(FindData(p.m_border, cs & 0xF));
-  p.m_shadow.SetCurSel(FindData(p.m_shadow, (cs >> 4) & 0xF));
-  const bool scoped = c->GetTypeId() == WKG_TYPE_DISPLAY || c->GetTypeId() == WKG_TYPE_LEGEND;
-  // The group first, then what lies on it.
-  for (int id : {(int)IDC_WIZ_SCOPE, 21809, 21810, 21811, 21812, (int)IDC_WIZ_MINI, (int)IDC_WIZ_MAXI,
-                 (int)IDC_WIZ_MING, (int)IDC_WIZ_MAXG})
-    if (CWnd* w = p.GetDlgItem(id)) w->ShowWindow(scoped ? SW_SHOW : SW_HIDE);
+  const WKGraphStyle& st = c->m_style;
+  p.m_border.SetCurSel(FindData(p.m_border, st.m_nComponentStyle & 0xF));
+  p.m_shadow.SetCurSel(FindData(p.m_shadow, (st.m_nComponentStyle >> 4) & 0xF));
+  const int type = c->GetTypeId();
+  const bool scoped = type == WKG_TYPE_DISPLAY || type == WKG_TYPE_LEGEND;
+  ShowScope(scoped);
   if (scoped) {
     WKGScope s = c->GetScope();
     p.m_nFirstIndex = s.firstIndex;
@@ -394,28 +395,50 @@ void WKGWizSheet::LoadMainPage(WKGraphComponent* c) {
     p.m_nFirstGroup = s.firstGroup;
     p.m_nLastGroup = s.lastGroup;
   }
-  const bool display = c->GetTypeId() == WKG_TYPE_DISPLAY;
-  for (int id :
-       {IDC_WIZ_CHART, IDC_WIZ_AXIS, IDC_WIZ_SHOWZERO, IDC_WIZ_XGRID, IDC_WIZ_YGRID, IDC_WIZ_XTICKS, IDC_WIZ_YTICKS})
-    if (CWnd* w = p.GetDlgItem(id)) w->ShowWindow(display ? SW_SHOW : SW_HIDE);
-  if (CWnd* w = p.GetDlgItem(IDC_WIZ_TITLE_TEXT)) w->ShowWindow(c->GetTypeId() == WKG_TYPE_TITLE ? SW_SHOW : SW_HIDE);
-  if (display) {
-    const unsigned ds = c->m_style.m_nDataStyle, opt = c->m_style.m_nOptions;
+  if (p.m_hWnd) p.ShowForm(type);
+  const unsigned opt = st.m_nOptions;
+  if (type == WKG_TYPE_DISPLAY) {
+    const unsigned ds = st.m_nDataStyle;
     p.m_chartType.SetCurSel(FindData(p.m_chartType, ds & 0xFF0000));
     LoadAxisList();
     p.m_axis.SetCurSel(FindData(p.m_axis, ds & 0xFF000000));
     p.m_bShowZero = !(opt & WKG_OPT_NO_ZERO);
+    p.m_bRelative = (st.m_nFlags >> 27) & 1;
     // The grid boxes follow the displays' meaning of the option bits (16
     // switches the X grid off, 15 the Y grid), as the other pages do.
     p.m_bXGrid = !(opt & WKG_OPT_NO_X_GRID);
     p.m_bYGrid = !(opt & WKG_OPT_NO_Y_GRID);
     p.m_bXTicks = !(opt & WKG_OPT_NO_X_TICKS);
     p.m_bYTicks = !(opt & WKG_OPT_NO_Y_TICKS);
-  }
-  if (c->GetTypeId() == WKG_TYPE_TITLE) {
+    p.m_bUseMax = (opt >> 30) & 1;
+    if (p.m_bUseMax) p.m_nMaxSize = ToInt(st.m_dItemSize);
+    const unsigned gt = ds & 0xFF0000;
+    const bool whole = gt >= 0x290000 && gt <= 0x2c0000 && !p.m_bUseMax;
+    if (CWnd* w = p.GetDlgItem(IDC_WIZ_WHOLE_INSIDE)) w->ShowWindow(whole ? SW_SHOW : SW_HIDE);
+    if (whole) p.m_bWholeInside = (st.m_nFlags >> 25) & 1;
+  } else if (type == WKG_TYPE_TITLE) {
     CString t;
     m_pWork->GetDataSetAnnotation(&t, 1);
     p.m_strTitle = t;
+  } else if (type == WKG_TYPE_LEGEND) {
+    p.m_legendStyle.SetCurSel(FindData(p.m_legendStyle, st.m_nFlags & 0xFF));
+    p.m_keyStyle.SetCurSel(FindData(p.m_keyStyle, st.m_nObjectStyle & 0xF000));
+    p.m_bKeyFirst = (opt >> 3) & 1;
+    if (auto* l = dynamic_cast<WKGraphLegend*>(c)) p.m_nKeySize = ToInt(l->m_dKeySize);
+    p.m_bRectLock = (opt >> 1) & 1;
+    p.EnableRowsAndColumns(p.m_bRectLock);
+    p.m_nColumns = ToInt(st.m_dItemSize);
+    p.m_nRows = ToInt(st.m_dDepth);
+  } else if (auto* panel = dynamic_cast<WKGTextPanel*>(c); panel && type == WKG_TYPE_TEXTPANEL) {
+    p.m_bUseTitle = panel->GetShowTitle() ? 1 : 0;
+    if (p.m_bUseTitle) {
+      p.m_strPanelTitle = panel->GetTitleText(1);
+      const int o = panel->GetTitlePosition();
+      p.m_nOrientation = o >= 0 && o <= 3 ? o : 0;
+    }
+    p.ShowPanelTitle(p.m_bUseTitle);
+    p.m_strPanelBody = panel->GetBodyText(1);
+    p.m_bBodyResize = panel->GetBodyResize() ? 1 : 0;
   }
   p.SetModified(FALSE);
 }
@@ -427,29 +450,62 @@ void WKGWizSheet::ApplyMainPage(WKGraphComponent* c) {
   for (int* v : {&p.m_nLeft, &p.m_nTop, &p.m_nRight, &p.m_nBottom})
     if (*v < 0) *v = -1;
   c->SetRect((double)p.m_nLeft, (double)p.m_nTop, (double)p.m_nRight, (double)p.m_nBottom);
-  unsigned& cs = c->m_style.m_nComponentStyle;
+  WKGraphStyle& st = c->m_style;
+  unsigned& cs = st.m_nComponentStyle;
   if ((sel = p.m_border.GetCurSel()) >= 0) cs = (cs & ~0xFu) | ((unsigned)p.m_border.GetItemData(sel) & 0xF);
   if ((sel = p.m_shadow.GetCurSel()) >= 0) {
     unsigned s = (unsigned)p.m_shadow.GetItemData(sel);
     cs = (cs & ~0xF0u) | (s >= 1 && s <= 3 ? s * 0x10 : 0);
   }
-  if (c->GetTypeId() == WKG_TYPE_DISPLAY) {
+  auto bit = [](unsigned& word, unsigned mask, bool on) { word = on ? (word | mask) : (word & ~mask); };
+  const int type = c->GetTypeId();
+  if (type == WKG_TYPE_DISPLAY) {
     ApplyGraphType(c);
     ApplyAxisType(c);
-    unsigned& opt = c->m_style.m_nOptions;
-    auto bit = [&](unsigned mask, bool on) { opt = on ? (opt | mask) : (opt & ~mask); };
-    bit(WKG_OPT_NO_X_GRID, !p.m_bXGrid);
-    bit(WKG_OPT_NO_Y_GRID, !p.m_bYGrid);
-    bit(WKG_OPT_NO_X_TICKS, !p.m_bXTicks);
-    bit(WKG_OPT_NO_Y_TICKS, !p.m_bYTicks);
-    bit(WKG_OPT_NO_ZERO, !p.m_bShowZero);
+    bit(st.m_nOptions, WKG_OPT_NO_X_GRID, !p.m_bXGrid);
+    bit(st.m_nOptions, WKG_OPT_NO_Y_GRID, !p.m_bYGrid);
+    bit(st.m_nOptions, WKG_OPT_NO_X_TICKS, !p.m_bXTicks);
+    bit(st.m_nOptions, WKG_OPT_NO_Y_TICKS, !p.m_bYTicks);
+    bit(st.m_nOptions, WKG_OPT_NO_ZERO, !p.m_bShowZero);
+    bit(st.m_nFlags, 1u << 27, p.m_bRelative != 0);
+    bit(st.m_nOptions, 1u << 30, p.m_bUseMax != 0);
+    if (p.m_bUseMax) st.m_dItemSize = std::abs((double)p.m_nMaxSize);
+    const unsigned gt = st.m_nDataStyle & 0xFF0000;
+    const bool whole = gt >= 0x290000 && gt <= 0x2c0000 && !p.m_bUseMax;
+    if (CWnd* w = p.GetDlgItem(IDC_WIZ_WHOLE_INSIDE)) w->ShowWindow(whole ? SW_SHOW : SW_HIDE);
+    if (whole) bit(st.m_nFlags, 1u << 25, p.m_bWholeInside != 0);
   }
-  if (c->GetTypeId() == WKG_TYPE_DISPLAY || c->GetTypeId() == WKG_TYPE_LEGEND) {
+  if (type == WKG_TYPE_DISPLAY || type == WKG_TYPE_LEGEND) {
     for (int* v : {&p.m_nFirstIndex, &p.m_nLastIndex, &p.m_nFirstGroup, &p.m_nLastGroup})
       if (*v < 0) *v = -1;
     c->SetScope(p.m_nFirstIndex, p.m_nLastIndex, p.m_nFirstGroup, p.m_nLastGroup);
   }
-  if (c->GetTypeId() == WKG_TYPE_TITLE) m_pWork->SetDataSetAnnotation(p.m_strTitle, 1);
+  if (type == WKG_TYPE_TITLE) m_pWork->SetDataSetAnnotation(p.m_strTitle, 1);
+  if (type == WKG_TYPE_LEGEND) {
+    if ((sel = p.m_legendStyle.GetCurSel()) >= 0)
+      st.m_nFlags = (st.m_nFlags & ~0xFFu) | ((unsigned)p.m_legendStyle.GetItemData(sel) & 0xFF);
+    if ((sel = p.m_keyStyle.GetCurSel()) >= 0)
+      st.m_nObjectStyle = (st.m_nObjectStyle & ~0xF000u) | ((unsigned)p.m_keyStyle.GetItemData(sel) & 0xF000);
+    bit(st.m_nOptions, 1u << 1, p.m_bRectLock != 0);
+    bit(st.m_nOptions, 1u << 3, p.m_bKeyFirst != 0);
+    if (p.m_nKeySize < 0) p.m_nKeySize = 5;
+    if (auto* l = dynamic_cast<WKGraphLegend*>(c)) l->SetKeySize((double)p.m_nKeySize);
+    if (p.m_bRectLock) {
+      if (p.m_nColumns < 0) p.m_nColumns = 3;
+      if (p.m_nRows < 0) p.m_nRows = 3;
+      st.m_dItemSize = p.m_nColumns;
+      st.m_dDepth = p.m_nRows;
+    }
+  }
+  if (auto* panel = dynamic_cast<WKGTextPanel*>(c); panel && type == WKG_TYPE_TEXTPANEL) {
+    if (p.m_bUseTitle) {
+      panel->SetTitleText(1, p.m_strPanelTitle);
+      panel->SetTitlePosition(p.m_nOrientation);
+    }
+    panel->SetBodyText(1, p.m_strPanelBody);
+    panel->SetBodyResize(p.m_bBodyResize);
+    panel->SetShowTitle(p.m_bUseTitle);
+  }
   if (p.m_hWnd) p.UpdateData(FALSE);
 }
 

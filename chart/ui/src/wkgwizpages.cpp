@@ -4,6 +4,7 @@
 #include <chart/wkgdisplay.h>
 #include <chart/wkgexception.h>
 #include <chart/wkglegend.h>
+#include <chart/wkgtextpanel.h>
 #include <chart/wkgtitle.h>
 #include <chart/wkgwizard.h>
 #include <platform/commdlg.h>
@@ -279,33 +280,90 @@ void WKGComponentPage::EnableControls(int enable) {
 
 CMainPage::CMainPage() : WKGComponentPage(IDD_WIZ_GENERAL) {}
 
+BOOL CMainPage::OnInitDialog() {
+  // The forms' controls first: the data exchange of the base needs them.
+  for (CGenDialog* f : {&m_displayForm, &m_legendForm, &m_titleForm, &m_panelForm}) {
+    f->CreateControls();
+    f->Show(FALSE);
+  }
+  return CPropertyPage::OnInitDialog();
+}
+
 void CMainPage::DoDataExchange(CDataExchange* pDX) {
   CPropertyPage::DoDataExchange(pDX);
-  DDX_Control(pDX, IDC_WIZ_COMPONENT, m_component);
-  DDX_Control(pDX, IDC_WIZ_MEASURE, m_measure);
-  DDX_Control(pDX, IDC_WIZ_BORDER, m_border);
-  DDX_Control(pDX, IDC_WIZ_SHADOW, m_shadow);
-  DDX_Control(pDX, IDC_WIZ_CHART, m_chartType);
+  DDX_Control(pDX, IDC_WIZ_LEGEND_STYLE, m_legendStyle);
+  DDX_Control(pDX, IDC_WIZ_KEY_STYLE, m_keyStyle);
   DDX_Control(pDX, IDC_WIZ_AXIS, m_axis);
+  DDX_Control(pDX, IDC_WIZ_CHART, m_chartType);
+  DDX_Control(pDX, IDC_WIZ_MEASURE, m_measure);
+  DDX_Control(pDX, IDC_WIZ_SHADOW, m_shadow);
+  DDX_Control(pDX, IDC_WIZ_COMPONENT, m_component);
+  DDX_Control(pDX, IDC_WIZ_BORDER, m_border);
   // Rectangle and scope: whole numbers within what a chart can place.
-  DDX_Text(pDX, IDC_WIZ_LEFT, m_nLeft);
-  DDV_MinMaxInt(pDX, m_nLeft, -1, 100000);
-  DDX_Text(pDX, IDC_WIZ_TOP, m_nTop);
-  DDV_MinMaxInt(pDX, m_nTop, -1, 100000);
-  DDX_Text(pDX, IDC_WIZ_RIGHT, m_nRight);
-  DDV_MinMaxInt(pDX, m_nRight, -1, 100000);
   DDX_Text(pDX, IDC_WIZ_BOTTOM, m_nBottom);
-  DDV_MinMaxInt(pDX, m_nBottom, -1, 100000);
-  DDX_Text(pDX, IDC_WIZ_MINI, m_nFirstIndex);
-  DDX_Text(pDX, IDC_WIZ_MAXI, m_nLastIndex);
-  DDX_Text(pDX, IDC_WIZ_MING, m_nFirstGroup);
-  DDX_Text(pDX, IDC_WIZ_MAXG, m_nLastGroup);
+  DDV_MinMaxInt(pDX, m_nBottom, -100000, 100000);
+  DDX_Text(pDX, IDC_WIZ_LEFT, m_nLeft);
+  DDV_MinMaxInt(pDX, m_nLeft, -100000, 100000);
+  DDX_Text(pDX, IDC_WIZ_RIGHT, m_nRight);
+  DDV_MinMaxInt(pDX, m_nRight, -100000, 100000);
+  DDX_Text(pDX, IDC_WIZ_TOP, m_nTop);
+  DDV_MinMaxInt(pDX, m_nTop, -100000, 100000);
   DDX_Check(pDX, IDC_WIZ_SHOWZERO, m_bShowZero);
-  DDX_Check(pDX, IDC_WIZ_XGRID, m_bXGrid);
   DDX_Check(pDX, IDC_WIZ_YGRID, m_bYGrid);
+  DDX_Check(pDX, IDC_WIZ_XGRID, m_bXGrid);
+  DDX_Check(pDX, IDC_WIZ_RELATIVE, m_bRelative);
+  DDX_Text(pDX, IDC_WIZ_MINI, m_nFirstIndex);
+  DDX_Text(pDX, IDC_WIZ_MING, m_nFirstGroup);
+  DDX_Text(pDX, IDC_WIZ_MAXI, m_nLastIndex);
+  DDX_Text(pDX, IDC_WIZ_MAXG, m_nLastGroup);
+  DDX_Check(pDX, IDC_WIZ_KEY_FIRST, m_bKeyFirst);
+  DDX_Text(pDX, IDC_WIZ_KEY_SIZE, m_nKeySize);
+  DDV_MinMaxInt(pDX, m_nKeySize, -1000, 1000);
+  DDX_Text(pDX, IDC_WIZ_COLUMNS, m_nColumns);
+  DDV_MinMaxInt(pDX, m_nColumns, -1000, 1000);
+  DDX_Text(pDX, IDC_WIZ_ROWS, m_nRows);
+  DDV_MinMaxInt(pDX, m_nRows, -1000, 1000);
+  DDX_Text(pDX, IDC_WIZ_PANEL_TITLE, m_strPanelTitle);
+  DDX_Text(pDX, IDC_WIZ_PANEL_BODY, m_strPanelBody);
+  DDX_Text(pDX, IDC_WIZ_TITLE_TEXT, m_strTitle);
   DDX_Check(pDX, IDC_WIZ_XTICKS, m_bXTicks);
   DDX_Check(pDX, IDC_WIZ_YTICKS, m_bYTicks);
-  DDX_Text(pDX, IDC_WIZ_TITLE_TEXT, m_strTitle);
+  DDX_Check(pDX, IDC_WIZ_USE_TITLE, m_bUseTitle);
+  DDX_Radio(pDX, IDC_WIZ_ORIENT_TOP, m_nOrientation);
+  DDX_Check(pDX, IDC_WIZ_BODY_RESIZE, m_bBodyResize);
+  DDX_Check(pDX, IDC_WIZ_USE_MAX, m_bUseMax);
+  DDX_Text(pDX, IDC_WIZ_MAX_SIZE, m_nMaxSize);
+  DDV_MinMaxInt(pDX, m_nMaxSize, -100000, 100000);
+  DDX_Check(pDX, IDC_WIZ_WHOLE_INSIDE, m_bWholeInside);
+  DDX_Check(pDX, IDC_WIZ_RECT_LOCK, m_bRectLock);
+}
+
+void CMainPage::ShowForm(int typeId) {
+  m_displayForm.Show(typeId == WKG_TYPE_DISPLAY);
+  m_legendForm.Show(typeId == WKG_TYPE_LEGEND);
+  m_titleForm.Show(typeId == WKG_TYPE_TITLE);
+  m_panelForm.Show(typeId == WKG_TYPE_TEXTPANEL);
+}
+
+void CMainPage::ShowPanelTitle(int show) {
+  for (int id :
+       {(int)IDC_WIZ_PANEL_TITLE_LABEL, (int)IDC_WIZ_PANEL_TITLE, (int)IDC_WIZ_ORIENT_GROUP, (int)IDC_WIZ_ORIENT_TOP,
+        (int)IDC_WIZ_ORIENT_LEFT, (int)IDC_WIZ_ORIENT_RIGHT, (int)IDC_WIZ_ORIENT_BOTTOM})
+    if (CWnd* w = GetDlgItem(id)) w->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void CMainPage::EnableRowsAndColumns(int enable) {
+  for (int id : {(int)IDC_WIZ_ROWS, (int)IDC_WIZ_COLUMNS})
+    if (CWnd* w = GetDlgItem(id)) w->EnableWindow(enable ? TRUE : FALSE);
+}
+
+void CMainPage::EnableControls(int enable) {
+  static const int kIds[] = {21722, 21727, 21728, 21723, 21724, 21726, 21725, 21796, 21793, 21794, 21795,
+                             21790, 21792, 21801, 21813, 21806, 21807, 21802, 21805, 21738, 21769, 21770,
+                             21771, 21844, 21774, 21720, 21721, 21750, 21797, 21732, 21734, 21799, 21800};
+  for (int id : kIds)
+    if (CWnd* w = GetDlgItem(id)) w->EnableWindow(enable ? TRUE : FALSE);
+  EnableRowsAndColumns(enable && IsDlgButtonChecked(IDC_WIZ_RECT_LOCK));
 }
 
 bool WKGPageCommand(CPropertyPage* page, int id, int code) {
@@ -338,7 +396,12 @@ bool WKGPageCommand(CPropertyPage* page, int id, int code) {
 }
 
 BOOL CMainPage::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (WKGPageCommand(this, LOWORD(wParam), HIWORD(wParam))) return TRUE;
+  const int id = LOWORD(wParam);
+  if (HIWORD(wParam) == BN_CLICKED && (id == IDC_WIZ_USE_TITLE || id == IDC_WIZ_RECT_LOCK)) {
+    if (id == IDC_WIZ_USE_TITLE) ShowPanelTitle(IsDlgButtonChecked(id));
+    else EnableRowsAndColumns(IsDlgButtonChecked(id));
+  }
+  if (WKGPageCommand(this, id, HIWORD(wParam))) return TRUE;
   return CPropertyPage::OnCommand(wParam, lParam);
 }
 

@@ -118,3 +118,17 @@ cairo_surface_t* ChartViewTest::FrameWithTip() {
   cairo_destroy(cr);
   return out;
 }
+
+WKEScrollView* ChartViewTest::MakeScrollView() {
+  CRect rc;
+  frame_->GetClientRect(&rc);
+  view_->ShowWindow(SW_HIDE);
+  auto* v = new WKEScrollView;
+  v->m_bAutoDelete = 1;
+  v->m_pGraph = chart_;
+  if (!v->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, rc, frame_, AFX_IDW_PANE_FIRST + 1)) {
+    delete v;
+    return nullptr;
+  }
+  return v;
+}

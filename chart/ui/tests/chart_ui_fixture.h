@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chart/wkgdisplay.h>
+#include <chart/wkgscrollview.h>
 #include <chart/wkgview.h>
 #include <platform/testing/offscreen.h>
 
@@ -45,6 +46,9 @@ class ChartViewTest : public quilex::testing::SessionTest {
   // The picture of the frame with the tip window drawn over it where it
   // shows on the screen (the caller destroys the surface).
   cairo_surface_t* FrameWithTip();
+  // A scrolling view made by code over the frame's client area in place of
+  // the test view (deleting itself with its window), showing its chart.
+  WKEScrollView* MakeScrollView();
   static std::string Ref(const std::string& name) { return std::string(CHART_UI_REF_DIR) + "/" + name + ".png"; }
 
   CWinApp* app_ = nullptr;

@@ -18,14 +18,8 @@ class ChartScrollTest : public ChartViewTest {
   // itself with its window), showing the test view's chart.
   void SetUp() override {
     ChartViewTest::SetUp();
-    CRect rc;
-    frame_->GetClientRect(&rc);
-    view_->ShowWindow(SW_HIDE);
-    scroll_ = new WKEScrollView;
-    scroll_->m_bAutoDelete = 1;
-    scroll_->m_pGraph = chart_;
-    ASSERT_TRUE(scroll_->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, rc, frame_,
-                                AFX_IDW_PANE_FIRST + 1));
+    scroll_ = MakeScrollView();
+    ASSERT_TRUE(scroll_);
   }
   WKEScrollView* scroll_ = nullptr;
 };

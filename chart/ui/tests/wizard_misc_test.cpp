@@ -5,6 +5,7 @@
 
 #include <chart/wkgbackground.h>
 #include <chart/wkglegend.h>
+#include <chart/wkgtextpanel.h>
 #include <chart/wkgtitle.h>
 #include <chart/wkgwizard.h>
 #include <platform/commdlg.h>
@@ -233,4 +234,94 @@ TEST_F(WizardMiscTest, FontPageAppliesAtOnceAndRenamingFollowsTheTypedName) {
     sheet.SendMessage(WM_SYSCOMMAND, SC_CLOSE);
   });
   EXPECT_EQ(r, IDCANCEL);
+}
+
+TEST_F(WizardMiscTest, GeneralPageShowsOneFormPerKindAndWritesItsFields) {
+  auto* legend = new WKGraphLegend;
+  legend->m_style.m_dItemSize = 7;  // columns
+  legend->m_style.m_dDepth = 8;     // rows
+  chart_->AddComponent(legend);
+  auto* panel = new WKGTextPanel;
+  panel->SetShowTitle(0);
+  chart_->AddComponent(panel);
+  WKGWizSheet sheet(chart_, "Chart Wizard");
+  INT_PTR r = Run(sheet, [&] {
+    CMainPage& p = sheet.m_main;
+    WKGraph* g = sheet.GetWorkingGraph();
+    auto select = [&](int i) {
+      p.m_component.SetCurSel(i);
+      p.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_COMPONENT, CBN_SELCHANGE), (LPARAM)p.m_component.m_hWnd);
+    };
+    auto visible = [&](int id) { return p.GetDlgItem(id) && p.GetDlgItem(id)->IsWindowVisible(); };
+    auto* l = static_cast<WKGraphLegend*>(g->FindComponent(0, WKG_TYPE_LEGEND));
+    ASSERT_TRUE(l);
+    // a title: only its text where the scope was
+    select(2);
+    EXPECT_TRUE(visible(IDC_WIZ_TITLE_TEXT));
+    EXPECT_FALSE(visible(IDC_WIZ_MINI));
+    EXPECT_FALSE(visible(IDC_WIZ_CHART));
+    // a legend: its form and the scope; a negative key size becomes 5, and
+    // with "Rect Lock" off rows and columns are left alone
+    select(3);
+    EXPECT_TRUE(visible(IDC_WIZ_LEGEND_STYLE));
+    EXPECT_TRUE(visible(IDC_WIZ_MINI));
+    EXPECT_FALSE(visible(IDC_WIZ_TITLE_TEXT));
+    EXPECT_FALSE(p.GetDlgItem(IDC_WIZ_ROWS)->IsWindowEnabled());
+    p.SetDlgItemText(IDC_WIZ_KEY_SIZE, "-4");
+    p.SetDlgItemText(IDC_WIZ_ROWS, "2");
+    sheet.SendMessage(WM_COMMAND, 12321);  // Apply Now
+    EXPECT_EQ(l->m_dKeySize, 5.0);
+    EXPECT_EQ(p.GetDlgItemInt(IDC_WIZ_KEY_SIZE), 5u);
+    EXPECT_EQ(l->m_style.m_dDepth, 8.0);
+    p.GetDlgItem(IDC_WIZ_RECT_LOCK)->SendMessage(BM_CLICK);  // applied at once
+    EXPECT_TRUE(p.GetDlgItem(IDC_WIZ_ROWS)->IsWindowEnabled());
+    EXPECT_EQ(l->m_style.m_dDepth, 2.0);
+    EXPECT_NE(l->m_style.m_nOptions & 2u, 0u);
+    // a text panel without a title: the title's controls are hidden
+    select(4);
+    EXPECT_TRUE(visible(IDC_WIZ_PANEL_BODY));
+    EXPECT_FALSE(visible(IDC_WIZ_PANEL_TITLE));
+    p.SetDlgItemText(IDC_WIZ_PANEL_BODY, "Spikes per trial");
+    p.GetDlgItem(IDC_WIZ_USE_TITLE)->SendMessage(BM_CLICK);
+    EXPECT_TRUE(visible(IDC_WIZ_PANEL_TITLE));
+    auto* tp = static_cast<WKGTextPanel*>(g->GetComponentList()->GetTail());
+    EXPECT_EQ(tp->GetShowTitle(), 1);
+    EXPECT_EQ(tp->GetBodyText(1), CString("Spikes per trial"));
+    EXPECT_TRUE(quilex::testing::WindowMatchesReference(sheet.m_hWnd, Ref("wizard_panel"), {8, 40}));
+    // a bubble display shows "Whole object inside" only without "Use max size"
+    select(1);
+    p.m_chartType.SetCurSel(p.m_chartType.FindStringExact(-1, "Bubble Radius"));
+    p.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_CHART, CBN_SELCHANGE), (LPARAM)p.m_chartType.m_hWnd);
+    EXPECT_TRUE(visible(IDC_WIZ_WHOLE_INSIDE));
+    p.GetDlgItem(IDC_WIZ_USE_MAX)->SendMessage(BM_CLICK);
+    EXPECT_FALSE(visible(IDC_WIZ_WHOLE_INSIDE));
+    sheet.SendMessage(WM_COMMAND, IDCANCEL);
+  });
+  EXPECT_EQ(r, IDCANCEL);
+}
+
+TEST_F(WizardMiscTest, FormsKeepTypedTextsWhileHiddenAndReportUnknownClasses) {
+  CDialog page;
+  ASSERT_TRUE(page.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+  CGenDialog form(IDD_WIZ_FORM_TITLE, -1, &page);
+  ASSERT_TRUE(form.Show(TRUE));
+  ASSERT_TRUE(page.GetDlgItem(IDC_WIZ_TITLE_TEXT));
+  page.SetDlgItemText(IDC_WIZ_TITLE_TEXT, "typed");
+  form.Show(FALSE);
+  EXPECT_FALSE(page.GetDlgItem(IDC_WIZ_TITLE_TEXT)->IsWindowVisible());
+  page.SetDlgItemText(IDC_WIZ_TITLE_TEXT, "");
+  form.Show(TRUE);
+  CString t;
+  page.GetDlgItemText(IDC_WIZ_TITLE_TEXT, t);
+  EXPECT_STREQ(t, "typed");
+  // a control of a class nobody registered: reported, the others created
+  CGenDialog bad(IDD_WIZ_FORM_TITLE, -1, &page);
+  ASSERT_TRUE(bad.LoadTemplate());
+  static_cast<CGenControl*>(bad.m_controls.GetHead())->className = "NoSuchClass";
+  qd::MessageBoxAnswerer boxes;
+  EXPECT_TRUE(bad.CreateControls());
+  EXPECT_EQ(boxes.Last().call.text, "Can't create control: NoSuchClass\n");
+  EXPECT_EQ(static_cast<CGenControl*>(bad.m_controls.GetHead())->hWnd, nullptr);
+  EXPECT_NE(static_cast<CGenControl*>(bad.m_controls.GetTail())->hWnd, nullptr);
+  page.DestroyWindow();
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chart/wkgcontrols.h>
+#include <chart/wkggendialog.h>
 #include <chart/wkgcomponent.h>
 #include <chart/wkgscrollview.h>
 #include <chart/wkgwizres.h>
@@ -115,6 +116,32 @@ enum : int {
   IDC_WIZ_GRID_LABEL = 21820,
   IDC_WIZ_GRID_WIDTH = 21821,
   IDC_WIZ_SNAP = 21822,
+  IDC_WIZ_LEGEND_STYLE = 21769,
+  IDC_WIZ_KEY_STYLE = 21770,
+  IDC_WIZ_KEY_FIRST = 21771,
+  IDC_WIZ_ROWS = 21772,
+  IDC_WIZ_COLUMNS = 21773,
+  IDC_WIZ_KEY_SIZE = 21774,
+  IDC_WIZ_FORM_AREA = 21789,
+  IDC_WIZ_PANEL_BODY = 21790,
+  IDC_WIZ_PANEL_TITLE = 21792,
+  IDC_WIZ_RELATIVE = 21797,
+  IDC_WIZ_USE_TITLE = 21801,
+  IDC_WIZ_ORIENT_LEFT = 21802,
+  IDC_WIZ_ORIENT_GROUP = 21803,
+  IDC_WIZ_PANEL_TITLE_LABEL = 21804,
+  IDC_WIZ_ORIENT_RIGHT = 21805,
+  IDC_WIZ_ORIENT_TOP = 21806,
+  IDC_WIZ_ORIENT_BOTTOM = 21807,
+  IDC_WIZ_BODY_RESIZE = 21813,
+  IDC_WIZ_USE_MAX = 21841,
+  IDC_WIZ_MAX_SIZE = 21842,
+  IDC_WIZ_WHOLE_INSIDE = 21843,
+  IDC_WIZ_RECT_LOCK = 21844,
+  IDD_WIZ_FORM_PANEL = 21709,
+  IDD_WIZ_FORM_TITLE = 21710,
+  IDD_WIZ_FORM_LEGEND = 21711,
+  IDD_WIZ_FORM_DISPLAY = 21712,
 };
 
 // What a component page's control sends to the sheet: a new component, a
@@ -188,18 +215,38 @@ class WKGComponentPage : public CPropertyPage {
   WKGComboBox m_component;
 };
 
-// "General": the rectangle, border, shadow and scope of a component, a
-// display's chart and axis types and grids, a title's text.
+// "General": the rectangle, border, shadow and scope of a component, and in
+// one form at a time a display's chart type, axes and grids, a legend's
+// style and keys, a title's text or a text panel's texts.
 class CMainPage : public WKGComponentPage {
  public:
   CMainPage();
   void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-  CComboBox m_measure, m_border, m_shadow, m_chartType, m_axis;
-  int m_nLeft = -1, m_nTop = -1, m_nRight = -1, m_nBottom = -1;
-  int m_bShowZero = 0, m_bYGrid = 0, m_bXGrid = 0, m_bXTicks = 0, m_bYTicks = 0;
+  void EnableControls(int enable) override;
+  // Shows the form of a component kind and hides the others.
+  void ShowForm(int typeId);
+  // "Use Title" shows the panel title's controls; "Rect Lock" enables rows
+  // and columns.
+  void ShowPanelTitle(int show);
+  void EnableRowsAndColumns(int enable);
+  WKGComboBox m_legendStyle, m_keyStyle, m_axis, m_chartType, m_measure, m_shadow, m_border;
+  int m_nBottom = -1, m_nLeft = -1, m_nRight = -1, m_nTop = -1;
+  int m_bShowZero = 0, m_bYGrid = 0, m_bXGrid = 0, m_bRelative = 0;
   int m_nFirstIndex = 0, m_nFirstGroup = 0, m_nLastIndex = 0, m_nLastGroup = 0;
-  CString m_strTitle;
+  int m_bKeyFirst = 0, m_nKeySize = 0, m_nColumns = 0, m_nRows = 0;
+  CString m_strPanelTitle, m_strPanelBody, m_strTitle;
+  int m_bXTicks = 0, m_bYTicks = 0, m_bUseTitle = 0;
+  int m_nOrientation = 0;
+  int m_bBodyResize = 0, m_bUseMax = 0;
+  int m_nMaxSize = 60;
+  int m_bWholeInside = 0;
+  int m_bRectLock = 0;
+  CGenDialog m_displayForm{IDD_WIZ_FORM_DISPLAY, IDC_WIZ_FORM_AREA, this};
+  CGenDialog m_legendForm{IDD_WIZ_FORM_LEGEND, IDC_WIZ_FORM_AREA, this};
+  CGenDialog m_titleForm{IDD_WIZ_FORM_TITLE, IDC_WIZ_SCOPE, this};
+  CGenDialog m_panelForm{IDD_WIZ_FORM_PANEL, IDC_WIZ_SCOPE, this};
 };
 
 // "Fill Style": the fill kind, its colours and angle.

@@ -1,0 +1,90 @@
+// Printing a scrolling chart view straight to the printer: the pages of its
+// own print loop read back from the PDF, nothing printed on Cancel, and a
+// job that the program's end cuts short.
+#include "chart_ui_fixture.h"
+
+#include <chart/wkgbackground.h>
+#include <chart/wkgscrollview.h>
+#include <platform/commdlg.h>
+#include <platform/offscreen.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace off = quilex::offscreen;
+namespace qd = quilex::dialogs;
+using Ev = off::Event;
+
+namespace {
+int PdfPages(const std::string& pdf) {
+  std::string out;
+  if (FILE* p = ::popen(("pdfinfo '" + pdf + "' 2>/dev/null").c_str(), "r")) {
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    ::pclose(p);
+  }
+  size_t at = out.find("Pages:");
+  return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 6);
+}
+bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+}  // namespace
+
+class PrintDirectTest : public ChartViewTest {
+ protected:
+  void SetUp() override {
+    ChartViewTest::SetUp();
+    auto* bg = new WKGraphBackground;
+    bg->m_style.m_nComponentStyle = 0x100;
+    bg->SetMeasurement(3);
+    bg->SetRect(0, 0, 100, 100);
+    chart_->AddComponent(bg);
+    scroll_ = MakeScrollView();
+    ASSERT_TRUE(scroll_);
+    pdf_ = temp_dir() + "/direct.pdf";
+    hooks_.print = [](PRINTDLG&) { return TRUE; };
+    std::string file = pdf_;
+    hooks_.file = [file](const qd::FileDialogRequest&) -> std::optional<qd::FileDialogChoice> {
+      qd::FileDialogChoice c;
+      c.paths.push_back(file);
+      return c;
+    };
+  }
+  // The print setup command answered with Enter or Esc.
+  void PrintSetupAndPrint(UINT key) {
+    qd::ScopedCommonDialogHooks user(hooks_);
+    std::vector<Ev> s{Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { scroll_->PrintSetupAndPrint(); }},
+                      Ev{Ev::KeyDown, 0, 0, off::Button::Left, key}, Ev{Ev::KeyUp, 0, 0, off::Button::Left, key}};
+    off::Play(std::move(s));
+  }
+  WKEScrollView* scroll_ = nullptr;
+  std::string pdf_;
+  qd::CommonDialogHooks hooks_;
+};
+
+TEST_F(PrintDirectTest, ConfirmedSetupPrintsTheTiledPagesAndCancelPrintsNothing) {
+  scroll_->m_dCustomWidth = 10.0;
+  scroll_->m_dCustomHeight = 14.0;
+  ::remove(pdf_.c_str());
+  PrintSetupAndPrint(VK_ESCAPE);
+  EXPECT_FALSE(Exists(pdf_));
+  EXPECT_EQ(scroll_->m_bPageLayout, 0);
+  PrintSetupAndPrint(VK_RETURN);
+  EXPECT_EQ(scroll_->m_bPageLayout, 1);
+  ASSERT_TRUE(Exists(pdf_));
+  EXPECT_EQ(PdfPages(pdf_), scroll_->m_nPagesAcross * scroll_->m_nPagesDown);
+  EXPECT_GE(PdfPages(pdf_), 1);
+  EXPECT_EQ(chart_->m_bFixedRect, 0);  // the chart is as it was
+  EXPECT_TRUE(frame_->IsWindowEnabled());
+}
+
+TEST_F(PrintDirectTest, TheProgramsEndCutsTheJobShortAndStillEndsTheProgram) {
+  ::remove(pdf_.c_str());
+  qd::ScopedCommonDialogHooks user(hooks_);
+  ::PostQuitMessage(0);
+  scroll_->PrintDirect();
+  MSG msg;
+  EXPECT_TRUE(::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));  // still there for the program
+  EXPECT_LE(PdfPages(pdf_), 0);                                            // the job was abandoned
+  EXPECT_TRUE(frame_->IsWindowEnabled());
+  EXPECT_EQ(chart_->m_bFixedRect, 0);
+}
