@@ -80,7 +80,14 @@ void BM_PreviewPageSwitch(benchmark::State& state) {
   dc.SetScaleRatio(620, W);
   int page = 0;
   for (auto _ : state) {
+    // The page is cleared in the bitmap's own pixels: the preview's mapping
+    // of printer units is on the output DC.
+    ::SaveDC(screen);
+    ::SetMapMode(screen, MM_TEXT);
+    ::SetViewportOrgEx(screen, 0, 0, nullptr);
+    ::SetWindowOrgEx(screen, 0, 0, nullptr);
     ::PatBlt(screen, 0, 0, 620, 877, WHITENESS);
+    ::RestoreDC(screen, -1);
     dc.SaveDC();
     dc.SetWindowOrg((page % 2) * W, (page / 2) * H);
     chart.SetBuffered(0);

@@ -509,27 +509,49 @@ void WKGWizSheet::ApplyMainPage(WKGraphComponent* c) {
   if (p.m_hWnd) p.UpdateData(FALSE);
 }
 
+namespace {
+// The style the fill page edits: a text panel's title style for part
+// Title, else the component's own.
+WKGraphStyle* FillStyleOf(WKGraphComponent* c, int part) {
+  if (auto* panel = dynamic_cast<WKGTextPanel*>(c); panel && c->GetTypeId() == WKG_TYPE_TEXTPANEL && part == 0)
+    return panel->GetTitleStyle();
+  return &c->m_style;
+}
+}  // namespace
+
 void WKGWizSheet::LoadFillPage(WKGraphComponent* c) {
-  const unsigned cs = c->m_style.m_nComponentStyle;
+  CFillStyle& p = m_fill;
+  const bool panel = c->GetTypeId() == WKG_TYPE_TEXTPANEL;
+  if (p.m_hWnd)
+    for (int id : {(int)IDC_WIZ_FILL_PART_GROUP, (int)IDC_WIZ_FILL_PART_TITLE, (int)IDC_WIZ_FILL_PART_BODY})
+      if (CWnd* w = p.GetDlgItem(id)) w->ShowWindow(panel ? SW_SHOW : SW_HIDE);
+  if (panel && p.m_nPart == 0 && !static_cast<WKGTextPanel*>(c)->GetShowTitle()) return;
+  const WKGraphStyle& s = *FillStyleOf(c, p.m_nPart);
   static const int kinds[] = {0, 1, 5, 4, 2, 3, 6};  // radio position of fill 0x000 .. 0x600
-  unsigned f = (cs >> 8) & 0xF;
-  m_fill.m_nFillKind = f <= 6 ? kinds[f] : 1;
-  m_fill.m_nAngle = ToInt(c->m_style.m_dShadeAngle);
-  m_fill.m_strName = c->m_style.m_strImage;
-  m_fill.m_swatchStart.m_crColor = c->m_style.m_crFill;
-  m_fill.m_swatchEnd.m_crColor = c->m_style.m_crFill2;
+  const unsigned f = (s.m_nComponentStyle >> 8) & 0xF;
+  p.m_nFillKind = f <= 6 ? kinds[f] : 1;
+  if (p.m_hWnd) p.EnableForKind();
+  p.m_nAngle = ToInt(s.m_dShadeAngle);
+  p.m_strName = s.m_strImage;
+  p.m_nFillUse = (s.m_nComponentStyle & 0x80000000u) ? 0 : 1;
+  p.m_swatchStart.m_crColor = s.m_crFill;
+  p.m_swatchEnd.m_crColor = s.m_crFill2;
 }
 
 void WKGWizSheet::ApplyFillPage(WKGraphComponent* c) {
   static const unsigned fills[] = {0x000, 0x100, 0x400, 0x500, 0x300, 0x200, 0x600};
   const int k = m_fill.m_nFillKind;
-  unsigned fill = k >= 0 && k <= 6 ? fills[k] : 0x100;
-  WKGraphStyle& s = c->m_style;
+  const unsigned fill = k >= 0 && k <= 6 ? fills[k] : 0x100;
+  WKGraphStyle& s = *FillStyleOf(c, m_fill.m_nPart);
   s.m_nComponentStyle = (s.m_nComponentStyle & ~0xF00u) | fill;
-  s.m_crFill = m_fill.m_swatchStart.m_crColor;
+  if (fill == 0) return;
+  if (fill != 0x500 && fill != 0x600) s.m_crFill = m_fill.m_swatchStart.m_crColor;
   if (fill == 0x400 || fill == 0x300 || fill == 0x200) s.m_crFill2 = m_fill.m_swatchEnd.m_crColor;
   if (fill == 0x400) s.m_dShadeAngle = m_fill.m_nAngle;
-  if (fill == 0x500 || fill == 0x600) c->SetImageName(m_fill.m_strName);
+  if (fill == 0x500 || fill == 0x600) {
+    s.SetImageName(m_fill.m_strName);  // a new name clears the loaded picture
+    s.m_nComponentStyle = (s.m_nComponentStyle & 0x7FFFFFFFu) | (m_fill.m_nFillUse == 0 ? 0x80000000u : 0);
+  }
 }
 
 // ---- steps --------------------------------------------------------------------------------------

@@ -412,23 +412,70 @@ CFillStyle::CFillStyle() : WKGComponentPage(IDD_WIZ_FILL) { m_swatchStart.m_crCo
 void CFillStyle::DoDataExchange(CDataExchange* pDX) {
   CPropertyPage::DoDataExchange(pDX);
   DDX_Control(pDX, IDC_WIZ_COMPONENT, m_component);
+  DDX_Radio(pDX, IDC_WIZ_FILL_PART_TITLE, m_nPart);
   DDX_Control(pDX, IDC_WIZ_START_SWATCH, m_swatchStart);
   DDX_Control(pDX, IDC_WIZ_END_SWATCH, m_swatchEnd);
   DDX_Radio(pDX, IDC_WIZ_FILL_NONE, m_nFillKind);
+  DDX_Text(pDX, IDC_WIZ_FILL_NAME, m_strName);
+  DDX_Radio(pDX, IDC_WIZ_FILL_STRETCH, m_nFillUse);
   DDX_Text(pDX, IDC_WIZ_FILL_ANGLEVALUE, m_nAngle);
   DDV_MinMaxInt(pDX, m_nAngle, -360, 360);
-  DDX_Text(pDX, IDC_WIZ_FILL_NAME, m_strName);
+}
+
+void CFillStyle::EnableForKind() {
+  auto enable = [&](int id, bool on) {
+    if (CWnd* w = GetDlgItem(id)) w->EnableWindow(on ? TRUE : FALSE);
+  };
+  enable(IDC_WIZ_FILL_ANGLEVALUE, m_nFillKind == 2);
+  enable(IDC_WIZ_FILL_NAME, m_nFillKind == 3 || m_nFillKind == 6);
+  enable(IDC_WIZ_FILE_NAME, m_nFillKind == 6);
+  SetDlgItemText(IDC_WIZ_FILE_NAME, WKGLoadString(m_nFillKind == 3 ? 53673 : 53672));
+}
+
+void CFillStyle::OnFileName() {
+  const DWORD flags = OFN_EXPLORER | 0x200000 /* long names */ | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST |
+                      OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+  CFileDialog dlg(TRUE, nullptr, nullptr, flags,
+                  "Bitmap files(*.bmp)|*.bmp|Dib files(*.dib)|*.dib|Jpeg files(*.jpg)|*.jpg|All files(*.*)|*.*||",
+                  this);
+  if (dlg.DoModal() != IDOK) return;
+  SetDlgItemText(IDC_WIZ_FILL_NAME, dlg.GetPathName());
+  auto* sheet = dynamic_cast<WKGWizSheet*>(GetSheet());
+  if (!UpdateData(TRUE) || !sheet) return;
+  if (m_nFillKind == 6) sheet->SendMessage(WM_WIZ_PAGECHANGED);
 }
 
 BOOL CFillStyle::OnCommand(WPARAM wParam, LPARAM lParam) {
-  const int id = LOWORD(wParam);
+  const int id = LOWORD(wParam), code = HIWORD(wParam);
+  auto* sheet = dynamic_cast<WKGWizSheet*>(GetSheet());
   const bool start = id == IDC_WIZ_START_COLOR || id == IDC_WIZ_START_SWATCH;
-  if ((start || id == IDC_WIZ_END_COLOR || id == IDC_WIZ_END_SWATCH) && HIWORD(wParam) == BN_CLICKED) {
+  if ((start || id == IDC_WIZ_END_COLOR || id == IDC_WIZ_END_SWATCH) && code == BN_CLICKED) {
     if ((start ? m_swatchStart : m_swatchEnd).ChooseColour(nullptr))
-      if (auto* sheet = dynamic_cast<WKGWizSheet*>(GetSheet()); sheet && UpdateData(TRUE))
-        sheet->SendMessage(WM_WIZ_PAGECHANGED);
+      if (sheet && UpdateData(TRUE)) sheet->SendMessage(WM_WIZ_PAGECHANGED);
     return TRUE;
   }
-  if (WKGPageCommand(this, id, HIWORD(wParam))) return TRUE;
+  if (id == IDC_WIZ_FILE_NAME && code == BN_CLICKED) return OnFileName(), TRUE;
+  if ((id == IDC_WIZ_FILL_PART_TITLE || id == IDC_WIZ_FILL_PART_BODY) && code == BN_CLICKED) {
+    if (sheet && UpdateData(TRUE)) sheet->SendMessage(WM_WIZ_SELECTCOMPONENT);
+    return TRUE;
+  }
+  const bool kind = id == IDC_WIZ_FILL_NONE || id == IDC_WIZ_FILL_SOLID || id == IDC_WIZ_FILL_ANGLE ||
+                    id == IDC_WIZ_FILL_RES || id == IDC_WIZ_FILL_HORZ || id == IDC_WIZ_FILL_VERT ||
+                    id == IDC_WIZ_FILL_IMAGE || id == IDC_WIZ_FILL_STRETCH || id == IDC_WIZ_FILL_TILE;
+  if (kind && code == BN_CLICKED) {
+    if (!UpdateData(TRUE)) return TRUE;
+    EnableForKind();
+    // A new kind starts without a name: a resource waits for Apply Now, an
+    // image for its file.
+    SetDlgItemText(IDC_WIZ_FILL_NAME, "");
+    if (m_nFillKind == 3 || m_nFillKind == 6) {
+      m_strName.Empty();
+    } else if (sheet) {
+      UpdateData(TRUE);
+      sheet->SendMessage(WM_WIZ_PAGECHANGED);
+    }
+    return TRUE;
+  }
+  if (WKGPageCommand(this, id, code)) return TRUE;
   return CPropertyPage::OnCommand(wParam, lParam);
 }

@@ -10,6 +10,7 @@
 #include <platform/controls.h>
 #include <platform/offscreen.h>
 #include <platform/paint.h>
+#include <platform/printing.h>
 #include <toolkit/secimage.h>
 
 #include <unistd.h>
@@ -358,4 +359,25 @@ TEST_F(ChartPrintTest, SavedBmpAndJpegReadBackAtTheClientSize) {
     e->Delete();
   }
   EXPECT_TRUE(raised);
+}
+
+TEST_F(ChartPrintTest, PreviewShowsEachTileOfAChartOverPages) {
+  view_->m_bPageLayout = 1;
+  view_->m_nPageSize = 13;
+  view_->m_nHorzAlign = view_->m_nVertAlign = 3;
+  view_->m_dCustomWidth = 10.0;
+  view_->m_dCustomHeight = 14.0;
+  frame_->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+  Paint();
+  auto* preview = dynamic_cast<CPreviewView*>(frame_->GetActiveView());
+  ASSERT_NE(preview, nullptr);
+  EXPECT_GT(view_->m_nPagesAcross, 1);
+  EXPECT_TRUE(quilex::testing::WindowMatchesReference(frame_->m_hWnd, Ref("preview_page1"), {8, 40}));
+  preview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_NEXT);
+  Paint();
+  EXPECT_TRUE(quilex::testing::WindowMatchesReference(frame_->m_hWnd, Ref("preview_page2"), {8, 40}));
+  preview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE);
+  Paint();
+  EXPECT_EQ(frame_->GetActiveView(), view_);
+  EXPECT_EQ(chart_->m_bFixedRect, 0);  // the chart is as it was
 }

@@ -13,6 +13,7 @@
 #include <platform/offscreen.h>
 
 #include <cstring>
+#include <fstream>
 
 namespace off = quilex::offscreen;
 namespace qd = quilex::dialogs;
@@ -324,4 +325,56 @@ TEST_F(WizardMiscTest, FormsKeepTypedTextsWhileHiddenAndReportUnknownClasses) {
   EXPECT_EQ(static_cast<CGenControl*>(bad.m_controls.GetHead())->hWnd, nullptr);
   EXPECT_NE(static_cast<CGenControl*>(bad.m_controls.GetTail())->hWnd, nullptr);
   page.DestroyWindow();
+}
+
+TEST_F(WizardMiscTest, FillKindsWaitForTheirNameAndPanelsFillTheirTitle) {
+  auto* panel = new WKGTextPanel;
+  panel->SetShowTitle(0);
+  chart_->AddComponent(panel);
+  const std::string bmp = temp_dir() + "/fill.bmp";
+  { std::ofstream(bmp) << "x"; }
+  qd::CommonDialogHooks h;
+  h.file = [&](const qd::FileDialogRequest&) -> std::optional<qd::FileDialogChoice> {
+    qd::FileDialogChoice c;
+    c.paths.push_back(bmp);
+    return c;
+  };
+  qd::ScopedCommonDialogHooks user(h);
+  WKGWizSheet sheet(chart_, "Chart Wizard");
+  INT_PTR r = Run(sheet, [&] {
+    CFillStyle& f = sheet.m_fill;
+    WKGraph* g = sheet.GetWorkingGraph();
+    auto* bg = static_cast<WKGraphComponent*>(g->GetComponentList()->GetHead());
+    sheet.SetActivePage(&f);
+    // "Angle" applies at once; "Resource" clears the name and waits
+    Click(f, IDC_WIZ_FILL_ANGLE);
+    EXPECT_EQ(bg->m_style.m_nComponentStyle & 0xF00, 0x400u);
+    EXPECT_TRUE(f.GetDlgItem(IDC_WIZ_FILL_ANGLEVALUE)->IsWindowEnabled());
+    Click(f, IDC_WIZ_FILL_RES);
+    EXPECT_EQ(bg->m_style.m_nComponentStyle & 0xF00, 0x400u);
+    CString caption;
+    f.GetDlgItemText(IDC_WIZ_FILE_NAME, caption);
+    EXPECT_STREQ(caption, "Res Name");
+    f.SetDlgItemText(IDC_WIZ_FILL_NAME, "LOGO");
+    sheet.SendMessage(WM_COMMAND, 12321);  // Apply Now
+    EXPECT_EQ(bg->m_style.m_nComponentStyle & 0xF00, 0x500u);
+    EXPECT_EQ(bg->m_style.m_strImage, CString("LOGO"));
+    // "Image" waits for the file; the file's path is applied
+    Click(f, IDC_WIZ_FILL_IMAGE);
+    EXPECT_EQ(bg->m_style.m_nComponentStyle & 0xF00, 0x500u);
+    Click(f, IDC_WIZ_FILE_NAME);
+    EXPECT_EQ(bg->m_style.m_nComponentStyle & 0xF00, 0x600u);
+    EXPECT_EQ(bg->m_style.m_strImage, CString(bmp.c_str()));
+    // a text panel without a title: part Title loads and shows nothing new
+    f.m_component.SetCurSel(3);
+    f.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_COMPONENT, CBN_SELCHANGE), (LPARAM)f.m_component.m_hWnd);
+    EXPECT_TRUE(f.GetDlgItem(IDC_WIZ_FILL_PART_TITLE)->IsWindowVisible());
+    Click(f, IDC_WIZ_FILL_PART_TITLE);
+    EXPECT_EQ(f.m_nPart, 0);
+    Click(f, IDC_WIZ_FILL_SOLID);
+    auto* tp = static_cast<WKGTextPanel*>(g->GetComponentList()->GetTail());
+    EXPECT_EQ(tp->GetTitleStyle()->m_nComponentStyle & 0xF00, 0x100u);  // the title's own style
+    sheet.SendMessage(WM_COMMAND, IDCANCEL);
+  });
+  EXPECT_EQ(r, IDCANCEL);
 }

@@ -87,6 +87,12 @@ enum : int {
   IDC_WIZ_START_COLOR = 21754,
   IDC_WIZ_END_COLOR = 21755,
   IDC_WIZ_START_SWATCH = 21756,
+  IDC_WIZ_FILE_NAME = 21758,
+  IDC_WIZ_FILL_PART_GROUP = 21762,
+  IDC_WIZ_FILL_PART_TITLE = 21763,
+  IDC_WIZ_FILL_PART_BODY = 21764,
+  IDC_WIZ_FILL_STRETCH = 21767,
+  IDC_WIZ_FILL_TILE = 21768,
   IDC_WIZ_END_SWATCH = 21757,
   IDC_WIZ_FONT_CHOOSE = 21741,
   IDC_WIZ_FONT_BOLD = 21742,
@@ -255,10 +261,16 @@ class CFillStyle : public WKGComponentPage {
   CFillStyle();
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-  int m_nFillKind = 0;
-  int m_nAngle = 0;
-  CString m_strName;
+  // What the fill kind allows: the angle, the name, the file button.
+  void EnableForKind();
+  // "File Name ...": a picture file for the image fill.
+  void OnFileName();
+  int m_nPart = 1;  // 0 a text panel's title, 1 the component (its body)
   WKSwatchButton m_swatchStart, m_swatchEnd;
+  int m_nFillKind = 0;
+  CString m_strName;
+  int m_nFillUse = 0;  // 0 stretch, 1 tile
+  int m_nAngle = 0;
 };
 
 // "Font style": the text colour, face, size, style and alignment of a
