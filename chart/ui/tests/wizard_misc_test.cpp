@@ -51,8 +51,20 @@ std::vector<int> Kinds(WKGraph* g) {
 }
 }  // namespace
 
+namespace {
+// A parent that hears of the order list's moves.
+class MoveListener : public CWnd {
+ public:
+  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+    if (msg == WM_WIZ_MOVECOMPONENT) moves.push_back({(int)w, (int)l});
+    return CWnd::WindowProc(msg, w, l);
+  }
+  std::vector<std::pair<int, int>> moves;
+};
+}  // namespace
+
 TEST(WizardControls, ListsFindRenameAndMoveByTheirData) {
-  CWnd parent;
+  MoveListener parent;
   ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr));
   WKGComboBox combo;
   ASSERT_TRUE(combo.Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(0, 0, 100, 100), &parent, 1));
@@ -86,6 +98,29 @@ TEST(WizardControls, ListsFindRenameAndMoveByTheirData) {
   EXPECT_TRUE(order.RenameItem(1, "C"));
   order.MoveItem(0, 2);
   EXPECT_EQ(Texts(order), (std::vector<std::string>{"C", "A", " "}));
+  // drops: on the entry just below, or of the end mark, change nothing; on
+  // the end mark, the entry goes last
+  auto over = [&](int i) {
+    CRect r;
+    order.GetItemRect(i, &r);
+    CPoint p = r.CenterPoint();
+    order.ClientToScreen(&p);
+    return p;
+  };
+  order.Dropped(0, over(1));
+  order.Dropped(2, over(0));
+  EXPECT_TRUE(parent.moves.empty());
+  order.Dropped(0, over(2));
+  EXPECT_EQ(Texts(order), (std::vector<std::string>{"A", "C", " "}));
+  EXPECT_EQ(parent.moves, (std::vector<std::pair<int, int>>{{0, 2}}));
+  EXPECT_EQ(order.GetCurSel(), 1);
+  // Shift+Down on the last real entry only moves the selection
+  off::Play({Ev{Ev::KeyDown, 0, 0, off::Button::Left, VK_SHIFT}});
+  order.SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+  off::Play({Ev{Ev::KeyUp, 0, 0, off::Button::Left, VK_SHIFT}});
+  EXPECT_EQ(Texts(order), (std::vector<std::string>{"A", "C", " "}));
+  EXPECT_EQ(parent.moves.size(), 1u);
+  EXPECT_EQ(order.GetCurSel(), 2);
   parent.DestroyWindow();
 }
 
