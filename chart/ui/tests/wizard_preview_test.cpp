@@ -7,6 +7,7 @@
 #include <chart/wkgtextpanel.h>
 #include <chart/wkgwizard.h>
 #include <platform/commdlg.h>
+#include <platform/menu.h>
 #include <platform/msgbox.h>
 #include <platform/offscreen.h>
 
@@ -168,4 +169,42 @@ TEST_F(WizardPreviewTest, SaveLayoutAndPrintFromTheContextMenuCommands) {
   ASSERT_EQ(layouts.size(), 1u);
   ASSERT_EQ(layouts[0].size(), 2u);
   EXPECT_EQ(layouts[0][1].name, "Display");
+}
+
+namespace {
+// The preview's context menu as the test's user sees it.
+struct MenuSeen {
+  bool zoomGrey = false, stopGrey = false;
+  UINT choose = 0;
+} g_menu;
+UINT ChooseFromMenu(HMENU menu, UINT, POINT, HWND) {
+  g_menu.zoomGrey = (::GetMenuState(menu, ID_CHART_ZOOM_OUT, MF_BYCOMMAND) & MF_GRAYED) != 0;
+  g_menu.stopGrey = (::GetMenuState(menu, ID_WIZ_STOP_TRACKING, MF_BYCOMMAND) & MF_GRAYED) != 0;
+  return g_menu.choose;
+}
+}  // namespace
+
+TEST_F(WizardPreviewTest, ContextMenuGreysWhatCannotRunAndStopsTracking) {
+  WKGWizSheet sheet(chart_, "Chart Wizard");
+  auto previous = quilex::user::SetPopupMenuHook(&ChooseFromMenu);
+  Run(sheet, [&] {
+    WKGWizView* view = sheet.GetPreview();
+    POINT a = ScreenOf(view, {100, 100});
+    g_menu = MenuSeen{};
+    view->SendMessage(WM_CONTEXTMENU, (WPARAM)view->m_hWnd, MAKELPARAM(a.x, a.y));
+    EXPECT_TRUE(g_menu.zoomGrey);
+    EXPECT_TRUE(g_menu.stopGrey);
+    off::ForgetLastClick();
+    off::Play(
+        {At(Ev::KeyDown, a, VK_SHIFT), At(Ev::Move, a), At(Ev::Down, a), At(Ev::Up, a), At(Ev::KeyUp, a, VK_SHIFT)});
+    ASSERT_EQ(view->m_bTracking, 1);
+    g_menu.choose = ID_WIZ_STOP_TRACKING;
+    view->SendMessage(WM_CONTEXTMENU, (WPARAM)view->m_hWnd, MAKELPARAM(a.x, a.y));
+    off::Pump();  // the chosen command comes as a message
+    EXPECT_FALSE(g_menu.stopGrey);
+    EXPECT_EQ(view->m_bTracking, 0);
+    EXPECT_EQ(view->m_pSelected, nullptr);
+    sheet.SendMessage(WM_COMMAND, IDCANCEL);
+  });
+  quilex::user::SetPopupMenuHook(previous);
 }
