@@ -1,4 +1,6 @@
 // The drawn combo-box cell and its drop-down list.
+#include "choicelines.h"
+
 #include <grid/gxcombo.h>
 #include <grid/gxcore.h>
 #include <grid/gxstate.h>
@@ -15,20 +17,6 @@ IMPLEMENT_DYNAMIC(CGXComboBox, CGXEditControl)
 // ---- choice lists (one pass over the text, no copies of the rest) ----
 
 namespace {
-template <class F>
-void ForEachLine(const CString& choices, F f) {
-  const char* p = choices;
-  const char* end = p + choices.GetLength();
-  int i = 0;
-  while (p < end) {
-    const char* q = p;
-    while (q < end && *q != '\r' && *q != '\n') ++q;
-    if (!f(i++, p, (int)(q - p))) return;
-    if (q < end && *q == '\r' && q + 1 < end && q[1] == '\n') ++q;
-    p = q + 1;
-  }
-}
-
 // a stored index: the whole int range, -1 for what is no number
 int ParseIndex(const CString& value) {
   const char* s = value;
@@ -44,7 +32,7 @@ BOOL GXGetChoiceListItem(CString& item, const CString& choices, int n) {
   item.Empty();
   if (n < 0) return FALSE;
   BOOL found = FALSE;
-  ForEachLine(choices, [&](int i, const char* p, int len) {
+  GXForEachChoiceLine(choices, [&](int i, const char* p, int len) {
     if (i != n) return true;
     item = CString(p, len);
     found = TRUE;
@@ -58,7 +46,7 @@ int GXFindStringInChoiceList(CString& item, const CString& text, const CString& 
   int exact = -1, prefix = -1;
   CString exactItem, prefixItem;
   const int tl = text.GetLength();
-  ForEachLine(choices, [&](int i, const char* p, int len) {
+  GXForEachChoiceLine(choices, [&](int i, const char* p, int len) {
     if (len == tl && strncasecmp(p, text, (size_t)tl) == 0) {
       exact = i;
       exactItem = CString(p, len);
@@ -266,7 +254,7 @@ CListBox* CGXComboBox::CreateListBox(CWnd* pDropDownWnd, UINT nID) {
 void CGXComboBox::InitListBox(CListBox* pList) {
   const CGXStyle& s = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
   if (m_bFillFromChoiceList && s.Has(CGXStyle::incChoiceList))
-    ForEachLine(s.GetChoiceList(), [&](int, const char* p, int len) {
+    GXForEachChoiceLine(s.GetChoiceList(), [&](int, const char* p, int len) {
       pList->AddString(CString(p, len));
       return true;
     });
@@ -537,7 +525,7 @@ void CGXCheckListComboBox::InitListBox(CListBox* pList) {
   const CGXStyle& s = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
   m_nItemCount = 0;
   if (s.Has(CGXStyle::incChoiceList))
-    ForEachLine(s.GetChoiceList(), [&](int i, const char* p, int len) {
+    GXForEachChoiceLine(s.GetChoiceList(), [&](int i, const char* p, int len) {
       if (i > 0) {
         list->AddString(CString(p, len));
         // items past the 32 bits of the value show unchecked and stay so

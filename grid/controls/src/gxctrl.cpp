@@ -1,6 +1,7 @@
 // The cell-control base and the static, header and edit cells.
 #include <grid/gxcore.h>
 #include <grid/gxcelltip.h>
+#include <grid/gxchild.h>
 #include <grid/gxctrl.h>
 #include <grid/gxdib.h>
 
@@ -15,7 +16,54 @@ IMPLEMENT_DYNAMIC(CGXStatic, CGXControl)
 IMPLEMENT_DYNAMIC(CGXHeader, CGXStatic)
 
 CGXControl::CGXControl(CGXGridCore* pGrid) : m_pGrid(pGrid) {}
-CGXControl::~CGXControl() { delete m_pCellTip; }
+CGXControl::~CGXControl() {
+  delete m_pCellTip;
+  for (CGXChild* c : m_children) delete c;
+}
+
+// ---- child buttons ----
+
+void CGXControl::AddChild(CGXChild* pChild) {
+  if (pChild) m_children.push_back(pChild);
+}
+
+void CGXControl::OnClickedButton(CGXChild*) {
+  if (IsInit()) m_pGrid->OnClickedButtonRowCol(m_nRow, m_nCol);
+}
+
+void CGXControl::DrawChildren(CDC* pDC, DWORD nRow, DWORD nCol, const CRect& rect, const CGXStyle& style) {
+  if (m_children.empty()) return;
+  OnInitChildren(nRow, nCol, rect);
+  BOOL bActive = !pDC->IsPrinting() && IsInitAt(nRow, nCol) && m_pGrid->IsCurrentCell(nRow, nCol);
+  for (CGXChild* c : m_children) c->Draw(pDC, bActive, style);
+}
+
+BOOL CGXControl::OnLButtonDown(UINT nFlags, CPoint pt) {
+  if (m_children.empty() || !IsInit()) return FALSE;
+  OnInitChildren(m_nRow, m_nCol, m_pGrid->CalcCellRectWithCovered(m_nRow, m_nCol));
+  for (CGXChild* c : m_children)
+    if (c->Intersects(pt)) {
+      m_pFocusChild = c;
+      return c->LButtonDown(nFlags, pt);
+    }
+  return FALSE;
+}
+
+void CGXControl::OnMouseMove(UINT nFlags, CPoint pt) {
+  if (m_pFocusChild) m_pFocusChild->OnMouseMove(nFlags, pt);
+}
+
+BOOL CGXControl::OnLButtonUp(UINT nFlags, CPoint pt) {
+  return m_pFocusChild ? m_pFocusChild->LButtonUp(nFlags, pt) : FALSE;
+}
+
+void CGXControl::OnGridCancelMode() {
+  for (CGXChild* c : m_children) c->OnCancelMode();
+}
+
+BOOL CGXControl::ChildProcessKeys(UINT nMessage, UINT nChar, UINT nRepCnt, UINT nFlags) {
+  return m_pFocusChild && m_pFocusChild->ProcessKeys(nMessage, nChar, nRepCnt, nFlags);
+}
 
 void CGXControl::CreateCellTip() {
   if (!m_pCellTip) m_pCellTip = new CGXCellTipStatic(this);
@@ -35,6 +83,7 @@ void CGXControl::Init(DWORD nRow, DWORD nCol) {
   m_nCol = nCol;
   m_bInit = TRUE;
   m_bModified = FALSE;
+  m_pFocusChild = nullptr;
 }
 
 void CGXControl::Reset() {

@@ -375,6 +375,7 @@ void CGXEditControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
   }
   if (!m_bActive || !IsInitAt(nRow, nCol) || pDC->IsPrinting() || m_pGrid->IsPrinting() || !HasWindow()) {
     CGXStatic::Draw(pDC, rect, nRow, nCol, style, pStandardStyle);
+    DrawChildren(pDC, nRow, nCol, rect, style);
     return;
   }
   if (g_bImeComposing) return;
@@ -421,6 +422,7 @@ void CGXEditControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
   }
   if (horz & DT_RIGHT) r.right += 1;
   DrawBackground(pDC, rect, style, TRUE);
+  DrawChildren(pDC, nRow, nCol, rect, style);
 
   m_dwAlignStyle = (horz & DT_RIGHT) ? ES_RIGHT : (horz & DT_CENTER) ? ES_CENTER : ES_LEFT;
   m_bVertScrollBar = style.Has(CGXStyle::incVertScroll) && style.GetVerticalScrollbar();
@@ -672,6 +674,7 @@ BOOL CGXEditControl::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT 
   if (!UsesEditWindow()) return ProcessKeysDrawn(nMessage, nChar, nRepCnt);
   (void)pSender;
   if (!IsInit()) return FALSE;
+  if (ChildProcessKeys(nMessage, nChar, nRepCnt, flags)) return TRUE;
   if (nMessage == WM_KEYDOWN) return OnKeyDown(nChar, nRepCnt, flags);
   if (nMessage != WM_CHAR) return FALSE;
   if (nChar >= 0x80 && nChar <= 0xFF) {

@@ -5,6 +5,8 @@
 #include <grid/gxradio.h>
 #include <grid/gxcombo.h>
 #include <grid/gxbitmap.h>
+#include <grid/gxeditvar.h>
+#include <grid/gxlistbox.h>
 #include <grid/gxcurcell.h>
 #include <grid/gxmask.h>
 #include <grid/datetime_cell.h>
@@ -138,6 +140,14 @@ CGXControl* CGXControlFactory::MakeCellControl(WORD nID, CGXGridCore* pGrid) {
       tip = FALSE;
       break;
     case GX_IDS_CTRL_PUSHBTN: p = new CGXPushbutton(pGrid); break;
+    case GX_IDS_CTRL_PASSWORD: p = new CGXPasswordControl(pGrid, nID); break;
+    case GX_IDS_CTRL_SCROLLEDIT:
+      p = new CGXVScrollEdit(pGrid, nID);
+      tip = FALSE;
+      break;
+    case GX_IDS_CTRL_HOTSPOT: p = new CGXHotSpotEdit(pGrid, nID); break;
+    case GX_IDS_CTRL_SPINEDIT: p = new CGXSpinEdit(pGrid, nID); break;
+    case GX_IDS_CTRL_LISTBOX: p = new CGXListBox(pGrid, nID); break;
     case GX_IDS_CTRL_CHECKLIST_COMBOBOX: p = new CGXCheckListComboBox(pGrid); break;
     case GX_IDS_CTRL_BITMAP:
       p = new CGXDaoBitmap(pGrid);
@@ -195,6 +205,11 @@ void CGXControlFactory::RegisterControlIds(CGXStylesMap* pStyles) {
                   GX_IDS_CTRL_CBS_DROPDOWNLIST_EX,
                   GX_IDS_CTRL_ONEBASED_EX,
                   GX_IDS_CTRL_PUSHBTN,
+                  GX_IDS_CTRL_PASSWORD,
+                  GX_IDS_CTRL_SCROLLEDIT,
+                  GX_IDS_CTRL_HOTSPOT,
+                  GX_IDS_CTRL_SPINEDIT,
+                  GX_IDS_CTRL_LISTBOX,
                   GX_IDS_CTRL_BITMAP,
                   GX_IDS_CTRL_CHECKLIST_COMBOBOX,
                   GX_IDS_CTRL_CURRENCY,

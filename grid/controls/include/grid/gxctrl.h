@@ -11,10 +11,12 @@
 #include <platform/controls.h>
 
 #include <memory>
+#include <vector>
 
 class CGXGridCore;
 class CGXCellTipBase;
 class CGXCellTipWnd;
+class CGXChild;
 
 // Control ids of the cell types built here.
 constexpr WORD GX_IDS_CTRL_STATIC = 52513;
@@ -94,14 +96,10 @@ class CGXControl : public CObject {
 
   // input
   virtual BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0);
-  virtual BOOL OnLButtonDown(UINT nFlags, CPoint pt) {
-    (void)nFlags, (void)pt;
-    return FALSE;
-  }
-  virtual BOOL OnLButtonUp(UINT nFlags, CPoint pt) {
-    (void)nFlags, (void)pt;
-    return FALSE;
-  }
+  // a press on a child button makes it the focus child, which then gets
+  // the moves and the release
+  virtual BOOL OnLButtonDown(UINT nFlags, CPoint pt);
+  virtual BOOL OnLButtonUp(UINT nFlags, CPoint pt);
   virtual BOOL OnLButtonDblClk(UINT nFlags, CPoint pt);
   virtual BOOL OnMButtonDown(UINT, CPoint) { return FALSE; }
   virtual BOOL OnMButtonUp(UINT, CPoint) { return FALSE; }
@@ -109,7 +107,7 @@ class CGXControl : public CObject {
   virtual BOOL OnRButtonDown(UINT, CPoint) { return FALSE; }
   virtual BOOL OnRButtonUp(UINT, CPoint) { return FALSE; }
   virtual BOOL OnRButtonDblClk(UINT, CPoint) { return FALSE; }
-  virtual void OnMouseMove(UINT, CPoint) {}
+  virtual void OnMouseMove(UINT nFlags, CPoint pt);
   virtual BOOL OnMouseMoveRowCol(DWORD, DWORD, UINT, CPoint) { return FALSE; }
   virtual int OnGridMouseActivate(CWnd*, UINT, UINT, LRESULT*) { return 0; }
   virtual BOOL OnGridPreTranslateMessage(MSG*) { return FALSE; }
@@ -118,7 +116,7 @@ class CGXControl : public CObject {
   virtual BOOL OnGridCtlColor(CDC*, CWnd*, UINT) { return FALSE; }
   virtual void OnGridWinIniChange(LPCTSTR) {}
   virtual void OnGridSysColorChange() {}
-  virtual void OnGridCancelMode() {}
+  virtual void OnGridCancelMode();
   virtual BOOL IsAlwaysVisible() { return FALSE; }
 
   // cell tips: the control's tip object answers for it; a control without
@@ -130,6 +128,20 @@ class CGXControl : public CObject {
   CGXCellTipBase* GetCellTip() const { return m_pCellTip; }
   // the window that edits the active cell, if the control has one
   virtual CWnd* GetWndPtr() { return nullptr; }
+
+  // child buttons drawn in the cell (owned by the control)
+  void AddChild(CGXChild* pChild);
+  CGXChild* GetFocusChild() const { return m_pFocusChild; }
+  void SetFocusChild(CGXChild* pChild) { m_pFocusChild = pChild; }
+  // places the children in the cell rectangle before each use
+  virtual void OnInitChildren(DWORD nRow, DWORD nCol, const CRect& rect) { (void)nRow, (void)nCol, (void)rect; }
+  // a child was clicked: the grid hears of it
+  virtual void OnClickedButton(CGXChild* pChild);
+  // draws the children in the cell, in their active look on the bound
+  // current cell
+  void DrawChildren(CDC* pDC, DWORD nRow, DWORD nCol, const CRect& rect, const CGXStyle& style);
+  // the focus child's keys first (TRUE: taken)
+  BOOL ChildProcessKeys(UINT nMessage, UINT nChar, UINT nRepCnt, UINT nFlags);
 
   // spans and sorting
   virtual BOOL CanFloatCell(DWORD, DWORD, const CGXStyle&, BOOL) { return FALSE; }
@@ -147,6 +159,8 @@ class CGXControl : public CObject {
   BOOL m_bActive = FALSE;
   BOOL m_bModified = FALSE;
   CGXCellTipBase* m_pCellTip = nullptr;  // owned
+  std::vector<CGXChild*> m_children;     // owned
+  CGXChild* m_pFocusChild = nullptr;
   // read-only as the grid honours it, for a given style of the cell
   BOOL CellIsReadOnly(const CGXStyle& style);
 };

@@ -1,0 +1,106 @@
+// Buttons drawn inside a cell (not windows): the hot-spot button, the spin
+// arrows.  Each belongs to its cell control, which places it before every
+// use, draws it into the grid's device context and feeds it the mouse and
+// the keys; a click reaches the control's OnClickedButton.
+#pragma once
+
+#include <grid/gxctrl.h>
+
+// user attribute: a button face colour of the cell's own (decimal COLORREF)
+constexpr WORD GX_IDS_UA_BUTTONFACE = 52569;
+
+class CGXChild {
+ public:
+  explicit CGXChild(CGXControl* pComposite) : m_pComposite(pComposite) {}
+  virtual ~CGXChild() = default;
+  CGXChild(const CGXChild&) = delete;
+  CGXChild& operator=(const CGXChild&) = delete;
+
+  virtual void SetRect(const RECT& rect) { m_rect = rect; }
+  virtual CRect GetRect() const { return m_rect; }
+  virtual BOOL Intersects(CPoint pt) { return m_rect.PtInRect(pt); }
+  virtual BOOL HasFocus();
+  virtual void SetText(LPCTSTR psz) { m_sText = psz ? psz : ""; }
+  virtual CString GetText() const { return m_sText; }
+  virtual void Draw(CDC* pDC, BOOL bActive, const CGXStyle& style);
+  virtual void DrawButton(CDC* pDC, BOOL bActive) = 0;
+  // invalidates the button's rectangle in the grid window
+  virtual void Refresh();
+
+  virtual BOOL OnMouseMove(UINT, CPoint) { return FALSE; }
+  virtual BOOL LButtonDown(UINT, CPoint) { return FALSE; }
+  virtual BOOL LButtonUp(UINT, CPoint) { return FALSE; }
+  virtual BOOL LButtonDblClk(UINT, CPoint) { return FALSE; }
+  // keys by message: WM_KEYDOWN OnKeyDown, WM_KEYUP OnKeyUp, WM_CHAR OnChar
+  virtual BOOL ProcessKeys(UINT nMessage, UINT nChar, UINT nRepCnt, UINT nFlags);
+  virtual BOOL OnKeyDown(UINT, UINT, UINT) { return FALSE; }
+  virtual BOOL OnKeyUp(UINT, UINT, UINT) { return FALSE; }
+  virtual BOOL OnChar(UINT, UINT, UINT) { return FALSE; }
+  virtual void OnCancelMode() {}
+
+  CGXControl* m_pComposite;
+  CRect m_rect;
+  CString m_sText;
+};
+
+// A push button: pressed while the mouse is down on it (a release on it
+// clicks) or while the space bar is down (its release clicks).
+class CGXButton : public CGXChild {
+ public:
+  explicit CGXButton(CGXControl* pComposite) : CGXChild(pComposite) {}
+  void Draw(CDC* pDC, BOOL bActive, const CGXStyle& style) override;
+  void DrawButton(CDC* pDC, BOOL bActive) override;
+  BOOL OnMouseMove(UINT nFlags, CPoint pt) override;
+  BOOL LButtonDown(UINT nFlags, CPoint pt) override;
+  BOOL LButtonUp(UINT nFlags, CPoint pt) override;
+  BOOL OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+  BOOL OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+  void OnCancelMode() override;
+  // the classic face: button colour, sunken edge when pressed, raised else
+  static void DrawFace(CDC* pDC, const CRect& rect, BOOL bPressed, COLORREF face);
+  // the pressed look: active, the control's focus child and pressed
+  BOOL LooksPressed(BOOL bActive) { return bActive && HasFocus() && m_bPressed; }
+
+  BOOL m_bPressed = FALSE;
+  BOOL m_bMouseDown = FALSE;
+};
+
+// The hot-spot edit's small button with its arrow glyph.
+class CGXHotSpotButton : public CGXButton {
+ public:
+  explicit CGXHotSpotButton(CGXControl* pComposite) : CGXButton(pComposite) {}
+  void DrawButton(CDC* pDC, BOOL bActive) override;
+};
+
+// A button that clicks at once when pressed and again while held, as the
+// mouse moves: after 500 ms, then 150, 145, 140 ... down to 50 ms.
+class CGXArrowButton : public CGXButton {
+ public:
+  explicit CGXArrowButton(CGXControl* pComposite) : CGXButton(pComposite) {}
+  BOOL OnMouseMove(UINT nFlags, CPoint pt) override;
+  BOOL LButtonDown(UINT nFlags, CPoint pt) override;
+  BOOL LButtonUp(UINT nFlags, CPoint pt) override;
+
+  DWORD m_dwLastTick = 0;
+  UINT m_nRepeatDelay = 0;
+};
+
+class CGXUpArrowButton : public CGXArrowButton {
+ public:
+  explicit CGXUpArrowButton(CGXControl* pComposite) : CGXArrowButton(pComposite) {}
+  void DrawButton(CDC* pDC, BOOL bActive) override;
+};
+
+class CGXDownArrowButton : public CGXArrowButton {
+ public:
+  explicit CGXDownArrowButton(CGXControl* pComposite) : CGXArrowButton(pComposite) {}
+  void DrawButton(CDC* pDC, BOOL bActive) override;
+};
+
+// The rows of a spin arrow's glyph for a button of the given height: their
+// count (0 when the button is too low), and for each its x offset and width
+// from the left of a glyph box and its y offset from the top.
+struct GXArrowGlyphRow {
+  int x, y, width;
+};
+int GXArrowGlyph(BOOL bUp, int nHeight, int nWidth, GXArrowGlyphRow rows[4]);

@@ -1,0 +1,198 @@
+// Buttons drawn inside cells: states, auto-repeat on the layer's clock and
+// the classic faces and glyphs.
+#include <grid/gxchild.h>
+#include <grid/gxcore.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+// ---- child ----
+
+BOOL CGXChild::HasFocus() { return m_pComposite && m_pComposite->GetFocusChild() == this; }
+
+void CGXChild::Draw(CDC* pDC, BOOL bActive, const CGXStyle&) { DrawButton(pDC, bActive); }
+
+void CGXChild::Refresh() {
+  if (!m_pComposite || m_rect.IsRectEmpty()) return;
+  m_pComposite->Grid()->InvalidateRect(&m_rect, TRUE);
+}
+
+BOOL CGXChild::ProcessKeys(UINT nMessage, UINT nChar, UINT nRepCnt, UINT nFlags) {
+  switch (nMessage) {
+    case WM_KEYDOWN: return OnKeyDown(nChar, nRepCnt, nFlags);
+    case WM_KEYUP: return OnKeyUp(nChar, nRepCnt, nFlags);
+    case WM_CHAR: return OnChar(nChar, nRepCnt, nFlags);
+    default: return FALSE;
+  }
+}
+
+// ---- button ----
+
+void CGXButton::DrawFace(CDC* pDC, const CRect& rect, BOOL bPressed, COLORREF face) {
+  pDC->FillSolidRect(&rect, face);
+  CRect e = rect;
+  pDC->DrawEdge(&e, bPressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+}
+
+void CGXButton::DrawButton(CDC* pDC, BOOL bActive) {
+  BOOL pressed = LooksPressed(bActive);
+  DrawFace(pDC, m_rect, pressed, ::GetSysColor(COLOR_BTNFACE));
+  CString text = GetText();
+  if (text.IsEmpty()) return;
+  CRect r(m_rect.left + 1, m_rect.top + 1, m_rect.right - 2, m_rect.bottom - 2);
+  if (pressed) r.OffsetRect(1, 1);
+  int mode = pDC->SetBkMode(TRANSPARENT);
+  COLORREF old = pDC->SetTextColor(::GetSysColor(COLOR_BTNTEXT));
+  pDC->DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  pDC->SetTextColor(old);
+  pDC->SetBkMode(mode);
+  if (bActive && HasFocus()) {
+    CRect f = r;
+    f.DeflateRect(2, 2);
+    if (f.Width() > 0 && f.Height() > 0) pDC->DrawFocusRect(&f);
+  }
+}
+
+void CGXButton::Draw(CDC* pDC, BOOL bActive, const CGXStyle& style) {
+  if (!style.GetIncludeUserAttribute(GX_IDS_UA_BUTTONFACE)) {
+    DrawButton(pDC, bActive);
+    return;
+  }
+  // a face colour of the cell's own
+  BOOL pressed = LooksPressed(bActive);
+  DrawFace(pDC, m_rect, pressed, (COLORREF)std::atol(style.GetUserAttribute(GX_IDS_UA_BUTTONFACE).GetValue()));
+  CString text = GetText();
+  if (text.IsEmpty()) return;
+  CRect r(m_rect.left + 1, m_rect.top + 1, m_rect.right - 2, m_rect.bottom - 2);
+  if (pressed) r.OffsetRect(1, 1);
+  BOOL disabled = style.Has(CGXStyle::incEnabled) && !style.GetEnabled();
+  int mode = pDC->SetBkMode(TRANSPARENT);
+  COLORREF old = pDC->SetTextColor(::GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+  pDC->DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  pDC->SetTextColor(old);
+  pDC->SetBkMode(mode);
+}
+
+BOOL CGXButton::LButtonDown(UINT, CPoint) {
+  m_bPressed = m_bMouseDown = TRUE;
+  Refresh();
+  if (m_pComposite->IsActive()) m_pComposite->Grid()->UpdateWindow();
+  return TRUE;
+}
+
+BOOL CGXButton::OnMouseMove(UINT, CPoint pt) {
+  if (!m_bMouseDown) return TRUE;
+  BOOL in = m_rect.PtInRect(pt);
+  if (in != m_bPressed) {
+    m_bPressed = in;
+    Refresh();
+  }
+  return TRUE;
+}
+
+BOOL CGXButton::LButtonUp(UINT, CPoint pt) {
+  BOOL click = m_bPressed && m_rect.PtInRect(pt);
+  m_bPressed = m_bMouseDown = FALSE;
+  Refresh();
+  if (click) m_pComposite->OnClickedButton(this);
+  return TRUE;
+}
+
+BOOL CGXButton::OnKeyDown(UINT nChar, UINT, UINT) {
+  if (nChar != VK_SPACE) return FALSE;
+  m_bPressed = TRUE;
+  Refresh();
+  return TRUE;
+}
+
+BOOL CGXButton::OnKeyUp(UINT nChar, UINT, UINT) {
+  if (nChar != VK_SPACE || !m_bPressed) return FALSE;
+  m_pComposite->OnClickedButton(this);
+  m_bPressed = FALSE;
+  Refresh();
+  return TRUE;
+}
+
+void CGXButton::OnCancelMode() {
+  if (!m_bPressed && !m_bMouseDown) return;
+  m_bPressed = m_bMouseDown = FALSE;
+  Refresh();
+}
+
+// ---- hot spot ----
+
+void CGXHotSpotButton::DrawButton(CDC* pDC, BOOL bActive) {
+  if (!bActive) return;
+  BOOL pressed = LooksPressed(bActive);
+  DrawFace(pDC, m_rect, pressed, ::GetSysColor(COLOR_BTNFACE));
+  if (m_rect.Height() < 12) return;
+  CPoint o = m_rect.TopLeft();
+  if (pressed) o.Offset(1, 1);
+  COLORREF black = RGB(0, 0, 0);
+  pDC->FillSolidRect(o.x + 3, o.y + 3, 6, 2, black);
+  pDC->FillSolidRect(o.x + 6, o.y + 4, 3, 3, black);
+  for (int i = 0; i < 4; ++i) pDC->FillSolidRect(o.x + 4 + i, o.y + 7 + i, 7 - 2 * i, 1, black);
+}
+
+// ---- arrows ----
+
+BOOL CGXArrowButton::LButtonDown(UINT nFlags, CPoint pt) {
+  CGXButton::LButtonDown(nFlags, pt);
+  m_dwLastTick = ::GetTickCount();
+  m_nRepeatDelay = 500;
+  m_pComposite->OnClickedButton(this);
+  return TRUE;
+}
+
+BOOL CGXArrowButton::OnMouseMove(UINT nFlags, CPoint pt) {
+  CGXButton::OnMouseMove(nFlags, pt);
+  if (!m_bMouseDown || !m_bPressed || !m_rect.PtInRect(pt)) return TRUE;
+  DWORD now = ::GetTickCount();
+  if (now - m_dwLastTick < m_nRepeatDelay) return TRUE;
+  m_nRepeatDelay = m_nRepeatDelay > 150 ? 150 : m_nRepeatDelay > 50 ? m_nRepeatDelay - 5 : m_nRepeatDelay;
+  m_dwLastTick = now;
+  m_pComposite->OnClickedButton(this);
+  return TRUE;
+}
+
+BOOL CGXArrowButton::LButtonUp(UINT, CPoint) {
+  // the clicks came while the button was held: none on release
+  m_bPressed = m_bMouseDown = FALSE;
+  Refresh();
+  return TRUE;
+}
+
+int GXArrowGlyph(BOOL bUp, int nHeight, int nWidth, GXArrowGlyphRow rows[4]) {
+  if (nHeight < 5) return 0;
+  BOOL big = nHeight > 7;
+  int count = big ? 4 : 3;
+  int top = bUp ? (big ? (nHeight - 5) / 2 : (nHeight - 3) / 2) : (big ? (nHeight - 4) / 2 : (nHeight - 2) / 2);
+  // the glyph box: centred for a glyph 7 (four rows) or 5 (three rows) wide
+  int x = big ? (nWidth - 7) / 2 : (nWidth - 5) / 2 - 1;
+  static const int widths[4] = {1, 3, 5, 7};
+  for (int i = 0; i < count; ++i) {
+    int w = widths[bUp ? i : count - 1 - i];
+    rows[i] = {x + (7 - w) / 2, top + i, w};
+  }
+  return count;
+}
+
+namespace {
+void DrawArrow(CGXArrowButton* b, CDC* pDC, BOOL bActive, BOOL bUp) {
+  if (!bActive) return;
+  BOOL pressed = b->LooksPressed(bActive);
+  CRect r = b->m_rect;
+  CGXButton::DrawFace(pDC, r, pressed, ::GetSysColor(COLOR_BTNFACE));
+  GXArrowGlyphRow rows[4];
+  int n = GXArrowGlyph(bUp, r.Height(), r.Width(), rows);
+  int dx = pressed ? 1 : 0;
+  for (int i = 0; i < n; ++i) {
+    int y = r.top + rows[i].y + dx;
+    if (y >= r.bottom) break;  // a row is drawn only above the bottom
+    pDC->FillSolidRect(r.left + rows[i].x + dx, y, rows[i].width, 1, RGB(0, 0, 0));
+  }
+}
+}  // namespace
+
+void CGXUpArrowButton::DrawButton(CDC* pDC, BOOL bActive) { DrawArrow(this, pDC, bActive, TRUE); }
+void CGXDownArrowButton::DrawButton(CDC* pDC, BOOL bActive) { DrawArrow(this, pDC, bActive, FALSE); }
