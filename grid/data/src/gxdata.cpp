@@ -1,5 +1,6 @@
 // The cell data store.
 #include <grid/gxdata.h>
+#include <grid/gximps.h>
 #include <grid/gxnumfmt.h>
 
 #include <algorithm>
@@ -429,6 +430,55 @@ BOOL CGXData::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, i
   StoreInSlot(*row, nCol, pStyle, mode);
   if (CGXStyle* stored = row->GetStyle(nCol); number && stored) stored->SetValueType(1);
   return TRUE;
+}
+
+BOOL CGXData::CopyCells(const CGXCellRange& range, DWORD nRow, DWORD nCol) {
+  CGXAbstractDataCopyMoveCellsImp* imp = GXGetDataImps().pDataCopyMoveCellsImp;
+  return imp ? imp->CopyCells(this, range.top, range.left, range.bottom, range.right, 0, nRow, nCol) : FALSE;
+}
+
+BOOL CGXData::MoveCells(const CGXCellRange& range, DWORD nRow, DWORD nCol, CObject*& pUndoInfo, BOOL bCreateUndo, int) {
+  CGXAbstractDataCopyMoveCellsImp* imp = GXGetDataImps().pDataCopyMoveCellsImp;
+  return imp ? imp->MoveCells(this, range, nRow, nCol, pUndoInfo, bCreateUndo) : FALSE;
+}
+
+BOOL CGXData::ReserveCell(DWORD nRow, DWORD nCol) {
+  if (nRow >= GX_MAX_COORD || nCol >= GX_MAX_COORD) return FALSE;
+  if (!Reserve(m_apapCellStyles, uint64_t(nRow) + 1)) return FALSE;
+  CGXStylePtrArray* row = m_apapCellStyles.GetRow(nRow);
+  if (!row) {
+    auto fresh = std::make_unique<CGXStylePtrArray>();
+    if (!Reserve(*fresh, uint64_t(nCol) + 1)) return FALSE;
+    if (INT_PTR(nRow) >= m_apapCellStyles.GetSize()) m_apapCellStyles.SetSize(INT_PTR(nRow) + 1);
+    m_apapCellStyles.SetAt(nRow, fresh.release());
+    return TRUE;
+  }
+  return Reserve(*row, uint64_t(nCol) + 1) ? TRUE : FALSE;
+}
+
+void CGXData::AttachCellStyle(DWORD nRow, DWORD nCol, CGXStyle* pStyle) {
+  CGXStylePtrArray* row = m_apapCellStyles.GetRow(nRow);
+  if (!row) {
+    delete pStyle;  // ReserveCell was not asked (or refused): nothing to hold it
+    return;
+  }
+  delete row->GetStyle(nCol);
+  if (INT_PTR(nCol) >= row->GetSize()) {
+    if (!pStyle) return;
+    row->SetSize(INT_PTR(nCol) + 1);
+  }
+  row->SetAt(nCol, pStyle);
+  if (pStyle) {
+    m_nRows = std::max(m_nRows, nRow);
+    m_nCols = std::max(m_nCols, nCol);
+  }
+}
+
+CGXStyle* CGXData::DetachCellStyle(DWORD nRow, DWORD nCol) {
+  CGXStylePtrArray* row = m_apapCellStyles.GetRow(nRow);
+  CGXStyle* s = row ? row->GetStyle(nCol) : nullptr;
+  if (s) row->SetAt(nCol, nullptr);
+  return s;
 }
 
 BOOL CGXData::GetStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, int mode, int nType) {

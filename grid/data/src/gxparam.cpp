@@ -23,6 +23,7 @@ struct Owned {
   std::unique_ptr<CGXAbstractCoveredCellPoolImp> coveredPool;
   std::unique_ptr<CGXAbstractSpanCellPoolImp> spanPool;
   std::unique_ptr<CGXAbstractDelayedRangePoolImp> delayedPool;
+  std::unique_ptr<CGXAbstractDataCopyMoveCellsImp> copyMove;
 };
 Owned& Imps() {
   static Owned o;
@@ -39,6 +40,7 @@ GX_DATA_IMPS& GXGetDataImps() {
 CGXAbstractGridParamCopyOperatorImp* GXNewParamCopyOperatorImp();
 CGXAbstractGridDocSerializeImp* GXNewDocSerializeImp();
 CGXAbstractGridProfileImp* GXNewProfileImp();
+CGXAbstractDataCopyMoveCellsImp* GXNewDataCopyMoveCellsImp();
 
 void EnableGridParamCopyOperator() {
   if (GXGetDataImps().pParamCopyImp) return;
@@ -54,6 +56,12 @@ void EnableGridProfile() {
   if (GXGetDataImps().pProfileImp) return;
   Imps().profile.reset(GXNewProfileImp());
   GXGetDataImps().pProfileImp = Imps().profile.get();
+}
+
+void EnableDataCopyMoveCells() {
+  if (GXGetDataImps().pDataCopyMoveCellsImp) return;
+  Imps().copyMove.reset(GXNewDataCopyMoveCellsImp());
+  GXGetDataImps().pDataCopyMoveCellsImp = Imps().copyMove.get();
 }
 
 template <class T>
@@ -273,6 +281,7 @@ void CGXGridParam::RebuildCoveredCellPool() {
 }
 
 void CGXGridParam::EmptyRedoList() { DeleteAllListObjects(m_RedoList); }
+void CGXGridParam::EmptyUndoList() { DeleteAllListObjects(m_UndoList); }
 
 // ---------------------------------------------------------------------------
 // CGXSortInfoArray

@@ -619,59 +619,76 @@ BOOL CGXGridCore::StoreCurrentCellForChange() {
 
 BOOL CGXGridCore::InsertRows(DWORD nRow, DWORD nCount, const DWORD* pHeights, DWORD nHeights,
                              const CObArray* pCellStyles, const CObArray* pRowStyles, DWORD nColCount, UINT flags,
-                             int) {
+                             int ctCmd) {
   if (nCount == 0 || !m_pParam) return FALSE;
   DWORD rows = GetRowCount();
   if (nRow == 0 || nRow > rows + 1 || (ULONGLONG)rows + nCount >= GX_MAX_COORD) return FALSE;
-  CGXLongOperation theOp;
-  if (!StoreCurrentCellForChange()) return FALSE;
-  BOOL b = StoreInsertRows(nRow, nCount, FALSE);
-  if (!b) return FALSE;
-  // the caller's arrays are read only as far as they go
-  if (pHeights)
-    for (DWORD i = 0; i < nCount && i < nHeights; ++i) StoreRowHeight(nRow + i, (int)pHeights[i]);
-  if (pCellStyles && nColCount) {
-    ULONGLONG size = (ULONGLONG)pCellStyles->GetSize();
-    for (ULONGLONG i = 0; i < nCount; ++i)
-      for (ULONGLONG j = 0; j < nColCount; ++j) {
-        ULONGLONG k = i * nColCount + j;
-        if (k >= size) break;
-        if (auto* s = static_cast<const CGXStyle*>(pCellStyles->GetAt((INT_PTR)k)))
-          StoreStyleRowCol(nRow + (DWORD)i, (DWORD)j, s, 2, 0);
-      }
-  }
-  if (pRowStyles)
-    for (DWORD i = 0; i < nCount && (INT_PTR)i < pRowStyles->GetSize(); ++i)
-      if (auto* s = static_cast<const CGXStyle*>(pRowStyles->GetAt(i))) StoreStyleRowCol(nRow + i, 0, s, 2, -1);
-  UpdateInsertRows(nRow, nCount, flags, TRUE);
-  return TRUE;
+  return InsertRowsCols(TRUE, nRow, nCount, pHeights, nHeights, pCellStyles, pRowStyles, nColCount, flags, ctCmd);
 }
 
 BOOL CGXGridCore::InsertCols(DWORD nCol, DWORD nCount, const DWORD* pWidths, DWORD nWidths, const CObArray* pCellStyles,
-                             const CObArray* pColStyles, DWORD nRowCount, UINT flags, int) {
+                             const CObArray* pColStyles, DWORD nRowCount, UINT flags, int ctCmd) {
   if (nCount == 0 || !m_pParam) return FALSE;
   DWORD cols = GetColCount();
   if (nCol == 0 || nCol > cols + 1 || (ULONGLONG)cols + nCount >= GX_MAX_COORD) return FALSE;
+  return InsertRowsCols(FALSE, nCol, nCount, pWidths, nWidths, pCellStyles, pColStyles, nRowCount, flags, ctCmd);
+}
+
+BOOL CGXGridCore::InsertRowsCols(BOOL bRows, DWORD nAt, DWORD nCount, const DWORD* pSizes, DWORD nSizes,
+                                 const CObArray* pCellStyles, const CObArray* pOwnStyles, DWORD nOther, UINT flags,
+                                 int ctCmd) {
   CGXLongOperation theOp;
   if (!StoreCurrentCellForChange()) return FALSE;
-  if (!StoreInsertCols(nCol, nCount, FALSE)) return FALSE;
-  if (pWidths)
-    for (DWORD i = 0; i < nCount && i < nWidths; ++i) StoreColWidth(nCol + i, (int)pWidths[i]);
-  if (pCellStyles && nRowCount) {
-    ULONGLONG size = (ULONGLONG)pCellStyles->GetSize();
-    for (ULONGLONG i = 0; i < nCount; ++i)
-      for (ULONGLONG j = 0; j < nRowCount; ++j) {
-        ULONGLONG k = i * nRowCount + j;
-        if (k >= size) break;
-        if (auto* s = static_cast<const CGXStyle*>(pCellStyles->GetAt((INT_PTR)k)))
-          StoreStyleRowCol((DWORD)j, nCol + (DWORD)i, s, 2, 0);
-      }
+  if (ctCmd == 0) BeginTrans(LoadText(bRows ? 20164 : 20165));
+  // what the removal that this insertion undoes kept of the formula engine
+  CObject* pEngine = nullptr;
+  ULONGLONG cells = (ULONGLONG)nCount * nOther;
+  if (pCellStyles && nOther && (ULONGLONG)pCellStyles->GetSize() > cells) {
+    pEngine = pCellStyles->GetAt((INT_PTR)cells);
+    if (pEngine && pEngine->IsKindOf(RUNTIME_CLASS(CGXStyle))) pEngine = nullptr;
   }
-  if (pColStyles)
-    for (DWORD i = 0; i < nCount && (INT_PTR)i < pColStyles->GetSize(); ++i)
-      if (auto* s = static_cast<const CGXStyle*>(pColStyles->GetAt(i))) StoreStyleRowCol(0, nCol + i, s, 2, -1);
-  UpdateInsertCols(nCol, nCount, flags, TRUE);
-  return TRUE;
+  if (pEngine) ApplyEngineUndoInfo(pEngine, ctCmd != 1, TRUE);
+  BOOL mode = SetEngineUndoMode(m_pParam->m_bUndoEnabled && ctCmd != 1);
+  BOOL b = bRows ? StoreInsertRows(nAt, nCount, FALSE) : StoreInsertCols(nAt, nCount, FALSE);
+  SetEngineUndoMode(mode);
+  if (b) {
+    // the caller's arrays are read only as far as they go
+    if (pSizes)
+      for (DWORD i = 0; i < nCount && i < nSizes; ++i)
+        bRows ? StoreRowHeight(nAt + i, (int)pSizes[i]) : StoreColWidth(nAt + i, (int)pSizes[i]);
+    if (pCellStyles && nOther) {
+      ULONGLONG size = (ULONGLONG)pCellStyles->GetSize();
+      for (ULONGLONG i = 0; i < nCount; ++i)
+        for (ULONGLONG j = 0; j < nOther; ++j) {
+          ULONGLONG k = i * nOther + j;
+          if (k >= size) break;
+          if (auto* s = dynamic_cast<const CGXStyle*>(pCellStyles->GetAt((INT_PTR)k))) {
+            DWORD at = nAt + (DWORD)i, other = (DWORD)j;
+            StoreStyleRowCol(bRows ? at : other, bRows ? other : at, s, 2, 0);
+          }
+        }
+    }
+    if (pOwnStyles)
+      for (DWORD i = 0; i < nCount && (INT_PTR)i < pOwnStyles->GetSize(); ++i)
+        if (auto* s = dynamic_cast<const CGXStyle*>(pOwnStyles->GetAt(i)))
+          StoreStyleRowCol(bRows ? nAt + i : 0, bRows ? 0 : nAt + i, s, 2, -1);
+    if (pEngine) ApplyEngineUndoInfo(pEngine, ctCmd != 1, FALSE);
+    if (bRows) UpdateInsertRows(nAt, nCount, flags, TRUE);
+    else UpdateInsertCols(nAt, nCount, flags, TRUE);
+    if (IsRecording(ctCmd)) {
+      DWORD last = nAt + nCount - 1;
+      AddCommand(
+          bRows ? m_pCommandFactory->CreateRemoveRowsCmd(nAt, last) : m_pCommandFactory->CreateRemoveColsCmd(nAt, last),
+          ctCmd);
+      if (ctCmd == 2 || ctCmd == 3)
+        SetCurrentCellAfterCommand(bRows ? nAt : GetTopRow(), bRows ? GetLeftCol() : nAt, FALSE);
+    }
+    if (pEngine) Recalc(FALSE);
+  } else {
+    DiscardEngineUndoInfo();
+  }
+  if (ctCmd == 0) CommitTrans();
+  return b;
 }
 
 BOOL CGXGridCore::StoreInsertRows(DWORD nRow, DWORD nCount, BOOL bProcessed) {
@@ -738,27 +755,92 @@ BOOL CGXGridCore::RemoveRows(DWORD nFrom, DWORD nTo, UINT flags, int ctCmd) {
   if (!m_pParam) return FALSE;
   DWORD rows = GetRowCount();
   if (nFrom == 0 || nFrom > nTo || nFrom > rows) return FALSE;
-  nTo = std::min(nTo, rows);
-  CGXLongOperation theOp;
-  if (!StoreCurrentCellForChange()) return FALSE;
-  // the store layer's answer is the result: a refused removal reports 0
-  if (m_pCoveredCellsImp) m_pCoveredCellsImp->OnRemoveRows(this, nFrom, nTo, &flags, ctCmd);
-  if (!StoreRemoveRows(nFrom, nTo, FALSE)) return FALSE;
-  UpdateRemoveRows(nFrom, nTo, flags, TRUE);
-  return TRUE;
+  return RemoveRowsCols(TRUE, nFrom, std::min(nTo, rows), flags, ctCmd);
 }
 
 BOOL CGXGridCore::RemoveCols(DWORD nFrom, DWORD nTo, UINT flags, int ctCmd) {
   if (!m_pParam) return FALSE;
   DWORD cols = GetColCount();
   if (nFrom == 0 || nFrom > nTo || nFrom > cols) return FALSE;
-  nTo = std::min(nTo, cols);
+  return RemoveRowsCols(FALSE, nFrom, std::min(nTo, cols), flags, ctCmd);
+}
+
+BOOL CGXGridCore::RemoveRowsCols(BOOL bRows, DWORD nFrom, DWORD nTo, UINT flags, int ctCmd) {
   CGXLongOperation theOp;
   if (!StoreCurrentCellForChange()) return FALSE;
-  if (m_pCoveredCellsImp) m_pCoveredCellsImp->OnRemoveCols(this, nFrom, nTo, &flags, ctCmd);
-  if (!StoreRemoveCols(nFrom, nTo, FALSE)) return FALSE;
-  UpdateRemoveCols(nFrom, nTo, flags, TRUE);
-  return TRUE;
+  DWORD nCount = nTo - nFrom + 1;
+  DWORD nOther = (bRows ? GetColCount() : GetRowCount()) + 1;
+  // what the removal destroys, for the insertion that undoes it (a refused
+  // or cancelled collection leaves the grid as it is)
+  CObArray *pCells = nullptr, *pOwn = nullptr;
+  BOOL record = IsRecording(ctCmd) && !(m_pParam->m_bHonorReadOnly && IsReadOnly());
+  if (record) {
+    BOOL go = bRows ? m_pCommandFactory->CollectRemoveRowsData(this, nFrom, nCount, nOther, pCells, pOwn, &theOp)
+                    : m_pCommandFactory->CollectRemoveColsData(this, nFrom, nCount, nOther, pCells, pOwn, &theOp);
+    if (!go) return FALSE;
+  }
+  std::vector<DWORD> sizes;
+  if (record && nCount < 0x100000) {
+    CGXMapDWordToLong& map = bRows ? m_pParam->m_RowHeights : m_pParam->m_ColWidths;
+    for (ULONGLONG i = nFrom; i <= nTo; ++i) {
+      LONG units = 0;
+      BOOL own = map.Lookup((DWORD)i, units);
+      sizes.push_back(!own ? 0xFFFFFFFF : (DWORD)(bRows ? UnitsToHeight(units) : UnitsToWidth(units)));
+    }
+  }
+  // hidden rows (columns) come back hidden
+  std::vector<BOOL> hidden;
+  if (record && m_pHideCellsImp && nCount < 0x100000 &&
+      (bRows ? m_pHideCellsImp->GetHiddenRowCount(this, nFrom, nTo)
+             : m_pHideCellsImp->GetHiddenColCount(this, nFrom, nTo)) != 0)
+    for (ULONGLONG i = nFrom; i <= nTo; ++i) hidden.push_back(bRows ? IsRowHidden((DWORD)i) : IsColHidden((DWORD)i));
+  if (ctCmd == 0) BeginTrans(LoadText(bRows ? 20145 : 20146));
+  // the store layer's answer is the result: a refused removal reports 0
+  if (m_pCoveredCellsImp) {
+    if (bRows) m_pCoveredCellsImp->OnRemoveRows(this, nFrom, nTo, &flags, ctCmd);
+    else m_pCoveredCellsImp->OnRemoveCols(this, nFrom, nTo, &flags, ctCmd);
+  }
+  BOOL mode = SetEngineUndoMode(m_pParam->m_bUndoEnabled && ctCmd != 1);
+  BOOL b = bRows ? StoreRemoveRows(nFrom, nTo, FALSE) : StoreRemoveCols(nFrom, nTo, FALSE);
+  SetEngineUndoMode(mode);
+  auto deleteArray = [](CObArray* a) {
+    if (!a) return;
+    for (INT_PTR i = 0; i < a->GetSize(); ++i) delete a->GetAt(i);
+    delete a;
+  };
+  if (b) {
+    if (bRows) UpdateRemoveRows(nFrom, nTo, flags, TRUE);
+    else UpdateRemoveCols(nFrom, nTo, flags, TRUE);
+    if (record) {
+      if (CObject* pEngine = TakeEngineUndoInfo()) {
+        if (pCells) pCells->Add(pEngine);
+        else delete pEngine;
+      }
+      DWORD* pSizes = nullptr;
+      if (!sizes.empty()) {
+        pSizes = new DWORD[sizes.size()];
+        std::copy(sizes.begin(), sizes.end(), pSizes);
+      }
+      const BOOL* pHidden = hidden.empty() ? nullptr : hidden.data();
+      AddCommand(bRows ? m_pCommandFactory->CreateInsertRowsCmd(nFrom, nCount, pSizes, pCells, pOwn, nOther, pHidden)
+                       : m_pCommandFactory->CreateInsertColsCmd(nFrom, nCount, pSizes, pCells, pOwn, nOther, pHidden),
+                 ctCmd);
+      if (ctCmd == 2 || ctCmd == 3)
+        SetCurrentCellAfterCommand(bRows ? nFrom : GetTopRow(), bRows ? GetLeftCol() : nFrom, FALSE);
+    } else {
+      DiscardEngineUndoInfo();
+    }
+    Recalc(FALSE);
+  } else {
+    DiscardEngineUndoInfo();
+    deleteArray(pCells);
+    deleteArray(pOwn);
+  }
+  if (ctCmd == 0) {
+    if (b) CommitTrans();
+    else Rollback();
+  }
+  return b;
 }
 
 BOOL CGXGridCore::StoreRemoveRows(DWORD nFrom, DWORD nTo, BOOL bProcessed) {
@@ -836,12 +918,14 @@ void CGXGridCore::UpdateRemoveCols(DWORD nFrom, DWORD nTo, UINT flags, BOOL) {
   }
 }
 
-BOOL CGXGridCore::SetFrozenRows(DWORD nFrozen, DWORD nHeader, UINT flags, int) {
+BOOL CGXGridCore::SetFrozenRows(DWORD nFrozen, DWORD nHeader, UINT flags, int ctCmd) {
   if (!m_pParam || (m_pParam->m_bHonorReadOnly && IsReadOnly())) return FALSE;
   // counts beyond the rows would freeze rows that do not exist
   DWORD rows = GetRowCount();
   nFrozen = std::min(nFrozen, rows);
   nHeader = std::min(nHeader, nFrozen);
+  if (IsRecording(ctCmd))
+    AddCommand(m_pCommandFactory->CreateSetFrozenRowsCmd(m_pParam->m_nFrozenRows, m_pParam->m_nHeaderRows), ctCmd);
   m_pParam->m_nFrozenRows = nFrozen;
   m_pParam->m_nHeaderRows = nHeader;
   SetModifiedFlag();
@@ -853,11 +937,13 @@ BOOL CGXGridCore::SetFrozenRows(DWORD nFrozen, DWORD nHeader, UINT flags, int) {
   return TRUE;
 }
 
-BOOL CGXGridCore::SetFrozenCols(DWORD nFrozen, DWORD nHeader, UINT flags, int) {
+BOOL CGXGridCore::SetFrozenCols(DWORD nFrozen, DWORD nHeader, UINT flags, int ctCmd) {
   if (!m_pParam || (m_pParam->m_bHonorReadOnly && IsReadOnly())) return FALSE;
   DWORD cols = GetColCount();
   nFrozen = std::min(nFrozen, cols);
   nHeader = std::min(nHeader, nFrozen);
+  if (IsRecording(ctCmd))
+    AddCommand(m_pCommandFactory->CreateSetFrozenColsCmd(m_pParam->m_nFrozenCols, m_pParam->m_nHeaderCols), ctCmd);
   m_pParam->m_nFrozenCols = nFrozen;
   m_pParam->m_nHeaderCols = nHeader;
   SetModifiedFlag();
@@ -1128,4 +1214,10 @@ CGXExcelLikeFrameLock::CGXExcelLikeFrameLock(CGXGridCore* pGrid) : m_pGrid(pGrid
 
 CGXExcelLikeFrameLock::~CGXExcelLikeFrameLock() {
   if (m_pGrid) m_pGrid->LockExcelLikeFrame(m_bPrevious, TRUE);
+}
+
+CString CGXGridCore::LoadText(UINT nID) {
+  CString s;
+  s.LoadString(nID);
+  return s;
 }

@@ -244,3 +244,106 @@ BOOL CGXGridCore::CanMergeCell(DWORD nRow, DWORD nCol, const CGXStyle& style, in
   CGXControl* c = GetRegisteredControl(style.GetControl());
   return c ? c->CanMergeCell(nRow, nCol, style, nDirection) : !style.GetValue().IsEmpty();
 }
+
+// ---- moving rows and columns ----
+
+BOOL CGXGridCore::MoveRows(DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags, int ctCmd) {
+  return m_pMoveRowsColsImp ? m_pMoveRowsColsImp->MoveRows(this, nFrom, nTo, nDest, flags, ctCmd) : FALSE;
+}
+BOOL CGXGridCore::MoveCols(DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags, int ctCmd) {
+  return m_pMoveRowsColsImp ? m_pMoveRowsColsImp->MoveCols(this, nFrom, nTo, nDest, flags, ctCmd) : FALSE;
+}
+BOOL CGXGridCore::StoreMoveRows(DWORD nFrom, DWORD nTo, DWORD nDest, BOOL bProcessed) {
+  return m_pMoveRowsColsImp ? m_pMoveRowsColsImp->StoreMoveRows(this, nFrom, nTo, nDest, bProcessed) : FALSE;
+}
+BOOL CGXGridCore::StoreMoveCols(DWORD nFrom, DWORD nTo, DWORD nDest, BOOL bProcessed) {
+  return m_pMoveRowsColsImp ? m_pMoveRowsColsImp->StoreMoveCols(this, nFrom, nTo, nDest, bProcessed) : FALSE;
+}
+void CGXGridCore::UpdateMoveRows(DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags, BOOL bCreateHint) {
+  if (m_pMoveRowsColsImp) m_pMoveRowsColsImp->UpdateMoveRows(this, nFrom, nTo, nDest, flags, bCreateHint);
+}
+void CGXGridCore::UpdateMoveCols(DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags, BOOL bCreateHint) {
+  if (m_pMoveRowsColsImp) m_pMoveRowsColsImp->UpdateMoveCols(this, nFrom, nTo, nDest, flags, bCreateHint);
+}
+
+void CGXGridCore::RenumberAfterMove(DWORD nFrom, DWORD nTo, DWORD nDest, BOOL bRows) {
+  ResetVisibleCaches();
+  ClearStyleCache();
+  DWORD& n = bRows ? m_nCurRow : m_nCurCol;
+  ULONGLONG count = ULONGLONG(nTo) - nFrom + 1;
+  ULONGLONG e = nDest > nFrom ? nDest + count : nDest;
+  if (n >= nFrom && n <= nTo) n = DWORD(n - nFrom + nDest);
+  else if (n > nTo && n < e) n = DWORD(n - count);
+  else if (n >= e && n < nFrom) n = DWORD(n + count);
+  if (m_pParam) (bRows ? m_pParam->m_nCurrentRow : m_pParam->m_nCurrentCol) = n;
+  m_bCurrentStyleValid = FALSE;
+  m_pCurrentControl = nullptr;
+  if (!m_bCurrentCell) return;
+  CGXControl* c = GetCurrentCellControl();
+  if (c && c->IsInit()) c->Init(m_nCurRow, m_nCurCol);
+}
+
+// ---- direct copy and move of cells ----
+
+BOOL CGXGridCore::CopyCellsDirect(CGXCellRange range, DWORD nRow, DWORD nCol, UINT flags) {
+  return m_pDirectCopyMoveImp ? m_pDirectCopyMoveImp->CopyCellsDirect(this, &range, nRow, nCol, flags) : FALSE;
+}
+BOOL CGXGridCore::StoreCopyCellsDirect(CGXCellRange range, DWORD nRow, DWORD nCol) {
+  return m_pDirectCopyMoveImp ? m_pDirectCopyMoveImp->StoreCopyCellsDirect(this, &range, nRow, nCol) : FALSE;
+}
+BOOL CGXGridCore::MoveCellsDirect(CGXCellRange range, DWORD nRow, DWORD nCol, CObject* pUndoInfo, UINT flags,
+                                  int ctCmd) {
+  if (!m_pDirectCopyMoveImp) {
+    delete pUndoInfo;
+    return FALSE;
+  }
+  return m_pDirectCopyMoveImp->MoveCellsDirect(this, &range, nRow, nCol, pUndoInfo, flags, ctCmd);
+}
+BOOL CGXGridCore::StoreMoveCellsDirect(CGXCellRange range, DWORD nRow, DWORD nCol, CObject*& pUndoInfo,
+                                       BOOL bCreateUndo, int ctCmd) {
+  return m_pDirectCopyMoveImp
+             ? m_pDirectCopyMoveImp->StoreMoveCellsDirect(this, &range, nRow, nCol, &pUndoInfo, bCreateUndo, ctCmd)
+             : FALSE;
+}
+
+// ---- freeze commands ----
+
+BOOL CGXGridCore::CanFreezeCols() { return m_pFreezeMenuHelperImp ? m_pFreezeMenuHelperImp->CanFreezeCols(this) : 0; }
+BOOL CGXGridCore::CanUnfreezeCols() {
+  return m_pFreezeMenuHelperImp ? m_pFreezeMenuHelperImp->CanUnfreezeCols(this) : 0;
+}
+void CGXGridCore::FreezeCols() {
+  if (m_pFreezeMenuHelperImp) m_pFreezeMenuHelperImp->FreezeCols(this);
+}
+void CGXGridCore::UnfreezeCols() {
+  if (m_pFreezeMenuHelperImp) m_pFreezeMenuHelperImp->UnfreezeCols(this);
+}
+BOOL CGXGridCore::CanFreezeRows() { return m_pFreezeMenuHelperImp ? m_pFreezeMenuHelperImp->CanFreezeRows(this) : 0; }
+BOOL CGXGridCore::CanUnfreezeRows() {
+  return m_pFreezeMenuHelperImp ? m_pFreezeMenuHelperImp->CanUnfreezeRows(this) : 0;
+}
+void CGXGridCore::FreezeRows() {
+  if (m_pFreezeMenuHelperImp) m_pFreezeMenuHelperImp->FreezeRows(this);
+}
+void CGXGridCore::UnfreezeRows() {
+  if (m_pFreezeMenuHelperImp) m_pFreezeMenuHelperImp->UnfreezeRows(this);
+}
+
+// ---- the formula engine's undo information ----
+
+BOOL CGXGridCore::SetEngineUndoMode(BOOL bRecord) {
+  CGXData* d = m_pParam && m_pCommandFactory ? m_pParam->GetData() : nullptr;
+  return d ? d->SetAdvancedUndo(bRecord) : FALSE;
+}
+CObject* CGXGridCore::TakeEngineUndoInfo() {
+  CGXData* d = m_pParam && m_pCommandFactory ? m_pParam->GetData() : nullptr;
+  return d ? d->GetAdvancedUndoInfo() : nullptr;
+}
+BOOL CGXGridCore::ApplyEngineUndoInfo(CObject* pInfo, BOOL bCreateUndo, BOOL bOnlyRecalc) {
+  CGXData* d = m_pParam && m_pCommandFactory ? m_pParam->GetData() : nullptr;
+  return d && pInfo ? d->UndoAdvanced(pInfo, bCreateUndo, bOnlyRecalc) : FALSE;
+}
+void CGXGridCore::DiscardEngineUndoInfo() { delete TakeEngineUndoInfo(); }
+void CGXGridCore::Recalc(BOOL bForce) {
+  if (CGXData* d = m_pParam ? m_pParam->GetData() : nullptr) d->Recalc(bForce);
+}

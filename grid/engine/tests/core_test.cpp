@@ -254,6 +254,7 @@ TEST_F(GridCoreTest, SelectionQueriesAnswerFromTheSharedListWithoutTheSelectionF
   g.m_pCutPasteImp = nullptr;
   g.m_pClearCellsImp = nullptr;
   g.m_pSortImp = nullptr;
+  g.m_pMoveRowsColsImp = nullptr;
   g.SelectRange(CGXCellRange().SetRows(1, 2));  // absent feature: nothing changes
   EXPECT_EQ(g.GetParam()->m_SelRects.GetCount(), 0);
   EXPECT_FALSE(g.StoreSelectRange(CGXCellRange(1, 1)));

@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include <platform/offscreen.h>
 #include <platform/printing.h>
 
 #include <cstdio>
@@ -7,21 +8,29 @@
 
 void GridTest::SetUp() {
   SessionTest::SetUp();
+  // a press of the test before at the same place must not make this one's
+  // first press a double click
+  quilex::offscreen::ForgetLastClick();
   GXResetLibraryState();
   InitGridLibrary();
 }
 
-void GridTest::TearDown() {
+void GridTest::DropGrid() {
   if (m_grid && m_grid->m_hWnd) m_grid->DestroyWindow();
   delete m_grid;
   m_grid = nullptr;
   if (m_frame && m_frame->m_hWnd) m_frame->DestroyWindow();
   m_frame.reset();
+}
+
+void GridTest::TearDown() {
+  DropGrid();
   GXResetLibraryState();
   SessionTest::TearDown();
 }
 
 CGXGridWnd* GridTest::MakeGrid(DWORD rows, DWORD cols, int width, int height, CGXGridWnd* pGrid) {
+  DropGrid();  // a test that makes a second grid ends the first
   m_frame = std::make_unique<CWnd>();
   CRect wr(0, 0, width, height);
   ::AdjustWindowRectEx(&wr, WS_POPUP, FALSE, 0);
@@ -33,6 +42,7 @@ CGXGridWnd* GridTest::MakeGrid(DWORD rows, DWORD cols, int width, int height, CG
   m_grid->Initialize();
   m_grid->SetRowCount(rows, 0);
   m_grid->SetColCount(cols, 0);
+  m_grid->GetParam()->EmptyUndoList();  // the set-up is no step a test undoes
   m_grid->UpdateScrollbars(TRUE, FALSE);
   return m_grid;
 }

@@ -106,6 +106,7 @@ class GridTest : public quilex::testing::SessionTest {
  protected:
   void SetUp() override;
   void TearDown() override;
+  void DropGrid();
   // A grid window of the given client size with rows x cols cells (the
   // given window object, else a plain one; owned by the test).
   CGXGridWnd* MakeGrid(DWORD rows, DWORD cols, int width = 640, int height = 480, CGXGridWnd* pGrid = nullptr);

@@ -24,6 +24,13 @@ void GXEnableExcelLikeFill(CGXGridCore* g) {
 }
 void GXEnableUserSelectRange(CGXGridCore* g) { GXEnableImp<CGXGridUserSelectRangeImp>(g, g->m_pUserSelectRangeImp); }
 
+void GXEnableMoveRowsCols(CGXGridCore* g) { GXEnableImp<CGXGridMoveRowsColsImp>(g, g->m_pMoveRowsColsImp); }
+void GXEnableFreezeMenuHelper(CGXGridCore* g) { GXEnableImp<CGXGridFreezeMenuHelperImp>(g, g->m_pFreezeMenuHelperImp); }
+void GXEnableDirectCopyMoveCells(CGXGridCore* g) {
+  GXEnableImp<CGXGridDirectCopyMoveCellsImp>(g, g->m_pDirectCopyMoveImp);
+  EnableDataCopyMoveCells();
+}
+
 void GXEnableCoveredCells(CGXGridCore* g) {
   GXEnableImp<CGXGridCoveredCellsImp>(g, g->m_pCoveredCellsImp);
   GXEnableAppGridFeatures();
@@ -57,4 +64,7 @@ void GXEnableGridFeatures(CGXGridCore* g) {
   GXEnableFloatCells(g);
   GXEnableExcelLikeFill(g);
   GXEnableResizeToFit(g);
+  GXEnableMoveRowsCols(g);
+  GXEnableFreezeMenuHelper(g);
+  GXEnableDirectCopyMoveCells(g);
 }

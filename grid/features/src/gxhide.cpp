@@ -51,6 +51,26 @@ void InsertHiddenBits(CByteArray& a, DWORD at, DWORD count) {
   for (ULONGLONG i = at; i < ULONGLONG(at) + count; ++i) SetHiddenBit(a, DWORD(i), FALSE);
 }
 
+void MoveHiddenBits(CByteArray& a, DWORD from, DWORD to, DWORD dest) {
+  if (from > to || from == dest) return;
+  ULONGLONG n = ULONGLONG(to) - from + 1;
+  ULONGLONG first = std::min<ULONGLONG>(from, dest);
+  ULONGLONG last = dest > from ? dest + n - 1 : to;  // the rows whose number changes
+  ULONGLONG bits = ULONGLONG(a.GetSize()) * 8;
+  if (first >= bits) return;
+  // the flags of first..last in their new order: the block, and what it
+  // passes over closing up behind it
+  std::vector<bool> old;
+  for (ULONGLONG i = first; i <= last; ++i) old.push_back(GetHiddenBit(a, DWORD(i)));
+  auto at = [&](ULONGLONG i) { return old[size_t(i - first)]; };
+  for (ULONGLONG i = first; i <= last; ++i) {
+    ULONGLONG src;
+    if (dest > from) src = i >= dest ? i - dest + from : i + n;
+    else src = i < ULONGLONG(dest) + n ? i - dest + from : i - n;
+    SetHiddenBit(a, DWORD(i), at(src));
+  }
+}
+
 // ---- the sorted list of hidden rows (columns) ----
 
 const std::vector<DWORD>& CGXGridHideCellsImp::Sorted(CGXGridCore* g, BOOL bRows) {
@@ -187,6 +207,16 @@ void CGXGridHideCellsImp::RemoveRows(CGXGridCore* g, DWORD nFrom, DWORD nTo) {
   if (!g->GetParam()) return;
   RemoveHiddenBits(g->GetParam()->m_abHiddenRows, nFrom, nTo);
   Invalidate(TRUE);
+}
+void CGXGridHideCellsImp::MoveRows(CGXGridCore* g, DWORD nFrom, DWORD nTo, DWORD nDest) {
+  if (!g->GetParam()) return;
+  MoveHiddenBits(g->GetParam()->m_abHiddenRows, nFrom, nTo, nDest);
+  Invalidate(TRUE);
+}
+void CGXGridHideCellsImp::MoveCols(CGXGridCore* g, DWORD nFrom, DWORD nTo, DWORD nDest) {
+  if (!g->GetParam()) return;
+  MoveHiddenBits(g->GetParam()->m_abHiddenCols, nFrom, nTo, nDest);
+  Invalidate(FALSE);
 }
 void CGXGridHideCellsImp::InsertCols(CGXGridCore* g, DWORD nCol, DWORD nCount) {
   if (!g->GetParam()) return;

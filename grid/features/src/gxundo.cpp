@@ -4,6 +4,7 @@
 // the parameter object's two lists and the transactions.
 #include "gxenable.h"
 
+#include <grid/gxcopymove.h>
 #include <grid/gxfeatures.h>
 #include <grid/gxlongop.h>
 
@@ -137,6 +138,107 @@ class CGXMoveDataCmd : public CGXCommand {
   CDWordArray m_order;
 };
 
+class CGXMoveRowsColsCmd : public CGXCommand {
+ public:
+  CGXMoveRowsColsCmd(BOOL bRows, DWORD nFrom, DWORD nTo, DWORD nDest)
+      : m_bRows(bRows), m_nFrom(nFrom), m_nTo(nTo), m_nDest(nDest) {}
+  BOOL Execute(CGXGridCore* g, int ct) override {
+    return m_bRows ? g->MoveRows(m_nFrom, m_nTo, m_nDest, GX_UPDATENOW, ct)
+                   : g->MoveCols(m_nFrom, m_nTo, m_nDest, GX_UPDATENOW, ct);
+  }
+  CString GetDescription() const override { return Description(m_bRows ? 20162 : 20163); }
+
+ private:
+  BOOL m_bRows;
+  DWORD m_nFrom, m_nTo, m_nDest;
+};
+
+// Undoes an insertion.
+class CGXRemoveRowsColsCmd : public CGXCommand {
+ public:
+  CGXRemoveRowsColsCmd(BOOL bRows, DWORD nFrom, DWORD nTo) : m_bRows(bRows), m_nFrom(nFrom), m_nTo(nTo) {}
+  BOOL Execute(CGXGridCore* g, int ct) override {
+    return m_bRows ? g->RemoveRows(m_nFrom, m_nTo, GX_UPDATENOW, ct) : g->RemoveCols(m_nFrom, m_nTo, GX_UPDATENOW, ct);
+  }
+  CString GetDescription() const override { return Description(m_bRows ? 20164 : 20165); }
+
+ private:
+  BOOL m_bRows;
+  DWORD m_nFrom, m_nTo;
+};
+
+// Undoes a removal: the rows (columns) come back with their sizes, cell
+// styles and own styles.
+class CGXInsertRowsColsCmd : public CGXCommand {
+ public:
+  CGXInsertRowsColsCmd(BOOL bRows, DWORD nAt, DWORD nCount, DWORD* pSizes, CObArray* pCells, CObArray* pOwn,
+                       DWORD nOther, const BOOL* pHidden)
+      : m_bRows(bRows),
+        m_nAt(nAt),
+        m_nCount(nCount),
+        m_pSizes(pSizes),
+        m_pCells(pCells),
+        m_pOwn(pOwn),
+        m_nOther(nOther) {
+    if (pHidden) m_hidden.assign(pHidden, pHidden + nCount);
+  }
+  ~CGXInsertRowsColsCmd() override {
+    delete[] m_pSizes;
+    DeleteStyles(m_pCells);
+    DeleteStyles(m_pOwn);
+  }
+  BOOL Execute(CGXGridCore* g, int ct) override {
+    DWORD nSizes = m_pSizes ? m_nCount : 0;
+    BOOL ok = m_bRows ? g->InsertRows(m_nAt, m_nCount, m_pSizes, nSizes, m_pCells, m_pOwn, m_nOther, GX_UPDATENOW, ct)
+                      : g->InsertCols(m_nAt, m_nCount, m_pSizes, nSizes, m_pCells, m_pOwn, m_nOther, GX_UPDATENOW, ct);
+    // the rows (columns) that were hidden are hidden again, as part of this step
+    if (ok && !m_hidden.empty()) {
+      DWORD last = m_nAt + m_nCount - 1;
+      if (m_bRows) g->HideRowsEach(m_nAt, last, m_hidden.data(), GX_UPDATENOW, 1);
+      else g->HideColsEach(m_nAt, last, m_hidden.data(), GX_UPDATENOW, 1);
+    }
+    return ok;
+  }
+  CString GetDescription() const override { return Description(m_bRows ? 20145 : 20146); }
+
+ private:
+  BOOL m_bRows;
+  DWORD m_nAt, m_nCount;
+  DWORD* m_pSizes;
+  CObArray *m_pCells, *m_pOwn;
+  DWORD m_nOther;
+  std::vector<BOOL> m_hidden;
+};
+
+// Moves cells back from where a move put them; the styles the move
+// overwrote come back with them.
+class CGXMoveCellsCmd : public CGXCommand {
+ public:
+  CGXMoveCellsCmd(const CGXCellRange& range, DWORD nRow, DWORD nCol, CObject* pInfo)
+      : m_range(range), m_nRow(nRow), m_nCol(nCol), m_pInfo(pInfo) {}
+  ~CGXMoveCellsCmd() override { delete m_pInfo; }
+  BOOL Execute(CGXGridCore* g, int ct) override {
+    CGXCellRange now(m_nRow, m_nCol, m_nRow + (m_range.bottom - m_range.top), m_nCol + (m_range.right - m_range.left));
+    CObject* info = m_pInfo;
+    m_pInfo = nullptr;
+    return g->MoveCellsDirect(now, m_range.top, m_range.left, info, GX_UPDATENOW, ct);
+  }
+  CString GetDescription() const override { return Description(20179); }
+
+ private:
+  CGXCellRange m_range;
+  DWORD m_nRow, m_nCol;
+  CObject* m_pInfo;
+};
+
+// Whether to go on without undo information (message 20082); OK goes on.
+BOOL AskWithoutUndo() {
+  CString msg;
+  msg.LoadString(20082);
+  if (msg.IsEmpty()) msg = " ";
+  return AfxMessageBox(msg, MB_OKCANCEL) == IDOK;
+}
+
 }  // namespace
 
 // A transaction: the commands recorded while it was open, newest first.
@@ -226,6 +328,30 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
   }
   CGXCommand* CreateMoveDataColsCmd(const CGXCellRange& r, const CDWordArray& o) override {
     return new CGXMoveDataCmd(FALSE, r, o);
+  }
+
+  CGXCommand* CreateMoveRowsCmd(DWORD a, DWORD b, DWORD d) override { return new CGXMoveRowsColsCmd(TRUE, a, b, d); }
+  CGXCommand* CreateMoveColsCmd(DWORD a, DWORD b, DWORD d) override { return new CGXMoveRowsColsCmd(FALSE, a, b, d); }
+  CGXCommand* CreateRemoveRowsCmd(DWORD a, DWORD b) override { return new CGXRemoveRowsColsCmd(TRUE, a, b); }
+  CGXCommand* CreateRemoveColsCmd(DWORD a, DWORD b) override { return new CGXRemoveRowsColsCmd(FALSE, a, b); }
+  CGXCommand* CreateInsertRowsCmd(DWORD at, DWORD n, DWORD* s, CObArray* c, CObArray* o, DWORD other,
+                                  const BOOL* h) override {
+    return new CGXInsertRowsColsCmd(TRUE, at, n, s, c, o, other, h);
+  }
+  CGXCommand* CreateInsertColsCmd(DWORD at, DWORD n, DWORD* s, CObArray* c, CObArray* o, DWORD other,
+                                  const BOOL* h) override {
+    return new CGXInsertRowsColsCmd(FALSE, at, n, s, c, o, other, h);
+  }
+  CGXCommand* CreateMoveCellsCmd(const CGXCellRange& r, DWORD row, DWORD col, CObject* info) override {
+    return new CGXMoveCellsCmd(r, row, col, info);
+  }
+  BOOL CollectRemoveRowsData(CGXGridCore* g, DWORD nFrom, DWORD nCount, DWORD nOther, CObArray*& pCells,
+                             CObArray*& pOwn, CGXLongOperation* pOp) override {
+    return Collect(g, TRUE, nFrom, nCount, nOther, pCells, pOwn, pOp);
+  }
+  BOOL CollectRemoveColsData(CGXGridCore* g, DWORD nFrom, DWORD nCount, DWORD nOther, CObArray*& pCells,
+                             CObArray*& pOwn, CGXLongOperation* pOp) override {
+    return Collect(g, FALSE, nFrom, nCount, nOther, pCells, pOwn, pOp);
   }
 
   BOOL ExecuteCommand(CGXCommand* pCmd, CGXGridCore* g, int ct) override {
@@ -342,6 +468,71 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
   BOOL OnUpdateEditRedo(CGXGridCore* g, CCmdUI* pCmdUI) override { return UpdateMenu(g, pCmdUI, FALSE); }
 
  private:
+  // The stored styles of the cells (nCount x nOther, row by row for rows)
+  // and of the rows (columns) themselves; FALSE cancels the removal.
+  BOOL Collect(CGXGridCore* g, BOOL bRows, DWORD nFrom, DWORD nCount, DWORD nOther, CObArray*& pCells, CObArray*& pOwn,
+               CGXLongOperation* pOp) {
+    pCells = pOwn = nullptr;
+    ULONGLONG cells = ULONGLONG(nCount) * nOther;
+    ULONGLONG total = cells + nCount, done = 0;
+    BOOL keepCells = TRUE;
+    if (cells >= 0x7FFFFFFF || nOther > 0x7FFF || nCount > 0x7FFF) {
+      if (!AskWithoutUndo()) return FALSE;
+      keepCells = FALSE;
+    }
+    std::unique_ptr<CObArray> a, own;
+    auto take = [&](DWORD r, DWORD c, int type, CObArray& into) {
+      auto s = std::make_unique<CGXStyle>();
+      into.Add(g->GetStyleRowCol(r, c, *s, 2, type) ? s.release() : nullptr);
+      ++done;
+      BOOL abort = FALSE;
+      if (pOp && (done & 0x3FF) == 0 && pOp->IsWaitTimeElapsed()) {
+        pOp->SetPercentDone(int(done * 100 / std::max<ULONGLONG>(total, 1)));
+        pOp->DoMessagesCheckAbort(abort);
+      }
+      return !abort;
+    };
+    auto drop = [](std::unique_ptr<CObArray>& p) { DeleteStyles(p.release()); };
+    try {
+      if (keepCells) {
+        a = std::make_unique<CObArray>();
+        a->SetSize(0, INT_PTR(std::min<ULONGLONG>(cells, 0x10000)));
+        for (DWORD i = 0; i < nCount; ++i)
+          for (DWORD j = 0; j < nOther; ++j)
+            if (!take(bRows ? nFrom + i : j, bRows ? j : nFrom + i, 0, *a)) {
+              drop(a);
+              return FALSE;
+            }
+      }
+      if (nCount < 0x8000 || AskWithoutUndo()) {
+        if (nCount < 0x8000) {
+          own = std::make_unique<CObArray>();
+          for (DWORD i = 0; i < nCount; ++i)
+            if (!take(bRows ? nFrom + i : 0, bRows ? 0 : nFrom + i, -1, *own)) {
+              drop(a);
+              drop(own);
+              return FALSE;
+            }
+        }
+      } else {
+        drop(a);
+        return FALSE;
+      }
+    } catch (CMemoryException* e) {
+      e->Delete();
+      drop(a);
+      drop(own);
+      return AskWithoutUndo();
+    } catch (const std::bad_alloc&) {
+      drop(a);
+      drop(own);
+      return AskWithoutUndo();
+    }
+    pCells = a.release();
+    pOwn = own.release();
+    return TRUE;
+  }
+
   // Deletes the oldest commands until the list holds at most limit + 1.
   static void TrimTo(CPtrList& list, DWORD limit) {
     while ((DWORD)list.GetCount() > limit) delete static_cast<CGXCommand*>(list.RemoveTail());

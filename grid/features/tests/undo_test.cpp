@@ -1,11 +1,14 @@
 // Undo and redo: the lists, transactions, the limit, the undo-enabled flag,
-// and a property test (random edits, undo all, the grid as at the start).
+// and a property test (random edits, moves, insertions and removals of rows
+// and columns, undo all: the grid as at the start).
 #include "fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -36,10 +39,16 @@ std::string Snapshot(CGXGridCore* g) {
     os << "\n";
   }
   for (DWORD c = 1; c <= cols; ++c) os << "col" << c << style(0, c, -1);
+  // the covered blocks in reading order (the list's order shows nowhere)
+  std::vector<std::string> covered;
   for (POSITION pos = g->GetParam()->m_CoveredCellsList.GetHeadPosition(); pos;) {
     const CGXCellRange* r = static_cast<CGXCellRange*>(g->GetParam()->m_CoveredCellsList.GetNext(pos));
-    os << " cov" << r->top << "," << r->left << "-" << r->bottom << "," << r->right;
+    std::ostringstream b;
+    b << " cov" << r->top << "," << r->left << "-" << r->bottom << "," << r->right;
+    covered.push_back(b.str());
   }
+  std::sort(covered.begin(), covered.end());
+  for (const std::string& b : covered) os << b;
   return os.str();
 }
 
@@ -145,14 +154,15 @@ TEST_F(UndoTest, RandomEditsUndoneRestoreTheStart) {
   };
   forget();  // the seed is the start
   std::mt19937 rng(20261212);
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < 30; ++round) {
     std::string start = Snapshot(g);
     int steps = 1 + rng() % 25;
     for (int i = 0; i < steps; ++i) {
-      DWORD r = 1 + rng() % 12, c = 1 + rng() % 8, r2 = r + rng() % 3, c2 = c + rng() % 3;
+      DWORD r = 1 + rng() % 8, c = 1 + rng() % 5, r2 = r + rng() % 3, c2 = c + rng() % 3;
       CString v;
       v.Format("v%u", (unsigned)(rng() % 100));
-      switch (rng() % 9) {
+      DWORD rows = g->GetRowCount(), cols = g->GetColCount();
+      switch (rng() % 17) {
         case 0: g->SetValueRange(CGXCellRange(r, c, r2, c2), v); break;
         case 1: g->SetStyleRange(CGXCellRange(r, c), CGXStyle().SetInteriorColor(RGB(rng() % 255, 0, 0))); break;
         case 2: g->SetStyleRange(CGXCellRange().SetRows(r, r2), CGXStyle().SetValue(v)); break;
@@ -167,6 +177,21 @@ TEST_F(UndoTest, RandomEditsUndoneRestoreTheStart) {
           g->SetDefaultRowHeight(15 + rng() % 10);
           g->CommitTrans();
           break;
+        case 9: g->MoveRows(r, std::min(r2, rows), 1 + rng() % (rows - (std::min(r2, rows) - r))); break;
+        case 10: g->MoveCols(c, std::min(c2, cols), 1 + rng() % (cols - (std::min(c2, cols) - c))); break;
+        case 11:
+          if (rows < 16) g->InsertRows(r, 1 + rng() % 2);
+          break;
+        case 12:
+          if (rows > 8) g->RemoveRows(r, std::min<DWORD>(r + rng() % 2, rows));
+          break;
+        case 13:
+          if (cols < 12) g->InsertCols(c, 1 + rng() % 2);
+          else if (cols > 5) g->RemoveCols(c, c);
+          break;
+        case 14: g->HideRows(r, r, rng() % 2); break;
+        case 15: g->CopyCellsDirect(CGXCellRange(r, c, r2, c2), 1 + rng() % 10, 1 + rng() % 6); break;
+        case 16: g->MoveCellsDirect(CGXCellRange(r, c, r2, c2), 1 + rng() % 10, 1 + rng() % 6); break;
       }
     }
     std::string after = Snapshot(g);

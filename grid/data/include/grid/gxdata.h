@@ -80,13 +80,13 @@ class CGXData : public CObject {
   virtual BOOL RemoveCols(DWORD nFrom, DWORD nTo);
   virtual BOOL MoveRows(DWORD nFrom, DWORD nTo, DWORD nDest);
   virtual BOOL MoveCols(DWORD nFrom, DWORD nTo, DWORD nDest);
-  // Copy, move and sort-move of cells belong to feature implementations
-  // that are not installed here.
-  virtual BOOL CopyCells(const CGXCellRange&, DWORD, DWORD) { return FALSE; }
-  virtual BOOL MoveCells(const CGXCellRange&, DWORD, DWORD, CObject*& /*undo info*/, BOOL /*create undo*/,
-                         int /*command context*/) {
-    return FALSE;
-  }
+  // Copying and moving blocks of cell styles: through the application's
+  // installed copy-and-move implementation (EnableDataCopyMoveCells); FALSE
+  // without one.  A move may keep the styles it overwrites in undo
+  // information (a CGXDataUndoMoveCellsInfo) that the move back restores.
+  virtual BOOL CopyCells(const CGXCellRange& range, DWORD nRow, DWORD nCol);
+  virtual BOOL MoveCells(const CGXCellRange& range, DWORD nRow, DWORD nCol, CObject*& pUndoInfo, BOOL bCreateUndo,
+                         int nCommandContext);
   virtual BOOL UndoAdvanced(CObject*, BOOL, BOOL) { return FALSE; }
   // Reorders rows (columns) after sorting: order[i] is the starting offset
   // (row - range top) of the row that goes to offset i.
@@ -111,6 +111,16 @@ class CGXData : public CObject {
   void RegisterGrid(CGXDataGridLink* pGrid);
   void UnregisterGrid(CGXDataGridLink* pGrid);
   CGXDataGridLink* GetFirstGrid() const { return m_grids.empty() ? nullptr : m_grids.front(); }
+
+  // Single cell slots for the copy-and-move implementation: ReserveCell makes
+  // room for (row, column) without changing anything visible (FALSE when the
+  // coordinates are too large or the memory is not there); AttachCellStyle
+  // then cannot fail: it deletes what stood there, stores the style (owned,
+  // may be null) and grows the counts to cover the cell.  DetachCellStyle
+  // takes the cell's style out (its slot becomes empty).
+  BOOL ReserveCell(DWORD nRow, DWORD nCol);
+  void AttachCellStyle(DWORD nRow, DWORD nCol, CGXStyle* pStyle);
+  CGXStyle* DetachCellStyle(DWORD nRow, DWORD nCol);
 
   const CGXStylePtrArray& RowStyles() const { return m_apRowStyles; }
   const CGXStylePtrArray& ColStyles() const { return m_apColStyles; }

@@ -20,6 +20,7 @@ class CGXStylePtrArray;
 class CGXStylePtrArrayPtrArray;
 class CGXPrintDevice;
 class CGXRangeList;
+class CGXCellRange;
 
 class CGXAbstractGridParamCopyOperatorImp {
  public:
@@ -91,6 +92,16 @@ class CGXAbstractCoveredCellPoolImp {
   virtual void RebuildCoveredCellPool(CObject* pPool, const CGXRangeList& covered) = 0;
 };
 
+// Copying and moving blocks of cell styles inside a data store.
+class CGXAbstractDataCopyMoveCellsImp {
+ public:
+  virtual ~CGXAbstractDataCopyMoveCellsImp() = default;
+  virtual BOOL CopyCells(CGXData* pData, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, DWORD nUnused,
+                         DWORD nRow, DWORD nCol) = 0;
+  virtual BOOL MoveCells(CGXData* pData, const CGXCellRange& range, DWORD nRow, DWORD nCol, CObject*& pUndoInfo,
+                         BOOL bKeep) = 0;
+};
+
 // The installed implementations (null until enabled).
 struct GX_DATA_IMPS {
   CGXAbstractPrintDeviceImp* pPrintDeviceImp = nullptr;
@@ -100,6 +111,7 @@ struct GX_DATA_IMPS {
   CGXAbstractCoveredCellPoolImp* pCoveredCellPoolImp = nullptr;
   CGXAbstractSpanCellPoolImp* pSpanCellPoolImp = nullptr;
   CGXAbstractDelayedRangePoolImp* pDelayedRangePoolImp = nullptr;
+  CGXAbstractDataCopyMoveCellsImp* pDataCopyMoveCellsImp = nullptr;
 };
 GX_DATA_IMPS& GXGetDataImps();
 
@@ -107,6 +119,7 @@ GX_DATA_IMPS& GXGetDataImps();
 void EnableGridParamCopyOperator();
 void EnableGridDocSerialize();
 void EnableGridProfile();
+void EnableDataCopyMoveCells();
 // The engine installs its own implementations with these (ownership passes:
 // they are deleted at exit, or by the next call's replacement when given
 // again before anything used them).

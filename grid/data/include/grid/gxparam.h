@@ -69,6 +69,7 @@ class CGXGridParam : public CObject {
   CPtrList& GetUndoList() { return m_UndoList; }
   CPtrList& GetRedoList() { return m_RedoList; }
   void EmptyRedoList();
+  void EmptyUndoList();
   void SetColDragMove(BOOL b) { m_bColDragMove = b; }
   void SetRowDragMove(BOOL b) { m_bRowDragMove = b; }
   BOOL GetColDragMove() const { return m_bColDragMove; }

@@ -467,12 +467,52 @@ class CGXGridCore {
   void OnReplaceAll(LPCTSTR pszText, LPCTSTR pszReplace, BOOL bCase);
 
   // ---- moving rows and columns (the move feature; absent: 0) ----
-  virtual BOOL MoveRows(DWORD, DWORD, DWORD, UINT = GX_UPDATENOW, int = 0) { return FALSE; }
-  virtual BOOL MoveCols(DWORD, DWORD, DWORD, UINT = GX_UPDATENOW, int = 0) { return FALSE; }
-  virtual BOOL StoreMoveRows(DWORD, DWORD, DWORD, BOOL = FALSE) { return FALSE; }
-  virtual BOOL StoreMoveCols(DWORD, DWORD, DWORD, BOOL = FALSE) { return FALSE; }
-  virtual void UpdateMoveRows(DWORD, DWORD, DWORD, UINT = GX_UPDATENOW, BOOL = TRUE) {}
-  virtual void UpdateMoveCols(DWORD, DWORD, DWORD, UINT = GX_UPDATENOW, BOOL = TRUE) {}
+  // The block nFrom..nTo ends up starting at nDest (numbered as after the move).
+  virtual BOOL MoveRows(DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  virtual BOOL MoveCols(DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  virtual BOOL StoreMoveRows(DWORD nFrom, DWORD nTo, DWORD nDest, BOOL bProcessed = FALSE);
+  virtual BOOL StoreMoveCols(DWORD nFrom, DWORD nTo, DWORD nDest, BOOL bProcessed = FALSE);
+  virtual void UpdateMoveRows(DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags = GX_UPDATENOW, BOOL bCreateHint = TRUE);
+  virtual void UpdateMoveCols(DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags = GX_UPDATENOW, BOOL bCreateHint = TRUE);
+  // After a move of rows (columns): the cached last visible row (column)
+  // and composed styles are dropped, the stored current cell is renumbered
+  // and its control set up again for the cell when it was.
+  void RenumberAfterMove(DWORD nFrom, DWORD nTo, DWORD nDest, BOOL bRows);
+  // The top row (left column) set without scrolling: the same rows stay shown
+  // after rows above them moved.
+  void StoreTopRow(DWORD nRow) {
+    m_nTopRow = nRow;
+    ResetVisibleCaches();
+  }
+  void StoreLeftCol(DWORD nCol) {
+    m_nLeftCol = nCol;
+    ResetVisibleCaches();
+  }
+
+  // ---- direct copy and move of cells (the direct copy feature; absent: 0) ----
+  BOOL CopyCellsDirect(CGXCellRange range, DWORD nRow, DWORD nCol, UINT flags = GX_UPDATENOW);
+  BOOL StoreCopyCellsDirect(CGXCellRange range, DWORD nRow, DWORD nCol);
+  BOOL MoveCellsDirect(CGXCellRange range, DWORD nRow, DWORD nCol, CObject* pUndoInfo = nullptr,
+                       UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  BOOL StoreMoveCellsDirect(CGXCellRange range, DWORD nRow, DWORD nCol, CObject*& pUndoInfo, BOOL bCreateUndo,
+                            int ctCmd);
+
+  // ---- freeze commands (the freeze feature; absent: 0, nothing) ----
+  BOOL CanFreezeCols();
+  BOOL CanUnfreezeCols();
+  void FreezeCols();
+  void UnfreezeCols();
+  BOOL CanFreezeRows();
+  BOOL CanUnfreezeRows();
+  void FreezeRows();
+  void UnfreezeRows();
+
+  // ---- the formula engine's undo information (the data object's) ----
+  BOOL SetEngineUndoMode(BOOL bRecord);
+  CObject* TakeEngineUndoInfo();
+  BOOL ApplyEngineUndoInfo(CObject* pInfo, BOOL bCreateUndo, BOOL bOnlyRecalc);
+  void DiscardEngineUndoInfo();
+  void Recalc(BOOL bForce = FALSE);
 
   // ---- single-range clipboard and clearing (the cut/paste and clear features) ----
   virtual BOOL CopyRangeList(const CGXRangeList& list, BOOL = TRUE);
@@ -599,6 +639,11 @@ class CGXGridCore {
   static constexpr DWORD GX_INVALID = 0xFFFFFFFF;
 
  protected:
+  // the row and column twins of inserting and removing
+  BOOL InsertRowsCols(BOOL bRows, DWORD nAt, DWORD nCount, const DWORD* pSizes, DWORD nSizes,
+                      const CObArray* pCellStyles, const CObArray* pOwnStyles, DWORD nOther, UINT flags, int ctCmd);
+  BOOL RemoveRowsCols(BOOL bRows, DWORD nFrom, DWORD nTo, UINT flags, int ctCmd);
+  static CString LoadText(UINT nID);
   // the walk of the last page from the end; shared by scrolling and the bars
   DWORD LastPageStart(BOOL bRows, LONGLONG nArea);
   void DrawSpannedBlocks(CDC* pDC, const CRect& rectGrid, DWORD nFirstRow, DWORD nLastRow, DWORD nFirstCol,

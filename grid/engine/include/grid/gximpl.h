@@ -41,6 +41,9 @@ class CGXAbstractGridHideCellsImp : public CGXImplementation {
   // Each row (column) of nFrom..nTo takes its own flag (what undo gives back).
   virtual BOOL HideRowsEach(CGXGridCore*, DWORD, DWORD, const BOOL*, UINT, int) { return FALSE; }
   virtual BOOL HideColsEach(CGXGridCore*, DWORD, DWORD, const BOOL*, UINT, int) { return FALSE; }
+  // The flags of rows (columns) nFrom..nTo move with them to nDest.
+  virtual void MoveRows(CGXGridCore*, DWORD, DWORD, DWORD) {}
+  virtual void MoveCols(CGXGridCore*, DWORD, DWORD, DWORD) {}
 };
 
 // Resizing rows and columns by dragging a header border.
@@ -168,11 +171,44 @@ class CGXAbstractGridExcelLikeFillImp : public CGXImplementation {
   virtual void DrawFillFrame(CGXGridCore* pGrid, CDC* pDC) = 0;
 };
 class CGXAbstractGridUserDragSelectRangeImp : public CGXImplementation {};
-class CGXAbstractGridMoveRowsColsImp : public CGXImplementation {};
+// Moving a block of whole rows (columns) nFrom..nTo so that it starts at
+// nDest: the undoable operation, the store layer and the screen update.
+class CGXAbstractGridMoveRowsColsImp : public CGXImplementation {
+ public:
+  virtual BOOL StoreMoveRows(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, DWORD nDest, BOOL bProcessed) = 0;
+  virtual void UpdateMoveRows(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags,
+                              BOOL bCreateHint) = 0;
+  virtual BOOL StoreMoveCols(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, DWORD nDest, BOOL bProcessed) = 0;
+  virtual void UpdateMoveCols(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags,
+                              BOOL bCreateHint) = 0;
+  virtual BOOL MoveRows(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags, int ctCmd) = 0;
+  virtual BOOL MoveCols(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags, int ctCmd) = 0;
+};
 class CGXAbstractGridOptimizedUpdateImp : public CGXImplementation {};
 class CGXAbstractGridMarkEditHeaderImp : public CGXImplementation {};
-class CGXAbstractGridFreezeMenuHelperImp : public CGXImplementation {};
-class CGXAbstractGridDirectCopyMoveCellsImp : public CGXImplementation {};
+// Freezing the selected whole columns (rows): moved to the front and frozen,
+// and moved back when unfrozen.
+class CGXAbstractGridFreezeMenuHelperImp : public CGXImplementation {
+ public:
+  virtual BOOL CanFreezeCols(CGXGridCore* pGrid) = 0;
+  virtual BOOL CanUnfreezeCols(CGXGridCore* pGrid) = 0;
+  virtual void FreezeCols(CGXGridCore* pGrid) = 0;
+  virtual void UnfreezeCols(CGXGridCore* pGrid) = 0;
+  virtual BOOL CanFreezeRows(CGXGridCore* pGrid) = 0;
+  virtual BOOL CanUnfreezeRows(CGXGridCore* pGrid) = 0;
+  virtual void FreezeRows(CGXGridCore* pGrid) = 0;
+  virtual void UnfreezeRows(CGXGridCore* pGrid) = 0;
+};
+// Copying and moving a block of cells inside the grid (styles and values).
+class CGXAbstractGridDirectCopyMoveCellsImp : public CGXImplementation {
+ public:
+  virtual BOOL CopyCellsDirect(CGXGridCore* pGrid, const CGXCellRange* pRange, DWORD nRow, DWORD nCol, UINT flags) = 0;
+  virtual BOOL StoreCopyCellsDirect(CGXGridCore* pGrid, const CGXCellRange* pRange, DWORD nRow, DWORD nCol) = 0;
+  virtual BOOL MoveCellsDirect(CGXGridCore* pGrid, const CGXCellRange* pRange, DWORD nRow, DWORD nCol,
+                               CObject* pUndoInfo, UINT flags, int ctCmd) = 0;
+  virtual BOOL StoreMoveCellsDirect(CGXGridCore* pGrid, const CGXCellRange* pRange, DWORD nRow, DWORD nCol,
+                                    CObject** ppUndoInfo, BOOL bCreateUndo, int ctCmd) = 0;
+};
 class CGXAbstractGridRangeNameImp : public CGXImplementation {};
 class CGXAbstractGridExtensionAImp : public CGXImplementation {};
 class CGXAbstractGridExtensionBImp : public CGXImplementation {};
@@ -217,6 +253,26 @@ class CGXAbstractCommandFactory : public CGXImplementation {
   virtual CGXCommand* CreateSetFrozenColsCmd(DWORD nFrozen, DWORD nHeader) = 0;
   virtual CGXCommand* CreateMoveDataRowsCmd(const CGXCellRange& range, const CDWordArray& order) = 0;
   virtual CGXCommand* CreateMoveDataColsCmd(const CGXCellRange& range, const CDWordArray& order) = 0;
+  virtual CGXCommand* CreateMoveRowsCmd(DWORD nFrom, DWORD nTo, DWORD nDest) = 0;
+  virtual CGXCommand* CreateMoveColsCmd(DWORD nFrom, DWORD nTo, DWORD nDest) = 0;
+  virtual CGXCommand* CreateRemoveRowsCmd(DWORD nFrom, DWORD nTo) = 0;
+  virtual CGXCommand* CreateRemoveColsCmd(DWORD nFrom, DWORD nTo) = 0;
+  // takes the arrays (heights in pixels; cell styles count x columns, row by
+  // row, null where none; one more element may follow: the formula engine's
+  // undo information); the hidden flags (copied, may be null) come back too
+  virtual CGXCommand* CreateInsertRowsCmd(DWORD nRow, DWORD nCount, DWORD* pHeights, CObArray* pCellStyles,
+                                          CObArray* pRowStyles, DWORD nColCount, const BOOL* pHidden = nullptr) = 0;
+  virtual CGXCommand* CreateInsertColsCmd(DWORD nCol, DWORD nCount, DWORD* pWidths, CObArray* pCellStyles,
+                                          CObArray* pColStyles, DWORD nRowCount, const BOOL* pHidden = nullptr) = 0;
+  // takes the undo information of the move
+  virtual CGXCommand* CreateMoveCellsCmd(const CGXCellRange& range, DWORD nRow, DWORD nCol, CObject* pUndoInfo) = 0;
+  // The stored styles of the rows nFrom.. (nCount of them, nColCount columns
+  // from column 0) and their row styles, before they are removed; FALSE
+  // cancels the removal.  Too much to keep asks whether to go on without.
+  virtual BOOL CollectRemoveRowsData(CGXGridCore* pGrid, DWORD nFrom, DWORD nCount, DWORD nColCount,
+                                     CObArray*& pCellStyles, CObArray*& pRowStyles, CGXLongOperation* pOp) = 0;
+  virtual BOOL CollectRemoveColsData(CGXGridCore* pGrid, DWORD nFrom, DWORD nCount, DWORD nRowCount,
+                                     CObArray*& pCellStyles, CObArray*& pColStyles, CGXLongOperation* pOp) = 0;
   virtual BOOL ExecuteCommand(CGXCommand* pCmd, CGXGridCore* pGrid, int ctCmd) = 0;
   virtual void AddCommand(CGXGridCore* pGrid, CGXCommand* pCmd, int ctCmd) = 0;
   virtual void RemoveCommand(CGXGridCore* pGrid, int ctCmd) = 0;

@@ -129,6 +129,8 @@ class CGXGridCutPasteImp : public CGXAbstractGridCutPasteImp {
 void SetHiddenBit(CByteArray& bits, DWORD n, BOOL bHide);
 void RemoveHiddenBits(CByteArray& bits, DWORD nFrom, DWORD nTo);
 void InsertHiddenBits(CByteArray& bits, DWORD nAt, DWORD nCount);
+// The flags of nFrom..nTo move so that they start at nDest.
+void MoveHiddenBits(CByteArray& bits, DWORD nFrom, DWORD nTo, DWORD nDest);
 class CGXGridHideCellsImp : public CGXAbstractGridHideCellsImp {
  public:
   BOOL HideRows(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, BOOL bHide, UINT flags, int ctCmd) override;
@@ -145,6 +147,8 @@ class CGXGridHideCellsImp : public CGXAbstractGridHideCellsImp {
   void RemoveRows(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo) override;
   void InsertCols(CGXGridCore* pGrid, DWORD nCol, DWORD nCount) override;
   void RemoveCols(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo) override;
+  void MoveRows(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, DWORD nDest) override;
+  void MoveCols(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, DWORD nDest) override;
 
  private:
   struct Cache {
@@ -315,3 +319,66 @@ class CGXGridResizeToFitImp : public CGXAbstractGridResizeToFitImp {
   BOOL Fit(CGXGridCore* pGrid, BOOL bRows, const CGXCellRange& range, BOOL bBlocks, UINT flags);
 };
 void GXEnableResizeToFit(CGXGridCore* pGrid);
+
+// ---- moving rows and columns, freezing ----
+class CGXGridMoveRowsColsImp : public CGXAbstractGridMoveRowsColsImp {
+ public:
+  BOOL StoreMoveRows(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, DWORD nDest, BOOL bProcessed) override {
+    return StoreMove(pGrid, TRUE, nFrom, nTo, nDest, bProcessed);
+  }
+  void UpdateMoveRows(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags, BOOL bHint) override {
+    UpdateMove(pGrid, TRUE, nFrom, nTo, nDest, flags, bHint);
+  }
+  BOOL StoreMoveCols(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, DWORD nDest, BOOL bProcessed) override {
+    return StoreMove(pGrid, FALSE, nFrom, nTo, nDest, bProcessed);
+  }
+  void UpdateMoveCols(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags, BOOL bHint) override {
+    UpdateMove(pGrid, FALSE, nFrom, nTo, nDest, flags, bHint);
+  }
+  // Refused (0) for a block or a destination outside the rows (columns)
+  // there are, for header row 0, and when the current cell keeps its edit.
+  BOOL MoveRows(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags, int ctCmd) override {
+    return Move(pGrid, TRUE, nFrom, nTo, nDest, flags, ctCmd);
+  }
+  BOOL MoveCols(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags, int ctCmd) override {
+    return Move(pGrid, FALSE, nFrom, nTo, nDest, flags, ctCmd);
+  }
+
+ private:
+  BOOL Move(CGXGridCore* pGrid, BOOL bRows, DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags, int ctCmd);
+  BOOL StoreMove(CGXGridCore* pGrid, BOOL bRows, DWORD nFrom, DWORD nTo, DWORD nDest, BOOL bProcessed);
+  void UpdateMove(CGXGridCore* pGrid, BOOL bRows, DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags, BOOL bHint);
+};
+class CGXGridFreezeMenuHelperImp : public CGXAbstractGridFreezeMenuHelperImp {
+ public:
+  BOOL CanFreezeCols(CGXGridCore* pGrid) override { return CanFreeze(pGrid, FALSE); }
+  BOOL CanUnfreezeCols(CGXGridCore* pGrid) override { return CanUnfreeze(pGrid, FALSE); }
+  void FreezeCols(CGXGridCore* pGrid) override { Freeze(pGrid, FALSE); }
+  void UnfreezeCols(CGXGridCore* pGrid) override { Unfreeze(pGrid, FALSE); }
+  BOOL CanFreezeRows(CGXGridCore* pGrid) override { return CanFreeze(pGrid, TRUE); }
+  BOOL CanUnfreezeRows(CGXGridCore* pGrid) override { return CanUnfreeze(pGrid, TRUE); }
+  void FreezeRows(CGXGridCore* pGrid) override { Freeze(pGrid, TRUE); }
+  void UnfreezeRows(CGXGridCore* pGrid) override { Unfreeze(pGrid, TRUE); }
+
+ private:
+  BOOL CanFreeze(CGXGridCore* pGrid, BOOL bRows);
+  BOOL CanUnfreeze(CGXGridCore* pGrid, BOOL bRows);
+  void Freeze(CGXGridCore* pGrid, BOOL bRows);
+  void Unfreeze(CGXGridCore* pGrid, BOOL bRows);
+};
+// Creates the move implementation with the drag selection's.
+void GXEnableMoveRowsCols(CGXGridCore* pGrid);
+void GXEnableFreezeMenuHelper(CGXGridCore* pGrid);
+
+// ---- direct copy and move of cells ----
+class CGXGridDirectCopyMoveCellsImp : public CGXAbstractGridDirectCopyMoveCellsImp {
+ public:
+  BOOL CopyCellsDirect(CGXGridCore* pGrid, const CGXCellRange* pRange, DWORD nRow, DWORD nCol, UINT flags) override;
+  BOOL StoreCopyCellsDirect(CGXGridCore* pGrid, const CGXCellRange* pRange, DWORD nRow, DWORD nCol) override;
+  BOOL MoveCellsDirect(CGXGridCore* pGrid, const CGXCellRange* pRange, DWORD nRow, DWORD nCol, CObject* pUndoInfo,
+                       UINT flags, int ctCmd) override;
+  BOOL StoreMoveCellsDirect(CGXGridCore* pGrid, const CGXCellRange* pRange, DWORD nRow, DWORD nCol,
+                            CObject** ppUndoInfo, BOOL bCreateUndo, int ctCmd) override;
+};
+// Also enables the data stores' copy and move of cells.
+void GXEnableDirectCopyMoveCells(CGXGridCore* pGrid);
