@@ -347,3 +347,23 @@ void CGXGridCore::DiscardEngineUndoInfo() { delete TakeEngineUndoInfo(); }
 void CGXGridCore::Recalc(BOOL bForce) {
   if (CGXData* d = m_pParam ? m_pParam->GetData() : nullptr) d->Recalc(bForce);
 }
+
+// ---- dragging selected rows and columns ----
+
+BOOL CGXGridCore::BeginSelectionDrag(DWORD nRow, DWORD nCol) {
+  return m_pUserDragSelectRangeImp ? m_pUserDragSelectRangeImp->BeginSelectionDrag(this, nRow, nCol) : FALSE;
+}
+BOOL CGXGridCore::MoveSelectionDrag(DWORD nPrevRow, DWORD nPrevCol, DWORD nRow, DWORD nCol) {
+  return m_pUserDragSelectRangeImp ? m_pUserDragSelectRangeImp->MoveSelectionDrag(this, nPrevRow, nPrevCol, nRow, nCol)
+                                   : FALSE;
+}
+BOOL CGXGridCore::DropSelectionDrag(DWORD nTop, DWORD nLeft, DWORD nRow, DWORD nCol) {
+  return m_pUserDragSelectRangeImp ? m_pUserDragSelectRangeImp->DropSelectionDrag(this, nTop, nLeft, nRow, nCol)
+                                   : FALSE;
+}
+BOOL CGXGridCore::CancelSelectionDrag() {
+  return m_pUserDragSelectRangeImp ? m_pUserDragSelectRangeImp->CancelSelectionDrag(this) : FALSE;
+}
+BOOL CGXGridCore::CanDragSelection(DWORD, DWORD) {
+  return !(::GetKeyState(VK_CONTROL) & 0x8000) && !(::GetKeyState(VK_SHIFT) & 0x8000);
+}

@@ -381,6 +381,7 @@ BOOL CGXGridCore::UpdateCursor(CPoint pt) {
       break;
     default: break;
   }
+  if (m_nCursorOverride) id = m_nCursorOverride, sys = IDC_ARROW;
   m_nCursorId = id;
   HCURSOR h = id ? ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(id)) : nullptr;
   if (!h) h = ::LoadCursor(nullptr, sys);

@@ -528,6 +528,11 @@ BOOL CGXGridCore::OnGridLButtonDown(UINT nFlags, CPoint pt) {
       return TRUE;
     };
     if (controlTakes()) return TRUE;
+    // a press on the header of selected whole rows (columns) drags them
+    if (m_pUserDragSelectRangeImp && m_pUserDragSelectRangeImp->OnLButtonDown(this, pt, nFlags, ht, row, col)) {
+      m_nTrackingMode = 6;
+      return TRUE;
+    }
     m_wMouseActionFlags = (nFlags & MK_CONTROL) ? 0x0080 : 0;
     if (m_pUserSelectRangeImp) m_pUserSelectRangeImp->OnLButtonDown(this, pt, nFlags, ht, row, col);
     m_nLastMoveRow = row;
@@ -565,6 +570,10 @@ BOOL CGXGridCore::OnGridMouseMove(UINT nFlags, CPoint pt) {
   }
   if (m_nTrackingMode == 4) {
     if (CGXControl* c = GetCurrentCellControl()) c->OnMouseMove(nFlags, pt);
+    return TRUE;
+  }
+  if (m_nTrackingMode == 6) {
+    if (m_pUserDragSelectRangeImp) m_pUserDragSelectRangeImp->OnMouseMove(this, pt, nFlags);
     return TRUE;
   }
   if (m_nTrackingMode == 5) {
@@ -617,6 +626,10 @@ BOOL CGXGridCore::OnGridLButtonUp(UINT nFlags, CPoint pt) {
     if (m_pExcelLikeFillImp) m_pExcelLikeFillImp->OnLButtonUp(this, pt, nFlags);
     return TRUE;
   }
+  if (mode == 6) {
+    if (m_pUserDragSelectRangeImp) m_pUserDragSelectRangeImp->OnLButtonUp(this, pt, nFlags);
+    return TRUE;
+  }
   if (mode == 3) {
     if (m_pUserSelectRangeImp) m_pUserSelectRangeImp->OnLButtonUp(this, pt, nFlags);
     m_wMouseActionFlags = 0;
@@ -664,6 +677,7 @@ void CGXGridCore::OnGridCancelMode() {
   m_nTrackingMode = 0;
   m_wMouseActionFlags = 0;
   if ((mode == 1 || mode == 2) && m_pUserResizeImp) m_pUserResizeImp->OnCancelTrackingResize(this);
+  if (mode == 6) CancelSelectionDrag();
   if (mode == 5) {
     if (m_rangeFillTarget.IsValid()) InvalidateGrid(FALSE);
     m_rangeFillSource = m_rangeFillTarget = CGXCellRange();

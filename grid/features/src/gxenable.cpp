@@ -25,6 +25,11 @@ void GXEnableExcelLikeFill(CGXGridCore* g) {
 void GXEnableUserSelectRange(CGXGridCore* g) { GXEnableImp<CGXGridUserSelectRangeImp>(g, g->m_pUserSelectRangeImp); }
 
 void GXEnableMoveRowsCols(CGXGridCore* g) { GXEnableImp<CGXGridMoveRowsColsImp>(g, g->m_pMoveRowsColsImp); }
+void GXEnableUserDragSelectRange(CGXGridCore* g) {
+  GXEnableImp<CGXGridUserDragSelectRangeImp>(g, g->m_pUserDragSelectRangeImp);
+  GXEnableUserSelectRange(g);
+  GXEnableMoveRowsCols(g);
+}
 void GXEnableFreezeMenuHelper(CGXGridCore* g) { GXEnableImp<CGXGridFreezeMenuHelperImp>(g, g->m_pFreezeMenuHelperImp); }
 void GXEnableDirectCopyMoveCells(CGXGridCore* g) {
   GXEnableImp<CGXGridDirectCopyMoveCellsImp>(g, g->m_pDirectCopyMoveImp);
@@ -64,7 +69,7 @@ void GXEnableGridFeatures(CGXGridCore* g) {
   GXEnableFloatCells(g);
   GXEnableExcelLikeFill(g);
   GXEnableResizeToFit(g);
-  GXEnableMoveRowsCols(g);
+  GXEnableUserDragSelectRange(g);
   GXEnableFreezeMenuHelper(g);
   GXEnableDirectCopyMoveCells(g);
 }

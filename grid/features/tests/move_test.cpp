@@ -244,4 +244,67 @@ TEST_F(MoveTest, FreezingMovesTheSelectedColumnsToTheFrontAndBack) {
   EXPECT_EQ(g->GetFrozenRows(), 0u);
 }
 
+TEST_F(MoveTest, DraggingSelectedRowsByTheirHeaderDropsThemBeforeTheDropRow) {
+  LoggingGridWnd* g = MakeGrid(10, 4);
+  Label(g, 10, TRUE);
+  g->SelectRange(CGXCellRange().SetRows(3, 4));
+  Press(3, 0);
+  ASSERT_TRUE(g->m_selDrag.bDragging);
+  MoveTo(6, 0);
+  ASSERT_NE(g->m_selDrag.pLineWnd, nullptr) << "the marker line shows the drop place";
+  CRect line;
+  g->m_selDrag.pLineWnd->GetWindowRect(&line);
+  g->ScreenToClient(&line);
+  EXPECT_EQ(line.top + 1, g->CalcCellRect(6, 1).top) << "at the top of the drop row";
+  EXPECT_EQ(g->m_nCursorOverride, 20194) << "the drag cursor";
+  MoveTo(8, 0);
+  Release(8, 0);
+  EXPECT_FALSE(g->m_selDrag.bDragging);
+  EXPECT_EQ(g->m_selDrag.pLineWnd, nullptr);
+  EXPECT_STREQ(g->GetValueRowCol(6, 1), "r3") << "rows 3-4 dropped at row 8 become rows 6-7";
+  EXPECT_STREQ(g->GetValueRowCol(7, 1), "r4");
+  EXPECT_STREQ(g->GetValueRowCol(3, 1), "r5");
+  EXPECT_EQ(Ranges(g->GetParam()->m_SelRects), "rows 6-7") << "the selection moves with them";
+  ASSERT_TRUE(g->Undo());
+  EXPECT_STREQ(g->GetValueRowCol(3, 1), "r3");
+  // onto itself or right behind itself nothing moves
+  g->SetSelection(nullptr);
+  g->SelectRange(CGXCellRange().SetRows(3, 4));
+  for (DWORD drop : {3u, 4u, 5u}) {
+    Press(3, 0);
+    Release(drop, 0);
+    EXPECT_STREQ(g->GetValueRowCol(3, 1), "r3") << drop;
+  }
+  // columns the same way, dropped before a column on the left
+  g->SetSelection(nullptr);
+  g->SelectRange(CGXCellRange().SetCols(3, 3));
+  Press(0, 3);
+  MoveTo(0, 1);
+  Release(0, 1);
+  EXPECT_EQ(Ranges(g->GetParam()->m_SelRects), "cols 1-1");
+}
+
+TEST_F(MoveTest, NoDragWithTheTableSelectedOrWithCtrl) {
+  LoggingGridWnd* g = MakeGrid(10, 4);
+  Label(g, 10, TRUE);
+  g->SelectRange(CGXCellRange().SetTable());
+  Press(3, 0);
+  EXPECT_FALSE(g->m_selDrag.bDragging);
+  Release(3, 0);
+  g->SetSelection(nullptr);
+  g->SelectRange(CGXCellRange().SetRows(3, 4));
+  quilex::offscreen::Key(VK_CONTROL, true);
+  Press(3, 0, MK_CONTROL);
+  EXPECT_FALSE(g->m_selDrag.bDragging) << "Ctrl selects instead";
+  Release(8, 0, MK_CONTROL);
+  quilex::offscreen::Key(VK_CONTROL, false);
+  EXPECT_STREQ(g->GetValueRowCol(3, 1), "r3");
+  // a cell that is no header of a whole selected row starts no drag
+  g->SetSelection(nullptr);
+  g->SelectRange(CGXCellRange().SetRows(3, 4));
+  Press(3, 2);
+  EXPECT_FALSE(g->m_selDrag.bDragging);
+  Release(3, 2);
+}
+
 }  // namespace

@@ -252,6 +252,32 @@ class CGXGridCore {
   // the state of a border drag (the resize feature's)
   GX_RESIZE_STATE m_resize;
 
+  // ---- dragging selected rows and columns (the drag feature; absent: 0) ----
+  BOOL BeginSelectionDrag(DWORD nRow, DWORD nCol);
+  BOOL MoveSelectionDrag(DWORD nPrevRow, DWORD nPrevCol, DWORD nRow, DWORD nCol);
+  BOOL DropSelectionDrag(DWORD nTop, DWORD nLeft, DWORD nRow, DWORD nCol);
+  BOOL CancelSelectionDrag();
+  // where an application refuses a drag or a drop (TRUE in the grid; a drag
+  // does not start while Ctrl or Shift is down)
+  virtual BOOL CanDragSelection(DWORD, DWORD);
+  virtual BOOL CanDropRows(DWORD, DWORD, DWORD) { return TRUE; }
+  virtual BOOL CanDropCols(DWORD, DWORD, DWORD) { return TRUE; }
+  virtual BOOL CanMoveRowsTo(DWORD, DWORD, DWORD) { return TRUE; }
+  virtual BOOL CanMoveColsTo(DWORD, DWORD, DWORD) { return TRUE; }
+  // the drag's state: mode 2 rows, 1 columns, 0 idle; the drop row and
+  // column; the dragged range's place in the selection
+  struct GX_SELDRAG_STATE {
+    BOOL bDragging = FALSE;
+    int nMode = 0;
+    DWORD nDropRow = 1, nDropCol = 1;
+    POSITION pos = nullptr;
+    CGXCellRange range;  // the dragged rows (columns)
+    std::unique_ptr<CGXDragLineWnd> pLineWnd;
+  } m_selDrag;
+  // a cursor shown whatever lies under the mouse (0: none)
+  void SetCursorOverride(WORD nId) { m_nCursorOverride = nId; }
+  WORD m_nCursorOverride = 0;
+
   // ---- sorting (the sort feature; absent: 0) ----
   BOOL SortRows(const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags = GX_UPDATENOW);
   BOOL SortCols(const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags = GX_UPDATENOW);
@@ -722,7 +748,8 @@ class CGXGridCore {
   BOOL m_bLockCurrentCell = FALSE;
 
   // mouse
-  int m_nTrackingMode = 0;  // 0 none, 1 column resize, 2 row resize, 3 selecting cells, 4 a cell control, 5 drag fill
+  int m_nTrackingMode = 0;  // 0 none, 1 column resize, 2 row resize, 3 selecting cells, 4 a cell control, 5 drag fill,
+                            // 6 dragging selected rows or columns
   DWORD m_nTrackRow = 0, m_nTrackCol = 0;
   WORD m_nCursorId = 0;
 

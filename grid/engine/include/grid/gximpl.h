@@ -170,7 +170,18 @@ class CGXAbstractGridExcelLikeFillImp : public CGXImplementation {
   // Draws the dotted frame of the fill target in a paint pass.
   virtual void DrawFillFrame(CGXGridCore* pGrid, CDC* pDC) = 0;
 };
-class CGXAbstractGridUserDragSelectRangeImp : public CGXImplementation {};
+// Dragging selected whole rows (columns) by their headers to another place.
+class CGXAbstractGridUserDragSelectRangeImp : public CGXImplementation {
+ public:
+  // TRUE when the press starts a drag (then the moves and the release come here)
+  virtual BOOL OnLButtonDown(CGXGridCore* pGrid, CPoint pt, UINT flags, int ht, DWORD nRow, DWORD nCol) = 0;
+  virtual BOOL OnMouseMove(CGXGridCore* pGrid, CPoint pt, UINT flags) = 0;
+  virtual BOOL OnLButtonUp(CGXGridCore* pGrid, CPoint pt, UINT flags) = 0;
+  virtual BOOL BeginSelectionDrag(CGXGridCore* pGrid, DWORD nRow, DWORD nCol) = 0;
+  virtual BOOL MoveSelectionDrag(CGXGridCore* pGrid, DWORD nPrevRow, DWORD nPrevCol, DWORD nRow, DWORD nCol) = 0;
+  virtual BOOL DropSelectionDrag(CGXGridCore* pGrid, DWORD nTop, DWORD nLeft, DWORD nRow, DWORD nCol) = 0;
+  virtual BOOL CancelSelectionDrag(CGXGridCore* pGrid) = 0;
+};
 // Moving a block of whole rows (columns) nFrom..nTo so that it starts at
 // nDest: the undoable operation, the store layer and the screen update.
 class CGXAbstractGridMoveRowsColsImp : public CGXImplementation {

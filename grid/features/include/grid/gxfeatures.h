@@ -368,6 +368,26 @@ class CGXGridFreezeMenuHelperImp : public CGXAbstractGridFreezeMenuHelperImp {
 };
 // Creates the move implementation with the drag selection's.
 void GXEnableMoveRowsCols(CGXGridCore* pGrid);
+
+// ---- dragging selected rows and columns ----
+class CGXGridUserDragSelectRangeImp : public CGXAbstractGridUserDragSelectRangeImp {
+ public:
+  BOOL OnLButtonDown(CGXGridCore* pGrid, CPoint pt, UINT flags, int ht, DWORD nRow, DWORD nCol) override;
+  BOOL OnMouseMove(CGXGridCore* pGrid, CPoint pt, UINT flags) override;
+  BOOL OnLButtonUp(CGXGridCore* pGrid, CPoint pt, UINT flags) override;
+  BOOL BeginSelectionDrag(CGXGridCore* pGrid, DWORD nRow, DWORD nCol) override;
+  BOOL MoveSelectionDrag(CGXGridCore* pGrid, DWORD nPrevRow, DWORD nPrevCol, DWORD nRow, DWORD nCol) override;
+  // A block dropped onto or right behind itself stays; dropped below
+  // (right of) itself it ends just before the drop row (column).
+  BOOL DropSelectionDrag(CGXGridCore* pGrid, DWORD nTop, DWORD nLeft, DWORD nRow, DWORD nCol) override;
+  BOOL CancelSelectionDrag(CGXGridCore* pGrid) override;
+
+ private:
+  // The drop row (rows) or column (columns) under the point; the other is 0.
+  static void DropPosition(CGXGridCore* pGrid, CPoint pt, DWORD& nRow, DWORD& nCol);
+};
+// Also enables the selection and the moving of rows and columns.
+void GXEnableUserDragSelectRange(CGXGridCore* pGrid);
 void GXEnableFreezeMenuHelper(CGXGridCore* pGrid);
 
 // ---- direct copy and move of cells ----
