@@ -123,6 +123,12 @@ void CGXGridCore::ScrollGridWindow(int dx, int dy, LPCRECT scrollRect, LPCRECT c
                                SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
 }
 
+BOOL CGXGridCore::CanScrollGridWindow() {
+  if (!m_pGridWnd || !m_pGridWnd->m_hWnd || !m_pGridWnd->IsWindowVisible()) return FALSE;
+  CRect pending;
+  return !::GetUpdateRect(m_pGridWnd->m_hWnd, &pending, FALSE);
+}
+
 void CGXGridCore::ShowScrollBar(UINT nBar, BOOL bShow) {
   if (m_pGridWnd && m_pGridWnd->m_hWnd) m_pGridWnd->ShowScrollBar(nBar, bShow);
 }
@@ -729,7 +735,8 @@ void CGXGridCore::UpdateInsertRows(DWORD nRow, DWORD nCount, UINT flags, BOOL) {
   if (m_nTopRow == GetFrozenRows()) m_nTopRow = GetFrozenRows() + 1;
   ClearStyleCache();
   if (!m_pParam->m_bLockRedraw) {
-    Redraw(flags);
+    if (m_pOptimizedUpdateImp) m_pOptimizedUpdateImp->OnInsertRows(this, nRow, nCount, flags);
+    else Redraw(flags);
     if (flags & (GX_UPDATENOW | GX_SMART)) UpdateScrollbars(TRUE, FALSE);
   }
 }
@@ -746,7 +753,8 @@ void CGXGridCore::UpdateInsertCols(DWORD nCol, DWORD nCount, UINT flags, BOOL) {
   if (m_nLeftCol == GetFrozenCols()) m_nLeftCol = GetFrozenCols() + 1;
   ClearStyleCache();
   if (!m_pParam->m_bLockRedraw) {
-    Redraw(flags);
+    if (m_pOptimizedUpdateImp) m_pOptimizedUpdateImp->OnInsertCols(this, nCol, nCount, flags);
+    else Redraw(flags);
     if (flags & (GX_UPDATENOW | GX_SMART)) UpdateScrollbars(TRUE, FALSE);
   }
 }
@@ -800,6 +808,11 @@ BOOL CGXGridCore::RemoveRowsCols(BOOL bRows, DWORD nFrom, DWORD nTo, UINT flags,
     if (bRows) m_pCoveredCellsImp->OnRemoveRows(this, nFrom, nTo, &flags, ctCmd);
     else m_pCoveredCellsImp->OnRemoveCols(this, nFrom, nTo, &flags, ctCmd);
   }
+  // the sizes the rows (columns) had, for the optimised repaint
+  m_removedSizes.clear();
+  if (m_pOptimizedUpdateImp && nCount <= 0x10000)
+    for (ULONGLONG i = nFrom; i <= nTo; ++i)
+      m_removedSizes.push_back(bRows ? GetRowHeight((DWORD)i) : GetColWidth((DWORD)i));
   BOOL mode = SetEngineUndoMode(m_pParam->m_bUndoEnabled && ctCmd != 1);
   BOOL b = bRows ? StoreRemoveRows(nFrom, nTo, FALSE) : StoreRemoveCols(nFrom, nTo, FALSE);
   SetEngineUndoMode(mode);
@@ -831,7 +844,9 @@ BOOL CGXGridCore::RemoveRowsCols(BOOL bRows, DWORD nFrom, DWORD nTo, UINT flags,
       DiscardEngineUndoInfo();
     }
     Recalc(FALSE);
+    m_removedSizes.clear();
   } else {
+    m_removedSizes.clear();
     DiscardEngineUndoInfo();
     deleteArray(pCells);
     deleteArray(pOwn);
@@ -884,13 +899,18 @@ void CGXGridCore::UpdateRemoveRows(DWORD nFrom, DWORD nTo, UINT flags, BOOL) {
       ResetCurrentCell(FALSE);
     }
   }
+  ClearStyleCache();
+  BOOL optimized = m_pOptimizedUpdateImp && !m_pParam->m_bLockRedraw;
+  if (optimized)
+    m_pOptimizedUpdateImp->OnRemoveRows(this, nFrom, nTo, m_removedSizes.empty() ? nullptr : m_removedSizes.data(),
+                                        flags);
   DWORD rows = GetRowCount();
   // the top row never stays beyond the rows, also when every row went
   if (m_nTopRow > rows) m_nTopRow = std::max(rows, GetFrozenRows() + 1);
   if (m_nTopRow <= GetFrozenRows()) m_nTopRow = GetFrozenRows() + 1;
-  ClearStyleCache();
+  ResetVisibleCaches();
   if (!m_pParam->m_bLockRedraw) {
-    Redraw(flags);
+    if (!optimized) Redraw(flags);
     if (flags) UpdateScrollbars(!(flags & GX_UPDATENOW), FALSE);
   }
 }
@@ -908,12 +928,17 @@ void CGXGridCore::UpdateRemoveCols(DWORD nFrom, DWORD nTo, UINT flags, BOOL) {
       ResetCurrentCell(FALSE);
     }
   }
+  ClearStyleCache();
+  BOOL optimized = m_pOptimizedUpdateImp && !m_pParam->m_bLockRedraw;
+  if (optimized)
+    m_pOptimizedUpdateImp->OnRemoveCols(this, nFrom, nTo, m_removedSizes.empty() ? nullptr : m_removedSizes.data(),
+                                        flags);
   DWORD cols = GetColCount();
   if (m_nLeftCol > cols) m_nLeftCol = std::max(cols, GetFrozenCols() + 1);
   if (m_nLeftCol <= GetFrozenCols()) m_nLeftCol = GetFrozenCols() + 1;
-  ClearStyleCache();
+  ResetVisibleCaches();
   if (!m_pParam->m_bLockRedraw) {
-    Redraw(flags);
+    if (!optimized) Redraw(flags);
     if (flags) UpdateScrollbars(!(flags & GX_UPDATENOW), FALSE);
   }
 }
@@ -1051,6 +1076,10 @@ BOOL CGXGridCore::SetRowHeight(DWORD nFrom, DWORD nTo, int nHeight, const int* p
       LONG units = 0;
       old.push_back(m_pParam && m_pParam->m_RowHeights.Lookup((DWORD)r, units) ? UnitsToHeight(units) : -1);
     }
+  // the sizes on the screen before, for the optimised repaint
+  std::vector<int> shown;
+  if (m_pOptimizedUpdateImp && ULONGLONG(nTo) - nFrom < 0x10000)
+    for (ULONGLONG r = nFrom; r <= nTo; ++r) shown.push_back(GetRowHeight((DWORD)r));
   BOOL bAny = FALSE;
   for (ULONGLONG r = nFrom; r <= nTo; ++r) bAny |= StoreRowHeight((DWORD)r, pHeights ? pHeights[r - nFrom] : nHeight);
   if (!bAny) return FALSE;
@@ -1058,7 +1087,9 @@ BOOL CGXGridCore::SetRowHeight(DWORD nFrom, DWORD nTo, int nHeight, const int* p
   m_nLastVisibleRow = GX_INVALID;
   if (m_bCurrentCell && m_nCurRow >= nFrom && m_nCurRow <= nTo && GetRowHeight(m_nCurRow) == 0) HideCurrentCell();
   if (!m_pParam->m_bLockRedraw) {
-    Redraw(flags);
+    if (m_pOptimizedUpdateImp)
+      m_pOptimizedUpdateImp->OnChangedRowHeights(this, nFrom, nTo, shown.empty() ? nullptr : shown.data(), flags);
+    else Redraw(flags);
     UpdateScrollbars(TRUE, FALSE);
   }
   return TRUE;
@@ -1077,6 +1108,10 @@ BOOL CGXGridCore::SetColWidth(DWORD nFrom, DWORD nTo, int nWidth, const int* pWi
       LONG units = 0;
       old.push_back(m_pParam && m_pParam->m_ColWidths.Lookup((DWORD)c, units) ? UnitsToWidth(units) : -1);
     }
+  // the sizes on the screen before, for the optimised repaint
+  std::vector<int> shown;
+  if (m_pOptimizedUpdateImp && ULONGLONG(nTo) - nFrom < 0x10000)
+    for (ULONGLONG c = nFrom; c <= nTo; ++c) shown.push_back(GetColWidth((DWORD)c));
   BOOL bAny = FALSE;
   for (ULONGLONG c = nFrom; c <= nTo; ++c) bAny |= StoreColWidth((DWORD)c, pWidths ? pWidths[c - nFrom] : nWidth);
   if (!bAny) return FALSE;
@@ -1084,7 +1119,9 @@ BOOL CGXGridCore::SetColWidth(DWORD nFrom, DWORD nTo, int nWidth, const int* pWi
   m_nLastVisibleCol = GX_INVALID;
   if (m_bCurrentCell && m_nCurCol >= nFrom && m_nCurCol <= nTo && GetColWidth(m_nCurCol) == 0) HideCurrentCell();
   if (!m_pParam->m_bLockRedraw) {
-    Redraw(flags);
+    if (m_pOptimizedUpdateImp)
+      m_pOptimizedUpdateImp->OnChangedColWidths(this, nFrom, nTo, shown.empty() ? nullptr : shown.data(), flags);
+    else Redraw(flags);
     UpdateScrollbars(TRUE, FALSE);
   }
   return TRUE;

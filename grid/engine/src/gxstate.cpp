@@ -15,6 +15,8 @@
 #include <grid/gxfeatures.h>
 #include <grid/gxprintdev.h>
 #include <grid/gxstate.h>
+#include <string>
+#include <unistd.h>
 #include <grid/gxwnd.h>
 
 #include <algorithm>
@@ -62,11 +64,27 @@ static void RegisterClassOnce(LPCTSTR name, UINT style) {
   ::RegisterClass(&wc);  // a failure is ignored
 }
 
+DWORD GXImageToken() {
+  // The program's file name, not its load address: every process of one
+  // program gets the same token (addresses differ from process to process).
+  std::string name;
+  char path[4096];
+  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n > 0) {
+    path[n] = 0;
+    const char* slash = std::strrchr(path, '/');
+    name = slash ? slash + 1 : path;
+  }
+  DWORD h = 2166136261u;  // FNV-1a
+  for (unsigned char ch : name) h = (h ^ ch) * 16777619u;
+  return h;
+}
+
 void InitGridLibrary(UINT nClassStyle, int, int) {
   CGXLibraryState& s = State();
   auto* pFactory = new CGXControlFactory;
   CString fmt;
-  fmt.Format("Grid Styles %08x", (unsigned)(UINT_PTR)AfxGetInstanceHandle());
+  fmt.Format("Grid Styles %08x", (unsigned)GXImageToken());
   s.m_nClipboardFormat = ::RegisterClipboardFormat(fmt);
   s.m_pControlFactory.reset(pFactory);
   s.m_bNewShell = TRUE;

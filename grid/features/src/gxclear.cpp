@@ -76,3 +76,28 @@ BOOL CGXGridClearCellsImp::ClearCellsRangeList(CGXGridCore* g, const CGXRangeLis
   g->Rollback();
   return FALSE;
 }
+
+BOOL CGXGridClearCellsImp::ClearRangeContents(CGXGridCore* g, const CGXCellRange& range, BOOL bStyleOnly) {
+  if (!g->GetParam() || !range.IsValid()) return FALSE;
+  if (!bStyleOnly) return g->ClearCellsRange(range, FALSE);
+  DWORD nRows = g->GetRowCount(), nCols = g->GetColCount();
+  BOOL table = range.IsTable();
+  BOOL cols = table || range.IsCols() || (range.IsCells() && range.top <= 1 && range.bottom >= nRows);
+  BOOL rows = table || range.IsRows() || (range.IsCells() && range.left <= 1 && range.right >= nCols);
+  table = table || (range.IsCells() && rows && cols);
+  CString name = Text(20180);
+  g->BeginTrans(name);
+  BOOL ok = g->ClearCellsRange(range, TRUE);
+  if (ok) {
+    // only the rows (columns) of the range lose their own styles
+    CGXCellRange r = range;
+    r.ExpandToCells(1, 1, nRows, nCols);
+    auto drop = [&](const CGXCellRange& what) { g->SetStyleRange(what, nullptr, 4, -1, nullptr, GX_UPDATENOW, 0); };
+    if (rows && r.top <= std::min(r.bottom, nRows)) drop(CGXCellRange().SetRows(r.top, std::min(r.bottom, nRows)));
+    if (cols && r.left <= std::min(r.right, nCols)) drop(CGXCellRange().SetCols(r.left, std::min(r.right, nCols)));
+    if (table) drop(CGXCellRange().SetTable());
+  }
+  if (ok) g->CommitTrans();
+  else g->Rollback();
+  return ok;
+}

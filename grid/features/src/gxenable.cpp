@@ -30,6 +30,7 @@ void GXEnableUserDragSelectRange(CGXGridCore* g) {
   GXEnableUserSelectRange(g);
   GXEnableMoveRowsCols(g);
 }
+void GXEnableOptimizedUpdate(CGXGridCore* g) { GXEnableImp<CGXGridOptimizedUpdateImp>(g, g->m_pOptimizedUpdateImp); }
 void GXEnableFreezeMenuHelper(CGXGridCore* g) { GXEnableImp<CGXGridFreezeMenuHelperImp>(g, g->m_pFreezeMenuHelperImp); }
 void GXEnableDirectCopyMoveCells(CGXGridCore* g) {
   GXEnableImp<CGXGridDirectCopyMoveCellsImp>(g, g->m_pDirectCopyMoveImp);
@@ -72,4 +73,5 @@ void GXEnableGridFeatures(CGXGridCore* g) {
   GXEnableUserDragSelectRange(g);
   GXEnableFreezeMenuHelper(g);
   GXEnableDirectCopyMoveCells(g);
+  GXEnableOptimizedUpdate(g);
 }

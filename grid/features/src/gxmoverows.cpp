@@ -157,7 +157,7 @@ void CGXGridMoveRowsColsImp::UpdateMove(CGXGridCore* g, BOOL bRows, DWORD nFrom,
         CRect R = areaFrom(nDest);
         LONGLONG size = bRows ? g->CalcSumOfRowHeights(nDest, nDest + n - 1, R.Height())
                               : g->CalcSumOfColWidths(nDest, nDest + n - 1, R.Width());
-        if ((bRows ? R.top + size > R.bottom : R.left + size > R.right)) {
+        if ((bRows ? R.top + size > R.bottom : R.left + size > R.right) || !g->CanScrollGridWindow()) {
           g->InvalidateRect(R, TRUE);
         } else if (flags) {
           // what was shown from there on moves down (right) by the block

@@ -58,6 +58,7 @@ void CGXGridPrintImp::OnBeginPrinting(CGXGridCore* g, CDC* pDC, CPrintInfo* pInf
   DWORD fr = g->GetFrozenRows(), fc = g->GetFrozenCols();
   CGXCellRange area(fr + 1, fc + 1, nRows, nCols);
   BOOL selection = pInfo && pInfo->m_pPD && (pInfo->m_pPD->m_pd.Flags & PD_SELECTION);
+  m_bSelection = selection;
   if (selection && !p->m_SelRects.IsEmpty()) {
     area = *p->m_SelRects.GetRange(p->m_SelRects.GetTailPosition());
     area.ExpandToCells(fr + 1, fc + 1, nRows, nCols);
@@ -109,11 +110,33 @@ void CGXGridPrintImp::OnPrint(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo) {
   auto& rb = g->m_aPrintRowBreaks;
   auto& cb = g->m_aPrintColBreaks;
   if (rb.size() < 2 || cb.size() < 2) return;
+  CGXProperties* props = p->GetProperties();
+  if (!m_bSelection) {
+    // rows (columns) added since the pages were laid out get pages too
+    CRect area = PageRect(g, pDC);
+    g->SetPrinting(TRUE, FALSE);
+    BOOL grew = FALSE;
+    auto extend = [&](std::vector<DWORD>& b, BOOL bRows, DWORD count, const CDWordArray* pUser) {
+      if (b.back() > count) return;
+      DWORD from = b[b.size() - 2];
+      std::vector<DWORD> more = Breaks(g, bRows, from, count, area, pUser);
+      b.pop_back();
+      b.insert(b.end(), more.begin() + 1, more.end());
+      grew = TRUE;
+    };
+    g->SetPrintRect(area);
+    extend(cb, FALSE, g->GetColCount(), props ? &props->m_awColBreaks : nullptr);
+    extend(rb, TRUE, g->GetRowCount(), props ? &props->m_awRowBreaks : nullptr);
+    if (grew) {
+      g->m_nPrintPages = UINT((rb.size() - 1) * (cb.size() - 1));
+      pInfo->SetMaxPage(g->m_nPrintPages);
+    }
+    g->SetPrinting(FALSE, FALSE);
+  }
   UINT rowPages = UINT(rb.size() - 1), colPages = UINT(cb.size() - 1);
   UINT page = pInfo->m_nCurPage;
   if (page < 1 || page > rowPages * colPages) return;
   UINT pIndex = page - 1, pr, pc;
-  CGXProperties* props = p->GetProperties();
   if (props && props->m_nPageOrder == 1) {
     pr = pIndex % rowPages;
     pc = pIndex / rowPages;

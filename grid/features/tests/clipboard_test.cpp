@@ -8,6 +8,9 @@
 #include <platform/globalmem.h>
 
 #include <string>
+#include <cstdlib>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -300,6 +303,47 @@ TEST_F(ClipboardTest, ClearingValuesKeepsStylesAndTouchesOnlyTheRanges) {
   ASSERT_TRUE(g->Clear(TRUE));
   EXPECT_STREQ(g->GetValueRowCol(3, 0), "header");
   EXPECT_STREQ(g->GetValueRowCol(3, 2), "");
+}
+
+TEST_F(ClipboardTest, ClearingRangeContentsRemovesTheStylesOfTheClearedRowsOnly) {
+  LoggingGridWnd* g = MakeGrid(10, 5);
+  for (DWORD r : {2u, 3u, 7u})
+    g->SetStyleRange(CGXCellRange().SetRows(r, r), CGXStyle().SetTextColor(RGB(200, 0, 0)), 0);
+  g->SetStyleRange(CGXCellRange().SetCols(4, 4), CGXStyle().SetTextColor(RGB(0, 200, 0)), 0);
+  g->SetValueRange(CGXCellRange(2, 1, 3, 5), "x");
+  g->SetValueRange(CGXCellRange(7, 1), "kept");
+  INT_PTR undo = g->GetParam()->m_UndoList.GetCount();
+  ASSERT_TRUE(g->ClearRangeContents(CGXCellRange().SetRows(2, 3), TRUE));
+  CGXStyle s;
+  EXPECT_FALSE(g->GetStyleRowCol(2, 0, s, 0, -1));
+  EXPECT_FALSE(g->GetStyleRowCol(3, 0, s, 0, -1));
+  EXPECT_TRUE(g->GetStyleRowCol(7, 0, s, 0, -1)) << "a row outside the range keeps its style";
+  EXPECT_TRUE(g->GetStyleRowCol(0, 4, s, 0, -1)) << "a rows range keeps the column styles";
+  EXPECT_STREQ(g->GetValueRowCol(2, 2), "");
+  EXPECT_STREQ(g->GetValueRowCol(7, 1), "kept");
+  EXPECT_EQ(g->GetParam()->m_UndoList.GetCount(), undo + 1) << "one undo step";
+  ASSERT_TRUE(g->Undo());
+  EXPECT_TRUE(g->GetStyleRowCol(3, 0, s, 0, -1));
+  EXPECT_STREQ(g->GetValueRowCol(3, 5), "x");
+  // values only: the styles stay
+  ASSERT_TRUE(g->ClearRangeContents(CGXCellRange(2, 1, 3, 5), FALSE));
+  EXPECT_STREQ(g->GetValueRowCol(3, 5), "");
+  EXPECT_TRUE(g->GetStyleRowCol(2, 0, s, 0, -1));
+}
+
+TEST_F(ClipboardTest, TheStylesFormatHasOneNameInEveryProcessOfTheProgram) {
+  char name[64] = {0};
+  ::GetClipboardFormatName(GXGetAppData()->m_nClipboardFormat, name, sizeof name);
+  if (std::getenv("GRID_SHOW_FORMAT")) {
+    std::printf("format=%s\n", name);
+    return;
+  }
+  EXPECT_EQ(std::string(name).rfind("Grid Styles ", 0), 0u) << name;
+  // a new process of this program (its own addresses) names it the same
+  std::string out =
+      RunTool("GRID_SHOW_FORMAT=1 /proc/" + std::to_string(::getpid()) +
+              "/exe --gtest_filter=ClipboardTest.TheStylesFormatHasOneNameInEveryProcessOfTheProgram 2>/dev/null");
+  EXPECT_NE(out.find(std::string("format=") + name + "\n"), std::string::npos) << out;
 }
 
 TEST_F(ClipboardTest, CopyInOneProcessPasteInAnother) {

@@ -55,6 +55,37 @@ TEST_F(PrintTest, PagesAcrossThenDownOrDownThenAcross) {
   EXPECT_EQ(std::stoul(meta.substr(at + 6)), pages);
 }
 
+TEST_F(PrintTest, RowsAddedAfterThePagesWereLaidOutGetPagesToo) {
+  LoggingGridWnd* g = MakeGrid(40, 3);
+  quilex::PrinterSettings ps;
+  ps.output = OutPath("grown.pdf");
+  ps.dpi = 150;
+  CDC dc;
+  ASSERT_TRUE(dc.Attach(quilex::CreatePdfPrinterDC(ps)));
+  dc.m_bPrinting = TRUE;
+  CPrintInfo info;
+  g->OnBeginPrinting(&dc, &info);
+  UINT before = g->GetPrintPageCount();
+  ASSERT_EQ(g->m_aPrintRowBreaks.back(), 41u);
+  g->SetRowCount(400, 0);
+  DOCINFO di{};
+  di.cbSize = sizeof di;
+  di.lpszDocName = "grid";
+  dc.StartDoc(&di);
+  dc.StartPage();
+  g->OnPrepareDC(&dc, &info);
+  info.m_nCurPage = 1;
+  g->OnGridPrint(&dc, &info);
+  dc.EndPage();
+  dc.EndDoc();
+  EXPECT_EQ(g->m_aPrintRowBreaks.back(), 401u) << "the breaks reach the new last row";
+  EXPECT_GT(g->GetPrintPageCount(), before);
+  EXPECT_EQ(info.GetMaxPage(), g->GetPrintPageCount());
+  for (size_t i = 1; i < g->m_aPrintRowBreaks.size(); ++i)
+    EXPECT_LT(g->m_aPrintRowBreaks[i - 1], g->m_aPrintRowBreaks[i]);
+  g->OnEndPrinting(&dc, &info);
+}
+
 TEST_F(PrintTest, AWideColumnGetsAPageOfItsOwn) {
   LoggingGridWnd* g = MakeGrid(3, 3);
   g->SetColWidth(2, 2, 5000);

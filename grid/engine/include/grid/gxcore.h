@@ -103,6 +103,9 @@ class CGXGridCore {
   void InvalidateGrid(BOOL bErase = TRUE);
   virtual void UpdateWindow();
   virtual void ScrollGridWindow(int dx, int dy, LPCRECT scrollRect, LPCRECT clipRect);
+  // Whether the window's picture is complete, so that moving its pixels
+  // (ScrollGridWindow) shows the right thing; else the area is repainted.
+  virtual BOOL CanScrollGridWindow();
   virtual void ShowScrollBar(UINT nBar, BOOL bShow);
 
   // ---- geometry ----
@@ -544,6 +547,9 @@ class CGXGridCore {
   virtual BOOL CopyRangeList(const CGXRangeList& list, BOOL = TRUE);
   virtual BOOL CutRangeList(const CGXRangeList& list, BOOL bStyleOnly = TRUE);
   virtual BOOL ClearCellsRangeList(const CGXRangeList& list, BOOL bStyleOnly = TRUE);
+  BOOL ClearRangeContents(const CGXCellRange& range, BOOL bStyleOnly = TRUE) {
+    return m_pClearCellsImp ? m_pClearCellsImp->ClearRangeContents(this, range, bStyleOnly) : FALSE;
+  }
   virtual BOOL CanCopy();
   virtual BOOL Copy();
   virtual BOOL CanCut();
@@ -669,6 +675,7 @@ class CGXGridCore {
   BOOL InsertRowsCols(BOOL bRows, DWORD nAt, DWORD nCount, const DWORD* pSizes, DWORD nSizes,
                       const CObArray* pCellStyles, const CObArray* pOwnStyles, DWORD nOther, UINT flags, int ctCmd);
   BOOL RemoveRowsCols(BOOL bRows, DWORD nFrom, DWORD nTo, UINT flags, int ctCmd);
+  std::vector<int> m_removedSizes;  // of the rows (columns) being removed
   static CString LoadText(UINT nID);
   // the walk of the last page from the end; shared by scrolling and the bars
   DWORD LastPageStart(BOOL bRows, LONGLONG nArea);

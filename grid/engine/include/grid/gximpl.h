@@ -195,7 +195,20 @@ class CGXAbstractGridMoveRowsColsImp : public CGXImplementation {
   virtual BOOL MoveRows(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags, int ctCmd) = 0;
   virtual BOOL MoveCols(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags, int ctCmd) = 0;
 };
-class CGXAbstractGridOptimizedUpdateImp : public CGXImplementation {};
+// The repaint after rows (columns) were inserted or removed: the rows shown
+// stay where the change lies above them, the rest scrolls where it can and
+// only the strips that changed are repainted.
+class CGXAbstractGridOptimizedUpdateImp : public CGXImplementation {
+ public:
+  virtual void OnInsertRows(CGXGridCore* pGrid, DWORD& nRow, DWORD& nCount, UINT& flags) = 0;
+  virtual void OnInsertCols(CGXGridCore* pGrid, DWORD& nCol, DWORD& nCount, UINT& flags) = 0;
+  // pOld: the removed rows' former heights (nFrom..nTo), or null
+  virtual void OnRemoveRows(CGXGridCore* pGrid, DWORD& nFrom, DWORD& nTo, const int* pOld, UINT flags) = 0;
+  virtual void OnRemoveCols(CGXGridCore* pGrid, DWORD& nFrom, DWORD& nTo, const int* pOld, UINT flags) = 0;
+  // pOld: the rows' former heights (nFrom..nTo), or null; nTo 0 means nFrom
+  virtual void OnChangedRowHeights(CGXGridCore* pGrid, DWORD& nFrom, DWORD& nTo, const int* pOld, UINT& flags) = 0;
+  virtual void OnChangedColWidths(CGXGridCore* pGrid, DWORD& nFrom, DWORD& nTo, const int* pOld, UINT& flags) = 0;
+};
 class CGXAbstractGridMarkEditHeaderImp : public CGXImplementation {};
 // Freezing the selected whole columns (rows): moved to the front and frozen,
 // and moved back when unfrozen.
@@ -303,6 +316,9 @@ class CGXAbstractGridClearCellsImp : public CGXImplementation {
   virtual BOOL CanClear(CGXGridCore* pGrid) = 0;
   virtual BOOL Clear(CGXGridCore* pGrid, BOOL bStyleOnly) = 0;
   virtual BOOL ClearCellsRangeList(CGXGridCore* pGrid, const CGXRangeList& list, BOOL bStyleOnly) = 0;
+  // As clearing the range; clearing whole styles of whole rows (columns,
+  // the table) also removes the styles of those rows (columns, the table).
+  virtual BOOL ClearRangeContents(CGXGridCore* pGrid, const CGXCellRange& range, BOOL bStyleOnly) = 0;
 };
 
 // Cells as separated text and as an archive of styles.

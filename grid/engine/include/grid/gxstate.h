@@ -60,6 +60,10 @@ CGXDrawingAndFormatting* GXGetDrawingAndFormatting();
 // Replaces the object (owned by the library state from now on).
 void GXSetDrawingAndFormatting(CGXDrawingAndFormatting* p);
 
+// A 32-bit token of the program (the same in every process of it): names
+// the grid's styles clipboard format, "Grid Styles %08x".
+DWORD GXImageToken();
+
 struct CGXLibraryState {
   BOOL m_bInitDone = FALSE;
   UINT m_nClipboardFormat = 0;

@@ -82,6 +82,8 @@ class CGXGridClearCellsImp : public CGXAbstractGridClearCellsImp {
   BOOL CanClear(CGXGridCore* pGrid) override;
   BOOL Clear(CGXGridCore* pGrid, BOOL bStyleOnly) override;
   BOOL ClearCellsRangeList(CGXGridCore* pGrid, const CGXRangeList& list, BOOL bStyleOnly) override;
+  // The row (column) styles removed are those of the cleared rows (columns).
+  BOOL ClearRangeContents(CGXGridCore* pGrid, const CGXCellRange& range, BOOL bStyleOnly) override;
 };
 
 // ---- text and style exchange, the clipboard ----
@@ -197,7 +199,8 @@ class CGXGridPrintImp : public CGXAbstractGridPrintImp {
 
  private:
   static CRect PageRect(CGXGridCore* pGrid, CDC* pDC);
-  CString m_tokens[6];  // the values of the page being printed
+  CString m_tokens[6];        // the values of the page being printed
+  BOOL m_bSelection = FALSE;  // the job prints the selection
 };
 
 // ---- sorting ----
@@ -389,6 +392,35 @@ class CGXGridUserDragSelectRangeImp : public CGXAbstractGridUserDragSelectRangeI
 // Also enables the selection and the moving of rows and columns.
 void GXEnableUserDragSelectRange(CGXGridCore* pGrid);
 void GXEnableFreezeMenuHelper(CGXGridCore* pGrid);
+
+// ---- the optimised update ----
+class CGXGridOptimizedUpdateImp : public CGXAbstractGridOptimizedUpdateImp {
+ public:
+  void OnInsertRows(CGXGridCore* pGrid, DWORD& nRow, DWORD& nCount, UINT& flags) override {
+    OnInsert(pGrid, TRUE, nRow, nCount, flags);
+  }
+  void OnInsertCols(CGXGridCore* pGrid, DWORD& nCol, DWORD& nCount, UINT& flags) override {
+    OnInsert(pGrid, FALSE, nCol, nCount, flags);
+  }
+  void OnRemoveRows(CGXGridCore* pGrid, DWORD& nFrom, DWORD& nTo, const int* pOld, UINT flags) override {
+    OnRemove(pGrid, TRUE, nFrom, nTo, pOld, flags);
+  }
+  void OnRemoveCols(CGXGridCore* pGrid, DWORD& nFrom, DWORD& nTo, const int* pOld, UINT flags) override {
+    OnRemove(pGrid, FALSE, nFrom, nTo, pOld, flags);
+  }
+  void OnChangedRowHeights(CGXGridCore* pGrid, DWORD& nFrom, DWORD& nTo, const int* pOld, UINT& flags) override {
+    OnChanged(pGrid, TRUE, nFrom, nTo, pOld, flags);
+  }
+  void OnChangedColWidths(CGXGridCore* pGrid, DWORD& nFrom, DWORD& nTo, const int* pOld, UINT& flags) override {
+    OnChanged(pGrid, FALSE, nFrom, nTo, pOld, flags);
+  }
+
+ private:
+  void OnInsert(CGXGridCore* pGrid, BOOL bRows, DWORD& nAt, DWORD& nCount, UINT& flags);
+  void OnRemove(CGXGridCore* pGrid, BOOL bRows, DWORD& nFrom, DWORD& nTo, const int* pOld, UINT flags);
+  void OnChanged(CGXGridCore* pGrid, BOOL bRows, DWORD& nFrom, DWORD& nTo, const int* pOld, UINT& flags);
+};
+void GXEnableOptimizedUpdate(CGXGridCore* pGrid);
 
 // ---- direct copy and move of cells ----
 class CGXGridDirectCopyMoveCellsImp : public CGXAbstractGridDirectCopyMoveCellsImp {

@@ -1,0 +1,145 @@
+// The optimised update: inserting and removing rows keeps the rows shown
+// where the change lies above them and scrolls instead of repainting.
+#include "fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+class PaintLogGrid : public LoggingGridWnd {
+ public:
+  std::vector<CRect> invalid;
+  std::vector<CPoint> scrolls;
+  void InvalidateRect(LPCRECT r, BOOL bErase) override {
+    invalid.push_back(r ? CRect(*r) : CRect(-1, -1, -1, -1));
+    LoggingGridWnd::InvalidateRect(r, bErase);
+  }
+  void ScrollGridWindow(int dx, int dy, LPCRECT s, LPCRECT c) override {
+    scrolls.emplace_back(dx, dy);
+    LoggingGridWnd::ScrollGridWindow(dx, dy, s, c);
+  }
+  void Forget() {
+    UpdateWindow();
+    invalid.clear();
+    scrolls.clear();
+  }
+};
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+class OptimizedUpdateTest : public FeatureTest {
+ protected:
+  // The picture the partial repaint left equals a repaint of everything.
+  void ExpectSameAsFullRepaint(PaintLogGrid* g, const char* name) {
+    g->UpdateWindow();
+    std::string partial = OutPath(std::string(name) + "_partial.png"), full = OutPath(std::string(name) + ".png");
+    ASSERT_TRUE(quilex::offscreen::WritePng(m_frame->m_hWnd, partial));
+    g->InvalidateGrid(TRUE);
+    g->UpdateWindow();
+    ASSERT_TRUE(quilex::offscreen::WritePng(m_frame->m_hWnd, full));
+    EXPECT_TRUE(FileBytes(partial) == FileBytes(full)) << name << ": " << partial << " differs from " << full;
+  }
+  PaintLogGrid* Make(DWORD rows) {
+    auto* g = static_cast<PaintLogGrid*>(GridTest::MakeGrid(rows, 4, 400, 300, new PaintLogGrid));
+    for (DWORD r = 1; r <= rows; ++r) {
+      CString v;
+      v.Format("r%u", r);
+      g->SetValueRange(CGXCellRange(r, 1), v, 0, 0);
+    }
+    g->GetParam()->m_bNumberedRowHeaders = FALSE;
+    g->Forget();
+    return g;
+  }
+};
+
+TEST_F(OptimizedUpdateTest, ChangesAboveTheTopRowKeepTheRowsShown) {
+  PaintLogGrid* g = Make(100);
+  g->SetTopRow(20);
+  g->Forget();
+  ASSERT_TRUE(g->InsertRows(5, 3));
+  EXPECT_EQ(g->GetTopRow(), 23u);
+  EXPECT_STREQ(g->GetValueRowCol(g->GetTopRow(), 1), "r20");
+  EXPECT_TRUE(g->invalid.empty()) << "nothing shown changed";
+  g->Forget();
+  ASSERT_TRUE(g->RemoveRows(2, 4));
+  EXPECT_EQ(g->GetTopRow(), 20u);
+  EXPECT_STREQ(g->GetValueRowCol(g->GetTopRow(), 1), "r20");
+  EXPECT_TRUE(g->invalid.empty());
+}
+
+TEST_F(OptimizedUpdateTest, ChangesInsideTheShownRowsScrollTheRestAndPaintOnlyTheStrip) {
+  PaintLogGrid* g = Make(100);
+  int h = g->GetRowHeight(3);
+  CRect grid = g->GetGridRect();
+  ASSERT_TRUE(g->InsertRows(3, 2));
+  ASSERT_EQ(g->scrolls.size(), 1u);
+  EXPECT_EQ(g->scrolls[0], CPoint(0, 2 * h)) << "the rows below move down by the inserted height";
+  ASSERT_FALSE(g->invalid.empty());
+  int top = g->CalcCellRect(3, 1).top;
+  for (const CRect& r : g->invalid) {
+    EXPECT_GE(r.top, top - 1);
+    EXPECT_LT(r.bottom, grid.bottom) << "only the new rows' strip is repainted";
+  }
+  ExpectSameAsFullRepaint(g, "opt_insert");
+  g->Forget();
+  ASSERT_TRUE(g->RemoveRows(3, 4));
+  ASSERT_EQ(g->scrolls.size(), 1u);
+  EXPECT_EQ(g->scrolls[0], CPoint(0, -2 * h));
+  EXPECT_STREQ(g->GetValueRowCol(3, 1), "r3");
+  ExpectSameAsFullRepaint(g, "opt_remove");
+}
+
+TEST_F(OptimizedUpdateTest, RemovingTheLastRowsErasesBelowAndFloatingCellsRedrawAll) {
+  PaintLogGrid* g = Make(5);
+  ASSERT_TRUE(g->RemoveRows(4, 5));
+  ASSERT_FALSE(g->invalid.empty());
+  EXPECT_EQ(g->invalid.back().top, g->CalcCellRect(3, 1).bottom) << "the area below the new last row";
+  g->Forget();
+  g->GetParam()->m_wFloatCellsMode = 1;
+  ASSERT_TRUE(g->InsertRows(2, 1));
+  EXPECT_TRUE(g->scrolls.empty());
+  ASSERT_FALSE(g->invalid.empty());
+  EXPECT_EQ(g->invalid.back(), g->GetGridRect()) << "the whole grid";
+}
+
+TEST_F(OptimizedUpdateTest, AGrowingRowPushesTheRowsBelowDownInsteadOfRepaintingThem) {
+  PaintLogGrid* g = Make(100);
+  int h = g->GetRowHeight(4);
+  CRect grid = g->GetGridRect();
+  ASSERT_TRUE(g->SetRowHeight(4, 4, h + 10));
+  ASSERT_EQ(g->scrolls.size(), 1u);
+  EXPECT_EQ(g->scrolls[0], CPoint(0, 10));
+  for (const CRect& r : g->invalid) EXPECT_LT(r.bottom, grid.bottom) << "only the changed row is repainted";
+  ExpectSameAsFullRepaint(g, "opt_height");
+  g->Forget();
+  ASSERT_TRUE(g->SetRowHeight(4, 4, h - 4));
+  ExpectSameAsFullRepaint(g, "opt_height_shrinks");
+  g->Forget();
+  g->SetTopRow(50);
+  g->Forget();
+  ASSERT_TRUE(g->SetRowHeight(10, 12, h + 5));
+  EXPECT_TRUE(g->scrolls.empty());
+  EXPECT_TRUE(g->invalid.empty()) << "rows scrolled out above change nothing shown";
+}
+
+TEST_F(OptimizedUpdateTest, RowsMovedFromAboveIntoTheShownRowsScrollTheRowsBelowTheirPlace) {
+  PaintLogGrid* g = Make(100);
+  g->SetTopRow(10);
+  g->Forget();
+  ASSERT_TRUE(g->MoveRows(2, 3, 15));
+  EXPECT_EQ(g->GetTopRow(), 8u) << "the same rows stay shown";
+  EXPECT_STREQ(g->GetValueRowCol(8, 1), "r10");
+  ASSERT_EQ(g->scrolls.size(), 1u);
+  EXPECT_EQ(g->scrolls[0], CPoint(0, 2 * g->GetRowHeight(15)));
+  ExpectSameAsFullRepaint(g, "opt_move");
+}
+
+}  // namespace
