@@ -280,6 +280,24 @@ void WKGComponentPage::EnableControls(int enable) {
 
 CMainPage::CMainPage() : WKGComponentPage(IDD_WIZ_GENERAL) {}
 
+namespace {
+// A side of the component rectangle: a whole number within what a chart can
+// place, or -1 (automatic) when the edit is left empty.
+void DDX_Side(CDataExchange* pDX, int id, int& value) {
+  if (pDX->m_bSaveAndValidate) {
+    CString text;
+    pDX->m_pDlgWnd->GetDlgItemText(id, text);
+    text.Trim();
+    if (text.IsEmpty()) {
+      value = -1;
+      return;
+    }
+  }
+  DDX_Text(pDX, id, value);
+  DDV_MinMaxInt(pDX, value, -100000, 100000);
+}
+}  // namespace
+
 BOOL CMainPage::OnInitDialog() {
   // The forms' controls first: the data exchange of the base needs them.
   for (CGenDialog* f : {&m_displayForm, &m_legendForm, &m_titleForm, &m_panelForm}) {
@@ -299,15 +317,10 @@ void CMainPage::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_WIZ_SHADOW, m_shadow);
   DDX_Control(pDX, IDC_WIZ_COMPONENT, m_component);
   DDX_Control(pDX, IDC_WIZ_BORDER, m_border);
-  // Rectangle and scope: whole numbers within what a chart can place.
-  DDX_Text(pDX, IDC_WIZ_BOTTOM, m_nBottom);
-  DDV_MinMaxInt(pDX, m_nBottom, -100000, 100000);
-  DDX_Text(pDX, IDC_WIZ_LEFT, m_nLeft);
-  DDV_MinMaxInt(pDX, m_nLeft, -100000, 100000);
-  DDX_Text(pDX, IDC_WIZ_RIGHT, m_nRight);
-  DDV_MinMaxInt(pDX, m_nRight, -100000, 100000);
-  DDX_Text(pDX, IDC_WIZ_TOP, m_nTop);
-  DDV_MinMaxInt(pDX, m_nTop, -100000, 100000);
+  DDX_Side(pDX, IDC_WIZ_BOTTOM, m_nBottom);
+  DDX_Side(pDX, IDC_WIZ_LEFT, m_nLeft);
+  DDX_Side(pDX, IDC_WIZ_RIGHT, m_nRight);
+  DDX_Side(pDX, IDC_WIZ_TOP, m_nTop);
   DDX_Check(pDX, IDC_WIZ_SHOWZERO, m_bShowZero);
   DDX_Check(pDX, IDC_WIZ_YGRID, m_bYGrid);
   DDX_Check(pDX, IDC_WIZ_XGRID, m_bXGrid);

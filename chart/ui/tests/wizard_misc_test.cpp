@@ -5,6 +5,7 @@
 
 #include <chart/wkgbackground.h>
 #include <chart/wkglegend.h>
+#include <chart/wkgscale.h>
 #include <chart/wkgtextpanel.h>
 #include <chart/wkgtitle.h>
 #include <chart/wkgwizard.h>
@@ -291,6 +292,17 @@ TEST_F(WizardMiscTest, GeneralPageShowsOneFormPerKindAndWritesItsFields) {
     auto visible = [&](int id) { return p.GetDlgItem(id) && p.GetDlgItem(id)->IsWindowVisible(); };
     auto* l = static_cast<WKGraphLegend*>(g->FindComponent(0, WKG_TYPE_LEGEND));
     ASSERT_TRUE(l);
+    // rectangle sides left empty or negative are automatic (-1)
+    select(0);
+    p.SetDlgItemText(IDC_WIZ_LEFT, "");
+    p.SetDlgItemText(IDC_WIZ_TOP, "-7");
+    p.SetDlgItemText(IDC_WIZ_RIGHT, "50");
+    sheet.SendMessage(WM_COMMAND, 12321);  // Apply Now
+    auto* bg = static_cast<WKGraphComponent*>(g->GetComponentList()->GetHead());
+    EXPECT_EQ(bg->GetRect()->m_dLeft, -1.0);
+    EXPECT_EQ(bg->GetRect()->m_dTop, -1.0);
+    EXPECT_EQ(bg->GetRect()->m_dRight, 50.0);
+    EXPECT_EQ(p.GetDlgItemInt(IDC_WIZ_LEFT, nullptr, TRUE), (UINT)-1);
     // a title: only its text where the scope was
     select(2);
     EXPECT_TRUE(visible(IDC_WIZ_TITLE_TEXT));
@@ -409,6 +421,27 @@ TEST_F(WizardMiscTest, FillKindsWaitForTheirNameAndPanelsFillTheirTitle) {
     Click(f, IDC_WIZ_FILL_SOLID);
     auto* tp = static_cast<WKGTextPanel*>(g->GetComponentList()->GetTail());
     EXPECT_EQ(tp->GetTitleStyle()->m_nComponentStyle & 0xF00, 0x100u);  // the title's own style
+    sheet.SendMessage(WM_COMMAND, IDCANCEL);
+  });
+  EXPECT_EQ(r, IDCANCEL);
+}
+
+TEST_F(WizardMiscTest, AScalesFontNeverKeepsAutomaticSize) {
+  chart_->AddComponent(new WKGDecimalScale);
+  WKGWizSheet sheet(chart_, "Chart Wizard");
+  INT_PTR r = Run(sheet, [&] {
+    WKGraph* g = sheet.GetWorkingGraph();
+    auto* scale = dynamic_cast<WKGDecimalScale*>(static_cast<CObject*>(g->GetComponentList()->GetTail()));
+    ASSERT_TRUE(scale);
+    sheet.SetActivePage(&sheet.m_font);
+    sheet.m_font.m_component.SetCurSel(3);
+    sheet.m_font.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_COMPONENT, CBN_SELCHANGE),
+                             (LPARAM)sheet.m_font.m_component.m_hWnd);
+    sheet.m_font.SetDlgItemText(IDC_WIZ_FONT_SIZE, "15");
+    Click(sheet.m_font, IDC_WIZ_FONT_AUTOSIZE);
+    Click(sheet.m_font, IDC_WIZ_FONT_BOLD);
+    EXPECT_EQ(scale->m_nFontStyle & 0x1F, 0x01u);  // bold, no automatic size
+    EXPECT_EQ(scale->m_nFontSize, 15);
     sheet.SendMessage(WM_COMMAND, IDCANCEL);
   });
   EXPECT_EQ(r, IDCANCEL);
