@@ -157,18 +157,10 @@ void WKGraphDisplay::DrawIsoBar() {
   double Q = fr.Q, S = fr.S, P = fr.P, base = fr.base, ppu = fr.ppu;
   const auto& order = fr.order;
   bool record = m_pGraph->GetRecordHitAreas();
-  CPen outline(PS_SOLID, 1, RGB(0, 0, 0));
-  HDC hdc = m_pDC->GetSafeHdc();
-  HGDIOBJ op = ::SelectObject(hdc, ::GetStockObject(BLACK_PEN));
-  HGDIOBJ ob = ::SelectObject(hdc, ::GetStockObject(NULL_BRUSH));
-  m_pDC->SelectObject(&outline);
+  bool shade = Options() & WKG_OPT_PATTERN_FACES;
   for (size_t i = 0; i < order.size(); ++i) {
     int g = order[i].second;
     m_nColorIndex = g;
-    COLORREF c = g_wkgIndexPalette[g & 15];
-    CBrush front(c);
-    CBrush side(RGB(GetRValue(c) * 6 / 10, GetGValue(c) * 6 / 10, GetBValue(c) * 6 / 10));
-    CBrush top(RGB(GetRValue(c) * 85 / 100, GetGValue(c) * 85 / 100, GetBValue(c) * 85 / 100));
     int count = ClampedCount(g);
     for (int j = 0; j < count; ++j) {
       int index = m_nFirstIndexUsed + j;
@@ -179,50 +171,28 @@ void WKGraphDisplay::DrawIsoBar() {
       int cc = T((j + 1) * Q);
       int y0 = bk.bottom + T((j + 1) * S);
       int tp = T(y0 - h * ppu);
-      POINT f[4], sd[4], tf[4];
       int q = T(Q), s = T(S), pw = T(P);
-      if (rightFam) {
-        int x0 = T(i * P + bk.left - cc);
-        f[0] = {x0, y0};
-        f[1] = {x0 + pw, y0};
-        f[2] = {x0 + pw, tp};
-        f[3] = {x0, tp};
-        sd[0] = {x0 + pw, y0};
-        sd[1] = {x0 + pw, tp};
-        sd[2] = {x0 + pw + q, tp - s};
-        sd[3] = {x0 + pw + q, y0 - s};
-        tf[0] = {x0 + pw, tp};
-        tf[1] = {x0 + pw + q, tp - s};
-        tf[2] = {x0 + q, tp - s};
-        tf[3] = {x0, tp};
-      } else {
-        int x1 = T(cc + bk.right - i * P);
-        f[0] = {x1 - pw, y0};
-        f[1] = {x1, y0};
-        f[2] = {x1, tp};
-        f[3] = {x1 - pw, tp};
-        sd[0] = {x1 - pw, y0};
-        sd[1] = {x1 - pw, tp};
-        sd[2] = {x1 - pw - q, tp - s};
-        sd[3] = {x1 - pw - q, y0 - s};
-        tf[0] = {x1 - pw, tp};
-        tf[1] = {x1 - pw - q, tp - s};
-        tf[2] = {x1 - q, tp - s};
-        tf[3] = {x1, tp};
-      }
+      // The front face and the side and top faces towards the back wall; the
+      // left-receding family is the mirror image around the front right corner.
+      int x0 = rightFam ? T(i * P + bk.left - cc) : T(cc + bk.right - i * P) - pw;
+      int xs = rightFam ? x0 + pw : x0, dq = rightFam ? q : -q;
+      int xo = rightFam ? x0 : x0 + pw;
+      POINT f[5] = {{x0, y0}, {x0 + pw, y0}, {x0 + pw, tp}, {x0, tp}, {x0, y0}};
+      POINT sd[5] = {{xs, y0}, {xs, tp}, {xs + dq, tp - s}, {xs + dq, y0 - s}, {xs, y0}};
+      POINT tf[5] = {{xs, tp}, {xs + dq, tp - s}, {xo + dq, tp - s}, {xo, tp}, {xs, tp}};
+      WKGraphStyle* st = ItemStyle(item, g);
       struct Face {
         POINT* pts;
-        CBrush* brush;
-      } faces[3] = {{sd, &side}, {tf, &top}, {f, &front}};
+        UINT pattern;
+        int rop;
+      } faces[3] = {{sd, 0, 0}, {tf, 21558, R2_MERGEPEN}, {f, 21559, R2_MASKPEN}};
       for (auto& fc : faces) {
         AddFace(fc.pts, g, index);
-        if (record) m_pGraph->AddHitPolygon(fc.pts, 4, g, index);
-        m_pDC->SelectObject(fc.brush);
-        WKGPolygon(m_pDC, fc.pts, 4);
+        if (record) m_pGraph->AddHitPolygon(fc.pts, 5, g, index);
+        FillPolygon(fc.pts, 5, st, 0);
+        if (shade && fc.pattern) OverlayFacePattern(fc.pts, 5, fc.pattern, fc.rop);
+        FramePolyline(fc.pts, 5, st, 0);
       }
     }
-    ::SelectObject(hdc, ::GetStockObject(NULL_BRUSH));
   }
-  ::SelectObject(hdc, op);
-  ::SelectObject(hdc, ob);
 }

@@ -175,6 +175,40 @@ void WKGraphDisplay::DrawStrataHBarGLabels() {
 
 void WKGraphDisplay::DrawGanttLabels() { DrawEdgeLabels(true, 0, 0, false, true); }
 
+void WKGraphDisplay::PrepareEdgeScale(WKGDecimalScale* s) {
+  if (m_style.m_nFlags & 0x08000000u) s->SetScope(m_nFirstIndex, m_nLastIndex, m_nFirstGroup, m_nLastGroup);
+  else s->SetScope(-1, -1, -1, -1);
+  s->SetGraph(m_pGraph);
+  s->SetFontSize(GetFontSize());
+  s->SetFaceName(GetFaceName());
+  s->SetTextColor(GetTextColor());
+}
+
+void WKGraphDisplay::SetPushOrHide(WKGDecimalScale* s, bool vertical) {
+  WKGraphStyle* st = s->GetEffectiveStyle();
+  bool push = vertical ? (Options() & WKG_OPT_PUSH_V) : (Options() & WKG_OPT_PUSH_H);
+  st->m_nObjectStyle = (st->m_nObjectStyle & ~0xF0u) | (push ? 0xA0u : 0x90u);
+}
+
+// A scale's labels drawn for one pass; along a horizontal edge they are laid
+// level unless the style keeps them as they are.  Returns the gap after them.
+int WKGraphDisplay::DrawScaleLabels(WKGDecimalScale* s, bool horizontal, int pass) {
+  s->m_dMarginX = GetMarkSize() * 5 * 0.25;
+  if (horizontal && !(m_style.m_nFlags & 0x40000000u)) {
+    s->GetEffectiveStyle()->m_nOptions |= 0x80000000u;
+    s->SetOrientation(0);
+    s->SetAllAnchorKinds(2);
+    s->GenerateLabels();
+    s->SetAvoidOverlap(1);
+  } else {
+    s->GenerateLabels();
+  }
+  int gap = T(s->GetMarginX());
+  s->SetDrawPass(pass);
+  s->Draw(m_pDC, m_pWnd);
+  return gap;
+}
+
 void WKGraphDisplay::DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks, bool byGroup) {
   if (!(m_rangeY.GetRange() > kEps) || !std::isfinite(m_rangeY.GetRange()) || !HasDrawContext()) return;
   if (((m_style.m_nObjectStyle >> 4) & 0xF) == 0) return;
@@ -193,44 +227,14 @@ void WKGraphDisplay::DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks, bool 
   WKGDecimalScale* cat = m_pXScale;
   WKGDecimalScale* val = m_pYScale;
   bool fixed = opt & WKG_OPT_PLOT_FIXED;
-  for (WKGDecimalScale* s : {cat, val}) {
-    if (m_style.m_nFlags & 0x08000000u) s->SetScope(m_nFirstIndex, m_nLastIndex, m_nFirstGroup, m_nLastGroup);
-    else s->SetScope(-1, -1, -1, -1);
-    s->SetGraph(m_pGraph);
-    s->SetFontSize(GetFontSize());
-    s->SetFaceName(GetFaceName());
-    s->SetTextColor(GetTextColor());
-  }
-  auto pushBits = [&](WKGDecimalScale* s, bool vertical) {
-    WKGraphStyle* st = s->GetEffectiveStyle();
-    bool push = vertical ? (opt & WKG_OPT_PUSH_V) : (opt & WKG_OPT_PUSH_H);
-    st->m_nObjectStyle = (st->m_nObjectStyle & ~0xF0u) | (push ? 0xA0u : 0x90u);
-  };
-  // A scale's labels drawn for one pass; along a horizontal edge they are
-  // laid level unless the style keeps them as they are.  The gap after them.
-  auto drawLabels = [&](WKGDecimalScale* s, bool horizontal, int pass) {
-    s->m_dMarginX = GetMarkSize() * 5 * 0.25;
-    if (horizontal && !(m_style.m_nFlags & 0x40000000u)) {
-      s->GetEffectiveStyle()->m_nOptions |= 0x80000000u;
-      s->SetOrientation(0);
-      s->SetAllAnchorKinds(2);
-      s->GenerateLabels();
-      s->SetAvoidOverlap(1);
-    } else {
-      s->GenerateLabels();
-    }
-    int gap = T(s->GetMarginX());
-    s->SetDrawPass(pass);
-    s->Draw(m_pDC, m_pWnd);
-    return gap;
-  };
+  for (WKGDecimalScale* s : {cat, val}) PrepareEdgeScale(s);
   bool right = !yx && (a == 0x0c || a == 0x0d || a == 0x13 || a == 0x15);
   int lOver = 0, rOver = 0, wCat = 0;
   for (int pass = 0; pass < 2; ++pass) {
     RECT& p = m_rcPlot;
     if (!(opt & (byGroup ? WKG_OPT_NO_GROUP_LABELS : WKG_OPT_NO_CATEGORY_LABELS))) {
       cat->SetDrawContext(m_pDC, m_pWnd);
-      pushBits(cat, yx);
+      SetPushOrHide(cat, yx);
       cat->SetRecordPositions(1);
       cat->SetPositionList(yx ? &m_yTicks : &m_xTicks);
       cat->SetMinimum(byGroup ? m_nFirstGroupUsed : m_nFirstIndexUsed);
@@ -242,7 +246,7 @@ void WKGraphDisplay::DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks, bool 
       else cat->SetEndPoint(p.right - dx, p.bottom);
       cat->SetLabelSide(0);
       if (cat->IsKindOf(RUNTIME_CLASS(WKGIndexScale))) static_cast<WKGIndexScale*>(cat)->SetOnTicks(onTicks ? 1 : 0);
-      int gap = drawLabels(cat, !yx, pass);
+      int gap = DrawScaleLabels(cat, !yx, pass);
       if (pass == 0 && !fixed) {
         RECT b = cat->GetLabelBounds();
         int W = p.right - p.left, H = p.bottom - p.top;
@@ -261,7 +265,7 @@ void WKGraphDisplay::DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks, bool 
       }
     }
     if (!(opt & WKG_OPT_NO_VALUE_LABELS)) {
-      pushBits(val, !yx);
+      SetPushOrHide(val, !yx);
       val->SetStep(yx ? m_dXTickStep : m_dYTickStep);
       CString& fmt = yx ? m_strXFormat : m_strYFormat;
       if (!fmt.IsEmpty()) val->SetFormat(fmt);
@@ -291,7 +295,7 @@ void WKGraphDisplay::DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks, bool 
       val->SetRecordPositions(1);
       val->SetPositionList(yx ? &m_xTicks : &m_yTicks);
       val->SetAscending();
-      int gap = drawLabels(val, yx, pass);
+      int gap = DrawScaleLabels(val, yx, pass);
       if (pass == 0 && !fixed) {
         RECT b = val->GetLabelBounds();
         int W = p.right - p.left, H = p.bottom - p.top;
@@ -348,80 +352,96 @@ void WKGraphDisplay::EqualScaling(CScale* valueY) {
     if (valueY->GetRange() == m_yAxis.GetRange()) valueY->IncludeValue(m);
     m_yAxis.IncludeValue(m);
     m_rangeY = m_yAxis;
+    if (m_pYScale) m_pYScale->SetMaximum(m_yAxis.m_dMax);
   }
   m_dXExtent = m_xAxis.GetRange();
   m_dYExtent = m_yAxis.GetRange();
 }
 
 void WKGraphDisplay::DrawScatterLabels() {
-  if (!(m_xAxis.GetRange() > kEps) || !HasDrawContext()) return;
-  // The value scale on the left and a decimal X scale under the plot.
-  // The X value scale: logarithmic for the extended scatter types with flag
-  // bit 31 and for the others on a log axis, dates for the date-X axis type.
-  unsigned g = GraphType();
-  bool xLog = (g >= 0x20 && g <= 0x22) ? (m_style.m_nFlags & 0x80000000u) != 0 : (Options() & WKG_OPT_LOG) != 0;
-  const CRuntimeClass* want = xLog                 ? RUNTIME_CLASS(WKGLogScale)
-                              : AxisType() == 0x1a ? RUNTIME_CLASS(WKGDateScale)
-                                                   : RUNTIME_CLASS(WKGDecimalScale);
-  if (!m_pXScale || m_pXScale->GetRuntimeClass() != want)
-    SetXScale(xLog                 ? new WKGLogScale
-              : AxisType() == 0x1a ? static_cast<WKGDecimalScale*>(new WKGDateScale)
-                                   : new WKGDecimalScale);
+  if ((!(m_xAxis.GetRange() > kEps) && !(m_yAxis.GetRange() > kEps)) || !HasDrawContext()) return;
+  if (((m_style.m_nObjectStyle >> 4) & 0xF) == 0) return;
+  // A value scale under the plot and one at its left: logarithmic for the
+  // extended scatter types with flag bit 31 (X) and on a log axis, dates for
+  // the date axis types.
+  unsigned g = GraphType(), opt = Options();
+  bool xLog = (g >= 0x20 && g <= 0x22) ? (m_style.m_nFlags & 0x80000000u) != 0 : (opt & WKG_OPT_LOG) != 0;
+  bool yLog = (opt & WKG_OPT_LOG) != 0;
+  auto kindOf = [](bool log, bool date) {
+    return log ? RUNTIME_CLASS(WKGLogScale) : date ? RUNTIME_CLASS(WKGDateScale) : RUNTIME_CLASS(WKGDecimalScale);
+  };
+  auto make = [](bool log, bool date) -> WKGDecimalScale* {
+    if (log) return new WKGLogScale;
+    if (date) return new WKGDateScale;
+    return new WKGDecimalScale;
+  };
+  if (!m_pXScale || m_pXScale->GetRuntimeClass() != kindOf(xLog, AxisType() == 0x1a))
+    SetXScale(make(xLog, AxisType() == 0x1a));
+  if (!m_pYScale || m_pYScale->GetRuntimeClass() != kindOf(yLog, AxisType() == 0x1b))
+    SetYScale(make(yLog, AxisType() == 0x1b));
+  WKGDecimalScale *x = m_pXScale, *y = m_pYScale;
+  struct Axis {
+    WKGDecimalScale* scale;
+    bool vertical;
+    CScale* range;
+    double step;
+    CString* format;
+    CPtrList* ticks;
+  } axes[2] = {{x, false, &m_xAxis, m_dXTickStep, &m_strXFormat, &m_xTicks},
+               {y, true, &m_yAxis, m_dYTickStep, &m_strYFormat, &m_yTicks}};
+  for (Axis& a : axes) {
+    SetPushOrHide(a.scale, a.vertical);
+    PrepareEdgeScale(a.scale);
+    a.scale->SetMinimum(a.range->m_dMin);
+    a.scale->SetMaximum(a.range->m_dMax);
+    a.scale->SetStep(a.step);
+    if (!a.format->IsEmpty()) a.scale->SetFormat(*a.format);
+    a.scale->SetLabelSide(0);
+    a.scale->SetRecordPositions(1);
+    a.scale->SetAvoidOverlap(0);
+    a.scale->SetPositionList(a.ticks);
+    a.scale->SetAscending();
+  }
+  y->SetDrawContext(m_pDC, m_pWnd);
   CScale keepY = m_rangeY;
   m_rangeY = m_yAxis;
-  WKGDecimalScale* x = m_pXScale;
-  unsigned opt = Options();
+  // Overflow is measured against the plot as it came, so that a plot already
+  // narrowed by equal scaling is not narrowed twice.
+  RECT& p = m_rcPlot;
+  const RECT p0 = p;
+  bool fixed = opt & WKG_OPT_PLOT_FIXED;
   for (int pass = 0; pass < 2; ++pass) {
-    RECT& p = m_rcPlot;
     if ((opt & WKG_OPT_EQUAL_SCALING) && !(m_style.m_nFlags & 0x80000000u) && !(opt & WKG_OPT_LOG))
       EqualScaling(&keepY);
     if (!(opt & WKG_OPT_NO_CATEGORY_LABELS)) {
-      x->SetGraph(m_pGraph);
-      x->SetFontSize(GetFontSize());
-      x->SetDrawContext(m_pDC, m_pWnd);
-      x->SetRecordPositions(1);
-      x->SetPositionList(&m_xTicks);
-      x->SetMinimum(m_xAxis.m_dMin);
-      x->SetMaximum(m_xAxis.m_dMax);
-      x->SetStep(m_dXTickStep);
       x->SetStartPoint(p.left, p.bottom);
       x->SetEndPoint(p.right, p.bottom);
-      x->SetLabelSide(0);
-      x->SetAscending();
-      x->m_dMarginX = GetMarkSize() * 5 * 0.25;
-      if (!(m_style.m_nFlags & 0x40000000u)) {
-        x->GetEffectiveStyle()->m_nOptions |= 0x80000000u;
-        x->SetOrientation(0);
-        x->SetAllAnchorKinds(2);
-        x->GenerateLabels();
-        x->SetAvoidOverlap(1);
-      } else {
-        x->GenerateLabels();
-      }
-      int gap = T(x->GetMarginX());
-      x->SetDrawPass(pass);
-      x->Draw(m_pDC, m_pWnd);
-      if (pass == 0 && !(opt & WKG_OPT_PLOT_FIXED)) {
+      x->SetDrawContext(m_pDC, m_pWnd);
+      int gap = DrawScaleLabels(x, true, pass);
+      if (pass == 0 && !fixed) {
         RECT b = x->GetLabelBounds();
-        int h = b.bottom - b.top + gap, W = p.right - p.left;
-        if (h < p.bottom - p.top) p.bottom -= h;
-        // Labels past the plot's ends narrow it.
+        int W = p.right - p.left, H = p.bottom - p.top;
+        int c = b.bottom - b.top + gap + p.bottom - p0.bottom;
+        if (c > 0 && c < H) p.bottom -= c;
         if (b.right > b.left) {
-          int e = b.right - p.right, f = p.left - b.left;
+          int e = b.right - p0.right, f = p0.left - b.left;
           if (e > 0 && e < W) p.right -= e;
           if (f > 0 && f < W) p.left += f;
         }
       }
     }
-    if (pass == 0) {
-      unsigned keepOpt = m_style.m_nOptions;
-      m_style.m_nOptions |= WKG_OPT_NO_CATEGORY_LABELS;
-      WKGDecimalScale* keepX = m_pXScale;
-      m_pXScale = new WKGIndexScale;
-      DrawEdgeLabels(false, 0, 0, false);
-      delete m_pXScale;
-      m_pXScale = keepX;
-      m_style.m_nOptions = keepOpt;
+    if (!(opt & WKG_OPT_NO_VALUE_LABELS)) {
+      y->SetStartPoint(p.left, p.bottom);
+      y->SetEndPoint(p.left, p.top);
+      y->SetDrawContext(m_pDC, m_pWnd);
+      int gap = DrawScaleLabels(y, false, pass);
+      if (pass == 0 && !fixed) {
+        RECT b = y->GetLabelBounds();
+        int W = p.right - p.left, H = p.bottom - p.top;
+        int c = b.right - b.left + gap + p0.left - p.left;
+        if (c > 0 && c < W) p.left += c;
+        if (b.right > b.left && p.top - b.top > 0 && p.top - b.top < H) p.top += p.top - b.top;
+      }
     }
   }
   m_rangeY = keepY;
@@ -590,48 +610,52 @@ void WKGraphDisplay::DrawLineGraph() {
     int count = ClampedCount(g);
     int k = 1;
     if (m_style.m_nFlags & 0x10000000u) k = std::max(1, count / std::max(1, (int)(m_rcPlot.right - m_rcPlot.left)));
-    VisitGroupItems(g, m_nFirstIndexUsed, count, [&](int index, WKGraphData* item) {
-      int j = index - m_nFirstIndexUsed;
-      if (j % k) return;
-      if (!item || item->IsNull()) {
-        if (Options() & WKG_OPT_NULL_BREAKS) {
-          down = false;
-          flush();
-        }
-        return;
-      }
-      double v = item->GetValue(0);
-      if (log) v = v > 0 ? std::log10(v) : b;
-      if (!std::isfinite(v)) return;
-      int y = T(a.bottom - (v - b) * ppu + 0.5);
-      int x = T(j * dx + 0.5) + a.left;
-      if (record) m_pGraph->AddHitPoint(x, y, g, index);
-      WKGraphStyle* st = ItemStyle(item, g);
-      if (only) {
-        // The style's own pen, its pen kind 2 drawn as the index pen.
-        if (down) {
-          int kind = (st->m_nDataStyle & 0xF) == 2 ? 1 : 0;
-          if (run.empty() || kind != runKind || !SameLinePen(st, runStyle, kind)) {
-            flush();
-            run.push_back(prev);
-            runStyle = st;
-            runKind = kind;
+    WKGraphStyle* groupStyle = ItemStyle(nullptr, g);
+    VisitGroupItems(
+        g, m_nFirstIndexUsed, count,
+        [&](int index, WKGraphData* item) {
+          int j = index - m_nFirstIndexUsed;
+          if (!item || item->IsNull()) {
+            if (Options() & WKG_OPT_NULL_BREAKS) {
+              down = false;
+              flush();
+            }
+            return;
           }
-          run.push_back(POINT{x, y});
-        }
-        unsigned label = item->GetStyle()->m_nObjectStyle & 0xF0u;
-        if (label == 0x20 || label == 0x50 || label == 0x60) {
-          // A label goes over the line drawn so far, under what follows.
-          flush();
-          DrawDataLabel(x, y, item);
-        }
-      } else if (((st->m_nDataStyle >> 8) & 0xFF) != 0) {
-        if (down) DrawDataLine(prev.x, prev.y, x, y, st, 1, item);
-        else DrawDataLine(x, y, x, y, st, 0, item);
-      }
-      prev = POINT{x, y};
-      down = true;
-    });
+          double v = item->GetValue(0);
+          if (log) v = v > 0 ? std::log10(v) : b;
+          if (!std::isfinite(v)) return;
+          int y = T(a.bottom - (v - b) * ppu + 0.5);
+          int x = T(j * dx + 0.5) + a.left;
+          if (record) m_pGraph->AddHitPoint(x, y, g, index);
+          WKGraphStyle* st = item->GetStyle();
+          if ((st->m_nDataStyle & 0xFF) == 0) st = groupStyle;
+          if (only) {
+            // The style's own pen, its pen kind 2 drawn as the index pen.
+            if (down) {
+              int kind = (st->m_nDataStyle & 0xF) == 2 ? 1 : 0;
+              if (run.empty() || kind != runKind || !SameLinePen(st, runStyle, kind)) {
+                flush();
+                run.push_back(prev);
+                runStyle = st;
+                runKind = kind;
+              }
+              run.push_back(POINT{x, y});
+            }
+            unsigned label = item->GetStyle()->m_nObjectStyle & 0xF0u;
+            if (label == 0x20 || label == 0x50 || label == 0x60) {
+              // A label goes over the line drawn so far, under what follows.
+              flush();
+              DrawDataLabel(x, y, item);
+            }
+          } else if (((st->m_nDataStyle >> 8) & 0xFF) != 0) {
+            if (down) DrawDataLine(prev.x, prev.y, x, y, st, 1, item);
+            else DrawDataLine(x, y, x, y, st, 0, item);
+          }
+          prev = POINT{x, y};
+          down = true;
+        },
+        k);
     flush();
   }
 }

@@ -226,6 +226,12 @@ TEST(ChartDisplay, GalleryOfGraphTypes) {
       {"xyscattera", WKG_GT_XYSCATTERA, WKG_AX_AUTOMATIC, Pairs},
       {"iso_bar", WKG_GT_ISO_BAR, WKG_AX_STAGE_SW, Bars3x4},
       {"iso_bar_se", WKG_GT_ISO_BAR, WKG_AX_STAGE_SE, Bars3x4},
+      // Front faces darkened and top faces lightened by the face patterns.
+      {"iso_bar_shaded", WKG_GT_ISO_BAR, WKG_AX_STAGE_SW,
+       [](Fixture& f) {
+         Bars3x4(f);
+         f.display->m_style.m_nOptions |= WKG_OPT_PATTERN_FACES;
+       }},
       {"pie", WKG_GT_PIE, WKG_AX_AUTOMATIC,
        [](Fixture& f) {
          f.Set({{3, 5, 2, 6}});

@@ -57,6 +57,43 @@ bool AxisBox(const POINT* pts, int count, RECT* box) {
 }
 }  // namespace
 
+namespace {
+// The pixels of a one-pixel solid pen's line along the flat box b (its ends
+// included) as a fill of the pen's colour, which the drawing layer writes
+// straight into an image; false (nothing drawn) for pens it does not know.
+bool FillLineBox(CDC* dc, const RECT& b) {
+  HDC hdc = dc->GetSafeHdc();
+  HGDIOBJ pen = ::GetCurrentObject(hdc, OBJ_PEN);
+  LOGPEN lp;
+  if (dc->IsPrinting() || !pen || pen == ::GetStockObject(DC_PEN) || ::GetObjectType(pen) != OBJ_PEN ||
+      ::GetObject(pen, sizeof lp, &lp) != sizeof lp || lp.lopnStyle != PS_SOLID || lp.lopnWidth.x > 1)
+    return false;
+  // One brush per thread, kept for the colour last asked for.
+  struct Cached {
+    COLORREF color = 0;
+    HBRUSH brush = nullptr;
+    ~Cached() {
+      if (brush) ::DeleteObject(brush);
+    }
+  };
+  thread_local Cached cache;
+  if (!cache.brush || cache.color != lp.lopnColor) {
+    if (cache.brush) ::DeleteObject(cache.brush);
+    cache.brush = ::CreateSolidBrush(lp.lopnColor);
+    cache.color = lp.lopnColor;
+    if (!cache.brush) return false;
+  }
+  HGDIOBJ oldBrush = ::SelectObject(hdc, cache.brush);
+  HGDIOBJ oldPen = ::SelectObject(hdc, ::GetStockObject(NULL_PEN));
+  // Without a pen a rectangle fills up to one pixel short of its right and
+  // bottom edges.
+  BOOL ok = dc->Rectangle(b.left, b.top, b.right + 2, b.bottom + 2);
+  ::SelectObject(hdc, oldPen);
+  ::SelectObject(hdc, oldBrush);
+  return ok != FALSE;
+}
+}  // namespace
+
 BOOL WKGPolygon(CDC* dc, const POINT* pts, int count) {
   RECT b;
   // The outline runs through the vertices, Rectangle's through l..r-1.
@@ -79,6 +116,7 @@ BOOL WKGFrameBox(CDC* dc, const POINT* pts, int count) {
   // A point draws nothing; a flat box retraces one line: draw it once,
   // ending one pixel past it.
   if (b.left == b.right && b.top == b.bottom) return TRUE;
+  if (FillLineBox(dc, b)) return TRUE;
   CPoint cur = dc->GetCurrentPosition();
   dc->MoveTo(b.left, b.top);
   if (b.left == b.right) dc->LineTo(b.left, b.bottom + 1);
@@ -845,19 +883,7 @@ void WKGraphComponent::DrawDataShape(int left, int top, int right, int bottom, i
       auto face = [&](POINT* pts, UINT pattern, int rop) {
         m_pGraph->AddHitPolygon(pts, 5, group, index);
         FillPolygon(pts, 5, s, 0);
-        if (shade && pattern && dc) {
-          CBitmap bm;
-          if (MakeFacePattern(bm, pattern)) {
-            CBrush brush;
-            brush.CreatePatternBrush(&bm);
-            int save = dc->SaveDC();
-            WKGSelect(dc, &brush);
-            ::SelectObject(dc->GetSafeHdc(), ::GetStockObject(NULL_PEN));
-            dc->SetROP2(rop);
-            dc->Polygon(pts, 5);
-            dc->RestoreDC(save);
-          }
-        }
+        if (shade && pattern) OverlayFacePattern(pts, 5, pattern, rop);
         FramePolyline(pts, 5, s, outline);
       };
       face(top, 21558, R2_MERGEPEN);
@@ -1006,3 +1032,17 @@ void WKGraphComponent::DrawDataLabel(int x, int y, WKGraphData* item) {
 }
 
 WKGraphLabel* WKGraphComponent::CreateDataLabel() { return new WKGraphLabel; }
+
+void WKGraphComponent::OverlayFacePattern(const POINT* pts, int count, UINT pattern, int rop) {
+  CDC* dc = PaintDC(this);
+  CBitmap bm;
+  if (!dc || !MakeFacePattern(bm, pattern)) return;
+  CBrush brush;
+  brush.CreatePatternBrush(&bm);
+  int save = dc->SaveDC();
+  WKGSelect(dc, &brush);
+  ::SelectObject(dc->GetSafeHdc(), ::GetStockObject(NULL_PEN));
+  dc->SetROP2(rop);
+  dc->Polygon(pts, count);
+  dc->RestoreDC(save);
+}

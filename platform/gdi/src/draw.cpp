@@ -253,9 +253,14 @@ void FillDirect(const DirectTarget& t, IRect r, uint32_t pixel, IRect& dirty) {
     // The short runs of sloped lines and narrow columns (vertical lines, thin
     // bars) cost pixman more per row than writing the pixels here.
     if ((x1 - x0) * (y1 - y0) <= 16 || x1 - x0 <= 8) {
-      for (int y = y0; y < y1; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(t.data + (size_t)y * t.stride);
-        for (int x = x0; x < x1; ++x) row[x] = pixel;
+      uint32_t* row = reinterpret_cast<uint32_t*>(t.data + (size_t)y0 * t.stride) + x0;
+      size_t step = (size_t)t.stride / 4;
+      int w = x1 - x0;
+      if (w == 1) {
+        for (int y = y0; y < y1; ++y, row += step) *row = pixel;
+      } else {
+        for (int y = y0; y < y1; ++y, row += step)
+          for (int x = 0; x < w; ++x) row[x] = pixel;
       }
     } else {
       pixman_fill(reinterpret_cast<uint32_t*>(t.data), t.stride / 4, 32, x0, y0, x1 - x0, y1 - y0, pixel);

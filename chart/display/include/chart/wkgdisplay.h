@@ -258,23 +258,40 @@ class WKGDisplayBase : public WKGraphTitle {
   // logarithm (the baseline b where there is none); false for a missing,
   // null or non-finite item.
   bool ItemLevel(int index, int group, bool log, double b, WKGraphData** item, double* level);
-  // Calls f(index, item) for items first..first+n-1 of a group in order, the
-  // items GetDataItem gives. A stored list is walked once instead of looking
-  // every index up; a dynamic group goes through GetDataItem.
+  // Calls f(index, item) for items first, first+step, ... below first+n of a
+  // group in order, the items GetDataItem gives. A stored list is walked once
+  // instead of looking every index up; a dynamic group goes through
+  // GetDataItem.
   template <class F>
-  void VisitGroupItems(int group, int first, int n, F&& f) {
+  void VisitGroupItems(int group, int first, int n, F&& f, int step = 1) {
     if (n <= 0 || !m_pGraph) return;
+    if (step < 1) step = 1;
     if (WKGraphDataList* list = WalkableGroup(group, first)) {
-      // The items lie apart in memory: ask for them a few steps ahead.
+      // The items lie apart in memory: ask for the ones visited a few visits
+      // ahead.  Only the list nodes are walked in between.
+      constexpr int kAhead = 16;
       POSITION pos = list->FindIndex(first), ahead = pos;
-      for (int i = 0; i < 8 && ahead; ++i) list->GetNext(ahead);
-      for (int i = 0; i < n && pos; ++i) {
-        if (ahead) __builtin_prefetch(list->GetNext(ahead));
-        f(first + i, static_cast<WKGraphData*>(list->GetNext(pos)));
+      int aheadAt = 0;
+      auto advance = [&](POSITION& p, int count) {
+        for (int s = 0; s < count && p; ++s) list->GetNext(p);
+      };
+      for (int v = 0; v < kAhead && ahead; ++v) {
+        __builtin_prefetch(list->GetAt(ahead));
+        advance(ahead, step);
+        aheadAt += step;
+      }
+      for (int i = 0; i < n && pos; i += step) {
+        if (ahead && aheadAt < n) {
+          __builtin_prefetch(list->GetAt(ahead));
+          advance(ahead, step);
+          aheadAt += step;
+        }
+        f(first + i, static_cast<WKGraphData*>(list->GetAt(pos)));
+        advance(pos, step);
       }
       return;
     }
-    for (int i = 0; i < n; ++i) f(first + i, GroupItem(first + i, group));
+    for (int i = 0; i < n; i += step) f(first + i, GroupItem(first + i, group));
   }
   WKGraphData* GroupItem(int index, int group);
   // The stored (not dynamic) list of a group that holds index first, or null.
@@ -360,6 +377,12 @@ class WKGraphDisplay : public WKGDisplayBase {
   // Lays out and draws a category scale and a value scale along two plot
   // edges, shrinking the plot to fit them.
   void DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks, bool byGroup = false);
+  // The scope, chart and font of a scale along a plot edge.
+  void PrepareEdgeScale(WKGDecimalScale* s);
+  // Labels that would overlap are pushed aside (option bits 4 and 5) or hidden.
+  void SetPushOrHide(WKGDecimalScale* s, bool vertical);
+  // Draws a scale's labels for one layout pass; returns the gap after them.
+  int DrawScaleLabels(WKGDecimalScale* s, bool horizontal, int pass);
   bool HasNothingToPlot();
   // The iso shift of the front plane (dx, dy), 0 when it does not apply.
   void FrontShift(int* dx, int* dy);

@@ -249,6 +249,10 @@ class WKGraphComponent : public CObject {
   int ContextDpiY();
   // The chart's drawing-area size.
   SIZE AreaSize();
+  // Shades a drawn face of a three-dimensional item: the 8 x 8 pattern
+  // resource `pattern` mixed into the face by `rop` (R2_MASKPEN darkens,
+  // R2_MERGEPEN lightens), without an outline.
+  void OverlayFacePattern(const POINT* pts, int count, UINT pattern, int rop);
 };
 
 // Selects a drawing object into a context by handle and returns the previous
