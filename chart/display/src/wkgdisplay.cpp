@@ -303,6 +303,18 @@ void WKGraphDisplay::ScanValueRange() {
     return;
   }
   if (!m_pGraph) return;
+  // The scan reads every item in scope: while neither the data nor the scope
+  // changed, the last scan's range still holds.
+  ScannedRange key;
+  bool keep = !m_bHiLo && !m_bUseItemRange && ScanKey(&key);
+  if (keep && m_scanned.revision == key.revision && m_scanned.graph == key.graph &&
+      m_scanned.firstGroup == key.firstGroup && m_scanned.groups == key.groups &&
+      m_scanned.firstIndex == key.firstIndex && m_scanned.lastIndex == key.lastIndex && m_scanned.lists == key.lists) {
+    m_rangeY = m_scanned.range;
+    ApplyLimits(&m_rangeY, m_dYLower, m_dYUpper);
+    return;
+  }
+  m_scanned.revision = 0;
   for (int g = m_nFirstGroupUsed; g < m_nFirstGroupUsed + m_nGroupCount; ++g) {
     VisitGroupItems(g, m_nFirstIndexUsed, ClampedCount(g), [&](int, WKGraphData* item) {
       if (!item || item->IsNull()) return;
@@ -318,7 +330,36 @@ void WKGraphDisplay::ScanValueRange() {
       }
     });
   }
+  if (keep) {
+    key.range = m_rangeY;
+    m_scanned = std::move(key);
+  }
   ApplyLimits(&m_rangeY, m_dYLower, m_dYUpper);
+}
+
+bool WKGraphDisplay::ScanKey(ScannedRange* key) {
+  // Taken before the scan: a change made while scanning moves it on.
+  key->revision = WKGDataRevision();
+  key->graph = m_pGraph;
+  key->firstGroup = m_nFirstGroupUsed;
+  key->groups = m_nGroupCount;
+  key->firstIndex = m_nFirstIndexUsed;
+  key->lastIndex = m_nLastIndexUsed;
+  int count = m_pGraph->GetGroupCount();
+  for (int g = m_nFirstGroupUsed; g < m_nFirstGroupUsed + m_nGroupCount; ++g) {
+    WKGraphDataList* list = nullptr;
+    if (g >= 0 && g < count) {
+      try {
+        list = m_pGraph->GetGroup(g, 0);
+      } catch (WKGraphException* e) {
+        e->Delete();
+        return false;
+      }
+    }
+    if (list && (list->IsDynamic() || !list->HoldsPlainItems())) return false;
+    key->lists.push_back({list, list ? list->GetItemCount() : 0});
+  }
+  return true;
 }
 
 void WKGraphDisplay::ComputeStrataRanges() {

@@ -175,15 +175,6 @@ void WKGraphDisplay::DrawStrataHBarGLabels() {
 
 void WKGraphDisplay::DrawGanttLabels() { DrawEdgeLabels(true, 0, 0, false, true); }
 
-void WKGraphDisplay::PrepareEdgeScale(WKGDecimalScale* s) {
-  if (m_style.m_nFlags & 0x08000000u) s->SetScope(m_nFirstIndex, m_nLastIndex, m_nFirstGroup, m_nLastGroup);
-  else s->SetScope(-1, -1, -1, -1);
-  s->SetGraph(m_pGraph);
-  s->SetFontSize(GetFontSize());
-  s->SetFaceName(GetFaceName());
-  s->SetTextColor(GetTextColor());
-}
-
 void WKGraphDisplay::SetPushOrHide(WKGDecimalScale* s, bool vertical) {
   WKGraphStyle* st = s->GetEffectiveStyle();
   bool push = vertical ? (Options() & WKG_OPT_PUSH_V) : (Options() & WKG_OPT_PUSH_H);
@@ -227,7 +218,7 @@ void WKGraphDisplay::DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks, bool 
   WKGDecimalScale* cat = m_pXScale;
   WKGDecimalScale* val = m_pYScale;
   bool fixed = opt & WKG_OPT_PLOT_FIXED;
-  for (WKGDecimalScale* s : {cat, val}) PrepareEdgeScale(s);
+  for (WKGDecimalScale* s : {cat, val}) PrepareLabelObject(s);
   bool right = !yx && (a == 0x0c || a == 0x0d || a == 0x13 || a == 0x15);
   int lOver = 0, rOver = 0, wCat = 0;
   for (int pass = 0; pass < 2; ++pass) {
@@ -391,7 +382,7 @@ void WKGraphDisplay::DrawScatterLabels() {
                {y, true, &m_yAxis, m_dYTickStep, &m_strYFormat, &m_yTicks}};
   for (Axis& a : axes) {
     SetPushOrHide(a.scale, a.vertical);
-    PrepareEdgeScale(a.scale);
+    PrepareLabelObject(a.scale);
     a.scale->SetMinimum(a.range->m_dMin);
     a.scale->SetMaximum(a.range->m_dMax);
     a.scale->SetStep(a.step);

@@ -427,3 +427,62 @@ TEST(ChartDisplay, ManyPointSeriesKeepTheirDashPattern) {
   EXPECT_GT(on, 150);
   EXPECT_GT(off, on / 6);
 }
+
+namespace {
+// An item whose value is read from elsewhere at every call, as an item class
+// of an application may do.
+struct OutsideItem : WKGraphData {
+  explicit OutsideItem(const double* v) : source(v) {}
+  double GetValue(int) override { return *source; }
+  int IsNull() override { return 0; }
+  const double* source;
+};
+}  // namespace
+
+// The value range a drawing scans follows every change to the data between
+// drawings (values and null marks written directly or through the calls,
+// items replaced or removed, items whose values come from elsewhere): a
+// drawing after the change shows the range a first drawing of the changed
+// data shows.
+TEST(ChartDisplay, ValueRangeFollowsEveryDataChange) {
+  const struct {
+    const char* name;
+    std::function<void(WKGraph&)> change;
+  } cases[] = {
+      {"value written directly", [](WKGraph& c) { c.GetDataItem(1, 0)->m_dValue = 9; }},
+      {"value raised in place", [](WKGraph& c) { c.GetDataItem(2, 1)->m_dValue += 2; }},
+      {"null mark written directly", [](WKGraph& c) { c.GetDataItem(2, 1)->m_bNull = 1; }},
+      {"value set", [](WKGraph& c) { c.SetValue(0, 0, 12); }},
+      {"item replaced",
+       [](WKGraph& c) {
+         auto* item = new WKGraphData;
+         item->SetValue(20);
+         c.GetGroup(1, 0)->SetItem(item, 0);
+       }},
+      {"item removed", [](WKGraph& c) { delete c.GetGroup(1, 0)->RemoveTail(); }},
+  };
+  auto range = [](Fixture& f) { return std::make_pair(f.display->m_rangeY.m_dMin, f.display->m_rangeY.m_dMax); };
+  for (const auto& k : cases) {
+    Fixture drawn(WKG_GT_LINE), fresh(WKG_GT_LINE);
+    for (Fixture* f : {&drawn, &fresh}) f->Set({{1, 2, 3}, {4, 5, 6}});
+    drawn.Draw();
+    auto before = range(drawn);
+    k.change(drawn.chart);
+    drawn.Draw();
+    k.change(fresh.chart);
+    fresh.Draw();
+    EXPECT_NE(range(fresh), before) << k.name;  // the change shows in the range
+    EXPECT_EQ(range(drawn), range(fresh)) << k.name;
+  }
+  // An item of an application's class may change its value with no call at
+  // all: its group is scanned at every drawing.
+  Fixture f(WKG_GT_LINE);
+  f.Set({{1, 2, 3}, {4, 5, 6}});
+  double outside = 30;
+  f.chart.GetGroup(0, 0)->SetItem(new OutsideItem(&outside), 0);
+  f.Draw();
+  auto at30 = range(f);
+  outside = 60;
+  f.Draw();
+  EXPECT_GT(range(f).second, at30.second);
+}

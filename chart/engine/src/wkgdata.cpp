@@ -4,9 +4,11 @@
 #include <chart/wkgtemplate.h>
 #include <platform/msgbox.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <typeinfo>
 
 IMPLEMENT_SERIAL(CScale, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(WKGraphAnnotation, CObject, VERSIONABLE_SCHEMA | 1)
@@ -113,6 +115,13 @@ void WKGraphAnnotationList::RemoveAll() {
 
 // ---- data items ------------------------------------------------------------------------
 
+namespace {
+std::atomic<uint64_t> g_dataRevision{1};
+}  // namespace
+
+uint64_t WKGDataRevision() { return g_dataRevision.load(std::memory_order_relaxed); }
+void WKGNoteDataChange() { g_dataRevision.fetch_add(1, std::memory_order_relaxed); }
+
 WKGraphData::WKGraphData() { m_style.m_nObjectStyle = (m_style.m_nObjectStyle & ~0xDu) | 0x2u; }
 
 double WKGraphData::GetLogValue() { return m_dValue <= 0 ? -99.0 : std::log10(m_dValue); }
@@ -127,7 +136,7 @@ CScale* WKGraphData::GetRange(CScale* out) {
   return out;
 }
 
-double WKGraphData::GetValue(int logTransform) { return logTransform ? GetLogValue() : m_dValue; }
+double WKGraphData::GetValue(int logTransform) { return logTransform ? GetLogValue() : (double)m_dValue; }
 
 void WKGraphData::SetValue(double v) {
   m_dValue = v;
@@ -144,8 +153,15 @@ void WKGraphData::Serialize(CArchive& ar) {
   m_annotations.Serialize(ar);
   m_style.Serialize(ar);
   m_range.Serialize(ar);
-  if (ar.IsStoring()) ar << m_dValue << m_bNull;
-  else ar >> m_dValue >> m_bNull;
+  double value = m_dValue;
+  int null = m_bNull;
+  if (ar.IsStoring()) {
+    ar << value << null;
+  } else {
+    ar >> value >> null;
+    m_dValue = value;
+    m_bNull = null;
+  }
 }
 
 // ---- dynamic items ---------------------------------------------------------------------
@@ -489,8 +505,15 @@ WKGraphDataList::WKGraphDataList() : CObList(128) { m_style.m_nObjectStyle = (m_
 WKGraphDataList::~WKGraphDataList() { DeleteItems(); }
 
 void WKGraphDataList::DeleteItems() {
-  while (!IsEmpty()) delete RemoveHead();
+  WKGNoteDataChange();
+  while (!IsEmpty()) delete CObList::RemoveHead();
+  m_bOtherItems = false;
   ResetCursor();
+}
+
+void WKGraphDataList::NoteItem(CObject* item) {
+  WKGNoteDataChange();
+  if (item && typeid(*item) != typeid(WKGraphData)) m_bOtherItems = true;
 }
 
 void WKGraphDataList::ResetCursor() {
@@ -602,6 +625,10 @@ void WKGraphDataList::ScrollValue(double v, int atStart) {
 void WKGraphDataList::Serialize(CArchive& ar) {
   if (ar.IsLoading()) DeleteItems();
   WKGSerializeOwnedList(ar, *this, RUNTIME_CLASS(WKGraphData));
+  if (ar.IsLoading()) {
+    WKGNoteDataChange();
+    for (POSITION pos = GetHeadPosition(); pos;) NoteItem(GetNext(pos));
+  }
   m_annotations.Serialize(ar);
   m_style.Serialize(ar);
   if (ar.IsStoring()) ar << m_bDynamic;

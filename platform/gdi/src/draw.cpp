@@ -347,16 +347,24 @@ void Segment(int x0, int y0, int x1, int y1, const Style& style, int& counter, R
     lo = std::max(lo, l);
     hi = std::min(hi, h);
   };
-  if (xMajor) limit(x0, sx, box.x0, box.x1);
-  else limit(y0, sy, box.y0, box.y1);
-  if (minorLen > 0) {  // minor offset m = round(i * minorLen / n) within the box, widened by a step
+  bool inside = std::min(x0, x1) >= box.x0 && std::max(x0, x1) < box.x1 && std::min(y0, y1) >= box.y0 &&
+                std::max(y0, y1) < box.y1;
+  if (inside) {
+    // every step reaches the box
+  } else if (xMajor) {
+    limit(x0, sx, box.x0, box.x1);
+  } else {
+    limit(y0, sy, box.y0, box.y1);
+  }
+  if (minorLen > 0 && !inside) {  // minor offset m = round(i * minorLen / n) within the box, widened by a step
     int mStart = xMajor ? y0 : x0, mStep = xMajor ? sy : sx;
     int a = xMajor ? box.y0 : box.x0, b = xMajor ? box.y1 : box.x1;
     int64_t ml, mh;
     if (mStep > 0) ml = (int64_t)a - mStart, mh = (int64_t)b - mStart;
     else ml = (int64_t)mStart - b + 1, mh = (int64_t)mStart - a + 1;
-    lo = std::max<int64_t>(lo, (ml * n) / minorLen - 2);
-    hi = std::min<int64_t>(hi, (mh * n) / minorLen + 2);
+    // m >= ml from i = n (2 ml - 1) / (2 minorLen) on, m < mh below n (2 mh - 1) / (2 minorLen).
+    lo = std::max<int64_t>(lo, (2 * ml - 1) * n / (2 * (int64_t)minorLen) - 1);
+    hi = std::min<int64_t>(hi, (2 * mh - 1) * n / (2 * (int64_t)minorLen) + 2);
   }
   int base = counter;
   counter += n;
@@ -372,12 +380,37 @@ void Segment(int x0, int y0, int x1, int y1, const Style& style, int& counter, R
     if (!r.Empty()) out.on.push_back(r);
     return;
   }
-  for (int i = (int)std::max<int64_t>(lo, 0); i < (int)std::min<int64_t>(hi, n); ++i) {
-    int m = (int)((2 * (int64_t)i * minorLen + n) / (2 * (int64_t)n));  // rounded minor offset
+  // The minor offset m = round(i * minorLen / n), halves up, stepped along:
+  // m = (2 i minorLen + n) div 2n with rem the remainder.
+  int first = (int)std::max<int64_t>(lo, 0);
+  int64_t twoN = 2 * (int64_t)n, num0 = 2 * (int64_t)first * minorLen + n;
+  int64_t m64 = num0 / twoN, rem = num0 % twoN;
+  // The style position, stepped along the same way: dash entry `dash` with
+  // `left` pixels of it to go.
+  bool dashed = !style.dashes.empty();
+  size_t dash = 0;
+  int left = 0;
+  if (dashed) {
+    int p = (((base + first) % style.total) + style.total) % style.total;
+    while (p >= style.dashes[dash]) p -= style.dashes[dash++];
+    left = style.dashes[dash] - p;
+  }
+  for (int i = first; i < (int)std::min<int64_t>(hi, n); ++i) {
+    int m = (int)m64;
+    rem += 2 * (int64_t)minorLen;
+    while (rem >= twoN) ++m64, rem -= twoN;
+    bool on = true;
+    if (dashed) {
+      on = dash % 2 == 0;
+      if (--left == 0) {
+        do dash = (dash + 1) % style.dashes.size();
+        while (style.dashes[dash] == 0);
+        left = style.dashes[dash];
+      }
+    }
     int x = xMajor ? x0 + sx * i : x0 + sx * m;
     int y = xMajor ? y0 + sy * m : y0 + sy * i;
     if (x < box.x0 || x >= box.x1 || y < box.y0 || y >= box.y1) continue;
-    bool on = style.On(base + i);
     if (have && on == curOn) {
       if (xMajor && y == cur.y0 && (x == cur.x1 || x == cur.x0 - 1)) {
         cur.x0 = std::min(cur.x0, x), cur.x1 = std::max(cur.x1, x + 1);

@@ -411,3 +411,71 @@ TEST(GdiPixelRules, DirectPixelPathsDrawLikeTheGeneralPath) {
   gditest::Canvas blank(120, 90, RGB(250, 250, 250));
   EXPECT_FALSE(direct == blank.Snapshot());  // the scene draws something
 }
+
+// One-pixel styled lines take the pixel of each step i along the major axis at
+// the minor offset round(i * minor / major) (halves away from the start), on
+// or off by the style position i in the pen's dash list, the end pixel left
+// out; a freshly selected pen starts its style at 0.  Lines run partly
+// outside the clip as well.
+TEST(GdiPixelRules, StyledLinesFollowTheStepRule) {
+  struct PenCase {
+    int style;
+    std::vector<int> dashes;  // empty: solid
+  };
+  const PenCase pens[] = {{PS_SOLID, {}}, {PS_DOT, {3, 3}}, {PS_DASHDOT, {9, 6, 3, 6}}, {PS_USERSTYLE, {4, 0, 2, 5}}};
+  unsigned r = 12345;
+  auto next = [&](int n) {
+    r = r * 1103515245u + 12345u;
+    return (int)((r >> 8) % (unsigned)n);
+  };
+  for (const PenCase& pc : pens) {
+    for (int k = 0; k < 30; ++k) {
+      gditest::Canvas c(80, 60, RGB(255, 255, 255));
+      HRGN clip = CreateRectRgn(6, 4, 70, 55);
+      SelectClipRgn(c.dc, clip);
+      SetBkMode(c.dc, TRANSPARENT);
+      HPEN pen;
+      if (pc.style == PS_USERSTYLE) {
+        LOGBRUSH lb{BS_SOLID, RGB(0, 0, 0), 0};
+        DWORD user[4] = {4, 0, 2, 5};
+        pen = ExtCreatePen(PS_COSMETIC | PS_USERSTYLE, 1, &lb, 4, user);
+      } else {
+        pen = CreatePen(pc.style, 1, RGB(0, 0, 0));
+      }
+      HGDIOBJ old = SelectObject(c.dc, pen);
+      int x0 = next(100) - 10, y0 = next(80) - 10, x1 = next(100) - 10, y1 = next(80) - 10;
+      MoveToEx(c.dc, x0, y0, nullptr);
+      LineTo(c.dc, x1, y1);
+      SelectObject(c.dc, old);
+      DeleteObject(pen);
+      DeleteObject(clip);
+      std::vector<bool> want(80 * 60, false);
+      int dx = x1 - x0, dy = y1 - y0, n = std::max(std::abs(dx), std::abs(dy));
+      int minor = std::min(std::abs(dx), std::abs(dy));
+      int total = 0;
+      for (int d : pc.dashes) total += d;
+      for (int i = 0; i < n; ++i) {
+        int m = (2 * i * minor + n) / (2 * n);
+        bool xMajor = std::abs(dx) >= std::abs(dy);
+        int x = x0 + (dx < 0 ? -1 : 1) * (xMajor ? i : m), y = y0 + (dy < 0 ? -1 : 1) * (xMajor ? m : i);
+        bool on = true;
+        if (total > 0) {
+          int p = i % total;
+          for (size_t e = 0; e < pc.dashes.size(); ++e) {
+            if (p < pc.dashes[e]) {
+              on = e % 2 == 0;
+              break;
+            }
+            p -= pc.dashes[e];
+          }
+        }
+        if (on && x >= 6 && x < 70 && y >= 4 && y < 55) want[y * 80 + x] = true;
+      }
+      for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 80; ++x)
+          ASSERT_EQ(c.At(x, y) == RGB(0, 0, 0), want[y * 80 + x])
+              << "style " << pc.style << " line " << x0 << "," << y0 << " - " << x1 << "," << y1 << " at " << x << ","
+              << y;
+    }
+  }
+}

@@ -377,8 +377,6 @@ class WKGraphDisplay : public WKGDisplayBase {
   // Lays out and draws a category scale and a value scale along two plot
   // edges, shrinking the plot to fit them.
   void DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks, bool byGroup = false);
-  // The scope, chart and font of a scale along a plot edge.
-  void PrepareEdgeScale(WKGDecimalScale* s);
   // Labels that would overlap are pushed aside (option bits 4 and 5) or hidden.
   void SetPushOrHide(WKGDecimalScale* s, bool vertical);
   // Draws a scale's labels for one layout pass; returns the gap after them.
@@ -420,4 +418,18 @@ class WKGraphDisplay : public WKGDisplayBase {
   // The cross drawn for an item too small to show.
   void DrawCross(int px, int py, int group, int index);
   CString PieLabelText(int kind, double value, double percent, const CString& note);
+
+ private:
+  // The value range of the last scan and what it was scanned from: the data
+  // revision, the scope and each scoped group's list and length.  Kept only
+  // for lists of plain items without item ranges.
+  struct ScannedRange {
+    uint64_t revision = 0;
+    const WKGraph* graph = nullptr;
+    int firstGroup = 0, groups = 0, firstIndex = 0, lastIndex = 0;
+    std::vector<std::pair<const void*, int>> lists;
+    CScale range;
+  };
+  bool ScanKey(ScannedRange* key);
+  ScannedRange m_scanned;
 };

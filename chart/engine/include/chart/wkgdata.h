@@ -8,6 +8,35 @@
 #include <cstdint>
 #include <vector>
 
+// The chart data's change count: every write to an item's value or null
+// mark and every change to the items a data list holds adds to it, in any
+// chart of the process.  Whoever keeps something computed from the data keeps
+// the count it was computed at and computes again when the count moved.
+uint64_t WKGDataRevision();
+void WKGNoteDataChange();
+
+// A data field whose every assignment counts as a data change.
+template <class T>
+class WKGTrackedValue {
+ public:
+  WKGTrackedValue(T v = T()) : m_v(v) {}
+  WKGTrackedValue(const WKGTrackedValue& o) : m_v(o.m_v) {}
+  WKGTrackedValue& operator=(const WKGTrackedValue& o) { return *this = o.m_v; }
+  WKGTrackedValue& operator=(T v) {
+    m_v = v;
+    WKGNoteDataChange();
+    return *this;
+  }
+  WKGTrackedValue& operator+=(T v) { return *this = m_v + v; }
+  WKGTrackedValue& operator-=(T v) { return *this = m_v - v; }
+  WKGTrackedValue& operator*=(T v) { return *this = m_v * v; }
+  WKGTrackedValue& operator/=(T v) { return *this = m_v / v; }
+  operator T() const { return m_v; }
+
+ private:
+  T m_v;
+};
+
 // A value range: largest and smallest value seen, or empty.
 class CScale : public CObject {
   DECLARE_SERIAL(CScale)
@@ -95,9 +124,10 @@ class WKGraphData : public CObject {
   virtual CScale* GetRangeRef() { return &m_range; }
 
   CScale m_range;
-  double m_dValue = 0.0;
-  // Beside the value: drawing reads both for every item.
-  int m_bNull = 1;
+  // Written directly or through the calls above, both count as data changes
+  // (WKGDataRevision).  Drawing reads both for every item.
+  WKGTrackedValue<double> m_dValue = 0.0;
+  WKGTrackedValue<int> m_bNull = 1;
   WKGraphAnnotationList m_annotations;
   WKGraphStyle m_style;
 };
@@ -231,12 +261,59 @@ class WKGraphDataList : public CObList {
   int GetItemCount() const { return (int)CObList::GetCount(); }
   // Deletes every item.
   void DeleteItems();
+  // Whether every item is a plain data item, whose value is its m_dValue
+  // (no item of a derived class has entered the list since it was emptied).
+  bool HoldsPlainItems() const { return !m_bOtherItems; }
+
+  // The list's own changes count as data changes (WKGDataRevision).  Items
+  // are replaced through these or SetItem, not by writing through the
+  // element references the list hands out.
+  POSITION AddHead(CObject* item) {
+    NoteItem(item);
+    return CObList::AddHead(item);
+  }
+  POSITION AddTail(CObject* item) {
+    NoteItem(item);
+    return CObList::AddTail(item);
+  }
+  POSITION InsertBefore(POSITION pos, CObject* item) {
+    NoteItem(item);
+    return CObList::InsertBefore(pos, item);
+  }
+  POSITION InsertAfter(POSITION pos, CObject* item) {
+    NoteItem(item);
+    return CObList::InsertAfter(pos, item);
+  }
+  void SetAt(POSITION pos, CObject* item) {
+    NoteItem(item);
+    CObList::SetAt(pos, item);
+  }
+  CObject* RemoveHead() {
+    WKGNoteDataChange();
+    return CObList::RemoveHead();
+  }
+  CObject* RemoveTail() {
+    WKGNoteDataChange();
+    return CObList::RemoveTail();
+  }
+  void RemoveAt(POSITION pos) {
+    WKGNoteDataChange();
+    CObList::RemoveAt(pos);
+  }
+  void RemoveAll() {
+    WKGNoteDataChange();
+    CObList::RemoveAll();
+  }
 
   WKGraphStyle m_style;
   WKGraphAnnotationList m_annotations;
   int m_nCursorIndex = 0;
   POSITION m_posCursor = nullptr;
   int m_bDynamic = 0;
+
+ private:
+  void NoteItem(CObject* item);
+  bool m_bOtherItems = false;
 };
 
 // Finds list position `index` from a cached cursor, walking from the nearest
