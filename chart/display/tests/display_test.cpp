@@ -486,3 +486,25 @@ TEST(ChartDisplay, ValueRangeFollowsEveryDataChange) {
   f.Draw();
   EXPECT_GT(range(f).second, at30.second);
 }
+
+// Hit areas answer for the last drawing only, also where a later drawing
+// reuses the areas of an earlier one (a polygon tested before, so with its
+// region built, then a bar shrunk under it).
+TEST(ChartDisplay, HitAreasFollowTheLastDrawing) {
+  Fixture f(WKG_GT_VBAR);
+  f.Set({{6, 2}});
+  f.Draw();
+  RECT p = f.display->GetPlotRect();
+  POINT high = VBarCentre(f.display, 0, 0, 1, 2, (p.bottom - p.top) * 3 / 4);
+  WKGraphFeedback* hit = f.chart.HitTest(high.x, high.y);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->GetIndex(), 0);
+  f.chart.SetValue(0, 0, 1);
+  f.chart.SetValue(1, 0, 6);
+  f.Draw();
+  EXPECT_EQ(f.chart.HitTest(high.x, high.y), nullptr);
+  POINT other = VBarCentre(f.display, 1, 0, 1, 2, (p.bottom - p.top) * 3 / 4);
+  hit = f.chart.HitTest(other.x, other.y);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->GetIndex(), 1);
+}

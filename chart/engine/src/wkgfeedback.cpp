@@ -7,7 +7,13 @@
 // inside the polygon's box, or GetRegion): a drawing records thousands of
 // hit polygons and tests a few of them.
 WKGraphFeedback::WKGraphFeedback(const POINT* points, int count, int group, int index, WKGraph* graph)
-    : m_nIndex(index), m_nGroup(group), m_pGraph(graph), m_nTolerance(5), m_nKind(0) {
+    : m_pGraph(graph) {
+  AssignPolygon(points, count, group, index);
+}
+
+void WKGraphFeedback::AssignPolygon(const POINT* points, int count, int group, int index) {
+  AssignRect(RECT{0, 0, 0, 0}, group, index);
+  m_nKind = 0;
   if (points && count > 0) {
     m_points.assign(points, points + count);
     m_box = RECT{points[0].x, points[0].y, points[0].x, points[0].y};
@@ -20,6 +26,29 @@ WKGraphFeedback::WKGraphFeedback(const POINT* points, int count, int group, int 
   }
 }
 
+void WKGraphFeedback::AssignRect(RECT rect, int group, int index) {
+  if (m_pRegion) {
+    m_pRegion->DeleteObject();
+    delete m_pRegion;
+    m_pRegion = nullptr;
+  }
+  m_nIndex = index;
+  m_nGroup = group;
+  m_points.clear();
+  m_box = RECT{0, 0, 0, 0};
+  m_nTolerance = 5;
+  m_ptCenter = POINT{0, 0};
+  m_rect = rect;
+  m_nKind = 1;
+}
+
+void WKGraphFeedback::AssignPoint(int x, int y, int tolerance, int group, int index) {
+  AssignRect(RECT{0, 0, 0, 0}, group, index);
+  m_nTolerance = tolerance;
+  m_ptCenter = POINT{x, y};
+  m_nKind = 2;
+}
+
 CRgn* WKGraphFeedback::GetRegion() {
   if (m_nKind == 0 && !m_pRegion) {
     m_pRegion = new CRgn;
@@ -28,11 +57,13 @@ CRgn* WKGraphFeedback::GetRegion() {
   return m_pRegion;
 }
 
-WKGraphFeedback::WKGraphFeedback(RECT rect, int group, int index, WKGraph* graph)
-    : m_nIndex(index), m_nGroup(group), m_pGraph(graph), m_rect(rect), m_nKind(1) {}
+WKGraphFeedback::WKGraphFeedback(RECT rect, int group, int index, WKGraph* graph) : m_pGraph(graph) {
+  AssignRect(rect, group, index);
+}
 
-WKGraphFeedback::WKGraphFeedback(int x, int y, int tolerance, int group, int index, WKGraph* graph)
-    : m_nIndex(index), m_nGroup(group), m_pGraph(graph), m_nTolerance(tolerance), m_ptCenter{x, y}, m_nKind(2) {}
+WKGraphFeedback::WKGraphFeedback(int x, int y, int tolerance, int group, int index, WKGraph* graph) : m_pGraph(graph) {
+  AssignPoint(x, y, tolerance, group, index);
+}
 
 WKGraphFeedback::~WKGraphFeedback() {
   if (m_pRegion) {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <optional>
 
 namespace {
 constexpr double kPi = 3.1415926;
@@ -65,8 +66,9 @@ bool FillLineBox(CDC* dc, const RECT& b) {
   HDC hdc = dc->GetSafeHdc();
   HGDIOBJ pen = ::GetCurrentObject(hdc, OBJ_PEN);
   LOGPEN lp;
-  if (dc->IsPrinting() || !pen || pen == ::GetStockObject(DC_PEN) || ::GetObjectType(pen) != OBJ_PEN ||
-      ::GetObject(pen, sizeof lp, &lp) != sizeof lp || lp.lopnStyle != PS_SOLID || lp.lopnWidth.x > 1)
+  // The current pen is a pen: only a plain one answers with a LOGPEN.
+  if (dc->IsPrinting() || !pen || pen == ::GetStockObject(DC_PEN) || ::GetObject(pen, sizeof lp, &lp) != sizeof lp ||
+      lp.lopnStyle != PS_SOLID || lp.lopnWidth.x > 1)
     return false;
   // One brush per thread, kept for the colour last asked for.
   struct Cached {
@@ -738,11 +740,11 @@ void WKGraphComponent::DrawDataLine(int x1, int y1, int x2, int y2, WKGraphStyle
 
 void WKGraphComponent::DrawWiget(int x, int y, WKGraphStyle* style, WKGraphData* item) {
   if (!style || !m_pGraph) return;
-  WKGraphStyle copy(*style);
+  std::optional<WKGraphStyle> copy;
   WKGraphStyle* s = style;
   if ((style->m_nObjectStyle & 0xF00u) != 0) {
-    MakeHighlightSymbolStyle(&copy);
-    s = &copy;
+    s = &copy.emplace(*style);
+    MakeHighlightSymbolStyle(s);
   }
   unsigned kind = (s->m_nDataStyle >> 8) & 0xFF;
   CString name;
@@ -859,11 +861,11 @@ void WKGraphComponent::DrawMarker(int x, int y, WKGraphStyle* style, WKGraphData
 void WKGraphComponent::DrawDataShape(int left, int top, int right, int bottom, int group, int index,
                                      WKGraphStyle* style, int shapeKind, WKGraphData* item) {
   if (!style || !m_pGraph) return;
-  WKGraphStyle copy(*style);
+  std::optional<WKGraphStyle> copy;
   WKGraphStyle* s = style;
   if ((style->m_nObjectStyle & 0xF00u) != 0) {
-    MakeHighlightStyle(index, group, &copy);
-    s = &copy;
+    s = &copy.emplace(*style);
+    MakeHighlightStyle(index, group, s);
   }
   int l = std::min(left, right), r = std::max(left, right), t = std::min(top, bottom), b = std::max(top, bottom);
   // Displays give the kind where the style word holds it (0x600 for 0x06).

@@ -8,6 +8,8 @@
 #include <chart/wkgpolygon.h>
 #include <platform/msgbox.h>
 
+#include <typeinfo>
+
 IMPLEMENT_SERIAL(WKGraph, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(WKDynamicGraph, WKGraph, VERSIONABLE_SCHEMA | 0)
 
@@ -15,7 +17,7 @@ CObStack::~CObStack() {
   while (!IsEmpty()) delete RemoveHead();
 }
 
-WKGraph::WKGraph() : m_components(10), m_hitAreas(10), m_penCache(10), m_fontCache(10), m_polygons(10) {
+WKGraph::WKGraph() : m_components(10), m_hitAreas(256), m_penCache(10), m_fontCache(10), m_polygons(10) {
   m_style.m_nObjectStyle = (m_style.m_nObjectStyle & ~0xCu) | 0x3u;
   m_pData = new WKGDataManager;
 }
@@ -26,6 +28,7 @@ WKGraph::~WKGraph() {
   m_pData = nullptr;
   while (!m_components.IsEmpty()) delete m_components.RemoveHead();
   DeleteHitAreas();
+  for (WKGraphFeedback* area : m_spareHitAreas) delete area;
   m_bmBuffer.DeleteObject();
   m_palette.DeleteObject();
   for (POSITION pos = m_penCache.GetStartPosition(); pos;) {
@@ -47,7 +50,19 @@ WKGraph::~WKGraph() {
 }
 
 void WKGraph::DeleteHitAreas() {
-  while (!m_hitAreas.IsEmpty()) delete m_hitAreas.RemoveHead();
+  while (!m_hitAreas.IsEmpty()) {
+    CObject* area = m_hitAreas.RemoveHead();
+    if (area && typeid(*area) == typeid(WKGraphFeedback))
+      m_spareHitAreas.push_back(static_cast<WKGraphFeedback*>(area));
+    else delete area;
+  }
+}
+
+WKGraphFeedback* WKGraph::SpareHitArea() {
+  if (m_spareHitAreas.empty()) return nullptr;
+  WKGraphFeedback* area = m_spareHitAreas.back();
+  m_spareHitAreas.pop_back();
+  return area;
 }
 
 void WKGraph::ReportTemplateError(const char* line) { WKGMessageBox(21601, MB_ICONWARNING, line ? line : ""); }
@@ -100,18 +115,24 @@ void WKGraph::SetDataManager(WKGDataManager* manager, int owns) {
 
 void WKGraph::AddHitPointEx(int x, int y, int group, int index, int tolerance) {
   if (!m_bRecordHitAreas) return;
-  m_hitAreas.AddTail(new WKGraphFeedback(x, y, tolerance, group, index, this));
+  WKGraphFeedback* area = SpareHitArea();
+  if (area) area->AssignPoint(x, y, tolerance, group, index);
+  m_hitAreas.AddTail(area ? area : new WKGraphFeedback(x, y, tolerance, group, index, this));
 }
 
 void WKGraph::AddHitRect(int left, int top, int right, int bottom, int group, int index) {
   if (!m_bRecordHitAreas) return;
   RECT r{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
-  m_hitAreas.AddTail(new WKGraphFeedback(r, group, index, this));
+  WKGraphFeedback* area = SpareHitArea();
+  if (area) area->AssignRect(r, group, index);
+  m_hitAreas.AddTail(area ? area : new WKGraphFeedback(r, group, index, this));
 }
 
 void WKGraph::AddHitPolygon(const POINT* points, int count, int group, int index) {
   if (!m_bRecordHitAreas) return;
-  m_hitAreas.AddTail(new WKGraphFeedback(points, count, group, index, this));
+  WKGraphFeedback* area = SpareHitArea();
+  if (area) area->AssignPolygon(points, count, group, index);
+  m_hitAreas.AddTail(area ? area : new WKGraphFeedback(points, count, group, index, this));
 }
 
 WKGraphFeedback* WKGraph::HitTest(int x, int y) {

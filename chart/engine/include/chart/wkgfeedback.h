@@ -28,6 +28,11 @@ class WKGraphFeedback : public CObject {
 
   int GetIndex() const { return m_nIndex; }
   BOOL HitTest(int x, int y) const;
+  // Makes the hit area that of another item: a polygon, a rectangle or a
+  // point with a tolerance (the chart reuses the areas of its last drawing).
+  void AssignPolygon(const POINT* points, int count, int group, int index);
+  void AssignRect(RECT rect, int group, int index);
+  void AssignPoint(int x, int y, int tolerance, int group, int index);
 
   int m_nIndex;
   int m_nGroup;

@@ -9,6 +9,8 @@
 #include <platform/cdc.h>
 #include <platform/collections.h>
 
+#include <vector>
+
 class CWnd;
 class WKGraphComponent;
 class WKGCompiledPolygon;
@@ -216,6 +218,11 @@ class WKGraph : public CObject {
   void SerializeData(CArchive& ar);
   // Names of polygon loads that failed: a missing symbol is read once.
   CStringList m_missingPolygons;
+
+ private:
+  // Hit areas of the last drawing, kept for the next one to reuse.
+  std::vector<WKGraphFeedback*> m_spareHitAreas;
+  WKGraphFeedback* SpareHitArea();
 };
 
 // The chart with a data manager for streaming data.
