@@ -242,14 +242,27 @@ bool DirectOk(DeviceContext* dc, DirectTarget& t) {
   return t.data != nullptr;
 }
 
-// Fills r (device coordinates) inside the clip; returns the surface box touched.
-void FillDirect(const DirectTarget& t, IRect r, uint32_t pixel, IRect& dirty) {
+// Calls fill(x0, y0, x1, y1) for each piece of r (device coordinates) inside
+// the clip and the image, in surface pixels, and widens `dirty` by it.
+template <class Fill>
+void ForClippedPieces(const DirectTarget& t, IRect r, IRect& dirty, Fill&& fill) {
   for (const IRect& c : *t.clip) {
     IRect a = r.Intersect(c);
     if (a.Empty()) continue;
     int x0 = std::max(a.x0 + (int)t.origin.x, 0), x1 = std::min(a.x1 + (int)t.origin.x, t.w);
     int y0 = std::max(a.y0 + (int)t.origin.y, 0), y1 = std::min(a.y1 + (int)t.origin.y, t.h);
     if (x0 >= x1 || y0 >= y1) continue;
+    fill(x0, y0, x1, y1);
+    IRect s{x0, y0, x1, y1};
+    dirty = dirty.Empty() ? s
+                          : IRect{std::min(dirty.x0, s.x0), std::min(dirty.y0, s.y0), std::max(dirty.x1, s.x1),
+                                  std::max(dirty.y1, s.y1)};
+  }
+}
+
+// Fills r (device coordinates) inside the clip; returns the surface box touched.
+void FillDirect(const DirectTarget& t, IRect r, uint32_t pixel, IRect& dirty) {
+  ForClippedPieces(t, r, dirty, [&](int x0, int y0, int x1, int y1) {
     // The short runs of sloped lines and narrow columns (vertical lines, thin
     // bars) cost pixman more per row than writing the pixels here.
     if ((x1 - x0) * (y1 - y0) <= 16 || x1 - x0 <= 8) {
@@ -265,11 +278,24 @@ void FillDirect(const DirectTarget& t, IRect r, uint32_t pixel, IRect& dirty) {
     } else {
       pixman_fill(reinterpret_cast<uint32_t*>(t.data), t.stride / 4, 32, x0, y0, x1 - x0, y1 - y0, pixel);
     }
-    IRect s{x0, y0, x1, y1};
-    dirty = dirty.Empty() ? s
-                          : IRect{std::min(dirty.x0, s.x0), std::min(dirty.y0, s.y0), std::max(dirty.x1, s.x1),
-                                  std::max(dirty.y1, s.y1)};
-  }
+  });
+}
+
+// Fills r (device coordinates) inside the clip with a hatch brush's pattern,
+// laid from the brush origin: the pattern's set bits in fg, the others in bg
+// when `opaque`, else left alone.
+void HatchDirect(const DirectTarget& t, IRect r, const uint8_t* rows, POINT org, uint32_t fg, uint32_t bg, bool opaque,
+                 IRect& dirty) {
+  ForClippedPieces(t, r, dirty, [&](int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(t.data + (size_t)y * t.stride);
+      unsigned bits = rows[(unsigned)(y - t.origin.y - org.y) & 7u];
+      for (int x = x0; x < x1; ++x) {
+        if ((bits >> (7 - ((unsigned)(x - t.origin.x - org.x) & 7u))) & 1) row[x] = fg;
+        else if (opaque) row[x] = bg;
+      }
+    }
+  });
 }
 
 void MarkDirty(DeviceContext* dc, const IRect& dirty) {
@@ -701,7 +727,8 @@ bool DirectRectangle(DeviceContext* dc, int l, int t, int r, int b) {
   bool noPen = !pen || pen->style == PS_NULL;
   bool solidPen = pen && !pen->ext && (pen->style == PS_SOLID || pen->style == PS_INSIDEFRAME) && IsCosmetic(dc, pen);
   bool noBrush = !brush || brush->style == BS_NULL;
-  if ((!noPen && !solidPen) || (!noBrush && brush->style != BS_SOLID)) return false;
+  bool hatch = !noBrush && brush->style == BS_HATCHED && brush->hatch >= 0 && brush->hatch < 6;
+  if ((!noPen && !solidPen) || (!noBrush && brush->style != BS_SOLID && !hatch)) return false;
   DirectTarget tg;
   if (!DirectOk(dc, tg)) return false;
   Box box = ShapeBox(dc, l, t, r, b);
@@ -709,7 +736,10 @@ bool DirectRectangle(DeviceContext* dc, int l, int t, int r, int b) {
   if (x1 <= x0 || y1 <= y0) return false;  // lines and points keep the general rule
   dc->BeginDraw();
   IRect dirty{};
-  if (!noBrush) FillDirect(tg, {x0, y0, x1, y1}, Opaque(brush->dcBrush ? dc->st.dcBrush : brush->color), dirty);
+  if (hatch)
+    HatchDirect(tg, {x0, y0, x1, y1}, kHatch[brush->hatch], dc->st.brushOrg, Opaque(brush->color), Opaque(dc->st.bk),
+                dc->st.bkMode == OPAQUE, dirty);
+  else if (!noBrush) FillDirect(tg, {x0, y0, x1, y1}, Opaque(brush->dcBrush ? dc->st.dcBrush : brush->color), dirty);
   if (solidPen) {
     uint32_t p = Opaque(pen->dcPen ? dc->st.dcPen : pen->color);
     IRect box2 = dc->EffectiveClip().Box();

@@ -479,3 +479,45 @@ TEST(GdiPixelRules, StyledLinesFollowTheStepRule) {
     }
   }
 }
+
+namespace {
+// Hatched rectangles of every hatch, with and without an outline, on an
+// opaque and a transparent background, from a moved brush origin, under a
+// clip of two pieces and a moved viewport.
+std::string HatchScene(bool direct) {
+  quilex::SetDirectDrawing(direct);
+  gditest::Canvas c(120, 90, RGB(250, 250, 250));
+  HRGN clip = CreateRectRgn(5, 5, 70, 60);
+  HRGN second = CreateRectRgn(60, 40, 115, 85);
+  CombineRgn(clip, clip, second, RGN_OR);
+  SelectClipRgn(c.dc, clip);
+  SetViewportOrgEx(c.dc, 3, 2, nullptr);
+  SetBrushOrgEx(c.dc, 5, 3, nullptr);
+  SetBkColor(c.dc, RGB(200, 230, 255));
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+  HGDIOBJ oldPen = SelectObject(c.dc, pen);
+  for (int h = HS_HORIZONTAL; h <= HS_DIAGCROSS; ++h) {
+    HBRUSH hatch = CreateHatchBrush(h, RGB(200, 30, 30));
+    HGDIOBJ oldBrush = SelectObject(c.dc, hatch);
+    SetBkMode(c.dc, h % 2 ? OPAQUE : TRANSPARENT);
+    SelectObject(c.dc, h % 3 ? (HGDIOBJ)pen : GetStockObject(NULL_PEN));
+    Rectangle(c.dc, h * 19 - 4, h * 13 - 2, h * 19 + 27, h * 13 + 24);
+    SelectObject(c.dc, oldBrush);
+    DeleteObject(hatch);
+  }
+  SelectObject(c.dc, oldPen);
+  for (HGDIOBJ o : {(HGDIOBJ)pen, (HGDIOBJ)clip, (HGDIOBJ)second}) DeleteObject(o);
+  quilex::SetDirectDrawing(true);
+  return c.Snapshot();
+}
+}  // namespace
+
+TEST(GdiPixelRules, DirectHatchedRectanglesDrawLikeTheGeneralPath) {
+  std::string direct = HatchScene(true), general = HatchScene(false);
+  ASSERT_EQ(direct.size(), general.size());
+  size_t diff = 0;
+  for (size_t i = 0; i < direct.size(); ++i) diff += direct[i] != general[i];
+  EXPECT_EQ(diff, 0u);
+  gditest::Canvas blank(120, 90, RGB(250, 250, 250));
+  EXPECT_FALSE(direct == blank.Snapshot());
+}
