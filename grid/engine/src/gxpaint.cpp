@@ -98,6 +98,19 @@ void CGXGridCore::DrawCellWithControl(CDC* pDC, CGXControl* pControl, const CRec
   pControl->Draw(pDC, rect, nRow, nCol, style, &GetStandardStyle());
 }
 
+BOOL CGXGridCore::PaintBuffer(CDC* pDC, CSize size) {
+  // one buffer kept from paint to paint (a new one costs as much as the
+  // painting), grown when a paint needs more
+  if (m_pPaintBuffer && m_sizePaintBuffer.cx >= size.cx && m_sizePaintBuffer.cy >= size.cy) return TRUE;
+  size.cx = std::max(size.cx, m_sizePaintBuffer.cx);
+  size.cy = std::max(size.cy, m_sizePaintBuffer.cy);
+  auto bmp = std::make_unique<CBitmap>();
+  if (!bmp->CreateCompatibleBitmap(pDC, size.cx, size.cy)) return FALSE;
+  m_pPaintBuffer = std::move(bmp);
+  m_sizePaintBuffer = size;
+  return TRUE;
+}
+
 void CGXGridCore::OnGridDraw(CDC* pDC) {
   if (!m_bInitDone || !m_pParam) return;
   if (m_nDrawNesting > 0) return;
@@ -113,12 +126,11 @@ void CGXGridCore::OnGridDraw(CDC* pDC) {
     BOOL done = FALSE;
     if (m_bDoubleBuffer && !m_bPrinting && !pDC->IsPrinting()) {
       CDC mem;
-      CBitmap bmp;
       // a bitmap that cannot be made (a huge clip box) falls back to painting
       // straight into the target
       if (clip.Width() > 0 && clip.Height() > 0 && clip.Width() <= 16384 && clip.Height() <= 16384 &&
-          mem.CreateCompatibleDC(pDC) && bmp.CreateCompatibleBitmap(pDC, clip.Width(), clip.Height())) {
-        CBitmap* pOldBmp = mem.SelectObject(&bmp);
+          mem.CreateCompatibleDC(pDC) && PaintBuffer(pDC, clip.Size())) {
+        CBitmap* pOldBmp = mem.SelectObject(m_pPaintBuffer.get());
         mem.SetViewportOrg(-clip.left, -clip.top);
         DrawGridArea(&mem, clip);
         mem.SetViewportOrg(0, 0);

@@ -1,5 +1,6 @@
 // The grid window and the grid view: message routing to the core.
 #include <grid/gxwnd.h>
+#include <platform/views.h>
 #include <platform/commdlg.h>
 
 IMPLEMENT_DYNCREATE(CGXGridWnd, CWnd)
@@ -112,8 +113,33 @@ CGXGridView::CGXGridView() : CGXGridCore(this) {}
 CGXGridView::~CGXGridView() = default;
 
 void CGXGridView::OnInitialUpdate() {
+  // the dynamic splitter this view is a pane of
+  auto* split = dynamic_cast<CSplitterWnd*>(GetParent());
+  if (split && !(split->GetStyle() & SPLS_DYNAMIC_SPLIT)) split = nullptr;
+  m_pSplitterWnd = split;
+  if (split) SetScrollBarMode(SB_BOTH, 12, TRUE);
   CView::OnInitialUpdate();
   OnGridInitialUpdate();
+  int row = 0, col = 0;
+  if (split && split->IsChildPane(this, &row, &col) && (row > 0 || col > 0) &&
+      dynamic_cast<CGXGridView*>(split->GetPane(0, 0))) {
+    m_nSplitRow = row;
+    m_nSplitCol = col;
+    // a new pane starts where the pane it was split from shows
+    if (auto* above = row > 0 ? dynamic_cast<CGXGridView*>(split->GetPane(0, col)) : nullptr) {
+      StoreTopRow(above->GetTopRow());
+      StoreLeftCol(above->GetLeftCol());
+      m_bShowColHeaders = FALSE;
+      above->ForgetClientSize();
+    }
+    if (auto* left = col > 0 ? dynamic_cast<CGXGridView*>(split->GetPane(row, 0)) : nullptr) {
+      StoreTopRow(left->GetTopRow());
+      if (row == 0) StoreLeftCol(left->GetLeftCol());
+      m_bShowRowHeaders = FALSE;
+      left->ForgetClientSize();
+    }
+  }
+  UpdateScrollbars(TRUE, FALSE);
 }
 
 void CGXGridView::OnDraw(CDC* pDC) {

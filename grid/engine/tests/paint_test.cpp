@@ -3,6 +3,8 @@
 // and printing to PDF.
 #include "fixture.h"
 
+#include <platform/views.h>
+
 #include <gtest/gtest.h>
 #include <platform/gdisurface.h>
 
@@ -190,6 +192,71 @@ class CGridDoc : public CDocument {
   DECLARE_DYNCREATE(CGridDoc)
 };
 IMPLEMENT_DYNCREATE(CGridDoc, CDocument)
+
+class CGridSplitFrame : public CFrameWnd {
+ public:
+  BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) override {
+    return m_split.Create(this, 2, 2, CSize(30, 30), pContext);
+  }
+  CSplitterWnd m_split;
+};
+
+// Views of one document show one grid: the document holds the parameter object.
+class CParamDoc : public CDocument {
+  DECLARE_DYNCREATE(CParamDoc)
+ public:
+  ~CParamDoc() override { delete m_pParam; }
+  CGXGridParam* m_pParam = nullptr;
+};
+IMPLEMENT_DYNCREATE(CParamDoc, CDocument)
+
+class CSharedGridView : public CGXGridView {
+  DECLARE_DYNCREATE(CSharedGridView)
+ public:
+  void OnInitialUpdate() override {
+    auto* doc = static_cast<CParamDoc*>(GetDocument());
+    if (!doc->m_pParam) doc->m_pParam = new CGXGridParam;
+    SetParam(doc->m_pParam, FALSE);
+    CGXGridView::OnInitialUpdate();
+  }
+};
+IMPLEMENT_DYNCREATE(CSharedGridView, CGXGridView)
+
+TEST_F(GridPaintTest, ANewSplitterPaneStartsAtItsNeighboursRowsWithoutTheirHeaders) {
+  auto* app = new CWinApp("GridSplit");
+  auto* doc = new CParamDoc;
+  CCreateContext ctx;
+  ctx.m_pNewViewClass = RUNTIME_CLASS(CSharedGridView);
+  ctx.m_pCurrentDoc = doc;
+  auto* frame = new CGridSplitFrame;
+  ASSERT_TRUE(frame->Create(nullptr, "Grid", WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 520), nullptr, nullptr, 0, &ctx));
+  app->m_pMainWnd = frame;
+  frame->InitialUpdateFrame(doc, TRUE);
+  auto* top = dynamic_cast<CGXGridView*>(frame->m_split.GetPane(0, 0));
+  ASSERT_NE(top, nullptr);
+  top->SetRowCount(100, 0);
+  top->SetColCount(8, 0);
+  for (DWORD r = 1; r <= 100; ++r) {
+    CString s;
+    s.Format("row-%u", r);
+    top->SetValueRange(CGXCellRange(r, 1), s, 0, 0);
+  }
+  top->SetTopRow(20);
+  ASSERT_TRUE(frame->m_split.SplitRow(200));
+  auto* bottom = dynamic_cast<CGXGridView*>(frame->m_split.GetPane(1, 0));
+  ASSERT_NE(bottom, nullptr);
+  EXPECT_EQ(bottom->m_pSplitterWnd, &frame->m_split);
+  EXPECT_EQ(bottom->GetParam(), top->GetParam()) << "the panes show one grid";
+  EXPECT_EQ(bottom->GetTopRow(), 20u);
+  EXPECT_EQ(bottom->GetRowHeight(0), 0) << "no column headers below the first pane row";
+  EXPECT_GT(top->GetRowHeight(0), 0);
+  EXPECT_GT(bottom->GetColWidth(0), 0) << "the row headers stay";
+  quilex::offscreen::Pump();
+  ASSERT_TRUE(quilex::offscreen::WritePng(frame->m_hWnd, OutPath("grid_split.png")));
+  app->m_pMainWnd = nullptr;
+  doc->OnCloseDocument();
+  delete app;
+}
 
 TEST_F(GridPaintTest, PreviewShowsThePagesOfTheGridView) {
   auto* app = new CWinApp("GridPreview");

@@ -110,6 +110,7 @@ BOOL CGXGridHideCellsImp::IsRowHidden(CGXGridCore* g, DWORD nRow) {
   CGXGridParam* p = g->GetParam();
   if (!p) return FALSE;
   if (nRow == 0 && g->IsPrinting() && p->GetProperties() && !p->GetProperties()->GetColHeaders()) return TRUE;
+  if (g->m_pSplitterWnd && !g->IsPrinting() && !g->m_bShowColHeaders && nRow <= g->GetHeaderRows()) return TRUE;
   return GetHiddenBit(p->m_abHiddenRows, nRow);
 }
 
@@ -117,6 +118,7 @@ BOOL CGXGridHideCellsImp::IsColHidden(CGXGridCore* g, DWORD nCol) {
   CGXGridParam* p = g->GetParam();
   if (!p) return FALSE;
   if (nCol == 0 && g->IsPrinting() && p->GetProperties() && !p->GetProperties()->GetRowHeaders()) return TRUE;
+  if (g->m_pSplitterWnd && !g->IsPrinting() && !g->m_bShowRowHeaders && nCol <= g->GetHeaderCols()) return TRUE;
   return GetHiddenBit(p->m_abHiddenCols, nCol);
 }
 

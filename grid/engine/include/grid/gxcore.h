@@ -255,6 +255,16 @@ class CGXGridCore {
   // the state of a border drag (the resize feature's)
   GX_RESIZE_STATE m_resize;
 
+  // ---- a pane of a dynamic splitter (set by the view) ----
+  // A pane below the first pane row shows no column headers, one right of
+  // the first pane column no row headers: their header rows (columns) are
+  // hidden on the screen.
+  CSplitterWnd* m_pSplitterWnd = nullptr;
+  int m_nSplitRow = 0, m_nSplitCol = 0;
+  BOOL m_bShowColHeaders = TRUE, m_bShowRowHeaders = TRUE;
+  // the next size message repaints the whole window
+  void ForgetClientSize() { m_sizeLastClient = CSize(0, 0); }
+
   // ---- dragging selected rows and columns (the drag feature; absent: 0) ----
   BOOL BeginSelectionDrag(DWORD nRow, DWORD nCol);
   BOOL MoveSelectionDrag(DWORD nPrevRow, DWORD nPrevCol, DWORD nRow, DWORD nCol);
@@ -731,6 +741,10 @@ class CGXGridCore {
   std::unordered_map<ULONGLONG, std::unique_ptr<CBrush>> m_mapBrushes;
   std::unordered_map<ULONGLONG, std::unique_ptr<CPen>> m_mapPens;
   BOOL m_bDoubleBuffer = FALSE;
+  // the off-screen picture of double-buffered paints, kept between them
+  std::unique_ptr<CBitmap> m_pPaintBuffer;
+  CSize m_sizePaintBuffer;
+  BOOL PaintBuffer(CDC* pDC, CSize size);
   BOOL m_bLockUpdate = FALSE;
   int m_nDrawNesting = 0;
 
