@@ -120,10 +120,25 @@ void MenuSelect(Loop& lp, size_t L) {
   Notify(lp, WM_MENUSELECT, MAKEWPARAM(item, f), (LPARAM)lv.menu);
 }
 
+// The hot item of a menu carries MFS_HILITE while it is hot (owners read it,
+// e.g. to cycle through items that share a mnemonic).
+void MarkHilite(const Level& lv, bool on) {
+  if (lv.hot < 0 || !IsMenu(lv.menu)) return;
+  MENUITEMINFO mii{};
+  mii.cbSize = sizeof mii;
+  mii.fMask = MIIM_STATE;
+  if (!GetMenuItemInfo(lv.menu, (UINT)lv.hot, TRUE, &mii)) return;
+  const UINT state = on ? (mii.fState | MFS_HILITE) : (mii.fState & ~MFS_HILITE);
+  if (state == mii.fState) return;
+  mii.fState = state;
+  SetMenuItemInfo(lv.menu, (UINT)lv.hot, TRUE, &mii);
+}
+
 void CloseAbove(Loop& lp, size_t L) {
   while (lp.levels.size() > L + 1) {
     std::unique_ptr<Level> top = std::move(lp.levels.back());
     lp.levels.pop_back();
+    MarkHilite(*top, false);
     if (top->wnd) {
       KillTimer(top->wnd, kHoverTimer);
       KillTimer(top->wnd, kScrollTimer);
@@ -162,7 +177,9 @@ void Select(Loop& lp, size_t L, int index) {
   }
   CloseAbove(lp, L);
   if (lv.hot == index) return;
+  MarkHilite(lv, false);
   lv.hot = index;
+  MarkHilite(lv, true);
   ScrollIntoView(lv, index);
   Redraw(lp, L);
   MenuSelect(lp, L);
@@ -412,6 +429,7 @@ bool OpenSystemFromBar(Loop& lp) {
   if (!menu) return false;
   CloseAbove(lp, 0);
   Level& bar = *lp.levels[0];
+  MarkHilite(bar, false);
   bar.hot = -1;
   Redraw(lp, 0);
   quilex::user::UpdateSystemMenu(h, menu);
@@ -652,6 +670,7 @@ void Run(Loop& lp) {
       KillTimer(l->wnd, kScrollTimer);
     }
   CloseAbove(lp, 0);
+  if (!lp.levels.empty()) MarkHilite(*lp.levels[0], false);
   if (!lp.levels.empty() && lp.levels[0]->wnd) {
     DestroyWindow(lp.levels[0]->wnd);
     lp.levels[0]->wnd = nullptr;

@@ -327,6 +327,28 @@ TEST_F(MenuLoopTest, MenuCharAnswersAreObeyed) {
   }
 }
 
+// The hot item carries MF_HILITE while it is hot (a mnemonic answer reads
+// it to cycle through items that share a letter); none is left afterwards.
+TEST_F(MenuLoopTest, HotItemIsHilitedWhileHot) {
+  auto hilited = [](HMENU m) {
+    std::vector<int> out;
+    for (int i = 0; i < GetMenuItemCount(m); ++i)
+      if (GetMenuState(m, (UINT)i, MF_BYPOSITION) & MF_HILITE) out.push_back(i);
+    return out;
+  };
+  std::vector<int> first, second;
+  std::vector<Event> s = Keys({"alt+f", "down"});
+  s.push_back(Do([&] { first = hilited(file_); }));
+  for (auto& e : Keys({"down"})) s.push_back(e);
+  s.push_back(Do([&] { second = hilited(file_); }));
+  for (auto& e : Keys({"esc", "esc"})) s.push_back(e);
+  off::Play(s);
+  EXPECT_EQ(first, std::vector<int>{1});  // Alt+F opened it with the first hot
+  EXPECT_EQ(second, std::vector<int>{2});
+  EXPECT_TRUE(hilited(file_).empty());
+  EXPECT_TRUE(hilited(bar_).empty());
+}
+
 TEST_F(MenuLoopTest, MousePathsOpenSwitchAndChoose) {
   const RECT file = BarItem(0), view = BarItem(1);
   const std::vector<RECT> fileItems = PopupItems({"alt+f"}, file_);

@@ -2,6 +2,8 @@
 // drops the pop-ups.
 #include <toolkit/secmbar.h>
 
+#include <toolkit/secmsgfilter.h>
+
 #include <platform/controls.h>
 #include <platform/menu.h>
 
@@ -115,6 +117,62 @@ BOOL SECMenuBar::SetMenu(HMENU hMenu) {
   return TRUE;
 }
 
+SECMenuBar::~SECMenuBar() {
+  for (auto& [id, menu] : m_mapMenus)
+    if (::IsMenu(menu)) ::DestroyMenu(menu);
+}
+
+BOOL SECMenuBar::SetMenuByID(UINT nID) {
+  auto menuOf = [this](UINT id) -> HMENU {
+    auto it = m_mapMenus.find(id);
+    if (it != m_mapMenus.end()) return it->second;
+    HMENU menu = ::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCE(id));
+    if (menu != nullptr) m_mapMenus[id] = menu;
+    return menu;
+  };
+  HMENU menu = menuOf(nID);
+  if (menu == nullptr && nID == SEC_IDR_FLOATINGMDICHILD) {
+    auto* main = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    SECDocTemplateUtils utils;
+    const UINT mainID = main != nullptr ? utils.GetFrameResourceID(main) : 0;
+    if (mainID != 0) menu = menuOf(mainID);
+  }
+  if (menu == nullptr) return FALSE;
+  m_nMenuID = nID;
+  return SetMenu(menu);
+}
+
+BOOL SECMenuBar::OnMenuLoopMouse(UINT message, CPoint point) {
+  if (message != WM_MOUSEMOVE && message != WM_LBUTTONDOWN) return FALSE;
+  const int hit = HitTest(point.x, point.y);
+  if (hit < 0) return FALSE;
+  auto* btn = dynamic_cast<SECTBMenuBtn*>(m_btns[(size_t)hit]);
+  if (btn == nullptr || (btn->m_nStyle & (SEC_TBBS_DISABLED | SEC_TBBS_HIDDEN))) return message == WM_LBUTTONDOWN;
+  if (hit == m_nMenuBtn) {
+    if (message == WM_MOUSEMOVE) return TRUE;  // resting on the open button
+    SendBarNotify(SECMBN_CLOSEUP);
+    return TRUE;
+  }
+  btn->OpenMenu();
+  return TRUE;
+}
+
+void SECMenuBar::OnKeyModeMouseMove(CPoint point) {
+  const int hit = HitTest(point.x, point.y);
+  if (hit >= 0 && dynamic_cast<SECTBMenuBtn*>(m_btns[(size_t)hit]) != nullptr &&
+      !(m_btns[(size_t)hit]->m_nStyle & (SEC_TBBS_DISABLED | SEC_TBBS_HIDDEN)))
+    SetHot(hit);
+}
+
+void SECMenuBar::ResetMenuState() {
+  if (m_nHot >= 0) SetHot(-1);
+  for (int i = 0; i < GetBtnCount(); ++i)
+    if (m_btns[(size_t)i]->m_nStyle & SEC_TBBS_PRESSED) {
+      m_btns[(size_t)i]->m_nStyle &= ~SEC_TBBS_PRESSED;
+      InvalidateButton(i);
+    }
+}
+
 int SECMenuBar::FindMnemonic(char c) const {
   if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
   for (int i = 0; i < GetBtnCount(); ++i)
@@ -185,6 +243,12 @@ void SECMenuBar::DropSystemMenu() {
 }
 
 void SECMenuBar::OpenButtonMenu(SECTBMenuBtn* pBtn) {
+  if (pBtn->m_hPopup == nullptr && pBtn->m_nType == 3) {
+    // a top-level command without a pop-up is chosen at once
+    if (pBtn->m_nID != 0)
+      if (CWnd* owner = GetOwner()) owner->PostMessage(WM_COMMAND, pBtn->m_nID, 0);
+    return;
+  }
   m_nMenuBtn = FindButton(pBtn);
   m_nLastMenuBtn = m_nMenuBtn;
   SECMenuBarRequest request;
@@ -214,66 +278,22 @@ BEGIN_MESSAGE_MAP(SECMenuBarFeature, SECBmpMenuPlugIn)
 ON_REGISTERED_MESSAGE(g_msgMenuProd, OnMenuProd)
 ON_MESSAGE(WM_MENUSELECT, OnMenuSelectMsg)
 ON_MESSAGE(WM_SYSCOMMAND, OnSysCommandMsg)
+ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopupMsg)
+ON_MESSAGE(WM_NCACTIVATE, OnNcActivateMsg)
 END_MESSAGE_MAP()
 
 SECMenuBarFeature* SECMenuBarFeature::s_pActive = nullptr;
 HHOOK SECMenuBarFeature::s_hKeyboard = nullptr;
 HHOOK SECMenuBarFeature::s_hMouse = nullptr;
+HHOOK SECMenuBarFeature::s_hMsgFilter = nullptr;
+CPoint SECMenuBarFeature::s_ptLast(0, 0);
 
 SECMenuBarFeature::~SECMenuBarFeature() {
   if (s_pActive == this) {
     SetKeyboardHooks(FALSE);
+    SetTrackingHook(FALSE);
     s_pActive = nullptr;
   }
-}
-
-void SECMenuBarFeature::SetKeyboardHooks(BOOL bOn) {
-  if (bOn) {
-    if (s_hKeyboard != nullptr || s_hMouse != nullptr) return;
-    s_hKeyboard = ::SetWindowsHookEx(WH_KEYBOARD, KeyboardHook, nullptr, ::GetCurrentThreadId());
-    s_hMouse = ::SetWindowsHookEx(WH_MOUSE, MouseHook, nullptr, ::GetCurrentThreadId());
-    return;
-  }
-  if (s_hKeyboard == nullptr || s_hMouse == nullptr) return;
-  ::UnhookWindowsHookEx(s_hKeyboard);
-  ::UnhookWindowsHookEx(s_hMouse);
-  s_hKeyboard = s_hMouse = nullptr;
-}
-
-LRESULT CALLBACK SECMenuBarFeature::KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
-  SECMenuBarFeature* self = s_pActive;
-  if (code != HC_ACTION || self == nullptr || self->m_pMenuBar == nullptr || !self->m_pMenuBar->IsInKeyMode() ||
-      self->m_bTracking)
-    return ::CallNextHookEx(s_hKeyboard, code, wParam, lParam);
-  const BOOL bUp = (lParam & 0x80000000) != 0;
-  if (bUp) return wParam == VK_MENU ? ::CallNextHookEx(s_hKeyboard, code, wParam, lParam) : 1;
-  switch (wParam) {
-    case VK_RETURN:
-    case VK_DOWN: self->m_pMenuBar->DropHotItem(); return 1;
-    case VK_MENU:
-    case VK_F10: return ::CallNextHookEx(s_hKeyboard, code, wParam, lParam);
-    case VK_ESCAPE: self->CancelMenuMode(); return 1;
-    case VK_LEFT: self->MoveSelection(0); return 1;
-    case VK_RIGHT: self->MoveSelection(1); return 1;
-    default: {
-      // a mnemonic drops its button's pop-up
-      const int n = self->m_pMenuBar->FindMnemonic((char)wParam);
-      if (n >= 0) {
-        self->m_pMenuBar->ExitKeyMode();
-        if (auto* btn = dynamic_cast<SECTBMenuBtn*>(self->m_pMenuBar->GetButton(n)))
-          self->m_pMenuBar->OpenButtonMenu(btn);
-      }
-      return 1;
-    }
-  }
-}
-
-LRESULT CALLBACK SECMenuBarFeature::MouseHook(int code, WPARAM wParam, LPARAM lParam) {
-  SECMenuBarFeature* self = s_pActive;
-  if (code == HC_ACTION && self != nullptr && self->m_pMenuBar != nullptr &&
-      (wParam == WM_LBUTTONDOWN || wParam == WM_RBUTTONDOWN || wParam == WM_MBUTTONDOWN))
-    self->CancelMenuMode();
-  return ::CallNextHookEx(s_hMouse, code, wParam, lParam);
 }
 
 void SECMenuBarFeature::MoveSelection(int nDir) {
@@ -306,9 +326,11 @@ void SECMenuBarFeature::TrackSystemMenu() {
   rect.OffsetRect(::GetSystemMetrics(SM_CXFRAME), ::GetSystemMetrics(SM_CYFRAME));
   rect.right = rect.left + ::GetSystemMetrics(SM_CXMENUSIZE);
   rect.bottom = rect.top + ::GetSystemMetrics(SM_CYMENUSIZE);
+  SetTrackingHook(TRUE);
   m_bTracking = m_bTrackingSysMenu = TRUE;
   const UINT cmd = (UINT)::TrackPopupMenu(menu, TPM_RETURNCMD, rect.left, rect.bottom, 0, m_hWnd, nullptr);
   m_bTracking = m_bTrackingSysMenu = FALSE;
+  SetTrackingHook(FALSE);
   if (cmd != 0) ::PostMessage(m_hWnd, WM_SYSCOMMAND, cmd, 0);
 }
 
@@ -328,6 +350,21 @@ LRESULT SECMenuBarFeature::OnMenuSelectMsg(WPARAM, LPARAM) {
   return 0;
 }
 
+LRESULT SECMenuBarFeature::OnInitMenuPopupMsg(WPARAM wParam, LPARAM lParam) {
+  if (m_bSelectFirst) {
+    // the pop-up opened by a move or a mnemonic starts with its first item hot
+    ::PostMessage(m_hWnd, WM_KEYDOWN, VK_DOWN, 0);
+    m_bSelectFirst = FALSE;
+  }
+  return OnInitMenuPopup(wParam, lParam);
+}
+
+LRESULT SECMenuBarFeature::OnNcActivateMsg(WPARAM wParam, LPARAM) {
+  m_bDefaultProc = 1;
+  if (m_pMenuBar != nullptr && !wParam) CancelMenuMode();
+  return 0;
+}
+
 void SECMenuBarFeature::TrackButtonMenu(const SECMenuBarRequest& request) {
   if (m_pMenuBar == nullptr || request.hMenu == nullptr || request.nButton < 0 ||
       request.nButton >= m_pMenuBar->GetBtnCount())
@@ -338,9 +375,53 @@ void SECMenuBarFeature::TrackButtonMenu(const SECMenuBarRequest& request) {
   TPMPARAMS tpm{};
   tpm.cbSize = sizeof tpm;
   tpm.rcExclude = rect;
+  // the icon of a maximized child drops that child's system menu: its
+  // choice is a system command of the child
+  const BOOL bIcon = dynamic_cast<SECCapMenuBtn*>(m_pMenuBar->GetButton(request.nButton)) != nullptr;
+  auto* mdiBar = dynamic_cast<SECMDIMenuBar*>(m_pMenuBar);
+  CWnd* child = bIcon && mdiBar != nullptr ? mdiBar->GetMaximizedChild() : nullptr;
+  m_pMenuBar->m_nMenuBtn = m_pMenuBar->m_nLastMenuBtn = request.nButton;
+  SetTrackingHook(TRUE);
   m_bTracking = TRUE;
-  ::TrackPopupMenuEx(request.hMenu, TPM_LEFTBUTTON, rect.left, rect.bottom, m_hWnd, &tpm);
+  const UINT cmd = (UINT)::TrackPopupMenuEx(request.hMenu, TPM_LEFTBUTTON | (bIcon ? TPM_RETURNCMD : 0), rect.left,
+                                            rect.bottom, m_hWnd, &tpm);
   m_bTracking = FALSE;
+  SetTrackingHook(FALSE);
+  if (::IsWindow(m_pMenuBar->m_hWnd)) m_pMenuBar->m_nMenuBtn = -1;
+  if (cmd != 0 && child != nullptr && ::IsWindow(child->m_hWnd)) child->PostMessage(WM_SYSCOMMAND, cmd, 0);
+}
+
+HMENU SECMenuBarFeature::RequestedMenu(const SECMenuBarRequest& request, BOOL& bSystem) {
+  bSystem = FALSE;
+  if (request.hMenu != nullptr) {
+    if (request.nMenuIndex < 0) return request.hMenu;
+    static const UINT msgGetMenu = ::RegisterWindowMessage("WM_SECGETMENU");
+    HMENU menu = (HMENU)::SendMessage(m_hWnd, msgGetMenu, (WPARAM)(UINT_PTR)request.hMenu, request.nMenuIndex);
+    return ::IsMenu(menu) ? menu : nullptr;
+  }
+  if (request.nMenuIndex != -1 || request.nButton >= 0) return nullptr;
+  HMENU menu = ::GetSystemMenu(m_hWnd, FALSE);
+  bSystem = menu != nullptr;
+  return menu;
+}
+
+void SECMenuBarFeature::TrackRequests(SECMenuBarRequest request) {
+  s_pActive = this;
+  for (;;) {
+    BOOL bSystem = FALSE;
+    HMENU menu = RequestedMenu(request, bSystem);
+    if (bSystem) {
+      TrackSystemMenu();
+    } else if (menu != nullptr) {
+      request.hMenu = menu;
+      request.nMenuIndex = -1;
+      TrackButtonMenu(request);
+    }
+    if (!m_bPending) break;
+    request = m_pending;
+    m_bPending = FALSE;
+  }
+  if (m_pMenuBar != nullptr && ::IsWindow(m_pMenuBar->m_hWnd)) m_pMenuBar->ResetMenuState();
 }
 
 BOOL SECMenuBarFeature::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {
@@ -354,21 +435,14 @@ BOOL SECMenuBarFeature::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {
     SetKeyboardHooks(FALSE);
   } else if ((int)hdr->code == SECMBN_DROPDOWN) {
     const auto* request = reinterpret_cast<const SECMenuBarRequest*>(lParam);
+    BOOL bSystem = FALSE;
     if (m_bTracking) {
       // the open pop-up closes first; its loop then drops this one
       m_pending = *request;
       m_bPending = TRUE;
       ::SendMessage(m_hWnd, WM_CANCELMODE, 0, 0);
-    } else {
-      SECMenuBarRequest next = *request;
-      s_pActive = this;
-      for (;;) {
-        if (next.nButton < 0 && next.hMenu == nullptr) TrackSystemMenu();
-        else TrackButtonMenu(next);
-        if (!m_bPending) break;
-        next = m_pending;
-        m_bPending = FALSE;
-      }
+    } else if (RequestedMenu(*request, bSystem) != nullptr) {
+      TrackRequests(*request);
     }
   } else if ((int)hdr->code == SECMBN_CLOSEUP) {
     if (m_bTracking) ::SendMessage(m_hWnd, WM_CANCELMODE, 0, 0);

@@ -8,6 +8,8 @@
 #include <platform/controls.h>
 #include <platform/menu.h>
 
+#include <platform/offscreen.h>
+
 #include <functional>
 
 extern "C" bool quilex_resources_toolkit_controls_tests_toolbars();
@@ -16,12 +18,14 @@ namespace {
 
 constexpr UINT ID_OPEN = 32800, ID_SAVE = 32801, ID_STATS = 32899, ID_EXIT = 32802, ID_FOREIGN = 32898;
 
+using CHostFrame = CPlugInHost<CFrameWnd>;
+
 class BitmapMenu : public toolkit_tests::GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
     quilex_resources_toolkit_controls_tests_toolbars();
-    frame_ = new CFrameWnd;
+    frame_ = new CHostFrame;
     ASSERT_TRUE(frame_->Create(nullptr, "Menus", WS_OVERLAPPEDWINDOW, CRect(10, 10, 300, 200)));
     Adopt(frame_);
     auto* mgr = new SECBmpMgr;
@@ -63,7 +67,7 @@ class BitmapMenu : public toolkit_tests::GuiTest {
     mii.fState = on ? (mii.fState | MFS_HILITE) : (mii.fState & ~MFS_HILITE);
     ::SetMenuItemInfo(menu_, (UINT)i, TRUE, &mii);
   }
-  CFrameWnd* frame_ = nullptr;
+  CHostFrame* frame_ = nullptr;
   SECBmpMenuPlugIn plug_;
   HMENU menu_ = nullptr;
 };
@@ -155,6 +159,41 @@ TEST_F(BitmapMenu, DrawnPopupShowsGlyphsChecksAndAccelerators) {
   quilex::offscreen::Pump();
   CheckPicture(picture.m_hWnd, "bitmap_menu.png");
   picture.DestroyWindow();
+}
+
+// The platform's own pop-up: the loop converts the items when the pop-up
+// opens, asks the host to measure and draw them, and the choice comes back.
+TEST_F(BitmapMenu, RealPopupShowsTheGlyphsAndReturnsTheChoice) {
+  frame_->plug = &plug_;
+  frame_->m_bAutoMenuEnable = FALSE;
+  frame_->ShowWindow(SW_SHOW);
+  quilex::offscreen::Pump();
+  using Event = quilex::offscreen::Event;
+  auto key = [](UINT vk, bool down) {
+    return Event{down ? Event::KeyDown : Event::KeyUp, 0, 0, quilex::offscreen::Button::Left, vk, {}};
+  };
+  auto run = [](std::function<void()> f) {
+    return Event{Event::Run, 0, 0, quilex::offscreen::Button::Left, 0, std::move(f)};
+  };
+  UINT chosen = 1;
+  HWND popup = nullptr;
+  CRect item;
+  quilex::offscreen::Play({run([&] {
+                             chosen = (UINT)::TrackPopupMenu(menu_, TPM_RETURNCMD | TPM_LEFTALIGN, 40, 40, 0,
+                                                             frame_->m_hWnd, nullptr);
+                           }),
+                           key(VK_DOWN, true), key(VK_DOWN, false), key(VK_DOWN, true), key(VK_DOWN, false), run([&] {
+                             popup = ::FindWindow("#32768", nullptr);
+                             ::GetMenuItemRect(frame_->m_hWnd, menu_, 1, &item);
+                             if (popup != nullptr) CheckPicture(popup, "bitmap_menu_popup.png", false);
+                           }),
+                           key(VK_RETURN, true), key(VK_RETURN, false)});
+  frame_->plug = nullptr;
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(chosen, ID_SAVE);
+  // the items were the plug-in's, measured by it: the glyph column and text
+  EXPECT_TRUE(TypeOf(0) & MFT_OWNERDRAW);
+  EXPECT_GE(item.Height(), ::GetSystemMetrics(SM_CYMENU));
 }
 
 }  // namespace

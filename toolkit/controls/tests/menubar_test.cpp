@@ -1,20 +1,28 @@
 // The menu bar: text buttons from a menu with their mnemonics, and a click
 // on one that drops its pop-up under it and sends the choice to the frame.
 #include <toolkit/secframe.h>
+#include <toolkit/secmdi.h>
 #include <toolkit/secmbar.h>
 
 #include "controls_support.h"
 
 #include <platform/controls.h>
 #include <platform/menu.h>
+#include <platform/offscreen.h>
+#include <platform/resources.h>
+
+#include <functional>
+
+extern "C" bool quilex_resources_toolkit_controls_tests_toolbars();
 
 namespace {
 
-class CFeatureFrame : public SECFrameWnd {
+class CFeatureFrame : public CPlugInHost<SECFrameWnd> {
  public:
   SECMenuBarFeature* feature = nullptr;
   std::vector<UINT> commands;
-  int minimizes = 0;
+  int minimizes = 0, closes = 0;
+  HMENU answer = nullptr;  // to "WM_SECGETMENU"
   // the menus' commands have handlers (else the frame greys them)
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pInfo) override {
     if (nID >= 32800 && nID < 32900 && nCode == CN_UPDATE_COMMAND_UI) {
@@ -23,15 +31,22 @@ class CFeatureFrame : public SECFrameWnd {
     }
     return SECFrameWnd::OnCmdMsg(nID, nCode, pExtra, pInfo);
   }
+  BOOL PreTranslateMessage(MSG* pMsg) override {
+    if (feature != nullptr && feature->PreTranslateMessage(pMsg)) return TRUE;
+    return SECFrameWnd::PreTranslateMessage(pMsg);
+  }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_COMMAND && lParam == 0) commands.push_back(LOWORD(wParam));
+    if (message == ::RegisterWindowMessage("WM_SECGETMENU")) return (LRESULT)answer;
     if (message == WM_SYSCOMMAND && wParam == SC_MINIMIZE) {
       ++minimizes;
       return 0;
     }
-    LRESULT r = 0;
-    if (feature != nullptr && feature->OnWndMsg(message, wParam, lParam, &r) && feature->m_bExitMessage) return r;
-    return SECFrameWnd::WindowProc(message, wParam, lParam);
+    if (message == WM_SYSCOMMAND && wParam == SC_CLOSE) {
+      ++closes;
+      return 0;
+    }
+    return CPlugInHost<SECFrameWnd>::WindowProc(message, wParam, lParam);
   }
 };
 
@@ -43,102 +58,434 @@ UINT ChooseLast(HMENU menu, UINT, POINT pt, HWND) {
   return ::GetMenuItemID(menu, ::GetMenuItemCount(menu) - 1);
 }
 
-class MenuBar : public toolkit_tests::GuiTest {};
+using Event = quilex::offscreen::Event;
+Event KeyEvent(UINT vk, bool down) {
+  return Event{down ? Event::KeyDown : Event::KeyUp, 0, 0, quilex::offscreen::Button::Left, vk, {}};
+}
+Event Step(std::function<void()> f) {
+  return Event{Event::Run, 0, 0, quilex::offscreen::Button::Left, 0, std::move(f)};
+}
+Event Mouse(Event::Kind kind, CPoint pt) { return Event{kind, pt.x, pt.y, quilex::offscreen::Button::Left, 0, {}}; }
+// Plays the script through a loop that pre-translates each message as the
+// program's own loop does (so the frame sees its keys first).
+void PlayTranslated(std::vector<Event> s) {
+  s.insert(s.begin(), Step([] {
+             MSG m;
+             while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+               if (m.message == WM_QUIT) break;
+               if (AfxInternalPreTranslateMessage(&m)) continue;
+               ::TranslateMessage(&m);
+               ::DispatchMessage(&m);
+             }
+           }));
+  quilex::offscreen::Play(std::move(s));
+}
+void Tap(std::vector<Event>& s, UINT vk) {
+  s.push_back(KeyEvent(vk, true));
+  s.push_back(KeyEvent(vk, false));
+}
+
+// A frame with a menu bar (File, View, a greyed Tools) and its feature.
+class MenuBar : public toolkit_tests::GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    quilex_resources_toolkit_controls_tests_toolbars();
+    frame_ = new CFeatureFrame;
+    ASSERT_TRUE(frame_->Create(nullptr, "Menu bar", WS_OVERLAPPEDWINDOW, CRect(20, 20, 420, 180)));
+    frame_->EnableDocking(CBRS_ALIGN_ANY);
+    Adopt(frame_);
+    menu_ = ::CreateMenu();
+    file_ = ::CreatePopupMenu();
+    view_ = ::CreatePopupMenu();
+    ::AppendMenu(file_, MF_STRING, 32800, "&Open...");
+    ::AppendMenu(file_, MF_STRING, 32801, "E&xit");
+    ::AppendMenu(view_, MF_STRING, 32840, "&Status Bar");
+    ::AppendMenu(view_, MF_STRING, 32841, "&Toolbar");
+    ::AppendMenu(menu_, MF_POPUP, (UINT_PTR)file_, "&File");
+    ::AppendMenu(menu_, MF_POPUP, (UINT_PTR)view_, "&View");
+    ::AppendMenu(menu_, MF_POPUP | MF_GRAYED, (UINT_PTR)::CreatePopupMenu(), "&Tools");
+    bar_ = new SECMenuBar;
+    ASSERT_TRUE(bar_->CreateEx(0x300, frame_, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC, 59647, "Menu bar"));
+    bar_->m_bAutoDelete = TRUE;
+    bar_->SetMenu(menu_);
+    bar_->EnableDocking(CBRS_ALIGN_ANY);
+    frame_->DockControlBar(bar_, AFX_IDW_DOCKBAR_TOP);
+    feature_.PlugInTo(frame_);
+    feature_.SetMenuBar(bar_);
+    frame_->feature = &feature_;
+    frame_->plug = &feature_;
+    frame_->ShowWindow(SW_SHOW);
+    frame_->RecalcLayout();
+    frame_->SetFocus();
+    quilex::offscreen::Pump();
+  }
+  void TearDown() override {
+    quilex::user::SetPopupMenuHook(nullptr);
+    frame_->feature = nullptr;
+    frame_->plug = nullptr;
+    feature_.UnPlug();
+    frame_->DestroyWindow();
+    ::DestroyMenu(menu_);
+    GuiTest::TearDown();
+  }
+  CPoint ButtonCentre(int i) {
+    CRect r;
+    bar_->GetButtonRect(i, r);
+    bar_->ClientToScreen(&r);
+    return r.CenterPoint();
+  }
+  static bool Hilited(HMENU menu, int i) { return (::GetMenuState(menu, (UINT)i, MF_BYPOSITION) & MF_HILITE) != 0; }
+  CFeatureFrame* frame_ = nullptr;
+  SECMenuBar* bar_ = nullptr;
+  SECMenuBarFeature feature_;
+  HMENU menu_ = nullptr, file_ = nullptr, view_ = nullptr;
+};
 
 TEST_F(MenuBar, ButtonsDropTheirPopupsAndTheChoiceReachesTheFrame) {
-  auto* frame = new CFeatureFrame;
-  ASSERT_TRUE(frame->Create(nullptr, "Menu bar", WS_OVERLAPPEDWINDOW, CRect(20, 20, 420, 180)));
-  frame->EnableDocking(CBRS_ALIGN_ANY);
-  Adopt(frame);
-  HMENU menu = ::CreateMenu(), file = ::CreatePopupMenu(), view = ::CreatePopupMenu();
-  ::AppendMenu(file, MF_STRING, 32800, "&Open...");
-  ::AppendMenu(file, MF_STRING, 32801, "E&xit");
-  ::AppendMenu(view, MF_STRING, 32840, "&Status Bar");
-  ::AppendMenu(menu, MF_POPUP, (UINT_PTR)file, "&File");
-  ::AppendMenu(menu, MF_POPUP, (UINT_PTR)view, "&View");
-  ::AppendMenu(menu, MF_POPUP | MF_GRAYED, (UINT_PTR)::CreatePopupMenu(), "&Tools");
-  auto* bar = new SECMenuBar;
-  ASSERT_TRUE(bar->CreateEx(0x300, frame, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC, 59647, "Menu bar"));
-  bar->m_bAutoDelete = TRUE;
-  bar->SetMenu(menu);
-  bar->EnableDocking(CBRS_ALIGN_ANY);
-  frame->DockControlBar(bar, AFX_IDW_DOCKBAR_TOP);
-  SECMenuBarFeature feature;
-  feature.PlugInTo(frame);
-  feature.SetMenuBar(bar);
-  frame->feature = &feature;
-  frame->ShowWindow(SW_SHOW);
-  frame->RecalcLayout();
-  quilex::offscreen::Pump();
-
-  ASSERT_EQ(bar->GetBtnCount(), 3);
-  EXPECT_EQ(bar->FindMnemonic('v'), 1);
-  EXPECT_EQ(bar->FindMnemonic('q'), -1);
+  ASSERT_EQ(bar_->GetBtnCount(), 3);
+  EXPECT_EQ(bar_->FindMnemonic('v'), 1);
+  EXPECT_EQ(bar_->FindMnemonic('q'), -1);
   CRect first, second;
-  bar->GetButtonRect(0, first);
-  bar->GetButtonRect(1, second);
+  bar_->GetButtonRect(0, first);
+  bar_->GetButtonRect(1, second);
   EXPECT_EQ(second.left, first.right);
   EXPECT_GT(first.Width(), 20);
-  CheckPicture(frame->m_hWnd, "menu_bar.png");
+  CheckPicture(frame_->m_hWnd, "menu_bar.png");
 
-  auto old = quilex::user::SetPopupMenuHook(ChooseLast);
+  quilex::user::SetPopupMenuHook(ChooseLast);
   CRect r = second;
-  bar->ClientToScreen(&r);
+  bar_->ClientToScreen(&r);
   quilex::offscreen::Click(r.CenterPoint().x, r.CenterPoint().y);
   quilex::offscreen::Pump();
-  EXPECT_EQ(g_dropped, view);
+  EXPECT_EQ(g_dropped, view_);
   EXPECT_EQ(g_droppedAt.x, r.left);
   EXPECT_EQ(g_droppedAt.y, r.bottom);
-  EXPECT_EQ(frame->commands, std::vector<UINT>{32840});
+  EXPECT_EQ(frame_->commands, std::vector<UINT>{32841});
   // a greyed item drops nothing
   g_dropped = nullptr;
-  CRect t;
-  bar->GetButtonRect(2, t);
-  bar->ClientToScreen(&t);
   quilex::offscreen::ForgetLastClick();
-  quilex::offscreen::Click(t.CenterPoint().x, t.CenterPoint().y);
+  quilex::offscreen::Click(ButtonCentre(2).x, ButtonCentre(2).y);
   EXPECT_EQ(g_dropped, nullptr);
   // keyboard mode: the arrows move the hot button round the enabled ones,
   // Down drops its pop-up, a mnemonic drops its button's, Esc leaves
-  frame->commands.clear();
-  frame->SetFocus();
-  bar->EnterKeyMode(0);
-  EXPECT_TRUE(feature.HasKeyboardHooks());
+  frame_->commands.clear();
+  bar_->EnterKeyMode(0);
+  EXPECT_TRUE(feature_.HasKeyboardHooks());
   quilex::offscreen::Press(VK_RIGHT);
   quilex::offscreen::Pump();
-  EXPECT_EQ(bar->GetHotButton(), 1);
+  EXPECT_EQ(bar_->GetHotButton(), 1);
   quilex::offscreen::Press(VK_RIGHT);
   quilex::offscreen::Pump();
-  EXPECT_EQ(bar->GetHotButton(), 0);  // round, past the greyed Tools
+  EXPECT_EQ(bar_->GetHotButton(), 0);  // round, past the greyed Tools
   quilex::offscreen::Press(VK_LEFT);
   quilex::offscreen::Pump();
-  EXPECT_EQ(bar->GetHotButton(), 1);
+  EXPECT_EQ(bar_->GetHotButton(), 1);
   g_dropped = nullptr;
   quilex::offscreen::Press(VK_DOWN);
   quilex::offscreen::Pump();
-  EXPECT_EQ(g_dropped, view);
-  EXPECT_FALSE(bar->IsInKeyMode());
-  EXPECT_FALSE(feature.HasKeyboardHooks());
-  EXPECT_EQ(frame->commands, std::vector<UINT>{32840});
-  bar->EnterKeyMode(1);
+  EXPECT_EQ(g_dropped, view_);
+  EXPECT_FALSE(bar_->IsInKeyMode());
+  EXPECT_FALSE(feature_.HasKeyboardHooks());
+  EXPECT_EQ(frame_->commands, std::vector<UINT>{32841});
+  bar_->EnterKeyMode(1);
   quilex::offscreen::Press('F');
   quilex::offscreen::Pump();
-  EXPECT_EQ(g_dropped, file);
-  bar->EnterKeyMode(0);
+  EXPECT_EQ(g_dropped, file_);
+  bar_->EnterKeyMode(0);
   quilex::offscreen::Press(VK_ESCAPE);
-  EXPECT_FALSE(bar->IsInKeyMode());
-  EXPECT_EQ(bar->GetHotButton(), -1);
+  EXPECT_FALSE(bar_->IsInKeyMode());
+  EXPECT_EQ(bar_->GetHotButton(), -1);
   // the system menu drops from the bar; its choice comes back as a system command
-  auto sys = quilex::user::SetPopupMenuHook([](HMENU, UINT, POINT, HWND) -> UINT { return SC_MINIMIZE; });
-  bar->DropSystemMenu();
+  quilex::user::SetPopupMenuHook([](HMENU, UINT, POINT, HWND) -> UINT { return SC_MINIMIZE; });
+  bar_->DropSystemMenu();
   quilex::offscreen::Pump();
-  EXPECT_EQ(frame->minimizes, 1);
-  quilex::user::SetPopupMenuHook(sys);
-  quilex::user::SetPopupMenuHook(old);
-  frame->feature = nullptr;
+  EXPECT_EQ(frame_->minimizes, 1);
+}
+
+// In the platform's own pop-up: Right without a sub-menu moves to the next
+// button's pop-up with its first item hot, Left back; the mouse on another
+// button switches to its pop-up and a press on the open button closes it.
+TEST_F(MenuBar, OpenPopupsFollowTheArrowsAndTheMouseAlongTheBar) {
+  std::vector<Event> s;
+  bool viewFirstHot = false, fileFirstHot = false, fileOpenByMouse = false, hookOn = false;
+  s.push_back(Mouse(Event::Down, ButtonCentre(0)));
+  s.push_back(Mouse(Event::Up, ButtonCentre(0)));
+  s.push_back(Step([&] { hookOn = feature_.HasTrackingHook(); }));
+  Tap(s, VK_RIGHT);
+  s.push_back(Step([&] { viewFirstHot = Hilited(view_, 0) && !Hilited(file_, 0); }));
+  Tap(s, VK_LEFT);
+  s.push_back(Step([&] { fileFirstHot = Hilited(file_, 0); }));
+  Tap(s, VK_RIGHT);
+  // two moves: the first after a pop-up opens only marks the place
+  s.push_back(Mouse(Event::Move, ButtonCentre(0) + CPoint(1, 0)));
+  s.push_back(Mouse(Event::Move, ButtonCentre(0)));
+  s.push_back(Step([&] { fileOpenByMouse = bar_->m_nMenuBtn == 0; }));
+  s.push_back(Mouse(Event::Down, ButtonCentre(0)));  // the open button: closes
+  s.push_back(Mouse(Event::Up, ButtonCentre(0)));
+  bool closed = false;
+  s.push_back(Step([&] { closed = ::FindWindow("#32768", nullptr) == nullptr; }));
+  for (int i = 0; i < 3; ++i) Tap(s, VK_ESCAPE);  // whatever is still open
+  quilex::offscreen::Play(s);
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(hookOn);
+  EXPECT_TRUE(viewFirstHot);
+  EXPECT_TRUE(fileFirstHot);
+  EXPECT_TRUE(fileOpenByMouse);
+  EXPECT_FALSE(feature_.HasTrackingHook());
+  EXPECT_EQ(bar_->m_nMenuBtn, -1);
+  EXPECT_TRUE(frame_->commands.empty());
+  // Right, then Enter on the first item of the next pop-up chooses it
+  s.clear();
+  s.push_back(Mouse(Event::Down, ButtonCentre(0)));
+  Tap(s, VK_RIGHT);
+  Tap(s, VK_RETURN);
+  quilex::offscreen::ForgetLastClick();
+  quilex::offscreen::Play(s);
+  quilex::offscreen::Pump();
+  EXPECT_EQ(frame_->commands, std::vector<UINT>{32840});
+}
+
+// Alt and F10 enter and leave keyboard mode, Alt with a mnemonic drops the
+// button's pop-up with its first item hot, a control of the view keeps its
+// own mnemonic, an F10 accelerator of the frame wins, Alt+Space drops the
+// system menu, where a double click on the icon runs its default item.
+TEST_F(MenuBar, AltF10AndMnemonicsFromTheFrame) {
+  std::vector<Event> s;
+  Tap(s, VK_MENU);
+  PlayTranslated(s);
+  EXPECT_TRUE(bar_->IsInKeyMode());
+  EXPECT_EQ(bar_->GetHotButton(), 0);
+  PlayTranslated(s);
+  EXPECT_FALSE(bar_->IsInKeyMode());
+
+  bool fileFirstHot = false;
+  s.clear();
+  s.push_back(KeyEvent(VK_MENU, true));
+  Tap(s, 'F');
+  s.push_back(KeyEvent(VK_MENU, false));
+  s.push_back(Step([&] { fileFirstHot = Hilited(file_, 0); }));
+  Tap(s, VK_RETURN);
+  PlayTranslated(s);
+  quilex::offscreen::Pump();
+  EXPECT_TRUE(fileFirstHot);
+  EXPECT_EQ(frame_->commands, std::vector<UINT>{32800});
+  EXPECT_FALSE(bar_->IsInKeyMode());  // the release of Alt after a chord enters nothing
+
+  // a button of the active view with the same mnemonic keeps it
+  auto* view = new CWhiteView;
+  ASSERT_TRUE(
+      view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 40, 200, 100), frame_, AFX_IDW_PANE_FIRST));
+  CButton button;
+  ASSERT_TRUE(button.Create("&File name", WS_CHILD | WS_VISIBLE, CRect(4, 4, 90, 24), view, 1));
+  frame_->SetActiveView(view);
+  MSG altF{frame_->m_hWnd, WM_SYSKEYDOWN, 'F', 0, 0, {0, 0}};
+  MSG altV{frame_->m_hWnd, WM_SYSKEYDOWN, 'V', 0, 0, {0, 0}};
+  BOOL tookF = TRUE, tookV = FALSE;
+  quilex::user::SetPopupMenuHook([](HMENU menu, UINT, POINT, HWND) -> UINT {
+    g_dropped = menu;
+    return 0;
+  });
+  g_dropped = nullptr;
+  s.clear();
+  s.push_back(KeyEvent(VK_MENU, true));
+  s.push_back(Step([&] {
+    tookF = feature_.PreTranslateMessage(&altF);
+    tookV = feature_.PreTranslateMessage(&altV);
+  }));
+  s.push_back(KeyEvent(VK_MENU, false));
+  PlayTranslated(s);
+  EXPECT_FALSE(tookF);
+  EXPECT_TRUE(tookV);
+  EXPECT_EQ(g_dropped, view_);
+  frame_->SetActiveView(nullptr);
+  button.DestroyWindow();
+  view->DestroyWindow();
+
+  // F10 with an F10 accelerator of the frame: no keyboard mode
+  ACCEL f10{FVIRTKEY, VK_F10, 32801};
+  frame_->m_hAccelTable = ::CreateAcceleratorTable(&f10, 1);
+  s.clear();
+  Tap(s, VK_F10);
+  PlayTranslated(s);
+  EXPECT_FALSE(bar_->IsInKeyMode());
+  ::DestroyAcceleratorTable(frame_->m_hAccelTable);
+  frame_->m_hAccelTable = nullptr;
+  PlayTranslated(s);
+  EXPECT_TRUE(bar_->IsInKeyMode());
+  PlayTranslated({KeyEvent(VK_ESCAPE, true), KeyEvent(VK_ESCAPE, false)});
+  EXPECT_FALSE(bar_->IsInKeyMode());
+
+  // Alt+Space: the system menu under the icon; a double click on the icon
+  // closes it and runs its default item (Close)
+  quilex::user::SetPopupMenuHook(nullptr);
+  bool sysOpen = false;
+  CRect w;
+  frame_->GetWindowRect(&w);
+  CPoint icon(w.left + ::GetSystemMetrics(SM_CXFRAME) + 4, w.top + ::GetSystemMetrics(SM_CYFRAME) + 4);
+  frame_->ScreenToClient(&icon);
+  s.clear();
+  s.push_back(KeyEvent(VK_MENU, true));
+  Tap(s, VK_SPACE);
+  s.push_back(KeyEvent(VK_MENU, false));
+  s.push_back(Step([&] {
+    sysOpen = feature_.IsTrackingSysMenu() && ::FindWindow("#32768", nullptr) != nullptr;
+    frame_->PostMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(icon.x, icon.y));
+  }));
+  PlayTranslated(s);
+  quilex::offscreen::Pump();
+  EXPECT_TRUE(sysOpen);
+  EXPECT_FALSE(feature_.IsTrackingSysMenu());
+  EXPECT_EQ(frame_->closes, 1);
+}
+
+// Menus by resource id: the bar keeps what it loads; the host of a floated
+// bar without a menu of its own shows the main window's.
+TEST_F(MenuBar, MenusByResourceId) {
+  EXPECT_FALSE(bar_->SetMenuByID(999));
+  EXPECT_EQ(bar_->GetBtnCount(), 3);
+  frame_->m_nIDHelp = 700;
+  ASSERT_TRUE(bar_->SetMenuByID(SEC_IDR_FLOATINGMDICHILD));
+  EXPECT_EQ(bar_->GetMenuID(), (UINT)SEC_IDR_FLOATINGMDICHILD);
+  ASSERT_EQ(bar_->GetBtnCount(), 2);
+  EXPECT_EQ(bar_->FindMnemonic('W'), 1);
+  HMENU loaded = bar_->GetMenu();
+  feature_.SetMenu(700);
+  EXPECT_EQ(bar_->GetMenu(), loaded);  // the same menu, loaded once
+  // a request naming a resource id and a position asks the frame
+  quilex::user::SetPopupMenuHook(ChooseLast);
+  g_dropped = nullptr;
+  SECMenuBarRequest request{};
+  request.hdr = NMHDR{bar_->m_hWnd, 59647, (UINT)SECMBN_DROPDOWN};
+  request.nButton = 1;
+  request.hMenu = (HMENU)(UINT_PTR)700;
+  request.nMenuIndex = 1;
+  frame_->SendMessage(WM_NOTIFY, 59647, (LPARAM)&request);
+  EXPECT_EQ(g_dropped, nullptr);  // this frame knows no menu of that id
+  frame_->answer = ::GetSubMenu(loaded, 1);
+  frame_->SendMessage(WM_NOTIFY, 59647, (LPARAM)&request);
+  EXPECT_EQ(g_dropped, ::GetSubMenu(loaded, 1));
+}
+
+// The MDI menu bar: a maximized child puts its icon in front and its
+// caption buttons at the end; the buttons act on the child, a press released
+// elsewhere does nothing, and the icon drops the child's system menu.
+using CMDIHost = CPlugInHost<SECMDIFrameWnd>;
+
+TEST_F(MenuBar, MaximizedChildGivesTheMdiBarItsIconAndCaptionButtons) {
+  auto* main = new CMDIHost;
+  ASSERT_TRUE(main->Create(nullptr, "MDI", WS_OVERLAPPEDWINDOW, CRect(0, 0, 480, 300)));
+  main->EnableDocking(CBRS_ALIGN_ANY);
+  Adopt(main);
+  auto* bar = new SECMDIMenuBar;
+  ASSERT_TRUE(bar->CreateEx(0x300 | CBRS_EX_UNIDIRECTIONAL, main, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC,
+                            59647, "Menu bar"));
+  bar->m_bAutoDelete = TRUE;
+  bar->SetMenu(menu_);
+  bar->EnableDocking(CBRS_ALIGN_ANY);
+  main->DockControlBar(bar, AFX_IDW_DOCKBAR_TOP);
+  SECMenuBarFeature feature;
+  feature.PlugInTo(main);
+  feature.SetMenuBar(bar);
+  main->plug = &feature;
+  main->ShowWindow(SW_SHOW);
+  auto* child = new CMDIChildWnd;
+  ASSERT_TRUE(
+      child->Create(nullptr, "Data 1", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(10, 10, 200, 120), main));
+  // the child's icon: a blue page with a white band
+  CBitmap colour, mask;
+  {
+    CWindowDC screen(nullptr);
+    colour.CreateCompatibleBitmap(&screen, 16, 16);
+    mask.CreateBitmap(16, 16, 1, 1, nullptr);
+    CDC dc;
+    dc.CreateCompatibleDC(&screen);
+    CBitmap* old = dc.SelectObject(&colour);
+    dc.FillSolidRect(0, 0, 16, 16, RGB(0, 0, 160));
+    dc.FillSolidRect(3, 6, 10, 4, RGB(255, 255, 255));
+    dc.SelectObject(&mask);
+    dc.FillSolidRect(0, 0, 16, 16, RGB(0, 0, 0));
+    dc.SelectObject(old);
+  }
+  ICONINFO info{TRUE, 0, 0, (HBITMAP)mask.m_hObject, (HBITMAP)colour.m_hObject};
+  HICON icon16 = ::CreateIconIndirect(&info);
+  child->SetIcon(icon16, FALSE);
+  child->MDIMaximize();
+  bar->UpdateMaxChildButtons();
+  main->RecalcLayout();
+  quilex::offscreen::Pump();
+  ASSERT_TRUE(bar->HasMaxChildButtons());
+  EXPECT_EQ(static_cast<SECCapMenuBtn*>(bar->GetButton(0))->m_hIcon, icon16);
+  ASSERT_EQ(bar->GetBtnCount(), 5);
+  auto* caption = dynamic_cast<SECBtnCaption*>(bar->GetButton(4));
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->m_dwCapFlags & (SEC_BTNCAP_SHOWN | SEC_BTNCAP_MINRESTORE),
+            (DWORD)(SEC_BTNCAP_SHOWN | SEC_BTNCAP_MINRESTORE));
+  EXPECT_EQ(caption->m_cx, 3 * caption->m_cxPart + 2);
+  EXPECT_EQ(bar->NextButton(-1, 1), 1);  // the keys skip the icon
+  CheckPicture(main->m_hWnd, "mdi_menu_bar.png");
+
+  // parts: minimize, restore, close; without minimize and restore only close answers
+  for (int part = 0; part < 3; ++part)
+    EXPECT_EQ(caption->PartAt(caption->PartRect(part).CenterPoint().x, caption->PartRect(part).CenterPoint().y), part);
+  caption->m_dwCapFlags &= ~SEC_BTNCAP_MINRESTORE;
+  EXPECT_EQ(caption->PartAt(caption->PartRect(1).CenterPoint().x, caption->PartRect(1).CenterPoint().y), -1);
+  caption->m_dwCapFlags |= SEC_BTNCAP_MINRESTORE;
+  TOOLINFO ti{};
+  caption->OnToolHitTest(caption->PartRect(2).CenterPoint().x, caption->PartRect(2).CenterPoint().y, &ti);
+  EXPECT_EQ(ti.uFlags, (UINT)HTCLOSE);
+
+  auto partOnScreen = [&](int part) {
+    CPoint pt = caption->PartRect(part).CenterPoint();
+    bar->ClientToScreen(&pt);
+    return pt;
+  };
+  // restore pressed and released elsewhere: nothing
+  quilex::offscreen::Play({Mouse(Event::Down, partOnScreen(1)), Mouse(Event::Move, partOnScreen(1) + CPoint(0, 40)),
+                           Mouse(Event::Up, partOnScreen(1) + CPoint(0, 40))});
+  quilex::offscreen::Pump();
+  BOOL maximized = FALSE;
+  EXPECT_EQ(main->MDIGetActive(&maximized), child);
+  EXPECT_TRUE(maximized);
+  // the icon drops the child's system menu; Restore restores the child and the buttons go
+  HMENU dropped = nullptr;
+  static HMENU* s_dropped = &dropped;
+  quilex::user::SetPopupMenuHook([](HMENU menu, UINT, POINT, HWND) -> UINT {
+    *s_dropped = menu;
+    return SC_RESTORE;
+  });
+  CPoint icon = bar->GetButton(0)->GetRect().CenterPoint();
+  bar->ClientToScreen(&icon);
+  quilex::offscreen::ForgetLastClick();
+  quilex::offscreen::Click(icon.x, icon.y);
+  quilex::offscreen::Pump();
+  quilex::user::SetPopupMenuHook(nullptr);
+  EXPECT_EQ(dropped, ::GetSystemMenu(child->m_hWnd, FALSE));
+  EXPECT_EQ(::GetMenuDefaultItem(dropped, FALSE, 0), (UINT)SC_CLOSE);
+  main->MDIGetActive(&maximized);
+  EXPECT_FALSE(maximized);
+  bar->UpdateMaxChildButtons();
+  EXPECT_FALSE(bar->HasMaxChildButtons());
+  EXPECT_EQ(bar->GetBtnCount(), 3);
+  // maximized again, the close part closes it
+  child->MDIMaximize();
+  bar->UpdateMaxChildButtons();
+  main->RecalcLayout();
+  quilex::offscreen::Pump();
+  caption = dynamic_cast<SECBtnCaption*>(bar->GetButton(bar->GetBtnCount() - 1));
+  ASSERT_NE(caption, nullptr);
+  const HWND hChild = child->m_hWnd;
+  quilex::offscreen::ForgetLastClick();
+  quilex::offscreen::Click(partOnScreen(2).x, partOnScreen(2).y);
+  quilex::offscreen::Pump();
+  EXPECT_FALSE(::IsWindow(hChild));
+  bar->UpdateMaxChildButtons();
+  EXPECT_EQ(bar->GetBtnCount(), 3);
+  main->plug = nullptr;
   feature.UnPlug();
-  frame->DestroyWindow();
-  ::DestroyMenu(menu);
+  app_->m_pMainWnd = frame_;
+  main->DestroyWindow();
+  ::DestroyIcon(icon16);
 }
 
 }  // namespace

@@ -375,6 +375,79 @@ TEST_F(ToolkitDocFrames, CaptionContextMenuShowsAndSetsTheState) {
   ::DestroyMenu(m.hMenu);
 }
 
+// A maximized child's caption lives in the main frame's menu row: its state
+// button sits there (press and release toggles the child, a right click
+// drops its menu) and a right double click on the row toggles it; neither
+// acts for a child that is not maximized or has its own switched off.
+TEST_F(ToolkitDocFrames, MaximizedChildStateButtonAndDoubleClickInTheMenuRow) {
+  quilex::user::SetPopupMenuHook(ChooseFromMenu);
+  tpl_->EnableStateButton(TRUE);
+  tpl_->EnableDoubleClickToggle(TRUE);
+  CStateView* v = Open();
+  ASSERT_NE(v, nullptr);
+  auto* child = static_cast<SECMDIChildWnd*>(FrameOf(v));
+  auto* button =
+      dynamic_cast<ScxButtonMsgFilter*>(main_frame_->m_pMsgFilter->FindFilter(SEC_FILTER_MAXCHILDBUTTON, nullptr, -1));
+  ASSERT_NE(button, nullptr);
+  BOOL greyed = FALSE;
+  EXPECT_FALSE(button->IsAvailable(greyed));  // a restored child keeps its own caption
+  CRect w;
+  main_frame_->GetWindowRect(&w);
+  const int cyCaption = ::GetSystemMetrics(SM_CYCAPTION);
+  const LPARAM rowPoint = MAKELPARAM(w.left + 200, w.top + ::GetSystemMetrics(SM_CYFRAME) + cyCaption + 6);
+  main_frame_->SendMessage(WM_NCRBUTTONDBLCLK, HTMENU, rowPoint);
+  quilex::offscreen::Pump();
+  EXPECT_TRUE(FrameOf(v)->IsKindOf(RUNTIME_CLASS(SECMDIChildWnd)));
+
+  child->MDIMaximize();
+  quilex::offscreen::Pump();
+  main_frame_->SendMessage(WM_NCPAINT, 0, 0);
+  ASSERT_TRUE(button->IsAvailable(greyed));
+  // the button is drawn in the menu row, at its right end
+  EXPECT_GE(button->m_rect.top, cyCaption);
+  EXPECT_GT(button->m_rect.left, w.Width() / 2);
+  CheckPicture(main_frame_->m_hWnd, "maxchild_menu_row.png");
+  const CPoint at(w.left + button->m_rect.CenterPoint().x, w.top + button->m_rect.CenterPoint().y);
+  // right click: the child's menu
+  g_menu = MenuSeen{};
+  main_frame_->SendMessage(WM_NCRBUTTONDOWN, HTMENU, MAKELPARAM(at.x, at.y));
+  quilex::offscreen::Pump();
+  EXPECT_EQ(g_menu.shown, 1);
+  EXPECT_TRUE(FrameOf(v)->IsKindOf(RUNTIME_CLASS(SECMDIChildWnd)));
+  // press and release on it: the child toggles to docked
+  main_frame_->SendMessage(WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(at.x, at.y));
+  EXPECT_TRUE(button->IsPushed());
+  CPoint client = at;
+  main_frame_->ScreenToClient(&client);
+  main_frame_->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+  quilex::offscreen::Pump();
+  EXPECT_TRUE(FrameOf(v)->IsKindOf(RUNTIME_CLASS(SECDockableFrame)));
+
+  // a second child, maximized: the right double click on the row toggles it
+  CStateView* v2 = Open();
+  ASSERT_NE(v2, nullptr);
+  static_cast<CMDIChildWnd*>(FrameOf(v2))->MDIMaximize();
+  quilex::offscreen::Pump();
+  main_frame_->SendMessage(WM_NCRBUTTONDBLCLK, HTMENU, rowPoint);
+  quilex::offscreen::Pump();
+  EXPECT_TRUE(FrameOf(v2)->IsKindOf(RUNTIME_CLASS(SECDockableFrame)));
+
+  // with the child's own button and toggle off, the row does nothing
+  tpl_->EnableStateButton(FALSE);
+  tpl_->EnableDoubleClickToggle(FALSE);
+  CStateView* v3 = Open();
+  ASSERT_NE(v3, nullptr);
+  static_cast<CMDIChildWnd*>(FrameOf(v3))->MDIMaximize();
+  quilex::offscreen::Pump();
+  main_frame_->SendMessage(WM_NCPAINT, 0, 0);
+  main_frame_->SendMessage(WM_NCRBUTTONDBLCLK, HTMENU, rowPoint);
+  g_menu = MenuSeen{};
+  main_frame_->SendMessage(WM_NCRBUTTONDOWN, HTMENU, MAKELPARAM(at.x, at.y));
+  quilex::offscreen::Pump();
+  EXPECT_EQ(g_menu.shown, 0);
+  EXPECT_TRUE(FrameOf(v3)->IsKindOf(RUNTIME_CLASS(SECMDIChildWnd)));
+}
+
 TEST_F(ToolkitDocFrames, RequestsWithoutATemplateFrameAreNotHandled) {
   // a record naming a window that is no frame of a toolkit template
   ScxCommandRecord r;

@@ -46,12 +46,13 @@ class GuiTest : public quilex::testing::SessionTest {
   }
   // Writes the window's picture and compares it with the reference of that
   // name; without a reference the test is skipped and the picture is kept to
-  // be looked at.
-  void CheckPicture(HWND hWnd, const std::string& name) {
+  // be looked at.  Inside a modal loop (bPump FALSE) the window is written
+  // as it is, without running the thread's messages first.
+  void CheckPicture(HWND hWnd, const std::string& name, bool bPump = true) {
     std::filesystem::create_directories(TOOLKIT_DOCKING_OUT_DIR);
     const std::string out = std::string(TOOLKIT_DOCKING_OUT_DIR) + "/" + name;
     const std::string ref = std::string(TOOLKIT_DOCKING_REF_DIR) + "/" + name;
-    ASSERT_TRUE(quilex::offscreen::WritePng(hWnd, out));
+    ASSERT_TRUE(bPump ? quilex::offscreen::WritePng(hWnd, out) : quilex::paint::WriteWindowPng(hWnd, out));
     if (!std::filesystem::exists(ref)) GTEST_SKIP() << "no reference picture yet: " << out;
     EXPECT_TRUE(SamePng(out, ref)) << "the window now looks like " << out;
   }

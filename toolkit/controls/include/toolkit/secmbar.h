@@ -7,6 +7,10 @@
 #include <toolkit/secbmenu.h>
 #include <toolkit/tbarcust.h>
 
+#include <platform/mdi.h>
+
+#include <map>
+
 // Notifications of the menu bar to its owner (WM_NOTIFY).
 #define SECMBN_DROPDOWN (-2120)
 #define SECMBN_CLOSEUP (-2121)
@@ -14,13 +18,18 @@
 #define SECMBN_EXITKEYMODE (-2123)
 
 // A drop-down request: the button under which the pop-up opens (-1: the
-// system menu) and the pop-up itself.
+// system menu) and the pop-up itself. With nMenuIndex 0 or more, hMenu holds
+// a menu resource id and the frame is asked for that menu's sub-menu at the
+// index ("WM_SECGETMENU").
 struct SECMenuBarRequest {
   NMHDR hdr;
   int nButton;
   HMENU hMenu;
   int nMenuIndex;
 };
+
+// The resource id of the MDI child that hosts a bar floated in the main window.
+#define SEC_IDR_FLOATINGMDICHILD 20514
 
 // A text button of a menu bar: its text with the mnemonic after "&".
 class SECTBMenuBtn : public SECStdBtn {
@@ -71,18 +80,109 @@ class SECMenuBar : public SECCustomToolBar {
   void SendBarNotify(int nCode);
   // Drops the frame's system menu (a request for button -1 without a menu).
   void DropSystemMenu();
+  // Takes the menu of a resource id (the bar's own table, else the menu
+  // resource, which the bar then keeps); for the id of the MDI child hosting
+  // a floated bar without a menu, the main window's menu. FALSE when none.
+  BOOL SetMenuByID(UINT nID);
+  UINT GetMenuID() const { return m_nMenuID; }
+  // A mouse message while one of the bar's pop-ups runs (client point):
+  // moving onto another text button or pressing one drops that button's
+  // pop-up, pressing the open one closes it. TRUE when the bar took it.
+  virtual BOOL OnMenuLoopMouse(UINT message, CPoint point);
+  // Keyboard mode: the text button under the point becomes hot.
+  virtual void OnKeyModeMouseMove(CPoint point);
+  // The open button and the hot one go back to their plain look.
+  virtual void ResetMenuState();
 
   int m_nLastMenuBtn = -1;
   HFONT GetMenuFont() const override { return GetFont(); }
+  ~SECMenuBar() override;
 
   HMENU m_hMenu = nullptr;
+  UINT m_nMenuID = 0;
+  std::map<UINT, HMENU> m_mapMenus;  // menus by resource id, owned
   BOOL m_bEmptyBorderSpace = FALSE;
+};
+
+// The minimize, restore and close buttons of a maximized MDI child as one
+// button of the menu bar (parts 0, 1, 2 from the left).
+#define SEC_BTNCAP_SHOWN 0x80000
+#define SEC_BTNCAP_MINRESTORE 0x20000
+class SECBtnCaption : public SECStdBtn {
+ public:
+  SECBtnCaption();
+  // The part under a client point, -1 none (minimize and restore only when
+  // available; nothing unless shown).
+  int PartAt(int x, int y) const;
+  CRect PartRect(int nPart) const;
+  BOOL Press(int x, int y) override;
+  void TrackPress(int x, int y) override;
+  void CancelPress() override;
+  // Posts the pressed part's system command to the active MDI child when
+  // the point is still on it; never a command of the bar's own.
+  UINT Release(int x, int y) override;
+  void RecalcSize() override;
+  BOOL CanDrag() const override { return FALSE; }
+  BOOL SelectGlyph(SECBtnDrawContext&) override { return FALSE; }
+  void DrawFace(SECBtnDrawContext& ctx, BOOL bNoState, int x, int y, int cx, int cy, int nImageWidth = -1) override;
+  INT_PTR OnToolHitTest(int x, int y, TOOLINFO* pTI) const override;
+  const SECButtonClass* GetButtonClass() const override { return &classSECBtnCaption; }
+  static const SECButtonClass classSECBtnCaption;
+
+  DWORD m_dwCapFlags = 0xB0000;
+  int m_cxPart = 0, m_cyPart = 0;
+  int m_nPressedPart = -1;
+};
+
+// The system-menu icon of a maximized MDI child at the front of the menu bar.
+class SECCapMenuBtn : public SECTBMenuBtn {
+ public:
+  SECCapMenuBtn() { m_nType = 4; }
+  void RecalcSize() override;
+  BOOL CanDrag() const override { return FALSE; }
+  void DrawFace(SECBtnDrawContext& ctx, BOOL bNoState, int x, int y, int cx, int cy, int nImageWidth = -1) override;
+  // The active child's system menu (Close its default when it has none)
+  // under this button.
+  void OpenMenu() override;
+  const SECButtonClass* GetButtonClass() const override { return &classSECCapMenuBtn; }
+  static const SECButtonClass classSECCapMenuBtn;
+  HICON m_hIcon = nullptr;
+};
+
+// The menu bar of an MDI frame: while the active child is maximized its icon
+// leads the bar and its caption buttons end it.
+class SECMDIMenuBar : public SECMenuBar {
+  DECLARE_DYNCREATE(SECMDIMenuBar)
+ public:
+  // The active MDI child when it is maximized, else none.
+  CMDIChildWnd* GetMaximizedChild() const;
+  // Adds or removes the icon and caption buttons to match the active child.
+  virtual void UpdateMaxChildButtons();
+  BOOL HasMaxChildButtons() const;
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+  // Laid out as any toolbar; docked across, the caption buttons go to the
+  // right end of their row.
+  CSize CalcLayout(int nLength, DWORD dwMode) override;
 };
 
 class SECMenuBarFeature : public SECBmpMenuPlugIn {
   DECLARE_DYNAMIC(SECMenuBarFeature)
  public:
   SECMenuBarFeature() : SECBmpMenuPlugIn(TRUE) {}
+  // The frame's message pre-translation: Alt and F10 enter and leave the
+  // bar's keyboard mode, Alt with a mnemonic drops its button's pop-up,
+  // Alt+Space and Alt+"-" the system menu. TRUE when the message is taken.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  // The bar takes the menu of a resource id and the frame lays out again.
+  virtual void SetMenu(UINT nID);
+  // While the system menu runs: a click on the frame's icon ends it, a
+  // double click also runs the menu's default item. TRUE when taken.
+  virtual BOOL OnSysMenuClick(const MSG* pMsg);
+  // The message-filter hook of the thread while a pop-up runs.
+  virtual void SetTrackingHook(BOOL bOn);
+  BOOL HasTrackingHook() const { return s_hMsgFilter != nullptr; }
+  virtual void DropHotItem();
+  virtual void SetAltInMenu() { m_bAltInMenu = TRUE; }
   void SetMenuBar(SECMenuBar* pBar) { m_pMenuBar = pBar; }
   SECMenuBar* GetMenuBar() const { return m_pMenuBar; }
   // Tracks the request's pop-up under its button; commands go to the frame.
@@ -110,14 +210,30 @@ class SECMenuBarFeature : public SECBmpMenuPlugIn {
   SECMenuBarRequest m_pending{};
   BOOL m_bPending = FALSE;
 
+  BOOL m_bAltInMenu = FALSE;
+
   static SECMenuBarFeature* s_pActive;
-  static HHOOK s_hKeyboard, s_hMouse;
+  static HHOOK s_hKeyboard, s_hMouse, s_hMsgFilter;
+  static CPoint s_ptLast;  // the last mouse point the hooks saw (screen)
 
  protected:
+  // The menu a request names: its pop-up, the frame's answer to
+  // "WM_SECGETMENU", or the frame's system menu (bSystem set); none for
+  // a request that names nothing.
+  HMENU RequestedMenu(const SECMenuBarRequest& request, BOOL& bSystem);
+  void TrackRequests(SECMenuBarRequest request);
+  // A key of Alt+key or of the keyboard mode as a character ('-' for the minus key).
+  static char KeyChar(WPARAM vk);
+  BOOL DropMnemonic(char c, BOOL bTakeAlways);
+  BOOL ViewControlHasMnemonic(char c) const;
+  BOOL FrameAcceleratorHasF10() const;
   static LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK MouseHook(int code, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK MsgFilterHook(int code, WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMenuProd(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMenuSelectMsg(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSysCommandMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnInitMenuPopupMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnNcActivateMsg(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };
