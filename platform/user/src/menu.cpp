@@ -326,16 +326,21 @@ BOOL SetMenuItemBitmaps(HMENU h, UINT pos, UINT flags, HBITMAP unchecked, HBITMA
 
 namespace {
 std::atomic<HBITMAP (*)()> g_radioMaker{nullptr};
-}
+std::atomic<HBITMAP> g_radioDot{nullptr};
+std::mutex g_radioLock;
+}  // namespace
 void quilex::menus::SetRadioDotMaker(HBITMAP (*maker)()) { g_radioMaker = maker; }
 HBITMAP quilex::menus::RadioDotBitmap() {
-  static std::atomic<HBITMAP> dot{nullptr};
-  static std::mutex m;
-  if (HBITMAP d = dot.load()) return d;
-  std::lock_guard<std::mutex> g(m);
-  if (!dot.load())
-    if (auto maker = g_radioMaker.load()) dot = maker();
-  return dot.load();
+  if (HBITMAP d = g_radioDot.load()) return d;
+  std::lock_guard<std::mutex> g(g_radioLock);
+  if (!g_radioDot.load())
+    if (auto maker = g_radioMaker.load()) g_radioDot = maker();
+  return g_radioDot.load();
+}
+HBITMAP quilex::menus::SetRadioDotBitmap(HBITMAP hDot) {
+  RadioDotBitmap();  // the one before is made first, so it can be given back
+  std::lock_guard<std::mutex> g(g_radioLock);
+  return g_radioDot.exchange(hDot);
 }
 
 BOOL CheckMenuRadioItem(HMENU h, UINT first, UINT last, UINT check, UINT flags) {

@@ -327,6 +327,17 @@ TEST_F(MenuLoopTest, MenuCharAnswersAreObeyed) {
   }
 }
 
+// The shared radio dot can be replaced and given back.
+TEST_F(MenuLoopTest, SharedRadioDotCanBeReplaced) {
+  HBITMAP mine = CreateBitmap(16, 15, 1, 1, nullptr);
+  HBITMAP before = quilex::menus::SetRadioDotBitmap(mine);
+  ASSERT_NE(before, nullptr);  // the painting layer's own, made first
+  EXPECT_EQ(quilex::menus::RadioDotBitmap(), mine);
+  EXPECT_EQ(quilex::menus::SetRadioDotBitmap(before), mine);
+  EXPECT_EQ(quilex::menus::RadioDotBitmap(), before);
+  DeleteObject(mine);
+}
+
 // The hot item carries MF_HILITE while it is hot (a mnemonic answer reads
 // it to cycle through items that share a letter); none is left afterwards.
 TEST_F(MenuLoopTest, HotItemIsHilitedWhileHot) {

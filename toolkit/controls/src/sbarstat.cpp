@@ -306,6 +306,7 @@ LRESULT SECStatusBar::OnSetMinHeight(WPARAM wParam, LPARAM lParam) {
 BEGIN_MESSAGE_MAP(SECCustomStatusBar, SECStatusBar)
 ON_MESSAGE(WM_SETTEXT, OnSetTextWhileProgress)
 ON_MESSAGE(WM_SIZEPARENT, OnSizeParentPanes)
+ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
 SECCustomStatusBar::~SECCustomStatusBar() {
@@ -394,7 +395,9 @@ BOOL SECCustomStatusBar::StartProgress(LPCTSTR lpszLabel, int nLower, int nUpper
       GetPaneInfoEx(m_pSavedPane);
       m_pSavedPane->crTextColor = m_paneExtra[0].crText;
       m_pSavedPane->crBkColor = m_paneExtra[0].crBk;
-      m_pSavedPane->mask |= m_paneExtra[0].nSet & (SBP_FOREGROUND | SBP_BACKGROUND);
+      m_pSavedPane->hBitmap = m_paneExtra[0].hBitmap;
+      m_pSavedPane->hCursor = m_paneExtra[0].hCursor;
+      m_pSavedPane->mask |= m_paneExtra[0].nSet & (SBP_FOREGROUND | SBP_BACKGROUND | SBP_BITMAP | SBP_CURSOR);
     }
     const CString label = CString(lpszLabel) + " ";
     CClientDC dc(this);
@@ -428,7 +431,7 @@ void SECCustomStatusBar::StopProgress() {
     m_pProgress = nullptr;
   }
   if (m_pSavedPane != nullptr) {
-    SetPaneInfoEx(m_pSavedPane);
+    SetPaneInfoEx(m_pSavedPane, TRUE);
     delete m_pSavedPane;
     m_pSavedPane = nullptr;
     UpdateAllPanes(TRUE, TRUE);
@@ -462,15 +465,22 @@ void SECCustomStatusBar::GetPaneInfoEx(SECPaneInfo* pInfo) const {
   if (pInfo->mask & SBP_TEXTALIGN) pInfo->hAlignment = m_paneExtra[i].nAlign;
   if (pInfo->mask & SBP_FOREGROUND) pInfo->crTextColor = m_paneExtra[i].crText;
   if (pInfo->mask & SBP_BACKGROUND) pInfo->crBkColor = m_paneExtra[i].crBk;
+  if (pInfo->mask & SBP_BITMAP) pInfo->hBitmap = m_paneExtra[i].hBitmap;
+  if (pInfo->mask & SBP_CURSOR) pInfo->hCursor = m_paneExtra[i].hCursor;
 }
 
-void SECCustomStatusBar::SetPaneInfoEx(const SECPaneInfo* pInfo) {
+void SECCustomStatusBar::SetPaneInfoEx(const SECPaneInfo* pInfo, BOOL bSizeToBitmap) {
   const int nIndex = pInfo->iIndex;
   if (nIndex < 0 || nIndex >= GetPaneCount()) return;
   const Pane& p = m_panes[(size_t)nIndex];
   const UINT nID = (pInfo->mask & SBP_ID) ? pInfo->nID : p.nID;
   const UINT nStyle = ((pInfo->mask & SBP_STYLE) ? pInfo->nStyle : p.nStyle) | SBPS_OWNERDRAW;
-  const int cxWidth = (pInfo->mask & SBP_WIDTH) ? pInfo->cxWidth : p.cxText;
+  BITMAP bm{};
+  const BOOL bBitmap =
+      (pInfo->mask & SBP_BITMAP) && pInfo->hBitmap != nullptr && ::GetObject(pInfo->hBitmap, sizeof bm, &bm) != 0;
+  int cxWidth = (pInfo->mask & SBP_WIDTH) ? pInfo->cxWidth : p.cxText;
+  if (!(pInfo->mask & SBP_WIDTH) && bSizeToBitmap && bBitmap) cxWidth = bm.bmWidth;
+  const BOOL bWidthChanged = cxWidth != p.cxText;
   SetPaneInfo(nIndex, nID, nStyle, cxWidth);
   if (pInfo->mask & SBP_TEXT) {
     m_panes[(size_t)nIndex].strText = pInfo->strText;
@@ -480,7 +490,21 @@ void SECCustomStatusBar::SetPaneInfoEx(const SECPaneInfo* pInfo) {
   if (pInfo->mask & SBP_TEXTALIGN) extra.nAlign = pInfo->hAlignment;
   if (pInfo->mask & SBP_FOREGROUND) extra.crText = pInfo->crTextColor;
   if (pInfo->mask & SBP_BACKGROUND) extra.crBk = pInfo->crBkColor;
+  if (pInfo->mask & SBP_BITMAP) extra.hBitmap = pInfo->hBitmap;
+  if (pInfo->mask & SBP_CURSOR) extra.hCursor = pInfo->hCursor;
   extra.nSet = pInfo->mask & 0x1F0;
+  if (bSizeToBitmap && bBitmap && bm.bmHeight > 0 && m_hWnd != nullptr) {
+    // the bar grows to show the bitmap whole; the frame lays it out again
+    int borders[3] = {0, 0, 0};
+    ::SendMessage(m_hWnd, SB_GETBORDERS, 0, (LPARAM)borders);
+    ::SendMessage(m_hWnd, SB_SETMINHEIGHT, (WPARAM)(bm.bmHeight + 2 * borders[1]), 0);
+    if (CWnd* parent = GetParent()) {
+      CRect client;
+      parent->GetClientRect(&client);
+      parent->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
+    }
+  }
+  if (bWidthChanged) RepositionPaneControls();
   if (m_hWnd != nullptr) {
     CRect rect;
     GetItemRect(nIndex, &rect);
@@ -497,6 +521,16 @@ void SECCustomStatusBar::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   const PaneExtra& extra = m_paneExtra[i];
   CDC* dc = CDC::FromHandle(lpDIS->hDC);
   const CRect rect(lpDIS->rcItem);
+  BITMAP bm{};
+  if ((extra.nSet & SBP_BITMAP) && extra.hBitmap != nullptr && ::GetObject(extra.hBitmap, sizeof bm, &bm) != 0) {
+    CDC mem;
+    if (mem.CreateCompatibleDC(dc)) {
+      HGDIOBJ old = ::SelectObject(mem.m_hDC, extra.hBitmap);
+      dc->BitBlt(rect.left, rect.top, bm.bmWidth, bm.bmHeight, &mem, 0, 0, SRCCOPY);
+      ::SelectObject(mem.m_hDC, old);
+    }
+    return;
+  }
   // The control hands every pane the same DC: what one pane sets is undone after it.
   const int oldMode = dc->SetBkMode(TRANSPARENT);
   const COLORREF oldText = dc->GetTextColor(), oldBk = dc->GetBkColor();
@@ -520,4 +554,23 @@ void SECCustomStatusBar::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   dc->SetTextColor(oldText);
   dc->SetBkColor(oldBk);
   dc->SetBkMode(oldMode);
+}
+
+BOOL SECCustomStatusBar::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
+  if (nHitTest == HTCLIENT) {
+    CPoint pt;
+    ::GetCursorPos(&pt);
+    ScreenToClient(&pt);
+    for (int i = 0; i < GetPaneCount() && (size_t)i < m_paneExtra.size(); ++i) {
+      const PaneExtra& extra = m_paneExtra[(size_t)i];
+      if (!(extra.nSet & SBP_CURSOR) || extra.hCursor == nullptr) continue;
+      CRect rect;
+      GetItemRect(i, &rect);
+      if (rect.PtInRect(pt)) {
+        ::SetCursor(extra.hCursor);
+        return TRUE;
+      }
+    }
+  }
+  return SECStatusBar::OnSetCursor(pWnd, nHitTest, message);
 }

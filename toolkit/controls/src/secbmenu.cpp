@@ -1,9 +1,12 @@
 // The bitmap menu plug-in: owner-drawn pop-up menus with toolbar glyphs.
 #include <toolkit/secaux.h>
 #include <toolkit/secbmenu.h>
+#include <toolkit/secres.h>
 
 #include <platform/controls.h>
 #include <platform/menu.h>
+#include <platform/menumarks.h>
+#include <platform/resources.h>
 
 #include <algorithm>
 
@@ -43,39 +46,62 @@ char SECBmpMenuPlugIn::MnemonicOf(const CString& strText) {
   return (char)((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
 }
 
+namespace {
+// Plug-ins with their own bitmaps alive, and the shared dot they replaced.
+int g_ownDotUsers = 0;
+HBITMAP g_dotBefore = nullptr;
+}  // namespace
+
+HBITMAP SECBmpMenuPlugIn::OwnRadioDot() {
+  static HBITMAP dot = [] {
+    // white, with a round dot in rows 4 to 8: the row patterns 6, 15, 15, 15,
+    // 6 of four bits, shifted left by 6 (columns 6 to 9 from the left)
+    HBITMAP made = ::CreateBitmap(16, 15, 1, 1, nullptr);
+    if (made == nullptr) return ::LoadBitmap(nullptr, MAKEINTRESOURCE(OBM_MNARROW));
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc.m_hDC, made);
+    dc.FillSolidRect(0, 0, 16, 15, RGB(255, 255, 255));
+    static const WORD dotRows[5] = {6, 15, 15, 15, 6};
+    for (int row = 0; row < 5; ++row)
+      for (int col = 0; col < 16; ++col)
+        if ((dotRows[row] << 6) & (0x8000 >> col)) dc.SetPixel(col, row + 4, RGB(0, 0, 0));
+    ::SelectObject(dc.m_hDC, old);
+    return made;
+  }();
+  return dot;
+}
+
 SECBmpMenuPlugIn::SECBmpMenuPlugIn(BOOL bOwnBitmaps) : m_bOwnBitmaps(bOwnBitmaps), m_pBmpMgr(new SECBmpMgr) {
+  SECControlsResources();
   UpdateMenuColors();
   m_pBmpMgr->SetKeepBoth(TRUE);
+  if (m_bOwnBitmaps && g_ownDotUsers++ == 0) g_dotBefore = quilex::menus::SetRadioDotBitmap(OwnRadioDot());
 }
 
 SECBmpMenuPlugIn::~SECBmpMenuPlugIn() {
   // the menus get their plain string items back
+  ForEachOwnItem([](HMENU hMenu, int i, const MENUITEMINFO& mii, SECBmpMenuItemInfo* info) {
+    MENUITEMINFO back{};
+    back.cbSize = sizeof back;
+    back.fMask = MIIM_FTYPE | MIIM_DATA | MIIM_STRING;
+    back.fType = mii.fType & ~MFT_OWNERDRAW;
+    back.dwItemData = 0;
+    CString text = info->m_strText;
+    back.dwTypeData = text.GetBuffer();
+    ::SetMenuItemInfo(hMenu, (UINT)i, TRUE, &back);
+    text.ReleaseBuffer();
+  });
   for (auto& [hMenu, menu] : m_menus) {
-    if (::IsMenu(hMenu)) {
-      const int n = ::GetMenuItemCount(hMenu);
-      for (int i = 0; i < n; ++i) {
-        MENUITEMINFO mii{};
-        mii.cbSize = sizeof mii;
-        mii.fMask = MIIM_FTYPE | MIIM_DATA;
-        if (!::GetMenuItemInfo(hMenu, (UINT)i, TRUE, &mii) || !(mii.fType & MFT_OWNERDRAW)) continue;
-        SECBmpMenuItemInfo* info = FindInfo(*menu, mii.dwItemData);
-        if (info == nullptr) continue;
-        MENUITEMINFO back{};
-        back.cbSize = sizeof back;
-        back.fMask = MIIM_FTYPE | MIIM_DATA | MIIM_STRING;
-        back.fType = mii.fType & ~MFT_OWNERDRAW;
-        back.dwItemData = 0;
-        CString text = info->m_strText;
-        back.dwTypeData = text.GetBuffer();
-        ::SetMenuItemInfo(hMenu, (UINT)i, TRUE, &back);
-        text.ReleaseBuffer();
-      }
-    }
     for (SECBmpMenuItemInfo* info : menu->items) delete info;
     delete menu;
   }
   m_menus.clear();
   m_pBmpMgr->Release();
+  if (m_hSysCheck != nullptr) ::DeleteObject(m_hSysCheck);
+  // the menus get the shared dot back that they had before (items that hold
+  // the plug-ins' dot keep a live bitmap: it is never deleted)
+  if (m_bOwnBitmaps && --g_ownDotUsers == 0) quilex::menus::SetRadioDotBitmap(g_dotBefore);
 }
 
 void SECBmpMenuPlugIn::SetBmpMgr(SECBmpMgr* pMgr) {
@@ -84,6 +110,21 @@ void SECBmpMenuPlugIn::SetBmpMgr(SECBmpMgr* pMgr) {
   m_pBmpMgr->Release();
   m_pBmpMgr = pMgr;
   m_pBmpMgr->SetKeepBoth(TRUE);
+}
+
+void SECBmpMenuPlugIn::ForEachOwnItem(
+    const std::function<void(HMENU, int, const MENUITEMINFO&, SECBmpMenuItemInfo*)>& fn) {
+  for (auto& [hMenu, menu] : m_menus) {
+    if (!::IsMenu(hMenu)) continue;
+    const int n = ::GetMenuItemCount(hMenu);
+    for (int i = 0; i < n; ++i) {
+      MENUITEMINFO mii{};
+      mii.cbSize = sizeof mii;
+      mii.fMask = MIIM_FTYPE | MIIM_DATA;
+      if (!::GetMenuItemInfo(hMenu, (UINT)i, TRUE, &mii) || !(mii.fType & MFT_OWNERDRAW)) continue;
+      if (SECBmpMenuItemInfo* info = FindInfo(*menu, mii.dwItemData)) fn(hMenu, i, mii, info);
+    }
+  }
 }
 
 SECBmpMenuPlugIn::SECBmpMenuItemInfo* SECBmpMenuPlugIn::FindInfo(const SECBmpMenuInfo& menu, ULONG_PTR data) const {
@@ -190,35 +231,86 @@ LRESULT SECBmpMenuPlugIn::OnMeasureItem(WPARAM, LPARAM lParam) {
   return 1;
 }
 
+// The toolkit's check mark as a monochrome mark (the mark black on white),
+// so that it takes the item's colours and is embossed when greyed like the
+// system's marks.
+void SECBmpMenuPlugIn::LoadCheckMark() {
+  CBitmap colour;
+  BITMAP bm{};
+  if (!LoadSysColorBitmap(colour, IDB_SEC_MENUCHECK) || colour.GetBitmap(&bm) == 0) return;
+  CDC src, dst;
+  if (!src.CreateCompatibleDC(nullptr) || !dst.CreateCompatibleDC(nullptr) ||
+      !m_bmpCheck.CreateBitmap(bm.bmWidth, bm.bmHeight, 1, 1, nullptr))
+    return;
+  CBitmap* oldSrc = src.SelectObject(&colour);
+  CBitmap* oldDst = dst.SelectObject(&m_bmpCheck);
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+  for (int y = 0; y < bm.bmHeight; ++y)
+    for (int x = 0; x < bm.bmWidth; ++x)
+      dst.SetPixel(x, y, src.GetPixel(x, y) == face ? RGB(255, 255, 255) : RGB(0, 0, 0));
+  src.SelectObject(oldSrc);
+  dst.SelectObject(oldDst);
+}
+
+HBITMAP SECBmpMenuPlugIn::MarkBitmap(HMENU hMenu, UINT nID, BOOL bChecked) {
+  MENUITEMINFO mii{};
+  mii.cbSize = sizeof mii;
+  mii.fMask = MIIM_CHECKMARKS;
+  if (hMenu != nullptr && ::IsMenu(hMenu) && ::GetMenuItemInfo(hMenu, nID, FALSE, &mii)) {
+    HBITMAP own = bChecked ? mii.hbmpChecked : mii.hbmpUnchecked;
+    if (own != nullptr) return own;
+  }
+  if (!bChecked) return nullptr;
+  if (m_bOwnBitmaps) {
+    if (m_bmpCheck.m_hObject == nullptr) LoadCheckMark();
+    if (m_bmpCheck.m_hObject != nullptr) return (HBITMAP)m_bmpCheck.m_hObject;
+  }
+  if (m_hSysCheck == nullptr) m_hSysCheck = ::LoadBitmap(nullptr, MAKEINTRESOURCE(OBM_CHECK));
+  return m_hSysCheck;
+}
+
 void SECBmpMenuPlugIn::DrawItemGlyph(LPDRAWITEMSTRUCT lpDIS, CDC* pDC, CRect& rect, HBITMAP hGlyph, int nImage, int cx,
                                      int cy) {
   const BOOL bSelected = (lpDIS->itemState & ODS_SELECTED) != 0;
   const BOOL bDisabled = (lpDIS->itemState & ODS_DISABLED) != 0;
   const BOOL bChecked = (lpDIS->itemState & ODS_CHECKED) != 0;
-  CRect col(rect.left, rect.top, rect.left + cx + 4, rect.bottom);
+  // the column is as wide as the manager's glyphs; a mark of another size is centred in it
+  const CSize cell = m_pBmpMgr->GetSmallSize();
+  CRect col(rect.left, rect.top, rect.left + cell.cx + 4, rect.bottom);
   rect.left = col.right;
-  if (nImage < 0 && !bChecked) {
+  if (nImage < 0) {
     pDC->FillSolidRect(&col, bSelected ? s_clrHighlight : s_clrMenu);
     return;
   }
   pDC->FillSolidRect(&col, s_clrMenu);
-  col.top += (col.Height() - (cy + 4)) / 2;
-  col.bottom = col.top + cy + 4;
+  const int cyCell = std::max<int>(cell.cy, cy);
+  col.top += (col.Height() - (cyCell + 4)) / 2;
+  col.bottom = col.top + cyCell + 4;
   if (bChecked) pDC->DrawEdge(&col, BDR_SUNKENOUTER, BF_RECT);
   else if (bSelected && !bDisabled) pDC->DrawEdge(&col, BDR_RAISEDINNER, BF_RECT);
-  const int x = col.left + 2, y = col.top + 2;
-  if (hGlyph == nullptr || nImage < 0) {
-    // a check mark without a glyph
-    CPen pen(PS_SOLID, 1, bDisabled ? s_clrShadow : s_clrMenuText);
-    CPen* oldPen = pDC->SelectObject(&pen);
-    for (int k = 0; k < 3; ++k) {
-      pDC->MoveTo(x + cx / 2 - 4, y + cy / 2 - 1 + k);
-      pDC->LineTo(x + cx / 2 - 2, y + cy / 2 + 1 + k);
-      pDC->LineTo(x + cx / 2 + 3, y + cy / 2 - 4 + k);
+  const int x = col.left + 2 + (cell.cx - cx) / 2, y = col.top + 2 + (cyCell - cy) / 2;
+  BITMAP bm{};
+  if (hGlyph != nullptr && ::GetObject(hGlyph, sizeof bm, &bm) != 0 && bm.bmBitsPixel == 1) {
+    // a monochrome mark (white ground): its black pixels in the mark colour,
+    // embossed for a disabled item
+    CDC mark;
+    if (!mark.CreateCompatibleDC(pDC)) return;
+    HGDIOBJ oldMark = ::SelectObject(mark.m_hDC, hGlyph);
+    const COLORREF oldText = pDC->SetTextColor(RGB(0, 0, 0)), oldBk = pDC->SetBkColor(RGB(255, 255, 255));
+    CBrush hilite(s_clrHilite), shadow(s_clrShadow), text(s_clrMenuText);
+    CBrush* oldBrush = pDC->SelectObject(bDisabled ? &hilite : &text);
+    if (bDisabled) {
+      pDC->BitBlt(x + 1, y + 1, cx, cy, &mark, 0, 0, 0x00B8074A);
+      pDC->SelectObject(&shadow);
     }
-    pDC->SelectObject(oldPen);
+    pDC->BitBlt(x, y, cx, cy, &mark, 0, 0, 0x00B8074A);
+    pDC->SelectObject(oldBrush);
+    pDC->SetTextColor(oldText);
+    pDC->SetBkColor(oldBk);
+    ::SelectObject(mark.m_hDC, oldMark);
     return;
   }
+  if (hGlyph == nullptr) return;
   CDC glyph;
   if (!glyph.CreateCompatibleDC(pDC)) return;
   HGDIOBJ oldGlyph = ::SelectObject(glyph.m_hDC, hGlyph);
@@ -291,7 +383,15 @@ LRESULT SECBmpMenuPlugIn::OnDrawItem(WPARAM, LPARAM lParam) {
   HBITMAP hGlyph = nullptr;
   int nImage = -1;
   if (info->m_nID > 0 && !m_pBmpMgr->GetGlyph((UINT)info->m_nID, hGlyph, nImage, TRUE)) nImage = -1;
-  const CSize glyph = m_pBmpMgr->GetSmallSize();
+  CSize glyph = m_pBmpMgr->GetSmallSize();
+  if (nImage < 0) {
+    BITMAP bm{};
+    hGlyph = MarkBitmap((HMENU)dis->hwndItem, dis->itemID, (dis->itemState & ODS_CHECKED) != 0);
+    if (hGlyph != nullptr && ::GetObject(hGlyph, sizeof bm, &bm) != 0) {
+      nImage = 0;
+      glyph = CSize(bm.bmWidth, bm.bmHeight);
+    }
+  }
   CFont* oldFont = dc->SelectObject(ItemFont(info));
   DrawItemGlyph(dis, dc, rect, hGlyph, nImage, glyph.cx, glyph.cy);
   dc->FillSolidRect(rect.left, rect.top, 1, rect.Height(), bSelected && nImage < 0 ? s_clrHighlight : s_clrMenu);
@@ -405,5 +505,16 @@ LRESULT SECBmpMenuPlugIn::OnSettingChange(WPARAM, LPARAM) {
   m_fontBold.DeleteObject();
   m_pBmpMgr->LoadAllBitmaps(TRUE);
   PurgeMenuInfo();
+  // the items are set plain and owner-drawn again, so they are measured anew
+  ForEachOwnItem([](HMENU hMenu, int i, const MENUITEMINFO& mii, SECBmpMenuItemInfo*) {
+    MENUITEMINFO plain{};
+    plain.cbSize = sizeof plain;
+    plain.fMask = MIIM_FTYPE | MIIM_STRING;
+    plain.fType = mii.fType & ~MFT_OWNERDRAW;
+    char empty[1] = {0};
+    plain.dwTypeData = empty;
+    ::SetMenuItemInfo(hMenu, (UINT)i, TRUE, &plain);
+    ::SetMenuItemInfo(hMenu, (UINT)i, TRUE, &mii);
+  });
   return 0;
 }

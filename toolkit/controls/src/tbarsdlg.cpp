@@ -60,15 +60,9 @@ LRESULT SECToolBarSheet::OnFloatStatus(WPARAM wParam, LPARAM) {
 
 void SECToolBarSheet::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
   CPropertySheet::OnActivate(nState, pWndOther, bMinimized);
-  // Floating toolbars keep active captions with the sheet.
+  // The frame's floating windows keep active captions with the sheet.
   auto* frame = dynamic_cast<CFrameWnd*>(m_pParentWnd != nullptr ? m_pParentWnd : AfxGetMainWnd());
-  if (frame == nullptr) return;
-  const WPARAM status = nState != WA_INACTIVE ? FS_ACTIVATE : FS_DEACTIVATE;
-  for (POSITION pos = frame->m_listControlBars.GetHeadPosition(); pos != nullptr;) {
-    auto* bar = static_cast<CControlBar*>(frame->m_listControlBars.GetNext(pos));
-    if (bar->m_hWnd != nullptr && bar->IsFloating())
-      if (CWnd* top = bar->GetTopLevelParent()) top->SendMessage(WM_FLOATSTATUS, status);
-  }
+  if (frame != nullptr) frame->NotifyFloatingWindows(nState != WA_INACTIVE ? FS_ACTIVATE : FS_DEACTIVATE);
 }
 
 // ---- Toolbars page ---------------------------------------------------------------------------

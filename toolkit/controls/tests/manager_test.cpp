@@ -425,6 +425,11 @@ TEST_F(ToolbarManager, ToolbarsPageResetsHidesRenamesAndCancels) {
   sheet.AddPage(&bars);
   ASSERT_TRUE(sheet.Create(frame_));
   quilex::offscreen::Pump();
+  // the sheet has the activation; the frame and its floating toolbar keep active captions
+  auto* floating = dynamic_cast<CMiniFrameWnd*>(mine->GetParentFrame());
+  ASSERT_NE(floating, nullptr);
+  EXPECT_TRUE(floating->m_bActive);
+  EXPECT_TRUE(frame_->m_nFlags & WF_STAYACTIVE);
   CCheckListBox& list = bars.m_toolbarList;
   ASSERT_EQ(list.GetCount(), 5);
   auto select = [&](UINT id) {

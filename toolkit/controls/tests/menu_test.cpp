@@ -11,6 +11,8 @@
 #include <platform/offscreen.h>
 
 #include <functional>
+#include <memory>
+#include <string>
 
 extern "C" bool quilex_resources_toolkit_controls_tests_toolbars();
 
@@ -194,6 +196,75 @@ TEST_F(BitmapMenu, RealPopupShowsTheGlyphsAndReturnsTheChoice) {
   // the items were the plug-in's, measured by it: the glyph column and text
   EXPECT_TRUE(TypeOf(0) & MFT_OWNERDRAW);
   EXPECT_GE(item.Height(), ::GetSystemMetrics(SM_CYMENU));
+}
+
+// Items without a glyph show their marks: the toolkit's check mark, the
+// plug-ins' radio dot (the menus' shared dot while such a plug-in lives) and
+// an item's own check bitmap; a setting change has the items measured anew.
+TEST_F(BitmapMenu, MarksWithoutGlyphsUseTheToolkitsBitmaps) {
+  HBITMAP platformDot = quilex::menus::RadioDotBitmap();
+  auto own = std::make_unique<SECBmpMenuPlugIn>(TRUE);
+  EXPECT_EQ(quilex::menus::RadioDotBitmap(), SECBmpMenuPlugIn::OwnRadioDot());
+  {
+    // the dot: rows 4 to 8, four columns from column 6 (two in its first and last rows)
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc.m_hDC, SECBmpMenuPlugIn::OwnRadioDot());
+    std::string rows;
+    for (int y = 3; y <= 9; ++y) {
+      for (int x = 5; x <= 10; ++x) rows += dc.GetPixel(x, y) == RGB(0, 0, 0) ? 'X' : '.';
+      rows += '/';
+    }
+    ::SelectObject(dc.m_hDC, old);
+    EXPECT_EQ(rows, "....../..XX../.XXXX./.XXXX./.XXXX./..XX../....../");
+  }
+  own->SetBmpMgr(plug_.GetBmpMgr());
+  ASSERT_TRUE(own->PlugInTo(frame_));
+  HMENU marks = ::CreatePopupMenu();
+  ::AppendMenu(marks, MF_STRING | MF_CHECKED, 33001, "&Grid view");
+  ::AppendMenu(marks, MF_STRING, 33002, "&Chart view");
+  ::SetMenuItemBitmaps(marks, 33001, MF_BYCOMMAND, nullptr, quilex::menus::RadioDotBitmap());
+  ::AppendMenu(marks, MF_STRING | MF_CHECKED, 33003, "&Statistics");
+  ::AppendMenu(marks, MF_STRING | MF_CHECKED | MF_GRAYED, 33004, "&Locked");
+  ::AppendMenu(marks, MF_STRING | MF_CHECKED, 33005, "&Own mark");
+  CBitmap ownMark;
+  MakeBitmap(ownMark, 12, 12, ::GetSysColor(COLOR_BTNFACE), CRect(2, 2, 10, 10), RGB(200, 0, 0));
+  ::SetMenuItemBitmaps(marks, 33005, MF_BYCOMMAND, nullptr, (HBITMAP)ownMark.m_hObject);
+  EXPECT_EQ(own->MarkBitmap(marks, 33005, TRUE), (HBITMAP)ownMark.m_hObject);
+  EXPECT_EQ(own->MarkBitmap(marks, 33002, FALSE), nullptr);
+  EXPECT_NE(own->MarkBitmap(marks, 33003, TRUE), plug_.MarkBitmap(marks, 33003, TRUE));  // toolkit's, system's
+
+  frame_->plug = own.get();
+  frame_->m_bAutoMenuEnable = FALSE;
+  frame_->ShowWindow(SW_SHOW);
+  quilex::offscreen::Pump();
+  using Event = quilex::offscreen::Event;
+  auto run = [](std::function<void()> f) {
+    return Event{Event::Run, 0, 0, quilex::offscreen::Button::Left, 0, std::move(f)};
+  };
+  quilex::offscreen::Play({run([&] { ::TrackPopupMenu(marks, TPM_RETURNCMD, 40, 40, 0, frame_->m_hWnd, nullptr); }),
+                           run([&] {
+                             if (HWND popup = ::FindWindow("#32768", nullptr))
+                               CheckPicture(popup, "bitmap_menu_marks.png", false);
+                           }),
+                           Event{Event::KeyDown, 0, 0, quilex::offscreen::Button::Left, VK_ESCAPE, {}},
+                           Event{Event::KeyUp, 0, 0, quilex::offscreen::Button::Left, VK_ESCAPE, {}}});
+  frame_->plug = nullptr;
+  // a setting change: the items are owner-drawn again with the same data
+  MENUITEMINFO before{};
+  before.cbSize = sizeof before;
+  before.fMask = MIIM_FTYPE | MIIM_DATA;
+  ::GetMenuItemInfo(marks, 2, TRUE, &before);
+  LRESULT r = 0;
+  own->OnWndMsg(WM_SETTINGCHANGE, 0, 0, &r);
+  MENUITEMINFO after = before;
+  ::GetMenuItemInfo(marks, 2, TRUE, &after);
+  EXPECT_TRUE(after.fType & MFT_OWNERDRAW);
+  EXPECT_EQ(after.dwItemData, before.dwItemData);
+  own->UnPlug();
+  own.reset();
+  EXPECT_EQ(quilex::menus::RadioDotBitmap(), platformDot);
+  ::DestroyMenu(marks);
 }
 
 }  // namespace

@@ -394,19 +394,8 @@ TEST_F(MenuBar, MaximizedChildGivesTheMdiBarItsIconAndCaptionButtons) {
       child->Create(nullptr, "Data 1", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(10, 10, 200, 120), main));
   // the child's icon: a blue page with a white band
   CBitmap colour, mask;
-  {
-    CWindowDC screen(nullptr);
-    colour.CreateCompatibleBitmap(&screen, 16, 16);
-    mask.CreateBitmap(16, 16, 1, 1, nullptr);
-    CDC dc;
-    dc.CreateCompatibleDC(&screen);
-    CBitmap* old = dc.SelectObject(&colour);
-    dc.FillSolidRect(0, 0, 16, 16, RGB(0, 0, 160));
-    dc.FillSolidRect(3, 6, 10, 4, RGB(255, 255, 255));
-    dc.SelectObject(&mask);
-    dc.FillSolidRect(0, 0, 16, 16, RGB(0, 0, 0));
-    dc.SelectObject(old);
-  }
+  MakeBitmap(colour, 16, 16, RGB(0, 0, 160), CRect(3, 6, 13, 10), RGB(255, 255, 255));
+  mask.CreateBitmap(16, 16, 1, 1, nullptr);  // all black: the icon is opaque
   ICONINFO info{TRUE, 0, 0, (HBITMAP)mask.m_hObject, (HBITMAP)colour.m_hObject};
   HICON icon16 = ::CreateIconIndirect(&info);
   child->SetIcon(icon16, FALSE);

@@ -153,4 +153,59 @@ TEST_F(StatusBarWindow, ProgressPaneReplacesTheFirstPaneForAWhile) {
   EXPECT_STREQ(bar_->GetPaneText(0), "Done");
 }
 
+// A pane with a bitmap shows it in place of its text and, sized to it, is as
+// wide as the bitmap and makes the bar tall enough; a pane with a cursor
+// shows it under the pointer; both come back after a progress pane.
+TEST_F(StatusBarWindow, BitmapAndCursorPanes) {
+  Make();
+  CBitmap lamp;
+  MakeBitmap(lamp, 34, 26, RGB(0, 120, 0), CRect(8, 6, 26, 20), RGB(120, 255, 120));
+  CRect before;
+  bar_->GetWindowRect(&before);
+  SECPaneInfo info;
+  info.iIndex = 1;
+  info.mask = SBP_BITMAP | SBP_CURSOR;
+  info.hBitmap = (HBITMAP)lamp.m_hObject;
+  info.hCursor = ::LoadCursor(nullptr, IDC_HAND);
+  bar_->SetPaneInfoEx(&info, TRUE);
+  UINT id, style;
+  int cx;
+  bar_->GetPaneInfo(1, id, style, cx);
+  EXPECT_EQ(cx, 34);
+  EXPECT_EQ(id, ID_PANE_A);
+  frame_->RecalcLayout();
+  quilex::offscreen::Pump();
+  CRect after;
+  bar_->GetWindowRect(&after);
+  EXPECT_GE(after.Height(), 26);
+  EXPECT_GE(after.Height(), before.Height());
+  bar_->SendMessage(WM_SETTEXT, 0, (LPARAM) "Lamp on");
+  frame_->RedrawWindow();
+  quilex::offscreen::Pump();
+  CheckPicture(frame_->m_hWnd, "statusbar_bitmap_pane.png");
+
+  // the cursor over the pane only
+  CRect pane, message;
+  bar_->GetItemRect(1, &pane);
+  bar_->ClientToScreen(&pane);
+  bar_->GetItemRect(0, &message);
+  bar_->ClientToScreen(&message);
+  quilex::offscreen::MoveMouse(message.CenterPoint().x, message.CenterPoint().y);
+  EXPECT_NE(::GetCursor(), ::LoadCursor(nullptr, IDC_HAND));
+  quilex::offscreen::MoveMouse(pane.CenterPoint().x, pane.CenterPoint().y);
+  EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_HAND));
+
+  // the first pane with a bitmap is restored whole after a progress pane
+  info.iIndex = 0;
+  bar_->SetPaneInfoEx(&info, TRUE);
+  ASSERT_TRUE(bar_->StartProgress("Saving", 0, 10));
+  bar_->StopProgress();
+  SECPaneInfo back;
+  back.iIndex = 0;
+  back.mask = SBP_BITMAP | SBP_CURSOR;
+  bar_->GetPaneInfoEx(&back);
+  EXPECT_EQ(back.hBitmap, (HBITMAP)lamp.m_hObject);
+  EXPECT_EQ(back.hCursor, ::LoadCursor(nullptr, IDC_HAND));
+}
+
 }  // namespace

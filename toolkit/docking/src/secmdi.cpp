@@ -17,6 +17,8 @@ static const UINT s_wmSecGetMenu = ::RegisterWindowMessage("WM_SECGETMENU");
 BEGIN_MESSAGE_MAP(SECMDIFrameWnd, CMDIFrameWnd)
 ON_MESSAGE(WM_SEC_EXTENDCONTEXTMENU, OnExtendContextMenu)
 ON_REGISTERED_MESSAGE(s_wmSecGetMenu, OnSecGetMenu)
+ON_COMMAND(ID_CONTEXT_HELP, OnContextHelp)
+ON_MESSAGE(WM_COMMANDHELP, OnCommandHelp)
 // the workspace commands are taken and ignored
 ON_COMMAND_RANGE(43007, 43009, OnWorkspaceCommand)
 ON_COMMAND_RANGE(43012, 43014, OnWorkspaceCommand)
@@ -536,4 +538,43 @@ void SECMDIFrameWnd::OnEnterIdle(UINT nWhy, CWnd* pWho) {
 void SECMDIFrameWnd::OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState) {
   CMDIFrameWnd::OnSetPreviewMode(bPreview, pState);
   if (!bPreview) RedrawWindow(nullptr, nullptr, RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
+}
+
+// ---- help ----------------------------------------------------------------------------------------
+
+namespace {
+constexpr BOOL kHelpAsked = 2;  // context help asked for, to start from the queue
+}  // namespace
+
+void SECMDIFrameWnd::OnContextHelp() {
+  if (!m_hWnd || m_bHelpMode == TRUE) return;
+  if (m_bHelpMode != kHelpAsked) {
+    MSG stale;
+    ::PeekMessage(&stale, m_hWnd, WM_EXITHELPMODE, WM_EXITHELPMODE, PM_REMOVE);
+    m_bHelpMode = kHelpAsked;
+    PostMessage(WM_COMMAND, ID_CONTEXT_HELP);
+    return;
+  }
+  m_bHelpMode = FALSE;
+  CWnd* capture = GetCapture();
+  if (capture != nullptr && capture != this) return;  // another loop holds the mouse
+  const UINT before = m_nIDLastMessage ? m_nIDLastMessage : AFX_IDS_IDLEMESSAGE;
+  SetMessageText(AFX_IDS_HELPMODEMESSAGE);
+  CMDIFrameWnd::OnContextHelp();
+  if (m_hWnd == nullptr) return;
+  SetMessageText(before);
+  PostMessage(WM_KICKIDLE);
+}
+
+LRESULT SECMDIFrameWnd::OnCommandHelp(WPARAM wParam, LPARAM lParam) {
+  if (lParam == 0 && m_nIDTracking != 0 && m_nIDTracking != AFX_IDS_IDLEMESSAGE &&
+      m_nIDTracking != AFX_IDS_HELPMODEMESSAGE)
+    lParam = (LPARAM)(HID_BASE_COMMAND + m_nIDTracking);
+  CWnd* first = m_pActiveDockableFrame;
+  if (first == nullptr) first = MDIGetActive();
+  if (first != nullptr && first->SendMessage(WM_COMMANDHELP, wParam, lParam)) return TRUE;
+  if (CMDIFrameWnd::OnCommandHelp(wParam, lParam)) return TRUE;
+  if (lParam == 0) return FALSE;
+  if (CWinApp* app = AfxGetApp()) app->WinHelp((DWORD_PTR)lParam, HELP_CONTEXT);
+  return TRUE;
 }

@@ -448,6 +448,58 @@ TEST_F(ToolkitDocFrames, MaximizedChildStateButtonAndDoubleClickInTheMenuRow) {
   EXPECT_TRUE(FrameOf(v3)->IsKindOf(RUNTIME_CLASS(SECMDIChildWnd)));
 }
 
+// F1 and Shift+F1 in the main frame: the command the menu is on, the docked
+// frame's help before the frame's, and the context-help mode started from the
+// queue with the status line saying so.
+TEST_F(ToolkitDocFrames, HelpGoesToTheDockedFrameAndTheContextModeRunsFromTheQueue) {
+  using Event = quilex::offscreen::Event;
+  setenv("QUILEX_OPENER", "/bin/true", 1);
+  auto helped = [&] {
+    const std::string s(app_->m_strLastHelp);
+    app_->m_strLastHelp.Empty();
+    const size_t hash = s.rfind('#');
+    return hash == std::string::npos ? 0ul : std::stoul(s.substr(hash + 1));
+  };
+  // the menu is on a command: its help
+  main_frame_->m_nIDTracking = ID_STATE_PING;
+  EXPECT_TRUE(main_frame_->SendMessage(WM_COMMANDHELP, 0, 0));
+  EXPECT_EQ(helped(), HID_BASE_COMMAND + ID_STATE_PING);
+  main_frame_->m_nIDTracking = 0;
+  EXPECT_FALSE(main_frame_->SendMessage(WM_COMMANDHELP, 0, 0));  // the main frame names nothing
+  // a docked frame that has the activation answers with its own help
+  CStateView* v = Open();
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(SetState(v, SCXS_DOCKEDLEFT), 1);
+  FrameOf(v)->SendMessage(WM_MOUSEACTIVATE, WPARAM(main_frame_->m_hWnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+  ASSERT_EQ(main_frame_->m_pActiveDockableFrame, FrameOf(v));
+  main_frame_->m_nIDTracking = 0;
+  EXPECT_TRUE(main_frame_->SendMessage(WM_COMMANDHELP, 0, 0));
+  EXPECT_EQ(helped(), HID_BASE_RESOURCE + IDR_STATEDOC);
+
+  // Shift+F1: the mode starts from the queue; a click on the view names its help
+  main_frame_->m_nIDHelp = 700;
+  main_frame_->SendMessage(WM_COMMAND, ID_CONTEXT_HELP);
+  EXPECT_FALSE(main_frame_->m_bHelpMode == TRUE);  // not yet: asked for
+  CRect view;
+  v->GetWindowRect(&view);
+  BOOL inMode = FALSE;
+  UINT status = 0;
+  quilex::offscreen::Play({Event{Event::Run, 0, 0, quilex::offscreen::Button::Left, 0,
+                                 [&] {
+                                   inMode = main_frame_->m_bHelpMode;
+                                   status = main_frame_->m_nIDLastMessage;
+                                 }},
+                           Event{Event::Down, view.CenterPoint().x, view.CenterPoint().y},
+                           Event{Event::Up, view.CenterPoint().x, view.CenterPoint().y}});
+  quilex::offscreen::Pump();
+  EXPECT_EQ(inMode, TRUE);
+  EXPECT_EQ(status, (UINT)AFX_IDS_HELPMODEMESSAGE);
+  EXPECT_FALSE(main_frame_->m_bHelpMode);
+  EXPECT_NE(main_frame_->m_nIDLastMessage, (UINT)AFX_IDS_HELPMODEMESSAGE);  // the status line has its text back
+  EXPECT_NE(helped(), 0ul);                                                 // the help of what was clicked
+  unsetenv("QUILEX_OPENER");
+}
+
 TEST_F(ToolkitDocFrames, RequestsWithoutATemplateFrameAreNotHandled) {
   // a record naming a window that is no frame of a toolkit template
   ScxCommandRecord r;

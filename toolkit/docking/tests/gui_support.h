@@ -70,6 +70,17 @@ class GuiTest : public quilex::testing::SessionTest {
     cairo_surface_destroy(y);
     return same;
   }
+  // A colour bitmap of the screen's format: a ground with a filled rectangle.
+  static void MakeBitmap(CBitmap& bitmap, int cx, int cy, COLORREF ground, const CRect& inner, COLORREF fill) {
+    CWindowDC screen(nullptr);
+    bitmap.CreateCompatibleBitmap(&screen, cx, cy);
+    CDC dc;
+    dc.CreateCompatibleDC(&screen);
+    CBitmap* old = dc.SelectObject(&bitmap);
+    dc.FillSolidRect(0, 0, cx, cy, ground);
+    dc.FillSolidRect(&inner, fill);
+    dc.SelectObject(old);
+  }
   CWinApp* app_ = nullptr;
   CFrameWnd* main_ = nullptr;
   HWND mainWnd_ = nullptr;

@@ -173,6 +173,10 @@ namespace quilex::menus {
 // colours.  Null until the painting layer is installed.
 HBITMAP RadioDotBitmap();
 void SetRadioDotMaker(HBITMAP (*maker)());
+// Puts another bitmap in the shared dot's place (null: a new one is made when
+// next needed) and returns the one before; the caller keeps both alive while
+// menu items may hold them.
+HBITMAP SetRadioDotBitmap(HBITMAP hDot);
 }  // namespace quilex::menus
 BOOL InsertMenuItem(HMENU hmenu, UINT item, BOOL fByPosition, LPCMENUITEMINFO lpmi);
 UINT GetMenuDefaultItem(HMENU hMenu, UINT fByPos, UINT gmdiFlags);

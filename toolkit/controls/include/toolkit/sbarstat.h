@@ -83,6 +83,8 @@ class SECStatusCmdUI : public CCmdUI {
 #define SBP_TEXTALIGN 0x10
 #define SBP_FOREGROUND 0x20
 #define SBP_BACKGROUND 0x40
+#define SBP_BITMAP 0x80
+#define SBP_CURSOR 0x100
 
 struct SECPaneInfo {
   int iIndex = 0;
@@ -92,6 +94,8 @@ struct SECPaneInfo {
   CString strText;
   COLORREF crTextColor = ::GetSysColor(COLOR_WINDOWTEXT);
   COLORREF crBkColor = ::GetSysColor(COLOR_WINDOW);
+  HBITMAP hBitmap = nullptr;  // drawn in place of the text (not owned)
+  HCURSOR hCursor = nullptr;  // shown over the pane (not owned)
   int hAlignment = TA_LEFT;
   UINT mask = 0;
 };
@@ -104,12 +108,16 @@ class SECCustomStatusBar : public SECStatusBar {
     COLORREF crText = ::GetSysColor(COLOR_WINDOWTEXT);
     COLORREF crBk = ::GetSysColor(COLOR_WINDOW);
     int nAlign = TA_LEFT;
-    UINT nSet = 0;  // SBP_TEXTALIGN, SBP_FOREGROUND, SBP_BACKGROUND
+    HBITMAP hBitmap = nullptr;
+    HCURSOR hCursor = nullptr;
+    UINT nSet = 0;  // SBP_TEXTALIGN, SBP_FOREGROUND, SBP_BACKGROUND, SBP_BITMAP, SBP_CURSOR
   };
 
   BOOL SetIndicators(const UINT* lpIDArray, int nIDCount) override;
   void GetPaneInfoEx(SECPaneInfo* pInfo) const;
-  void SetPaneInfoEx(const SECPaneInfo* pInfo);
+  // With bSizeToBitmap, a pane given a bitmap and no width takes the
+  // bitmap's width, and the bar becomes at least as high as the bitmap.
+  void SetPaneInfoEx(const SECPaneInfo* pInfo, BOOL bSizeToBitmap = FALSE);
   void DrawItem(LPDRAWITEMSTRUCT lpDIS) override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
@@ -134,5 +142,6 @@ class SECCustomStatusBar : public SECStatusBar {
   std::vector<PaneExtra> m_paneExtra;
   afx_msg LRESULT OnSetTextWhileProgress(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSizeParentPanes(WPARAM wParam, LPARAM lParam);
+  afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
   DECLARE_MESSAGE_MAP()
 };

@@ -7,6 +7,7 @@
 #include <toolkit/secbmpmgr.h>
 #include <toolkit/secplugin.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -40,6 +41,14 @@ class SECBmpMenuPlugIn : public velmora::foundation::SECWndPlugIn {
   virtual CFont* CreateMenuFont();
   virtual CFont* CreateBoldMenuFont();
   virtual void DrawItemGlyph(LPDRAWITEMSTRUCT lpDIS, CDC* pDC, CRect& rect, HBITMAP hGlyph, int nImage, int cx, int cy);
+  // The check column of an item without a glyph: its own checked or
+  // unchecked bitmap, else for a checked item the toolkit's check mark (own
+  // bitmaps) or the system's; null for none.
+  virtual HBITMAP MarkBitmap(HMENU hMenu, UINT nID, BOOL bChecked);
+  // The plug-ins' radio dot (16 x 15, made once for the process); while a
+  // plug-in with its own bitmaps lives it is the menus' shared dot.
+  static HBITMAP OwnRadioDot();
+  void LoadCheckMark();
   BOOL IsForeign(UINT nID) const { return m_foreign.count(nID) != 0; }
 
   std::map<HMENU, SECBmpMenuInfo*> m_menus;
@@ -48,12 +57,16 @@ class SECBmpMenuPlugIn : public velmora::foundation::SECWndPlugIn {
   SECBmpMgr* m_pBmpMgr;
   CFont m_font, m_fontBold;
   CBrush m_brDither;
+  CBitmap m_bmpCheck;             // the toolkit's check mark, loaded on first use
+  HBITMAP m_hSysCheck = nullptr;  // the system's, loaded on first use
 
   static COLORREF s_clrFace, s_clrHilite, s_clrShadow, s_clrHighlight, s_clrMenu, s_clrGrayText, s_clrHighlightText,
       s_clrMenuText;
 
  protected:
   SECBmpMenuItemInfo* FindInfo(const SECBmpMenuInfo& menu, ULONG_PTR data) const;
+  // Every owner-drawn item of a live known menu whose data is one of ours.
+  void ForEachOwnItem(const std::function<void(HMENU, int, const MENUITEMINFO&, SECBmpMenuItemInfo*)>& fn);
   CFont* ItemFont(const SECBmpMenuItemInfo* info);
   afx_msg LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMeasureItem(WPARAM wParam, LPARAM lParam);

@@ -83,6 +83,13 @@ class SECMDIFrameWnd : public CMDIFrameWnd {
 
   afx_msg LRESULT OnExtendContextMenu(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSecGetMenu(WPARAM wParam, LPARAM lParam);
+  // Context help (Shift+F1): asked once, the mode starts from the queue (a
+  // stale exit request is dropped); the status line says so meanwhile and
+  // gets its text back afterwards.
+  afx_msg void OnContextHelp();
+  // F1 help: the command the menu is on when nothing else is named; the
+  // active docked frame or MDI child answers first, then the frame.
+  afx_msg LRESULT OnCommandHelp(WPARAM wParam, LPARAM lParam);
   afx_msg void OnWorkspaceCommand(UINT nID) {}
   afx_msg void OnUpdateWorkspaceCommand(CCmdUI* pCmdUI) {}
   afx_msg void OnSysColorChange();
