@@ -20,6 +20,9 @@ CString TrimmedRight(CString s) {
 // button's release for the caller, its point in the captor's client
 // coordinates. The loss of the capture, Esc, the right button and WM_QUIT
 // (given back to the thread) cancel; other messages are dispatched.
+// The timer that keeps a drag scrolling while the pointer rests beyond the list.
+constexpr UINT_PTR kDragScrollTimer = 0xE0F1;
+
 BOOL TrackingMessage(CWnd* pCaptor, MSG& msg, CPoint& point, BOOL& bCancelled) {
   if (!::GetMessage(&msg, nullptr, 0, 0)) {
     ::PostQuitMessage((int)msg.wParam);
@@ -44,10 +47,18 @@ BOOL TrackingMessage(CWnd* pCaptor, MSG& msg, CPoint& point, BOOL& bCancelled) {
       if (msg.wParam == VK_ESCAPE) bCancelled = TRUE;
       return FALSE;
     case WM_RBUTTONDOWN: bCancelled = TRUE; return FALSE;
-    default:
-      ::TranslateMessage(&msg);
-      ::DispatchMessage(&msg);
-      return FALSE;
+    case WM_TIMER:
+      if (msg.hwnd != pCaptor->m_hWnd || msg.wParam != kDragScrollTimer) break;
+      // a tick of the drag: the pointer where it rests
+      ::GetCursorPos(&point);
+      pCaptor->ScreenToClient(&point);
+      return TRUE;
+    default: break;
+  }
+  {
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+    return FALSE;
   }
 }
 
@@ -754,6 +765,7 @@ BOOL SECListBoxEditor::DragLine(int nLine, CPoint point) {
   int target = -2, lineY = -1;
   DWORD lastScroll = start;
   int delay = 300;
+  list->SetTimer(kDragScrollTimer, 50, nullptr);
   while (!bDone && !bCancelled) {
     MSG msg;
     CPoint p;
@@ -800,6 +812,7 @@ BOOL SECListBoxEditor::DragLine(int nLine, CPoint point) {
     }
   }
   DropLine(list, lineY);
+  if (list->m_hWnd != nullptr) list->KillTimer(kDragScrollTimer);
   if (CWnd::GetCapture() == list) ::ReleaseCapture();
   const DWORD elapsed = ::GetTickCount() - start;
   if (!bMoved || elapsed <= 250 || bCancelled || target < 0 || target == nLine || target == nLine + 1) return FALSE;

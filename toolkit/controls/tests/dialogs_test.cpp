@@ -387,6 +387,34 @@ TEST_F(DialogControls, ListEditorDragsLinesAndCancels) {
   // the quit message was given back to the thread's loop
   MSG msg;
   EXPECT_TRUE(::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+
+  // held still above the list, the drag keeps scrolling up on its own, faster and faster
+  std::vector<const char*> more;
+  std::vector<std::string> names;
+  for (int i = 0; i < 30; ++i) names.push_back("L" + std::to_string(i));
+  for (const std::string& n : names) more.push_back(n.c_str());
+  Fill(more);
+  list->SetTopIndex(20);
+  quilex::offscreen::Pump();
+  const int topBefore = list->GetTopIndex();
+  ASSERT_GT(topBefore, 5);
+  CRect lr;
+  list->GetWindowRect(&lr);
+  const CPoint first = Line(topBefore);
+  const CPoint above(first.x, lr.top - 8);
+  int topHeld = -1;
+  quilex::offscreen::Play({{Event::Down, first.x, first.y},
+                           {Event::Move, first.x, first.y + 12},
+                           wait(260),
+                           {Event::Move, above.x, above.y},
+                           wait(310),
+                           wait(260),
+                           wait(210),
+                           {Event::Run, 0, 0, Button::Left, 0, [&] { topHeld = list->GetTopIndex(); }},
+                           {Event::KeyDown, 0, 0, Button::Left, VK_ESCAPE},
+                           {Event::Up, above.x, above.y}});
+  EXPECT_LE(topHeld, topBefore - 3);
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
 }
 
 }  // namespace
