@@ -6,6 +6,7 @@ target_sources(grid_controls PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/calendar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/ole_cell.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/datetime_cell.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/richtext_cell.cpp
 )
 
 quilex_add_test(NAME grid_cells_dates_tests
@@ -15,6 +16,7 @@ quilex_add_test(NAME grid_cells_dates_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/calendar_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/ole_cell_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/datetime_cell_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/richtext_cell_test.cpp
   LIBS grid_engine quilex_testing platform_backend
   LABELS gui)
 if(TARGET grid_cells_dates_tests)
@@ -28,3 +30,5 @@ quilex_add_fuzz(NAME fuzz_grid_ole_header SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz
 
 quilex_add_bench(NAME bench_grid_date_cells SOURCES ${PROJECT_SOURCE_DIR}/bench/grid_date_cells.cpp LIBS grid_engine)
 quilex_add_fuzz(NAME fuzz_grid_datetime_format SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/datetime_format_fuzz.cpp LIBS grid_engine)
+quilex_add_bench(NAME bench_grid_richtext_cells SOURCES ${PROJECT_SOURCE_DIR}/bench/grid_richtext_cells.cpp
+  LIBS grid_engine platform_backend)

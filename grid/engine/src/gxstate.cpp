@@ -10,6 +10,7 @@
 #include <grid/gxcurcell.h>
 #include <grid/gxmask.h>
 #include <grid/datetime_cell.h>
+#include <grid/richtext_cell.h>
 #include <platform/locale.h>
 #include <grid/gxcore.h>
 #include <grid/gxfeatures.h>
@@ -193,6 +194,7 @@ CGXControl* CGXControlFactory::MakeCellControl(WORD nID, CGXGridCore* pGrid) {
     case GX_IDS_CTRL_MASKEDIT: p = new CGXMaskControl(pGrid, nID); break;
     case GX_IDS_CTRL_DATETIME:
     case GX_IDS_CTRL_DATETIMENOCAL: p = new CGXDateTimeCtrl(pGrid, nID); break;
+    case GX_IDS_CTRL_RICHEDIT: p = new CGXRichEditCtrl(pGrid, nID); break;
     default:
       // the edit control, and every id whose cell type this build lacks
       p = new CGXEditControl(pGrid, nID);
@@ -233,7 +235,8 @@ void CGXControlFactory::RegisterControlIds(CGXStylesMap* pStyles) {
                   GX_IDS_CTRL_CURRENCY,
                   GX_IDS_CTRL_MASKEDIT,
                   GX_IDS_CTRL_DATETIME,
-                  GX_IDS_CTRL_DATETIMENOCAL}) {
+                  GX_IDS_CTRL_DATETIMENOCAL,
+                  GX_IDS_CTRL_RICHEDIT}) {
     try {
       pStyles->AddControl(id);
     } catch (CException* e) {

@@ -1,0 +1,98 @@
+// The rich-text cell: a cell value that holds Rich Text Format text, drawn
+// through a hidden rich edit and edited in place in a rich-edit window.
+// With the style's AutoSize set the row grows while the user types (and
+// shrinks again, never below its height when editing began).
+#pragma once
+
+#include <grid/gxctrl.h>
+#include <platform/richedit.h>
+
+#include <memory>
+
+constexpr WORD GX_IDS_CTRL_RICHEDIT = 52534;
+
+// Plain text as the body of an RTF group: backslashes and braces escaped,
+// line breaks as paragraphs, characters beyond ASCII as \u (bytes that are
+// not UTF-8 as \'hh), so the text reads back exactly.
+CString GXEscapeRtfText(const CString& text);
+// The RTF document of a stored value: RTF as it stands, a stored plain
+// text in braces ("{...}", already escaped) under an RTF header, any other
+// text escaped.
+CString GXValueToRtf(const CString& value);
+
+class CGXRichEditCtrl;
+
+// The edit window of the current cell: keys the cell does not keep go to
+// the grid.
+class CGXRichEditWnd : public CRichEditCtrl {
+ public:
+  explicit CGXRichEditWnd(CGXRichEditCtrl* pCell) : m_pCell(pCell) {}
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  CGXRichEditCtrl* m_pCell;
+};
+
+class CGXRichEditCtrl : public CGXStatic {
+  DECLARE_DYNAMIC(CGXRichEditCtrl)
+ public:
+  CGXRichEditCtrl(CGXGridCore* pGrid, UINT nID);
+  ~CGXRichEditCtrl() override;
+
+  BOOL CreateControlWindows();
+  void Init(DWORD nRow, DWORD nCol) override;
+  void SetActive(BOOL bActive) override;
+  void Hide() override;
+  BOOL GetModify() const override;
+  void SetModify(BOOL b) override;
+  BOOL IsReadOnly() override { return CGXControl::IsReadOnly(); }
+  BOOL Store() override;
+  BOOL GetCurrentText(CString& str) override;
+  void SetCurrentText(const CString& str) override;
+  BOOL GetControlText(CString& str, DWORD nRow, DWORD nCol, LPCTSTR pszValue, const CGXStyle& style) override;
+  BOOL ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) override;
+  // Stores a typed or pasted text; the maximum length has cut its plain
+  // text already, never the RTF around it.
+  BOOL SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags = 0x02,
+                      const CGXStyle* pOldStyle = nullptr) override;
+  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
+            const CGXStyle* pStandardStyle) override;
+  CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
+                 BOOL bVert) override;
+  BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
+  // Alignment, font and text colour given through a style become
+  // formatting inside the RTF value (or of the selection while editing).
+  BOOL StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType,
+                  const CGXStyle* pOldStyle) override;
+  virtual void StyleToFormat(PARAFORMAT& pf, CHARFORMAT& cf, const CGXStyle* pStyle);
+  BOOL OnLButtonDblClk(UINT nFlags, CPoint pt) override;
+  CWnd* GetWndPtr() override { return m_pEdit.get(); }
+
+  // The RTF text of the edit window.
+  CString GetEditRtf() const;
+  // After a change in the edit window: grows or shrinks the row to the
+  // text when the style asks for it.
+  void OnEditChanged();
+  // A key of the edit window: TRUE when it went to the grid instead.
+  BOOL OnEditKey(UINT nChar);
+  // Plain text of a value (what the rich edit shows).
+  CString PlainText(const CString& value);
+
+  BOOL m_bShrinkRow = TRUE;
+  int m_nInitialRowHeight = 0;
+  BOOL m_bAutoGrowRow = FALSE;
+  static BOOL m_bIgnoreResize;
+
+ private:
+  // Streams a value into a hidden window unless it holds it already.
+  void Load(CRichEditCtrl& wnd, CString& cache, const CString& value);
+  int NeededHeight(CRichEditCtrl& wnd, int nWidth);
+  void Activate(BOOL bSelectAll);
+
+  UINT m_nID;
+  std::unique_ptr<CGXRichEditWnd> m_pEdit;
+  CRichEditCtrl m_wndDraw, m_wndConvert, m_wndMeasure;
+  CString m_sDrawCache, m_sConvertCache, m_sMeasureCache;
+};

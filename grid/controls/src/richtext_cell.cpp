@@ -1,0 +1,502 @@
+// The rich-text cell.
+#include <grid/gxcore.h>
+#include <grid/richtext_cell.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+IMPLEMENT_DYNAMIC(CGXRichEditCtrl, CGXStatic)
+
+BOOL CGXRichEditCtrl::m_bIgnoreResize = FALSE;
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;  // 1440 twips per inch, laid out at 96 pixels per inch
+
+DWORD ReadString(DWORD_PTR cookie, LPBYTE buf, LONG cb, LONG* pcb) {
+  auto* src = reinterpret_cast<std::pair<const char*, size_t>*>(cookie);
+  LONG n = (LONG)std::min<size_t>((size_t)cb, src->second);
+  std::memcpy(buf, src->first, (size_t)n);
+  src->first += n;
+  src->second -= (size_t)n;
+  *pcb = n;
+  return 0;
+}
+
+DWORD WriteString(DWORD_PTR cookie, LPBYTE buf, LONG cb, LONG* pcb) {
+  reinterpret_cast<std::string*>(cookie)->append((const char*)buf, (size_t)cb);
+  *pcb = cb;
+  return 0;
+}
+
+void StreamRtf(CRichEditCtrl& wnd, const CString& rtf) {
+  std::pair<const char*, size_t> src((const char*)rtf, (size_t)rtf.GetLength());
+  EDITSTREAM es = {};
+  es.dwCookie = (DWORD_PTR)&src;
+  es.pfnCallback = ReadString;
+  wnd.StreamIn(SF_RTF, es);
+}
+
+// The next code point of UTF-8 text; -1 for a byte that starts none.
+int NextCodePoint(const unsigned char* s, int n, int& i) {
+  unsigned c = s[i];
+  int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (len == 0 || i + len > n) return -1;
+  unsigned cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+  for (int k = 1; k < len; ++k) {
+    if ((s[i + k] & 0xC0) != 0x80) return -1;
+    cp = (cp << 6) | (s[i + k] & 0x3F);
+  }
+  i += len;
+  return (int)cp;
+}
+
+}  // namespace
+
+CString GXEscapeRtfText(const CString& text) {
+  CString out;
+  const auto* s = reinterpret_cast<const unsigned char*>((const char*)text);
+  int n = text.GetLength();
+  for (int i = 0; i < n;) {
+    unsigned char c = s[i];
+    if (c == '\\' || c == '{' || c == '}') {
+      out += '\\';
+      out += (char)c;
+      ++i;
+    } else if (c == '\r' || c == '\n') {
+      out += "\\par ";
+      i += (c == '\r' && i + 1 < n && s[i + 1] == '\n') ? 2 : 1;
+    } else if (c == '\t') {
+      out += "\\tab ";
+      ++i;
+    } else if (c < 0x80) {
+      if (c >= 0x20) out += (char)c;  // other control bytes are dropped
+      ++i;
+    } else {
+      int at = i;
+      int cp = NextCodePoint(s, n, i);
+      CString w;
+      if (cp < 0) {
+        w.Format("\\'%02x", (unsigned)s[at]);
+        i = at + 1;
+      } else if (cp > 0xFFFF) {
+        int v = cp - 0x10000;
+        w.Format("\\u%d?\\u%d?", (int)(short)(0xD800 + (v >> 10)), (int)(short)(0xDC00 + (v & 0x3FF)));
+      } else {
+        w.Format("\\u%d?", (int)(short)cp);
+      }
+      out += w;
+    }
+  }
+  return out;
+}
+
+CString GXValueToRtf(const CString& value) {
+  if (value.Left(5) == "{\\rtf") return value;
+  if (!value.IsEmpty() && value[0] == '{') return "{\\rtf1 " + value.Mid(1);
+  return "{\\rtf1 " + GXEscapeRtfText(value) + "}";
+}
+
+// ---- edit window --------------------------------------------------------------------------------
+
+LRESULT CGXRichEditWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_KEYDOWN: {
+      CGXRichEditCtrl::m_bIgnoreResize = FALSE;
+      if (m_pCell->OnEditKey((UINT)wParam)) return 0;
+      LRESULT r = CRichEditCtrl::WindowProc(message, wParam, lParam);
+      m_pCell->OnEditChanged();
+      return r;
+    }
+    case WM_CHAR: {
+      UINT c = (UINT)wParam;
+      if (c == '\t' || c == 27) return 0;
+      if (c == '\r' && !(GetStyle() & ES_WANTRETURN)) return 0;
+      if (m_pCell->IsReadOnly()) return 0;
+      LRESULT r = CRichEditCtrl::WindowProc(message, wParam, lParam);
+      m_pCell->OnEditChanged();
+      return r;
+    }
+    case WM_LBUTTONDOWN: CGXRichEditCtrl::m_bIgnoreResize = TRUE; break;
+    default: break;
+  }
+  return CRichEditCtrl::WindowProc(message, wParam, lParam);
+}
+
+// ---- cell ---------------------------------------------------------------------------------------
+
+CGXRichEditCtrl::CGXRichEditCtrl(CGXGridCore* pGrid, UINT nID)
+    : CGXStatic(pGrid), m_nID(nID), m_pEdit(std::make_unique<CGXRichEditWnd>(this)) {}
+
+CGXRichEditCtrl::~CGXRichEditCtrl() {
+  for (CWnd* w : {(CWnd*)m_pEdit.get(), (CWnd*)&m_wndDraw, (CWnd*)&m_wndConvert, (CWnd*)&m_wndMeasure})
+    if (w->GetSafeHwnd()) w->DestroyWindow();
+}
+
+BOOL CGXRichEditCtrl::CreateControlWindows() {
+  // the hidden windows are never shown: pop-ups that need no grid window
+  CRect off(30000, 30000, 30500, 30100);
+  if (!m_wndDraw.GetSafeHwnd() || !m_pEdit->GetSafeHwnd()) quilex::controls::RegisterClasses();
+  for (CRichEditCtrl* w : {&m_wndDraw, &m_wndConvert, &m_wndMeasure})
+    if (!w->GetSafeHwnd() && !w->CreateEx(0, RICHEDIT_CLASS, "", WS_POPUP | ES_MULTILINE, off, nullptr, 0))
+      return FALSE;
+  CWnd* grid = m_pGrid->GridWnd();
+  if (!m_pEdit->GetSafeHwnd() && grid && grid->GetSafeHwnd())
+    if (!m_pEdit->Create(WS_CHILD | ES_MULTILINE, CRect(0, 0, 1, 1), grid, m_nID)) return FALSE;
+  return TRUE;
+}
+
+void CGXRichEditCtrl::Load(CRichEditCtrl& wnd, CString& cache, const CString& value) {
+  if (wnd.GetSafeHwnd() && cache == value && !cache.IsEmpty()) return;
+  if (!wnd.GetSafeHwnd() && !CreateControlWindows()) return;
+  wnd.SetWindowText("");
+  if (!value.IsEmpty()) StreamRtf(wnd, GXValueToRtf(value));
+  cache = value;
+}
+
+CString CGXRichEditCtrl::PlainText(const CString& value) {
+  Load(m_wndConvert, m_sConvertCache, value);
+  CString s;
+  if (m_wndConvert.GetSafeHwnd()) m_wndConvert.GetWindowText(s);
+  return s;
+}
+
+CString CGXRichEditCtrl::GetEditRtf() const {
+  std::string out;
+  if (!m_pEdit->GetSafeHwnd()) return CString();
+  EDITSTREAM es = {};
+  es.dwCookie = (DWORD_PTR)&out;
+  es.pfnCallback = WriteString;
+  m_pEdit->StreamOut(SF_RTF, es);
+  return CString(out.c_str(), (int)out.size());
+}
+
+void CGXRichEditCtrl::Init(DWORD nRow, DWORD nCol) {
+  CGXStatic::Init(nRow, nCol);
+  CreateControlWindows();
+  m_nInitialRowHeight = m_pGrid->GetRowHeight(nRow);
+  m_bModified = FALSE;
+  if (m_pEdit->GetSafeHwnd()) m_pEdit->SetModify(FALSE);
+}
+
+BOOL CGXRichEditCtrl::GetModify() const {
+  return m_bModified || (m_pEdit->GetSafeHwnd() && m_bActive && m_pEdit->GetModify());
+}
+
+void CGXRichEditCtrl::SetModify(BOOL b) {
+  m_bModified = b;
+  if (m_pEdit->GetSafeHwnd()) m_pEdit->SetModify(b);
+}
+
+void CGXRichEditCtrl::SetActive(BOOL bActive) { CGXStatic::SetActive(bActive && m_pEdit->GetSafeHwnd()); }
+
+void CGXRichEditCtrl::Hide() {
+  if (!m_pEdit->GetSafeHwnd() || !m_pEdit->IsWindowVisible()) return;
+  BOOL hadFocus = ::GetFocus() == m_pEdit->GetSafeHwnd();
+  m_pEdit->ShowWindow(SW_HIDE);
+  if (hadFocus && m_pGrid->GridWnd()) m_pGrid->GridWnd()->SetFocus();
+}
+
+void CGXRichEditCtrl::Activate(BOOL bSelectAll) {
+  if (!IsInit() || !CreateControlWindows() || !m_pEdit->GetSafeHwnd()) return;
+  const CGXStyle style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+  if (!m_bActive) {
+    m_pEdit->SetWindowText("");
+    CString v = style.GetValue();
+    if (!v.IsEmpty()) StreamRtf(*m_pEdit, GXValueToRtf(v));
+    m_pEdit->SetModify(FALSE);
+  }
+  SetActive(TRUE);
+  m_pEdit->SetOptions(ECOOP_SET, ECO_AUTOWORDSELECTION | ECO_AUTOVSCROLL | ECO_NOHIDESEL |
+                                     (style.GetAllowEnter() ? ECO_WANTRETURN : 0));
+  m_pEdit->SetReadOnly(IsReadOnly());
+  m_pEdit->LimitText(style.Has(CGXStyle::incMaxLength) ? style.GetMaxLength() : 0);
+  m_bAutoGrowRow = style.Has(CGXStyle::incAutoSize) && style.GetAutoSize();
+  if (bSelectAll) m_pEdit->SetSel(0, -1);
+  CRect r = GetCellRect(m_nRow, m_nCol);
+  m_pEdit->MoveWindow(r, FALSE);
+  m_pEdit->ShowWindow(SW_SHOW);
+  m_pEdit->SetFocus();
+}
+
+BOOL CGXRichEditCtrl::Store() {
+  if (!GetModify() || !IsInit()) return TRUE;
+  CGXStyle s;
+  s.SetValue(GetEditRtf());
+  SetActive(FALSE);
+  if (!m_pGrid->SetStyleRange(CGXCellRange(m_nRow, m_nCol), &s, 0, 0, nullptr, GX_INVALIDATE, 0)) return FALSE;
+  SetModify(FALSE);
+  return TRUE;
+}
+
+BOOL CGXRichEditCtrl::GetCurrentText(CString& str) {
+  if (m_bActive && m_pEdit->GetSafeHwnd()) m_pEdit->GetWindowText(str);
+  else str = PlainText(m_pGrid->GetValueRowCol(m_nRow, m_nCol));
+  return TRUE;
+}
+
+void CGXRichEditCtrl::SetCurrentText(const CString& str) {
+  Activate(FALSE);
+  if (!m_pEdit->GetSafeHwnd()) return;
+  m_pEdit->SetWindowText("");
+  StreamRtf(*m_pEdit, "{\\rtf1 " + GXEscapeRtfText(str) + "}");
+  m_pEdit->SetSel(-1, -1);
+  SetModify(TRUE);
+  m_pGrid->OnModifyCell(m_nRow, m_nCol);
+}
+
+BOOL CGXRichEditCtrl::GetControlText(CString& str, DWORD, DWORD, LPCTSTR pszValue, const CGXStyle& style) {
+  CString raw = pszValue ? CString(pszValue) : style.GetValue();
+  if (raw.IsEmpty()) return FALSE;
+  str = PlainText(raw);
+  return TRUE;
+}
+
+BOOL CGXRichEditCtrl::ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) {
+  if (str.Left(5) == "{\\rtf") return TRUE;
+  const CGXStyle style = pOldStyle ? *pOldStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
+  CString text = str;
+  if (style.Has(CGXStyle::incMaxLength) && style.GetMaxLength() > 0 && text.GetLength() > style.GetMaxLength())
+    text = text.Left(style.GetMaxLength());
+  str = "{" + GXEscapeRtfText(text) + "}";
+  return TRUE;
+}
+
+BOOL CGXRichEditCtrl::SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags,
+                                     const CGXStyle* pOldStyle) {
+  const CGXStyle cell = pOldStyle ? *pOldStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
+  CString value = str;
+  if (CellIsReadOnly(cell) || !ConvertControlTextToValue(value, nRow, nCol, &cell)) return FALSE;
+  return m_pGrid->SetStyleRange(CGXCellRange(nRow, nCol), &CGXStyle().SetValue(value), 0, 0, nullptr, nFlags, 0);
+}
+
+int CGXRichEditCtrl::NeededHeight(CRichEditCtrl& wnd, int nWidth) {
+  if (!wnd.GetSafeHwnd()) return 0;
+  CClientDC dc(&wnd);
+  FORMATRANGE fr = {};
+  fr.hdc = fr.hdcTarget = dc.GetSafeHdc();
+  fr.rc = CRect(0, 0, std::max(1, nWidth) * kTwipsPerPixel, 1000000 * kTwipsPerPixel);
+  fr.rcPage = fr.rc;
+  fr.chrg.cpMin = 0;
+  fr.chrg.cpMax = -1;
+  wnd.FormatRange(&fr, FALSE);
+  wnd.FormatRange(nullptr, FALSE);
+  return (fr.rc.bottom + kTwipsPerPixel - 1) / kTwipsPerPixel;
+}
+
+CSize CGXRichEditCtrl::CalcSize(CDC*, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle*, BOOL bVert) {
+  if (style.GetValue().IsEmpty()) return CSize(0, 0);
+  CRect r = GetCellRect(nRow, nCol, nullptr, &style);
+  Load(m_wndMeasure, m_sMeasureCache, style.GetValue());
+  int h = NeededHeight(m_wndMeasure, r.Width()) + 1;
+  CSize s = AddBorderSize(CSize(r.Width(), h), style);
+  return bVert ? CSize(0, s.cy) : CSize(s.cx, 0);
+}
+
+void CGXRichEditCtrl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
+                           const CGXStyle* pStandardStyle) {
+  (void)pStandardStyle;
+  DrawBackground(pDC, rect, style);
+  CRect r = GetCellRect(nRow, nCol, &rect, &style);
+  if (m_bActive && IsInitAt(nRow, nCol) && !pDC->IsPrinting() && m_pEdit->GetSafeHwnd()) {
+    CRect now;
+    m_pEdit->GetWindowRect(now);
+    m_pGrid->GridWnd()->ScreenToClient(now);
+    if (now != r) m_pEdit->MoveWindow(r, TRUE);
+    if (!m_pEdit->IsWindowVisible()) m_pEdit->ShowWindow(SW_SHOW);
+    return;
+  }
+  if (r.Width() <= 1 || r.Height() <= 1 || style.GetValue().IsEmpty()) return;
+  Load(m_wndDraw, m_sDrawCache, style.GetValue());
+  if (!m_wndDraw.GetSafeHwnd()) return;
+  int saved = pDC->SaveDC();
+  pDC->IntersectClipRect(r);
+  pDC->SetBkMode(TRANSPARENT);
+  pDC->SetTextColor(style.Has(CGXStyle::incTextColor) ? style.GetTextColor() : RGB(0, 0, 0));
+  FORMATRANGE fr = {};
+  fr.hdc = fr.hdcTarget = pDC->GetSafeHdc();
+  fr.rc =
+      CRect(r.left * kTwipsPerPixel, r.top * kTwipsPerPixel, r.right * kTwipsPerPixel, (r.bottom + 2) * kTwipsPerPixel);
+  fr.rcPage = fr.rc;
+  fr.chrg.cpMin = 0;
+  fr.chrg.cpMax = -1;
+  m_wndDraw.FormatRange(&fr, TRUE);
+  m_wndDraw.FormatRange(nullptr, FALSE);
+  pDC->RestoreDC(saved);
+}
+
+// ---- keys ---------------------------------------------------------------------------------------
+
+void CGXRichEditCtrl::OnEditChanged() {
+  if (!m_bActive || m_bIgnoreResize || !m_bAutoGrowRow || !IsInit()) return;
+  if (!m_pGrid->IsCurrentCell(m_nRow, m_nCol)) return;
+  m_bIgnoreResize = TRUE;
+  CRect r = GetCellRect(m_nRow, m_nCol);
+  const CGXStyle style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+  int needed = AddBorderSize(CSize(r.Width(), NeededHeight(*m_pEdit, r.Width())), style).cy + 1;
+  int current = m_pGrid->GetRowHeight(m_nRow);
+  CRect grid = m_pGrid->GetGridRect();
+  int limit = std::max(0, grid.Height() - m_pGrid->GetRowHeight(0) - 1);
+  int target = current;
+  if (needed > current) target = std::min(needed, limit);
+  else if (m_bShrinkRow && std::max(needed, m_nInitialRowHeight) < current)
+    target = std::max(needed, m_nInitialRowHeight);
+  if (target != current && target > 0) {
+    m_pGrid->SetRowHeight(m_nRow, m_nRow, target);
+    m_pGrid->ScrollCellInView(m_nRow, m_nCol);
+    CRect nr = GetCellRect(m_nRow, m_nCol);
+    m_pEdit->MoveWindow(nr, TRUE);
+  }
+  m_bIgnoreResize = FALSE;
+}
+
+BOOL CGXRichEditCtrl::OnEditKey(UINT nChar) {
+  bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
+  long start = 0, end = 0;
+  m_pEdit->GetSel(start, end);
+  bool toGrid = false;
+  switch (nChar) {
+    case VK_TAB:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_ESCAPE: toGrid = true; break;
+    case VK_RETURN: toGrid = !ctrl && !(m_pEdit->GetStyle() & ES_WANTRETURN); break;
+    case VK_LEFT: toGrid = !ctrl && start == 0 && end == 0; break;
+    case VK_UP: toGrid = !ctrl && m_pEdit->LineFromChar(start) == 0; break;
+    case VK_RIGHT: toGrid = !ctrl && end >= m_pEdit->GetTextLength(); break;
+    case VK_DOWN: toGrid = !ctrl && m_pEdit->LineFromChar(end) + 1 >= m_pEdit->GetLineCount(); break;
+    default: toGrid = nChar >= VK_F1 && nChar <= VK_F1 + 23; break;
+  }
+  if (!toGrid) return FALSE;
+  m_pGrid->ProcessKeys(m_pEdit.get(), WM_KEYDOWN, nChar, 1, 0);
+  return TRUE;
+}
+
+BOOL CGXRichEditCtrl::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT, UINT) {
+  if (!IsInit()) return FALSE;
+  bool ctrl = ::GetKeyState(VK_CONTROL) < 0, shift = ::GetKeyState(VK_SHIFT) < 0;
+  if (nMessage == WM_KEYDOWN) {
+    if (m_bActive) {
+      if (nChar != VK_ESCAPE || !CanCancelEditing()) return FALSE;
+      SetModify(FALSE);
+      SetActive(FALSE);
+      Hide();
+      OnCanceledEditing();
+      Refresh();
+      return TRUE;
+    }
+    if (ctrl) return FALSE;
+    if (nChar == VK_HOME || nChar == VK_END) {
+      if (!OnStartEditing()) return TRUE;
+      Activate(FALSE);
+      if (m_pEdit->GetSafeHwnd()) m_pEdit->SetSel(nChar == VK_HOME ? 0 : -1, nChar == VK_HOME ? 0 : -1);
+      return TRUE;
+    }
+    if (nChar == VK_DELETE && !shift) {
+      if (IsReadOnly() || !OnDeleteCell() || !OnStartEditing()) return TRUE;
+      Activate(FALSE);
+      SetCurrentText("");
+      return TRUE;
+    }
+    return FALSE;
+  }
+  if (nMessage == WM_CHAR && !m_bActive) {
+    if (nChar < 32 || nChar == 127 || ctrl) return FALSE;
+    if (IsReadOnly()) {
+      ::MessageBeep((UINT)-1);
+      return TRUE;
+    }
+    if (!OnStartEditing()) return TRUE;
+    CString typed((char)nChar, 1);
+    SetCurrentText(typed);
+    OnEditChanged();
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CGXRichEditCtrl::OnLButtonDblClk(UINT, CPoint) {
+  if (m_bActive || !OnStartEditing()) return FALSE;
+  Activate(FALSE);
+  return TRUE;
+}
+
+// ---- formats from styles ----------------------------------------------------------------------
+
+void CGXRichEditCtrl::StyleToFormat(PARAFORMAT& pf, CHARFORMAT& cf, const CGXStyle* pStyle) {
+  std::memset(&pf, 0, sizeof pf);
+  std::memset(&cf, 0, sizeof cf);
+  pf.cbSize = sizeof pf;
+  cf.cbSize = sizeof cf;
+  if (!pStyle) return;
+  if (pStyle->Has(CGXStyle::incHorzAlign)) {
+    UINT a = pStyle->GetHorizontalAlignment();
+    pf.dwMask |= PFM_ALIGNMENT;
+    pf.wAlignment = (a & DT_RIGHT) ? PFA_RIGHT : (a & DT_CENTER) ? PFA_CENTER : PFA_LEFT;
+  }
+  if (pStyle->Has(CGXStyle::incFont)) {
+    const CGXFont& f = pStyle->GetFont();
+    if (f.GetIncludeWeight()) {
+      cf.dwMask |= CFM_BOLD;
+      if (f.GetBold()) cf.dwEffects |= CFE_BOLD;
+    }
+    if (f.GetIncludeItalic()) {
+      cf.dwMask |= CFM_ITALIC;
+      if (f.GetItalic()) cf.dwEffects |= CFE_ITALIC;
+    }
+    if (f.GetIncludeUnderline()) {
+      cf.dwMask |= CFM_UNDERLINE;
+      if (f.GetUnderline()) cf.dwEffects |= CFE_UNDERLINE;
+    }
+    if (f.GetIncludeFaceName()) {
+      cf.dwMask |= CFM_FACE;
+      std::strncpy(cf.szFaceName, f.GetFaceName(), sizeof cf.szFaceName - 1);
+    }
+    if (f.GetIncludeSize()) {
+      cf.dwMask |= CFM_SIZE;
+      cf.yHeight = (LONG)(f.GetSize() * 20);
+    }
+  }
+  if (pStyle->Has(CGXStyle::incTextColor)) {
+    cf.dwMask |= CFM_COLOR;
+    cf.crTextColor = pStyle->GetTextColor();
+  }
+}
+
+BOOL CGXRichEditCtrl::StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType,
+                                 const CGXStyle* pOldStyle) {
+  PARAFORMAT pf;
+  CHARFORMAT cf;
+  StyleToFormat(pf, cf, pStyle);
+  if (!pStyle || mt == 2 || mt == 4 || (!pf.dwMask && !cf.dwMask))
+    return CGXStatic::StoreStyle(nRow, nCol, pStyle, mt, nType, pOldStyle);
+  CGXStyle clone(*pStyle);
+  clone.SetIncludeBit(CGXStyle::incHorzAlign, FALSE);
+  clone.SetIncludeBit(CGXStyle::incTextColor, FALSE);
+  clone.SetIncludeBit(CGXStyle::incFont, FALSE);
+  if (m_bActive && IsInitAt(nRow, nCol) && !pStyle->Has(CGXStyle::incValue) && m_pEdit->GetSafeHwnd()) {
+    if (cf.dwMask) m_pEdit->SetSelectionCharFormat(cf);
+    if (pf.dwMask) m_pEdit->SetParaFormat(pf);
+    SetModify(TRUE);
+    m_pGrid->OnModifyCell(nRow, nCol);
+  } else {
+    CString value = pStyle->Has(CGXStyle::incValue) ? pStyle->GetValue()
+                    : pOldStyle                     ? pOldStyle->GetValue()
+                                                    : m_pGrid->GetValueRowCol(nRow, nCol);
+    Load(m_wndConvert, m_sConvertCache, value);
+    if (m_wndConvert.GetSafeHwnd()) {
+      m_wndConvert.SetSel(0, -1);
+      if (cf.dwMask) m_wndConvert.SetSelectionCharFormat(cf);
+      if (pf.dwMask) m_wndConvert.SetParaFormat(pf);
+      std::string out;
+      EDITSTREAM es = {};
+      es.dwCookie = (DWORD_PTR)&out;
+      es.pfnCallback = WriteString;
+      m_wndConvert.StreamOut(SF_RTF, es);
+      m_sConvertCache.Empty();  // the window holds the formatted text now
+      clone.SetValue(CString(out.c_str(), (int)out.size()));
+    }
+  }
+  return CGXStatic::StoreStyle(nRow, nCol, &clone, mt, nType, pOldStyle);
+}

@@ -1,0 +1,119 @@
+// Rich-text cells: plain text that survives the RTF wrapper, typing in the
+// edit window, a row that grows and shrinks with the text, and pictures.
+#include "fixture.h"
+
+#include <grid/gxcore.h>
+#include <grid/richtext_cell.h>
+#include <platform/testing/offscreen.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RichTextValues, PlainTextIsEscapedInsideTheWrapper) {
+  struct Case {
+    const char* plain;
+    const char* body;
+  } cases[] = {
+      {"C:\\temp\\{x}", "C:\\\\temp\\\\\\{x\\}"},
+      {"}{", "\\}\\{"},
+      {"caf\xc3\xa9", "caf\\u233?"},
+      {"\xf0\x9f\x98\x80", "\\u-10179?\\u-8704?"},
+      {"a\xff", "a\\'ff"},
+      {"one\r\ntwo\nthree", "one\\par two\\par three"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GXEscapeRtfText(c.plain), c.body) << c.plain;
+  EXPECT_EQ(GXValueToRtf("{\\rtf1 x}"), "{\\rtf1 x}");
+  EXPECT_EQ(GXValueToRtf("{a\\{b}"), "{\\rtf1 a\\{b}");
+  EXPECT_EQ(GXValueToRtf("a{b"), "{\\rtf1 a\\{b}");
+}
+
+class RichTextCellTest : public GridTest {
+ protected:
+  CString Shown(CGXGridWnd* g, DWORD r, DWORD c) {
+    CString s;
+    g->GetControl(r, c)->GetControlText(s, r, c, nullptr, g->LookupStyleRowCol(r, c));
+    return s;
+  }
+};
+
+TEST_F(RichTextCellTest, PlainTextsStoreAndShowExactly) {
+  CGXGridWnd* g = MakeGrid(6, 3, 400, 200);
+  g->SetStyleRange(CGXCellRange(1, 1, 5, 1), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT));
+  for (const char* text : {"C:\\temp\\{x}", "caf\xc3\xa9 }{ \\par", "plain"}) {
+    ASSERT_TRUE(g->SetControlTextRowCol(1, 1, text));
+    EXPECT_EQ(g->GetValueRowCol(1, 1).Left(1), "{");
+    EXPECT_EQ(Shown(g, 1, 1), text);
+  }
+  // the maximum length cuts the plain text before it is wrapped
+  g->SetStyleRange(CGXCellRange(2, 1), CGXStyle().SetMaxLength(5));
+  ASSERT_TRUE(g->SetControlTextRowCol(2, 1, "abcdefgh"));
+  EXPECT_EQ(g->GetValueRowCol(2, 1), "{abcde}");
+  // a bold font and centring given through the style go into the RTF
+  CGXFont bold;
+  bold.SetBold(TRUE);
+  ASSERT_TRUE(g->SetControlTextRowCol(4, 1, "heading"));
+  g->SetStyleRange(CGXCellRange(4, 1),
+                   CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT).SetFont(bold).SetHorizontalAlignment(DT_CENTER));
+  const CGXStyle& after = g->LookupStyleRowCol(4, 1);
+  EXPECT_NE(after.GetValue().Find("\\b"), -1) << (const char*)after.GetValue();
+  EXPECT_NE(after.GetValue().Find("\\qc"), -1);
+  EXPECT_EQ(Shown(g, 4, 1), "heading");
+  CGXStyle own;
+  g->GetStyleRowCol(4, 1, own, 0, 0);
+  EXPECT_FALSE(own.Has(CGXStyle::incFont));
+  EXPECT_FALSE(own.Has(CGXStyle::incHorzAlign));
+  // stored RTF is kept as it is
+  ASSERT_TRUE(g->SetControlTextRowCol(3, 1, "{\\rtf1 {\\b bold} text}"));
+  EXPECT_EQ(Shown(g, 3, 1), "bold text");
+}
+
+TEST_F(RichTextCellTest, TypingGrowsTheRowAndDeletingShrinksIt) {
+  CGXGridWnd* g = MakeGrid(6, 3, 400, 300);
+  g->SetFocus();
+  g->SetColWidth(1, 1, 160);
+  g->SetStyleRange(CGXCellRange(2, 1),
+                   CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT).SetAutoSize(TRUE).SetAllowEnter(TRUE).SetValue(""));
+  int initial = g->GetRowHeight(2);
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  g->SendMessage(WM_CHAR, 'a', 1);  // starts editing in the edit window
+  CWnd* edit = g->GetControl(2, 1)->GetWndPtr();
+  ASSERT_NE(edit, nullptr);
+  ASSERT_TRUE(edit->IsWindowVisible());
+  EXPECT_EQ(::GetFocus(), edit->m_hWnd);
+  for (UINT ch : {(UINT)'\r', (UINT)'b', (UINT)'\r', (UINT)'c'}) {
+    if (ch == '\r') edit->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+    edit->SendMessage(WM_CHAR, ch, 1);
+  }
+  int grown = g->GetRowHeight(2);
+  EXPECT_GT(grown, initial + 20) << "three lines";
+  // deleting the lines shrinks the row back, never below its first height
+  edit->SendMessage(EM_SETSEL, 0, -1);
+  edit->SendMessage(WM_KEYDOWN, VK_DELETE, 1);
+  EXPECT_EQ(g->GetRowHeight(2), initial);
+  edit->SendMessage(WM_CHAR, 'z', 1);
+  ASSERT_TRUE(g->SetCurrentCell(3, 1));
+  EXPECT_FALSE(edit->IsWindowVisible());
+  EXPECT_EQ(Shown(g, 2, 1), "z");
+  EXPECT_EQ(g->GetValueRowCol(2, 1).Left(5), "{\\rtf");
+}
+
+TEST_F(RichTextCellTest, CellsInactiveAndActive) {
+  CGXGridWnd* g = MakeGrid(4, 2, 380, 110);
+  g->SetColWidth(1, 2, 150);
+  g->SetRowHeight(1, 3, 24);
+  g->SetStyleRange(CGXCellRange(1, 1, 3, 2), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT));
+  g->SetValueRange(CGXCellRange(1, 1), "{\\rtf1 {\\b Bold} and {\\i italic}}");
+  g->SetValueRange(CGXCellRange(2, 1), "{\\rtf1 {\\colortbl;\\red200\\green0\\blue0;}\\cf1 red text}");
+  g->SetValueRange(CGXCellRange(3, 1), "{C:\\\\temp\\\\\\{x\\}}");
+  g->SetValueRange(CGXCellRange(1, 2), "{\\rtf1\\qc centred}");
+  g->SetValueRange(CGXCellRange(2, 2), "{\\rtf1 editing {\\ul here}}");
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(2, 2));
+  g->SendMessage(WM_KEYDOWN, VK_END, 1);
+  quilex::offscreen::Pump();
+  EXPECT_TRUE(quilex::testing::WindowMatchesReference(m_frame->m_hWnd,
+                                                      std::string(QUILEX_CELLS_REF_DIR) + "/richtext_cells.png"));
+}
+
+}  // namespace
