@@ -136,4 +136,28 @@ TEST_F(CalendarPopupTest, KeyboardPagingAndEnterSetTheControlsDate) {
   frame.DestroyWindow();
 }
 
+TEST_F(CalendarPopupTest, ADragEndsWhenAnotherWindowTakesTheCapture) {
+  quilex::LocaleScope locale(quilex::EnglishUSLocale());
+  CWnd frame;
+  ASSERT_TRUE(
+      frame.CreateEx(0, AfxRegisterWndClass(0), "f", WS_POPUP | WS_VISIBLE, 20, 20, 320, 240, nullptr, nullptr));
+  CGXBCalendar cal;
+  cal.SetOptions(cal.GetOptions() | GXCAL_DRAGSELECT);
+  cal.SetPageDate(COleDateTime(2024, 5, 1, 0, 0, 0));
+  cal.SelectDate(COleDateTime(2024, 5, 10, 0, 0, 0), TRUE);
+  ASSERT_TRUE(cal.Create(WS_VISIBLE, CRect(0, 0, 300, 220), &frame, 9));
+  CPoint a = cal.GetBox(20).m_rect.CenterPoint(), b = cal.GetBox(30).m_rect.CenterPoint();
+  cal.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(a.x, a.y));
+  EXPECT_EQ(::GetCapture(), cal.m_hWnd);
+  cal.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(b.x, b.y));
+  EXPECT_EQ(Day(cal.GetSelectedDate()), Day(cal.GetBox(30).m_date));
+  frame.SetCapture();  // the drag is over: the selection before it comes back
+  EXPECT_EQ(Day(cal.GetSelectedDate()), "2024-05-10");
+  cal.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(a.x, a.y));
+  EXPECT_EQ(Day(cal.GetSelectedDate()), "2024-05-10") << "no longer tracking";
+  ::ReleaseCapture();
+  cal.DestroyWindow();
+  frame.DestroyWindow();
+}
+
 }  // namespace
