@@ -1,5 +1,6 @@
 // The bitmap and push-button cells.
 #include <grid/gxbitmap.h>
+#include <grid/gxchild.h>
 #include <grid/gxcore.h>
 #include <grid/gxdib.h>
 #include <grid/gxuserattr.h>
@@ -71,17 +72,23 @@ void CGXDaoBitmap::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXS
 
 // ---- push button ----
 
-CRect CGXPushbutton::ButtonRect() { return CGXControl::GetCellRect(m_nRow, m_nCol, nullptr, nullptr); }
+CGXPushbutton::CGXPushbutton(CGXGridCore* pGrid) : CGXControl(pGrid), m_pButton(new CGXButton(this)) {
+  AddChild(m_pButton);
+}
 
-void CGXPushbutton::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* p) {
+void CGXPushbutton::OnInitChildren(DWORD nRow, DWORD nCol, const CRect& rect) {
+  CRect r = rect;
+  m_pButton->SetRect(CGXControl::GetCellRect(nRow, nCol, &r, nullptr));
+}
+
+void CGXPushbutton::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle*) {
   if (rect.Width() < 2 || rect.Height() < 2) return;
   CFont* pOld = SelectStyleFont(pDC, style);
   DrawBackground(pDC, rect, style, TRUE);
   CRect b = CGXControl::GetCellRect(nRow, nCol, &rect, &style);
-  BOOL pressed = m_bPressed && IsInitAt(nRow, nCol);
-  pDC->FillSolidRect(&b, ::GetSysColor(COLOR_BTNFACE));
-  CRect e = b;
-  pDC->DrawEdge(&e, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+  // the button is pressed only in the cell it belongs to
+  BOOL pressed = m_pButton->m_bPressed && m_pButton->HasFocus() && IsInitAt(nRow, nCol);
+  CGXButton::DrawFace(pDC, b, pressed, ::GetSysColor(COLOR_BTNFACE));
   CString caption = style.Has(CGXStyle::incChoiceList) ? style.GetChoiceList() : CString();
   if (!caption.IsEmpty()) {
     CRect t = b;
@@ -99,7 +106,6 @@ void CGXPushbutton::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGX
     f.DeflateRect(3, 3);
     if (f.Width() > 2 && f.Height() > 2) pDC->DrawFocusRect(&f);
   }
-  CGXControl::Draw(pDC, rect, nRow, nCol, style, p);
   if (pOld) pDC->SelectObject(pOld);
 }
 
@@ -110,40 +116,11 @@ CSize CGXPushbutton::CalcSize(CDC* pDC, DWORD, DWORD, const CGXStyle& style, con
   return AddBorderSize(CSize(sz.cx + 8, sz.cy + 4), style);
 }
 
-BOOL CGXPushbutton::OnLButtonDown(UINT, CPoint pt) {
-  if (!IsInit() || !ButtonRect().PtInRect(pt)) return FALSE;
-  m_bPressed = TRUE;
-  Refresh();
-  return TRUE;
-}
-
-void CGXPushbutton::OnMouseMove(UINT, CPoint pt) {
-  BOOL in = ButtonRect().PtInRect(pt);
-  if (in != m_bPressed) {
-    m_bPressed = in;
-    Refresh();
-  }
-}
-
-BOOL CGXPushbutton::OnLButtonUp(UINT, CPoint pt) {
-  BOOL was = m_bPressed;
-  m_bPressed = FALSE;
-  if (was) Refresh();
-  if (was && ButtonRect().PtInRect(pt)) m_pGrid->OnClickedButtonRowCol(m_nRow, m_nCol);
-  return TRUE;
-}
-
 BOOL CGXPushbutton::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt, UINT flags) {
   if (CGXControl::ProcessKeys(pSender, nMessage, nChar, nRepCnt, flags)) return TRUE;
   if (nMessage == WM_CHAR && nChar == ' ' && IsInit()) {
-    m_pGrid->OnClickedButtonRowCol(m_nRow, m_nCol);
+    OnClickedButton(m_pButton);
     return TRUE;
   }
   return FALSE;
-}
-
-void CGXPushbutton::OnGridCancelMode() {
-  if (!m_bPressed) return;
-  m_bPressed = FALSE;
-  Refresh();
 }

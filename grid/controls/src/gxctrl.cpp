@@ -9,6 +9,7 @@
 #include <platform/mbstring.h>
 
 #include <cmath>
+#include <utility>
 #include <cstdlib>
 
 IMPLEMENT_DYNAMIC(CGXControl, CObject)
@@ -104,6 +105,25 @@ void CGXControl::DrawBackground(CDC* pDC, const CRect& rect, const CGXStyle& sty
   BOOL bOld = m_pGrid->GetParam() && m_pGrid->GetParam()->m_bOldDrawing;
   if (bForce || (!bOld && (m_pGrid->m_bDrawInterior || m_pGrid->m_bDrawSpanned)))
     m_pGrid->DrawBrushRect(pDC, rect, style.GetInterior());
+  Draw3dFrame(pDC, rect, style);
+}
+
+void CGXControl::Draw3dFrame(CDC* pDC, const CRect& rect, const CGXStyle& style) {
+  if (!style.Has(CGXStyle::incDraw3dFrame)) return;
+  UINT kind = style.GetDraw3dFrame();
+  if (kind != 1 && kind != 2) return;
+  CGXProperties* props = m_pGrid->GetParam() ? m_pGrid->GetParam()->GetProperties() : nullptr;
+  if (pDC->IsPrinting() && props && props->GetBlackWhite()) return;
+  CRect in = m_pGrid->SubtractBorders(rect, style, TRUE);
+  if (in.Width() < 0 || in.Height() < 0) return;
+  COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT), dark = RGB(0, 0, 0);
+  if (kind == 2) std::swap(light, dark);
+  // from (left-1, top-1) to (right, bottom) of the inner rectangle
+  int x1 = in.left - 1, y1 = in.top - 1, x2 = in.right, y2 = in.bottom;
+  pDC->FillSolidRect(x1, y1, x2 - x1, 1, light);
+  pDC->FillSolidRect(x1, y1, 1, y2 - y1, light);
+  pDC->FillSolidRect(x1, y2, x2 - x1 + 1, 1, dark);
+  pDC->FillSolidRect(x2, y1, 1, y2 - y1, dark);
 }
 
 void CGXControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle*) {

@@ -393,4 +393,53 @@ TEST_F(EditCellTest, PictureOfEditCellsInactiveAndActive) {
       quilex::testing::WindowMatchesReference(m_frame->m_hWnd, std::string(QUILEX_CELLS_REF_DIR) + "/edit_active.png"));
 }
 
+TEST_F(EditCellTest, CellsDrawTheirRaisedAndInsetFrames) {
+  CGXGridWnd* g = Grid();
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetDraw3dFrame(1).SetValue("up"));
+  g->SetStyleRange(CGXCellRange(1, 2), &CGXStyle().SetDraw3dFrame(2).SetValue("down"));
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  CBitmap bmp;
+  bmp.CreateBitmap(100, 40, 1, 32, nullptr);
+  dc.SelectObject(&bmp);
+  const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT) & 0xFFFFFF, dark = RGB(0, 0, 0);
+  for (DWORD col : {1u, 2u}) {
+    CGXStyle style = g->LookupStyleRowCol(1, col);
+    ASSERT_EQ(style.GetDraw3dFrame(), col);
+    dc.FillSolidRect(0, 0, 100, 40, RGB(0, 128, 0));
+    g->GetControl(1, col)->Draw(&dc, CRect(0, 0, 80, 20), 1, col, style, nullptr);
+    COLORREF topLeft = col == 1 ? light : dark, bottomRight = col == 1 ? dark : light;
+    // one pixel round the inner rectangle (inside the cell's borders)
+    CRect in = g->SubtractBorders(CRect(0, 0, 80, 20), style, TRUE);
+    EXPECT_EQ(dc.GetPixel(40, in.top - 1) & 0xFFFFFF, topLeft) << col;
+    EXPECT_EQ(dc.GetPixel(in.left - 1, 10) & 0xFFFFFF, topLeft) << col;
+    EXPECT_EQ(dc.GetPixel(40, in.bottom) & 0xFFFFFF, bottomRight) << col;
+    EXPECT_EQ(dc.GetPixel(in.right, 10) & 0xFFFFFF, bottomRight) << col;
+    EXPECT_EQ(dc.GetPixel(85, 10) & 0xFFFFFF, RGB(0, 128, 0)) << "nothing outside the cell";
+  }
+}
+
+TEST_F(EditCellTest, TheEditorFollowsItsCellWhenTheGridScrolls) {
+  CGXGridWnd* g = MakeGrid(100, 5, 400, 240);
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(3, 1));
+  Type(g, "kept");
+  quilex::offscreen::Pump();
+  CWnd* w = Edit(g)->GetWndPtr();
+  CRect before;
+  w->GetWindowRect(&before);
+  g->SetTopRow(50, GX_UPDATENOW);
+  quilex::offscreen::Pump();
+  EXPECT_FALSE(w->IsWindowVisible()) << "scrolled out of view";
+  g->SetTopRow(2, GX_UPDATENOW);
+  quilex::offscreen::Pump();
+  ASSERT_TRUE(w->IsWindowVisible());
+  CRect after;
+  w->GetWindowRect(&after);
+  EXPECT_EQ(after.top, before.top - g->GetRowHeight(1)) << "placed over the cell again";
+  EXPECT_EQ(Current(g), "kept");
+  Key(g, VK_RETURN);
+  EXPECT_EQ(g->GetValueRowCol(3, 1), "kept");
+}
+
 }  // namespace

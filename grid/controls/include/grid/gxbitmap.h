@@ -23,22 +23,21 @@ class CGXDaoBitmap : public CGXStatic {
             const CGXStyle* pStandardStyle) override;
 };
 
+class CGXButton;
+
+// One push button filling the cell (its caption is the choice list): a
+// button child that the mouse presses; a click or Space tells the grid.
 class CGXPushbutton : public CGXControl {
   DECLARE_DYNAMIC(CGXPushbutton)
  public:
-  explicit CGXPushbutton(CGXGridCore* pGrid) : CGXControl(pGrid) {}
+  explicit CGXPushbutton(CGXGridCore* pGrid);
   void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
             const CGXStyle* pStandardStyle) override;
   CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
                  BOOL bVert) override;
   void DrawFrame(CDC*, const CRect&) override {}  // no current-cell frame
-  BOOL OnLButtonDown(UINT nFlags, CPoint pt) override;
-  BOOL OnLButtonUp(UINT nFlags, CPoint pt) override;
-  void OnMouseMove(UINT nFlags, CPoint pt) override;
   BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
-  void OnGridCancelMode() override;
-  BOOL m_bPressed = FALSE;
+  void OnInitChildren(DWORD nRow, DWORD nCol, const CRect& rect) override;
 
- private:
-  CRect ButtonRect();
+  CGXButton* m_pButton;  // owned through the child list
 };

@@ -51,6 +51,9 @@ class CGXControl : public CObject {
                     const CGXStyle* pStandardStyle);
   virtual void DrawFrame(CDC* pDC, const CRect& rect);
   virtual void DrawBackground(CDC* pDC, const CRect& rect, const CGXStyle& style, BOOL bForce = FALSE);
+  // the style's 3-D frame (1 raised, 2 inset): one pixel round the inner
+  // rectangle, in the cell's border space
+  virtual void Draw3dFrame(CDC* pDC, const CRect& rect, const CGXStyle& style);
   virtual CRect GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem = nullptr, const CGXStyle* pStyle = nullptr);
   virtual CSize AddBorderSize(CSize size, const CGXStyle& style);
   virtual CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
