@@ -150,6 +150,35 @@ CRect CGXControl::GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem, const CGX
   return m_pGrid->SubtractBorders(r, s, TRUE);
 }
 
+void CGXControl::GetStyleFont(CDC* pDC, const CGXStyle& style, LOGFONT* lf, TEXTMETRIC* tm) {
+  CFont* pOld = SelectStyleFont(pDC, style);
+  if (lf) {
+    *lf = LOGFONT{};
+    if (CFont* f = pDC->GetCurrentFont()) f->GetLogFont(lf);
+  }
+  if (tm) {
+    *tm = TEXTMETRIC{};
+    pDC->GetTextMetrics(tm);
+  }
+  if (pOld) pDC->SelectObject(pOld);
+}
+
+void CGXWindowBack::Update(const CGXStyle& style, BOOL bBlackWhite) {
+  COLORREF back = style.GetInterior().GetColor();
+  if (back >> 24) back = ::GetSysColor(COLOR_WINDOW);
+  if (bBlackWhite) back = RGB(255, 255, 255);
+  if (m_brush.m_hObject && back == m_color) return;
+  m_brush.DeleteObject();
+  m_brush.CreateSolidBrush(back);
+  m_color = back;
+}
+
+HBRUSH CGXWindowBack::Apply(CDC* pDC) const {
+  if (!m_brush.m_hObject) return nullptr;
+  pDC->SetBkColor(m_color);
+  return (HBRUSH)m_brush.m_hObject;
+}
+
 CSize CGXControl::AddBorderSize(CSize size, const CGXStyle& style) { return m_pGrid->AddBorders(size, style); }
 
 CSize CGXControl::CalcSize(CDC*, DWORD, DWORD, const CGXStyle&, const CGXStyle*, BOOL) { return CSize(0, 0); }

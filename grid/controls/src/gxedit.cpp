@@ -355,10 +355,9 @@ BOOL CGXEditControl::OnEndEditing() { return CGXStatic::OnEndEditing(); }
 // ---- drawing ----
 
 HBRUSH CGXEditControl::OnEditCtlColor(CDC* pDC) {
-  if (!m_brushBack.m_hObject) return nullptr;
-  pDC->SetTextColor(m_rgbText);
-  pDC->SetBkColor(m_rgbBack);
-  return (HBRUSH)m_brushBack.m_hObject;
+  HBRUSH h = m_back.Apply(pDC);
+  if (h) pDC->SetTextColor(m_rgbText);
+  return h;
 }
 
 void CGXEditControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
@@ -381,12 +380,9 @@ void CGXEditControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
   if (g_bImeComposing) return;
 
   // the font at the grid's zoom and its metrics
-  CFont* pOld = SelectStyleFont(pDC, style);
-  LOGFONT lf{};
-  if (CFont* f = pDC->GetCurrentFont()) f->GetLogFont(&lf);
-  TEXTMETRIC tm{};
-  pDC->GetTextMetrics(&tm);
-  if (pOld) pDC->SelectObject(pOld);
+  LOGFONT lf;
+  TEXTMETRIC tm;
+  GetStyleFont(pDC, style, &lf, &tm);
   BOOL bNewFont = !m_font.m_hObject || std::memcmp(&lf, &m_lfEdit, sizeof lf) != 0;
   if (bNewFont) {
     m_font.DeleteObject();
@@ -397,15 +393,8 @@ void CGXEditControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
   m_nMaxCharWidth = tm.tmMaxCharWidth;
 
   // colours of the window: the cell's interior and text colour
-  COLORREF back = style.GetInterior().GetColor();
-  if (back >> 24) back = ::GetSysColor(COLOR_WINDOW);
   CGXProperties* props = m_pGrid->GetParam() ? m_pGrid->GetParam()->GetProperties() : nullptr;
-  if (props && props->GetBlackWhite()) back = RGB(255, 255, 255);
-  if (!m_brushBack.m_hObject || back != m_rgbBack) {
-    m_brushBack.DeleteObject();
-    m_brushBack.CreateSolidBrush(back);
-    m_rgbBack = back;
-  }
+  m_back.Update(style, props && props->GetBlackWhite());
   m_rgbText = style.Has(CGXStyle::incTextColor) ? style.GetTextColor() : RGB(0, 0, 0);
 
   // the text rectangle: one line placed by the vertical alignment unless

@@ -120,30 +120,18 @@ CSize CGXListBox::CalcSize(CDC* pDC, DWORD, DWORD, const CGXStyle& style, const 
   return AddBorderSize(size, style);
 }
 
-HBRUSH CGXListBox::OnListCtlColor(CDC* pDC) {
-  if (!m_brushBack.m_hObject) return nullptr;
-  pDC->SetBkColor(m_crBack);
-  return (HBRUSH)m_brushBack.m_hObject;
-}
+HBRUSH CGXListBox::OnListCtlColor(CDC* pDC) { return m_back.Apply(pDC); }
 
 void CGXListBox::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
                       const CGXStyle* pStandardStyle) {
   if (m_bActive && IsInitAt(nRow, nCol) && HasWindow() && !pDC->IsPrinting() && !m_pGrid->IsPrinting()) {
     // the list window over the cell; drawing it changes nothing (only a
     // pick by the user marks the cell modified)
-    CFont* pOld = SelectStyleFont(pDC, style);
-    LOGFONT lf{};
-    if (CFont* f = pDC->GetCurrentFont()) f->GetLogFont(&lf);
-    if (pOld) pDC->SelectObject(pOld);
+    LOGFONT lf;
+    GetStyleFont(pDC, style, &lf, nullptr);
     m_font.DeleteObject();
     m_font.CreateFontIndirect(&lf);
-    COLORREF back = style.GetInterior().GetColor();
-    if (back >> 24) back = ::GetSysColor(COLOR_WINDOW);
-    if (!m_brushBack.m_hObject || back != m_crBack) {
-      m_brushBack.DeleteObject();
-      m_brushBack.CreateSolidBrush(back);
-      m_crBack = back;
-    }
+    m_back.Update(style, FALSE);
     DrawBackground(pDC, rect, style, TRUE);
     CRect r = GetCellRect(nRow, nCol, &rect, &style);
     UINT horz = style.Has(CGXStyle::incHorzAlign) ? style.GetHorizontalAlignment() : DT_LEFT;

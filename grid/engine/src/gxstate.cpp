@@ -7,6 +7,7 @@
 #include <grid/gxbitmap.h>
 #include <grid/gxeditvar.h>
 #include <grid/gxlistbox.h>
+#include <grid/gxcombownd.h>
 #include <grid/gxcurcell.h>
 #include <grid/gxmask.h>
 #include <grid/datetime_cell.h>
@@ -167,6 +168,14 @@ CGXControl* CGXControlFactory::MakeCellControl(WORD nID, CGXGridCore* pGrid) {
     case GX_IDS_CTRL_HOTSPOT: p = new CGXHotSpotEdit(pGrid, nID); break;
     case GX_IDS_CTRL_SPINEDIT: p = new CGXSpinEdit(pGrid, nID); break;
     case GX_IDS_CTRL_LISTBOX: p = new CGXListBox(pGrid, nID); break;
+    case GX_IDS_CTRL_CBS_DROPDOWN:
+      p = new CGXComboBoxWnd(pGrid, nID, WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL);
+      tip = FALSE;
+      break;
+    case GX_IDS_CTRL_CBS_DROPDOWNLIST:
+      p = new CGXComboBoxWnd(pGrid, nID, WS_VSCROLL | CBS_DROPDOWNLIST);
+      tip = FALSE;
+      break;
     case GX_IDS_CTRL_CHECKLIST_COMBOBOX: p = new CGXCheckListComboBox(pGrid); break;
     case GX_IDS_CTRL_BITMAP:
       p = new CGXDaoBitmap(pGrid);
@@ -230,6 +239,8 @@ void CGXControlFactory::RegisterControlIds(CGXStylesMap* pStyles) {
                   GX_IDS_CTRL_HOTSPOT,
                   GX_IDS_CTRL_SPINEDIT,
                   GX_IDS_CTRL_LISTBOX,
+                  GX_IDS_CTRL_CBS_DROPDOWN,
+                  GX_IDS_CTRL_CBS_DROPDOWNLIST,
                   GX_IDS_CTRL_BITMAP,
                   GX_IDS_CTRL_CHECKLIST_COMBOBOX,
                   GX_IDS_CTRL_CURRENCY,

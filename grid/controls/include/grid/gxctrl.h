@@ -28,6 +28,21 @@ constexpr WORD GX_IDS_UA_VALID_MSG = 51013;
 // user attribute of the edit cells: right-to-left reading ("1")
 constexpr WORD GX_IDS_UA_RTLREADING = 52570;
 
+// The background of a cell's window: the cell's interior colour as a brush
+// for the window's WM_CTLCOLOR* answer.
+class CGXWindowBack {
+ public:
+  // the colour of the style's interior (white for black-and-white output)
+  void Update(const CGXStyle& style, BOOL bBlackWhite);
+  // the brush (null before the first Update), with the DC's background colour set
+  HBRUSH Apply(CDC* pDC) const;
+  COLORREF Color() const { return m_color; }
+
+ private:
+  CBrush m_brush;
+  COLORREF m_color = RGB(255, 255, 255);
+};
+
 class CGXControl : public CObject {
   DECLARE_DYNAMIC(CGXControl)
  public:
@@ -59,6 +74,8 @@ class CGXControl : public CObject {
   virtual CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
                          BOOL bVert);
   CFont* SelectStyleFont(CDC* pDC, const CGXStyle& style, const CGXStyle* pStandardStyle = nullptr);
+  // the style's font at the grid's zoom (for a cell's window) and its metrics
+  void GetStyleFont(CDC* pDC, const CGXStyle& style, LOGFONT* lf, TEXTMETRIC* tm);
 
   // editing
   virtual void SetActive(BOOL bActive) { m_bActive = bActive; }
@@ -300,7 +317,6 @@ class CGXEditControl : public CGXStatic {
   BOOL m_bUpdatingStyle = FALSE;
   int m_nLineHeight = 0;
   int m_nMaxCharWidth = 0;
-  COLORREF m_rgbBack = RGB(255, 255, 255);
   BOOL m_bAllowEnter = FALSE;
   BOOL m_bWordWrap = FALSE;
   BOOL m_bRtlReading = FALSE;
@@ -319,7 +335,7 @@ class CGXEditControl : public CGXStatic {
   CFont m_font;
   LOGFONT m_lfEdit{};
   std::unique_ptr<CGXEditWnd> m_pWnd;
-  CBrush m_brushBack;  // the window's background (the cell's interior)
+  CGXWindowBack m_back;  // the window's background (the cell's interior)
   COLORREF m_rgbText = RGB(0, 0, 0);
   BOOL m_bSettingText = FALSE;  // the cell sets the window text: no change notice
   CString m_strMbPending;       // the first bytes of a character typed byte by byte

@@ -59,12 +59,11 @@ class CGXListBox : public CGXControl {
   UINT m_nListBoxID;
   CFont m_font;
   COLORREF m_crHighlightText;
-  COLORREF m_crBack = 0;
 
  protected:
   BOOL HasWindow() const { return m_pWnd && m_pWnd->m_hWnd; }
   // activates with a click at pt (grid coordinates) handed to the list
   BOOL ActivateWithClick(UINT nFlags, CPoint pt);
   std::unique_ptr<CGXListBoxWnd> m_pWnd;
-  CBrush m_brushBack;
+  CGXWindowBack m_back;
 };

@@ -1,0 +1,95 @@
+// The windowed combo-box cell: while active a real combo box lies over the
+// cell (editable or a drop-down list); inactive cells draw as static text,
+// the current one with a drawn drop-down button.
+#pragma once
+
+#include <grid/gxchild.h>
+#include <platform/combobox.h>
+
+constexpr WORD GX_IDS_CTRL_CBS_DROPDOWN = 52528;  // editable combo (the drop-down list: GX_IDS_CTRL_CBS_DROPDOWNLIST)
+
+class CGXComboBoxWnd;
+
+// The drop-down button drawn in the current cell while the combo window is
+// not shown.
+class CGXComboBoxWndButton : public CGXButton {
+ public:
+  explicit CGXComboBoxWndButton(CGXControl* pComposite) : CGXButton(pComposite) {}
+  void Draw(CDC* pDC, BOOL bActive, const CGXStyle& style) override;
+  void DrawButton(CDC* pDC, BOOL bActive) override { Draw(pDC, bActive, CGXStyle()); }
+};
+
+// The combo window and its edit child: their keys pass the cell's filter
+// first, their notifications reach the cell.
+class CGXComboWnd : public CComboBox {
+  DECLARE_DYNAMIC(CGXComboWnd)
+ public:
+  explicit CGXComboWnd(CGXComboBoxWnd* pOwner) : m_pOwner(pOwner) {}
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+ private:
+  CGXComboBoxWnd* m_pOwner;
+};
+
+class CGXComboEditPart : public CEdit {
+  DECLARE_DYNAMIC(CGXComboEditPart)
+ public:
+  explicit CGXComboEditPart(CGXComboBoxWnd* pOwner) : m_pOwner(pOwner) {}
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  CGXComboBoxWnd* m_pOwner;
+};
+
+class CGXComboBoxWnd : public CGXStatic {
+  DECLARE_DYNAMIC(CGXComboBoxWnd)
+ public:
+  CGXComboBoxWnd(CGXGridCore* pGrid, UINT nID, DWORD dwStyle);
+  ~CGXComboBoxWnd() override;
+  CWnd* GetWndPtr() override;
+  BOOL IsReadOnly() override { return CGXControl::IsReadOnly(); }  // a static cell is never edited; this one is
+  void Init(DWORD nRow, DWORD nCol) override;
+  void SetActive(BOOL bActive) override;
+  void Hide() override;
+  BOOL Store() override;
+  BOOL GetCurrentText(CString& str) override;
+  void SetCurrentText(const CString& str) override;
+  CRect GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem = nullptr, const CGXStyle* pStyle = nullptr) override;
+  CSize AddBorderSize(CSize size, const CGXStyle& style) override;
+  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
+            const CGXStyle* pStandardStyle) override;
+  BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
+  void OnInitChildren(DWORD nRow, DWORD nCol, const CRect& rect) override;
+  void OnClickedButton(CGXChild* pChild) override;
+
+  // the value shown: an item matching whole, else the first it starts, else
+  // (editable) the text itself
+  virtual void SetValue(const CString& text);
+  // keys in the combo or its edit before they act: TRUE when the grid took them
+  virtual BOOL OnKeyFilter(UINT nChar, UINT nRepCnt, UINT nFlags);
+  virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+  virtual BOOL OnMultiByteChar(const CString& text);
+  HBRUSH OnComboCtlColor(CDC* pDC);
+  BOOL IsDropList() const { return (m_dwStyle & 3) == CBS_DROPDOWNLIST; }
+  CComboBox* GetComboWnd() const { return m_pWnd.get(); }
+
+  BOOL m_bFillFromChoiceList = TRUE;
+  BOOL m_bWantArrowKeys = FALSE;
+  BOOL m_bDropDownOnClick = TRUE;
+  CGXComboBoxWndButton* m_pButton;  // owned through the child list
+
+ protected:
+  BOOL HasWindow() const { return m_pWnd && m_pWnd->m_hWnd; }
+  BOOL CreateControlWindows();
+  // the window's keys to the grid
+  BOOL ToGrid(UINT nChar, UINT nRepCnt, UINT nFlags);
+  UINT m_nID;
+  DWORD m_dwStyle;
+  std::unique_ptr<CGXComboWnd> m_pWnd;
+  std::unique_ptr<CGXComboEditPart> m_pEdit;
+  CFont m_font;
+  CGXWindowBack m_back;
+  CString m_strSaved;
+  int m_nSavedSel = -1;
+};

@@ -1,0 +1,355 @@
+// The windowed combo-box cell.
+#include "choicelines.h"
+
+#include <grid/gxcombownd.h>
+#include <grid/gxcore.h>
+
+#include <algorithm>
+
+IMPLEMENT_DYNAMIC(CGXComboBoxWnd, CGXStatic)
+IMPLEMENT_DYNAMIC(CGXComboWnd, CComboBox)
+IMPLEMENT_DYNAMIC(CGXComboEditPart, CEdit)
+
+namespace {
+BOOL KeyDown(int vk) { return (::GetKeyState(vk) & 0x8000) != 0; }
+constexpr UINT kLastFunctionKey = 0x87;  // F24
+constexpr int kButtonWidth = 15;
+}  // namespace
+
+// ---- button ----
+
+void CGXComboBoxWndButton::Draw(CDC* pDC, BOOL bActive, const CGXStyle&) {
+  // the combo window draws its own button while it is shown
+  if (!bActive || m_pComposite->IsActive()) return;
+  BOOL pressed = LooksPressed(bActive);
+  DrawFace(pDC, m_rect, pressed, ::GetSysColor(COLOR_BTNFACE));
+  GXArrowGlyphRow rows[4];
+  int n = GXArrowGlyph(FALSE, std::min<int>(m_rect.Height(), 10), m_rect.Width(), rows);
+  int top = m_rect.top + std::max<int>(0, (m_rect.Height() - 10) / 2) + (pressed ? 1 : 0);
+  for (int i = 0; i < n; ++i)
+    pDC->FillSolidRect(m_rect.left + rows[i].x + (pressed ? 1 : 0), top + rows[i].y, rows[i].width, 1, RGB(0, 0, 0));
+}
+
+// ---- windows ----
+
+LRESULT CGXComboWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (m_pOwner && message == WM_KEYDOWN && m_pOwner->OnKeyFilter((UINT)wParam, LOWORD(lParam), HIWORD(lParam)))
+    return 0;
+  return CComboBox::WindowProc(message, wParam, lParam);
+}
+
+BOOL CGXComboWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (m_pOwner && message == WM_COMMAND) {
+    m_pOwner->OnCommand(wParam, lParam);
+    if (pResult) *pResult = 0;
+    return TRUE;
+  }
+  if (m_pOwner && (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX)) {
+    HBRUSH h = m_pOwner->OnComboCtlColor(CDC::FromHandle((HDC)wParam));
+    if (!h) return FALSE;
+    if (pResult) *pResult = (LRESULT)h;
+    return TRUE;
+  }
+  return CComboBox::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+LRESULT CGXComboEditPart::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (m_pOwner && message == WM_KEYDOWN && m_pOwner->OnKeyFilter((UINT)wParam, LOWORD(lParam), HIWORD(lParam)))
+    return 0;
+  return CEdit::WindowProc(message, wParam, lParam);
+}
+
+// ---- the cell ----
+
+CGXComboBoxWnd::CGXComboBoxWnd(CGXGridCore* pGrid, UINT nID, DWORD dwStyle)
+    : CGXStatic(pGrid), m_pButton(new CGXComboBoxWndButton(this)), m_nID(nID), m_dwStyle(dwStyle) {
+  AddChild(m_pButton);
+  m_bRefreshOnSetCurrentCell = TRUE;
+}
+
+CGXComboBoxWnd::~CGXComboBoxWnd() {
+  if (m_pEdit && m_pEdit->m_hWnd) m_pEdit->UnsubclassWindow();
+  if (m_pWnd && m_pWnd->m_hWnd) m_pWnd->DestroyWindow();
+}
+
+CWnd* CGXComboBoxWnd::GetWndPtr() { return HasWindow() ? m_pWnd.get() : nullptr; }
+
+BOOL CGXComboBoxWnd::CreateControlWindows() {
+  CWnd* gw = m_pGrid->GridWnd();
+  if (!gw || !gw->m_hWnd) return FALSE;
+  if (!m_pWnd) m_pWnd = std::make_unique<CGXComboWnd>(this);
+  if (m_pWnd->m_hWnd) return TRUE;
+  if (!m_pWnd->Create(WS_CHILD | m_dwStyle, CRect(0, 0, 0, 0), gw, m_nID)) return FALSE;
+  if (HWND edit = ::GetWindow(m_pWnd->m_hWnd, GW_CHILD); edit && !IsDropList()) {
+    m_pEdit = std::make_unique<CGXComboEditPart>(this);
+    m_pEdit->SubclassWindow(edit);
+  }
+  return TRUE;
+}
+
+void CGXComboBoxWnd::Init(DWORD nRow, DWORD nCol) {
+  CGXStatic::Init(nRow, nCol);
+  if (!HasWindow()) CreateControlWindows();
+  SetActive(FALSE);
+  if (HasWindow()) {
+    const CGXStyle& style = m_pGrid->LookupStyleRowCol(nRow, nCol);
+    if (m_bFillFromChoiceList) {
+      m_pWnd->ResetContent();
+      GXForEachChoiceLine(style.GetChoiceList(), [&](int, const char* p, int len) {
+        m_pWnd->AddString(CString(p, len));
+        return true;
+      });
+    }
+    SetValue(style.GetValue());
+  }
+  SetModify(FALSE);
+}
+
+void CGXComboBoxWnd::SetValue(const CString& text) {
+  if (!HasWindow()) return;
+  int i = text.IsEmpty() ? -1 : m_pWnd->FindStringExact(-1, text);
+  if (i < 0 && !text.IsEmpty()) i = m_pWnd->FindString(-1, text);
+  m_pWnd->SetCurSel(i);
+  if (i < 0 && !IsDropList()) {
+    m_pWnd->SetWindowText(text);
+    m_pWnd->SetEditSel(0, -1);
+  }
+}
+
+void CGXComboBoxWnd::SetActive(BOOL bActive) {
+  BOOL was = m_bActive;
+  CGXStatic::SetActive(bActive && HasWindow());
+  if (!m_bActive) Hide();
+  if (m_bActive && !was) {
+    // what a read-only cell goes back to
+    m_nSavedSel = m_pWnd->GetCurSel();
+    m_pWnd->GetWindowText(m_strSaved);
+  }
+}
+
+void CGXComboBoxWnd::Hide() {
+  if (!HasWindow() || !m_pWnd->IsWindowVisible()) return;
+  if (m_pWnd->GetDroppedState()) m_pWnd->ShowDropDown(FALSE);
+  HWND focus = ::GetFocus();
+  if (focus && (focus == m_pWnd->m_hWnd || ::IsChild(m_pWnd->m_hWnd, focus)))
+    if (CWnd* gw = m_pGrid->GridWnd()) gw->SetFocus();
+  m_pWnd->ShowWindow(SW_HIDE);
+  m_pWnd->MoveWindow(0, 0, 0, 0, FALSE);
+}
+
+BOOL CGXComboBoxWnd::GetCurrentText(CString& str) {
+  str.Empty();
+  if (!IsInit()) return FALSE;
+  if (!HasWindow()) return CGXStatic::GetCurrentText(str);
+  if (!IsDropList()) m_pWnd->GetWindowText(str);
+  if (str.IsEmpty()) {
+    int sel = m_pWnd->GetCurSel();
+    if (sel >= 0) m_pWnd->GetLBText(sel, str);
+  }
+  return TRUE;
+}
+
+void CGXComboBoxWnd::SetCurrentText(const CString& str) {
+  if (!IsInit()) return;
+  if (!m_bActive) SetActive(TRUE);
+  if (!HasWindow() || !ValidateString(str)) return;
+  if (IsDropList()) m_pWnd->SelectString(-1, str);
+  else m_pWnd->SetWindowText(str);
+  SetModify(TRUE);
+  m_pGrid->OnModifyCell(m_nRow, m_nCol);
+}
+
+BOOL CGXComboBoxWnd::Store() {
+  if (!IsInit()) return TRUE;
+  if (IsReadOnly()) {
+    Init(m_nRow, m_nCol);
+    Refresh();
+    return TRUE;
+  }
+  if (!GetModify()) return TRUE;
+  CString text;
+  GetCurrentText(text);
+  SetActive(FALSE);
+  if (!m_pGrid->SetValueRange(CGXCellRange(m_nRow, m_nCol), text, 0, GX_INVALIDATE)) return FALSE;
+  SetModify(FALSE);
+  return TRUE;
+}
+
+CRect CGXComboBoxWnd::GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem, const CGXStyle* pStyle) {
+  CRect r = CGXStatic::GetCellRect(nRow, nCol, rectItem, pStyle);
+  if (IsInitAt(nRow, nCol) && m_pGrid->IsCurrentCell(nRow, nCol) && !m_bActive)
+    r.right = std::max(r.left, r.right - kButtonWidth);
+  return r;
+}
+
+CSize CGXComboBoxWnd::AddBorderSize(CSize size, const CGXStyle& style) {
+  size.cx += kButtonWidth + 4;
+  return CGXStatic::AddBorderSize(size, style);
+}
+
+void CGXComboBoxWnd::OnInitChildren(DWORD nRow, DWORD nCol, const CRect& rect) {
+  CRect inner = m_pGrid->SubtractBorders(rect, m_pGrid->LookupStyleRowCol(nRow, nCol), TRUE);
+  m_pButton->SetRect(
+      CRect(std::max(inner.left + 1, inner.right - kButtonWidth - 1), inner.top, inner.right - 1, inner.bottom - 1));
+}
+
+HBRUSH CGXComboBoxWnd::OnComboCtlColor(CDC* pDC) { return m_back.Apply(pDC); }
+
+void CGXComboBoxWnd::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
+                          const CGXStyle* pStandardStyle) {
+  if (!(m_bActive && IsInitAt(nRow, nCol) && HasWindow() && !pDC->IsPrinting() && !m_pGrid->IsPrinting())) {
+    CGXStatic::Draw(pDC, rect, nRow, nCol, style, pStandardStyle);
+    DrawChildren(pDC, nRow, nCol, rect, style);
+    return;
+  }
+  // the combo over the cell: the field as high as the cell, the list below
+  LOGFONT lf;
+  TEXTMETRIC tm;
+  GetStyleFont(pDC, style, &lf, &tm);
+  m_back.Update(style, FALSE);
+  DrawBackground(pDC, rect, style, TRUE);
+  CRect r = CGXControl::GetCellRect(nRow, nCol, &rect, &style);
+  BOOL bVisible = m_pWnd->IsWindowVisible();
+  if (!bVisible) {
+    m_font.DeleteObject();
+    m_font.CreateFontIndirect(&lf);
+    m_pWnd->SetFont(&m_font, FALSE);
+    m_pWnd->SetItemHeight(-1, std::max(1, r.Height() - 6));
+    int rows = std::min(m_pWnd->GetCount(), 8);
+    m_pWnd->MoveWindow(r.left, r.top, r.Width(), r.Height() + rows * (int)(tm.tmHeight + 2) + 2, FALSE);
+    m_pWnd->ShowWindow(SW_SHOWNA);
+    m_pWnd->Invalidate(TRUE);
+  }
+  if (::GetFocus() == m_pGrid->GridWnd()->m_hWnd) {
+    // taking the focus selects the field's text: the selection stays as it was
+    DWORD sel = IsDropList() ? 0 : m_pWnd->GetEditSel();
+    m_pWnd->SetFocus();
+    if (!IsDropList()) m_pWnd->SetEditSel(LOWORD(sel), HIWORD(sel));
+  }
+}
+
+// ---- keys ----
+
+BOOL CGXComboBoxWnd::ToGrid(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  return m_pGrid->ProcessKeys(m_pWnd.get(), WM_KEYDOWN, nChar, nRepCnt, nFlags);
+}
+
+BOOL CGXComboBoxWnd::OnKeyFilter(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (!IsInit() || !HasWindow()) return FALSE;
+  m_pGrid->ScrollCellInView(m_nRow, m_nCol, GX_UPDATENOW);
+  if (KeyDown(VK_CONTROL)) return ToGrid(nChar, nRepCnt, nFlags);
+  BOOL open = m_pWnd->GetDroppedState();
+  DWORD sel = IsDropList() ? 0 : m_pWnd->GetEditSel();
+  int selStart = LOWORD(sel), selEnd = HIWORD(sel);
+  switch (nChar) {
+    case VK_TAB:
+    case VK_ESCAPE:
+      if (open && nChar == VK_ESCAPE) return FALSE;  // the list closes first
+      return ToGrid(nChar, nRepCnt, nFlags);
+    case VK_RETURN: return open ? FALSE : ToGrid(nChar, nRepCnt, nFlags);
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_UP:
+    case VK_DOWN:
+      if (m_bWantArrowKeys || open || KeyDown(VK_MENU)) return FALSE;
+      return ToGrid(nChar, nRepCnt, nFlags);
+    case VK_LEFT:
+      if (m_bWantArrowKeys || open || !(IsDropList() || selStart <= 0)) return FALSE;
+      return ToGrid(nChar, nRepCnt, nFlags);
+    case VK_RIGHT:
+      if (m_bWantArrowKeys || open || !(IsDropList() || selEnd >= m_pWnd->GetWindowTextLength())) return FALSE;
+      return ToGrid(nChar, nRepCnt, nFlags);
+    default:
+      if (nChar >= VK_F1 && nChar <= kLastFunctionKey && nChar != VK_F4) return ToGrid(nChar, nRepCnt, nFlags);
+      return FALSE;
+  }
+}
+
+BOOL CGXComboBoxWnd::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT, UINT) {
+  if (!IsInit() || !HasWindow() || KeyDown(VK_CONTROL)) return FALSE;
+  BOOL altDown = (nMessage == WM_SYSKEYDOWN && nChar == VK_DOWN) || (nMessage == WM_KEYDOWN && nChar == VK_F4);
+  if (altDown) {
+    if (!m_bActive) {
+      if (!OnStartEditing()) return FALSE;
+      SetActive(TRUE);
+      Refresh();
+    }
+    m_pGrid->UpdateWindow();
+    m_pWnd->ShowDropDown(TRUE);
+    return TRUE;
+  }
+  if (nMessage == WM_KEYDOWN && !m_bActive && (nChar == VK_HOME || nChar == VK_END)) {
+    if (!OnStartEditing()) return TRUE;
+    SetActive(TRUE);
+    if (!IsDropList()) {
+      int at = nChar == VK_END ? m_pWnd->GetWindowTextLength() : 0;
+      m_pWnd->SetEditSel(at, at);
+    }
+    Refresh();
+    return TRUE;
+  }
+  if (nMessage == WM_CHAR && nChar >= 32 && nChar != 127) return OnMultiByteChar(CString((char)nChar));
+  return FALSE;
+}
+
+BOOL CGXComboBoxWnd::OnMultiByteChar(const CString& text) {
+  if (IsReadOnly()) return FALSE;
+  if (m_bActive) {
+    if (IsDropList()) return FALSE;
+    if (m_pEdit && m_pEdit->m_hWnd) m_pEdit->ReplaceSel(text, TRUE);
+    SetModify(TRUE);
+    m_pGrid->OnModifyCell(m_nRow, m_nCol);
+    return TRUE;
+  }
+  if (!OnStartEditing()) return TRUE;
+  SetActive(TRUE);
+  if (IsDropList()) {
+    // the next item with this start after the current one, round to the top
+    int cur = m_pWnd->GetCurSel();
+    int next = m_pWnd->FindString(cur, text);
+    if (next >= 0) m_pWnd->SetCurSel(next);
+  } else {
+    m_pWnd->SetWindowText(text);
+    m_pWnd->SetEditSel(text.GetLength(), text.GetLength());
+  }
+  SetModify(TRUE);
+  m_pGrid->OnModifyCell(m_nRow, m_nCol);
+  Refresh();
+  return TRUE;
+}
+
+void CGXComboBoxWnd::OnClickedButton(CGXChild* pChild) {
+  if (!m_bActive) {
+    if (!OnStartEditing()) return;
+    SetActive(TRUE);
+    Refresh();
+  }
+  if (m_bDropDownOnClick && HasWindow() && !m_pWnd->GetDroppedState()) {
+    m_pGrid->UpdateWindow();
+    m_pWnd->ShowDropDown(TRUE);
+  }
+  CGXStatic::OnClickedButton(pChild);
+}
+
+BOOL CGXComboBoxWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (!HasWindow() || (HWND)lParam != m_pWnd->m_hWnd || !m_bActive) return FALSE;
+  switch (HIWORD(wParam)) {
+    case CBN_DROPDOWN:
+      m_nSavedSel = m_pWnd->GetCurSel();
+      m_pWnd->GetWindowText(m_strSaved);
+      break;
+    case CBN_SELCHANGE:
+    case CBN_EDITCHANGE:
+      if (IsReadOnly()) {
+        // a read-only cell keeps what it showed
+        if (IsDropList()) m_pWnd->SetCurSel(m_nSavedSel);
+        else m_pWnd->SetWindowText(m_strSaved);
+      } else {
+        SetModify(TRUE);
+        m_pGrid->OnModifyCell(m_nRow, m_nCol);
+      }
+      break;
+    default: break;
+  }
+  return FALSE;
+}
