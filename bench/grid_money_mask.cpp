@@ -50,7 +50,8 @@ void BM_DrawInactiveCurrencyCells(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawInactiveCurrencyCells)->Unit(benchmark::kMillisecond);
 
-// n bytes (argument) pasted at once into an empty free-text mask
+// n bytes (argument) pasted at once into an empty free-text mask (from 64 KB
+// on, where every size takes fresh pages from the system alike)
 void BM_PasteIntoFreeText(benchmark::State& state) {
   std::string text((size_t)state.range(0), 'x');
   for (auto _ : state) {
@@ -61,7 +62,7 @@ void BM_PasteIntoFreeText(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_PasteIntoFreeText)->Arg(16384)->Arg(32768)->Arg(65536)->Complexity();
+BENCHMARK(BM_PasteIntoFreeText)->RangeMultiplier(2)->Range(65536, 524288)->Complexity();
 
 // one character typed at the end of a free-text value of n characters
 // (argument): inserting and rebuilding the shown text

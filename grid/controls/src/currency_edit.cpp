@@ -14,15 +14,6 @@
 #include <algorithm>
 #include <cmath>
 
-#ifndef ID_EDIT_CLEAR
-#define ID_EDIT_CLEAR 0xE120
-#define ID_EDIT_COPY 0xE122
-#define ID_EDIT_CUT 0xE123
-#define ID_EDIT_PASTE 0xE125
-#define ID_EDIT_SELECT_ALL 0xE12A
-#define ID_EDIT_UNDO 0xE12B
-#endif
-
 namespace {
 
 constexpr char kClassName[] = "CGXBCurrencyEdit";

@@ -11,11 +11,14 @@
 #include <platform/clipboard.h>
 #include <platform/globalmem.h>
 #include <platform/locale.h>
+#include <platform/menu.h>
 #include <platform/testing/offscreen.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -162,6 +165,64 @@ TEST_F(CurrencyEditTest, CalculatorOpensBelowAndItsResultGoesToTheOwner) {
   for (char k : std::string("*3=")) Char(calc, k);
   EXPECT_FALSE(::IsWindow(h));
   EXPECT_DOUBLE_EQ(Value(), 15);
+}
+
+// What the context menu offered (command, greyed) and what it chooses.
+std::vector<std::pair<UINT, bool>> g_offered;
+UINT g_choice = 0;
+UINT ChooseFromMenu(HMENU m, UINT, POINT, HWND) {
+  g_offered.clear();
+  for (int i = 0; i < ::GetMenuItemCount(m); ++i)
+    if (UINT id = ::GetMenuItemID(m, i); id != 0 && id != (UINT)-1)
+      g_offered.emplace_back(id, (::GetMenuState(m, i, MF_BYPOSITION) & MF_GRAYED) != 0);
+  return g_choice;
+}
+bool Greyed(UINT id) {
+  for (auto& [i, grey] : g_offered)
+    if (i == id) return grey;
+  ADD_FAILURE() << "no item " << id;
+  return false;
+}
+
+TEST_F(CurrencyEditTest, ContextMenuGreysWhatCannotBeDoneAndRunsTheChoice) {
+  auto old = quilex::user::SetPopupMenuHook(ChooseFromMenu);
+  edit_.SetValue(12.5);
+  edit_.SetSelection(-1, 0);
+  PutClipboardText("no amount");
+  g_choice = ID_EDIT_SELECT_ALL;
+  edit_.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+  Pump();
+  ASSERT_EQ(g_offered.size(), 6u);
+  EXPECT_FALSE(Greyed(ID_EDIT_UNDO));
+  EXPECT_TRUE(Greyed(ID_EDIT_CUT));
+  EXPECT_TRUE(Greyed(ID_EDIT_COPY));
+  EXPECT_TRUE(Greyed(ID_EDIT_PASTE)) << "the clipboard text is no amount";
+  EXPECT_TRUE(Greyed(ID_EDIT_CLEAR));
+  EXPECT_FALSE(Greyed(ID_EDIT_SELECT_ALL));
+  int a, b;
+  edit_.GetSelection(a, b);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, -1);
+  g_choice = ID_EDIT_COPY;
+  edit_.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+  Pump();
+  EXPECT_FALSE(Greyed(ID_EDIT_COPY));
+  CString copied;
+  ASSERT_TRUE(GXGetClipboardText(nullptr, CF_TEXT, copied));
+  EXPECT_EQ(copied, "$12.50");
+  g_choice = 0;
+  edit_.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+  Pump();
+  EXPECT_FALSE(Greyed(ID_EDIT_PASTE)) << "the copied amount reads back";
+  edit_.SetReadOnly(TRUE);
+  g_choice = ID_EDIT_CLEAR;
+  edit_.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+  Pump();
+  EXPECT_TRUE(Greyed(ID_EDIT_CUT));
+  EXPECT_TRUE(Greyed(ID_EDIT_CLEAR));
+  EXPECT_TRUE(Greyed(ID_EDIT_UNDO));
+  EXPECT_EQ(edit_.GetText(), "$12.50") << "a read-only edit keeps its amount";
+  quilex::user::SetPopupMenuHook(old);
 }
 
 // ---- the cell ----

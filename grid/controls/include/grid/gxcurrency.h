@@ -10,6 +10,16 @@
 
 class CGXBPopupCalculator;
 
+// The editing commands of the context menu (the framework's numbers).
+#ifndef ID_EDIT_CLEAR
+#define ID_EDIT_CLEAR 0xE120
+#define ID_EDIT_COPY 0xE122
+#define ID_EDIT_CUT 0xE123
+#define ID_EDIT_PASTE 0xE125
+#define ID_EDIT_SELECT_ALL 0xE12A
+#define ID_EDIT_UNDO 0xE12B
+#endif
+
 class CGXBCurrencyEdit : public CGXBDropEdit {
  public:
   using Format = CGXBCurrencyFormat;
