@@ -50,16 +50,17 @@ void CGXMaskControl::ApplyStyleMask(CGXMaskData* pData, const CGXStyle* pStyle) 
   if (!pData->SetPrompt(prompt, FALSE)) pData->SetPrompt("_", FALSE);
   pData->SetMask(mask);
   // a prompt that some input position takes as a typed character is not used
-  for (int i = 0; i < pData->GetCount() && !pData->IsEmptyMask(); ++i) {
-    CString p = pData->GetPrompt();
-    if (pData->IsLiteral(i) || p == "_") continue;
-    CString probe = p == " " ? CString("_") : p;
-    CGXMaskData plain;
+  CString p = pData->GetPrompt();
+  if (p != "_" && !pData->IsEmptyMask()) {
+    CGXMaskData plain;  // the same mask with a prompt nobody types
     plain.SetMask(mask);
     plain.SetPrompt("\x01", FALSE);
-    if (plain.IsValidChar(i, probe) && probe != "\x01") {
-      pData->SetPrompt("_", TRUE);
-      break;
+    for (int i = 0; i < plain.GetCount(); ++i) {
+      CString probe = p;
+      if (!plain.IsLiteral(i) && plain.IsValidChar(i, probe) && probe != "\x01") {
+        pData->SetPrompt("_", TRUE);
+        break;
+      }
     }
   }
   pData->SetMaxLength(INT_MAX);

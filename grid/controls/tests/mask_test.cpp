@@ -122,6 +122,12 @@ TEST_F(MaskCellTest, LettersPromptsAndValuesTheMaskCannotShow) {
   CGXMaskData d;
   Cell(g, 1, 1)->ApplyStyleMask(&d, &digits);
   EXPECT_EQ(d.GetPrompt(), "_");
+  // a mask of 10,000 positions with a prompt of its own is applied in one pass
+  CGXStyle longMask;
+  longMask.SetUserAttribute(GX_IDS_UA_INPUTMASK, CString('#', 10000)).SetUserAttribute(GX_IDS_UA_INPUTPROMPT, "*");
+  Cell(g, 1, 1)->ApplyStyleMask(&d, &longMask);
+  EXPECT_EQ(d.GetCount(), 10000);
+  EXPECT_EQ(d.GetPrompt(), "*");
   // a stored value longer than the positions is shown as stored, not cut
   g->SetValueRange(CGXCellRange(3, 1), "abcdef");
   CString shown;
