@@ -193,6 +193,19 @@ class CGridDoc : public CDocument {
 };
 IMPLEMENT_DYNCREATE(CGridDoc, CDocument)
 
+// Opens the document in a new main frame of the application (its first view
+// of the class given); false when the frame cannot be made.
+bool OpenFrame(CWinApp* app, CDocument* doc, CRuntimeClass* pViewClass, CFrameWnd* frame) {
+  CCreateContext ctx;
+  ctx.m_pNewViewClass = pViewClass;
+  ctx.m_pCurrentDoc = doc;
+  if (!frame->Create(nullptr, "Grid", WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 520), nullptr, nullptr, 0, &ctx))
+    return false;
+  app->m_pMainWnd = frame;
+  frame->InitialUpdateFrame(doc, TRUE);
+  return true;
+}
+
 class CGridSplitFrame : public CFrameWnd {
  public:
   BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) override {
@@ -225,13 +238,8 @@ IMPLEMENT_DYNCREATE(CSharedGridView, CGXGridView)
 TEST_F(GridPaintTest, ANewSplitterPaneStartsAtItsNeighboursRowsWithoutTheirHeaders) {
   auto* app = new CWinApp("GridSplit");
   auto* doc = new CParamDoc;
-  CCreateContext ctx;
-  ctx.m_pNewViewClass = RUNTIME_CLASS(CSharedGridView);
-  ctx.m_pCurrentDoc = doc;
   auto* frame = new CGridSplitFrame;
-  ASSERT_TRUE(frame->Create(nullptr, "Grid", WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 520), nullptr, nullptr, 0, &ctx));
-  app->m_pMainWnd = frame;
-  frame->InitialUpdateFrame(doc, TRUE);
+  ASSERT_TRUE(OpenFrame(app, doc, RUNTIME_CLASS(CSharedGridView), frame));
   auto* top = dynamic_cast<CGXGridView*>(frame->m_split.GetPane(0, 0));
   ASSERT_NE(top, nullptr);
   top->SetRowCount(100, 0);
@@ -261,13 +269,8 @@ TEST_F(GridPaintTest, ANewSplitterPaneStartsAtItsNeighboursRowsWithoutTheirHeade
 TEST_F(GridPaintTest, PreviewShowsThePagesOfTheGridView) {
   auto* app = new CWinApp("GridPreview");
   auto* doc = new CGridDoc;
-  CCreateContext ctx;
-  ctx.m_pNewViewClass = RUNTIME_CLASS(CGXGridView);
-  ctx.m_pCurrentDoc = doc;
   auto* frame = new CFrameWnd;
-  ASSERT_TRUE(frame->Create(nullptr, "Grid", WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 520), nullptr, nullptr, 0, &ctx));
-  app->m_pMainWnd = frame;
-  frame->InitialUpdateFrame(doc, TRUE);
+  ASSERT_TRUE(OpenFrame(app, doc, RUNTIME_CLASS(CGXGridView), frame));
   auto* view = dynamic_cast<CGXGridView*>(frame->GetActiveView());
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(view->IsInitialized());
