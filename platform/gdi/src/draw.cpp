@@ -287,11 +287,15 @@ void FillDirect(const DirectTarget& t, IRect r, uint32_t pixel, IRect& dirty) {
 void HatchDirect(const DirectTarget& t, IRect r, const uint8_t* rows, POINT org, uint32_t fg, uint32_t bg, bool opaque,
                  IRect& dirty) {
   ForClippedPieces(t, r, dirty, [&](int x0, int y0, int x1, int y1) {
+    unsigned phase0 = (unsigned)(x0 - t.origin.x - org.x) & 7u;
     for (int y = y0; y < y1; ++y) {
       uint32_t* row = reinterpret_cast<uint32_t*>(t.data + (size_t)y * t.stride);
       unsigned bits = rows[(unsigned)(y - t.origin.y - org.y) & 7u];
-      for (int x = x0; x < x1; ++x) {
-        if ((bits >> (7 - ((unsigned)(x - t.origin.x - org.x) & 7u))) & 1) row[x] = fg;
+      // The row's pattern from the piece's first pixel on, pixel k at bit 7 - k.
+      bits = ((bits << phase0) | (bits >> (8 - phase0))) & 0xFFu;
+      unsigned k = 0;
+      for (int x = x0; x < x1; ++x, k = (k + 1) & 7u) {
+        if ((bits << k) & 0x80u) row[x] = fg;
         else if (opaque) row[x] = bg;
       }
     }
@@ -484,9 +488,15 @@ void CosmeticRuns(DeviceContext* dc, const std::vector<PathFigure>& figs, const 
   for (const PathFigure& f : figs) {
     size_t n = f.pts.size();
     if (n == 0) continue;
+    // Whole coordinates (the usual case) need no rounding call.
+    auto round = [](double v) {
+      v = ClampCoord(v);
+      long whole = (long)v;
+      return (int)(whole == v ? whole : std::lround(v));
+    };
     auto P = [&](size_t i) {
-      return std::pair<int, int>{(int)std::lround(ClampCoord(f.pts[i % n].first)),
-                                 (int)std::lround(ClampCoord(f.pts[i % n].second))};
+      const auto& p = f.pts[i < n ? i : i - n];
+      return std::pair<int, int>{round(p.first), round(p.second)};
     };
     size_t segs = f.closed ? n : n - 1;
     for (size_t i = 0; i < segs; ++i) {
