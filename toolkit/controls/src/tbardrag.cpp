@@ -5,8 +5,10 @@
 #include <toolkit/secmdi.h>
 #include <toolkit/tbarcust.h>
 #include <toolkit/tbarinfo.h>
+#include <toolkit/secres.h>
 #include <toolkit/tbarmgr.h>
 
+#include <platform/resources.h>
 #include <platform/tracker.h>
 
 #include <algorithm>
@@ -129,7 +131,9 @@ BOOL SECCustomToolBar::DragButton(int nIndex, int x, int y) {
   SECToolBarRectTracker tracker(btn->GetRect());
   HCURSOR hOldCursor = nullptr;
   if (bCopy) {
-    HCURSOR hCopy = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(IDC_SEC_COPY_CURSOR));
+    SECControlsResources();
+    HCURSOR hCopy = ::LoadCursor(AfxFindResourceHandle(MAKEINTRESOURCE(IDC_SEC_COPY_CURSOR), RT_GROUP_CURSOR),
+                                 MAKEINTRESOURCE(IDC_SEC_COPY_CURSOR));
     if (hCopy != nullptr) hOldCursor = ::SetCursor(hCopy);
   }
   const HWND hSelf = m_hWnd;

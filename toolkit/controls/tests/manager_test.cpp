@@ -1,11 +1,14 @@
 // The toolbar glyphs, the toolbar manager with its default and user toolbars,
 // the toolbars' saved contents, drag customisation and the Customize sheet.
 #include <toolkit/secframe.h>
+#include <toolkit/secres.h>
 #include <toolkit/tbarinfo.h>
 #include <toolkit/tbarmgr.h>
 #include <toolkit/tbarsdlg.h>
 
 #include "controls_support.h"
+
+#include <platform/resources.h>
 
 #include <functional>
 #include <string>
@@ -341,12 +344,18 @@ TEST_F(ToolbarManager, CustomizeDragsMoveCopyAndDelete) {
   // Ctrl-dragged onto another toolbar: copied to the drop place
   p = Centre(source, 0);
   const CPoint q = Centre(events, 1);
+  HCURSOR during = nullptr;
   quilex::offscreen::Play({{Event::KeyDown, 0, 0, quilex::offscreen::Button::Left, VK_CONTROL},
                            {Event::Down, p.x, p.y},
                            {Event::Move, q.x, q.y},
+                           {Event::Run, 0, 0, quilex::offscreen::Button::Left, 0, [&] { during = ::GetCursor(); }},
                            {Event::Move, q.x + 1, q.y},
                            {Event::Up, q.x + 1, q.y},
                            {Event::KeyUp, 0, 0, quilex::offscreen::Button::Left, VK_CONTROL}});
+  // the copy cursor shows while a copy is dragged
+  EXPECT_NE(during, nullptr);
+  EXPECT_EQ(during, ::LoadCursor(AfxFindResourceHandle(MAKEINTRESOURCE(IDC_SEC_COPY_CURSOR), RT_GROUP_CURSOR),
+                                 MAKEINTRESOURCE(IDC_SEC_COPY_CURSOR)));
   EXPECT_EQ(Ids(source), "32820 32822 32823 32824");
   EXPECT_EQ(Ids(events), "32830 32831 32820 0 32832 32833 32834 32835");
   EXPECT_EQ(mgr_->GetSelectedToolBar(), events);
