@@ -9,7 +9,9 @@
 #include "resource.h"
 
 #include <sorvane/definitions.h>
+#include <sorvane/data_source.h>
 #include <sorvane/histoizer.h>
+#include <sorvane/ring_buffer.h>
 
 #include <platform/commdlg.h>
 #include <platform/msgbox.h>
@@ -215,6 +217,74 @@ TEST_F(SorvaneDialogs, WizardSavesTheConfigurationUnderTheTypedName) {
   text << in.rdbuf();
   EXPECT_NE(text.str().find("m_NHistoBins"), std::string::npos);
   EXPECT_EQ(std::string(Doc()->GetPathName()), path);
+}
+
+// Capture Next answered by the data: the next record of an unknown unit, or
+// the next unknown strobed code, fills the dialog, and OK adds it.
+TEST_F(SorvaneDialogs, CaptureNextFillsTheDialogFromTheNextUnknownRecord) {
+  using namespace quilex::sorvane;
+  qzdtest::QzdWriter writer;
+  writer.Spike(100, 1, 1);
+  const std::string path = qzdtest::TempPath("capture.qzd");
+  ASSERT_TRUE(writer.Save(path));
+  CSorvaneDoc* doc = Doc();
+  doc->SetAutoAddEvents(false);
+  doc->SetAutoAddUnits(false);
+  app->m_bInlineHelpers = true;
+  app->m_fnChooseReplayFile = [&](std::string& chosen) {
+    chosen = path;
+    return true;
+  };
+  ASSERT_TRUE(app->OpenDataRoad(1));
+  ASSERT_NE(app->m_pSourceRing, nullptr);
+  // A record as the source writes it, taken by the builder at once.
+  auto arrive = [&](int type, int channel, int unit) {
+    {
+      RingBuffer<SourceRecord>* ring = app->m_pSourceRing;
+      std::lock_guard<std::recursive_mutex> lock(ring->m_csConsumer);
+      SourceRecord* r = ring->NextWriteSlot();
+      *r = SourceRecord{};
+      r->type = static_cast<int8_t>(type);
+      r->channel = static_cast<int16_t>(channel);
+      r->unit = static_cast<int16_t>(unit);
+      r->stampLow = 40000;
+    }
+    app->m_pHistoizer->ProcessAvailable();
+  };
+  std::string unitStatus, unitChannel, unitNumber, eventStatus, eventCode;
+  Steps({[&] { Command(ID_UNITS_ADD); },
+         [&] {
+           ::EnableWindow(::GetDlgItem(Active(), IDC_CAPTURE), TRUE);
+           Click(IDC_CAPTURE);
+           arrive(1, 2, 3);  // a spike of unit 3 on channel 2
+           ::SendMessage(Active(), WM_TIMER, 1, 0);
+           unitStatus = Text(IDC_STATUS);
+           unitChannel = Text(IDC_UN_CHANNEL);
+           unitNumber = Text(IDC_UN_UNIT);
+           Click(IDOK);
+         }});
+  EXPECT_EQ(unitStatus, "Capture Complete");
+  EXPECT_EQ(unitChannel, "2");
+  EXPECT_EQ(unitNumber, "3");
+  EXPECT_GE(doc->FindUnit(2, 3), 0);
+  Steps({[&] { Command(ID_EVENTS_ADD); },
+         [&] {
+           for (UINT id : {IDC_EV_INDIV, IDC_EV_STROBED, IDC_EV_UNITFIRING})
+             ::CheckDlgButton(Active(), int(id), id == IDC_EV_STROBED ? BST_CHECKED : BST_UNCHECKED);
+           Click(IDC_EV_STROBED);
+           ::EnableWindow(::GetDlgItem(Active(), IDC_CAPTURE), TRUE);
+           Click(IDC_CAPTURE);
+           arrive(4, 257, 42);  // strobed code 42
+           ::SendMessage(Active(), WM_TIMER, 1, 0);
+           eventStatus = Text(IDC_STATUS);
+           eventCode = Text(IDC_EV_NUMBER);
+           Click(IDOK);
+         }});
+  EXPECT_EQ(eventStatus, "Capture Complete");
+  EXPECT_EQ(eventCode, "42");
+  EXPECT_GE(doc->FindEvent(1, 42, 0), 0);
+  EXPECT_EQ(app->m_pHistoizer->m_iUnitCaptureState.load(), 0);
+  EXPECT_EQ(app->m_pHistoizer->m_iEventCaptureState.load(), 0);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "views_resource.h"
 
 #include <platform/testing/offscreen.h>
+#include <toolkit/scxfilter.h>
+#include <toolkit/secdockfrm.h>
 
 namespace sorvane_tests {
 namespace {
@@ -134,6 +136,62 @@ TEST_F(SorvaneUi, AllSixteenViewsInOneLayoutPicture) {
   EXPECT_EQ(docked, 16);
   EXPECT_TRUE(quilex::testing::WindowMatchesReference(
       Frame()->m_hWnd, std::string(SORVANE_VIEWS_REFS) + "/main_frame_sixteen_views.png"));
+}
+
+// The docking toggle keeps one rectangle per form: a frame made an MDI
+// child again comes back where it was, and docked again at its docked
+// place.  Whatever caption style is asked for, the caption commands stay
+// on and the state button off, in both forms.
+TEST_F(SorvaneUi, ToggleDockingReturnsEachFormToItsRectangle) {
+  WriteProfileInt("General", "HasRunBefore", 1);
+  Launch();
+  CZylMultiDocTemplate* tmpl = app->GetTemplate(kViewTCNumer);
+  CView* view = app->OpenViewFrame(kViewTCNumer);
+  ASSERT_NE(view, nullptr);
+  auto inParent = [](CWnd* w) {
+    CRect r;
+    w->GetWindowRect(&r);
+    w->GetParent()->ScreenToClient(&r);
+    return r;
+  };
+  auto filterOn = [](CFrameWnd* f, UINT id) {
+    SECMsgFilter* root = nullptr;
+    if (auto* child = dynamic_cast<SECMDIChildWnd*>(f)) root = child->m_pMsgFilter;
+    else if (auto* dockable = dynamic_cast<SECDockableFrame*>(f)) root = dockable->m_pMsgFilter;
+    SECMsgFilter* filter = root ? root->FindFilter(id, nullptr, -1) : nullptr;
+    return filter && filter->IsEnabled();
+  };
+  CFrameWnd* frame = view->GetParentFrame();
+  if (tmpl->IsDockableFrame(frame)) frame = tmpl->ToggleDocking(frame);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_FALSE(tmpl->IsDockableFrame(frame));
+  frame->MoveWindow(30, 20, 300, 200);
+  Idle();
+  const CRect child = inParent(frame);
+
+  // One toggle: the frame in the other form, the view the same, the
+  // caption commands on and the state button off whatever style is asked.
+  auto toggle = [&](CFrameWnd* from, bool toDocked) -> CFrameWnd* {
+    CFrameWnd* to = tmpl->ToggleDocking(from);
+    Idle();
+    if (!to) return nullptr;
+    EXPECT_EQ(tmpl->IsDockableFrame(to) != FALSE, toDocked);
+    EXPECT_EQ(view->GetParentFrame(), to);
+    tmpl->SetCaptionButtonStyle(to, 0);
+    EXPECT_TRUE(filterOn(to, SEC_FILTER_SYSCOMMANDEX));
+    EXPECT_FALSE(filterOn(to, SEC_FILTER_STATEBUTTON));
+    return to;
+  };
+  CFrameWnd* docked = toggle(frame, true);
+  ASSERT_NE(docked, nullptr);
+  const CRect dockedRect = inParent(docked);
+  CFrameWnd* again = toggle(docked, false);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(inParent(again), child);
+
+  CFrameWnd* redocked = toggle(again, true);
+  ASSERT_NE(redocked, nullptr);
+  EXPECT_EQ(inParent(redocked), dockedRect);
 }
 
 }  // namespace

@@ -5,21 +5,29 @@
 #include "views_fixture.h"
 
 #include "ChartViews.h"
+#include "views_resource.h"
 
 #include <chart/wkgdata.h>
 
 namespace quilex::sorvane::views::testing {
 namespace {
 
-class Charts : public ViewsTest {};
+class Charts : public ViewsTest {
+ protected:
+  // The histogram view of event 0 and unit 3 of six, before any spike.
+  CPEHView* OpenSelectedHistogram() {
+    Define(6);
+    m_engine.SetSelectedEvent(0);
+    m_engine.SetSelectedUnit(3);
+    auto* view = Open<CPEHView>(RUNTIME_CLASS(CPEHView), 420, 400);
+    Hint(9);
+    Hint(8);
+    return view;
+  }
+};
 
 TEST_F(Charts, SelectedHistogramShowsTheCountsAndColoursTheResponseBins) {
-  Define(6);
-  m_engine.SetSelectedEvent(0);
-  m_engine.SetSelectedUnit(3);
-  auto* view = Open<CPEHView>(RUNTIME_CLASS(CPEHView), 420, 400);
-  Hint(9);
-  Hint(8);
+  auto* view = OpenSelectedHistogram();
   // Selected before any spike: zeros, and the title names the pair.
   ASSERT_EQ(view->Counts().size(), 30u);
   EXPECT_EQ(view->Counts()[PeakBin(3)], 0);
@@ -108,6 +116,53 @@ TEST_F(Charts, ThreeDimensionalViewHoldsEveryUnitsMeans) {
   Hint(3);
   WKGraphData* none = view->m_chart.GetData(0, 0);
   EXPECT_TRUE(!none || none->IsNull());  // frozen: not refilled
+}
+
+// The pointer resting on the tallest bar shows its count in a tip; the
+// chart wizard of "Advanced Graph Properties..." carries the view's caption,
+// and its OK leaves the chart with the same bars.
+TEST_F(Charts, DataTipShowsTheCountAndAdvancedPropertiesKeepTheBars) {
+  auto* view = OpenSelectedHistogram();
+  StartReplay();
+  Hint(2);
+  const int peak = view->Counts()[PeakBin(3)];
+  ASSERT_GT(peak, 0);
+  // The tallest bar's top in the response colour.
+  auto pic = Draw(view);
+  int top = pic->h, x = -1;
+  for (int yy = 0; yy < pic->h && x < 0; ++yy)
+    for (int xx = 0; xx < pic->w; ++xx)
+      if (pic->At(xx, yy) == m_doc->m_crResponseRangeColor) {
+        top = yy;
+        x = xx + 2;
+        break;
+      }
+  ASSERT_GE(x, 0) << "no bar in the response colour";
+  view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, top + 4));
+  view->SendMessage(WM_TIMER, WKG_TIP_DELAY_TIMER, 0);
+  EXPECT_TRUE(view->m_tip.IsShowing());
+  EXPECT_EQ(std::string(view->m_tip.m_strText), "Counts=" + std::to_string(peak) + " ");
+  view->m_tip.HideTip();
+  ASSERT_NE(view->m_pChart->GetData(PeakBin(3), 0), nullptr);
+  EXPECT_DOUBLE_EQ(view->m_pChart->GetData(PeakBin(3), 0)->GetValue(0), peak);
+
+  std::string caption;
+  quilex::offscreen::Play({{quilex::offscreen::Event::Run, 0, 0, quilex::offscreen::Button::Left, 0,
+                            [&] { view->SendMessage(WM_COMMAND, ID_ADVANCED_GRAPH_PROPS); }},
+                           {quilex::offscreen::Event::Run, 0, 0, quilex::offscreen::Button::Left, 0, [&] {
+                              HWND sheet = ::GetActiveWindow();
+                              char text[128] = {};
+                              ::GetWindowText(sheet, text, sizeof text);
+                              caption = text;
+                              ::SendMessage(sheet, WM_COMMAND, IDOK, 0);
+                            }}});
+  quilex::offscreen::Pump();
+  EXPECT_EQ(caption, "Perievent Histograms");
+  WKGraphData* bar = view->m_pChart->GetData(PeakBin(3), 0);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_DOUBLE_EQ(bar->GetValue(0), peak);
+  Hint(2);
+  EXPECT_EQ(view->Counts()[PeakBin(3)], peak);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <chart/wkglabel.h>
 #include <chart/wkgscale.h>
 #include <chart/wkgtitle.h>
+#include <chart/wkgwizard.h>
 
 #include <sorvane/histoizer.h>
 #include <sorvane/logger.h>
@@ -206,13 +207,17 @@ void CZylChartView::StyleGroup(COLORREF fill, COLORREF line) {
 void CZylChartView::OrientLabels(WKGraphDisplay* display, WKGDecimalScale* x, int orientation) {
   switch (orientation) {
     case 0:
+      // Level labels centred under their ticks.
       display->m_style.m_nOptions |= WKG_OPT_PUSH_H;
       x->m_style.m_nOptions |= 0x80000000u;
       x->SetOrientation(0);
+      x->m_nAnchorKind = 2;
       break;
     case 1:
+      // Slanted labels ending at their ticks.
       x->m_style.m_nOptions |= 0x80000000u;
       x->SetOrientation(45);
+      x->m_nAnchorKind = 3;
       break;
     default: display->m_style.m_nOptions |= WKG_OPT_SIZES_SET; break;
   }
@@ -232,9 +237,14 @@ void CZylChartView::OnMouseMove(UINT flags, POINT pt) {
   Default();
 }
 
+// The chart wizard on this chart under the view's own caption; OK applies
+// its settings to the chart.
 void CZylChartView::OnAdvancedProperties() {
-  OnChartWizard();
-  Invalidate(FALSE);
+  if (!m_pChart) return;
+  WKGWizSheet sheet(m_pChart, m_pszWizardCaption, this, 0, 0, 0, 1);
+  if (sheet.DoModal() != IDOK) return;
+  sheet.ApplyToGraph(0);
+  Invalidate(TRUE);
 }
 
 // ---- selected peri-event histogram ----------------------------------------------------------
@@ -245,7 +255,7 @@ BEGIN_MESSAGE_MAP(CPEHView, CZylChartView)
 ON_COMMAND(ID_VIEW_PROPERTIES, OnProperties)
 END_MESSAGE_MAP()
 
-CPEHView::CPEHView() = default;
+CPEHView::CPEHView() { m_pszWizardCaption = "Perievent Histograms"; }
 CPEHView::~CPEHView() = default;
 
 void CPEHView::OnInitialUpdate() { InitialUpdate(); }

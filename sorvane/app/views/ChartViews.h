@@ -79,6 +79,8 @@ class CZylChartView : public WKGraphView, public CZylView {
   bool m_bFrozen = false;
   bool m_bInitialised = false;
   CString m_strTitle;
+  // The caption of the chart wizard that "Advanced Graph Properties..." opens.
+  const char* m_pszWizardCaption = "";
 
  protected:
   // Steps 1-3 and 8 of building: a new chart with its compound display,

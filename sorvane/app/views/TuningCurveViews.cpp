@@ -30,7 +30,10 @@ BEGIN_MESSAGE_MAP(CTuningCurveView, CZylChartView)
 ON_COMMAND(ID_VIEW_PROPERTIES, OnProperties)
 END_MESSAGE_MAP()
 
-CTuningCurveView::CTuningCurveView() { m_strTitle = "Tuning Curve"; }
+CTuningCurveView::CTuningCurveView() {
+  m_strTitle = "Tuning Curve";
+  m_pszWizardCaption = "Tuning Curve";
+}
 CTuningCurveView::~CTuningCurveView() = default;
 
 void CTuningCurveView::OnInitialUpdate() { InitialUpdate(); }
