@@ -115,29 +115,42 @@ TEST_F(SorvaneUi, LeftDockedColumnsFillTheClientArea) {
     frame->ScreenToClient(&r);
     return r;
   };
-  for (CSize size : {CSize(780, 580), CSize(1280, 1000), CSize(1000, 700), CSize(640, 480)}) {
-    frame->MoveWindow(0, 0, size.cx, size.cy);
-    Idle();
+  auto check = [&](const std::string& when, bool lastFills) {
     const CRect status = inClient(&frame->m_wndStatusBar);
     const CRect area = inClient(dock);
-    EXPECT_EQ(area.bottom, status.top) << size.cx;
+    EXPECT_EQ(area.bottom, status.top) << when;
     std::vector<std::vector<CRect>> columns(1);
     for (const CDockBar::Entry& entry : dock->m_arrBars) {
       if (entry.IsBreak() && !columns.back().empty()) columns.emplace_back();
       if (entry.pBar && entry.pBar->IsWindowVisible()) columns.back().push_back(inClient(entry.pBar));
     }
     if (columns.back().empty()) columns.pop_back();
-    ASSERT_EQ(columns.size(), 3u) << size.cx;
+    ASSERT_EQ(columns.size(), 3u) << when;
     for (const auto& column : columns) {
-      EXPECT_LE(column.front().top, area.top) << size.cx;
-      EXPECT_EQ(column.back().bottom, area.bottom) << size.cx;
+      EXPECT_LE(column.front().top, area.top) << when;
+      EXPECT_EQ(column.back().bottom, area.bottom) << when;
       for (size_t i = 1; i < column.size(); ++i) {
-        EXPECT_GE(column[i].top, column[i - 1].bottom) << size.cx;
-        EXPECT_EQ(column[i].Width(), column[0].Width()) << size.cx;
+        EXPECT_GE(column[i].top, column[i - 1].bottom) << when;
+        EXPECT_EQ(column[i].Width(), column[0].Width()) << when;
       }
     }
     // Where the first two columns leave room, the last one fills it.
-    if (size.cx >= 1000) EXPECT_EQ(columns.back().front().right, area.right) << size.cx;
+    if (lastFills) EXPECT_EQ(columns.back().front().right, area.right) << when;
+  };
+  for (CSize size : {CSize(780, 580), CSize(1280, 1000), CSize(1000, 700), CSize(640, 480)}) {
+    frame->MoveWindow(0, 0, size.cx, size.cy);
+    Idle();
+    check(std::to_string(size.cx) + " wide", size.cx >= 1000);
+  }
+  // Closing frames of the first column gives their height to the others.
+  frame->MoveWindow(0, 0, 1000, 700);
+  Idle();
+  for (int kind : {kViewUnitBar, kViewEventSel}) {
+    CView* view = frame->FindView(kind);
+    ASSERT_NE(view, nullptr) << kind;
+    view->GetParentFrame()->SendMessage(WM_CLOSE);
+    Idle();
+    check("closed " + std::to_string(kind), true);
   }
 }
 

@@ -118,10 +118,8 @@ TEST_F(Charts, ThreeDimensionalViewHoldsEveryUnitsMeans) {
   EXPECT_TRUE(!none || none->IsNull());  // frozen: not refilled
 }
 
-// The pointer resting on the tallest bar shows its count in a tip; the
-// chart wizard of "Advanced Graph Properties..." carries the view's caption,
-// and its OK leaves the chart with the same bars.
-TEST_F(Charts, DataTipShowsTheCountAndAdvancedPropertiesKeepTheBars) {
+// The pointer resting on the tallest bar shows its count in a tip.
+TEST_F(Charts, PointerRestingOnABarShowsItsCount) {
   auto* view = OpenSelectedHistogram();
   StartReplay();
   Hint(2);
@@ -143,26 +141,49 @@ TEST_F(Charts, DataTipShowsTheCountAndAdvancedPropertiesKeepTheBars) {
   EXPECT_TRUE(view->m_tip.IsShowing());
   EXPECT_EQ(std::string(view->m_tip.m_strText), "Counts=" + std::to_string(peak) + " ");
   view->m_tip.HideTip();
-  ASSERT_NE(view->m_pChart->GetData(PeakBin(3), 0), nullptr);
-  EXPECT_DOUBLE_EQ(view->m_pChart->GetData(PeakBin(3), 0)->GetValue(0), peak);
+}
 
-  std::string caption;
-  quilex::offscreen::Play({{quilex::offscreen::Event::Run, 0, 0, quilex::offscreen::Button::Left, 0,
-                            [&] { view->SendMessage(WM_COMMAND, ID_ADVANCED_GRAPH_PROPS); }},
-                           {quilex::offscreen::Event::Run, 0, 0, quilex::offscreen::Button::Left, 0, [&] {
-                              HWND sheet = ::GetActiveWindow();
-                              char text[128] = {};
-                              ::GetWindowText(sheet, text, sizeof text);
-                              caption = text;
-                              ::SendMessage(sheet, WM_COMMAND, IDOK, 0);
-                            }}});
-  quilex::offscreen::Pump();
-  EXPECT_EQ(caption, "Perievent Histograms");
-  WKGraphData* bar = view->m_pChart->GetData(PeakBin(3), 0);
-  ASSERT_NE(bar, nullptr);
-  EXPECT_DOUBLE_EQ(bar->GetValue(0), peak);
-  Hint(2);
-  EXPECT_EQ(view->Counts()[PeakBin(3)], peak);
+// Each view's chart wizard carries the view's own caption, and its OK
+// leaves the chart with the same values.
+TEST_F(Charts, ChartWizardsCarryTheViewsCaptionAndOkKeepsTheValues) {
+  Replay(4);
+  m_engine.SetSelectedEvent(0);
+  m_engine.SetSelectedUnit(1);
+  const struct {
+    CRuntimeClass* cls;
+    UINT command;
+    const char* caption;
+  } cases[] = {{RUNTIME_CLASS(CPEHView), ID_ADVANCED_GRAPH_PROPS, "Perievent Histograms"},
+               {RUNTIME_CLASS(CTuningCurveView), ID_ADVANCED_GRAPH_PROPS, "Tuning Curve"},
+               {RUNTIME_CLASS(CTuningCurves3DView), ID_VIEW_PROPERTIES, "3D Turning Curves"}};
+  auto sum = [](WKGraph* chart) {
+    double total = 0;
+    for (int index = 0; index < 40; ++index)
+      for (int group = 0; group < 8; ++group)
+        if (WKGraphData* item = chart->GetData(index, group)) total += item->GetValue(0);
+    return total;
+  };
+  namespace off = quilex::offscreen;
+  for (const auto& c : cases) {
+    auto* view = Open<WKGraphView>(c.cls, 420, 400);
+    for (int hint : {9, 8, 2, 3}) Hint(hint);
+    WKGraph* chart = view->GetGraph();
+    ASSERT_NE(chart, nullptr) << c.caption;
+    const double before = sum(chart);
+    EXPECT_GT(before, 0) << c.caption;
+    std::string caption;
+    off::Play({{off::Event::Run, 0, 0, off::Button::Left, 0, [&] { view->SendMessage(WM_COMMAND, c.command); }},
+               {off::Event::Run, 0, 0, off::Button::Left, 0, [&] {
+                  HWND sheet = ::GetActiveWindow();
+                  char text[128] = {};
+                  ::GetWindowText(sheet, text, sizeof text);
+                  caption = text;
+                  ::SendMessage(sheet, WM_COMMAND, IDOK, 0);
+                }}});
+    off::Pump();
+    EXPECT_EQ(caption, c.caption);
+    EXPECT_DOUBLE_EQ(sum(view->GetGraph()), before) << c.caption;
+  }
 }
 
 }  // namespace

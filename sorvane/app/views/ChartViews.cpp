@@ -237,14 +237,14 @@ void CZylChartView::OnMouseMove(UINT flags, POINT pt) {
   Default();
 }
 
-// The chart wizard on this chart under the view's own caption; OK applies
-// its settings to the chart.
-void CZylChartView::OnAdvancedProperties() {
-  if (!m_pChart) return;
-  WKGWizSheet sheet(m_pChart, m_pszWizardCaption, this, 0, 0, 0, 1);
+void CZylChartView::OnAdvancedProperties() { RunChartWizard(this, m_pChart, m_pszWizardCaption); }
+
+void RunChartWizard(CView* view, WKGraph* chart, const char* caption) {
+  if (!chart) return;
+  WKGWizSheet sheet(chart, caption, view, 0, 0, 0, 1);
   if (sheet.DoModal() != IDOK) return;
   sheet.ApplyToGraph(0);
-  Invalidate(TRUE);
+  view->Invalidate(TRUE);
 }
 
 // ---- selected peri-event histogram ----------------------------------------------------------

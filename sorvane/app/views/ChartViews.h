@@ -99,6 +99,10 @@ class CZylChartView : public WKGraphView, public CZylView {
   DECLARE_MESSAGE_MAP()
 };
 
+// The chart wizard on a view's chart under the given caption; OK applies
+// its settings to the chart and repaints the view.
+void RunChartWizard(CView* view, WKGraph* chart, const char* caption);
+
 class CPEHView : public CZylChartView {
   DECLARE_DYNCREATE(CPEHView)
  public:

@@ -297,7 +297,4 @@ void CTuningCurves3DView::OnSize(UINT nType, int cx, int cy) {
 
 void CTuningCurves3DView::OnContextMenu(CWnd*, CPoint point) { TrackViewMenu(this, IDR_GRAPH_MENU, point); }
 
-void CTuningCurves3DView::OnProperties() {
-  OnChartWizard();
-  Invalidate(FALSE);
-}
+void CTuningCurves3DView::OnProperties() { RunChartWizard(this, &m_chart, "3D Turning Curves"); }
