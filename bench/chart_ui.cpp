@@ -1,6 +1,7 @@
 // Chart views: a whole A4 page printed at 600 dpi in bands, a print-preview
 // page switch (one page of a tiled chart drawn through a preview context),
 // and the data-tip hit test on a chart of 30,000 items.
+#include <platform/tempdir.h>
 #include <chart/wkgbackground.h>
 #include <chart/wkgdisplay.h>
 #include <chart/wkgraph.h>
@@ -34,7 +35,7 @@ void BuildChart(WKGraph& chart, int bins) {
     for (int i = 0; i < bins; ++i) chart.SetValue(i, g, (i * 37 + g * 11) % 100);
 }
 
-std::string TempPdf() { return "/tmp/bench_chart_ui_" + std::to_string(::getpid()) + ".pdf"; }
+std::string TempPdf() { return quilex::TempDirectory() + "/bench_chart_ui_" + std::to_string(::getpid()) + ".pdf"; }
 
 void BM_PrintA4PageInBands600Dpi(benchmark::State& state) {
   WKGraph chart;

@@ -1,6 +1,7 @@
 // The combo box with 10,000 sorted items: filling it, opening and closing its
 // list (with the paint) at an item in the middle, and a typed prefix that the
 // open list follows.
+#include <platform/tempdir.h>
 #include <platform/backend.h>
 #include <platform/combobox.h>
 #include <platform/offscreen.h>
@@ -16,8 +17,10 @@ void Setup() {
   static bool done = false;
   if (done) return;
   done = true;
-  static char dir[] = "/tmp/quilex-bench-XXXXXX";
-  if (!getenv("QUILEX_SESSION") && mkdtemp(dir)) setenv("QUILEX_SESSION", dir, 1);
+  if (!getenv("QUILEX_SESSION")) {
+    static const std::string dir = quilex::MakeTempFolder("quilex-bench");
+    if (!dir.empty()) setenv("QUILEX_SESSION", dir.c_str(), 1);
+  }
   setenv("QUILEX_BACKEND", "offscreen", 1);
   quilex::backend::Start();
   quilex::controls::RegisterClasses();

@@ -1,6 +1,7 @@
 // The rich edit control: appending a report line at the end of a growing
 // report (what the test utility's report log does for every line) with the
 // paint that follows, and writing and reading a long report as rich text.
+#include <platform/tempdir.h>
 #include <platform/backend.h>
 #include <platform/offscreen.h>
 #include <platform/richedit.h>
@@ -19,8 +20,10 @@ void Setup() {
   static bool done = false;
   if (done) return;
   done = true;
-  static char dir[] = "/tmp/quilex-bench-XXXXXX";
-  if (!getenv("QUILEX_SESSION") && mkdtemp(dir)) setenv("QUILEX_SESSION", dir, 1);
+  if (!getenv("QUILEX_SESSION")) {
+    static const std::string dir = quilex::MakeTempFolder("quilex-bench");
+    if (!dir.empty()) setenv("QUILEX_SESSION", dir.c_str(), 1);
+  }
   setenv("QUILEX_BACKEND", "offscreen", 1);
   quilex::backend::Start();
   quilex::controls::RegisterClasses();

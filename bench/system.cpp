@@ -1,6 +1,7 @@
 // System services on the hot paths of the programs: reading the registry
 // (the client library looks up the server's window on every connect),
 // events between threads, and the named event a server sets every poll.
+#include <platform/tempdir.h>
 #include <benchmark/benchmark.h>
 #include <platform/registry.h>
 #include <platform/session.h>
@@ -18,8 +19,7 @@ namespace {
 struct Folders {
   std::string root;
   Folders() {
-    char pattern[] = "/tmp/quilex-bench-XXXXXX";
-    root = mkdtemp(pattern);
+    root = quilex::MakeTempFolder("quilex-bench");
     setenv("QUILEX_HOME", (root + "/home").c_str(), 1);
     setenv("QUILEX_SESSION", (root + "/session").c_str(), 1);
   }

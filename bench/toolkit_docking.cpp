@@ -3,6 +3,7 @@
 // resize of 100 steps, and an unchanged layout), a dock bar holding 200
 // bars, the cost of one mouse move while a bar is dragged, and an MDI frame
 // with nine docked document frames.
+#include <platform/tempdir.h>
 #include <toolkit/secdockfrm.h>
 #include <toolkit/secframe.h>
 #include <toolkit/secmdi.h>
@@ -22,8 +23,10 @@ void Setup() {
   static bool done = false;
   if (done) return;
   done = true;
-  static char dir[] = "/tmp/quilex-bench-XXXXXX";
-  if (!getenv("QUILEX_SESSION") && mkdtemp(dir)) setenv("QUILEX_SESSION", dir, 1);
+  if (!getenv("QUILEX_SESSION")) {
+    static const std::string dir = quilex::MakeTempFolder("quilex-bench");
+    if (!dir.empty()) setenv("QUILEX_SESSION", dir.c_str(), 1);
+  }
   setenv("QUILEX_BACKEND", "offscreen", 1);
   quilex::backend::Start();
 }

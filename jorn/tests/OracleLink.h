@@ -4,6 +4,7 @@
 // script; and the comparison of Jorn's model with the hardware model.
 #pragma once
 
+#include <platform/tempdir.h>
 #include <devserver/Hardware.h>
 #include <jorn/JornModel.h>
 #include <quilclient/ServerLayout.h>
@@ -21,13 +22,7 @@ namespace quilex::jorn::testing {
 
 namespace server = quilex::server;
 
-// A fresh folder under $TMPDIR (or /tmp) whose name starts with `stem`; empty
-// when none can be made.
-inline std::string MakeTempFolder(const std::string& stem) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + stem + "-XXXXXX";
-  return mkdtemp(pattern.data()) ? pattern : std::string();
-}
+using quilex::MakeTempFolder;
 
 class OracleLink : public JornLink {
  public:

@@ -8,22 +8,24 @@
 #include <string>
 
 #include <kmb2utility/reportlog.h>
+#include <platform/tempdir.h>
 #include <kmb2utility/swutilitysettings.h>
 
 namespace {
-char g_dir[] = "/tmp/fuzz_kmb2_settings.XXXXXX";
+std::string g_dir;
 void RemoveDir() {
   if (chdir("/") == 0) {
-    std::string file = std::string(g_dir) + "/KMB2Utility.ini";
+    std::string file = g_dir + "/KMB2Utility.ini";
     unlink(file.c_str());
-    rmdir(g_dir);
+    rmdir(g_dir.c_str());
   }
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The settings file lives in the current directory: work in a folder of our own.
-  if (!mkdtemp(g_dir) || chdir(g_dir) != 0) abort();
+  g_dir = quilex::MakeTempFolder("fuzz_kmb2_settings");
+  if (g_dir.empty() || chdir(g_dir.c_str()) != 0) abort();
   atexit(RemoveDir);
   quilex::kmb2::SetMessageBoxHandler([](quilex::kmb2::BoxKind, const CString&) {});
   return 0;

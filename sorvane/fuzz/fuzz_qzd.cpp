@@ -1,5 +1,6 @@
 // Recorded data files (*.qzd): any bytes are refused or replayed to their
 // good end through the data source and the histogram builder.
+#include <platform/tempdir.h>
 #include <sorvane/clock.h>
 #include <sorvane/data_source.h>
 #include <sorvane/histoizer.h>
@@ -14,7 +15,7 @@
 using namespace quilex::sorvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/fuzz_sorvane_qzd_" + std::to_string(::getpid()) + ".qzd";
+  static const std::string path = quilex::TempDirectory() + "/fuzz_sorvane_qzd_" + std::to_string(::getpid()) + ".qzd";
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   std::fwrite(data, 1, size, f);

@@ -1,5 +1,6 @@
 // File-image fills read through the toolkit's image classes, registered with
 // the chart library as its picture reader.
+#include <platform/tempdir.h>
 #include <chart/wkgbackground.h>
 #include <chart/wkgimages.h>
 #include <toolkit/secimage.h>
@@ -15,10 +16,7 @@ using velmora::foundation::SECImage;
 using velmora::foundation::SECJpeg;
 
 namespace {
-std::string TempPath(const char* name) {
-  const char* dir = std::getenv("TMPDIR");
-  return std::string(dir && *dir ? dir : "/tmp") + "/" + name;
-}
+std::string TempPath(const char* name) { return quilex::TempDirectory() + "/" + name; }
 
 // Writes a w x h picture of one colour with a second colour in its left half.
 bool WriteJpeg(const std::string& path, int w, int h, COLORREF left, COLORREF right) {

@@ -1,3 +1,4 @@
+#include <platform/tempdir.h>
 #include <gtest/gtest.h>
 
 #include <platform/core.h>
@@ -13,10 +14,8 @@ namespace {
 class Files : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/quilex-core-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    m_dir = tmpl;
+    m_dir = quilex::MakeTempFolder("quilex-core");
+    ASSERT_FALSE(m_dir.empty());
   }
   void TearDown() override { std::system(("rm -rf " + m_dir).c_str()); }
   CString Path(const char* name) const { return CString((m_dir + "/" + name).c_str()); }

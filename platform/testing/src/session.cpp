@@ -1,3 +1,4 @@
+#include <platform/tempdir.h>
 #include <platform/testing/session.h>
 
 #include <platform/registry.h>
@@ -26,11 +27,8 @@ void Restore(const char* name, bool had, const std::string& old) {
 }  // namespace
 
 void SessionTest::SetUp() {
-  const char* tmp = getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quilex-test-XXXXXX";
-  char* made = mkdtemp(pattern.data());
-  ASSERT_NE(made, nullptr) << "cannot make a temporary folder";
-  root_ = made;
+  root_ = quilex::MakeTempFolder("quilex-test");
+  ASSERT_FALSE(root_.empty()) << "cannot make a temporary folder";
   session_dir_ = root_ + "/session";
   home_dir_ = root_ + "/home";
   ASSERT_TRUE(MakeDirs(session_dir_));

@@ -3,6 +3,7 @@
 // dock bar that must still float and dock after each input.
 #pragma once
 
+#include <platform/tempdir.h>
 #include <toolkit/secframe.h>
 
 #include <platform/backend.h>
@@ -15,8 +16,8 @@
 namespace fuzz_frame {
 
 inline CWinApp* Start(const char* name) {
-  std::string home = std::string("/tmp/quilex-fuzz-") + name + "-XXXXXX";
-  if (!mkdtemp(home.data())) return nullptr;
+  const std::string home = quilex::MakeTempFolder(std::string("quilex-fuzz-") + name);
+  if (home.empty()) return nullptr;
   setenv("QUILEX_HOME", home.c_str(), 1);
   setenv("QUILEX_SESSION", home.c_str(), 1);
   setenv("QUILEX_BACKEND", "offscreen", 1);
