@@ -144,6 +144,26 @@ bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, 
 
 void Report(const std::string& what) { DebugPrintf("registry: %s\n", what.c_str()); }
 
+// WAL journal, the tables and indexes, and a check that a store written by
+// something else has our columns.
+bool SetUpStore(sqlite3* db) {
+  if (!(Exec(db, "PRAGMA journal_mode=WAL") && Exec(db, "PRAGMA synchronous=NORMAL") &&
+        Exec(db,
+             "BEGIN IMMEDIATE;"
+             "CREATE TABLE IF NOT EXISTS keys(path TEXT PRIMARY KEY COLLATE NOCASE,"
+             " parent TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL, written INTEGER NOT NULL);"
+             "CREATE INDEX IF NOT EXISTS keys_order ON keys(parent, name COLLATE NOCASE);"
+             "CREATE TABLE IF NOT EXISTS vals(id INTEGER PRIMARY KEY, path TEXT NOT NULL COLLATE NOCASE,"
+             " name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL, data BLOB NOT NULL,"
+             " UNIQUE(path, name));"
+             "CREATE INDEX IF NOT EXISTS vals_order ON vals(path, id);"
+             "COMMIT;")))
+    return false;
+  Stmt check(db, "SELECT path, parent, name, written FROM keys LIMIT 0");
+  Stmt check2(db, "SELECT id, path, name, type, data FROM vals LIMIT 0");
+  return check.ok() && check2.ok();
+}
+
 // The store of the current QUILEX_HOME, opened on first use and again after a
 // fork or a change of QUILEX_HOME.  nullptr (with *err set) when the file
 // cannot be opened or is not a registry store; the file is then left as it is.
@@ -167,22 +187,16 @@ sqlite3* Db(LSTATUS* err) {
     return nullptr;
   }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
-  bool ok = Exec(db, "PRAGMA journal_mode=WAL") && Exec(db, "PRAGMA synchronous=NORMAL") &&
-            Exec(db,
-                 "BEGIN IMMEDIATE;"
-                 "CREATE TABLE IF NOT EXISTS keys(path TEXT PRIMARY KEY COLLATE NOCASE,"
-                 " parent TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL, written INTEGER NOT NULL);"
-                 "CREATE INDEX IF NOT EXISTS keys_order ON keys(parent, name COLLATE NOCASE);"
-                 "CREATE TABLE IF NOT EXISTS vals(id INTEGER PRIMARY KEY, path TEXT NOT NULL COLLATE NOCASE,"
-                 " name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL, data BLOB NOT NULL,"
-                 " UNIQUE(path, name));"
-                 "CREATE INDEX IF NOT EXISTS vals_order ON vals(path, id);"
-                 "COMMIT;");
-  if (ok) {
-    // A store written by something else must have our columns.
-    Stmt check(db, "SELECT path, parent, name, written FROM keys LIMIT 0");
-    Stmt check2(db, "SELECT id, path, name, type, data FROM vals LIMIT 0");
-    ok = check.ok() && check2.ok();
+  // Two processes opening a new store at once can meet in the change to WAL,
+  // where SQLite answers "busy" without waiting; that is tried again, and only
+  // a store that fails for another reason is taken for a foreign file.
+  bool ok = false;
+  for (int waited = 0;; waited += 10) {
+    ok = SetUpStore(db);
+    const int code = sqlite3_errcode(db) & 0xFF;
+    if (ok || (code != SQLITE_BUSY && code != SQLITE_LOCKED) || waited >= kBusyTimeoutMs) break;
+    Exec(db, "ROLLBACK");
+    usleep(10 * 1000);
   }
   if (!ok) {
     Report("the store " + path + " is not a registry store (" + sqlite3_errmsg(db) + "); it is left untouched");
