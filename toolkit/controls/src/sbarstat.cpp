@@ -56,7 +56,8 @@ BOOL SECStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
   m_panes.assign((size_t)nIDCount, Pane{});
   m_nCount = nIDCount;
   if (lpIDArray != nullptr) {
-    HDC dc = ::GetDC(nullptr);
+    // Measuring only: a memory DC, not the screen's (which copies the screen).
+    HDC dc = ::CreateCompatibleDC(nullptr);
     HGDIOBJ old = ::SelectObject(dc, BarFont());
     for (int i = 0; i < nIDCount; ++i) {
       Pane& p = m_panes[(size_t)i];
@@ -73,7 +74,7 @@ BOOL SECStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
       }
     }
     ::SelectObject(dc, old);
-    ::ReleaseDC(nullptr, dc);
+    ::DeleteDC(dc);
   }
   UpdateAllPanes(TRUE, TRUE);
   return TRUE;
@@ -180,13 +181,13 @@ void SECStatusBar::UpdateAllPanes(BOOL bUpdateRects, BOOL bUpdateText) {
 
 CSize SECStatusBar::CalcFixedLayout(BOOL /*bStretch*/, BOOL bHorz) {
   if (!bHorz) return CSize(0, 0);
-  HDC dc = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(nullptr);
   HGDIOBJ old = ::SelectObject(dc, BarFont());
   TEXTMETRIC tm;
   std::memset(&tm, 0, sizeof tm);
   ::GetTextMetrics(dc, &tm);
   ::SelectObject(dc, old);
-  ::ReleaseDC(nullptr, dc);
+  ::DeleteDC(dc);
   int borders[3] = {0, 0, 0};
   if (m_hWnd != nullptr) ::SendMessage(m_hWnd, SB_GETBORDERS, 0, (LPARAM)borders);
   CRect inside(0, 0, 0, 0);
