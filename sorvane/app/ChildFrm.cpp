@@ -3,6 +3,7 @@
 IMPLEMENT_DYNCREATE(CChildFrame, SECWorksheetWnd)
 IMPLEMENT_DYNCREATE(CDisplayChildFrame, CChildFrame)
 IMPLEMENT_DYNCREATE(CPopupChildFrame, CChildFrame)
+IMPLEMENT_DYNCREATE(CDockedChildFrame, SECDockableFrame)
 
 BEGIN_MESSAGE_MAP(CChildFrame, SECWorksheetWnd)
 ON_MESSAGE(WM_SETTEXT, OnSetText)
@@ -40,3 +41,13 @@ BOOL CDisplayChildFrame::PreCreateWindow(CREATESTRUCT& cs) {
 }
 
 void CPopupChildFrame::OnClose() { CChildFrame::OnClose(); }
+
+BOOL CDockedChildFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
+  return SECDockableFrame::LoadFrame(nIDResource, dwDefaultStyle & ~DWORD(FWS_ADDTOTITLE), pParentWnd, pContext);
+}
+
+LRESULT CDockedChildFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = SECDockableFrame::WindowProc(message, wParam, lParam);
+  if (message == WM_SETTEXT) RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+  return result;
+}

@@ -3,6 +3,7 @@
 // panels.
 #pragma once
 
+#include <toolkit/secdockfrm.h>
 #include <toolkit/secmdi.h>
 
 class CChildFrame : public SECWorksheetWnd {
@@ -29,4 +30,14 @@ class CPopupChildFrame : public CChildFrame {
   BOOL IsPopupFrame() const override { return TRUE; }
   afx_msg void OnClose();
   DECLARE_MESSAGE_MAP()
+};
+
+// The frame of a view docked in the main frame: like the child frames, its
+// caption is what the view sets, never the configuration's name, and a new
+// caption shows at once.
+class CDockedChildFrame : public SECDockableFrame {
+  DECLARE_DYNCREATE(CDockedChildFrame)
+ public:
+  BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };

@@ -1,5 +1,7 @@
 #include "SorvaneApp.h"
 
+#include "ChildFrm.h"
+
 #include "AppDialogs.h"
 #include "MainFrm.h"
 #include "SorvaneDoc.h"
@@ -29,6 +31,31 @@ void BindQuilClient();
 }
 
 IMPLEMENT_DYNAMIC(CZylMultiDocTemplate, SECMultiDocTemplate)
+
+CRuntimeClass* CZylMultiDocTemplate::DockedFrameClass() { return RUNTIME_CLASS(CDockedChildFrame); }
+
+namespace {
+CString CaptionOf(CFrameWnd* frame) {
+  CString text;
+  if (frame) frame->GetWindowText(text);
+  return text;
+}
+CFrameWnd* WithCaption(CFrameWnd* frame, const CString& text) {
+  if (frame && !text.IsEmpty()) frame->SetWindowText(text);
+  return frame;
+}
+}  // namespace
+
+CFrameWnd* CZylMultiDocTemplate::ConvertToDockableEx(CFrameWnd* pFrame, UINT nDockBarID, const SECDockPos* pPos,
+                                                     const SECDockSize* pSize) {
+  const CString text = CaptionOf(pFrame);
+  return WithCaption(SECMultiDocTemplate::ConvertToDockableEx(pFrame, nDockBarID, pPos, pSize), text);
+}
+
+CFrameWnd* CZylMultiDocTemplate::ConvertToMDIChild(CFrameWnd* pFrame) {
+  const CString text = CaptionOf(pFrame);
+  return WithCaption(SECMultiDocTemplate::ConvertToMDIChild(pFrame), text);
+}
 
 CFrameWnd* CZylMultiDocTemplate::ToggleDocking(CFrameWnd* pFrame) {
   if (!pFrame) return nullptr;

@@ -52,9 +52,16 @@ class CZylMultiDocTemplate : public SECMultiDocTemplate {
  public:
   CZylMultiDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
                        CRuntimeClass* pViewClass)
-      : SECMultiDocTemplate(nIDResource, pDocClass, pFrameClass, pViewClass) {}
+      : SECMultiDocTemplate(nIDResource, pDocClass, pFrameClass, pViewClass, 0, DockedFrameClass()) {}
   CFrameWnd* ToggleDocking(CFrameWnd* pFrame) override;
   void SetCaptionButtonStyle(CFrameWnd* pFrame, int nStyle) override;
+  // The caption the view gave its frame goes with it into the new frame.
+  CFrameWnd* ConvertToDockableEx(CFrameWnd* pFrame, UINT nDockBarID, const SECDockPos* pPos,
+                                 const SECDockSize* pSize) override;
+  CFrameWnd* ConvertToMDIChild(CFrameWnd* pFrame) override;
+
+ private:
+  static CRuntimeClass* DockedFrameClass();
 };
 
 class CSorvaneApp : public CWinApp, public quilex::sorvane::SorvaneEngine {

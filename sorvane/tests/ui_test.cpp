@@ -100,6 +100,30 @@ TEST_F(SorvaneUi, ExitWithoutADisplayKeepsUnsavedChanges) {
   EXPECT_NE(text.str().find(want), std::string::npos) << text.str();
 }
 
+// A configuration opened from its file brings its docked views back with the
+// captions the views give them, not the file's name, also when the name
+// changes.
+TEST_F(SorvaneUi, OpeningAConfigurationKeepsTheDockedViewsCaptions) {
+  WriteProfileInt("General", "HasRunBefore", 1);
+  Launch();
+  const std::string file = session_dir() + "/layout.sva";
+  ASSERT_TRUE(Doc()->OnSaveDocument(file.c_str()));
+  ASSERT_NE(app->OpenDocumentFile(file.c_str()), nullptr);
+  Idle();
+  Doc()->SetTitle("renamed.sva");  // the frames hear of the new name
+  const struct {
+    int kind;
+    const char* caption;
+  } views[] = {{kViewControl, "Control"}, {kViewEventBar, "Events Activity"}};
+  for (const auto& v : views) {
+    CView* view = Frame()->FindView(v.kind);
+    ASSERT_NE(view, nullptr) << v.caption;
+    CString caption;
+    view->GetParentFrame()->GetWindowText(caption);
+    EXPECT_EQ(std::string(caption), v.caption);
+  }
+}
+
 // The default layout's columns of docked frames at the left reach from the
 // toolbars down to the status bar, in each window size, and the last column
 // takes the width the others leave.
