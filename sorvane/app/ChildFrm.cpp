@@ -45,9 +45,3 @@ void CPopupChildFrame::OnClose() { CChildFrame::OnClose(); }
 BOOL CDockedChildFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
   return SECDockableFrame::LoadFrame(nIDResource, dwDefaultStyle & ~DWORD(FWS_ADDTOTITLE), pParentWnd, pContext);
 }
-
-LRESULT CDockedChildFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  const LRESULT result = SECDockableFrame::WindowProc(message, wParam, lParam);
-  if (message == WM_SETTEXT) RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
-  return result;
-}

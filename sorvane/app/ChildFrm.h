@@ -33,11 +33,9 @@ class CPopupChildFrame : public CChildFrame {
 };
 
 // The frame of a view docked in the main frame: like the child frames, its
-// caption is what the view sets, never the configuration's name, and a new
-// caption shows at once.
+// caption is what the view sets, never the configuration's name.
 class CDockedChildFrame : public SECDockableFrame {
   DECLARE_DYNCREATE(CDockedChildFrame)
  public:
   BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) override;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };

@@ -102,9 +102,15 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_SETTEXT: {
-      LockedWnd w(hWnd);
-      if (!w) return FALSE;
-      w->text = lParam ? (const char*)lParam : "";
+      bool caption = false;
+      {
+        LockedWnd w(hWnd);
+        if (!w) return FALSE;
+        w->text = lParam ? (const char*)lParam : "";
+        caption = (w->style & WS_CAPTION) == WS_CAPTION;
+      }
+      // A caption shows the new text at once.
+      if (caption && IsWindowVisible(hWnd)) SendMessage(hWnd, WM_NCPAINT, 1, 0);
       return TRUE;
     }
     case WM_GETTEXT: {
