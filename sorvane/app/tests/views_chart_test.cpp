@@ -7,7 +7,11 @@
 #include "ChartViews.h"
 #include "views_resource.h"
 
+#include <chart/wkgcompounddisplay.h>
 #include <chart/wkgdata.h>
+#include <chart/wkglabel.h>
+
+#include <algorithm>
 
 namespace quilex::sorvane::views::testing {
 namespace {
@@ -94,6 +98,45 @@ TEST_F(Charts, TuningCurveShowsTheMeansOfTheSelectedUnit) {
   }
   EXPECT_TRUE(
       quilex::testing::WindowMatchesReference(view->GetParentFrame()->m_hWnd, Ref("tuning_curve_view"), {8, 40}));
+}
+
+// Level code labels under a narrow tuning curve push each other aside
+// instead of vanishing: every code keeps its label, and no two overlap.
+TEST_F(Charts, CrowdedCodeLabelsOfTheTuningCurvePushAside) {
+  Replay(4);
+  auto* view = Open<CTuningCurveView>(RUNTIME_CLASS(CTuningCurveView), 150, 300);
+  m_engine.SetSelectedUnit(1);
+  Hint(8);
+  Hint(3);
+  Draw(view);
+  WKGCompoundDisplay* compound = nullptr;
+  for (POSITION pos = view->m_pChart->GetComponentList()->GetHeadPosition(); pos && !compound;) {
+    CObject* part = view->m_pChart->GetComponentList()->GetNext(pos);
+    if (part->IsKindOf(RUNTIME_CLASS(WKGCompoundDisplay))) compound = static_cast<WKGCompoundDisplay*>(part);
+  }
+  ASSERT_NE(compound, nullptr);
+  WKGDecimalScale* x = compound->GetXAxis()->GetScale();
+  ASSERT_EQ(x->GetLabelCount(), 3);
+  std::vector<RECT> boxes;
+  for (int i = 0; i < x->GetLabelCount(); ++i) {
+    WKGraphLabel* label = x->GetLabel(i);
+    ASSERT_GE(label->GetShapePointCount(), 3) << i;
+    const POINT* p = label->GetShapePoints();
+    RECT b{p[0].x, p[0].y, p[0].x, p[0].y};
+    for (int k = 1; k < label->GetShapePointCount(); ++k) {
+      b.left = std::min(b.left, p[k].x);
+      b.right = std::max(b.right, p[k].x);
+      b.top = std::min(b.top, p[k].y);
+      b.bottom = std::max(b.bottom, p[k].y);
+    }
+    for (const RECT& other : boxes) {
+      RECT both;
+      EXPECT_FALSE(::IntersectRect(&both, &b, &other)) << "label " << i << " lies over another";
+    }
+    boxes.push_back(b);
+  }
+  EXPECT_TRUE(
+      quilex::testing::WindowMatchesReference(view->GetParentFrame()->m_hWnd, Ref("tc_crowded_labels"), {8, 40}));
 }
 
 TEST_F(Charts, ThreeDimensionalViewHoldsEveryUnitsMeans) {

@@ -204,11 +204,19 @@ void CZylChartView::StyleGroup(COLORREF fill, COLORREF line) {
   }
 }
 
-void CZylChartView::OrientLabels(WKGraphDisplay* display, WKGDecimalScale* x, int orientation) {
+void CZylChartView::OrientLabels(WKGraphDisplay* display, WKGDecimalScale* x, int orientation, bool pushOnScale) {
   switch (orientation) {
     case 0:
-      // Level labels centred under their ticks.
-      display->m_style.m_nOptions |= WKG_OPT_PUSH_H;
+      // Level labels centred under their ticks; crowded ones push each other
+      // aside.  The tuning curve's index scale is told so itself (an index
+      // scale lets its labels overlap unless asked), the histogram's through
+      // its display.
+      if (pushOnScale) {
+        x->m_style.m_nObjectStyle = (x->m_style.m_nObjectStyle & ~0x50u) | 0xA0u;
+        x->SetAvoidOverlap(1);
+      } else {
+        display->m_style.m_nOptions |= WKG_OPT_PUSH_H;
+      }
       x->m_style.m_nOptions |= 0x80000000u;
       x->SetOrientation(0);
       x->m_nAnchorKind = 2;

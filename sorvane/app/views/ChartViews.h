@@ -89,7 +89,7 @@ class CZylChartView : public WKGraphView, public CZylView {
   // The data group's look: fill and line colours.
   void StyleGroup(COLORREF fill, COLORREF line);
   // Orientation of the x-axis labels (0 horizontal, 1 slanted, 2 vertical).
-  void OrientLabels(WKGraphDisplay* display, WKGDecimalScale* x, int orientation);
+  void OrientLabels(WKGraphDisplay* display, WKGDecimalScale* x, int orientation, bool pushOnScale = false);
   void InitialUpdate();
   virtual void BuildChart() = 0;
 

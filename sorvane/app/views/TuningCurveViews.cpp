@@ -65,7 +65,7 @@ void CTuningCurveView::BuildChart() {
   auto* x = new WKGIndexScale;
   x->SetStep(0);
   compound->SetXScale(x);
-  OrientLabels(display, x, doc->m_iLabelOrientTC);
+  OrientLabels(display, x, doc->m_iLabelOrientTC, true);
   m_pYLabel = new WKGraphLabel;
   compound->GetYAxis()->SetTitle(m_pYLabel);
   SetYAxisText();
