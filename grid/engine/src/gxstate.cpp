@@ -1,5 +1,6 @@
 // Library state, start-up, the control factory and the drawing routines.
 #include <grid/gxcalcsize.h>
+#include <grid/gxres.h>
 #include <grid/gxcheck.h>
 #include <grid/gxnumfmt.h>
 #include <grid/gxradio.h>
@@ -84,6 +85,7 @@ DWORD GXImageToken() {
 
 void InitGridLibrary(UINT nClassStyle, int, int) {
   CGXLibraryState& s = State();
+  GXRegisterGridResources();
   auto* pFactory = new CGXControlFactory;
   CString fmt;
   fmt.Format("Grid Styles %08x", (unsigned)GXImageToken());

@@ -31,6 +31,7 @@ class CGXCheckBox : public CGXControl {
   // The value after one click: checked -> unchecked -> checked, or in
   // tri-state checked -> unchecked -> undetermined (empty) -> checked.
   static CString NextValue(const CString& value, const CGXStyle& style);
+  static void AddUserAttributes(CGXStylesMap* pStylesMap);
 
   virtual UINT GetState(DWORD nRow, DWORD nCol, const CGXStyle& style);
   virtual void DrawCheckBox(CDC* pDC, CRect rect, UINT nState, UINT nAlign, LPCTSTR pszCaption);
@@ -100,6 +101,7 @@ class CGXProgressCtrl : public CGXControl {
   // The caption: the attribute as a format of one integer conversion, or
   // its text as it stands when it is not such a format.
   static CString FormatCaption(const CString& mask, LONG value);
+  static void AddUserAttributes(CGXStylesMap* pStylesMap);
 
   virtual void GetProgressText(CString& str, DWORD nRow, DWORD nCol, const CGXStyle& style);
   virtual COLORREF GetBarColor(BOOL bFilled, const CGXStyle& style);

@@ -14,6 +14,7 @@
 #include <vector>
 
 class CGXGridCore;
+class CGXStylesMap;
 class CGXCellTipBase;
 class CGXCellTipWnd;
 class CGXChild;
@@ -104,6 +105,9 @@ class CGXControl : public CObject {
   }
   // The number a text means for range checks.
   static double TextNumber(const CString& text, const CGXStyle& style);
+  // Registers the user attributes every cell reads (valid range, warning
+  // text, right-to-left reading) with the styles table.
+  static void AddUserAttributes(CGXStylesMap* pStylesMap);
 
   // hooks asked of the grid
   virtual BOOL OnValidate();

@@ -71,6 +71,7 @@ class CGXSpinEdit : public CGXEditControl {
   void ReadBounds();
   // a number text as the C library reads it, held to the 32-bit range
   static long ParseLong(const CString& text);
+  static void AddUserAttributes(CGXStylesMap* pStylesMap);
 
   CGXUpArrowButton* m_pUpArrow;
   CGXDownArrowButton* m_pDownArrow;

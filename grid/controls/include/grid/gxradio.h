@@ -64,6 +64,7 @@ class CGXRadioButtonEx : public CGXRadioButton {
   CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
                  BOOL bVert) override;
   BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
+  static void AddUserAttributes(CGXStylesMap* pStylesMap);
 
  protected:
   CGXStyle EditStyle() override;

@@ -33,7 +33,7 @@ class CGXControlFactory : public CGXAbstractControlFactory {
   // A new control for the id; unknown ids get the edit control; 20132 none.
   CGXControl* MakeCellControl(WORD nID, CGXGridCore* pGrid) override;
   void RegisterControlIds(CGXStylesMap* pStyles) override;
-  void RegisterUserAttributes(CGXStylesMap*) override {}
+  void RegisterUserAttributes(CGXStylesMap* pStyles) override;
   // The features that exist in this build are enabled here; every other
   // pointer stays null (absent).
   void EnableGridFeatures(CGXGridCore* pGrid) override;
