@@ -5,6 +5,7 @@
 #include <grid/gxcore.h>
 #include <grid/gxcurcell.h>
 #include <grid/gxstate.h>
+#include "cell_find.h"
 #include <platform/locale.h>
 #include <platform/paint.h>
 
@@ -172,6 +173,81 @@ BOOL CGXCurrencyEdit::GetSortKey(DWORD, DWORD, const CGXStyle& style, CString& k
   double d;
   BOOL neg;
   if (ReadStored(key, f, &d, &neg)) key = PlainNumber(d, neg, f);
+  return TRUE;
+}
+
+// ---- find and replace ----
+
+BOOL CGXCurrencyEdit::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect) {
+  const CGXStyle& style = m_pGrid->LookupStyleRowCol(nRow, nCol);
+  Format f(FALSE);
+  FormatOfStyle(style, f);
+  CString find = pszFind ? pszFind : "";
+  // "$12" finds the amount 12 wherever the format puts the symbol
+  const CString& symbol = f.m_strCurrencySymbol;
+  if (!symbol.IsEmpty() && find.GetLength() > symbol.GetLength() && find.Left(symbol.GetLength()) == symbol)
+    find = find.Mid(symbol.GetLength());
+  if (find.IsEmpty()) return FALSE;
+  if (IsInitAt(nRow, nCol) && m_bActive && m_hWnd) {
+    int s = SelMin();
+    int at = GXFindInText(GetText(), find, s + (bNext ? 1 : 0), bCase);
+    if (at < 0) return FALSE;
+    if (bSelect) {
+      m_pGrid->ScrollCellInView(nRow, nCol, GX_UPDATENOW);
+      SetSelection(at, at + find.GetLength());
+    }
+    return TRUE;
+  }
+  CString text;
+  if (!GetControlText(text, nRow, nCol, nullptr, style)) return FALSE;
+  int at = GXFindInText(text, find, 0, bCase);
+  if (at < 0) return FALSE;
+  if (bSelect) {
+    if (!GXGoToFoundCell(m_pGrid, nRow, nCol)) return TRUE;
+    if (IsInitAt(nRow, nCol) && Activate()) SetSelection(at, at + find.GetLength());
+    Refresh();
+  }
+  return TRUE;
+}
+
+BOOL CGXCurrencyEdit::ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol) {
+  CString find = pszFind ? pszFind : "", repl = pszReplace ? pszReplace : "";
+  if (find.IsEmpty()) return FALSE;
+  const CGXStyle& style = m_pGrid->LookupStyleRowCol(nRow, nCol);
+  if (CellIsReadOnly(style)) return FALSE;
+  const BOOL editing = IsInitAt(nRow, nCol) && m_bActive && m_hWnd;
+  Format f(FALSE);
+  if (editing) GetFormat(f);
+  else FormatOfStyle(style, f);
+  CString text;
+  int from = 0;
+  if (editing) {
+    text = GetText();
+    from = SelMin();
+  } else if (!GetControlText(text, nRow, nCol, nullptr, style) || text.IsEmpty()) {
+    text = "0";
+  }
+  // replacing the decimal separator keeps one: the amount's magnitude
+  // must not jump by the decimals
+  if (f.m_cDecimalSep && find.Find(f.m_cDecimalSep) >= 0 && repl.Find(f.m_cDecimalSep) < 0) repl += f.m_cDecimalSep;
+  int count = 0;
+  CString out = GXReplaceInText(text, find, repl, from, bCase, &count);
+  if (!count) return FALSE;
+  double d = 0;
+  BOOL neg = FALSE;
+  CGXBCurrencyFormat any(f);
+  any.m_nIntDigits = -1;
+  if (!any.ParseValue(out, &d, &neg)) return FALSE;  // no amount left: nothing replaced
+  CString value = PlainNumber(d, neg, f);
+  if (!m_pGrid->SetValueRange(CGXCellRange(nRow, nCol), value, 0, GX_UPDATENOW)) return FALSE;
+  if (IsInitAt(nRow, nCol) && m_hWnd) {
+    // the editor shows the stored amount
+    BOOL init = m_bInitializing;
+    m_bInitializing = TRUE;
+    SetValue(value);
+    m_bInitializing = init;
+    m_bModified = FALSE;
+  }
   return TRUE;
 }
 

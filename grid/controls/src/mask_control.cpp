@@ -5,11 +5,13 @@
 #include <grid/gxcore.h>
 #include <grid/gxmask.h>
 #include <grid/gxstate.h>
+#include "cell_find.h"
 #include <platform/clipboard.h>
 #include <platform/mbstring.h>
 #include <platform/user.h>
 
 #include <climits>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CGXMaskControl, CGXStatic)
 
@@ -206,12 +208,16 @@ void CGXMaskControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
 
 // ---- keys ----
 
-int CGXMaskControl::FirstInputAtOrAfter(int pos) const {
+int CGXMaskControl::FirstInputOf(const CGXMaskData& data, int pos) {
   if (pos < 0) pos = 0;
-  if (pos >= m_pMask->GetCount()) return m_pMask->IsEmptyMask() ? pos : -1;
-  if (!m_pMask->IsLiteral(pos)) return pos;
-  int n = m_pMask->NextInputPos(pos);
+  if (pos >= data.GetCount()) return data.IsEmptyMask() ? pos : -1;
+  if (!data.IsLiteral(pos)) return pos;
+  int n = data.NextInputPos(pos);
   return n == pos ? -1 : n;
+}
+
+void CGXMaskControl::SelectText(int from, int to) {
+  SetSel(m_pMask->TextPosToIndex(from), m_pMask->TextPosToIndex(to));
 }
 
 void CGXMaskControl::SetSel(int nStart, int nEnd) {
@@ -521,5 +527,92 @@ BOOL CGXMaskControl::ReplaceSel(LPCTSTR pszText, BOOL bRaw) {
   m_nSelStart = m_nSelEnd = -1;
   m_nCaret = std::min(end, m_pMask->GetCount());
   Changed();
+  return TRUE;
+}
+
+// ---- find and replace ----
+
+BOOL CGXMaskControl::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect) {
+  CString find = pszFind ? pszFind : "";
+  if (find.IsEmpty()) return FALSE;
+  if (IsInitAt(nRow, nCol) && m_bActive) {
+    CString text;
+    m_pMask->GetText(text);
+    int at = GXFindInText(text, find, m_pMask->IndexToTextPos(SelLow()) + (bNext ? 1 : 0), bCase);
+    if (at < 0) return FALSE;
+    if (bSelect) {
+      m_pGrid->ScrollCellInView(nRow, nCol, GX_UPDATENOW);
+      SelectText(at, at + find.GetLength());
+      Refresh();
+    }
+    return TRUE;
+  }
+  CString text;
+  // a value the mask cannot show is searched as stored, but not selected
+  BOOL shown = GetControlText(text, nRow, nCol, nullptr, m_pGrid->LookupStyleRowCol(nRow, nCol));
+  int at = GXFindInText(text, find, 0, bCase);
+  if (at < 0) return FALSE;
+  if (bSelect) {
+    if (!GXGoToFoundCell(m_pGrid, nRow, nCol)) return TRUE;
+    if (IsInitAt(nRow, nCol) && !IsReadOnly() && OnStartEditing()) {
+      SetActive(TRUE);
+      if (shown) SelectText(at, at + find.GetLength());
+    }
+    Refresh();
+  }
+  return TRUE;
+}
+
+BOOL CGXMaskControl::ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol) {
+  CString find = pszFind ? pszFind : "", repl = pszReplace ? pszReplace : "";
+  if (find.IsEmpty()) return FALSE;
+  const CGXStyle& style = m_pGrid->LookupStyleRowCol(nRow, nCol);
+  if (CellIsReadOnly(style)) return FALSE;
+  const BOOL current = IsInitAt(nRow, nCol);
+  CGXMaskData& data = current ? *m_pMask : *m_pDrawMask;
+  if (!current) {
+    ApplyStyleMask(&data, &style);
+    CString value = style.GetValue();
+    data.PutInput(value, -1, FALSE);
+    if (data.m_nPlaced != CharCount(value)) return FALSE;  // the mask cannot hold the value: left alone
+  }
+  CString text;
+  data.GetText(text);
+  std::vector<int> hits;
+  for (int at = GXFindInText(text, find, 0, bCase); at >= 0;
+       at = GXFindInText(text, find, at + find.GetLength(), bCase))
+    hits.push_back(at);
+  int replaced = 0;
+  // from the last occurrence back, so the earlier ones keep their places
+  for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
+    CString saved;
+    data.GetText(saved);
+    int start = data.TextPosToIndex(*it), end = data.TextPosToIndex(*it + find.GetLength());
+    int first = FirstInputOf(data, start);
+    if (first < 0 || (!data.IsEmptyMask() && first >= end)) continue;  // literals only
+    data.DeleteRange(end, start);
+    BOOL ok = TRUE;
+    if (!repl.IsEmpty()) {
+      data.PutInput(repl, first, TRUE);
+      ok = data.m_nPlaced == CharCount(repl) && data.IsValid();
+      if (!ok) {
+        // the replacement as formatted text over the occurrence
+        data.PutText(saved, -1, FALSE);
+        ok = data.PutText(repl, start, FALSE) >= 0 && data.IsValid();
+      }
+    }
+    if (ok) ++replaced;
+    else data.PutText(saved, -1, FALSE);
+  }
+  if (!replaced) return FALSE;
+  CString value;
+  data.GetInputText(value, 0, -1, TRUE);
+  if (!m_pGrid->SetValueRange(CGXCellRange(nRow, nCol), value, 0, GX_UPDATENOW)) return FALSE;
+  if (IsInitAt(nRow, nCol)) {
+    SetValue(value);
+    m_bModified = FALSE;
+    SetSel(m_nCaret, m_nCaret);
+    Refresh();
+  }
   return TRUE;
 }

@@ -368,3 +368,50 @@ TEST_F(CurrencyCellTest, PicturesOfInactiveAndActiveCells) {
 }
 
 }  // namespace
+
+TEST_F(CurrencyCellTest, FindSelectsTheAmountAndReplaceStoresAPlainOne) {
+  CGXGridWnd* g = Grid();
+  g->SetValueRange(CGXCellRange(2, 1), "1234.5");
+  g->SetValueRange(CGXCellRange(3, 1), "-7.25");
+  g->SetValueRange(CGXCellRange(4, 1), "");
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  CGXCurrencyEdit* c = Cell(g, 1, 1);
+  // another cell is searched in its formatted text; a hit makes it current
+  // and active with the hit selected; "$" before the digits is no hindrance
+  EXPECT_FALSE(c->FindText("999", FALSE, FALSE, 2, 1, TRUE));
+  ASSERT_TRUE(c->FindText("$234.5", FALSE, FALSE, 2, 1, TRUE));
+  ASSERT_TRUE(c->IsInitAt(2, 1));
+  ASSERT_TRUE(c->IsActive());
+  int a = 0, b = 0;
+  c->GetSelection(a, b);
+  EXPECT_EQ(c->GetText().Mid(a, b - a), "234.5");
+  // in the active cell the search goes on from the selection
+  EXPECT_FALSE(c->FindText("234", FALSE, TRUE, 2, 1, TRUE));
+  EXPECT_FALSE(c->FindText("1,", FALSE, FALSE, 2, 1, FALSE));
+  EXPECT_TRUE(c->FindText(".5", FALSE, FALSE, 2, 1, FALSE));
+
+  // replacing digits stores the new amount plain; the active editor follows
+  EXPECT_TRUE(c->ReplaceAll("234", "9", FALSE, 2, 1));
+  EXPECT_EQ(g->GetValueRowCol(2, 1), "19.50");
+  EXPECT_EQ(c->GetText(), "$19.50");
+  struct Case {
+    const char *find, *repl;
+    DWORD row;
+    BOOL replaced;
+    const char* stored;
+  } cases[] = {
+      {"7", "8", 3, TRUE, "-8.25"},   {"(", "", 3, FALSE, "-8.25"},  // one bracket left: no amount, nothing replaced
+      {"8.", "", 3, TRUE, "-0.25"},                                  // the separator stays: the amount keeps its size
+      {"zz", "1", 3, FALSE, "-0.25"},                                // not found
+      {"0", "5", 4, TRUE, "5.00"},                                   // an empty cell searches "0"
+  };
+  ASSERT_TRUE(g->SetCurrentCell(6, 2));
+  for (const Case& k : cases) {
+    EXPECT_EQ(c->ReplaceAll(k.find, k.repl, FALSE, k.row, 1), k.replaced) << k.find;
+    EXPECT_EQ(g->GetValueRowCol(k.row, 1), k.stored) << k.find;
+  }
+  // a read-only cell keeps its amount
+  g->SetStyleRange(CGXCellRange(3, 1), &CGXStyle().SetReadOnly(TRUE));
+  EXPECT_FALSE(c->ReplaceAll("2", "9", FALSE, 3, 1));
+  EXPECT_EQ(g->GetValueRowCol(3, 1), "-0.25");
+}

@@ -176,6 +176,44 @@ TEST_F(MaskCellTest, MaskDataFromTheClipboardIsReadWithinItsBlock) {
   EXPECT_EQ(Shown(Cell(g, 2, 1)), "__-__");
 }
 
+TEST_F(MaskCellTest, FindSelectsInTheFormattedTextAndReplaceKeepsTheMask) {
+  CGXGridWnd* g = Grid("(###) ###-####");
+  g->SetValueRange(CGXCellRange(2, 1), "5551234567");
+  g->SetValueRange(CGXCellRange(3, 1), "5550005555");
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  CGXMaskControl* c = Cell(g, 1, 1);
+  // another cell: found in its formatted text, made current and active,
+  // the hit selected
+  EXPECT_FALSE(c->FindText("999", FALSE, FALSE, 2, 1, TRUE));
+  ASSERT_TRUE(c->FindText(") 123", FALSE, FALSE, 2, 1, TRUE));
+  ASSERT_TRUE(c->IsInitAt(2, 1));
+  ASSERT_TRUE(c->IsActive());
+  CString sel;
+  EXPECT_TRUE(c->GetSelectedText(sel));
+  EXPECT_EQ(sel, ") 123");
+  // the active cell searches on from its selection
+  EXPECT_FALSE(c->FindText("555", FALSE, TRUE, 2, 1, FALSE));
+  EXPECT_TRUE(c->FindText("4567", FALSE, TRUE, 2, 1, FALSE));
+
+  struct Case {
+    const char *find, *repl;
+    DWORD row;
+    BOOL replaced;
+    const char* stored;
+  } cases[] = {
+      {"123", "987", 2, TRUE, "5559874567"},  // the current cell's data
+      {"555", "1", 3, TRUE, "100015"},        // every occurrence; the rest moves up
+      {"-", "7", 3, FALSE, "100015"},         // a literal alone cannot be replaced
+      {"0", "x", 3, FALSE, "100015"},         // a letter the mask refuses
+      {"zz", "1", 3, FALSE, "100015"},        // not found
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(c->ReplaceAll(k.find, k.repl, FALSE, k.row, 1), k.replaced) << k.find;
+    EXPECT_EQ(g->GetValueRowCol(k.row, 1), k.stored) << k.find;
+  }
+  EXPECT_EQ(Shown(c), "(555) 987-4567") << "the editor shows what was stored";
+}
+
 TEST_F(MaskCellTest, PictureOfInactiveAndActiveCells) {
   CGXGridWnd* g = Grid("(###) ###-####");
   g->SetValueRange(CGXCellRange(1, 1), "5551234567");

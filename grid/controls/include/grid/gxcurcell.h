@@ -60,6 +60,11 @@ class CGXCurrencyEdit : public CGXBCurrencyEdit, public CGXStatic {
   BOOL CanFloatCell(DWORD, DWORD, const CGXStyle&, BOOL) override { return FALSE; }
   // The sort key: the amount with the format's decimals.
   BOOL GetSortKey(DWORD nRow, DWORD nCol, const CGXStyle& style, CString& key);
+  // Find and replace: the active cell searches its window text from the
+  // selection, other cells their formatted amount.  A replacement that
+  // leaves no amount replaces nothing; the new amount is stored plain.
+  virtual BOOL FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect);
+  virtual BOOL ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol);
 
   CGXCaptiveCurEdit& Captive() { return m_wndCaptive; }
 

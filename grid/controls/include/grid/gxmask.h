@@ -55,6 +55,12 @@ class CGXMaskControl : public CGXStatic {
   // data as it was.
   BOOL ReplaceSel(LPCTSTR pszText, BOOL bRaw = FALSE);
   BOOL GetSelectedText(CString& str);
+  // Find and replace: the active cell searches its text from the
+  // selection, other cells their formatted text; a replacement goes into
+  // the input positions of each occurrence, and one the mask refuses
+  // leaves that occurrence as it was.
+  virtual BOOL FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect);
+  virtual BOOL ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol);
 
   // caret and selection in mask positions (selection start -1: none)
   int GetCaret() const { return m_nCaret; }
@@ -66,7 +72,10 @@ class CGXMaskControl : public CGXStatic {
   BOOL HasSel() const { return m_nSelStart >= 0 && m_nSelStart != m_nSelEnd; }
   int SelLow() const { return HasSel() ? std::min(m_nSelStart, m_nSelEnd) : m_nCaret; }
   int SelHigh() const { return HasSel() ? std::max(m_nSelStart, m_nSelEnd) : m_nCaret; }
-  int FirstInputAtOrAfter(int pos) const;
+  int FirstInputAtOrAfter(int pos) const { return FirstInputOf(*m_pMask, pos); }
+  static int FirstInputOf(const CGXMaskData& data, int pos);
+  // selects text positions [from, to) of the formatted text
+  void SelectText(int from, int to);
   void TypeChar(const CString& ch);
   BOOL OnKeyDownActive(UINT vk);
   BOOL StartWith(const CString& ch);
