@@ -1,7 +1,11 @@
 // The date-time cell.
 #include <grid/datetime_cell.h>
 #include <grid/gxcore.h>
+#include <grid/gxcellclip.h>
 #include <grid/gxstate.h>
+#include <platform/clipboard.h>
+
+#include "cell_find.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,6 +133,7 @@ void CGXDateTimeCtrl::Init(DWORD nRow, DWORD nCol) {
   CGXDateTimeCellEditor& ed = *m_pEditor;
   ed.m_nNoEditMask = AttrInt(style, GX_IDS_UA_DATENOEDIT, 0);
   m_bDateFormat = ApplyFormat(ed, style);
+  m_strFormatKey = FormatKey(style);
   m_bNumbersOnly = AttrInt(style, GX_IDS_UA_DATENUMBERSONLY, 0) != 0;
   COleDateTime v;
   if (!ReadValueText(style.GetValue(), style, v)) {
@@ -215,15 +220,36 @@ BOOL CGXDateTimeCtrl::GetControlText(CString& str, DWORD, DWORD, LPCTSTR pszValu
 
 BOOL CGXDateTimeCtrl::ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) {
   const CGXStyle style = pOldStyle ? *pOldStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
+  // a text just as the cell shows it (a copied cell) reads in the cell's
+  // format first: "03.02.2025" pasted into a dd.MM.yyyy cell is 3 February
+  // under every locale
+  CString t = str;
+  t.Trim();
+  double d;
+  if (!ParseNumber(t, d) && ReadParts(t, style) && m_wndConvert.GetDisplayText() == t) {
+    str = GetValueText(m_wndConvert.GetDateTimeValue());
+    return TRUE;
+  }
   COleDateTime v;
   if (ReadValueText(str, style, v)) {
     str = GetValueText(v);
     return TRUE;
   }
   // parts of a text in the cell's own format ("31.12.2024" for dd.MM.yyyy)
+  if (!ReadParts(str, style)) return FALSE;
+  str = GetValueText(m_wndConvert.GetDateTimeValue());
+  return TRUE;
+}
+
+BOOL CGXDateTimeCtrl::ReadParts(const CString& str, const CGXStyle& style) {
   ApplyFormat(m_wndConvert, style);
   COleDateTime start;
-  if (!ReadValueText(style.GetValue(), style, start)) start = COleDateTime::GetCurrentTime();
+  if (!ReadValueText(style.GetValue(), style, start)) {
+    // an empty cell starts from today at midnight: fields the text does
+    // not give take no time of day from the clock
+    COleDateTime now = COleDateTime::GetCurrentTime();
+    start = COleDateTime(now.GetYear(), now.GetMonth(), now.GetDay(), 0, 0, 0);
+  }
   m_wndConvert.m_nRangeMode = 0;
   m_wndConvert.SetDateTimeValue(start);
   std::vector<CString> parts;
@@ -239,7 +265,6 @@ BOOL CGXDateTimeCtrl::ConvertControlTextToValue(CString& str, DWORD nRow, DWORD 
       cur += c;
     }
   }
-  if (parts.empty()) return FALSE;
   size_t p = 0;
   bool any = false;
   for (int i = 0; i < m_wndConvert.GetGadgetCount() && p < parts.size(); ++i) {
@@ -255,9 +280,7 @@ BOOL CGXDateTimeCtrl::ConvertControlTextToValue(CString& str, DWORD nRow, DWORD 
       any = true;
     }
   }
-  if (!any) return FALSE;
-  str = GetValueText(m_wndConvert.GetDateTimeValue());
-  return TRUE;
+  return any;
 }
 
 // ---- drawing ------------------------------------------------------------------------------------
@@ -330,6 +353,7 @@ void CGXDateTimeCtrl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const C
   if (r.Width() <= 1 || r.Height() <= 1) return;
   BOOL current = m_pGrid->IsCurrentCell(nRow, nCol) && !pDC->IsPrinting();
   if (current && m_bActive && IsInitAt(nRow, nCol)) {
+    SyncFormat(style);
     DrawFields(pDC, *m_pEditor, r, style, TRUE, TRUE);
     return;
   }
@@ -382,6 +406,15 @@ BOOL CGXDateTimeCtrl::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT nRepCnt
     OpenCalendar();
     return TRUE;
   }
+  if (nMessage == WM_KEYDOWN && m_bActive &&
+      ((ctrl && (nChar == 'C' || nChar == 'V' || nChar == 'X' || nChar == VK_INSERT)) ||
+       (shift && nChar == VK_INSERT))) {
+    // the active cell's own clipboard
+    if (nChar == 'C' || (ctrl && nChar == VK_INSERT)) Copy();
+    else if (nChar == 'X') Cut();
+    else Paste();
+    return TRUE;
+  }
   if (nMessage == WM_KEYDOWN) {
     if (ctrl) return FALSE;
     if (nChar == VK_DELETE && !shift) {
@@ -427,6 +460,7 @@ BOOL CGXDateTimeCtrl::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT nRepCnt
     }
   }
   if (nMessage == WM_CHAR) {
+    if (m_bActive && (nChar == 3 || nChar == 22 || nChar == 24)) return TRUE;  // the keys did it
     if (nChar == '\t' || nChar == '\r' || nChar == '\n' || nChar == 27 || nChar == 8 || nChar < 32 || ctrl)
       return nChar == '\r' || nChar == '\n' || nChar == 8 ? m_bActive : FALSE;
     if (IsReadOnly()) {
@@ -483,4 +517,231 @@ BOOL CGXDateTimeCtrl::OnLButtonUp(UINT, CPoint) { return IsInit(); }
 BOOL CGXDateTimeCtrl::OnLButtonDblClk(UINT nFlags, CPoint pt) {
   if (m_bActive) return FALSE;
   return OnLButtonDown(nFlags, pt);
+}
+
+// ---- style changes ------------------------------------------------------------------------------
+
+CString CGXDateTimeCtrl::FormatKey(const CGXStyle& style) {
+  return Attr(style, GX_IDS_UA_DATEFORMATTYPE) + "\n" + Attr(style, GX_IDS_UA_CUSTOMFORMAT) + "\n" +
+         Attr(style, GX_IDS_UA_DATENOEDIT);
+}
+
+void CGXDateTimeCtrl::SyncFormat(const CGXStyle& style) {
+  CString key = FormatKey(style);
+  if (key == m_strFormatKey) return;
+  m_strFormatKey = key;
+  CGXDateTimeCellEditor& ed = *m_pEditor;
+  int cur = ed.GetCurrentGadget();
+  int field = cur >= 0 && cur < ed.GetGadgetCount() ? ed.GetGadget(cur)->m_nFieldId : -1;
+  ed.m_nNoEditMask = AttrInt(style, GX_IDS_UA_DATENOEDIT, 0);
+  m_bDateFormat = ApplyFormat(ed, style);
+  int next = -1;
+  for (int i = 0; i < ed.GetGadgetCount() && field >= 0; ++i)
+    if (ed.GetGadget(i)->m_nFieldId == field && (ed.GetGadget(i)->m_nStyle & CGXBDTGadget::styleFocus)) next = i;
+  if (next < 0) next = ed.FirstField();
+  if (next >= 0) ed.SetCurrentGadget(next);
+}
+
+BOOL CGXDateTimeCtrl::StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType,
+                                 const CGXStyle* pOldStyle) {
+  if (!CGXStatic::StoreStyle(nRow, nCol, pStyle, mt, nType, pOldStyle)) return FALSE;
+  if (!pStyle || (mt != 0 && mt != 1) || !IsInitAt(nRow, nCol) || !m_pGrid->IsCurrentCell(nRow, nCol)) return TRUE;
+  if ((pStyle->Has(CGXStyle::incValue) && !m_bModified) || pStyle->Has(CGXStyle::incControl)) {
+    Reset();
+    return TRUE;
+  }
+  SyncFormat(m_pGrid->LookupStyleRowCol(nRow, nCol));
+  Refresh();
+  return TRUE;
+}
+
+BOOL CGXDateTimeCtrl::GetSortKey(DWORD, DWORD, const CGXStyle& style, CString& key) {
+  key = style.GetValue();
+  COleDateTime v;
+  if (!key.IsEmpty() && ReadValueText(key, style, v)) key.Format("%f", (double)v.m_dt);
+  return TRUE;
+}
+
+// ---- clipboard ----------------------------------------------------------------------------------
+
+CString CGXDateTimeCtrl::ShownText() {
+  CString s;
+  if (m_bActive) s = m_pEditor->GetDisplayText();
+  else GetControlText(s, m_nRow, m_nCol, nullptr, m_pGrid->LookupStyleRowCol(m_nRow, m_nCol));
+  return s;
+}
+
+BOOL CGXDateTimeCtrl::Copy() {
+  if (!IsInit() || !m_pGrid->IsCurrentCell(m_nRow, m_nCol)) return FALSE;
+  // an edited value not yet stored goes as the text it shows
+  if (m_bActive && m_bModified) return GXSetClipboardText(nullptr, ShownText(), CF_TEXT);
+  return m_pGrid->CopyRange(CGXCellRange(m_nRow, m_nCol));
+}
+
+BOOL CGXDateTimeCtrl::Cut() {
+  if (!IsInit() || !m_pGrid->IsCurrentCell(m_nRow, m_nCol) || IsReadOnly()) return FALSE;
+  if (!m_bActive) return m_pGrid->CutRange(CGXCellRange(m_nRow, m_nCol));
+  if (!Copy()) return FALSE;
+  ClearCell();
+  return TRUE;
+}
+
+BOOL CGXDateTimeCtrl::CanPaste() {
+  if (!IsInit() || !m_bActive || IsReadOnly()) return FALSE;
+  return ::IsClipboardFormatAvailable(CF_TEXT) || ::IsClipboardFormatAvailable(CF_OEMTEXT);
+}
+
+BOOL CGXDateTimeCtrl::Paste() {
+  if (!CanPaste()) return FALSE;
+  CString text;
+  if (!GXGetClipboardText(nullptr, CF_TEXT, text) && !GXGetClipboardText(nullptr, CF_OEMTEXT, text)) return FALSE;
+  ReplaceSel(text);
+  return TRUE;
+}
+
+BOOL CGXDateTimeCtrl::ReplaceSel(LPCTSTR pszText) {
+  if (!IsInit() || IsReadOnly()) return FALSE;
+  CString text = pszText ? pszText : "";
+  text.Trim();
+  DWORD r = m_nRow, c = m_nCol;
+  BOOL active = m_bActive;
+  // a text that reads as no date-time changes nothing
+  if (!m_pGrid->SetControlTextRowCol(r, c, text, GX_UPDATENOW, nullptr)) return FALSE;
+  if (IsInitAt(r, c)) {
+    Init(r, c);
+    if (active) Activate(-1);
+  }
+  return TRUE;
+}
+
+BOOL CGXDateTimeCtrl::GetSelectedText(CString& str) {
+  str.Empty();
+  if (!IsInit()) return FALSE;
+  if (!m_bActive) {
+    str = ShownText();
+    return FALSE;
+  }
+  int cur = m_pEditor->GetCurrentGadget();
+  if (cur < 0 || cur >= m_pEditor->GetGadgetCount()) return FALSE;
+  CGXBDTGadget* g = m_pEditor->GetGadget(cur);
+  if (g->m_nFieldId < 0 || g->m_nFieldId >= GXDT_BUTTON) return FALSE;
+  if (dynamic_cast<CGXBDTNumericGadget*>(g)) str.Format("%d", g->m_nValue);
+  else str = g->GetText();
+  return !str.IsEmpty();
+}
+
+// ---- find and replace ---------------------------------------------------------------------------
+
+namespace {
+
+// The first field from nFrom that the search text matches: a number field
+// by its number (bExact: the whole "%d" text), a name field by the start
+// of its name (bExact: the whole name in either case).
+int MatchField(const CGXBDateTimeCtrl& wnd, const CString& find, BOOL bCase, int nFrom, BOOL bExact) {
+  const bool digit = !find.IsEmpty() && find[0] >= '0' && find[0] <= '9';
+  for (int i = std::max(nFrom, 0); i < wnd.GetGadgetCount(); ++i) {
+    CGXBDTGadget* g = wnd.GetGadget(i);
+    if (g->m_nFieldId < 0 || g->m_nFieldId >= GXDT_BUTTON) continue;
+    if (dynamic_cast<CGXBDTNumericGadget*>(g)) {
+      if (!digit) continue;
+      CString t;
+      t.Format("%d", g->m_nValue);
+      if (bExact ? t == find : std::atoi(find) == g->m_nValue) return i;
+    } else if (dynamic_cast<CGXBDTListGadget*>(g)) {
+      CString name = g->GetText(), f = find;
+      if (!bCase || bExact) {
+        name.MakeUpper();
+        f.MakeUpper();
+      }
+      if (bExact ? name == f : name.Left(f.GetLength()) == f) return i;
+    }
+  }
+  return -1;
+}
+
+int GadgetOfField(const CGXBDateTimeCtrl& wnd, int nFieldId) {
+  for (int i = 0; i < wnd.GetGadgetCount(); ++i)
+    if (wnd.GetGadget(i)->m_nFieldId == nFieldId) return i;
+  return -1;
+}
+
+// Sets a field from a replacement text: a number for a number field, the
+// first name beginning with it for a name field; FALSE when refused.
+BOOL SetField(CGXBDateTimeCtrl& wnd, int i, const CString& repl) {
+  CGXBDTGadget* g = wnd.GetGadget(i);
+  if (auto* list = dynamic_cast<CGXBDTListGadget*>(g)) {
+    int at = repl.IsEmpty() ? -1 : list->FindItem(repl, 0);
+    return at >= 0 && wnd.OnGadgetNotify(GXDT_NOTIFY_SET, g->m_nFieldId, at);
+  }
+  CString t = repl;
+  t.Trim();
+  if (t.IsEmpty() || t.GetLength() > 6 || t.SpanIncluding("0123456789") != t) return FALSE;
+  return wnd.OnGadgetNotify(GXDT_NOTIFY_SET, g->m_nFieldId, std::atoi(t));
+}
+
+}  // namespace
+
+BOOL CGXDateTimeCtrl::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect) {
+  CString find = pszFind ? pszFind : "";
+  if (find.IsEmpty()) return FALSE;
+  if (IsInitAt(nRow, nCol) && m_bActive) {
+    const BOOL again = bNext && m_nFindRow == nRow && m_nFindCol == nCol && m_strFindText == find;
+    int i = MatchField(*m_pEditor, find, bCase, again ? m_nFindNextGadget : 0, FALSE);
+    if (i < 0) {
+      m_nFindRow = m_nFindCol = 0x7FFFFFFF;
+      return FALSE;
+    }
+    m_nFindRow = nRow, m_nFindCol = nCol, m_strFindText = find, m_nFindNextGadget = i + 1;
+    if (bSelect) {
+      m_pGrid->ScrollCellInView(nRow, nCol, GX_UPDATENOW);
+      m_pEditor->SetCurrentGadget(i);
+      Refresh();
+    }
+    return TRUE;
+  }
+  const CGXStyle style = m_pGrid->LookupStyleRowCol(nRow, nCol);
+  if (!LoadInto(m_wndConvert, style.GetValue(), style)) return FALSE;
+  int i = MatchField(m_wndConvert, find, bCase, 0, FALSE);
+  if (i < 0) return FALSE;
+  if (bSelect) {
+    int field = m_wndConvert.GetGadget(i)->m_nFieldId;
+    if (!GXGoToFoundCell(m_pGrid, nRow, nCol)) return TRUE;
+    if (IsInitAt(nRow, nCol) && !IsReadOnly() && OnStartEditing()) {
+      int at = GadgetOfField(*m_pEditor, field);
+      Activate(at);
+      m_nFindRow = nRow, m_nFindCol = nCol, m_strFindText = find, m_nFindNextGadget = at + 1;
+    }
+  }
+  return TRUE;
+}
+
+BOOL CGXDateTimeCtrl::ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol) {
+  CString find = pszFind ? pszFind : "", repl = pszReplace ? pszReplace : "";
+  if (find.IsEmpty()) return FALSE;
+  const CGXStyle style = m_pGrid->LookupStyleRowCol(nRow, nCol);
+  if (CellIsReadOnly(style)) return FALSE;
+  const BOOL editing = IsInitAt(nRow, nCol) && m_bActive;
+  // the fields of the value the cell shows, in the cell's format
+  ApplyFormat(m_wndConvert, style);
+  m_wndConvert.m_nRangeMode = 0;
+  if (editing) {
+    m_wndConvert.SetDateTimeValue(m_pEditor->GetDateTimeValue());
+  } else if (!LoadInto(m_wndConvert, style.GetValue(), style)) {
+    return FALSE;
+  }
+  int replaced = 0;
+  for (int i = MatchField(m_wndConvert, find, bCase, 0, !editing); i >= 0;
+       i = MatchField(m_wndConvert, find, bCase, i + 1, !editing))
+    if (SetField(m_wndConvert, i, repl)) ++replaced;
+  if (!replaced) return FALSE;
+  CString value = GetValueText(m_wndConvert.GetDateTimeValue());
+  if (!m_pGrid->SetValueRange(CGXCellRange(nRow, nCol), value, 0, GX_UPDATENOW)) return FALSE;
+  if (IsInitAt(nRow, nCol)) {
+    int cur = m_pEditor->GetCurrentGadget();
+    m_pEditor->SetDateTimeValue(m_wndConvert.GetDateTimeValue());
+    m_pEditor->SetCurrentGadget(cur);
+    m_bModified = FALSE;
+    Refresh();
+  }
+  return TRUE;
 }

@@ -6,6 +6,8 @@
 #include <grid/calendar.h>
 #include <grid/datetime_cell.h>
 #include <grid/gxcore.h>
+#include <grid/gxcellclip.h>
+#include <platform/clipboard.h>
 #include <platform/locale.h>
 #include <platform/testing/offscreen.h>
 
@@ -147,6 +149,124 @@ TEST_F(DateTimeCellTest, CellsInactiveAndActive) {
   g->SendMessage(WM_KEYDOWN, VK_HOME, 1);  // active, first field selected
   EXPECT_TRUE(quilex::testing::WindowMatchesReference(m_frame->m_hWnd,
                                                       std::string(QUILEX_CELLS_REF_DIR) + "/datetime_cells.png"));
+}
+
+void CtrlKey(CWnd* w, UINT vk) {
+  quilex::offscreen::Key(VK_CONTROL, true);
+  w->SendMessage(WM_KEYDOWN, vk, 1);
+  quilex::offscreen::Key(VK_CONTROL, false);
+}
+
+CString ClipText() {
+  CString s;
+  GXGetClipboardText(nullptr, CF_TEXT, s);
+  return s;
+}
+
+TEST_F(DateTimeCellTest, ClipboardSortKeyAndANewFormatOfTheActiveCell) {
+  CGXGridWnd* g = MakeGrid(6, 3, 400, 200);
+  g->SetFocus();
+  g->SetColWidth(1, 1, 160);
+  g->SetStyleRange(CGXCellRange(1, 1, 3, 1), Cell("dd.MM.yyyy", Number(2024, 1, 15)));
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  auto* cell = static_cast<CGXDateTimeCtrl*>(g->GetControl(1, 1));
+  // the sort key is the date number, whatever the shown format
+  CString key;
+  cell->GetSortKey(1, 1, g->LookupStyleRowCol(1, 1), key);
+  EXPECT_EQ(key, "45306.000000");
+  cell->GetSortKey(1, 1, CGXStyle().SetValue("soon"), key);
+  EXPECT_EQ(key, "soon");
+
+  // the active cell copies what it shows, an edited value before it is stored
+  g->SendMessage(WM_KEYDOWN, VK_HOME, 1);
+  ASSERT_TRUE(cell->IsActive());
+  CString sel;
+  EXPECT_TRUE(cell->GetSelectedText(sel));
+  EXPECT_EQ(sel, "15");
+  CtrlKey(g, 'C');
+  EXPECT_EQ(ClipText(), "15.01.2024");
+  g->SendMessage(WM_CHAR, '2', 1);
+  g->SendMessage(WM_CHAR, '0', 1);
+  CtrlKey(g, 'C');
+  EXPECT_EQ(ClipText(), "20.01.2024");
+  EXPECT_EQ(g->GetValueRowCol(1, 1), Number(2024, 1, 15)) << "copying stores nothing";
+
+  // a pasted date becomes the value; a text that is no date changes nothing
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  g->SendMessage(WM_KEYDOWN, VK_HOME, 1);
+  ASSERT_TRUE(GXSetClipboardText(nullptr, "03.02.2025", CF_TEXT));
+  CtrlKey(g, 'V');
+  EXPECT_EQ(g->GetValueRowCol(2, 1), Number(2025, 2, 3));
+  EXPECT_TRUE(cell->IsActive());
+  ASSERT_TRUE(GXSetClipboardText(nullptr, "next week", CF_TEXT));
+  CtrlKey(g, 'V');
+  EXPECT_EQ(g->GetValueRowCol(2, 1), Number(2025, 2, 3));
+  // cut copies and empties the cell; a read-only cell keeps its value
+  CtrlKey(g, 'X');
+  EXPECT_EQ(ClipText(), "03.02.2025");
+  EXPECT_EQ(g->GetValueRowCol(2, 1), "");
+  g->SetStyleRange(CGXCellRange(3, 1), CGXStyle().SetReadOnly(TRUE));
+  ASSERT_TRUE(g->SetCurrentCell(3, 1));
+  EXPECT_FALSE(cell->Cut());
+  EXPECT_FALSE(cell->ReplaceSel("01.01.2000"));
+  EXPECT_EQ(g->GetValueRowCol(3, 1), Number(2024, 1, 15));
+
+  // a new format reaches the active editor; the same field stays current
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  g->SendMessage(WM_KEYDOWN, VK_END, 1);  // the year
+  g->SetStyleRange(CGXCellRange(1, 1), CGXStyle().SetUserAttribute(GX_IDS_UA_CUSTOMFORMAT, "yyyy-MM-dd"));
+  g->UpdateWindow();
+  CString text;
+  EXPECT_TRUE(cell->GetSelectedText(text));
+  EXPECT_EQ(text, "2024");
+  EXPECT_EQ(cell->Editor().GetDisplayText(), "2024-01-20");
+}
+
+TEST_F(DateTimeCellTest, FindAndReplaceByFields) {
+  CGXGridWnd* g = MakeGrid(6, 3, 400, 200);
+  g->SetFocus();
+  g->SetColWidth(1, 1, 200);
+  g->SetStyleRange(CGXCellRange(1, 1, 4, 1), Cell("dd MMMM yyyy", Number(2024, 3, 4)));
+  g->SetStyleRange(CGXCellRange(2, 1), CGXStyle().SetValue(Number(2023, 5, 5)));
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  auto* cell = static_cast<CGXDateTimeCtrl*>(g->GetControl(1, 1));
+  // another cell: a number field by its number, a name by its start; the
+  // found cell becomes current and active with the field selected
+  EXPECT_FALSE(cell->FindText("6", FALSE, FALSE, 2, 1, TRUE));
+  ASSERT_TRUE(cell->FindText("ma", FALSE, FALSE, 2, 1, TRUE));
+  ASSERT_TRUE(cell->IsInitAt(2, 1));
+  ASSERT_TRUE(cell->IsActive());
+  CString sel;
+  cell->GetSelectedText(sel);
+  EXPECT_EQ(sel, "May");
+  // repeated in the active cell: the next matching field, then no more
+  EXPECT_TRUE(cell->FindText("5", FALSE, FALSE, 2, 1, TRUE));
+  cell->GetSelectedText(sel);
+  EXPECT_EQ(sel, "5");
+  EXPECT_FALSE(cell->FindText("5", FALSE, TRUE, 2, 1, TRUE));
+  EXPECT_TRUE(cell->FindText("5", FALSE, TRUE, 2, 1, TRUE)) << "a failed repeat starts again";
+
+  struct Case {
+    const char *find, *repl;
+    DWORD row;
+    BOOL replaced;
+    CString stored;
+  } cases[] = {
+      {"2024", "2025", 3, TRUE, Number(2025, 3, 4)},
+      {"march", "Dec", 3, TRUE, Number(2025, 12, 4)},  // a name by its start
+      {"4", "31", 3, TRUE, Number(2025, 12, 31)},
+      {"31", "x", 3, FALSE, Number(2025, 12, 31)},  // no number: the field stays
+      {"Dec", "Nomonth", 3, FALSE, Number(2025, 12, 31)},
+      {"20", "1", 3, FALSE, Number(2025, 12, 31)},  // other cells match whole fields
+      {"5", "6", 2, TRUE, Number(2023, 5, 6)},      // the active cell: its editor follows
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(cell->ReplaceAll(k.find, k.repl, FALSE, k.row, 1), k.replaced) << k.find;
+    EXPECT_EQ(g->GetValueRowCol(k.row, 1), k.stored) << k.find;
+  }
+  EXPECT_EQ(cell->Editor().GetDisplayText(), "06 May 2023");
+  g->SetStyleRange(CGXCellRange(4, 1), CGXStyle().SetReadOnly(TRUE));
+  EXPECT_FALSE(cell->ReplaceAll("2024", "2000", FALSE, 4, 1));
 }
 
 }  // namespace

@@ -65,6 +65,33 @@ class CGXDateTimeCtrl : public CGXStatic {
   BOOL OnLButtonDown(UINT nFlags, CPoint pt) override;
   BOOL OnLButtonUp(UINT nFlags, CPoint pt) override;
   BOOL OnLButtonDblClk(UINT nFlags, CPoint pt) override;
+  // A style that brings a new value or control resets the current cell;
+  // one that brings another format re-formats its editor.
+  BOOL StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType,
+                  const CGXStyle* pOldStyle) override;
+
+  // The sort key: the date number ("%f"), or the value as stored when it
+  // is no date.
+  virtual BOOL GetSortKey(DWORD nRow, DWORD nCol, const CGXStyle& style, CString& key);
+
+  // Clipboard: the cell is copied and cut through the grid (an edited,
+  // unstored value as the text it shows); a pasted text becomes the cell's
+  // value when it reads as a date-time.
+  virtual BOOL Copy();
+  virtual BOOL Cut();
+  virtual BOOL CanPaste();
+  virtual BOOL Paste();
+  virtual BOOL ReplaceSel(LPCTSTR pszText);
+  // The text of the current field of the active cell (TRUE); otherwise the
+  // cell's text (FALSE).
+  virtual BOOL GetSelectedText(CString& str);
+
+  // Find and replace by fields: a number field matches a search text with
+  // its number, a name field one its name begins with (in other cells of
+  // ReplaceAll: the whole number or name).  A replacement sets the field,
+  // so the date stays a date; one the field refuses leaves it.
+  virtual BOOL FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect);
+  virtual BOOL ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol);
 
   // The value text a date gives: the date number (value-text mode, the
   // default) or the locale's date-time text.
@@ -79,7 +106,10 @@ class CGXDateTimeCtrl : public CGXStatic {
   // Opens the month calendar below the current cell.
   void OpenCalendar();
   CGXDateTimeCellEditor& Editor() { return *m_pEditor; }
-  void OnEditorChanging() { m_bModified = TRUE; }
+  void OnEditorChanging() {
+    m_bModified = TRUE;
+    m_nFindRow = m_nFindCol = 0x7FFFFFFF;
+  }
   void OnEditorChanged();
 
   BOOL m_bValueTextMode = TRUE;
@@ -99,6 +129,15 @@ class CGXDateTimeCtrl : public CGXStatic {
                   BOOL bHasValue);
   void Activate(int nField);
   void ClearCell();
+  // Applies the parts of a text, in order, to the fields of the hidden
+  // converter in the style's format; FALSE when no part was taken.
+  BOOL ReadParts(const CString& str, const CGXStyle& style);
+  // The editor takes the style's format when it changed; the same field
+  // stays current.
+  void SyncFormat(const CGXStyle& style);
+  static CString FormatKey(const CGXStyle& style);
+  // The text the cell shows now (the editor's while it is active).
+  CString ShownText();
 
   // The hidden control that draws cells of the style's format (one per
   // format, so a page of mixed formats is not parsed and measured again).
@@ -108,4 +147,9 @@ class CGXDateTimeCtrl : public CGXStatic {
   mutable CGXCaptiveDateTimeCtrl m_wndConvert;
   std::map<CString, std::unique_ptr<CGXCaptiveDateTimeCtrl>> m_drawByFormat;
   DWORD m_dwButtons;
+  CString m_strFormatKey;  // the format the editor was given
+  // the last find match: cell, text and the field a repeated find starts at
+  DWORD m_nFindRow = 0x7FFFFFFF, m_nFindCol = 0x7FFFFFFF;
+  CString m_strFindText;
+  int m_nFindNextGadget = 0;
 };
