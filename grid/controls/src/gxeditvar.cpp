@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "hotspot_layout.h"
+
 IMPLEMENT_DYNAMIC(CGXPasswordControl, CGXEditControl)
 IMPLEMENT_DYNAMIC(CGXVScrollEdit, CGXEditControl)
 IMPLEMENT_DYNAMIC(CGXHotSpotEdit, CGXEditControl)
@@ -57,21 +59,16 @@ CGXHotSpotEdit::CGXHotSpotEdit(CGXGridCore* pGrid, UINT nID)
   AddChild(m_pHotSpot);
 }
 
-void CGXHotSpotEdit::OnInitChildren(DWORD, DWORD, const CRect& rect) {
-  CRect b(rect.right - 14, rect.top, rect.right - 1, rect.top + 13);
-  b.IntersectRect(&b, &rect);
-  if (b.Height() < rect.Height() - 1) b.OffsetRect(0, 1);
-  m_pHotSpot->SetRect(b);
-}
+void CGXHotSpotEdit::OnInitChildren(DWORD, DWORD, const CRect& rect) { m_pHotSpot->SetRect(GXHotSpotButtonRect(rect)); }
 
 CRect CGXHotSpotEdit::GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem, const CGXStyle* pStyle) {
   CRect r = CGXEditControl::GetCellRect(nRow, nCol, rectItem, pStyle);
-  r.right = std::max(r.left, r.right - 13);
+  r.right = std::max(r.left, r.right - kGXHotSpotWidth);
   return r;
 }
 
 CSize CGXHotSpotEdit::AddBorderSize(CSize size, const CGXStyle& style) {
-  size.cx += 13;
+  size.cx += kGXHotSpotWidth;
   return CGXEditControl::AddBorderSize(size, style);
 }
 

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "hotspot_layout.h"
+
 IMPLEMENT_DYNAMIC(CGXOlePreview, CGXStatic)
 
 namespace {
@@ -155,7 +157,34 @@ CGXOleViewer* CGXViewerManager::GetNode(DWORD key) {
 // ---- the cell -----------------------------------------------------------------------------------
 
 CGXOlePreview::CGXOlePreview(CGXGridCore* pGrid)
-    : CGXStatic(pGrid), m_pViewerManager(std::make_unique<CGXViewerManager>()) {}
+    : CGXStatic(pGrid), m_pViewerManager(std::make_unique<CGXViewerManager>()), m_pButton(new CGXHotSpotButton(this)) {
+  AddChild(m_pButton);
+}
+
+void CGXOlePreview::Init(DWORD nRow, DWORD nCol) {
+  CGXStatic::Init(nRow, nCol);
+  OnInitChildren(nRow, nCol, m_pGrid->CalcCellRectWithCovered(nRow, nCol));
+  m_pButton->Refresh();
+  Refresh();
+}
+
+void CGXOlePreview::OnInitChildren(DWORD, DWORD, const CRect& rect) { m_pButton->SetRect(GXHotSpotButtonRect(rect)); }
+
+CRect CGXOlePreview::GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem, const CGXStyle* pStyle) {
+  CRect r = CGXStatic::GetCellRect(nRow, nCol, rectItem, pStyle);
+  r.right = std::max(r.left, r.right - kGXHotSpotWidth);
+  return r;
+}
+
+CSize CGXOlePreview::AddBorderSize(CSize size, const CGXStyle& style) {
+  size.cx += kGXHotSpotWidth;
+  return CGXStatic::AddBorderSize(size, style);
+}
+
+void CGXOlePreview::OnClickedButton(CGXChild* pChild) {
+  CGXStatic::OnClickedButton(pChild);
+  OnClickedButton();
+}
 
 CGXOlePreview::~CGXOlePreview() = default;
 
@@ -224,4 +253,5 @@ void CGXOlePreview::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGX
     else shown.SetValue(CString(kBadDataText));
   }
   CGXStatic::Draw(pDC, rect, nRow, nCol, shown, pStandardStyle);
+  DrawChildren(pDC, nRow, nCol, rect, style);
 }

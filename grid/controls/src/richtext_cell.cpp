@@ -1,6 +1,8 @@
 // The rich-text cell.
 #include <grid/gxcore.h>
+#include <grid/gxcellclip.h>
 #include <grid/richtext_cell.h>
+#include <platform/clipboard.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,8 +13,6 @@ IMPLEMENT_DYNAMIC(CGXRichEditCtrl, CGXStatic)
 BOOL CGXRichEditCtrl::m_bIgnoreResize = FALSE;
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;  // 1440 twips per inch, laid out at 96 pixels per inch
 
 DWORD ReadString(DWORD_PTR cookie, LPBYTE buf, LONG cb, LONG* pcb) {
   auto* src = reinterpret_cast<std::pair<const char*, size_t>*>(cookie);
@@ -30,12 +30,28 @@ DWORD WriteString(DWORD_PTR cookie, LPBYTE buf, LONG cb, LONG* pcb) {
   return 0;
 }
 
-void StreamRtf(CRichEditCtrl& wnd, const CString& rtf) {
+// FALSE when the text was no rich text (the window is then unchanged).
+BOOL StreamRtf(CRichEditCtrl& wnd, const CString& rtf, int nFlags = 0) {
   std::pair<const char*, size_t> src((const char*)rtf, (size_t)rtf.GetLength());
   EDITSTREAM es = {};
   es.dwCookie = (DWORD_PTR)&src;
   es.pfnCallback = ReadString;
-  wnd.StreamIn(SF_RTF, es);
+  wnd.StreamIn(SF_RTF | nFlags, es);
+  return es.dwError == 0;
+}
+
+// Pixels per inch of the screen.
+CSize ScreenPixelsPerInch() {
+  static CSize ppi = [] {
+    CSize r(96, 96);
+    if (HDC ic = ::CreateIC("DISPLAY", nullptr, nullptr, nullptr)) {
+      r.cx = std::max(1, ::GetDeviceCaps(ic, LOGPIXELSX));
+      r.cy = std::max(1, ::GetDeviceCaps(ic, LOGPIXELSY));
+      ::DeleteDC(ic);
+    }
+    return r;
+  }();
+  return ppi;
 }
 
 // The next code point of UTF-8 text; -1 for a byte that starts none.
@@ -276,6 +292,7 @@ int CGXRichEditCtrl::NeededHeight(CRichEditCtrl& wnd, int nWidth) {
   CClientDC dc(&wnd);
   FORMATRANGE fr = {};
   fr.hdc = fr.hdcTarget = dc.GetSafeHdc();
+  const int kTwipsPerPixel = 1440 / ScreenPixelsPerInch().cy;
   fr.rc = CRect(0, 0, std::max(1, nWidth) * kTwipsPerPixel, 1000000 * kTwipsPerPixel);
   fr.rcPage = fr.rc;
   fr.chrg.cpMin = 0;
@@ -299,31 +316,56 @@ void CGXRichEditCtrl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const C
   (void)pStandardStyle;
   DrawBackground(pDC, rect, style);
   CRect r = GetCellRect(nRow, nCol, &rect, &style);
+  CString value = style.GetValue();
   if (m_bActive && IsInitAt(nRow, nCol) && !pDC->IsPrinting() && m_pEdit->GetSafeHwnd()) {
-    CRect now;
-    m_pEdit->GetWindowRect(now);
-    m_pGrid->GridWnd()->ScreenToClient(now);
-    if (now != r) m_pEdit->MoveWindow(r, TRUE);
-    if (!m_pEdit->IsWindowVisible()) m_pEdit->ShowWindow(SW_SHOW);
-    return;
+    if (!IsUnderFrozenPanes(nRow, nCol, r)) {
+      CRect now;
+      m_pEdit->GetWindowRect(now);
+      m_pGrid->GridWnd()->ScreenToClient(now);
+      if (now != r) m_pEdit->MoveWindow(r, TRUE);
+      if (!m_pEdit->IsWindowVisible()) m_pEdit->ShowWindow(SW_SHOW);
+      return;
+    }
+    // the cell lies partly under the frozen rows or columns: the window
+    // would cover them, so the text being edited is drawn, clipped to the
+    // grid's own picture, until the cell is in view again
+    Hide();
+    value = GetEditRtf();
   }
-  if (r.Width() <= 1 || r.Height() <= 1 || style.GetValue().IsEmpty()) return;
-  Load(m_wndDraw, m_sDrawCache, style.GetValue());
+  if (r.Width() <= 1 || r.Height() <= 1 || value.IsEmpty()) return;
+  Load(m_wndDraw, m_sDrawCache, value);
   if (!m_wndDraw.GetSafeHwnd()) return;
   int saved = pDC->SaveDC();
   pDC->IntersectClipRect(r);
   pDC->SetBkMode(TRANSPARENT);
   pDC->SetTextColor(style.Has(CGXStyle::incTextColor) ? style.GetTextColor() : RGB(0, 0, 0));
+  // the cell in device pixels and the device's pixels per inch: a printer
+  // whose units the grid made screen pixels lays the text out at its own
+  // resolution, so a printed cell holds what the screen shows
+  CRect dr(r.left, r.top, r.right, r.bottom + 2);
+  pDC->LPtoDP(&dr);
+  CSize ppi(std::max(1, pDC->GetDeviceCaps(LOGPIXELSX)), std::max(1, pDC->GetDeviceCaps(LOGPIXELSY)));
+  pDC->SetMapMode(MM_TEXT);
+  pDC->SetViewportOrg(0, 0);
+  pDC->SetWindowOrg(0, 0);
   FORMATRANGE fr = {};
   fr.hdc = fr.hdcTarget = pDC->GetSafeHdc();
-  fr.rc =
-      CRect(r.left * kTwipsPerPixel, r.top * kTwipsPerPixel, r.right * kTwipsPerPixel, (r.bottom + 2) * kTwipsPerPixel);
+  fr.rc = CRect(::MulDiv(dr.left, 1440, ppi.cx), ::MulDiv(dr.top, 1440, ppi.cy), ::MulDiv(dr.right, 1440, ppi.cx),
+                ::MulDiv(dr.bottom, 1440, ppi.cy));
   fr.rcPage = fr.rc;
   fr.chrg.cpMin = 0;
   fr.chrg.cpMax = -1;
   m_wndDraw.FormatRange(&fr, TRUE);
   m_wndDraw.FormatRange(nullptr, FALSE);
   pDC->RestoreDC(saved);
+}
+
+BOOL CGXRichEditCtrl::IsUnderFrozenPanes(DWORD nRow, DWORD nCol, const CRect& r) {
+  CRect grid = m_pGrid->GetGridRect();
+  LONGLONG top = grid.top, left = grid.left;
+  if (!m_pGrid->IsFrozenRow(nRow)) top += m_pGrid->CalcSumOfRowHeights(0, m_pGrid->GetFrozenRows());
+  if (!m_pGrid->IsFrozenCol(nCol)) left += m_pGrid->CalcSumOfColWidths(0, m_pGrid->GetFrozenCols());
+  return r.top < top || r.left < left;
 }
 
 // ---- keys ---------------------------------------------------------------------------------------
@@ -366,6 +408,11 @@ BOOL CGXRichEditCtrl::OnEditKey(UINT nChar) {
     case VK_UP: toGrid = !ctrl && m_pEdit->LineFromChar(start) == 0; break;
     case VK_RIGHT: toGrid = !ctrl && end >= m_pEdit->GetTextLength(); break;
     case VK_DOWN: toGrid = !ctrl && m_pEdit->LineFromChar(end) + 1 >= m_pEdit->GetLineCount(); break;
+    case 'C':
+    case 'V':
+    case 'X': toGrid = ctrl; break;  // the cell's clipboard
+    case VK_INSERT: toGrid = ctrl || ::GetKeyState(VK_SHIFT) < 0; break;
+    case VK_DELETE: toGrid = ::GetKeyState(VK_SHIFT) < 0 && start != end; break;
     default: toGrid = nChar >= VK_F1 && nChar <= VK_F1 + 23; break;
   }
   if (!toGrid) return FALSE;
@@ -376,6 +423,16 @@ BOOL CGXRichEditCtrl::OnEditKey(UINT nChar) {
 BOOL CGXRichEditCtrl::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT, UINT) {
   if (!IsInit()) return FALSE;
   bool ctrl = ::GetKeyState(VK_CONTROL) < 0, shift = ::GetKeyState(VK_SHIFT) < 0;
+  if (nMessage == WM_KEYDOWN && ((ctrl && (nChar == 'V' || nChar == 'C' || nChar == 'X' || nChar == VK_INSERT)) ||
+                                 (shift && (nChar == VK_INSERT || nChar == VK_DELETE)))) {
+    const BOOL paste = nChar == 'V' || (shift && nChar == VK_INSERT);
+    // the active cell's own clipboard, and rich text into the current cell
+    if (paste && (m_bActive || ::IsClipboardFormatAvailable(GetRtfFormat()))) return Paste() || m_bActive;
+    if (!m_bActive) return FALSE;
+    if (nChar == 'X' || nChar == VK_DELETE) Cut();
+    else Copy();
+    return TRUE;
+  }
   if (nMessage == WM_KEYDOWN) {
     if (m_bActive) {
       if (nChar != VK_ESCAPE || !CanCancelEditing()) return FALSE;
@@ -499,4 +556,77 @@ BOOL CGXRichEditCtrl::StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle,
     }
   }
   return CGXStatic::StoreStyle(nRow, nCol, &clone, mt, nType, pOldStyle);
+}
+
+// ---- clipboard ----------------------------------------------------------------------------------
+
+UINT CGXRichEditCtrl::GetRtfFormat() {
+  static UINT format = ::RegisterClipboardFormat("Rich Text Format");
+  return format;
+}
+
+BOOL CGXRichEditCtrl::CanPaste() {
+  if (!IsInit() || IsReadOnly()) return FALSE;
+  if (::IsClipboardFormatAvailable(GetRtfFormat())) return TRUE;
+  return m_bActive && (::IsClipboardFormatAvailable(CF_TEXT) || ::IsClipboardFormatAvailable(CF_OEMTEXT));
+}
+
+BOOL CGXRichEditCtrl::Paste() {
+  if (!CanPaste()) return FALSE;
+  CString rtf, text;
+  BOOL haveRtf = GXGetClipboardText(nullptr, GetRtfFormat(), rtf);
+  if (!haveRtf &&
+      !(m_bActive && (GXGetClipboardText(nullptr, CF_TEXT, text) || GXGetClipboardText(nullptr, CF_OEMTEXT, text))))
+    return FALSE;
+  const BOOL wasActive = m_bActive;
+  if (!m_bActive) {
+    if (!OnStartEditing()) return FALSE;
+    Activate(TRUE);  // the whole text is replaced
+  }
+  if (!m_pEdit->GetSafeHwnd()) return FALSE;
+  m_bIgnoreResize = TRUE;
+  BOOL ok = TRUE;
+  if (haveRtf) ok = StreamRtf(*m_pEdit, rtf, SFF_SELECTION);
+  else m_pEdit->ReplaceSel(text, TRUE);
+  m_bIgnoreResize = FALSE;
+  if (!ok) {
+    // no rich text after all: nothing changed
+    if (!wasActive) {
+      SetActive(FALSE);
+      Hide();
+    }
+    return FALSE;
+  }
+  SetModify(TRUE);
+  m_pGrid->OnModifyCell(m_nRow, m_nCol);
+  OnEditChanged();
+  Refresh();
+  return TRUE;
+}
+
+BOOL CGXRichEditCtrl::Copy() {
+  if (!IsInit() || !m_pGrid->IsCurrentCell(m_nRow, m_nCol)) return FALSE;
+  if (!m_bActive || !m_pEdit->GetSafeHwnd()) return m_pGrid->CopyRange(CGXCellRange(m_nRow, m_nCol));
+  long a = 0, b = 0;
+  m_pEdit->GetSel(a, b);
+  if (a == b) return FALSE;  // nothing selected: the clipboard stays
+  // the selection as text and as rich text, so it pastes with its formatting
+  std::string out;
+  EDITSTREAM es = {};
+  es.dwCookie = (DWORD_PTR)&out;
+  es.pfnCallback = WriteString;
+  m_pEdit->StreamOut(SF_RTF | SFF_SELECTION, es);
+  CString rtf(out.c_str(), (int)out.size());
+  return GXSetClipboardText(nullptr, m_pEdit->GetSelText(), CF_TEXT, &rtf, GetRtfFormat());
+}
+
+BOOL CGXRichEditCtrl::Cut() {
+  if (!IsInit() || IsReadOnly() || !m_pGrid->IsCurrentCell(m_nRow, m_nCol)) return FALSE;
+  if (!m_bActive || !m_pEdit->GetSafeHwnd()) return m_pGrid->CutRange(CGXCellRange(m_nRow, m_nCol));
+  if (!Copy()) return FALSE;
+  m_pEdit->ReplaceSel("", TRUE);
+  SetModify(TRUE);
+  m_pGrid->OnModifyCell(m_nRow, m_nCol);
+  OnEditChanged();
+  return TRUE;
 }

@@ -124,4 +124,48 @@ TEST_F(OleCellTest, OrdinaryGridsMakeNoObjectCellAndTheCellKeepsItsBytes) {
   EXPECT_FALSE(GXGetAppData()->m_bPopupActive);
 }
 
+// The grid hears of clicks on cell buttons.
+class ClickGrid : public CGXGridWnd {
+ public:
+  void OnClickedButtonRowCol(DWORD nRow, DWORD nCol) override { clicks.push_back({nRow, nCol}); }
+  std::vector<std::pair<DWORD, DWORD>> clicks;
+};
+
+TEST_F(OleCellTest, TheHotSpotButtonSitsTopRightAndItsClickReachesTheGrid) {
+  auto* g = new ClickGrid;
+  MakeGrid(5, 3, 300, 150, g);
+  g->SetColWidth(1, 1, 120);
+  g->SetRowHeight(1, 1, 30);
+  auto* cell = new CGXOlePreview(g);
+  g->RegisterControl(GX_IDS_CTRL_BROWSEARROWHEADER, cell);
+  CGXStyle s = WithBytes(Sample());
+  s.SetControl(GX_IDS_CTRL_BROWSEARROWHEADER);
+  g->SetStyleRange(CGXCellRange(1, 1), &s);
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  g->UpdateWindow();
+  CRect cellRect = g->CalcCellRectWithCovered(1, 1);
+  // the text keeps clear of the button: 13 pixels less wide
+  CGXStatic plain(g);
+  const CGXStyle& style = g->LookupStyleRowCol(1, 1);
+  EXPECT_EQ(cell->GetCellRect(1, 1, &cellRect, &style).Width(),
+            std::max(0, plain.GetCellRect(1, 1, &cellRect, &style).Width() - 13));
+  EXPECT_EQ(cell->AddBorderSize(CSize(10, 10), style).cx, plain.AddBorderSize(CSize(10, 10), style).cx + 13);
+  // the button is drawn at the top right of the current cell
+  CPoint btn(cellRect.right - 8, cellRect.top + 7);
+  COLORREF face = ::GetSysColor(COLOR_BTNFACE) & 0xFFFFFF;
+  CClientDC dc(g);
+  EXPECT_EQ(dc.GetPixel(btn.x - 4, btn.y - 4) & 0xFFFFFF, face);
+  g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(btn.x, btn.y));
+  g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(btn.x, btn.y));
+  quilex::offscreen::Pump();
+  ASSERT_EQ(g->clicks.size(), 1u);
+  EXPECT_EQ(g->clicks[0], std::make_pair(DWORD(1), DWORD(1)));
+  EXPECT_FALSE(GXGetAppData()->m_bPopupActive);
+  // a cell that is not current shows no button
+  ASSERT_TRUE(g->SetCurrentCell(2, 2));
+  g->UpdateWindow();
+  EXPECT_NE(dc.GetPixel(btn.x - 4, btn.y - 4) & 0xFFFFFF, face);
+}
+
 }  // namespace

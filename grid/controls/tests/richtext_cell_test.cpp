@@ -2,11 +2,16 @@
 // edit window, a row that grows and shrinks with the text, and pictures.
 #include "fixture.h"
 
+#include <grid/gxcellclip.h>
 #include <grid/gxcore.h>
 #include <grid/richtext_cell.h>
 #include <platform/testing/offscreen.h>
 
 #include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -114,6 +119,132 @@ TEST_F(RichTextCellTest, CellsInactiveAndActive) {
   quilex::offscreen::Pump();
   EXPECT_TRUE(quilex::testing::WindowMatchesReference(m_frame->m_hWnd,
                                                       std::string(QUILEX_CELLS_REF_DIR) + "/richtext_cells.png"));
+}
+
+CString ClipFormat(UINT format) {
+  CString s;
+  GXGetClipboardText(nullptr, format, s);
+  return s;
+}
+
+// Text and rich text on the clipboard.
+void Clip(const char* text, const char* rtf) {
+  CString r(rtf);
+  ASSERT_TRUE(GXSetClipboardText(nullptr, text, CF_TEXT, &r, CGXRichEditCtrl::GetRtfFormat()));
+}
+
+void CtrlKey(CWnd* w, UINT vk) {
+  quilex::offscreen::Key(VK_CONTROL, true);
+  w->SendMessage(WM_KEYDOWN, vk, 1);
+  quilex::offscreen::Key(VK_CONTROL, false);
+  quilex::offscreen::Pump();
+}
+
+TEST_F(RichTextCellTest, RichTextPastesWithItsFormattingAndBadDataChangesNothing) {
+  CGXGridWnd* g = MakeGrid(6, 3, 400, 200);
+  g->SetColWidth(1, 1, 200);
+  g->SetStyleRange(CGXCellRange(1, 1, 4, 1), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT));
+  ASSERT_TRUE(g->SetControlTextRowCol(1, 1, "old words"));
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  auto* cell = static_cast<CGXRichEditCtrl*>(g->GetControl(1, 1));
+  const UINT rtf = CGXRichEditCtrl::GetRtfFormat();
+  // rich text into the inactive cell replaces its whole text, bold kept
+  Clip("new", "{\\rtf1 {\\b new} words}");
+  CtrlKey(g, 'V');
+  ASSERT_TRUE(cell->IsActive());
+  g->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+  EXPECT_EQ(Shown(g, 1, 1), "new words");
+  EXPECT_NE(g->GetValueRowCol(1, 1).Find("\\b"), -1) << (const char*)g->GetValueRowCol(1, 1);
+  // in the active cell it replaces the selection
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  g->SendMessage(WM_KEYDOWN, VK_END, 1);
+  Clip("!", "{\\rtf1 {\\i !}}");
+  CtrlKey(cell->GetWndPtr(), 'V');
+  // a copy of the selection carries it as text and as rich text
+  static_cast<CRichEditCtrl*>(cell->GetWndPtr())->SetSel(0, 3);
+  CtrlKey(cell->GetWndPtr(), 'C');
+  EXPECT_EQ(ClipFormat(CF_TEXT), "new");
+  EXPECT_NE(ClipFormat(rtf).Find("\\b"), -1);
+  g->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+  EXPECT_EQ(Shown(g, 1, 1), "new words!");
+  // data that is no rich text, or a read-only cell, changes nothing
+  for (const char* bad : {"plain words", "{\\rtx1 x}"}) {
+    ASSERT_TRUE(g->SetCurrentCell(2, 1));
+    g->SetStyleRange(CGXCellRange(2, 1), CGXStyle().SetValue("{kept}"));
+    Clip("x", bad);
+    EXPECT_FALSE(cell->Paste()) << bad;
+    g->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+    EXPECT_EQ(Shown(g, 2, 1), "kept") << bad;
+  }
+  g->SetStyleRange(CGXCellRange(3, 1), CGXStyle().SetValue("{fixed}").SetReadOnly(TRUE));
+  ASSERT_TRUE(g->SetCurrentCell(3, 1));
+  Clip("x", "{\\rtf1 x}");
+  EXPECT_FALSE(cell->CanPaste());
+  EXPECT_FALSE(cell->Paste());
+  EXPECT_EQ(Shown(g, 3, 1), "fixed");
+}
+
+// The words of a printed page with their boxes in points.
+struct PdfWord {
+  std::string text;
+  double x0, y0, x1, y1;
+};
+std::vector<PdfWord> PdfWords(const std::string& pdf) {
+  std::string html = RunTool("pdftotext -bbox '" + pdf + "' -");
+  std::vector<PdfWord> words;
+  std::regex re("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), re); it != std::sregex_iterator(); ++it)
+    words.push_back({(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+  return words;
+}
+
+TEST_F(RichTextCellTest, PrintedCellsHoldTheirTextAtThePrintersResolution) {
+  CGXGridWnd* g = MakeGrid(3, 2, 400, 200);
+  g->SetColWidth(1, 2, 150);
+  g->SetStyleRange(CGXCellRange(1, 1), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT));
+  ASSERT_TRUE(g->SetControlTextRowCol(1, 1, "richword"));
+  g->SetValueRange(CGXCellRange(1, 2), "plainword");
+  for (int dpi : {150, 300}) {
+    std::string pdf = OutPath("rich_print.pdf");
+    ASSERT_EQ(PrintToPdf(g, pdf, dpi), 1u);
+    std::vector<PdfWord> words = PdfWords(pdf);
+    const PdfWord *rich = nullptr, *plain = nullptr;
+    for (const PdfWord& w : words) {
+      if (w.text == "richword") rich = &w;
+      if (w.text == "plainword") plain = &w;
+    }
+    ASSERT_TRUE(rich && plain) << dpi;
+    // one row: the same line, the rich word inside its column, of a like size
+    EXPECT_NEAR(rich->y1, plain->y1, 4.0) << dpi;
+    EXPECT_LT(rich->x1, plain->x0) << dpi;
+    EXPECT_NEAR(rich->y1 - rich->y0, plain->y1 - plain->y0, 4.0) << dpi;
+  }
+}
+
+TEST_F(RichTextCellTest, AnEditorUnderTheFrozenRowsLeavesThemUncovered) {
+  CGXGridWnd* g = MakeGrid(20, 3, 400, 200);
+  g->SetStyleRange(CGXCellRange(1, 1, 20, 1), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT));
+  g->SetFrozenRows(2);
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(5, 1));
+  g->SendMessage(WM_CHAR, 'a', 1);
+  auto* cell = static_cast<CGXRichEditCtrl*>(g->GetControl(5, 1));
+  ASSERT_TRUE(cell->IsActive());
+  CWnd* edit = cell->GetWndPtr();
+  ASSERT_TRUE(edit->IsWindowVisible());
+  // the cell drawn where the frozen rows are (as when its row is scrolled
+  // under them): the window stays hidden and the text is drawn instead
+  CRect frozen(0, 0, 100, g->GetRowHeight(0) + g->GetRowHeight(1) + g->GetRowHeight(2));
+  CClientDC dc(g);
+  cell->Draw(&dc, CRect(0, frozen.bottom - 10, 100, frozen.bottom + 10), 5, 1, g->LookupStyleRowCol(5, 1), nullptr);
+  EXPECT_FALSE(edit->IsWindowVisible());
+  EXPECT_TRUE(cell->IsActive()) << "still being edited";
+  g->Invalidate();
+  g->UpdateWindow();
+  EXPECT_TRUE(edit->IsWindowVisible()) << "shown again where the cell is in view";
+  g->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+  EXPECT_EQ(Shown(g, 5, 1), "a");
 }
 
 }  // namespace

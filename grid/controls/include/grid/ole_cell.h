@@ -7,6 +7,7 @@
 // record-browsing grids, and no grid of this system is one.
 #pragma once
 
+#include <grid/gxchild.h>
 #include <grid/gxctrl.h>
 
 #include <map>
@@ -105,6 +106,12 @@ class CGXOlePreview : public CGXStatic {
   virtual CGXOleViewer* GetViewer();
   // A click on the cell's button: opens the object (here: says why not).
   virtual BOOL OnClickedButton();
+  // the hot-spot button at the top right of the cell
+  void OnClickedButton(CGXChild* pChild) override;
+  void OnInitChildren(DWORD nRow, DWORD nCol, const CRect& rect) override;
+  CRect GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem = nullptr, const CGXStyle* pStyle = nullptr) override;
+  CSize AddBorderSize(CSize size, const CGXStyle& style) override;
+  void Init(DWORD nRow, DWORD nCol) override;
   virtual void SetPopupFlag();
   virtual void RestorePopupFlag();
 
@@ -119,6 +126,7 @@ class CGXOlePreview : public CGXStatic {
   static BOOL IsBrowserGrid(CGXGridCore* pGrid);
 
   CGXOleViewer* m_pActiveViewer = nullptr;
+  CGXHotSpotButton* m_pButton;  // owned with the children
   std::unique_ptr<CGXViewerManager> m_pViewerManager;
   BOOL m_bOldPopupFlag = FALSE;
 };

@@ -70,6 +70,16 @@ class CGXRichEditCtrl : public CGXStatic {
   BOOL OnLButtonDblClk(UINT nFlags, CPoint pt) override;
   CWnd* GetWndPtr() override { return m_pEdit.get(); }
 
+  // Clipboard: rich text ("Rich Text Format") pastes with its formatting,
+  // through the bounded reader (data that is no rich text changes
+  // nothing); into an inactive cell it replaces the whole text.  Plain
+  // text pastes into the active cell.
+  virtual BOOL CanPaste();
+  virtual BOOL Paste();
+  virtual BOOL Copy();
+  virtual BOOL Cut();
+  static UINT GetRtfFormat();
+
   // The RTF text of the edit window.
   CString GetEditRtf() const;
   // After a change in the edit window: grows or shrinks the row to the
@@ -90,6 +100,8 @@ class CGXRichEditCtrl : public CGXStatic {
   void Load(CRichEditCtrl& wnd, CString& cache, const CString& value);
   int NeededHeight(CRichEditCtrl& wnd, int nWidth);
   void Activate(BOOL bSelectAll);
+  // The cell reaches under the frozen rows or columns of the grid.
+  BOOL IsUnderFrozenPanes(DWORD nRow, DWORD nCol, const CRect& r);
 
   UINT m_nID;
   std::unique_ptr<CGXRichEditWnd> m_pEdit;
