@@ -13,6 +13,26 @@
 
 using namespace wkgrender;
 
+namespace {
+// The parts of box a outside box b (at most four, each [l, r) x [t, b)).
+int BoxMinusBox(const RECT& a, const RECT& b, RECT* out) {
+  RECT m{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  if (m.left >= m.right || m.top >= m.bottom) {
+    out[0] = a;
+    return 1;
+  }
+  int n = 0;
+  auto add = [&](LONG l, LONG t, LONG r, LONG bt) {
+    if (l < r && t < bt) out[n++] = RECT{l, t, r, bt};
+  };
+  add(a.left, a.top, a.right, m.top);
+  add(a.left, m.bottom, a.right, a.bottom);
+  add(a.left, m.top, m.left, m.bottom);
+  add(m.right, m.top, a.right, m.bottom);
+  return n;
+}
+}  // namespace
+
 void WKGraphDisplay::GetIsoDepth(RECT* back, int* dxOut, int* /*unused*/) {
   const RECT& p = m_rcPlot;
   double W = p.right - p.left, H = std::max<long>(1, p.bottom - p.top);
@@ -158,38 +178,71 @@ void WKGraphDisplay::DrawIsoBar() {
   const auto& order = fr.order;
   bool record = m_pGraph->GetRecordHitAreas();
   bool shade = Options() & WKG_OPT_PATTERN_FACES;
+  // Where the next bar's front face repaints the front face of the bar behind
+  // it, that part need not be filled first (same pixels, less writing).
+  CDC* dc = m_pGraph->m_pDC ? m_pGraph->m_pDC : m_pDC;
+  bool mayHide = dc && !dc->IsPrinting() && dc->GetMapMode() == MM_TEXT;
+  struct Bar {
+    WKGraphData* item = nullptr;
+    double level = 0;
+    bool ok = false;
+  };
+  std::vector<Bar> bars;
+  struct Faces {
+    POINT f[5], sd[5], tf[5];
+  };
+  auto faces = [&](size_t i, int j, double level) {
+    double h = level - base;
+    int cc = T((j + 1) * Q);
+    int y0 = bk.bottom + T((j + 1) * S);
+    int tp = T(y0 - h * ppu);
+    int q = T(Q), s = T(S), pw = T(P);
+    // The front face and the side and top faces towards the back wall; the
+    // left-receding family is the mirror image around the front right corner.
+    int x0 = rightFam ? T(i * P + bk.left - cc) : T(cc + bk.right - i * P) - pw;
+    int xs = rightFam ? x0 + pw : x0, dq = rightFam ? q : -q;
+    int xo = rightFam ? x0 : x0 + pw;
+    return Faces{{{x0, y0}, {x0 + pw, y0}, {x0 + pw, tp}, {x0, tp}, {x0, y0}},
+                 {{xs, y0}, {xs, tp}, {xs + dq, tp - s}, {xs + dq, y0 - s}, {xs, y0}},
+                 {{xs, tp}, {xs + dq, tp - s}, {xo + dq, tp - s}, {xo, tp}, {xs, tp}}};
+  };
+  // The pixels a front face's fill covers: [l, r) x [t, b).
+  auto fillBox = [](const POINT* f) {
+    return RECT{std::min(f[0].x, f[2].x), std::min(f[0].y, f[2].y), std::max(f[0].x, f[2].x), std::max(f[0].y, f[2].y)};
+  };
   for (size_t i = 0; i < order.size(); ++i) {
     int g = order[i].second;
     m_nColorIndex = g;
     int count = ClampedCount(g);
+    bars.assign(std::max(count, 0), Bar{});
+    for (int j = 0; j < count; ++j)
+      bars[j].ok = ItemLevel(m_nFirstIndexUsed + j, g, log, base, &bars[j].item, &bars[j].level);
     for (int j = 0; j < count; ++j) {
+      if (!bars[j].ok) continue;
       int index = m_nFirstIndexUsed + j;
-      WKGraphData* item;
-      double level;
-      if (!ItemLevel(index, g, log, base, &item, &level)) continue;
-      double h = level - base;
-      int cc = T((j + 1) * Q);
-      int y0 = bk.bottom + T((j + 1) * S);
-      int tp = T(y0 - h * ppu);
-      int q = T(Q), s = T(S), pw = T(P);
-      // The front face and the side and top faces towards the back wall; the
-      // left-receding family is the mirror image around the front right corner.
-      int x0 = rightFam ? T(i * P + bk.left - cc) : T(cc + bk.right - i * P) - pw;
-      int xs = rightFam ? x0 + pw : x0, dq = rightFam ? q : -q;
-      int xo = rightFam ? x0 : x0 + pw;
-      POINT f[5] = {{x0, y0}, {x0 + pw, y0}, {x0 + pw, tp}, {x0, tp}, {x0, y0}};
-      POINT sd[5] = {{xs, y0}, {xs, tp}, {xs + dq, tp - s}, {xs + dq, y0 - s}, {xs, y0}};
-      POINT tf[5] = {{xs, tp}, {xs + dq, tp - s}, {xo + dq, tp - s}, {xo, tp}, {xs, tp}};
-      WKGraphStyle* st = ItemStyle(item, g);
+      Faces fs = faces(i, j, bars[j].level);
+      WKGraphStyle* st = ItemStyle(bars[j].item, g);
+      RECT cover{0, 0, 0, 0};
+      if (mayHide && j + 1 < count && bars[j + 1].ok) {
+        Faces next = faces(i, j + 1, bars[j + 1].level);
+        RECT nb = fillBox(next.f);
+        if (nb.left < nb.right && nb.top < nb.bottom && FillRepaints(ItemStyle(bars[j + 1].item, g), st)) cover = nb;
+      }
       struct Face {
         POINT* pts;
         UINT pattern;
         int rop;
-      } faces[3] = {{sd, 0, 0}, {tf, 21558, R2_MERGEPEN}, {f, 21559, R2_MASKPEN}};
-      for (auto& fc : faces) {
+      } list[3] = {{fs.sd, 0, 0}, {fs.tf, 21558, R2_MERGEPEN}, {fs.f, 21559, R2_MASKPEN}};
+      for (auto& fc : list) {
         AddFace(fc.pts, g, index);
         if (record) m_pGraph->AddHitPolygon(fc.pts, 5, g, index);
-        FillPolygon(fc.pts, 5, st, 0);
+        if (fc.pts == fs.f && cover.right > cover.left) {
+          RECT pieces[4];
+          int n = BoxMinusBox(fillBox(fs.f), cover, pieces);
+          FillBoxes(pieces, n, st, 0);
+        } else {
+          FillPolygon(fc.pts, 5, st, 0);
+        }
         if (shade && fc.pattern) OverlayFacePattern(fc.pts, 5, fc.pattern, fc.rop);
         FramePolyline(fc.pts, 5, st, 0);
       }

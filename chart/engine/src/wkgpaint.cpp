@@ -250,6 +250,20 @@ int PenKindOf(const WKGraphStyle* s, int kind) {
 }
 }  // namespace
 
+// Selects the brush of fill kind 1 (the index brush) or 0x100 (the style's
+// fill colour, made in `solid`), no pen and the alternate fill mode.
+void WKGraphComponent::SelectPlainFill(CDC* dc, int kind, WKGraphStyle* style, CBrush& solid) {
+  if (kind == 1) {
+    SelectIndexBrush(m_nColorIndex, m_pGraph ? m_pGraph->GetColorCount() : 16);
+    WKGSelect(dc, &m_brush);
+  } else {
+    solid.CreateSolidBrush(style->m_crFill);
+    WKGSelect(dc, &solid);
+  }
+  ::SelectObject(dc->GetSafeHdc(), ::GetStockObject(NULL_PEN));
+  dc->SetPolyFillMode(ALTERNATE);
+}
+
 void WKGraphComponent::FillPolygon(POINT* points, int count, WKGraphStyle* style, int kind) {
   CDC* dc = PaintDC(this);
   if (!dc || !points || count <= 0) return;
@@ -261,15 +275,7 @@ void WKGraphComponent::FillPolygon(POINT* points, int count, WKGraphStyle* style
     if (AxisBox(points, count, &b) && (b.left == b.right || b.top == b.bottom)) return;
     SavedObjects keep(dc);
     CBrush solid;
-    if (k == 1) {
-      SelectIndexBrush(m_nColorIndex, m_pGraph ? m_pGraph->GetColorCount() : 16);
-      WKGSelect(dc, &m_brush);
-    } else {
-      solid.CreateSolidBrush(style->m_crFill);
-      WKGSelect(dc, &solid);
-    }
-    ::SelectObject(dc->GetSafeHdc(), ::GetStockObject(NULL_PEN));
-    dc->SetPolyFillMode(ALTERNATE);
+    SelectPlainFill(dc, k, style, solid);
     WKGPolygon(dc, points, count);
     return;
   }
@@ -287,6 +293,46 @@ void WKGraphComponent::FillPolygon(POINT* points, int count, WKGraphStyle* style
     FillArea(nullptr, style, 0, k, bounds);
   }
   m_pGraph->PopClip();
+}
+
+void WKGraphComponent::FillBoxes(const RECT* boxes, int count, WKGraphStyle* style, int kind) {
+  CDC* dc = PaintDC(this);
+  if (!dc || !boxes || count <= 0) return;
+  auto figure = [](const RECT& b, POINT* p) {
+    p[0] = {b.left, b.top}, p[1] = {b.right, b.top}, p[2] = {b.right, b.bottom}, p[3] = {b.left, b.bottom};
+    p[4] = p[0];
+  };
+  POINT pts[5];
+  int k = FillKindOf(style, kind);
+  if (k != 1 && k != 0x100) {
+    for (int i = 0; i < count; ++i) {
+      figure(boxes[i], pts);
+      FillPolygon(pts, 5, style, kind);
+    }
+    return;
+  }
+  SavedObjects keep(dc);
+  CBrush solid;
+  SelectPlainFill(dc, k, style, solid);
+  for (int i = 0; i < count; ++i) {
+    // A box without width or height covers no pixel centre.
+    if (boxes[i].left >= boxes[i].right || boxes[i].top >= boxes[i].bottom) continue;
+    figure(boxes[i], pts);
+    WKGPolygon(dc, pts, 5);
+  }
+}
+
+bool WKGraphComponent::FillRepaints(WKGraphStyle* later, WKGraphStyle* earlier) {
+  CDC* dc = PaintDC(this);
+  if (!dc || dc->IsPrinting() || dc->GetROP2() != R2_COPYPEN) return false;
+  int k = FillKindOf(later, 0);
+  if (k == 0x100) return true;
+  if (k != 1) return false;
+  int colors = m_pGraph ? m_pGraph->GetColorCount() : 16;
+  // The index brush is hatched past the first sixteen colours (SelectIndexBrush);
+  // a see-through hatch repaints only what the same hatch painted.
+  bool hatched = (colors == 16 || colors <= 0) && m_nColorIndex > 15 && ((m_nColorIndex >> 4) & 7) != 0;
+  return !hatched || dc->GetBkMode() == OPAQUE || FillKindOf(earlier, 0) == 1;
 }
 
 void WKGraphComponent::FramePolyline(POINT* points, int count, WKGraphStyle* style, int kind) {
@@ -371,14 +417,7 @@ void WKGraphComponent::FillArea(CRgn* region, WKGraphStyle* style, int extra, in
     case 0x100: {
       SavedObjects keep(dc);
       CBrush solid;
-      if (k == 1) {
-        SelectIndexBrush(m_nColorIndex, m_pGraph ? m_pGraph->GetColorCount() : 16);
-        WKGSelect(dc, &m_brush);
-      } else {
-        solid.CreateSolidBrush(style->m_crFill);
-        WKGSelect(dc, &solid);
-      }
-      ::SelectObject(dc->GetSafeHdc(), ::GetStockObject(NULL_PEN));
+      SelectPlainFill(dc, k, style, solid);
       dc->Rectangle(area.left, area.top, area.right + 1, area.bottom + 1);
       return;
     }

@@ -6,9 +6,9 @@
 // row; one-pixel pens step from pixel to pixel and leave out the last pixel
 // of an open line.
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
+#include "direct_pixels.h"
 #include "gdi_internal.h"
 
 namespace quilex::gdi {
@@ -64,16 +64,6 @@ uint32_t Rop3(DWORD rop, uint32_t p, uint32_t s, uint32_t d) {
 }
 
 namespace {
-const uint8_t kHatch[6][8] = {
-    {0xFF, 0, 0, 0, 0, 0, 0, 0},                       // horizontal
-    {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},  // vertical
-    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // \ (forward diagonal)
-    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // /
-    {0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},  // cross
-    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // diagonal cross
-};
-
-uint32_t Opaque(COLORREF c) { return 0xFF000000u | ToPixel(PlainColor(c)); }
 
 cairo_surface_t* PatternSurface(DeviceContext* dc, const Image& img, bool mono) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, img.width, img.height);
@@ -206,107 +196,6 @@ void PaintOp(DeviceContext* dc, IRect bounds, const std::function<void(cairo_t*)
   cairo_surface_destroy(tmp);
   dc->EndDraw();
 }
-
-// ---- solid pixels straight into an image ---------------------------------------------------------------
-// The copy mix of one solid colour on an image target at scale 1 needs no
-// Cairo path: the pixels of each rectangle are written inside the clip.
-namespace {
-std::atomic<bool> gDirect{true};
-}  // namespace
-
-bool DirectDrawing() { return gDirect.load(std::memory_order_relaxed); }
-
-namespace {
-
-struct DirectTarget {
-  uint8_t* data = nullptr;
-  int stride = 0, w = 0, h = 0;
-  const std::vector<IRect>* clip = nullptr;  // device coordinates
-  POINT origin{0, 0};
-};
-
-bool DirectOk(DeviceContext* dc, DirectTarget& t) {
-  if (!DirectDrawing() || !dc->surface || !dc->raster || dc->inPath || dc->baseScale != 1.0 ||
-      dc->st.rop2 != R2_COPYPEN || dc->mono())
-    return false;
-  if (cairo_surface_get_type(dc->surface) != CAIRO_SURFACE_TYPE_IMAGE) return false;
-  cairo_format_t f = cairo_image_surface_get_format(dc->surface);
-  if (f != CAIRO_FORMAT_RGB24 && f != CAIRO_FORMAT_ARGB32) return false;
-  cairo_surface_flush(dc->surface);
-  t.data = cairo_image_surface_get_data(dc->surface);
-  t.stride = cairo_image_surface_get_stride(dc->surface);
-  t.w = cairo_image_surface_get_width(dc->surface);
-  t.h = cairo_image_surface_get_height(dc->surface);
-  t.clip = &dc->EffectiveClipRects();
-  t.origin = dc->origin;
-  return t.data != nullptr;
-}
-
-// Calls fill(x0, y0, x1, y1) for each piece of r (device coordinates) inside
-// the clip and the image, in surface pixels, and widens `dirty` by it.
-template <class Fill>
-void ForClippedPieces(const DirectTarget& t, IRect r, IRect& dirty, Fill&& fill) {
-  for (const IRect& c : *t.clip) {
-    IRect a = r.Intersect(c);
-    if (a.Empty()) continue;
-    int x0 = std::max(a.x0 + (int)t.origin.x, 0), x1 = std::min(a.x1 + (int)t.origin.x, t.w);
-    int y0 = std::max(a.y0 + (int)t.origin.y, 0), y1 = std::min(a.y1 + (int)t.origin.y, t.h);
-    if (x0 >= x1 || y0 >= y1) continue;
-    fill(x0, y0, x1, y1);
-    IRect s{x0, y0, x1, y1};
-    dirty = dirty.Empty() ? s
-                          : IRect{std::min(dirty.x0, s.x0), std::min(dirty.y0, s.y0), std::max(dirty.x1, s.x1),
-                                  std::max(dirty.y1, s.y1)};
-  }
-}
-
-// Fills r (device coordinates) inside the clip; returns the surface box touched.
-void FillDirect(const DirectTarget& t, IRect r, uint32_t pixel, IRect& dirty) {
-  ForClippedPieces(t, r, dirty, [&](int x0, int y0, int x1, int y1) {
-    // The short runs of sloped lines and narrow columns (vertical lines, thin
-    // bars) cost pixman more per row than writing the pixels here.
-    if ((x1 - x0) * (y1 - y0) <= 16 || x1 - x0 <= 8) {
-      uint32_t* row = reinterpret_cast<uint32_t*>(t.data + (size_t)y0 * t.stride) + x0;
-      size_t step = (size_t)t.stride / 4;
-      int w = x1 - x0;
-      if (w == 1) {
-        for (int y = y0; y < y1; ++y, row += step) *row = pixel;
-      } else {
-        for (int y = y0; y < y1; ++y, row += step)
-          for (int x = 0; x < w; ++x) row[x] = pixel;
-      }
-    } else {
-      pixman_fill(reinterpret_cast<uint32_t*>(t.data), t.stride / 4, 32, x0, y0, x1 - x0, y1 - y0, pixel);
-    }
-  });
-}
-
-// Fills r (device coordinates) inside the clip with a hatch brush's pattern,
-// laid from the brush origin: the pattern's set bits in fg, the others in bg
-// when `opaque`, else left alone.
-void HatchDirect(const DirectTarget& t, IRect r, const uint8_t* rows, POINT org, uint32_t fg, uint32_t bg, bool opaque,
-                 IRect& dirty) {
-  ForClippedPieces(t, r, dirty, [&](int x0, int y0, int x1, int y1) {
-    unsigned phase0 = (unsigned)(x0 - t.origin.x - org.x) & 7u;
-    for (int y = y0; y < y1; ++y) {
-      uint32_t* row = reinterpret_cast<uint32_t*>(t.data + (size_t)y * t.stride);
-      unsigned bits = rows[(unsigned)(y - t.origin.y - org.y) & 7u];
-      // The row's pattern from the piece's first pixel on, pixel k at bit 7 - k.
-      bits = ((bits << phase0) | (bits >> (8 - phase0))) & 0xFFu;
-      unsigned k = 0;
-      for (int x = x0; x < x1; ++x, k = (k + 1) & 7u) {
-        if ((bits << k) & 0x80u) row[x] = fg;
-        else if (opaque) row[x] = bg;
-      }
-    }
-  });
-}
-
-void MarkDirty(DeviceContext* dc, const IRect& dirty) {
-  if (!dirty.Empty()) cairo_surface_mark_dirty_rectangle(dc->surface, dirty.x0, dirty.y0, dirty.W(), dirty.H());
-}
-
-}  // namespace
 
 // ---- one-pixel lines ------------------------------------------------------------------------------------------
 namespace {
@@ -613,6 +502,10 @@ void DrawFigures(DeviceContext* dc, const std::vector<PathFigure>& figs, bool fi
   bool doStroke = stroke && pen && pen->style != PS_NULL;
   if (!doFill && !doStroke) return;
   if (!doFill && DirectCosmeticStroke(dc, figs)) return;
+  // A convex figure's fill without outline straight into the image.  (With an
+  // outline the Cairo path keeps its pixels: it fills the outline's runs
+  // under the figure's fill rule.)
+  if (doFill && !doStroke && DirectConvexFill(dc, figs)) return;
   int pad = doStroke ? DeviceWidth(dc, pen) + 2 : 1;
   PaintOp(
       dc, FigureBounds(figs, pad),
@@ -806,9 +699,6 @@ void Bezier(Pts& out, std::pair<double, double> p0, std::pair<double, double> p1
 }  // namespace quilex::gdi
 
 using namespace quilex::gdi;
-
-// For tests: both ways of drawing give the same pixels.
-void quilex::SetDirectDrawing(bool on) { quilex::gdi::gDirect.store(on); }
 
 void quilex::SetSysColorSource(COLORREF (*source)(int)) { quilex::gdi::gSysColorSource = source; }
 COLORREF quilex::SysColorForDrawing(int index) { return quilex::gdi::SysColor(index); }

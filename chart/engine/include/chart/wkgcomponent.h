@@ -106,6 +106,14 @@ class WKGraphComponent : public CObject {
   virtual void Draw(CDC* dc, CWnd* wnd);
   virtual void FillPolygon(POINT* points, int count, WKGraphStyle* style, int kind);
   virtual void FramePolyline(POINT* points, int count, WKGraphStyle* style, int kind);
+  // Fills boxes ([left, right) x [top, bottom) each) as FillPolygon fills
+  // them one by one, selecting the fill once.
+  void FillBoxes(const RECT* boxes, int count, WKGraphStyle* style, int kind);
+  // Whether a FillPolygon in style `later` leaves the pixels it covers as if
+  // an earlier FillPolygon in style `earlier` had not painted them: a solid
+  // or opaquely hatched brush, or the same see-through hatch, in the copy mix
+  // on a screen or picture (the colour index being the component's current one).
+  bool FillRepaints(WKGraphStyle* later, WKGraphStyle* earlier);
   virtual void FrameRegion(CRgn* region, WKGraphStyle* style, int, int kind);
   virtual void FillRegion(CRgn* region, WKGraphStyle* style, int, int kind);
   virtual void InvalidateArea(CWnd* wnd);
@@ -253,6 +261,9 @@ class WKGraphComponent : public CObject {
   // resource `pattern` mixed into the face by `rop` (R2_MASKPEN darkens,
   // R2_MERGEPEN lightens), without an outline.
   void OverlayFacePattern(const POINT* pts, int count, UINT pattern, int rop);
+
+ private:
+  void SelectPlainFill(CDC* dc, int kind, WKGraphStyle* style, CBrush& solid);
 };
 
 // Selects a drawing object into a context by handle and returns the previous

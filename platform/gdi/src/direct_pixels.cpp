@@ -1,0 +1,81 @@
+// Pixels written straight into an image target.
+#include "direct_pixels.h"
+
+#include <atomic>
+
+namespace quilex::gdi {
+
+const uint8_t kHatch[6][8] = {
+    {0xFF, 0, 0, 0, 0, 0, 0, 0},                       // horizontal
+    {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},  // vertical
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // \ (forward diagonal)
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // /
+    {0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},  // cross
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // diagonal cross
+};
+
+// ---- solid pixels straight into an image ---------------------------------------------------------------
+// The copy mix of one solid colour on an image target at scale 1 needs no
+// Cairo path: the pixels of each rectangle are written inside the clip.
+namespace {
+std::atomic<bool> gDirect{true};
+}  // namespace
+
+bool DirectDrawing() { return gDirect.load(std::memory_order_relaxed); }
+
+bool DirectOk(DeviceContext* dc, DirectTarget& t) {
+  if (!DirectDrawing() || !dc->surface || !dc->raster || dc->inPath || dc->baseScale != 1.0 ||
+      dc->st.rop2 != R2_COPYPEN || dc->mono())
+    return false;
+  if (cairo_surface_get_type(dc->surface) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  cairo_format_t f = cairo_image_surface_get_format(dc->surface);
+  if (f != CAIRO_FORMAT_RGB24 && f != CAIRO_FORMAT_ARGB32) return false;
+  cairo_surface_flush(dc->surface);
+  t.data = cairo_image_surface_get_data(dc->surface);
+  t.stride = cairo_image_surface_get_stride(dc->surface);
+  t.w = cairo_image_surface_get_width(dc->surface);
+  t.h = cairo_image_surface_get_height(dc->surface);
+  t.clip = &dc->EffectiveClipRects();
+  t.origin = dc->origin;
+  return t.data != nullptr;
+}
+
+// Fills r (device coordinates) inside the clip; returns the surface box touched.
+void FillDirect(const DirectTarget& t, IRect r, uint32_t pixel, IRect& dirty) {
+  ForClippedPieces(t, r, dirty, [&](int x0, int y0, int x1, int y1) {
+    // The short runs of sloped lines and narrow columns (vertical lines, thin
+    // bars) cost pixman more per row than writing the pixels here.
+    if ((x1 - x0) * (y1 - y0) <= 16 || x1 - x0 <= 8) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(t.data + (size_t)y0 * t.stride) + x0;
+      size_t step = (size_t)t.stride / 4;
+      int w = x1 - x0;
+      if (w == 1) {
+        for (int y = y0; y < y1; ++y, row += step) *row = pixel;
+      } else {
+        for (int y = y0; y < y1; ++y, row += step)
+          for (int x = 0; x < w; ++x) row[x] = pixel;
+      }
+    } else {
+      pixman_fill(reinterpret_cast<uint32_t*>(t.data), t.stride / 4, 32, x0, y0, x1 - x0, y1 - y0, pixel);
+    }
+  });
+}
+
+// Fills r (device coordinates) inside the clip with a hatch brush's pattern,
+// laid from the brush origin: the pattern's set bits in fg, the others in bg
+// when `opaque`, else left alone.
+void HatchDirect(const DirectTarget& t, IRect r, const uint8_t* rows, POINT org, uint32_t fg, uint32_t bg, bool opaque,
+                 IRect& dirty) {
+  ForClippedPieces(t, r, dirty, [&](int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y) HatchRow(t, y, x0, x1, rows, org, fg, bg, opaque);
+  });
+}
+
+void MarkDirty(DeviceContext* dc, const IRect& dirty) {
+  if (!dirty.Empty()) cairo_surface_mark_dirty_rectangle(dc->surface, dirty.x0, dirty.y0, dirty.W(), dirty.H());
+}
+
+}  // namespace quilex::gdi
+
+// For tests: both ways of drawing give the same pixels.
+void quilex::SetDirectDrawing(bool on) { quilex::gdi::gDirect.store(on); }

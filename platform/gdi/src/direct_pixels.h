@@ -1,0 +1,91 @@
+// Pixels written straight into an image target: the copy mix of one solid
+// colour or a hatch brush at scale 1 needs no Cairo path.  Each helper gives
+// the pixels the Cairo path gives for the same shape (the tests compare both
+// with the direct paths turned off).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "gdi_internal.h"
+
+namespace quilex::gdi {
+
+// The eight rows of the six hatch styles, pixel k of a row at bit 7 - k.
+extern const uint8_t kHatch[6][8];
+
+inline uint32_t Opaque(COLORREF c) { return 0xFF000000u | ToPixel(PlainColor(c)); }
+
+struct DirectTarget {
+  uint8_t* data = nullptr;
+  int stride = 0, w = 0, h = 0;
+  const std::vector<IRect>* clip = nullptr;  // device coordinates
+  POINT origin{0, 0};
+};
+
+// Whether the DC's target and state allow direct writes; fills `t` if so.
+bool DirectOk(DeviceContext* dc, DirectTarget& t);
+
+// Calls fill(x0, y0, x1, y1) for each piece of r (device coordinates) inside
+// the clip and the image, in surface pixels, and widens `dirty` by it.
+template <class Fill>
+void ForClippedPieces(const DirectTarget& t, IRect r, IRect& dirty, Fill&& fill) {
+  for (const IRect& c : *t.clip) {
+    IRect a = r.Intersect(c);
+    if (a.Empty()) continue;
+    int x0 = std::max(a.x0 + (int)t.origin.x, 0), x1 = std::min(a.x1 + (int)t.origin.x, t.w);
+    int y0 = std::max(a.y0 + (int)t.origin.y, 0), y1 = std::min(a.y1 + (int)t.origin.y, t.h);
+    if (x0 >= x1 || y0 >= y1) continue;
+    fill(x0, y0, x1, y1);
+    IRect s{x0, y0, x1, y1};
+    dirty = dirty.Empty() ? s
+                          : IRect{std::min(dirty.x0, s.x0), std::min(dirty.y0, s.y0), std::max(dirty.x1, s.x1),
+                                  std::max(dirty.y1, s.y1)};
+  }
+}
+
+// Fills r (device coordinates) inside the clip with one pixel value.
+void FillDirect(const DirectTarget& t, IRect r, uint32_t pixel, IRect& dirty);
+
+// Writes surface pixels x0..x1-1 of row y with a hatch brush's pattern laid
+// from the brush origin: set bits in fg, the others in bg when `opaque`.
+inline void HatchRow(const DirectTarget& t, int y, int x0, int x1, const uint8_t* rows, POINT org, uint32_t fg,
+                     uint32_t bg, bool opaque) {
+  uint32_t* row = reinterpret_cast<uint32_t*>(t.data + (size_t)y * t.stride);
+  unsigned bits = rows[(unsigned)(y - t.origin.y - org.y) & 7u];
+  // Pattern column c (bit 7 - c) falls on the pixels x with
+  // (x - origin.x - org.x) & 7 == c.
+  unsigned phase0 = (unsigned)(x0 - t.origin.x - org.x) & 7u;
+  if (x1 - x0 < 16) {  // narrow: pixel by pixel
+    for (int x = x0, c = (int)phase0; x < x1; ++x, c = (c + 1) & 7) {
+      if ((bits << c) & 0x80u) row[x] = fg;
+      else if (opaque) row[x] = bg;
+    }
+  } else if (opaque) {
+    uint32_t pat[8];
+    for (unsigned k = 0; k < 8; ++k) pat[k] = (bits << ((phase0 + k) & 7u)) & 0x80u ? fg : bg;
+    for (int x = x0, k = 0; x < x1; ++x, k = (k + 1) & 7) row[x] = pat[k];
+  } else {
+    for (unsigned c = 0; bits && c < 8; ++c) {
+      if (!((bits << c) & 0x80u)) continue;
+      for (int x = x0 + (int)((c - phase0) & 7u); x < x1; x += 8) row[x] = fg;
+    }
+  }
+}
+
+// Fills r (device coordinates) inside the clip with a hatch brush's pattern,
+// laid from the brush origin: the pattern's set bits in fg, the others in bg
+// when `opaque`, else left alone.
+void HatchDirect(const DirectTarget& t, IRect r, const uint8_t* rows, POINT org, uint32_t fg, uint32_t bg, bool opaque,
+                 IRect& dirty);
+
+// Tells Cairo which surface pixels were written.
+void MarkDirty(DeviceContext* dc, const IRect& dirty);
+
+// Fills a closed convex polygon with whole device coordinates in the DC's
+// brush (solid or hatched) as the Cairo path would; false, with nothing
+// drawn, for any other figure, brush or target.
+bool DirectConvexFill(DeviceContext* dc, const std::vector<PathFigure>& figs);
+
+}  // namespace quilex::gdi
