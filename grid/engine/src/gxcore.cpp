@@ -17,6 +17,7 @@ CGXGridCore::CGXGridCore(CWnd* pGridWnd, CDocument*, BOOL) : m_pGridWnd(pGridWnd
 }
 
 CGXGridCore::~CGXGridCore() {
+  DropGridDC();
   GXGetAppData()->UnregisterGrid(this);
   FreeControls();
   ClearStyleCache();
@@ -436,6 +437,9 @@ BOOL CGXGridCore::ChangeColHeaderStyle(const CGXStyle& style, int mt, UINT flags
 }
 
 void CGXGridCore::FreeObjectCache() {
+  // the kept DC lets go of a cached font before it is deleted
+  if (m_pGridDC && m_hOldGridFont) m_pGridDC->SelectObject(m_hOldGridFont);
+  m_hOldGridFont = nullptr;
   m_mapFonts.clear();
   m_mapBrushes.clear();
   m_mapPens.clear();

@@ -366,12 +366,12 @@ BOOL CGXGridCore::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRe
   switch (nMessage) {
     case WM_KEYDOWN: return OnGridKeyDown(nChar, nRepCnt, flags);
     case WM_CHAR: return OnGridChar(nChar, nRepCnt, flags);
-    case WM_SYSKEYDOWN:
-      if (nChar == VK_BACK && KeyDown(VK_MENU)) {
-        Undo();
-        return TRUE;
-      }
-      return FALSE;
+    case WM_KEYUP: return OnGridKeyUp(nChar, nRepCnt, flags);
+    case WM_DEADCHAR: return OnGridDeadChar(nChar, nRepCnt, flags);
+    case WM_SYSKEYDOWN: return OnGridSysKeyDown(nChar, nRepCnt, flags);
+    case WM_SYSKEYUP: return OnGridSysKeyUp(nChar, nRepCnt, flags);
+    case WM_SYSCHAR: return OnGridSysChar(nChar, nRepCnt, flags);
+    case WM_SYSDEADCHAR: return OnGridSysDeadChar(nChar, nRepCnt, flags);
     default: return FALSE;
   }
 }
@@ -490,211 +490,6 @@ BOOL CGXGridCore::OnGridChar(UINT nChar, UINT, UINT) {
   }
 }
 
-// ---- mouse ----
-
-BOOL CGXGridCore::OnGridLButtonDown(UINT nFlags, CPoint pt) {
-  if (m_nTrackingMode) OnGridCancelMode();
-  DWORD row = 0, col = 0;
-  int ht = HitTest(pt, &row, &col);
-  if ((ht == GX_VERTLINE || ht == GX_HORZLINE || ht == GX_HIDDENCOL || ht == GX_HIDDENROW) && m_pUserResizeImp) {
-    if (ht == GX_HIDDENCOL) ht = GX_VERTLINE;
-    if (ht == GX_HIDDENROW) ht = GX_HORZLINE;
-    if (m_pUserResizeImp->OnStartTrackingResize(this, row, col, ht, pt)) {
-      m_nTrackingMode = ht == GX_VERTLINE ? 1 : 2;
-      m_nTrackRow = row;
-      m_nTrackCol = col;
-      if (m_pGridWnd && m_pGridWnd->m_hWnd) m_pGridWnd->SetCapture();
-    }
-    return TRUE;
-  }
-  if (ht == GX_FILLHANDLEHIT && m_pExcelLikeFillImp && m_pExcelLikeFillImp->OnLButtonDown(this, pt, nFlags, row, col)) {
-    m_nTrackingMode = 5;
-    m_nTrackRow = row;
-    m_nTrackCol = col;
-    if (m_pGridWnd && m_pGridWnd->m_hWnd) m_pGridWnd->SetCapture();
-    return TRUE;
-  }
-  if (ht == GX_FILLHANDLEHIT) ht = GX_CELLHIT;
-  if (ht == GX_CELLHIT || ht == GX_HEADERHIT) {
-    // a control that takes the press (a check box, a button) gets the
-    // moves and the release: tracking mode 4
-    auto controlTakes = [&]() {
-      CGXControl* c = ht == GX_CELLHIT && IsCurrentCell(row, col) ? GetCurrentCellControl() : nullptr;
-      if (!c || !c->OnLButtonDown(nFlags, pt)) return FALSE;
-      m_nTrackingMode = 4;
-      m_nTrackRow = row;
-      m_nTrackCol = col;
-      if (m_pGridWnd && m_pGridWnd->m_hWnd) m_pGridWnd->SetCapture();
-      return TRUE;
-    };
-    if (controlTakes()) return TRUE;
-    // a press on the header of selected whole rows (columns) drags them
-    if (m_pUserDragSelectRangeImp && m_pUserDragSelectRangeImp->OnLButtonDown(this, pt, nFlags, ht, row, col)) {
-      m_nTrackingMode = 6;
-      return TRUE;
-    }
-    m_wMouseActionFlags = (nFlags & MK_CONTROL) ? 0x0080 : 0;
-    if (m_pUserSelectRangeImp) m_pUserSelectRangeImp->OnLButtonDown(this, pt, nFlags, ht, row, col);
-    m_nLastMoveRow = row;
-    m_nLastMoveCol = col;
-    if (ht == GX_CELLHIT) {
-      SetCurrentCell(row, col, GX_SMART | GX_UPDATENOW);
-      if (controlTakes()) return TRUE;
-    }
-    m_nTrackingMode = 3;
-    m_nTrackRow = row;
-    m_nTrackCol = col;
-    if (m_pGridWnd && m_pGridWnd->m_hWnd) m_pGridWnd->SetCapture();
-    return TRUE;
-  }
-  return ht != GX_NOHIT;
-}
-
-// The cell under a point while the button is down: outside the cells the
-// nearest row and column inside the grid.
-static void CellNearPoint(CGXGridCore* g, CPoint pt, DWORD& row, DWORD& col) {
-  CRect rect = g->GetGridRect();
-  pt.x = std::clamp<LONG>(pt.x, rect.left, std::max(rect.left, rect.right - 1));
-  pt.y = std::clamp<LONG>(pt.y, rect.top, std::max(rect.top, rect.bottom - 1));
-  int cr = g->CalcClientRowFromPt(pt), cc = g->CalcClientColFromPt(pt);
-  if (cr < 0) cr = (int)g->GetClientRow(g->GetLastVisibleRow());
-  if (cc < 0) cc = (int)g->GetClientCol(g->GetLastVisibleCol());
-  row = std::min(g->GetRow((DWORD)cr), g->GetRowCount());
-  col = std::min(g->GetCol((DWORD)cc), g->GetColCount());
-}
-
-BOOL CGXGridCore::OnGridMouseMove(UINT nFlags, CPoint pt) {
-  if (m_nTrackingMode == 1 || m_nTrackingMode == 2) {
-    if (m_pUserResizeImp) m_pUserResizeImp->OnMoveTrackingResize(this, m_nTrackRow, m_nTrackCol, m_nTrackingMode, pt);
-    return TRUE;
-  }
-  if (m_nTrackingMode == 4) {
-    if (CGXControl* c = GetCurrentCellControl()) c->OnMouseMove(nFlags, pt);
-    return TRUE;
-  }
-  if (m_nTrackingMode == 6) {
-    if (m_pUserDragSelectRangeImp) m_pUserDragSelectRangeImp->OnMouseMove(this, pt, nFlags);
-    return TRUE;
-  }
-  if (m_nTrackingMode == 5) {
-    // a drag of the fill handle
-    DWORD row = 0, col = 0;
-    CellNearPoint(this, pt, row, col);
-    if (m_pExcelLikeFillImp)
-      m_pExcelLikeFillImp->OnMouseMove(this, pt, nFlags, std::max(row, GetHeaderRows() + 1),
-                                       std::max(col, GetHeaderCols() + 1));
-    return TRUE;
-  }
-  if (m_nTrackingMode == 3) {
-    // dragging beyond the edge scrolls on the timer until the button is up
-    CRect g = GetGridRect();
-    if (!g.PtInRect(pt) && !m_bAutoScroll && m_pAutoScrollPlugin) StartAutoScroll(FALSE, TRUE, TRUE);
-    if (m_pUserSelectRangeImp && (m_wMouseActionFlags & 0x0002)) {
-      DWORD row = 0, col = 0;
-      CellNearPoint(this, pt, row, col);
-      if (row != m_nLastMoveRow || col != m_nLastMoveCol) {
-        m_pUserSelectRangeImp->OnMouseMove(this, pt, nFlags, row, col);
-        m_nLastMoveRow = row;
-        m_nLastMoveCol = col;
-      }
-    }
-    return TRUE;
-  }
-  DWORD row = 0, col = 0;
-  int ht = HitTest(pt, &row, &col);
-  if (ht == GX_CELLHIT || ht == GX_HEADERHIT) {
-    CGXControl* c = GetRegisteredControl(LookupStyleRowCol(row, col).GetControl());
-    if (c && c->OnMouseMoveRowCol(row, col, nFlags, pt)) return TRUE;
-  }
-  return FALSE;
-}
-
-BOOL CGXGridCore::OnGridLButtonUp(UINT nFlags, CPoint pt) {
-  int mode = m_nTrackingMode;
-  m_nTrackingMode = 0;
-  StopAutoScroll();
-  if (m_pGridWnd && m_pGridWnd->m_hWnd && CWnd::GetCapture() == m_pGridWnd) ::ReleaseCapture();
-  if ((mode == 1 || mode == 2) && m_pUserResizeImp) {
-    m_pUserResizeImp->OnEndTrackingResize(this, m_nTrackRow, m_nTrackCol, mode, pt);
-    return TRUE;
-  }
-  if (mode == 4) {
-    if (CGXControl* c = GetCurrentCellControl()) c->OnLButtonUp(nFlags, pt);
-    return TRUE;
-  }
-  if (mode == 5) {
-    if (m_pExcelLikeFillImp) m_pExcelLikeFillImp->OnLButtonUp(this, pt, nFlags);
-    return TRUE;
-  }
-  if (mode == 6) {
-    if (m_pUserDragSelectRangeImp) m_pUserDragSelectRangeImp->OnLButtonUp(this, pt, nFlags);
-    return TRUE;
-  }
-  if (mode == 3) {
-    if (m_pUserSelectRangeImp) m_pUserSelectRangeImp->OnLButtonUp(this, pt, nFlags);
-    m_wMouseActionFlags = 0;
-    DWORD row = 0, col = 0;
-    int ht = HitTest(pt, &row, &col);
-    if ((ht == GX_CELLHIT || ht == GX_HEADERHIT) && row == m_nTrackRow && col == m_nTrackCol) {
-      if (!(m_pUserSelectRangeImp && m_pUserSelectRangeImp->OnLButtonClickedRowCol(this, row, col, nFlags, pt)))
-        OnLButtonClickedRowCol(row, col, nFlags, pt);
-    }
-    return TRUE;
-  }
-  return FALSE;
-}
-
-BOOL CGXGridCore::OnGridLButtonDblClk(UINT nFlags, CPoint pt) {
-  DWORD row = 0, col = 0;
-  int ht = HitTest(pt, &row, &col);
-  if ((ht == GX_VERTLINE || ht == GX_HORZLINE || ht == GX_HIDDENCOL || ht == GX_HIDDENROW) && m_pUserResizeImp &&
-      m_pUserResizeImp->OnLButtonDblClk(this,
-                                        ht == GX_HIDDENCOL   ? GX_VERTLINE
-                                        : ht == GX_HIDDENROW ? GX_HORZLINE
-                                                             : ht,
-                                        row, col))
-    return TRUE;
-  if (ht == GX_HEADERHIT && m_pSortImp && m_pSortImp->OnLButtonDblClkRowCol(this, row, col)) return TRUE;
-  if (ht == GX_CELLHIT) {
-    if (IsCurrentCell(row, col))
-      if (CGXControl* c = GetCurrentCellControl())
-        if (c->OnLButtonDblClk(nFlags, pt)) return TRUE;
-    OnLButtonDblClkRowCol(row, col, nFlags, pt);
-    return TRUE;
-  }
-  return FALSE;
-}
-
-BOOL CGXGridCore::OnGridRButtonDown(UINT nFlags, CPoint pt) {
-  DWORD row = 0, col = 0;
-  if (HitTest(pt, &row, &col) == GX_NOHIT) return FALSE;
-  OnRButtonClickedRowCol(row, col, nFlags, pt);
-  return TRUE;
-}
-
-void CGXGridCore::OnGridCancelMode() {
-  int mode = m_nTrackingMode;
-  m_nTrackingMode = 0;
-  m_wMouseActionFlags = 0;
-  if ((mode == 1 || mode == 2) && m_pUserResizeImp) m_pUserResizeImp->OnCancelTrackingResize(this);
-  if (mode == 6) CancelSelectionDrag();
-  if (mode == 5) {
-    if (m_rangeFillTarget.IsValid()) InvalidateGrid(FALSE);
-    m_rangeFillSource = m_rangeFillTarget = CGXCellRange();
-  }
-  StopAutoScroll();
-  if (m_pGridWnd && m_pGridWnd->m_hWnd && CWnd::GetCapture() == m_pGridWnd) ::ReleaseCapture();
-  for (auto& [id, c] : m_mapControls) c->OnGridCancelMode();
-}
-
-BOOL CGXGridCore::OnGridSetCursor(UINT, UINT) {
-  if (!m_pGridWnd || !m_pGridWnd->m_hWnd) return FALSE;
-  CPoint pt;
-  ::GetCursorPos(&pt);
-  m_pGridWnd->ScreenToClient(&pt);
-  return UpdateCursor(pt);
-}
-
 BOOL CGXGridCore::OnGridMouseWheel(UINT nFlags, short zDelta, CPoint) {
   if (!m_pParam || zDelta == 0) return FALSE;
   if (nFlags & MK_CONTROL) {
@@ -794,14 +589,6 @@ void CGXGridCore::OnGridHScroll(UINT nSBCode, UINT nPos, CScrollBar*) {
     }
     default: break;
   }
-}
-
-void CGXGridCore::OnGridSize(UINT, int cx, int cy) {
-  ResetVisibleCaches();
-  if (cx <= 0 || cy <= 0) return;  // a minimised or empty window keeps its state
-  m_sizeLastClient = CSize(cx, cy);
-  UpdateScrollbars(TRUE, FALSE);
-  InvalidateGrid(FALSE);
 }
 
 void CGXGridCore::OnGridTimer(UINT_PTR nIDEvent) {

@@ -344,6 +344,7 @@ void CGXGridCore::DrawGridArea(CDC* pDC, const CRect& rectClip) {
 // ---- printing ----
 
 void CGXGridCore::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
+  m_pPrintDC = pDC;
   if (m_pPrintImp) {
     m_pPrintImp->OnBeginPrinting(this, pDC, pInfo);
     return;
@@ -399,6 +400,7 @@ void CGXGridCore::OnGridPrint(CDC* pDC, CPrintInfo* pInfo) {
 }
 
 void CGXGridCore::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) {
+  m_pPrintDC = nullptr;
   if (m_pPrintImp) {
     m_pPrintImp->OnEndPrinting(this, pDC, pInfo);
     return;

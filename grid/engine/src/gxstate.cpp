@@ -134,6 +134,7 @@ void GXResetLibraryState() {
   s.m_ownedImps.clear();
   s.m_bInitDone = FALSE;
   s.m_bPopupActive = FALSE;
+  s.m_pGridHooks[0] = s.m_pGridHooks[1] = nullptr;
   s.m_nGlobalFlag1 = s.m_nGlobalFlag2 = s.m_nGlobalFlag3 = 0;
   GXGlobalFlags() = GX_GLOBAL_FLAGS();
 }

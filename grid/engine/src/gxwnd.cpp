@@ -43,13 +43,30 @@ BOOL GXDispatchGridMessage(CGXGridCore* pCore, CWnd* pWnd, UINT message, WPARAM 
       return TRUE;
     case WM_LBUTTONUP: pCore->OnGridLButtonUp((UINT)wParam, pt); return TRUE;
     case WM_LBUTTONDBLCLK: pCore->OnGridLButtonDblClk((UINT)wParam, pt); return TRUE;
-    case WM_RBUTTONDOWN: pCore->OnGridRButtonDown((UINT)wParam, pt); return TRUE;
+    case WM_RBUTTONDOWN: return pCore->OnGridRButtonDown((UINT)wParam, pt);
+    case WM_RBUTTONUP: return pCore->OnGridRButtonUp((UINT)wParam, pt);
+    case WM_RBUTTONDBLCLK: return pCore->OnGridRButtonDblClk((UINT)wParam, pt);
+    case WM_MBUTTONDOWN: return pCore->OnGridMButtonDown((UINT)wParam, pt);
+    case WM_MBUTTONUP: return pCore->OnGridMButtonUp((UINT)wParam, pt);
+    case WM_MBUTTONDBLCLK: return pCore->OnGridMButtonDblClk((UINT)wParam, pt);
     case WM_MOUSEMOVE: pCore->OnGridMouseMove((UINT)wParam, pt); return TRUE;
     case WM_KEYDOWN:
+    case WM_KEYUP:
     case WM_CHAR:
+    case WM_DEADCHAR:
     case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+    case WM_SYSDEADCHAR:
       if (pCore->ProcessKeys(pWnd, message, (UINT)wParam, LOWORD(lParam), HIWORD(lParam))) return TRUE;
       return FALSE;
+    case WM_MOUSEACTIVATE:
+      return pCore->OnGridMouseActivate(CWnd::FromHandle((HWND)wParam), LOWORD(lParam), HIWORD(lParam), pResult);
+    case WM_SHOWWINDOW: pCore->OnGridShowWindow((BOOL)wParam, (UINT)lParam); return FALSE;
+    case WM_DESTROY: pCore->OnGridDestroy(); return FALSE;
+    case WM_COMMAND: return pCore->OnGridCommand(wParam, lParam);
+    case WM_SETTINGCHANGE: pCore->OnGridWinIniChange((LPCTSTR)lParam); return FALSE;
+    case WM_SYSCOLORCHANGE: pCore->OnGridSysColorChange(); return FALSE;
     case WM_VSCROLL: pCore->OnGridVScroll(LOWORD(wParam), HIWORD(wParam), nullptr); return TRUE;
     case WM_HSCROLL: pCore->OnGridHScroll(LOWORD(wParam), HIWORD(wParam), nullptr); return TRUE;
     case WM_SETCURSOR:
@@ -60,9 +77,9 @@ BOOL GXDispatchGridMessage(CGXGridCore* pCore, CWnd* pWnd, UINT message, WPARAM 
       return FALSE;
     case WM_TIMER: pCore->OnGridTimer((UINT_PTR)wParam); return TRUE;
     case WM_CANCELMODE: pCore->OnGridCancelMode(); return FALSE;
-    case WM_SETFOCUS: pCore->OnGridSetFocus(); return FALSE;
-    case WM_KILLFOCUS: pCore->OnGridKillFocus(); return FALSE;
-    case WM_GETDLGCODE: *pResult = DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS; return TRUE;
+    case WM_SETFOCUS: pCore->OnGridSetFocus(CWnd::FromHandle((HWND)wParam)); return FALSE;
+    case WM_KILLFOCUS: pCore->OnGridKillFocus(CWnd::FromHandle((HWND)wParam)); return FALSE;
+    case WM_GETDLGCODE: *pResult = pCore->OnGridGetDlgCode(0); return TRUE;
     case GXM_GETPARAMFLAG:
     case GXM_SHEETNAMECHANGED:
     case GXM_CHECKCURRENTCELL:
@@ -95,8 +112,20 @@ BOOL CGXGridWnd::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT 
   return CWnd::Create("CGXGridWnd", nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
+// The colours of a child window (the current cell's editor): the child's own
+// reflected answer first, else the current cell's.
+LRESULT GXGridCtlColor(CGXGridCore* pCore, UINT message, WPARAM wParam, LPARAM lParam, LRESULT result) {
+  if (result) return result;
+  return (LRESULT)pCore->OnGridCtlColor(CDC::FromHandle((HDC)wParam), CWnd::FromHandle((HWND)lParam),
+                                        message - WM_CTLCOLORMSGBOX);
+}
+
+static BOOL IsCtlColor(UINT message) { return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC; }
+
 LRESULT CGXGridWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
+  if (IsCtlColor(message))
+    return GXGridCtlColor(this, message, wParam, lParam, CWnd::WindowProc(message, wParam, lParam));
   if (GXDispatchGridMessage(this, this, message, wParam, lParam, &result)) return result;
   return CWnd::WindowProc(message, wParam, lParam);
 }
@@ -174,7 +203,12 @@ LRESULT CGXGridView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     return CView::WindowProc(message, wParam, lParam);
   }
-  if (message == WM_MOUSEACTIVATE) return CView::WindowProc(message, wParam, lParam);
+  if (message == WM_MOUSEACTIVATE) {
+    if (OnGridMouseActivate(CWnd::FromHandle((HWND)wParam), LOWORD(lParam), HIWORD(lParam), &result)) return result;
+    return CView::WindowProc(message, wParam, lParam);
+  }
+  if (IsCtlColor(message))
+    return GXGridCtlColor(this, message, wParam, lParam, CView::WindowProc(message, wParam, lParam));
   if (GXDispatchGridMessage(this, this, message, wParam, lParam, &result)) return result;
   return CView::WindowProc(message, wParam, lParam);
 }

@@ -203,12 +203,17 @@ TEST_F(SortTest, HeaderDoubleClickSortsUpThenDownAndOneRowIsNotSorted) {
   const char* v[] = {"2", "3", "1"};
   for (DWORD r = 1; r <= 3; ++r) g->SetValueRange(CGXCellRange(r, 1), v[r - 1], 0, 0);
   CRect h = g->CalcCellRect(0, 1);
-  g->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(h.CenterPoint().x, h.CenterPoint().y));
+  // a double click ends with its release, as the mouse sends it
+  auto doubleClick = [&] {
+    g->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(h.CenterPoint().x, h.CenterPoint().y));
+    g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(h.CenterPoint().x, h.CenterPoint().y));
+  };
+  doubleClick();
   EXPECT_EQ(Column(g, 1), "2,3,1") << "not allowed by default";
   g->GetParam()->m_bSortRowsByColHeader = TRUE;
-  g->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(h.CenterPoint().x, h.CenterPoint().y));
+  doubleClick();
   EXPECT_EQ(Column(g, 1), "1,2,3");
-  g->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(h.CenterPoint().x, h.CenterPoint().y));
+  doubleClick();
   EXPECT_EQ(Column(g, 1), "3,2,1");
   g->SetRowCount(1);
   CGXSortInfoArray keys;

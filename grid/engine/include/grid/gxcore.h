@@ -349,6 +349,20 @@ class CGXGridCore {
   void RedrawRowCol(DWORD nRow, DWORD nCol, UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
   void RedrawRowCol(const CGXCellRange& range, UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
   BOOL LockUpdate(BOOL bLock = TRUE);
+  // Paints at once only the cells whose data object marks them changed (a
+  // recalculation's results), then clears their marks; 0 on an empty grid or
+  // when a recalculation reports an error (its text goes to pErrorStr, else
+  // to a message box).
+  virtual BOOL RefreshViews(BOOL bRecalc = FALSE, CString* pErrorStr = nullptr, BOOL bCreateHint = TRUE);
+  BOOL IsChangedCellsOnly() const { return m_bChangedCellsOnly; }
+  // the data object's mark of a cell whose value a recalculation changed
+  virtual BOOL GetUpdateFlag(DWORD nRow, DWORD nCol);
+  virtual BOOL SetUpdateFlag(DWORD nRow, DWORD nCol, BOOL bUpdate);
+  // The grid window's DC, kept between uses (the printer's DC while
+  // printing), prepared and with the standard font selected; released by
+  // ReleaseGridDC (kept while a long operation runs).
+  CDC* GetGridDC();
+  void ReleaseGridDC();
   BOOL IsLockUpdate() const { return m_bLockUpdate; }
   // the draw-interior flag read by the controls (set for cells outside runs)
   BOOL m_bDrawInterior = FALSE;
@@ -422,21 +436,74 @@ class CGXGridCore {
   virtual BOOL OnGridLButtonDblClk(UINT nFlags, CPoint pt);
   virtual BOOL OnGridMouseMove(UINT nFlags, CPoint pt);
   virtual BOOL OnGridRButtonDown(UINT nFlags, CPoint pt);
+  virtual BOOL OnGridRButtonUp(UINT nFlags, CPoint pt);
+  virtual BOOL OnGridRButtonDblClk(UINT nFlags, CPoint pt);
+  virtual BOOL OnGridMButtonDown(UINT nFlags, CPoint pt);
+  virtual BOOL OnGridMButtonUp(UINT nFlags, CPoint pt);
+  virtual BOOL OnGridMButtonDblClk(UINT nFlags, CPoint pt);
   virtual BOOL OnGridMouseWheel(UINT nFlags, short zDelta, CPoint pt);
   virtual void OnGridVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   virtual void OnGridHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   virtual void OnGridSize(UINT nType, int cx, int cy);
   virtual void OnGridCancelMode();
   virtual BOOL OnGridSetCursor(UINT nHitTest, UINT message);
-  virtual void OnGridSetFocus() {}
-  virtual void OnGridKillFocus() {}
+  virtual BOOL OnGridSetFocus(CWnd* pOldWnd = nullptr);
+  virtual BOOL OnGridKillFocus(CWnd* pNewWnd = nullptr);
   virtual void OnGridTimer(UINT_PTR nIDEvent);
   virtual LRESULT OnGridPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  virtual void OnLButtonClickedRowCol(DWORD, DWORD, UINT, CPoint) {}
+  virtual BOOL OnGridShowWindow(BOOL bShow, UINT nStatus);
+  // The brush (and the dc's colours) of the current cell's window: null when
+  // there is no current cell or its control colours the window itself.
+  virtual HBRUSH OnGridCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  virtual BOOL OnGridDestroy();
+  virtual BOOL OnGridMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message, LRESULT* pResult);
+  virtual BOOL OnGridCommand(WPARAM wParam, LPARAM lParam);
+  virtual BOOL OnGridWinIniChange(LPCTSTR pszSection);
+  virtual BOOL OnGridSysColorChange();
+  virtual UINT OnGridGetDlgCode(UINT nCode) { return nCode | DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS; }
+  virtual BOOL OnGridPreTranslateMessage(MSG* pMsg);
+  // offers the message to the plug-ins (TRUE: one took it)
+  virtual BOOL OnGridWndProc(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    return DispatchToPlugins(message, wParam, lParam, pResult);
+  }
+  // activation changes of the grid (focus, the host's activation): leaving
+  // stores and ends the current cell's editing (0: refused)
+  virtual BOOL OnActivateGrid(BOOL bActivate);
+  BOOL IsGridActive() const { return m_bActive; }
+  // tells the library's grid hooks of this grid
+  virtual void NotifyGridHooks();
+  // a cell control moving the focus itself sets this so that the grid does
+  // not take the focus change for an activation change
+  BOOL m_bIgnoreFocus = FALSE;
+  // The common start of a press: FALSE cancels (the grid holds the capture,
+  // or a button of the conflict mask is down); else the hit of the point.
+  BOOL PrepareMouseAction(UINT nFlags, CPoint pt, UINT nConflict, int& ht, DWORD& nRow, DWORD& nCol);
+  // A tracked press of a button over cells: hit state 0x04 pressed, 0x08
+  // moved, 0x10 released, 0x20 over the last-move cell, 0x40 over the press
+  // cell, with the mouse-action flags; FALSE ends the tracking.
+  virtual BOOL OnLButtonHitRowCol(DWORD nHitRow, DWORD nHitCol, DWORD nDownRow, DWORD nDownCol, CPoint pt, UINT nFlags,
+                                  WORD nHitState);
+  virtual BOOL OnMButtonHitRowCol(DWORD nHitRow, DWORD nHitCol, DWORD nDownRow, DWORD nDownCol, CPoint pt, UINT nFlags,
+                                  WORD nHitState);
+  virtual BOOL OnRButtonHitRowCol(DWORD nHitRow, DWORD nHitCol, DWORD nDownRow, DWORD nDownCol, CPoint pt, UINT nFlags,
+                                  WORD nHitState);
+  // cell-level hooks (the selection feature takes left clicks, the sort
+  // feature double clicks on headers; the others answer 0)
+  virtual BOOL OnLButtonClickedRowCol(DWORD nRow, DWORD nCol, UINT nFlags, CPoint pt);
+  virtual BOOL OnMButtonClickedRowCol(DWORD, DWORD, UINT, CPoint) { return FALSE; }
+  virtual BOOL OnRButtonClickedRowCol(DWORD, DWORD, UINT, CPoint) { return FALSE; }
+  virtual BOOL OnLButtonDblClkRowCol(DWORD nRow, DWORD nCol, UINT nFlags, CPoint pt);
+  virtual BOOL OnMButtonDblClkRowCol(DWORD, DWORD, UINT, CPoint) { return FALSE; }
+  virtual BOOL OnRButtonDblClkRowCol(DWORD, DWORD, UINT, CPoint) { return FALSE; }
   // a cell's button (check box, push button, radio button) was clicked
   virtual void OnClickedButtonRowCol(DWORD, DWORD) {}
-  virtual void OnLButtonDblClkRowCol(DWORD, DWORD, UINT, CPoint) {}
-  virtual void OnRButtonClickedRowCol(DWORD, DWORD, UINT, CPoint) {}
+  // keys the grid itself does not use (0: not handled)
+  virtual BOOL OnGridKeyUp(UINT, UINT, UINT) { return FALSE; }
+  virtual BOOL OnGridDeadChar(UINT, UINT, UINT) { return FALSE; }
+  virtual BOOL OnGridSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  virtual BOOL OnGridSysKeyUp(UINT, UINT, UINT) { return FALSE; }
+  virtual BOOL OnGridSysChar(UINT, UINT, UINT) { return FALSE; }
+  virtual BOOL OnGridSysDeadChar(UINT, UINT, UINT) { return FALSE; }
   BOOL IsMouseTracking() const { return m_nTrackingMode != 0; }
   // wheel lines per notch (3 unless set); -1 scrolls pages
   int m_nWheelLines = 3;
@@ -619,7 +686,7 @@ class CGXGridCore {
   // open extension points
   virtual BOOL ExtensionA1() { return FALSE; }
   virtual void ExtensionA10() {}
-  virtual void ExtensionB1() {}
+  virtual BOOL ExtensionB1(DWORD, DWORD) { return FALSE; }
 
   // ---- range names and single-range operations (extension points) ----
   BOOL SetRangeName(LPCTSTR, const CGXCellRange&, CObject* = nullptr, int = 0) { return FALSE; }
@@ -698,6 +765,19 @@ class CGXGridCore {
   void ClearStyleCache();
   BOOL StoreCurrentCellForChange();
   void ShowFocusCell(DWORD nRow, DWORD nCol, BOOL bDrawNow);
+  // the mouse's shared steps
+  BOOL HoldsCapture() const;
+  void CaptureMouse();
+  void SendCancelMode();
+  WORD PressActionFlags(UINT nFlags, DWORD nRow, DWORD nCol);
+  void ActingCell(DWORD& nRow, DWORD& nCol);
+  BOOL ControlTakesPress(UINT nFlags, CPoint pt, DWORD nRow, DWORD nCol);
+  BOOL OtherButtonDown(UINT nButton, UINT nFlags, CPoint pt);
+  BOOL OtherButtonUp(UINT nButton, UINT nFlags, CPoint pt);
+  BOOL OtherButtonHit(UINT nButton, DWORD nHitRow, DWORD nHitCol, DWORD nDownRow, DWORD nDownCol, CPoint pt,
+                      UINT nFlags, WORD nHitState);
+  BOOL ButtonDblClk(UINT nButton, UINT nFlags, CPoint pt);
+  void ClampedCellAt(CPoint pt, DWORD& nRow, DWORD& nCol);
 
   CWnd* m_pGridWnd;
   CGXGridParam* m_pParam = nullptr;
@@ -747,6 +827,12 @@ class CGXGridCore {
   BOOL PaintBuffer(CDC* pDC, CSize size);
   BOOL m_bLockUpdate = FALSE;
   int m_nDrawNesting = 0;
+  BOOL m_bChangedCellsOnly = FALSE;
+  void DrawChangedCells(CDC* pDC, const CRect& rectClip);
+  void DropGridDC();
+  std::unique_ptr<CDC> m_pGridDC;
+  HGDIOBJ m_hOldGridFont = nullptr;
+  CDC* m_pPrintDC = nullptr;
 
   // scrolling
   WORD m_wVScrollMode = 2, m_wHScrollMode = 2;
@@ -773,6 +859,20 @@ class CGXGridCore {
                             // 6 dragging selected rows or columns
   DWORD m_nTrackRow = 0, m_nTrackCol = 0;
   WORD m_nCursorId = 0;
+  // a press of the middle or right button tracked over cells (its button
+  // MK_MBUTTON or MK_RBUTTON; 0 none) and whether it left the press cell
+  UINT m_nHitButton = 0;
+  BOOL m_bMovedToOtherCell = FALSE;
+  BOOL m_bButtonReleased = FALSE;
+  // activation and focus
+  BOOL m_bActive = FALSE;
+  BOOL m_bInActivation = FALSE, m_bInsideActivation = FALSE;
+  BOOL m_bRefreshOnFocus = FALSE, m_bFocusLost = FALSE;
+  BOOL m_bShowingWarning = FALSE;
+  HWND m_hPrevFocus = nullptr;
+  // sizing: the remembered window place and zoomed state
+  BOOL m_bZoomed = FALSE;
+  CRect m_rectLastWindow;
 
   // plug-ins (owned)
   std::vector<std::unique_ptr<CGXPluginComponent>> m_plugins;

@@ -42,6 +42,15 @@ class CGXControlFactory : public CGXAbstractControlFactory {
   void UnregisterWindowClasses(HINSTANCE hInst) override;
 };
 
+// An observer of the process's grids: told when a grid takes up a shared
+// current cell (OnNotifyGrid) and when a grid becomes active (OnActivateGrid).
+class CGXGridHook {
+ public:
+  virtual ~CGXGridHook() = default;
+  virtual void OnNotifyGrid(CGXGridCore* pGrid) = 0;
+  virtual void OnActivateGrid(CGXGridCore* pGrid) = 0;
+};
+
 // Text drawing and formatting: one replaceable object for the process.
 class CGXDrawingAndFormatting {
  public:
@@ -72,6 +81,8 @@ struct CGXLibraryState {
   BOOL m_bNewShell = TRUE;
   BOOL m_bWin32s = FALSE;
   BOOL m_bPopupActive = FALSE;
+  // the two grid hooks (not owned; null: none)
+  CGXGridHook* m_pGridHooks[2] = {nullptr, nullptr};
   int m_nGlobalFlag1 = 0, m_nGlobalFlag2 = 0, m_nGlobalFlag3 = 0;
   std::unique_ptr<CGXAbstractControlFactory> m_pControlFactory;
   // grids by shared object (parameter object, properties, styles, data)

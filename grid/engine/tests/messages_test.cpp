@@ -1,0 +1,246 @@
+// The grid's message handlers: the hit operations of the three buttons,
+// presses that cancel, focus and activation, the kept DC and repainting what
+// a recalculation changed, and sizing that paints only the uncovered strips.
+#include "fixture.h"
+
+#include <grid/gxformulasheet.h>
+#include <platform/framework.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using GridMessagesTest = GridTest;
+
+// Records every hit operation and click hook; a press can be refused.
+class HitGrid : public CGXGridWnd {
+ public:
+  struct Hit {
+    char button;
+    DWORD row, col;
+    WORD state;
+  };
+  std::vector<Hit> hits;
+  std::vector<std::string> clicks;
+  BOOL refusePress = FALSE;
+  BOOL OnLButtonHitRowCol(DWORD r, DWORD c, DWORD dr, DWORD dc, CPoint pt, UINT f, WORD state) override {
+    hits.push_back({'L', r, c, state});
+    if (refusePress && (state & 0x04)) return FALSE;
+    return CGXGridWnd::OnLButtonHitRowCol(r, c, dr, dc, pt, f, state);
+  }
+  BOOL OnRButtonHitRowCol(DWORD r, DWORD c, DWORD dr, DWORD dc, CPoint pt, UINT f, WORD state) override {
+    hits.push_back({'R', r, c, state});
+    return CGXGridWnd::OnRButtonHitRowCol(r, c, dr, dc, pt, f, state);
+  }
+  BOOL OnMButtonHitRowCol(DWORD r, DWORD c, DWORD dr, DWORD dc, CPoint pt, UINT f, WORD state) override {
+    hits.push_back({'M', r, c, state});
+    return CGXGridWnd::OnMButtonHitRowCol(r, c, dr, dc, pt, f, state);
+  }
+  BOOL OnRButtonClickedRowCol(DWORD r, DWORD c, UINT, CPoint) override {
+    clicks.push_back("R" + std::to_string(r) + "," + std::to_string(c));
+    return TRUE;
+  }
+  BOOL OnMButtonClickedRowCol(DWORD r, DWORD c, UINT, CPoint) override {
+    clicks.push_back("M" + std::to_string(r) + "," + std::to_string(c));
+    return TRUE;
+  }
+};
+
+CPoint ScreenPoint(CWnd* w, CPoint p) {
+  w->ClientToScreen(&p);
+  return p;
+}
+
+TEST_F(GridMessagesTest, ButtonsReportPressMoveAndReleaseWithTheirHitStates) {
+  auto* g = static_cast<HitGrid*>(MakeGrid(20, 6, 640, 480, new HitGrid));
+  g->SetFocus();
+  CPoint a = ScreenPoint(g, g->CalcCellRect(2, 2).CenterPoint());
+  CPoint b = ScreenPoint(g, g->CalcCellRect(4, 3).CenterPoint());
+  quilex::offscreen::ButtonDown(a.x, a.y);
+  quilex::offscreen::MoveMouse(b.x, b.y);
+  quilex::offscreen::MoveMouse(a.x, a.y);
+  quilex::offscreen::ButtonUp(a.x, a.y);
+  ASSERT_EQ(g->hits.size(), 4u);
+  // press over the press cell, moves (away, back over the press cell), release
+  struct {
+    DWORD row, col;
+    WORD bits;
+  } want[] = {{2, 2, 0x0045}, {4, 3, 0x0009}, {2, 2, 0x0049}, {2, 2, 0x0051}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(g->hits[i].button, 'L');
+    EXPECT_EQ(g->hits[i].row, want[i].row) << i;
+    EXPECT_EQ(g->hits[i].col, want[i].col) << i;
+    EXPECT_EQ(g->hits[i].state & 0x007D, want[i].bits) << i;
+  }
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+  // the right and middle buttons make the pressed cell current; a release
+  // over it is their click
+  const struct {
+    quilex::offscreen::Button button;
+    const char* click;
+    DWORD row;
+  } others[] = {{quilex::offscreen::Button::Right, "R5,4", 5}, {quilex::offscreen::Button::Middle, "M6,4", 6}};
+  for (const auto& o : others) {
+    CPoint p = ScreenPoint(g, g->CalcCellRect(o.row, 4).CenterPoint());
+    quilex::offscreen::ForgetLastClick();
+    quilex::offscreen::Click(p.x, p.y, o.button);
+    DWORD r = 0, c = 0;
+    ASSERT_TRUE(g->GetCurrentCell(r, c));
+    EXPECT_EQ(r, o.row);
+    EXPECT_EQ(c, 4u);
+    ASSERT_FALSE(g->clicks.empty());
+    EXPECT_EQ(g->clicks.back(), o.click);
+  }
+  // a right release away from the press cell is no click
+  size_t clicks = g->clicks.size();
+  CPoint p = ScreenPoint(g, g->CalcCellRect(7, 1).CenterPoint());
+  quilex::offscreen::ButtonDown(p.x, p.y, quilex::offscreen::Button::Right);
+  quilex::offscreen::ButtonUp(b.x, b.y, quilex::offscreen::Button::Right);
+  EXPECT_EQ(g->clicks.size(), clicks);
+}
+
+TEST_F(GridMessagesTest, PressesThatCancelCaptureNothing) {
+  auto* g = static_cast<HitGrid*>(MakeGrid(20, 6, 640, 480, new HitGrid));
+  g->SetFocus();
+  CPoint cell = g->CalcCellRect(3, 3).CenterPoint();
+  // a left press with the right button held cancels instead of selecting
+  g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, MAKELPARAM(cell.x, cell.y));
+  EXPECT_TRUE(g->hits.empty());
+  EXPECT_FALSE(g->IsMouseTracking());
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+  // a press the hit operation refuses captures nothing and tracks nothing
+  g->refusePress = TRUE;
+  g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(cell.x, cell.y));
+  ASSERT_EQ(g->hits.size(), 1u);
+  EXPECT_FALSE(g->IsMouseTracking());
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+  // before initialisation the grid leaves the messages to the window
+  HitGrid fresh;
+  EXPECT_FALSE(fresh.OnGridLButtonDown(MK_LBUTTON, cell));
+  EXPECT_FALSE(fresh.OnGridMouseMove(0, cell));
+  EXPECT_FALSE(fresh.OnGridRButtonDown(MK_RBUTTON, cell));
+}
+
+TEST_F(GridMessagesTest, LosingTheFocusToAnotherWindowStoresTheEditButNotToTheCellsOwnWindow) {
+  CGXGridWnd* g = MakeGrid(20, 5);
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(2, 2));
+  g->SendMessage(WM_CHAR, '7', 1);
+  CGXControl* c = g->GetCurrentCellControl();
+  ASSERT_TRUE(c && c->IsActive());
+  // the cell's own editor (a child of the grid) taking the focus changes nothing
+  CWnd child;
+  child.Create(AfxRegisterWndClass(0), "child", WS_CHILD, CRect(0, 0, 10, 10), g, 7);
+  g->SendMessage(WM_KILLFOCUS, (WPARAM)child.m_hWnd);
+  EXPECT_TRUE(c->IsActive());
+  EXPECT_STREQ(g->GetValueRowCol(2, 2), "");
+  EXPECT_TRUE(g->IsGridActive());
+  // another window taking it: the typed text is stored and editing ends
+  CWnd other;
+  other.CreateEx(0, AfxRegisterWndClass(0), "other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
+  g->SendMessage(WM_KILLFOCUS, (WPARAM)other.m_hWnd);
+  EXPECT_FALSE(c->IsActive());
+  EXPECT_STREQ(g->GetValueRowCol(2, 2), "7");
+  EXPECT_FALSE(g->IsGridActive());
+  g->SendMessage(WM_SETFOCUS, (WPARAM)other.m_hWnd);
+  EXPECT_TRUE(g->IsGridActive());
+  other.DestroyWindow();
+  // the dialog code and the read-only colours of the current cell
+  EXPECT_EQ(g->SendMessage(WM_GETDLGCODE) & 0x83, 0x83);
+  g->SetStyleRange(CGXCellRange(2, 2), CGXStyle().SetTextColor(RGB(200, 0, 0)).SetInteriorColor(RGB(0, 0, 90)));
+  CClientDC dc(g);
+  HBRUSH brush = g->OnGridCtlColor(&dc, &child, CTLCOLOR_EDIT);
+  EXPECT_NE(brush, nullptr);
+  EXPECT_EQ(dc.GetTextColor() & 0xFFFFFF, RGB(200, 0, 0));
+  EXPECT_EQ(dc.GetBkColor() & 0xFFFFFF, RGB(0, 0, 90));
+  child.DestroyWindow();
+}
+
+// Marks the cells a recalculation changed.
+class MarkingData : public CGXData {
+ public:
+  std::set<std::pair<DWORD, DWORD>> changed;
+  BOOL GetUpdateFlag(DWORD r, DWORD c) override { return changed.count({r, c}) != 0; }
+  BOOL SetUpdateFlag(DWORD r, DWORD c, BOOL b) override {
+    if (b) changed.insert({r, c});
+    else changed.erase({r, c});
+    return TRUE;
+  }
+};
+
+// Counts the cells drawn.
+class CountingGrid : public CGXGridWnd {
+ public:
+  std::vector<std::pair<DWORD, DWORD>> drawn;
+  void DrawCellWithControl(CDC* pDC, CGXControl* c, const CRect& r, DWORD row, DWORD col, const CGXStyle& s) override {
+    drawn.emplace_back(row, col);
+    CGXGridWnd::DrawCellWithControl(pDC, c, r, row, col, s);
+  }
+};
+
+TEST_F(GridMessagesTest, RefreshViewsPaintsOnlyTheChangedCellsAndClearsTheirMarks) {
+  auto* g = static_cast<CountingGrid*>(MakeGrid(30, 8, 640, 480, new CountingGrid));
+  auto* data = new MarkingData;
+  data->SetRowCount(30);
+  data->SetColCount(8);
+  g->GetParam()->SetData(data, TRUE);
+  g->UpdateWindow();
+  data->SetUpdateFlag(3, 5, TRUE);
+  data->SetUpdateFlag(9, 2, TRUE);
+  g->drawn.clear();
+  EXPECT_TRUE(g->RefreshViews());
+  // rows 3 and 9 from their first changed cell to the right edge, nothing else
+  ASSERT_FALSE(g->drawn.empty());
+  for (auto [r, c] : g->drawn) {
+    EXPECT_TRUE((r == 3 && c >= 5) || (r == 9 && c >= 2) || r == 2 || r == 4 || r == 8 || r == 10) << r << "," << c;
+  }
+  EXPECT_TRUE(data->changed.empty());
+  EXPECT_FALSE(g->IsChangedCellsOnly());
+  // an empty grid paints nothing
+  g->SetRowCount(0);
+  EXPECT_FALSE(g->RefreshViews());
+  // the kept DC holds the standard font and is let go
+  g->SetRowCount(5);
+  CDC* dc = g->GetGridDC();
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(g->GetGridDC(), dc);
+  g->FreeObjectCache();
+  EXPECT_NE(g->GetGridDC(), nullptr);
+  g->ReleaseGridDC();
+}
+
+TEST_F(GridMessagesTest, WideningARestoredWindowPaintsOnlyTheUncoveredStrip) {
+  CFrameWnd* frame = new CFrameWnd;
+  frame->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 700, 500));
+  auto* g = new CountingGrid;
+  g->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), frame, 1);
+  g->Initialize();
+  g->SetRowCount(100, 0);
+  g->SetColCount(20, 0);
+  g->UpdateWindow();
+  g->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(400, 300));  // remembered size
+  g->UpdateWindow();
+  DWORD oldLastCol = g->GetLastVisibleCol();
+  g->drawn.clear();
+  g->MoveWindow(0, 0, 600, 300);
+  g->UpdateWindow();
+  ASSERT_FALSE(g->drawn.empty());
+  for (auto [r, c] : g->drawn) EXPECT_GE(c, oldLastCol - 1) << r << "," << c;
+  // without the optimised resize everything is painted
+  g->GetParam()->m_bOptimizedResize = FALSE;
+  g->drawn.clear();
+  g->MoveWindow(0, 0, 620, 300);
+  g->UpdateWindow();
+  BOOL sawFirst = FALSE;
+  for (auto [r, c] : g->drawn) sawFirst |= c == 1;
+  EXPECT_TRUE(sawFirst);
+  g->DestroyWindow();
+  delete g;
+  frame->DestroyWindow();
+}
+
+}  // namespace
