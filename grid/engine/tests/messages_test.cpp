@@ -4,6 +4,9 @@
 #include "fixture.h"
 
 #include <grid/gxformulasheet.h>
+#include <grid/gxmsg.h>
+#include <grid/gxplugin.h>
+#include <platform/clock.h>
 #include <platform/framework.h>
 
 #include <gtest/gtest.h>
@@ -241,6 +244,80 @@ TEST_F(GridMessagesTest, WideningARestoredWindowPaintsOnlyTheUncoveredStrip) {
   g->DestroyWindow();
   delete g;
   frame->DestroyWindow();
+}
+
+TEST_F(GridMessagesTest, PanningScrollsByTheDistanceFromTheOriginOnTheTimer) {
+  quilex::VirtualClockScope clock;
+  CGXGridWnd* g = MakeGrid(10000, 50, 640, 480);
+  g->AttachWheelPlugin();
+  auto* pan = static_cast<CGXIntelliMousePlugin*>(g->GetWheelPlugin());
+  ASSERT_NE(pan, nullptr);
+  CPoint press = ScreenPoint(g, CPoint(300, 200));
+  ::SetCursorPos(press.x, press.y);
+  // a press with Shift is the grid's own
+  g->SendMessage(WM_MBUTTONDOWN, MK_MBUTTON | MK_SHIFT, MAKELPARAM(300, 200));
+  EXPECT_FALSE(pan->IsPanning());
+  g->SendMessage(WM_MBUTTONUP, 0, MAKELPARAM(300, 200));
+  g->SendMessage(WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(300, 200));
+  ASSERT_TRUE(pan->IsPanning());
+  EXPECT_EQ(CWnd::GetCapture(), g);
+  ASSERT_NE(pan->GetOriginWnd(), nullptr);
+  EXPECT_TRUE(pan->GetOriginWnd()->IsWindowVisible());
+  CPoint origin = pan->GetOrigin();
+  EXPECT_EQ(origin, CPoint(285, 185));
+  auto pointerAt = [&](int dx, int dy) {
+    CPoint p = ScreenPoint(g, CPoint(origin.x + dx, origin.y + dy));
+    ::SetCursorPos(p.x, p.y);
+  };
+  auto tick = [&](int ms) {
+    quilex::AdvanceVirtualClock(ms);
+    g->SendMessage(WM_TIMER, GX_TIMER_PANNING);
+  };
+  // (distance below the origin, rows per step, step interval in ms)
+  const struct {
+    int d;
+    DWORD rows;
+    int interval;
+  } cases[] = {{5, 0, 0}, {8, 1, 600}, {60, 11, 24}};
+  for (const auto& c : cases) {
+    pointerAt(0, c.d);
+    DWORD top = g->GetTopRow();
+    tick(700);  // the first tick after a long pause steps at once
+    EXPECT_EQ(g->GetTopRow() - top, c.rows) << c.d;
+    if (c.rows == 0) {
+      EXPECT_EQ(pan->GetDirection(), -1);
+      continue;
+    }
+    EXPECT_EQ(pan->GetDirection(), 3);
+    top = g->GetTopRow();
+    tick(c.interval);  // not more than the interval: no step yet
+    EXPECT_EQ(g->GetTopRow(), top) << c.d;
+    tick(1);
+    EXPECT_EQ(g->GetTopRow() - top, c.rows) << c.d;
+  }
+  // sideways and up
+  pointerAt(-30, 2);
+  DWORD left = g->GetLeftCol();
+  g->SetLeftCol(10);
+  left = g->GetLeftCol();
+  tick(700);
+  EXPECT_EQ(pan->GetDirection(), 2);
+  EXPECT_EQ(left - g->GetLeftCol(), 1u);
+  // a release after the pointer left the dead zone ends panning
+  g->SendMessage(WM_MBUTTONUP, 0, 0);
+  EXPECT_FALSE(pan->IsPanning());
+  EXPECT_EQ(pan->GetOriginWnd(), nullptr);
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+  // a long press that stays in the dead zone pans on until the next click
+  pointerAt(0, 0);
+  g->SendMessage(WM_MBUTTONDOWN, MK_MBUTTON, 0);
+  ASSERT_TRUE(pan->IsPanning());
+  quilex::AdvanceVirtualClock(500);
+  g->SendMessage(WM_MBUTTONUP, 0, 0);
+  EXPECT_TRUE(pan->IsPanning());
+  g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+  EXPECT_FALSE(pan->IsPanning());
+  EXPECT_FALSE(g->IsMouseTracking()) << "the click that ends panning does nothing else";
 }
 
 }  // namespace

@@ -390,6 +390,7 @@ class CGXGridCore {
   void AttachWheelPlugin();
   void EnableAutoScroll();
   BOOL HasAutoScrollPlugin() const { return m_pAutoScrollPlugin != nullptr; }
+  CGXPluginComponent* GetWheelPlugin() const { return m_pWheelPlugin; }
   // TRUE when a plug-in consumed the message
   BOOL DispatchToPlugins(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   void SetSkipScrollInView(BOOL b) { m_bSkipScrollInView = b; }

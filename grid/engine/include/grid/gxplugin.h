@@ -5,6 +5,8 @@
 
 #include <platform/user.h>
 
+#include <memory>
+
 class CGXGridCore;
 
 class CGXPluginComponent {
@@ -34,8 +36,43 @@ class CGXMouseWheelPlugin : public CGXPluginComponent {
   BOOL OnMouseWheel(UINT nFlags, short zDelta);
 };
 
+class CGXMouseWheelOriginWnd;
+
+// The wheel plus panning: a press of the middle button alone marks an
+// origin; while panning, the distance of the pointer from it scrolls on the
+// timer (991, every 10 ms): nothing within 7 pixels, one step up to 40
+// pixels, further out (d - 40) / 2 + 1 steps every 600 / ((d - 10) / 2) ms.
+// A release after the pointer left the dead zone, or within 400 ms of the
+// press, ends panning; else the next click does.
+class CGXIntelliMousePlugin : public CGXMouseWheelPlugin {
+ public:
+  CGXIntelliMousePlugin();
+  ~CGXIntelliMousePlugin() override;
+  BOOL IsPanning() const { return m_bPanning; }
+  // the origin (client coordinates) and the direction of the last step
+  // (1 up, 2 left, 3 down, 4 right, -1 within the dead zone)
+  CPoint GetOrigin() const { return m_ptOrigin; }
+  int GetDirection() const { return m_nDirection; }
+  CWnd* GetOriginWnd() const;
+  void EndPanning();
+
+ protected:
+  BOOL OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  void StartPanning();
+  void PanStep();
+
+  BOOL m_bPanning = FALSE;
+  DWORD m_dwStart = 0;  // the press's tick; 0 once the pointer left the dead zone
+  DWORD m_dwLastStep = 0, m_dwInterval = 0;
+  int m_nDirection = -1;
+  CPoint m_ptOrigin;
+  BOOL m_bVertAllowed = TRUE, m_bHorzAllowed = TRUE;
+  std::unique_ptr<CGXMouseWheelOriginWnd> m_pOriginWnd;
+  UINT m_nCursorId = 0;
+};
+
 // The grid's wheel plug-in: scrolls and zooms through the core.
-class CGXGridIntelliMousePlugin : public CGXMouseWheelPlugin {
+class CGXGridIntelliMousePlugin : public CGXIntelliMousePlugin {
  public:
   explicit CGXGridIntelliMousePlugin(CGXGridCore* pGrid) : m_pGrid(pGrid) {}
   int GetZoom() override;
