@@ -77,11 +77,11 @@ CWnd* CGXComboBoxWnd::GetWndPtr() { return HasWindow() ? m_pWnd.get() : nullptr;
 BOOL CGXComboBoxWnd::CreateControlWindows() {
   CWnd* gw = m_pGrid->GridWnd();
   if (!gw || !gw->m_hWnd) return FALSE;
-  if (!m_pWnd) m_pWnd = std::make_unique<CGXComboWnd>(this);
+  if (!m_pWnd) m_pWnd.reset(NewComboWnd());
   if (m_pWnd->m_hWnd) return TRUE;
   if (!m_pWnd->Create(WS_CHILD | m_dwStyle, CRect(0, 0, 0, 0), gw, m_nID)) return FALSE;
   if (HWND edit = ::GetWindow(m_pWnd->m_hWnd, GW_CHILD); edit && !IsDropList()) {
-    m_pEdit = std::make_unique<CGXComboEditPart>(this);
+    m_pEdit.reset(NewEditPart());
     m_pEdit->SubclassWindow(edit);
   }
   return TRUE;
@@ -168,7 +168,7 @@ BOOL CGXComboBoxWnd::Store() {
   }
   if (!GetModify()) return TRUE;
   CString text;
-  GetCurrentText(text);
+  if (!GetValue(text)) return FALSE;
   SetActive(FALSE);
   if (!m_pGrid->SetValueRange(CGXCellRange(m_nRow, m_nCol), text, 0, GX_INVALIDATE)) return FALSE;
   SetModify(FALSE);

@@ -7,6 +7,7 @@
 #include <grid/gxres.h>
 #include <grid/gxstate.h>
 #include <grid/gxstylesmap.h>
+#include <grid/gxtabcombo.h>
 #include <platform/exceptions.h>
 
 extern "C" bool quilex_resources_grid_controls_grid();
@@ -98,7 +99,8 @@ void CGXControlFactory::RegisterUserAttributes(CGXStylesMap* pStyles) {
   CGXRadioButtonEx::AddUserAttributes(pStyles);
   // the mask cell's attributes
   CGXProgressCtrl::AddUserAttributes(pStyles);
-  // the tabbed combo boxes' attributes
+  CGXTabbedComboBox::AddUserAttributes(pStyles);
+  CGXTabbedComboBoxWnd::AddUserAttributes(pStyles);
   // the date-time and currency cells' attributes
   CGXStyle tip = TextStyle();
   pStyles->AddUserAttribute(kIdTipText, &tip);

@@ -49,6 +49,8 @@ TEST_F(GridStringsTest, TheFactoryRegistersNamedAttributesWithTheirEditingStyles
       {GX_IDS_UA_RADIOBTN_ALIGN, GX_IDS_CTRL_CBS_DROPDOWNLIST_EX, "Vertical\nHorizontal"},
       {GX_IDS_UA_RADIOBTN_TEXTALIGN, GX_IDS_CTRL_CBS_DROPDOWNLIST_EX, "Left\nRight"},
       {51022, 0, nullptr},
+      {51030, GX_IDS_CTRL_CHECKBOX3D, nullptr},
+      {51055, GX_IDS_CTRL_EDIT, nullptr},
       {52792, GX_IDS_CTRL_CBS_DROPDOWNLIST, "0 none\n1 dots (...)\n2 number signs (###)"},
   };
   for (const Case& c : cases) {
@@ -74,9 +76,9 @@ TEST_F(GridStringsTest, TheFactoryRegistersNamedAttributesWithTheirEditingStyles
 TEST_F(GridStringsTest, EveryControlOfTheFactoryIsNamedAndMissingStringsAreRefused) {
   CGXGridWnd* g = MakeGrid(3, 3);
   CGXStylesMap* styles = g->GetParam()->GetStylesMap();
-  for (WORD id :
-       {GX_IDS_CTRL_EDIT, GX_IDS_CTRL_STATIC, GX_IDS_CTRL_HEADER, GX_IDS_CTRL_CHECKBOX3D, GX_IDS_CTRL_CBS_DROPDOWNLIST,
-        GX_IDS_CTRL_SPINEDIT, GX_IDS_CTRL_RADIOBTNEX, (WORD)52545, (WORD)20128}) {
+  for (WORD id : {GX_IDS_CTRL_EDIT, GX_IDS_CTRL_STATIC, GX_IDS_CTRL_HEADER, GX_IDS_CTRL_CHECKBOX3D,
+                  GX_IDS_CTRL_CBS_DROPDOWNLIST, GX_IDS_CTRL_SPINEDIT, GX_IDS_CTRL_RADIOBTNEX, (WORD)52539, (WORD)52540,
+                  (WORD)52541, (WORD)52545, (WORD)20128}) {
     CString name;
     EXPECT_TRUE(styles->LookupControlName(id, name)) << id;
     EXPECT_FALSE(name.IsEmpty()) << id;

@@ -9,6 +9,7 @@
 #include <grid/gxeditvar.h>
 #include <grid/gxlistbox.h>
 #include <grid/gxcombownd.h>
+#include <grid/gxtabcombo.h>
 #include <grid/gxcurcell.h>
 #include <grid/gxmask.h>
 #include <grid/datetime_cell.h>
@@ -180,6 +181,15 @@ CGXControl* CGXControlFactory::MakeCellControl(WORD nID, CGXGridCore* pGrid) {
       tip = FALSE;
       break;
     case GX_IDS_CTRL_CHECKLIST_COMBOBOX: p = new CGXCheckListComboBox(pGrid); break;
+    case GX_IDS_CTRL_TABBED_COMBOBOX: p = new CGXTabbedComboBox(pGrid, nID, nID); break;
+    case GX_IDS_CTRL_CBS_TABBED_DROPDOWN:
+      p = new CGXTabbedComboBoxWnd(pGrid, nID, CBS_DROPDOWN | CBS_AUTOHSCROLL);
+      tip = FALSE;
+      break;
+    case GX_IDS_CTRL_CBS_TABBED_DROPDOWNLIST:
+      p = new CGXTabbedComboBoxWnd(pGrid, nID, CBS_DROPDOWNLIST);
+      tip = FALSE;
+      break;
     case GX_IDS_CTRL_BITMAP:
       p = new CGXDaoBitmap(pGrid);
       tip = FALSE;
@@ -246,6 +256,9 @@ void CGXControlFactory::RegisterControlIds(CGXStylesMap* pStyles) {
                   GX_IDS_CTRL_CBS_DROPDOWNLIST,
                   GX_IDS_CTRL_BITMAP,
                   GX_IDS_CTRL_CHECKLIST_COMBOBOX,
+                  GX_IDS_CTRL_CBS_TABBED_DROPDOWN,
+                  GX_IDS_CTRL_CBS_TABBED_DROPDOWNLIST,
+                  GX_IDS_CTRL_TABBED_COMBOBOX,
                   GX_IDS_CTRL_CURRENCY,
                   GX_IDS_CTRL_MASKEDIT,
                   GX_IDS_CTRL_DATETIME,

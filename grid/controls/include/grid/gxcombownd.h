@@ -66,6 +66,8 @@ class CGXComboBoxWnd : public CGXStatic {
   // the value shown: an item matching whole, else the first it starts, else
   // (editable) the text itself
   virtual void SetValue(const CString& text);
+  // the value the cell stores for what the window shows (FALSE: none)
+  virtual BOOL GetValue(CString& value) { return GetCurrentText(value); }
   // keys in the combo or its edit before they act: TRUE when the grid took them
   virtual BOOL OnKeyFilter(UINT nChar, UINT nRepCnt, UINT nFlags);
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
@@ -82,6 +84,9 @@ class CGXComboBoxWnd : public CGXStatic {
  protected:
   BOOL HasWindow() const { return m_pWnd && m_pWnd->m_hWnd; }
   BOOL CreateControlWindows();
+  // the combo window and its edit part, as the cell type subclasses them
+  virtual CGXComboWnd* NewComboWnd() { return new CGXComboWnd(this); }
+  virtual CGXComboEditPart* NewEditPart() { return new CGXComboEditPart(this); }
   // the window's keys to the grid
   BOOL ToGrid(UINT nChar, UINT nRepCnt, UINT nFlags);
   UINT m_nID;

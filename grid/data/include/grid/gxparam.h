@@ -12,7 +12,13 @@
 #include <grid/gxrange.h>
 #include <grid/gxstylesmap.h>
 
+#include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
+
+// A lookup table of the tabbed combo boxes: a column's text to its line.
+using CGXTabbedLookupTable = std::unordered_map<std::string, std::string>;
 
 // The printer settings of a grid: copies of the printer's device-names and
 // device-mode records, and a printer DC made from them on first use.
@@ -157,6 +163,11 @@ class CGXGridParam : public CObject {
   BOOL m_bExcelLikeCurrentCell = FALSE;
   BOOL m_bFlagAfterCurrentCell = FALSE;
   BOOL m_bMarkSelectedHeaders = FALSE;
+  // the tabbed combo boxes' lookup tables by slot (a cell's attribute names
+  // it): value-column and display-column texts to their lines; the version
+  // counts the times tables were dropped
+  std::vector<std::unique_ptr<CGXTabbedLookupTable>> m_arValueTables, m_arDisplayTables;
+  int m_nTabbedTableVersion = 0;
   BOOL m_bDragFill = FALSE;
   BOOL m_bSortColsByRowHeader = FALSE;  // double-click on a row header sorts the columns
   BOOL m_bSortRowsByColHeader = FALSE;  // double-click on a column header sorts the rows
