@@ -9,6 +9,8 @@ quilex_add_test(NAME platform_views_tests
   LABELS gui)
 if(TARGET platform_views_tests)
   quilex_add_resources(TARGET platform_views_tests RC tests/dialog/dialog.rc)
+  target_compile_definitions(platform_views_tests PRIVATE
+    QUILEX_VIEWS_REF_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/ref")
 endif()
 
 quilex_add_fuzz(NAME fuzz_framework_devblocks

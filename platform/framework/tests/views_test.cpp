@@ -9,6 +9,7 @@
 #include <platform/offscreen.h>
 #include <platform/paint.h>
 #include <platform/views.h>
+#include <platform/testing/offscreen.h>
 #include <platform/testing/session.h>
 
 #include <gtest/gtest.h>
@@ -456,6 +457,58 @@ TEST_F(ViewsTest, MdiChildrenActivateCascadeTileAndCloseWithTheWindowMenu) {
   EXPECT_EQ(::GetMenu(main->m_hWnd), main->m_hMenuDefault);
   main->GetWindowText(title);
   EXPECT_STREQ(title, "Sheets");
+  quilex::SetLoadStringHook(nullptr);
+}
+
+// However a child comes to be maximised (the client's command, its own
+// ShowWindow, created maximised), its caption and frame lie outside the client
+// area and its client area is the whole of the MDI client's; the caption's
+// buttons are on the menu bar.
+TEST_F(ViewsTest, MaximisedChildFillsTheClientAreaWithItsCaptionOutside) {
+  quilex::SetLoadStringHook(&MdiStrings);
+  auto* main = new CMainMdi;
+  ASSERT_TRUE(main->Create(nullptr, "Sheets", WS_OVERLAPPEDWINDOW, CRect(0, 0, 480, 320), nullptr, nullptr));
+  frames_.push_back(main);
+  ::SetMenu(main->m_hWnd, MakeMenu(false));
+  main->m_hMenuDefault = ::GetMenu(main->m_hWnd);
+  app_->m_pMainWnd = main;
+  main->ShowWindow(SW_SHOW);
+  auto* tmpl =
+      new CMultiDocTemplate(IDR_SHEET, RUNTIME_CLASS(CSheetDoc), RUNTIME_CLASS(CSheetChild), RUNTIME_CLASS(CSheetView));
+  tmpl->m_hMenuShared = MakeMenu(true);
+  app_->AddDocTemplate(tmpl);
+  ASSERT_NE(tmpl->OpenDocumentFile(nullptr), nullptr);
+  off::Pump();
+  CMDIChildWnd* child = main->MDIGetActive();
+  ASSERT_NE(child, nullptr);
+  HWND client = main->m_hWndMDIClient;
+  auto fillsClient = [&](const char* how) {
+    CRect area, inner;
+    ::GetClientRect(client, &area);
+    ::ClientToScreen(client, &area.TopLeft());
+    ::ClientToScreen(client, &area.BottomRight());
+    child->GetClientRect(&inner);
+    child->ClientToScreen(&inner);
+    EXPECT_EQ(inner, area) << how;
+  };
+  main->MDIMaximize(child);
+  off::Pump();
+  fillsClient("maximised by the client");
+  EXPECT_TRUE(quilex::testing::WindowMatchesReference(main->m_hWnd,
+                                                      std::string(QUILEX_VIEWS_REF_DIR) + "/mdi_maximised_child.png"));
+  child->ShowWindow(SW_RESTORE);
+  child->ShowWindow(SW_SHOWMAXIMIZED);
+  fillsClient("maximised by itself");
+  // the client resized: the maximised child follows
+  main->SetWindowPos(nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
+  off::Pump();
+  fillsClient("after the frame was resized");
+  // a press where the caption would be reaches the view, not the caption
+  CRect area;
+  ::GetClientRect(client, &area);
+  CPoint top(area.CenterPoint().x, 2);
+  ::ClientToScreen(client, &top);
+  EXPECT_EQ(CWnd::WindowFromPoint(top), child->GetActiveView());
   quilex::SetLoadStringHook(nullptr);
 }
 

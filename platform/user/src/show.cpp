@@ -21,7 +21,11 @@ static RECT MaximizedRect(Wnd* w) {
     area = RECT{0, 0, w->parent->rcClient.right - w->parent->rcClient.left,
                 w->parent->rcClient.bottom - w->parent->rcClient.top};
   else area = RECT{0, 0, g_screenCx, g_screenCy};
-  Insets in = NonClient(w->style & ~(WS_VSCROLL | WS_HSCROLL | WS_CAPTION), w->exStyle, false);
+  // a top-level window keeps its caption on the screen; an MDI child's caption
+  // goes with its frame outside the client area (its buttons are on the menu bar)
+  DWORD kept = (w->exStyle & WS_EX_MDICHILD) ? ~(DWORD)(WS_VSCROLL | WS_HSCROLL)
+                                             : ~(DWORD)(WS_VSCROLL | WS_HSCROLL | WS_CAPTION);
+  Insets in = NonClient(w->style & kept, w->exStyle, false);
   area.left -= in.l;
   area.top -= in.t;
   area.right += in.r;
