@@ -249,7 +249,12 @@ CWnd* PASCAL CWnd::FromHandle(HWND hWnd) {
   (void)&t_tempGuard;
   if (!t_temp) t_temp = new std::unordered_map<HWND, CWnd*>;
   auto it = t_temp->find(hWnd);
-  if (it != t_temp->end()) return it->second;
+  if (it != t_temp->end()) {
+    // a temporary that lost its handle to an object since detached (or whose
+    // window is gone and the handle given again) wraps the handle once more
+    it->second->m_hWnd = hWnd;
+    return it->second;
+  }
   CWnd* p = new CWnd;
   p->m_hWnd = hWnd;
   (*t_temp)[hWnd] = p;

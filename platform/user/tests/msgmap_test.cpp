@@ -236,7 +236,9 @@ TEST_F(MsgMapTest, SubclassedWindowsKeepTheirOriginalProcedure) {
   CWnd parent;
   parent.Attach(dlg);
   Subclass sub;
+  CWnd* before = CWnd::FromHandle(item);  // a temporary object until subclassed
   ASSERT_TRUE(sub.SubclassDlgItem(1022, &parent));
+  EXPECT_EQ(before->m_hWnd, nullptr);
   EXPECT_EQ(sub.m_hWnd, item);
   EXPECT_EQ(::SendMessage(item, WM_USER + 2, 0, 0), 2);   // the object's map
   EXPECT_EQ(::SendMessage(item, WM_USER + 1, 0, 0), 77);  // the original procedure, through Default
@@ -246,7 +248,8 @@ TEST_F(MsgMapTest, SubclassedWindowsKeepTheirOriginalProcedure) {
   EXPECT_EQ(temp, &parent);
   EXPECT_EQ(sub.UnsubclassWindow(), item);
   EXPECT_EQ(::SendMessage(item, WM_USER + 2, 0, 0), 0);
-  EXPECT_NE(CWnd::FromHandle(item), &sub);  // a temporary object now
+  EXPECT_NE(CWnd::FromHandle(item), &sub);  // a temporary object now, wrapping the handle
+  EXPECT_EQ(CWnd::FromHandle(item)->m_hWnd, item);
   CWnd::DeleteTempMap();
   parent.Detach();
   DestroyWindow(dlg);
