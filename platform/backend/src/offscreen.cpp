@@ -105,6 +105,11 @@ void Mouse(int kind, POINT pt, Button b) {
   UINT msg = kind == 0 ? WM_MOUSEMOVE : ClientMessage(b, kind == 1);
   const bool client = capture || hit == HTCLIENT;
   if (kind == 1 && !capture) {
+    // The ancestors of a child hear of the press before anything else.
+    if (GetWindowLong(target, GWL_STYLE) & WS_CHILD) {
+      quilex::user::NotifyParentsOfPress(target, ClientMessage(b, true), pt);
+      if (!IsWindow(target)) return;
+    }
     // Activation: the window under the cursor decides.  A child window is
     // never the active window, so a press in one always asks it (views and
     // MDI children become active that way).

@@ -39,6 +39,7 @@ bool Logged(UINT m) {
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_MOUSEACTIVATE:
+    case WM_PARENTNOTIFY:
     case WM_SETCURSOR:
     case WM_CAPTURECHANGED:
     case WM_NCLBUTTONDOWN:
@@ -417,6 +418,71 @@ TEST_F(OffscreenTest, ClickReachesTheChildUnderTheCursorWithClientCoordinates) {
   ASSERT_EQ(Of(frame, WM_NCLBUTTONDOWN).size(), 1u);
   EXPECT_EQ(Of(frame, WM_NCLBUTTONDOWN)[0].wParam, (WPARAM)HTCAPTION);
   EXPECT_EQ(GET_X_LPARAM(Of(frame, WM_NCLBUTTONDOWN)[0].lParam), wr.left + 60);  // screen coordinates
+}
+
+// A press on a child is told to its ancestors, nearest first and before the
+// child hears of it, each with the point in its own client coordinates; a
+// window with WS_EX_NOPARENTNOTIFY tells its parent nothing.
+TEST_F(OffscreenTest, APressOnAChildIsToldToItsAncestorsFirst) {
+  HWND frame = Top("QxPlain", "Notify", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 100, 100, 300, 200);
+  HWND mid = Child(frame, "QxFace", 0, 0, 20, 30, 200, 120);
+  HWND inner = Child(mid, "QxRed", 0, 0, 10, 10, 80, 60);
+  off::Pump();
+  auto presses = [](HWND h) {
+    std::vector<Msg> out;
+    for (const Msg& m : Of(h, WM_PARENTNOTIFY))
+      if (LOWORD(m.wParam) != WM_CREATE && LOWORD(m.wParam) != WM_DESTROY) out.push_back(m);
+    return out;
+  };
+  auto indexOf = [](HWND h, UINT msg) {
+    for (size_t i = 0; i < g_log.size(); ++i)
+      if (g_log[i].hwnd == h && g_log[i].msg == msg) return (int)i;
+    return -1;
+  };
+  struct Case {
+    const char* what;
+    off::Button button;
+    UINT message;
+    DWORD innerEx, midEx;
+    bool midHears, frameHears;
+  } cases[] = {
+      {"left", off::Button::Left, WM_LBUTTONDOWN, 0, 0, true, true},
+      {"right", off::Button::Right, WM_RBUTTONDOWN, 0, 0, true, true},
+      {"inner asks not to", off::Button::Left, WM_LBUTTONDOWN, WS_EX_NOPARENTNOTIFY, 0, false, false},
+      {"mid asks not to", off::Button::Left, WM_LBUTTONDOWN, 0, WS_EX_NOPARENTNOTIFY, true, false},
+  };
+  for (const Case& c : cases) {
+    SetWindowLong(inner, GWL_EXSTYLE, (LONG)c.innerEx);
+    SetWindowLong(mid, GWL_EXSTYLE, (LONG)c.midEx);
+    g_log.clear();
+    off::ForgetLastClick();
+    POINT p{5, 7};
+    ClientToScreen(inner, &p);
+    off::Click(p.x, p.y, c.button);
+    const auto toMid = presses(mid), toFrame = presses(frame);
+    ASSERT_EQ(toMid.size(), c.midHears ? 1u : 0u) << c.what;
+    ASSERT_EQ(toFrame.size(), c.frameHears ? 1u : 0u) << c.what;
+    if (c.midHears) {
+      EXPECT_EQ(LOWORD(toMid[0].wParam), c.message) << c.what;
+      EXPECT_EQ(GET_X_LPARAM(toMid[0].lParam), 15) << c.what;
+      EXPECT_EQ(GET_Y_LPARAM(toMid[0].lParam), 17) << c.what;
+      EXPECT_LT(indexOf(mid, WM_PARENTNOTIFY), indexOf(inner, WM_MOUSEACTIVATE)) << c.what;
+    }
+    if (c.frameHears) {
+      EXPECT_EQ(GET_X_LPARAM(toFrame[0].lParam), 35) << c.what;
+      EXPECT_EQ(GET_Y_LPARAM(toFrame[0].lParam), 47) << c.what;
+      EXPECT_LT(indexOf(mid, WM_PARENTNOTIFY), indexOf(frame, WM_PARENTNOTIFY)) << c.what;
+    }
+    EXPECT_EQ(Of(inner, c.message).size(), 1u) << c.what;
+  }
+  // a press on the frame itself tells nobody; nor does a move
+  g_log.clear();
+  POINT q{250, 5};
+  ClientToScreen(frame, &q);
+  off::Click(q.x, q.y);
+  off::MoveMouse(q.x - 200, q.y + 40);
+  EXPECT_TRUE(Of(frame, WM_PARENTNOTIFY).empty());
+  EXPECT_TRUE(Of(mid, WM_PARENTNOTIFY).empty());
 }
 
 TEST_F(OffscreenTest, DragWithCaptureGetsMovesOutsideAndEndsOnCaptureLoss) {

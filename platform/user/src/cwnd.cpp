@@ -552,8 +552,9 @@ static HWND ReflectSource(HWND self, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMPAREITEM: return lParam ? ((COMPAREITEMSTRUCT*)lParam)->hwndItem : nullptr;
     case WM_DELETEITEM: return lParam ? ((DELETEITEMSTRUCT*)lParam)->hwndItem : nullptr;
     case WM_PARENTNOTIFY:
+      // a press names no child (lParam is the point)
       if (LOWORD(wParam) == WM_CREATE || LOWORD(wParam) == WM_DESTROY) return (HWND)lParam;
-      return ::GetDlgItem(self, HIWORD(wParam));
+      return nullptr;
   }
   return nullptr;
 }

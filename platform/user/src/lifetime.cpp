@@ -24,18 +24,8 @@ static void ParentNotify(HWND child, UINT event) {
     LockedWnd c(child);
     cid = c ? (UINT)c->id : 0;
   }
-  for (;;) {
-    HWND parent;
-    {
-      LockedWnd w(h);
-      if (!w || !(w->style & WS_CHILD) || (w->exStyle & WS_EX_NOPARENTNOTIFY) || !w->parent ||
-          w->parent == S().desktop.get())
-        return;
-      parent = w->parent->hwnd;
-    }
+  for (HWND parent; (parent = NotifiedParent(h)) != nullptr; h = parent)
     SendMessage(parent, WM_PARENTNOTIFY, MAKEWPARAM(event, cid), (LPARAM)child);
-    h = parent;
-  }
 }
 
 HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x, int y, int nWidth,

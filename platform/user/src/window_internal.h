@@ -46,6 +46,9 @@ RECT ScreenRect(const Wnd* w);
 POINT ClientOrigin(const Wnd* w);
 // The window and all its ancestors are visible.
 bool VisibleChain(const Wnd* w);
+// The parent that hears of h by WM_PARENTNOTIFY: none when h is not a child,
+// has WS_EX_NOPARENTNOTIFY or sits on the desktop (takes the lock itself).
+HWND NotifiedParent(HWND h);
 void SetNeedPaint(Wnd* w, bool on);
 // a minus b as up to four disjoint rectangles, added to out.
 void SubtractInto(const RECT& a, const RECT& b, std::vector<RECT>& out);

@@ -365,6 +365,7 @@ LRESULT SECMDIFrameWnd::OnNcHitTest(CPoint point) {
 
 BEGIN_MESSAGE_MAP(SECMDIChildWnd, CMDIChildWnd)
 ON_WM_MOUSEACTIVATE()
+ON_WM_PARENTNOTIFY()
 ON_WM_CHILDACTIVATE()
 ON_WM_MDIACTIVATE()
 ON_WM_DESTROY()
@@ -425,6 +426,14 @@ int SECMDIChildWnd::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT messa
   const int answer = CMDIChildWnd::OnMouseActivate(pDesktopWnd, nHitTest, message);
   ActivateChild();
   return answer;
+}
+
+void SECMDIChildWnd::OnParentNotify(UINT message, LPARAM lParam) {
+  CMDIChildWnd::OnParentNotify(message, lParam);
+  // a press in a child window whose view has lost the focus activates this frame
+  if (LOWORD(message) != WM_LBUTTONDOWN && LOWORD(message) != WM_RBUTTONDOWN) return;
+  CView* view = GetActiveView();
+  if (view != nullptr && !HasFocusWithin(view)) ActivateChild();
 }
 
 void SECMDIChildWnd::OnChildActivate() {

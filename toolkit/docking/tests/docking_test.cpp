@@ -310,6 +310,40 @@ TEST_F(ToolkitDocking, DraggedBarsDockFloatAndRespectTheThreshold) {
   EXPECT_EQ(Shape(top), "B|");
 }
 
+// A press inside a floating frame's bar brings the frame above the other
+// floating frames, without taking the activation from the main frame.
+TEST_F(ToolkitDocking, APressInAFloatingBarBringsItsFrameToTheTop) {
+  MakeFrame();
+  SECControlBar* a = MakeBar(101, "A");
+  SECControlBar* b = MakeBar(102, "B");
+  frame_->DockControlBarEx(a, SEC_IDW_DOCKBAR_TOP, 0, 0, 0.5f, 80);
+  frame_->DockControlBarEx(b, SEC_IDW_DOCKBAR_TOP, 1, 0, 0.5f, 80);
+  Layout();
+  frame_->FloatControlBar(a, 300, 300);
+  frame_->FloatControlBar(b, 340, 320);
+  quilex::offscreen::Pump();
+  ASSERT_TRUE(a->IsFloating() && b->IsFloating());
+  HWND fa = a->GetParentOwner()->m_hWnd, fb = b->GetParentOwner()->m_hWnd;
+  auto above = [](HWND x, HWND y) {
+    for (HWND h = ::GetWindow(x, GW_HWNDNEXT); h; h = ::GetWindow(h, GW_HWNDNEXT))
+      if (h == y) return true;
+    return false;
+  };
+  ::SetWindowPos(fb, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ASSERT_TRUE(above(fb, fa));
+  frame_->SetActiveWindow();
+  // a's bar where b's frame does not cover it
+  CRect ra, rb;
+  a->GetWindowRect(&ra);
+  ::GetWindowRect(fb, &rb);
+  CPoint at(ra.left + 4, ra.bottom - 4);
+  ASSERT_FALSE(rb.PtInRect(at));
+  quilex::offscreen::ForgetLastClick();
+  quilex::offscreen::Click(at.x, at.y);
+  quilex::offscreen::Pump();
+  EXPECT_TRUE(above(fa, fb));
+}
+
 TEST_F(ToolkitDocking, FloatingKeepsTenPixelsOnTheMonitor) {
   MakeFrame();
   SECControlBar* a = MakeBar(101, "A");

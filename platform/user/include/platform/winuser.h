@@ -399,6 +399,11 @@ void SetCursorPosition(POINT pt);
 // Presses or releases a key (left/right shift, control and alt keys also set
 // VK_SHIFT, VK_CONTROL, VK_MENU; mouse buttons are VK_LBUTTON ...).
 void SetKeyDown(int vk, bool down);
+// A button press (WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN) on `child`
+// at `screen`: each ancestor hears of it by WM_PARENTNOTIFY (wParam the press
+// message, lParam the point in that ancestor's client coordinates), from the
+// parent up, until a window that has WS_EX_NOPARENTNOTIFY or is not a child.
+void NotifyParentsOfPress(HWND child, UINT message, POINT screen);
 // Runs the calling thread's hooks of one kind (WH_KEYBOARD, WH_MOUSE ...) for
 // the input layer: the newest hook is called and passes on with
 // CallNextHookEx.  *any tells whether a hook ran; the result is the hook's.

@@ -138,6 +138,7 @@ class SECMDIChildWnd : public CMDIChildWnd {
   SECMsgFilter::DescriptorTable m_descriptors;
 
   afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
+  afx_msg void OnParentNotify(UINT message, LPARAM lParam);
   afx_msg void OnChildActivate();
   afx_msg void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
   afx_msg void OnDestroy();
