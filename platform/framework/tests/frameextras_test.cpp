@@ -170,6 +170,46 @@ TEST_F(FrameExtrasTest, EveryWindowFindsItsFrames) {
   EXPECT_EQ(none.GetTopLevelFrame(), nullptr);
 }
 
+// Border space around the pane: what is there, whether widths fit, and
+// widths kept that the layout leaves free around the pane.
+TEST_F(FrameExtrasTest, BorderSpaceIsAskedForAndKeptAroundThePane) {
+  LookFrame* f = NewFrame();
+  f->SetWindowPos(nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
+  CWnd pane;
+  ASSERT_TRUE(pane.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), f, AFX_IDW_PANE_FIRST));
+  f->RecalcLayout();
+  CRect client, area, r;
+  f->GetClientRect(&client);
+  ASSERT_TRUE(f->NegotiateBorderSpace(CFrameWnd::borderGet, &area));
+  EXPECT_EQ(area, client);
+  struct Case {
+    CRect widths;
+    BOOL fits;
+  } cases[] = {{CRect(10, 20, 10, 20), TRUE},
+               {CRect(client.Width() / 2, 0, client.Width() / 2, 0), TRUE},
+               {CRect(client.Width() / 2, 0, client.Width() / 2 + 1, 0), FALSE},
+               {CRect(0, client.Height(), 0, 1), FALSE},
+               {CRect(-1, 0, 0, 0), FALSE}};
+  for (const Case& c : cases) {
+    r = c.widths;
+    EXPECT_EQ(f->NegotiateBorderSpace(CFrameWnd::borderRequest, &r), c.fits) << c.widths.left << "," << c.widths.top;
+  }
+  r = CRect(10, 20, 30, 40);
+  ASSERT_TRUE(f->NegotiateBorderSpace(CFrameWnd::borderSet, &r));
+  CRect paneRect;
+  pane.GetWindowRect(&paneRect);
+  f->ScreenToClient(&paneRect);
+  EXPECT_EQ(paneRect, CRect(10, 20, client.right - 30, client.bottom - 40));
+  r = CRect(-5, 0, 0, 0);
+  EXPECT_FALSE(f->NegotiateBorderSpace(CFrameWnd::borderSet, &r));  // refused, the widths stay
+  ASSERT_TRUE(f->NegotiateBorderSpace(CFrameWnd::borderSet, nullptr));
+  pane.GetWindowRect(&paneRect);
+  f->ScreenToClient(&paneRect);
+  EXPECT_EQ(paneRect, client);
+  EXPECT_FALSE(f->NegotiateBorderSpace(CFrameWnd::borderGet, nullptr));
+  pane.DestroyWindow();
+}
+
 TEST_F(FrameExtrasTest, LoadFrameTakesTheIconAndDefaultMenuOfItsIdAndMenusChangeAtIdleTime) {
   LookFrame* f = NewFrame();
   EXPECT_NE(f->GetIcon(TRUE), nullptr);

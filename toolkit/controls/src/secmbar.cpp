@@ -186,9 +186,13 @@ int SECMenuBar::FindMnemonic(char c) const {
   return -1;
 }
 
-void SECMenuBar::SendBarNotify(int nCode) {
-  NMHDR hdr{m_hWnd, (UINT_PTR)GetDlgCtrlID(), (UINT)nCode};
-  if (CWnd* owner = GetOwner()) owner->SendMessage(WM_NOTIFY, hdr.idFrom, (LPARAM)&hdr);
+void SECMenuBar::SetMenuButton(int nIndex) {
+  if (nIndex < 0) ExitKeyMode();
+  else EnterKeyMode(nIndex);
+}
+
+void SECMenuBar::OpenButtonMenu(SECStdBtn* pBtn, int, int) {
+  if (auto* btn = dynamic_cast<SECTBMenuBtn*>(pBtn)) OpenButtonMenu(btn);
 }
 
 void SECMenuBar::EnterKeyMode(int nHot) {

@@ -91,8 +91,20 @@ BOOL SECCustomToolBar::CreateEx(DWORD dwExStyle, CWnd* pParentWnd, DWORD dwStyle
     m_gripper.m_cxGrip2 = m_gripper.m_cyGrip2 = 0;
     m_gripper.m_cxRightMargin = m_gripper.m_cyBottomMargin = 0;
   }
+  return CreateToolBarWindow(pParentWnd, lpszTitle, dwStyle, dwExStyle, nID, nullptr);
+}
+
+BOOL SECCustomToolBar::Create(LPCTSTR /*lpszClassName*/, LPCTSTR lpszWindowName, UINT nID, DWORD dwStyle,
+                              DWORD dwExStyle, const RECT& /*rect*/, CWnd* pParentWnd, CCreateContext* pContext) {
+  // always the toolbar's own window class, sized by its layout
+  return CreateToolBarWindow(pParentWnd, lpszWindowName, dwStyle | CBRS_HIDE_INPLACE, dwExStyle, nID, pContext);
+}
+
+BOOL SECCustomToolBar::CreateToolBarWindow(CWnd* pParentWnd, LPCTSTR lpszTitle, DWORD dwStyle, DWORD dwExStyle,
+                                           UINT nID, CCreateContext* pContext) {
   m_bFloatStale = m_bHorzStale = m_bVertStale = TRUE;
-  const BOOL bOk = SECControlBar::Create(pParentWnd, lpszTitle, dwStyle, dwExStyle | 0x20004, nID);
+  const BOOL bOk = SECControlBar::Create(nullptr, lpszTitle, nID, dwStyle, dwExStyle | 0x20004, CRect(0, 0, 0, 0),
+                                         pParentWnd, pContext);
   m_dwStyle = dwStyle & CBRS_ALL;
   m_dwExStyle = dwExStyle | 0x20004;
   for (SECStdBtn* btn : m_btns) btn->SetVertical(m_bVertical);
@@ -484,6 +496,7 @@ void SECCustomToolBar::OnLButtonUp(UINT nFlags, CPoint point) {
 
 void SECCustomToolBar::OnCancelMode() {
   Default();
+  if (IsInMenuMode()) EndMenuMode();
   if (!InCustomizeMode() && m_nActive >= 0 && m_nActive < GetBtnCount()) {
     if (GetCapture() == this) ReleaseCapture();
     m_btns[m_nActive]->CancelPress();

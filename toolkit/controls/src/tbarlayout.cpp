@@ -1,6 +1,7 @@
 // Row layout of the customizable toolbar: breaking the buttons into rows
 // (preferring separators), evening the rows out, placing the buttons and
 // caching one size per docking state.
+#include <toolkit/secrebar.h>
 #include <toolkit/tbarcust.h>
 
 #include <algorithm>
@@ -224,11 +225,12 @@ CSize SECCustomToolBar::CalcLayout(int nLength, DWORD dwMode) {
   const int left = inset.left, top = inset.top;
 
   int nHorzLength = 0, nVertLength = 0;
+  SECReBar* rebar = m_hWnd != nullptr ? dynamic_cast<SECReBar*>(GetParent()) : nullptr;
   const BOOL bStretch = (m_dwExStyle & CBRS_EX_UNIDIRECTIONAL) != 0;
   if (bStretch && m_hWnd != nullptr && GetParent() != nullptr) {
     CRect client;
     GetParent()->GetClientRect(&client);
-    if (dwMode & LM_HORZDOCK) nHorzLength = client.Width();
+    if (dwMode & LM_HORZDOCK) nHorzLength = client.Width() - (rebar != nullptr ? 12 : 0);
     if (dwMode & LM_VERTDOCK) {
       if (CFrameWnd* frame = GetDockingFrame()) {
         for (UINT id : {(UINT)SEC_IDW_DOCKBAR_LEFT, (UINT)SEC_IDW_DOCKBAR_RIGHT}) {
@@ -249,7 +251,7 @@ CSize SECCustomToolBar::CalcLayout(int nLength, DWORD dwMode) {
     if (bStretch && nHorzLength > 0 && (dwMode & LM_HORZDOCK)) size.cx = nHorzLength;
     if (bStretch && nVertLength > 0 && (dwMode & LM_VERTDOCK)) size.cy = nVertLength;
   } else {
-    if (dwMode & LM_COMMIT) {
+    if ((dwMode & LM_COMMIT) || rebar != nullptr) {
       const BOOL bVert = (dwMode & LM_HORZ) == 0;
       if (m_dwStyle & CBRS_SIZE_FIXED) nLength = 32767;
       SetVertical((m_dwStyle & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) != 0);
@@ -321,6 +323,7 @@ CSize SECCustomToolBar::CalcLayout(int nLength, DWORD dwMode) {
     size.cy -= 2;
   }
   m_btns = all;
+  UpdateReBarBand(rebar, size);
   return size;
 }
 

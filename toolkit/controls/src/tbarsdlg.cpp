@@ -498,6 +498,7 @@ void SECToolBarCmdPage::OnReset() {
 
 BEGIN_MESSAGE_MAP(SECNewToolBar, CDialog)
 ON_EN_CHANGE(IDC_SEC_NEW_NAME, OnNameChange)
+ON_COMMAND(ID_SEC_HELP, OnHelp)
 END_MESSAGE_MAP()
 
 SECNewToolBar::SECNewToolBar(CWnd* pParent) : CDialog(IDD_SEC_NEW_TOOLBAR, pParent) { SECControlsResources(); }
@@ -517,4 +518,14 @@ void SECNewToolBar::DoDataExchange(CDataExchange* pDX) {
 
 void SECNewToolBar::OnNameChange() {
   GetDlgItem(IDOK)->EnableWindow(GetDlgItem(IDC_SEC_NEW_NAME)->GetWindowTextLength() > 0);
+}
+
+void SECNewToolBar::OnHelp() {
+  CWnd* main = AfxGetMainWnd();
+  AFX_CMDHANDLERINFO info{};
+  if (main != nullptr && main->OnCmdMsg(ID_SEC_HELP, CN_COMMAND, nullptr, &info)) {
+    main->SendMessage(WM_COMMAND, ID_SEC_HELP);
+    return;
+  }
+  if (CWinApp* app = AfxGetApp()) app->WinHelp(HID_BASE_RESOURCE + IDD_SEC_NEW_TOOLBAR, HELP_CONTEXT);
 }

@@ -1,10 +1,15 @@
 // The customizable toolbar: row layout cases, contents editing, and a docked
 // toolbar on the offscreen backend that turns clicks into commands.
 #include <toolkit/secframe.h>
+#include <toolkit/secrebar.h>
+#include <toolkit/secres.h>
 #include <toolkit/tbarcust.h>
+#include <toolkit/tbarsdlg.h>
 
 #include "controls_support.h"
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -149,10 +154,35 @@ TEST(ToolbarContents, SizesAndSeparatorTidying) {
 
 constexpr UINT ID_ONE = 32801, ID_TWO = 32802, ID_THREE = 32803, ID_CHECK = 32804;
 
+// What a toolbar told its owner by WM_NOTIFY: code, item, and the button
+// index and the two values of the record's button-rectangle fields.
+struct BarNote {
+  int code, item, index, a, b;
+  bool operator==(const BarNote&) const = default;
+};
+
 class CBarFrame : public SECFrameWnd {
  public:
   std::vector<UINT> commands;
+  std::vector<BarNote> notes;
+  BOOL answersHelp = FALSE;
   BOOL enableThree = FALSE;
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+    const auto* nm = reinterpret_cast<const NMTOOLBAR*>(lParam);
+    if (nm->hdr.code >= (UINT)SECTBN_ENDMENUMODE && nm->hdr.code <= (UINT)SECTBN_MENUDROPDOWN) {
+      notes.push_back(
+          {(int)nm->hdr.code, nm->iItem, (int)nm->rcButton.left, (int)nm->rcButton.top, (int)nm->rcButton.right});
+      return TRUE;
+    }
+    return SECFrameWnd::OnNotify(wParam, lParam, pResult);
+  }
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pInfo) override {
+    if (nID == ID_SEC_HELP && nCode == CN_COMMAND && answersHelp) {
+      if (pInfo == nullptr) commands.push_back(nID);
+      return TRUE;
+    }
+    return SECFrameWnd::OnCmdMsg(nID, nCode, pExtra, pInfo);
+  }
   BOOL BarCommand(UINT id) {
     commands.push_back(id);
     return TRUE;
@@ -255,6 +285,144 @@ TEST_F(ToolbarWindow, CancelModeEndsAPress) {
   EXPECT_NE(CWnd::GetCapture(), bar_);
   quilex::offscreen::Play({{Event::Up, p.x, p.y}});
   EXPECT_TRUE(frame_->commands.empty());
+}
+
+// Menu mode on a toolbar whose first and fourth buttons are text buttons and
+// whose fifth is a menu button.
+TEST_F(ToolbarWindow, MenuModeMovesAlongTheMenuButtonsAndTellsTheOwner) {
+  Make(CBRS_EX_COOL | CBRS_EX_GRIPPER);
+  bar_->GetButton(0)->m_nType = 3;
+  bar_->GetButton(3)->m_nType = 3;
+  bar_->GetButton(4)->m_nType = 4;
+  EXPECT_EQ(bar_->FirstMenuButton(), 0);
+  EXPECT_EQ(bar_->LastMenuButton(), 4);
+  EXPECT_EQ(bar_->FirstTextButton(), 0);
+  EXPECT_EQ(bar_->NextMenuButton(TRUE), 0);  // no menu button yet: from the ends
+  EXPECT_EQ(bar_->NextMenuButton(FALSE), 4);
+  EXPECT_EQ(bar_->MenuButtonFromPoint(bar_->GetButton(1)->GetRect().CenterPoint()), -1);
+  EXPECT_EQ(bar_->MenuButtonFromPoint(bar_->GetButton(3)->GetRect().CenterPoint()), 3);
+
+  bar_->SetMenuButton(3);
+  EXPECT_TRUE(bar_->IsInMenuMode());
+  EXPECT_TRUE(bar_->GetButtonState(3) & SEC_TBBS_HOT);
+  EXPECT_EQ(frame_->notes, (std::vector<BarNote>{{SECTBN_MENUMODE, -1, 0, 0, 0}}));
+  EXPECT_EQ(bar_->NextMenuButton(TRUE), 4);
+  EXPECT_EQ(bar_->NextMenuButton(FALSE), 0);
+  bar_->GetButton(4)->m_nStyle |= SEC_TBBS_HIDDEN;  // hidden ones are passed over, round the bar
+  EXPECT_EQ(bar_->NextMenuButton(TRUE), 0);
+  bar_->GetButton(4)->m_nStyle &= ~SEC_TBBS_HIDDEN;
+  bar_->SetMenuButton(0);
+  EXPECT_FALSE(bar_->GetButtonState(3) & SEC_TBBS_HOT);
+  EXPECT_TRUE(bar_->GetButtonState(0) & SEC_TBBS_HOT);
+  // the bar losing the mouse's mode ends menu mode
+  frame_->notes.clear();
+  bar_->SendMessage(WM_CANCELMODE);
+  EXPECT_FALSE(bar_->IsInMenuMode());
+  EXPECT_FALSE(bar_->GetButtonState(0) & SEC_TBBS_HOT);
+  EXPECT_EQ(frame_->notes, (std::vector<BarNote>{{SECTBN_ENDMENUMODE, -1, 0, 0, 0}}));
+
+  // an open menu button asks for its pop-up at the point given
+  frame_->notes.clear();
+  bar_->OpenButtonMenu(bar_->GetButton(3), 10, 20);
+  EXPECT_EQ(frame_->notes, (std::vector<BarNote>{{SECTBN_MENUDROPDOWN, (int)ID_THREE, 3, 10, 20}}));
+  // the mouse while it is open: over a glyph button closes it, over another menu button presses that
+  frame_->notes.clear();
+  quilex::offscreen::MoveMouse(Centre(1).x, Centre(1).y);
+  EXPECT_TRUE(bar_->FilterMenuMouse(WM_MOUSEMOVE));
+  EXPECT_EQ(frame_->notes, (std::vector<BarNote>{{SECTBN_MENUCLOSEUP, (int)ID_THREE, 3, 0, 0}}));
+  quilex::offscreen::MoveMouse(Centre(3).x, Centre(3).y);
+  EXPECT_FALSE(bar_->FilterMenuMouse(WM_MOUSEMOVE));  // resting on the open one
+  EXPECT_TRUE(bar_->FilterMenuMouse(WM_LBUTTONDOWN));
+  EXPECT_EQ(frame_->notes.size(), 2u);
+  quilex::offscreen::MoveMouse(Centre(0).x, Centre(0).y);
+  EXPECT_TRUE(bar_->FilterMenuMouse(WM_MOUSEMOVE));
+  EXPECT_TRUE(bar_->GetButtonState(0) & SEC_TBBS_PRESSED);
+  quilex::offscreen::MoveMouse(5, 600);  // off the bar: not the bar's
+  EXPECT_FALSE(bar_->FilterMenuMouse(WM_MOUSEMOVE));
+  bar_->CancelMenuButton();
+  EXPECT_FALSE(bar_->GetButtonState(3) & (SEC_TBBS_HOT | SEC_TBBS_PRESSED));
+  EXPECT_FALSE(bar_->FilterMenuMouse(WM_LBUTTONDOWN));  // nothing open any more
+  EXPECT_TRUE(frame_->commands.empty());
+}
+
+// The control bar's full creation form makes the toolbar's own window:
+// class and rectangle are not the caller's, and a failure is reported.
+TEST_F(ToolbarWindow, FullCreateFormMakesTheToolbarsOwnWindow) {
+  Make(CBRS_EX_COOL | CBRS_EX_GRIPPER);
+  SECCustomToolBar other;
+  SECControlBar& asBar = other;
+  ASSERT_TRUE(asBar.Create("Button", "Other", 0xE800 + 2, WS_CHILD | CBRS_TOP, 0x100, CRect(5, 5, 300, 200), frame_));
+  char cls[64] = "";
+  ::GetClassName(other.m_hWnd, cls, sizeof cls);
+  EXPECT_STRNE(cls, "Button");
+  CRect r;
+  other.GetWindowRect(&r);
+  EXPECT_TRUE(r.IsRectEmpty());
+  EXPECT_EQ(other.GetBarStyle() & (CBRS_TOP | CBRS_HIDE_INPLACE), (DWORD)(CBRS_TOP | CBRS_HIDE_INPLACE));
+  EXPECT_EQ(other.m_dwExStyle, (DWORD)(0x100 | 0x20004));
+  other.DestroyWindow();
+  SECCustomToolBar orphan;  // a child window without a parent cannot be made
+  EXPECT_FALSE(static_cast<SECControlBar&>(orphan).Create(nullptr, "Orphan", 1, WS_CHILD, 0, CRect(), nullptr));
+}
+
+// The Help button of the New Toolbar dialog: the main window's Help command
+// when it has one, else the manual at the dialog's place.
+TEST_F(ToolbarWindow, NewToolbarHelpAsksTheMainWindowElseOpensTheManual) {
+  Make(CBRS_EX_COOL | CBRS_EX_GRIPPER);
+  const std::string manual = temp_dir() + "/manual.html";
+  std::ofstream(manual) << "<html></html>";
+  setenv("QUILEX_OPENER", "/bin/true", 1);
+  app_->m_pszHelpFilePath = manual.c_str();
+  SECNewToolBar dlg(frame_);
+  ASSERT_TRUE(dlg.Create(IDD_SEC_NEW_TOOLBAR, frame_));
+  ASSERT_NE(dlg.GetDlgItem(ID_SEC_HELP), nullptr);
+  frame_->answersHelp = TRUE;
+  dlg.SendMessage(WM_COMMAND, ID_SEC_HELP);
+  EXPECT_EQ(frame_->commands, std::vector<UINT>{ID_SEC_HELP});
+  EXPECT_TRUE(app_->m_strLastHelp.IsEmpty());
+  frame_->answersHelp = FALSE;
+  dlg.SendMessage(WM_COMMAND, ID_SEC_HELP);
+  EXPECT_EQ(frame_->commands.size(), 1u);
+  EXPECT_EQ(std::string(app_->m_strLastHelp),
+            "file://" + manual + "#" + std::to_string(HID_BASE_RESOURCE + IDD_SEC_NEW_TOOLBAR));
+  dlg.DestroyWindow();
+  app_->m_pszHelpFilePath = nullptr;
+  unsetenv("QUILEX_OPENER");
+}
+
+// A stretching toolbar in a rebar spans the rebar less 12 pixels and keeps
+// its band's minimum size equal to its own; a toolbar that does not stretch
+// leaves its band alone.
+TEST_F(ToolbarWindow, StretchingToolbarSizesItsRebarBand) {
+  Make(CBRS_EX_COOL | CBRS_EX_GRIPPER);
+  SECReBar rebar;
+  ASSERT_TRUE(rebar.Create(frame_, WS_VISIBLE, CRect(0, 0, 300, 90), 0xE900));
+  const UINT ids[] = {ID_ONE, ID_TWO, 0, ID_THREE};
+  SECCustomToolBar stretching, plain;
+  for (SECCustomToolBar* tb : {&stretching, &plain}) {
+    const DWORD ex = CBRS_EX_COOL | (tb == &stretching ? CBRS_EX_UNIDIRECTIONAL : 0);
+    ASSERT_TRUE(tb->CreateEx(ex, &rebar, WS_CHILD | WS_VISIBLE | CBRS_TOP, tb == &stretching ? 0xE901 : 0xE902));
+    tb->SetButtons(ids, 4);
+    ASSERT_TRUE(rebar.AddBar(tb, 5, 7));
+  }
+  ASSERT_EQ(rebar.GetBandCount(), 2);
+  const CSize size = stretching.CalcLayout(-1, LM_HORZ | LM_HORZDOCK);
+  EXPECT_EQ(size.cx, 300 - 12);
+  REBARBANDINFO band{};
+  ASSERT_TRUE(rebar.GetBandInfo(0, band));
+  EXPECT_EQ(band.hwndChild, stretching.m_hWnd);
+  EXPECT_EQ((int)band.cyMinChild, size.cy);
+  EXPECT_EQ((int)band.cxMinChild, size.cx);
+  CRect placed;
+  stretching.GetWindowRect(&placed);
+  EXPECT_EQ(placed.Height(), size.cy);  // the rebar laid the band out again
+  plain.CalcLayout(-1, LM_HORZ | LM_HORZDOCK);
+  ASSERT_TRUE(rebar.GetBandInfo(1, band));
+  EXPECT_EQ(band.cyMinChild, 5u);
+  EXPECT_EQ(band.cxMinChild, 7u);
+  stretching.DestroyWindow();
+  plain.DestroyWindow();
+  rebar.DestroyWindow();
 }
 
 TEST_F(ToolbarWindow, CoolPictureWithHotButton) {

@@ -194,7 +194,7 @@ void ShowControlBar(CFrameWnd* pFrame, CControlBar* pBar, BOOL bShow, BOOL bDela
 IMPLEMENT_DYNCREATE(SECFrameWnd, CFrameWnd)
 
 SECFrameWnd::SECFrameWnd() = default;
-SECFrameWnd::~SECFrameWnd() = default;
+SECFrameWnd::~SECFrameWnd() { delete m_pCommandTarget; }
 
 SECDockBar* SECFrameWnd::CreateDockBar() { return new SECDockBar(FALSE, FALSE); }
 

@@ -65,6 +65,7 @@ SECMDIFrameWnd::SECMDIFrameWnd()
 }
 
 SECMDIFrameWnd::~SECMDIFrameWnd() {
+  delete m_pCommandTarget;
   for (auto& [id, menu] : m_mapMenus)
     if (menu) ::DestroyMenu(menu);
   delete m_pMsgFilter;

@@ -26,6 +26,22 @@ class CDockView : public CView {
 };
 IMPLEMENT_DYNCREATE(CDockView, CView)
 
+constexpr UINT ID_PROBE = 32870;
+
+// A command target that answers one command and counts it.
+class CProbeTarget : public CCmdTarget {
+  DECLARE_DYNCREATE(CProbeTarget)
+ public:
+  static int s_count;
+  void OnProbe() { ++s_count; }
+  DECLARE_MESSAGE_MAP()
+};
+int CProbeTarget::s_count = 0;
+IMPLEMENT_DYNCREATE(CProbeTarget, CCmdTarget)
+BEGIN_MESSAGE_MAP(CProbeTarget, CCmdTarget)
+ON_COMMAND(ID_PROBE, OnProbe)
+END_MESSAGE_MAP()
+
 class ToolkitDocking : public toolkit_tests::GuiTest {
  protected:
   void TearDown() override {
@@ -370,6 +386,44 @@ TEST_F(ToolkitDocking, FloatingKeepsTenPixelsOnTheMonitor) {
   a->GetParentOwner()->GetWindowRect(&fr);
   EXPECT_EQ(fr.left, work.left + 10 - bar.Width());
   EXPECT_EQ(std::max<LONG>(0, work.top + 10 - bar.Height()), fr.top);
+}
+
+// The frame's extra command target hears commands before the frame's own
+// routing, also those of a frame inside it; a class that is no command
+// target gives none.
+TEST_F(ToolkitDocking, TheCommandTargetHearsCommandsFirst) {
+  MakeFrame();
+  CProbeTarget::s_count = 0;
+  EXPECT_EQ(frame_->CreateCommandTarget(RUNTIME_CLASS(CObject)), nullptr);
+  frame_->SendMessage(WM_COMMAND, ID_PROBE);
+  EXPECT_EQ(CProbeTarget::s_count, 0);
+  CCmdTarget* target = frame_->CreateCommandTarget(RUNTIME_CLASS(CProbeTarget));
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(frame_->GetCommandTarget(), target);
+  frame_->SendMessage(WM_COMMAND, ID_PROBE);
+  EXPECT_EQ(CProbeTarget::s_count, 1);
+  auto* inner = new SECFrameWnd;
+  ASSERT_TRUE(inner->Create(nullptr, "inner", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 80), frame_));
+  EXPECT_TRUE(inner->OnCmdMsg(ID_PROBE, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(CProbeTarget::s_count, 2);
+  EXPECT_FALSE(inner->OnCmdMsg(ID_PROBE + 1, CN_COMMAND, nullptr, nullptr));
+  inner->DestroyWindow();
+}
+
+// The SDI frame's custom caption: the same gradient caption as the MDI
+// frame's, repainted on activation and on a new title.
+TEST_F(ToolkitDocking, CustomCaptionOfTheFrame) {
+  MakeFrame(CSize(360, 120));
+  ASSERT_TRUE(frame_->EnableCustomCaption(TRUE, 1));
+  frame_->SetWindowText("Probe - Run 7");
+  frame_->SendMessage(WM_NCACTIVATE, TRUE);
+  quilex::offscreen::Pump();
+  EXPECT_TRUE(frame_->m_bCaptionActive);
+  CheckPicture(frame_->m_hWnd, "sdi_custom_caption.png");
+  frame_->SendMessage(WM_NCACTIVATE, FALSE);
+  EXPECT_FALSE(frame_->m_bCaptionActive);
+  ASSERT_TRUE(frame_->EnableCustomCaption(FALSE));
+  EXPECT_FALSE(frame_->m_bCustomCaption);
 }
 
 TEST_F(ToolkitDocking, CommittedLengthsFollowTheRelativeWidth) {

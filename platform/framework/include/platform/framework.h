@@ -289,6 +289,15 @@ class CFrameWnd : public CWnd {
   virtual void RecalcLayout(BOOL bNotify = TRUE);
   // The layout at the next idle time.
   void DelayRecalcLayout(BOOL bNotify = TRUE);
+  // Border space around the pane for an embedded object's own bars
+  // (src/borderspace.cpp): borderGet gives the pane's rectangle after the
+  // bars (client coordinates); borderRequest answers whether border widths
+  // (left, top, right, bottom as the rectangle's fields) fit in it;
+  // borderSet keeps the widths (null: none) and lays the frame out again
+  // when they changed.  FALSE for a request that does not fit or a
+  // negative width.
+  enum BorderCmd { borderGet = 1, borderRequest = 2, borderSet = 3 };
+  virtual BOOL NegotiateBorderSpace(UINT nBorderCmd, LPRECT lpRectBorder);
   // Dock bars for the sides of dwDockStyle (CBRS_ALIGN_*).
   void EnableDocking(DWORD dwDockStyle);
   void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);

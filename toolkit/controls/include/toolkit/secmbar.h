@@ -12,10 +12,10 @@
 #include <map>
 
 // Notifications of the menu bar to its owner (WM_NOTIFY).
-#define SECMBN_DROPDOWN (-2120)
-#define SECMBN_CLOSEUP (-2121)
-#define SECMBN_ENTERKEYMODE (-2122)
-#define SECMBN_EXITKEYMODE (-2123)
+#define SECMBN_DROPDOWN SECTBN_MENUDROPDOWN
+#define SECMBN_CLOSEUP SECTBN_MENUCLOSEUP
+#define SECMBN_ENTERKEYMODE SECTBN_MENUMODE
+#define SECMBN_EXITKEYMODE SECTBN_ENDMENUMODE
 
 // A drop-down request: the button under which the pop-up opens (-1: the
 // system menu) and the pop-up itself. With nMenuIndex 0 or more, hMenu holds
@@ -64,6 +64,11 @@ class SECMenuBar : public SECCustomToolBar {
   int FindMnemonic(char c) const;
   // Sends the owner the drop-down request of a button.
   void OpenButtonMenu(SECTBMenuBtn* pBtn);
+  // A text button's pop-up is the menu bar's drop-down request.
+  void OpenButtonMenu(SECStdBtn* pBtn, int x, int y) override;
+  // Menu mode is the bar's keyboard mode.
+  void SetMenuButton(int nIndex) override;
+  void EndMenuMode() override { ExitKeyMode(); }
   void SetEmptyBorderSpace(BOOL bEmpty) { m_bEmptyBorderSpace = bEmpty; }
   // Keyboard mode (Alt, F10): a hot button moved by the keys; the owner
   // hears of entering and leaving it.
@@ -77,7 +82,6 @@ class SECMenuBar : public SECCustomToolBar {
   // The hot button (keyboard mode) or the open pop-up moves to the next
   // button.
   void MoveHotItem(int nDir);
-  void SendBarNotify(int nCode);
   // Drops the frame's system menu (a request for button -1 without a menu).
   void DropSystemMenu();
   // Takes the menu of a resource id (the bar's own table, else the menu

@@ -11,8 +11,18 @@
 
 #define SEC_TBTIMER_HOT 57346
 
+// Notifications of a toolbar in menu mode to its owner (WM_NOTIFY with the
+// buttons' NMTOOLBAR record): a menu button asks for its pop-up (the point in
+// the record's button-rectangle fields), asks to close it, the bar enters and
+// leaves menu mode (item -1).
+#define SECTBN_MENUDROPDOWN (-2120)
+#define SECTBN_MENUCLOSEUP (-2121)
+#define SECTBN_MENUMODE (-2122)
+#define SECTBN_ENDMENUMODE (-2123)
+
 class SECToolBarManager;
 class SECCustomToolBarInfoEx;
+class SECReBar;
 
 class SECCustomToolBar : public SECControlBar {
   DECLARE_DYNAMIC(SECCustomToolBar)
@@ -35,6 +45,11 @@ class SECCustomToolBar : public SECControlBar {
   BOOL CreateEx(CWnd* pParentWnd, DWORD dwStyle, UINT nID, LPCTSTR lpszTitle = nullptr) {
     return CreateEx(0, pParentWnd, dwStyle, nID, lpszTitle);
   }
+  // The control bar's full form: the toolbar's own window class and an
+  // empty rectangle whatever is given, the style with CBRS_HIDE_INPLACE.
+  BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, UINT nID, DWORD dwStyle, DWORD dwExStyle, const RECT& rect,
+              CWnd* pParentWnd, CCreateContext* pContext = nullptr) override;
+  using SECControlBar::Create;
   virtual BOOL RemoveButton(int nIndex, BOOL bNoUpdate = FALSE);
   virtual void InsertButton(int nIndex, UINT nID, BOOL bSeparator, BOOL bNoUpdate = FALSE);
   // The glyph index of a command (0 when it has none); *phBitmap its strip.
@@ -97,6 +112,38 @@ class SECCustomToolBar : public SECControlBar {
   virtual HFONT GetFont() const { return m_hFont; }
   virtual HFONT GetMenuFont() const { return nullptr; }
   virtual BOOL IsInMenuMode() const { return m_bMenuMode; }
+
+  // Menu mode: the menu button (a text or menu button, kinds 3 and 4) and
+  // its pop-up, which the owner runs.
+  // The button becomes the menu button and asks for its pop-up at (x, y).
+  virtual void OpenButtonMenu(SECStdBtn* pBtn, int x, int y);
+  // Ends menu mode when on; presses the button (kinds 3 and 4 only) at its
+  // top-left corner after cancelling the previous menu button's press.
+  virtual void ActivateMenuButton(int nIndex);
+  // The button becomes the hot menu button in menu mode (-1: none).
+  virtual void SetMenuButton(int nIndex);
+  // The menu button (kinds 3 and 4, not hidden) under a client point, or -1.
+  virtual int MenuButtonFromPoint(CPoint point) const;
+  virtual void EndMenuMode();
+  virtual int FirstMenuButton() const;
+  virtual int LastMenuButton() const;
+  // The first text button (kind 3), or -1.
+  virtual int FirstTextButton() const;
+  // The next menu button from the menu button (from the ends without one),
+  // round the bar; -1 when there is none.
+  virtual int NextMenuButton(BOOL bForward) const;
+  // A mouse message while a menu button is open: moving onto another menu
+  // button activates it, onto anything else of the bar closes the pop-up, a
+  // press on the open button closes it. TRUE when the bar took the message.
+  virtual BOOL FilterMenuMouse(UINT message);
+  // The open menu button goes back to its plain look.
+  virtual void CancelMenuButton();
+  // A notification of the bar itself (item -1) to the owner.
+  void SendBarNotify(int nCode);
+  // In a rebar, a stretching toolbar (CBRS_EX_UNIDIRECTIONAL) makes its
+  // band's minimum height its height and, when given, its minimum width its
+  // width (src/secrebar.cpp).
+  virtual void UpdateReBarBand(SECReBar* pReBar, CSize size);
   void SetCustomizeMode(DWORD dwMode);
   BOOL InCustomizeMode() const { return m_bCustomize != 0; }
   void SetVertical(BOOL bVertical);
@@ -153,6 +200,9 @@ class SECCustomToolBar : public SECControlBar {
 
  protected:
   void SetHot(int nIndex);
+  void SetMenuHot(int nIndex, BOOL bHot, BOOL bRepaint);
+  BOOL CreateToolBarWindow(CWnd* pParentWnd, LPCTSTR lpszTitle, DWORD dwStyle, DWORD dwExStyle, UINT nID,
+                           CCreateContext* pContext);
   void UpdateHotButton(CPoint point);
   void CentreRow(int nFirst, int nLast, int nRowHeight);
 

@@ -125,5 +125,8 @@ class SECNewToolBar : public CDialog {
 
  protected:
   afx_msg void OnNameChange();
+  // Help: the application's Help command when its main window answers one,
+  // else the manual at this dialog's place.
+  afx_msg void OnHelp();
   DECLARE_MESSAGE_MAP()
 };

@@ -24,6 +24,15 @@ void ShowControlBar(CFrameWnd* pFrame, CControlBar* pBar, BOOL bShow, BOOL bDela
 void DocumentFrameStyles(CFrameWnd* pFrame, CControlBar* pBar, BOOL bFloating);
 // A floating document frame covers its floating window.
 void FitDocumentFrame(CFrameWnd* pFrame, CControlBar* pBar);
+// The custom caption of the frames: the caption bar less the system's
+// buttons (window coordinates), whether it may be painted (Windows 4 on,
+// no visual styles), and the painting itself (FALSE when no memory bitmap
+// could be made). Alignment 0 left, 1 centred, else right.
+CRect CustomCaptionRect(const CWnd* pFrame);
+BOOL CanPaintCustomCaption();
+BOOL PaintCustomCaption(CWnd* pFrame, CFont& appFont, CFont& docFont, int nAlign, BOOL bActive);
+void CreateCaptionFont(CFont& font, BOOL bItalic);
+void CaptionFrameChanged(CWnd* pFrame);
 }  // namespace sec_docking
 
 class SECFrameWnd : public CFrameWnd {
@@ -48,6 +57,35 @@ class SECFrameWnd : public CFrameWnd {
   void SaveBarState(LPCTSTR lpszProfileName) const;
   void LoadBarState(LPCTSTR lpszProfileName);
 
+  // The custom caption (off unless switched on; refused under visual
+  // styles): a gradient with the title's application part in italics.
+  BOOL EnableCustomCaption(BOOL bEnable, int nAlignment = 0);
+  virtual void CreateCaptionAppFont(CFont& font);
+  virtual void CreateCaptionDocFont(CFont& font);
+  virtual void PaintCaption();
+  CRect CustomCaptionRect() const;
+  // An extra command target of the class (owned; replaces an earlier one):
+  // commands reach it before the frame's own routing, and the frames inside
+  // this one that have none of their own use it too. Null when the class
+  // makes no command target.
+  virtual CCmdTarget* CreateCommandTarget(CRuntimeClass* pClass);
+  CCmdTarget* GetCommandTarget() const { return m_pCommandTarget; }
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
   SECControlBarManager* m_pControlBarManager = nullptr;
   CPtrList m_listCreatedBars;  // bars the saved layout made (they delete themselves)
+  int m_nCaptionAlign = 0;
+  BOOL m_bCaptionActive = FALSE;
+  BOOL m_bCustomCaption = FALSE;
+  CCmdTarget* m_pCommandTarget = nullptr;
 };
+
+namespace sec_docking {
+// Makes the frame's command target: an object of the class when it is a
+// command target (the old one deleted), else none.
+CCmdTarget* MakeCommandTarget(CCmdTarget*& pTarget, CRuntimeClass* pClass);
+// The command target that serves a frame: its own, else its top-level
+// frame's (an SECFrameWnd or SECMDIFrameWnd).
+CCmdTarget* CommandTargetOf(CFrameWnd* pFrame, CCmdTarget* pOwn);
+}  // namespace sec_docking

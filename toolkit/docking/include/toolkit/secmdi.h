@@ -62,6 +62,9 @@ class SECMDIFrameWnd : public CMDIFrameWnd {
   virtual void CreateCaptionDocFont(CFont& font);
   virtual void PaintCaption();
   CRect CustomCaptionRect() const;
+  // An extra command target (see SECFrameWnd::CreateCommandTarget).
+  virtual CCmdTarget* CreateCommandTarget(CRuntimeClass* pClass);
+  CCmdTarget* GetCommandTarget() const { return m_pCommandTarget; }
   // The menu of a resource id: the shared menu of the first template with
   // that id, else the frame's table of menus by id; null when none.
   virtual HMENU GetMenuForId(UINT nID);
@@ -112,6 +115,7 @@ class SECMDIFrameWnd : public CMDIFrameWnd {
   int m_nCaptionAlign = 0;
   BOOL m_bCaptionActive = FALSE;
   BOOL m_bCustomCaption = FALSE;
+  CCmdTarget* m_pCommandTarget = nullptr;
   std::map<UINT, HMENU> m_mapMenus;  // menus by resource id, owned
   SECMsgFilter* m_pMsgFilter;
   SECMsgFilter::DescriptorTable m_descriptors;
