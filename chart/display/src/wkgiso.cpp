@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "wkgrenderutil.h"
@@ -210,6 +211,7 @@ void WKGraphDisplay::DrawIsoBar() {
   auto fillBox = [](const POINT* f) {
     return RECT{std::min(f[0].x, f[2].x), std::min(f[0].y, f[2].y), std::max(f[0].x, f[2].x), std::max(f[0].y, f[2].y)};
   };
+  std::optional<WKGFaceRun> run;
   for (size_t i = 0; i < order.size(); ++i) {
     int g = order[i].second;
     m_nColorIndex = g;
@@ -233,19 +235,29 @@ void WKGraphDisplay::DrawIsoBar() {
         UINT pattern;
         int rop;
       } list[3] = {{fs.sd, 0, 0}, {fs.tf, 21558, R2_MERGEPEN}, {fs.f, 21559, R2_MASKPEN}};
+      // One run of faces for each style met in a row (the objects are
+      // selected once).
+      if (!run || run->Style() != st) {
+        run.reset();
+        run.emplace(this, st);
+      }
       for (auto& fc : list) {
         AddFace(fc.pts, g, index);
         if (record) m_pGraph->AddHitPolygon(fc.pts, 5, g, index);
+        bool overlay = shade && fc.pattern;
         if (fc.pts == fs.f && cover.right > cover.left) {
           RECT pieces[4];
-          int n = BoxMinusBox(fillBox(fs.f), cover, pieces);
-          FillBoxes(pieces, n, st, 0);
+          run->FillBoxes(pieces, BoxMinusBox(fillBox(fs.f), cover, pieces));
+        } else if (!overlay) {
+          run->FillAndFrame(fc.pts, 5);
+          continue;
         } else {
-          FillPolygon(fc.pts, 5, st, 0);
+          run->Fill(fc.pts, 5);
         }
-        if (shade && fc.pattern) OverlayFacePattern(fc.pts, 5, fc.pattern, fc.rop);
-        FramePolyline(fc.pts, 5, st, 0);
+        if (overlay) OverlayFacePattern(fc.pts, 5, fc.pattern, fc.rop);
+        run->Frame(fc.pts, 5);
       }
     }
+    run.reset();
   }
 }

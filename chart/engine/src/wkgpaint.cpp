@@ -295,33 +295,6 @@ void WKGraphComponent::FillPolygon(POINT* points, int count, WKGraphStyle* style
   m_pGraph->PopClip();
 }
 
-void WKGraphComponent::FillBoxes(const RECT* boxes, int count, WKGraphStyle* style, int kind) {
-  CDC* dc = PaintDC(this);
-  if (!dc || !boxes || count <= 0) return;
-  auto figure = [](const RECT& b, POINT* p) {
-    p[0] = {b.left, b.top}, p[1] = {b.right, b.top}, p[2] = {b.right, b.bottom}, p[3] = {b.left, b.bottom};
-    p[4] = p[0];
-  };
-  POINT pts[5];
-  int k = FillKindOf(style, kind);
-  if (k != 1 && k != 0x100) {
-    for (int i = 0; i < count; ++i) {
-      figure(boxes[i], pts);
-      FillPolygon(pts, 5, style, kind);
-    }
-    return;
-  }
-  SavedObjects keep(dc);
-  CBrush solid;
-  SelectPlainFill(dc, k, style, solid);
-  for (int i = 0; i < count; ++i) {
-    // A box without width or height covers no pixel centre.
-    if (boxes[i].left >= boxes[i].right || boxes[i].top >= boxes[i].bottom) continue;
-    figure(boxes[i], pts);
-    WKGPolygon(dc, pts, 5);
-  }
-}
-
 bool WKGraphComponent::FillRepaints(WKGraphStyle* later, WKGraphStyle* earlier) {
   CDC* dc = PaintDC(this);
   if (!dc || dc->IsPrinting() || dc->GetROP2() != R2_COPYPEN) return false;
@@ -364,6 +337,95 @@ void WKGraphComponent::FramePolyline(POINT* points, int count, WKGraphStyle* sty
   ::GetClipRgn(dc->GetSafeHdc(), (HRGN)region);
   FrameRegion(&region, style, 0, 0);
   m_pGraph->PopClip();
+}
+
+// ---- runs of faces ------------------------------------------------------------------------
+
+WKGFaceRun::WKGFaceRun(WKGraphComponent* owner, WKGraphStyle* style) : m_owner(owner), m_style(style) {
+  m_dc = PaintDC(owner);
+  if (!m_dc || !style) return;
+  int fill = FillKindOf(style, 0), pen = PenKindOf(style, 0);
+  if ((fill != 1 && fill != 0x100) || (pen != 1 && pen != 2 && pen != 4)) return;
+  CPen* p;
+  if (pen == 1) {
+    owner->SelectIndexPen(owner->m_nColorIndex, style->m_nLineWidth, 0);
+    p = owner->m_pIndexPen;
+  } else {
+    p = owner->GetPen(PS_SOLID, style->m_nLineWidth, pen == 2 ? 0 : style->m_crLine);
+  }
+  if (!p || !p->GetSafeHandle()) return;
+  m_pen = p->GetSafeHandle();
+  bool solid = pen != 1 || g_wkgIndexPenStyles[(owner->m_nColorIndex >> 3) & 7] == PS_SOLID;
+  m_boxFrames = solid && (style->m_nLineWidth <= 0 || style->m_nLineWidth == 1);
+  m_saved = m_dc->SaveDC();
+  if (!m_saved) return;
+  if (fill == 1) {
+    owner->SelectIndexBrush(owner->m_nColorIndex, owner->GetGraph() ? owner->GetGraph()->GetColorCount() : 16);
+    WKGSelect(m_dc, &owner->m_brush);
+  } else {
+    m_solid.CreateSolidBrush(style->m_crFill);
+    WKGSelect(m_dc, &m_solid);
+  }
+  ::SelectObject(m_dc->GetSafeHdc(), ::GetStockObject(NULL_PEN));
+  m_dc->SetPolyFillMode(ALTERNATE);
+  m_plain = true;
+}
+
+WKGFaceRun::~WKGFaceRun() {
+  if (m_saved) m_dc->RestoreDC(m_saved);
+}
+
+void WKGFaceRun::UsePen(bool on) {
+  if (on == m_penOn) return;
+  ::SelectObject(m_dc->GetSafeHdc(), on ? m_pen : ::GetStockObject(NULL_PEN));
+  m_penOn = on;
+}
+
+void WKGFaceRun::Fill(POINT* pts, int count) {
+  if (!m_plain) {
+    m_owner->FillPolygon(pts, count, m_style, 0);
+    return;
+  }
+  if (!pts || count <= 0) return;
+  // A box without width or height covers no pixel centre.
+  RECT b;
+  if (AxisBox(pts, count, &b) && (b.left == b.right || b.top == b.bottom)) return;
+  UsePen(false);
+  WKGPolygon(m_dc, pts, count);
+}
+
+void WKGFaceRun::Frame(POINT* pts, int count) {
+  if (!m_plain) {
+    m_owner->FramePolyline(pts, count, m_style, 0);
+    return;
+  }
+  if (!pts || count <= 0) return;
+  UsePen(true);
+  if (!(m_boxFrames && WKGFrameBox(m_dc, pts, count))) m_dc->Polyline(pts, count);
+}
+
+void WKGFaceRun::FillAndFrame(POINT* pts, int count) {
+  RECT b;
+  if (m_plain && m_boxFrames && count == 5 && pts[4].x == pts[0].x && pts[4].y == pts[0].y &&
+      m_dc->GetMapMode() == MM_TEXT && AxisBox(pts, count, &b) && b.left < b.right && b.top < b.bottom) {
+    // The rectangle's fill covers [left, right) x [top, bottom), its outline
+    // the box's edges: the fill's pixels, then the frame's.
+    UsePen(true);
+    m_dc->Rectangle(b.left, b.top, b.right + 1, b.bottom + 1);
+    return;
+  }
+  Fill(pts, count);
+  Frame(pts, count);
+}
+
+void WKGFaceRun::FillBoxes(const RECT* boxes, int count) {
+  POINT pts[5];
+  for (int i = 0; i < count; ++i) {
+    const RECT& b = boxes[i];
+    pts[0] = {b.left, b.top}, pts[1] = {b.right, b.top}, pts[2] = {b.right, b.bottom}, pts[3] = {b.left, b.bottom};
+    pts[4] = pts[0];
+    Fill(pts, 5);
+  }
 }
 
 void WKGraphComponent::FrameRegion(CRgn* region, WKGraphStyle* style, int, int kind) {

@@ -40,23 +40,39 @@ bool DirectOk(DeviceContext* dc, DirectTarget& t) {
   return t.data != nullptr;
 }
 
+namespace {
+// Rows of W pixels from `row` on, `step` pixels apart.
+template <int W>
+void FillColumns(uint32_t* row, size_t step, int rows, uint32_t pixel) {
+  for (int y = 0; y < rows; ++y, row += step)
+    for (int x = 0; x < W; ++x) row[x] = pixel;
+}
+}  // namespace
+
 // Fills r (device coordinates) inside the clip; returns the surface box touched.
 void FillDirect(const DirectTarget& t, IRect r, uint32_t pixel, IRect& dirty) {
   ForClippedPieces(t, r, dirty, [&](int x0, int y0, int x1, int y1) {
     // The short runs of sloped lines and narrow columns (vertical lines, thin
     // bars) cost pixman more per row than writing the pixels here.
-    if ((x1 - x0) * (y1 - y0) <= 16 || x1 - x0 <= 8) {
-      uint32_t* row = reinterpret_cast<uint32_t*>(t.data + (size_t)y0 * t.stride) + x0;
-      size_t step = (size_t)t.stride / 4;
-      int w = x1 - x0;
-      if (w == 1) {
-        for (int y = y0; y < y1; ++y, row += step) *row = pixel;
-      } else {
-        for (int y = y0; y < y1; ++y, row += step)
-          for (int x = 0; x < w; ++x) row[x] = pixel;
-      }
+    uint32_t* row = reinterpret_cast<uint32_t*>(t.data + (size_t)y0 * t.stride) + x0;
+    size_t step = (size_t)t.stride / 4;
+    int w = x1 - x0, rows = y1 - y0;
+    switch (w) {
+      case 1: FillColumns<1>(row, step, rows, pixel); return;
+      case 2: FillColumns<2>(row, step, rows, pixel); return;
+      case 3: FillColumns<3>(row, step, rows, pixel); return;
+      case 4: FillColumns<4>(row, step, rows, pixel); return;
+      case 5: FillColumns<5>(row, step, rows, pixel); return;
+      case 6: FillColumns<6>(row, step, rows, pixel); return;
+      case 7: FillColumns<7>(row, step, rows, pixel); return;
+      case 8: FillColumns<8>(row, step, rows, pixel); return;
+      default: break;
+    }
+    if (w * rows <= 16) {
+      for (int y = y0; y < y1; ++y, row += step)
+        for (int x = 0; x < w; ++x) row[x] = pixel;
     } else {
-      pixman_fill(reinterpret_cast<uint32_t*>(t.data), t.stride / 4, 32, x0, y0, x1 - x0, y1 - y0, pixel);
+      pixman_fill(reinterpret_cast<uint32_t*>(t.data), t.stride / 4, 32, x0, y0, w, rows, pixel);
     }
   });
 }
@@ -67,7 +83,16 @@ void FillDirect(const DirectTarget& t, IRect r, uint32_t pixel, IRect& dirty) {
 void HatchDirect(const DirectTarget& t, IRect r, const uint8_t* rows, POINT org, uint32_t fg, uint32_t bg, bool opaque,
                  IRect& dirty) {
   ForClippedPieces(t, r, dirty, [&](int x0, int y0, int x1, int y1) {
-    for (int y = y0; y < y1; ++y) HatchRow(t, y, x0, x1, rows, org, fg, bg, opaque);
+    if (x1 - x0 >= 16) {
+      for (int y = y0; y < y1; ++y) HatchRow(t, y, x0, x1, rows, org, fg, bg, opaque);
+      return;
+    }
+    // Narrow columns: step the row pointer and the pattern row along.
+    unsigned phase0 = (unsigned)(x0 - t.origin.x - org.x) & 7u;
+    unsigned py = (unsigned)(y0 - t.origin.y - org.y);
+    uint32_t* row = reinterpret_cast<uint32_t*>(t.data + (size_t)y0 * t.stride);
+    size_t step = (size_t)t.stride / 4;
+    for (int y = y0; y < y1; ++y, ++py, row += step) HatchSpan(row, x0, x1, rows[py & 7u], phase0, fg, bg, opaque);
   });
 }
 

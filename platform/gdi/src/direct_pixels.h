@@ -48,6 +48,16 @@ void ForClippedPieces(const DirectTarget& t, IRect r, IRect& dirty, Fill&& fill)
 // Fills r (device coordinates) inside the clip with one pixel value.
 void FillDirect(const DirectTarget& t, IRect r, uint32_t pixel, IRect& dirty);
 
+// Writes pixels x0..x1-1 of `row` pixel by pixel with the pattern row `bits`,
+// pixel x0 taking pattern column phase0 (bit 7 - phase0).
+inline void HatchSpan(uint32_t* row, int x0, int x1, unsigned bits, unsigned phase0, uint32_t fg, uint32_t bg,
+                      bool opaque) {
+  for (int x = x0, c = (int)phase0; x < x1; ++x, c = (c + 1) & 7) {
+    if ((bits << c) & 0x80u) row[x] = fg;
+    else if (opaque) row[x] = bg;
+  }
+}
+
 // Writes surface pixels x0..x1-1 of row y with a hatch brush's pattern laid
 // from the brush origin: set bits in fg, the others in bg when `opaque`.
 inline void HatchRow(const DirectTarget& t, int y, int x0, int x1, const uint8_t* rows, POINT org, uint32_t fg,
@@ -57,11 +67,8 @@ inline void HatchRow(const DirectTarget& t, int y, int x0, int x1, const uint8_t
   // Pattern column c (bit 7 - c) falls on the pixels x with
   // (x - origin.x - org.x) & 7 == c.
   unsigned phase0 = (unsigned)(x0 - t.origin.x - org.x) & 7u;
-  if (x1 - x0 < 16) {  // narrow: pixel by pixel
-    for (int x = x0, c = (int)phase0; x < x1; ++x, c = (c + 1) & 7) {
-      if ((bits << c) & 0x80u) row[x] = fg;
-      else if (opaque) row[x] = bg;
-    }
+  if (x1 - x0 < 16) {
+    HatchSpan(row, x0, x1, bits, phase0, fg, bg, opaque);
   } else if (opaque) {
     uint32_t pat[8];
     for (unsigned k = 0; k < 8; ++k) pat[k] = (bits << ((phase0 + k) & 7u)) & 0x80u ? fg : bg;

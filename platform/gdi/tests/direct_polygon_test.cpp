@@ -3,6 +3,7 @@
 // (the ties of the sampling rule), figures across the clip and the canvas
 // edge, solid and hatched brushes with either background mode, with and
 // without an outline; concave and crossing figures keep the general path.
+// Narrow hatched rectangles of every width as well.
 #include <algorithm>
 #include <random>
 #include <vector>
@@ -89,6 +90,16 @@ std::string PolygonScene(bool direct) {
     SetBkMode(c.dc, i % 2 ? OPAQUE : TRANSPARENT);
     SetPolyFillMode(c.dc, i % 5 ? ALTERNATE : WINDING);
     Polygon(c.dc, figs[i].data(), (int)figs[i].size());
+    SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(brush);
+  }
+  // Hatched columns of every narrow width, as the bars of a crowded chart.
+  SelectObject(c.dc, GetStockObject(NULL_PEN));
+  for (int w = 1; w <= 18; ++w) {
+    HBRUSH brush = CreateHatchBrush(w % 6, RGB(20, 20, 20 + 10 * w));
+    SelectObject(c.dc, brush);
+    SetBkMode(c.dc, w % 2 ? OPAQUE : TRANSPARENT);
+    Rectangle(c.dc, 4 + 8 * w, 20 + w, 4 + 9 * w + w, 110 - w);
     SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
     DeleteObject(brush);
   }

@@ -106,9 +106,6 @@ class WKGraphComponent : public CObject {
   virtual void Draw(CDC* dc, CWnd* wnd);
   virtual void FillPolygon(POINT* points, int count, WKGraphStyle* style, int kind);
   virtual void FramePolyline(POINT* points, int count, WKGraphStyle* style, int kind);
-  // Fills boxes ([left, right) x [top, bottom) each) as FillPolygon fills
-  // them one by one, selecting the fill once.
-  void FillBoxes(const RECT* boxes, int count, WKGraphStyle* style, int kind);
   // Whether a FillPolygon in style `later` leaves the pixels it covers as if
   // an earlier FillPolygon in style `earlier` had not painted them: a solid
   // or opaquely hatched brush, or the same see-through hatch, in the copy mix
@@ -264,6 +261,37 @@ class WKGraphComponent : public CObject {
 
  private:
   void SelectPlainFill(CDC* dc, int kind, WKGraphStyle* style, CBrush& solid);
+};
+
+// Faces of three-dimensional items drawn in one style, each filled and then
+// outlined as FillPolygon and FramePolyline would, with the drawing objects
+// selected once for the whole run.  Styles whose fill or pen is not plain
+// (fill kinds other than the index brush and the fill colour; pens other
+// than solid, black and line-coloured ones) go through the component's calls.
+// The component's colour index must stay the same during a run.
+class WKGFaceRun {
+ public:
+  WKGFaceRun(WKGraphComponent* owner, WKGraphStyle* style);
+  ~WKGFaceRun();
+  WKGFaceRun(const WKGFaceRun&) = delete;
+  WKGFaceRun& operator=(const WKGFaceRun&) = delete;
+  WKGraphStyle* Style() const { return m_style; }
+  void Fill(POINT* pts, int count);
+  void Frame(POINT* pts, int count);
+  // Fill then Frame; an axis-aligned box in one rectangle call.
+  void FillAndFrame(POINT* pts, int count);
+  // Fills boxes ([left, right) x [top, bottom) each) as Fill fills them.
+  void FillBoxes(const RECT* boxes, int count);
+
+ private:
+  void UsePen(bool on);
+  WKGraphComponent* m_owner;
+  WKGraphStyle* m_style;
+  CDC* m_dc = nullptr;
+  int m_saved = 0;
+  bool m_plain = false, m_penOn = false, m_boxFrames = false;
+  HGDIOBJ m_pen = nullptr;
+  CBrush m_solid;
 };
 
 // Selects a drawing object into a context by handle and returns the previous
