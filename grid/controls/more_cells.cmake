@@ -33,3 +33,23 @@ quilex_add_bench(NAME bench_grid_date_cells SOURCES ${PROJECT_SOURCE_DIR}/bench/
 quilex_add_fuzz(NAME fuzz_grid_datetime_format SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/datetime_format_fuzz.cpp LIBS grid_engine)
 quilex_add_bench(NAME bench_grid_richtext_cells SOURCES ${PROJECT_SOURCE_DIR}/bench/grid_richtext_cells.cpp
   LIBS grid_engine platform_backend)
+
+# Sheet tabs: the tab window, its beam and the rename box.
+target_sources(grid_controls PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/src/sheet_tab_beam.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/sheet_tab_draw.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/sheet_tab_wnd.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/sheet_tab_rename.cpp
+)
+quilex_add_test(NAME grid_sheet_tabs_tests
+  SOURCES
+    ${PROJECT_SOURCE_DIR}/grid/engine/tests/fixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/sheet_tab_test.cpp
+  LIBS grid_engine quilex_testing platform_backend
+  LABELS gui)
+if(TARGET grid_sheet_tabs_tests)
+  target_include_directories(grid_sheet_tabs_tests PRIVATE ${PROJECT_SOURCE_DIR}/grid/engine/tests)
+  target_link_libraries(grid_sheet_tabs_tests PRIVATE quilex_testing_offscreen)
+  target_compile_definitions(grid_sheet_tabs_tests PRIVATE
+    QUILEX_CELLS_REF_DIR="${CMAKE_CURRENT_LIST_DIR}/tests/ref")
+endif()

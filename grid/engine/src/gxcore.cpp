@@ -85,6 +85,7 @@ void CGXGridCore::OnGridInitialUpdate() {
     if (p) m_pDefaultControl = p;
   }
   m_bInitDone = TRUE;
+  ExchangeSheetName();
   UpdateFontMetrics();
   if (bFirst) {
     m_nTopRow = std::max<DWORD>(m_nTopRow, GetFrozenRows() + 1);
@@ -131,7 +132,16 @@ BOOL CGXGridCore::CanScrollGridWindow() {
 }
 
 void CGXGridCore::ShowScrollBar(UINT nBar, BOOL bShow) {
-  if (m_pGridWnd && m_pGridWnd->m_hWnd) m_pGridWnd->ShowScrollBar(nBar, bShow);
+  if (!m_pGridWnd || !m_pGridWnd->m_hWnd) return;
+  // a bar shared with a parent (sheet tabs) is enabled, never shown or hidden
+  BOOL sharedH = FALSE, sharedV = FALSE;
+  if (nBar == SB_HORZ || nBar == SB_BOTH)
+    if (CScrollBar* p = GetScrollBarCtrl(SB_HORZ)) sharedH = TRUE, p->EnableWindow(bShow);
+  if (nBar == SB_VERT || nBar == SB_BOTH)
+    if (CScrollBar* p = GetScrollBarCtrl(SB_VERT)) sharedV = TRUE, p->EnableWindow(bShow);
+  if (nBar == SB_BOTH && sharedH != sharedV) nBar = sharedH ? SB_VERT : SB_HORZ;
+  else if ((nBar == SB_HORZ && sharedH) || (nBar == SB_VERT && sharedV) || (nBar == SB_BOTH && sharedH)) return;
+  m_pGridWnd->ShowScrollBar(nBar, bShow);
 }
 
 // ---- controls ----

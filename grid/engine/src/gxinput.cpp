@@ -610,8 +610,9 @@ void CGXGridCore::OnGridTimer(UINT_PTR nIDEvent) {
 LRESULT CGXGridCore::OnGridPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case GXM_GETPARAMFLAG: return m_pParam ? m_pParam->m_bControlFlag : 0;
-    case GXM_SHEETNAMECHANGED: return 0;
-    case GXM_CHECKCURRENTCELL: return TransferCurrentCell(TRUE, GX_UPDATENOW, TRUE);
+    case GXM_SHEETNAMECHANGED: OnSheetNameChanged((int)wParam); return 0;
+    // nonzero refuses: the current cell could not be stored
+    case GXM_CHECKCURRENTCELL: return !TransferCurrentCell(TRUE, GX_UPDATENOW, TRUE);
     case GXM_NAVIGATE: {
       switch (wParam) {
         case 0: return MoveCurrentCell(GX_TOP, 1, TRUE);
@@ -629,7 +630,7 @@ LRESULT CGXGridCore::OnGridPrivateMessage(UINT message, WPARAM wParam, LPARAM lP
         default: return (LRESULT)wParam - 4;
       }
     }
-    case GXM_SIZELOCK: return 0;
+    case GXM_SIZELOCK: SetSizeLock((BOOL)wParam); return 0;
     case GXM_GETZOOM: return GetZoom();
     case GXM_SETZOOM: return SetZoom((int)wParam, GX_UPDATENOW);
     default: return 0;

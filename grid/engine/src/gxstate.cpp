@@ -14,6 +14,7 @@
 #include <grid/gxmask.h>
 #include <grid/datetime_cell.h>
 #include <grid/richtext_cell.h>
+#include <grid/gxtabwnd.h>
 #include <platform/locale.h>
 #include <grid/gxcore.h>
 #include <grid/gxfeatures.h>
@@ -92,6 +93,7 @@ void InitGridLibrary(UINT nClassStyle, int, int) {
   fmt.Format("Grid Styles %08x", (unsigned)GXImageToken());
   s.m_nClipboardFormat = ::RegisterClipboardFormat(fmt);
   s.m_pControlFactory.reset(pFactory);
+  s.m_pTabWndInt.reset();
   s.m_bNewShell = TRUE;
   s.m_bWin32s = FALSE;
   pFactory->EnableAppFeatures();
@@ -133,6 +135,8 @@ void GXResetLibraryState() {
   s.m_pDrawing.reset();
   s.m_pLongOperationImp = nullptr;
   s.m_ownedImps.clear();
+  s.m_pTabWndInt.reset();
+  s.m_parentWndClasses.clear();
   s.m_bInitDone = FALSE;
   s.m_bPopupActive = FALSE;
   s.m_pGridHooks[0] = s.m_pGridHooks[1] = nullptr;
@@ -283,8 +287,15 @@ void CGXControlFactory::EnableAppFeatures() {
   GXEnableAppGridFeatures();
 }
 
-void CGXControlFactory::RegisterWindowClasses(HINSTANCE) { CGXGridWnd::RegisterClass(); }
-void CGXControlFactory::UnregisterWindowClasses(HINSTANCE) {}
+void CGXControlFactory::RegisterWindowClasses(HINSTANCE) {
+  CGXGridWnd::RegisterClass();
+  CGXTabWnd::RegisterWindowClass();
+  CGXTabBeam::RegisterWindowClass();
+}
+void CGXControlFactory::UnregisterWindowClasses(HINSTANCE hInst) {
+  CGXTabWnd::UnregisterWindowClass(hInst);
+  CGXTabBeam::UnregisterWindowClass(hInst);
+}
 
 // ---- drawing and formatting ----
 

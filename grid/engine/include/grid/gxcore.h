@@ -452,6 +452,19 @@ class CGXGridCore {
   virtual BOOL OnGridKillFocus(CWnd* pNewWnd = nullptr);
   virtual void OnGridTimer(UINT_PTR nIDEvent);
   virtual LRESULT OnGridPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // In a window of a registered parent class (the sheet tabs): that parent's
+  // shared bar 0xEA00 (SB_HORZ) or 0xEA10 (SB_VERT), unless the grid window
+  // has its own bar; else null.
+  CScrollBar* GetScrollBarCtrl(int nBar) const;
+  // A sheet tab's label changed: the parameter object's sheet name takes
+  // the label of tab nTab.
+  void OnSheetNameChanged(int nTab);
+  // At initialisation: a sheet name is written onto the grid window's tab,
+  // an empty one takes the tab's label.
+  void ExchangeSheetName();
+  // Held while the sheet-tab window resizes; releasing it repaints.
+  void SetSizeLock(BOOL bLock);
+  BOOL GetSizeLock() const { return m_bSizeLock; }
   virtual BOOL OnGridShowWindow(BOOL bShow, UINT nStatus);
   // The brush (and the dc's colours) of the current cell's window: null when
   // there is no current cell or its control colours the window itself.
@@ -784,6 +797,7 @@ class CGXGridCore {
   CGXGridParam* m_pParam = nullptr;
   BOOL m_bOwnParam = FALSE;
   BOOL m_bInitDone = FALSE;
+  BOOL m_bSizeLock = FALSE;
   BOOL m_bModified = FALSE;
   std::vector<std::unique_ptr<CGXImplementation>> m_ownedImps;
 

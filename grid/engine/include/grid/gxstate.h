@@ -5,6 +5,7 @@
 
 #include <grid/gximpl.h>
 #include <grid/gxstylesmap.h>
+#include <grid/gxtabint.h>
 
 #include <map>
 #include <memory>
@@ -93,7 +94,15 @@ struct CGXLibraryState {
   char m_cDecimal[2] = {'.', 0};
   char m_cThousand[2] = {',', 0};
 
+  // the sheet tabs' name exchange (made by the first tab window) and the
+  // window classes whose windows hold grids with shared scroll bars
+  std::unique_ptr<CGXAbstractTabWndInterface> m_pTabWndInt;
+  std::vector<CRuntimeClass*> m_parentWndClasses;
+
   void AddImplementation(CGXImplementation* p) { m_ownedImps.emplace_back(p); }
+  void AddParentWindowClass(CRuntimeClass* pClass);
+  // The window's parent when it is of a registered parent class, else null.
+  CWnd* FindRegisteredParent(const CWnd* pWnd) const;
   void RegisterGrid(const void* pKey, CGXGridCore* pGrid);
   CGXGridCore* FindFirstGrid(const void* pKey) const;
   void UnregisterGrid(CGXGridCore* pGrid);

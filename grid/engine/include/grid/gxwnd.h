@@ -21,6 +21,10 @@ class CGXGridWnd : public CWnd, public CGXGridCore {
   // that fails).
   static void RegisterClass();
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+  CScrollBar* GetScrollBarCtrl(int nBar) const override {
+    if (CScrollBar* p = CGXGridCore::GetScrollBarCtrl(nBar)) return p;
+    return CWnd::GetScrollBarCtrl(nBar);
+  }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   // the grid's own versions of the names both bases have
   using CGXGridCore::GetClientRect;
@@ -45,6 +49,10 @@ class CGXGridView : public CView, public CGXGridCore {
   void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
   void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
   void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+  CScrollBar* GetScrollBarCtrl(int nBar) const override {
+    if (CScrollBar* p = CGXGridCore::GetScrollBarCtrl(nBar)) return p;
+    return CView::GetScrollBarCtrl(nBar);
+  }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   // the grid's own versions of the names both bases have
   using CGXGridCore::GetClientRect;
