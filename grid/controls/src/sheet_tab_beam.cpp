@@ -392,6 +392,8 @@ void CGXTabBeam::TrackButton(UINT nEndMessage) {
   DWORD delay = 200;
   DWORD last = ::GetTickCount();
   for (;;) {
+    // the capture went elsewhere, the window went away or a mode ended
+    if (!::IsWindow(m_hWnd) || ::GetCapture() != m_hWnd || !m_bTrackingButton) break;
     MSG msg;
     if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) {
@@ -402,8 +404,6 @@ void CGXTabBeam::TrackButton(UINT nEndMessage) {
         ::TranslateMessage(&msg);
         ::DispatchMessage(&msg);
         if (msg.message == nEndMessage) break;
-        // the capture went elsewhere, the window went away or a mode ended
-        if (!::IsWindow(m_hWnd) || ::GetCapture() != m_hWnd || !m_bTrackingButton) break;
         continue;
       }
     }

@@ -314,6 +314,11 @@ void CGXTabWnd::ActivateSheet(CWnd* pSheet) {
   RestoreScrollState(i);
   pSheet->Invalidate();
   RecalcLayout(FALSE);
+  // the shared bars show what the sheet needs (a grid sets their range and
+  // enables them from its own state)
+  CRect r;
+  pSheet->GetClientRect(r);
+  pSheet->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.Width(), r.Height()));
 }
 
 void CGXTabWnd::OnTabSelected(int nTab) {

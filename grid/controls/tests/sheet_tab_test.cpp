@@ -5,6 +5,7 @@
 
 #include <grid/gxtabwnd.h>
 #include <platform/clock.h>
+#include <platform/framework.h>
 #include <platform/testing/offscreen.h>
 
 #include <gtest/gtest.h>
@@ -210,6 +211,38 @@ TEST_F(SheetTabTest, ClickingTabsSwitchesGridsAndRestoresTheirScrollPositions) {
   tabs_->SendMessage(WM_VSCROLL, SB_LINEDOWN, (LPARAM)vbar->m_hWnd);
   EXPECT_EQ(CGXGridCoreTestPeer::TopRow(*c), 12u);
   EXPECT_EQ(CGXGridCoreTestPeer::TopRow(*a), 41u);
+}
+
+TEST_F(SheetTabTest, SharedBarsFollowTheSheetThatIsShown) {
+  MakeTabs();
+  CGXGridWnd* small = AddGrid("Small", 3);
+  AddGrid("Big", 500);
+  off::Pump();
+  CWnd* vbar = tabs_->GetDlgItem(GX_IDW_TABVSCROLL);
+  EXPECT_FALSE(vbar->IsWindowEnabled()) << "three rows need no bar; the hidden sheet leaves it alone";
+  Click(TabPoint(1));
+  EXPECT_TRUE(vbar->IsWindowEnabled()) << "500 rows need the bar";
+  Click(TabPoint(0));
+  EXPECT_EQ(tabs_->GetActiveSheet(), small);
+  EXPECT_FALSE(vbar->IsWindowEnabled());
+}
+
+TEST_F(SheetTabTest, LosingTheCaptureEndsAHeldButton) {
+  MakeTabs();
+  for (int i = 0; i < 30; ++i) Beam().InsertTab(FALSE, "Tab", nullptr, FALSE, 40, i);
+  off::Pump();
+  CPoint fwd = BeamPoint(24);
+  using Ev = off::Event;
+  // no button release ever comes: the loop ends when the capture goes
+  off::Play({{Ev::Down, fwd.x, fwd.y}, {Ev::Run, 0, 0, off::Button::Left, 0, [] { ::ReleaseCapture(); }}});
+  EXPECT_FALSE(Beam().m_bTrackingButton);
+  EXPECT_FALSE(Beam().m_bButtonDown);
+  EXPECT_EQ(Beam().m_nFirstVisible, 1);
+  // a tab inserted before the current one leaves the current tab current
+  Beam().m_nCurrent = 3;
+  Beam().InsertTab(TRUE, "New", nullptr, FALSE, 40, 0);
+  EXPECT_EQ(Beam().m_nCurrent, 4);
+  EXPECT_EQ(Beam().GetTab(3).m_sLabel, "New");
 }
 
 TEST_F(SheetTabTest, CtrlAndShiftClicksMarkTabsWithoutSwitching) {
@@ -461,6 +494,27 @@ TEST_F(SheetTabTest, ClassicPictureOfThreeGridSheets) {
   Click(TabPoint(2));
   off::Key(VK_CONTROL, false);
   EXPECT_TRUE(quilex::testing::WindowMatchesReference(top_->m_hWnd, Ref("sheet_tabs_grids.png")));
+}
+
+TEST_F(SheetTabTest, SizeBoxIsAGripOnlyInTheFramesCorner) {
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, kW, kH}));
+  {
+    CGXTabWnd tw;
+    ASSERT_TRUE(tw.Create(frame, WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, AFX_IDW_PANE_FIRST));
+    CRect c;
+    frame->GetClientRect(c);
+    tw.MoveWindow(c);
+    CWnd* box = tw.GetDlgItem(GX_IDW_TABSIZEBOX);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->GetStyle() & SBS_SIZEGRIP);
+    EXPECT_TRUE(box->IsWindowEnabled());
+    tw.MoveWindow(0, 0, c.Width() - 20, c.Height());
+    EXPECT_FALSE(box->GetStyle() & SBS_SIZEGRIP) << "away from the corner: a plain size box";
+    EXPECT_FALSE(box->IsWindowEnabled());
+    tw.DestroyWindow();
+  }
+  frame->DestroyWindow();
 }
 
 TEST_F(SheetTabTest, RegisteredClassMakesAndDeletesItsOwnObjects) {

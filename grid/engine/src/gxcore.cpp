@@ -2,6 +2,7 @@
 // sizes, zoom and the drawing-object caches.
 #include <grid/gxcore.h>
 #include <grid/gxlongop.h>
+#include <grid/gxstate.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -133,15 +134,17 @@ BOOL CGXGridCore::CanScrollGridWindow() {
 
 void CGXGridCore::ShowScrollBar(UINT nBar, BOOL bShow) {
   if (!m_pGridWnd || !m_pGridWnd->m_hWnd) return;
-  // a bar shared with a parent (sheet tabs) is enabled, never shown or hidden
-  BOOL sharedH = FALSE, sharedV = FALSE;
-  if (nBar == SB_HORZ || nBar == SB_BOTH)
-    if (CScrollBar* p = GetScrollBarCtrl(SB_HORZ)) sharedH = TRUE, p->EnableWindow(bShow);
-  if (nBar == SB_VERT || nBar == SB_BOTH)
-    if (CScrollBar* p = GetScrollBarCtrl(SB_VERT)) sharedV = TRUE, p->EnableWindow(bShow);
-  if (nBar == SB_BOTH && sharedH != sharedV) nBar = sharedH ? SB_VERT : SB_HORZ;
-  else if ((nBar == SB_HORZ && sharedH) || (nBar == SB_VERT && sharedV) || (nBar == SB_BOTH && sharedH)) return;
-  m_pGridWnd->ShowScrollBar(nBar, bShow);
+  if (!GXGetAppData()->FindRegisteredParent(m_pGridWnd)) {
+    m_pGridWnd->ShowScrollBar(nBar, bShow);
+    return;
+  }
+  // a sheet's bars are its parent's: enabled, never shown or hidden, and
+  // left alone while the sheet is hidden
+  for (int bar : {SB_HORZ, SB_VERT}) {
+    if (nBar != SB_BOTH && (int)nBar != bar) continue;
+    if (CScrollBar* p = GetScrollBarCtrl(bar)) p->EnableWindow(bShow);
+    else if (m_pGridWnd->GetStyle() & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) m_pGridWnd->ShowScrollBar(bar, bShow);
+  }
 }
 
 // ---- controls ----

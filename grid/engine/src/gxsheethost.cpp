@@ -25,6 +25,7 @@ CScrollBar* CGXGridCore::GetScrollBarCtrl(int nBar) const {
   if (!m_pGridWnd || !m_pGridWnd->m_hWnd || (nBar != SB_HORZ && nBar != SB_VERT)) return nullptr;
   DWORD style = m_pGridWnd->GetStyle();
   if ((nBar == SB_VERT && (style & WS_VSCROLL)) || (nBar == SB_HORZ && (style & WS_HSCROLL))) return nullptr;
+  if (!(style & WS_VISIBLE)) return nullptr;  // a hidden sheet leaves the shown sheet's bars alone
   CWnd* parent = GXGetAppData()->FindRegisteredParent(m_pGridWnd);
   if (!parent) return nullptr;
   HWND bar = ::GetDlgItem(parent->m_hWnd, nBar == SB_VERT ? 0xEA10 : 0xEA00);
