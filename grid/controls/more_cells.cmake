@@ -8,6 +8,7 @@ target_sources(grid_controls PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/datetime_cell.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/richtext_cell.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/cell_find.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/more_userattrs.cpp
 )
 
 quilex_add_test(NAME grid_cells_dates_tests

@@ -1,8 +1,11 @@
 // The grid's own strings and the user attributes the standard cell types
 // register with a styles table, each with the style it is edited in.
+#include <grid/datetime_cell.h>
 #include <grid/gxcheck.h>
 #include <grid/gxcombo.h>
+#include <grid/gxcurcell.h>
 #include <grid/gxeditvar.h>
+#include <grid/gxmask.h>
 #include <grid/gxradio.h>
 #include <grid/gxres.h>
 #include <grid/gxstate.h>
@@ -97,11 +100,12 @@ void CGXControlFactory::RegisterUserAttributes(CGXStylesMap* pStyles) {
   CGXSpinEdit::AddUserAttributes(pStyles);
   CGXCheckBox::AddUserAttributes(pStyles);
   CGXRadioButtonEx::AddUserAttributes(pStyles);
-  // the mask cell's attributes
+  CGXMaskControl::AddUserAttributes(pStyles);
   CGXProgressCtrl::AddUserAttributes(pStyles);
   CGXTabbedComboBox::AddUserAttributes(pStyles);
   CGXTabbedComboBoxWnd::AddUserAttributes(pStyles);
-  // the date-time and currency cells' attributes
+  CGXDateTimeCtrl::AddUserAttributes(pStyles);
+  CGXCurrencyEdit::AddUserAttributes(pStyles);
   CGXStyle tip = TextStyle();
   pStyles->AddUserAttribute(kIdTipText, &tip);
   CGXStyle ellipsis;

@@ -3,10 +3,13 @@
 // edited in, and a missing string is refused.
 #include "fixture.h"
 
+#include <grid/datetime_cell.h>
 #include <grid/gxcheck.h>
 #include <grid/gxcombo.h>
 #include <grid/gxcore.h>
+#include <grid/gxcurcell.h>
 #include <grid/gxeditvar.h>
+#include <grid/gxmask.h>
 #include <grid/gxradio.h>
 #include <grid/gxres.h>
 #include <grid/gxstate.h>
@@ -87,6 +90,61 @@ TEST_F(GridStringsTest, EveryControlOfTheFactoryIsNamedAndMissingStringsAreRefus
   EXPECT_TRUE(ThrowsResourceException([] { LoadGridResourceString(20063); }));
   CGXStylesMap fresh;
   EXPECT_TRUE(ThrowsResourceException([&] { fresh.AddUserAttribute(51999); }));
+}
+
+TEST_F(GridStringsTest, TheMoneyMaskAndDateCellsRegisterTheirAttributes) {
+  CGXStylesMap styles;
+  GXGetAppData()->m_pControlFactory->RegisterUserAttributes(&styles);
+  struct Case {
+    WORD id;
+    WORD control;  // 0: the default edit cell
+    UINT choices;  // the grid string of the choices, 0 none
+  } cases[] = {
+      {GX_IDS_UA_CURRENCYDEF, GX_IDS_CTRL_MASKEDIT, 0},
+      {GX_IDS_UA_CURPOSFORMAT, GX_IDS_CTRL_CBS_DROPDOWNLIST_EX, 20065},
+      {GX_IDS_UA_CURNEGFORMAT, GX_IDS_CTRL_CBS_DROPDOWNLIST_EX, 20064},
+      {GX_IDS_UA_CURNUMDIGITS, 0, 0},
+      {GX_IDS_UA_CURNUMDECIMALS, 0, 0},
+      {GX_IDS_UA_CURRENCYSYMBOL, 0, 0},
+      {GX_IDS_UA_CURRENCYSEP, 0, 0},
+      {GX_IDS_UA_INPUTMASK, 0, 0},
+      {GX_IDS_UA_INPUTPROMPT, 0, 0},
+      {GX_IDS_UA_DATENOEDIT, GX_IDS_CTRL_CHECKLIST_COMBOBOX, 20060},
+      {GX_IDS_UA_DATEMIN, 0, 0},
+      {GX_IDS_UA_DATEMAX, 0, 0},
+      {GX_IDS_UA_DATEVALIDMODE, 52541, 20061},
+      {GX_IDS_UA_DATEFORMATTYPE, 52541, 20062},
+      {GX_IDS_UA_CUSTOMFORMAT, 0, 0},
+      {GX_IDS_UA_DATEAUTOADVANCE, GX_IDS_CTRL_CHECKBOX3D, 0},
+      {GX_IDS_UA_DATENUMBERSONLY, 0, 0},
+      {GX_IDS_UA_DATEPRECISION, 0, 0},
+  };
+  for (const Case& c : cases) {
+    CString name;
+    const CGXStyle* pStyle = nullptr;
+    ASSERT_TRUE(styles.LookupUserAttribute(c.id, name, pStyle)) << c.id;
+    EXPECT_FALSE(name.IsEmpty()) << c.id;
+    if (c.control) {
+      ASSERT_NE(pStyle, nullptr) << c.id;
+      EXPECT_EQ(pStyle->GetControl(), c.control) << c.id;
+    }
+    if (c.choices) EXPECT_EQ(pStyle->GetChoiceList(), LoadGridResourceString(c.choices)) << c.id;
+  }
+  // the editors' own settings: the options' mask, the prompt's one
+  // character, the tabbed lists' columns
+  CString name;
+  const CGXStyle* pStyle = nullptr;
+  ASSERT_TRUE(styles.LookupUserAttribute(GX_IDS_UA_CURRENCYDEF, name, pStyle));
+  EXPECT_EQ(pStyle->GetUserAttribute(GX_IDS_UA_INPUTMASK).GetValue(), "##AAAA#");
+  ASSERT_TRUE(styles.LookupUserAttribute(GX_IDS_UA_INPUTPROMPT, name, pStyle));
+  EXPECT_EQ(pStyle->GetMaxLength(), 1);
+  ASSERT_TRUE(styles.LookupUserAttribute(GX_IDS_UA_INPUTMASK, name, pStyle));
+  EXPECT_TRUE(pStyle->GetWrapText() && pStyle->GetAutoSize());
+  ASSERT_TRUE(styles.LookupUserAttribute(GX_IDS_UA_DATEFORMATTYPE, name, pStyle));
+  EXPECT_EQ(pStyle->GetUserAttribute(51028).GetValue(), "1");
+  EXPECT_EQ(pStyle->GetUserAttribute(51029).GetValue(), "0");
+  ASSERT_TRUE(styles.LookupUserAttribute(GX_IDS_UA_DATEAUTOADVANCE, name, pStyle));
+  EXPECT_EQ(pStyle->GetHorizontalAlignment(), (UINT)DT_CENTER);
 }
 
 }  // namespace

@@ -103,6 +103,8 @@ class CGXDateTimeCtrl : public CGXStatic {
   BOOL ReadValueText(const CString& text, const CGXStyle& style, COleDateTime& value) const;
   // Sets the format of the style's user attributes; TRUE when it shows a date.
   static BOOL ApplyFormat(CGXBDateTimeCtrl& wnd, const CGXStyle& style);
+  // Registers the cell's user attributes with the styles they are edited in.
+  static void AddUserAttributes(CGXStylesMap* pStylesMap);
   // Opens the month calendar below the current cell.
   void OpenCalendar();
   CGXDateTimeCellEditor& Editor() { return *m_pEditor; }

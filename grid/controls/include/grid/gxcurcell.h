@@ -32,6 +32,8 @@ class CGXCurrencyEdit : public CGXBCurrencyEdit, public CGXStatic {
   // is left out (the locale's item stays).
   virtual void ApplyStyleFormat(CGXBCurrencyEdit* pTarget, const CGXStyle& style);
   virtual BOOL CreateControl(DWORD dwStyle = WS_CHILD);
+  // Registers the cell's user attributes with the styles they are edited in.
+  static void AddUserAttributes(CGXStylesMap* pStylesMap);
   static void FormatOfStyle(const CGXStyle& style, Format& format);
 
   using CGXBCurrencyEdit::GetValue;

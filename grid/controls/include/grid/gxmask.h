@@ -28,6 +28,8 @@ class CGXMaskControl : public CGXStatic {
   // input position would accept (a digit in "###") would make typed
   // characters and empty places alike: the prompt is then "_".
   virtual void ApplyStyleMask(CGXMaskData* pData, const CGXStyle* pStyle);
+  // Registers the mask and the prompt with the styles they are edited in.
+  static void AddUserAttributes(CGXStylesMap* pStylesMap);
 
   BOOL GetValue(CString& str);
   void SetValue(LPCTSTR pszValue);
