@@ -2,6 +2,7 @@
 // font, drawing in the classic look, mouse and keyboard, and the drop-down
 // form that places itself next to its owner and hands over its result.
 #include <grid/gxcalc.h>
+#include <grid/gxdropedit.h>
 #include <grid/gxstate.h>
 #include <platform/paint.h>
 #include <platform/resources.h>
@@ -54,6 +55,23 @@ void CGXBCalcBtn::Draw(CDC* pDC) {
     r.DeflateRect(1, 1);
     pDC->FillSolidRect(&r, ::GetSysColor(COLOR_BTNFACE));
   }
+  BITMAP bm{};
+  if (m_phBitmap && *m_phBitmap && ::GetObject(*m_phBitmap, sizeof bm, &bm)) {
+    // the image 5 pixels in (centred without a caption), clipped to the
+    // button; the caption goes right of it
+    CDC mem;
+    if (mem.CreateCompatibleDC(pDC)) {
+      HGDIOBJ oldBmp = mem.SelectObject((HGDIOBJ)*m_phBitmap);
+      int x = m_strText.IsEmpty() ? r.left + (r.Width() - bm.bmWidth) / 2 : r.left + 5;
+      int y = r.top + (r.Height() - bm.bmHeight) / 2;
+      int sx = std::max(0, r.left - x), sy = std::max(0, r.top - y);
+      int w = std::min<int>(bm.bmWidth - sx, r.right - std::max<int>(x, r.left));
+      int h = std::min<int>(bm.bmHeight - sy, r.bottom - std::max<int>(y, r.top));
+      if (w > 0 && h > 0) pDC->BitBlt(x + sx, y + sy, w, h, &mem, sx, sy, SRCCOPY);
+      mem.SelectObject(oldBmp);
+      if (!m_strText.IsEmpty()) r.left = std::min<int>(r.right, x + bm.bmWidth);
+    }
+  }
   HGDIOBJ old = m_hFont ? pDC->SelectObject((HGDIOBJ)m_hFont) : nullptr;
   pDC->SetBkMode(TRANSPARENT);
   pDC->SetTextColor(m_crText);
@@ -67,6 +85,14 @@ CGXBCalculator::CGXBCalculator() = default;
 
 CGXBCalculator::~CGXBCalculator() {
   if (m_hWnd) DestroyWindow();
+  if (m_hBmpEquals) ::DeleteObject(m_hBmpEquals);
+}
+
+void CGXBCalculator::LoadEqualsImage() {
+  if (m_hBmpEquals) ::DeleteObject(m_hBmpEquals);
+  m_hBmpEquals = nullptr;
+  CBitmap bmp;
+  if (GXLoadButtonBitmap(GX_IDB_CALCEQUALS, bmp)) m_hBmpEquals = (HBITMAP)bmp.Detach();
 }
 
 BOOL CGXBCalculator::CreateDisplayFont(CWnd* pParent) {
@@ -137,6 +163,7 @@ BOOL CGXBCalculator::CreateButtons(CWnd* pParent) {
     b->m_nOp = d.op;
     m_btns.push_back(std::move(b));
   }
+  LoadEqualsImage();
   return TRUE;
 }
 
@@ -371,6 +398,13 @@ LRESULT CGXBCalculator::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN: MouseDown(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))); return 0;
     case WM_MOUSEMOVE: MouseMove(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))); return 0;
     case WM_LBUTTONUP: MouseUp(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))); return 0;
+    case WM_SYSCOLORCHANGE:
+      // the image in the new button colours
+      if (m_hBmpEquals) {
+        LoadEqualsImage();
+        Invalidate(FALSE);
+      }
+      break;
     case WM_MOUSELEAVE:
       for (size_t i = 0; i < m_btns.size(); ++i)
         if (m_btns[i]->m_nState & 0x4) {

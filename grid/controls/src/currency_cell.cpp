@@ -428,9 +428,30 @@ BOOL CGXCurrencyEdit::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT
 }
 
 BOOL CGXCurrencyEdit::OnLButtonUp(UINT nFlags, CPoint pt) {
-  (void)nFlags, (void)pt;
-  if (m_hWnd && !m_bActive && m_pGrid->GetParam() && m_pGrid->GetParam()->m_bActivateOnClick) Activate();
+  (void)nFlags;
+  if (!m_hWnd) return TRUE;
+  if (!m_bActive && !(m_pGrid->GetParam() && m_pGrid->GetParam()->m_bActivateOnClick)) return TRUE;
+  if (!m_bActive && !Activate()) return TRUE;
+  CaretAtClick(pt);
   return TRUE;
+}
+
+void CGXCurrencyEdit::CaretAtClick(CPoint pt) {
+  // the click in the editing window's own layout of the text
+  CPoint p = pt;
+  m_pGrid->GridWnd()->ClientToScreen(&p);
+  ScreenToClient(&p);
+  CString text = GetText();
+  CClientDC dc(this);
+  int left = 0;
+  GetTextRect(&dc, text, &left);
+  HGDIOBJ old = m_hFont ? dc.SelectObject((HGDIOBJ)m_hFont) : nullptr;
+  const int width = dc.GetTextExtent(text).cx;
+  if (old) dc.SelectObject(old);
+  // on a character the caret goes there; beside the text all is selected
+  if (p.x >= left && p.x < left + width) MoveCaret(CharFromPoint(p.x), TRUE);
+  else SetSelection(0, -1);
+  Invalidate(FALSE);
 }
 
 BOOL CGXCurrencyEdit::OnLButtonDblClk(UINT nFlags, CPoint pt) {

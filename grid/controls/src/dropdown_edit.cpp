@@ -19,17 +19,33 @@ void DrawCalculatorPicture(CDC& dc) {
     for (int c = 0; c < 3; ++c) dc.FillSolidRect(2 + c * 3, 6 + r * 2, 1 + (c < 2), 1, ink);
 }
 
+// A return arrow of 9 x 7 pixels in the button text colour: the "=" key
+// that hands the result over.
+void DrawEqualsPicture(CDC& dc) {
+  const COLORREF ink = ::GetSysColor(COLOR_BTNTEXT);
+  dc.FillSolidRect(0, 0, 9, 7, ::GetSysColor(COLOR_BTNFACE));
+  dc.FillSolidRect(8, 0, 1, 4, ink);
+  dc.FillSolidRect(1, 3, 8, 1, ink);
+  dc.FillSolidRect(1, 2, 1, 3, ink);
+  dc.FillSolidRect(2, 1, 1, 5, ink);
+  dc.SetPixel(0, 3, ink);
+}
+
 }  // namespace
 
 BOOL GXLoadButtonBitmap(UINT nResID, CBitmap& bmp) {
   if (nResID == 0) return FALSE;
   if (HBITMAP h = ::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(nResID))) return bmp.Attach(h);
-  if (nResID != GX_IDB_CALCBTN) return FALSE;
+  if (nResID != GX_IDB_CALCBTN && nResID != GX_IDB_CALCEQUALS) return FALSE;
+  // the library's own pictures, drawn in the system's button colours
+  const bool equals = nResID == GX_IDB_CALCEQUALS;
   CWindowDC screen(nullptr);
   CDC dc;
-  if (!dc.CreateCompatibleDC(&screen) || !bmp.CreateCompatibleBitmap(&screen, 11, 13)) return FALSE;
+  if (!dc.CreateCompatibleDC(&screen) || !bmp.CreateCompatibleBitmap(&screen, equals ? 9 : 11, equals ? 7 : 13))
+    return FALSE;
   CBitmap* old = dc.SelectObject(&bmp);
-  DrawCalculatorPicture(dc);
+  if (equals) DrawEqualsPicture(dc);
+  else DrawCalculatorPicture(dc);
   dc.SelectObject(old);
   return TRUE;
 }

@@ -151,6 +151,22 @@ TEST_F(CurrencyEditTest, CalculatorOpensBelowAndItsResultGoesToTheOwner) {
   EXPECT_EQ(cr.left, er.left);
   EXPECT_TRUE(
       quilex::testing::WindowMatchesReference(calc->m_hWnd, std::string(QUILEX_CELLS_REF_DIR) + "/calculator.png"));
+  // the "=" key shows its image 5 pixels in, in the button text colour
+  auto* calcObj = dynamic_cast<CGXBCalculator*>(calc);
+  ASSERT_NE(calcObj, nullptr);
+  const CGXBCalcBtn* eq = nullptr;
+  for (const auto& b : calcObj->Buttons())
+    if (b->m_nOp == GXCALC_EQUALS) eq = &*b;
+  ASSERT_TRUE(eq && eq->m_phBitmap && *eq->m_phBitmap);
+  CRect face = eq->m_rect;
+  face.DeflateRect(4, 4);
+  {
+    CClientDC dc(calc);
+    EXPECT_EQ(dc.GetPixel(face.left + 5 + 4, face.top + (face.Height() - 7) / 2 + 3) & 0xFFFFFF,
+              ::GetSysColor(COLOR_BTNTEXT) & 0xFFFFFF);
+  }
+  calc->SendMessage(WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_NE(*eq->m_phBitmap, nullptr) << "reloaded in the new colours";
   // Esc closes without handing anything over
   HWND h = calc->m_hWnd;
   calc->SendMessage(WM_KEYDOWN, VK_ESCAPE, 1);
@@ -414,4 +430,34 @@ TEST_F(CurrencyCellTest, FindSelectsTheAmountAndReplaceStoresAPlainOne) {
   g->SetStyleRange(CGXCellRange(3, 1), &CGXStyle().SetReadOnly(TRUE));
   EXPECT_FALSE(c->ReplaceAll("2", "9", FALSE, 3, 1));
   EXPECT_EQ(g->GetValueRowCol(3, 1), "-0.25");
+}
+
+TEST_F(CurrencyCellTest, AClickPutsTheCaretAtTheClickedCharacter) {
+  CGXGridWnd* g = Grid();
+  g->GetParam()->m_bActivateOnClick = TRUE;
+  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetValue("1234.5").SetHorizontalAlignment(DT_RIGHT));
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  CGXCurrencyEdit* c = Cell(g, 2, 1);
+  CRect cell = g->CalcCellRectWithCovered(2, 1);
+  // beside the text: active with everything selected
+  c->OnLButtonUp(0, CPoint(cell.left + 4, cell.CenterPoint().y));
+  ASSERT_TRUE(c->IsActive());
+  int a = 0, b = 0;
+  c->GetSelection(a, b);
+  EXPECT_EQ(a, 0);
+  EXPECT_TRUE(b < 0 || b == c->GetText().GetLength());
+  // on the (right-aligned) text: the caret goes to the character hit, no
+  // selection; points further left hit earlier characters
+  CRect w;
+  c->GetWindowRect(&w);
+  g->ScreenToClient(&w);
+  int prev = c->GetText().GetLength() + 1;
+  for (int dx : {8, 24, 40}) {
+    c->OnLButtonUp(0, CPoint(w.right - dx, w.CenterPoint().y));
+    int at = c->GetCaretPos();
+    EXPECT_FALSE(c->HasSelection()) << dx;
+    EXPECT_GT(at, 0) << dx;
+    EXPECT_LT(at, prev) << dx;
+    prev = at;
+  }
 }

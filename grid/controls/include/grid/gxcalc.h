@@ -64,6 +64,8 @@ class CGXBCalculator : public CWnd {
   void ShowValue();
 
   virtual BOOL CreateButtons(CWnd* pParent);
+  // (Re)loads the "=" key's image in the current button colours.
+  void LoadEqualsImage();
   virtual BOOL CreateDisplayFont(CWnd* pParent);
   virtual BOOL DoOperation(int nCode);
   virtual void GetDecimalSeparator(CString& str);

@@ -75,6 +75,8 @@ class CGXCurrencyEdit : public CGXBCurrencyEdit, public CGXStatic {
   BOOL ToGrid(UINT message, WPARAM wParam, LPARAM lParam);
   void FlipSign(const CString& text);
   BOOL Activate();
+  // the caret at the character under a click (grid coordinates)
+  void CaretAtClick(CPoint pt);
   CString PlainNumber(double magnitude, BOOL negative, const Format& f) const;
 
   UINT m_nID;

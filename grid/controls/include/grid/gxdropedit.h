@@ -9,6 +9,7 @@
 // Bitmap ids of the grid's button images (drawn by the library when the
 // program's resources do not hold them).
 constexpr UINT GX_IDB_CALCBTN = 20036;
+constexpr UINT GX_IDB_CALCEQUALS = 20037;  // the calculator's "=" key
 
 class CGXBDropEdit : public CEdit {
  public:
