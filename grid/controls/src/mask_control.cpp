@@ -11,6 +11,7 @@
 #include <platform/user.h>
 
 #include <climits>
+#include <cstring>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CGXMaskControl, CGXStatic)
@@ -38,11 +39,136 @@ int CharCount(LPCTSTR s) { return s ? (int)_mbslen((const unsigned char*)s) : 0;
 }  // namespace
 
 CGXMaskControl::CGXMaskControl(CGXGridCore* pGrid, UINT nID, CRuntimeClass* pDataClass)
-    : CGXStatic(pGrid), m_pMask(MakeData(pDataClass)), m_pDrawMask(MakeData(pDataClass)), m_nID(nID) {}
+    : CGXStatic(pGrid),
+      m_pMask(MakeData(pDataClass)),
+      m_pDrawMask(MakeData(pDataClass)),
+      m_nID(nID),
+      m_pWnd(std::make_unique<CGXMaskEditWnd>(this)) {}
 
 CGXMaskControl::~CGXMaskControl() {
+  if (m_pWnd->GetSafeHwnd()) m_pWnd->DestroyWindow();
   delete m_pMask;
   delete m_pDrawMask;
+}
+
+// ---- the edit window ----
+
+LRESULT CGXMaskEditWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSCHAR:
+    case WM_SYSKEYUP:
+      // the mask decides: the edit control never changes the text itself
+      if (m_pCell->Grid()->ProcessKeys(this, message, (UINT)wParam, LOWORD(lParam), HIWORD(lParam))) return 0;
+      if (message == WM_KEYDOWN || message == WM_CHAR) return 0;
+      break;
+    case WM_PASTE: m_pCell->Paste(); return 0;
+    case WM_CUT:
+    case WM_CLEAR:
+    case WM_UNDO: return 0;
+    case WM_COPY: m_pCell->Copy(); return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS;
+    case WM_LBUTTONUP: {
+      LRESULT r = CEdit::WindowProc(message, wParam, lParam);
+      m_pCell->OnWindowClick();
+      return r;
+    }
+    default: break;
+  }
+  return CEdit::WindowProc(message, wParam, lParam);
+}
+
+BOOL CGXMaskControl::CreateEditWindow(DWORD dwStyle, const RECT* pRect) {
+  CWnd* grid = m_pGrid->GridWnd();
+  if (!grid || !grid->GetSafeHwnd()) return FALSE;
+  if (m_pWnd->GetSafeHwnd()) m_pWnd->DestroyWindow();
+  CRect r = pRect ? CRect(*pRect) : CRect(0, 0, 0, 0);
+  m_dwEditStyle = dwStyle;
+  return m_pWnd->Create(dwStyle, r, grid, m_nID);
+}
+
+CWnd* CGXMaskControl::GetWndPtr() { return m_pWnd->GetSafeHwnd() ? m_pWnd.get() : nullptr; }
+
+void CGXMaskControl::SyncWindow() {
+  if (!m_pWnd->GetSafeHwnd()) return;
+  CString text, now;
+  m_pMask->GetText(text);
+  m_pWnd->GetWindowText(now);
+  if (now != text) m_pWnd->SetWindowText(text);
+  int a = m_pMask->IndexToTextPos(HasSel() ? m_nSelStart : m_nCaret);
+  int b = m_pMask->IndexToTextPos(HasSel() ? m_nSelEnd : m_nCaret);
+  m_pWnd->SetSel(a, b);
+}
+
+void CGXMaskControl::Refresh() {
+  SyncWindow();
+  CGXStatic::Refresh();
+}
+
+void CGXMaskControl::Hide() {
+  if (!m_pWnd->GetSafeHwnd() || !m_pWnd->IsWindowVisible()) return;
+  if (::GetFocus() == m_pWnd->m_hWnd && m_pGrid->GridWnd()) m_pGrid->GridWnd()->SetFocus();
+  m_pWnd->ShowWindow(SW_HIDE);
+  m_pWnd->MoveWindow(0, 0, 0, 0, FALSE);
+}
+
+void CGXMaskControl::OnWindowClick() {
+  if (!m_pWnd->GetSafeHwnd() || !m_bActive) return;
+  int a = 0, b = 0;
+  m_pWnd->GetSel(a, b);
+  if (a != b) {
+    m_nSelStart = m_pMask->TextPosToIndex(a);
+    m_nSelEnd = m_pMask->TextPosToIndex(b);
+    m_nCaret = m_nSelEnd;
+    return;
+  }
+  // a caret goes to the first input position after what was entered
+  int end = m_pMask->GetEndPos(m_pMask->TextPosToIndex(a));
+  int t = FirstInputAtOrAfter(end);
+  if (t < 0) t = end;
+  SetSel(t, t);
+  SyncWindow();
+}
+
+int CGXMaskControl::ClickedPosition(CPoint pt) {
+  const CGXStyle& style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+  CString text;
+  m_pMask->GetText(text);
+  CRect r = GetCellRect(m_nRow, m_nCol);
+  CClientDC dc(m_pGrid->GridWnd());
+  CFont* old = SelectStyleFont(&dc, style, nullptr);
+  UINT horz = style.Has(CGXStyle::incHorzAlign) ? style.GetHorizontalAlignment() : DT_LEFT;
+  int width = dc.GetTextExtent(text).cx;
+  int x = (horz & DT_RIGHT) ? r.right - width : (horz & DT_CENTER) ? r.left + (r.Width() - width) / 2 : r.left;
+  int at = 0;
+  for (int i = 1; i <= text.GetLength(); ++i) {
+    int a = dc.GetTextExtent(text.Left(i - 1)).cx, b = dc.GetTextExtent(text.Left(i)).cx;
+    if (pt.x >= x + a + (b - a) / 2) at = i;
+    else break;
+  }
+  if (old) dc.SelectObject(old);
+  // the first input position at or after the character, never beyond
+  // what was entered
+  int pos = m_pMask->TextPosToIndex(at);
+  int t = FirstInputAtOrAfter(pos);
+  if (t < 0) t = std::max(m_pMask->PrevInputPos(pos), 0);
+  return std::min(t, m_pMask->GetEndPos(m_pMask->GetCount()));
+}
+
+BOOL CGXMaskControl::OnLButtonUp(UINT nFlags, CPoint pt) {
+  if (!IsInit()) return FALSE;
+  if (!m_bActive) {
+    CGXGridParam* p = m_pGrid->GetParam();
+    if (!p || !p->m_bActivateOnClick || IsReadOnly() || !OnStartEditing()) return CGXStatic::OnLButtonUp(nFlags, pt);
+    SetActive(TRUE);
+  }
+  int at = ClickedPosition(pt);
+  SetSel(at, at);
+  Refresh();
+  return TRUE;
 }
 
 void CGXMaskControl::ApplyStyleMask(CGXMaskData* pData, const CGXStyle* pStyle) {
@@ -100,6 +226,7 @@ void CGXMaskControl::SetActive(BOOL bActive) {
     if (!m_bModified) SetValue(m_pGrid->GetValueRowCol(m_nRow, m_nCol));
   }
   CGXStatic::SetActive(bActive);
+  if (!bActive) Hide();
 }
 
 BOOL CGXMaskControl::Store() {
@@ -108,6 +235,7 @@ BOOL CGXMaskControl::Store() {
   GetValue(value);
   DWORD r = m_nRow, c = m_nCol;
   m_bActive = FALSE;
+  Hide();
   if (!m_pGrid->SetValueRange(CGXCellRange(r, c), value, 0, GX_INVALIDATE)) return FALSE;
   m_bModified = FALSE;
   return TRUE;
@@ -171,39 +299,48 @@ BOOL CGXMaskControl::ConvertControlTextToValue(CString& str, DWORD nRow, DWORD n
 
 void CGXMaskControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
                           const CGXStyle* pStandardStyle) {
-  if (!(m_bActive && IsInitAt(nRow, nCol)) || m_pGrid->IsPrinting()) {
+  if (!(m_bActive && IsInitAt(nRow, nCol)) || m_pGrid->IsPrinting() || pDC->IsPrinting()) {
+    CGXStatic::Draw(pDC, rect, nRow, nCol, style, pStandardStyle);
+    return;
+  }
+  // the font at the grid's zoom; one line placed by the vertical alignment
+  // unless the text wraps
+  LOGFONT lf;
+  TEXTMETRIC tm;
+  GetStyleFont(pDC, style, &lf, &tm);
+  if (!m_font.m_hObject || std::memcmp(&lf, &m_lfEdit, sizeof lf) != 0) {
+    m_font.DeleteObject();
+    m_font.CreateFontIndirect(&lf);
+    m_lfEdit = lf;
+  }
+  const int line = tm.tmHeight + tm.tmExternalLeading + 1;
+  CRect r = GetCellRect(nRow, nCol, &rect, &style);
+  if (!(style.Has(CGXStyle::incWrapText) && style.GetWrapText()) && r.Height() > line) {
+    UINT vert = style.Has(CGXStyle::incVertAlign) ? style.GetVerticalAlignment() : DT_TOP;
+    if (vert & DT_VCENTER) r.top += (r.Height() - line) / 2;
+    else if (vert & DT_BOTTOM) r.top = r.bottom - line;
+    r.bottom = r.top + line;
+  }
+  UINT horz = style.Has(CGXStyle::incHorzAlign) ? style.GetHorizontalAlignment() : DT_LEFT;
+  DWORD want = WS_CHILD | ES_MULTILINE | ES_AUTOHSCROLL | ES_NOHIDESEL |
+               ((horz & DT_RIGHT)    ? ES_RIGHT
+                : (horz & DT_CENTER) ? ES_CENTER
+                                     : ES_LEFT);
+  // the alignment is a style of the window: another one makes it anew
+  if ((!m_pWnd->GetSafeHwnd() || want != m_dwEditStyle) && !CreateEditWindow(want, &r)) {
     CGXStatic::Draw(pDC, rect, nRow, nCol, style, pStandardStyle);
     return;
   }
   DrawBackground(pDC, rect, style, TRUE);
-  CRect r = GetCellRect(nRow, nCol, &rect, &style);
-  CFont* old = SelectStyleFont(pDC, style, nullptr);
-  CString text;
-  m_pMask->GetText(text);
-  int low = m_pMask->IndexToTextPos(SelLow()), high = m_pMask->IndexToTextPos(SelHigh());
-  UINT horz = style.Has(CGXStyle::incHorzAlign) ? style.GetHorizontalAlignment() : DT_LEFT;
-  int width = pDC->GetTextExtent(text).cx;
-  int x = horz == DT_RIGHT ? r.right - width : horz == DT_CENTER ? r.left + (r.Width() - width) / 2 : r.left;
-  TEXTMETRIC tm{};
-  pDC->GetTextMetrics(&tm);
-  int saved = pDC->SaveDC();
-  pDC->IntersectClipRect(&r);
-  pDC->SetBkMode(TRANSPARENT);
-  COLORREF ink = style.Has(CGXStyle::incTextColor) ? style.GetTextColor() : RGB(0, 0, 0);
-  pDC->SetTextColor(ink);
-  pDC->TextOut(x, r.top, text);
-  if (HasSel()) {
-    int xa = x + pDC->GetTextExtent(text.Left(low)).cx, xb = x + pDC->GetTextExtent(text.Left(high)).cx;
-    CRect sel(xa, r.top, xb, r.top + tm.tmHeight);
-    pDC->FillSolidRect(&sel, ::GetSysColor(COLOR_HIGHLIGHT));
-    pDC->SetTextColor(::GetSysColor(COLOR_HIGHLIGHTTEXT));
-    pDC->TextOut(xa, r.top, text.Mid(low, high - low));
-  } else {
-    int xc = x + pDC->GetTextExtent(text.Left(m_pMask->IndexToTextPos(m_nCaret))).cx;
-    pDC->FillSolidRect(xc, r.top, 1, tm.tmHeight, ink);
-  }
-  pDC->RestoreDC(saved);
-  if (old) pDC->SelectObject(old);
+  m_pWnd->SetFont(&m_font, FALSE);
+  m_pWnd->SetReadOnly(IsReadOnly());
+  SyncWindow();
+  CRect now;
+  m_pWnd->GetWindowRect(&now);
+  m_pGrid->GridWnd()->ScreenToClient(&now);
+  if (now != r) m_pWnd->MoveWindow(r, TRUE);
+  if (!m_pWnd->IsWindowVisible()) m_pWnd->ShowWindow(SW_SHOW);
+  if (::GetFocus() == m_pGrid->GridWnd()->GetSafeHwnd()) m_pWnd->SetFocus();
 }
 
 // ---- keys ----

@@ -214,6 +214,53 @@ TEST_F(MaskCellTest, FindSelectsInTheFormattedTextAndReplaceKeepsTheMask) {
   EXPECT_EQ(Shown(c), "(555) 987-4567") << "the editor shows what was stored";
 }
 
+TEST_F(MaskCellTest, TheActiveCellEditsInAWindowOverTheCellAndAClickPlacesTheCaret) {
+  CGXGridWnd* g = Grid("(###) ###-####");
+  g->GetParam()->m_bActivateOnClick = TRUE;
+  g->SetValueRange(CGXCellRange(2, 1), "5551234");
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  CGXMaskControl* c = Cell(g, 1, 1);
+  Type(g, "555");
+  g->UpdateWindow();
+  CWnd* w = c->GetWndPtr();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->IsWindowVisible());
+  EXPECT_EQ(CWnd::GetFocus(), w) << "the window has the keys";
+  CRect wr, cell = g->CalcCellRectWithCovered(1, 1);
+  w->GetWindowRect(&wr);
+  g->ScreenToClient(&wr);
+  EXPECT_TRUE(cell.PtInRect(wr.TopLeft()) && cell.PtInRect(CPoint(wr.right - 1, wr.bottom - 1))) << "over its cell";
+  CString text;
+  w->GetWindowText(text);
+  EXPECT_EQ(text, "(555) ___-____");
+  int a = 0, b = 0;
+  static_cast<CEdit*>(w)->GetSel(a, b);
+  EXPECT_EQ(a, 6) << "the caret at the next input position";
+  // keys typed into the window follow the mask; a letter is refused
+  Type(w, "1x2");
+  w->GetWindowText(text);
+  EXPECT_EQ(text, "(555) 12_-____");
+  Key(w, VK_LEFT);
+  static_cast<CEdit*>(w)->GetSel(a, b);
+  EXPECT_EQ(a, 7);
+  // Tab leaves the cell: the digits are stored and the window hides
+  Key(w, VK_TAB);
+  EXPECT_EQ(g->GetValueRowCol(1, 1), "55512");
+  EXPECT_FALSE(w->IsWindowVisible());
+  EXPECT_EQ(CWnd::GetFocus(), static_cast<CWnd*>(g));
+
+  // a click on an inactive cell activates it with the caret at the input
+  // position clicked, never beyond what was entered
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  c = Cell(g, 2, 1);
+  CRect r = c->GetCellRect(2, 1);
+  c->OnLButtonUp(0, CPoint(r.right - 2, r.CenterPoint().y));
+  ASSERT_TRUE(c->IsActive());
+  EXPECT_EQ(c->GetCaret(), 11) << "after the last entered digit";
+  c->OnLButtonUp(0, CPoint(r.left + 1, r.CenterPoint().y));
+  EXPECT_EQ(c->GetCaret(), 1) << "the bracket gives way to the first input position";
+}
+
 TEST_F(MaskCellTest, PictureOfInactiveAndActiveCells) {
   CGXGridWnd* g = Grid("(###) ###-####");
   g->SetValueRange(CGXCellRange(1, 1), "5551234567");

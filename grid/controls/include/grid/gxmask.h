@@ -9,6 +9,7 @@
 #include <grid/gxmaskdata.h>
 
 #include <algorithm>
+#include <memory>
 
 constexpr WORD GX_IDS_CTRL_MASKEDIT = 52535;
 constexpr WORD GX_IDS_UA_INPUTMASK = 51023;
@@ -16,6 +17,22 @@ constexpr WORD GX_IDS_UA_INPUTPROMPT = 51024;
 
 // The clipboard format of the input characters of a selection.
 UINT GXGetMaskDataFormat();
+
+class CGXMaskControl;
+
+// The edit window over the active mask cell: it shows the formatted text
+// with the selection and caret, and hands every key to the grid, which
+// gives it to the cell first, so what is typed always follows the mask.
+class CGXMaskEditWnd : public CEdit {
+ public:
+  explicit CGXMaskEditWnd(CGXMaskControl* pCell) : m_pCell(pCell) {}
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  CGXMaskControl* m_pCell;
+};
 
 class CGXMaskControl : public CGXStatic {
   DECLARE_DYNAMIC(CGXMaskControl)
@@ -47,6 +64,19 @@ class CGXMaskControl : public CGXStatic {
   BOOL ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) override;
   BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
   BOOL OnLButtonDblClk(UINT nFlags, CPoint pt) override;
+  // A click on the inactive cell activates it (as the grid's activation
+  // setting says) with the caret at the input position clicked.
+  BOOL OnLButtonUp(UINT nFlags, CPoint pt) override;
+  void Hide() override;
+  void Refresh() override;
+  CWnd* GetWndPtr() override;
+
+  // The edit window (made on the first Init and re-made when the
+  // alignment changes); its text and selection always show the data's.
+  virtual BOOL CreateEditWindow(DWORD dwStyle, const RECT* pRect);
+  void SyncWindow();
+  // The window's selection after a click, in mask positions.
+  void OnWindowClick();
 
   // clipboard and text operations of the active cell
   BOOL Copy();
@@ -88,6 +118,12 @@ class CGXMaskControl : public CGXStatic {
   CGXMaskData* m_pDrawMask = nullptr;
   UINT m_nID;
   BOOL m_bInsert = TRUE;
+  // the input position under a click of the cell's drawn text
+  int ClickedPosition(CPoint pt);
+  std::unique_ptr<CGXMaskEditWnd> m_pWnd;
+  CFont m_font;
+  LOGFONT m_lfEdit{};
+  DWORD m_dwEditStyle = 0;
   int m_nCaret = 0;
   int m_nSelStart = -1;
   int m_nSelEnd = -1;
