@@ -1,10 +1,13 @@
 // The windowed combo-box cell.
 #include "choicelines.h"
 
+#include <grid/gxcombo.h>
 #include <grid/gxcombownd.h>
 #include <grid/gxcore.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 
 IMPLEMENT_DYNAMIC(CGXComboBoxWnd, CGXStatic)
 IMPLEMENT_DYNAMIC(CGXComboWnd, CComboBox)
@@ -12,6 +15,14 @@ IMPLEMENT_DYNAMIC(CGXComboEditPart, CEdit)
 
 namespace {
 BOOL KeyDown(int vk) { return (::GetKeyState(vk) & 0x8000) != 0; }
+// a stored index over the whole int range; FALSE for what is no number
+BOOL ParseIndex(const CString& value, long long& n) {
+  const char* s = value;
+  while (*s == ' ') ++s;
+  char* endp = nullptr;
+  n = std::strtoll(s, &endp, 10);
+  return endp != s && n >= INT_MIN && n <= INT_MAX;
+}
 constexpr UINT kLastFunctionKey = 0x87;  // F24
 constexpr int kButtonWidth = 15;
 }  // namespace
@@ -107,13 +118,76 @@ void CGXComboBoxWnd::Init(DWORD nRow, DWORD nCol) {
 
 void CGXComboBoxWnd::SetValue(const CString& text) {
   if (!HasWindow()) return;
-  int i = text.IsEmpty() ? -1 : m_pWnd->FindStringExact(-1, text);
+  int i = -1;
+  long long n = 0;
+  if (m_nIndexBase != -1) {
+    // an index (beyond the items, or no number: nothing chosen)
+    if (!text.IsEmpty() && ParseIndex(text, n) && n - m_nIndexBase >= 0 && n - m_nIndexBase < m_pWnd->GetCount())
+      i = (int)(n - m_nIndexBase);
+    m_pWnd->SetCurSel(i);
+    if (i < 0 && !IsDropList()) m_pWnd->SetWindowText("");
+    return;
+  }
+  i = text.IsEmpty() ? -1 : m_pWnd->FindStringExact(-1, text);
   if (i < 0 && !text.IsEmpty()) i = m_pWnd->FindString(-1, text);
   m_pWnd->SetCurSel(i);
   if (i < 0 && !IsDropList()) {
     m_pWnd->SetWindowText(text);
     m_pWnd->SetEditSel(0, -1);
   }
+}
+
+BOOL CGXComboBoxWnd::GetValue(CString& value) {
+  value.Empty();
+  if (!IsInit()) return FALSE;
+  if (m_nIndexBase == -1 || !HasWindow()) return GetCurrentText(value);
+  int sel = m_pWnd->GetCurSel();
+  if (sel < 0 && !IsDropList()) {
+    // typed text: the item it names
+    CString text;
+    m_pWnd->GetWindowText(text);
+    if (!text.IsEmpty()) sel = m_pWnd->FindString(-1, text);
+  }
+  if (sel >= 0) value.Format("%d", sel + m_nIndexBase);
+  return TRUE;
+}
+
+BOOL CGXComboBoxWnd::GetControlText(CString& str, DWORD nRow, DWORD nCol, LPCTSTR pszValue, const CGXStyle& style) {
+  if (m_nIndexBase == -1 || !m_bDisplayChoice || !style.Has(CGXStyle::incChoiceList))
+    return CGXStatic::GetControlText(str, nRow, nCol, pszValue, style);
+  CString raw = pszValue ? CString(pszValue) : style.Has(CGXStyle::incValue) ? style.GetValue() : CString();
+  str.Empty();
+  long long n = 0;
+  if (raw.IsEmpty() || !ParseIndex(raw, n)) return FALSE;
+  n -= m_nIndexBase;
+  CString item;
+  // an index without an item shows nothing
+  if (n < 0 || n > INT_MAX || !GXGetChoiceListItem(item, style.GetChoiceList(), (int)n)) return FALSE;
+  return CGXStatic::GetControlText(str, nRow, nCol, item, style);
+}
+
+BOOL CGXComboBoxWnd::ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) {
+  if (!m_bFillFromChoiceList || (m_nIndexBase == -1 && !m_bDisplayChoice)) return TRUE;
+  const CGXStyle& style = pOldStyle ? *pOldStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
+  if (!style.Has(CGXStyle::incChoiceList)) return TRUE;
+  CString item;
+  int n = GXFindStringInChoiceList(item, str, style.GetChoiceList(), FALSE);
+  if (!m_bDisplayChoice) {
+    if (n >= 0) str = item;
+  } else if (n >= 0) {
+    str.Format("%lld", (long long)n + (m_nIndexBase == -1 ? 0 : m_nIndexBase));
+  } else {
+    str.Empty();
+  }
+  return TRUE;
+}
+
+BOOL CGXComboBoxWnd::ValidateString(const CString& str) {
+  if (str.IsEmpty() || !m_bFillFromChoiceList || m_nIndexBase == -1 || !m_bDisplayChoice) return TRUE;
+  if (!IsInit()) return TRUE;
+  const CGXStyle& style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+  CString item;
+  return !style.GetChoiceList().IsEmpty() && GXFindStringInChoiceList(item, str, style.GetChoiceList(), FALSE) >= 0;
 }
 
 void CGXComboBoxWnd::SetActive(BOOL bActive) {

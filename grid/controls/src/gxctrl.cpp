@@ -196,6 +196,16 @@ BOOL CGXControl::StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int 
   return m_pGrid->StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
 }
 
+BOOL CGXControl::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect) {
+  CGXAbstractGridFindReplaceImp* imp = m_pGrid->m_pFindReplaceImp;
+  return imp ? imp->FindTextInCell(m_pGrid, this, pszFind, bCase, nRow, nCol, !bNext, bSelect) : FALSE;
+}
+
+BOOL CGXControl::ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol) {
+  CGXAbstractGridFindReplaceImp* imp = m_pGrid->m_pFindReplaceImp;
+  return imp ? imp->ReplaceAllInCell(m_pGrid, this, pszFind, pszReplace, bCase, nRow, nCol) : FALSE;
+}
+
 BOOL CGXControl::SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags, const CGXStyle* pOldStyle) {
   CGXStyle cell = pOldStyle ? *pOldStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
   CString text = str;
@@ -365,15 +375,67 @@ void CGXStatic::DrawPicture(CDC* pDC, HGLOBAL hDIB, const CRect& r, const CGXSty
 
 // ---- header ----
 
+BOOL CGXHeader::GetMarkHeaderState(DWORD nRow, DWORD nCol, const CGXStyle&) {
+  BOOL marked = FALSE;
+  if (CGXAbstractGridMarkEditHeaderImp* imp = m_pGrid->m_pMarkEditHeaderImp)
+    marked = imp->IsHeaderMarked(m_pGrid, nRow, nCol);
+  CGXGridParam* p = m_pGrid->GetParam();
+  if (p && p->m_bMarkSelectedHeaders && !marked)
+    marked = (nRow > 0 && p->m_SelRects.IsAnyCellInRow(nRow)) || (nCol > 0 && p->m_SelRects.IsAnyCellInCol(nCol));
+  return marked;
+}
+
 void CGXHeader::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
                      const CGXStyle* pStandardStyle) {
-  CGXStatic::Draw(pDC, rect, nRow, nCol, style, pStandardStyle);
-  CGXProperties* props = m_pGrid->GetParam() ? m_pGrid->GetParam()->GetProperties() : nullptr;
+  if (rect.Width() < 2 || rect.Height() < 2) return;
+  CGXGridParam* param = m_pGrid->GetParam();
+  CGXProperties* props = param ? param->GetProperties() : nullptr;
+  const BOOL bHighlight = param && param->m_bMarkSelectedHeaders;
+  const BOOL marked = GetMarkHeaderState(nRow, nCol, style);
+  // without the option a marked header looks pressed; with it the
+  // highlighted (marked) headers stand out raised and the others lie flat
+  const BOOL pressed = bHighlight ? !marked : marked;
+  DWORD curRow = 0, curCol = 0;
+  BOOL current =
+      m_pGrid->GetCurrentCell(curRow, curCol) && ((nRow > 0 && nRow == curRow) || (nCol > 0 && nCol == curCol));
+  CGXStyle s(style);
+  if (bHighlight) {
+    CGXFont f(s.GetFont());
+    f.SetBold(current && marked);
+    s.SetFont(f);
+  }
+  const BOOL printing = pDC->IsPrinting() || m_pGrid->IsPrinting();
+  if (pressed && !printing) {
+    // the text moves one pixel right and down, as pressed
+    DrawBackground(pDC, rect, s);
+    int saved = pDC->SaveDC();
+    pDC->IntersectClipRect(&rect);
+    CRect moved = rect;
+    moved.OffsetRect(1, 1);
+    CGXStatic::Draw(pDC, moved, nRow, nCol, s, pStandardStyle);
+    pDC->RestoreDC(saved);
+  } else {
+    CGXStatic::Draw(pDC, rect, nRow, nCol, s, pStandardStyle);
+  }
   if (props && !props->m_b3dButtons) return;
-  if (m_pGrid->IsPrinting()) return;
-  CRect r = m_pGrid->SubtractBorders(rect, style, TRUE);
-  if (r.Width() > 2 && r.Height() > 2)
-    GXGetDrawingAndFormatting()->Draw3dRect(pDC, r, ::GetSysColor(COLOR_BTNHIGHLIGHT), ::GetSysColor(COLOR_BTNSHADOW));
+  if (printing || (s.Has(CGXStyle::incDraw3dFrame) && s.GetDraw3dFrame() != 0)) return;
+  CRect r = m_pGrid->SubtractBorders(rect, s, TRUE);
+  if (r.Width() <= 2 || r.Height() <= 2) return;
+  const COLORREF shadow = bHighlight ? RGB(128, 128, 128) : ::GetSysColor(COLOR_BTNSHADOW);
+  if (pressed) {
+    pDC->FillSolidRect(r.left, r.bottom - 1, r.Width(), 1, shadow);
+    pDC->FillSolidRect(r.right - 1, r.top, 1, r.Height(), shadow);
+    if (bHighlight) pDC->FillSolidRect(r.left, r.top, 1, r.Height(), RGB(255, 255, 255));
+  } else if (!bHighlight) {
+    GXGetDrawingAndFormatting()->Draw3dRect(pDC, r, ::GetSysColor(COLOR_BTNHIGHLIGHT), shadow);
+  } else {
+    // raised: white left, black bottom and right on the edge, shadow inside them
+    GXGetDrawingAndFormatting()->Draw3dRect(pDC, CRect(r.left, r.top, r.right - 1, r.bottom - 1),
+                                            ::GetSysColor(COLOR_BTNHIGHLIGHT), shadow);
+    pDC->FillSolidRect(r.left, r.top, 1, r.Height(), RGB(255, 255, 255));
+    pDC->FillSolidRect(r.left, r.bottom - 1, r.Width(), 1, RGB(0, 0, 0));
+    pDC->FillSolidRect(r.right - 1, r.top, 1, r.Height(), RGB(0, 0, 0));
+  }
 }
 
 BOOL CollectDbcsChar(BYTE ch, CString& str, BOOL& bPending, BYTE& leadByte) {

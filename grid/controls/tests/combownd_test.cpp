@@ -104,6 +104,36 @@ TEST_F(ComboWndCellTest, TheButtonOfTheCurrentCellOpensTheList) {
   EXPECT_EQ(g->GetValueRowCol(2, 1), "Apple");
 }
 
+TEST_F(ComboWndCellTest, AnIndexComboStoresTheIndexAndShowsTheItem) {
+  CGXGridWnd* g = Grid();
+  constexpr WORD kIndexCombo = 30001;
+  auto* c = new CGXComboBoxWnd(g, kIndexCombo, WS_VSCROLL | CBS_DROPDOWNLIST);
+  c->m_nIndexBase = 1;
+  c->m_bDisplayChoice = TRUE;
+  g->RegisterControl(kIndexCombo, c);
+  g->SetStyleRange(CGXCellRange(1, 3, 4, 3), &CGXStyle().SetControl(kIndexCombo).SetChoiceList("Apple\nPear\nPlum"));
+  struct Case {
+    const char* value;
+    const char* shown;
+  } cases[] = {{"2", "Pear"}, {"1", "Apple"}, {"0", ""}, {"4", ""}, {"65536", ""}, {"-1", ""}, {"abc", ""}};
+  for (const Case& k : cases) {
+    CString shown;
+    c->GetControlText(shown, 1, 3, k.value, g->LookupStyleRowCol(1, 3));
+    EXPECT_EQ(shown, k.shown) << k.value;
+  }
+  CString text = "pl";
+  EXPECT_TRUE(c->ConvertControlTextToValue(text, 1, 3, nullptr));
+  EXPECT_EQ(text, "3");
+  g->SetValueRange(CGXCellRange(1, 3), "2");
+  ASSERT_TRUE(g->SetCurrentCell(1, 3));
+  EXPECT_EQ(c->GetComboWnd()->GetCurSel(), 1);
+  AltDown();
+  quilex::offscreen::Press(VK_DOWN);
+  quilex::offscreen::Press(VK_RETURN);
+  ASSERT_TRUE(g->SetCurrentCell(2, 3));
+  EXPECT_EQ(g->GetValueRowCol(1, 3), "3");
+}
+
 TEST_F(ComboWndCellTest, PictureOfTheCurrentCellsButton) {
   CGXGridWnd* g = Grid();
   ASSERT_TRUE(g->SetCurrentCell(2, 1));

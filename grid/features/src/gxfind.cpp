@@ -1,8 +1,11 @@
 // Find and replace: the common find/replace dialog (one for the
 // application, its notifications through the registered message
-// "commdlg_FindReplace"), searching the current column row by row, replacing
-// the occurrence in the current cell or every occurrence in the column (one
+// "commdlg_FindReplace"), searching the current column row by row through
+// the cells' controls (the current cell first, from where its editor
+// stands; an edit cell finds and replaces inside its editor), replacing the
+// occurrence in the current cell or every occurrence in the column (one
 // undo step).  An empty search text finds nothing.
+#include <grid/gxctrl.h>
 #include <grid/gxfeatures.h>
 #include <grid/gxlongop.h>
 #include <platform/commdlg.h>
@@ -32,20 +35,29 @@ void CGXFindReplaceState::PrepareSearchText() {
 
 namespace {
 
-CString CellText(CGXGridCore* g, DWORD nRow, DWORD nCol) {
+// The cell's text as its control shows it.
+CString CellText(CGXGridCore* g, CGXControl* c, DWORD nRow, DWORD nCol) {
   const CGXStyle& style = g->LookupStyleRowCol(nRow, nCol);
   CString text;
-  CGXControl* c = g->GetRegisteredControl(style.GetControl());
   if (!c) return style.GetValue();
   return c->GetControlText(text, nRow, nCol, nullptr, style) ? text : CString();
 }
+CString CellText(CGXGridCore* g, DWORD nRow, DWORD nCol) {
+  return CellText(g, g->GetRegisteredControl(g->LookupStyleRowCol(nRow, nCol).GetControl()), nRow, nCol);
+}
 
 // Where the search text starts in the text at or after from (-1: nowhere).
+int FindIn(const CString& find, BOOL bCase, const CString& text, int from) {
+  if (find.IsEmpty()) return -1;
+  CString t = text, f = find;
+  if (!bCase) {
+    t.MakeUpper();
+    f.MakeUpper();
+  }
+  return t.Find(f, from);
+}
 int FindIn(const CGXFindReplaceState& s, const CString& text, int from) {
-  if (s.m_strFindUpper.IsEmpty()) return -1;
-  CString t = text;
-  if (!s.m_bCase) t.MakeUpper();
-  return t.Find(s.m_strFindUpper, from);
+  return FindIn(s.m_strFind, s.m_bCase, text, from);
 }
 
 // The settings of a new search.
@@ -58,11 +70,17 @@ void TakeSearch(LPCTSTR pszText, LPCTSTR pszReplace, BOOL bCase, BOOL bNext) {
   s.PrepareSearchText();
 }
 
+// The control of a cell (null for a cell whose control the grid lacks).
+CGXControl* ControlOf(CGXGridCore* g, DWORD nRow, DWORD nCol) {
+  return g->GetRegisteredControl(g->LookupStyleRowCol(nRow, nCol).GetControl());
+}
+
 }  // namespace
 
-BOOL CGXGridFindReplaceImp::FindTextInCell(CGXGridCore* g, DWORD nRow, DWORD nCol, BOOL bCurrent, BOOL bSelect) {
+BOOL CGXGridFindReplaceImp::FindTextInCell(CGXGridCore* g, CGXControl* pControl, LPCTSTR pszFind, BOOL bCase,
+                                           DWORD nRow, DWORD nCol, BOOL bCurrent, BOOL bSelect) {
   if (!bCurrent && g->IsCurrentCell(nRow, nCol)) return FALSE;
-  if (FindIn(GXGetFindReplaceState(), CellText(g, nRow, nCol), 0) < 0) return FALSE;
+  if (FindIn(pszFind ? pszFind : "", bCase, CellText(g, pControl, nRow, nCol), 0) < 0) return FALSE;
   if (bSelect) g->SetCurrentCell(nRow, nCol, GX_UPDATENOW | 8);
   return TRUE;
 }
@@ -83,7 +101,8 @@ BOOL CGXGridFindReplaceImp::FindTextFrom(CGXGridCore* g, DWORD& nRow, DWORD nCol
     }
     const CGXStyle& style = g->LookupStyleRowCol(DWORD(row), nCol);
     if (style.Has(CGXStyle::incEnabled) && !style.GetEnabled()) continue;
-    if (FindTextInCell(g, DWORD(row), nCol, FALSE, bSelect)) {
+    CGXControl* c = ControlOf(g, DWORD(row), nCol);
+    if (c && c->FindText(s.m_strFind, s.m_bCase, FALSE, DWORD(row), nCol, bSelect)) {
       nRow = DWORD(row);
       return TRUE;
     }
@@ -95,7 +114,11 @@ BOOL CGXGridFindReplaceImp::FindTextFrom(CGXGridCore* g, DWORD& nRow, DWORD nCol
 BOOL CGXGridFindReplaceImp::FindNextText(CGXGridCore* g, BOOL bSelect) {
   DWORD r = 0, c = 0;
   if (!g->GetCurrentCell(r, c)) return FALSE;
-  BOOL found = FindTextFrom(g, r, c, bSelect);
+  CGXFindReplaceState& s = GXGetFindReplaceState();
+  // the current cell first, from where its control stands
+  CGXControl* current = ControlOf(g, r, c);
+  BOOL found = current && current->FindText(s.m_strFind, s.m_bCase, TRUE, r, c, bSelect);
+  if (!found) found = FindTextFrom(g, r, c, bSelect);
   if (!found && bSelect) g->OnTextNotFound(GXGetFindReplaceState().m_strFind);
   return found;
 }
@@ -106,12 +129,13 @@ BOOL CGXGridFindReplaceImp::OnFindNext(CGXGridCore* g, LPCTSTR pszText, BOOL bNe
   return FindNextText(g, TRUE);
 }
 
-BOOL CGXGridFindReplaceImp::ReplaceAllInCell(CGXGridCore* g, DWORD nRow, DWORD nCol) {
-  CGXFindReplaceState& s = GXGetFindReplaceState();
-  CString text = CellText(g, nRow, nCol), out;
-  int n = s.m_strFindUpper.GetLength(), from = 0, count = 0;
-  for (int at; (at = FindIn(s, text, from)) >= 0; from = at + n, ++count)
-    out += text.Mid(from, at - from) + s.m_strReplace;
+BOOL CGXGridFindReplaceImp::ReplaceAllInCell(CGXGridCore* g, CGXControl* pControl, LPCTSTR pszFind, LPCTSTR pszReplace,
+                                             BOOL bCase, DWORD nRow, DWORD nCol) {
+  CString find = pszFind ? pszFind : "", repl = pszReplace ? pszReplace : "";
+  CString text = CellText(g, pControl, nRow, nCol), out;
+  int n = find.GetLength(), from = 0, count = 0;
+  for (int at; (at = FindIn(find, bCase, text, from)) >= 0; from = at + n, ++count)
+    out += text.Mid(from, at - from) + repl;
   if (!count) return FALSE;
   out += text.Mid(from);
   return g->SetControlTextRowCol(nRow, nCol, out, GX_UPDATENOW, nullptr);
@@ -123,13 +147,24 @@ void CGXGridFindReplaceImp::OnReplaceSel(CGXGridCore* g, LPCTSTR pszText, BOOL b
   TakeSearch(pszText, pszReplace ? pszReplace : "", bCase, bNext);
   CGXFindReplaceState& s = GXGetFindReplaceState();
   CGXLongOperation theOp;
-  CString text = CellText(g, r, c);
-  int at = FindIn(s, text, 0);
-  if (at >= 0) {
-    // the occurrence in the current cell goes; the next one is looked for
-    CString out = text.Left(at) + s.m_strReplace + text.Mid(at + s.m_strFindUpper.GetLength());
-    g->SetControlTextRowCol(r, c, out, GX_UPDATENOW, nullptr);
-    if (FindIn(s, out, at + s.m_strReplace.GetLength()) >= 0) return;
+  CGXControl* ctl = ControlOf(g, r, c);
+  if (ctl && ctl->FindText(s.m_strFind, s.m_bCase, FALSE, r, c, TRUE)) {
+    auto* edit = dynamic_cast<CGXEditControl*>(ctl);
+    if (edit && edit->IsActive() && edit->IsInitAt(r, c)) {
+      // the cell's editor holds the found text selected: it takes the
+      // replacement and selects the next occurrence after it
+      edit->ReplaceSel(s.m_strReplace);
+      if (edit->FindText(s.m_strFind, s.m_bCase, FALSE, r, c, TRUE)) return;
+    } else {
+      // a cell without an editor: the first occurrence in its text goes
+      CString text = CellText(g, ctl, r, c);
+      int at = FindIn(s, text, 0);
+      if (at >= 0) {
+        CString out = text.Left(at) + s.m_strReplace + text.Mid(at + s.m_strFind.GetLength());
+        g->SetControlTextRowCol(r, c, out, GX_UPDATENOW, nullptr);
+        if (FindIn(s, out, at + s.m_strReplace.GetLength()) >= 0) return;
+      }
+    }
   }
   if (!FindTextFrom(g, r, c, TRUE)) g->OnTextNotFound(s.m_strFind);
 }
@@ -152,7 +187,8 @@ void CGXGridFindReplaceImp::OnReplaceAll(CGXGridCore* g, LPCTSTR pszText, LPCTST
       CGXLongOperation::SetPercentDone(int((row - r) * 100 / (rows - r + 1)));
       theOp.DoMessagesCheckAbort(abort);
     }
-    found |= ReplaceAllInCell(g, DWORD(row), c);
+    if (CGXControl* ctl = ControlOf(g, DWORD(row), c))
+      found |= ctl->ReplaceAll(s.m_strFind, s.m_strReplace, s.m_bCase, DWORD(row), c);
   }
   CGXLongOperation::FreezeStatus(FALSE);
   CGXLongOperation::SetPercentDone(-1);

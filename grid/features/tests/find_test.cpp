@@ -3,6 +3,8 @@
 // registered message.
 #include "fixture.h"
 
+#include <grid/gxcombo.h>
+#include <grid/gxctrl.h>
 #include <gtest/gtest.h>
 #include <platform/commdlg.h>
 
@@ -39,12 +41,39 @@ TEST_F(FindTest, FindNextSearchesTheColumnBothWays) {
   EXPECT_FALSE(g->OnFindNext("beta", TRUE, FALSE));
 }
 
+TEST_F(FindTest, TheCellsSearchTheirOwnTexts) {
+  LoggingGridWnd* g = MakeGrid(8, 3);
+  Column(g, {"x", "burst spike spike", "y"});
+  g->SetStyleRange(
+      CGXCellRange(3, 2),
+      &CGXStyle().SetControl(GX_IDS_CTRL_CBS_DROPDOWNLIST_EX).SetChoiceList("Spikes\nBursts").SetValue("0"));
+  g->SetCurrentCell(1, 2);
+  // the edit cell finds each occurrence inside its text in turn
+  ASSERT_TRUE(g->OnFindNext("spike", TRUE, FALSE));
+  EXPECT_EQ(CurrentRow(g), 2u);
+  auto* edit = static_cast<CGXEditControl*>(g->GetCurrentCellControl());
+  ASSERT_TRUE(edit->IsActive());
+  int s0 = 0, s1 = 0;
+  edit->GetEditWnd()->GetSel(s0, s1);
+  EXPECT_EQ(s0, 6);
+  ASSERT_TRUE(g->OnFindNext("spike", TRUE, FALSE));
+  EXPECT_EQ(CurrentRow(g), 2u) << "the second occurrence in the same cell";
+  edit->GetEditWnd()->GetSel(s0, s1);
+  EXPECT_EQ(s0, 12);
+  // a combo cell is searched in the text it shows, not its stored index
+  ASSERT_TRUE(g->OnFindNext("SPIKES", TRUE, FALSE));
+  EXPECT_EQ(CurrentRow(g), 3u);
+  EXPECT_FALSE(g->OnFindNext("0", TRUE, FALSE));
+}
+
 TEST_F(FindTest, ReplaceInTheCellAndReplaceAllAsOneStep) {
   LoggingGridWnd* g = MakeGrid(8, 3);
   Column(g, {"a-a", "b", "xa", "A"});
   g->SetCurrentCell(1, 2);
   g->OnReplaceSel("a", TRUE, TRUE, "o");
-  EXPECT_STREQ(g->GetValueRowCol(1, 2), "o-a");
+  CString text;
+  g->GetCurrentCellControl()->GetCurrentText(text);
+  EXPECT_EQ(text, "o-a") << "the cell's editor took the replacement";
   EXPECT_EQ(CurrentRow(g), 1u) << "the next occurrence is in the same cell";
   g->OnReplaceSel("a", TRUE, TRUE, "o");
   EXPECT_STREQ(g->GetValueRowCol(1, 2), "o-o");

@@ -67,7 +67,7 @@ class CGXComboBoxWnd : public CGXStatic {
   // (editable) the text itself
   virtual void SetValue(const CString& text);
   // the value the cell stores for what the window shows (FALSE: none)
-  virtual BOOL GetValue(CString& value) { return GetCurrentText(value); }
+  virtual BOOL GetValue(CString& value);
   // keys in the combo or its edit before they act: TRUE when the grid took them
   virtual BOOL OnKeyFilter(UINT nChar, UINT nRepCnt, UINT nFlags);
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
@@ -76,7 +76,15 @@ class CGXComboBoxWnd : public CGXStatic {
   BOOL IsDropList() const { return (m_dwStyle & 3) == CBS_DROPDOWNLIST; }
   CComboBox* GetComboWnd() const { return m_pWnd.get(); }
 
+  BOOL GetControlText(CString& str, DWORD nRow, DWORD nCol, LPCTSTR pszValue, const CGXStyle& style) override;
+  BOOL ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) override;
+  BOOL ValidateString(const CString& str) override;
+
   BOOL m_bFillFromChoiceList = TRUE;
+  // -1: the value is the text; else the value is the chosen item's index
+  // plus this base, shown as the item's text with m_bDisplayChoice
+  int m_nIndexBase = -1;
+  BOOL m_bDisplayChoice = FALSE;
   BOOL m_bWantArrowKeys = FALSE;
   BOOL m_bDropDownOnClick = TRUE;
   CGXComboBoxWndButton* m_pButton;  // owned through the child list

@@ -167,6 +167,12 @@ class CGXControl : public CObject {
   // the focus child's keys first (TRUE: taken)
   BOOL ChildProcessKeys(UINT nMessage, UINT nChar, UINT nRepCnt, UINT nFlags);
 
+  // find and replace in one cell (the grid's find and replace walks the
+  // cells through these): bNext continues from the present position (a
+  // cell that cannot search inside itself then skips the current cell)
+  virtual BOOL FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect);
+  virtual BOOL ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol);
+
   // spans and sorting
   virtual BOOL CanFloatCell(DWORD, DWORD, const CGXStyle&, BOOL) { return FALSE; }
   virtual BOOL CanMergeCell(DWORD, DWORD, const CGXStyle& style, int) { return !style.GetValue().IsEmpty(); }
@@ -216,6 +222,11 @@ class CGXHeader : public CGXStatic {
   explicit CGXHeader(CGXGridCore* pGrid) : CGXStatic(pGrid) {}
   void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
             const CGXStyle* pStandardStyle) override;
+  // whether the header is drawn marked: the grid's marked-header feature
+  // says so (the current cell's headers, a row or column being resized),
+  // or, with the grid's highlight-selected-headers option, a selected
+  // range covers the header's row or column
+  virtual BOOL GetMarkHeaderState(DWORD nRow, DWORD nCol, const CGXStyle& style);
 };
 
 class CGXEditControl;
@@ -293,8 +304,8 @@ class CGXEditControl : public CGXStatic {
   virtual void ReplaceSel(LPCTSTR pszText);
   // find and replace inside the cell: the search starts at the selection
   // of the active bound cell; ReplaceAll stores the whole new text
-  virtual BOOL FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect);
-  virtual BOOL ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol);
+  BOOL FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect) override;
+  BOOL ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol) override;
 
   // the window: created once, restyled when the text needs another style
   virtual BOOL CreateControl(DWORD dwStyle, const RECT* rect);

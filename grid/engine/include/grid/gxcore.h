@@ -519,6 +519,14 @@ class CGXGridCore {
   virtual BOOL OnGridSysChar(UINT, UINT, UINT) { return FALSE; }
   virtual BOOL OnGridSysDeadChar(UINT, UINT, UINT) { return FALSE; }
   BOOL IsMouseTracking() const { return m_nTrackingMode != 0; }
+  // the mouse tracking mode (1 column resize, 2 row resize, ...) with the
+  // row and column it acts on; FALSE while the mouse tracks nothing
+  BOOL IsTracking(int* pMode, DWORD* pRow, DWORD* pCol) const {
+    if (pMode) *pMode = m_nTrackingMode;
+    if (pRow) *pRow = m_nTrackRow;
+    if (pCol) *pCol = m_nTrackCol;
+    return m_nTrackingMode != 0;
+  }
   // wheel lines per notch (3 unless set); -1 scrolls pages
   int m_nWheelLines = 3;
 

@@ -143,6 +143,12 @@ class CGXAbstractGridFindReplaceImp : public CGXImplementation {
   virtual BOOL OnFindNext(CGXGridCore* pGrid, LPCTSTR pszText, BOOL bNext, BOOL bCase) = 0;
   virtual void OnReplaceSel(CGXGridCore* pGrid, LPCTSTR pszText, BOOL bNext, BOOL bCase, LPCTSTR pszReplace) = 0;
   virtual void OnReplaceAll(CGXGridCore* pGrid, LPCTSTR pszText, LPCTSTR pszReplace, BOOL bCase) = 0;
+  // What a cell's control asks for its cell (its own text as the control
+  // shows it): whether the text holds the search text (the current cell
+  // only with bCurrent; with bSelect the cell becomes current), and every
+  // occurrence replaced and stored.
+  virtual BOOL FindTextInCell(CGXGridCore*, CGXControl*, LPCTSTR, BOOL, DWORD, DWORD, BOOL, BOOL) { return FALSE; }
+  virtual BOOL ReplaceAllInCell(CGXGridCore*, CGXControl*, LPCTSTR, LPCTSTR, BOOL, DWORD, DWORD) { return FALSE; }
   virtual BOOL FindNextText(CGXGridCore* pGrid, BOOL bSelect) = 0;
   virtual BOOL FindTextFrom(CGXGridCore* pGrid, DWORD& nRow, DWORD nCol, BOOL bSelect) = 0;
 };
@@ -209,7 +215,13 @@ class CGXAbstractGridOptimizedUpdateImp : public CGXImplementation {
   virtual void OnChangedRowHeights(CGXGridCore* pGrid, DWORD& nFrom, DWORD& nTo, const int* pOld, UINT& flags) = 0;
   virtual void OnChangedColWidths(CGXGridCore* pGrid, DWORD& nFrom, DWORD& nTo, const int* pOld, UINT& flags) = 0;
 };
-class CGXAbstractGridMarkEditHeaderImp : public CGXImplementation {};
+class CGXAbstractGridMarkEditHeaderImp : public CGXImplementation {
+ public:
+  // redraws the headers of a cell: which 0 both, 1 the column header, 2 the row header
+  virtual void MarkEditHeader(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, int which, UINT flags) = 0;
+  // whether a header cell is drawn marked
+  virtual BOOL IsHeaderMarked(CGXGridCore* pGrid, DWORD nRow, DWORD nCol) = 0;
+};
 // Freezing the selected whole columns (rows): moved to the front and frozen,
 // and moved back when unfrozen.
 class CGXAbstractGridFreezeMenuHelperImp : public CGXImplementation {

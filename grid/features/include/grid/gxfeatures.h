@@ -257,14 +257,19 @@ class CGXGridFindReplaceImp : public CGXAbstractGridFindReplaceImp {
   void OnReplaceAll(CGXGridCore* pGrid, LPCTSTR pszText, LPCTSTR pszReplace, BOOL bCase) override;
   BOOL FindNextText(CGXGridCore* pGrid, BOOL bSelect) override;
   BOOL FindTextFrom(CGXGridCore* pGrid, DWORD& nRow, DWORD nCol, BOOL bSelect) override;
-  BOOL FindTextInCell(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, BOOL bCurrent, BOOL bSelect);
+  BOOL FindTextInCell(CGXGridCore* pGrid, CGXControl* pControl, LPCTSTR pszFind, BOOL bCase, DWORD nRow, DWORD nCol,
+                      BOOL bCurrent, BOOL bSelect) override;
   // Every occurrence in the cell replaced; 1 when there was one.
-  BOOL ReplaceAllInCell(CGXGridCore* pGrid, DWORD nRow, DWORD nCol);
+  BOOL ReplaceAllInCell(CGXGridCore* pGrid, CGXControl* pControl, LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase,
+                        DWORD nRow, DWORD nCol) override;
 
  private:
   CGXGridCore* m_pLastGrid = nullptr;
 };
 void GXEnableFindReplace(CGXGridCore* pGrid);
+// The row and column headers of the current cell (and of a row or column
+// being resized) drawn marked by the header cells.
+void GXEnableMarkEditHeader(CGXGridCore* pGrid);
 
 // ---- merged and floating cells ----
 class CGXGridMergeCellsImp : public CGXAbstractGridMergeCellsImp {
