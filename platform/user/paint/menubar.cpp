@@ -229,12 +229,12 @@ PopupLayout LayoutPopup(HMENU menu, HWND owner) {
     for (size_t i = start; i < end; ++i) {
       const ItemView& it = l.items[i];
       int h = itemH;
-      if (it.separator()) {
-        h = kSeparatorHeight;
-      } else if (it.ownerDraw()) {
+      if (it.ownerDraw()) {  // an owner-drawn separator too
         SIZE s = MeasureOwnerDrawn(owner, it);
         ownerW = std::max<int>(ownerW, s.cx);
         h = s.cy;
+      } else if (it.separator()) {
+        h = kSeparatorHeight;
       } else if (it.type & MFT_BITMAP) {
         SIZE s = BitmapSize(it.bitmap);
         labelW = std::max<int>(labelW, s.cx);
@@ -279,13 +279,13 @@ void DrawPopup(HDC dc, HMENU menu, const PopupLayout& l, int hot, HWND owner) {
     const ItemView& it = l.items[i];
     const RECT r = l.rects[i];
     const bool selected = (int)i == hot && !it.separator();
+    if (it.ownerDraw()) {
+      DrawOwnerDrawn(owner, dc, menu, it, r, selected);
+      continue;
+    }
     if (it.separator()) {
       RECT line{r.left + 1, (r.top + r.bottom) / 2 - 1, r.right - 1, (r.top + r.bottom) / 2 + 1};
       DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
-      continue;
-    }
-    if (it.ownerDraw()) {
-      DrawOwnerDrawn(owner, dc, menu, it, r, selected);
       continue;
     }
     Fill(dc, r, selected ? COLOR_HIGHLIGHT : COLOR_MENU);

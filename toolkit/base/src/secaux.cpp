@@ -245,8 +245,13 @@ void UpdateThemeColors(HWND hWnd) {
 
 COLORREF GetSysDerivedColor(UINT nIndex) { return nIndex < 33 ? g_sysDerived[nIndex] : 0xFFFFFF; }
 COLORREF GetThemeDerivedColor(UINT nIndex) { return nIndex < 33 ? g_themeDerived[nIndex] : 0xFFFFFF; }
-BOOL SECIsBlendedLook() { return FALSE; }
-BOOL SECIsFlatLook() { return FALSE; }
+namespace {
+BOOL g_bBlendedLook = FALSE, g_bFlatLook = FALSE;
+}  // namespace
+BOOL SECIsBlendedLook() { return g_bBlendedLook; }
+BOOL SECIsFlatLook() { return g_bFlatLook; }
+void SECSetBlendedLook(BOOL bOn) { g_bBlendedLook = bOn ? TRUE : FALSE; }
+void SECSetFlatLook(BOOL bOn) { g_bFlatLook = bOn ? TRUE : FALSE; }
 
 // ---- SECAuxData ---------------------------------------------------------------------------------
 

@@ -1,7 +1,9 @@
 // The bitmap menu plug-in: owner-drawn pop-up menus with toolbar glyphs.
 #include <toolkit/secaux.h>
 #include <toolkit/secbmenu.h>
+#include <toolkit/secmdi.h>
 #include <toolkit/secres.h>
+#include <toolkit/tbarmgr.h>
 
 #include <platform/controls.h>
 #include <platform/menu.h>
@@ -13,6 +15,25 @@
 using velmora::foundation::SECWndPlugIn;
 
 IMPLEMENT_DYNAMIC(SECBmpMenuPlugIn, SECWndPlugIn)
+
+// The frames' bitmap-menu option makes this plug-in, with the glyphs of the
+// frame's toolbar manager when it has one.
+namespace {
+SECWndPlugIn* MakeFrameMenuPlugIn(CFrameWnd* pFrame) {
+  auto* plug = new SECBmpMenuPlugIn(TRUE);
+  SECControlBarManager* mgr = nullptr;
+  if (auto* sdi = dynamic_cast<SECFrameWnd*>(pFrame)) mgr = sdi->m_pControlBarManager;
+  else if (auto* mdi = dynamic_cast<SECMDIFrameWnd*>(pFrame)) mgr = mdi->GetControlBarManager();
+  if (auto* toolbars = dynamic_cast<SECToolBarManager*>(mgr)) plug->SetBmpMgr(toolbars->GetBitmapManager());
+  return plug;
+}
+const bool g_makerRegistered = (SECFrameMenuPlugIn::SetMaker(&MakeFrameMenuPlugIn), true);
+}  // namespace
+
+void SECRegisterFrameMenuPlugIn() {
+  (void)g_makerRegistered;
+  SECFrameMenuPlugIn::SetMaker(&MakeFrameMenuPlugIn);
+}
 
 BEGIN_MESSAGE_MAP(SECBmpMenuPlugIn, SECWndPlugIn)
 ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
@@ -166,6 +187,8 @@ LRESULT SECBmpMenuPlugIn::OnInitMenuPopup(WPARAM wParam, LPARAM lParam) {
     menu->hMenu = hMenu;
   }
   const int n = ::GetMenuItemCount(hMenu);
+  const BOOL bLooks = SECIsFlatLook() || SECIsBlendedLook();
+  UINT prevID = 0;
   for (int i = 0; i < n; ++i) {
     char text[257] = {0};
     MENUITEMINFO mii{};
@@ -175,19 +198,24 @@ LRESULT SECBmpMenuPlugIn::OnInitMenuPopup(WPARAM wParam, LPARAM lParam) {
     mii.cch = 256;
     if (!::GetMenuItemInfo(hMenu, (UINT)i, TRUE, &mii)) continue;
     const UINT id = mii.hSubMenu != nullptr ? 0 : mii.wID;
-    if (mii.fType & (MFT_BITMAP | MFT_SEPARATOR)) continue;  // separators only in the flat looks
-    if (id >= 0xF000 && id <= 0xFEFF) continue;              // system commands stay plain
-    if (IsForeign(id)) continue;
+    const UINT before = prevID;
+    prevID = id;
+    const BOOL bSeparator = (mii.fType & MFT_SEPARATOR) != 0;
+    if (mii.fType & MFT_BITMAP) continue;
+    // separators only in the flat and blended looks, not after a system command
+    if (bSeparator && (!bLooks || (before >= 0xF000 && before <= 0xFEFF))) continue;
+    if (!bSeparator && id >= 0xF000 && id <= 0xFEFF) continue;  // system commands stay plain
+    if (!bSeparator && IsForeign(id)) continue;
     if (mii.fType & MFT_OWNERDRAW) {
       // ours already (the popup opened before), or another component's
-      if (FindInfo(*menu, mii.dwItemData) == nullptr) m_foreign.insert(id);
+      if (FindInfo(*menu, mii.dwItemData) == nullptr && !bSeparator) m_foreign.insert(id);
       continue;
     }
     auto* info = new SECBmpMenuItemInfo;
-    info->m_nID = (int)id;
-    info->m_strText = text;
-    info->m_cMnemonic = MnemonicOf(info->m_strText);
-    info->m_bDefault = (mii.fState & MFS_DEFAULT) != 0;
+    info->m_nID = bSeparator ? -1 : (int)id;
+    info->m_strText = bSeparator ? "" : text;
+    info->m_cMnemonic = bSeparator ? 0 : MnemonicOf(info->m_strText);
+    info->m_bDefault = !bSeparator && (mii.fState & MFS_DEFAULT) != 0;
     MENUITEMINFO set{};
     set.cbSize = sizeof set;
     set.fMask = MIIM_FTYPE | MIIM_DATA;
@@ -225,6 +253,7 @@ LRESULT SECBmpMenuPlugIn::OnMeasureItem(WPARAM, LPARAM lParam) {
   const CSize glyph = m_pBmpMgr->GetSmallSize();
   mis->itemWidth = (UINT)(r.Width() + glyph.cx + 30);
   mis->itemHeight = (UINT)std::max({glyph.cy + 4, ::GetSystemMetrics(SM_CYMENU), r.Height()});
+  if (info->m_nID == -1 && (SECIsFlatLook() || SECIsBlendedLook())) mis->itemHeight /= 4;
   m_bDefaultProc = 0;
   m_bExitMessage = 1;
   SetResult(1);
@@ -269,6 +298,24 @@ HBITMAP SECBmpMenuPlugIn::MarkBitmap(HMENU hMenu, UINT nID, BOOL bChecked) {
   return m_hSysCheck;
 }
 
+namespace {
+// The flat look draws with the theme-derived colours, the blended look with
+// the system-derived ones.
+BOOL InLook() { return SECIsFlatLook() || SECIsBlendedLook(); }
+COLORREF LookColor(UINT nIndex) { return SECIsFlatLook() ? GetThemeDerivedColor(nIndex) : GetSysDerivedColor(nIndex); }
+// The glyph column of the looks: a gradient from colour 0 to colour 1.
+void LookColumn(CDC* pDC, const CRect& col) {
+  DrawGradientRect(pDC, col.left, col.top, col.Width(), col.Height(), LookColor(1), LookColor(0), TRUE);
+}
+// A checked item's cell: colour 3 (a 0.55 blend with colour 7 when
+// selected) framed in colour 7.
+void LookCheckedCell(CDC* pDC, const CRect& cell, BOOL bSelected) {
+  pDC->FillSolidRect(&cell, bSelected ? BlendColors(LookColor(3), LookColor(7), 55) : LookColor(3));
+  CBrush frame(LookColor(7));
+  pDC->FrameRect(&cell, &frame);
+}
+}  // namespace
+
 void SECBmpMenuPlugIn::DrawItemGlyph(LPDRAWITEMSTRUCT lpDIS, CDC* pDC, CRect& rect, HBITMAP hGlyph, int nImage, int cx,
                                      int cy) {
   const BOOL bSelected = (lpDIS->itemState & ODS_SELECTED) != 0;
@@ -278,16 +325,24 @@ void SECBmpMenuPlugIn::DrawItemGlyph(LPDRAWITEMSTRUCT lpDIS, CDC* pDC, CRect& re
   const CSize cell = m_pBmpMgr->GetSmallSize();
   CRect col(rect.left, rect.top, rect.left + cell.cx + 4, rect.bottom);
   rect.left = col.right;
+  const BOOL bLook = InLook();
   if (nImage < 0) {
-    pDC->FillSolidRect(&col, bSelected ? s_clrHighlight : s_clrMenu);
+    if (bLook) LookColumn(pDC, col);
+    else pDC->FillSolidRect(&col, bSelected ? s_clrHighlight : s_clrMenu);
     return;
   }
-  pDC->FillSolidRect(&col, s_clrMenu);
+  if (bLook) LookColumn(pDC, col);
+  else pDC->FillSolidRect(&col, s_clrMenu);
   const int cyCell = std::max<int>(cell.cy, cy);
   col.top += (col.Height() - (cyCell + 4)) / 2;
   col.bottom = col.top + cyCell + 4;
-  if (bChecked) pDC->DrawEdge(&col, BDR_SUNKENOUTER, BF_RECT);
-  else if (bSelected && !bDisabled) pDC->DrawEdge(&col, BDR_RAISEDINNER, BF_RECT);
+  if (bLook) {
+    if (bChecked) LookCheckedCell(pDC, col, bSelected);
+  } else if (bChecked) {
+    pDC->DrawEdge(&col, BDR_SUNKENOUTER, BF_RECT);
+  } else if (bSelected && !bDisabled) {
+    pDC->DrawEdge(&col, BDR_RAISEDINNER, BF_RECT);
+  }
   const int x = col.left + 2 + (cell.cx - cx) / 2, y = col.top + 2 + (cyCell - cy) / 2;
   BITMAP bm{};
   if (hGlyph != nullptr && ::GetObject(hGlyph, sizeof bm, &bm) != 0 && bm.bmBitsPixel == 1) {
@@ -315,7 +370,20 @@ void SECBmpMenuPlugIn::DrawItemGlyph(LPDRAWITEMSTRUCT lpDIS, CDC* pDC, CRect& re
   if (!glyph.CreateCompatibleDC(pDC)) return;
   HGDIOBJ oldGlyph = ::SelectObject(glyph.m_hDC, hGlyph);
   const int sx = nImage * cx;
-  if (bDisabled || (bChecked && !bSelected)) {
+  if (bLook) {
+    // the looks: a grey silhouette when disabled; in the blended look a
+    // lightened glyph, lifted over its shadow while selected
+    if (bDisabled) {
+      DrawBitmapMonochrome(pDC, x, y, cx, cy, &glyph, sx, 0, s_clrFace, s_clrShadow);
+    } else if (SECIsBlendedLook() && bSelected) {
+      DrawBitmapShape(pDC, x + 1, y + 1, cx, cy, &glyph, sx, 0, s_clrFace, s_clrShadow);
+      DrawTransparentBitmap(pDC, x - 1, y - 1, cx, cy, &glyph, sx, 0, cx, cy, s_clrFace);
+    } else if (SECIsBlendedLook()) {
+      DrawBitmapLightened(pDC, x, y, cx, cy, &glyph, sx, 0, s_clrFace, FALSE);
+    } else {
+      DrawTransparentBitmap(pDC, x, y, cx, cy, &glyph, sx, 0, cx, cy, s_clrFace);
+    }
+  } else if (bDisabled || (bChecked && !bSelected)) {
     // the mask of the glyph's background: face and highlight pixels white
     CDC mask;
     CBitmap bits;
@@ -392,14 +460,27 @@ LRESULT SECBmpMenuPlugIn::OnDrawItem(WPARAM, LPARAM lParam) {
       glyph = CSize(bm.bmWidth, bm.bmHeight);
     }
   }
+  const BOOL bLook = InLook();
+  if (info->m_nID == -1) {
+    // a separator of the looks: the column, then a line across the text area
+    DrawItemGlyph(dis, dc, rect, nullptr, -1, glyph.cx, glyph.cy);
+    dc->FillSolidRect(&rect, s_clrMenu);
+    dc->FillSolidRect(rect.left + 4, (rect.top + rect.bottom) / 2, std::max(0, (int)rect.Width() - 4), 1, s_clrShadow);
+    m_bDefaultProc = 0;
+    m_bExitMessage = 1;
+    SetResult(TRUE);
+    return TRUE;
+  }
   CFont* oldFont = dc->SelectObject(ItemFont(info));
   DrawItemGlyph(dis, dc, rect, hGlyph, nImage, glyph.cx, glyph.cy);
-  dc->FillSolidRect(rect.left, rect.top, 1, rect.Height(), bSelected && nImage < 0 ? s_clrHighlight : s_clrMenu);
-  rect.left += 1;
+  if (!bLook) {
+    dc->FillSolidRect(rect.left, rect.top, 1, rect.Height(), bSelected && nImage < 0 ? s_clrHighlight : s_clrMenu);
+    rect.left += 1;
+  }
   dc->FillSolidRect(&rect, bSelected ? s_clrHighlight : s_clrMenu);
   const int oldMode = dc->SetBkMode(TRANSPARENT);
   CRect text = rect;
-  text.left += 1;
+  text.left += bLook ? 5 : 1;
   text.right -= 23;
   auto draw = [&](COLORREF c, int dx) {
     dc->SetTextColor(c);
@@ -412,6 +493,11 @@ LRESULT SECBmpMenuPlugIn::OnDrawItem(WPARAM, LPARAM lParam) {
     draw(s_clrShadow, 0);
   } else {
     draw(bDisabled ? s_clrGrayText : bSelected ? s_clrHighlightText : s_clrMenuText, 0);
+  }
+  if (bLook && bSelected && !bDisabled) {
+    CBrush frame(GetSysDerivedColor(20));
+    CRect whole(dis->rcItem);
+    dc->FrameRect(&whole, &frame);
   }
   dc->SetBkMode(oldMode);
   dc->SelectObject(oldFont);

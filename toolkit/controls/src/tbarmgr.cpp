@@ -2,6 +2,7 @@
 // toolbars' records in the saved layout, and customize mode.
 #include <toolkit/secframe.h>
 #include <toolkit/secmdi.h>
+#include <toolkit/secbmenu.h>
 #include <toolkit/tbarmgr.h>
 
 #include <algorithm>
@@ -36,7 +37,9 @@ SECToolBarManager::SECToolBarManager(CFrameWnd* pFrameWnd, CWnd* pOwnerWnd)
       m_pCmdSource(new SECCommandSource),
       m_pBmpMgr(new SECBmpMgr),
       m_pDrawContext(new SECBtnDrawContext),
-      m_pOwnerWnd(pOwnerWnd) {}
+      m_pOwnerWnd(pOwnerWnd) {
+  SECRegisterFrameMenuPlugIn();
+}
 
 SECToolBarManager::~SECToolBarManager() {
   // (the frame deletes its manager once its windows are gone)

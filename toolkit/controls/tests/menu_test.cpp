@@ -1,7 +1,9 @@
 // The bitmap menu plug-in: items made owner-drawn once, foreign and system
 // items left alone, mnemonics through WM_MENUCHAR, and a picture of a drawn
 // pop-up with glyphs, a check mark and accelerator texts.
+#include <toolkit/secaux.h>
 #include <toolkit/secbmenu.h>
+#include <toolkit/secframe.h>
 
 #include "controls_support.h"
 
@@ -163,6 +165,16 @@ TEST_F(BitmapMenu, DrawnPopupShowsGlyphsChecksAndAccelerators) {
   picture.DestroyWindow();
 }
 
+// Scripted input: a key going down or up, and a step run inside the loop.
+quilex::offscreen::Event KeyEvent(UINT vk, bool down) {
+  using Event = quilex::offscreen::Event;
+  return Event{down ? Event::KeyDown : Event::KeyUp, 0, 0, quilex::offscreen::Button::Left, vk, {}};
+}
+quilex::offscreen::Event RunEvent(std::function<void()> f) {
+  using Event = quilex::offscreen::Event;
+  return Event{Event::Run, 0, 0, quilex::offscreen::Button::Left, 0, std::move(f)};
+}
+
 // The platform's own pop-up: the loop converts the items when the pop-up
 // opens, asks the host to measure and draw them, and the choice comes back.
 TEST_F(BitmapMenu, RealPopupShowsTheGlyphsAndReturnsTheChoice) {
@@ -170,13 +182,8 @@ TEST_F(BitmapMenu, RealPopupShowsTheGlyphsAndReturnsTheChoice) {
   frame_->m_bAutoMenuEnable = FALSE;
   frame_->ShowWindow(SW_SHOW);
   quilex::offscreen::Pump();
-  using Event = quilex::offscreen::Event;
-  auto key = [](UINT vk, bool down) {
-    return Event{down ? Event::KeyDown : Event::KeyUp, 0, 0, quilex::offscreen::Button::Left, vk, {}};
-  };
-  auto run = [](std::function<void()> f) {
-    return Event{Event::Run, 0, 0, quilex::offscreen::Button::Left, 0, std::move(f)};
-  };
+  auto key = KeyEvent;
+  auto run = RunEvent;
   UINT chosen = 1;
   HWND popup = nullptr;
   CRect item;
@@ -196,6 +203,58 @@ TEST_F(BitmapMenu, RealPopupShowsTheGlyphsAndReturnsTheChoice) {
   // the items were the plug-in's, measured by it: the glyph column and text
   EXPECT_TRUE(TypeOf(0) & MFT_OWNERDRAW);
   EXPECT_GE(item.Height(), ::GetSystemMetrics(SM_CYMENU));
+}
+
+// The flat and blended looks: the separator becomes the plug-in's (a
+// quarter of an item high, a line), the glyph column a gradient, a checked
+// item a framed cell and the selected item a frame.
+TEST_F(BitmapMenu, FlatAndBlendedLooksDrawTheirColumnsAndSeparators) {
+  struct LooksOff {
+    ~LooksOff() {
+      SECSetFlatLook(FALSE);
+      SECSetBlendedLook(FALSE);
+    }
+  } off;
+  frame_->plug = &plug_;
+  frame_->m_bAutoMenuEnable = FALSE;
+  frame_->ShowWindow(SW_SHOW);
+  quilex::offscreen::Pump();
+  auto key = KeyEvent;
+  auto run = RunEvent;
+  for (const bool flat : {true, false}) {
+    SECSetFlatLook(flat);
+    SECSetBlendedLook(!flat);
+    CRect separator, item;
+    quilex::offscreen::Play(
+        {run([&] { ::TrackPopupMenu(menu_, TPM_RETURNCMD | TPM_LEFTALIGN, 40, 40, 0, frame_->m_hWnd, nullptr); }),
+         key(VK_DOWN, true), key(VK_DOWN, false), key(VK_DOWN, true), key(VK_DOWN, false), run([&] {
+           HWND popup = ::FindWindow("#32768", nullptr);
+           ::GetMenuItemRect(frame_->m_hWnd, menu_, 2, &separator);
+           ::GetMenuItemRect(frame_->m_hWnd, menu_, 1, &item);
+           if (popup != nullptr) CheckPicture(popup, flat ? "bitmap_menu_flat.png" : "bitmap_menu_blended.png", false);
+         }),
+         key(VK_ESCAPE, true), key(VK_ESCAPE, false)});
+    EXPECT_TRUE(TypeOf(2) & MFT_OWNERDRAW) << flat;
+    EXPECT_EQ(separator.Height(), item.Height() / 4) << flat;
+  }
+  frame_->plug = nullptr;
+}
+
+// A toolkit frame with the bitmap-menu option makes its plug-in when it is
+// created, which then converts the menus the frame shows; it goes with the
+// window. Without the option there is none.
+TEST_F(BitmapMenu, FramesWithTheOptionCarryThePlugIn) {
+  SECRegisterFrameMenuPlugIn();
+  for (const BOOL option : {TRUE, FALSE}) {
+    auto* f = new SECFrameWnd;
+    f->EnableBmpMenus(option);
+    ASSERT_TRUE(f->Create(nullptr, "Menus", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
+    EXPECT_EQ(f->GetMenuPlugIn() != nullptr, option != FALSE);
+    f->SendMessage(WM_INITMENUPOPUP, (WPARAM)menu_, 0);
+    EXPECT_EQ((TypeOf(0) & MFT_OWNERDRAW) != 0, option != FALSE);
+    f->DestroyWindow();
+    EXPECT_FALSE(TypeOf(0) & MFT_OWNERDRAW);  // the plug-in gave the items back
+  }
 }
 
 // Items without a glyph show their marks: the toolkit's check mark, the

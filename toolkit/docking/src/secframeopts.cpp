@@ -1,5 +1,7 @@
-// Options of the toolkit's frames: the extra command target and the SDI
-// frame's custom caption hook.
+// Options of the toolkit's frames: the extra command target, the SDI
+// frame's custom caption hook, and the bitmap-menu option: the menu plug-in
+// a frame makes after its creation, offers every message and pre-translated
+// message first, and lets go when its window is destroyed.
 #include <toolkit/secmdi.h>
 
 namespace sec_docking {
@@ -41,10 +43,56 @@ BOOL SECFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
 
 // With the custom caption the caption is painted after the system's.
 LRESULT SECFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!m_bCustomCaption || (message != WM_NCPAINT && message != WM_NCACTIVATE && message != WM_SETTEXT))
-    return CFrameWnd::WindowProc(message, wParam, lParam);
-  if (message == WM_NCACTIVATE) m_bCaptionActive = wParam != 0;
-  const LRESULT answer = CFrameWnd::WindowProc(message, wParam, lParam);
-  PaintCaption();
+  LRESULT answer = 0;
+  if (m_menuPlugIn.Before(message, wParam, lParam, &answer)) return answer;
+  const BOOL bCaption =
+      m_bCustomCaption && (message == WM_NCPAINT || message == WM_NCACTIVATE || message == WM_SETTEXT);
+  if (bCaption && message == WM_NCACTIVATE) m_bCaptionActive = wParam != 0;
+  answer = CFrameWnd::WindowProc(message, wParam, lParam);
+  if (bCaption) PaintCaption();
+  m_menuPlugIn.After(this, message, answer);
   return answer;
+}
+
+BOOL SECFrameWnd::PreTranslateMessage(MSG* pMsg) {
+  return m_menuPlugIn.PreTranslate(pMsg) || CFrameWnd::PreTranslateMessage(pMsg);
+}
+
+// ---- the bitmap-menu option ----------------------------------------------------------------
+
+using velmora::foundation::SECWndPlugIn;
+
+namespace {
+SECFrameMenuPlugIn::Maker g_maker = nullptr;
+}  // namespace
+
+void SECFrameMenuPlugIn::SetMaker(Maker fn) { g_maker = fn; }
+
+SECFrameMenuPlugIn::~SECFrameMenuPlugIn() { Release(); }
+
+void SECFrameMenuPlugIn::Release() {
+  SECWndPlugIn* plug = m_pPlugIn;
+  m_pPlugIn = nullptr;
+  if (plug == nullptr) return;
+  if (plug->IsPluggedIn()) plug->UnPlug();
+  delete plug;
+}
+
+BOOL SECFrameMenuPlugIn::Before(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (message == WM_DESTROY) Release();
+  if (m_pPlugIn == nullptr || !m_pPlugIn->IsPluggedIn()) return FALSE;
+  LRESULT r = 0;
+  if (!m_pPlugIn->OnWndMsg(message, wParam, lParam, &r) || !m_pPlugIn->m_bExitMessage) return FALSE;
+  *pResult = r;
+  return TRUE;
+}
+
+void SECFrameMenuPlugIn::After(CFrameWnd* pFrame, UINT message, LRESULT result) {
+  if (message != WM_CREATE || result == -1 || !m_bBmpMenus || m_pPlugIn != nullptr || g_maker == nullptr) return;
+  m_pPlugIn = g_maker(pFrame);
+  if (m_pPlugIn != nullptr && !m_pPlugIn->PlugInTo(pFrame)) Release();
+}
+
+BOOL SECFrameMenuPlugIn::PreTranslate(MSG* pMsg) {
+  return m_pPlugIn != nullptr && m_pPlugIn->IsPluggedIn() && m_pPlugIn->PreTranslateMessage(pMsg);
 }

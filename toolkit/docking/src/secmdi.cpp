@@ -318,6 +318,14 @@ LRESULT SECMDIFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam
 
 // The frame's filters see the caption's mouse messages first and paint after the default.
 LRESULT SECMDIFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT answer = 0;
+  if (m_menuPlugIn.Before(message, wParam, lParam, &answer)) return answer;
+  answer = FrameWindowProc(message, wParam, lParam);
+  m_menuPlugIn.After(this, message, answer);
+  return answer;
+}
+
+LRESULT SECMDIFrameWnd::FrameWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE && IsInCustomizeMode()) return 0;
   if (m_bCustomCaption && (message == WM_NCPAINT || message == WM_NCACTIVATE || message == WM_SETTEXT)) {
     if (message == WM_NCACTIVATE) m_bCaptionActive = wParam != 0;
@@ -333,6 +341,7 @@ LRESULT SECMDIFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL SECMDIFrameWnd::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->message == WM_SYSCOMMAND && (pMsg->wParam & 0xFFF0) == SC_CLOSE && IsInCustomizeMode()) return TRUE;
+  if (m_menuPlugIn.PreTranslate(pMsg)) return TRUE;
   return CMDIFrameWnd::PreTranslateMessage(pMsg);
 }
 

@@ -41,8 +41,13 @@ void UpdateDerivedColors();
 void UpdateThemeColors(HWND hWnd);
 COLORREF GetSysDerivedColor(UINT nIndex);
 COLORREF GetThemeDerivedColor(UINT nIndex);
+// The toolkit-wide looks (both off unless switched on): the blended look
+// draws with the system-derived table, the flat look with the theme-derived
+// one.  A look switched on shows in menus opened and items drawn afterwards.
 BOOL SECIsBlendedLook();
 BOOL SECIsFlatLook();
+void SECSetBlendedLook(BOOL bOn);
+void SECSetFlatLook(BOOL bOn);
 
 // ---- colour arithmetic ---------------------------------------------------------------------
 COLORREF BlendColors(COLORREF c1, COLORREF c2, UINT nWeight);

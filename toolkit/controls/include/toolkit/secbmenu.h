@@ -12,6 +12,10 @@
 #include <set>
 #include <vector>
 
+// Lets the toolkit's frames with the bitmap-menu option make this plug-in
+// (the toolbar manager does it too when it is made).
+void SECRegisterFrameMenuPlugIn();
+
 class SECBmpMenuPlugIn : public velmora::foundation::SECWndPlugIn {
   DECLARE_DYNAMIC(SECBmpMenuPlugIn)
  public:

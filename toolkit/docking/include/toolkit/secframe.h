@@ -5,6 +5,7 @@
 #pragma once
 
 #include <toolkit/sdockstate.h>
+#include <toolkit/secplugin.h>
 
 namespace sec_docking {
 // The dock bar of a side by alignment bits (top, bottom, left, right tested in that order).
@@ -34,6 +35,28 @@ BOOL PaintCustomCaption(CWnd* pFrame, CFont& appFont, CFont& docFont, int nAlign
 void CreateCaptionFont(CFont& font, BOOL bItalic);
 void CaptionFrameChanged(CWnd* pFrame);
 }  // namespace sec_docking
+
+// The bitmap-menu option of the toolkit's frames: with it on before the
+// frame is created, the frame makes its menu plug-in after WM_CREATE (the
+// maker that toolkit/controls registers: the bitmap-menu plug-in, with the
+// glyphs of the frame's toolbar manager when it has one), offers it every
+// message and pre-translated message first, and deletes it when its window
+// is destroyed.  Nothing happens without a registered maker.
+class SECFrameMenuPlugIn {
+ public:
+  using Maker = velmora::foundation::SECWndPlugIn* (*)(CFrameWnd* pFrame);
+  static void SetMaker(Maker fn);
+  ~SECFrameMenuPlugIn();
+  // Before the frame handles a message: TRUE when the plug-in answered it.
+  BOOL Before(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  // After the frame handled it (WM_CREATE makes the plug-in).
+  void After(CFrameWnd* pFrame, UINT message, LRESULT result);
+  BOOL PreTranslate(MSG* pMsg);
+  void Release();
+
+  BOOL m_bBmpMenus = FALSE;
+  velmora::foundation::SECWndPlugIn* m_pPlugIn = nullptr;
+};
 
 class SECFrameWnd : public CFrameWnd {
   DECLARE_DYNCREATE(SECFrameWnd)
@@ -72,6 +95,11 @@ class SECFrameWnd : public CFrameWnd {
   CCmdTarget* GetCommandTarget() const { return m_pCommandTarget; }
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  // The bitmap-menu option (before creation) and the menu plug-in.
+  void EnableBmpMenus(BOOL bEnable) { m_menuPlugIn.m_bBmpMenus = bEnable; }
+  velmora::foundation::SECWndPlugIn* GetMenuPlugIn() const { return m_menuPlugIn.m_pPlugIn; }
+  SECFrameMenuPlugIn m_menuPlugIn;
 
   SECControlBarManager* m_pControlBarManager = nullptr;
   CPtrList m_listCreatedBars;  // bars the saved layout made (they delete themselves)

@@ -62,6 +62,11 @@ class SECMDIFrameWnd : public CMDIFrameWnd {
   virtual void CreateCaptionDocFont(CFont& font);
   virtual void PaintCaption();
   CRect CustomCaptionRect() const;
+  // The bitmap-menu option (before creation) and the menu plug-in (see
+  // SECFrameMenuPlugIn).
+  void EnableBmpMenus(BOOL bEnable) { m_menuPlugIn.m_bBmpMenus = bEnable; }
+  velmora::foundation::SECWndPlugIn* GetMenuPlugIn() const { return m_menuPlugIn.m_pPlugIn; }
+  SECFrameMenuPlugIn m_menuPlugIn;
   // An extra command target (see SECFrameWnd::CreateCommandTarget).
   virtual CCmdTarget* CreateCommandTarget(CRuntimeClass* pClass);
   CCmdTarget* GetCommandTarget() const { return m_pCommandTarget; }
@@ -83,6 +88,8 @@ class SECMDIFrameWnd : public CMDIFrameWnd {
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  // The frame's own message handling behind its menu plug-in.
+  LRESULT FrameWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
   afx_msg LRESULT OnExtendContextMenu(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSecGetMenu(WPARAM wParam, LPARAM lParam);
