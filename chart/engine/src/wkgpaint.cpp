@@ -62,15 +62,8 @@ namespace {
 // The pixels of a one-pixel solid pen's line along the flat box b (its ends
 // included) as a fill of the pen's colour, which the drawing layer writes
 // straight into an image; false (nothing drawn) for pens it does not know.
-bool FillLineBox(CDC* dc, const RECT& b) {
-  HDC hdc = dc->GetSafeHdc();
-  HGDIOBJ pen = ::GetCurrentObject(hdc, OBJ_PEN);
-  LOGPEN lp;
-  // The current pen is a pen: only a plain one answers with a LOGPEN.
-  if (dc->IsPrinting() || !pen || pen == ::GetStockObject(DC_PEN) || ::GetObject(pen, sizeof lp, &lp) != sizeof lp ||
-      lp.lopnStyle != PS_SOLID || lp.lopnWidth.x > 1)
-    return false;
-  // One brush per thread, kept for the colour last asked for.
+// A solid brush of `color`: one per thread, kept for the colour last asked for.
+HBRUSH LineBrush(COLORREF color) {
   struct Cached {
     COLORREF color = 0;
     HBRUSH brush = nullptr;
@@ -79,13 +72,25 @@ bool FillLineBox(CDC* dc, const RECT& b) {
     }
   };
   thread_local Cached cache;
-  if (!cache.brush || cache.color != lp.lopnColor) {
+  if (!cache.brush || cache.color != color) {
     if (cache.brush) ::DeleteObject(cache.brush);
-    cache.brush = ::CreateSolidBrush(lp.lopnColor);
-    cache.color = lp.lopnColor;
-    if (!cache.brush) return false;
+    cache.brush = ::CreateSolidBrush(color);
+    cache.color = color;
   }
-  HGDIOBJ oldBrush = ::SelectObject(hdc, cache.brush);
+  return cache.brush;
+}
+
+bool FillLineBox(CDC* dc, const RECT& b) {
+  HDC hdc = dc->GetSafeHdc();
+  HGDIOBJ pen = ::GetCurrentObject(hdc, OBJ_PEN);
+  LOGPEN lp;
+  // The current pen is a pen: only a plain one answers with a LOGPEN.
+  if (dc->IsPrinting() || !pen || pen == ::GetStockObject(DC_PEN) || ::GetObject(pen, sizeof lp, &lp) != sizeof lp ||
+      lp.lopnStyle != PS_SOLID || lp.lopnWidth.x > 1)
+    return false;
+  HBRUSH brush = LineBrush(lp.lopnColor);
+  if (!brush) return false;
+  HGDIOBJ oldBrush = ::SelectObject(hdc, brush);
   HGDIOBJ oldPen = ::SelectObject(hdc, ::GetStockObject(NULL_PEN));
   // Without a pen a rectangle fills up to one pixel short of its right and
   // bottom edges.
@@ -357,18 +362,28 @@ WKGFaceRun::WKGFaceRun(WKGraphComponent* owner, WKGraphStyle* style) : m_owner(o
   m_pen = p->GetSafeHandle();
   bool solid = pen != 1 || g_wkgIndexPenStyles[(owner->m_nColorIndex >> 3) & 7] == PS_SOLID;
   m_boxFrames = solid && (style->m_nLineWidth <= 0 || style->m_nLineWidth == 1);
+  m_lineColor = pen == 1 ? g_wkgIndexPalette[owner->m_nColorIndex & 15] : pen == 2 ? 0 : style->m_crLine;
+  m_fillKind = fill;
+  m_plain = true;
+}
+
+// Saves the context and selects the fill with no pen, at the first drawing.
+bool WKGFaceRun::Begin() {
+  if (m_saved) return true;
   m_saved = m_dc->SaveDC();
-  if (!m_saved) return;
-  if (fill == 1) {
-    owner->SelectIndexBrush(owner->m_nColorIndex, owner->GetGraph() ? owner->GetGraph()->GetColorCount() : 16);
-    WKGSelect(m_dc, &owner->m_brush);
+  if (!m_saved) return false;
+  if (m_fillKind == 1) {
+    m_owner->SelectIndexBrush(m_owner->m_nColorIndex, m_owner->GetGraph() ? m_owner->GetGraph()->GetColorCount() : 16);
+    m_brush = m_owner->m_brush.GetSafeHandle();
   } else {
-    m_solid.CreateSolidBrush(style->m_crFill);
-    WKGSelect(m_dc, &m_solid);
+    m_solid.CreateSolidBrush(m_style->m_crFill);
+    m_brush = m_solid.GetSafeHandle();
   }
+  ::SelectObject(m_dc->GetSafeHdc(), m_brush);
   ::SelectObject(m_dc->GetSafeHdc(), ::GetStockObject(NULL_PEN));
   m_dc->SetPolyFillMode(ALTERNATE);
-  m_plain = true;
+  m_penOn = false;
+  return true;
 }
 
 WKGFaceRun::~WKGFaceRun() {
@@ -390,6 +405,7 @@ void WKGFaceRun::Fill(POINT* pts, int count) {
   // A box without width or height covers no pixel centre.
   RECT b;
   if (AxisBox(pts, count, &b) && (b.left == b.right || b.top == b.bottom)) return;
+  if (!Begin()) return;
   UsePen(false);
   WKGPolygon(m_dc, pts, count);
 }
@@ -399,7 +415,22 @@ void WKGFaceRun::Frame(POINT* pts, int count) {
     m_owner->FramePolyline(pts, count, m_style, 0);
     return;
   }
-  if (!pts || count <= 0) return;
+  if (!pts || count <= 0 || !Begin()) return;
+  RECT b;
+  if (m_boxFrames && !m_dc->IsPrinting() && count == 5 && pts[4].x == pts[0].x && pts[4].y == pts[0].y &&
+      m_dc->GetMapMode() == MM_TEXT && AxisBox(pts, count, &b) && (b.left == b.right || b.top == b.bottom)) {
+    // A flat box retraces one line, drawn once as WKGFrameBox draws it: the
+    // pen's pixels filled in its colour (a point draws nothing).
+    if (b.left == b.right && b.top == b.bottom) return;
+    HBRUSH line = LineBrush(m_lineColor);
+    if (line) {
+      UsePen(false);
+      ::SelectObject(m_dc->GetSafeHdc(), line);
+      m_dc->Rectangle(b.left, b.top, b.right + 2, b.bottom + 2);
+      ::SelectObject(m_dc->GetSafeHdc(), m_brush);
+      return;
+    }
+  }
   UsePen(true);
   if (!(m_boxFrames && WKGFrameBox(m_dc, pts, count))) m_dc->Polyline(pts, count);
 }
@@ -410,6 +441,7 @@ void WKGFaceRun::FillAndFrame(POINT* pts, int count) {
       m_dc->GetMapMode() == MM_TEXT && AxisBox(pts, count, &b) && b.left < b.right && b.top < b.bottom) {
     // The rectangle's fill covers [left, right) x [top, bottom), its outline
     // the box's edges: the fill's pixels, then the frame's.
+    if (!Begin()) return;
     UsePen(true);
     m_dc->Rectangle(b.left, b.top, b.right + 1, b.bottom + 1);
     return;
@@ -1031,8 +1063,7 @@ void WKGraphComponent::DrawDataShape(int left, int top, int right, int bottom, i
     default: {
       POINT pts[5] = {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}};
       m_pGraph->AddHitPolygon(pts, 5, group, index);
-      FillPolygon(pts, 5, s, 0);
-      FramePolyline(pts, 5, s, 0);
+      WKGFaceRun(this, s).FillAndFrame(pts, 5);
     }
   }
   if (item) {

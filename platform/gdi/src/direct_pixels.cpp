@@ -2,6 +2,7 @@
 #include "direct_pixels.h"
 
 #include <atomic>
+#include <climits>
 
 namespace quilex::gdi {
 
@@ -94,6 +95,37 @@ void HatchDirect(const DirectTarget& t, IRect r, const uint8_t* rows, POINT org,
     size_t step = (size_t)t.stride / 4;
     for (int y = y0; y < y1; ++y, ++py, row += step) HatchSpan(row, x0, x1, rows[py & 7u], phase0, fg, bg, opaque);
   });
+}
+
+void FillRunsDirect(const DirectTarget& t, const std::vector<IRect>& runs, uint32_t pixel, IRect& dirty) {
+  if (t.clip->size() != 1) {
+    for (const IRect& r : runs) FillDirect(t, r, pixel, dirty);
+    return;
+  }
+  // One clip rectangle: each run is cut to it and the image, and written.
+  IRect c = (*t.clip)[0];
+  c = IRect{std::max(c.x0 + (int)t.origin.x, 0), std::max(c.y0 + (int)t.origin.y, 0),
+            std::min(c.x1 + (int)t.origin.x, t.w), std::min(c.y1 + (int)t.origin.y, t.h)};
+  size_t step = (size_t)t.stride / 4;
+  int bx0 = INT_MAX, by0 = INT_MAX, bx1 = INT_MIN, by1 = INT_MIN;
+  for (const IRect& r : runs) {
+    int x0 = std::max(r.x0 + (int)t.origin.x, c.x0), x1 = std::min(r.x1 + (int)t.origin.x, c.x1);
+    int y0 = std::max(r.y0 + (int)t.origin.y, c.y0), y1 = std::min(r.y1 + (int)t.origin.y, c.y1);
+    if (x0 >= x1 || y0 >= y1) continue;
+    uint32_t* row = reinterpret_cast<uint32_t*>(t.data + (size_t)y0 * t.stride) + x0;
+    if (y1 - y0 == 1) {
+      std::fill(row, row + (x1 - x0), pixel);
+    } else {
+      for (int y = y0; y < y1; ++y, row += step)
+        for (int x = 0; x < x1 - x0; ++x) row[x] = pixel;
+    }
+    bx0 = std::min(bx0, x0), by0 = std::min(by0, y0), bx1 = std::max(bx1, x1), by1 = std::max(by1, y1);
+  }
+  if (bx0 >= bx1) return;
+  IRect s{bx0, by0, bx1, by1};
+  dirty = dirty.Empty() ? s
+                        : IRect{std::min(dirty.x0, s.x0), std::min(dirty.y0, s.y0), std::max(dirty.x1, s.x1),
+                                std::max(dirty.y1, s.y1)};
 }
 
 void MarkDirty(DeviceContext* dc, const IRect& dirty) {

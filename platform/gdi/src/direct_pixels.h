@@ -87,6 +87,10 @@ inline void HatchRow(const DirectTarget& t, int y, int x0, int x1, const uint8_t
 void HatchDirect(const DirectTarget& t, IRect r, const uint8_t* rows, POINT org, uint32_t fg, uint32_t bg, bool opaque,
                  IRect& dirty);
 
+// Fills each run (device coordinates) inside the clip with one pixel value:
+// FillDirect for each, cheaper for the many short runs of one-pixel lines.
+void FillRunsDirect(const DirectTarget& t, const std::vector<IRect>& runs, uint32_t pixel, IRect& dirty);
+
 // Tells Cairo which surface pixels were written.
 void MarkDirty(DeviceContext* dc, const IRect& dirty);
 

@@ -409,10 +409,8 @@ bool DirectCosmeticStroke(DeviceContext* dc, const std::vector<PathFigure>& figs
   CosmeticRuns(dc, figs, style, runs);
   dc->BeginDraw();
   IRect dirty{};
-  if (dc->st.bkMode == OPAQUE && !style.dashes.empty())
-    for (const IRect& r : runs.off) FillDirect(tg, r, Opaque(dc->st.bk), dirty);
-  uint32_t color = Opaque(pen->dcPen ? dc->st.dcPen : pen->color);
-  for (const IRect& r : runs.on) FillDirect(tg, r, color, dirty);
+  if (dc->st.bkMode == OPAQUE && !style.dashes.empty()) FillRunsDirect(tg, runs.off, Opaque(dc->st.bk), dirty);
+  FillRunsDirect(tg, runs.on, Opaque(pen->dcPen ? dc->st.dcPen : pen->color), dirty);
   MarkDirty(dc, dirty);
   dc->EndDraw();
   return true;

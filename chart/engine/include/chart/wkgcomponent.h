@@ -284,13 +284,15 @@ class WKGFaceRun {
   void FillBoxes(const RECT* boxes, int count);
 
  private:
+  bool Begin();
   void UsePen(bool on);
   WKGraphComponent* m_owner;
   WKGraphStyle* m_style;
   CDC* m_dc = nullptr;
-  int m_saved = 0;
+  int m_saved = 0, m_fillKind = 0;
   bool m_plain = false, m_penOn = false, m_boxFrames = false;
-  HGDIOBJ m_pen = nullptr;
+  COLORREF m_lineColor = 0;
+  HGDIOBJ m_pen = nullptr, m_brush = nullptr;
   CBrush m_solid;
 };
 
