@@ -19,3 +19,6 @@ quilex_add_test(NAME platform_screen_dc_tests
   SOURCES tests/screen_dc_test.cpp
   LIBS platform_backend quilex_testing_offscreen
   LABELS gui)
+
+# What measuring through the screen DC costs.
+quilex_add_bench(NAME bench_screen_dc SOURCES ${PROJECT_SOURCE_DIR}/bench/screen_dc.cpp LIBS platform_backend)

@@ -57,6 +57,7 @@ void DeviceContext::Invalidate() {
 
 cairo_t* DeviceContext::Target() {
   if (!surface) return nullptr;
+  Ready();
   if (!cr) {
     cr = cairo_create(surface);
     cairo_scale(cr, baseScale, baseScale);
@@ -74,6 +75,7 @@ cairo_t* DeviceContext::Target() {
 }
 
 void DeviceContext::BeginDraw() {
+  Ready();
   if (bitmap && bitmap->dib) bitmap->DibToImage();
 }
 
@@ -147,6 +149,13 @@ HDC CreateDCForSurface(cairo_surface_t* surface, POINT origin, SIZE size, HRGN v
   return h;
 }
 
+HDC CreateDeferredDCForSurface(cairo_surface_t* surface, POINT origin, SIZE size, HRGN visible,
+                               std::function<void()> prepare) {
+  HDC h = CreateDCForSurface(surface, origin, size, visible);
+  if (DeviceContext* dc = h ? DC(h) : nullptr) dc->prepare = std::move(prepare);
+  return h;
+}
+
 BOOL SetDCVisibleRegion(HDC hdc, HRGN visible) {
   DeviceContext* dc = DC(hdc);
   if (!dc) return FALSE;
@@ -170,6 +179,7 @@ void SetDCPrinting(HDC hdc, bool printing) {
 cairo_surface_t* GetDCSurface(HDC hdc) {
   DeviceContext* dc = DC(hdc);
   if (!dc) return nullptr;
+  dc->Ready();
   if (dc->bitmap && dc->bitmap->dib) dc->bitmap->DibToImage();
   if (dc->surface) cairo_surface_flush(dc->surface);
   return dc->surface;

@@ -31,6 +31,7 @@ bool DirectOk(DeviceContext* dc, DirectTarget& t) {
   if (cairo_surface_get_type(dc->surface) != CAIRO_SURFACE_TYPE_IMAGE) return false;
   cairo_format_t f = cairo_image_surface_get_format(dc->surface);
   if (f != CAIRO_FORMAT_RGB24 && f != CAIRO_FORMAT_ARGB32) return false;
+  dc->Ready();
   cairo_surface_flush(dc->surface);
   t.data = cairo_image_surface_get_data(dc->surface);
   t.stride = cairo_image_surface_get_stride(dc->surface);

@@ -243,6 +243,16 @@ struct DeviceContext : Object {
   int styleCounter = 0;  // cosmetic pen style position, continues across segments
   PrinterData* printer = nullptr;
   cairo_t* cr = nullptr;
+  // A deferred surface DC: made ready (e.g. the screen's image composed) by
+  // this call before its pixels are first drawn or read; measuring never calls it.
+  std::function<void()> prepare;
+  void Ready() {
+    if (prepare) {
+      std::function<void()> p = std::move(prepare);
+      prepare = nullptr;
+      p();
+    }
+  }
   mutable Rgn clipCache;
   mutable std::vector<IRect> clipRects;
   mutable bool clipValid = false;

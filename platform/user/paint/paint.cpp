@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace {
@@ -112,8 +114,8 @@ std::mutex g_screenLock;
 // The screen's image as the windows show it (bottom window first, so the
 // top one is seen where they overlap); what is not a window is black.  It is
 // made again only when a window's image, place or stacking changed since the
-// last time (screen DCs that only measure cost little); a copy is kept so
-// that releasing a screen DC on which nothing was drawn writes nothing back.
+// last time; a copy is kept so that releasing a screen DC that only read
+// pixels writes nothing back.
 struct ScreenImage {
   unsigned imagesChanged = ~0u;
   std::vector<std::pair<HWND, RECT>> windows;
@@ -162,9 +164,12 @@ bool RegionRects(HRGN rgn, std::vector<RECT>* out);
 // seen (nothing into the parts that windows above it cover).
 void ScatterScreen(cairo_surface_t* screen) {
   std::lock_guard<std::mutex> lock(g_screenLock);
-  std::vector<unsigned char> now = PixelsOf(screen);
-  if (now == g_screenImage.copy) return;  // nothing was drawn
-  g_screenImage.copy = std::move(now);
+  cairo_surface_flush(screen);
+  const unsigned char* now = cairo_image_surface_get_data(screen);
+  const size_t bytes = (size_t)cairo_image_surface_get_stride(screen) * cairo_image_surface_get_height(screen);
+  if (g_screenImage.copy.size() == bytes && std::equal(now, now + bytes, g_screenImage.copy.begin()))
+    return;  // nothing was drawn
+  g_screenImage.copy.assign(now, now + bytes);
   HRGN covered = CreateRectRgn(0, 0, 0, 0);
   std::vector<RECT> rects;
   for (HWND top : OwnTopLevels()) {
@@ -191,9 +196,10 @@ void ScatterScreen(cairo_surface_t* screen) {
 }
 
 // The window each window DC draws on (screen DCs: null), for WindowFromDC
-// and for ReleaseDC of a screen DC.
+// and for ReleaseDC of a screen DC; and the screen DCs whose image was made.
 std::mutex g_dcLock;
 std::map<HDC, HWND> g_dcWindows;
+std::set<HDC> g_screenComposed;
 HDC Remember(HDC dc, HWND h) {
   if (dc) {
     std::lock_guard<std::mutex> g(g_dcLock);
@@ -201,29 +207,36 @@ HDC Remember(HDC dc, HWND h) {
   }
   return dc;
 }
-// Forgets a DC; true when it was a screen DC.
+// Forgets a DC; true when it was a screen DC that drew on or read the screen.
 bool Forget(HDC dc) {
   std::lock_guard<std::mutex> g(g_dcLock);
   auto it = g_dcWindows.find(dc);
   if (it == g_dcWindows.end()) return false;
-  const bool screen = it->second == nullptr;
   g_dcWindows.erase(it);
-  return screen;
+  return g_screenComposed.erase(dc) > 0;
+}
+
+// A DC on the screen.  Its image (what the windows show) is made only when
+// the DC first draws or reads pixels: a screen DC that only measures text
+// copies nothing, and releasing it writes nothing back.
+HDC MakeScreenDC(HRGN extra) {
+  cairo_surface_t* s = ScreenSurface();
+  auto self = std::make_shared<HDC>(nullptr);
+  HDC dc = quilex::CreateDeferredDCForSurface(
+      s, POINT{0, 0}, SIZE{cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)}, extra, [s, self] {
+        ComposeScreen(s);
+        std::lock_guard<std::mutex> g(g_dcLock);
+        g_screenComposed.insert(*self);
+      });
+  *self = dc;
+  return Remember(dc, nullptr);
 }
 
 // A DC on a window's part (`window`: the whole window, else the client
 // area), clipped to what can be seen and to `extra` (screen coordinates).
 HDC MakeWindowDC(HWND h, bool window, bool clipChildren, HRGN extra, bool throughLock = false) {
   quilex::paint::Install();
-  if (!h) {
-    // the screen: what the windows show, drawn over on release
-    cairo_surface_t* s = ScreenSurface();
-    ComposeScreen(s);
-    return Remember(
-        quilex::CreateDCForSurface(s, POINT{0, 0},
-                                   SIZE{cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)}, extra),
-        nullptr);
-  }
+  if (!h) return MakeScreenDC(extra);  // what the windows show, drawn over on release
   if (!IsWindow(h)) return nullptr;
   HWND top = GetAncestor(h, GA_ROOT);
   cairo_surface_t* surface = quilex::paint::WindowSurface(top);

@@ -92,6 +92,34 @@ TEST_F(ScreenDcTest, TheScreenDcShowsTheWindowsAndDrawsOverThem) {
   DestroyWindow(low);
 }
 
+TEST_F(ScreenDcTest, AScreenDcMeasuresAsAMemoryDcAndReadsTheScreenWhenFirstAsked) {
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(nullptr);
+  HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
+  SelectObject(screen, font);
+  SelectObject(memory, font);
+  SIZE a{}, b{};
+  GetTextExtentPoint32(screen, "Peri-event histogram", 20, &a);
+  GetTextExtentPoint32(memory, "Peri-event histogram", 20, &b);
+  EXPECT_EQ(a.cx, b.cx);
+  EXPECT_EQ(a.cy, b.cy);
+  EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), GetDeviceCaps(memory, LOGPIXELSY));
+  // a window shown after the DC was made but before its pixels were read is there
+  HWND w = Solid(RGB(0, 160, 0), RECT{40, 40, 90, 90});
+  EXPECT_EQ(GetPixel(screen, 50, 50), RGB(0, 160, 0));
+  HBITMAP bm = CreateCompatibleBitmap(screen, 20, 20);
+  HGDIOBJ old = SelectObject(memory, bm);
+  ASSERT_TRUE(BitBlt(memory, 0, 0, 20, 20, screen, 80, 80, SRCCOPY));
+  EXPECT_EQ(GetPixel(memory, 5, 5), RGB(0, 160, 0));  // (85,85): the window
+  EXPECT_EQ(GetPixel(memory, 15, 15), RGB(0, 0, 0));  // (95,95): no window
+  SelectObject(memory, old);
+  DeleteObject(bm);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(PixelOf(w, 10, 10), RGB(0, 160, 0));  // reading wrote nothing back
+  DestroyWindow(w);
+}
+
 // A window whose erase handler passes the message on to CWnd's.
 class ErasingWnd : public CWnd {
  public:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include <platform/types.h>
@@ -20,6 +21,12 @@ namespace quilex {
 //            (nullptr: the whole extent).  The DC keeps a copy.
 // Free with DeleteDC (or ReleaseDC in the window layer).
 HDC CreateDCForSurface(cairo_surface_t* surface, POINT origin, SIZE size, HRGN visible);
+// The same, with `prepare` run once before the DC first draws on or reads
+// the surface's pixels (blits from or onto it, GetPixel, GetDCSurface ...).
+// Measuring text, metrics, attributes and selection never run it, so a DC
+// made only to measure never pays for making the surface's image (the screen).
+HDC CreateDeferredDCForSurface(cairo_surface_t* surface, POINT origin, SIZE size, HRGN visible,
+                               std::function<void()> prepare);
 // Replaces the visible region (device coordinates; nullptr = whole extent).
 BOOL SetDCVisibleRegion(HDC dc, HRGN visible);
 // Marks a DC as printing (CDC::IsPrinting) - used by print preview.

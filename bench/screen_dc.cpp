@@ -1,0 +1,67 @@
+// The screen DC as the toolkit, chart and grid use it to measure text:
+// GetDC(NULL), one extent, ReleaseDC, on a full-size offscreen screen with a
+// window on it (left alone, or repainted between measurements as a busy
+// program's windows are), beside a read of one screen pixel.
+#include <platform/backend.h>
+#include <platform/paint.h>
+#include <platform/user.h>
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+namespace {
+
+HWND TheWindow() {
+  static HWND w = [] {
+    setenv("QUILEX_BACKEND", "offscreen", 1);
+    quilex::backend::Start();
+    quilex::user::SetScreenSize(1920, 1200);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = &DefWindowProc;
+    wc.lpszClassName = "BenchScreenDc";
+    RegisterClass(&wc);
+    return CreateWindowEx(0, "BenchScreenDc", "", WS_POPUP | WS_VISIBLE, 100, 100, 1200, 800, nullptr, nullptr, nullptr,
+                          nullptr);
+  }();
+  return w;
+}
+
+void Repaint(HWND w, int n) {
+  HDC dc = GetDC(w);
+  RECT r{n % 100, 0, n % 100 + 10, 10};
+  FillRect(dc, &r, (HBRUSH)GetStockObject(n % 2 ? BLACK_BRUSH : WHITE_BRUSH));
+  ReleaseDC(w, dc);
+}
+
+// state.range(0): 1 when the window repaints before each measurement.
+void BM_MeasureThroughTheScreenDc(benchmark::State& state) {
+  HWND w = TheWindow();
+  int n = 0;
+  for (auto _ : state) {
+    if (state.range(0)) Repaint(w, ++n);
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
+    SIZE s{};
+    GetTextExtentPoint32(screen, "Tuning curve 128", 16, &s);
+    benchmark::DoNotOptimize(s);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+  }
+}
+BENCHMARK(BM_MeasureThroughTheScreenDc)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadAScreenPixel(benchmark::State& state) {
+  HWND w = TheWindow();
+  int n = 0;
+  for (auto _ : state) {
+    if (state.range(0)) Repaint(w, ++n);
+    HDC screen = GetDC(nullptr);
+    benchmark::DoNotOptimize(GetPixel(screen, 150, 150));
+    ReleaseDC(nullptr, screen);
+  }
+}
+BENCHMARK(BM_ReadAScreenPixel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,126 @@
+// Deferred surface DCs: the surface is made ready only when pixels are drawn
+// or read, never for measuring.
+#include <gtest/gtest.h>
+
+#include "pixel_support.h"
+
+#include <functional>
+#include <string>
+
+using gditest::Canvas;
+
+namespace {
+
+struct Deferred {
+  explicit Deferred(COLORREF fill) {
+    surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 30);
+    dc = quilex::CreateDeferredDCForSurface(surface, POINT{0, 0}, SIZE{40, 30}, nullptr, [this, fill] {
+      ++prepared;
+      // what the owner puts on the surface when it is needed
+      cairo_t* cr = cairo_create(surface);
+      cairo_set_source_rgb(cr, GetRValue(fill) / 255.0, GetGValue(fill) / 255.0, GetBValue(fill) / 255.0);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+    });
+  }
+  ~Deferred() {
+    DeleteDC(dc);
+    cairo_surface_destroy(surface);
+  }
+  cairo_surface_t* surface = nullptr;
+  HDC dc = nullptr;
+  int prepared = 0;
+};
+
+TEST(GdiDeferredDc, MeasuringLeavesTheSurfaceAloneAndPixelsMakeItReadyOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(HDC)> use;
+    bool needsPixels;
+  };
+  const Case cases[] = {
+      {"text extent and metrics",
+       [](HDC dc) {
+         SIZE s{};
+         TEXTMETRIC tm{};
+         GetTextExtentPoint32(dc, "Sorvane", 7, &s);
+         GetTextMetrics(dc, &tm);
+         RECT r{0, 0, 100, 0};
+         DrawText(dc, "two\nlines", -1, &r, DT_CALCRECT);
+       },
+       false},
+      {"attributes, objects and device caps",
+       [](HDC dc) {
+         SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+         SetTextColor(dc, RGB(1, 2, 3));
+         SetMapMode(dc, MM_LOMETRIC);
+         GetDeviceCaps(dc, LOGPIXELSX);
+         IntersectClipRect(dc, 0, 0, 10, 10);
+         HDC mem = CreateCompatibleDC(dc);
+         HBITMAP bm = CreateCompatibleBitmap(dc, 4, 4);
+         DeleteObject(bm);
+         DeleteDC(mem);
+       },
+       false},
+      {"GetPixel", [](HDC dc) { GetPixel(dc, 1, 1); }, true},
+      {"FillRect",
+       [](HDC dc) {
+         RECT r{0, 0, 3, 3};
+         FillRect(dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
+       },
+       true},
+      {"PatBlt", [](HDC dc) { PatBlt(dc, 0, 0, 5, 5, DSTINVERT); }, true},
+      {"TextOut", [](HDC dc) { TextOut(dc, 0, 0, "x", 1); }, true},
+      {"LineTo", [](HDC dc) { LineTo(dc, 9, 9); }, true},
+      {"GetDCSurface", [](HDC dc) { quilex::GetDCSurface(dc); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Deferred d(RGB(0, 128, 255));
+    ASSERT_NE(d.dc, nullptr);
+    c.use(d.dc);
+    EXPECT_EQ(d.prepared, c.needsPixels ? 1 : 0);
+    c.use(d.dc);
+    quilex::GetDCSurface(d.dc);
+    EXPECT_EQ(d.prepared, 1);  // once, whatever comes after
+  }
+}
+
+TEST(GdiDeferredDc, ABlitFromItReadsThePreparedPixels) {
+  Deferred d(RGB(0, 128, 255));
+  Canvas c(10, 10);
+  ASSERT_TRUE(BitBlt(c.dc, 0, 0, 10, 10, d.dc, 5, 5, SRCCOPY));
+  EXPECT_EQ(d.prepared, 1);
+  EXPECT_EQ(c.At(9, 9), RGB(0, 128, 255));
+  // drawing after the preparation lands on top of it
+  Deferred e(RGB(255, 255, 255));
+  RECT r{2, 2, 4, 4};
+  FillRect(e.dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
+  EXPECT_EQ(GetPixel(e.dc, 2, 2), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(e.dc, 5, 5), RGB(255, 255, 255));
+  EXPECT_EQ(e.prepared, 1);
+}
+
+TEST(GdiDeferredDc, MeasuresAsAMemoryDcDoes) {
+  Deferred d(RGB(0, 0, 0));
+  HDC mem = CreateCompatibleDC(nullptr);
+  HFONT font = CreateFont(-13, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma");
+  for (HDC dc : {d.dc, mem}) SelectObject(dc, font);
+  for (const std::string& s : {std::string("Tuning curve"), std::string("\xc2\xb5V peak"), std::string("")}) {
+    SIZE a{}, b{};
+    GetTextExtentPoint32(d.dc, s.c_str(), (int)s.size(), &a);
+    GetTextExtentPoint32(mem, s.c_str(), (int)s.size(), &b);
+    EXPECT_EQ(a.cx, b.cx) << s;
+    EXPECT_EQ(a.cy, b.cy) << s;
+  }
+  TEXTMETRIC ta{}, tb{};
+  GetTextMetrics(d.dc, &ta);
+  GetTextMetrics(mem, &tb);
+  EXPECT_EQ(ta.tmHeight, tb.tmHeight);
+  EXPECT_EQ(ta.tmAveCharWidth, tb.tmAveCharWidth);
+  EXPECT_EQ(d.prepared, 0);
+  DeleteDC(mem);
+  DeleteObject(font);
+}
+
+}  // namespace
