@@ -1,5 +1,6 @@
 // The standard controls: one scroll step (Down key, with its repaint) in a
-// list box of 100,000 items, and filling a sorted one.
+// list box of 100,000 items, filling a sorted one, and one key (with its
+// repaint) typed into a word-wrapped multi-line edit of 100 bytes and 32 KB.
 #include <platform/backend.h>
 #include <platform/controls.h>
 #include <platform/offscreen.h>
@@ -74,6 +75,35 @@ void BM_SortedListBoxFill100kItems(benchmark::State& state) {
   DestroyWindow(top);
 }
 BENCHMARK(BM_SortedListBoxFill100kItems)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// state.range(0): the text's length in bytes; state.range(1): 1 types in the middle.
+void BM_TypeKeyInWrappedEdit(benchmark::State& state) {
+  Setup();
+  HWND top = CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 420, 300, nullptr, nullptr, nullptr, nullptr);
+  std::string text;
+  while ((long)text.size() < state.range(0)) text += "spike rate and unit ";
+  HWND e = CreateWindowEx(0, "Edit", text.c_str(), WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE, 0, 0, 400, 280,
+                          top, nullptr, nullptr, nullptr);
+  SendMessage(e, EM_LIMITTEXT, 0x7FFFFFFE, 0);
+  SetFocus(e);
+  const long at = state.range(1) ? (long)text.size() / 2 : (long)text.size();
+  SendMessage(e, EM_SETSEL, at, at);
+  quilex::offscreen::Pump();
+  for (auto _ : state) {
+    quilex::offscreen::Press('A');  // the character and the repaint
+    quilex::offscreen::Pump();
+    state.PauseTiming();
+    quilex::offscreen::Press(VK_BACK);
+    quilex::offscreen::Pump();
+    state.ResumeTiming();
+  }
+  DestroyWindow(top);
+}
+BENCHMARK(BM_TypeKeyInWrappedEdit)
+    ->Args({100, 0})
+    ->Args({32 * 1024, 0})
+    ->Args({32 * 1024, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

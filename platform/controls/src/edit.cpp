@@ -11,6 +11,7 @@
 
 #include "control.h"
 #include "edit_core.h"
+#include "edit_core_wrap.h"
 
 namespace {
 
@@ -70,13 +71,7 @@ int SequenceLength(unsigned char lead) {
   return 0;  // not a lead byte
 }
 // A line break "\r\n" counts as one character.
-size_t NextPos(const std::string& s, size_t p) {
-  if (p >= s.size()) return s.size();
-  if (s[p] == '\r' && p + 1 < s.size() && s[p + 1] == '\n') return p + 2;
-  ++p;
-  while (p < s.size() && IsContinuation((unsigned char)s[p])) ++p;
-  return p;
-}
+size_t NextPos(const std::string& s, size_t p) { return quilex::controls::editcore::NextBoundary(s, p); }
 size_t PrevPos(const std::string& s, size_t p) {
   if (p == 0) return 0;
   if (p >= 2 && s[p - 1] == '\n' && s[p - 2] == '\r') return p - 2;
@@ -96,9 +91,7 @@ std::string CutToBytes(const std::string& s, size_t n) {
   return s.substr(0, Snap(s, n));
 }
 // Lines of the text: [start, end) without the break.
-struct Line {
-  size_t start, end;
-};
+using Line = quilex::controls::editcore::TextLine;
 std::vector<Line> Lines(const std::string& s) {
   std::vector<Line> out;
   size_t start = 0;
@@ -130,14 +123,8 @@ struct EditState {
   int leftMargin = 0, rightMargin = 0;  // EM_SETMARGINS
   bool hasRect = false;                 // EM_SETRECT: the formatting rectangle is fixed
   RECT rect{};
-  // The wrapped lines of the last layout and what they were made from.
-  struct {
-    bool valid = false;
-    std::string text;
-    int width = 0;
-    HFONT font = nullptr;
-    std::vector<Line> lines;
-  } wrapped;
+  // The wrapped lines of the last layout, brought up to date on each change.
+  quilex::controls::editcore::LineWrapper wrapped;
   char passwordChar = 0;
   bool modified = false;
   bool tracking = false;
@@ -187,47 +174,26 @@ int Width(HDC dc, const std::string& s) {
 // at the formatting rectangle's width (a word longer than the width breaks
 // between characters); soft breaks have no characters of their own.
 std::vector<Line> Layout(HWND h, const EditState* st) {
-  std::vector<Line> hard = Lines(st->text);
   const DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE);
-  if (!(style & ES_MULTILINE) || (style & ES_AUTOHSCROLL)) return hard;
+  if (!(style & ES_MULTILINE) || (style & ES_AUTOHSCROLL)) return Lines(st->text);
   const RECT fr = FormatRect(h, st);
   const int w = std::max(1, (int)(fr.right - fr.left));
-  auto& cache = const_cast<EditState*>(st)->wrapped;
-  if (cache.valid && cache.width == w && cache.font == st->font && cache.text == st->text) return cache.lines;
-  HDC dc = GetDC(h);
-  HGDIOBJ old = SelectObject(dc, FontOf(st));
-  std::vector<Line> out;
-  for (const Line& ln : hard) {
-    size_t start = ln.start;
-    while (Width(dc, st->text.substr(start, ln.end - start)) > w) {
-      // The last boundary that still fits, then back to after a blank.
-      size_t fit = NextPos(st->text, start);
-      for (size_t p = fit; p < ln.end;) {
-        const size_t q = NextPos(st->text, p);
-        if (Width(dc, st->text.substr(start, q - start)) > w) break;
-        fit = p = q;
-      }
-      size_t brk = fit;
-      for (size_t p = fit; p > start + 1; --p)
-        if (st->text[p - 1] == ' ' || st->text[p - 1] == '\t') {
-          brk = p;
-          break;
-        }
-      // Blanks right after the break stay on this line.
-      while (brk < ln.end && (st->text[brk] == ' ' || st->text[brk] == '\t')) ++brk;
-      if (brk >= ln.end) break;
-      out.push_back({start, brk});
-      start = brk;
+  HDC dc = nullptr;
+  HGDIOBJ old = nullptr;
+  auto measure = [&](size_t from, size_t to) {
+    if (!dc) {
+      dc = GetDC(h);
+      old = SelectObject(dc, FontOf(st));
     }
-    out.push_back({start, ln.end});
+    SIZE sz{};
+    GetTextExtentPoint32(dc, st->text.data() + from, (int)(to - from), &sz);
+    return (int)sz.cx;
+  };
+  std::vector<Line> out = const_cast<EditState*>(st)->wrapped.Wrap(st->text, w, st->font, measure);
+  if (dc) {
+    SelectObject(dc, old);
+    ReleaseDC(h, dc);
   }
-  SelectObject(dc, old);
-  ReleaseDC(h, dc);
-  cache.valid = true;
-  cache.width = w;
-  cache.font = st->font;
-  cache.text = st->text;
-  cache.lines = out;
   return out;
 }
 

@@ -1,0 +1,62 @@
+// Word wrap of a multi-line edit's text, kept up to date incrementally.
+//
+// Lines break at the width given: after the last blank (space or tab) that
+// lets the line fit, blanks right after the break staying on the line; a word
+// wider than the line breaks between characters; each line keeps at least
+// one character.  Hard breaks ("\n" or "\r\n") end a paragraph and belong to
+// no line.  Positions are byte offsets into UTF-8 text.
+//
+// A change re-wraps only from the first line whose breaking looked at the
+// changed bytes, and stops as soon as a new line starts where an old line
+// (after the change) started: the lines from there on are the old ones moved
+// by the change's length.  The result is always the lines a full wrap of the
+// new text gives.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quilex::controls::editcore {
+
+// The character boundary after `p` ("\r\n" is one character; UTF-8 sequences are whole).
+size_t NextBoundary(const std::string& s, size_t p);
+
+struct TextLine {
+  size_t start, end;  // [start, end) without the hard break
+};
+
+class LineWrapper {
+ public:
+  // The width in pixels of text[from, to).
+  using Measure = std::function<int(size_t from, size_t to)>;
+
+  // The lines of `text` wrapped at `width` pixels.  `font` names what
+  // `measure` measures with: another font (or width) wraps the whole text.
+  const std::vector<TextLine>& Wrap(const std::string& text, int width, const void* font, const Measure& measure);
+  // Forgets the lines (the next Wrap wraps the whole text).
+  void Reset() { valid_ = false; }
+  // How many lines the last Wrap measured (for tests and benchmarks).
+  size_t Rewrapped() const { return rewrapped_; }
+
+ private:
+  struct Wrapped {
+    size_t start, end;
+    size_t reach;  // the wrap of this line read bytes [start, reach) only
+  };
+  // Wraps from line `from` (whose start is kept) to the end of the text, or
+  // until a line starts where old line m >= `from` started, moved by `delta`
+  // (only old starts at or after `resyncFrom`, in old positions).
+  void WrapFrom(size_t from, std::vector<Wrapped> old, size_t resyncFrom, std::ptrdiff_t delta, const Measure& measure);
+
+  bool valid_ = false;
+  std::string text_;
+  int width_ = 0;
+  const void* font_ = nullptr;
+  std::vector<Wrapped> wrapped_;
+  std::vector<TextLine> lines_;
+  size_t rewrapped_ = 0;
+};
+
+}  // namespace quilex::controls::editcore

@@ -1,0 +1,160 @@
+// Word wrap of multi-line edits: after any change the lines kept up to date
+// are the lines a fresh wrap of the new text gives, and a change re-wraps
+// only the lines near it.
+#include "../src/edit_core_wrap.h"
+#include "fixture.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using quilex::controls::editcore::LineWrapper;
+using quilex::controls::editcore::TextLine;
+using qxtest::ControlsTest;
+
+namespace {
+
+// A proportional stand-in for a font: narrow letters, wide tabs, one width
+// for every multi-byte character.
+int FakeWidth(const std::string& t, size_t from, size_t to) {
+  int w = 0;
+  for (size_t i = from; i < to; ++i) {
+    const unsigned char c = (unsigned char)t[i];
+    if ((c & 0xC0) == 0x80) continue;
+    w += c == '\t' ? 28 : c == ' ' ? 4 : (c == 'i' || c == 'l') ? 3 : c >= 0x80 ? 10 : 7;
+  }
+  return w;
+}
+
+std::vector<TextLine> Wrap(LineWrapper& w, const std::string& t, int width) {
+  return w.Wrap(t, width, nullptr, [&t](size_t a, size_t b) { return FakeWidth(t, a, b); });
+}
+
+std::string Lines(const std::vector<TextLine>& lines) {
+  std::string s;
+  for (const TextLine& l : lines) s += std::to_string(l.start) + "-" + std::to_string(l.end) + " ";
+  return s;
+}
+
+std::string BaseText() {
+  std::string t;
+  for (int i = 0; i < 12; ++i) t += "alpha beta\tgamma delta epsilon zeta eta theta iota kappa lambda mu ";
+  t += "\r\nSupercalifragilisticexpialidocious-and-more-without-any-blank short words follow here\r\n";
+  t += "\xc2\xb5V spikes \xe2\x82\xac \xf0\x9d\x84\x9e tuning curve at 128 units\n\n";
+  for (int i = 0; i < 12; ++i) t += "last paragraph with words of several lengths ";
+  return t;
+}
+
+TEST(EditWrap, EveryChangeGivesTheLinesOfAFreshWrap) {
+  const std::string base = BaseText();
+  const size_t mid = base.find("theta iota kappa lambda mu alpha", 300);
+  const size_t para = base.find("\r\nSuper");
+  struct Edit {
+    const char* what;
+    size_t at, erase;
+    std::string insert;
+  };
+  const Edit edits[] = {
+      {"insert at the start", 0, 0, "x"},
+      {"insert in the middle", mid, 0, "q"},
+      {"insert at the end", base.size(), 0, " omega"},
+      {"delete at the start", 0, 1, ""},
+      {"delete in the middle", mid + 2, 3, ""},
+      {"delete at the end", base.size() - 5, 5, ""},
+      {"delete a blank, joining two words", mid - 1, 1, ""},
+      {"a word longer than the line", mid, 0, "Pneumonoultramicroscopicsilicovolcanoconiosis-Pneumono"},
+      {"a tab", mid, 0, "\t"},
+      {"UTF-8 characters", mid, 0, "\xc3\xa9\xe2\x82\xac\xf0\x9d\x84\x9e"},
+      {"a new paragraph", mid, 0, "\r\n"},
+      {"joining two paragraphs", para, 2, ""},
+      {"across paragraphs", para - 20, 60, " "},
+      {"replacing a paragraph", para + 2, base.find("\r\n", para + 2) - para - 2, "one two"},
+      {"everything deleted", 0, base.size(), ""},
+      {"blanks at a break", mid, 0, "          "},
+  };
+  for (int width : {150, 400}) {
+    for (const Edit& e : edits) {
+      SCOPED_TRACE(std::string(e.what) + " at width " + std::to_string(width));
+      std::string changed = base;
+      changed.replace(e.at, e.erase, e.insert);
+      LineWrapper incremental, fresh;
+      Wrap(incremental, base, width);
+      EXPECT_EQ(Lines(Wrap(incremental, changed, width)), Lines(Wrap(fresh, changed, width)));
+      // and back again
+      LineWrapper fresh2;
+      EXPECT_EQ(Lines(Wrap(incremental, base, width)), Lines(Wrap(fresh2, base, width)));
+    }
+  }
+}
+
+TEST(EditWrap, TypingRewrapsOnlyTheLinesNearTheCaret) {
+  // one paragraph of words of several lengths in no order
+  const char* words[] = {"spike", "train", "of",        "unit", "seven", "fires",
+                         "at",    "the",   "preferred", "code", "in",    "bin"};
+  std::string t;
+  unsigned r = 1;
+  for (int i = 0; i < 2000; ++i) {
+    r = r * 1103515245u + 12345u;
+    t += std::string(words[(r >> 16) % 12]) + " ";
+  }
+  LineWrapper w, fresh;
+  const size_t total = Wrap(w, t, 200).size();
+  ASSERT_GT(total, 300u);
+  // A key moves at most the words after it until a line has room for them:
+  // most keys re-wrap a line or two, none re-wraps the whole text.
+  size_t at = t.size() / 2, few = 0, keys = 0;
+  for (char c : std::string("typing a few words, one key at a time")) {
+    t.insert(at++, 1, c);
+    const std::vector<TextLine> lines = Wrap(w, t, 200);
+    ++keys;
+    if (w.Rewrapped() <= 3) ++few;
+    EXPECT_LT(w.Rewrapped(), total / 4) << c;
+    LineWrapper check;
+    ASSERT_EQ(Lines(lines), Lines(Wrap(check, t, 200)));
+  }
+  EXPECT_GT(few * 4, keys * 3);
+  t += "end";
+  Wrap(w, t, 200);
+  EXPECT_LE(w.Rewrapped(), 1u);
+  // another width or font wraps everything
+  Wrap(w, t, 300);
+  EXPECT_GT(w.Rewrapped(), total / 2);
+  w.Wrap(t, 300, &fresh, [&t](size_t a, size_t b) { return FakeWidth(t, a, b); });
+  EXPECT_GT(w.Rewrapped(), total / 2);
+}
+
+// The edit control itself: keys typed into a wrapped edit leave the lines a
+// new edit with the same text shows.
+std::vector<LRESULT> LineStarts(HWND e) {
+  std::vector<LRESULT> out;
+  const LRESULT n = SendMessage(e, EM_GETLINECOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) out.push_back(SendMessage(e, EM_LINEINDEX, (WPARAM)i, 0));
+  return out;
+}
+
+TEST_F(ControlsTest, TypingIntoAWrappedEditKeepsTheLinesOfAFreshOne) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "unit " + std::to_string(i) + " fires at\tthe preferred code ";
+  text += "\r\nA second paragraph with a verylongwordthatcannotfitonalineofthisedit in it.";
+  const DWORD style = ES_MULTILINE | WS_VSCROLL | WS_BORDER;
+  HWND e = Make("Edit", text.c_str(), style, 5, 5, 180, 120, 1);
+  SetFocus(e);
+  struct Step {
+    int at;
+    const char* keys;  // typed; "\b" is Backspace
+  };
+  const Step steps[] = {{0, "A "}, {300, "xyz"}, {301, "\b\b\b"}, {-1, " end"}, {40, "\r"}, {41, "\b"}};
+  for (const Step& s : steps) {
+    const int at = s.at < 0 ? GetWindowTextLength(e) : s.at;
+    SendMessage(e, EM_SETSEL, at, at);
+    for (const char* k = s.keys; *k; ++k) SendMessage(e, WM_CHAR, (WPARAM)(unsigned char)*k, 0);
+    std::string now(GetWindowTextLength(e) + 1, '\0');
+    GetWindowText(e, now.data(), (int)now.size());
+    now.resize(now.size() - 1);
+    HWND fresh = Make("Edit", now.c_str(), style, 200, 5, 180, 120, 2);
+    EXPECT_EQ(LineStarts(e), LineStarts(fresh)) << s.keys;
+    DestroyWindow(fresh);
+  }
+}
+
+}  // namespace
