@@ -1,6 +1,8 @@
 // The edit cell while typing: one key in a cell holding 32 KB of
 // word-wrapped text with automatic size (the window's style is checked after
-// every key; how often it changed is reported), and in a short cell.
+// every key; how often it changed is reported), and in a short cell.  The
+// first key fits the column to the text once (a new width: the editor lays
+// the text out again); it is measured apart from the keys after it.
 #include <benchmark/benchmark.h>
 #include <grid/gxcore.h>
 #include <grid/gxwnd.h>
@@ -46,6 +48,11 @@ void BM_TypeKeyInWrappedAutoSizeCell(benchmark::State& state) {
   quilex::offscreen::Press(VK_END);
   quilex::offscreen::Pump();
   auto* edit = static_cast<CGXEditControl*>(g->GetCurrentCellControl());
+  if (state.range(1)) {
+    // the first key has fitted the column: the loop types the keys after it
+    quilex::offscreen::Press('A');
+    quilex::offscreen::Press(VK_BACK);
+  }
   long before = edit->m_nStyleChanges;
   for (auto _ : state) {
     quilex::offscreen::Press('A');  // key down, the character, key up (the style check)
@@ -58,7 +65,12 @@ void BM_TypeKeyInWrappedAutoSizeCell(benchmark::State& state) {
   g->DestroyWindow();
   frame.DestroyWindow();
 }
-BENCHMARK(BM_TypeKeyInWrappedAutoSizeCell)->Arg(100)->Arg(32 * 1024)->Unit(benchmark::kMillisecond);
+// state.range(1): 0 the first key, 1 the keys after it
+BENCHMARK(BM_TypeKeyInWrappedAutoSizeCell)
+    ->Args({100, 1})
+    ->Args({32 * 1024, 0})
+    ->Args({32 * 1024, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -67,6 +67,15 @@ BOOL CGXComboWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRES
 LRESULT CGXComboEditPart::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (m_pOwner && message == WM_KEYDOWN && m_pOwner->OnKeyFilter((UINT)wParam, LOWORD(lParam), HIWORD(lParam)))
     return 0;
+  if (m_pOwner && message == WM_KILLFOCUS) {
+    LRESULT r = CEdit::WindowProc(message, wParam, lParam);
+    HWND hNew = (HWND)wParam;
+    // the focus moving inside the combo (its list) stays with the cell
+    CWnd* combo = GetParent();
+    if (!(combo && hNew && (hNew == combo->m_hWnd || ::IsChild(combo->m_hWnd, hNew))))
+      m_pOwner->NotifyGridKillFocus(CWnd::FromHandle(hNew));
+    return r;
+  }
   return CEdit::WindowProc(message, wParam, lParam);
 }
 

@@ -196,6 +196,14 @@ BOOL CGXControl::StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int 
   return m_pGrid->StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
 }
 
+void CGXControl::NotifyGridKillFocus(CWnd* pNewWnd) {
+  CWnd* gw = m_pGrid->GridWnd();
+  if (!gw || !gw->m_hWnd || m_pGrid->m_bIgnoreFocus) return;
+  HWND hNew = pNewWnd ? pNewWnd->m_hWnd : nullptr;
+  if (hNew == gw->m_hWnd) return;
+  gw->SendMessage(WM_KILLFOCUS, (WPARAM)hNew, 0);
+}
+
 BOOL CGXControl::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect) {
   CGXAbstractGridFindReplaceImp* imp = m_pGrid->m_pFindReplaceImp;
   return imp ? imp->FindTextInCell(m_pGrid, this, pszFind, bCase, nRow, nCol, !bNext, bSelect) : FALSE;

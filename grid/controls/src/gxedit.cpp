@@ -642,6 +642,11 @@ LRESULT CGXEditControl::OnEditMessage(UINT message, WPARAM wParam, LPARAM lParam
       UpdateEditStyle();
       return r;
     }
+    case WM_KILLFOCUS: {
+      LRESULT r = w->DefaultProc(message, wParam, lParam);
+      NotifyGridKillFocus(CWnd::FromHandle((HWND)wParam));
+      return r;
+    }
     case WM_IME_STARTCOMPOSITION: g_bImeComposing = TRUE; break;
     case WM_IME_ENDCOMPOSITION: g_bImeComposing = FALSE; break;
     default: break;

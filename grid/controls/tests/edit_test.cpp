@@ -288,6 +288,24 @@ struct FitRecorder : CGXAbstractGridResizeToFitImp {
   BOOL ResizeRowHeightsToFit(CGXGridCore*, const CGXCellRange&, BOOL, UINT) override { return ++rows; }
   BOOL ResizeColWidthsToFit(CGXGridCore*, const CGXCellRange&, BOOL, UINT) override { return ++cols; }
 };
+TEST_F(EditCellTest, TheGridHearsWhenTheEditorLosesTheFocus) {
+  CGXGridWnd* g = MakeGrid(5, 3, 300, 150);
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  g->SendMessage(WM_CHAR, 'x', 1);
+  g->UpdateWindow();  // drawing the active cell gives its editor the focus
+  auto* c = static_cast<CGXEditControl*>(g->GetCurrentCellControl());
+  ASSERT_TRUE(c->IsActive());
+  ASSERT_EQ(CWnd::GetFocus(), c->GetEditWnd());
+  ASSERT_TRUE(g->IsGridActive());
+  CWnd other;
+  ASSERT_TRUE(
+      other.CreateEx(0, AfxRegisterWndClass(0), "other", WS_POPUP | WS_VISIBLE, 400, 400, 50, 50, nullptr, nullptr));
+  other.SetFocus();
+  EXPECT_FALSE(g->IsGridActive()) << "the grid deactivated with its editor";
+  other.DestroyWindow();
+}
+
 }  // namespace
 
 TEST_F(EditCellTest, AutoSizeCellsFitTheGridAsTheTextChanges) {

@@ -152,6 +152,9 @@ class CGXControl : public CObject {
   CGXCellTipBase* GetCellTip() const { return m_pCellTip; }
   // the window that edits the active cell, if the control has one
   virtual CWnd* GetWndPtr() { return nullptr; }
+  // a window of the cell lost the focus: the grid hears of it unless the
+  // focus went to the grid itself or the grid ignores focus changes
+  void NotifyGridKillFocus(CWnd* pNewWnd);
 
   // child buttons drawn in the cell (owned by the control)
   void AddChild(CGXChild* pChild);
