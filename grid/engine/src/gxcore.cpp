@@ -740,7 +740,8 @@ BOOL CGXGridCore::StoreInsertCols(DWORD nCol, DWORD nCount, BOOL bProcessed) {
   return TRUE;
 }
 
-void CGXGridCore::UpdateInsertRows(DWORD nRow, DWORD nCount, UINT flags, BOOL) {
+void CGXGridCore::UpdateInsertRows(DWORD nRow, DWORD nCount, UINT flags, BOOL bCreateHint) {
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateInsert(this, TRUE, nRow, nCount, flags);
   m_nLastVisibleRow = GX_INVALID;
   if (m_bCurrentCell && m_nCurRow >= nRow) {
     m_nCurRow += nCount;
@@ -758,7 +759,8 @@ void CGXGridCore::UpdateInsertRows(DWORD nRow, DWORD nCount, UINT flags, BOOL) {
   }
 }
 
-void CGXGridCore::UpdateInsertCols(DWORD nCol, DWORD nCount, UINT flags, BOOL) {
+void CGXGridCore::UpdateInsertCols(DWORD nCol, DWORD nCount, UINT flags, BOOL bCreateHint) {
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateInsert(this, FALSE, nCol, nCount, flags);
   m_nLastVisibleCol = GX_INVALID;
   if (m_bCurrentCell && m_nCurCol >= nCol) {
     m_nCurCol += nCount;
@@ -903,7 +905,8 @@ BOOL CGXGridCore::StoreRemoveCols(DWORD nFrom, DWORD nTo, BOOL bProcessed) {
   return TRUE;
 }
 
-void CGXGridCore::UpdateRemoveRows(DWORD nFrom, DWORD nTo, UINT flags, BOOL) {
+void CGXGridCore::UpdateRemoveRows(DWORD nFrom, DWORD nTo, UINT flags, BOOL bCreateHint) {
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateRemove(this, TRUE, nFrom, nTo, flags);
   m_nLastVisibleRow = GX_INVALID;
   if (m_bCurrentCell) {
     if (m_nCurRow > nTo) {
@@ -932,7 +935,8 @@ void CGXGridCore::UpdateRemoveRows(DWORD nFrom, DWORD nTo, UINT flags, BOOL) {
   }
 }
 
-void CGXGridCore::UpdateRemoveCols(DWORD nFrom, DWORD nTo, UINT flags, BOOL) {
+void CGXGridCore::UpdateRemoveCols(DWORD nFrom, DWORD nTo, UINT flags, BOOL bCreateHint) {
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateRemove(this, FALSE, nFrom, nTo, flags);
   m_nLastVisibleCol = GX_INVALID;
   if (m_bCurrentCell) {
     if (m_nCurCol > nTo) {
@@ -1274,4 +1278,14 @@ CString CGXGridCore::LoadText(UINT nID) {
   CString s;
   s.LoadString(nID);
   return s;
+}
+
+// ---- update hints ----
+
+void CGXGridCore::UpdateAllViews(CWnd* pSender, LPARAM lHint, CObject* pHint) {
+  if (m_bHintFlag && m_pGridDocument) m_pGridDocument->UpdateAllViews(dynamic_cast<CView*>(pSender), lHint, pHint);
+}
+
+int CGXGridCore::OnGridUpdate(CView*, LPARAM, CObject* pHint) {
+  return m_pUpdateHintImp ? m_pUpdateHintImp->OnGridUpdate(this, pHint) : 0;
 }

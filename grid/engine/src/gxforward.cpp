@@ -261,9 +261,11 @@ BOOL CGXGridCore::StoreMoveCols(DWORD nFrom, DWORD nTo, DWORD nDest, BOOL bProce
 }
 void CGXGridCore::UpdateMoveRows(DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags, BOOL bCreateHint) {
   if (m_pMoveRowsColsImp) m_pMoveRowsColsImp->UpdateMoveRows(this, nFrom, nTo, nDest, flags, bCreateHint);
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateMove(this, TRUE, nFrom, nTo, nDest, flags);
 }
 void CGXGridCore::UpdateMoveCols(DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags, BOOL bCreateHint) {
   if (m_pMoveRowsColsImp) m_pMoveRowsColsImp->UpdateMoveCols(this, nFrom, nTo, nDest, flags, bCreateHint);
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateMove(this, FALSE, nFrom, nTo, nDest, flags);
 }
 
 void CGXGridCore::RenumberAfterMove(DWORD nFrom, DWORD nTo, DWORD nDest, BOOL bRows) {

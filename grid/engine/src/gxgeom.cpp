@@ -391,7 +391,13 @@ BOOL CGXGridCore::UpdateCursor(CPoint pt) {
 
 // ---- top row and left column ----
 
-BOOL CGXGridCore::SetTopRow(DWORD nRow, UINT flags, BOOL) {
+BOOL CGXGridCore::SetTopRow(DWORD nRow, UINT flags, BOOL bCreateHint) {
+  BOOL b = ShowTopRow(nRow, flags);
+  if (b && SendsHints(bCreateHint)) m_pUpdateHintImp->HintSetTopRow(this, m_nTopRow, flags);
+  return b;
+}
+
+BOOL CGXGridCore::ShowTopRow(DWORD nRow, UINT flags) {
   DWORD rows = GetRowCount();
   nRow = std::min(nRow, rows);
   if (nRow == 0) nRow = 1;
@@ -422,7 +428,13 @@ BOOL CGXGridCore::SetTopRow(DWORD nRow, UINT flags, BOOL) {
   return TRUE;
 }
 
-BOOL CGXGridCore::SetLeftCol(DWORD nCol, UINT flags, BOOL) {
+BOOL CGXGridCore::SetLeftCol(DWORD nCol, UINT flags, BOOL bCreateHint) {
+  BOOL b = ShowLeftCol(nCol, flags);
+  if (b && SendsHints(bCreateHint)) m_pUpdateHintImp->HintSetLeftCol(this, m_nLeftCol, flags);
+  return b;
+}
+
+BOOL CGXGridCore::ShowLeftCol(DWORD nCol, UINT flags) {
   DWORD cols = GetColCount();
   nCol = std::min(nCol, cols);
   if (nCol == 0) nCol = 1;
@@ -574,7 +586,7 @@ BOOL CGXGridCore::ScrollBy(int direction, DWORD nCount) {
 
 BOOL CGXGridCore::DoScroll(int direction, DWORD nCount) {
   BOOL b = ScrollBy(direction, nCount);
-  if (b && m_pUpdateHintImp) m_pUpdateHintImp->HintScroll(this, direction, nCount);
+  if (b && SendsHints(TRUE)) m_pUpdateHintImp->HintScroll(this, direction, nCount);
   return b;
 }
 

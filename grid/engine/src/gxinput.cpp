@@ -45,7 +45,13 @@ void CGXGridCore::DisplayWarningText() {
   ::AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
-BOOL CGXGridCore::TransferCurrentCell(BOOL bSaveAndValidate, UINT flags, BOOL) {
+BOOL CGXGridCore::TransferCurrentCell(BOOL bSaveAndValidate, UINT flags, BOOL bCreateHint) {
+  BOOL b = TransferOwnCurrentCell(bSaveAndValidate, flags);
+  if (SendsHints(bCreateHint)) b = m_pUpdateHintImp->HintTransferCurrentCell(this, bSaveAndValidate, flags) && b;
+  return b;
+}
+
+BOOL CGXGridCore::TransferOwnCurrentCell(BOOL bSaveAndValidate, UINT flags) {
   if (!m_bCurrentCell) return TRUE;
   CGXControl* c = GetCurrentCellControl();
   if (!c) return TRUE;
@@ -96,6 +102,13 @@ void CGXGridCore::HideCurrentCell() {
 }
 
 BOOL CGXGridCore::SetCurrentCell(DWORD nRow, DWORD nCol, UINT flags) {
+  BOOL b = SetOwnCurrentCell(nRow, nCol, flags & ~GX_NOHINT);
+  if (b && !(flags & GX_NOHINT) && SendsHints(TRUE))
+    m_pUpdateHintImp->HintSetCurrentCell(this, m_nCurRow, m_nCurCol, flags & ~GX_NOHINT);
+  return b;
+}
+
+BOOL CGXGridCore::SetOwnCurrentCell(DWORD nRow, DWORD nCol, UINT flags) {
   if (!m_pParam || m_bLockCurrentCell) return FALSE;
   DWORD rows = GetRowCount(), cols = GetColCount();
   if (nRow > rows || nCol > cols) return FALSE;
@@ -109,6 +122,7 @@ BOOL CGXGridCore::SetCurrentCell(DWORD nRow, DWORD nCol, UINT flags) {
     if (flags & GX_SMART) ScrollCellInView(nRow, nCol, flags & (GX_UPDATENOW | GX_INVALIDATE));
     return TRUE;
   }
+  int markWhich = 0;
   // leaving the old cell
   if (m_bCurrentCell) {
     CGXControl* c = GetCurrentCellControl();
@@ -149,6 +163,9 @@ BOOL CGXGridCore::SetCurrentCell(DWORD nRow, DWORD nCol, UINT flags) {
     m_bCurrentStyleValid = FALSE;
     m_pCurrentControl = nullptr;
     RedrawRowCol(oldRow, oldCol, GX_INVALIDATE);
+    // a move along a row changes only the column headers' marks, and back
+    MarkEditHeader(oldRow, oldCol, oldRow == nRow ? 1 : oldCol == nCol ? 2 : 0);
+    markWhich = oldRow == nRow ? 1 : oldCol == nCol ? 2 : 0;
     DisplayWarningText();
   }
   // entering the new cell
@@ -167,6 +184,7 @@ BOOL CGXGridCore::SetCurrentCell(DWORD nRow, DWORD nCol, UINT flags) {
   }
   if (flags & GX_SMART) ScrollCellInView(nRow, nCol, flags & (GX_UPDATENOW | GX_INVALIDATE));
   RedrawRowCol(nRow, nCol, GX_INVALIDATE);
+  MarkEditHeader(nRow, nCol, markWhich);
   if (flags & GX_UPDATENOW) UpdateWindow();
   return TRUE;
 }

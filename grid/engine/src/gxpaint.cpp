@@ -30,7 +30,8 @@ BOOL CGXGridCore::LockUpdate(BOOL bLock) {
   return old;
 }
 
-void CGXGridCore::Redraw(UINT flags, BOOL) {
+void CGXGridCore::Redraw(UINT flags, BOOL bCreateHint) {
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintRedraw(this, flags);
   ResetVisibleCaches();
   if (!flags || (m_pParam && m_pParam->m_bLockRedraw)) return;
   if (m_bLockUpdate) return;
@@ -46,13 +47,15 @@ void CGXGridCore::InvalidateCell(DWORD nRow, DWORD nCol) {
   }
 }
 
-void CGXGridCore::RedrawRowCol(DWORD nRow, DWORD nCol, UINT flags, BOOL) {
+void CGXGridCore::RedrawRowCol(DWORD nRow, DWORD nCol, UINT flags, BOOL bCreateHint) {
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintRedrawRowCol(this, CGXCellRange(nRow, nCol), flags);
   if (!flags || m_bLockUpdate || (m_pParam && m_pParam->m_bLockRedraw)) return;
   InvalidateCell(nRow, nCol);
   if (flags & GX_UPDATENOW) UpdateWindow();
 }
 
-void CGXGridCore::RedrawRowCol(const CGXCellRange& range, UINT flags, BOOL) {
+void CGXGridCore::RedrawRowCol(const CGXCellRange& range, UINT flags, BOOL bCreateHint) {
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintRedrawRowCol(this, range, flags);
   if (!flags || m_bLockUpdate || (m_pParam && m_pParam->m_bLockRedraw)) return;
   CGXCellRange r = range;
   if (r.top > r.bottom) std::swap(r.top, r.bottom);
@@ -148,6 +151,7 @@ void CGXGridCore::OnGridDraw(CDC* pDC) {
 }
 
 void CGXGridCore::DrawGridArea(CDC* pDC, const CRect& rectClip) {
+  if (m_pOldDrawingImp && m_pOldDrawingImp->DrawGridArea(this, pDC, rectClip)) return;
   CRect g = GetGridRect();
   CRect clip;
   if (!clip.IntersectRect(&rectClip, &g)) return;

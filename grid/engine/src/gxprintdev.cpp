@@ -1,6 +1,8 @@
 // The print device's printer.
 #include <grid/gxprintdev.h>
+#include <platform/commdlg.h>
 #include <platform/framework.h>
+#include <platform/views.h>
 #include <platform/globalmem.h>
 #include <platform/printing.h>
 
@@ -45,4 +47,40 @@ HDC CGXPrintDeviceImp::CreatePrinterDC(CGXPrintDevice* pDevice) {
 
 void CGXPrintDeviceImp::DeletePrinterDC(CGXPrintDevice*, HDC hdc) {
   if (hdc) ::DeleteDC(hdc);
+}
+
+CGXPrintDeviceImp* CGXPrintDeviceImp::GetInstalled() {
+  return dynamic_cast<CGXPrintDeviceImp*>(GXGetDataImps().pPrintDeviceImp);
+}
+
+void CGXPrintDeviceImp::SyncAppPrinter(CGXPrintDevice* pDevice) {
+  CWinApp* app = AfxGetApp();
+  if (!app || !pDevice) return;
+  HGLOBAL names = nullptr, mode = nullptr;
+  pDevice->CreateDeviceHandleCopies(names, mode);
+  app->SelectPrinter(names, mode, TRUE);
+}
+
+INT_PTR CGXPrintDeviceImp::DoPrintSetup(CGXPrintDevice* pDevice, CPrintDialog& dlg) {
+  CWinApp* app = AfxGetApp();
+  if (!pDevice || !app) return 0;
+  CWaitCursor wait;
+  pDevice->NeedDeviceHandles();
+  SyncAppPrinter(pDevice);
+  INT_PTR result = app->DoPrintDialog(&dlg);
+  // a cancelled dialog leaves the grid's printer as it was
+  if (result == IDOK) pDevice->SetDeviceHandles(dlg.m_pd.hDevNames, dlg.m_pd.hDevMode);
+  return result;
+}
+
+BOOL CGXPrintDeviceImp::DoPreparePrinting(CView* pView, CGXPrintDevice* pDevice, CPrintInfo* pInfo) {
+  if (!pView || !pInfo) return FALSE;
+  if (!pDevice) return pView->DoPreparePrinting(pInfo);
+  CWaitCursor wait;
+  pDevice->NeedDeviceHandles();
+  SyncAppPrinter(pDevice);
+  if (!pView->DoPreparePrinting(pInfo)) return FALSE;
+  PRINTDLG& pd = pInfo->m_pPD->m_pd;
+  if (!pDevice->CompareDeviceHandles(pd.hDevNames, pd.hDevMode)) pDevice->SetDeviceHandles(pd.hDevNames, pd.hDevMode);
+  return TRUE;
 }

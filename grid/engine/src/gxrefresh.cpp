@@ -81,7 +81,7 @@ void CGXGridCore::DrawChangedCells(CDC* pDC, const CRect& rectClip) {
   }
 }
 
-BOOL CGXGridCore::RefreshViews(BOOL bRecalc, CString* pErrorStr, BOOL) {
+BOOL CGXGridCore::RefreshViews(BOOL bRecalc, CString* pErrorStr, BOOL bCreateHint) {
   if (!m_pParam || GetRowCount() == 0 || GetColCount() == 0) return FALSE;
   CGXData* data = m_pParam->GetData();
   if (bRecalc && data) {
@@ -122,5 +122,6 @@ BOOL CGXGridCore::RefreshViews(BOOL bRecalc, CString* pErrorStr, BOOL) {
     SetUpdateFlag(r->top, r->left, FALSE);
   }
   queued.DeleteAll();
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintRefreshViews(this, pErrorStr);
   return result;
 }

@@ -1,7 +1,9 @@
 // The grid window and the grid view: message routing to the core.
 #include <grid/gxwnd.h>
 #include <platform/views.h>
+#include <grid/gxprintdev.h>
 #include <platform/commdlg.h>
+#include <platform/printing.h>
 
 IMPLEMENT_DYNCREATE(CGXGridWnd, CWnd)
 IMPLEMENT_DYNCREATE(CGXGridView, CView)
@@ -136,6 +138,7 @@ BEGIN_MESSAGE_MAP(CGXGridView, CView)
 ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
 ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
 ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
+ON_COMMAND(ID_FILE_PRINT_SETUP, CGXGridView::OnFilePrintSetup)
 END_MESSAGE_MAP()
 
 CGXGridView::CGXGridView() : CGXGridCore(this) {}
@@ -147,8 +150,11 @@ void CGXGridView::OnInitialUpdate() {
   if (split && !(split->GetStyle() & SPLS_DYNAMIC_SPLIT)) split = nullptr;
   m_pSplitterWnd = split;
   if (split) SetScrollBarMode(SB_BOTH, 12, TRUE);
+  m_pGridDocument = GetDocument();
   CView::OnInitialUpdate();
   OnGridInitialUpdate();
+  // the printer settings live with the grid's data
+  if (GetParam() && !GetParam()->GetPrintDevice()) GetParam()->SetPrintDevice(new CGXPrintDevice, TRUE);
   int row = 0, col = 0;
   if (split && split->IsChildPane(this, &row, &col) && (row > 0 || col > 0) &&
       dynamic_cast<CGXGridView*>(split->GetPane(0, 0))) {
@@ -183,7 +189,21 @@ void CGXGridView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
 BOOL CGXGridView::OnPreparePrinting(CPrintInfo* pInfo) {
   pInfo->SetMaxPage(0xFFFF);
   pInfo->m_pPD->m_pd.Flags &= ~PD_NOSELECTION;
+  CGXPrintDeviceImp* imp = CGXPrintDeviceImp::GetInstalled();
+  CGXPrintDevice* device = GetParam() ? GetParam()->GetPrintDevice() : nullptr;
+  if (imp && device) return imp->DoPreparePrinting(this, device, pInfo);
   return DoPreparePrinting(pInfo);
+}
+
+void CGXGridView::OnFilePrintSetup() {
+  CGXPrintDeviceImp* imp = CGXPrintDeviceImp::GetInstalled();
+  CGXPrintDevice* device = GetParam() ? GetParam()->GetPrintDevice() : nullptr;
+  if (imp && device) {
+    CPrintDialog dlg(TRUE);
+    imp->DoPrintSetup(device, dlg);
+  } else if (CWinApp* app = AfxGetApp()) {
+    app->OnFilePrintSetup();
+  }
 }
 
 void CGXGridView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) { CGXGridCore::OnBeginPrinting(pDC, pInfo); }
@@ -209,6 +229,24 @@ LRESULT CGXGridView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
   if (IsCtlColor(message))
     return GXGridCtlColor(this, message, wParam, lParam, CView::WindowProc(message, wParam, lParam));
+  if (message == WM_KILLFOCUS) {
+    LRESULT r = CView::WindowProc(message, wParam, lParam);
+    BOOL old = m_bIgnoreFocus;
+    m_bIgnoreFocus = TRUE;
+    OnGridKillFocus(CWnd::FromHandle((HWND)wParam));
+    m_bIgnoreFocus = old;
+    return r;
+  }
   if (GXDispatchGridMessage(this, this, message, wParam, lParam, &result)) return result;
   return CView::WindowProc(message, wParam, lParam);
+}
+
+void CGXGridView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
+  if (dynamic_cast<CGXGridHint*>(pHint)) OnGridUpdate(pSender, lHint, pHint);
+  else CView::OnUpdate(pSender, lHint, pHint);
+}
+
+void CGXGridView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) {
+  if (bActivate != IsGridActive() && !GetPopupActiveFlag()) OnActivateGrid(bActivate);
+  CView::OnActivateView(bActivate, pActivateView, pDeactiveView);
 }

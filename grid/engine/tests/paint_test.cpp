@@ -266,6 +266,52 @@ TEST_F(GridPaintTest, ANewSplitterPaneStartsAtItsNeighboursRowsWithoutTheirHeade
   delete app;
 }
 
+TEST_F(GridPaintTest, HintsKeepThePanesOfAPaneRowOnOneTopRow) {
+  auto* app = new CWinApp("GridHints");
+  auto* doc = new CParamDoc;
+  auto* frame = new CGridSplitFrame;
+  ASSERT_TRUE(OpenFrame(app, doc, RUNTIME_CLASS(CSharedGridView), frame));
+  auto* first = dynamic_cast<CGXGridView*>(frame->m_split.GetPane(0, 0));
+  ASSERT_NE(first, nullptr);
+  first->SetRowCount(200, 0);
+  first->SetColCount(30, 0);
+  ASSERT_TRUE(frame->m_split.SplitColumn(300));
+  ASSERT_TRUE(frame->m_split.SplitRow(250));
+  auto pane = [&](int r, int c) { return dynamic_cast<CGXGridView*>(frame->m_split.GetPane(r, c)); };
+  ASSERT_TRUE(pane(0, 1) && pane(1, 0) && pane(1, 1));
+  // without the hint flag nothing is told
+  pane(0, 0)->SetTopRow(30);
+  EXPECT_EQ(pane(0, 1)->GetTopRow(), 1u);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) pane(r, c)->m_bHintFlag = TRUE;
+  // the pane beside follows the top row, the pane below does not
+  pane(0, 0)->SetTopRow(40);
+  EXPECT_EQ(pane(0, 1)->GetTopRow(), 40u);
+  EXPECT_NE(pane(1, 0)->GetTopRow(), 40u);
+  // scrolling the lower left pane moves the lower right one; columns follow down
+  pane(1, 0)->DoScroll(GX_SCROLLDOWN, 5);
+  EXPECT_EQ(pane(1, 1)->GetTopRow(), pane(1, 0)->GetTopRow());
+  EXPECT_EQ(pane(0, 1)->GetTopRow(), 40u);
+  pane(0, 0)->SetLeftCol(7);
+  EXPECT_EQ(pane(1, 0)->GetLeftCol(), 7u);
+  // a current cell set in one pane is set in the others, told once
+  ASSERT_TRUE(pane(0, 0)->SetCurrentCell(45, 8));
+  DWORD r = 0, c = 0;
+  ASSERT_TRUE(pane(1, 1)->GetCurrentCell(r, c));
+  EXPECT_EQ(r, 45u);
+  EXPECT_EQ(c, 8u);
+  // a hint meant for another id is ignored; a foreign object too
+  CGXGridHint foreign(25, 99);
+  foreign.nRow1 = 3;
+  EXPECT_EQ(pane(0, 1)->OnGridUpdate(nullptr, 0, &foreign), 0);
+  CGXRangeList other;
+  EXPECT_EQ(pane(0, 1)->OnGridUpdate(nullptr, 0, &other), 0);
+  EXPECT_EQ(pane(0, 1)->OnGridUpdate(nullptr, 0, nullptr), 0);
+  app->m_pMainWnd = nullptr;
+  doc->OnCloseDocument();
+  delete app;
+}
+
 TEST_F(GridPaintTest, PreviewShowsThePagesOfTheGridView) {
   auto* app = new CWinApp("GridPreview");
   auto* doc = new CGridDoc;

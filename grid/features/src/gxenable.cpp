@@ -2,6 +2,7 @@
 #include "gxenable.h"
 
 #include <grid/gxfeatures.h>
+#include <grid/gxpools.h>
 
 void GXEnableClearCells(CGXGridCore* g) { GXEnableImp<CGXGridClearCellsImp>(g, g->m_pClearCellsImp); }
 void GXEnableTextDataExchange(CGXGridCore* g) { GXEnableImp<CGXGridTextDataExchangeImp>(g, g->m_pTextDataExchangeImp); }
@@ -31,6 +32,8 @@ void GXEnableUserDragSelectRange(CGXGridCore* g) {
   GXEnableMoveRowsCols(g);
 }
 void GXEnableOptimizedUpdate(CGXGridCore* g) { GXEnableImp<CGXGridOptimizedUpdateImp>(g, g->m_pOptimizedUpdateImp); }
+void GXEnableUpdateHints(CGXGridCore* g) { GXEnableImp<CGXGridUpdateHintImp>(g, g->m_pUpdateHintImp); }
+void GXEnableOldDrawing(CGXGridCore* g) { GXEnableImp<CGXGridOldDrawingImp>(g, g->m_pOldDrawingImp); }
 void GXEnableFreezeMenuHelper(CGXGridCore* g) { GXEnableImp<CGXGridFreezeMenuHelperImp>(g, g->m_pFreezeMenuHelperImp); }
 void GXEnableDirectCopyMoveCells(CGXGridCore* g) {
   GXEnableImp<CGXGridDirectCopyMoveCellsImp>(g, g->m_pDirectCopyMoveImp);
@@ -45,6 +48,8 @@ void GXEnableCoveredCells(CGXGridCore* g) {
 
 void GXEnableAppGridFeatures() {
   if (!GXGetDataImps().pCoveredCellPoolImp) GXInstallCoveredCellPoolImp(new CGXCoveredCellPoolImp);
+  EnableSpanCellPool();
+  EnableDelayedRangePool();
   CGXLibraryState* s = GXGetAppData();
   if (!s->m_pLongOperationImp) {
     auto* p = new CGXLongOperationImp;
@@ -72,6 +77,9 @@ void GXEnableGridFeatures(CGXGridCore* g) {
   GXEnableResizeToFit(g);
   GXEnableUserDragSelectRange(g);
   GXEnableFreezeMenuHelper(g);
+  // the marked headers are enabled by the grids that want them
+  GXEnableOldDrawing(g);
+  GXEnableUpdateHints(g);
   GXEnableDirectCopyMoveCells(g);
   GXEnableOptimizedUpdate(g);
 }

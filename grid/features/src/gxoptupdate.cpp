@@ -150,6 +150,20 @@ void CGXGridOptimizedUpdateImp::OnChanged(CGXGridCore* g, BOOL bRows, DWORD& nFr
                                           UINT& flags) {
   flags &= GX_INVALIDATE | GX_UPDATENOW | GX_SMART;
   if (nTo == 0) nTo = nFrom;
+  // a splitter pane without column (row) headers does not show its header
+  // rows (columns): a change there only moves the bars
+  DWORD headers = bRows ? g->GetHeaderRows() : g->GetHeaderCols();
+  if (g->m_pSplitterWnd && !g->IsPrinting() && !(bRows ? g->m_bShowColHeaders : g->m_bShowRowHeaders) &&
+      nFrom <= headers) {
+    if (nTo <= headers) {
+      if (flags & GX_UPDATENOW) {
+        g->UpdateWindow();
+        g->UpdateScrollbars(TRUE, FALSE);
+      }
+      return;
+    }
+    pOld = nullptr;  // the old sizes of hidden rows say nothing about the picture
+  }
   if (FullRedraw(g, bRows, nFrom, flags)) return;
   Axis a{g, bRows, g->GetGridRect()};
   DWORD top = a.Top(), frozen = a.Frozen();

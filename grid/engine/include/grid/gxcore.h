@@ -19,6 +19,8 @@
 
 // Update flags of every change and redraw.
 enum : UINT { GX_INVALIDATE = 0x01, GX_UPDATENOW = 0x02, GX_SMART = 0x04 };
+// A current-cell change that other views are not told of.
+enum : UINT { GX_NOHINT = 0x40 };
 // Hit-test codes.
 enum : int {
   GX_NOHIT = 0,
@@ -95,6 +97,15 @@ class CGXGridCore {
     if (m_pParam) m_pParam->m_bReadOnly = b;
   }
   virtual void SetModifiedFlag(BOOL b = TRUE) { m_bModified = b; }
+  // ---- update hints between views (sent only with the hint flag set) ----
+  BOOL m_bHintFlag = FALSE;
+  int m_nHintId = 0;
+  CDocument* m_pGridDocument = nullptr;
+  // the document tells its other views (with the hint flag and a document)
+  virtual void UpdateAllViews(CWnd* pSender, LPARAM lHint = 0, CObject* pHint = nullptr);
+  // a view's update notification: the hint goes to the hint feature
+  virtual int OnGridUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
+  BOOL SendsHints(BOOL bCreateHint) const { return bCreateHint && m_bHintFlag && m_pUpdateHintImp; }
   BOOL IsModified() const { return m_bModified; }
 
   // ---- window seams (the calls the core makes on its window) ----
@@ -367,6 +378,8 @@ class CGXGridCore {
   // the draw-interior flag read by the controls (set for cells outside runs)
   BOOL m_bDrawInterior = FALSE;
   BOOL m_bDrawSpanned = FALSE;
+  // once the old drawing path painted, it stays chosen for the grid's life
+  BOOL m_bOldDrawingUsed = FALSE;
 
   // ---- scrolling ----
   virtual BOOL ScrollBy(int direction, DWORD nCount);
@@ -625,6 +638,15 @@ class CGXGridCore {
   BOOL StoreMoveCellsDirect(CGXCellRange range, DWORD nRow, DWORD nCol, CObject*& pUndoInfo, BOOL bCreateUndo,
                             int ctCmd);
 
+  // ---- marked headers (the mark feature; absent: nothing, FALSE) ----
+  void MarkEditHeader(DWORD nRow, DWORD nCol, int nWhich = 0, UINT flags = GX_INVALIDATE) {
+    if (m_pMarkEditHeaderImp) m_pMarkEditHeaderImp->MarkEditHeader(this, nRow, nCol, nWhich, flags);
+  }
+  // read by the header cells while they draw
+  BOOL IsHeaderMarked(DWORD nRow, DWORD nCol) {
+    return m_pMarkEditHeaderImp ? m_pMarkEditHeaderImp->IsHeaderMarked(this, nRow, nCol) : FALSE;
+  }
+
   // ---- freeze commands (the freeze feature; absent: 0, nothing) ----
   BOOL CanFreezeCols();
   BOOL CanUnfreezeCols();
@@ -781,6 +803,11 @@ class CGXGridCore {
   void DrawSpannedBlocks(CDC* pDC, const CRect& rectGrid, DWORD nFirstRow, DWORD nLastRow, DWORD nFirstCol,
                          DWORD nLastCol);
   void InvalidateCell(DWORD nRow, DWORD nCol);
+  // the bodies of the operations that also tell other views
+  BOOL ShowTopRow(DWORD nRow, UINT flags);
+  BOOL ShowLeftCol(DWORD nCol, UINT flags);
+  BOOL TransferOwnCurrentCell(BOOL bSaveAndValidate, UINT flags);
+  BOOL SetOwnCurrentCell(DWORD nRow, DWORD nCol, UINT flags);
   void FreeControls();
   CGXStyle* CreateStyle();
   void RecycleStyle(CGXStyle* p);

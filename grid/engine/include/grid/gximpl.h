@@ -79,7 +79,21 @@ class CGXAbstractGridCoveredCellsImp : public CGXImplementation {
 // Update hints between the views of one parameter object.
 class CGXAbstractGridUpdateHintImp : public CGXImplementation {
  public:
+  // the receiving half: the hint record of another view's grid
+  virtual int OnGridUpdate(CGXGridCore* pGrid, CObject* pHint) = 0;
+  // the sending half
+  virtual void HintRedraw(CGXGridCore* pGrid, UINT flags) = 0;
+  virtual void HintRedrawRowCol(CGXGridCore* pGrid, const CGXCellRange& range, UINT flags) = 0;
+  virtual void HintUpdateInsert(CGXGridCore* pGrid, BOOL bRows, DWORD nAt, DWORD nCount, UINT flags) = 0;
+  virtual void HintUpdateRemove(CGXGridCore* pGrid, BOOL bRows, DWORD nFrom, DWORD nTo, UINT flags) = 0;
+  virtual void HintUpdateMove(CGXGridCore* pGrid, BOOL bRows, DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags) = 0;
+  // TRUE when every other view's transfer succeeded
+  virtual BOOL HintTransferCurrentCell(CGXGridCore* pGrid, BOOL bStore, UINT flags) = 0;
+  virtual void HintSetTopRow(CGXGridCore* pGrid, DWORD nRow, UINT flags) = 0;
+  virtual void HintSetLeftCol(CGXGridCore* pGrid, DWORD nCol, UINT flags) = 0;
   virtual void HintScroll(CGXGridCore* pGrid, int direction, DWORD nCount) = 0;
+  virtual void HintSetCurrentCell(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, UINT flags) = 0;
+  virtual void HintRefreshViews(CGXGridCore* pGrid, CString* pErrorStr) = 0;
 };
 
 // Interfaces of the further per-grid features.  The engine keeps their
@@ -102,7 +116,13 @@ class CGXAbstractGridSortImp : public CGXImplementation {
   // A double click on a header sorts by it (when the parameter object allows).
   virtual BOOL OnLButtonDblClkRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol) = 0;
 };
-class CGXAbstractGridOldDrawingImp : public CGXImplementation {};
+// The simpler way of painting the cell area (the parameter object's
+// old-drawing flag chooses it; FALSE: the core paints itself).
+class CGXAbstractGridOldDrawingImp : public CGXImplementation {
+ public:
+  virtual BOOL DrawGridArea(CGXGridCore* pGrid, CDC* pDC, const CRect& rectClip) = 0;
+  virtual void EraseBackground(CGXGridCore* pGrid, CDC* pDC, const CRect& rectClip) = 0;
+};
 class CGXAbstractDrawSpannedCellsImp : public CGXImplementation {};
 // Floating cells: a text too wide for its cell drawn over the empty cells
 // to its right.

@@ -4,6 +4,10 @@
 
 #include <grid/gxparam.h>
 
+class CView;
+class CPrintDialog;
+struct CPrintInfo;
+
 class CGXPrintDeviceImp : public CGXAbstractPrintDeviceImp {
  public:
   void NeedDeviceHandles(CGXPrintDevice* pDevice) override;
@@ -14,4 +18,16 @@ class CGXPrintDeviceImp : public CGXAbstractPrintDeviceImp {
   // names block and each name ended inside it.
   static BOOL CheckDeviceBlocks(const BYTE* pNames, DWORD nNames, const BYTE* pMode, DWORD nMode);
   static constexpr DWORD kMaxBlock = 64 * 1024;
+
+  // Before a dialog that picks a printer: the grid's printer becomes the
+  // application's, so that the dialog opens on it.
+  virtual void SyncAppPrinter(CGXPrintDevice* pDevice);
+  // The print-setup dialog on the grid's printer; what the user picks (IDOK)
+  // becomes the grid's.  0 without a device.
+  virtual INT_PTR DoPrintSetup(CGXPrintDevice* pDevice, CPrintDialog& dlg);
+  // The view's print dialog on the grid's printer; a printer picked there
+  // becomes the grid's.
+  virtual BOOL DoPreparePrinting(CView* pView, CGXPrintDevice* pDevice, CPrintInfo* pInfo);
+  // The installed implementation (null when another kind is installed).
+  static CGXPrintDeviceImp* GetInstalled();
 };

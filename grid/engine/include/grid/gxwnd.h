@@ -63,5 +63,11 @@ class CGXGridView : public CView, public CGXGridCore {
   using CGXGridCore::SetScrollRange;
   using CGXGridCore::ShowScrollBar;
   using CGXGridCore::UpdateWindow;
+  // hints from the document's other views go to the grid
+  void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+  // the print-setup command on the grid's own printer
+  afx_msg void OnFilePrintSetup();
+  // a view's activation follows the frame's active view, not the focus
+  void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
   DECLARE_MESSAGE_MAP()
 };

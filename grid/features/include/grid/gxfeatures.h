@@ -427,6 +427,32 @@ class CGXGridOptimizedUpdateImp : public CGXAbstractGridOptimizedUpdateImp {
 };
 void GXEnableOptimizedUpdate(CGXGridCore* pGrid);
 
+// ---- update hints between views ----
+class CGXGridUpdateHintImp : public CGXAbstractGridUpdateHintImp {
+ public:
+  int OnGridUpdate(CGXGridCore* pGrid, CObject* pHint) override;
+  void HintRedraw(CGXGridCore* pGrid, UINT flags) override;
+  void HintRedrawRowCol(CGXGridCore* pGrid, const CGXCellRange& range, UINT flags) override;
+  void HintUpdateInsert(CGXGridCore* pGrid, BOOL bRows, DWORD nAt, DWORD nCount, UINT flags) override;
+  void HintUpdateRemove(CGXGridCore* pGrid, BOOL bRows, DWORD nFrom, DWORD nTo, UINT flags) override;
+  void HintUpdateMove(CGXGridCore* pGrid, BOOL bRows, DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags) override;
+  BOOL HintTransferCurrentCell(CGXGridCore* pGrid, BOOL bStore, UINT flags) override;
+  void HintSetTopRow(CGXGridCore* pGrid, DWORD nRow, UINT flags) override;
+  void HintSetLeftCol(CGXGridCore* pGrid, DWORD nCol, UINT flags) override;
+  void HintScroll(CGXGridCore* pGrid, int direction, DWORD nCount) override;
+  void HintSetCurrentCell(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, UINT flags) override;
+  void HintRefreshViews(CGXGridCore* pGrid, CString* pErrorStr) override;
+};
+void GXEnableUpdateHints(CGXGridCore* pGrid);
+
+// ---- the old drawing path ----
+class CGXGridOldDrawingImp : public CGXAbstractGridOldDrawingImp {
+ public:
+  BOOL DrawGridArea(CGXGridCore* pGrid, CDC* pDC, const CRect& rectClip) override;
+  void EraseBackground(CGXGridCore* pGrid, CDC* pDC, const CRect& rectClip) override;
+};
+void GXEnableOldDrawing(CGXGridCore* pGrid);
+
 // ---- direct copy and move of cells ----
 class CGXGridDirectCopyMoveCellsImp : public CGXAbstractGridDirectCopyMoveCellsImp {
  public:

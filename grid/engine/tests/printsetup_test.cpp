@@ -1,0 +1,69 @@
+// The grid's own printer and the application's: a printer dialog opens on
+// the grid's printer, and what the user picks becomes the grid's.
+#include "fixture.h"
+
+#include <grid/gxprintdev.h>
+#include <platform/commdlg.h>
+#include <platform/framework.h>
+#include <platform/globalmem.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using PrintSetupTest = GridTest;
+
+// A names block for a printer called `device`.
+std::vector<BYTE> Names(const char* device) {
+  std::vector<BYTE> b(sizeof(DEVNAMES) + 32, 0);
+  DEVNAMES dn{};
+  dn.wDriverOffset = sizeof(DEVNAMES);
+  dn.wDeviceOffset = sizeof(DEVNAMES) + 8;
+  dn.wOutputOffset = sizeof(DEVNAMES) + 30;
+  std::memcpy(b.data(), &dn, sizeof dn);
+  std::memcpy(b.data() + dn.wDriverOffset, "pdf", 3);
+  std::strncpy((char*)b.data() + dn.wDeviceOffset, device, 20);
+  return b;
+}
+
+TEST_F(PrintSetupTest, TheAppTakesTheGridsPrinterAndAPickedOneBecomesTheGrids) {
+  CWinApp* app = new CWinApp("PrintSetup");
+  CGXPrintDeviceImp* imp = CGXPrintDeviceImp::GetInstalled();
+  ASSERT_NE(imp, nullptr) << "the library installs it";
+  CGXPrintDevice device;
+  std::vector<BYTE> names = Names("Grid printer");
+  device.SetDeviceInfo(names.data(), (DWORD)names.size(), nullptr, 0);
+  imp->SyncAppPrinter(&device);
+  EXPECT_TRUE(device.CompareDeviceHandles(app->m_hDevNames, app->m_hDevMode));
+  // a device without blocks against null handles is equal; against a block not
+  CGXPrintDevice empty;
+  EXPECT_TRUE(empty.CompareDeviceHandles(nullptr, nullptr));
+  EXPECT_FALSE(empty.CompareDeviceHandles(app->m_hDevNames, nullptr));
+  // a cancelled setup keeps the grid's printer; an accepted one takes the pick
+  struct Scripted : CPrintDialog {
+    explicit Scripted(INT_PTR answer, HGLOBAL pick) : CPrintDialog(TRUE), answer(answer), pick(pick) {}
+    INT_PTR DoModal() override {
+      if (pick) m_pd.hDevNames = pick;
+      return answer;
+    }
+    INT_PTR answer;
+    HGLOBAL pick;
+  };
+  std::vector<BYTE> other = Names("Other printer");
+  HGLOBAL pick = ::GlobalAlloc(GMEM_MOVEABLE, other.size());
+  std::memcpy(::GlobalLock(pick), other.data(), other.size());
+  ::GlobalUnlock(pick);
+  Scripted cancel(IDCANCEL, nullptr);
+  EXPECT_EQ(imp->DoPrintSetup(&device, cancel), IDCANCEL);
+  EXPECT_TRUE(device.CompareDeviceInfo(names.data(), (DWORD)names.size(), nullptr, 0));
+  Scripted ok(IDOK, pick);
+  EXPECT_EQ(imp->DoPrintSetup(&device, ok), IDOK);
+  EXPECT_TRUE(device.CompareDeviceInfo(other.data(), (DWORD)other.size(), nullptr, 0));
+  EXPECT_EQ(imp->DoPrintSetup(nullptr, ok), 0);
+  delete app;
+}
+
+}  // namespace

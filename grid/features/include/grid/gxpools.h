@@ -1,0 +1,127 @@
+// Caches of floating and merged cells: span-cell pools (for every cell the
+// horizontal and vertical span it belongs to) and delayed-range pools (the
+// ranges whose spans must be worked out again, evaluated lazily for the part
+// of the grid about to be drawn), with their application-wide factories.
+#pragma once
+
+#include <grid/gximps.h>
+#include <grid/gxrange.h>
+#include <platform/core.h>
+
+// Owned arrays of DWORDs by index (an element may be null).
+class CGXDWordArrayPtrArray : public CPtrArray {
+  DECLARE_DYNAMIC(CGXDWordArrayPtrArray)
+ public:
+  CGXDWordArrayPtrArray() = default;
+  CGXDWordArrayPtrArray(const CGXDWordArrayPtrArray&) = delete;
+  ~CGXDWordArrayPtrArray() override;
+  void Serialize(CArchive& ar) override;
+  virtual CGXDWordArrayPtrArray& operator=(const CGXDWordArrayPtrArray& other);
+  CDWordArray* GetArray(INT_PTR i) const { return i < GetSize() ? static_cast<CDWordArray*>(GetAt(i)) : nullptr; }
+  // the array of index i, made (and the outer array grown) when missing
+  CDWordArray* NeedArray(INT_PTR i);
+  void DeleteAll();
+};
+
+class CGXSpanCellPool : public CObject {
+  DECLARE_SERIAL(CGXSpanCellPool)
+ public:
+  static constexpr DWORD kNoSpan = 0xFFFFFFFF;
+  CGXSpanCellPool() = default;
+  CGXSpanCellPool(const CGXSpanCellPool&) = delete;
+  void Serialize(CArchive& ar) override;
+  // the spans of a cell into range's left/right (horizontal) and top/bottom
+  // (vertical); 1 when it lies in either
+  virtual BOOL GetSpanCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range);
+  // records (bSet) or removes a span; 1 when anything changed
+  virtual BOOL SetSpanCellsRowCol(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, BOOL bSet);
+  virtual void InsertRows(DWORD nRow, DWORD nCount);
+  virtual void RemoveRows(DWORD nFrom, DWORD nTo);
+  virtual void MoveRows(DWORD nFrom, DWORD nTo, DWORD nDest);
+  virtual void InsertCols(DWORD nCol, DWORD nCount);
+  virtual void RemoveCols(DWORD nFrom, DWORD nTo);
+  virtual void MoveCols(DWORD nFrom, DWORD nTo, DWORD nDest);
+  virtual CGXSpanCellPool& operator=(const CGXSpanCellPool& other);
+  void RemoveAll();
+
+  CGXDWordArrayPtrArray m_awVertSpans;  // by column: the top row of each row's span
+  CGXDWordArrayPtrArray m_awHorzSpans;  // by row: the left column of each column's span
+};
+
+class CGXDelayedRange : public CObject {
+  DECLARE_SERIAL(CGXDelayedRange)
+ public:
+  CGXDelayedRange() = default;
+  CGXDelayedRange(const CGXDelayedRange&) = delete;
+  void Serialize(CArchive& ar) override;
+  virtual void Copy(const CGXDelayedRange& other);
+  // records rows top..bottom of `rows` as evaluated; 0 when they all were
+  // (rows is trimmed to what was not)
+  BOOL AddEvaluatedRows(CGXCellRange& rows);
+  void SetEvaluated();
+  CGXCellRange m_range;
+  CDWordArray m_awEnd, m_awStart;  // evaluated row intervals, sorted, disjoint
+  BOOL m_bEvaluated = FALSE;
+};
+
+class CGXDelayedRangePool : public CObject {
+  DECLARE_SERIAL(CGXDelayedRangePool)
+ public:
+  CGXDelayedRangePool() = default;
+  CGXDelayedRangePool(const CGXDelayedRangePool&) = delete;
+  ~CGXDelayedRangePool() override;
+  void Serialize(CArchive& ar) override;
+  virtual CGXDelayedRangePool& operator=(const CGXDelayedRangePool& other);
+  void AddRange(const CGXCellRange& range);
+  void LimitRows(DWORD nMax);
+  void LimitCols(DWORD nMax);
+  // for each row of the range, the first and last column to evaluate now;
+  // 0 when nothing in the range is pending
+  BOOL GetPendingColSpans(const CGXCellRange& range, CDWordArray& awFirst, CDWordArray& awLast);
+  void SplitRanges(const CGXCellRange& range);
+  void RemoveEvaluated();
+  void RemoveAll();
+  INT_PTR GetCount() const { return m_ranges.GetSize(); }
+  CGXDelayedRange* GetAt(INT_PTR i) const { return static_cast<CGXDelayedRange*>(m_ranges.GetAt(i)); }
+  CObArray m_ranges;
+};
+
+// The application-wide factories (the data layer's interfaces: pools are
+// CObjects there).
+class CGXSpanCellPoolImp : public CGXAbstractSpanCellPoolImp {
+ public:
+  CObject* CloneSpanCellPool(const CObject* pOther) override;
+  CObject* CreateSpanCellPool() override { return new CGXSpanCellPool; }
+  void CopySpanCellPool(CObject* pPool, const CObject* pOther) override;
+  void ResetSpanCellPool(CObject* pPool) override;
+  // the structural changes of a pool (nothing for a null pool)
+  void InsertRows(CGXSpanCellPool* p, DWORD a, DWORD n) {
+    if (p) p->InsertRows(a, n);
+  }
+  void RemoveRows(CGXSpanCellPool* p, DWORD a, DWORD b) {
+    if (p) p->RemoveRows(a, b);
+  }
+  void MoveRows(CGXSpanCellPool* p, DWORD a, DWORD b, DWORD d) {
+    if (p) p->MoveRows(a, b, d);
+  }
+  void InsertCols(CGXSpanCellPool* p, DWORD a, DWORD n) {
+    if (p) p->InsertCols(a, n);
+  }
+  void RemoveCols(CGXSpanCellPool* p, DWORD a, DWORD b) {
+    if (p) p->RemoveCols(a, b);
+  }
+  void MoveCols(CGXSpanCellPool* p, DWORD a, DWORD b, DWORD d) {
+    if (p) p->MoveCols(a, b, d);
+  }
+};
+class CGXDelayedRangePoolImp : public CGXAbstractDelayedRangePoolImp {
+ public:
+  CObject* CloneDelayedRangePool(const CObject* pOther) override;
+  CObject* CreateDelayedRangePool() override { return new CGXDelayedRangePool; }
+  void CopyDelayedRangePool(CObject* pPool, const CObject* pOther) override;
+  // empties the pool and makes the whole table pending
+  void ResetDelayedRangePool(CObject* pPool) override;
+};
+// Install the factories once (the data layer owns them).
+void EnableSpanCellPool();
+void EnableDelayedRangePool();

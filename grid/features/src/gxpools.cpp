@@ -1,0 +1,483 @@
+// Span-cell pools and delayed-range pools.
+#include <grid/gxpools.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+IMPLEMENT_DYNAMIC(CGXDWordArrayPtrArray, CPtrArray)
+IMPLEMENT_SERIAL(CGXSpanCellPool, CObject, 1)
+IMPLEMENT_SERIAL(CGXDelayedRange, CObject, 1)
+IMPLEMENT_SERIAL(CGXDelayedRangePool, CObject, 1)
+
+namespace {
+
+constexpr DWORD kNoSpan = CGXSpanCellPool::kNoSpan;
+// Spans and arrays stay within what a grid can show: a larger request (a
+// corrupt archive, a whole-column range) is refused like a failed allocation.
+constexpr DWORD kMaxIndex = 1u << 24;
+constexpr DWORD kMaxExtent = 1u << 20;
+
+DWORD At(const CDWordArray* a, DWORD i) { return a && (INT_PTR)i < a->GetSize() ? a->GetAt(i) : kNoSpan; }
+
+// Pads the array with "no span" up to (excluding) index n.
+void PadTo(CDWordArray& a, DWORD n) {
+  INT_PTR old = a.GetSize();
+  if ((INT_PTR)n <= old) return;
+  a.SetSize(n);
+  for (INT_PTR i = old; i < (INT_PTR)n; ++i) a[i] = kNoSpan;
+}
+
+// Records (bSet) or clears the run [first, last] starting at `first` in one array.
+BOOL SetRun(CDWordArray& a, DWORD first, DWORD last, BOOL bSet) {
+  DWORD old = At(&a, first);
+  if (bSet) {
+    PadTo(a, last + 1);
+    for (DWORD k = first; k <= last; ++k) a[k] = first;
+    // the tail of a wider span that started at the same place
+    for (INT_PTR k = (INT_PTR)last + 1; old != kNoSpan && k < a.GetSize() && a[k] == old; ++k) a[k] = kNoSpan;
+    return TRUE;
+  }
+  if (old == kNoSpan) return FALSE;
+  for (INT_PTR k = first; k < a.GetSize() && a[k] == old; ++k) a[k] = kNoSpan;
+  return TRUE;
+}
+
+// The span through index i of one array: [first, last]; FALSE without one.
+BOOL SpanAt(const CDWordArray* a, DWORD i, DWORD& first, DWORD& last) {
+  DWORD v = At(a, i);
+  if (v == kNoSpan) return FALSE;
+  DWORD end = i;
+  while ((INT_PTR)end + 1 < a->GetSize() && a->GetAt(end + 1) == v) ++end;
+  first = v;
+  last = end;
+  return TRUE;
+}
+
+// The block [from, to] of a sequence moved to start at dest (numbered as
+// after the move); missing places are filled with `fill`.
+template <class T>
+void MoveBlock(std::vector<T>& v, DWORD from, DWORD to, DWORD dest, T fill) {
+  DWORD n = to - from + 1;
+  size_t need = std::max<size_t>((size_t)to + 1, (size_t)dest + n);
+  if (v.size() < need) v.resize(need, fill);
+  std::vector<T> block(v.begin() + from, v.begin() + to + 1);
+  v.erase(v.begin() + from, v.begin() + to + 1);
+  v.insert(v.begin() + dest, block.begin(), block.end());
+}
+
+BOOL ValidMove(DWORD from, DWORD to, DWORD dest) {
+  return from <= to && to < kMaxIndex && dest < kMaxIndex && dest + (to - from) < kMaxIndex;
+}
+
+void MoveInArray(CDWordArray& a, DWORD from, DWORD to, DWORD dest) {
+  std::vector<DWORD> v(a.begin(), a.end());
+  MoveBlock<DWORD>(v, from, to, dest, kNoSpan);
+  a.SetSize((INT_PTR)v.size());
+  std::copy(v.begin(), v.end(), a.begin());
+}
+
+void MoveArrays(CGXDWordArrayPtrArray& a, DWORD from, DWORD to, DWORD dest) {
+  std::vector<void*> v(a.begin(), a.end());
+  MoveBlock<void*>(v, from, to, dest, nullptr);
+  a.SetSize((INT_PTR)v.size());
+  std::copy(v.begin(), v.end(), a.begin());
+}
+
+void InsertArrays(CGXDWordArrayPtrArray& outer, CGXDWordArrayPtrArray& inner, DWORD at, DWORD count) {
+  if ((ULONGLONG)at + count > 0x7FFFFFFF || count == 0) return;
+  if ((INT_PTR)at <= outer.GetSize()) outer.InsertAt(at, (void*)nullptr, count);
+  for (INT_PTR i = 0; i < inner.GetSize(); ++i)
+    if (CDWordArray* a = inner.GetArray(i); a && a->GetSize() > (INT_PTR)at) a->InsertAt(at, kNoSpan, count);
+}
+
+void RemoveArrays(CGXDWordArrayPtrArray& outer, CGXDWordArrayPtrArray& inner, DWORD from, DWORD to) {
+  if (from > to) return;
+  if ((INT_PTR)from < outer.GetSize()) {
+    DWORD last = std::min<DWORD>(to, (DWORD)outer.GetSize() - 1);
+    for (DWORD i = from; i <= last; ++i) delete outer.GetArray(i);
+    outer.RemoveAt(from, last - from + 1);
+  }
+  for (INT_PTR i = 0; i < inner.GetSize(); ++i)
+    if (CDWordArray* a = inner.GetArray(i); a && a->GetSize() > (INT_PTR)from) {
+      DWORD last = std::min<DWORD>(to, (DWORD)a->GetSize() - 1);
+      a->RemoveAt(from, last - from + 1);
+    }
+}
+
+void MoveAll(CGXDWordArrayPtrArray& outer, CGXDWordArrayPtrArray& inner, DWORD from, DWORD to, DWORD dest) {
+  if (!ValidMove(from, to, dest)) return;
+  MoveArrays(outer, from, to, dest);
+  for (INT_PTR i = 0; i < inner.GetSize(); ++i)
+    if (CDWordArray* a = inner.GetArray(i)) MoveInArray(*a, from, to, dest);
+}
+
+}  // namespace
+
+// ---- pointer arrays ----
+
+CGXDWordArrayPtrArray::~CGXDWordArrayPtrArray() { DeleteAll(); }
+
+void CGXDWordArrayPtrArray::DeleteAll() {
+  for (INT_PTR i = 0; i < GetSize(); ++i) delete GetArray(i);
+  RemoveAll();
+}
+
+CDWordArray* CGXDWordArrayPtrArray::NeedArray(INT_PTR i) {
+  if (i >= GetSize()) SetSize(i + 1);
+  if (!GetAt(i)) SetAt(i, new CDWordArray);
+  return GetArray(i);
+}
+
+CGXDWordArrayPtrArray& CGXDWordArrayPtrArray::operator=(const CGXDWordArrayPtrArray& other) {
+  if (&other == this) return *this;
+  DeleteAll();
+  SetSize(other.GetSize());
+  for (INT_PTR i = 0; i < other.GetSize(); ++i) {
+    auto* a = new CDWordArray;
+    if (const CDWordArray* o = other.GetArray(i)) a->Copy(*o);
+    SetAt(i, a);
+  }
+  return *this;
+}
+
+void CGXDWordArrayPtrArray::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << (WORD)1;
+    ar << (DWORD)GetSize();
+    for (INT_PTR i = 0; i < GetSize(); ++i)
+      if (CDWordArray* a = GetArray(i)) {
+        ar << (DWORD)i;
+        a->Serialize(ar);
+      }
+    ar << (DWORD)0xFFFFFFFF;
+    return;
+  }
+  WORD schema = 0;
+  ar >> schema;
+  if (schema != 1) AfxThrowArchiveException(CArchiveException::badSchema);
+  DWORD n = 0;
+  ar >> n;
+  if (n > kMaxIndex) AfxThrowArchiveException(CArchiveException::badIndex);
+  DeleteAll();
+  // trailing null elements are not kept: an index beyond the end means the same
+  for (;;) {
+    DWORD i = 0;
+    ar >> i;
+    if (i == 0xFFFFFFFF) break;
+    if (i >= n) AfxThrowArchiveException(CArchiveException::badIndex);
+    auto a = std::make_unique<CDWordArray>();
+    a->Serialize(ar);
+    if ((INT_PTR)i >= GetSize()) SetSize((INT_PTR)i + 1);
+    delete GetArray(i);
+    SetAt(i, a.release());
+  }
+}
+
+// ---- span-cell pool ----
+
+void CGXSpanCellPool::Serialize(CArchive& ar) {
+  m_awHorzSpans.Serialize(ar);
+  m_awVertSpans.Serialize(ar);
+}
+
+BOOL CGXSpanCellPool::GetSpanCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range) {
+  if ((int)nRow < 0 || (int)nCol < 0) return FALSE;
+  BOOL found = FALSE;
+  DWORD first = 0, last = 0;
+  if (SpanAt(m_awHorzSpans.GetArray(nRow), nCol, first, last)) {
+    range.left = first, range.right = last;
+    found = TRUE;
+  }
+  if (SpanAt(m_awVertSpans.GetArray(nCol), nRow, first, last)) {
+    range.top = first, range.bottom = last;
+    found = TRUE;
+  }
+  return found;
+}
+
+BOOL CGXSpanCellPool::SetSpanCellsRowCol(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, BOOL bSet) {
+  if ((int)nBottom < 0 || (int)nRight < 0 || nTop > nBottom || nLeft > nRight) return FALSE;
+  if (nBottom - nTop >= kMaxExtent || nRight - nLeft >= kMaxExtent || nBottom >= kMaxIndex || nRight >= kMaxIndex)
+    return FALSE;
+  BOOL changed = FALSE;
+  // a span of one column is no horizontal span, one of one row no vertical one
+  if (!(bSet && nLeft == nRight))
+    for (DWORD r = nTop; r <= nBottom; ++r) {
+      CDWordArray* a = bSet ? m_awHorzSpans.NeedArray(r) : m_awHorzSpans.GetArray(r);
+      if (a) changed |= SetRun(*a, nLeft, nRight, bSet);
+    }
+  if (!(bSet && nTop == nBottom))
+    for (DWORD c = nLeft; c <= nRight; ++c) {
+      CDWordArray* a = bSet ? m_awVertSpans.NeedArray(c) : m_awVertSpans.GetArray(c);
+      if (a) changed |= SetRun(*a, nTop, nBottom, bSet);
+    }
+  return changed;
+}
+
+void CGXSpanCellPool::InsertRows(DWORD nRow, DWORD nCount) { InsertArrays(m_awHorzSpans, m_awVertSpans, nRow, nCount); }
+void CGXSpanCellPool::InsertCols(DWORD nCol, DWORD nCount) { InsertArrays(m_awVertSpans, m_awHorzSpans, nCol, nCount); }
+void CGXSpanCellPool::RemoveRows(DWORD nFrom, DWORD nTo) { RemoveArrays(m_awHorzSpans, m_awVertSpans, nFrom, nTo); }
+void CGXSpanCellPool::RemoveCols(DWORD nFrom, DWORD nTo) { RemoveArrays(m_awVertSpans, m_awHorzSpans, nFrom, nTo); }
+void CGXSpanCellPool::MoveRows(DWORD nFrom, DWORD nTo, DWORD nDest) {
+  MoveAll(m_awHorzSpans, m_awVertSpans, nFrom, nTo, nDest);
+}
+void CGXSpanCellPool::MoveCols(DWORD nFrom, DWORD nTo, DWORD nDest) {
+  MoveAll(m_awVertSpans, m_awHorzSpans, nFrom, nTo, nDest);
+}
+
+CGXSpanCellPool& CGXSpanCellPool::operator=(const CGXSpanCellPool& other) {
+  if (&other == this) return *this;
+  m_awHorzSpans = other.m_awHorzSpans;
+  m_awVertSpans = other.m_awVertSpans;
+  return *this;
+}
+
+void CGXSpanCellPool::RemoveAll() {
+  m_awHorzSpans.DeleteAll();
+  m_awVertSpans.DeleteAll();
+}
+
+// ---- delayed ranges ----
+
+void CGXDelayedRange::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << m_range;
+  } else {
+    ar >> m_range;
+    m_bEvaluated = FALSE;
+  }
+  m_awStart.Serialize(ar);
+  m_awEnd.Serialize(ar);
+  if (!ar.IsStoring() && m_awStart.GetSize() != m_awEnd.GetSize())
+    AfxThrowArchiveException(CArchiveException::genericException);
+}
+
+void CGXDelayedRange::Copy(const CGXDelayedRange& other) {
+  m_range = other.m_range;
+  m_bEvaluated = other.m_bEvaluated;
+  m_awStart.Copy(other.m_awStart);
+  m_awEnd.Copy(other.m_awEnd);
+}
+
+void CGXDelayedRange::SetEvaluated() {
+  m_bEvaluated = TRUE;
+  m_awStart.RemoveAll();
+  m_awEnd.RemoveAll();
+}
+
+BOOL CGXDelayedRange::AddEvaluatedRows(CGXCellRange& rows) {
+  DWORD t = rows.top, b = rows.bottom;
+  if (t > b) return FALSE;
+  std::vector<std::pair<DWORD, DWORD>> iv;
+  for (INT_PTR i = 0; i < m_awStart.GetSize(); ++i) iv.emplace_back(m_awStart[i], m_awEnd[i]);
+  for (auto [s, e] : iv)
+    if (s <= t && b <= e) return FALSE;
+  // the rows not yet recorded where the new rows overlap an interval at one end
+  DWORD nt = t, nb = b;
+  for (auto [s, e] : iv) {
+    if (s <= nt && nt <= e) nt = e + 1;
+    if (s <= nb && nb <= e) nb = s - 1;
+  }
+  iv.emplace_back(t, b);
+  std::sort(iv.begin(), iv.end());
+  std::vector<std::pair<DWORD, DWORD>> merged;
+  for (auto [s, e] : iv) {
+    if (!merged.empty() && (ULONGLONG)s <= (ULONGLONG)merged.back().second + 1)
+      merged.back().second = std::max(merged.back().second, e);
+    else merged.emplace_back(s, e);
+  }
+  m_awStart.SetSize((INT_PTR)merged.size());
+  m_awEnd.SetSize((INT_PTR)merged.size());
+  for (size_t i = 0; i < merged.size(); ++i) m_awStart[i] = merged[i].first, m_awEnd[i] = merged[i].second;
+  if (merged.size() == 1 && merged[0].first <= m_range.top && merged[0].second >= m_range.bottom) SetEvaluated();
+  if (nt <= nb) rows.top = nt, rows.bottom = nb;
+  return TRUE;
+}
+
+// ---- delayed-range pool ----
+
+CGXDelayedRangePool::~CGXDelayedRangePool() { RemoveAll(); }
+
+void CGXDelayedRangePool::RemoveAll() {
+  for (INT_PTR i = 0; i < m_ranges.GetSize(); ++i) delete m_ranges[i];
+  m_ranges.RemoveAll();
+}
+
+void CGXDelayedRangePool::Serialize(CArchive& ar) {
+  if (!ar.IsStoring()) RemoveAll();
+  m_ranges.Serialize(ar);
+  for (INT_PTR i = 0; i < m_ranges.GetSize(); ++i)
+    if (!dynamic_cast<CGXDelayedRange*>(m_ranges[i])) {
+      // a foreign object where a range belongs: nothing of it is kept
+      RemoveAll();
+      AfxThrowArchiveException(CArchiveException::badClass);
+    }
+}
+
+CGXDelayedRangePool& CGXDelayedRangePool::operator=(const CGXDelayedRangePool& other) {
+  if (&other == this) return *this;
+  RemoveAll();
+  for (INT_PTR i = 0; i < other.GetCount(); ++i) {
+    auto* r = new CGXDelayedRange;
+    r->Copy(*other.GetAt(i));
+    m_ranges.Add(r);
+  }
+  return *this;
+}
+
+static BOOL Contains(const CGXCellRange& outer, DWORD r, DWORD c) {
+  return r >= outer.top && r <= outer.bottom && c >= outer.left && c <= outer.right;
+}
+
+void CGXDelayedRangePool::AddRange(const CGXCellRange& range) {
+  CGXDelayedRange* free = nullptr;
+  for (INT_PTR i = 0; i < GetCount(); ++i) {
+    CGXDelayedRange* p = GetAt(i);
+    CGXCellRange& r = p->m_range;
+    if (p->m_bEvaluated) {
+      free = p;
+      continue;
+    }
+    if (Contains(range, r.top, r.left) && Contains(range, r.bottom, r.right)) {
+      p->SetEvaluated();
+      if (!free) free = p;
+      continue;
+    }
+    if (p->m_awStart.GetSize() == 0) {
+      if (range.left == r.right + 1) r.right = range.right;
+      if (range.top == r.bottom + 1) r.bottom = range.bottom;
+      if (Contains(r, range.top, range.left) && Contains(r, range.bottom, range.right)) return;
+    }
+  }
+  if (!free) {
+    free = new CGXDelayedRange;
+    m_ranges.InsertAt(0, free);
+  }
+  free->m_bEvaluated = FALSE;
+  free->m_range = range;
+  free->m_awStart.RemoveAll();
+  free->m_awEnd.RemoveAll();
+}
+
+void CGXDelayedRangePool::LimitRows(DWORD nMax) {
+  for (INT_PTR i = 0; i < GetCount(); ++i) {
+    CGXCellRange& r = GetAt(i)->m_range;
+    r.top = std::min(r.top, nMax);
+    r.bottom = std::min(r.bottom, nMax);
+  }
+}
+
+void CGXDelayedRangePool::LimitCols(DWORD nMax) {
+  for (INT_PTR i = 0; i < GetCount(); ++i) {
+    CGXCellRange& r = GetAt(i)->m_range;
+    r.left = std::min(r.left, nMax);
+    r.right = std::min(r.right, nMax);
+  }
+}
+
+static BOOL Intersects(const CGXCellRange& a, const CGXCellRange& b) {
+  return a.top <= b.bottom && a.bottom >= b.top && a.left <= b.right && a.right >= b.left;
+}
+
+void CGXDelayedRangePool::SplitRanges(const CGXCellRange& range) {
+  INT_PTR n = GetCount();
+  for (INT_PTR i = 0; i < n; ++i) {
+    CGXDelayedRange* p = GetAt(i);
+    if (p->m_bEvaluated || !Intersects(p->m_range, range)) continue;
+    if (p->m_range.left < range.left) {
+      auto* part = new CGXDelayedRange;
+      part->Copy(*p);
+      part->m_range.right = range.left - 1;
+      m_ranges.Add(part);
+      p->m_range.left = range.left;
+    }
+    if (p->m_range.right > range.right) {
+      auto* part = new CGXDelayedRange;
+      part->Copy(*p);
+      part->m_range.left = range.right + 1;
+      m_ranges.Add(part);
+      p->m_range.right = range.right;
+    }
+  }
+}
+
+BOOL CGXDelayedRangePool::GetPendingColSpans(const CGXCellRange& range, CDWordArray& awFirst, CDWordArray& awLast) {
+  if (range.bottom < range.top || range.right < range.left) return FALSE;
+  if (range.bottom - range.top >= kMaxExtent) return FALSE;
+  INT_PTR rows = (INT_PTR)(range.bottom - range.top) + 1;
+  awFirst.SetSize(rows);
+  awLast.SetSize(rows);
+  for (INT_PTR i = 0; i < rows; ++i) awFirst[i] = 0xFFFFFFFF, awLast[i] = 0;
+  SplitRanges(range);
+  BOOL result = FALSE;
+  for (INT_PTR i = 0; i < GetCount(); ++i) {
+    CGXDelayedRange* p = GetAt(i);
+    if (p->m_bEvaluated || !Intersects(p->m_range, range)) continue;
+    CGXCellRange in(std::max(p->m_range.top, range.top), std::max(p->m_range.left, range.left),
+                    std::min(p->m_range.bottom, range.bottom), std::min(p->m_range.right, range.right));
+    CGXCellRange whole = p->m_range;  // the range as it was before its rows were recorded
+    if (!p->AddEvaluatedRows(in)) continue;
+    for (DWORD r = std::max(whole.top, in.top); r <= std::min(whole.bottom, in.bottom); ++r) {
+      INT_PTR k = (INT_PTR)(r - range.top);
+      awFirst[k] = awFirst[k] == 0xFFFFFFFF ? whole.left : std::min<DWORD>(awFirst[k], whole.left);
+      awLast[k] = std::max<DWORD>(awLast[k], whole.right);
+    }
+    result = TRUE;
+  }
+  if (result) RemoveEvaluated();
+  return result;
+}
+
+void CGXDelayedRangePool::RemoveEvaluated() {
+  for (INT_PTR i = GetCount() - 1; i >= 0; --i)
+    if (GetAt(i)->m_bEvaluated) {
+      delete m_ranges[i];
+      m_ranges.RemoveAt(i);
+    }
+}
+
+// ---- factories ----
+
+CObject* CGXSpanCellPoolImp::CloneSpanCellPool(const CObject* pOther) {
+  auto* p = new CGXSpanCellPool;
+  if (auto* o = dynamic_cast<const CGXSpanCellPool*>(pOther)) *p = *o;
+  return p;
+}
+
+void CGXSpanCellPoolImp::CopySpanCellPool(CObject* pPool, const CObject* pOther) {
+  auto* p = dynamic_cast<CGXSpanCellPool*>(pPool);
+  auto* o = dynamic_cast<const CGXSpanCellPool*>(pOther);
+  if (p && o) *p = *o;
+}
+
+void CGXSpanCellPoolImp::ResetSpanCellPool(CObject* pPool) {
+  if (auto* p = dynamic_cast<CGXSpanCellPool*>(pPool)) p->RemoveAll();
+}
+
+CObject* CGXDelayedRangePoolImp::CloneDelayedRangePool(const CObject* pOther) {
+  auto* p = new CGXDelayedRangePool;
+  if (auto* o = dynamic_cast<const CGXDelayedRangePool*>(pOther)) *p = *o;
+  return p;
+}
+
+void CGXDelayedRangePoolImp::CopyDelayedRangePool(CObject* pPool, const CObject* pOther) {
+  auto* p = dynamic_cast<CGXDelayedRangePool*>(pPool);
+  auto* o = dynamic_cast<const CGXDelayedRangePool*>(pOther);
+  if (p && o) *p = *o;
+}
+
+void CGXDelayedRangePoolImp::ResetDelayedRangePool(CObject* pPool) {
+  auto* p = dynamic_cast<CGXDelayedRangePool*>(pPool);
+  if (!p) return;
+  p->RemoveAll();
+  p->AddRange(CGXCellRange(0, 0, 0xFFFFFFFF, 0xFFFFFFFF));
+}
+
+void EnableSpanCellPool() {
+  if (!GXGetDataImps().pSpanCellPoolImp) GXInstallSpanCellPoolImp(new CGXSpanCellPoolImp);
+}
+
+void EnableDelayedRangePool() {
+  if (!GXGetDataImps().pDelayedRangePoolImp) GXInstallDelayedRangePoolImp(new CGXDelayedRangePoolImp);
+}

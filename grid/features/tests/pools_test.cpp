@@ -1,0 +1,136 @@
+// Span-cell pools and delayed-range pools: recording and clearing spans,
+// keeping them in step with inserted, removed and moved rows, the lazy
+// evaluation of pending ranges, and their archive forms.
+#include <grid/gxpools.h>
+#include <platform/core.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Stores `from` and loads the bytes into `to`.
+void RoundTrip(CObject& from, CObject& to) {
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    from.Serialize(ar);
+  }
+  file.SeekToBegin();
+  CArchive ar(&file, CArchive::load);
+  to.Serialize(ar);
+}
+
+// "left-right" of the horizontal span through a cell, "-" without one.
+std::string HSpan(CGXSpanCellPool& p, DWORD r, DWORD c) {
+  CGXCellRange range(77, 77, 77, 77);
+  if (!p.GetSpanCellsRowCol(r, c, range) || range.left == 77) return "-";
+  return std::to_string(range.left) + "-" + std::to_string(range.right);
+}
+
+TEST(SpanCellPool, RecordsClearsAndFollowsRowChanges) {
+  CGXSpanCellPool p;
+  EXPECT_FALSE(p.SetSpanCellsRowCol(2, 3, 2, 3, TRUE)) << "a single cell is no span";
+  ASSERT_TRUE(p.SetSpanCellsRowCol(2, 3, 2, 5, TRUE));
+  EXPECT_EQ(HSpan(p, 2, 4), "3-5");
+  CGXCellRange range(9, 9, 9, 9);
+  ASSERT_TRUE(p.GetSpanCellsRowCol(2, 4, range));
+  EXPECT_EQ(range.top, 9u) << "a horizontal span leaves top and bottom alone";
+  EXPECT_EQ(range.bottom, 9u);
+  // narrower from the same start: the old tail goes; another span leaves it
+  ASSERT_TRUE(p.SetSpanCellsRowCol(2, 3, 2, 4, TRUE));
+  EXPECT_EQ(HSpan(p, 2, 5), "-");
+  ASSERT_TRUE(p.SetSpanCellsRowCol(2, 1, 2, 2, TRUE));
+  EXPECT_EQ(HSpan(p, 2, 3), "3-4");
+  EXPECT_EQ(HSpan(p, 2, 1), "1-2");
+  EXPECT_FALSE(p.SetSpanCellsRowCol(2, 5, 2, 6, FALSE)) << "nothing starts there";
+  ASSERT_TRUE(p.SetSpanCellsRowCol(2, 1, 2, 2, FALSE));
+  EXPECT_EQ(HSpan(p, 2, 1), "-");
+  // rows inserted above move the span down; removing them moves it back
+  p.InsertRows(1, 2);
+  EXPECT_EQ(HSpan(p, 4, 3), "3-4");
+  EXPECT_EQ(HSpan(p, 2, 3), "-");
+  p.RemoveRows(1, 2);
+  EXPECT_EQ(HSpan(p, 2, 3), "3-4");
+  p.MoveRows(2, 2, 6);
+  EXPECT_EQ(HSpan(p, 6, 3), "3-4");
+  // vertical spans, and the pools' copies
+  ASSERT_TRUE(p.SetSpanCellsRowCol(10, 7, 13, 7, TRUE));
+  CGXSpanCellPool copy;
+  copy = p;
+  ASSERT_TRUE(copy.GetSpanCellsRowCol(12, 7, range));
+  EXPECT_EQ(range.top, 10u);
+  EXPECT_EQ(range.bottom, 13u);
+  EXPECT_FALSE(p.GetSpanCellsRowCol((DWORD)-1, 7, range));
+  EXPECT_FALSE(p.SetSpanCellsRowCol(0, 0, 0xFFFFFFF0, 3, TRUE)) << "a whole column is refused";
+}
+
+TEST(SpanCellPool, ArchiveFormRoundTripsAndRefusesBadSchemas) {
+  CGXSpanCellPool p;
+  p.SetSpanCellsRowCol(3, 2, 4, 6, TRUE);
+  CGXSpanCellPool back;
+  RoundTrip(p, back);
+  EXPECT_EQ(HSpan(back, 4, 5), "2-6");
+  // schema 2 is refused with the archive's bad-schema error
+  CMemFile bad;
+  {
+    CArchive ar(&bad, CArchive::store);
+    ar << (WORD)2 << (DWORD)0 << (DWORD)0xFFFFFFFF;
+  }
+  bad.SeekToBegin();
+  CArchive ar(&bad, CArchive::load);
+  CGXDWordArrayPtrArray a;
+  EXPECT_THROW(
+      {
+        try {
+          a.Serialize(ar);
+        } catch (CArchiveException* e) {
+          EXPECT_EQ(e->m_cause, CArchiveException::badSchema);
+          e->Delete();
+          throw 1;
+        }
+      },
+      int);
+}
+
+TEST(DelayedRangePool, PendingRangesAreEvaluatedOnceAndReused) {
+  CGXDelayedRangePool pool;
+  pool.AddRange(CGXCellRange(5, 2, 8, 4));
+  // a range that contains the older one takes its entry
+  pool.AddRange(CGXCellRange(1, 1, 20, 6));
+  EXPECT_EQ(pool.GetCount(), 1);
+  CDWordArray first, last;
+  // the visible rows 10..12: columns 1..6 are pending in each
+  ASSERT_TRUE(pool.GetPendingColSpans(CGXCellRange(10, 1, 12, 10), first, last));
+  ASSERT_EQ(first.GetSize(), 3);
+  EXPECT_EQ(first[0], 1u);
+  EXPECT_EQ(last[2], 6u);
+  EXPECT_FALSE(pool.GetPendingColSpans(CGXCellRange(10, 1, 12, 10), first, last)) << "done once";
+  // the rest of the range, then nothing is left
+  ASSERT_TRUE(pool.GetPendingColSpans(CGXCellRange(1, 1, 20, 10), first, last));
+  EXPECT_EQ(first[0], 1u);
+  EXPECT_EQ(last[19], 6u);
+  EXPECT_EQ(pool.GetCount(), 0) << "evaluated ranges go";
+  // a range pending left of the visible columns is split off and stays
+  pool.AddRange(CGXCellRange(1, 1, 3, 9));
+  ASSERT_TRUE(pool.GetPendingColSpans(CGXCellRange(1, 5, 3, 9), first, last));
+  EXPECT_EQ(first[0], 5u);
+  EXPECT_EQ(pool.GetCount(), 1);
+  EXPECT_EQ(pool.GetAt(0)->m_range.right, 4u);
+  CGXCellRange reversed;
+  reversed.top = reversed.left = 5;
+  reversed.bottom = reversed.right = 4;
+  EXPECT_FALSE(pool.GetPendingColSpans(reversed, first, last));
+  // copies keep the order; the archive form drops the evaluated flag
+  CGXDelayedRangePool copy;
+  copy = pool;
+  ASSERT_EQ(copy.GetCount(), 1);
+  CGXDelayedRangePool back;
+  RoundTrip(copy, back);
+  ASSERT_EQ(back.GetCount(), 1);
+  EXPECT_EQ(back.GetAt(0)->m_range.left, 1u);
+  EXPECT_FALSE(back.GetAt(0)->m_bEvaluated);
+}
+
+}  // namespace
