@@ -197,11 +197,9 @@ std::vector<Line> Layout(HWND h, const EditState* st) {
   return out;
 }
 
-// Width in pixels of the shown text from the start of its line up to byte `pos`.
-int XOf(HWND h, const EditState* st, size_t pos) {
-  HDC dc = GetDC(h);
-  HGDIOBJ old = SelectObject(dc, FontOf(st));
-  const auto lines = Layout(h, st);
+// Width in pixels of the shown text from the start of its line up to byte
+// `pos`, measured on `dc` (the edit's font selected) along `lines`.
+int XIn(HDC dc, HWND h, const EditState* st, const std::vector<Line>& lines, size_t pos) {
   const Line ln = lines[LineOf(lines, pos)];
   int x = Width(dc, Shown(st, ln.start, pos));
   // ES_CENTER / ES_RIGHT: a line narrower than the formatting rectangle moves in.
@@ -211,6 +209,14 @@ int XOf(HWND h, const EditState* st, size_t pos) {
     const int room = (int)(fr.right - fr.left) - Width(dc, Shown(st, ln.start, ln.end)) - 1;
     if (room > 0) x += (style & ES_RIGHT) ? room : room / 2;
   }
+  return x;
+}
+
+// The same on a DC of its own along the current layout.
+int XOf(HWND h, const EditState* st, size_t pos) {
+  HDC dc = GetDC(h);
+  HGDIOBJ old = SelectObject(dc, FontOf(st));
+  const int x = XIn(dc, h, st, Layout(h, st), pos);
   SelectObject(dc, old);
   ReleaseDC(h, dc);
   return x;
@@ -290,8 +296,13 @@ void PlaceCaret(HWND h, EditState* st) {
     SetScrollInfo(h, SB_VERT, &si, TRUE);
   }
   if (style & WS_HSCROLL) {
+    // Every line's end measured on one DC along one layout.
+    HDC dc = GetDC(h);
+    HGDIOBJ old = SelectObject(dc, FontOf(st));
     int widest = 0;
-    for (const Line& ln : lines) widest = std::max(widest, XOf(h, st, ln.end));
+    for (const Line& ln : lines) widest = std::max(widest, XIn(dc, h, st, lines, ln.end));
+    SelectObject(dc, old);
+    ReleaseDC(h, dc);
     SCROLLINFO si{};
     si.cbSize = sizeof si;
     si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;

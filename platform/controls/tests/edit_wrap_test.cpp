@@ -157,4 +157,33 @@ TEST_F(ControlsTest, TypingIntoAWrappedEditKeepsTheLinesOfAFreshOne) {
   }
 }
 
+// An unwrapped edit's horizontal range reaches exactly the end of its widest
+// line, and follows typing that makes another line the widest.
+TEST_F(ControlsTest, HorizontalRangeOfAnEditIsItsWidestLine) {
+  const DWORD style = ES_MULTILINE | ES_AUTOHSCROLL | WS_HSCROLL | WS_VSCROLL | WS_BORDER;
+  HWND e = Make("Edit", "short\r\nthe widest line of all\r\nmid length", style, 5, 5, 90, 80, 1);
+  HFONT font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
+  SendMessage(e, WM_SETFONT, (WPARAM)font, TRUE);
+  auto range = [&] {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE;
+    EXPECT_TRUE(GetScrollInfo(e, SB_HORZ, &si));
+    return si.nMax;
+  };
+  auto width = [&](const char* text) {
+    HDC dc = GetDC(e);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE sz{};
+    GetTextExtentPoint32(dc, text, (int)strlen(text), &sz);
+    SelectObject(dc, old);
+    ReleaseDC(e, dc);
+    return (int)sz.cx;
+  };
+  EXPECT_EQ(range(), width("the widest line of all"));
+  SendMessage(e, EM_SETSEL, 5, 5);
+  for (const char* k = " and now the longest one by far"; *k; ++k) SendMessage(e, WM_CHAR, (WPARAM)*k, 0);
+  EXPECT_EQ(range(), width("short and now the longest one by far"));
+}
+
 }  // namespace
