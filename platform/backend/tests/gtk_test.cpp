@@ -209,7 +209,8 @@ TEST_F(GtkBackend, WindowShowsAndTakesClicksAndTyping) {
   GetWindowRect(frame, &r);
   std::string shot = (fs::temp_directory_path() / ("quilex-gtk-" + std::to_string(getpid()) + ".png")).string();
   char geometry[64];
-  snprintf(geometry, sizeof geometry, "%ldx%ld+%ld+%ld", r.right - r.left, r.bottom - r.top, r.left, r.top);
+  snprintf(geometry, sizeof geometry, "%dx%d+%d+%d", (int)(r.right - r.left), (int)(r.bottom - r.top), (int)r.left,
+           (int)r.top);
   ASSERT_EQ(Run(std::string("import -window root -crop ") + geometry + " +repage png24:" + shot), 0);
   cairo_surface_t* seen = cairo_image_surface_create_from_png(shot.c_str());
   ASSERT_EQ(cairo_surface_status(seen), CAIRO_STATUS_SUCCESS);
