@@ -458,13 +458,18 @@ BOOL CGXTabbedComboBox::Store() {
   return TRUE;
 }
 
-CSize CGXTabbedComboBox::CalcSize(CDC* pDC, DWORD, DWORD, const CGXStyle& style, const CGXStyle* pStandardStyle, BOOL) {
+CSize CGXTabbedSettings::CellSize(CGXControl* control, CDC* pDC, const CGXStyle& style,
+                                  const CGXStyle* pStandardStyle) {
   CGXTabbedSettings s;
   s.Read(style, FALSE);
-  CFont* pOld = SelectStyleFont(pDC, style, pStandardStyle);
+  CFont* pOld = control->SelectStyleFont(pDC, style, pStandardStyle);
   CSize size = s.MeasureDisplay(pDC, style.GetChoiceList());
   if (pOld) pDC->SelectObject(pOld);
-  return AddBorderSize(size, style);
+  return control->AddBorderSize(size, style);
+}
+
+CSize CGXTabbedComboBox::CalcSize(CDC* pDC, DWORD, DWORD, const CGXStyle& style, const CGXStyle* pStandardStyle, BOOL) {
+  return CGXTabbedSettings::CellSize(this, pDC, style, pStandardStyle);
 }
 
 void CGXTabbedComboBox::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,

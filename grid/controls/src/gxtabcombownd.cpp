@@ -233,12 +233,7 @@ BOOL CGXTabbedComboBoxWnd::ValidateString(const CString& str) {
 
 CSize CGXTabbedComboBoxWnd::CalcSize(CDC* pDC, DWORD, DWORD, const CGXStyle& style, const CGXStyle* pStandardStyle,
                                      BOOL) {
-  CGXTabbedSettings s;
-  s.Read(style, FALSE);
-  CFont* pOld = SelectStyleFont(pDC, style, pStandardStyle);
-  CSize size = s.MeasureDisplay(pDC, style.GetChoiceList());
-  if (pOld) pDC->SelectObject(pOld);
-  return AddBorderSize(size, style);
+  return CGXTabbedSettings::CellSize(this, pDC, style, pStandardStyle);
 }
 
 void CGXTabbedComboBoxWnd::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,

@@ -93,6 +93,9 @@ struct CGXTabbedSettings {
   // the widest display text (or picture) of the item lines and the row
   // height, in the DC's font
   CSize MeasureDisplay(CDC* pDC, const CString& choices) const;
+  // the size a cell of `control` needs for the widest display text of the
+  // style's choice list, with the control's borders
+  static CSize CellSize(CGXControl* control, CDC* pDC, const CGXStyle& style, const CGXStyle* pStandardStyle);
   // fills the layout from the lines' widths and the explicit widths
   void Layout(const int* measured, int nCols, CGXTabbedLayout& layout) const;
 };
