@@ -56,6 +56,8 @@ void Check(FuzzGrid& g) {
 
 }  // namespace
 
+constexpr uint64_t kMaxRows = 200000, kMaxCols = 20000;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool once = [] {
     GXSetControlFactory(new CGXControlFactory);
@@ -76,9 +78,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (op) {
       case 0: g.SetRowCount(in.Num() % 20000, 0); break;
       case 1: g.SetColCount(in.Num() % 1000, 0); break;
-      case 2: g.InsertRows(in.Num(), in.Num(), nullptr, 0, nullptr, nullptr, 0, 0); break;
+      case 2: {
+        // Grids of up to a few hundred thousand rows: every operation on all
+        // rows is linear, and larger grids only make one input slow.
+        uint32_t at = in.Num(), count = in.Num();
+        if ((uint64_t)g.GetRowCount() + count <= kMaxRows) g.InsertRows(at, count, nullptr, 0, nullptr, nullptr, 0, 0);
+        break;
+      }
       case 3: g.RemoveRows(in.Num(), in.Num(), 0); break;
-      case 4: g.InsertCols(in.Num(), in.Num(), nullptr, 0, nullptr, nullptr, 0, 0); break;
+      case 4: {
+        uint32_t at = in.Num(), count = in.Num();
+        if ((uint64_t)g.GetColCount() + count <= kMaxCols) g.InsertCols(at, count, nullptr, 0, nullptr, nullptr, 0, 0);
+        break;
+      }
       case 5: g.RemoveCols(in.Num(), in.Num(), 0); break;
       case 6: g.SetFrozenRows(in.Num(), in.Num(), 0); break;
       case 7: g.SetFrozenCols(in.Num(), in.Num(), 0); break;
