@@ -458,6 +458,18 @@ BOOL CGXTabbedComboBox::Store() {
   return TRUE;
 }
 
+CRect GXPlaceTabbedHeader(CRect& list, BOOL below, int cellTop, int h, const CRect& work) {
+  if (below) {
+    if (list.bottom + h <= work.bottom) {
+      CRect header(list.left, list.top, list.right, list.top + h);
+      list.OffsetRect(0, h);
+      return header;
+    }
+    list.OffsetRect(0, cellTop - list.bottom);
+  }
+  return CRect(list.left, list.top - h, list.right, list.top);
+}
+
 CSize CGXTabbedSettings::CellSize(CGXControl* control, CDC* pDC, const CGXStyle& style,
                                   const CGXStyle* pStandardStyle) {
   CGXTabbedSettings s;
@@ -613,19 +625,7 @@ void CGXTabbedComboBox::PlaceHeader() {
   mi.cbSize = sizeof mi;
   ::GetMonitorInfo(::MonitorFromWindow(gw->m_hWnd, MONITOR_DEFAULTTONEAREST), &mi);
   CRect work(mi.rcWork), header;
-  if (list.top >= cell.bottom - 1) {
-    // below the cell: the header at the list's top pushes the list down,
-    // or both go above the cell when they do not fit
-    if (list.bottom + h <= work.bottom) {
-      header = CRect(list.left, list.top, list.right, list.top + h);
-      list.OffsetRect(0, h);
-    } else {
-      list.OffsetRect(0, cell.top - list.bottom);
-      header = CRect(list.left, list.top - h, list.right, list.top);
-    }
-  } else {
-    header = CRect(list.left, list.top - h, list.right, list.top);
-  }
+  header = GXPlaceTabbedHeader(list, list.top >= cell.bottom - 1, cell.top, h, work);
   ::SetWindowPos(drop->m_hWnd, HWND_TOPMOST, list.left, list.top, list.Width(), list.Height(),
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
   ::SetWindowPos(m_pHeader->m_hWnd, HWND_TOPMOST, header.left, header.top, header.Width(), header.Height(),

@@ -344,19 +344,7 @@ void CGXTabbedComboBoxWnd::PlaceList(HWND hList) {
     int h = m_nTextHeight;
     MeasureTabbedRow(m_pHeader->m_strTitle, h, !m_bShowAllColumns, m_nDisplayCol, m_layout.nColCount);
     h += 4;
-    if (list.top > combo.top) {
-      // below the cell: the header sits at the list's top and pushes the
-      // list down; both go above the cell when they do not fit below
-      if (list.bottom + h <= work.bottom) {
-        header = CRect(list.left, list.top, list.right, list.top + h);
-        list.OffsetRect(0, h);
-      } else {
-        list.OffsetRect(0, combo.top - list.bottom);
-        header = CRect(list.left, list.top - h, list.right, list.top);
-      }
-    } else {
-      header = CRect(list.left, list.top - h, list.right, list.top);
-    }
+    header = GXPlaceTabbedHeader(list, list.top > combo.top, combo.top, h, work);
   }
   list.IntersectRect(&list, &work);
   if (list != m_rectList) {

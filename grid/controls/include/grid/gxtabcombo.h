@@ -46,6 +46,11 @@ void MeasureTabbedRow(LPCTSTR pszText, int& nHeight, BOOL bDisplayOnly, int nDis
 void GXAddTabbedUserAttributes(CGXStylesMap* pStylesMap, BOOL bLookupTable);
 // The colour behind list rows of a cell's style.
 COLORREF GXTabbedBackColor(const CGXStyle& style);
+// The column header of a dropped list `h` pixels high: below the cell it sits
+// at the list's top and pushes the list down, and both go above the cell
+// (whose top is `cellTop`) when they do not fit in `work`; above the cell it
+// sits on the list.  Returns the header's rectangle and moves `list`.
+CRect GXPlaceTabbedHeader(CRect& list, BOOL below, int cellTop, int h, const CRect& work);
 // Drops the shared lookup tables of slot n (-1: all) and counts the change.
 void ResetTabbedLookupTables(CGXGridParam* pParam, int n);
 
