@@ -163,11 +163,16 @@ BOOL CGXRichEditCtrl::CreateControlWindows() {
   return TRUE;
 }
 
+void CGXRichEditCtrl::ShowValue(CRichEditCtrl& wnd, const CString& value) {
+  wnd.SetWindowText("");
+  // a value that reads as no rich text (cut short, say) is shown as stored
+  if (!value.IsEmpty() && !StreamRtf(wnd, GXValueToRtf(value))) wnd.SetWindowText(value);
+}
+
 void CGXRichEditCtrl::Load(CRichEditCtrl& wnd, CString& cache, const CString& value) {
   if (wnd.GetSafeHwnd() && cache == value && !cache.IsEmpty()) return;
   if (!wnd.GetSafeHwnd() && !CreateControlWindows()) return;
-  wnd.SetWindowText("");
-  if (!value.IsEmpty()) StreamRtf(wnd, GXValueToRtf(value));
+  ShowValue(wnd, value);
   cache = value;
 }
 
@@ -218,9 +223,7 @@ void CGXRichEditCtrl::Activate(BOOL bSelectAll) {
   if (!IsInit() || !CreateControlWindows() || !m_pEdit->GetSafeHwnd()) return;
   const CGXStyle style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
   if (!m_bActive) {
-    m_pEdit->SetWindowText("");
-    CString v = style.GetValue();
-    if (!v.IsEmpty()) StreamRtf(*m_pEdit, GXValueToRtf(v));
+    ShowValue(*m_pEdit, style.GetValue());
     m_pEdit->SetModify(FALSE);
   }
   SetActive(TRUE);

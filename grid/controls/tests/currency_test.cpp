@@ -2,7 +2,7 @@
 // backend: typing and sign, Backspace and Delete on the digits, undo and
 // paste, the calculator's result into the cell, the attributes of a cell's
 // format, and pictures of the calculator and of the cells.
-#include "fixture.h"
+#include "english_grid.h"
 
 #include <grid/gxcalc.h>
 #include <grid/gxcellclip.h>
@@ -243,16 +243,8 @@ TEST_F(CurrencyEditTest, ContextMenuGreysWhatCannotBeDoneAndRunsTheChoice) {
 
 // ---- the cell ----
 
-class CurrencyCellTest : public GridTest {
+class CurrencyCellTest : public EnglishGridTest {
  protected:
-  void SetUp() override {
-    GridTest::SetUp();
-    locale_ = std::make_unique<quilex::LocaleScope>(quilex::EnglishUSLocale());
-  }
-  void TearDown() override {
-    GridTest::TearDown();
-    locale_.reset();
-  }
   CGXGridWnd* Grid() {
     CGXGridWnd* g = MakeGrid(6, 3, 360, 160);
     g->SetColWidth(1, 2, 120);
@@ -261,7 +253,6 @@ class CurrencyCellTest : public GridTest {
     return g;
   }
   CGXCurrencyEdit* Cell(CGXGridWnd* g, DWORD r, DWORD c) { return static_cast<CGXCurrencyEdit*>(g->GetControl(r, c)); }
-  std::unique_ptr<quilex::LocaleScope> locale_;
 };
 
 TEST_F(CurrencyCellTest, TypingOnTheCellStoresAPlainAmount) {

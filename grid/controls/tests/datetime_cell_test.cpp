@@ -1,7 +1,7 @@
 // Date-time cells driven by keys: typing with auto-advance, one stored form
 // under every locale, the calendar from F4, deleting and cancelling, and
 // their pictures.
-#include "fixture.h"
+#include "english_grid.h"
 
 #include <grid/calendar.h>
 #include <grid/datetime_cell.h>
@@ -15,16 +15,8 @@
 
 namespace {
 
-class DateTimeCellTest : public GridTest {
+class DateTimeCellTest : public EnglishGridTest {
  protected:
-  void SetUp() override {
-    GridTest::SetUp();
-    locale_ = std::make_unique<quilex::LocaleScope>(quilex::EnglishUSLocale());
-  }
-  void TearDown() override {
-    GridTest::TearDown();
-    locale_.reset();
-  }
   static CGXStyle Cell(const char* format, const char* value, WORD id = GX_IDS_CTRL_DATETIME) {
     CGXStyle s;
     s.SetControl(id).SetValue(value);
@@ -41,7 +33,6 @@ class DateTimeCellTest : public GridTest {
     g->GetControl(r, c)->GetControlText(s, r, c, nullptr, g->LookupStyleRowCol(r, c));
     return s;
   }
-  std::unique_ptr<quilex::LocaleScope> locale_;
 };
 
 TEST_F(DateTimeCellTest, TypedDigitsAdvanceAndStoreTheDateNumber) {

@@ -71,6 +71,9 @@ TEST_F(RichTextCellTest, PlainTextsStoreAndShowExactly) {
   // stored RTF is kept as it is
   ASSERT_TRUE(g->SetControlTextRowCol(3, 1, "{\\rtf1 {\\b bold} text}"));
   EXPECT_EQ(Shown(g, 3, 1), "bold text");
+  // a stored value that is cut short shows as it is stored
+  g->SetStyleRange(CGXCellRange(5, 1), CGXStyle().SetValue("{\\rtf1 {\\b cut"));
+  EXPECT_EQ(Shown(g, 5, 1), "{\\rtf1 {\\b cut");
 }
 
 TEST_F(RichTextCellTest, TypingGrowsTheRowAndDeletingShrinksIt) {
@@ -169,7 +172,7 @@ TEST_F(RichTextCellTest, RichTextPastesWithItsFormattingAndBadDataChangesNothing
   g->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
   EXPECT_EQ(Shown(g, 1, 1), "new words!");
   // data that is no rich text, or a read-only cell, changes nothing
-  for (const char* bad : {"plain words", "{\\rtx1 x}"}) {
+  for (const char* bad : {"plain words", "{\\rtx1 x}", "{\\rtf1 {{{", "{\\rtf1 {\\b cut short"}) {
     ASSERT_TRUE(g->SetCurrentCell(2, 1));
     g->SetStyleRange(CGXCellRange(2, 1), CGXStyle().SetValue("{kept}"));
     Clip("x", bad);

@@ -97,10 +97,11 @@ class Doc {
 std::string NormaliseBreaks(const std::string& s);
 
 // RTF.  ReadRtf parses `data` into `out` (formats of new text start from
-// `base`); returns false when the data is not RTF (no "{\rtf" at the start),
-// leaving `out` empty.  Unknown control words are skipped; unknown
-// destinations ("{\*\...}" and the known ones that carry no text) are skipped
-// whole; missing closing braces end the document.
+// `base`); returns false when the data is not RTF (no "{\rtf" at the start)
+// or its document group never closes (cut short, unbalanced braces), leaving
+// `out` empty.  Unknown control words are skipped; unknown destinations
+// ("{\*\...}" and the known ones that carry no text) are skipped whole;
+// what follows the document's closing brace is ignored.
 bool ReadRtf(const std::string& data, const CharFmt& base, Doc* out);
 // Writes [a, b) of the document as RTF.
 std::string WriteRtf(const Doc& doc, size_t a, size_t b);

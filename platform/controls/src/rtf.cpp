@@ -143,8 +143,11 @@ class Reader {
       AppendUtf8(s, FromAnsi((unsigned char)c));
       Text(s);
     }
+    // a document whose groups never close is cut short or no rich text:
+    // taking what was read would lose the rest without a word
+    if (!ended_) return false;
     Flush();
-    doc_->SetParaAlign(doc_->ParaCount() - 1, ended_ ? endAlign_ : cur_.align);
+    doc_->SetParaAlign(doc_->ParaCount() - 1, endAlign_);
     return true;
   }
 

@@ -117,8 +117,11 @@ TEST(RichEditRtf, ReadsTheControlWordsOfTheSubset) {
 
 TEST(RichEditRtf, BadInputIsRefusedOrSkipped) {
   Doc d;
-  // Not rich text at all: refused, nothing read.
-  for (const char* bad : {"", "plain text", "{\\rt", " {\\rtf1 x}", "\xEF\xBB\xBF{\\rtf1 x}"}) {
+  // Not rich text at all, or cut short (groups that never close): refused,
+  // nothing read.
+  for (const char* bad :
+       {"", "plain text", "{\\rt", " {\\rtf1 x}", "\xEF\xBB\xBF{\\rtf1 x}", "{\\rtf1 {{{", "{\\rtf1 abc",
+        "{\\rtf1 {\\b open {\\i more}", "{\\rtf1 a\\", "{\\rtf1 a\\'4", "{\\rtf1 {\\*\\skipped }"}) {
     EXPECT_FALSE(ReadRtf(bad, CharFmt{}, &d)) << bad;
     EXPECT_EQ(d.Size(), 0u);
   }
@@ -126,10 +129,8 @@ TEST(RichEditRtf, BadInputIsRefusedOrSkipped) {
     std::string in;
     std::string text;
   } skipped[] = {
-      {"{\\rtf1 abc", "abc"},        // no closing brace
+      {"{\\rtf1 }", ""},             // an empty document
       {"{\\rtf1 a}}}}b", "a"},       // extra closing braces
-      {"{\\rtf1 a\\", "a"},          // a lone backslash at the end
-      {"{\\rtf1 a\\'4", "a"},        // a cut escape
       {"{\\rtf1 a\\'zz b}", "a b"},  // a bad escape
       {"{\\rtf1 x\\u99999999999999999999?y}",
        "x\xEF\xBF\xBF"

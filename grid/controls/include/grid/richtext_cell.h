@@ -96,6 +96,8 @@ class CGXRichEditCtrl : public CGXStatic {
   static BOOL m_bIgnoreResize;
 
  private:
+  // The value into a window: its rich text, or the value itself when it is none.
+  static void ShowValue(CRichEditCtrl& wnd, const CString& value);
   // Streams a value into a hidden window unless it holds it already.
   void Load(CRichEditCtrl& wnd, CString& cache, const CString& value);
   int NeededHeight(CRichEditCtrl& wnd, int nWidth);

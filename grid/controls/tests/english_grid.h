@@ -1,0 +1,24 @@
+// A grid test in the English (United States) locale, so amounts, dates and
+// names never depend on the machine.
+#pragma once
+
+#include "fixture.h"
+
+#include <platform/locale.h>
+
+#include <memory>
+
+class EnglishGridTest : public GridTest {
+ protected:
+  void SetUp() override {
+    GridTest::SetUp();
+    locale_ = std::make_unique<quilex::LocaleScope>(quilex::EnglishUSLocale());
+  }
+  void TearDown() override {
+    GridTest::TearDown();
+    locale_.reset();
+  }
+
+ private:
+  std::unique_ptr<quilex::LocaleScope> locale_;
+};
