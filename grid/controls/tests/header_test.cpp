@@ -32,8 +32,11 @@ TEST_F(HeaderCellTest, TheCurrentCellsHeadersAreMarked) {
   CGXGridWnd* g = Grid();
   ASSERT_TRUE(g->GetControl(0, 2)->IsKindOf(RUNTIME_CLASS(CGXHeader)));
   ASSERT_TRUE(g->SetCurrentCell(3, 2));
+  CGXAbstractGridMarkEditHeaderImp* imp = g->m_pMarkEditHeaderImp;
+  ASSERT_NE(imp, nullptr) << "one of the factory's features";
+  g->m_pMarkEditHeaderImp = nullptr;
   EXPECT_FALSE(Marked(g, 3, 0)) << "without the feature nothing is marked";
-  GXEnableMarkEditHeader(g);
+  g->m_pMarkEditHeaderImp = imp;
   EXPECT_TRUE(Marked(g, 3, 0));
   EXPECT_TRUE(Marked(g, 0, 2));
   EXPECT_FALSE(Marked(g, 2, 0));

@@ -1105,15 +1105,20 @@ BOOL CGXGridCore::SetRowHeight(DWORD nFrom, DWORD nTo, int nHeight, const int* p
   for (ULONGLONG r = nFrom; r <= nTo; ++r) bAny |= StoreRowHeight((DWORD)r, pHeights ? pHeights[r - nFrom] : nHeight);
   if (!bAny) return FALSE;
   if (!old.empty()) AddCommand(m_pCommandFactory->CreateSetRowHeightCmd(nFrom, nTo, old.data()), ctCmd);
+  UpdateChangedRowHeights(nFrom, nTo, shown.empty() ? nullptr : shown.data(), flags, TRUE);
+  return TRUE;
+}
+
+void CGXGridCore::UpdateChangedRowHeights(DWORD nFrom, DWORD nTo, const int* pOld, UINT flags, BOOL bCreateHint) {
+  if (!m_pParam) return;
   m_nLastVisibleRow = GX_INVALID;
-  if (m_bCurrentCell && m_nCurRow >= nFrom && m_nCurRow <= nTo && GetRowHeight(m_nCurRow) == 0) HideCurrentCell();
+  KeepEditorOverItsCell(TRUE, nFrom, nTo);
   if (!m_pParam->m_bLockRedraw) {
-    if (m_pOptimizedUpdateImp)
-      m_pOptimizedUpdateImp->OnChangedRowHeights(this, nFrom, nTo, shown.empty() ? nullptr : shown.data(), flags);
+    if (m_pOptimizedUpdateImp) m_pOptimizedUpdateImp->OnChangedRowHeights(this, nFrom, nTo, pOld, flags);
     else Redraw(flags);
     UpdateScrollbars(TRUE, FALSE);
   }
-  return TRUE;
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateChangedSizes(this, TRUE, nFrom, nTo, pOld, flags);
 }
 
 BOOL CGXGridCore::SetColWidth(DWORD nFrom, DWORD nTo, int nWidth, const int* pWidths, UINT flags, int ctCmd) {
@@ -1137,15 +1142,44 @@ BOOL CGXGridCore::SetColWidth(DWORD nFrom, DWORD nTo, int nWidth, const int* pWi
   for (ULONGLONG c = nFrom; c <= nTo; ++c) bAny |= StoreColWidth((DWORD)c, pWidths ? pWidths[c - nFrom] : nWidth);
   if (!bAny) return FALSE;
   if (!old.empty()) AddCommand(m_pCommandFactory->CreateSetColWidthCmd(nFrom, nTo, old.data()), ctCmd);
+  UpdateChangedColWidths(nFrom, nTo, shown.empty() ? nullptr : shown.data(), flags, TRUE);
+  return TRUE;
+}
+
+void CGXGridCore::UpdateChangedColWidths(DWORD nFrom, DWORD nTo, const int* pOld, UINT flags, BOOL bCreateHint) {
+  if (!m_pParam) return;
   m_nLastVisibleCol = GX_INVALID;
-  if (m_bCurrentCell && m_nCurCol >= nFrom && m_nCurCol <= nTo && GetColWidth(m_nCurCol) == 0) HideCurrentCell();
+  KeepEditorOverItsCell(FALSE, nFrom, nTo);
   if (!m_pParam->m_bLockRedraw) {
-    if (m_pOptimizedUpdateImp)
-      m_pOptimizedUpdateImp->OnChangedColWidths(this, nFrom, nTo, shown.empty() ? nullptr : shown.data(), flags);
+    if (m_pOptimizedUpdateImp) m_pOptimizedUpdateImp->OnChangedColWidths(this, nFrom, nTo, pOld, flags);
     else Redraw(flags);
     UpdateScrollbars(TRUE, FALSE);
   }
-  return TRUE;
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateChangedSizes(this, FALSE, nFrom, nTo, pOld, flags);
+}
+
+// The current cell's editor is a window over the cell: when rows (columns)
+// before the cell change size the cell moves away from under it, so it is
+// hidden and the cell painted again, which places it anew.  A size change of
+// the cell's own row (an auto-size cell growing while text is typed) leaves
+// it in place; a row of height 0 hides it.
+void CGXGridCore::KeepEditorOverItsCell(BOOL bRows, DWORD nFrom, DWORD nTo) {
+  if (!m_bCurrentCell) return;
+  DWORD cur = bRows ? m_nCurRow : m_nCurCol;
+  if (cur >= nFrom && cur <= nTo && (bRows ? GetRowHeight(cur) : GetColWidth(cur)) == 0) {
+    HideCurrentCell();
+    return;
+  }
+  // rows scrolled out above the shown ones move nothing
+  DWORD frozen = bRows ? GetFrozenRows() : GetFrozenCols(), first = bRows ? GetTopRow() : GetLeftCol();
+  if (nFrom >= cur || (nFrom > frozen && nTo < first)) return;
+  CGXControl* c = GetCurrentCellControl();
+  if (!c || !c->IsActive()) return;
+  HideCurrentCell();
+  if (!m_pParam->m_bLockRedraw) {
+    CRect r = CalcCellRectWithCovered(m_nCurRow, m_nCurCol);
+    InvalidateRect(&r, FALSE);
+  }
 }
 
 BOOL CGXGridCore::SetDefaultRowHeight(int nHeight, UINT flags, int ctCmd) {
@@ -1153,8 +1187,7 @@ BOOL CGXGridCore::SetDefaultRowHeight(int nHeight, UINT flags, int ctCmd) {
   if (IsRecording(ctCmd)) AddCommand(m_pCommandFactory->CreateSetDefaultRowHeightCmd(GetDefaultRowHeight()), ctCmd);
   m_pParam->m_nDefaultHeight = HeightToUnits(std::min(nHeight, 0x7FFF));
   SetModifiedFlag();
-  m_nLastVisibleRow = GX_INVALID;
-  if (!m_pParam->m_bLockRedraw) Redraw(flags);
+  UpdateChangedRowHeights(1, std::max<DWORD>(GetRowCount(), 1), nullptr, flags, TRUE);
   return TRUE;
 }
 
@@ -1163,8 +1196,7 @@ BOOL CGXGridCore::SetDefaultColWidth(int nWidth, UINT flags, int ctCmd) {
   if (IsRecording(ctCmd)) AddCommand(m_pCommandFactory->CreateSetDefaultColWidthCmd(GetDefaultColWidth()), ctCmd);
   m_pParam->m_nDefaultWidth = WidthToUnits(std::min(nWidth, 0x7FFF));
   SetModifiedFlag();
-  m_nLastVisibleCol = GX_INVALID;
-  if (!m_pParam->m_bLockRedraw) Redraw(flags);
+  UpdateChangedColWidths(1, std::max<DWORD>(GetColCount(), 1), nullptr, flags, TRUE);
   return TRUE;
 }
 

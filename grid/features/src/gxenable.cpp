@@ -77,7 +77,7 @@ void GXEnableGridFeatures(CGXGridCore* g) {
   GXEnableResizeToFit(g);
   GXEnableUserDragSelectRange(g);
   GXEnableFreezeMenuHelper(g);
-  // the marked headers are enabled by the grids that want them
+  GXEnableMarkEditHeader(g);
   GXEnableOldDrawing(g);
   GXEnableUpdateHints(g);
   GXEnableDirectCopyMoveCells(g);

@@ -11,6 +11,8 @@ namespace {
 enum : UINT {
   kRedraw = 1,
   kRedrawRowCol = 2,
+  kChangedRowHeights = 5,
+  kChangedColWidths = 6,
   kInsertCols = 7,
   kInsertRows = 8,
   kRemoveCols = 9,
@@ -59,6 +61,12 @@ int CGXGridUpdateHintImp::OnGridUpdate(CGXGridCore* g, CObject* pObject) {
     case kRedraw: g->Redraw(h->flags, FALSE); return 1;
     case kRedrawRowCol:
       g->RedrawRowCol(CGXCellRange(h->nRow1, h->nCol1, h->nRow2, h->nCol2), h->flags, FALSE);
+      return 1;
+    case kChangedRowHeights:
+      g->UpdateChangedRowHeights(h->nRow1, h->nRow2, static_cast<const int*>(h->pObject), h->flags, FALSE);
+      return 1;
+    case kChangedColWidths:
+      g->UpdateChangedColWidths(h->nCol1, h->nCol2, static_cast<const int*>(h->pObject), h->flags, FALSE);
       return 1;
     case kInsertCols: g->UpdateInsertCols(h->nCol1, h->lParam, h->flags, FALSE); return 1;
     case kInsertRows: g->UpdateInsertRows(h->nRow1, h->lParam, h->flags, FALSE); return 1;
@@ -163,5 +171,15 @@ void CGXGridUpdateHintImp::HintSetCurrentCell(CGXGridCore* g, DWORD nRow, DWORD 
 void CGXGridUpdateHintImp::HintRefreshViews(CGXGridCore* g, CString* pErrorStr) {
   CGXGridHint h(kRefreshViews, g->m_nHintId);
   h.pObject = pErrorStr;
+  Send(g, h);
+}
+
+void CGXGridUpdateHintImp::HintUpdateChangedSizes(CGXGridCore* g, BOOL bRows, DWORD nFrom, DWORD nTo, const int* pOld,
+                                                  UINT flags) {
+  CGXGridHint h(bRows ? kChangedRowHeights : kChangedColWidths, g->m_nHintId);
+  (bRows ? h.nRow1 : h.nCol1) = nFrom;
+  (bRows ? h.nRow2 : h.nCol2) = nTo;
+  h.pObject = const_cast<int*>(pOld);
+  h.flags = flags;
   Send(g, h);
 }

@@ -16,8 +16,7 @@ using LooksTest = FeatureTest;
 
 TEST_F(LooksTest, TheCurrentCellsHeadersAreDrawnPressedIn) {
   LoggingGridWnd* g = MakeGrid(20, 8);
-  EXPECT_FALSE(g->IsHeaderMarked(0, 1)) << "not a default feature";
-  GXEnableMarkEditHeader(g);
+  EXPECT_NE(g->m_pMarkEditHeaderImp, nullptr) << "one of the factory's features";
   g->SetCurrentCell(3, 3);
   // (row, col, marked)
   const struct {

@@ -207,6 +207,9 @@ class CGXGridCore {
   virtual BOOL StoreColWidth(DWORD nCol, int nWidth);
   virtual int GetRowHeight(DWORD nRow);
   virtual int GetColWidth(DWORD nCol);
+  // the update layer of size changes (pOld: the sizes shown before, or null)
+  virtual void UpdateChangedRowHeights(DWORD nFrom, DWORD nTo, const int* pOld, UINT flags, BOOL bCreateHint = TRUE);
+  virtual void UpdateChangedColWidths(DWORD nFrom, DWORD nTo, const int* pOld, UINT flags, BOOL bCreateHint = TRUE);
   virtual BOOL SetDefaultRowHeight(int nHeight, UINT flags = GX_UPDATENOW, int ctCmd = 0);
   virtual BOOL SetDefaultColWidth(int nWidth, UINT flags = GX_UPDATENOW, int ctCmd = 0);
   virtual int GetDefaultRowHeight();
@@ -813,6 +816,7 @@ class CGXGridCore {
   void RecycleStyle(CGXStyle* p);
   void ClearStyleCache();
   BOOL StoreCurrentCellForChange();
+  void KeepEditorOverItsCell(BOOL bRows, DWORD nFrom, DWORD nTo);
   void ShowFocusCell(DWORD nRow, DWORD nCol, BOOL bDrawNow);
   // the mouse's shared steps
   BOOL HoldsCapture() const;

@@ -94,6 +94,9 @@ class CGXAbstractGridUpdateHintImp : public CGXImplementation {
   virtual void HintScroll(CGXGridCore* pGrid, int direction, DWORD nCount) = 0;
   virtual void HintSetCurrentCell(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, UINT flags) = 0;
   virtual void HintRefreshViews(CGXGridCore* pGrid, CString* pErrorStr) = 0;
+  // sizes of rows (columns) nFrom..nTo changed; pOld: those shown before, or null
+  virtual void HintUpdateChangedSizes(CGXGridCore* pGrid, BOOL bRows, DWORD nFrom, DWORD nTo, const int* pOld,
+                                      UINT flags) = 0;
 };
 
 // Interfaces of the further per-grid features.  The engine keeps their

@@ -442,6 +442,8 @@ class CGXGridUpdateHintImp : public CGXAbstractGridUpdateHintImp {
   void HintScroll(CGXGridCore* pGrid, int direction, DWORD nCount) override;
   void HintSetCurrentCell(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, UINT flags) override;
   void HintRefreshViews(CGXGridCore* pGrid, CString* pErrorStr) override;
+  void HintUpdateChangedSizes(CGXGridCore* pGrid, BOOL bRows, DWORD nFrom, DWORD nTo, const int* pOld,
+                              UINT flags) override;
 };
 void GXEnableUpdateHints(CGXGridCore* pGrid);
 
