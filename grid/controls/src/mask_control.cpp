@@ -55,9 +55,20 @@ CGXMaskControl::~CGXMaskControl() {
 
 LRESULT CGXMaskEditWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_KEYUP: {
+      if (m_pCell->Grid()->ProcessKeys(this, message, (UINT)wParam, LOWORD(lParam), HIWORD(lParam))) return 0;
+      LRESULT r = CEdit::WindowProc(message, wParam, lParam);
+      m_pCell->UpdateEditWindow();
+      return r;
+    }
+    case WM_SETFOCUS:
+    case WM_SHOWWINDOW: {
+      LRESULT r = CEdit::WindowProc(message, wParam, lParam);
+      if (message == WM_SETFOCUS || wParam) m_pCell->UpdateEditWindow();
+      return r;
+    }
     case WM_KEYDOWN:
     case WM_CHAR:
-    case WM_KEYUP:
     case WM_SYSKEYDOWN:
     case WM_SYSCHAR:
     case WM_SYSKEYUP:
@@ -81,6 +92,19 @@ LRESULT CGXMaskEditWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CEdit::WindowProc(message, wParam, lParam);
 }
 
+BOOL CGXMaskEditWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (message != WM_COMMAND || !m_pCell->OnCommand(wParam, lParam))
+    return CEdit::OnChildNotify(message, wParam, lParam, pResult);
+  if (pResult) *pResult = 0;
+  return TRUE;
+}
+
+BOOL CGXMaskControl::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (!m_pWnd->GetSafeHwnd() || (HWND)lParam != m_pWnd->m_hWnd || HIWORD(wParam) != EN_CHANGE) return FALSE;
+  if (!m_bSettingText && m_bActive && IsInit()) m_pGrid->OnModifyCell(m_nRow, m_nCol);
+  return TRUE;
+}
+
 BOOL CGXMaskControl::CreateEditWindow(DWORD dwStyle, const RECT* pRect) {
   CWnd* grid = m_pGrid->GridWnd();
   if (!grid || !grid->GetSafeHwnd()) return FALSE;
@@ -97,14 +121,76 @@ void CGXMaskControl::SyncWindow() {
   CString text, now;
   m_pMask->GetText(text);
   m_pWnd->GetWindowText(now);
-  if (now != text) m_pWnd->SetWindowText(text);
+  if (now != text) {
+    m_bSettingText = TRUE;
+    m_pWnd->SetWindowText(text);
+    m_bSettingText = FALSE;
+  }
   int a = m_pMask->IndexToTextPos(HasSel() ? m_nSelStart : m_nCaret);
   int b = m_pMask->IndexToTextPos(HasSel() ? m_nSelEnd : m_nCaret);
   m_pWnd->SetSel(a, b);
 }
 
+DWORD CGXMaskControl::GetEditStyle(RECT* pFormatRect, const int* pLineHeight) {
+  DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_AUTOHSCROLL | ES_NOHIDESEL | m_dwAlignStyle;
+  CRect rc(0, 0, 0, 0);
+  if (m_pWnd->GetSafeHwnd()) {
+    m_pWnd->GetClientRect(&rc);
+    CClientDC dc(m_pWnd.get());
+    CFont* old = m_font.m_hObject ? dc.SelectObject(&m_font) : nullptr;
+    TEXTMETRIC tm{};
+    dc.GetTextMetrics(&tm);
+    m_nLineHeight = tm.tmHeight + tm.tmExternalLeading + 1;
+    m_nMaxCharWidth = tm.tmMaxCharWidth;
+    if (m_dwAlignStyle != ES_LEFT) {
+      // an aligned text wider than the window edits from the left
+      CString text;
+      m_pMask->GetText(text);
+      if (dc.GetTextExtent(text).cx > rc.Width() - m_nMaxCharWidth) style &= ~(ES_CENTER | ES_RIGHT);
+    }
+    if (old) dc.SelectObject(old);
+  }
+  const int line = pLineHeight ? *pLineHeight : m_nLineHeight;
+  if (rc.Height() < line + 1) rc.bottom = rc.top + line + 1;
+  if (pFormatRect) *pFormatRect = rc;
+  return style;
+}
+
+void CGXMaskControl::UpdateEditWindow() {
+  if (m_bRecreating || !m_pWnd->GetSafeHwnd()) return;
+  m_bRecreating = TRUE;
+  CRect format;
+  const DWORD want = GetEditStyle(&format, nullptr);
+  const DWORD kept = WS_VISIBLE | ES_READONLY;
+  if ((want & ~kept) != (m_dwEditStyle & ~kept)) {
+    // the edit control follows its style as it changes: text, selection,
+    // font, read-only state and focus stay as they are
+    const DWORD now = m_pWnd->GetStyle();
+    ::SetWindowLong(m_pWnd->m_hWnd, GWL_STYLE, (LONG)((want & ~kept) | (now & kept)));
+    m_pWnd->SetWindowPos(nullptr, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    m_dwEditStyle = want;
+    m_pWnd->SendMessage(EM_SETRECT, 0, (LPARAM)&format);
+  } else {
+    m_pWnd->SendMessage(EM_SETRECTNP, 0, (LPARAM)&format);
+  }
+  // the caret's line into view
+  CRect client;
+  m_pWnd->GetClientRect(&client);
+  int a = 0, b = 0;
+  m_pWnd->GetSel(a, b);
+  const int caretLine = m_pWnd->LineFromChar(b);
+  const int first = m_pWnd->GetFirstVisibleLine();
+  const int last = first + std::max(1, client.Height() / std::max(1, m_nLineHeight)) - 1;
+  if (caretLine < first) m_pWnd->LineScroll(caretLine - first);
+  else if (caretLine > last) m_pWnd->LineScroll(caretLine - last);
+  m_pWnd->SendMessage(EM_SCROLLCARET);
+  m_bRecreating = FALSE;
+}
+
 void CGXMaskControl::Refresh() {
   SyncWindow();
+  UpdateEditWindow();
   CGXStatic::Refresh();
 }
 
@@ -322,12 +408,8 @@ void CGXMaskControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
     r.bottom = r.top + line;
   }
   UINT horz = style.Has(CGXStyle::incHorzAlign) ? style.GetHorizontalAlignment() : DT_LEFT;
-  DWORD want = WS_CHILD | ES_MULTILINE | ES_AUTOHSCROLL | ES_NOHIDESEL |
-               ((horz & DT_RIGHT)    ? ES_RIGHT
-                : (horz & DT_CENTER) ? ES_CENTER
-                                     : ES_LEFT);
-  // the alignment is a style of the window: another one makes it anew
-  if ((!m_pWnd->GetSafeHwnd() || want != m_dwEditStyle) && !CreateEditWindow(want, &r)) {
+  m_dwAlignStyle = (horz & DT_RIGHT) ? ES_RIGHT : (horz & DT_CENTER) ? ES_CENTER : ES_LEFT;
+  if (!m_pWnd->GetSafeHwnd() && !CreateEditWindow(GetEditStyle(nullptr, nullptr) & ~WS_VISIBLE, &r)) {
     CGXStatic::Draw(pDC, rect, nRow, nCol, style, pStandardStyle);
     return;
   }
@@ -339,6 +421,8 @@ void CGXMaskControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
   m_pWnd->GetWindowRect(&now);
   m_pGrid->GridWnd()->ScreenToClient(&now);
   if (now != r) m_pWnd->MoveWindow(r, TRUE);
+  // the alignment is a style of the window, and the text may need the room
+  UpdateEditWindow();
   if (!m_pWnd->IsWindowVisible()) m_pWnd->ShowWindow(SW_SHOW);
   if (::GetFocus() == m_pGrid->GridWnd()->GetSafeHwnd()) m_pWnd->SetFocus();
 }
@@ -374,8 +458,13 @@ void CGXMaskControl::Restore(const CString& text) { m_pMask->PutText(text, -1, F
 
 void CGXMaskControl::Changed() {
   m_bModified = TRUE;
-  m_pGrid->OnModifyCell(m_nRow, m_nCol);
   Refresh();
+  // as an edit window tells its parent: id 0, the cell knows its window by
+  // its handle; without a window the grid is told directly
+  CWnd* grid = m_pGrid->GridWnd();
+  if (m_pWnd->GetSafeHwnd() && grid && grid->GetSafeHwnd())
+    grid->SendMessage(WM_COMMAND, MAKEWPARAM(0, EN_CHANGE), (LPARAM)m_pWnd->m_hWnd);
+  else m_pGrid->OnModifyCell(m_nRow, m_nCol);
 }
 
 void CGXMaskControl::TypeChar(const CString& typed) {

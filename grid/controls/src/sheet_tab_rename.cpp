@@ -1,5 +1,6 @@
 // The sheet-tab window's messages: renaming a tab in place, dragging the
 // splitter, painting the splitter, scroll messages and system changes.
+#include <grid/gxdatetime.h>
 #include <grid/gxtabwnd.h>
 #include <platform/paint.h>
 #include <platform/resources.h>
@@ -199,6 +200,7 @@ void CGXTabWnd::OnSysColorChangeTabWnd() {
 }
 
 void CGXTabWnd::OnWinIniChangeTabWnd() {
+  if (CGXAbstractDateTimeImp* dt = GXGetDateTimeImp()) dt->UpdateSettings();
   ReadMetrics();
   if (m_pBeam && m_pBeam->m_hWnd) m_pBeam->SendMessage(WM_WININICHANGE);
   RecalcLayout(FALSE);

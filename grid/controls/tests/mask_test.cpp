@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -259,6 +262,93 @@ TEST_F(MaskCellTest, TheActiveCellEditsInAWindowOverTheCellAndAClickPlacesTheCar
   EXPECT_EQ(c->GetCaret(), 11) << "after the last entered digit";
   c->OnLButtonUp(0, CPoint(r.left + 1, r.CenterPoint().y));
   EXPECT_EQ(c->GetCaret(), 1) << "the bracket gives way to the first input position";
+}
+
+// A grid window that counts what its cells tell it.
+class NotedGrid : public CGXGridWnd {
+ public:
+  std::vector<std::pair<WPARAM, LPARAM>> commands;
+  int modified = 0;
+  void OnModifyCell(DWORD, DWORD) override { ++modified; }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND && wParam == MAKEWPARAM(0, EN_CHANGE)) commands.emplace_back(wParam, lParam);
+    return CGXGridWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(MaskCellTest, TheEditWindowTellsItsParentOfEachChange) {
+  auto* g = new NotedGrid;
+  MakeGrid(6, 3, 360, 160, g);
+  g->SetStyleRange(CGXCellRange(1, 1, 6, 2),
+                   &CGXStyle().SetControl(GX_IDS_CTRL_MASKEDIT).SetUserAttribute(GX_IDS_UA_INPUTMASK, "##-##"));
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  Type(g, "1");
+  CGXMaskControl* c = Cell(g, 1, 1);
+  CWnd* w = c->GetWndPtr();
+  ASSERT_NE(w, nullptr);
+  g->commands.clear();
+  g->modified = 0;
+  // each accepted character: one EN_CHANGE with id 0 from the window, and
+  // the grid learns of it; a refused one tells nobody
+  Type(w, "2x3");
+  ASSERT_EQ(g->commands.size(), 2u);
+  EXPECT_EQ((HWND)g->commands[0].second, w->m_hWnd);
+  EXPECT_EQ(g->modified, 2);
+  Key(w, VK_BACK);
+  EXPECT_EQ(g->modified, 3);
+  Key(w, VK_LEFT);  // the caret alone changes nothing
+  EXPECT_EQ(g->modified, 3);
+  // an inactive cell's window is no longer the user's
+  Key(w, VK_TAB);
+  g->modified = 0;
+  w->SendMessage(WM_SETTEXT, 0, (LPARAM) "99-99");
+  g->SendMessage(WM_COMMAND, MAKEWPARAM(0, EN_CHANGE), (LPARAM)w->m_hWnd);
+  EXPECT_EQ(g->modified, 0);
+  EXPECT_EQ(g->GetValueRowCol(1, 1), "12");
+}
+
+TEST_F(MaskCellTest, TheFormattingRectangleAndTheCaretsLineFollowTheText) {
+  CGXGridWnd* g = Grid("");  // free text
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetHorizontalAlignment(DT_RIGHT));
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  Type(g, "ab");
+  g->UpdateWindow();
+  CGXMaskControl* c = Cell(g, 1, 1);
+  auto* w = static_cast<CEdit*>(c->GetWndPtr());
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->GetStyle() & ES_RIGHT);
+  // the formatting rectangle is the client area, at least a line high
+  CRect client, format;
+  w->GetClientRect(&client);
+  w->SendMessage(EM_GETRECT, 0, (LPARAM)&format);
+  EXPECT_EQ(format.Width(), client.Width());
+  EXPECT_GE(format.Height(), std::max<int>(client.Height(), 10));
+  // a right-aligned text wider than the window edits from the left
+  Type(w, "a long text that passes the right edge");
+  EXPECT_FALSE(w->GetStyle() & ES_RIGHT);
+  CString text;
+  w->GetWindowText(text);
+  EXPECT_EQ(text, "aba long text that passes the right edge");
+  EXPECT_EQ(CWnd::GetFocus(), static_cast<CWnd*>(w)) << "the window keeps the keys";
+  c->SetSel(2, -1);
+  Key(w, VK_BACK);
+  EXPECT_TRUE(w->GetStyle() & ES_RIGHT) << "short again: aligned again";
+  // lines of pasted text: the caret's line is the one shown, also after
+  // the window was scrolled away
+  Clip("one\r\ntwo\r\nthree");
+  c->SetSel(0, -1);
+  ASSERT_TRUE(c->Paste());
+  ASSERT_EQ(w->GetLineCount(), 3);
+  EXPECT_EQ(w->GetFirstVisibleLine(), 2);
+  w->LineScroll(-2);
+  ASSERT_EQ(w->GetFirstVisibleLine(), 0);
+  Key(w, VK_SHIFT);
+  EXPECT_EQ(w->GetFirstVisibleLine(), 2);
+  Key(w, VK_HOME);
+  EXPECT_EQ(w->GetFirstVisibleLine(), 0);
 }
 
 TEST_F(MaskCellTest, PictureOfInactiveAndActiveCells) {

@@ -3,6 +3,7 @@
 // positions, renaming in place, the splitter and the pictures.
 #include "fixture.h"
 
+#include <grid/gxdatetime.h>
 #include <grid/gxtabwnd.h>
 #include <platform/clock.h>
 #include <platform/framework.h>
@@ -531,6 +532,117 @@ TEST_F(SheetTabTest, RegisteredClassMakesAndDeletesItsOwnObjects) {
   EXPECT_EQ(tw->GetDlgItem(GX_IDW_TABBEAM)->GetParent(), tw);
   ::DestroyWindow(h);
   EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
+}
+
+TEST_F(SheetTabTest, ARenamedSheetsNameReachesTheOtherViewsOfItsGrid) {
+  MakeTabs();
+  tabs_->MoveWindow(0, 0, kW / 2, kH);
+  CGXTabWnd other;
+  ASSERT_TRUE(other.Create(top_.get(), WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 6));
+  other.MoveWindow(kW / 2, 0, kW / 2, kH);
+  auto* doc = new CDocument;
+  doc->m_bAutoDelete = FALSE;
+  CCreateContext ctx;
+  ctx.m_pCurrentDoc = doc;
+  // two views of one grid, each in its own tab window
+  auto* first = new CGXGridView;
+  ASSERT_TRUE(first->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), tabs_.get(), 201, &ctx));
+  tabs_->InsertSheet(first, "Sheet1");
+  first->OnInitialUpdate();
+  auto* second = new CGXGridView;
+  ASSERT_TRUE(second->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &other, 202, &ctx));
+  other.InsertSheet(second, "Copy");
+  second->SetParam(first->GetParam(), FALSE);
+  second->OnInitialUpdate();
+  EXPECT_STREQ(other.GetTabName(second), "Sheet1") << "a new view shows the grid's sheet name";
+  // without the hint flag the other view is not told
+  tabs_->SetTabName(first, "Units", TRUE);
+  EXPECT_EQ(first->GetParam()->m_sSheetName, "Units");
+  EXPECT_STREQ(other.GetTabName(second), "Sheet1");
+  first->m_bHintFlag = second->m_bHintFlag = TRUE;
+  tabs_->SetTabName(first, "Data", TRUE);
+  EXPECT_EQ(first->GetParam()->m_sSheetName, "Data");
+  EXPECT_STREQ(other.GetTabName(second), "Data");
+  other.DestroyWindow();
+  tabs_->DestroyWindow();
+  delete doc;
+}
+
+TEST_F(SheetTabTest, ASheetPaintsNothingWhileItsSizeIsLocked) {
+  MakeTabs();
+  CGXGridWnd* g = AddGrid("Sheet1");
+  off::Pump();
+  CRect update;
+  ASSERT_FALSE(g->GetUpdateRect(&update));
+  g->SendMessage(GXM_HOLDSHEETUPDATE, 1);
+  g->SetWindowPos(nullptr, 0, 0, 300, 180, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_FALSE(g->GetUpdateRect(&update)) << "resized under the lock: nothing to paint";
+  g->SendMessage(GXM_HOLDSHEETUPDATE, 0);
+  ASSERT_TRUE(g->GetUpdateRect(&update));
+  CRect client;
+  g->GetClientRect(&client);
+  EXPECT_EQ(update, client) << "the lock going repaints the whole sheet";
+  off::Pump();
+  // a resize of the tab window holds its sheet's painting until the end
+  tabs_->MoveWindow(0, 0, kW - 40, kH - 20);
+  EXPECT_EQ(tabs_->GetActiveSheet(), g);
+  EXPECT_FALSE(g->GetSizeLock());
+}
+
+TEST_F(SheetTabTest, ColoursSettingsAndTheClientEdgeFollowTheSystem) {
+  MakeTabs();
+  tabs_->MoveWindow(10, 10, kW - 20, kH - 20);
+  AddGrid("Sheet1");
+  AddGrid("Sheet2");
+  off::Pump();
+  // a new face colour reaches the beam's unselected tabs
+  const INT which = COLOR_BTNFACE;
+  const COLORREF old = ::GetSysColor(COLOR_BTNFACE), red = RGB(200, 0, 0);
+  ::SetSysColors(1, &which, &red);
+  tabs_->SendMessage(WM_SYSCOLORCHANGE);
+  off::Pump();
+  EXPECT_EQ(Beam().m_crFace, red);
+  CPoint face = TabPoint(1);
+  Beam().ScreenToClient(&face);
+  {
+    CClientDC dc(&Beam());
+    EXPECT_EQ(dc.GetPixel(face.x, 4) & 0xFFFFFF, red) << "the face of the tab that is not current";
+  }
+  ::SetSysColors(1, &which, &old);
+  tabs_->SendMessage(WM_SYSCOLORCHANGE);
+  EXPECT_EQ(Beam().m_crFace, old);
+  // a settings change re-reads the grid's date settings and lays the row out again
+  static CString shortDate;
+  shortDate = "M/d/yyyy";
+  const bool installed = GXGetDateTimeImp() != nullptr;
+  EnableNoOleDateTime();
+  auto* dt = dynamic_cast<CGXNoOleDateTimeImp*>(GXGetDateTimeImp());
+  ASSERT_NE(dt, nullptr);
+  auto* oldFormat = CGXNoOleDateTimeImp::s_pfnShortDateFormat;
+  CGXNoOleDateTimeImp::s_pfnShortDateFormat = [] { return shortDate; };
+  EXPECT_EQ(dt->GetDateOrder(TRUE, nullptr, nullptr), GX_MDY);
+  shortDate = "dd.MM.yyyy";
+  CWnd* beam = &Beam();
+  CRect before;
+  beam->GetWindowRect(&before);
+  beam->MoveWindow(0, 0, 5, 5);
+  tabs_->SendMessage(WM_WININICHANGE);
+  CRect after;
+  beam->GetWindowRect(&after);
+  EXPECT_EQ(after, before);
+  char sep = 0;
+  EXPECT_EQ(dt->GetDateOrder(FALSE, nullptr, &sep), GX_DMY);
+  EXPECT_EQ(sep, '.');
+  CGXNoOleDateTimeImp::s_pfnShortDateFormat = oldFormat;
+  dt->UpdateSettings();
+  if (!installed) GXRemoveDateTimeImp();
+  // the client edge: a sunken frame around the window in its parent
+  tabs_->m_bClientEdge = TRUE;
+  tabs_->SendMessage(WM_NCPAINT, 1);
+  CClientDC dc(top_.get());
+  EXPECT_EQ(dc.GetPixel(8, 8) & 0xFFFFFF, ::GetSysColor(COLOR_BTNSHADOW) & 0xFFFFFF) << "outer top left";
+  EXPECT_EQ(dc.GetPixel(kW - 10 + 2, kH - 10 + 2) & 0xFFFFFF, ::GetSysColor(COLOR_BTNHIGHLIGHT) & 0xFFFFFF)
+      << "outer bottom right";
 }
 
 }  // namespace

@@ -27,6 +27,12 @@ void CGXGridCore::OnGridSize(UINT nType, int cx, int cy) {
     return;
   }
   if (cx <= 0 || cy <= 0) return;  // an empty window keeps its state
+  // the sheet's holder resizes it in steps: nothing is painted until the
+  // lock goes, which repaints the whole window
+  if (m_bSizeLock && zoomed == m_bZoomed) {
+    if (m_pGridWnd && m_pGridWnd->m_hWnd) m_pGridWnd->ValidateRect(nullptr);
+    return;
+  }
   // a pane below (right of) the first pane shows no column (row) headers
   if (m_pSplitterWnd) {
     m_bShowColHeaders = m_nSplitRow == 0;

@@ -35,7 +35,10 @@ CScrollBar* CGXGridCore::GetScrollBarCtrl(int nBar) const {
 void CGXGridCore::OnSheetNameChanged(int nTab) {
   CGXAbstractTabWndInterface* tabs = GXGetAppData()->m_pTabWndInt.get();
   if (!tabs || !m_pParam || !m_pGridWnd) return;
+  tabs->AccessTabName(m_pGridWnd, m_pParam->m_sSheetName, FALSE);
   m_pParam->m_sSheetName = tabs->GetTabNameAt(m_pGridWnd, nTab);
+  // other views of the same parameter object show the name on their tabs
+  if (SendsHints(TRUE)) m_pUpdateHintImp->HintSheetNameChanged(this);
 }
 
 void CGXGridCore::ExchangeSheetName() {

@@ -4,6 +4,7 @@
 // back).  Splitter panes in one pane row share their top row, panes in one
 // pane column their left column.
 #include <grid/gxfeatures.h>
+#include <grid/gxstate.h>
 #include <platform/views.h>
 
 namespace {
@@ -19,6 +20,7 @@ enum : UINT {
   kRemoveRows = 10,
   kMoveCols = 11,
   kMoveRows = 12,
+  kSheetNameChanged = 22,
   kTransferCurrentCell = 24,
   kSetTopRow = 25,
   kSetLeftCol = 26,
@@ -87,6 +89,13 @@ int CGXGridUpdateHintImp::OnGridUpdate(CGXGridCore* g, CObject* pObject) {
       return g->SetLeftCol(h->nCol1, h->flags, FALSE);
     case kSetCurrentCell: return g->SetCurrentCell(h->nRow1, h->nCol1, h->flags | GX_NOHINT);
     case kRefreshViews: return g->RefreshViews(FALSE, static_cast<CString*>(h->pObject), FALSE);
+    case kSheetNameChanged: {
+      // the shared parameter object holds the new name: onto this view's tab
+      CGXAbstractTabWndInterface* tabs = GXGetAppData()->m_pTabWndInt.get();
+      if (!tabs || !g->GridWnd() || !g->GridWnd()->m_hWnd) return 0;
+      tabs->AccessTabName(g->GridWnd(), g->GetParam()->m_sSheetName, TRUE);
+      return 1;
+    }
     default: return 0;
   }
 }
@@ -181,5 +190,10 @@ void CGXGridUpdateHintImp::HintUpdateChangedSizes(CGXGridCore* g, BOOL bRows, DW
   (bRows ? h.nRow2 : h.nCol2) = nTo;
   h.pObject = const_cast<int*>(pOld);
   h.flags = flags;
+  Send(g, h);
+}
+
+void CGXGridUpdateHintImp::HintSheetNameChanged(CGXGridCore* g) {
+  CGXGridHint h(kSheetNameChanged, g->m_nHintId);
   Send(g, h);
 }

@@ -29,6 +29,8 @@ class CGXMaskEditWnd : public CEdit {
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // its own notifications, reflected by the grid window, go to the cell
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
  private:
   CGXMaskControl* m_pCell;
@@ -74,6 +76,18 @@ class CGXMaskControl : public CGXStatic {
   // The edit window (made on the first Init and re-made when the
   // alignment changes); its text and selection always show the data's.
   virtual BOOL CreateEditWindow(DWORD dwStyle, const RECT* pRect);
+  // The style the edit window needs: the cell's alignment, dropped to the
+  // left while the text is wider than the window; the formatting rectangle
+  // is the client area, at least one line (of pLineHeight, else the font's)
+  // high.
+  virtual DWORD GetEditStyle(RECT* pFormatRect, const int* pLineHeight);
+  // Brings the edit window up to date with its text: its style when that
+  // changed, else its formatting rectangle; the caret's line scrolled into
+  // view.
+  void UpdateEditWindow();
+  // EN_CHANGE of the cell's own edit window while the cell is active tells
+  // the grid that the cell was modified.
+  virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   void SyncWindow();
   // The window's selection after a click, in mask positions.
   void OnWindowClick();
@@ -111,6 +125,7 @@ class CGXMaskControl : public CGXStatic {
   void TypeChar(const CString& ch);
   BOOL OnKeyDownActive(UINT vk);
   BOOL StartWith(const CString& ch);
+  // The data changed: the window shows it and tells its parent (EN_CHANGE).
   void Changed();
   void Restore(const CString& text);
 
@@ -124,6 +139,11 @@ class CGXMaskControl : public CGXStatic {
   CFont m_font;
   LOGFONT m_lfEdit{};
   DWORD m_dwEditStyle = 0;
+  DWORD m_dwAlignStyle = ES_LEFT;  // from the style's horizontal alignment
+  BOOL m_bRecreating = FALSE;      // the window's style is being changed
+  BOOL m_bSettingText = FALSE;     // the window's own EN_CHANGE is not the user's
+  int m_nLineHeight = 0;
+  int m_nMaxCharWidth = 0;
   int m_nCaret = 0;
   int m_nSelStart = -1;
   int m_nSelEnd = -1;

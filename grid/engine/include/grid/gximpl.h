@@ -97,6 +97,8 @@ class CGXAbstractGridUpdateHintImp : public CGXImplementation {
   // sizes of rows (columns) nFrom..nTo changed; pOld: those shown before, or null
   virtual void HintUpdateChangedSizes(CGXGridCore* pGrid, BOOL bRows, DWORD nFrom, DWORD nTo, const int* pOld,
                                       UINT flags) = 0;
+  // the sheet name in the parameter object changed: other views show it on their tabs
+  virtual void HintSheetNameChanged(CGXGridCore* pGrid) = 0;
 };
 
 // Interfaces of the further per-grid features.  The engine keeps their

@@ -444,6 +444,7 @@ class CGXGridUpdateHintImp : public CGXAbstractGridUpdateHintImp {
   void HintRefreshViews(CGXGridCore* pGrid, CString* pErrorStr) override;
   void HintUpdateChangedSizes(CGXGridCore* pGrid, BOOL bRows, DWORD nFrom, DWORD nTo, const int* pOld,
                               UINT flags) override;
+  void HintSheetNameChanged(CGXGridCore* pGrid) override;
 };
 void GXEnableUpdateHints(CGXGridCore* pGrid);
 
