@@ -243,6 +243,11 @@ void CGXControl::SetCurrentText(const CString& str) {
   (void)str;
 }
 
+BOOL CGXControl::GetSortKey(DWORD, DWORD, const CGXStyle& style, CString& key) {
+  key = style.GetValue();
+  return TRUE;
+}
+
 BOOL CGXControl::GetControlText(CString& str, DWORD, DWORD, LPCTSTR pszValue, const CGXStyle& style) {
   if (!pszValue && !style.Has(CGXStyle::incValue)) return FALSE;
   CString raw = pszValue ? CString(pszValue) : style.GetValue();

@@ -97,6 +97,27 @@ void CGXGridCore::OnGridInitialUpdate() {
 
 BOOL CGXGridCore::IsReadOnly() { return m_pParam && m_pParam->m_bReadOnly; }
 
+void CGXGridCore::SetReadOnly(BOOL b) {
+  BOOL old = IsReadOnly();
+  if (StoreReadOnly(b)) UpdateReadOnly(old, TRUE);
+}
+
+BOOL CGXGridCore::StoreReadOnly(BOOL b) {
+  if (!m_pParam) return FALSE;
+  m_pParam->m_bReadOnly = b;
+  return TRUE;
+}
+
+void CGXGridCore::UpdateReadOnly(BOOL bOldReadOnly, BOOL bCreateHint) {
+  // an editing cell starts again under the new state
+  CGXControl* c = m_bCurrentCell ? GetCurrentCellControl() : nullptr;
+  if (c && c->IsActive()) {
+    c->Reset();
+    c->Init(m_nCurRow, m_nCurCol);
+  }
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateReadOnly(this, bOldReadOnly);
+}
+
 // ---- window seams ----
 
 void CGXGridCore::GetClientRect(LPRECT rect) {
@@ -399,11 +420,44 @@ BOOL CGXGridCore::SetStyleRange(const CGXCellRange& range, const CGXStyle* pStyl
     delete pUndo;
   }
   if (bAny && (ctCmd == 2 || ctCmd == 3) && m_pCommandFactory) SetCurrentCellAfterCommand(r.top, r.left, FALSE);
-  if (bAny && !m_pParam->m_bLockRedraw && flags) {
-    if (r.IsCells()) RedrawRowCol(r, flags);
+  if (bAny) UpdateStyleRange(r, pStyle, mt, nType, flags, TRUE);
+  return bAny;
+}
+
+void CGXGridCore::UpdateStyleRange(const CGXCellRange& range, const CGXStyle* pStyle, int mt, int nType, UINT flags,
+                                   BOOL bCreateHint) {
+  if (!m_pParam) return;
+  // styles of a shared data object changed: what this grid keeps of them goes
+  if (!bCreateHint) FreeObjectCache();
+  if (!m_pParam->m_bLockRedraw && flags) {
+    if (range.IsCells()) RedrawRowCol(range, flags);
     else Redraw(flags);
   }
-  return bAny;
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateStyleRange(this, range, pStyle, mt, nType, flags);
+}
+
+void CGXGridCore::UpdateBaseStyle(WORD nId, UINT flags, BOOL bCreateHint) {
+  CGXStylesMap* sm = m_pParam ? m_pParam->GetStylesMap() : nullptr;
+  if (!sm) return;
+  FreeObjectCache();
+  if (nId == sm->m_wStyleStandard) UpdateFontMetrics();
+  if (m_bInitDone) Redraw(flags);
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateBaseStyle(this, nId, flags);
+}
+
+void CGXGridCore::UpdateProperties(UINT flags, BOOL bCreateHint) {
+  if (!m_pParam) return;
+  FreeObjectCache();
+  Redraw(flags);
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateProperties(this, flags);
+}
+
+void CGXGridCore::UpdateStylesMap(UINT flags, BOOL bCreateHint) {
+  if (!m_pParam) return;
+  FreeObjectCache();
+  UpdateFontMetrics();
+  Redraw(flags);
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateStylesMap(this, flags);
 }
 
 BOOL CGXGridCore::SetValueRange(const CGXCellRange& range, LPCTSTR pszValue, int mt, UINT flags) {
@@ -433,9 +487,7 @@ BOOL CGXGridCore::ChangeBaseStyle(WORD nId, const CGXStyle& style, int mt, UINT 
   UINT resId = 0;
   CString name = sm->GetStyleName(nId, resId);
   sm->SetStyle(nId, s, name, resId, TRUE);
-  FreeObjectCache();
-  if (nId == sm->m_wStyleStandard) UpdateFontMetrics();
-  Redraw(flags);
+  UpdateBaseStyle(nId, flags, TRUE);
   return TRUE;
 }
 
@@ -582,13 +634,25 @@ BOOL CGXGridCore::SetZoom(int nZoom, UINT flags) {
   if (nZoom <= 0) return FALSE;
   nZoom = std::clamp(nZoom, GX_MINZOOM, GX_MAXZOOM);
   int previous = GetZoom();
+  StoreZoom(nZoom, TRUE);
+  UpdateZoom(previous, flags, TRUE);
+  return TRUE;
+}
+
+BOOL CGXGridCore::StoreZoom(int nZoom, BOOL bCreateHint) {
+  nZoom = std::clamp(nZoom, GX_MINZOOM, GX_MAXZOOM);
   m_nZoom = nZoom;
   if (m_pParam && m_pParam->GetProperties()) m_pParam->GetProperties()->m_nZoom = nZoom;
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintStoreZoom(this, nZoom);
+  return TRUE;
+}
+
+void CGXGridCore::UpdateZoom(int nOldZoom, UINT flags, BOOL bCreateHint) {
   FreeObjectCache();
   UpdateFontMetrics();
   ResetVisibleCaches();
-  if (previous != GetZoom() && m_pParam && !m_pParam->m_bLockRedraw) Redraw(flags);
-  return TRUE;
+  if (nOldZoom != GetZoom() && m_pParam && !m_pParam->m_bLockRedraw) Redraw(flags);
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateZoom(this, nOldZoom, flags);
 }
 
 // ---- counts ----
@@ -970,17 +1034,31 @@ BOOL CGXGridCore::SetFrozenRows(DWORD nFrozen, DWORD nHeader, UINT flags, int ct
   DWORD rows = GetRowCount();
   nFrozen = std::min(nFrozen, rows);
   nHeader = std::min(nHeader, nFrozen);
-  if (IsRecording(ctCmd))
-    AddCommand(m_pCommandFactory->CreateSetFrozenRowsCmd(m_pParam->m_nFrozenRows, m_pParam->m_nHeaderRows), ctCmd);
+  DWORD oldFrozen = m_pParam->m_nFrozenRows, oldHeader = m_pParam->m_nHeaderRows;
+  if (IsRecording(ctCmd)) AddCommand(m_pCommandFactory->CreateSetFrozenRowsCmd(oldFrozen, oldHeader), ctCmd);
   m_pParam->m_nFrozenRows = nFrozen;
   m_pParam->m_nHeaderRows = nHeader;
   SetModifiedFlag();
-  // the top row stays between the frozen rows and the last row
-  m_nTopRow = std::clamp(m_nTopRow, nFrozen + 1, std::max(rows, nFrozen + 1));
+  UpdateFrozenRows(oldFrozen, oldHeader, flags, TRUE);
+  return TRUE;
+}
+
+void CGXGridCore::UpdateFrozenRows(DWORD nOldFrozen, DWORD nOldHeader, UINT flags, BOOL bCreateHint) {
+  UpdateFrozen(TRUE, nOldFrozen, nOldHeader, flags, bCreateHint);
+}
+
+// The frozen (header) count changed: the first scrolling row (column) stays
+// between the frozen ones and the last one.
+void CGXGridCore::UpdateFrozen(BOOL bRows, DWORD nOldFrozen, DWORD nOldHeader, UINT flags, BOOL bCreateHint) {
+  if (!m_pParam) return;
+  DWORD frozen = bRows ? GetFrozenRows() : GetFrozenCols();
+  DWORD& first = bRows ? m_nTopRow : m_nLeftCol;
+  first = std::clamp(first, frozen + 1, std::max(bRows ? GetRowCount() : GetColCount(), frozen + 1));
+  HideCurrentCell();
   ResetVisibleCaches();
   ClearStyleCache();
   if (!m_pParam->m_bLockRedraw) Redraw(flags);
-  return TRUE;
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateFrozen(this, bRows, nOldFrozen, nOldHeader, flags);
 }
 
 BOOL CGXGridCore::SetFrozenCols(DWORD nFrozen, DWORD nHeader, UINT flags, int ctCmd) {
@@ -988,16 +1066,55 @@ BOOL CGXGridCore::SetFrozenCols(DWORD nFrozen, DWORD nHeader, UINT flags, int ct
   DWORD cols = GetColCount();
   nFrozen = std::min(nFrozen, cols);
   nHeader = std::min(nHeader, nFrozen);
-  if (IsRecording(ctCmd))
-    AddCommand(m_pCommandFactory->CreateSetFrozenColsCmd(m_pParam->m_nFrozenCols, m_pParam->m_nHeaderCols), ctCmd);
+  DWORD oldFrozen = m_pParam->m_nFrozenCols, oldHeader = m_pParam->m_nHeaderCols;
+  if (IsRecording(ctCmd)) AddCommand(m_pCommandFactory->CreateSetFrozenColsCmd(oldFrozen, oldHeader), ctCmd);
   m_pParam->m_nFrozenCols = nFrozen;
   m_pParam->m_nHeaderCols = nHeader;
   SetModifiedFlag();
-  m_nLeftCol = std::clamp(m_nLeftCol, nFrozen + 1, std::max(cols, nFrozen + 1));
-  ResetVisibleCaches();
-  ClearStyleCache();
-  if (!m_pParam->m_bLockRedraw) Redraw(flags);
+  UpdateFrozenCols(oldFrozen, oldHeader, flags, TRUE);
   return TRUE;
+}
+
+void CGXGridCore::UpdateFrozenCols(DWORD nOldFrozen, DWORD nOldHeader, UINT flags, BOOL bCreateHint) {
+  UpdateFrozen(FALSE, nOldFrozen, nOldHeader, flags, bCreateHint);
+}
+
+// The count of rows (columns) changed from nFirst on: the part of the grid
+// from there is painted again.
+void CGXGridCore::UpdateChangedCount(BOOL bRows, DWORD nFirst, UINT flags, BOOL bCreateHint) {
+  if (!m_pParam) return;
+  flags &= GX_INVALIDATE | GX_UPDATENOW | GX_SMART;
+  DWORD count = bRows ? GetRowCount() : GetColCount();
+  // a current cell beyond the new end stops editing without storing
+  if (m_bCurrentCell && (bRows ? m_nCurRow : m_nCurCol) > count)
+    if (CGXControl* c = GetCurrentCellControl()) {
+      c->Hide();
+      c->SetActive(FALSE);
+    }
+  ResetVisibleCaches();
+  DWORD& first = bRows ? m_nTopRow : m_nLeftCol;
+  DWORD lowest = std::max(count, (bRows ? GetFrozenRows() : GetFrozenCols()) + 1);
+  if (first > lowest) first = lowest;
+  if (!m_pParam->m_bLockRedraw && flags) {
+    nFirst = std::min(nFirst, count);
+    UpdateScrollbars(TRUE, FALSE);
+    CRect grid = GetGridRect();
+    if (m_bInitDone && nFirst <= (bRows ? CalcBottomRowFromRect(grid) : CalcRightColFromRect(grid))) {
+      DWORD before = nFirst > 0 ? nFirst - 1 : 0;
+      CRect rest = bRows ? GetRectBelowRow(before) : GetRectRightOfCol(before);
+      InvalidateRect(&rest, FALSE);
+      if (flags & GX_UPDATENOW) UpdateWindow();
+    }
+  }
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateChangedCount(this, bRows, nFirst, flags);
+}
+
+void CGXGridCore::UpdateChangedRowCount(DWORD nFirst, UINT flags, BOOL bCreateHint) {
+  UpdateChangedCount(TRUE, nFirst, flags, bCreateHint);
+}
+
+void CGXGridCore::UpdateChangedColCount(DWORD nFirst, UINT flags, BOOL bCreateHint) {
+  UpdateChangedCount(FALSE, nFirst, flags, bCreateHint);
 }
 
 // ---- display positions ----

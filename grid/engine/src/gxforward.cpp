@@ -20,18 +20,32 @@ void CGXGridCore::SetSelection(POSITION pos, DWORD nTop, DWORD nLeft, DWORD nBot
   if (m_pUserSelectRangeImp) m_pUserSelectRangeImp->SetSelection(this, pos, nTop, nLeft, nBottom, nRight);
 }
 
+// The other views share the selected ranges: each is told before the list
+// changes (and after, for a redraw of the changed range).
 void CGXGridCore::UpdateSelectRange(const CGXCellRange& range, const CGXRangeList* pOld, BOOL bHint) {
-  if (m_pUserSelectRangeImp) m_pUserSelectRangeImp->UpdateSelectRange(this, range, pOld, bHint);
+  if (!m_pUserSelectRangeImp) return;
+  m_pUserSelectRangeImp->UpdateSelectRange(this, range, pOld, bHint);
+  if (SendsHints(bHint)) m_pUpdateHintImp->HintUpdateSelectRange(this, range, pOld);
 }
 
 void CGXGridCore::PrepareChangeSelection(POSITION pos, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight,
                                          BOOL bHint) {
-  if (m_pUserSelectRangeImp)
-    m_pUserSelectRangeImp->PrepareChangeSelection(this, pos, nTop, nLeft, nBottom, nRight, bHint);
+  if (!m_pUserSelectRangeImp) return;
+  m_pUserSelectRangeImp->PrepareChangeSelection(this, pos, nTop, nLeft, nBottom, nRight, bHint);
+  if (SendsHints(bHint)) m_pUpdateHintImp->HintPrepareChangeSelection(this, pos, nTop, nLeft, nBottom, nRight);
 }
 
 void CGXGridCore::DoneChangeSelection(BOOL bHint) {
-  if (m_pUserSelectRangeImp) m_pUserSelectRangeImp->DoneChangeSelection(this, bHint);
+  if (!m_pUserSelectRangeImp) return;
+  m_pUserSelectRangeImp->DoneChangeSelection(this, bHint);
+  if (SendsHints(bHint)) m_pUpdateHintImp->HintDoneChangeSelection(this);
+}
+
+BOOL CGXGridCore::LockExcelLikeFrame(BOOL bLock, BOOL bCreateHint) {
+  if (!m_pExcelLikeFrameImp) return FALSE;
+  BOOL previous = m_pExcelLikeFrameImp->LockExcelLikeFrame(this, bLock);
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintLockExcelLikeFrame(this, bLock);
+  return previous;
 }
 
 BOOL CGXGridCore::MoveCurrentCellEx(int direction, DWORD nCell) {
@@ -235,6 +249,60 @@ CGXCellRange* CGXGridCore::GetMergedCellsRowCol(DWORD nRow, DWORD nCol, CGXCellR
 CGXCellRange* CGXGridCore::GetFloatedCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range) {
   return m_pFloatCellsImp ? m_pFloatCellsImp->GetFloatedCellsRowCol(this, nRow, nCol, range) : nullptr;
 }
+BOOL CGXGridCore::UpdateCoveredCellsRowCol(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, UINT flags,
+                                           BOOL bCreateHint) {
+  return m_pCoveredCellsImp
+             ? m_pCoveredCellsImp->UpdateCoveredCellsRowCol(this, nTop, nLeft, nBottom, nRight, flags, bCreateHint)
+             : FALSE;
+}
+
+// A floated (merged) area changed: the rectangle, widened by the area that
+// now holds its first cell, is drawn again (and told to the other views).
+static BOOL UpdateSpanned(CGXGridCore* g, BOOL bMerged, const CGXCellRange& rect, UINT flags, BOOL bCreateHint) {
+  CGXGridParam* p = g->GetParam();
+  if (!p || !(bMerged ? (void*)g->m_pMergeCellsImp : (void*)g->m_pFloatCellsImp)) return FALSE;
+  if (!p->m_bLockRedraw) {
+    CGXCellRange area(rect.top, rect.left, std::max(rect.top, rect.bottom), std::max(rect.left, rect.right)), span;
+    if (bMerged ? g->GetMergedCellsRowCol(rect.top, rect.left, span, -1) != nullptr
+                : g->GetFloatedCellsRowCol(rect.top, rect.left, span) != nullptr)
+      area.UnionRange(area, span);
+    if (flags) g->RedrawRowCol(area, flags);
+  }
+  if (g->SendsHints(bCreateHint)) {
+    if (bMerged) g->m_pUpdateHintImp->HintUpdateMergedCells(g, rect, flags);
+    else g->m_pUpdateHintImp->HintUpdateFloatedCells(g, rect, flags);
+  }
+  return TRUE;
+}
+
+BOOL CGXGridCore::UpdateFloatedCells(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, UINT flags,
+                                     BOOL bCreateHint) {
+  return UpdateSpanned(this, FALSE, CGXCellRange(nTop, nLeft, nBottom, nRight), flags, bCreateHint);
+}
+
+BOOL CGXGridCore::UpdateMergedCells(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, UINT flags,
+                                    BOOL bCreateHint) {
+  return UpdateSpanned(this, TRUE, CGXCellRange(nTop, nLeft, nBottom, nRight), flags, bCreateHint);
+}
+
+// ---- sorting ----
+
+void CGXGridCore::UpdateMoveData(BOOL bRows, const CGXCellRange& range, UINT flags, BOOL bCreateHint) {
+  if (!m_pParam) return;
+  FreeObjectCache();
+  if (IsCurrentCell()) TransferCurrentCell(FALSE, 0, FALSE);
+  if (!m_pParam->m_bLockRedraw && flags) Redraw(flags);
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateMoveData(this, bRows, range, flags);
+}
+
+void CGXGridCore::UpdateMoveDataRows(const CGXCellRange& range, UINT flags, BOOL bCreateHint) {
+  UpdateMoveData(TRUE, range, flags, bCreateHint);
+}
+
+void CGXGridCore::UpdateMoveDataCols(const CGXCellRange& range, UINT flags, BOOL bCreateHint) {
+  UpdateMoveData(FALSE, range, flags, bCreateHint);
+}
+
 CGXCellRange* CGXGridCore::GetSpannedCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range) {
   if (GetCoveredCellsRowCol(nRow, nCol, range)) return &range;
   if (GetMergedCellsRowCol(nRow, nCol, range, -1)) return &range;

@@ -38,11 +38,78 @@ BOOL CGXGridCore::CanSelectCurrentCell(BOOL bSelect, DWORD, DWORD, DWORD, DWORD)
   return TRUE;
 }
 
+namespace {
+
+// Drops the keys typed ahead into a window (they were meant for a cell that
+// is not left after all).
+void DropPendingKeys(HWND hWnd) {
+  MSG msg;
+  while (hWnd && ::PeekMessage(&msg, hWnd, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {}
+}
+
+}  // namespace
+
+// The warning box takes the focus while it is shown: that is no loss of the
+// grid's focus (the flag tells the focus handlers), and the focus goes back
+// to the window that had it.
 void CGXGridCore::DisplayWarningText() {
   if (m_sWarningText.IsEmpty()) return;
   CString text = m_sWarningText;
   m_sWarningText.Empty();
+  BOOL wasShowing = m_bShowingWarning;
+  m_bShowingWarning = TRUE;
+  HWND focus = ::GetFocus();
+  DropPendingKeys(focus);
+  if (m_bCurrentCell) ScrollCellInView(m_nCurRow, m_nCurCol, GX_UPDATENOW);
   ::AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  if (focus && ::IsWindow(focus)) {
+    ::SetFocus(focus);
+    if (m_pGridWnd && m_pGridWnd->m_hWnd && (focus == m_pGridWnd->m_hWnd || ::IsChild(m_pGridWnd->m_hWnd, focus)))
+      m_bActive = TRUE;
+  }
+  m_bShowingWarning = wasShowing;
+}
+
+LRESULT CGXGridCore::OnNavigate(WPARAM nType, LPARAM nValue) {
+  static const int directions[] = {GX_TOP, GX_UP, GX_DOWN, GX_BOTTOM};
+  if (nType < 4) {
+    MoveCurrentCellEx(directions[nType], 1);
+    return 0;
+  }
+  if (nType > 4) return LRESULT(nType - 4);
+  DWORD rows = GetRowCount(), cols = GetColCount();
+  if (rows == 0 || cols == 0) return 0;
+  DWORD r = DWORD(std::min<ULONGLONG>(ULONGLONG(DWORD(nValue)) + GetHeaderRows(), rows));
+  DWORD c = std::min(GetHeaderCols() + 1, cols);
+  OnBeforeRowColAccess(r, c);
+  SetCurrentCell(std::max<DWORD>(r, 1), c, GX_SMART | GX_UPDATENOW);
+  if (m_pGridWnd && m_pGridWnd->m_hWnd) m_pGridWnd->SetFocus();
+  return 0;
+}
+
+BOOL CGXGridCore::OnCheckCurrentCell(BOOL bSkip) {
+  if (bSkip) return TRUE;
+  BOOL wasIn = m_bInActivation;
+  m_bInActivation = TRUE;
+  BOOL result = TRUE;
+  CGXControl* c = m_bCurrentCell ? GetCurrentCellControl() : nullptr;
+  if (c && c->IsActive()) {
+    HWND focus = ::GetFocus();
+    BOOL inGrid = focus && m_pGridWnd && m_pGridWnd->m_hWnd &&
+                  (focus == m_pGridWnd->m_hWnd || ::IsChild(m_pGridWnd->m_hWnd, focus));
+    if (inGrid) DropPendingKeys(focus);
+    if (!CanSelectCurrentCell(FALSE, m_nCurRow, m_nCurCol, m_nCurRow, m_nCurCol)) {
+      if (m_sWarningText.IsEmpty() && focus && ::IsWindow(focus) && ::IsWindowVisible(focus)) {
+        ::SetFocus(focus);
+        if (inGrid) m_bActive = TRUE;
+      }
+      DisplayWarningText();
+      result = FALSE;
+      m_bRefreshOnFocus = TRUE;
+    }
+  }
+  m_bInActivation = wasIn;
+  return result;
 }
 
 BOOL CGXGridCore::TransferCurrentCell(BOOL bSaveAndValidate, UINT flags, BOOL bCreateHint) {
@@ -629,25 +696,9 @@ LRESULT CGXGridCore::OnGridPrivateMessage(UINT message, WPARAM wParam, LPARAM lP
   switch (message) {
     case GXM_GETPARAMFLAG: return m_pParam ? m_pParam->m_bControlFlag : 0;
     case GXM_SHEETNAMECHANGED: OnSheetNameChanged((int)wParam); return 0;
-    // nonzero refuses: the current cell could not be stored
-    case GXM_CHECKCURRENTCELL: return !TransferCurrentCell(TRUE, GX_UPDATENOW, TRUE);
-    case GXM_NAVIGATE: {
-      switch (wParam) {
-        case 0: return MoveCurrentCell(GX_TOP, 1, TRUE);
-        case 1: return MoveCurrentCell(GX_UP, 1, TRUE);
-        case 2: return MoveCurrentCell(GX_DOWN, 1, TRUE);
-        case 3: return MoveCurrentCell(GX_BOTTOM, 1, TRUE);
-        case 4: {
-          DWORD rows = GetRowCount(), cols = GetColCount();
-          if (rows == 0 || cols == 0) return 0;
-          ULONGLONG r = std::min<ULONGLONG>((ULONGLONG)(DWORD)lParam + GetHeaderRows(), rows);
-          DWORD c = std::min(GetHeaderCols() + 1, cols);
-          OnBeforeRowColAccess((DWORD)r, c);
-          return SetCurrentCell((DWORD)std::max<ULONGLONG>(r, 1), c, GX_SMART | GX_UPDATENOW);
-        }
-        default: return (LRESULT)wParam - 4;
-      }
-    }
+    // nonzero refuses: the current cell's text does not pass its validation
+    case GXM_CHECKCURRENTCELL: return !OnCheckCurrentCell((BOOL)wParam);
+    case GXM_NAVIGATE: OnNavigate(wParam, lParam); return 0;
     case GXM_SIZELOCK: SetSizeLock((BOOL)wParam); return 0;
     case GXM_GETZOOM: return GetZoom();
     case GXM_SETZOOM: return SetZoom((int)wParam, GX_UPDATENOW);

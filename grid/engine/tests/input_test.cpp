@@ -2,6 +2,8 @@
 // through the window system.
 #include "fixture.h"
 
+#include <platform/msgbox.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,6 +148,77 @@ TEST_F(GridInputTest, DraggingBelowTheGridScrollsOnTheTimerUntilRelease) {
   DWORD top = g->GetTopRow();
   g->SendMessage(WM_TIMER, GX_TIMER_AUTOSCROLL);  // after the release: nothing
   EXPECT_EQ(g->GetTopRow(), top);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GridInputTest, NavigationAndTheCellCheckAnswerTheCellsAndTheSheetTabs) {
+  CGXGridWnd* g = MakeGrid(10, 5);
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(5, 3));
+  // (type, value, row, column after)
+  const struct {
+    WPARAM type;
+    LPARAM value;
+    DWORD row, col;
+  } cases[] = {{1, 0, 4, 3}, {2, 0, 5, 3}, {0, 0, 1, 3}, {3, 0, 10, 3}, {4, 6, 6, 1}, {4, 99, 10, 1}};
+  for (const auto& c : cases) {
+    g->SendMessage(GXM_NAVIGATE, c.type, c.value);
+    DWORD r = 0, col = 0;
+    ASSERT_TRUE(g->GetCurrentCell(r, col));
+    EXPECT_EQ(r, c.row) << c.type << "," << c.value;
+    EXPECT_EQ(col, c.col) << c.type << "," << c.value;
+  }
+  EXPECT_EQ(g->OnNavigate(7, 0), 3);
+  // a typed text that fails its validation refuses the check, once with its
+  // warning; an entering sheet (skip) is not checked; nothing is stored
+  quilex::dialogs::MessageBoxAnswerer user;
+  CGXStyle ranged;
+  ranged.SetUserAttribute(GX_IDS_UA_VALID_MIN, "10").SetUserAttribute(GX_IDS_UA_VALID_MAX, "20");
+  ranged.SetUserAttribute(GX_IDS_UA_VALID_MSG, "Enter 10 to 20");
+  g->SetStyleRange(CGXCellRange(2, 2), &ranged);
+  ASSERT_TRUE(g->SetCurrentCell(2, 2));
+  g->SendMessage(WM_CHAR, '5', 1);
+  g->UpdateWindow();
+  EXPECT_EQ(g->SendMessage(GXM_CHECKCURRENTCELL, 1), 0);
+  EXPECT_EQ(user.Count(), 0u);
+  EXPECT_EQ(g->SendMessage(GXM_CHECKCURRENTCELL, 0), 1);
+  EXPECT_EQ(user.Count(), 1u);
+  g->GetCurrentCellControl()->SetCurrentText("15");
+  EXPECT_EQ(g->SendMessage(GXM_CHECKCURRENTCELL, 0), 0);
+  EXPECT_EQ(user.Count(), 1u);
+  EXPECT_STREQ(g->GetValueRowCol(2, 2), "") << "a check stores nothing";
+  EXPECT_TRUE(g->GetCurrentCellControl()->IsActive());
+}
+
+TEST_F(GridInputTest, AWarningBoxTakingTheFocusIsNoLossOfTheGridsFocus) {
+  CGXGridWnd* g = MakeGrid(10, 5);
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(2, 2));
+  g->SendMessage(WM_CHAR, 'x', 1);
+  g->UpdateWindow();
+  HWND editor = ::GetFocus();
+  ASSERT_NE(editor, g->m_hWnd) << "the cell's editor has the focus";
+  ASSERT_TRUE(g->IsGridActive());
+  CWnd box;
+  ASSERT_TRUE(box.CreateEx(0, AfxRegisterWndClass(0), "box", WS_POPUP, 300, 300, 80, 40, nullptr, nullptr));
+  BOOL activeDuring = FALSE;
+  auto previous = quilex::dialogs::SetMessageBoxHook([&](const quilex::dialogs::MessageBoxCall&) {
+    box.ShowWindow(SW_SHOW);
+    box.SetFocus();  // the box takes the focus while it is shown
+    activeDuring = g->IsGridActive();
+    return IDOK;
+  });
+  g->SetWarningText("Enter a number");
+  g->DisplayWarningText();
+  quilex::dialogs::SetMessageBoxHook(previous);
+  EXPECT_TRUE(activeDuring);
+  EXPECT_TRUE(g->IsGridActive());
+  EXPECT_TRUE(g->GetCurrentCellControl()->IsActive()) << "the cell still edits";
+  EXPECT_EQ(::GetFocus(), editor) << "the focus goes back";
+  box.DestroyWindow();
 }
 
 }  // namespace

@@ -138,9 +138,11 @@ BOOL CGXGridCoveredCellsImp::SetCoveredCellsRowCol(CGXGridCore* g, DWORD t, DWOR
 }
 
 BOOL CGXGridCoveredCellsImp::UpdateCoveredCellsRowCol(CGXGridCore* g, DWORD t, DWORD l, DWORD b, DWORD r, UINT flags,
-                                                      BOOL) {
+                                                      BOOL bHint) {
   CGXGridParam* p = g->GetParam();
-  if (!p || p->m_bLockRedraw) return FALSE;
+  if (!p) return FALSE;
+  if (g->SendsHints(bHint)) g->m_pUpdateHintImp->HintUpdateCoveredCells(g, CGXCellRange(t, l, b, r), flags);
+  if (p->m_bLockRedraw) return FALSE;
   CGXCellRange area(t, l, b, r), cov;
   if (GetCoveredCellsRowCol(g, t, l, cov)) {
     area.UnionRange(area, cov);

@@ -2,9 +2,11 @@
 // packs what changed into a hint record and hands it to its document; every
 // other view's grid unpacks it into the same operation (sending nothing
 // back).  Splitter panes in one pane row share their top row, panes in one
-// pane column their left column.
+// pane column their left column; a zoom reaches the panes of the sender's
+// splitter only, unless floating cells (whose areas depend on the widths)
+// are on.
 #include <grid/gxfeatures.h>
-#include <grid/gxstate.h>
+#include <grid/gxtabint.h>
 #include <platform/views.h>
 
 namespace {
@@ -12,6 +14,8 @@ namespace {
 enum : UINT {
   kRedraw = 1,
   kRedrawRowCol = 2,
+  kChangedRowCount = 3,
+  kChangedColCount = 4,
   kChangedRowHeights = 5,
   kChangedColWidths = 6,
   kInsertCols = 7,
@@ -20,15 +24,47 @@ enum : UINT {
   kRemoveRows = 10,
   kMoveCols = 11,
   kMoveRows = 12,
-  kSheetNameChanged = 22,
+  kPrepareChangeSelection = 13,
+  kDoneChangeSelection = 14,
+  kFrozenRows = 15,
+  kFrozenCols = 16,
+  kStyleRange = 17,
+  kCoveredCells = 18,
+  kUpdateZoom = 19,
+  kStoreZoom = 20,
+  kReadOnly = 21,
+  kSheetName = 22,
+  kSelectRange = 23,
   kTransferCurrentCell = 24,
   kSetTopRow = 25,
   kSetLeftCol = 26,
   kSetCurrentCell = 27,
+  kFloatedCells = 28,
+  kMergedCells = 29,
+  kLockFrame = 30,
+  kMoveDataRows = 31,
+  kMoveDataCols = 32,
+  kProperties = 33,
+  kStylesMap = 34,
+  kBaseStyle = 35,
   kRefreshViews = 36
 };
 
 void Send(CGXGridCore* g, CGXGridHint& hint) { g->UpdateAllViews(g->GridWnd(), 0, &hint); }
+
+// A hint that carries only its code and flags (and a rectangle of cells).
+void SendPlain(CGXGridCore* g, UINT code, UINT flags) {
+  CGXGridHint h(code, g->m_nHintId);
+  h.flags = flags;
+  Send(g, h);
+}
+void SendRect(CGXGridCore* g, UINT code, const CGXCellRange& r, UINT flags) {
+  CGXGridHint h(code, g->m_nHintId);
+  h.nRow1 = r.top, h.nCol1 = r.left, h.nRow2 = r.bottom, h.nCol2 = r.right;
+  h.flags = flags;
+  Send(g, h);
+}
+CGXCellRange RectOf(const CGXGridHint& h) { return CGXCellRange(h.nRow1, h.nCol1, h.nRow2, h.nCol2); }
 
 // The pane that shares the sender's rows (bRows) or columns; null when the
 // sender's splitter has no such pane.
@@ -52,6 +88,12 @@ BOOL IsTargetPane(CGXGridCore* g, BOOL bRows, void* pTarget) {
   return split->GetPane(g->m_nSplitRow, g->m_nSplitCol) == pTarget;
 }
 
+// A zoom applies to the panes of the sender's splitter (two grids outside
+// any splitter match), to every view while floating cells are on.
+BOOL TakesZoom(CGXGridCore* g, const CGXGridHint& h) {
+  return g->GetParam()->m_wFloatCellsMode != 0 || h.pObject == static_cast<void*>(g->m_pSplitterWnd);
+}
+
 }  // namespace
 
 int CGXGridUpdateHintImp::OnGridUpdate(CGXGridCore* g, CObject* pObject) {
@@ -61,9 +103,9 @@ int CGXGridUpdateHintImp::OnGridUpdate(CGXGridCore* g, CObject* pObject) {
   if (h->viewID != -1 && h->viewID != g->m_nHintId) return 0;
   switch (h->m_id) {
     case kRedraw: g->Redraw(h->flags, FALSE); return 1;
-    case kRedrawRowCol:
-      g->RedrawRowCol(CGXCellRange(h->nRow1, h->nCol1, h->nRow2, h->nCol2), h->flags, FALSE);
-      return 1;
+    case kRedrawRowCol: g->RedrawRowCol(RectOf(*h), h->flags, FALSE); return 1;
+    case kChangedRowCount: g->UpdateChangedRowCount(h->nRow1, h->flags, FALSE); return 1;
+    case kChangedColCount: g->UpdateChangedColCount(h->nCol1, h->flags, FALSE); return 1;
     case kChangedRowHeights:
       g->UpdateChangedRowHeights(h->nRow1, h->nRow2, static_cast<const int*>(h->pObject), h->flags, FALSE);
       return 1;
@@ -76,6 +118,31 @@ int CGXGridUpdateHintImp::OnGridUpdate(CGXGridCore* g, CObject* pObject) {
     case kRemoveRows: g->UpdateRemoveRows(h->nRow1, h->nRow2, h->flags, FALSE); return 1;
     case kMoveCols: g->UpdateMoveCols(h->nCol1, h->nCol2, h->nCol3, h->flags, FALSE); return 1;
     case kMoveRows: g->UpdateMoveRows(h->nRow1, h->nRow2, h->nRow3, h->flags, FALSE); return 1;
+    case kPrepareChangeSelection:
+      g->PrepareChangeSelection(static_cast<POSITION>(h->pObject), h->nRow1, h->nCol1, h->nRow2, h->nCol2, FALSE);
+      return 1;
+    case kDoneChangeSelection: g->DoneChangeSelection(FALSE); return 1;
+    case kFrozenRows: g->UpdateFrozenRows(h->nRow1, h->nRow2, h->flags, FALSE); return 1;
+    case kFrozenCols: g->UpdateFrozenCols(h->nCol1, h->nCol2, h->flags, FALSE); return 1;
+    case kStyleRange:
+      g->UpdateStyleRange(h->range, h->pStyle, int(h->lParam2), int(h->lParam3), h->flags, FALSE);
+      return 1;
+    case kCoveredCells: return g->UpdateCoveredCellsRowCol(h->nRow1, h->nCol1, h->nRow2, h->nCol2, h->flags, FALSE);
+    case kUpdateZoom:
+      if (!TakesZoom(g, *h)) return 0;
+      g->UpdateZoom(int(h->lParam2), h->flags, FALSE);
+      return 1;
+    case kStoreZoom:
+      if (!TakesZoom(g, *h)) return 0;
+      return g->StoreZoom(int(h->lParam2), FALSE);
+    case kReadOnly: g->UpdateReadOnly(h->lParam2 != 0, FALSE); return 1;
+    case kSheetName: {
+      CGXAbstractTabWndInterface* tabs = GXGetAppData()->m_pTabWndInt.get();
+      if (!tabs || !g->GridWnd() || !g->GridWnd()->m_hWnd) return 0;
+      tabs->AccessTabName(g->GridWnd(), g->GetParam()->m_sSheetName, TRUE);
+      return 1;
+    }
+    case kSelectRange: g->UpdateSelectRange(h->range, static_cast<const CGXRangeList*>(h->pObject), FALSE); return 1;
     case kTransferCurrentCell: {
       BOOL ok = g->TransferCurrentCell(h->lParam2 != 0, h->flags, FALSE);
       h->lParam = h->lParam && ok;
@@ -88,27 +155,38 @@ int CGXGridUpdateHintImp::OnGridUpdate(CGXGridCore* g, CObject* pObject) {
       if (!IsTargetPane(g, FALSE, h->pObject)) return 0;
       return g->SetLeftCol(h->nCol1, h->flags, FALSE);
     case kSetCurrentCell: return g->SetCurrentCell(h->nRow1, h->nCol1, h->flags | GX_NOHINT);
+    case kFloatedCells: return g->UpdateFloatedCells(h->nRow1, h->nCol1, h->nRow2, h->nCol2, h->flags, FALSE);
+    case kMergedCells: return g->UpdateMergedCells(h->nRow1, h->nCol1, h->nRow2, h->nCol2, h->flags, FALSE);
+    case kLockFrame: return g->LockExcelLikeFrame(h->flags != 0, FALSE);
+    case kMoveDataRows: g->UpdateMoveDataRows(h->range, h->flags, FALSE); return 1;
+    case kMoveDataCols: g->UpdateMoveDataCols(h->range, h->flags, FALSE); return 1;
+    case kProperties: g->UpdateProperties(h->flags, FALSE); return 1;
+    case kStylesMap: g->UpdateStylesMap(h->flags, FALSE); return 1;
+    case kBaseStyle: g->UpdateBaseStyle(WORD(h->lParam & 0xFFFF), h->flags, FALSE); return 1;
     case kRefreshViews: return g->RefreshViews(FALSE, static_cast<CString*>(h->pObject), FALSE);
-    case kSheetNameChanged: {
-      // the shared parameter object holds the new name: onto this view's tab
-      CGXAbstractTabWndInterface* tabs = GXGetAppData()->m_pTabWndInt.get();
-      if (!tabs || !g->GridWnd() || !g->GridWnd()->m_hWnd) return 0;
-      tabs->AccessTabName(g->GridWnd(), g->GetParam()->m_sSheetName, TRUE);
-      return 1;
-    }
     default: return 0;
   }
 }
 
-void CGXGridUpdateHintImp::HintRedraw(CGXGridCore* g, UINT flags) {
-  CGXGridHint h(kRedraw, g->m_nHintId);
+void CGXGridUpdateHintImp::HintRedraw(CGXGridCore* g, UINT flags) { SendPlain(g, kRedraw, flags); }
+
+void CGXGridUpdateHintImp::HintRedrawRowCol(CGXGridCore* g, const CGXCellRange& range, UINT flags) {
+  SendRect(g, kRedrawRowCol, range, flags);
+}
+
+void CGXGridUpdateHintImp::HintUpdateChangedCount(CGXGridCore* g, BOOL bRows, DWORD nFirst, UINT flags) {
+  CGXGridHint h(bRows ? kChangedRowCount : kChangedColCount, g->m_nHintId);
+  (bRows ? h.nRow1 : h.nCol1) = nFirst;
   h.flags = flags;
   Send(g, h);
 }
 
-void CGXGridUpdateHintImp::HintRedrawRowCol(CGXGridCore* g, const CGXCellRange& range, UINT flags) {
-  CGXGridHint h(kRedrawRowCol, g->m_nHintId);
-  h.nRow1 = range.top, h.nCol1 = range.left, h.nRow2 = range.bottom, h.nCol2 = range.right;
+void CGXGridUpdateHintImp::HintUpdateChangedSizes(CGXGridCore* g, BOOL bRows, DWORD nFrom, DWORD nTo, const int* pOld,
+                                                  UINT flags) {
+  CGXGridHint h(bRows ? kChangedRowHeights : kChangedColWidths, g->m_nHintId);
+  (bRows ? h.nRow1 : h.nCol1) = nFrom;
+  (bRows ? h.nRow2 : h.nCol2) = nTo;
+  h.pObject = const_cast<int*>(pOld);
   h.flags = flags;
   Send(g, h);
 }
@@ -134,6 +212,95 @@ void CGXGridUpdateHintImp::HintUpdateMove(CGXGridCore* g, BOOL bRows, DWORD nFro
   (bRows ? h.nRow1 : h.nCol1) = nFrom;
   (bRows ? h.nRow2 : h.nCol2) = nTo;
   (bRows ? h.nRow3 : h.nCol3) = nDest;
+  h.flags = flags;
+  Send(g, h);
+}
+
+void CGXGridUpdateHintImp::HintPrepareChangeSelection(CGXGridCore* g, POSITION pos, DWORD nTop, DWORD nLeft,
+                                                      DWORD nBottom, DWORD nRight) {
+  CGXGridHint h(kPrepareChangeSelection, g->m_nHintId);
+  h.pObject = pos;
+  h.nRow1 = nTop, h.nCol1 = nLeft, h.nRow2 = nBottom, h.nCol2 = nRight;
+  Send(g, h);
+}
+
+void CGXGridUpdateHintImp::HintDoneChangeSelection(CGXGridCore* g) { SendPlain(g, kDoneChangeSelection, 0); }
+
+void CGXGridUpdateHintImp::HintUpdateSelectRange(CGXGridCore* g, const CGXCellRange& range, const CGXRangeList* pOld) {
+  CGXGridHint h(kSelectRange, g->m_nHintId);
+  h.range = range;
+  h.pObject = const_cast<CGXRangeList*>(pOld);
+  Send(g, h);
+}
+
+void CGXGridUpdateHintImp::HintUpdateFrozen(CGXGridCore* g, BOOL bRows, DWORD nOldFrozen, DWORD nOldHeader,
+                                            UINT flags) {
+  CGXGridHint h(bRows ? kFrozenRows : kFrozenCols, g->m_nHintId);
+  (bRows ? h.nRow1 : h.nCol1) = nOldFrozen;
+  (bRows ? h.nRow2 : h.nCol2) = nOldHeader;
+  h.flags = flags;
+  Send(g, h);
+}
+
+void CGXGridUpdateHintImp::HintUpdateStyleRange(CGXGridCore* g, const CGXCellRange& range, const CGXStyle* pStyle,
+                                                int mt, int nType, UINT flags) {
+  CGXGridHint h(kStyleRange, g->m_nHintId);
+  h.range = range;
+  h.pStyle = pStyle;
+  h.lParam2 = DWORD(mt);
+  h.lParam3 = DWORD(nType);
+  h.flags = flags;
+  Send(g, h);
+}
+
+void CGXGridUpdateHintImp::HintUpdateCoveredCells(CGXGridCore* g, const CGXCellRange& r, UINT flags) {
+  SendRect(g, kCoveredCells, r, flags);
+}
+void CGXGridUpdateHintImp::HintUpdateFloatedCells(CGXGridCore* g, const CGXCellRange& r, UINT flags) {
+  SendRect(g, kFloatedCells, r, flags);
+}
+void CGXGridUpdateHintImp::HintUpdateMergedCells(CGXGridCore* g, const CGXCellRange& r, UINT flags) {
+  SendRect(g, kMergedCells, r, flags);
+}
+
+void CGXGridUpdateHintImp::HintStoreZoom(CGXGridCore* g, int nZoom) {
+  CGXGridHint h(kStoreZoom, g->m_nHintId);
+  h.lParam2 = DWORD(nZoom);
+  h.pObject = g->m_pSplitterWnd;
+  Send(g, h);
+}
+
+void CGXGridUpdateHintImp::HintUpdateZoom(CGXGridCore* g, int nOldZoom, UINT flags) {
+  CGXGridHint h(kUpdateZoom, g->m_nHintId);
+  h.lParam2 = DWORD(nOldZoom);
+  h.pObject = g->m_pSplitterWnd;
+  h.flags = flags;
+  Send(g, h);
+}
+
+void CGXGridUpdateHintImp::HintUpdateReadOnly(CGXGridCore* g, BOOL bOld) {
+  CGXGridHint h(kReadOnly, g->m_nHintId);
+  h.lParam2 = bOld;
+  Send(g, h);
+}
+
+void CGXGridUpdateHintImp::HintSheetNameChanged(CGXGridCore* g) { SendPlain(g, kSheetName, 0); }
+
+void CGXGridUpdateHintImp::HintLockExcelLikeFrame(CGXGridCore* g, BOOL bLock) { SendPlain(g, kLockFrame, bLock); }
+
+void CGXGridUpdateHintImp::HintUpdateMoveData(CGXGridCore* g, BOOL bRows, const CGXCellRange& range, UINT flags) {
+  CGXGridHint h(bRows ? kMoveDataRows : kMoveDataCols, g->m_nHintId);
+  h.range = range;
+  h.flags = flags;
+  Send(g, h);
+}
+
+void CGXGridUpdateHintImp::HintUpdateProperties(CGXGridCore* g, UINT flags) { SendPlain(g, kProperties, flags); }
+void CGXGridUpdateHintImp::HintUpdateStylesMap(CGXGridCore* g, UINT flags) { SendPlain(g, kStylesMap, flags); }
+
+void CGXGridUpdateHintImp::HintUpdateBaseStyle(CGXGridCore* g, WORD nId, UINT flags) {
+  CGXGridHint h(kBaseStyle, g->m_nHintId);
+  h.lParam = nId;
   h.flags = flags;
   Send(g, h);
 }
@@ -180,20 +347,5 @@ void CGXGridUpdateHintImp::HintSetCurrentCell(CGXGridCore* g, DWORD nRow, DWORD 
 void CGXGridUpdateHintImp::HintRefreshViews(CGXGridCore* g, CString* pErrorStr) {
   CGXGridHint h(kRefreshViews, g->m_nHintId);
   h.pObject = pErrorStr;
-  Send(g, h);
-}
-
-void CGXGridUpdateHintImp::HintUpdateChangedSizes(CGXGridCore* g, BOOL bRows, DWORD nFrom, DWORD nTo, const int* pOld,
-                                                  UINT flags) {
-  CGXGridHint h(bRows ? kChangedRowHeights : kChangedColWidths, g->m_nHintId);
-  (bRows ? h.nRow1 : h.nCol1) = nFrom;
-  (bRows ? h.nRow2 : h.nCol2) = nTo;
-  h.pObject = const_cast<int*>(pOld);
-  h.flags = flags;
-  Send(g, h);
-}
-
-void CGXGridUpdateHintImp::HintSheetNameChanged(CGXGridCore* g) {
-  CGXGridHint h(kSheetNameChanged, g->m_nHintId);
   Send(g, h);
 }

@@ -80,7 +80,9 @@ BOOL CGXGridSortImp::Sort(CGXGridCore* g, BOOL bRows, const CGXCellRange& input,
       if (bRows) g->ComposeStyleRowCol(pos, key, &style, TRUE);
       else g->ComposeStyleRowCol(key, pos, &style, TRUE);
       CString& text = texts[i * K + k];
-      text = style.GetValue();
+      // the cell's control knows what its value sorts by
+      CGXControl* ctl = g->GetRegisteredControl(style.GetControl());
+      if (!ctl || !ctl->GetSortKey(bRows ? pos : key, bRows ? key : pos, style, text)) text = style.GetValue();
       CGXSortInfo& info = keys[INT_PTR(k)];
       if (info.sortType == CGXSortInfo::autodetect && !text.IsEmpty()) {
         if (info.nEval[1]) {
@@ -161,9 +163,8 @@ BOOL CGXGridSortImp::MoveData(CGXGridCore* g, BOOL bRows, const CGXCellRange& ra
   if (!ok) return FALSE;
   g->SetModifiedFlag();
   g->SetSelection(nullptr);
-  g->FreeObjectCache();
-  if (g->IsCurrentCell()) g->TransferCurrentCell(FALSE, 0, TRUE);
-  if (!p->m_bLockRedraw && flags) g->Redraw(flags);
+  if (bRows) g->UpdateMoveDataRows(range, flags, TRUE);
+  else g->UpdateMoveDataCols(range, flags, TRUE);
   if (g->IsRecording(ctCmd)) {
     CDWordArray inverse;
     inverse.SetSize(order.GetSize());

@@ -1,7 +1,11 @@
 // Hiding rows and columns, resizing by dragging header borders, sorting.
 #include "fixture.h"
 
+#include <grid/gxctrl.h>
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -220,6 +224,47 @@ TEST_F(SortTest, HeaderDoubleClickSortsUpThenDownAndOneRowIsNotSorted) {
   keys.SetSize(1);
   keys[0].nRC = 1;
   EXPECT_FALSE(g->SortRows(CGXCellRange().SetTable(), keys));
+}
+
+}  // namespace
+
+namespace {
+
+// A cell that sorts by the number its word names.
+class NumberWordCell : public CGXEditControl {
+ public:
+  explicit NumberWordCell(CGXGridCore* g) : CGXEditControl(g, 50001) {}
+  BOOL GetSortKey(DWORD, DWORD, const CGXStyle& style, CString& key) override {
+    static const char* words[] = {"zero", "one", "two", "three", "four"};
+    key = style.GetValue();
+    for (int i = 0; i < 5; ++i)
+      if (key == words[i]) key.Format("%d", i);
+    return TRUE;
+  }
+};
+
+TEST_F(SortTest, SortingTakesEachCellsKeyFromItsControl) {
+  LoggingGridWnd* g = MakeGrid(4, 2);
+  g->RegisterControl(50001, new NumberWordCell(g));
+  const char* values[] = {"three", "one", "four", "two"};
+  for (DWORD r = 1; r <= 4; ++r) {
+    g->SetStyleRange(CGXCellRange(r, 1), CGXStyle().SetControl(50001).SetValue(values[r - 1]));
+    g->SetValueRange(CGXCellRange(r, 2), values[r - 1]);
+  }
+  CGXSortInfoArray keys;
+  keys.SetSize(1);
+  keys[0].nRC = 1;
+  keys[0].sortType = CGXSortInfo::autodetect;
+  ASSERT_TRUE(g->SortRows(CGXCellRange().SetTable(), keys));
+  std::string order;
+  for (DWORD r = 1; r <= 4; ++r) order += std::string(g->GetValueRowCol(r, 1)) + " ";
+  EXPECT_EQ(order, "one two three four ") << "by the cells' keys, as numbers";
+  // a plain column sorts by its texts
+  keys[0].nRC = 2;
+  ASSERT_TRUE(g->SortRows(CGXCellRange().SetTable(), keys));
+  order.clear();
+  for (DWORD r = 1; r <= 4; ++r) order += std::string(g->GetValueRowCol(r, 2)) + " ";
+  EXPECT_EQ(order, "four one three two ");
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ class CGXDateTimeCtrl : public CGXStatic {
 
   // The sort key: the date number ("%f"), or the value as stored when it
   // is no date.
-  virtual BOOL GetSortKey(DWORD nRow, DWORD nCol, const CGXStyle& style, CString& key);
+  BOOL GetSortKey(DWORD nRow, DWORD nCol, const CGXStyle& style, CString& key) override;
 
   // Clipboard: the cell is copied and cut through the grid (an edited,
   // unstored value as the text it shows); a pasted text becomes the cell's

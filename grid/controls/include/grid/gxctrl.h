@@ -94,6 +94,8 @@ class CGXControl : public CObject {
   virtual void SetCurrentText(const CString& str);
   virtual BOOL GetControlText(CString& str, DWORD nRow, DWORD nCol, LPCTSTR pszValue, const CGXStyle& style);
   virtual BOOL GetCellText(CString& str) { return GetCurrentText(str); }
+  // The text the cell sorts by (the base: its value text).
+  virtual BOOL GetSortKey(DWORD nRow, DWORD nCol, const CGXStyle& style, CString& key);
   virtual BOOL IsReadOnly();
   virtual BOOL ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) {
     (void)str, (void)nRow, (void)nCol, (void)pOldStyle;

@@ -241,7 +241,8 @@ class CGXGridHint : public CObject {
   DWORD nRow1 = 0, nCol1 = 0, nRow2 = 0, nCol2 = 0, nRow3 = 0, nCol3 = 0;
   UINT flags = 0;
   DWORD lParam = 0, lParam2 = 0, lParam3 = 0, lParam4 = 0, lParam5 = 0;
-  void* pObject = nullptr;  // valid only while the hint is being sent
+  void* pObject = nullptr;           // valid only while the hint is being sent
+  const CGXStyle* pStyle = nullptr;  // likewise
   int viewID;
 };
 

@@ -93,9 +93,11 @@ class CGXGridCore {
   void SetGridWnd(CWnd* pWnd) { m_pGridWnd = pWnd; }
   void AddImplementation(CGXImplementation* pImp);
   virtual BOOL IsReadOnly();
-  void SetReadOnly(BOOL b) {
-    if (m_pParam) m_pParam->m_bReadOnly = b;
-  }
+  // the read-only state in its three layers (the update layer makes an
+  // active current cell take up the new state)
+  virtual void SetReadOnly(BOOL b);
+  virtual BOOL StoreReadOnly(BOOL b);
+  virtual void UpdateReadOnly(BOOL bOldReadOnly, BOOL bCreateHint = TRUE);
   virtual void SetModifiedFlag(BOOL b = TRUE) { m_bModified = b; }
   // ---- update hints between views (sent only with the hint flag set) ----
   BOOL m_bHintFlag = FALSE;
@@ -185,6 +187,13 @@ class CGXGridCore {
   virtual void UpdateRemoveCols(DWORD nFrom, DWORD nTo, UINT flags, BOOL bCreateHint = TRUE);
   virtual BOOL SetFrozenRows(DWORD nFrozen, DWORD nHeader = 0, UINT flags = GX_UPDATENOW, int ctCmd = 0);
   virtual BOOL SetFrozenCols(DWORD nFrozen, DWORD nHeader = 0, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  // the update layer of frozen and header counts (the counts before the change)
+  virtual void UpdateFrozenRows(DWORD nOldFrozen, DWORD nOldHeader, UINT flags, BOOL bCreateHint = TRUE);
+  virtual void UpdateFrozenCols(DWORD nOldFrozen, DWORD nOldHeader, UINT flags, BOOL bCreateHint = TRUE);
+  // the row (column) count changed from nFirst on without an insert or a
+  // removal (a data object that grew or shrank by itself)
+  virtual void UpdateChangedRowCount(DWORD nFirst, UINT flags, BOOL bCreateHint = TRUE);
+  virtual void UpdateChangedColCount(DWORD nFirst, UINT flags, BOOL bCreateHint = TRUE);
   virtual DWORD GetFrozenRows() { return m_pParam ? m_pParam->m_nFrozenRows : 0; }
   virtual DWORD GetFrozenCols() { return m_pParam ? m_pParam->m_nFrozenCols : 0; }
   virtual DWORD GetHeaderRows() { return m_pParam ? m_pParam->m_nHeaderRows : 0; }
@@ -240,6 +249,13 @@ class CGXGridCore {
   CGXCellRange* GetSpannedCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range);
   // whether the cell takes part in merging (its control decides)
   virtual BOOL CanMergeCell(DWORD nRow, DWORD nCol, const CGXStyle& style, int nDirection);
+  // the redraw of a changed covered, floated or merged area (absent feature: 0)
+  virtual BOOL UpdateCoveredCellsRowCol(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, UINT flags,
+                                        BOOL bCreateHint = TRUE);
+  virtual BOOL UpdateFloatedCells(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, UINT flags,
+                                  BOOL bCreateHint = TRUE);
+  virtual BOOL UpdateMergedCells(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, UINT flags,
+                                 BOOL bCreateHint = TRUE);
   BOOL SetCoveredCellsRowCol(DWORD nRow, DWORD nCol, DWORD nToRow, DWORD nToCol, UINT flags = GX_UPDATENOW,
                              int ctCmd = 0);
   BOOL CanUserResize() { return m_pUserResizeImp != nullptr; }
@@ -310,9 +326,15 @@ class CGXGridCore {
   BOOL SortCols(const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags = GX_UPDATENOW);
   BOOL MoveDataRows(const CGXCellRange& range, const CDWordArray& order, UINT flags = GX_UPDATENOW, int ctCmd = 0);
   BOOL MoveDataCols(const CGXCellRange& range, const CDWordArray& order, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  // after the data of the range's rows (columns) moved: the current cell
+  // reloaded and the grid redrawn
+  virtual void UpdateMoveDataRows(const CGXCellRange& range, UINT flags, BOOL bCreateHint = TRUE);
+  virtual void UpdateMoveDataCols(const CGXCellRange& range, UINT flags, BOOL bCreateHint = TRUE);
 
   // ---- zoom ----
   virtual BOOL SetZoom(int nZoom, UINT flags = GX_UPDATENOW);
+  virtual BOOL StoreZoom(int nZoom, BOOL bCreateHint = TRUE);
+  virtual void UpdateZoom(int nOldZoom, UINT flags, BOOL bCreateHint = TRUE);
   virtual int GetZoom();
   static constexpr int GX_MINZOOM = 10;
   static constexpr int GX_MAXZOOM = 1000;
@@ -334,6 +356,14 @@ class CGXGridCore {
   BOOL ChangeBaseStyle(WORD nId, const CGXStyle& style, int mt = 0, UINT flags = GX_UPDATENOW);
   BOOL ChangeRowHeaderStyle(const CGXStyle& style, int mt = 0, UINT flags = GX_UPDATENOW);
   BOOL ChangeColHeaderStyle(const CGXStyle& style, int mt = 0, UINT flags = GX_UPDATENOW);
+  // the update layers of style changes: the changed part redrawn (and told
+  // to the other views)
+  virtual void UpdateStyleRange(const CGXCellRange& range, const CGXStyle* pStyle, int mt, int nType, UINT flags,
+                                BOOL bCreateHint = TRUE);
+  virtual void UpdateBaseStyle(WORD nId, UINT flags, BOOL bCreateHint = TRUE);
+  // after the shared properties (styles table) were changed in place
+  virtual void UpdateProperties(UINT flags = GX_UPDATENOW, BOOL bCreateHint = TRUE);
+  virtual void UpdateStylesMap(UINT flags = GX_UPDATENOW, BOOL bCreateHint = TRUE);
   void FreeObjectCache();
   static CString GetColumnLetters(DWORD nCol);
 
@@ -442,6 +472,13 @@ class CGXGridCore {
   virtual void OnModifyCell(DWORD, DWORD) {}
   void SetWarningText(LPCTSTR psz) { m_sWarningText = psz ? psz : ""; }
   virtual void DisplayWarningText();
+  // The cell controls' and sheet tabs' requests (private messages): a move
+  // of the current cell (types 0..3: first row, up, down, last row; 4: the
+  // row value below the headers; other types answer type - 4), and whether
+  // the current cell's text passes its validation (1; a refusal shows the
+  // warning and answers 0; nothing is checked with bSkip).
+  virtual LRESULT OnNavigate(WPARAM nType, LPARAM nValue);
+  virtual BOOL OnCheckCurrentCell(BOOL bSkip);
   // typed-ahead keys are dropped when the cell is left (counted for tests)
 
   // ---- keyboard and mouse ----
@@ -579,9 +616,7 @@ class CGXGridCore {
   DWORD m_nLastMoveRow = 0, m_nLastMoveCol = 0;
   WORD m_wMouseActionFlags = 0;
   BOOL m_bLockEvalFloat = FALSE, m_bLockEvalMerge = FALSE;
-  BOOL LockExcelLikeFrame(BOOL bLock, BOOL = TRUE) {
-    return m_pExcelLikeFrameImp ? m_pExcelLikeFrameImp->LockExcelLikeFrame(this, bLock) : FALSE;
-  }
+  virtual BOOL LockExcelLikeFrame(BOOL bLock, BOOL bCreateHint = TRUE);
   void HideExcelLikeFrame() {
     if (m_pExcelLikeFrameImp) m_pExcelLikeFrameImp->UpdateExcelLikeFrame(this, TRUE, nullptr);
   }
@@ -817,6 +852,9 @@ class CGXGridCore {
   void ClearStyleCache();
   BOOL StoreCurrentCellForChange();
   void KeepEditorOverItsCell(BOOL bRows, DWORD nFrom, DWORD nTo);
+  void UpdateChangedCount(BOOL bRows, DWORD nFirst, UINT flags, BOOL bCreateHint);
+  void UpdateFrozen(BOOL bRows, DWORD nOldFrozen, DWORD nOldHeader, UINT flags, BOOL bCreateHint);
+  void UpdateMoveData(BOOL bRows, const CGXCellRange& range, UINT flags, BOOL bCreateHint);
   void ShowFocusCell(DWORD nRow, DWORD nCol, BOOL bDrawNow);
   // the mouse's shared steps
   BOOL HoldsCapture() const;

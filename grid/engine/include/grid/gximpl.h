@@ -97,8 +97,28 @@ class CGXAbstractGridUpdateHintImp : public CGXImplementation {
   // sizes of rows (columns) nFrom..nTo changed; pOld: those shown before, or null
   virtual void HintUpdateChangedSizes(CGXGridCore* pGrid, BOOL bRows, DWORD nFrom, DWORD nTo, const int* pOld,
                                       UINT flags) = 0;
-  // the sheet name in the parameter object changed: other views show it on their tabs
+  // the count of rows (columns) changed from nFirst on
+  virtual void HintUpdateChangedCount(CGXGridCore* pGrid, BOOL bRows, DWORD nFirst, UINT flags) = 0;
+  virtual void HintPrepareChangeSelection(CGXGridCore* pGrid, POSITION pos, DWORD nTop, DWORD nLeft, DWORD nBottom,
+                                          DWORD nRight) = 0;
+  virtual void HintDoneChangeSelection(CGXGridCore* pGrid) = 0;
+  virtual void HintUpdateSelectRange(CGXGridCore* pGrid, const CGXCellRange& range, const CGXRangeList* pOld) = 0;
+  // the frozen and header counts before the change
+  virtual void HintUpdateFrozen(CGXGridCore* pGrid, BOOL bRows, DWORD nOldFrozen, DWORD nOldHeader, UINT flags) = 0;
+  virtual void HintUpdateStyleRange(CGXGridCore* pGrid, const CGXCellRange& range, const CGXStyle* pStyle, int mt,
+                                    int nType, UINT flags) = 0;
+  virtual void HintUpdateCoveredCells(CGXGridCore* pGrid, const CGXCellRange& range, UINT flags) = 0;
+  virtual void HintUpdateFloatedCells(CGXGridCore* pGrid, const CGXCellRange& range, UINT flags) = 0;
+  virtual void HintUpdateMergedCells(CGXGridCore* pGrid, const CGXCellRange& range, UINT flags) = 0;
+  virtual void HintStoreZoom(CGXGridCore* pGrid, int nZoom) = 0;
+  virtual void HintUpdateZoom(CGXGridCore* pGrid, int nOldZoom, UINT flags) = 0;
+  virtual void HintUpdateReadOnly(CGXGridCore* pGrid, BOOL bOldReadOnly) = 0;
   virtual void HintSheetNameChanged(CGXGridCore* pGrid) = 0;
+  virtual void HintLockExcelLikeFrame(CGXGridCore* pGrid, BOOL bLock) = 0;
+  virtual void HintUpdateMoveData(CGXGridCore* pGrid, BOOL bRows, const CGXCellRange& range, UINT flags) = 0;
+  virtual void HintUpdateProperties(CGXGridCore* pGrid, UINT flags) = 0;
+  virtual void HintUpdateStylesMap(CGXGridCore* pGrid, UINT flags) = 0;
+  virtual void HintUpdateBaseStyle(CGXGridCore* pGrid, WORD nId, UINT flags) = 0;
 };
 
 // Interfaces of the further per-grid features.  The engine keeps their

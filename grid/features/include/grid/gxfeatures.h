@@ -444,7 +444,26 @@ class CGXGridUpdateHintImp : public CGXAbstractGridUpdateHintImp {
   void HintRefreshViews(CGXGridCore* pGrid, CString* pErrorStr) override;
   void HintUpdateChangedSizes(CGXGridCore* pGrid, BOOL bRows, DWORD nFrom, DWORD nTo, const int* pOld,
                               UINT flags) override;
+  void HintUpdateChangedCount(CGXGridCore* pGrid, BOOL bRows, DWORD nFirst, UINT flags) override;
+  void HintPrepareChangeSelection(CGXGridCore* pGrid, POSITION pos, DWORD nTop, DWORD nLeft, DWORD nBottom,
+                                  DWORD nRight) override;
+  void HintDoneChangeSelection(CGXGridCore* pGrid) override;
+  void HintUpdateSelectRange(CGXGridCore* pGrid, const CGXCellRange& range, const CGXRangeList* pOld) override;
+  void HintUpdateFrozen(CGXGridCore* pGrid, BOOL bRows, DWORD nOldFrozen, DWORD nOldHeader, UINT flags) override;
+  void HintUpdateStyleRange(CGXGridCore* pGrid, const CGXCellRange& range, const CGXStyle* pStyle, int mt, int nType,
+                            UINT flags) override;
+  void HintUpdateCoveredCells(CGXGridCore* pGrid, const CGXCellRange& range, UINT flags) override;
+  void HintUpdateFloatedCells(CGXGridCore* pGrid, const CGXCellRange& range, UINT flags) override;
+  void HintUpdateMergedCells(CGXGridCore* pGrid, const CGXCellRange& range, UINT flags) override;
+  void HintStoreZoom(CGXGridCore* pGrid, int nZoom) override;
+  void HintUpdateZoom(CGXGridCore* pGrid, int nOldZoom, UINT flags) override;
+  void HintUpdateReadOnly(CGXGridCore* pGrid, BOOL bOldReadOnly) override;
   void HintSheetNameChanged(CGXGridCore* pGrid) override;
+  void HintLockExcelLikeFrame(CGXGridCore* pGrid, BOOL bLock) override;
+  void HintUpdateMoveData(CGXGridCore* pGrid, BOOL bRows, const CGXCellRange& range, UINT flags) override;
+  void HintUpdateProperties(CGXGridCore* pGrid, UINT flags) override;
+  void HintUpdateStylesMap(CGXGridCore* pGrid, UINT flags) override;
+  void HintUpdateBaseStyle(CGXGridCore* pGrid, WORD nId, UINT flags) override;
 };
 void GXEnableUpdateHints(CGXGridCore* pGrid);
 
