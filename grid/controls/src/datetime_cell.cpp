@@ -6,6 +6,7 @@
 #include <platform/clipboard.h>
 
 #include "cell_find.h"
+#include "cell_keys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,9 +53,46 @@ BOOL CGXDateTimeCellEditor::OnChanging(const COleDateTime&) {
 
 void CGXDateTimeCellEditor::OnChanged() { m_pCell->OnEditorChanged(); }
 
+LRESULT CGXDateTimeCellEditor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT: {
+      CPaintDC dc(this);
+      m_pCell->PaintEditor(&dc);
+      return 0;
+    }
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSCHAR:
+    case WM_SYSKEYUP:
+      if (GXCellWindowKey(m_pCell->Grid(), this, message, wParam, lParam)) return 0;
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      CRect wr;
+      GetWindowRect(&wr);
+      pt.Offset(wr.TopLeft());
+      m_pCell->Grid()->GridWnd()->ScreenToClient(&pt);
+      m_pCell->OnLButtonDown((UINT)wParam, pt);
+      return 0;
+    }
+    case WM_KILLFOCUS: {
+      LRESULT r = CGXBDateTimeCtrl::WindowProc(message, wParam, lParam);
+      m_pCell->NotifyGridKillFocus(CWnd::FromHandle((HWND)wParam));
+      return r;
+    }
+    default: break;
+  }
+  return CGXBDateTimeCtrl::WindowProc(message, wParam, lParam);
+}
+
 void CGXDateTimeCellEditor::OnCalendarClosed() {
+  // the keys go back to the shown editor, else to the grid
   CGXGridCore* g = m_pCell->Grid();
-  if (g && g->GridWnd() && g->GridWnd()->GetSafeHwnd()) g->GridWnd()->SetFocus();
+  if (GetSafeHwnd() && IsWindowVisible()) SetFocus();
+  else if (g && g->GridWnd() && g->GridWnd()->GetSafeHwnd()) g->GridWnd()->SetFocus();
   GXGetAppData()->m_bPopupActive = FALSE;
 }
 
@@ -160,6 +198,74 @@ void CGXDateTimeCtrl::SetActive(BOOL bActive) {
     if (cur >= 0 && cur < m_pEditor->GetGadgetCount()) m_pEditor->GetGadget(cur)->Select(FALSE);
   }
   CGXStatic::SetActive(bActive);
+  if (!bActive) Hide();
+}
+
+void CGXDateTimeCtrl::Refresh() {
+  // the shown editor repaints its fields itself and keeps the focus
+  if (IsInit() && m_bActive && m_pEditor->GetSafeHwnd() && m_pEditor->IsWindowVisible()) {
+    m_pEditor->Invalidate(FALSE);
+    return;
+  }
+  CGXStatic::Refresh();
+}
+
+CWnd* CGXDateTimeCtrl::GetWndPtr() { return m_pEditor->GetSafeHwnd() ? m_pEditor.get() : nullptr; }
+
+void CGXDateTimeCtrl::Hide() {
+  CGXDateTimeCellEditor& ed = *m_pEditor;
+  if (!ed.GetSafeHwnd() || !ed.IsWindowVisible()) return;
+  CWnd* grid = m_pGrid->GridWnd();
+  const BOOL hadFocus = ::GetFocus() == ed.m_hWnd, lock = m_pGrid->m_bIgnoreFocus;
+  m_pGrid->m_bIgnoreFocus = TRUE;
+  ed.ShowWindow(SW_HIDE);
+  ed.MoveWindow(10000, 10000, 0, 0, FALSE);
+  if (hadFocus && grid && grid->GetSafeHwnd()) grid->SetFocus();
+  m_pGrid->m_bIgnoreFocus = lock;
+}
+
+BOOL CGXDateTimeCtrl::EnsureEditorWindow(const CRect& r) {
+  CGXDateTimeCellEditor& ed = *m_pEditor;
+  if (ed.GetSafeHwnd()) return TRUE;
+  CWnd* grid = m_pGrid->GridWnd();
+  if (!grid || !grid->GetSafeHwnd()) return FALSE;
+  int cur = ed.GetCurrentGadget();
+  COleDateTime v = ed.GetDateTimeValue();
+  if (!ed.Create(WS_EX_NOPARENTNOTIFY, m_dwButtons, r, grid, m_nID)) return FALSE;
+  ed.SetDateTimeValue(v);
+  ed.SetCurrentGadget(cur);
+  return TRUE;
+}
+
+BOOL CGXDateTimeCtrl::ShowEditor(const CRect& r) {
+  if (!EnsureEditorWindow(r)) return FALSE;
+  CGXDateTimeCellEditor& ed = *m_pEditor;
+  CWnd* grid = m_pGrid->GridWnd();
+  CRect now;
+  ed.GetWindowRect(&now);
+  grid->ScreenToClient(&now);
+  if (now != r) ed.MoveWindow(r, FALSE);
+  ed.Invalidate(FALSE);
+  if (!ed.IsWindowVisible()) ed.ShowWindow(SW_SHOWNA);
+  if (::GetFocus() == grid->GetSafeHwnd()) {
+    const BOOL lock = m_pGrid->m_bIgnoreFocus;
+    m_pGrid->m_bIgnoreFocus = TRUE;
+    ed.SetFocus();
+    m_pGrid->m_bIgnoreFocus = lock;
+  }
+  return TRUE;
+}
+
+void CGXDateTimeCtrl::PaintEditor(CDC* pDC) {
+  CRect client;
+  m_pEditor->GetClientRect(&client);
+  if (!IsInit() || !m_bActive) {
+    pDC->FillSolidRect(client, ::GetSysColor(COLOR_WINDOW));
+    return;
+  }
+  const CGXStyle style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+  m_pGrid->DrawBrushRect(pDC, client, style.GetInterior());
+  DrawFields(pDC, *m_pEditor, client, style, TRUE, TRUE);
 }
 
 void CGXDateTimeCtrl::Activate(int nField) {
@@ -354,7 +460,8 @@ void CGXDateTimeCtrl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const C
   BOOL current = m_pGrid->IsCurrentCell(nRow, nCol) && !pDC->IsPrinting();
   if (current && m_bActive && IsInitAt(nRow, nCol)) {
     SyncFormat(style);
-    DrawFields(pDC, *m_pEditor, r, style, TRUE, TRUE);
+    // the editor window over the cell paints the fields
+    if (!ShowEditor(r)) DrawFields(pDC, *m_pEditor, r, style, TRUE, TRUE);
     return;
   }
   CGXCaptiveDateTimeCtrl& wnd = DrawControlFor(style);
@@ -383,14 +490,8 @@ void CGXDateTimeCtrl::OpenCalendar() {
   }
   CRect r = GetCellRect(m_nRow, m_nCol);
   CGXDateTimeCellEditor& ed = *m_pEditor;
-  if (!ed.GetSafeHwnd()) {
-    // a hidden window that owns the calendar and hears its answer
-    int cur = ed.GetCurrentGadget();
-    COleDateTime v = ed.GetDateTimeValue();
-    if (!ed.Create(WS_EX_NOPARENTNOTIFY, m_dwButtons, r, gridWnd, m_nID)) return;
-    ed.SetDateTimeValue(v);
-    ed.SetCurrentGadget(cur);
-  }
+  // the editor's window owns the calendar and hears its answer
+  if (!EnsureEditorWindow(r)) return;
   ed.MoveWindow(r, FALSE);
   GXGetAppData()->m_bPopupActive = TRUE;
   ed.PopupCalendar();

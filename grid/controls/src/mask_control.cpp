@@ -6,6 +6,7 @@
 #include <grid/gxmask.h>
 #include <grid/gxstate.h>
 #include "cell_find.h"
+#include "cell_keys.h"
 #include <platform/clipboard.h>
 #include <platform/mbstring.h>
 #include <platform/user.h>
@@ -73,8 +74,7 @@ LRESULT CGXMaskEditWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCHAR:
     case WM_SYSKEYUP:
       // the mask decides: the edit control never changes the text itself
-      if (m_pCell->Grid()->ProcessKeys(this, message, (UINT)wParam, LOWORD(lParam), HIWORD(lParam))) return 0;
-      if (message == WM_KEYDOWN || message == WM_CHAR) return 0;
+      if (GXCellWindowKey(m_pCell->Grid(), this, message, wParam, lParam)) return 0;
       break;
     case WM_PASTE: m_pCell->Paste(); return 0;
     case WM_CUT:

@@ -28,6 +28,16 @@ class DateTimeCellTest : public EnglishGridTest {
     s.Format("%.13g", (double)COleDateTime(y, mo, d, h, mi, 0).m_dt);
     return s;
   }
+  // A grid whose first column holds dd.MM.yyyy cells of 15 January 2024 in
+  // rows 1 to rows, the first of them current.
+  CGXGridWnd* DateGrid(DWORD rows) {
+    CGXGridWnd* g = MakeGrid(6, 3, 400, 200);
+    g->SetFocus();
+    g->SetColWidth(1, 1, 160);
+    g->SetStyleRange(CGXCellRange(1, 1, rows, 1), Cell("dd.MM.yyyy", Number(2024, 1, 15)));
+    EXPECT_TRUE(g->SetCurrentCell(1, 1));
+    return g;
+  }
   CString Shown(CGXGridWnd* g, DWORD r, DWORD c) {
     CString s;
     g->GetControl(r, c)->GetControlText(s, r, c, nullptr, g->LookupStyleRowCol(r, c));
@@ -118,12 +128,53 @@ TEST_F(DateTimeCellTest, F4OpensTheCalendarAndEnterTakesItsDay) {
   quilex::offscreen::Press(VK_RETURN);
   quilex::offscreen::Pump();
   EXPECT_EQ(cell->Editor().m_pPopupCalendar, nullptr);
-  EXPECT_EQ(::GetFocus(), g->m_hWnd) << "the grid has the focus back";
+  ASSERT_NE(cell->GetWndPtr(), nullptr);
+  EXPECT_EQ(::GetFocus(), cell->GetWndPtr()->m_hWnd) << "the cell's editor has the focus back";
   CString text;
   cell->GetCurrentText(text);
   EXPECT_EQ(text, "01.01.2025 09:45") << "the time of day is kept";
   ASSERT_TRUE(g->SetCurrentCell(3, 1));
   EXPECT_EQ(g->GetValueRowCol(2, 1), Number(2025, 1, 1, 9, 45));
+}
+
+TEST_F(DateTimeCellTest, TheActiveCellIsAWindowOverTheCell) {
+  CGXGridWnd* g = DateGrid(2);
+  auto* cell = static_cast<CGXDateTimeCtrl*>(g->GetControl(1, 1));
+  g->SendMessage(WM_KEYDOWN, VK_HOME, 1);
+  quilex::offscreen::Pump();
+  CWnd* w = cell->GetWndPtr();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->IsWindowVisible());
+  EXPECT_EQ(::GetFocus(), w->m_hWnd) << "the editor has the keys";
+  CRect wr, r = cell->GetCellRect(1, 1);
+  w->GetWindowRect(&wr);
+  g->ScreenToClient(&wr);
+  EXPECT_EQ(wr, r) << "over the cell inside its borders";
+  // keys typed into the window go to the fields, Tab to the grid
+  for (char ch : std::string("20")) w->SendMessage(WM_CHAR, (WPARAM)ch, 1);
+  EXPECT_EQ(cell->Editor().GetDisplayText(), "20.01.2024");
+  // a click on the spin's upper half steps the current field
+  CRect spin;
+  for (int i = 0; i < cell->Editor().GetGadgetCount(); ++i)
+    if (cell->Editor().GetGadget(i)->m_nFieldId == GXDT_SPIN) spin = cell->Editor().GetGadget(i)->m_rect;
+  ASSERT_FALSE(spin.IsRectEmpty());
+  CPoint up(spin.CenterPoint().x, spin.top + 2);
+  w->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(up.x, up.y));
+  w->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
+  EXPECT_EQ(cell->Editor().GetDisplayText(), "20.02.2024");
+  w->SendMessage(WM_KEYDOWN, VK_TAB, 1);
+  EXPECT_EQ(g->GetValueRowCol(1, 1), Number(2024, 2, 20));
+  EXPECT_FALSE(w->IsWindowVisible()) << "hidden when the cell is left";
+  EXPECT_EQ(::GetFocus(), g->m_hWnd);
+  // Esc in the window gives the old value back and hides it
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  g->SendMessage(WM_KEYDOWN, VK_HOME, 1);
+  g->UpdateWindow();
+  w->SendMessage(WM_CHAR, (WPARAM)'3', 1);
+  w->SendMessage(WM_KEYDOWN, VK_ESCAPE, 1);
+  EXPECT_FALSE(w->IsWindowVisible());
+  EXPECT_EQ(::GetFocus(), g->m_hWnd);
+  EXPECT_EQ(g->GetValueRowCol(2, 1), Number(2024, 1, 15));
 }
 
 TEST_F(DateTimeCellTest, CellsInactiveAndActive) {
@@ -155,11 +206,7 @@ CString ClipText() {
 }
 
 TEST_F(DateTimeCellTest, ClipboardSortKeyAndANewFormatOfTheActiveCell) {
-  CGXGridWnd* g = MakeGrid(6, 3, 400, 200);
-  g->SetFocus();
-  g->SetColWidth(1, 1, 160);
-  g->SetStyleRange(CGXCellRange(1, 1, 3, 1), Cell("dd.MM.yyyy", Number(2024, 1, 15)));
-  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  CGXGridWnd* g = DateGrid(3);
   auto* cell = static_cast<CGXDateTimeCtrl*>(g->GetControl(1, 1));
   // the sort key is the date number, whatever the shown format
   CString key;

@@ -1,7 +1,8 @@
 // The date-time cell: a cell value shown and edited as a date, a time or
-// both, through the fields of a date-time control.  The cell is drawn by
-// the grid; keys and clicks of the current cell go to its editor's fields,
-// and the drop-down button opens the month calendar.
+// both, through the fields of a date-time control.  Inactive cells are drawn
+// by the grid; the active cell is its editor, a child window of the grid
+// over the cell, whose keys and clicks go to the cell's fields as the
+// grid's do, and whose drop-down button opens the month calendar.
 //
 // Stored values are the locale-independent date number ("45306.5" is
 // 15 January 2024, 12:00), so a value reads back the same under every
@@ -37,6 +38,11 @@ class CGXDateTimeCellEditor : public CGXBDateTimeCtrl {
   void OnCalendarClosed() override;
   void LayoutGadgets() override {}
 
+ protected:
+  // paints through the cell; keys go through the grid to the cell, clicks
+  // to the cell at their place in the grid
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
  private:
   CGXDateTimeCtrl* m_pCell;
 };
@@ -65,6 +71,13 @@ class CGXDateTimeCtrl : public CGXStatic {
   BOOL OnLButtonDown(UINT nFlags, CPoint pt) override;
   BOOL OnLButtonUp(UINT nFlags, CPoint pt) override;
   BOOL OnLButtonDblClk(UINT nFlags, CPoint pt) override;
+  // The editor window while the cell is active; hidden (the focus back to
+  // the grid) when it is not.
+  CWnd* GetWndPtr() override;
+  void Hide() override;
+  void Refresh() override;
+  // Paints the editor window: the cell's interior and its fields.
+  void PaintEditor(CDC* pDC);
   // A style that brings a new value or control resets the current cell;
   // one that brings another format re-formats its editor.
   BOOL StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType,
@@ -130,6 +143,12 @@ class CGXDateTimeCtrl : public CGXStatic {
   void DrawFields(CDC* pDC, CGXBDateTimeCtrl& wnd, const CRect& r, const CGXStyle& style, BOOL bCurrent,
                   BOOL bHasValue);
   void Activate(int nField);
+  // The editor's window, made hidden over r when it has none; the value and
+  // the current field stay.
+  BOOL EnsureEditorWindow(const CRect& r);
+  // Places the editor window over r, shows it and gives it the focus the
+  // grid has; FALSE without a window.
+  BOOL ShowEditor(const CRect& r);
   void ClearCell();
   // Applies the parts of a text, in order, to the fields of the hidden
   // converter in the style's format; FALSE when no part was taken.
