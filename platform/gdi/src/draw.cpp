@@ -423,6 +423,9 @@ void Stroke(DeviceContext* dc, cairo_t* cr, const std::vector<PathFigure>& figs)
     Style style = CosmeticStyle(pen);
     Runs runs;
     CosmeticRuns(dc, figs, style, runs);
+    // The runs of segments that meet or double back overlap: every covered
+    // pixel is painted once, whatever rule filled the figure before.
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     if (dc->st.bkMode == OPAQUE && !style.dashes.empty() && !runs.off.empty()) {
       SetSourceColor(cr, dc->st.bk);
       for (const IRect& r : runs.off) cairo_rectangle(cr, r.x0, r.y0, r.W(), r.H());
@@ -500,9 +503,7 @@ void DrawFigures(DeviceContext* dc, const std::vector<PathFigure>& figs, bool fi
   bool doStroke = stroke && pen && pen->style != PS_NULL;
   if (!doFill && !doStroke) return;
   if (!doFill && DirectCosmeticStroke(dc, figs)) return;
-  // A convex figure's fill without outline straight into the image.  (With an
-  // outline the Cairo path keeps its pixels: it fills the outline's runs
-  // under the figure's fill rule.)
+  // A convex figure's fill without outline straight into the image.
   if (doFill && !doStroke && DirectConvexFill(dc, figs)) return;
   int pad = doStroke ? DeviceWidth(dc, pen) + 2 : 1;
   PaintOp(

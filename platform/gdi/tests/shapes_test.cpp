@@ -45,6 +45,33 @@ TEST(GdiPixelRules, RectangleOutlineAndFillExcludeRightAndBottom) {
   DeleteObject(red);
 }
 
+// The outline of a filled polygon is painted wherever it runs, also where two
+// of its segments cover the same pixels (a spike that doubles back, a sharp
+// vertex), under either fill rule of the figure.
+TEST(GdiPixelRules, FilledPolygonOutlinesOverlappingThemselvesStayWhole) {
+  for (int rule : {ALTERNATE, WINDING}) {
+    Canvas c(16, 12);
+    HBRUSH red = CreateSolidBrush(kRed);
+    HGDIOBJ oldBrush = SelectObject(c.dc, red);
+    SetPolyFillMode(c.dc, rule);
+    // a box with a spike along its right edge that runs back to (12,4)
+    POINT box[] = {{2, 2}, {12, 2}, {12, 9}, {12, 4}, {2, 9}};
+    Polygon(c.dc, box, 5);
+    for (int y = 2; y <= 9; ++y) EXPECT_EQ(c.At(12, y), kBlack) << "rule " << rule << " y " << y;
+    EXPECT_EQ(Row(c, 2, 0, 14), "..###########.") << rule;
+    // a needle: two edges meeting at a sharp vertex share their last pixels
+    Canvas d(16, 6);
+    SelectObject(d.dc, red);
+    SetPolyFillMode(d.dc, rule);
+    POINT needle[] = {{1, 2}, {14, 2}, {1, 3}};
+    Polygon(d.dc, needle, 3);
+    for (int x = 1; x < 14; ++x) EXPECT_EQ(d.At(x, 2), kBlack) << "rule " << rule << " x " << x;
+    SelectObject(d.dc, GetStockObject(WHITE_BRUSH));
+    SelectObject(c.dc, oldBrush);
+    DeleteObject(red);
+  }
+}
+
 TEST(GdiPixelRules, LinesLeaveOutTheirLastPixelAndFillRectIsExclusive) {
   Canvas c(12, 6);
   MoveToEx(c.dc, 1, 1, nullptr);
