@@ -224,11 +224,19 @@ void WKGraphDisplay::DrawIsoBar() {
       int index = m_nFirstIndexUsed + j;
       Faces fs = faces(i, j, bars[j].level);
       WKGraphStyle* st = ItemStyle(bars[j].item, g);
-      RECT cover{0, 0, 0, 0};
+      // What the next bar repaints of this front face: its own front face
+      // and, unless shaded faces mix with what lies beneath, its back face,
+      // which its front, side and top faces cover whole.
+      RECT cover[2];
+      int covers = 0;
       if (mayHide && j + 1 < count && bars[j + 1].ok) {
         Faces next = faces(i, j + 1, bars[j + 1].level);
         RECT nb = fillBox(next.f);
-        if (nb.left < nb.right && nb.top < nb.bottom && FillRepaints(ItemStyle(bars[j + 1].item, g), st)) cover = nb;
+        if (nb.left < nb.right && nb.top < nb.bottom && FillRepaints(ItemStyle(bars[j + 1].item, g), st)) {
+          cover[covers++] = nb;
+          int dq = rightFam ? T(Q) : -T(Q), s = T(S);
+          if (!shade) cover[covers++] = RECT{nb.left + dq, nb.top - s, nb.right + dq, nb.bottom - s};
+        }
       }
       struct Face {
         POINT* pts;
@@ -245,9 +253,12 @@ void WKGraphDisplay::DrawIsoBar() {
         AddFace(fc.pts, g, index);
         if (record) m_pGraph->AddHitPolygon(fc.pts, 5, g, index);
         bool overlay = shade && fc.pattern;
-        if (fc.pts == fs.f && cover.right > cover.left) {
-          RECT pieces[4];
-          run->FillBoxes(pieces, BoxMinusBox(fillBox(fs.f), cover, pieces));
+        if (fc.pts == fs.f && covers) {
+          RECT pieces[4], rest[16];
+          int n = BoxMinusBox(fillBox(fs.f), cover[0], pieces), left = 0;
+          for (int k = 0; k < n; ++k)
+            left += covers > 1 ? BoxMinusBox(pieces[k], cover[1], rest + left) : (rest[left] = pieces[k], 1);
+          run->FillBoxes(rest, left);
         } else if (!overlay) {
           run->FillAndFrame(fc.pts, 5);
           continue;

@@ -509,38 +509,47 @@ TEST(ChartDisplay, HitAreasFollowTheLastDrawing) {
   EXPECT_EQ(hit->GetIndex(), 1);
 }
 
-// Iso bars leave out the parts of a front face that the next bar's front face
-// paints over; the picture is the one of drawing every face whole (which an
-// identity mapping other than MM_TEXT still does): hatched and solid index
-// brushes, solid item styles, a missing item and bars of equal height.
+// Iso bars leave out the parts of a front face that the next bar paints over
+// (its front face, and its back face within its front, side and top faces);
+// the picture is the one of drawing every face whole (which an identity
+// mapping other than MM_TEXT still does): hatched and solid index brushes,
+// solid item styles, a missing item and bars of equal height, in both
+// families and with bars a few pixels deep as well as crowded ones.
 TEST(ChartDisplay, IsoBarsSkipOnlyWhatLaterFacesRepaint) {
-  for (bool shade : {false, true}) {
-    std::string pictures[2];
-    for (int whole = 0; whole < 2; ++whole) {
-      Fixture iso(WKG_GT_ISO_BAR, WKG_AX_STAGE_SW, 600, 400);
-      iso.display->m_style.m_nOptions |= WKG_OPT_KEEP_ORDER;
-      if (shade) iso.display->m_style.m_nOptions |= WKG_OPT_PATTERN_FACES;
-      for (int g = 0; g < 20; ++g)
-        for (int i = 0; i < 24; ++i)
-          if (!(g == 12 && i == 7)) iso.chart.SetValue(i, g, 1 + ((i * 7 + g * 13) % 9));
-      WKGraphStyle solid;
-      solid.m_nDataStyle = 0x24;  // the style's fill colour and line colour
-      solid.m_crFill = RGB(200, 120, 40);
-      solid.m_crLine = RGB(0, 0, 120);
-      iso.chart.SetDataStyle(5, 5, 3, 3, &solid, 0);
-      iso.chart.SetDataStyle(6, 6, 18, 18, &solid, 0);
-      iso.chart.SetDataStyle(9, 9, 19, 19, &solid, 0);
-      if (whole) {
-        ::SetMapMode(iso.canvas.dc.GetSafeHdc(), MM_ANISOTROPIC);
-        ::SetWindowExtEx(iso.canvas.dc.GetSafeHdc(), 1, 1, nullptr);
-        ::SetViewportExtEx(iso.canvas.dc.GetSafeHdc(), 1, 1, nullptr);
+  struct Case {
+    unsigned axis;
+    int groups, indices;
+  } cases[] = {
+      {WKG_AX_STAGE_SW, 20, 24}, {WKG_AX_STAGE_SE, 20, 24}, {WKG_AX_STAGE_SW, 12, 170}, {WKG_AX_STAGE_SE, 7, 130}};
+  for (const Case& c : cases)
+    for (bool shade : {false, true}) {
+      std::string pictures[2];
+      for (int whole = 0; whole < 2; ++whole) {
+        Fixture iso(WKG_GT_ISO_BAR, c.axis, 600, 400);
+        iso.display->m_style.m_nOptions |= WKG_OPT_KEEP_ORDER;
+        if (shade) iso.display->m_style.m_nOptions |= WKG_OPT_PATTERN_FACES;
+        for (int g = 0; g < c.groups; ++g)
+          for (int i = 0; i < c.indices; ++i)
+            if (!(g == 5 && i == 7)) iso.chart.SetValue(i, g, 1 + ((i * 7 + g * 13) % 9));
+        WKGraphStyle solid;
+        solid.m_nDataStyle = 0x24;  // the style's fill colour and line colour
+        solid.m_crFill = RGB(200, 120, 40);
+        solid.m_crLine = RGB(0, 0, 120);
+        iso.chart.SetDataStyle(5, 5, 3, 3, &solid, 0);
+        iso.chart.SetDataStyle(6, 6, 18, 18, &solid, 0);
+        iso.chart.SetDataStyle(9, 9, 19, 19, &solid, 0);
+        if (whole) {
+          ::SetMapMode(iso.canvas.dc.GetSafeHdc(), MM_ANISOTROPIC);
+          ::SetWindowExtEx(iso.canvas.dc.GetSafeHdc(), 1, 1, nullptr);
+          ::SetViewportExtEx(iso.canvas.dc.GetSafeHdc(), 1, 1, nullptr);
+        }
+        iso.Draw();
+        cairo_surface_t* s = iso.canvas.Surface();
+        cairo_surface_flush(s);
+        pictures[whole].assign(reinterpret_cast<const char*>(cairo_image_surface_get_data(s)),
+                               (size_t)cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
       }
-      iso.Draw();
-      cairo_surface_t* s = iso.canvas.Surface();
-      cairo_surface_flush(s);
-      pictures[whole].assign(reinterpret_cast<const char*>(cairo_image_surface_get_data(s)),
-                             (size_t)cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
+      EXPECT_TRUE(pictures[0] == pictures[1])
+          << "axis " << c.axis << " groups " << c.groups << " indices " << c.indices << " shaded " << shade;
     }
-    EXPECT_TRUE(pictures[0] == pictures[1]) << "shaded " << shade;
-  }
 }
