@@ -1,6 +1,7 @@
 // GDI objects: the live-object table, stock objects, pens, brushes, fonts,
 // palettes, bitmaps and DIB sections.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -19,6 +20,17 @@ std::unordered_map<uintptr_t, Object*>& Table() {
   return *t;
 }
 uintptr_t gNextHandle = 0x10000;  // below this: system colour brushes (index + 1)
+
+// Drawing looks up the same few handles (its DC, pen and brush) call after
+// call: each thread keeps its last lookups, good while no handle has died
+// since (every removal from the table moves the epoch on).
+std::atomic<uint64_t> gTableEpoch{1};
+struct RecentHandle {
+  uintptr_t handle = 0;
+  Object* object = nullptr;
+  uint64_t epoch = 0;
+};
+thread_local RecentHandle tRecent[8];
 }  // namespace
 
 void Register(Object* o) {
@@ -30,13 +42,23 @@ void Register(Object* o) {
 void Unregister(Object* o) {
   std::lock_guard<std::mutex> lock(TableMutex());
   Table().erase(o->handle);
+  gTableEpoch.fetch_add(1, std::memory_order_release);
 }
 Object* Find(const void* h, int type) {
   if (!h) return nullptr;
-  std::lock_guard<std::mutex> lock(TableMutex());
-  auto it = Table().find(reinterpret_cast<uintptr_t>(h));
-  if (it == Table().end()) return nullptr;
-  Object* o = it->second;
+  uintptr_t key = reinterpret_cast<uintptr_t>(h);
+  RecentHandle& recent = tRecent[(key >> 2) & 7];
+  uint64_t epoch = gTableEpoch.load(std::memory_order_acquire);
+  Object* o;
+  if (recent.handle == key && recent.epoch == epoch) {
+    o = recent.object;
+  } else {
+    std::lock_guard<std::mutex> lock(TableMutex());
+    auto it = Table().find(key);
+    if (it == Table().end()) return nullptr;
+    o = it->second;
+    recent = {key, o, epoch};
+  }
   if (o->deletePending) return nullptr;
   if (type && o->type != type) {
     // a DC handle may name a memory DC, a pen an extended pen

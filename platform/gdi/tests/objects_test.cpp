@@ -5,6 +5,9 @@
 
 #include <platform/metafile.h>
 
+#include <atomic>
+#include <thread>
+
 using gditest::Canvas;
 
 TEST(GdiObjects, StaleAndForeignHandlesAreRefused) {
@@ -26,6 +29,22 @@ TEST(GdiObjects, StaleAndForeignHandlesAreRefused) {
   HGDIOBJ black = GetStockObject(BLACK_PEN);
   EXPECT_TRUE(DeleteObject(black));
   EXPECT_EQ(GetObjectType(black), (DWORD)OBJ_PEN);
+  // a handle another thread has just used dies for it too when deleted here
+  HBRUSH shared = CreateSolidBrush(RGB(4, 5, 6));
+  DWORD seen[2] = {0, 0};
+  std::atomic<int> step{0};
+  std::thread other([&] {
+    seen[0] = GetObjectType(shared);
+    step = 1;
+    while (step != 2) std::this_thread::yield();
+    seen[1] = GetObjectType(shared);
+  });
+  while (step != 1) std::this_thread::yield();
+  DeleteObject(shared);
+  step = 2;
+  other.join();
+  EXPECT_EQ(seen[0], (DWORD)OBJ_BRUSH);
+  EXPECT_EQ(seen[1], 0u);
 }
 
 TEST(GdiObjects, DeletingASelectedObjectWaitsForItsRelease) {
