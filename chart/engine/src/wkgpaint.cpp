@@ -367,11 +367,12 @@ WKGFaceRun::WKGFaceRun(WKGraphComponent* owner, WKGraphStyle* style) : m_owner(o
   m_plain = true;
 }
 
-// Saves the context and selects the fill with no pen, at the first drawing.
+// Selects the fill with no pen at the first drawing, keeping what it
+// replaces for the end of the run (the pen, the brush and the fill mode are
+// all the run changes; a whole saved state costs each bar of a crowded
+// histogram more than drawing it).
 bool WKGFaceRun::Begin() {
-  if (m_saved) return true;
-  m_saved = m_dc->SaveDC();
-  if (!m_saved) return false;
+  if (m_begun) return true;
   if (m_fillKind == 1) {
     m_owner->SelectIndexBrush(m_owner->m_nColorIndex, m_owner->GetGraph() ? m_owner->GetGraph()->GetColorCount() : 16);
     m_brush = m_owner->m_brush.GetSafeHandle();
@@ -379,15 +380,22 @@ bool WKGFaceRun::Begin() {
     m_solid.CreateSolidBrush(m_style->m_crFill);
     m_brush = m_solid.GetSafeHandle();
   }
-  ::SelectObject(m_dc->GetSafeHdc(), m_brush);
-  ::SelectObject(m_dc->GetSafeHdc(), ::GetStockObject(NULL_PEN));
-  m_dc->SetPolyFillMode(ALTERNATE);
+  HDC hdc = m_dc->GetSafeHdc();
+  m_oldBrush = ::SelectObject(hdc, m_brush);
+  if (!m_oldBrush) return false;
+  m_oldPen = ::SelectObject(hdc, ::GetStockObject(NULL_PEN));
+  m_oldFillMode = m_dc->SetPolyFillMode(ALTERNATE);
   m_penOn = false;
+  m_begun = true;
   return true;
 }
 
 WKGFaceRun::~WKGFaceRun() {
-  if (m_saved) m_dc->RestoreDC(m_saved);
+  if (!m_begun) return;
+  HDC hdc = m_dc->GetSafeHdc();
+  if (m_oldPen) ::SelectObject(hdc, m_oldPen);
+  ::SelectObject(hdc, m_oldBrush);
+  if (m_oldFillMode) m_dc->SetPolyFillMode(m_oldFillMode);
 }
 
 void WKGFaceRun::UsePen(bool on) {

@@ -289,10 +289,10 @@ class WKGFaceRun {
   WKGraphComponent* m_owner;
   WKGraphStyle* m_style;
   CDC* m_dc = nullptr;
-  int m_saved = 0, m_fillKind = 0;
-  bool m_plain = false, m_penOn = false, m_boxFrames = false;
+  int m_fillKind = 0, m_oldFillMode = 0;
+  bool m_plain = false, m_penOn = false, m_boxFrames = false, m_begun = false;
   COLORREF m_lineColor = 0;
-  HGDIOBJ m_pen = nullptr, m_brush = nullptr;
+  HGDIOBJ m_pen = nullptr, m_brush = nullptr, m_oldPen = nullptr, m_oldBrush = nullptr;
   CBrush m_solid;
 };
 
