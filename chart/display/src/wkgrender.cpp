@@ -619,8 +619,8 @@ void WKGraphDisplay::DrawLineGraph() {
           int y = T(a.bottom - (v - b) * ppu + 0.5);
           int x = T(j * dx + 0.5) + a.left;
           if (record) m_pGraph->AddHitPoint(x, y, g, index);
-          WKGraphStyle* st = item->GetStyle();
-          if ((st->m_nDataStyle & 0xFF) == 0) st = groupStyle;
+          WKGraphStyle* own = item->GetStyle();
+          WKGraphStyle* st = (own->m_nDataStyle & 0xFF) == 0 ? groupStyle : own;
           if (only) {
             // The style's own pen, its pen kind 2 drawn as the index pen.
             if (down) {
@@ -633,7 +633,7 @@ void WKGraphDisplay::DrawLineGraph() {
               }
               run.push_back(POINT{x, y});
             }
-            unsigned label = item->GetStyle()->m_nObjectStyle & 0xF0u;
+            unsigned label = own->m_nObjectStyle & 0xF0u;
             if (label == 0x20 || label == 0x50 || label == 0x60) {
               // A label goes over the line drawn so far, under what follows.
               flush();

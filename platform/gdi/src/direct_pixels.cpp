@@ -103,27 +103,29 @@ void FillRunsDirect(const DirectTarget& t, const std::vector<IRect>& runs, uint3
     for (const IRect& r : runs) FillDirect(t, r, pixel, dirty);
     return;
   }
-  // One clip rectangle: each run is cut to it and the image, and written.
+  DirectRuns direct(t, pixel);
+  for (const IRect& r : runs) direct.Add(true, r);
+  direct.AddDirty(dirty);
+}
+
+DirectRuns::DirectRuns(const DirectTarget& t, uint32_t pixel)
+    : data_(t.data),
+      stride_((size_t)t.stride),
+      ox_((int)t.origin.x),
+      oy_((int)t.origin.y),
+      pixel_(pixel),
+      bx0_(INT_MAX),
+      by0_(INT_MAX),
+      bx1_(INT_MIN),
+      by1_(INT_MIN) {
+  // The one clip rectangle, cut to the image, in surface pixels.
   IRect c = (*t.clip)[0];
-  c = IRect{std::max(c.x0 + (int)t.origin.x, 0), std::max(c.y0 + (int)t.origin.y, 0),
-            std::min(c.x1 + (int)t.origin.x, t.w), std::min(c.y1 + (int)t.origin.y, t.h)};
-  size_t step = (size_t)t.stride / 4;
-  int bx0 = INT_MAX, by0 = INT_MAX, bx1 = INT_MIN, by1 = INT_MIN;
-  for (const IRect& r : runs) {
-    int x0 = std::max(r.x0 + (int)t.origin.x, c.x0), x1 = std::min(r.x1 + (int)t.origin.x, c.x1);
-    int y0 = std::max(r.y0 + (int)t.origin.y, c.y0), y1 = std::min(r.y1 + (int)t.origin.y, c.y1);
-    if (x0 >= x1 || y0 >= y1) continue;
-    uint32_t* row = reinterpret_cast<uint32_t*>(t.data + (size_t)y0 * t.stride) + x0;
-    if (y1 - y0 == 1) {
-      std::fill(row, row + (x1 - x0), pixel);
-    } else {
-      for (int y = y0; y < y1; ++y, row += step)
-        for (int x = 0; x < x1 - x0; ++x) row[x] = pixel;
-    }
-    bx0 = std::min(bx0, x0), by0 = std::min(by0, y0), bx1 = std::max(bx1, x1), by1 = std::max(by1, y1);
-  }
-  if (bx0 >= bx1) return;
-  IRect s{bx0, by0, bx1, by1};
+  clip_ = IRect{std::max(c.x0 + ox_, 0), std::max(c.y0 + oy_, 0), std::min(c.x1 + ox_, t.w), std::min(c.y1 + oy_, t.h)};
+}
+
+void DirectRuns::AddDirty(IRect& dirty) const {
+  if (bx0_ >= bx1_) return;
+  IRect s{bx0_, by0_, bx1_, by1_};
   dirty = dirty.Empty() ? s
                         : IRect{std::min(dirty.x0, s.x0), std::min(dirty.y0, s.y0), std::max(dirty.x1, s.x1),
                                 std::max(dirty.y1, s.y1)};

@@ -91,6 +91,37 @@ void HatchDirect(const DirectTarget& t, IRect r, const uint8_t* rows, POINT org,
 // FillDirect for each, cheaper for the many short runs of one-pixel lines.
 void FillRunsDirect(const DirectTarget& t, const std::vector<IRect>& runs, uint32_t pixel, IRect& dirty);
 
+// Writes runs (device coordinates) of one pixel value one by one as they
+// come, on a target clipped to one rectangle (the target's only one).
+class DirectRuns {
+ public:
+  DirectRuns(const DirectTarget& t, uint32_t pixel);
+  void Add(bool /*on*/, const IRect& r) {
+    int x0 = std::max(r.x0 + ox_, clip_.x0), x1 = std::min(r.x1 + ox_, clip_.x1);
+    int y0 = std::max(r.y0 + oy_, clip_.y0), y1 = std::min(r.y1 + oy_, clip_.y1);
+    if (x0 >= x1 || y0 >= y1) return;
+    uint32_t* row = reinterpret_cast<uint32_t*>(data_ + (size_t)y0 * stride_) + x0;
+    if (y1 - y0 == 1) {
+      std::fill(row, row + (x1 - x0), pixel_);
+    } else {
+      size_t step = stride_ / 4;
+      for (int y = y0; y < y1; ++y, row += step)
+        for (int x = 0; x < x1 - x0; ++x) row[x] = pixel_;
+    }
+    bx0_ = std::min(bx0_, x0), by0_ = std::min(by0_, y0), bx1_ = std::max(bx1_, x1), by1_ = std::max(by1_, y1);
+  }
+  // Widens `dirty` by the surface box written.
+  void AddDirty(IRect& dirty) const;
+
+ private:
+  uint8_t* data_;
+  size_t stride_;
+  int ox_, oy_;
+  IRect clip_;  // surface pixels
+  uint32_t pixel_;
+  int bx0_, by0_, bx1_, by1_;
+};
+
 // Tells Cairo which surface pixels were written.
 void MarkDirty(DeviceContext* dc, const IRect& dirty);
 

@@ -202,6 +202,7 @@ namespace {
 
 struct Runs {
   std::vector<IRect> on, off;
+  void Add(bool isOn, const IRect& r) { (isOn ? on : off).push_back(r); }
 };
 
 struct Style {
@@ -243,7 +244,8 @@ Style CosmeticStyle(const Pen* pen) {
 // Steps from (x0,y0) towards (x1,y1), the end pixel left out.
 // Only the steps whose pixels fall inside `box` are produced; the style position
 // still advances over the whole segment.
-void Segment(int x0, int y0, int x1, int y1, const Style& style, int& counter, Runs& out, const IRect& box) {
+template <class Sink>
+void Segment(int x0, int y0, int x1, int y1, const Style& style, int& counter, Sink& out, const IRect& box) {
   int dx = x1 - x0, dy = y1 - y0;
   int adx = std::abs(dx), ady = std::abs(dy);
   int n = std::max(adx, ady);
@@ -254,7 +256,7 @@ void Segment(int x0, int y0, int x1, int y1, const Style& style, int& counter, R
   IRect cur{};
   bool curOn = true, have = false;
   auto flush = [&]() {
-    if (have) (curOn ? out.on : out.off).push_back(cur);
+    if (have) out.Add(curOn, cur);
     have = false;
   };
   // the range of steps that can reach the box
@@ -296,7 +298,7 @@ void Segment(int x0, int y0, int x1, int y1, const Style& style, int& counter, R
             ? IRect{std::min(x0 + sx * a, x0 + sx * (b - 1)), y0, std::max(x0 + sx * a, x0 + sx * (b - 1)) + 1, y0 + 1}
             : IRect{x0, std::min(y0 + sy * a, y0 + sy * (b - 1)), x0 + 1, std::max(y0 + sy * a, y0 + sy * (b - 1)) + 1};
     r = r.Intersect(box);
-    if (!r.Empty()) out.on.push_back(r);
+    if (!r.Empty()) out.Add(true, r);
     return;
   }
   // The minor offset m = round(i * minorLen / n), halves up, stepped along:
@@ -372,7 +374,8 @@ void PathOf(cairo_t* cr, const std::vector<PathFigure>& figs, double off, bool c
 
 // The pixel runs of one-pixel lines along the figures, inside the clip box;
 // the style position continues across segments.
-void CosmeticRuns(DeviceContext* dc, const std::vector<PathFigure>& figs, const Style& style, Runs& runs) {
+template <class Sink>
+void CosmeticRuns(DeviceContext* dc, const std::vector<PathFigure>& figs, const Style& style, Sink& runs) {
   IRect box = dc->EffectiveClip().Box();
   for (const PathFigure& f : figs) {
     size_t n = f.pts.size();
@@ -403,14 +406,24 @@ bool DirectCosmeticStroke(DeviceContext* dc, const std::vector<PathFigure>& figs
   DirectTarget tg;
   if (!DirectOk(dc, tg)) return false;
   Style style = CosmeticStyle(pen);
-  thread_local Runs runs;
-  runs.on.clear();
-  runs.off.clear();
-  CosmeticRuns(dc, figs, style, runs);
-  dc->BeginDraw();
+  uint32_t color = Opaque(pen->dcPen ? dc->st.dcPen : pen->color);
   IRect dirty{};
-  if (dc->st.bkMode == OPAQUE && !style.dashes.empty()) FillRunsDirect(tg, runs.off, Opaque(dc->st.bk), dirty);
-  FillRunsDirect(tg, runs.on, Opaque(pen->dcPen ? dc->st.dcPen : pen->color), dirty);
+  if (style.dashes.empty() && tg.clip->size() == 1) {
+    // A solid line inside one clip rectangle: each run is written as the
+    // stepping finds it.
+    dc->BeginDraw();
+    DirectRuns direct(tg, color);
+    CosmeticRuns(dc, figs, style, direct);
+    direct.AddDirty(dirty);
+  } else {
+    thread_local Runs runs;
+    runs.on.clear();
+    runs.off.clear();
+    CosmeticRuns(dc, figs, style, runs);
+    dc->BeginDraw();
+    if (dc->st.bkMode == OPAQUE && !style.dashes.empty()) FillRunsDirect(tg, runs.off, Opaque(dc->st.bk), dirty);
+    FillRunsDirect(tg, runs.on, color, dirty);
+  }
   MarkDirty(dc, dirty);
   dc->EndDraw();
   return true;

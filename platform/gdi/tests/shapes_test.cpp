@@ -419,6 +419,13 @@ std::string DirectScene(bool direct) {
   BitBlt(c.dc, 55, 30, 20, 16, src.dc, 0, 0, SRCCOPY);
   BitBlt(c.dc, 90, 60, 30, 30, src.dc, 5, 4, SRCCOPY);  // past the source's edge
   BitBlt(c.dc, -5, 45, 20, 16, src.dc, 0, 0, SRCCOPY);
+  // one clip rectangle: a solid polyline in and out of it and the canvas
+  HRGN one = CreateRectRgn(8, 50, 100, 88);
+  SelectClipRgn(c.dc, one);
+  SelectObject(c.dc, solid);
+  POINT zig[] = {{-4, 60}, {30, 95}, {50, 52}, {52, 80}, {125, 55}, {60, 60}, {61, 86}};
+  Polyline(c.dc, zig, 7);
+  DeleteObject(one);
   SelectObject(c.dc, oldPen);
   SelectObject(c.dc, oldBrush);
   for (HGDIOBJ o : {(HGDIOBJ)solid, (HGDIOBJ)dotted, (HGDIOBJ)none, (HGDIOBJ)fill, (HGDIOBJ)clip, (HGDIOBJ)second})
