@@ -134,7 +134,19 @@ TEST_F(SorvanePictures, OptionsAndDefinitionDialogs) {
                 }});
   DialogPicture(ID_EVENTS_ADD, "dialog_event");
   DialogPicture(ID_UNITS_ADD, "dialog_unit");
-  DialogPicture(ID_APP_ABOUT, "dialog_about");
+  // The About box names the day it was built: the picture is taken with the
+  // day its reference was made in its place.
+  SetSorvaneDialogsCanRun(true);
+  Steps({[&] { Command(ID_APP_ABOUT); },
+         [&] {
+           HWND about = Active();
+           char text[128] = "";
+           ::GetDlgItemText(about, IDC_VERSION, text, sizeof text);
+           EXPECT_EQ(std::string(text).rfind("Sorvane Version 1.0.1 (built ", 0), 0u) << text;
+           ::SetDlgItemText(about, IDC_VERSION, "Sorvane Version 1.0.1 (built Dec 13 2026).");
+           EXPECT_TRUE(DialogMatches(about, "dialog_about"));
+           Click(IDCANCEL);
+         }});
 }
 
 TEST_F(SorvanePictures, WizardPages) {
