@@ -429,6 +429,7 @@ void CGXGridCore::UpdateStyleRange(const CGXCellRange& range, const CGXStyle* pS
   if (!m_pParam) return;
   // styles of a shared data object changed: what this grid keeps of them goes
   if (!bCreateHint) FreeObjectCache();
+  DelaySpannedCells(&range);
   if (!m_pParam->m_bLockRedraw && flags) {
     if (range.IsCells()) RedrawRowCol(range, flags);
     else Redraw(flags);
@@ -439,6 +440,7 @@ void CGXGridCore::UpdateStyleRange(const CGXCellRange& range, const CGXStyle* pS
 void CGXGridCore::UpdateBaseStyle(WORD nId, UINT flags, BOOL bCreateHint) {
   CGXStylesMap* sm = m_pParam ? m_pParam->GetStylesMap() : nullptr;
   if (!sm) return;
+  DelaySpannedCells();
   FreeObjectCache();
   if (nId == sm->m_wStyleStandard) UpdateFontMetrics();
   if (m_bInitDone) Redraw(flags);
@@ -447,6 +449,7 @@ void CGXGridCore::UpdateBaseStyle(WORD nId, UINT flags, BOOL bCreateHint) {
 
 void CGXGridCore::UpdateProperties(UINT flags, BOOL bCreateHint) {
   if (!m_pParam) return;
+  DelaySpannedCells();
   FreeObjectCache();
   Redraw(flags);
   if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateProperties(this, flags);
@@ -454,6 +457,7 @@ void CGXGridCore::UpdateProperties(UINT flags, BOOL bCreateHint) {
 
 void CGXGridCore::UpdateStylesMap(UINT flags, BOOL bCreateHint) {
   if (!m_pParam) return;
+  DelaySpannedCells();
   FreeObjectCache();
   UpdateFontMetrics();
   Redraw(flags);
@@ -648,6 +652,7 @@ BOOL CGXGridCore::StoreZoom(int nZoom, BOOL bCreateHint) {
 }
 
 void CGXGridCore::UpdateZoom(int nOldZoom, UINT flags, BOOL bCreateHint) {
+  DelaySpannedCells();
   FreeObjectCache();
   UpdateFontMetrics();
   ResetVisibleCaches();
@@ -805,6 +810,7 @@ BOOL CGXGridCore::StoreInsertCols(DWORD nCol, DWORD nCount, BOOL bProcessed) {
 }
 
 void CGXGridCore::UpdateInsertRows(DWORD nRow, DWORD nCount, UINT flags, BOOL bCreateHint) {
+  DelaySpannedCells();
   if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateInsert(this, TRUE, nRow, nCount, flags);
   m_nLastVisibleRow = GX_INVALID;
   if (m_bCurrentCell && m_nCurRow >= nRow) {
@@ -824,6 +830,7 @@ void CGXGridCore::UpdateInsertRows(DWORD nRow, DWORD nCount, UINT flags, BOOL bC
 }
 
 void CGXGridCore::UpdateInsertCols(DWORD nCol, DWORD nCount, UINT flags, BOOL bCreateHint) {
+  DelaySpannedCells();
   if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateInsert(this, FALSE, nCol, nCount, flags);
   m_nLastVisibleCol = GX_INVALID;
   if (m_bCurrentCell && m_nCurCol >= nCol) {
@@ -970,6 +977,7 @@ BOOL CGXGridCore::StoreRemoveCols(DWORD nFrom, DWORD nTo, BOOL bProcessed) {
 }
 
 void CGXGridCore::UpdateRemoveRows(DWORD nFrom, DWORD nTo, UINT flags, BOOL bCreateHint) {
+  DelaySpannedCells();
   if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateRemove(this, TRUE, nFrom, nTo, flags);
   m_nLastVisibleRow = GX_INVALID;
   if (m_bCurrentCell) {
@@ -1000,6 +1008,7 @@ void CGXGridCore::UpdateRemoveRows(DWORD nFrom, DWORD nTo, UINT flags, BOOL bCre
 }
 
 void CGXGridCore::UpdateRemoveCols(DWORD nFrom, DWORD nTo, UINT flags, BOOL bCreateHint) {
+  DelaySpannedCells();
   if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateRemove(this, FALSE, nFrom, nTo, flags);
   m_nLastVisibleCol = GX_INVALID;
   if (m_bCurrentCell) {
@@ -1051,6 +1060,7 @@ void CGXGridCore::UpdateFrozenRows(DWORD nOldFrozen, DWORD nOldHeader, UINT flag
 // between the frozen ones and the last one.
 void CGXGridCore::UpdateFrozen(BOOL bRows, DWORD nOldFrozen, DWORD nOldHeader, UINT flags, BOOL bCreateHint) {
   if (!m_pParam) return;
+  DelaySpannedCells();
   DWORD frozen = bRows ? GetFrozenRows() : GetFrozenCols();
   DWORD& first = bRows ? m_nTopRow : m_nLeftCol;
   first = std::clamp(first, frozen + 1, std::max(bRows ? GetRowCount() : GetColCount(), frozen + 1));
@@ -1083,6 +1093,7 @@ void CGXGridCore::UpdateFrozenCols(DWORD nOldFrozen, DWORD nOldHeader, UINT flag
 // from there is painted again.
 void CGXGridCore::UpdateChangedCount(BOOL bRows, DWORD nFirst, UINT flags, BOOL bCreateHint) {
   if (!m_pParam) return;
+  DelaySpannedCells();
   flags &= GX_INVALIDATE | GX_UPDATENOW | GX_SMART;
   DWORD count = bRows ? GetRowCount() : GetColCount();
   // a current cell beyond the new end stops editing without storing
@@ -1265,6 +1276,7 @@ BOOL CGXGridCore::SetColWidth(DWORD nFrom, DWORD nTo, int nWidth, const int* pWi
 
 void CGXGridCore::UpdateChangedColWidths(DWORD nFrom, DWORD nTo, const int* pOld, UINT flags, BOOL bCreateHint) {
   if (!m_pParam) return;
+  DelaySpannedCells();
   m_nLastVisibleCol = GX_INVALID;
   KeepEditorOverItsCell(FALSE, nFrom, nTo);
   if (!m_pParam->m_bLockRedraw) {
@@ -1321,6 +1333,7 @@ BOOL CGXGridCore::SetDefaultColWidth(int nWidth, UINT flags, int ctCmd) {
 
 BOOL CGXGridCore::HideRows(DWORD nFrom, DWORD nTo, BOOL bHide, UINT flags, int ctCmd) {
   if (!m_pHideCellsImp) return FALSE;
+  DelaySpannedCells();
   BOOL b = m_pHideCellsImp->HideRows(this, nFrom, nTo, bHide, flags, ctCmd);
   ResetVisibleCaches();
   return b;
@@ -1328,6 +1341,7 @@ BOOL CGXGridCore::HideRows(DWORD nFrom, DWORD nTo, BOOL bHide, UINT flags, int c
 
 BOOL CGXGridCore::HideCols(DWORD nFrom, DWORD nTo, BOOL bHide, UINT flags, int ctCmd) {
   if (!m_pHideCellsImp) return FALSE;
+  DelaySpannedCells();
   BOOL b = m_pHideCellsImp->HideCols(this, nFrom, nTo, bHide, flags, ctCmd);
   ResetVisibleCaches();
   return b;
@@ -1338,6 +1352,7 @@ CGXCellRange* CGXGridCore::GetCoveredCellsRowCol(DWORD nRow, DWORD nCol, CGXCell
 }
 
 BOOL CGXGridCore::SetCoveredCellsRowCol(DWORD nRow, DWORD nCol, DWORD nToRow, DWORD nToCol, UINT flags, int ctCmd) {
+  if (m_pCoveredCellsImp) DelaySpannedCells();
   return m_pCoveredCellsImp ? m_pCoveredCellsImp->SetCoveredCellsRowCol(this, nRow, nCol, nToRow, nToCol, flags, ctCmd)
                             : FALSE;
 }

@@ -195,12 +195,14 @@ CObArray* CGXGridCore::CollectRangeStyles(const CGXCellRange& range, int nType) 
 
 BOOL CGXGridCore::HideRowsEach(DWORD nFrom, DWORD nTo, const BOOL* pHide, UINT flags, int ctCmd) {
   if (!m_pHideCellsImp) return FALSE;
+  DelaySpannedCells();
   BOOL b = m_pHideCellsImp->HideRowsEach(this, nFrom, nTo, pHide, flags, ctCmd);
   ResetVisibleCaches();
   return b;
 }
 BOOL CGXGridCore::HideColsEach(DWORD nFrom, DWORD nTo, const BOOL* pHide, UINT flags, int ctCmd) {
   if (!m_pHideCellsImp) return FALSE;
+  DelaySpannedCells();
   BOOL b = m_pHideCellsImp->HideColsEach(this, nFrom, nTo, pHide, flags, ctCmd);
   ResetVisibleCaches();
   return b;
@@ -251,6 +253,7 @@ CGXCellRange* CGXGridCore::GetFloatedCellsRowCol(DWORD nRow, DWORD nCol, CGXCell
 }
 BOOL CGXGridCore::UpdateCoveredCellsRowCol(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, UINT flags,
                                            BOOL bCreateHint) {
+  if (m_pCoveredCellsImp) DelaySpannedCells();
   return m_pCoveredCellsImp
              ? m_pCoveredCellsImp->UpdateCoveredCellsRowCol(this, nTop, nLeft, nBottom, nRight, flags, bCreateHint)
              : FALSE;
@@ -289,6 +292,7 @@ BOOL CGXGridCore::UpdateMergedCells(DWORD nTop, DWORD nLeft, DWORD nBottom, DWOR
 
 void CGXGridCore::UpdateMoveData(BOOL bRows, const CGXCellRange& range, UINT flags, BOOL bCreateHint) {
   if (!m_pParam) return;
+  DelaySpannedCells();
   FreeObjectCache();
   if (IsCurrentCell()) TransferCurrentCell(FALSE, 0, FALSE);
   if (!m_pParam->m_bLockRedraw && flags) Redraw(flags);
@@ -301,6 +305,17 @@ void CGXGridCore::UpdateMoveDataRows(const CGXCellRange& range, UINT flags, BOOL
 
 void CGXGridCore::UpdateMoveDataCols(const CGXCellRange& range, UINT flags, BOOL bCreateHint) {
   UpdateMoveData(FALSE, range, flags, bCreateHint);
+}
+
+void CGXGridCore::DelaySpannedCells(const CGXCellRange* pRange) {
+  CGXCellRange range = pRange ? *pRange : CGXCellRange().SetTable();
+  if (m_pFloatCellsImp) m_pFloatCellsImp->DelayFloatCells(this, range);
+  if (m_pMergeCellsImp) m_pMergeCellsImp->DelayMergeCells(this, range);
+}
+
+void CGXGridCore::EvalSpannedCells(const CGXCellRange& range) {
+  if (m_pMergeCellsImp) m_pMergeCellsImp->EvalMergeCells(this, range);
+  if (m_pFloatCellsImp) m_pFloatCellsImp->EvalFloatCells(this, range);
 }
 
 CGXCellRange* CGXGridCore::GetSpannedCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range) {
@@ -328,10 +343,12 @@ BOOL CGXGridCore::StoreMoveCols(DWORD nFrom, DWORD nTo, DWORD nDest, BOOL bProce
   return m_pMoveRowsColsImp ? m_pMoveRowsColsImp->StoreMoveCols(this, nFrom, nTo, nDest, bProcessed) : FALSE;
 }
 void CGXGridCore::UpdateMoveRows(DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags, BOOL bCreateHint) {
+  DelaySpannedCells();
   if (m_pMoveRowsColsImp) m_pMoveRowsColsImp->UpdateMoveRows(this, nFrom, nTo, nDest, flags, bCreateHint);
   if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateMove(this, TRUE, nFrom, nTo, nDest, flags);
 }
 void CGXGridCore::UpdateMoveCols(DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags, BOOL bCreateHint) {
+  DelaySpannedCells();
   if (m_pMoveRowsColsImp) m_pMoveRowsColsImp->UpdateMoveCols(this, nFrom, nTo, nDest, flags, bCreateHint);
   if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateMove(this, FALSE, nFrom, nTo, nDest, flags);
 }

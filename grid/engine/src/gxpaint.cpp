@@ -5,6 +5,8 @@
 #include <grid/gxcore.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 struct Band {
@@ -208,6 +210,19 @@ void CGXGridCore::DrawGridArea(CDC* pDC, const CRect& rectClip) {
     return nullptr;
   };
   if (m_pCoveredCellsImp || m_pMergeCellsImp || m_pFloatCellsImp) {
+    // the floating and merged areas of the part shown are worked out first
+    // (each band of rows and columns: frozen and scrolled)
+    if (!vr.empty() && !vc.empty() && (m_pMergeCellsImp || m_pFloatCellsImp)) {
+      auto bands = [](const std::vector<Band>& v) {
+        std::vector<std::pair<DWORD, DWORD>> out;
+        for (const Band& b : v)
+          if (!out.empty() && b.index == out.back().second + 1) out.back().second = b.index;
+          else out.emplace_back(b.index, b.index);
+        return out;
+      };
+      for (auto [top, bottom] : bands(vr))
+        for (auto [left, right] : bands(vc)) EvalSpannedCells(CGXCellRange(top, left, bottom, right));
+    }
     for (const Band& br : vr)
       for (const Band& bc : vc) {
         if (spanOf(br.index, bc.index)) continue;

@@ -93,3 +93,50 @@ TEST_F(SpanTest, PictureOfMergedAndFloatingCells) {
 }
 
 }  // namespace
+
+namespace {
+
+// A grid that counts the merge tests its areas are worked out with.
+class CountingGrid : public LoggingGridWnd {
+ public:
+  int tests = 0;
+  BOOL CanMergeCell(DWORD r, DWORD c, const CGXStyle& s, int dir) override {
+    ++tests;
+    return LoggingGridWnd::CanMergeCell(r, c, s, dir);
+  }
+};
+
+TEST_F(SpanTest, AreasAreKeptInThePoolsAndWorkedOutAgainOnlyAfterAChange) {
+  auto* g = static_cast<CountingGrid*>(GridTest::MakeGrid(30, 6, 480, 300, new CountingGrid));
+  CGXCellRange r;
+  g->GetParam()->m_wMergeCellsMode = 2;
+  g->SetStyleRange(CGXCellRange(1, 1, 30, 6), CGXStyle().SetMergeCell(1 | 2 | 4), 0);
+  g->SetValueRange(CGXCellRange(4, 2, 7, 2), "v", 0, 0);
+  g->Redraw(GX_UPDATENOW);
+  EXPECT_GT(g->tests, 0) << "the drawing works the shown areas out";
+  ASSERT_NE(g->GetParam()->m_pVertMergePool, nullptr);
+  g->tests = 0;
+  g->Redraw(GX_UPDATENOW);
+  EXPECT_EQ(Area(g->GetMergedCellsRowCol(5, 2, r)), "4,2-7,2");
+  EXPECT_EQ(g->tests, 0) << "drawn and looked up again from the pools";
+  // a changed value splits the area; an inserted row moves it
+  g->SetValueRange(CGXCellRange(5, 2), "w", 0, 0);
+  EXPECT_EQ(Area(g->GetMergedCellsRowCol(4, 2, r)), "none");
+  EXPECT_EQ(Area(g->GetMergedCellsRowCol(6, 2, r)), "6,2-7,2");
+  g->InsertRows(2, 2);
+  EXPECT_EQ(Area(g->GetMergedCellsRowCol(8, 2, r)), "8,2-9,2");
+  EXPECT_EQ(Area(g->GetMergedCellsRowCol(6, 2, r)), "none");
+  // a float area follows its column's width
+  g->GetParam()->m_wFloatCellsMode = 1;
+  g->SetStyleRange(CGXCellRange(20, 3),
+                   CGXStyle().SetValue("a text wider than one column").SetFloatCell(TRUE).SetWrapText(FALSE));
+  ASSERT_NE(g->GetFloatedCellsRowCol(20, 3, r), nullptr);
+  DWORD right = r.right;
+  g->SetColWidth(3, 3, 400);
+  EXPECT_EQ(Area(g->GetFloatedCellsRowCol(20, 3, r)), "none") << "the text fits its wider column";
+  g->SetColWidth(3, 3, 20);
+  ASSERT_NE(g->GetFloatedCellsRowCol(20, 3, r), nullptr);
+  EXPECT_GE(r.right, right);
+}
+
+}  // namespace

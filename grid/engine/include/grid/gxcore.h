@@ -247,6 +247,12 @@ class CGXGridCore {
   CGXCellRange* GetMergedCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range, int nDirection = -1);
   CGXCellRange* GetFloatedCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range);
   CGXCellRange* GetSpannedCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range);
+  // Floating and merged areas are kept in the parameter object's span-cell
+  // pools: a change marks the cells whose areas must be worked out again
+  // (the whole table without a range), the drawing works out the part it
+  // shows (absent features: nothing).
+  void DelaySpannedCells(const CGXCellRange* pRange = nullptr);
+  void EvalSpannedCells(const CGXCellRange& range);
   // whether the cell takes part in merging (its control decides)
   virtual BOOL CanMergeCell(DWORD nRow, DWORD nCol, const CGXStyle& style, int nDirection);
   // the redraw of a changed covered, floated or merged area (absent feature: 0)

@@ -156,6 +156,11 @@ class CGXAbstractGridFloatCellsImp : public CGXImplementation {
   // The area the text of (or over) the cell takes, or null.
   virtual CGXCellRange* GetFloatedCellsRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, CGXCellRange& range) = 0;
   virtual BOOL CanFloatText(CGXGridCore* pGrid, const CGXStyle& style) = 0;
+  // The areas of the range's cells are worked out again when next needed
+  // (their texts, widths or neighbours changed), or now for the part of the
+  // grid about to be drawn.
+  virtual void DelayFloatCells(CGXGridCore*, const CGXCellRange&) {}
+  virtual BOOL EvalFloatCells(CGXGridCore*, const CGXCellRange&) { return FALSE; }
 };
 // Merged cells: neighbours that show the same drawn as one area.
 class CGXAbstractGridMergeCellsImp : public CGXImplementation {
@@ -165,6 +170,8 @@ class CGXAbstractGridMergeCellsImp : public CGXImplementation {
   virtual CGXCellRange* GetMergedCellsRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, CGXCellRange& range,
                                              int nDirection) = 0;
   virtual BOOL CanMergeCells(CGXGridCore* pGrid, const CGXStyle& a, const CGXStyle& b) = 0;
+  virtual void DelayMergeCells(CGXGridCore*, const CGXCellRange&) {}
+  virtual BOOL EvalMergeCells(CGXGridCore*, const CGXCellRange&) { return FALSE; }
 };
 class CGXAbstractCalcSizeImp : public CGXImplementation {
  public:

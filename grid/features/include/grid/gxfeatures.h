@@ -278,13 +278,31 @@ class CGXGridMergeCellsImp : public CGXAbstractGridMergeCellsImp {
                                      int nDirection) override;
   // The same value (style merge mode 4), else the same style both ways.
   BOOL CanMergeCells(CGXGridCore* pGrid, const CGXStyle& a, const CGXStyle& b) override;
+  void DelayMergeCells(CGXGridCore* pGrid, const CGXCellRange& range) override;
+  BOOL EvalMergeCells(CGXGridCore* pGrid, const CGXCellRange& range) override;
+
+ private:
+  // The merged run of the cell worked out from the cells (single: none).
+  CGXCellRange CalcMergedCells(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, BOOL bVert);
+  // the parameter object and mode the pools were last worked out for
+  CGXGridParam* m_pModeParam = nullptr;
+  WORD m_wMode = 0;
 };
 class CGXGridFloatCellsImp : public CGXAbstractGridFloatCellsImp {
  public:
   CGXCellRange* GetFloatedCellsRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, CGXCellRange& range) override;
   BOOL CanFloatText(CGXGridCore* pGrid, const CGXStyle& style) override;
+  void DelayFloatCells(CGXGridCore* pGrid, const CGXCellRange& range) override;
+  BOOL EvalFloatCells(CGXGridCore* pGrid, const CGXCellRange& range) override;
 
  private:
+  // Works out the area of the text that starts at (or floats over) the cell
+  // again; 1 when the pool changed.
+  BOOL CalcFloatedCells(CGXGridCore* pGrid, DWORD nRow, DWORD nCol);
+  // The last column the text of a start cell reaches (itself: no float).
+  DWORD FloatEnd(CGXGridCore* pGrid, DWORD nRow, DWORD nStart);
+  CGXGridParam* m_pModeParam = nullptr;
+  WORD m_wMode = 0;
   // Only into cells that show nothing of their own (not covered, no value).
   static BOOL CanFloatInto(CGXGridCore* pGrid, DWORD nRow, DWORD nCol);
   static int TextWidth(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, const CGXStyle& style);
