@@ -196,6 +196,14 @@ BOOL CGXControl::StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int 
   return m_pGrid->StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
 }
 
+BOOL CGXControl::IsUnderFrozenPanes(DWORD nRow, DWORD nCol, const CRect& r) {
+  CRect grid = m_pGrid->GetGridRect();
+  LONGLONG top = grid.top, left = grid.left;
+  if (!m_pGrid->IsFrozenRow(nRow)) top += m_pGrid->CalcSumOfRowHeights(0, m_pGrid->GetFrozenRows());
+  if (!m_pGrid->IsFrozenCol(nCol)) left += m_pGrid->CalcSumOfColWidths(0, m_pGrid->GetFrozenCols());
+  return r.top < top || r.left < left;
+}
+
 void CGXControl::NotifyGridKillFocus(CWnd* pNewWnd) {
   CWnd* gw = m_pGrid->GridWnd();
   if (!gw || !gw->m_hWnd || m_pGrid->m_bIgnoreFocus) return;

@@ -162,8 +162,10 @@ void CGXEditControl::Hide() {
   // the focus goes back to the grid before its window disappears
   if (::GetFocus() == m_pWnd->m_hWnd)
     if (CWnd* gw = FocusTarget()) gw->SetFocus();
+  // the window keeps its place and size: a hidden edit laid out at no
+  // width would wrap a long text one character a line, and the next Draw
+  // moves it anyway
   m_pWnd->ShowWindow(SW_HIDE);
-  m_pWnd->MoveWindow(0, 0, 0, 0, FALSE);
 }
 
 BOOL CGXEditControl::GetModify() const {
@@ -378,6 +380,19 @@ void CGXEditControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
     return;
   }
   if (g_bImeComposing) return;
+  if (IsUnderFrozenPanes(nRow, nCol, GetCellRect(nRow, nCol, &rect, &style))) {
+    // the cell lies partly under the frozen rows or columns: the window
+    // would cover them, so the text being edited is drawn as it stands,
+    // clipped to the grid's own picture, until the cell is in view again
+    CString text;
+    m_pWnd->GetWindowText(text);
+    Hide();
+    CGXStyle s(style);
+    s.SetValue(text).SetIncludeBit(CGXStyle::incFormat, FALSE);
+    CGXStatic::Draw(pDC, rect, nRow, nCol, s, pStandardStyle);
+    DrawChildren(pDC, nRow, nCol, rect, s);
+    return;
+  }
 
   // the font at the grid's zoom and its metrics
   LOGFONT lf;

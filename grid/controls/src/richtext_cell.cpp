@@ -363,14 +363,6 @@ void CGXRichEditCtrl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const C
   pDC->RestoreDC(saved);
 }
 
-BOOL CGXRichEditCtrl::IsUnderFrozenPanes(DWORD nRow, DWORD nCol, const CRect& r) {
-  CRect grid = m_pGrid->GetGridRect();
-  LONGLONG top = grid.top, left = grid.left;
-  if (!m_pGrid->IsFrozenRow(nRow)) top += m_pGrid->CalcSumOfRowHeights(0, m_pGrid->GetFrozenRows());
-  if (!m_pGrid->IsFrozenCol(nCol)) left += m_pGrid->CalcSumOfColWidths(0, m_pGrid->GetFrozenCols());
-  return r.top < top || r.left < left;
-}
-
 // ---- keys ---------------------------------------------------------------------------------------
 
 void CGXRichEditCtrl::OnEditChanged() {

@@ -461,3 +461,77 @@ TEST_F(EditCellTest, TheEditorFollowsItsCellWhenTheGridScrolls) {
 }
 
 }  // namespace
+
+namespace {
+
+class EditWindowPlaceTest : public GridTest {};
+
+TEST_F(EditWindowPlaceTest, AnEditorUnderTheFrozenRowsLeavesThemUncovered) {
+  CGXGridWnd* g = MakeGrid(20, 3, 400, 200);
+  g->SetFrozenRows(2);
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(5, 1));
+  quilex::offscreen::Type("typed");
+  auto* cell = static_cast<CGXEditControl*>(g->GetCurrentCellControl());
+  ASSERT_TRUE(cell->IsActive());
+  CWnd* edit = cell->GetWndPtr();
+  ASSERT_TRUE(edit->IsWindowVisible());
+  // the cell drawn across the bottom of the frozen rows (its row scrolled
+  // partly under them): the window hides and the typed text is drawn
+  int frozen = g->GetRowHeight(0) + g->GetRowHeight(1) + g->GetRowHeight(2);
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  CBitmap bmp;
+  bmp.CreateBitmap(400, 200, 1, 32, nullptr);
+  dc.SelectObject(&bmp);
+  dc.FillSolidRect(0, 0, 400, 200, RGB(255, 255, 255));
+  CRect cellRect(0, frozen - 10, 100, frozen + 10);
+  cell->Draw(&dc, cellRect, 5, 1, g->LookupStyleRowCol(5, 1), nullptr);
+  EXPECT_FALSE(edit->IsWindowVisible());
+  EXPECT_TRUE(cell->IsActive()) << "still being edited";
+  int ink = 0;
+  for (int y = cellRect.top; y < cellRect.bottom; ++y)
+    for (int x = cellRect.left; x < cellRect.right; ++x) ink += GetRValue(dc.GetPixel(x, y)) < 100;
+  EXPECT_GT(ink, 10) << "the typed text is drawn in place of the window";
+  // where the cell is in view again the window is back, with the text
+  g->Invalidate();
+  g->UpdateWindow();
+  EXPECT_TRUE(edit->IsWindowVisible());
+  quilex::offscreen::Type("!");
+  quilex::offscreen::Press(VK_RETURN);
+  EXPECT_EQ(g->GetValueRowCol(5, 1), "typed!");
+}
+
+TEST_F(EditWindowPlaceTest, LeavingAWrappedCellKeepsTheHiddenEditorsLayout) {
+  CGXGridWnd* g = MakeGrid(5, 3, 400, 240);
+  g->SetColWidth(1, 1, 200, nullptr, 0);
+  g->SetRowHeight(1, 1, 120, nullptr, 0);
+  CString text;
+  while (text.GetLength() < 2000) text += "spike rate and unit ";
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetWrapText(TRUE).SetValue(text));
+  // a static cell to go to: the edit control stays bound to the cell left
+  g->SetStyleRange(CGXCellRange(2, 2), &CGXStyle().SetControl(GX_IDS_CTRL_STATIC));
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  quilex::offscreen::Press(VK_END);
+  quilex::offscreen::Pump();
+  auto* cell = static_cast<CGXEditControl*>(g->GetCurrentCellControl());
+  CEdit* edit = cell->GetEditWnd();
+  ASSERT_TRUE(edit->IsWindowVisible());
+  CRect shown;
+  edit->GetWindowRect(&shown);
+  int lines = edit->GetLineCount();
+  ASSERT_GT(lines, 5);
+  ASSERT_LT(lines, 200);
+  // leaving the cell hides the editor where it was: its text keeps the
+  // lines it had instead of one character a line at no width
+  ASSERT_TRUE(g->SetCurrentCell(2, 2));
+  quilex::offscreen::Pump();
+  EXPECT_FALSE(edit->IsWindowVisible());
+  CRect hidden;
+  edit->GetWindowRect(&hidden);
+  EXPECT_EQ(hidden.Size(), shown.Size());
+  EXPECT_EQ(edit->GetLineCount(), lines);
+}
+
+}  // namespace

@@ -198,6 +198,10 @@ class CGXControl : public CObject {
   CGXChild* m_pFocusChild = nullptr;
   // read-only as the grid honours it, for a given style of the cell
   BOOL CellIsReadOnly(const CGXStyle& style);
+  // the rectangle r of a cell reaches under the grid's frozen rows or
+  // columns (the cell scrolled partly beneath them): a window placed over
+  // it would cover them
+  BOOL IsUnderFrozenPanes(DWORD nRow, DWORD nCol, const CRect& r);
 };
 
 // Static text: the cell's value drawn through the grid's drawing routines

@@ -102,8 +102,6 @@ class CGXRichEditCtrl : public CGXStatic {
   void Load(CRichEditCtrl& wnd, CString& cache, const CString& value);
   int NeededHeight(CRichEditCtrl& wnd, int nWidth);
   void Activate(BOOL bSelectAll);
-  // The cell reaches under the frozen rows or columns of the grid.
-  BOOL IsUnderFrozenPanes(DWORD nRow, DWORD nCol, const CRect& r);
 
   UINT m_nID;
   std::unique_ptr<CGXRichEditWnd> m_pEdit;
