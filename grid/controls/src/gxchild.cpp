@@ -196,3 +196,14 @@ void DrawArrow(CGXArrowButton* b, CDC* pDC, BOOL bActive, BOOL bUp) {
 
 void CGXUpArrowButton::DrawButton(CDC* pDC, BOOL bActive) { DrawArrow(this, pDC, bActive, TRUE); }
 void CGXDownArrowButton::DrawButton(CDC* pDC, BOOL bActive) { DrawArrow(this, pDC, bActive, FALSE); }
+
+CRect GXSmallComboButtonRect(const CRect& b, int nTextHeight, int nMargin, const CGXStyle& style) {
+  CRect r = b;
+  int full = b.Height() + 1;  // the button keeps one pixel free below it
+  int h = std::max(1, std::min(nTextHeight + 2, full - 2 * nMargin));
+  UINT vert = style.Has(CGXStyle::incVertAlign) ? style.GetVerticalAlignment() : DT_TOP;
+  if (vert & DT_VCENTER) r.top += std::max(0, (full - h) / 2 - nMargin);
+  else if (vert & DT_BOTTOM) r.top = std::max<int>(b.top, b.top + full - 2 * nMargin - h);
+  r.bottom = std::min<int>(b.bottom, r.top + 2 * nMargin + h - 1);
+  return r;
+}

@@ -1,4 +1,5 @@
 // The windowed combo-box cell.
+#include "cell_find.h"
 #include "choicelines.h"
 
 #include <grid/gxcombo.h>
@@ -30,8 +31,10 @@ constexpr int kButtonWidth = 15;
 // ---- button ----
 
 void CGXComboBoxWndButton::Draw(CDC* pDC, BOOL bActive, const CGXStyle&) {
-  // the combo window draws its own button while it is shown
-  if (!bActive || m_pComposite->IsActive()) return;
+  auto* combo = static_cast<CGXComboBoxWnd*>(m_pComposite);
+  // the combo window draws its own button while it is shown; other cells
+  // show one only when every cell does
+  if (bActive ? combo->IsActive() : !combo->m_bAlwaysShowButton && combo->m_bButtonOnlyInCurrentCell) return;
   BOOL pressed = LooksPressed(bActive);
   DrawFace(pDC, m_rect, pressed, ::GetSysColor(COLOR_BTNFACE));
   GXArrowGlyphRow rows[4];
@@ -104,10 +107,14 @@ BOOL CGXComboBoxWnd::CreateControlWindows() {
     m_pEdit.reset(NewEditPart());
     m_pEdit->SubclassWindow(edit);
   }
+  m_bHasStrings = !IsOwnerDrawn() || (m_dwStyle & CBS_HASSTRINGS) != 0;
   return TRUE;
 }
 
 void CGXComboBoxWnd::Init(DWORD nRow, DWORD nCol) {
+  m_nTextHeight = 0;
+  m_nSelStart = 0;
+  m_nSelEnd = -1;
   CGXStatic::Init(nRow, nCol);
   if (!HasWindow()) CreateControlWindows();
   SetActive(FALSE);
@@ -217,7 +224,6 @@ void CGXComboBoxWnd::Hide() {
   if (focus && (focus == m_pWnd->m_hWnd || ::IsChild(m_pWnd->m_hWnd, focus)))
     if (CWnd* gw = m_pGrid->GridWnd()) gw->SetFocus();
   m_pWnd->ShowWindow(SW_HIDE);
-  m_pWnd->MoveWindow(0, 0, 0, 0, FALSE);
 }
 
 BOOL CGXComboBoxWnd::GetCurrentText(CString& str) {
@@ -258,9 +264,15 @@ BOOL CGXComboBoxWnd::Store() {
   return TRUE;
 }
 
+BOOL CGXComboBoxWnd::ShowsButton(DWORD nRow, DWORD nCol) const {
+  return m_bAlwaysShowButton || !m_bButtonOnlyInCurrentCell ||
+         (IsInitAt(nRow, nCol) && m_pGrid->IsCurrentCell(nRow, nCol));
+}
+
 CRect CGXComboBoxWnd::GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem, const CGXStyle* pStyle) {
   CRect r = CGXStatic::GetCellRect(nRow, nCol, rectItem, pStyle);
-  if (IsInitAt(nRow, nCol) && m_pGrid->IsCurrentCell(nRow, nCol) && !m_bActive)
+  // the text leaves room for the drawn button; the active window has its own
+  if (!(m_bActive && IsInitAt(nRow, nCol)) && ShowsButton(nRow, nCol))
     r.right = std::max(r.left, r.right - kButtonWidth);
   return r;
 }
@@ -271,9 +283,27 @@ CSize CGXComboBoxWnd::AddBorderSize(CSize size, const CGXStyle& style) {
 }
 
 void CGXComboBoxWnd::OnInitChildren(DWORD nRow, DWORD nCol, const CRect& rect) {
-  CRect inner = m_pGrid->SubtractBorders(rect, m_pGrid->LookupStyleRowCol(nRow, nCol), TRUE);
-  m_pButton->SetRect(
-      CRect(std::max(inner.left + 1, inner.right - kButtonWidth - 1), inner.top, inner.right - 1, inner.bottom - 1));
+  const CGXStyle& style = m_pGrid->LookupStyleRowCol(nRow, nCol);
+  CRect inner = m_pGrid->SubtractBorders(rect, style, TRUE);
+  CRect b(std::max(inner.left + 1, inner.right - kButtonWidth - 1), inner.top, inner.right - 1, inner.bottom - 1);
+  if (m_bSmallButton) {
+    if (m_nTextHeight == 0) {
+      CClientDC dc(m_pGrid->GridWnd());
+      m_pGrid->OnPrepareDC(&dc);
+      TEXTMETRIC tm;
+      GetStyleFont(&dc, style, nullptr, &tm);
+      m_nTextHeight = tm.tmHeight;
+    }
+    b = GXSmallComboButtonRect(b, m_nTextHeight, m_nFrameWidth, style);
+  }
+  m_pButton->SetRect(b);
+}
+
+CSize CGXComboBoxWnd::CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
+                               BOOL bVert) {
+  // the window draws an owner-drawn item in whatever room it gets
+  if (IsOwnerDrawn()) return CSize(0, 0);
+  return CGXStatic::CalcSize(pDC, nRow, nCol, style, pStandardStyle, bVert);
 }
 
 HBRUSH CGXComboBoxWnd::OnComboCtlColor(CDC* pDC) { return m_back.Apply(pDC); }
@@ -281,34 +311,82 @@ HBRUSH CGXComboBoxWnd::OnComboCtlColor(CDC* pDC) { return m_back.Apply(pDC); }
 void CGXComboBoxWnd::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
                           const CGXStyle* pStandardStyle) {
   if (!(m_bActive && IsInitAt(nRow, nCol) && HasWindow() && !pDC->IsPrinting() && !m_pGrid->IsPrinting())) {
-    CGXStatic::Draw(pDC, rect, nRow, nCol, style, pStandardStyle);
+    if (m_bSmallButton) {
+      TEXTMETRIC tm;
+      GetStyleFont(pDC, style, nullptr, &tm);
+      m_nTextHeight = tm.tmHeight;
+    }
+    if (IsOwnerDrawn() && HasWindow()) DrawOwnerDrawnCell(pDC, rect, nRow, nCol, style);
+    else CGXStatic::Draw(pDC, rect, nRow, nCol, style, pStandardStyle);
     DrawChildren(pDC, nRow, nCol, rect, style);
     return;
   }
-  // the combo over the cell: the field as high as the cell, the list below
+  // the combo over the cell: the field as high as the cell (or the font),
+  // its frame round it, the list below
   LOGFONT lf;
   TEXTMETRIC tm;
   GetStyleFont(pDC, style, &lf, &tm);
   m_back.Update(style, FALSE);
   DrawBackground(pDC, rect, style, TRUE);
   CRect r = CGXControl::GetCellRect(nRow, nCol, &rect, &style);
+  int h = r.Height();
+  if (m_bSmallButton) {
+    h = std::min<int>(tm.tmHeight + 2, r.Height());
+    UINT vert = style.Has(CGXStyle::incVertAlign) ? style.GetVerticalAlignment() : DT_TOP;
+    if (vert & DT_VCENTER) r.top += (r.Height() - h) / 2;
+    else if (vert & DT_BOTTOM) r.top = std::max<int>(r.top, r.bottom - h - 2);
+    r.bottom = r.top + h;
+  }
+  if (m_bShrinkToCell) h = std::max(1, h - 2 * m_nFrameWidth);
+  else r.InflateRect(0, m_nFrameWidth);
   BOOL bVisible = m_pWnd->IsWindowVisible();
   if (!bVisible) {
     m_font.DeleteObject();
     m_font.CreateFontIndirect(&lf);
     m_pWnd->SetFont(&m_font, FALSE);
-    m_pWnd->SetItemHeight(-1, std::max(1, r.Height() - 6));
+    m_pWnd->SetItemHeight(-1, std::max(1, h));
     int rows = std::min(m_pWnd->GetCount(), 8);
-    m_pWnd->MoveWindow(r.left, r.top, r.Width(), r.Height() + rows * (int)(tm.tmHeight + 2) + 2, FALSE);
+    m_pWnd->MoveWindow(r.left, r.top, r.Width(), r.Height() + rows * (int)(tm.tmHeight + 2 * m_nFrameWidth + 2), FALSE);
     m_pWnd->ShowWindow(SW_SHOWNA);
     m_pWnd->Invalidate(TRUE);
   }
   if (::GetFocus() == m_pGrid->GridWnd()->m_hWnd) {
     // taking the focus selects the field's text: the selection stays as it was
-    DWORD sel = IsDropList() ? 0 : m_pWnd->GetEditSel();
+    int start = 0, end = 0;
+    GetEditSel(start, end);
     m_pWnd->SetFocus();
-    if (!IsDropList()) m_pWnd->SetEditSel(LOWORD(sel), HIWORD(sel));
+    SetEditSel(start, end);
   }
+}
+
+void CGXComboBoxWnd::DrawOwnerDrawnCell(CDC* pDC, const CRect& rect, DWORD nRow, DWORD nCol, const CGXStyle& style) {
+  DrawBackground(pDC, rect, style);
+  CRect r = GetCellRect(nRow, nCol, const_cast<CRect*>(&rect), &style);
+  if (r.Width() < 2 || r.Height() < 2) return;
+  DRAWITEMSTRUCT dis{};
+  dis.CtlType = ODT_COMBOBOX;
+  dis.CtlID = m_nID;
+  // the value names the item; what is no item number draws item 0
+  long long n = 0;
+  dis.itemID = ParseIndex(style.GetValue(), n) && n >= 0 && n < m_pWnd->GetCount() ? (UINT)n : 0;
+  dis.itemAction = ODA_DRAWENTIRE;
+  dis.itemState = ODS_SELECTED;
+  dis.hwndItem = m_pWnd->m_hWnd;
+  dis.hDC = pDC->GetSafeHdc();
+  dis.itemData = m_pWnd->GetCount() > 0 ? m_pWnd->GetItemData((int)dis.itemID) : 0;
+  BOOL ownFrame = style.Has(CGXStyle::incDraw3dFrame) && style.GetDraw3dFrame() != 0;
+  CRect item = r;
+  if (!pDC->IsPrinting() && !m_pGrid->IsPrinting() && !ownFrame && m_bDraw3dFrame) {
+    // a sunken frame round a white field, as a combo box shows it
+    pDC->FillSolidRect(&r, RGB(255, 255, 255));
+    pDC->DrawEdge(&r, EDGE_SUNKEN, BF_RECT);
+    item.DeflateRect(2, 2);
+  }
+  int saved = pDC->SaveDC();
+  pDC->IntersectClipRect(&item);
+  dis.rcItem = item;
+  m_pWnd->DrawItem(&dis);
+  pDC->RestoreDC(saved);
 }
 
 // ---- keys ----
@@ -322,8 +400,8 @@ BOOL CGXComboBoxWnd::OnKeyFilter(UINT nChar, UINT nRepCnt, UINT nFlags) {
   m_pGrid->ScrollCellInView(m_nRow, m_nCol, GX_UPDATENOW);
   if (KeyDown(VK_CONTROL)) return ToGrid(nChar, nRepCnt, nFlags);
   BOOL open = m_pWnd->GetDroppedState();
-  DWORD sel = IsDropList() ? 0 : m_pWnd->GetEditSel();
-  int selStart = LOWORD(sel), selEnd = HIWORD(sel);
+  int selStart = 0, selEnd = 0;
+  GetEditSel(selStart, selEnd);
   switch (nChar) {
     case VK_TAB:
     case VK_ESCAPE:
@@ -435,4 +513,112 @@ BOOL CGXComboBoxWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     default: break;
   }
   return FALSE;
+}
+
+// ---- the selection, find and replace ----
+
+void CGXComboBoxWnd::GetEditSel(int& start, int& end) {
+  if (IsDropList() || !HasWindow()) {
+    start = m_nSelStart, end = m_nSelEnd;
+    return;
+  }
+  DWORD sel = m_pWnd->GetEditSel();
+  start = (short)LOWORD(sel), end = (short)HIWORD(sel);
+  start = std::max(0, start);
+}
+
+void CGXComboBoxWnd::SetEditSel(int start, int end) {
+  m_nSelStart = start, m_nSelEnd = end;
+  if (!IsDropList() && HasWindow()) m_pWnd->SetEditSel(start, end);
+}
+
+void CGXComboBoxWnd::GetTextAndSel(CString& text, int& start, int& end) {
+  GetCurrentText(text);
+  GetEditSel(start, end);
+  start = std::clamp(start, 0, text.GetLength());
+  end = end < 0 ? text.GetLength() : std::clamp(end, start, text.GetLength());
+}
+
+BOOL CGXComboBoxWnd::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect) {
+  CString find = pszFind ? pszFind : "";
+  if (!m_bHasStrings || find.IsEmpty()) return FALSE;
+  if (IsInitAt(nRow, nCol) && m_bActive && HasWindow()) {
+    CString text;
+    GetCurrentText(text);
+    int start = 0, end = 0;
+    GetEditSel(start, end);
+    int at = GXFindInText(text, find, std::min(start + (bNext ? 1 : 0), text.GetLength()), bCase);
+    if (at < 0) return FALSE;
+    if (bSelect) {
+      m_pGrid->ScrollCellInView(nRow, nCol, GX_UPDATENOW);
+      SetEditSel(at, at + find.GetLength());
+    }
+    return TRUE;
+  }
+  CString text;
+  if (!GetControlText(text, nRow, nCol, nullptr, m_pGrid->LookupStyleRowCol(nRow, nCol))) return FALSE;
+  int at = GXFindInText(text, find, 0, bCase);
+  if (at < 0) return FALSE;
+  if (bSelect && GXGoToFoundCell(m_pGrid, nRow, nCol) && IsInitAt(nRow, nCol) && HasWindow()) {
+    if (!m_bActive) SetActive(TRUE);
+    SetEditSel(at, at + find.GetLength());
+    Refresh();
+  }
+  return TRUE;
+}
+
+BOOL CGXComboBoxWnd::ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol) {
+  CString find = pszFind ? pszFind : "", repl = pszReplace ? pszReplace : "";
+  if (!m_bHasStrings || find.IsEmpty()) return FALSE;
+  BOOL bEditing = IsInitAt(nRow, nCol) && m_bActive && HasWindow();
+  CString text;
+  int from = 0, end = 0;
+  if (bEditing) {
+    GetCurrentText(text);
+    GetEditSel(from, end);
+  } else if (!GetControlText(text, nRow, nCol, nullptr, m_pGrid->LookupStyleRowCol(nRow, nCol))) {
+    return FALSE;
+  }
+  // the new text grows as it needs: no length is cut off
+  int count = 0;
+  CString out = GXReplaceInText(text, find, repl, from, bCase, &count);
+  if (!count || !m_pGrid->SetControlTextRowCol(nRow, nCol, out, GX_UPDATENOW, nullptr)) return FALSE;
+  // the window of the cell shows what was stored
+  if (bEditing && IsInitAt(nRow, nCol) && HasWindow()) {
+    SetValue(m_pGrid->GetValueRowCol(nRow, nCol));
+    SetModify(FALSE);
+  }
+  return TRUE;
+}
+
+BOOL CGXComboBoxWnd::GetSelectedText(CString& text) {
+  text.Empty();
+  if (!IsInit()) return FALSE;
+  if (!m_bActive || !HasWindow())
+    return GetControlText(text, m_nRow, m_nCol, nullptr, m_pGrid->LookupStyleRowCol(m_nRow, m_nCol));
+  if (m_nIndexBase != -1 && !m_bDisplayChoice) {
+    int sel = m_pWnd->GetCurSel();
+    if (sel >= 0) text.Format("%d", sel + m_nIndexBase);
+    return TRUE;
+  }
+  CString all;
+  int start = 0, end = 0;
+  GetTextAndSel(all, start, end);
+  // an empty selection gives the whole text
+  text = start == end ? all : all.Mid(start, end - start);
+  return TRUE;
+}
+
+void CGXComboBoxWnd::ReplaceSel(LPCTSTR pszText) {
+  if (!IsInit() || IsReadOnly()) return;
+  CString insert = pszText ? pszText : "";
+  if (!m_bActive || !HasWindow()) {
+    m_pGrid->SetControlTextRowCol(m_nRow, m_nCol, insert, GX_UPDATENOW, nullptr);
+    return;
+  }
+  CString all;
+  int start = 0, end = 0;
+  GetTextAndSel(all, start, end);
+  SetCurrentText(all.Left(start) + insert + all.Mid(end));
+  SetEditSel(start, start + insert.GetLength());
 }

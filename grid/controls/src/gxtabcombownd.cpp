@@ -59,7 +59,7 @@ void CGXTabbedComboWnd::MeasureItem(LPMEASUREITEMSTRUCT mis) {
   CGXTabbedComboBoxWnd* c = m_pTabbed;
   CString item = c->m_strItem;
   if (item.IsEmpty() && (int)mis->itemID >= 0 && (int)mis->itemID < GetCount()) GetLBText((int)mis->itemID, item);
-  int h = c->m_nTextHeight;
+  int h = c->m_nTextHeight > 0 ? c->m_nTextHeight : 13;
   MeasureTabbedRow(item, h, !c->m_bShowAllColumns, c->m_nDisplayCol, c->m_layout.nColCount);
   mis->itemHeight = (UINT)std::max(1, h);
 }
@@ -238,16 +238,21 @@ CSize CGXTabbedComboBoxWnd::CalcSize(CDC* pDC, DWORD, DWORD, const CGXStyle& sty
 
 void CGXTabbedComboBoxWnd::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
                                 const CGXStyle* pStandardStyle) {
-  if (m_bActive && IsInitAt(nRow, nCol) && HasWindow() && !pDC->IsPrinting()) {
-    m_crBack = GXTabbedBackColor(style);
-    m_crText = style.Has(CGXStyle::incTextColor) ? style.GetTextColor() : RGB(0, 0, 0);
-    if (!m_pWnd->IsWindowVisible()) {
-      LOGFONT lf;
-      TEXTMETRIC tm;
-      GetStyleFont(pDC, style, &lf, &tm);
-      m_nTextHeight = tm.tmHeight + 2;
-      for (int i = 0, n = m_pWnd->GetCount(); i < n; ++i) m_pWnd->SetItemHeight(i, tm.tmHeight);
-    }
+  if (!(m_bActive && IsInitAt(nRow, nCol) && HasWindow() && !pDC->IsPrinting())) {
+    // inactive cells show their display text (or its bitmap), not the rows
+    // the window draws
+    CGXStatic::Draw(pDC, rect, nRow, nCol, style, pStandardStyle);
+    DrawChildren(pDC, nRow, nCol, rect, style);
+    return;
+  }
+  m_crBack = GXTabbedBackColor(style);
+  m_crText = style.Has(CGXStyle::incTextColor) ? style.GetTextColor() : RGB(0, 0, 0);
+  if (!m_pWnd->IsWindowVisible()) {
+    LOGFONT lf;
+    TEXTMETRIC tm;
+    GetStyleFont(pDC, style, &lf, &tm);
+    m_nTextHeight = tm.tmHeight + 2;
+    for (int i = 0, n = m_pWnd->GetCount(); i < n; ++i) m_pWnd->SetItemHeight(i, tm.tmHeight);
   }
   CGXComboBoxWnd::Draw(pDC, rect, nRow, nCol, style, pStandardStyle);
 }

@@ -8,7 +8,11 @@
 #include <platform/offscreen.h>
 #include <platform/testing/offscreen.h>
 
+#include <platform/testing/picture.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -139,6 +143,122 @@ TEST_F(ComboWndCellTest, PictureOfTheCurrentCellsButton) {
   ASSERT_TRUE(g->SetCurrentCell(2, 1));
   EXPECT_TRUE(quilex::testing::WindowMatchesReference(m_frame->m_hWnd,
                                                       std::string(QUILEX_CELLS_REF_DIR) + "/combownd_cells.png"));
+}
+
+// An owner-drawn combo whose items are coloured bars: item i in kBar[i].
+constexpr COLORREF kBar[] = {RGB(200, 0, 0), RGB(0, 150, 0), RGB(0, 0, 220)};
+class BarComboWnd : public CGXComboWnd {
+ public:
+  using CGXComboWnd::CGXComboWnd;
+  void DrawItem(LPDRAWITEMSTRUCT dis) override {
+    CDC* dc = CDC::FromHandle(dis->hDC);
+    dc->FillSolidRect(&dis->rcItem, kBar[std::min<UINT>(dis->itemID, 2)]);
+  }
+};
+class BarCombo : public CGXComboBoxWnd {
+ public:
+  BarCombo(CGXGridCore* g, UINT id) : CGXComboBoxWnd(g, id, WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED) {}
+
+ protected:
+  CGXComboWnd* NewComboWnd() override { return new BarComboWnd(this); }
+};
+
+TEST_F(ComboWndCellTest, OwnerDrawnCellsShowTheirItemInASunkenField) {
+  CGXGridWnd* g = Grid();
+  constexpr WORD kBars = 30002;
+  auto* c = new BarCombo(g, kBars);
+  g->RegisterControl(kBars, c);
+  g->SetStyleRange(CGXCellRange(4, 1, 6, 1), &CGXStyle().SetControl(kBars).SetChoiceList("red\ngreen\nblue"));
+  g->SetValueRange(CGXCellRange(4, 1), "2");
+  g->SetValueRange(CGXCellRange(5, 1), "abc");
+  g->SetValueRange(CGXCellRange(6, 1), "1");
+  // the window holds the items once a cell of the combo was current
+  ASSERT_TRUE(g->SetCurrentCell(6, 1));
+  ASSERT_TRUE(g->SetCurrentCell(1, 2));
+  g->Redraw(GX_UPDATENOW);
+  CClientDC dc(g);
+  struct Case {
+    DWORD row;
+    COLORREF bar;
+  } cases[] = {{4, kBar[2]}, {5, kBar[0]}, {6, kBar[1]}};
+  for (const Case& k : cases) {
+    CRect cell = g->CalcCellRect(k.row, 1);
+    CRect field = c->GetCellRect(k.row, 1, &cell);
+    EXPECT_EQ(dc.GetPixel(field.CenterPoint()) & 0xFFFFFF, k.bar) << "row " << k.row;
+    // the sunken frame: dark at its top left, light at its bottom right
+    EXPECT_NE(dc.GetPixel(field.left, field.top + 5) & 0xFFFFFF, k.bar) << "row " << k.row;
+    EXPECT_NE(dc.GetPixel(field.right - 1, field.top + 5) & 0xFFFFFF, k.bar) << "row " << k.row;
+  }
+  CSize size = c->CalcSize(&dc, 4, 1, g->LookupStyleRowCol(4, 1), nullptr, FALSE);
+  EXPECT_EQ(size, CSize(0, 0)) << "the window decides an owner-drawn item's size";
+}
+
+TEST_F(ComboWndCellTest, ASmallButtonFollowsTheFontAndEveryCellCanShowOne) {
+  CGXGridWnd* g = Grid();
+  g->SetRowHeight(1, 3, 40);
+  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetVerticalAlignment(DT_VCENTER));
+  auto* c = static_cast<CGXComboBoxWnd*>(g->GetRegisteredControl(GX_IDS_CTRL_CBS_DROPDOWNLIST));
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  CRect cell1 = g->CalcCellRect(1, 1);
+  c->OnInitChildren(1, 1, cell1);
+  CRect full = c->m_pButton->GetRect();
+  c->m_bSmallButton = TRUE;
+  c->m_nTextHeight = 0;
+  c->OnInitChildren(1, 1, cell1);
+  CRect small = c->m_pButton->GetRect();
+  EXPECT_EQ(small.top, full.top) << "a top-aligned cell keeps its button at the top";
+  EXPECT_LT(small.Height(), full.Height() / 2 + 4);
+  EXPECT_GT(small.Height(), c->m_nTextHeight);
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  CRect cell2 = g->CalcCellRect(2, 1);
+  c->OnInitChildren(2, 1, cell2);
+  CRect centred = c->m_pButton->GetRect();
+  EXPECT_EQ(centred.Height(), small.Height());
+  EXPECT_NEAR(centred.CenterPoint().y, cell2.CenterPoint().y, 4) << "a centred cell centres it";
+  // the button in the current cell only, or in every cell
+  CRect other = g->CalcCellRect(3, 1);
+  int textRight = c->GetCellRect(3, 1, &other).right;
+  c->m_bAlwaysShowButton = TRUE;
+  EXPECT_EQ(c->GetCellRect(3, 1, &other).right, textRight - 15) << "the text leaves room for the button";
+  g->Redraw(GX_UPDATENOW);
+  EXPECT_TRUE(quilex::testing::WindowMatchesReference(m_frame->m_hWnd,
+                                                      std::string(QUILEX_CELLS_REF_DIR) + "/combownd_buttons.png"));
+  c->m_bAlwaysShowButton = FALSE;
+  c->m_bSmallButton = FALSE;
+}
+
+TEST_F(ComboWndCellTest, FindAndReplaceWorkInsideTheWindowText) {
+  CGXGridWnd* g = Grid();
+  g->SetValueRange(CGXCellRange(1, 2), "plum pie");
+  g->SetValueRange(CGXCellRange(3, 2), "Plum jam and plum pie");
+  ASSERT_TRUE(g->SetCurrentCell(1, 2));
+  auto* c = static_cast<CGXComboBoxWnd*>(g->GetRegisteredControl(GX_IDS_CTRL_CBS_DROPDOWN));
+  // another cell: found in its shown text, made current and active with the hit selected
+  EXPECT_FALSE(c->FindText("kiwi", FALSE, FALSE, 3, 2, TRUE));
+  ASSERT_TRUE(c->FindText("PLUM", FALSE, FALSE, 3, 2, TRUE));
+  EXPECT_TRUE(g->IsCurrentCell(3, 2));
+  ASSERT_TRUE(c->IsActive());
+  CString sel;
+  EXPECT_TRUE(c->GetSelectedText(sel));
+  EXPECT_EQ(sel, "Plum");
+  // searching on goes past the selection start; the case can matter
+  ASSERT_TRUE(c->FindText("plum", TRUE, TRUE, 3, 2, TRUE));
+  c->GetSelectedText(sel);
+  EXPECT_EQ(sel, "plum");
+  EXPECT_FALSE(c->FindText("plum", TRUE, TRUE, 3, 2, TRUE)) << "no third one";
+  // the selection replaced stays selected and is stored on leaving
+  c->ReplaceSel("fig");
+  c->GetSelectedText(sel);
+  EXPECT_EQ(sel, "fig");
+  // replace all from the selection on: the earlier text stays
+  c->SetCurrentText("plum and plum");
+  c->GetComboWnd()->SetEditSel(1, 1);
+  ASSERT_TRUE(c->ReplaceAll("PLUM", "pear", FALSE, 3, 2));
+  EXPECT_EQ(g->GetValueRowCol(3, 2), "plum and pear");
+  // an inactive cell: its whole text, stored at once
+  ASSERT_TRUE(c->ReplaceAll("pie", "tart", FALSE, 1, 2));
+  EXPECT_EQ(g->GetValueRowCol(1, 2), "plum tart");
+  EXPECT_FALSE(c->ReplaceAll("kiwi", "x", FALSE, 1, 2));
 }
 
 }  // namespace

@@ -104,3 +104,8 @@ struct GXArrowGlyphRow {
   int x, y, width;
 };
 int GXArrowGlyph(BOOL bUp, int nHeight, int nWidth, GXArrowGlyphRow rows[4]);
+
+// A combo's drop-down button as high as its font: the full-height button
+// rectangle b shrunk to the text height plus nMargin above and below it,
+// placed by the style's vertical alignment.
+CRect GXSmallComboButtonRect(const CRect& b, int nTextHeight, int nMargin, const CGXStyle& style);

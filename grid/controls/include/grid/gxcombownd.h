@@ -79,6 +79,20 @@ class CGXComboBoxWnd : public CGXStatic {
   BOOL GetControlText(CString& str, DWORD nRow, DWORD nCol, LPCTSTR pszValue, const CGXStyle& style) override;
   BOOL ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) override;
   BOOL ValidateString(const CString& str) override;
+  CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
+                 BOOL bVert) override;
+
+  // find and replace (combos whose items have strings): inside the window
+  // text from its selection on the active current cell, in the shown text
+  // of other cells
+  BOOL FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect) override;
+  BOOL ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol) override;
+  // the selected part of the window text (the index of an index combo
+  // that does not show its items), or the shown text of an inactive cell
+  virtual BOOL GetSelectedText(CString& text);
+  // the window text's selection replaced by a text, which stays selected
+  virtual void ReplaceSel(LPCTSTR pszText);
+  BOOL IsOwnerDrawn() const { return (m_dwStyle & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
 
   BOOL m_bFillFromChoiceList = TRUE;
   // -1: the value is the text; else the value is the chosen item's index
@@ -87,6 +101,23 @@ class CGXComboBoxWnd : public CGXStatic {
   BOOL m_bDisplayChoice = FALSE;
   BOOL m_bWantArrowKeys = FALSE;
   BOOL m_bDropDownOnClick = TRUE;
+  // pixels of the combo's frame round its selection field
+  int m_nFrameWidth = 3;
+  // the button and the selection field as high as the font, not the cell
+  BOOL m_bSmallButton = FALSE;
+  // the button in every cell, not only in the current one
+  BOOL m_bAlwaysShowButton = FALSE;
+  BOOL m_bButtonOnlyInCurrentCell = TRUE;
+  // a selection field higher than the cell shrinks instead of the window
+  // reaching over the cell's edges
+  BOOL m_bShrinkToCell = FALSE;
+  // inactive owner-drawn cells sit in a sunken frame
+  BOOL m_bDraw3dFrame = TRUE;
+  // the items are texts (no owner-drawn combo without strings): find and
+  // replace work
+  BOOL m_bHasStrings = TRUE;
+  // the font's height, measured for the small button (0 after Init)
+  int m_nTextHeight = 0;
   CGXComboBoxWndButton* m_pButton;  // owned through the child list
 
  protected:
@@ -97,6 +128,16 @@ class CGXComboBoxWnd : public CGXStatic {
   virtual CGXComboEditPart* NewEditPart() { return new CGXComboEditPart(this); }
   // the window's keys to the grid
   BOOL ToGrid(UINT nChar, UINT nRepCnt, UINT nFlags);
+  // the selection of the window text (a drop list keeps its own)
+  void GetEditSel(int& start, int& end);
+  void SetEditSel(int start, int end);
+  // the window text and its selection inside it (an end of -1: the text's end)
+  void GetTextAndSel(CString& text, int& start, int& end);
+  // an inactive cell of an owner-drawn combo: its item drawn by the window
+  void DrawOwnerDrawnCell(CDC* pDC, const CRect& rect, DWORD nRow, DWORD nCol, const CGXStyle& style);
+  BOOL ShowsButton(DWORD nRow, DWORD nCol) const;
+  int m_nSelStart = 0;
+  int m_nSelEnd = -1;
   UINT m_nID;
   DWORD m_dwStyle;
   std::unique_ptr<CGXComboWnd> m_pWnd;

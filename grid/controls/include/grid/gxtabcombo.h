@@ -236,7 +236,6 @@ class CGXTabbedComboBoxWnd : public CGXComboBoxWnd, public CGXTabbedSettings {
   CRect m_rectList;
   CGXTabbedLayout m_layout;
   CString m_strItem;
-  int m_nTextHeight = 13;
 
  protected:
   CGXComboWnd* NewComboWnd() override;
