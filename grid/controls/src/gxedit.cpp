@@ -4,8 +4,10 @@
 #include <grid/gxcore.h>
 #include <grid/gxctrl.h>
 #include <grid/gxnumfmt.h>
+#include <grid/gxstate.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -451,6 +453,63 @@ void CGXEditControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
   if (!bVisible) m_pWnd->ShowWindow(SW_SHOWNA);
   if (!bVisible || bNewFont || cur != r) m_pWnd->Invalidate(TRUE);
   if (::GetFocus() == gw->m_hWnd) m_pWnd->SetFocus();
+}
+
+// ---- size of the text being typed ----
+
+namespace {
+// The width of text[from, to) on the DC; a long run is measured in pieces
+// and given up once it is wider than cap (the answer then exceeds cap).
+LONG RunWidthUpTo(CDC* pDC, const char* s, int from, int to, LONG cap) {
+  constexpr int kPiece = 256;
+  if (to - from <= kPiece || cap == LONG_MAX) return pDC->GetTextExtent(s + from, to - from).cx;
+  LONG sum = 0;
+  for (int p = from; p < to;) {
+    int q = std::min(to, p + kPiece);
+    while (q < to && ((unsigned char)s[q] & 0xC0) == 0x80) ++q;  // whole UTF-8 characters
+    sum += pDC->GetTextExtent(s + p, q - p).cx;
+    // the pieces' widths add up to the run's within a pixel or so each
+    if (sum > cap + (q - from) / kPiece + 1) return sum;
+    p = q;
+  }
+  return pDC->GetTextExtent(s + from, to - from).cx;
+}
+}  // namespace
+
+CSize CGXEditControl::CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
+                               BOOL bVert) {
+  if (!(m_bActive && IsInitAt(nRow, nCol) && HasWindow()))
+    return CGXStatic::CalcSize(pDC, nRow, nCol, style, pStandardStyle, bVert);
+  // the cell being edited fits the text typed so far, as it stands
+  CGXStyle s(style);
+  if (pStandardStyle) s.ChangeStyle(*pStandardStyle, 1);
+  CString text;
+  m_pWnd->GetWindowText(text);
+  s.SetValue(text).SetIncludeBit(CGXStyle::incFormat, FALSE);
+  if (bVert && s.GetWrapText()) return CGXStatic::CalcSize(pDC, nRow, nCol, s, nullptr, bVert);
+  // one line a paragraph: the height needs no measuring, the width the
+  // widest paragraph's; a grid that keeps columns within its window never
+  // makes one wider, so a paragraph far wider is not measured to its end
+  CFont* pOld = m_pGrid->LoadFont(pDC, s, nullptr);
+  TEXTMETRIC tm{};
+  pDC->GetTextMetrics(&tm);
+  const LONG cap = m_pGrid->m_bLimitColWidth ? std::max<LONG>(1, m_pGrid->GetGridRect().Width()) : LONG_MAX;
+  const char* p = text;
+  const int n = text.GetLength();
+  int lines = 0;
+  LONG w = 0;
+  for (int start = 0; lines < CGXDrawingAndFormatting::GX_MAXLINES;) {
+    int end = start;
+    while (end < n && p[end] != '\n' && p[end] != '\r') ++end;
+    ++lines;
+    if (!bVert) w = std::max(w, RunWidthUpTo(pDC, p, start, end, cap));
+    if (end < n && p[end] == '\r' && end + 1 < n && p[end + 1] == '\n') ++end;
+    start = end + 1;
+    if (start >= n) break;
+  }
+  if (pOld) pDC->SelectObject(pOld);
+  CSize size(w, std::max<int>(1, tm.tmHeight + tm.tmExternalLeading) * std::max(1, lines));
+  return AddBorderSize(size, s);
 }
 
 // ---- the window's style ----

@@ -535,3 +535,43 @@ TEST_F(EditWindowPlaceTest, LeavingAWrappedCellKeepsTheHiddenEditorsLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+class EditAutoSizeTest : public GridTest {};
+
+TEST_F(EditAutoSizeTest, TheCellBeingEditedFitsTheTypedText) {
+  CGXGridWnd* g = MakeGrid(5, 3, 400, 240);
+  g->SetColWidth(1, 1, 60, nullptr, 0);
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetAutoSize(TRUE).SetWrapText(TRUE).SetValue("ab"));
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  quilex::offscreen::Press(VK_END);
+  quilex::offscreen::Type("cdefghijklmnopqrstuvw");
+  auto* cell = static_cast<CGXEditControl*>(g->GetCurrentCellControl());
+  ASSERT_TRUE(cell->IsActive());
+  int typed = g->GetColWidth(1);
+  EXPECT_GT(typed, 60) << "the column follows the typed text, not the stored one";
+  // the width is the one the stored text would need
+  CClientDC dc(g);
+  CGXStyle stored = g->LookupStyleRowCol(1, 1);
+  CGXStatic* plain = static_cast<CGXStatic*>(g->GetRegisteredControl(GX_IDS_CTRL_STATIC));
+  stored.SetValue("abcdefghijklmnopqrstuvw");
+  EXPECT_EQ(cell->CalcSize(&dc, 1, 1, g->LookupStyleRowCol(1, 1), nullptr, FALSE).cx,
+            plain->CalcSize(&dc, 2, 2, stored, nullptr, FALSE).cx);
+  // a paragraph far wider than the window is measured only as far as needed:
+  // the column takes the width the grid allows
+  CString text;
+  while (text.GetLength() < 20000) text += "spike rate and unit ";
+  cell->SetCurrentText(text);
+  EXPECT_GT(cell->CalcSize(&dc, 1, 1, g->LookupStyleRowCol(1, 1), nullptr, FALSE).cx, g->GetGridRect().Width());
+  // lines without wrapping: one line a paragraph
+  cell->SetCurrentText("one\r\ntwo\nthree");
+  CSize three = cell->CalcSize(&dc, 1, 1, CGXStyle(g->LookupStyleRowCol(1, 1)).SetWrapText(FALSE), nullptr, TRUE);
+  cell->SetCurrentText("one");
+  CSize one = cell->CalcSize(&dc, 1, 1, CGXStyle(g->LookupStyleRowCol(1, 1)).SetWrapText(FALSE), nullptr, TRUE);
+  EXPECT_GT(three.cy, 2 * one.cy);
+  quilex::offscreen::Press(VK_ESCAPE);
+}
+
+}  // namespace

@@ -284,6 +284,9 @@ class CGXEditControl : public CGXStatic {
   BOOL SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags = 0x02,
                       const CGXStyle* pOldStyle = nullptr) override;
   CWnd* GetWndPtr() override;
+  // the size the text needs; the cell being edited measures the typed text
+  CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
+                 BOOL bVert) override;
   // number formats 1-5, 23 and 28
   static BOOL IsNumberFormat(const CGXStyle* pStyle);
   // the stored value shown in the editor with the locale's decimal separator
