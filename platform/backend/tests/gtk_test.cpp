@@ -238,6 +238,32 @@ TEST_F(GtkBackend, WindowShowsAndTakesClicksAndTyping) {
   DestroyWindow(frame);
 }
 
+// A top-level window made visible or hidden through its style alone (as
+// the docking code does with a floating frame before showing it) is mapped
+// or unmapped on the desktop as it is in the layer.
+TEST_F(GtkBackend, TopLevelWindowShownOrHiddenThroughItsStyleFollowsOnTheDesktop) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "GtkTestStyled";
+  wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+  ASSERT_TRUE(RegisterClass(&wc));
+  for (DWORD kind : {DWORD(WS_POPUP | WS_CAPTION | WS_SYSMENU), DWORD(WS_POPUP | WS_BORDER)}) {
+    SCOPED_TRACE(kind);
+    HWND h = CreateWindowEx(0, "GtkTestStyled", "Styled window", kind, 120, 90, 240, 160, nullptr, nullptr, nullptr,
+                            nullptr);
+    ASSERT_NE(h, nullptr);
+    auto mapped = [&] { return Run("xdotool search --onlyvisible --name 'Styled window' >/dev/null 2>&1") == 0; };
+    SetWindowLong(h, GWL_STYLE, GetWindowLong(h, GWL_STYLE) | WS_VISIBLE);
+    ShowWindow(h, SW_SHOWNA);  // already visible: nothing more to do
+    UpdateWindow(h);
+    EXPECT_TRUE(PumpUntil(mapped)) << "the window made visible through its style is not on the screen";
+    SetWindowLong(h, GWL_STYLE, GetWindowLong(h, GWL_STYLE) & ~WS_VISIBLE);
+    EXPECT_TRUE(PumpUntil([&] { return !mapped(); })) << "the window hidden through its style stays on the screen";
+    DestroyWindow(h);
+  }
+}
+
 // A plain GTK program (another desktop program): offers "from gtk" on the
 // clipboard, then waits for the suite to put "from quilex" there.
 int PlainGtkProgram() {

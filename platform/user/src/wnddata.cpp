@@ -61,6 +61,11 @@ LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR v) {
       (nIndex == GWL_STYLE ? w->style : w->exStyle) = ss.styleNew;
     }
     SendMessage(hWnd, WM_STYLECHANGED, (WPARAM)nIndex, (LPARAM)&ss);
+    // WS_VISIBLE is the window's visibility: a top-level window shown or
+    // hidden through its style is shown or hidden on the desktop too
+    if (nIndex == GWL_STYLE && ((ss.styleOld ^ ss.styleNew) & WS_VISIBLE))
+      NotifyTopLevel(hWnd, (ss.styleNew & WS_VISIBLE) ? quilex::user::TopLevelChange::Shown
+                                                      : quilex::user::TopLevelChange::Hidden);
     return (LONG_PTR)(LONG)ss.styleOld;
   }
   LockedWnd w(hWnd);

@@ -56,6 +56,26 @@ TEST_F(SorvaneUi, EveryViewKindOpensInItsFrameAndTakesTheHints) {
   }
 }
 
+// Each view command of the View menu and the Views toolbar opens its own
+// kind of view, and a second press shows the one already open.
+TEST_F(SorvaneUi, EachViewCommandOpensItsOwnKind) {
+  Launch();
+  ASSERT_NE(Frame(), nullptr);
+  for (int kind : {kViewPEH, kViewTuningCurve, kViewTuningCurves3D, kViewPEHGrid, kViewTCGrid, kViewUnitBar,
+                   kViewEventBar, kViewEventCountNumer, kViewUnitCountNumer, kViewPeriNumer, kViewTCNumer}) {
+    const UINT id = ViewCommandOfKind(kind);
+    ASSERT_NE(id, 0u) << kind;
+    Frame()->SendMessage(WM_COMMAND, id);
+    Idle();
+    CView* view = Frame()->FindView(kind);
+    ASSERT_NE(view, nullptr) << kind;
+    EXPECT_TRUE(view->IsWindowVisible()) << kind;
+    Frame()->SendMessage(WM_COMMAND, id);
+    Idle();
+    EXPECT_EQ(Frame()->FindView(kind), view) << kind;
+  }
+}
+
 // One view of each kind docked in the main frame over the replayed script:
 // the panels, the activity strips and tables, the grids, the charts and the
 // 3-D view side by side, compared as one picture of the main window.
