@@ -116,6 +116,11 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent) {
         return nullptr;
       }
     old = w->parent ? w->parent->hwnd : nullptr;
+    // a visible window leaves its area of the old parent to be painted again
+    if ((w->style & WS_VISIBLE) && w->parent && w->parent != Desktop()) {
+      const RECT was = w->rcWindow;
+      InvalidateLocked(w->parent, &was, true, false);
+    }
     // the window keeps its coordinates, now relative to the new parent's client area
     DetachLocked(w);
     InsertZ(w, p, HWND_TOP);

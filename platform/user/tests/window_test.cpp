@@ -317,6 +317,19 @@ TEST_F(WindowTest, UpdateRectangleBookkeeping) {
   EXPECT_TRUE(quilex::user::TakeUpdate(w, &got, &erase));
   EXPECT_TRUE(erase);
   EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE));
+  // a visible child given another parent leaves its old place to be painted again
+  HWND other =
+      CreateWindowEx(0, "Paints", "", WS_POPUP | WS_VISIBLE, 200, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND child = CreateWindowEx(0, "Paints", "", WS_CHILD | WS_VISIBLE, 30, 40, 20, 10, w, nullptr, nullptr, nullptr);
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  ASSERT_FALSE(GetUpdateRect(w, &u, FALSE));
+  SetParent(child, other);
+  ASSERT_TRUE(GetUpdateRect(w, &u, FALSE));
+  EXPECT_EQ(u.left, 30);
+  EXPECT_EQ(u.top, 40);
+  EXPECT_EQ(u.right, 50);
+  EXPECT_EQ(u.bottom, 50);
+  DestroyWindow(other);
   DestroyWindow(w);
 }
 
