@@ -221,6 +221,15 @@ LRESULT CALLBACK StatusProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return HTCLIENT;
     }
+    case WM_NCLBUTTONDOWN:
+      // a press on the size grip sizes the top-level window
+      if (wParam == HTBOTTOMRIGHT) {
+        if (HWND top = GetAncestor(h, GA_ROOT); top && top != h) {
+          SendMessage(top, WM_SYSCOMMAND, SC_SIZE + WMSZ_BOTTOMRIGHT, lParam);
+          return 0;
+        }
+      }
+      return DefWindowProc(h, msg, wParam, lParam);
     case SB_SETTEXT: {
       const int part = (int)(wParam & 0xFF);
       const int type = (int)(wParam & 0xFF00);

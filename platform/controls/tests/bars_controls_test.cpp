@@ -155,6 +155,16 @@ TEST_F(BarControlsTest, StatusBarPartsTextsAndPlacement) {
   POINT grip{wr.right - 2, wr.bottom - 2};
   EXPECT_EQ(SendMessage(sb, WM_NCHITTEST, 0, MAKELPARAM(grip.x, grip.y)), HTBOTTOMRIGHT);
   EXPECT_EQ(SendMessage(sb, WM_NCHITTEST, 0, MAKELPARAM(wr.left + 5, wr.bottom - 2)), HTCLIENT);
+  // pressing it and dragging sizes the top-level window
+  RECT before, after;
+  GetWindowRect(host_, &before);
+  using E = quilex::offscreen::Event;
+  quilex::offscreen::Play(
+      {{E::Down, grip.x, grip.y}, {E::Move, grip.x + 40, grip.y + 30}, {E::Up, grip.x + 40, grip.y + 30}});
+  GetWindowRect(host_, &after);
+  EXPECT_EQ(after.right - after.left, before.right - before.left + 40);
+  EXPECT_EQ(after.bottom - after.top, before.bottom - before.top + 30);
+  EXPECT_EQ(after.left, before.left);
 
   // a taller parent: the bar follows when the parent passes WM_SIZE on
   SetWindowPos(host_, nullptr, 0, 0, 320, 200, SWP_NOMOVE | SWP_NOZORDER);
