@@ -368,7 +368,7 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParentWnd) {
   AdjustWindowRectEx(&w, style, menu != nullptr, t.exStyle);
   HWND parent = pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr;
   int x = r.left, y = r.top;
-  if (parent && !child) {
+  if (parent && !child && !(t.style & 0x01 /* DS_ABSALIGN: screen coordinates */)) {
     RECT pr;
     ::GetWindowRect(parent, &pr);
     x += pr.left;
@@ -399,8 +399,16 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParentWnd) {
   }
   ExecuteDlgInit(m_lpszTemplateName);  // combo-box and list-box items of the template
   HWND first = ::GetNextDlgTabItem(m_hWnd, nullptr, FALSE);
-  if (SendMessage(WM_INITDIALOG, (WPARAM)HwndToValue(first), 0) && first)
-    FocusControl(m_hWnd, ::GetNextDlgTabItem(m_hWnd, nullptr, FALSE));
+  RECT placed;
+  ::GetWindowRect(m_hWnd, &placed);
+  const BOOL focusFirst = (BOOL)SendMessage(WM_INITDIALOG, (WPARAM)HwndToValue(first), 0);
+  // A top-level dialog that its template does not place on the screen
+  // (DS_ABSALIGN) and that WM_INITDIALOG left where it was opens centred
+  // over its owner (the screen without one).
+  RECT now;
+  if (!child && !(t.style & 0x01 /* DS_ABSALIGN */) && ::GetWindowRect(m_hWnd, &now) && EqualRect(&now, &placed))
+    CenterWindow();
+  if (focusFirst && first) FocusControl(m_hWnd, ::GetNextDlgTabItem(m_hWnd, nullptr, FALSE));
   else UpdateDefaultLook(m_hWnd, ::GetFocus());
   if (t.style & WS_VISIBLE) ShowWindow(SW_SHOW);
   return TRUE;
@@ -414,10 +422,15 @@ BOOL CDialog::Create(LPCTSTR lpszTemplateName, CWnd* pParentWnd) {
   return CreateFromTemplate(m_pParentWnd);
 }
 
+HWND quilex::ModalOwner(CWnd* pParentWnd) {
+  HWND owner = pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr;
+  if (!owner)
+    if (CWnd* main = AfxGetMainWnd()) owner = main->GetSafeHwnd();
+  return owner && ::IsWindow(owner) ? ::GetAncestor(owner, GA_ROOT) : nullptr;
+}
+
 INT_PTR CDialog::DoModal() {
-  CWnd* parent = m_pParentWnd;
-  HWND owner = parent ? parent->GetSafeHwnd() : nullptr;
-  if (owner) owner = ::GetAncestor(owner, GA_ROOT);
+  HWND owner = quilex::ModalOwner(m_pParentWnd);
   bool reenable = false;
   if (owner && ::IsWindowEnabled(owner)) {
     ::EnableWindow(owner, FALSE);

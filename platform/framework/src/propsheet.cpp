@@ -511,8 +511,7 @@ void CPropertySheet::OnWizardButton(UINT id) {
 }
 
 INT_PTR CPropertySheet::DoModal() {
-  HWND owner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
-  if (owner) owner = ::GetAncestor(owner, GA_ROOT);
+  HWND owner = quilex::ModalOwner(m_pParentWnd);
   bool reenable = false;
   if (owner && ::IsWindowEnabled(owner)) {
     ::EnableWindow(owner, FALSE);

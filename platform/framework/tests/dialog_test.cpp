@@ -3,6 +3,7 @@
 // validation messages.
 #include <platform/backend.h>
 #include <platform/dialog.h>
+#include <platform/framework.h>
 #include <platform/msgbox.h>
 #include <platform/offscreen.h>
 #include <platform/testing/offscreen.h>
@@ -181,6 +182,33 @@ TEST_F(DialogTest, MnemonicsDefaultButtonAndEscape) {
   EXPECT_STREQ((LPCTSTR)dlg.name, "probe0");  // cancel exchanges nothing
   EXPECT_TRUE(IsWindowEnabled(owner_));
   EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// A modal dialog given no parent is modal to the application's main window
+// and opens centred over it.
+TEST_F(DialogTest, WithoutAParentTheMainWindowOwnsTheDialogAndItOpensCentredOverIt) {
+  CWinApp app("Dialogs");
+  CWnd main;
+  main.Attach(owner_);
+  app.m_pMainWnd = &main;
+  SetWindowPos(owner_, nullptr, 200, 150, 600, 450, SWP_NOZORDER | SWP_NOACTIVATE);
+  Settings dlg(nullptr);
+  Script s;
+  Check(s, [&] {
+    EXPECT_FALSE(IsWindowEnabled(owner_));
+    EXPECT_EQ(GetWindow(dlg.m_hWnd, GW_OWNER), owner_);
+    RECT o, d;
+    GetWindowRect(owner_, &o);
+    GetWindowRect(dlg.m_hWnd, &d);
+    EXPECT_NEAR(d.left + d.right, o.left + o.right, 2);
+    EXPECT_NEAR(d.top + d.bottom, o.top + o.bottom, 2);
+  });
+  Key(s, VK_ESCAPE);
+  EXPECT_EQ(Run(dlg, std::move(s)), IDCANCEL);
+  EXPECT_TRUE(IsWindowEnabled(owner_));
+
+  app.m_pMainWnd = nullptr;
+  main.Detach();
 }
 
 TEST_F(DialogTest, ModelessDialogAndTheHandleCalls) {

@@ -22,6 +22,13 @@ LONG GetDialogBaseUnits();
 
 class CDataExchange;
 
+namespace quilex {
+// The window a modal dialog or property sheet is modal to: the top-level
+// window of the given parent, else the application's main window; null when
+// neither is a window.
+HWND ModalOwner(CWnd* pParentWnd);
+}  // namespace quilex
+
 class CDialog : public CWnd {
   DECLARE_DYNAMIC(CDialog)
  public:
