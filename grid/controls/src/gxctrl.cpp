@@ -442,7 +442,8 @@ void CGXHeader::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyl
   if (printing || (s.Has(CGXStyle::incDraw3dFrame) && s.GetDraw3dFrame() != 0)) return;
   CRect r = m_pGrid->SubtractBorders(rect, s, TRUE);
   if (r.Width() <= 2 || r.Height() <= 2) return;
-  const COLORREF shadow = bHighlight ? RGB(128, 128, 128) : ::GetSysColor(COLOR_BTNSHADOW);
+  // the classic header's shadow is black; the highlight look's grey
+  const COLORREF shadow = bHighlight ? RGB(128, 128, 128) : RGB(0, 0, 0);
   if (pressed) {
     pDC->FillSolidRect(r.left, r.bottom - 1, r.Width(), 1, shadow);
     pDC->FillSolidRect(r.right - 1, r.top, 1, r.Height(), shadow);

@@ -47,6 +47,12 @@ TEST_F(HeaderCellTest, TheCurrentCellsHeadersAreMarked) {
   EXPECT_TRUE(Marked(g, 0, 2));
   g->GetParam()->GetProperties()->m_bMarkRowHeader = TRUE;
   g->Redraw(GX_UPDATENOW);
+  // a raised header: light top and left, black bottom and right inside its borders
+  CRect in = g->SubtractBorders(g->CalcCellRect(1, 0), g->LookupStyleRowCol(1, 0), TRUE);
+  CClientDC dc(g);
+  EXPECT_EQ(dc.GetPixel(in.left + 5, in.bottom - 1) & 0xFFFFFF, RGB(0, 0, 0));
+  EXPECT_EQ(dc.GetPixel(in.right - 1, in.top + 3) & 0xFFFFFF, RGB(0, 0, 0));
+  EXPECT_EQ(dc.GetPixel(in.left + 5, in.top) & 0xFFFFFF, ::GetSysColor(COLOR_BTNHIGHLIGHT) & 0xFFFFFF);
   EXPECT_TRUE(quilex::testing::WindowMatchesReference(m_frame->m_hWnd,
                                                       std::string(QUILEX_CELLS_REF_DIR) + "/header_marked.png"));
 }
