@@ -51,6 +51,9 @@ struct Table {
   Slot* slots = nullptr;
 };
 Table g_table;
+// Bumped each time this process maps the table of another session: the
+// windows it made under the earlier table are not windows of this one.
+std::atomic<uint32_t> g_epoch{0};
 
 uint64_t StartTimeOf(int pid, char* state) {
   char path[64];
@@ -96,6 +99,7 @@ bool SlotAlive(const Slot& s, int pid) {
 bool Open(Table& t) {
   std::string dir = SessionDir();
   if (t.fd >= 0 && t.dir == dir && t.pid == getpid()) return true;
+  if (t.fd >= 0 && t.pid == getpid()) g_epoch.fetch_add(1, std::memory_order_acq_rel);  // a new session
   if (t.hdr) munmap(t.hdr, kSize);
   if (t.fd >= 0) close(t.fd);
   t.hdr = nullptr;
@@ -137,6 +141,13 @@ bool Open(Table& t) {
 }
 
 }  // namespace
+
+uint32_t HandleTableEpoch() {
+  Table& t = g_table;
+  std::lock_guard<std::mutex> g(t.m);
+  Open(t);
+  return g_epoch.load(std::memory_order_acquire);
+}
 
 uint32_t AllocHandle() {
   Table& t = g_table;

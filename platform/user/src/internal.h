@@ -149,6 +149,10 @@ class LockedWnd {
 // Handle table of the session.
 uint32_t AllocHandle();
 void FreeHandle(uint32_t value);
+// Counts the session tables this process has mapped after its first (the
+// session may change between the tests of one process); maps the current
+// session's table first.
+uint32_t HandleTableEpoch();
 // The process that owns `value`, 0 when the handle is not live in the session.
 int OwnerOf(uint32_t value);
 bool ProcessAlive(int pid);

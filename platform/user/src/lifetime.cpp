@@ -37,6 +37,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
   if (messageOnly) hWndParent = nullptr;
   {
     std::lock_guard<std::recursive_mutex> g(Lock());
+    ForgetWindowsOfEarlierSession();
     auto cls = FindClassLocked(lpClassName);
     if (!cls) {
       SetLastError(ERROR_CANNOT_FIND_WND_CLASS);

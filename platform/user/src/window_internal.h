@@ -24,11 +24,16 @@ struct WindowTable {
   std::shared_ptr<Wnd> desktop;
   HWND focus = nullptr, capture = nullptr, active = nullptr;
   int cascade = 0;
+  uint32_t epoch = 0;  // the handle table's epoch that the windows belong to
 };
 // The table (under Lock()).
 WindowTable& S();
 // The desktop window's record, made on first use (under Lock()).
 Wnd* Desktop();
+// After a change of session, forgets the windows made under the earlier
+// session's handle table (their handles are not this session's; a new window
+// may get the same value), without touching that table (under Lock()).
+void ForgetWindowsOfEarlierSession();
 
 std::string Lower(const char* p);
 inline bool IsAtom(LPCSTR p) { return (uintptr_t)p < 0x10000; }

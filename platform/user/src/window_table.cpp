@@ -223,6 +223,30 @@ void ForgetWindow(HWND h) {
   s.wnds.erase(HwndToValue(h));
 }
 
+void ForgetWindowsOfEarlierSession() {
+  auto& s = S();
+  const uint32_t epoch = HandleTableEpoch();
+  if (s.epoch == epoch) return;
+  s.epoch = epoch;
+  std::vector<std::shared_ptr<Wnd>> stale;
+  for (auto& [v, w] : s.wnds)
+    if (v != kDesktopValue) stale.push_back(w);
+  for (auto& w : stale) {
+    ForgetObject(w->hwnd);
+    ForgetScrollState(w->hwnd);
+    if (w->queue) KillWindowTimers(*w->queue, w->hwnd);  // and its posted messages
+    if (w->cls) w->cls->windows--;
+    w->dead = true;
+    SetNeedPaint(w.get(), false);
+    w->updateRects.clear();
+    w->children.clear();
+    w->parent = nullptr;
+    s.wnds.erase(HwndToValue(w->hwnd));
+  }
+  if (s.desktop) s.desktop->children.clear();
+  s.focus = s.capture = s.active = nullptr;
+}
+
 bool FindPaint(Queue& q, HWND filter, MSG* out) {
   std::lock_guard<std::recursive_mutex> g(Lock());
   // parents before their children, top of the z-order first

@@ -501,3 +501,33 @@ TEST(DragMetricsTest, APressBecomesADragBeyondFourPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// One process may run under several sessions in turn (one test after
+// another): the windows it made under an earlier session's handle table are
+// forgotten, with their timers and posted messages, before a window of the
+// new session may take the same handle value.
+TEST_F(WindowTest, WindowsOfAnEarlierSessionAreForgotten) {
+  Register("EarlierSession", DefWindowProc);
+  HWND earlier = CreateWindowEx(0, "EarlierSession", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND child = CreateWindowEx(0, "EarlierSession", "", WS_CHILD, 0, 0, 5, 5, earlier, nullptr, nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  PostMessage(earlier, WM_USER + 7, 0, 0);
+  SetTimer(earlier, 1, 1, nullptr);
+  const std::string before = getenv("QUILEX_SESSION");
+  setenv("QUILEX_SESSION", (session_dir() + "/next").c_str(), 1);
+  HWND next = CreateWindowEx(0, "EarlierSession", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(HwndToValue(next), HwndToValue(earlier));  // the new table hands out the same first value
+  EXPECT_TRUE(IsWindow(next));
+  EXPECT_EQ(GetParent(child), nullptr);
+  Sleep(5);
+  MSG m;
+  EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_TRUE(DestroyWindow(next));
+  EXPECT_FALSE(IsWindow(next));
+  setenv("QUILEX_SESSION", before.c_str(), 1);
+}
+
+}  // namespace
