@@ -1,6 +1,7 @@
 // The bitmap menu plug-in: owner-drawn pop-up menus with toolbar glyphs.
 #include <toolkit/secaux.h>
 #include <toolkit/secbmenu.h>
+#include <toolkit/secmbar.h>
 #include <toolkit/secmdi.h>
 #include <toolkit/secres.h>
 #include <toolkit/tbarmgr.h>
@@ -33,6 +34,7 @@ const bool g_makerRegistered = (SECFrameMenuPlugIn::SetMaker(&MakeFrameMenuPlugI
 void SECRegisterFrameMenuPlugIn() {
   (void)g_makerRegistered;
   SECFrameMenuPlugIn::SetMaker(&MakeFrameMenuPlugIn);
+  SECRegisterFrameMenuBar();
 }
 
 BEGIN_MESSAGE_MAP(SECBmpMenuPlugIn, SECWndPlugIn)

@@ -96,6 +96,24 @@ void SECTBMenuBtn::DrawFace(SECBtnDrawContext& ctx, BOOL bNoState, int x, int y,
 
 IMPLEMENT_DYNCREATE(SECMenuBar, SECCustomToolBar)
 
+BEGIN_MESSAGE_MAP(SECMenuBar, SECCustomToolBar)
+ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTest)
+END_MESSAGE_MAP()
+
+LRESULT SECMenuBar::OnHelpHitTest(WPARAM, LPARAM lParam) {
+  const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+  const int hit = HitTest(x, y);
+  if (hit < 0) return 0;
+  SECStdBtn* btn = m_btns[(size_t)hit];
+  if (auto* caption = dynamic_cast<SECBtnCaption*>(btn)) {
+    static const LRESULT contexts[3] = {126722, 126738, 126726};
+    const int part = caption->PartAt(x, y);
+    return part < 0 ? 0 : contexts[part];
+  }
+  if (dynamic_cast<SECCapMenuBtn*>(btn) != nullptr) return 0x40000 + HTSYSMENU;
+  return 0x40000 + HTMENU;
+}
+
 BOOL SECMenuBar::SetMenu(HMENU hMenu) {
   ClearSelection(FALSE);
   RemoveAllButtons();

@@ -4,6 +4,7 @@
 #include <toolkit/secmdi.h>
 #include <toolkit/secbmenu.h>
 #include <toolkit/tbarmgr.h>
+#include <toolkit/secmbar.h>
 
 #include <algorithm>
 
@@ -266,6 +267,11 @@ void SECToolBarManager::AttachToolBars() {
 
 void SECToolBarManager::CreateDefaultToolBars() {
   if (m_pFrameWnd == nullptr) return;
+  // the frame's menu bar, when it has one, leads the top dock bar
+  CControlBar* menuBar = nullptr;
+  if (auto* sdi = dynamic_cast<SECFrameWnd*>(m_pFrameWnd)) menuBar = sdi->GetMenuBar();
+  else if (auto* mdi = dynamic_cast<SECMDIFrameWnd*>(m_pFrameWnd)) menuBar = mdi->GetMenuBar();
+  SECDockMenuBar(m_pFrameWnd, menuBar);
   std::vector<std::pair<const DefaultToolBar*, SECCustomToolBar*>> made;
   for (const DefaultToolBar* d : m_defaults) {
     SECCustomToolBar* bar = CreateDefinedToolBar(*d);

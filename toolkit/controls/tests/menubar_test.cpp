@@ -3,6 +3,9 @@
 #include <toolkit/secframe.h>
 #include <toolkit/secmdi.h>
 #include <toolkit/secmbar.h>
+#include <toolkit/scxfilter.h>
+#include <toolkit/secdockfrm.h>
+#include <toolkit/tbarmgr.h>
 
 #include "controls_support.h"
 
@@ -128,6 +131,14 @@ class MenuBar : public toolkit_tests::GuiTest {
     frame_->DestroyWindow();
     ::DestroyMenu(menu_);
     GuiTest::TearDown();
+  }
+  // A child's icon: a blue page with a white band.
+  static HICON MakeChildIcon() {
+    CBitmap colour, mask;
+    MakeBitmap(colour, 16, 16, RGB(0, 0, 160), CRect(3, 6, 13, 10), RGB(255, 255, 255));
+    mask.CreateBitmap(16, 16, 1, 1, nullptr);  // all black: the icon is opaque
+    ICONINFO info{TRUE, 0, 0, (HBITMAP)mask.m_hObject, (HBITMAP)colour.m_hObject};
+    return ::CreateIconIndirect(&info);
   }
   CPoint ButtonCentre(int i) {
     CRect r;
@@ -392,12 +403,7 @@ TEST_F(MenuBar, MaximizedChildGivesTheMdiBarItsIconAndCaptionButtons) {
   auto* child = new CMDIChildWnd;
   ASSERT_TRUE(
       child->Create(nullptr, "Data 1", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(10, 10, 200, 120), main));
-  // the child's icon: a blue page with a white band
-  CBitmap colour, mask;
-  MakeBitmap(colour, 16, 16, RGB(0, 0, 160), CRect(3, 6, 13, 10), RGB(255, 255, 255));
-  mask.CreateBitmap(16, 16, 1, 1, nullptr);  // all black: the icon is opaque
-  ICONINFO info{TRUE, 0, 0, (HBITMAP)mask.m_hObject, (HBITMAP)colour.m_hObject};
-  HICON icon16 = ::CreateIconIndirect(&info);
+  HICON icon16 = MakeChildIcon();
   child->SetIcon(icon16, FALSE);
   child->MDIMaximize();
   bar->UpdateMaxChildButtons();
@@ -474,6 +480,112 @@ TEST_F(MenuBar, MaximizedChildGivesTheMdiBarItsIconAndCaptionButtons) {
   feature.UnPlug();
   app_->m_pMainWnd = frame_;
   main->DestroyWindow();
+  ::DestroyIcon(icon16);
+}
+
+// A frame made with the menu-bar option: it carries its MDI menu bar on top
+// (no window menu), the bar shows the active document's menu with the MDI
+// window list in it, a maximized child's icon and caption buttons, and the
+// frame's own menu again when the last document goes.
+class CBarDoc : public CDocument {
+  DECLARE_DYNCREATE(CBarDoc)
+};
+IMPLEMENT_DYNCREATE(CBarDoc, CDocument)
+
+class CMenuBarMain : public SECMDIFrameWnd {
+ public:
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs) {
+    if (SECMDIFrameWnd::OnCreate(lpcs) == -1) return -1;
+    EnableDocking(CBRS_ALIGN_ANY);
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CMenuBarMain, SECMDIFrameWnd)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST_F(MenuBar, FrameWithTheMenuBarOptionCarriesItsBar) {
+  SECRegisterFrameMenuBar();
+  auto* tpl =
+      new SECMultiDocTemplate(702, RUNTIME_CLASS(CBarDoc), RUNTIME_CLASS(SECMDIChildWnd), RUNTIME_CLASS(CWhiteView));
+  app_->AddDocTemplate(tpl);
+  auto* main = new CMenuBarMain;
+  main->EnableMenuBar(TRUE);
+  ASSERT_TRUE(main->LoadFrame(701, WS_OVERLAPPEDWINDOW | CFrameWnd::FWS_ADDTOTITLE));
+  Adopt(main);
+  main->MoveWindow(0, 0, 520, 320);
+  main->ShowWindow(SW_SHOW);
+  main->RecalcLayout();
+  quilex::offscreen::Pump();
+  ASSERT_TRUE(main->HasMenuBar());
+  EXPECT_EQ(::GetMenu(main->m_hWnd), nullptr);  // no window menu
+  auto* bar = dynamic_cast<SECMDIMenuBar*>(main->GetMenuBar());
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetDlgCtrlID(), SEC_IDW_MENUBAR);
+  ASSERT_NE(bar->m_pDockBar, nullptr);
+  EXPECT_EQ(bar->m_pDockBar->GetDlgCtrlID(), AFX_IDW_DOCKBAR_TOP);
+  auto* feature = dynamic_cast<SECMenuBarFeature*>(main->GetMenuPlugIn());
+  ASSERT_NE(feature, nullptr);
+  EXPECT_EQ(feature->GetMenuBar(), bar);
+  HMENU own = main->GetDefaultMenu();
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(bar->GetMenu(), own);
+  EXPECT_EQ(bar->GetBtnCount(), 4);
+  EXPECT_EQ(main->GetMenuForId(701), own);
+  // the bar has the maximized child's buttons: the caption's are off
+  SECMsgFilter* captionList = main->m_pMsgFilter->FindFilter(SEC_FILTER_CAPTIONLIST, nullptr, -1);
+  EXPECT_TRUE(captionList == nullptr || !captionList->IsEnabled());
+
+  // a document: its menu with the window list; maximized, the child's buttons
+  CDocument* doc = tpl->OpenDocumentFile(nullptr);
+  ASSERT_NE(doc, nullptr);
+  quilex::offscreen::Pump();
+  EXPECT_EQ(bar->GetMenu(), tpl->m_hMenuShared);
+  EXPECT_EQ(bar->GetMenuID(), 702u);
+  EXPECT_EQ(::GetMenu(main->m_hWnd), nullptr);
+  HMENU window = ::GetSubMenu(tpl->m_hMenuShared, 2);
+  ASSERT_EQ(::GetMenuItemCount(window), 3);  // Cascade, a separator, the document
+  char text[64] = "";
+  ::GetMenuString(window, 2, text, sizeof text, MF_BYPOSITION);
+  EXPECT_EQ(std::string(text), "&1 Data1");
+  auto* child = static_cast<CMDIChildWnd*>(main->MDIGetActive());
+  ASSERT_NE(child, nullptr);
+  HICON icon16 = MakeChildIcon();
+  child->SetIcon(icon16, FALSE);
+  child->MDIMaximize();
+  quilex::offscreen::Pump();
+  EXPECT_TRUE(bar->HasMaxChildButtons());
+  main->RecalcLayout();
+  CheckPicture(main->m_hWnd, "menu_bar_frame.png");
+
+  // context help on the bar: the close part and a text button
+  auto* caption = dynamic_cast<SECBtnCaption*>(bar->GetButton(bar->GetBtnCount() - 1));
+  ASSERT_NE(caption, nullptr);
+  const CPoint close = caption->PartRect(2).CenterPoint();
+  EXPECT_EQ(bar->SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(close.x, close.y)), 126726);
+  const CPoint file = bar->GetButton(1)->GetRect().CenterPoint();
+  EXPECT_EQ(bar->SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(file.x, file.y)), 0x40000 + HTMENU);
+  // Alt alone puts the frame's bar in keyboard mode
+  std::vector<Event> s;
+  Tap(s, VK_MENU);
+  PlayTranslated(s);
+  EXPECT_TRUE(bar->IsInKeyMode());
+  PlayTranslated(s);
+  EXPECT_FALSE(bar->IsInKeyMode());
+  // an in-place item that wants no border space tells the bar
+  CRect none(0, 0, 0, 0);
+  main->NegotiateBorderSpace(CFrameWnd::borderSet, &none);
+  EXPECT_TRUE(bar->m_bEmptyBorderSpace);
+
+  // the last document goes: the frame's own menu again
+  doc->OnCloseDocument();
+  quilex::offscreen::Pump();
+  EXPECT_EQ(bar->GetMenu(), own);
+  EXPECT_FALSE(bar->HasMaxChildButtons());
+  app_->m_pMainWnd = frame_;
+  main->DestroyWindow();
+  quilex::offscreen::Pump();
   ::DestroyIcon(icon16);
 }
 

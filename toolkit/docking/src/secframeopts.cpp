@@ -64,18 +64,31 @@ using velmora::foundation::SECWndPlugIn;
 
 namespace {
 SECFrameMenuPlugIn::Maker g_maker = nullptr;
+SECFrameMenuPlugIn::MenuBarMaker g_menuBarMaker = nullptr;
 }  // namespace
 
 void SECFrameMenuPlugIn::SetMaker(Maker fn) { g_maker = fn; }
+void SECFrameMenuPlugIn::SetMenuBarMaker(MenuBarMaker fn) { g_menuBarMaker = fn; }
 
-SECFrameMenuPlugIn::~SECFrameMenuPlugIn() { Release(); }
+SECFrameMenuPlugIn::~SECFrameMenuPlugIn() {
+  Release();
+  if (m_hMenuBarMenu != nullptr && ::IsMenu(m_hMenuBarMenu)) ::DestroyMenu(m_hMenuBarMenu);
+}
 
 void SECFrameMenuPlugIn::Release() {
   SECWndPlugIn* plug = m_pPlugIn;
+  SECMenuBarLink* link = m_pMenuBar;
   m_pPlugIn = nullptr;
-  if (plug == nullptr) return;
-  if (plug->IsPluggedIn()) plug->UnPlug();
-  delete plug;
+  m_pMenuBar = nullptr;
+  if (plug != nullptr && plug->IsPluggedIn()) plug->UnPlug();
+  if (link != nullptr) delete link;  // with its feature
+  else delete plug;
+}
+
+HMENU SECFrameMenuPlugIn::MenuBarMenu(UINT nIDResource) {
+  if (m_hMenuBarMenu == nullptr && nIDResource != 0)
+    m_hMenuBarMenu = ::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
+  return m_hMenuBarMenu;
 }
 
 BOOL SECFrameMenuPlugIn::Before(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
@@ -88,7 +101,19 @@ BOOL SECFrameMenuPlugIn::Before(UINT message, WPARAM wParam, LPARAM lParam, LRES
 }
 
 void SECFrameMenuPlugIn::After(CFrameWnd* pFrame, UINT message, LRESULT result) {
-  if (message != WM_CREATE || result == -1 || !m_bBmpMenus || m_pPlugIn != nullptr || g_maker == nullptr) return;
+  if (message != WM_CREATE || result == -1 || m_pPlugIn != nullptr) return;
+  if (m_bMenuBar && g_menuBarMaker != nullptr) {
+    m_pMenuBar = g_menuBarMaker(pFrame);
+    if (m_pMenuBar == nullptr) return;
+    m_pPlugIn = m_pMenuBar->GetFeature();
+    if (m_pPlugIn == nullptr || !m_pPlugIn->PlugInTo(pFrame)) {
+      Release();
+      return;
+    }
+    if (HMENU menu = MenuBarMenu(pFrame->m_nIDHelp)) m_pMenuBar->ShowMenu(menu, pFrame->m_nIDHelp);
+    return;
+  }
+  if (!m_bBmpMenus || g_maker == nullptr) return;
   m_pPlugIn = g_maker(pFrame);
   if (m_pPlugIn != nullptr && !m_pPlugIn->PlugInTo(pFrame)) Release();
 }

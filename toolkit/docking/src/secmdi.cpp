@@ -241,6 +241,12 @@ void SECMDIFrameWnd::ActivateDockableFrame(SECDockableFrame* pFrame, BOOL bForce
   CView* view = active ? active->GetActiveView() : nullptr;
   if (view && !HasFocusWithin(view)) view->OnActivateView(TRUE, view, view);
   OnUpdateFrameTitle(TRUE);
+  if (HasMenuBar()) {
+    SECDocTemplateUtils utils(TRUE);
+    const UINT id = utils.GetFrameResourceID(active);
+    SetMenuBarMenu(id != 0 ? id : UINT(-1));
+    return;
+  }
   OnUpdateFrameMenu(nullptr);
   DrawMenuBar();
 }
@@ -291,6 +297,11 @@ BOOL SECMDIFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void SECMDIFrameWnd::OnUpdateFrameMenu(HMENU hMenuAlt) {
+  if (HasMenuBar()) {  // the bar shows the active document frame's menu
+    CFrameWnd* active = GetActiveFrame();
+    SetMenuBarMenu(active != nullptr && active != this ? active->m_nIDHelp : UINT(-1));
+    return;
+  }
   if (m_pActiveDockableFrame) {
     m_pActiveDockableFrame->UpdateFrameMenu(TRUE, m_pActiveDockableFrame, hMenuAlt);
     return;
@@ -322,6 +333,10 @@ LRESULT SECMDIFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (m_menuPlugIn.Before(message, wParam, lParam, &answer)) return answer;
   answer = FrameWindowProc(message, wParam, lParam);
   m_menuPlugIn.After(this, message, answer);
+  // with a menu bar the maximized child's buttons are the bar's, not the caption's
+  if (message == WM_CREATE && HasMenuBar())
+    if (const SECMsgFilter::Descriptor* d = m_descriptors.Find(SEC_FILTER_CAPTIONLIST))
+      m_pMsgFilter->ApplyDescriptor(*d, FALSE);
   return answer;
 }
 
@@ -378,6 +393,7 @@ ON_WM_MOUSEACTIVATE()
 ON_WM_PARENTNOTIFY()
 ON_WM_CHILDACTIVATE()
 ON_WM_MDIACTIVATE()
+ON_WM_SIZE()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -398,6 +414,10 @@ void SECMDIChildWnd::SetCaptionButtonStyle(int nFlags) {
 
 void SECMDIChildWnd::OnUpdateFrameMenu(BOOL bActive, CWnd* pActivateWnd, HMENU hMenuAlt) {
   m_hMenuAlt = hMenuAlt;
+  if (SECMDIFrameWnd* main = GetSECMDIFrame(); main != nullptr && main->HasMenuBar()) {
+    if (bActive) main->SetMenuBarMenu(m_nIDHelp);  // the frame's menu bar shows this child's menu
+    return;
+  }
   CMDIChildWnd::OnUpdateFrameMenu(bActive, pActivateWnd, hMenuAlt);
 }
 
@@ -456,8 +476,17 @@ void SECMDIChildWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDe
   SECMDIFrameWnd* main = GetSECMDIFrame();
   if (bActivate && main && ::GetActiveWindow() != main->m_hWnd) main->SetFocus();
   CMDIChildWnd::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
-  // the last MDI child going hands the activation to a docked frame
-  if (!bActivate && !pActivateWnd && !SECAnyOtherMDIChildVisible(this)) SECActivateOtherDockableFrame(nullptr);
+  // the last MDI child going hands the activation to a docked frame, else
+  // the menu bar shows the frame's own menu
+  if (!bActivate && !pActivateWnd && !SECAnyOtherMDIChildVisible(this) && !SECActivateOtherDockableFrame(nullptr) &&
+      main != nullptr)
+    main->SetMenuBarMenu(UINT(-1));
+}
+
+void SECMDIChildWnd::OnSize(UINT nType, int cx, int cy) {
+  if (nType == SIZE_RESTORED || nType == SIZE_MINIMIZED || nType == SIZE_MAXIMIZED)
+    if (SECMDIFrameWnd* main = GetSECMDIFrame()) main->UpdateMenuBarButtons();
+  CMDIChildWnd::OnSize(nType, cx, cy);
 }
 
 void SECMDIChildWnd::OnDestroy() {
@@ -520,6 +549,7 @@ void FitDocumentFrame(CFrameWnd* pFrame, CControlBar* pBar) {
 // ---- menus by resource id ------------------------------------------------------------------------
 
 HMENU SECMDIFrameWnd::GetMenuForId(UINT nID) {
+  if (HasMenuBar() && nID == m_nIDHelp && m_menuPlugIn.m_hMenuBarMenu != nullptr) return m_menuPlugIn.m_hMenuBarMenu;
   if (CWinApp* app = AfxGetApp()) {
     POSITION pos = app->GetFirstDocTemplatePosition();
     while (pos)

@@ -106,6 +106,13 @@ class SECMenuBar : public SECCustomToolBar {
   UINT m_nMenuID = 0;
   std::map<UINT, HMENU> m_mapMenus;  // menus by resource id, owned
   BOOL m_bEmptyBorderSpace = FALSE;
+
+  // Context help on the bar: the caption buttons' parts give the help of
+  // minimize (126722), restore (126738) and close (126726); any other item
+  // 0x40000 + its hit code (HTSYSMENU for the child's icon, HTMENU for a
+  // text button); 0 off the buttons.
+  afx_msg LRESULT OnHelpHitTest(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
 };
 
 // The minimize, restore and close buttons of a maximized MDI child as one
@@ -168,6 +175,13 @@ class SECMDIMenuBar : public SECMenuBar {
   // right end of their row.
   CSize CalcLayout(int nLength, DWORD dwMode) override;
 };
+
+// Lets the toolkit's frames make their menu bar and its feature when the
+// menu-bar option is on (the toolbar manager does it too).
+void SECRegisterFrameMenuBar();
+// Docks a frame's menu bar in a row of its own at the top of the top dock
+// bar (nothing when it is docked already or the frame does not dock).
+void SECDockMenuBar(CFrameWnd* pFrame, CControlBar* pBar);
 
 class SECMenuBarFeature : public SECBmpMenuPlugIn {
   DECLARE_DYNAMIC(SECMenuBarFeature)

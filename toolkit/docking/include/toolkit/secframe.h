@@ -36,16 +36,42 @@ void CreateCaptionFont(CFont& font, BOOL bItalic);
 void CaptionFrameChanged(CWnd* pFrame);
 }  // namespace sec_docking
 
-// The bitmap-menu option of the toolkit's frames: with it on before the
-// frame is created, the frame makes its menu plug-in after WM_CREATE (the
-// maker that toolkit/controls registers: the bitmap-menu plug-in, with the
-// glyphs of the frame's toolbar manager when it has one), offers it every
-// message and pre-translated message first, and deletes it when its window
-// is destroyed.  Nothing happens without a registered maker.
+// A frame's menu bar as the frame sees it (toolkit/controls makes it): the
+// bar window, its feature (the frame's menu plug-in) and the upkeep the
+// frame asks of them.  The link owns the feature; the bar deletes itself
+// with its window.
+class SECMenuBarLink {
+ public:
+  virtual ~SECMenuBarLink() = default;
+  virtual velmora::foundation::SECWndPlugIn* GetFeature() = 0;
+  virtual CControlBar* GetBar() = 0;
+  // The bar shows a menu (not owned) as the menu of the resource id.
+  virtual void ShowMenu(HMENU hMenu, UINT nID) = 0;
+  // The bar shows the menu of a resource id from its own table or the
+  // program's resources; FALSE when there is none.
+  virtual BOOL ShowMenuByID(UINT nID) = 0;
+  virtual HMENU GetMenu() const = 0;
+  virtual UINT GetMenuID() const = 0;
+  // The maximized MDI child's icon and caption buttons follow the child.
+  virtual void UpdateButtons() = 0;
+  virtual void SetEmptyBorderSpace(BOOL bEmpty) = 0;
+};
+
+// The menu options of the toolkit's frames. The bitmap-menu option: with it
+// on before the frame is created, the frame makes its menu plug-in after
+// WM_CREATE (the maker that toolkit/controls registers: the bitmap-menu
+// plug-in, with the glyphs of the frame's toolbar manager when it has one),
+// offers it every message and pre-translated message first, and deletes it
+// when its window is destroyed.  The menu-bar option (before creation) makes
+// the frame's menu bar and its feature instead, through the menu-bar maker;
+// the feature is then the frame's plug-in.  Nothing happens without a
+// registered maker.
 class SECFrameMenuPlugIn {
  public:
   using Maker = velmora::foundation::SECWndPlugIn* (*)(CFrameWnd* pFrame);
+  using MenuBarMaker = SECMenuBarLink* (*)(CFrameWnd* pFrame);
   static void SetMaker(Maker fn);
+  static void SetMenuBarMaker(MenuBarMaker fn);
   ~SECFrameMenuPlugIn();
   // Before the frame handles a message: TRUE when the plug-in answered it.
   BOOL Before(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
@@ -54,8 +80,15 @@ class SECFrameMenuPlugIn {
   BOOL PreTranslate(MSG* pMsg);
   void Release();
 
+  // The menu of the frame's resource id that the menu bar shows (owned),
+  // loaded when the bar is made.
+  HMENU MenuBarMenu(UINT nIDResource);
+
   BOOL m_bBmpMenus = FALSE;
+  BOOL m_bMenuBar = FALSE;
   velmora::foundation::SECWndPlugIn* m_pPlugIn = nullptr;
+  SECMenuBarLink* m_pMenuBar = nullptr;
+  HMENU m_hMenuBarMenu = nullptr;
 };
 
 class SECFrameWnd : public CFrameWnd {
@@ -100,6 +133,14 @@ class SECFrameWnd : public CFrameWnd {
   void EnableBmpMenus(BOOL bEnable) { m_menuPlugIn.m_bBmpMenus = bEnable; }
   velmora::foundation::SECWndPlugIn* GetMenuPlugIn() const { return m_menuPlugIn.m_pPlugIn; }
   SECFrameMenuPlugIn m_menuPlugIn;
+  // The menu-bar option (before creation): the frame carries a menu bar
+  // showing the menu of its resource id in place of a window menu.
+  void EnableMenuBar(BOOL bEnable) { m_menuPlugIn.m_bMenuBar = bEnable; }
+  BOOL HasMenuBar() const { return m_menuPlugIn.m_pMenuBar != nullptr; }
+  virtual CControlBar* GetMenuBar() const;
+  // With the menu-bar option the window is made without a menu.
+  BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                 CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
 
   SECControlBarManager* m_pControlBarManager = nullptr;
   CPtrList m_listCreatedBars;  // bars the saved layout made (they delete themselves)

@@ -67,6 +67,27 @@ class SECMDIFrameWnd : public CMDIFrameWnd {
   void EnableBmpMenus(BOOL bEnable) { m_menuPlugIn.m_bBmpMenus = bEnable; }
   velmora::foundation::SECWndPlugIn* GetMenuPlugIn() const { return m_menuPlugIn.m_pPlugIn; }
   SECFrameMenuPlugIn m_menuPlugIn;
+  // The menu-bar option (before creation): the frame carries a menu bar
+  // (the MDI menu bar of toolkit/controls) and its feature in place of a
+  // window menu; the bar shows the menu of the active document frame's
+  // resource id, else the frame's own.
+  void EnableMenuBar(BOOL bEnable) { m_menuPlugIn.m_bMenuBar = bEnable; }
+  BOOL HasMenuBar() const { return m_menuPlugIn.m_pMenuBar != nullptr; }
+  virtual CControlBar* GetMenuBar() const;
+  // The menu bar's menu with a menu bar, else the default menu.
+  virtual HMENU GetDefaultMenu();
+  // The bar shows the menu of a resource id (-1: the frame's own); nothing
+  // without a menu bar.
+  virtual void SetMenuBarMenu(UINT nID);
+  virtual void UpdateMenuBarButtons();
+  // The MDI window list goes into the menu the bar shows.
+  virtual void UpdateMenuBarWindowMenu();
+  BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                 CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
+  BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+  // An all-zero border request tells the menu bar that the in-place item
+  // wants no border space.
+  BOOL NegotiateBorderSpace(UINT nBorderCmd, LPRECT lpRectBorder) override;
   // An extra command target (see SECFrameWnd::CreateCommandTarget).
   virtual CCmdTarget* CreateCommandTarget(CRuntimeClass* pClass);
   CCmdTarget* GetCommandTarget() const { return m_pCommandTarget; }
@@ -152,6 +173,7 @@ class SECMDIChildWnd : public CMDIChildWnd {
   afx_msg void OnParentNotify(UINT message, LPARAM lParam);
   afx_msg void OnChildActivate();
   afx_msg void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 };
