@@ -1,6 +1,9 @@
 # Drawn menus: the menu bar in the frame, pop-up menu windows and the menu
 # loop (mouse, keys, system menu), on the painting layer (paint/menubar.cpp,
 # paint/menuloop.cpp); the system's menu marks.
+# A bar item may show a window's icon (HBMMENU_SYSTEM): the drawn menus draw icons.
+target_link_libraries(platform_paint PUBLIC platform_resources)
+
 quilex_add_test(NAME platform_menu_loop_tests
   SOURCES tests/menu_loop_test.cpp
   LIBS platform_backend quilex_testing_offscreen

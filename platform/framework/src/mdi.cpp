@@ -112,8 +112,18 @@ void UpdateDecoration(HWND client, ClientData& d) {
   HWND want = d.active && ::IsWindow(d.active) && ::IsZoomed(d.active) ? d.active : nullptr;
   if (d.decorated && (d.decorated != bar || d.decoratedFor != want)) Undecorate(d);
   if (want && bar && !d.decorated) {
-    HMENU sys = ::GetSystemMenu(want, FALSE);
-    if (sys) ::InsertMenu(bar, 0, MF_BYPOSITION | MF_POPUP | MF_STRING, (UINT_PTR)sys, "&-");
+    // the child's system menu, shown as the child's icon (its mnemonic stays "-")
+    if (HMENU sys = ::GetSystemMenu(want, FALSE)) {
+      MENUITEMINFO mii{};
+      mii.cbSize = sizeof mii;
+      mii.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_SUBMENU | MIIM_BITMAP | MIIM_DATA;
+      mii.fType = MFT_STRING;
+      mii.dwTypeData = const_cast<LPSTR>("&-");
+      mii.hSubMenu = sys;
+      mii.hbmpItem = HBMMENU_SYSTEM;
+      mii.dwItemData = (ULONG_PTR)want;
+      ::InsertMenuItem(bar, 0, TRUE, &mii);
+    }
     for (UINT id : kChildButtons) ::AppendMenu(bar, MF_OWNERDRAW | MF_RIGHTJUSTIFY, id, nullptr);
     d.decorated = bar;
     d.decoratedFor = want;

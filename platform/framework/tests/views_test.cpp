@@ -435,6 +435,16 @@ TEST_F(ViewsTest, MdiChildrenActivateCascadeTileAndCloseWithTheWindowMenu) {
   HMENU bar = ::GetMenu(main->m_hWnd);
   int items = ::GetMenuItemCount(bar);
   EXPECT_EQ(::GetSubMenu(bar, 0), ::GetSystemMenu(first->m_hWnd, FALSE));
+  // shown as the child's icon, with the mnemonic "-"
+  MENUITEMINFO sysItem{};
+  sysItem.cbSize = sizeof sysItem;
+  sysItem.fMask = MIIM_BITMAP | MIIM_DATA;
+  ASSERT_TRUE(::GetMenuItemInfo(bar, 0, TRUE, &sysItem));
+  EXPECT_EQ(sysItem.hbmpItem, HBMMENU_SYSTEM);
+  EXPECT_EQ((HWND)sysItem.dwItemData, first->m_hWnd);
+  char sysText[8] = "";
+  ::GetMenuString(bar, 0, sysText, sizeof sysText, MF_BYPOSITION);
+  EXPECT_STREQ(sysText, "&-");
   EXPECT_EQ(::GetMenuItemID(bar, items - 1), (UINT)SC_CLOSE);
   EXPECT_EQ(::GetMenuItemID(bar, items - 2), (UINT)SC_RESTORE);
   // its restore button restores the child and the bar is as before

@@ -1,6 +1,7 @@
 // Layout and drawing of menu bars and pop-up menus in the classic look.
 #include "menudraw.h"
 #include <platform/menumarks.h>
+#include <platform/resources.h>
 
 #include <algorithm>
 #include <cctype>
@@ -42,6 +43,33 @@ SIZE BitmapSize(HBITMAP b) {
 }
 
 void Fill(HDC dc, RECT r, int color) { FillRect(dc, &r, GetSysColorBrush(color)); }
+
+// A bar item that shows a window's small icon (HBMMENU_SYSTEM, the window in
+// the item's data): the icon with a margin each side.
+constexpr int kIconMargin = 2;
+bool IsSystemItem(const ItemView& it) { return it.bitmap == HBMMENU_SYSTEM && !(it.type & MFT_BITMAP); }
+
+// The window's small icon, else its class's, else its large one; null when
+// it has none.
+HICON SystemItemIcon(HWND hwnd) {
+  if (!IsWindow(hwnd)) return nullptr;
+  HICON icon = (HICON)SendMessage(hwnd, WM_GETICON, ICON_SMALL, 0);
+  if (!icon) icon = (HICON)GetClassLongPtr(hwnd, GCL_HICONSM);
+  if (!icon) icon = (HICON)SendMessage(hwnd, WM_GETICON, ICON_BIG, 0);
+  if (!icon) icon = (HICON)GetClassLongPtr(hwnd, GCL_HICON);
+  return icon;
+}
+
+// A window without an icon shows a small document window: a frame, a caption
+// strip and a white page, in the icon's square.
+void DrawPlainWindowIcon(HDC dc, int x, int y, int cx, int cy) {
+  RECT outer{x + 1, y + 2, x + cx - 1, y + cy - 1};
+  FillRect(dc, &outer, GetSysColorBrush(COLOR_WINDOWFRAME));
+  RECT caption{outer.left + 1, outer.top + 1, outer.right - 1, outer.top + 4};
+  FillRect(dc, &caption, GetSysColorBrush(COLOR_ACTIVECAPTION));
+  RECT page{outer.left + 1, caption.bottom, outer.right - 1, outer.bottom - 1};
+  FillRect(dc, &page, GetSysColorBrush(COLOR_WINDOW));
+}
 
 void DrawBitmapAt(HDC dc, HBITMAP b, int x, int y) {
   SIZE s = BitmapSize(b);
@@ -363,6 +391,7 @@ BarLayout LayoutBar(HWND hwnd, HMENU menu, POINT origin, int width) {
     const ItemView& item = l.items[i];
     int w;
     if (item.ownerDraw()) w = MeasureOwnerDrawn(hwnd, item).cx;
+    else if (IsSystemItem(item)) w = GetSystemMetrics(SM_CXSMICON) + 2 * kIconMargin;
     else if (item.type & MFT_BITMAP) w = BitmapSize(item.bitmap).cx + 2 * kBarPadding;
     else if (item.separator()) w = kBarPadding;
     else w = TextSize(dc, item.label, false).cx + 2 * kBarPadding;
@@ -439,6 +468,13 @@ void DrawBar(HDC dc, HWND hwnd, const BarLayout& l) {
     if (it.separator()) continue;
     if (hot) DrawEdge(dc, &r, st.open ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
     if (hot && st.open) OffsetRect(&r, 1, 1);
+    if (IsSystemItem(it)) {
+      const int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
+      const int x = r.left + kIconMargin, y = r.top + (r.bottom - r.top - cy) / 2;
+      if (HICON icon = SystemItemIcon((HWND)it.data)) DrawIconEx(dc, x, y, icon, cx, cy, 0, nullptr, DI_NORMAL);
+      else DrawPlainWindowIcon(dc, x, y, cx, cy);
+      continue;
+    }
     if (it.type & MFT_BITMAP) {
       SIZE s = BitmapSize(it.bitmap);
       DrawBitmapAt(dc, it.bitmap, r.left + kBarPadding, r.top + (r.bottom - r.top - s.cy) / 2);

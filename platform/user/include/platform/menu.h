@@ -30,6 +30,9 @@ class CWnd;
 #define MF_POPUP 0x00000010L
 #define MF_MENUBARBREAK 0x00000020L
 #define MF_MENUBREAK 0x00000040L
+// An item's bitmap (MIIM_BITMAP) that draws the small icon of the window
+// whose handle is the item's data (a maximised MDI child's system menu).
+#define HBMMENU_SYSTEM ((HBITMAP)(ULONG_PTR)1)
 #define MF_UNHILITE 0x00000000L
 #define MF_HILITE 0x00000080L
 #define MF_DEFAULT 0x00001000L
