@@ -713,8 +713,9 @@ const SECButtonClass SECBtnCaption::classSECBtnCaption = {[]() -> SECStdBtn* { r
 SECBtnCaption::SECBtnCaption() {
   m_nType = 5;
   m_nStyle |= SEC_TBBS_NOCMDUIDISABLE;
-  m_cxPart = ::GetSystemMetrics(SM_CXSIZE) - 2;
-  m_cyPart = ::GetSystemMetrics(SM_CYSIZE) - 4;
+  // the menu's button size under visual styles, else the caption's less its margins
+  m_cxPart = UxIsThemed() ? ::GetSystemMetrics(SM_CXMENUSIZE) : ::GetSystemMetrics(SM_CXSIZE) - 2;
+  m_cyPart = UxIsThemed() ? ::GetSystemMetrics(SM_CYMENUSIZE) : ::GetSystemMetrics(SM_CYSIZE) - 4;
   m_cx = 3 * m_cxPart + 2;
   m_cy = m_cyPart;
 }
@@ -777,16 +778,30 @@ void SECBtnCaption::RecalcSize() {
 void SECBtnCaption::DrawFace(SECBtnDrawContext& ctx, BOOL /*bNoState*/, int x, int y, int cx, int cy, int) {
   if (!(m_dwCapFlags & SEC_BTNCAP_SHOWN)) return;
   CDC& dc = ctx.m_dcWork;
-  dc.FillSolidRect(x, y, cx, cy, secData.clrBtnFace);
+  // the flat look: glyphs of the caption-button font on the flat face; with
+  // visual styles the window theme's buttons; else the classic frame controls
+  const BOOL bFlat = SECIsFlatLook();
+  dc.FillSolidRect(x, y, cx, cy, bFlat ? GetThemeDerivedColor(2) : secData.clrBtnFace);
+  HTHEME theme = !bFlat && UxIsThemed() ? UxOpenThemeData(m_pOwner ? m_pOwner->m_hWnd : nullptr, L"Window") : nullptr;
   static const UINT glyphs[3] = {DFCS_CAPTIONMIN, DFCS_CAPTIONRESTORE, DFCS_CAPTIONCLOSE};
+  static const TCHAR flatGlyphs[3] = {'0', '2', 'r'};
+  static const int themeParts[3] = {16, 22, 20};
   for (int part = 0; part < 3; ++part) {
     CRect r = PartRect(part);
     r.OffsetRect(x - m_x, y - m_y);
-    UINT state = glyphs[part];
-    if (part < 2 && !(m_dwCapFlags & SEC_BTNCAP_MINRESTORE)) state |= DFCS_INACTIVE;
-    if (part == m_nPressedPart && (m_nStyle & SEC_TBBS_PRESSED)) state |= DFCS_PUSHED;
-    dc.DrawFrameControl(&r, DFC_CAPTION, state);
+    const bool inactive = part < 2 && !(m_dwCapFlags & SEC_BTNCAP_MINRESTORE);
+    const bool pushed = part == m_nPressedPart && (m_nStyle & SEC_TBBS_PRESSED);
+    if (bFlat) {
+      if (pushed) dc.Draw3dRect(&r, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
+      SECControlBar::DrawGlyph(&dc, r, flatGlyphs[part], 2, ::GetSysColor(inactive ? COLOR_GRAYTEXT : COLOR_BTNTEXT),
+                               80);
+    } else if (theme != nullptr) {
+      UxDrawThemeBackground(theme, dc.m_hDC, themeParts[part], pushed ? 3 : inactive ? 4 : 1, &r, nullptr);
+    } else {
+      dc.DrawFrameControl(&r, DFC_CAPTION, glyphs[part] | (inactive ? DFCS_INACTIVE : 0) | (pushed ? DFCS_PUSHED : 0));
+    }
   }
+  if (theme != nullptr) UxCloseThemeData(theme);
 }
 
 INT_PTR SECBtnCaption::OnToolHitTest(int x, int y, TOOLINFO* pTI) const {

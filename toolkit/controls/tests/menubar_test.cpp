@@ -419,6 +419,17 @@ TEST_F(MenuBar, MaximizedChildGivesTheMdiBarItsIconAndCaptionButtons) {
   EXPECT_EQ(caption->m_cx, 3 * caption->m_cxPart + 2);
   EXPECT_EQ(bar->NextButton(-1, 1), 1);  // the keys skip the icon
   CheckPicture(main->m_hWnd, "mdi_menu_bar.png");
+  // the flat look: the caption buttons are glyphs on the flat face, a pressed
+  // part framed
+  SECSetFlatLook(TRUE);
+  caption->m_nPressedPart = 2;
+  caption->m_nStyle |= SEC_TBBS_PRESSED;
+  bar->Invalidate();
+  CheckPicture(main->m_hWnd, "mdi_menu_bar_flat.png");
+  caption->m_nPressedPart = -1;
+  caption->m_nStyle &= ~SEC_TBBS_PRESSED;
+  SECSetFlatLook(FALSE);
+  bar->Invalidate();
 
   // parts: minimize, restore, close; without minimize and restore only close answers
   for (int part = 0; part < 3; ++part)

@@ -58,9 +58,9 @@ void SECControlBar::DrawCaptionTitle(CDC* pDC, const CRect& g, BOOL bHorz) {
   ::DeleteObject(font);
 }
 
-void SECControlBar::DrawGlyph(CDC* pDC, const CRect& r, TCHAR glyph, int nOffset, COLORREF color) {
+void SECControlBar::DrawGlyph(CDC* pDC, const CRect& r, TCHAR glyph, int nOffset, COLORREF color, int nTenths) {
   CDC* dc = pDC;
-  HFONT font = PointFont(dc, "Marlett", MulDiv(60, 96, dc->GetDeviceCaps(LOGPIXELSX)), 0);
+  HFONT font = PointFont(dc, "Marlett", MulDiv(nTenths, 96, dc->GetDeviceCaps(LOGPIXELSX)), 0);
   const int saved = dc->SaveDC();
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(color);

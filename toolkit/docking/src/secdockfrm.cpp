@@ -3,6 +3,7 @@
 
 #include <toolkit/sbarframe.h>
 #include <toolkit/scxfilter.h>
+#include <toolkit/secaux.h>
 #include <toolkit/secmdi.h>
 
 #include <platform/mdi.h>
@@ -66,6 +67,7 @@ int SECDockableFrame::FilterCurrent(UINT message, WPARAM wParam, LPARAM lParam) 
 BOOL SECDockableFrame::PreCreateWindow(CREATESTRUCT& cs) {
   if (!SECFrameWnd::PreCreateWindow(cs)) return FALSE;
   cs.style &= ~DWORD(FWS_PREFIXTITLE);
+  if (SECIsFlatLook()) cs.dwExStyle |= WS_EX_TOOLWINDOW;  // the flat look's small caption
   return TRUE;
 }
 

@@ -1,6 +1,7 @@
 // SECMultiDocTemplate: document frames as MDI children or docked frames,
 // converted either way with their views and document.
 #include <toolkit/sbarframe.h>
+#include <toolkit/secaux.h>
 #include <toolkit/secdockfrm.h>
 #include <toolkit/secmdi.h>
 
@@ -234,7 +235,14 @@ CFrameWnd* SECMultiDocTemplate::ToggleDocking(CFrameWnd* pFrame) {
 void SECMultiDocTemplate::MoveChildWindows(CFrameWnd* pOld, CFrameWnd* pNew) {
   std::vector<HWND> children;
   for (HWND h = ::GetWindow(pOld->m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) children.push_back(h);
-  for (HWND h : children) ::SetParent(h, pNew->m_hWnd);
+  bool viewEdge = false;
+  for (HWND h : children) {
+    ::SetParent(h, pNew->m_hWnd);
+    if (dynamic_cast<CView*>(CWnd::FromHandlePermanent(h)) && (::GetWindowLong(h, GWL_EXSTYLE) & WS_EX_CLIENTEDGE))
+      viewEdge = true;
+  }
+  // in the flat look a view with its own client edge leaves the frame none
+  if (viewEdge && SECIsFlatLook()) pNew->ModifyStyleEx(WS_EX_CLIENTEDGE, 0, SWP_FRAMECHANGED);
 }
 
 ISECVwDockFeedBack* SECMultiDocTemplate::GetDockFeedBack(CView* pView) const {

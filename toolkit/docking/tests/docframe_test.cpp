@@ -4,6 +4,7 @@
 // the filter tree itself.
 #include <toolkit/scxfilter.h>
 #include <toolkit/sbarframe.h>
+#include <toolkit/secaux.h>
 #include <toolkit/secdockfrm.h>
 #include <toolkit/secmdi.h>
 #include <toolkit/secptree.h>
@@ -148,6 +149,28 @@ TEST_F(ToolkitDocFrames, FramesMoveBetweenTheThreeFormsKeepingTheirView) {
   int views = 0;
   for (POSITION p = doc->GetFirstViewPosition(); p; doc->GetNextView(p)) ++views;
   EXPECT_EQ(views, 1);
+}
+
+// The flat look: a docked document frame gets the small caption of a tool
+// window, and a view with its own client edge leaves its new frame none.
+TEST_F(ToolkitDocFrames, FlatLookGivesDockedFramesToolCaptionsAndOneEdge) {
+  CStateView* v = Open();
+  ASSERT_NE(v, nullptr);
+  v->ModifyStyleEx(0, WS_EX_CLIENTEDGE, SWP_FRAMECHANGED);
+  const BOOL childEdge = (FrameOf(v)->GetExStyle() & WS_EX_CLIENTEDGE) != 0;
+  SECSetFlatLook(TRUE);
+  EXPECT_EQ(SetState(v, SCXS_DOCKEDLEFT), 1);
+  EXPECT_TRUE(FrameOf(v)->GetExStyle() & WS_EX_TOOLWINDOW);
+  EXPECT_FALSE(FrameOf(v)->GetExStyle() & WS_EX_CLIENTEDGE);
+  CheckPicture(main_frame_->m_hWnd, "docframe_flat.png");
+  EXPECT_EQ(SetState(v, SCXS_MDICHILD), 1);
+  EXPECT_FALSE(FrameOf(v)->GetExStyle() & WS_EX_CLIENTEDGE);
+  SECSetFlatLook(FALSE);
+  // without the flat look the frames keep their own edges and captions
+  EXPECT_EQ(SetState(v, SCXS_DOCKEDLEFT), 1);
+  EXPECT_FALSE(FrameOf(v)->GetExStyle() & WS_EX_TOOLWINDOW);
+  EXPECT_EQ(SetState(v, SCXS_MDICHILD), 1);
+  EXPECT_EQ((FrameOf(v)->GetExStyle() & WS_EX_CLIENTEDGE) != 0, childEdge);
 }
 
 TEST_F(ToolkitDocFrames, FloatingAnMDIChildKeepsItsRectangle) {

@@ -102,7 +102,9 @@ class SECControlBar : public CControlBar {
   void DrawCaptionStrip(CDC* pDC, const CRect& rectBar, BOOL bHorz);
   void DrawCaptionTitle(CDC* pDC, const CRect& g, BOOL bHorz);
   // A glyph of the caption-button font at (left + offset, top + offset).
-  static void DrawGlyph(CDC* pDC, const CRect& r, TCHAR glyph, int nOffset, COLORREF color);
+  // A glyph of the caption-button font (Marlett) at nTenths tenths of a
+  // point (scaled from 96 dots per inch), nOffset in from the top-left.
+  static void DrawGlyph(CDC* pDC, const CRect& r, TCHAR glyph, int nOffset, COLORREF color, int nTenths = 60);
   TCHAR ExpandGlyph() const;
   // Auto-hide mode: the bar leaves its dock bar for a button on the strip of
   // its side and slides out from there (a pin in the gripper docks it again).
