@@ -11,6 +11,7 @@
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
@@ -25,7 +26,9 @@
 #include <strings.h>
 #include <vector>
 
+#include "direct_pixels.h"
 #include "gdi_internal.h"
+#include "text_glyphs.h"
 
 namespace quilex::gdi {
 
@@ -322,7 +325,10 @@ ReusedLayout& Reused() {
 struct KeptLayout {
   std::string key;
   PangoLayout* l;
-  int width;  // device pixels (LayoutWidth)
+  int width;   // device pixels (LayoutWidth)
+  bool attrs;  // underlines, strike-out or spacing set on it
+  bool runMade = false;
+  std::shared_ptr<const GlyphRun> run;  // its glyphs as masks, once drawn (null: Pango draws it)
 };
 // Entries by key, most recently used first, at most `capacity`.
 template <class Entry>
@@ -392,6 +398,7 @@ struct Layout {
   PangoLayout* l = nullptr;
   int width = -1;  // known width, -1 when still to measure
   bool reused = false;
+  std::shared_ptr<const GlyphRun> run;  // set for kept layouts made for drawing
   Layout() = default;
   Layout(const Layout&) = delete;
   Layout& operator=(const Layout&) = delete;
@@ -472,9 +479,10 @@ void ReuseLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text,
   }
 }
 
-// A one-line layout of `text` in the DC's font; `ulStart/ulEnd` underline a byte range.
+// A one-line layout of `text` in the DC's font; `ulStart/ulEnd` underline a
+// byte range.  `drawing`: with its glyph run when it has one.
 void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, int len, int ulStart = -1,
-                int ulEnd = -1) {
+                int ulEnd = -1, bool drawing = false) {
   len = std::max(len, 0);
   if (len > kMaxCachedText) {
     ReuseLayout(out, dc, rf, text, len, ulStart, ulEnd);
@@ -488,10 +496,15 @@ void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, 
     PangoLayout* l = NewLayout();
     bool attrs = false;
     SetUpLayout(l, dc, rf, text, len, ulStart, ulEnd, true, false, &attrs);
-    k = &lru.Add(KeptLayout{key, l, LayoutWidth(l, rf)}, [](KeptLayout& gone) { g_object_unref(gone.l); });
+    k = &lru.Add(KeptLayout{key, l, LayoutWidth(l, rf), attrs}, [](KeptLayout& gone) { g_object_unref(gone.l); });
+  }
+  if (drawing && !k->runMade) {
+    if (!k->attrs) k->run = MakeGlyphRun(k->l);
+    k->runMade = true;
   }
   out.l = static_cast<PangoLayout*>(g_object_ref(k->l));  // kept alive even if a nested run evicts it
   out.width = k->width;
+  if (drawing) out.run = k->run;
 }
 
 // The device width of a made layout.
@@ -567,16 +580,45 @@ int RunWidth(DeviceContext* dc, const char* text, int len) {
 const TEXTMETRIC& DeviceMetrics(DeviceContext* dc) { return CurrentFont(dc)->tm; }
 
 namespace {
+// Draws an upright run of whole-pixel glyphs straight into the target's
+// pixels; false, with nothing drawn, when the target or the run does not allow it.
+bool DrawGlyphsDirect(DeviceContext* dc, Realized* rf, const Layout& lay, int width, double x, double y, bool opaque,
+                      const IRect* clip) {
+  if (!lay.run || rf->scaleX != 1 || x != std::floor(x) || y != std::floor(y) || std::fabs(x) > 1e6 ||
+      std::fabs(y) > 1e6)
+    return false;
+  DirectTarget t;
+  if (!DirectOk(dc, t)) return false;
+  dc->BeginDraw();
+  const int ix = (int)x, iy = (int)y;
+  const IRect limit = clip ? *clip : IRect{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
+  IRect dirty{};
+  if (opaque) {
+    const IRect cell = IRect{ix, iy, ix + width, iy + (int)rf->tm.tmHeight}.Intersect(limit);
+    if (!cell.Empty()) FillDirect(t, cell, Opaque(dc->st.bk), dirty);
+  }
+  DrawGlyphRun(*lay.run, t, ix, iy + (int)rf->tm.tmAscent - lay.run->baseline, Opaque(dc->st.text), limit, dirty);
+  MarkDirty(dc, dirty);
+  dc->EndDraw();
+  return true;
+}
+
 // Draws a laid-out run with its cell's top-left corner at device (x, y), rotated
-// by the font's escapement about (rx, ry).
-void DrawLayout(DeviceContext* dc, Realized* rf, PangoLayout* l, int width, double rx, double ry, double x, double y,
-                bool opaque) {
+// by the font's escapement about (rx, ry), inside `clip` (device coordinates) when given.
+void DrawLayout(DeviceContext* dc, Realized* rf, const Layout& lay, int width, double rx, double ry, double x, double y,
+                bool opaque, const IRect* clip = nullptr) {
   cairo_t* cr = dc->Target();
   if (!cr) return;
   Font* f = dc->st.font ? dc->st.font : StockFont(SYSTEM_FONT);
+  if (f->lf.lfEscapement == 0 && DrawGlyphsDirect(dc, rf, lay, width, x, y, opaque, clip)) return;
   double angle = f->lf.lfEscapement / 10.0 * M_PI / 180.0;
+  PangoLayout* l = lay.l;
   dc->BeginDraw();
   cairo_save(cr);
+  if (clip) {
+    cairo_rectangle(cr, clip->x0, clip->y0, clip->W(), clip->H());
+    cairo_clip(cr);
+  }
   if (angle != 0) {
     cairo_translate(cr, rx, ry);
     cairo_rotate(cr, -angle);
@@ -597,10 +639,10 @@ void DrawLayout(DeviceContext* dc, Realized* rf, PangoLayout* l, int width, doub
   cairo_restore(cr);
   dc->EndDraw();
 }
-}  // namespace
-
-void DrawRun(DeviceContext* dc, double rx, double ry, double x, double y, const char* text, int len, bool opaque,
-             int ulStart, int ulEnd) {
+// DrawRun inside `clip` (device coordinates) when given; symbols are clipped
+// by the caller.
+void DrawRunIn(DeviceContext* dc, double rx, double ry, double x, double y, const char* text, int len, bool opaque,
+               int ulStart, int ulEnd, const IRect* clip) {
   if (len < 0 || !dc->Target()) return;
   Realized* rf = CurrentFont(dc);
   if (IsSymbolFont(dc)) {
@@ -608,16 +650,23 @@ void DrawRun(DeviceContext* dc, double rx, double ry, double x, double y, const 
     return;
   }
   Layout lay;
-  MakeLayout(lay, dc, rf, text, len, ulStart, ulEnd);
-  DrawLayout(dc, rf, lay.l, WidthOf(lay, rf), rx, ry, x, y, opaque);
+  MakeLayout(lay, dc, rf, text, len, ulStart, ulEnd, true);
+  DrawLayout(dc, rf, lay, WidthOf(lay, rf), rx, ry, x, y, opaque, clip);
+}
+}  // namespace
+
+void DrawRun(DeviceContext* dc, double rx, double ry, double x, double y, const char* text, int len, bool opaque,
+             int ulStart, int ulEnd) {
+  DrawRunIn(dc, rx, ry, x, y, text, len, opaque, ulStart, ulEnd, nullptr);
 }
 
 // TextOut without per-character advances: one layout for measuring and drawing.
-int DrawAlignedRun(DeviceContext* dc, double rx, double ry, UINT align, const char* text, int len, bool opaque) {
+int DrawAlignedRun(DeviceContext* dc, double rx, double ry, UINT align, const char* text, int len, bool opaque,
+                   const IRect* clip) {
   Realized* rf = CurrentFont(dc);
   bool symbols = IsSymbolFont(dc);
   Layout lay;
-  if (!symbols) MakeLayout(lay, dc, rf, text, len);
+  if (!symbols) MakeLayout(lay, dc, rf, text, len, -1, -1, true);
   int width = symbols ? SymbolCell(rf) * len : WidthOf(lay, rf);
   double x = rx, y = ry;
   UINT h = align & (TA_LEFT | TA_RIGHT | TA_CENTER);
@@ -627,7 +676,7 @@ int DrawAlignedRun(DeviceContext* dc, double rx, double ry, UINT align, const ch
   if (v == TA_BASELINE) y -= rf->tm.tmAscent;
   else if (v == TA_BOTTOM) y -= rf->tm.tmHeight;
   if (symbols) DrawSymbols(dc, rf, x, y, text, len, opaque);
-  else DrawLayout(dc, rf, lay.l, width, rx, ry, x, y, opaque);
+  else DrawLayout(dc, rf, lay, width, rx, ry, x, y, opaque, clip);
   return width;
 }
 
@@ -707,7 +756,14 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCTSTR tex
   int n = text ? (int)count : 0;
   IRect drc{};
   if (rc) drc = dc->DevRect(rc->left, rc->top, rc->right, rc->bottom);
-  if ((options & ETO_OPAQUE) && rc) {
+  DirectTarget direct;
+  if ((options & ETO_OPAQUE) && rc && DirectOk(dc, direct)) {  // straight into the pixels
+    dc->BeginDraw();
+    IRect dirty{};
+    FillDirect(direct, drc, Opaque(dc->st.bk), dirty);
+    MarkDirty(dc, dirty);
+    dc->EndDraw();
+  } else if ((options & ETO_OPAQUE) && rc) {
     PaintOp(
         dc, drc,
         [&](cairo_t* cr) {
@@ -725,7 +781,10 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCTSTR tex
   bool opaque = dc->st.bkMode == OPAQUE && !(options & ETO_OPAQUE);
   cairo_t* cr = dc->Target();
   if (!cr) return FALSE;
-  if ((options & ETO_CLIPPED) && rc) {
+  // text is clipped as it is drawn; the symbols of the caption-button font through the context
+  const IRect* clip = (options & ETO_CLIPPED) && rc ? &drc : nullptr;
+  const bool clipContext = clip && IsSymbolFont(dc);
+  if (clipContext) {
     cairo_save(cr);
     cairo_rectangle(cr, drc.x0, drc.y0, drc.W(), drc.H());
     cairo_clip(cr);
@@ -741,13 +800,13 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCTSTR tex
     double pos = 0;
     for (size_t i = 0; i < starts.size(); ++i) {
       int b = starts[i], e = i + 1 < starts.size() ? starts[i + 1] : n;
-      DrawRun(dc, rx, ry, tx + pos, ty, text + b, e - b, opaque, -1, -1);
+      DrawRunIn(dc, rx, ry, tx + pos, ty, text + b, e - b, opaque, -1, -1, clip);
       pos += dx[i] * std::fabs(dc->ScaleX());
     }
   } else {
-    width = DrawAlignedRun(dc, rx, ry, align, text, n, opaque);
+    width = DrawAlignedRun(dc, rx, ry, align, text, n, opaque, clip);
   }
-  if ((options & ETO_CLIPPED) && rc) cairo_restore(cr);
+  if (clipContext) cairo_restore(cr);
   if (align & TA_UPDATECP) {
     UINT h = align & (TA_LEFT | TA_RIGHT | TA_CENTER);
     if (h == TA_LEFT) dc->st.cur.x += (LONG)std::lround(width / dc->ScaleX());
@@ -1083,15 +1142,17 @@ int DrawTextEx(HDC hdc, LPTSTR text, int count, LPRECT rc, UINT fmt, DRAWTEXTPAR
   }
   cairo_t* cr = dc->Target();
   if (!cr) return 0;
-  if (!(fmt & DT_NOCLIP)) {
-    IRect d = dc->DevRect(r.left, r.top, r.right, r.bottom);
+  // text is clipped as it is drawn; the symbols of the caption-button font through the context
+  const bool symbols = IsSymbolFont(dc);
+  const IRect box = dc->DevRect(r.left, r.top, r.right, r.bottom);
+  const IRect* clip = (fmt & DT_NOCLIP) ? nullptr : &box;
+  if (clip && symbols) {
     cairo_save(cr);
-    cairo_rectangle(cr, d.x0, d.y0, d.W(), d.H());
+    cairo_rectangle(cr, box.x0, box.y0, box.W(), box.H());
     cairo_clip(cr);
   }
   UINT align = dc->st.textAlign;
   dc->st.textAlign = TA_LEFT | TA_TOP;
-  const bool symbols = IsSymbolFont(dc);
   Realized* rf = CurrentFont(dc);
   for (const Line& l : lines) {
     if (l.text.empty()) {
@@ -1104,7 +1165,7 @@ int DrawTextEx(HDC hdc, LPTSTR text, int count, LPRECT rc, UINT fmt, DRAWTEXTPAR
     if (symbols) {
       w = Width(hdc, l.text);
     } else {
-      MakeLayout(lay, dc, rf, l.text.data(), (int)l.text.size(), l.ul, LineUnderlineEnd(l));
+      MakeLayout(lay, dc, rf, l.text.data(), (int)l.text.size(), l.ul, LineUnderlineEnd(l), true);
       w = (int)std::lround(WidthOf(lay, rf) / std::fabs(dc->ScaleX()));
     }
     int x = r.left;
@@ -1113,11 +1174,11 @@ int DrawTextEx(HDC hdc, LPTSTR text, int count, LPRECT rc, UINT fmt, DRAWTEXTPAR
     double dx = dc->DevX(x), dy = dc->DevY(y);
     bool opaque = dc->st.bkMode == OPAQUE;
     if (symbols) DrawRun(dc, dx, dy, dx, dy, l.text.data(), (int)l.text.size(), opaque, l.ul, LineUnderlineEnd(l));
-    else DrawLayout(dc, rf, lay.l, WidthOf(lay, rf), dx, dy, dx, dy, opaque);
+    else DrawLayout(dc, rf, lay, WidthOf(lay, rf), dx, dy, dx, dy, opaque, clip);
     y += lineH;
   }
   dc->st.textAlign = align;
-  if (!(fmt & DT_NOCLIP)) cairo_restore(cr);
+  if (clip && symbols) cairo_restore(cr);
   if (params) params->uiLengthDrawn = (UINT)n;
   int first = r.top;
   if (fmt & DT_SINGLELINE) first = (fmt & (DT_VCENTER | DT_BOTTOM)) ? y - lineH : r.top;

@@ -501,3 +501,91 @@ TEST(GdiText, KeptLayoutsDrawAndMeasureAsNewOnes) {
   DeleteObject(plain);
   DeleteObject(underlined);
 }
+
+namespace quilex {
+void SetDirectDrawing(bool on);
+}
+
+namespace {
+// Text in many faces, sizes, colours and clips over a many-coloured
+// background, drawn with the direct glyph path on or off.
+std::string GlyphScene(bool direct) {
+  quilex::SetDirectDrawing(direct);
+  Canvas c(360, 300);
+  for (int x = 0; x < 360; x += 4) {  // stripes, then bands across them: every text lands on mixed colours
+    RECT r{x, 0, x + 4, 300};
+    HBRUSH b = CreateSolidBrush(RGB((x * 7) & 255, 255 - (x * 3 & 255), (x * x) & 255));
+    FillRect(c.dc, &r, b);
+    DeleteObject(b);
+  }
+  for (int y = 0; y < 300; y += 23) {
+    RECT r{0, y, 360, y + 9};
+    HBRUSH b = CreateSolidBrush(RGB(255 - y / 2, y / 2, 128));
+    FillRect(c.dc, &r, b);
+    DeleteObject(b);
+  }
+  const HFONT fonts[] = {Font("Arial", -11),
+                         Font("Arial", -12, FW_BOLD),
+                         Font("Times New Roman", 17),
+                         Font("Courier New", -13),
+                         Font("Tahoma", -9),
+                         Font("System", 16, FW_BOLD),
+                         Font("Arial", -13, FW_NORMAL, 0, true),  // sheared: glyphs overlap
+                         Font("Verdana", -30)};
+  const char* texts[] = {"500001.125", "Tuning curve 128", "WAVE fi ffl Tj", "Gr\xC3\xBC\xC3\x9F \xC3\x80\xC3\x89",
+                         "-0.000731"};
+  const COLORREF colours[] = {RGB(0, 0, 0), RGB(200, 30, 90), RGB(255, 255, 255), RGB(20, 140, 250)};
+  HRGN clip = CreateRectRgn(3, 3, 200, 290);
+  HRGN second = CreateRectRgn(180, 40, 357, 250);
+  CombineRgn(clip, clip, second, RGN_OR);
+  SelectClipRgn(c.dc, clip);
+  SetViewportOrgEx(c.dc, 2, 1, nullptr);
+  int k = 0, y = 0;
+  for (HFONT f : fonts) {
+    SelectObject(c.dc, f);
+    for (const char* t : texts) {
+      const int n = (int)std::strlen(t), x = (k * 37) % 150;
+      SetTextColor(c.dc, colours[k % 4]);
+      SetBkColor(c.dc, colours[(k + 1) % 4]);
+      SetBkMode(c.dc, k % 3 == 0 ? OPAQUE : TRANSPARENT);
+      switch (k % 4) {
+        case 0: TextOut(c.dc, x, y, t, n); break;
+        case 1: {  // a cell narrower and lower than the text
+          RECT r{x + 5, y + 2, x + 60, y + 9};
+          DrawText(c.dc, t, n, &r, DT_SINGLELINE | DT_NOPREFIX | DT_RIGHT | DT_VCENTER);
+          break;
+        }
+        case 2: {
+          RECT r{x, y + 3, x + 70, y + 12};
+          ExtTextOut(c.dc, x + 1, y, ETO_CLIPPED, &r, t, (UINT)n, nullptr);
+          break;
+        }
+        default: {
+          SetTextAlign(c.dc, TA_RIGHT | TA_BASELINE);
+          TextOut(c.dc, x + 200, y + 12, t, n);
+          SetTextAlign(c.dc, TA_LEFT | TA_TOP);
+        }
+      }
+      ++k;
+      y = (y + 7) % 280;
+    }
+  }
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  for (HFONT f : fonts) DeleteObject(f);
+  DeleteObject(clip);
+  DeleteObject(second);
+  std::string pixels = c.Snapshot();
+  quilex::SetDirectDrawing(true);
+  return pixels;
+}
+}  // namespace
+
+// Runs drawn straight from their glyph masks give Pango's pixels, whole
+// words and cut by clips alike; runs whose glyphs overlap are left to Pango.
+TEST(GdiText, DirectGlyphRunsDrawLikePango) {
+  const std::string direct = GlyphScene(true), pango = GlyphScene(false);
+  ASSERT_EQ(direct.size(), pango.size());
+  size_t diff = 0;
+  for (size_t i = 0; i < direct.size(); ++i) diff += direct[i] != pango[i];
+  EXPECT_EQ(diff, 0u);
+}

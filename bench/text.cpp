@@ -1,0 +1,120 @@
+// The text calls alone, as a grid page uses them: 30 x 60 cells of 64 x 18
+// pixels on a 1920x1080 memory DC, each holding a short number.
+//  BM_DrawTextCells     - DrawText, one line right-aligned and vertically centred in its cell
+//  BM_ExtTextOutCells   - ExtTextOut at each cell's corner, clipped to the cell
+//  BM_TextOutCells      - TextOut at each cell's corner
+//  BM_MeasureCells      - GetTextExtentPoint32 of each cell's text
+// Argument 0: the same texts on every pass (a repaint); 1: new texts on every
+// pass (a scrolled page: nothing laid out before).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <platform/gdi.h>
+
+namespace {
+
+constexpr int kW = 1920, kH = 1080, kCols = 30, kRows = 60, kCellW = 64, kCellH = 18;
+
+struct Page {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = CreateBitmap(kW, kH, 1, 32, nullptr);
+  HFONT font;
+  std::vector<std::string> texts;
+  int pass = 0;
+  Page() {
+    SelectObject(dc, bmp);
+    LOGFONT lf{};
+    lf.lfHeight = -11;
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "Arial");
+    font = CreateFontIndirect(&lf);
+    SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    texts.resize(kCols * kRows);
+    Fill(0);
+  }
+  ~Page() {
+    DeleteDC(dc);
+    DeleteObject(bmp);
+    DeleteObject(font);
+  }
+  void Fill(int n) {
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c) {
+        char s[32];
+        std::snprintf(s, sizeof s, "%.3f", (500000 + r + n * kRows) * 0.731 + c * 12.25);
+        texts[r * kCols + c] = s;
+      }
+  }
+  // New texts for the pass when the benchmark asks for them.
+  void Next(benchmark::State& state) {
+    if (!state.range(0)) return;
+    state.PauseTiming();
+    Fill(++pass);
+    state.ResumeTiming();
+  }
+  template <class F>
+  void ForCells(F&& f) {
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c) {
+        RECT rc{c * kCellW, r * kCellH, (c + 1) * kCellW, (r + 1) * kCellH};
+        f(rc, texts[r * kCols + c]);
+      }
+  }
+};
+
+void BM_DrawTextCells(benchmark::State& state) {
+  Page p;
+  for (auto _ : state) {
+    p.Next(state);
+    p.ForCells([&](RECT rc, const std::string& s) {
+      InflateRect(&rc, -2, 0);
+      DrawText(p.dc, s.c_str(), (int)s.size(), &rc, DT_SINGLELINE | DT_NOPREFIX | DT_RIGHT | DT_VCENTER);
+    });
+  }
+  state.SetItemsProcessed(state.iterations() * kCols * kRows);
+}
+BENCHMARK(BM_DrawTextCells)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ExtTextOutCells(benchmark::State& state) {
+  Page p;
+  for (auto _ : state) {
+    p.Next(state);
+    p.ForCells([&](RECT rc, const std::string& s) {
+      ExtTextOut(p.dc, rc.left + 2, rc.top + 2, ETO_CLIPPED, &rc, s.c_str(), (UINT)s.size(), nullptr);
+    });
+  }
+  state.SetItemsProcessed(state.iterations() * kCols * kRows);
+}
+BENCHMARK(BM_ExtTextOutCells)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_TextOutCells(benchmark::State& state) {
+  Page p;
+  for (auto _ : state) {
+    p.Next(state);
+    p.ForCells(
+        [&](RECT rc, const std::string& s) { TextOut(p.dc, rc.left + 2, rc.top + 2, s.c_str(), (int)s.size()); });
+  }
+  state.SetItemsProcessed(state.iterations() * kCols * kRows);
+}
+BENCHMARK(BM_TextOutCells)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_MeasureCells(benchmark::State& state) {
+  Page p;
+  for (auto _ : state) {
+    p.Next(state);
+    p.ForCells([&](RECT, const std::string& s) {
+      SIZE sz{};
+      GetTextExtentPoint32(p.dc, s.c_str(), (int)s.size(), &sz);
+      benchmark::DoNotOptimize(sz);
+    });
+  }
+  state.SetItemsProcessed(state.iterations() * kCols * kRows);
+}
+BENCHMARK(BM_MeasureCells)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

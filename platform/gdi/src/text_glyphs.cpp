@@ -1,0 +1,260 @@
+// Text runs drawn straight into image pixels (see text_glyphs.h).
+#include "text_glyphs.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+
+namespace quilex::gdi {
+
+namespace {
+
+// Masks wider or taller than this are left to Pango (and to Cairo's own
+// glyph cache): a page of text never has them.
+constexpr int kMaxMaskSide = 256;
+// Masks kept per thread; past it the store starts again (runs keep the
+// masks they hold).
+constexpr size_t kMaxMasks = 8192;
+
+// The coverage Cairo gives glyph `glyph` of `font` at a whole-pixel origin,
+// cut to its nonzero pixels; null when it cannot be taken whole.
+std::shared_ptr<const GlyphMask> Render(cairo_scaled_font_t* font, unsigned long glyph) {
+  cairo_glyph_t g{glyph, 0, 0};
+  cairo_text_extents_t e;
+  cairo_scaled_font_glyph_extents(font, &g, 1, &e);
+  if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return nullptr;
+  auto mask = std::make_shared<GlyphMask>();
+  if (e.width <= 0 || e.height <= 0) return mask;  // nothing to draw (a space)
+  // the ink box with a margin: coverage reaching the margin's edge could be cut
+  const double x0 = std::floor(e.x_bearing) - 2, y0 = std::floor(e.y_bearing) - 2;
+  const double x1 = std::ceil(e.x_bearing + e.width) + 2, y1 = std::ceil(e.y_bearing + e.height) + 2;
+  if (!(x1 - x0 <= kMaxMaskSide && y1 - y0 <= kMaxMaskSide)) return nullptr;
+  const int w = (int)(x1 - x0), h = (int)(y1 - y0);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_scaled_font(cr, font);
+  g.x = -x0;
+  g.y = -y0;
+  cairo_show_glyphs(cr, &g, 1);
+  const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  const uint8_t* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  int bx0 = w, by0 = h, bx1 = 0, by1 = 0;
+  for (int y = 0; ok && data && y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (data[(size_t)y * stride + x]) {
+        bx0 = std::min(bx0, x), bx1 = std::max(bx1, x + 1);
+        by0 = std::min(by0, y), by1 = std::max(by1, y + 1);
+      }
+  std::shared_ptr<const GlyphMask> out = mask;
+  if (!ok || !data || bx0 == 0 || by0 == 0 || bx1 == w || by1 == h) {
+    out = (ok && data && bx0 == w) ? mask : nullptr;  // empty, or cut at the edge
+  } else {
+    mask->x = bx0 + (int)x0, mask->y = by0 + (int)y0;
+    mask->w = bx1 - bx0, mask->h = by1 - by0;
+    mask->coverage.resize((size_t)mask->w * mask->h);
+    for (int y = 0; y < mask->h; ++y)
+      std::copy_n(data + (size_t)(by0 + y) * stride + bx0, mask->w, mask->coverage.begin() + (ptrdiff_t)y * mask->w);
+  }
+  cairo_surface_destroy(s);
+  return out;
+}
+
+struct MaskKey {
+  cairo_scaled_font_t* font;
+  unsigned long glyph;
+  bool operator==(const MaskKey& o) const { return font == o.font && glyph == o.glyph; }
+};
+struct MaskKeyHash {
+  size_t operator()(const MaskKey& k) const {
+    return std::hash<const void*>()(k.font) ^ (std::hash<unsigned long>()(k.glyph) * 0x9E3779B97F4A7C15ull);
+  }
+};
+
+// Masks by font and glyph, per thread.  The store holds a reference to each
+// font it names, so that no other font takes its address while it is here.
+struct MaskStore {
+  std::unordered_map<MaskKey, std::shared_ptr<const GlyphMask>, MaskKeyHash> masks;
+  std::unordered_map<cairo_scaled_font_t*, int> fonts;
+  ~MaskStore() { Clear(); }
+  void Clear() {
+    masks.clear();
+    for (auto& [font, n] : fonts) cairo_scaled_font_destroy(font);
+    fonts.clear();
+  }
+  // The mask of a glyph; `known` false when it could not be made.
+  std::shared_ptr<const GlyphMask> Get(cairo_scaled_font_t* font, unsigned long glyph, bool& known) {
+    auto it = masks.find(MaskKey{font, glyph});
+    if (it == masks.end()) {
+      if (masks.size() >= kMaxMasks) Clear();
+      if (fonts.emplace(font, 0).second) cairo_scaled_font_reference(font);
+      it = masks.emplace(MaskKey{font, glyph}, Render(font, glyph)).first;
+    }
+    known = it->second != nullptr;
+    return it->second;
+  }
+};
+MaskStore& Masks() {
+  thread_local MaskStore store;
+  return store;
+}
+
+IRect Union(const IRect& a, const IRect& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+IRect BoxOf(const GlyphRun::Glyph& g) {
+  return {g.x + g.mask->x, g.y + g.mask->y, g.x + g.mask->x + g.mask->w, g.y + g.mask->y + g.mask->h};
+}
+
+// Whether two glyphs cover one pixel both.
+bool Collide(const GlyphRun::Glyph& a, const GlyphRun::Glyph& b) {
+  const IRect ba = BoxOf(a), both = ba.Intersect(BoxOf(b));
+  for (int y = both.y0; y < both.y1; ++y)
+    for (int x = both.x0; x < both.x1; ++x) {
+      const int ax = x - (a.x + a.mask->x), ay = y - (a.y + a.mask->y);
+      const int bx = x - (b.x + b.mask->x), by = y - (b.y + b.mask->y);
+      if (a.mask->coverage[(size_t)ay * a.mask->w + ax] && b.mask->coverage[(size_t)by * b.mask->w + bx]) return true;
+    }
+  return false;
+}
+
+// Pango units to whole pixels; false when the value falls between pixels.
+bool WholePixels(int units, int& px) {
+  if (units % PANGO_SCALE != 0) return false;
+  px = units / PANGO_SCALE;
+  return true;
+}
+
+// Each byte of x times a / 255, rounded as Cairo's image backend (the pixel
+// library) rounds: t = x * a + 128, (t + (t >> 8)) >> 8, two bytes at a time.
+inline uint32_t MulBytes(uint32_t x, uint32_t a) {
+  uint32_t rb = (x & 0xFF00FFu) * a + 0x800080u;
+  rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+  uint32_t ag = ((x >> 8) & 0xFF00FFu) * a + 0x800080u;
+  ag = (ag + ((ag >> 8) & 0xFF00FFu)) & 0xFF00FF00u;
+  return rb | ag;
+}
+// An opaque source s through coverage m over d: s * m + d * (255 - m) per
+// byte (never above 255, so no byte carries into the next).
+inline uint32_t Over(uint32_t s, uint32_t d, uint32_t m) { return MulBytes(s, m) + MulBytes(d, 255 - m); }
+
+// Over for n pixels of a row with their coverage; four at a time where the
+// processor has the vector instructions (the same sums, 16 bits per byte).
+void OverSpan(uint32_t* row, const uint8_t* cov, int n, uint32_t s) {
+  int i = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255), c80 = _mm_set1_epi16(0x80),
+                c101 = _mm_set1_epi16(0x101);
+  const __m128i src = _mm_unpacklo_epi8(_mm_set1_epi32((int)s), zero);  // two pixels, 16 bits a byte
+  auto mul = [&](__m128i x, __m128i a) { return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, a), c80), c101); };
+  for (; i + 4 <= n; i += 4) {
+    uint32_t c4;
+    std::memcpy(&c4, cov + i, 4);
+    if (c4 == 0) continue;
+    __m128i m = _mm_cvtsi32_si128((int)c4);
+    m = _mm_unpacklo_epi8(m, m);
+    m = _mm_unpacklo_epi16(m, m);  // each coverage byte four times
+    const __m128i mlo = _mm_unpacklo_epi8(m, zero), mhi = _mm_unpackhi_epi8(m, zero);
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    const __m128i lo = _mm_add_epi16(mul(src, mlo), mul(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(c255, mlo)));
+    const __m128i hi = _mm_add_epi16(mul(src, mhi), mul(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(c255, mhi)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i)
+    if (cov[i]) row[i] = Over(s, row[i], cov[i]);
+}
+
+}  // namespace
+
+std::shared_ptr<const GlyphRun> MakeGlyphRun(PangoLayout* layout) {
+  if (pango_layout_get_line_count(layout) != 1) return nullptr;
+  PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+  PangoLayoutIter* it = pango_layout_get_iter(layout);
+  PangoRectangle logical;
+  pango_layout_iter_get_line_extents(it, nullptr, &logical);
+  const int baseUnits = pango_layout_iter_get_baseline(it);
+  pango_layout_iter_free(it);
+  auto run = std::make_shared<GlyphRun>();
+  int lineX = 0;
+  if (!line || !WholePixels(baseUnits, run->baseline) || !WholePixels(logical.x, lineX)) return nullptr;
+  MaskStore& store = Masks();
+  int runX = logical.x;  // Pango units from the layout's left edge
+  for (GSList* r = line->runs; r; r = r->next) {
+    auto* item = static_cast<PangoGlyphItem*>(r->data);
+    PangoFont* font = item->item->analysis.font;
+    if (!font || !PANGO_IS_CAIRO_FONT(font)) return nullptr;
+    cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
+    if (!scaled || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) return nullptr;
+    int pos = 0;
+    for (int i = 0; i < item->glyphs->num_glyphs; ++i) {
+      const PangoGlyphInfo& info = item->glyphs->glyphs[i];
+      const int at = runX + pos + info.geometry.x_offset;
+      pos += info.geometry.width;
+      if (info.glyph == PANGO_GLYPH_EMPTY) continue;
+      if (info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) return nullptr;  // drawn as a box of hex digits
+      GlyphRun::Glyph g;
+      int dy = 0;
+      if (!WholePixels(at, g.x) || !WholePixels(info.geometry.y_offset, dy)) return nullptr;
+      g.y = run->baseline + dy;
+      bool known = false;
+      g.mask = store.Get(scaled, info.glyph, known);
+      if (!known) return nullptr;
+      if (g.mask->w == 0) continue;
+      run->glyphs.push_back(std::move(g));
+    }
+    runX += pos;
+  }
+  // Cairo adds overlapping glyphs into one mask before compositing: only
+  // runs where no pixel is covered twice composite alike glyph by glyph.
+  for (size_t i = 0; i < run->glyphs.size(); ++i) {
+    const IRect bi = BoxOf(run->glyphs[i]);
+    for (size_t j = i + 1; j < run->glyphs.size(); ++j)
+      if (!bi.Intersect(BoxOf(run->glyphs[j])).Empty() && Collide(run->glyphs[i], run->glyphs[j])) return nullptr;
+    run->ink = Union(run->ink, bi);
+  }
+  return run;
+}
+
+void DrawGlyphRun(const GlyphRun& run, const DirectTarget& t, int x, int y, uint32_t pixel, const IRect& limit,
+                  IRect& dirty) {
+  const IRect ink{run.ink.x0 + x, run.ink.y0 + y, run.ink.x1 + x, run.ink.y1 + y};
+  const IRect within = ink.Intersect(limit);
+  if (within.Empty()) return;
+  const int ox = t.origin.x, oy = t.origin.y;
+  for (const IRect& c : *t.clip) {
+    IRect area = within.Intersect(c);
+    // device to surface pixels, inside the image
+    area = IRect{std::max(area.x0 + ox, 0), std::max(area.y0 + oy, 0), std::min(area.x1 + ox, t.w),
+                 std::min(area.y1 + oy, t.h)};
+    if (area.Empty()) continue;
+    for (const GlyphRun::Glyph& g : run.glyphs) {
+      const GlyphMask& m = *g.mask;
+      const int gx = x + g.x + m.x + ox, gy = y + g.y + m.y + oy;  // the mask's corner on the surface
+      const IRect box = IRect{gx, gy, gx + m.w, gy + m.h}.Intersect(area);
+      if (box.Empty()) continue;
+      for (int py = box.y0; py < box.y1; ++py) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(t.data + (size_t)py * t.stride);
+        const uint8_t* cov = m.coverage.data() + (size_t)(py - gy) * m.w;
+        OverSpan(row + box.x0, cov + (box.x0 - gx), box.W(), pixel);
+      }
+      dirty = Union(dirty, box);
+    }
+  }
+}
+
+}  // namespace quilex::gdi

@@ -1,0 +1,47 @@
+// Text runs drawn straight into image pixels.  A one-line layout whose glyphs
+// fall on whole pixels is turned once into a list of glyph coverage masks
+// (each glyph rendered by Cairo on its own), and drawing composites those
+// masks in the text colour as Cairo's image backend does for a solid source:
+// the same pixels, without the renderer, gstate and compositor set-up that
+// each run costs through Pango.  Runs whose glyph masks overlap (Cairo then
+// composites through one combined mask), glyphs Pango draws as boxes, and
+// very large glyphs stay with Pango.
+#pragma once
+
+#include <pango/pango.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "direct_pixels.h"
+
+namespace quilex::gdi {
+
+// One glyph's coverage, 8 bits per pixel, with its top-left corner at (x, y)
+// from the glyph's origin on the baseline.
+struct GlyphMask {
+  int x = 0, y = 0, w = 0, h = 0;
+  std::vector<uint8_t> coverage;  // w * h, row by row
+};
+
+struct GlyphRun {
+  struct Glyph {
+    std::shared_ptr<const GlyphMask> mask;
+    int x = 0, y = 0;  // pixels from the layout's top-left corner
+  };
+  std::vector<Glyph> glyphs;
+  int baseline = 0;  // pixels from the layout's top to its baseline
+  IRect ink;         // the masks' box, from the layout's top-left corner
+};
+
+// The run of a one-line layout, or null when Pango must draw it.
+std::shared_ptr<const GlyphRun> MakeGlyphRun(PangoLayout* layout);
+
+// Composites the run in `pixel` (0xFFRRGGBB) with the layout's top-left
+// corner at device (x, y), inside the target's clip and `limit` (device
+// coordinates); widens `dirty` by the surface pixels written.
+void DrawGlyphRun(const GlyphRun& run, const DirectTarget& t, int x, int y, uint32_t pixel, const IRect& limit,
+                  IRect& dirty);
+
+}  // namespace quilex::gdi
