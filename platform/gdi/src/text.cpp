@@ -313,6 +313,7 @@ struct ReusedLayout {
   bool busy = false;
   uint64_t font = 0;  // Realized::id of the font set on the layout
   bool attrs = false;
+  std::string key;  // the key of the short run it holds when it was measured last (else empty)
   ~ReusedLayout() {
     if (l) g_object_unref(l);
   }
@@ -337,6 +338,11 @@ struct Lru {
   size_t capacity;
   std::list<Entry> order;
   std::unordered_map<std::string_view, typename std::list<Entry>::iterator> index;
+  // The entry of `key` where it is, or null.
+  const Entry* Peek(const std::string& key) const {
+    auto it = index.find(key);
+    return it == index.end() ? nullptr : &*it->second;
+  }
   // The entry of `key` moved to the front, or null.
   Entry* Find(const std::string& key) {
     auto it = index.find(key);
@@ -468,6 +474,7 @@ void ReuseLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text,
   if (!reused.busy) {
     if (!reused.l) reused.l = NewLayout();
     reused.busy = true;
+    reused.key.clear();
     out.reused = true;
     out.l = reused.l;
     SetUpLayout(out.l, dc, rf, text, len, ulStart, ulEnd, reused.font != rf->id, reused.attrs, &attrs);
@@ -493,9 +500,20 @@ void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, 
   LayoutLru& lru = Layouts();
   KeptLayout* k = lru.Find(key);
   if (!k) {
-    PangoLayout* l = NewLayout();
+    PangoLayout* l = nullptr;
     bool attrs = false;
-    SetUpLayout(l, dc, rf, text, len, ulStart, ulEnd, true, false, &attrs);
+    ReusedLayout& reused = Reused();
+    if (!reused.busy && reused.l && reused.key == key) {  // the run just measured (a cell measured, then drawn)
+      l = reused.l;
+      attrs = reused.attrs;
+      reused.l = nullptr;  // the next measurement makes a new one, font and all
+      reused.key.clear();
+      reused.font = 0;
+      reused.attrs = false;
+    } else {
+      l = NewLayout();
+      SetUpLayout(l, dc, rf, text, len, ulStart, ulEnd, true, false, &attrs);
+    }
     k = &lru.Add(KeptLayout{key, l, LayoutWidth(l, rf), attrs}, [](KeptLayout& gone) { g_object_unref(gone.l); });
   }
   if (drawing && !k->runMade) {
@@ -565,14 +583,17 @@ int RunWidth(DeviceContext* dc, const char* text, int len) {
     ReuseLayout(lay, dc, rf, text, len, -1, -1);
     return WidthOf(lay, rf);
   }
-  // measured only: the width is kept, not the layout
+  // a run drawn before has its width with its layout; one measured only
+  // keeps the width, not the layout (unless it is drawn next)
   thread_local std::string scratch;
   const std::string& key = RunKey(scratch, dc, rf, text, len, -1, -1);
+  if (const KeptLayout* k = Layouts().Peek(key)) return k->width;
   auto& extents = Extents();
   if (const int* w = extents.Find(key)) return *w;
   Layout lay;
   ReuseLayout(lay, dc, rf, text, len, -1, -1);
   const int width = WidthOf(lay, rf);
+  if (lay.reused) Reused().key = key;
   extents.Add(key, width);
   return width;
 }

@@ -236,6 +236,17 @@ void DrawGlyphRun(const GlyphRun& run, const DirectTarget& t, int x, int y, uint
   const IRect within = ink.Intersect(limit);
   if (within.Empty()) return;
   const int ox = t.origin.x, oy = t.origin.y;
+#ifdef __SSE2__
+  {  // ask for the rows' pixels at once rather than waiting for each in turn
+    const int x0 = std::max(within.x0 + ox, 0), x1 = std::min(within.x1 + ox, t.w);
+    const int y0 = std::max(within.y0 + oy, 0), y1 = std::min(within.y1 + oy, t.h);
+    for (int py = y0; x0 < x1 && py < y1; ++py) {
+      const char* row = reinterpret_cast<const char*>(t.data + (size_t)py * t.stride);
+      for (int px = x0; px < x1; px += 16) _mm_prefetch(row + (size_t)px * 4, _MM_HINT_T0);
+      _mm_prefetch(row + (size_t)(x1 - 1) * 4, _MM_HINT_T0);
+    }
+  }
+#endif
   for (const IRect& c : *t.clip) {
     IRect area = within.Intersect(c);
     // device to surface pixels, inside the image
