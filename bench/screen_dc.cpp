@@ -62,6 +62,34 @@ void BM_ReadAScreenPixel(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAScreenPixel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// A drag outline moved one step: the old frame inverted away and the new one
+// inverted in, each through its own GetDC(NULL) ... ReleaseDC as trackers do
+// per mouse move.  state.range(0): 1 when the window repaints before each step.
+void BM_DragOutlineStep(benchmark::State& state) {
+  HWND w = TheWindow();
+  auto frame = [](RECT r) {
+    HDC dc = GetDC(nullptr);
+    PatBlt(dc, r.left, r.top, r.right - r.left, 1, DSTINVERT);
+    PatBlt(dc, r.left, r.bottom - 1, r.right - r.left, 1, DSTINVERT);
+    PatBlt(dc, r.left, r.top + 1, 1, r.bottom - r.top - 2, DSTINVERT);
+    PatBlt(dc, r.right - 1, r.top + 1, 1, r.bottom - r.top - 2, DSTINVERT);
+    ReleaseDC(nullptr, dc);
+  };
+  RECT last{300, 300, 700, 600};
+  frame(last);
+  int n = 0;
+  for (auto _ : state) {
+    if (state.range(0)) Repaint(w, n);
+    RECT next = last;
+    OffsetRect(&next, ++n % 2 ? 3 : -3, n % 2 ? 1 : -1);
+    frame(last);
+    frame(next);
+    last = next;
+  }
+  frame(last);
+}
+BENCHMARK(BM_DragOutlineStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -87,7 +87,7 @@ void Blit(DeviceContext* dst, const Mapping& m, const Source* src, DWORD rop, co
   bool needS = UsesS(rop) || (mask && UsesS(backRop));
   bool needP = UsesP(rop) || (mask && UsesP(backRop));
   if (needS && !src) return;
-  dst->BeginDraw();
+  dst->BeginDraw(&bounds);
 
   // Fast path: plain copy between images of the same kind.
   if (!mask && rop == SRCCOPY && src && src->mono == dst->mono() && m.dw > 0 && m.dh > 0 && m.sw > 0 && m.sh > 0) {

@@ -74,14 +74,23 @@ cairo_t* DeviceContext::Target() {
   return cr;
 }
 
-void DeviceContext::BeginDraw() {
+void DeviceContext::BeginDraw(const IRect* box) {
   Ready();
+  if (sync) {
+    sync();
+    drawBox = box ? *box : Bounds();
+  }
   if (bitmap && bitmap->dib) bitmap->DibToImage();
 }
 
 void DeviceContext::EndDraw() {
   if (bitmap && bitmap->mono()) ThresholdMono(bitmap->img.get());
   if (bitmap && bitmap->dib) bitmap->ImageToDib();
+  if (drawn && surface) {
+    const IRect d = drawBox.Intersect(EffectiveClip().Box());
+    const IRect s = IRect{d.x0 + (int)origin.x, d.y0 + (int)origin.y, d.x1 + (int)origin.x, d.y1 + (int)origin.y};
+    if (!s.Empty()) drawn(RECT{s.x0, s.y0, s.x1, s.y1});
+  }
 }
 
 DeviceContext::~DeviceContext() {
@@ -156,6 +165,16 @@ HDC CreateDeferredDCForSurface(cairo_surface_t* surface, POINT origin, SIZE size
   return h;
 }
 
+HDC CreateSyncedDCForSurface(cairo_surface_t* surface, POINT origin, SIZE size, HRGN visible,
+                             std::function<void()> sync, std::function<void(const RECT&)> drawn) {
+  HDC h = CreateDCForSurface(surface, origin, size, visible);
+  if (DeviceContext* dc = h ? DC(h) : nullptr) {
+    dc->sync = std::move(sync);
+    dc->drawn = std::move(drawn);
+  }
+  return h;
+}
+
 BOOL SetDCVisibleRegion(HDC hdc, HRGN visible) {
   DeviceContext* dc = DC(hdc);
   if (!dc) return FALSE;
@@ -180,6 +199,7 @@ cairo_surface_t* GetDCSurface(HDC hdc) {
   DeviceContext* dc = DC(hdc);
   if (!dc) return nullptr;
   dc->Ready();
+  if (dc->sync) dc->sync();
   if (dc->bitmap && dc->bitmap->dib) dc->bitmap->DibToImage();
   if (dc->surface) cairo_surface_flush(dc->surface);
   return dc->surface;

@@ -253,6 +253,12 @@ struct DeviceContext : Object {
       p();
     }
   }
+  // A synced surface DC (the screen over the windows): `sync` runs before each
+  // drawing on or read of the surface's pixels, `drawn` after each drawing
+  // with the surface rectangle it may have changed.
+  std::function<void()> sync;
+  std::function<void(const RECT&)> drawn;
+  IRect drawBox;  // device coordinates: what the drawing begun last may change
   mutable Rgn clipCache;
   mutable std::vector<IRect> clipRects;
   mutable bool clipValid = false;
@@ -276,8 +282,10 @@ struct DeviceContext : Object {
   // A Cairo context on the target, device coordinates, clipped.
   cairo_t* Target();
   void Invalidate();  // drop cached context after state changes
-  void BeginDraw();
-  void EndDraw();  // DIB sync, monochrome threshold
+  // Before pixels are drawn or read; `box` (device coordinates) bounds what
+  // the drawing may change (null: anything).
+  void BeginDraw(const IRect* box = nullptr);
+  void EndDraw();  // DIB sync, monochrome threshold, the synced DC's `drawn`
 };
 
 // Live-object table.  Handles are numbers handed out once: a handle of a deleted

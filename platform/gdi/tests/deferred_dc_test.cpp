@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 using gditest::Canvas;
 
@@ -124,3 +125,54 @@ TEST(GdiDeferredDc, MeasuresAsAMemoryDcDoes) {
 }
 
 }  // namespace
+
+namespace {
+// A synced DC on a 40 x 30 surface with its origin at (5, 4) and a visible
+// region; it counts its syncs and records what it reports drawn.
+struct Synced {
+  Synced() {
+    surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 30);
+    HRGN visible = CreateRectRgn(0, 0, 20, 20);
+    dc = quilex::CreateSyncedDCForSurface(
+        surface, POINT{5, 4}, SIZE{30, 24}, visible, [this] { ++syncs; },
+        [this](const RECT& r) { drawn.push_back(r); });
+    DeleteObject(visible);
+  }
+  ~Synced() {
+    DeleteDC(dc);
+    cairo_surface_destroy(surface);
+  }
+  cairo_surface_t* surface = nullptr;
+  HDC dc = nullptr;
+  int syncs = 0;
+  std::vector<RECT> drawn;
+  bool Drawn(size_t i, RECT r) const { return i < drawn.size() && EqualRect(&drawn[i], &r); }
+};
+}  // namespace
+
+// Each read and each drawing syncs first, measuring never; each drawing
+// reports the surface rectangle it may have changed, inside the clip.
+TEST(GdiSyncedDc, EachPixelAccessSyncsAndEachDrawingReportsItsRectangle) {
+  Synced s;
+  SIZE size{};
+  GetTextExtentPoint32(s.dc, "Sorvane", 7, &size);
+  EXPECT_EQ(s.syncs, 0);
+  GetPixel(s.dc, 2, 2);
+  EXPECT_EQ(s.syncs, 1);
+  EXPECT_TRUE(s.drawn.empty());  // reading draws nothing
+  PatBlt(s.dc, 3, 2, 6, 4, DSTINVERT);
+  EXPECT_EQ(s.syncs, 2);
+  EXPECT_EQ(s.drawn.size(), 1u);
+  EXPECT_TRUE(s.Drawn(0, RECT{8, 6, 14, 10}));  // device (3,2)-(9,6) on the surface
+  PatBlt(s.dc, 15, 15, 30, 30, DSTINVERT);      // cut by the visible region
+  EXPECT_TRUE(s.Drawn(1, RECT{20, 19, 25, 24}));
+  RECT all{0, 0, 30, 24};
+  FillRect(s.dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));  // no narrower bound known: the whole clip
+  EXPECT_TRUE(s.Drawn(2, RECT{5, 4, 25, 24}));
+  EXPECT_GE(s.syncs, 3);
+  // a blit from it reads: synced, nothing reported
+  Canvas c(10, 10);
+  const size_t before = s.drawn.size();
+  BitBlt(c.dc, 0, 0, 10, 10, s.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(s.drawn.size(), before);
+}

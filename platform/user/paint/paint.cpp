@@ -34,6 +34,8 @@ void Present(HWND h) {
   if (hook && h && IsWindow(h)) hook(GetAncestor(h, GA_ROOT));
 }
 cairo_surface_t* g_screen = nullptr;
+// Bumped whenever the screen's image is made anew (a new size).
+std::atomic<unsigned> g_screenGeneration{0};
 
 DWORD Style(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
 DWORD ExStyle(HWND h) { return (DWORD)GetWindowLong(h, GWL_EXSTYLE); }
@@ -92,7 +94,10 @@ cairo_surface_t* ScreenSurface() {
     cairo_surface_destroy(g_screen);  // the screen changed size
     g_screen = nullptr;
   }
-  if (!g_screen) g_screen = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  if (!g_screen) {
+    g_screen = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    ++g_screenGeneration;
+  }
   return g_screen;
 }
 
@@ -111,95 +116,111 @@ std::vector<HWND> OwnTopLevels() {
 // One composition or write-back at a time.
 std::mutex g_screenLock;
 
-// The screen's image as the windows show it (bottom window first, so the
-// top one is seen where they overlap); what is not a window is black.  It is
-// made again only when a window's image, place or stacking changed since the
-// last time; a copy is kept so that releasing a screen DC that only read
-// pixels writes nothing back.
+// The screen's image as the windows show it (the top one where they
+// overlap); what is not a window keeps what was drawn there (black at first).
+// It is made again only when a window's image, place or stacking changed
+// since it was made or last drawn into the windows.
 struct ScreenImage {
+  unsigned generation = ~0u;
   unsigned imagesChanged = ~0u;
-  std::vector<std::pair<HWND, RECT>> windows;
-  std::vector<unsigned char> copy;
+  std::vector<std::pair<HWND, RECT>> windows;  // topmost first
 } g_screenImage;
 
-std::vector<unsigned char> PixelsOf(cairo_surface_t* s) {
-  cairo_surface_flush(s);
-  const unsigned char* d = cairo_image_surface_get_data(s);
-  return std::vector<unsigned char>(d,
-                                    d + (size_t)cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
-}
+bool RegionRects(HRGN rgn, std::vector<RECT>* out);
 
-void ComposeScreen(cairo_surface_t* screen) {
+// Makes the screen's image show the calling thread's windows, unless it
+// already does.  Before each drawing on or read of the screen.
+void SyncScreen(cairo_surface_t* screen, unsigned generation) {
   std::lock_guard<std::mutex> lock(g_screenLock);
-  std::vector<HWND> tops = OwnTopLevels();
   std::vector<std::pair<HWND, RECT>> windows;
-  for (HWND h : tops) windows.emplace_back(h, ScreenWindowRect(h));
-  const size_t bytes = (size_t)cairo_image_surface_get_stride(screen) * cairo_image_surface_get_height(screen);
-  if (g_screenImage.imagesChanged == g_imagesChanged.load() && g_screenImage.copy.size() == bytes &&
-      std::equal(windows.begin(), windows.end(), g_screenImage.windows.begin(), g_screenImage.windows.end(),
-                 [](const auto& a, const auto& b) { return a.first == b.first && EqualRect(&a.second, &b.second); }))
+  for (HWND h : OwnTopLevels()) windows.emplace_back(h, ScreenWindowRect(h));
+  auto same = [](const auto& a, const auto& b) { return a.first == b.first && EqualRect(&a.second, &b.second); };
+  const unsigned changed = g_imagesChanged.load();
+  if (g_screenImage.generation == generation && g_screenImage.imagesChanged == changed &&
+      std::equal(windows.begin(), windows.end(), g_screenImage.windows.begin(), g_screenImage.windows.end(), same))
     return;
   cairo_t* cr = cairo_create(screen);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_paint(cr);
-  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-    cairo_surface_t* s = quilex::paint::WindowSurface(*it);
+  // black where windows were and are no more (everywhere on a new image)
+  HRGN gone = CreateRectRgn(0, 0, 0, 0);
+  if (g_screenImage.generation != generation)
+    SetRectRgn(gone, 0, 0, cairo_image_surface_get_width(screen), cairo_image_surface_get_height(screen));
+  else
+    for (const auto& w : g_screenImage.windows) {
+      HRGN t = CreateRectRgnIndirect(&w.second);
+      CombineRgn(gone, gone, t, RGN_OR);
+      DeleteObject(t);
+    }
+  for (const auto& w : windows) Subtract(gone, w.second);
+  std::vector<RECT> rects;
+  if (RegionRects(gone, &rects) && !rects.empty()) {
+    for (const RECT& r : rects) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_fill(cr);
+  }
+  DeleteObject(gone);
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {  // bottom first
+    cairo_surface_t* s = quilex::paint::WindowSurface(it->first);
     if (!s) continue;
     cairo_surface_flush(s);
-    const RECT r = ScreenWindowRect(*it);
+    const RECT& r = it->second;
     cairo_set_source_surface(cr, s, r.left, r.top);
     cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
     cairo_fill(cr);
   }
   cairo_destroy(cr);
-  g_screenImage.copy = PixelsOf(screen);
+  g_screenImage.generation = generation;
+  g_screenImage.imagesChanged = changed;
   g_screenImage.windows = std::move(windows);
-  g_screenImage.imagesChanged = g_imagesChanged.load();
 }
 
-bool RegionRects(HRGN rgn, std::vector<RECT>* out);
-
-// What was drawn on the screen goes into the windows, each where it can be
-// seen (nothing into the parts that windows above it cover).
-void ScatterScreen(cairo_surface_t* screen) {
+// What was drawn in `box` of the screen goes into the windows at once, each
+// where it can be seen (nothing into the parts that windows above it cover).
+void DrawnOnScreen(cairo_surface_t* screen, unsigned generation, const RECT& box) {
   std::lock_guard<std::mutex> lock(g_screenLock);
+  if (g_screenImage.generation != generation) return;  // the screen has a new image
   cairo_surface_flush(screen);
-  const unsigned char* now = cairo_image_surface_get_data(screen);
-  const size_t bytes = (size_t)cairo_image_surface_get_stride(screen) * cairo_image_surface_get_height(screen);
-  if (g_screenImage.copy.size() == bytes && std::equal(now, now + bytes, g_screenImage.copy.begin()))
-    return;  // nothing was drawn
-  g_screenImage.copy.assign(now, now + bytes);
+  const unsigned before = g_imagesChanged.load();
+  unsigned presented = 0;
   HRGN covered = CreateRectRgn(0, 0, 0, 0);
   std::vector<RECT> rects;
   for (HWND top : OwnTopLevels()) {
     const RECT r = ScreenWindowRect(top);
-    HRGN seen = CreateRectRgnIndirect(&r);
-    CombineRgn(seen, seen, covered, RGN_DIFF);
-    CombineRgn(covered, covered, seen, RGN_OR);
-    cairo_surface_t* s = quilex::paint::WindowSurface(top);
-    if (s && RegionRects(seen, &rects) && !rects.empty()) {
-      cairo_t* cr = cairo_create(s);
-      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-      for (const RECT& v : rects)
-        cairo_rectangle(cr, v.left - r.left, v.top - r.top, v.right - v.left, v.bottom - v.top);
-      cairo_clip(cr);
-      cairo_set_source_surface(cr, screen, -r.left, -r.top);
-      cairo_paint(cr);
-      cairo_destroy(cr);
-      cairo_surface_mark_dirty(s);
-      Present(top);
+    RECT hit;
+    if (IntersectRect(&hit, &r, &box)) {
+      HRGN seen = CreateRectRgnIndirect(&hit);
+      CombineRgn(seen, seen, covered, RGN_DIFF);
+      cairo_surface_t* s = quilex::paint::WindowSurface(top);
+      if (s && RegionRects(seen, &rects) && !rects.empty()) {
+        cairo_t* cr = cairo_create(s);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        for (const RECT& v : rects)
+          cairo_rectangle(cr, v.left - r.left, v.top - r.top, v.right - v.left, v.bottom - v.top);
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, screen, -r.left, -r.top);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_mark_dirty(s);
+        Present(top);
+        ++presented;
+      }
+      DeleteObject(seen);
     }
-    DeleteObject(seen);
+    HRGN t = CreateRectRgnIndirect(&r);
+    CombineRgn(covered, covered, t, RGN_OR);
+    DeleteObject(t);
   }
   DeleteObject(covered);
+  // the windows now show what the image shows: it stays in step unless
+  // something else changed a window meanwhile
+  if (g_screenImage.imagesChanged == before && g_imagesChanged.load() == before + presented)
+    g_screenImage.imagesChanged = before + presented;
 }
 
 // The window each window DC draws on (screen DCs: null), for WindowFromDC
-// and for ReleaseDC of a screen DC; and the screen DCs whose image was made.
+// and for ReleaseDC of a screen DC.
 std::mutex g_dcLock;
 std::map<HDC, HWND> g_dcWindows;
-std::set<HDC> g_screenComposed;
 HDC Remember(HDC dc, HWND h) {
   if (dc) {
     std::lock_guard<std::mutex> g(g_dcLock);
@@ -207,28 +228,28 @@ HDC Remember(HDC dc, HWND h) {
   }
   return dc;
 }
-// Forgets a DC; true when it was a screen DC that drew on or read the screen.
+// Forgets a DC; true when it was a screen DC.
 bool Forget(HDC dc) {
   std::lock_guard<std::mutex> g(g_dcLock);
   auto it = g_dcWindows.find(dc);
   if (it == g_dcWindows.end()) return false;
+  const bool screen = it->second == nullptr;
   g_dcWindows.erase(it);
-  return g_screenComposed.erase(dc) > 0;
+  return screen;
 }
 
-// A DC on the screen.  Its image (what the windows show) is made only when
-// the DC first draws or reads pixels: a screen DC that only measures text
-// copies nothing, and releasing it writes nothing back.
+// A DC on the screen.  Its image (what the windows show) is brought up to
+// date only when the DC draws or reads pixels, so a screen DC that only
+// measures text copies nothing; each drawing goes into the windows under it
+// at once (a drag outline shows while the DC is held), and nothing is
+// written back on release.
 HDC MakeScreenDC(HRGN extra) {
   cairo_surface_t* s = ScreenSurface();
-  auto self = std::make_shared<HDC>(nullptr);
-  HDC dc = quilex::CreateDeferredDCForSurface(
-      s, POINT{0, 0}, SIZE{cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)}, extra, [s, self] {
-        ComposeScreen(s);
-        std::lock_guard<std::mutex> g(g_dcLock);
-        g_screenComposed.insert(*self);
-      });
-  *self = dc;
+  const unsigned generation = g_screenGeneration.load();
+  HDC dc = quilex::CreateSyncedDCForSurface(
+      s, POINT{0, 0}, SIZE{cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)}, extra,
+      [s, generation] { SyncScreen(s, generation); },
+      [s, generation](const RECT& box) { DrawnOnScreen(s, generation, box); });
   return Remember(dc, nullptr);
 }
 
@@ -760,8 +781,7 @@ HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags) {
 int ReleaseDC(HWND hWnd, HDC hDC) {
   const bool screen = hDC && Forget(hDC);
   const int done = hDC && DeleteDC(hDC) ? 1 : 0;
-  if (done && screen) ScatterScreen(ScreenSurface());
-  if (done) Present(hWnd);
+  if (done && !screen) Present(hWnd);  // a screen DC's drawing went into the windows as it was drawn
   return done;
 }
 

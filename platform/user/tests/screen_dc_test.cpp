@@ -92,6 +92,29 @@ TEST_F(ScreenDcTest, TheScreenDcShowsTheWindowsAndDrawsOverThem) {
   DestroyWindow(low);
 }
 
+// A drag outline on a screen DC held through a drag loop shows in the windows
+// as it is drawn; a window repainted meanwhile is what the next drawing
+// inverts, and releasing the DC writes nothing back over the repaint.
+TEST_F(ScreenDcTest, AHeldScreenDcDrawsIntoTheWindowsAtOnce) {
+  HWND w = Solid(RGB(255, 0, 0), RECT{100, 100, 300, 300});
+  HDC screen = GetDC(nullptr);
+  PatBlt(screen, 120, 120, 50, 50, DSTINVERT);
+  EXPECT_EQ(PixelOf(w, 30, 30), RGB(0, 255, 255));  // shown while the DC is held
+  HDC dc = GetWindowDC(w);
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  RECT all{0, 0, 200, 200};
+  FillRect(dc, &all, green);
+  DeleteObject(green);
+  ReleaseDC(w, dc);
+  PatBlt(screen, 120, 120, 50, 50, DSTINVERT);
+  EXPECT_EQ(PixelOf(w, 30, 30), RGB(255, 0, 255));  // the repainted green, inverted
+  EXPECT_EQ(PixelOf(w, 150, 150), RGB(0, 255, 0));
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(PixelOf(w, 30, 30), RGB(255, 0, 255));
+  EXPECT_EQ(PixelOf(w, 150, 150), RGB(0, 255, 0));
+  DestroyWindow(w);
+}
+
 TEST_F(ScreenDcTest, AScreenDcMeasuresAsAMemoryDcAndReadsTheScreenWhenFirstAsked) {
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(nullptr);

@@ -27,6 +27,12 @@ HDC CreateDCForSurface(cairo_surface_t* surface, POINT origin, SIZE size, HRGN v
 // made only to measure never pays for making the surface's image (the screen).
 HDC CreateDeferredDCForSurface(cairo_surface_t* surface, POINT origin, SIZE size, HRGN visible,
                                std::function<void()> prepare);
+// The same for a surface that stands for pixels kept elsewhere (the screen
+// over the windows): `sync` runs before each drawing on or read of the
+// surface's pixels (never for measuring), `drawn` after each drawing with the
+// rectangle of the surface that it may have changed (inside the clip).
+HDC CreateSyncedDCForSurface(cairo_surface_t* surface, POINT origin, SIZE size, HRGN visible,
+                             std::function<void()> sync, std::function<void(const RECT&)> drawn);
 // Replaces the visible region (device coordinates; nullptr = whole extent).
 BOOL SetDCVisibleRegion(HDC dc, HRGN visible);
 // Marks a DC as printing (CDC::IsPrinting) - used by print preview.
