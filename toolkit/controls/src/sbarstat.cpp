@@ -21,6 +21,7 @@ ON_WM_PAINT()
 ON_WM_NCPAINT()
 ON_WM_ERASEBKGND()
 ON_WM_NCCALCSIZE()
+ON_WM_NCHITTEST()
 ON_MESSAGE(WM_SETTEXT, OnSetText)
 ON_MESSAGE(WM_GETTEXT, OnGetText)
 ON_MESSAGE(WM_GETTEXTLENGTH, OnGetTextLength)
@@ -44,6 +45,13 @@ BOOL SECStatusBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, 
   quilex::controls::RegisterClasses();
   CRect rect(0, 0, 0, 0);
   return CWnd::Create(STATUSCLASSNAME, nullptr, window, rect, pParentWnd, nID, nullptr);
+}
+
+// The size grip of the control sizes the frame; the rest of the bar is the
+// control bar's own client area.
+LRESULT SECStatusBar::OnNcHitTest(CPoint point) {
+  const LRESULT hit = Default();
+  return hit == HTBOTTOMRIGHT ? hit : SECControlBar::OnNcHitTest(point);
 }
 
 HFONT SECStatusBar::BarFont() const {

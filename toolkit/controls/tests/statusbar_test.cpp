@@ -72,6 +72,25 @@ TEST_F(StatusBarWindow, StretchPanesShareTheSpareWidth) {
   EXPECT_EQ(parts[2], H + area.Width());
 }
 
+// The control's size grip at the bar's corner sizes the frame; elsewhere the
+// bar is client area.
+TEST_F(StatusBarWindow, SizeGripSizesTheFrame) {
+  Make();
+  CRect bar, before, after;
+  bar_->GetWindowRect(&bar);
+  frame_->GetWindowRect(&before);
+  const CPoint grip(bar.right - 2, bar.bottom - 2);
+  EXPECT_EQ(bar_->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(grip.x, grip.y)), HTBOTTOMRIGHT);
+  EXPECT_EQ(bar_->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(bar.left + 5, bar.bottom - 2)), HTCLIENT);
+  using E = quilex::offscreen::Event;
+  quilex::offscreen::Play(
+      {{E::Down, grip.x, grip.y}, {E::Move, grip.x + 40, grip.y + 30}, {E::Up, grip.x + 40, grip.y + 30}});
+  frame_->GetWindowRect(&after);
+  EXPECT_EQ(after.Width(), before.Width() + 40);
+  EXPECT_EQ(after.Height(), before.Height() + 30);
+  EXPECT_EQ(after.TopLeft(), before.TopLeft());
+}
+
 TEST_F(StatusBarWindow, MessagePaneAndCommandUpdates) {
   Make();
   bar_->SendMessage(WM_SETTEXT, 0, (LPARAM) "Ready to record");
