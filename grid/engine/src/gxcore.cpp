@@ -1,6 +1,7 @@
 // The grid core: parameter object, styles, controls, rows and columns,
 // sizes, zoom and the drawing-object caches.
 #include <grid/gxcore.h>
+#include <grid/gximps.h>
 #include <grid/gxlongop.h>
 #include <grid/gxstate.h>
 
@@ -482,27 +483,56 @@ CString CGXGridCore::GetComposedValueRowCol(DWORD nRow, DWORD nCol) {
   return s.GetValue();
 }
 
-BOOL CGXGridCore::ChangeBaseStyle(WORD nId, const CGXStyle& style, int mt, UINT flags) {
+BOOL CGXGridCore::ChangeBaseStyle(WORD nId, const CGXStyle& style, int mt, UINT flags, int ctCmd) {
   CGXStylesMap* sm = m_pParam ? m_pParam->GetStylesMap() : nullptr;
   const CGXStyle* p = nullptr;
-  if (!sm || !sm->LookupStyle(nId, p) || !p) return FALSE;
+  if (!sm || (m_pParam->m_bHonorReadOnly && IsReadOnly()) || !sm->LookupStyle(nId, p) || !p) return FALSE;
+  UINT resId = 0;
+  const CString name = sm->GetStyleName(nId, resId);
+  if (m_bInitDone && IsRecording(ctCmd)) AddCommand(m_pCommandFactory->CreateChangeBaseStyleCmd(nId, *p, name), ctCmd);
   CGXStyle s(*p);
   s.ChangeStyle(style, mt);
-  UINT resId = 0;
-  CString name = sm->GetStyleName(nId, resId);
   sm->SetStyle(nId, s, name, resId, TRUE);
+  SetModifiedFlag(TRUE);
   UpdateBaseStyle(nId, flags, TRUE);
   return TRUE;
 }
 
-BOOL CGXGridCore::ChangeRowHeaderStyle(const CGXStyle& style, int mt, UINT flags) {
+BOOL CGXGridCore::ChangeRowHeaderStyle(const CGXStyle& style, int mt, UINT flags, int ctCmd) {
   CGXStylesMap* sm = m_pParam ? m_pParam->GetStylesMap() : nullptr;
-  return sm ? ChangeBaseStyle(sm->m_wStyleRowHeader, style, mt, flags) : FALSE;
+  return sm ? ChangeBaseStyle(sm->m_wStyleRowHeader, style, mt, flags, ctCmd) : FALSE;
 }
 
-BOOL CGXGridCore::ChangeColHeaderStyle(const CGXStyle& style, int mt, UINT flags) {
+BOOL CGXGridCore::ChangeColHeaderStyle(const CGXStyle& style, int mt, UINT flags, int ctCmd) {
   CGXStylesMap* sm = m_pParam ? m_pParam->GetStylesMap() : nullptr;
-  return sm ? ChangeBaseStyle(sm->m_wStyleColHeader, style, mt, flags) : FALSE;
+  return sm ? ChangeBaseStyle(sm->m_wStyleColHeader, style, mt, flags, ctCmd) : FALSE;
+}
+
+BOOL CGXGridCore::ChangeStylesMap(const CGXStylesMap& map, UINT flags, int ctCmd) {
+  CGXStylesMap* sm = m_pParam ? m_pParam->GetStylesMap() : nullptr;
+  if (!sm || (m_pParam->m_bHonorReadOnly && IsReadOnly())) return FALSE;
+  // without the copy operator a table cannot be copied: nothing changes
+  if (&map != sm && !GXGetDataImps().pParamCopyImp) return FALSE;
+  if (&map != sm) {
+    if (IsRecording(ctCmd)) AddCommand(m_pCommandFactory->CreateChangeStylesMapCmd(*sm), ctCmd);
+    *sm = map;
+  }
+  SetModifiedFlag(TRUE);
+  UpdateStylesMap(flags, TRUE);
+  return TRUE;
+}
+
+BOOL CGXGridCore::ChangeProperties(const CGXProperties& props, UINT flags, int ctCmd) {
+  CGXProperties* pp = m_pParam ? m_pParam->GetProperties() : nullptr;
+  if (!pp || (m_pParam->m_bHonorReadOnly && IsReadOnly())) return FALSE;
+  if (&props != pp && !GXGetDataImps().pParamCopyImp) return FALSE;
+  if (&props != pp) {
+    if (IsRecording(ctCmd)) AddCommand(m_pCommandFactory->CreateChangePropertiesCmd(*pp), ctCmd);
+    *pp = props;
+  }
+  SetModifiedFlag(TRUE);
+  UpdateProperties(flags, TRUE);
+  return TRUE;
 }
 
 void CGXGridCore::FreeObjectCache() {

@@ -7,6 +7,8 @@
 #include <grid/gxcopymove.h>
 #include <grid/gxfeatures.h>
 #include <grid/gxlongop.h>
+#include <grid/gxprops.h>
+#include <grid/gxstylesmap.h>
 
 #include <algorithm>
 #include <map>
@@ -58,6 +60,40 @@ class CGXDefaultSizeCmd : public CGXCommand {
  private:
   BOOL m_bRows;
   int m_nSize;
+};
+
+// The former styles table, properties or base style put back whole.
+class CGXChangeStylesMapCmd : public CGXCommand {
+ public:
+  explicit CGXChangeStylesMapCmd(const CGXStylesMap& former) : m_map(former) {}
+  BOOL Execute(CGXGridCore* g, int ct) override { return g->ChangeStylesMap(m_map, GX_UPDATENOW, ct); }
+  CString GetDescription() const override { return Description(20185); }
+
+ private:
+  CGXStylesMap m_map;
+};
+
+class CGXChangePropertiesCmd : public CGXCommand {
+ public:
+  explicit CGXChangePropertiesCmd(const CGXProperties& former) : m_props(former) {}
+  BOOL Execute(CGXGridCore* g, int ct) override { return g->ChangeProperties(m_props, GX_UPDATENOW, ct); }
+  CString GetDescription() const override { return Description(20186); }
+
+ private:
+  CGXProperties m_props;
+};
+
+class CGXChangeBaseStyleCmd : public CGXCommand {
+ public:
+  CGXChangeBaseStyleCmd(WORD nId, const CGXStyle& former, const CString& name)
+      : m_nId(nId), m_style(former), m_strName(name) {}
+  BOOL Execute(CGXGridCore* g, int ct) override { return g->ChangeBaseStyle(m_nId, m_style, 2, GX_UPDATENOW, ct); }
+  CString GetDescription() const override { return m_strName; }
+
+ private:
+  WORD m_nId;
+  CGXStyle m_style;
+  CString m_strName;
 };
 
 class CGXSetCoveredCellsCmd : public CGXCommand {
@@ -344,6 +380,15 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
   }
   CGXCommand* CreateMoveCellsCmd(const CGXCellRange& r, DWORD row, DWORD col, CObject* info) override {
     return new CGXMoveCellsCmd(r, row, col, info);
+  }
+  CGXCommand* CreateChangeStylesMapCmd(const CGXStylesMap& former) override {
+    return new CGXChangeStylesMapCmd(former);
+  }
+  CGXCommand* CreateChangePropertiesCmd(const CGXProperties& former) override {
+    return new CGXChangePropertiesCmd(former);
+  }
+  CGXCommand* CreateChangeBaseStyleCmd(WORD nId, const CGXStyle& former, const CString& name) override {
+    return new CGXChangeBaseStyleCmd(nId, former, name);
   }
   BOOL CollectRemoveRowsData(CGXGridCore* g, DWORD nFrom, DWORD nCount, DWORD nOther, CObArray*& pCells,
                              CObArray*& pOwn, CGXLongOperation* pOp) override {

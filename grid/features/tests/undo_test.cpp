@@ -3,9 +3,12 @@
 // and columns, undo all: the grid as at the start).
 #include "fixture.h"
 
+#include <grid/gximps.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -72,6 +75,79 @@ TEST_F(UndoTest, UndoRedoAndTheRedoList) {
   EXPECT_EQ(RedoCount(g), 2);
   g->SetValueRange(CGXCellRange(5, 5), "new edit");
   EXPECT_EQ(RedoCount(g), 0) << "a new edit empties the redo list";
+}
+
+// Replacing the styles table or the properties and changing a base style are
+// undone and redone whole; a read-only grid that honours it refuses them.
+TEST_F(UndoTest, StylesTablePropertiesAndBaseStylesComeBack) {
+  auto standardColour = [](CGXGridCore* g) {
+    const CGXStyle* s = nullptr;
+    CGXStylesMap* sm = g->GetParam()->GetStylesMap();
+    return sm->LookupStyle(sm->m_wStyleStandard, s) && s->Has(CGXStyle::incTextColor) ? s->GetTextColor()
+                                                                                      : COLORREF(-1);
+  };
+  auto hasLines = [](CGXGridCore* g) { return g->GetParam()->GetProperties()->GetHorzLines(); };
+  const struct {
+    const char* name;
+    std::function<BOOL(CGXGridCore*)> change;
+    std::function<std::string(CGXGridCore*)> shown;
+  } cases[] = {
+      {"styles table",
+       [](CGXGridCore* g) {
+         CGXStylesMap map(*g->GetParam()->GetStylesMap());
+         // (an empty copy where the copy operator is absent)
+         const CGXStyle* s = nullptr;
+         if (map.LookupStyle(map.m_wStyleStandard, s)) {
+           CGXStyle changed(*s);
+           changed.SetTextColor(RGB(200, 0, 0));
+           UINT res = 0;
+           const CString name = map.GetStyleName(map.m_wStyleStandard, res);
+           map.SetStyle(map.m_wStyleStandard, changed, name, res, TRUE);
+         }
+         return g->ChangeStylesMap(map);
+       },
+       [&](CGXGridCore* g) { return std::to_string(standardColour(g)); }},
+      {"properties",
+       [&](CGXGridCore* g) {
+         CGXProperties props(*g->GetParam()->GetProperties());
+         props.m_bDisplayHorzLines = !props.m_bDisplayHorzLines;
+         return g->ChangeProperties(props);
+       },
+       [&](CGXGridCore* g) { return std::to_string(hasLines(g)); }},
+      {"base style",
+       [](CGXGridCore* g) {
+         CGXStylesMap* sm = g->GetParam()->GetStylesMap();
+         return g->ChangeBaseStyle(sm->m_wStyleStandard, CGXStyle().SetTextColor(RGB(0, 0, 200)));
+       },
+       [&](CGXGridCore* g) { return std::to_string(standardColour(g)); }},
+  };
+  for (const auto& c : cases) {
+    LoggingGridWnd* g = MakeGrid(4, 4);
+    const std::string before = c.shown(g);
+    if (std::string(c.name) != "base style") {
+      // tables and properties are copied through the copy operator: without
+      // it nothing changes and nothing is recorded
+      GXGetDataImps().pParamCopyImp = nullptr;
+      EXPECT_FALSE(c.change(g)) << c.name;
+      EXPECT_EQ(UndoCount(g), 0) << c.name;
+      EnableGridParamCopyOperator();
+    }
+    ASSERT_TRUE(c.change(g)) << c.name;
+    const std::string after = c.shown(g);
+    EXPECT_NE(after, before) << c.name;
+    EXPECT_EQ(UndoCount(g), 1) << c.name;
+    ASSERT_TRUE(g->Undo()) << c.name;
+    EXPECT_EQ(c.shown(g), before) << c.name;
+    ASSERT_TRUE(g->Redo()) << c.name;
+    EXPECT_EQ(c.shown(g), after) << c.name;
+    ASSERT_TRUE(g->Undo()) << c.name;
+
+    g->GetParam()->m_bHonorReadOnly = TRUE;
+    g->SetReadOnly(TRUE);
+    EXPECT_FALSE(c.change(g)) << c.name;
+    EXPECT_EQ(c.shown(g), before) << c.name;
+    g->SetReadOnly(FALSE);
+  }
 }
 
 TEST_F(UndoTest, TheListKeepsTheLimitPlusOne) {

@@ -359,9 +359,14 @@ class CGXGridCore {
   CString GetValueRowCol(DWORD nRow, DWORD nCol);
   CString GetComposedValueRowCol(DWORD nRow, DWORD nCol);
   const CGXStyle& GetStandardStyle();
-  BOOL ChangeBaseStyle(WORD nId, const CGXStyle& style, int mt = 0, UINT flags = GX_UPDATENOW);
-  BOOL ChangeRowHeaderStyle(const CGXStyle& style, int mt = 0, UINT flags = GX_UPDATENOW);
-  BOOL ChangeColHeaderStyle(const CGXStyle& style, int mt = 0, UINT flags = GX_UPDATENOW);
+  virtual BOOL ChangeBaseStyle(WORD nId, const CGXStyle& style, int mt = 0, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  // The whole styles table or properties replaced by a copy of the given
+  // ones (recorded for undo); FALSE when the grid honours its read-only state
+  // and is read-only.
+  virtual BOOL ChangeStylesMap(const CGXStylesMap& map, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  virtual BOOL ChangeProperties(const CGXProperties& props, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  BOOL ChangeRowHeaderStyle(const CGXStyle& style, int mt = 0, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  BOOL ChangeColHeaderStyle(const CGXStyle& style, int mt = 0, UINT flags = GX_UPDATENOW, int ctCmd = 0);
   // the update layers of style changes: the changed part redrawn (and told
   // to the other views)
   virtual void UpdateStyleRange(const CGXCellRange& range, const CGXStyle* pStyle, int mt, int nType, UINT flags,

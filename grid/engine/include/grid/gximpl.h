@@ -354,6 +354,10 @@ class CGXAbstractCommandFactory : public CGXImplementation {
                                           CObArray* pColStyles, DWORD nRowCount, const BOOL* pHidden = nullptr) = 0;
   // takes the undo information of the move
   virtual CGXCommand* CreateMoveCellsCmd(const CGXCellRange& range, DWORD nRow, DWORD nCol, CObject* pUndoInfo) = 0;
+  // copies of the former styles table, properties or base style
+  virtual CGXCommand* CreateChangeStylesMapCmd(const CGXStylesMap& former) = 0;
+  virtual CGXCommand* CreateChangePropertiesCmd(const CGXProperties& former) = 0;
+  virtual CGXCommand* CreateChangeBaseStyleCmd(WORD nId, const CGXStyle& former, const CString& name) = 0;
   // The stored styles of the rows nFrom.. (nCount of them, nColCount columns
   // from column 0) and their row styles, before they are removed; FALSE
   // cancels the removal.  Too much to keep asks whether to go on without.
