@@ -511,9 +511,9 @@ BOOL CGXGridCore::ChangeColHeaderStyle(const CGXStyle& style, int mt, UINT flags
 BOOL CGXGridCore::ChangeStylesMap(const CGXStylesMap& map, UINT flags, int ctCmd) {
   CGXStylesMap* sm = m_pParam ? m_pParam->GetStylesMap() : nullptr;
   if (!sm || (m_pParam->m_bHonorReadOnly && IsReadOnly())) return FALSE;
-  // without the copy operator a table cannot be copied: nothing changes
-  if (&map != sm && !GXGetDataImps().pParamCopyImp) return FALSE;
   if (&map != sm) {
+    // without the copy operator a table cannot be copied: nothing changes
+    if (!GXGetDataImps().pParamCopyImp) return FALSE;
     if (IsRecording(ctCmd)) AddCommand(m_pCommandFactory->CreateChangeStylesMapCmd(*sm), ctCmd);
     *sm = map;
   }
@@ -525,8 +525,8 @@ BOOL CGXGridCore::ChangeStylesMap(const CGXStylesMap& map, UINT flags, int ctCmd
 BOOL CGXGridCore::ChangeProperties(const CGXProperties& props, UINT flags, int ctCmd) {
   CGXProperties* pp = m_pParam ? m_pParam->GetProperties() : nullptr;
   if (!pp || (m_pParam->m_bHonorReadOnly && IsReadOnly())) return FALSE;
-  if (&props != pp && !GXGetDataImps().pParamCopyImp) return FALSE;
   if (&props != pp) {
+    if (!GXGetDataImps().pParamCopyImp) return FALSE;
     if (IsRecording(ctCmd)) AddCommand(m_pCommandFactory->CreateChangePropertiesCmd(*pp), ctCmd);
     *pp = props;
   }
