@@ -60,9 +60,27 @@ LRESULT CGXDateTimeCellEditor::WindowProc(UINT message, WPARAM wParam, LPARAM lP
       m_pCell->PaintEditor(&dc);
       return 0;
     }
+    case WM_KEYUP: {
+      // a key released after a change tells the grid again that the cell
+      // is being edited
+      if (GXCellWindowKey(m_pCell->Grid(), this, message, wParam, lParam)) return 0;
+      LRESULT r = CGXBDateTimeCtrl::WindowProc(message, wParam, lParam);
+      m_pCell->NotifyModified();
+      return r;
+    }
+    case WM_LBUTTONUP: {
+      // the spin or calendar button under the mouse ends its press; the
+      // grid keeps the cell while the focus moves
+      CGXGridCore* g = m_pCell->Grid();
+      const BOOL lock = g->m_bIgnoreFocus;
+      g->m_bIgnoreFocus = TRUE;
+      LRESULT r = CGXBDateTimeCtrl::WindowProc(message, wParam, lParam);
+      g->m_bIgnoreFocus = lock;
+      m_pCell->NotifyModified();
+      return r;
+    }
     case WM_KEYDOWN:
     case WM_CHAR:
-    case WM_KEYUP:
     case WM_SYSKEYDOWN:
     case WM_SYSCHAR:
     case WM_SYSKEYUP:
@@ -278,7 +296,11 @@ void CGXDateTimeCtrl::Activate(int nField) {
 void CGXDateTimeCtrl::OnEditorChanged() {
   if (!IsInit()) return;
   Refresh();
-  if (m_bModified) m_pGrid->OnModifyCell(m_nRow, m_nCol);
+  NotifyModified();
+}
+
+void CGXDateTimeCtrl::NotifyModified() {
+  if (IsInit() && m_bModified) m_pGrid->OnModifyCell(m_nRow, m_nCol);
 }
 
 BOOL CGXDateTimeCtrl::OnValidate() {
@@ -460,6 +482,14 @@ void CGXDateTimeCtrl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const C
   BOOL current = m_pGrid->IsCurrentCell(nRow, nCol) && !pDC->IsPrinting();
   if (current && m_bActive && IsInitAt(nRow, nCol)) {
     SyncFormat(style);
+    if (IsUnderFrozenPanes(nRow, nCol, r)) {
+      // the cell lies partly under the frozen rows or columns: the window
+      // would cover them, so the fields being edited are drawn, clipped to
+      // the grid's own picture, until the cell is in view again
+      Hide();
+      DrawFields(pDC, *m_pEditor, r, style, TRUE, TRUE);
+      return;
+    }
     // the editor window over the cell paints the fields
     if (!ShowEditor(r)) DrawFields(pDC, *m_pEditor, r, style, TRUE, TRUE);
     return;

@@ -307,4 +307,98 @@ TEST_F(DateTimeCellTest, FindAndReplaceByFields) {
   EXPECT_FALSE(cell->ReplaceAll("2024", "2000", FALSE, 4, 1));
 }
 
+TEST_F(DateTimeCellTest, AnEditorUnderTheFrozenRowsLeavesThemUncovered) {
+  CGXGridWnd* g = DateGrid(20);
+  g->SetFrozenRows(2);
+  ASSERT_TRUE(g->SetCurrentCell(5, 1));
+  auto* cell = static_cast<CGXDateTimeCtrl*>(g->GetControl(5, 1));
+  g->SendMessage(WM_KEYDOWN, VK_HOME, 1);
+  g->UpdateWindow();
+  CWnd* w = cell->GetWndPtr();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->IsWindowVisible());
+  w->SendMessage(WM_CHAR, (WPARAM)'2', 1);
+  w->SendMessage(WM_CHAR, (WPARAM)'0', 1);
+  // the cell drawn across the bottom of the frozen rows (its row scrolled
+  // partly under them): the window hides and the edited fields are drawn
+  int frozen = g->GetRowHeight(0) + g->GetRowHeight(1) + g->GetRowHeight(2);
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  CBitmap bmp;
+  bmp.CreateBitmap(400, 200, 1, 32, nullptr);
+  dc.SelectObject(&bmp);
+  dc.FillSolidRect(0, 0, 400, 200, RGB(255, 255, 255));
+  CRect cellRect(0, frozen - 10, 160, frozen + 10);
+  cell->Draw(&dc, cellRect, 5, 1, g->LookupStyleRowCol(5, 1), nullptr);
+  EXPECT_FALSE(w->IsWindowVisible());
+  EXPECT_TRUE(cell->IsActive()) << "still being edited";
+  EXPECT_EQ(::GetFocus(), g->m_hWnd) << "the keys go to the grid meanwhile";
+  int ink = 0, marked = 0;
+  for (int y = cellRect.top; y < cellRect.bottom; ++y)
+    for (int x = cellRect.left; x < cellRect.right; ++x) {
+      COLORREF c = dc.GetPixel(x, y);
+      ink += GetRValue(c) < 100 && GetBValue(c) < 100;
+      marked += c == ::GetSysColor(COLOR_HIGHLIGHT);
+    }
+  EXPECT_GT(ink, 10) << "the fields are drawn in place of the window";
+  EXPECT_GT(marked, 10) << "with the current field marked";
+  // where the cell is in view again the window is back, with the focus
+  g->Invalidate();
+  g->UpdateWindow();
+  EXPECT_TRUE(w->IsWindowVisible());
+  EXPECT_EQ(::GetFocus(), w->m_hWnd);
+  EXPECT_EQ(cell->Editor().GetDisplayText(), "20.01.2024");
+  w->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+  EXPECT_EQ(g->GetValueRowCol(5, 1), Number(2024, 1, 20));
+}
+
+// A grid window that counts what its cells tell it.
+class NotedGrid : public CGXGridWnd {
+ public:
+  int modified = 0;
+  void OnModifyCell(DWORD, DWORD) override { ++modified; }
+};
+
+TEST_F(DateTimeCellTest, KeysAndClicksReleasedAfterAChangeTellTheGrid) {
+  auto* g = new NotedGrid;
+  MakeGrid(6, 3, 400, 200, g);
+  g->SetColWidth(1, 1, 160);
+  g->SetStyleRange(CGXCellRange(1, 1, 2, 1), Cell("dd.MM.yyyy", Number(2024, 1, 15)));
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  auto* cell = static_cast<CGXDateTimeCtrl*>(g->GetControl(1, 1));
+  g->SendMessage(WM_KEYDOWN, VK_HOME, 1);
+  g->UpdateWindow();
+  CWnd* w = cell->GetWndPtr();
+  ASSERT_NE(w, nullptr);
+  g->modified = 0;
+  // nothing changed yet: releasing keys and the mouse tells nothing
+  w->SendMessage(WM_KEYDOWN, VK_RIGHT, 1);
+  w->SendMessage(WM_KEYUP, VK_RIGHT, 1);
+  w->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  EXPECT_EQ(g->modified, 0);
+  // a step up changes the month (one notice), its release tells again
+  w->SendMessage(WM_KEYDOWN, VK_UP, 1);
+  EXPECT_EQ(g->modified, 1);
+  w->SendMessage(WM_KEYUP, VK_UP, 1);
+  EXPECT_EQ(g->modified, 2);
+  // a click on the spin: the change and the release
+  CRect spin;
+  for (int i = 0; i < cell->Editor().GetGadgetCount(); ++i)
+    if (cell->Editor().GetGadget(i)->m_nFieldId == GXDT_SPIN) spin = cell->Editor().GetGadget(i)->m_rect;
+  ASSERT_FALSE(spin.IsRectEmpty());
+  CPoint down(spin.CenterPoint().x, spin.bottom - 2);
+  w->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down.x, down.y));
+  EXPECT_EQ(g->modified, 3);
+  w->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(down.x, down.y));
+  EXPECT_EQ(g->modified, 4);
+  EXPECT_EQ(::GetFocus(), w->m_hWnd) << "the release keeps the cell being edited";
+  EXPECT_EQ(cell->Editor().GetDisplayText(), "15.01.2024");
+  // an inactive cell's window tells nothing
+  w->SendMessage(WM_KEYDOWN, VK_TAB, 1);
+  g->modified = 0;
+  w->SendMessage(WM_KEYUP, VK_TAB, 1);
+  EXPECT_EQ(g->modified, 0);
+}
+
 }  // namespace

@@ -126,6 +126,8 @@ class CGXDateTimeCtrl : public CGXStatic {
     m_nFindRow = m_nFindCol = 0x7FFFFFFF;
   }
   void OnEditorChanged();
+  // Tells the grid that the cell is being edited when its value changed.
+  void NotifyModified();
 
   BOOL m_bValueTextMode = TRUE;
   BOOL m_bNumbersOnly = FALSE;
