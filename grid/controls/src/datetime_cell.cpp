@@ -463,10 +463,15 @@ void CGXDateTimeCtrl::DrawFields(CDC* pDC, CGXBDateTimeCtrl& wnd, const CRect& r
     BOOL readOnly = CellIsReadOnly(style);
     for (int i = 0; i < wnd.m_nFixedCount; ++i) {
       CGXBDTGadget* g = wnd.GetGadget(i);
-      if (g->m_nFieldId == GXDT_BUTTON && (bCurrent || m_bShowButtonAlways))
-        CGXBDTButtonGadget::DrawButton(pDC, g->m_rect, FALSE);
-      if (g->m_nFieldId == GXDT_SPIN && ((bCurrent && !readOnly) || m_bShowSpinAlways))
-        CGXBDTSpinGadget::DrawSpin(pDC, g->m_rect, 0);
+      // the editor's buttons show whether they are pressed
+      if (g->m_nFieldId == GXDT_BUTTON && (bCurrent || m_bShowButtonAlways)) {
+        if (&wnd == m_pEditor.get()) g->Draw(pDC);
+        else CGXBDTButtonGadget::DrawButton(pDC, g->m_rect, FALSE);
+      }
+      if (g->m_nFieldId == GXDT_SPIN && ((bCurrent && !readOnly) || m_bShowSpinAlways)) {
+        if (&wnd == m_pEditor.get()) g->Draw(pDC);
+        else CGXBDTSpinGadget::DrawSpin(pDC, g->m_rect, 0);
+      }
     }
   }
   pDC->RestoreDC(saved);
@@ -609,7 +614,7 @@ BOOL CGXDateTimeCtrl::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT nRepCnt
   return FALSE;
 }
 
-BOOL CGXDateTimeCtrl::OnLButtonDown(UINT, CPoint pt) {
+BOOL CGXDateTimeCtrl::OnLButtonDown(UINT nFlags, CPoint pt) {
   if (!IsInit()) return FALSE;
   CRect r = GetCellRect(m_nRow, m_nCol);
   if (!r.PtInRect(pt) || r.Width() <= 1) return FALSE;
@@ -632,6 +637,12 @@ BOOL CGXDateTimeCtrl::OnLButtonDown(UINT, CPoint pt) {
   }
   if (!m_bActive && !OnStartEditing()) return FALSE;
   if (g->m_nFieldId == GXDT_SPIN) {
+    if (m_bActive && ed.GetSafeHwnd() && ed.IsWindowVisible()) {
+      // the shown editor holds the press: the field steps again while the
+      // button stays down, until it is released or the capture goes
+      ed.PressGadget(nFlags, p);
+      return TRUE;
+    }
     Activate(ed.GetCurrentGadget() >= ed.m_nFixedCount ? ed.GetCurrentGadget() : -1);
     int mid = r.Height() / 2;
     ed.OnGadgetNotify(p.y < mid ? GXDT_NOTIFY_UPBY : GXDT_NOTIFY_DOWNBY, GXDT_SPIN, 1);

@@ -293,7 +293,7 @@ CGXBDTButtonGadget::CGXBDTButtonGadget() {
 
 void CGXBDTButtonGadget::CalcSize(CDC*) { m_rect.SetRect(0, 0, ::GetSystemMetrics(SM_CXVSCROLL), -1); }
 
-void CGXBDTButtonGadget::DrawButton(CDC* pDC, const CRect& rect, BOOL bPressed) {
+void CGXBDTButtonGadget::DrawFrame(CDC* pDC, const CRect& rect, BOOL bPressed) {
   CRect r = rect;
   pDC->FillSolidRect(r, ::GetSysColor(COLOR_BTNFACE));
   if (bPressed) pDC->Draw3dRect(r, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
@@ -302,7 +302,14 @@ void CGXBDTButtonGadget::DrawButton(CDC* pDC, const CRect& rect, BOOL bPressed) 
     r.DeflateRect(1, 1);
     pDC->Draw3dRect(r, ::GetSysColor(COLOR_BTNHIGHLIGHT), ::GetSysColor(COLOR_BTNSHADOW));
   }
-  // the picture: a small calendar page with a down arrow beneath
+}
+
+void CGXBDTButtonGadget::DrawButton(CDC* pDC, const CRect& rect, BOOL bPressed) {
+  DrawFrame(pDC, rect, bPressed);
+  // the picture: a small calendar page with a down arrow beneath, inside
+  // the frame however low the button is
+  int saved = pDC->SaveDC();
+  pDC->IntersectClipRect(CRect(rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2));
   int cx = rect.left + rect.Width() / 2 + (bPressed ? 1 : 0);
   int cy = rect.top + rect.Height() / 2 + (bPressed ? 1 : 0);
   CRect page(cx - 5, cy - 5, cx + 5, cy + 2);
@@ -311,6 +318,7 @@ void CGXBDTButtonGadget::DrawButton(CDC* pDC, const CRect& rect, BOOL bPressed) 
   pDC->FillSolidRect(CRect(page.left, page.top, page.right, page.top + 2), RGB(128, 0, 0));
   for (int i = 0; i < 3; ++i)
     pDC->FillSolidRect(CRect(cx - 2 + i - 1, cy + 3 + i, cx + 3 - i - 1 + 1, cy + 4 + i), RGB(0, 0, 0));
+  pDC->RestoreDC(saved);
 }
 
 void CGXBDTButtonGadget::Draw(CDC* pDC) { DrawButton(pDC, m_rect, m_bPressed); }
@@ -366,8 +374,7 @@ void CGXBDTSpinGadget::DrawSpin(CDC* pDC, const CRect& rect, int nPressed) {
   for (int half = 1; half <= 2; ++half) {
     CRect r(rect.left, half == 1 ? rect.top : mid, rect.right, half == 1 ? mid : rect.bottom);
     BOOL pressed = nPressed == half;
-    CGXBDTButtonGadget::DrawButton(pDC, r, pressed);
-    pDC->FillSolidRect(CRect(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2), ::GetSysColor(COLOR_BTNFACE));
+    CGXBDTButtonGadget::DrawFrame(pDC, r, pressed);
     int inner = std::max(0, r.Height() - 4);
     int h = std::min(inner / 4 + 1, 4);
     int cx = r.left + r.Width() / 2 + (pressed ? 1 : 0);

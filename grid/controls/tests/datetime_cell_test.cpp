@@ -8,6 +8,7 @@
 #include <grid/gxcore.h>
 #include <grid/gxcellclip.h>
 #include <platform/clipboard.h>
+#include <platform/clock.h>
 #include <platform/locale.h>
 #include <platform/testing/offscreen.h>
 
@@ -37,6 +38,12 @@ class DateTimeCellTest : public EnglishGridTest {
     g->SetStyleRange(CGXCellRange(1, 1, rows, 1), Cell("dd.MM.yyyy", Number(2024, 1, 15)));
     EXPECT_TRUE(g->SetCurrentCell(1, 1));
     return g;
+  }
+  // Where the editor's spin lies in the editor window.
+  static CRect SpinRect(CGXDateTimeCtrl* cell) {
+    for (int i = 0; i < cell->Editor().GetGadgetCount(); ++i)
+      if (cell->Editor().GetGadget(i)->m_nFieldId == GXDT_SPIN) return cell->Editor().GetGadget(i)->m_rect;
+    return CRect();
   }
   CString Shown(CGXGridWnd* g, DWORD r, DWORD c) {
     CString s;
@@ -154,9 +161,7 @@ TEST_F(DateTimeCellTest, TheActiveCellIsAWindowOverTheCell) {
   for (char ch : std::string("20")) w->SendMessage(WM_CHAR, (WPARAM)ch, 1);
   EXPECT_EQ(cell->Editor().GetDisplayText(), "20.01.2024");
   // a click on the spin's upper half steps the current field
-  CRect spin;
-  for (int i = 0; i < cell->Editor().GetGadgetCount(); ++i)
-    if (cell->Editor().GetGadget(i)->m_nFieldId == GXDT_SPIN) spin = cell->Editor().GetGadget(i)->m_rect;
+  CRect spin = SpinRect(cell);
   ASSERT_FALSE(spin.IsRectEmpty());
   CPoint up(spin.CenterPoint().x, spin.top + 2);
   w->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(up.x, up.y));
@@ -383,9 +388,7 @@ TEST_F(DateTimeCellTest, KeysAndClicksReleasedAfterAChangeTellTheGrid) {
   w->SendMessage(WM_KEYUP, VK_UP, 1);
   EXPECT_EQ(g->modified, 2);
   // a click on the spin: the change and the release
-  CRect spin;
-  for (int i = 0; i < cell->Editor().GetGadgetCount(); ++i)
-    if (cell->Editor().GetGadget(i)->m_nFieldId == GXDT_SPIN) spin = cell->Editor().GetGadget(i)->m_rect;
+  CRect spin = SpinRect(cell);
   ASSERT_FALSE(spin.IsRectEmpty());
   CPoint down(spin.CenterPoint().x, spin.bottom - 2);
   w->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down.x, down.y));
@@ -399,6 +402,40 @@ TEST_F(DateTimeCellTest, KeysAndClicksReleasedAfterAChangeTellTheGrid) {
   g->modified = 0;
   w->SendMessage(WM_KEYUP, VK_TAB, 1);
   EXPECT_EQ(g->modified, 0);
+}
+
+TEST_F(DateTimeCellTest, TheEditorsSpinRepeatsWhileHeld) {
+  quilex::VirtualClockScope clock;
+  CGXGridWnd* g = DateGrid(2);
+  auto* cell = static_cast<CGXDateTimeCtrl*>(g->GetControl(1, 1));
+  g->SendMessage(WM_KEYDOWN, VK_HOME, 1);  // the day
+  quilex::offscreen::Pump();
+  CWnd* w = cell->GetWndPtr();
+  ASSERT_NE(w, nullptr);
+  CRect spin = SpinRect(cell);
+  ASSERT_FALSE(spin.IsRectEmpty());
+  CPoint up(spin.CenterPoint().x, spin.top + 2);
+  w->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(up.x, up.y));
+  EXPECT_EQ(cell->Editor().GetDisplayText(), "16.01.2024");
+  EXPECT_EQ(::GetCapture(), w->m_hWnd);
+  // held for 1 s: the first repeat after 500 ms, then one every 100 ms
+  auto pump = [](int ms) {
+    MSG msg;
+    for (int t = 0; t < ms; t += 50) {
+      quilex::AdvanceVirtualClock(50);
+      while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&msg);
+    }
+  };
+  pump(1000);
+  EXPECT_EQ(cell->Editor().GetDisplayText(), "22.01.2024");
+  w->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
+  EXPECT_NE(::GetCapture(), w->m_hWnd);
+  pump(500);
+  EXPECT_EQ(cell->Editor().GetDisplayText(), "22.01.2024") << "released: no more steps";
+  EXPECT_TRUE(cell->IsActive());
+  EXPECT_EQ(::GetFocus(), w->m_hWnd);
+  w->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+  EXPECT_EQ(g->GetValueRowCol(1, 1), Number(2024, 1, 22));
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ class CGXDateTimeCellEditor : public CGXBDateTimeCtrl {
   void OnChanged() override;
   void OnCalendarClosed() override;
   void LayoutGadgets() override {}
+  // A press on a gadget at pt (client coordinates) as the control takes it.
+  void PressGadget(UINT nFlags, CPoint pt) { OnLButtonDownControl(nFlags, pt); }
 
  protected:
   // paints through the cell; keys go through the grid to the cell, clicks

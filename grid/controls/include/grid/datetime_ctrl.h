@@ -164,6 +164,8 @@ class CGXBDTButtonGadget : public CGXBDTGadget {
   void OnCancelMode() override;
   // The button as drawn in a rectangle (also for inactive grid cells).
   static void DrawButton(CDC* pDC, const CRect& rect, BOOL bPressed);
+  // The button's raised (or pressed) frame filled with the button face.
+  static void DrawFrame(CDC* pDC, const CRect& rect, BOOL bPressed);
   BOOL m_bPressed = FALSE;
   BOOL m_bTracking = FALSE;
 };
