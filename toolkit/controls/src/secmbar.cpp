@@ -5,6 +5,7 @@
 
 #include <toolkit/secaux.h>
 #include <toolkit/secmsgfilter.h>
+#include <toolkit/tbarinfo.h>
 
 #include <platform/controls.h>
 #include <platform/mdi.h>
@@ -138,6 +139,13 @@ BOOL SECMenuBar::SetMenu(HMENU hMenu) {
     Invalidate();
   }
   return TRUE;
+}
+
+BOOL SECMenuBar::Create(CWnd*, LPCTSTR, DWORD, DWORD, UINT, CCreateContext*) { return FALSE; }
+
+void SECMenuBar::OnSetBarInfo(SECControlBarInfo* pInfo, CFrameWnd*) {
+  auto* ext = dynamic_cast<SECCustomToolBarInfoEx*>(pInfo->m_pExtension);
+  if (ext != nullptr && !ext->m_strTitle.IsEmpty()) SetWindowText(ext->m_strTitle);
 }
 
 SECMenuBar::~SECMenuBar() {

@@ -205,7 +205,22 @@ SECControlBarInfoEx* SECToolBarManager::CreateBarInfoEx(SECControlBarInfo* pInfo
   return SECControlBarManager::CreateBarInfoEx(pInfo);
 }
 
+namespace {
+// The frame's menu bar, made now when the frame has the menu-bar option and
+// has not made it yet; null for a frame without one.
+CControlBar* FrameMenuBar(CFrameWnd* pFrame) {
+  SECFrameMenuPlugIn* plug = nullptr;
+  if (auto* sdi = dynamic_cast<SECFrameWnd*>(pFrame)) plug = &sdi->m_menuPlugIn;
+  else if (auto* mdi = dynamic_cast<SECMDIFrameWnd*>(pFrame)) plug = &mdi->m_menuPlugIn;
+  SECMenuBarLink* link = plug != nullptr ? plug->MakeMenuBar(pFrame) : nullptr;
+  return link != nullptr ? link->GetBar() : nullptr;
+}
+}  // namespace
+
 CControlBar* SECToolBarManager::CreateBar(SECControlBarInfo* pInfo) {
+  // A saved menu bar is the frame's own, placed as the record says.
+  if (pInfo != nullptr && pInfo->m_nTypeID == SEC_BARTYPE_MENUBAR)
+    return pInfo->m_nBarID == SEC_IDW_MENUBAR && m_pFrameWnd != nullptr ? FrameMenuBar(m_pFrameWnd) : nullptr;
   if (pInfo == nullptr || pInfo->m_nTypeID != SEC_BARTYPE_TOOLBAR || m_pFrameWnd == nullptr)
     return SECControlBarManager::CreateBar(pInfo);
   // Toolbars come from ids the frame can hold: not a dock bar's, not the
@@ -268,10 +283,7 @@ void SECToolBarManager::AttachToolBars() {
 void SECToolBarManager::CreateDefaultToolBars() {
   if (m_pFrameWnd == nullptr) return;
   // the frame's menu bar, when it has one, leads the top dock bar
-  CControlBar* menuBar = nullptr;
-  if (auto* sdi = dynamic_cast<SECFrameWnd*>(m_pFrameWnd)) menuBar = sdi->GetMenuBar();
-  else if (auto* mdi = dynamic_cast<SECMDIFrameWnd*>(m_pFrameWnd)) menuBar = mdi->GetMenuBar();
-  SECDockMenuBar(m_pFrameWnd, menuBar);
+  SECDockMenuBar(m_pFrameWnd, FrameMenuBar(m_pFrameWnd));
   std::vector<std::pair<const DefaultToolBar*, SECCustomToolBar*>> made;
   for (const DefaultToolBar* d : m_defaults) {
     SECCustomToolBar* bar = CreateDefinedToolBar(*d);

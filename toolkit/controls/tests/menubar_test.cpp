@@ -600,6 +600,90 @@ TEST_F(MenuBar, FrameWithTheMenuBarOptionCarriesItsBar) {
   ::DestroyIcon(icon16);
 }
 
+// A main frame with the menu-bar option that restores its saved layout and
+// toolbars while it is being made, as the program's main frame does.
+class CLayoutMain : public SECMDIFrameWnd {
+ public:
+  explicit CLayoutMain(const char* profile) : m_profile(profile) {}
+  ~CLayoutMain() override { delete m_pMgr; }
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs) {
+    if (SECMDIFrameWnd::OnCreate(lpcs) == -1) return -1;
+    EnableDocking(CBRS_ALIGN_ANY);
+    m_pMgr = new SECToolBarManager(this);
+    m_pMgr->LoadToolBarResource(128);
+    const UINT ids[] = {32800, 32801, 0, 32802};
+    m_pMgr->DefineDefaultToolBar(59392, "File", 4, ids, CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_TOP);
+    SetControlBarManager(m_pMgr);
+    LoadBarState(m_profile);
+    m_pMgr->LoadState(m_profile);
+    return 0;
+  }
+  const char* m_profile;
+  SECToolBarManager* m_pMgr = nullptr;
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CLayoutMain, SECMDIFrameWnd)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST_F(MenuBar, SavedLayoutPutsTheMenuBarBackInItsPlace) {
+  SECRegisterFrameMenuBar();
+  auto make = [&](BOOL bMenuBar = TRUE) {
+    auto* main = new CLayoutMain("MenuBarLayout");
+    main->EnableMenuBar(bMenuBar);
+    EXPECT_TRUE(main->LoadFrame(701, WS_OVERLAPPEDWINDOW));
+    main->MoveWindow(0, 0, 520, 320);
+    main->ShowWindow(SW_SHOW);
+    main->RecalcLayout();
+    quilex::offscreen::Pump();
+    return main;
+  };
+  auto dockOf = [](CControlBar* bar) { return bar->m_pDockBar ? (int)bar->m_pDockBar->GetDlgCtrlID() : 0; };
+  CLayoutMain* main = make();
+  auto* bar = dynamic_cast<SECMDIMenuBar*>(main->GetMenuBar());
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(dockOf(bar), AFX_IDW_DOCKBAR_TOP);
+  const int buttons = bar->GetBtnCount();
+  main->DockControlBar(bar, AFX_IDW_DOCKBAR_BOTTOM);
+  main->RecalcLayout();
+  CRect was;
+  bar->GetWindowRect(&was);
+  main->SaveBarState("MenuBarLayout");
+  main->m_pMgr->SaveState("MenuBarLayout");
+  main->DestroyWindow();
+  quilex::offscreen::Pump();
+
+  main = make();
+  bar = dynamic_cast<SECMDIMenuBar*>(main->GetMenuBar());
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(dockOf(bar), AFX_IDW_DOCKBAR_BOTTOM);
+  // one menu bar, still showing the frame's menu
+  int menuBars = 0;
+  for (POSITION pos = main->m_listControlBars.GetHeadPosition(); pos != nullptr;)
+    if (static_cast<CControlBar*>(main->m_listControlBars.GetNext(pos))->GetDlgCtrlID() == SEC_IDW_MENUBAR) ++menuBars;
+  EXPECT_EQ(menuBars, 1);
+  EXPECT_EQ(bar->GetMenu(), main->GetDefaultMenu());
+  EXPECT_EQ(bar->GetBtnCount(), buttons);
+  ASSERT_NE(dynamic_cast<SECTBMenuBtn*>(bar->GetButton(0)), nullptr);
+  CRect now;
+  bar->GetWindowRect(&now);
+  EXPECT_EQ(now.TopLeft(), was.TopLeft());
+  EXPECT_EQ(now.Height(), was.Height());
+  ASSERT_NE(main->m_pMgr->FindToolBar(59392), nullptr);
+  EXPECT_EQ(dockOf(main->m_pMgr->FindToolBar(59392)), AFX_IDW_DOCKBAR_TOP);
+  main->DestroyWindow();
+  quilex::offscreen::Pump();
+
+  // a frame without the option makes no menu bar of the saved record
+  main = make(FALSE);
+  EXPECT_EQ(main->GetMenuBar(), nullptr);
+  EXPECT_EQ(main->GetControlBar(SEC_IDW_MENUBAR), nullptr);
+  EXPECT_NE(main->m_pMgr->FindToolBar(59392), nullptr);
+  app_->m_pMainWnd = frame_;
+  main->DestroyWindow();
+  quilex::offscreen::Pump();
+}
+
 }  // namespace
 
 namespace {

@@ -103,19 +103,27 @@ BOOL SECFrameMenuPlugIn::Before(UINT message, WPARAM wParam, LPARAM lParam, LRES
 void SECFrameMenuPlugIn::After(CFrameWnd* pFrame, UINT message, LRESULT result) {
   if (message != WM_CREATE || result == -1 || m_pPlugIn != nullptr) return;
   if (m_bMenuBar && g_menuBarMaker != nullptr) {
-    m_pMenuBar = g_menuBarMaker(pFrame);
-    if (m_pMenuBar == nullptr) return;
-    m_pPlugIn = m_pMenuBar->GetFeature();
-    if (m_pPlugIn == nullptr || !m_pPlugIn->PlugInTo(pFrame)) {
-      Release();
-      return;
-    }
-    if (HMENU menu = MenuBarMenu(pFrame->m_nIDHelp)) m_pMenuBar->ShowMenu(menu, pFrame->m_nIDHelp);
+    MakeMenuBar(pFrame);
     return;
   }
   if (!m_bBmpMenus || g_maker == nullptr) return;
   m_pPlugIn = g_maker(pFrame);
   if (m_pPlugIn != nullptr && !m_pPlugIn->PlugInTo(pFrame)) Release();
+}
+
+SECMenuBarLink* SECFrameMenuPlugIn::MakeMenuBar(CFrameWnd* pFrame) {
+  if (m_pPlugIn != nullptr || !m_bMenuBar || g_menuBarMaker == nullptr || pFrame == nullptr ||
+      pFrame->m_hWnd == nullptr)
+    return m_pMenuBar;
+  m_pMenuBar = g_menuBarMaker(pFrame);
+  if (m_pMenuBar == nullptr) return nullptr;
+  m_pPlugIn = m_pMenuBar->GetFeature();
+  if (m_pPlugIn == nullptr || !m_pPlugIn->PlugInTo(pFrame)) {
+    Release();
+    return nullptr;
+  }
+  if (HMENU menu = MenuBarMenu(pFrame->m_nIDHelp)) m_pMenuBar->ShowMenu(menu, pFrame->m_nIDHelp);
+  return m_pMenuBar;
 }
 
 BOOL SECFrameMenuPlugIn::PreTranslate(MSG* pMsg) {

@@ -102,6 +102,14 @@ class SECMenuBar : public SECCustomToolBar {
   HFONT GetMenuFont() const override { return GetFont(); }
   ~SECMenuBar() override;
 
+  // A menu bar is made by its frame (CreateEx); the control bar's short
+  // form, which a saved layout uses for a bar nobody makes, makes none.
+  using SECCustomToolBar::Create;
+  BOOL Create(CWnd* pParentWnd, LPCTSTR lpszWindowName, DWORD dwStyle, DWORD dwExStyle, UINT nID,
+              CCreateContext* pContext = nullptr) override;
+  // Its buttons follow its menu: a saved layout gives it only its title.
+  void OnSetBarInfo(SECControlBarInfo* pInfo, CFrameWnd* pFrameWnd) override;
+
   HMENU m_hMenu = nullptr;
   UINT m_nMenuID = 0;
   std::map<UINT, HMENU> m_mapMenus;  // menus by resource id, owned

@@ -77,6 +77,10 @@ class SECFrameMenuPlugIn {
   BOOL Before(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   // After the frame handled it (WM_CREATE makes the plug-in).
   void After(CFrameWnd* pFrame, UINT message, LRESULT result);
+  // With the menu-bar option, makes the menu bar and its feature now (once),
+  // for a frame that needs its bar before its WM_CREATE has ended (a saved
+  // layout that places it). The bar's link, or null.
+  SECMenuBarLink* MakeMenuBar(CFrameWnd* pFrame);
   BOOL PreTranslate(MSG* pMsg);
   void Release();
 
