@@ -434,6 +434,32 @@ TEST_F(ToolbarWindow, CoolPictureWithHotButton) {
   CheckPicture(frame_->m_hWnd, "toolbar_cool.png");
 }
 
+// The gripper's raised lines lie in the space the toolbar keeps for them,
+// clear of the first button: two in the usual gripper, one in the narrow one.
+TEST_F(ToolbarWindow, GripperLinesFitBeforeTheFirstButton) {
+  const struct {
+    DWORD exStyle;
+    int lines;
+  } cases[] = {{CBRS_EX_COOL | CBRS_EX_GRIPPER, 2}, {0x8000 | CBRS_EX_COOL | CBRS_EX_GRIPPER, 1}};
+  for (const auto& c : cases) {
+    Make(c.exStyle);
+    CRect first;
+    bar_->GetButtonRect(0, first);
+    CClientDC dc(bar_);
+    const int y = first.CenterPoint().y;
+    const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+    int lines = 0;
+    for (int x = 1; x < first.left; ++x)
+      if (dc.GetPixel(x, y) == light && dc.GetPixel(x - 1, y) != light) ++lines;
+    EXPECT_EQ(lines, c.lines) << std::hex << c.exStyle;
+    app_->m_pMainWnd = nullptr;  // not the end of the session
+    frame_->DestroyWindow();
+    delete bar_;
+    bar_ = nullptr;
+    quilex::offscreen::Pump();
+  }
+}
+
 TEST_F(ToolbarWindow, ClassicPicture) {
   Make(CBRS_EX_GRIPPER);
   CheckPicture(frame_->m_hWnd, "toolbar_classic.png");

@@ -565,10 +565,16 @@ void SECControlBar::DrawGripper(CDC* pDC, const CRect& rect) {
     DrawCaptionTitle(pDC, g, horz);
     return;
   }
-  // Two raised lines, 3 pixels thick (the themed gripper falls back to them).
-  for (int k : {4, 8}) {
-    if (horz) pDC->Draw3dRect(g.left + k, g.top, 3, g.Height(), secData.clrBtnHilite, secData.clrBtnShadow);
-    else pDC->Draw3dRect(g.left, g.top + k, g.Width(), 3, secData.clrBtnHilite, secData.clrBtnShadow);
+  // Two raised lines where the gripper's parts put them (the themed gripper
+  // falls back to them); a line of no thickness is left out.
+  const SECGripperInfo& gi = m_gripper;
+  const int margin = horz ? gi.m_cxLeftMargin : gi.m_cyTopMargin, gap = horz ? gi.m_cxGap : gi.m_cyGap;
+  const int thick[2] = {horz ? gi.m_cxGrip1 : gi.m_cyGrip1, horz ? gi.m_cxGrip2 : gi.m_cyGrip2};
+  const int at[2] = {margin, margin + thick[0] + gap};
+  for (int i = 0; i < 2; ++i) {
+    if (thick[i] <= 0) continue;
+    if (horz) pDC->Draw3dRect(g.left + at[i], g.top, thick[i], g.Height(), secData.clrBtnHilite, secData.clrBtnShadow);
+    else pDC->Draw3dRect(g.left, g.top + at[i], g.Width(), thick[i], secData.clrBtnHilite, secData.clrBtnShadow);
   }
 }
 
