@@ -6,6 +6,7 @@
 #include <grid/gxstate.h>
 #include <grid/gxuserattr.h>
 #include <grid/ole_cell.h>
+#include <platform/testing/offscreen.h>
 #include <platform/variant.h>
 
 #include <gtest/gtest.h>
@@ -166,6 +167,27 @@ TEST_F(OleCellTest, TheHotSpotButtonSitsTopRightAndItsClickReachesTheGrid) {
   ASSERT_TRUE(g->SetCurrentCell(2, 2));
   g->UpdateWindow();
   EXPECT_NE(dc.GetPixel(btn.x - 4, btn.y - 4) & 0xFFFFFF, face);
+}
+
+TEST_F(OleCellTest, PictureOfObjectCells) {
+  CGXGridWnd* g = MakeGrid(4, 2, 340, 100);
+  g->SetColWidth(1, 1, 190);
+  auto* cell = new CGXOlePreview(g);
+  g->RegisterControl(GX_IDS_CTRL_BROWSEARROWHEADER, cell);
+  // an object, bytes that are no object, and a cell without one; the
+  // current cell carries its button
+  CGXStyle object = WithBytes(Sample()), spoilt = WithBytes({1, 2, 3});
+  object.SetControl(GX_IDS_CTRL_BROWSEARROWHEADER);
+  spoilt.SetControl(GX_IDS_CTRL_BROWSEARROWHEADER);
+  g->SetStyleRange(CGXCellRange(1, 1), &object);
+  g->SetStyleRange(CGXCellRange(2, 1), &spoilt);
+  g->SetStyleRange(CGXCellRange(3, 1), &CGXStyle().SetControl(GX_IDS_CTRL_BROWSEARROWHEADER));
+  g->SetStyleRange(CGXCellRange(1, 2), &object);
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  g->UpdateWindow();
+  EXPECT_TRUE(
+      quilex::testing::WindowMatchesReference(m_frame->m_hWnd, std::string(QUILEX_CELLS_REF_DIR) + "/ole_cells.png"));
 }
 
 }  // namespace
