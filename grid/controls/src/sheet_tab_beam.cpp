@@ -400,6 +400,7 @@ void CGXTabBeam::TrackButton(UINT nEndMessage) {
         ::PostQuitMessage((int)msg.wParam);
         break;
       }
+      if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) break;  // the user lets go
       if (msg.message != WM_MOUSEMOVE) {  // moves are dropped: the repeat follows the pointer
         ::TranslateMessage(&msg);
         ::DispatchMessage(&msg);

@@ -228,7 +228,7 @@ TEST_F(SheetTabTest, SharedBarsFollowTheSheetThatIsShown) {
   EXPECT_FALSE(vbar->IsWindowEnabled());
 }
 
-TEST_F(SheetTabTest, LosingTheCaptureEndsAHeldButton) {
+TEST_F(SheetTabTest, LosingTheCaptureOrEscEndsAHeldButton) {
   MakeTabs();
   for (int i = 0; i < 30; ++i) Beam().InsertTab(FALSE, "Tab", nullptr, FALSE, 40, i);
   off::Pump();
@@ -239,6 +239,13 @@ TEST_F(SheetTabTest, LosingTheCaptureEndsAHeldButton) {
   EXPECT_FALSE(Beam().m_bTrackingButton);
   EXPECT_FALSE(Beam().m_bButtonDown);
   EXPECT_EQ(Beam().m_nFirstVisible, 1);
+  // nor with Esc, which ends it too
+  off::Play({{Ev::Down, fwd.x, fwd.y}, {Ev::KeyDown, 0, 0, off::Button::Left, VK_ESCAPE}});
+  EXPECT_FALSE(Beam().m_bTrackingButton);
+  EXPECT_FALSE(Beam().m_bButtonDown);
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+  EXPECT_EQ(Beam().m_nFirstVisible, 2);
+  off::Play({{Ev::KeyUp, 0, 0, off::Button::Left, VK_ESCAPE}, {Ev::Up, fwd.x, fwd.y}});
   // a tab inserted before the current one leaves the current tab current
   Beam().m_nCurrent = 3;
   Beam().InsertTab(TRUE, "New", nullptr, FALSE, 40, 0);
