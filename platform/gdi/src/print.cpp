@@ -1,6 +1,7 @@
 // Printer contexts: pages are PDF pages written with Cairo.
 #include <atomic>
 #include <cairo-pdf.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -137,7 +138,10 @@ int AbortDoc(HDC hdc) {
   if (!p) return SP_ERROR;
   if (!p->inDoc) return 1;
   CloseSurface(dc);
-  std::remove(p->output.c_str());  // an aborted job leaves no partial file
+  // An aborted job leaves no partial file; a device, pipe or link named as the
+  // output is not the job's file and stays.
+  struct stat st;
+  if (lstat(p->output.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(p->output.c_str());
   p->inDoc = p->inPage = false;
   return 1;
 }

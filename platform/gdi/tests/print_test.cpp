@@ -94,4 +94,13 @@ TEST(GdiPrint, AbortedDocumentsLeaveNoFileAndCallsOutOfOrderFail) {
   DeleteDC(dc);
   s.dpi = 5;  // unusable settings are refused
   EXPECT_EQ(quilex::CreatePdfPrinterDC(s), nullptr);
+
+  // A job printed into a device is aborted without removing the device.
+  HDC null = quilex::CreatePdfPrinterDC(quilex::PrinterSettings{});
+  ASSERT_TRUE(null);
+  DOCINFO toNull{sizeof(DOCINFO), "x", "/dev/null", nullptr, 0};
+  ASSERT_GT(StartDoc(null, &toNull), 0);
+  EXPECT_GT(AbortDoc(null), 0);
+  DeleteDC(null);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
