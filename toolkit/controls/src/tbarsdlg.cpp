@@ -1,5 +1,6 @@
 // The Customize sheet, its Toolbars and Commands pages, and the New Toolbar dialog.
 #include <toolkit/secframe.h>
+#include <toolkit/secmbar.h>
 #include <toolkit/tbarsdlg.h>
 
 #include <algorithm>
@@ -227,6 +228,8 @@ void SECToolBarsPage::OnResetOrDelete() {
     bar->RecalcButtonSizes();
     if (CFrameWnd* frame = FrameOfBar(bar)) frame->RecalcLayout(TRUE);
     bar->Invalidate();
+  } else if (auto* menuBar = dynamic_cast<SECMenuBar*>(bar)) {
+    menuBar->ResetButtons();
   } else if (id <= SEC_IDW_USER_TOOLBAR_LAST) {
     CFrameWnd* floating = bar->IsFloating() ? FrameOfBar(bar) : nullptr;
     bar->DestroyWindow();

@@ -6,6 +6,8 @@
 #include <toolkit/scxfilter.h>
 #include <toolkit/secdockfrm.h>
 #include <toolkit/tbarmgr.h>
+#include <toolkit/tbarsdlg.h>
+#include <toolkit/secres.h>
 
 #include "controls_support.h"
 
@@ -671,6 +673,29 @@ TEST_F(MenuBar, SavedLayoutPutsTheMenuBarBackInItsPlace) {
   EXPECT_EQ(now.Height(), was.Height());
   ASSERT_NE(main->m_pMgr->FindToolBar(59392), nullptr);
   EXPECT_EQ(dockOf(main->m_pMgr->FindToolBar(59392)), AFX_IDW_DOCKBAR_TOP);
+
+  // "Reset" on the Toolbars page gives the bar its menu's buttons again
+  bar->RemoveButton(0);
+  {
+    SECToolBarSheet sheet("Customize", main);
+    SECToolBarsPage page;
+    page.SetManager(main->m_pMgr);
+    sheet.AddPage(&page);
+    ASSERT_TRUE(sheet.Create(main));
+    quilex::offscreen::Pump();
+    CCheckListBox& list = page.m_toolbarList;
+    for (int i = 0; i < list.GetCount(); ++i)
+      if (list.GetItemData(i) == SEC_IDW_MENUBAR) list.SetCurSel(i);
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEC_TOOLBAR_LIST, LBN_SELCHANGE), (LPARAM)list.m_hWnd);
+    CString text;
+    page.GetDlgItemText(IDC_SEC_RESET, text);
+    EXPECT_EQ(std::string(text), "&Reset");
+    EXPECT_FALSE(page.GetDlgItem(IDC_SEC_NAME)->IsWindowEnabled());
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEC_RESET, BN_CLICKED), (LPARAM)page.GetDlgItem(IDC_SEC_RESET)->m_hWnd);
+    EXPECT_EQ(bar->GetBtnCount(), buttons);
+    sheet.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    quilex::offscreen::Pump();
+  }
   main->DestroyWindow();
   quilex::offscreen::Pump();
 

@@ -109,6 +109,9 @@ class SECMenuBar : public SECCustomToolBar {
               CCreateContext* pContext = nullptr) override;
   // Its buttons follow its menu: a saved layout gives it only its title.
   void OnSetBarInfo(SECControlBarInfo* pInfo, CFrameWnd* pFrameWnd) override;
+  // "Reset" of the Toolbars page: the buttons of its menu again, whatever
+  // customisation did to them.
+  virtual void ResetButtons() { SetMenu(m_hMenu); }
 
   HMENU m_hMenu = nullptr;
   UINT m_nMenuID = 0;
@@ -177,6 +180,10 @@ class SECMDIMenuBar : public SECMenuBar {
   CMDIChildWnd* GetMaximizedChild() const;
   // Adds or removes the icon and caption buttons to match the active child.
   virtual void UpdateMaxChildButtons();
+  void ResetButtons() override {
+    SECMenuBar::ResetButtons();
+    UpdateMaxChildButtons();
+  }
   BOOL HasMaxChildButtons() const;
   void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
   // Laid out as any toolbar; docked across, the caption buttons go to the
