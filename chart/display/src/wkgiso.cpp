@@ -5,6 +5,7 @@
 #include <chart/wkgraph.h>
 
 #include <algorithm>
+#include <climits>
 #include <cfloat>
 #include <cmath>
 #include <optional>
@@ -15,22 +16,118 @@
 using namespace wkgrender;
 
 namespace {
-// The parts of box a outside box b (at most four, each [l, r) x [t, b)).
-int BoxMinusBox(const RECT& a, const RECT& b, RECT* out) {
-  RECT m{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-  if (m.left >= m.right || m.top >= m.bottom) {
-    out[0] = a;
-    return 1;
+// What drawing later in a sequence repaints, kept per column of pixels as
+// one run of rows [top, bottom) per cover class (the union of everything
+// added where the runs touch; where they do not, the longer run).  Slot 0
+// holds what is repainted whatever lay there; slot 1 + h adds what see-through
+// hatch h repaints over its own pixels.  The runs only ever understate what is
+// covered, so what they call covered is.
+class ColumnCover {
+ public:
+  void Reset(int left, int right) {
+    left_ = left, right_ = std::max(left, right);
+    slots_ = 1;
+    std::fill(std::begin(slotOf_), std::end(slotOf_), -1);
+    slotOf_[0] = 0;
+    runs_.assign(Width(), Run{});
   }
-  int n = 0;
-  auto add = [&](LONG l, LONG t, LONG r, LONG bt) {
-    if (l < r && t < bt) out[n++] = RECT{l, t, r, bt};
+  // The slot of cover class c (0, or 1 + hatch), made on first use; -1 for
+  // fills that repaint nothing for certain.
+  int Slot(int c) {
+    if (c < 0 || c >= kClasses) return -1;
+    if (slotOf_[c] < 0) {
+      slotOf_[c] = slots_++;
+      // A new slot starts with everything every class repaints.
+      runs_.resize((size_t)slots_ * Width());
+      std::copy(runs_.begin(), runs_.begin() + Width(), runs_.end() - Width());
+    }
+    return slotOf_[c];
+  }
+  // Adds box [l, r) x [t, b), repainted by a fill of cover class c.
+  void Add(int c, const RECT& box) {
+    int s = Slot(c);
+    if (s < 0 || box.top >= box.bottom) return;
+    if (s == 0)
+      for (int k = 0; k < slots_; ++k) AddTo(k, box);
+    else AddTo(s, box);
+  }
+  // Whether every pixel of [l, r) x [t, b) is repainted for a fill of class c.
+  bool Covers(int c, const RECT& box) const {
+    int s = SlotToRead(c);
+    if (s < 0 || box.left < left_ || box.right > right_) return false;
+    const Run* run = &runs_[(size_t)s * Width() + (box.left - left_)];
+    for (int x = box.left; x < box.right; ++x, ++run)
+      if (run->top > box.top || run->bottom < box.bottom) return false;
+    return true;
+  }
+  // The pixels of box that are not repainted for a fill of class c, as boxes
+  // appended to out.
+  void Uncovered(int c, const RECT& box, std::vector<RECT>& out) const {
+    int s = SlotToRead(c);
+    RECT open[2] = {{0, 0, 0, 0}, {0, 0, 0, 0}};
+    auto piece = [&](int k, int x, int t, int b) {
+      RECT& o = open[k];
+      if (t >= b) return;
+      if (o.right == x && o.top == t && o.bottom == b && o.left < o.right) {
+        ++o.right;
+        return;
+      }
+      if (o.left < o.right) out.push_back(o);
+      o = RECT{x, t, x + 1, b};
+    };
+    for (int x = box.left; x < box.right; ++x) {
+      if (s < 0 || x < left_ || x >= right_) {
+        piece(0, x, box.top, box.bottom);
+        continue;
+      }
+      const Run& run = runs_[(size_t)s * Width() + (x - left_)];
+      if (run.top >= run.bottom) {
+        piece(0, x, box.top, box.bottom);
+        continue;
+      }
+      piece(0, x, box.top, std::min(box.bottom, run.top));
+      piece(1, x, std::max(box.top, run.bottom), box.bottom);
+    }
+    for (const RECT& o : open)
+      if (o.left < o.right) out.push_back(o);
+  }
+
+ private:
+  static constexpr int kClasses = 9;
+  struct Run {
+    int top = 0, bottom = 0;
   };
-  add(a.left, a.top, a.right, m.top);
-  add(a.left, m.bottom, a.right, a.bottom);
-  add(a.left, m.top, m.left, m.bottom);
-  add(m.right, m.top, a.right, m.bottom);
-  return n;
+  size_t Width() const { return (size_t)(right_ - left_); }
+  // A class without a slot of its own is covered by what every class is.
+  int SlotToRead(int c) const { return c < 0 || c >= kClasses ? -1 : slotOf_[c] >= 0 ? slotOf_[c] : 0; }
+  void AddTo(int s, const RECT& box) {
+    int l = std::max<int>(box.left, left_), r = std::min<int>(box.right, right_);
+    Run* run = runs_.data() + (size_t)s * Width();
+    for (int x = l; x < r; ++x) {
+      Run& u = run[x - left_];
+      if (u.top >= u.bottom || (box.top <= u.bottom && u.top <= box.bottom)) {
+        u = u.top >= u.bottom ? Run{(int)box.top, (int)box.bottom}
+                              : Run{std::min<int>(u.top, box.top), std::max<int>(u.bottom, box.bottom)};
+      } else if (box.bottom - box.top > u.bottom - u.top) {
+        u = Run{(int)box.top, (int)box.bottom};
+      }
+    }
+  }
+  int left_ = 0, right_ = 0, slots_ = 1;
+  int slotOf_[kClasses] = {};
+  std::vector<Run> runs_;
+};
+
+// The pixels an outline of one-pixel lines through pts (and a fill inside
+// them) may touch: [l, r) x [t, b).
+RECT PixelBounds(const POINT* pts, int count) {
+  RECT b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+  for (int i = 1; i < count; ++i) {
+    b.left = std::min(b.left, pts[i].x), b.right = std::max(b.right, pts[i].x);
+    b.top = std::min(b.top, pts[i].y), b.bottom = std::max(b.bottom, pts[i].y);
+  }
+  ++b.right, ++b.bottom;
+  return b;
 }
 }  // namespace
 
@@ -161,6 +258,85 @@ WKGraphDisplay::IsoFrame WKGraphDisplay::MakeIsoFrame(bool area) {
   return f;
 }
 
+namespace {
+// One iso bar as drawn: its front face and its side and top faces towards
+// the back wall, and what the visibility pass leaves of them.
+struct IsoBar {
+  POINT f[5], sd[5], tf[5];
+  WKGraphStyle* st;
+  int group, index;
+  bool newRun;  // the first bar of a run of faces in one style (objects selected once)
+  bool sideFill = true, sideFrame = true, topFill = true, topFrame = true, frontFrame = true;
+  int piece0 = 0, pieces = -1;  // the front fill's boxes in the pool; -1: the whole face
+};
+
+// The pixels a front face's fill covers: [l, r) x [t, b).
+RECT FrontFillBox(const POINT* f) {
+  return RECT{std::min(f[0].x, f[2].x), std::min(f[0].y, f[2].y), std::max(f[0].x, f[2].x), std::max(f[0].y, f[2].y)};
+}
+
+// Faces are drawn back to front.  Walking them front to back, each part that
+// faces drawn later repaint whole is left out: a fill where later fills of
+// its cover class repaint it, an outline where later fills repaint every
+// pixel.  Shaded faces mix their pattern into what lies beneath, so with them
+// only front fills are cut.  A styled outline carries its pattern on to the
+// next outline unless a fill comes between, so it is left out only when that
+// next outline starts afresh or is left out too.  `columns` spans the bars'
+// pixels; `back` is how far the back face lies from the front (dx, -dy).
+void HideCoveredFaces(WKGraphDisplay* d, std::vector<IsoBar>& bars, std::vector<RECT>& pieces, bool shade, POINT back,
+                      std::pair<int, int> columns) {
+  thread_local ColumnCover cover;
+  cover.Reset(columns.first, columns.second);
+  bool carried = false;  // an outline drawn later continues the pattern of the one met next
+  std::optional<WKGFaceRun> traits;
+  int cls = -1;
+  bool frames = false;
+  auto frame = [&](const POINT* pts) {
+    bool skip = frames && (traits->SolidFrames() || !carried) && cover.Covers(0, PixelBounds(pts, 5));
+    if (!skip) carried = true;
+    return !skip;
+  };
+  auto fill = [&](POINT* pts) {
+    if (traits->Restarts(pts, 5)) carried = false;
+    return shade || !cover.Covers(cls, PixelBounds(pts, 5));
+  };
+  for (size_t k = bars.size(); k-- > 0;) {
+    IsoBar& b = bars[k];
+    if (k + 1 == bars.size() || bars[k + 1].newRun) {
+      // The last bar of a run: the next run selects its own objects.
+      carried = false;
+      d->m_nColorIndex = b.group;
+      traits.reset();
+      traits.emplace(d, b.st);
+      cls = d->FillCoverClass(b.st);
+      frames = !shade && traits->OnePixelFrames();
+    }
+    b.frontFrame = frame(b.f);
+    RECT front = FrontFillBox(b.f);
+    if (cls >= 0) {
+      b.piece0 = (int)pieces.size();
+      cover.Uncovered(cls, front, pieces);
+      b.pieces = (int)pieces.size() - b.piece0;
+      if (b.pieces == 1 && EqualRect(&pieces.back(), &front)) {
+        pieces.pop_back();
+        b.pieces = -1;
+      }
+    }
+    if (traits->Restarts(b.f, 5)) carried = false;
+    b.topFrame = frame(b.tf);
+    b.topFill = fill(b.tf);
+    b.sideFrame = frame(b.sd);
+    b.sideFill = fill(b.sd);
+    // What this bar repaints for the faces behind it: its front face, and
+    // unless shaded faces mix with what lies beneath, its back face, which
+    // its front, side and top faces and their outlines cover whole.
+    cover.Add(cls, front);
+    if (!shade && traits->OpaqueFrames())
+      cover.Add(cls, RECT{front.left + back.x, front.top + back.y, front.right + back.x, front.bottom + back.y});
+  }
+}
+}  // namespace
+
 void WKGraphDisplay::DrawIsoBar() {
   if (HasNothingToPlot()) {
     DrawNoData();
@@ -179,96 +355,77 @@ void WKGraphDisplay::DrawIsoBar() {
   const auto& order = fr.order;
   bool record = m_pGraph->GetRecordHitAreas();
   bool shade = Options() & WKG_OPT_PATTERN_FACES;
-  // Where the next bar's front face repaints the front face of the bar behind
-  // it, that part need not be filled first (same pixels, less writing).
   CDC* dc = m_pGraph->m_pDC ? m_pGraph->m_pDC : m_pDC;
-  bool mayHide = dc && !dc->IsPrinting() && dc->GetMapMode() == MM_TEXT;
-  struct Bar {
-    WKGraphData* item = nullptr;
-    double level = 0;
-    bool ok = false;
-  };
-  std::vector<Bar> bars;
-  struct Faces {
-    POINT f[5], sd[5], tf[5];
-  };
-  auto faces = [&](size_t i, int j, double level) {
-    double h = level - base;
-    int cc = T((j + 1) * Q);
-    int y0 = bk.bottom + T((j + 1) * S);
-    int tp = T(y0 - h * ppu);
-    int q = T(Q), s = T(S), pw = T(P);
-    // The front face and the side and top faces towards the back wall; the
-    // left-receding family is the mirror image around the front right corner.
-    int x0 = rightFam ? T(i * P + bk.left - cc) : T(cc + bk.right - i * P) - pw;
-    int xs = rightFam ? x0 + pw : x0, dq = rightFam ? q : -q;
-    int xo = rightFam ? x0 : x0 + pw;
-    return Faces{{{x0, y0}, {x0 + pw, y0}, {x0 + pw, tp}, {x0, tp}, {x0, y0}},
-                 {{xs, y0}, {xs, tp}, {xs + dq, tp - s}, {xs + dq, y0 - s}, {xs, y0}},
-                 {{xs, tp}, {xs + dq, tp - s}, {xo + dq, tp - s}, {xo, tp}, {xs, tp}}};
-  };
-  // The pixels a front face's fill covers: [l, r) x [t, b).
-  auto fillBox = [](const POINT* f) {
-    return RECT{std::min(f[0].x, f[2].x), std::min(f[0].y, f[2].y), std::max(f[0].x, f[2].x), std::max(f[0].y, f[2].y)};
-  };
-  std::optional<WKGFaceRun> run;
+  int q = T(Q), s = T(S), pw = T(P), dq = rightFam ? q : -q;
+  thread_local std::vector<IsoBar> bars;
+  thread_local std::vector<RECT> pieces;
+  bars.clear();
+  pieces.clear();
+  int minX = INT_MAX, maxX = INT_MIN;
   for (size_t i = 0; i < order.size(); ++i) {
     int g = order[i].second;
-    m_nColorIndex = g;
     int count = ClampedCount(g);
-    bars.assign(std::max(count, 0), Bar{});
-    for (int j = 0; j < count; ++j)
-      bars[j].ok = ItemLevel(m_nFirstIndexUsed + j, g, log, base, &bars[j].item, &bars[j].level);
+    WKGraphStyle* prev = nullptr;
     for (int j = 0; j < count; ++j) {
-      if (!bars[j].ok) continue;
-      int index = m_nFirstIndexUsed + j;
-      Faces fs = faces(i, j, bars[j].level);
-      WKGraphStyle* st = ItemStyle(bars[j].item, g);
-      // What the next bar repaints of this front face: its own front face
-      // and, unless shaded faces mix with what lies beneath, its back face,
-      // which its front, side and top faces cover whole.
-      RECT cover[2];
-      int covers = 0;
-      if (mayHide && j + 1 < count && bars[j + 1].ok) {
-        Faces next = faces(i, j + 1, bars[j + 1].level);
-        RECT nb = fillBox(next.f);
-        if (nb.left < nb.right && nb.top < nb.bottom && FillRepaints(ItemStyle(bars[j + 1].item, g), st)) {
-          cover[covers++] = nb;
-          int dq = rightFam ? T(Q) : -T(Q), s = T(S);
-          if (!shade) cover[covers++] = RECT{nb.left + dq, nb.top - s, nb.right + dq, nb.bottom - s};
-        }
-      }
-      struct Face {
-        POINT* pts;
-        UINT pattern;
-        int rop;
-      } list[3] = {{fs.sd, 0, 0}, {fs.tf, 21558, R2_MERGEPEN}, {fs.f, 21559, R2_MASKPEN}};
-      // One run of faces for each style met in a row (the objects are
-      // selected once).
-      if (!run || run->Style() != st) {
-        run.reset();
-        run.emplace(this, st);
-      }
-      for (auto& fc : list) {
-        AddFace(fc.pts, g, index);
-        if (record) m_pGraph->AddHitPolygon(fc.pts, 5, g, index);
-        bool overlay = shade && fc.pattern;
-        if (fc.pts == fs.f && covers) {
-          RECT pieces[4], rest[16];
-          int n = BoxMinusBox(fillBox(fs.f), cover[0], pieces), left = 0;
-          for (int k = 0; k < n; ++k)
-            left += covers > 1 ? BoxMinusBox(pieces[k], cover[1], rest + left) : (rest[left] = pieces[k], 1);
-          run->FillBoxes(rest, left);
-        } else if (!overlay) {
-          run->FillAndFrame(fc.pts, 5);
-          continue;
-        } else {
-          run->Fill(fc.pts, 5);
-        }
-        if (overlay) OverlayFacePattern(fc.pts, 5, fc.pattern, fc.rop);
-        run->Frame(fc.pts, 5);
-      }
+      WKGraphData* item;
+      double level;
+      if (!ItemLevel(m_nFirstIndexUsed + j, g, log, base, &item, &level)) continue;
+      double h = level - base;
+      int cc = T((j + 1) * Q);
+      int y0 = bk.bottom + T((j + 1) * S);
+      int tp = T(y0 - h * ppu);
+      // The left-receding family is the mirror image around the front
+      // right corner.
+      int x0 = rightFam ? T(i * P + bk.left - cc) : T(cc + bk.right - i * P) - pw;
+      int xs = rightFam ? x0 + pw : x0, xo = rightFam ? x0 : x0 + pw;
+      IsoBar b{{{x0, y0}, {x0 + pw, y0}, {x0 + pw, tp}, {x0, tp}, {x0, y0}},
+               {{xs, y0}, {xs, tp}, {xs + dq, tp - s}, {xs + dq, y0 - s}, {xs, y0}},
+               {{xs, tp}, {xs + dq, tp - s}, {xo + dq, tp - s}, {xo, tp}, {xs, tp}},
+               ItemStyle(item, g),
+               g,
+               m_nFirstIndexUsed + j,
+               false};
+      b.newRun = !prev || b.st != prev;
+      prev = b.st;
+      minX = std::min({minX, x0, xs + dq}), maxX = std::max({maxX, x0 + pw, xs + dq});
+      bars.push_back(b);
     }
-    run.reset();
   }
+  if (dc && !dc->IsPrinting() && dc->GetMapMode() == MM_TEXT && !bars.empty()) {
+    RECT clip;
+    dc->GetClipBox(&clip);
+    HideCoveredFaces(this, bars, pieces, shade, POINT{dq, -s},
+                     {std::max<int>(minX, clip.left), std::min<int>(maxX + 1, clip.right)});
+  }
+  std::optional<WKGFaceRun> run;
+  for (IsoBar& b : bars) {
+    if (b.newRun) {
+      run.reset();
+      m_nColorIndex = b.group;
+      run.emplace(this, b.st);
+    }
+    struct Face {
+      POINT* pts;
+      UINT pattern;
+      int rop;
+      bool fill, frame;
+    } list[3] = {{b.sd, 0, 0, b.sideFill, b.sideFrame},
+                 {b.tf, 21558, R2_MERGEPEN, b.topFill, b.topFrame},
+                 {b.f, 21559, R2_MASKPEN, b.pieces < 0, b.frontFrame}};
+    for (auto& fc : list) {
+      AddFace(fc.pts, b.group, b.index);
+      if (record) m_pGraph->AddHitPolygon(fc.pts, 5, b.group, b.index);
+      bool overlay = shade && fc.pattern;
+      if (!overlay && fc.fill && fc.frame) {
+        run->FillAndFrame(fc.pts, 5);
+        continue;
+      }
+      if (fc.fill) run->Fill(fc.pts, 5);
+      else if (fc.pts == b.f && b.pieces > 0) run->FillBoxes(pieces.data() + b.piece0, b.pieces);
+      else run->SkipFill(fc.pts, 5);
+      if (overlay) OverlayFacePattern(fc.pts, 5, fc.pattern, fc.rop);
+      if (fc.frame) run->Frame(fc.pts, 5);
+    }
+  }
+  run.reset();
 }

@@ -509,23 +509,27 @@ TEST(ChartDisplay, HitAreasFollowTheLastDrawing) {
   EXPECT_EQ(hit->GetIndex(), 1);
 }
 
-// Iso bars leave out the parts of a front face that the next bar paints over
-// (its front face, and its back face within its front, side and top faces);
-// the picture is the one of drawing every face whole (which an identity
-// mapping other than MM_TEXT still does): hatched and solid index brushes,
-// solid item styles, a missing item and bars of equal height, in both
-// families and with bars a few pixels deep as well as crowded ones.
+// Iso bars leave out what bars drawn later paint over (their front faces,
+// and their back faces within their front, side and top faces): parts of
+// fills, and outlines and whole faces; the picture is the one of drawing
+// every face whole (which an identity mapping other than MM_TEXT still
+// does): hatched and solid index brushes with every pen style, see-through
+// and opaque, solid item styles, a missing item and bars of equal height, in
+// both families and with bars a few pixels deep as well as crowded ones.
 TEST(ChartDisplay, IsoBarsSkipOnlyWhatLaterFacesRepaint) {
   struct Case {
     unsigned axis;
     int groups, indices;
-  } cases[] = {
-      {WKG_AX_STAGE_SW, 20, 24}, {WKG_AX_STAGE_SE, 20, 24}, {WKG_AX_STAGE_SW, 12, 170}, {WKG_AX_STAGE_SE, 7, 130}};
+  } cases[] = {{WKG_AX_STAGE_SW, 20, 24}, {WKG_AX_STAGE_SE, 20, 24}, {WKG_AX_STAGE_SW, 12, 170},
+               {WKG_AX_STAGE_SE, 7, 130}, {WKG_AX_STAGE_SW, 64, 90}, {WKG_AX_STAGE_SE, 64, 40},
+               {WKG_AX_STAGE_SW, 30, 400}};
   for (const Case& c : cases)
-    for (bool shade : {false, true}) {
+    for (int mode : {0, 1, 2}) {
+      bool shade = mode == 1, seeThrough = mode == 2;
       std::string pictures[2];
       for (int whole = 0; whole < 2; ++whole) {
         Fixture iso(WKG_GT_ISO_BAR, c.axis, 600, 400);
+        if (seeThrough) iso.canvas.dc.SetBkMode(TRANSPARENT);
         iso.display->m_style.m_nOptions |= WKG_OPT_KEEP_ORDER;
         if (shade) iso.display->m_style.m_nOptions |= WKG_OPT_PATTERN_FACES;
         for (int g = 0; g < c.groups; ++g)
@@ -550,6 +554,6 @@ TEST(ChartDisplay, IsoBarsSkipOnlyWhatLaterFacesRepaint) {
                                (size_t)cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
       }
       EXPECT_TRUE(pictures[0] == pictures[1])
-          << "axis " << c.axis << " groups " << c.groups << " indices " << c.indices << " shaded " << shade;
+          << "axis " << c.axis << " groups " << c.groups << " indices " << c.indices << " mode " << mode;
     }
 }

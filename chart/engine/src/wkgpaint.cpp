@@ -300,17 +300,18 @@ void WKGraphComponent::FillPolygon(POINT* points, int count, WKGraphStyle* style
   m_pGraph->PopClip();
 }
 
-bool WKGraphComponent::FillRepaints(WKGraphStyle* later, WKGraphStyle* earlier) {
+int WKGraphComponent::FillCoverClass(WKGraphStyle* style) {
   CDC* dc = PaintDC(this);
-  if (!dc || dc->IsPrinting() || dc->GetROP2() != R2_COPYPEN) return false;
-  int k = FillKindOf(later, 0);
-  if (k == 0x100) return true;
-  if (k != 1) return false;
+  if (!dc || dc->IsPrinting() || dc->GetROP2() != R2_COPYPEN) return -1;
+  int k = FillKindOf(style, 0);
+  if (k == 0x100) return 0;
+  if (k != 1) return -1;
   int colors = m_pGraph ? m_pGraph->GetColorCount() : 16;
   // The index brush is hatched past the first sixteen colours (SelectIndexBrush);
   // a see-through hatch repaints only what the same hatch painted.
   bool hatched = (colors == 16 || colors <= 0) && m_nColorIndex > 15 && ((m_nColorIndex >> 4) & 7) != 0;
-  return !hatched || dc->GetBkMode() == OPAQUE || FillKindOf(earlier, 0) == 1;
+  if (!hatched || dc->GetBkMode() == OPAQUE) return 0;
+  return 1 + ((m_nColorIndex >> 4) & 7);
 }
 
 void WKGraphComponent::FramePolyline(POINT* points, int count, WKGraphStyle* style, int kind) {
@@ -361,7 +362,10 @@ WKGFaceRun::WKGFaceRun(WKGraphComponent* owner, WKGraphStyle* style) : m_owner(o
   if (!p || !p->GetSafeHandle()) return;
   m_pen = p->GetSafeHandle();
   bool solid = pen != 1 || g_wkgIndexPenStyles[(owner->m_nColorIndex >> 3) & 7] == PS_SOLID;
-  m_boxFrames = solid && (style->m_nLineWidth <= 0 || style->m_nLineWidth == 1);
+  m_onePixel = style->m_nLineWidth <= 0 || style->m_nLineWidth == 1;
+  m_solidPen = solid;
+  m_opaqueGaps = m_dc->GetBkMode() == OPAQUE;
+  m_boxFrames = solid && m_onePixel;
   m_lineColor = pen == 1 ? g_wkgIndexPalette[owner->m_nColorIndex & 15] : pen == 2 ? 0 : style->m_crLine;
   m_fillKind = fill;
   m_plain = true;
@@ -456,6 +460,16 @@ void WKGFaceRun::FillAndFrame(POINT* pts, int count) {
   }
   Fill(pts, count);
   Frame(pts, count);
+}
+
+bool WKGFaceRun::Restarts(const POINT* pts, int count) const {
+  // Only the run's own fills turn the pen off; a box without area never does.
+  RECT b;
+  return m_plain && pts && count > 0 && !(AxisBox(pts, count, &b) && (b.left == b.right || b.top == b.bottom));
+}
+
+void WKGFaceRun::SkipFill(POINT* pts, int count) {
+  if (Restarts(pts, count) && Begin()) UsePen(false);
 }
 
 void WKGFaceRun::FillBoxes(const RECT* boxes, int count) {

@@ -106,11 +106,13 @@ class WKGraphComponent : public CObject {
   virtual void Draw(CDC* dc, CWnd* wnd);
   virtual void FillPolygon(POINT* points, int count, WKGraphStyle* style, int kind);
   virtual void FramePolyline(POINT* points, int count, WKGraphStyle* style, int kind);
-  // Whether a FillPolygon in style `later` leaves the pixels it covers as if
-  // an earlier FillPolygon in style `earlier` had not painted them: a solid
-  // or opaquely hatched brush, or the same see-through hatch, in the copy mix
-  // on a screen or picture (the colour index being the component's current one).
-  bool FillRepaints(WKGraphStyle* later, WKGraphStyle* earlier);
+  // Which pixels a FillPolygon in `style` repaints whatever lay beneath, in
+  // the copy mix on a screen or picture (the colour index being the
+  // component's current one): 0 every pixel it covers (a solid or opaquely
+  // hatched brush), 1 + h the pixels of see-through hatch h, -1 unknown
+  // (other fills, mixes and targets).  A fill of class 0, or of the same
+  // class, repaints everything an earlier fill of class c painted within it.
+  int FillCoverClass(WKGraphStyle* style);
   virtual void FrameRegion(CRgn* region, WKGraphStyle* style, int, int kind);
   virtual void FillRegion(CRgn* region, WKGraphStyle* style, int, int kind);
   virtual void InvalidateArea(CWnd* wnd);
@@ -282,6 +284,19 @@ class WKGFaceRun {
   void FillAndFrame(POINT* pts, int count);
   // Fills boxes ([left, right) x [top, bottom) each) as Fill fills them.
   void FillBoxes(const RECT* boxes, int count);
+  // Leaves out a Fill whose pixels later drawing repaints, leaving the pen as
+  // the Fill would (a styled outline drawn next starts its pattern afresh).
+  void SkipFill(POINT* pts, int count);
+  // Whether a Fill of pts (or SkipFill) starts the next outline's pattern afresh.
+  bool Restarts(const POINT* pts, int count) const;
+  // Whether the run draws through its own calls (plain fill and pen) with
+  // one-pixel outlines, every outline starting its pattern afresh after a
+  // fill; whether the pen is solid (no pattern to carry from one outline to
+  // the next); whether each outline paints every pixel along it (solid, or
+  // styled with the gaps in the opaque background).
+  bool OnePixelFrames() const { return m_plain && m_onePixel; }
+  bool SolidFrames() const { return m_solidPen; }
+  bool OpaqueFrames() const { return m_plain && (m_solidPen || m_opaqueGaps); }
 
  private:
   bool Begin();
@@ -291,6 +306,7 @@ class WKGFaceRun {
   CDC* m_dc = nullptr;
   int m_fillKind = 0, m_oldFillMode = 0;
   bool m_plain = false, m_penOn = false, m_boxFrames = false, m_begun = false;
+  bool m_onePixel = false, m_solidPen = false, m_opaqueGaps = false;
   COLORREF m_lineColor = 0;
   HGDIOBJ m_pen = nullptr, m_brush = nullptr, m_oldPen = nullptr, m_oldBrush = nullptr;
   CBrush m_solid;
