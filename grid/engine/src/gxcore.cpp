@@ -536,12 +536,15 @@ BOOL CGXGridCore::ChangeProperties(const CGXProperties& props, UINT flags, int c
 }
 
 void CGXGridCore::FreeObjectCache() {
-  // the kept DC lets go of a cached font before it is deleted
-  if (m_pGridDC && m_hOldGridFont) m_pGridDC->SelectObject(m_hOldGridFont);
-  m_hOldGridFont = nullptr;
-  m_mapFonts.clear();
-  m_mapBrushes.clear();
-  m_mapPens.clear();
+  if (m_bLockObjectCache) return;
+  if (!m_bKeepGDIObjects) {
+    // the kept DC lets go of a cached font before it is deleted
+    if (m_pGridDC && m_hOldGridFont) m_pGridDC->SelectObject(m_hOldGridFont);
+    m_hOldGridFont = nullptr;
+    m_mapFonts.clear();
+    m_mapBrushes.clear();
+    m_mapPens.clear();
+  }
   ClearStyleCache();
 }
 
@@ -559,7 +562,7 @@ CFont* CGXGridCore::LookupFont(const CGXFont& font) {
   return slot.get();
 }
 
-static COLORREF ResolveColor(COLORREF c) {
+COLORREF CGXGridCore::ResolveSysColor(COLORREF c) {
   BYTE top = BYTE(c >> 24);
   if (top >= 0x41 && top <= 0xFE) return ::GetSysColor(254 - top);
   return c & 0xFFFFFF;
@@ -572,7 +575,7 @@ CBrush* CGXGridCore::LookupBrush(const CGXBrush& brush) {
   if (!slot->m_hObject) {
     LOGBRUSH lb{};
     brush.GetLogBrush(lb);
-    lb.lbColor = ResolveColor(brush.GetColor());
+    lb.lbColor = ResolveSysColor(brush.GetColor());
     if (lb.lbStyle != BS_SOLID && lb.lbStyle != BS_HATCHED && lb.lbStyle != BS_NULL) lb.lbStyle = BS_SOLID;
     slot->CreateBrushIndirect(&lb);
   }
@@ -587,7 +590,7 @@ CPen* CGXGridCore::LookupPen(const CGXPen& pen) {
     LOGPEN lp{};
     pen.GetLogPen(lp);
     int width = (int)pen.GetWidth();
-    slot->CreatePen((int)(pen.GetStyle() & 7), width < 1 ? 1 : width, ResolveColor(pen.GetColor()));
+    slot->CreatePen((int)(pen.GetStyle() & 7), width < 1 ? 1 : width, ResolveSysColor(pen.GetColor()));
   }
   return slot.get();
 }
@@ -618,6 +621,20 @@ void CGXGridCore::GetFontMetrics(CDC* pDC, int& dxWidth, int& dyHeight) {
   pDC->GetTextMetrics(&tm);
   dyHeight = tm.tmHeight + tm.tmExternalLeading;
   dxWidth = ((tm.tmPitchAndFamily & 1) ? 3 : 2) * tm.tmAveCharWidth / 2;
+}
+
+void CGXGridCore::UpdatePrintFontMetrics(CDC* pDC) {
+  const CGXStyle& standard = GetStandardStyle();
+  if (!pDC || !standard.Has(CGXStyle::incFont)) {
+    CalcFontMetrics(m_dxPrintFont, m_dyPrintFont);
+    return;
+  }
+  CFont* pOld = LoadFont(pDC, standard, nullptr);
+  int w = 0, h = 0;
+  GetFontMetrics(pDC, w, h);
+  if (pOld) pDC->SelectObject(pOld);
+  m_dxPrintFont = std::max(1, w);
+  m_dyPrintFont = std::max(1, h);
 }
 
 void CGXGridCore::CalcFontMetrics(int& dxWidth, int& dyHeight) {

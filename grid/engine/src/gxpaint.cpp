@@ -78,8 +78,31 @@ void CGXGridCore::DrawBrushRect(CDC* pDC, const CRect& rect, const CGXBrush& bru
   }
   if (brush.GetStyle() == BS_NULL) return;
   CBrush* b = LookupBrush(brush);
+  if (b && b->m_hObject && brush.GetStyle() != BS_SOLID && pDC->IsPrinting() && DrawPrinterPattern(pDC, rect, brush, b))
+    return;
   if (b && b->m_hObject) pDC->FillRect(&rect, b);
   else pDC->FillSolidRect(&rect, RGB(255, 255, 255));  // no brush: a plain fill
+}
+
+// A hatch or pattern on a printer is drawn at the screen's size into a
+// bitmap that is then stretched onto the page; drawn straight, the printer's
+// resolution would shrink it to specks.
+BOOL CGXGridCore::DrawPrinterPattern(CDC* pDC, const CRect& rect, const CGXBrush& brush, CBrush* pBrush) {
+  constexpr int kMaxSide = 4096;  // larger areas are filled straight
+  int w = rect.Width(), h = rect.Height();
+  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return FALSE;
+  CDC mem;
+  CBitmap bmp;
+  if (!mem.CreateCompatibleDC(nullptr) || !bmp.CreateBitmap(w, h, 1, 32, nullptr)) return FALSE;
+  CBitmap* pOldBmp = mem.SelectObject(&bmp);
+  mem.SetTextColor(ResolveSysColor(brush.GetColor()));
+  mem.SetBkColor(ResolveSysColor(brush.GetBkColor()));
+  mem.SetBkMode(OPAQUE);
+  CRect all(0, 0, w, h);
+  mem.FillRect(&all, pBrush);
+  pDC->StretchBlt(rect.left, rect.top, w, h, &mem, 0, 0, w, h, SRCCOPY);
+  mem.SelectObject(pOldBmp);
+  return TRUE;
 }
 
 void CGXGridCore::DrawInvertCell(CDC* pDC, const CRect& rect) {
@@ -369,8 +392,9 @@ void CGXGridCore::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
     return;
   }
   TransferCurrentCell(TRUE, GX_UPDATENOW, TRUE);
+  OnPrepareDC(pDC, pInfo);
   SetPrinting(TRUE, FALSE);
-  CalcFontMetrics(m_dxPrintFont, m_dyPrintFont);
+  UpdatePrintFontMetrics(pDC);
   // the page in logical units (screen pixels) at the printer's resolution
   int dpiX = std::max(1, pDC->GetDeviceCaps(LOGPIXELSX)), dpiY = std::max(1, pDC->GetDeviceCaps(LOGPIXELSY));
   LONGLONG pageW = (LONGLONG)pDC->GetDeviceCaps(HORZRES) * 96 / dpiX;
@@ -398,6 +422,8 @@ void CGXGridCore::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
 }
 
 void CGXGridCore::OnGridPrint(CDC* pDC, CPrintInfo* pInfo) {
+  // a preview draws each page on a DC of its own
+  m_pPrintDC = pDC;
   if (m_pPrintImp) {
     m_pPrintImp->OnPrint(this, pDC, pInfo);
     return;

@@ -97,11 +97,15 @@ BOOL CGXGridCore::RefreshViews(BOOL bRecalc, CString* pErrorStr, BOOL bCreateHin
     if (CDC* dc = GetGridDC()) {
       CRect g = GetGridRect();
       ++m_nDrawNesting;
+      // the cached DC and its objects serve the whole repaint
+      BOOL keep = m_bKeepGDIObjects;
+      m_bKeepGDIObjects = TRUE;
       try {
         DrawChangedCells(dc, g);
       } catch (CException* e) {
         e->Delete();
       }
+      m_bKeepGDIObjects = keep;
       --m_nDrawNesting;
       ReleaseGridDC();
     }

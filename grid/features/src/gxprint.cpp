@@ -41,6 +41,29 @@ std::vector<DWORD> Breaks(CGXGridCore* g, BOOL bRows, DWORD first, DWORD last, c
   return b;
 }
 
+// Printing mode with the standard font selected into the printer DC, left
+// again (the DC's font given back) however the scope ends.
+class PrintScope {
+ public:
+  PrintScope(CGXGridCore* g, CDC* pDC) : m_g(g), m_pDC(pDC) {
+    g->SetPrinting(TRUE, FALSE);
+    // what was made for the screen (fonts, brushes, composed styles) goes
+    g->FreeObjectCache();
+    m_pOldFont = g->LoadFont(pDC, g->GetStandardStyle(), nullptr);
+  }
+  ~PrintScope() {
+    if (m_pOldFont) m_pDC->SelectObject(m_pOldFont);
+    m_g->SetPrinting(FALSE, FALSE);
+  }
+  PrintScope(const PrintScope&) = delete;
+  PrintScope& operator=(const PrintScope&) = delete;
+
+ private:
+  CGXGridCore* m_g;
+  CDC* m_pDC;
+  CFont* m_pOldFont;
+};
+
 }  // namespace
 
 void CGXGridPrintImp::OnBeginPrinting(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo) {
@@ -49,9 +72,15 @@ void CGXGridPrintImp::OnBeginPrinting(CGXGridCore* g, CDC* pDC, CPrintInfo* pInf
   g->TransferCurrentCell(TRUE, GX_UPDATENOW, TRUE);
   g->OnPrepareDC(pDC, pInfo);
   DWORD screenTop = g->GetTopRow(), screenLeft = g->GetLeftCol();
-  g->SetPrinting(TRUE, FALSE);
-  g->UpdatePrintFontMetrics();
-  g->FreeObjectCache();
+  // floating areas are worked out again for the printer, in pools of the job
+  const GX_DATA_IMPS& imps = GXGetDataImps();
+  if (imps.pSpanCellPoolImp && !p->m_pSpanPrintFloatPool)
+    p->m_pSpanPrintFloatPool = imps.pSpanCellPoolImp->CreateSpanCellPool();
+  if (imps.pDelayedRangePoolImp && !p->m_pDelayedPrintFloatPool)
+    p->m_pDelayedPrintFloatPool = imps.pDelayedRangePoolImp->CreateDelayedRangePool();
+  if (g->m_pFloatCellsImp) g->m_pFloatCellsImp->DelayFloatCells(g, CGXCellRange().SetTable());
+  PrintScope scope(g, pDC);
+  g->UpdatePrintFontMetrics(pDC);
   CRect rect = PageRect(g, pDC);
   g->SetPrintRect(rect);
   DWORD nRows = g->GetRowCount(), nCols = g->GetColCount();
@@ -90,7 +119,6 @@ void CGXGridPrintImp::OnBeginPrinting(CGXGridCore* g, CDC* pDC, CPrintInfo* pInf
     desc.Format(" / %u", pages);
     pInfo->m_strPageDesc += desc;
   }
-  g->SetPrinting(FALSE, FALSE);
 }
 
 CRect CGXGridPrintImp::PageRect(CGXGridCore* g, CDC* pDC) {
@@ -111,10 +139,10 @@ void CGXGridPrintImp::OnPrint(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo) {
   auto& cb = g->m_aPrintColBreaks;
   if (rb.size() < 2 || cb.size() < 2) return;
   CGXProperties* props = p->GetProperties();
+  PrintScope scope(g, pDC);
   if (!m_bSelection) {
     // rows (columns) added since the pages were laid out get pages too
     CRect area = PageRect(g, pDC);
-    g->SetPrinting(TRUE, FALSE);
     BOOL grew = FALSE;
     auto extend = [&](std::vector<DWORD>& b, BOOL bRows, DWORD count, const CDWordArray* pUser) {
       if (b.back() > count) return;
@@ -131,7 +159,6 @@ void CGXGridPrintImp::OnPrint(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo) {
       g->m_nPrintPages = UINT((rb.size() - 1) * (cb.size() - 1));
       pInfo->SetMaxPage(g->m_nPrintPages);
     }
-    g->SetPrinting(FALSE, FALSE);
   }
   UINT rowPages = UINT(rb.size() - 1), colPages = UINT(cb.size() - 1);
   UINT page = pInfo->m_nCurPage;
@@ -144,8 +171,6 @@ void CGXGridPrintImp::OnPrint(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo) {
     pr = pIndex / colPages;
     pc = pIndex % colPages;
   }
-  g->SetPrinting(TRUE, FALSE);
-  g->FreeObjectCache();
   CRect rect = PageRect(g, pDC);
   g->SetPrintRect(rect);
   g->SetPrintTopLeft(rb[pr], cb[pc]);
@@ -176,11 +201,18 @@ void CGXGridPrintImp::OnPrint(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo) {
   g->DrawGridArea(pDC, cells);
   pDC->RestoreDC(saved);
   pInfo->m_bContinuePrinting = page < rowPages * colPages;
-  g->SetPrinting(FALSE, FALSE);
 }
 
 void CGXGridPrintImp::OnEndPrinting(CGXGridCore* g, CDC*, CPrintInfo*) {
   g->SetPrinting(FALSE, FALSE);
+  // the printer's objects and floating areas are of no use to the screen
+  g->FreeObjectCache();
+  if (CGXGridParam* p = g->GetParam()) {
+    delete p->m_pSpanPrintFloatPool;
+    delete p->m_pDelayedPrintFloatPool;
+    p->m_pSpanPrintFloatPool = nullptr;
+    p->m_pDelayedPrintFloatPool = nullptr;
+  }
   g->UpdateFontMetrics();
   g->m_nPrintPages = 0;
   g->InvalidateGrid(TRUE);

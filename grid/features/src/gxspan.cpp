@@ -10,6 +10,7 @@
 #include <platform/gdi.h>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -104,15 +105,28 @@ void Delay(CGXGridCore* g, CObject* slot, const CGXCellRange& cells, DWORD nFirs
 
 // Pools worked out under another mode say nothing: they go (and come back
 // with every cell pending).
-void KeepForMode(CGXGridParam* p, WORD mode, CGXGridParam*& seenParam, WORD& seenMode, CObject*& a, CObject*& b,
-                 CObject*& c) {
+void KeepForMode(CGXGridParam* p, WORD mode, CGXGridParam*& seenParam, WORD& seenMode,
+                 std::initializer_list<CObject**> pools) {
   if (p == seenParam && mode == seenMode) return;
   if (p == seenParam)
-    for (CObject** pp : {&a, &b, &c}) {
+    for (CObject** pp : pools) {
       delete *pp;
       *pp = nullptr;
     }
   seenParam = p, seenMode = mode;
+}
+
+// The floating areas of a printout are worked out for the printer (its
+// font metrics and column widths) in a pair of pools of their own, made when
+// printing starts; the screen's pair is left as the screen shows it.
+struct FloatPools {
+  CObject*& span;
+  CObject*& delayed;
+};
+FloatPools FloatPoolsOf(CGXGridCore* g, CGXGridParam* p) {
+  if (g->IsPrinting() && p->m_pSpanPrintFloatPool && p->m_pDelayedPrintFloatPool)
+    return {p->m_pSpanPrintFloatPool, p->m_pDelayedPrintFloatPool};
+  return {p->m_pSpanFloatPool, p->m_pDelayedFloatPool};
 }
 
 // Calls fn(row, first, last) for the pending cells of the range, marking them
@@ -170,8 +184,8 @@ BOOL CGXGridMergeCellsImp::EvalMergeCells(CGXGridCore* g, const CGXCellRange& ra
   CGXGridParam* p = g->GetParam();
   CGXCellRange cells;
   if (!p || (p->m_wMergeCellsMode & 3) == 0 || !Widened(g, range, 0, FALSE, FALSE, cells)) return FALSE;
-  KeepForMode(p, p->m_wMergeCellsMode, m_pModeParam, m_wMode, p->m_pHorzMergePool, p->m_pVertMergePool,
-              p->m_pDelayedMergePool);
+  KeepForMode(p, p->m_wMergeCellsMode, m_pModeParam, m_wMode,
+              {&p->m_pHorzMergePool, &p->m_pVertMergePool, &p->m_pDelayedMergePool});
   CGXSpanCellPool* horz = SpanPool(p->m_pHorzMergePool);
   CGXSpanCellPool* vert = SpanPool(p->m_pVertMergePool);
   return ForPending(DelayedPool(g, p->m_pDelayedMergePool, 0), cells, [&](DWORD r, DWORD first, DWORD last) {
@@ -206,9 +220,14 @@ CGXCellRange* CGXGridMergeCellsImp::GetMergedCellsRowCol(CGXGridCore* g, DWORD n
 int CGXGridFloatCellsImp::TextWidth(CGXGridCore* g, DWORD nRow, DWORD nCol, const CGXStyle& style) {
   CGXControl* c = g->GetRegisteredControl(style.GetControl());
   if (!c) return 0;
+  // a printout measures on the printer
+  CDC* pPrinter = g->IsPrinting() ? g->GetGridDC() : nullptr;
   CDC dc;
-  if (!dc.CreateCompatibleDC(nullptr)) return 0;
-  CSize size = c->CalcSize(&dc, nRow, nCol, style, &g->GetStandardStyle(), FALSE);
+  if (!pPrinter && !dc.CreateCompatibleDC(nullptr)) return 0;
+  CDC* pDC = pPrinter ? pPrinter : &dc;
+  int saved = pDC->SaveDC();
+  CSize size = c->CalcSize(pDC, nRow, nCol, style, &g->GetStandardStyle(), FALSE);
+  pDC->RestoreDC(saved);
   return size.cx;
 }
 
@@ -241,7 +260,7 @@ DWORD CGXGridFloatCellsImp::FloatEnd(CGXGridCore* g, DWORD nRow, DWORD nStart) {
 }
 
 BOOL CGXGridFloatCellsImp::CalcFloatedCells(CGXGridCore* g, DWORD nRow, DWORD nCol) {
-  CGXSpanCellPool* pool = SpanPool(g->GetParam()->m_pSpanFloatPool);
+  CGXSpanCellPool* pool = SpanPool(FloatPoolsOf(g, g->GetParam()).span);
   DWORD first = 0, last = 0;
   // the text over the cell starts at the area's first cell
   DWORD start = SpanOf(pool, nRow, nCol, FALSE, first, last) ? first : nCol;
@@ -254,8 +273,10 @@ BOOL CGXGridFloatCellsImp::CalcFloatedCells(CGXGridCore* g, DWORD nRow, DWORD nC
 void CGXGridFloatCellsImp::DelayFloatCells(CGXGridCore* g, const CGXCellRange& range) {
   CGXGridParam* p = g->GetParam();
   CGXCellRange cells;
-  if (!p || !p->m_pDelayedFloatPool || !Widened(g, range, 1, FALSE, TRUE, cells)) return;
-  Delay(g, p->m_pDelayedFloatPool, cells, 1);
+  if (!p || !Widened(g, range, 1, FALSE, TRUE, cells)) return;
+  // a printout that runs keeps its own pending cells
+  if (p->m_pDelayedFloatPool && !g->IsPrinting()) Delay(g, p->m_pDelayedFloatPool, cells, 1);
+  if (p->m_pDelayedPrintFloatPool) Delay(g, p->m_pDelayedPrintFloatPool, cells, 1);
 }
 
 BOOL CGXGridFloatCellsImp::EvalFloatCells(CGXGridCore* g, const CGXCellRange& range) {
@@ -263,10 +284,11 @@ BOOL CGXGridFloatCellsImp::EvalFloatCells(CGXGridCore* g, const CGXCellRange& ra
   CGXCellRange cells;
   if (!p || (p->m_wFloatCellsMode & 3) == 0 || g->m_bLockEvalFloat || !Widened(g, range, 1, FALSE, FALSE, cells))
     return FALSE;
-  KeepForMode(p, p->m_wFloatCellsMode, m_pModeParam, m_wMode, p->m_pSpanFloatPool, p->m_pDelayedFloatPool,
-              p->m_pSpanPrintFloatPool);
-  CGXSpanCellPool* pool = SpanPool(p->m_pSpanFloatPool);
-  return ForPending(DelayedPool(g, p->m_pDelayedFloatPool, 1), cells, [&](DWORD r, DWORD first, DWORD last) {
+  KeepForMode(p, p->m_wFloatCellsMode, m_pModeParam, m_wMode,
+              {&p->m_pSpanFloatPool, &p->m_pDelayedFloatPool, &p->m_pSpanPrintFloatPool, &p->m_pDelayedPrintFloatPool});
+  FloatPools pools = FloatPoolsOf(g, p);
+  CGXSpanCellPool* pool = SpanPool(pools.span);
+  return ForPending(DelayedPool(g, pools.delayed, 1), cells, [&](DWORD r, DWORD first, DWORD last) {
     for (DWORD c = first; c <= last && c >= first; ++c) {
       // the text that may reach into the cell from the left, then its own
       DWORD f = 0, l = 0;
@@ -284,7 +306,7 @@ CGXCellRange* CGXGridFloatCellsImp::GetFloatedCellsRowCol(CGXGridCore* g, DWORD 
   // the text over this cell starts at most this far to its left
   EvalFloatCells(g, CGXCellRange(nRow, nCol > kMaxReach ? nCol - kMaxReach : 1, nRow, nCol));
   DWORD first = 0, last = 0;
-  if (!SpanOf(SpanPool(p->m_pSpanFloatPool), nRow, nCol, FALSE, first, last)) return nullptr;
+  if (!SpanOf(SpanPool(FloatPoolsOf(g, p).span), nRow, nCol, FALSE, first, last)) return nullptr;
   range.SetCells(nRow, first, nRow, last);
   return &range;
 }

@@ -2,6 +2,8 @@
 // header and footer with their tokens, read back from the PDF.
 #include "fixture.h"
 
+#include <cairo.h>
+#include <grid/gxpools.h>
 #include <gtest/gtest.h>
 #include <platform/printing.h>
 
@@ -124,6 +126,118 @@ TEST_F(PrintTest, FooterTokensReadBackFromThePdf) {
   props->m_nFirstPage = 5;
   PrintAll(g, pdf, &pages);
   EXPECT_NE(RunTool("pdftotext -f 1 -l 1 '" + pdf + "' -").find("Page 5 of 7"), std::string::npos);
+}
+
+std::string Area(const CGXCellRange* r) {
+  if (!r) return "none";
+  return std::to_string(r->top) + "," + std::to_string(r->left) + "-" + std::to_string(r->bottom) + "," +
+         std::to_string(r->right);
+}
+
+// The colour of a pixel of a PNG file.
+COLORREF PixelOf(cairo_surface_t* png, int x, int y) {
+  cairo_surface_flush(png);
+  const unsigned char* row = cairo_image_surface_get_data(png) + y * cairo_image_surface_get_stride(png);
+  uint32_t v = reinterpret_cast<const uint32_t*>(row)[x];
+  return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+}
+
+// The screen zoomed to 150 % and a printer of 300 dpi: the floating, merged
+// and covered cells of a printout are worked out for the printer in the
+// job's own pools and drawn where the printed cells are; the screen's pools
+// keep what the screen showed.
+TEST_F(PrintTest, SpansArePrintedOverThePrintedCellsAndTheScreenKeepsItsOwn) {
+  LoggingGridWnd* g = MakeGrid(300, 6, 480, 220);
+  CGXGridParam* p = g->GetParam();
+  p->m_wMergeCellsMode = 2;
+  p->m_wFloatCellsMode = 1;
+  CGXStyle text;
+  text.SetValue("this text floats over the empty cells").SetFloatCell(TRUE).SetWrapText(FALSE);
+  g->SetStyleRange(CGXCellRange(2, 1), text);
+  g->SetStyleRange(CGXCellRange(250, 1), text);
+  g->SetValueRange(CGXCellRange(4, 2, 6, 2), "merged", 0, 0);
+  g->SetStyleRange(CGXCellRange(4, 2, 6, 2), CGXStyle().SetMergeCell(2 | 4).SetInteriorColor(RGB(230, 240, 255)), 0);
+  g->SetCoveredCellsRowCol(8, 3, 9, 5);
+  g->SetValueRange(CGXCellRange(8, 3), "covered", 0, 0);
+  p->GetProperties()->m_bBlackWhite = FALSE;
+  g->SetStyleRange(CGXCellRange(12, 2), CGXStyle().SetInterior(CGXBrush(BS_HATCHED, RGB(0, 0, 0), HS_HORIZONTAL)), 0);
+  g->SetZoom(150);
+  g->Invalidate();
+  quilex::offscreen::Pump();
+  CGXCellRange r;
+  std::string screenFloat = Area(g->GetFloatedCellsRowCol(2, 1, r));
+  ASSERT_NE(screenFloat, "none");
+  auto* screenPool = static_cast<CGXSpanCellPool*>(p->m_pSpanFloatPool);
+  ASSERT_NE(screenPool, nullptr);
+  // on every printed page: the areas the printer sees, and where row 2's
+  // cells and the blocks lie on page 1
+  std::string printedFloat, printedFar, printedMerge, printedCover;
+  CRect floatRect, mergeRect, coverRect, lineCell, colB, hatchRect;
+  int row5Top = 0;
+  int pageOffsetX = 0, pageOffsetY = 0, dpi = 300;
+  g->onPrintPage = [&](CDC* pDC) {
+    CGXCellRange a;
+    EXPECT_NE(p->m_pSpanPrintFloatPool, nullptr) << "the job has its own pools";
+    EXPECT_EQ(g->GetZoom(), 100);
+    if (g->GetTopRow() == 1) {
+      printedFloat = Area(g->GetFloatedCellsRowCol(2, 1, a));
+      printedMerge = Area(g->GetMergedCellsRowCol(5, 2, a));
+      printedCover = Area(g->GetCoveredCellsRowCol(9, 4, a));
+      floatRect = g->CalcRectFromRowColRange(2, 1, 2, 3);
+      mergeRect = g->CalcRectFromRowColRange(4, 2, 6, 2);
+      coverRect = g->CalcRectFromRowColRange(8, 3, 9, 5);
+      lineCell = g->CalcRectFromRowColRange(3, 1, 3, 3);
+      colB = g->CalcRectFromRowColRange(3, 2, 3, 2);
+      row5Top = g->CalcRectFromRowColRange(5, 2, 5, 2).top;
+      hatchRect = g->CalcRectFromRowColRange(12, 2, 12, 2);
+      pageOffsetX = pDC->GetDeviceCaps(PHYSICALOFFSETX);
+      pageOffsetY = pDC->GetDeviceCaps(PHYSICALOFFSETY);
+    }
+    if (g->GetTopRow() <= 250 && g->GetLastVisibleRow() >= 250)
+      if (CGXCellRange* there = g->GetFloatedCellsRowCol(250, 1, a)) printedFar = Area(there);
+  };
+  std::string pdf = OutPath("spans_printed.pdf");
+  UINT pages = PrintToPdf(g, pdf, dpi);
+  ASSERT_GE(pages, 2u);
+  EXPECT_EQ(printedFloat.substr(0, 6), "2,1-2,") << printedFloat;
+  EXPECT_EQ(printedFar.substr(0, 10), "250,1-250,") << "the printer works out rows the screen never showed";
+  EXPECT_EQ(printedMerge, "4,2-6,2");
+  EXPECT_EQ(printedCover, "8,3-9,5");
+  // the job's pools are gone; the screen's never heard of row 250
+  EXPECT_EQ(p->m_pSpanPrintFloatPool, nullptr);
+  EXPECT_EQ(p->m_pDelayedPrintFloatPool, nullptr);
+  EXPECT_EQ(p->m_pSpanFloatPool, screenPool);
+  CGXCellRange untouched(250, 1, 250, 1);
+  EXPECT_FALSE(screenPool->GetSpanCellsRowCol(250, 1, untouched));
+  EXPECT_EQ(Area(g->GetFloatedCellsRowCol(2, 1, r)), screenFloat);
+  EXPECT_EQ(g->GetZoom(), 150);
+  // page 1 as a 96 dpi picture: one logical unit of the printout is one pixel
+  std::string stem = OutPath("spans_printed_page");
+  RunTool("pdftoppm -r 96 -f 1 -l 1 -png -singlefile '" + pdf + "' '" + stem + "'");
+  cairo_surface_t* png = cairo_image_surface_create_from_png((stem + ".png").c_str());
+  ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+  int ox = pageOffsetX * 96 / dpi, oy = pageOffsetY * 96 / dpi;
+  auto at = [&](int x, int y) { return PixelOf(png, ox + x, oy + y); };
+  const COLORREF white = RGB(255, 255, 255), blue = RGB(230, 240, 255);
+  // the grid line between columns 1 and 2 is drawn in row 3 but not under
+  // the floating text of row 2
+  auto dark = [&](int x, int y) { return at(x, y) != white; };
+  int x12 = colB.left, yLine = lineCell.top + lineCell.Height() / 2;
+  EXPECT_TRUE(dark(x12 - 1, yLine) || dark(x12, yLine));
+  EXPECT_FALSE(dark(x12 - 1, floatRect.top + 1) || dark(x12, floatRect.top + 1)) << "no line under the floating text";
+  // the merged block is one blue area over its rows, no line between them
+  EXPECT_EQ(at(mergeRect.left + 3, row5Top), blue);
+  EXPECT_EQ(at(mergeRect.left + 3, row5Top - 1), blue);
+  EXPECT_EQ(at(mergeRect.left + 3, mergeRect.bottom - 3), blue);
+  // and the covered block has no line where its rows and columns meet
+  EXPECT_EQ(at(coverRect.left + coverRect.Width() / 2, coverRect.top + coverRect.Height() / 2), white);
+  // a hatch keeps the screen's spacing (8 pixels) on the printer
+  std::vector<int> hatch;
+  for (int y = hatchRect.top + 1; y < hatchRect.bottom - 1; ++y)
+    if (GetRValue(at(hatchRect.left + hatchRect.Width() / 2, y)) < 128) hatch.push_back(y);
+  ASSERT_FALSE(hatch.empty());
+  for (size_t i = 1; i < hatch.size(); ++i) EXPECT_GE(hatch[i] - hatch[i - 1], 7) << "hatch lines " << i;
+  cairo_surface_destroy(png);
 }
 
 TEST_F(PrintTest, TokensAndArguments) {

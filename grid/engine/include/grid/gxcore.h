@@ -418,6 +418,12 @@ class CGXGridCore {
   // ReleaseGridDC (kept while a long operation runs).
   CDC* GetGridDC();
   void ReleaseGridDC();
+  // Set around a repaint made at once while a caller may still hold the
+  // cached DC, fonts, brushes or pens: freeing the caches then leaves them
+  // alone (the composed styles still go).
+  BOOL m_bKeepGDIObjects = FALSE;
+  // While set, freeing the caches does nothing at all.
+  BOOL m_bLockObjectCache = FALSE;
   BOOL IsLockUpdate() const { return m_bLockUpdate; }
   // the draw-interior flag read by the controls (set for cells outside runs)
   BOOL m_bDrawInterior = FALSE;
@@ -801,7 +807,9 @@ class CGXGridCore {
     m_nPrintLeftCol = nCol;
   }
   void SetPrintRect(const CRect& rect) { m_rectPrint = rect; }
-  void UpdatePrintFontMetrics() { CalcFontMetrics(m_dxPrintFont, m_dyPrintFont); }
+  // the printer's line height and character width: the standard font as
+  // the printer DC measures it
+  void UpdatePrintFontMetrics(CDC* pDC);
   std::vector<DWORD> m_aPrintRowBreaks, m_aPrintColBreaks;
   UINT m_nPrintPages = 0;
 
@@ -852,6 +860,9 @@ class CGXGridCore {
   void DrawSpannedBlocks(CDC* pDC, const CRect& rectGrid, DWORD nFirstRow, DWORD nLastRow, DWORD nFirstCol,
                          DWORD nLastCol);
   void InvalidateCell(DWORD nRow, DWORD nCol);
+  BOOL DrawPrinterPattern(CDC* pDC, const CRect& rect, const CGXBrush& brush, CBrush* pBrush);
+  // a packed system colour (top byte 0x41..0xFE) as the colour it names
+  static COLORREF ResolveSysColor(COLORREF c);
   // the bodies of the operations that also tell other views
   BOOL ShowTopRow(DWORD nRow, UINT flags);
   BOOL ShowLeftCol(DWORD nCol, UINT flags);
