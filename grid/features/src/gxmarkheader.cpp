@@ -5,6 +5,19 @@
 
 namespace {
 
+// The rectangle of a header range (a few cells) widened by the blocks its
+// cells are drawn in.
+CRect SpannedRect(CGXGridCore* g, CGXCellRange range) {
+  CGXCellRange cells = range;
+  if (ULONGLONG(cells.bottom - cells.top) + (cells.right - cells.left) > 64) return g->CalcRectFromRowColRange(range);
+  for (DWORD r = cells.top; r <= cells.bottom; ++r)
+    for (DWORD c = cells.left; c <= cells.right; ++c) {
+      CGXCellRange block;
+      if (g->GetSpannedCellsRowCol(r, c, block)) range.UnionRange(range, block);
+    }
+  return g->CalcRectFromRowColRange(range);
+}
+
 class CGXGridMarkEditHeaderImp : public CGXAbstractGridMarkEditHeaderImp {
  public:
   void MarkEditHeader(CGXGridCore* g, DWORD nRow, DWORD nCol, int which, UINT flags) override {
@@ -17,13 +30,18 @@ class CGXGridMarkEditHeaderImp : public CGXAbstractGridMarkEditHeaderImp {
         nCol <= g->GetColCount() && (nCol <= g->GetFrozenCols() || nCol >= g->GetLeftCol()) && nCol <= lastCol;
     auto mark = [&](const CRect& r) {
       if (r.Width() <= 1 || r.Height() <= 1) return;
+      // the caller (moving the current cell) may hold the cached DC and its
+      // drawing objects: the repaint made here must not free them
+      BOOL keep = g->m_bKeepGDIObjects;
+      g->m_bKeepGDIObjects = TRUE;
       g->InvalidateRect(&r, TRUE);
       if (flags & 0x6) g->GridWnd()->UpdateWindow();
+      g->m_bKeepGDIObjects = keep;
     };
     if ((which == 0 || which == 2) && rowShown && (!props || props->m_bMarkRowHeader))
-      mark(g->CalcRectFromRowColRange(nRow, 0, nRow, g->GetHeaderCols()));
+      mark(SpannedRect(g, CGXCellRange(nRow, 0, nRow, g->GetHeaderCols())));
     if ((which == 0 || which == 1) && colShown && (!props || props->m_bMarkColHeader))
-      mark(g->CalcRectFromRowColRange(0, nCol, g->GetHeaderRows(), nCol));
+      mark(SpannedRect(g, CGXCellRange(0, nCol, g->GetHeaderRows(), nCol)));
   }
 
   BOOL IsHeaderMarked(CGXGridCore* g, DWORD nRow, DWORD nCol) override {

@@ -55,6 +55,36 @@ TEST_F(LooksTest, TheCurrentCellsHeadersAreDrawnPressedIn) {
   EXPECT_FALSE(g->IsHeaderMarked(0, 2));
 }
 
+// Marking the headers at once repaints while the current-cell code may hold
+// the cached DC and the fonts selected into it: a repaint that frees the
+// caches halfway (a style changed while drawing) must leave them alone.
+TEST_F(LooksTest, MarkingHeadersAtOnceLeavesTheCachedDrawingObjectsAlone) {
+  LoggingGridWnd* g = MakeGrid(20, 8);
+  g->SetCurrentCell(3, 3);
+  g->UpdateWindow();
+  int paints = 0;
+  g->onDraw = [&](CDC*) {
+    ++paints;
+    g->FreeObjectCache();
+  };
+  CDC* dc = g->GetGridDC();
+  ASSERT_NE(dc, nullptr);
+  CFont* font = g->LookupFont(g->GetStandardStyle().GetFont());
+  HGDIOBJ held = font->m_hObject;
+  ASSERT_EQ(dc->GetCurrentFont()->m_hObject, held);
+  g->MarkEditHeader(5, 5, 0, GX_UPDATENOW);
+  EXPECT_GT(paints, 0) << "the headers were repainted at once";
+  ASSERT_EQ(g->LookupFont(g->GetStandardStyle().GetFont()), font) << "the font a caller holds lives on";
+  EXPECT_EQ(font->m_hObject, held);
+  EXPECT_EQ(g->GetGridDC(), dc);
+  EXPECT_EQ(dc->GetCurrentFont()->m_hObject, held) << "the cached DC keeps the standard font";
+  // an ordinary repaint frees them
+  g->Invalidate();
+  g->UpdateWindow();
+  EXPECT_NE(dc->GetCurrentFont()->m_hObject, held);
+  g->onDraw = nullptr;
+}
+
 TEST_F(LooksTest, ASplitterPaneWithoutColumnHeadersPaintsNothingForTheirHeights) {
   LoggingGridWnd* g = MakeGrid(40, 6);
   CSplitterWnd split;  // only its presence counts here
