@@ -1,6 +1,9 @@
 // Drives a headless grid with operations decoded from the input and checks
-// the grid's invariants after each one.
+// the grid's invariants after each one: among them floating, merged and
+// covered cells (set, looked up, drawn and printed) whose areas must always
+// hold the cell asked for and stay inside the grid.
 #include <grid/gxcore.h>
+#include <platform/gdi.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -40,6 +43,54 @@ class FuzzGrid : public CGXGridCore {
   }
 };
 
+// A floating, merged or covered area holds the cell asked for; floating and
+// merged areas lie inside the grid, a floating one is one row high.
+void CheckArea(FuzzGrid& g, DWORD r, DWORD c) {
+  DWORD rows = g.GetRowCount(), cols = g.GetColCount();
+  auto holds = [&](const CGXCellRange* a, BOOL inside) {
+    if (!a) return;
+    if (a->top > a->bottom || a->left > a->right || r < a->top || r > a->bottom || c < a->left || c > a->right ||
+        (inside && (a->bottom > rows || a->right > cols))) {
+      std::fprintf(stderr, "cell %u,%u area %u,%u-%u,%u of %u x %u\n", r, c, a->top, a->left, a->bottom, a->right, rows,
+                   cols);
+      std::abort();
+    }
+  };
+  CGXCellRange area;
+  const CGXCellRange* f = g.GetFloatedCellsRowCol(r, c, area);
+  holds(f, TRUE);
+  if (f && f->top != f->bottom) std::abort();
+  holds(g.GetMergedCellsRowCol(r, c, area), TRUE);
+  holds(g.GetCoveredCellsRowCol(r, c, area), FALSE);
+  holds(g.GetSpannedCellsRowCol(r, c, area), FALSE);
+}
+
+// Page 1 of a printout at a resolution of the input's choosing, into a PDF
+// that is thrown away.
+void PrintFirstPage(FuzzGrid& g, int dpi) {
+  quilex::PrinterSettings ps;
+  ps.output = "/dev/null";
+  ps.dpi = dpi;
+  CDC dc;
+  if (!dc.Attach(quilex::CreatePdfPrinterDC(ps))) return;
+  dc.m_bPrinting = TRUE;
+  CPrintInfo info;
+  g.OnBeginPrinting(&dc, &info);
+  DOCINFO di{};
+  di.cbSize = sizeof di;
+  di.lpszDocName = "fuzz";
+  dc.StartDoc(&di);
+  dc.StartPage();
+  g.OnPrepareDC(&dc, &info);
+  info.m_nCurPage = 1;
+  g.OnGridPrint(&dc, &info);
+  dc.EndPage();
+  dc.AbortDoc();
+  g.OnEndPrinting(&dc, &info);
+  CGXGridParam* p = g.GetParam();
+  if (p->m_pSpanPrintFloatPool || p->m_pDelayedPrintFloatPool || g.IsPrinting()) std::abort();
+}
+
 void Check(FuzzGrid& g) {
   DWORD rows = g.GetRowCount(), cols = g.GetColCount();
   if (g.GetTopRow() < 1 || (rows > g.GetFrozenRows() && g.GetTopRow() > rows)) {
@@ -52,6 +103,7 @@ void Check(FuzzGrid& g) {
   if (g.GetCurrentCell(r, c) && (r > rows || c > cols)) std::abort();
   for (DWORD p = 0; p < 5; ++p)
     if (g.GetRowHeight(g.GetRow(p)) < 0) std::abort();
+  if (g.GetCurrentCell(r, c)) CheckArea(g, r, c);
 }
 
 }  // namespace
@@ -73,8 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dc.CreateCompatibleDC(nullptr);
   bmp.CreateBitmap(300, 200, 1, 32, nullptr);
   dc.SelectObject(&bmp);
+  BOOL printed = FALSE;
   for (int step = 0; step < 64 && in.n; ++step) {
-    uint8_t op = in.Byte() % 22;
+    uint8_t op = in.Byte() % 30;
     switch (op) {
       case 0: g.SetRowCount(in.Num() % 20000, 0); break;
       case 1: g.SetColCount(in.Num() % 1000, 0); break;
@@ -112,6 +165,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 20: g.OnGridDraw(&dc); break;
+      case 22: {
+        CGXGridParam* p = g.GetParam();
+        uint8_t b = in.Byte();
+        p->m_wFloatCellsMode = b % 3;
+        p->m_wMergeCellsMode = (b >> 2) & 0x0F;
+        g.DelaySpannedCells();
+        break;
+      }
+      case 23: {
+        uint32_t r = in.Num(), c = in.Num();
+        g.SetCoveredCellsRowCol(r, c, r + in.Num() % 8, c + in.Num() % 8, in.Byte() & 3);
+        break;
+      }
+      case 24: {
+        // a text of up to 120 characters that may float
+        CGXStyle s;
+        uint8_t n = in.Byte() % 121;
+        s.SetValue(CString('w', n)).SetFloatCell(in.Byte() & 1).SetWrapText(in.Byte() & 1);
+        g.SetStyleRange(CGXCellRange(in.Num(), in.Num()), s, 0);
+        break;
+      }
+      case 25: {
+        // equal values that may merge across or down
+        uint32_t r = in.Num(), c = in.Num();
+        CGXStyle s;
+        s.SetValue(in.Byte() & 1 ? "m" : "n").SetMergeCell(in.Byte() & 7);
+        g.SetStyleRange(CGXCellRange(r, c, r + in.Num() % 6, c + in.Num() % 6), s, 0);
+        break;
+      }
+      case 26: CheckArea(g, in.Num(), in.Num()); break;
+      case 27: g.SetStyleRange(CGXCellRange(in.Num(), in.Num()), CGXStyle().SetValue(""), 0); break;
+      case 28:
+        if (!printed) PrintFirstPage(g, 72 + in.Byte() * 4);
+        printed = TRUE;
+        break;
       default: {
         long long a = in.Num(), b = in.Num(), c = (long long)in.Num() * 10, d = (long long)in.Num() * 10;
         auto clampi = [](long long v) { return (int)std::min<long long>(v, 0x3FFFFFFF); };
