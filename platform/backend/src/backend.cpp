@@ -25,7 +25,10 @@ std::map<std::string, Maker>& Makers() {
   static std::map<std::string, Maker> m;
   return m;
 }
-std::unique_ptr<Backend> g_current;
+// The started backend lives as long as the process: the programs' global
+// application objects are destroyed at exit in no fixed order with this
+// file's statics, and their destructors still run messages through it.
+Backend* g_current = nullptr;
 
 bool Set(const char* name) {
   const char* v = std::getenv(name);
@@ -81,10 +84,10 @@ Backend& Start() {
     quilex::paint::Install();
     const std::string name = ChooseName();
     auto it = Makers().find(name);
-    if (it != Makers().end()) g_current = it->second();
-    else if (name == "gtk") g_current = MakeGtkBackend();
+    if (it != Makers().end()) g_current = it->second().release();
+    else if (name == "gtk") g_current = MakeGtkBackend().release();
     if (!g_current) {
-      g_current = std::make_unique<Offscreen>();
+      g_current = new Offscreen;
       if (Set("QUILEX_SNAPSHOT_DIR")) {
         const char* secs = std::getenv("QUILEX_SNAPSHOT_SECONDS");
         const int s = secs && std::atoi(secs) > 0 ? std::atoi(secs) : 5;
@@ -105,7 +108,7 @@ void MonitorsChanged() {
 
 Backend* Current() {
   std::lock_guard<std::mutex> g(g_m);
-  return g_current.get();
+  return g_current;
 }
 
 }  // namespace quilex::backend
