@@ -456,9 +456,18 @@ void CGXDateTimeCtrl::DrawFields(CDC* pDC, CGXBDateTimeCtrl& wnd, const CRect& r
   pDC->IntersectClipRect(r);
   pDC->OffsetViewportOrg(r.left, r.top);
   pDC->SetBkMode(TRANSPARENT);
-  if (bHasValue && &wnd != m_pEditor.get()) wnd.DrawFieldsInline(pDC);
-  else if (bHasValue)
+  if (bHasValue && &wnd != m_pEditor.get()) {
+    wnd.DrawFieldsInline(pDC);
+  } else if (bHasValue) {
+    // the editor's fields scroll within the room its buttons leave, so the
+    // current field is in view in a narrow cell
+    wnd.KeepInView(wnd.GetCurrentGadget(), 0, r.Width());
+    int inner = pDC->SaveDC();
+    pDC->IntersectClipRect(CRect(0, 0, std::max(0, r.Width() - wnd.m_nFixedWidth), r.Height()));
+    pDC->OffsetViewportOrg(-wnd.m_nScrollOffset, 0);
     for (int i = wnd.m_nFixedCount; i < wnd.GetGadgetCount(); ++i) wnd.GetGadget(i)->Draw(pDC);
+    pDC->RestoreDC(inner);
+  }
   if (!pDC->IsPrinting()) {
     BOOL readOnly = CellIsReadOnly(style);
     for (int i = 0; i < wnd.m_nFixedCount; ++i) {
@@ -627,6 +636,8 @@ BOOL CGXDateTimeCtrl::OnLButtonDown(UINT nFlags, CPoint pt) {
     ed.LayoutWith(&dc, r.Width(), r.Height());
     if (old) dc.SelectObject(old);
   }
+  // an inactive cell shows its fields unscrolled
+  if (!m_bActive) ed.m_nScrollOffset = 0;
   CPoint p(pt.x - r.left, pt.y - r.top);
   int i = ed.HitTest(p);
   if (i < 0) return FALSE;

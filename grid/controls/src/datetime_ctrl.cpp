@@ -566,16 +566,21 @@ void CGXBDateTimeCtrl::ScrollIntoView(int nIndex) {
   if (!GetSafeHwnd() || nIndex < m_nFixedCount) return;
   CRect rc;
   GetClientRect(rc);
-  int left = rc.left + 1 + m_nScrollOffset;
-  int right = rc.right - 1 - m_nFixedWidth + m_nScrollOffset;
+  KeepInView(nIndex, rc.left, rc.right);
+  Invalidate(FALSE);
+}
+
+void CGXBDateTimeCtrl::KeepInView(int nIndex, int nLeft, int nRight) {
+  if (nIndex < m_nFixedCount || nIndex >= GetGadgetCount()) return;
+  int left = nLeft + 1 + m_nScrollOffset;
+  int right = nRight - 1 - m_nFixedWidth + m_nScrollOffset;
   const CRect& r = m_gadgets[(size_t)nIndex]->m_rect;
   if (r.left < left) m_nScrollOffset = r.left - 1;
   else if (r.right > right) {
     m_nScrollOffset += r.right - right;
-    if (r.left < rc.left + 1 + m_nScrollOffset) m_nScrollOffset = r.left - 1;
+    if (r.left < nLeft + 1 + m_nScrollOffset) m_nScrollOffset = r.left - 1;
   }
   m_nScrollOffset = std::max(0, m_nScrollOffset);
-  Invalidate(FALSE);
 }
 
 int CGXBDateTimeCtrl::HitTest(CPoint pt) const {

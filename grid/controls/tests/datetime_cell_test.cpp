@@ -438,4 +438,50 @@ TEST_F(DateTimeCellTest, TheEditorsSpinRepeatsWhileHeld) {
   EXPECT_EQ(g->GetValueRowCol(1, 1), Number(2024, 1, 22));
 }
 
+TEST_F(DateTimeCellTest, ANarrowEditorScrollsTheCurrentFieldIntoView) {
+  CGXGridWnd* g = MakeGrid(6, 3, 400, 200);
+  g->SetFocus();
+  g->SetColWidth(1, 1, 80);
+  g->SetStyleRange(CGXCellRange(1, 1, 2, 1), Cell("dd.MM.yyyy HH:mm", Number(2024, 1, 15, 9, 45)));
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  auto* cell = static_cast<CGXDateTimeCtrl*>(g->GetControl(1, 1));
+  g->SendMessage(WM_KEYDOWN, VK_END, 1);  // the minutes, beyond the cell's width
+  quilex::offscreen::Pump();
+  CWnd* w = cell->GetWndPtr();
+  ASSERT_NE(w, nullptr);
+  CGXDateTimeCellEditor& ed = cell->Editor();
+  CRect client;
+  w->GetClientRect(&client);
+  const int room = client.Width() - ed.m_nFixedWidth, off = ed.m_nScrollOffset;
+  ASSERT_GT(off, 0) << "scrolled";
+  CRect minutes = ed.GetGadget(ed.GetCurrentGadget())->m_rect;
+  EXPECT_GE(minutes.left - off, 0);
+  EXPECT_LE(minutes.right - off, room) << "in view left of the buttons";
+  // the fields are drawn where the clicks find them
+  int pixelsInMinutes = 0;
+  CClientDC dc(w);
+  for (int x = minutes.left - off; x < minutes.right - off; ++x)
+    pixelsInMinutes += dc.GetPixel(x, client.Height() / 2) == ::GetSysColor(COLOR_HIGHLIGHT);
+  EXPECT_GT(pixelsInMinutes, 0) << "the marked field shows in view";
+  int hour = -1;
+  for (int i = 0; i < ed.GetGadgetCount(); ++i)
+    if (ed.GetGadget(i)->m_nFieldId == GXDT_HOUR24) hour = i;
+  ASSERT_GE(hour, 0);
+  CPoint at(ed.GetGadget(hour)->m_rect.CenterPoint().x - off, client.Height() / 2);
+  ASSERT_GT(at.x, 0);
+  w->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  w->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  CString sel;
+  EXPECT_TRUE(cell->GetSelectedText(sel));
+  EXPECT_EQ(sel, "9") << "the hour, where it is drawn";
+  // another cell's click reads the fields as they show, unscrolled
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  g->UpdateWindow();
+  CRect r = cell->GetCellRect(2, 1);
+  g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left + 3, r.CenterPoint().y));
+  g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(r.left + 3, r.CenterPoint().y));
+  EXPECT_TRUE(cell->GetSelectedText(sel));
+  EXPECT_EQ(sel, "15") << "the day";
+}
+
 }  // namespace

@@ -249,6 +249,9 @@ class CGXBDateTimeCtrl : public CWnd {
   // Lays the gadgets out with the given DC in a rectangle of that height,
   // starting at x = 1 (the fixed ones right-aligned to nRight).
   void LayoutWith(CDC* pDC, int nRight, int nHeight);
+  // Sets the scroll offset so that gadget nIndex shows in the strip from
+  // nLeft to nRight left of the fixed gadgets (nothing is repainted).
+  void KeepInView(int nIndex, int nLeft, int nRight);
   // Draws the laid-out fields (not the buttons) of a control that shows no
   // selection: neighbours whose text fills their box exactly (literal text,
   // numbers with all their digits) go out as one run of text.
