@@ -439,7 +439,18 @@ void CGXHeader::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyl
     CGXStatic::Draw(pDC, rect, nRow, nCol, s, pStandardStyle);
   }
   if (props && !props->m_b3dButtons) return;
-  if (printing || (s.Has(CGXStyle::incDraw3dFrame) && s.GetDraw3dFrame() != 0)) return;
+  if (s.Has(CGXStyle::incDraw3dFrame) && s.GetDraw3dFrame() != 0) return;
+  if (printing) {
+    // on paper a header whose border pen is the null pen still shows its
+    // separator on that side where the grid lines are printed
+    const BOOL inHeader = nRow <= m_pGrid->GetHeaderRows() || nCol <= m_pGrid->GetHeaderCols();
+    if (!inHeader) return;
+    const CGXPen black = CGXPen().SetStyle(PS_SOLID).SetWidth(0).SetColor(RGB(0, 0, 0));
+    auto isNull = [&](int side) { return s.GetIncludeBorder(side) && s.GetBorder(side).GetStyle() == PS_NULL; };
+    if (isNull(2) && (!props || props->m_bPrintHorzLines)) m_pGrid->DrawBorderLine(black, rect, 3, pDC);
+    if (isNull(3) && (!props || props->m_bPrintVertLines)) m_pGrid->DrawBorderLine(black, rect, 1, pDC);
+    return;
+  }
   CRect r = m_pGrid->SubtractBorders(rect, s, TRUE);
   if (r.Width() <= 2 || r.Height() <= 2) return;
   // the classic header's shadow is black; the highlight look's grey

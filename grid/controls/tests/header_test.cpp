@@ -10,6 +10,7 @@
 #include <platform/testing/offscreen.h>
 #include <platform/testing/picture.h>
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,6 +70,57 @@ TEST_F(HeaderCellTest, SelectedHeadersStandOutWithTheHighlightOption) {
   g->Redraw(GX_UPDATENOW);
   EXPECT_TRUE(quilex::testing::WindowMatchesReference(m_frame->m_hWnd,
                                                       std::string(QUILEX_CELLS_REF_DIR) + "/header_highlight.png"));
+}
+
+// A printed page at the screen's resolution, so that a pixel of the page
+// is a pixel of the grid: header separators where the headers' border pens
+// are the null pen, and none where the grid lines are not printed.
+TEST_F(HeaderCellTest, PrintedHeadersWithNullBordersKeepTheirSeparators) {
+  CGXGridWnd* g = MakeGrid(3, 3, 300, 150);
+  g->SetColWidth(1, 3, 60);
+  g->SetValueRange(CGXCellRange(1, 1), "7.5");
+  CGXPen none;
+  none.SetStyle(PS_NULL).SetWidth(1);
+  CGXStyle nullBorders;
+  for (int side = 0; side < 4; ++side) nullBorders.SetBorder(side, none);
+  CGXProperties* props = g->GetParam()->GetProperties();
+  struct Page {
+    cairo_surface_t* s = nullptr;
+    ~Page() { cairo_surface_destroy(s); }
+    BOOL Dark(int x, int y) const {
+      return cairo_image_surface_get_data(s)[y * cairo_image_surface_get_stride(s) + x * 4 + 1] < 60;
+    }
+  };
+  // the part of the page that holds the grid (the page's footer carries
+  // the date)
+  auto print = [&](const char* name, Page& page) {
+    std::string pdf = OutPath(std::string(name) + ".pdf"), png = OutPath(name);
+    EXPECT_EQ(PrintToPdf(g, pdf, 96), 1u);
+    RunTool("pdftoppm -r 96 -png -singlefile -x 260 -y 130 -W 280 -H 90 '" + pdf + "' '" + png + "'");
+    page.s = cairo_image_surface_create_from_png((png + ".png").c_str());
+    return png + ".png";
+  };
+  Page plain, plainNoLines, noLines, lined;
+  print("header_print_plain", plain);
+  props->m_bPrintHorzLines = props->m_bPrintVertLines = FALSE;
+  print("header_print_plain_nolines", plainNoLines);
+  g->ChangeColHeaderStyle(nullBorders);
+  g->ChangeRowHeaderStyle(nullBorders);
+  print("header_print_nolines", noLines);
+  props->m_bPrintHorzLines = props->m_bPrintVertLines = TRUE;
+  std::string png = print("header_print_null", lined);
+  ASSERT_EQ(cairo_surface_status(lined.s), CAIRO_STATUS_SUCCESS) << png;
+  int w = cairo_image_surface_get_width(lined.s), h = cairo_image_surface_get_height(lined.s);
+  // the separators between the headers are black; without printed grid
+  // lines the page is the one without null pens
+  int separators = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      separators += lined.Dark(x, y) && !plain.Dark(x, y);
+      ASSERT_EQ(noLines.Dark(x, y), plainNoLines.Dark(x, y)) << x << "," << y;
+    }
+  EXPECT_GT(separators, 120) << "right of the column headers and under the row headers";
+  EXPECT_TRUE(quilex::testing::PngMatchesReference(png, std::string(QUILEX_CELLS_REF_DIR) + "/header_printed.png"));
 }
 
 }  // namespace

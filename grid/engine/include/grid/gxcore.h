@@ -396,6 +396,10 @@ class CGXGridCore {
   virtual void DrawBrushRect(CDC* pDC, const CRect& rect, const CGXBrush& brush);
   virtual void DrawInvertCell(CDC* pDC, const CRect& rect);
   virtual void DrawGridLine(CDC* pDC, int x1, int y1, int x2, int y2, BOOL bFrozen);
+  // one side of a cell's frame in the pen (sides 0 left, 1 right, 2 top,
+  // 3 bottom); a patterned pen over the given interior fills the side's strip
+  virtual void DrawBorderLine(const CGXPen& pen, const CRect& rect, int side, CDC* pDC,
+                              const CGXBrush* pInterior = nullptr);
   virtual void DrawCellWithControl(CDC* pDC, CGXControl* pControl, const CRect& rect, DWORD nRow, DWORD nCol,
                                    const CGXStyle& style);
   void SetDoubleBuffering(BOOL b) { m_bDoubleBuffer = b; }
