@@ -197,6 +197,19 @@ void DrawArrow(CGXArrowButton* b, CDC* pDC, BOOL bActive, BOOL bUp) {
 void CGXUpArrowButton::DrawButton(CDC* pDC, BOOL bActive) { DrawArrow(this, pDC, bActive, TRUE); }
 void CGXDownArrowButton::DrawButton(CDC* pDC, BOOL bActive) { DrawArrow(this, pDC, bActive, FALSE); }
 
+void GXDrawComboButtonFace(CDC* pDC, const CRect& rect, BOOL bPressed) {
+  CGXButton::DrawFace(pDC, rect, bPressed, ::GetSysColor(COLOR_BTNFACE));
+  GXArrowGlyphRow rows[4];
+  int n = GXArrowGlyph(FALSE, std::min<int>(rect.Height(), 10), rect.Width(), rows);
+  int dx = bPressed ? 1 : 0, top = rect.top + std::max<int>(0, (rect.Height() - 10) / 2) + dx;
+  for (int i = 0; i < n; ++i)
+    pDC->FillSolidRect(rect.left + rows[i].x + dx, top + rows[i].y, rows[i].width, 1, RGB(0, 0, 0));
+}
+
+void CGXComboBoxButton::Draw(CDC* pDC, BOOL bActive, const CGXStyle&) {
+  if (bActive) GXDrawComboButtonFace(pDC, m_rect, LooksPressed(bActive));
+}
+
 CRect GXSmallComboButtonRect(const CRect& b, int nTextHeight, int nMargin, const CGXStyle& style) {
   CRect r = b;
   int full = b.Height() + 1;  // the button keeps one pixel free below it
@@ -206,4 +219,20 @@ CRect GXSmallComboButtonRect(const CRect& b, int nTextHeight, int nMargin, const
   else if (vert & DT_BOTTOM) r.top = std::max<int>(b.top, b.top + full - 2 * nMargin - h);
   r.bottom = std::min<int>(b.bottom, r.top + 2 * nMargin + h - 1);
   return r;
+}
+
+CRect GXComboButtonRect(CGXControl* pControl, const CRect& rect, const CGXStyle& style, BOOL bSmall, int& nTextHeight,
+                        int nMargin) {
+  CGXGridCore* g = pControl->Grid();
+  CRect inner = g->SubtractBorders(rect, style, TRUE);
+  CRect b(std::max(inner.left + 1, inner.right - 16), inner.top, inner.right - 1, inner.bottom - 1);
+  if (!bSmall) return b;
+  if (nTextHeight == 0) {
+    CClientDC dc(g->GridWnd());
+    g->OnPrepareDC(&dc);
+    TEXTMETRIC tm;
+    pControl->GetStyleFont(&dc, style, nullptr, &tm);
+    nTextHeight = tm.tmHeight;
+  }
+  return GXSmallComboButtonRect(b, nTextHeight, nMargin, style);
 }

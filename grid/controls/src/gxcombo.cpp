@@ -129,7 +129,12 @@ LRESULT CGXGridCombo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 // ---- the cell ----
 
 CGXComboBox::CGXComboBox(CGXGridCore* pGrid, UINT nID, UINT nListBoxID, DWORD nMode)
-    : CGXEditControl(pGrid, nID), m_nComboMode(nMode), m_nListBoxID(nListBoxID) {}
+    : CGXEditControl(pGrid, nID),
+      m_nComboMode(nMode),
+      m_pButton(new CGXComboBoxButton(this)),
+      m_nListBoxID(nListBoxID) {
+  AddChild(m_pButton);
+}
 
 CGXComboBox::~CGXComboBox() {
   if (m_pDropDownWnd && m_pDropDownWnd->m_hWnd) m_pDropDownWnd->DestroyWindow();
@@ -212,34 +217,26 @@ CSize CGXComboBox::AddBorderSize(CSize size, const CGXStyle& style) {
   return CGXEditControl::AddBorderSize(size, style);
 }
 
-CRect CGXComboBox::ButtonRect(const CRect& inner) {
-  // the inner rectangle of the cell without the text margins
-  return CRect(std::max(inner.left + 1, inner.right - 16), inner.top, inner.right - 1, inner.bottom - 1);
+void CGXComboBox::Init(DWORD nRow, DWORD nCol) {
+  m_nTextHeight = 0;
+  CGXEditControl::Init(nRow, nCol);
+  if (!m_bActive) m_pButton->Refresh();
+}
+
+void CGXComboBox::OnInitChildren(DWORD nRow, DWORD nCol, const CRect& rect) {
+  const CGXStyle& style = m_pGrid->LookupStyleRowCol(nRow, nCol);
+  m_pButton->SetRect(GXComboButtonRect(this, rect, style, m_bSmallButton, m_nTextHeight, m_nButtonMargin));
 }
 
 void CGXComboBox::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* p) {
   CGXEditControl::Draw(pDC, rect, nRow, nCol, style, p);
-  if (pDC->IsPrinting()) return;
-  CRect b = ButtonRect(m_pGrid->SubtractBorders(rect, style, TRUE));
-  if (b.Width() < 4 || b.Height() < 4) return;
-  // a small button: the font's height plus 2, centred like the text
-  TEXTMETRIC tm{};
-  CFont* pOld = SelectStyleFont(pDC, style);
-  pDC->GetTextMetrics(&tm);
-  if (pOld) pDC->SelectObject(pOld);
-  int h = std::min<int>(tm.tmHeight + 2, b.Height());
-  UINT va = style.Has(CGXStyle::incVertAlign) ? style.GetVerticalAlignment() : DT_TOP;
-  if (va & DT_VCENTER) b.top += (b.Height() - h) / 2;
-  else if (va & DT_BOTTOM) b.top = b.bottom - h;
-  b.bottom = b.top + h;
-  BOOL pressed = m_bButtonDown && IsInitAt(nRow, nCol);
-  pDC->FillSolidRect(&b, ::GetSysColor(COLOR_BTNFACE));
-  CRect e = b;
-  pDC->DrawEdge(&e, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-  // the arrow: a triangle of 7, 5, 3 and 1 pixels
-  int cx = b.left + b.Width() / 2 + (pressed ? 1 : 0), cy = b.top + b.Height() / 2 - 1 + (pressed ? 1 : 0);
-  COLORREF ink = ::GetSysColor(COLOR_BTNTEXT);
-  for (int i = 0; i < 4; ++i) pDC->FillSolidRect(cx - 3 + i, cy - 1 + i, 7 - 2 * i, 1, ink);
+  if (m_bSmallButton && IsInitAt(nRow, nCol) && !pDC->IsPrinting()) {
+    // the font as this paint draws it (at the grid's zoom)
+    TEXTMETRIC tm;
+    GetStyleFont(pDC, style, nullptr, &tm);
+    m_nTextHeight = tm.tmHeight;
+  }
+  DrawChildren(pDC, nRow, nCol, rect, style);
 }
 
 // ---- opening and closing ----
@@ -414,33 +411,6 @@ BOOL CGXComboBox::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRe
     }
   }
   return CGXEditControl::ProcessKeys(pSender, nMessage, nChar, nRepCnt, flags);
-}
-
-BOOL CGXComboBox::OnLButtonDown(UINT, CPoint pt) {
-  if (!IsInit()) return FALSE;
-  CRect b = ButtonRect(m_pGrid->SubtractBorders(m_pGrid->CalcCellRectWithCovered(m_nRow, m_nCol),
-                                                m_pGrid->LookupStyleRowCol(m_nRow, m_nCol), TRUE));
-  if (!b.PtInRect(pt)) return FALSE;
-  m_bButtonDown = TRUE;
-  Refresh();
-  return TRUE;
-}
-
-BOOL CGXComboBox::OnLButtonUp(UINT, CPoint pt) {
-  if (!m_bButtonDown) return FALSE;
-  m_bButtonDown = FALSE;
-  CRect b = ButtonRect(m_pGrid->SubtractBorders(m_pGrid->CalcCellRectWithCovered(m_nRow, m_nCol),
-                                                m_pGrid->LookupStyleRowCol(m_nRow, m_nCol), TRUE));
-  Refresh();
-  if (b.PtInRect(pt)) OnClickedButton();
-  return TRUE;
-}
-
-void CGXComboBox::OnGridCancelMode() {
-  if (m_bButtonDown) {
-    m_bButtonDown = FALSE;
-    Refresh();
-  }
 }
 
 void CGXComboBox::OnClickedButton() {

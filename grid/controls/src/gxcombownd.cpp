@@ -35,13 +35,7 @@ void CGXComboBoxWndButton::Draw(CDC* pDC, BOOL bActive, const CGXStyle&) {
   // the combo window draws its own button while it is shown; other cells
   // show one only when every cell does
   if (bActive ? combo->IsActive() : !combo->m_bAlwaysShowButton && combo->m_bButtonOnlyInCurrentCell) return;
-  BOOL pressed = LooksPressed(bActive);
-  DrawFace(pDC, m_rect, pressed, ::GetSysColor(COLOR_BTNFACE));
-  GXArrowGlyphRow rows[4];
-  int n = GXArrowGlyph(FALSE, std::min<int>(m_rect.Height(), 10), m_rect.Width(), rows);
-  int top = m_rect.top + std::max<int>(0, (m_rect.Height() - 10) / 2) + (pressed ? 1 : 0);
-  for (int i = 0; i < n; ++i)
-    pDC->FillSolidRect(m_rect.left + rows[i].x + (pressed ? 1 : 0), top + rows[i].y, rows[i].width, 1, RGB(0, 0, 0));
+  GXDrawComboButtonFace(pDC, m_rect, LooksPressed(bActive));
 }
 
 // ---- windows ----
@@ -284,19 +278,7 @@ CSize CGXComboBoxWnd::AddBorderSize(CSize size, const CGXStyle& style) {
 
 void CGXComboBoxWnd::OnInitChildren(DWORD nRow, DWORD nCol, const CRect& rect) {
   const CGXStyle& style = m_pGrid->LookupStyleRowCol(nRow, nCol);
-  CRect inner = m_pGrid->SubtractBorders(rect, style, TRUE);
-  CRect b(std::max(inner.left + 1, inner.right - kButtonWidth - 1), inner.top, inner.right - 1, inner.bottom - 1);
-  if (m_bSmallButton) {
-    if (m_nTextHeight == 0) {
-      CClientDC dc(m_pGrid->GridWnd());
-      m_pGrid->OnPrepareDC(&dc);
-      TEXTMETRIC tm;
-      GetStyleFont(&dc, style, nullptr, &tm);
-      m_nTextHeight = tm.tmHeight;
-    }
-    b = GXSmallComboButtonRect(b, m_nTextHeight, m_nFrameWidth, style);
-  }
-  m_pButton->SetRect(b);
+  m_pButton->SetRect(GXComboButtonRect(this, rect, style, m_bSmallButton, m_nTextHeight, m_nFrameWidth));
 }
 
 CSize CGXComboBoxWnd::CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,

@@ -354,7 +354,9 @@ BOOL CGXTabbedComboLBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lPara
 // ---- the drawn form ----
 
 CGXTabbedComboBox::CGXTabbedComboBox(CGXGridCore* pGrid, UINT nID, UINT nListBoxID)
-    : CGXComboBox(pGrid, nID, nListBoxID, GXCOMBO_NOTEXTFIT), m_pHeader(new CGXTabbedLBoxHeader) {}
+    : CGXComboBox(pGrid, nID, nListBoxID, GXCOMBO_NOTEXTFIT), m_pHeader(new CGXTabbedLBoxHeader) {
+  m_bSmallButton = FALSE;
+}
 
 CGXTabbedComboBox::~CGXTabbedComboBox() {
   if (m_pHeader && m_pHeader->m_hWnd) m_pHeader->DestroyWindow();

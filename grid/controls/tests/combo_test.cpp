@@ -191,6 +191,43 @@ TEST_F(ComboCellTest, ACheckListStoresTheSetOfCheckedItems) {
   EXPECT_EQ(g->GetValueRowCol(1, 1), "4294967295");
 }
 
+// The button: in the current cell only, as high as the font (centred like
+// the text) or as the cell, and a click on it opens the list.
+TEST_F(ComboCellTest, TheButtonFollowsTheFontInTheCurrentCellAndOpensTheList) {
+  CGXGridWnd* g = Grid();
+  g->SetStyleRange(
+      CGXCellRange(2, 1, 3, 1),
+      &CGXStyle().SetControl(GX_IDS_CTRL_COMBOBOX).SetChoiceList("Spikes\nEvents").SetVerticalAlignment(DT_VCENTER));
+  g->SetRowHeight(2, 3, 40);
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  g->Redraw(GX_UPDATENOW);
+  CGXComboBox* c = Combo(g, 2, 1);
+  CRect cell = g->SubtractBorders(g->CalcCellRect(2, 1), g->LookupStyleRowCol(2, 1), TRUE);
+  c->OnInitChildren(2, 1, g->CalcCellRect(2, 1));  // placed for the current cell
+  CRect b = c->m_pButton->GetRect();
+  ASSERT_GT(c->m_nTextHeight, 0);
+  // the text height plus 2, with the margin above and below it
+  EXPECT_EQ(b.Height(), c->m_nTextHeight + 2 + 2 * c->m_nButtonMargin - 1);
+  EXPECT_NEAR(b.CenterPoint().y, cell.CenterPoint().y, 2) << "centred like the text";
+  EXPECT_EQ(b.right, cell.right - 1);
+  CClientDC dc(g);
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE) & 0xFFFFFF;
+  EXPECT_EQ(dc.GetPixel(b.left + 3, b.top + 2) & 0xFFFFFF, face);
+  // the next row's cell shows no button
+  CRect next = g->CalcCellRect(3, 1);
+  EXPECT_EQ(dc.GetPixel(b.left + 3, next.top + (b.top - cell.top) + 2) & 0xFFFFFF, RGB(255, 255, 255));
+  // a click on it opens the list; the full-height button fills the cell
+  CPoint at = b.CenterPoint();
+  g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  quilex::offscreen::Pump();
+  EXPECT_TRUE(c->IsDroppedDown());
+  ListKey(VK_ESCAPE);
+  c->m_bSmallButton = FALSE;
+  c->OnInitChildren(2, 1, g->CalcCellRect(2, 1));
+  EXPECT_EQ(c->m_pButton->GetRect(), CRect(b.left, cell.top, cell.right - 1, cell.bottom - 1));
+}
+
 TEST_F(ComboCellTest, PictureOfComboCellsInactiveAndOpen) {
   CGXGridWnd* g = MakeGrid(8, 2, 300, 200);
   g->SetColWidth(1, 1, 120);
@@ -201,6 +238,7 @@ TEST_F(ComboCellTest, PictureOfComboCellsInactiveAndOpen) {
   g->SetValueRange(CGXCellRange(2, 1), "2");
   g->SetStyleRange(CGXCellRange(1, 2),
                    &CGXStyle().SetControl(GX_IDS_CTRL_COMBOBOX).SetChoiceList("1 ms\n2 ms").SetValue("5 ms"));
+  g->SetRowHeight(3, 3, 30);  // the button keeps the font's height
   g->SetFocus();
   ASSERT_TRUE(g->SetCurrentCell(3, 1));
   g->SendMessage(WM_SYSKEYDOWN, VK_DOWN, 1);

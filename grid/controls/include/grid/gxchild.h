@@ -105,7 +105,24 @@ struct GXArrowGlyphRow {
 };
 int GXArrowGlyph(BOOL bUp, int nHeight, int nWidth, GXArrowGlyphRow rows[4]);
 
+// The drawn combo's drop-down button: shown only in the current cell.
+class CGXComboBoxButton : public CGXButton {
+ public:
+  explicit CGXComboBoxButton(CGXControl* pComposite) : CGXButton(pComposite) {}
+  void Draw(CDC* pDC, BOOL bActive, const CGXStyle& style) override;
+};
+
+// A combo's drop-down button face: classic face and edge with the down
+// arrow, moved one pixel right and down when pressed.
+void GXDrawComboButtonFace(CDC* pDC, const CRect& rect, BOOL bPressed);
+
 // A combo's drop-down button as high as its font: the full-height button
 // rectangle b shrunk to the text height plus nMargin above and below it,
 // placed by the style's vertical alignment.
 CRect GXSmallComboButtonRect(const CRect& b, int nTextHeight, int nMargin, const CGXStyle& style);
+// A combo's drop-down button in the cell rectangle: 15 pixels wide at the
+// right inside the borders, as high as the cell or, with bSmall, as the
+// font (nTextHeight, measured in the grid's window when 0) with nMargin
+// above and below it.
+CRect GXComboButtonRect(CGXControl* pControl, const CRect& rect, const CGXStyle& style, BOOL bSmall, int& nTextHeight,
+                        int nMargin);

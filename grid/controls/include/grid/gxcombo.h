@@ -3,6 +3,7 @@
 // drops down below the cell (above it where the monitor's work area ends).
 #pragma once
 
+#include <grid/gxchild.h>
 #include <grid/gxctrl.h>
 #include <platform/combobox.h>
 #include <platform/controls.h>
@@ -84,9 +85,11 @@ class CGXComboBox : public CGXEditControl {
   void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
             const CGXStyle* pStandardStyle) override;
   BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
-  BOOL OnLButtonDown(UINT nFlags, CPoint pt) override;
-  BOOL OnLButtonUp(UINT nFlags, CPoint pt) override;
-  void OnGridCancelMode() override;
+  void Init(DWORD nRow, DWORD nCol) override;
+  // the button at the cell's right edge, as high as the cell or, with
+  // m_bSmallButton, as the font with m_nButtonMargin above and below
+  void OnInitChildren(DWORD nRow, DWORD nCol, const CRect& rect) override;
+  void OnClickedButton(CGXChild*) override { OnClickedButton(); }
   virtual void OnClickedButton();
 
   // the drop-down's messages
@@ -97,14 +100,19 @@ class CGXComboBox : public CGXEditControl {
 
   BOOL m_bFillFromChoiceList = TRUE;
   DWORD m_nComboMode;
+  // the button follows the font's height instead of the cell's
+  BOOL m_bSmallButton = TRUE;
+  CGXComboBoxButton* m_pButton;  // owned through the child list
   UINT m_nListBoxID;
+  // the current cell's font height, measured for the small button (0 after Init)
+  int m_nTextHeight = 0;
+  int m_nButtonMargin = 1;
   static constexpr int kButtonWidth = 15;
   static constexpr int kDropDownHeight = 100;
 
  protected:
   // the drawn combo keeps the typed text itself and draws it
   BOOL UsesEditWindow() const override { return FALSE; }
-  CRect ButtonRect(const CRect& cellInner);
   void DestroyDropDown();
   // TRUE when the focus (returned) went to a window outside the cell's
   // list and the grid
@@ -112,7 +120,6 @@ class CGXComboBox : public CGXEditControl {
   std::unique_ptr<CGXGridCombo> m_pDropDownWnd;
   std::unique_ptr<CGXGridCombo> m_pClosedWnd;  // destroyed, deleted at the next chance
   CFont m_font;
-  BOOL m_bButtonDown = FALSE;
 };
 
 constexpr WORD GX_IDS_CTRL_CHECKLIST_COMBOBOX = 52542;
