@@ -5,13 +5,7 @@
 #include <toolkit/secres.h>
 #include <toolkit/tbarmgr.h>
 
-void SECDockMenuBar(CFrameWnd* pFrame, CControlBar* pBar) {
-  if (pBar == nullptr || pBar->m_pDockBar != nullptr ||
-      sec_docking::DockBarByID(pFrame, AFX_IDW_DOCKBAR_TOP) == nullptr)
-    return;
-  sec_docking::DockControlBarEx(pFrame, pBar, SECDockPos{0, 0, SEC_DOCKPOS_NEW_ROW}, AFX_IDW_DOCKBAR_TOP,
-                                SECDockSize{1.0f, 0}, LM_HORZ | LM_HORZDOCK, false);
-}
+void SECDockMenuBar(CFrameWnd* pFrame, CControlBar* pBar) { sec_docking::DockMenuBar(pFrame, pBar); }
 
 namespace {
 

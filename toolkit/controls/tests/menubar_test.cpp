@@ -709,6 +709,56 @@ TEST_F(MenuBar, SavedLayoutPutsTheMenuBarBackInItsPlace) {
   quilex::offscreen::Pump();
 }
 
+// A frame that enables docking only after it was made (after LoadFrame)
+// docks its menu bar then, first in the top row, as a frame that docks
+// during WM_CREATE does: the toolbars docked later come under it.
+TEST_F(MenuBar, DockingEnabledAfterCreationDocksTheMenuBarFirst) {
+  SECRegisterFrameMenuBar();
+  for (const bool mdi : {true, false}) {
+    SCOPED_TRACE(mdi ? "MDI frame" : "SDI frame");
+    CFrameWnd* frame = mdi ? static_cast<CFrameWnd*>(new SECMDIFrameWnd) : new SECFrameWnd;
+    if (mdi) static_cast<SECMDIFrameWnd*>(frame)->EnableMenuBar(TRUE);
+    else static_cast<SECFrameWnd*>(frame)->EnableMenuBar(TRUE);
+    ASSERT_TRUE(frame->LoadFrame(701, WS_OVERLAPPEDWINDOW));
+    Adopt(frame);
+    frame->MoveWindow(0, 0, 520, 320);
+    CControlBar* bar =
+        mdi ? static_cast<SECMDIFrameWnd*>(frame)->GetMenuBar() : static_cast<SECFrameWnd*>(frame)->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->m_pDockBar, nullptr);  // no dock bars yet
+    auto* toolbar = new SECCustomToolBar;
+    ASSERT_TRUE(toolbar->CreateEx(CBRS_EX_COOL | CBRS_EX_GRIPPER, frame, WS_CHILD | WS_VISIBLE | CBRS_TOP, 59392));
+    toolbar->m_bAutoDelete = TRUE;
+    toolbar->EnableDocking(CBRS_ALIGN_ANY);
+    if (mdi) static_cast<SECMDIFrameWnd*>(frame)->EnableDocking(CBRS_ALIGN_ANY);
+    else static_cast<SECFrameWnd*>(frame)->EnableDocking(CBRS_ALIGN_ANY);
+    sec_docking::DockControlBar(frame, toolbar, nullptr, nullptr);
+    frame->ShowWindow(SW_SHOW);
+    frame->RecalcLayout();
+    quilex::offscreen::Pump();
+    CDockBar* top = sec_docking::DockBarByID(frame, AFX_IDW_DOCKBAR_TOP);
+    ASSERT_EQ(bar->m_pDockBar, top);
+    EXPECT_EQ(bar->GetParent(), top);
+    // the menu bar's row is the first shown, the toolbar's below it
+    CRect rm, rt;
+    bar->GetWindowRect(&rm);
+    toolbar->GetWindowRect(&rt);
+    EXPECT_GT(rm.Width(), 0);
+    EXPECT_GE(rt.top, rm.bottom - 2);
+    int first = -1;
+    for (int i = 0; i < int(top->m_arrBars.size()); ++i)
+      if (CControlBar* b = top->m_arrBars[size_t(i)].pBar; b && b->IsVisible()) {
+        first = i;
+        break;
+      }
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(top->m_arrBars[size_t(first)].pBar, bar);
+    app_->m_pMainWnd = frame_;
+    frame->DestroyWindow();
+    quilex::offscreen::Pump();
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -58,6 +58,24 @@ void SECDockContext::RememberDockPlace() {
   m_rectMRUDockPos = r;
 }
 
+// A docked bar that lies wholly outside its dock bar's window (a column or
+// row beyond the frame's edge) is not shown by the frame.
+static BOOL ShownInDockBar(CControlBar* pBar) {
+  CDockBar* dock = pBar->m_pDockBar;
+  if (!dock || !dock->m_hWnd) return FALSE;
+  CRect bar, area, both;
+  pBar->GetWindowRect(&bar);
+  dock->GetWindowRect(&area);
+  return both.IntersectRect(&bar, &area);
+}
+
+CRect SECDockContext::OutlineAtPointer(CDockBar* pDockBar, CRect rect) const {
+  const CPoint mid = rect.CenterPoint();
+  if (pDockBar->m_dwStyle & CBRS_ORIENT_HORZ) rect.OffsetRect(0, m_ptLast.y - mid.y);
+  else rect.OffsetRect(m_ptLast.x - mid.x, 0);
+  return rect;
+}
+
 BOOL SECDockContext::MovedBeyondThreshold() const {
   return std::abs(m_ptLast.x - m_ptDragStart.x) + std::abs(m_ptLast.y - m_ptDragStart.y) > 4;
 }
@@ -160,9 +178,17 @@ void SECDockContext::DrawFocusRect(BOOL bRemoveRect) {
   if (overDock) {
     const bool vert = (m_dwOverDockStyle & CBRS_ORIENT_VERT) != 0;
     rect = vert ? m_rectDragVert : m_rectDragHorz;
-    if (auto* dock = dynamic_cast<SECDockBar*>(GetDockBar(m_dwOverDockStyle)))
-      dock->GetDragRect(rect, m_pBar, rect, m_ptLast.x, m_ptLast.y, m_nLastOutlineRow, m_rectLastOutline,
+    if (auto* dock = dynamic_cast<SECDockBar*>(GetDockBar(m_dwOverDockStyle))) {
+      const CRect drag = rect;
+      dock->GetDragRect(rect, m_pBar, drag, m_ptLast.x, m_ptLast.y, m_nLastOutlineRow, m_rectLastOutline,
                         m_ptLastOutline);
+      // an outline the frame would not show: the drop goes where the pointer is
+      CRect area, both;
+      dock->GetWindowRect(&area);
+      if (!both.IntersectRect(&rect, &area))
+        dock->GetDragRect(rect, m_pBar, OutlineAtPointer(dock, drag), m_ptLast.x, m_ptLast.y, m_nLastOutlineRow,
+                          m_rectLastOutline, m_ptLastOutline);
+    }
     if (secData.bWin4) rect.DeflateRect(1, 1);
   } else {
     const bool horz = (m_dwStyle & CBRS_ORIENT_HORZ) != 0;
@@ -261,47 +287,80 @@ BOOL SECDockContext::TrackLoop() {
   return FALSE;
 }
 
+BOOL SECDockContext::DockAtOutline(CDockBar* pDockBar, const CRect& rect) {
+  const UINT id = UINT(pDockBar->GetDlgCtrlID());
+  if (IsFrameDockBarId(id)) {
+    m_uMRUDockID = id;
+    CRect r = rect;
+    pDockBar->ScreenToClient(&r);
+    m_rectMRUDockPos = r;
+  }
+  if (auto* sec = dynamic_cast<SECDockBar*>(pDockBar); sec && m_pBar->IsFloating()) sec->m_pMovingBar = m_pBar;
+  sec_docking::DockControlBar(m_pDockSite, m_pBar, pDockBar, &rect);
+  m_pDockSite->RecalcLayout();
+  return m_pBar->m_pDockBar == pDockBar && ShownInDockBar(m_pBar);
+}
+
+void SECDockContext::FloatAtOutline(BOOL bRememberDockPlace) {
+  const bool horz = (m_dwStyle & CBRS_ORIENT_HORZ) != 0;
+  const bool dynamic = (m_pBar->m_dwStyle & CBRS_SIZE_DYNAMIC) != 0;
+  CPoint at;
+  if (dynamic || (horz && !m_bFlip) || (!horz && m_bFlip)) {
+    m_dwMRUFloatStyle = CBRS_ALIGN_TOP | (m_dwDockStyle & CBRS_FLOAT_MULTI);
+    at = m_rectFrameDragHorz.TopLeft();
+    if (!IsToolBarClass(m_pBar)) at.Offset(-(secData.cxBorder2 - 1), -(secData.cyBorder2 - 1));
+  } else {
+    m_dwMRUFloatStyle = CBRS_ALIGN_LEFT | (m_dwDockStyle & CBRS_FLOAT_MULTI);
+    at = m_rectFrameDragVert.TopLeft();
+  }
+  if (bRememberDockPlace && !m_pBar->IsFloating() && m_pBar->m_pDockBar) {
+    RememberDockPlace();
+    if (SECControlBar* s = AsSEC(m_pBar)) s->m_fPctWidthSaved = s->m_fPctWidth;
+  }
+  m_ptMRUFloatPos = at;
+  sec_docking::FloatControlBar(m_pDockSite, m_pBar, at.x, at.y, m_dwMRUFloatStyle, false);
+}
+
+// A drop over a dock bar docks the bar where the outline showed it; where
+// that place is one the frame cuts off, at the pointer; where the frame
+// shows the bar in neither, it floats: a dropped bar is never lost.
 void SECDockContext::EndSECDrag() {
   Cancel();
-  CFrameWnd* site = m_pDockSite;
-  if (!site) {
+  if (!m_pDockSite) {
     m_bDragging = FALSE;
     return;
   }
-  if ((m_dwOverDockStyle & CBRS_ALIGN_ANY) && (!m_pBar->IsFloating() || MovedBeyondThreshold())) {
-    CDockBar* dock = GetDockBar(m_dwOverDockStyle);
-    if (dock) {
-      const bool vert = (m_dwOverDockStyle & CBRS_ORIENT_VERT) != 0;
-      CRect rect = vert ? m_rectDragVert : m_rectDragHorz;
-      const UINT id = UINT(dock->GetDlgCtrlID());
-      if (IsFrameDockBarId(id)) {
-        m_uMRUDockID = id;
-        CRect r = rect;
-        dock->ScreenToClient(&r);
-        m_rectMRUDockPos = r;
+  const bool moved = !m_pBar->IsFloating() || MovedBeyondThreshold();
+  if ((m_dwOverDockStyle & CBRS_ALIGN_ANY) && moved) {
+    const UINT mruID = m_uMRUDockID;
+    const CRect mruPos = m_rectMRUDockPos;
+    SECControlBar* s = AsSEC(m_pBar);
+    const float pctSaved = s ? (m_pBar->IsFloating() ? s->m_fPctWidthSaved : s->m_fPctWidth) : 1.0f;
+    const CSize horz = s ? s->m_szHorzDock : CSize(), vert = s ? s->m_szVertDock : CSize();
+    // a place the frame cut off has sized the bar to its row: its own sizes again
+    auto sizesBack = [&] {
+      if (s) s->m_szHorzDock = horz, s->m_szVertDock = vert;
+    };
+    if (CDockBar* dock = GetDockBar(m_dwOverDockStyle)) {
+      const CRect rect = (m_dwOverDockStyle & CBRS_ORIENT_VERT) ? m_rectDragVert : m_rectDragHorz;
+      if (DockAtOutline(dock, rect)) {
+        m_bDragging = FALSE;
+        return;
       }
-      if (auto* sec = dynamic_cast<SECDockBar*>(dock); sec && m_pBar->IsFloating()) sec->m_pMovingBar = m_pBar;
-      sec_docking::DockControlBar(site, m_pBar, dock, &rect);
-      site->RecalcLayout();
+      sizesBack();
+      if (DockAtOutline(dock, OutlineAtPointer(dock, rect))) {
+        m_bDragging = FALSE;
+        return;
+      }
+      sizesBack();
     }
-  } else if (MovedBeyondThreshold() || !m_pBar->IsFloating()) {
-    const bool horz = (m_dwStyle & CBRS_ORIENT_HORZ) != 0;
-    const bool dynamic = (m_pBar->m_dwStyle & CBRS_SIZE_DYNAMIC) != 0;
-    CPoint at;
-    if (dynamic || (horz && !m_bFlip) || (!horz && m_bFlip)) {
-      m_dwMRUFloatStyle = CBRS_ALIGN_TOP | (m_dwDockStyle & CBRS_FLOAT_MULTI);
-      at = m_rectFrameDragHorz.TopLeft();
-      if (!IsToolBarClass(m_pBar)) at.Offset(-(secData.cxBorder2 - 1), -(secData.cyBorder2 - 1));
-    } else {
-      m_dwMRUFloatStyle = CBRS_ALIGN_LEFT | (m_dwDockStyle & CBRS_FLOAT_MULTI);
-      at = m_rectFrameDragVert.TopLeft();
-    }
-    if (!m_pBar->IsFloating() && m_pBar->m_pDockBar) {
-      RememberDockPlace();
-      if (SECControlBar* s = AsSEC(m_pBar)) s->m_fPctWidthSaved = s->m_fPctWidth;
-    }
-    m_ptMRUFloatPos = at;
-    sec_docking::FloatControlBar(site, m_pBar, at.x, at.y, m_dwMRUFloatStyle, false);
+    // floating after all: the docked place to go back to is the one from before the drop
+    m_uMRUDockID = mruID;
+    m_rectMRUDockPos = mruPos;
+    if (s) s->m_fPctWidthSaved = pctSaved;
+    FloatAtOutline(FALSE);
+  } else if (moved) {
+    FloatAtOutline(TRUE);
   }
   m_bDragging = FALSE;
 }

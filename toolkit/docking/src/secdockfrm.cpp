@@ -193,7 +193,11 @@ void SECDockableFrame::OnNcLButtonDown(UINT nHitTest, CPoint point) {
     }
   } else if (bar && bar->m_pDockContext &&
              (nHitTest == HTCAPTION || (nHitTest >= HTLEFT && nHitTest <= HTBOTTOMRIGHT) || nHitTest == HTBORDER)) {
+    // The drag took the press and its release: a default move or size
+    // loop would now wait for another release, holding the capture and
+    // keeping the main frame from its delayed layout.
     bar->m_pDockContext->StartDrag(point);
+    return;
   }
   Default();
 }

@@ -200,6 +200,8 @@ SECDockBar* SECFrameWnd::CreateDockBar() { return new SECDockBar(FALSE, FALSE); 
 
 void SECFrameWnd::EnableDocking(DWORD dwDockStyle, DWORD dwDockBarOption) {
   sec_docking::EnableDocking(this, dwDockStyle, dwDockBarOption);
+  // a menu bar made before the frame docked docks now, as it would have then
+  sec_docking::DockMenuBar(this, GetMenuBar());
 }
 
 void SECFrameWnd::DockControlBarEx(CControlBar* pBar, UINT nDockBarID, int nCol, int nRow, float fPctWidth,

@@ -99,6 +99,8 @@ void SECMDIFrameWnd::EnableDocking(DWORD dwDockStyle, DWORD dwDockBarOption) {
     DockControlBarEx(strip, side.id, 0, 0, 1.0f, 150);
     ShowControlBar(strip, FALSE, FALSE);
   }
+  // a menu bar made before the frame docked docks now, as it would have then
+  sec_docking::DockMenuBar(this, GetMenuBar());
 }
 
 void SECMDIFrameWnd::DockControlBarEx(CControlBar* pBar, const SECDockPos& pos, UINT nDockBarID,

@@ -41,6 +41,14 @@ void SECMDIFrameWnd::UpdateMenuBarWindowMenu() {
 }
 
 namespace sec_docking {
+void DockMenuBar(CFrameWnd* pFrame, CControlBar* pBar) {
+  if (pBar == nullptr || pBar->m_hWnd == nullptr || pBar->m_pDockBar != nullptr ||
+      DockBarByID(pFrame, AFX_IDW_DOCKBAR_TOP) == nullptr)
+    return;
+  DockControlBarEx(pFrame, pBar, SECDockPos{0, 0, SEC_DOCKPOS_NEW_ROW}, AFX_IDW_DOCKBAR_TOP, SECDockSize{1.0f, 0},
+                   LM_HORZ | LM_HORZDOCK, false);
+}
+
 // The frame's window without a menu (the menu of the id goes to the bar when
 // the frame's WM_CREATE has made it), with the title, keys and icon of the id.
 BOOL LoadFrameWithoutMenu(CFrameWnd* pFrame, UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd,

@@ -27,6 +27,15 @@ class SECDockContext : public CDockContext {
   void Cancel();
   BOOL MovedBeyondThreshold() const;
   void RememberDockPlace();
+  // The outline moved across the dock bar so that its centre is at the
+  // pointer: where a drop lands when the outline's own centre would put the
+  // bar in a part of the dock bar that the frame cuts off.
+  CRect OutlineAtPointer(CDockBar* pDockBar, CRect rect) const;
+  // Docks the bar into the dock bar at the outline (screen coordinates) and
+  // lays the frame out; TRUE when the frame shows the bar there.
+  BOOL DockAtOutline(CDockBar* pDockBar, const CRect& rect);
+  // Floats the bar at the floating outline of the drag.
+  void FloatAtOutline(BOOL bRememberDockPlace);
 
   CRect m_rectLastOutline;
   CPoint m_ptDragStart;

@@ -12,6 +12,9 @@ namespace sec_docking {
 SECDockBar* DockBarForAlignment(CFrameWnd* pFrame, DWORD dwAlign);
 CDockBar* DockBarByID(CFrameWnd* pFrame, UINT nID);
 void EnableDocking(CFrameWnd* pFrame, DWORD dwDockStyle, DWORD dwOption);
+// The frame's menu bar, when it is not docked yet, leads the top dock bar in
+// a row of its own (nothing without a top dock bar).
+void DockMenuBar(CFrameWnd* pFrame, CControlBar* pBar);
 void DockControlBar(CFrameWnd* pFrame, CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect);
 void ReDockControlBar(CFrameWnd* pFrame, CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect);
 void DockControlBarEx(CFrameWnd* pFrame, CControlBar* pBar, const SECDockPos& pos, UINT nDockBarID,
