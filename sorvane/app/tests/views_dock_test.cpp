@@ -85,8 +85,8 @@ TEST_F(SorvaneDock, ADockedViewDraggedOutFloatsAndItsColumnClosesUp) {
 // The default layout's third column lies beyond the main window's right
 // edge.  A view dropped in the second column near that edge, where the
 // outline's centre falls past it, docks in the second column; dropped then
-// in the splitter at the edge, where the pointer too points past the second
-// column, it floats.  Either way the frame shows it.
+// in the splitter at the edge, before the third column, it starts a new
+// first column.  Either way the frame shows it.
 TEST_F(SorvaneDock, ADropNearTheCutOffColumnKeepsTheViewInSight) {
   CControlBar* beyond = BarOf(kViewTuningCurve);
   CControlBar* second = BarOf(kViewTCGrid);
@@ -94,10 +94,7 @@ TEST_F(SorvaneDock, ADropNearTheCutOffColumnKeepsTheViewInSight) {
   const CRect dock = Rect(beyond->m_pDockBar);
   ASSERT_GE(Rect(beyond).left, dock.right);  // the frame cuts the third column off
   const CRect column = Rect(second);
-  const struct {
-    int fromEdge;
-    bool docked;
-  } kCases[] = {{20, true}, {2, false}};
+  const struct { int fromEdge, left; } kCases[] = {{20, column.left}, {2, dock.left}};
   CControlBar* unit = BarOf(kViewUnitBar);
   ASSERT_NE(unit, nullptr);
   for (const auto& c : kCases) {
@@ -107,12 +104,8 @@ TEST_F(SorvaneDock, ADropNearTheCutOffColumnKeepsTheViewInSight) {
     Idle();
     EXPECT_EQ(capture, nullptr);
     EXPECT_TRUE(unit->IsWindowVisible());
-    EXPECT_EQ(unit->IsFloating() != FALSE, !c.docked);
-    if (c.docked) {
-      EXPECT_EQ(unit->m_pDockBar, beyond->m_pDockBar);
-      EXPECT_EQ(Rect(unit).left, column.left);
-      EXPECT_EQ(Rect(unit).right, column.right);
-    }
+    EXPECT_EQ(unit->m_pDockBar, beyond->m_pDockBar);
+    EXPECT_EQ(Rect(unit).left, c.left);
   }
 }
 

@@ -217,7 +217,9 @@ int SECDockBar::InsertBarByPoint(CControlBar* pBar, const CRect& rect, CPoint pt
       const int c = horz ? ptMid.y : ptMid.x;
       if (hi < c) continue;  // the row lies before the centre
       if (c < lo) {
-        if (firstRow && (lo < 0 || !horz)) return InsertBarAsFirstRow(pBar);
+        // above a first-row bar that reaches past the top: a new first row;
+        // in a vertical dock bar left of any column (a gap between two): a new first column
+        if (!horz || (firstRow && lo < 0)) return InsertBarAsFirstRow(pBar);
         continue;
       }
       // the row that holds the centre: before the first bar whose middle lies past the leading edge

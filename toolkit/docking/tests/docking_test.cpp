@@ -326,6 +326,44 @@ TEST_F(ToolkitDocking, DraggedBarsDockFloatAndRespectTheThreshold) {
   EXPECT_EQ(Shape(top), "B|");
 }
 
+// Shift held during a drag flips the bar's orientation: a top bar released
+// over its own dock bar is then tried against the side dock bars and floats;
+// a bar that may dock only at the top and bottom ignores Shift.
+TEST_F(ToolkitDocking, ShiftFlipsTheOrientationOfADraggedBar) {
+  const struct {
+    DWORD dockStyle;
+    bool shift, floats;
+  } kCases[] = {
+      {CBRS_ALIGN_ANY, false, false}, {CBRS_ALIGN_ANY, true, true}, {CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM, true, false}};
+  MakeFrame(CSize(606, 400));
+  SECControlBar* side = MakeBar(100, "Side");
+  frame_->DockControlBarEx(side, SEC_IDW_DOCKBAR_LEFT, 0, 0, 1.0f, 120);
+  int id = 101;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "shift " << c.shift << ", dock style " << std::hex << c.dockStyle);
+    SECControlBar* a = MakeBar(UINT(id++), "A");
+    a->EnableDocking(c.dockStyle);
+    frame_->DockControlBarEx(a, SEC_IDW_DOCKBAR_TOP, 0, 0, 1.0f, 80);
+    Layout();
+    CPoint grip(8, 30);
+    a->ClientToScreen(&grip);
+    const CPoint to(grip.x + 200, grip.y + 6);  // still over the top dock bar
+    using quilex::offscreen::Button;
+    std::vector<Event> drag{{Event::Down, grip.x, grip.y}, {Event::Move, grip.x + 100, grip.y + 3}};
+    if (c.shift) drag.push_back({Event::KeyDown, 0, 0, Button::Left, VK_SHIFT});
+    drag.push_back({Event::Move, to.x, to.y});
+    drag.push_back({Event::Up, to.x, to.y});
+    if (c.shift) drag.push_back({Event::KeyUp, 0, 0, Button::Left, VK_SHIFT});
+    quilex::offscreen::ForgetLastClick();
+    quilex::offscreen::Play(drag);
+    EXPECT_EQ(a->IsFloating() != FALSE, c.floats);
+    if (!c.floats) EXPECT_EQ(a->m_pDockBar, Dock(SEC_IDW_DOCKBAR_TOP));
+    a->ShowWindow(SW_HIDE);
+    if (a->IsFloating()) a->GetParentOwner()->ShowWindow(SW_HIDE);
+    frame_->ShowControlBar(a, FALSE, FALSE);
+  }
+}
+
 // A press inside a floating frame's bar brings the frame above the other
 // floating frames, without taking the activation from the main frame.
 TEST_F(ToolkitDocking, APressInAFloatingBarBringsItsFrameToTheTop) {
