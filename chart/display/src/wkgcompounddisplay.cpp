@@ -85,14 +85,27 @@ void WKGCompoundDisplay::Draw(CDC* dc, CWnd* wnd) {
   WKGCompoundComponent::Draw(dc, wnd);
 }
 
-void WKGCompoundDisplay::Configure(WKGAxisManager* axis, const CScale& range, POINT a, POINT b, WKGDisplayBase* d) {
+void WKGCompoundDisplay::Configure(WKGAxisManager* axis, const CScale& range, POINT a, POINT b, WKGDisplayBase* d,
+                                   bool primary) {
   if (!axis) return;
-  axis->SetMinimum(range.m_dMin);
   axis->SetMaximum(range.m_dMax);
+  axis->SetMinimum(range.m_dMin);
+  WKGScope scope = d->GetScope();
+  axis->SetScope(scope.firstIndex, scope.lastIndex, scope.firstGroup, scope.lastGroup);
+  axis->SetIndexStep(d->GetIndexStep());
+  axis->SetValuesPerItem(d->GetValuesPerItem());
   axis->SetAxisStart(a.x, a.y);
   axis->SetAxisEnd(b.x, b.y);
-  if (WKGGridLines* g = axis->GetGridLines())
-    g->m_style.m_nDataStyle = (g->m_style.m_nDataStyle & 0xFFFFu) | (d->m_style.m_nDataStyle & 0xFFFF0000u);
+  auto copyTypes = [d](WKGraphComponent* part) {
+    part->m_style.m_nDataStyle = (part->m_style.m_nDataStyle & 0xFFFFu) | (d->m_style.m_nDataStyle & 0xFFFF0000u);
+    part->m_style.m_bChanged = 1;
+  };
+  if (WKGGridLines* g = axis->GetGridLines()) copyTypes(g);
+  if (!primary) return;
+  if (WKGDataWatcher* w = axis->GetDataWatcher()) {
+    copyTypes(w);
+    w->m_rangeY = range;
+  }
 }
 
 void WKGCompoundDisplay::MirrorRange(WKGAxisManager* axis, const CScale& range, double factor, bool vertical, POINT a,
@@ -105,7 +118,7 @@ void WKGCompoundDisplay::MirrorRange(WKGAxisManager* axis, const CScale& range, 
     r.IncludeValue(vertical ? MapSecondaryY(range.m_dMin) : MapSecondaryX(range.m_dMin));
     r.IncludeValue(vertical ? MapSecondaryY(range.m_dMax) : MapSecondaryX(range.m_dMax));
   }
-  Configure(axis, r, a, b, d);
+  Configure(axis, r, a, b, d, false);
 }
 
 void WKGCompoundDisplay::Layout() {

@@ -4,6 +4,9 @@
 #include <chart/wkgcompounddisplay.h>
 #include <chart/wkgfeedback.h>
 
+#include <functional>
+#include <memory>
+
 #include "chart_test_util.h"
 
 namespace {
@@ -81,4 +84,129 @@ TEST(ChartCompoundDisplay, ForcesTypesTheAxesCannotServe) {
     EXPECT_EQ(d->GraphType(), c.wantType) << c.type;
     EXPECT_EQ(d->AxisType(), c.wantAxis) << c.type;
   }
+}
+
+namespace {
+// A compound display with a bar display on one side, a decimal scale on every
+// axis and a data watcher on the left one, drawn once after `setup`.
+struct Layout {
+  ChartCanvas canvas{400, 300};
+  WKGraph chart;
+  WKGCompoundDisplay* cd = new WKGCompoundDisplay;
+  WKGraphDisplay* d = new WKGraphDisplay;
+  WKGDataWatcher* watcher = new WKGDataWatcher;
+
+  explicit Layout(const std::function<void(Layout&)>& setup, unsigned axisType = WKG_AX_CLASSIC) {
+    cd->SetRect(RECT{0, 0, 400, 300});
+    chart.AddComponent(cd);
+    d->SetGraphType(WKG_GT_VBAR);
+    d->SetAxisType(axisType);
+    d->m_style.m_nOptions |= WKG_OPT_NO_AXES;
+    cd->SetBottomScale(new WKGDecimalScale);
+    cd->SetLeftScale(new WKGDecimalScale);
+    cd->SetLeftDataWatcher(watcher);
+    cd->SetLeftGridLines(new WKGGridLines);
+    for (int i = 0; i < 10; ++i) chart.SetValue(i, 0, 5 * i + 5);
+    setup(*this);
+    if (!d->GetGraph()) cd->SetLeftDisplay(d);
+    canvas.Draw(chart);
+  }
+  WKGDecimalScale* Scale(WKGAxisManager* a) { return a->GetScale(); }
+  CScale Range(WKGAxisManager* a) {
+    CScale r;
+    r.IncludeValue(a->GetScale()->GetMinimum());
+    r.IncludeValue(a->GetScale()->GetMaximum());
+    return r;
+  }
+};
+bool Same(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
+}  // namespace
+
+// The axis lines, ranges and sides the layout gives each axis manager, case by
+// case as the display, the pairing and the secondary axes ask.
+TEST(ChartCompoundDisplay, AxesFollowTheirDisplaysPairingAndSecondaryAxes) {
+  {  // One left display: left and bottom axes along the plot edges, the others empty.
+    Layout l([](Layout&) {});
+    RECT p = l.cd->GetPlotRect();
+    EXPECT_TRUE(Same(l.cd->GetLeftAxis()->GetAxisStart(), POINT{p.left, p.bottom}));
+    EXPECT_TRUE(Same(l.cd->GetLeftAxis()->GetAxisEnd(), POINT{p.left, p.top}));
+    EXPECT_TRUE(Same(l.cd->GetBottomAxis()->GetAxisEnd(), POINT{p.right, p.bottom}));
+    // The data watcher of the left axis takes the display's types and the
+    // vertical range; the grid lines the types.
+    EXPECT_EQ(l.watcher->m_rangeY.m_dMax, l.Range(l.cd->GetLeftAxis()).m_dMax);
+    EXPECT_EQ((l.watcher->m_style.m_nDataStyle >> 16) & 0xFF, (unsigned)WKG_GT_VBAR);
+    EXPECT_EQ((l.cd->GetLeftAxis()->GetGridLines()->m_style.m_nDataStyle >> 24) & 0xFF, (unsigned)WKG_AX_CLASSIC);
+    // The empty top axis takes no room.
+    EXPECT_EQ(p.top, l.cd->GetInnerRect(RECT{0, 0, 400, 300}).top);
+    EXPECT_GT(l.Range(l.cd->GetLeftAxis()).m_dMax, 49.0);
+  }
+  {  // Isometric classic axes: the left axis stops 10 pixels short of the top,
+     // the bottom one 10 short of the right; a top mirror starts 10 in.
+    Layout l([](Layout& l) { l.cd->SetSecondaryXAxis(1); }, WKG_AX_ISO_CLASSIC);
+    RECT p = l.cd->GetPlotRect();
+    EXPECT_EQ(l.cd->GetLeftAxis()->GetAxisEnd().y, p.top + 10);
+    EXPECT_EQ(l.cd->GetBottomAxis()->GetAxisEnd().x, p.right - 10);
+    EXPECT_EQ(l.cd->GetTopAxis()->GetAxisStart().x, p.left + 10);
+  }
+  {  // Exchanged axes: the left axis shows the X range, the bottom the Y range.
+    Layout plain([](Layout&) {});
+    Layout l([](Layout& l) { l.cd->m_style.m_nFlags |= 0x20000000u; });
+    EXPECT_EQ(l.Range(l.cd->GetLeftAxis()).m_dMax, plain.Range(plain.cd->GetBottomAxis()).m_dMax);
+    EXPECT_EQ(l.Range(l.cd->GetBottomAxis()).m_dMax, plain.Range(plain.cd->GetLeftAxis()).m_dMax);
+  }
+  {  // A secondary vertical axis on the right repeats the left range times
+     // its factor, or as MapSecondaryY gives it; on the wrong side nothing.
+    Layout twice([](Layout& l) {
+      l.cd->SetRightScale(new WKGDecimalScale);
+      l.cd->SetSecondaryYAxis(1);
+      l.cd->SetSecondaryYFactor(2.0);
+    });
+    CScale left = twice.Range(twice.cd->GetLeftAxis()), right = twice.Range(twice.cd->GetRightAxis());
+    EXPECT_EQ(right.m_dMax, 2 * left.m_dMax);
+    EXPECT_EQ(right.m_dMin, 2 * left.m_dMin);
+    // A mirror hands nothing to the data watcher of its axis.
+    auto* rightWatcher = new WKGDataWatcher;
+    Layout same([&](Layout& l) {
+      l.cd->SetRightScale(new WKGDecimalScale);
+      l.cd->SetSecondaryYAxis(1);
+      l.cd->SetRightDataWatcher(rightWatcher);
+    });
+    EXPECT_EQ(same.Range(same.cd->GetRightAxis()).m_dMax, same.Range(same.cd->GetLeftAxis()).m_dMax);
+    EXPECT_TRUE(rightWatcher->m_rangeY.IsEmpty());
+    Layout wrongSide([](Layout& l) {
+      l.cd->SetRightScale(new WKGDecimalScale);
+      l.cd->SetSecondaryYAxis(1);
+      l.cd->SetSecondaryYOnRight(0);
+    });
+    EXPECT_EQ(wrongSide.Scale(wrongSide.cd->GetRightAxis())->GetMaximum(), 0.0);
+  }
+  {  // Crossed pairing: the left display's X range goes to the top axis.
+    Layout l([](Layout& l) {
+      l.cd->SetTopScale(new WKGDecimalScale);
+      l.cd->SetAxisPairing(0);
+    });
+    EXPECT_GT(l.Scale(l.cd->GetTopAxis())->GetMaximum(), 0.0);
+    EXPECT_EQ(l.Scale(l.cd->GetBottomAxis())->GetMaximum(), 0.0);
+  }
+  {  // A fixed plot rectangle stays as it was set.
+    Layout l([](Layout& l) { l.cd->SetPlotRect(60, 20, 380, 250, 1); });
+    RECT p = l.cd->GetPlotRect();
+    EXPECT_EQ(p.left, 60);
+    EXPECT_EQ(p.top, 20);
+    EXPECT_EQ(p.right, 380);
+    EXPECT_EQ(p.bottom, 250);
+  }
+}
+
+TEST(ChartCompoundDisplay, LoadingKeepsOnlyTheStoredAxisManagers) {
+  Layout l([](Layout& l) { l.cd->SetAxisPairing(0); });
+  Bytes bytes = Store(*l.cd);
+  auto back = std::make_unique<WKGCompoundDisplay>();
+  Load(*back, bytes);
+  WKGCompoundDisplay* cd = back.get();
+  ASSERT_NE(cd, nullptr);
+  EXPECT_EQ(cd->m_parts.GetCount(), 4);
+  EXPECT_EQ(cd->GetAxisPairing(), 0);
+  EXPECT_NE(cd->GetLeftAxis()->GetDisplay(), nullptr);
+  EXPECT_NE(cd->GetLeftAxis()->GetDataWatcher(), nullptr);
 }

@@ -5,6 +5,7 @@
 #include <chart/wkgcompound.h>
 #include <chart/wkgdisplay.h>
 #include <chart/wkggrid.h>
+#include <chart/wkgwatcher.h>
 
 class WKGCompoundDisplay : public WKGCompoundComponent {
   DECLARE_SERIAL(WKGCompoundDisplay)
@@ -57,6 +58,10 @@ class WKGCompoundDisplay : public WKGCompoundComponent {
   virtual void SetTopDisplay(WKGraphComponent* d) { GetTopAxis()->SetDisplay(d); }
   virtual void SetLeftDisplay(WKGraphComponent* d) { GetLeftAxis()->SetDisplay(d); }
   virtual void SetRightDisplay(WKGraphComponent* d) { GetRightAxis()->SetDisplay(d); }
+  virtual void SetBottomDataWatcher(WKGDataWatcher* w) { GetBottomAxis()->SetDataWatcher(w); }
+  virtual void SetTopDataWatcher(WKGDataWatcher* w) { GetTopAxis()->SetDataWatcher(w); }
+  virtual void SetLeftDataWatcher(WKGDataWatcher* w) { GetLeftAxis()->SetDataWatcher(w); }
+  virtual void SetRightDataWatcher(WKGDataWatcher* w) { GetRightAxis()->SetDataWatcher(w); }
   virtual void SetAxisPairing(int p) { m_nPairing = p; }
   virtual int GetAxisPairing() { return m_nPairing; }
 
@@ -80,8 +85,10 @@ class WKGCompoundDisplay : public WKGCompoundComponent {
  protected:
   WKGAxisManager* AxisAt(int n);
   WKGDisplayBase* DisplayOf(WKGAxisManager* axis);
-  // Gives an axis manager its range, axis line and the display's types.
-  void Configure(WKGAxisManager* axis, const CScale& range, POINT a, POINT b, WKGDisplayBase* d);
+  // Gives an axis manager its range, the display's scope, index step and
+  // values per item, its axis line and the display's types; a primary axis
+  // also hands the types and the range to its data watcher.
+  void Configure(WKGAxisManager* axis, const CScale& range, POINT a, POINT b, WKGDisplayBase* d, bool primary = true);
   void MirrorRange(WKGAxisManager* axis, const CScale& range, double factor, bool vertical, POINT a, POINT b,
                    WKGDisplayBase* d);
 };
