@@ -325,7 +325,13 @@ BOOL CGXCurrencyEdit::Activate() {
 
 void CGXCurrencyEdit::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
                            const CGXStyle* pStandardStyle) {
-  if (m_bActive && IsInitAt(nRow, nCol) && m_hWnd && !m_pGrid->IsPrinting()) {
+  const BOOL editing = m_bActive && IsInitAt(nRow, nCol) && m_hWnd && !m_pGrid->IsPrinting();
+  // a cell partly under the frozen rows or columns: the window would cover
+  // them, so the amount being edited is drawn, clipped to the grid's own
+  // picture, until the cell is in view again
+  const BOOL underFrozen = editing && IsUnderFrozenPanes(nRow, nCol, GetCellRect(nRow, nCol, &rect, &style));
+  if (underFrozen) Hide();
+  if (editing && !underFrozen) {
     m_bInitializing = TRUE;
     CFont* oldFont = SelectStyleFont(pDC, style, nullptr);
     LOGFONT lf{};
@@ -363,8 +369,9 @@ void CGXCurrencyEdit::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const C
     m_bInitializing = FALSE;
     return;
   }
-  if (IsInitAt(nRow, nCol) && m_bModified) {
-    // an amount changed on the inactive cell (Space) shows before it is stored
+  if (IsInitAt(nRow, nCol) && (m_bModified || underFrozen)) {
+    // an amount changed on the inactive cell (Space) shows before it is
+    // stored, and so does one being edited under the frozen panes
     CGXStyle pending(style);
     CString value;
     GetValue(value);

@@ -389,6 +389,18 @@ void CGXMaskControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
     CGXStatic::Draw(pDC, rect, nRow, nCol, style, pStandardStyle);
     return;
   }
+  if (IsUnderFrozenPanes(nRow, nCol, GetCellRect(nRow, nCol, &rect, &style))) {
+    // the cell lies partly under the frozen rows or columns: the window
+    // would cover them, so what is being typed is drawn through the mask,
+    // clipped to the grid's own picture, until the cell is in view again
+    Hide();
+    CString typed;
+    GetValue(typed);
+    CGXStyle s(style);
+    s.SetValue(typed);
+    CGXStatic::Draw(pDC, rect, nRow, nCol, s, pStandardStyle);
+    return;
+  }
   // the font at the grid's zoom; one line placed by the vertical alignment
   // unless the text wraps
   LOGFONT lf;

@@ -3,6 +3,7 @@
 // paste, the calculator's result into the cell, the attributes of a cell's
 // format, and pictures of the calculator and of the cells.
 #include "english_grid.h"
+#include "frozen_draw.h"
 
 #include <grid/gxcalc.h>
 #include <grid/gxcellclip.h>
@@ -372,6 +373,30 @@ TEST_F(CurrencyCellTest, PicturesOfInactiveAndActiveCells) {
   Pump();
   EXPECT_TRUE(quilex::testing::WindowMatchesReference(m_frame->m_hWnd,
                                                       std::string(QUILEX_CELLS_REF_DIR) + "/currency_cells.png"));
+}
+
+TEST_F(CurrencyCellTest, AnEditorUnderTheFrozenRowsLeavesThemUncovered) {
+  CGXGridWnd* g = Grid();
+  g->SetFrozenRows(2);
+  ASSERT_TRUE(g->SetCurrentCell(5, 1));
+  Type(g, "1234");
+  g->UpdateWindow();
+  CGXCurrencyEdit* c = Cell(g, 5, 1);
+  ASSERT_TRUE(c->IsActive());
+  ASSERT_TRUE(c->IsWindowVisible());
+  // drawn across the bottom of the frozen rows: the window hides and the
+  // amount being edited is drawn in its place
+  FrozenRowsDraw drawn(g, c, 5, 1, 120);
+  EXPECT_FALSE(c->IsWindowVisible());
+  EXPECT_TRUE(c->IsActive()) << "still being edited";
+  EXPECT_GT(drawn.dark, 10);
+  // where the cell is in view again the window is back, with the amount
+  g->Invalidate();
+  g->UpdateWindow();
+  EXPECT_TRUE(c->IsWindowVisible());
+  EXPECT_EQ(c->GetText(), "$1,234.00");
+  Key(c, VK_TAB);
+  EXPECT_EQ(g->GetValueRowCol(5, 1), "1234.00");
 }
 
 }  // namespace

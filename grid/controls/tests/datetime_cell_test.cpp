@@ -2,6 +2,7 @@
 // under every locale, the calendar from F4, deleting and cancelling, and
 // their pictures.
 #include "english_grid.h"
+#include "frozen_draw.h"
 
 #include <grid/calendar.h>
 #include <grid/datetime_cell.h>
@@ -326,27 +327,12 @@ TEST_F(DateTimeCellTest, AnEditorUnderTheFrozenRowsLeavesThemUncovered) {
   w->SendMessage(WM_CHAR, (WPARAM)'0', 1);
   // the cell drawn across the bottom of the frozen rows (its row scrolled
   // partly under them): the window hides and the edited fields are drawn
-  int frozen = g->GetRowHeight(0) + g->GetRowHeight(1) + g->GetRowHeight(2);
-  CDC dc;
-  dc.CreateCompatibleDC(nullptr);
-  CBitmap bmp;
-  bmp.CreateBitmap(400, 200, 1, 32, nullptr);
-  dc.SelectObject(&bmp);
-  dc.FillSolidRect(0, 0, 400, 200, RGB(255, 255, 255));
-  CRect cellRect(0, frozen - 10, 160, frozen + 10);
-  cell->Draw(&dc, cellRect, 5, 1, g->LookupStyleRowCol(5, 1), nullptr);
+  FrozenRowsDraw drawn(g, cell, 5, 1, 160);
   EXPECT_FALSE(w->IsWindowVisible());
   EXPECT_TRUE(cell->IsActive()) << "still being edited";
   EXPECT_EQ(::GetFocus(), g->m_hWnd) << "the keys go to the grid meanwhile";
-  int ink = 0, marked = 0;
-  for (int y = cellRect.top; y < cellRect.bottom; ++y)
-    for (int x = cellRect.left; x < cellRect.right; ++x) {
-      COLORREF c = dc.GetPixel(x, y);
-      ink += GetRValue(c) < 100 && GetBValue(c) < 100;
-      marked += c == ::GetSysColor(COLOR_HIGHLIGHT);
-    }
-  EXPECT_GT(ink, 10) << "the fields are drawn in place of the window";
-  EXPECT_GT(marked, 10) << "with the current field marked";
+  EXPECT_GT(drawn.dark, 10) << "the fields are drawn in place of the window";
+  EXPECT_GT(drawn.marked, 10) << "with the current field marked";
   // where the cell is in view again the window is back, with the focus
   g->Invalidate();
   g->UpdateWindow();

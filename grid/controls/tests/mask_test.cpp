@@ -3,6 +3,7 @@
 // paste as text and as formatted text, a stored value the mask cannot show,
 // free text, and a picture of inactive and active cells.
 #include "fixture.h"
+#include "frozen_draw.h"
 
 #include <grid/gxcellclip.h>
 #include <grid/gxcore.h>
@@ -361,6 +362,32 @@ TEST_F(MaskCellTest, PictureOfInactiveAndActiveCells) {
   Pump();
   EXPECT_TRUE(
       quilex::testing::WindowMatchesReference(m_frame->m_hWnd, std::string(QUILEX_CELLS_REF_DIR) + "/mask_cells.png"));
+}
+
+TEST_F(MaskCellTest, AnEditorUnderTheFrozenRowsLeavesThemUncovered) {
+  CGXGridWnd* g = Grid("(###) ###-####");
+  g->SetFrozenRows(2);
+  ASSERT_TRUE(g->SetCurrentCell(5, 1));
+  Type(g, "555");
+  g->UpdateWindow();
+  CGXMaskControl* c = Cell(g, 5, 1);
+  ASSERT_TRUE(c->IsActive());
+  CWnd* w = c->GetWndPtr();
+  ASSERT_TRUE(w && w->IsWindowVisible());
+  // the cell drawn across the bottom of the frozen rows (its row scrolled
+  // partly under them): the window hides and the typed digits are drawn
+  // between the mask's literals
+  FrozenRowsDraw drawn(g, c, 5, 1, 130);
+  EXPECT_FALSE(w->IsWindowVisible());
+  EXPECT_TRUE(c->IsActive()) << "still being edited";
+  EXPECT_GT(drawn.dark, 10) << "the typed text is drawn in place of the window";
+  // where the cell is in view again the window is back, with the text
+  g->Invalidate();
+  g->UpdateWindow();
+  EXPECT_TRUE(w->IsWindowVisible());
+  Type(g, "1234567");
+  Key(g, VK_RETURN);
+  EXPECT_EQ(g->GetValueRowCol(5, 1), "5551234567");
 }
 
 }  // namespace
