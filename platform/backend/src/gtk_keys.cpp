@@ -132,7 +132,10 @@ gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer) {
   UINT vk = VkOfKeyval(e->keyval);
   const bool shiftDown = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
   const bool ctrlOrAlt = (GetKeyState(VK_CONTROL) & 0x8000) || (GetKeyState(VK_MENU) & 0x8000);
-  if (ch >= 0x20 && ch < 0x7F && ch != ' ') {
+  // the number pad's keys stay themselves (VK_ADD, VK_NUMPAD5, ...): their
+  // characters come from the key's translation, as on the main keys
+  const bool numberPad = vk >= VK_NUMPAD0 && vk <= VK_DIVIDE;
+  if (!numberPad && ch >= 0x20 && ch < 0x7F && ch != ' ') {
     // the key whose translation (US layout) gives this character, when the
     // Shift state agrees; else the character itself
     UINT usVk;

@@ -107,8 +107,11 @@ bool PumpUntil(const std::function<bool()>& done, int ms = 15000) {
 }
 
 int g_clicks = 0;
+std::string g_frameKeys;  // the frame's own key downs and characters
 LRESULT CALLBACK FrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_COMMAND && LOWORD(wp) == 100 && HIWORD(wp) == BN_CLICKED) ++g_clicks;
+  if (msg == WM_KEYDOWN) g_frameKeys += "down " + std::to_string(wp) + ";";
+  if (msg == WM_CHAR) g_frameKeys += "char " + std::string(1, (char)wp) + ";";
   return DefWindowProc(h, msg, wp, lp);
 }
 
@@ -202,6 +205,14 @@ TEST_F(GtkBackend, WindowShowsAndTakesClicksAndTyping) {
     return std::string(text) == "Hi there\xc3\xa9";
   })) << "edit holds '"
       << text << "'";
+
+  // the number pad's keys arrive as themselves (accelerators name VK_ADD),
+  // with their characters from the translation
+  SetFocus(frame);
+  g_frameKeys.clear();
+  Run("xdotool key KP_Add KP_Subtract");
+  const std::string pad = "down " + std::to_string(VK_ADD) + ";char +;down " + std::to_string(VK_SUBTRACT) + ";char -;";
+  EXPECT_TRUE(PumpUntil([&] { return g_frameKeys == pad; }, 5000)) << g_frameKeys;
 
   // the X server shows the layer's image of the window
   PumpUntil([] { return false; }, 300);  // let the last paint reach the server
