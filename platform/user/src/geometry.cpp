@@ -101,7 +101,8 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     if (!(wp.flags & SWP_NOREDRAW)) {
       if (wp.flags & SWP_SHOWWINDOW) InvalidateLocked(w, nullptr, true, true);
       else if ((w->style & WS_VISIBLE) && (!(wp.flags & SWP_NOCLIENTSIZE) || (wp.flags & SWP_FRAMECHANGED)))
-        InvalidateLocked(w, nullptr, true, false);
+        // a window that does not clip its children erases beneath them: they are painted again after it
+        InvalidateLocked(w, nullptr, true, !(w->style & WS_CLIPCHILDREN));
       if (parent && (w->style & WS_VISIBLE) && (moved || sized) && !(wp.flags & SWP_SHOWWINDOW))
         InvalidateLocked(parent, &nw, true, false);
     }

@@ -296,6 +296,25 @@ TEST_F(WindowTest, TextPropertiesLongsAndClasses) {
   EXPECT_TRUE(UnregisterClass("ExtraCopy", nullptr));
 }
 
+// A window that does not clip its children erases beneath them when its size
+// changes, so they are painted again after it; one that clips them leaves them be.
+TEST_F(WindowTest, SizeChangePaintsTheChildrenAgainUnlessTheWindowClipsThem) {
+  Register("Paints");
+  for (const DWORD clip : {DWORD(0), DWORD(WS_CLIPCHILDREN)}) {
+    HWND w = CreateWindowEx(0, "Paints", "", WS_POPUP | WS_VISIBLE | clip, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                            nullptr);
+    HWND child = CreateWindowEx(0, "Paints", "", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, w, nullptr, nullptr, nullptr);
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    RECT u;
+    ASSERT_FALSE(GetUpdateRect(child, &u, FALSE));
+    SetWindowPos(w, nullptr, 0, 0, 150, 120, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_TRUE(GetUpdateRect(w, &u, FALSE));
+    EXPECT_EQ(GetUpdateRect(child, &u, FALSE), !clip) << "clip children " << clip;
+    DestroyWindow(w);
+  }
+}
+
 TEST_F(WindowTest, UpdateRectangleBookkeeping) {
   Register("Paints");
   HWND w = CreateWindowEx(0, "Paints", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
