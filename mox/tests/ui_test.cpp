@@ -519,6 +519,14 @@ TEST_F(MoxUiTest, ResizingLaysOutTheGridAndStripAndTheSystemMenuOpensTheAboutBox
     };
     EXPECT_EQ(clientRect(d.m_grid.m_hWnd), (std::array<LONG, 4>{48, 267, 900 - 15, 800 - 52}));
     EXPECT_EQ(clientRect(d.m_strip.m_hWnd), (std::array<LONG, 4>{48, 112, 900 - 15, 258}));
+    // The controls the layout leaves in place are painted again over the dialog's background:
+    // the button's frame shows.
+    const HWND button = GetDlgItem(h, IDC_CONNECT);
+    RECT br;
+    GetClientRect(button, &br);
+    HDC bdc = GetDC(button);
+    EXPECT_NE(GetPixel(bdc, br.right - 1, br.bottom - 1), GetSysColor(COLOR_BTNFACE));
+    ReleaseDC(button, bdc);
     // The off-screen bitmap follows: the last cell's flat trace reaches the new right edge.
     RECT rc;
     GetClientRect(d.m_grid.m_hWnd, &rc);
@@ -533,9 +541,15 @@ TEST_F(MoxUiTest, ResizingLaysOutTheGridAndStripAndTheSystemMenuOpensTheAboutBox
                     char caption[64] = {};
                     GetWindowText(GetActiveWindow(), caption, sizeof caption);
                     about = caption;
+                    // the template's icon control shows the program's icon
+                    for (HWND c = GetWindow(GetActiveWindow(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                      char cls[32] = {};
+                      GetClassName(c, cls, sizeof cls);
+                      if (std::string(cls) == "Static" && SendMessage(c, STM_GETICON, 0, 0)) about += " with its icon";
+                    }
                     PostMessage(GetActiveWindow(), WM_COMMAND, IDOK, 0);
                   }}});
-    EXPECT_EQ(about, "About Mox");
+    EXPECT_EQ(about, "About Mox with its icon");
 
     // Minimised, the dialog keeps its layout and paints its icon; restored, it lays out again.
     ShowWindow(h, SW_MINIMIZE);

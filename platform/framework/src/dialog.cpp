@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -387,9 +388,14 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParentWnd) {
     std::string clsName = quilex::DialogItemClassName(item);
     std::string title;
     if (item.title.present && !item.title.isOrdinal) title = item.title.text;
-    HWND c =
-        ::CreateWindowEx(item.exStyle, clsName.c_str(), title.c_str(), item.style | WS_CHILD, cr.left, cr.top,
-                         cr.right - cr.left, cr.bottom - cr.top, m_hWnd, (HMENU)(UINT_PTR)item.id, nullptr, nullptr);
+    // an icon or bitmap static names its picture by number ("#128"), found among the program's resources
+    const UINT staticType = item.style & SS_TYPEMASK;
+    if (item.title.present && item.title.isOrdinal && strcasecmp(clsName.c_str(), "Static") == 0 &&
+        (staticType == SS_ICON || staticType == SS_BITMAP))
+      title = "#" + std::to_string(item.title.ordinal);
+    HWND c = ::CreateWindowEx(item.exStyle, clsName.c_str(), title.c_str(), item.style | WS_CHILD, cr.left, cr.top,
+                              cr.right - cr.left, cr.bottom - cr.top, m_hWnd, (HMENU)(UINT_PTR)item.id,
+                              AfxGetResourceHandle(), nullptr);
     if (!c) {
       TRACE("dialog: control of class %s (id %u) could not be created\n", clsName.c_str(), (unsigned)item.id);
       continue;
