@@ -576,7 +576,10 @@ CBrush* CGXGridCore::LookupBrush(const CGXBrush& brush) {
     LOGBRUSH lb{};
     brush.GetLogBrush(lb);
     lb.lbColor = ResolveSysColor(brush.GetColor());
-    if (lb.lbStyle != BS_SOLID && lb.lbStyle != BS_HATCHED && lb.lbStyle != BS_NULL) lb.lbStyle = BS_SOLID;
+    // a pattern without its bitmap fills plainly
+    if (lb.lbStyle == BS_PATTERN && !lb.lbHatch) lb.lbStyle = BS_SOLID;
+    if (lb.lbStyle != BS_SOLID && lb.lbStyle != BS_HATCHED && lb.lbStyle != BS_NULL && lb.lbStyle != BS_PATTERN)
+      lb.lbStyle = BS_SOLID;
     slot->CreateBrushIndirect(&lb);
   }
   return slot.get();

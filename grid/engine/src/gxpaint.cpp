@@ -69,19 +69,35 @@ void CGXGridCore::RedrawRowCol(const CGXCellRange& range, UINT flags, BOOL bCrea
   if (flags & GX_UPDATENOW) UpdateWindow();
 }
 
-void CGXGridCore::DrawBrushRect(CDC* pDC, const CRect& rect, const CGXBrush& brush) {
+void CGXGridCore::DrawBrushRect(CDC* pDC, const CRect& rect, const CGXBrush& brushIn) {
   if (rect.IsRectEmpty()) return;
+  CGXBrush brush(brushIn);
   CGXProperties* props = m_pParam ? m_pParam->GetProperties() : nullptr;
   if (props && props->GetBlackWhite()) {
-    pDC->FillSolidRect(&rect, RGB(255, 255, 255));
-    return;
+    // black and white: solid fills are white, hatches and patterns black on white
+    if (brush.GetStyle() == BS_SOLID || brush.GetStyle() == BS_NULL) {
+      pDC->FillSolidRect(&rect, RGB(255, 255, 255));
+      return;
+    }
+    brush.SetColor(RGB(0, 0, 0));
+    brush.SetBkColor(RGB(255, 255, 255));
   }
   if (brush.GetStyle() == BS_NULL) return;
   CBrush* b = LookupBrush(brush);
   if (b && b->m_hObject && brush.GetStyle() != BS_SOLID && pDC->IsPrinting() && DrawPrinterPattern(pDC, rect, brush, b))
     return;
-  if (b && b->m_hObject) pDC->FillRect(&rect, b);
-  else pDC->FillSolidRect(&rect, RGB(255, 255, 255));  // no brush: a plain fill
+  if (b && b->m_hObject && brush.GetStyle() != BS_SOLID) {
+    // hatches and patterns: the brush's colour on its background colour
+    COLORREF oldText = pDC->SetTextColor(ResolveSysColor(brush.GetColor()));
+    COLORREF oldBk = pDC->SetBkColor(ResolveSysColor(brush.GetBkColor()));
+    int oldMode = pDC->SetBkMode(OPAQUE);
+    pDC->FillRect(&rect, b);
+    pDC->SetBkMode(oldMode);
+    pDC->SetBkColor(oldBk);
+    pDC->SetTextColor(oldText);
+  } else if (b && b->m_hObject) {
+    pDC->FillRect(&rect, b);
+  } else pDC->FillSolidRect(&rect, RGB(255, 255, 255));  // no brush: a plain fill
 }
 
 // A hatch or pattern on a printer is drawn at the screen's size into a

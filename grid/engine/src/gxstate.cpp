@@ -104,6 +104,7 @@ void InitGridLibrary(UINT nClassStyle, int, int) {
   RegisterClassOnce("GXNDBLCLKSWND", CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW);
   RegisterClassOnce("GxMdiFrame", CS_GLOBALCLASS | CS_DBLCLKS);
   GXReadNumberSeparators();
+  GXInstallPatternBitmaps();
   s.m_bInitDone = TRUE;
 }
 

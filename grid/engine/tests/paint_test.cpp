@@ -146,6 +146,33 @@ TEST_F(GridPaintTest, DoubleBufferedAndDirectPaintsGiveTheSamePixels) {
   EXPECT_EQ(diff, 0);
 }
 
+// An interior of the pattern style paints the brush's colour where the
+// pattern's bits are 0 and its background colour where they are 1.
+TEST_F(GridPaintTest, PatternInteriorsPaintTheirBitsInTheBrushColours) {
+  RecordingGrid* g = MakeRecordingGrid(400, 300);
+  g->SetRowCount(6, 0);
+  g->SetColCount(4, 0);
+  g->SetRowHeight(2, 2, 40, nullptr, 0);
+  const COLORREF red = RGB(255, 0, 0), white = RGB(255, 255, 255);
+  auto pattern = [&](UINT n) { return CGXBrush(BS_SOLID, red, 0).SetPattern(n).SetBkColor(white); };
+  g->SetStyleRange(CGXCellRange(2, 2), CGXStyle().SetInterior(pattern(6)), 0);  // two rows on, two off
+  g->SetStyleRange(CGXCellRange(2, 3), CGXStyle().SetInterior(pattern(1)), 0);  // a checker
+  CDC mem;
+  CBitmap bmp;
+  PaintInto(g, mem, bmp, 400, 300);
+  CRect stripes = g->CalcCellRect(2, 2), checker = g->CalcCellRect(2, 3);
+  std::string column;
+  for (int y = stripes.top + 4; y < stripes.top + 12; ++y) {
+    COLORREF c = Pixel(mem, stripes.CenterPoint().x, y);
+    ASSERT_TRUE(c == red || c == white) << std::hex << c;
+    column += c == red ? 'r' : 'w';
+  }
+  EXPECT_NE((column + column).find("rrwwrrww"), std::string::npos) << column;
+  int y = checker.CenterPoint().y;
+  for (int x = checker.left + 4; x < checker.left + 12; ++x)
+    EXPECT_NE(Pixel(mem, x, y), Pixel(mem, x + 1, y)) << "checker at " << x;
+}
+
 TEST_F(GridPaintTest, PictureOfTheGridInAView) {
   m_frame = std::make_unique<CWnd>();
   m_frame->CreateEx(0, AfxRegisterWndClass(0), "view", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr);

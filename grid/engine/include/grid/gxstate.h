@@ -64,8 +64,17 @@ class CGXDrawingAndFormatting {
   virtual int BreakTextLines(CDC* pDC, const CString& text, int nWidth, std::vector<CString>& lines);
   virtual void DrawTextWithEllipsis(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat, int nType);
   virtual void Draw3dRect(CDC* pDC, const CRect& rect, COLORREF topLeft, COLORREF bottomRight);
+  // The 8x8 monochrome fill pattern n (0 to 40), made on first use; null for
+  // other numbers.
+  virtual CBitmap* GetPatternBitmap(int n);
   static constexpr int GX_MAXLINES = 32;
+
+ private:
+  std::unique_ptr<CBitmap> m_patterns[41];
 };
+// Lets brushes of the pattern style take their bitmaps from the drawing
+// object (the library's start-up does it).
+void GXInstallPatternBitmaps();
 CGXDrawingAndFormatting* GXGetDrawingAndFormatting();
 // Replaces the object (owned by the library state from now on).
 void GXSetDrawingAndFormatting(CGXDrawingAndFormatting* p);
