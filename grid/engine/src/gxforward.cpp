@@ -313,6 +313,24 @@ void CGXGridCore::DelaySpannedCells(const CGXCellRange* pRange) {
   if (m_pMergeCellsImp) m_pMergeCellsImp->DelayMergeCells(this, range);
 }
 
+void CGXGridCore::ExpandRangeByMergedCells(CGXCellRange& range) {
+  if (m_pMergeCellsImp) m_pMergeCellsImp->ExpandRangeByMergedCells(this, range);
+}
+void CGXGridCore::ExpandRangeByFloatedCells(CGXCellRange& range) {
+  if (m_pFloatCellsImp) m_pFloatCellsImp->ExpandRangeByFloatedCells(this, range);
+}
+void CGXGridCore::ExpandRangeByCoveredCells(CGXCellRange& range) {
+  if (m_pCoveredCellsImp) m_pCoveredCellsImp->ExpandRangeByCoveredCells(this, range);
+}
+
+CRect CGXGridCore::CalcSpannedRectFromRange(const CGXCellRange& range) {
+  CGXCellRange r(range);
+  ExpandRangeByMergedCells(r);
+  ExpandRangeByFloatedCells(r);
+  ExpandRangeByCoveredCells(r);
+  return CalcRectFromRowColRange(r);
+}
+
 void CGXGridCore::EvalSpannedCells(const CGXCellRange& range) {
   if (m_pMergeCellsImp) m_pMergeCellsImp->EvalMergeCells(this, range);
   if (m_pFloatCellsImp) m_pFloatCellsImp->EvalFloatCells(this, range);

@@ -5,19 +5,6 @@
 
 namespace {
 
-// The rectangle of a header range (a few cells) widened by the blocks its
-// cells are drawn in.
-CRect SpannedRect(CGXGridCore* g, CGXCellRange range) {
-  CGXCellRange cells = range;
-  if (ULONGLONG(cells.bottom - cells.top) + (cells.right - cells.left) > 64) return g->CalcRectFromRowColRange(range);
-  for (DWORD r = cells.top; r <= cells.bottom; ++r)
-    for (DWORD c = cells.left; c <= cells.right; ++c) {
-      CGXCellRange block;
-      if (g->GetSpannedCellsRowCol(r, c, block)) range.UnionRange(range, block);
-    }
-  return g->CalcRectFromRowColRange(range);
-}
-
 class CGXGridMarkEditHeaderImp : public CGXAbstractGridMarkEditHeaderImp {
  public:
   void MarkEditHeader(CGXGridCore* g, DWORD nRow, DWORD nCol, int which, UINT flags) override {
@@ -39,9 +26,9 @@ class CGXGridMarkEditHeaderImp : public CGXAbstractGridMarkEditHeaderImp {
       g->m_bKeepGDIObjects = keep;
     };
     if ((which == 0 || which == 2) && rowShown && (!props || props->m_bMarkRowHeader))
-      mark(SpannedRect(g, CGXCellRange(nRow, 0, nRow, g->GetHeaderCols())));
+      mark(g->CalcSpannedRectFromRange(CGXCellRange(nRow, 0, nRow, g->GetHeaderCols())));
     if ((which == 0 || which == 1) && colShown && (!props || props->m_bMarkColHeader))
-      mark(SpannedRect(g, CGXCellRange(0, nCol, g->GetHeaderRows(), nCol)));
+      mark(g->CalcSpannedRectFromRange(CGXCellRange(0, nCol, g->GetHeaderRows(), nCol)));
   }
 
   BOOL IsHeaderMarked(CGXGridCore* g, DWORD nRow, DWORD nCol) override {

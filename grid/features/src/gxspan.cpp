@@ -131,6 +131,46 @@ FloatPools FloatPoolsOf(CGXGridCore* g, CGXGridParam* p) {
 
 // Calls fn(row, first, last) for the pending cells of the range, marking them
 // worked out.
+// A new mode: the pools of the old one go (they come back, every cell
+// pending, when next needed) and the grid shows the new areas.
+void NewMode(CGXGridCore* g, WORD& stored, WORD mode, BOOL bRedraw, std::initializer_list<CObject**> pools) {
+  if (stored == mode) return;
+  stored = mode;
+  for (CObject** pp : pools) {
+    delete *pp;
+    *pp = nullptr;
+  }
+  if (bRedraw) g->Redraw(GX_INVALIDATE);
+}
+
+// Grows a cell range by the areas its edge cells lie in until none reaches
+// out of it (an area that crosses the edge holds an edge cell; one wholly
+// inside changes nothing).  Ranges too large to show are left as they are.
+template <class Lookup>
+void WidenByAreas(CGXCellRange& range, Lookup lookup) {
+  constexpr ULONGLONG kMaxEdge = 4096;
+  if (!range.IsCells() || range.top > range.bottom || range.left > range.right) return;
+  for (int pass = 0; pass < 64; ++pass) {
+    const CGXCellRange before = range;
+    if (ULONGLONG(before.bottom - before.top) + (before.right - before.left) > kMaxEdge) return;
+    auto visit = [&](ULONGLONG r, ULONGLONG c) {
+      CGXCellRange area;
+      if (lookup(DWORD(r), DWORD(c), area)) range.UnionRange(range, area);
+    };
+    for (ULONGLONG r = before.top; r <= before.bottom; ++r) {
+      visit(r, before.left);
+      if (before.right != before.left) visit(r, before.right);
+    }
+    for (ULONGLONG c = ULONGLONG(before.left) + 1; c < before.right; ++c) {
+      visit(before.top, c);
+      if (before.bottom != before.top) visit(before.bottom, c);
+    }
+    if (range.top == before.top && range.left == before.left && range.bottom == before.bottom &&
+        range.right == before.right)
+      return;
+  }
+}
+
 template <class Fn>
 BOOL ForPending(CGXDelayedRangePool* pending, const CGXCellRange& range, Fn fn) {
   if (ULONGLONG(range.bottom) - range.top > 0x100000) return FALSE;  // more than any drawing shows
@@ -215,7 +255,27 @@ CGXCellRange* CGXGridMergeCellsImp::GetMergedCellsRowCol(CGXGridCore* g, DWORD n
   return nullptr;
 }
 
+void CGXGridMergeCellsImp::SetMergeCellsMode(CGXGridCore* g, WORD wMode, BOOL bRedraw) {
+  if (CGXGridParam* p = g->GetParam())
+    NewMode(g, p->m_wMergeCellsMode, wMode, bRedraw,
+            {&p->m_pHorzMergePool, &p->m_pVertMergePool, &p->m_pDelayedMergePool});
+}
+
+void CGXGridMergeCellsImp::ExpandRangeByMergedCells(CGXGridCore* g, CGXCellRange& range) {
+  WidenByAreas(range,
+               [&](DWORD r, DWORD c, CGXCellRange& a) { return GetMergedCellsRowCol(g, r, c, a, -1) != nullptr; });
+}
+
 // ---- floating ----
+
+void CGXGridFloatCellsImp::ExpandRangeByFloatedCells(CGXGridCore* g, CGXCellRange& range) {
+  WidenByAreas(range, [&](DWORD r, DWORD c, CGXCellRange& a) { return GetFloatedCellsRowCol(g, r, c, a) != nullptr; });
+}
+
+void CGXGridFloatCellsImp::SetFloatCellsMode(CGXGridCore* g, WORD wMode, BOOL bRedraw) {
+  if (CGXGridParam* p = g->GetParam())
+    NewMode(g, p->m_wFloatCellsMode, wMode, bRedraw, {&p->m_pSpanFloatPool, &p->m_pDelayedFloatPool});
+}
 
 int CGXGridFloatCellsImp::TextWidth(CGXGridCore* g, DWORD nRow, DWORD nCol, const CGXStyle& style) {
   CGXControl* c = g->GetRegisteredControl(style.GetControl());

@@ -55,6 +55,42 @@ TEST_F(SpanTest, LongTextFloatsOverEmptyNeighboursOnly) {
   EXPECT_EQ(Area(g->GetFloatedCellsRowCol(2, 1, r)), "none");
 }
 
+TEST_F(SpanTest, ANewModeDropsTheAreasWorkedOutAndRedraws) {
+  LoggingGridWnd* g = MakeGrid(10, 6);
+  CGXGridParam* p = g->GetParam();
+  CGXCellRange r;
+  CGXStyle text;
+  text.SetValue("a text much wider than one column of the grid").SetFloatCell(TRUE).SetWrapText(FALSE);
+  g->SetStyleRange(CGXCellRange(2, 1), text);
+  g->SetValueRange(CGXCellRange(4, 1, 4, 2), "same", 0, 0);
+  g->SetStyleRange(CGXCellRange(4, 1, 4, 2), CGXStyle().SetMergeCell(1), 0);
+  g->SetFloatCellsMode(1);
+  g->SetMergeCellsMode(1);
+  EXPECT_EQ(g->GetFloatCellsMode(), 1);
+  EXPECT_EQ(Area(g->GetFloatedCellsRowCol(2, 1, r)).substr(0, 6), "2,1-2,");
+  EXPECT_EQ(Area(g->GetMergedCellsRowCol(4, 2, r)), "4,1-4,2");
+  ASSERT_NE(p->m_pSpanFloatPool, nullptr);
+  // a range grows by the areas that reach out of it
+  CGXCellRange grown(2, 2, 4, 2);
+  g->ExpandRangeByMergedCells(grown);
+  EXPECT_EQ(Area(&grown), "2,1-4,2");
+  g->ExpandRangeByFloatedCells(grown);
+  EXPECT_EQ(Area(&grown).substr(0, 6), "2,1-4,");
+  EXPECT_GE(grown.right, 3u);
+  EXPECT_EQ(g->CalcSpannedRectFromRange(CGXCellRange(4, 2)), g->CalcRectFromRowColRange(4, 1, 4, 2));
+  g->UpdateWindow();
+  g->SetFloatCellsMode(0);
+  g->SetMergeCellsMode(0, FALSE);
+  EXPECT_EQ(p->m_pSpanFloatPool, nullptr);
+  EXPECT_EQ(p->m_pHorzMergePool, nullptr);
+  EXPECT_EQ(Area(g->GetFloatedCellsRowCol(2, 1, r)), "none");
+  EXPECT_EQ(Area(g->GetMergedCellsRowCol(4, 2, r)), "none");
+  std::vector<RECT> update;
+  EXPECT_TRUE(quilex::user::UpdateRegion(g->m_hWnd, &update)) << "the grid shows the change";
+  g->SetMergeCellsMode(2);
+  EXPECT_EQ(Area(g->GetMergedCellsRowCol(4, 2, r)), "4,1-4,2") << "worked out afresh";
+}
+
 TEST_F(SpanTest, PictureOfMergedAndFloatingCells) {
   LoggingGridWnd* g = MakeGrid(10, 6, 480, 220);
   g->GetParam()->m_wMergeCellsMode = 2;

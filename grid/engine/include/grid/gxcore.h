@@ -252,6 +252,23 @@ class CGXGridCore {
   // (the whole table without a range), the drawing works out the part it
   // shows (absent features: nothing).
   void DelaySpannedCells(const CGXCellRange* pRange = nullptr);
+  // The float-cells and merge-cells modes of the parameter object: setting
+  // one drops the areas worked out so far and redraws when asked (absent
+  // features: nothing, and the modes read 0).
+  void SetFloatCellsMode(WORD wMode, BOOL bRedraw = TRUE) {
+    if (m_pFloatCellsImp) m_pFloatCellsImp->SetFloatCellsMode(this, wMode, bRedraw);
+  }
+  WORD GetFloatCellsMode() const { return m_pFloatCellsImp && m_pParam ? m_pParam->m_wFloatCellsMode : 0; }
+  void SetMergeCellsMode(WORD wMode, BOOL bRedraw = TRUE) {
+    if (m_pMergeCellsImp) m_pMergeCellsImp->SetMergeCellsMode(this, wMode, bRedraw);
+  }
+  WORD GetMergeCellsMode() const { return m_pMergeCellsImp && m_pParam ? m_pParam->m_wMergeCellsMode : 0; }
+  // A cell range grown until no merged, floated (or covered) area reaches
+  // out of it (absent features: unchanged); the rectangle of a range so grown.
+  void ExpandRangeByMergedCells(CGXCellRange& range);
+  void ExpandRangeByFloatedCells(CGXCellRange& range);
+  void ExpandRangeByCoveredCells(CGXCellRange& range);
+  CRect CalcSpannedRectFromRange(const CGXCellRange& range);
   void EvalSpannedCells(const CGXCellRange& range);
   // whether the cell takes part in merging (its control decides)
   virtual BOOL CanMergeCell(DWORD nRow, DWORD nCol, const CGXStyle& style, int nDirection);

@@ -161,6 +161,10 @@ class CGXAbstractGridFloatCellsImp : public CGXImplementation {
   // grid about to be drawn.
   virtual void DelayFloatCells(CGXGridCore*, const CGXCellRange&) {}
   virtual BOOL EvalFloatCells(CGXGridCore*, const CGXCellRange&) { return FALSE; }
+  // 0 off, 1 worked out when drawn, 2 at once; a new mode starts afresh
+  virtual void SetFloatCellsMode(CGXGridCore*, WORD, BOOL) {}
+  // the range grown until no floated area reaches out of it
+  virtual void ExpandRangeByFloatedCells(CGXGridCore*, CGXCellRange&) {}
 };
 // Merged cells: neighbours that show the same drawn as one area.
 class CGXAbstractGridMergeCellsImp : public CGXImplementation {
@@ -172,6 +176,11 @@ class CGXAbstractGridMergeCellsImp : public CGXImplementation {
   virtual BOOL CanMergeCells(CGXGridCore* pGrid, const CGXStyle& a, const CGXStyle& b) = 0;
   virtual void DelayMergeCells(CGXGridCore*, const CGXCellRange&) {}
   virtual BOOL EvalMergeCells(CGXGridCore*, const CGXCellRange&) { return FALSE; }
+  // bits 1 along rows and 2 down columns (4 and 8 leave one direction
+  // out); a new mode starts afresh
+  virtual void SetMergeCellsMode(CGXGridCore*, WORD, BOOL) {}
+  // the range grown until no merged area reaches out of it
+  virtual void ExpandRangeByMergedCells(CGXGridCore*, CGXCellRange&) {}
 };
 class CGXAbstractCalcSizeImp : public CGXImplementation {
  public:

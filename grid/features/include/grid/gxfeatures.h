@@ -280,6 +280,8 @@ class CGXGridMergeCellsImp : public CGXAbstractGridMergeCellsImp {
   BOOL CanMergeCells(CGXGridCore* pGrid, const CGXStyle& a, const CGXStyle& b) override;
   void DelayMergeCells(CGXGridCore* pGrid, const CGXCellRange& range) override;
   BOOL EvalMergeCells(CGXGridCore* pGrid, const CGXCellRange& range) override;
+  void SetMergeCellsMode(CGXGridCore* pGrid, WORD wMode, BOOL bRedraw) override;
+  void ExpandRangeByMergedCells(CGXGridCore* pGrid, CGXCellRange& range) override;
 
  private:
   // The merged run of the cell worked out from the cells (single: none).
@@ -294,6 +296,8 @@ class CGXGridFloatCellsImp : public CGXAbstractGridFloatCellsImp {
   BOOL CanFloatText(CGXGridCore* pGrid, const CGXStyle& style) override;
   void DelayFloatCells(CGXGridCore* pGrid, const CGXCellRange& range) override;
   BOOL EvalFloatCells(CGXGridCore* pGrid, const CGXCellRange& range) override;
+  void SetFloatCellsMode(CGXGridCore* pGrid, WORD wMode, BOOL bRedraw) override;
+  void ExpandRangeByFloatedCells(CGXGridCore* pGrid, CGXCellRange& range) override;
 
  private:
   // Works out the area of the text that starts at (or floats over) the cell
