@@ -24,9 +24,11 @@ std::atomic<bool> gDirect{true};
 
 bool DirectDrawing() { return gDirect.load(std::memory_order_relaxed); }
 
-bool DirectOk(DeviceContext* dc, DirectTarget& t) {
-  if (!DirectDrawing() || !dc->surface || !dc->raster || dc->inPath || dc->baseScale != 1.0 ||
-      dc->st.rop2 != R2_COPYPEN || dc->mono())
+bool DirectOk(DeviceContext* dc, DirectTarget& t) { return DirectOk(dc, t, dc->st.rop2); }
+
+bool DirectOk(DeviceContext* dc, DirectTarget& t, int rop2) {
+  if (!DirectDrawing() || !dc->surface || !dc->raster || dc->inPath || dc->baseScale != 1.0 || rop2 != R2_COPYPEN ||
+      dc->mono())
     return false;
   if (cairo_surface_get_type(dc->surface) != CAIRO_SURFACE_TYPE_IMAGE) return false;
   cairo_format_t f = cairo_image_surface_get_format(dc->surface);
@@ -96,6 +98,35 @@ void HatchDirect(const DirectTarget& t, IRect r, const uint8_t* rows, POINT org,
     size_t step = (size_t)t.stride / 4;
     for (int y = y0; y < y1; ++y, ++py, row += step) HatchSpan(row, x0, x1, rows[py & 7u], phase0, fg, bg, opaque);
   });
+}
+
+bool DirectFill(DeviceContext* dc, const IRect* rects, size_t count, const Brush* brush) {
+  bool hatch = brush->style == BS_HATCHED && brush->hatch >= 0 && brush->hatch < 6;
+  if (brush->style != BS_SOLID && !hatch) return false;
+  DirectTarget tg;
+  if (!DirectOk(dc, tg, R2_COPYPEN)) return false;
+  IRect box{};
+  for (size_t i = 0; i < count; ++i)
+    if (!rects[i].Empty())
+      box = box.Empty() ? rects[i]
+                        : IRect{std::min(box.x0, rects[i].x0), std::min(box.y0, rects[i].y0),
+                                std::max(box.x1, rects[i].x1), std::max(box.y1, rects[i].y1)};
+  box = box.Intersect(dc->EffectiveClip().Box());
+  if (box.Empty()) return true;
+  dc->BeginDraw(&box);
+  IRect dirty{};
+  if (hatch) {
+    uint32_t fg = Opaque(brush->color), bg = Opaque(dc->st.bk);
+    bool opaque = dc->st.bkMode == OPAQUE;
+    for (size_t i = 0; i < count; ++i)
+      HatchDirect(tg, rects[i], kHatch[brush->hatch], dc->st.brushOrg, fg, bg, opaque, dirty);
+  } else {
+    uint32_t pixel = Opaque(brush->dcBrush ? dc->st.dcBrush : brush->color);
+    for (size_t i = 0; i < count; ++i) FillDirect(tg, rects[i], pixel, dirty);
+  }
+  MarkDirty(dc, dirty);
+  dc->EndDraw();
+  return true;
 }
 
 void FillRunsDirect(const DirectTarget& t, const std::vector<IRect>& runs, uint32_t pixel, IRect& dirty) {

@@ -26,6 +26,9 @@ struct DirectTarget {
 
 // Whether the DC's target and state allow direct writes; fills `t` if so.
 bool DirectOk(DeviceContext* dc, DirectTarget& t);
+// The same for a drawing in the mix `rop2` whatever the DC's own (FillRect
+// copies whatever the DC's mix).
+bool DirectOk(DeviceContext* dc, DirectTarget& t, int rop2);
 
 // Calls fill(x0, y0, x1, y1) for each piece of r (device coordinates) inside
 // the clip and the image, in surface pixels, and widens `dirty` by it.
@@ -92,11 +95,13 @@ void HatchDirect(const DirectTarget& t, IRect r, const uint8_t* rows, POINT org,
 void FillRunsDirect(const DirectTarget& t, const std::vector<IRect>& runs, uint32_t pixel, IRect& dirty);
 
 // Writes runs (device coordinates) of one pixel value one by one as they
-// come, on a target clipped to one rectangle (the target's only one).
+// come, on a target clipped to one rectangle (the target's only one); the
+// off runs (a styled line's gaps) are left alone.
 class DirectRuns {
  public:
   DirectRuns(const DirectTarget& t, uint32_t pixel);
-  void Add(bool /*on*/, const IRect& r) {
+  void Add(bool on, const IRect& r) {
+    if (!on) return;
     int x0 = std::max(r.x0 + ox_, clip_.x0), x1 = std::min(r.x1 + ox_, clip_.x1);
     int y0 = std::max(r.y0 + oy_, clip_.y0), y1 = std::min(r.y1 + oy_, clip_.y1);
     if (x0 >= x1 || y0 >= y1) return;
@@ -124,6 +129,11 @@ class DirectRuns {
 
 // Tells Cairo which surface pixels were written.
 void MarkDirty(DeviceContext* dc, const IRect& dirty);
+
+// Fills rectangles (device coordinates, apart) in the copy mix with a solid
+// or hatch brush as the Cairo path would; false, with nothing drawn, for
+// other brushes and targets.
+bool DirectFill(DeviceContext* dc, const IRect* rects, size_t count, const Brush* brush);
 
 // Fills a closed convex polygon with whole device coordinates in the DC's
 // brush (solid or hatched) as the Cairo path would; false, with nothing

@@ -107,9 +107,11 @@ bool DirectConvexFill(DeviceContext* dc, const std::vector<PathFigure>& figs) {
   if (!DirectOk(dc, tg)) return false;
   if (flat) return true;  // no pixel centre inside
   int n = (int)pts.size(), top = 0, bottom = 0;
+  int64_t left = pts[0].x, right = pts[0].x;
   for (int i = 1; i < n; ++i) {
     if (pts[i].y < pts[top].y) top = i;
     if (pts[i].y > pts[bottom].y) bottom = i;
+    left = std::min(left, pts[i].x), right = std::max(right, pts[i].x);
   }
   // A top or bottom edge lying flat starts a side at its far vertex.
   Side s1{&pts, 1, top}, s2{&pts, -1, top};
@@ -120,7 +122,8 @@ bool DirectConvexFill(DeviceContext* dc, const std::vector<PathFigure>& figs) {
   uint32_t color = Opaque(brush->dcBrush ? dc->st.dcBrush : brush->color);
   uint32_t bg = Opaque(dc->st.bk);
   bool opaque = dc->st.bkMode == OPAQUE;
-  dc->BeginDraw();
+  IRect drawn{(int)left, (int)pts[top].y, (int)right, (int)pts[bottom].y};
+  dc->BeginDraw(&drawn);
   IRect dirty{};
   for (int64_t y = y0; y < y1; ++y) {
     if (!s1.Reach(y, bottom) || !s2.Reach(y, bottom)) break;

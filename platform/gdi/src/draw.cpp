@@ -125,7 +125,7 @@ void PaintOp(DeviceContext* dc, IRect bounds, const std::function<void(cairo_t*)
   const Rgn& clip = dc->EffectiveClip();
   bounds = bounds.Intersect(clip.Box());
   if (bounds.Empty()) return;
-  dc->BeginDraw();
+  dc->BeginDraw(&bounds);
   if (rop2 == R2_COPYPEN) {
     cairo_save(cr);
     draw(cr);
@@ -398,6 +398,9 @@ void CosmeticRuns(DeviceContext* dc, const std::vector<PathFigure>& figs, const 
   }
 }
 
+// The device pixels figures may touch, widened by pad on every side.
+IRect FigureBounds(const std::vector<PathFigure>& figs, int pad);
+
 // One-pixel lines of the copy mix on an image: the runs are written straight
 // into the pixels.  false when the target or mix needs the general path.
 bool DirectCosmeticStroke(DeviceContext* dc, const std::vector<PathFigure>& figs) {
@@ -408,10 +411,12 @@ bool DirectCosmeticStroke(DeviceContext* dc, const std::vector<PathFigure>& figs
   Style style = CosmeticStyle(pen);
   uint32_t color = Opaque(pen->dcPen ? dc->st.dcPen : pen->color);
   IRect dirty{};
-  if (style.dashes.empty() && tg.clip->size() == 1) {
-    // A solid line inside one clip rectangle: each run is written as the
-    // stepping finds it.
-    dc->BeginDraw();
+  IRect drawn = FigureBounds(figs, 0);
+  bool gaps = dc->st.bkMode == OPAQUE && !style.dashes.empty();
+  if (!gaps && tg.clip->size() == 1) {
+    // A line inside one clip rectangle whose gaps, if any, are left alone:
+    // each run is written as the stepping finds it.
+    dc->BeginDraw(&drawn);
     DirectRuns direct(tg, color);
     CosmeticRuns(dc, figs, style, direct);
     direct.AddDirty(dirty);
@@ -420,8 +425,8 @@ bool DirectCosmeticStroke(DeviceContext* dc, const std::vector<PathFigure>& figs
     runs.on.clear();
     runs.off.clear();
     CosmeticRuns(dc, figs, style, runs);
-    dc->BeginDraw();
-    if (dc->st.bkMode == OPAQUE && !style.dashes.empty()) FillRunsDirect(tg, runs.off, Opaque(dc->st.bk), dirty);
+    dc->BeginDraw(&drawn);
+    if (gaps) FillRunsDirect(tg, runs.off, Opaque(dc->st.bk), dirty);
     FillRunsDirect(tg, runs.on, color, dirty);
   }
   MarkDirty(dc, dirty);
@@ -649,7 +654,8 @@ bool DirectRectangle(DeviceContext* dc, int l, int t, int r, int b) {
   Box box = ShapeBox(dc, l, t, r, b);
   int x0 = (int)box.x0, y0 = (int)box.y0, x1 = (int)box.x1, y1 = (int)box.y1;
   if (x1 <= x0 || y1 <= y0) return false;  // lines and points keep the general rule
-  dc->BeginDraw();
+  IRect drawn{x0, y0, x1 + 1, y1 + 1};
+  dc->BeginDraw(&drawn);
   IRect dirty{};
   if (hatch)
     HatchDirect(tg, {x0, y0, x1, y1}, kHatch[brush->hatch], dc->st.brushOrg, Opaque(brush->color), Opaque(dc->st.bk),
@@ -751,9 +757,17 @@ BOOL LineTo(HDC hdc, int x, int y) {
 BOOL Polyline(HDC hdc, const POINT* pts, int count) {
   DeviceContext* dc = DC(hdc);
   if (!dc || !pts || count < 2) return FALSE;
-  PathFigure f;
-  for (int i = 0; i < count; ++i) f.pts.push_back(Dev(dc, pts[i]));
-  return Emit(dc, {f}, false);
+  std::vector<PathFigure> figs(1);
+  std::vector<std::pair<double, double>>& out = figs[0].pts;
+  out.reserve((size_t)count);
+  if (dc->ScaleX() == 1 && dc->ScaleY() == 1) {
+    // Unscaled: whole logical coordinates are whole device coordinates.
+    double dx = (double)dc->st.vpOrg.x - dc->st.winOrg.x, dy = (double)dc->st.vpOrg.y - dc->st.winOrg.y;
+    for (int i = 0; i < count; ++i) out.emplace_back(pts[i].x + dx, pts[i].y + dy);
+  } else {
+    for (int i = 0; i < count; ++i) out.push_back(Dev(dc, pts[i]));
+  }
+  return Emit(dc, std::move(figs), false);
 }
 
 BOOL PolylineTo(HDC hdc, const POINT* pts, DWORD count) {
@@ -928,6 +942,10 @@ Brush* BrushArg(HBRUSH h, Brush& tmp) {
 
 void FillDevRgn(DeviceContext* dc, const Rgn& rgn, Brush* brush, int rop2) {
   if (!brush || brush->style == BS_NULL || rgn.Empty()) return;
+  if (rop2 == R2_COPYPEN) {
+    std::vector<IRect> rects = rgn.Rects();
+    if (DirectFill(dc, rects.data(), rects.size(), brush)) return;
+  }
   auto rects = rgn.Rects();
   PaintOp(
       dc, rgn.Box(),
@@ -963,7 +981,8 @@ int FillRect(HDC hdc, const RECT* r, HBRUSH hb) {
   Brush tmp;
   Brush* b = BrushArg(hb, tmp);
   if (!dc || !r || !b) return FALSE;
-  FillDevRgn(dc, Rgn(dc->DevRect(r->left, r->top, r->right, r->bottom)), b, R2_COPYPEN);
+  IRect box = dc->DevRect(r->left, r->top, r->right, r->bottom);
+  if (!DirectFill(dc, &box, 1, b)) FillDevRgn(dc, Rgn(box), b, R2_COPYPEN);
   return TRUE;
 }
 

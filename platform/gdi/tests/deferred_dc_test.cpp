@@ -167,9 +167,25 @@ TEST(GdiSyncedDc, EachPixelAccessSyncsAndEachDrawingReportsItsRectangle) {
   PatBlt(s.dc, 15, 15, 30, 30, DSTINVERT);      // cut by the visible region
   EXPECT_TRUE(s.Drawn(1, RECT{20, 19, 25, 24}));
   RECT all{0, 0, 30, 24};
-  FillRect(s.dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));  // no narrower bound known: the whole clip
+  FillRect(s.dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));  // the whole clip
   EXPECT_TRUE(s.Drawn(2, RECT{5, 4, 25, 24}));
   EXPECT_GE(s.syncs, 3);
+  // Other drawing reports the box it may have changed, not the whole clip:
+  // a fill, a line, an outlined rectangle and a shape of the general path.
+  RECT small{2, 3, 6, 5};
+  FillRect(s.dc, &small, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  EXPECT_TRUE(s.Drawn(3, RECT{7, 7, 11, 9}));
+  MoveToEx(s.dc, 2, 2, nullptr);
+  LineTo(s.dc, 9, 2);
+  EXPECT_TRUE(s.Drawn(4, RECT{7, 6, 15, 7}));
+  Rectangle(s.dc, 3, 4, 8, 9);
+  EXPECT_TRUE(s.Drawn(5, RECT{8, 8, 13, 13}));
+  Ellipse(s.dc, 1, 1, 8, 6);
+  ASSERT_EQ(s.drawn.size(), 7u);
+  RECT shape = s.drawn[6], inside{6, 5, 12, 10}, merged;
+  UnionRect(&merged, &shape, &inside);
+  EXPECT_TRUE(EqualRect(&merged, &shape));  // it holds the ellipse
+  EXPECT_LT(shape.right - shape.left, 20);  // and is no wider than the ellipse with the pen's margin
   // a blit from it reads: synced, nothing reported
   Canvas c(10, 10);
   const size_t before = s.drawn.size();

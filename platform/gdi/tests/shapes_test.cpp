@@ -416,6 +416,25 @@ std::string DirectScene(bool direct) {
   LineTo(c.dc, 119, 80);
   SetBkMode(c.dc, TRANSPARENT);
   LineTo(c.dc, 10, 89);
+  // Rectangles and regions filled with brushes, FillRect whatever the mix.
+  HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(20, 120, 20));
+  RECT across{45, 25, 100, 70}, sys{8, 8, 30, 20};
+  SetROP2(c.dc, R2_XORPEN);
+  FillRect(c.dc, &across, fill);
+  SetROP2(c.dc, R2_COPYPEN);
+  FillRect(c.dc, &sys, (HBRUSH)(13 + 1));  // a system colour index + 1
+  SetBkMode(c.dc, OPAQUE);
+  RECT hatched{10, 60, 40, 75};
+  FillRect(c.dc, &hatched, hatch);
+  SetBkMode(c.dc, TRANSPARENT);
+  FrameRect(c.dc, &across, hatch);
+  HRGN blob = CreateEllipticRgn(20, 20, 60, 50);
+  FillRgn(c.dc, blob, fill);
+  SetROP2(c.dc, R2_NOTXORPEN);
+  FillRgn(c.dc, blob, hatch);  // the mix goes the general way
+  SetROP2(c.dc, R2_COPYPEN);
+  DeleteObject(blob);
+  SetBkMode(c.dc, TRANSPARENT);
   BitBlt(c.dc, 55, 30, 20, 16, src.dc, 0, 0, SRCCOPY);
   BitBlt(c.dc, 90, 60, 30, 30, src.dc, 5, 4, SRCCOPY);  // past the source's edge
   BitBlt(c.dc, -5, 45, 20, 16, src.dc, 0, 0, SRCCOPY);
@@ -428,7 +447,8 @@ std::string DirectScene(bool direct) {
   DeleteObject(one);
   SelectObject(c.dc, oldPen);
   SelectObject(c.dc, oldBrush);
-  for (HGDIOBJ o : {(HGDIOBJ)solid, (HGDIOBJ)dotted, (HGDIOBJ)none, (HGDIOBJ)fill, (HGDIOBJ)clip, (HGDIOBJ)second})
+  for (HGDIOBJ o :
+       {(HGDIOBJ)solid, (HGDIOBJ)dotted, (HGDIOBJ)none, (HGDIOBJ)fill, (HGDIOBJ)hatch, (HGDIOBJ)clip, (HGDIOBJ)second})
     DeleteObject(o);
   quilex::SetDirectDrawing(true);
   return c.Snapshot();
