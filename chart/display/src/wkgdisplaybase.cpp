@@ -566,6 +566,27 @@ bool WKGDisplayBase::ItemLevel(int index, int group, bool log, double b, WKGraph
 
 WKGraphData* WKGDisplayBase::GroupItem(int index, int group) { return m_pGraph->GetDataItem(index, group); }
 
+const std::vector<WKGraphData*>& WKGDisplayBase::SteppedItems(WKGraphDataList* list, int group, int first, int n,
+                                                              int step) {
+  uint64_t revision = WKGDataRevision();
+  INT_PTR count = list->GetItemCount();
+  SteppedVisit* kept = nullptr;
+  for (SteppedVisit& v : m_steppedVisits)
+    if (v.group == group) kept = &v;
+  if (kept && kept->list == list && kept->first == first && kept->n == n && kept->step == step &&
+      kept->count == count && kept->revision == revision)
+    return kept->items;
+  if (!kept) kept = &m_steppedVisits.emplace_back();
+  *kept = SteppedVisit{list, group, first, n, step, count, revision, {}};
+  kept->items.reserve((size_t)(n + step - 1) / step);
+  POSITION pos = list->FindIndex(first);
+  for (int i = 0; i < n && pos; i += step) {
+    kept->items.push_back(static_cast<WKGraphData*>(list->GetAt(pos)));
+    for (int s = 0; s < step && pos; ++s) list->GetNext(pos);
+  }
+  return kept->items;
+}
+
 WKGraphDataList* WKGDisplayBase::WalkableGroup(int group, int first) {
   if (!m_pGraph || first < 0 || group < 0 || group >= m_pGraph->GetGroupCount()) return nullptr;
   try {

@@ -557,3 +557,43 @@ TEST(ChartDisplay, IsoBarsSkipOnlyWhatLaterFacesRepaint) {
           << "axis " << c.axis << " groups " << c.groups << " indices " << c.indices << " mode " << mode;
     }
 }
+
+// A thinned line graph keeps which items its drawing reaches; drawn again
+// after its values changed, its items were replaced or more were added it
+// shows the new data, as a chart drawn once with that data does.
+TEST(ChartDisplay, ThinnedLinesRedrawChangedData) {
+  auto picture = [](Fixture& f) {
+    f.Draw();
+    cairo_surface_t* s = f.canvas.Surface();
+    cairo_surface_flush(s);
+    return std::string(reinterpret_cast<const char*>(cairo_image_surface_get_data(s)),
+                       (size_t)cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
+  };
+  auto set = [](Fixture& f, int n, double phase) {
+    f.display->m_style.m_nFlags |= 0x10000000u;  // thinned to about a point per pixel column
+    for (int g = 0; g < 2; ++g)
+      for (int i = 0; i < n; ++i) f.chart.SetValue(i, g, std::sin(i * 0.02 + phase + g) * 10 + 12);
+  };
+  Fixture kept(WKG_GT_LINEONLY, WKG_AX_CLASSIC);
+  set(kept, 3000, 0);
+  std::string first = picture(kept);
+  set(kept, 3000, 1.5);  // new values
+  Fixture changed(WKG_GT_LINEONLY, WKG_AX_CLASSIC);
+  set(changed, 3000, 1.5);
+  std::string drawnAgain = picture(kept);
+  EXPECT_TRUE(drawnAgain == picture(changed));
+  EXPECT_FALSE(drawnAgain == first);
+  kept.chart.ClearData();  // new items, as many as before
+  set(kept, 3000, 0);
+  EXPECT_TRUE(picture(kept) == first);
+  // An item replaced in its list (every index is reached from 0 on).
+  auto* replacement = new WKGraphData;
+  replacement->SetValue(30);
+  replacement->SetNull(0);
+  kept.chart.GetGroup(0, 0)->SetItem(replacement, 0);
+  EXPECT_FALSE(picture(kept) == first);
+  set(kept, 3600, 1.5);  // more items
+  Fixture longer(WKG_GT_LINEONLY, WKG_AX_CLASSIC);
+  set(longer, 3600, 1.5);
+  EXPECT_TRUE(picture(kept) == picture(longer));
+}

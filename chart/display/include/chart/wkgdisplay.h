@@ -267,27 +267,35 @@ class WKGDisplayBase : public WKGraphTitle {
     if (n <= 0 || !m_pGraph) return;
     if (step < 1) step = 1;
     if (WKGraphDataList* list = WalkableGroup(group, first)) {
-      // The items lie apart in memory: ask for the ones visited a few visits
-      // ahead.  Only the list nodes are walked in between.
+      // The items and their styles lie apart in memory: ask for the ones
+      // visited a few visits ahead.
       constexpr int kAhead = 16;
-      POSITION pos = list->FindIndex(first), ahead = pos;
-      int aheadAt = 0;
-      auto advance = [&](POSITION& p, int count) {
-        for (int s = 0; s < count && p; ++s) list->GetNext(p);
-      };
-      for (int v = 0; v < kAhead && ahead; ++v) {
-        __builtin_prefetch(list->GetAt(ahead));
-        advance(ahead, step);
-        aheadAt += step;
-      }
-      for (int i = 0; i < n && pos; i += step) {
-        if (ahead && aheadAt < n) {
-          __builtin_prefetch(list->GetAt(ahead));
-          advance(ahead, step);
-          aheadAt += step;
+      if (step > 1) {
+        // A thinned visit skips most nodes: which items it reaches is kept
+        // for as long as the data stay as they were.
+        const std::vector<WKGraphData*>& items = SteppedItems(list, group, first, n, step);
+        for (size_t v = 0; v < items.size(); ++v) {
+          if (v + kAhead < items.size()) PrefetchItem(items[v + kAhead]);
+          f(first + (int)v * step, items[v]);
         }
-        f(first + i, static_cast<WKGraphData*>(list->GetAt(pos)));
-        advance(pos, step);
+        return;
+      }
+      // The nodes are walked once; where the walk found the items queued is
+      // kept for their visits.
+      POSITION queue[kAhead];
+      POSITION ahead = list->FindIndex(first);
+      int queued = 0;
+      auto fill = [&](int upTo) {
+        for (; queued < upTo && queued < n && ahead; ++queued) {
+          PrefetchItem(static_cast<WKGraphData*>(list->GetAt(ahead)));
+          queue[queued % kAhead] = ahead;
+          list->GetNext(ahead);
+        }
+      };
+      fill(kAhead);
+      for (int v = 0; v < queued; ++v) {
+        f(first + v, static_cast<WKGraphData*>(list->GetAt(queue[v % kAhead])));
+        fill(v + 1 + kAhead);
       }
       return;
     }
@@ -296,6 +304,24 @@ class WKGDisplayBase : public WKGraphTitle {
   WKGraphData* GroupItem(int index, int group);
   // The stored (not dynamic) list of a group that holds index first, or null.
   WKGraphDataList* WalkableGroup(int group, int first);
+  // The items of list (group's) at first, first+step, ... below first+n,
+  // kept from the last call for the same arguments while WKGDataRevision()
+  // stays the same.
+  const std::vector<WKGraphData*>& SteppedItems(WKGraphDataList* list, int group, int first, int n, int step);
+  static void PrefetchItem(WKGraphData* item) {
+    if (!item) return;
+    __builtin_prefetch(item);
+    __builtin_prefetch(&item->m_style);
+    __builtin_prefetch(reinterpret_cast<const char*>(&item->m_style) + 64);
+  }
+  struct SteppedVisit {
+    WKGraphDataList* list = nullptr;
+    int group = 0, first = 0, n = 0, step = 0;
+    INT_PTR count = 0;
+    uint64_t revision = 0;
+    std::vector<WKGraphData*> items;
+  };
+  std::vector<SteppedVisit> m_steppedVisits;
   // Fills and outlines an item's polygon by its style (the colour of
   // m_nColorIndex for index fills) and registers it as the item's hit area.
   void PaintItemPolygon(const POINT* pts, int count, int group, int index, WKGraphStyle* style, bool hit = true);
