@@ -94,6 +94,18 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_LBUTTONUP:
       if (GetCapture() == h) ReleaseCapture();
       return 0;
+    case WM_NCLBUTTONDOWN:
+      if (GetProp(h, "ownloop")) {
+        // A handler that tracks the press itself up to the release, then
+        // leaves the rest to the default handling.
+        SetCapture(h);
+        MSG msg;
+        while (GetCapture() == h && GetMessage(&msg, nullptr, 0, 0)) {
+          if (msg.message == WM_LBUTTONUP) ReleaseCapture();
+          else DispatchMessage(&msg);
+        }
+      }
+      return DefWindowProc(h, m, w, l);
     case WM_CAPTURECHANGED: g_dragging = false; return 0;
     case WM_PAINT:
       if (GetProp(h, "stripes")) {
@@ -643,6 +655,31 @@ TEST_F(OffscreenTest, CaptionMovesAndBorderSizesTheWindow) {
   EXPECT_EQ(CRect(r), CRect(130, 130, 470, 340));
   cairo_surface_t* image = quilex::paint::WindowSurface(frame);
   EXPECT_EQ(cairo_image_surface_get_width(image), 340);  // the image follows the size
+}
+
+TEST_F(OffscreenTest, MoveLoopStartedAfterTheReleaseEndsAtOnce) {
+  HWND frame = Top("QxPlain", "Move me", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 100, 100, 300, 200);
+  SetProp(frame, "ownloop", (HANDLE)1);
+  off::Pump();
+  using E = off::Event;
+  g_log.clear();
+  // The caption press runs its own loop first; the later move and click are
+  // plain input again, not a move of the window.
+  off::Play({E{E::Down, 200, 110}, E{E::Move, 210, 120}, E{E::Up, 210, 120}, E{E::Move, 260, 200}, E{E::Down, 260, 200},
+             E{E::Up, 260, 200}});
+  RECT r;
+  GetWindowRect(frame, &r);
+  EXPECT_EQ(CRect(r), CRect(100, 100, 400, 300));
+  EXPECT_EQ(Of(frame, WM_SYSCOMMAND).size(), 1u);
+  EXPECT_TRUE(Of(frame, WM_ENTERSIZEMOVE).empty());
+  EXPECT_EQ(Of(frame, WM_LBUTTONDOWN).size(), 1u);
+  EXPECT_EQ(GetCapture(), nullptr);
+  // Asked directly with the button up, a border size returns at once too.
+  RemoveProp(frame, "ownloop");
+  SendMessage(frame, WM_SYSCOMMAND, SC_SIZE + WMSZ_BOTTOMRIGHT, MAKELPARAM(398, 298));
+  GetWindowRect(frame, &r);
+  EXPECT_EQ(CRect(r), CRect(100, 100, 400, 300));
+  EXPECT_EQ(GetCapture(), nullptr);
 }
 
 // A view whose bars are a shared control of its parent.

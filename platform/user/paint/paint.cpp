@@ -716,6 +716,11 @@ bool DefaultPainting(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* re
     case WM_SYSCOMMAND: {
       const UINT cmd = (UINT)(wParam & 0xFFF0);
       if (cmd != SC_MOVE && cmd != SC_SIZE) return false;
+      // A press on the caption or a border starts the loop with the button
+      // down; when it is already up (a handler's own capture loop took the
+      // release) there is nothing to follow and no release would end it.
+      const bool byMouse = (wParam & 0x0F) != 0;
+      if (byMouse && !(GetKeyState(VK_LBUTTON) & 0x8000)) return (*result = 0), true;
       POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       if (!lParam) GetCursorPos(&at);
       MoveSizeLoop(h, cmd == SC_SIZE, (int)(wParam & 0x0F), at);
