@@ -246,6 +246,16 @@ TEST_F(ComboWndCellTest, FindAndReplaceWorkInsideTheWindowText) {
   c->GetSelectedText(sel);
   EXPECT_EQ(sel, "plum");
   EXPECT_FALSE(c->FindText("plum", TRUE, TRUE, 3, 2, TRUE)) << "no third one";
+  // the grid's single replace takes the hit selected in the window, not
+  // the first one of the text, and selects the next
+  g->OnReplaceSel("plum", TRUE, FALSE, "fig");
+  CString text;
+  c->GetCurrentText(text);
+  EXPECT_EQ(text, "Plum jam and fig pie");
+  EXPECT_TRUE(g->IsCurrentCell(3, 2));
+  EXPECT_EQ(g->GetValueRowCol(3, 2), "Plum jam and plum pie") << "stored when the cell is left";
+  c->SetCurrentText("Plum jam and plum pie");
+  c->SetEditSel(13, 17);
   // the selection replaced stays selected and is stored on leaving
   c->ReplaceSel("fig");
   c->GetSelectedText(sel);

@@ -92,6 +92,9 @@ class CGXComboBoxWnd : public CGXStatic {
   virtual BOOL GetSelectedText(CString& text);
   // the window text's selection replaced by a text, which stays selected
   virtual void ReplaceSel(LPCTSTR pszText);
+  // the selection of the window text (a drop list keeps its own)
+  void GetEditSel(int& start, int& end);
+  void SetEditSel(int start, int end);
   BOOL IsOwnerDrawn() const { return (m_dwStyle & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
 
   BOOL m_bFillFromChoiceList = TRUE;
@@ -128,9 +131,6 @@ class CGXComboBoxWnd : public CGXStatic {
   virtual CGXComboEditPart* NewEditPart() { return new CGXComboEditPart(this); }
   // the window's keys to the grid
   BOOL ToGrid(UINT nChar, UINT nRepCnt, UINT nFlags);
-  // the selection of the window text (a drop list keeps its own)
-  void GetEditSel(int& start, int& end);
-  void SetEditSel(int start, int end);
   // the window text and its selection inside it (an end of -1: the text's end)
   void GetTextAndSel(CString& text, int& start, int& end);
   // an inactive cell of an owner-drawn combo: its item drawn by the window
