@@ -7,6 +7,7 @@
 #include <grid/gxstate.h>
 
 #include <algorithm>
+#include <limits>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -460,9 +461,10 @@ void CGXEditControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
 namespace {
 // The width of text[from, to) on the DC; a long run is measured in pieces
 // and given up once it is wider than cap (the answer then exceeds cap).
+constexpr LONG kNoCap = std::numeric_limits<LONG>::max();
 LONG RunWidthUpTo(CDC* pDC, const char* s, int from, int to, LONG cap) {
   constexpr int kPiece = 256;
-  if (to - from <= kPiece || cap == LONG_MAX) return pDC->GetTextExtent(s + from, to - from).cx;
+  if (to - from <= kPiece || cap == kNoCap) return pDC->GetTextExtent(s + from, to - from).cx;
   LONG sum = 0;
   for (int p = from; p < to;) {
     int q = std::min(to, p + kPiece);
@@ -493,7 +495,7 @@ CSize CGXEditControl::CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle&
   CFont* pOld = m_pGrid->LoadFont(pDC, s, nullptr);
   TEXTMETRIC tm{};
   pDC->GetTextMetrics(&tm);
-  const LONG cap = m_pGrid->m_bLimitColWidth ? std::max<LONG>(1, m_pGrid->GetGridRect().Width()) : LONG_MAX;
+  const LONG cap = m_pGrid->m_bLimitColWidth ? std::max<LONG>(1, m_pGrid->GetGridRect().Width()) : kNoCap;
   const char* p = text;
   const int n = text.GetLength();
   int lines = 0;

@@ -565,6 +565,14 @@ TEST_F(EditAutoSizeTest, TheCellBeingEditedFitsTheTypedText) {
   while (text.GetLength() < 20000) text += "spike rate and unit ";
   cell->SetCurrentText(text);
   EXPECT_GT(cell->CalcSize(&dc, 1, 1, g->LookupStyleRowCol(1, 1), nullptr, FALSE).cx, g->GetGridRect().Width());
+  // a grid whose columns may grow past the window measures it whole
+  g->m_bLimitColWidth = FALSE;
+  text = text.Left(2000);
+  cell->SetCurrentText(text);
+  stored.SetValue(text);
+  EXPECT_EQ(cell->CalcSize(&dc, 1, 1, g->LookupStyleRowCol(1, 1), nullptr, FALSE).cx,
+            plain->CalcSize(&dc, 2, 2, stored, nullptr, FALSE).cx);
+  g->m_bLimitColWidth = TRUE;
   // lines without wrapping: one line a paragraph
   cell->SetCurrentText("one\r\ntwo\nthree");
   CSize three = cell->CalcSize(&dc, 1, 1, CGXStyle(g->LookupStyleRowCol(1, 1)).SetWrapText(FALSE), nullptr, TRUE);
