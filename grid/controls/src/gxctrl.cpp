@@ -9,6 +9,8 @@
 #include <platform/mbstring.h>
 
 #include <cmath>
+#include <memory>
+#include <typeinfo>
 #include <utility>
 #include <cstdlib>
 
@@ -256,11 +258,67 @@ BOOL CGXControl::GetSortKey(DWORD, DWORD, const CGXStyle& style, CString& key) {
   return TRUE;
 }
 
+namespace {
+// The shown texts of numbers repeat at every paint of a page: they are kept
+// by value, number format, places and the separators in force (formats
+// that show dates or times follow more of the locale and are not kept).
+class FormattedNumbers {
+ public:
+  BOOL Format(CGXAbstractNumberFormattingImp* imp, CString& out, unsigned format, unsigned places,
+              const CString& value) {
+    // fixed, scientific, general, currency, comma, hex, logic, percent,
+    // fraction and the locale's number form
+    constexpr unsigned kNumeric =
+        1u << 1 | 1u << 2 | 1u << 3 | 1u << 4 | 1u << 5 | 1u << 6 | 1u << 7 | 1u << 14 | 1u << 23 | 1u << 24 | 1u << 28;
+    if (!((kNumeric >> (format & 31)) & 1)) return FALSE;
+    const GX_NUMBER_SEPARATORS& sep = GXNumberSeparators();
+    const std::type_info* kind = &typeid(*imp);
+    size_t h = 2166136261u ^ (format * 31 + places);
+    for (const char* p = value; *p; ++p) h = (h ^ (unsigned char)*p) * 16777619u;
+    // two places per slot: the one used last stays when the other is taken
+    Entry* slot = &m_entries[2 * (h & (kSlots - 1))];
+    auto same = [&](const Entry& e) {
+      return e.imp == imp && e.kind == kind && e.format == format && e.places == places && e.decimal == sep.decimal &&
+             e.thousands == sep.thousands && e.value == value;
+    };
+    Entry* e = same(slot[0]) ? &slot[0] : same(slot[1]) ? &slot[1] : nullptr;
+    if (!e) {
+      e = &slot[slot[0].last ? 1 : 0];
+      imp->FormatValue(e->text, TRUE, format, places, value, 1);
+      e->imp = imp, e->kind = kind, e->format = format, e->places = places, e->decimal = sep.decimal,
+      e->thousands = sep.thousands;
+      e->value = value;
+    }
+    slot[0].last = e == &slot[0];
+    out = e->text;
+    return TRUE;
+  }
+
+ private:
+  static constexpr size_t kSlots = 2048;
+  struct Entry {
+    const CGXAbstractNumberFormattingImp* imp = nullptr;
+    const std::type_info* kind = nullptr;
+    unsigned format = 0, places = 0;
+    char decimal = 0, thousands = 0;
+    bool last = false;  // (first place of a slot) it was used last
+    CString value, text;
+  };
+  Entry m_entries[2 * kSlots];
+};
+}  // namespace
+
 BOOL CGXControl::GetControlText(CString& str, DWORD, DWORD, LPCTSTR pszValue, const CGXStyle& style) {
   if (!pszValue && !style.Has(CGXStyle::incValue)) return FALSE;
   CString raw = pszValue ? CString(pszValue) : style.GetValue();
   if (style.Has(CGXStyle::incFormat) && style.GetFormat() != 0) {
     if (CGXAbstractNumberFormattingImp* imp = GXGetNumberFormattingImp()) {
+      // one table per thread: grids of other threads keep their own
+      static thread_local std::unique_ptr<FormattedNumbers> numbers;
+      if (style.GetValueType() == 1) {
+        if (!numbers) numbers = std::make_unique<FormattedNumbers>();
+        if (numbers->Format(imp, str, style.GetFormat(), style.GetPlaces(), raw)) return TRUE;
+      }
       imp->FormatValue(str, TRUE, style.GetFormat(), style.GetPlaces(), raw, style.GetValueType());
       return TRUE;
     }

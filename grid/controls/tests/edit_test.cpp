@@ -95,6 +95,29 @@ TEST_F(EditCellTest, NumbersShowAndReadInTheLocalesNotation) {
   GXReadNumberSeparators();
 }
 
+// The shown texts of numbers are kept between paints: a new value, format,
+// number of places or separator shows at once.
+TEST_F(EditCellTest, ShownNumbersFollowValueFormatAndSeparators) {
+  CGXGridWnd* g = Grid();
+  auto shown = [&](const CGXStyle& change) {
+    g->SetStyleRange(CGXCellRange(1, 1), &change);
+    CString s;
+    g->GetControl(1, 1)->GetControlText(s, 1, 1, nullptr, g->LookupStyleRowCol(1, 1));
+    return s;
+  };
+  EXPECT_EQ(shown(CGXStyle().SetFormat(2).SetPlaces(1).SetValue("1.5").SetValueType(1)), "1.5");
+  {
+    quilex::LocaleScope german(quilex::GermanTestLocale());
+    GXReadNumberSeparators();
+    EXPECT_EQ(shown(CGXStyle()), "1,5");
+  }
+  GXReadNumberSeparators();
+  EXPECT_EQ(shown(CGXStyle()), "1.5");
+  EXPECT_EQ(shown(CGXStyle().SetPlaces(2)), "1.50");
+  EXPECT_EQ(shown(CGXStyle().SetFormat(14)), "150.00%");
+  EXPECT_EQ(shown(CGXStyle().SetValue("2.5").SetValueType(1)), "250.00%");
+}
+
 TEST_F(EditCellTest, NumbersKeepAllTheirDigits) {
   CGXGridWnd* g = Grid();
   g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetFormat(3).SetPlaces(15));
