@@ -127,6 +127,13 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       return w ? (LRESULT)w->text.size() : 0;
     }
     case WM_CLOSE: DestroyWindow(hWnd); return 0;
+    case WM_RBUTTONUP: {
+      // the right button's release asks for the window's context menu, at the pointer on the screen
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(hWnd, &pt);
+      SendMessage(hWnd, WM_CONTEXTMENU, (WPARAM)HwndToValue(hWnd), MAKELPARAM(pt.x, pt.y));
+      return 0;
+    }
     case WM_PAINT: ValidateRect(hWnd, nullptr); return 0;
     case WM_ERASEBKGND: return GetClassLongPtr(hWnd, GCL_HBRBACKGROUND) != 0;
     case WM_NCHITTEST: return HitTest(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});

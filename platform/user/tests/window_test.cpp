@@ -315,6 +315,34 @@ TEST_F(WindowTest, SizeChangePaintsTheChildrenAgainUnlessTheWindowClipsThem) {
   }
 }
 
+// The right button's release asks for a context menu at the pointer on the
+// screen; a child that does not answer leaves it to its parent.
+LRESULT CALLBACK ContextProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_CONTEXTMENU && g_log) {
+    char text[16] = "";
+    GetWindowText(h, text, sizeof text);
+    g_log->lines.push_back(std::string(text) + " menu for " + std::to_string(wp == (WPARAM)HwndToValue(h)) + " at " +
+                           std::to_string(GET_X_LPARAM(lp)) + "," + std::to_string(GET_Y_LPARAM(lp)));
+    if (std::string(text) == "child") return DefWindowProc(h, msg, wp, lp);
+    return 0;
+  }
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+TEST_F(WindowTest, RightButtonReleaseAsksForTheContextMenu) {
+  Register("Context", ContextProc);
+  Log log;
+  g_log = &log;
+  HWND top =
+      CreateWindowEx(0, "Context", "top", WS_POPUP | WS_VISIBLE, 100, 50, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND child =
+      CreateWindowEx(0, "Context", "child", WS_CHILD | WS_VISIBLE, 20, 10, 50, 50, top, nullptr, nullptr, nullptr);
+  SendMessage(child, WM_RBUTTONUP, 0, MAKELPARAM(5, 7));
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"child menu for 1 at 125,67", "top menu for 0 at 125,67"}));
+  g_log = nullptr;
+  DestroyWindow(top);
+}
+
 TEST_F(WindowTest, UpdateRectangleBookkeeping) {
   Register("Paints");
   HWND w = CreateWindowEx(0, "Paints", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
