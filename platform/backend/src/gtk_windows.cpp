@@ -110,9 +110,23 @@ gboolean OnFocusIn(GtkWidget* widget, GdkEventFocus*, gpointer data) {
   return FALSE;
 }
 
+BOOL CALLBACK FindCaptioned(HWND c, LPARAM found) {
+  if ((GetWindowLong(c, GWL_STYLE) & WS_CAPTION) != WS_CAPTION) return TRUE;
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+
+// Menus, drop-down lists and tips: popups the desktop neither decorates nor
+// stacks.  A popup the user sizes or that holds a framed window (a floating
+// document or bar frame drawing its own caption) is a window of the desktop,
+// stacked with the program's dialogs.
 bool IsPopupKind(HWND h) {
   const DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE);
-  return (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION;
+  if (!(style & WS_POPUP) || (style & WS_CAPTION) == WS_CAPTION) return false;
+  if (style & (WS_THICKFRAME | WS_SYSMENU)) return false;
+  bool framed = false;
+  EnumChildWindows(h, FindCaptioned, reinterpret_cast<LPARAM>(&framed));
+  return !framed;
 }
 
 void Place(Shown& s, HWND h) {
@@ -138,6 +152,8 @@ Shown& Make(HWND h) {
   const DWORD ex = (DWORD)GetWindowLong(h, GWL_EXSTYLE);
   if (!popup && ((ex & WS_EX_DLGMODALFRAME) || (GetWindowLong(h, GWL_STYLE) & 0x80L /* DS_MODALFRAME */)))
     gtk_window_set_type_hint(GTK_WINDOW(s.window), GDK_WINDOW_TYPE_HINT_DIALOG);
+  else if (!popup && (ex & WS_EX_TOOLWINDOW))
+    gtk_window_set_type_hint(GTK_WINDOW(s.window), GDK_WINDOW_TYPE_HINT_UTILITY);
   if (HWND owner = GetWindow(h, GW_OWNER)) {
     auto o = g_shown.find(owner);
     if (o != g_shown.end() && !popup) gtk_window_set_transient_for(GTK_WINDOW(s.window), GTK_WINDOW(o->second.window));

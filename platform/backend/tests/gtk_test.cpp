@@ -259,16 +259,40 @@ TEST_F(GtkBackend, TopLevelWindowShownOrHiddenThroughItsStyleFollowsOnTheDesktop
   wc.lpszClassName = "GtkTestStyled";
   wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
   ASSERT_TRUE(RegisterClass(&wc));
-  for (DWORD kind : {DWORD(WS_POPUP | WS_CAPTION | WS_SYSMENU), DWORD(WS_POPUP | WS_BORDER)}) {
-    SCOPED_TRACE(kind);
-    HWND h = CreateWindowEx(0, "GtkTestStyled", "Styled window", kind, 120, 90, 240, 160, nullptr, nullptr, nullptr,
-                            nullptr);
+  // A drop-down (a bordered popup) is the desktop's popup, outside its
+  // stacking; a popup holding a framed window (a floating document frame
+  // drawing its own caption) is a window the desktop stacks with dialogs.
+  struct Kind {
+    DWORD style;
+    bool framedChild;
+    GtkWindowType onDesktop;
+  };
+  for (const Kind& kind : {Kind{WS_POPUP | WS_CAPTION | WS_SYSMENU, false, GTK_WINDOW_TOPLEVEL},
+                           Kind{WS_POPUP | WS_BORDER, false, GTK_WINDOW_POPUP},
+                           Kind{WS_POPUP | WS_CLIPCHILDREN, true, GTK_WINDOW_TOPLEVEL}}) {
+    SCOPED_TRACE(kind.style);
+    HWND h = CreateWindowEx(0, "GtkTestStyled", "Styled window", kind.style, 120, 90, 240, 160, nullptr, nullptr,
+                            nullptr, nullptr);
     ASSERT_NE(h, nullptr);
+    if (kind.framedChild)
+      CreateWindowEx(0, "GtkTestStyled", "Framed", WS_CHILD | WS_VISIBLE | WS_CAPTION, 0, 0, 240, 160, h, nullptr,
+                     nullptr, nullptr);
     auto mapped = [&] { return Run("xdotool search --onlyvisible --name 'Styled window' >/dev/null 2>&1") == 0; };
     SetWindowLong(h, GWL_STYLE, GetWindowLong(h, GWL_STYLE) | WS_VISIBLE);
     ShowWindow(h, SW_SHOWNA);  // already visible: nothing more to do
     UpdateWindow(h);
     EXPECT_TRUE(PumpUntil(mapped)) << "the window made visible through its style is not on the screen";
+    GList* tops = gtk_window_list_toplevels();
+    int types = 0;
+    for (GList* t = tops; t; t = t->next) {
+      const gchar* title = gtk_window_get_title(GTK_WINDOW(t->data));
+      if (title && std::string(title) == "Styled window" && gtk_widget_get_visible(GTK_WIDGET(t->data))) {
+        EXPECT_EQ(gtk_window_get_window_type(GTK_WINDOW(t->data)), kind.onDesktop);
+        ++types;
+      }
+    }
+    g_list_free(tops);
+    EXPECT_EQ(types, 1);
     SetWindowLong(h, GWL_STYLE, GetWindowLong(h, GWL_STYLE) & ~WS_VISIBLE);
     EXPECT_TRUE(PumpUntil([&] { return !mapped(); })) << "the window hidden through its style stays on the screen";
     DestroyWindow(h);
