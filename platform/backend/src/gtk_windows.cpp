@@ -133,7 +133,7 @@ void Place(Shown& s, HWND h) {
   RECT r;
   if (!GetWindowRect(h, &r)) return;
   const int cx = std::max<LONG>(1, r.right - r.left), cy = std::max<LONG>(1, r.bottom - r.top);
-  gtk_widget_set_size_request(s.area, cx, cy);
+  // the window's size, not its least one: the desktop may size it down again
   gtk_window_resize(GTK_WINDOW(s.window), cx, cy);
   gtk_window_move(GTK_WINDOW(s.window), r.left, r.top);
   s.rect = r;

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -157,6 +158,16 @@ TEST_F(GtkBackend, WindowShowsAndTakesClicksAndTyping) {
   UpdateWindow(frame);
   // mapped: xdotool finds it by its title
   ASSERT_TRUE(PumpUntil([&] { return Run("xdotool search --name 'Backend test' >/dev/null 2>&1") == 0; }));
+  // its size is no least size for the window manager: the user may make it smaller
+  if (OnPath("xprop")) {
+    std::string hints = (fs::temp_directory_path() / ("quilex-gtk-hints-" + std::to_string(getpid()))).string();
+    Run("xprop -id $(xdotool search --name 'Backend test' | head -1) WM_NORMAL_HINTS > " + hints);
+    std::ifstream in(hints);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(hints);
+    EXPECT_NE(all.find("WM_NORMAL_HINTS"), std::string::npos) << all;
+    EXPECT_EQ(all.find("minimum size: 320 by 200"), std::string::npos) << all;
+  }
 
   auto centre = [](HWND h) {
     RECT r;
