@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "chart_test_util.h"
 #include "display_fixture.h"
@@ -596,4 +598,176 @@ TEST(ChartDisplay, ThinnedLinesRedrawChangedData) {
   Fixture longer(WKG_GT_LINEONLY, WKG_AX_CLASSIC);
   set(longer, 3600, 1.5);
   EXPECT_TRUE(picture(kept) == picture(longer));
+}
+
+namespace {
+// A bar display that records the boxes its renderers hand to DrawDataShape.
+struct BoxRecorder : WKGraphDisplay {
+  struct Box {
+    int left, top, right, bottom, group, index;
+  };
+  std::vector<Box> boxes;
+  void DrawDataShape(int left, int top, int right, int bottom, int group, int index, WKGraphStyle* style, int shape,
+                     WKGraphData* item) override {
+    boxes.push_back({left, top, right, bottom, group, index});
+  }
+};
+
+// The boxes of one index drawn on a plot from (20, 20) to (380, 280) with the
+// value axis fixed to lo..hi (26 pixels a unit for a span of 10).
+std::vector<BoxRecorder::Box> BarBoxes(unsigned type, std::initializer_list<double> groups, double lo, double hi,
+                                       unsigned options = 0, double itemSize = 0) {
+  ChartCanvas canvas(400, 300);
+  WKGraph chart;
+  auto* d = new BoxRecorder;
+  d->SetGraphType(type);
+  d->SetAxisType(WKG_AX_CLASSIC);
+  d->SetRect(RECT{0, 0, 400, 300});
+  chart.AddComponent(d);
+  chart.PrepareDrawContext(&canvas.dc, nullptr);
+  int g = 0;
+  for (double v : groups) chart.SetValue(0, g++, v);
+  d->m_style.m_nOptions |= WKG_OPT_FIXED_LIMITS | options;
+  d->m_style.m_dItemSize = itemSize;
+  d->SetYLowerLimit(lo);
+  d->SetYUpperLimit(hi);
+  d->SetDrawContext(&canvas.dc, nullptr);
+  d->m_rcPlot = RECT{20, 20, 380, 280};
+  d->m_bPrepared = 0;
+  d->Prepare();
+  d->DispatchData(d->GraphType());
+  return d->boxes;
+}
+}  // namespace
+
+// Bar boxes by the renderers' rules: side by side from the zero line, hanging
+// from the top when every value is negative, the natural share as the widest
+// width, and overlapping stacks whose segments belong to the value above them.
+TEST(ChartDisplay, BarBoxesStandOnTheZeroLine) {
+  struct Case {
+    const char* what;
+    unsigned type;
+    std::initializer_list<double> values;
+    double lo, hi;
+    unsigned options;
+    double itemSize;
+    std::vector<BoxRecorder::Box> expected;
+  } cases[] = {
+      {"up and down from zero",
+       WKG_GT_VBAR,
+       {2, -3, 5},
+       -5,
+       5,
+       0,
+       0,
+       {{36, 98, 145, 150, 0, 0}, {145, 228, 254, 150, 1, 0}, {254, 20, 363, 150, 2, 0}}},
+      {"all negative: hanging from the top",
+       WKG_GT_VBAR,
+       {-2, -4},
+       -10,
+       0,
+       0,
+       0,
+       {{36, 72, 199, 20, 0, 0}, {200, 124, 363, 20, 1, 0}}},
+      {"a fixed width wider than the share takes the share",
+       WKG_GT_VBAR,
+       {2, 3, 4},
+       0,
+       10,
+       WKG_OPT_SIZES_SET,
+       1000,
+       {{20, 228, 140, 280, 0, 0}, {140, 202, 260, 280, 1, 0}, {260, 176, 380, 280, 2, 0}}},
+      {"stacked: each segment to the value above it",
+       WKG_GT_STACK_VBAR,
+       {5, 3, 8},
+       0,
+       10,
+       0,
+       0,
+       {{36, 202, 363, 280, 1, 0}, {36, 150, 363, 202, 0, 0}, {36, 72, 363, 150, 2, 0}}},
+  };
+  for (const Case& c : cases) {
+    auto boxes = BarBoxes(c.type, c.values, c.lo, c.hi, c.options, c.itemSize);
+    ASSERT_EQ(boxes.size(), c.expected.size()) << c.what;
+    for (size_t k = 0; k < boxes.size(); ++k) {
+      const auto &b = boxes[k], &e = c.expected[k];
+      EXPECT_EQ(std::vector<int>({b.left, b.top, b.right, b.bottom, b.group, b.index}),
+                std::vector<int>({e.left, e.top, e.right, e.bottom, e.group, e.index}))
+          << c.what << " box " << k;
+    }
+  }
+}
+
+// The two scales along the plot edges: hide or push by the option bits, index
+// labels on the ticks for line-like types, value labels on the right for the
+// right-hand axis types, pseudo-3D axes short by the depth, percentage
+// scales, a fixed plot and labels switched off.
+TEST(ChartDisplay, EdgeLabelsFollowTheAxisTypeAndOptions) {
+  auto draw = [](unsigned type, unsigned axis, unsigned options, const std::function<void(Fixture&)>& more = {}) {
+    auto f = std::make_unique<Fixture>(type, axis);
+    f->Set({{3, 5, 2, 6}, {4, 1, 5, 3}});
+    f->display->m_style.m_nOptions |= options;
+    if (more) more(*f);
+    f->Draw();
+    return f;
+  };
+  auto onTicks = [](const std::unique_ptr<Fixture>& f) {
+    auto* s = dynamic_cast<WKGIndexScale*>(f->display->GetXScale());
+    return s ? s->GetOnTicks() : -1;
+  };
+  auto overlap = [](WKGDecimalScale* s) { return (s->GetEffectiveStyle()->m_nObjectStyle >> 4) & 0xF; };
+  {
+    auto f = draw(WKG_GT_VBAR, WKG_AX_CLASSIC, 0);
+    EXPECT_EQ(overlap(f->display->GetXScale()), 0x9u);
+    EXPECT_EQ(overlap(f->display->GetYScale()), 0x9u);
+    EXPECT_EQ(onTicks(f), 0);
+    // Left value labels: the axis runs up the plot's left edge.
+    RECT p = f->display->GetPlotRect();
+    EXPECT_EQ(f->display->GetYScale()->GetStartPoint().x, p.left);
+    EXPECT_EQ(f->display->GetYScale()->GetLabelSide(), 0);
+    EXPECT_GT(p.left, 0);
+  }
+  {
+    auto f = draw(WKG_GT_VBAR, WKG_AX_CLASSIC, WKG_OPT_PUSH_H);
+    EXPECT_EQ(overlap(f->display->GetXScale()), 0xAu);
+    EXPECT_EQ(overlap(f->display->GetYScale()), 0x9u);
+  }
+  EXPECT_EQ(onTicks(draw(WKG_GT_LINE, WKG_AX_CLASSIC, 0)), 1);
+  {  // Value labels on the right edge.
+    auto f = draw(WKG_GT_VBAR, WKG_AX_CLASSIC_RIGHT, 0);
+    RECT p = f->display->GetPlotRect();
+    EXPECT_EQ(f->display->GetYScale()->GetStartPoint().x, p.right);
+    EXPECT_EQ(f->display->GetYScale()->GetLabelSide(), 1);
+    RECT b = f->display->GetYScale()->GetLabelBounds();
+    EXPECT_GE(b.left, p.right);
+    EXPECT_LE(b.right, 400);
+    EXPECT_GT(b.right - b.left, 0);
+  }
+  {  // Pseudo-3D bars: both axes stop 10 pixels short.
+    auto f = draw(WKG_GT_EX_VBAR, WKG_AX_AUTOMATIC, 0);
+    RECT p = f->display->GetPlotRect();
+    EXPECT_EQ(f->display->GetXScale()->GetEndPoint().x, p.right - 10);
+    EXPECT_EQ(f->display->GetYScale()->GetEndPoint().y, p.top + 10);
+  }
+  {  // Percentage strata bars: 0 to 100 by 5.
+    auto f = draw(WKG_GT_STRATAVBAR100, WKG_AX_AUTOMATIC, 0);
+    WKGDecimalScale* y = f->display->GetYScale();
+    EXPECT_EQ(y->GetMinimum(), 0);
+    EXPECT_EQ(y->GetMaximum(), 100);
+    EXPECT_EQ(y->GetStep(), 5);
+  }
+  {  // A fixed plot keeps its rectangle.
+    auto f = draw(WKG_GT_VBAR, WKG_AX_CLASSIC, 0, [](Fixture& f) { f.display->SetPlotRect(50, 30, 350, 250, 1); });
+    RECT p = f->display->GetPlotRect();
+    EXPECT_EQ(p.left, 50);
+    EXPECT_EQ(p.bottom, 250);
+    EXPECT_EQ(f->display->GetYScale()->GetStartPoint().x, 50);
+  }
+  {  // No category and no value labels: the scales are there, empty.
+    auto f = draw(WKG_GT_VBAR, WKG_AX_CLASSIC, WKG_OPT_NO_CATEGORY_LABELS | WKG_OPT_NO_VALUE_LABELS);
+    ASSERT_NE(f->display->GetXScale(), nullptr);
+    ASSERT_NE(f->display->GetYScale(), nullptr);
+    EXPECT_EQ(f->display->GetXScale()->GetLabelCount(), 0);
+    EXPECT_EQ(f->display->GetYScale()->GetLabelCount(), 0);
+  }
 }

@@ -107,6 +107,18 @@ TEST(ChartGraphTypes, Gallery) {
       {"xyscatteri", WKG_GT_XYSCATTERI, WKG_AX_AUTOMATIC, Pairs},
       {"xyscatterg_ex", WKG_GT_XYSCATTERG_EX, WKG_AX_AUTOMATIC, Pairs},
       {"histogram_axes_only", WKG_GT_HISTOGRAM, WKG_AX_AUTOMATIC, Bars3x4},
+      {"timespan_axes_only", WKG_GT_TIMESPAN, WKG_AX_AUTOMATIC, Bars3x4},
+      {"ex_hbar", WKG_GT_EX_HBAR, WKG_AX_AUTOMATIC, Bars3x4},
+      {"steplo", WKG_GT_STEPLO, WKG_AX_AUTOMATIC, Bars3x4},
+      {"xyscatterg", WKG_GT_XYSCATTERG, WKG_AX_AUTOMATIC, Pairs},
+      // The extended scatter types take a logarithmic X axis.
+      {"xyscatteri_ex_logx", WKG_GT_XYSCATTERI_EX, WKG_AX_AUTOMATIC,
+       [](Fixture& f) {
+         Pairs(f);
+         f.display->m_style.m_nFlags |= 0x80000000u;
+       }},
+      {"stratahbar100", WKG_GT_STRATAHBAR100, WKG_AX_AUTOMATIC, Bars3x4},
+      {"stratavbarg100", WKG_GT_STRATAVBARG100, WKG_AX_AUTOMATIC, Bars3x4},
       {"none", WKG_GT_NONE, WKG_AX_AUTOMATIC, Bars3x4},
   };
   DrawGallery(cases);
