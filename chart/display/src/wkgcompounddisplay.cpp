@@ -287,5 +287,16 @@ void WKGCompoundDisplay::Serialize(CArchive& ar) {
   } else {
     ar >> m_nSecondaryYSide >> m_nSecondaryXSide >> m_nPairing >> m_bSecondaryX >> m_bSecondaryY;
     ar >> m_dSecondaryXFactor >> m_dSecondaryYFactor;
+    // The forwarders and the layout need the four axes by position: a stored
+    // list with something else there is refused, a short one is completed.
+    int n = 0;
+    for (POSITION pos = m_parts.GetHeadPosition(); pos && n < 4; ++n)
+      if (!m_parts.GetNext(pos)->IsKindOf(RUNTIME_CLASS(WKGAxisManager)))
+        AfxThrowArchiveException(CArchiveException::badClass);
+    while (m_parts.GetCount() < 4) {
+      auto* axis = new WKGAxisManager;
+      axis->SetTwoPass(0);
+      AddComponent(axis);
+    }
   }
 }

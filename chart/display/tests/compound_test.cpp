@@ -210,3 +210,30 @@ TEST(ChartCompoundDisplay, LoadingKeepsOnlyTheStoredAxisManagers) {
   EXPECT_NE(cd->GetLeftAxis()->GetDisplay(), nullptr);
   EXPECT_NE(cd->GetLeftAxis()->GetDataWatcher(), nullptr);
 }
+
+// A stored compound display whose part list lacks axes gets them back; one
+// with another kind of part where an axis belongs is refused.
+TEST(ChartCompoundDisplay, LoadingCompletesMissingAxesAndRefusesOtherParts) {
+  WKGCompoundDisplay shortOne;
+  delete static_cast<CObject*>(shortOne.m_parts.RemoveTail());
+  delete static_cast<CObject*>(shortOne.m_parts.RemoveTail());
+  WKGCompoundDisplay back;
+  Load(back, Store(shortOne));
+  ASSERT_EQ(back.m_parts.GetCount(), 4);
+  ASSERT_NE(back.GetRightAxis(), nullptr);
+  back.SetRightScale(new WKGDecimalScale);
+  EXPECT_NE(back.GetRightAxis()->GetScale(), nullptr);
+
+  WKGCompoundDisplay mixed;
+  POSITION second = mixed.m_parts.FindIndex(1);
+  delete static_cast<CObject*>(mixed.m_parts.GetAt(second));
+  mixed.m_parts.SetAt(second, new WKGraphLabel);
+  Bytes bytes = Store(mixed);
+  WKGCompoundDisplay refused;
+  try {
+    Load(refused, bytes);
+    ADD_FAILURE() << "a label in place of an axis was loaded";
+  } catch (CArchiveException* e) {
+    e->Delete();
+  }
+}
