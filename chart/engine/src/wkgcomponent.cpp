@@ -70,12 +70,19 @@ void WKGraphRect::SetMeasurement(int m) {
   m_nMeasurement = m;
 }
 
+static LONG TruncCoord(double v) {
+  if (!(v == v)) return 0;
+  if (v > 1e9) return 1000000000;
+  if (v < -1e9) return -1000000000;
+  return (LONG)v;
+}
+
 void WKGraphRect::SetRect(double left, double top, double right, double bottom) {
   m_dLeft = left;
   m_dTop = top;
   m_dRight = right;
   m_dBottom = bottom;
-  if (m_nMeasurement == 0) m_rcDevice = RECT{(LONG)left, (LONG)top, (LONG)right, (LONG)bottom};
+  if (m_nMeasurement == 0) m_rcDevice = RECT{TruncCoord(left), TruncCoord(top), TruncCoord(right), TruncCoord(bottom)};
   else m_rcDevice = RECT{0, 0, 0, 0};
 }
 
@@ -85,13 +92,6 @@ void WKGraphRect::SetRect(const RECT& r) {
   m_dRight = r.right;
   m_dBottom = r.bottom;
   m_rcDevice = m_nMeasurement == 0 ? r : RECT{0, 0, 0, 0};
-}
-
-static LONG TruncCoord(double v) {
-  if (!(v == v)) return 0;
-  if (v > 1e9) return 1000000000;
-  if (v < -1e9) return -1000000000;
-  return (LONG)v;
 }
 
 RECT WKGraphRect::CalcDeviceRect(CDC* dc, CWnd*) {

@@ -338,7 +338,13 @@ void WKGraph::LoadTemplateText(const char* text, size_t length) {
         int code;
         if (!ReadInt(q, code)) ThrowGraphException(13);
         q = SkipSpace(q);
-        static_cast<WKGraphLabel*>(last)->SetAnnotation(code, q);
+        // Keep only what the written line "annotation <code> <text>" can
+        // hold, so that saving and reading again gives the same text.
+        char prefix[32];
+        int room = 254 - std::snprintf(prefix, sizeof prefix, "annotation %d ", code);
+        std::string text(q);
+        if ((int)text.size() > room) text.resize(room > 0 ? room : 0);
+        static_cast<WKGraphLabel*>(last)->SetAnnotation(code, text.c_str());
         continue;
       }
       if (key == kTextPanel || key == kDataWatcher) block = nullptr;

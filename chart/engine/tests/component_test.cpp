@@ -42,6 +42,11 @@ TEST(ChartComponent, RectanglesInEveryUnit) {
     Placed p;
     EXPECT_EQ(Sides(p.Device(k.measurement, k.l, k.t, k.r, k.b)), k.expected) << k.what;
   }
+  // Pixel coordinates beyond any device (as a template may give them) are
+  // held at a billion pixels.
+  WKGraphRect huge;
+  huge.SetRect(1e38, -1e38, 0, 0);
+  EXPECT_EQ(Sides(huge.GetDeviceRect()), std::vector<int>({1000000000, -1000000000, 0, 0}));
   // Inches: the mark size and margins follow the unit, in pixels when drawing.
   Placed p;
   p.c->SetMeasurement(2);

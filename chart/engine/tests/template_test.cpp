@@ -144,6 +144,20 @@ TEST(ChartTemplate, LabelsInsideABlockAndAnnotations) {
   ASSERT_NE(alone, nullptr);
   EXPECT_EQ(alone->m_bMember, 0);  // no open block: stand-alone
   EXPECT_EQ(alone->GetAnnotationText(7), "second");
+
+  // An annotation that fills a whole line without a blank after its code
+  // keeps only what its written line can hold, so it saves and reads back
+  // unchanged.
+  RecordingChart longText;
+  Load(longText, "label 0 0 -1 -1 0 0 0 0 0 0 0 \"Arial\" 10 0 0  5 6 1 0 0 1 1\r\nannotation 2" +
+                     std::string(242, 'x') + "\r\n");
+  auto* l = static_cast<WKGraphLabel*>(longText.FindComponent(0, WKG_TYPE_LABEL));
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->GetAnnotationText(2), CString(std::string(241, 'x').c_str()));
+  CString saved = longText.SaveTemplateText();
+  WKGraph again;
+  again.LoadTemplateText(saved, (size_t)saved.GetLength());
+  EXPECT_EQ(again.SaveTemplateText(), saved);
 }
 
 TEST(ChartFactory, BuildsKnownKindsOnly) {
