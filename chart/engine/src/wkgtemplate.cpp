@@ -369,7 +369,8 @@ void WKGraph::LoadTemplateText(const char* text, size_t length) {
         auto* label = static_cast<WKGraphLabel*>(c);
         block->AddLabel(label, 0);
       } else {
-        if (key == kLabel) static_cast<WKGraphLabel*>(c)->m_bMember = 0;  // no block to belong to
+        // No block to belong to (a block itself is never a member).
+        if (key == kLabel || key == kLabelBlock) static_cast<WKGraphLabel*>(c)->m_bMember = 0;
         AddComponent(c);
       }
       last = c;

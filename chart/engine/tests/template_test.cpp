@@ -129,7 +129,7 @@ TEST(ChartTemplate, BadLinesStopReadingAndKeepEarlierComponents) {
 TEST(ChartTemplate, LabelsInsideABlockAndAnnotations) {
   RecordingChart c;
   Load(c,
-       "labelblock 0 0 -1 -1 0 0 0 0 0 0 0 \"Arial\" 10 0 0  1 2 1 0 0 1 0\r\n"
+       "labelblock 0 0 -1 -1 0 0 0 0 0 0 0 \"Arial\" 10 0 0  1 2 1 0 0 1 1\r\n"
        "label 0 0 -1 -1 0 0 0 0 0 0 0 \"Arial\" 10 0 0  5 6 1 0 0 1 1\r\n"
        "annotation 1 in the block\r\n"
        "endblock\r\n"
@@ -143,6 +143,7 @@ TEST(ChartTemplate, LabelsInsideABlockAndAnnotations) {
   auto* alone = static_cast<WKGraphLabel*>(c.FindComponent(0, WKG_TYPE_LABEL));
   ASSERT_NE(alone, nullptr);
   EXPECT_EQ(alone->m_bMember, 0);  // no open block: stand-alone
+  EXPECT_EQ(block->m_bMember, 0);  // a block is never a member, whatever its line says
   EXPECT_EQ(alone->GetAnnotationText(7), "second");
 
   // An annotation that fills a whole line without a blank after its code
