@@ -20,6 +20,7 @@ quilex_add_test(NAME grid_cells_dates_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/datetime_cell_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/richtext_cell_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/find_cells_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/click_activation_test.cpp
   LIBS grid_engine quilex_testing platform_backend
   LABELS gui)
 if(TARGET grid_cells_dates_tests)

@@ -6,6 +6,7 @@
 #include <grid/gxcurcell.h>
 #include <grid/gxstate.h>
 #include "cell_find.h"
+#include "click_text.h"
 #include <platform/locale.h>
 #include <platform/paint.h>
 
@@ -435,11 +436,17 @@ BOOL CGXCurrencyEdit::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT
 }
 
 BOOL CGXCurrencyEdit::OnLButtonUp(UINT nFlags, CPoint pt) {
-  (void)nFlags;
-  if (!m_hWnd) return TRUE;
-  if (!m_bActive && !(m_pGrid->GetParam() && m_pGrid->GetParam()->m_bActivateOnClick)) return TRUE;
-  if (!m_bActive && !Activate()) return TRUE;
-  CaretAtClick(pt);
+  if (!m_hWnd || !IsInit()) return TRUE;
+  // the cell's text as it is drawn decides whether a character was hit
+  const CGXStyle& style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+  CString text;
+  if (m_bActive) text = GetText();
+  else GetControlText(text, m_nRow, m_nCol, nullptr, style);
+  BOOL onChar = FALSE;
+  GXTextPosAtClick(this, text, style, GetCellRect(m_nRow, m_nCol), pt, &onChar);
+  if (GXClickActivates(m_pGrid, onChar) && Activate()) CaretAtClick(pt);
+  if (m_bActive && ::GetFocus() != m_hWnd) Refresh();
+  CGXStatic::OnLButtonUp(nFlags, pt);
   return TRUE;
 }
 
@@ -462,8 +469,8 @@ void CGXCurrencyEdit::CaretAtClick(CPoint pt) {
 }
 
 BOOL CGXCurrencyEdit::OnLButtonDblClk(UINT nFlags, CPoint pt) {
-  (void)nFlags, (void)pt;
-  if (m_hWnd && !m_bActive) Activate();
+  if (m_hWnd && !m_bActive && GXDblClickActivates(m_pGrid) && Activate()) Refresh();
+  CGXStatic::OnLButtonDblClk(nFlags, pt);
   return TRUE;
 }
 

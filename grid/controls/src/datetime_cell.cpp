@@ -93,7 +93,7 @@ LRESULT CGXDateTimeCellEditor::WindowProc(UINT message, WPARAM wParam, LPARAM lP
       GetWindowRect(&wr);
       pt.Offset(wr.TopLeft());
       m_pCell->Grid()->GridWnd()->ScreenToClient(&pt);
-      m_pCell->OnLButtonDown((UINT)wParam, pt);
+      m_pCell->PressAt((UINT)wParam, pt);
       return 0;
     }
     case WM_KILLFOCUS: {
@@ -207,6 +207,9 @@ void CGXDateTimeCtrl::Init(DWORD nRow, DWORD nCol) {
   if (mode) ed.SetDateTimeRange(lo, hi, mode);
   ed.SetAutoAdvance(AttrInt(style, GX_IDS_UA_DATEAUTOADVANCE, 1) != 0);
   ed.m_nStateFlags = 0;
+  // the grid may ask for the bound cell to be active at once
+  CGXGridParam* param = m_pGrid->GetParam();
+  if (param && (param->GetActivateCellFlags() & GX_ACTIVATE_AT_INIT) && OnStartEditing()) SetActive(TRUE);
   SetModify(FALSE);
 }
 
@@ -623,10 +626,11 @@ BOOL CGXDateTimeCtrl::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT nRepCnt
   return FALSE;
 }
 
-BOOL CGXDateTimeCtrl::OnLButtonDown(UINT nFlags, CPoint pt) {
-  if (!IsInit()) return FALSE;
-  CRect r = GetCellRect(m_nRow, m_nCol);
-  if (!r.PtInRect(pt) || r.Width() <= 1) return FALSE;
+// The field of the editor laid out over the cell under a point (grid
+// coordinates): its index, -1 for none; r gets the cell rectangle.
+int CGXDateTimeCtrl::FieldAt(CPoint pt, CRect& r) {
+  r = GetCellRect(m_nRow, m_nCol);
+  if (!r.PtInRect(pt) || r.Width() <= 1) return -2;
   CGXDateTimeCellEditor& ed = *m_pEditor;
   {
     CClientDC dc(m_pGrid->GridWnd());
@@ -638,8 +642,15 @@ BOOL CGXDateTimeCtrl::OnLButtonDown(UINT nFlags, CPoint pt) {
   }
   // an inactive cell shows its fields unscrolled
   if (!m_bActive) ed.m_nScrollOffset = 0;
+  return ed.HitTest(CPoint(pt.x - r.left, pt.y - r.top));
+}
+
+BOOL CGXDateTimeCtrl::PressAt(UINT nFlags, CPoint pt) {
+  if (!IsInit()) return FALSE;
+  CRect r;
+  int i = FieldAt(pt, r);
+  CGXDateTimeCellEditor& ed = *m_pEditor;
   CPoint p(pt.x - r.left, pt.y - r.top);
-  int i = ed.HitTest(p);
   if (i < 0) return FALSE;
   CGXBDTGadget* g = ed.GetGadget(i);
   if (g->m_nFieldId == GXDT_BUTTON) {
@@ -665,11 +676,54 @@ BOOL CGXDateTimeCtrl::OnLButtonDown(UINT nFlags, CPoint pt) {
   return TRUE;
 }
 
-BOOL CGXDateTimeCtrl::OnLButtonUp(UINT, CPoint) { return IsInit(); }
+// A press on the shown editor goes to it; on an inactive cell the grid
+// tracks the press and the release decides.
+BOOL CGXDateTimeCtrl::OnLButtonDown(UINT nFlags, CPoint pt) { return m_bActive && PressAt(nFlags, pt); }
+
+BOOL CGXDateTimeCtrl::ClickAt(UINT nFlags, CPoint pt, BOOL bForce) {
+  if (!IsInit()) return FALSE;
+  CRect r;
+  int i = FieldAt(pt, r);
+  if (i == -2) return FALSE;
+  // an empty cell shows no fields to click on: only a double click starts it
+  const BOOL hasValue = m_bModified || !m_pGrid->LookupStyleRowCol(m_nRow, m_nCol).GetValue().IsEmpty();
+  if (!bForce && !hasValue) return FALSE;
+  if (!m_bActive && !OnStartEditing()) return FALSE;
+  CGXDateTimeCellEditor& ed = *m_pEditor;
+  const BOOL focusable = i >= 0 && (ed.GetGadget(i)->m_nStyle & CGXBDTGadget::styleFocus);
+  Activate(focusable ? i : -1);
+  // the press and release reach a button under the point; a read-only
+  // cell's value stays as it is
+  if (IsReadOnly() || i < 0 || focusable) return TRUE;
+  PressAt(nFlags, pt);
+  if (ed.GetSafeHwnd()) {
+    CPoint p(pt);
+    m_pGrid->GridWnd()->ClientToScreen(&p);
+    ed.ScreenToClient(&p);
+    ed.SendMessage(WM_LBUTTONUP, nFlags & ~MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  }
+  return TRUE;
+}
+
+BOOL CGXDateTimeCtrl::OnLButtonUp(UINT nFlags, CPoint pt) {
+  if (!IsInit()) return FALSE;
+  CGXGridParam* param = m_pGrid->GetParam();
+  const DWORD flags = param ? param->GetActivateCellFlags() : 0;
+  const BOOL lock = m_pGrid->m_bIgnoreFocus;
+  m_pGrid->m_bIgnoreFocus = TRUE;
+  if (m_pEditor->GetGadgetCount() > 0 && (flags & GX_ACTIVATE_CLICKS)) ClickAt(nFlags, pt, FALSE);
+  CGXStatic::OnLButtonUp(nFlags, pt);
+  m_pGrid->m_bIgnoreFocus = lock;
+  return TRUE;
+}
 
 BOOL CGXDateTimeCtrl::OnLButtonDblClk(UINT nFlags, CPoint pt) {
   if (m_bActive) return FALSE;
-  return OnLButtonDown(nFlags, pt);
+  const BOOL lock = m_pGrid->m_bIgnoreFocus;
+  m_pGrid->m_bIgnoreFocus = TRUE;
+  ClickAt(nFlags, pt, TRUE);
+  m_pGrid->m_bIgnoreFocus = lock;
+  return TRUE;
 }
 
 // ---- style changes ------------------------------------------------------------------------------

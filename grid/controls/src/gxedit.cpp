@@ -5,6 +5,7 @@
 #include <grid/gxctrl.h>
 #include <grid/gxnumfmt.h>
 #include <grid/gxstate.h>
+#include "click_text.h"
 
 #include <algorithm>
 #include <limits>
@@ -810,7 +811,26 @@ BOOL CGXEditControl::OnMultiByteChar(const CString& text) {
   return TRUE;
 }
 
-BOOL CGXEditControl::OnLButtonUp(UINT nFlags, CPoint pt) { return CGXStatic::OnLButtonUp(nFlags, pt); }
+// A click on the cell activates it as the grid's activation word says, the
+// caret at the clicked character (everything selected beside the text).
+BOOL CGXEditControl::OnLButtonUp(UINT nFlags, CPoint pt) {
+  if (HasWindow() && IsInit()) {
+    const CGXStyle& style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+    CString text;
+    if (m_bActive) m_pWnd->GetWindowText(text);
+    else GetControlText(text, m_nRow, m_nCol, nullptr, style);
+    BOOL onChar = FALSE;
+    int at = GXTextPosAtClick(this, text, style, GetCellRect(m_nRow, m_nCol), pt, &onChar);
+    if (GXClickActivates(m_pGrid, onChar) && (m_bActive || OnStartEditing())) {
+      if (!m_bActive) StartEditing(at);
+      if (onChar) m_pWnd->SetSel(at, at, TRUE);
+      else m_pWnd->SetSel(0, -1, TRUE);
+    }
+    if (m_bActive && ::GetFocus() != m_pWnd->m_hWnd) Refresh();
+  }
+  CGXStatic::OnLButtonUp(nFlags, pt);
+  return TRUE;
+}
 
 BOOL CGXEditControl::OnLButtonDblClk(UINT, CPoint) {
   if (IsReadOnly() || m_bActive) return FALSE;

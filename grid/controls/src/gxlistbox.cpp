@@ -281,7 +281,7 @@ BOOL CGXListBox::ActivateWithClick(UINT nFlags, CPoint pt) {
 
 BOOL CGXListBox::OnLButtonDown(UINT nFlags, CPoint pt) {
   CGXGridParam* p = m_pGrid->GetParam();
-  if (m_bActive || !p || !p->m_bActivateOnClick) return FALSE;
+  if (m_bActive || !p || !(p->GetActivateCellFlags() & GX_ACTIVATE_CLICKS)) return FALSE;
   ActivateWithClick(nFlags, pt);
   return FALSE;
 }

@@ -7,6 +7,7 @@
 #include <grid/gxstate.h>
 #include "cell_find.h"
 #include "cell_keys.h"
+#include "click_text.h"
 #include <platform/clipboard.h>
 #include <platform/mbstring.h>
 #include <platform/user.h>
@@ -219,23 +220,11 @@ void CGXMaskControl::OnWindowClick() {
   SyncWindow();
 }
 
-int CGXMaskControl::ClickedPosition(CPoint pt) {
+int CGXMaskControl::ClickedPosition(CPoint pt, BOOL* pOnChar) {
   const CGXStyle& style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
   CString text;
   m_pMask->GetText(text);
-  CRect r = GetCellRect(m_nRow, m_nCol);
-  CClientDC dc(m_pGrid->GridWnd());
-  CFont* old = SelectStyleFont(&dc, style, nullptr);
-  UINT horz = style.Has(CGXStyle::incHorzAlign) ? style.GetHorizontalAlignment() : DT_LEFT;
-  int width = dc.GetTextExtent(text).cx;
-  int x = (horz & DT_RIGHT) ? r.right - width : (horz & DT_CENTER) ? r.left + (r.Width() - width) / 2 : r.left;
-  int at = 0;
-  for (int i = 1; i <= text.GetLength(); ++i) {
-    int a = dc.GetTextExtent(text.Left(i - 1)).cx, b = dc.GetTextExtent(text.Left(i)).cx;
-    if (pt.x >= x + a + (b - a) / 2) at = i;
-    else break;
-  }
-  if (old) dc.SelectObject(old);
+  int at = GXTextPosAtClick(this, text, style, GetCellRect(m_nRow, m_nCol), pt, pOnChar);
   // the first input position at or after the character, never beyond
   // what was entered
   int pos = m_pMask->TextPosToIndex(at);
@@ -244,18 +233,26 @@ int CGXMaskControl::ClickedPosition(CPoint pt) {
   return std::min(t, m_pMask->GetEndPos(m_pMask->GetCount()));
 }
 
-BOOL CGXMaskControl::OnLButtonUp(UINT nFlags, CPoint pt) {
+// A click on the cell activates it as the grid's activation word says (a
+// double click by its own bit); the caret goes to the input position at the
+// click. On an active cell the caret is only placed.
+BOOL CGXMaskControl::ClickAt(UINT nFlags, CPoint pt, BOOL bDouble) {
   if (!IsInit()) return FALSE;
+  BOOL onChar = FALSE;
+  int at = ClickedPosition(pt, &onChar);
   if (!m_bActive) {
-    CGXGridParam* p = m_pGrid->GetParam();
-    if (!p || !p->m_bActivateOnClick || IsReadOnly() || !OnStartEditing()) return CGXStatic::OnLButtonUp(nFlags, pt);
+    BOOL allowed = bDouble ? GXDblClickActivates(m_pGrid) : GXClickActivates(m_pGrid, onChar);
+    if (!allowed || IsReadOnly() || !OnStartEditing()) return CGXStatic::OnLButtonUp(nFlags, pt);
     SetActive(TRUE);
+    at = ClickedPosition(pt);
   }
-  int at = ClickedPosition(pt);
   SetSel(at, at);
   Refresh();
+  CGXStatic::OnLButtonUp(nFlags, pt);
   return TRUE;
 }
+
+BOOL CGXMaskControl::OnLButtonUp(UINT nFlags, CPoint pt) { return ClickAt(nFlags, pt, FALSE); }
 
 void CGXMaskControl::ApplyStyleMask(CGXMaskData* pData, const CGXStyle* pStyle) {
   CString mask = pStyle ? Attr(*pStyle, GX_IDS_UA_INPUTMASK) : CString();
@@ -679,13 +676,9 @@ BOOL CGXMaskControl::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT nRepCnt,
   return TRUE;
 }
 
-BOOL CGXMaskControl::OnLButtonDblClk(UINT, CPoint) {
-  if (m_bActive || IsReadOnly() || !OnStartEditing()) return FALSE;
-  CGXStatic::SetActive(TRUE);
-  int at = m_pMask->GetEndPos(m_pMask->GetCount());
-  SetSel(at, at);
-  Refresh();
-  return TRUE;
+BOOL CGXMaskControl::OnLButtonDblClk(UINT nFlags, CPoint pt) {
+  if (m_bActive) return FALSE;
+  return ClickAt(nFlags, pt, TRUE);
 }
 
 // ---- clipboard ----

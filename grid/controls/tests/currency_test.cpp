@@ -450,7 +450,7 @@ TEST_F(CurrencyCellTest, FindSelectsTheAmountAndReplaceStoresAPlainOne) {
 
 TEST_F(CurrencyCellTest, AClickPutsTheCaretAtTheClickedCharacter) {
   CGXGridWnd* g = Grid();
-  g->GetParam()->m_bActivateOnClick = TRUE;
+  g->GetParam()->SetActivateOnClick(TRUE);
   g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetValue("1234.5").SetHorizontalAlignment(DT_RIGHT));
   ASSERT_TRUE(g->SetCurrentCell(2, 1));
   CGXCurrencyEdit* c = Cell(g, 2, 1);

@@ -461,6 +461,7 @@ TEST_F(DateTimeCellTest, ANarrowEditorScrollsTheCurrentFieldIntoView) {
   EXPECT_TRUE(cell->GetSelectedText(sel));
   EXPECT_EQ(sel, "9") << "the hour, where it is drawn";
   // another cell's click reads the fields as they show, unscrolled
+  g->GetParam()->SetActivateCellFlags(GX_ACTIVATE_ON_CLICK);
   ASSERT_TRUE(g->SetCurrentCell(2, 1));
   g->UpdateWindow();
   CRect r = cell->GetCellRect(2, 1);

@@ -220,7 +220,7 @@ TEST_F(MaskCellTest, FindSelectsInTheFormattedTextAndReplaceKeepsTheMask) {
 
 TEST_F(MaskCellTest, TheActiveCellEditsInAWindowOverTheCellAndAClickPlacesTheCaret) {
   CGXGridWnd* g = Grid("(###) ###-####");
-  g->GetParam()->m_bActivateOnClick = TRUE;
+  g->GetParam()->SetActivateOnClick(TRUE);
   g->SetValueRange(CGXCellRange(2, 1), "5551234");
   ASSERT_TRUE(g->SetCurrentCell(1, 1));
   CGXMaskControl* c = Cell(g, 1, 1);

@@ -66,7 +66,7 @@ void CGXGridParamCopyOperatorImp::CopyGridParam(CGXGridParam& t, const CGXGridPa
   t.m_bNumberedRowHeaders = s.m_bNumberedRowHeaders;
   t.m_bNumberedColHeaders = s.m_bNumberedColHeaders;
   t.m_nSetting1 = s.m_nSetting1;
-  t.m_bActivateOnClick = s.m_bActivateOnClick;
+  t.m_dwActivateCell = s.m_dwActivateCell;
   t.m_bOldDrawing = s.m_bOldDrawing;
   t.m_wSetting2 = s.m_wSetting2;
   t.m_wSetting3 = s.m_wSetting3;
@@ -457,7 +457,13 @@ void CGXGridDocSerializeImp::SerializeGridParam(CGXGridParam* p, CArchive& ar) {
   flag(ownPD);
   flag(ownProps);
   flag(ownStyles);
-  flag(p->m_bActivateOnClick);
+  // the activation word keeps its bits in its byte
+  if (store) ar << (BYTE)(p->m_dwActivateCell & 0xFF);
+  else {
+    BYTE b = 0;
+    ar >> b;
+    p->m_dwActivateCell = b;
+  }
   flag(p->m_bOldDrawing);
   flag(p->m_bHonorReadOnly);
   flag(p->m_bOptimizedResize);

@@ -239,6 +239,7 @@ std::unique_ptr<CGXGridParam> FilledParam() {
   param->m_nMaxUndo = 99;
   param->m_bDirectCut = TRUE;
   param->m_nLastSortedCol = 7;
+  param->SetActivateCellFlags(GX_ACTIVATE_ON_TEXT | GX_ACTIVATE_ON_DBLCLK);
   param->m_wMergeCellsMode = 2;
   return param;
 }
@@ -257,6 +258,7 @@ TEST_F(GridParam, ArchiveRestoresEveryPartAndRoundTripsByteIdentical) {
   EXPECT_EQ(back->m_nMaxUndo, 99u);
   EXPECT_EQ(back->m_FreezeCols.nCameFrom, 5u);
   EXPECT_EQ(back->m_nLastSortedCol, 7);
+  EXPECT_EQ(back->GetActivateCellFlags(), GX_ACTIVATE_ON_TEXT | GX_ACTIVATE_ON_DBLCLK) << "every bit of the word";
   EXPECT_EQ(back->m_wMergeCellsMode, 2);
   LONG v = 0;
   EXPECT_TRUE(back->m_RowHeights.Lookup(17, v) && v == 333);

@@ -166,7 +166,16 @@ BOOL CGXGridCore::OnLButtonHitRowCol(DWORD nHitRow, DWORD nHitCol, DWORD nDownRo
     return TRUE;
   }
   if (nHitState & 0x0010) {
-    if (nHitState & 0x0040) OnLButtonClickedRowCol(nHitRow, nHitCol, nFlags, pt);
+    // the release of a press on the current cell goes to its control (which
+    // activates by the click as the grid's activation word allows), any
+    // other release over the press cell to the grid's click hook
+    CGXCellRange down;
+    if (GetCoveredCellsRowCol(nDownRow, nDownCol, down)) nDownRow = down.top, nDownCol = down.left;
+    CGXControl* c = inCells && nHitRow == nDownRow && nHitCol == nDownCol && IsCurrentCell(nHitRow, nHitCol)
+                        ? GetCurrentCellControl()
+                        : nullptr;
+    if (c && c->IsInit()) c->OnLButtonUp(nFlags, pt);
+    else if (nHitState & 0x0040) OnLButtonClickedRowCol(nHitRow, nHitCol, nFlags, pt);
     if (!m_bMovedToOtherCell && IsCurrentCell(nHitRow, nHitCol)) {
       ScrollCellInView(nHitRow, nHitCol, GX_UPDATENOW);
       return TRUE;

@@ -104,7 +104,7 @@ BOOL CGXGridCore::OnGridDestroy() {
 BOOL CGXGridCore::OnGridMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message, LRESULT* pResult) {
   if (!m_bInitDone) return FALSE;
   CWnd* gw = m_pGridWnd;
-  if (m_pParam && m_pParam->m_bActivateOnClick && gw && gw->m_hWnd && gw->IsKindOf(RUNTIME_CLASS(CView)) &&
+  if (m_pParam && m_pParam->GetActivateOnClick() && gw && gw->m_hWnd && gw->IsKindOf(RUNTIME_CLASS(CView)) &&
       nHitTest == HTCLIENT) {
     HWND focus = ::GetFocus();
     BOOL otherFrame = FALSE;

@@ -73,6 +73,13 @@ class CGXDateTimeCtrl : public CGXStatic {
   BOOL OnLButtonDown(UINT nFlags, CPoint pt) override;
   BOOL OnLButtonUp(UINT nFlags, CPoint pt) override;
   BOOL OnLButtonDblClk(UINT nFlags, CPoint pt) override;
+  // A click at a point of the cell (grid coordinates): the field under it
+  // becomes current and the cell is activated, then the press and release
+  // are played into the editor so that a spin or calendar button under the
+  // point reacts. Without bForce an empty cell is left alone.
+  BOOL ClickAt(UINT nFlags, CPoint pt, BOOL bForce);
+  // A press in the shown editor (grid coordinates).
+  BOOL PressAt(UINT nFlags, CPoint pt);
   // The editor window while the cell is active; hidden (the focus back to
   // the grid) when it is not.
   CWnd* GetWndPtr() override;
@@ -147,6 +154,9 @@ class CGXDateTimeCtrl : public CGXStatic {
   void DrawFields(CDC* pDC, CGXBDateTimeCtrl& wnd, const CRect& r, const CGXStyle& style, BOOL bCurrent,
                   BOOL bHasValue);
   void Activate(int nField);
+  // the editor's field under a point of the cell, laid out over it (-1
+  // none, -2 outside the cell)
+  int FieldAt(CPoint pt, CRect& r);
   // The editor's window, made hidden over r when it has none; the value and
   // the current field stay.
   BOOL EnsureEditorWindow(const CRect& r);

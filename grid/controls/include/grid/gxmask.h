@@ -134,7 +134,8 @@ class CGXMaskControl : public CGXStatic {
   UINT m_nID;
   BOOL m_bInsert = TRUE;
   // the input position under a click of the cell's drawn text
-  int ClickedPosition(CPoint pt);
+  int ClickedPosition(CPoint pt, BOOL* pOnChar = nullptr);
+  BOOL ClickAt(UINT nFlags, CPoint pt, BOOL bDouble);
   std::unique_ptr<CGXMaskEditWnd> m_pWnd;
   CFont m_font;
   LOGFONT m_lfEdit{};

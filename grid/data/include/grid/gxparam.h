@@ -17,6 +17,15 @@
 #include <unordered_map>
 #include <vector>
 
+// How the mouse activates the current cell's control: a word of these bits
+// in the parameter object (none of the three lowest: a click does not
+// activate). Any bit also lets a click give an inactive view the focus.
+constexpr DWORD GX_ACTIVATE_ON_TEXT = 0x1;    // a click on a character of the text
+constexpr DWORD GX_ACTIVATE_ON_CLICK = 0x2;   // any click
+constexpr DWORD GX_ACTIVATE_AT_INIT = 0x4;    // any click, and as soon as the control is bound
+constexpr DWORD GX_ACTIVATE_ON_DBLCLK = 0x8;  // a double click
+constexpr DWORD GX_ACTIVATE_CLICKS = GX_ACTIVATE_ON_TEXT | GX_ACTIVATE_ON_CLICK | GX_ACTIVATE_AT_INIT;
+
 // A lookup table of the tabbed combo boxes: a column's text to its line.
 using CGXTabbedLookupTable = std::unordered_map<std::string, std::string>;
 
@@ -87,12 +96,18 @@ class CGXGridParam : public CObject {
   BOOL HasColResizeMode(WORD mask) const { return (m_wAllowTrackColWidth & mask) != 0; }
   BOOL HasRowSelectMode(WORD mask) const { return (m_nRowSelectMode & mask) != 0; }
   BOOL GetScrollOnThumbTrack() const { return m_bThumbTrack; }
+  // the mouse activation word (GX_ACTIVATE_*); yes/no sets or clears
+  // activation by any click and by a double click
+  void SetActivateCellFlags(DWORD dw) { m_dwActivateCell = dw; }
+  DWORD GetActivateCellFlags() const { return m_dwActivateCell; }
+  void SetActivateOnClick(BOOL b) { m_dwActivateCell = b ? GX_ACTIVATE_ON_CLICK | GX_ACTIVATE_ON_DBLCLK : 0; }
+  BOOL GetActivateOnClick() const { return m_dwActivateCell != 0; }
 
   // Members, in the order of the shared state (see the class comment).
   BOOL m_bNumberedRowHeaders = TRUE;
   BOOL m_bNumberedColHeaders = TRUE;
   int m_nSetting1 = 100;
-  BOOL m_bActivateOnClick = FALSE;
+  DWORD m_dwActivateCell = 0;  // GX_ACTIVATE_* (archived as a byte)
   BOOL m_bOldDrawing = FALSE;
   WORD m_wSetting2 = 3;
   WORD m_wSetting3 = 3;
