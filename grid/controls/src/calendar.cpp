@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 IMPLEMENT_DYNAMIC(CGXBCalendar, CWnd)
 IMPLEMENT_DYNAMIC(CGXBPopupCalendar, CGXBCalendar)
@@ -79,6 +81,7 @@ CGXBCalendar::CGXBCalendar() : m_boxes(42) {
   m_dtFocus = m_dtPage;
   m_title.m_nStyle = m_nPanelStyle | 0x80;
   LoadSysColors();
+  InitFontTemplates();
 }
 
 CGXBCalendar::~CGXBCalendar() {
@@ -436,18 +439,113 @@ void CGXBCalendar::Layout() {
       b.m_rect.SetRect((int)(kColEdges[c] * W), (int)(kRowEdges[r] * H), (int)(kColEdges[c + 1] * W) - 1,
                        (int)(kRowEdges[r + 1] * H) - 1);
     }
-  int dayH = std::max(6, (int)((kRowEdges[1] - kRowEdges[0]) * H * 0.55));
-  int barH = std::max(6, (int)((barBottom - titleBottom) * 0.7));
-  int titleH = std::max(6, (int)(titleBottom * 0.55));
+  if (m_nOptions & GXCAL_FITFONTS) FitFonts();
   m_fontDays.DeleteObject();
   m_fontDayBar.DeleteObject();
   m_fontTitle.DeleteObject();
-  m_fontDays.CreateFont(-dayH, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_TT_ONLY_PRECIS, 0, DRAFT_QUALITY, 0,
-                        "Arial");
-  m_fontDayBar.CreateFont(-barH, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_TT_ONLY_PRECIS, 0, DRAFT_QUALITY, 0,
-                          "Arial");
-  m_fontTitle.CreateFont(-titleH, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, OUT_CHARACTER_PRECIS, 0, DRAFT_QUALITY,
-                         VARIABLE_PITCH, "Arial");
+  m_fontDays.CreateFontIndirect(&m_lfDays);
+  m_fontDayBar.CreateFontIndirect(&m_lfDayBar);
+  m_fontTitle.CreateFontIndirect(&m_lfTitle);
+}
+
+void CGXBCalendar::InitFontTemplates() {
+  // the system font's size, Arial for all three parts; the title twice as big
+  LOGFONT sys{};
+  CFont::FromHandle((HFONT)::GetStockObject(SYSTEM_FONT))->GetLogFont(&sys);
+  if (sys.lfWidth == 0) {
+    CClientDC dc(nullptr);
+    CGdiObject* old = dc.SelectStockObject(SYSTEM_FONT);
+    TEXTMETRIC tm{};
+    dc.GetTextMetrics(&tm);
+    if (old) dc.SelectObject(old);
+    sys.lfWidth = tm.tmAveCharWidth;
+  }
+  auto make = [&](LOGFONT& lf, BYTE precision, BYTE pitch) {
+    lf = sys;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfOutPrecision = precision;
+    lf.lfQuality = DRAFT_QUALITY;
+    lf.lfPitchAndFamily = pitch;
+    std::strncpy(lf.lfFaceName, "Arial", LF_FACESIZE - 1);
+  };
+  make(m_lfDays, OUT_TT_ONLY_PRECIS, 0);
+  make(m_lfDayBar, OUT_TT_ONLY_PRECIS, 0);
+  make(m_lfTitle, OUT_CHARACTER_PRECIS, VARIABLE_PITCH);
+  m_lfTitle.lfHeight *= 2;
+  m_lfTitle.lfWidth *= 2;
+  m_lfTitle.lfWeight = FW_BOLD;
+}
+
+namespace {
+
+// Fits a font template to its panel: its height and width are doubled
+// while the content measured in it is smaller than the panel both ways,
+// then reduced by the factor (at least by 1) until the content fits; the
+// loop gives up where giveUp says.
+template <class Measure, class GiveUp>
+void FitFont(CDC& dc, LOGFONT& lf, CSize panel, double shrink, Measure measure, GiveUp giveUp) {
+  auto size = [&]() {
+    CFont f;
+    f.CreateFontIndirect(&lf);
+    CFont* old = dc.SelectObject(&f);
+    CSize s = measure();
+    dc.SelectObject(old);
+    return s;
+  };
+  auto scale = [&](double k, int least) {
+    auto one = [&](LONG v) {
+      LONG m = std::labs(v), n = (LONG)(m * k);
+      if (least && m - n < least) n = m - least;
+      return v < 0 ? -n : n;
+    };
+    lf.lfHeight = one(lf.lfHeight);
+    lf.lfWidth = one(lf.lfWidth);
+  };
+  // bounded: a font that stops growing or shrinking ends the loop
+  for (int i = 0; i < 16; ++i) {
+    CSize s = size();
+    if (s.cx >= panel.cx || s.cy >= panel.cy || std::labs(lf.lfHeight) > 2000) break;
+    scale(2, 0);
+  }
+  for (int i = 0; i < 4000; ++i) {
+    CSize s = size();
+    if (giveUp(s) || (s.cx <= panel.cx && s.cy <= panel.cy)) break;
+    scale(shrink, 1);
+  }
+}
+
+}  // namespace
+
+void CGXBCalendar::FitFonts() {
+  InitFontTemplates();
+  CClientDC dc(this);
+  const BOOL buttons = (m_nOptions & (GXCAL_MONTHBUTTONS | GXCAL_YEARBUTTONS)) != 0;
+  const CString titleText = (m_nPanelStyle & 0x10000000) ? "September, 2000" : "Sep, 2000";
+  FitFont(
+      dc, m_lfTitle, m_title.m_rect.Size(), 0.95,
+      [&] {
+        CSize t = dc.GetTextExtent(titleText);
+        return CSize((int)(t.cx * (buttons ? 2.2 : 1.2)), (int)(t.cy * 1.2));
+      },
+      [&](CSize) { return std::labs(m_lfTitle.lfHeight) < 2; });
+  const CString wednesday = DayName(4, (m_nPanelStyle & 0x20000000) != 0);
+  FitFont(
+      dc, m_lfDayBar, m_dayBar.m_rect.Size(), 0.9,
+      [&] {
+        CSize w = dc.GetTextExtent(wednesday);
+        return CSize(7 * w.cx, w.cy);
+      },
+      [&](CSize s) { return s.cx < 3 || s.cy < 3; });
+  const CGXBDayBox& box = m_boxes.front();
+  const int inset = 2 * (m_nBevel + 1);
+  const double wide = (box.m_nStyle & 0x80) ? 1.25 : 1.25 * 1.5;
+  FitFont(
+      dc, m_lfDays, box.m_rect.Size(), 0.9,
+      [&] {
+        CSize e = dc.GetTextExtent("88");
+        return CSize((int)(e.cx * wide) + inset, (int)(e.cy * 1.25) + inset);
+      },
+      [&](CSize) { return m_lfDays.lfHeight == 0 || m_lfDays.lfWidth == 0; });
 }
 
 CRect CGXBCalendar::TitleButtonRect(int nIndex) const {

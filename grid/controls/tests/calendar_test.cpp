@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 CString Day(const COleDateTime& d) { return d.Format("%Y-%m-%d"); }
@@ -86,6 +88,38 @@ TEST_F(CalendarTest, PopupPlacementStaysInTheWorkArea) {
 
 // The pop-up opened from a date-time control (F4), driven by the keyboard.
 class CalendarPopupTest : public GridTest {};
+
+TEST_F(CalendarPopupTest, FontsGrowAndShrinkToFitTheirPanels) {
+  quilex::LocaleScope locale(quilex::EnglishUSLocale());
+  CWnd frame;
+  ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0), "f", WS_POPUP | WS_VISIBLE, 0, 0, 700, 700, nullptr, nullptr));
+  LONG daysHeight[2] = {}, titleHeight[2] = {};
+  const int sides[2] = {120, 600};
+  for (int i = 0; i < 2; ++i) {
+    CGXBCalendar cal;
+    ASSERT_TRUE(cal.Create(WS_VISIBLE, CRect(0, 0, sides[i], sides[i]), &frame, 5));
+    daysHeight[i] = std::labs(cal.GetDaysFont().lfHeight);
+    titleHeight[i] = std::labs(cal.GetTitleFont().lfHeight);
+    // the two digits of a day, with room round them, fit a box; the title
+    // fits its strip
+    CClientDC dc(&cal);
+    CFont days, title;
+    days.CreateFontIndirect(&cal.GetDaysFont());
+    title.CreateFontIndirect(&cal.GetTitleFont());
+    CFont* old = dc.SelectObject(&days);
+    CSize digits = dc.GetTextExtent("88");
+    dc.SelectObject(&title);
+    CSize month = dc.GetTextExtent("Sep, 2000");
+    dc.SelectObject(old);
+    CRect box = cal.GetBox(0).m_rect;
+    EXPECT_LE(digits.cx * 1.25, box.Width()) << sides[i];
+    EXPECT_LE(digits.cy * 1.25, box.Height()) << sides[i];
+    EXPECT_GT(digits.cy * 1.25 * 1.5, box.Height() * 0.5) << sides[i] << ": not left small";
+    EXPECT_LE(month.cy * 1.2, sides[i] * 0.175) << sides[i];
+  }
+  EXPECT_GT(daysHeight[1], 3 * daysHeight[0]) << "a bigger calendar, bigger days";
+  EXPECT_GT(titleHeight[1], 3 * titleHeight[0]);
+}
 
 TEST_F(CalendarPopupTest, KeyboardPagingAndEnterSetTheControlsDate) {
   quilex::LocaleScope locale(quilex::EnglishUSLocale());

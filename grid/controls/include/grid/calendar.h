@@ -98,6 +98,10 @@ class CGXBCalendar : public CWnd {
   int GetOptions() const { return m_nOptions; }
   void SetOptions(int n) { m_nOptions = n; }
   CString GetTitleText() const;
+  // the fonts of the title, the day bar and the days as made
+  const LOGFONT& GetTitleFont() const { return m_lfTitle; }
+  const LOGFONT& GetDayBarFont() const { return m_lfDayBar; }
+  const LOGFONT& GetDaysFont() const { return m_lfDays; }
   // The box under a point of the client area; -1 when none.
   int HitBox(CPoint pt) const;
   // The size the calendar needs for its content with the DC's fonts.
@@ -129,6 +133,9 @@ class CGXBCalendar : public CWnd {
   void SelectShownInBox(int i);
   void RepaintBox(int i);
   CRect TitleButtonRect(int nIndex) const;
+  void InitFontTemplates();
+  // fits the three templates to their panels
+  void FitFonts();
 
   COleDateTime m_dtPage;
   COleDateTime m_dtSelected;
@@ -141,6 +148,9 @@ class CGXBCalendar : public CWnd {
   COleDateTime m_dtRestore;
   std::vector<DATE> m_markedDates;
   CGXBPanel m_title, m_dayBar;
+  // the font templates of the title, the day bar and the days, and the
+  // fonts made from them
+  LOGFONT m_lfTitle{}, m_lfDayBar{}, m_lfDays{};
   CFont m_fontTitle, m_fontDayBar, m_fontDays;
   COLORREF m_crText = 0, m_crGrayText = 0, m_crBtnFace = 0;
   int m_nPressedButton = -1;
