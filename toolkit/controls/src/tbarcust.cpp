@@ -31,6 +31,7 @@ ON_WM_SHOWWINDOW()
 ON_WM_SYSCOLORCHANGE()
 ON_WM_MOUSEACTIVATE()
 ON_WM_NCPAINT()
+ON_WM_NCCALCSIZE()
 ON_REGISTERED_MESSAGE(g_msgNoDelayHide, OnNoDelayHide)
 ON_MESSAGE(TB_ADDBUTTONS, OnAddButtons)
 ON_MESSAGE(TB_DELETEBUTTON, OnDeleteButton)
@@ -672,6 +673,11 @@ LRESULT SECCustomToolBar::OnDestroySelf(WPARAM, LPARAM) {
 }
 
 // ---- painting --------------------------------------------------------------------------------
+
+// A toolbar's border lines lie in its client area, which is the whole
+// window: the layout's insets count them, and the buttons sit as far from the
+// bottom line as from the top one.
+void SECCustomToolBar::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*) {}
 
 void SECCustomToolBar::DoPaint(CDC* pDC) {
   SECControlBar::DoPaint(pDC);

@@ -460,6 +460,37 @@ TEST_F(ToolbarWindow, GripperLinesFitBeforeTheFirstButton) {
   }
 }
 
+// The border lines lie in the toolbar's own client area; in the cool look the
+// buttons keep three pixels of face to either line.  In the first row the
+// dock bar hides the top line (the bar sits one pixel above it).
+TEST_F(ToolbarWindow, ButtonsSitEvenlyBetweenTheBorderLines) {
+  for (const DWORD exStyle : {DWORD(CBRS_EX_COOL | CBRS_EX_GRIPPER), DWORD(CBRS_EX_GRIPPER)}) {
+    Make(exStyle);
+    CRect window, client, button;
+    bar_->GetWindowRect(&window);
+    bar_->GetClientRect(&client);
+    EXPECT_EQ(client.Size(), window.Size()) << std::hex << exStyle;
+    bar_->GetButtonRect(0, button);
+    frame_->GetControlBar(SEC_IDW_DOCKBAR_TOP)->ScreenToClient(&window);
+    EXPECT_EQ(window.top, -1);
+    if (exStyle & CBRS_EX_COOL) {
+      EXPECT_EQ(button.top, 1 + 3);
+      EXPECT_EQ(client.bottom - button.bottom, 3 + 1);
+      CClientDC dc(bar_);
+      const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW), face = ::GetSysColor(COLOR_BTNFACE);
+      const int x = button.CenterPoint().x;
+      EXPECT_EQ(dc.GetPixel(x, client.bottom - 1), shadow);
+      EXPECT_EQ(dc.GetPixel(x, client.bottom - 2), face);
+      EXPECT_EQ(dc.GetPixel(x, 1), face);
+    }
+    app_->m_pMainWnd = nullptr;  // not the end of the session
+    frame_->DestroyWindow();
+    delete bar_;
+    bar_ = nullptr;
+    quilex::offscreen::Pump();
+  }
+}
+
 TEST_F(ToolbarWindow, ClassicPicture) {
   Make(CBRS_EX_GRIPPER);
   CheckPicture(frame_->m_hWnd, "toolbar_classic.png");

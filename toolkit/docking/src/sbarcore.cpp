@@ -461,8 +461,11 @@ void SECControlBar::OnNcPaint() {
 void SECControlBar::DoPaint(CDC* pDC) {
   CRect rect;
   GetClientRect(&rect);
-  // the toolkit look draws its gripper here; the platform look's lines are non-client
-  if (m_dwExStyle & CBRS_EX_COOL) DrawBorders(pDC, rect);
+  // the toolkit look draws its gripper here; the platform look's lines are
+  // non-client unless the bar keeps no non-client area (a toolbar)
+  CRect window;
+  GetWindowRect(&window);
+  if ((m_dwExStyle & CBRS_EX_COOL) || window.Size() == rect.Size()) DrawBorders(pDC, rect);
   if (m_hWndRedraw && ::IsWindow(m_hWndRedraw))
     ::RedrawWindow(m_hWndRedraw, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }

@@ -222,6 +222,7 @@ class SECCustomToolBar : public SECControlBar {
   afx_msg LRESULT OnAddButtons(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnDeleteButton(WPARAM wParam, LPARAM lParam);
   afx_msg void OnNcPaint() {}
+  afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
   afx_msg LRESULT OnDestroySelf(WPARAM wParam, LPARAM lParam);
   SECBtnDrawContext& DrawContext();
   DECLARE_MESSAGE_MAP()
