@@ -109,5 +109,29 @@ TEST_F(SorvaneDock, ADropNearTheCutOffColumnKeepsTheViewInSight) {
   }
 }
 
+// A click on a docked view's caption, without moving, is not a drag: every
+// view of the default layout stays docked where it was, also in a maximised
+// frame where the third column shows.
+TEST_F(SorvaneDock, AClickOnADockedCaptionLeavesTheViewWhereItIs) {
+  Frame()->ShowWindow(SW_MAXIMIZE);
+  Idle();
+  for (int kind : {kViewUnitBar, kViewTCGrid, kViewTuningCurve, kViewPEH}) {
+    SCOPED_TRACE(kind);
+    CControlBar* bar = BarOf(kind);
+    ASSERT_TRUE(bar && !bar->IsFloating());
+    CDockBar* dock = bar->m_pDockBar;
+    const CRect before = Rect(bar);
+    const CPoint grip(before.left + 60, before.top + 5);
+    ASSERT_EQ(::SendMessage(::WindowFromPoint(grip), WM_NCHITTEST, 0, MAKELPARAM(grip.x, grip.y)), HTCAPTION);
+    quilex::offscreen::ForgetLastClick();
+    quilex::offscreen::Play({{Event::Down, grip.x, grip.y}, {Event::Up, grip.x, grip.y}});
+    Idle();
+    EXPECT_EQ(::GetCapture(), nullptr);
+    EXPECT_FALSE(bar->IsFloating());
+    EXPECT_EQ(bar->m_pDockBar, dock);
+    EXPECT_EQ(Rect(bar), before);
+  }
+}
+
 }  // namespace
 }  // namespace sorvane_tests

@@ -330,6 +330,12 @@ void SECDockContext::EndSECDrag() {
     m_bDragging = FALSE;
     return;
   }
+  // A click on a docked bar's caption, without moving, is not a drag: the
+  // bar stays where it is (Ctrl held still floats it).
+  if (!m_pBar->IsFloating() && !MovedBeyondThreshold() && !m_bForceFrame) {
+    m_bDragging = FALSE;
+    return;
+  }
   const bool moved = !m_pBar->IsFloating() || MovedBeyondThreshold();
   if ((m_dwOverDockStyle & CBRS_ALIGN_ANY) && moved) {
     const UINT mruID = m_uMRUDockID;
