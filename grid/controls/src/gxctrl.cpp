@@ -8,6 +8,7 @@
 #include <grid/gxnumfmt.h>
 #include <platform/mbstring.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <typeinfo>
@@ -30,6 +31,18 @@ void CGXControl::AddChild(CGXChild* pChild) {
   if (pChild) m_children.push_back(pChild);
 }
 
+void CGXControl::RemoveChild(CGXChild* pChild) {
+  auto it = std::find(m_children.begin(), m_children.end(), pChild);
+  if (it == m_children.end()) return;
+  m_children.erase(it);
+  if (m_pFocusChild == pChild) m_pFocusChild = nullptr;
+}
+
+CGXChild* CGXControl::GetChild(int i) const {
+  if (i < 0 || i >= GetCount()) AfxThrowInvalidArgException();
+  return m_children[(size_t)i];
+}
+
 void CGXControl::OnClickedButton(CGXChild*) {
   if (IsInit()) m_pGrid->OnClickedButtonRowCol(m_nRow, m_nCol);
 }
@@ -50,6 +63,60 @@ BOOL CGXControl::OnLButtonDown(UINT nFlags, CPoint pt) {
       return c->LButtonDown(nFlags, pt);
     }
   return FALSE;
+}
+
+// A press goes to the first child under the point, which becomes the focus
+// child (and gets the moves and the release after it); a double click goes
+// to the children under the point in order until one takes it, each one
+// asked becoming the focus child first.
+template <typename Click>
+static BOOL ClickChildren(CGXControl* ctl, CPoint pt, BOOL bDouble, Click click) {
+  if (ctl->GetCount() == 0 || !ctl->IsInit()) return FALSE;
+  ctl->OnInitChildren(ctl->GetRow(), ctl->GetCol(), ctl->GetCellRect(ctl->GetRow(), ctl->GetCol()));
+  for (int i = 0; i < ctl->GetCount(); i++)
+    if (CGXChild* c = ctl->GetChild(i); c->Intersects(pt)) {
+      ctl->SetFocusChild(c);
+      BOOL taken = click(c);
+      if (taken || !bDouble) return taken;
+    }
+  return FALSE;
+}
+
+BOOL CGXControl::OnMButtonDown(UINT nFlags, CPoint pt) {
+  return ClickChildren(this, pt, FALSE, [&](CGXChild* c) { return c->MButtonDown(nFlags, pt); });
+}
+
+BOOL CGXControl::OnRButtonDown(UINT nFlags, CPoint pt) {
+  return ClickChildren(this, pt, FALSE, [&](CGXChild* c) { return c->RButtonDown(nFlags, pt); });
+}
+
+BOOL CGXControl::OnMButtonDblClk(UINT nFlags, CPoint pt) {
+  return ClickChildren(this, pt, TRUE, [&](CGXChild* c) { return c->MButtonDblClk(nFlags, pt); });
+}
+
+BOOL CGXControl::OnRButtonDblClk(UINT nFlags, CPoint pt) {
+  return ClickChildren(this, pt, TRUE, [&](CGXChild* c) { return c->RButtonDblClk(nFlags, pt); });
+}
+
+BOOL CGXControl::OnMButtonUp(UINT nFlags, CPoint pt) {
+  return m_pFocusChild ? m_pFocusChild->MButtonUp(nFlags, pt) : FALSE;
+}
+
+BOOL CGXControl::OnRButtonUp(UINT nFlags, CPoint pt) {
+  return m_pFocusChild ? m_pFocusChild->RButtonUp(nFlags, pt) : FALSE;
+}
+
+BOOL CGXControl::OnMouseMoveOver(DWORD nRow, DWORD nCol, UINT nFlags, CPoint pt) {
+  BOOL taken = FALSE;
+  if (!m_children.empty()) {
+    OnInitChildren(nRow, nCol, GetCellRect(nRow, nCol));
+    for (CGXChild* c : m_children)
+      if (c->Intersects(pt) && c->OnMouseMoveOver(nRow, nCol, nFlags, pt)) {
+        taken = TRUE;
+        break;
+      }
+  }
+  return m_pGrid->OnMouseMoveOver(nRow, nCol, nFlags, pt) || taken;
 }
 
 void CGXControl::OnMouseMove(UINT nFlags, CPoint pt) {
@@ -133,7 +200,7 @@ void CGXControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXSty
   DrawBackground(pDC, rect, style);
 }
 
-void CGXControl::DrawFrame(CDC* pDC, const CRect& rect) {
+void CGXControl::DrawCurrentCellFrame(CDC* pDC, const CRect& rect) {
   CGXGridParam* p = m_pGrid->GetParam();
   if (p && (p->m_bExcelLikeCurrentCell || p->m_wCurrentCellSetting == 0)) return;
   // a two-pixel frame inside the cell, drawn by inversion so that drawing

@@ -392,7 +392,8 @@ void CGXGridCore::DrawGridArea(CDC* pDC, const CRect& rectClip) {
   // the current cell's frame
   if (!m_bPrinting && m_bCurrentCell && !rectCurrent.IsRectEmpty()) {
     CGXControl* c = GetCurrentCellControl();
-    if (c && !c->IsActive()) c->DrawFrame(pDC, SubtractBorders(rectCurrent, LookupStyleRowCol(m_nCurRow, m_nCurCol)));
+    if (c && !c->IsActive())
+      c->DrawCurrentCellFrame(pDC, SubtractBorders(rectCurrent, LookupStyleRowCol(m_nCurRow, m_nCurCol)));
   }
   // the selection frame and a drag fill's dotted frame (their features)
   if (!m_bPrinting && m_pExcelLikeFrameImp) m_pExcelLikeFrameImp->DrawExcelLikeFrame(this, pDC);

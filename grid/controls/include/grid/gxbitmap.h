@@ -35,7 +35,7 @@ class CGXPushbutton : public CGXControl {
             const CGXStyle* pStandardStyle) override;
   CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
                  BOOL bVert) override;
-  void DrawFrame(CDC*, const CRect&) override {}  // no current-cell frame
+  void DrawCurrentCellFrame(CDC*, const CRect&) override {}  // no current-cell frame
   BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
   void OnInitChildren(DWORD nRow, DWORD nCol, const CRect& rect) override;
 

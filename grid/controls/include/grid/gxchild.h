@@ -31,6 +31,14 @@ class CGXChild {
   virtual BOOL LButtonDown(UINT, CPoint) { return FALSE; }
   virtual BOOL LButtonUp(UINT, CPoint) { return FALSE; }
   virtual BOOL LButtonDblClk(UINT, CPoint) { return FALSE; }
+  virtual BOOL MButtonDown(UINT, CPoint) { return FALSE; }
+  virtual BOOL MButtonUp(UINT, CPoint) { return FALSE; }
+  virtual BOOL MButtonDblClk(UINT, CPoint) { return FALSE; }
+  virtual BOOL RButtonDown(UINT, CPoint) { return FALSE; }
+  virtual BOOL RButtonUp(UINT, CPoint) { return FALSE; }
+  virtual BOOL RButtonDblClk(UINT, CPoint) { return FALSE; }
+  // the mouse moves over the child without a button held
+  virtual BOOL OnMouseMoveOver(DWORD, DWORD, UINT, CPoint) { return FALSE; }
   // keys by message: WM_KEYDOWN OnKeyDown, WM_KEYUP OnKeyUp, WM_CHAR OnChar
   virtual BOOL ProcessKeys(UINT nMessage, UINT nChar, UINT nRepCnt, UINT nFlags);
   virtual BOOL OnKeyDown(UINT, UINT, UINT) { return FALSE; }

@@ -65,7 +65,9 @@ class CGXControl : public CObject {
   // drawing
   virtual void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
                     const CGXStyle* pStandardStyle);
-  virtual void DrawFrame(CDC* pDC, const CRect& rect);
+  // the marker of the current cell: a frame inverted inside the rectangle
+  virtual void DrawCurrentCellFrame(CDC* pDC, const CRect& rect);
+  void DrawFrame(CDC* pDC, const CRect& rect) { DrawCurrentCellFrame(pDC, rect); }
   virtual void DrawBackground(CDC* pDC, const CRect& rect, const CGXStyle& style, BOOL bForce = FALSE);
   // the style's 3-D frame (1 raised, 2 inset): one pixel round the inner
   // rectangle, in the cell's border space
@@ -127,14 +129,21 @@ class CGXControl : public CObject {
   virtual BOOL OnLButtonDown(UINT nFlags, CPoint pt);
   virtual BOOL OnLButtonUp(UINT nFlags, CPoint pt);
   virtual BOOL OnLButtonDblClk(UINT nFlags, CPoint pt);
-  virtual BOOL OnMButtonDown(UINT, CPoint) { return FALSE; }
-  virtual BOOL OnMButtonUp(UINT, CPoint) { return FALSE; }
-  virtual BOOL OnMButtonDblClk(UINT, CPoint) { return FALSE; }
-  virtual BOOL OnRButtonDown(UINT, CPoint) { return FALSE; }
-  virtual BOOL OnRButtonUp(UINT, CPoint) { return FALSE; }
-  virtual BOOL OnRButtonDblClk(UINT, CPoint) { return FALSE; }
+  // the middle and right buttons reach the children as the left one does
+  virtual BOOL OnMButtonDown(UINT nFlags, CPoint pt);
+  virtual BOOL OnMButtonUp(UINT nFlags, CPoint pt);
+  virtual BOOL OnMButtonDblClk(UINT nFlags, CPoint pt);
+  virtual BOOL OnRButtonDown(UINT nFlags, CPoint pt);
+  virtual BOOL OnRButtonUp(UINT nFlags, CPoint pt);
+  virtual BOOL OnRButtonDblClk(UINT nFlags, CPoint pt);
   virtual void OnMouseMove(UINT nFlags, CPoint pt);
-  virtual BOOL OnMouseMoveRowCol(DWORD, DWORD, UINT, CPoint) { return FALSE; }
+  // the mouse moves over a cell of this control without a button held: the
+  // children under it are asked in order until one takes the move (the
+  // focus child stays as it is); the grid hears of the move in any case
+  virtual BOOL OnMouseMoveOver(DWORD nRow, DWORD nCol, UINT nFlags, CPoint pt);
+  BOOL OnMouseMoveRowCol(DWORD nRow, DWORD nCol, UINT nFlags, CPoint pt) {
+    return OnMouseMoveOver(nRow, nCol, nFlags, pt);
+  }
   virtual int OnGridMouseActivate(CWnd*, UINT, UINT, LRESULT*) { return 0; }
   virtual BOOL OnGridPreTranslateMessage(MSG*) { return FALSE; }
   virtual BOOL OnGridCommand(WPARAM, LPARAM) { return FALSE; }
@@ -160,6 +169,11 @@ class CGXControl : public CObject {
 
   // child buttons drawn in the cell (owned by the control)
   void AddChild(CGXChild* pChild);
+  // takes a child out of the list (the caller owns it from then on)
+  void RemoveChild(CGXChild* pChild);
+  // the i-th child; an index outside the list throws CInvalidArgException
+  CGXChild* GetChild(int i) const;
+  int GetCount() const { return (int)m_children.size(); }
   CGXChild* GetFocusChild() const { return m_pFocusChild; }
   void SetFocusChild(CGXChild* pChild) { m_pFocusChild = pChild; }
   // places the children in the cell rectangle before each use
@@ -236,6 +250,8 @@ class CGXHeader : public CGXStatic {
   // or, with the grid's highlight-selected-headers option, a selected
   // range covers the header's row or column
   virtual BOOL GetMarkHeaderState(DWORD nRow, DWORD nCol, const CGXStyle& style);
+  // a current header shows a dotted focus rectangle
+  void DrawCurrentCellFrame(CDC* pDC, const CRect& rect) override { pDC->DrawFocusRect(&rect); }
 };
 
 class CGXEditControl;

@@ -600,6 +600,9 @@ class CGXGridCore {
   virtual BOOL OnLButtonDblClkRowCol(DWORD nRow, DWORD nCol, UINT nFlags, CPoint pt);
   virtual BOOL OnMButtonDblClkRowCol(DWORD, DWORD, UINT, CPoint) { return FALSE; }
   virtual BOOL OnRButtonDblClkRowCol(DWORD, DWORD, UINT, CPoint) { return FALSE; }
+  // the mouse moves over a cell without a button held (the cell's control
+  // asks its children first and this in any case)
+  virtual BOOL OnMouseMoveOver(DWORD, DWORD, UINT, CPoint) { return FALSE; }
   // a cell's button (check box, push button, radio button) was clicked
   virtual void OnClickedButtonRowCol(DWORD, DWORD) {}
   // keys the grid itself does not use (0: not handled)
