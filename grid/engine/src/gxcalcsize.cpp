@@ -41,3 +41,12 @@ void GXEnableCalcSize(CGXGridCore* pGrid) {
   pGrid->m_pCalcSizeImp = imp;
   pGrid->AddImplementation(imp);
 }
+
+void CGXGridCore::EnableCalcSize() { GXEnableCalcSize(this); }
+
+void CGXGridCore::EnableDrawSpannedCells() {
+  if (m_pDrawSpannedCellsImp) return;
+  auto* imp = new CGXDrawSpannedCellsImp;
+  m_pDrawSpannedCellsImp = imp;
+  AddImplementation(imp);
+}

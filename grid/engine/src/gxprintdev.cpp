@@ -84,3 +84,7 @@ BOOL CGXPrintDeviceImp::DoPreparePrinting(CView* pView, CGXPrintDevice* pDevice,
   if (!pDevice->CompareDeviceHandles(pd.hDevNames, pd.hDevMode)) pDevice->SetDeviceHandles(pd.hDevNames, pd.hDevMode);
   return TRUE;
 }
+
+void EnablePrintDevice() {
+  if (!GXGetDataImps().pPrintDeviceImp) GXInstallPrintDeviceImp(new CGXPrintDeviceImp);
+}

@@ -18,6 +18,7 @@
 #include <platform/locale.h>
 #include <grid/gxcore.h>
 #include <grid/gxfeatures.h>
+#include <grid/gxpools.h>
 #include <grid/gxprintdev.h>
 #include <grid/gxstate.h>
 #include <string>
@@ -278,14 +279,41 @@ void CGXControlFactory::RegisterControlIds(CGXStylesMap* pStyles) {
 }
 
 void CGXControlFactory::EnableGridFeatures(CGXGridCore* pGrid) {
-  GXEnableCalcSize(pGrid);
+  pGrid->EnableFindReplace();
+  pGrid->EnableHideCells();
   pGrid->EnableAutoScroll();
-  GXEnableGridFeatures(pGrid);
+  pGrid->EnableResizeToFit();
+  pGrid->EnableUpdateHints();
+  pGrid->EnableUndoRedo();
+  pGrid->EnableSorting();
+  pGrid->EnableOldDrawing();
+  pGrid->EnableCoveredCells();
+  pGrid->EnableMergeCells();
+  pGrid->EnableFloatCells();
+  pGrid->EnablePrinting();
+  pGrid->EnableUserSelectRange();
+  pGrid->EnableExcelLikeFrame();
+  pGrid->EnableUserDragSelectRange();
+  pGrid->EnableUserResizeCells();
+  pGrid->EnableOptimizedUpdate();
+  pGrid->EnableMarkEditHeader();
+  pGrid->EnableFreezeMenuHelper();
+  pGrid->EnableDirectCopyMoveCells();
+  pGrid->EnableTextDataExchange();
+  pGrid->EnableStyleDataExchange();
+  pGrid->EnableCutPaste();
+  pGrid->EnableClearCells();
+  pGrid->EnableExcelLikeFill();
 }
 void CGXControlFactory::EnableAppFeatures() {
-  if (!GXGetDataImps().pPrintDeviceImp) GXInstallPrintDeviceImp(new CGXPrintDeviceImp);
+  EnablePrintDevice();
   if (!GXGetNumberFormattingImp()) EnableNumberFormatting();
-  GXEnableAppGridFeatures();
+  EnableDataCopyMoveCells();
+  EnableLongOperation();
+  // the pools the spanned-cell features share
+  EnableCoveredCellPool();
+  EnableSpanCellPool();
+  EnableDelayedRangePool();
 }
 
 void CGXControlFactory::RegisterWindowClasses(HINSTANCE) {

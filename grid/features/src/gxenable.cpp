@@ -15,10 +15,27 @@ void GXEnableUserResize(CGXGridCore* g) { GXEnableImp<CGXGridUserResizeCellsImp>
 void GXEnableSorting(CGXGridCore* g) { GXEnableImp<CGXGridSortImp>(g, g->m_pSortImp); }
 void GXEnablePrinting(CGXGridCore* g) { GXEnableImp<CGXGridPrintImp>(g, g->m_pPrintImp); }
 void GXEnableFindReplace(CGXGridCore* g) { GXEnableImp<CGXGridFindReplaceImp>(g, g->m_pFindReplaceImp); }
-void GXEnableMergeCells(CGXGridCore* g) { GXEnableImp<CGXGridMergeCellsImp>(g, g->m_pMergeCellsImp); }
-void GXEnableFloatCells(CGXGridCore* g) { GXEnableImp<CGXGridFloatCellsImp>(g, g->m_pFloatCellsImp); }
-void GXEnableResizeToFit(CGXGridCore* g) { GXEnableImp<CGXGridResizeToFitImp>(g, g->m_pResizeToFitImp); }
-void GXEnableExcelLikeFrame(CGXGridCore* g) { GXEnableImp<CGXGridExcelLikeFrameImp>(g, g->m_pExcelLikeFrameImp); }
+void GXEnableMergeCells(CGXGridCore* g) {
+  GXEnableImp<CGXGridMergeCellsImp>(g, g->m_pMergeCellsImp);
+  g->EnableDrawSpannedCells();
+  EnableSpanCellPool();
+  EnableDelayedRangePool();
+}
+void GXEnableFloatCells(CGXGridCore* g) {
+  GXEnableImp<CGXGridFloatCellsImp>(g, g->m_pFloatCellsImp);
+  EnableSpanCellPool();
+  EnableDelayedRangePool();
+  g->EnableDrawSpannedCells();
+  g->EnableCalcSize();
+}
+void GXEnableResizeToFit(CGXGridCore* g) {
+  GXEnableImp<CGXGridResizeToFitImp>(g, g->m_pResizeToFitImp);
+  g->EnableCalcSize();
+}
+void GXEnableExcelLikeFrame(CGXGridCore* g) {
+  GXEnableImp<CGXGridExcelLikeFrameImp>(g, g->m_pExcelLikeFrameImp);
+  GXEnableUserSelectRange(g);
+}
 void GXEnableExcelLikeFill(CGXGridCore* g) {
   if (!g->m_pExcelLikeFillImp) g->SetExcelLikeFillImp(new CGXGridExcelLikeFillImp, TRUE);
   GXEnableExcelLikeFrame(g);
@@ -42,44 +59,52 @@ void GXEnableDirectCopyMoveCells(CGXGridCore* g) {
 
 void GXEnableCoveredCells(CGXGridCore* g) {
   GXEnableImp<CGXGridCoveredCellsImp>(g, g->m_pCoveredCellsImp);
-  GXEnableAppGridFeatures();
+  EnableCoveredCellPool();
   if (g->GetParam()) g->GetParam()->CreateCoveredCellPool();
+  g->EnableDrawSpannedCells();
+}
+
+void EnableCoveredCellPool() {
+  if (!GXGetDataImps().pCoveredCellPoolImp) GXInstallCoveredCellPoolImp(new CGXCoveredCellPoolImp);
+}
+
+void EnableLongOperation() {
+  CGXLibraryState* s = GXGetAppData();
+  if (s->m_pLongOperationImp) return;
+  auto* p = new CGXLongOperationImp;
+  s->m_pLongOperationImp = p;
+  s->AddImplementation(p);
 }
 
 void GXEnableAppGridFeatures() {
-  if (!GXGetDataImps().pCoveredCellPoolImp) GXInstallCoveredCellPoolImp(new CGXCoveredCellPoolImp);
+  EnableCoveredCellPool();
   EnableSpanCellPool();
   EnableDelayedRangePool();
-  CGXLibraryState* s = GXGetAppData();
-  if (!s->m_pLongOperationImp) {
-    auto* p = new CGXLongOperationImp;
-    s->m_pLongOperationImp = p;
-    s->AddImplementation(p);
-  }
+  EnableLongOperation();
 }
 
-void GXEnableGridFeatures(CGXGridCore* g) {
-  GXEnableUserSelectRange(g);
-  GXEnableCoveredCells(g);
-  GXEnableUndoRedo(g);
-  GXEnableClearCells(g);
-  GXEnableTextDataExchange(g);
-  GXEnableStyleDataExchange(g);
-  GXEnableCutPaste(g);
-  GXEnableHideCells(g);
-  GXEnableUserResize(g);
-  GXEnableSorting(g);
-  GXEnablePrinting(g);
-  GXEnableFindReplace(g);
-  GXEnableMergeCells(g);
-  GXEnableFloatCells(g);
-  GXEnableExcelLikeFill(g);
-  GXEnableResizeToFit(g);
-  GXEnableUserDragSelectRange(g);
-  GXEnableFreezeMenuHelper(g);
-  GXEnableMarkEditHeader(g);
-  GXEnableOldDrawing(g);
-  GXEnableUpdateHints(g);
-  GXEnableDirectCopyMoveCells(g);
-  GXEnableOptimizedUpdate(g);
-}
+// The grid's own names for the features above.
+void CGXGridCore::EnableFindReplace() { GXEnableFindReplace(this); }
+void CGXGridCore::EnableHideCells() { GXEnableHideCells(this); }
+void CGXGridCore::EnableResizeToFit() { GXEnableResizeToFit(this); }
+void CGXGridCore::EnableUpdateHints() { GXEnableUpdateHints(this); }
+void CGXGridCore::EnableUndoRedo() { GXEnableUndoRedo(this); }
+void CGXGridCore::EnableSorting() { GXEnableSorting(this); }
+void CGXGridCore::EnableOldDrawing() { GXEnableOldDrawing(this); }
+void CGXGridCore::EnableCoveredCells() { GXEnableCoveredCells(this); }
+void CGXGridCore::EnableMergeCells() { GXEnableMergeCells(this); }
+void CGXGridCore::EnableFloatCells() { GXEnableFloatCells(this); }
+void CGXGridCore::EnablePrinting() { GXEnablePrinting(this); }
+void CGXGridCore::EnableUserSelectRange() { GXEnableUserSelectRange(this); }
+void CGXGridCore::EnableExcelLikeFrame() { GXEnableExcelLikeFrame(this); }
+void CGXGridCore::EnableUserDragSelectRange() { GXEnableUserDragSelectRange(this); }
+void CGXGridCore::EnableUserResizeCells() { GXEnableUserResize(this); }
+void CGXGridCore::EnableOptimizedUpdate() { GXEnableOptimizedUpdate(this); }
+void CGXGridCore::EnableMarkEditHeader() { GXEnableMarkEditHeader(this); }
+void CGXGridCore::EnableFreezeMenuHelper() { GXEnableFreezeMenuHelper(this); }
+void CGXGridCore::EnableDirectCopyMoveCells() { GXEnableDirectCopyMoveCells(this); }
+void CGXGridCore::EnableTextDataExchange() { GXEnableTextDataExchange(this); }
+void CGXGridCore::EnableStyleDataExchange() { GXEnableStyleDataExchange(this); }
+void CGXGridCore::EnableCutPaste() { GXEnableCutPaste(this); }
+void CGXGridCore::EnableClearCells() { GXEnableClearCells(this); }
+void CGXGridCore::EnableExcelLikeFill() { GXEnableExcelLikeFill(this); }

@@ -473,6 +473,36 @@ class CGXGridCore {
   void AddPlugin(CGXPluginComponent* pPlugin);
   void AttachWheelPlugin();
   void EnableAutoScroll();
+
+  // ---- features: each creates its implementation once (a second call keeps
+  // the first); the control factory calls them for every new grid.  Most are
+  // defined beside their implementations in the features library.
+  void EnableFindReplace();
+  void EnableHideCells();
+  void EnableResizeToFit();
+  void EnableUpdateHints();
+  void EnableUndoRedo();
+  void EnableSorting();
+  void EnableOldDrawing();
+  void EnableCoveredCells();
+  void EnableMergeCells();
+  void EnableFloatCells();
+  void EnablePrinting();
+  void EnableUserSelectRange();
+  void EnableExcelLikeFrame();
+  void EnableUserDragSelectRange();
+  void EnableUserResizeCells();
+  void EnableOptimizedUpdate();
+  void EnableMarkEditHeader();
+  void EnableFreezeMenuHelper();
+  void EnableDirectCopyMoveCells();
+  void EnableTextDataExchange();
+  void EnableStyleDataExchange();
+  void EnableCutPaste();
+  void EnableClearCells();
+  void EnableExcelLikeFill();
+  void EnableDrawSpannedCells();
+  void EnableCalcSize();
   BOOL HasAutoScrollPlugin() const { return m_pAutoScrollPlugin != nullptr; }
   CGXPluginComponent* GetWheelPlugin() const { return m_pWheelPlugin; }
   // TRUE when a plug-in consumed the message

@@ -149,6 +149,9 @@ class CGXAbstractGridOldDrawingImp : public CGXImplementation {
   virtual void EraseBackground(CGXGridCore* pGrid, CDC* pDC, const CRect& rectClip) = 0;
 };
 class CGXAbstractDrawSpannedCellsImp : public CGXImplementation {};
+// The core paints covered, floating and merged blocks itself; this object
+// marks a grid that has one of those features.
+class CGXDrawSpannedCellsImp : public CGXAbstractDrawSpannedCellsImp {};
 // Floating cells: a text too wide for its cell drawn over the empty cells
 // to its right.
 class CGXAbstractGridFloatCellsImp : public CGXImplementation {

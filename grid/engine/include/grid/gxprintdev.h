@@ -31,3 +31,6 @@ class CGXPrintDeviceImp : public CGXAbstractPrintDeviceImp {
   // The installed implementation (null when another kind is installed).
   static CGXPrintDeviceImp* GetInstalled();
 };
+
+// Installs the application's print-device implementation once.
+void EnablePrintDevice();

@@ -9,7 +9,6 @@
 
 // Creates every per-grid feature this library holds for the grid (those it
 // has already are kept).
-void GXEnableGridFeatures(CGXGridCore* pGrid);
 // The application-wide implementations (the covered-cell pool).
 void GXEnableAppGridFeatures();
 

@@ -125,3 +125,5 @@ class CGXDelayedRangePoolImp : public CGXAbstractDelayedRangePoolImp {
 // Install the factories once (the data layer owns them).
 void EnableSpanCellPool();
 void EnableDelayedRangePool();
+void EnableCoveredCellPool();
+void EnableLongOperation();
