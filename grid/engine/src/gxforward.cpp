@@ -210,6 +210,15 @@ BOOL CGXGridCore::HideColsEach(DWORD nFrom, DWORD nTo, const BOOL* pHide, UINT f
 BOOL CGXGridCore::SortRows(const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags) {
   return m_pSortImp ? m_pSortImp->SortRows(this, range, keys, flags) : FALSE;
 }
+BOOL CGXGridCore::GetSortKeysRows(DWORD nRow, CGXSortInfoArray& keys, CString* pTexts) {
+  return m_pSortImp ? m_pSortImp->GetSortKeysRows(this, nRow, keys, pTexts) : FALSE;
+}
+BOOL CGXGridCore::GetSortKeysCols(DWORD nCol, CGXSortInfoArray& keys, CString* pTexts) {
+  return m_pSortImp ? m_pSortImp->GetSortKeysCols(this, nCol, keys, pTexts) : FALSE;
+}
+void CGXGridCore::SortKeyArray(CGXSortKeyItems& items) {
+  if (m_pSortImp) m_pSortImp->SortKeyArray(this, items);
+}
 BOOL CGXGridCore::SortCols(const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags) {
   return m_pSortImp ? m_pSortImp->SortCols(this, range, keys, flags) : FALSE;
 }

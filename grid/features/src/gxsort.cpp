@@ -68,21 +68,19 @@ BOOL CGXGridSortImp::Sort(CGXGridCore* g, BOOL bRows, const CGXCellRange& input,
   // the keys of item i at i * nKeys: texts, and numbers once converted; the
   // sort moves only the items' numbers
   size_t n = size_t(last - first) + 1, K = size_t(nKeys);
-  std::vector<CString> texts(n * K);
-  std::vector<double> values;
+  CGXSortKeyItems items;
+  items.nKeys = K;
+  items.pKeys = &keys;
+  items.texts.resize(n * K);
+  std::vector<CString>& texts = items.texts;
+  std::vector<double>& values = items.values;
   BOOL abort = FALSE;
-  CGXStyle style;
   for (size_t i = 0; i < n && !abort; ++i) {
     DWORD pos = first + DWORD(i);
+    if (bRows) g->GetSortKeysRows(pos, keys, &texts[i * K]);
+    else g->GetSortKeysCols(pos, keys, &texts[i * K]);
     for (size_t k = 0; k < K; ++k) {
-      DWORD key = DWORD(std::max(keys[INT_PTR(k)].nRC, 0));
-      style.Free();
-      if (bRows) g->ComposeStyleRowCol(pos, key, &style, TRUE);
-      else g->ComposeStyleRowCol(key, pos, &style, TRUE);
       CString& text = texts[i * K + k];
-      // the cell's control knows what its value sorts by
-      CGXControl* ctl = g->GetRegisteredControl(style.GetControl());
-      if (!ctl || !ctl->GetSortKey(bRows ? pos : key, bRows ? key : pos, style, text)) text = style.GetValue();
       CGXSortInfo& info = keys[INT_PTR(k)];
       if (info.sortType == CGXSortInfo::autodetect && !text.IsEmpty()) {
         if (info.nEval[1]) {
@@ -95,7 +93,8 @@ BOOL CGXGridSortImp::Sort(CGXGridCore* g, BOOL bRows, const CGXCellRange& input,
     if ((i & 0xFFF) == 0 && theOp.IsWaitTimeElapsed()) theOp.DoMessagesCheckAbort(abort);
   }
   if (abort) return FALSE;
-  std::vector<int> types(K);
+  std::vector<int>& types = items.types;
+  types.resize(K);
   for (size_t k = 0; k < K; ++k) {
     int t = keys[INT_PTR(k)].sortType;
     if (t == CGXSortInfo::autodetect) t = keys[INT_PTR(k)].nEval[1] ? 2 : keys[INT_PTR(k)].nEval[0] ? 0 : 1;
@@ -113,29 +112,20 @@ BOOL CGXGridSortImp::Sort(CGXGridCore* g, BOOL bRows, const CGXCellRange& input,
       text.Empty();
     }
   }
-  auto less = [&](DWORD l, DWORD r) {
-    for (size_t k = 0; k < K; ++k) {
-      int t = types[k], c = 0;
-      if (t == 1) {
-        const CGXSortInfo& info = keys[INT_PTR(k)];
-        DWORD cmpFlags = info.bCaseSensitive ? SORT_STRINGSORT : (NORM_IGNORECASE | SORT_STRINGSORT);
-        const CString& a = texts[l * K + k];
-        const CString& b = texts[r * K + k];
-        c = ::CompareString(LOCALE_USER_DEFAULT, cmpFlags, a, a.GetLength(), b, b.GetLength()) - 2;
-      } else {
-        double a = values[l * K + k], b = values[r * K + k];
-        c = a < b ? -1 : a > b ? 1 : 0;
-      }
-      if (c) return keys[INT_PTR(k)].bDescending ? c > 0 : c < 0;
-    }
-    return false;
-  };
-  std::vector<DWORD> items(n);
-  for (size_t i = 0; i < n; ++i) items[i] = DWORD(i);
-  std::stable_sort(items.begin(), items.end(), less);
+  items.order.resize(n);
+  for (size_t i = 0; i < n; ++i) items.order[i] = DWORD(i);
+  g->SortKeyArray(items);
+  // an override that lost or repeated items moves nothing
+  const std::vector<DWORD>& sorted = items.order;
+  if (sorted.size() != n) return FALSE;
+  std::vector<bool> seen(n, false);
+  for (DWORD pos : sorted) {
+    if (pos >= n || seen[pos]) return FALSE;
+    seen[pos] = true;
+  }
   CDWordArray order;
   order.SetSize(INT_PTR(n));
-  for (size_t i = 0; i < n; ++i) order[INT_PTR(i)] = items[i];
+  for (size_t i = 0; i < n; ++i) order[INT_PTR(i)] = sorted[i];
   texts.clear();
   values.clear();
   if (bRows) {
@@ -211,4 +201,47 @@ BOOL CGXGridSortImp::OnLButtonDblClkRowCol(CGXGridCore* g, DWORD nRow, DWORD nCo
     return TRUE;
   }
   return FALSE;
+}
+
+BOOL CGXGridSortImp::GetSortKeys(CGXGridCore* g, BOOL bRows, DWORD nPos, CGXSortInfoArray& keys, CString* pTexts) {
+  CGXStyle style;
+  for (INT_PTR k = 0; k < keys.GetSize(); ++k) {
+    DWORD key = DWORD(std::max(keys[k].nRC, 0));
+    DWORD row = bRows ? nPos : key, col = bRows ? key : nPos;
+    style.Free();
+    g->ComposeStyleRowCol(row, col, &style, TRUE);
+    // the cell's control knows what its value sorts by
+    CGXControl* ctl = g->GetRegisteredControl(style.GetControl());
+    if (!ctl || !ctl->GetSortKey(row, col, style, pTexts[k])) pTexts[k] = style.GetValue();
+  }
+  return TRUE;
+}
+BOOL CGXGridSortImp::GetSortKeysRows(CGXGridCore* g, DWORD nRow, CGXSortInfoArray& keys, CString* pTexts) {
+  return GetSortKeys(g, TRUE, nRow, keys, pTexts);
+}
+BOOL CGXGridSortImp::GetSortKeysCols(CGXGridCore* g, DWORD nCol, CGXSortInfoArray& keys, CString* pTexts) {
+  return GetSortKeys(g, FALSE, nCol, keys, pTexts);
+}
+
+void CGXGridSortImp::SortKeyArray(CGXGridCore*, CGXSortKeyItems& items) {
+  const size_t K = items.nKeys;
+  const CGXSortInfoArray& keys = *items.pKeys;
+  auto less = [&](DWORD l, DWORD r) {
+    for (size_t k = 0; k < K; ++k) {
+      int t = items.types[k], c = 0;
+      if (t == 1) {
+        const CGXSortInfo& info = keys[INT_PTR(k)];
+        DWORD cmpFlags = info.bCaseSensitive ? SORT_STRINGSORT : (NORM_IGNORECASE | SORT_STRINGSORT);
+        const CString& a = items.texts[l * K + k];
+        const CString& b = items.texts[r * K + k];
+        c = ::CompareString(LOCALE_USER_DEFAULT, cmpFlags, a, a.GetLength(), b, b.GetLength()) - 2;
+      } else {
+        double a = items.values[l * K + k], b = items.values[r * K + k];
+        c = a < b ? -1 : a > b ? 1 : 0;
+      }
+      if (c) return keys[INT_PTR(k)].bDescending ? c > 0 : c < 0;
+    }
+    return false;
+  };
+  std::stable_sort(items.order.begin(), items.order.end(), less);
 }

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -265,6 +268,43 @@ TEST_F(SortTest, SortingTakesEachCellsKeyFromItsControl) {
   order.clear();
   for (DWORD r = 1; r <= 4; ++r) order += std::string(g->GetValueRowCol(r, 2)) + " ";
   EXPECT_EQ(order, "four one three two ");
+}
+
+}  // namespace
+
+namespace {
+
+// A grid that watches the sort's steps and may rework the sorted items.
+class SortStepsGrid : public LoggingGridWnd {
+ public:
+  std::vector<DWORD> keyed;
+  std::function<void(CGXSortKeyItems&)> rework;
+  BOOL GetSortKeysRows(DWORD nRow, CGXSortInfoArray& keys, CString* pTexts) override {
+    keyed.push_back(nRow);
+    return LoggingGridWnd::GetSortKeysRows(nRow, keys, pTexts);
+  }
+  void SortKeyArray(CGXSortKeyItems& items) override {
+    LoggingGridWnd::SortKeyArray(items);
+    if (rework) rework(items);
+  }
+};
+
+TEST_F(SortTest, TheSortsStepsCanBeReworkedButNotLoseRows) {
+  auto* g = static_cast<SortStepsGrid*>(GridTest::MakeGrid(3, 1, 640, 480, new SortStepsGrid));
+  const char* values[] = {"c", "a", "b"};
+  for (DWORD r = 1; r <= 3; ++r) g->SetValueRange(CGXCellRange(r, 1), values[r - 1], 0, 0);
+  CGXSortInfoArray keys;
+  keys.SetSize(1);
+  keys[0].nRC = 1;
+  keys[0].sortType = CGXSortInfo::alphanumeric;
+  g->rework = [](CGXSortKeyItems& items) { std::reverse(items.order.begin(), items.order.end()); };
+  ASSERT_TRUE(g->SortRows(CGXCellRange().SetTable(), keys));
+  EXPECT_EQ(g->keyed, (std::vector<DWORD>{1, 2, 3}));
+  EXPECT_EQ(Column(g, 1), "c,b,a");
+  // an order that repeats a row would lose another: nothing moves
+  g->rework = [](CGXSortKeyItems& items) { items.order[0] = items.order[1]; };
+  EXPECT_FALSE(g->SortRows(CGXCellRange().SetTable(), keys));
+  EXPECT_EQ(Column(g, 1), "c,b,a");
 }
 
 }  // namespace

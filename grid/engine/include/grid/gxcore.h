@@ -349,6 +349,11 @@ class CGXGridCore {
   BOOL SortCols(const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags = GX_UPDATENOW);
   BOOL MoveDataRows(const CGXCellRange& range, const CDWordArray& order, UINT flags = GX_UPDATENOW, int ctCmd = 0);
   BOOL MoveDataCols(const CGXCellRange& range, const CDWordArray& order, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  // the steps of a sort: one row's (column's) key texts, then the items
+  // ordered by them
+  virtual BOOL GetSortKeysRows(DWORD nRow, CGXSortInfoArray& keys, CString* pTexts);
+  virtual BOOL GetSortKeysCols(DWORD nCol, CGXSortInfoArray& keys, CString* pTexts);
+  virtual void SortKeyArray(CGXSortKeyItems& items);
   // after the data of the range's rows (columns) moved: the current cell
   // reloaded and the grid redrawn
   virtual void UpdateMoveDataRows(const CGXCellRange& range, UINT flags, BOOL bCreateHint = TRUE);

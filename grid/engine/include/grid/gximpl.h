@@ -10,6 +10,8 @@
 #include <platform/framework.h>
 #include <platform/printing.h>
 
+#include <vector>
+
 class CGXGridCore;
 class CGXControl;
 class CGXLongOperation;
@@ -129,8 +131,24 @@ class CGXAbstractGridPrintImp : public CGXImplementation {
   virtual void OnPrint(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo) = 0;
   virtual void OnEndPrinting(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo) = 0;
 };
+// The rows (columns) being sorted: item i's key texts, and its numbers for
+// the keys compared as numbers or dates, at i * nKeys; sorting puts the
+// items' starting positions (0: the range's first) into their new order.
+struct CGXSortKeyItems {
+  size_t nKeys = 0;
+  const CGXSortInfoArray* pKeys = nullptr;
+  std::vector<int> types;  // per key: 0 numbers, 1 texts, 2 dates
+  std::vector<CString> texts;
+  std::vector<double> values;
+  std::vector<DWORD> order;
+};
 class CGXAbstractGridSortImp : public CGXImplementation {
  public:
+  // the key texts of one row (column): one per key into pTexts
+  virtual BOOL GetSortKeysRows(CGXGridCore* pGrid, DWORD nRow, CGXSortInfoArray& keys, CString* pTexts) = 0;
+  virtual BOOL GetSortKeysCols(CGXGridCore* pGrid, DWORD nCol, CGXSortInfoArray& keys, CString* pTexts) = 0;
+  // orders the items stably by their keys
+  virtual void SortKeyArray(CGXGridCore* pGrid, CGXSortKeyItems& items) = 0;
   virtual BOOL SortRows(CGXGridCore* pGrid, const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags) = 0;
   virtual BOOL SortCols(CGXGridCore* pGrid, const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags) = 0;
   // order[i]: the row (column, from the range's first) that goes to place i

@@ -212,8 +212,12 @@ class CGXGridSortImp : public CGXAbstractGridSortImp {
   BOOL MoveDataCols(CGXGridCore* pGrid, const CGXCellRange& range, const CDWordArray& order, UINT flags,
                     int ctCmd) override;
   BOOL OnLButtonDblClkRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol) override;
+  BOOL GetSortKeysRows(CGXGridCore* pGrid, DWORD nRow, CGXSortInfoArray& keys, CString* pTexts) override;
+  BOOL GetSortKeysCols(CGXGridCore* pGrid, DWORD nCol, CGXSortInfoArray& keys, CString* pTexts) override;
+  void SortKeyArray(CGXGridCore* pGrid, CGXSortKeyItems& items) override;
 
  private:
+  BOOL GetSortKeys(CGXGridCore* pGrid, BOOL bRows, DWORD nPos, CGXSortInfoArray& keys, CString* pTexts);
   BOOL Sort(CGXGridCore* pGrid, BOOL bRows, const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags);
   BOOL MoveData(CGXGridCore* pGrid, BOOL bRows, const CGXCellRange& range, const CDWordArray& order, UINT flags,
                 int ctCmd);
