@@ -11,10 +11,11 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) {
   if (bSysMenu || !pPopupMenu || !pPopupMenu->m_hMenu) return;
   CCmdUI state;
   state.m_pMenu = pPopupMenu;
-  const int count = pPopupMenu->GetMenuItemCount();
-  state.m_nIndexMax = (UINT)std::max(count, 0);
-  for (int i = 0; i < count; ++i) {
-    state.m_nIndex = (UINT)i;
+  state.m_nIndexMax = (UINT)std::max(pPopupMenu->GetMenuItemCount(), 0);
+  // an update handler may put items in or take them out: it moves m_nIndex
+  // past what it put in and keeps m_nIndexMax the item count
+  for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
+    const int i = (int)state.m_nIndex;
     state.m_pSubMenu = nullptr;
     state.m_nID = pPopupMenu->GetMenuItemID(i);
     if (state.m_nID == 0) continue;  // a separator
@@ -30,9 +31,9 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) {
       // system commands are left alone
       state.DoUpdate(this, m_bAutoMenuEnable && state.m_nID < 0xF000);
     }
-    // an update handler may have taken items out
+    // a handler that took items out without saying so ends the walk
     const int now = pPopupMenu->GetMenuItemCount();
-    if (now < count) return;
+    if (now < (int)state.m_nIndexMax) return;
   }
 }
 

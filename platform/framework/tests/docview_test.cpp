@@ -1,6 +1,8 @@
 // Documents, templates, frames and command routing.
 #include "fixture.h"
 
+#include <platform/menu.h>
+
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -107,6 +109,59 @@ TEST_F(FrameworkDocViewTest, RecentFilesOpenByCommandAndAFileThatIsGoneLeavesThe
   EXPECT_STREQ(mru[0], path.c_str());
   EXPECT_TRUE(mru[1].IsEmpty());                                                      // gone.note could not be opened
   EXPECT_FALSE(app_->OnCmdMsg(ID_FILE_MRU_FILE1 + 3, CN_COMMAND, nullptr, nullptr));  // an empty slot
+}
+
+TEST_F(FrameworkDocViewTest, FileMenuListsRecentFilesNumberedAndOpensTheOneChosen) {
+  app_->LoadStdProfileSettings(4);
+  HMENU file = CreatePopupMenu();
+  AppendMenu(file, MF_STRING, ID_FILE_MRU_FILE1, "Recent File");
+  AppendMenu(file, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(file, MF_STRING, ID_APP_EXIT, "E&xit");
+  auto items = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < GetMenuItemCount(file); ++i) {
+      char text[256] = "";
+      GetMenuString(file, (UINT)i, text, sizeof text, MF_BYPOSITION);
+      const bool grey = GetMenuState(file, (UINT)i, MF_BYPOSITION) & MF_GRAYED;
+      out.push_back(std::string(grey ? "(grey) " : "") + text);
+    }
+    return out;
+  };
+  CNoteDoc* d = NewDoc();
+  CFrameWnd* frame = ViewOf(d)->GetParentFrame();
+  // the list is empty: the placeholder stays, greyed
+  frame->SendMessage(WM_INITMENUPOPUP, (WPARAM)file, 0);
+  EXPECT_EQ(items(), (std::vector<std::string>{"(grey) Recent File", "", "E&xit"}));
+
+  const std::string a = Path("a&b.note"), b = Path("b.note");
+  std::string aText = a;
+  aText.replace(aText.find("a&b"), 3, "a&&b");  // the path's own ampersand is no mnemonic
+  ASSERT_TRUE(d->DoSave(a.c_str()));
+  CNoteDoc* e = NewDoc();
+  ASSERT_TRUE(e->DoSave(b.c_str()));
+  d->OnCloseDocument();
+  e->OnCloseDocument();
+  frame = ViewOf(NewDoc())->GetParentFrame();
+  frame->SendMessage(WM_INITMENUPOPUP, (WPARAM)file, 0);
+  EXPECT_EQ(items(), (std::vector<std::string>{"&1 " + b, "&2 " + aText, "", "E&xit"}));
+  EXPECT_EQ(GetMenuItemID(file, 1), (UINT)ID_FILE_MRU_FILE1 + 1);
+
+  // choosing the second opens it and brings it to the top
+  frame->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1 + 1);
+  EXPECT_EQ(app_->GetOpenDocumentCount(), 2);
+  frame->SendMessage(WM_INITMENUPOPUP, (WPARAM)file, 0);
+  EXPECT_EQ(items(), (std::vector<std::string>{"&1 " + aText, "&2 " + b, "", "E&xit"}));
+
+  // a file that is gone is dropped when chosen, from the menu and the profile
+  ASSERT_EQ(::unlink(b.c_str()), 0);
+  frame->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1 + 1);
+  EXPECT_EQ(app_->GetOpenDocumentCount(), 2);
+  frame->SendMessage(WM_INITMENUPOPUP, (WPARAM)file, 0);
+  EXPECT_EQ(items(), (std::vector<std::string>{"&1 " + aText, "", "E&xit"}));
+  app_->SaveStdProfileSettings();
+  EXPECT_STREQ(app_->GetProfileString("Recent File List", "File1", ""), a.c_str());
+  EXPECT_STREQ(app_->GetProfileString("Recent File List", "File2", "none"), "none");
+  DestroyMenu(file);
 }
 
 TEST_F(FrameworkDocViewTest, UnreadableFileOpensNothingAndSaysWhy) {

@@ -487,12 +487,19 @@ class CRecentFileList {
   virtual void Remove(int nIndex);
   virtual void ReadList();
   virtual void WriteList();
+  // The menu text of entry nIndex ("&1 <path>", ampersands of the path doubled).
+  virtual CString GetMenuText(int nIndex) const;
+  // Puts the list in a pop-up menu at the item being updated (the first
+  // recent-file command): one numbered item per entry, or the placeholder
+  // item, greyed, while the list is empty.
+  virtual void UpdateMenu(CCmdUI* pCmdUI);
 
   UINT m_nStart;
   CString m_strSectionName;
   CString m_strEntryFormat;
   int m_nMaxDisplayLength;
   std::vector<CString> m_arrNames;
+  CString m_strOriginal;  // the placeholder item's text, kept for an empty list
 };
 
 // ---- the application -----------------------------------------------------------------------
@@ -576,6 +583,7 @@ class CWinApp : public CWinThread {
   afx_msg void OnFileNew();
   afx_msg void OnFileOpen();
   afx_msg BOOL OnOpenRecentFile(UINT nID);
+  afx_msg void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
   afx_msg void OnAppExit();
 
   // the printer (<platform/printing.h>): the application's current printer
