@@ -1,5 +1,6 @@
 // The edit cell driven by synthetic keys: typing and storing, numbers in the
 // user's notation, the valid range with its warning, Esc, the clipboard.
+#include "frozen_draw.h"
 #include "fixture.h"
 
 #include <grid/gxcore.h>
@@ -501,21 +502,10 @@ TEST_F(EditWindowPlaceTest, AnEditorUnderTheFrozenRowsLeavesThemUncovered) {
   ASSERT_TRUE(edit->IsWindowVisible());
   // the cell drawn across the bottom of the frozen rows (its row scrolled
   // partly under them): the window hides and the typed text is drawn
-  int frozen = g->GetRowHeight(0) + g->GetRowHeight(1) + g->GetRowHeight(2);
-  CDC dc;
-  dc.CreateCompatibleDC(nullptr);
-  CBitmap bmp;
-  bmp.CreateBitmap(400, 200, 1, 32, nullptr);
-  dc.SelectObject(&bmp);
-  dc.FillSolidRect(0, 0, 400, 200, RGB(255, 255, 255));
-  CRect cellRect(0, frozen - 10, 100, frozen + 10);
-  cell->Draw(&dc, cellRect, 5, 1, g->LookupStyleRowCol(5, 1), nullptr);
+  FrozenRowsDraw drawn(g, cell, 5, 1, 100);
   EXPECT_FALSE(edit->IsWindowVisible());
   EXPECT_TRUE(cell->IsActive()) << "still being edited";
-  int ink = 0;
-  for (int y = cellRect.top; y < cellRect.bottom; ++y)
-    for (int x = cellRect.left; x < cellRect.right; ++x) ink += GetRValue(dc.GetPixel(x, y)) < 100;
-  EXPECT_GT(ink, 10) << "the typed text is drawn in place of the window";
+  EXPECT_GT(drawn.dark, 10) << "the typed text is drawn in place of the window";
   // where the cell is in view again the window is back, with the text
   g->Invalidate();
   g->UpdateWindow();
