@@ -202,15 +202,50 @@ void CGXControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXSty
 
 void CGXControl::DrawCurrentCellFrame(CDC* pDC, const CRect& rect) {
   CGXGridParam* p = m_pGrid->GetParam();
-  if (p && (p->m_bExcelLikeCurrentCell || p->m_wCurrentCellSetting == 0)) return;
-  // a two-pixel frame inside the cell, drawn by inversion so that drawing
-  // it twice removes it
-  CRect r = rect;
-  if (r.Width() < 4 || r.Height() < 4) return;
-  CRect edges[4] = {CRect(r.left, r.top, r.right, r.top + 2), CRect(r.left, r.bottom - 2, r.right, r.bottom),
-                    CRect(r.left, r.top + 2, r.left + 2, r.bottom - 2),
-                    CRect(r.right - 2, r.top + 2, r.right, r.bottom - 2)};
-  for (const CRect& e : edges) m_pGrid->DrawInvertCell(pDC, e);
+  if (p) {
+    if (p->m_bExcelLikeCurrentCell) return;
+    if (p->m_wCurrentCellSetting == GX_CURRENTCELL_KEEPEDITING && GetWndPtr()) return;
+    const WORD show = p->m_wCurrentCellFrameVisibility;
+    if (show != GX_CELLFRAME_ALWAYS && (show != GX_CELLFRAME_WHENACTIVE || !m_pGrid->IsGridActive())) return;
+  }
+  switch (CurrentCellFrameKind()) {
+    case GX_CELLFRAME_NONE: return;
+    case GX_CELLFRAME_SOLID:
+    case GX_CELLFRAME_SOLID2: {
+      const CGXPen pen =
+          CGXPen().SetStyle(PS_SOLID).SetWidth(CurrentCellFrameKind() == GX_CELLFRAME_SOLID ? 1 : 2).SetColor(0);
+      for (int side : {2, 3, 0, 1}) m_pGrid->DrawBorderLine(pen, rect, side, pDC);  // top, bottom, left, right
+      return;
+    }
+    default: {
+      // four strips inverted inside the rectangle, so that drawing the frame
+      // twice removes it; a rectangle without room for them gets none
+      const int w = CurrentCellFrameKind() == GX_CELLFRAME_INVERT2 ? 2 : 1;
+      const CRect& r = rect;
+      if (r.Width() < 2 * w || r.Height() < 2 * w) return;
+      m_pGrid->DrawInvertCell(pDC, CRect(r.left, r.top, r.left + w, r.bottom));
+      m_pGrid->DrawInvertCell(pDC, CRect(r.right - w, r.top, r.right, r.bottom));
+      m_pGrid->DrawInvertCell(pDC, CRect(r.left + w, r.top, r.right - w, r.top + w));
+      m_pGrid->DrawInvertCell(pDC, CRect(r.left + w, r.bottom - w, r.right - w, r.bottom));
+    }
+  }
+}
+
+int CGXControl::CurrentCellFrameKind() const {
+  CGXGridParam* p = m_pGrid->GetParam();
+  CGXProperties* props = p ? p->GetProperties() : nullptr;
+  if (!props) return GX_CELLFRAME_INVERT;
+  const CGXStyle& prop = props->GetUserProperty(GX_IDS_UP_DEFAULT);
+  const CString value = prop.Has(CGXStyle::incValue) ? prop.GetValue() : CString();
+  // the property's value is one of the choice texts; a text the resources
+  // lack is no choice (else an empty value would match it)
+  struct {
+    int choice, kind;
+  } const kinds[] = {
+      {2, GX_CELLFRAME_SOLID}, {3, GX_CELLFRAME_SOLID2}, {4, GX_CELLFRAME_NONE}, {1, GX_CELLFRAME_INVERT2}};
+  for (const auto& k : kinds)
+    if (!props->m_sChoice[k.choice].IsEmpty() && value == props->m_sChoice[k.choice]) return k.kind;
+  return GX_CELLFRAME_INVERT;
 }
 
 CRect CGXControl::GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem, const CGXStyle* pStyle) {
@@ -503,7 +538,12 @@ void CGXStatic::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyl
   UINT fmt = (style.Has(CGXStyle::incHorzAlign) ? style.GetHorizontalAlignment() : DT_LEFT) |
              (style.Has(CGXStyle::incVertAlign) ? style.GetVerticalAlignment() : DT_TOP);
   BOOL bWrap = style.Has(CGXStyle::incWrapText) && style.GetWrapText();
-  GXGetDrawingAndFormatting()->DrawCellText(pDC, r, text, fmt, bWrap);
+  // a text too long for the cell ends as the style's ellipsis type says;
+  // without the attribute it is clipped at the cell
+  int nEllipsis = 0;
+  if (style.GetIncludeUserAttribute(GX_IDS_UA_ELLIPSISTYPE))
+    nEllipsis = (int)style.GetUserAttribute(GX_IDS_UA_ELLIPSISTYPE).GetLongValue();
+  GXGetDrawingAndFormatting()->DrawCellText(pDC, r, text, fmt, bWrap, nEllipsis);
   pDC->SetTextColor(oldColor);
   pDC->SetBkMode(oldMode);
   if (pOld) pDC->SelectObject(pOld);

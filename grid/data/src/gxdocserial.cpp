@@ -109,6 +109,7 @@ void CGXGridParamCopyOperatorImp::CopyGridParam(CGXGridParam& t, const CGXGridPa
   t.m_bGridLinesBottomRight = s.m_bGridLinesBottomRight;
   t.m_wGridLineStyle = s.m_wGridLineStyle;
   t.m_bExcelLikeCurrentCell = s.m_bExcelLikeCurrentCell;
+  t.m_wCurrentCellFrameVisibility = s.m_wCurrentCellFrameVisibility;
   t.m_bFlagAfterCurrentCell = s.m_bFlagAfterCurrentCell;
   t.m_bMarkSelectedHeaders = s.m_bMarkSelectedHeaders;
   t.m_bDragFill = s.m_bDragFill;

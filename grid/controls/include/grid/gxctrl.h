@@ -44,6 +44,20 @@ class CGXWindowBack {
   COLORREF m_color = RGB(255, 255, 255);
 };
 
+// The user attribute that says how a static cell shows a text too long for
+// it: 0 (or none) clipped, 1 ending in "...", 2 as "#" characters.
+constexpr WORD GX_IDS_UA_ELLIPSISTYPE = 52792;
+
+// The kinds of current-cell frame, chosen by the choice texts of the grid
+// properties' user property 51005.
+enum : int {
+  GX_CELLFRAME_INVERT = 0,   // inverted, 1 pixel (any other value)
+  GX_CELLFRAME_INVERT2 = 1,  // inverted, 2 pixels (choice 2)
+  GX_CELLFRAME_SOLID = 2,    // black, 1 pixel (choice 3)
+  GX_CELLFRAME_SOLID2 = 3,   // black, 2 pixels (choice 4)
+  GX_CELLFRAME_NONE = 4,     // no frame (choice 5)
+};
+
 class CGXControl : public CObject {
   DECLARE_DYNAMIC(CGXControl)
  public:
@@ -65,8 +79,12 @@ class CGXControl : public CObject {
   // drawing
   virtual void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
                     const CGXStyle* pStandardStyle);
-  // the marker of the current cell: a frame inverted inside the rectangle
+  // the marker of the current cell inside the rectangle, as the parameter
+  // object's frame visibility and the properties' frame kind say
   virtual void DrawCurrentCellFrame(CDC* pDC, const CRect& rect);
+  // the frame kind (GX_CELLFRAME_*) the grid's properties choose by the
+  // value of their user property 51005
+  int CurrentCellFrameKind() const;
   void DrawFrame(CDC* pDC, const CRect& rect) { DrawCurrentCellFrame(pDC, rect); }
   virtual void DrawBackground(CDC* pDC, const CRect& rect, const CGXStyle& style, BOOL bForce = FALSE);
   // the style's 3-D frame (1 raised, 2 inset): one pixel round the inner

@@ -26,6 +26,13 @@ constexpr DWORD GX_ACTIVATE_AT_INIT = 0x4;    // any click, and as soon as the c
 constexpr DWORD GX_ACTIVATE_ON_DBLCLK = 0x8;  // a double click
 constexpr DWORD GX_ACTIVATE_CLICKS = GX_ACTIVATE_ON_TEXT | GX_ACTIVATE_ON_CLICK | GX_ACTIVATE_AT_INIT;
 
+// The current-cell setting that keeps the current cell in editing mode, and
+// the values of the current-cell frame's visibility.
+constexpr WORD GX_CURRENTCELL_KEEPEDITING = 4;
+constexpr WORD GX_CELLFRAME_ALWAYS = 0;
+constexpr WORD GX_CELLFRAME_NEVER = 1;
+constexpr WORD GX_CELLFRAME_WHENACTIVE = 2;
+
 // A lookup table of the tabbed combo boxes: a column's text to its line.
 using CGXTabbedLookupTable = std::unordered_map<std::string, std::string>;
 
@@ -113,7 +120,7 @@ class CGXGridParam : public CObject {
   WORD m_wSetting3 = 3;
   int m_nResizeSetting1 = 0;  // archived as 16-bit
   int m_nResizeSetting2 = 0;
-  WORD m_wCurrentCellSetting = 1;
+  WORD m_wCurrentCellSetting = 1;  // 4: the current cell is kept in editing mode
   WORD m_wAllowSelection = 0xFF;
   BOOL m_bColDragMove = TRUE;
   BOOL m_bRowDragMove = TRUE;
@@ -176,6 +183,10 @@ class CGXGridParam : public CObject {
   BOOL m_bGridLinesBottomRight;  // from the library defaults
   WORD m_wGridLineStyle;
   BOOL m_bExcelLikeCurrentCell = FALSE;
+  // When the current cell's frame shows: GX_CELLFRAME_ALWAYS, only while the
+  // grid window is active (GX_CELLFRAME_WHENACTIVE), or never (any other
+  // value).  A view setting: copied with the object, not archived.
+  WORD m_wCurrentCellFrameVisibility = 0;
   BOOL m_bFlagAfterCurrentCell = FALSE;
   BOOL m_bMarkSelectedHeaders = FALSE;
   // the tabbed combo boxes' lookup tables by slot (a cell's attribute names

@@ -57,11 +57,14 @@ class CGXDrawingAndFormatting {
  public:
   virtual ~CGXDrawingAndFormatting() = default;
   // Draws the text in the rectangle with DrawText flags; with wrap it breaks
-  // the text into at most 32 lines; a single line that does not fit gets
-  // "..." (ellipsis type 1) or is shown as "#" characters (type 2).
+  // the text into at most 32 lines.  Text that does not fit is clipped at
+  // the rectangle (ellipsis type 0), ends in "..." (type 1: the last line
+  // that fits) or, on one line, shows as "#" characters (type 2).
   virtual void DrawCellText(CDC* pDC, const CRect& rect, const CString& text, UINT nFormat, BOOL bWrap,
-                            int nEllipsis = 1);
+                            int nEllipsis = 0);
   virtual int BreakTextLines(CDC* pDC, const CString& text, int nWidth, std::vector<CString>& lines);
+  // One line in the rectangle, its overflow shown by the ellipsis type as
+  // DrawCellText does; "..." shortens down to the first character alone.
   virtual void DrawTextWithEllipsis(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat, int nType);
   virtual void Draw3dRect(CDC* pDC, const CRect& rect, COLORREF topLeft, COLORREF bottomRight);
   // The 8x8 monochrome fill pattern n (0 to 40), made on first use; null for
