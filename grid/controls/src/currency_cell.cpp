@@ -252,6 +252,19 @@ BOOL CGXCurrencyEdit::ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase
   return TRUE;
 }
 
+BOOL CGXCurrencyEdit::ReplaceSel(LPCTSTR pszText) {
+  if (!IsInit() || !m_bActive || !m_hWnd) return CGXStatic::ReplaceSel(pszText);
+  if (IsReadOnly()) return FALSE;
+  const CString before = GetText();
+  const CString text = pszText ? pszText : "";
+  if (text.IsEmpty()) DeleteChar();
+  else InsertText(text);
+  if (GetText() == before) return FALSE;
+  m_bModified = TRUE;
+  m_pGrid->OnModifyCell(m_nRow, m_nCol);
+  return TRUE;
+}
+
 // ---- binding and state ----
 
 void CGXCurrencyEdit::Init(DWORD nRow, DWORD nCol) {

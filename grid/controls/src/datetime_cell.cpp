@@ -718,11 +718,12 @@ BOOL CGXDateTimeCtrl::OnLButtonUp(UINT nFlags, CPoint pt) {
 }
 
 BOOL CGXDateTimeCtrl::OnLButtonDblClk(UINT nFlags, CPoint pt) {
-  if (m_bActive) return FALSE;
+  if (m_bActive) return CGXStatic::OnLButtonDblClk(nFlags, pt);
   const BOOL lock = m_pGrid->m_bIgnoreFocus;
   m_pGrid->m_bIgnoreFocus = TRUE;
   ClickAt(nFlags, pt, TRUE);
   m_pGrid->m_bIgnoreFocus = lock;
+  CGXStatic::OnLButtonDblClk(nFlags, pt);
   return TRUE;
 }
 
@@ -806,12 +807,26 @@ BOOL CGXDateTimeCtrl::Paste() {
   return TRUE;
 }
 
+namespace {
+BOOL SetField(CGXBDateTimeCtrl& wnd, int i, const CString& repl);
+}  // namespace
+
 BOOL CGXDateTimeCtrl::ReplaceSel(LPCTSTR pszText) {
   if (!IsInit() || IsReadOnly()) return FALSE;
   CString text = pszText ? pszText : "";
   text.Trim();
   DWORD r = m_nRow, c = m_nCol;
   BOOL active = m_bActive;
+  // the active cell's selection is its current field: a number or a name
+  // the field takes replaces it (a found month name by another), anything
+  // else is read as a whole date-time
+  const int field = active ? m_pEditor->GetCurrentGadget() : -1;
+  if (field >= 0 && SetField(*m_pEditor, field, text)) {
+    SetModify(TRUE);
+    m_pGrid->OnModifyCell(r, c);
+    Refresh();
+    return TRUE;
+  }
   // a text that reads as no date-time changes nothing
   if (!m_pGrid->SetControlTextRowCol(r, c, text, GX_UPDATENOW, nullptr)) return FALSE;
   if (IsInitAt(r, c)) {

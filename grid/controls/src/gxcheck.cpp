@@ -232,10 +232,11 @@ BOOL CGXCheckBox::OnLButtonUp(UINT, CPoint pt) {
   return TRUE;
 }
 
-BOOL CGXCheckBox::OnLButtonDblClk(UINT, CPoint pt) {
-  if (!IsInit() || CellReadOnly()) return FALSE;
+BOOL CGXCheckBox::OnLButtonDblClk(UINT nFlags, CPoint pt) {
+  if (!IsInit() || CellReadOnly()) return CGXControl::OnLButtonDblClk(nFlags, pt);
   ComputeBox();
   if (m_rectBox.PtInRect(pt)) OnClickedButton();
+  CGXControl::OnLButtonDblClk(nFlags, pt);
   return TRUE;
 }
 

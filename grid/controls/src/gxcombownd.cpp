@@ -1,6 +1,7 @@
 // The windowed combo-box cell.
 #include "cell_find.h"
 #include "choicelines.h"
+#include "click_text.h"
 
 #include <grid/gxcombo.h>
 #include <grid/gxcombownd.h>
@@ -106,6 +107,17 @@ BOOL CGXComboBoxWnd::CreateControlWindows() {
 }
 
 void CGXComboBoxWnd::Init(DWORD nRow, DWORD nCol) {
+  InitCell(nRow, nCol);
+  ActivateAtInit();
+}
+
+void CGXComboBoxWnd::ActivateAtInit() {
+  if (GXActivatesAtInit(m_pGrid) && OnStartEditing()) SetActive(TRUE);
+  SetModify(FALSE);
+  if (!m_bActive) m_pButton->Refresh();
+}
+
+void CGXComboBoxWnd::InitCell(DWORD nRow, DWORD nCol) {
   m_nTextHeight = 0;
   m_nSelStart = 0;
   m_nSelEnd = -1;
@@ -124,6 +136,37 @@ void CGXComboBoxWnd::Init(DWORD nRow, DWORD nCol) {
     SetValue(style.GetValue());
   }
   SetModify(FALSE);
+}
+
+// A drop list whose list opens with a click: open after the click that
+// activated it.
+void CGXComboBoxWnd::DropDownAfterClick() {
+  if (!m_bActive || !IsDropList() || !m_bDropDownOnClick || !HasWindow() || m_pWnd->GetDroppedState()) return;
+  m_pGrid->UpdateWindow();
+  m_pWnd->ShowDropDown(TRUE);
+}
+
+// A click activates the cell when the grid's activation word has any of its
+// click bits, a double click when it has the double-click bit; either way
+// the grid hears of the click.
+BOOL CGXComboBoxWnd::OnLButtonUp(UINT nFlags, CPoint pt) {
+  if (IsInit() && HasWindow() && !m_bActive && GXClickActivates(m_pGrid, TRUE) && OnStartEditing()) {
+    SetActive(TRUE);
+    Refresh();
+    DropDownAfterClick();
+  }
+  CGXStatic::OnLButtonUp(nFlags, pt);
+  return TRUE;
+}
+
+BOOL CGXComboBoxWnd::OnLButtonDblClk(UINT nFlags, CPoint pt) {
+  if (IsInit() && HasWindow() && !m_bActive && GXDblClickActivates(m_pGrid) && OnStartEditing()) {
+    SetActive(TRUE);
+    Refresh();
+    DropDownAfterClick();
+  }
+  CGXStatic::OnLButtonDblClk(nFlags, pt);
+  return TRUE;
 }
 
 void CGXComboBoxWnd::SetValue(const CString& text) {
@@ -591,16 +634,15 @@ BOOL CGXComboBoxWnd::GetSelectedText(CString& text) {
   return TRUE;
 }
 
-void CGXComboBoxWnd::ReplaceSel(LPCTSTR pszText) {
-  if (!IsInit() || IsReadOnly()) return;
+BOOL CGXComboBoxWnd::ReplaceSel(LPCTSTR pszText) {
+  if (!IsInit() || IsReadOnly()) return FALSE;
   CString insert = pszText ? pszText : "";
-  if (!m_bActive || !HasWindow()) {
-    m_pGrid->SetControlTextRowCol(m_nRow, m_nCol, insert, GX_UPDATENOW, nullptr);
-    return;
-  }
+  if (!m_bActive || !HasWindow()) return CGXStatic::ReplaceSel(insert);
   CString all;
   int start = 0, end = 0;
   GetTextAndSel(all, start, end);
   SetCurrentText(all.Left(start) + insert + all.Mid(end));
-  SetEditSel(start, start + insert.GetLength());
+  // the caret behind the new text, where a search goes on
+  SetEditSel(start + insert.GetLength(), start + insert.GetLength());
+  return TRUE;
 }

@@ -54,15 +54,10 @@ void CGXControl::DrawChildren(CDC* pDC, DWORD nRow, DWORD nCol, const CRect& rec
   for (CGXChild* c : m_children) c->Draw(pDC, bActive, style);
 }
 
-BOOL CGXControl::OnLButtonDown(UINT nFlags, CPoint pt) {
-  if (m_children.empty() || !IsInit()) return FALSE;
-  OnInitChildren(m_nRow, m_nCol, m_pGrid->CalcCellRectWithCovered(m_nRow, m_nCol));
-  for (CGXChild* c : m_children)
-    if (c->Intersects(pt)) {
-      m_pFocusChild = c;
-      return c->LButtonDown(nFlags, pt);
-    }
-  return FALSE;
+// The children lie in the cell with the cells it covers, as the cell is
+// drawn: a click anywhere in a covered block finds the buttons at its edges.
+void CGXControl::PlaceChildren(DWORD nRow, DWORD nCol) {
+  OnInitChildren(nRow, nCol, m_pGrid->CalcCellRectWithCovered(nRow, nCol));
 }
 
 // A press goes to the first child under the point, which becomes the focus
@@ -72,7 +67,7 @@ BOOL CGXControl::OnLButtonDown(UINT nFlags, CPoint pt) {
 template <typename Click>
 static BOOL ClickChildren(CGXControl* ctl, CPoint pt, BOOL bDouble, Click click) {
   if (ctl->GetCount() == 0 || !ctl->IsInit()) return FALSE;
-  ctl->OnInitChildren(ctl->GetRow(), ctl->GetCol(), ctl->GetCellRect(ctl->GetRow(), ctl->GetCol()));
+  ctl->PlaceChildren(ctl->GetRow(), ctl->GetCol());
   for (int i = 0; i < ctl->GetCount(); i++)
     if (CGXChild* c = ctl->GetChild(i); c->Intersects(pt)) {
       ctl->SetFocusChild(c);
@@ -80,6 +75,10 @@ static BOOL ClickChildren(CGXControl* ctl, CPoint pt, BOOL bDouble, Click click)
       if (taken || !bDouble) return taken;
     }
   return FALSE;
+}
+
+BOOL CGXControl::OnLButtonDown(UINT nFlags, CPoint pt) {
+  return ClickChildren(this, pt, FALSE, [&](CGXChild* c) { return c->LButtonDown(nFlags, pt); });
 }
 
 BOOL CGXControl::OnMButtonDown(UINT nFlags, CPoint pt) {
@@ -90,26 +89,66 @@ BOOL CGXControl::OnRButtonDown(UINT nFlags, CPoint pt) {
   return ClickChildren(this, pt, FALSE, [&](CGXChild* c) { return c->RButtonDown(nFlags, pt); });
 }
 
-BOOL CGXControl::OnMButtonDblClk(UINT nFlags, CPoint pt) {
-  return ClickChildren(this, pt, TRUE, [&](CGXChild* c) { return c->MButtonDblClk(nFlags, pt); });
+// The release goes to the focus child; a release inside the bound cell is
+// a click on it, which the grid hears of once, here.
+template <typename Up, typename Clicked>
+static BOOL Release(CGXControl* ctl, CPoint pt, Up up, Clicked clicked) {
+  CGXChild* focus = ctl->GetFocusChild();
+  if (focus) ctl->PlaceChildren(ctl->GetRow(), ctl->GetCol());
+  BOOL taken = focus ? up(focus) : FALSE;
+  if (ctl->IsInit() && ctl->GetCellRect(ctl->GetRow(), ctl->GetCol()).PtInRect(pt)) taken = clicked() || taken;
+  return taken;
 }
 
-BOOL CGXControl::OnRButtonDblClk(UINT nFlags, CPoint pt) {
-  return ClickChildren(this, pt, TRUE, [&](CGXChild* c) { return c->RButtonDblClk(nFlags, pt); });
+BOOL CGXControl::OnLButtonUp(UINT nFlags, CPoint pt) {
+  return Release(
+      this, pt, [&](CGXChild* c) { return c->LButtonUp(nFlags, pt); },
+      [&] { return m_pGrid->OnLButtonClickedRowCol(m_nRow, m_nCol, nFlags, pt); });
 }
 
 BOOL CGXControl::OnMButtonUp(UINT nFlags, CPoint pt) {
-  return m_pFocusChild ? m_pFocusChild->MButtonUp(nFlags, pt) : FALSE;
+  return Release(
+      this, pt, [&](CGXChild* c) { return c->MButtonUp(nFlags, pt); },
+      [&] { return m_pGrid->OnMButtonClickedRowCol(m_nRow, m_nCol, nFlags, pt); });
 }
 
 BOOL CGXControl::OnRButtonUp(UINT nFlags, CPoint pt) {
-  return m_pFocusChild ? m_pFocusChild->RButtonUp(nFlags, pt) : FALSE;
+  return Release(
+      this, pt, [&](CGXChild* c) { return c->RButtonUp(nFlags, pt); },
+      [&] { return m_pGrid->OnRButtonClickedRowCol(m_nRow, m_nCol, nFlags, pt); });
+}
+
+// A double click: the children under the point, then the grid's hook for
+// the cell in any case.
+template <typename Dbl, typename Hook>
+static BOOL DoubleClick(CGXControl* ctl, CPoint pt, Dbl dbl, Hook hook) {
+  BOOL taken = ClickChildren(ctl, pt, TRUE, dbl);
+  if (ctl->IsInit()) taken = hook() || taken;
+  return taken;
+}
+
+BOOL CGXControl::OnLButtonDblClk(UINT nFlags, CPoint pt) {
+  return DoubleClick(
+      this, pt, [&](CGXChild* c) { return c->LButtonDblClk(nFlags, pt); },
+      [&] { return m_pGrid->OnLButtonDblClkRowCol(m_nRow, m_nCol, nFlags, pt); });
+}
+
+BOOL CGXControl::OnMButtonDblClk(UINT nFlags, CPoint pt) {
+  return DoubleClick(
+      this, pt, [&](CGXChild* c) { return c->MButtonDblClk(nFlags, pt); },
+      [&] { return m_pGrid->OnMButtonDblClkRowCol(m_nRow, m_nCol, nFlags, pt); });
+}
+
+BOOL CGXControl::OnRButtonDblClk(UINT nFlags, CPoint pt) {
+  return DoubleClick(
+      this, pt, [&](CGXChild* c) { return c->RButtonDblClk(nFlags, pt); },
+      [&] { return m_pGrid->OnRButtonDblClkRowCol(m_nRow, m_nCol, nFlags, pt); });
 }
 
 BOOL CGXControl::OnMouseMoveOver(DWORD nRow, DWORD nCol, UINT nFlags, CPoint pt) {
   BOOL taken = FALSE;
   if (!m_children.empty()) {
-    OnInitChildren(nRow, nCol, GetCellRect(nRow, nCol));
+    PlaceChildren(nRow, nCol);
     for (CGXChild* c : m_children)
       if (c->Intersects(pt) && c->OnMouseMoveOver(nRow, nCol, nFlags, pt)) {
         taken = TRUE;
@@ -121,10 +160,6 @@ BOOL CGXControl::OnMouseMoveOver(DWORD nRow, DWORD nCol, UINT nFlags, CPoint pt)
 
 void CGXControl::OnMouseMove(UINT nFlags, CPoint pt) {
   if (m_pFocusChild) m_pFocusChild->OnMouseMove(nFlags, pt);
-}
-
-BOOL CGXControl::OnLButtonUp(UINT nFlags, CPoint pt) {
-  return m_pFocusChild ? m_pFocusChild->LButtonUp(nFlags, pt) : FALSE;
 }
 
 void CGXControl::OnGridCancelMode() {
@@ -326,6 +361,11 @@ BOOL CGXControl::ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWO
   return imp ? imp->ReplaceAllInCell(m_pGrid, this, pszFind, pszReplace, bCase, nRow, nCol) : FALSE;
 }
 
+BOOL CGXControl::ReplaceSel(LPCTSTR pszText) {
+  if (!IsInit() || !m_pGrid->IsCurrentCell(m_nRow, m_nCol)) return FALSE;
+  return m_pGrid->SetControlTextRowCol(m_nRow, m_nCol, pszText ? pszText : "", GX_UPDATENOW, nullptr);
+}
+
 BOOL CGXControl::SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags, const CGXStyle* pOldStyle) {
   CGXStyle cell = pOldStyle ? *pOldStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
   CString text = str;
@@ -488,7 +528,6 @@ BOOL CGXControl::OnLeftCell(DWORD nNewRow, DWORD nNewCol) {
 BOOL CGXControl::OnDeleteCell() { return m_pGrid->OnDeleteCell(m_nRow, m_nCol); }
 
 BOOL CGXControl::ProcessKeys(CWnd*, UINT, UINT, UINT, UINT) { return FALSE; }
-BOOL CGXControl::OnLButtonDblClk(UINT, CPoint) { return FALSE; }
 
 // ---- static ----
 

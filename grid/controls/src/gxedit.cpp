@@ -237,14 +237,13 @@ BOOL CGXEditControl::GetSelectedText(CString& text) {
   return !text.IsEmpty();
 }
 
-void CGXEditControl::ReplaceSel(LPCTSTR pszText) {
-  if (!m_bActive || !HasWindow()) {
-    if (IsInit()) m_pGrid->SetControlTextRowCol(m_nRow, m_nCol, pszText ? pszText : "", GX_UPDATENOW, nullptr);
-    return;
-  }
-  if (IsReadOnly()) return;
+BOOL CGXEditControl::ReplaceSel(LPCTSTR pszText) {
+  if (!m_bActive || !HasWindow())
+    return IsInit() && m_pGrid->SetControlTextRowCol(m_nRow, m_nCol, pszText ? pszText : "", GX_UPDATENOW, nullptr);
+  if (IsReadOnly()) return FALSE;
   SetModify(TRUE);
   m_pWnd->ReplaceSel(pszText ? pszText : "", TRUE);
+  return TRUE;
 }
 
 CString CGXEditControl::TextWithSelectionReplaced(const CString& insert) {
@@ -811,33 +810,52 @@ BOOL CGXEditControl::OnMultiByteChar(const CString& text) {
   return TRUE;
 }
 
+// Where a click lands in the bound cell's text (the window's text while
+// active, the shown text otherwise): the caret position, and whether a
+// character was hit.
+int CGXEditControl::TextPosAtClick(CPoint pt, BOOL* pOnChar) {
+  const CGXStyle& style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+  CString text;
+  if (m_bActive) m_pWnd->GetWindowText(text);
+  else GetControlText(text, m_nRow, m_nCol, nullptr, style);
+  return GXTextPosAtClick(this, text, style, GetCellRect(m_nRow, m_nCol), pt, pOnChar);
+}
+
+// The caret at the clicked character, or everything selected when the
+// click lies beside the text; an inactive cell is activated first.
+void CGXEditControl::ActivateAtClick(int nAt, BOOL bOnChar) {
+  if (!m_bActive) StartEditing(nAt);
+  if (bOnChar) m_pWnd->SetSel(nAt, nAt, TRUE);
+  else m_pWnd->SetSel(0, -1, TRUE);
+}
+
 // A click on the cell activates it as the grid's activation word says, the
 // caret at the clicked character (everything selected beside the text).
 BOOL CGXEditControl::OnLButtonUp(UINT nFlags, CPoint pt) {
   if (HasWindow() && IsInit()) {
-    const CGXStyle& style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
-    CString text;
-    if (m_bActive) m_pWnd->GetWindowText(text);
-    else GetControlText(text, m_nRow, m_nCol, nullptr, style);
     BOOL onChar = FALSE;
-    int at = GXTextPosAtClick(this, text, style, GetCellRect(m_nRow, m_nCol), pt, &onChar);
-    if (GXClickActivates(m_pGrid, onChar) && (m_bActive || OnStartEditing())) {
-      if (!m_bActive) StartEditing(at);
-      if (onChar) m_pWnd->SetSel(at, at, TRUE);
-      else m_pWnd->SetSel(0, -1, TRUE);
-    }
+    int at = TextPosAtClick(pt, &onChar);
+    if (GXClickActivates(m_pGrid, onChar) && (m_bActive || OnStartEditing())) ActivateAtClick(at, onChar);
     if (m_bActive && ::GetFocus() != m_pWnd->m_hWnd) Refresh();
   }
   CGXStatic::OnLButtonUp(nFlags, pt);
   return TRUE;
 }
 
-BOOL CGXEditControl::OnLButtonDblClk(UINT, CPoint) {
-  if (IsReadOnly() || m_bActive) return FALSE;
-  if (!OnStartEditing()) return TRUE;
-  if (UsesEditWindow()) StartEditing(-1);
-  else SetActive(TRUE);
-  Refresh();
+// A double click activates an inactive cell only when the activation word
+// has its bit for double clicks; the caret goes where the click landed.
+BOOL CGXEditControl::OnLButtonDblClk(UINT nFlags, CPoint pt) {
+  if (IsInit() && !m_bActive && !IsReadOnly() && GXDblClickActivates(m_pGrid) && OnStartEditing()) {
+    if (HasWindow()) {
+      BOOL onChar = FALSE;
+      int at = TextPosAtClick(pt, &onChar);
+      ActivateAtClick(at, onChar);
+    } else {
+      SetActive(TRUE);
+    }
+    Refresh();
+  }
+  CGXStatic::OnLButtonDblClk(nFlags, pt);
   return TRUE;
 }
 

@@ -287,8 +287,8 @@ BOOL CGXListBox::OnLButtonDown(UINT nFlags, CPoint pt) {
 }
 
 BOOL CGXListBox::OnLButtonDblClk(UINT nFlags, CPoint pt) {
-  if (m_bActive) return FALSE;
-  return ActivateWithClick(nFlags, pt);
+  BOOL taken = !m_bActive && ActivateWithClick(nFlags, pt);
+  return CGXControl::OnLButtonDblClk(nFlags, pt) || taken;
 }
 
 LRESULT CGXListBox::OnListMessage(UINT message, WPARAM wParam, LPARAM lParam) {

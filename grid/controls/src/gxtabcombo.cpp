@@ -1,6 +1,7 @@
 // Tabbed combo boxes: the shared column layout, row drawing, header window
 // and lookups, and the drawn form.
 #include "choicelines.h"
+#include "click_text.h"
 
 #include <grid/gxchoice.h>
 #include <grid/gxcore.h>
@@ -374,6 +375,8 @@ void CGXTabbedComboBox::Init(DWORD nRow, DWORD nCol) {
   m_nTypedLength = -1;
   m_bListFilled = FALSE;
   SetModify(FALSE);
+  // the grid's activation word may ask for the cell to be active at once
+  if (GXActivatesAtInit(m_pGrid) && OnStartEditing()) SetActive(TRUE);
 }
 
 void CGXTabbedComboBox::Reset() {

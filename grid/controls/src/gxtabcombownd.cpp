@@ -98,7 +98,7 @@ void CGXTabbedComboBoxWnd::Init(DWORD nRow, DWORD nCol) {
   Read(m_pGrid->LookupStyleRowCol(nRow, nCol), FALSE);
   BOOL fill = m_bFillFromChoiceList;
   m_bFillFromChoiceList = FALSE;  // the rows are filled here
-  CGXComboBoxWnd::Init(nRow, nCol);
+  CGXComboBoxWnd::InitCell(nRow, nCol);
   m_bFillFromChoiceList = fill;
   if (!HasWindow()) return;
   FillTabbedList();
@@ -113,7 +113,7 @@ void CGXTabbedComboBoxWnd::Init(DWORD nRow, DWORD nCol) {
     m_pWnd->EnableWindow(TRUE);
     if (m_pEdit && m_pEdit->m_hWnd) m_pEdit->SetReadOnly(FALSE);
   }
-  SetModify(FALSE);
+  ActivateAtInit();
 }
 
 void CGXTabbedComboBoxWnd::FillTabbedList() {

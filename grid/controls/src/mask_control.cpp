@@ -242,13 +242,15 @@ BOOL CGXMaskControl::ClickAt(UINT nFlags, CPoint pt, BOOL bDouble) {
   int at = ClickedPosition(pt, &onChar);
   if (!m_bActive) {
     BOOL allowed = bDouble ? GXDblClickActivates(m_pGrid) : GXClickActivates(m_pGrid, onChar);
-    if (!allowed || IsReadOnly() || !OnStartEditing()) return CGXStatic::OnLButtonUp(nFlags, pt);
+    if (!allowed || IsReadOnly() || !OnStartEditing())
+      return bDouble ? CGXStatic::OnLButtonDblClk(nFlags, pt) : CGXStatic::OnLButtonUp(nFlags, pt);
     SetActive(TRUE);
     at = ClickedPosition(pt);
   }
   SetSel(at, at);
   Refresh();
-  CGXStatic::OnLButtonUp(nFlags, pt);
+  if (bDouble) CGXStatic::OnLButtonDblClk(nFlags, pt);
+  else CGXStatic::OnLButtonUp(nFlags, pt);
   return TRUE;
 }
 
@@ -677,7 +679,7 @@ BOOL CGXMaskControl::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT nRepCnt,
 }
 
 BOOL CGXMaskControl::OnLButtonDblClk(UINT nFlags, CPoint pt) {
-  if (m_bActive) return FALSE;
+  if (m_bActive) return CGXStatic::OnLButtonDblClk(nFlags, pt);
   return ClickAt(nFlags, pt, TRUE);
 }
 

@@ -2,6 +2,7 @@
 #include <grid/gxcore.h>
 #include <grid/gxcellclip.h>
 #include <grid/richtext_cell.h>
+#include "cell_find.h"
 #include <platform/clipboard.h>
 
 #include <algorithm>
@@ -183,15 +184,17 @@ CString CGXRichEditCtrl::PlainText(const CString& value) {
   return s;
 }
 
-CString CGXRichEditCtrl::GetEditRtf() const {
+CString CGXRichEditCtrl::RtfOf(const CRichEditCtrl& wnd) {
   std::string out;
-  if (!m_pEdit->GetSafeHwnd()) return CString();
+  if (!wnd.GetSafeHwnd()) return CString();
   EDITSTREAM es = {};
   es.dwCookie = (DWORD_PTR)&out;
   es.pfnCallback = WriteString;
-  m_pEdit->StreamOut(SF_RTF, es);
+  const_cast<CRichEditCtrl&>(wnd).StreamOut(SF_RTF, es);
   return CString(out.c_str(), (int)out.size());
 }
+
+CString CGXRichEditCtrl::GetEditRtf() const { return RtfOf(*m_pEdit); }
 
 void CGXRichEditCtrl::Init(DWORD nRow, DWORD nCol) {
   CGXStatic::Init(nRow, nCol);
@@ -468,10 +471,89 @@ BOOL CGXRichEditCtrl::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT, UINT) 
   return FALSE;
 }
 
-BOOL CGXRichEditCtrl::OnLButtonDblClk(UINT, CPoint) {
-  if (m_bActive || !OnStartEditing()) return FALSE;
-  Activate(FALSE);
+BOOL CGXRichEditCtrl::OnLButtonDblClk(UINT nFlags, CPoint pt) {
+  BOOL taken = !m_bActive && OnStartEditing();
+  if (taken) Activate(FALSE);
+  return CGXStatic::OnLButtonDblClk(nFlags, pt) || taken;
+}
+
+// ---- find and replace ----------------------------------------------------------------------
+
+namespace {
+// The next occurrence of find in a window from a position: its range, or
+// cpMin -1.
+CHARRANGE FindIn(const CRichEditCtrl& wnd, const CString& find, BOOL bCase, long from) {
+  FINDTEXTEX ft = {};
+  ft.chrg.cpMin = from;
+  ft.chrg.cpMax = -1;
+  ft.lpstrText = find;
+  if (wnd.FindText(FR_DOWN | (bCase ? FR_MATCHCASE : 0), &ft) < 0) ft.chrgText.cpMin = -1;
+  return ft.chrgText;
+}
+}  // namespace
+
+BOOL CGXRichEditCtrl::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect) {
+  const CString find = pszFind ? pszFind : "";
+  if (find.IsEmpty()) return FALSE;
+  if (IsInitAt(nRow, nCol) && m_bActive && m_pEdit->GetSafeHwnd()) {
+    long s = 0, e = 0;
+    m_pEdit->GetSel(s, e);
+    // going on from a hit: one character further
+    CHARRANGE hit = FindIn(*m_pEdit, find, bCase, s + (bNext && e != s ? 1 : 0));
+    if (hit.cpMin < 0) return FALSE;
+    if (bSelect) {
+      m_pGrid->ScrollCellInView(nRow, nCol, GX_UPDATENOW);
+      m_pEdit->SetSel(hit);
+    }
+    return TRUE;
+  }
+  if (!CreateControlWindows()) return FALSE;
+  Load(m_wndConvert, m_sConvertCache, m_pGrid->LookupStyleRowCol(nRow, nCol).GetValue());
+  CHARRANGE hit = FindIn(m_wndConvert, find, bCase, 0);
+  if (hit.cpMin < 0) return FALSE;
+  if (bSelect && GXGoToFoundCell(m_pGrid, nRow, nCol) && IsInitAt(nRow, nCol) && !IsReadOnly() &&
+      (m_bActive || OnStartEditing())) {
+    Activate(FALSE);
+    if (m_bActive) m_pEdit->SetSel(hit);
+  }
   return TRUE;
+}
+
+BOOL CGXRichEditCtrl::ReplaceSel(LPCTSTR pszText) {
+  if (!IsInit() || !m_bActive || !m_pEdit->GetSafeHwnd()) return CGXStatic::ReplaceSel(pszText);
+  if (IsReadOnly()) return FALSE;
+  m_pEdit->ReplaceSel(pszText ? pszText : "", TRUE);
+  SetModify(TRUE);
+  m_pGrid->OnModifyCell(m_nRow, m_nCol);
+  return TRUE;
+}
+
+BOOL CGXRichEditCtrl::ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol) {
+  const CString find = pszFind ? pszFind : "", repl = pszReplace ? pszReplace : "";
+  if (find.IsEmpty()) return FALSE;
+  const CGXStyle style = m_pGrid->LookupStyleRowCol(nRow, nCol);
+  if (CellIsReadOnly(style) || !CreateControlWindows()) return FALSE;
+  const BOOL editing = IsInitAt(nRow, nCol) && m_bActive && m_pEdit->GetSafeHwnd();
+  CRichEditCtrl& wnd = editing ? static_cast<CRichEditCtrl&>(*m_pEdit) : m_wndConvert;
+  long from = 0, end = 0;
+  if (editing) m_pEdit->GetSel(from, end);
+  else Load(m_wndConvert, m_sConvertCache, style.GetValue());
+  // each occurrence replaced where it stands, the search going on behind
+  // the replacement, so the formatting around it stays
+  int count = 0;
+  for (CHARRANGE hit = FindIn(wnd, find, bCase, from); hit.cpMin >= 0;
+       hit = FindIn(wnd, find, bCase, hit.cpMin + repl.GetLength()), ++count) {
+    wnd.SetSel(hit);
+    wnd.ReplaceSel(repl, FALSE);
+  }
+  if (!count) return FALSE;
+  if (editing) {
+    SetModify(TRUE);
+    return Store();
+  }
+  CString value = RtfOf(m_wndConvert);
+  m_sConvertCache.Empty();
+  return m_pGrid->SetValueRange(CGXCellRange(nRow, nCol), value, 0, GX_UPDATENOW);
 }
 
 // ---- formats from styles ----------------------------------------------------------------------

@@ -1,12 +1,15 @@
 // The cell control's child list and the mouse it hands its children: a
 // press of any button goes to the child under it, a removed child is out
-// of both the list and the hit testing; the marker each cell kind draws
-// round the current cell.
+// of both the list and the hit testing; the grid hears of each click once;
+// the marker each cell kind draws round the current cell.
 #include "fixture.h"
 
 #include <grid/gxbitmap.h>
 #include <grid/gxchild.h>
 #include <grid/gxcore.h>
+#include <grid/gxeditvar.h>
+
+#include <platform/testing/offscreen.h>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +47,23 @@ class MoveGrid : public CGXGridWnd {
 };
 
 class ChildOpsTest : public GridTest {};
+
+// A grid that counts the clicks, double clicks and button clicks it hears of.
+class ClickGrid : public CGXGridWnd {
+ public:
+  BOOL OnLButtonClickedRowCol(DWORD r, DWORD c, UINT f, CPoint pt) override {
+    return Note('L', r, c), CGXGridWnd::OnLButtonClickedRowCol(r, c, f, pt);
+  }
+  BOOL OnMButtonClickedRowCol(DWORD r, DWORD c, UINT, CPoint) override { return Note('M', r, c); }
+  BOOL OnRButtonClickedRowCol(DWORD r, DWORD c, UINT, CPoint) override { return Note('R', r, c); }
+  BOOL OnLButtonDblClkRowCol(DWORD r, DWORD c, UINT, CPoint) override { return Note('D', r, c); }
+  void OnClickedButtonRowCol(DWORD r, DWORD c) override { Note('B', r, c); }
+  BOOL Note(char what, DWORD r, DWORD c) {
+    m_log += what + std::to_string(r) + "," + std::to_string(c) + " ";
+    return FALSE;
+  }
+  std::string m_log;
+};
 
 TEST_F(ChildOpsTest, ChildrenTakeTheButtonsUnderThemUntilRemoved) {
   auto* g = static_cast<MoveGrid*>(MakeGrid(4, 4, 300, 150, new MoveGrid));
@@ -107,6 +127,51 @@ TEST_F(ChildOpsTest, ChildrenTakeTheButtonsUnderThemUntilRemoved) {
   ctl.RemoveChild(b);  // not in the list: nothing happens
   EXPECT_EQ(ctl.GetCount(), 1);
   delete b;
+}
+
+TEST_F(ChildOpsTest, TheGridHearsOfEachClickOnce) {
+  auto* g = static_cast<ClickGrid*>(MakeGrid(8, 4, 480, 240, new ClickGrid));
+  g->SetFocus();
+  // a push button; a hot-spot cell covering three columns, its button at
+  // the block's right edge
+  g->SetStyleRange(CGXCellRange(2, 1), CGXStyle().SetControl(GX_IDS_CTRL_PUSHBTN).SetChoiceList("OK"));
+  g->SetStyleRange(CGXCellRange(4, 1), CGXStyle().SetControl(GX_IDS_CTRL_HOTSPOT).SetValue("x"));
+  g->SetCoveredCellsRowCol(4, 1, 4, 3);
+  g->UpdateWindow();
+  const CRect block = g->CalcCellRectWithCovered(4, 1);
+  const CPoint hotSpot(block.right - 6, block.top + 6);
+  const CPoint inBlock(block.left + block.Width() / 2, block.CenterPoint().y);
+  auto mid = [&](DWORD r, DWORD c) { return g->CalcCellRect(r, c).CenterPoint(); };
+  auto send = [&](UINT msg, UINT flags, CPoint pt) { g->SendMessage(msg, flags, MAKELPARAM(pt.x, pt.y)); };
+  struct Case {
+    const char* what;
+    CPoint pt;
+    UINT down, up, flags;
+    BOOL twice;  // pressed again at once: a double click
+    const char* heard;
+  } cases[] = {
+      {"a plain cell", mid(1, 1), WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, FALSE, "L1,1 "},
+      {"the plain cell again, now current", mid(1, 1), WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, FALSE, "L1,1 "},
+      {"a double click", mid(1, 2), WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, TRUE, "L1,2 D1,2 "},
+      {"the right button", mid(1, 2), WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON, FALSE, "R1,2 "},
+      {"the middle button", mid(1, 2), WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON, FALSE, "M1,2 "},
+      {"a push button", mid(2, 1), WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, FALSE, "B2,1 L2,1 "},
+      {"a column header", mid(0, 2), WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, FALSE, "L0,2 "},
+      {"a row header", mid(3, 0), WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, FALSE, "L3,0 "},
+      {"inside a covered block", inBlock, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, FALSE, "L4,1 "},
+      {"its button at the block's edge", hotSpot, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, FALSE, "B4,1 "},
+  };
+  for (const Case& c : cases) {
+    g->m_log.clear();
+    send(c.down, c.flags, c.pt);
+    send(c.up, 0, c.pt);
+    if (c.twice) {
+      send(WM_LBUTTONDBLCLK, c.flags, c.pt);
+      send(c.up, 0, c.pt);
+    }
+    quilex::offscreen::Pump();
+    EXPECT_EQ(g->m_log, c.heard) << c.what;
+  }
 }
 
 TEST_F(ChildOpsTest, EachCellKindDrawsItsOwnCurrentCellMarker) {

@@ -1,12 +1,16 @@
 // Clicks through the grid window activate the current cell of each editing
 // kind as the grid's activation word says: a click on the text, any click,
-// a double click, an empty date cell, and the date cell's calendar button.
+// a double click, an empty date cell, and the date cell's calendar button;
+// the windowed and tabbed combo boxes are active as soon as they are bound
+// when the word asks for it.
 #include "english_grid.h"
 
 #include <grid/datetime_cell.h>
 #include <grid/gxcore.h>
 #include <grid/gxcurcell.h>
+#include <grid/gxcombownd.h>
 #include <grid/gxmask.h>
+#include <grid/gxtabcombo.h>
 #include <platform/testing/offscreen.h>
 
 #include <gtest/gtest.h>
@@ -31,6 +35,7 @@ class ClickActivationTest : public EnglishGridTest {
     if (control == GX_IDS_CTRL_MASKEDIT) s.SetUserAttribute(GX_IDS_UA_INPUTMASK, "####");
     if (control == GX_IDS_CTRL_DATETIME)
       s.SetUserAttribute(GX_IDS_UA_DATEFORMATTYPE, "3").SetUserAttribute(GX_IDS_UA_CUSTOMFORMAT, "dd.MM.yyyy");
+    if (IsCombo(control)) s.SetChoiceList("12\n34\n56");
     g->SetStyleRange(CGXCellRange(1, 1), &s);
     g->GetParam()->SetActivateCellFlags(flags);
     EXPECT_TRUE(g->SetCurrentCell(1, 1));
@@ -47,6 +52,11 @@ class ClickActivationTest : public EnglishGridTest {
     }
     Pump();
   }
+  static BOOL IsCombo(WORD control) {
+    return control == GX_IDS_CTRL_CBS_DROPDOWN || control == GX_IDS_CTRL_CBS_DROPDOWNLIST ||
+           control == GX_IDS_CTRL_TABBED_COMBOBOX || control == GX_IDS_CTRL_CBS_TABBED_DROPDOWN ||
+           control == GX_IDS_CTRL_CBS_TABBED_DROPDOWNLIST;
+  }
   static CPoint PointIn(CGXGridWnd* g, Where where) {
     CRect r = g->CalcCellRectWithCovered(1, 1);
     return CPoint(where == kOnText ? r.left + 4 : r.left + r.Width() * 2 / 3, r.CenterPoint().y);
@@ -60,10 +70,9 @@ TEST_F(ClickActivationTest, EachKindActivatesAsTheActivationWordSays) {
     const char* value;
   };
   const Kind kinds[] = {
-      {"edit", GX_IDS_CTRL_EDIT, "12"},
-      {"mask", GX_IDS_CTRL_MASKEDIT, "12"},
-      {"currency", GX_IDS_CTRL_CURRENCY, "12"},
-      {"date-time", GX_IDS_CTRL_DATETIME, "45306"},
+      {"edit", GX_IDS_CTRL_EDIT, "12"},          {"mask", GX_IDS_CTRL_MASKEDIT, "12"},
+      {"currency", GX_IDS_CTRL_CURRENCY, "12"},  {"date-time", GX_IDS_CTRL_DATETIME, "45306"},
+      {"combo", GX_IDS_CTRL_CBS_DROPDOWN, "12"}, {"drop list", GX_IDS_CTRL_CBS_DROPDOWNLIST, "12"},
   };
   struct Case {
     DWORD flags;
@@ -71,16 +80,20 @@ TEST_F(ClickActivationTest, EachKindActivatesAsTheActivationWordSays) {
     Click how;
     bool textCells;  // the edit, mask and currency cells
     bool dateCell;
+    bool comboCells;  // the windowed combo boxes: any click bit, any place
   };
   const Case cases[] = {
-      {0, kOnText, kSingle, false, false},                       // clicks do not activate
-      {GX_ACTIVATE_ON_TEXT, kOnText, kSingle, true, true},       // a character hit
-      {GX_ACTIVATE_ON_TEXT, kBesideText, kSingle, false, true},  // beside the text
-      {GX_ACTIVATE_ON_CLICK, kBesideText, kSingle, true, true},  // any click
-      {GX_ACTIVATE_AT_INIT, kBesideText, kSingle, true, true},   // any click, too
-      {GX_ACTIVATE_ON_DBLCLK, kOnText, kSingle, false, false},   // one click is not enough
-      {GX_ACTIVATE_ON_DBLCLK, kOnText, kDouble, true, true},     // a double click
-      {GX_ACTIVATE_ON_CLICK | GX_ACTIVATE_ON_DBLCLK, kOnText, kDouble, true, true},
+      {0, kOnText, kSingle, false, false, false},                      // clicks do not activate
+      {GX_ACTIVATE_ON_TEXT, kOnText, kSingle, true, true, true},       // a character hit
+      {GX_ACTIVATE_ON_TEXT, kBesideText, kSingle, false, true, true},  // beside the text
+      {GX_ACTIVATE_ON_CLICK, kBesideText, kSingle, true, true, true},  // any click
+      {GX_ACTIVATE_AT_INIT, kBesideText, kSingle, true, true, true},   // any click, too
+      {GX_ACTIVATE_ON_DBLCLK, kOnText, kSingle, false, false, false},  // one click is not enough
+      {GX_ACTIVATE_ON_DBLCLK, kOnText, kDouble, true, true, true},     // a double click
+      {GX_ACTIVATE_ON_CLICK | GX_ACTIVATE_ON_DBLCLK, kOnText, kDouble, true, true, true},
+      // without its bit a double click leaves the text cells alone (the
+      // date cell starts with any double click)
+      {0, kOnText, kDouble, false, true, false},
   };
   for (const Kind& k : kinds) {
     for (const Case& c : cases) {
@@ -88,9 +101,9 @@ TEST_F(ClickActivationTest, EachKindActivatesAsTheActivationWordSays) {
       CGXControl* cell = g->GetControl(1, 1);
       ASSERT_NE(cell, nullptr);
       // a cell bound while the word asks for it is active at once (the
-      // date-time cell), the others wait for the click
+      // date-time and combo cells), the others wait for the click
       if (c.flags & GX_ACTIVATE_AT_INIT) {
-        if (k.control != GX_IDS_CTRL_DATETIME) {
+        if (k.control != GX_IDS_CTRL_DATETIME && !IsCombo(k.control)) {
           EXPECT_FALSE(cell->IsActive()) << k.name;
         } else {
           EXPECT_TRUE(cell->IsActive()) << k.name << ": active at Init";
@@ -101,11 +114,31 @@ TEST_F(ClickActivationTest, EachKindActivatesAsTheActivationWordSays) {
         ASSERT_FALSE(cell->IsActive()) << k.name;
       }
       ClickAt(g, PointIn(g, c.where), c.how);
-      const bool expected = k.control == GX_IDS_CTRL_DATETIME ? c.dateCell : c.textCells;
+      const bool expected = k.control == GX_IDS_CTRL_DATETIME ? c.dateCell
+                            : IsCombo(k.control)              ? c.comboCells
+                                                              : c.textCells;
       EXPECT_EQ(cell->IsActive() != FALSE, expected)
           << k.name << " flags " << c.flags << (c.where == kOnText ? " on the text" : " beside it")
           << (c.how == kDouble ? " double" : "");
       EXPECT_TRUE(g->IsCurrentCell(1, 1));
+      DropGrid();
+    }
+  }
+}
+
+TEST_F(ClickActivationTest, CombosAreActiveWhenBoundOnlyWhenTheWordAsksForIt) {
+  const WORD combos[] = {GX_IDS_CTRL_CBS_DROPDOWN, GX_IDS_CTRL_CBS_DROPDOWNLIST, GX_IDS_CTRL_TABBED_COMBOBOX,
+                         GX_IDS_CTRL_CBS_TABBED_DROPDOWN, GX_IDS_CTRL_CBS_TABBED_DROPDOWNLIST};
+  for (WORD id : combos) {
+    for (DWORD flags : {DWORD(0), GX_ACTIVATE_ON_CLICK, GX_ACTIVATE_AT_INIT}) {
+      CGXGridWnd* g = Grid(id, "34", flags);
+      CGXControl* cell = g->GetControl(1, 1);
+      ASSERT_NE(cell, nullptr);
+      EXPECT_EQ(cell->IsActive() != FALSE, flags == GX_ACTIVATE_AT_INIT) << id << " flags " << flags;
+      // the next cell bound by a move is active at once as well
+      g->SetStyleRange(CGXCellRange(2, 1), CGXStyle().SetControl(id).SetChoiceList("12\n34\n56").SetValue("56"));
+      EXPECT_TRUE(g->SetCurrentCell(2, 1));
+      EXPECT_EQ(g->GetControl(2, 1)->IsActive() != FALSE, flags == GX_ACTIVATE_AT_INIT) << id << " moved";
       DropGrid();
     }
   }

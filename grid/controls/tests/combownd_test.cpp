@@ -256,10 +256,13 @@ TEST_F(ComboWndCellTest, FindAndReplaceWorkInsideTheWindowText) {
   EXPECT_EQ(g->GetValueRowCol(3, 2), "Plum jam and plum pie") << "stored when the cell is left";
   c->SetCurrentText("Plum jam and plum pie");
   c->SetEditSel(13, 17);
-  // the selection replaced stays selected and is stored on leaving
+  // the selection replaced, the caret behind the new text (where a search
+  // goes on), stored on leaving
   c->ReplaceSel("fig");
-  c->GetSelectedText(sel);
-  EXPECT_EQ(sel, "fig");
+  int start = 0, end = 0;
+  c->GetEditSel(start, end);
+  EXPECT_EQ(start, 16);
+  EXPECT_EQ(end, 16);
   // replace all from the selection on: the earlier text stays
   c->SetCurrentText("plum and plum");
   c->GetComboWnd()->SetEditSel(1, 1);

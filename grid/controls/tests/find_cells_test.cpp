@@ -1,10 +1,12 @@
 // The grid's find and replace reach the currency, mask, date-time and
 // rich-text cells: a search from the first row makes the cell that holds
 // the text current, and replacing everything changes that cell's value as
-// its type says.
+// its type says; a single replace in the current cell goes into its editor
+// as that kind of cell takes text, and is stored when the cell is left.
 #include "english_grid.h"
 
 #include <grid/datetime_cell.h>
+#include <grid/gxcombownd.h>
 #include <grid/gxcore.h>
 #include <grid/gxcurcell.h>
 #include <grid/gxmask.h>
@@ -17,7 +19,28 @@
 
 namespace {
 
-class FindCellsTest : public EnglishGridTest {};
+class FindCellsTest : public EnglishGridTest {
+ protected:
+  // A grid whose first column, wide enough for the texts, holds cells of
+  // one kind in its first rows; the grid has the focus.
+  CGXGridWnd* KindGrid(DWORD rows, DWORD kindRows, WORD control, const CString& value,
+                       const std::function<void(CGXStyle&)>& attrs) {
+    CGXGridWnd* g = MakeGrid(rows, 2, 420, 200);
+    g->SetFocus();
+    g->SetColWidth(1, 1, 220);
+    CGXStyle style;
+    style.SetControl(control).SetValue(value);
+    attrs(style);
+    g->SetStyleRange(CGXCellRange(1, 1, kindRows, 1), style);
+    return g;
+  }
+};
+
+void NoAttrs(CGXStyle&) {}
+void PhoneMask(CGXStyle& s) { s.SetUserAttribute(GX_IDS_UA_INPUTMASK, "(###) ###-####"); }
+void LongDate(CGXStyle& s) {
+  s.SetUserAttribute(GX_IDS_UA_DATEFORMATTYPE, "3").SetUserAttribute(GX_IDS_UA_CUSTOMFORMAT, "dd MMMM yyyy");
+}
 
 CString DateNumber(int y, int mo, int d) {
   CString s;
@@ -56,28 +79,17 @@ TEST_F(FindCellsTest, TheGridsFindAndReplaceReachEachCellType) {
     CString stored;  // row 4's value after replacing everything (empty: not asked)
     const char* shown;
   } cases[] = {
-      {"currency", GX_IDS_CTRL_CURRENCY, [](CGXStyle&) {}, "7", "1234.5", "1,234", "1,234", "234", "9", "19.50",
-       "$19.50"},
-      {"mask", GX_IDS_CTRL_MASKEDIT, [](CGXStyle& s) { s.SetUserAttribute(GX_IDS_UA_INPUTMASK, "(###) ###-####"); },
-       "1110000000", "5551234567", ") 123", ") 123", "123", "987", "5559874567", "(555) 987-4567"},
-      {"date-time", GX_IDS_CTRL_DATETIME,
-       [](CGXStyle& s) {
-         s.SetUserAttribute(GX_IDS_UA_DATEFORMATTYPE, "3").SetUserAttribute(GX_IDS_UA_CUSTOMFORMAT, "dd MMMM yyyy");
-       },
-       DateNumber(2024, 3, 4), DateNumber(2023, 5, 5), "may", "May", "May", "Dec", DateNumber(2023, 12, 5),
-       "05 December 2023"},
-      {"rich text", GX_IDS_CTRL_RICHEDIT, [](CGXStyle&) {}, "{\\rtf1 pear}", "{\\rtf1 {\\b red} apple}", "apple",
-       nullptr, "apple", "plum", CString(), "red plum"},
+      {"currency", GX_IDS_CTRL_CURRENCY, NoAttrs, "7", "1234.5", "1,234", "1,234", "234", "9", "19.50", "$19.50"},
+      {"mask", GX_IDS_CTRL_MASKEDIT, PhoneMask, "1110000000", "5551234567", ") 123", ") 123", "123", "987",
+       "5559874567", "(555) 987-4567"},
+      {"date-time", GX_IDS_CTRL_DATETIME, LongDate, DateNumber(2024, 3, 4), DateNumber(2023, 5, 5), "may", "May", "May",
+       "Dec", DateNumber(2023, 12, 5), "05 December 2023"},
+      {"rich text", GX_IDS_CTRL_RICHEDIT, NoAttrs, "{\\rtf1 pear}", "{\\rtf1 {\\b red} apple}", "apple", nullptr,
+       "apple", "plum", CString(), "red plum"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    CGXGridWnd* g = MakeGrid(6, 2, 420, 200);
-    g->SetFocus();
-    g->SetColWidth(1, 1, 220);
-    CGXStyle style;
-    style.SetControl(k.control).SetValue(k.other);
-    k.attrs(style);
-    g->SetStyleRange(CGXCellRange(1, 1, 6, 1), style);
+    CGXGridWnd* g = KindGrid(6, 6, k.control, k.other, k.attrs);
     g->SetStyleRange(CGXCellRange(4, 1), CGXStyle().SetValue(k.value));
     ASSERT_TRUE(g->SetCurrentCell(1, 1));
     // the grid's find, from the current cell down
@@ -102,6 +114,44 @@ TEST_F(FindCellsTest, TheGridsFindAndReplaceReachEachCellType) {
     }
     EXPECT_EQ(Shown(g, 4, 1), k.shown);
     EXPECT_EQ(g->GetValueRowCol(2, 1), k.other) << "the other rows keep their values";
+    DropGrid();
+  }
+}
+
+TEST_F(FindCellsTest, ASingleReplaceGoesIntoTheCurrentCellsEditor) {
+  struct Case {
+    const char* name;
+    WORD control;
+    std::function<void(CGXStyle&)> attrs;
+    CString value;
+    const char *find, *with;
+    const char* shown;  // the cell's text after one replace, once it is left
+    CString stored;     // its value then (empty: not asked)
+  } cases[] = {
+      {"edit", GX_IDS_CTRL_EDIT, NoAttrs, "plum and plum", "PLUM", "fig", "fig and plum", "fig and plum"},
+      {"combo", GX_IDS_CTRL_CBS_DROPDOWN, NoAttrs, "plum and plum", "plum", "fig", "fig and plum", "fig and plum"},
+      {"currency", GX_IDS_CTRL_CURRENCY, NoAttrs, "1234.5", "234", "9", "$19.50", "19.50"},
+      {"mask", GX_IDS_CTRL_MASKEDIT, PhoneMask, "5551234567", "123", "987", "(555) 987-4567", "5559874567"},
+      {"date-time", GX_IDS_CTRL_DATETIME, LongDate, DateNumber(2023, 5, 5), "may", "Dec", "05 December 2023",
+       DateNumber(2023, 12, 5)},
+      {"rich text", GX_IDS_CTRL_RICHEDIT, NoAttrs, "{\\rtf1 {\\b red} apple}", "apple", "plum", "red plum", CString()},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CGXGridWnd* g = KindGrid(4, 1, k.control, k.value, k.attrs);
+    ASSERT_TRUE(g->SetCurrentCell(1, 1));
+    g->OnReplaceSel(k.find, TRUE, FALSE, k.with);
+    CGXControl* cell = g->GetControl(1, 1);
+    EXPECT_TRUE(cell->IsActive()) << "the replacement is in the editor";
+    EXPECT_EQ(g->GetValueRowCol(1, 1), k.value) << "nothing stored yet";
+    ASSERT_TRUE(g->SetCurrentCell(2, 1));
+    EXPECT_EQ(Shown(g, 1, 1), k.shown);
+    if (!k.stored.IsEmpty()) {
+      EXPECT_EQ(g->GetValueRowCol(1, 1), k.stored);
+    }
+    if (k.control == GX_IDS_CTRL_RICHEDIT) {
+      EXPECT_NE(g->GetValueRowCol(1, 1).Find("\\b"), -1) << "the bold word stays bold";
+    }
     DropGrid();
   }
 }

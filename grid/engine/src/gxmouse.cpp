@@ -167,8 +167,9 @@ BOOL CGXGridCore::OnLButtonHitRowCol(DWORD nHitRow, DWORD nHitCol, DWORD nDownRo
   }
   if (nHitState & 0x0010) {
     // the release of a press on the current cell goes to its control (which
-    // activates by the click as the grid's activation word allows), any
-    // other release over the press cell to the grid's click hook
+    // activates by the click as the grid's activation word allows, and tells
+    // the grid's click hook), any other release over the press cell to the
+    // grid's click hook
     CGXCellRange down;
     if (GetCoveredCellsRowCol(nDownRow, nDownCol, down)) nDownRow = down.top, nDownCol = down.left;
     CGXControl* c = inCells && nHitRow == nDownRow && nHitCol == nDownCol && IsCurrentCell(nHitRow, nHitCol)
@@ -253,11 +254,15 @@ BOOL CGXGridCore::OtherButtonHit(UINT nButton, DWORD nHitRow, DWORD nHitCol, DWO
   } else if (nHitState & 0x0008) {
     if (nHitRow != nDownRow || nHitCol != nDownCol) m_bMovedToOtherCell = TRUE;
   } else if ((nHitState & 0x0010) && (nHitState & 0x0040)) {
-    CGXControl* c = control();
-    BOOL taken = c && (right ? c->OnRButtonUp(nFlags, pt) : c->OnMButtonUp(nFlags, pt));
-    if (!taken) {
-      if (right) OnRButtonClickedRowCol(nHitRow, nHitCol, nFlags, pt);
-      else OnMButtonClickedRowCol(nHitRow, nHitCol, nFlags, pt);
+    // the control tells the grid of the click itself; without one the grid
+    // hears of it here
+    if (CGXControl* c = control()) {
+      if (right) c->OnRButtonUp(nFlags, pt);
+      else c->OnMButtonUp(nFlags, pt);
+    } else if (right) {
+      OnRButtonClickedRowCol(nHitRow, nHitCol, nFlags, pt);
+    } else {
+      OnMButtonClickedRowCol(nHitRow, nHitCol, nFlags, pt);
     }
   }
   return TRUE;
@@ -431,15 +436,15 @@ BOOL CGXGridCore::ButtonDblClk(UINT nButton, UINT nFlags, CPoint pt) {
   BOOL inCells = row > GetHeaderRows() && col > GetHeaderCols();
   if (inCells && nButton != MK_LBUTTON) SetCurrentCell(row, col, GX_SMART | GX_UPDATENOW);
   if (inCells && nButton == MK_LBUTTON && !IsCurrentCell(row, col)) SetCurrentCell(row, col, GX_SMART | GX_UPDATENOW);
-  // the current cell's control first, then the grid's hook
+  // the current cell's control (which passes it on to the grid's hook),
+  // else the grid's hook
   BOOL handled = FALSE;
   CGXControl* c = inCells && IsCurrentCell(row, col) ? GetCurrentCellControl() : nullptr;
   if (c && c->IsInit()) {
     handled = nButton == MK_LBUTTON   ? c->OnLButtonDblClk(nFlags, pt)
               : nButton == MK_RBUTTON ? c->OnRButtonDblClk(nFlags, pt)
                                       : c->OnMButtonDblClk(nFlags, pt);
-  }
-  if (!handled) {
+  } else {
     handled = nButton == MK_LBUTTON   ? OnLButtonDblClkRowCol(row, col, nFlags, pt)
               : nButton == MK_RBUTTON ? OnRButtonDblClkRowCol(row, col, nFlags, pt)
                                       : OnMButtonDblClkRowCol(row, col, nFlags, pt);

@@ -5,7 +5,6 @@
 // stands; an edit cell finds and replaces inside its editor), replacing the
 // occurrence in the current cell or every occurrence in the column (one
 // undo step).  An empty search text finds nothing.
-#include <grid/gxcombownd.h>
 #include <grid/gxctrl.h>
 #include <grid/gxfeatures.h>
 #include <grid/gxlongop.h>
@@ -150,22 +149,16 @@ void CGXGridFindReplaceImp::OnReplaceSel(CGXGridCore* g, LPCTSTR pszText, BOOL b
   CGXLongOperation theOp;
   CGXControl* ctl = ControlOf(g, r, c);
   if (ctl && ctl->FindText(s.m_strFind, s.m_bCase, FALSE, r, c, TRUE)) {
-    auto* edit = dynamic_cast<CGXEditControl*>(ctl);
-    if (edit && edit->IsActive() && edit->IsInitAt(r, c)) {
-      // the cell's editor holds the found text selected: it takes the
-      // replacement and selects the next occurrence after it
-      edit->ReplaceSel(s.m_strReplace);
-      if (edit->FindText(s.m_strFind, s.m_bCase, FALSE, r, c, TRUE)) return;
-    } else if (auto* combo = dynamic_cast<CGXComboBoxWnd*>(ctl); combo && combo->IsActive() && combo->IsInitAt(r, c)) {
-      // the combo's window holds the found text selected: it takes the
-      // replacement, and the search goes on behind it
-      combo->ReplaceSel(s.m_strReplace);
-      int start = 0, end = 0;
-      combo->GetEditSel(start, end);
-      combo->SetEditSel(end, end);
-      if (combo->FindText(s.m_strFind, s.m_bCase, FALSE, r, c, TRUE)) return;
+    if (ctl->IsActive() && ctl->IsInitAt(r, c)) {
+      // the cell's editor holds the found text selected: the control puts
+      // the replacement in its place, as its kind of cell takes text, and
+      // the search goes on behind it in the same cell
+      ctl->ReplaceSel(s.m_strReplace);
+      if (ctl->FindText(s.m_strFind, s.m_bCase, FALSE, r, c, FALSE) &&
+          ctl->FindText(s.m_strFind, s.m_bCase, FALSE, r, c, TRUE))
+        return;
     } else {
-      // a cell without an editor: the first occurrence in its text goes
+      // a cell that edits nothing: the first occurrence in its text goes
       CString text = CellText(g, ctl, r, c);
       int at = FindIn(s, text, 0);
       if (at >= 0) {

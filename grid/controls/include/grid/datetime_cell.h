@@ -103,7 +103,7 @@ class CGXDateTimeCtrl : public CGXStatic {
   virtual BOOL Cut();
   virtual BOOL CanPaste();
   virtual BOOL Paste();
-  virtual BOOL ReplaceSel(LPCTSTR pszText);
+  BOOL ReplaceSel(LPCTSTR pszText) override;
   // The text of the current field of the active cell (TRUE); otherwise the
   // cell's text (FALSE).
   virtual BOOL GetSelectedText(CString& str);

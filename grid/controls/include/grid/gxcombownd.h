@@ -52,6 +52,10 @@ class CGXComboBoxWnd : public CGXStatic {
   void Init(DWORD nRow, DWORD nCol) override;
   void SetActive(BOOL bActive) override;
   void Hide() override;
+  // clicks activate as the grid's activation word says (a drop list then
+  // opens its list)
+  BOOL OnLButtonUp(UINT nFlags, CPoint pt) override;
+  BOOL OnLButtonDblClk(UINT nFlags, CPoint pt) override;
   BOOL Store() override;
   BOOL GetCurrentText(CString& str) override;
   void SetCurrentText(const CString& str) override;
@@ -90,8 +94,8 @@ class CGXComboBoxWnd : public CGXStatic {
   // the selected part of the window text (the index of an index combo
   // that does not show its items), or the shown text of an inactive cell
   virtual BOOL GetSelectedText(CString& text);
-  // the window text's selection replaced by a text, which stays selected
-  virtual void ReplaceSel(LPCTSTR pszText);
+  // the window text's selection replaced by a text, the caret behind it
+  BOOL ReplaceSel(LPCTSTR pszText) override;
   // the selection of the window text (a drop list keeps its own)
   void GetEditSel(int& start, int& end);
   void SetEditSel(int start, int end);
@@ -126,6 +130,11 @@ class CGXComboBoxWnd : public CGXStatic {
  protected:
   BOOL HasWindow() const { return m_pWnd && m_pWnd->m_hWnd; }
   BOOL CreateControlWindows();
+  // Init in two steps: binding the cell and filling the window, then
+  // activating when the grid's activation word asks for it at once
+  void InitCell(DWORD nRow, DWORD nCol);
+  void ActivateAtInit();
+  void DropDownAfterClick();
   // the combo window and its edit part, as the cell type subclasses them
   virtual CGXComboWnd* NewComboWnd() { return new CGXComboWnd(this); }
   virtual CGXComboEditPart* NewEditPart() { return new CGXComboEditPart(this); }

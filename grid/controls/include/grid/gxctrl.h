@@ -143,7 +143,9 @@ class CGXControl : public CObject {
   // input
   virtual BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0);
   // a press on a child button makes it the focus child, which then gets
-  // the moves and the release
+  // the moves and the release; a release inside the bound cell is a click
+  // the grid hears of (OnLButtonClickedRowCol ...), and a double click
+  // reaches the grid's double-click hook, once each
   virtual BOOL OnLButtonDown(UINT nFlags, CPoint pt);
   virtual BOOL OnLButtonUp(UINT nFlags, CPoint pt);
   virtual BOOL OnLButtonDblClk(UINT nFlags, CPoint pt);
@@ -196,6 +198,8 @@ class CGXControl : public CObject {
   void SetFocusChild(CGXChild* pChild) { m_pFocusChild = pChild; }
   // places the children in the cell rectangle before each use
   virtual void OnInitChildren(DWORD nRow, DWORD nCol, const CRect& rect) { (void)nRow, (void)nCol, (void)rect; }
+  // places them for the mouse: in the cell with the cells it covers
+  void PlaceChildren(DWORD nRow, DWORD nCol);
   // a child was clicked: the grid hears of it
   virtual void OnClickedButton(CGXChild* pChild);
   // draws the children in the cell, in their active look on the bound
@@ -209,6 +213,10 @@ class CGXControl : public CObject {
   // cell that cannot search inside itself then skips the current cell)
   virtual BOOL FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect);
   virtual BOOL ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol);
+  // Replaces what the cell's editor has selected by a text (the caret
+  // behind it); a cell not being edited takes the text as its whole new
+  // text, when it is the current cell.  TRUE when something changed.
+  virtual BOOL ReplaceSel(LPCTSTR pszText);
 
   // spans and sorting
   virtual BOOL CanFloatCell(DWORD, DWORD, const CGXStyle&, BOOL) { return FALSE; }
@@ -347,7 +355,7 @@ class CGXEditControl : public CGXStatic {
   virtual BOOL Paste();
   virtual BOOL CanPasteText(const CString& text);
   virtual BOOL GetSelectedText(CString& text);
-  virtual void ReplaceSel(LPCTSTR pszText);
+  BOOL ReplaceSel(LPCTSTR pszText) override;
   // find and replace inside the cell: the search starts at the selection
   // of the active bound cell; ReplaceAll stores the whole new text
   BOOL FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect) override;
@@ -405,6 +413,10 @@ class CGXEditControl : public CGXStatic {
   BOOL ProcessKeysDrawn(UINT nMessage, UINT nChar, UINT nRepCnt);
   // activates the control for editing with the caret at nCaret (-1 the end)
   void StartEditing(int nCaret);
+  // a click at pt on the bound cell: the caret position in its text (and
+  // whether a character was hit); the cell activated with the caret there
+  int TextPosAtClick(CPoint pt, BOOL* pOnChar);
+  void ActivateAtClick(int nAt, BOOL bOnChar);
   CWnd* FocusTarget();
   // the window text with its selection replaced by a text
   CString TextWithSelectionReplaced(const CString& insert);

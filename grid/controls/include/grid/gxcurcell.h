@@ -67,6 +67,10 @@ class CGXCurrencyEdit : public CGXBCurrencyEdit, public CGXStatic {
   // leaves no amount replaces nothing; the new amount is stored plain.
   virtual BOOL FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect);
   virtual BOOL ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol);
+  // The active cell's selection replaced by a text as typing would put it
+  // in (the amount parsed and formatted again); an inactive cell takes the
+  // text as its new amount.
+  BOOL ReplaceSel(LPCTSTR pszText) override;
 
   CGXCaptiveCurEdit& Captive() { return m_wndCaptive; }
 

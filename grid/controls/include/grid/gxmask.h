@@ -99,7 +99,10 @@ class CGXMaskControl : public CGXStatic {
   // Replaces the selection: a formatted text first, else its characters
   // as input (raw: only as input); a text that does not fit leaves the
   // data as it was.
-  BOOL ReplaceSel(LPCTSTR pszText, BOOL bRaw = FALSE);
+  // the selection replaced by a text (bRaw: input characters only, no
+  // literals read)
+  BOOL ReplaceSel(LPCTSTR pszText) override { return ReplaceSel(pszText, FALSE); }
+  BOOL ReplaceSel(LPCTSTR pszText, BOOL bRaw);
   BOOL GetSelectedText(CString& str);
   // Find and replace: the active cell searches its text from the
   // selection, other cells their formatted text; a replacement goes into

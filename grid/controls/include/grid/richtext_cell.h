@@ -80,6 +80,13 @@ class CGXRichEditCtrl : public CGXStatic {
   virtual BOOL Cut();
   static UINT GetRtfFormat();
 
+  // Find and replace: the active cell searches its window from the
+  // selection, other cells the plain text of their value; replacing keeps
+  // the formatting around each occurrence.
+  BOOL FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect) override;
+  BOOL ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol) override;
+  BOOL ReplaceSel(LPCTSTR pszText) override;
+
   // The RTF text of the edit window.
   CString GetEditRtf() const;
   // After a change in the edit window: grows or shrinks the row to the
@@ -98,6 +105,8 @@ class CGXRichEditCtrl : public CGXStatic {
  private:
   // The value into a window: its rich text, or the value itself when it is none.
   static void ShowValue(CRichEditCtrl& wnd, const CString& value);
+  // The RTF text of a window.
+  static CString RtfOf(const CRichEditCtrl& wnd);
   // Streams a value into a hidden window unless it holds it already.
   void Load(CRichEditCtrl& wnd, CString& cache, const CString& value);
   int NeededHeight(CRichEditCtrl& wnd, int nWidth);
