@@ -861,7 +861,6 @@ BOOL CGXGridCore::StoreInsertCols(DWORD nCol, DWORD nCount, BOOL bProcessed) {
 
 void CGXGridCore::UpdateInsertRows(DWORD nRow, DWORD nCount, UINT flags, BOOL bCreateHint) {
   DelaySpannedCells();
-  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateInsert(this, TRUE, nRow, nCount, flags);
   m_nLastVisibleRow = GX_INVALID;
   if (m_bCurrentCell && m_nCurRow >= nRow) {
     m_nCurRow += nCount;
@@ -877,11 +876,11 @@ void CGXGridCore::UpdateInsertRows(DWORD nRow, DWORD nCount, UINT flags, BOOL bC
     else Redraw(flags);
     if (flags & (GX_UPDATENOW | GX_SMART)) UpdateScrollbars(TRUE, FALSE);
   }
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateInsertRows(this, nRow, nCount, flags);
 }
 
 void CGXGridCore::UpdateInsertCols(DWORD nCol, DWORD nCount, UINT flags, BOOL bCreateHint) {
   DelaySpannedCells();
-  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateInsert(this, FALSE, nCol, nCount, flags);
   m_nLastVisibleCol = GX_INVALID;
   if (m_bCurrentCell && m_nCurCol >= nCol) {
     m_nCurCol += nCount;
@@ -897,6 +896,7 @@ void CGXGridCore::UpdateInsertCols(DWORD nCol, DWORD nCount, UINT flags, BOOL bC
     else Redraw(flags);
     if (flags & (GX_UPDATENOW | GX_SMART)) UpdateScrollbars(TRUE, FALSE);
   }
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateInsertCols(this, nCol, nCount, flags);
 }
 
 BOOL CGXGridCore::RemoveRows(DWORD nFrom, DWORD nTo, UINT flags, int ctCmd) {
@@ -949,10 +949,10 @@ BOOL CGXGridCore::RemoveRowsCols(BOOL bRows, DWORD nFrom, DWORD nTo, UINT flags,
     else m_pCoveredCellsImp->OnRemoveCols(this, nFrom, nTo, &flags, ctCmd);
   }
   // the sizes the rows (columns) had, for the optimised repaint
-  m_removedSizes.clear();
+  std::vector<int> removedSizes;
   if (m_pOptimizedUpdateImp && nCount <= 0x10000)
     for (ULONGLONG i = nFrom; i <= nTo; ++i)
-      m_removedSizes.push_back(bRows ? GetRowHeight((DWORD)i) : GetColWidth((DWORD)i));
+      removedSizes.push_back(bRows ? GetRowHeight((DWORD)i) : GetColWidth((DWORD)i));
   BOOL mode = SetEngineUndoMode(m_pParam->m_bUndoEnabled && ctCmd != 1);
   BOOL b = bRows ? StoreRemoveRows(nFrom, nTo, FALSE) : StoreRemoveCols(nFrom, nTo, FALSE);
   SetEngineUndoMode(mode);
@@ -962,8 +962,9 @@ BOOL CGXGridCore::RemoveRowsCols(BOOL bRows, DWORD nFrom, DWORD nTo, UINT flags,
     delete a;
   };
   if (b) {
-    if (bRows) UpdateRemoveRows(nFrom, nTo, flags, TRUE);
-    else UpdateRemoveCols(nFrom, nTo, flags, TRUE);
+    const int* pOld = removedSizes.empty() ? nullptr : removedSizes.data();
+    if (bRows) UpdateRemoveRows(nFrom, nTo, pOld, flags, TRUE);
+    else UpdateRemoveCols(nFrom, nTo, pOld, flags, TRUE);
     if (record) {
       if (CObject* pEngine = TakeEngineUndoInfo()) {
         if (pCells) pCells->Add(pEngine);
@@ -984,9 +985,7 @@ BOOL CGXGridCore::RemoveRowsCols(BOOL bRows, DWORD nFrom, DWORD nTo, UINT flags,
       DiscardEngineUndoInfo();
     }
     Recalc(FALSE);
-    m_removedSizes.clear();
   } else {
-    m_removedSizes.clear();
     DiscardEngineUndoInfo();
     deleteArray(pCells);
     deleteArray(pOwn);
@@ -1026,9 +1025,8 @@ BOOL CGXGridCore::StoreRemoveCols(DWORD nFrom, DWORD nTo, BOOL bProcessed) {
   return TRUE;
 }
 
-void CGXGridCore::UpdateRemoveRows(DWORD nFrom, DWORD nTo, UINT flags, BOOL bCreateHint) {
+void CGXGridCore::UpdateRemoveRows(DWORD nFrom, DWORD nTo, const int* pOld, UINT flags, BOOL bCreateHint) {
   DelaySpannedCells();
-  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateRemove(this, TRUE, nFrom, nTo, flags);
   m_nLastVisibleRow = GX_INVALID;
   if (m_bCurrentCell) {
     if (m_nCurRow > nTo) {
@@ -1043,9 +1041,7 @@ void CGXGridCore::UpdateRemoveRows(DWORD nFrom, DWORD nTo, UINT flags, BOOL bCre
   }
   ClearStyleCache();
   BOOL optimized = m_pOptimizedUpdateImp && !m_pParam->m_bLockRedraw;
-  if (optimized)
-    m_pOptimizedUpdateImp->OnRemoveRows(this, nFrom, nTo, m_removedSizes.empty() ? nullptr : m_removedSizes.data(),
-                                        flags);
+  if (optimized) m_pOptimizedUpdateImp->OnRemoveRows(this, nFrom, nTo, pOld, flags);
   DWORD rows = GetRowCount();
   // the top row never stays beyond the rows, also when every row went
   if (m_nTopRow > rows) m_nTopRow = std::max(rows, GetFrozenRows() + 1);
@@ -1055,11 +1051,11 @@ void CGXGridCore::UpdateRemoveRows(DWORD nFrom, DWORD nTo, UINT flags, BOOL bCre
     if (!optimized) Redraw(flags);
     if (flags) UpdateScrollbars(!(flags & GX_UPDATENOW), FALSE);
   }
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateRemoveRows(this, nFrom, nTo, pOld, flags);
 }
 
-void CGXGridCore::UpdateRemoveCols(DWORD nFrom, DWORD nTo, UINT flags, BOOL bCreateHint) {
+void CGXGridCore::UpdateRemoveCols(DWORD nFrom, DWORD nTo, const int* pOld, UINT flags, BOOL bCreateHint) {
   DelaySpannedCells();
-  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateRemove(this, FALSE, nFrom, nTo, flags);
   m_nLastVisibleCol = GX_INVALID;
   if (m_bCurrentCell) {
     if (m_nCurCol > nTo) {
@@ -1074,9 +1070,7 @@ void CGXGridCore::UpdateRemoveCols(DWORD nFrom, DWORD nTo, UINT flags, BOOL bCre
   }
   ClearStyleCache();
   BOOL optimized = m_pOptimizedUpdateImp && !m_pParam->m_bLockRedraw;
-  if (optimized)
-    m_pOptimizedUpdateImp->OnRemoveCols(this, nFrom, nTo, m_removedSizes.empty() ? nullptr : m_removedSizes.data(),
-                                        flags);
+  if (optimized) m_pOptimizedUpdateImp->OnRemoveCols(this, nFrom, nTo, pOld, flags);
   DWORD cols = GetColCount();
   if (m_nLeftCol > cols) m_nLeftCol = std::max(cols, GetFrozenCols() + 1);
   if (m_nLeftCol <= GetFrozenCols()) m_nLeftCol = GetFrozenCols() + 1;
@@ -1085,6 +1079,7 @@ void CGXGridCore::UpdateRemoveCols(DWORD nFrom, DWORD nTo, UINT flags, BOOL bCre
     if (!optimized) Redraw(flags);
     if (flags) UpdateScrollbars(!(flags & GX_UPDATENOW), FALSE);
   }
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateRemoveCols(this, nFrom, nTo, pOld, flags);
 }
 
 BOOL CGXGridCore::SetFrozenRows(DWORD nFrozen, DWORD nHeader, UINT flags, int ctCmd) {
@@ -1118,7 +1113,9 @@ void CGXGridCore::UpdateFrozen(BOOL bRows, DWORD nOldFrozen, DWORD nOldHeader, U
   ResetVisibleCaches();
   ClearStyleCache();
   if (!m_pParam->m_bLockRedraw) Redraw(flags);
-  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateFrozen(this, bRows, nOldFrozen, nOldHeader, flags);
+  if (!SendsHints(bCreateHint)) return;
+  if (bRows) m_pUpdateHintImp->HintUpdateFrozenRows(this, nOldFrozen, nOldHeader, flags);
+  else m_pUpdateHintImp->HintUpdateFrozenCols(this, nOldFrozen, nOldHeader, flags);
 }
 
 BOOL CGXGridCore::SetFrozenCols(DWORD nFrozen, DWORD nHeader, UINT flags, int ctCmd) {
@@ -1167,7 +1164,9 @@ void CGXGridCore::UpdateChangedCount(BOOL bRows, DWORD nFirst, UINT flags, BOOL 
       if (flags & GX_UPDATENOW) UpdateWindow();
     }
   }
-  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateChangedCount(this, bRows, nFirst, flags);
+  if (!SendsHints(bCreateHint)) return;
+  if (bRows) m_pUpdateHintImp->HintUpdateChangedRowCount(this, nFirst, flags);
+  else m_pUpdateHintImp->HintUpdateChangedColCount(this, nFirst, flags);
 }
 
 void CGXGridCore::UpdateChangedRowCount(DWORD nFirst, UINT flags, BOOL bCreateHint) {
@@ -1296,7 +1295,7 @@ void CGXGridCore::UpdateChangedRowHeights(DWORD nFrom, DWORD nTo, const int* pOl
     else Redraw(flags);
     UpdateScrollbars(TRUE, FALSE);
   }
-  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateChangedSizes(this, TRUE, nFrom, nTo, pOld, flags);
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateChangedRowHeights(this, nFrom, nTo, pOld, flags);
 }
 
 BOOL CGXGridCore::SetColWidth(DWORD nFrom, DWORD nTo, int nWidth, const int* pWidths, UINT flags, int ctCmd) {
@@ -1334,7 +1333,7 @@ void CGXGridCore::UpdateChangedColWidths(DWORD nFrom, DWORD nTo, const int* pOld
     else Redraw(flags);
     UpdateScrollbars(TRUE, FALSE);
   }
-  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateChangedSizes(this, FALSE, nFrom, nTo, pOld, flags);
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateChangedColWidths(this, nFrom, nTo, pOld, flags);
 }
 
 // The current cell's editor is a window over the cell: when rows (columns)

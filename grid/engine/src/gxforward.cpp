@@ -281,8 +281,8 @@ static BOOL UpdateSpanned(CGXGridCore* g, BOOL bMerged, const CGXCellRange& rect
     if (flags) g->RedrawRowCol(area, flags);
   }
   if (g->SendsHints(bCreateHint)) {
-    if (bMerged) g->m_pUpdateHintImp->HintUpdateMergedCells(g, rect, flags);
-    else g->m_pUpdateHintImp->HintUpdateFloatedCells(g, rect, flags);
+    if (bMerged) g->m_pUpdateHintImp->HintUpdateMergedCells(g, rect.top, rect.left, rect.bottom, rect.right, flags);
+    else g->m_pUpdateHintImp->HintUpdateFloatedCells(g, rect.top, rect.left, rect.bottom, rect.right, flags);
   }
   return TRUE;
 }
@@ -305,7 +305,9 @@ void CGXGridCore::UpdateMoveData(BOOL bRows, const CGXCellRange& range, UINT fla
   FreeObjectCache();
   if (IsCurrentCell()) TransferCurrentCell(FALSE, 0, FALSE);
   if (!m_pParam->m_bLockRedraw && flags) Redraw(flags);
-  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateMoveData(this, bRows, range, flags);
+  if (!SendsHints(bCreateHint)) return;
+  if (bRows) m_pUpdateHintImp->HintUpdateMoveDataRows(this, range, flags);
+  else m_pUpdateHintImp->HintUpdateMoveDataCols(this, range, flags);
 }
 
 void CGXGridCore::UpdateMoveDataRows(const CGXCellRange& range, UINT flags, BOOL bCreateHint) {
@@ -371,13 +373,15 @@ BOOL CGXGridCore::StoreMoveCols(DWORD nFrom, DWORD nTo, DWORD nDest, BOOL bProce
 }
 void CGXGridCore::UpdateMoveRows(DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags, BOOL bCreateHint) {
   DelaySpannedCells();
-  if (m_pMoveRowsColsImp) m_pMoveRowsColsImp->UpdateMoveRows(this, nFrom, nTo, nDest, flags, bCreateHint);
-  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateMove(this, TRUE, nFrom, nTo, nDest, flags);
+  if (!m_pMoveRowsColsImp) return;
+  m_pMoveRowsColsImp->UpdateMoveRows(this, nFrom, nTo, nDest, flags, bCreateHint);
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateMoveRows(this, nFrom, nTo, nDest, flags);
 }
 void CGXGridCore::UpdateMoveCols(DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags, BOOL bCreateHint) {
   DelaySpannedCells();
-  if (m_pMoveRowsColsImp) m_pMoveRowsColsImp->UpdateMoveCols(this, nFrom, nTo, nDest, flags, bCreateHint);
-  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateMove(this, FALSE, nFrom, nTo, nDest, flags);
+  if (!m_pMoveRowsColsImp) return;
+  m_pMoveRowsColsImp->UpdateMoveCols(this, nFrom, nTo, nDest, flags, bCreateHint);
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateMoveCols(this, nFrom, nTo, nDest, flags);
 }
 
 void CGXGridCore::RenumberAfterMove(DWORD nFrom, DWORD nTo, DWORD nDest, BOOL bRows) {

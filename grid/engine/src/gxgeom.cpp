@@ -586,7 +586,7 @@ BOOL CGXGridCore::ScrollBy(int direction, DWORD nCount) {
 
 BOOL CGXGridCore::DoScroll(int direction, DWORD nCount) {
   BOOL b = ScrollBy(direction, nCount);
-  if (b && SendsHints(TRUE)) m_pUpdateHintImp->HintScroll(this, direction, nCount);
+  if (b && SendsHints(TRUE)) m_pUpdateHintImp->HintDoScroll(this, direction, nCount);
   return b;
 }
 

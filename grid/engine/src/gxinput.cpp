@@ -170,8 +170,10 @@ void CGXGridCore::HideCurrentCell() {
 
 BOOL CGXGridCore::SetCurrentCell(DWORD nRow, DWORD nCol, UINT flags) {
   BOOL b = SetOwnCurrentCell(nRow, nCol, flags & ~GX_NOHINT);
-  if (b && !(flags & GX_NOHINT) && SendsHints(TRUE))
-    m_pUpdateHintImp->HintSetCurrentCell(this, m_nCurRow, m_nCurCol, flags & ~GX_NOHINT);
+  // views that share the current cell follow, without scrolling to it
+  // (GX_SMART here), taking the focus or clearing the selection
+  if (b && !(flags & GX_NOHINT) && m_pParam && m_pParam->m_bSyncCurrentCell && SendsHints(TRUE))
+    m_pUpdateHintImp->HintSetCurrentCell(this, m_nCurRow, m_nCurCol, (flags & ~(0x08u | GX_SMART)) | 0xE0u);
   return b;
 }
 

@@ -50,14 +50,15 @@ void CGXGridCore::InvalidateCell(DWORD nRow, DWORD nCol) {
 }
 
 void CGXGridCore::RedrawRowCol(DWORD nRow, DWORD nCol, UINT flags, BOOL bCreateHint) {
-  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintRedrawRowCol(this, CGXCellRange(nRow, nCol), flags);
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintRedrawRowCol(this, nRow, nCol, nRow, nCol, flags);
   if (!flags || m_bLockUpdate || (m_pParam && m_pParam->m_bLockRedraw)) return;
   InvalidateCell(nRow, nCol);
   if (flags & GX_UPDATENOW) UpdateWindow();
 }
 
 void CGXGridCore::RedrawRowCol(const CGXCellRange& range, UINT flags, BOOL bCreateHint) {
-  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintRedrawRowCol(this, range, flags);
+  if (SendsHints(bCreateHint))
+    m_pUpdateHintImp->HintRedrawRowCol(this, range.top, range.left, range.bottom, range.right, flags);
   if (!flags || m_bLockUpdate || (m_pParam && m_pParam->m_bLockRedraw)) return;
   CGXCellRange r = range;
   if (r.top > r.bottom) std::swap(r.top, r.bottom);

@@ -38,7 +38,7 @@ void CGXGridCore::OnSheetNameChanged(int nTab) {
   tabs->AccessTabName(m_pGridWnd, m_pParam->m_sSheetName, FALSE);
   m_pParam->m_sSheetName = tabs->GetTabNameAt(m_pGridWnd, nTab);
   // other views of the same parameter object show the name on their tabs
-  if (SendsHints(TRUE)) m_pUpdateHintImp->HintSheetNameChanged(this);
+  if (SendsHints(TRUE)) m_pUpdateHintImp->HintSheetNameChanged(this, nTab);
 }
 
 void CGXGridCore::ExchangeSheetName() {

@@ -7,6 +7,7 @@
 #include <platform/backend.h>
 #include <platform/offscreen.h>
 #include <platform/testing/session.h>
+#include <platform/views.h>
 
 #include <memory>
 #include <set>
@@ -113,4 +114,26 @@ class GridTest : public quilex::testing::SessionTest {
   std::string OutPath(const std::string& name) const;
   std::unique_ptr<CWnd> m_frame;
   CGXGridWnd* m_grid = nullptr;
+};
+
+// Opens the document in a new main frame of the application (its first view
+// of the class given); false when the frame cannot be made.
+inline bool OpenFrame(CWinApp* app, CDocument* doc, CRuntimeClass* pViewClass, CFrameWnd* frame) {
+  CCreateContext ctx;
+  ctx.m_pNewViewClass = pViewClass;
+  ctx.m_pCurrentDoc = doc;
+  if (!frame->Create(nullptr, "Grid", WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 520), nullptr, nullptr, 0, &ctx))
+    return false;
+  app->m_pMainWnd = frame;
+  frame->InitialUpdateFrame(doc, TRUE);
+  return true;
+}
+
+// A frame whose views are panes of a dynamic splitter of up to 2 x 2 panes.
+class CGridSplitFrame : public CFrameWnd {
+ public:
+  BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) override {
+    return m_split.Create(this, 2, 2, CSize(30, 30), pContext);
+  }
+  CSplitterWnd m_split;
 };

@@ -220,27 +220,6 @@ class CGridDoc : public CDocument {
 };
 IMPLEMENT_DYNCREATE(CGridDoc, CDocument)
 
-// Opens the document in a new main frame of the application (its first view
-// of the class given); false when the frame cannot be made.
-bool OpenFrame(CWinApp* app, CDocument* doc, CRuntimeClass* pViewClass, CFrameWnd* frame) {
-  CCreateContext ctx;
-  ctx.m_pNewViewClass = pViewClass;
-  ctx.m_pCurrentDoc = doc;
-  if (!frame->Create(nullptr, "Grid", WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 520), nullptr, nullptr, 0, &ctx))
-    return false;
-  app->m_pMainWnd = frame;
-  frame->InitialUpdateFrame(doc, TRUE);
-  return true;
-}
-
-class CGridSplitFrame : public CFrameWnd {
- public:
-  BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) override {
-    return m_split.Create(this, 2, 2, CSize(30, 30), pContext);
-  }
-  CSplitterWnd m_split;
-};
-
 // Views of one document show one grid: the document holds the parameter object.
 class CParamDoc : public CDocument {
   DECLARE_DYNCREATE(CParamDoc)
@@ -321,7 +300,9 @@ TEST_F(GridPaintTest, HintsKeepThePanesOfAPaneRowOnOneTopRow) {
   EXPECT_EQ(pane(0, 1)->GetTopRow(), 40u);
   pane(0, 0)->SetLeftCol(7);
   EXPECT_EQ(pane(1, 0)->GetLeftCol(), 7u);
-  // a current cell set in one pane is set in the others, told once
+  // a current cell set in one pane is set in the others, told once, when the
+  // panes share their current cell
+  first->GetParam()->m_bSyncCurrentCell = TRUE;
   ASSERT_TRUE(pane(0, 0)->SetCurrentCell(45, 8));
   DWORD r = 0, c = 0;
   ASSERT_TRUE(pane(1, 1)->GetCurrentCell(r, c));

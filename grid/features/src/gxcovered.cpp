@@ -141,7 +141,7 @@ BOOL CGXGridCoveredCellsImp::UpdateCoveredCellsRowCol(CGXGridCore* g, DWORD t, D
                                                       BOOL bHint) {
   CGXGridParam* p = g->GetParam();
   if (!p) return FALSE;
-  if (g->SendsHints(bHint)) g->m_pUpdateHintImp->HintUpdateCoveredCells(g, CGXCellRange(t, l, b, r), flags);
+  if (g->SendsHints(bHint)) g->m_pUpdateHintImp->HintUpdateCoveredCellsRowCol(g, t, l, b, r, flags);
   if (p->m_bLockRedraw) return FALSE;
   CGXCellRange area(t, l, b, r), cov;
   if (GetCoveredCellsRowCol(g, t, l, cov)) {

@@ -50,6 +50,11 @@ enum : UINT {
   kRefreshViews = 36
 };
 
+// The record's fields by what they carry.
+DWORD& Value(CGXGridHint& h) { return h.lParam2; }
+DWORD& Mode(CGXGridHint& h) { return h.lParam3; }
+DWORD& Count(CGXGridHint& h) { return h.lParam; }
+
 void Send(CGXGridCore* g, CGXGridHint& hint) { g->UpdateAllViews(g->GridWnd(), 0, &hint); }
 
 // A hint that carries only its code and flags (and a rectangle of cells).
@@ -58,9 +63,33 @@ void SendPlain(CGXGridCore* g, UINT code, UINT flags) {
   h.flags = flags;
   Send(g, h);
 }
-void SendRect(CGXGridCore* g, UINT code, const CGXCellRange& r, UINT flags) {
+void SendRect(CGXGridCore* g, UINT code, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, UINT flags) {
   CGXGridHint h(code, g->m_nHintId);
-  h.nRow1 = r.top, h.nCol1 = r.left, h.nRow2 = r.bottom, h.nCol2 = r.right;
+  h.nRow1 = nTop, h.nCol1 = nLeft, h.nRow2 = nBottom, h.nCol2 = nRight;
+  h.flags = flags;
+  Send(g, h);
+}
+// Rows (bRows) or columns nFirst..nLast with a destination (row3/col3) and
+// an array of sizes.
+void SendRowsCols(CGXGridCore* g, UINT code, BOOL bRows, DWORD nFirst, DWORD nLast, DWORD nDest, const int* pSizes,
+                  UINT flags) {
+  CGXGridHint h(code, g->m_nHintId);
+  (bRows ? h.nRow1 : h.nCol1) = nFirst;
+  (bRows ? h.nRow2 : h.nCol2) = nLast;
+  (bRows ? h.nRow3 : h.nCol3) = nDest;
+  h.pObject = const_cast<int*>(pSizes);
+  h.flags = flags;
+  Send(g, h);
+}
+void SendRows(CGXGridCore* g, UINT code, DWORD nFirst, DWORD nLast, DWORD nDest, const int* pSizes, UINT flags) {
+  SendRowsCols(g, code, TRUE, nFirst, nLast, nDest, pSizes, flags);
+}
+void SendCols(CGXGridCore* g, UINT code, DWORD nFirst, DWORD nLast, DWORD nDest, const int* pSizes, UINT flags) {
+  SendRowsCols(g, code, FALSE, nFirst, nLast, nDest, pSizes, flags);
+}
+void SendRange(CGXGridCore* g, UINT code, const CGXCellRange& range, UINT flags) {
+  CGXGridHint h(code, g->m_nHintId);
+  h.range = range;
   h.flags = flags;
   Send(g, h);
 }
@@ -112,10 +141,14 @@ int CGXGridUpdateHintImp::OnGridUpdate(CGXGridCore* g, CObject* pObject) {
     case kChangedColWidths:
       g->UpdateChangedColWidths(h->nCol1, h->nCol2, static_cast<const int*>(h->pObject), h->flags, FALSE);
       return 1;
-    case kInsertCols: g->UpdateInsertCols(h->nCol1, h->lParam, h->flags, FALSE); return 1;
-    case kInsertRows: g->UpdateInsertRows(h->nRow1, h->lParam, h->flags, FALSE); return 1;
-    case kRemoveCols: g->UpdateRemoveCols(h->nCol1, h->nCol2, h->flags, FALSE); return 1;
-    case kRemoveRows: g->UpdateRemoveRows(h->nRow1, h->nRow2, h->flags, FALSE); return 1;
+    case kInsertCols: g->UpdateInsertCols(h->nCol1, Count(*h), h->flags, FALSE); return 1;
+    case kInsertRows: g->UpdateInsertRows(h->nRow1, Count(*h), h->flags, FALSE); return 1;
+    case kRemoveCols:
+      g->UpdateRemoveCols(h->nCol1, h->nCol2, static_cast<const int*>(h->pObject), h->flags, FALSE);
+      return 1;
+    case kRemoveRows:
+      g->UpdateRemoveRows(h->nRow1, h->nRow2, static_cast<const int*>(h->pObject), h->flags, FALSE);
+      return 1;
     case kMoveCols: g->UpdateMoveCols(h->nCol1, h->nCol2, h->nCol3, h->flags, FALSE); return 1;
     case kMoveRows: g->UpdateMoveRows(h->nRow1, h->nRow2, h->nRow3, h->flags, FALSE); return 1;
     case kPrepareChangeSelection:
@@ -125,17 +158,17 @@ int CGXGridUpdateHintImp::OnGridUpdate(CGXGridCore* g, CObject* pObject) {
     case kFrozenRows: g->UpdateFrozenRows(h->nRow1, h->nRow2, h->flags, FALSE); return 1;
     case kFrozenCols: g->UpdateFrozenCols(h->nCol1, h->nCol2, h->flags, FALSE); return 1;
     case kStyleRange:
-      g->UpdateStyleRange(h->range, h->pStyle, int(h->lParam2), int(h->lParam3), h->flags, FALSE);
+      g->UpdateStyleRange(h->range, h->pStyle, int(Mode(*h)), int(Value(*h)), h->flags, FALSE);
       return 1;
     case kCoveredCells: return g->UpdateCoveredCellsRowCol(h->nRow1, h->nCol1, h->nRow2, h->nCol2, h->flags, FALSE);
     case kUpdateZoom:
       if (!TakesZoom(g, *h)) return 0;
-      g->UpdateZoom(int(h->lParam2), h->flags, FALSE);
+      g->UpdateZoom(int(Value(*h)), h->flags, FALSE);
       return 1;
     case kStoreZoom:
       if (!TakesZoom(g, *h)) return 0;
-      return g->StoreZoom(int(h->lParam2), FALSE);
-    case kReadOnly: g->UpdateReadOnly(h->lParam2 != 0, FALSE); return 1;
+      return g->StoreZoom(int(Value(*h)), FALSE);
+    case kReadOnly: g->UpdateReadOnly(Value(*h) != 0, FALSE); return 1;
     case kSheetName: {
       CGXAbstractTabWndInterface* tabs = GXGetAppData()->m_pTabWndInt.get();
       if (!tabs || !g->GridWnd() || !g->GridWnd()->m_hWnd) return 0;
@@ -144,8 +177,8 @@ int CGXGridUpdateHintImp::OnGridUpdate(CGXGridCore* g, CObject* pObject) {
     }
     case kSelectRange: g->UpdateSelectRange(h->range, static_cast<const CGXRangeList*>(h->pObject), FALSE); return 1;
     case kTransferCurrentCell: {
-      BOOL ok = g->TransferCurrentCell(h->lParam2 != 0, h->flags, FALSE);
-      h->lParam = h->lParam && ok;
+      BOOL ok = g->TransferCurrentCell(Value(*h) != 0, h->flags, FALSE);
+      Count(*h) = Count(*h) && ok;
       return ok;
     }
     case kSetTopRow:
@@ -162,58 +195,71 @@ int CGXGridUpdateHintImp::OnGridUpdate(CGXGridCore* g, CObject* pObject) {
     case kMoveDataCols: g->UpdateMoveDataCols(h->range, h->flags, FALSE); return 1;
     case kProperties: g->UpdateProperties(h->flags, FALSE); return 1;
     case kStylesMap: g->UpdateStylesMap(h->flags, FALSE); return 1;
-    case kBaseStyle: g->UpdateBaseStyle(WORD(h->lParam & 0xFFFF), h->flags, FALSE); return 1;
+    case kBaseStyle: g->UpdateBaseStyle(WORD(Count(*h) & 0xFFFF), h->flags, FALSE); return 1;
     case kRefreshViews: return g->RefreshViews(FALSE, static_cast<CString*>(h->pObject), FALSE);
     default: return 0;
   }
 }
 
+// ---- the sending half: one operation per Update-layer operation ----
+
 void CGXGridUpdateHintImp::HintRedraw(CGXGridCore* g, UINT flags) { SendPlain(g, kRedraw, flags); }
 
-void CGXGridUpdateHintImp::HintRedrawRowCol(CGXGridCore* g, const CGXCellRange& range, UINT flags) {
-  SendRect(g, kRedrawRowCol, range, flags);
+void CGXGridUpdateHintImp::HintRedrawRowCol(CGXGridCore* g, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight,
+                                            UINT flags) {
+  SendRect(g, kRedrawRowCol, nTop, nLeft, nBottom, nRight, flags);
 }
 
-void CGXGridUpdateHintImp::HintUpdateChangedCount(CGXGridCore* g, BOOL bRows, DWORD nFirst, UINT flags) {
-  CGXGridHint h(bRows ? kChangedRowCount : kChangedColCount, g->m_nHintId);
-  (bRows ? h.nRow1 : h.nCol1) = nFirst;
+void CGXGridUpdateHintImp::HintUpdateChangedRowCount(CGXGridCore* g, DWORD nRow, UINT flags) {
+  SendRows(g, kChangedRowCount, nRow, 0, 0, nullptr, flags);
+}
+void CGXGridUpdateHintImp::HintUpdateChangedColCount(CGXGridCore* g, DWORD nCol, UINT flags) {
+  SendCols(g, kChangedColCount, nCol, 0, 0, nullptr, flags);
+}
+
+void CGXGridUpdateHintImp::HintUpdateChangedRowHeights(CGXGridCore* g, DWORD nFrom, DWORD nTo, const int* pOld,
+                                                       UINT flags) {
+  SendRows(g, kChangedRowHeights, nFrom, nTo, 0, pOld, flags);
+}
+void CGXGridUpdateHintImp::HintUpdateChangedColWidths(CGXGridCore* g, DWORD nFrom, DWORD nTo, const int* pOld,
+                                                      UINT flags) {
+  SendCols(g, kChangedColWidths, nFrom, nTo, 0, pOld, flags);
+}
+
+void CGXGridUpdateHintImp::HintUpdateInsertRows(CGXGridCore* g, DWORD nRow, DWORD nCount, UINT flags) {
+  CGXGridHint h(kInsertRows, g->m_nHintId);
+  h.nRow1 = nRow;
+  Count(h) = nCount;
+  h.flags = flags;
+  Send(g, h);
+}
+void CGXGridUpdateHintImp::HintUpdateInsertCols(CGXGridCore* g, DWORD nCol, DWORD nCount, UINT flags) {
+  CGXGridHint h(kInsertCols, g->m_nHintId);
+  h.nCol1 = nCol;
+  Count(h) = nCount;
   h.flags = flags;
   Send(g, h);
 }
 
-void CGXGridUpdateHintImp::HintUpdateChangedSizes(CGXGridCore* g, BOOL bRows, DWORD nFrom, DWORD nTo, const int* pOld,
-                                                  UINT flags) {
-  CGXGridHint h(bRows ? kChangedRowHeights : kChangedColWidths, g->m_nHintId);
-  (bRows ? h.nRow1 : h.nCol1) = nFrom;
-  (bRows ? h.nRow2 : h.nCol2) = nTo;
-  h.pObject = const_cast<int*>(pOld);
-  h.flags = flags;
-  Send(g, h);
+void CGXGridUpdateHintImp::HintUpdateRemoveRows(CGXGridCore* g, DWORD nFrom, DWORD nTo, const int* pOld, UINT flags) {
+  SendRows(g, kRemoveRows, nFrom, nTo, 0, pOld, flags);
+}
+void CGXGridUpdateHintImp::HintUpdateRemoveCols(CGXGridCore* g, DWORD nFrom, DWORD nTo, const int* pOld, UINT flags) {
+  SendCols(g, kRemoveCols, nFrom, nTo, 0, pOld, flags);
 }
 
-void CGXGridUpdateHintImp::HintUpdateInsert(CGXGridCore* g, BOOL bRows, DWORD nAt, DWORD nCount, UINT flags) {
-  CGXGridHint h(bRows ? kInsertRows : kInsertCols, g->m_nHintId);
-  (bRows ? h.nRow1 : h.nCol1) = nAt;
-  h.lParam = nCount;
-  h.flags = flags;
-  Send(g, h);
+void CGXGridUpdateHintImp::HintUpdateMoveRows(CGXGridCore* g, DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags) {
+  SendRows(g, kMoveRows, nFrom, nTo, nDest, nullptr, flags);
+}
+void CGXGridUpdateHintImp::HintUpdateMoveCols(CGXGridCore* g, DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags) {
+  SendCols(g, kMoveCols, nFrom, nTo, nDest, nullptr, flags);
 }
 
-void CGXGridUpdateHintImp::HintUpdateRemove(CGXGridCore* g, BOOL bRows, DWORD nFrom, DWORD nTo, UINT flags) {
-  CGXGridHint h(bRows ? kRemoveRows : kRemoveCols, g->m_nHintId);
-  (bRows ? h.nRow1 : h.nCol1) = nFrom;
-  (bRows ? h.nRow2 : h.nCol2) = nTo;
-  h.flags = flags;
-  Send(g, h);
+void CGXGridUpdateHintImp::HintUpdateFrozenRows(CGXGridCore* g, DWORD nOldFrozen, DWORD nOldHeader, UINT flags) {
+  SendRows(g, kFrozenRows, nOldFrozen, nOldHeader, 0, nullptr, flags);
 }
-
-void CGXGridUpdateHintImp::HintUpdateMove(CGXGridCore* g, BOOL bRows, DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags) {
-  CGXGridHint h(bRows ? kMoveRows : kMoveCols, g->m_nHintId);
-  (bRows ? h.nRow1 : h.nCol1) = nFrom;
-  (bRows ? h.nRow2 : h.nCol2) = nTo;
-  (bRows ? h.nRow3 : h.nCol3) = nDest;
-  h.flags = flags;
-  Send(g, h);
+void CGXGridUpdateHintImp::HintUpdateFrozenCols(CGXGridCore* g, DWORD nOldFrozen, DWORD nOldHeader, UINT flags) {
+  SendCols(g, kFrozenCols, nOldFrozen, nOldHeader, 0, nullptr, flags);
 }
 
 void CGXGridUpdateHintImp::HintPrepareChangeSelection(CGXGridCore* g, POSITION pos, DWORD nTop, DWORD nLeft,
@@ -233,46 +279,40 @@ void CGXGridUpdateHintImp::HintUpdateSelectRange(CGXGridCore* g, const CGXCellRa
   Send(g, h);
 }
 
-void CGXGridUpdateHintImp::HintUpdateFrozen(CGXGridCore* g, BOOL bRows, DWORD nOldFrozen, DWORD nOldHeader,
-                                            UINT flags) {
-  CGXGridHint h(bRows ? kFrozenRows : kFrozenCols, g->m_nHintId);
-  (bRows ? h.nRow1 : h.nCol1) = nOldFrozen;
-  (bRows ? h.nRow2 : h.nCol2) = nOldHeader;
-  h.flags = flags;
-  Send(g, h);
-}
-
 void CGXGridUpdateHintImp::HintUpdateStyleRange(CGXGridCore* g, const CGXCellRange& range, const CGXStyle* pStyle,
                                                 int mt, int nType, UINT flags) {
   CGXGridHint h(kStyleRange, g->m_nHintId);
   h.range = range;
   h.pStyle = pStyle;
-  h.lParam2 = DWORD(mt);
-  h.lParam3 = DWORD(nType);
+  Mode(h) = DWORD(mt);
+  Value(h) = DWORD(nType);
   h.flags = flags;
   Send(g, h);
 }
 
-void CGXGridUpdateHintImp::HintUpdateCoveredCells(CGXGridCore* g, const CGXCellRange& r, UINT flags) {
-  SendRect(g, kCoveredCells, r, flags);
+void CGXGridUpdateHintImp::HintUpdateCoveredCellsRowCol(CGXGridCore* g, DWORD nTop, DWORD nLeft, DWORD nBottom,
+                                                        DWORD nRight, UINT flags) {
+  SendRect(g, kCoveredCells, nTop, nLeft, nBottom, nRight, flags);
 }
-void CGXGridUpdateHintImp::HintUpdateFloatedCells(CGXGridCore* g, const CGXCellRange& r, UINT flags) {
-  SendRect(g, kFloatedCells, r, flags);
+void CGXGridUpdateHintImp::HintUpdateFloatedCells(CGXGridCore* g, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight,
+                                                  UINT flags) {
+  SendRect(g, kFloatedCells, nTop, nLeft, nBottom, nRight, flags);
 }
-void CGXGridUpdateHintImp::HintUpdateMergedCells(CGXGridCore* g, const CGXCellRange& r, UINT flags) {
-  SendRect(g, kMergedCells, r, flags);
+void CGXGridUpdateHintImp::HintUpdateMergedCells(CGXGridCore* g, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight,
+                                                 UINT flags) {
+  SendRect(g, kMergedCells, nTop, nLeft, nBottom, nRight, flags);
 }
 
 void CGXGridUpdateHintImp::HintStoreZoom(CGXGridCore* g, int nZoom) {
   CGXGridHint h(kStoreZoom, g->m_nHintId);
-  h.lParam2 = DWORD(nZoom);
+  Value(h) = DWORD(nZoom);
   h.pObject = g->m_pSplitterWnd;
   Send(g, h);
 }
 
 void CGXGridUpdateHintImp::HintUpdateZoom(CGXGridCore* g, int nOldZoom, UINT flags) {
   CGXGridHint h(kUpdateZoom, g->m_nHintId);
-  h.lParam2 = DWORD(nOldZoom);
+  Value(h) = DWORD(nOldZoom);
   h.pObject = g->m_pSplitterWnd;
   h.flags = flags;
   Send(g, h);
@@ -280,19 +320,21 @@ void CGXGridUpdateHintImp::HintUpdateZoom(CGXGridCore* g, int nOldZoom, UINT fla
 
 void CGXGridUpdateHintImp::HintUpdateReadOnly(CGXGridCore* g, BOOL bOld) {
   CGXGridHint h(kReadOnly, g->m_nHintId);
-  h.lParam2 = bOld;
+  Value(h) = bOld;
   Send(g, h);
 }
 
-void CGXGridUpdateHintImp::HintSheetNameChanged(CGXGridCore* g) { SendPlain(g, kSheetName, 0); }
+// The tab's index stays with the sender: the receivers take the new name
+// from the parameter object they share.
+void CGXGridUpdateHintImp::HintSheetNameChanged(CGXGridCore* g, int) { SendPlain(g, kSheetName, 0); }
 
 void CGXGridUpdateHintImp::HintLockExcelLikeFrame(CGXGridCore* g, BOOL bLock) { SendPlain(g, kLockFrame, bLock); }
 
-void CGXGridUpdateHintImp::HintUpdateMoveData(CGXGridCore* g, BOOL bRows, const CGXCellRange& range, UINT flags) {
-  CGXGridHint h(bRows ? kMoveDataRows : kMoveDataCols, g->m_nHintId);
-  h.range = range;
-  h.flags = flags;
-  Send(g, h);
+void CGXGridUpdateHintImp::HintUpdateMoveDataRows(CGXGridCore* g, const CGXCellRange& range, UINT flags) {
+  SendRange(g, kMoveDataRows, range, flags);
+}
+void CGXGridUpdateHintImp::HintUpdateMoveDataCols(CGXGridCore* g, const CGXCellRange& range, UINT flags) {
+  SendRange(g, kMoveDataCols, range, flags);
 }
 
 void CGXGridUpdateHintImp::HintUpdateProperties(CGXGridCore* g, UINT flags) { SendPlain(g, kProperties, flags); }
@@ -300,18 +342,18 @@ void CGXGridUpdateHintImp::HintUpdateStylesMap(CGXGridCore* g, UINT flags) { Sen
 
 void CGXGridUpdateHintImp::HintUpdateBaseStyle(CGXGridCore* g, WORD nId, UINT flags) {
   CGXGridHint h(kBaseStyle, g->m_nHintId);
-  h.lParam = nId;
+  Count(h) = nId;
   h.flags = flags;
   Send(g, h);
 }
 
 BOOL CGXGridUpdateHintImp::HintTransferCurrentCell(CGXGridCore* g, BOOL bStore, UINT flags) {
   CGXGridHint h(kTransferCurrentCell, g->m_nHintId);
-  h.lParam = 1;  // every receiver ANDs its result in
-  h.lParam2 = bStore;
+  Count(h) = 1;  // every receiver ANDs its result in
+  Value(h) = bStore;
   h.flags = flags;
   Send(g, h);
-  return h.lParam != 0;
+  return Count(h) != 0;
 }
 
 // A top row (left column) goes to the pane beside (below) the sender.
@@ -332,16 +374,15 @@ void CGXGridUpdateHintImp::HintSetLeftCol(CGXGridCore* g, DWORD nCol, UINT flags
   SendFirstShown(g, FALSE, nCol, flags);
 }
 
-void CGXGridUpdateHintImp::HintScroll(CGXGridCore* g, int direction, DWORD) {
-  if (direction == GX_SCROLLUP || direction == GX_SCROLLDOWN) HintSetTopRow(g, g->GetTopRow(), GX_UPDATENOW);
-  else if (direction == GX_SCROLLLEFT || direction == GX_SCROLLRIGHT) HintSetLeftCol(g, g->GetLeftCol(), GX_UPDATENOW);
+// Where the sender's scrolling left it, shown at once; the count stays here.
+void CGXGridUpdateHintImp::HintDoScroll(CGXGridCore* g, int direction, DWORD) {
+  if (direction == GX_SCROLLUP || direction == GX_SCROLLDOWN) SendFirstShown(g, TRUE, g->GetTopRow(), GX_UPDATENOW);
+  else if (direction == GX_SCROLLLEFT || direction == GX_SCROLLRIGHT)
+    SendFirstShown(g, FALSE, g->GetLeftCol(), GX_UPDATENOW);
 }
 
 void CGXGridUpdateHintImp::HintSetCurrentCell(CGXGridCore* g, DWORD nRow, DWORD nCol, UINT flags) {
-  CGXGridHint h(kSetCurrentCell, g->m_nHintId);
-  h.nRow1 = nRow, h.nCol1 = nCol;
-  h.flags = flags;
-  Send(g, h);
+  SendRect(g, kSetCurrentCell, nRow, nCol, 0, 0, flags);
 }
 
 void CGXGridUpdateHintImp::HintRefreshViews(CGXGridCore* g, CString* pErrorStr) {

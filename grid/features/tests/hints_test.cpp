@@ -1,7 +1,7 @@
 // Update hints between the views of one document: a change made through one
 // view reaches the other view's grid as the same update operation, and
 // only while the hint flag is set.
-#include "fixture.h"
+#include "hints_fixture.h"
 
 #include <grid/gxtabint.h>
 #include <grid/gxwnd.h>
@@ -15,26 +15,12 @@
 
 namespace {
 
-class CHintDoc : public CDocument {
-  DECLARE_DYNCREATE(CHintDoc)
- public:
-  ~CHintDoc() override { delete m_pParam; }
-  CGXGridParam* m_pParam = nullptr;
-};
-IMPLEMENT_DYNCREATE(CHintDoc, CDocument)
-
 // A view of the document's grid that notes the update operations it runs
 // for another view (those called without sending a hint).
-class CHintView : public CGXGridView {
+class CHintView : public CHintSharedView {
   DECLARE_DYNCREATE(CHintView)
  public:
   std::set<std::string> heard;
-  void OnInitialUpdate() override {
-    auto* doc = static_cast<CHintDoc*>(GetDocument());
-    if (!doc->m_pParam) doc->m_pParam = new CGXGridParam;
-    SetParam(doc->m_pParam, FALSE);
-    CGXGridView::OnInitialUpdate();
-  }
   void Note(const char* what, BOOL bCreateHint) {
     if (!bCreateHint) heard.insert(what);
   }
@@ -127,7 +113,7 @@ class CHintView : public CGXGridView {
     return CGXGridView::LockExcelLikeFrame(b, h);
   }
 };
-IMPLEMENT_DYNCREATE(CHintView, CGXGridView)
+IMPLEMENT_DYNCREATE(CHintView, CHintSharedView)
 
 // Sheet tabs that note the names written onto them.
 class NotedTabs : public CGXAbstractTabWndInterface {
@@ -141,19 +127,7 @@ class NotedTabs : public CGXAbstractTabWndInterface {
 
 using HintsTest = FeatureTest;
 
-// A frame of its own for a new view of the document; the view made.
-CHintView* OpenView(CHintDoc* doc) {
-  auto* frame = new CFrameWnd;
-  CCreateContext ctx;
-  ctx.m_pNewViewClass = RUNTIME_CLASS(CHintView);
-  ctx.m_pCurrentDoc = doc;
-  if (!frame->Create(nullptr, "Grid", WS_OVERLAPPEDWINDOW, CRect(0, 0, 500, 400), nullptr, nullptr, 0, &ctx))
-    return nullptr;
-  frame->InitialUpdateFrame(doc, TRUE);
-  CView* last = nullptr;
-  for (POSITION pos = doc->GetFirstViewPosition(); pos;) last = doc->GetNextView(pos);
-  return dynamic_cast<CHintView*>(last);
-}
+CHintView* OpenView(CHintDoc* doc) { return dynamic_cast<CHintView*>(OpenHintView(doc, RUNTIME_CLASS(CHintView))); }
 
 TEST_F(HintsTest, ASecondViewFollowsEveryChangeMadeThroughTheFirst) {
   auto* app = new CWinApp("GridHintsBoth");

@@ -183,8 +183,8 @@ class CGXGridCore {
   virtual BOOL RemoveCols(DWORD nFrom, DWORD nTo, UINT flags = GX_UPDATENOW, int ctCmd = 0);
   virtual BOOL StoreRemoveRows(DWORD nFrom, DWORD nTo, BOOL bProcessed = FALSE);
   virtual BOOL StoreRemoveCols(DWORD nFrom, DWORD nTo, BOOL bProcessed = FALSE);
-  virtual void UpdateRemoveRows(DWORD nFrom, DWORD nTo, UINT flags, BOOL bCreateHint = TRUE);
-  virtual void UpdateRemoveCols(DWORD nFrom, DWORD nTo, UINT flags, BOOL bCreateHint = TRUE);
+  virtual void UpdateRemoveRows(DWORD nFrom, DWORD nTo, const int* pOldHeights, UINT flags, BOOL bCreateHint = TRUE);
+  virtual void UpdateRemoveCols(DWORD nFrom, DWORD nTo, const int* pOldWidths, UINT flags, BOOL bCreateHint = TRUE);
   virtual BOOL SetFrozenRows(DWORD nFrozen, DWORD nHeader = 0, UINT flags = GX_UPDATENOW, int ctCmd = 0);
   virtual BOOL SetFrozenCols(DWORD nFrozen, DWORD nHeader = 0, UINT flags = GX_UPDATENOW, int ctCmd = 0);
   // the update layer of frozen and header counts (the counts before the change)
@@ -912,7 +912,6 @@ class CGXGridCore {
   BOOL InsertRowsCols(BOOL bRows, DWORD nAt, DWORD nCount, const DWORD* pSizes, DWORD nSizes,
                       const CObArray* pCellStyles, const CObArray* pOwnStyles, DWORD nOther, UINT flags, int ctCmd);
   BOOL RemoveRowsCols(BOOL bRows, DWORD nFrom, DWORD nTo, UINT flags, int ctCmd);
-  std::vector<int> m_removedSizes;  // of the rows (columns) being removed
   static CString LoadText(UINT nID);
   // the walk of the last page from the end; shared by scrolling and the bars
   DWORD LastPageStart(BOOL bRows, LONGLONG nArea);

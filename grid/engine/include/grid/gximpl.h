@@ -78,49 +78,64 @@ class CGXAbstractGridCoveredCellsImp : public CGXImplementation {
   virtual BOOL OnRemoveCols(CGXGridCore*, DWORD, DWORD, UINT*, int) { return FALSE; }
 };
 
-// Update hints between the views of one parameter object.
+// Update hints between the views of one parameter object.  The sending
+// half packs an Update-layer operation's arguments into a hint record for
+// the other views; the receiving half runs the same operation there without
+// sending anything back.
 class CGXAbstractGridUpdateHintImp : public CGXImplementation {
  public:
   // the receiving half: the hint record of another view's grid
   virtual int OnGridUpdate(CGXGridCore* pGrid, CObject* pHint) = 0;
-  // the sending half
-  virtual void HintRedraw(CGXGridCore* pGrid, UINT flags) = 0;
-  virtual void HintRedrawRowCol(CGXGridCore* pGrid, const CGXCellRange& range, UINT flags) = 0;
-  virtual void HintUpdateInsert(CGXGridCore* pGrid, BOOL bRows, DWORD nAt, DWORD nCount, UINT flags) = 0;
-  virtual void HintUpdateRemove(CGXGridCore* pGrid, BOOL bRows, DWORD nFrom, DWORD nTo, UINT flags) = 0;
-  virtual void HintUpdateMove(CGXGridCore* pGrid, BOOL bRows, DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags) = 0;
+  virtual void HintUpdateReadOnly(CGXGridCore* pGrid, BOOL bOldReadOnly) = 0;
+  virtual void HintSetCurrentCell(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, UINT flags) = 0;
   // TRUE when every other view's transfer succeeded
   virtual BOOL HintTransferCurrentCell(CGXGridCore* pGrid, BOOL bStore, UINT flags) = 0;
+  // the count of rows (columns) changed from nRow (nCol) on
+  virtual void HintUpdateChangedRowCount(CGXGridCore* pGrid, DWORD nRow, UINT flags) = 0;
+  virtual void HintUpdateChangedColCount(CGXGridCore* pGrid, DWORD nCol, UINT flags) = 0;
+  // the frozen and header counts before the change
+  virtual void HintUpdateFrozenCols(CGXGridCore* pGrid, DWORD nOldFrozen, DWORD nOldHeader, UINT flags) = 0;
+  virtual void HintUpdateFrozenRows(CGXGridCore* pGrid, DWORD nOldFrozen, DWORD nOldHeader, UINT flags) = 0;
   virtual void HintSetTopRow(CGXGridCore* pGrid, DWORD nRow, UINT flags) = 0;
   virtual void HintSetLeftCol(CGXGridCore* pGrid, DWORD nCol, UINT flags) = 0;
-  virtual void HintScroll(CGXGridCore* pGrid, int direction, DWORD nCount) = 0;
-  virtual void HintSetCurrentCell(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, UINT flags) = 0;
+  virtual void HintUpdateInsertRows(CGXGridCore* pGrid, DWORD nRow, DWORD nCount, UINT flags) = 0;
+  virtual void HintUpdateInsertCols(CGXGridCore* pGrid, DWORD nCol, DWORD nCount, UINT flags) = 0;
+  virtual void HintRedrawRowCol(CGXGridCore* pGrid, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight,
+                                UINT flags) = 0;
+  virtual void HintRedraw(CGXGridCore* pGrid, UINT flags) = 0;
   virtual void HintRefreshViews(CGXGridCore* pGrid, CString* pErrorStr) = 0;
-  // sizes of rows (columns) nFrom..nTo changed; pOld: those shown before, or null
-  virtual void HintUpdateChangedSizes(CGXGridCore* pGrid, BOOL bRows, DWORD nFrom, DWORD nTo, const int* pOld,
-                                      UINT flags) = 0;
-  // the count of rows (columns) changed from nFirst on
-  virtual void HintUpdateChangedCount(CGXGridCore* pGrid, BOOL bRows, DWORD nFirst, UINT flags) = 0;
+  // the new name is in the shared parameter object already
+  virtual void HintSheetNameChanged(CGXGridCore* pGrid, int nTab) = 0;
+  // after the sender scrolled: the pane sharing its rows (columns) follows
+  virtual void HintDoScroll(CGXGridCore* pGrid, int direction, DWORD nCount) = 0;
+  virtual void HintUpdateSelectRange(CGXGridCore* pGrid, const CGXCellRange& range, const CGXRangeList* pOld) = 0;
+  virtual void HintLockExcelLikeFrame(CGXGridCore* pGrid, BOOL bLock) = 0;
   virtual void HintPrepareChangeSelection(CGXGridCore* pGrid, POSITION pos, DWORD nTop, DWORD nLeft, DWORD nBottom,
                                           DWORD nRight) = 0;
   virtual void HintDoneChangeSelection(CGXGridCore* pGrid) = 0;
-  virtual void HintUpdateSelectRange(CGXGridCore* pGrid, const CGXCellRange& range, const CGXRangeList* pOld) = 0;
-  // the frozen and header counts before the change
-  virtual void HintUpdateFrozen(CGXGridCore* pGrid, BOOL bRows, DWORD nOldFrozen, DWORD nOldHeader, UINT flags) = 0;
-  virtual void HintUpdateStyleRange(CGXGridCore* pGrid, const CGXCellRange& range, const CGXStyle* pStyle, int mt,
-                                    int nType, UINT flags) = 0;
-  virtual void HintUpdateCoveredCells(CGXGridCore* pGrid, const CGXCellRange& range, UINT flags) = 0;
-  virtual void HintUpdateFloatedCells(CGXGridCore* pGrid, const CGXCellRange& range, UINT flags) = 0;
-  virtual void HintUpdateMergedCells(CGXGridCore* pGrid, const CGXCellRange& range, UINT flags) = 0;
+  // pOld: the sizes shown before, or null; valid only during the call
+  virtual void HintUpdateChangedRowHeights(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, const int* pOld, UINT flags) = 0;
+  virtual void HintUpdateChangedColWidths(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, const int* pOld, UINT flags) = 0;
   virtual void HintStoreZoom(CGXGridCore* pGrid, int nZoom) = 0;
   virtual void HintUpdateZoom(CGXGridCore* pGrid, int nOldZoom, UINT flags) = 0;
-  virtual void HintUpdateReadOnly(CGXGridCore* pGrid, BOOL bOldReadOnly) = 0;
-  virtual void HintSheetNameChanged(CGXGridCore* pGrid) = 0;
-  virtual void HintLockExcelLikeFrame(CGXGridCore* pGrid, BOOL bLock) = 0;
-  virtual void HintUpdateMoveData(CGXGridCore* pGrid, BOOL bRows, const CGXCellRange& range, UINT flags) = 0;
-  virtual void HintUpdateProperties(CGXGridCore* pGrid, UINT flags) = 0;
+  virtual void HintUpdateStyleRange(CGXGridCore* pGrid, const CGXCellRange& range, const CGXStyle* pStyle, int mt,
+                                    int nType, UINT flags) = 0;
   virtual void HintUpdateStylesMap(CGXGridCore* pGrid, UINT flags) = 0;
+  virtual void HintUpdateProperties(CGXGridCore* pGrid, UINT flags) = 0;
   virtual void HintUpdateBaseStyle(CGXGridCore* pGrid, WORD nId, UINT flags) = 0;
+  virtual void HintUpdateCoveredCellsRowCol(CGXGridCore* pGrid, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight,
+                                            UINT flags) = 0;
+  virtual void HintUpdateFloatedCells(CGXGridCore* pGrid, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight,
+                                      UINT flags) = 0;
+  virtual void HintUpdateMergedCells(CGXGridCore* pGrid, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight,
+                                     UINT flags) = 0;
+  virtual void HintUpdateMoveDataRows(CGXGridCore* pGrid, const CGXCellRange& range, UINT flags) = 0;
+  virtual void HintUpdateMoveDataCols(CGXGridCore* pGrid, const CGXCellRange& range, UINT flags) = 0;
+  // pOld: the sizes the removed rows (columns) had, or null
+  virtual void HintUpdateRemoveRows(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, const int* pOld, UINT flags) = 0;
+  virtual void HintUpdateRemoveCols(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, const int* pOld, UINT flags) = 0;
+  virtual void HintUpdateMoveRows(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags) = 0;
+  virtual void HintUpdateMoveCols(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags) = 0;
 };
 
 // Interfaces of the further per-grid features.  The engine keeps their

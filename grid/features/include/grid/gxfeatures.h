@@ -456,39 +456,48 @@ void GXEnableOptimizedUpdate(CGXGridCore* pGrid);
 class CGXGridUpdateHintImp : public CGXAbstractGridUpdateHintImp {
  public:
   int OnGridUpdate(CGXGridCore* pGrid, CObject* pHint) override;
-  void HintRedraw(CGXGridCore* pGrid, UINT flags) override;
-  void HintRedrawRowCol(CGXGridCore* pGrid, const CGXCellRange& range, UINT flags) override;
-  void HintUpdateInsert(CGXGridCore* pGrid, BOOL bRows, DWORD nAt, DWORD nCount, UINT flags) override;
-  void HintUpdateRemove(CGXGridCore* pGrid, BOOL bRows, DWORD nFrom, DWORD nTo, UINT flags) override;
-  void HintUpdateMove(CGXGridCore* pGrid, BOOL bRows, DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags) override;
+  void HintUpdateReadOnly(CGXGridCore* pGrid, BOOL bOldReadOnly) override;
+  void HintSetCurrentCell(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, UINT flags) override;
   BOOL HintTransferCurrentCell(CGXGridCore* pGrid, BOOL bStore, UINT flags) override;
+  void HintUpdateChangedRowCount(CGXGridCore* pGrid, DWORD nRow, UINT flags) override;
+  void HintUpdateChangedColCount(CGXGridCore* pGrid, DWORD nCol, UINT flags) override;
+  void HintUpdateFrozenCols(CGXGridCore* pGrid, DWORD nOldFrozen, DWORD nOldHeader, UINT flags) override;
+  void HintUpdateFrozenRows(CGXGridCore* pGrid, DWORD nOldFrozen, DWORD nOldHeader, UINT flags) override;
   void HintSetTopRow(CGXGridCore* pGrid, DWORD nRow, UINT flags) override;
   void HintSetLeftCol(CGXGridCore* pGrid, DWORD nCol, UINT flags) override;
-  void HintScroll(CGXGridCore* pGrid, int direction, DWORD nCount) override;
-  void HintSetCurrentCell(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, UINT flags) override;
+  void HintUpdateInsertRows(CGXGridCore* pGrid, DWORD nRow, DWORD nCount, UINT flags) override;
+  void HintUpdateInsertCols(CGXGridCore* pGrid, DWORD nCol, DWORD nCount, UINT flags) override;
+  void HintRedrawRowCol(CGXGridCore* pGrid, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, UINT flags) override;
+  void HintRedraw(CGXGridCore* pGrid, UINT flags) override;
   void HintRefreshViews(CGXGridCore* pGrid, CString* pErrorStr) override;
-  void HintUpdateChangedSizes(CGXGridCore* pGrid, BOOL bRows, DWORD nFrom, DWORD nTo, const int* pOld,
-                              UINT flags) override;
-  void HintUpdateChangedCount(CGXGridCore* pGrid, BOOL bRows, DWORD nFirst, UINT flags) override;
+  void HintSheetNameChanged(CGXGridCore* pGrid, int nTab) override;
+  void HintDoScroll(CGXGridCore* pGrid, int direction, DWORD nCount) override;
+  void HintUpdateSelectRange(CGXGridCore* pGrid, const CGXCellRange& range, const CGXRangeList* pOld) override;
+  void HintLockExcelLikeFrame(CGXGridCore* pGrid, BOOL bLock) override;
   void HintPrepareChangeSelection(CGXGridCore* pGrid, POSITION pos, DWORD nTop, DWORD nLeft, DWORD nBottom,
                                   DWORD nRight) override;
   void HintDoneChangeSelection(CGXGridCore* pGrid) override;
-  void HintUpdateSelectRange(CGXGridCore* pGrid, const CGXCellRange& range, const CGXRangeList* pOld) override;
-  void HintUpdateFrozen(CGXGridCore* pGrid, BOOL bRows, DWORD nOldFrozen, DWORD nOldHeader, UINT flags) override;
-  void HintUpdateStyleRange(CGXGridCore* pGrid, const CGXCellRange& range, const CGXStyle* pStyle, int mt, int nType,
-                            UINT flags) override;
-  void HintUpdateCoveredCells(CGXGridCore* pGrid, const CGXCellRange& range, UINT flags) override;
-  void HintUpdateFloatedCells(CGXGridCore* pGrid, const CGXCellRange& range, UINT flags) override;
-  void HintUpdateMergedCells(CGXGridCore* pGrid, const CGXCellRange& range, UINT flags) override;
+  void HintUpdateChangedRowHeights(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, const int* pOld, UINT flags) override;
+  void HintUpdateChangedColWidths(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, const int* pOld, UINT flags) override;
   void HintStoreZoom(CGXGridCore* pGrid, int nZoom) override;
   void HintUpdateZoom(CGXGridCore* pGrid, int nOldZoom, UINT flags) override;
-  void HintUpdateReadOnly(CGXGridCore* pGrid, BOOL bOldReadOnly) override;
-  void HintSheetNameChanged(CGXGridCore* pGrid) override;
-  void HintLockExcelLikeFrame(CGXGridCore* pGrid, BOOL bLock) override;
-  void HintUpdateMoveData(CGXGridCore* pGrid, BOOL bRows, const CGXCellRange& range, UINT flags) override;
-  void HintUpdateProperties(CGXGridCore* pGrid, UINT flags) override;
+  void HintUpdateStyleRange(CGXGridCore* pGrid, const CGXCellRange& range, const CGXStyle* pStyle, int mt, int nType,
+                            UINT flags) override;
   void HintUpdateStylesMap(CGXGridCore* pGrid, UINT flags) override;
+  void HintUpdateProperties(CGXGridCore* pGrid, UINT flags) override;
   void HintUpdateBaseStyle(CGXGridCore* pGrid, WORD nId, UINT flags) override;
+  void HintUpdateCoveredCellsRowCol(CGXGridCore* pGrid, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight,
+                                    UINT flags) override;
+  void HintUpdateFloatedCells(CGXGridCore* pGrid, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight,
+                              UINT flags) override;
+  void HintUpdateMergedCells(CGXGridCore* pGrid, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight,
+                             UINT flags) override;
+  void HintUpdateMoveDataRows(CGXGridCore* pGrid, const CGXCellRange& range, UINT flags) override;
+  void HintUpdateMoveDataCols(CGXGridCore* pGrid, const CGXCellRange& range, UINT flags) override;
+  void HintUpdateRemoveRows(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, const int* pOld, UINT flags) override;
+  void HintUpdateRemoveCols(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, const int* pOld, UINT flags) override;
+  void HintUpdateMoveRows(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags) override;
+  void HintUpdateMoveCols(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags) override;
 };
 void GXEnableUpdateHints(CGXGridCore* pGrid);
 
