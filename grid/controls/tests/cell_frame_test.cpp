@@ -77,6 +77,17 @@ TEST_F(CellFrameTest, TheFrameShowsAsItsVisibilityAndTheWindowsActivationSay) {
   g->GetParam()->m_bExcelLikeCurrentCell = TRUE;
   g->Redraw(GX_UPDATENOW);
   EXPECT_EQ(LeftEdge(g, 2, 2)[0], kInterior);
+  // kept in editing mode, a cell edited in a window of its own shows none;
+  // a static cell keeps its frame
+  g->GetParam()->m_bExcelLikeCurrentCell = FALSE;
+  g->GetParam()->m_wCurrentCellSetting = GX_CURRENTCELL_KEEPEDITING;
+  g->Redraw(GX_UPDATENOW);
+  ASSERT_NE(g->GetCurrentCellControl()->GetWndPtr(), nullptr);
+  EXPECT_EQ(LeftEdge(g, 2, 2)[0], kInterior);
+  g->SetStyleRange(CGXCellRange(3, 3), CGXStyle().SetControl(GX_IDS_CTRL_STATIC));
+  ASSERT_TRUE(g->SetCurrentCell(3, 3));
+  g->Redraw(GX_UPDATENOW);
+  EXPECT_EQ(LeftEdge(g, 3, 3)[0], kInverted);
   other.DestroyWindow();
 }
 
