@@ -1,9 +1,11 @@
 // Grid cells: a page of numeric static and edit cells with number formats
-// at 100% and 150% zoom, and a column of index-mode combo cells over a long
-// choice list (the lookup walks the list once per cell).
+// at 100% and 150% zoom, a column of index-mode combo cells over a long
+// choice list (the lookup walks the list once per cell), and static cells
+// with texts too long for them.
 #include <benchmark/benchmark.h>
 #include <grid/gxcombo.h>
 #include <grid/gxcore.h>
+#include <grid/gxctrl.h>
 #include <grid/gxnumfmt.h>
 #include <grid/gxstate.h>
 
@@ -90,6 +92,53 @@ void BM_DrawComboCells(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_DrawComboCells)->Arg(1250)->Arg(2500)->Arg(5000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// Static cells whose texts are too long for them, clipped or shortened as
+// the ellipsis type (0, 1 or 2) says.
+class OverflowGrid : public CellsGrid {
+ public:
+  OverflowGrid(int nEllipsis) : CellsGrid(60, 20, 20 * 64 + 60, 61 * 18 + 30), m_nEllipsis(nEllipsis) {}
+  BOOL GetStyleRowCol(DWORD r, DWORD c, CGXStyle& style, int mt, int type) override {
+    if (type != 0 || r == 0 || c == 0) return FALSE;
+    if (mt == 1 && style.Has(CGXStyle::incValue)) return TRUE;
+    char text[64];
+    std::snprintf(text, sizeof text, "Unit %u on channel %u, spikes per second", r, c);
+    style.SetValue(text).SetControl(GX_IDS_CTRL_STATIC).SetWrapText(FALSE);
+    if (m_nEllipsis) style.SetUserAttribute(GX_IDS_UA_ELLIPSISTYPE, m_nEllipsis == 1 ? "1" : "2");
+    return TRUE;
+  }
+  int m_nEllipsis;
+};
+
+// a visible page of 60 x 20 overflowing cells at the ellipsis type (argument)
+void BM_PaintOverflowingPage(benchmark::State& state) {
+  OverflowGrid g((int)state.range(0));
+  Surface s(1400, 1200);
+  for (auto _ : state) {
+    g.FreeObjectCache();
+    g.OnGridDraw(&s.dc);
+  }
+}
+BENCHMARK(BM_PaintOverflowingPage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// one text of n characters (argument) shortened to "..." in a 60-pixel
+// cell: the prefixes measured shrink by halves, so the cost grows with the
+// text's length, not its square
+void BM_DotsOfALongText(benchmark::State& state) {
+  Surface s(200, 40);
+  CString text;
+  for (int i = 0; i < state.range(0); ++i) text += char('a' + i % 26);
+  for (auto _ : state)
+    GXGetDrawingAndFormatting()->DrawTextWithEllipsis(&s.dc, text, CRect(0, 0, 60, 18), DT_LEFT | DT_TOP, 1);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_DotsOfALongText)
+    ->Arg(4096)
+    ->Arg(8192)
+    ->Arg(16384)
+    ->Arg(32768)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
