@@ -108,6 +108,7 @@ void CGXEditControl::Init(DWORD nRow, DWORD nCol) {
   if (!UsesEditWindow()) {
     m_bActive = FALSE;
     m_strText = m_pGrid->GetValueRowCol(nRow, nCol);
+    m_nFoundStart = m_nFoundEnd = -1;
     return;
   }
   // binding starts inactive: the editor takes the stored value again
@@ -146,6 +147,7 @@ void CGXEditControl::SetActive(BOOL bActive) {
     if (bActive && !m_bActive) {
       m_strText = m_pGrid->GetValueRowCol(m_nRow, m_nCol);
       FormatNumberForEdit(m_strText, m_pGrid->LookupStyleRowCol(m_nRow, m_nCol));
+      m_nFoundStart = m_nFoundEnd = -1;
     }
     CGXStatic::SetActive(bActive);
     return;
@@ -238,6 +240,21 @@ BOOL CGXEditControl::GetSelectedText(CString& text) {
 }
 
 BOOL CGXEditControl::ReplaceSel(LPCTSTR pszText) {
+  if (m_bActive && IsInit() && !UsesEditWindow()) {
+    // the text typed into a cell without a window: the occurrence a search
+    // found there goes (without one the text is added at the end, as typed)
+    if (IsReadOnly()) return FALSE;
+    const int len = m_strText.GetLength();
+    const int a = m_nFoundStart >= 0 ? std::min(m_nFoundStart, len) : len;
+    const int b = m_nFoundEnd >= a ? std::min(m_nFoundEnd, len) : a;
+    const CString insert = pszText ? pszText : "";
+    m_strText = m_strText.Left(a) + insert + m_strText.Mid(b);
+    m_nFoundStart = m_nFoundEnd = a + insert.GetLength();
+    m_bModified = TRUE;
+    m_pGrid->OnModifyCell(m_nRow, m_nCol);
+    Refresh();
+    return TRUE;
+  }
   if (!m_bActive || !HasWindow())
     return IsInit() && m_pGrid->SetControlTextRowCol(m_nRow, m_nCol, pszText ? pszText : "", GX_UPDATENOW, nullptr);
   if (IsReadOnly()) return FALSE;
@@ -926,6 +943,15 @@ BOOL CGXEditControl::Paste() {
 BOOL CGXEditControl::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect) {
   CString find = pszFind ? pszFind : "";
   if (find.IsEmpty()) return FALSE;
+  if (IsInitAt(nRow, nCol) && m_bActive && !UsesEditWindow()) {
+    // the text typed into a cell without a window: from the last hit there
+    // (one further when going on from it), else from its start
+    const int from = m_nFoundStart < 0 ? 0 : m_nFoundStart + (bNext && m_nFoundEnd > m_nFoundStart ? 1 : 0);
+    int at = FindFrom(m_strText, find, std::min(from, m_strText.GetLength()), bCase);
+    if (at < 0) return FALSE;
+    if (bSelect) m_nFoundStart = at, m_nFoundEnd = at + find.GetLength();
+    return TRUE;
+  }
   if (IsInitAt(nRow, nCol) && m_bActive && HasWindow()) {
     CString text;
     m_pWnd->GetWindowText(text);
@@ -1010,6 +1036,7 @@ BOOL CGXEditControl::ProcessKeysDrawn(UINT nMessage, UINT nChar, UINT nRepCnt) {
       }
     }
     m_bModified = TRUE;
+    m_nFoundStart = m_nFoundEnd = -1;
     m_pGrid->OnModifyCell(m_nRow, m_nCol);
     Refresh();
     return TRUE;

@@ -6,6 +6,7 @@
 #include "english_grid.h"
 
 #include <grid/datetime_cell.h>
+#include <grid/gxcombo.h>
 #include <grid/gxcombownd.h>
 #include <grid/gxcore.h>
 #include <grid/gxcurcell.h>
@@ -154,6 +155,19 @@ TEST_F(FindCellsTest, ASingleReplaceGoesIntoTheCurrentCellsEditor) {
     }
     DropGrid();
   }
+
+  // the drawn combo box edits without a window: the occurrence found in the
+  // text typed there is replaced, not the whole text
+  CGXGridWnd* g = KindGrid(4, 1, GX_IDS_CTRL_COMBOBOX, "", NoAttrs);
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  for (const char* p = "plum and plum"; *p; ++p) g->SendMessage(WM_CHAR, (BYTE)*p, 1);
+  CGXControl* combo = g->GetControl(1, 1);
+  ASSERT_TRUE(combo->IsActive());
+  g->OnReplaceSel("plum", TRUE, FALSE, "fig");
+  g->OnReplaceSel("plum", TRUE, FALSE, "fig");
+  EXPECT_EQ(g->GetValueRowCol(1, 1), "");
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  EXPECT_EQ(g->GetValueRowCol(1, 1), "fig and fig");
 }
 
 }  // namespace

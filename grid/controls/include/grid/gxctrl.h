@@ -401,6 +401,9 @@ class CGXEditControl : public CGXStatic {
   BOOL HasWindow() const;
   UINT m_nID;
   CString m_strText;
+  // the last hit of a search in m_strText (-1: none), where ReplaceSel goes
+  int m_nFoundStart = -1;
+  int m_nFoundEnd = -1;
   CFont m_font;
   LOGFONT m_lfEdit{};
   std::unique_ptr<CGXEditWnd> m_pWnd;
