@@ -621,7 +621,9 @@ TEST_F(SheetTabTest, ColoursSettingsAndTheClientEdgeFollowTheSystem) {
   // a settings change re-reads the grid's date settings and lays the row out again
   static CString shortDate;
   shortDate = "M/d/yyyy";
+  // the variant that reads the locale, in place of the one the start-up installs
   const bool installed = GXGetDateTimeImp() != nullptr;
+  GXRemoveDateTimeImp();
   EnableNoOleDateTime();
   auto* dt = dynamic_cast<CGXNoOleDateTimeImp*>(GXGetDateTimeImp());
   ASSERT_NE(dt, nullptr);
@@ -642,7 +644,8 @@ TEST_F(SheetTabTest, ColoursSettingsAndTheClientEdgeFollowTheSystem) {
   EXPECT_EQ(sep, '.');
   CGXNoOleDateTimeImp::s_pfnShortDateFormat = oldFormat;
   dt->UpdateSettings();
-  if (!installed) GXRemoveDateTimeImp();
+  GXRemoveDateTimeImp();
+  if (installed) EnableOleDateTime();
   // the client edge: a sunken frame around the window in its parent
   tabs_->m_bClientEdge = TRUE;
   tabs_->SendMessage(WM_NCPAINT, 1);

@@ -8,8 +8,8 @@
 #include "archive_roundtrip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool olderStyles = (EnableSerializeTQ5Compatible(), true);  // schemas 0 to 4 as well
-  (void)olderStyles;
+  static const bool forms = (EnableStyleSerialize(), EnableSerializeTQ5Compatible(), true);  // schemas 0 to 4 too
+  (void)forms;
   if (size < 1) return 0;
   switch (data[0] % 6) {
     case 0: gxfuzz::Check<CGXStyle>(data + 1, size - 1); break;

@@ -1,5 +1,6 @@
 // Pens, brushes and packed colours.
 #include <grid/gxbrush.h>
+#include <grid/gxstyle.h>
 
 #include <platform/gdisurface.h>
 
@@ -259,39 +260,6 @@ CGXBrush& CGXBrush::SetDescription(LPCTSTR psz) {
 // ---------------------------------------------------------------------------
 // Archive forms
 
-void GXSerializeBrushForm(CArchive& ar, CGXBrush& brush) {
-  if (ar.IsStoring()) {
-    ar << DWORD(brush.GetStyle()) << DWORD(brush.GetColorValue()) << DWORD(brush.GetHatch())
-       << DWORD(brush.GetPattern()) << DWORD(brush.GetBkColorValue());
-    return;
-  }
-  DWORD style, fg, hatch, pattern, bg;
-  ar >> style >> fg >> hatch >> pattern >> bg;
-  CGXBrush b;
-  b.SetStyle(style & 3);
-  b.SetColor(fg);
-  b.SetBkColor(bg);
-  b.SetHatch(hatch & 7);
-  if ((style & 3) == 3) {
-    if (pattern < DWORD(GX_PATTERN_COUNT)) b.SetPattern(pattern);
-    else b.SetStyle(1);  // an unknown pattern draws nothing
-  }
-  brush = b;
-}
+void GXSerializeBrushForm(CArchive& ar, CGXBrush& brush) { GXStyleSerializer(ar).SerializeBrush(brush, ar); }
 
-void GXSerializePenForm(CArchive& ar, CGXPen& pen) {
-  if (ar.IsStoring()) {
-    ar << DWORD(pen.GetStyle()) << WORD(pen.GetWidth()) << WORD(pen.GetStyle() == 7 ? 0 : 1)
-       << DWORD(pen.GetColorValue());
-    return;
-  }
-  DWORD style, color;
-  WORD width, set;
-  ar >> style >> width >> set >> color;
-  CGXPen p;
-  p.SetColor(color);
-  p.SetStyle(style & 7);
-  p.m_w[0] = (p.m_w[0] & ~(0xFFFFu << 3)) | (DWORD(width) << 3);
-  if (!set) p.SetStyle(7);
-  pen = p;
-}
+void GXSerializePenForm(CArchive& ar, CGXPen& pen) { GXStyleSerializer(ar).SerializePen(pen, ar); }

@@ -310,52 +310,14 @@ BOOL CGXData::MoveCols(DWORD nFrom, DWORD nTo, DWORD nDest) {
   return TRUE;
 }
 
-namespace {
-
-// A permutation of 0 .. n-1, or nothing.
-bool IsPermutation(const CDWordArray& order) {
-  std::vector<bool> seen(size_t(order.GetSize()), false);
-  for (INT_PTR i = 0; i < order.GetSize(); ++i) {
-    DWORD v = order[i];
-    if (v >= DWORD(order.GetSize()) || seen[v]) return false;
-    seen[v] = true;
-  }
-  return true;
-}
-
-// Entry base + i takes the entry that was at base + order[i].
-void Reorder(CPtrArray& a, DWORD base, const CDWordArray& order) {
-  INT_PTR n = order.GetSize();
-  std::vector<void*> temp(size_t(n), nullptr);
-  for (INT_PTR i = 0; i < n; ++i) {
-    INT_PTR from = INT_PTR(base) + INT_PTR(order[i]);
-    temp[size_t(i)] = from < a.GetSize() ? a.GetAt(from) : nullptr;
-  }
-  bool endsArray = INT_PTR(base) + n >= a.GetSize();
-  if (a.GetSize() < INT_PTR(base) + n) a.SetSize(INT_PTR(base) + n);
-  for (INT_PTR i = 0; i < n; ++i) a.SetAt(INT_PTR(base) + i, temp[size_t(i)]);
-  if (endsArray) {
-    INT_PTR last = a.GetSize();
-    while (last > INT_PTR(base) && a.GetAt(last - 1) == nullptr) --last;
-    a.SetSize(last);
-  }
-}
-
-}  // namespace
-
 BOOL CGXData::StoreMoveDataRows(const CGXCellRange& range, const CDWordArray& order) {
-  if (!IsPermutation(order)) return FALSE;
-  Reorder(m_apapCellStyles, range.top, order);
-  Reorder(m_apRowStyles, range.top, order);
-  return TRUE;
+  CGXAbstractGridSortMoveDataImp* imp = GXGetDataImps().pSortMoveDataImp;
+  return imp ? imp->StoreMoveDataRows(this, range, order) : FALSE;
 }
 
 BOOL CGXData::StoreMoveDataCols(const CGXCellRange& range, const CDWordArray& order) {
-  if (!IsPermutation(order)) return FALSE;
-  for (INT_PTR r = 0; r < m_apapCellStyles.GetSize(); ++r)
-    if (CGXStylePtrArray* row = m_apapCellStyles.GetRow(r)) Reorder(*row, range.left, order);
-  Reorder(m_apColStyles, range.left, order);
-  return TRUE;
+  CGXAbstractGridSortMoveDataImp* imp = GXGetDataImps().pSortMoveDataImp;
+  return imp ? imp->StoreMoveDataCols(this, range, order) : FALSE;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // Date and time values.
 #include <grid/gxdatetime.h>
+#include <grid/gximps.h>
 
 #include <cctype>
 #include <cstdio>
@@ -8,11 +9,6 @@
 #include <string>
 
 namespace {
-
-std::unique_ptr<CGXAbstractDateTimeImp>& Installed() {
-  static std::unique_ptr<CGXAbstractDateTimeImp> imp;
-  return imp;
-}
 
 // Locale caches of the non-OLE implementation.
 int g_nDateOrder = GX_ORDER_UNKNOWN;
@@ -333,17 +329,20 @@ void CGXOleDateTimeImp::FormatTimeStamp(CString& strRet, const GX_TIMESTAMP& ts)
   strRet = d.Format(flags, LANG_USER_DEFAULT);
 }
 
-CGXAbstractDateTimeImp* GXGetDateTimeImp() { return Installed().get(); }
+CGXAbstractDateTimeImp* GXGetDateTimeImp() { return GXGetDataImps().pDateTimeImp; }
 
+// Both variants share one slot: the first enabled stays.
 void EnableNoOleDateTime() {
-  if (!Installed()) Installed() = std::make_unique<CGXNoOleDateTimeImp>();
+  GX_DATA_IMPS& imps = GXGetDataImps();
+  if (!imps.pDateTimeImp) GXAdoptAppImp<CGXAbstractDateTimeImp>(imps.pDateTimeImp, new CGXNoOleDateTimeImp);
 }
 
 void EnableOleDateTime() {
-  if (!Installed()) Installed() = std::make_unique<CGXOleDateTimeImp>();
+  GX_DATA_IMPS& imps = GXGetDataImps();
+  if (!imps.pDateTimeImp) GXAdoptAppImp<CGXAbstractDateTimeImp>(imps.pDateTimeImp, new CGXOleDateTimeImp);
 }
 
-void GXRemoveDateTimeImp() { Installed().reset(); }
+void GXRemoveDateTimeImp() { GXDropAppImp(GXGetDataImps().pDateTimeImp); }
 
 int GetDateOrder(BOOL bUpdate, int* pbFourDigitYear, char* pcDateSep) {
   if (CGXAbstractDateTimeImp* imp = GXGetDateTimeImp()) return imp->GetDateOrder(bUpdate, pbFourDigitYear, pcDateSep);

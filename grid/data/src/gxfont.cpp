@@ -1,6 +1,7 @@
 // Fonts of cell styles, the face table and the shared font data.
 #include <grid/gxcoll.h>
 #include <grid/gxfont.h>
+#include <grid/gxstyle.h>
 
 #include <algorithm>
 #include <cmath>
@@ -172,86 +173,7 @@ CGXFont& CGXFont::operator=(const CGXFont& other) {
   return *this;
 }
 
-// Archive form, schema 2 (schemas 0 to 2 are read).
-void CGXFont::Serialize(CArchive& ar) {
-  if (ar.IsStoring()) {
-    DWORD flags = 0;
-    if (GetIncludeItalic()) flags |= 1;
-    if (GetIncludeUnderline()) flags |= 2;
-    if (GetIncludeStrikeOut()) flags |= 4;
-    if (GetItalic()) flags |= 8;
-    if (GetUnderline()) flags |= 16;
-    if (GetStrikeOut()) flags |= 32;
-    if (GetIncludeWeight()) flags |= 64;
-    if (GetIncludeSize()) flags |= 128;
-    if (GetIncludeOrientation()) flags |= 256;
-    const GX_FACE_RECORD* face = GetIncludeFaceName() ? GetFontFaceName(GetFaceId()) : nullptr;
-    if (face) flags |= 512;
-    ar << WORD(2) << flags;
-    if (flags & 64) ar << WORD(GetWeight());
-    if (flags & 128) ar << WORD(QuarterPoints() * 10 / 4);  // tenths of a point
-    if (flags & 256) ar << WORD(GetOrientation());
-    if (face) ar << CString(face->name) << BYTE(face->pitchAndFamily) << BYTE(face->charset);
-    return;
-  }
-  WORD schema;
-  ar >> schema;
-  if (schema > 2) AfxThrowArchiveException(CArchiveException::badSchema);
-  SetDefault();
-  if (schema == 2) {
-    DWORD flags;
-    ar >> flags;
-    if (flags & 1) SetItalic((flags & 8) != 0);
-    if (flags & 2) SetUnderline((flags & 16) != 0);
-    if (flags & 4) SetStrikeOut((flags & 32) != 0);
-    WORD w;
-    if (flags & 64) {
-      ar >> w;
-      SetWeight(w);
-    }
-    if (flags & 128) {
-      ar >> w;
-      SetSize(w / 10.0);
-    }
-    if (flags & 256) {
-      ar >> w;
-      SetOrientation(w);
-    }
-    if (flags & 512) {
-      CString name;
-      BYTE pf, cs;
-      ar >> name >> pf >> cs;
-      SetFaceId(GXRegisterFontFace(name, pf, cs));
-    }
-    return;
-  }
-  DWORD height, weight, mask;
-  BYTE italic, underline, strike;
-  CString name;
-  ar >> height >> weight >> italic >> underline >> strike >> name >> mask;
-  LOGFONT lf{};
-  lf.lfHeight = LONG(height);
-  lf.lfWeight = LONG(weight);
-  lf.lfItalic = italic;
-  lf.lfUnderline = underline;
-  lf.lfStrikeOut = strike;
-  std::strncpy(lf.lfFaceName, name, LF_FACESIZE - 1);
-  SetLogFont(lf);
-  if (!(mask & 1)) SetIncludeWeight(FALSE);
-  if (!(mask & 2)) SetIncludeItalic(FALSE);
-  if (!(mask & 4)) SetIncludeUnderline(FALSE);
-  if (!(mask & 8)) SetIncludeStrikeOut(FALSE);
-  if (!(mask & 16)) SetIncludeSize(FALSE);
-  if (mask & 32) SetFaceName(name);
-  else SetIncludeFaceName(FALSE);
-  if (mask & 64) {
-    DWORD o;
-    ar >> o;
-    SetOrientation(LONG(o));
-  } else {
-    SetOrientation(0);
-  }
-}
+void CGXFont::Serialize(CArchive& ar) { GXStyleSerializer(ar).SerializeFont(*this, ar); }
 
 void CGXFont::ReleaseFontData() {
   if (m_lo & 1) ReleaseFontDataOfKey(GetKey());

@@ -237,7 +237,9 @@ bool NewOffsets(const CDWordArray& order, std::vector<DWORD>& inverse) {
 
 BOOL CGXFormulaSheet::StoreMoveDataRows(const CGXCellRange& range, const CDWordArray& order) {
   std::vector<DWORD> inverse;
-  if (!NewOffsets(order, inverse) || range.top < 1 || range.top > GX_MAX_ROW) return FALSE;
+  // the engine's cells move only where the stored styles move with them
+  if (!GXGetDataImps().pSortMoveDataImp || !NewOffsets(order, inverse) || range.top < 1 || range.top > GX_MAX_ROW)
+    return FALSE;
   bool whole = range.IsRows() || range.IsTable();
   DWORD lo = range.left < 1 ? 0 : range.left - 1, hi = range.right < 1 ? 0 : range.right - 1;
   GXStoreMoveData(m_nSheet, TRUE, range.top, inverse, !whole, lo, hi);
@@ -246,7 +248,8 @@ BOOL CGXFormulaSheet::StoreMoveDataRows(const CGXCellRange& range, const CDWordA
 
 BOOL CGXFormulaSheet::StoreMoveDataCols(const CGXCellRange& range, const CDWordArray& order) {
   std::vector<DWORD> inverse;
-  if (!NewOffsets(order, inverse) || range.left < 1 || range.left - 1 > GX_MAX_COL) return FALSE;
+  if (!GXGetDataImps().pSortMoveDataImp || !NewOffsets(order, inverse) || range.left < 1 || range.left - 1 > GX_MAX_COL)
+    return FALSE;
   bool whole = range.IsCols() || range.IsTable();
   GXStoreMoveData(m_nSheet, FALSE, range.left - 1, inverse, !whole, std::max<DWORD>(range.top, 1), range.bottom);
   return CGXData::StoreMoveDataCols(range, order);

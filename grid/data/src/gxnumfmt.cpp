@@ -1,4 +1,5 @@
 // Number formatting and number parsing.
+#include <grid/gximps.h>
 #include <grid/gxnumfmt.h>
 
 #include <cmath>
@@ -259,15 +260,10 @@ BOOL CGXNumberFormattingImp::ParseNumber(LPCTSTR pszValue, double& d, unsigned* 
   return TRUE;
 }
 
-namespace {
-std::unique_ptr<CGXAbstractNumberFormattingImp>& InstalledNumberFormatting() {
-  static std::unique_ptr<CGXAbstractNumberFormattingImp> imp;
-  return imp;
-}
-}  // namespace
-
-CGXAbstractNumberFormattingImp* GXGetNumberFormattingImp() { return InstalledNumberFormatting().get(); }
+CGXAbstractNumberFormattingImp* GXGetNumberFormattingImp() { return GXGetDataImps().pNumberFormattingImp; }
 void EnableNumberFormatting() {
-  if (!InstalledNumberFormatting()) InstalledNumberFormatting() = std::make_unique<CGXNumberFormattingImp>();
+  GX_DATA_IMPS& imps = GXGetDataImps();
+  if (!imps.pNumberFormattingImp)
+    GXAdoptAppImp<CGXAbstractNumberFormattingImp>(imps.pNumberFormattingImp, new CGXNumberFormattingImp);
 }
-void GXRemoveNumberFormattingImp() { InstalledNumberFormatting().reset(); }
+void GXRemoveNumberFormattingImp() { GXDropAppImp(GXGetDataImps().pNumberFormattingImp); }

@@ -15,25 +15,36 @@ IMPLEMENT_DYNAMIC(CGXGridHint, CObject)
 // Installed implementations
 
 namespace {
-struct Owned {
-  std::unique_ptr<CGXAbstractPrintDeviceImp> printDevice;
-  std::unique_ptr<CGXAbstractGridProfileImp> profile;
-  std::unique_ptr<CGXAbstractGridDocSerializeImp> docSerialize;
-  std::unique_ptr<CGXAbstractGridParamCopyOperatorImp> paramCopy;
-  std::unique_ptr<CGXAbstractCoveredCellPoolImp> coveredPool;
-  std::unique_ptr<CGXAbstractSpanCellPoolImp> spanPool;
-  std::unique_ptr<CGXAbstractDelayedRangePoolImp> delayedPool;
-  std::unique_ptr<CGXAbstractDataCopyMoveCellsImp> copyMove;
+struct OwnedImp {
+  void* p;
+  void (*pfnDelete)(void*);
 };
-Owned& Imps() {
-  static Owned o;
-  return o;
+// in the order of enabling; deleted newest first
+std::vector<OwnedImp>& Owned() {
+  static std::vector<OwnedImp> owned;
+  return owned;
 }
+void (*g_pfnPoolsEnabler)() = nullptr;
 }  // namespace
 
 GX_DATA_IMPS& GXGetDataImps() {
   static GX_DATA_IMPS imps;
   return imps;
+}
+
+void GXOwnAppImp(void* pImp, void (*pfnDelete)(void*)) {
+  if (pImp) Owned().push_back({pImp, pfnDelete});
+}
+
+void GXDisownAppImp(void* pImp) {
+  auto& owned = Owned();
+  for (auto it = owned.begin(); it != owned.end(); ++it) {
+    if (it->p != pImp) continue;
+    OwnedImp o = *it;
+    owned.erase(it);
+    o.pfnDelete(o.p);
+    return;
+  }
 }
 
 // defined with the implementations (gxdocserial.cpp, gxprofile.cpp)
@@ -43,47 +54,41 @@ CGXAbstractGridProfileImp* GXNewProfileImp();
 CGXAbstractDataCopyMoveCellsImp* GXNewDataCopyMoveCellsImp();
 
 void EnableGridParamCopyOperator() {
-  if (GXGetDataImps().pParamCopyImp) return;
-  Imps().paramCopy.reset(GXNewParamCopyOperatorImp());
-  GXGetDataImps().pParamCopyImp = Imps().paramCopy.get();
+  if (!GXGetDataImps().pParamCopyImp) GXAdoptAppImp(GXGetDataImps().pParamCopyImp, GXNewParamCopyOperatorImp());
 }
 void EnableGridDocSerialize() {
-  if (GXGetDataImps().pDocSerializeImp) return;
-  Imps().docSerialize.reset(GXNewDocSerializeImp());
-  GXGetDataImps().pDocSerializeImp = Imps().docSerialize.get();
+  if (!GXGetDataImps().pDocSerializeImp) GXAdoptAppImp(GXGetDataImps().pDocSerializeImp, GXNewDocSerializeImp());
+  EnableStyleSerialize();
+  if (g_pfnPoolsEnabler) g_pfnPoolsEnabler();
 }
+void GXSetDocSerializePoolsEnabler(void (*pfn)()) { g_pfnPoolsEnabler = pfn; }
 void EnableGridProfile() {
-  if (GXGetDataImps().pProfileImp) return;
-  Imps().profile.reset(GXNewProfileImp());
-  GXGetDataImps().pProfileImp = Imps().profile.get();
+  if (!GXGetDataImps().pProfileImp) GXAdoptAppImp(GXGetDataImps().pProfileImp, GXNewProfileImp());
 }
-
 void EnableDataCopyMoveCells() {
-  if (GXGetDataImps().pDataCopyMoveCellsImp) return;
-  Imps().copyMove.reset(GXNewDataCopyMoveCellsImp());
-  GXGetDataImps().pDataCopyMoveCellsImp = Imps().copyMove.get();
+  if (!GXGetDataImps().pDataCopyMoveCellsImp)
+    GXAdoptAppImp(GXGetDataImps().pDataCopyMoveCellsImp, GXNewDataCopyMoveCellsImp());
 }
 
 template <class T>
-static void Install(std::unique_ptr<T>& owner, T*& slot, T* imp) {
-  owner.reset(imp);
-  slot = imp;
+static void Install(T*& slot, T* imp) {
+  GXDropAppImp(slot);
+  GXAdoptAppImp(slot, imp);
 }
-void GXInstallPrintDeviceImp(CGXAbstractPrintDeviceImp* p) {
-  Install(Imps().printDevice, GXGetDataImps().pPrintDeviceImp, p);
-}
-void GXInstallCoveredCellPoolImp(CGXAbstractCoveredCellPoolImp* p) {
-  Install(Imps().coveredPool, GXGetDataImps().pCoveredCellPoolImp, p);
-}
-void GXInstallSpanCellPoolImp(CGXAbstractSpanCellPoolImp* p) {
-  Install(Imps().spanPool, GXGetDataImps().pSpanCellPoolImp, p);
-}
+void GXInstallPrintDeviceImp(CGXAbstractPrintDeviceImp* p) { Install(GXGetDataImps().pPrintDeviceImp, p); }
+void GXInstallCoveredCellPoolImp(CGXAbstractCoveredCellPoolImp* p) { Install(GXGetDataImps().pCoveredCellPoolImp, p); }
+void GXInstallSpanCellPoolImp(CGXAbstractSpanCellPoolImp* p) { Install(GXGetDataImps().pSpanCellPoolImp, p); }
 void GXInstallDelayedRangePoolImp(CGXAbstractDelayedRangePoolImp* p) {
-  Install(Imps().delayedPool, GXGetDataImps().pDelayedRangePoolImp, p);
+  Install(GXGetDataImps().pDelayedRangePoolImp, p);
 }
 void GXRemoveDataImps() {
   GXGetDataImps() = GX_DATA_IMPS{};
-  Imps() = Owned{};
+  auto& owned = Owned();
+  while (!owned.empty()) {
+    OwnedImp o = owned.back();
+    owned.pop_back();
+    o.pfnDelete(o.p);
+  }
 }
 
 GX_GRID_DEFAULTS& GXGridDefaults() {

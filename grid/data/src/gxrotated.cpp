@@ -1,22 +1,18 @@
 // Text drawn at an angle.
+#include <grid/gximps.h>
 #include <grid/gxnumfmt.h>
 #include <platform/gdi.h>
 
 #include <cmath>
 #include <memory>
 
-namespace {
-std::unique_ptr<CGXAbstractDrawRotatedTextImp>& Installed() {
-  static std::unique_ptr<CGXAbstractDrawRotatedTextImp> p;
-  return p;
-}
-}  // namespace
-
-CGXAbstractDrawRotatedTextImp* GXGetDrawRotatedTextImp() { return Installed().get(); }
+CGXAbstractDrawRotatedTextImp* GXGetDrawRotatedTextImp() { return GXGetDataImps().pDrawRotatedTextImp; }
 void EnableDrawRotatedText() {
-  if (!Installed()) Installed() = std::make_unique<CGXDrawRotatedTextImp>();
+  GX_DATA_IMPS& imps = GXGetDataImps();
+  if (!imps.pDrawRotatedTextImp)
+    GXAdoptAppImp<CGXAbstractDrawRotatedTextImp>(imps.pDrawRotatedTextImp, new CGXDrawRotatedTextImp);
 }
-void GXRemoveDrawRotatedTextImp() { Installed().reset(); }
+void GXRemoveDrawRotatedTextImp() { GXDropAppImp(GXGetDataImps().pDrawRotatedTextImp); }
 
 POINT GXRotatedTextOrigin(int cx, int cy, const RECT& rect, UINT nFormat, LONG lfOrientation) {
   constexpr double kPi = 3.14159265358979323846;

@@ -1,5 +1,6 @@
 // Pens, brushes and packed colours: storage, text forms and archive forms.
 #include <grid/gxbrush.h>
+#include <grid/gxstyle.h>
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,10 @@ COLORREF FakeSysColor(int index) { return RGB(index, 100, 200); }
 
 class PenBrush : public ::testing::Test {
  protected:
-  void SetUp() override { GXColorSources().sysColor = FakeSysColor; }
+  void SetUp() override {
+    GXColorSources().sysColor = FakeSysColor;
+    EnableStyleSerialize();
+  }
   void TearDown() override { GXColorSources() = GX_COLOR_SOURCES(); }
 };
 

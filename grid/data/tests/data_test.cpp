@@ -1,6 +1,7 @@
 // The cell data store: counts, stores and merges, inserted, removed and moved
 // rows and columns, number recognition, archive form.
 #include <grid/gxdata.h>
+#include <grid/gximps.h>
 #include <grid/gxnumfmt.h>
 
 #include <gtest/gtest.h>
@@ -26,9 +27,18 @@ std::string Column(CGXData& d, DWORD col) {
   return s;
 }
 
+// Archives and sorts go through the application's implementations.
+class Data : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnableStyleSerialize();
+    EnableSortMoveData();
+  }
+};
+
 }  // namespace
 
-TEST(Data, StoreGrowsCounts) {
+TEST_F(Data, StoreGrowsCounts) {
   CGXData d;
   CGXStyle s = Value("x");
   EXPECT_TRUE(d.StoreStyleRowCol(50, 3, &s, 0, 0));
@@ -46,7 +56,7 @@ TEST(Data, StoreGrowsCounts) {
   EXPECT_EQ(d.GetRowCount(), 50u);
 }
 
-TEST(Data, MergesAndRowColumnStyles) {
+TEST_F(Data, MergesAndRowColumnStyles) {
   CGXData d;
   CGXStyle a;
   a.SetValue("v").SetReadOnly(TRUE);
@@ -75,7 +85,7 @@ TEST(Data, MergesAndRowColumnStyles) {
   EXPECT_STREQ(untouched.GetValue(), "keep");
 }
 
-TEST(Data, MoveRemoveInsertRows) {
+TEST_F(Data, MoveRemoveInsertRows) {
   CGXData d;
   const char* v[] = {"A", "B", "C", "D", "E", "F", "G", "H"};
   for (DWORD r = 1; r <= 8; ++r) {
@@ -93,7 +103,7 @@ TEST(Data, MoveRemoveInsertRows) {
   EXPECT_EQ(d.CellStyles().GetSize(), 1);  // only the header row slot remains
 }
 
-TEST(Data, ColumnsMoveWithinEveryRow) {
+TEST_F(Data, ColumnsMoveWithinEveryRow) {
   CGXData d;
   for (DWORD c = 1; c <= 4; ++c) {
     CGXStyle s = Value(std::string(1, char('a' + c - 1)).c_str());
@@ -111,7 +121,7 @@ TEST(Data, ColumnsMoveWithinEveryRow) {
   EXPECT_EQ(row, "-bca");
 }
 
-TEST(Data, NumbersAreRecognisedForTypedValues) {
+TEST_F(Data, NumbersAreRecognisedForTypedValues) {
   EnableNumberFormatting();
   CGXData d;
   CGXStyle s = Value("1.5");
@@ -125,7 +135,7 @@ TEST(Data, NumbersAreRecognisedForTypedValues) {
   GXRemoveNumberFormattingImp();
 }
 
-TEST(Data, CopyIsDeep) {
+TEST_F(Data, CopyIsDeep) {
   CGXData d;
   CGXStyle s = Value("x");
   d.StoreStyleRowCol(3, 3, &s, 0, 0);
@@ -165,7 +175,7 @@ int LoadData(CGXData& d, std::vector<BYTE> v) {
 }
 }  // namespace
 
-TEST(Data, ArchiveRoundTripAndBadData) {
+TEST_F(Data, ArchiveRoundTripAndBadData) {
   CGXData d;
   CGXStyle s = Value("x");
   d.StoreStyleRowCol(3, 2, &s, 0, 0);
@@ -188,7 +198,7 @@ TEST(Data, ArchiveRoundTripAndBadData) {
   EXPECT_EQ(LoadData(t, huge), CArchiveException::genericException);
 }
 
-TEST(Data, SortMovesReorderRows) {
+TEST_F(Data, SortMovesReorderRows) {
   CGXData d;
   const char* v[] = {"A", "B", "C", "D"};
   for (DWORD r = 1; r <= 4; ++r) {
@@ -207,7 +217,7 @@ TEST(Data, SortMovesReorderRows) {
   EXPECT_FALSE(d.StoreMoveDataRows(CGXCellRange().SetRows(2, 3), bad));
 }
 
-TEST(Data, ArraysAreAsLongAsTheirHighestStoredIndex) {
+TEST_F(Data, ArraysAreAsLongAsTheirHighestStoredIndex) {
   CGXData d;
   ASSERT_TRUE(d.SetRowCount(1000000));
   ASSERT_TRUE(d.SetColCount(5000));
@@ -222,7 +232,7 @@ TEST(Data, ArraysAreAsLongAsTheirHighestStoredIndex) {
 
 // Requests that would need more slots than a store may hold (and an archive
 // could read back) are refused and leave the store as it was.
-TEST(Data, RefusedGrowthLeavesTheStoreUnchanged) {
+TEST_F(Data, RefusedGrowthLeavesTheStoreUnchanged) {
   CGXStyle s = Value("x");
   auto filled = [&] {
     auto d = std::make_unique<CGXData>();

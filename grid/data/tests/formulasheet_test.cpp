@@ -13,7 +13,11 @@ namespace {
 
 class FormulaSheetGrid : public ::testing::Test {
  protected:
-  void SetUp() override { EnableNumberFormatting(); }
+  void SetUp() override {
+    EnableNumberFormatting();
+    EnableStyleSerialize();
+    EnableSortMoveData();
+  }
   void TearDown() override { GXRemoveNumberFormattingImp(); }
   std::string ValueText(DWORD r, DWORD c) {
     CString s;

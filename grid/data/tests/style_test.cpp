@@ -1,7 +1,10 @@
 // Cell styles: include bits, copies and the four merge modes.
 #include <grid/gxcoll.h>
 #include <grid/gxformula.h>
+#include <grid/gximps.h>
 #include <grid/gxstylesmap.h>
+
+#include "../../../platform/core/tests/throws.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +20,20 @@ CGXStyle Bold() {
   return s;
 }
 
+// The style front ends work through the application's implementations.
+class StyleImps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnableStyleSerialize();
+    EnableStyleCompareSubset();
+  }
+};
+using Style = StyleImps;
+using StyleArchive = StyleImps;
+
 }  // namespace
 
-TEST(Style, IncludeBitsExternalNumbering) {
+TEST_F(Style, IncludeBitsExternalNumbering) {
   CGXStyle s;
   s.SetIncludeBits(0x200000);
   EXPECT_TRUE(s.Has(CGXStyle::incFloatCell));  // stored bit 22
@@ -32,7 +46,7 @@ TEST(Style, IncludeBitsExternalNumbering) {
   EXPECT_EQ(s.GetStoredIncludeBits(), 0u);
 }
 
-TEST(Style, SettersAndGetters) {
+TEST_F(Style, SettersAndGetters) {
   CGXStyle s;
   s.SetHorizontalAlignment(2).SetVerticalAlignment(4).SetMergeCell(9).SetDraw3dFrame(2);
   EXPECT_EQ(s.GetHorizontalAlignment(), 2u);
@@ -53,7 +67,7 @@ TEST(Style, SettersAndGetters) {
   EXPECT_EQ(s.GetTextColorValue() >> 24, 0xF6u);
 }
 
-TEST(Style, Borders) {
+TEST_F(Style, Borders) {
   CGXStyle s;
   CGXPen pen;
   pen.SetWidth(2);
@@ -68,7 +82,7 @@ TEST(Style, Borders) {
   EXPECT_EQ(t.GetBorder(2).GetStyle(), 0u);  // the pens become solid
 }
 
-TEST(Style, CopyAndChangeStyleModes) {
+TEST_F(Style, CopyAndChangeStyleModes) {
   CGXStyle other;
   other.SetValue("x").SetHorizontalAlignment(1).SetTextColor(RGB(1, 2, 3));
   CGXStyle empty;
@@ -102,7 +116,7 @@ TEST(Style, CopyAndChangeStyleModes) {
   EXPECT_EQ(nothing.GetStoredIncludeBits(), 0u);
 }
 
-TEST(Style, FontsMergeAttributeByAttribute) {
+TEST_F(Style, FontsMergeAttributeByAttribute) {
   CGXStyle a = Bold();
   CGXStyle b;
   CGXFont f;
@@ -117,7 +131,7 @@ TEST(Style, FontsMergeAttributeByAttribute) {
   EXPECT_STREQ(c.GetFont().GetDescription(), ",,700,,,,");
 }
 
-TEST(Style, UserAttributesMerge) {
+TEST_F(Style, UserAttributesMerge) {
   CGXStyle a, b;
   a.SetUserAttribute(2, "mine");
   b.SetUserAttribute(2, "theirs").SetUserAttribute(7, "seven");
@@ -129,7 +143,7 @@ TEST(Style, UserAttributesMerge) {
   EXPECT_FALSE(a.GetIncludeUserAttribute(7));
 }
 
-TEST(Style, BaseStyleChain) {
+TEST_F(Style, BaseStyleChain) {
   CGXStylesMap map;
   CGXStyle c;
   c.SetWrapText(TRUE).SetReadOnly(TRUE).SetMaxLength(9);
@@ -151,7 +165,7 @@ TEST(Style, BaseStyleChain) {
   EXPECT_TRUE(loop.GetWrapText());
 }
 
-TEST(Style, StandardStyle) {
+TEST_F(Style, StandardStyle) {
   CGXStyle s;
   s.SetDefault();
   EXPECT_EQ(s.GetControl(), GX_IDS_CTRL_EDIT);
@@ -198,7 +212,7 @@ int LoadStyle(CGXStyle& s, std::vector<BYTE> v, const CGXStylesMap* map = nullpt
 }
 }  // namespace
 
-TEST(StyleArchive, EmptyStyleAndLeftBorderForms) {
+TEST_F(StyleArchive, EmptyStyleAndLeftBorderForms) {
   CGXStyle empty;
   EXPECT_EQ(StoreStyle(empty), (std::vector<BYTE>{6, 0, 0, 0, 0, 0, 0, 0}));
   CGXStyle left;
@@ -213,7 +227,36 @@ TEST(StyleArchive, EmptyStyleAndLeftBorderForms) {
   EXPECT_EQ(v, expect);
 }
 
-TEST(StyleArchive, FontSizeOnly) {
+TEST_F(StyleArchive, FormsAndComparisonGoThroughTheApplicationsImplementations) {
+  CGXStyle s;
+  s.SetValue("7").SetReadOnly(TRUE);
+  std::vector<BYTE> bytes = StoreStyle(s);
+  // without the archive forms nothing is written or read in a wrong form
+  const int refused = CArchiveException::genericException;
+  GXDropAppImp(GXGetDataImps().pStyleSerializeImp);
+  EXPECT_EQ(CauseOf<CArchiveException>([&] { StoreStyle(s); }), refused);
+  CGXStyle back;
+  EXPECT_EQ(LoadStyle(back, bytes), refused);
+  CGXFont f;
+  EXPECT_EQ(CauseOf<CArchiveException>([&] { Written([&](CArchive& ar) { f.Serialize(ar); }); }), refused);
+  EnableStyleSerialize();
+  ASSERT_EQ(LoadStyle(back, bytes), -1);
+  EXPECT_EQ(StoreStyle(back), bytes);
+
+  // the subset comparison
+  CGXStyle valueOnly;
+  valueOnly.SetValue("7");
+  CGXStyle otherValue;
+  otherValue.SetValue("8");
+  EXPECT_TRUE(s.IsSubSet(s));
+  EXPECT_TRUE(s.IsSubSet(valueOnly)) << "the other includes only a value that this one has";
+  EXPECT_FALSE(s.IsSubSet(otherValue));
+  EXPECT_FALSE(CGXStyle().IsSubSet(valueOnly)) << "a style that includes nothing";
+  GXDropAppImp(GXGetDataImps().pStyleCompareSubsetImp);
+  EXPECT_FALSE(s.IsSubSet(s)) << "without the comparison no style is a subset";
+}
+
+TEST_F(StyleArchive, FontSizeOnly) {
   CGXFont f;
   f.SetSize(10);
   CMemFile file;
@@ -228,7 +271,7 @@ TEST(StyleArchive, FontSizeOnly) {
   EXPECT_EQ(v, (std::vector<BYTE>{2, 0, 0x80, 0, 0, 0, 100, 0}));
 }
 
-TEST(StyleArchive, RoundTripIsByteIdentical) {
+TEST_F(StyleArchive, RoundTripIsByteIdentical) {
   CGXStylesMap map;
   CGXStyle base;
   base.SetReadOnly(TRUE);
@@ -260,7 +303,7 @@ TEST(StyleArchive, RoundTripIsByteIdentical) {
   EXPECT_EQ(sysBack.GetTextColorValue() >> 24, 0u);
 }
 
-TEST(StyleArchive, BadDataThrows) {
+TEST_F(StyleArchive, BadDataThrows) {
   CGXStyle s;
   s.SetDefault();
   s.SetUserAttribute(5, "x");
@@ -313,7 +356,7 @@ struct OlderStyleReader {
 
 }  // namespace
 
-TEST(StyleArchive, ReadsEverySchemaFromZeroToSix) {
+TEST_F(StyleArchive, ReadsEverySchemaFromZeroToSix) {
   OlderStyleReader reader;
   for (WORD schema = 0; schema <= 6; ++schema) {
     SCOPED_TRACE(schema);
@@ -347,7 +390,7 @@ TEST(StyleArchive, ReadsEverySchemaFromZeroToSix) {
   }
 }
 
-TEST(StyleArchive, OlderUserAttributeForms) {
+TEST_F(StyleArchive, OlderUserAttributeForms) {
   CGXStyle s;
   EXPECT_EQ(LoadStyle(s, OlderStyleArchive(3)), CArchiveException::badSchema);  // reader not installed
   OlderStyleReader reader;
@@ -368,7 +411,7 @@ TEST(StyleArchive, OlderUserAttributeForms) {
   EXPECT_NE(LoadStyle(s, schema4With(&newer)), -1);
 }
 
-TEST(StyleArchive, EngineSheetsCarryStyles) {
+TEST_F(StyleArchive, EngineSheetsCarryStyles) {
   GXInstallEngineStyleOps();
   int a = GXCreateSheet(), b = GXCreateSheet();
   GXSetNumber(a, 1, 0, 5);

@@ -3,6 +3,7 @@
 #include <grid/gxres.h>
 #include <grid/gxcheck.h>
 #include <grid/gxnumfmt.h>
+#include <grid/gxdatetime.h>
 #include <grid/gxradio.h>
 #include <grid/gxcombo.h>
 #include <grid/gxbitmap.h>
@@ -106,6 +107,8 @@ void InitGridLibrary(UINT nClassStyle, int, int) {
   RegisterClassOnce("GxMdiFrame", CS_GLOBALCLASS | CS_DBLCLKS);
   GXReadNumberSeparators();
   GXInstallPatternBitmaps();
+  // the date/time implementation reads the locale's settings
+  if (CGXAbstractDateTimeImp* dt = s.m_pDateTimeImp) dt->UpdateSettings();
   s.m_bInitDone = TRUE;
 }
 
@@ -130,13 +133,16 @@ BOOL GetPopupActiveFlag() { return State().m_bPopupActive; }
 
 void GXSetControlFactory(CGXAbstractControlFactory* pFactory) { State().m_pControlFactory.reset(pFactory); }
 
+void CGXLibraryState::AddImplementation(CGXImplementation* p) {
+  GXOwnAppImp(p, [](void* q) { delete static_cast<CGXImplementation*>(q); });
+}
+
 void GXResetLibraryState() {
   CGXLibraryState& s = State();
   s.m_pControlFactory.reset();
   s.m_mapGrids.clear();
   s.m_pDrawing.reset();
-  s.m_pLongOperationImp = nullptr;
-  s.m_ownedImps.clear();
+  GXRemoveDataImps();
   s.m_pTabWndInt.reset();
   s.m_parentWndClasses.clear();
   s.m_bInitDone = FALSE;
@@ -307,7 +313,18 @@ void CGXControlFactory::EnableGridFeatures(CGXGridCore* pGrid) {
 }
 void CGXControlFactory::EnableAppFeatures() {
   EnablePrintDevice();
-  if (!GXGetNumberFormattingImp()) EnableNumberFormatting();
+  EnableStyleCompareSubset();
+  EnableStyleSerialize();
+  EnableSerializeTQ5Compatible();
+  EnableGridProfile();
+  EnableGridDocSerialize();
+  EnableGridParamCopyOperator();
+  EnableDrawRotatedText();
+  EnableNumberFormatting();
+  // both date/time variants share one slot: the first one stays
+  EnableOleDateTime();
+  EnableNoOleDateTime();
+  EnableSortMoveData();
   EnableDataCopyMoveCells();
   EnableLongOperation();
   // the pools the spanned-cell features share
@@ -374,6 +391,31 @@ int CGXDrawingAndFormatting::BreakTextLines(CDC* pDC, const CString& text, int n
     if (end >= n) break;
   }
   return (int)lines.size();
+}
+
+CString& CGXDrawingAndFormatting::FormatValue(CString& strRet, const CGXStyle& style, LPCTSTR pszValue,
+                                              unsigned nValueType) {
+  if (CGXAbstractNumberFormattingImp* imp = GXGetNumberFormattingImp()) {
+    if (!pszValue) {
+      pszValue = style.GetValue();
+      nValueType = style.GetValueType();
+    }
+    return imp->FormatValue(strRet, style.Has(CGXStyle::incFormat), style.GetFormat(), style.GetPlaces(), pszValue,
+                            nValueType);
+  }
+  strRet = pszValue ? CString(pszValue) : style.Has(CGXStyle::incValue) ? style.GetValue() : CString();
+  return strRet;
+}
+
+BOOL CGXDrawingAndFormatting::ParseNumber(LPCTSTR pszValue, double& d, unsigned* pnFormat, unsigned* pnPlaces) {
+  CGXAbstractNumberFormattingImp* imp = GXGetNumberFormattingImp();
+  return imp && pszValue ? imp->ParseNumber(pszValue, d, pnFormat, pnPlaces) : FALSE;
+}
+
+int CGXDrawingAndFormatting::DrawRotatedText(CDC* pDC, LPCTSTR pszText, int nCount, const RECT& rect, UINT nFormat,
+                                             LONG lfOrientation, const RECT* pClip) {
+  CGXAbstractDrawRotatedTextImp* imp = GXGetDrawRotatedTextImp();
+  return imp && pDC && pszText ? imp->DrawRotatedText(pDC, pszText, nCount, rect, nFormat, lfOrientation, pClip) : 0;
 }
 
 void CGXDrawingAndFormatting::Draw3dRect(CDC* pDC, const CRect& rect, COLORREF topLeft, COLORREF bottomRight) {

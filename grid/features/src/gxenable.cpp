@@ -12,7 +12,10 @@ void GXEnableStyleDataExchange(CGXGridCore* g) {
 void GXEnableCutPaste(CGXGridCore* g) { GXEnableImp<CGXGridCutPasteImp>(g, g->m_pCutPasteImp); }
 void GXEnableHideCells(CGXGridCore* g) { GXEnableImp<CGXGridHideCellsImp>(g, g->m_pHideCellsImp); }
 void GXEnableUserResize(CGXGridCore* g) { GXEnableImp<CGXGridUserResizeCellsImp>(g, g->m_pUserResizeImp); }
-void GXEnableSorting(CGXGridCore* g) { GXEnableImp<CGXGridSortImp>(g, g->m_pSortImp); }
+void GXEnableSorting(CGXGridCore* g) {
+  GXEnableImp<CGXGridSortImp>(g, g->m_pSortImp);
+  EnableSortMoveData();  // the data object moves its styles through it
+}
 void GXEnablePrinting(CGXGridCore* g) { GXEnableImp<CGXGridPrintImp>(g, g->m_pPrintImp); }
 void GXEnableFindReplace(CGXGridCore* g) { GXEnableImp<CGXGridFindReplaceImp>(g, g->m_pFindReplaceImp); }
 void GXEnableMergeCells(CGXGridCore* g) {
@@ -20,6 +23,7 @@ void GXEnableMergeCells(CGXGridCore* g) {
   g->EnableDrawSpannedCells();
   EnableSpanCellPool();
   EnableDelayedRangePool();
+  EnableStyleCompareSubset();  // cells merge when their styles match
 }
 void GXEnableFloatCells(CGXGridCore* g) {
   GXEnableImp<CGXGridFloatCellsImp>(g, g->m_pFloatCellsImp);
@@ -69,11 +73,8 @@ void EnableCoveredCellPool() {
 }
 
 void EnableLongOperation() {
-  CGXLibraryState* s = GXGetAppData();
-  if (s->m_pLongOperationImp) return;
-  auto* p = new CGXLongOperationImp;
-  s->m_pLongOperationImp = p;
-  s->AddImplementation(p);
+  CGXAbstractLongOperationImp*& slot = GXGetDataImps().pLongOperationImp;
+  if (!slot) GXAdoptAppImp<CGXAbstractLongOperationImp>(slot, new CGXLongOperationImp);
 }
 
 void GXEnableAppGridFeatures() {
@@ -82,6 +83,16 @@ void GXEnableAppGridFeatures() {
   EnableDelayedRangePool();
   EnableLongOperation();
 }
+
+namespace {
+// A document archive holds span-cell and delayed-range pools: enabling its
+// archive form enables their implementations too.
+[[maybe_unused]] const bool kDocSerializePools = (GXSetDocSerializePoolsEnabler([] {
+                                                    EnableSpanCellPool();
+                                                    EnableDelayedRangePool();
+                                                  }),
+                                                  true);
+}  // namespace
 
 // The grid's own names for the features above.
 void CGXGridCore::EnableFindReplace() { GXEnableFindReplace(this); }

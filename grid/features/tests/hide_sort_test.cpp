@@ -205,6 +205,38 @@ TEST_F(SortTest, KeyTypesStableOrderAndUndo) {
   }
 }
 
+TEST_F(SortTest, TheDataMovesThroughTheApplicationsSortMoveAndUndoMovesItBack) {
+  LoggingGridWnd* g = MakeGrid(3, 2);
+  const char* v[] = {"b", "c", "a"};
+  for (DWORD r = 1; r <= 3; ++r) {
+    g->SetValueRange(CGXCellRange(r, 1), v[r - 1], 0, 0);
+    g->SetStyleRange(CGXCellRange(r, 2), CGXStyle().SetValue(v[r - 1]).SetInteriorColor(RGB(0, 0, 80 * r)));
+  }
+  g->GetParam()->EmptyUndoList();
+  CGXSortInfoArray keys;
+  keys.SetSize(1);
+  keys[0].nRC = 1;
+  keys[0].sortType = CGXSortInfo::alphanumeric;
+  // without the implementation the data cannot move: nothing changes and
+  // nothing is recorded
+  GXDropAppImp(GXGetDataImps().pSortMoveDataImp);
+  EXPECT_FALSE(g->SortRows(CGXCellRange().SetTable(), keys));
+  EXPECT_EQ(Column(g, 1), "b,c,a");
+  EXPECT_FALSE(g->Undo());
+  // enabling sorting brings it back
+  g->EnableSorting();
+  ASSERT_NE(GXGetDataImps().pSortMoveDataImp, nullptr);
+  ASSERT_TRUE(g->SortRows(CGXCellRange().SetTable(), keys));
+  EXPECT_EQ(Column(g, 1), "a,b,c");
+  EXPECT_EQ(Column(g, 2), "a,b,c") << "the whole row moves";
+  EXPECT_EQ(g->LookupStyleRowCol(1, 2).GetInterior().GetColor(), RGB(0, 0, 240)) << "with its stored style";
+  ASSERT_TRUE(g->Undo());
+  EXPECT_EQ(Column(g, 1), "b,c,a");
+  EXPECT_EQ(g->LookupStyleRowCol(1, 2).GetInterior().GetColor(), RGB(0, 0, 80));
+  ASSERT_TRUE(g->Redo());
+  EXPECT_EQ(Column(g, 2), "a,b,c");
+}
+
 TEST_F(SortTest, HeaderDoubleClickSortsUpThenDownAndOneRowIsNotSorted) {
   LoggingGridWnd* g = MakeGrid(3, 2);
   const char* v[] = {"2", "3", "1"};

@@ -89,7 +89,8 @@ class CGXData : public CObject {
                          int nCommandContext);
   virtual BOOL UndoAdvanced(CObject*, BOOL, BOOL) { return FALSE; }
   // Reorders rows (columns) after sorting: order[i] is the starting offset
-  // (row - range top) of the row that goes to offset i.
+  // (row - range top) of the row that goes to offset i.  Through the
+  // installed sort-move implementation (EnableSortMoveData); FALSE without.
   virtual BOOL StoreMoveDataRows(const CGXCellRange& range, const CDWordArray& order);
   virtual BOOL StoreMoveDataCols(const CGXCellRange& range, const CDWordArray& order);
   virtual BOOL StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mode, int nType);
@@ -135,5 +136,6 @@ class CGXData : public CObject {
   CGXStyle m_styleScratch[2];
 
  private:
+  friend class CGXGridSortMoveDataImp;
   std::vector<CGXDataGridLink*> m_grids;
 };

@@ -102,24 +102,82 @@ class CGXAbstractDataCopyMoveCellsImp {
                          BOOL bKeep) = 0;
 };
 
-// The installed implementations (null until enabled).
+// Reordering rows or columns of a data store after a sort (the data object's
+// StoreMoveDataRows and StoreMoveDataCols go through it).
+class CGXAbstractGridSortMoveDataImp {
+ public:
+  virtual ~CGXAbstractGridSortMoveDataImp() = default;
+  virtual BOOL StoreMoveDataRows(CGXData* pData, const CGXCellRange& range, const CDWordArray& order) = 0;
+  virtual BOOL StoreMoveDataCols(CGXData* pData, const CGXCellRange& range, const CDWordArray& order) = 0;
+};
+
+// order[i] is the starting offset (from the range's first row or column) of
+// the entry that goes to offset i; an order that is not a permutation of
+// 0 .. n-1 moves nothing (FALSE).
+class CGXGridSortMoveDataImp : public CGXAbstractGridSortMoveDataImp {
+ public:
+  BOOL StoreMoveDataRows(CGXData* pData, const CGXCellRange& range, const CDWordArray& order) override;
+  BOOL StoreMoveDataCols(CGXData* pData, const CGXCellRange& range, const CDWordArray& order) override;
+};
+
+class CGXAbstractStyleCompareSubsetImp;
+class CGXAbstractStyleSerializeImp;
+class CGXAbstractSerializeTQ5CompatibleImp;
+class CGXAbstractDrawRotatedTextImp;
+class CGXAbstractDateTimeImp;
+class CGXAbstractNumberFormattingImp;
+class CGXAbstractLongOperationImp;
+
+// The application-wide implementations, in the library state's member order
+// (null until enabled).  The grid library's state object reaches them here,
+// so that the data objects find them without the engine.
 struct GX_DATA_IMPS {
-  CGXAbstractPrintDeviceImp* pPrintDeviceImp = nullptr;
-  CGXAbstractGridProfileImp* pProfileImp = nullptr;
-  CGXAbstractGridDocSerializeImp* pDocSerializeImp = nullptr;
-  CGXAbstractGridParamCopyOperatorImp* pParamCopyImp = nullptr;
   CGXAbstractCoveredCellPoolImp* pCoveredCellPoolImp = nullptr;
   CGXAbstractSpanCellPoolImp* pSpanCellPoolImp = nullptr;
   CGXAbstractDelayedRangePoolImp* pDelayedRangePoolImp = nullptr;
+  CGXAbstractPrintDeviceImp* pPrintDeviceImp = nullptr;
+  CGXAbstractStyleCompareSubsetImp* pStyleCompareSubsetImp = nullptr;
+  CGXAbstractStyleSerializeImp* pStyleSerializeImp = nullptr;
+  CGXAbstractGridDocSerializeImp* pDocSerializeImp = nullptr;
+  CGXAbstractGridProfileImp* pProfileImp = nullptr;
+  CGXAbstractGridParamCopyOperatorImp* pParamCopyImp = nullptr;
+  CGXAbstractGridSortMoveDataImp* pSortMoveDataImp = nullptr;
+  CGXAbstractDrawRotatedTextImp* pDrawRotatedTextImp = nullptr;
+  CGXAbstractDateTimeImp* pDateTimeImp = nullptr;  // the OLE or the other variant
   CGXAbstractDataCopyMoveCellsImp* pDataCopyMoveCellsImp = nullptr;
+  CGXAbstractLongOperationImp* pLongOperationImp = nullptr;
+  CGXAbstractSerializeTQ5CompatibleImp* pSerializeTQ5CompatibleImp = nullptr;
+  CGXAbstractNumberFormattingImp* pNumberFormattingImp = nullptr;
 };
 GX_DATA_IMPS& GXGetDataImps();
 
+// The library owns every installed implementation: GXAdoptAppImp stores one
+// in its slot and keeps it until GXDropAppImp or GXRemoveDataImps deletes it.
+void GXOwnAppImp(void* pImp, void (*pfnDelete)(void*));
+void GXDisownAppImp(void* pImp);  // deletes it when owned
+template <class T>
+void GXAdoptAppImp(T*& slot, T* pImp) {
+  GXOwnAppImp(pImp, [](void* p) { delete static_cast<T*>(p); });
+  slot = pImp;
+}
+template <class T>
+void GXDropAppImp(T*& slot) {
+  T* p = slot;
+  slot = nullptr;
+  if (p) GXDisownAppImp(p);
+}
+
 // Each creates its implementation once; enabling twice is harmless.
 void EnableGridParamCopyOperator();
+// Also enables the style archive forms and, where the grid's features are
+// linked, the span-cell and delayed-range pools.
 void EnableGridDocSerialize();
 void EnableGridProfile();
 void EnableDataCopyMoveCells();
+void EnableSortMoveData();
+// The features module names the function that enables the pools a document
+// archive holds (EnableGridDocSerialize calls it when set).
+void GXSetDocSerializePoolsEnabler(void (*pfn)());
 // The engine installs its own implementations with these (ownership passes:
 // they are deleted at exit, or by the next call's replacement when given
 // again before anything used them).
@@ -127,7 +185,8 @@ void GXInstallPrintDeviceImp(CGXAbstractPrintDeviceImp* pImp);
 void GXInstallCoveredCellPoolImp(CGXAbstractCoveredCellPoolImp* pImp);
 void GXInstallSpanCellPoolImp(CGXAbstractSpanCellPoolImp* pImp);
 void GXInstallDelayedRangePoolImp(CGXAbstractDelayedRangePoolImp* pImp);
-// Removes and deletes every installed implementation (tests).
+// Removes and deletes every installed implementation (tests; the library's
+// reset).
 void GXRemoveDataImps();
 
 // Where the grid's profile settings go: the application's registry key (the

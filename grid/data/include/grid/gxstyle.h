@@ -67,12 +67,17 @@ class CGXStyle : public CObject {
   // Archive form, schema 6 (schemas 0 to 6 are read; 4 and below only with
   // EnableSerializeTQ5Compatible); base styles are written by resource id or
   // name through the styles table when one is given.
+  // Through the installed style archive forms (EnableStyleSerialize); without
+  // them the archive is refused (CArchiveException).
   virtual void SerializeEx(CArchive& ar, const CGXStylesMap* pStyles);
   virtual CGXStyle* Clone() const { return new CGXStyle(*this); }
   // profile: through the installed profile implementation
   virtual void WriteProfile(LPCTSTR pszSection, const CGXStylesMap* pStyles) const;
   virtual BOOL ReadProfile(LPCTSTR pszSection, const CGXStylesMap* pStyles);
   virtual CGXStyle& SetDefault();
+  // Whether every attribute the other style includes is here with an equal
+  // value: through the installed comparison (EnableStyleCompareSubset);
+  // FALSE without it.
   virtual BOOL IsSubSet(const CGXStyle& other) const;
   virtual void LoadBaseStyle(const CGXStylesMap& styles);
   virtual CGXStyle& ChangeStyle(const CGXStyle& other, int mode);
@@ -195,6 +200,8 @@ class CGXStyle : public CObject {
   const CGXUserAttributeMap* GetUserAttributeMap() const { return m_pUserAttributes; }
 
  private:
+  friend class CGXStyleSerializeImp;
+  friend class CGXStyleCompareSubsetImp;
   BOOL Flag(int bit) const { return (m_nPacked >> bit) & 1; }
   CGXStyle& SetFlag(int bit, DWORD inc, BOOL b) {
     m_nPacked = (m_nPacked & ~(1u << bit)) | (DWORD(b != 0) << bit);
@@ -227,6 +234,45 @@ constexpr WORD GX_IDS_CTRL_EDIT = 52512;  // the edit control
 // Lets engine sheets carry CGXStyle objects (clone, delete, archive).
 void GXInstallEngineStyleOps();
 
+// The archive forms of a style and its font, brush and pen (installed once
+// for the application by EnableStyleSerialize).
+class CGXAbstractStyleSerializeImp {
+ public:
+  virtual ~CGXAbstractStyleSerializeImp() = default;
+  virtual void SerializeFont(CGXFont& font, CArchive& ar) = 0;
+  virtual void SerializeBrush(CGXBrush& brush, CArchive& ar) = 0;
+  virtual void SerializePen(CGXPen& pen, CArchive& ar) = 0;
+  virtual void SerializeStyle(CGXStyle& style, CArchive& ar, const CGXStylesMap* pStyles) = 0;
+};
+
+class CGXStyleSerializeImp : public CGXAbstractStyleSerializeImp {
+ public:
+  // Font: schema 2 (0 to 2 are read).
+  void SerializeFont(CGXFont& font, CArchive& ar) override;
+  void SerializeBrush(CGXBrush& brush, CArchive& ar) override;
+  void SerializePen(CGXPen& pen, CArchive& ar) override;
+  // Style: schema 6 (0 to 6 are read; 4 and below only with
+  // EnableSerializeTQ5Compatible).  Without a styles table passed, the
+  // table of the archive's scope names the base styles.
+  void SerializeStyle(CGXStyle& style, CArchive& ar, const CGXStylesMap* pStyles) override;
+};
+
+// The installed archive forms; throws CArchiveException (generic) when none
+// is installed, so that nothing is written or read in a wrong form.
+CGXAbstractStyleSerializeImp& GXStyleSerializer(CArchive& ar);
+
+// Subset comparison of two styles (installed by EnableStyleCompareSubset).
+class CGXAbstractStyleCompareSubsetImp {
+ public:
+  virtual ~CGXAbstractStyleCompareSubsetImp() = default;
+  virtual BOOL IsSubSet(const CGXStyle& style, const CGXStyle& other) = 0;
+};
+
+class CGXStyleCompareSubsetImp : public CGXAbstractStyleCompareSubsetImp {
+ public:
+  BOOL IsSubSet(const CGXStyle& style, const CGXStyle& other) override;
+};
+
 // Reads the user attributes of style archives of schema 4 and below (an
 // id-to-text collection, or null).  Installed once for the application by
 // EnableSerializeTQ5Compatible; without it such archives are refused.
@@ -235,6 +281,15 @@ class CGXAbstractSerializeTQ5CompatibleImp {
   virtual ~CGXAbstractSerializeTQ5CompatibleImp() = default;
   virtual void ReadTQ5UserAttributes(CGXStyle& style, CArchive& ar) = 0;
 };
+
+class CGXSerializeTQ5CompatibleImp : public CGXAbstractSerializeTQ5CompatibleImp {
+ public:
+  void ReadTQ5UserAttributes(CGXStyle& style, CArchive& ar) override;
+};
+
+// Each creates its implementation once (owned by the library).
+void EnableStyleSerialize();
+void EnableStyleCompareSubset();
 void EnableSerializeTQ5Compatible();
 CGXAbstractSerializeTQ5CompatibleImp* GXGetSerializeTQ5CompatibleImp();
 void GXRemoveSerializeTQ5CompatibleImp();  // tests

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <grid/gximpl.h>
+#include <grid/gximps.h>
 #include <grid/gxstylesmap.h>
 #include <grid/gxtabint.h>
 
@@ -67,6 +68,14 @@ class CGXDrawingAndFormatting {
   // DrawCellText does; "..." shortens down to the first character alone.
   virtual void DrawTextWithEllipsis(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat, int nType);
   virtual void Draw3dRect(CDC* pDC, const CRect& rect, COLORREF topLeft, COLORREF bottomRight);
+  // Value formatting, number parsing and rotated text: passed on to the
+  // application's number-formatting and rotated-text implementations.
+  // Without them: the value (else the style's value when it includes one,
+  // else empty), 0 and 0.
+  virtual CString& FormatValue(CString& strRet, const CGXStyle& style, LPCTSTR pszValue, unsigned nValueType);
+  virtual BOOL ParseNumber(LPCTSTR pszValue, double& d, unsigned* pnFormat, unsigned* pnPlaces);
+  virtual int DrawRotatedText(CDC* pDC, LPCTSTR pszText, int nCount, const RECT& rect, UINT nFormat, LONG lfOrientation,
+                              const RECT* pClip);
   // The 8x8 monochrome fill pattern n (0 to 40), made on first use; null for
   // other numbers.
   virtual CBitmap* GetPatternBitmap(int n);
@@ -101,8 +110,26 @@ struct CGXLibraryState {
   // grids by shared object (parameter object, properties, styles, data)
   std::map<const void*, std::vector<CGXGridCore*>> m_mapGrids;
   std::unique_ptr<CGXDrawingAndFormatting> m_pDrawing;
-  CGXAbstractLongOperationImp* m_pLongOperationImp = nullptr;
-  std::vector<std::unique_ptr<CGXImplementation>> m_ownedImps;
+  // The application-wide feature implementations (null until enabled; the
+  // library owns them).  They live with the data objects' registry
+  // (GXGetDataImps), which these name member by member.
+  GX_DATA_IMPS& m_appImps = GXGetDataImps();
+  CGXAbstractCoveredCellPoolImp*& m_pCoveredCellPoolImp = m_appImps.pCoveredCellPoolImp;
+  CGXAbstractSpanCellPoolImp*& m_pSpanCellPoolImp = m_appImps.pSpanCellPoolImp;
+  CGXAbstractDelayedRangePoolImp*& m_pDelayedRangePoolImp = m_appImps.pDelayedRangePoolImp;
+  CGXAbstractPrintDeviceImp*& m_pPrintDeviceImp = m_appImps.pPrintDeviceImp;
+  CGXAbstractStyleCompareSubsetImp*& m_pStyleCompareSubsetImp = m_appImps.pStyleCompareSubsetImp;
+  CGXAbstractStyleSerializeImp*& m_pStyleSerializeImp = m_appImps.pStyleSerializeImp;
+  CGXAbstractGridDocSerializeImp*& m_pDocSerializeImp = m_appImps.pDocSerializeImp;
+  CGXAbstractGridProfileImp*& m_pProfileImp = m_appImps.pProfileImp;
+  CGXAbstractGridParamCopyOperatorImp*& m_pParamCopyOperatorImp = m_appImps.pParamCopyImp;
+  CGXAbstractGridSortMoveDataImp*& m_pSortMoveDataImp = m_appImps.pSortMoveDataImp;
+  CGXAbstractDrawRotatedTextImp*& m_pDrawRotatedTextImp = m_appImps.pDrawRotatedTextImp;
+  CGXAbstractDateTimeImp*& m_pDateTimeImp = m_appImps.pDateTimeImp;
+  CGXAbstractDataCopyMoveCellsImp*& m_pDataCopyMoveCellsImp = m_appImps.pDataCopyMoveCellsImp;
+  CGXAbstractLongOperationImp*& m_pLongOperationImp = m_appImps.pLongOperationImp;
+  CGXAbstractSerializeTQ5CompatibleImp*& m_pSerializeTQ5CompatibleImp = m_appImps.pSerializeTQ5CompatibleImp;
+  CGXAbstractNumberFormattingImp*& m_pNumberFormattingImp = m_appImps.pNumberFormattingImp;
   char m_cDecimal[2] = {'.', 0};
   char m_cThousand[2] = {',', 0};
 
@@ -111,7 +138,8 @@ struct CGXLibraryState {
   std::unique_ptr<CGXAbstractTabWndInterface> m_pTabWndInt;
   std::vector<CRuntimeClass*> m_parentWndClasses;
 
-  void AddImplementation(CGXImplementation* p) { m_ownedImps.emplace_back(p); }
+  // The library owns the implementation from now on (deleted by the reset).
+  void AddImplementation(CGXImplementation* p);
   void AddParentWindowClass(CRuntimeClass* pClass);
   // The window's parent when it is of a registered parent class, else null.
   CWnd* FindRegisteredParent(const CWnd* pWnd) const;
@@ -126,7 +154,8 @@ CGXLibraryState* GXGetAppData();
 void InitGridLibrary(UINT nClassStyle = 0x800, int nArg2 = 0, int nArg3 = 0);
 void SetGridGlobalFlags(int nFlag1, int nFlag2, int nFlag3);
 BOOL GetPopupActiveFlag();
-// Tests: back to the state before start-up (factory, grids, imps, drawing).
+// Tests: back to the state before start-up (factory, grids, every
+// application-wide implementation, drawing).
 void GXResetLibraryState();
 // Replaces the factory (tests install their own to choose features).
 void GXSetControlFactory(CGXAbstractControlFactory* pFactory);
