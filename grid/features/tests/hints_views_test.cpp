@@ -150,6 +150,33 @@ TEST_F(HintViewsTest, ATransferSucceedsOnlyWhenEveryOtherViewsTransferDoes) {
   delete app;
 }
 
+// A hint made for one id is acted on only by the views with that id; one
+// made for -1 by every view.
+TEST_F(HintViewsTest, AViewActsOnHintsForItsIdOrForEveryView) {
+  auto* app = new CWinApp("GridHintIds");
+  auto* doc = new CHintDoc;
+  CHintSharedView* a = OpenHintView(doc, RUNTIME_CLASS(CHintSharedView));
+  CHintSharedView* b = OpenHintView(doc, RUNTIME_CLASS(CHintSharedView));
+  ASSERT_TRUE(a && b);
+  a->SetRowCount(60, 0);
+  a->SetColCount(10, 0);
+  a->m_bHintFlag = b->m_bHintFlag = TRUE;
+  b->m_nHintId = 7;
+  a->SetFrozenRows(3);
+  EXPECT_EQ(a->GetTopRow(), 4u);
+  EXPECT_EQ(b->GetTopRow(), 1u) << "made for id 0";
+  a->m_nHintId = 7;
+  a->SetFrozenRows(5);
+  EXPECT_EQ(b->GetTopRow(), 6u) << "made for id 7";
+  CGXGridHint everyone(15, -1);  // the frozen-rows hint
+  everyone.nRow1 = 5;
+  a->GetParam()->m_nFrozenRows = 8;
+  EXPECT_EQ(b->OnGridUpdate(nullptr, 0, &everyone), 1);
+  EXPECT_EQ(b->GetTopRow(), 9u);
+  doc->OnCloseDocument();
+  delete app;
+}
+
 // Panes in one pane row share their first row, panes in one pane column
 // their first column: a scroll reaches the pane that shares what moved.
 TEST_F(HintViewsTest, AScrollMovesThePaneThatSharesTheScrolledRowsOrColumns) {
