@@ -11,20 +11,14 @@
 #include <cstdio>
 #include <string>
 
+#include "offscreen_session.h"
+
 namespace {
 
 // state.range(0): the list's selection style (0 single, LBS_EXTENDEDSEL: a
 // plain Down there reselects one item among 100,000).
 void Setup() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  const char* tmp = getenv("TMPDIR");
-  static std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/quilex-bench-XXXXXX";
-  if (!getenv("QUILEX_SESSION") && mkdtemp(dir.data())) setenv("QUILEX_SESSION", dir.c_str(), 1);
-  setenv("QUILEX_BACKEND", "offscreen", 1);
-  quilex::backend::Start();
-  quilex::controls::RegisterClasses();
+  StartOffscreenBenchSession([] { quilex::controls::RegisterClasses(); });
 }
 
 void BM_ListBoxDownKeyIn100kItems(benchmark::State& state) {

@@ -14,18 +14,12 @@
 #include <memory>
 #include <string>
 
+#include "offscreen_session.h"
+
 namespace {
 
 void Setup() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  const char* tmp = getenv("TMPDIR");
-  static std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/quilex-bench-XXXXXX";
-  if (!getenv("QUILEX_SESSION") && mkdtemp(dir.data())) setenv("QUILEX_SESSION", dir.c_str(), 1);
-  setenv("QUILEX_BACKEND", "offscreen", 1);
-  quilex::backend::Start();
-  InitGridLibrary();
+  StartOffscreenBenchSession([] { InitGridLibrary(); });
 }
 
 // state.range(0): the text's length in bytes

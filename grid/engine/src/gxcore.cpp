@@ -259,9 +259,12 @@ void CGXGridCore::RecycleStyle(CGXStyle* p) {
 }
 
 void CGXGridCore::ClearStyleCache() {
+  m_bCurrentStyleValid = FALSE;
+  // clearing a map wipes all its buckets, also when it holds nothing: a
+  // fill of many cells clears it once per cell
+  if (m_mapStyles.empty()) return;
   for (auto& [k, s] : m_mapStyles) RecycleStyle(s);
   m_mapStyles.clear();
-  m_bCurrentStyleValid = FALSE;
 }
 
 BOOL CGXGridCore::GetStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, int mt, int nType) {
@@ -541,9 +544,9 @@ void CGXGridCore::FreeObjectCache() {
     // the kept DC lets go of a cached font before it is deleted
     if (m_pGridDC && m_hOldGridFont) m_pGridDC->SelectObject(m_hOldGridFont);
     m_hOldGridFont = nullptr;
-    m_mapFonts.clear();
-    m_mapBrushes.clear();
-    m_mapPens.clear();
+    if (!m_mapFonts.empty()) m_mapFonts.clear();
+    if (!m_mapBrushes.empty()) m_mapBrushes.clear();
+    if (!m_mapPens.empty()) m_mapPens.clear();
   }
   ClearStyleCache();
 }

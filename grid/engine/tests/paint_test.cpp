@@ -3,6 +3,7 @@
 // and printing to PDF.
 #include "fixture.h"
 
+#include <platform/testing/picture.h>
 #include <platform/views.h>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,7 @@ TEST_F(GridPaintTest, PictureOfTheGridInAWindow) {
   quilex::offscreen::Pump();
   std::string png = OutPath("grid_window.png");
   ASSERT_TRUE(quilex::offscreen::WritePng(m_frame->m_hWnd, png));
+  EXPECT_TRUE(quilex::testing::PngMatchesReference(png, std::string(QUILEX_ENGINE_REF_DIR) + "/grid_window.png"));
   // what the picture must show, read back from a painted bitmap
   CDC mem;
   CBitmap bmp;
@@ -184,6 +186,8 @@ TEST_F(GridPaintTest, PictureOfTheGridInAView) {
   view->Invalidate();
   quilex::offscreen::Pump();
   ASSERT_TRUE(quilex::offscreen::WritePng(m_frame->m_hWnd, OutPath("grid_view.png")));
+  EXPECT_TRUE(quilex::testing::PngMatchesReference(OutPath("grid_view.png"),
+                                                   std::string(QUILEX_ENGINE_REF_DIR) + "/grid_view.png"));
   CClientDC dc(view);
   CRect sel = view->CalcCellRect(6, 3);
   EXPECT_EQ(dc.GetPixel(sel.CenterPoint().x, sel.top + 2) & 0xFFFFFF, RGB(0, 0, 0));

@@ -94,7 +94,10 @@ BOOL CGXGridDirectCopyMoveCellsImp::CopyCellsDirect(CGXGridCore* g, const CGXCel
 
 BOOL CGXGridDirectCopyMoveCellsImp::MoveCellsDirect(CGXGridCore* g, const CGXCellRange* r, DWORD nRow, DWORD nCol,
                                                     CObject* pUndoInfo, UINT flags, int ct) {
-  if (g->IsReadOnly() || !Usable(g, r, nRow, nCol) || !g->GetParam()->GetData()) {
+  // a block reaching past the last row or column could not be moved back
+  // by its undo (a move never drops cells beyond the counts): refused
+  if (g->IsReadOnly() || !Usable(g, r, nRow, nCol) || !g->GetParam()->GetData() || r->bottom > g->GetRowCount() ||
+      r->right > g->GetColCount()) {
     delete pUndoInfo;
     return FALSE;
   }

@@ -47,16 +47,6 @@ void Fill(CGXGridCore* g, DWORD rows, DWORD cols) {
     }
 }
 
-std::string Values(CGXGridCore* g, const CGXCellRange& r) {
-  std::string s;
-  for (DWORD row = r.top; row <= r.bottom; ++row) {
-    for (DWORD col = r.left; col <= r.right; ++col)
-      s += std::string(col > r.left ? "," : "") + (const char*)g->GetValueRowCol(row, col);
-    s += ";";
-  }
-  return s;
-}
-
 TEST_F(ClipboardTest, CopyWritesTextAndTheStylesBlock) {
   LoggingGridWnd* g = MakeGrid(10, 5);
   Fill(g, 3, 4);

@@ -8,16 +8,6 @@ namespace {
 
 using FillTest = FeatureTest;
 
-std::string Block(CGXGridCore* g, const CGXCellRange& r) {
-  std::string s;
-  for (DWORD row = r.top; row <= r.bottom; ++row) {
-    for (DWORD col = r.left; col <= r.right; ++col)
-      s += std::string(col > r.left ? "," : "") + (const char*)g->GetValueRowCol(row, col);
-    s += ";";
-  }
-  return s;
-}
-
 TEST_F(FillTest, FillRepeatsTheSourceAndShrinkingClears) {
   struct Case {
     CGXCellRange target;
@@ -38,10 +28,10 @@ TEST_F(FillTest, FillRepeatsTheSourceAndShrinkingClears) {
     g->SetValueRange(CGXCellRange(3, 3), "d", 0, 0);
     INT_PTR before = g->GetParam()->m_UndoList.GetCount();
     g->ExcelLikeFillCells(c.target, CGXCellRange(2, 2, 3, 3));
-    EXPECT_EQ(Block(g, CGXCellRange(1, 1, 6, 4)), c.expected);
+    EXPECT_EQ(Values(g, CGXCellRange(1, 1, 6, 4)), c.expected);
     EXPECT_EQ(g->GetParam()->m_UndoList.GetCount(), before + 1) << "one undo step";
     ASSERT_TRUE(g->Undo());
-    EXPECT_EQ(Block(g, CGXCellRange(2, 2, 3, 3)), "a,b;c,d;");
+    EXPECT_EQ(Values(g, CGXCellRange(2, 2, 3, 3)), "a,b;c,d;");
     TearDown();
     SetUp();
   }
@@ -68,7 +58,7 @@ TEST_F(FillTest, DraggingTheHandleFillsAndSelectsTheResult) {
   quilex::offscreen::Pump();
   ASSERT_TRUE(quilex::offscreen::WritePng(m_frame->m_hWnd, OutPath("drag_fill.png")));
   g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y + 4));
-  EXPECT_EQ(Block(g, CGXCellRange(2, 2, 7, 2)), "1;2;1;2;1;2;");
+  EXPECT_EQ(Values(g, CGXCellRange(2, 2, 7, 2)), "1;2;1;2;1;2;");
   CGXStyle s;
   ASSERT_TRUE(g->GetStyleRowCol(5, 2, s, 0, 0));
   EXPECT_TRUE(s.Has(CGXStyle::incInterior)) << "whole styles are repeated";

@@ -62,3 +62,5 @@ class FeatureTest : public GridTest {
 
 // The selected ranges as text, "cells 1,2-3,4; rows 2-3; cols 4-5; table".
 std::string Ranges(const CGXRangeList& list);
+// The values of a block of cells, "a,b;c,d;" (rows end with ";").
+std::string Values(CGXGridCore* g, const CGXCellRange& r);

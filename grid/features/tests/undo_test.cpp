@@ -1,6 +1,7 @@
 // Undo and redo: the lists, transactions, the limit, the undo-enabled flag,
 // and a property test (random edits, moves, insertions and removals of rows
-// and columns, undo all: the grid as at the start).
+// and columns, sorts, pastes, clearing, cuts and hiding, undo all: the grid
+// as at the start).
 #include "fixture.h"
 
 #include <grid/gximps.h>
@@ -238,7 +239,7 @@ TEST_F(UndoTest, RandomEditsUndoneRestoreTheStart) {
       CString v;
       v.Format("v%u", (unsigned)(rng() % 100));
       DWORD rows = g->GetRowCount(), cols = g->GetColCount();
-      switch (rng() % 17) {
+      switch (rng() % 23) {
         case 0: g->SetValueRange(CGXCellRange(r, c, r2, c2), v); break;
         case 1: g->SetStyleRange(CGXCellRange(r, c), CGXStyle().SetInteriorColor(RGB(rng() % 255, 0, 0))); break;
         case 2: g->SetStyleRange(CGXCellRange().SetRows(r, r2), CGXStyle().SetValue(v)); break;
@@ -268,6 +269,30 @@ TEST_F(UndoTest, RandomEditsUndoneRestoreTheStart) {
         case 14: g->HideRows(r, r, rng() % 2); break;
         case 15: g->CopyCellsDirect(CGXCellRange(r, c, r2, c2), 1 + rng() % 10, 1 + rng() % 6); break;
         case 16: g->MoveCellsDirect(CGXCellRange(r, c, r2, c2), 1 + rng() % 10, 1 + rng() % 6); break;
+        case 17: {
+          CGXSortInfoArray keys;
+          keys.SetSize(1);
+          keys[0].nRC = c;
+          keys[0].sortType = rng() % 2 ? CGXSortInfo::autodetect : CGXSortInfo::alphanumeric;
+          keys[0].bDescending = rng() % 2;
+          g->SortRows(CGXCellRange().SetRows(r, std::min(r2 + 3, rows)), keys);
+          break;
+        }
+        case 18: {
+          const char text[] = "p\tq\r\nr\ts\r\n";
+          g->PasteTextFromBuffer(reinterpret_cast<const BYTE*>(text), sizeof text - 1, CGXCellRange(r, c));
+          break;
+        }
+        case 19: g->ClearCellsRange(CGXCellRange(r, c, r2, c2), rng() % 2); break;
+        case 20: g->CutRange(CGXCellRange(r, c, r2, c2), rng() % 2); break;
+        case 21: g->HideCols(c, c2, rng() % 2); break;
+        case 22: {
+          CGXSortInfoArray keys;
+          keys.SetSize(1);
+          keys[0].nRC = r;
+          g->SortCols(CGXCellRange().SetCols(c, std::min(c2 + 2, cols)), keys);
+          break;
+        }
       }
     }
     std::string after = Snapshot(g);
