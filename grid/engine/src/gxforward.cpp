@@ -84,6 +84,9 @@ BOOL CGXGridCore::CutRangeList(const CGXRangeList& list, BOOL bStyleOnly) {
 BOOL CGXGridCore::CanPaste() { return m_pCutPasteImp ? m_pCutPasteImp->CanPaste(this) : FALSE; }
 BOOL CGXGridCore::HasClipboardStyles() { return m_pCutPasteImp ? m_pCutPasteImp->HasClipboardStyles(this) : FALSE; }
 BOOL CGXGridCore::Paste() { return m_pCutPasteImp ? m_pCutPasteImp->Paste(this) : FALSE; }
+BOOL CGXGridCore::PasteCutCells(const CGXCellRange& range) {
+  return m_pCutPasteImp ? m_pCutPasteImp->PasteCutCells(this, range) : FALSE;
+}
 BOOL CGXGridCore::PasteCellsFromClipboard(const CGXCellRange& range) {
   return m_pCutPasteImp ? m_pCutPasteImp->PasteCellsFromClipboard(this, range) : FALSE;
 }

@@ -1,10 +1,13 @@
 #include "fixture.h"
 
 #include <platform/offscreen.h>
+#include <platform/clipboard.h>
+#include <platform/globalmem.h>
 #include <platform/printing.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 void GridTest::SetUp() {
   SessionTest::SetUp();
@@ -86,4 +89,16 @@ std::string RunTool(const std::string& cmd) {
     ::pclose(p);
   }
   return out;
+}
+
+std::string ClipboardText() {
+  std::string s;
+  if (!::OpenClipboard(nullptr)) return "<not open>";
+  if (HGLOBAL h = ::GetClipboardData(CF_TEXT)) {
+    const char* p = static_cast<const char*>(::GlobalLock(h));
+    s.assign(p, strnlen(p, ::GlobalSize(h)));
+    ::GlobalUnlock(h);
+  }
+  ::CloseClipboard();
+  return s;
 }

@@ -102,6 +102,8 @@ class TestResizeImp : public CGXAbstractGridUserResizeCellsImp {
 UINT PrintToPdf(CGXGridCore* g, const std::string& pdf, int dpi);
 // The standard output of a command (pdfinfo, pdftotext).
 std::string RunTool(const std::string& cmd);
+// The clipboard's CF_TEXT up to its first zero or the end of its block.
+std::string ClipboardText();
 
 class GridTest : public quilex::testing::SessionTest {
  protected:

@@ -6,7 +6,10 @@
 #include <platform/clipboard.h>
 #include <platform/globalmem.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -34,6 +37,56 @@ struct ClipboardScope {
     if (open) ::CloseClipboard();
   }
 };
+
+// "GX_DIRECTCOPY": which grid the cells on the clipboard were copied from,
+// as the address of its parameter object and the id of its process (an
+// address alone could name another program's grid).  The block is only
+// compared, never followed.
+struct DirectCopyBlock {
+  ULONGLONG param;
+  ULONGLONG process;
+};
+
+UINT DirectCopyFormat() {
+  static UINT id = ::RegisterClipboardFormat("GX_DIRECTCOPY");
+  return id;
+}
+
+DirectCopyBlock DirectCopyOf(CGXGridCore* g) {
+  return DirectCopyBlock{ULONGLONG(reinterpret_cast<uintptr_t>(g->GetParam())), ULONGLONG(::getpid())};
+}
+
+// Adds the block that names this grid as the cells' source.
+void PutDirectCopy(CGXGridCore* g) {
+  HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE | GMEM_ZEROINIT, sizeof(DirectCopyBlock));
+  if (!h) return;
+  DirectCopyBlock b = DirectCopyOf(g);
+  memcpy(::GlobalLock(h), &b, sizeof b);
+  ::GlobalUnlock(h);
+  ClipboardScope clip(g);
+  if (!clip.open || !::SetClipboardData(DirectCopyFormat(), h)) ::GlobalFree(h);
+}
+
+// Whether the clipboard's cells were copied from this grid.
+BOOL ClipboardNamesThisGrid(CGXGridCore* g) {
+  if (!::IsClipboardFormatAvailable(DirectCopyFormat())) return FALSE;
+  ClipboardScope clip(g);
+  if (!clip.open) return FALSE;
+  HGLOBAL h = ::GetClipboardData(DirectCopyFormat());
+  if (!h || ::GlobalSize(h) < sizeof(DirectCopyBlock)) return FALSE;
+  DirectCopyBlock b{};
+  memcpy(&b, ::GlobalLock(h), sizeof b);
+  ::GlobalUnlock(h);
+  DirectCopyBlock mine = DirectCopyOf(g);
+  return b.param == mine.param && b.process == mine.process;
+}
+
+// A cut waiting for its paste, or a copy that may be pasted from the grid's
+// own cells.
+BOOL DirectPastePending(CGXGridParam* p) {
+  return !p->m_ClipboardRanges.IsEmpty() &&
+         ((p->m_bDirectCut && p->m_bCutPending) || (p->m_bDirectCopy && !p->m_bCutPending));
+}
 
 // The edit of an active cell: its whole text goes to the clipboard as
 // CF_TEXT (cut empties it), or the clipboard's text replaces it.
@@ -120,6 +173,7 @@ BOOL CGXGridCutPasteImp::CopyRangeList(CGXGridCore* g, const CGXRangeList& list)
   BOOL ok = FALSE;
   if (g->m_nClipboardFlags & 0x08) ok = g->CopyTextToClipboard(list);
   if (g->m_nClipboardFlags & 0x10) ok |= g->CopyCellsToClipboard(list, (g->m_nClipboardFlags & 0x20) != 0);
+  if (g->GetParam()->m_bDirectCopy || g->GetParam()->m_bDirectCut) PutDirectCopy(g);
   return ok;
 }
 
@@ -171,6 +225,13 @@ BOOL CGXGridCutPasteImp::Cut(CGXGridCore* g) {
   BOOL active = c && c->IsActive();
   g->CopySelectedRanges(p->m_ClipboardRanges, FALSE);
   if (active && ControlCopy(g, c, TRUE)) return TRUE;
+  if (p->m_bDirectCut) {
+    // the cells stay where they are until they are pasted
+    g->Copy();
+    p->m_bCutPending = TRUE;
+    g->Redraw(GX_UPDATENOW, TRUE);
+    return TRUE;
+  }
   if (!g->CopySelectedRanges(p->m_ClipboardRanges, TRUE)) return FALSE;
   ExpandForClipboard(g, p->m_ClipboardRanges);
   CGXRangeList list;
@@ -193,6 +254,7 @@ BOOL CGXGridCutPasteImp::CutRangeList(CGXGridCore* g, const CGXRangeList& list, 
 BOOL CGXGridCutPasteImp::CanPaste(CGXGridCore* g) {
   CGXGridParam* p = g->GetParam();
   if (!p || (p->m_bHonorReadOnly && g->IsReadOnly())) return FALSE;
+  if (DirectPastePending(p)) return TRUE;
   CGXControl* c = g->IsCurrentCell() ? g->GetCurrentCellControl() : nullptr;
   if (ControlCanPaste(c)) return TRUE;
   return HasClipboardStyles(g);
@@ -218,9 +280,71 @@ BOOL CGXGridCutPasteImp::Paste(CGXGridCore* g) {
   }
   ExpandForClipboard(g, list);
   CGXCellRange target = *list.GetRange(list.GetHeadPosition());
+  CGXGridParam* p = g->GetParam();
+  if (DirectPastePending(p) && (p->m_bCutPending || ClipboardNamesThisGrid(g))) return g->PasteCutCells(target);
   ClipboardScope clip(g);
   if (!clip.open) return FALSE;
   return g->PasteCellsFromClipboard(target);
+}
+
+BOOL CGXGridCutPasteImp::PasteCutCells(CGXGridCore* g, const CGXCellRange& target) {
+  CGXGridParam* p = g->GetParam();
+  if (!p || !DirectPastePending(p)) return TRUE;
+  const BOOL cut = p->m_bDirectCut && p->m_bCutPending;
+  CDWordArray tops, bottoms, lefts, rights;
+  p->m_ClipboardRanges.GetRowArray(g->GetRowCount(), tops, bottoms, FALSE);
+  p->m_ClipboardRanges.GetColArray(g->GetColCount(), lefts, rights, FALSE);
+  const BOOL multi = p->m_ClipboardRanges.GetCount() > 1;
+  CString text;
+  text.LoadString(cut ? 20179 : 20178);
+  CGXLongOperation theOp;
+  theOp.SetStatusText(text, FALSE);
+  if (multi) g->BeginTrans(text);
+  const BOOL oldLock = p->m_bLockRedraw;
+  const BOOL lock = cut || multi;
+  if (lock) p->m_bLockRedraw = TRUE;
+  DWORD curRow = 0, curCol = 0;
+  const BOOL hasCurrent = g->GetCurrentCell(curRow, curCol);
+  BOOL ok = TRUE, refresh = FALSE;
+  try {
+    DWORD row = target.top;
+    for (INT_PTR i = 0; ok && i < tops.GetSize(); ++i) {
+      DWORD col = target.left;
+      for (INT_PTR j = 0; ok && j < lefts.GetSize(); ++j) {
+        CGXCellRange block(tops[i], lefts[j], bottoms[i], rights[j]);
+        ok = cut ? g->MoveCellsDirect(block, row, col, nullptr, GX_UPDATENOW, 0)
+                 : g->CopyCellsDirect(block, row, col, GX_UPDATENOW);
+        CGXCellRange dest(row, col, row + (block.bottom - block.top), col + (block.right - block.left));
+        if (ok && hasCurrent && dest.IsCellInRange(curRow, curCol)) refresh = TRUE;
+        col += rights[j] - lefts[j] + 1;
+      }
+      row += bottoms[i] - tops[i] + 1;
+    }
+  } catch (CException* e) {
+    // an error inside ends the paste, and it is no success
+    if (e->IsKindOf(RUNTIME_CLASS(CMemoryException))) {
+      CString msg;
+      msg.LoadString(20149);
+      AfxMessageBox(msg, MB_OK);
+    }
+    e->Delete();
+    ok = FALSE;
+  }
+  if (multi) {
+    if (ok) g->CommitTrans();
+    else g->Rollback();
+  }
+  if (cut) {
+    p->m_bCutPending = FALSE;
+    p->m_ClipboardRanges.DeleteAll();
+  }
+  if (lock) {
+    p->m_bLockRedraw = oldLock;
+    g->Recalc(FALSE);
+    g->Redraw(GX_UPDATENOW, TRUE);
+  }
+  if (refresh) g->SetCurrentCell(curRow, curCol, GX_SMART | GX_UPDATENOW);
+  return ok;
 }
 
 BOOL CGXGridCutPasteImp::PasteCellsFromClipboard(CGXGridCore* g, const CGXCellRange& range) {

@@ -16,18 +16,6 @@ namespace {
 
 using ClipboardTest = FeatureTest;
 
-std::string ClipboardText() {
-  std::string s;
-  if (!::OpenClipboard(nullptr)) return "<not open>";
-  if (HGLOBAL h = ::GetClipboardData(CF_TEXT)) {
-    const char* p = static_cast<const char*>(::GlobalLock(h));
-    s.assign(p, strnlen(p, ::GlobalSize(h)));
-    ::GlobalUnlock(h);
-  }
-  ::CloseClipboard();
-  return s;
-}
-
 void PutText(const std::string& s, UINT format = CF_TEXT) {
   ASSERT_TRUE(::OpenClipboard(nullptr));
   ::EmptyClipboard();

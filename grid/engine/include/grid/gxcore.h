@@ -796,6 +796,8 @@ class CGXGridCore {
   BOOL HasClipboardStyles();
   BOOL CopyTextToClipboard(const CGXRangeList& list);
   BOOL CopyCellsToClipboard(const CGXRangeList& list, BOOL bComposed);
+  // Copies or moves the cells of the last direct copy or cut to the target.
+  BOOL PasteCutCells(const CGXCellRange& range);
   BOOL PasteCellsFromClipboard(const CGXCellRange& range);
   // Asked when a pasted block differs in size from the target; 1 pastes.
   virtual BOOL ConfirmPaste();

@@ -465,6 +465,7 @@ class CGXAbstractGridCutPasteImp : public CGXImplementation {
   virtual BOOL CanPaste(CGXGridCore* pGrid) = 0;
   virtual BOOL HasClipboardStyles(CGXGridCore* pGrid) = 0;
   virtual BOOL Paste(CGXGridCore* pGrid) = 0;
+  virtual BOOL PasteCutCells(CGXGridCore* pGrid, const CGXCellRange& range) = 0;
   virtual BOOL PasteCellsFromClipboard(CGXGridCore* pGrid, const CGXCellRange& range) = 0;
   virtual BOOL ConfirmPaste(CGXGridCore* pGrid) = 0;
 };

@@ -121,6 +121,7 @@ class CGXGridCutPasteImp : public CGXAbstractGridCutPasteImp {
   BOOL CanPaste(CGXGridCore* pGrid) override;
   BOOL HasClipboardStyles(CGXGridCore* pGrid) override;
   BOOL Paste(CGXGridCore* pGrid) override;
+  BOOL PasteCutCells(CGXGridCore* pGrid, const CGXCellRange& range) override;
   BOOL PasteCellsFromClipboard(CGXGridCore* pGrid, const CGXCellRange& range) override;
   BOOL ConfirmPaste(CGXGridCore* pGrid) override;
 };
