@@ -24,13 +24,19 @@ bool Field(const char* line, int n, size_t& start, size_t& len) {
   return true;
 }
 
+// The lines of a list in one pass (taking each first line off a copy of
+// the rest would copy the list once per line).  A CR LF, a CR or a LF ends
+// a line; a text after the last break is the last line.
 std::vector<std::string> Lines(const char* text) {
   std::vector<std::string> lines;
-  CString rest = text ? text : "";
-  while (!rest.IsEmpty()) {
-    CString line;
-    GXExtractFirstLine(rest, line);
-    lines.emplace_back((LPCTSTR)line);
+  for (const char* p = text ? text : ""; *p;) {
+    const char* br = std::strpbrk(p, "\r\n");
+    if (!br) {
+      lines.emplace_back(p);
+      break;
+    }
+    lines.emplace_back(p, size_t(br - p));
+    p = br + ((br[0] == '\r' && br[1] == '\n') ? 2 : 1);
   }
   return lines;
 }

@@ -1,7 +1,10 @@
 // Edge cases of the engine at the limits of its arithmetic: scrolling a grid
-// of more rows than a signed 32-bit number holds, and text drawn with fonts
-// so small that their metrics round to nothing.
+// of more rows than a signed 32-bit number holds, text drawn with fonts so
+// small that their metrics round to nothing, and choice lists of every kind
+// of line break and of 100,000 lines.
 #include "fixture.h"
+
+#include <grid/gxchoice.h>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +85,22 @@ TEST_F(GridLimitsTest, TextOfFontsWithoutSizeIsDrawnWithoutDividingByZero) {
       EXPECT_LE(d->BreakTextLines(&dc, text, width, lines), CGXDrawingAndFormatting::GX_MAXLINES) << height;
     dc.SelectObject(old);
   }
+}
+
+TEST(GridChoiceListLines, EveryKindOfBreakEndsALineAndLongListsAreWalkedOnce) {
+  struct Case {
+    const char* list;
+    const char* text;
+    int index;
+  } cases[] = {{"a\r\nb\rc\nd", "d", 3}, {"a\n\nb", "b", 2},  {"a\r\n\r\nb\r\n", "b", 2},
+               {"a\r\rb", "b", 2},       {"a\nb\n", "c", -1}, {"", "a", -1}};
+  CString line;
+  for (const Case& c : cases) EXPECT_EQ(GXFindChoiceListItem(c.text, 0, c.list, FALSE, line, TRUE), c.index) << c.list;
+  CString big;
+  for (int i = 0; i < 100000; ++i) big += "item\t" + CString('x', 20) + "\n";
+  big += "last\tvalue";
+  EXPECT_EQ(GXFindChoiceListItem("value", 1, big, FALSE, line, TRUE), 100000);
+  EXPECT_STREQ(line, "last\tvalue");
 }
 
 }  // namespace
