@@ -659,18 +659,22 @@ void CGXGridCore::UpdateScrollbars(BOOL bNoRepaint, BOOL bOnlyIfCountChanged) {
   if (client.IsRectEmpty() && !m_bExplicitRect) return;
   DWORD rows = m_wVScrollMode ? GetRowCount() : 0, cols = m_wHScrollMode ? GetColCount() : 0;
   if (bOnlyIfCountChanged && rows == m_nLastSBRowCount && cols == m_nLastSBColCount) return;
-  ResetVisibleCaches();
   DWORD firstRow = GetFrozenRows() + 1, firstCol = GetFrozenCols() + 1;
-  DWORD M = CalcLastPageLeftCol();
-  DWORD N = CalcLastPageTopRow();
-  // hidden rows before the last page do not take a scroll position: the
-  // count comes from the hiding feature, never from a walk over every row
-  if (m_pHideCellsImp && N > 1) {
-    DWORD hidden = m_pHideCellsImp->GetHiddenRowCount(this, 1, N);
-    N = N > hidden && N - hidden >= firstRow ? N - hidden : firstRow;
-  }
-  if ((m_wVScrollMode & 8) && m_nTopRow > firstRow && N < m_nTopRow) SetTopRow(N, GX_INVALIDATE, TRUE);
-  if ((m_wHScrollMode & 8) && m_nLeftCol > firstCol && M < m_nLeftCol) SetLeftCol(M, GX_INVALIDATE, TRUE);
+  DWORD M = 0, N = 0;
+  auto lastPage = [&] {
+    ResetVisibleCaches();
+    M = CalcLastPageLeftCol();
+    N = CalcLastPageTopRow();
+    // hidden rows before the last page do not take a scroll position: the
+    // count comes from the hiding feature, never from a walk over every row
+    if (m_pHideCellsImp && N > 1) {
+      DWORD hidden = m_pHideCellsImp->GetHiddenRowCount(this, 1, N);
+      N = N > hidden && N - hidden >= firstRow ? N - hidden : firstRow;
+    }
+    if ((m_wVScrollMode & 8) && m_nTopRow > firstRow && N < m_nTopRow) SetTopRow(N, GX_INVALIDATE, TRUE);
+    if ((m_wHScrollMode & 8) && m_nLeftCol > firstCol && M < m_nLeftCol) SetLeftCol(M, GX_INVALIDATE, TRUE);
+  };
+  lastPage();
   m_bUpdatingScrollbars = TRUE;
   auto apply = [&](int bar, WORD mode, DWORD first, DWORD last, DWORD pos) {
     switch (mode & 7) {
@@ -691,8 +695,17 @@ void CGXGridCore::UpdateScrollbars(BOOL bNoRepaint, BOOL bOnlyIfCountChanged) {
         break;
     }
   };
-  if (m_wVScrollMode) apply(SB_VERT, m_wVScrollMode, firstRow, N, m_nTopRow);
-  if (m_wHScrollMode) apply(SB_HORZ, m_wHScrollMode, firstCol, M, m_nLeftCol);
+  // a bar that comes or goes changes the room of the other direction: a
+  // second pass settles both, and the sizes it makes ask for nothing more
+  for (int pass = 0; pass < 2; ++pass) {
+    if (m_wVScrollMode) apply(SB_VERT, m_wVScrollMode, firstRow, N, m_nTopRow);
+    if (m_wHScrollMode) apply(SB_HORZ, m_wHScrollMode, firstCol, M, m_nLeftCol);
+    CRect now;
+    GetClientRect(&now);
+    if (now.Size() == client.Size()) break;
+    client = now;
+    lastPage();
+  }
   m_nLastSBRowCount = rows;
   m_nLastSBColCount = cols;
   m_bUpdatingScrollbars = FALSE;

@@ -285,11 +285,12 @@ void PlaceCaret(HWND h, EditState* st) {
   const RECT fr = FormatRect(h, st);
   if (GetFocus() == h)
     SetCaretPos(fr.left + XOf(h, st, st->caret) - st->scroll, fr.top + ((int)line - (int)st->top) * LineHeight(h, st));
+  // The bars stay while the text fits, disabled.
   const DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE);
   if (style & WS_VSCROLL) {
     SCROLLINFO si{};
     si.cbSize = sizeof si;
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
     si.nMax = (int)lines.size() - 1;
     si.nPage = (UINT)VisibleLines(h, st);
     si.nPos = (int)st->top;
@@ -305,7 +306,7 @@ void PlaceCaret(HWND h, EditState* st) {
     ReleaseDC(h, dc);
     SCROLLINFO si{};
     si.cbSize = sizeof si;
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
     si.nMax = widest;
     si.nPage = (UINT)(fr.right - fr.left);
     si.nPos = st->scroll;

@@ -214,13 +214,18 @@ int MaxTop(HWND h, const ListState* st) {
   return std::min(n - 1, std::max(0, i + 1));
 }
 
+// A bar the items fit in hides; LBS_DISABLENOSCROLL keeps it, disabled.
+UINT ScrollMask(HWND h) {
+  return SIF_RANGE | SIF_PAGE | SIF_POS | ((StyleOf(h) & LBS_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0);
+}
+
 void UpdateScrollBar(HWND h, ListState* st) {
   if (IsColumns(h)) {
     // The horizontal bar scrolls whole columns.
-    if (!(StyleOf(h) & WS_HSCROLL)) return;
+    if (!quilex::user::HasScrollBar(h, SB_HORZ)) return;
     SCROLLINFO si{};
     si.cbSize = sizeof si;
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    si.fMask = ScrollMask(h);
     si.nMin = 0;
     si.nMax = std::max(0, ColumnCount(h, st) - 1);
     si.nPage = (UINT)VisibleColumns(h, st);
@@ -228,11 +233,11 @@ void UpdateScrollBar(HWND h, ListState* st) {
     SetScrollInfo(h, SB_HORZ, &si, TRUE);
     return;
   }
-  if (!(StyleOf(h) & WS_VSCROLL)) return;
+  if (!quilex::user::HasScrollBar(h, SB_VERT)) return;
   const int n = Count(st);
   SCROLLINFO si{};
   si.cbSize = sizeof si;
-  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+  si.fMask = ScrollMask(h);
   si.nMin = 0;
   si.nMax = std::max(0, n - 1);
   si.nPage = (UINT)PageFrom(h, st, st->top);
@@ -252,10 +257,10 @@ void UpdateScrollBar(HWND h, ListState* st) {
 // The horizontal bar scrolls pixels of LB_SETHORIZONTALEXTENT.
 void UpdateHScroll(HWND h, ListState* st) {
   st->xoff = std::clamp(st->xoff, 0, std::max(0, st->hextent - ClientWidth(h)));
-  if (!(StyleOf(h) & WS_HSCROLL) || IsColumns(h)) return;
+  if (!quilex::user::HasScrollBar(h, SB_HORZ) || IsColumns(h)) return;
   SCROLLINFO si{};
   si.cbSize = sizeof si;
-  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+  si.fMask = ScrollMask(h);
   si.nMin = 0;
   si.nMax = std::max(0, st->hextent - 1);
   si.nPage = (UINT)std::max(0, ClientWidth(h));

@@ -378,11 +378,12 @@ void NotifySelChange(HWND h, RichState* st) {
   SendMessage(parent, WM_NOTIFY, (WPARAM)GetDlgCtrlID(h), (LPARAM)&sc);
 }
 
+// A bar the text fits in hides; ES_DISABLENOSCROLL keeps it, disabled.
 void UpdateScrollBar(HWND h, RichState* st) {
-  if (!(StyleOf(h) & WS_VSCROLL)) return;
+  if (!quilex::user::HasScrollBar(h, SB_VERT)) return;
   SCROLLINFO si{};
   si.cbSize = sizeof si;
-  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | ((StyleOf(h) & ES_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0);
   si.nMin = 0;
   si.nMax = (int)std::max<size_t>(1, TotalLines(h, st)) - 1;
   si.nPage = (UINT)VisibleLines(h, st);

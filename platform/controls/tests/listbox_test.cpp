@@ -409,6 +409,37 @@ TEST_F(ListBoxTest, ListBoxesMatchTheReference) {
   EXPECT_TRUE(MatchesReference(host_, "listboxes"));
 }
 
+// Items that fit hide the bar and give its room to the items; with
+// LBS_DISABLENOSCROLL the bar stays, disabled.  More items bring it back.
+TEST_F(ListBoxTest, BarHidesWhileTheItemsFitUnlessItIsKept) {
+  HWND plain = MakeList(0, 90, false);
+  HWND kept =
+      Make("ListBox", "", LBS_DISABLENOSCROLL | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT, 140, 10, 90, 90, 8);
+  auto shown = [](HWND lb) { return (GetWindowLong(lb, GWL_STYLE) & WS_VSCROLL) != 0; };
+  auto disabled = [](HWND lb) {
+    UINT d = 0;
+    quilex::user::ScrollState(lb, SB_VERT, nullptr, &d);
+    return d == ESB_DISABLE_BOTH;
+  };
+  for (int n : {3, 16, 2}) {
+    for (HWND lb : {plain, kept}) {
+      SendMessage(lb, LB_RESETCONTENT, 0, 0);
+      for (int i = 0; i < n; ++i) SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)kNames[i]);
+    }
+    const bool fits = n < 6;
+    EXPECT_EQ(shown(plain), !fits) << n << " items";
+    EXPECT_TRUE(shown(kept)) << n << " items";
+    EXPECT_EQ(disabled(kept), fits) << n << " items";
+    RECT rc;
+    GetClientRect(plain, &rc);
+    EXPECT_EQ(rc.right, 118 - (fits ? 0 : GetSystemMetrics(SM_CXVSCROLL))) << n << " items";
+  }
+  SendMessage(plain, LB_SETCURSEL, 1, 0);
+  SendMessage(kept, LB_SETCURSEL, 1, 0);
+  off::Pump();
+  EXPECT_TRUE(MatchesReference(host_, "listbox_fit"));
+}
+
 // ---- scroll-bar control -----------------------------------------------------------------
 
 TEST_F(ControlsTest, ScrollBarAnswersItsMessages) {

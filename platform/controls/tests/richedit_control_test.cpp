@@ -187,6 +187,35 @@ TEST_F(RichEditTest, OptionsWrappingResizeRequestsAndScrolling) {
 
 }  // namespace
 
+// Text that fits hides a rich edit's bar (ES_DISABLENOSCROLL keeps it,
+// disabled); a plain multi-line edit keeps its bar, disabled.
+TEST_F(RichEditTest, BarsFollowTheTextAndTheDisableNoScrollStyle) {
+  auto make = [&](const char* cls, DWORD style, int x) {
+    return CreateWindowEx(0, cls, "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE | WS_VSCROLL | style, x, 10, 70,
+                          60, parent_, nullptr, nullptr, nullptr);
+  };
+  struct Case {
+    HWND h;
+    bool keeps;
+  };
+  const Case cases[] = {{make(RICHEDIT_CLASS, 0, 5), false},
+                        {make(RICHEDIT_CLASS, ES_DISABLENOSCROLL, 80), true},
+                        {make("Edit", 0, 155), true}};
+  std::string many;
+  for (int i = 0; i < 20; ++i) many += std::to_string(i) + "\r\n";
+  for (const char* text : {"short", many.c_str(), "again"}) {
+    const bool fits = text != many.c_str();
+    for (const Case& c : cases) {
+      SetWindowText(c.h, text);
+      UINT disabled = 0;
+      quilex::user::ScrollState(c.h, SB_VERT, nullptr, &disabled);
+      const bool shown = (GetWindowLong(c.h, GWL_STYLE) & WS_VSCROLL) != 0;
+      EXPECT_EQ(shown, !fits || c.keeps) << (int)(&c - cases) << " " << text;
+      EXPECT_EQ(disabled == ESB_DISABLE_BOTH, fits && c.keeps) << (int)(&c - cases) << " " << text;
+    }
+  }
+}
+
 TEST_F(RichEditTest, KeysEditTheText) {
   SetFocus(re_);
   off::Type("abc def");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "internal.h"
 
@@ -14,6 +15,8 @@ namespace {
 struct Bar {
   SCROLLINFO si{sizeof(SCROLLINFO), 0, 0, 0, 0, 0, 0};
   UINT disabled = 0;
+  bool fitHidden = false;    // hidden by SetScrollInfo because the content fits
+  bool fitDisabled = false;  // disabled by SetScrollInfo (SIF_DISABLENOSCROLL)
 };
 std::mutex g_m;
 std::map<std::pair<HWND, int>, Bar> g_bars;
@@ -33,6 +36,24 @@ void Clamp(SCROLLINFO& si) {
 void RedrawFrame(HWND h) {
   SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   if (IsWindowVisible(h)) SendMessage(h, WM_NCPAINT, 1, 0);
+}
+
+DWORD StyleBits(int bar) {
+  return bar == SB_HORZ ? WS_HSCROLL : bar == SB_VERT ? WS_VSCROLL : bar == SB_BOTH ? (WS_HSCROLL | WS_VSCROLL) : 0;
+}
+
+// Sets or clears the bars' styles; a change recomputes the client area.
+void SetBarStyle(HWND h, DWORD bits, bool show) {
+  const DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE);
+  const DWORD now = show ? (style | bits) : (style & ~bits);
+  if (now == style) return;
+  SetWindowLong(h, GWL_STYLE, (LONG)now);
+  RedrawFrame(h);
+}
+
+// A bar whose range fits in its page (or whose min is its max) is not needed.
+bool Fits(const SCROLLINFO& si) {
+  return si.nMin == si.nMax || (long long)si.nPage >= (long long)si.nMax - si.nMin + 1;
 }
 }  // namespace
 
@@ -57,6 +78,13 @@ HWND TrackedLeave(bool* nonClient) {
 void ClearTrackedLeave() {
   std::lock_guard<std::mutex> g(g_m);
   g_leave = nullptr;
+}
+
+bool HasScrollBar(HWND h, int bar) {
+  if ((DWORD)GetWindowLong(h, GWL_STYLE) & StyleBits(bar)) return true;
+  std::lock_guard<std::mutex> g(g_m);
+  auto it = g_bars.find({h, bar});
+  return it != g_bars.end() && it->second.fitHidden;
 }
 
 void ForgetScrollState(HWND h) {
@@ -89,16 +117,49 @@ int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO lpsi, BOOL bRedraw) {
   if (nBar == SB_CTL && lpsi) return (int)SendMessage(hWnd, SBM_SETSCROLLINFO, bRedraw, (LPARAM)lpsi);
   if (!lpsi || !IsWindow(hWnd) || nBar < SB_HORZ || nBar > SB_VERT) return 0;
   int pos;
+  const bool sized = (lpsi->fMask & (SIF_RANGE | SIF_PAGE)) != 0;
+  const bool keep = (lpsi->fMask & SIF_DISABLENOSCROLL) != 0;
+  bool fits = false, enableChanged = false, own = false;
+  const bool shown = ((DWORD)GetWindowLong(hWnd, GWL_STYLE) & StyleBits(nBar)) != 0;
   {
     std::lock_guard<std::mutex> g(g_m);
-    SCROLLINFO& si = g_bars[{hWnd, nBar}].si;
+    Bar& b = g_bars[{hWnd, nBar}];
+    SCROLLINFO& si = b.si;
     if (lpsi->fMask & SIF_RANGE) si.nMin = lpsi->nMin, si.nMax = lpsi->nMax;
     if (lpsi->fMask & SIF_PAGE) si.nPage = lpsi->nPage;
     if (lpsi->fMask & SIF_POS) si.nPos = lpsi->nPos;
     Clamp(si);
     pos = si.nPos;
+    // Only a bar the window has, or had until its content fitted, comes and
+    // goes: a window without the bar keeps its state alone.
+    own = shown || b.fitHidden;
+    if (sized && own) {
+      // A bar that is not needed hides, or with SIF_DISABLENOSCROLL stays
+      // disabled; a needed bar shows (and a bar disabled that way enables).
+      fits = Fits(si);
+      if (fits && keep && b.disabled != ESB_DISABLE_BOTH) {
+        b.disabled = ESB_DISABLE_BOTH, b.fitDisabled = true, enableChanged = true;
+      } else if (!fits && (keep || b.fitDisabled)) {
+        enableChanged = b.disabled != ESB_ENABLE_BOTH;
+        b.disabled = ESB_ENABLE_BOTH, b.fitDisabled = false;
+      }
+      if (fits && !keep && shown) b.fitHidden = true;
+      if ((!fits || keep) && !shown) b.fitHidden = false;
+    }
   }
-  if (bRedraw && IsWindowVisible(hWnd)) SendMessage(hWnd, WM_NCPAINT, 1, 0);
+  if (sized && own) {
+    // A bar coming or going resizes the client area, and the window may set
+    // its bars again from WM_SIZE; a third nested change of one window's bars
+    // is left out, so that a window whose need for a bar swings with the bar
+    // cannot recurse without end.
+    thread_local std::vector<HWND> t_changing;
+    if (std::count(t_changing.begin(), t_changing.end(), hWnd) < 2) {
+      t_changing.push_back(hWnd);
+      SetBarStyle(hWnd, StyleBits(nBar), !fits || keep);
+      t_changing.pop_back();
+    }
+  }
+  if ((bRedraw || enableChanged) && IsWindowVisible(hWnd)) SendMessage(hWnd, WM_NCPAINT, 1, 0);
   return pos;
 }
 
@@ -146,24 +207,26 @@ BOOL GetScrollRange(HWND hWnd, int nBar, LPINT lpMinPos, LPINT lpMaxPos) {
 }
 BOOL ShowScrollBar(HWND hWnd, int wBar, BOOL bShow) {
   if (!IsWindow(hWnd)) return FALSE;
-  const DWORD bits = wBar == SB_HORZ   ? WS_HSCROLL
-                     : wBar == SB_VERT ? WS_VSCROLL
-                     : wBar == SB_BOTH ? (WS_HSCROLL | WS_VSCROLL)
-                                       : 0;
-  const DWORD style = (DWORD)GetWindowLong(hWnd, GWL_STYLE);
-  const DWORD now = bShow ? (style | bits) : (style & ~bits);
-  if (now != style) {
-    SetWindowLong(hWnd, GWL_STYLE, (LONG)now);
-    RedrawFrame(hWnd);
+  {
+    std::lock_guard<std::mutex> g(g_m);
+    for (int bar : {SB_HORZ, SB_VERT}) {
+      if (!(StyleBits(wBar) & StyleBits(bar))) continue;
+      auto it = g_bars.find({hWnd, bar});
+      if (it != g_bars.end()) it->second.fitHidden = false;
+    }
   }
+  SetBarStyle(hWnd, StyleBits(wBar), bShow);
   return TRUE;
 }
 BOOL EnableScrollBar(HWND hWnd, UINT wSBflags, UINT wArrows) {
   if (!IsWindow(hWnd)) return FALSE;
   {
     std::lock_guard<std::mutex> g(g_m);
-    if (wSBflags == SB_HORZ || wSBflags == SB_BOTH) g_bars[{hWnd, SB_HORZ}].disabled = wArrows;
-    if (wSBflags == SB_VERT || wSBflags == SB_BOTH) g_bars[{hWnd, SB_VERT}].disabled = wArrows;
+    for (int bar : {SB_HORZ, SB_VERT}) {
+      if (!(StyleBits((int)wSBflags) & StyleBits(bar))) continue;
+      Bar& b = g_bars[{hWnd, bar}];
+      b.disabled = wArrows, b.fitDisabled = false;
+    }
   }
   if (IsWindowVisible(hWnd)) SendMessage(hWnd, WM_NCPAINT, 1, 0);
   return TRUE;

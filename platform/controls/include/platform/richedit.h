@@ -17,6 +17,9 @@
 #define RICHEDIT_CLASSA "RichEdit20A"
 #define RICHEDIT_CLASS RICHEDIT_CLASSA
 
+// A vertical bar the text fits in stays, disabled (without it the bar hides).
+#define ES_DISABLENOSCROLL 0x00002000L
+
 // ---- messages ---------------------------------------------------------------------------
 #define EM_CANPASTE (WM_USER + 50)
 #define EM_EXGETSEL (WM_USER + 52)

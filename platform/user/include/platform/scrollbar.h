@@ -66,7 +66,12 @@ typedef SCROLLINFO* LPSCROLLINFO;
 typedef const SCROLLINFO* LPCSCROLLINFO;
 
 // The page is clipped to the range (max - min + 1) and the position to
-// min .. max - max(page - 1, 0).  Returns the new position.
+// min .. max - max(page - 1, 0).  Returns the new position.  For a window's
+// own bar (SB_HORZ, SB_VERT) a new range or page also decides whether the bar
+// is needed: one whose range fits in its page (or whose min is its max) hides,
+// or with SIF_DISABLENOSCROLL stays disabled; a needed bar shows (and enables
+// when SIF_DISABLENOSCROLL disabled it).  Showing or hiding changes the client
+// area as ShowScrollBar does.
 int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO lpsi, BOOL bRedraw);
 BOOL GetScrollInfo(HWND hWnd, int nBar, LPSCROLLINFO lpsi);
 int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);
@@ -100,6 +105,10 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack);
 namespace quilex::user {
 // The scroll state of a window's bar and whether it is disabled (ESB flags).
 bool ScrollState(HWND hWnd, int nBar, SCROLLINFO* si, UINT* disabled);
+// Whether the window keeps the bar: it has the bar's style, or SetScrollInfo
+// hid the bar only because its content fits (ShowScrollBar ends that).
+// Controls created with a bar ask this before they set its range.
+bool HasScrollBar(HWND hWnd, int nBar);
 // The window whose WM_MOUSELEAVE is awaited and whether it tracks the whole
 // window; Clear after delivering it.
 HWND TrackedLeave(bool* nonClient);
