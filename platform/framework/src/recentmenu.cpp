@@ -4,8 +4,39 @@
 #include <platform/framework.h>
 #include <platform/menu.h>
 
+#include <string>
+
+namespace {
+size_t Chars(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+}  // namespace
+
+CString CRecentFileList::GetDisplayName(int nIndex) const {
+  const std::string path = (LPCTSTR)m_arrNames[(size_t)nIndex];
+  if (m_nMaxDisplayLength <= 0 || Chars(path) <= (size_t)m_nMaxDisplayLength) return path.c_str();
+  // the first folder, "...", and as many of the last folders as fit before the name
+  const size_t name = path.rfind('/');
+  if (name == std::string::npos) return path.c_str();
+  const size_t first = path.find('/', path[0] == '/' ? 1 : 0);
+  const std::string head = first < name ? path.substr(0, first) + "/..." : std::string();
+  size_t tail = name;
+  if (head.empty() || Chars(head + path.substr(tail)) > (size_t)m_nMaxDisplayLength)
+    return path.substr(name + 1).c_str();  // the name alone
+  while (tail > first) {
+    const size_t before = path.rfind('/', tail - 1);
+    if (before == std::string::npos || before <= first ||
+        Chars(head + path.substr(before)) > (size_t)m_nMaxDisplayLength)
+      break;
+    tail = before;
+  }
+  return (head + path.substr(tail)).c_str();
+}
+
 CString CRecentFileList::GetMenuText(int nIndex) const {
-  CString path = m_arrNames[(size_t)nIndex];
+  CString path = GetDisplayName(nIndex);
   path.Replace("&", "&&");  // a path's own ampersands are no mnemonics
   const int n = nIndex + 1;
   CString number;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,13 +77,26 @@ CRecentFileList::CRecentFileList(UINT nStart, LPCTSTR lpszSection, LPCTSTR lpszE
       m_nMaxDisplayLength(nMaxDispLen),
       m_arrNames(nSize > 0 ? nSize : 0) {}
 
+namespace {
+// The full path of a file as the list keeps it: absolute, without "." and ".."
+// steps or doubled slashes, so that one file has one entry however it was named.
+CString FullPathOf(const CString& path) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(std::filesystem::path((LPCTSTR)path), ec);
+  if (ec) return path;
+  std::string s = p.lexically_normal().string();
+  if (s.size() > 1 && s.back() == '/') s.pop_back();
+  return CString(s.c_str());
+}
+}  // namespace
+
 void CRecentFileList::Add(LPCTSTR lpszPathName) {
   if (!lpszPathName || !*lpszPathName || m_arrNames.empty()) return;
-  CString name = lpszPathName;
+  const CString name = FullPathOf(lpszPathName);
   // an existing entry moves to the top; otherwise the last one drops out
   size_t i = 0;
   for (; i + 1 < m_arrNames.size(); ++i)
-    if (m_arrNames[i] == name) break;
+    if (!m_arrNames[i].IsEmpty() && FullPathOf(m_arrNames[i]) == name) break;
   for (; i > 0; --i) m_arrNames[i] = m_arrNames[i - 1];
   m_arrNames[0] = name;
 }
@@ -310,13 +324,14 @@ HKEY CWinApp::GetSectionKey(LPCTSTR lpszSection) {
 
 static const char kFileSection[] = "Recent File List";
 static const char kFileEntry[] = "File%d";
+static const int kStdDisplayLength = 30;  // the standard list's menu texts
 
 void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
   if (nMaxMRU > 16) nMaxMRU = 16;
   delete m_pRecentFileList;
   m_pRecentFileList = nullptr;
   if (nMaxMRU > 0) {
-    m_pRecentFileList = new CRecentFileList(0, kFileSection, kFileEntry, (int)nMaxMRU);
+    m_pRecentFileList = new CRecentFileList(0, kFileSection, kFileEntry, (int)nMaxMRU, kStdDisplayLength);
     m_pRecentFileList->ReadList();
   }
   m_nNumPreviewPages = GetProfileInt("Settings", "PreviewPages", 0);
@@ -357,7 +372,9 @@ CDocument* CWinApp::OpenDocumentFile(LPCTSTR lpszFileName) {
   }
   if (!best) return nullptr;
   if (open) {
-    // already open: its frame comes to the front
+    // already open: its frame comes to the front and its file to the top of
+    // the recent files
+    if (!open->GetPathName().IsEmpty()) AddToRecentFileList(open->GetPathName());
     POSITION vp = open->GetFirstViewPosition();
     if (vp) {
       CView* v = open->GetNextView(vp);

@@ -109,10 +109,22 @@ TEST_F(FrameworkDocViewTest, RecentFilesOpenByCommandAndAFileThatIsGoneLeavesThe
   EXPECT_STREQ(mru[0], path.c_str());
   EXPECT_TRUE(mru[1].IsEmpty());                                                      // gone.note could not be opened
   EXPECT_FALSE(app_->OnCmdMsg(ID_FILE_MRU_FILE1 + 3, CN_COMMAND, nullptr, nullptr));  // an empty slot
+  // a file that is open already comes to the top when opened again
+  std::string other = Path("other.note");
+  CNoteDoc* o = NewDoc();
+  ASSERT_TRUE(o->DoSave(other.c_str()));
+  EXPECT_STREQ(mru[0], other.c_str());
+  EXPECT_TRUE(app_->OnCmdMsg(ID_FILE_MRU_FILE1 + 1, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(g_liveDocs, 2);
+  EXPECT_STREQ(mru[0], path.c_str());
+  EXPECT_NE(app_->OpenDocumentFile(other.c_str()), nullptr);
+  EXPECT_EQ(g_liveDocs, 2);
+  EXPECT_STREQ(mru[0], other.c_str());
 }
 
 TEST_F(FrameworkDocViewTest, FileMenuListsRecentFilesNumberedAndOpensTheOneChosen) {
   app_->LoadStdProfileSettings(4);
+  app_->m_pRecentFileList->m_nMaxDisplayLength = 0;  // whole paths: the folder is the test's
   HMENU file = CreatePopupMenu();
   AppendMenu(file, MF_STRING, ID_FILE_MRU_FILE1, "Recent File");
   AppendMenu(file, MF_SEPARATOR, 0, nullptr);

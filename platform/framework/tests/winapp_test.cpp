@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -92,6 +93,52 @@ TEST_F(FrameworkAppTest, RecentFileListLoadsSavesAndMovesTheLatestToTheTop) {
   EXPECT_STREQ((*again.m_pRecentFileList)[2], "/d/c.note");
   EXPECT_TRUE((*again.m_pRecentFileList)[3].IsEmpty());
   EXPECT_STREQ(again.GetProfileString("Recent File List", "File4", "none"), "none");
+}
+
+// One file has one entry however it is named; the menu shows long paths
+// shortened to the list's display length.
+TEST_F(FrameworkAppTest, RecentFilesAreKeptByFullPathAndShownShortened) {
+  CNoteApp app;
+  SetArgs(app, {});
+  app.InitApplication();
+  app.LoadStdProfileSettings(4);
+  CRecentFileList& mru = *app.m_pRecentFileList;
+  EXPECT_EQ(mru.m_nMaxDisplayLength, 30);
+  app.AddToRecentFileList("/d/a.note");
+  app.AddToRecentFileList("/d/b.note");
+  app.AddToRecentFileList("/d/x/../a.note");  // the same file: to the top, no second entry
+  EXPECT_STREQ(mru[0], "/d/a.note");
+  EXPECT_STREQ(mru[1], "/d/b.note");
+  EXPECT_TRUE(mru[2].IsEmpty());
+  app.AddToRecentFileList("//d/./b.note");
+  EXPECT_STREQ(mru[0], "/d/b.note");
+  EXPECT_TRUE(mru[2].IsEmpty());
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  app.AddToRecentFileList("rel.note");  // a name alone is taken in the current folder
+  EXPECT_EQ(std::string(mru[0]), std::string(cwd) + "/rel.note");
+
+  struct Case {
+    const char* path;
+    int max;
+    const char* shown;
+  } cases[] = {
+      {"/home/ann/run.sva", 30, "/home/ann/run.sva"},
+      {"/home/ann/experiments/2026/march/run.sva", 30, "/home/.../2026/march/run.sva"},
+      {"/home/ann/experiments/2026/march/run.sva", 0, "/home/ann/experiments/2026/march/run.sva"},
+      {"/home/ann/experiments/2026/march/run.sva", 20, "/home/.../run.sva"},
+      {"/home/ann/a_recording_with_a_very_long_name.sva", 30, "a_recording_with_a_very_long_name.sva"},
+      // characters, not bytes, count
+      {"/home/ännä/öööö/ëëëë/üüü.sva", 30, "/home/ännä/öööö/ëëëë/üüü.sva"},
+  };
+  for (const Case& c : cases) {
+    CRecentFileList list(0, "Recent File List", "File%d", 1, c.max);
+    list[0] = c.path;
+    EXPECT_STREQ(list.GetDisplayName(0), c.shown) << c.path << " in " << c.max;
+  }
+  CRecentFileList list(0, "Recent File List", "File%d", 1, 30);
+  list[0] = "/home/ann/experiments/2026/m&m/run.sva";
+  EXPECT_STREQ(list.GetMenuText(0), "&1 /home/.../2026/m&&m/run.sva");
 }
 
 TEST_F(FrameworkAppTest, CommandLineGivesTheShellCommand) {

@@ -487,7 +487,12 @@ class CRecentFileList {
   virtual void Remove(int nIndex);
   virtual void ReadList();
   virtual void WriteList();
-  // The menu text of entry nIndex ("&1 <path>", ampersands of the path doubled).
+  // The path of entry nIndex as the menu shows it: longer than
+  // m_nMaxDisplayLength characters (when that is above 0) it keeps its first
+  // folder, "...", and the last folders that fit before the file name
+  // ("/home/.../data/run.sva"), or the file name alone.
+  virtual CString GetDisplayName(int nIndex) const;
+  // The menu text of entry nIndex ("&1 <display name>", ampersands doubled).
   virtual CString GetMenuText(int nIndex) const;
   // Puts the list in a pop-up menu at the item being updated (the first
   // recent-file command): one numbered item per entry, or the placeholder
