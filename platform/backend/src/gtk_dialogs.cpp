@@ -55,8 +55,20 @@ int NativeMessageBox(const quilex::dialogs::MessageBoxCall& call) {
   for (int id : quilex::dialogs::MessageBoxButtons(call.type))
     gtk_dialog_add_button(GTK_DIALOG(d), ButtonLabel(id), id);
   gtk_dialog_set_default_response(GTK_DIALOG(d), quilex::dialogs::MessageBoxDefault(call.type));
+  // The box is the active window while it is up: its owner is disabled and
+  // shows an inactive caption, and looks active again afterwards.
+  HWND owner = call.owner && IsWindow(call.owner) ? GetAncestor(call.owner, GA_ROOT) : nullptr;
+  const bool disable = owner && IsWindowEnabled(owner);
+  HWND focus = GetFocus();
+  if (disable) EnableWindow(owner, FALSE);
+  if (owner) SendMessage(owner, WM_NCACTIVATE, FALSE, 0);
   int r = gtk_dialog_run(GTK_DIALOG(d));
   gtk_widget_destroy(d);
+  if (disable && IsWindow(owner)) EnableWindow(owner, TRUE);
+  if (owner && IsWindow(owner) && GetActiveWindow() == owner) {
+    SendMessage(owner, WM_NCACTIVATE, TRUE, 0);
+    if (focus && IsWindow(focus) && !GetFocus()) SetFocus(focus);
+  }
   if (r == GTK_RESPONSE_DELETE_EVENT || r < 0) {
     // closing the box answers Cancel where there is one, else its default
     std::vector<int> buttons = quilex::dialogs::MessageBoxButtons(call.type);

@@ -129,6 +129,35 @@ bool IsPopupKind(HWND h) {
   return !framed;
 }
 
+BOOL CALLBACK FindCaptionText(HWND c, LPARAM out) {
+  if ((GetWindowLong(c, GWL_STYLE) & (WS_CAPTION | WS_VISIBLE)) != (WS_CAPTION | WS_VISIBLE)) return TRUE;
+  char text[256] = "";
+  GetWindowText(c, text, sizeof text);
+  *reinterpret_cast<std::string*>(out) = text;
+  return FALSE;
+}
+
+// The title the desktop shows: the window's text, or for a window without a
+// caption of its own that holds a framed window (a floating document frame),
+// that frame's caption, which is what the user reads on it.
+std::string DesktopTitle(HWND h) {
+  char text[256] = "";
+  GetWindowText(h, text, sizeof text);
+  if ((GetWindowLong(h, GWL_STYLE) & WS_CAPTION) == WS_CAPTION) return text;
+  std::string inner;
+  bool found = false;
+  EnumChildWindows(h, FindCaptioned, reinterpret_cast<LPARAM>(&found));
+  if (!found) return text;
+  EnumChildWindows(h, FindCaptionText, reinterpret_cast<LPARAM>(&inner));
+  return inner.empty() ? std::string(text) : inner;
+}
+
+void SetTitle(Shown& s, HWND h) {
+  const std::string title = DesktopTitle(h);
+  const gchar* now = gtk_window_get_title(GTK_WINDOW(s.window));
+  if (!now || title != now) gtk_window_set_title(GTK_WINDOW(s.window), title.c_str());
+}
+
 void Place(Shown& s, HWND h) {
   RECT r;
   if (!GetWindowRect(h, &r)) return;
@@ -146,9 +175,7 @@ Shown& Make(HWND h) {
   const bool popup = IsPopupKind(h);
   s.window = gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
   gtk_window_set_decorated(GTK_WINDOW(s.window), FALSE);
-  char title[256] = "";
-  GetWindowText(h, title, sizeof title);
-  gtk_window_set_title(GTK_WINDOW(s.window), title);
+  SetTitle(s, h);
   const DWORD ex = (DWORD)GetWindowLong(h, GWL_EXSTYLE);
   if (!popup && ((ex & WS_EX_DLGMODALFRAME) || (GetWindowLong(h, GWL_STYLE) & 0x80L /* DS_MODALFRAME */)))
     gtk_window_set_type_hint(GTK_WINDOW(s.window), GDK_WINDOW_TYPE_HINT_DIALOG);
@@ -186,6 +213,7 @@ void Apply(HWND h, quilex::user::TopLevelChange change) {
   switch (change) {
     case C::Shown: {
       Shown& s = Make(h);
+      SetTitle(s, h);  // the framed window inside may have come since
       gtk_widget_show_all(s.window);
       if (!IsPopupKind(h)) gtk_window_present(GTK_WINDOW(s.window));
       break;
@@ -197,11 +225,7 @@ void Apply(HWND h, quilex::user::TopLevelChange change) {
       if (it != g_shown.end() && !g_fromDesktop) Place(it->second, h);
       break;
     case C::Text:
-      if (it != g_shown.end()) {
-        char title[256] = "";
-        GetWindowText(h, title, sizeof title);
-        gtk_window_set_title(GTK_WINDOW(it->second.window), title);
-      }
+      if (it != g_shown.end()) SetTitle(it->second, h);
       break;
     case C::Destroyed:
       if (it != g_shown.end()) {
@@ -238,9 +262,14 @@ gboolean RunPresent(gpointer p) {
   return G_SOURCE_REMOVE;
 }
 
+// The desktop window a dialog of `owner` stays with: the owner's top-level
+// window, else the nearest shown window owning it, else the active window.
 GtkWindow* ParentOf(HWND owner) {
-  HWND top = owner ? GetAncestor(owner, GA_ROOT) : GetActiveWindow();
-  auto it = g_shown.find(top);
+  for (HWND top = owner ? GetAncestor(owner, GA_ROOT) : nullptr; top; top = GetWindow(top, GW_OWNER)) {
+    auto it = g_shown.find(top);
+    if (it != g_shown.end() && gtk_widget_get_visible(it->second.window)) return GTK_WINDOW(it->second.window);
+  }
+  auto it = g_shown.find(GetActiveWindow());
   return it != g_shown.end() ? GTK_WINDOW(it->second.window) : nullptr;
 }
 

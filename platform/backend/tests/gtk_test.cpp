@@ -260,16 +260,21 @@ TEST_F(GtkBackend, WindowShowsAndTakesClicksAndTyping) {
   DestroyWindow(frame);
 }
 
+// The class of plain windows in the button-face colour (registered once a process).
+const char* PlainClass() {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "GtkTestPlain";
+  wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+  RegisterClass(&wc);
+  return wc.lpszClassName;
+}
+
 // A top-level window made visible or hidden through its style alone (as
 // the docking code does with a floating frame before showing it) is mapped
 // or unmapped on the desktop as it is in the layer.
 TEST_F(GtkBackend, TopLevelWindowShownOrHiddenThroughItsStyleFollowsOnTheDesktop) {
   ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
-  WNDCLASS wc{};
-  wc.lpfnWndProc = DefWindowProc;
-  wc.lpszClassName = "GtkTestStyled";
-  wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
-  ASSERT_TRUE(RegisterClass(&wc));
   // A drop-down (a bordered popup) is the desktop's popup, outside its
   // stacking; a popup holding a framed window (a floating document frame
   // drawing its own caption) is a window the desktop stacks with dialogs.
@@ -282,13 +287,15 @@ TEST_F(GtkBackend, TopLevelWindowShownOrHiddenThroughItsStyleFollowsOnTheDesktop
                            Kind{WS_POPUP | WS_BORDER, false, GTK_WINDOW_POPUP},
                            Kind{WS_POPUP | WS_CLIPCHILDREN, true, GTK_WINDOW_TOPLEVEL}}) {
     SCOPED_TRACE(kind.style);
-    HWND h = CreateWindowEx(0, "GtkTestStyled", "Styled window", kind.style, 120, 90, 240, 160, nullptr, nullptr,
-                            nullptr, nullptr);
+    HWND h = CreateWindowEx(0, PlainClass(), "Styled window", kind.style, 120, 90, 240, 160, nullptr, nullptr, nullptr,
+                            nullptr);
     ASSERT_NE(h, nullptr);
     if (kind.framedChild)
-      CreateWindowEx(0, "GtkTestStyled", "Framed", WS_CHILD | WS_VISIBLE | WS_CAPTION, 0, 0, 240, 160, h, nullptr,
-                     nullptr, nullptr);
-    auto mapped = [&] { return Run("xdotool search --onlyvisible --name 'Styled window' >/dev/null 2>&1") == 0; };
+      CreateWindowEx(0, PlainClass(), "Framed", WS_CHILD | WS_VISIBLE | WS_CAPTION, 0, 0, 240, 160, h, nullptr, nullptr,
+                     nullptr);
+    // the desktop names a holder of a framed window after that window's caption
+    const std::string title = kind.framedChild ? "Framed" : "Styled window";
+    auto mapped = [&] { return Run("xdotool search --onlyvisible --name '" + title + "' >/dev/null 2>&1") == 0; };
     SetWindowLong(h, GWL_STYLE, GetWindowLong(h, GWL_STYLE) | WS_VISIBLE);
     ShowWindow(h, SW_SHOWNA);  // already visible: nothing more to do
     UpdateWindow(h);
@@ -296,8 +303,8 @@ TEST_F(GtkBackend, TopLevelWindowShownOrHiddenThroughItsStyleFollowsOnTheDesktop
     GList* tops = gtk_window_list_toplevels();
     int types = 0;
     for (GList* t = tops; t; t = t->next) {
-      const gchar* title = gtk_window_get_title(GTK_WINDOW(t->data));
-      if (title && std::string(title) == "Styled window" && gtk_widget_get_visible(GTK_WIDGET(t->data))) {
+      const gchar* now = gtk_window_get_title(GTK_WINDOW(t->data));
+      if (now && title == now && gtk_widget_get_visible(GTK_WIDGET(t->data))) {
         EXPECT_EQ(gtk_window_get_window_type(GTK_WINDOW(t->data)), kind.onDesktop);
         ++types;
       }
@@ -370,6 +377,93 @@ TEST_F(GtkBackend, MessageBoxesAreNativeDialogsAnsweredByTheUser) {
   Run(answer + "Escape\" &");
   r = MessageBox(nullptr, "Really?", "Quilex box", MB_YESNOCANCEL);
   EXPECT_EQ(r, IDCANCEL);  // closing the box is Cancel
+}
+
+// The desktop window of a layer's top-level window with this title, when shown.
+GtkWindow* ShownWithTitle(const std::string& title) {
+  GtkWindow* found = nullptr;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* t = tops; t; t = t->next) {
+    const gchar* now = gtk_window_get_title(GTK_WINDOW(t->data));
+    if (now && title == now && gtk_widget_get_visible(GTK_WIDGET(t->data))) found = GTK_WINDOW(t->data);
+  }
+  g_list_free(tops);
+  return found;
+}
+
+// The colour of a pixel of a top-level window's image.
+COLORREF PixelOf(HWND h, int x, int y) {
+  cairo_surface_t* s = quilex::paint::WindowSurface(h);
+  if (!s) return CLR_INVALID;
+  cairo_surface_flush(s);
+  const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+  const uint32_t p = reinterpret_cast<const uint32_t*>(row)[x];
+  return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+struct BoxSeen {
+  HWND owner = nullptr;
+  GtkWindow* ownerWindow = nullptr;
+  bool found = false, transient = false, ownerEnabled = true;
+  COLORREF caption = CLR_INVALID;
+};
+
+// Looks at the box from inside its own loop, then answers No.
+gboolean LookAtTheBox(gpointer p) {
+  auto* seen = static_cast<BoxSeen*>(p);
+  GtkWindow* box = ShownWithTitle("Owned box");
+  if (!box) return G_SOURCE_CONTINUE;
+  seen->found = true;
+  seen->transient = gtk_window_get_transient_for(box) == seen->ownerWindow;
+  seen->ownerEnabled = IsWindowEnabled(seen->owner);
+  seen->caption = PixelOf(seen->owner, 200, 8);
+  gtk_dialog_response(GTK_DIALOG(box), IDNO);
+  return G_SOURCE_REMOVE;
+}
+
+// While a message box is up its owner is disabled and its caption inactive;
+// the box stays with its owner on the desktop and carries its own title.
+TEST_F(GtkBackend, MessageBoxIsTheActiveWindowAndStaysWithItsOwner) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  HWND owner = CreateWindowEx(0, PlainClass(), "Owner frame", WS_OVERLAPPEDWINDOW, 100, 100, 300, 200, nullptr, nullptr,
+                              nullptr, nullptr);
+  ShowWindow(owner, SW_SHOW);
+  SetActiveWindow(owner);
+  UpdateWindow(owner);
+  ASSERT_TRUE(PumpUntil([] { return ShownWithTitle("Owner frame") != nullptr; }));
+  EXPECT_EQ(PixelOf(owner, 200, 8), GetSysColor(COLOR_ACTIVECAPTION));
+  BoxSeen seen;
+  seen.owner = owner;
+  seen.ownerWindow = ShownWithTitle("Owner frame");
+  g_timeout_add(50, LookAtTheBox, &seen);
+  EXPECT_EQ(MessageBox(owner, "Save changes?", "Owned box", MB_YESNO), IDNO);
+  ASSERT_TRUE(seen.found);
+  EXPECT_TRUE(seen.transient);
+  EXPECT_FALSE(seen.ownerEnabled);
+  EXPECT_EQ(seen.caption, GetSysColor(COLOR_INACTIVECAPTION));
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  EXPECT_EQ(PixelOf(owner, 200, 8), GetSysColor(COLOR_ACTIVECAPTION));
+  DestroyWindow(owner);
+}
+
+// A floating document frame is a popup holding a framed window that draws
+// its own caption: the desktop names the popup after that caption, and
+// follows it when the document is saved under a new name.
+TEST_F(GtkBackend, FloatingFrameIsNamedAfterTheFrameItHolds) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  HWND holder = CreateWindowEx(WS_EX_TOOLWINDOW, PlainClass(), "Old name", WS_POPUP | WS_CLIPCHILDREN, 150, 120, 260,
+                               180, nullptr, nullptr, nullptr, nullptr);
+  HWND frame = CreateWindowEx(0, PlainClass(), "run1.sva", WS_CHILD | WS_VISIBLE | WS_CAPTION, 0, 0, 260, 180, holder,
+                              nullptr, nullptr, nullptr);
+  ASSERT_TRUE(holder && frame);
+  ShowWindow(holder, SW_SHOWNA);
+  UpdateWindow(holder);
+  EXPECT_TRUE(PumpUntil([] { return ShownWithTitle("run1.sva") != nullptr; }));
+  SetWindowText(frame, "saved as.sva");
+  EXPECT_TRUE(PumpUntil([] { return ShownWithTitle("saved as.sva") != nullptr; }))
+      << "the desktop kept the old name of the floating frame";
+  EXPECT_EQ(ShownWithTitle("run1.sva"), nullptr);
+  DestroyWindow(holder);
 }
 
 TEST_F(GtkBackend, SaveDialogIsTheDesktopsFileChooser) {

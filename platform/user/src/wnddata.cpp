@@ -132,7 +132,14 @@ BOOL SetWindowText(HWND hWnd, LPCSTR s) {
     return FALSE;
   }
   BOOL ok = (BOOL)SendMessage(hWnd, WM_SETTEXT, 0, (LPARAM)(s ? s : ""));
-  if (ok) NotifyTopLevel(hWnd, quilex::user::TopLevelChange::Text);
+  if (!ok) return ok;
+  // a framed child (a floating document frame) may name its top-level window on the desktop
+  const DWORD style = (DWORD)GetWindowLong(hWnd, GWL_STYLE);
+  if ((style & WS_CHILD) && (style & WS_CAPTION) == WS_CAPTION) {
+    if (HWND root = GetAncestor(hWnd, GA_ROOT)) NotifyTopLevel(root, quilex::user::TopLevelChange::Text);
+  } else {
+    NotifyTopLevel(hWnd, quilex::user::TopLevelChange::Text);
+  }
   return ok;
 }
 
