@@ -270,7 +270,8 @@ BOOL CGXCheckBox::ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol
 
 // ---- editing check box ----
 
-void CGXCheckBoxEx::LoadStyle() { m_style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol); }
+// The pending value lives in the kept style (LoadStyle) from activation
+// until Store.
 
 void CGXCheckBoxEx::Init(DWORD nRow, DWORD nCol) {
   CGXCheckBox::Init(nRow, nCol);
@@ -279,20 +280,26 @@ void CGXCheckBoxEx::Init(DWORD nRow, DWORD nCol) {
 }
 
 void CGXCheckBoxEx::SetActive(BOOL bActive) {
-  if (bActive && !m_bActive) LoadStyle();
+  if (bActive && !m_bActive) ReloadStyle();
   CGXCheckBox::SetActive(bActive);
 }
 
-CGXStyle CGXCheckBoxEx::CurrentStyle() { return m_bActive ? m_style : CGXCheckBox::CurrentStyle(); }
+CGXStyle CGXCheckBoxEx::CurrentStyle() {
+  const CGXStyle* s = m_bActive ? LoadStyle() : nullptr;
+  return s ? *s : CGXCheckBox::CurrentStyle();
+}
+
 BOOL CGXCheckBoxEx::CellReadOnly() {
-  if (!m_bActive) return CGXCheckBox::CellReadOnly();
-  return m_pGrid->IsReadOnly() || (m_style.Has(CGXStyle::incReadOnly) && m_style.GetReadOnly());
+  const CGXStyle* s = m_bActive ? LoadStyle() : nullptr;
+  if (!s) return CGXCheckBox::CellReadOnly();
+  return m_pGrid->IsReadOnly() || (s->Has(CGXStyle::incReadOnly) && s->GetReadOnly());
 }
 
 void CGXCheckBoxEx::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* p) {
-  if (m_bActive && IsInitAt(nRow, nCol)) {
+  const CGXStyle* pending = m_bActive && IsInitAt(nRow, nCol) ? LoadStyle() : nullptr;
+  if (pending) {
     CGXStyle s(style);
-    s.SetValue(m_style.GetValue());
+    s.SetValue(pending->GetValue());
     CGXCheckBox::Draw(pDC, rect, nRow, nCol, s, p);
     return;
   }
@@ -306,29 +313,29 @@ void CGXCheckBoxEx::OnClickedButton() {
     SetActive(TRUE);
   }
   if (CellReadOnly()) return;
-  m_style.SetValue(NextValue(m_style.GetValue(), m_style));
-  Refresh();
-  SetModify(TRUE);
-  m_pGrid->OnModifyCell(m_nRow, m_nCol);
+  const CGXStyle* s = LoadStyle();
+  if (!s) return;
+  ChangePendingValue(NextValue(s->GetValue(), *s));
   m_pGrid->OnClickedButtonRowCol(m_nRow, m_nCol);
 }
 
+void CGXCheckBoxEx::SetCurrentText(const CString& str) { SetPendingText(str); }
+
 BOOL CGXCheckBoxEx::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt, UINT flags) {
   if (nMessage == WM_KEYDOWN && nChar == VK_DELETE && m_bActive && !CellReadOnly()) {
-    m_style.SetValue("");
-    Refresh();
-    SetModify(TRUE);
-    m_pGrid->OnModifyCell(m_nRow, m_nCol);
+    ChangePendingValue("");
     return TRUE;
   }
   return CGXCheckBox::ProcessKeys(pSender, nMessage, nChar, nRepCnt, flags);
 }
 
 BOOL CGXCheckBoxEx::Store() {
-  if (!GetModify() || !IsInit()) return TRUE;
-  CString value = m_style.GetValue();
+  const CGXStyle* s = GetModify() && IsInit() ? LoadStyle() : nullptr;
+  if (!s) return TRUE;
+  CString value = s->GetValue();
   SetActive(FALSE);
   SetModify(FALSE);
+  FreeStyle(TRUE);
   return m_pGrid->SetValueRange(CGXCellRange(m_nRow, m_nCol), value, 0, GX_INVALIDATE);
 }
 

@@ -245,6 +245,9 @@ BOOL CGXComboBoxWnd::ValidateString(const CString& str) {
 
 void CGXComboBoxWnd::SetActive(BOOL bActive) {
   BOOL was = m_bActive;
+  if (bActive && !was && HasWindow() && IsInit()) {
+    ReloadStyle();
+  }
   CGXStatic::SetActive(bActive && HasWindow());
   if (!m_bActive) Hide();
   if (m_bActive && !was) {

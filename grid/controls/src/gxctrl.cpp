@@ -21,6 +21,7 @@ IMPLEMENT_DYNAMIC(CGXHeader, CGXStatic)
 
 CGXControl::CGXControl(CGXGridCore* pGrid) : m_pGrid(pGrid) {}
 CGXControl::~CGXControl() {
+  FreeStyle(FALSE);
   delete m_pCellTip;
   for (CGXChild* c : m_children) delete c;
 }
@@ -188,14 +189,79 @@ void CGXControl::Init(DWORD nRow, DWORD nCol) {
   m_nCol = nCol;
   m_bInit = TRUE;
   m_bModified = FALSE;
+  FreeStyle(FALSE);
   m_pFocusChild = nullptr;
 }
 
 void CGXControl::Reset() {
   m_bActive = FALSE;
   m_bModified = FALSE;
+  FreeStyle(TRUE);
   m_bInit = FALSE;
   m_nRow = m_nCol = 0;
+}
+
+// ---- the kept style ----
+
+CGXStyle* CGXControl::LoadStyle() {
+  if (m_pStyle || !IsInit()) return m_pStyle;
+  // a clone keeps the style's own class; the copy outlives the grid's
+  // cache, which recycles its styles at every change
+  m_pStyle = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol).Clone();
+  if (m_bKeepValue) m_pStyle->SetValue(m_strKeptValue);
+  m_bPendingValue = m_bKeepValue;
+  m_bKeepValue = FALSE;
+  m_strKeptValue.Empty();
+  return m_pStyle;
+}
+
+void CGXControl::FreeStyle(BOOL bClearGrid) {
+  delete m_pStyle;
+  m_pStyle = nullptr;
+  m_bPendingValue = FALSE;
+  m_bKeepValue = FALSE;
+  m_strKeptValue.Empty();
+  if (bClearGrid) m_pGrid->FreeCurrentCellStyle(FALSE);
+}
+
+void CGXControl::OnGridStylesChanged() {
+  if (!m_pStyle) return;
+  BOOL keep = m_bPendingValue && IsInit() && GetModify();
+  CString value = keep ? m_pStyle->GetValue() : CString();
+  FreeStyle(FALSE);
+  m_bKeepValue = keep;
+  m_strKeptValue = value;
+}
+
+void CGXControl::ChangePendingValue(const CString& value) {
+  CGXStyle* s = LoadStyle();
+  if (!s) return;
+  s->SetValue(value);
+  m_bPendingValue = TRUE;
+  Refresh();
+  SetModify(TRUE);
+  m_pGrid->OnModifyCell(m_nRow, m_nCol);
+}
+
+void CGXControl::SetPendingText(const CString& text) {
+  if (!IsInit()) return;
+  if (!IsActive()) SetActive(TRUE);
+  ChangePendingValue(text);
+}
+
+BOOL CGXControl::GetValue(CString& str) {
+  const CGXStyle* s = IsInit() ? LoadStyle() : nullptr;
+  if (!s || !s->Has(CGXStyle::incValue)) return FALSE;
+  str = s->GetValue();
+  return TRUE;
+}
+
+void CGXControl::SetValue(LPCTSTR pszRawValue) {
+  CGXStyle* s = LoadStyle();
+  if (!s) return;
+  s->SetValue(pszRawValue ? pszRawValue : "");
+  CGXCellRange cell(m_nRow, m_nCol);
+  m_pGrid->DelaySpannedCells(&cell);
 }
 
 void CGXControl::Refresh() {
@@ -331,8 +397,36 @@ BOOL CGXControl::Store() {
   return TRUE;
 }
 
-BOOL CGXControl::StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType, const CGXStyle*) {
-  return m_pGrid->StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
+BOOL CGXControl::StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType,
+                            const CGXStyle* pOldStyle) {
+  CGXGridParam* p = m_pGrid->GetParam();
+  if ((!p || p->m_bHonorReadOnly) &&
+      (m_pGrid->IsReadOnly() || (pOldStyle && pOldStyle->Has(CGXStyle::incReadOnly) && pOldStyle->GetReadOnly())))
+    return FALSE;
+  BOOL result = m_pGrid->StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
+  if (!result || !m_pGrid->IsCurrentCell(nRow, nCol)) return result;
+  if (IsInitAt(nRow, nCol) && mt != 4) {
+    // the bound cell takes up its new style; what is being typed stays
+    // unless the new style brings a value of its own
+    BOOL modified = GetModify();
+    BOOL keep = modified && m_pStyle && m_bPendingValue;
+    CString pending = keep ? m_pStyle->GetValue() : CString();
+    FreeStyle(TRUE);
+    LoadStyle();
+    if (pStyle && pStyle->Has(CGXStyle::incControl)) {
+      m_pGrid->FreeCurrentCellStyle(TRUE);
+    } else if (pStyle && pStyle->Has(CGXStyle::incValue)) {
+      SetValue(pStyle->GetValue());
+    } else if (keep && m_pStyle) {
+      m_pStyle->SetValue(pending);
+      m_bPendingValue = TRUE;
+    }
+    Refresh();
+    SetModify(nType == 2 ? FALSE : modified);
+  } else {
+    Init(nRow, nCol);
+  }
+  return result;
 }
 
 BOOL CGXControl::IsUnderFrozenPanes(DWORD nRow, DWORD nCol, const CRect& r) {
@@ -385,7 +479,14 @@ BOOL CGXControl::CellIsReadOnly(const CGXStyle& style) {
 }
 
 BOOL CGXControl::GetCurrentText(CString& str) {
-  str = m_pGrid->GetValueRowCol(m_nRow, m_nCol);
+  if (!IsInit()) {
+    str.Empty();
+    return FALSE;
+  }
+  // a value pending in the kept style, else the stored one
+  const CGXStyle* s = LoadStyle();
+  if (s && s->Has(CGXStyle::incValue)) str = s->GetValue();
+  else str = m_pGrid->GetValueRowCol(m_nRow, m_nCol);
   return TRUE;
 }
 
@@ -512,8 +613,8 @@ BOOL CGXControl::OnValidate() {
 
 BOOL CGXControl::IsReadOnly() {
   if (m_pGrid->IsReadOnly()) return TRUE;
-  const CGXStyle& s = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
-  return s.Has(CGXStyle::incReadOnly) && s.GetReadOnly();
+  const CGXStyle* s = IsInit() ? LoadStyle() : &m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+  return s->Has(CGXStyle::incReadOnly) && s->GetReadOnly();
 }
 
 BOOL CGXControl::OnStartEditing() { return m_pGrid->OnStartEditing(m_nRow, m_nCol); }

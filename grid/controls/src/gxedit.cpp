@@ -114,8 +114,8 @@ void CGXEditControl::Init(DWORD nRow, DWORD nCol) {
   // binding starts inactive: the editor takes the stored value again
   if (m_bActive) SetActive(FALSE);
   if (!HasWindow()) CreateControl(0, nullptr);
-  const CGXStyle& style = m_pGrid->LookupStyleRowCol(nRow, nCol);
-  m_bAutoSize = style.Has(CGXStyle::incAutoSize) && style.GetAutoSize();
+  const CGXStyle* style = LoadStyle();
+  m_bAutoSize = style->Has(CGXStyle::incAutoSize) && style->GetAutoSize();
   SetValue(nullptr);
   if (HasWindow()) m_pWnd->SetSel(0, -1, TRUE);
   SetModify(FALSE);
@@ -131,7 +131,7 @@ void CGXEditControl::Reset() {
 
 void CGXEditControl::SetValue(LPCTSTR pszRawValue) {
   if (!HasWindow() || !IsInit()) return;
-  const CGXStyle& style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+  const CGXStyle& style = *LoadStyle();
   CString raw = pszRawValue ? CString(pszRawValue) : m_pGrid->GetValueRowCol(m_nRow, m_nCol);
   // a number is edited with all its digits in the user's notation; other
   // values as the cell shows them
@@ -146,13 +146,16 @@ void CGXEditControl::SetActive(BOOL bActive) {
   if (!UsesEditWindow()) {
     if (bActive && !m_bActive) {
       m_strText = m_pGrid->GetValueRowCol(m_nRow, m_nCol);
-      FormatNumberForEdit(m_strText, m_pGrid->LookupStyleRowCol(m_nRow, m_nCol));
+      if (const CGXStyle* style = LoadStyle()) FormatNumberForEdit(m_strText, *style);
       m_nFoundStart = m_nFoundEnd = -1;
     }
     CGXStatic::SetActive(bActive);
     return;
   }
   if (bActive && !HasWindow() && IsInit()) CreateControl(0, nullptr);
+  if (bActive && !m_bActive && HasWindow() && IsInit()) {
+    ReloadStyle();
+  }
   CGXStatic::SetActive(bActive && HasWindow());
   m_bIsActive = m_bActive;
   if (!m_bActive) Hide();
@@ -201,8 +204,7 @@ BOOL CGXEditControl::GetCurrentText(CString& str) {
     m_pWnd->GetWindowText(str);
     return TRUE;
   }
-  if (!GetControlText(str, m_nRow, m_nCol, nullptr, m_pGrid->LookupStyleRowCol(m_nRow, m_nCol)))
-    str = m_pGrid->GetValueRowCol(m_nRow, m_nCol);
+  if (!GetControlText(str, m_nRow, m_nCol, nullptr, *LoadStyle())) str = m_pGrid->GetValueRowCol(m_nRow, m_nCol);
   return TRUE;
 }
 
@@ -356,7 +358,8 @@ BOOL CGXEditControl::SetControlText(DWORD nRow, DWORD nCol, const CString& str, 
 BOOL CGXEditControl::Store() {
   if (!UsesEditWindow()) {
     if (!m_bModified || !IsInit()) return TRUE;
-    const CGXStyle style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+    // a copy: storing gives the control the cell's new style
+    const CGXStyle style = *LoadStyle();
     if (!StoreNumberOrText(m_nRow, m_nCol, m_strText, style, GX_INVALIDATE)) return FALSE;
     m_bModified = FALSE;
     return TRUE;
@@ -364,7 +367,7 @@ BOOL CGXEditControl::Store() {
   if (!IsInit() || !GetModify()) return TRUE;
   CString text;
   if (!GetCurrentText(text)) return TRUE;
-  const CGXStyle style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+  const CGXStyle style = *LoadStyle();
   // a refused store keeps the typed text in the editor
   if (!StoreNumberOrText(m_nRow, m_nCol, text, style, GX_INVALIDATE)) return FALSE;
   SetModify(FALSE);

@@ -122,8 +122,9 @@ long CGXSpinEdit::ParseLong(const CString& text) {
 }
 
 void CGXSpinEdit::ReadBounds() {
-  if (!IsInit()) return;
-  const CGXStyle& s = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+  const CGXStyle* pStyle = IsInit() ? LoadStyle() : nullptr;
+  if (!pStyle) return;
+  const CGXStyle& s = *pStyle;
   auto attr = [&](WORD id) { return s.GetIncludeUserAttribute(id) ? s.GetUserAttribute(id).GetValue() : CString(); };
   CString lo = attr(GX_IDS_UA_SPINBOUND_MIN), hi = attr(GX_IDS_UA_SPINBOUND_MAX), start = attr(GX_IDS_UA_SPINSTART);
   m_bWrap = std::atoi(attr(GX_IDS_UA_SPINBOUND_WRAP)) != 0;

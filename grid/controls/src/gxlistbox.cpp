@@ -65,6 +65,9 @@ void CGXListBox::Init(DWORD nRow, DWORD nCol) {
 }
 
 void CGXListBox::SetActive(BOOL bActive) {
+  if (bActive && !m_bActive && HasWindow() && IsInit()) {
+    ReloadStyle();
+  }
   CGXControl::SetActive(bActive && HasWindow());
   if (!m_bActive) Hide();
 }

@@ -218,18 +218,25 @@ BOOL CGXRadioButton::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT 
 
 // ---- editing radio buttons ----
 
+// The pending choice lives in the kept style (LoadStyle) from activation
+// until Store.
+
 void CGXRadioButtonEx::Init(DWORD nRow, DWORD nCol) {
   CGXRadioButton::Init(nRow, nCol);
   m_bActive = FALSE;
-  m_style = m_pGrid->LookupStyleRowCol(nRow, nCol);
+  LoadStyle();
+  SetModify(FALSE);
 }
 
 void CGXRadioButtonEx::SetActive(BOOL bActive) {
-  if (bActive && !m_bActive) m_style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+  if (bActive && !m_bActive) ReloadStyle();
   CGXRadioButton::SetActive(bActive);
 }
 
-CGXStyle CGXRadioButtonEx::EditStyle() { return m_bActive ? m_style : CGXRadioButton::EditStyle(); }
+CGXStyle CGXRadioButtonEx::EditStyle() {
+  const CGXStyle* s = m_bActive ? LoadStyle() : nullptr;
+  return s ? *s : CGXRadioButton::EditStyle();
+}
 BOOL CGXRadioButtonEx::SideBySide(const CGXStyle& s) { return Attr(s, GX_IDS_UA_RADIOBTN_ALIGN) == "1"; }
 BOOL CGXRadioButtonEx::TextRight(const CGXStyle& s) { return Attr(s, GX_IDS_UA_RADIOBTN_TEXTALIGN) == "1"; }
 
@@ -240,16 +247,16 @@ void CGXRadioButtonEx::Choose(int nIndex) {
   }
   CString v;
   if (nIndex >= 0) v.Format("%d", nIndex);
-  m_style.SetValue(v);
-  Refresh();
-  SetModify(TRUE);
-  m_pGrid->OnModifyCell(m_nRow, m_nCol);
+  ChangePendingValue(v);
 }
 
+void CGXRadioButtonEx::SetCurrentText(const CString& str) { SetPendingText(str); }
+
 void CGXRadioButtonEx::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* p) {
-  if (m_bActive && IsInitAt(nRow, nCol)) {
+  const CGXStyle* pending = m_bActive && IsInitAt(nRow, nCol) ? LoadStyle() : nullptr;
+  if (pending) {
     CGXStyle s(style);
-    s.SetValue(m_style.GetValue());
+    s.SetValue(pending->GetValue());
     CGXRadioButton::Draw(pDC, rect, nRow, nCol, s, p);
     return;
   }
@@ -282,9 +289,11 @@ BOOL CGXRadioButtonEx::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UIN
 }
 
 BOOL CGXRadioButtonEx::Store() {
-  if (!GetModify() || !IsInit()) return TRUE;
-  CString v = m_style.GetValue();
+  const CGXStyle* s = GetModify() && IsInit() ? LoadStyle() : nullptr;
+  if (!s) return TRUE;
+  CString v = s->GetValue();
   SetActive(FALSE);
   SetModify(FALSE);
+  FreeStyle(TRUE);
   return m_pGrid->SetValueRange(CGXCellRange(m_nRow, m_nCol), v, 0, GX_INVALIDATE);
 }

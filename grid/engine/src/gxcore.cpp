@@ -549,6 +549,9 @@ void CGXGridCore::FreeObjectCache() {
     if (!m_mapPens.empty()) m_mapPens.clear();
   }
   ClearStyleCache();
+  // the controls' own copies of the current cell's style follow
+  for (auto& [id, c] : m_mapControls) c->OnGridStylesChanged();
+  if (m_pFallbackControl) m_pFallbackControl->OnGridStylesChanged();
 }
 
 // ---- drawing objects ----
@@ -867,10 +870,7 @@ void CGXGridCore::UpdateInsertRows(DWORD nRow, DWORD nCount, UINT flags, BOOL bC
   m_nLastVisibleRow = GX_INVALID;
   if (m_bCurrentCell && m_nCurRow >= nRow) {
     m_nCurRow += nCount;
-    m_bCurrentStyleValid = FALSE;
-    m_pCurrentControl = nullptr;
-    CGXControl* c = GetCurrentCellControl();
-    if (c && c->IsInit()) c->Init(m_nCurRow, m_nCurCol);
+    RebindCurrentCell();
   }
   if (m_nTopRow == GetFrozenRows()) m_nTopRow = GetFrozenRows() + 1;
   ClearStyleCache();
@@ -887,10 +887,7 @@ void CGXGridCore::UpdateInsertCols(DWORD nCol, DWORD nCount, UINT flags, BOOL bC
   m_nLastVisibleCol = GX_INVALID;
   if (m_bCurrentCell && m_nCurCol >= nCol) {
     m_nCurCol += nCount;
-    m_bCurrentStyleValid = FALSE;
-    m_pCurrentControl = nullptr;
-    CGXControl* c = GetCurrentCellControl();
-    if (c && c->IsInit()) c->Init(m_nCurRow, m_nCurCol);
+    RebindCurrentCell();
   }
   if (m_nLeftCol == GetFrozenCols()) m_nLeftCol = GetFrozenCols() + 1;
   ClearStyleCache();
@@ -1034,10 +1031,7 @@ void CGXGridCore::UpdateRemoveRows(DWORD nFrom, DWORD nTo, const int* pOld, UINT
   if (m_bCurrentCell) {
     if (m_nCurRow > nTo) {
       m_nCurRow -= nTo - nFrom + 1;
-      m_bCurrentStyleValid = FALSE;
-      m_pCurrentControl = nullptr;
-      CGXControl* c = GetCurrentCellControl();
-      if (c && c->IsInit()) c->Init(m_nCurRow, m_nCurCol);
+      RebindCurrentCell();
     } else if (m_nCurRow >= nFrom) {
       ResetCurrentCell(FALSE);
     }
@@ -1063,10 +1057,7 @@ void CGXGridCore::UpdateRemoveCols(DWORD nFrom, DWORD nTo, const int* pOld, UINT
   if (m_bCurrentCell) {
     if (m_nCurCol > nTo) {
       m_nCurCol -= nTo - nFrom + 1;
-      m_bCurrentStyleValid = FALSE;
-      m_pCurrentControl = nullptr;
-      CGXControl* c = GetCurrentCellControl();
-      if (c && c->IsInit()) c->Init(m_nCurRow, m_nCurCol);
+      RebindCurrentCell();
     } else if (m_nCurCol >= nFrom) {
       ResetCurrentCell(FALSE);
     }

@@ -397,11 +397,7 @@ void CGXGridCore::RenumberAfterMove(DWORD nFrom, DWORD nTo, DWORD nDest, BOOL bR
   else if (n > nTo && n < e) n = DWORD(n - count);
   else if (n >= e && n < nFrom) n = DWORD(n + count);
   if (m_pParam) (bRows ? m_pParam->m_nCurrentRow : m_pParam->m_nCurrentCol) = n;
-  m_bCurrentStyleValid = FALSE;
-  m_pCurrentControl = nullptr;
-  if (!m_bCurrentCell) return;
-  CGXControl* c = GetCurrentCellControl();
-  if (c && c->IsInit()) c->Init(m_nCurRow, m_nCurCol);
+  RebindCurrentCell();
 }
 
 // ---- direct copy and move of cells ----

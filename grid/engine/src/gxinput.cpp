@@ -163,6 +163,25 @@ void CGXGridCore::ResetCurrentCell(BOOL bStore) {
   RedrawRowCol(r, col, GX_INVALIDATE);
 }
 
+void CGXGridCore::RebindCurrentCell() {
+  m_bCurrentStyleValid = FALSE;
+  m_pCurrentControl = nullptr;
+  if (!m_bCurrentCell) return;
+  CGXControl* c = GetCurrentCellControl();
+  if (!c || !c->IsInit()) return;
+  // binding anew discards the editor's contents: what was typed is put back
+  BOOL active = c->IsActive(), modified = c->GetModify();
+  CString text;
+  if (modified) c->GetCurrentText(text);
+  c->Init(m_nCurRow, m_nCurCol);
+  if (modified) {
+    c->SetCurrentText(text);
+    c->SetModify(TRUE);
+  } else if (active) {
+    c->SetActive(TRUE);
+  }
+}
+
 void CGXGridCore::HideCurrentCell() {
   CGXControl* c = GetCurrentCellControl();
   if (c) c->Hide();

@@ -79,14 +79,12 @@ class CGXCheckBoxEx : public CGXCheckBox {
             const CGXStyle* pStandardStyle) override;
   BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
   void OnClickedButton() override;
+  // the value pending until Store (a text put back after a refused move)
+  void SetCurrentText(const CString& str) override;
 
  protected:
   CGXStyle CurrentStyle() override;
   BOOL CellReadOnly() override;
-
- private:
-  void LoadStyle();
-  CGXStyle m_style;
 };
 
 class CGXProgressCtrl : public CGXControl {

@@ -76,6 +76,25 @@ class CGXControl : public CObject {
   DWORD GetRow() const { return m_nRow; }
   DWORD GetCol() const { return m_nCol; }
 
+  // The bound cell's style as the control keeps it: a copy of the grid's
+  // composed style made on first need and owned by the control (null while
+  // none is loaded or the control is unbound).  Cells that edit a value
+  // without a window keep the pending value in it until Store.
+  CGXStyle* LoadStyle();
+  // Deletes the kept copy; with bClearGrid the grid composes the current
+  // cell's style again as well.
+  void FreeStyle(BOOL bClearGrid = FALSE);
+  // editing starts from the cell's style as the grid composes it now
+  void ReloadStyle() {
+    FreeStyle(TRUE);
+    LoadStyle();
+  }
+  const CGXStyle* GetLoadedStyle() const { return m_pStyle; }
+  // The grid dropped its composed styles (styles, base styles or the
+  // styles table changed): an unchanged copy is loaded again when next
+  // needed; a modified one keeps its pending value over the new style.
+  void OnGridStylesChanged();
+
   // drawing
   virtual void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
                     const CGXStyle* pStandardStyle);
@@ -112,6 +131,11 @@ class CGXControl : public CObject {
   virtual void UpdateStyleValue(CGXStyle& style) { (void)style; }
   virtual BOOL GetCurrentText(CString& str);
   virtual void SetCurrentText(const CString& str);
+  // the value of the kept style (FALSE when unbound or it has none)
+  virtual BOOL GetValue(CString& str);
+  // gives the kept style a new value; the cell's floating neighbours are
+  // worked out again
+  virtual void SetValue(LPCTSTR pszRawValue);
   virtual BOOL GetControlText(CString& str, DWORD nRow, DWORD nCol, LPCTSTR pszValue, const CGXStyle& style);
   virtual BOOL GetCellText(CString& str) { return GetCurrentText(str); }
   // The text the cell sorts by (the base: its value text).
@@ -228,16 +252,27 @@ class CGXControl : public CObject {
 
  protected:
   CGXGridCore* m_pGrid;
+  CGXStyle* m_pStyle = nullptr;  // owned; see LoadStyle
   DWORD m_nRow = 0;
   DWORD m_nCol = 0;
   BOOL m_bInit = FALSE;
   BOOL m_bActive = FALSE;
   BOOL m_bModified = FALSE;
+  // the kept style's value was changed by the control (ChangePendingValue)
+  BOOL m_bPendingValue = FALSE;
+  // a pending value carried over to the next loaded style
+  BOOL m_bKeepValue = FALSE;
+  CString m_strKeptValue;
   CGXCellTipBase* m_pCellTip = nullptr;  // owned
   std::vector<CGXChild*> m_children;     // owned
   CGXChild* m_pFocusChild = nullptr;
   // read-only as the grid honours it, for a given style of the cell
   BOOL CellIsReadOnly(const CGXStyle& style);
+  // cells that edit without a window: a new value pending in the kept
+  // style (the cell is redrawn, modified, and the grid hears of it)
+  void ChangePendingValue(const CString& value);
+  // the same after activating (a text put back after a refused move)
+  void SetPendingText(const CString& text);
   // the rectangle r of a cell reaches under the grid's frozen rows or
   // columns (the cell scrolled partly beneath them): a window placed over
   // it would cover them
@@ -342,7 +377,7 @@ class CGXEditControl : public CGXStatic {
 
   // the window text of the bound cell (its formatted value, or the raw
   // value when the grid shows raw values)
-  virtual void SetValue(LPCTSTR pszRawValue);
+  void SetValue(LPCTSTR pszRawValue) override;
   // keys and characters on the cell (the grid hands them over)
   virtual BOOL OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   virtual BOOL OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);

@@ -64,6 +64,8 @@ class CGXRadioButtonEx : public CGXRadioButton {
   CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
                  BOOL bVert) override;
   BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
+  // the choice pending until Store (a text put back after a refused move)
+  void SetCurrentText(const CString& str) override;
   static void AddUserAttributes(CGXStylesMap* pStylesMap);
 
  protected:
@@ -71,7 +73,4 @@ class CGXRadioButtonEx : public CGXRadioButton {
   BOOL SideBySide(const CGXStyle& s) override;
   BOOL TextRight(const CGXStyle& s) override;
   void Choose(int nIndex) override;
-
- private:
-  CGXStyle m_style;
 };

@@ -529,6 +529,15 @@ class CGXGridCore {
   BOOL IsCurrentCell(DWORD nRow, DWORD nCol) { return m_bCurrentCell && nRow == m_nCurRow && nCol == m_nCurCol; }
   BOOL IsCurrentCell() const { return m_bCurrentCell; }
   CGXControl* GetCurrentCellControl();
+  // drops the composed style kept for the current cell and, with
+  // bControl, the control found for it: both are looked up again
+  void FreeCurrentCellStyle(BOOL bControl) {
+    m_bCurrentStyleValid = FALSE;
+    if (bControl) m_pCurrentControl = nullptr;
+  }
+  // the current cell moved with inserted, removed or moved rows or
+  // columns: its control binds to the new place and keeps what was typed
+  void RebindCurrentCell();
   virtual BOOL SetCurrentCell(DWORD nRow, DWORD nCol, UINT flags = GX_SMART | GX_UPDATENOW);
   virtual BOOL MoveCurrentCell(int direction, DWORD nCell = 1, BOOL bCanSelectRange = FALSE);
   virtual BOOL FindNextCell(int direction, DWORD& nRow, DWORD& nCol);
