@@ -403,8 +403,20 @@ BOOL CGXControl::StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int 
   if ((!p || p->m_bHonorReadOnly) &&
       (m_pGrid->IsReadOnly() || (pOldStyle && pOldStyle->Has(CGXStyle::incReadOnly) && pOldStyle->GetReadOnly())))
     return FALSE;
+  BOOL current = m_pGrid->IsCurrentCell(nRow, nCol);
+  if (current && pStyle && pStyle->Has(CGXStyle::incControl)) {
+    // the current cell changes kind: the control bound to it stores what
+    // was typed and lets go of the cell before the new one takes over
+    CGXControl* old = m_pGrid->GetCurrentCellControl();
+    if (old && old != this && old->IsInitAt(nRow, nCol)) {
+      if (old->GetModify()) old->Store();
+      old->Hide();
+      old->SetActive(FALSE);
+      old->Reset();
+    }
+  }
   BOOL result = m_pGrid->StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
-  if (!result || !m_pGrid->IsCurrentCell(nRow, nCol)) return result;
+  if (!result || !current) return result;
   if (IsInitAt(nRow, nCol) && mt != 4) {
     // the bound cell takes up its new style; what is being typed stays
     // unless the new style brings a value of its own
@@ -424,6 +436,8 @@ BOOL CGXControl::StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int 
     Refresh();
     SetModify(nType == 2 ? FALSE : modified);
   } else {
+    // the grid finds the cell's control again
+    m_pGrid->FreeCurrentCellStyle(TRUE);
     Init(nRow, nCol);
   }
   return result;

@@ -159,4 +159,20 @@ TEST_F(CellStyleTest, ResettingOrDestroyingABoundGridLeavesNoStyle) {
   }
 }
 
+TEST_F(CellStyleTest, ANewControlForTheCurrentCellTakesOverWithoutLosingTheText) {
+  CGXGridWnd* g = Grid();
+  ASSERT_TRUE(g->SetCurrentCell(4, 2));
+  quilex::offscreen::Type("abc");
+  CGXControl* edit = Current(g);
+  ASSERT_TRUE(edit->GetModify());
+  g->SetStyleRange(CGXCellRange(4, 2), &CGXStyle().SetControl(GX_IDS_CTRL_CHECKBOX3D_EX));
+  CGXControl* box = Current(g);
+  EXPECT_NE(box, edit);
+  EXPECT_TRUE(box->IsInitAt(4, 2));
+  EXPECT_FALSE(edit->IsInit()) << "the old control lets go of the cell";
+  EXPECT_FALSE(edit->IsActive());
+  EXPECT_EQ(edit->GetLoadedStyle(), nullptr);
+  EXPECT_EQ(g->GetValueRowCol(4, 2), "abc") << "what was typed is stored first";
+}
+
 }  // namespace
