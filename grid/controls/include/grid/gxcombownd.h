@@ -71,7 +71,7 @@ class CGXComboBoxWnd : public CGXStatic {
   // (editable) the text itself
   virtual void SetValue(const CString& text);
   // the value the cell stores for what the window shows (FALSE: none)
-  virtual BOOL GetValue(CString& value);
+  BOOL GetValue(CString& value) override;
   // keys in the combo or its edit before they act: TRUE when the grid took them
   virtual BOOL OnKeyFilter(UINT nChar, UINT nRepCnt, UINT nFlags);
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);

@@ -39,8 +39,8 @@ class CGXCurrencyEdit : public CGXBCurrencyEdit, public CGXStatic {
   using CGXBCurrencyEdit::GetValue;
   using CGXBCurrencyEdit::SetValue;
   // The edited amount as a plain number with the format's decimals.
-  BOOL GetValue(CString& str);
-  void SetValue(LPCTSTR pszValue);
+  BOOL GetValue(CString& str) override;
+  void SetValue(LPCTSTR pszValue) override;
 
   // cell operations
   void Init(DWORD nRow, DWORD nCol) override;

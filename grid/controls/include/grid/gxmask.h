@@ -50,8 +50,8 @@ class CGXMaskControl : public CGXStatic {
   // Registers the mask and the prompt with the styles they are edited in.
   static void AddUserAttributes(CGXStylesMap* pStylesMap);
 
-  BOOL GetValue(CString& str);
-  void SetValue(LPCTSTR pszValue);
+  BOOL GetValue(CString& str) override;
+  void SetValue(LPCTSTR pszValue) override;
 
   void Init(DWORD nRow, DWORD nCol) override;
   void SetActive(BOOL bActive) override;

@@ -139,7 +139,7 @@ class CGXTabbedComboBox : public CGXComboBox, public CGXTabbedSettings {
   void SetActive(BOOL bActive) override;
 
   // the value of the edit text (FALSE when it names no line)
-  virtual BOOL GetValue(CString& value);
+  BOOL GetValue(CString& value) override;
   void SetValue(LPCTSTR pszValue) override;
   CListBox* CreateListBox(CWnd* pDropDownWnd, UINT nID) override;
   void InitListBox(CListBox* pList) override;
