@@ -685,7 +685,19 @@ void CGXStatic::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyl
       return;
     }
   }
-  CFont* pOld = SelectStyleFont(pDC, style, nullptr);
+  // a font turned by an angle draws the text through the rotated-text
+  // routine; without it the text is drawn level rather than not at all
+  const CGXFont& font = style.GetFont();
+  const LONG nAngle = style.Has(CGXStyle::incFont) && font.GetIncludeOrientation() ? font.GetOrientation() : 0;
+  const bool bRotated = nAngle != 0 && GXGetDrawRotatedTextImp() != nullptr;
+  CFont* pOld = nullptr;
+  if (nAngle != 0 && !bRotated) {
+    CGXStyle level(style);
+    level.SetFont(CGXFont().SetOrientation(0));
+    pOld = SelectStyleFont(pDC, level, nullptr);
+  } else {
+    pOld = SelectStyleFont(pDC, style, nullptr);
+  }
   (void)pStandardStyle;
   int oldMode = pDC->SetBkMode(TRANSPARENT);
   COLORREF oldColor = pDC->SetTextColor(style.Has(CGXStyle::incTextColor) ? style.GetTextColor() : RGB(0, 0, 0));
@@ -697,7 +709,8 @@ void CGXStatic::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyl
   int nEllipsis = 0;
   if (style.GetIncludeUserAttribute(GX_IDS_UA_ELLIPSISTYPE))
     nEllipsis = (int)style.GetUserAttribute(GX_IDS_UA_ELLIPSISTYPE).GetLongValue();
-  GXGetDrawingAndFormatting()->DrawCellText(pDC, r, text, fmt, bWrap, nEllipsis);
+  if (bRotated) GXGetDrawingAndFormatting()->DrawRotatedText(pDC, text, -1, r, fmt, nAngle, &r);
+  else GXGetDrawingAndFormatting()->DrawCellText(pDC, r, text, fmt, bWrap, nEllipsis);
   pDC->SetTextColor(oldColor);
   pDC->SetBkMode(oldMode);
   if (pOld) pDC->SelectObject(pOld);

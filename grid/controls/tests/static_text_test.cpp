@@ -4,6 +4,7 @@
 
 #include <grid/gxcore.h>
 #include <grid/gxctrl.h>
+#include <grid/gxnumfmt.h>
 #include <grid/gxstate.h>
 #include <platform/testing/offscreen.h>
 
@@ -74,6 +75,61 @@ TEST_F(StaticTextTest, PictureOfTextsTooLongForTheirCells) {
   g->Redraw(GX_UPDATENOW);
   EXPECT_TRUE(quilex::testing::WindowMatchesReference(m_frame->m_hWnd,
                                                       std::string(QUILEX_CELLS_REF_DIR) + "/static_overflow.png"));
+}
+
+// Static cells whose fonts are turned by 0, 90, 45 and 270 degrees: on top
+// at the cell's top left, below centred both ways.
+TEST_F(StaticTextTest, PictureOfRotatedTexts) {
+  EnableDrawRotatedText();
+  CGXGridWnd* g = MakeGrid(2, 4, 420, 220);
+  g->SetColWidth(1, 4, 90);
+  g->SetRowHeight(1, 2, 90);
+  const LONG angles[] = {0, 900, 450, 2700};
+  for (DWORD c = 1; c <= 4; ++c)
+    for (DWORD r = 1; r <= 2; ++r) {
+      CGXStyle s;
+      s.SetControl(GX_IDS_CTRL_STATIC).SetValue("Spikes").SetFont(CGXFont().SetOrientation(angles[c - 1]));
+      if (r == 2) s.SetHorizontalAlignment(DT_CENTER).SetVerticalAlignment(DT_VCENTER);
+      g->SetStyleRange(CGXCellRange(r, c), s);
+    }
+  g->Redraw(GX_UPDATENOW);
+  EXPECT_TRUE(quilex::testing::WindowMatchesReference(m_frame->m_hWnd,
+                                                      std::string(QUILEX_CELLS_REF_DIR) + "/static_rotated.png"));
+}
+
+// Without the rotated-text routine a turned font's text is drawn level, the
+// same pixels as the text of an unturned font, instead of vanishing.
+TEST_F(StaticTextTest, WithoutTheRotatedTextRoutineTheTextIsDrawnLevel) {
+  GXRemoveDrawRotatedTextImp();
+  CGXGridWnd* g = MakeGrid(1, 2, 300, 120);
+  g->SetColWidth(1, 2, 90);
+  g->SetRowHeight(1, 1, 60);
+  for (DWORD c = 1; c <= 2; ++c)
+    g->SetStyleRange(CGXCellRange(1, c), CGXStyle()
+                                             .SetControl(GX_IDS_CTRL_STATIC)
+                                             .SetValue("Spikes")
+                                             .SetFont(CGXFont().SetOrientation(c == 1 ? 0 : 900)));
+  g->Redraw(GX_UPDATENOW);
+  CClientDC dc(g);
+  auto pixels = [&](const CRect& r) {
+    std::string out;
+    int dark = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        const COLORREF c = dc.GetPixel(x, y) & 0xFFFFFF;
+        dark += c != RGB(255, 255, 255);
+        out += std::to_string(c) + ",";
+      }
+    return std::make_pair(out, dark);
+  };
+  const CRect level = g->CalcRectFromRowColRange(1, 1, 1, 1), turned = g->CalcRectFromRowColRange(1, 2, 1, 2);
+  ASSERT_EQ(level.Size(), turned.Size());
+  CRect inLevel = level, inTurned = turned;
+  inLevel.DeflateRect(2, 2);
+  inTurned.DeflateRect(2, 2);
+  const auto a = pixels(inLevel), b = pixels(inTurned);
+  EXPECT_GT(a.second, 0) << "the text is drawn";
+  EXPECT_EQ(a.first, b.first);
 }
 
 }  // namespace
