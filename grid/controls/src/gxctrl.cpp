@@ -569,14 +569,19 @@ BOOL CGXControl::GetControlText(CString& str, DWORD, DWORD, LPCTSTR pszValue, co
   if (!pszValue && !style.Has(CGXStyle::incValue)) return FALSE;
   CString raw = pszValue ? CString(pszValue) : style.GetValue();
   if (style.Has(CGXStyle::incFormat) && style.GetFormat() != 0) {
-    if (CGXAbstractNumberFormattingImp* imp = GXGetNumberFormattingImp()) {
+    CGXDrawingAndFormatting* drawing = GXGetDrawingAndFormatting();
+    CGXAbstractNumberFormattingImp* imp = GXGetNumberFormattingImp();
+    // the library's own drawing object formats through the implementation,
+    // so its results may be kept; one an application put in its place is
+    // asked for every value
+    if (imp && typeid(*drawing) == typeid(CGXDrawingAndFormatting) && style.GetValueType() == 1) {
       // one table per thread: grids of other threads keep their own
       static thread_local std::unique_ptr<FormattedNumbers> numbers;
-      if (style.GetValueType() == 1) {
-        if (!numbers) numbers = std::make_unique<FormattedNumbers>();
-        if (numbers->Format(imp, str, style.GetFormat(), style.GetPlaces(), raw)) return TRUE;
-      }
-      imp->FormatValue(str, TRUE, style.GetFormat(), style.GetPlaces(), raw, style.GetValueType());
+      if (!numbers) numbers = std::make_unique<FormattedNumbers>();
+      if (numbers->Format(imp, str, style.GetFormat(), style.GetPlaces(), raw)) return TRUE;
+    }
+    if (imp || typeid(*drawing) != typeid(CGXDrawingAndFormatting)) {
+      drawing->FormatValue(str, style, raw, style.GetValueType());
       return TRUE;
     }
   }
@@ -597,8 +602,7 @@ double CGXControl::TextNumber(const CString& text, const CGXStyle& style) {
   // else as the C library reads it (leading number, else 0)
   double d = 0;
   if (CGXEditControl::IsNumberFormat(&style))
-    if (CGXAbstractNumberFormattingImp* imp = GXGetNumberFormattingImp())
-      if (imp->ParseNumber(text, d, nullptr, nullptr)) return d;
+    if (GXGetDrawingAndFormatting()->ParseNumber(text, d, nullptr, nullptr)) return d;
   return std::atof(text);
 }
 

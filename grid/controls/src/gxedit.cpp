@@ -326,9 +326,8 @@ CString GXShortestNumberText(double d) {
 
 BOOL CGXEditControl::ParseNumber(CString& text, const CGXStyle& style, double* pValue) {
   if (!IsNumberFormat(&style)) return FALSE;
-  CGXAbstractNumberFormattingImp* imp = GXGetNumberFormattingImp();
   double d = 0;
-  if (!imp || !imp->ParseNumber(text, d, nullptr, nullptr) || !std::isfinite(d)) return FALSE;
+  if (!GXGetDrawingAndFormatting()->ParseNumber(text, d, nullptr, nullptr) || !std::isfinite(d)) return FALSE;
   text = GXShortestNumberText(d);  // printf writes '.' (LC_NUMERIC stays "C")
   if (pValue) *pValue = d;
   return TRUE;

@@ -119,6 +119,38 @@ TEST_F(EditCellTest, ShownNumbersFollowValueFormatAndSeparators) {
   EXPECT_EQ(shown(CGXStyle().SetValue("2.5").SetValueType(1)), "250.00%");
 }
 
+// An application's drawing object in place of the library's formats and
+// reads every number the cells show and take.
+TEST_F(EditCellTest, NumbersGoThroughTheApplicationsDrawingObject) {
+  struct Bracketing : CGXDrawingAndFormatting {
+    CString& FormatValue(CString& out, const CGXStyle&, LPCTSTR value, unsigned) override {
+      out = CString("<") + value + ">";
+      return out;
+    }
+    BOOL ParseNumber(LPCTSTR text, double& d, unsigned*, unsigned*) override {
+      if (std::strcmp(text, "seven") != 0) return FALSE;
+      d = 7;
+      return TRUE;
+    }
+  };
+  CGXGridWnd* g = Grid();
+  g->SetStyleRange(CGXCellRange(1, 1, 2, 1), &CGXStyle().SetFormat(2).SetPlaces(1));
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetValue("1.5").SetValueType(1));
+  CString before;
+  g->GetControl(1, 1)->GetControlText(before, 1, 1, nullptr, g->LookupStyleRowCol(1, 1));
+  EXPECT_EQ(before, "1.5");
+  GXSetDrawingAndFormatting(new Bracketing);
+  CString shown;
+  g->GetControl(1, 1)->GetControlText(shown, 1, 1, nullptr, g->LookupStyleRowCol(1, 1));
+  EXPECT_EQ(shown, "<1.5>") << "a number shown before is not taken from the kept texts";
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  Type(g, "seven");
+  Key(g, VK_RETURN);
+  EXPECT_EQ(g->GetValueRowCol(2, 1), "7");
+  EXPECT_EQ(g->LookupStyleRowCol(2, 1).GetValueType(), 1u);
+  GXSetDrawingAndFormatting(nullptr);
+}
+
 TEST_F(EditCellTest, NumbersKeepAllTheirDigits) {
   CGXGridWnd* g = Grid();
   g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetFormat(3).SetPlaces(15));
