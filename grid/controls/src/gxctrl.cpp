@@ -667,6 +667,13 @@ CSize CGXStatic::AddBorderSize(CSize size, const CGXStyle& style) {
   return CGXControl::AddBorderSize(size, style);
 }
 
+BOOL CGXStatic::CanFloatCell(DWORD nRow, DWORD nCol, const CGXStyle& style, BOOL bFloating) {
+  CGXAbstractGridFloatCellsImp* imp = m_pGrid ? m_pGrid->m_pFloatCellsImp : nullptr;
+  if (!imp || GetRuntimeClass() != RUNTIME_CLASS(CGXStatic))
+    return CGXControl::CanFloatCell(nRow, nCol, style, bFloating);
+  return imp->CanFloatText(m_pGrid, this, nRow, nCol, style, bFloating);
+}
+
 CSize CGXStatic::CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
                           BOOL bVert) {
   if (CGXAbstractCalcSizeImp* imp = m_pGrid->m_pCalcSizeImp)

@@ -23,6 +23,8 @@ CGXGridCore::~CGXGridCore() {
   GXGetAppData()->UnregisterGrid(this);
   FreeControls();
   ClearStyleCache();
+  m_FloatStyleCache.FreeStyles(this);
+  m_MergeStyleCache.FreeStyles(this);
   for (CGXStyle* s : m_freeStyles) delete s;
   m_freeStyles.clear();
   if (m_bOwnParam) delete m_pParam;
@@ -94,6 +96,7 @@ void CGXGridCore::OnGridInitialUpdate() {
     m_nLeftCol = std::max<DWORD>(m_nLeftCol, GetFrozenCols() + 1);
   }
   UpdateScrollbars(TRUE, FALSE);
+  m_FloatStyleCache.FreeStyles(this);
 }
 
 BOOL CGXGridCore::IsReadOnly() { return m_pParam && m_pParam->m_bReadOnly; }
@@ -1395,7 +1398,6 @@ CGXCellRange* CGXGridCore::GetCoveredCellsRowCol(DWORD nRow, DWORD nCol, CGXCell
 }
 
 BOOL CGXGridCore::SetCoveredCellsRowCol(DWORD nRow, DWORD nCol, DWORD nToRow, DWORD nToCol, UINT flags, int ctCmd) {
-  if (m_pCoveredCellsImp) DelaySpannedCells();
   return m_pCoveredCellsImp ? m_pCoveredCellsImp->SetCoveredCellsRowCol(this, nRow, nCol, nToRow, nToCol, flags, ctCmd)
                             : FALSE;
 }

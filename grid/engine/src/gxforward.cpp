@@ -255,51 +255,6 @@ void CGXGridCore::OnReplaceAll(LPCTSTR pszText, LPCTSTR pszReplace, BOOL bCase) 
   if (m_pFindReplaceImp) m_pFindReplaceImp->OnReplaceAll(this, pszText, pszReplace, bCase);
 }
 
-// ---- merged and floating cells ----
-
-CGXCellRange* CGXGridCore::GetMergedCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range, int nDirection) {
-  return m_pMergeCellsImp ? m_pMergeCellsImp->GetMergedCellsRowCol(this, nRow, nCol, range, nDirection) : nullptr;
-}
-CGXCellRange* CGXGridCore::GetFloatedCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range) {
-  return m_pFloatCellsImp ? m_pFloatCellsImp->GetFloatedCellsRowCol(this, nRow, nCol, range) : nullptr;
-}
-BOOL CGXGridCore::UpdateCoveredCellsRowCol(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, UINT flags,
-                                           BOOL bCreateHint) {
-  if (m_pCoveredCellsImp) DelaySpannedCells();
-  return m_pCoveredCellsImp
-             ? m_pCoveredCellsImp->UpdateCoveredCellsRowCol(this, nTop, nLeft, nBottom, nRight, flags, bCreateHint)
-             : FALSE;
-}
-
-// A floated (merged) area changed: the rectangle, widened by the area that
-// now holds its first cell, is drawn again (and told to the other views).
-static BOOL UpdateSpanned(CGXGridCore* g, BOOL bMerged, const CGXCellRange& rect, UINT flags, BOOL bCreateHint) {
-  CGXGridParam* p = g->GetParam();
-  if (!p || !(bMerged ? (void*)g->m_pMergeCellsImp : (void*)g->m_pFloatCellsImp)) return FALSE;
-  if (!p->m_bLockRedraw) {
-    CGXCellRange area(rect.top, rect.left, std::max(rect.top, rect.bottom), std::max(rect.left, rect.right)), span;
-    if (bMerged ? g->GetMergedCellsRowCol(rect.top, rect.left, span, -1) != nullptr
-                : g->GetFloatedCellsRowCol(rect.top, rect.left, span) != nullptr)
-      area.UnionRange(area, span);
-    if (flags) g->RedrawRowCol(area, flags);
-  }
-  if (g->SendsHints(bCreateHint)) {
-    if (bMerged) g->m_pUpdateHintImp->HintUpdateMergedCells(g, rect.top, rect.left, rect.bottom, rect.right, flags);
-    else g->m_pUpdateHintImp->HintUpdateFloatedCells(g, rect.top, rect.left, rect.bottom, rect.right, flags);
-  }
-  return TRUE;
-}
-
-BOOL CGXGridCore::UpdateFloatedCells(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, UINT flags,
-                                     BOOL bCreateHint) {
-  return UpdateSpanned(this, FALSE, CGXCellRange(nTop, nLeft, nBottom, nRight), flags, bCreateHint);
-}
-
-BOOL CGXGridCore::UpdateMergedCells(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, UINT flags,
-                                    BOOL bCreateHint) {
-  return UpdateSpanned(this, TRUE, CGXCellRange(nTop, nLeft, nBottom, nRight), flags, bCreateHint);
-}
-
 // ---- sorting ----
 
 void CGXGridCore::UpdateMoveData(BOOL bRows, const CGXCellRange& range, UINT flags, BOOL bCreateHint) {
@@ -319,45 +274,6 @@ void CGXGridCore::UpdateMoveDataRows(const CGXCellRange& range, UINT flags, BOOL
 
 void CGXGridCore::UpdateMoveDataCols(const CGXCellRange& range, UINT flags, BOOL bCreateHint) {
   UpdateMoveData(FALSE, range, flags, bCreateHint);
-}
-
-void CGXGridCore::DelaySpannedCells(const CGXCellRange* pRange) {
-  CGXCellRange range = pRange ? *pRange : CGXCellRange().SetTable();
-  if (m_pFloatCellsImp) m_pFloatCellsImp->DelayFloatCells(this, range);
-  if (m_pMergeCellsImp) m_pMergeCellsImp->DelayMergeCells(this, range);
-}
-
-void CGXGridCore::ExpandRangeByMergedCells(CGXCellRange& range) {
-  if (m_pMergeCellsImp) m_pMergeCellsImp->ExpandRangeByMergedCells(this, range);
-}
-void CGXGridCore::ExpandRangeByFloatedCells(CGXCellRange& range) {
-  if (m_pFloatCellsImp) m_pFloatCellsImp->ExpandRangeByFloatedCells(this, range);
-}
-void CGXGridCore::ExpandRangeByCoveredCells(CGXCellRange& range) {
-  if (m_pCoveredCellsImp) m_pCoveredCellsImp->ExpandRangeByCoveredCells(this, range);
-}
-
-CRect CGXGridCore::CalcSpannedRectFromRange(const CGXCellRange& range) {
-  CGXCellRange r(range);
-  ExpandRangeByMergedCells(r);
-  ExpandRangeByFloatedCells(r);
-  ExpandRangeByCoveredCells(r);
-  return CalcRectFromRowColRange(r);
-}
-
-void CGXGridCore::EvalSpannedCells(const CGXCellRange& range) {
-  if (m_pMergeCellsImp) m_pMergeCellsImp->EvalMergeCells(this, range);
-  if (m_pFloatCellsImp) m_pFloatCellsImp->EvalFloatCells(this, range);
-}
-
-CGXCellRange* CGXGridCore::GetSpannedCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range) {
-  if (GetCoveredCellsRowCol(nRow, nCol, range)) return &range;
-  if (GetMergedCellsRowCol(nRow, nCol, range, -1)) return &range;
-  return GetFloatedCellsRowCol(nRow, nCol, range);
-}
-BOOL CGXGridCore::CanMergeCell(DWORD nRow, DWORD nCol, const CGXStyle& style, int nDirection) {
-  CGXControl* c = GetRegisteredControl(style.GetControl());
-  return c ? c->CanMergeCell(nRow, nCol, style, nDirection) : !style.GetValue().IsEmpty();
 }
 
 // ---- moving rows and columns ----

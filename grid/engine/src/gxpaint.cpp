@@ -50,20 +50,25 @@ void CGXGridCore::InvalidateCell(DWORD nRow, DWORD nCol) {
 }
 
 void CGXGridCore::RedrawRowCol(DWORD nRow, DWORD nCol, UINT flags, BOOL bCreateHint) {
-  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintRedrawRowCol(this, nRow, nCol, nRow, nCol, flags);
-  if (!flags || m_bLockUpdate || (m_pParam && m_pParam->m_bLockRedraw)) return;
-  InvalidateCell(nRow, nCol);
-  if (flags & GX_UPDATENOW) UpdateWindow();
+  RedrawRowCol(CGXCellRange(nRow, nCol), flags, bCreateHint);
 }
 
+// The range is drawn again with every covered, merged and floated block it
+// touches, so that no block is left half old: the floating and merged areas
+// that change with the range are worked out first, and their old and new
+// extents are drawn.
 void CGXGridCore::RedrawRowCol(const CGXCellRange& range, UINT flags, BOOL bCreateHint) {
   if (SendsHints(bCreateHint))
     m_pUpdateHintImp->HintRedrawRowCol(this, range.top, range.left, range.bottom, range.right, flags);
-  if (!flags || m_bLockUpdate || (m_pParam && m_pParam->m_bLockRedraw)) return;
+  if (!flags || m_bLockUpdate || !m_pParam || m_pParam->m_bLockRedraw) return;
+  if (!m_pGridWnd || !m_pGridWnd->m_hWnd || !m_pGridWnd->IsWindowVisible()) return;
   CGXCellRange r = range;
   if (r.top > r.bottom) std::swap(r.top, r.bottom);
   if (r.left > r.right) std::swap(r.left, r.right);
-  CRect rect = CalcRectFromRowColRange(r.top, r.left, r.bottom, r.right);
+  r.ExpandToCells(0, 0, GetRowCount(), GetColCount());
+  r.m_bValid = TRUE;
+  PrepareSpannedRedraw(r, FALSE, &r, TRUE);
+  CRect rect = CalcSpannedRectFromRange(r);
   if (rect.IsRectEmpty()) return;
   rect.InflateRect(1, 1);
   InvalidateRect(&rect, FALSE);
@@ -251,17 +256,25 @@ void CGXGridCore::DrawGridArea(CDC* pDC, const CRect& rectClip) {
   };
   if (m_pCoveredCellsImp || m_pMergeCellsImp || m_pFloatCellsImp) {
     // the floating and merged areas of the part shown are worked out first
-    // (each band of rows and columns: frozen and scrolled)
-    if (!vr.empty() && !vc.empty() && (m_pMergeCellsImp || m_pFloatCellsImp)) {
-      auto bands = [](const std::vector<Band>& v) {
-        std::vector<std::pair<DWORD, DWORD>> out;
-        for (const Band& b : v)
-          if (!out.empty() && b.index == out.back().second + 1) out.back().second = b.index;
-          else out.emplace_back(b.index, b.index);
-        return out;
-      };
-      for (auto [top, bottom] : bands(vr))
-        for (auto [left, right] : bands(vc)) EvalSpannedCells(CGXCellRange(top, left, bottom, right));
+    // (each pane: frozen and scrolled); an area that changed beyond the
+    // part painted is drawn again by the next paint
+    if (!vr.empty() && !vc.empty()) {
+      DWORD firstRow = vr.front().index, lastRow = vr.front().index;
+      DWORD firstCol = vc.front().index, lastCol = vc.front().index;
+      for (const Band& b : vr) firstRow = std::min(firstRow, b.index), lastRow = std::max(lastRow, b.index);
+      for (const Band& b : vc) firstCol = std::min(firstCol, b.index), lastCol = std::max(lastCol, b.index);
+      CGXCellRange changed;
+      if (OnDrawSpannedCells(CGXCellRange(firstRow, firstCol, lastRow, lastCol), fr, fc, GetTopRow(), GetLeftCol(),
+                             lastRow, lastCol, FALSE, &changed, TRUE) &&
+          changed.IsValid() && !m_bPrinting && !pDC->IsPrinting()) {
+        CRect rc = CalcRectFromRowColRange(changed.top, changed.left, changed.bottom, changed.right);
+        CRect inside;
+        inside.IntersectRect(&rc, &clip);
+        if (!rc.IsRectEmpty() && inside != rc) {
+          rc.InflateRect(1, 1);
+          InvalidateRect(&rc, FALSE);
+        }
+      }
     }
     for (const Band& br : vr)
       for (const Band& bc : vc) {

@@ -129,7 +129,14 @@ BOOL CGXGridCoveredCellsImp::SetCoveredCellsRowCol(CGXGridCore* g, DWORD t, DWOR
   BOOL ok =
       (b == t && r == l) ? StoreCoveredCellsRowCol(g, t, l, b, r, FALSE) : StoreCoveredCellsRowCol(g, t, l, b, r, TRUE);
   if (!ok) return FALSE;
-  UpdateCoveredCellsRowCol(g, t, l, std::max(b, oldBottom), std::max(r, oldRight), flags, TRUE);
+  // the merged and floating areas around the block change with it: worked
+  // out again at once, the area redrawn grown by them
+  CGXCellRange area(t, l, std::max(b, oldBottom), std::max(r, oldRight));
+  g->DelayFloatCells(area);
+  g->DelayMergeCells(area);
+  g->EvalMergeCells(CGXCellRange(area), FALSE, &area, TRUE);
+  g->EvalFloatCells(CGXCellRange(area), FALSE, &area, TRUE);
+  UpdateCoveredCellsRowCol(g, area.top, area.left, area.bottom, area.right, flags, TRUE);
   if (g->IsRecording(ctCmd)) {
     g->AddCommand(g->m_pCommandFactory->CreateSetCoveredCellsCmd(t, l, oldBottom, oldRight), ctCmd);
     if (ctCmd == 2 || ctCmd == 3) g->SetCurrentCellAfterCommand(t, l, TRUE);
@@ -154,17 +161,23 @@ BOOL CGXGridCoveredCellsImp::UpdateCoveredCellsRowCol(CGXGridCore* g, DWORD t, D
   return FALSE;
 }
 
+// Every block that shares a cell with the range widens it, until none
+// reaches out of it (the list is short next to the cells of a range).
 void CGXGridCoveredCellsImp::ExpandRangeByCoveredCells(CGXGridCore* g, CGXCellRange& range) {
   CGXGridParam* p = g->GetParam();
   if (!p || p->m_CoveredCellsList.IsEmpty() || !range.IsValid()) return;
-  DWORD nRows = g->GetRowCount(), nCols = g->GetColCount();
-  range.ExpandToCells(1, 1, nRows, nCols);
-  for (ULONGLONG row = range.top; row <= range.bottom && row <= nRows; ++row) {
-    for (ULONGLONG col = range.left; col <= range.right && col <= nCols; ++col) {
-      CGXCellRange cov;
-      if (GetCoveredCellsRowCol(g, (DWORD)row, (DWORD)col, cov)) {
-        range.UnionRange(range, cov);
-        col = cov.right;
+  range.ExpandToCells(0, 0, g->GetRowCount(), g->GetColCount());
+  const CGXRangeList& list = p->m_CoveredCellsList;
+  for (BOOL grown = TRUE; grown;) {
+    grown = FALSE;
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+      const CGXCellRange* cov = list.GetRange(pos);
+      list.GetNext(pos);
+      CGXCellRange common;
+      if (!common.IntersectRange(range, *cov)) continue;
+      if (cov->top < range.top || cov->left < range.left || cov->bottom > range.bottom || cov->right > range.right) {
+        range.UnionRange(range, *cov);
+        grown = TRUE;
       }
     }
   }

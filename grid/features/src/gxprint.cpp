@@ -78,7 +78,7 @@ void CGXGridPrintImp::OnBeginPrinting(CGXGridCore* g, CDC* pDC, CPrintInfo* pInf
     p->m_pSpanPrintFloatPool = imps.pSpanCellPoolImp->CreateSpanCellPool();
   if (imps.pDelayedRangePoolImp && !p->m_pDelayedPrintFloatPool)
     p->m_pDelayedPrintFloatPool = imps.pDelayedRangePoolImp->CreateDelayedRangePool();
-  if (g->m_pFloatCellsImp) g->m_pFloatCellsImp->DelayFloatCells(g, CGXCellRange().SetTable());
+  g->DelayFloatCells(CGXCellRange().SetTable());
   PrintScope scope(g, pDC);
   g->UpdatePrintFontMetrics(pDC);
   CRect rect = PageRect(g, pDC);

@@ -35,15 +35,15 @@ class LoggingGridWnd : public CGXGridWnd {
   }
   // the first scrollable row and column of every printed page
   std::vector<std::pair<DWORD, DWORD>> printed;
-  // called as each page is drawn
+  // called once each page is drawn (its floating and merged areas worked out)
   std::function<void(CDC*)> onPrintPage;
   // called as any area is drawn
   std::function<void(CDC*)> onDraw;
   void DrawGridArea(CDC* pDC, const CRect& rectClip) override {
     if (onDraw) onDraw(pDC);
     if (IsPrinting()) printed.emplace_back(GetTopRow(), GetLeftCol());
-    if (IsPrinting() && onPrintPage) onPrintPage(pDC);
     CGXGridWnd::DrawGridArea(pDC, rectClip);
+    if (IsPrinting() && onPrintPage) onPrintPage(pDC);
   }
 };
 

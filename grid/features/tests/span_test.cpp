@@ -8,6 +8,12 @@ namespace {
 
 using SpanTest = FeatureTest;
 
+// The drawing works out the areas of what it shows.
+void Shown(CGXGridCore* g) {
+  g->Redraw(GX_INVALIDATE);
+  quilex::offscreen::Pump();
+}
+
 std::string Area(CGXCellRange* r) {
   if (!r) return "none";
   return std::to_string(r->top) + "," + std::to_string(r->left) + "-" + std::to_string(r->bottom) + "," +
@@ -21,12 +27,15 @@ TEST_F(SpanTest, EqualNeighboursMergeAndSplitWhenAValueChanges) {
   g->SetStyleRange(CGXCellRange(2, 1, 6, 6), CGXStyle().SetMergeCell(1 | 2 | 4), 0);
   EXPECT_EQ(Area(g->GetMergedCellsRowCol(2, 2, r)), "none") << "merging is off in the parameter object";
   g->GetParam()->m_wMergeCellsMode = 2;
+  Shown(g);
   EXPECT_EQ(Area(g->GetMergedCellsRowCol(2, 2, r)), "2,1-2,3");
   EXPECT_EQ(Area(g->GetMergedCellsRowCol(2, 4, r)), "none") << "an empty cell merges with nothing";
   g->SetValueRange(CGXCellRange(2, 2), "other", 0, 0);
+  Shown(g);
   EXPECT_EQ(Area(g->GetMergedCellsRowCol(2, 1, r)), "none") << "the middle value split the area";
   // down a column
   g->SetValueRange(CGXCellRange(4, 5, 6, 5), "v", 0, 0);
+  Shown(g);
   EXPECT_EQ(Area(g->GetMergedCellsRowCol(5, 5, r)), "4,5-6,5");
   g->GetParam()->m_wMergeCellsMode = 2 | 0x4;
   EXPECT_EQ(Area(g->GetMergedCellsRowCol(5, 5, r)), "none") << "no vertical merging";
@@ -35,6 +44,7 @@ TEST_F(SpanTest, EqualNeighboursMergeAndSplitWhenAValueChanges) {
   g->SetValueRange(CGXCellRange(3, 1, 3, 2), "x", 0, 0);
   g->SetStyleRange(CGXCellRange(3, 1, 3, 2), CGXStyle().SetMergeCell(1), 0);
   g->SetStyleRange(CGXCellRange(3, 2), CGXStyle().SetInteriorColor(RGB(255, 0, 0)), 0);
+  Shown(g);
   EXPECT_EQ(Area(g->GetMergedCellsRowCol(3, 1, r)), "none");
 }
 
@@ -47,6 +57,7 @@ TEST_F(SpanTest, LongTextFloatsOverEmptyNeighboursOnly) {
   g->SetStyleRange(CGXCellRange(2, 1), text);
   g->SetStyleRange(CGXCellRange(3, 1), text);
   g->SetValueRange(CGXCellRange(3, 3), "stop", 0, 0);
+  Shown(g);
   EXPECT_EQ(Area(g->GetFloatedCellsRowCol(2, 1, r)).substr(0, 6), "2,1-2,");
   EXPECT_GE(r.right, 3u);
   EXPECT_EQ(Area(g->GetFloatedCellsRowCol(2, 2, r)).substr(0, 4), "2,1-") << "a cell under the text knows";
@@ -67,6 +78,7 @@ TEST_F(SpanTest, ANewModeDropsTheAreasWorkedOutAndRedraws) {
   g->SetFloatCellsMode(1);
   g->SetMergeCellsMode(1);
   EXPECT_EQ(g->GetFloatCellsMode(), 1);
+  Shown(g);
   EXPECT_EQ(Area(g->GetFloatedCellsRowCol(2, 1, r)).substr(0, 6), "2,1-2,");
   EXPECT_EQ(Area(g->GetMergedCellsRowCol(4, 2, r)), "4,1-4,2");
   ASSERT_NE(p->m_pSpanFloatPool, nullptr);
@@ -88,6 +100,7 @@ TEST_F(SpanTest, ANewModeDropsTheAreasWorkedOutAndRedraws) {
   std::vector<RECT> update;
   EXPECT_TRUE(quilex::user::UpdateRegion(g->m_hWnd, &update)) << "the grid shows the change";
   g->SetMergeCellsMode(2);
+  Shown(g);
   EXPECT_EQ(Area(g->GetMergedCellsRowCol(4, 2, r)), "4,1-4,2") << "worked out afresh";
 }
 
@@ -136,16 +149,16 @@ namespace {
 class CountingGrid : public LoggingGridWnd {
  public:
   int tests = 0;
-  BOOL CanMergeCell(DWORD r, DWORD c, const CGXStyle& s, int dir) override {
+  BOOL CanMergeCell(CGXControl* ctl, DWORD r, DWORD c, const CGXStyle& s, int dir) override {
     ++tests;
-    return LoggingGridWnd::CanMergeCell(r, c, s, dir);
+    return LoggingGridWnd::CanMergeCell(ctl, r, c, s, dir);
   }
 };
 
 TEST_F(SpanTest, AreasAreKeptInThePoolsAndWorkedOutAgainOnlyAfterAChange) {
   auto* g = static_cast<CountingGrid*>(GridTest::MakeGrid(30, 6, 480, 300, new CountingGrid));
   CGXCellRange r;
-  g->GetParam()->m_wMergeCellsMode = 2;
+  g->GetParam()->m_wMergeCellsMode = 1;
   g->SetStyleRange(CGXCellRange(1, 1, 30, 6), CGXStyle().SetMergeCell(1 | 2 | 4), 0);
   g->SetValueRange(CGXCellRange(4, 2, 7, 2), "v", 0, 0);
   g->Redraw(GX_UPDATENOW);
@@ -157,20 +170,27 @@ TEST_F(SpanTest, AreasAreKeptInThePoolsAndWorkedOutAgainOnlyAfterAChange) {
   EXPECT_EQ(g->tests, 0) << "drawn and looked up again from the pools";
   // a changed value splits the area; an inserted row moves it
   g->SetValueRange(CGXCellRange(5, 2), "w", 0, 0);
+  Shown(g);
   EXPECT_EQ(Area(g->GetMergedCellsRowCol(4, 2, r)), "none");
   EXPECT_EQ(Area(g->GetMergedCellsRowCol(6, 2, r)), "6,2-7,2");
   g->InsertRows(2, 2);
+  Shown(g);
   EXPECT_EQ(Area(g->GetMergedCellsRowCol(8, 2, r)), "8,2-9,2");
   EXPECT_EQ(Area(g->GetMergedCellsRowCol(6, 2, r)), "none");
   // a float area follows its column's width
   g->GetParam()->m_wFloatCellsMode = 1;
   g->SetStyleRange(CGXCellRange(20, 3),
                    CGXStyle().SetValue("a text wider than one column").SetFloatCell(TRUE).SetWrapText(FALSE));
+  // out of sight: worked out when asked for
+  const CGXCellRange row20(20, 1, 20, 6);
+  g->EvalFloatCells(row20);
   ASSERT_NE(g->GetFloatedCellsRowCol(20, 3, r), nullptr);
   DWORD right = r.right;
   g->SetColWidth(3, 3, 400);
+  g->EvalFloatCells(row20);
   EXPECT_EQ(Area(g->GetFloatedCellsRowCol(20, 3, r)), "none") << "the text fits its wider column";
   g->SetColWidth(3, 3, 20);
+  g->EvalFloatCells(row20);
   ASSERT_NE(g->GetFloatedCellsRowCol(20, 3, r), nullptr);
   EXPECT_GE(r.right, right);
 }

@@ -292,6 +292,9 @@ class CGXStatic : public CGXControl {
   CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
                  BOOL bVert) override;
   BOOL IsReadOnly() override { return TRUE; }
+  // the grid's floating cells answer for static text (cells of kinds built
+  // on it answer for themselves)
+  BOOL CanFloatCell(DWORD nRow, DWORD nCol, const CGXStyle& style, BOOL bFloating) override;
   // Text margin on each side: half the frame width, at least 2 pixels.
   static int TextMargin();
   // A packed DIB drawn unstretched into the rectangle, placed by the

@@ -11,6 +11,7 @@
 #include <grid/gximpl.h>
 #include <grid/gxplugin.h>
 #include <grid/gxstate.h>
+#include <grid/gxstylecache.h>
 
 #include <map>
 #include <memory>
@@ -248,9 +249,9 @@ class CGXGridCore {
   CGXCellRange* GetFloatedCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range);
   CGXCellRange* GetSpannedCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range);
   // Floating and merged areas are kept in the parameter object's span-cell
-  // pools: a change marks the cells whose areas must be worked out again
-  // (the whole table without a range), the drawing works out the part it
-  // shows (absent features: nothing).
+  // pools.  A change marks the cells whose areas must be worked out again
+  // (lazy modes only); painting and redrawing work out the part they show.
+  // Both features at once, the whole table without a range:
   void DelaySpannedCells(const CGXCellRange* pRange = nullptr);
   // The float-cells and merge-cells modes of the parameter object: setting
   // one drops the areas worked out so far and redraws when asked (absent
@@ -263,15 +264,47 @@ class CGXGridCore {
     if (m_pMergeCellsImp) m_pMergeCellsImp->SetMergeCellsMode(this, wMode, bRedraw);
   }
   WORD GetMergeCellsMode() const { return m_pMergeCellsImp && m_pParam ? m_pParam->m_wMergeCellsMode : 0; }
+  virtual void DelayFloatCells(const CGXCellRange& range, DWORD nMaxCol = GX_INVALID);
+  // 1 when a floated area changed; pWiden (may be null) grows by the changed
+  // areas; bNoLock leaves redrawing unlocked while the areas are worked out
+  virtual BOOL EvalFloatCells(const CGXCellRange& range, BOOL bNoLock = FALSE, CGXCellRange* pWiden = nullptr,
+                              BOOL bUseLookup = TRUE);
+  // bFloating 1: does the cell's text float; 0: may a text flow into it
+  virtual BOOL CanFloatCell(CGXControl* pControl, DWORD nRow, DWORD nCol, const CGXStyle& style, BOOL bFloating);
+  virtual BOOL SetFloatedCells(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, UINT flags = GX_INVALIDATE);
+  // the float span-cell pool in use (the print pool while printing), or null
+  CObject* GetFloatCellsPool();
+  virtual void DelayMergeCells(const CGXCellRange& range, DWORD nMaxRow = GX_INVALID, DWORD nMaxCol = GX_INVALID);
+  virtual BOOL EvalMergeCells(const CGXCellRange& range, BOOL bNoLock = FALSE, CGXCellRange* pWiden = nullptr,
+                              BOOL bUseLookup = TRUE);
+  // whether the cell takes part in merging in the direction (0 along the
+  // row, 1 down the column)
+  virtual BOOL CanMergeCell(CGXControl* pControl, DWORD nRow, DWORD nCol, const CGXStyle& style, int nDirection);
+  virtual BOOL CanMergeCells(const CGXStyle& a, const CGXStyle& b);
+  virtual BOOL SetMergedCells(int nDirection, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight,
+                              UINT flags = GX_INVALIDATE);
+  // the last merged area recorded (the evaluation follows chains of merges
+  // from it); not valid between the steps that look for one
+  CGXCellRange m_rangeLastMerged;
   // A cell range grown until no merged, floated (or covered) area reaches
   // out of it (absent features: unchanged); the rectangle of a range so grown.
   void ExpandRangeByMergedCells(CGXCellRange& range);
   void ExpandRangeByFloatedCells(CGXCellRange& range);
   void ExpandRangeByCoveredCells(CGXCellRange& range);
   CRect CalcSpannedRectFromRange(const CGXCellRange& range);
-  void EvalSpannedCells(const CGXCellRange& range);
-  // whether the cell takes part in merging (its control decides)
-  virtual BOOL CanMergeCell(DWORD nRow, DWORD nCol, const CGXStyle& style, int nDirection);
+  // Works out the merged, then the floating areas of the range's frozen and
+  // scrolling panes (the spanned-cells drawing; absent: 0); 1 when any changed.
+  virtual BOOL OnDrawSpannedCells(const CGXCellRange& range, DWORD nFrozenRows, DWORD nFrozenCols, DWORD nTopRow,
+                                  DWORD nLeftCol, DWORD nLastRow, DWORD nLastCol, BOOL bNoLock, CGXCellRange* pWiden,
+                                  BOOL bUseLookup);
+  // the same for a range about to be redrawn, with the grid's panes
+  BOOL PrepareSpannedRedraw(const CGXCellRange& range, BOOL bNoLock, CGXCellRange* pWiden, BOOL bUseLookup);
+  // the styles composed while floating and merged areas are worked out
+  GridStyleCache m_FloatStyleCache, m_MergeStyleCache;
+  // A blank style from the free list (or a new one); a style handed back is
+  // emptied and kept for reuse (at most 500; more are deleted).
+  virtual CGXStyle* CreateStyle();
+  virtual void RecycleStyle(CGXStyle* p);
   // the redraw of a changed covered, floated or merged area (absent feature: 0)
   virtual BOOL UpdateCoveredCellsRowCol(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, UINT flags,
                                         BOOL bCreateHint = TRUE);
@@ -444,6 +477,7 @@ class CGXGridCore {
   // ReleaseGridDC (kept while a long operation runs).
   CDC* GetGridDC();
   void ReleaseGridDC();
+  BOOL HasGridDC() const { return m_pGridDC != nullptr; }
   // Set around a repaint made at once while a caller may still hold the
   // cached DC, fonts, brushes or pens: freeing the caches then leaves them
   // alone (the composed styles still go).
@@ -938,8 +972,6 @@ class CGXGridCore {
   BOOL TransferOwnCurrentCell(BOOL bSaveAndValidate, UINT flags);
   BOOL SetOwnCurrentCell(DWORD nRow, DWORD nCol, UINT flags);
   void FreeControls();
-  CGXStyle* CreateStyle();
-  void RecycleStyle(CGXStyle* p);
   void ClearStyleCache();
   BOOL StoreCurrentCellForChange();
   void KeepEditorOverItsCell(BOOL bRows, DWORD nFrom, DWORD nTo);

@@ -181,42 +181,81 @@ class CGXAbstractGridOldDrawingImp : public CGXImplementation {
   virtual BOOL DrawGridArea(CGXGridCore* pGrid, CDC* pDC, const CRect& rectClip) = 0;
   virtual void EraseBackground(CGXGridCore* pGrid, CDC* pDC, const CRect& rectClip) = 0;
 };
-class CGXAbstractDrawSpannedCellsImp : public CGXImplementation {};
-// The core paints covered, floating and merged blocks itself; this object
-// marks a grid that has one of those features.
-class CGXDrawSpannedCellsImp : public CGXAbstractDrawSpannedCellsImp {};
-// Floating cells: a text too wide for its cell drawn over the empty cells
-// to its right.
+// Spanned cells (covered, merged, floating): before a part of the grid is
+// painted or redrawn, the merged and then the floating areas of its frozen
+// and scrolling panes are worked out.
+class CGXAbstractDrawSpannedCellsImp : public CGXImplementation {
+ public:
+  // 1 when any merged or floated area changed; pWiden (may be null) grows
+  // by the changed areas
+  virtual BOOL OnDrawSpannedCells(CGXGridCore* pGrid, const CGXCellRange& range, DWORD nFrozenRows, DWORD nFrozenCols,
+                                  DWORD nTopRow, DWORD nLeftCol, DWORD nLastRow, DWORD nLastCol, BOOL bNoLock,
+                                  CGXCellRange* pWiden, BOOL bUseLookup) = 0;
+};
+class CGXDrawSpannedCellsImp : public CGXAbstractDrawSpannedCellsImp {
+ public:
+  BOOL OnDrawSpannedCells(CGXGridCore* pGrid, const CGXCellRange& range, DWORD nFrozenRows, DWORD nFrozenCols,
+                          DWORD nTopRow, DWORD nLeftCol, DWORD nLastRow, DWORD nLastCol, BOOL bNoLock,
+                          CGXCellRange* pWiden, BOOL bUseLookup) override;
+};
+// Floating cells: a text too wide for its cell runs on over the cells to its
+// right, which then form a floated area (one row high) starting at it.
+// Areas live in the parameter object's float span-cell pool (the print pool
+// while printing); mode 1 works them out when needed (the delayed-range pool
+// says which cells are pending), mode 2 whenever a part is drawn.
 class CGXAbstractGridFloatCellsImp : public CGXImplementation {
  public:
-  // The area the text of (or over) the cell takes, or null.
+  // a new mode drops the pools (mode 1 starts with every cell pending)
+  virtual void SetFloatCellsMode(CGXGridCore* pGrid, WORD wMode, BOOL bRedraw) = 0;
+  // the cells of the range are pending (mode 1); nMaxCol: clamp every pending
+  // range's columns (GX_INVALID: no limit)
+  virtual void DelayFloatCells(CGXGridCore* pGrid, const CGXCellRange& range, DWORD nMaxCol) = 0;
+  // works out the areas of the range; 1 when any changed (pWiden, may be
+  // null, grows by them); bNoLock: leave redrawing unlocked meanwhile;
+  // bUseLookup: styles from the core's composed-style cache
+  virtual BOOL EvalFloatCells(CGXGridCore* pGrid, const CGXCellRange& range, BOOL bNoLock, CGXCellRange* pWiden,
+                              BOOL bUseLookup) = 0;
+  // the area the cell lies in, or null
   virtual CGXCellRange* GetFloatedCellsRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, CGXCellRange& range) = 0;
-  virtual BOOL CanFloatText(CGXGridCore* pGrid, const CGXStyle& style) = 0;
-  // The areas of the range's cells are worked out again when next needed
-  // (their texts, widths or neighbours changed), or now for the part of the
-  // grid about to be drawn.
-  virtual void DelayFloatCells(CGXGridCore*, const CGXCellRange&) {}
-  virtual BOOL EvalFloatCells(CGXGridCore*, const CGXCellRange&) { return FALSE; }
-  // 0 off, 1 worked out when drawn, 2 at once; a new mode starts afresh
-  virtual void SetFloatCellsMode(CGXGridCore*, WORD, BOOL) {}
-  // the range grown until no floated area reaches out of it
-  virtual void ExpandRangeByFloatedCells(CGXGridCore*, CGXCellRange&) {}
+  // the static cell's answer: bFloating 1 does its text float (not rotated,
+  // not empty), 0 may a text flow into it (empty)
+  virtual BOOL CanFloatText(CGXGridCore* pGrid, CGXControl* pControl, DWORD nRow, DWORD nCol, const CGXStyle& style,
+                            BOOL bFloating) = 0;
+  // bFloating 1: does the cell's text float; 0: may a text flow into it
+  virtual BOOL CanFloatCell(CGXGridCore* pGrid, CGXControl* pControl, DWORD nRow, DWORD nCol, const CGXStyle& style,
+                            BOOL bFloating) = 0;
+  // records the area (the single cell removes it) and redraws it
+  virtual BOOL SetFloatedCells(CGXGridCore* pGrid, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight,
+                               UINT flags) = 0;
+  virtual BOOL UpdateFloatedCells(CGXGridCore* pGrid, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, UINT flags,
+                                  BOOL bCreateHint) = 0;
+  // the range grown by every floated area it touches
+  virtual void ExpandRangeByFloatedCells(CGXGridCore* pGrid, CGXCellRange& range) = 0;
 };
-// Merged cells: neighbours that show the same drawn as one area.
+// Merged cells: neighbours that show the same drawn as one area, along a row
+// or down a column.  Areas live in two span-cell pools of the parameter
+// object (horizontal, vertical); the mode word's bits 0-1 choose lazy (1,
+// through the delayed-range pool) or immediate (2) evaluation.
 class CGXAbstractGridMergeCellsImp : public CGXImplementation {
  public:
+  virtual void SetMergeCellsMode(CGXGridCore* pGrid, WORD wMode, BOOL bRedraw) = 0;
+  // nMaxRow, nMaxCol: clamp the pending ranges (GX_INVALID: no limit)
+  virtual void DelayMergeCells(CGXGridCore* pGrid, const CGXCellRange& range, DWORD nMaxRow, DWORD nMaxCol) = 0;
+  virtual BOOL EvalMergeCells(CGXGridCore* pGrid, const CGXCellRange& range, BOOL bNoLock, CGXCellRange* pWiden,
+                              BOOL bUseLookup) = 0;
   // The merged area of the cell (direction 0 along the row, 1 down the
   // column, -1 either), or null.
   virtual CGXCellRange* GetMergedCellsRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, CGXCellRange& range,
                                              int nDirection) = 0;
+  virtual BOOL CanMergeCell(CGXGridCore* pGrid, CGXControl* pControl, DWORD nRow, DWORD nCol, const CGXStyle& style,
+                            int nDirection) = 0;
+  // the two cells show the same
   virtual BOOL CanMergeCells(CGXGridCore* pGrid, const CGXStyle& a, const CGXStyle& b) = 0;
-  virtual void DelayMergeCells(CGXGridCore*, const CGXCellRange&) {}
-  virtual BOOL EvalMergeCells(CGXGridCore*, const CGXCellRange&) { return FALSE; }
-  // bits 1 along rows and 2 down columns (4 and 8 leave one direction
-  // out); a new mode starts afresh
-  virtual void SetMergeCellsMode(CGXGridCore*, WORD, BOOL) {}
-  // the range grown until no merged area reaches out of it
-  virtual void ExpandRangeByMergedCells(CGXGridCore*, CGXCellRange&) {}
+  virtual BOOL SetMergedCells(CGXGridCore* pGrid, int nDirection, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight,
+                              UINT flags) = 0;
+  virtual BOOL UpdateMergedCells(CGXGridCore* pGrid, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, UINT flags,
+                                 BOOL bCreateHint) = 0;
+  virtual void ExpandRangeByMergedCells(CGXGridCore* pGrid, CGXCellRange& range) = 0;
 };
 class CGXAbstractCalcSizeImp : public CGXImplementation {
  public:

@@ -278,42 +278,71 @@ void GXEnableMarkEditHeader(CGXGridCore* pGrid);
 // ---- merged and floating cells ----
 class CGXGridMergeCellsImp : public CGXAbstractGridMergeCellsImp {
  public:
+  void SetMergeCellsMode(CGXGridCore* pGrid, WORD wMode, BOOL bRedraw) override;
+  void DelayMergeCells(CGXGridCore* pGrid, const CGXCellRange& range, DWORD nMaxRow, DWORD nMaxCol) override;
+  // mode bits 0-1: 1 the pending cells of the range, 2 every cell of it;
+  // nothing while the core's merge evaluation lock is set
+  BOOL EvalMergeCells(CGXGridCore* pGrid, const CGXCellRange& range, BOOL bNoLock, CGXCellRange* pWiden,
+                      BOOL bUseLookup) override;
   CGXCellRange* GetMergedCellsRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, CGXCellRange& range,
                                      int nDirection) override;
-  // The same value (style merge mode 4), else the same style both ways.
+  BOOL CanMergeCell(CGXGridCore* pGrid, CGXControl* pControl, DWORD nRow, DWORD nCol, const CGXStyle& style,
+                    int nDirection) override;
+  // The same value (both styles compare values only), else the same style
+  // both ways.
   BOOL CanMergeCells(CGXGridCore* pGrid, const CGXStyle& a, const CGXStyle& b) override;
-  void DelayMergeCells(CGXGridCore* pGrid, const CGXCellRange& range) override;
-  BOOL EvalMergeCells(CGXGridCore* pGrid, const CGXCellRange& range) override;
-  void SetMergeCellsMode(CGXGridCore* pGrid, WORD wMode, BOOL bRedraw) override;
+  BOOL SetMergedCells(CGXGridCore* pGrid, int nDirection, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight,
+                      UINT flags) override;
+  BOOL UpdateMergedCells(CGXGridCore* pGrid, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, UINT flags,
+                         BOOL bCreateHint) override;
   void ExpandRangeByMergedCells(CGXGridCore* pGrid, CGXCellRange& range) override;
 
- private:
-  // The merged run of the cell worked out from the cells (single: none).
-  CGXCellRange CalcMergedCells(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, BOOL bVert);
-  // the parameter object and mode the pools were last worked out for
-  CGXGridParam* m_pModeParam = nullptr;
-  WORD m_wMode = 0;
+  // records (bSet) or removes the area in the direction's pool; 0 when
+  // merging is off
+  BOOL StoreMergedCells(CGXGridCore* pGrid, int nDirection, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight,
+                        BOOL bSet);
+  // the cell against its four neighbours (chains followed left, right and
+  // up); 1 when an area changed
+  BOOL EvalMergeCell(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, CGXCellRange* pWiden, BOOL bUseLookup);
+  // cells (row, a) and (row, b): merged when both may merge and show the
+  // same, else split apart
+  BOOL EvalHorzPair(CGXGridCore* pGrid, DWORD nRow, DWORD a, DWORD b, CGXCellRange* pWiden, BOOL bUseLookup);
+  BOOL EvalVertPair(CGXGridCore* pGrid, DWORD nCol, DWORD a, DWORD b, CGXCellRange* pWiden);
+  BOOL EvalMergeCellsImmediate(CGXGridCore* pGrid, const CGXCellRange& range, BOOL bNoLock, CGXCellRange* pWiden,
+                               BOOL bUseLookup);
+  BOOL EvalMergeCellsDelayed(CGXGridCore* pGrid, const CGXCellRange& range, BOOL bNoLock, CGXCellRange* pWiden,
+                             BOOL bUseLookup);
 };
 class CGXGridFloatCellsImp : public CGXAbstractGridFloatCellsImp {
  public:
-  CGXCellRange* GetFloatedCellsRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, CGXCellRange& range) override;
-  BOOL CanFloatText(CGXGridCore* pGrid, const CGXStyle& style) override;
-  void DelayFloatCells(CGXGridCore* pGrid, const CGXCellRange& range) override;
-  BOOL EvalFloatCells(CGXGridCore* pGrid, const CGXCellRange& range) override;
   void SetFloatCellsMode(CGXGridCore* pGrid, WORD wMode, BOOL bRedraw) override;
+  void DelayFloatCells(CGXGridCore* pGrid, const CGXCellRange& range, DWORD nMaxCol) override;
+  // mode 1: the pending cells of the range, 2: every cell of it; nothing
+  // while the core's float evaluation lock is set
+  BOOL EvalFloatCells(CGXGridCore* pGrid, const CGXCellRange& range, BOOL bNoLock, CGXCellRange* pWiden,
+                      BOOL bUseLookup) override;
+  CGXCellRange* GetFloatedCellsRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, CGXCellRange& range) override;
+  BOOL CanFloatText(CGXGridCore* pGrid, CGXControl* pControl, DWORD nRow, DWORD nCol, const CGXStyle& style,
+                    BOOL bFloating) override;
+  BOOL CanFloatCell(CGXGridCore* pGrid, CGXControl* pControl, DWORD nRow, DWORD nCol, const CGXStyle& style,
+                    BOOL bFloating) override;
+  BOOL SetFloatedCells(CGXGridCore* pGrid, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, UINT flags) override;
+  BOOL UpdateFloatedCells(CGXGridCore* pGrid, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, UINT flags,
+                          BOOL bCreateHint) override;
   void ExpandRangeByFloatedCells(CGXGridCore* pGrid, CGXCellRange& range) override;
 
- private:
-  // Works out the area of the text that starts at (or floats over) the cell
-  // again; 1 when the pool changed.
-  BOOL CalcFloatedCells(CGXGridCore* pGrid, DWORD nRow, DWORD nCol);
-  // The last column the text of a start cell reaches (itself: no float).
-  DWORD FloatEnd(CGXGridCore* pGrid, DWORD nRow, DWORD nStart);
-  CGXGridParam* m_pModeParam = nullptr;
-  WORD m_wMode = 0;
-  // Only into cells that show nothing of their own (not covered, no value).
-  static BOOL CanFloatInto(CGXGridCore* pGrid, DWORD nRow, DWORD nCol);
-  static int TextWidth(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, const CGXStyle& style);
+  virtual BOOL EvalFloatCellsImmediate(CGXGridCore* pGrid, const CGXCellRange& range, BOOL bNoLock,
+                                       CGXCellRange* pWiden, BOOL bUseLookup);
+  virtual BOOL EvalFloatCellsDelayed(CGXGridCore* pGrid, const CGXCellRange& range, BOOL bNoLock, CGXCellRange* pWiden,
+                                     BOOL bUseLookup);
+  // the area of the text floating over the cell's left neighbour and the
+  // cell's own; 1 when either changed
+  virtual BOOL EvalFloatCell(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, CGXCellRange* pWiden, BOOL bUseLookup);
+  // the area of the text that starts at (or floats over) the cell, worked
+  // out from its width and the columns to its right; 1 when it changed
+  virtual BOOL CalcFloatedCells(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, CGXCellRange* pWiden, BOOL bUseLookup);
+  // the float pool's recording; 0 when floating is off
+  virtual BOOL StoreFloatedCells(CGXGridCore* pGrid, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, BOOL bSet);
 };
 void GXEnableMergeCells(CGXGridCore* pGrid);
 void GXEnableFloatCells(CGXGridCore* pGrid);
