@@ -65,6 +65,9 @@ void CGXGridCore::DrawChangedCells(CDC* pDC, const CRect& rectClip) {
       if (c > lastCol || c > cols) break;
       if (c <= hc || GetColWidth(c) == 0) continue;
       if (!GetUpdateFlag(r, c)) continue;
+      // a changed value may change the floating texts around it
+      for (DWORD k = c; k <= lastCol; ++k)
+        if (GetUpdateFlag(r, k)) DelayFloatCells(CGXCellRange(r, k));
       CRect cell = CalcCellRectWithCovered(r, c);
       CRect part(cell.left, cell.top, g.right, cell.bottom);
       part.InflateRect(0, 1);

@@ -18,6 +18,9 @@ BOOL CGXGridResizeToFitImp::Fit(CGXGridCore* g, BOOL bRows, const CGXCellRange& 
   range.bottom = std::min(range.bottom, nRows);
   range.right = std::min(range.right, nCols);
   if (range.top > range.bottom || range.left > range.right) return FALSE;
+  // the merged and floating areas of the range as they are now
+  g->EvalMergeCells(range);
+  g->EvalFloatCells(range);
   CString name;
   name.LoadString(bRows ? 20172 : 20173);
   CGXLongOperation theOp;

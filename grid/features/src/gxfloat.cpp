@@ -35,7 +35,7 @@ CGXSpanCellPool* FloatPool(CGXGridCore* g) {
 BOOL FloatedArea(CGXGridCore* g, DWORD nRow, DWORD nCol, CGXCellRange& area) {
   area.SetCell(nRow, nCol);
   DWORD first = 0, last = 0;
-  if (!SpanOf(FloatPool(g), nRow, nCol, FALSE, first, last)) return FALSE;
+  if (!SpanWithin(g, FloatPool(g), nRow, nCol, FALSE, first, last)) return FALSE;
   area.SetCells(nRow, first, nRow, last);
   return TRUE;
 }

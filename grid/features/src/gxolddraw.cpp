@@ -74,6 +74,18 @@ BOOL CGXGridOldDrawingImp::DrawGridArea(CGXGridCore* g, CDC* pDC, const CRect& r
   EraseBackground(g, pDC, clip);
   std::vector<Line> rows = Shown(g, TRUE, grid.top, clip.top, clip.bottom);
   std::vector<Line> cols = Shown(g, FALSE, grid.left, clip.left, clip.right);
+  if (!rows.empty() && !cols.empty()) {
+    // the floating and merged areas of what is shown are worked out first
+    auto bounds = [](const std::vector<Line>& v) {
+      auto [lo, hi] =
+          std::minmax_element(v.begin(), v.end(), [](const Line& a, const Line& b) { return a.index < b.index; });
+      return std::make_pair(lo->index, hi->index);
+    };
+    auto [r0, r1] = bounds(rows);
+    auto [c0, c1] = bounds(cols);
+    g->OnDrawSpannedCells(CGXCellRange(r0, c0, r1, c1), g->GetFrozenRows(), g->GetFrozenCols(), g->GetTopRow(),
+                          g->GetLeftCol(), r1, c1, FALSE, nullptr, TRUE);
+  }
   // cells paint their own background on this path
   BOOL oldInterior = g->m_bDrawInterior;
   g->m_bDrawInterior = TRUE;

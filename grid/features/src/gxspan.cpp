@@ -55,6 +55,14 @@ BOOL SpanOf(CGXSpanCellPool* pool, DWORD r, DWORD c, BOOL bVert, DWORD& first, D
   return first != last && first != kNoSpan;
 }
 
+BOOL SpanWithin(CGXGridCore* g, CGXSpanCellPool* pool, DWORD r, DWORD c, BOOL bVert, DWORD& first, DWORD& last) {
+  // rows or columns removed since the span was recorded are no part of it
+  DWORD rows = g->GetRowCount(), cols = g->GetColCount();
+  if (r > rows || c > cols || !SpanOf(pool, r, c, bVert, first, last)) return FALSE;
+  last = std::min(last, bVert ? rows : cols);
+  return first < last;
+}
+
 void Widen(CGXCellRange* pWiden, DWORD nRow, DWORD nCol, DWORD t, DWORD l, DWORD b, DWORD r) {
   if (!pWiden) return;
   if (!pWiden->IsValid()) pWiden->SetCell(nRow, nCol);
@@ -106,7 +114,7 @@ CGXSpanCellPool* MergePool(CGXGridCore* g, int nDirection) {
 BOOL AreaOf(CGXGridCore* g, int nDirection, DWORD nRow, DWORD nCol, CGXCellRange& area) {
   area.SetCell(nRow, nCol);
   DWORD first = 0, last = 0;
-  if (!SpanOf(MergePool(g, nDirection), nRow, nCol, nDirection == 1, first, last)) return FALSE;
+  if (!SpanWithin(g, MergePool(g, nDirection), nRow, nCol, nDirection == 1, first, last)) return FALSE;
   if (nDirection == 1) area.SetCells(first, nCol, last, nCol);
   else area.SetCells(nRow, first, nRow, last);
   return TRUE;

@@ -21,6 +21,9 @@ void AddPending(CGXGridCore* pGrid, CGXDelayedRangePool* pPool, const CGXCellRan
 // The horizontal (bVert: vertical) span of a cell; FALSE when it has none
 // (a span of one cell is none).
 BOOL SpanOf(CGXSpanCellPool* pPool, DWORD nRow, DWORD nCol, BOOL bVert, DWORD& first, DWORD& last);
+// The same within the grid's rows and columns (a cell beyond them has none).
+BOOL SpanWithin(CGXGridCore* pGrid, CGXSpanCellPool* pPool, DWORD nRow, DWORD nCol, BOOL bVert, DWORD& first,
+                DWORD& last);
 // A range as cells from (nTop, nLeft) within the counts; FALSE when empty.
 BOOL CellsWithin(CGXGridCore* pGrid, const CGXCellRange& in, DWORD nTop, DWORD nLeft, CGXCellRange& out);
 // Calls fn(row, first, last) for the pending cells of each row of the range
