@@ -8,6 +8,8 @@
 
 namespace {
 constexpr DWORD kMaxCoord = 0x7FFFFFFF;
+// column slots of all covered rows of one block (8 bytes each)
+constexpr ULONGLONG kMaxPoolCells = ULONGLONG(1) << 24;
 
 CGXCoveredCellPool* Pool(CGXGridCore* g) {
   CGXGridParam* p = g->GetParam();
@@ -20,35 +22,51 @@ CGXCoveredCellPool* Pool(CGXGridCore* g) {
 // ---- the pool ----
 
 POSITION CGXCoveredCellPool::GetCoveredCellsRowCol(DWORD nRow, DWORD nCol) const {
-  if (nRow >= m_rows.size() || nCol >= m_rows[nRow].size()) return nullptr;
-  return m_rows[nRow][nCol];
+  auto it = m_rows.find(nRow);
+  if (it == m_rows.end() || nCol >= it->second.size()) return nullptr;
+  return it->second[nCol];
 }
 
 BOOL CGXCoveredCellPool::Overlaps(DWORD t, DWORD l, DWORD b, DWORD r, POSITION pos) const {
-  for (ULONGLONG row = t; row <= b && row < m_rows.size(); ++row)
-    for (ULONGLONG col = l; col <= r && col < m_rows[row].size(); ++col)
-      if (m_rows[row][col] && m_rows[row][col] != pos) return TRUE;
+  for (auto it = m_rows.lower_bound(t); it != m_rows.end() && it->first <= b; ++it) {
+    const auto& a = it->second;
+    for (ULONGLONG col = l; col <= r && col < a.size(); ++col)
+      if (a[col] && a[col] != pos) return TRUE;
+  }
   return FALSE;
+}
+
+BOOL CGXCoveredCellPool::CanHold(DWORD t, DWORD, DWORD b, DWORD r) {
+  // each covered row keeps a slot for every column up to the block's right edge
+  return t <= b && (ULONGLONG(b) - t + 1) * (ULONGLONG(r) + 1) <= kMaxPoolCells;
 }
 
 BOOL CGXCoveredCellPool::SetCoveredCellsRowCol(DWORD t, DWORD l, DWORD b, DWORD r, POSITION pos) {
   if (pos && t == b && l == r) return FALSE;  // a single cell is never covered
   if (b >= kMaxCoord || r >= kMaxCoord || t > b || l > r) return FALSE;
+  // a block of an archive that the pool cannot hold stays in the range list
+  // and shows its cells uncovered
+  if (pos && !CanHold(t, l, b, r)) return FALSE;
   BOOL changed = FALSE;
-  if (pos && m_rows.size() <= b) m_rows.resize(size_t(b) + 1);
-  for (ULONGLONG row = t; row <= b && row < m_rows.size(); ++row) {
-    auto& a = m_rows[row];
-    if (pos) {
+  if (pos) {
+    for (ULONGLONG row = t; row <= b; ++row) {
+      auto& a = m_rows[DWORD(row)];
       if (a.size() <= r) a.resize(size_t(r) + 1, nullptr);
       for (ULONGLONG c = l; c <= r; ++c) a[c] = pos;
       // what a wider version of the same block left on the right
       for (ULONGLONG c = ULONGLONG(r) + 1; c < a.size() && a[c] == pos; ++c) a[c] = nullptr;
-      changed = TRUE;
-    } else if (l < a.size() && a[l]) {
+    }
+    return TRUE;
+  }
+  for (auto it = m_rows.lower_bound(t); it != m_rows.end() && it->first <= b;) {
+    auto& a = it->second;
+    if (l < a.size() && a[l]) {
       POSITION cur = a[l];
       for (ULONGLONG c = l; c < a.size() && a[c] == cur; ++c) a[c] = nullptr;
       changed = TRUE;
     }
+    if (std::all_of(a.begin(), a.end(), [](POSITION p) { return p == nullptr; })) it = m_rows.erase(it);
+    else ++it;
   }
   return changed;
 }
@@ -98,7 +116,7 @@ BOOL CGXGridCoveredCellsImp::StoreCoveredCellsRowCol(CGXGridCore* g, DWORD t, DW
     list.DeleteAt(pos);
     return TRUE;
   }
-  if (t > b || l > r) return FALSE;
+  if (t > b || l > r || !CGXCoveredCellPool::CanHold(t, l, b, r)) return FALSE;
   CGXCellRange fresh(t, l, b, r);
   if (cur) {
     if (*cur == fresh || cur->top != t || cur->left != l) return FALSE;

@@ -73,7 +73,9 @@ TEST_F(FeatureEdgeTest, MovingABlockPastTheGridIsRefusedSoEveryMoveCanBeUndone) 
     g->GetParam()->EmptyUndoList();
     const std::string start = Values(g, CGXCellRange(1, 1, 8, 8));
     EXPECT_EQ(!!g->MoveCellsDirect(c.block, c.row, c.col), c.moved) << c.block.top << "," << c.block.left;
-    if (c.moved) EXPECT_TRUE(g->Undo()) << c.block.top << "," << c.block.left;
+    if (c.moved) {
+      EXPECT_TRUE(g->Undo()) << c.block.top << "," << c.block.left;
+    }
     EXPECT_EQ(Values(g, CGXCellRange(1, 1, 8, 8)), start) << c.block.top << "," << c.block.left;
   }
 }

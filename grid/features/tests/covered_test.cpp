@@ -38,8 +38,18 @@ TEST_F(CoveredTest, LookupsStoresAndRefusals) {
   EXPECT_EQ(Covered(g, 2, 4), "none");
   EXPECT_EQ(Covered(g, 4, 2), "none");
   EXPECT_EQ(Covered(g, 3, 3), "2,2-3,3");
-  // huge coordinates are refused
+  // huge coordinates are refused, and so is a block whose cells could not
+  // all be mapped; a block far down a large grid costs only its own rows
   EXPECT_FALSE(g->SetCoveredCellsRowCol(1, 1, 0x7FFFFFFF, 2));
+  g->SetRowCount(2000000000);
+  g->SetColCount(5000);
+  EXPECT_FALSE(g->SetCoveredCellsRowCol(10, 1, 100000, 4000));
+  EXPECT_EQ(Covered(g, 50, 50), "none");
+  ASSERT_TRUE(g->SetCoveredCellsRowCol(1999999990, 4990, 1999999991, 4999));
+  EXPECT_EQ(Covered(g, 1999999991, 4999), "1999999990,4990-1999999991,4999");
+  EXPECT_TRUE(g->SetCoveredCellsRowCol(1999999990, 4990, 1999999990, 4990));
+  EXPECT_EQ(Covered(g, 1999999991, 4999), "none");
+  EXPECT_EQ(g->GetParam()->m_CoveredCellsList.GetCount(), 1);
   // a read-only grid refuses
   g->SetReadOnly(TRUE);
   EXPECT_FALSE(g->SetCoveredCellsRowCol(10, 1, 11, 2));

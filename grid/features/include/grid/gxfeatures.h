@@ -7,6 +7,8 @@
 #include <grid/gxcommand.h>
 #include <grid/gxcore.h>
 
+#include <map>
+
 // Creates every per-grid feature this library holds for the grid (those it
 // has already are kept).
 // The application-wide implementations (the covered-cell pool).
@@ -51,10 +53,15 @@ class CGXCoveredCellPool : public CObject {
   BOOL SetCoveredCellsRowCol(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, POSITION pos);
   // Whether a cell of the block belongs to a block other than pos.
   BOOL Overlaps(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, POSITION pos) const;
+  // Whether the pool can map every cell of the block (blocks too large for
+  // memory are refused).
+  static BOOL CanHold(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight);
   void Rebuild(const CGXRangeList& list);
 
  private:
-  std::vector<std::vector<POSITION>> m_rows;
+  // only rows with covered cells have an entry: a block far down the grid
+  // costs what its own rows cost
+  std::map<DWORD, std::vector<POSITION>> m_rows;
 };
 class CGXCoveredCellPoolImp : public CGXAbstractCoveredCellPoolImp {
  public:
