@@ -5,6 +5,7 @@
 
 #include <grid/gxchild.h>
 #include <grid/gxctrl.h>
+#include <grid/gxmsg.h>
 #include <platform/combobox.h>
 #include <platform/controls.h>
 
@@ -24,9 +25,6 @@ enum : DWORD {
   GXCOMBO_ONEBASED = 0x08,
   GXCOMBO_DISPLAYCHOICE = 0x10
 };
-
-// Private messages of the drop-down list.
-enum : UINT { GXM_LISTACCEPT = 0x7AD, GXM_LISTCLOSE = 0x7B8, GXM_LISTSELCHANGE = 0x7C3, GXM_LISTKILLFOCUS = 0x7C4 };
 
 // Item n of a choice list (lines split at CR, LF or CR LF, from 0); FALSE
 // with an empty text when there is none.

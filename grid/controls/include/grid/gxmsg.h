@@ -17,5 +17,19 @@ enum : UINT {
   GXM_SETZOOM = 2016,    // wParam: the percentage
 };
 
+// Between the sheet tabs' beam, the tab window and the sheets.
+enum : UINT {
+  GXM_TABSELECTED = 0x785,             // beam to owner (posted), wParam: tab index
+  GXM_BEGINRENAME = 0x786,             // beam to owner (posted), wParam: tab index
+  GXM_CANSWITCHTAB = 0x787,            // beam to owner, wParam: tab index; nonzero refuses
+  GXM_SHEETINSERTED = 0x78F,           // tab window to the new sheet, wParam: tab index
+  GXM_ENDRENAME = 0x799,               // rename box to tab window
+  GXM_CANCELRENAME = 0x79A,            // rename box or beam to tab window
+  GXM_HOLDSHEETUPDATE = GXM_SIZELOCK,  // tab window to the active sheet: 1 before a resize, 0 after
+};
+
+// From a drop-down list to its cell.
+enum : UINT { GXM_LISTACCEPT = 0x7AD, GXM_LISTCLOSE = 0x7B8, GXM_LISTSELCHANGE = 0x7C3, GXM_LISTKILLFOCUS = 0x7C4 };
+
 // Timers of the grid window.
 enum : UINT_PTR { GX_TIMER_PANNING = 991, GX_TIMER_AUTOSCROLL = 992 };

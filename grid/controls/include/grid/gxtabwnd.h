@@ -14,17 +14,6 @@
 #include <platform/gdi.h>
 #include <platform/user.h>
 
-// Messages between the beam, the tab window and the sheets.
-enum : UINT {
-  GXM_TABSELECTED = 0x785,             // beam to owner (posted), wParam: tab index
-  GXM_BEGINRENAME = 0x786,             // beam to owner (posted), wParam: tab index
-  GXM_CANSWITCHTAB = 0x787,            // beam to owner, wParam: tab index; nonzero refuses
-  GXM_SHEETINSERTED = 0x78F,           // tab window to the new sheet, wParam: tab index
-  GXM_ENDRENAME = 0x799,               // rename box to tab window
-  GXM_CANCELRENAME = 0x79A,            // rename box or beam to tab window
-  GXM_HOLDSHEETUPDATE = GXM_SIZELOCK,  // tab window to the active sheet: 1 before a resize, 0 after
-};
-
 // Child windows of the tab window.
 enum : UINT {
   GX_IDW_TABHSCROLL = 0xEA00,
