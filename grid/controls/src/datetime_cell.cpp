@@ -582,7 +582,7 @@ BOOL CGXDateTimeCtrl::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT nRepCnt
     }
     switch (nChar) {
       case VK_ESCAPE:
-        if (!CanCancelEditing()) return TRUE;
+        if (!OnCancelEditing()) return TRUE;
         SetActive(FALSE);
         m_bModified = FALSE;
         Init(m_nRow, m_nCol);

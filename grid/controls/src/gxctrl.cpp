@@ -636,9 +636,21 @@ BOOL CGXControl::IsReadOnly() {
 }
 
 BOOL CGXControl::OnStartEditing() { return m_pGrid->OnStartEditing(m_nRow, m_nCol); }
+BOOL CGXControl::OnCancelEditing() {
+  if (!m_pGrid->OnCancelEditing(m_nRow, m_nCol)) return FALSE;
+  // the text given up may have floated over its neighbours
+  m_pGrid->DelayFloatCells(CGXCellRange(m_nRow, m_nCol));
+  return TRUE;
+}
 BOOL CGXControl::OnCanceledEditing() {
   m_pGrid->OnCanceledEditing(m_nRow, m_nCol);
-  return TRUE;
+  return m_pGrid->EvalFloatCells(CGXCellRange(m_nRow, m_nCol), TRUE, nullptr, FALSE);
+}
+BOOL CGXControl::CanCopy() { return IsInit(); }
+BOOL CGXControl::CanCut() { return IsInit() && !IsReadOnly(); }
+BOOL CGXControl::CanPaste() {
+  return IsInit() && IsActive() && !IsReadOnly() &&
+         (::IsClipboardFormatAvailable(CF_TEXT) || ::IsClipboardFormatAvailable(CF_OEMTEXT));
 }
 BOOL CGXControl::OnEndEditing() { return m_pGrid->OnEndEditing(m_nRow, m_nCol); }
 BOOL CGXControl::OnLeftCell(DWORD nNewRow, DWORD nNewCol) {

@@ -1045,7 +1045,7 @@ BOOL CGXEditControl::ProcessKeysDrawn(UINT nMessage, UINT nChar, UINT nRepCnt) {
   }
   if (nMessage == WM_KEYDOWN && m_bActive) {
     if (nChar == VK_ESCAPE) {
-      if (!CanCancelEditing()) return TRUE;
+      if (!OnCancelEditing()) return TRUE;
       m_bActive = FALSE;
       m_bModified = FALSE;
       m_strText = m_pGrid->GetValueRowCol(m_nRow, m_nCol);

@@ -303,7 +303,7 @@ BOOL CGXTabbedComboBoxWnd::OnEditChar(CEdit* pEdit, UINT nChar) {
 BOOL CGXTabbedComboBoxWnd::OnKeyFilter(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (nChar != VK_ESCAPE || !IsInit() || !HasWindow()) return CGXComboBoxWnd::OnKeyFilter(nChar, nRepCnt, nFlags);
   if (m_pWnd->GetDroppedState()) m_pWnd->ShowDropDown(FALSE);
-  if (!CanCancelEditing()) return TRUE;
+  if (!OnCancelEditing()) return TRUE;
   Init(m_nRow, m_nCol);
   Refresh();
   OnCanceledEditing();

@@ -433,7 +433,7 @@ BOOL CGXRichEditCtrl::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT, UINT) 
   }
   if (nMessage == WM_KEYDOWN) {
     if (m_bActive) {
-      if (nChar != VK_ESCAPE || !CanCancelEditing()) return FALSE;
+      if (nChar != VK_ESCAPE || !OnCancelEditing()) return FALSE;
       SetModify(FALSE);
       SetActive(FALSE);
       Hide();

@@ -151,6 +151,42 @@ TEST_F(EditCellTest, NumbersGoThroughTheApplicationsDrawingObject) {
   GXSetDrawingAndFormatting(nullptr);
 }
 
+// Esc gives up the typed text only when the grid agrees; the grid hears of
+// each cancel it allowed.  What the cell may give to the clipboard follows
+// its binding and read-only state.
+TEST_F(EditCellTest, TheGridDecidesWhetherAnEditIsCancelled) {
+  struct Vetoing : CGXGridWnd {
+    BOOL allow = FALSE;
+    int canceled = 0;
+    BOOL OnCancelEditing(DWORD, DWORD) override { return allow; }
+    void OnCanceledEditing(DWORD, DWORD) override { ++canceled; }
+  };
+  auto* g = static_cast<Vetoing*>(MakeGrid(10, 5, 400, 240, new Vetoing));
+  g->SetFocus();
+  g->SetValueRange(CGXCellRange(1, 1), "kept");
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  Type(g, "typed");
+  Key(g, VK_ESCAPE);
+  EXPECT_TRUE(g->GetCurrentCellControl()->IsActive()) << "a refused cancel keeps the edit";
+  EXPECT_EQ(Current(g), "typed");
+  EXPECT_EQ(g->canceled, 0);
+  g->allow = TRUE;
+  Key(g, VK_ESCAPE);
+  EXPECT_FALSE(g->GetCurrentCellControl()->IsActive());
+  EXPECT_EQ(Current(g), "kept");
+  EXPECT_EQ(g->canceled, 1);
+  CGXControl* c = g->GetCurrentCellControl();
+  EXPECT_TRUE(c->CanCopy());
+  EXPECT_TRUE(c->CanCut());
+  EXPECT_FALSE(c->CanPaste()) << "an inactive cell takes no text";
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetReadOnly(TRUE));
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  c = g->GetCurrentCellControl();
+  EXPECT_TRUE(c->CanCopy());
+  EXPECT_FALSE(c->CanCut()) << "a read-only cell";
+}
+
 TEST_F(EditCellTest, NumbersKeepAllTheirDigits) {
   CGXGridWnd* g = Grid();
   g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetFormat(3).SetPlaces(15));

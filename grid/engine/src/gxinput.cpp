@@ -505,7 +505,7 @@ BOOL CGXGridCore::OnGridKeyDown(UINT nChar, UINT nRepCnt, UINT) {
       }
       if (m_bCurrentCell) {
         if (CGXControl* c = GetCurrentCellControl()) {
-          if (c->CanCancelEditing()) {
+          if (c->OnCancelEditing()) {
             c->SetActive(FALSE);
             c->Init(m_nCurRow, m_nCurCol);
             c->Refresh();

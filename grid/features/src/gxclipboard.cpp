@@ -107,10 +107,7 @@ BOOL ControlCopy(CGXGridCore* g, CGXControl* c, BOOL bCut) {
   return TRUE;
 }
 
-BOOL ControlCanPaste(CGXControl* c) {
-  return c && c->IsActive() && !c->IsReadOnly() &&
-         (::IsClipboardFormatAvailable(CF_TEXT) || ::IsClipboardFormatAvailable(CF_OEMTEXT));
-}
+BOOL ControlCanPaste(CGXControl* c) { return c && c->CanPaste(); }
 
 BOOL ControlPaste(CGXGridCore* g, CGXControl* c) {
   if (!ControlCanPaste(c)) return FALSE;
@@ -131,14 +128,15 @@ BOOL ControlPaste(CGXGridCore* g, CGXControl* c) {
 BOOL CGXGridCutPasteImp::CanCopy(CGXGridCore* g) {
   if (!g->GetParam() || ::GetOpenClipboardWindow()) return FALSE;
   if (!g->GetParam()->m_SelRects.IsEmpty()) return TRUE;
-  return g->IsCurrentCell() && g->GetCurrentCellControl() != nullptr;
+  CGXControl* c = g->IsCurrentCell() ? g->GetCurrentCellControl() : nullptr;
+  return c && c->CanCopy();
 }
 
 BOOL CGXGridCutPasteImp::CanCut(CGXGridCore* g) {
   if (!g->GetParam() || ::GetOpenClipboardWindow() || g->IsReadOnly()) return FALSE;
   if (!g->GetParam()->m_SelRects.IsEmpty()) return TRUE;
   CGXControl* c = g->IsCurrentCell() ? g->GetCurrentCellControl() : nullptr;
-  return c && !c->IsReadOnly();
+  return c && c->CanCut();
 }
 
 BOOL CGXGridCutPasteImp::Copy(CGXGridCore* g) {

@@ -158,11 +158,15 @@ class CGXControl : public CObject {
   // hooks asked of the grid
   virtual BOOL OnValidate();
   virtual BOOL OnStartEditing();
-  virtual BOOL CanCancelEditing() { return TRUE; }
+  virtual BOOL OnCancelEditing();
   virtual BOOL OnCanceledEditing();
   virtual BOOL OnEndEditing();
   virtual BOOL OnLeftCell(DWORD nNewRow, DWORD nNewCol);
   virtual BOOL OnDeleteCell();
+  // whether the cell's text may go to or come from the clipboard
+  virtual BOOL CanCopy();
+  virtual BOOL CanCut();
+  virtual BOOL CanPaste();
 
   // input
   virtual BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0);

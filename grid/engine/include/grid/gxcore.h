@@ -584,6 +584,7 @@ class CGXGridCore {
   virtual BOOL OnEndEditing(DWORD, DWORD) { return TRUE; }
   virtual BOOL OnLeftCell(DWORD, DWORD, DWORD, DWORD) { return TRUE; }
   virtual BOOL OnDeleteCell(DWORD, DWORD) { return TRUE; }
+  virtual BOOL OnCancelEditing(DWORD, DWORD) { return TRUE; }
   virtual void OnCanceledEditing(DWORD, DWORD) {}
   virtual void OnModifyCell(DWORD, DWORD) {}
   void SetWarningText(LPCTSTR psz) { m_sWarningText = psz ? psz : ""; }
