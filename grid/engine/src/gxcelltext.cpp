@@ -58,32 +58,22 @@ CString WithDots(CDC* pDC, const CString& line, int width) {
 
 void CGXDrawingAndFormatting::DrawTextWithEllipsis(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat,
                                                    int nType) {
-  TEXTMETRIC tm{};
-  pDC->GetTextMetrics(&tm);
   const int width = rect.Width();
   CString shown = text;
-  int extent = pDC->GetTextExtent(text).cx;
-  if (extent > width && nType == 1) {
-    shown = WithDots(pDC, text, width);
-    extent = pDC->GetTextExtent(shown).cx;
-  } else if (extent > width && nType == 2) {
-    int w = pDC->GetTextExtent("#", 1).cx;
-    if (w <= 0) w = 1;
-    const int count = std::max(1, width / w);  // not even one fits: one, clipped
-    shown = CString('#', count);
-    extent = count * w;
+  // only the ellipsis types measure the text; any other is clipped as it is
+  if ((nType == 1 || nType == 2) && pDC->GetTextExtent(text).cx > width) {
+    if (nType == 1) {
+      shown = WithDots(pDC, text, width);
+    } else {
+      int w = pDC->GetTextExtent("#", 1).cx;
+      if (w <= 0) w = 1;
+      shown = CString('#', std::max(1, width / w));  // not even one fits: one, clipped
+    }
   }
+  // DrawText clips what leaves the cell as it draws the glyphs: cheaper
+  // than a clip region for each cell of a large paint
   CRect r = rect;
-  // the clip is set only when something leaves the cell: setting it for
-  // every cell of a large paint costs more than the text
-  if (extent <= width && tm.tmHeight <= rect.Height()) {
-    pDC->DrawText(shown, &r, nFormat | DT_SINGLELINE | DT_NOPREFIX);
-    return;
-  }
-  const int saved = pDC->SaveDC();
-  pDC->IntersectClipRect(&rect);
-  pDC->DrawText(shown, &r, nFormat | DT_SINGLELINE | DT_NOPREFIX);
-  pDC->RestoreDC(saved);
+  pDC->DrawText(shown, &r, (nFormat & ~DT_NOCLIP) | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 void CGXDrawingAndFormatting::DrawCellText(CDC* pDC, const CRect& rect, const CString& text, UINT nFormat, BOOL bWrap,
