@@ -2,6 +2,7 @@
 #include <grid/gxcore.h>
 
 #include <algorithm>
+#include <vector>
 
 // ---- grid rectangle and printing ----
 
@@ -494,6 +495,39 @@ DWORD CGXGridCore::CalcLastPageLeftCol() {
   return LastPageStart(FALSE, std::max<LONGLONG>(area, 1));
 }
 
+namespace {
+
+// A merged area that begins before the first scrolled row or column is drawn
+// from the edge of the scrolled part, so it looks different once the grid
+// has scrolled: the areas reaching over that edge (`edge` is the later of the
+// first scrolled row or column before and after the scroll) are queued to be
+// drawn again, in their new place.  The areas are looked up in the shown
+// columns (rows scroll) or rows (columns scroll), one lookup per area.
+void QueueMergedAcrossStart(CGXGridCore* g, BOOL bRows, DWORD edge, std::vector<CRect>& rects) {
+  CRect grid = g->GetGridRect();
+  DWORD frozen = bRows ? g->GetFrozenCols() : g->GetFrozenRows();
+  DWORD first = bRows ? g->GetLeftCol() : g->GetTopRow();
+  DWORD last = bRows ? g->GetLastVisibleCol() : g->GetLastVisibleRow();
+  for (DWORD i = 0; i <= last;) {
+    if (i > frozen && i < first) i = first;
+    if (i > last) break;
+    CGXCellRange range;
+    DWORD next = i + 1;
+    if (g->GetMergedCellsRowCol(bRows ? edge : i, bRows ? i : edge, range, bRows ? 1 : 0)) {
+      if ((bRows ? range.top : range.left) < edge) {
+        CRect rc = g->CalcRectFromRowColRange(range);
+        rc.InflateRect(1, 1);
+        if (rc.IntersectRect(&rc, &grid)) rects.push_back(rc);
+      }
+      next = std::max(next, (bRows ? range.right : range.bottom) + 1);
+    }
+    if (next <= i) break;  // the last column or row of all
+    i = next;
+  }
+}
+
+}  // namespace
+
 BOOL CGXGridCore::ScrollBy(int direction, DWORD nCount) {
   if (!m_pParam || nCount == 0) return FALSE;
   BOOL bRows = direction == GX_SCROLLUP || direction == GX_SCROLLDOWN;
@@ -553,6 +587,8 @@ BOOL CGXGridCore::ScrollBy(int direction, DWORD nCount) {
     m_nLeftCol = target;
   }
   ResetVisibleCaches();
+  std::vector<CRect> merged;
+  if (GetMergeCellsMode() & 3) QueueMergedAcrossStart(this, bRows, std::max(cur, target), merged);
   // the current cell's editor leaves with the scrolled area
   if (m_bCurrentCell) {
     CGXControl* c = GetCurrentCellControl();
@@ -574,11 +610,14 @@ BOOL CGXGridCore::ScrollBy(int direction, DWORD nCount) {
     InvalidateRect(&strip);
   } else {
     InvalidateRect(&area);
+    merged.clear();
   }
   SetScrollPos(bRows ? SB_VERT : SB_HORZ, bRows ? m_nTopRow : m_nLeftCol);
   if (bRows) OnTopRowChanged();
   else OnLeftColChanged();
   if (!m_bLockUpdate) UpdateWindow();
+  for (const CRect& rc : merged) InvalidateRect(&rc);
+  if (!merged.empty() && !m_bLockUpdate) UpdateWindow();
   m_nPrevTopRow = m_nPrevLeftCol = 0;
   --m_nScrollInProgress;
   return TRUE;

@@ -1,0 +1,82 @@
+// Scrolling the window's pixels over merged areas that cross the edge of the
+// scrolled part: the picture after the scroll equals a repaint of the whole
+// grid at the same position.
+#include "fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+class ScrollMergeTest : public FeatureTest {
+ protected:
+  // 40 x 20 cells of 60 x 24 pixels in a 400 x 300 window with one frozen
+  // row and column; row 3 merged across columns 2 to 12, column 3 merged
+  // down rows 4 to 12, each with its text in the middle of the area.
+  LoggingGridWnd* Make(WORD mergeMode) {
+    LoggingGridWnd* g = MakeGrid(40, 20, 400, 300);
+    g->SetFrozenRows(1);
+    g->SetFrozenCols(1);
+    g->SetColWidth(1, 20, 60);
+    g->SetRowHeight(1, 40, 24);
+    g->GetParam()->m_wMergeCellsMode = mergeMode;
+    CGXStyle merge;
+    merge.SetMergeCell(1 | 2 | 4)
+        .SetHorizontalAlignment(DT_CENTER)
+        .SetVerticalAlignment(DT_VCENTER)
+        .SetInteriorColor(RGB(230, 240, 255));
+    g->SetStyleRange(CGXCellRange(2, 2, 40, 20), merge, 0);
+    g->SetValueRange(CGXCellRange(3, 2, 3, 12), "across", 0, 0);
+    g->SetValueRange(CGXCellRange(4, 3, 12, 3), "down", 0, 0);
+    g->Redraw(GX_UPDATENOW);
+    return g;
+  }
+  // Scrolls by the window's pixels (the smart flag) and compares the result
+  // with a repaint of everything.
+  void ExpectSameAsFullRepaint(LoggingGridWnd* g, const std::string& name) {
+    g->UpdateWindow();
+    std::string scrolled = OutPath(name + "_scrolled.png"), full = OutPath(name + ".png");
+    ASSERT_TRUE(quilex::offscreen::WritePng(m_frame->m_hWnd, scrolled));
+    g->InvalidateGrid(TRUE);
+    g->UpdateWindow();
+    ASSERT_TRUE(quilex::offscreen::WritePng(m_frame->m_hWnd, full));
+    EXPECT_TRUE(FileBytes(scrolled) == FileBytes(full)) << name << ": " << scrolled << " differs from " << full;
+  }
+};
+
+TEST_F(ScrollMergeTest, ScrollingByOneColumnOrRowRepaintsTheMergedAreasCrossingTheEdge) {
+  // each step scrolls one column or row from where the one before left the
+  // grid; the areas cross the far edge, then the start of the scrolled part
+  struct Step {
+    const char* name;
+    BOOL rows;
+    DWORD to;
+  } const steps[] = {
+      {"right", FALSE, 3},   {"left", FALSE, 2},    {"down", TRUE, 3},     {"up", TRUE, 2},
+      {"right_a", FALSE, 3}, {"right_b", FALSE, 4}, {"right_c", FALSE, 5}, {"left_c", FALSE, 4},
+      {"left_b", FALSE, 3},  {"left_a", FALSE, 2},  {"down_a", TRUE, 3},   {"down_b", TRUE, 4},
+      {"down_c", TRUE, 5},   {"down_d", TRUE, 6},   {"up_d", TRUE, 5},     {"up_c", TRUE, 4},
+  };
+  for (WORD mode : {1, 2}) {
+    SCOPED_TRACE(mode == 1 ? "worked out at once" : "worked out when shown");
+    LoggingGridWnd* g = Make(mode);
+    CGXCellRange area;
+    ASSERT_NE(g->GetMergedCellsRowCol(3, 4, area), nullptr);
+    ASSERT_GT(area.right, g->GetLastVisibleCol()) << "the area reaches beyond the right edge";
+    for (const Step& s : steps) {
+      ASSERT_TRUE(s.rows ? g->SetTopRow(s.to, GX_SMART) : g->SetLeftCol(s.to, GX_SMART)) << s.name;
+      ExpectSameAsFullRepaint(g, std::string("merge_") + s.name + "_" + std::to_string(mode));
+    }
+    DropGrid();
+  }
+}
+
+}  // namespace
