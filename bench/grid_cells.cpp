@@ -1,13 +1,14 @@
 // Grid cells: a page of numeric static and edit cells with number formats
 // at 100% and 150% zoom, a column of index-mode combo cells over a long
-// choice list (the lookup walks the list once per cell), and static cells
-// with texts too long for them.
+// choice list, tabbed combo cells over a long list with and without the
+// shared lookup tables, and static cells with texts too long for them.
 #include <benchmark/benchmark.h>
 #include <grid/gxcombo.h>
 #include <grid/gxcore.h>
 #include <grid/gxctrl.h>
 #include <grid/gxnumfmt.h>
 #include <grid/gxstate.h>
+#include <grid/gxtabcombo.h>
 
 #include <cstdio>
 
@@ -66,20 +67,9 @@ void BM_PaintNumericPage(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintNumericPage)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond);
 
-// 10,000 index-mode combo cells drawn over a list of n lines (argument):
-// each cell finds its item in one walk over the list, so the cost grows
-// with the list, not with its square
-void BM_DrawComboCells(benchmark::State& state) {
-  CellsGrid g(10, 1, 300, 200);
-  CString list;
-  for (int i = 0; i < state.range(0); ++i) {
-    char line[24];
-    std::snprintf(line, sizeof line, "choice %d\n", i);
-    list += line;
-  }
-  CGXControl* c = g.GetRegisteredControl(GX_IDS_CTRL_CBS_DROPDOWNLIST_EX);
-  CGXStyle style = g.LookupStyleRowCol(1, 1);
-  style.SetChoiceList(list).SetControl(GX_IDS_CTRL_CBS_DROPDOWNLIST_EX);
+// Draws 10,000 rows of the control's cells, each row showing item
+// (row * 7919) % n of a list of n lines (the first argument).
+void DrawRows(benchmark::State& state, CGXControl* c, CGXStyle& style) {
   Surface s(300, 40);
   char value[16];
   for (auto _ : state) {
@@ -91,7 +81,45 @@ void BM_DrawComboCells(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
+
+// 10,000 index-mode combo cells drawn over a list of n lines (argument):
+// the list is split into lines once, not walked for each cell, so the cost
+// grows with the list, not with its square (while the platform keeps the
+// laid-out texts of all its items: 4,096 distinct texts a thread)
+void BM_DrawComboCells(benchmark::State& state) {
+  CellsGrid g(10, 1, 300, 200);
+  CString list;
+  for (int i = 0; i < state.range(0); ++i) {
+    char line[24];
+    std::snprintf(line, sizeof line, "choice %d\n", i);
+    list += line;
+  }
+  const WORD id = GX_IDS_CTRL_CBS_DROPDOWNLIST_EX;
+  CGXStyle style = g.LookupStyleRowCol(1, 1);
+  style.SetChoiceList(list).SetControl(id);
+  DrawRows(state, g.GetRegisteredControl(id), style);
+}
 BENCHMARK(BM_DrawComboCells)->Arg(1250)->Arg(2500)->Arg(5000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// 10,000 tabbed combo cells over a list of n lines (first argument) showing
+// the name of the code they store, found by walking the list or, with the
+// second argument 1, in the grid's shared lookup tables
+void BM_DrawTabbedComboCells(benchmark::State& state) {
+  CellsGrid g(10, 1, 300, 200);
+  CString list = "Code\tName\n";
+  for (int i = 0; i < state.range(0); ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%d\tchoice %d\n", i, i);
+    list += line;
+  }
+  const WORD id = GX_IDS_CTRL_TABBED_COMBOBOX;
+  CGXStyle style = g.LookupStyleRowCol(1, 1);
+  style.SetChoiceList(list).SetControl(id);
+  style.SetUserAttribute(GX_IDS_UA_TABLIST_KEYCOL, "0").SetUserAttribute(GX_IDS_UA_TABLIST_TEXTCOL, "1");
+  if (state.range(1)) style.SetUserAttribute(GX_IDS_UA_TABLIST_LOOKUPTABLE, "1");
+  DrawRows(state, g.GetRegisteredControl(id), style);
+}
+BENCHMARK(BM_DrawTabbedComboCells)->ArgsProduct({{1250, 2500, 5000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // Static cells whose texts are too long for them, clipped or shortened as
 // the ellipsis type (0, 1 or 2) says.

@@ -18,3 +18,9 @@ void GXForEachChoiceLine(const CString& choices, F f) {
     p = q + 1;
   }
 }
+
+// Line n of a choice list (start and length inside `choices`), or false.
+// Long lists are split once into a kept index of their lines, so a column of
+// cells showing items of one list does not walk it once per cell; the index
+// holds the list it was made from, and a list of other text never finds it.
+bool GXChoiceLineAt(const CString& choices, int n, const char*& start, int& len);

@@ -30,15 +30,11 @@ int ParseIndex(const CString& value) {
 
 BOOL GXGetChoiceListItem(CString& item, const CString& choices, int n) {
   item.Empty();
-  if (n < 0) return FALSE;
-  BOOL found = FALSE;
-  GXForEachChoiceLine(choices, [&](int i, const char* p, int len) {
-    if (i != n) return true;
-    item = CString(p, len);
-    found = TRUE;
-    return false;
-  });
-  return found;
+  const char* p = nullptr;
+  int len = 0;
+  if (!GXChoiceLineAt(choices, n, p, len)) return FALSE;
+  item = CString(p, len);
+  return TRUE;
 }
 
 int GXFindStringInChoiceList(CString& item, const CString& text, const CString& choices, BOOL bExact) {

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <strings.h>
 
 IMPLEMENT_DYNAMIC(CGXTabbedComboBox, CGXComboBox)
@@ -161,14 +163,22 @@ void BuildTables(CGXGridParam* pParam, const CGXTabbedSettings& s, const CString
   // (stored without the control hearing of it) builds the tables again
   CString stamp;
   stamp.Format("%d %d %d\n", s.m_nValueCol, s.m_nDisplayCol, s.m_bHeaderLine);
-  std::string key(kStampKey), built = std::string(stamp) + std::string(choices);
+  const std::string key(kStampKey);
+  const std::string_view head = stamp.view(), list = choices.view();
   if (values[n] && displays[n]) {
+    // compared in place: every cell drawn asks, and a copy of the list per
+    // cell would cost more than the lookup it saves
     auto it = values[n]->find(key);
-    if (it != values[n]->end() && it->second == built) return;
+    if (it != values[n]->end()) {
+      const std::string_view built = it->second;
+      if (built.size() == head.size() + list.size() && built.substr(0, head.size()) == head &&
+          built.substr(head.size()) == list)
+        return;
+    }
   }
   values[n] = std::make_unique<CGXTabbedLookupTable>();
   displays[n] = std::make_unique<CGXTabbedLookupTable>();
-  values[n]->emplace(key, built);
+  values[n]->emplace(key, std::string(head).append(list));
   GXForEachChoiceLine(choices, [&](int i, const char* p, int len) {
     if (i == 0 && s.m_bHeaderLine) return true;
     CString line(p, len);
@@ -422,6 +432,10 @@ BOOL CGXTabbedComboBox::GetControlText(CString& str, DWORD nRow, DWORD nCol, LPC
     str = pszValue ? pszValue : "";
     return TRUE;
   }
+  if (m_pDrawnText && !pszValue && &style == m_pDrawnStyle) {
+    str = *m_pDrawnText;
+    return m_bDrawnTextFound;
+  }
   CGXTabbedSettings s;
   s.Read(style, TRUE);
   CString raw = pszValue ? CString(pszValue) : style.Has(CGXStyle::incValue) ? style.GetValue() : CString();
@@ -508,7 +522,7 @@ void CGXTabbedComboBox::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const
     return;
   }
   CString shown;
-  GetControlText(shown, nRow, nCol, nullptr, style);
+  const BOOL found = GetControlText(shown, nRow, nCol, nullptr, style);
   if (HGLOBAL dib = FieldBitmap(shown)) {
     DrawBackground(pDC, rect, style);
     CRect r = GetCellRect(nRow, nCol, &rect, &style);
@@ -525,7 +539,13 @@ void CGXTabbedComboBox::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const
     DrawChildren(pDC, nRow, nCol, rect, style);
     return;
   }
+  // the text just found is the one drawn: the list is not searched again
+  m_pDrawnText = &shown;
+  m_pDrawnStyle = &style;
+  m_bDrawnTextFound = found;
   CGXComboBox::Draw(pDC, rect, nRow, nCol, style, pStandardStyle);
+  m_pDrawnText = nullptr;
+  m_pDrawnStyle = nullptr;
 }
 
 BOOL CGXTabbedComboBox::StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType,

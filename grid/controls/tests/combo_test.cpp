@@ -33,6 +33,53 @@ TEST(ChoiceList, ItemsAndLookups) {
   EXPECT_EQ(item.GetLength(), 300);
 }
 
+// A long list is split once and its lines kept; each step changes the list
+// (or the index asked) and the item must come from the list as it is now.
+TEST(ChoiceList, ItemsOfALongListFollowEachChangeOfTheList) {
+  CString list;
+  for (int i = 0; i < 400; ++i) list += CString("item ") + CString('a' + i % 26, 1) + "\r\n";
+  const int firstItem = 0, secondItem = 8;  // offsets of lines 0 and 1
+  struct Step {
+    const char* what;
+    void (*change)(CString& list);
+    int n;
+    const char* item;  // nullptr: no such line
+  };
+  const Step steps[] = {
+      {"as built", [](CString&) {}, 1, "item b"},
+      {"a line beyond the end", [](CString&) {}, 400, nullptr},
+      {"a character changed in place", [](CString& l) { l.SetAt(secondItem + 5, 'X'); }, 1, "item X"},
+      {"written through the buffer",
+       [](CString& l) {
+         l.GetBuffer(0)[firstItem + 5] = 'Y';
+         l.ReleaseBuffer();
+       },
+       0, "item Y"},
+      {"a line added", [](CString& l) { l += "item new"; }, 400, "item new"},
+      {"another text of the same length",
+       [](CString& l) {
+         CString other(l);
+         other.SetAt(5, 'Z');
+         l = other;
+       },
+       0, "item Z"},
+      {"the same text in a buffer of its own", [](CString& l) { l = CString((LPCTSTR)l, l.GetLength()); }, 0, "item Z"},
+      {"lines ended by CR and LF alone",
+       [](CString& l) {
+         l.Replace("\r\n", "\n");
+         l.Replace("item Z\n", "item Z\r");
+       },
+       1, "item X"},
+      {"a short list", [](CString& l) { l = "one\ntwo"; }, 1, "two"},
+  };
+  for (const Step& st : steps) {
+    st.change(list);
+    CString item;
+    EXPECT_EQ(GXGetChoiceListItem(item, list, st.n), st.item != nullptr) << st.what;
+    EXPECT_STREQ(item, st.item ? st.item : "") << st.what;
+  }
+}
+
 class ComboCellTest : public GridTest {
  protected:
   CGXGridWnd* Grid(int height = 300) {

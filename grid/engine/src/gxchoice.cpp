@@ -79,17 +79,35 @@ int GXExtractFirstLine(CString& text, CString& line) {
 int GXFindChoiceListItem(LPCTSTR pszText, int nColumn, LPCTSTR pszChoiceList, BOOL bSkipFirstLine, CString& line,
                          BOOL bExact) {
   line.Empty();
-  std::vector<std::string> lines = Lines(pszChoiceList);
-  std::string text = pszText ? pszText : "";
-  size_t first = bSkipFirstLine && !lines.empty() ? 1 : 0;
-  for (size_t i = first; i < lines.size(); ++i) {
-    std::string field = (LPCTSTR)GXGetTabbedColumnText(lines[i].c_str(), nColumn);
-    if (field.size() > 127) field.resize(127);
-    bool match = bExact ? field == text : strncasecmp(field.c_str(), text.c_str(), text.size()) == 0;
-    if (match) {
-      line = lines[i].c_str();
-      return (int)(i - first);
+  const char* text = pszText ? pszText : "";
+  const size_t tl = std::strlen(text);
+  // walked in place: a column of cells looks its values up in one list,
+  // and splitting or copying it for each cell would cost the list each time
+  int index = bSkipFirstLine ? -1 : 0;
+  for (const char* p = pszChoiceList ? pszChoiceList : ""; *p; ++index) {
+    // one pass over the line: field nColumn (empty where the line has
+    // fewer) and the line's end
+    const char *f = nColumn == 0 ? p : nullptr, *fend = nullptr;
+    int tabs = 0;
+    const char* q = p;
+    for (; *q && *q != '\r' && *q != '\n'; ++q) {
+      if (*q != '\t') continue;
+      ++tabs;
+      if (tabs == nColumn) f = q + 1;
+      else if (tabs == nColumn + 1 && f) fend = q;
     }
+    if (index >= 0) {
+      // compared up to its first 127 characters
+      const size_t fl = f ? std::min<size_t>((size_t)((fend ? fend : q) - f), 127) : 0;
+      const bool match = bExact ? fl == tl && (tl == 0 || std::memcmp(f, text, tl) == 0)
+                                : fl >= tl && (tl == 0 || strncasecmp(f, text, tl) == 0);
+      if (match) {
+        line = CString(p, (int)(q - p));
+        return index;
+      }
+    }
+    if (!*q) break;
+    p = q + ((q[0] == '\r' && q[1] == '\n') ? 2 : 1);
   }
   return -1;
 }

@@ -165,7 +165,12 @@ class CGXTabbedComboBox : public CGXComboBox, public CGXTabbedSettings {
  private:
   const CGXStyle& CellStyle();
   BOOL m_bDrawingEditText = FALSE;  // the active cell draws its edit text as it stands
-  int m_nTypedLength = -1;          // the typed start of a completed text (-1: none)
+  // an inactive cell draws the text its Draw found for its style (and
+  // whether its value was in the list)
+  const CString* m_pDrawnText = nullptr;
+  const CGXStyle* m_pDrawnStyle = nullptr;
+  BOOL m_bDrawnTextFound = FALSE;
+  int m_nTypedLength = -1;  // the typed start of a completed text (-1: none)
   void PlaceHeader();
   void HideHeader();
   std::unique_ptr<CGXTabbedLBoxHeader> m_pHeader;
