@@ -6,6 +6,7 @@
 
 namespace {
 BOOL KeyDown(int vk) { return (::GetKeyState(vk) & 0x8000) != 0; }
+constexpr UINT kUpdateFlags = GX_INVALIDATE | GX_UPDATENOW | GX_SMART;
 }  // namespace
 
 // ---- current cell ----
@@ -250,11 +251,16 @@ BOOL CGXGridCore::SetOwnCurrentCell(DWORD nRow, DWORD nCol, UINT flags) {
     m_bCurrentCell = FALSE;
     m_bCurrentStyleValid = FALSE;
     m_pCurrentControl = nullptr;
-    RedrawRowCol(oldRow, oldCol, GX_INVALIDATE);
+    // the old cell loses its frame with the next paint, or at once with the
+    // update flags (a caller that asks for no update still gets it painted
+    // later: the new cell's frame is drawn at once and two frames must not
+    // stay)
+    RedrawRowCol(oldRow, oldCol, (flags & kUpdateFlags) ? flags & kUpdateFlags : GX_INVALIDATE);
     // a move along a row changes only the column headers' marks, and back
     MarkEditHeader(oldRow, oldCol, oldRow == nRow ? 1 : oldCol == nCol ? 2 : 0);
     markWhich = oldRow == nRow ? 1 : oldCol == nCol ? 2 : 0;
     DisplayWarningText();
+    if (flags & (GX_UPDATENOW | GX_SMART)) UpdateWindow();
   }
   // entering the new cell
   if (!CanSelectCurrentCell(TRUE, nRow, nCol, m_nCurRow, m_nCurCol)) return FALSE;
@@ -268,13 +274,42 @@ BOOL CGXGridCore::SetOwnCurrentCell(DWORD nRow, DWORD nCol, UINT flags) {
   CGXControl* c = GetCurrentCellControl();
   if (c) {
     c->Init(nRow, nCol);
-    if (c->m_bRefreshOnSetCurrentCell) c->Refresh();
+    ShowNewCurrentCell(c);
   }
   if (flags & GX_SMART) ScrollCellInView(nRow, nCol, flags & (GX_UPDATENOW | GX_INVALIDATE));
-  RedrawRowCol(nRow, nCol, GX_INVALIDATE);
   MarkEditHeader(nRow, nCol, markWhich);
-  if (flags & GX_UPDATENOW) UpdateWindow();
+  if (flags & (GX_UPDATENOW | GX_SMART)) UpdateWindow();
   return TRUE;
+}
+
+// A cell that becomes current shows it at once.  A control that redraws its
+// cell when it becomes current, one with buttons in the cell (they are drawn
+// as the current cell's), an editing (active) control and a grid that keeps
+// its current cell in editing mode have the cell painted again; any other
+// cell gets its frame drawn straight into the window, with no paint (and,
+// when selected, is inverted back: the current cell is not shown selected).
+// Nothing is drawn while the grid's drawing is locked or its window hidden.
+void CGXGridCore::ShowNewCurrentCell(CGXControl* c) {
+  if (c->m_bRefreshOnSetCurrentCell || c->GetCount() > 0 || c->IsActive() ||
+      m_pParam->m_wCurrentCellSetting == GX_CURRENTCELL_KEEPEDITING) {
+    c->Refresh();
+    return;
+  }
+  if (m_bPrinting || m_bLockUpdate || m_pParam->m_bLockRedraw) return;
+  if (!m_pGridWnd || !m_pGridWnd->m_hWnd || !m_pGridWnd->IsWindowVisible()) return;
+  const DWORD nRow = m_nCurRow, nCol = m_nCurCol;
+  const CGXStyle style = LookupStyleRowCol(nRow, nCol);
+  // the rectangle the paint frames: the cell, or the block it lies in
+  CGXCellRange span;
+  CRect rect = GetSpannedCellsRowCol(nRow, nCol, span) ? CalcRectFromRowColRange(span, TRUE) : CalcCellRect(nRow, nCol);
+  if (rect.IsRectEmpty()) return;
+  CClientDC dc(m_pGridWnd);
+  OnPrepareDC(&dc);
+  CRect grid = GetGridRect();
+  dc.IntersectClipRect(&grid);
+  if (m_pParam->m_SelRects.GetCount() > 0 && IsSelected(nRow, nCol))
+    DrawInvertCell(&dc, SubtractBorders(CalcCellRect(nRow, nCol), style, TRUE));
+  c->DrawCurrentCellFrame(&dc, SubtractBorders(rect, style));
 }
 
 BOOL CGXGridCore::FindNextCell(int direction, DWORD& nRow, DWORD& nCol) {

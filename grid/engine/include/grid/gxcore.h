@@ -972,6 +972,8 @@ class CGXGridCore {
   BOOL ShowLeftCol(DWORD nCol, UINT flags);
   BOOL TransferOwnCurrentCell(BOOL bSaveAndValidate, UINT flags);
   BOOL SetOwnCurrentCell(DWORD nRow, DWORD nCol, UINT flags);
+  // the frame (or the refreshed cell) of a cell that has just become current
+  void ShowNewCurrentCell(CGXControl* pControl);
   void FreeControls();
   void ClearStyleCache();
   BOOL StoreCurrentCellForChange();
