@@ -567,7 +567,8 @@ class FormattedNumbers {
 
 BOOL CGXControl::GetControlText(CString& str, DWORD, DWORD, LPCTSTR pszValue, const CGXStyle& style) {
   if (!pszValue && !style.Has(CGXStyle::incValue)) return FALSE;
-  CString raw = pszValue ? CString(pszValue) : style.GetValue();
+  CString given;
+  const CString& raw = pszValue ? (given = pszValue) : style.GetValue();
   if (style.Has(CGXStyle::incFormat) && style.GetFormat() != 0) {
     CGXDrawingAndFormatting* drawing = GXGetDrawingAndFormatting();
     CGXAbstractNumberFormattingImp* imp = GXGetNumberFormattingImp();

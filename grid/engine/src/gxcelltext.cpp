@@ -86,24 +86,29 @@ void CGXDrawingAndFormatting::DrawCellText(CDC* pDC, const CRect& rect, const CS
   pDC->GetTextMetrics(&tm);
   int h = tm.tmHeight + tm.tmExternalLeading;
   if (h <= 0) h = 1;
-  std::vector<CString> lines;
-  // a text of one line that fits is measured once (most cells)
+  // a text of one line that fits is measured once and drawn as it stands
+  // (most cells); the others are broken into the lines that fit
+  std::vector<CString> broken;
+  const CString* lines = &text;
+  size_t count = 1;
   int oneWidth = 0;
   bool oneLine = !text.IsEmpty() && std::strpbrk(text, "\r\n") == nullptr &&
                  (oneWidth = pDC->GetTextExtent(text).cx) <= std::max<int>(1, rect.Width());
-  if (oneLine) lines.push_back(text);
-  else BreakTextLines(pDC, text, rect.Width(), lines);
-  // dots: the lines that fit from the top, the last of them ending in "..."
-  // when more text follows it
-  if (nEllipsis == 1 && h * (int)lines.size() > rect.Height()) {
-    const size_t room = std::max(1, rect.Height() / h);
-    if (lines.size() > room) {
-      lines.resize(room);
-      lines.back() = WithDots(pDC, lines.back(), rect.Width());
-      oneLine = false;
+  if (!oneLine) {
+    BreakTextLines(pDC, text, rect.Width(), broken);
+    // dots: the lines that fit from the top, the last of them ending in
+    // "..." when more text follows it
+    if (nEllipsis == 1 && h * (int)broken.size() > rect.Height()) {
+      const size_t room = std::max(1, rect.Height() / h);
+      if (broken.size() > room) {
+        broken.resize(room);
+        broken.back() = WithDots(pDC, broken.back(), rect.Width());
+      }
     }
+    lines = broken.data();
+    count = broken.size();
   }
-  int total = h * (int)lines.size();
+  int total = h * (int)count;
   int y0 = rect.top;
   if (nFormat & DT_VCENTER) y0 = rect.top + (rect.Height() - total) / 2;
   else if (nFormat & DT_BOTTOM) y0 = rect.bottom - total;
@@ -111,12 +116,12 @@ void CGXDrawingAndFormatting::DrawCellText(CDC* pDC, const CRect& rect, const CS
   bool fits = y0 >= rect.top && y0 + total <= rect.bottom;
   if (oneLine) fits = fits && oneWidth <= rect.Width();
   else
-    for (const CString& line : lines) fits = fits && pDC->GetTextExtent(line).cx <= rect.Width();
+    for (size_t i = 0; i < count; ++i) fits = fits && pDC->GetTextExtent(lines[i]).cx <= rect.Width();
   auto draw = [&] {
     int y = y0;
-    for (const CString& line : lines) {
+    for (size_t i = 0; i < count; ++i) {
       CRect lr(rect.left, y, rect.right, y + h);
-      pDC->DrawText(line, &lr, horz | DT_SINGLELINE | DT_NOPREFIX | DT_TOP);
+      pDC->DrawText(lines[i], &lr, horz | DT_SINGLELINE | DT_NOPREFIX | DT_TOP);
       y += h;
       if (y >= rect.bottom) break;
     }
