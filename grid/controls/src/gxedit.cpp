@@ -156,9 +156,13 @@ void CGXEditControl::SetActive(BOOL bActive) {
   if (bActive && !m_bActive && HasWindow() && IsInit()) {
     ReloadStyle();
   }
+  const BOOL was = m_bActive;
   CGXStatic::SetActive(bActive && HasWindow());
   m_bIsActive = m_bActive;
   if (!m_bActive) Hide();
+  // the cell floats by the text in the window while active, by the stored
+  // one otherwise
+  if (was != m_bActive) EvalTypedTextFloat();
 }
 
 CWnd* CGXEditControl::FocusTarget() {
@@ -225,6 +229,7 @@ void CGXEditControl::SetCurrentText(const CString& str) {
   m_pWnd->SetSel(str.GetLength(), str.GetLength(), TRUE);
   SetModify(TRUE);
   m_pGrid->OnModifyCell(m_nRow, m_nCol);
+  EvalTypedTextFloat();
 }
 
 BOOL CGXEditControl::GetSelectedText(CString& text) {
@@ -447,7 +452,14 @@ void CGXEditControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
     r.bottom = r.top + m_nLineHeight;
   }
   if (horz & DT_RIGHT) r.right += 1;
-  DrawBackground(pDC, rect, style, TRUE);
+  {
+    // the grid lines, drawn before the cells, stay as the inactive cell has them
+    int saved = pDC->SaveDC();
+    CRect inside = m_pGrid->SubtractBorders(rect, CGXStyle(), TRUE);
+    pDC->IntersectClipRect(&inside);
+    DrawBackground(pDC, rect, style, TRUE);
+    pDC->RestoreDC(saved);
+  }
   DrawChildren(pDC, nRow, nCol, rect, style);
 
   m_dwAlignStyle = (horz & DT_RIGHT) ? ES_RIGHT : (horz & DT_CENTER) ? ES_CENTER : ES_LEFT;
@@ -592,6 +604,9 @@ void CGXEditControl::UpdateEditStyle() {
     ++m_nStyleChanges;
   }
   m_dwEditStyle = style;
+  // the text lies where the inactive cell draws it: the whole client area
+  // (at least a line high) with no margins of the edit's own
+  m_pWnd->SendMessage(EM_SETRECTNP, 0, (LPARAM)&rect);
   m_bUpdatingStyle = FALSE;
 }
 
@@ -602,6 +617,8 @@ BOOL CGXEditControl::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) != EN_CHANGE) return FALSE;
   if (m_bSettingText || !m_bActive || !IsInit()) return TRUE;
   m_pGrid->OnModifyCell(m_nRow, m_nCol);
+  // the text floats over its neighbours as it is typed
+  EvalTypedTextFloat();
   if (m_bAutoSize) {
     CGXCellRange range(m_nRow, m_nCol);
     CGXCellRange spanned;

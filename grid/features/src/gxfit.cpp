@@ -64,6 +64,8 @@ BOOL CGXGridResizeToFitImp::Fit(CGXGridCore* g, BOOL bRows, const CGXCellRange& 
       g->ComposeStyleRowCol(mr, mc, &style, TRUE);
       CGXControl* ctl = g->GetRegisteredControl(style.GetControl());
       if (!ctl) continue;
+      // the cell being edited is measured with the text typed so far
+      ctl->ApplyEditText(mr, mc, style);
       CSize size = ctl->CalcSize(&dc, mr, mc, style, &g->GetStandardStyle(), bRows);
       LONGLONG candidate = (bRows ? size.cy : size.cx) - above;
       m = std::max<int>(m, int(std::clamp<LONGLONG>(candidate, 0, 0x7FFF)));

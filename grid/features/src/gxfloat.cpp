@@ -7,6 +7,7 @@
 #include "gxspan.h"
 
 #include <algorithm>
+#include <memory>
 
 using namespace gxspan;
 
@@ -53,6 +54,27 @@ int TextWidth(CGXGridCore* g, CGXControl* pControl, DWORD nRow, DWORD nCol, cons
   pDC->RestoreDC(saved);
   return size.cx;
 }
+
+// The style a cell's text is judged by: the current cell's holds the text
+// being edited in it, so that a text floats (or stops a float from the
+// left) as it is typed, before it is stored.
+class JudgedStyle {
+ public:
+  JudgedStyle(CGXGridCore* g, GridStyleCache& cache, DWORD nRow, DWORD nCol, BOOL bCompose)
+      : m_s(g, cache, nRow, nCol, bCompose) {
+    if (!g->IsCurrentCell(nRow, nCol)) return;
+    if (CGXControl* control = m_s.Control()) {
+      m_edited = std::make_unique<CGXStyle>(m_s.Get());
+      control->ApplyEditText(nRow, nCol, *m_edited);
+    }
+  }
+  const CGXStyle& Get() const { return m_edited ? *m_edited : m_s.Get(); }
+  CGXControl* Control() const { return m_s.Control(); }
+
+ private:
+  CellStyle m_s;
+  std::unique_ptr<CGXStyle> m_edited;
+};
 
 // An evaluation releases the grid's DC afterwards unless it was held before.
 class Measuring {
@@ -143,7 +165,7 @@ BOOL CGXGridFloatCellsImp::EvalFloatCell(CGXGridCore* g, DWORD nRow, DWORD nCol,
   if (!FloatMode(g) || nCol <= hc || nRow <= hr) return FALSE;
   BOOL floats;
   {
-    CellStyle s(g, g->m_FloatStyleCache, nRow, nCol, !bUseLookup || g->IsCurrentCell(nRow, nCol));
+    JudgedStyle s(g, g->m_FloatStyleCache, nRow, nCol, !bUseLookup || g->IsCurrentCell(nRow, nCol));
     floats = g->CanFloatCell(s.Control(), nRow, nCol, s.Get(), TRUE);
   }
   // the text that may reach over the cell from the left
@@ -170,13 +192,13 @@ BOOL CGXGridFloatCellsImp::CalcFloatedCells(CGXGridCore* g, DWORD nRow, DWORD nC
   auto compose = [&](DWORD col) { return !bUseLookup || g->IsCurrentCell(nRow, col); };
   DWORD n = 0;
   {
-    CellStyle s(g, cache, nRow, c, compose(c));
+    JudgedStyle s(g, cache, nRow, c, compose(c));
     CGXControl* control = s.Control();
     if (g->CanFloatCell(control, nRow, c, s.Get(), TRUE)) {
       LONGLONG need = TextWidth(g, control, nRow, c, s.Get());
       while (c + n < cols && n < kMaxReach) {
         if (g->GetColWidth(c + n) >= need) break;
-        CellStyle next(g, cache, nRow, c + n + 1, compose(c + n + 1));
+        JudgedStyle next(g, cache, nRow, c + n + 1, compose(c + n + 1));
         if (!g->CanFloatCell(next.Control(), nRow, c + n + 1, next.Get(), FALSE)) break;
         need -= g->GetColWidth(c + n);
         ++n;

@@ -70,6 +70,8 @@ class CGXComboBoxWnd : public CGXStatic {
   // the value shown: an item matching whole, else the first it starts, else
   // (editable) the text itself
   virtual void SetValue(const CString& text);
+  // the cell's own SetValue (the kept style's value) stays callable
+  using CGXStatic::SetValue;
   // the value the cell stores for what the window shows (FALSE: none)
   BOOL GetValue(CString& value) override;
   // keys in the combo or its edit before they act: TRUE when the grid took them

@@ -128,7 +128,6 @@ class CGXControl : public CObject {
   virtual BOOL StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType, const CGXStyle* pOldStyle);
   virtual BOOL SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags = 0x02,
                               const CGXStyle* pOldStyle = nullptr);
-  virtual void UpdateStyleValue(CGXStyle& style) { (void)style; }
   virtual BOOL GetCurrentText(CString& str);
   virtual void SetCurrentText(const CString& str);
   // the value of the kept style (FALSE when unbound or it has none)
@@ -154,6 +153,16 @@ class CGXControl : public CObject {
   // Registers the user attributes every cell reads (valid range, warning
   // text, right-to-left reading) with the styles table.
   static void AddUserAttributes(CGXStylesMap* pStylesMap);
+
+  // The text being edited, seen by whoever measures or searches the cell:
+  // when the control is bound to (nRow, nCol) and that is the grid's
+  // current cell, the style's value becomes the value the control holds
+  // now (what storing it would give), so that floating text, fitting rows
+  // and columns and the like see what the user is typing.  Any other cell's
+  // style is left alone.  The answer is FALSE (cells that read more than
+  // the value out of their editor answer whether they did).
+  virtual BOOL UpdateStyleValue(DWORD nRow, DWORD nCol, CGXStyle& style);
+  BOOL ApplyEditText(DWORD nRow, DWORD nCol, CGXStyle& style) { return UpdateStyleValue(nRow, nCol, style); }
 
   // hooks asked of the grid
   virtual BOOL OnValidate();
@@ -381,6 +390,13 @@ class CGXEditControl : public CGXStatic {
     return bFloatOrFlood ? !style.GetValue().IsEmpty() : style.GetValue().IsEmpty();
   }
   UINT GetID() const { return m_nID; }
+
+  // while the cell is being edited: the typed text, as a number when the
+  // style's number format reads it as one
+  BOOL UpdateStyleValue(DWORD nRow, DWORD nCol, CGXStyle& style) override;
+  // The floating areas round the bound cell worked out again for the text
+  // it holds now (typed or stored): TRUE when one changed (m_bFloatChanged).
+  BOOL EvalTypedTextFloat();
 
   // the window text of the bound cell (its formatted value, or the raw
   // value when the grid shows raw values)

@@ -1,0 +1,138 @@
+// The text being typed into an edit cell is what the grid measures: it
+// floats over the empty cells beside it, stops a neighbour's float, and an
+// automatic-size row follows it, all before it is stored, exactly as after.
+#include "fixture.h"
+
+#include <grid/gxcore.h>
+#include <grid/gxctrl.h>
+#include <platform/testing/offscreen.h>
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class EditFloatTest : public GridTest {
+ protected:
+  // 8 rows of 6 columns of 60 pixels; the cells of row 2 float their text
+  CGXGridWnd* Grid(WORD wFloatMode) {
+    CGXGridWnd* g = MakeGrid(8, 6, 420, 200);
+    g->SetColWidth(1, 6, 60);
+    g->SetStyleRange(CGXCellRange(2, 1, 2, 6), &CGXStyle().SetFloatCell(TRUE).SetWrapText(FALSE));
+    g->SetFloatCellsMode(wFloatMode);
+    g->SetFocus();
+    return g;
+  }
+  static void Press(UINT vk) { quilex::offscreen::Press(vk); }
+  static void Type(const char* text) { quilex::offscreen::Type(text); }
+  // the last column the float of (2, col) reaches; col itself without one
+  static DWORD FloatEnd(CGXGridWnd* g, DWORD col) {
+    quilex::offscreen::Pump();
+    CGXCellRange area;
+    return g->GetFloatedCellsRowCol(2, col, area) ? area.right : col;
+  }
+};
+
+constexpr const char* kLong = "a text wider than three columns";
+
+// Both lazy modes: typing grows and shrinks the float over the neighbours
+// as the text does; storing keeps it, Esc brings the stored one back, and
+// a text typed into a neighbour stops a float from its left.
+TEST_F(EditFloatTest, TheTypedTextFloatsAsItWillWhenStored) {
+  for (WORD mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    CGXGridWnd* g = Grid(mode);
+    ASSERT_TRUE(g->SetCurrentCell(2, 1));
+    Type(kLong);
+    ASSERT_TRUE(g->GetCurrentCellControl()->IsActive());
+    EXPECT_EQ(g->GetValueRowCol(2, 1), "") << "nothing stored yet";
+    const DWORD typed = FloatEnd(g, 1);
+    EXPECT_GE(typed, 3u) << "the typed text reaches over its empty neighbours";
+    EXPECT_LT(typed, 6u);
+    Press(VK_TAB);
+    ASSERT_EQ(g->GetValueRowCol(2, 1), kLong);
+    EXPECT_EQ(FloatEnd(g, 1), typed) << "the stored text floats as far as the typed one";
+
+    // a short text typed over it takes the float back at once; Esc restores it
+    ASSERT_TRUE(g->SetCurrentCell(2, 1));
+    Type("ab");
+    EXPECT_EQ(FloatEnd(g, 1), 1u);
+    Press(VK_ESCAPE);
+    EXPECT_FALSE(g->GetCurrentCellControl()->IsActive());
+    EXPECT_EQ(FloatEnd(g, 1), typed);
+
+    // typing into a cell the float covers ends the float before that cell
+    ASSERT_TRUE(g->SetCurrentCell(2, 3));
+    Type("x");
+    EXPECT_EQ(FloatEnd(g, 1), 2u);
+    Press(VK_ESCAPE);
+    EXPECT_EQ(FloatEnd(g, 1), typed);
+  }
+}
+
+// An automatic-size row grows line by line while the lines are typed, to
+// the height fitting gives the stored text.
+TEST_F(EditFloatTest, AnAutoSizeRowFollowsTheTypedLines) {
+  CGXGridWnd* g = MakeGrid(8, 4, 420, 300);
+  g->SetStyleRange(CGXCellRange(3, 1), &CGXStyle().SetAutoSize(TRUE).SetAllowEnter(TRUE).SetWrapText(FALSE));
+  g->SetFocus();
+  const int start = g->GetRowHeight(3);
+  ASSERT_TRUE(g->SetCurrentCell(3, 1));
+  Type("one");
+  Press(VK_RETURN);
+  Type("two");
+  const int two = g->GetRowHeight(3);
+  Press(VK_RETURN);
+  Type("three");
+  quilex::offscreen::Pump();
+  const int three = g->GetRowHeight(3);
+  EXPECT_GT(two, start);
+  EXPECT_GT(three, two);
+  EXPECT_EQ(g->GetValueRowCol(3, 1), "") << "nothing stored yet";
+  ASSERT_TRUE(g->SetCurrentCell(5, 1));
+  ASSERT_EQ(g->GetValueRowCol(3, 1), "one\r\ntwo\r\nthree");
+  g->SetRowHeight(3, 3, start);
+  g->ResizeRowHeightsToFit(CGXCellRange(3, 1), TRUE, 0);
+  EXPECT_EQ(g->GetRowHeight(3), three) << "the height fitting gives the stored text";
+}
+
+// The pixels of a float while the text is typed equal those after it is
+// stored: the editor lies over the whole area, the text where the cell
+// draws it, the grid lines kept (the current cell then elsewhere, so that
+// only the marked headers differ).
+TEST_F(EditFloatTest, TheTypedFloatLooksLikeTheStoredOne) {
+  CGXGridWnd* g = Grid(1);
+  g->SetValueRange(CGXCellRange(2, 5), "end");
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  Type(kLong);
+  auto* edit = static_cast<CGXEditControl*>(g->GetCurrentCellControl());
+  edit->GetEditWnd()->HideCaret();
+  const std::string typedPng = std::string(QUILEX_CELLS_REF_DIR) + "/float_typed.png";
+  EXPECT_TRUE(quilex::testing::WindowMatchesReference(m_frame->m_hWnd, typedPng));
+  const std::string typedNow = OutPath("float_typed_now.png");
+  ASSERT_TRUE(quilex::offscreen::WritePng(m_frame->m_hWnd, typedNow));
+  ASSERT_TRUE(g->SetCurrentCell(6, 6));
+  const std::string storedNow = OutPath("float_stored_now.png");
+  ASSERT_TRUE(quilex::offscreen::WritePng(m_frame->m_hWnd, storedNow));
+
+  // row 2 from column 1 to the cell that stops the float, with its lines
+  const CRect area = g->CalcRectFromRowColRange(CGXCellRange(2, 1, 2, 5));
+  cairo_surface_t* a = cairo_image_surface_create_from_png(typedNow.c_str());
+  cairo_surface_t* b = cairo_image_surface_create_from_png(storedNow.c_str());
+  ASSERT_EQ(cairo_surface_status(a), CAIRO_STATUS_SUCCESS);
+  ASSERT_EQ(cairo_surface_status(b), CAIRO_STATUS_SUCCESS);
+  const int stride = cairo_image_surface_get_stride(a);
+  const unsigned char* pa = cairo_image_surface_get_data(a);
+  const unsigned char* pb = cairo_image_surface_get_data(b);
+  int differing = 0;
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x)
+      if (*(const uint32_t*)(pa + y * stride + 4 * x) != *(const uint32_t*)(pb + y * stride + 4 * x)) ++differing;
+  EXPECT_EQ(differing, 0);
+  cairo_surface_destroy(a);
+  cairo_surface_destroy(b);
+}
+
+}  // namespace
