@@ -15,6 +15,14 @@ CString Attr(const CGXStyle& s, WORD id) {
   return s.GetIncludeUserAttribute(id) ? s.GetUserAttribute(id).GetValue() : CString();
 }
 int TextWidth(CDC* pDC, const CString& s) { return pDC->GetTextExtent(s).cx; }
+// The buttons and their labels lie in the cell less its borders and a margin
+// of two pixels on each side (the room the size calculation adds), clear of
+// the current cell's frame; clicks are found in the same place.
+CRect ItemArea(const CRect& inner) {
+  CRect r = inner;
+  r.DeflateRect(2, 2);
+  return r;
+}
 }  // namespace
 
 std::vector<CString> GXRadioItems(const CString& choices) {
@@ -153,7 +161,7 @@ void CGXRadioButton::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
                                                                            : RGB(0, 0, 0));
   DrawBackground(pDC, rect, style);
   int oldMode = pDC->SetBkMode(TRANSPARENT);
-  CRect r = GetCellRect(nRow, nCol, &rect, &style);
+  CRect r = ItemArea(GetCellRect(nRow, nCol, &rect, &style));
   int saved = pDC->SaveDC();
   pDC->IntersectClipRect(&rect);
   std::vector<CString> items = GXRadioItems(style.Has(CGXStyle::incChoiceList) ? style.GetChoiceList() : CString());
@@ -195,7 +203,7 @@ BOOL CGXRadioButton::OnLButtonUp(UINT, CPoint pt) {
   CWnd* w = m_pGrid->GridWnd();
   CClientDC dc(w && w->m_hWnd ? w : nullptr);
   CFont* pOld = SelectStyleFont(&dc, s);
-  CRect r = GetCellRect(m_nRow, m_nCol, nullptr, &s);
+  CRect r = ItemArea(GetCellRect(m_nRow, m_nCol, nullptr, &s));
   std::vector<CString> items = GXRadioItems(s.GetChoiceList());
   int hit = SideBySide(s) ? HitTestHorizontal(&dc, r, items, pt, TextRight(s)) : HitTestVertical(&dc, r, items, pt);
   if (pOld) dc.SelectObject(pOld);

@@ -36,6 +36,15 @@ TEST_F(ActiveCellsPictureTest, AHeldButtonAndTheCurrentRadioCell) {
   ASSERT_TRUE(g->SetCurrentCell(1, 2));
   EXPECT_TRUE(quilex::testing::WindowMatchesReference(m_frame->m_hWnd,
                                                       std::string(QUILEX_CELLS_REF_DIR) + "/radio_current.png"));
+  // the frame runs unbroken along the inside of the cell's edges: no button
+  // lies under it
+  const CRect in = g->SubtractBorders(g->CalcCellRect(1, 2), g->LookupStyleRowCol(1, 2));
+  CClientDC dc(g);
+  const COLORREF frame = dc.GetPixel(in.left, in.top) & 0xFFFFFF;
+  int breaks = 0;
+  for (int x = in.left; x < in.right; ++x) breaks += (dc.GetPixel(x, in.top) & 0xFFFFFF) != frame;
+  for (int y = in.top; y < in.bottom; ++y) breaks += (dc.GetPixel(in.left, y) & 0xFFFFFF) != frame;
+  EXPECT_EQ(breaks, 0);
 }
 
 }  // namespace
