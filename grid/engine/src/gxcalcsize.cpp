@@ -21,8 +21,13 @@ CSize CGXCalcSizeImp::CalcSize(CGXGridCore* pGrid, CGXControl* pControl, CDC* pD
   if (!text.IsEmpty()) {
     std::vector<CString> lines;
     if (s.GetWrapText() && bVert) {
-      // the height at the column's present width
-      CRect inner = pControl->GetCellRect(nRow, nCol, CRect(0, 0, pGrid->GetColWidth(nCol), 1000), &s);
+      // the height at the present width of the cell, or of the covered,
+      // merged or floated block it is drawn in
+      CGXCellRange block(nRow, nCol);
+      CGXCellRange spanned;
+      if (pGrid->GetSpannedCellsRowCol(nRow, nCol, spanned)) block = spanned;
+      const LONG width = (LONG)std::min<LONGLONG>(pGrid->CalcSumOfColWidths(block.left, block.right), 0x7FFFFFF);
+      CRect inner = pControl->GetCellRect(nRow, nCol, CRect(0, 0, width, 1000), &s);
       GXGetDrawingAndFormatting()->BreakTextLines(pDC, text, std::max<int>(1, inner.Width()), lines);
     } else {
       GXGetDrawingAndFormatting()->BreakTextLines(pDC, text, 0x7FFFFFF, lines);

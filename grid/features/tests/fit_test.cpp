@@ -49,6 +49,22 @@ TEST_F(FitTest, RowsGrowForWrappedTextAndACoveredBlockOnItsBottomRow) {
   EXPECT_GT(g->GetRowHeight(7), h7);
 }
 
+// A wrapped text in a block of two columns breaks at the block's width: its
+// row gets the height the same text needs in one column as wide as both.
+TEST_F(FitTest, AWrappedTextInABlockBreaksAtTheBlocksWidth) {
+  LoggingGridWnd* g = MakeGrid(10, 4, 800, 400);
+  g->SetColWidth(1, 2, 70);
+  g->SetColWidth(3, 3, 140);
+  CGXStyle wrap;
+  wrap.SetValue("several words that wrap into a number of lines in a narrow cell").SetWrapText(TRUE);
+  g->SetStyleRange(CGXCellRange(3, 1), wrap);
+  ASSERT_TRUE(g->SetCoveredCellsRowCol(3, 1, 3, 2));
+  g->SetStyleRange(CGXCellRange(5, 3), wrap);
+  ASSERT_TRUE(g->ResizeRowHeightsToFit(CGXCellRange().SetRows(3, 5)));
+  EXPECT_GT(g->GetRowHeight(5), g->GetRowHeight(4));
+  EXPECT_EQ(g->GetRowHeight(3), g->GetRowHeight(5));
+}
+
 }  // namespace
 
 namespace {
