@@ -3,14 +3,22 @@
 // unless updates are locked), then a repaint of the visible page.  The
 // peri-event table (1000 units x 1001 bins) fills under the update lock;
 // the activity tables (1000 x 101 and 1000 x 3) fill without it while the
-// grid is shown.  "busy_4x10Hz" is the share of the UI thread that four
-// such views refilled ten times a second would take (1.0 = all of it).
+// grid is shown.  The table is filled once before the timing starts: from
+// the second hint on every cell already holds a value.  "busy_4x10Hz" is
+// the share of the UI thread that four such views refilled ten times a
+// second would take (1.0 = all of it); "ns_per_cell" is one refill's time
+// per cell.
+//
+// BM_SorvaneRefill formats each value with snprintf into a fresh style, as
+// the views do; BM_RefillPreformatted takes the texts from a table made
+// beforehand and one style object, which leaves the grid's own share.
 #include <benchmark/benchmark.h>
 #include <grid/gxwnd.h>
 #include <platform/offscreen.h>
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "offscreen_session.h"
 
@@ -20,53 +28,88 @@ void Setup() {
   StartOffscreenBenchSession([] { InitGridLibrary(); });
 }
 
+struct Table {
+  CWnd frame;
+  std::unique_ptr<CGXGridWnd> grid = std::make_unique<CGXGridWnd>();
+  Table(DWORD rows, DWORD cols) {
+    frame.CreateEx(0, AfxRegisterWndClass(0), "table", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr);
+    grid->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &frame, 1);
+    grid->Initialize();
+    grid->GetParam()->m_bUndoEnabled = FALSE;
+    grid->SetRowCount(rows, 0);
+    grid->SetColCount(cols, 0);
+    quilex::offscreen::Pump();
+  }
+  ~Table() {
+    grid->DestroyWindow();
+    frame.DestroyWindow();
+  }
+};
+
+unsigned CellNumber(DWORD r, DWORD c, unsigned pass) { return (r * 7 + c + pass) % 1000; }
+
 // state.range(0) rows x state.range(1) columns; state.range(2): 1 to fill
-// under the update lock
-void BM_SorvaneRefill(benchmark::State& state) {
+// under the update lock.  storeCell(grid, row, column, pass) stores one cell.
+template <class StoreCell>
+void Refill(benchmark::State& state, StoreCell storeCell) {
   Setup();
   const DWORD rows = (DWORD)state.range(0), cols = (DWORD)state.range(1);
   const bool locked = state.range(2) != 0;
-  CWnd frame;
-  frame.CreateEx(0, AfxRegisterWndClass(0), "table", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr);
-  auto g = std::make_unique<CGXGridWnd>();
-  g->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &frame, 1);
-  g->Initialize();
-  g->GetParam()->m_bUndoEnabled = FALSE;
-  g->SetRowCount(rows, 0);
-  g->SetColCount(cols, 0);
-  quilex::offscreen::Pump();
+  Table t(rows, cols);
+  CGXGridWnd* g = t.grid.get();
   unsigned pass = 0;
-  char text[24];
-  for (auto _ : state) {
+  auto refill = [&] {
     ++pass;
     const BOOL old = locked ? g->LockUpdate(TRUE) : FALSE;
     for (DWORD r = 1; r <= rows; ++r)
-      for (DWORD c = 1; c <= cols; ++c) {
-        std::snprintf(text, sizeof text, "%u", (r * 7 + c + pass) % 1000);
-        CGXStyle style;
-        style.SetValue(text);
-        g->SetStyleRange(CGXCellRange(r, c), &style, 0, 0, nullptr, GX_UPDATENOW, 0);
-      }
+      for (DWORD c = 1; c <= cols; ++c) storeCell(g, r, c, pass);
     if (locked) g->LockUpdate(old);
     g->Redraw(GX_INVALIDATE);
     quilex::offscreen::Pump();  // the repaint
-  }
-  std::snprintf(text, sizeof text, "%u", (rows * 7 + cols + pass) % 1000);
+  };
+  refill();
+  for (auto _ : state) refill();
+  char text[24];
+  std::snprintf(text, sizeof text, "%u", CellNumber(rows, cols, pass));
   if (g->GetValueRowCol(rows, cols) != text) state.SkipWithError("the last cell was not stored");
   state.counters["cells"] = double(rows) * cols;
+  state.counters["ns_per_cell"] = benchmark::Counter(double(state.iterations()) * rows * cols / 1e9,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   // 40 refills a second: 40 x the time of one
   state.counters["busy_4x10Hz"] =
       benchmark::Counter(double(state.iterations()) / 40, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  g->DestroyWindow();
-  frame.DestroyWindow();
 }
-BENCHMARK(BM_SorvaneRefill)
-    ->ArgNames({"rows", "cols", "locked"})
-    ->Args({1000, 1001, 1})
-    ->Args({1000, 101, 0})
-    ->Args({1000, 3, 0})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+
+void BM_SorvaneRefill(benchmark::State& state) {
+  Refill(state, [](CGXGridWnd* g, DWORD r, DWORD c, unsigned pass) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%u", CellNumber(r, c, pass));
+    CGXStyle style;
+    style.SetValue(text);
+    g->SetStyleRange(CGXCellRange(r, c), &style, 0, 0, nullptr, GX_UPDATENOW, 0);
+  });
+}
+
+void BM_RefillPreformatted(benchmark::State& state) {
+  std::vector<CString> texts(1000);
+  for (unsigned i = 0; i < texts.size(); ++i) texts[i].Format("%u", i);
+  CGXStyle style;
+  Refill(state, [&](CGXGridWnd* g, DWORD r, DWORD c, unsigned pass) {
+    style.SetValue(texts[CellNumber(r, c, pass)]);
+    g->SetStyleRange(CGXCellRange(r, c), &style, 0, 0, nullptr, GX_UPDATENOW, 0);
+  });
+}
+
+#define FILL_SIZES(b)                        \
+  BENCHMARK(b)                               \
+      ->ArgNames({"rows", "cols", "locked"}) \
+      ->Args({1000, 1001, 1})                \
+      ->Args({1000, 101, 0})                 \
+      ->Args({1000, 3, 0})                   \
+      ->Unit(benchmark::kMillisecond)        \
+      ->UseRealTime()
+FILL_SIZES(BM_SorvaneRefill);
+FILL_SIZES(BM_RefillPreformatted);
 
 }  // namespace
 

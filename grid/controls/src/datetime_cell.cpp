@@ -356,6 +356,11 @@ BOOL CGXDateTimeCtrl::ConvertControlTextToValue(CString& str, DWORD nRow, DWORD 
   // under every locale
   CString t = str;
   t.Trim();
+  // no text empties the cell: clearing a block clears its date cells too
+  if (str.IsEmpty()) {
+    str.Empty();
+    return TRUE;
+  }
   double d;
   if (!ParseNumber(t, d) && ReadParts(t, style) && m_wndConvert.GetDisplayText() == t) {
     str = GetValueText(m_wndConvert.GetDateTimeValue());
@@ -754,7 +759,10 @@ BOOL CGXDateTimeCtrl::StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle,
                                  const CGXStyle* pOldStyle) {
   if (!CGXStatic::StoreStyle(nRow, nCol, pStyle, mt, nType, pOldStyle)) return FALSE;
   if (!pStyle || (mt != 0 && mt != 1) || !IsInitAt(nRow, nCol) || !m_pGrid->IsCurrentCell(nRow, nCol)) return TRUE;
-  if ((pStyle->Has(CGXStyle::incValue) && !m_bModified) || pStyle->Has(CGXStyle::incControl)) {
+  // a new value or control id starts the cell afresh, unless the user is
+  // typing into it: what was typed stays (and is stored when the cell is
+  // left), only the format follows
+  if ((pStyle->Has(CGXStyle::incValue) || pStyle->Has(CGXStyle::incControl)) && !m_bModified) {
     Reset();
     return TRUE;
   }
@@ -829,10 +837,16 @@ BOOL CGXDateTimeCtrl::ReplaceSel(LPCTSTR pszText) {
   }
   // a text that reads as no date-time changes nothing
   if (!m_pGrid->SetControlTextRowCol(r, c, text, GX_UPDATENOW, nullptr)) return FALSE;
-  if (IsInitAt(r, c)) {
-    Init(r, c);
-    if (active) Activate(-1);
-  }
+  // the cell that was being edited goes on being edited, with the pasted value
+  RebindAfterStore(r, c, active, -1);
+  return TRUE;
+}
+
+BOOL CGXDateTimeCtrl::RebindAfterStore(DWORD nRow, DWORD nCol, BOOL bActive, int nField) {
+  const bool current = m_pGrid->IsCurrentCell(nRow, nCol) && m_pGrid->GetCurrentCellControl() == this;
+  if (!IsInitAt(nRow, nCol) && !current) return FALSE;
+  Init(nRow, nCol);
+  if (bActive) Activate(nField);
   return TRUE;
 }
 
@@ -957,9 +971,9 @@ BOOL CGXDateTimeCtrl::ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase
     if (SetField(m_wndConvert, i, repl)) ++replaced;
   if (!replaced) return FALSE;
   CString value = GetValueText(m_wndConvert.GetDateTimeValue());
+  const int cur = m_pEditor->GetCurrentGadget();
   if (!m_pGrid->SetValueRange(CGXCellRange(nRow, nCol), value, 0, GX_UPDATENOW)) return FALSE;
-  if (IsInitAt(nRow, nCol)) {
-    int cur = m_pEditor->GetCurrentGadget();
+  if (RebindAfterStore(nRow, nCol, editing, cur)) {
     m_pEditor->SetDateTimeValue(m_wndConvert.GetDateTimeValue());
     m_pEditor->SetCurrentGadget(cur);
     m_bModified = FALSE;

@@ -208,6 +208,7 @@ CGXStyle* CGXControl::LoadStyle() {
   // a clone keeps the style's own class; the copy outlives the grid's
   // cache, which recycles its styles at every change
   m_pStyle = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol).Clone();
+  m_pGrid->m_bControlStyleLoaded = TRUE;
   if (m_bKeepValue) m_pStyle->SetValue(m_strKeptValue);
   m_bPendingValue = m_bKeepValue;
   m_bKeepValue = FALSE;
@@ -418,8 +419,9 @@ BOOL CGXControl::StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int 
   BOOL result = m_pGrid->StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
   if (!result || !current) return result;
   if (IsInitAt(nRow, nCol) && mt != 4) {
-    // the bound cell takes up its new style; what is being typed stays
-    // unless the new style brings a value of its own
+    // the bound cell takes up its new style; what is being typed stays (a
+    // value stored meanwhile is shown once the typing is given up), so a
+    // table refilled while the user edits one of its cells loses nothing
     BOOL modified = GetModify();
     BOOL keep = modified && m_pStyle && m_bPendingValue;
     CString pending = keep ? m_pStyle->GetValue() : CString();
@@ -427,7 +429,7 @@ BOOL CGXControl::StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int 
     LoadStyle();
     if (pStyle && pStyle->Has(CGXStyle::incControl)) {
       m_pGrid->FreeCurrentCellStyle(TRUE);
-    } else if (pStyle && pStyle->Has(CGXStyle::incValue)) {
+    } else if (pStyle && pStyle->Has(CGXStyle::incValue) && !modified) {
       SetValue(pStyle->GetValue());
     } else if (keep && m_pStyle) {
       m_pStyle->SetValue(pending);

@@ -384,10 +384,10 @@ BOOL CGXData::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, i
     return TRUE;
   }
   bool number = false;
-  CGXAbstractNumberFormattingImp* fmt = GXGetNumberFormattingImp();
-  if (fmt && nType == 1 && mode != 3 && pStyle->Has(CGXStyle::incValue) && pStyle->GetValueType() != 1) {
+  if (nType == 1 && mode != 3 && pStyle->Has(CGXStyle::incValue) && pStyle->GetValueType() != 1) {
     double d;
-    number = fmt->ParseNumber(pStyle->GetValue(), d, nullptr, nullptr) != 0;
+    CGXAbstractNumberFormattingImp* fmt = GXGetNumberFormattingImp();
+    number = fmt && fmt->ParseNumber(pStyle->GetValue(), d, nullptr, nullptr) != 0;
   }
   StoreInSlot(*row, nCol, pStyle, mode);
   if (CGXStyle* stored = row->GetStyle(nCol); number && stored) stored->SetValueType(1);

@@ -274,11 +274,27 @@ const CGXAbstractUserAttribute& CGXStyle::GetUserAttribute(WORD id) const {
   return a ? *a : *empty;
 }
 
+namespace {
+bool g_bValueMergeShortcut = true;
+}  // namespace
+
+void GXSetValueMergeShortcut(BOOL bOn) { g_bValueMergeShortcut = bOn != FALSE; }
+
 CGXStyle& CGXStyle::ChangeStyle(const CGXStyle& o, int mode) {
   if (&o == this) return *this;
   if (mode < 0 || mode > 3) mode = 1;
   if (mode == 3 && m_nInclude == 0) return *this;  // nothing to remove from an empty style
   if (mode == 2 || m_nInclude == 0) return *this = o;
+  if (o.m_nInclude == incValue && mode != 3 && g_bValueMergeShortcut &&
+      (!o.m_pUserAttributes || o.m_pUserAttributes->IsEmpty())) {
+    // a value alone (a table refilled cell by cell): only the value changes
+    if (mode == 0 || !Has(incValue)) {
+      m_strValue = o.m_strValue;
+      m_nPacked = (m_nPacked & ~(7u << 20)) | (o.m_nPacked & (7u << 20));
+      m_nInclude |= incValue;
+    }
+    return *this;
+  }
   if (mode == 3) {
     DWORD inc = o.m_nInclude;
     if (inc & incBorders) {

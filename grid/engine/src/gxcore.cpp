@@ -235,6 +235,11 @@ CGXControl* CGXGridCore::GetRegisteredControl(WORD nId) {
   return p;
 }
 
+CGXControl* CGXGridCore::BoundCurrentCellControl() {
+  CGXControl* c = GetCurrentCellControl();
+  return c && c->IsInitAt(m_nCurRow, m_nCurCol) ? c : nullptr;
+}
+
 CGXControl* CGXGridCore::GetControl(DWORD nRow, DWORD nCol) {
   const CGXStyle& s = LookupStyleRowCol(nRow, nCol);
   return GetRegisteredControl(s.Has(CGXStyle::incControl) ? s.GetControl() : GX_IDS_CTRL_EDIT);
@@ -406,6 +411,12 @@ BOOL CGXGridCore::SetStyleRange(const CGXCellRange& range, const CGXStyle* pStyl
     ULONGLONG w = right >= left ? right - left + 1 : 0;
     ULONGLONG i = 0;
     ULONGLONG listSize = pCellsArray ? (ULONGLONG)pCellsArray->GetSize() : 0;
+    // A style that names a control is stored by that control, and so is
+    // every style of the current cell while its control is bound to it (the
+    // control takes up the new style and keeps what is being typed).  Other
+    // cells are stored directly: their controls would only store them.
+    const bool curInRange = nType >= 0 && m_bCurrentCell && m_nCurRow >= top && m_nCurRow <= bottom &&
+                            m_nCurCol >= left && m_nCurCol <= right;
     for (ULONGLONG row = top; row <= bottom && w; ++row) {
       for (ULONGLONG col = left; col <= right; ++col, ++i) {
         const CGXStyle* p = pStyle;
@@ -414,6 +425,7 @@ BOOL CGXGridCore::SetStyleRange(const CGXCellRange& range, const CGXStyle* pStyl
         element(i, p, mode);
         CGXControl* c = nullptr;
         if (nType >= 0 && p && p->Has(CGXStyle::incControl)) c = GetRegisteredControl(p->GetControl());
+        else if (curInRange && row == m_nCurRow && col == m_nCurCol) c = BoundCurrentCellControl();
         bAny |= c ? c->StoreStyle((DWORD)row, (DWORD)col, p, mode, nType, nullptr)
                   : StoreStyleRowCol((DWORD)row, (DWORD)col, p, mode, nType);
       }
@@ -552,7 +564,10 @@ void CGXGridCore::FreeObjectCache() {
     if (!m_mapPens.empty()) m_mapPens.clear();
   }
   ClearStyleCache();
-  // the controls' own copies of the current cell's style follow
+  // the controls' own copies of the current cell's style follow (only a
+  // control that took a copy since the last time has one to drop)
+  if (!m_bControlStyleLoaded) return;
+  m_bControlStyleLoaded = FALSE;
   for (auto& [id, c] : m_mapControls) c->OnGridStylesChanged();
   if (m_pFallbackControl) m_pFallbackControl->OnGridStylesChanged();
 }

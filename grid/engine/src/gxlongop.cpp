@@ -1,7 +1,7 @@
 // The long-operation front end.
 #include <grid/gxlongop.h>
 #include <grid/gxstate.h>
-#include <platform/clock.h>
+#include <platform/coarse_clock.h>
 
 #include <algorithm>
 
@@ -10,16 +10,25 @@ GX_LONGOP_STATE& GXGetLongOperationState() {
   return state;
 }
 
-CGXLongOperation::CGXLongOperation() : m_dwStart(::GetTickCount()), m_dwLastUpdate(m_dwStart) {
+// Every grid operation that may take long brackets itself with one of these,
+// also when it stores a single cell: a refill of a table builds hundreds of
+// thousands of them a second.  So the ticks come from the coarse clock (its
+// few milliseconds of resolution are far below the wait delays) and the
+// start reads the clock once.
+CGXLongOperation::CGXLongOperation() {
   GX_LONGOP_STATE& s = GXGetLongOperationState();
   // levels beyond 64 are not counted: their texts would have no slot
   m_bCounted = s.nLevel < GX_LONGOP_STATE::kMaxLevels;
-  if (CGXAbstractLongOperationImp* imp = GXGetAppData()->m_pLongOperationImp) {
-    if (m_bCounted) imp->Start(this);
+  CGXAbstractLongOperationImp* imp = GXGetAppData()->m_pLongOperationImp;
+  if (imp && m_bCounted) {
+    imp->Start(this);  // sets the ticks
     return;
   }
-  if (m_bCounted) GXEnterLongOperationLevel();
+  m_dwStart = m_dwLastUpdate = GXLongOperationTicks();
+  if (!imp && m_bCounted) GXEnterLongOperationLevel();
 }
+
+DWORD GXLongOperationTicks() { return quilex::CoarseTickCount(); }
 
 int GXEnterLongOperationLevel() {
   GX_LONGOP_STATE& s = GXGetLongOperationState();
@@ -30,7 +39,7 @@ int GXEnterLongOperationLevel() {
     s.bEscPressed = s.bWaitCursorShown = FALSE;
     s.bShowAbortHint = TRUE;
     s.bRetryOffered = FALSE;
-    s.levelText[1] = (LPCTSTR)s.sDefaultStatus;
+    s.levelText[1].assign((LPCTSTR)s.sDefaultStatus, (size_t)s.sDefaultStatus.GetLength());
   } else {
     s.levelText[s.nLevel] = s.levelText[s.nLevel - 1];
   }
@@ -81,7 +90,7 @@ void CGXLongOperation::PumpMessages() {
 BOOL CGXLongOperation::IsWaitTimeElapsed() const {
   const GX_LONGOP_STATE& s = GXGetLongOperationState();
   DWORD delay = s.bWaitCursorShown ? s.nLaterWaitDelay : s.nFirstWaitDelay;
-  return ::GetTickCount() - m_dwLastUpdate > delay;
+  return GXLongOperationTicks() - m_dwLastUpdate > delay;
 }
 
 BOOL CGXLongOperation::IsStatusFrozen() {

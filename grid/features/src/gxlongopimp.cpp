@@ -4,7 +4,6 @@
 // Esc asking whether to abort.
 #include <grid/gxfeatures.h>
 #include <grid/gxlongop.h>
-#include <platform/clock.h>
 
 #include <cstdio>
 
@@ -46,9 +45,10 @@ void SendStatus(const CGXLongOperation* op, GX_LONGOP_STATE& s, BOOL bAbortHint)
 }  // namespace
 
 void CGXLongOperationImp::Start(CGXLongOperation* op) {
-  GX_LONGOP_STATE& s = GXGetLongOperationState();
-  if (GXEnterLongOperationLevel() == 1) StatusWindow(s);
-  op->m_dwStart = op->m_dwLastUpdate = ::GetTickCount();
+  // the status window is found when the first status line goes out: most
+  // operations end before their first update
+  GXEnterLongOperationLevel();
+  op->m_dwStart = op->m_dwLastUpdate = GXLongOperationTicks();
   op->m_bRestoreStatus = op->m_bShowStatus = TRUE;
 }
 
@@ -58,15 +58,14 @@ void CGXLongOperationImp::Stop(CGXLongOperation* op) {
   s.levelText[s.nLevel].clear();
   if (--s.nLevel == 0 && s.bWaitCursorShown) {
     if (CWinApp* app = AfxGetApp()) app->EndWaitCursor();
-    HWND w = s.hStatusWnd;
-    if (op->m_bRestoreStatus && w && ::IsWindow(w))
-      ::SendMessage(w, kSetMessageString, 0, (LPARAM)(LPCTSTR)s.sIdleStatus);
+    HWND w = StatusWindow(s);
+    if (op->m_bRestoreStatus && w) ::SendMessage(w, kSetMessageString, 0, (LPARAM)(LPCTSTR)s.sIdleStatus);
   }
 }
 
 BOOL CGXLongOperationImp::DoMessages(CGXLongOperation* op, BOOL&) {
   GX_LONGOP_STATE& s = GXGetLongOperationState();
-  DWORD now = ::GetTickCount();
+  DWORD now = GXLongOperationTicks();
   if (!Due(op, s, now)) return FALSE;
   SendStatus(op, s, FALSE);
   PumpMessages(op);
@@ -77,7 +76,7 @@ BOOL CGXLongOperationImp::DoMessages(CGXLongOperation* op, BOOL&) {
 BOOL CGXLongOperationImp::DoMessagesCheckAbort(CGXLongOperation* op, BOOL& bAbort) {
   GX_LONGOP_STATE& s = GXGetLongOperationState();
   bAbort = FALSE;
-  DWORD now = ::GetTickCount();
+  DWORD now = GXLongOperationTicks();
   if (!Due(op, s, now)) return FALSE;
   SendStatus(op, s, TRUE);
   PumpMessages(op);

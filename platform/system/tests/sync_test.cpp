@@ -1,3 +1,4 @@
+#include <platform/coarse_clock.h>
 #include <platform/datetime.h>
 #include <platform/syncobjects.h>
 
@@ -205,6 +206,20 @@ TEST(VirtualClock, DrivesSleepTicksAndTimeOuts) {
   quilex::SetVirtualClockAutoAdvance(true);
   Sleep(500);
   EXPECT_EQ(GetTickCount() - t0, 2600u);
+}
+
+// The coarse tick runs on GetTickCount's timeline, never ahead of it and at
+// most a scheduler tick behind; on the virtual clock it is the same tick.
+TEST(VirtualClock, CoarseTickFollowsTheTickCount) {
+  for (int i = 0; i < 1000; ++i) {
+    DWORD coarse = quilex::CoarseTickCount(), precise = GetTickCount();
+    ASSERT_LE(precise - coarse, 50u) << "coarse " << coarse << " precise " << precise;
+  }
+  VirtualClockScope clock;
+  DWORD t0 = quilex::CoarseTickCount();
+  EXPECT_EQ(t0, GetTickCount());
+  AdvanceVirtualClock(750);
+  EXPECT_EQ(quilex::CoarseTickCount() - t0, 750u);
 }
 
 }  // namespace

@@ -154,6 +154,11 @@ class CGXDateTimeCtrl : public CGXStatic {
   void DrawFields(CDC* pDC, CGXBDateTimeCtrl& wnd, const CRect& r, const CGXStyle& style, BOOL bCurrent,
                   BOOL bHasValue);
   void Activate(int nField);
+  // After a value of this control's own was stored into (nRow, nCol): a
+  // store into the current cell resets the control, so the cell is bound
+  // again and, when it was being edited, goes on being edited at nField.
+  // FALSE when the cell is neither bound nor current any more.
+  BOOL RebindAfterStore(DWORD nRow, DWORD nCol, BOOL bActive, int nField);
   // the editor's field under a point of the cell, laid out over it (-1
   // none, -2 outside the cell)
   int FieldAt(CPoint pt, CRect& r);

@@ -290,6 +290,12 @@ class CGXSerializeTQ5CompatibleImp : public CGXAbstractSerializeTQ5CompatibleImp
 // Each creates its implementation once (owned by the library).
 void EnableStyleSerialize();
 void EnableStyleCompareSubset();
+
+// Merging a style that holds a value alone (modes 0 and 1) changes only the
+// value, without a walk over every attribute: a table refilled cell by cell
+// merges one such style per cell.  The result is the same either way; tests
+// turn the short way off to compare.
+void GXSetValueMergeShortcut(BOOL bOn);
 void EnableSerializeTQ5Compatible();
 CGXAbstractSerializeTQ5CompatibleImp* GXGetSerializeTQ5CompatibleImp();
 void GXRemoveSerializeTQ5CompatibleImp();  // tests

@@ -484,6 +484,9 @@ class CGXGridCore {
   BOOL m_bKeepGDIObjects = FALSE;
   // While set, freeing the caches does nothing at all.
   BOOL m_bLockObjectCache = FALSE;
+  // set when a cell control takes its own copy of a cell's style: the next
+  // FreeObjectCache tells the controls to drop theirs
+  BOOL m_bControlStyleLoaded = FALSE;
   BOOL IsLockUpdate() const { return m_bLockUpdate; }
   // the draw-interior flag read by the controls (set for cells outside runs)
   BOOL m_bDrawInterior = FALSE;
@@ -563,6 +566,8 @@ class CGXGridCore {
   BOOL IsCurrentCell(DWORD nRow, DWORD nCol) { return m_bCurrentCell && nRow == m_nCurRow && nCol == m_nCurCol; }
   BOOL IsCurrentCell() const { return m_bCurrentCell; }
   CGXControl* GetCurrentCellControl();
+  // the current cell's control while it is bound to the current cell, else null
+  CGXControl* BoundCurrentCellControl();
   // drops the composed style kept for the current cell and, with
   // bControl, the control found for it: both are looked up again
   void FreeCurrentCellStyle(BOOL bControl) {

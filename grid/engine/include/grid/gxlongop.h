@@ -30,6 +30,8 @@ GX_LONGOP_STATE& GXGetLongOperationState();
 // One level more: the outermost starts afresh (no percentage, no decisions),
 // an inner one takes its parent's text; the new level.
 int GXEnterLongOperationLevel();
+// The millisecond tick that long operations measure their delays with.
+DWORD GXLongOperationTicks();
 
 class CGXLongOperation {
  public:
