@@ -132,6 +132,19 @@ TEST_F(CurrentFrameTest, ASelectedCellThatBecomesCurrentIsNoLongerShownSelected)
   EXPECT_EQ(Differ(now, Repainted(g), g->GetGridRect()), 0);
 }
 
+TEST_F(CurrentFrameTest, ACoveredBlockGetsOneFrameAroundItWhole) {
+  PaintLogGrid* g = Grid();
+  ASSERT_TRUE(g->SetCoveredCellsRowCol(1, 4, 2, 5));
+  ASSERT_TRUE(g->SetCurrentCell(4, 2, GX_UPDATENOW));
+  g->UpdateWindow();
+  g->invalid.clear();
+  ASSERT_TRUE(g->SetCurrentCell(2, 5, GX_UPDATENOW));
+  EXPECT_TRUE(g->IsCurrentCell(1, 4)) << "the block's first cell";
+  EXPECT_FALSE(g->InvalidatedOver(g->CalcCellRectWithCovered(1, 4)));
+  Pixels now = Grab(g);
+  EXPECT_EQ(Differ(now, Repainted(g), g->GetGridRect()), 0);
+}
+
 TEST_F(CurrentFrameTest, ACellWithButtonsIsPaintedAgainAndNothingIsDrawnWhileTheGridIsLocked) {
   PaintLogGrid* g = Grid();
   ASSERT_TRUE(g->SetCurrentCell(2, 2, GX_UPDATENOW));
