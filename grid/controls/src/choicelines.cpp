@@ -9,8 +9,9 @@
 namespace {
 // Shorter lists are walked: splitting them costs more than the walk.
 constexpr int kIndexedFrom = 1024;  // bytes
-// Longer ones are walked too rather than kept alive for the thread.
-constexpr int kIndexedUpTo = 8 << 20;
+// Longer ones are walked too rather than kept alive for the thread (at
+// most kKeptLists lists of this size and their indexes stay held).
+constexpr int kIndexedUpTo = 2 << 20;
 // A grid shows a few lists at a time (one per combo column).
 constexpr size_t kKeptLists = 8;
 
