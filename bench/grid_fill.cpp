@@ -11,11 +11,14 @@
 //
 // BM_SorvaneRefill formats each value with snprintf into a fresh style, as
 // the views do; BM_RefillPreformatted takes the texts from a table made
-// beforehand and one style object, which leaves the grid's own share.
+// beforehand and one style object, which leaves the grid's own share;
+// BM_RefillRowByRow stores each row with one SetStyleRange and a list of
+// per-cell styles (formatted as the views do), which the grid also takes.
 #include <benchmark/benchmark.h>
 #include <grid/gxwnd.h>
 #include <platform/offscreen.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -68,16 +71,20 @@ void Refill(benchmark::State& state, StoreCell storeCell) {
     quilex::offscreen::Pump();  // the repaint
   };
   refill();
-  for (auto _ : state) refill();
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    refill();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
   char text[24];
   std::snprintf(text, sizeof text, "%u", CellNumber(rows, cols, pass));
   if (g->GetValueRowCol(rows, cols) != text) state.SkipWithError("the last cell was not stored");
+  const double n = double(state.iterations());
   state.counters["cells"] = double(rows) * cols;
-  state.counters["ns_per_cell"] = benchmark::Counter(double(state.iterations()) * rows * cols / 1e9,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_cell"] = seconds * 1e9 / (n * rows * cols);
   // 40 refills a second: 40 x the time of one
-  state.counters["busy_4x10Hz"] =
-      benchmark::Counter(double(state.iterations()) / 40, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["busy_4x10Hz"] = 40 * seconds / n;
 }
 
 void BM_SorvaneRefill(benchmark::State& state) {
@@ -100,6 +107,19 @@ void BM_RefillPreformatted(benchmark::State& state) {
   });
 }
 
+void BM_RefillRowByRow(benchmark::State& state) {
+  const DWORD cols = (DWORD)state.range(1);
+  std::vector<CGXStyle> styles(cols);
+  CObArray list;
+  for (CGXStyle& s : styles) list.Add(&s);
+  Refill(state, [&](CGXGridWnd* g, DWORD r, DWORD c, unsigned pass) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%u", CellNumber(r, c, pass));
+    styles[c - 1].SetValue(text);
+    if (c == cols) g->SetStyleRange(CGXCellRange(r, 1, r, cols), nullptr, 0, 0, &list, GX_UPDATENOW, 0);
+  });
+}
+
 #define FILL_SIZES(b)                        \
   BENCHMARK(b)                               \
       ->ArgNames({"rows", "cols", "locked"}) \
@@ -110,6 +130,7 @@ void BM_RefillPreformatted(benchmark::State& state) {
       ->UseRealTime()
 FILL_SIZES(BM_SorvaneRefill);
 FILL_SIZES(BM_RefillPreformatted);
+FILL_SIZES(BM_RefillRowByRow);
 
 }  // namespace
 
