@@ -72,6 +72,29 @@ TEST_F(EditFloatTest, TheTypedTextFloatsAsItWillWhenStored) {
   }
 }
 
+// What a measurement of the current cell sees: the value storing the typed
+// text would give; any other cell, and the cell once the edit is given up,
+// keep their stored values.
+TEST_F(EditFloatTest, TheStyleTakesTheValueStoringWouldGive) {
+  CGXGridWnd* g = Grid(0);
+  g->SetStyleRange(CGXCellRange(4, 1, 4, 2), &CGXStyle().SetFormat(2).SetPlaces(2).SetValue("7").SetValueType(1));
+  auto seen = [&](DWORD col) {
+    CGXStyle style = g->LookupStyleRowCol(4, col);
+    g->GetCurrentCellControl()->ApplyEditText(4, col, style);
+    return std::string(style.GetValue()) + (style.GetValueType() == CGXStyle::valueNumber ? " (number)" : "");
+  };
+  ASSERT_TRUE(g->SetCurrentCell(4, 1));
+  EXPECT_EQ(seen(1), "7 (number)");
+  Type("12.50");
+  EXPECT_EQ(seen(1), "12.5 (number)");
+  EXPECT_EQ(seen(2), "7 (number)") << "not the cell being edited";
+  Press(VK_BACK);
+  Type("x");
+  EXPECT_EQ(seen(1), "12.5x");
+  Press(VK_ESCAPE);
+  EXPECT_EQ(seen(1), "7 (number)");
+}
+
 // An automatic-size row grows line by line while the lines are typed, to
 // the height fitting gives the stored text.
 TEST_F(EditFloatTest, AnAutoSizeRowFollowsTheTypedLines) {
