@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -123,39 +124,43 @@ TEST_F(EditFloatTest, AnAutoSizeRowFollowsTheTypedLines) {
 
 // The pixels of a float while the text is typed equal those after it is
 // stored: the editor lies over the whole area, the text where the cell
-// draws it, the grid lines kept (the current cell then elsewhere, so that
-// only the marked headers differ).
+// draws it, the grid lines kept; a short text typed over it and given up
+// with Esc leaves the same picture (the current cell then elsewhere, so
+// that only the marked headers differ).
 TEST_F(EditFloatTest, TheTypedFloatLooksLikeTheStoredOne) {
   CGXGridWnd* g = Grid(1);
   g->SetValueRange(CGXCellRange(2, 5), "end");
+  // the pixels of row 2 from column 1 to the cell that stops the float
+  const CRect area = g->CalcRectFromRowColRange(CGXCellRange(2, 1, 2, 5));
+  auto row2 = [&](const std::string& name) {
+    const std::string png = OutPath(name);
+    std::vector<uint32_t> pixels;
+    if (!quilex::offscreen::WritePng(m_frame->m_hWnd, png)) return pixels;
+    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+      const int stride = cairo_image_surface_get_stride(s);
+      const unsigned char* p = cairo_image_surface_get_data(s);
+      for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) pixels.push_back(*(const uint32_t*)(p + y * stride + 4 * x));
+    }
+    cairo_surface_destroy(s);
+    return pixels;
+  };
   ASSERT_TRUE(g->SetCurrentCell(2, 1));
   Type(kLong);
-  auto* edit = static_cast<CGXEditControl*>(g->GetCurrentCellControl());
-  edit->GetEditWnd()->HideCaret();
-  const std::string typedPng = std::string(QUILEX_CELLS_REF_DIR) + "/float_typed.png";
-  EXPECT_TRUE(quilex::testing::WindowMatchesReference(m_frame->m_hWnd, typedPng));
-  const std::string typedNow = OutPath("float_typed_now.png");
-  ASSERT_TRUE(quilex::offscreen::WritePng(m_frame->m_hWnd, typedNow));
+  static_cast<CGXEditControl*>(g->GetCurrentCellControl())->GetEditWnd()->HideCaret();
+  EXPECT_TRUE(
+      quilex::testing::WindowMatchesReference(m_frame->m_hWnd, std::string(QUILEX_CELLS_REF_DIR) + "/float_typed.png"));
+  const std::vector<uint32_t> typed = row2("float_typed_now.png");
   ASSERT_TRUE(g->SetCurrentCell(6, 6));
-  const std::string storedNow = OutPath("float_stored_now.png");
-  ASSERT_TRUE(quilex::offscreen::WritePng(m_frame->m_hWnd, storedNow));
-
-  // row 2 from column 1 to the cell that stops the float, with its lines
-  const CRect area = g->CalcRectFromRowColRange(CGXCellRange(2, 1, 2, 5));
-  cairo_surface_t* a = cairo_image_surface_create_from_png(typedNow.c_str());
-  cairo_surface_t* b = cairo_image_surface_create_from_png(storedNow.c_str());
-  ASSERT_EQ(cairo_surface_status(a), CAIRO_STATUS_SUCCESS);
-  ASSERT_EQ(cairo_surface_status(b), CAIRO_STATUS_SUCCESS);
-  const int stride = cairo_image_surface_get_stride(a);
-  const unsigned char* pa = cairo_image_surface_get_data(a);
-  const unsigned char* pb = cairo_image_surface_get_data(b);
-  int differing = 0;
-  for (int y = area.top; y < area.bottom; ++y)
-    for (int x = area.left; x < area.right; ++x)
-      if (*(const uint32_t*)(pa + y * stride + 4 * x) != *(const uint32_t*)(pb + y * stride + 4 * x)) ++differing;
-  EXPECT_EQ(differing, 0);
-  cairo_surface_destroy(a);
-  cairo_surface_destroy(b);
+  const std::vector<uint32_t> stored = row2("float_stored_now.png");
+  ASSERT_FALSE(stored.empty());
+  EXPECT_TRUE(typed == stored);
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  Type("ab");
+  Press(VK_ESCAPE);
+  ASSERT_TRUE(g->SetCurrentCell(6, 6));
+  EXPECT_TRUE(row2("float_after_esc.png") == stored);
 }
 
 }  // namespace
