@@ -304,7 +304,9 @@ Realized* CurrentFont(DeviceContext* dc) {
 // is what a new one would.  Other runs share one reusable layout (creating
 // one per run costs more than laying the text out); a nested use of it gets
 // a fresh one.
-constexpr size_t kCachedLayouts = 4096;
+// 8192: a grid column of choice cells drawn over a list of several thousand
+// lines keeps its texts (a few kilobytes each at most).
+constexpr size_t kCachedLayouts = 8192;
 constexpr size_t kCachedExtents = 32768;
 constexpr int kMaxCachedText = 256;  // bytes
 
