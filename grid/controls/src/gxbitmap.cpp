@@ -67,7 +67,8 @@ void CGXDaoBitmap::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXS
     DrawPicture(pDC, h, GetCellRect(nRow, nCol, &rect, &style), style);
     ::GlobalFree(h);  // no grid here keeps pictures per cell
   }
-  CGXControl::Draw(pDC, rect, nRow, nCol, style, p);
+  // the frame over the contents; the background is painted once, above
+  Draw3dFrame(pDC, rect, style);
 }
 
 // ---- push button ----

@@ -169,7 +169,8 @@ void CGXRadioButton::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
   m_nItems = SideBySide(style) ? DrawItemsHorizontal(pDC, r, value, items, TextRight(style))
                                : DrawItemsVertical(pDC, r, value, items, TextRight(style));
   pDC->RestoreDC(saved);
-  CGXControl::Draw(pDC, rect, nRow, nCol, style, p);
+  // the frame over the contents; the background is painted once, above
+  Draw3dFrame(pDC, rect, style);
   pDC->SetBkMode(oldMode);
   pDC->SetTextColor(oldText);
   if (pOld) pDC->SelectObject(pOld);

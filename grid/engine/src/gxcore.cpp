@@ -268,6 +268,13 @@ void CGXGridCore::RecycleStyle(CGXStyle* p) {
 
 void CGXGridCore::ClearStyleCache() {
   m_bCurrentStyleValid = FALSE;
+  // a pass being painted holds the composed styles of its cells: they go
+  // when it ends
+  if (m_nDrawNesting > 0) {
+    m_bStyleCachePending = TRUE;
+    return;
+  }
+  m_bStyleCachePending = FALSE;
   // clearing a map wipes all its buckets, also when it holds nothing: a
   // fill of many cells clears it once per cell
   if (m_mapStyles.empty()) return;

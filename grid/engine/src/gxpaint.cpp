@@ -1,21 +1,12 @@
-// Painting: the grid area with headers, interiors in runs, grid lines,
-// covered blocks drawn once per pane, borders, cell contents, the current
-// cell's frame and the selection; directly or through an off-screen bitmap.
-// Printing lays rows out on pages at the printer's resolution.
+// Painting: the paint message directly or through an off-screen bitmap,
+// the part of the grid under a rectangle, redrawing, fills with the grid's
+// brushes and printing (rows laid out on pages at the printer's
+// resolution).  One pass over a block of cells is in gxdrawstruct.cpp.
 #include <grid/gxcore.h>
 
 #include <algorithm>
 #include <utility>
 #include <vector>
-
-namespace {
-struct Band {
-  DWORD index;  // row or column
-  int pos;      // top or left
-  int size;
-  BOOL frozenEdge;  // the last frozen row / column (or the header when none)
-};
-}  // namespace
 
 void CGXGridCore::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
   if (pInfo && pDC->IsPrinting()) {
@@ -131,20 +122,10 @@ void CGXGridCore::DrawInvertCell(CDC* pDC, const CRect& rect) {
   if (!rect.IsRectEmpty()) pDC->InvertRect(&rect);
 }
 
-void CGXGridCore::DrawGridLine(CDC* pDC, int x1, int y1, int x2, int y2, BOOL bFrozen) {
-  CGXProperties* props = m_pParam ? m_pParam->GetProperties() : nullptr;
-  COLORREF c = props ? props->GetColor(bFrozen ? 1 : 0) : RGB(128, 128, 128);
-  BYTE top = BYTE(c >> 24);
-  if (top >= 0x41 && top <= 0xFE) c = ::GetSysColor(254 - top);
-  if (props && props->GetBlackWhite()) c = RGB(0, 0, 0);
-  c &= 0xFFFFFF;
-  if (x1 == x2) pDC->FillSolidRect(x1, y1, 1, y2 - y1, c);
-  else pDC->FillSolidRect(x1, y1, x2 - x1, 1, c);
-}
-
 void CGXGridCore::DrawCellWithControl(CDC* pDC, CGXControl* pControl, const CRect& rect, DWORD nRow, DWORD nCol,
                                       const CGXStyle& style) {
   if (!pControl) return;  // no control for the id: the cell stays empty
+  if (IsCurrentCell(nRow, nCol) && !pControl->IsInitAt(nRow, nCol)) pControl->Init(nRow, nCol);
   pControl->Draw(pDC, rect, nRow, nCol, style, &GetStandardStyle());
 }
 
@@ -162,253 +143,101 @@ BOOL CGXGridCore::PaintBuffer(CDC* pDC, CSize size) {
 }
 
 void CGXGridCore::OnGridDraw(CDC* pDC) {
-  if (!m_bInitDone || !m_pParam) return;
-  if (m_nDrawNesting > 0) return;
-  ++m_nDrawNesting;
-  try {
-    if (!m_bPrinting) UpdateScrollbars(TRUE, TRUE);
-    CRect clip;
-    pDC->GetClipBox(&clip);
-    CRect g = GetGridRect();
-    CRect client;
-    GetClientRect(&client);
-    if (clip.IsRectEmpty()) clip = g;
-    BOOL done = FALSE;
-    if (m_bDoubleBuffer && !m_bPrinting && !pDC->IsPrinting()) {
-      CDC mem;
-      // a bitmap that cannot be made (a huge clip box) falls back to painting
-      // straight into the target
-      if (clip.Width() > 0 && clip.Height() > 0 && clip.Width() <= 16384 && clip.Height() <= 16384 &&
-          mem.CreateCompatibleDC(pDC) && PaintBuffer(pDC, clip.Size())) {
-        CBitmap* pOldBmp = mem.SelectObject(m_pPaintBuffer.get());
-        mem.SetViewportOrg(-clip.left, -clip.top);
-        DrawGridArea(&mem, clip);
-        mem.SetViewportOrg(0, 0);
-        pDC->BitBlt(clip.left, clip.top, clip.Width(), clip.Height(), &mem, 0, 0, SRCCOPY);
-        mem.SelectObject(pOldBmp);
-        done = TRUE;
-      }
-    }
-    if (!done) DrawGridArea(pDC, clip);
-  } catch (CException* e) {
-    --m_nDrawNesting;
-    throw;
+  // a paint that arrives while the grid paints (a control updating its
+  // window) waits for the next one
+  if (!m_bInitDone || !m_pParam || m_nDrawNesting > 0) return;
+  ExtensionA10();
+  if (m_pParam->m_bLockRedraw) return;
+  CRect g = GetGridRect();
+  CRect clip;
+  pDC->GetClipBox(&clip);
+  if (clip.IsRectEmpty()) return;
+  if (m_bPrinting) {
+    // printing draws its pages itself
+    m_bPrinted = TRUE;
+    return;
   }
-  --m_nDrawNesting;
+  // data for the rows and columns that may show is prepared first
+  {
+    int dy = GetDefaultRowHeight(), dx = GetDefaultColWidth();
+    LONGLONG moreRows = dy > 0 ? g.Height() / dy : g.Height(), moreCols = dx > 0 ? g.Width() / dx : g.Width();
+    int r = CalcClientRowFromPt(CPoint(g.left, std::max<LONG>(g.top, clip.bottom - 1)));
+    int c = CalcClientColFromPt(CPoint(std::max<LONG>(g.left, clip.right - 1), g.top));
+    DWORD lastRow = r < 0 ? GetRowCount() : GetRow((DWORD)r), lastCol = c < 0 ? GetColCount() : GetCol((DWORD)c);
+    OnBeforeRowColAccess((DWORD)std::min<ULONGLONG>(ULONGLONG(lastRow) + moreRows, GetRowCount()),
+                         (DWORD)std::min<ULONGLONG>(ULONGLONG(lastCol) + moreCols, GetColCount()));
+  }
+  UpdateScrollbars(TRUE, TRUE);
+  FreeObjectCache();
+  if (m_bDoubleBuffer && !pDC->IsPrinting()) {
+    CDC mem;
+    // a bitmap that cannot be made (a huge clip box) falls back to painting
+    // straight into the target
+    if (clip.Width() <= 16384 && clip.Height() <= 16384 && mem.CreateCompatibleDC(pDC) &&
+        PaintBuffer(pDC, clip.Size())) {
+      CBitmap* pOldBmp = mem.SelectObject(m_pPaintBuffer.get());
+      OnPrepareDC(&mem, nullptr);
+      // window coordinates; patterns line up with the window's
+      mem.SetViewportOrg(-clip.left, -clip.top);
+      mem.SetBrushOrg(((clip.left % 8) + 8) % 8, ((clip.top % 8) + 8) % 8);
+      try {
+        PaintGridDC(&mem, clip);
+      } catch (CException*) {
+        mem.SetViewportOrg(0, 0);
+        mem.SelectObject(pOldBmp);
+        throw;
+      }
+      mem.SetViewportOrg(0, 0);
+      pDC->BitBlt(clip.left, clip.top, clip.Width(), clip.Height(), &mem, 0, 0, SRCCOPY);
+      mem.SelectObject(pOldBmp);
+      return;
+    }
+  }
+  PaintGridDC(pDC, clip);
 }
 
-void CGXGridCore::DrawGridArea(CDC* pDC, const CRect& rectClip) {
-  if (m_pOldDrawingImp && m_pOldDrawingImp->DrawGridArea(this, pDC, rectClip)) return;
+// The part of the grid under the clip box painted.  Each control selects
+// the fonts it draws with: a font selected here could be freed under the
+// paint by a cache cleared while drawing.
+void CGXGridCore::PaintGridDC(CDC* pDC, const CRect& rectClip) {
   CRect g = GetGridRect();
   CRect clip;
   if (!clip.IntersectRect(&rectClip, &g)) return;
-  CGXProperties* props = m_pParam->GetProperties();
-  BOOL bHorz = props ? props->GetHorzLines() : TRUE, bVert = props ? props->GetVertLines() : TRUE;
-  BOOL bBottomRight = m_pParam->m_bGridLinesBottomRight;
-  BOOL bRowHeaders = props ? props->GetRowHeaders() : TRUE, bColHeaders = props ? props->GetColHeaders() : TRUE;
-  DWORD rows = GetRowCount(), cols = GetColCount();
-  DWORD fr = GetFrozenRows(), fc = GetFrozenCols();
-
-  // the rows and columns that reach into the clip box
-  std::vector<Band> vr, vc;
-  {
-    LONGLONG y = g.top;
-    for (DWORD p = 0;; ++p) {
-      DWORD r = GetRow(p);
-      if (r > rows || y >= clip.bottom || y > g.bottom) break;
-      if (r == 0 && !bColHeaders) continue;
-      int h = GetRowHeight(r);
-      if (y + h > clip.top && h > 0) vr.push_back({r, (int)y, h, r == fr});
-      y += h;
+  int saved = pDC->SaveDC();
+  try {
+    if (m_bExplicitRect) {
+      // a frame just outside the grid's own rectangle
+      CRect f(g.left - 1, g.top - 1, g.right + 1, g.bottom + 1);
+      pDC->FillSolidRect(f.left, f.top, f.Width(), 1, RGB(0, 0, 0));
+      pDC->FillSolidRect(f.left, g.bottom, f.Width(), 1, RGB(0, 0, 0));
+      pDC->FillSolidRect(f.left, g.top, 1, g.Height(), RGB(0, 0, 0));
+      pDC->FillSolidRect(g.right, g.top, 1, g.Height(), RGB(0, 0, 0));
     }
-    LONGLONG x = g.left;
-    for (DWORD p = 0;; ++p) {
-      DWORD c = GetCol(p);
-      if (c > cols || x >= clip.right || x > g.right) break;
-      if (c == 0 && !bRowHeaders) continue;
-      int w = GetColWidth(c);
-      if (x + w > clip.left && w > 0) vc.push_back({c, (int)x, w, c == fc});
-      x += w;
-    }
+    pDC->IntersectClipRect(&g);
+    DrawGridArea(pDC, clip);
+  } catch (CException*) {
+    pDC->RestoreDC(saved);
+    throw;
   }
-  int cellsRight = vc.empty() ? g.left : vc.back().pos + vc.back().size;
-  int cellsBottom = vr.empty() ? g.top : vr.back().pos + vr.back().size;
+  pDC->RestoreDC(saved);
+}
 
-  // the area outside the cells
-  COLORREF bk = props ? props->GetColor(4) : ::GetSysColor(COLOR_BTNFACE);
-  if (BYTE(bk >> 24) >= 0x41 && BYTE(bk >> 24) <= 0xFE) bk = ::GetSysColor(254 - BYTE(bk >> 24));
-  bk &= 0xFFFFFF;
-  if (m_bPrinting) bk = RGB(255, 255, 255);
-  if (cellsRight < clip.right) pDC->FillSolidRect(cellsRight, clip.top, clip.right - cellsRight, clip.Height(), bk);
-  if (cellsBottom < clip.bottom)
-    pDC->FillSolidRect(clip.left, cellsBottom, std::min<int>(cellsRight, clip.right) - clip.left,
-                       clip.bottom - cellsBottom, bk);
-
-  // covered blocks: each is drawn once per pane through its top-left cell
-  struct Span {
-    CGXCellRange range;
-  };
-  std::vector<Span> spans;
-  auto spanOf = [&](DWORD r, DWORD c) -> const Span* {
-    for (const Span& s : spans)
-      if (s.range.IsCellInRange(r, c)) return &s;
-    return nullptr;
-  };
-  if (m_pCoveredCellsImp || m_pMergeCellsImp || m_pFloatCellsImp) {
-    // the floating and merged areas of the part shown are worked out first
-    // (each pane: frozen and scrolled); an area that changed beyond the
-    // part painted is drawn again by the next paint
-    if (!vr.empty() && !vc.empty()) {
-      DWORD firstRow = vr.front().index, lastRow = vr.front().index;
-      DWORD firstCol = vc.front().index, lastCol = vc.front().index;
-      for (const Band& b : vr) firstRow = std::min(firstRow, b.index), lastRow = std::max(lastRow, b.index);
-      for (const Band& b : vc) firstCol = std::min(firstCol, b.index), lastCol = std::max(lastCol, b.index);
-      CGXCellRange changed;
-      if (OnDrawSpannedCells(CGXCellRange(firstRow, firstCol, lastRow, lastCol), fr, fc, GetTopRow(), GetLeftCol(),
-                             lastRow, lastCol, FALSE, &changed, TRUE) &&
-          changed.IsValid() && !m_bPrinting && !pDC->IsPrinting()) {
-        CRect rc = CalcRectFromRowColRange(changed.top, changed.left, changed.bottom, changed.right);
-        CRect inside;
-        inside.IntersectRect(&rc, &clip);
-        if (!rc.IsRectEmpty() && inside != rc) {
-          rc.InflateRect(1, 1);
-          InvalidateRect(&rc, FALSE);
-        }
-      }
-    }
-    for (const Band& br : vr)
-      for (const Band& bc : vc) {
-        if (spanOf(br.index, bc.index)) continue;
-        CGXCellRange range;
-        if (GetSpannedCellsRowCol(br.index, bc.index, range)) spans.push_back({range});
-      }
+void CGXGridCore::DrawGridArea(CDC* pDC, const CRect& rectClip) {
+  if (!m_pParam) return;
+  CRect g = GetGridRect();
+  CRect clip;
+  if (!clip.IntersectRect(&rectClip, &g)) return;
+  DWORD r0 = 0, c0 = 0, r1 = 0, c1 = 0;
+  CalcDrawBlock(clip, r0, c0, r1, c1);
+  int saved = pDC->SaveDC();
+  pDC->IntersectClipRect(&clip);
+  try {
+    DrawGridArea(r0, c0, r1, c1, pDC);
+  } catch (CException*) {
+    pDC->RestoreDC(saved);
+    throw;
   }
-
-  // interiors, one fill per run of equal brushes in a row
-  m_bDrawInterior = FALSE;
-  for (const Band& br : vr) {
-    int runStart = -1, runEnd = -1;
-    CGXBrush runBrush;
-    auto flush = [&] {
-      if (runStart >= 0) DrawBrushRect(pDC, CRect(runStart, br.pos, runEnd, br.pos + br.size), runBrush);
-      runStart = -1;
-    };
-    for (const Band& bc : vc) {
-      if (spanOf(br.index, bc.index)) {
-        flush();
-        continue;
-      }
-      const CGXStyle& s = LookupStyleRowCol(br.index, bc.index);
-      CGXBrush brush = s.GetInterior();
-      if (runStart >= 0 && brush == runBrush && runEnd == bc.pos) {
-        runEnd = bc.pos + bc.size;
-        continue;
-      }
-      flush();
-      runStart = bc.pos;
-      runEnd = bc.pos + bc.size;
-      runBrush = brush;
-    }
-    flush();
-  }
-
-  // grid lines in runs across the visible cells
-  if (bHorz)
-    for (const Band& br : vr) {
-      int y = bBottomRight ? br.pos + br.size - 1 : br.pos;
-      DrawGridLine(pDC, std::max<int>(g.left, clip.left), y, std::min(cellsRight, (int)clip.right), y, FALSE);
-    }
-  if (bVert)
-    for (const Band& bc : vc) {
-      int x = bBottomRight ? bc.pos + bc.size - 1 : bc.pos;
-      DrawGridLine(pDC, x, std::max<int>(g.top, clip.top), x, std::min(cellsBottom, (int)clip.bottom), FALSE);
-    }
-  // the lines that close the frozen panes
-  for (const Band& br : vr)
-    if (br.frozenEdge && br.index < rows)
-      DrawGridLine(pDC, g.left, br.pos + br.size - 1, cellsRight, br.pos + br.size - 1, TRUE);
-  for (const Band& bc : vc)
-    if (bc.frozenEdge && bc.index < cols)
-      DrawGridLine(pDC, bc.pos + bc.size - 1, g.top, bc.pos + bc.size - 1, cellsBottom, TRUE);
-
-  // cell contents and borders
-  CRect rectCurrent;
-  for (const Band& br : vr)
-    for (const Band& bc : vc) {
-      if (spanOf(br.index, bc.index)) continue;
-      CRect rc(bc.pos, br.pos, bc.pos + bc.size, br.pos + br.size);
-      const CGXStyle& s = LookupStyleRowCol(br.index, bc.index);
-      CGXControl* ctl = GetRegisteredControl(s.Has(CGXStyle::incControl) ? s.GetControl() : GX_IDS_CTRL_EDIT);
-      DrawCellWithControl(pDC, ctl, rc, br.index, bc.index, s);
-      for (int side = 0; side < 4; ++side) {
-        if (!s.GetIncludeBorder(side)) continue;
-        CGXPen pen = s.GetBorder(side);
-        if (pen.GetStyle() == PS_NULL) continue;
-        int w = std::max<int>(1, (int)pen.GetWidth());
-        BYTE top = BYTE(pen.GetColor() >> 24);
-        COLORREF col = (top >= 0x41 && top <= 0xFE) ? ::GetSysColor(254 - top) : pen.GetColor() & 0xFFFFFF;
-        switch (side) {
-          case 0: pDC->FillSolidRect(rc.left, rc.top, rc.Width(), w, col); break;
-          case 1: pDC->FillSolidRect(rc.left, rc.top, w, rc.Height(), col); break;
-          case 2: pDC->FillSolidRect(rc.left, rc.bottom - w, rc.Width(), w, col); break;
-          default: pDC->FillSolidRect(rc.right - w, rc.top, w, rc.Height(), col); break;
-        }
-      }
-      if (IsCurrentCell(br.index, bc.index)) rectCurrent = rc;
-    }
-
-  // covered blocks, clipped to each pane they reach into
-  if (!spans.empty()) {
-    LONGLONG frozenBottom = g.top + CalcSumOfRowHeights(0, fr);
-    LONGLONG frozenRight = g.left + CalcSumOfColWidths(0, fc);
-    CRect panes[4] = {CRect(g.left, g.top, (int)std::min<LONGLONG>(frozenRight, g.right),
-                            (int)std::min<LONGLONG>(frozenBottom, g.bottom)),
-                      CRect((int)std::min<LONGLONG>(frozenRight, g.right), g.top, g.right,
-                            (int)std::min<LONGLONG>(frozenBottom, g.bottom)),
-                      CRect(g.left, (int)std::min<LONGLONG>(frozenBottom, g.bottom),
-                            (int)std::min<LONGLONG>(frozenRight, g.right), g.bottom),
-                      CRect((int)std::min<LONGLONG>(frozenRight, g.right),
-                            (int)std::min<LONGLONG>(frozenBottom, g.bottom), g.right, g.bottom)};
-    m_bDrawSpanned = TRUE;
-    for (const Span& sp : spans) {
-      CRect block = CalcRectFromRowColRange(sp.range.top, sp.range.left, sp.range.bottom, sp.range.right, TRUE);
-      const CGXStyle& s = LookupStyleRowCol(sp.range.top, sp.range.left);
-      CGXControl* ctl = GetRegisteredControl(s.Has(CGXStyle::incControl) ? s.GetControl() : GX_IDS_CTRL_EDIT);
-      for (const CRect& pane : panes) {
-        CRect part;
-        if (!part.IntersectRect(&pane, &block) || !part.IntersectRect(&part, &clip)) continue;
-        int saved = pDC->SaveDC();
-        pDC->IntersectClipRect(&part);
-        CRect inner = SubtractBorders(block, s, TRUE);
-        if (!bBottomRight)
-          inner = CRect(block.left + (bVert ? 1 : 0), block.top + (bHorz ? 1 : 0), block.right, block.bottom);
-        DrawBrushRect(pDC, inner, s.GetInterior());
-        m_bDrawSpanned = FALSE;  // the interior is filled: the control draws only its contents
-        DrawCellWithControl(pDC, ctl, block, sp.range.top, sp.range.left, s);
-        m_bDrawSpanned = TRUE;
-        pDC->RestoreDC(saved);
-      }
-      if (m_bCurrentCell && sp.range.IsCellInRange(m_nCurRow, m_nCurCol)) rectCurrent = block;
-    }
-    m_bDrawSpanned = FALSE;
-  }
-
-  // the selection, inverted cell by cell
-  if (!m_bPrinting && m_pParam->m_SelRects.GetCount() > 0)
-    for (const Band& br : vr)
-      for (const Band& bc : vc) {
-        if (br.index == 0 || bc.index == 0) continue;
-        if (IsCurrentCell(br.index, bc.index) || !IsSelected(br.index, bc.index)) continue;
-        CRect rc(bc.pos, br.pos, bc.pos + bc.size, br.pos + br.size);
-        DrawInvertCell(pDC, SubtractBorders(rc, LookupStyleRowCol(br.index, bc.index), TRUE));
-      }
-
-  // the current cell's frame
-  if (!m_bPrinting && m_bCurrentCell && !rectCurrent.IsRectEmpty()) {
-    CGXControl* c = GetCurrentCellControl();
-    if (c && !c->IsActive())
-      c->DrawCurrentCellFrame(pDC, SubtractBorders(rectCurrent, LookupStyleRowCol(m_nCurRow, m_nCurCol)));
-  }
+  pDC->RestoreDC(saved);
   // the selection frame and a drag fill's dotted frame (their features)
   if (!m_bPrinting && m_pExcelLikeFrameImp) m_pExcelLikeFrameImp->DrawExcelLikeFrame(this, pDC);
   if (!m_bPrinting && m_pExcelLikeFillImp) m_pExcelLikeFillImp->DrawFillFrame(this, pDC);

@@ -169,3 +169,169 @@ BOOL CGXDrawSpannedCellsImp::OnDrawSpannedCells(CGXGridCore* g, const CGXCellRan
     if (has[i]) changed |= g->EvalFloatCells(parts[i], bNoLock, pWiden, bUseLookup);
   return changed;
 }
+
+// ---- drawing the blocks ----
+
+namespace {
+
+BOOL HasVisibleBorder(const CGXStyle& style, int styleSide) {
+  return style.GetIncludeBorder(styleSide) && style.GetBorder(styleSide).GetStyle() != PS_NULL;
+}
+
+CGXControl* ControlOfStyle(CGXGridCore* g, const CGXStyle& s) {
+  return g->GetRegisteredControl(s.Has(CGXStyle::incControl) ? s.GetControl() : GX_IDS_CTRL_EDIT);
+}
+
+}  // namespace
+
+// Claims the cells of the block that (display indices i, j) opens: every
+// cell of it in the painted area gets the block's style and is drawn once,
+// through the first; grid lines only on the block's outer edges.
+BOOL CGXDrawSpannedCellsImp::ComputeCellFlags(CGXGridCore* g, DrawStruct& ds, DWORD i, DWORD j) {
+  const DWORD row = ds.anRows[i], col = ds.anCols[j];
+  const size_t k = ds.Index(i, j);
+  const BOOL bBottomRight = g->GetParam()->m_bGridLinesBottomRight;
+  CGXCellRange b;
+  BOOL bCovered = g->GetCoveredCellsRowCol(row, col, b) != nullptr;
+  // a merged or floated area gives way to the current cell's active control
+  auto activeAt = [&](DWORD r, DWORD c) {
+    return g->IsCurrentCell(r, c) && ds.pCurrentControl && ds.pCurrentControl->IsActive();
+  };
+  if (!bCovered) {
+    const BOOL a = activeAt(row, col);
+    if (!((g->GetMergedCellsRowCol(row, col, b, 0) && (col == b.left || !a)) ||
+          (g->GetMergedCellsRowCol(row, col, b, 1) && (row == b.top || !a)) ||
+          (g->GetFloatedCellsRowCol(row, col, b) && (col == b.left || !a))))
+      return FALSE;
+  }
+  if (!ds.apStyles[k]) ds.apStyles[k] = &g->LookupStyleRowCol(b.top, b.left);
+  const CGXStyle* s = ds.apStyles[k];
+  // the last displayed row and column of the block (an end scrolled out of
+  // view stands at the frozen edge)
+  DWORD bottom = b.bottom, right = b.right;
+  if (bottom > ds.nFrozenRows && bottom < ds.nTopRow) bottom = ds.nFrozenRows;
+  if (right > ds.nFrozenCols && right < ds.nLeftCol) right = ds.nFrozenCols;
+  auto lastIndex = [](DWORD client, DWORD first, DWORD count) {
+    if (client == CGXGridCore::GX_INVALID || client < first) return count - 1;
+    return (DWORD)std::min<ULONGLONG>(ULONGLONG(count) - 1, ULONGLONG(client) - first);
+  };
+  const DWORD li = std::max(i, lastIndex(g->GetClientRow(bottom), ds.nFirstRow, ds.nRows));
+  const DWORD lj = std::max(j, lastIndex(g->GetClientCol(right), ds.nFirstCol, ds.nCols));
+  ds.awFlags[k] = GX_CF_SPANNED;
+  for (DWORD i2 = i; i2 <= li; ++i2)
+    for (DWORD j2 = j; j2 <= lj; ++j2) {
+      if (!bCovered && activeAt(ds.anRows[i2], ds.anCols[j2])) continue;
+      const size_t k2 = ds.Index(i2, j2);
+      ds.apStyles[k2] = s;
+      ds.awFlags[k2] = WORD(GX_CF_SPANNED | (bCovered ? GX_CF_COVERED : 0) | (k2 != k ? GX_CF_NOTANCHOR : 0));
+    }
+  // the outer grid lines, on the side the placement flag gives
+  if (bBottomRight) {
+    if (ds.anCols[lj] == b.right)
+      for (DWORD i2 = i; i2 <= li; ++i2) ds.Flags(i2, lj) |= HasVisibleBorder(*s, 3) ? GX_CF_RIGHT : GX_CF_VLINE;
+    if (ds.anRows[li] == b.bottom)
+      for (DWORD j2 = j; j2 <= lj; ++j2) ds.Flags(li, j2) |= HasVisibleBorder(*s, 2) ? GX_CF_BOTTOM : GX_CF_HLINE;
+  } else {
+    if (ds.anCols[j] == b.left)
+      for (DWORD i2 = i; i2 <= li; ++i2) ds.Flags(i2, j) |= HasVisibleBorder(*s, 1) ? GX_CF_LEFT : GX_CF_VLINE;
+    if (ds.anRows[i] == b.top)
+      for (DWORD j2 = j; j2 <= lj; ++j2) ds.Flags(i, j2) |= HasVisibleBorder(*s, 0) ? GX_CF_TOP : GX_CF_HLINE;
+  }
+  // the frozen lines along the block's right and bottom edges
+  if (ds.anCols[lj] > ds.nHeaderCols && ds.anCols[lj] == ds.nFrozenCols && ds.anCols[lj] == b.right &&
+      !HasVisibleBorder(*s, 3))
+    for (DWORD i2 = i; i2 <= li; ++i2)
+      if (ds.Style(i2, lj)) ds.Flags(i2, lj) |= GX_CF_FROZENCOL;
+  if (ds.anRows[li] > ds.nHeaderRows && ds.anRows[li] == ds.nFrozenRows && ds.anRows[li] == b.bottom &&
+      !HasVisibleBorder(*s, 2))
+    for (DWORD j2 = j; j2 <= lj; ++j2)
+      if (ds.Style(li, j2)) ds.Flags(li, j2) |= GX_CF_FROZENROW;
+  if (ds.bColor) ds.awFlags[k] |= GX_CF_INTERIOR;
+  return TRUE;
+}
+
+// Draws a block through its first cell, once in each frozen or scrolling
+// pane it reaches, in the rectangle the whole block has from that pane.
+BOOL CGXDrawSpannedCellsImp::DrawCell(CGXGridCore* g, DrawStruct& ds, DWORD i, DWORD j) {
+  const size_t k = ds.Index(i, j);
+  const CGXStyle* cellStyle = ds.apStyles[k];
+  if (!cellStyle) return FALSE;
+  const WORD flags = ds.awFlags[k];
+  const DWORD row = ds.anRows[i], col = ds.anCols[j];
+  CDC* pDC = ds.pDC;
+  const BOOL printing = g->IsPrinting() || pDC->IsPrinting();
+  if (flags & GX_CF_NOTANCHOR) {
+    // the current cell inside a merged or floated area keeps its frame
+    if (!(flags & GX_CF_COVERED) && !ds.rectCell.IsRectEmpty() && g->IsCurrentCell(row, col) && !printing) {
+      CGXControl* c = ControlOfStyle(g, *cellStyle);
+      if (c && !c->IsActive() && c->IsInitAt(row, col)) {
+        ds.pCurrentControl = c;
+        ds.rectCurrentCell = g->SubtractBorders(ds.rectCell, *cellStyle, TRUE);
+      }
+    }
+    return TRUE;
+  }
+  if (!(flags & GX_CF_SPANNED)) return FALSE;
+  CGXCellRange b;
+  if (!g->GetSpannedCellsRowCol(row, col, b)) b = CGXCellRange(row, col);
+  const DWORD fr = g->GetRow(g->GetFrozenRows()), fc = g->GetCol(g->GetFrozenCols());
+  const DWORD top = g->GetTopRow(), left = g->GetLeftCol();
+  // the block cut into its frozen and scrolling panes (an end before its
+  // start: the block does not reach the pane)
+  struct Pane {
+    DWORD top, left, bottom, right;
+  };
+  const Pane panes[4] = {{b.top, b.left, std::min(b.bottom, fr), std::min(b.right, fc)},
+                         {std::max(b.top, top), b.left, b.bottom, std::min(b.right, fc)},
+                         {b.top, std::max(b.left, left), std::min(b.bottom, fr), b.right},
+                         {std::max(b.top, top), std::max(b.left, left), b.bottom, b.right}};
+  const CGXStyle& s = g->LookupStyleRowCol(b.top, b.left);
+  const BOOL bCovered = (flags & GX_CF_COVERED) != 0;
+  CGXControl* frame = nullptr;
+  if (!printing && (g->IsCurrentCell(row, col) || (bCovered && g->IsCurrentCell(b.top, b.left))))
+    frame = ControlOfStyle(g, s);
+  BOOL frameDone = FALSE;
+  for (const Pane& p : panes) {
+    if (p.right < p.left || p.bottom < p.top || p.bottom < row || p.right < col) continue;
+    const BOOL limitRows = g->m_bLimitRowHeight, limitCols = g->m_bLimitColWidth;
+    g->m_bLimitRowHeight = g->m_bLimitColWidth = FALSE;
+    int saved = 0;
+    try {
+      const CRect r = g->CalcRectFromRowColRange(p.top, p.left, p.bottom, p.right, TRUE);
+      CRect d = r;
+      BOOL clip = g->IsChangedCellsOnly();
+      if (b.top < p.top) d.top -= (int)g->CalcSumOfRowHeights(b.top, p.top - 1), clip = TRUE;
+      if (b.bottom > p.bottom) d.bottom += (int)g->CalcSumOfRowHeights(p.bottom + 1, b.bottom), clip = TRUE;
+      if (b.left < p.left) d.left -= (int)g->CalcSumOfColWidths(b.left, p.left - 1), clip = TRUE;
+      if (b.right > p.right) d.right += (int)g->CalcSumOfColWidths(p.right + 1, b.right), clip = TRUE;
+      const BOOL oldDrawing = g->m_bOldDrawingUsed;
+      if (clip || oldDrawing) {
+        saved = pDC->SaveDC();
+        if (saved) {
+          if (oldDrawing || g->IsChangedCellsOnly()) pDC->SelectClipRgn(nullptr);
+          CRect part;
+          part.IntersectRect(&r, &ds.rectClip);
+          pDC->IntersectClipRect(&part);
+        }
+      }
+      g->m_bDrawSpanned = TRUE;
+      g->DrawCellWithControl(pDC, ControlOfStyle(g, s), d, b.top, b.left, s);
+      g->m_bDrawSpanned = FALSE;
+      if (s.Has(CGXStyle::incBorders)) g->DrawCellBorders(pDC, d, s);
+      if (frame && !frame->IsActive() && !frameDone) {
+        CRect f = g->SubtractBorders(bCovered ? d : ds.rectCell, s, TRUE);
+        if (!f.IsRectEmpty()) frame->DrawFrame(pDC, f);
+        // a covered block shows its frame in every pane it reaches
+        if (!bCovered) frameDone = TRUE;
+      }
+    } catch (CException*) {
+      g->m_bDrawSpanned = FALSE;
+      if (saved) pDC->RestoreDC(saved);
+      g->m_bLimitRowHeight = limitRows, g->m_bLimitColWidth = limitCols;
+      throw;
+    }
+    if (saved) pDC->RestoreDC(saved);
+    g->m_bLimitRowHeight = limitRows, g->m_bLimitColWidth = limitCols;
+  }
+  return TRUE;
+}

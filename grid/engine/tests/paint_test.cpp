@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -78,12 +79,16 @@ class GridPaintTest : public GridTest {
     g->Initialize();
     return g;
   }
-  // Paints the grid into a memory bitmap of the client size.
-  void PaintInto(CGXGridCore* g, CDC& mem, CBitmap& bmp, int w, int h) {
+  // A memory bitmap like the grid window's, selected into mem.
+  void MemoryBitmap(CDC& mem, CBitmap& bmp, int w, int h) {
     CClientDC screen(m_grid);
     ASSERT_TRUE(mem.CreateCompatibleDC(&screen));
     ASSERT_TRUE(bmp.CreateCompatibleBitmap(&screen, w, h));
     mem.SelectObject(&bmp);
+  }
+  // Paints the grid into a memory bitmap of the client size.
+  void PaintInto(CGXGridCore* g, CDC& mem, CBitmap& bmp, int w, int h) {
+    MemoryBitmap(mem, bmp, w, h);
     g->OnGridDraw(&mem);
   }
 };
@@ -370,6 +375,122 @@ TEST_F(GridPaintTest, AnOffScreenBitmapTooLargeFallsBackToDirectPainting) {
   CRect cell = g->CalcCellRect(2, 150);
   ASSERT_FALSE(cell.IsRectEmpty());
   EXPECT_EQ(mem.GetPixel(cell.CenterPoint().x, cell.CenterPoint().y) & 0xFFFFFF, RGB(255, 255, 255));
+}
+
+}  // namespace
+
+namespace {
+
+// A cell that paints a block of the grid inside its own drawing (as a
+// control painting into the grid while it is painted), or throws.
+class NestingCell : public CGXStatic {
+ public:
+  using CGXStatic::CGXStatic;
+  BOOL nest = FALSE, fail = FALSE;
+  DrawStruct *outer = nullptr, *inner = nullptr, *after = nullptr;
+  int outerNesting = 0, innerNesting = 0;
+  void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* p) override {
+    if (fail) AfxThrowNotSupportedException();
+    CGXStatic::Draw(pDC, rect, nRow, nCol, style, p);
+    if (!nest || inner) return;
+    outer = m_pGrid->GetDrawStruct();
+    outerNesting = m_pGrid->GetDrawNesting();
+    // the first rows and columns again, as their own pass
+    probe = this;
+    m_pGrid->DrawGridArea(0, 0, 2, 2, pDC);
+    after = m_pGrid->GetDrawStruct();
+  }
+  static NestingCell* probe;
+};
+NestingCell* NestingCell::probe = nullptr;
+
+// Watches the passes: which DrawStruct each cell is drawn from.
+class PassGrid : public RecordingGrid {
+ public:
+  std::set<DrawStruct*> passes;
+  void DrawCell(DrawStruct& ds, DWORD i, DWORD j) override {
+    passes.insert(&ds);
+    if (NestingCell::probe && NestingCell::probe->outer && !NestingCell::probe->inner &&
+        &ds != NestingCell::probe->outer) {
+      NestingCell::probe->inner = &ds;
+      NestingCell::probe->innerNesting = GetDrawNesting();
+    }
+    RecordingGrid::DrawCell(ds, i, j);
+  }
+};
+
+class DrawStructTest : public GridPaintTest {
+ protected:
+  PassGrid* MakePassGrid() {
+    m_frame = std::make_unique<CWnd>();
+    m_frame->CreateEx(0, AfxRegisterWndClass(0), "grid", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr);
+    auto* g = new PassGrid;
+    m_grid = g;
+    g->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), m_frame.get(), 1);
+    g->Initialize();
+    g->SetRowCount(8, 0);
+    g->SetColCount(4, 0);
+    m_cell = new NestingCell(g);
+    g->RegisterControl(kNestingId, m_cell);
+    g->SetStyleRange(CGXCellRange(3, 3), CGXStyle().SetControl(kNestingId).SetValue("nest"), 0);
+    g->SetStyleRange(CGXCellRange(5, 2), CGXStyle().SetInteriorColor(RGB(0, 128, 0)), 0);
+    return g;
+  }
+  static constexpr WORD kNestingId = 31001;
+  NestingCell* m_cell = nullptr;
+  void TearDown() override {
+    NestingCell::probe = nullptr;
+    GridPaintTest::TearDown();
+  }
+};
+
+TEST_F(DrawStructTest, APassInsideAPassFindsItsOwnRecordAndGivesTheOuterOneBack) {
+  PassGrid* g = MakePassGrid();
+  m_cell->nest = TRUE;
+  CDC mem;
+  CBitmap bmp;
+  PaintInto(g, mem, bmp, 400, 300);
+  ASSERT_NE(m_cell->outer, nullptr);
+  ASSERT_NE(m_cell->inner, nullptr) << "the inner pass drew its cells";
+  EXPECT_NE(m_cell->inner, m_cell->outer);
+  EXPECT_EQ(m_cell->outerNesting, 1);
+  EXPECT_EQ(m_cell->innerNesting, 2);
+  EXPECT_EQ(m_cell->after, m_cell->outer) << "the outer pass is current again";
+  EXPECT_EQ(g->GetDrawStruct(), nullptr);
+  EXPECT_EQ(g->GetDrawNesting(), 0);
+  // the outer pass went on: the cells after the nested one are drawn
+  EXPECT_GE((g->drawn[{8, 4}]), 1);
+  CRect green = g->CalcCellRect(5, 2);
+  EXPECT_EQ(Pixel(mem, green.CenterPoint().x, green.CenterPoint().y), RGB(0, 128, 0));
+}
+
+TEST_F(DrawStructTest, AControlThatThrowsLeavesNoPassOpenAndTheNextPaintIsWhole) {
+  PassGrid* g = MakePassGrid();
+  CDC mem;
+  CBitmap bmp;
+  MemoryBitmap(mem, bmp, 400, 300);
+  for (BOOL buffered : {FALSE, TRUE}) {
+    SCOPED_TRACE(buffered ? "double-buffered" : "direct");
+    g->SetDoubleBuffering(buffered);
+    m_cell->fail = TRUE;
+    mem.FillSolidRect(0, 0, 400, 300, RGB(255, 0, 255));
+    bool thrown = false;
+    try {
+      g->OnGridDraw(&mem);
+    } catch (CException* e) {
+      thrown = true;
+      e->Delete();
+    }
+    EXPECT_TRUE(thrown) << "the exception goes on to the caller";
+    EXPECT_EQ(g->GetDrawNesting(), 0);
+    EXPECT_EQ(g->GetDrawStruct(), nullptr);
+    m_cell->fail = FALSE;
+    g->drawn.clear();
+    g->OnGridDraw(&mem);
+    EXPECT_EQ((g->drawn[{8, 4}]), 1) << "the next paint draws every cell";
+    CRect green = g->CalcCellRect(5, 2);
+    EXPECT_EQ(Pixel(mem, green.CenterPoint().x, green.CenterPoint().y), RGB(0, 128, 0));
+  }
 }
 
 }  // namespace

@@ -1,154 +1,124 @@
-// The simpler way of painting the cell area: row by row, each cell through
-// its control inside the row's clip, then the grid lines, the current cell's
-// frame and the selection; chosen by the parameter object's old-drawing flag
-// and kept for the grid's life once used.
+// The simpler way of painting the cell area: the background first (beyond
+// the cells, then equal interiors in blocks), then row by row each cell
+// through the core inside the row's clip, the grid lines, the current
+// cell's frame and the selection.  The parameter object's old-drawing flag
+// chooses it; once used it stays chosen for the grid's life.
 #include <grid/gxfeatures.h>
+#include <platform/metafile.h>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
-struct Line {
-  DWORD index;
-  int pos, size;
-};
-
-// The rows (columns) shown in [from, to) of the grid rectangle.
-std::vector<Line> Shown(CGXGridCore* g, BOOL bRows, int start, int from, int to) {
-  std::vector<Line> out;
-  DWORD count = bRows ? g->GetRowCount() : g->GetColCount();
-  LONGLONG at = start;
-  for (DWORD p = 0;; ++p) {
-    DWORD i = bRows ? g->GetRow(p) : g->GetCol(p);
-    if (i > count || at >= to) break;
-    int size = bRows ? g->GetRowHeight(i) : g->GetColWidth(i);
-    if (size > 0 && at + size > from) out.push_back({i, (int)at, size});
-    at += size;
-  }
-  return out;
-}
-
-CGXControl* ControlOf(CGXGridCore* g, const CGXStyle& s) {
-  return g->GetRegisteredControl(s.Has(CGXStyle::incControl) ? s.GetControl() : GX_IDS_CTRL_EDIT);
+// The brush in black and white: a solid one white, any other black on white.
+CGXBrush BlackWhite(CGXBrush brush) {
+  if (brush.GetStyle() == BS_SOLID) brush.SetColor(RGB(255, 255, 255)).SetBkColor(RGB(0, 0, 0));
+  else brush.SetColor(RGB(0, 0, 0)).SetBkColor(RGB(255, 255, 255));
+  return brush;
 }
 
 }  // namespace
 
-void CGXGridOldDrawingImp::EraseBackground(CGXGridCore* g, CDC* pDC, const CRect& rectClip) {
+void CGXGridOldDrawingImp::EraseBackground(CGXGridCore* g, DrawStruct& ds) {
   CGXGridParam* p = g->GetParam();
+  CDC* pDC = ds.pDC;
+  CGXBrush brush = g->GetStandardStyle().GetInterior();
+  if (!ds.bColor) brush = BlackWhite(brush);
   // with the flag itself set only the cells paint
-  if (!p || p->m_bOldDrawing) return;
-  CRect area = rectClip;
+  if (!p || p->m_bOldDrawing || ds.nRows == 0 || ds.nCols == 0) return;
+  CRect area = ds.rectClip;
   if (!g->IsPrinting()) {
     CGXProperties* props = p->GetProperties();
     COLORREF outside = props ? props->GetColor(4) : ::GetSysColor(COLOR_BTNFACE);
     BYTE top = BYTE(outside >> 24);
     if (top >= 0x41 && top <= 0xFE) outside = ::GetSysColor(254 - top);
     outside &= 0xFFFFFF;
-    DWORD cols = g->GetColCount(), rows = g->GetRowCount();
-    if (g->GetLastVisibleCol() >= cols) {
-      CRect right = g->GetRectRightOfCol(cols);
+    const DWORD lastCol = ds.anCols[ds.nCols - 1], lastRow = ds.anRows[ds.nRows - 1];
+    if (lastCol >= g->GetColCount()) {
+      const int x = ds.anLefts[ds.nCols - 1] + ds.anWidths[ds.nCols - 1];
+      CRect right = g->GetGridRect();
+      right.left = x;
       if (!right.IsRectEmpty()) {
         pDC->FillSolidRect(right.left + 1, right.top, right.Width() - 1, right.Height() + 5, outside);
+        g->DrawDropLine(pDC, 1, lastCol + 1, 0);
         area.right = std::min(area.right, right.left);
       }
     }
-    if (g->GetLastVisibleRow() >= rows) {
-      CRect below = g->GetRectBelowRow(rows);
+    if (lastRow >= g->GetRowCount()) {
+      const int y = ds.anTops[ds.nRows - 1] + ds.anHeights[ds.nRows - 1];
+      CRect below = g->GetGridRect();
+      below.top = y;
       if (!below.IsRectEmpty()) {
         pDC->FillSolidRect(below.left, below.top + 1, below.Width(), below.Height() - 1, outside);
+        g->DrawDropLine(pDC, 2, lastRow + 1, 0);
         area.bottom = std::min(area.bottom, below.top);
       }
     }
   }
-  g->DrawBrushRect(pDC, area, g->GetStandardStyle().GetInterior());
+  g->DrawBrushRect(pDC, area, brush);
+  // blocks of cells with equal interiors in one go
+  auto qualifies = [&](DWORD i, DWORD j, const CGXBrush& b) -> BOOL {
+    const WORD f = ds.Flags(i, j);
+    if (f & GX_CF_SPANNED) return FALSE;
+    const CGXStyle* s = ds.Style(i, j);
+    return !s || ((f & GX_CF_INTERIOR) && s->GetInterior() == b);
+  };
+  for (DWORD i = 0; i < ds.nRows; ++i)
+    for (DWORD j = 0; j < ds.nCols; ++j) {
+      WORD& start = ds.Flags(i, j);
+      const CGXStyle* s = ds.Style(i, j);
+      if (!s || !(start & GX_CF_INTERIOR) || (start & GX_CF_SPANNED)) continue;
+      const CGXBrush b = s->GetInterior();
+      DWORD e = j + 1;
+      while (e < ds.nCols && qualifies(i, e, b)) ds.Flags(i, e++) &= ~GX_CF_INTERIOR;
+      DWORD last = i;
+      for (DWORD i2 = i + 1; i2 < ds.nRows; ++i2) {
+        BOOL all = TRUE;
+        for (DWORD j2 = j; j2 < e && all; ++j2) all = qualifies(i2, j2, b);
+        if (!all) break;
+        for (DWORD j2 = j; j2 < e; ++j2) ds.Flags(i2, j2) &= ~GX_CF_INTERIOR;
+        last = i2;
+      }
+      if (e - j > 1 || last > i) {
+        start &= ~GX_CF_INTERIOR;
+        CRect block(ds.anLefts[j], ds.anTops[i], ds.anLefts[e - 1] + ds.anWidths[e - 1],
+                    ds.anTops[last] + ds.anHeights[last]);
+        g->DrawBrushRect(pDC, block, ds.bColor ? b : BlackWhite(b));
+      }
+    }
 }
 
-BOOL CGXGridOldDrawingImp::DrawGridArea(CGXGridCore* g, CDC* pDC, const CRect& rectClip) {
+BOOL CGXGridOldDrawingImp::DrawGridArea(CGXGridCore* g, CDC* pDC, DrawStruct& ds) {
   CGXGridParam* p = g->GetParam();
   if (!p || !(g->m_bOldDrawingUsed || p->m_bOldDrawing)) return FALSE;
+  // a metafile that is not printed is drawn without clipping per row
+  const BOOL bClip = !(pDC->IsKindOf(RUNTIME_CLASS(CMetaFileDC)) && !pDC->IsPrinting());
   g->m_bOldDrawingUsed = TRUE;
-  CRect grid = g->GetGridRect(), clip;
-  if (!clip.IntersectRect(&rectClip, &grid)) return TRUE;
-  EraseBackground(g, pDC, clip);
-  std::vector<Line> rows = Shown(g, TRUE, grid.top, clip.top, clip.bottom);
-  std::vector<Line> cols = Shown(g, FALSE, grid.left, clip.left, clip.right);
-  if (!rows.empty() && !cols.empty()) {
-    // the floating and merged areas of what is shown are worked out first
-    auto bounds = [](const std::vector<Line>& v) {
-      auto [lo, hi] =
-          std::minmax_element(v.begin(), v.end(), [](const Line& a, const Line& b) { return a.index < b.index; });
-      return std::make_pair(lo->index, hi->index);
-    };
-    auto [r0, r1] = bounds(rows);
-    auto [c0, c1] = bounds(cols);
-    g->OnDrawSpannedCells(CGXCellRange(r0, c0, r1, c1), g->GetFrozenRows(), g->GetFrozenCols(), g->GetTopRow(),
-                          g->GetLeftCol(), r1, c1, FALSE, nullptr, TRUE);
-  }
-  // cells paint their own background on this path
-  BOOL oldInterior = g->m_bDrawInterior;
-  g->m_bDrawInterior = TRUE;
-  std::vector<CGXCellRange> blocks;
-  for (const Line& r : rows) {
-    int saved = pDC->SaveDC();
-    pDC->IntersectClipRect(clip.left, r.pos, clip.right, r.pos + r.size);
-    for (const Line& c : cols) {
-      CGXCellRange span;
-      if (g->GetSpannedCellsRowCol(r.index, c.index, span)) {
-        if (std::find_if(blocks.begin(), blocks.end(), [&](const CGXCellRange& b) {
-              return b.top == span.top && b.left == span.left;
-            }) == blocks.end())
-          blocks.push_back(span);
-        continue;
+  g->EraseBackgroundOutsideCells(ds);
+  ds.y = ds.yOrigin;
+  for (DWORD i = 0; i < ds.nRows; ++i) {
+    if (ds.anHeights[i] > 0) {
+      if (bClip)
+        pDC->IntersectClipRect(ds.rectClip.left, ds.anTops[i], ds.rectClip.right, ds.anTops[i] + ds.anHeights[i]);
+      ds.x = ds.xOrigin;
+      for (DWORD j = 0; j < ds.nCols; ++j) {
+        ds.rectCell.SetRect(ds.x, ds.anTops[i], ds.x + ds.anWidths[j], ds.anTops[i] + ds.anHeights[i]);
+        g->DrawCell(ds, i, j);
+        ds.x += ds.anWidths[j];
       }
-      const CGXStyle& s = g->LookupStyleRowCol(r.index, c.index);
-      g->DrawCellWithControl(pDC, ControlOf(g, s), CRect(c.pos, r.pos, c.pos + c.size, r.pos + r.size), r.index,
-                             c.index, s);
-    }
-    pDC->RestoreDC(saved);
-  }
-  // a block of spanned cells is drawn once, whole, through its first cell
-  for (const CGXCellRange& b : blocks) {
-    int saved = pDC->SaveDC();
-    pDC->IntersectClipRect(&clip);
-    const CGXStyle& s = g->LookupStyleRowCol(b.top, b.left);
-    g->DrawCellWithControl(pDC, ControlOf(g, s), g->CalcRectFromRowColRange(b.top, b.left, b.bottom, b.right, TRUE),
-                           b.top, b.left, s);
-    pDC->RestoreDC(saved);
-  }
-  g->m_bDrawInterior = oldInterior;
-  // grid lines: the vertical ones, then the horizontal ones
-  CGXProperties* props = p->GetProperties();
-  BOOL bottomRight = p->m_bGridLinesBottomRight;
-  int right = cols.empty() ? clip.left : cols.back().pos + cols.back().size;
-  int bottom = rows.empty() ? clip.top : rows.back().pos + rows.back().size;
-  if (!props || props->GetVertLines())
-    for (const Line& c : cols) {
-      int x = bottomRight ? c.pos + c.size - 1 : c.pos;
-      g->DrawGridLine(pDC, x, clip.top, x, std::min<int>(bottom, clip.bottom), FALSE);
-    }
-  if (!props || props->GetHorzLines())
-    for (const Line& r : rows) {
-      int y = bottomRight ? r.pos + r.size - 1 : r.pos;
-      g->DrawGridLine(pDC, clip.left, y, std::min<int>(right, clip.right), y, FALSE);
-    }
-  if (g->IsPrinting()) return TRUE;
-  // the current cell's frame and the selection
-  DWORD curRow = 0, curCol = 0;
-  if (g->GetCurrentCell(curRow, curCol)) {
-    CGXControl* c = g->GetCurrentCellControl();
-    CRect rect = g->CalcCellRectWithCovered(curRow, curCol);
-    if (c && !c->IsActive() && !rect.IsRectEmpty())
-      c->DrawFrame(pDC, g->SubtractBorders(rect, g->LookupStyleRowCol(curRow, curCol)));
-  }
-  if (p->m_SelRects.GetCount() > 0)
-    for (const Line& r : rows)
-      for (const Line& c : cols) {
-        if (r.index == 0 || c.index == 0 || g->IsCurrentCell(r.index, c.index)) continue;
-        if (!g->IsSelected(r.index, c.index)) continue;
-        CRect rc(c.pos, r.pos, c.pos + c.size, r.pos + r.size);
-        g->DrawInvertCell(pDC, g->SubtractBorders(rc, g->LookupStyleRowCol(r.index, c.index), TRUE));
+      if (bClip) {
+        pDC->SelectClipRgn(nullptr);
+        pDC->IntersectClipRect(&ds.rectClip);
       }
+    }
+    ds.y += ds.anHeights[i];
+  }
+  for (DWORD j = 0; j < ds.nCols; ++j) g->DrawVertGridLines(ds, j);
+  for (DWORD i = 0; i < ds.nRows; ++i) g->DrawHorzGridLines(ds, i);
+  if (ds.pCurrentControl && !ds.rectCurrentCell.IsRectEmpty() && !ds.bFrameDrawn) {
+    ds.bFrameDrawn = TRUE;
+    ds.pCurrentControl->DrawFrame(pDC, ds.rectCurrentCell);
+  }
+  if (ds.bDrawSelection) g->DrawInvertCells(ds);
   return TRUE;
 }

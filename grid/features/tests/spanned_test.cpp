@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 namespace {
 
 std::string Area(CGXCellRange* r) {
@@ -39,6 +42,16 @@ class SpannedTest : public FeatureTest {
   // stores a style with the given redraw flags
   static void Put(CGXGridCore* g, const CGXCellRange& r, const CGXStyle& s, UINT flags) {
     g->SetStyleRange(r, &s, 0, 0, nullptr, flags);
+  }
+  // paints the whole grid into a memory bitmap of its client size
+  void PaintInto(CGXGridCore* g, CDC& mem, CBitmap& bmp) {
+    CClientDC screen(g->GridWnd());
+    CRect client;
+    g->GetClientRect(&client);
+    ASSERT_TRUE(mem.CreateCompatibleDC(&screen));
+    ASSERT_TRUE(bmp.CreateCompatibleBitmap(&screen, client.Width(), client.Height()));
+    mem.SelectObject(&bmp);
+    g->OnGridDraw(&mem);
   }
   // paints everything due now
   void Paint(CGXGridCore* g) {
@@ -209,6 +222,134 @@ TEST_F(SpannedTest, ARedrawTakesInTheWholeBlockAChangeTouches) {
   quilex::offscreen::Pump();
   ASSERT_TRUE(quilex::offscreen::WritePng(m_frame->m_hWnd, full));
   EXPECT_TRUE(quilex::testing::PngMatchesReference(partial, full, {0, 0}));
+}
+
+// What one paint pass makes of covered, merged and floated blocks: the
+// flags of their cells, how often each block is drawn and how many
+// current-cell frames are drawn.
+class PassFlagsGrid : public LoggingGridWnd {
+ public:
+  std::map<std::pair<DWORD, DWORD>, WORD> flags;
+  std::map<std::pair<DWORD, DWORD>, int> draws;
+  int frameStrips = 0;
+  void DrawCell(DrawStruct& ds, DWORD i, DWORD j) override {
+    flags[{ds.anRows[i], ds.anCols[j]}] = ds.Flags(i, j);
+    LoggingGridWnd::DrawCell(ds, i, j);
+  }
+  void DrawCellWithControl(CDC* pDC, CGXControl* c, const CRect& r, DWORD row, DWORD col, const CGXStyle& s) override {
+    ++draws[{row, col}];
+    LoggingGridWnd::DrawCellWithControl(pDC, c, r, row, col, s);
+  }
+  using LoggingGridWnd::DrawInvertCell;
+  void DrawInvertCell(CDC* pDC, const CRect& rect) override {
+    ++frameStrips;  // nothing is selected: the strips of current-cell frames
+    CGXGridWnd::DrawInvertCell(pDC, rect);
+  }
+};
+
+TEST_F(SpannedTest, APassDrawsEachBlockOnceWithItsFlagsAndTheCurrentCellsFrame) {
+  struct Probe {
+    DWORD row, col;
+    WORD flags;  // of GX_CF_SPANNED | GX_CF_COVERED | GX_CF_NOTANCHOR
+  };
+  struct Case {
+    const char* name;
+    BOOL straddle;  // frozen rows 1..3, scrolled to row 5
+    DWORD curRow, curCol;
+    BOOL active;
+    std::vector<Probe> probes;
+    DWORD anchorRow, anchorCol;
+    int anchorDraws;
+    std::vector<std::pair<DWORD, DWORD>> notDrawn;
+    int frames;
+  };
+  const WORD S = GX_CF_SPANNED, C = GX_CF_COVERED, N = GX_CF_NOTANCHOR;
+  const Case cases[] = {
+      {"covered, current cell elsewhere",
+       FALSE,
+       1,
+       1,
+       FALSE,
+       {{2, 1, WORD(S | C)}, {2, 2, WORD(S | C | N)}, {3, 2, WORD(S | C | N)}},
+       2,
+       1,
+       1,
+       {{2, 2}, {3, 1}, {3, 2}},
+       1},
+      {"covered, current cell inside",
+       FALSE,
+       3,
+       2,
+       FALSE,
+       {{2, 1, WORD(S | C)}, {3, 2, WORD(S | C | N)}},
+       2,
+       1,
+       1,
+       {{3, 2}},
+       1},
+      {"merged, current cell elsewhere",
+       FALSE,
+       1,
+       1,
+       FALSE,
+       {{5, 1, S}, {5, 2, WORD(S | N)}, {5, 3, WORD(S | N)}},
+       5,
+       1,
+       1,
+       {{5, 2}, {5, 3}},
+       1},
+      {"merged, current cell inside", FALSE, 5, 2, FALSE, {{5, 1, S}, {5, 2, WORD(S | N)}}, 5, 1, 1, {{5, 2}}, 1},
+      {"merged, current cell inside and active",
+       FALSE,
+       5,
+       2,
+       TRUE,
+       {{5, 1, S}, {5, 2, 0}, {5, 3, WORD(S | N)}},
+       5,
+       1,
+       1,
+       {{5, 3}},
+       0},
+      {"floated text", FALSE, 1, 1, FALSE, {{7, 1, S}, {7, 2, WORD(S | N)}}, 7, 1, 1, {{7, 2}}, 1},
+      {"covered over frozen and scrolled rows",
+       TRUE,
+       2,
+       4,
+       FALSE,
+       {{2, 4, WORD(S | C)}, {3, 4, WORD(S | C | N)}, {5, 4, WORD(S | C | N)}},
+       2,
+       4,
+       2,
+       {{3, 4}, {5, 4}},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* g = static_cast<PassFlagsGrid*>(GridTest::MakeGrid(12, 6, 480, 300, new PassFlagsGrid));
+    g->SetFloatCellsMode(2, FALSE);
+    g->SetMergeCellsMode(2, FALSE);
+    if (c.straddle) {
+      g->SetFrozenRows(3, 0, 0);
+      g->SetCoveredCellsRowCol(2, 4, 5, 4, 0);
+      g->SetTopRow(5, 0);
+    } else {
+      g->SetCoveredCellsRowCol(2, 1, 3, 2, 0);
+      Put(g, CGXCellRange(5, 1, 5, 3), CGXStyle().SetValue("same").SetMergeCell(1), 0);
+      Put(g, CGXCellRange(7, 1), LongText(), 0);
+    }
+    ASSERT_TRUE(g->SetCurrentCell(c.curRow, c.curCol, 0));
+    if (c.active) g->GetControl(c.curRow, c.curCol)->SetActive(TRUE);
+    CDC mem;
+    CBitmap bmp;
+    PaintInto(g, mem, bmp);  // works out the merged and floated areas
+    g->flags.clear(), g->draws.clear(), g->frameStrips = 0;
+    g->OnGridDraw(&mem);
+    for (const Probe& p : c.probes)
+      EXPECT_EQ((g->flags[{p.row, p.col}] & (S | C | N)), p.flags) << p.row << "," << p.col;
+    EXPECT_EQ((g->draws[{c.anchorRow, c.anchorCol}]), c.anchorDraws) << "the block is drawn through its first cell";
+    for (const auto& [r, col] : c.notDrawn) EXPECT_EQ((g->draws[{r, col}]), 0) << r << "," << col;
+    EXPECT_EQ(g->frameStrips, 4 * c.frames) << "current-cell frames";
+  }
 }
 
 }  // namespace

@@ -51,17 +51,73 @@ enum GXDirectionType {
 };
 // Scroll directions.
 enum : int { GX_SCROLLUP = 1, GX_SCROLLLEFT = 2, GX_SCROLLDOWN = 3, GX_SCROLLRIGHT = 4 };
+// ---- painting: the record of one paint pass ----
 // Flags of a cell in one paint pass.
-enum : UINT {
-  GX_CF_SELECTED = 0x10,
-  GX_CF_INTERIOR = 0x20,
-  GX_CF_SPANNED = 0x40,
-  GX_CF_COVERED = 0x80,
-  GX_CF_NOTANCHOR = 0x100,
-  GX_CF_HLINE = 0x200,
-  GX_CF_VLINE = 0x400,
-  GX_CF_FROZENH = 0x800,
-  GX_CF_FROZENV = 0x1000
+enum : WORD {
+  GX_CF_LEFT = 0x0001,  // the style has a visible pen on that side
+  GX_CF_RIGHT = 0x0002,
+  GX_CF_TOP = 0x0004,
+  GX_CF_BOTTOM = 0x0008,
+  GX_CF_SELECTED = 0x0010,
+  GX_CF_INTERIOR = 0x0020,  // the interior still has to be painted
+  GX_CF_SPANNED = 0x0040,   // drawn by the spanned-cells drawing
+  GX_CF_COVERED = 0x0080,   // ... as part of a covered block
+  GX_CF_NOTANCHOR = 0x0100,
+  GX_CF_HLINE = 0x0200,
+  GX_CF_VLINE = 0x0400,
+  GX_CF_FROZENCOL = 0x0800,  // the cell is in the last frozen column
+  GX_CF_FROZENROW = 0x1000   // ... in the last frozen row
+};
+
+// The rows and columns of the block being painted, their sizes and places,
+// the composed styles and the flags of its cells.  Display indices i and j
+// count from the block's first display row and column; the arrays of
+// styles and flags are row-major.
+struct DrawStruct {
+  DWORD nRows = 0, nCols = 0;
+  DWORD nTopRow = 0, nLeftCol = 0;
+  DWORD nFrozenCols = 0, nFrozenRows = 0, nHeaderCols = 0, nHeaderRows = 0;
+  // the current cell's rectangle inside its frame (empty unless the current
+  // cell is drawn here and its control is not active)
+  CRect rectCurrentCell;
+  CRect rectCell;  // the cell being drawn
+  int xOrigin = 0, yOrigin = 0, x = 0, y = 0;
+  std::vector<int> anHeights, anWidths, anTops, anLefts;
+  // one extra entry each: the row (column) after the block, 0 past the end
+  std::vector<DWORD> anRows, anCols;
+  std::vector<const CGXStyle*> apStyles;
+  std::vector<WORD> awFlags;
+  CGXControl* pCurrentControl = nullptr;
+  BOOL bDrawSelection = FALSE;
+  BOOL bColor = TRUE;
+  COLORREF rgbBackground = RGB(255, 255, 255);
+  DWORD nFirstRow = 0, nFirstCol = 0, nLastRow = 0, nLastCol = 0;  // display positions
+  CDC* pDC = nullptr;
+  CRect rectClip;
+  // scratch while drawing
+  CGXBrush brush;
+  CGXPen pen1, pen2;
+  BOOL bFrameDrawn = FALSE;  // the current cell's frame is drawn in this pass
+
+  size_t Index(DWORD i, DWORD j) const { return size_t(i) * nCols + j; }
+  WORD& Flags(DWORD i, DWORD j) { return awFlags[Index(i, j)]; }
+  const CGXStyle* Style(DWORD i, DWORD j) const { return apStyles[Index(i, j)]; }
+};
+
+// The DrawStructs of the passes that enclose the current one.
+class CDrawStack {
+ public:
+  void AddHead(DrawStruct* p) { m_list.push_back(p); }
+  DrawStruct* RemoveHead() {
+    DrawStruct* p = m_list.empty() ? nullptr : m_list.back();
+    if (!m_list.empty()) m_list.pop_back();
+    return p;
+  }
+  BOOL IsEmpty() const { return m_list.empty(); }
+  INT_PTR GetCount() const { return (INT_PTR)m_list.size(); }
+
+ private:
+  std::vector<DrawStruct*> m_list;
 };
 
 // The state of a header-border drag.
@@ -447,14 +503,39 @@ class CGXGridCore {
 
   // ---- painting ----
   virtual void OnGridDraw(CDC* pDC);
+  // Paints the part of the grid inside the rectangle (the block of rows and
+  // columns under it, the area beyond the cells, the selection frame).
   virtual void DrawGridArea(CDC* pDC, const CRect& rectClip);
+  // Paints a block of display rows and columns in one pass.
+  virtual void DrawGridArea(DWORD nFirstRow, DWORD nFirstCol, DWORD nLastRow, DWORD nLastCol, CDC* pDC);
+  // The steps of a pass, for the spanned-cells and old drawings.
+  void PrepareSpannedDrawStruct(DrawStruct& ds);
+  virtual void ComputeCellFlags(DrawStruct& ds, DWORD i, DWORD j);
+  virtual void DrawCell(DrawStruct& ds, DWORD i, DWORD j);
+  void DrawInvertCells(DrawStruct& ds);
+  void EraseBackgroundOutsideCells(DrawStruct& ds);
+  // the lines and borders of one column (row) of the block, joined into runs
+  void DrawVertGridLines(DrawStruct& ds, DWORD j);
+  void DrawHorzGridLines(DrawStruct& ds, DWORD i);
+  // the bordered sides of a cell: top, bottom, left, right
+  void DrawCellBorders(CDC* pDC, const CRect& rect, const CGXStyle& style);
+  // marker lines and frames (flags 8 and 4 invert, 2 dashed, 1 in the
+  // marker colour, 0 in the grid-line colour); type 1 a column, 2 a row
+  virtual void DrawInvertLine(CDC* pDC, int x, int y, int width, int height, int type, DWORD nRowCol, UINT flags);
+  CRect CalcDropLineRect(int type, DWORD nRowCol);
+  void DrawDropLine(CDC* pDC, int type, DWORD nRowCol, UINT flags);
+  // the pass being painted (null outside one) and the nesting of passes
+  DrawStruct* GetDrawStruct() const { return m_pDrawStruct; }
+  int GetDrawNesting() const { return m_nDrawNesting; }
+  // set when a paint message arrived while printing
+  BOOL m_bPrinted = FALSE;
   virtual void DrawBrushRect(CDC* pDC, const CRect& rect, const CGXBrush& brush);
   virtual void DrawInvertCell(CDC* pDC, const CRect& rect);
-  virtual void DrawGridLine(CDC* pDC, int x1, int y1, int x2, int y2, BOOL bFrozen);
   // one side of a cell's frame in the pen (sides 0 left, 1 right, 2 top,
   // 3 bottom); a patterned pen over the given interior fills the side's strip
   virtual void DrawBorderLine(const CGXPen& pen, const CRect& rect, int side, CDC* pDC,
                               const CGXBrush* pInterior = nullptr);
+  // the cell's control draws it; the current cell's control is bound to it first
   virtual void DrawCellWithControl(CDC* pDC, CGXControl* pControl, const CRect& rect, DWORD nRow, DWORD nCol,
                                    const CGXStyle& style);
   void SetDoubleBuffering(BOOL b) { m_bDoubleBuffer = b; }
@@ -966,8 +1047,6 @@ class CGXGridCore {
   static CString LoadText(UINT nID);
   // the walk of the last page from the end; shared by scrolling and the bars
   DWORD LastPageStart(BOOL bRows, LONGLONG nArea);
-  void DrawSpannedBlocks(CDC* pDC, const CRect& rectGrid, DWORD nFirstRow, DWORD nLastRow, DWORD nFirstCol,
-                         DWORD nLastCol);
   void InvalidateCell(DWORD nRow, DWORD nCol);
   BOOL DrawPrinterPattern(CDC* pDC, const CRect& rect, const CGXBrush& brush, CBrush* pBrush);
   // a packed system colour (top byte 0x41..0xFE) as the colour it names
@@ -1050,6 +1129,20 @@ class CGXGridCore {
   BOOL PaintBuffer(CDC* pDC, CSize size);
   BOOL m_bLockUpdate = FALSE;
   int m_nDrawNesting = 0;
+  CDrawStack m_DrawStack;
+  DrawStruct* m_pDrawStruct = nullptr;
+  // a clear of the composed styles asked for during a pass (done after it)
+  BOOL m_bStyleCachePending = FALSE;
+  // the painted height (width) of a row (column): headers that are not
+  // shown have none
+  int DrawnRowHeight(DWORD nRow);
+  int DrawnColWidth(DWORD nCol);
+  void PaintGridDC(CDC* pDC, const CRect& rectClip);
+  BOOL CalcDrawBlock(const CRect& rect, DWORD& nFirstRow, DWORD& nFirstCol, DWORD& nLastRow, DWORD& nLastCol);
+  void DrawInteriors(DrawStruct& ds, DWORD i);
+  void DrawLineRuns(DrawStruct& ds, BOOL bVert, DWORD n);
+  void FillOutsideCells(DrawStruct& ds);
+  COLORREF GridColor(int nIndex);
   BOOL m_bChangedCellsOnly = FALSE;
   void DrawChangedCells(CDC* pDC, const CRect& rectClip);
   void DropGridDC();

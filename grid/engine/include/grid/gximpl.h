@@ -14,6 +14,7 @@
 
 class CGXGridCore;
 class CGXControl;
+struct DrawStruct;
 class CGXLongOperation;
 
 // Common base: the owner deletes its implementations through this.
@@ -175,17 +176,24 @@ class CGXAbstractGridSortImp : public CGXImplementation {
   virtual BOOL OnLButtonDblClkRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol) = 0;
 };
 // The simpler way of painting the cell area (the parameter object's
-// old-drawing flag chooses it; FALSE: the core paints itself).
+// old-drawing flag chooses it; FALSE: the core paints itself), and the
+// background around and behind the cells.
 class CGXAbstractGridOldDrawingImp : public CGXImplementation {
  public:
-  virtual BOOL DrawGridArea(CGXGridCore* pGrid, CDC* pDC, const CRect& rectClip) = 0;
-  virtual void EraseBackground(CGXGridCore* pGrid, CDC* pDC, const CRect& rectClip) = 0;
+  virtual BOOL DrawGridArea(CGXGridCore* pGrid, CDC* pDC, DrawStruct& ds) = 0;
+  virtual void EraseBackground(CGXGridCore* pGrid, DrawStruct& ds) = 0;
 };
-// Spanned cells (covered, merged, floating): before a part of the grid is
-// painted or redrawn, the merged and then the floating areas of its frozen
-// and scrolling panes are worked out.
+// Spanned cells (covered, merged, floating): the painting hands every cell
+// to it first; it claims the cells of a block and draws the block once in
+// the rectangle of the whole block.  Before a part of the grid is painted
+// or redrawn, the merged and then the floating areas of its frozen and
+// scrolling panes are worked out.
 class CGXAbstractDrawSpannedCellsImp : public CGXImplementation {
  public:
+  // 1 when the cell (display indices i, j of the pass) belongs to a block
+  virtual BOOL ComputeCellFlags(CGXGridCore* pGrid, DrawStruct& ds, DWORD i, DWORD j) = 0;
+  // 1 when the cell was handled here (drawn, or not to be drawn at all)
+  virtual BOOL DrawCell(CGXGridCore* pGrid, DrawStruct& ds, DWORD i, DWORD j) = 0;
   // 1 when any merged or floated area changed; pWiden (may be null) grows
   // by the changed areas
   virtual BOOL OnDrawSpannedCells(CGXGridCore* pGrid, const CGXCellRange& range, DWORD nFrozenRows, DWORD nFrozenCols,
@@ -194,6 +202,8 @@ class CGXAbstractDrawSpannedCellsImp : public CGXImplementation {
 };
 class CGXDrawSpannedCellsImp : public CGXAbstractDrawSpannedCellsImp {
  public:
+  BOOL ComputeCellFlags(CGXGridCore* pGrid, DrawStruct& ds, DWORD i, DWORD j) override;
+  BOOL DrawCell(CGXGridCore* pGrid, DrawStruct& ds, DWORD i, DWORD j) override;
   BOOL OnDrawSpannedCells(CGXGridCore* pGrid, const CGXCellRange& range, DWORD nFrozenRows, DWORD nFrozenCols,
                           DWORD nTopRow, DWORD nLeftCol, DWORD nLastRow, DWORD nLastCol, BOOL bNoLock,
                           CGXCellRange* pWiden, BOOL bUseLookup) override;

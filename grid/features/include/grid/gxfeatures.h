@@ -541,8 +541,8 @@ void GXEnableUpdateHints(CGXGridCore* pGrid);
 // ---- the old drawing path ----
 class CGXGridOldDrawingImp : public CGXAbstractGridOldDrawingImp {
  public:
-  BOOL DrawGridArea(CGXGridCore* pGrid, CDC* pDC, const CRect& rectClip) override;
-  void EraseBackground(CGXGridCore* pGrid, CDC* pDC, const CRect& rectClip) override;
+  BOOL DrawGridArea(CGXGridCore* pGrid, CDC* pDC, DrawStruct& ds) override;
+  void EraseBackground(CGXGridCore* pGrid, DrawStruct& ds) override;
 };
 void GXEnableOldDrawing(CGXGridCore* pGrid);
 
