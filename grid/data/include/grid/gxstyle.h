@@ -181,6 +181,11 @@ class CGXStyle : public CObject {
     m_strChoiceList = psz ? psz : "";
     return SetIncludeBit(incChoiceList, TRUE);
   }
+  // shares the list's buffer (composing a style per drawn cell copies no list)
+  CGXStyle& SetChoiceListText(const CString& s) {
+    m_strChoiceList = s;
+    return SetIncludeBit(incChoiceList, TRUE);
+  }
   const CString& GetChoiceList() const { return m_strChoiceList; }
   // borders: side 0 top, 1 left, 2 bottom, 3 right; -1 all
   CGXStyle& SetBorders(const CGXPen* four);
