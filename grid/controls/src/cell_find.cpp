@@ -28,5 +28,5 @@ CString GXReplaceInText(const CString& text, const CString& find, const CString&
 
 BOOL GXGoToFoundCell(CGXGridCore* pGrid, DWORD nRow, DWORD nCol) {
   pGrid->ScrollCellInView(nRow, nCol, GX_UPDATENOW);
-  return pGrid->SetCurrentCell(nRow, nCol, GX_UPDATENOW) && pGrid->IsCurrentCell(nRow, nCol);
+  return pGrid->SetCurrentCell(nRow, nCol, GX_SMART | GX_NOSETFOCUS) && pGrid->IsCurrentCell(nRow, nCol);
 }

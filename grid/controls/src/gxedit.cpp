@@ -990,7 +990,7 @@ BOOL CGXEditControl::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRo
   if (at < 0) return FALSE;
   if (bSelect) {
     m_pGrid->ScrollCellInView(nRow, nCol, GX_UPDATENOW);
-    if (!m_pGrid->SetCurrentCell(nRow, nCol, GX_UPDATENOW)) return TRUE;
+    if (!m_pGrid->SetCurrentCell(nRow, nCol, GX_SMART | GX_NOSETFOCUS)) return TRUE;
     if (IsInitAt(nRow, nCol) && !IsReadOnly() && UsesEditWindow()) {
       SetActive(TRUE);
       if (HasWindow()) m_pWnd->SetSel(at, at + find.GetLength(), FALSE);

@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 8: g.SetTopRow(in.Word(), in.Byte() & 7); break;
       case 9: g.ScrollBy(1 + in.Byte() % 4, in.Num()); break;
       case 10: g.MoveCurrentCell(1 + in.Byte() % 12, in.Num() % 300); break;
-      case 11: g.SetCurrentCell(in.Num(), in.Num(), in.Byte() & 7); break;
+      case 11: g.SetCurrentCell(in.Num(), in.Num(), in.Byte()); break;
       case 12: g.HitTest(CPoint((int)in.Word(), (int)in.Word())); break;
       case 13: g.SetRowHeight(in.Num(), in.Num(), (int)in.Word(), nullptr, 0); break;
       case 14: g.SetColWidth(in.Num(), in.Num(), (int)in.Word(), nullptr, 0); break;

@@ -32,8 +32,12 @@ CGXControl* CGXGridCore::GetCurrentCellControl() {
   return m_pCurrentControl;
 }
 
-BOOL CGXGridCore::CanSelectCurrentCell(BOOL bSelect, DWORD, DWORD, DWORD, DWORD) {
-  if (bSelect) return TRUE;
+BOOL CGXGridCore::CanSelectCurrentCell(BOOL bSelect, DWORD nRow, DWORD nCol, DWORD, DWORD) {
+  if (bSelect) {
+    if (nRow > GetRowCount() || nCol > GetColCount()) return FALSE;
+    const CGXStyle& s = LookupStyleRowCol(nRow, nCol);
+    return !(s.Has(CGXStyle::incEnabled) && !s.GetEnabled());
+  }
   CGXControl* c = GetCurrentCellControl();
   if (c && c->IsInit() && c->GetModify()) return c->OnValidate();
   return TRUE;
@@ -83,7 +87,7 @@ LRESULT CGXGridCore::OnNavigate(WPARAM nType, LPARAM nValue) {
   DWORD r = DWORD(std::min<ULONGLONG>(ULONGLONG(DWORD(nValue)) + GetHeaderRows(), rows));
   DWORD c = std::min(GetHeaderCols() + 1, cols);
   OnBeforeRowColAccess(r, c);
-  SetCurrentCell(std::max<DWORD>(r, 1), c, GX_SMART | GX_UPDATENOW);
+  SetCurrentCell(std::max<DWORD>(r, 1), c, GX_UPDATENOW | GX_SCROLLINVIEW);
   if (m_pGridWnd && m_pGridWnd->m_hWnd) m_pGridWnd->SetFocus();
   return 0;
 }
@@ -188,98 +192,191 @@ void CGXGridCore::HideCurrentCell() {
   if (c) c->Hide();
 }
 
+// Moving the current cell: the old cell is left (validated, stored, its
+// editing ended), then the new one entered.  The flags are the update flags
+// and GX_SCROLLINVIEW, GX_ACTIVATECELL, GX_NOSETFOCUS, GX_NOHINT and
+// GX_KEEPSELECTION.  A cell beyond the counts is refused before the old cell
+// is left, so that a bad target never costs the user the current cell.
 BOOL CGXGridCore::SetCurrentCell(DWORD nRow, DWORD nCol, UINT flags) {
-  BOOL b = SetOwnCurrentCell(nRow, nCol, flags & ~GX_NOHINT);
-  // views that share the current cell follow, without scrolling to it
-  // (GX_SMART here), taking the focus or clearing the selection
-  if (b && !(flags & GX_NOHINT) && m_pParam && m_pParam->m_bSyncCurrentCell && SendsHints(TRUE))
-    m_pUpdateHintImp->HintSetCurrentCell(this, m_nCurRow, m_nCurCol, (flags & ~(0x08u | GX_SMART)) | 0xE0u);
-  return b;
+  if (!m_pParam || m_bLockCurrentCell) return FALSE;
+  if (nRow > GetRowCount() || nCol > GetColCount()) return FALSE;
+  OnBeforeRowColAccess(nRow, nCol);
+  CGXCellRange covered;
+  const BOOL bCovered = GetCoveredCellsRowCol(nRow, nCol, covered) != nullptr;
+  if (bCovered) nRow = covered.top, nCol = covered.left;
+  if (!SetOwnCurrentCell(nRow, nCol, flags)) return FALSE;
+  // views that share the current cell follow without scrolling to it,
+  // taking the focus or changing the selection
+  if (!(flags & GX_NOHINT) && m_pParam->m_bSyncCurrentCell && SendsHints(TRUE))
+    m_pUpdateHintImp->HintSetCurrentCell(this, nRow, nCol,
+                                         (flags & ~GX_SCROLLINVIEW) | GX_NOSETFOCUS | GX_NOHINT | GX_KEEPSELECTION);
+  // a spreadsheet-style current cell is the selection unless it lies in it
+  if (m_pParam->m_bExcelLikeCurrentCell && !(flags & GX_KEEPSELECTION) && !bCovered && !IsSelected(nRow, nCol)) {
+    SetSelection(nullptr);
+    if (nRow > GetHeaderRows() && nCol > GetHeaderCols()) SelectRange(CGXCellRange(nRow, nCol), TRUE, TRUE);
+  }
+  return TRUE;
 }
 
 BOOL CGXGridCore::SetOwnCurrentCell(DWORD nRow, DWORD nCol, UINT flags) {
-  if (!m_pParam || m_bLockCurrentCell) return FALSE;
-  DWORD rows = GetRowCount(), cols = GetColCount();
-  if (nRow > rows || nCol > cols) return FALSE;
-  OnBeforeRowColAccess(nRow, nCol);
-  CGXCellRange covered;
-  if (GetCoveredCellsRowCol(nRow, nCol, covered)) {
-    nRow = covered.top;
-    nCol = covered.left;
+  const BOOL hadCell = m_bCurrentCell;
+  const DWORD oldRow = m_nCurRow, oldCol = m_nCurCol;
+  const BOOL same = hadCell && nRow == oldRow && nCol == oldCol;
+  // which marked headers change: only the columns' along a row (1), only the
+  // rows' along a column (2), none for the same cell (-1), else both (0)
+  int headerMove = 0;
+  if (hadCell && oldRow > GetHeaderRows() && oldCol > GetHeaderCols())
+    headerMove = same ? -1 : oldRow == nRow ? 1 : oldCol == nCol ? 2 : 0;
+  CGXControl* old = hadCell ? GetCurrentCellControl() : nullptr;
+  if (same && old && old->IsActive()) {
+    // the cell being edited stays as it is: it is only brought into view
+    if (!ScrollCellInView(nRow, nCol, flags & kUpdateFlags)) old->Refresh();
+  } else {
+    if (hadCell && !LeaveCurrentCell(old, nRow, nCol, flags, headerMove)) return FALSE;
+    if (!EnterCurrentCell(nRow, nCol, flags, same, hadCell ? old : nullptr, oldRow, oldCol)) return FALSE;
   }
-  if (m_bCurrentCell && nRow == m_nCurRow && nCol == m_nCurCol) {
-    if (flags & GX_SMART) ScrollCellInView(nRow, nCol, flags & (GX_UPDATENOW | GX_INVALIDATE));
-    return TRUE;
-  }
-  int markWhich = 0;
-  // leaving the old cell
-  if (m_bCurrentCell) {
-    CGXControl* c = GetCurrentCellControl();
-    DWORD oldRow = m_nCurRow, oldCol = m_nCurCol;
-    BOOL bModified = c && c->GetModify();
-    CString saved;
-    if (c && c->IsInit()) c->GetCurrentText(saved);
-    if (!CanSelectCurrentCell(FALSE, nRow, nCol, oldRow, oldCol)) {
-      DisplayWarningText();
-      if (c) c->Refresh();
-      return FALSE;
-    }
-    BOOL bStored = TRUE;
-    if (c && bModified) bStored = c->Store();
-    if (c && bStored && c->IsInit()) bStored = c->OnEndEditing();
-    if (!bStored) {
-      // the cell keeps its typed text
-      DisplayWarningText();
-      if (c) {
-        if (!c->IsInit()) c->Init(oldRow, oldCol);
-        c->SetActive(TRUE);
-        c->SetCurrentText(saved);
-        c->Refresh();
-      }
-      return FALSE;
-    }
-    if (c) {
-      c->Hide();
-      c->SetActive(FALSE);
-      if (!c->OnLeftCell(nRow, nCol)) {
-        DisplayWarningText();
-        c->Refresh();
-        return FALSE;
-      }
-      c->Reset();
-    }
-    m_bCurrentCell = FALSE;
-    m_bCurrentStyleValid = FALSE;
-    m_pCurrentControl = nullptr;
-    // the old cell loses its frame with the next paint, or at once with the
-    // update flags (a caller that asks for no update still gets it painted
-    // later: the new cell's frame is drawn at once and two frames must not
-    // stay)
-    RedrawRowCol(oldRow, oldCol, (flags & kUpdateFlags) ? flags & kUpdateFlags : GX_INVALIDATE);
-    // a move along a row changes only the column headers' marks, and back
-    MarkEditHeader(oldRow, oldCol, oldRow == nRow ? 1 : oldCol == nCol ? 2 : 0);
-    markWhich = oldRow == nRow ? 1 : oldCol == nCol ? 2 : 0;
-    DisplayWarningText();
-    if (flags & (GX_UPDATENOW | GX_SMART)) UpdateWindow();
-  }
-  // entering the new cell
-  if (!CanSelectCurrentCell(TRUE, nRow, nCol, m_nCurRow, m_nCurCol)) return FALSE;
-  m_nCurRow = nRow;
-  m_nCurCol = nCol;
-  m_bCurrentCell = TRUE;
-  m_bCurrentStyleValid = FALSE;
-  m_pCurrentControl = nullptr;
-  m_pParam->m_nCurrentRow = nRow;
-  m_pParam->m_nCurrentCol = nCol;
-  CGXControl* c = GetCurrentCellControl();
-  if (c) {
-    c->Init(nRow, nCol);
-    ShowNewCurrentCell(c);
-  }
-  if (flags & GX_SMART) ScrollCellInView(nRow, nCol, flags & (GX_UPDATENOW | GX_INVALIDATE));
-  MarkEditHeader(nRow, nCol, markWhich);
+  if (headerMove != -1) MarkEditHeader(nRow, nCol, headerMove);
   if (flags & (GX_UPDATENOW | GX_SMART)) UpdateWindow();
   return TRUE;
+}
+
+// Leaving the current cell for (nRow, nCol): its control validates, stores
+// and ends its editing; a refusal keeps the cell current and editing with
+// what was typed (the pending warning is shown).  The old cell is drawn
+// without its frame with the update flags (or, without any, with the next
+// paint: the new cell's frame is drawn at once and two frames must not
+// stay).
+BOOL CGXGridCore::LeaveCurrentCell(CGXControl* c, DWORD nRow, DWORD nCol, UINT flags, int headerMove) {
+  const DWORD oldRow = m_nCurRow, oldCol = m_nCurCol;
+  const UINT redrawFlags = (flags & kUpdateFlags) ? flags & kUpdateFlags : GX_INVALIDATE;
+  if (!c) {
+    SetCurrentCellPosition(FALSE, oldRow, oldCol);
+    RedrawRowCol(oldRow, oldCol, redrawFlags);
+    return TRUE;
+  }
+  const BOOL modified = c->GetModify(), wasActive = c->IsActive();
+  CString saved;
+  if (c->IsInit()) c->GetCurrentText(saved);
+  // the focus going elsewhere while the cell is left is no loss of the grid's
+  // activation (a warning box takes it for a while)
+  const BOOL wasLeaving = m_bShowingWarning;
+  m_bShowingWarning = TRUE;
+  m_bFocusLost = FALSE;
+  const HWND focus = ::GetFocus();
+  const HWND grid = m_pGridWnd ? m_pGridWnd->m_hWnd : nullptr;
+  const BOOL focusInGrid = focus && grid && ::IsChild(grid, focus);
+  // keys typed ahead into the cell's editor were meant for this cell
+  if (wasActive && focusInGrid) DropPendingKeys(focus);
+  auto giveFocusBack = [&]() {
+    if (!m_sWarningText.IsEmpty() || !wasActive) return;
+    if (focus && ::IsWindow(focus) && ::IsWindowVisible(focus)) {
+      ::SetFocus(focus);
+      if (focus == grid || focusInGrid) m_bActive = TRUE;
+    }
+  };
+  if (!CanSelectCurrentCell(FALSE, nRow, nCol, oldRow, oldCol)) {
+    giveFocusBack();
+    DisplayWarningText();
+    c->Refresh();
+    m_bShowingWarning = wasLeaving;
+    return FALSE;
+  }
+  CGXData* data = m_pParam->GetData();
+  if (data) data->ResetError();
+  const BOOL stored = modified ? c->Store() : TRUE;
+  BOOL ok = stored;
+  if (ok && c->IsInit()) ok = c->OnEndEditing();
+  if (modified && stored) Recalc(FALSE);
+  // what a formula typed into the cell got wrong is the warning
+  if (data) {
+    CString error;
+    if (m_sWarningText.IsEmpty() && data->GetError(error) && !error.IsEmpty()) m_sWarningText = error;
+    data->ResetError();
+  }
+  if (ok) {
+    m_bCurrentCell = FALSE;
+    if (c->IsInit()) c->Hide();
+    c->SetActive(FALSE);
+    // a cell that refuses to be left after all is current again
+    ok = c->OnLeftCell(nRow, nCol);
+    m_bCurrentCell = !ok;
+  }
+  if (!ok) {
+    // the cell keeps what was typed and its editing
+    giveFocusBack();
+    DisplayWarningText();
+    if (!c->IsInit()) c->Init(oldRow, oldCol);
+    c->SetActive(TRUE);
+    if (modified) {
+      c->SetCurrentText(saved);
+      c->SetModify(TRUE);
+    }
+    c->Refresh();
+    m_bShowingWarning = wasLeaving;
+    return FALSE;
+  }
+  DisplayWarningText();
+  SetCurrentCellPosition(FALSE, oldRow, oldCol);
+  if (headerMove != -1) MarkEditHeader(oldRow, oldCol, headerMove);
+  if (stored) RedrawRowCol(oldRow, oldCol, redrawFlags);
+  else c->Refresh();
+  c->Reset();
+  if (flags & (GX_UPDATENOW | GX_SMART)) UpdateWindow();
+  m_bShowingWarning = wasLeaving;
+  return TRUE;
+}
+
+// Entering (nRow, nCol): a disabled cell is refused (the old cell, when
+// there was one that may be current, is current again).  The cell gets the
+// focus for the grid window unless the flags say otherwise, its control is
+// bound to it (and activated with GX_ACTIVATECELL) and it is shown at once.
+BOOL CGXGridCore::EnterCurrentCell(DWORD nRow, DWORD nCol, UINT flags, BOOL same, CGXControl* old, DWORD oldRow,
+                                   DWORD oldCol) {
+  if (!same && !CanSelectCurrentCell(TRUE, nRow, nCol, oldRow, oldCol)) {
+    if (old && CanSelectCurrentCell(TRUE, oldRow, oldCol, oldRow, oldCol)) {
+      SetCurrentCellPosition(TRUE, oldRow, oldCol);
+      MarkEditHeader(oldRow, oldCol, 0, GX_UPDATENOW);
+      if (CGXControl* c = GetCurrentCellControl()) {
+        c->Init(oldRow, oldCol);
+        c->Refresh();
+      }
+    }
+    return FALSE;
+  }
+  if (m_pParam->m_bLockRedraw) {
+    SetCurrentCellPosition(TRUE, nRow, nCol);
+    if (CGXControl* c = GetCurrentCellControl()) c->Init(nRow, nCol);
+    return TRUE;
+  }
+  const HWND grid = m_pGridWnd ? m_pGridWnd->m_hWnd : nullptr;
+  if (!(flags & GX_NOSETFOCUS) && grid && ::IsWindowVisible(grid) && ::GetFocus() != grid) {
+    // the grid taking the focus from its own windows is no loss of it
+    const BOOL wasSetting = m_bShowingWarning;
+    m_bShowingWarning = TRUE;
+    ::SetFocus(grid);
+    m_bShowingWarning = wasSetting;
+  }
+  SetCurrentCellPosition(TRUE, nRow, nCol);
+  if (CGXControl* c = GetCurrentCellControl()) {
+    c->Init(nRow, nCol);
+    if (flags & GX_ACTIVATECELL) c->SetActive(TRUE);
+    if (same) c->Refresh();
+    else ShowNewCurrentCell(c);
+  }
+  if (flags & GX_SCROLLINVIEW) ScrollCellInView(nRow, nCol, flags & kUpdateFlags);
+  return TRUE;
+}
+
+void CGXGridCore::SetCurrentCellPosition(BOOL bValid, DWORD nRow, DWORD nCol) {
+  m_bCurrentCell = bValid;
+  m_bCurrentStyleValid = FALSE;
+  m_pCurrentControl = nullptr;
+  if (!bValid) return;
+  m_nCurRow = nRow;
+  m_nCurCol = nCol;
+  if (!m_pParam) return;
+  m_pParam->m_nCurrentRow = nRow;
+  m_pParam->m_nCurrentCol = nCol;
 }
 
 // A cell that becomes current shows it at once.  A control that redraws its
@@ -350,7 +447,7 @@ BOOL CGXGridCore::FindNextCell(int direction, DWORD& nRow, DWORD& nCol) {
   return TRUE;
 }
 
-BOOL CGXGridCore::MoveCurrentCell(int direction, DWORD nCell, BOOL) {
+BOOL CGXGridCore::MoveCurrentCell(int direction, DWORD nCell, BOOL bCanSelectRange) {
   if (!m_pParam) return FALSE;
   DWORD rows = GetRowCount(), cols = GetColCount();
   if (rows == 0 || cols == 0) return FALSE;
@@ -478,11 +575,22 @@ BOOL CGXGridCore::MoveCurrentCell(int direction, DWORD nCell, BOOL) {
     }
     default: break;
   }
+  // a spreadsheet-style current cell that moves without extending the
+  // selection takes it over (the selection goes when it does not hold the
+  // new cell)
+  auto commit = [&](DWORD nr, DWORD nc) {
+    UINT flags = GX_UPDATENOW | GX_SCROLLINVIEW | GX_KEEPSELECTION;
+    if (m_pParam->m_bExcelLikeCurrentCell && bCanSelectRange) {
+      flags &= ~GX_KEEPSELECTION;
+      if (m_pParam->m_SelRects.GetCount() > 0 && !IsSelected(nr, nc)) SetSelection(nullptr);
+    }
+    return SetCurrentCell(nr, nc, flags);
+  };
   BOOL ok = FALSE;
   if ((found && (r != startRow || c != startCol)) || (!hadCell && found)) {
-    ok = SetCurrentCell(r, c, GX_SMART | GX_INVALIDATE);
+    ok = commit(r, c);
   } else if (!hadCell) {
-    ok = SetCurrentCell(startRow, startCol, GX_SMART | GX_INVALIDATE);
+    ok = commit(startRow, startCol);
   }
   --m_nScrollInProgress;
   return ok;

@@ -155,7 +155,9 @@ BOOL CGXGridCore::OnLButtonHitRowCol(DWORD nHitRow, DWORD nHitCol, DWORD nDownRo
   if (nHitState & 0x0004) {
     BOOL onActive = (nHitState & 0x0100) && !(m_pParam && m_pParam->m_bExcelLikeCurrentCell);
     if (inCells && !onActive) {
-      if (!SetCurrentCell(nHitRow, nHitCol, GX_SMART | GX_UPDATENOW)) return FALSE;
+      // Ctrl at the press keeps the selection (a cell is added to it)
+      UINT flags = (nHitState & 0x0080) ? GX_SMART | GX_KEEPSELECTION : GX_SMART;
+      if (!SetCurrentCell(nHitRow, nHitCol, flags)) return FALSE;
       if (ControlTakesPress(nFlags, pt, nHitRow, nHitCol)) return TRUE;
     }
     m_bMovedToOtherCell = FALSE;
@@ -183,7 +185,7 @@ BOOL CGXGridCore::OnLButtonHitRowCol(DWORD nHitRow, DWORD nHitCol, DWORD nDownRo
     }
     // whole-row selection keeps the current cell in the pressed row
     if (m_pParam && m_pParam->m_nRowSelectMode == 3 && nDownRow > GetHeaderRows() && nDownCol > GetHeaderCols())
-      return SetCurrentCell(nDownRow, nDownCol, GX_SMART | GX_UPDATENOW);
+      return SetCurrentCell(nDownRow, nDownCol, GX_SMART);
   }
   return TRUE;
 }
@@ -248,7 +250,7 @@ BOOL CGXGridCore::OtherButtonHit(UINT nButton, DWORD nHitRow, DWORD nHitCol, DWO
   };
   BOOL right = nButton == MK_RBUTTON;
   if (nHitState & 0x0004) {
-    if (inCells && !SetCurrentCell(nHitRow, nHitCol, GX_SMART | GX_UPDATENOW)) return FALSE;
+    if (inCells && !SetCurrentCell(nHitRow, nHitCol, GX_SMART)) return FALSE;
     if (CGXControl* c = control()) right ? c->OnRButtonDown(nFlags, pt) : c->OnMButtonDown(nFlags, pt);
     m_bMovedToOtherCell = FALSE;
   } else if (nHitState & 0x0008) {
@@ -434,8 +436,9 @@ BOOL CGXGridCore::ButtonDblClk(UINT nButton, UINT nFlags, CPoint pt) {
   CGXCellRange covered;
   if (GetCoveredCellsRowCol(row, col, covered)) row = covered.top, col = covered.left;
   BOOL inCells = row > GetHeaderRows() && col > GetHeaderCols();
-  if (inCells && nButton != MK_LBUTTON) SetCurrentCell(row, col, GX_SMART | GX_UPDATENOW);
-  if (inCells && nButton == MK_LBUTTON && !IsCurrentCell(row, col)) SetCurrentCell(row, col, GX_SMART | GX_UPDATENOW);
+  if (inCells && nButton != MK_LBUTTON) SetCurrentCell(row, col, GX_UPDATENOW | GX_SCROLLINVIEW);
+  if (inCells && nButton == MK_LBUTTON && !IsCurrentCell(row, col))
+    SetCurrentCell(row, col, GX_UPDATENOW | GX_SCROLLINVIEW);
   // the current cell's control (which passes it on to the grid's hook),
   // else the grid's hook
   BOOL handled = FALSE;
@@ -472,7 +475,7 @@ void CGXGridCore::OnGridCancelMode() {
   }
   // whole-row selection puts the current cell back where it belongs
   if (mode == 3 && m_pParam && m_pParam->m_nRowSelectMode == 3 && m_bCurrentCell)
-    SetCurrentCell(m_nCurRow, m_nCurCol, GX_UPDATENOW);
+    SetCurrentCell(m_nCurRow, m_nCurCol, GX_UPDATENOW | GX_SCROLLINVIEW);
   StopAutoScroll();
   if (m_nCursorOverride) SetCursorOverride(0);
   if (HoldsCapture()) ::ReleaseCapture();

@@ -2,9 +2,12 @@
 // through the window system.
 #include "fixture.h"
 
+#include <grid/gxfeatures.h>
 #include <platform/msgbox.h>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -219,6 +222,93 @@ TEST_F(GridInputTest, AWarningBoxTakingTheFocusIsNoLossOfTheGridsFocus) {
   EXPECT_TRUE(g->GetCurrentCellControl()->IsActive()) << "the cell still edits";
   EXPECT_EQ(::GetFocus(), editor) << "the focus goes back";
   box.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// Records the current cells told to other views.
+class RecordingHintImp : public CGXGridUpdateHintImp {
+ public:
+  std::vector<UINT> sent;
+  void HintSetCurrentCell(CGXGridCore*, DWORD, DWORD, UINT flags) override { sent.push_back(flags); }
+};
+
+BOOL FocusInGrid(CWnd* g) {
+  HWND f = ::GetFocus();
+  return f && (f == g->m_hWnd || ::IsChild(g->m_hWnd, f));
+}
+
+TEST_F(GridInputTest, EachFlagOfSetCurrentCellDoesItsPartAndNoMore) {
+  const struct {
+    UINT flags;
+    bool scrolls, active, focus, hint, keepsSelection;
+  } cases[] = {
+      {0, false, false, true, true, false},
+      {GX_SCROLLINVIEW | GX_UPDATENOW, true, false, true, true, false},
+      {GX_ACTIVATECELL, false, true, true, true, false},
+      {GX_NOSETFOCUS, false, false, false, true, false},
+      {GX_NOHINT, false, false, true, false, false},
+      {GX_KEEPSELECTION, false, false, true, true, true},
+      {GX_SCROLLINVIEW | GX_ACTIVATECELL | GX_NOSETFOCUS | GX_NOHINT | GX_KEEPSELECTION, true, true, false, false,
+       true},
+  };
+  CWnd other;
+  ASSERT_TRUE(
+      other.CreateEx(0, AfxRegisterWndClass(0), "other", WS_POPUP | WS_VISIBLE, 400, 0, 80, 40, nullptr, nullptr));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "flags 0x" << std::hex << c.flags);
+    CGXGridWnd* g = MakeGrid(40, 12, 300, 200);
+    RecordingHintImp hints;
+    CGXAbstractGridUpdateHintImp* oldHints = g->m_pUpdateHintImp;
+    g->m_pUpdateHintImp = &hints;
+    g->m_bHintFlag = TRUE;
+    g->GetParam()->m_bSyncCurrentCell = TRUE;
+    g->GetParam()->m_bExcelLikeCurrentCell = TRUE;
+    ASSERT_TRUE(g->SetCurrentCell(1, 1, GX_NOHINT));
+    g->SelectRange(CGXCellRange(1, 1, 2, 2), TRUE, TRUE);
+    other.SetFocus();
+    ASSERT_FALSE(FocusInGrid(g));
+    const DWORD top = g->GetTopRow();
+
+    ASSERT_TRUE(g->SetCurrentCell(30, 10, c.flags));
+    EXPECT_TRUE(g->IsCurrentCell(30, 10));
+    EXPECT_EQ(g->GetTopRow() != top, c.scrolls);
+    EXPECT_EQ(g->GetCurrentCellControl()->IsActive() != FALSE, c.active);
+    EXPECT_EQ(FocusInGrid(g) != FALSE, c.focus);
+    ASSERT_EQ(hints.sent.size(), c.hint ? 1u : 0u);
+    if (c.hint) {
+      // the other views neither scroll, take the focus, tell further views
+      // nor change the selection
+      EXPECT_EQ(hints.sent[0] & GX_SCROLLINVIEW, 0u);
+      EXPECT_EQ(hints.sent[0] & 0xE0u, GX_NOSETFOCUS | GX_NOHINT | GX_KEEPSELECTION);
+    }
+    EXPECT_EQ(g->IsSelected(1, 1) != FALSE, c.keepsSelection);
+    EXPECT_EQ(g->IsSelected(30, 10) != FALSE, !c.keepsSelection) << "the spreadsheet-style cell is the selection";
+    g->m_pUpdateHintImp = oldHints;
+    DropGrid();
+  }
+  other.DestroyWindow();
+}
+
+TEST_F(GridInputTest, ASpreadsheetStyleCurrentCellTakesOverTheSelectionOnlyWhenItLeavesIt) {
+  CGXGridWnd* g = MakeGrid(20, 8);
+  g->GetParam()->m_bExcelLikeCurrentCell = TRUE;
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  g->SelectRange(CGXCellRange(1, 1, 3, 3), TRUE, TRUE);
+  g->SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+  EXPECT_TRUE(g->IsCurrentCell(2, 1));
+  EXPECT_TRUE(g->IsSelected(3, 3)) << "a move inside the selection keeps it";
+  g->SendMessage(WM_KEYDOWN, VK_DOWN, MAKELPARAM(3, 0));
+  EXPECT_TRUE(g->IsCurrentCell(5, 1));
+  EXPECT_FALSE(g->IsSelected(3, 3));
+  EXPECT_TRUE(g->IsSelected(5, 1));
+  // a move that extends the selection leaves it to the caller
+  ASSERT_TRUE(g->MoveCurrentCell(GX_RIGHT, 1, FALSE));
+  EXPECT_TRUE(g->IsSelected(5, 1));
+  EXPECT_FALSE(g->IsSelected(5, 2));
 }
 
 }  // namespace

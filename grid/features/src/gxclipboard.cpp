@@ -341,7 +341,7 @@ BOOL CGXGridCutPasteImp::PasteCutCells(CGXGridCore* g, const CGXCellRange& targe
     g->Recalc(FALSE);
     g->Redraw(GX_UPDATENOW, TRUE);
   }
-  if (refresh) g->SetCurrentCell(curRow, curCol, GX_SMART | GX_UPDATENOW);
+  if (refresh) g->SetCurrentCell(curRow, curCol, GX_UPDATENOW | GX_SCROLLINVIEW);
   return ok;
 }
 

@@ -173,7 +173,7 @@ BOOL CGXGridCoveredCellsImp::UpdateCoveredCellsRowCol(CGXGridCore* g, DWORD t, D
     area.UnionRange(area, cov);
     DWORD cr = 0, cc = 0;
     if (g->GetCurrentCell(cr, cc) && cov.IsCellInRange(cr, cc) && !(cr == t && cc == l))
-      g->SetCurrentCell(t, l, flags | 8);
+      g->SetCurrentCell(t, l, flags | GX_SCROLLINVIEW);
   }
   if (flags) g->RedrawRowCol(area, flags);
   return FALSE;

@@ -81,7 +81,7 @@ BOOL CGXGridFindReplaceImp::FindTextInCell(CGXGridCore* g, CGXControl* pControl,
                                            DWORD nRow, DWORD nCol, BOOL bCurrent, BOOL bSelect) {
   if (!bCurrent && g->IsCurrentCell(nRow, nCol)) return FALSE;
   if (FindIn(pszFind ? pszFind : "", bCase, CellText(g, pControl, nRow, nCol), 0) < 0) return FALSE;
-  if (bSelect) g->SetCurrentCell(nRow, nCol, GX_UPDATENOW | 8);
+  if (bSelect) g->SetCurrentCell(nRow, nCol, GX_UPDATENOW | GX_SCROLLINVIEW);
   return TRUE;
 }
 
@@ -210,7 +210,9 @@ void CGXGridFindReplaceImp::OnShowFindReplaceDialog(CGXGridCore* g, BOOL bFindOn
   m_pLastGrid = g;
   DWORD r = 0, c = 0;
   if (g->GetCurrentCell(r, c)) g->ScrollCellInView(r, c, GX_UPDATENOW, FALSE);
-  else g->SetCurrentCell(std::min(g->GetTopRow(), g->GetRowCount()), std::min(g->GetLeftCol(), g->GetColCount()), 42);
+  else
+    g->SetCurrentCell(std::min(g->GetTopRow(), g->GetRowCount()), std::min(g->GetLeftCol(), g->GetColCount()),
+                      GX_UPDATENOW | GX_SCROLLINVIEW | GX_NOSETFOCUS);
   CString initial;
   if (g->GetCurrentCell(r, c)) initial = CellText(g, r, c);
   if (initial.IsEmpty()) initial = s.m_strFind;

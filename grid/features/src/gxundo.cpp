@@ -504,7 +504,7 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
       return TRUE;
     }
     if (!bSet || g->IsCurrentCell(nRow, nCol)) g->ScrollCellInView(nRow, nCol, GX_UPDATENOW, FALSE);
-    else g->SetCurrentCell(nRow, nCol, GX_UPDATENOW | 8);
+    else g->SetCurrentCell(nRow, nCol, GX_UPDATENOW | GX_SCROLLINVIEW);
     g->UpdateWindow();
     return TRUE;
   }
@@ -588,7 +588,7 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
     auto* cmd = static_cast<CGXCommand*>(list.RemoveHead());
     BOOL ok = ExecuteCommand(cmd, g, ct);
     if (ok) {
-      if (ct == 3 && cmd->m_bCCell) g->SetCurrentCell(cmd->m_nRow, cmd->m_nCol, GX_UPDATENOW | 8);
+      if (ct == 3 && cmd->m_bCCell) g->SetCurrentCell(cmd->m_nRow, cmd->m_nCol, GX_UPDATENOW | GX_SCROLLINVIEW);
       delete cmd;
     } else {
       list.AddHead(cmd);

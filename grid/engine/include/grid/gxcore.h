@@ -18,10 +18,21 @@
 #include <unordered_map>
 #include <vector>
 
-// Update flags of every change and redraw.
-enum : UINT { GX_INVALIDATE = 0x01, GX_UPDATENOW = 0x02, GX_SMART = 0x04 };
-// A current-cell change that other views are not told of.
-enum : UINT { GX_NOHINT = 0x40 };
+// Update flags of every change and redraw (the first three), and the further
+// flags of SetCurrentCell: scroll the new cell into view, activate its
+// control (editing), leave the focus where it is, do not tell other views,
+// keep the selection as it is (no reselection of the new cell by a
+// spreadsheet-style current cell).
+enum : UINT {
+  GX_INVALIDATE = 0x01,
+  GX_UPDATENOW = 0x02,
+  GX_SMART = 0x04,
+  GX_SCROLLINVIEW = 0x08,
+  GX_ACTIVATECELL = 0x10,
+  GX_NOSETFOCUS = 0x20,
+  GX_NOHINT = 0x40,
+  GX_KEEPSELECTION = 0x80
+};
 // Hit-test codes.
 enum : int {
   GX_NOHIT = 0,
@@ -658,7 +669,10 @@ class CGXGridCore {
   // the current cell moved with inserted, removed or moved rows or
   // columns: its control binds to the new place and keeps what was typed
   void RebindCurrentCell();
-  virtual BOOL SetCurrentCell(DWORD nRow, DWORD nCol, UINT flags = GX_SMART | GX_UPDATENOW);
+  // stores the current cell's place (bValid) or marks that there is none;
+  // its control and composed style are looked up anew
+  void SetCurrentCellPosition(BOOL bValid, DWORD nRow, DWORD nCol);
+  virtual BOOL SetCurrentCell(DWORD nRow, DWORD nCol, UINT flags = GX_UPDATENOW | GX_SCROLLINVIEW);
   virtual BOOL MoveCurrentCell(int direction, DWORD nCell = 1, BOOL bCanSelectRange = FALSE);
   virtual BOOL FindNextCell(int direction, DWORD& nRow, DWORD& nCol);
   virtual BOOL CanSelectCurrentCell(BOOL bSelect, DWORD dwSelectRow, DWORD dwSelectCol, DWORD dwOldRow, DWORD dwOldCol);
@@ -682,7 +696,6 @@ class CGXGridCore {
   // warning and answers 0; nothing is checked with bSkip).
   virtual LRESULT OnNavigate(WPARAM nType, LPARAM nValue);
   virtual BOOL OnCheckCurrentCell(BOOL bSkip);
-  // typed-ahead keys are dropped when the cell is left (counted for tests)
 
   // ---- keyboard and mouse ----
   virtual BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0);
@@ -1056,6 +1069,8 @@ class CGXGridCore {
   BOOL ShowLeftCol(DWORD nCol, UINT flags);
   BOOL TransferOwnCurrentCell(BOOL bSaveAndValidate, UINT flags);
   BOOL SetOwnCurrentCell(DWORD nRow, DWORD nCol, UINT flags);
+  BOOL LeaveCurrentCell(CGXControl* pControl, DWORD nRow, DWORD nCol, UINT flags, int nHeaderMove);
+  BOOL EnterCurrentCell(DWORD nRow, DWORD nCol, UINT flags, BOOL bSame, CGXControl* pOld, DWORD nOldRow, DWORD nOldCol);
   // the frame (or the refreshed cell) of a cell that has just become current
   void ShowNewCurrentCell(CGXControl* pControl);
   void FreeControls();
