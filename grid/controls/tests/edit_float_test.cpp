@@ -96,8 +96,9 @@ TEST_F(EditFloatTest, TheStyleTakesTheValueStoringWouldGive) {
   EXPECT_EQ(seen(1), "7 (number)");
 }
 
-// An automatic-size row grows line by line while the lines are typed, to
-// the height fitting gives the stored text.
+// An automatic-size row grows line by line while the lines are typed; once
+// stored, the text that is not wrapped shows on one line and fitting gives
+// its row one line's height.
 TEST_F(EditFloatTest, AnAutoSizeRowFollowsTheTypedLines) {
   CGXGridWnd* g = MakeGrid(8, 4, 420, 300);
   g->SetStyleRange(CGXCellRange(3, 1), &CGXStyle().SetAutoSize(TRUE).SetAllowEnter(TRUE).SetWrapText(FALSE));
@@ -117,9 +118,10 @@ TEST_F(EditFloatTest, AnAutoSizeRowFollowsTheTypedLines) {
   EXPECT_EQ(g->GetValueRowCol(3, 1), "") << "nothing stored yet";
   ASSERT_TRUE(g->SetCurrentCell(5, 1));
   ASSERT_EQ(g->GetValueRowCol(3, 1), "one\r\ntwo\r\nthree");
-  g->SetRowHeight(3, 3, start);
-  g->ResizeRowHeightsToFit(CGXCellRange(3, 1), TRUE, 0);
-  EXPECT_EQ(g->GetRowHeight(3), three) << "the height fitting gives the stored text";
+  g->SetValueRange(CGXCellRange(6, 1), "one", 0, 0);
+  g->ResizeRowHeightsToFit(CGXCellRange(3, 1, 6, 1), TRUE, 0);
+  EXPECT_EQ(g->GetRowHeight(3), g->GetRowHeight(6)) << "one line, as the stored text is drawn";
+  EXPECT_LT(g->GetRowHeight(3), two);
 }
 
 // The pixels of a float while the text is typed equal those after it is

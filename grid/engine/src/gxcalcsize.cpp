@@ -1,40 +1,83 @@
 // The size that a cell's text or bitmap needs.
 #include <grid/gxcalcsize.h>
+#include <grid/gxchoice.h>
 #include <grid/gxcore.h>
 #include <grid/gxdib.h>
 
 #include <algorithm>
+
+namespace {
+
+// Bit 0x02 of the parameter object's display options (its 16-bit setting
+// carried after the clipboard ranges): cells show their stored values
+// rather than their formatted texts.
+constexpr WORD kShowRawValues = 0x02;
+
+// The widest of the text's lines between its line breaks.
+LONG WidestParagraph(CDC* pDC, CString text) {
+  LONG w = 0;
+  CString line;
+  for (;;) {
+    const int br = GXExtractFirstLine(text, line);
+    w = std::max<LONG>(w, pDC->GetTextExtent(line).cx);
+    if (br < 0) return w;
+  }
+}
+
+// A text that is not wrapped is drawn on one line, its line breaks as
+// spaces: it needs the width of that line.
+CString OneLine(CString text) {
+  text.Replace('\r', ' ');
+  text.Replace('\n', ' ');
+  return text;
+}
+
+}  // namespace
 
 CSize CGXCalcSizeImp::CalcSize(CGXGridCore* pGrid, CGXControl* pControl, CDC* pDC, DWORD nRow, DWORD nCol,
                                const CGXStyle& style, const CGXStyle* pStandardStyle, BOOL bVert) {
   CGXStyle s(style);
   if (pStandardStyle) s.ChangeStyle(*pStandardStyle, 1);
   CString text;
-  pControl->GetControlText(text, nRow, nCol, nullptr, s);
+  const CGXGridParam* p = pGrid->GetParam();
+  if (p && (p->m_wSettingBeforeRedraw & kShowRawValues)) text = pGrid->GetValueRowCol(nRow, nCol);
+  else pControl->GetControlText(text, nRow, nCol, nullptr, s);
+  // a "#BMP(...)" value is drawn as its bitmap (by every static-text cell,
+  // edit cells included): it needs the bitmap's size
   if (text.GetLength() > 5 && text[0] == '#')
     if (HGLOBAL h = GXGetDIBPool()->LookupBitmap(text)) return pControl->CGXControl::AddBorderSize(GXGetDIBSize(h), s);
   CFont* pOld = pGrid->LoadFont(pDC, s, nullptr);
   TEXTMETRIC tm{};
   pDC->GetTextMetrics(&tm);
-  int lineHeight = std::max<int>(1, tm.tmHeight + tm.tmExternalLeading);
-  CSize size(0, lineHeight);
-  if (!text.IsEmpty()) {
+  const int lineHeight = tm.tmHeight + tm.tmExternalLeading;
+  // the text area of the cell, or of the covered, merged or floated block
+  // it is drawn in, at the block's present size
+  CGXCellRange block(nRow, nCol);
+  CGXCellRange spanned;
+  if (pGrid->GetSpannedCellsRowCol(nRow, nCol, spanned)) block = spanned;
+  const LONG blockWidth = (LONG)std::min<LONGLONG>(pGrid->CalcSumOfColWidths(block.left, block.right), 0x7FFFFFF);
+  const LONG blockHeight = (LONG)std::min<LONGLONG>(pGrid->CalcSumOfRowHeights(block.top, block.bottom), 0x7FFFFFF);
+  const CRect inner = pControl->GetCellRect(nRow, nCol, CRect(0, 0, blockWidth, blockHeight), &s);
+  CSize size(inner.Width(), inner.Height());
+  if (text.IsEmpty()) {
+    size = CSize(tm.tmMaxCharWidth, lineHeight + 1);
+  } else {
+    const BOOL wrap = s.Has(CGXStyle::incWrapText) && s.GetWrapText();
     std::vector<CString> lines;
-    if (s.GetWrapText() && bVert) {
-      // the height at the present width of the cell, or of the covered,
-      // merged or floated block it is drawn in
-      CGXCellRange block(nRow, nCol);
-      CGXCellRange spanned;
-      if (pGrid->GetSpannedCellsRowCol(nRow, nCol, spanned)) block = spanned;
-      const LONG width = (LONG)std::min<LONGLONG>(pGrid->CalcSumOfColWidths(block.left, block.right), 0x7FFFFFF);
-      CRect inner = pControl->GetCellRect(nRow, nCol, CRect(0, 0, width, 1000), &s);
-      GXGetDrawingAndFormatting()->BreakTextLines(pDC, text, std::max<int>(1, inner.Width()), lines);
+    if (wrap) GXGetDrawingAndFormatting()->BreakTextLines(pDC, text, std::max<int>(1, inner.Width()), lines);
+    const int n = wrap ? std::max<int>(1, (int)lines.size()) : 1;
+    if (bVert) {
+      size.cy = n * lineHeight + 1;
+    } else if (wrap && n * lineHeight + 1 <= inner.Height()) {
+      // the wrapped lines fit the cell's height: as wide as the widest
+      LONG w = 0;
+      for (const CString& l : lines) w = std::max<LONG>(w, pDC->GetTextExtent(l).cx);
+      size.cx = w;
+    } else if (wrap) {
+      size.cx = WidestParagraph(pDC, text);
     } else {
-      GXGetDrawingAndFormatting()->BreakTextLines(pDC, text, 0x7FFFFFF, lines);
+      size.cx = pDC->GetTextExtent(OneLine(text)).cx;
     }
-    LONG w = 0;
-    for (const CString& l : lines) w = std::max<LONG>(w, pDC->GetTextExtent(l).cx);
-    size = CSize(w, lineHeight * std::max<int>(1, (int)lines.size()));
   }
   if (pOld) pDC->SelectObject(pOld);
   return pControl->AddBorderSize(size, s);

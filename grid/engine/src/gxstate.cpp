@@ -376,8 +376,9 @@ int CGXDrawingAndFormatting::BreakTextLines(CDC* pDC, const CString& text, int n
         int next = i + 1;
         while (next < end && ((unsigned char)s[next] & 0xC0) == 0x80) ++next;  // whole UTF-8 characters
         CSize sz = pDC->GetTextExtent(s + pos, next - pos);
-        if (sz.cx > nWidth && i > pos) break;
         if (s[i] == ' ') lastBreak = i;
+        // a space that overflows ends the line: it is not drawn there
+        if (sz.cx > nWidth && i > pos) break;
         i = next;
       }
       int cut = i;

@@ -49,6 +49,100 @@ TEST_F(FitTest, RowsGrowForWrappedTextAndACoveredBlockOnItsBottomRow) {
   EXPECT_GT(g->GetRowHeight(7), h7);
 }
 
+// What the size calculation gives for one cell, measured as fitting does.
+CSize Measure(CGXGridCore* g, CDC* dc, DWORD r, DWORD c, BOOL vert) {
+  CGXStyle style;
+  g->ComposeStyleRowCol(r, c, &style, TRUE);
+  CGXControl* ctl = g->GetRegisteredControl(style.GetControl());
+  return ctl ? g->m_pCalcSizeImp->CalcSize(g, ctl, dc, r, c, style, &g->GetStandardStyle(), vert) : CSize();
+}
+
+// The sizes of texts in the standard font: a line is tmHeight plus the
+// external leading high and needs one pixel more; a width is the text's
+// extent plus the static cell's two margins; the grid line of each cell
+// adds one pixel either way, borders their pens' widths instead.
+TEST_F(FitTest, CellSizesFollowTheTextTheFontAndTheBlock) {
+  LoggingGridWnd* g = MakeGrid(10, 4, 800, 400);
+  // the sizes are measured on dc, the expected values on probe (at 100%)
+  // and zoomed (at 150%)
+  CDC dc, probe, zoomed;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr) && probe.CreateCompatibleDC(nullptr) &&
+              zoomed.CreateCompatibleDC(nullptr));
+  TEXTMETRIC tm{};
+  int L = 0;
+  CDC* on = &probe;
+  auto metrics = [&] {
+    g->LoadFont(on, g->GetStandardStyle());
+    on->GetTextMetrics(&tm);
+    L = tm.tmHeight + tm.tmExternalLeading;
+  };
+  metrics();
+  auto ext = [&](const char* t) { return (int)on->GetTextExtent(CString(t)).cx; };
+  const int m2 = 2 * CGXStatic::TextMargin();
+  const int w4 = ext("wwww"), w9 = ext("wwww wwww"), w14 = ext("wwww wwww wwww");
+  ASSERT_GT(L, 0);
+  ASSERT_LT(w4 + 1, w9);
+  const CGXStyle wrap = CGXStyle().SetWrapText(TRUE);
+  // column 2 holds one "wwww" a line; columns 2 and 3 together two
+  g->SetColWidth(2, 2, w4 + m2 + 2);
+  g->SetColWidth(3, 3, w9 - w4);
+  g->SetStyleRange(CGXCellRange(2, 1), CGXStyle().SetValue("Spike rate").SetWrapText(FALSE));
+  g->SetStyleRange(CGXCellRange(3, 2), CGXStyle(wrap).SetValue("wwww wwww wwww"));
+  g->SetRowHeight(3, 3, 4 * L + 10);
+  g->SetStyleRange(CGXCellRange(4, 2), CGXStyle(wrap).SetValue("wwww wwww wwww\nww"));
+  g->SetRowHeight(4, 4, L + 2);
+  g->SetStyleRange(CGXCellRange(6, 2), CGXStyle(wrap).SetValue("wwww wwww wwww"));
+  ASSERT_TRUE(g->SetCoveredCellsRowCol(6, 2, 6, 3));
+  g->SetStyleRange(CGXCellRange(7, 1), CGXStyle().SetFormat(2).SetPlaces(1).SetValue("3.14159").SetValueType(1));
+  CGXStyle framed = CGXStyle().SetValue("Spike rate").SetWrapText(FALSE);
+  const UINT widths[4] = {2, 3, 2, 1};  // top, left, bottom, right
+  for (int side = 0; side < 4; ++side) framed.SetBorder(side, CGXPen().SetStyle(PS_SOLID).SetWidth(widths[side]));
+  g->SetStyleRange(CGXCellRange(8, 1), framed);
+  const struct {
+    const char* what;
+    DWORD row, col;
+    BOOL vert;
+    int expected;
+  } cases[] = {
+      {"empty: one line high", 1, 1, TRUE, L + 1 + 1},
+      {"empty: the widest character", 1, 1, FALSE, tm.tmMaxCharWidth + m2 + 1},
+      {"one line high", 2, 1, TRUE, L + 1 + 1},
+      {"one line wide", 2, 1, FALSE, ext("Spike rate") + m2 + 1},
+      {"wrapped at the column's width: three lines", 3, 2, TRUE, 3 * L + 1 + 1},
+      {"wrapped lines that fit the row: the widest of them", 3, 2, FALSE, w4 + m2 + 1},
+      {"wrapped lines too many for the row: the widest paragraph", 4, 2, FALSE, w14 + m2 + 1},
+      {"wrapped in a two-column block: two lines", 6, 2, TRUE, 2 * L + 1 + 1},
+      {"the formatted value", 7, 1, FALSE, ext("3.1") + m2 + 1},
+      {"borders high", 8, 1, TRUE, L + 1 + 2 + 2},
+      {"borders wide", 8, 1, FALSE, ext("Spike rate") + m2 + 3 + 1},
+  };
+  for (const auto& c : cases) {
+    CSize size = Measure(g, &dc, c.row, c.col, c.vert);
+    EXPECT_EQ(c.vert ? size.cy : size.cx, c.expected) << c.what;
+  }
+  // a column fitted to wrapped lines keeps them: the text breaks the same
+  // way at the fitted width and needs no more rows
+  g->SetColWidth(4, 4, w9 + m2 + 5);
+  g->SetStyleRange(CGXCellRange(9, 4), CGXStyle(wrap).SetValue("wwww wwww wwww wwww"));
+  g->SetRowHeight(9, 9, 2 * L + 2);
+  ASSERT_TRUE(g->ResizeColWidthsToFit(CGXCellRange(9, 4, 9, 4)));
+  EXPECT_EQ(g->GetColWidth(4), w9 + m2 + 1);
+  EXPECT_EQ(Measure(g, &dc, 9, 4, TRUE).cy, 2 * L + 2) << "fitted column, two lines";
+  // the raw-value display option measures the stored value
+  g->GetParam()->m_wSettingBeforeRedraw |= 0x02;
+  EXPECT_EQ(Measure(g, &dc, 7, 1, FALSE).cx, ext("3.14159") + m2 + 1) << "raw value";
+  g->GetParam()->m_wSettingBeforeRedraw &= ~0x02;
+  // at 150% the text is measured in the zoomed font
+  const int L100 = L, one100 = ext("Spike rate");
+  ASSERT_TRUE(g->SetZoom(150));
+  on = &zoomed;
+  metrics();
+  EXPECT_NEAR(L, L100 * 3 / 2, 2);
+  EXPECT_NEAR(ext("Spike rate"), one100 * 3 / 2, 3);
+  EXPECT_EQ(Measure(g, &dc, 2, 1, TRUE).cy, L + 1 + 1) << "zoomed, high";
+  EXPECT_EQ(Measure(g, &dc, 2, 1, FALSE).cx, ext("Spike rate") + m2 + 1) << "zoomed, wide";
+}
+
 // A wrapped text in a block of two columns breaks at the block's width: its
 // row gets the height the same text needs in one column as wide as both.
 TEST_F(FitTest, AWrappedTextInABlockBreaksAtTheBlocksWidth) {
