@@ -7,6 +7,24 @@
 
 #include <algorithm>
 
+namespace {
+
+// The room the sizes are kept within: the grid's rectangle; while the grid
+// window has no size yet (not shown), its parent's client area, else that
+// of its first child, else a large square.
+CRect FitSpace(CGXGridCore* g, BOOL bRows) {
+  CRect space = g->GetGridRect();
+  auto none = [&] { return (bRows ? space.Height() : space.Width()) <= 0; };
+  if (!none()) return space;
+  CWnd* wnd = g->GridWnd();
+  CWnd* other = !wnd || !wnd->m_hWnd ? nullptr : wnd->GetParent() ? wnd->GetParent() : wnd->GetTopWindow();
+  if (other && other->m_hWnd) other->GetClientRect(&space);
+  if (none()) space = CRect(0, 0, 0x7FFF, 0x7FFF);
+  return space;
+}
+
+}  // namespace
+
 BOOL CGXGridResizeToFitImp::Fit(CGXGridCore* g, BOOL bRows, const CGXCellRange& input, BOOL bBlocks, UINT flags) {
   CGXGridParam* p = g->GetParam();
   if (!p || !input.IsValid()) return FALSE;
@@ -26,61 +44,66 @@ BOOL CGXGridResizeToFitImp::Fit(CGXGridCore* g, BOOL bRows, const CGXCellRange& 
   CGXLongOperation theOp;
   theOp.SetStatusText(name, TRUE);
   g->BeginTrans(name);
-  CRect space = g->GetGridRect();
-  if ((bRows ? space.Height() : space.Width()) == 0) space = CRect(0, 0, 0x7FFF, 0x7FFF);
+  const CRect space = FitSpace(g, bRows);
   LONGLONG spaceSize = bRows ? space.Height() : space.Width();
   DWORD outerFirst = bRows ? range.top : range.left, outerLast = bRows ? range.bottom : range.right;
   DWORD innerFirst = bRows ? range.left : range.top, innerLast = bRows ? range.right : range.bottom;
   DWORD frozen = bRows ? g->GetFrozenRows() : g->GetFrozenCols();
   auto sumSizes = [&](DWORD a, DWORD b) { return bRows ? g->CalcSumOfRowHeights(a, b) : g->CalcSumOfColWidths(a, b); };
   BOOL abort = FALSE;
-  for (ULONGLONG o = outerFirst; o <= outerLast && !abort; ++o) {
-    LONGLONG limit = o == 0 ? spaceSize - 1 : spaceSize - sumSizes(0, o <= frozen ? DWORD(o - 1) : frozen) - 1;
-    limit = std::max<LONGLONG>(limit, 0);
-    int m = 0;
-    for (ULONGLONG i = innerFirst; i <= innerLast; ++i) {
-      DWORD r = bRows ? DWORD(o) : DWORD(i), c = bRows ? DWORD(i) : DWORD(o);
-      CGXCellRange block;
-      DWORD mr = r, mc = c;
-      LONGLONG above = 0;
-      if (g->GetSpannedCellsRowCol(r, c, block)) {
-        DWORD next = bRows ? block.right : block.bottom;
-        // a block counts once, at its last row (column), with the sizes of
-        // its other rows (columns) taken off
-        BOOL counts =
-            bBlocks &&
-            (bRows ? c == block.left && r == block.bottom && block.top >= range.top && block.right <= range.right
-                   : r == block.top && c == block.right && block.left >= range.left && block.bottom <= range.bottom);
-        i = std::max<ULONGLONG>(i, next);
-        if (!counts) continue;
-        mr = block.top;
-        mc = block.left;
-        above = bRows ? (block.top < r ? g->CalcSumOfRowHeights(block.top, r - 1) : 0)
-                      : (block.left < c ? g->CalcSumOfColWidths(block.left, c - 1) : 0);
-      } else if ((bRows ? g->GetColWidth(c) : g->GetRowHeight(r)) <= 0) {
-        continue;
+  // whatever is thrown on the way takes back the sizes set so far
+  try {
+    for (ULONGLONG o = outerFirst; o <= outerLast && !abort; ++o) {
+      LONGLONG limit = o == 0 ? spaceSize - 1 : spaceSize - sumSizes(0, o <= frozen ? DWORD(o - 1) : frozen) - 1;
+      limit = std::max<LONGLONG>(limit, 0);
+      int m = 0;
+      for (ULONGLONG i = innerFirst; i <= innerLast; ++i) {
+        DWORD r = bRows ? DWORD(o) : DWORD(i), c = bRows ? DWORD(i) : DWORD(o);
+        CGXCellRange block;
+        DWORD mr = r, mc = c;
+        LONGLONG above = 0;
+        if (g->GetSpannedCellsRowCol(r, c, block)) {
+          DWORD next = bRows ? block.right : block.bottom;
+          // a block counts once, at its last row (column), with the sizes of
+          // its other rows (columns) taken off
+          BOOL counts =
+              bBlocks &&
+              (bRows ? c == block.left && r == block.bottom && block.top >= range.top && block.right <= range.right
+                     : r == block.top && c == block.right && block.left >= range.left && block.bottom <= range.bottom);
+          i = std::max<ULONGLONG>(i, next);
+          if (!counts) continue;
+          mr = block.top;
+          mc = block.left;
+          above = bRows ? (block.top < r ? g->CalcSumOfRowHeights(block.top, r - 1) : 0)
+                        : (block.left < c ? g->CalcSumOfColWidths(block.left, c - 1) : 0);
+        } else if ((bRows ? g->GetColWidth(c) : g->GetRowHeight(r)) <= 0) {
+          continue;
+        }
+        CGXStyle style;
+        g->ComposeStyleRowCol(mr, mc, &style, TRUE);
+        CGXControl* ctl = g->GetRegisteredControl(style.GetControl());
+        if (!ctl) continue;
+        // the cell being edited is measured with the text typed so far
+        ctl->ApplyEditText(mr, mc, style);
+        CSize size = ctl->CalcSize(&dc, mr, mc, style, &g->GetStandardStyle(), bRows);
+        LONGLONG candidate = (bRows ? size.cy : size.cx) - above;
+        m = std::max<int>(m, int(std::clamp<LONGLONG>(candidate, 0, 0x7FFF)));
+        if (theOp.IsWaitTimeElapsed()) {
+          theOp.DoMessagesCheckAbort(abort);
+          if (abort) break;
+        }
       }
-      CGXStyle style;
-      g->ComposeStyleRowCol(mr, mc, &style, TRUE);
-      CGXControl* ctl = g->GetRegisteredControl(style.GetControl());
-      if (!ctl) continue;
-      // the cell being edited is measured with the text typed so far
-      ctl->ApplyEditText(mr, mc, style);
-      CSize size = ctl->CalcSize(&dc, mr, mc, style, &g->GetStandardStyle(), bRows);
-      LONGLONG candidate = (bRows ? size.cy : size.cx) - above;
-      m = std::max<int>(m, int(std::clamp<LONGLONG>(candidate, 0, 0x7FFF)));
-      if (theOp.IsWaitTimeElapsed()) {
-        theOp.DoMessagesCheckAbort(abort);
-        if (abort) break;
-      }
+      if (abort) break;
+      if (bRows || g->m_bLimitColWidth) m = int(std::min<LONGLONG>(m, limit));
+      int current = bRows ? g->GetRowHeight(DWORD(o)) : g->GetColWidth(DWORD(o));
+      BOOL set = (flags & 0x8) ? m > current : (m != current && m > 0);
+      if (!set) continue;
+      if (bRows) g->SetRowHeight(DWORD(o), DWORD(o), m, nullptr, flags & ~0x8u, 0);
+      else g->SetColWidth(DWORD(o), DWORD(o), m, nullptr, flags & ~0x8u, 0);
     }
-    if (abort) break;
-    if (bRows || g->m_bLimitColWidth) m = int(std::min<LONGLONG>(m, limit));
-    int current = bRows ? g->GetRowHeight(DWORD(o)) : g->GetColWidth(DWORD(o));
-    BOOL set = (flags & 0x8) ? m > current : (m != current && m > 0);
-    if (!set) continue;
-    if (bRows) g->SetRowHeight(DWORD(o), DWORD(o), m, nullptr, flags & ~0x8u, 0);
-    else g->SetColWidth(DWORD(o), DWORD(o), m, nullptr, flags & ~0x8u, 0);
+  } catch (...) {
+    g->Rollback();
+    throw;
   }
   if (abort) {
     g->Rollback();

@@ -2,6 +2,7 @@
 #include "fixture.h"
 
 #include <gtest/gtest.h>
+#include <platform/testing/picture.h>
 
 #include <string>
 
@@ -141,6 +142,38 @@ TEST_F(FitTest, CellSizesFollowTheTextTheFontAndTheBlock) {
   EXPECT_NEAR(ext("Spike rate"), one100 * 3 / 2, 3);
   EXPECT_EQ(Measure(g, &dc, 2, 1, TRUE).cy, L + 1 + 1) << "zoomed, high";
   EXPECT_EQ(Measure(g, &dc, 2, 1, FALSE).cx, ext("Spike rate") + m2 + 1) << "zoomed, wide";
+}
+
+// A grid window not yet given a height keeps fitted rows within its
+// parent's client area.
+TEST_F(FitTest, AGridWithoutHeightKeepsRowsWithinItsParent) {
+  LoggingGridWnd* g = MakeGrid(10, 4, 300, 200);
+  CString text;
+  for (int i = 0; i < 30; ++i) text += "a line\n";
+  g->SetStyleRange(CGXCellRange(2, 1), CGXStyle().SetValue(text).SetWrapText(TRUE));
+  g->MoveWindow(0, 0, 300, 0);
+  ASSERT_EQ(g->GetGridRect().Height(), 0);
+  ASSERT_TRUE(g->ResizeRowHeightsToFit(CGXCellRange().SetRows(2, 2)));
+  EXPECT_EQ(g->GetRowHeight(2), 200 - g->GetRowHeight(0) - 1);
+}
+
+// Rows and columns fitted to their texts show them whole: a wrapped
+// paragraph, a text in a covered block, a bordered text and an empty cell.
+TEST_F(FitTest, FittedRowsAndColumnsShowTheirWholeTexts) {
+  LoggingGridWnd* g = MakeGrid(5, 4, 360, 200);
+  g->SetColWidth(1, 1, 90);
+  g->SetStyleRange(CGXCellRange(1, 1), CGXStyle().SetValue("Rate of the unit over the last sweep").SetWrapText(TRUE));
+  g->SetStyleRange(CGXCellRange(2, 2), CGXStyle().SetValue("Channel 12, unit 3").SetWrapText(FALSE));
+  g->SetStyleRange(CGXCellRange(3, 2), CGXStyle().SetValue("Spanning two columns").SetWrapText(TRUE));
+  ASSERT_TRUE(g->SetCoveredCellsRowCol(3, 2, 3, 3));
+  g->SetStyleRange(CGXCellRange(4, 4),
+                   CGXStyle().SetValue("Gain").SetBorder(2, CGXPen().SetStyle(PS_SOLID).SetWidth(3)));
+  ASSERT_TRUE(g->ResizeRowHeightsToFit(CGXCellRange().SetRows(1, 4)));
+  ASSERT_TRUE(g->ResizeColWidthsToFit(CGXCellRange().SetCols(2, 4)));
+  g->UpdateWindow();
+  const std::string png = OutPath("grid_fit.png");
+  ASSERT_TRUE(quilex::offscreen::WritePng(m_frame->m_hWnd, png));
+  EXPECT_TRUE(quilex::testing::PngMatchesReference(png, std::string(QUILEX_FEATURES_REF_DIR) + "/grid_fit.png"));
 }
 
 // A wrapped text in a block of two columns breaks at the block's width: its
