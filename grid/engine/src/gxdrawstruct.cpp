@@ -272,11 +272,11 @@ void CGXGridCore::DrawInvertCells(DrawStruct& ds) {
   for (DWORD i = 0; i < ds.nRows; ++i)
     for (DWORD j = 0; j < ds.nCols; ++j) {
       const size_t k = ds.Index(i, j);
-      if (!(ds.awFlags[k] & GX_CF_SELECTED) || IsCurrentCell(ds.anRows[i], ds.anCols[j])) continue;
+      if (!(ds.awFlags[k] & GX_CF_SELECTED)) continue;
       if (ds.anHeights[i] <= 0 || ds.anWidths[j] <= 0) continue;
       CRect rc(ds.anLefts[j], ds.anTops[i], ds.anLefts[j] + ds.anWidths[j], ds.anTops[i] + ds.anHeights[i]);
       const CGXStyle& s = ds.apStyles[k] ? *ds.apStyles[k] : LookupStyleRowCol(ds.anRows[i], ds.anCols[j]);
-      DrawInvertCell(ds.pDC, SubtractBorders(rc, s, TRUE));
+      DrawInvertCell(ds.pDC, ds.anRows[i], ds.anCols[j], SubtractBorders(rc, s, TRUE));
     }
 }
 

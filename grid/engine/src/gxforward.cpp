@@ -53,8 +53,6 @@ BOOL CGXGridCore::MoveCurrentCellEx(int direction, DWORD nCell) {
   return MoveCurrentCell(direction, nCell, TRUE);
 }
 
-void CGXGridCore::DrawInvertCell(CDC*, DWORD, DWORD, const CRect& rect) { InvalidateRect(rect, FALSE); }
-
 // ---- clearing and the clipboard ----
 
 BOOL CGXGridCore::CanClear() { return m_pClearCellsImp ? m_pClearCellsImp->CanClear(this) : FALSE; }

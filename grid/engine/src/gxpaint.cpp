@@ -122,6 +122,32 @@ void CGXGridCore::DrawInvertCell(CDC* pDC, const CRect& rect) {
   if (!rect.IsRectEmpty()) pDC->InvertRect(&rect);
 }
 
+void CGXGridCore::DrawInvertCell(CDC* pDC, DWORD nRow, DWORD nCol, const CRect& rect) {
+  if (!pDC) {
+    // a selection change: the next paint inverts the cell
+    InvalidateRect(rect, FALSE);
+    return;
+  }
+  const BOOL bCurrent = IsCurrentCell(nRow, nCol);
+  if (!bCurrent || m_bForceInvert || m_pParam->m_nHighlightMode == 1) DrawInvertCell(pDC, rect);
+  if (bCurrent && m_pParam->m_bExcelLikeCurrentCell) {
+    // a frame inside the cell: three pixels wide on the bottom and right
+    // with the grid lines there, on the top and left otherwise; the strips
+    // meet without overlapping, so no corner flips twice
+    const BOOL bBottomRight = m_pParam->m_bGridLinesBottomRight;
+    const int top = bBottomRight ? 2 : 3, left = top, bottom = bBottomRight ? 3 : 2, right = bottom;
+    const int y1 = std::min(rect.top + top, rect.bottom);
+    const int y2 = std::max(rect.bottom - bottom, y1);
+    const int x1 = std::min(rect.left + left, rect.right);
+    const int x2 = std::max(rect.right - right, x1);
+    DrawInvertCell(pDC, CRect(rect.left, rect.top, rect.right, y1));
+    DrawInvertCell(pDC, CRect(rect.left, y2, rect.right, rect.bottom));
+    DrawInvertCell(pDC, CRect(rect.left, y1, x1, y2));
+    DrawInvertCell(pDC, CRect(x2, y1, rect.right, y2));
+  }
+  m_bForceInvert = FALSE;
+}
+
 void CGXGridCore::DrawCellWithControl(CDC* pDC, CGXControl* pControl, const CRect& rect, DWORD nRow, DWORD nCol,
                                       const CGXStyle& style) {
   if (!pControl) return;  // no control for the id: the cell stays empty

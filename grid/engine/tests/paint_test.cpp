@@ -31,6 +31,7 @@ class RecordingGrid : public CGXGridWnd {
     ++drawn[{nRow, nCol}];
     CGXGridWnd::DrawCellWithControl(pDC, pControl, rect, nRow, nCol, style);
   }
+  using CGXGridWnd::DrawInvertCell;
   void DrawInvertCell(CDC* pDC, const CRect& rect) override {
     ++inversions;
     CGXGridWnd::DrawInvertCell(pDC, rect);
@@ -136,6 +137,65 @@ TEST_F(GridPaintTest, OneFillPerInteriorRunAndTheBlockDrawnOnce) {
   for (DWORD c = 3; c <= 9; ++c) EXPECT_EQ((g->drawn[{0, c}]), 0) << c;
   EXPECT_EQ((g->drawn[{0, 1}]), 1);
   EXPECT_EQ(g->inversions, 3 + 4);  // three selected cells, four edges of the current cell's frame
+}
+
+// Which pixels of a selected cell's rectangle a paint inverts: the whole
+// rectangle, none of it, or a frame inside it with two- and three-pixel sides.
+TEST_F(GridPaintTest, SelectedCellsAreInvertedAndTheCurrentCellAsItsSettingsSay) {
+  RecordingGrid* g = MakeRecordingGrid(640, 480);
+  Dress(g);  // current cell 3,1
+  struct Case {
+    const char* name;
+    BOOL current, highlight1, force, frame, bottomRight;
+    BOOL whole;                    // the rectangle inverted
+    int top, left, bottom, right;  // the frame's strips, 0 without a frame
+  };
+  const Case cases[] = {
+      {"a selected cell", FALSE, FALSE, FALSE, FALSE, TRUE, TRUE, 0, 0, 0, 0},
+      {"a selected cell with the frame setting", FALSE, FALSE, FALSE, TRUE, TRUE, TRUE, 0, 0, 0, 0},
+      {"the current cell", TRUE, FALSE, FALSE, FALSE, TRUE, FALSE, 0, 0, 0, 0},
+      {"the current cell, highlight mode 1", TRUE, TRUE, FALSE, FALSE, TRUE, TRUE, 0, 0, 0, 0},
+      {"the current cell, forced", TRUE, FALSE, TRUE, FALSE, TRUE, TRUE, 0, 0, 0, 0},
+      {"a frame, lines bottom right", TRUE, FALSE, FALSE, TRUE, TRUE, FALSE, 2, 2, 3, 3},
+      {"a frame, lines top left", TRUE, FALSE, FALSE, TRUE, FALSE, FALSE, 3, 3, 2, 2},
+      {"a frame over the inverted cell", TRUE, TRUE, FALSE, TRUE, TRUE, TRUE, 2, 2, 3, 3},
+  };
+  const CRect rect(5, 6, 25, 21);
+  CGXGridParam* p = g->GetParam();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    p->m_nHighlightMode = c.highlight1 ? 1 : 2;
+    p->m_bExcelLikeCurrentCell = c.frame;
+    p->m_bGridLinesBottomRight = c.bottomRight;
+    g->m_bForceInvert = c.force;
+    CDC mem;
+    CBitmap bmp;
+    MemoryBitmap(mem, bmp, 32, 28);
+    mem.FillSolidRect(0, 0, 32, 28, RGB(255, 255, 255));
+    g->DrawInvertCell(&mem, c.current ? 3 : 6, c.current ? 1 : 3, rect);
+    EXPECT_FALSE(g->m_bForceInvert) << "the forced inversion lasts one call";
+    int wrong = 0;
+    for (int y = 0; y < 28; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const BOOL in = rect.PtInRect(CPoint(x, y));
+        const BOOL inFrame = c.top && in &&
+                             (y < rect.top + c.top || y >= rect.bottom - c.bottom || x < rect.left + c.left ||
+                              x >= rect.right - c.right);
+        const BOOL inverted = (c.whole && in) != inFrame;
+        wrong += Pixel(mem, x, y) != (inverted ? RGB(0, 0, 0) : RGB(255, 255, 255));
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+  // a paint goes the same way: with highlight mode 1 the selected current
+  // cell is inverted with the others
+  p->m_nHighlightMode = 1;
+  p->m_bExcelLikeCurrentCell = FALSE;
+  p->m_SelRects.AddRange(CGXCellRange(3, 1));
+  CDC mem;
+  CBitmap bmp;
+  PaintInto(g, mem, bmp, 640, 480);
+  CRect cur = g->CalcCellRect(3, 1);
+  EXPECT_EQ(Pixel(mem, cur.left + 4, cur.top + 4), RGB(0, 0, 0));
 }
 
 TEST_F(GridPaintTest, DoubleBufferedAndDirectPaintsGiveTheSamePixels) {

@@ -23,8 +23,9 @@ class LoggingGridWnd : public CGXGridWnd {
   std::set<std::pair<DWORD, DWORD>> inverted;
   void DrawInvertCell(CDC* pDC, DWORD nRow, DWORD nCol, const CRect& rect) override {
     // a cell flipped twice in one step shows as before: keep only odd counts
+    // (the paint's inversions, with a device context, are not flips)
     auto key = std::make_pair(nRow, nCol);
-    if (!inverted.erase(key)) inverted.insert(key);
+    if (!pDC && !inverted.erase(key)) inverted.insert(key);
     CGXGridWnd::DrawInvertCell(pDC, nRow, nCol, rect);
   }
   // a cell that refuses every text stored through its control

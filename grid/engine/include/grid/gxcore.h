@@ -824,9 +824,13 @@ class CGXGridCore {
   virtual void DoneChangeSelection(BOOL bHint = TRUE);
   // Moves the current cell; Shift extends the selection (with the feature).
   virtual BOOL MoveCurrentCellEx(int direction, DWORD nCell = 1);
-  // A visible cell whose selected state flips: its rectangle is repainted
-  // (the paint inverts selected cells).
+  // Inverts a selected cell in the rectangle: the current cell only with
+  // the forced-invert flag or highlight mode 1, and with the spreadsheet-style
+  // current cell an inverted frame inside it; clears the forced-invert flag.
+  // Without a device context (a cell whose selected state flips) the
+  // rectangle is repainted instead.
   virtual void DrawInvertCell(CDC* pDC, DWORD nRow, DWORD nCol, const CRect& rect);
+  BOOL m_bForceInvert = FALSE;
   // the selection's extension state (anchor, range being extended, last
   // cell the mouse reached) and the mouse-action flags: 0x0002 a mouse
   // selection is in progress, 0x0080 Ctrl was down at the press
