@@ -700,7 +700,9 @@ void CGXStatic::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyl
                      const CGXStyle* pStandardStyle) {
   DrawBackground(pDC, rect, style);
   CString text;
-  GetControlText(text, nRow, nCol, nullptr, style);
+  const CGXGridParam* param = m_pGrid->GetParam();
+  if (param && (param->m_wSettingBeforeRedraw & GX_SHOWRAWVALUES)) text = m_pGrid->GetValueRowCol(nRow, nCol);
+  else GetControlText(text, nRow, nCol, nullptr, style);
   if (text.IsEmpty()) return;
   CRect r = GetCellRect(nRow, nCol, &rect, &style);
   if (r.IsRectEmpty()) return;

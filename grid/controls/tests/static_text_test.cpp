@@ -77,6 +77,28 @@ TEST_F(StaticTextTest, PictureOfTextsTooLongForTheirCells) {
                                                       std::string(QUILEX_CELLS_REF_DIR) + "/static_overflow.png"));
 }
 
+// With the display option for raw values a formatted number shows its stored
+// value: row 1 (formatted) paints as row 2, which holds the same text with no
+// format; without the option row 1 shows the formatted text.
+TEST_F(StaticTextTest, TheRawValuesOptionShowsStoredValues) {
+  CGXGridWnd* g = MakeGrid(2, 1, 200, 80);
+  const CGXStyle stat = CGXStyle().SetControl(GX_IDS_CTRL_STATIC);
+  g->SetStyleRange(CGXCellRange(1, 1), CGXStyle(stat).SetFormat(2).SetPlaces(3).SetValue("7.5").SetValueType(1));
+  g->SetStyleRange(CGXCellRange(2, 1), CGXStyle(stat).SetValue("7.5"));
+  auto cellPixels = [&](DWORD row) {
+    g->Redraw(GX_UPDATENOW);
+    CClientDC dc(g);
+    const CRect r = g->CalcRectFromRowColRange(row, 1, row, 1);
+    std::string pixels;
+    for (int y = r.top + 1; y < r.bottom - 1; ++y)
+      for (int x = r.left + 1; x < r.right - 1; ++x) pixels += std::to_string(dc.GetPixel(x, y) & 0xFFFFFF) + ",";
+    return pixels;
+  };
+  EXPECT_NE(cellPixels(1), cellPixels(2));  // "7.500" against "7.5"
+  g->GetParam()->m_wSettingBeforeRedraw |= GX_SHOWRAWVALUES;
+  EXPECT_EQ(cellPixels(1), cellPixels(2));
+}
+
 // Static cells whose fonts are turned by 0, 90, 45 and 270 degrees: on top
 // at the cell's top left, below centred both ways.
 TEST_F(StaticTextTest, PictureOfRotatedTexts) {

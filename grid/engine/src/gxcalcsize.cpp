@@ -8,11 +8,6 @@
 
 namespace {
 
-// Bit 0x02 of the parameter object's display options (its 16-bit setting
-// carried after the clipboard ranges): cells show their stored values
-// rather than their formatted texts.
-constexpr WORD kShowRawValues = 0x02;
-
 // The widest of the text's lines between its line breaks.
 LONG WidestParagraph(CDC* pDC, CString text) {
   LONG w = 0;
@@ -40,7 +35,7 @@ CSize CGXCalcSizeImp::CalcSize(CGXGridCore* pGrid, CGXControl* pControl, CDC* pD
   if (pStandardStyle) s.ChangeStyle(*pStandardStyle, 1);
   CString text;
   const CGXGridParam* p = pGrid->GetParam();
-  if (p && (p->m_wSettingBeforeRedraw & kShowRawValues)) text = pGrid->GetValueRowCol(nRow, nCol);
+  if (p && (p->m_wSettingBeforeRedraw & GX_SHOWRAWVALUES)) text = pGrid->GetValueRowCol(nRow, nCol);
   else pControl->GetControlText(text, nRow, nCol, nullptr, s);
   // a "#BMP(...)" value is drawn as its bitmap (by every static-text cell,
   // edit cells included): it needs the bitmap's size

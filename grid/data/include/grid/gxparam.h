@@ -33,6 +33,10 @@ constexpr WORD GX_CELLFRAME_ALWAYS = 0;
 constexpr WORD GX_CELLFRAME_NEVER = 1;
 constexpr WORD GX_CELLFRAME_WHENACTIVE = 2;
 
+// The display option that shows the cells' stored values rather than their
+// formatted texts (painting and size calculation read it alike).
+constexpr WORD GX_SHOWRAWVALUES = 0x02;
+
 // A lookup table of the tabbed combo boxes: a column's text to its line.
 using CGXTabbedLookupTable = std::unordered_map<std::string, std::string>;
 
@@ -206,6 +210,8 @@ class CGXGridParam : public CObject {
   BOOL m_bFlagAfterDirectCut = FALSE;
   BOOL m_bCutPending = FALSE;
   CGXRangeList m_ClipboardRanges;
+  // display options: GX_SHOWRAWVALUES (0x02) shows the cells' stored values
+  // rather than their formatted texts
   WORD m_wSettingBeforeRedraw = 0;
   CGXRangeList m_RedrawRanges;
   CPtrArray m_apObjects1;  // owned objects
