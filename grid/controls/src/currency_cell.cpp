@@ -358,7 +358,7 @@ void CGXCurrencyEdit::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const C
     m_font.CreateFontIndirect(&lf);
     m_nLineHeight = tm.tmHeight + tm.tmExternalLeading + 1;
     m_nMaxCharWidth = tm.tmMaxCharWidth;
-    DrawBackground(pDC, rect, style, TRUE);
+    DrawActiveBackground(pDC, rect, style);
     CRect r = GetCellRect(nRow, nCol, &rect, &style);
     if (!style.GetWrapText() && r.Height() > m_nLineHeight) {
       UINT v = style.GetVerticalAlignment();

@@ -355,7 +355,7 @@ void CGXComboBoxWnd::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
   TEXTMETRIC tm;
   GetStyleFont(pDC, style, &lf, &tm);
   m_back.Update(style, FALSE);
-  DrawBackground(pDC, rect, style, TRUE);
+  DrawActiveBackground(pDC, rect, style);
   CRect r = CGXControl::GetCellRect(nRow, nCol, &rect, &style);
   int h = r.Height();
   if (m_bSmallButton) {
@@ -365,7 +365,11 @@ void CGXComboBoxWnd::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
     else if (vert & DT_BOTTOM) r.top = std::max<int>(r.top, r.bottom - h - 2);
     r.bottom = r.top + h;
   }
-  if (m_bShrinkToCell) h = std::max(1, h - 2 * m_nFrameWidth);
+  // the combo's frame grows the field above and below it, unless that would
+  // cover the grid lines round the cell: then the field shrinks inside it
+  const CRect inside = InsideGridLines(rect);
+  if (m_bShrinkToCell || r.top - m_nFrameWidth < inside.top || r.bottom + m_nFrameWidth > inside.bottom)
+    h = std::max(1, h - 2 * m_nFrameWidth);
   else r.InflateRect(0, m_nFrameWidth);
   BOOL bVisible = m_pWnd->IsWindowVisible();
   if (!bVisible) {

@@ -452,14 +452,7 @@ void CGXEditControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
     r.bottom = r.top + m_nLineHeight;
   }
   if (horz & DT_RIGHT) r.right += 1;
-  {
-    // the grid lines, drawn before the cells, stay as the inactive cell has them
-    int saved = pDC->SaveDC();
-    CRect inside = m_pGrid->SubtractBorders(rect, CGXStyle(), TRUE);
-    pDC->IntersectClipRect(&inside);
-    DrawBackground(pDC, rect, style, TRUE);
-    pDC->RestoreDC(saved);
-  }
+  DrawActiveBackground(pDC, rect, style);
   DrawChildren(pDC, nRow, nCol, rect, style);
 
   m_dwAlignStyle = (horz & DT_RIGHT) ? ES_RIGHT : (horz & DT_CENTER) ? ES_CENTER : ES_LEFT;

@@ -135,7 +135,7 @@ void CGXListBox::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXSty
     m_font.DeleteObject();
     m_font.CreateFontIndirect(&lf);
     m_back.Update(style, FALSE);
-    DrawBackground(pDC, rect, style, TRUE);
+    DrawActiveBackground(pDC, rect, style);
     CRect r = GetCellRect(nRow, nCol, &rect, &style);
     UINT horz = style.Has(CGXStyle::incHorzAlign) ? style.GetHorizontalAlignment() : DT_LEFT;
     if (horz & DT_RIGHT) r.right += 1;

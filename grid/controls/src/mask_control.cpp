@@ -424,7 +424,7 @@ void CGXMaskControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
     CGXStatic::Draw(pDC, rect, nRow, nCol, style, pStandardStyle);
     return;
   }
-  DrawBackground(pDC, rect, style, TRUE);
+  DrawActiveBackground(pDC, rect, style);
   m_pWnd->SetFont(&m_font, FALSE);
   m_pWnd->SetReadOnly(IsReadOnly());
   SyncWindow();

@@ -106,6 +106,11 @@ class CGXControl : public CObject {
   int CurrentCellFrameKind() const;
   void DrawFrame(CDC* pDC, const CRect& rect) { DrawCurrentCellFrame(pDC, rect); }
   virtual void DrawBackground(CDC* pDC, const CRect& rect, const CGXStyle& style, BOOL bForce = FALSE);
+  // An active cell edited in a window of its own: the cell's rectangle less
+  // the grid lines drawn round it, and the background (forced) painted only
+  // there, so that the lines stay as the inactive cell has them.
+  CRect InsideGridLines(const CRect& rect) const;
+  void DrawActiveBackground(CDC* pDC, const CRect& rect, const CGXStyle& style);
   // the style's 3-D frame (1 raised, 2 inset): one pixel round the inner
   // rectangle, in the cell's border space
   virtual void Draw3dFrame(CDC* pDC, const CRect& rect, const CGXStyle& style);
