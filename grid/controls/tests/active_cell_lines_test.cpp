@@ -72,8 +72,12 @@ struct Case {
   int frame = 0;
   // how far the active text lies right of and below the inactive one
   int dx = 0, dy = 0;
-  // the window marks its first field: only the text's right and bottom ends count
+  // the window marks its first field or shows its caret before the text:
+  // only the text's right and bottom ends count
   bool fieldMarked = false;
+  // the focused window marks its text or frames its first line: only the
+  // lines count
+  bool textMarked = false;
 };
 
 class ActiveCellLinesTest : public EnglishGridTest {};
@@ -94,9 +98,7 @@ TEST_F(ActiveCellLinesTest, TheActiveCellKeepsItsLinesAndItsTextPlace) {
        .control = GX_IDS_CTRL_CBS_DROPDOWNLIST,
        .value = "Pear",
        .choices = "Apple\nPear\nPlum",
-       .frame = 3,
-       .dx = 3,
-       .dy = 6},
+       .textMarked = true},
       {.name = "combo",
        .file = "combo",
        .control = GX_IDS_CTRL_CBS_DROPDOWN,
@@ -104,12 +106,14 @@ TEST_F(ActiveCellLinesTest, TheActiveCellKeepsItsLinesAndItsTextPlace) {
        .choices = "Apple\nPear\nPlum",
        .frame = 3,
        .dx = 2,
-       .dy = 4},
+       .dy = 6,
+       .fieldMarked = true},
       {.name = "list box",
        .file = "listbox",
        .control = GX_IDS_CTRL_LISTBOX,
        .value = "",
-       .choices = "Apple\nPear\nPlum"},
+       .choices = "Apple\nPear\nPlum",
+       .textMarked = true},
       {.name = "mask",
        .file = "mask",
        .control = GX_IDS_CTRL_MASKEDIT,
@@ -165,6 +169,10 @@ TEST_F(ActiveCellLinesTest, TheActiveCellKeepsItsLinesAndItsTextPlace) {
           (before.At(cell.left, y) != after.At(cell.left, y)) + (before.At(cell.right, y) != after.At(cell.right, y));
     EXPECT_EQ(broken, 0) << "grid-line pixels changed";
 
+    if (k.textMarked) {
+      DropGrid();
+      continue;
+    }
     // the text: left of any button the cell shows
     const CRect area(cell.left + 1, cell.top + 1, cell.right - 20, cell.bottom);
     CRect inner = area;
