@@ -80,3 +80,26 @@ TEST_F(ScrollMergeTest, ScrollingByOneColumnOrRowRepaintsTheMergedAreasCrossingT
 }
 
 }  // namespace
+
+namespace {
+
+// A covered header block over many columns with its text in the middle (the
+// peri-event table's "Counts"): each scroll step leaves the same picture as a
+// repaint of everything, wherever the text lies.
+TEST_F(ScrollMergeTest, ScrollingAlongACoveredHeaderBlockKeepsItsText) {
+  LoggingGridWnd* g = MakeGrid(20, 31, 300, 200);
+  g->SetColWidth(2, 31, 30);
+  g->SetCoveredCellsRowCol(0, 2, 0, 31);
+  g->SetValueRange(CGXCellRange(0, 2), "Counts", 0, 0);
+  g->Redraw(GX_UPDATENOW);
+  for (DWORD left = 2; left <= 24; left += 2) {
+    ASSERT_TRUE(g->SetLeftCol(left, GX_SMART)) << left;
+    ExpectSameAsFullRepaint(g, "covered_header_" + std::to_string(left));
+  }
+  for (DWORD left : {23u, 18u, 13u, 8u, 3u}) {
+    ASSERT_TRUE(g->SetLeftCol(left, GX_SMART)) << left;
+    ExpectSameAsFullRepaint(g, "covered_header_back_" + std::to_string(left));
+  }
+}
+
+}  // namespace
