@@ -119,17 +119,24 @@ TEST_F(CurrentFrameTest, TheNewCellShowsItsFrameAtOnceAndTheOldLosesItWithThePai
   }
 }
 
-TEST_F(CurrentFrameTest, ASelectedCellThatBecomesCurrentIsNoLongerShownSelected) {
-  PaintLogGrid* g = Grid();
-  ASSERT_TRUE(g->SetCurrentCell(1, 1, GX_UPDATENOW));
-  g->SelectRange(CGXCellRange(2, 2, 4, 4), TRUE, TRUE);
-  g->UpdateWindow();
-  quilex::offscreen::Pump();
-  g->invalid.clear();
-  ASSERT_TRUE(g->SetCurrentCell(3, 3, GX_UPDATENOW));
-  EXPECT_FALSE(g->InvalidatedOver(g->CalcCellRect(3, 3)));
-  Pixels now = Grab(g);
-  EXPECT_EQ(Differ(now, Repainted(g), g->GetGridRect()), 0);
+// Highlight mode 2 (the default) shows the current cell unselected; mode 1
+// keeps it inverted with the rest of the selection.
+TEST_F(CurrentFrameTest, ASelectedCellThatBecomesCurrentIsShownAsItsHighlightModeSays) {
+  for (WORD mode : {2, 1}) {
+    SCOPED_TRACE(mode);
+    PaintLogGrid* g = Grid();
+    g->GetParam()->m_nHighlightMode = mode;
+    ASSERT_TRUE(g->SetCurrentCell(1, 1, GX_UPDATENOW));
+    g->SelectRange(CGXCellRange(2, 2, 4, 4), TRUE, TRUE);
+    g->UpdateWindow();
+    quilex::offscreen::Pump();
+    g->invalid.clear();
+    ASSERT_TRUE(g->SetCurrentCell(3, 3, GX_UPDATENOW));
+    EXPECT_FALSE(g->InvalidatedOver(g->CalcCellRect(3, 3)));
+    Pixels now = Grab(g);
+    EXPECT_EQ(Differ(now, Repainted(g), g->GetGridRect()), 0);
+    DropGrid();
+  }
 }
 
 TEST_F(CurrentFrameTest, ACoveredBlockGetsOneFrameAroundItWhole) {

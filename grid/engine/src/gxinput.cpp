@@ -404,7 +404,9 @@ void CGXGridCore::ShowNewCurrentCell(CGXControl* c) {
   OnPrepareDC(&dc);
   CRect grid = GetGridRect();
   dc.IntersectClipRect(&grid);
-  if (m_pParam->m_SelRects.GetCount() > 0 && IsSelected(nRow, nCol))
+  // a selected cell was painted inverted: it is inverted back unless the
+  // current cell is shown inverted too (highlight mode 1)
+  if (m_pParam->m_SelRects.GetCount() > 0 && IsSelected(nRow, nCol) && m_pParam->m_nHighlightMode != 1)
     DrawInvertCell(&dc, SubtractBorders(CalcCellRect(nRow, nCol), style, TRUE));
   c->DrawCurrentCellFrame(&dc, SubtractBorders(rect, style));
 }
