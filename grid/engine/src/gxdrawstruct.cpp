@@ -142,18 +142,48 @@ void CGXGridCore::DrawGridArea(DWORD nFirstRow, DWORD nFirstCol, DWORD nLastRow,
     PrepareSpannedDrawStruct(ds);
 
     if (bCurrentHere && !m_bPrinting && !pDC->IsPrinting()) ds.pCurrentControl = GetControl(m_nCurRow, m_nCurCol);
-    for (DWORD i = 0; i < ds.nRows; ++i)
-      for (DWORD j = 0; j < ds.nCols; ++j) ComputeCellFlags(ds, i, j);
+    // Only what changed: a row is drawn from its first changed cell on (a
+    // changed text may reach into the cells after it, a block drawn from an
+    // earlier row reaches into it); the cells before it keep what the screen
+    // shows and are listed so.
+    const BOOL printing = m_bPrinting || pDC->IsPrinting();
+    const BOOL bChangedOnly = m_bChangedCellsOnly && !printing;
+    std::vector<char> rowDrawn(ds.nRows, !bChangedOnly);
+    for (DWORD i = 0; i < ds.nRows; ++i) {
+      BOOL bFrom = !bChangedOnly;
+      for (DWORD j = 0; j < ds.nCols; ++j) {
+        if (!bFrom)
+          bFrom = (ds.Flags(i, j) & GX_CF_SPANNED) ||
+                  (ds.anRows[i] && ds.anCols[j] && GetUpdateFlag(ds.anRows[i], ds.anCols[j]));
+        if (!bFrom) {
+          AddNoRepaintRect(ds, i, j);
+          continue;
+        }
+        rowDrawn[i] = TRUE;
+        ComputeCellFlags(ds, i, j);
+      }
+    }
 
     if (!(m_pOldDrawingImp && m_pOldDrawingImp->DrawGridArea(this, pDC, ds))) {
       for (DWORD i = 0; i < ds.nRows; ++i) {
-        if (ds.anHeights[i] <= 0) continue;
+        if (ds.anHeights[i] <= 0 || !rowDrawn[i]) continue;
         DrawInteriors(ds, i);
+        int saved = 0;
+        if (bChangedOnly) {
+          // the marks are cleared once the whole refresh is over
+          QueueChangedCells(ds, i);
+          saved = pDC->SaveDC();
+          pDC->IntersectClipRect(ds.rectClip.left, ds.anTops[i], ds.rectClip.right, ds.anTops[i] + ds.anHeights[i]);
+        }
         for (DWORD j = 0; j < ds.nCols; ++j) {
           ds.rectCell.SetRect(ds.anLefts[j], ds.anTops[i], ds.anLefts[j] + ds.anWidths[j],
                               ds.anTops[i] + ds.anHeights[i]);
           DrawCell(ds, i, j);
+          // the screen shows the cell as it is now
+          if (!bChangedOnly && !printing && ds.anRows[i] && ds.anCols[j])
+            SetUpdateFlag(ds.anRows[i], ds.anCols[j], FALSE);
         }
+        if (saved) pDC->RestoreDC(saved);
         if (ds.pCurrentControl && !ds.rectCurrentCell.IsRectEmpty() && !ds.bFrameDrawn) {
           ds.bFrameDrawn = TRUE;
           ds.pCurrentControl->DrawFrame(pDC, ds.rectCurrentCell);
@@ -174,6 +204,46 @@ void CGXGridCore::DrawGridArea(DWORD nFirstRow, DWORD nFirstCol, DWORD nLastRow,
   --m_nDrawNesting;
   m_pDrawStruct = m_DrawStack.RemoveHead();
   if (m_nDrawNesting == 0 && m_bStyleCachePending) ClearStyleCache();
+}
+
+// A cell left alone by a changed-cells-only pass; neighbours join into one
+// rectangle (the cells before a row's first change, whole rows one below
+// the other).
+void CGXGridCore::AddNoRepaintRect(const DrawStruct& ds, DWORD i, DWORD j) {
+  if (ds.anHeights[i] <= 0 || ds.anWidths[j] <= 0) return;
+  CRect rc(ds.anLefts[j], ds.anTops[i], ds.anLefts[j] + ds.anWidths[j], ds.anTops[i] + ds.anHeights[i]);
+  std::vector<CRect>& list = m_aRectNoRepaint;
+  if (!list.empty() && list.back().top == rc.top && list.back().bottom == rc.bottom && list.back().right == rc.left) {
+    list.back().right = rc.right;
+    rc = list.back();
+    list.pop_back();
+  }
+  if (!list.empty() && list.back().left == rc.left && list.back().right == rc.right && list.back().bottom == rc.top)
+    list.back().bottom = rc.bottom;
+  else list.push_back(rc);
+}
+
+// The changed cells of a row, each queued as a one-cell range for clearing
+// its mark after the refresh (a covered block's mark is its first cell's).
+void CGXGridCore::QueueChangedCells(const DrawStruct& ds, DWORD i) {
+  const DWORD row = ds.anRows[i];
+  if (!row) return;
+  CGXRangeList& queue = m_pParam->m_RedrawRanges;
+  for (DWORD j = 0; j < ds.nCols; ++j) {
+    const DWORD col = ds.anCols[j];
+    if (!col || !GetUpdateFlag(row, col)) continue;
+    CGXCellRange covered;
+    if (GetCoveredCellsRowCol(row, col, covered)) queue.AddRange(CGXCellRange(covered.top, covered.left));
+    else queue.AddRange(CGXCellRange(row, col));
+  }
+}
+
+int CGXGridCore::ExcludeNoRepaintRects(CDC* pDC) {
+  int saved = 0;
+  if (!m_aRectNoRepaint.empty() && (saved = pDC->SaveDC()) != 0)
+    for (const CRect& rc : m_aRectNoRepaint) pDC->ExcludeClipRect(&rc);
+  FreeNoRepaintRects();
+  return saved;
 }
 
 void CGXGridCore::PrepareSpannedDrawStruct(DrawStruct& ds) {

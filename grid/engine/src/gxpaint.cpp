@@ -209,17 +209,27 @@ void CGXGridCore::OnGridDraw(CDC* pDC) {
       try {
         PaintGridDC(&mem, clip);
       } catch (CException*) {
+        FreeNoRepaintRects();
         mem.SetViewportOrg(0, 0);
         mem.SelectObject(pOldBmp);
         throw;
       }
       mem.SetViewportOrg(0, 0);
+      // cells a changed-cells-only paint left alone keep the window's pixels
+      const int saved = ExcludeNoRepaintRects(pDC);
       pDC->BitBlt(clip.left, clip.top, clip.Width(), clip.Height(), &mem, 0, 0, SRCCOPY);
+      if (saved) pDC->RestoreDC(saved);
       mem.SelectObject(pOldBmp);
       return;
     }
   }
-  PaintGridDC(pDC, clip);
+  try {
+    PaintGridDC(pDC, clip);
+  } catch (CException*) {
+    FreeNoRepaintRects();
+    throw;
+  }
+  FreeNoRepaintRects();
 }
 
 // The part of the grid under the clip box painted.  Each control selects
@@ -240,8 +250,14 @@ void CGXGridCore::PaintGridDC(CDC* pDC, const CRect& rectClip) {
       pDC->FillSolidRect(g.right, g.top, 1, g.Height(), RGB(0, 0, 0));
     }
     pDC->IntersectClipRect(&g);
+    // the selection frame is inverted over the cells: while only changed
+    // cells are painted it is taken down, and set up again after (its
+    // area is painted whole by the next paint)
+    if (m_bChangedCellsOnly) HideExcelLikeFrame();
     DrawGridArea(pDC, clip);
+    if (m_bChangedCellsOnly) UpdateExcelLikeFrame();
   } catch (CException*) {
+    if (m_bChangedCellsOnly) UpdateExcelLikeFrame();
     pDC->RestoreDC(saved);
     throw;
   }

@@ -44,46 +44,10 @@ void CGXGridCore::DropGridDC() {
   m_pGridDC.reset();
 }
 
-// The changed cells of each visible row, from the first changed one to the
-// row's end (a changed text may spill to the right), are painted; each
-// changed cell is queued so that its mark is cleared afterwards.
-void CGXGridCore::DrawChangedCells(CDC* pDC, const CRect& rectClip) {
-  CGXData* data = m_pParam ? m_pParam->GetData() : nullptr;
-  if (!data) return;
-  CRect g = GetGridRect();
-  CRect clip;
-  if (!clip.IntersectRect(&rectClip, &g)) return;
-  DWORD rows = GetRowCount(), cols = GetColCount();
-  DWORD lastRow = std::min(GetLastVisibleRow(), rows), lastCol = std::min(GetLastVisibleCol(), cols);
-  DWORD hr = GetHeaderRows(), hc = GetHeaderCols();
-  for (DWORD cr = 0;; ++cr) {
-    DWORD r = GetRow(cr);
-    if (r > lastRow || r > rows) break;
-    if (r <= hr || GetRowHeight(r) == 0) continue;
-    for (DWORD cc = 0;; ++cc) {
-      DWORD c = GetCol(cc);
-      if (c > lastCol || c > cols) break;
-      if (c <= hc || GetColWidth(c) == 0) continue;
-      if (!GetUpdateFlag(r, c)) continue;
-      // a changed value may change the floating texts around it
-      for (DWORD k = c; k <= lastCol; ++k)
-        if (GetUpdateFlag(r, k)) DelayFloatCells(CGXCellRange(r, k));
-      CRect cell = CalcCellRectWithCovered(r, c);
-      CRect part(cell.left, cell.top, g.right, cell.bottom);
-      part.InflateRect(0, 1);
-      if (part.IntersectRect(&part, &clip)) {
-        int saved = pDC->SaveDC();
-        pDC->IntersectClipRect(&part);
-        DrawGridArea(pDC, part);
-        pDC->RestoreDC(saved);
-      }
-      for (DWORD k = c; k <= lastCol; ++k)
-        if (GetUpdateFlag(r, k)) m_pParam->m_RedrawRanges.AddRange(CGXCellRange(r, k));
-      break;
-    }
-  }
-}
-
+// Recalculates when asked, then paints the cells the data object marks
+// changed (a paint in changed-cells-only mode: each row from its first
+// changed cell on, the other cells keep what the screen shows) and clears
+// the marks of the cells that paint queued.
 BOOL CGXGridCore::RefreshViews(BOOL bRecalc, CString* pErrorStr, BOOL bCreateHint) {
   if (!m_pParam || GetRowCount() == 0 || GetColCount() == 0) return FALSE;
   CGXData* data = m_pParam->GetData();
@@ -91,30 +55,22 @@ BOOL CGXGridCore::RefreshViews(BOOL bRecalc, CString* pErrorStr, BOOL bCreateHin
     data->ResetError();
     Recalc(FALSE);
   }
-  BOOL oldLock = m_bLockUpdate;
-  m_bLockUpdate = TRUE;
+  // what waits to be painted is painted whole first
   UpdateWindow();
+  const BOOL oldLock = m_bLockUpdate;
+  m_bLockUpdate = TRUE;
   m_bChangedCellsOnly = TRUE;
   ClearStyleCache();
-  if (m_bInitDone && !(m_pParam->m_bLockRedraw)) {
-    if (CDC* dc = GetGridDC()) {
-      CRect g = GetGridRect();
-      ++m_nDrawNesting;
-      // the cached DC and its objects serve the whole repaint
-      BOOL keep = m_bKeepGDIObjects;
-      m_bKeepGDIObjects = TRUE;
-      try {
-        DrawChangedCells(dc, g);
-      } catch (CException* e) {
-        e->Delete();
-      }
-      m_bKeepGDIObjects = keep;
-      --m_nDrawNesting;
-      ReleaseGridDC();
-    }
+  if (m_bInitDone && !m_pParam->m_bLockRedraw && m_pGridWnd && m_pGridWnd->m_hWnd) {
+    // a window that does not paint now (hidden) paints whole later
+    ResetVisibleCaches();
+    InvalidateGrid(FALSE);
+    m_pGridWnd->UpdateWindow();
   }
-  m_bChangedCellsOnly = FALSE;
   m_bLockUpdate = oldLock;
+  m_bChangedCellsOnly = FALSE;
+  FreeNoRepaintRects();
+  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintRefreshViews(this, pErrorStr);
   BOOL result = TRUE;
   CString error;
   if (bRecalc && data && data->GetError(error) && !error.IsEmpty()) {
@@ -129,6 +85,5 @@ BOOL CGXGridCore::RefreshViews(BOOL bRecalc, CString* pErrorStr, BOOL bCreateHin
     SetUpdateFlag(r->top, r->left, FALSE);
   }
   queued.DeleteAll();
-  if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintRefreshViews(this, pErrorStr);
   return result;
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 // Reaches the core's protected state.
 class CGXGridCoreTestPeer {
@@ -95,6 +96,18 @@ class TestResizeImp : public CGXAbstractGridUserResizeCellsImp {
     if (ht == 1) g->SetColWidth(col, col, startWidth + pt.x - startX);
   }
   void OnCancelTrackingResize(CGXGridCore*) override { ++cancels; }
+};
+
+// A data object that marks the cells a recalculation changed.
+class MarkingData : public CGXData {
+ public:
+  std::set<std::pair<DWORD, DWORD>> changed;
+  BOOL GetUpdateFlag(DWORD r, DWORD c) override { return changed.count({r, c}) != 0; }
+  BOOL SetUpdateFlag(DWORD r, DWORD c, BOOL b) override {
+    if (b) changed.insert({r, c});
+    else changed.erase({r, c});
+    return TRUE;
+  }
 };
 
 // Prints every page of the grid into a PDF at the resolution (begin, each

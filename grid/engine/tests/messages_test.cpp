@@ -163,18 +163,6 @@ TEST_F(GridMessagesTest, LosingTheFocusToAnotherWindowStoresTheEditButNotToTheCe
   child.DestroyWindow();
 }
 
-// Marks the cells a recalculation changed.
-class MarkingData : public CGXData {
- public:
-  std::set<std::pair<DWORD, DWORD>> changed;
-  BOOL GetUpdateFlag(DWORD r, DWORD c) override { return changed.count({r, c}) != 0; }
-  BOOL SetUpdateFlag(DWORD r, DWORD c, BOOL b) override {
-    if (b) changed.insert({r, c});
-    else changed.erase({r, c});
-    return TRUE;
-  }
-};
-
 // Counts the cells drawn.
 class CountingGrid : public CGXGridWnd {
  public:
@@ -199,7 +187,7 @@ TEST_F(GridMessagesTest, RefreshViewsPaintsOnlyTheChangedCellsAndClearsTheirMark
   // rows 3 and 9 from their first changed cell to the right edge, nothing else
   ASSERT_FALSE(g->drawn.empty());
   for (auto [r, c] : g->drawn) {
-    EXPECT_TRUE((r == 3 && c >= 5) || (r == 9 && c >= 2) || r == 2 || r == 4 || r == 8 || r == 10) << r << "," << c;
+    EXPECT_TRUE((r == 3 && c >= 5) || (r == 9 && c >= 2)) << r << "," << c;
   }
   EXPECT_TRUE(data->changed.empty());
   EXPECT_FALSE(g->IsChangedCellsOnly());

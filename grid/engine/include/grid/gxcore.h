@@ -556,11 +556,18 @@ class CGXGridCore {
   void RedrawRowCol(const CGXCellRange& range, UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
   BOOL LockUpdate(BOOL bLock = TRUE);
   // Paints at once only the cells whose data object marks them changed (a
-  // recalculation's results), then clears their marks; 0 on an empty grid or
-  // when a recalculation reports an error (its text goes to pErrorStr, else
-  // to a message box).
+  // recalculation's results; each row from its first changed cell on), then
+  // clears their marks; 0 on an empty grid or when a recalculation reports
+  // an error (its text goes to pErrorStr, else to a message box).
   virtual BOOL RefreshViews(BOOL bRecalc = FALSE, CString* pErrorStr = nullptr, BOOL bCreateHint = TRUE);
   BOOL IsChangedCellsOnly() const { return m_bChangedCellsOnly; }
+  // The cells a changed-cells-only pass left alone (the screen keeps them):
+  // taken out of the dc's clip region, for copying a picture painted
+  // off-screen onto the window (0, or the SaveDC level to restore), and
+  // forgotten.
+  int ExcludeNoRepaintRects(CDC* pDC);
+  void FreeNoRepaintRects() { m_aRectNoRepaint.clear(); }
+  const std::vector<CRect>& GetNoRepaintRects() const { return m_aRectNoRepaint; }
   // the data object's mark of a cell whose value a recalculation changed
   virtual BOOL GetUpdateFlag(DWORD nRow, DWORD nCol);
   virtual BOOL SetUpdateFlag(DWORD nRow, DWORD nCol, BOOL bUpdate);
@@ -1163,7 +1170,9 @@ class CGXGridCore {
   void FillOutsideCells(DrawStruct& ds);
   COLORREF GridColor(int nIndex);
   BOOL m_bChangedCellsOnly = FALSE;
-  void DrawChangedCells(CDC* pDC, const CRect& rectClip);
+  std::vector<CRect> m_aRectNoRepaint;
+  void AddNoRepaintRect(const DrawStruct& ds, DWORD i, DWORD j);
+  void QueueChangedCells(const DrawStruct& ds, DWORD i);
   void DropGridDC();
   std::unique_ptr<CDC> m_pGridDC;
   HGDIOBJ m_hOldGridFont = nullptr;
