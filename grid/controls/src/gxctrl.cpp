@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <typeinfo>
 #include <utility>
@@ -521,6 +523,8 @@ namespace {
 // The shown texts of numbers repeat at every paint of a page: they are kept
 // by value, number format, places and the separators in force (formats
 // that show dates or times follow more of the locale and are not kept).
+// A short value and its text are kept inside the entry, one cache line:
+// a page of numbers looks up thousands of them.
 class FormattedNumbers {
  public:
   BOOL Format(CGXAbstractNumberFormattingImp* imp, CString& out, unsigned format, unsigned places,
@@ -530,6 +534,8 @@ class FormattedNumbers {
     constexpr unsigned kNumeric =
         1u << 1 | 1u << 2 | 1u << 3 | 1u << 4 | 1u << 5 | 1u << 6 | 1u << 7 | 1u << 14 | 1u << 23 | 1u << 24 | 1u << 28;
     if (!((kNumeric >> (format & 31)) & 1)) return FALSE;
+    const int len = value.GetLength();
+    if (len > (int)sizeof(Entry::value) || places > 0xFFFF) return FALSE;
     const GX_NUMBER_SEPARATORS& sep = GXNumberSeparators();
     const std::type_info* kind = &typeid(*imp);
     size_t h = 2166136261u ^ (format * 31 + places);
@@ -538,31 +544,40 @@ class FormattedNumbers {
     Entry* slot = &m_entries[2 * (h & (kSlots - 1))];
     auto same = [&](const Entry& e) {
       return e.imp == imp && e.kind == kind && e.format == format && e.places == places && e.decimal == sep.decimal &&
-             e.thousands == sep.thousands && e.value == value;
+             e.thousands == sep.thousands && e.valueLen == len && std::memcmp(e.value, value, (size_t)len) == 0;
     };
     Entry* e = same(slot[0]) ? &slot[0] : same(slot[1]) ? &slot[1] : nullptr;
     if (!e) {
+      CString text;
+      imp->FormatValue(text, TRUE, format, places, value, 1);
+      out = text;
+      if (text.GetLength() > (int)sizeof(Entry::text)) return TRUE;  // shown, not kept
       e = &slot[slot[0].last ? 1 : 0];
-      imp->FormatValue(e->text, TRUE, format, places, value, 1);
-      e->imp = imp, e->kind = kind, e->format = format, e->places = places, e->decimal = sep.decimal,
+      e->imp = imp, e->kind = kind, e->format = format, e->places = (uint16_t)places, e->decimal = sep.decimal,
       e->thousands = sep.thousands;
-      e->value = value;
+      e->valueLen = (uint8_t)len, e->textLen = (uint8_t)text.GetLength();
+      std::memcpy(e->value, value, (size_t)len);
+      std::memcpy(e->text, text, (size_t)text.GetLength());
+    } else {
+      out = CString(e->text, e->textLen);
     }
     slot[0].last = e == &slot[0];
-    out = e->text;
     return TRUE;
   }
 
  private:
   static constexpr size_t kSlots = 2048;
-  struct Entry {
+  struct alignas(64) Entry {
     const CGXAbstractNumberFormattingImp* imp = nullptr;
     const std::type_info* kind = nullptr;
-    unsigned format = 0, places = 0;
+    unsigned format = 0;
+    uint16_t places = 0;
     char decimal = 0, thousands = 0;
     bool last = false;  // (first place of a slot) it was used last
-    CString value, text;
+    uint8_t valueLen = 0, textLen = 0;
+    char value[17], text[20];
   };
+  static_assert(sizeof(Entry) == 64);
   Entry m_entries[2 * kSlots];
 };
 }  // namespace

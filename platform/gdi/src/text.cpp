@@ -195,6 +195,7 @@ struct Realized {
   double scaleX = 1;     // lfWidth stretch
   TEXTMETRIC tm{};
   std::string face;
+  int sizeKey = 0;  // its key among the font's sizes
   ~Realized() {
     if (desc) pango_font_description_free(desc);
   }
@@ -203,6 +204,9 @@ struct Realized {
 struct FontData {
   std::mutex mu;
   std::map<int, std::unique_ptr<Realized>> sizes;
+  // the size realised last (sizes live as long as the font): a page of
+  // text asks for the same one again and again
+  std::atomic<Realized*> last{nullptr};
 };
 
 namespace {
@@ -215,11 +219,16 @@ int FamilyOf(const std::string& face) {
 
 Realized* Realize(Font* f, int devHeight, int devWidth, int dpi) {
   if (!f->data) f->data = new FontData;
+  const int key = devHeight * 65536 + (devWidth & 0xFFFF);
+  if (Realized* last = f->data->last.load(std::memory_order_acquire); last && last->sizeKey == key) return last;
   std::lock_guard<std::mutex> lock(f->data->mu);
-  int key = devHeight * 65536 + (devWidth & 0xFFFF);
   auto it = f->data->sizes.find(key);
-  if (it != f->data->sizes.end()) return it->second.get();
+  if (it != f->data->sizes.end()) {
+    f->data->last.store(it->second.get(), std::memory_order_release);
+    return it->second.get();
+  }
   auto r = std::make_unique<Realized>();
+  r->sizeKey = key;
   static std::atomic<uint64_t> nextId{1};
   r->id = nextId++;
   const LOGFONT& lf = f->lf;
@@ -284,6 +293,7 @@ Realized* Realize(Font* f, int devHeight, int devWidth, int dpi) {
   tm.tmCharSet = lf.lfCharSet;
   Realized* out = r.get();
   f->data->sizes[key] = std::move(r);
+  f->data->last.store(out, std::memory_order_release);
   return out;
 }
 
@@ -340,16 +350,26 @@ struct Lru {
   size_t capacity;
   std::list<Entry> order;
   std::unordered_map<std::string_view, typename std::list<Entry>::iterator> index;
+  // The entry found last (a text is measured, then drawn at once): no
+  // second look-up for it.  Cleared when an entry goes.
+  typename std::list<Entry>::iterator last;
+  bool lastSet = false;
   // The entry of `key` where it is, or null.
-  const Entry* Peek(const std::string& key) const {
+  const Entry* Peek(const std::string& key) {
+    if (lastSet && last->key == key) return &*last;
     auto it = index.find(key);
-    return it == index.end() ? nullptr : &*it->second;
+    if (it == index.end()) return nullptr;
+    last = it->second, lastSet = true;
+    return &*last;
   }
   // The entry of `key` moved to the front, or null.
   Entry* Find(const std::string& key) {
-    auto it = index.find(key);
-    if (it == index.end()) return nullptr;
-    order.splice(order.begin(), order, it->second);
+    if (!(lastSet && last->key == key)) {
+      auto it = index.find(key);
+      if (it == index.end()) return nullptr;
+      last = it->second, lastSet = true;
+    }
+    order.splice(order.begin(), order, last);
     return &order.front();
   }
   // Adds an entry (its `key` member the key) at the front; the oldest goes
@@ -359,10 +379,11 @@ struct Lru {
     order.push_front(std::move(e));
     index.emplace(order.front().key, order.begin());
     if (order.size() > capacity) {
-      Entry& last = order.back();
-      index.erase(last.key);
-      drop(last);
+      Entry& oldest = order.back();
+      index.erase(oldest.key);
+      drop(oldest);
       order.pop_back();
+      lastSet = false;
     }
     return order.front();
   }
@@ -373,6 +394,23 @@ struct LayoutLru : Lru<KeptLayout> {
     for (KeptLayout& k : order) g_object_unref(k.l);
   }
 };
+// The kept layout in use by the outermost run being measured or drawn: it
+// is held without a reference of its own (cheaper than taking one for each
+// of the thousands of runs of a paint); should a nested run push it out of
+// the store, it goes when that run is done with it.
+struct PinnedLayout {
+  PangoLayout* l = nullptr;
+  bool dropped = false;
+};
+PinnedLayout& Pinned() {
+  thread_local PinnedLayout p;
+  return p;
+}
+void DropKept(KeptLayout& gone) {
+  PinnedLayout& pin = Pinned();
+  if (gone.l == pin.l) pin.dropped = true;
+  else g_object_unref(gone.l);
+}
 LayoutLru& Layouts() {
   thread_local LayoutLru c;
   return c;
@@ -406,13 +444,21 @@ struct Layout {
   PangoLayout* l = nullptr;
   int width = -1;  // known width, -1 when still to measure
   bool reused = false;
+  bool pinned = false;                  // the pinned kept layout (no reference of its own)
   std::shared_ptr<const GlyphRun> run;  // set for kept layouts made for drawing
   Layout() = default;
   Layout(const Layout&) = delete;
   Layout& operator=(const Layout&) = delete;
   ~Layout() {
-    if (reused) Reused().busy = false;
-    else if (l) g_object_unref(l);
+    if (reused) {
+      Reused().busy = false;
+    } else if (pinned) {
+      PinnedLayout& pin = Pinned();
+      if (pin.dropped) g_object_unref(l);
+      pin = PinnedLayout{};
+    } else if (l) {
+      g_object_unref(l);
+    }
   }
 };
 
@@ -459,12 +505,21 @@ PangoLayout* NewLayout() {
 }
 
 // The key of a run: font, underlined range, character spacing, then the bytes.
-// Written into `key`, whose buffer the caller keeps between runs (a key is
-// longer than the short-string buffer, and a paint looks up thousands).
+// Written into `key`, whose buffer the caller keeps between runs (a paint
+// looks up thousands).  A run without underlines or spacing (nearly all)
+// has a short head, so that the key of a short text (a number) fits in the
+// string itself.
 const std::string& RunKey(std::string& key, DeviceContext* dc, Realized* rf, const char* text, int len, int ulStart,
                           int ulEnd) {
-  const int32_t head[4] = {(int32_t)rf->runFont, ulStart, ulEnd, (int32_t)dc->st.charExtra};
-  key.assign(reinterpret_cast<const char*>(head), sizeof head);
+  const int32_t font = (int32_t)rf->runFont;
+  if (ulStart == -1 && ulEnd == -1 && dc->st.charExtra == 0) {
+    key.assign(1, '\0');
+    key.append(reinterpret_cast<const char*>(&font), sizeof font);
+  } else {
+    const int32_t head[4] = {font, ulStart, ulEnd, (int32_t)dc->st.charExtra};
+    key.assign(1, '\1');
+    key.append(reinterpret_cast<const char*>(head), sizeof head);
+  }
   key.append(text, (size_t)len);
   return key;
 }
@@ -516,13 +571,21 @@ void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, 
       l = NewLayout();
       SetUpLayout(l, dc, rf, text, len, ulStart, ulEnd, true, false, &attrs);
     }
-    k = &lru.Add(KeptLayout{key, l, LayoutWidth(l, rf), attrs}, [](KeptLayout& gone) { g_object_unref(gone.l); });
+    k = &lru.Add(KeptLayout{key, l, LayoutWidth(l, rf), attrs}, DropKept);
   }
   if (drawing && !k->runMade) {
     if (!k->attrs) k->run = MakeGlyphRun(k->l);
     k->runMade = true;
   }
-  out.l = static_cast<PangoLayout*>(g_object_ref(k->l));  // kept alive even if a nested run evicts it
+  // kept alive even if a nested run pushes it out
+  PinnedLayout& pin = Pinned();
+  if (!pin.l) {
+    pin.l = k->l;
+    out.pinned = true;
+    out.l = k->l;
+  } else {
+    out.l = static_cast<PangoLayout*>(g_object_ref(k->l));
+  }
   out.width = k->width;
   if (drawing) out.run = k->run;
 }
@@ -1068,6 +1131,41 @@ std::string Ellipsize(HDC hdc, const std::string& s, int maxW) {
   return "...";
 }
 
+// Draws one line of DrawText at logical top `y`, placed in `r` by the
+// horizontal alignment of `fmt`.
+void DrawTextLine(HDC hdc, DeviceContext* dc, Realized* rf, bool symbols, const char* text, int len, int ul, int ulEnd,
+                  const RECT& r, UINT fmt, int y, const IRect* clip) {
+  // the line's layout gives its width too (the same as measuring it)
+  Layout lay;
+  int w;
+  if (symbols) {
+    w = Width(hdc, std::string(text, (size_t)len));
+  } else {
+    MakeLayout(lay, dc, rf, text, len, ul, ulEnd, true);
+    w = (int)std::lround(WidthOf(lay, rf) / std::fabs(dc->ScaleX()));
+  }
+  int x = r.left;
+  if (fmt & DT_CENTER) x = r.left + ((r.right - r.left) - w) / 2;
+  else if (fmt & DT_RIGHT) x = r.right - w;
+  double dx = dc->DevX(x), dy = dc->DevY(y);
+  bool opaque = dc->st.bkMode == OPAQUE;
+  if (symbols) DrawRun(dc, dx, dy, dx, dy, text, len, opaque, ul, ulEnd);
+  else DrawLayout(dc, rf, lay, WidthOf(lay, rf), dx, dy, dx, dy, opaque, clip);
+}
+
+// Whether DrawText shows the text as one line as it stands: no line
+// breaks, tabs, prefixes, ellipses or margins to work out (a grid cell's
+// text, drawn thousands of times a paint).
+bool DrawnAsItStands(DeviceContext* dc, const char* text, int n, UINT fmt, const DRAWTEXTPARAMS* params) {
+  if (params ||
+      (fmt & (DT_CALCRECT | DT_EXPANDTABS | DT_TABSTOP | DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)))
+    return false;
+  if ((fmt & DT_WORDBREAK) && !(fmt & DT_SINGLELINE)) return false;
+  if (std::memchr(text, '\r', (size_t)n) || std::memchr(text, '\n', (size_t)n)) return false;
+  if (!(fmt & DT_NOPREFIX) && std::memchr(text, '&', (size_t)n)) return false;
+  return !IsSymbolFont(dc);
+}
+
 }  // namespace
 
 int DrawTextEx(HDC hdc, LPTSTR text, int count, LPRECT rc, UINT fmt, DRAWTEXTPARAMS* params) {
@@ -1077,6 +1175,21 @@ int DrawTextEx(HDC hdc, LPTSTR text, int count, LPRECT rc, UINT fmt, DRAWTEXTPAR
   if (n == 0) {  // nothing to draw or measure
     if (fmt & DT_CALCRECT) rc->right = rc->left, rc->bottom = rc->top;
     return 0;
+  }
+  if (DrawnAsItStands(dc, text, n, fmt, params)) {
+    const TEXTMETRIC& tm = DeviceMetrics(dc);
+    const int lineH = (int)std::lround((tm.tmHeight + ((fmt & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0)) /
+                                       std::fabs(dc->ScaleY()));
+    const RECT r = *rc;
+    int y = r.top;
+    if (fmt & DT_SINGLELINE) {
+      if (fmt & DT_VCENTER) y = r.top + ((r.bottom - r.top) - lineH) / 2;
+      else if (fmt & DT_BOTTOM) y = r.bottom - lineH;
+    }
+    if (!dc->Target()) return 0;
+    const IRect box = dc->DevRect(r.left, r.top, r.right, r.bottom);
+    DrawTextLine(hdc, dc, CurrentFont(dc), false, text, n, -1, -1, r, fmt, y, (fmt & DT_NOCLIP) ? nullptr : &box);
+    return (fmt & (DT_VCENTER | DT_BOTTOM)) ? (y - r.top) + lineH : lineH;
   }
   std::string s(text, (size_t)n);
   int tabLen = (fmt & DT_TABSTOP) ? (int)((fmt >> 8) & 0xFF) : 8;
@@ -1178,26 +1291,8 @@ int DrawTextEx(HDC hdc, LPTSTR text, int count, LPRECT rc, UINT fmt, DRAWTEXTPAR
   dc->st.textAlign = TA_LEFT | TA_TOP;
   Realized* rf = CurrentFont(dc);
   for (const Line& l : lines) {
-    if (l.text.empty()) {
-      y += lineH;
-      continue;
-    }
-    // the line's layout gives its width too (the same as measuring it)
-    Layout lay;
-    int w;
-    if (symbols) {
-      w = Width(hdc, l.text);
-    } else {
-      MakeLayout(lay, dc, rf, l.text.data(), (int)l.text.size(), l.ul, LineUnderlineEnd(l), true);
-      w = (int)std::lround(WidthOf(lay, rf) / std::fabs(dc->ScaleX()));
-    }
-    int x = r.left;
-    if (fmt & DT_CENTER) x = r.left + (maxW - w) / 2;
-    else if (fmt & DT_RIGHT) x = r.right - w;
-    double dx = dc->DevX(x), dy = dc->DevY(y);
-    bool opaque = dc->st.bkMode == OPAQUE;
-    if (symbols) DrawRun(dc, dx, dy, dx, dy, l.text.data(), (int)l.text.size(), opaque, l.ul, LineUnderlineEnd(l));
-    else DrawLayout(dc, rf, lay, WidthOf(lay, rf), dx, dy, dx, dy, opaque, clip);
+    if (!l.text.empty())
+      DrawTextLine(hdc, dc, rf, symbols, l.text.data(), (int)l.text.size(), l.ul, LineUnderlineEnd(l), r, fmt, y, clip);
     y += lineH;
   }
   dc->st.textAlign = align;

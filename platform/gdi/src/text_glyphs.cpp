@@ -179,7 +179,76 @@ void OverSpan(uint32_t* row, const uint8_t* cov, int n, uint32_t s) {
     if (cov[i]) row[i] = Over(s, row[i], cov[i]);
 }
 
+// Composited runs kept per thread, in pixels: past it runs are composited
+// glyph by glyph each time (a page of cells at a large zoom keeps a few
+// million).
+constexpr size_t kMaxTintedPixels = 4u << 20;
+constexpr int kMaxTintedRun = 64 * 1024;  // pixels of one run
+thread_local size_t t_tintedPixels = 0;
+
+// Whether all n pixels of a row hold `back`.
+bool RowHolds(const uint32_t* row, int n, uint32_t back) {
+#ifdef __SSE2__
+  if (n >= 4) {
+    const __m128i back4 = _mm_set1_epi32((int)back);
+    __m128i all = _mm_cmpeq_epi32(back4, back4);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+      all = _mm_and_si128(all, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)), back4));
+    // the last four, overlapping the ones before
+    all = _mm_and_si128(all, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + n - 4)), back4));
+    return _mm_movemask_epi8(all) == 0xFFFF;
+  }
+#endif
+  bool ok = true;
+  for (int i = 0; i < n; ++i) ok &= row[i] == back;
+  return ok;
+}
+
+// The run's ink box composited in `text` over `back`, or null when it is
+// too large to keep.
+const uint32_t* TintedRun(const GlyphRun& run, uint32_t text, uint32_t back) {
+  GlyphRun::Tinted& t = run.tinted;
+  if (!t.pixels.empty() && t.text == text && t.back == back) return t.pixels.data();
+  const int w = run.ink.W(), h = run.ink.H();
+  const size_t n = (size_t)w * h;
+  if (w <= 0 || h <= 0 || n > (size_t)kMaxTintedRun) return nullptr;
+  if (t.pixels.empty() && t_tintedPixels + n > kMaxTintedPixels) return nullptr;
+  if (t.pixels.empty()) t_tintedPixels += n;
+  t.text = text, t.back = back;
+  t.pixels.assign(n, back);
+  // no pixel is covered twice: each takes the one glyph over it
+  for (const GlyphRun::Glyph& g : run.glyphs) {
+    const GlyphMask& m = *g.mask;
+    const int x0 = g.x + m.x - run.ink.x0, y0 = g.y + m.y - run.ink.y0;
+    for (int yy = 0; yy < m.h; ++yy)
+      for (int xx = 0; xx < m.w; ++xx)
+        if (const uint8_t c = m.coverage[(size_t)yy * m.w + xx])
+          t.pixels[(size_t)(y0 + yy) * w + (x0 + xx)] = Over(text, back, c);
+  }
+  return t.pixels.data();
+}
+
+// Draws the part `area` (surface pixels) of the run, whose ink box's corner
+// lies at surface (ix, iy), by copying its composited pixels when every
+// pixel of the part holds one colour; false, with nothing drawn, otherwise.
+bool CopyTinted(const GlyphRun& run, const DirectTarget& t, int ix, int iy, uint32_t pixel, const IRect& area) {
+  const uint32_t back = reinterpret_cast<const uint32_t*>(t.data + (size_t)area.y0 * t.stride)[area.x0];
+  for (int py = area.y0; py < area.y1; ++py)
+    if (!RowHolds(reinterpret_cast<const uint32_t*>(t.data + (size_t)py * t.stride) + area.x0, area.W(), back))
+      return false;
+  const uint32_t* tinted = TintedRun(run, pixel, back);
+  if (!tinted) return false;
+  const int w = run.ink.W();
+  for (int py = area.y0; py < area.y1; ++py)
+    std::memcpy(reinterpret_cast<uint32_t*>(t.data + (size_t)py * t.stride) + area.x0,
+                tinted + (size_t)(py - iy) * w + (area.x0 - ix), (size_t)area.W() * 4);
+  return true;
+}
+
 }  // namespace
+
+GlyphRun::~GlyphRun() { t_tintedPixels -= tinted.pixels.size(); }
 
 std::shared_ptr<const GlyphRun> MakeGlyphRun(PangoLayout* layout) {
   if (pango_layout_get_line_count(layout) != 1) return nullptr;
@@ -253,6 +322,11 @@ void DrawGlyphRun(const GlyphRun& run, const DirectTarget& t, int x, int y, uint
     area = IRect{std::max(area.x0 + ox, 0), std::max(area.y0 + oy, 0), std::min(area.x1 + ox, t.w),
                  std::min(area.y1 + oy, t.h)};
     if (area.Empty()) continue;
+    // a run on a plain background (a cell's text, mostly) is copied
+    if (CopyTinted(run, t, x + run.ink.x0 + ox, y + run.ink.y0 + oy, pixel, area)) {
+      dirty = Union(dirty, area);
+      continue;
+    }
     for (const GlyphRun::Glyph& g : run.glyphs) {
       const GlyphMask& m = *g.mask;
       const int gx = x + g.x + m.x + ox, gy = y + g.y + m.y + oy;  // the mask's corner on the surface

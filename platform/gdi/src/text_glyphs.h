@@ -33,6 +33,17 @@ struct GlyphRun {
   std::vector<Glyph> glyphs;
   int baseline = 0;  // pixels from the layout's top to its baseline
   IRect ink;         // the masks' box, from the layout's top-left corner
+  // The ink box composited once in one text colour over one plain
+  // background: drawn again over that background, the run is copied.
+  struct Tinted {
+    uint32_t text = 0, back = 0;
+    std::vector<uint32_t> pixels;  // ink.W() * ink.H(), row by row (empty: none made)
+  };
+  mutable Tinted tinted;
+  GlyphRun() = default;
+  GlyphRun(const GlyphRun&) = delete;
+  GlyphRun& operator=(const GlyphRun&) = delete;
+  ~GlyphRun();
 };
 
 // The run of a one-line layout, or null when Pango must draw it.

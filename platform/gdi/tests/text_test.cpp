@@ -508,10 +508,11 @@ void SetDirectDrawing(bool on);
 
 namespace {
 // Text in many faces, sizes, colours and clips over a many-coloured
-// background, drawn with the direct glyph path on or off.
+// background, and in cells of one colour, drawn with the direct glyph path
+// on or off.
 std::string GlyphScene(bool direct) {
   quilex::SetDirectDrawing(direct);
-  Canvas c(360, 300);
+  Canvas c(360, 420);
   for (int x = 0; x < 360; x += 4) {  // stripes, then bands across them: every text lands on mixed colours
     RECT r{x, 0, x + 4, 300};
     HBRUSH b = CreateSolidBrush(RGB((x * 7) & 255, 255 - (x * 3 & 255), (x * x) & 255));
@@ -570,6 +571,29 @@ std::string GlyphScene(bool direct) {
       y = (y + 7) % 280;
     }
   }
+  // cells of one colour below: the same texts again on white and on grey,
+  // cut short by their cells, across a line, and over themselves
+  SelectClipRgn(c.dc, nullptr);
+  const RECT white{0, 300, 180, 420}, grey{180, 300, 360, 420};
+  FillRect(c.dc, &white, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  HBRUSH greyBrush = CreateSolidBrush(RGB(212, 208, 200));
+  FillRect(c.dc, &grey, greyBrush);
+  DeleteObject(greyBrush);
+  MoveToEx(c.dc, 70, 300, nullptr);
+  LineTo(c.dc, 70, 420);
+  SetBkMode(c.dc, TRANSPARENT);
+  y = 300;
+  for (int i = 0; i < 4; ++i) {
+    SelectObject(c.dc, fonts[i]);
+    for (int j = 0; j < 2; ++j, y += 14) {
+      const char* t = texts[(i + j) % 5];
+      const int n = (int)std::strlen(t);
+      SetTextColor(c.dc, colours[(i + j) % 2]);
+      for (RECT r : {RECT{2, y, 66, y + 14}, RECT{182, y, 300, y + 14}, RECT{110, y, 175, y + 14},
+                     RECT{50, y, 100, y + 14}, RECT{300, y + 3, 330, y + 9}, RECT{110, y, 175, y + 14}})
+        DrawText(c.dc, t, n, &r, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_TOP);
+    }
+  }
   SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
   for (HFONT f : fonts) DeleteObject(f);
   DeleteObject(clip);
@@ -581,7 +605,8 @@ std::string GlyphScene(bool direct) {
 }  // namespace
 
 // Runs drawn straight from their glyph masks give Pango's pixels, whole
-// words and cut by clips alike; runs whose glyphs overlap are left to Pango.
+// words and cut by clips alike, copied over one colour or composited over
+// many; runs whose glyphs overlap are left to Pango.
 TEST(GdiText, DirectGlyphRunsDrawLikePango) {
   const std::string direct = GlyphScene(true), pango = GlyphScene(false);
   ASSERT_EQ(direct.size(), pango.size());
