@@ -1,5 +1,5 @@
 // Grid engine: painting a large grid, scroll steps at 1e3 and 1e6 rows,
-// keyboard moves and hit testing.
+// keyboard moves, hit testing and a recalculation's refresh.
 #include <benchmark/benchmark.h>
 #include <grid/gxcore.h>
 
@@ -37,8 +37,9 @@ class VirtualGrid : public CGXGridCore {
   DWORD m_rows, m_cols;
 };
 
-void Paint(benchmark::State& state, bool doubleBuffer) {
-  VirtualGrid g(1000000, 50, 1920, 1080);
+// Paints the grid at row 500,000 into a 1920x1080 bitmap, each pass
+// composing its cells again.
+void PaintLoop(benchmark::State& state, VirtualGrid& g, bool doubleBuffer) {
   g.SetTopRow(500000, 0);
   g.SetDoubleBuffering(doubleBuffer);
   CDC dc;
@@ -47,9 +48,13 @@ void Paint(benchmark::State& state, bool doubleBuffer) {
   bmp.CreateBitmap(1920, 1080, 1, 32, nullptr);
   dc.SelectObject(&bmp);
   for (auto _ : state) {
-    g.FreeObjectCache();  // every pass composes its cells again
+    g.FreeObjectCache();
     g.OnGridDraw(&dc);
   }
+}
+void Paint(benchmark::State& state, bool doubleBuffer) {
+  VirtualGrid g(1000000, 50, 1920, 1080);
+  PaintLoop(state, g, doubleBuffer);
 }
 // B1: a full paint of a 1,000,000 x 50 grid at row 500,000 into 1920x1080
 void BM_Paint_Direct(benchmark::State& s) { Paint(s, false); }
@@ -132,6 +137,28 @@ void BM_HitTest(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HitTest);
+
+// A recalculation's refresh: ten changed cells in five rows of the 1080
+// pixels, painted in changed-cells-only mode, against a whole paint
+// (arg 0 whole, 1 changed cells only; direct and double-buffered).
+class ChangedGrid : public VirtualGrid {
+ public:
+  using VirtualGrid::VirtualGrid;
+  BOOL GetUpdateFlag(DWORD r, DWORD c) override {
+    return r >= 500000 && r < 500050 && (r - 500000) % 11 == 3 && c % 25 == 7;
+  }
+  BOOL SetUpdateFlag(DWORD, DWORD, BOOL) override { return FALSE; }
+  void SetChangedCellsOnly(BOOL b) { m_bChangedCellsOnly = b; }
+};
+void Refresh(benchmark::State& state, bool doubleBuffer) {
+  ChangedGrid g(1000000, 50, 1920, 1080);
+  g.SetChangedCellsOnly(state.range(0) != 0);
+  PaintLoop(state, g, doubleBuffer);
+}
+void BM_Refresh_Direct(benchmark::State& s) { Refresh(s, false); }
+void BM_Refresh_DoubleBuffered(benchmark::State& s) { Refresh(s, true); }
+BENCHMARK(BM_Refresh_Direct)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Refresh_DoubleBuffered)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
