@@ -349,6 +349,18 @@ bool NeedsSlot(const CPtrArray* a, DWORD index, const CGXStyle* pStyle, int mode
   return !stored && mode != 3;
 }
 
+// Whether storing pStyle with the value type of a number: a value stored as
+// the cell's value (type 1) that the number formatting reads as a number.
+bool ParsesAsNumber(const CGXStyle* pStyle, int mode) {
+  if (mode == 3 || !pStyle->Has(CGXStyle::incValue) || pStyle->GetValueType() == 1) return false;
+  double d;
+  CGXAbstractNumberFormattingImp* fmt = GXGetNumberFormattingImp();
+  return fmt && fmt->ParseNumber(pStyle->GetValue(), d, nullptr, nullptr) != 0;
+}
+inline bool IsNumberValue(const CGXStyle* pStyle, int mode, int nType) {
+  return nType == 1 && ParsesAsNumber(pStyle, mode);
+}
+
 }  // namespace
 
 BOOL CGXData::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mode, int nType) {
@@ -365,6 +377,16 @@ BOOL CGXData::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, i
     return TRUE;
   }
   CGXStylePtrArray* row = m_apapCellStyles.GetRow(nRow);
+  // A style merged into a cell that holds one already (a table refilled
+  // cell by cell) needs no room: the stored style takes it in place.
+  if (CGXStyle* stored = row && pStyle ? row->GetStyle(nCol) : nullptr) {
+    m_nRows = std::max(m_nRows, nRow);
+    m_nCols = std::max(m_nCols, nCol);
+    const bool number = IsNumberValue(pStyle, mode, nType);
+    stored->ChangeStyle(*pStyle, mode);
+    if (number) stored->SetValueType(1);
+    return TRUE;
+  }
   if (NeedsSlot(row, nCol, pStyle, mode)) {
     // The arrays are as long as their highest stored index requires.
     if (!Reserve(m_apapCellStyles, uint64_t(nRow) + 1) || (row && !Reserve(*row, uint64_t(nCol) + 1))) return FALSE;
@@ -383,12 +405,7 @@ BOOL CGXData::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, i
     StoreInSlot(*row, nCol, nullptr, mode);
     return TRUE;
   }
-  bool number = false;
-  if (nType == 1 && mode != 3 && pStyle->Has(CGXStyle::incValue) && pStyle->GetValueType() != 1) {
-    double d;
-    CGXAbstractNumberFormattingImp* fmt = GXGetNumberFormattingImp();
-    number = fmt && fmt->ParseNumber(pStyle->GetValue(), d, nullptr, nullptr) != 0;
-  }
+  const bool number = IsNumberValue(pStyle, mode, nType);
   StoreInSlot(*row, nCol, pStyle, mode);
   if (CGXStyle* stored = row->GetStyle(nCol); number && stored) stored->SetValueType(1);
   return TRUE;

@@ -7,16 +7,6 @@
 // ---------------------------------------------------------------------------
 // CGXCellRange
 
-CGXCellRange& CGXCellRange::SetCells(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight) {
-  m_nType = rtCells;
-  top = std::min(nTop, nBottom);
-  bottom = std::max(nTop, nBottom);
-  left = std::min(nLeft, nRight);
-  right = std::max(nLeft, nRight);
-  m_bValid = TRUE;
-  return *this;
-}
-
 CGXCellRange& CGXCellRange::SetRows(DWORD nFrom, DWORD nTo) {
   m_nType = rtRows;
   top = std::min(nFrom, nTo);

@@ -5,7 +5,11 @@
 #include <grid/gxstyle.h>
 #include <grid/gxstylesmap.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <set>
 
@@ -154,8 +158,38 @@ COLORREF CGXStyle::GetTextColorValue() const {
   return GXUnpackColorValue((m_nPacked >> 18) & 3, m_nTextColor & 0xFFFFFF);
 }
 
+namespace {
+// A stored value's buffer holds at least this many characters: a count of
+// up to seven digits fits in the smallest block the allocator hands out.
+constexpr int kMinValueRoom = 7;
+
+// Puts the n characters at pch into the value's own buffer (grown when too
+// small, or copied first while another string shares it).  A style that is
+// given value after value, and a stored cell refilled again and again, so
+// keep one buffer.  pch must not point into that buffer.
+void AssignValueText(CString& to, LPCTSTR pch, int n) {
+  if (n == 0) {
+    to.Empty();
+    return;
+  }
+  if (to.GetAllocLength() < n) to.Preallocate(std::max(n, kMinValueRoom));
+  // the length and the terminating zero are set; nothing holds the buffer
+  std::memcpy(to.GetBufferSetLength(n), pch, size_t(n));
+}
+
+bool PointsInto(const CString& s, LPCTSTR p) { return p >= s.GetString() && p <= s.GetString() + s.GetLength(); }
+}  // namespace
+
 CGXStyle& CGXStyle::SetValue(LPCTSTR psz) {
-  m_strValue = psz ? psz : "";
+  // a text of the string's own or a resource id (below 0x10000) goes the
+  // general way
+  if (psz && uintptr_t(psz) >= 0x10000 && !PointsInto(m_strValue, psz)) {
+    const size_t n = std::strlen(psz);
+    if (n > size_t(INT_MAX) - 64) AfxThrowMemoryException();
+    AssignValueText(m_strValue, psz, int(n));
+  } else {
+    m_strValue = psz ? psz : "";
+  }
   SetValueType(valueText);
   return SetIncludeBit(incValue, TRUE);
 }
@@ -276,6 +310,17 @@ const CGXAbstractUserAttribute& CGXStyle::GetUserAttribute(WORD id) const {
 
 namespace {
 bool g_bValueMergeShortcut = true;
+
+// Takes the characters of from into to's own buffer rather than sharing
+// from's buffer: a cell refilled again and again keeps one buffer, and so
+// does the style the caller refills it with (a shared buffer would be
+// copied at the caller's next value).
+void CopyValueText(CString& to, const CString& from) {
+  const int n = from.GetLength();
+  // the same text (one buffer, or a count that did not change)
+  if (n == to.GetLength() && std::memcmp(to.GetString(), from.GetString(), size_t(n)) == 0) return;
+  AssignValueText(to, from.GetString(), n);
+}
 }  // namespace
 
 void GXSetValueMergeShortcut(BOOL bOn) { g_bValueMergeShortcut = bOn != FALSE; }
@@ -289,7 +334,7 @@ CGXStyle& CGXStyle::ChangeStyle(const CGXStyle& o, int mode) {
       (!o.m_pUserAttributes || o.m_pUserAttributes->IsEmpty())) {
     // a value alone (a table refilled cell by cell): only the value changes
     if (mode == 0 || !Has(incValue)) {
-      m_strValue = o.m_strValue;
+      CopyValueText(m_strValue, o.m_strValue);
       m_nPacked = (m_nPacked & ~(7u << 20)) | (o.m_nPacked & (7u << 20));
       m_nInclude |= incValue;
     }

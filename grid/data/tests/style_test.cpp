@@ -116,6 +116,36 @@ TEST_F(Style, CopyAndChangeStyleModes) {
   EXPECT_EQ(nothing.GetStoredIncludeBits(), 0u);
 }
 
+// A value given again and again (a cell refilled with counts) goes into
+// the style's own buffer: no copy of the style or of its text changes with
+// it, and a value merged into another style is a text of its own there.
+TEST_F(Style, ValuesTakenIntoOwnBuffersLeaveCopiesAlone) {
+  CGXStyle a;
+  a.SetValue("1");
+  const CGXStyle copy = a;            // shares the text
+  const CString text = a.GetValue();  // so does this
+  CGXStyle stored = a;
+  for (const char* v : {"22", "4444444444", "7", "", "333"}) {
+    SCOPED_TRACE(v);
+    a.SetValue(v);
+    EXPECT_STREQ(a.GetValue(), v);
+    EXPECT_EQ(a.GetValueType(), 0u);
+    stored.ChangeStyle(a, 0);
+    EXPECT_STREQ(stored.GetValue(), v);
+    EXPECT_STREQ(copy.GetValue(), "1");
+    EXPECT_STREQ(text, "1");
+  }
+  a.SetValue("333");                         // the same text again
+  a.SetValue(a.GetValue().GetString() + 1);  // a part of its own text
+  EXPECT_STREQ(a.GetValue(), "33");
+  stored.ChangeStyle(a, 0);
+  a.SetValue("9");
+  EXPECT_STREQ(stored.GetValue(), "33");
+  a.SetValueNumber(12);
+  EXPECT_STREQ(a.GetValue(), "12");
+  EXPECT_EQ(a.GetValueType(), 1u);
+}
+
 TEST_F(Style, FontsMergeAttributeByAttribute) {
   CGXStyle a = Bold();
   CGXStyle b;

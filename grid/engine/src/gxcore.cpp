@@ -365,97 +365,13 @@ const CGXStyle& CGXGridCore::LookupStyleRowCol(DWORD nRow, DWORD nCol) {
   return *s;
 }
 
-BOOL CGXGridCore::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType) {
-  if (!m_pParam || !m_pParam->GetData()) return FALSE;
-  if (m_pParam->m_bHonorReadOnly && IsReadOnly()) return FALSE;
-  BOOL b = m_pParam->GetData()->StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
-  if (IsCurrentCell(nRow, nCol)) m_bCurrentStyleValid = FALSE;
-  if (b) SetModifiedFlag(TRUE);
-  return b;
-}
-
-BOOL CGXGridCore::SetStyleRange(const CGXCellRange& range, const CGXStyle* pStyle, int mt, int nType,
-                                const CObArray* pCellsArray, UINT flags, int ctCmd) {
-  if (!range.IsValid() || !m_pParam) return FALSE;
-  CGXCellRange r = range;
-  DWORD nRows = GetRowCount(), nCols = GetColCount();
-  if (r.IsTable() || r.IsRows() || r.IsCols()) {
-    if (nType == 0) nType = -1;
-  }
-  CGXLongOperation theOp;
-  // the styles this change replaces, for its inverse command
-  CObArray* pUndo = nullptr;
-  if (IsRecording(ctCmd) && !(m_pParam->m_bHonorReadOnly && IsReadOnly())) pUndo = CollectRangeStyles(r, nType);
-  BOOL bAny = FALSE;
-  m_bBatch = TRUE;
-  // with an array of styles, element i goes to the i-th row, column or
-  // cell; a null element removes what is stored there
-  auto element = [&](ULONGLONG i, const CGXStyle*& p, int& mode) {
-    if (!pCellsArray) return true;
-    if (i >= (ULONGLONG)pCellsArray->GetSize()) return false;
-    p = static_cast<const CGXStyle*>(pCellsArray->GetAt((INT_PTR)i));
-    if (!p) mode = 4;
-    return true;
-  };
-  if (nType == -1) {
-    // row, column or table style
-    ULONGLONG i = 0;
-    auto store = [&](DWORD row, DWORD col) {
-      const CGXStyle* p = pStyle;
-      int mode = mt;
-      if (element(i++, p, mode)) bAny |= StoreStyleRowCol(row, col, p, mode, -1);
-    };
-    if (r.IsTable()) store(0, 0);
-    else if (r.IsRows())
-      for (ULONGLONG row = r.top; row <= std::min<ULONGLONG>(r.bottom, nRows); ++row) store((DWORD)row, 0);
-    else if (r.IsCols())
-      for (ULONGLONG col = r.left; col <= std::min<ULONGLONG>(r.right, nCols); ++col) store(0, (DWORD)col);
-  } else {
-    // widths and indexes in 64 bits: a range of 65536 x 65536 cells must
-    // neither wrap nor divide by zero
-    ULONGLONG top = r.top, bottom = std::min<ULONGLONG>(r.bottom, nRows);
-    ULONGLONG left = r.left, right = std::min<ULONGLONG>(r.right, nCols);
-    ULONGLONG w = right >= left ? right - left + 1 : 0;
-    ULONGLONG i = 0;
-    ULONGLONG listSize = pCellsArray ? (ULONGLONG)pCellsArray->GetSize() : 0;
-    // A style that names a control is stored by that control, and so is
-    // every style of the current cell while its control is bound to it (the
-    // control takes up the new style and keeps what is being typed).  Other
-    // cells are stored directly: their controls would only store them.
-    const bool curInRange = nType >= 0 && m_bCurrentCell && m_nCurRow >= top && m_nCurRow <= bottom &&
-                            m_nCurCol >= left && m_nCurCol <= right;
-    for (ULONGLONG row = top; row <= bottom && w; ++row) {
-      for (ULONGLONG col = left; col <= right; ++col, ++i) {
-        const CGXStyle* p = pStyle;
-        int mode = mt;
-        if (pCellsArray && i >= listSize) break;
-        element(i, p, mode);
-        CGXControl* c = nullptr;
-        if (nType >= 0 && p && p->Has(CGXStyle::incControl)) c = GetRegisteredControl(p->GetControl());
-        else if (curInRange && row == m_nCurRow && col == m_nCurCol) c = BoundCurrentCellControl();
-        bAny |= c ? c->StoreStyle((DWORD)row, (DWORD)col, p, mode, nType, nullptr)
-                  : StoreStyleRowCol((DWORD)row, (DWORD)col, p, mode, nType);
-      }
-    }
-  }
-  m_bBatch = FALSE;
-  FreeObjectCache();
-  if (bAny && pUndo) AddCommand(m_pCommandFactory->CreateSetStyleRangeCmd(r, nType, pUndo), ctCmd);
-  else if (pUndo) {
-    for (INT_PTR k = 0; k < pUndo->GetSize(); ++k) delete pUndo->GetAt(k);
-    delete pUndo;
-  }
-  if (bAny && (ctCmd == 2 || ctCmd == 3) && m_pCommandFactory) SetCurrentCellAfterCommand(r.top, r.left, FALSE);
-  if (bAny) UpdateStyleRange(r, pStyle, mt, nType, flags, TRUE);
-  return bAny;
-}
-
 void CGXGridCore::UpdateStyleRange(const CGXCellRange& range, const CGXStyle* pStyle, int mt, int nType, UINT flags,
                                    BOOL bCreateHint) {
   if (!m_pParam) return;
   // styles of a shared data object changed: what this grid keeps of them goes
   if (!bCreateHint) FreeObjectCache();
-  DelaySpannedCells(&range);
+  // floating and merged cells keep no pending areas while they are off
+  if (GetFloatCellsMode() || GetMergeCellsMode()) DelaySpannedCells(&range);
   if (!m_pParam->m_bLockRedraw && flags) {
     if (range.IsCells()) RedrawRowCol(range, flags);
     else Redraw(flags);
@@ -488,12 +404,6 @@ void CGXGridCore::UpdateStylesMap(UINT flags, BOOL bCreateHint) {
   UpdateFontMetrics();
   Redraw(flags);
   if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateStylesMap(this, flags);
-}
-
-BOOL CGXGridCore::SetValueRange(const CGXCellRange& range, LPCTSTR pszValue, int mt, UINT flags) {
-  CGXStyle s;
-  s.SetValue(pszValue);
-  return SetStyleRange(range, &s, mt, 0, nullptr, flags, 0);
 }
 
 CString CGXGridCore::GetValueRowCol(DWORD nRow, DWORD nCol) {

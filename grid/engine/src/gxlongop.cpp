@@ -30,6 +30,14 @@ CGXLongOperation::CGXLongOperation() {
 
 DWORD GXLongOperationTicks() { return quilex::CoarseTickCount(); }
 
+void GXLoadLongOperationTexts() {
+  GX_LONGOP_STATE& s = GXGetLongOperationState();
+  s.sDefaultStatus.LoadString(20075);
+  s.sIdleStatus.LoadString(20076);
+  s.sAbortHint.LoadString(20077);
+  s.sAbortQuestion.LoadString(20081);
+}
+
 int GXEnterLongOperationLevel() {
   GX_LONGOP_STATE& s = GXGetLongOperationState();
   ++s.nLevel;

@@ -19,6 +19,7 @@
 #include <platform/locale.h>
 #include <grid/gxcore.h>
 #include <grid/gxfeatures.h>
+#include <grid/gxlongop.h>
 #include <grid/gxpools.h>
 #include <grid/gxprintdev.h>
 #include <grid/gxstate.h>
@@ -100,6 +101,7 @@ void InitGridLibrary(UINT nClassStyle, int, int) {
   s.m_bWin32s = FALSE;
   pFactory->EnableAppFeatures();
   for (int i = 0; i < 30; ++i) s.m_sOperationTexts[i].LoadString(kOperationTextIds[i]);
+  GXLoadLongOperationTexts();
   s.m_sWndClass = AfxRegisterWndClass(nClassStyle);
   pFactory->RegisterWindowClasses(AfxGetInstanceHandle());
   RegisterClassOnce("GXWND", CS_GLOBALCLASS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);

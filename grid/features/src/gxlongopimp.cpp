@@ -42,6 +42,12 @@ void SendStatus(const CGXLongOperation* op, GX_LONGOP_STATE& s, BOOL bAbortHint)
   if (line.size() > 127) line.resize(127);
   ::SendMessage(w, kSetMessageString, 0, (LPARAM)line.c_str());
 }
+// The abort question without the lines that explain Abort, Retry and
+// Ignore (a Yes/No box has none of them).
+CString QuestionAlone(const CString& question) {
+  const int end = question.Find('\n');
+  return end < 0 ? question : question.Left(end);
+}
 }  // namespace
 
 void CGXLongOperationImp::Start(CGXLongOperation* op) {
@@ -86,7 +92,7 @@ BOOL CGXLongOperationImp::DoMessagesCheckAbort(CGXLongOperation* op, BOOL& bAbor
         int answer = AfxMessageBox(s.sAbortQuestion, MB_ABORTRETRYIGNORE);
         if (answer == IDABORT) s.bAbort = TRUE;
         else if (answer == IDRETRY) s.bAbort = s.bRetry = TRUE;
-      } else if (AfxMessageBox(s.sAbortQuestion, MB_YESNO) == IDYES) {
+      } else if (AfxMessageBox(QuestionAlone(s.sAbortQuestion), MB_YESNO) == IDYES) {
         s.bAbort = TRUE;
       }
       s.bEscPressed = FALSE;

@@ -87,4 +87,107 @@ TEST_F(LongOpTest, InputIsSwallowedAndEscAsksWhetherToAbort) {
   EXPECT_EQ(user.Count(), 2u);
 }
 
+// A grid whose stores take 10 ms each on the fake clock; Esc is pressed
+// once, while the cell escAt is stored.  It notes the long-operation level each
+// store runs at.
+class SlowStoreGrid : public LoggingGridWnd {
+ public:
+  std::pair<DWORD, DWORD> escAt{0, 0};
+  std::vector<int> levels;
+  BOOL StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType) override {
+    levels.push_back(CGXLongOperation::GetLevel());
+    quilex::AdvanceVirtualClock(10);
+    if (std::make_pair(nRow, nCol) == escAt) {
+      PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+      escAt = {0, 0};  // once
+    }
+    return LoggingGridWnd::StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
+  }
+};
+
+class StoreRangeTest : public LongOpTest {
+ protected:
+  // A 10 x 10 grid whose cells hold "old" (not recorded for undo); the
+  // long operations speak with the library's own texts.
+  SlowStoreGrid* MakeSlowGrid() {
+    GXLoadLongOperationTexts();
+    auto* g = static_cast<SlowStoreGrid*>(GridTest::MakeGrid(10, 10, 640, 480, new SlowStoreGrid));
+    g->SetStyleRange(CGXCellRange(1, 1, 10, 10), &CGXStyle().SetValue("old"), 0, 0, nullptr, GX_INVALIDATE, 1);
+    g->levels.clear();
+    m_status.lines.clear();
+    return g;
+  }
+  // Per row: "n" when every cell holds "new", "o" when every cell holds
+  // "old", "?" otherwise.
+  static std::string Rows(CGXGridCore* g) {
+    std::string rows;
+    for (DWORD r = 1; r <= 10; ++r) {
+      const std::string v = Values(g, CGXCellRange(r, 1, r, 10));
+      rows += v == "new,new,new,new,new,new,new,new,new,new;"   ? 'n'
+              : v == "old,old,old,old,old,old,old,old,old,old;" ? 'o'
+                                                                : '?';
+    }
+    return rows;
+  }
+};
+
+TEST_F(StoreRangeTest, ARangeShowsItsProgressAndOneCellRunsWithoutALongOperation) {
+  quilex::VirtualClockScope clock;
+  SlowStoreGrid* g = MakeSlowGrid();
+  ASSERT_TRUE(
+      g->SetStyleRange(CGXCellRange(1, 1, 10, 10), &CGXStyle().SetValue("new"), 0, 0, nullptr, GX_INVALIDATE, 0));
+  ASSERT_EQ(g->levels, std::vector<int>(100, 1));
+  // the clock is looked at every 16 cells: the 80th (800 ms) is the first
+  // one past the delay of 750 ms, and the next update is due 1500 ms later
+  const GX_LONGOP_STATE& s = GXGetLongOperationState();
+  const std::vector<std::string> lines = {
+      std::string(CString(LPCTSTR(20142))) + "  79%.    " + std::string(s.sAbortHint), std::string(s.sIdleStatus)};
+  EXPECT_EQ(m_status.lines, lines);
+  g->levels.clear();
+  ASSERT_TRUE(g->SetStyleRange(CGXCellRange(4, 5), &CGXStyle().SetValue("one"), 0, 0, nullptr, GX_INVALIDATE, 0));
+  EXPECT_EQ(g->levels, std::vector<int>{0});
+  EXPECT_EQ(CGXLongOperation::GetLevel(), 0);
+}
+
+// Esc while the cells are stored asks whether to stop (with Abort, Retry
+// and Ignore when the change can be undone): Retry undoes what was stored,
+// Abort and Yes keep it, Ignore goes on.
+TEST_F(StoreRangeTest, EscStopsTheStoresAndTheAnswerSaysWhatStays) {
+  struct Case {
+    BOOL undo;
+    int answer;
+    UINT buttons;
+    BOOL result;
+    int newRows;  // rows 1 to newRows hold "new", the others "old"
+  } cases[] = {
+      {TRUE, IDRETRY, MB_ABORTRETRYIGNORE, FALSE, 0},
+      {TRUE, IDABORT, MB_ABORTRETRYIGNORE, FALSE, 8},
+      {TRUE, IDIGNORE, MB_ABORTRETRYIGNORE, TRUE, 10},
+      {FALSE, IDYES, MB_YESNO, FALSE, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    quilex::VirtualClockScope clock;
+    SlowStoreGrid* g = MakeSlowGrid();
+    g->GetParam()->m_bUndoEnabled = c.undo;
+    g->escAt = {6, 3};
+    quilex::dialogs::MessageBoxAnswerer user({c.answer});
+    EXPECT_EQ(
+        g->SetStyleRange(CGXCellRange(1, 1, 10, 10), &CGXStyle().SetValue("new"), 0, 0, nullptr, GX_INVALIDATE, 0),
+        c.result);
+    ASSERT_EQ(user.Count(), 1u);
+    EXPECT_EQ(user.Last().call.type & 0xF, c.buttons);
+    const bool explained = user.Last().call.text.find("Retry") != std::string::npos;
+    EXPECT_EQ(explained, c.buttons == MB_ABORTRETRYIGNORE);
+    // the question came after the 80th cell: rows 1 to 8 are done whole
+    EXPECT_EQ(Rows(g), std::string(c.newRows, 'n') + std::string(10 - c.newRows, 'o'));
+    if (c.undo) {
+      // what was kept is one step to undo, back to "old" everywhere
+      EXPECT_EQ(g->Undo(), c.newRows > 0);
+      EXPECT_EQ(Rows(g), "oooooooooo");
+    }
+    EXPECT_EQ(CGXLongOperation::GetLevel(), 0);
+  }
+}
+
 }  // namespace

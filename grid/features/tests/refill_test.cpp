@@ -24,8 +24,11 @@ std::string Stored(CGXGridCore* g, DWORD r, DWORD c) {
 
 // Row r of the table starts with a cell holding the r-th style below; the
 // fill stores a value alone into columns 1 to 3 of every row (modes 0, 1
-// and 0 with a number), then refills once more.
-void Fill(CGXGridCore* g, std::vector<std::string>& states, std::vector<BOOL>& results) {
+// and 0 with a number), then refills once more.  Each cell is a range of
+// its own, or, with viaList, a range whose one style comes in a list (the
+// way a range of many cells is stored).  The current cell (3, 2) is among
+// them.
+void Fill(CGXGridCore* g, std::vector<std::string>& states, std::vector<BOOL>& results, bool viaList = false) {
   // the table as it stands before the fill: not recorded for undo
   auto put = [&](DWORD r, const CGXStyle& s) {
     for (DWORD c = 1; c <= 3; ++c) g->SetStyleRange(CGXCellRange(r, c), &s, 0, 0, nullptr, GX_INVALIDATE, 1);
@@ -36,15 +39,23 @@ void Fill(CGXGridCore* g, std::vector<std::string>& states, std::vector<BOOL>& r
   put(5, CGXStyle().SetValueNumber(5).SetUserAttribute(52797, "255"));
   put(6, CGXStyle().SetValue("b").SetBorder(1, CGXPen().SetStyle(PS_SOLID).SetWidth(2)));
   put(7, CGXStyle().SetValue("e").SetChoiceList("a\nb").SetMaxLength(4));
+  g->SetCurrentCell(3, 2);
   g->SetModifiedFlag(FALSE);
+  auto store = [&](DWORD r, DWORD c, const CGXStyle& style, int mode) {
+    CObArray list;
+    list.Add(const_cast<CGXStyle*>(&style));
+    results.push_back(viaList ? g->SetStyleRange(CGXCellRange(r, c), nullptr, mode, 0, &list, GX_INVALIDATE, 0)
+                              : g->SetStyleRange(CGXCellRange(r, c), &style, mode, 0, nullptr, GX_INVALIDATE, 0));
+  };
+  // one style object for every value, as the numeric views keep one
+  CGXStyle v;
   for (int pass = 0; pass < 2; ++pass)
     for (DWORD r = 1; r <= 7; ++r) {
-      CGXStyle v, n;
       v.SetValue(pass ? "second" : "");
-      n.SetValueNumber(r + pass);
-      results.push_back(g->SetStyleRange(CGXCellRange(r, 1), &v, 0, 0, nullptr, GX_INVALIDATE, 0));
-      results.push_back(g->SetStyleRange(CGXCellRange(r, 2), &v, 1, 0, nullptr, GX_INVALIDATE, 0));
-      results.push_back(g->SetStyleRange(CGXCellRange(r, 3), &n, 0, 0, nullptr, GX_INVALIDATE, 0));
+      store(r, 1, v, 0);
+      store(r, 2, v, 1);
+      v.SetValueNumber(r + pass);
+      store(r, 3, v, 0);
     }
   auto snapshot = [&] {
     std::string s = g->IsModified() ? "modified\n" : "unchanged\n";
@@ -92,15 +103,27 @@ TEST_F(RefillTest, ValuesAloneStoreAsAFullMergeDoes) {
   Fill(b, full, fullResults);
   GXSetValueMergeShortcut(TRUE);
   const std::vector<CGXStyle> fullCells = Cells(b);
+  // and the general way of a range: each cell's style from a list
+  std::vector<std::string> listed;
+  std::vector<BOOL> listedResults;
+  CGXGridWnd* c = MakeGrid(8, 4);
+  Fill(c, listed, listedResults, true);
+  const std::vector<CGXStyle> listedCells = Cells(c);
   EXPECT_EQ(fastResults, fullResults);
+  EXPECT_EQ(fastResults, listedResults);
   ASSERT_EQ(fast.size(), full.size());
-  for (size_t i = 0; i < fast.size(); ++i) EXPECT_EQ(fast[i], full[i]) << "state " << i;
-  // attribute for attribute, not only the parts shown above
-  for (size_t i = 0; i < fastCells.size(); ++i) {
-    const CGXStyle &x = fastCells[i], &y = fullCells[i];
-    EXPECT_TRUE(x.IsSubSet(y) && y.IsSubSet(x)) << "cell " << i;
-    EXPECT_EQ(x.GetUserAttribute(52797).GetValue(), y.GetUserAttribute(52797).GetValue());
+  ASSERT_EQ(fast.size(), listed.size());
+  for (size_t i = 0; i < fast.size(); ++i) {
+    EXPECT_EQ(fast[i], full[i]) << "state " << i;
+    EXPECT_EQ(fast[i], listed[i]) << "state " << i;
   }
+  // attribute for attribute, not only the parts shown above
+  for (size_t i = 0; i < fastCells.size(); ++i)
+    for (const std::vector<CGXStyle>* other : {&fullCells, &listedCells}) {
+      const CGXStyle &x = fastCells[i], &y = (*other)[i];
+      EXPECT_TRUE(x.IsSubSet(y) && y.IsSubSet(x)) << "cell " << i;
+      EXPECT_EQ(x.GetUserAttribute(52797).GetValue(), y.GetUserAttribute(52797).GetValue());
+    }
 }
 
 }  // namespace

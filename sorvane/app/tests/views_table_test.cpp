@@ -4,6 +4,10 @@
 
 #include "ZylGridView.h"
 
+#include <cstdio>
+#include <limits>
+#include <string>
+
 namespace quilex::sorvane::views::testing {
 namespace {
 
@@ -38,6 +42,35 @@ TEST_F(Tables, TuningCurveTableShowsTheScriptsMeans) {
   EXPECT_EQ(Cell(view, 3, 1), "cell C");
   EXPECT_EQ(Cell(view, 1, 1), "");  // a unit without a name shows none here
   EXPECT_TRUE(quilex::testing::WindowMatchesReference(view->GetParentFrame()->m_hWnd, Ref("tc_table")));
+}
+
+// The tables write their numbers without printf: the texts are printf's.
+TEST_F(Tables, NumbersReadAsPrintfWritesThem) {
+  Replay(1);
+  auto* view = Open<CTCNumerView>(RUNTIME_CLASS(CTCNumerView), 520, 200);
+  ASSERT_GE(view->GetColCount(), 2u);
+  const double means[] = {0.0,
+                          -0.0,
+                          2.5,
+                          -1.0 / 3,
+                          0.0000005,
+                          0.0000015,
+                          123456789.987654321,
+                          1e300,
+                          -1e-300,
+                          std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN()};
+  for (double m : means) {
+    char expected[400];
+    std::snprintf(expected, sizeof expected, "%f", m);
+    view->SetCellNumber(1, 2, m);
+    EXPECT_EQ(Cell(view, 1, 2), expected);
+  }
+  for (int n : {0, 7, -7, 65535, std::numeric_limits<int>::min()}) {
+    view->SetCellNumber(1, 2, n);
+    EXPECT_EQ(Cell(view, 1, 2), std::to_string(n));
+  }
 }
 
 TEST_F(Tables, HistogramTableShowsTheBuildersCountsOfTheSelectedEvent) {

@@ -108,11 +108,8 @@ void CPeriNumerView::Fill() {
     SetCellText(i + 1, 1, names[i].c_str());
     if (!byOrdinal[i]) continue;
     const std::vector<uint16_t>& h = *byOrdinal[i];
-    for (size_t b = 0; b < h.size() && b + 2 <= lastCol; ++b) {
-      CString text;
-      text.Format("%d", static_cast<int>(h[b]));
-      SetCellText(i + 1, static_cast<DWORD>(b + 2), text);
-    }
+    for (size_t b = 0; b < h.size() && b + 2 <= lastCol; ++b)
+      SetCellNumber(i + 1, static_cast<DWORD>(b + 2), static_cast<int>(h[b]));
   }
   LockUpdate(old);
   Redraw(GX_INVALIDATE);
@@ -233,11 +230,7 @@ void CTCNumerView::FillCells() {
   for (int g = 0; g < n; ++g) {
     SetCellText(g + 1, 0, g == selected ? ">>" : " ");
     SetCellText(g + 1, 1, names[g].c_str());
-    for (DWORD c = 2; c <= cols; ++c) {
-      CString text;
-      text.Format("%f", Mean(g, static_cast<int>(c) - 2));
-      SetCellText(g + 1, c, text);
-    }
+    for (DWORD c = 2; c <= cols; ++c) SetCellNumber(g + 1, c, Mean(g, static_cast<int>(c) - 2));
   }
   LockUpdate(old);
   Redraw(GX_INVALIDATE);

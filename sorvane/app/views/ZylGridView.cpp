@@ -13,6 +13,8 @@
 #include <sorvane/sorvane_engine.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <mutex>
 
 using namespace quilex::sorvane;
@@ -57,10 +59,30 @@ void CZylGridView::OnDraw(CDC* pDC) {
 
 BOOL CZylGridView::OnPreparePrinting(CPrintInfo* pInfo) { return CGXGridView::OnPreparePrinting(pInfo); }
 
-void CZylGridView::SetCellText(DWORD row, DWORD col, const CString& text) {
-  CGXStyle style;
-  style.SetValue(text);
-  SetStyleRange(CGXCellRange(row, col), &style, 0, 0, nullptr, GX_UPDATENOW, 0);
+void CZylGridView::SetCellText(DWORD row, DWORD col, LPCTSTR text) {
+  m_cellStyle.SetValue(text);
+  SetStyleRange(CGXCellRange(row, col), &m_cellStyle, 0, 0, nullptr, GX_UPDATENOW, 0);
+}
+
+void CZylGridView::SetCellNumber(DWORD row, DWORD col, int value) {
+  char text[16];
+  *std::to_chars(text, text + sizeof text - 1, value).ptr = 0;
+  SetCellText(row, col, text);
+}
+
+void CZylGridView::SetCellNumber(DWORD row, DWORD col, double value) {
+  // the same text as printf's "%f" (six places); not-a-number and the
+  // infinities are written as printf writes them
+  char text[400];
+  auto [end, error] = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, 6);
+  if (!std::isfinite(value) || error != std::errc()) {
+    CString s;
+    s.Format("%f", value);
+    SetCellText(row, col, s);
+    return;
+  }
+  *end = 0;
+  SetCellText(row, col, text);
 }
 
 LRESULT CZylGridView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -176,9 +198,7 @@ void CCountNumerViewBase::Fill() {
   for (int r = 1; r <= n; ++r) {
     SetCellText(r, 0, r == selected + 1 ? ">>" : " ");
     SetCellText(r, 1, names[r - 1].c_str());
-    CString count;
-    count.Format("%d", static_cast<int>(counts[r - 1]));
-    SetCellText(r, 2, count);
+    SetCellNumber(r, 2, static_cast<int>(counts[r - 1]));
   }
   LockUpdate(old);
   Redraw(GX_INVALIDATE);

@@ -25,14 +25,19 @@ class CZylGridView : public CGXGridView {
   BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  // One cell's text, as a style that carries it as its value.
-  void SetCellText(DWORD row, DWORD col, const CString& text);
+  // One cell's text, as a style that carries it as its value (one style
+  // object serves every cell: a refill stores a whole table cell by cell).
+  void SetCellText(DWORD row, DWORD col, LPCTSTR text);
+  // A count as decimal text ("%d"), a mean as "%f".
+  void SetCellNumber(DWORD row, DWORD col, int value);
+  void SetCellNumber(DWORD row, DWORD col, double value);
 
   bool m_bInitialised = false;
   WORD m_wMenuId;
   int m_nColCount = 0;
   int m_nRowCount = 0;
   CRect m_rcClient;
+  CGXStyle m_cellStyle;
 
  protected:
   // After the grid's own size handling and double-click processing.

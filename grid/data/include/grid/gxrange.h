@@ -23,7 +23,15 @@ class CGXCellRange {
   }
   bool operator!=(const CGXCellRange& o) const { return !(*this == o); }
 
-  CGXCellRange& SetCells(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight);
+  CGXCellRange& SetCells(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight) {
+    m_nType = rtCells;
+    top = nTop < nBottom ? nTop : nBottom;
+    bottom = nTop < nBottom ? nBottom : nTop;
+    left = nLeft < nRight ? nLeft : nRight;
+    right = nLeft < nRight ? nRight : nLeft;
+    m_bValid = TRUE;
+    return *this;
+  }
   CGXCellRange& SetCell(DWORD nRow, DWORD nCol) { return SetCells(nRow, nCol, nRow, nCol); }
   CGXCellRange& SetRows(DWORD nFrom, DWORD nTo);
   CGXCellRange& SetCols(DWORD nFrom, DWORD nTo);

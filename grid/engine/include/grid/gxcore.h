@@ -989,6 +989,10 @@ class CGXGridCore {
   // The stored styles of the range's cells (row by row, null where none), or
   // of its rows/columns for type -1; null when the range is too large to keep.
   CObArray* CollectRangeStyles(const CGXCellRange& range, int nType);
+  // One cell of SetStyleRange stored (through the cell's control where it
+  // takes the style), and SetStyleRange of a range of one cell.
+  BOOL StoreCellStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType);
+  BOOL SetStyleCell(const CGXCellRange& range, const CGXStyle* pStyle, int mt, int nType, UINT flags, int ctCmd);
   BOOL m_bBlockCmd = FALSE;  // a command block is executing
   BOOL m_bPendingCurrentCell = FALSE;
   DWORD m_nPendingRow = 0, m_nPendingCol = 0;

@@ -32,6 +32,9 @@ GX_LONGOP_STATE& GXGetLongOperationState();
 int GXEnterLongOperationLevel();
 // The millisecond tick that long operations measure their delays with.
 DWORD GXLongOperationTicks();
+// The default, idle and abort-hint texts and the abort question from the
+// library's strings (at its initialisation).
+void GXLoadLongOperationTexts();
 
 class CGXLongOperation {
  public:
@@ -50,6 +53,12 @@ class CGXLongOperation {
   static void SetPercentDone(int nPercent);
   static void FreezeStatus(BOOL bFreeze);
   static int GetLevel() { return GXGetLongOperationState().nLevel; }
+  // Whether an operation stopped by the user may undo what it did: the
+  // question asked after Esc then offers it (Retry), and RollbackChosen
+  // tells whether the user took it.
+  static void SetCanRollback(BOOL b) { GXGetLongOperationState().bRetryOffered = b; }
+  static BOOL GetCanRollback() { return GXGetLongOperationState().bRetryOffered; }
+  static BOOL RollbackChosen() { return GXGetLongOperationState().bRetry; }
 
   DWORD m_dwStart;
   DWORD m_dwLastUpdate;

@@ -1,0 +1,223 @@
+// Storing styles: one cell, row or column at a time, and ranges of them with
+// their undo, their progress on the status line and Esc to stop them.
+#include <grid/gxcore.h>
+#include <grid/gxlongop.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// The progress of a range stored slot by slot (cells, or row or column
+// styles).  A range of more than one slot runs as a long operation: once
+// the wait delay has passed the status line shows how much is done and Esc
+// asks whether to stop.  A single slot is stored without one (a table
+// refilled cell by cell stores hundreds of thousands a second).
+class StoreProgress {
+ public:
+  StoreProgress(CGXGridCore* g, ULONGLONG total, int ctCmd) : m_total(total), m_mouse(g->m_wMouseActionFlags) {
+    if (total <= 1) return;
+    m_op.emplace();
+    m_bCouldRollback = CGXLongOperation::GetCanRollback();
+    AllowRollback(ctCmd == 0);
+  }
+  ~StoreProgress() {
+    if (m_op) CGXLongOperation::SetCanRollback(m_bCouldRollback);
+  }
+  StoreProgress(const StoreProgress&) = delete;
+  StoreProgress& operator=(const StoreProgress&) = delete;
+  bool Running() const { return m_op.has_value(); }
+  // Whether the user who stops the change may have it undone (asked after
+  // Esc): only an ordinary action whose replaced styles were saved.
+  void AllowRollback(bool b) {
+    if (m_op) CGXLongOperation::SetCanRollback(b);
+  }
+  void SetStatusText(const CString& text) {
+    if (m_op) m_op->SetStatusText(text);
+  }
+
+  // After the slot with index i (from 0) was stored: whether the user asked
+  // to stop.  No check is made while a mouse action runs; the clock is read
+  // every few slots.
+  bool StopAfter(ULONGLONG i) {
+    if (!m_op || --m_nCountdown) return false;
+    m_nCountdown = kCheckEvery;
+    if (m_mouse != 0 || !m_op->IsWaitTimeElapsed()) return false;
+    CGXLongOperation::SetPercentDone(int(i * 100 / m_total));
+    BOOL abort = FALSE;
+    m_op->DoMessagesCheckAbort(abort);
+    return abort != FALSE;
+  }
+
+ private:
+  static constexpr unsigned kCheckEvery = 16;
+  std::optional<CGXLongOperation> m_op;
+  ULONGLONG m_total;
+  const WORD& m_mouse;
+  unsigned m_nCountdown = kCheckEvery;
+  BOOL m_bCouldRollback = FALSE;
+};
+
+void DeleteStyles(CObArray* p) {
+  if (!p) return;
+  for (INT_PTR k = 0; k < p->GetSize(); ++k) delete p->GetAt(k);
+  delete p;
+}
+
+}  // namespace
+
+BOOL CGXGridCore::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType) {
+  if (!m_pParam || !m_pParam->GetData()) return FALSE;
+  if (m_pParam->m_bHonorReadOnly && IsReadOnly()) return FALSE;
+  BOOL b = m_pParam->GetData()->StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
+  if (IsCurrentCell(nRow, nCol)) m_bCurrentStyleValid = FALSE;
+  if (b) SetModifiedFlag(TRUE);
+  return b;
+}
+
+// What follows the stores of a range: the change recorded for undo (or the
+// saved styles dropped), the current cell placed after an undo or redo, the
+// range redrawn.
+static BOOL FinishStyleRange(CGXGridCore* g, const CGXCellRange& r, const CGXStyle* pStyle, int mt, int nType,
+                             UINT flags, int ctCmd, CObArray* pUndo, BOOL bAny) {
+  if (bAny && pUndo) g->AddCommand(g->m_pCommandFactory->CreateSetStyleRangeCmd(r, nType, pUndo), ctCmd);
+  else DeleteStyles(pUndo);
+  if (bAny && (ctCmd == 2 || ctCmd == 3) && g->m_pCommandFactory) g->SetCurrentCellAfterCommand(r.top, r.left, FALSE);
+  if (bAny) g->UpdateStyleRange(r, pStyle, mt, nType, flags, TRUE);
+  return bAny;
+}
+
+BOOL CGXGridCore::SetStyleRange(const CGXCellRange& range, const CGXStyle* pStyle, int mt, int nType,
+                                const CObArray* pCellsArray, UINT flags, int ctCmd) {
+  if (!range.IsValid() || !m_pParam) return FALSE;
+  if (range.IsCells() && nType != -1 && !pCellsArray && range.top == range.bottom && range.left == range.right)
+    return SetStyleCell(range, pStyle, mt, nType, flags, ctCmd);
+  const CGXCellRange r = range;
+  const DWORD nRows = GetRowCount(), nCols = GetColCount();
+  if (r.IsTable() || r.IsRows() || r.IsCols()) {
+    if (nType == 0) nType = -1;
+  }
+  // The slots stored, in order: the table style, row or column styles, or
+  // the cells row by row.  Widths and indexes in 64 bits: a range of 65536
+  // x 65536 cells must neither wrap nor divide by zero.
+  ULONGLONG top = r.top, bottom = std::min<ULONGLONG>(r.bottom, nRows);
+  ULONGLONG left = r.left, right = std::min<ULONGLONG>(r.right, nCols);
+  ULONGLONG w = right >= left ? right - left + 1 : 0;
+  ULONGLONG total = 0;
+  if (nType != -1) total = bottom >= top ? (bottom - top + 1) * w : 0;
+  else if (r.IsTable()) total = 1;
+  else if (r.IsRows()) total = bottom >= top ? bottom - top + 1 : 0;
+  else if (r.IsCols()) total = right >= left ? right - left + 1 : 0;
+  StoreProgress progress(this, total, ctCmd);
+  if (progress.Running()) progress.SetStatusText(LoadText(ctCmd == 0 ? 20142 : 20143));
+  // the styles this change replaces, for its inverse command
+  CObArray* pUndo = nullptr;
+  if (IsRecording(ctCmd) && !(m_pParam->m_bHonorReadOnly && IsReadOnly())) pUndo = CollectRangeStyles(r, nType);
+  progress.AllowRollback(ctCmd == 0 && pUndo);
+  BOOL bAny = FALSE;
+  const BOOL bBatch = m_bBatch;
+  m_bBatch = TRUE;
+  // with an array of styles, element i goes to the i-th row, column or
+  // cell; a null element removes what is stored there
+  const ULONGLONG listSize = pCellsArray ? (ULONGLONG)pCellsArray->GetSize() : 0;
+  auto element = [&](ULONGLONG i, const CGXStyle*& p, int& mode) {
+    if (!pCellsArray) return true;
+    if (i >= listSize) return false;
+    p = static_cast<const CGXStyle*>(pCellsArray->GetAt((INT_PTR)i));
+    if (!p) mode = 4;
+    return true;
+  };
+  // what was stored when the user stops the change: the part up to the
+  // slot stored last
+  std::optional<CGXCellRange> stopped;
+  if (nType == -1) {
+    // row, column or table style
+    ULONGLONG i = 0;
+    auto store = [&](DWORD row, DWORD col) {
+      const CGXStyle* p = pStyle;
+      int mode = mt;
+      if (element(i, p, mode)) bAny |= StoreStyleRowCol(row, col, p, mode, -1);
+      return progress.StopAfter(i++);
+    };
+    if (r.IsTable()) store(0, 0);
+    else if (r.IsRows())
+      for (ULONGLONG row = top; row <= bottom; ++row) {
+        if (store((DWORD)row, 0)) {
+          stopped = CGXCellRange().SetRows(r.top, (DWORD)row);
+          break;
+        }
+      }
+    else if (r.IsCols())
+      for (ULONGLONG col = left; col <= right; ++col)
+        if (store(0, (DWORD)col)) {
+          stopped = CGXCellRange().SetCols(r.left, (DWORD)col);
+          break;
+        }
+  } else {
+    ULONGLONG i = 0;
+    for (ULONGLONG row = top; row <= bottom && w && !stopped; ++row) {
+      for (ULONGLONG col = left; col <= right; ++col, ++i) {
+        const CGXStyle* p = pStyle;
+        int mode = mt;
+        if (pCellsArray && i >= listSize) break;
+        element(i, p, mode);
+        bAny |= StoreCellStyle((DWORD)row, (DWORD)col, p, mode, nType);
+        if (progress.StopAfter(i)) {
+          // the rows before are done whole, this one up to the cell
+          stopped = CGXCellRange((DWORD)top, (DWORD)left, (DWORD)row, (DWORD)(row == top ? col : right));
+          break;
+        }
+      }
+    }
+  }
+  m_bBatch = bBatch;
+  FreeObjectCache();
+  if (!stopped) return FinishStyleRange(this, r, pStyle, mt, nType, flags, ctCmd, pUndo, bAny);
+  // Stopped by the user: the part done is undone when the user chose so
+  // (and may be), else kept (one undo step for the whole range).
+  if (pUndo && CGXLongOperation::RollbackChosen()) {
+    if (bAny) SetStyleRange(*stopped, nullptr, 2, nType, pUndo, flags, 1);
+    DeleteStyles(pUndo);
+    return FALSE;
+  }
+  if (bAny && pUndo) AddCommand(m_pCommandFactory->CreateSetStyleRangeCmd(r, nType, pUndo), ctCmd);
+  else DeleteStyles(pUndo);
+  if (bAny) UpdateStyleRange(*stopped, pStyle, mt, nType, flags, TRUE);
+  return FALSE;
+}
+
+// One cell of a range: a style that names a control is stored by that
+// control, and so is every style of the current cell while its control is
+// bound to it (the control takes up the new style and keeps what is being
+// typed).  Other cells are stored directly: their controls would only store
+// them.
+BOOL CGXGridCore::StoreCellStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType) {
+  CGXControl* c = nullptr;
+  if (nType >= 0 && pStyle && pStyle->Has(CGXStyle::incControl)) c = GetRegisteredControl(pStyle->GetControl());
+  else if (nType >= 0 && IsCurrentCell(nRow, nCol)) c = BoundCurrentCellControl();
+  return c ? c->StoreStyle(nRow, nCol, pStyle, mt, nType, nullptr) : StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
+}
+
+// A range of one cell (a table refilled cell by cell stores hundreds of
+// thousands a second): what the loop above does for it, without the loop.
+BOOL CGXGridCore::SetStyleCell(const CGXCellRange& r, const CGXStyle* pStyle, int mt, int nType, UINT flags,
+                               int ctCmd) {
+  const DWORD nRow = r.top, nCol = r.left;
+  CObArray* pUndo = nullptr;
+  if (IsRecording(ctCmd) && !(m_pParam->m_bHonorReadOnly && IsReadOnly())) pUndo = CollectRangeStyles(r, nType);
+  BOOL bAny = FALSE;
+  if (nRow <= GetRowCount() && nCol <= GetColCount()) {
+    const BOOL bBatch = m_bBatch;
+    m_bBatch = TRUE;
+    bAny = StoreCellStyle(nRow, nCol, pStyle, mt, nType);
+    m_bBatch = bBatch;
+  }
+  FreeObjectCache();
+  return FinishStyleRange(this, r, pStyle, mt, nType, flags, ctCmd, pUndo, bAny);
+}
+
+BOOL CGXGridCore::SetValueRange(const CGXCellRange& range, LPCTSTR pszValue, int mt, UINT flags) {
+  CGXStyle s;
+  s.SetValue(pszValue);
+  return SetStyleRange(range, &s, mt, 0, nullptr, flags, 0);
+}
