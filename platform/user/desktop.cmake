@@ -22,3 +22,9 @@ quilex_add_test(NAME platform_screen_dc_tests
 
 # What measuring through the screen DC costs.
 quilex_add_bench(NAME bench_screen_dc SOURCES ${PROJECT_SOURCE_DIR}/bench/screen_dc.cpp LIBS platform_backend)
+
+# When BeginPaint draws a window's frame and scroll bars (only when invalid).
+quilex_add_test(NAME platform_frame_paint_tests
+  SOURCES tests/frame_paint_test.cpp
+  LIBS platform_backend quilex_testing_offscreen
+  LABELS gui)

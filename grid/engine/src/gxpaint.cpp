@@ -40,6 +40,22 @@ void CGXGridCore::InvalidateCell(DWORD nRow, DWORD nCol) {
   }
 }
 
+namespace {
+
+// Whether any cell of the range, grown by the covered, merged and floated
+// blocks it touches, lies in the frozen or scrolling rows and columns on the
+// screen: row and column numbers only, no rectangles.
+BOOL RangeMayShow(CGXGridCore* g, CGXCellRange r) {
+  g->ExpandRangeBySpannedCells(r);
+  const DWORD fr = g->GetFrozenRows(), fc = g->GetFrozenCols(), tr = g->GetTopRow(), lc = g->GetLeftCol();
+  const DWORD br = std::max(tr, g->GetLastVisibleRow()), rc = std::max(lc, g->GetLastVisibleCol());
+  auto meets = [](DWORD first, DWORD last, DWORD from, DWORD to) { return first <= to && last >= from; };
+  return (meets(r.top, r.bottom, 0, fr) || meets(r.top, r.bottom, tr, br)) &&
+         (meets(r.left, r.right, 0, fc) || meets(r.left, r.right, lc, rc));
+}
+
+}  // namespace
+
 void CGXGridCore::RedrawRowCol(DWORD nRow, DWORD nCol, UINT flags, BOOL bCreateHint) {
   RedrawRowCol(CGXCellRange(nRow, nCol), flags, bCreateHint);
 }
@@ -51,13 +67,18 @@ void CGXGridCore::RedrawRowCol(DWORD nRow, DWORD nCol, UINT flags, BOOL bCreateH
 void CGXGridCore::RedrawRowCol(const CGXCellRange& range, UINT flags, BOOL bCreateHint) {
   if (SendsHints(bCreateHint))
     m_pUpdateHintImp->HintRedrawRowCol(this, range.top, range.left, range.bottom, range.right, flags);
-  if (!flags || m_bLockUpdate || !m_pParam || m_pParam->m_bLockRedraw) return;
-  if (!m_pGridWnd || !m_pGridWnd->m_hWnd || !m_pGridWnd->IsWindowVisible()) return;
+  if (!flags || m_bLockUpdate || !m_pParam || m_pParam->m_bLockRedraw || !m_pGridWnd) return;
   CGXCellRange r = range;
   if (r.top > r.bottom) std::swap(r.top, r.bottom);
   if (r.left > r.right) std::swap(r.left, r.right);
   r.ExpandToCells(0, 0, GetRowCount(), GetColCount());
   r.m_bValid = TRUE;
+  // A range off the screen costs next to nothing: decided from its rows and
+  // columns against the frozen and scrolling panes before any rectangle is
+  // worked out (a covered, merged or floated block reaching onto the screen
+  // counts as shown).
+  if (!RangeMayShow(this, r)) return;
+  if (!m_pGridWnd->m_hWnd || !m_pGridWnd->IsWindowVisible()) return;
   PrepareSpannedRedraw(r, FALSE, &r, TRUE);
   CRect rect = CalcSpannedRectFromRange(r);
   if (rect.IsRectEmpty()) return;

@@ -91,6 +91,17 @@ CGXCellRange* CGXGridCore::GetSpannedCellsRowCol(DWORD nRow, DWORD nCol, CGXCell
   return GetFloatedCellsRowCol(nRow, nCol, range);
 }
 
+void CGXGridCore::ExpandRangeBySpannedCells(CGXCellRange& range) {
+  if (m_pCoveredCellsImp || m_pMergeCellsImp || m_pFloatCellsImp)
+    for (int pass = 0; pass < 16; ++pass) {
+      const CGXCellRange before = range;
+      ExpandRangeByCoveredCells(range);
+      ExpandRangeByMergedCells(range);
+      ExpandRangeByFloatedCells(range);
+      if (range == before) break;
+    }
+}
+
 // The rectangle of a cell range grown by every covered, merged and floated
 // block it touches (and the blocks those touch).  A range larger than the
 // grid can show is widened only where it meets the frozen and scrolling
@@ -103,14 +114,7 @@ CRect CGXGridCore::CalcSpannedRectFromRange(const CGXCellRange& rangeIn) {
   range.bottom = std::min(range.bottom, rows), range.right = std::min(range.right, cols);
   if (range.top > range.bottom || range.left > range.right) return CRect(0, 0, 0, 0);
   auto widened = [this](CGXCellRange r) {
-    if (m_pCoveredCellsImp || m_pMergeCellsImp || m_pFloatCellsImp)
-      for (int pass = 0; pass < 16; ++pass) {
-        const CGXCellRange before = r;
-        ExpandRangeByCoveredCells(r);
-        ExpandRangeByMergedCells(r);
-        ExpandRangeByFloatedCells(r);
-        if (r == before) break;
-      }
+    ExpandRangeBySpannedCells(r);
     return CalcRectFromRowColRange(r.top, r.left, r.bottom, r.right);
   };
   constexpr ULONGLONG kMaxEdge = 2048;

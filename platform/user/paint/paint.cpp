@@ -800,7 +800,9 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
   if (!ps || !IsWindow(hWnd)) return nullptr;
   *ps = PAINTSTRUCT{};
   ps->fRestore = HideCaret(hWnd);  // shown again by EndPaint
-  if (HasNonClient(hWnd) && IsWindowVisible(hWnd)) SendMessage(hWnd, WM_NCPAINT, 1, 0);
+  // the frame and scroll bars only when something invalidated them
+  if (HasNonClient(hWnd) && IsWindowVisible(hWnd) && quilex::user::TakeFrameInvalid(hWnd))
+    SendMessage(hWnd, WM_NCPAINT, 1, 0);
   RECT rc{};
   bool erase = false;
   std::vector<RECT> rects;

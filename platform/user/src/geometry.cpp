@@ -99,6 +99,8 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
       if (s.focus && (s.focus == hWnd || IsChild(hWnd, s.focus))) s.focus = nullptr;
     }
     if (!(wp.flags & SWP_NOREDRAW)) {
+      // a new size or frame, or a child's new place in its top-level window's image
+      if (sized || (wp.flags & SWP_FRAMECHANGED) || (moved && (w->style & WS_CHILD))) w->frameInvalid = true;
       if (wp.flags & SWP_SHOWWINDOW) InvalidateLocked(w, nullptr, true, true);
       else if ((w->style & WS_VISIBLE) && (!(wp.flags & SWP_NOCLIENTSIZE) || (wp.flags & SWP_FRAMECHANGED)))
         // a window that does not clip its children erases beneath them: they are painted again after it

@@ -117,6 +117,7 @@ struct Wnd {
   std::vector<RECT> updateRects;  // the update region: disjoint rectangles
   bool needPaint = false;
   bool eraseBackground = false;
+  bool frameInvalid = true;     // the non-client area waits for BeginPaint's WM_NCPAINT
   WINDOWPLACEMENT placement{};  // normal position while minimised or maximised
   bool placementValid = false;
 };

@@ -119,17 +119,19 @@ int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO lpsi, BOOL bRedraw) {
   int pos;
   const bool sized = (lpsi->fMask & (SIF_RANGE | SIF_PAGE)) != 0;
   const bool keep = (lpsi->fMask & SIF_DISABLENOSCROLL) != 0;
-  bool fits = false, enableChanged = false, own = false;
+  bool fits = false, enableChanged = false, own = false, changed = false;
   const bool shown = ((DWORD)GetWindowLong(hWnd, GWL_STYLE) & StyleBits(nBar)) != 0;
   {
     std::lock_guard<std::mutex> g(g_m);
     Bar& b = g_bars[{hWnd, nBar}];
     SCROLLINFO& si = b.si;
+    const SCROLLINFO before = si;
     if (lpsi->fMask & SIF_RANGE) si.nMin = lpsi->nMin, si.nMax = lpsi->nMax;
     if (lpsi->fMask & SIF_PAGE) si.nPage = lpsi->nPage;
     if (lpsi->fMask & SIF_POS) si.nPos = lpsi->nPos;
     Clamp(si);
     pos = si.nPos;
+    changed = si.nMin != before.nMin || si.nMax != before.nMax || si.nPage != before.nPage || si.nPos != before.nPos;
     // Only a bar the window has, or had until its content fitted, comes and
     // goes: a window without the bar keeps its state alone.
     own = shown || b.fitHidden;
@@ -160,6 +162,11 @@ int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO lpsi, BOOL bRedraw) {
     }
   }
   if ((bRedraw || enableChanged) && IsWindowVisible(hWnd)) SendMessage(hWnd, WM_NCPAINT, 1, 0);
+  else if (changed) {
+    // not drawn now: the next paint draws the bar
+    LockedWnd w(hWnd);
+    if (w) w->frameInvalid = true;
+  }
   return pos;
 }
 

@@ -117,13 +117,17 @@ BOOL RedrawWindow(HWND hWnd, const RECT* rc, HRGN rgn, UINT flags) {
       } else if (flags & RDW_VALIDATE) {
         ValidateRect(h, r);
       }
+      if ((flags & RDW_FRAME) && (flags & RDW_INVALIDATE)) w->frameInvalid = true;
       if (flags & RDW_NOERASE) w->eraseBackground = false;
     }
   }
   if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
     if (flags & RDW_FRAME)
       for (HWND h : tree)
-        if (IsWindowVisible(h)) SendMessage(h, WM_NCPAINT, 1, 0);
+        if (IsWindowVisible(h)) {
+          TakeFrameInvalid(h);  // painted here, not again by BeginPaint
+          SendMessage(h, WM_NCPAINT, 1, 0);
+        }
     for (HWND h : tree) UpdateWindow(h);
   }
   return TRUE;

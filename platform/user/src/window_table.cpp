@@ -133,8 +133,11 @@ void InvalidateLocked(Wnd* w, const RECT* rc, bool erase, bool children) {
     w->eraseBackground |= erase;
     SetNeedPaint(w, true);
   }
-  if (children)
+  if (children) {
+    // the whole tree is painted again, frames included
+    w->frameInvalid = true;
     for (Wnd* c : w->children) InvalidateLocked(c, nullptr, erase, true);
+  }
 }
 
 void DetachLocked(Wnd* w) {
@@ -280,6 +283,13 @@ bool UpdateRegion(HWND h, std::vector<RECT>* rects) {
     return false;
   }
   if (rects) *rects = w->updateRects;
+  return true;
+}
+
+bool TakeFrameInvalid(HWND h) {
+  LockedWnd w(h);
+  if (!w || !w->frameInvalid) return false;
+  w->frameInvalid = false;
   return true;
 }
 

@@ -358,6 +358,8 @@ class CGXGridCore {
   void ExpandRangeByMergedCells(CGXCellRange& range);
   void ExpandRangeByFloatedCells(CGXCellRange& range);
   void ExpandRangeByCoveredCells(CGXCellRange& range);
+  // by every covered, merged and floated block it touches (and those they touch)
+  void ExpandRangeBySpannedCells(CGXCellRange& range);
   CRect CalcSpannedRectFromRange(const CGXCellRange& range);
   // Works out the merged, then the floating areas of the range's frozen and
   // scrolling panes (the spanned-cells drawing; absent: 0); 1 when any changed.

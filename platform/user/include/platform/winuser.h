@@ -381,6 +381,11 @@ bool TakeUpdate(HWND hWnd, RECT* rc, bool* erase);
 // The update region is a list of disjoint rectangles (client coordinates);
 // rc gets their bounding box.
 bool TakeUpdateRegion(HWND hWnd, RECT* rc, std::vector<RECT>* rects, bool* erase);
+// Whether the window's non-client area was invalidated (shown, sized, moved,
+// its frame changed, painted over with its parent, RedrawWindow with
+// RDW_FRAME) since the last call; clears it.  BeginPaint sends WM_NCPAINT only
+// then: the frame and scroll bars are not drawn again on every paint.
+bool TakeFrameInvalid(HWND hWnd);
 // The current update region without taking it; false when there is none.
 bool UpdateRegion(HWND hWnd, std::vector<RECT>* rects);
 // The drawing layer reads a region handle as rectangles (for RedrawWindow).
