@@ -122,13 +122,14 @@ BOOL RedrawWindow(HWND hWnd, const RECT* rc, HRGN rgn, UINT flags) {
     }
   }
   if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
-    if (flags & RDW_FRAME)
-      for (HWND h : tree)
-        if (IsWindowVisible(h)) {
-          TakeFrameInvalid(h);  // painted here, not again by BeginPaint
-          SendMessage(h, WM_NCPAINT, 1, 0);
-        }
-    for (HWND h : tree) UpdateWindow(h);
+    // parents first, each frame after its parent's client (which may paint
+    // beneath it): BeginPaint draws an invalid frame; one whose client had
+    // nothing to paint is drawn here
+    for (HWND h : tree) {
+      UpdateWindow(h);
+      if ((flags & RDW_FRAME) && IsWindowVisible(h) && (TakeFrameInvalid(h) || !(flags & RDW_INVALIDATE)))
+        SendMessage(h, WM_NCPAINT, 1, 0);
+    }
   }
   return TRUE;
 }

@@ -110,6 +110,13 @@ void RecomputeBounds(Wnd* w) {
   w->update = b;
 }
 
+namespace {
+void MarkFramesInvalid(Wnd* w) {
+  w->frameInvalid = true;
+  for (Wnd* c : w->children) MarkFramesInvalid(c);
+}
+}  // namespace
+
 void InvalidateLocked(Wnd* w, const RECT* rc, bool erase, bool children) {
   RECT client{0, 0, w->rcClient.right - w->rcClient.left, w->rcClient.bottom - w->rcClient.top};
   RECT r = rc ? *rc : client;
@@ -132,6 +139,12 @@ void InvalidateLocked(Wnd* w, const RECT* rc, bool erase, bool children) {
     if (w->updateRects.size() > 256) w->updateRects.assign(1, w->update);  // keep it cheap
     w->eraseBackground |= erase;
     SetNeedPaint(w, true);
+    // a window that does not clip its children paints over their frames
+    if (!(w->style & WS_CLIPCHILDREN))
+      for (Wnd* c : w->children)
+        if ((c->style & WS_VISIBLE) && c->rcWindow.left < r.right && r.left < c->rcWindow.right &&
+            c->rcWindow.top < r.bottom && r.top < c->rcWindow.bottom)
+          MarkFramesInvalid(c);
   }
   if (children) {
     // the whole tree is painted again, frames included

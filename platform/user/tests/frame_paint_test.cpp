@@ -90,6 +90,7 @@ TEST_F(FramePaintTest, BeginPaintDrawsTheFrameOnlyWhenItIsInvalid) {
        [&] { SetWindowPos(top, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED); }, 1},
       {"RedrawWindow with RDW_FRAME", top, [&] { RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME); }, 1},
       {"RedrawWindow without RDW_FRAME", top, [&] { RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE); }, 0},
+      {"its parent, which does not clip it, painted over it", child, [&] { InvalidateRect(top, nullptr, TRUE); }, 1},
       {"hidden and shown again (child)", child,
        [&] {
          ShowWindow(child, SW_HIDE);
@@ -106,9 +107,12 @@ TEST_F(FramePaintTest, BeginPaintDrawsTheFrameOnlyWhenItIsInvalid) {
   DestroyWindow(top);
 }
 
-TEST_F(FramePaintTest, AScrollBarChangedWithoutRedrawLooksAsAFullRedrawDrawsItAfterTheNextPaint) {
+TEST_F(FramePaintTest, FramesChangedOrPaintedOverLookAsAFullRedrawDrawsThemAfterTheNextPaint) {
   HWND top = CreateWindowEx(0, "FramePaintCounting", "top", WS_POPUP | WS_BORDER | WS_VSCROLL | WS_VISIBLE, 50, 50, 200,
                             150, nullptr, nullptr, nullptr, nullptr);
+  // a bordered child that its parent does not clip
+  CreateWindowEx(0, "FramePaintCounting", "", WS_CHILD | WS_BORDER | WS_VISIBLE, 10, 10, 60, 40, top, nullptr, nullptr,
+                 nullptr);
   SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 0, 0};
   SetScrollInfo(top, SB_VERT, &si, TRUE);
   off::Pump();
@@ -127,7 +131,8 @@ TEST_F(FramePaintTest, AScrollBarChangedWithoutRedrawLooksAsAFullRedrawDrawsItAf
   NcPaintsOfAPaint(top);
   const std::vector<unsigned char> afterPaint = pixels();
   EXPECT_NE(afterPaint, before);
-  RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+  // the whole tree: each frame drawn after the client of its parent
+  RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   EXPECT_EQ(pixels(), afterPaint);
   DestroyWindow(top);
 }
