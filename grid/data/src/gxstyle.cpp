@@ -177,6 +177,15 @@ void AssignValueText(CString& to, LPCTSTR pch, int n) {
   std::memcpy(to.GetBufferSetLength(n), pch, size_t(n));
 }
 
+// Whether the n characters at a and b are equal (values are short: a loop
+// is quicker than a call).
+bool SameChars(LPCTSTR a, LPCTSTR b, int n) {
+  if (n > 16) return std::memcmp(a, b, size_t(n)) == 0;
+  for (int i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 bool PointsInto(const CString& s, LPCTSTR p) { return p >= s.GetString() && p <= s.GetString() + s.GetLength(); }
 }  // namespace
 
@@ -318,7 +327,7 @@ bool g_bValueMergeShortcut = true;
 void CopyValueText(CString& to, const CString& from) {
   const int n = from.GetLength();
   // the same text (one buffer, or a count that did not change)
-  if (n == to.GetLength() && std::memcmp(to.GetString(), from.GetString(), size_t(n)) == 0) return;
+  if (n == to.GetLength() && SameChars(to.GetString(), from.GetString(), n)) return;
   AssignValueText(to, from.GetString(), n);
 }
 }  // namespace

@@ -158,40 +158,6 @@ BOOL CGXGridCore::OnUpdateEditRedo(CCmdUI* p) {
   return FALSE;
 }
 
-CObArray* CGXGridCore::CollectRangeStyles(const CGXCellRange& range, int nType) {
-  if (!m_pParam || !range.IsValid()) return nullptr;
-  DWORD nRows = GetRowCount(), nCols = GetColCount();
-  auto* a = new CObArray;
-  auto take = [&](DWORD r, DWORD c, int type) {
-    auto* s = new CGXStyle;
-    if (!GetStyleRowCol(r, c, *s, 2, type)) {
-      delete s;
-      s = nullptr;
-    }
-    a->Add(s);
-  };
-  if (nType == -1 || !range.IsCells()) {
-    if (range.IsTable()) take(0, 0, -1);
-    else if (range.IsRows())
-      for (ULONGLONG r = range.top; r <= std::min<ULONGLONG>(range.bottom, nRows); ++r) take((DWORD)r, 0, -1);
-    else if (range.IsCols())
-      for (ULONGLONG c = range.left; c <= std::min<ULONGLONG>(range.right, nCols); ++c) take(0, (DWORD)c, -1);
-    else take(range.top, range.left, nType);
-    return a;
-  }
-  ULONGLONG bottom = std::min<ULONGLONG>(range.bottom, nRows), right = std::min<ULONGLONG>(range.right, nCols);
-  if (bottom >= range.top && right >= range.left) {
-    ULONGLONG cells = (bottom - range.top + 1) * (right - range.left + 1);
-    if (bottom - range.top >= 0x7FFF || right - range.left >= 0x7FFF || cells >= 0x7FFFFFFF) {
-      delete a;
-      return nullptr;
-    }
-  }
-  for (ULONGLONG r = range.top; r <= bottom; ++r)
-    for (ULONGLONG c = range.left; c <= right; ++c) take((DWORD)r, (DWORD)c, nType);
-  return a;
-}
-
 // ---- hiding and sorting ----
 
 BOOL CGXGridCore::HideRowsEach(DWORD nFrom, DWORD nTo, const BOOL* pHide, UINT flags, int ctCmd) {

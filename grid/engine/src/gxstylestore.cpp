@@ -4,6 +4,7 @@
 #include <grid/gxlongop.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -32,13 +33,17 @@ class StoreProgress {
   void AllowRollback(bool b) {
     if (m_op) CGXLongOperation::SetCanRollback(b);
   }
-  void SetStatusText(const CString& text) {
-    if (m_op) m_op->SetStatusText(text);
+  // The text of the next phase (saving, then storing), whose slots count
+  // from 0 again.
+  void StartPhase(const CString& text) {
+    if (!m_op) return;
+    m_op->SetStatusText(text);
+    m_nCountdown = kCheckEvery;
   }
 
-  // After the slot with index i (from 0) was stored: whether the user asked
-  // to stop.  No check is made while a mouse action runs; the clock is read
-  // every few slots.
+  // After the slot with index i (from 0) was saved or stored: whether the
+  // user asked to stop.  No check is made while a mouse action runs; the
+  // clock is read every few slots.
   bool StopAfter(ULONGLONG i) {
     if (!m_op || --m_nCountdown) return false;
     m_nCountdown = kCheckEvery;
@@ -65,6 +70,48 @@ void DeleteStyles(CObArray* p) {
 }
 
 }  // namespace
+
+// The stored styles of a range's cells (row by row, null where none), or of
+// its rows or columns for type -1; null when a block of cells is too large
+// to keep them, or when the user stops the saving (with progress).
+static CObArray* CollectStyles(CGXGridCore* g, const CGXCellRange& range, int nType, StoreProgress* progress) {
+  if (!g->GetParam() || !range.IsValid()) return nullptr;
+  DWORD nRows = g->GetRowCount(), nCols = g->GetColCount();
+  auto a = std::make_unique<CObArray>();
+  ULONGLONG i = 0;
+  // false when the user stopped
+  auto take = [&](DWORD r, DWORD c, int type) {
+    auto s = std::make_unique<CGXStyle>();
+    a->Add(g->GetStyleRowCol(r, c, *s, 2, type) ? s.release() : nullptr);
+    return !progress || !progress->StopAfter(i++);
+  };
+  bool going = true;
+  if (nType == -1 || !range.IsCells()) {
+    if (range.IsTable()) take(0, 0, -1);
+    else if (range.IsRows())
+      for (ULONGLONG r = range.top; going && r <= std::min<ULONGLONG>(range.bottom, nRows); ++r)
+        going = take((DWORD)r, 0, -1);
+    else if (range.IsCols())
+      for (ULONGLONG c = range.left; going && c <= std::min<ULONGLONG>(range.right, nCols); ++c)
+        going = take(0, (DWORD)c, -1);
+    else take(range.top, range.left, nType);
+  } else {
+    ULONGLONG bottom = std::min<ULONGLONG>(range.bottom, nRows), right = std::min<ULONGLONG>(range.right, nCols);
+    if (bottom >= range.top && right >= range.left) {
+      ULONGLONG cells = (bottom - range.top + 1) * (right - range.left + 1);
+      if (bottom - range.top >= 0x7FFF || right - range.left >= 0x7FFF || cells >= 0x7FFFFFFF) return nullptr;
+    }
+    for (ULONGLONG r = range.top; going && r <= bottom; ++r)
+      for (ULONGLONG c = range.left; going && c <= right; ++c) going = take((DWORD)r, (DWORD)c, nType);
+  }
+  if (going) return a.release();
+  DeleteStyles(a.release());
+  return nullptr;
+}
+
+CObArray* CGXGridCore::CollectRangeStyles(const CGXCellRange& range, int nType) {
+  return CollectStyles(this, range, nType, nullptr);
+}
 
 BOOL CGXGridCore::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType) {
   if (!m_pParam || !m_pParam->GetData()) return FALSE;
@@ -109,10 +156,21 @@ BOOL CGXGridCore::SetStyleRange(const CGXCellRange& range, const CGXStyle* pStyl
   else if (r.IsRows()) total = bottom >= top ? bottom - top + 1 : 0;
   else if (r.IsCols()) total = right >= left ? right - left + 1 : 0;
   StoreProgress progress(this, total, ctCmd);
-  if (progress.Running()) progress.SetStatusText(LoadText(ctCmd == 0 ? 20142 : 20143));
-  // the styles this change replaces, for its inverse command
+  // the styles this change replaces, for its inverse command; a block of
+  // cells too large to keep them is changed without, when the user agrees,
+  // and nothing is changed when the user stops the saving
   CObArray* pUndo = nullptr;
-  if (IsRecording(ctCmd) && !(m_pParam->m_bHonorReadOnly && IsReadOnly())) pUndo = CollectRangeStyles(r, nType);
+  if (IsRecording(ctCmd) && !(m_pParam->m_bHonorReadOnly && IsReadOnly())) {
+    const ULONGLONG h = bottom >= top ? bottom - top + 1 : 0;
+    if (nType != -1 && r.IsCells() && (w > 0x7FFF || h > 0x7FFF || w * h >= 0x7FFFFFFF)) {
+      if (AfxMessageBox(LoadText(20082), MB_OKCANCEL) != IDOK) return FALSE;
+    } else {
+      if (progress.Running()) progress.StartPhase(LoadText(20141));
+      pUndo = CollectStyles(this, r, nType, &progress);
+      if (!pUndo) return FALSE;
+    }
+  }
+  if (progress.Running()) progress.StartPhase(LoadText(ctCmd == 0 ? 20142 : 20143));
   progress.AllowRollback(ctCmd == 0 && pUndo);
   BOOL bAny = FALSE;
   const BOOL bBatch = m_bBatch;

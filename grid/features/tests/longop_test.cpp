@@ -94,13 +94,22 @@ class SlowStoreGrid : public LoggingGridWnd {
  public:
   std::pair<DWORD, DWORD> escAt{0, 0};
   std::vector<int> levels;
-  BOOL StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType) override {
-    levels.push_back(CGXLongOperation::GetLevel());
+  // reading a stored style takes 10 ms as well (Esc at escAt)
+  bool slowReads = false;
+  BOOL GetStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, int mt, int nType) override {
+    if (slowReads) Slow(nRow, nCol);
+    return LoggingGridWnd::GetStyleRowCol(nRow, nCol, style, mt, nType);
+  }
+  void Slow(DWORD nRow, DWORD nCol) {
     quilex::AdvanceVirtualClock(10);
     if (std::make_pair(nRow, nCol) == escAt) {
       PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
       escAt = {0, 0};  // once
     }
+  }
+  BOOL StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType) override {
+    levels.push_back(CGXLongOperation::GetLevel());
+    Slow(nRow, nCol);
     return LoggingGridWnd::StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
   }
 };
@@ -188,6 +197,25 @@ TEST_F(StoreRangeTest, EscStopsTheStoresAndTheAnswerSaysWhatStays) {
     }
     EXPECT_EQ(CGXLongOperation::GetLevel(), 0);
   }
+}
+
+// Esc while the replaced styles are saved for undo stops the change before
+// any cell changes.
+TEST_F(StoreRangeTest, EscWhileTheOldStylesAreSavedChangesNothing) {
+  quilex::VirtualClockScope clock;
+  SlowStoreGrid* g = MakeSlowGrid();
+  g->slowReads = true;
+  g->escAt = {6, 3};
+  quilex::dialogs::MessageBoxAnswerer user({IDABORT});
+  EXPECT_FALSE(
+      g->SetStyleRange(CGXCellRange(1, 1, 10, 10), &CGXStyle().SetValue("new"), 0, 0, nullptr, GX_INVALIDATE, 0));
+  EXPECT_EQ(user.Count(), 1u);
+  EXPECT_TRUE(g->levels.empty()) << "no cell was stored";
+  ASSERT_FALSE(m_status.lines.empty());
+  EXPECT_EQ(m_status.lines[0].rfind(std::string(CString(LPCTSTR(20141))) + "  79%.", 0), 0u) << m_status.lines[0];
+  g->slowReads = false;
+  EXPECT_EQ(Rows(g), "oooooooooo");
+  EXPECT_FALSE(g->Undo());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "fixture.h"
 
 #include <grid/gximps.h>
+#include <platform/msgbox.h>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,25 @@ TEST_F(UndoTest, UndoOffRecordsNothingAndAbsentFactoryCannotUndo) {
   EXPECT_EQ(UndoCount(g), 0);
   EXPECT_FALSE(g->Undo());
   EXPECT_FALSE(g->OnUpdateEditUndo(nullptr));
+}
+
+// A block of cells too tall or wide to keep its undo information is
+// changed only when the user agrees to go on without it.
+TEST_F(UndoTest, ATooLargeBlockAsksBeforeItChangesWithoutUndo) {
+  LoggingGridWnd* g = MakeGrid(0x8000, 2);
+  const CGXCellRange tall(1, 1, 0x8000, 1);
+  quilex::dialogs::MessageBoxAnswerer user({IDCANCEL, IDOK});
+  EXPECT_FALSE(g->SetValueRange(tall, "x", 0, GX_INVALIDATE));
+  EXPECT_EQ(user.Count(), 1u);
+  EXPECT_EQ(user.Last().call.type & 0xF, UINT(MB_OKCANCEL));
+  EXPECT_EQ(g->GetValueRowCol(0x8000, 1), "");
+  EXPECT_TRUE(g->SetValueRange(tall, "x", 0, GX_INVALIDATE));
+  EXPECT_EQ(g->GetValueRowCol(0x8000, 1), "x");
+  EXPECT_EQ(UndoCount(g), 0);
+  // one row less keeps it, and asks nothing
+  EXPECT_TRUE(g->SetValueRange(CGXCellRange(1, 2, 0x7FFF, 2), "y", 0, GX_INVALIDATE));
+  EXPECT_EQ(user.Count(), 2u);
+  EXPECT_EQ(UndoCount(g), 1);
 }
 
 TEST_F(UndoTest, UndoWhileEditingOnlyDropsTheEdit) {
