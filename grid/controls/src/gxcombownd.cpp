@@ -311,6 +311,16 @@ BOOL CGXComboBoxWnd::ShowsButton(DWORD nRow, DWORD nCol) const {
 
 CRect CGXComboBoxWnd::GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem, const CGXStyle* pStyle) {
   CRect r = CGXStatic::GetCellRect(nRow, nCol, rectItem, pStyle);
+  if (!IsOwnerDrawn()) {
+    // the text lies where the active window's field shows it: inside the
+    // field's frame, a pixel below it and, after the frame, the field's own
+    // margin (an edit's pixel, a drop list's two), so that it stays put when
+    // the cell becomes active
+    const CRect base = CGXControl::GetCellRect(nRow, nCol, rectItem, pStyle);
+    r.left = std::min<int>(r.right, base.left + m_nFrameWidth + (IsDropList() ? 2 : 1));
+    r.top = base.top + m_nFrameWidth + 1;
+    r.bottom = std::max<int>(r.top, base.bottom - m_nFrameWidth - 1);
+  }
   // the text leaves room for the drawn button; the active window has its own
   if (!(m_bActive && IsInitAt(nRow, nCol)) && ShowsButton(nRow, nCol))
     r.right = std::max(r.left, r.right - kButtonWidth);
@@ -319,6 +329,7 @@ CRect CGXComboBoxWnd::GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem, const
 
 CSize CGXComboBoxWnd::AddBorderSize(CSize size, const CGXStyle& style) {
   size.cx += kButtonWidth + 4;
+  if (!IsOwnerDrawn()) size.cy += 2 * (m_nFrameWidth + 1);  // the text inside the field's frame
   return CGXStatic::AddBorderSize(size, style);
 }
 
@@ -356,21 +367,20 @@ void CGXComboBoxWnd::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
   GetStyleFont(pDC, style, &lf, &tm);
   m_back.Update(style, FALSE);
   DrawActiveBackground(pDC, rect, style);
+  // the field is the text's line and a pixel above and below it, where the
+  // inactive cell shows the line (see GetCellRect), the window its frame
+  // round it, all inside the grid lines round the cell
   CRect r = CGXControl::GetCellRect(nRow, nCol, &rect, &style);
-  int h = r.Height();
-  if (m_bSmallButton) {
-    h = std::min<int>(tm.tmHeight + 2, r.Height());
-    UINT vert = style.Has(CGXStyle::incVertAlign) ? style.GetVerticalAlignment() : DT_TOP;
-    if (vert & DT_VCENTER) r.top += (r.Height() - h) / 2;
-    else if (vert & DT_BOTTOM) r.top = std::max<int>(r.top, r.bottom - h - 2);
-    r.bottom = r.top + h;
-  }
-  // the combo's frame grows the field above and below it, unless that would
-  // cover the grid lines round the cell: then the field shrinks inside it
   const CRect inside = InsideGridLines(rect);
-  if (m_bShrinkToCell || r.top - m_nFrameWidth < inside.top || r.bottom + m_nFrameWidth > inside.bottom)
-    h = std::max(1, h - 2 * m_nFrameWidth);
-  else r.InflateRect(0, m_nFrameWidth);
+  if (IsOwnerDrawn()) {  // the item fills the cell as the inactive cell draws it
+    r.top = inside.top, r.bottom = inside.bottom;
+  } else {
+    const int fieldAndFrame = (int)tm.tmHeight + 2 + 2 * m_nFrameWidth;
+    r.top = TextLineTop(nRow, nCol, rect, style, tm) - 1 - m_nFrameWidth;
+    r.top = std::max<int>(inside.top, std::min<int>(r.top, inside.bottom - fieldAndFrame));
+    r.bottom = std::min<int>(inside.bottom, r.top + fieldAndFrame);
+  }
+  const int h = std::max<int>(1, r.Height() - 2 * m_nFrameWidth);
   BOOL bVisible = m_pWnd->IsWindowVisible();
   if (!bVisible) {
     m_font.DeleteObject();
@@ -389,6 +399,18 @@ void CGXComboBoxWnd::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
     m_pWnd->SetFocus();
     SetEditSel(start, end);
   }
+}
+
+int CGXComboBoxWnd::TextLineTop(DWORD nRow, DWORD nCol, CRect rect, const CGXStyle& style, const TEXTMETRIC& tm) {
+  // as the static cell places a line: a wrapping cell's lines are as high
+  // as the font with its external leading, a single line as the font
+  const CRect text = GetCellRect(nRow, nCol, &rect, &style);
+  const UINT vert = style.Has(CGXStyle::incVertAlign) ? style.GetVerticalAlignment() : DT_TOP;
+  const BOOL wrap = style.Has(CGXStyle::incWrapText) && style.GetWrapText();
+  const int line = (int)tm.tmHeight + (wrap ? (int)tm.tmExternalLeading : 0);
+  if (vert & DT_VCENTER) return text.top + (text.Height() - line) / 2;
+  if (vert & DT_BOTTOM) return text.bottom - line;
+  return text.top;
 }
 
 void CGXComboBoxWnd::DrawOwnerDrawnCell(CDC* pDC, const CRect& rect, DWORD nRow, DWORD nCol, const CGXStyle& style) {

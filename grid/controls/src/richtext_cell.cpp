@@ -213,7 +213,21 @@ void CGXRichEditCtrl::SetModify(BOOL b) {
   if (m_pEdit->GetSafeHwnd()) m_pEdit->SetModify(b);
 }
 
-void CGXRichEditCtrl::SetActive(BOOL bActive) { CGXStatic::SetActive(bActive && m_pEdit->GetSafeHwnd()); }
+void CGXRichEditCtrl::SetActive(BOOL bActive) {
+  const BOOL was = m_bActive;
+  CGXStatic::SetActive(bActive && m_pEdit->GetSafeHwnd());
+  if (!m_bActive || was || !IsInit()) return;
+  // however the cell becomes active (a key, a click, the grid's own
+  // activation), the window takes the cell's text and settings
+  const CGXStyle style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+  ShowValue(*m_pEdit, style.GetValue());
+  m_pEdit->SetModify(FALSE);
+  m_pEdit->SetOptions(ECOOP_SET, ECO_AUTOWORDSELECTION | ECO_AUTOVSCROLL | ECO_NOHIDESEL |
+                                     (style.GetAllowEnter() ? ECO_WANTRETURN : 0));
+  m_pEdit->SetReadOnly(IsReadOnly());
+  m_pEdit->LimitText(style.Has(CGXStyle::incMaxLength) ? style.GetMaxLength() : 0);
+  m_bAutoGrowRow = style.Has(CGXStyle::incAutoSize) && style.GetAutoSize();
+}
 
 void CGXRichEditCtrl::Hide() {
   if (!m_pEdit->GetSafeHwnd() || !m_pEdit->IsWindowVisible()) return;
@@ -224,17 +238,7 @@ void CGXRichEditCtrl::Hide() {
 
 void CGXRichEditCtrl::Activate(BOOL bSelectAll) {
   if (!IsInit() || !CreateControlWindows() || !m_pEdit->GetSafeHwnd()) return;
-  const CGXStyle style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
-  if (!m_bActive) {
-    ShowValue(*m_pEdit, style.GetValue());
-    m_pEdit->SetModify(FALSE);
-  }
   SetActive(TRUE);
-  m_pEdit->SetOptions(ECOOP_SET, ECO_AUTOWORDSELECTION | ECO_AUTOVSCROLL | ECO_NOHIDESEL |
-                                     (style.GetAllowEnter() ? ECO_WANTRETURN : 0));
-  m_pEdit->SetReadOnly(IsReadOnly());
-  m_pEdit->LimitText(style.Has(CGXStyle::incMaxLength) ? style.GetMaxLength() : 0);
-  m_bAutoGrowRow = style.Has(CGXStyle::incAutoSize) && style.GetAutoSize();
   if (bSelectAll) m_pEdit->SetSel(0, -1);
   CRect r = GetCellRect(m_nRow, m_nCol);
   m_pEdit->MoveWindow(r, FALSE);
@@ -329,7 +333,13 @@ void CGXRichEditCtrl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const C
       m_pEdit->GetWindowRect(now);
       m_pGrid->GridWnd()->ScreenToClient(now);
       if (now != r) m_pEdit->MoveWindow(r, TRUE);
-      if (!m_pEdit->IsWindowVisible()) m_pEdit->ShowWindow(SW_SHOW);
+      if (!m_pEdit->IsWindowVisible()) {
+        m_pEdit->ShowWindow(SW_SHOW);
+        // made active by the grid rather than through Activate: the
+        // window takes the focus the grid has
+        CWnd* grid = m_pGrid->GridWnd();
+        if (grid && ::GetFocus() == grid->GetSafeHwnd()) m_pEdit->SetFocus();
+      }
       return;
     }
     // the cell lies partly under the frozen rows or columns: the window

@@ -11,6 +11,7 @@
 #include <grid/gxeditvar.h>
 #include <grid/gxlistbox.h>
 #include <grid/gxmask.h>
+#include <grid/richtext_cell.h>
 #include <platform/offscreen.h>
 #include <platform/testing/offscreen.h>
 
@@ -78,6 +79,9 @@ struct Case {
   // the focused window marks its text or frames its first line: only the
   // lines count
   bool textMarked = false;
+  // the pictures before and after are references (ref/active_<file>_*.png)
+  bool pictures = false;
+  UINT vert = DT_TOP;  // the style's vertical alignment
 };
 
 class ActiveCellLinesTest : public EnglishGridTest {};
@@ -87,9 +91,9 @@ class ActiveCellLinesTest : public EnglishGridTest {};
 // pixels, and the text lies where the inactive cell has it (or as far from
 // it as the window places it).
 TEST_F(ActiveCellLinesTest, TheActiveCellKeepsItsLinesAndItsTextPlace) {
-  // The combos' fields centre their line between the window's frames, where
-  // the inactive cell draws it at the top, 2 pixels inside the cell; the
-  // currency window keeps a pixel of its own before its amount.
+  // A combo's inactive text lies where its field shows it; the currency and
+  // rich-text windows keep a pixel of their own before their text; a
+  // rich-text cell made active by the grid shows its text.
   const Case cases[] = {
       {.name = "edit", .file = "edit", .control = GX_IDS_CTRL_EDIT, .value = "Apple"},
       {.name = "spin edit", .file = "spin", .control = GX_IDS_CTRL_SPINEDIT, .value = "17"},
@@ -98,16 +102,36 @@ TEST_F(ActiveCellLinesTest, TheActiveCellKeepsItsLinesAndItsTextPlace) {
        .control = GX_IDS_CTRL_CBS_DROPDOWNLIST,
        .value = "Pear",
        .choices = "Apple\nPear\nPlum",
-       .textMarked = true},
+       .textMarked = true,
+       .pictures = true},
       {.name = "combo",
        .file = "combo",
        .control = GX_IDS_CTRL_CBS_DROPDOWN,
        .value = "Pear",
        .choices = "Apple\nPear\nPlum",
        .frame = 3,
-       .dx = 2,
-       .dy = 6,
-       .fieldMarked = true},
+       .pictures = true},
+      {.name = "combo, centred",
+       .file = "combo_centred",
+       .control = GX_IDS_CTRL_CBS_DROPDOWN,
+       .value = "Pear",
+       .choices = "Apple\nPear\nPlum",
+       .frame = 3,
+       .vert = DT_VCENTER},
+      {.name = "combo, at the bottom",
+       .file = "combo_bottom",
+       .control = GX_IDS_CTRL_CBS_DROPDOWN,
+       .value = "Pear",
+       .choices = "Apple\nPear\nPlum",
+       .frame = 3,
+       .vert = DT_BOTTOM},
+      {.name = "rich text",
+       .file = "richtext",
+       .control = GX_IDS_CTRL_RICHEDIT,
+       .value = "{\\rtf1 Apple {\\b Pear}}",
+       .dx = 1,
+       .dy = 1,
+       .pictures = true},
       {.name = "list box",
        .file = "listbox",
        .control = GX_IDS_CTRL_LISTBOX,
@@ -129,11 +153,11 @@ TEST_F(ActiveCellLinesTest, TheActiveCellKeepsItsLinesAndItsTextPlace) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    CGXGridWnd* g = MakeGrid(4, 3, 400, 160);
+    CGXGridWnd* g = MakeGrid(4, 3, 400, k.vert == DT_TOP ? 160 : 220);
     g->SetColWidth(1, 3, 120);
-    g->SetRowHeight(1, 4, 26);
+    g->SetRowHeight(1, 4, k.vert == DT_TOP ? 26 : 40);
     CGXStyle s;
-    s.SetControl(k.control).SetValue(k.value);
+    s.SetControl(k.control).SetValue(k.value).SetVerticalAlignment(k.vert);
     if (k.attribute) s.SetUserAttribute(k.attributeId, k.attribute);
     if (k.choices) s.SetChoiceList(k.choices);
     g->SetStyleRange(CGXCellRange(2, 2), &s);
@@ -150,12 +174,18 @@ TEST_F(ActiveCellLinesTest, TheActiveCellKeepsItsLinesAndItsTextPlace) {
     if (CWnd* w = c->GetWndPtr()) {
       ASSERT_TRUE(w->IsWindowVisible()) << "edited in its own window";
       w->HideCaret();
-      w->SendMessage(EM_SETSEL, 0, 0);  // an edit's text unmarked
+      if (HWND focus = ::GetFocus()) ::HideCaret(focus);  // a combo's edit has its own
+      w->SendMessage(EM_SETSEL, 0, 0);                    // an edit's text unmarked
       if (auto* amount = dynamic_cast<CGXCurrencyEdit*>(c)) amount->SetSelection(-1, 0);
     }
     const Picture after = Picture::Of(m_frame->m_hWnd, OutPath(std::string("lines_after_") + k.file + ".png"));
     ASSERT_EQ(before.px.size(), after.px.size());
     ASSERT_FALSE(before.px.empty());
+    if (k.pictures)
+      for (const char* when : {"before", "after"})
+        EXPECT_TRUE(quilex::testing::PngMatchesReference(
+            OutPath(std::string("lines_") + when + "_" + k.file + ".png"),
+            std::string(QUILEX_CELLS_REF_DIR) + "/active_" + k.file + "_" + when + ".png"));
 
     // the cell's own lines are its top row and left column; the lines below
     // and right of it are those of the cells next to it
@@ -176,6 +206,12 @@ TEST_F(ActiveCellLinesTest, TheActiveCellKeepsItsLinesAndItsTextPlace) {
     // the text: left of any button the cell shows
     const CRect area(cell.left + 1, cell.top + 1, cell.right - 20, cell.bottom);
     CRect inner = area;
+    if (CWnd* w = c->GetWndPtr()) {  // inside the window's frame, where it lies
+      CRect wr;
+      w->GetWindowRect(&wr);
+      g->ScreenToClient(&wr);
+      inner.IntersectRect(&inner, &wr);
+    }
     inner.DeflateRect(k.frame, k.frame);
     const CRect was = before.Ink(area), is = after.Ink(inner);
     ASSERT_FALSE(was.IsRectEmpty());

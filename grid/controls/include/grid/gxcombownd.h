@@ -101,6 +101,9 @@ class CGXComboBoxWnd : public CGXStatic {
   // the selection of the window text (a drop list keeps its own)
   void GetEditSel(int& start, int& end);
   void SetEditSel(int start, int end);
+  // The top of the text line an inactive cell shows (the active field's
+  // text goes there).
+  int TextLineTop(DWORD nRow, DWORD nCol, CRect rect, const CGXStyle& style, const TEXTMETRIC& tm);
   BOOL IsOwnerDrawn() const { return (m_dwStyle & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
 
   BOOL m_bFillFromChoiceList = TRUE;
@@ -112,13 +115,15 @@ class CGXComboBoxWnd : public CGXStatic {
   BOOL m_bDropDownOnClick = TRUE;
   // pixels of the combo's frame round its selection field
   int m_nFrameWidth = 3;
-  // the button and the selection field as high as the font, not the cell
+  // the drawn button as high as the font, not the cell (the active
+  // selection field is always as high as the font's line)
   BOOL m_bSmallButton = FALSE;
   // the button in every cell, not only in the current one
   BOOL m_bAlwaysShowButton = FALSE;
   BOOL m_bButtonOnlyInCurrentCell = TRUE;
   // a selection field higher than the cell shrinks instead of the window
-  // reaching over the cell's edges
+  // reaching over the cell's edges (the active field is the text's line and
+  // stays inside the grid lines round the cell whatever this says)
   BOOL m_bShrinkToCell = FALSE;
   // inactive owner-drawn cells sit in a sunken frame
   BOOL m_bDraw3dFrame = TRUE;
