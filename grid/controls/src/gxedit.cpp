@@ -3,6 +3,7 @@
 // and hands the keys it does not keep to the grid.
 #include <grid/gxcore.h>
 #include <grid/gxctrl.h>
+#include <grid/gxformulasheet.h>
 #include <grid/gxnumfmt.h>
 #include <grid/gxstate.h>
 #include "click_text.h"
@@ -339,12 +340,18 @@ BOOL CGXEditControl::ParseNumber(CString& text, const CGXStyle& style, double* p
 }
 
 BOOL CGXEditControl::StoreNumberOrText(DWORD nRow, DWORD nCol, CString text, const CGXStyle& style, UINT nFlags) {
+  CGXStyle s;
   if (ParseNumber(text, style, nullptr)) {
-    CGXStyle s;
     s.SetValue(text).SetValueType(1);
     return m_pGrid->SetStyleRange(CGXCellRange(nRow, nCol), &s, 0, 0, nullptr, nFlags, 0);
   }
-  return m_pGrid->SetValueRange(CGXCellRange(nRow, nCol), text, 0, nFlags);
+  // A sheet of formulas takes what the user typed as an expression and makes
+  // it a number, a formula or a text by its own rules (style type 1); a plain
+  // data store keeps the text as it was typed.
+  CGXData* data = m_pGrid->GetParam() ? m_pGrid->GetParam()->GetData() : nullptr;
+  const int type = data && data->IsKindOf(RUNTIME_CLASS(CGXFormulaSheet)) ? 1 : 0;
+  s.SetValue(text);
+  return m_pGrid->SetStyleRange(CGXCellRange(nRow, nCol), &s, 0, type, nullptr, nFlags, 0);
 }
 
 BOOL CGXEditControl::SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags,

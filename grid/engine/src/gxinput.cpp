@@ -1,6 +1,7 @@
 // The current cell, the keyboard, the mouse and the window messages of the
 // grid core.
 #include <grid/gxcore.h>
+#include <grid/gxformulasheet.h>
 
 #include <algorithm>
 
@@ -133,12 +134,18 @@ BOOL CGXGridCore::TransferOwnCurrentCell(BOOL bSaveAndValidate, UINT flags) {
     c->Refresh();
     return TRUE;
   }
-  if (c->GetModify()) {
+  const BOOL modified = c->GetModify();
+  if (modified) {
     if (!CanSelectCurrentCell(FALSE, m_nCurRow, m_nCurCol, m_nCurRow, m_nCurCol)) {
       DisplayWarningText();
       return FALSE;
     }
+    CGXData* data = m_pParam->GetData();
+    if (data) data->ResetError();
     if (!c->Store()) {
+      // the typed text stays in the editor; a formula that does not
+      // compile tells why
+      TakeFormulaError();
       DisplayWarningText();
       return FALSE;
     }
@@ -149,14 +156,45 @@ BOOL CGXGridCore::TransferOwnCurrentCell(BOOL bSaveAndValidate, UINT flags) {
     c->Init(m_nCurRow, m_nCurCol);
   }
   RedrawRowCol(m_nCurRow, m_nCurCol, flags);
+  if (modified) {
+    RecalcTypedValue();
+    DisplayWarningText();
+  }
   return TRUE;
+}
+
+// What a formula typed into the cell got wrong is the warning.
+void CGXGridCore::TakeFormulaError() {
+  CGXData* data = m_pParam ? m_pParam->GetData() : nullptr;
+  if (!data) return;
+  CString error;
+  if (m_sWarningText.IsEmpty() && data->GetError(error) && !error.IsEmpty()) m_sWarningText = error;
+  data->ResetError();
+}
+
+// The data object recalculates (a sheet of formulas as its recalculation
+// mode says) and the cells it marks changed are painted, in every view.
+// What waits to be painted (the stored cell, the frames) is painted before
+// the recalculation: a paint of a part of the grid takes the marks of every
+// cell it touches, also of those its clipping kept from being drawn.
+void CGXGridCore::RecalcTypedValue(BOOL bFocusLost) {
+  CGXData* data = m_pParam ? m_pParam->GetData() : nullptr;
+  if (!data) return;
+  const BOOL refresh = bFocusLost || data->IsKindOf(RUNTIME_CLASS(CGXFormulaSheet));
+  if (refresh) UpdateWindow();
+  if (!bFocusLost) data->ResetError();
+  Recalc(FALSE);
+  if (bFocusLost) data->ResetError();
+  else TakeFormulaError();
+  if (refresh) RefreshViews(FALSE, nullptr, TRUE);
 }
 
 void CGXGridCore::ResetCurrentCell(BOOL bStore) {
   if (!m_bCurrentCell) return;
   CGXControl* c = GetCurrentCellControl();
+  BOOL stored = FALSE;
   if (c) {
-    if (bStore && c->GetModify()) c->Store();
+    if (bStore && c->GetModify()) stored = c->Store();
     c->Hide();
     c->SetActive(FALSE);
     c->Reset();
@@ -166,6 +204,10 @@ void CGXGridCore::ResetCurrentCell(BOOL bStore) {
   m_bCurrentStyleValid = FALSE;
   m_pCurrentControl = nullptr;
   RedrawRowCol(r, col, GX_INVALIDATE);
+  if (stored) {
+    RecalcTypedValue();
+    DisplayWarningText();
+  }
 }
 
 void CGXGridCore::RebindCurrentCell() {
@@ -232,8 +274,16 @@ BOOL CGXGridCore::SetOwnCurrentCell(DWORD nRow, DWORD nCol, UINT flags) {
     // the cell being edited stays as it is: it is only brought into view
     if (!ScrollCellInView(nRow, nCol, flags & kUpdateFlags)) old->Refresh();
   } else {
-    if (hadCell && !LeaveCurrentCell(old, nRow, nCol, flags, headerMove)) return FALSE;
-    if (!EnterCurrentCell(nRow, nCol, flags, same, hadCell ? old : nullptr, oldRow, oldCol)) return FALSE;
+    // a value typed into the old cell and stored is recalculated once the
+    // new cell is entered (or the old one kept)
+    BOOL stored = FALSE;
+    BOOL ok = !hadCell || LeaveCurrentCell(old, nRow, nCol, flags, headerMove, stored);
+    if (ok) ok = EnterCurrentCell(nRow, nCol, flags, same, hadCell ? old : nullptr, oldRow, oldCol);
+    if (stored) {
+      RecalcTypedValue();
+      DisplayWarningText();
+    }
+    if (!ok) return FALSE;
   }
   if (headerMove != -1) MarkEditHeader(nRow, nCol, headerMove);
   if (flags & (GX_UPDATENOW | GX_SMART)) UpdateWindow();
@@ -246,7 +296,7 @@ BOOL CGXGridCore::SetOwnCurrentCell(DWORD nRow, DWORD nCol, UINT flags) {
 // without its frame with the update flags (or, without any, with the next
 // paint: the new cell's frame is drawn at once and two frames must not
 // stay).
-BOOL CGXGridCore::LeaveCurrentCell(CGXControl* c, DWORD nRow, DWORD nCol, UINT flags, int headerMove) {
+BOOL CGXGridCore::LeaveCurrentCell(CGXControl* c, DWORD nRow, DWORD nCol, UINT flags, int headerMove, BOOL& bStored) {
   const DWORD oldRow = m_nCurRow, oldCol = m_nCurCol;
   const UINT redrawFlags = (flags & kUpdateFlags) ? flags & kUpdateFlags : GX_INVALIDATE;
   if (!c) {
@@ -284,15 +334,10 @@ BOOL CGXGridCore::LeaveCurrentCell(CGXControl* c, DWORD nRow, DWORD nCol, UINT f
   CGXData* data = m_pParam->GetData();
   if (data) data->ResetError();
   const BOOL stored = modified ? c->Store() : TRUE;
+  bStored = modified && stored;
   BOOL ok = stored;
   if (ok && c->IsInit()) ok = c->OnEndEditing();
-  if (modified && stored) Recalc(FALSE);
-  // what a formula typed into the cell got wrong is the warning
-  if (data) {
-    CString error;
-    if (m_sWarningText.IsEmpty() && data->GetError(error) && !error.IsEmpty()) m_sWarningText = error;
-    data->ResetError();
-  }
+  TakeFormulaError();
   if (ok) {
     m_bCurrentCell = FALSE;
     if (c->IsInit()) c->Hide();

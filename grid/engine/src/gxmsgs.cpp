@@ -202,10 +202,7 @@ BOOL CGXGridCore::OnActivateGrid(BOOL bActivate) {
         } else {
           result = FALSE;
         }
-        if (modified) {
-          Recalc(FALSE);
-          RefreshViews(FALSE, nullptr, TRUE);
-        }
+        if (modified) RecalcTypedValue(TRUE);
       }
     } else {
       RedrawRowCol(m_nCurRow, m_nCurCol, GX_INVALIDATE);

@@ -1086,7 +1086,12 @@ class CGXGridCore {
   BOOL ShowLeftCol(DWORD nCol, UINT flags);
   BOOL TransferOwnCurrentCell(BOOL bSaveAndValidate, UINT flags);
   BOOL SetOwnCurrentCell(DWORD nRow, DWORD nCol, UINT flags);
-  BOOL LeaveCurrentCell(CGXControl* pControl, DWORD nRow, DWORD nCol, UINT flags, int nHeaderMove);
+  BOOL LeaveCurrentCell(CGXControl* pControl, DWORD nRow, DWORD nCol, UINT flags, int nHeaderMove, BOOL& bStored);
+  // after a typed value was stored: the recalculation and the painting of
+  // the cells it changed (the focus leaving the grid: in any data object,
+  // and a formula's error is no warning)
+  void RecalcTypedValue(BOOL bFocusLost = FALSE);
+  void TakeFormulaError();
   BOOL EnterCurrentCell(DWORD nRow, DWORD nCol, UINT flags, BOOL bSame, CGXControl* pOld, DWORD nOldRow, DWORD nOldCol);
   // the frame (or the refreshed cell) of a cell that has just become current
   void ShowNewCurrentCell(CGXControl* pControl);

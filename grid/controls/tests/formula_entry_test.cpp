@@ -1,0 +1,161 @@
+// Values typed into a sheet of formulas: the edit cell stores a number as a
+// number, "=..." as a formula and anything else as a text, and every way of
+// committing the typed value recalculates the sheet (as its recalculation
+// mode says) and paints the cells computed from it at once.
+#include "english_grid.h"
+
+#include <grid/gxcore.h>
+#include <grid/gxctrl.h>
+#include <grid/gxformulasheet.h>
+#include <platform/msgbox.h>
+#include <platform/offscreen.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class FormulaEntryTest : public EnglishGridTest {
+ protected:
+  // A1 holds 1, B1 =A1*10 and C1 =B1+1; the grid has the focus and A1 is
+  // current.
+  CGXGridWnd* SheetGrid(CGXFormulaSheet*& sheet) {
+    CGXGridWnd* g = MakeGrid(6, 4, 400, 200);
+    sheet = new CGXFormulaSheet;
+    g->GetParam()->SetData(sheet, TRUE);
+    g->SetRowCount(6, 0);
+    g->SetColCount(4, 0);
+    sheet->SetExpressionRowCol(1, 1, "1");
+    sheet->SetExpressionRowCol(1, 2, "=A1*10");
+    sheet->SetExpressionRowCol(1, 3, "=B1+1");
+    g->SetFocus();
+    g->RefreshViews(TRUE);
+    EXPECT_TRUE(g->SetCurrentCell(1, 1));
+    Repaint(g);
+    return g;
+  }
+  static void Repaint(CGXGridWnd* g) {
+    g->InvalidateGrid(FALSE);
+    quilex::offscreen::Pump();
+  }
+  // What the cell shows, as its control draws it.
+  static CString Shown(CGXGridWnd* g, DWORD row, DWORD col) {
+    CString s;
+    g->GetControl(row, col)->GetControlText(s, row, col, nullptr, g->LookupStyleRowCol(row, col));
+    return s;
+  }
+  // The screen's pixels of B1 and C1.
+  static std::vector<COLORREF> Pixels(CGXGridWnd* g) {
+    CClientDC dc(g);
+    std::vector<COLORREF> v;
+    for (DWORD col = 2; col <= 3; ++col) {
+      const CRect rc = g->CalcCellRect(1, col);
+      for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x) v.push_back(dc.GetPixel(x, y));
+    }
+    return v;
+  }
+};
+
+enum Commit { kEnter, kTab, kDown, kClick, kTransfer, kFocusLost };
+enum Recalc { kAsNeeded, kForeground, kManual };
+
+TEST_F(FormulaEntryTest, ATypedValueIsStoredByItsKindAndItsDependantsAreShown) {
+  struct Case {
+    const char* name;
+    const char* typed;
+    Commit commit;
+    Recalc recalc;
+    const char* expression;  // what A1 holds for editing: a number, 'text or a formula
+    const char* b1;          // what B1 and C1 show afterwards
+    const char* c1;
+  } cases[] = {
+      {"a number, Enter", "7", kEnter, kAsNeeded, "7", "70", "71"},
+      {"a number, Tab", "7", kTab, kAsNeeded, "7", "70", "71"},
+      {"a number, Down", "7", kDown, kAsNeeded, "7", "70", "71"},
+      {"a number, a click on another cell", "7", kClick, kAsNeeded, "7", "70", "71"},
+      {"a number, TransferCurrentCell", "7", kTransfer, kAsNeeded, "7", "70", "71"},
+      {"a number, the focus going elsewhere", "7", kFocusLost, kAsNeeded, "7", "70", "71"},
+      {"a number in the user's notation", "1,234.5", kEnter, kAsNeeded, "1234.5", "12345", "12346"},
+      {"a text", "abc", kEnter, kAsNeeded, "'abc", "Error!", "Error!"},
+      {"a formula", "=2*3", kEnter, kAsNeeded, "=2*3", "60", "61"},
+      {"a number, computed at once", "7", kEnter, kForeground, "7", "70", "71"},
+      {"a number, manual recalculation", "7", kTab, kManual, "7", "10", "11"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    quilex::dialogs::MessageBoxAnswerer user;
+    CGXFormulaSheet* sheet = nullptr;
+    CGXGridWnd* g = SheetGrid(sheet);
+    if (c.recalc == kForeground) sheet->SetRecalcMethod(1);
+    if (c.recalc == kManual) sheet->SetManualRecalc(TRUE);
+    quilex::offscreen::Type(c.typed);
+    ASSERT_TRUE(g->GetCurrentCellControl()->IsActive());
+    switch (c.commit) {
+      case kEnter: quilex::offscreen::Press(VK_RETURN); break;
+      case kTab: quilex::offscreen::Press(VK_TAB); break;
+      case kDown: quilex::offscreen::Press(VK_DOWN); break;
+      case kClick: {
+        CPoint p = g->CalcCellRect(3, 3).CenterPoint();
+        g->ClientToScreen(&p);
+        quilex::offscreen::Click(p.x, p.y);
+        break;
+      }
+      case kTransfer: EXPECT_TRUE(g->TransferCurrentCell()); break;
+      case kFocusLost: m_frame->SetFocus(); break;
+    }
+    EXPECT_FALSE(g->GetCurrentCellControl() && g->GetCurrentCellControl()->IsActive());
+    CString expression;
+    sheet->GetExpressionRowCol(1, 1, expression);
+    EXPECT_EQ(expression, c.expression);
+    EXPECT_EQ(Shown(g, 1, 2), c.b1);
+    EXPECT_EQ(Shown(g, 1, 3), c.c1);
+    EXPECT_EQ(user.Count(), 0u) << user.Last().call.text;
+    // the screen already shows what a fresh paint shows
+    const auto committed = Pixels(g);
+    Repaint(g);
+    EXPECT_TRUE(committed == Pixels(g));
+    DropGrid();
+  }
+}
+
+// A formula that does not compile is not stored: its error is the warning,
+// and the cell stays current with what was typed.
+TEST_F(FormulaEntryTest, AFormulaThatDoesNotCompileKeepsTheTypedText) {
+  quilex::dialogs::MessageBoxAnswerer user;
+  CGXFormulaSheet* sheet = nullptr;
+  CGXGridWnd* g = SheetGrid(sheet);
+  quilex::offscreen::Type("=1+");
+  quilex::offscreen::Press(VK_RETURN);
+  ASSERT_EQ(user.Count(), 1u);
+  EXPECT_EQ(user.Last().call.text.find("Cell A1: "), 0u) << user.Last().call.text;
+  DWORD r = 0, col = 0;
+  ASSERT_TRUE(g->GetCurrentCell(r, col));
+  EXPECT_EQ(col, 1u);
+  CGXControl* ctrl = g->GetCurrentCellControl();
+  EXPECT_TRUE(ctrl->IsActive());
+  CString text;
+  ctrl->GetCurrentText(text);
+  EXPECT_EQ(text, "=1+");
+  CString expression;
+  sheet->GetExpressionRowCol(1, 1, expression);
+  EXPECT_EQ(expression, "1");
+  EXPECT_EQ(Shown(g, 1, 2), "10");
+}
+
+// A plain data store keeps a typed number as the text typed.
+TEST_F(FormulaEntryTest, APlainGridStoresTheTypedText) {
+  CGXGridWnd* g = MakeGrid(6, 4, 400, 200);
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  quilex::offscreen::Type("=2*3");
+  quilex::offscreen::Press(VK_RETURN);
+  EXPECT_EQ(g->GetValueRowCol(1, 1), "=2*3");
+  quilex::offscreen::Type("7");
+  quilex::offscreen::Press(VK_RETURN);
+  EXPECT_EQ(g->GetValueRowCol(1, 2), "7");
+  EXPECT_EQ(g->LookupStyleRowCol(1, 2).GetValueType(), 0u);
+}
+
+}  // namespace
