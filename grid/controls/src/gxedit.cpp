@@ -26,6 +26,19 @@ BOOL KeyDown(int vk) { return (::GetKeyState(vk) & 0x8000) != 0; }
 
 constexpr UINT kLastFunctionKey = 0x87;  // F24
 
+// The expression a formula sheet holds for a cell with a formula ("=A1*10")
+// or a text ("'abc"); false for numbers, empty cells and other data stores.
+bool SheetExpression(CGXGridCore* g, DWORD nRow, DWORD nCol, CString& text) {
+  CGXData* data = g->GetParam() ? g->GetParam()->GetData() : nullptr;
+  if (!data || !data->IsKindOf(RUNTIME_CLASS(CGXFormulaSheet))) return false;
+  CGXStyle s;
+  g->GetStyleRowCol(nRow, nCol, s, 0, 1);
+  const CString e = s.GetValue();
+  if (e.IsEmpty() || (e[0] != '=' && e[0] != '\'')) return false;
+  text = e;
+  return true;
+}
+
 // Bytes of the UTF-8 character a byte starts (0 for a continuation byte).
 int Utf8Length(BYTE b) {
   if (b < 0x80) return 1;
@@ -135,9 +148,12 @@ void CGXEditControl::SetValue(LPCTSTR pszRawValue) {
   const CGXStyle& style = *LoadStyle();
   CString raw = pszRawValue ? CString(pszRawValue) : m_pGrid->GetValueRowCol(m_nRow, m_nCol);
   // a number is edited with all its digits in the user's notation; other
-  // values as the cell shows them
+  // values as the cell shows them; a formula or a text in a formula sheet as
+  // the sheet's expression, so that it is stored back as what it is
   CString shown = raw;
-  if (!FormatNumberForEdit(shown, style) && !GetControlText(shown, m_nRow, m_nCol, raw, style)) shown = raw;
+  const bool expression = !pszRawValue && SheetExpression(m_pGrid, m_nRow, m_nCol, shown);
+  if (!expression && !FormatNumberForEdit(shown, style) && !GetControlText(shown, m_nRow, m_nCol, raw, style))
+    shown = raw;
   m_bSettingText = TRUE;
   m_pWnd->SetWindowText(shown);
   m_bSettingText = FALSE;

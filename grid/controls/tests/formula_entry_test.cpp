@@ -144,6 +144,47 @@ TEST_F(FormulaEntryTest, AFormulaThatDoesNotCompileKeepsTheTypedText) {
   EXPECT_EQ(Shown(g, 1, 2), "10");
 }
 
+// A formula and a text are edited as the sheet holds them: left unchanged
+// they stay what they are, changed they are stored by the same rules.
+TEST_F(FormulaEntryTest, AFormulaOrATextIsEditedAsItsExpression) {
+  CGXFormulaSheet* sheet = nullptr;
+  CGXGridWnd* g = SheetGrid(sheet);
+  sheet->SetExpressionRowCol(2, 1, "'12");
+  struct Case {
+    DWORD row, col;
+    const char* edited;    // what F2 shows
+    const char* appended;  // typed at its end before Enter (null: Enter alone)
+    const char* stored;    // the cell's expression afterwards
+    const char* b1;        // what B1 shows afterwards
+  } cases[] = {
+      // one after the other
+      {1, 2, "=A1*10", nullptr, "=A1*10", "10"},
+      {1, 2, "=A1*10", "0", "=A1*100", "100"},
+      {2, 1, "'12", nullptr, "'12", "100"},
+      {2, 1, "'12", "3", "'123", "100"},
+      {1, 1, "1", "5", "15", "1500"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edited);
+    ASSERT_TRUE(g->SetCurrentCell(c.row, c.col));
+    quilex::offscreen::Press(VK_F2);
+    CGXControl* ctrl = g->GetCurrentCellControl();
+    ASSERT_TRUE(ctrl->IsActive());
+    CString text;
+    ctrl->GetCurrentText(text);
+    EXPECT_EQ(text, c.edited);
+    if (c.appended) {
+      quilex::offscreen::Press(VK_END);
+      quilex::offscreen::Type(c.appended);
+    }
+    quilex::offscreen::Press(VK_RETURN);
+    CString expression;
+    sheet->GetExpressionRowCol(c.row, c.col, expression);
+    EXPECT_EQ(expression, c.stored);
+    EXPECT_EQ(Shown(g, 1, 2), c.b1);
+  }
+}
+
 // A plain data store keeps a typed number as the text typed.
 TEST_F(FormulaEntryTest, APlainGridStoresTheTypedText) {
   CGXGridWnd* g = MakeGrid(6, 4, 400, 200);
