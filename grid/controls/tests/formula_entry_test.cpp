@@ -70,6 +70,7 @@ TEST_F(FormulaEntryTest, ATypedValueIsStoredByItsKindAndItsDependantsAreShown) {
     const char* expression;  // what A1 holds for editing: a number, 'text or a formula
     const char* b1;          // what B1 and C1 show afterwards
     const char* c1;
+    const char* warning = nullptr;  // the start of the warning shown, if any
   } cases[] = {
       {"a number, Enter", "7", kEnter, kAsNeeded, "7", "70", "71"},
       {"a number, Tab", "7", kTab, kAsNeeded, "7", "70", "71"},
@@ -81,6 +82,8 @@ TEST_F(FormulaEntryTest, ATypedValueIsStoredByItsKindAndItsDependantsAreShown) {
       {"a text", "abc", kEnter, kAsNeeded, "'abc", "Error!", "Error!"},
       {"a formula", "=2*3", kEnter, kAsNeeded, "=2*3", "60", "61"},
       {"a number, computed at once", "7", kEnter, kForeground, "7", "70", "71"},
+      // computing B1 at once finds the text: its error is the warning
+      {"a text, computed at once", "abc", kEnter, kForeground, "'abc", "Error!", "Error!", "Cell B1: ERROR:"},
       {"a number, manual recalculation", "7", kTab, kManual, "7", "10", "11"},
   };
   for (const Case& c : cases) {
@@ -111,7 +114,12 @@ TEST_F(FormulaEntryTest, ATypedValueIsStoredByItsKindAndItsDependantsAreShown) {
     EXPECT_EQ(expression, c.expression);
     EXPECT_EQ(Shown(g, 1, 2), c.b1);
     EXPECT_EQ(Shown(g, 1, 3), c.c1);
-    EXPECT_EQ(user.Count(), 0u) << user.Last().call.text;
+    if (c.warning) {
+      ASSERT_EQ(user.Count(), 1u);
+      EXPECT_EQ(user.Last().call.text.find(c.warning), 0u) << user.Last().call.text;
+    } else {
+      EXPECT_EQ(user.Count(), 0u) << user.Last().call.text;
+    }
     // the screen already shows what a fresh paint shows
     const auto committed = Pixels(g);
     Repaint(g);
