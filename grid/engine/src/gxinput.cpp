@@ -174,14 +174,15 @@ void CGXGridCore::TakeFormulaError() {
 
 // The data object recalculates (a sheet of formulas as its recalculation
 // mode says) and the cells it marks changed are painted, in every view.
-// What waits to be painted (the stored cell, the frames) is painted before
-// the recalculation: a paint of a part of the grid takes the marks of every
-// cell it touches, also of those its clipping kept from being drawn.
+// What waits to be painted in any view (the stored cell, the frames) is
+// painted before the recalculation: a paint of a part of the grid takes the
+// marks of every cell it touches, also of those its clipping kept from being
+// drawn.
 void CGXGridCore::RecalcTypedValue(BOOL bFocusLost) {
   CGXData* data = m_pParam ? m_pParam->GetData() : nullptr;
   if (!data) return;
   const BOOL refresh = bFocusLost || data->IsKindOf(RUNTIME_CLASS(CGXFormulaSheet));
-  if (refresh) UpdateWindow();
+  if (refresh) RefreshViews(FALSE, nullptr, TRUE);
   if (!bFocusLost) data->ResetError();
   Recalc(FALSE);
   if (bFocusLost) data->ResetError();
