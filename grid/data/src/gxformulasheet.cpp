@@ -698,6 +698,17 @@ BOOL CGXFormulaSheet::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* p
   if (nType < 0 || nRow == 0 || nCol == 0) return CGXData::StoreStyleRowCol(nRow, nCol, pStyle, mode, nType);
   DWORD r, c;
   if (!ToEngine(nRow, nCol, r, c)) return FALSE;
+  // While the engine's undo information is collected, the cells a store
+  // replaces are kept for it.
+  struct KeepReplaced {
+    CGXFormulaSheet* sheet;
+    BOOL on, was;
+    ~KeepReplaced() {
+      if (!on) return;
+      GXSetRecording(sheet->m_nSheet, was);
+      sheet->CollectUndoCells(TRUE, FALSE);
+    }
+  } keep{this, m_bAdvancedUndo, m_bAdvancedUndo ? GXSetRecording(m_nSheet, TRUE) : FALSE};
   GX_CELL* cell = GXFindCell(m_nSheet, r, c);
   DWORD inc = pStyle ? pStyle->GetIncludeBits() : 0;
   bool valueOnly = !pStyle || inc == 0 || inc == CGXStyle::incValue;

@@ -1,6 +1,7 @@
 // Storing styles: one cell, row or column at a time, and ranges of them with
 // their undo, their progress on the status line and Esc to stop them.
 #include <grid/gxcore.h>
+#include <grid/gxformulasheet.h>
 #include <grid/gxlongop.h>
 
 #include <algorithm>
@@ -69,6 +70,56 @@ void DeleteStyles(CObArray* p) {
   delete p;
 }
 
+// The formula engine's part of a change's undo.  While a change whose
+// replaced styles are saved is stored, the engine keeps the cells it
+// replaces; they follow the saved styles in the undo list.  An undone or
+// redone change puts back what the engine kept before its styles are
+// stored, and the sheet is recalculated after.  A change with neither
+// (a table refilled cell by cell) costs nothing here.
+class EngineUndo {
+ public:
+  EngineUndo(CGXGridCore* g, bool bSaving, CObject* pKept, int ctCmd) : m_g(g) {
+    if (!bSaving && !pKept) return;
+    m_bOn = true;
+    m_bOld = g->SetEngineUndoMode(g->GetParam()->m_bUndoEnabled && ctCmd != 1);
+    m_bRecalc = pKept && g->ApplyEngineUndoInfo(pKept, ctCmd != 1, FALSE);
+  }
+  ~EngineUndo() { Finish(nullptr); }
+  EngineUndo(const EngineUndo&) = delete;
+  EngineUndo& operator=(const EngineUndo&) = delete;
+  // After the stores: what the engine kept goes after the saved styles
+  // (when there are any: else it is dropped), and the sheet recalculates
+  // when kept cells were put back.
+  void Finish(CObArray* pUndo) {
+    if (!m_bOn) return;
+    m_bOn = false;
+    m_g->SetEngineUndoMode(m_bOld);
+    CObject* info = m_g->TakeEngineUndoInfo();
+    if (info && pUndo) pUndo->Add(info);
+    else delete info;
+    if (m_bRecalc) m_g->Recalc(FALSE);
+  }
+
+ private:
+  CGXGridCore* m_g;
+  bool m_bOn = false, m_bOld = false, m_bRecalc = false;
+};
+
+// What an undone or redone change kept of the formula engine: the element
+// that follows the styles of its slots.
+CObject* EngineInfoOf(const CObArray* pList, ULONGLONG nSlots) {
+  if (!pList || ULONGLONG(pList->GetSize()) <= nSlots) return nullptr;
+  CObject* o = pList->GetAt(INT_PTR(nSlots));
+  return o && !o->IsKindOf(RUNTIME_CLASS(CGXStyle)) ? o : nullptr;
+}
+
+// The type the replaced styles of cells are saved with: on a formula sheet
+// a cell's value is saved as the expression behind it, so that a formula
+// comes back as a formula.
+int UndoStyleType(CGXGridCore* g, int nType) {
+  return nType == 0 && dynamic_cast<CGXFormulaSheet*>(g->GetParam()->GetData()) ? 1 : nType;
+}
+
 }  // namespace
 
 // The stored styles of a range's cells (row by row, null where none), or of
@@ -126,8 +177,8 @@ BOOL CGXGridCore::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyl
 // saved styles dropped), the current cell placed after an undo or redo, the
 // range redrawn.
 static BOOL FinishStyleRange(CGXGridCore* g, const CGXCellRange& r, const CGXStyle* pStyle, int mt, int nType,
-                             UINT flags, int ctCmd, CObArray* pUndo, BOOL bAny) {
-  if (bAny && pUndo) g->AddCommand(g->m_pCommandFactory->CreateSetStyleRangeCmd(r, nType, pUndo), ctCmd);
+                             int nUndoType, UINT flags, int ctCmd, CObArray* pUndo, BOOL bAny) {
+  if (bAny && pUndo) g->AddCommand(g->m_pCommandFactory->CreateSetStyleRangeCmd(r, nUndoType, pUndo), ctCmd);
   else DeleteStyles(pUndo);
   if (bAny && (ctCmd == 2 || ctCmd == 3) && g->m_pCommandFactory) g->SetCurrentCellAfterCommand(r.top, r.left, FALSE);
   if (bAny) g->UpdateStyleRange(r, pStyle, mt, nType, flags, TRUE);
@@ -160,13 +211,14 @@ BOOL CGXGridCore::SetStyleRange(const CGXCellRange& range, const CGXStyle* pStyl
   // cells too large to keep them is changed without, when the user agrees,
   // and nothing is changed when the user stops the saving
   CObArray* pUndo = nullptr;
+  const int nUndoType = UndoStyleType(this, nType);
   if (IsRecording(ctCmd) && !(m_pParam->m_bHonorReadOnly && IsReadOnly())) {
     const ULONGLONG h = bottom >= top ? bottom - top + 1 : 0;
     if (nType != -1 && r.IsCells() && (w > 0x7FFF || h > 0x7FFF || w * h >= 0x7FFFFFFF)) {
       if (AfxMessageBox(LoadText(20082), MB_OKCANCEL) != IDOK) return FALSE;
     } else {
       if (progress.Running()) progress.StartPhase(LoadText(20141));
-      pUndo = CollectStyles(this, r, nType, &progress);
+      pUndo = CollectStyles(this, r, nUndoType, &progress);
       if (!pUndo) return FALSE;
     }
   }
@@ -175,6 +227,7 @@ BOOL CGXGridCore::SetStyleRange(const CGXCellRange& range, const CGXStyle* pStyl
   BOOL bAny = FALSE;
   const BOOL bBatch = m_bBatch;
   m_bBatch = TRUE;
+  EngineUndo engine(this, pUndo != nullptr, EngineInfoOf(pCellsArray, total), ctCmd);
   // with an array of styles, element i goes to the i-th row, column or
   // cell; a null element removes what is stored there
   const ULONGLONG listSize = pCellsArray ? (ULONGLONG)pCellsArray->GetSize() : 0;
@@ -230,15 +283,16 @@ BOOL CGXGridCore::SetStyleRange(const CGXCellRange& range, const CGXStyle* pStyl
   }
   m_bBatch = bBatch;
   FreeObjectCache();
-  if (!stopped) return FinishStyleRange(this, r, pStyle, mt, nType, flags, ctCmd, pUndo, bAny);
+  engine.Finish(bAny ? pUndo : nullptr);
+  if (!stopped) return FinishStyleRange(this, r, pStyle, mt, nType, nUndoType, flags, ctCmd, pUndo, bAny);
   // Stopped by the user: the part done is undone when the user chose so
   // (and may be), else kept (one undo step for the whole range).
   if (pUndo && CGXLongOperation::RollbackChosen()) {
-    if (bAny) SetStyleRange(*stopped, nullptr, 2, nType, pUndo, flags, 1);
+    if (bAny) SetStyleRange(*stopped, nullptr, 2, nUndoType, pUndo, flags, 1);
     DeleteStyles(pUndo);
     return FALSE;
   }
-  if (bAny && pUndo) AddCommand(m_pCommandFactory->CreateSetStyleRangeCmd(r, nType, pUndo), ctCmd);
+  if (bAny && pUndo) AddCommand(m_pCommandFactory->CreateSetStyleRangeCmd(r, nUndoType, pUndo), ctCmd);
   else DeleteStyles(pUndo);
   if (bAny) UpdateStyleRange(*stopped, pStyle, mt, nType, flags, TRUE);
   return FALSE;
@@ -262,8 +316,13 @@ BOOL CGXGridCore::SetStyleCell(const CGXCellRange& r, const CGXStyle* pStyle, in
                                int ctCmd) {
   const DWORD nRow = r.top, nCol = r.left;
   CObArray* pUndo = nullptr;
-  if (IsRecording(ctCmd) && !(m_pParam->m_bHonorReadOnly && IsReadOnly())) pUndo = CollectRangeStyles(r, nType);
+  int nUndoType = nType;
+  if (IsRecording(ctCmd) && !(m_pParam->m_bHonorReadOnly && IsReadOnly())) {
+    nUndoType = UndoStyleType(this, nType);
+    pUndo = CollectRangeStyles(r, nUndoType);
+  }
   BOOL bAny = FALSE;
+  EngineUndo engine(this, pUndo != nullptr, nullptr, ctCmd);
   if (nRow <= GetRowCount() && nCol <= GetColCount()) {
     const BOOL bBatch = m_bBatch;
     m_bBatch = TRUE;
@@ -271,7 +330,8 @@ BOOL CGXGridCore::SetStyleCell(const CGXCellRange& r, const CGXStyle* pStyle, in
     m_bBatch = bBatch;
   }
   FreeObjectCache();
-  return FinishStyleRange(this, r, pStyle, mt, nType, flags, ctCmd, pUndo, bAny);
+  engine.Finish(bAny ? pUndo : nullptr);
+  return FinishStyleRange(this, r, pStyle, mt, nType, nUndoType, flags, ctCmd, pUndo, bAny);
 }
 
 BOOL CGXGridCore::SetValueRange(const CGXCellRange& range, LPCTSTR pszValue, int mt, UINT flags) {

@@ -4,6 +4,7 @@
 // as at the start).
 #include "fixture.h"
 
+#include <grid/gxformulasheet.h>
 #include <grid/gximps.h>
 #include <platform/msgbox.h>
 
@@ -225,6 +226,61 @@ TEST_F(UndoTest, ATooLargeBlockAsksBeforeItChangesWithoutUndo) {
   EXPECT_TRUE(g->SetValueRange(CGXCellRange(1, 2, 0x7FFF, 2), "y", 0, GX_INVALIDATE));
   EXPECT_EQ(user.Count(), 2u);
   EXPECT_EQ(UndoCount(g), 1);
+}
+
+// Stores into a formula sheet are undone and redone with their formulas:
+// the cells come back as they were and the formulas reading them show the
+// results of each state.
+TEST_F(UndoTest, StoresIntoAFormulaSheetComeBackWithTheirFormulas) {
+  struct Case {
+    const char* what;
+    CGXCellRange range;
+    const char* typed;
+    int type;  // 1 an expression as typed, 0 a number value
+    const char* after;
+  };
+  // row 1 is stored into, row 2 reads it
+  const char* before = "2=2 =A1*10=20 3=3 | =A1+B1+C1=25 =B1*2=40";
+  const Case cases[] = {
+      {"a number over a formula", CGXCellRange(1, 2), "5", 1, "2=2 5=5 3=3 | =A1+B1+C1=10 =B1*2=10"},
+      {"a number value over a formula", CGXCellRange(1, 2), "5", 0, "2=2 5=5 3=3 | =A1+B1+C1=10 =B1*2=10"},
+      {"a formula over a number", CGXCellRange(1, 1), "=C1*2", 1, "=C1*2=6 =A1*10=60 3=3 | =A1+B1+C1=69 =B1*2=120"},
+      {"a range over mixed cells", CGXCellRange(1, 1, 1, 3), "1", 1, "1=1 1=1 1=1 | =A1+B1+C1=3 =B1*2=2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoggingGridWnd* g = MakeGrid(4, 3);
+    auto* sheet = new CGXFormulaSheet;
+    g->GetParam()->SetData(sheet, TRUE);
+    g->SetRowCount(4, 0);
+    g->SetColCount(3, 0);
+    const char* start[] = {"2", "=A1*10", "3", "=A1+B1+C1", "=B1*2"};
+    for (int i = 0; i < 5; ++i) sheet->SetExpressionRowCol(1 + i / 3, 1 + i % 3, start[i]);
+    sheet->Recalc(FALSE);
+    auto state = [&] {
+      std::string s;
+      for (int i = 0; i < 5; ++i) {
+        CString expr, value;
+        sheet->GetExpressionRowCol(1 + i / 3, 1 + i % 3, expr);
+        sheet->GetValueRowCol(1 + i / 3, 1 + i % 3, value);
+        s += std::string(i ? (i == 3 ? " | " : " ") : "") + (const char*)expr + "=" + (const char*)value;
+      }
+      return s;
+    };
+    ASSERT_EQ(state(), before);
+    CGXStyle typed;
+    typed.SetValue(c.typed);
+    if (c.type == 0) typed.SetValueType(CGXStyle::valueNumber);
+    ASSERT_TRUE(g->SetStyleRange(c.range, &typed, 0, c.type));
+    g->Recalc(FALSE);
+    EXPECT_EQ(state(), c.after);
+    ASSERT_TRUE(g->Undo());
+    EXPECT_EQ(state(), before);
+    ASSERT_TRUE(g->Redo());
+    EXPECT_EQ(state(), c.after);
+    ASSERT_TRUE(g->Undo());
+    EXPECT_EQ(state(), before);
+  }
 }
 
 TEST_F(UndoTest, UndoWhileEditingOnlyDropsTheEdit) {
