@@ -54,4 +54,31 @@ TEST_F(FormulaViewsTest, ATypedValueIsRecalculatedInEveryView) {
   delete app;
 }
 
+// Undoing a typed value puts back what the cell held, by its kind (a
+// formula stays a formula).
+TEST_F(FormulaViewsTest, UndoingATypedValueBringsBackTheFormula) {
+  LoggingGridWnd* g = MakeGrid(6, 4);
+  auto* sheet = new CGXFormulaSheet;
+  g->GetParam()->SetData(sheet, TRUE);
+  g->SetRowCount(6, 0);
+  g->SetColCount(4, 0);
+  sheet->SetExpressionRowCol(1, 1, "=2*3");
+  sheet->SetExpressionRowCol(1, 2, "=A1*10");
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  quilex::offscreen::Type("abc");
+  quilex::offscreen::Press(VK_RETURN);
+  CString expression;
+  sheet->GetExpressionRowCol(1, 1, expression);
+  EXPECT_EQ(expression, "'abc");
+  ASSERT_TRUE(g->Undo());
+  sheet->GetExpressionRowCol(1, 1, expression);
+  EXPECT_EQ(expression, "=2*3");
+  g->RefreshViews(TRUE);
+  EXPECT_STREQ(g->GetValueRowCol(1, 2), "60");
+  ASSERT_TRUE(g->Redo());
+  sheet->GetExpressionRowCol(1, 1, expression);
+  EXPECT_EQ(expression, "'abc");
+}
+
 }  // namespace
