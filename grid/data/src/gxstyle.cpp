@@ -174,7 +174,10 @@ void AssignValueText(CString& to, LPCTSTR pch, int n) {
   }
   if (to.GetAllocLength() < n) to.Preallocate(std::max(n, kMinValueRoom));
   // the length and the terminating zero are set; nothing holds the buffer
-  std::memcpy(to.GetBufferSetLength(n), pch, size_t(n));
+  char* buf = to.GetBufferSetLength(n);
+  if (n > 16) std::memcpy(buf, pch, size_t(n));
+  else
+    for (int i = 0; i < n; ++i) buf[i] = pch[i];  // a short value: quicker than a call
 }
 
 // Whether the n characters at a and b are equal (values are short: a loop

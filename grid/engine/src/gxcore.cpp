@@ -373,8 +373,12 @@ void CGXGridCore::UpdateStyleRange(const CGXCellRange& range, const CGXStyle* pS
   // floating and merged cells keep no pending areas while they are off
   if (GetFloatCellsMode() || GetMergeCellsMode()) DelaySpannedCells(&range);
   if (!m_pParam->m_bLockRedraw && flags) {
-    if (range.IsCells()) RedrawRowCol(range, flags);
-    else Redraw(flags);
+    // locked updates draw no cells (the caller redraws when it unlocks)
+    if (range.IsCells()) {
+      if (!m_bLockUpdate) RedrawRowCol(range, flags);
+    } else {
+      Redraw(flags);
+    }
   }
   if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateStyleRange(this, range, pStyle, mt, nType, flags);
 }

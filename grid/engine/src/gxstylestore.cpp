@@ -190,112 +190,118 @@ BOOL CGXGridCore::SetStyleRange(const CGXCellRange& range, const CGXStyle* pStyl
   if (!range.IsValid() || !m_pParam) return FALSE;
   if (range.IsCells() && nType != -1 && !pCellsArray && range.top == range.bottom && range.left == range.right)
     return SetStyleCell(range, pStyle, mt, nType, flags, ctCmd);
-  const CGXCellRange r = range;
-  const DWORD nRows = GetRowCount(), nCols = GetColCount();
-  if (r.IsTable() || r.IsRows() || r.IsCols()) {
-    if (nType == 0) nType = -1;
-  }
-  // The slots stored, in order: the table style, row or column styles, or
-  // the cells row by row.  Widths and indexes in 64 bits: a range of 65536
-  // x 65536 cells must neither wrap nor divide by zero.
-  ULONGLONG top = r.top, bottom = std::min<ULONGLONG>(r.bottom, nRows);
-  ULONGLONG left = r.left, right = std::min<ULONGLONG>(r.right, nCols);
-  ULONGLONG w = right >= left ? right - left + 1 : 0;
-  ULONGLONG total = 0;
-  if (nType != -1) total = bottom >= top ? (bottom - top + 1) * w : 0;
-  else if (r.IsTable()) total = 1;
-  else if (r.IsRows()) total = bottom >= top ? bottom - top + 1 : 0;
-  else if (r.IsCols()) total = right >= left ? right - left + 1 : 0;
-  StoreProgress progress(this, total, ctCmd);
-  // the styles this change replaces, for its inverse command; a block of
-  // cells too large to keep them is changed without, when the user agrees,
-  // and nothing is changed when the user stops the saving
-  CObArray* pUndo = nullptr;
-  const int nUndoType = UndoStyleType(this, nType);
-  if (IsRecording(ctCmd) && !(m_pParam->m_bHonorReadOnly && IsReadOnly())) {
-    const ULONGLONG h = bottom >= top ? bottom - top + 1 : 0;
-    if (nType != -1 && r.IsCells() && (w > 0x7FFF || h > 0x7FFF || w * h >= 0x7FFFFFFF)) {
-      if (AfxMessageBox(LoadText(20082), MB_OKCANCEL) != IDOK) return FALSE;
-    } else {
-      if (progress.Running()) progress.StartPhase(LoadText(20141));
-      pUndo = CollectStyles(this, r, nUndoType, &progress);
-      if (!pUndo) return FALSE;
+  // a block, a row, column or table style, or a list of styles: apart, so
+  // that storing one cell (hundreds of thousands a second) does not pay
+  // for this frame
+  return [&]() __attribute__((noinline))->BOOL {
+    const CGXCellRange r = range;
+    const DWORD nRows = GetRowCount(), nCols = GetColCount();
+    if (r.IsTable() || r.IsRows() || r.IsCols()) {
+      if (nType == 0) nType = -1;
     }
-  }
-  if (progress.Running()) progress.StartPhase(LoadText(ctCmd == 0 ? 20142 : 20143));
-  progress.AllowRollback(ctCmd == 0 && pUndo);
-  BOOL bAny = FALSE;
-  const BOOL bBatch = m_bBatch;
-  m_bBatch = TRUE;
-  EngineUndo engine(this, pUndo != nullptr, EngineInfoOf(pCellsArray, total), ctCmd);
-  // with an array of styles, element i goes to the i-th row, column or
-  // cell; a null element removes what is stored there
-  const ULONGLONG listSize = pCellsArray ? (ULONGLONG)pCellsArray->GetSize() : 0;
-  auto element = [&](ULONGLONG i, const CGXStyle*& p, int& mode) {
-    if (!pCellsArray) return true;
-    if (i >= listSize) return false;
-    p = static_cast<const CGXStyle*>(pCellsArray->GetAt((INT_PTR)i));
-    if (!p) mode = 4;
-    return true;
-  };
-  // what was stored when the user stops the change: the part up to the
-  // slot stored last
-  std::optional<CGXCellRange> stopped;
-  if (nType == -1) {
-    // row, column or table style
-    ULONGLONG i = 0;
-    auto store = [&](DWORD row, DWORD col) {
-      const CGXStyle* p = pStyle;
-      int mode = mt;
-      if (element(i, p, mode)) bAny |= StoreStyleRowCol(row, col, p, mode, -1);
-      return progress.StopAfter(i++);
-    };
-    if (r.IsTable()) store(0, 0);
-    else if (r.IsRows())
-      for (ULONGLONG row = top; row <= bottom; ++row) {
-        if (store((DWORD)row, 0)) {
-          stopped = CGXCellRange().SetRows(r.top, (DWORD)row);
-          break;
-        }
+    // The slots stored, in order: the table style, row or column styles, or
+    // the cells row by row.  Widths and indexes in 64 bits: a range of 65536
+    // x 65536 cells must neither wrap nor divide by zero.
+    ULONGLONG top = r.top, bottom = std::min<ULONGLONG>(r.bottom, nRows);
+    ULONGLONG left = r.left, right = std::min<ULONGLONG>(r.right, nCols);
+    ULONGLONG w = right >= left ? right - left + 1 : 0;
+    ULONGLONG total = 0;
+    if (nType != -1) total = bottom >= top ? (bottom - top + 1) * w : 0;
+    else if (r.IsTable()) total = 1;
+    else if (r.IsRows()) total = bottom >= top ? bottom - top + 1 : 0;
+    else if (r.IsCols()) total = right >= left ? right - left + 1 : 0;
+    StoreProgress progress(this, total, ctCmd);
+    // the styles this change replaces, for its inverse command; a block of
+    // cells too large to keep them is changed without, when the user agrees,
+    // and nothing is changed when the user stops the saving
+    CObArray* pUndo = nullptr;
+    const int nUndoType = UndoStyleType(this, nType);
+    if (IsRecording(ctCmd) && !(m_pParam->m_bHonorReadOnly && IsReadOnly())) {
+      const ULONGLONG h = bottom >= top ? bottom - top + 1 : 0;
+      if (nType != -1 && r.IsCells() && (w > 0x7FFF || h > 0x7FFF || w * h >= 0x7FFFFFFF)) {
+        if (AfxMessageBox(LoadText(20082), MB_OKCANCEL) != IDOK) return FALSE;
+      } else {
+        if (progress.Running()) progress.StartPhase(LoadText(20141));
+        pUndo = CollectStyles(this, r, nUndoType, &progress);
+        if (!pUndo) return FALSE;
       }
-    else if (r.IsCols())
-      for (ULONGLONG col = left; col <= right; ++col)
-        if (store(0, (DWORD)col)) {
-          stopped = CGXCellRange().SetCols(r.left, (DWORD)col);
-          break;
-        }
-  } else {
-    ULONGLONG i = 0;
-    for (ULONGLONG row = top; row <= bottom && w && !stopped; ++row) {
-      for (ULONGLONG col = left; col <= right; ++col, ++i) {
+    }
+    if (progress.Running()) progress.StartPhase(LoadText(ctCmd == 0 ? 20142 : 20143));
+    progress.AllowRollback(ctCmd == 0 && pUndo);
+    BOOL bAny = FALSE;
+    const BOOL bBatch = m_bBatch;
+    m_bBatch = TRUE;
+    EngineUndo engine(this, pUndo != nullptr, EngineInfoOf(pCellsArray, total), ctCmd);
+    // with an array of styles, element i goes to the i-th row, column or
+    // cell; a null element removes what is stored there
+    const ULONGLONG listSize = pCellsArray ? (ULONGLONG)pCellsArray->GetSize() : 0;
+    auto element = [&](ULONGLONG i, const CGXStyle*& p, int& mode) {
+      if (!pCellsArray) return true;
+      if (i >= listSize) return false;
+      p = static_cast<const CGXStyle*>(pCellsArray->GetAt((INT_PTR)i));
+      if (!p) mode = 4;
+      return true;
+    };
+    // what was stored when the user stops the change: the part up to the
+    // slot stored last
+    std::optional<CGXCellRange> stopped;
+    if (nType == -1) {
+      // row, column or table style
+      ULONGLONG i = 0;
+      auto store = [&](DWORD row, DWORD col) {
         const CGXStyle* p = pStyle;
         int mode = mt;
-        if (pCellsArray && i >= listSize) break;
-        element(i, p, mode);
-        bAny |= StoreCellStyle((DWORD)row, (DWORD)col, p, mode, nType);
-        if (progress.StopAfter(i)) {
-          // the rows before are done whole, this one up to the cell
-          stopped = CGXCellRange((DWORD)top, (DWORD)left, (DWORD)row, (DWORD)(row == top ? col : right));
-          break;
+        if (element(i, p, mode)) bAny |= StoreStyleRowCol(row, col, p, mode, -1);
+        return progress.StopAfter(i++);
+      };
+      if (r.IsTable()) store(0, 0);
+      else if (r.IsRows())
+        for (ULONGLONG row = top; row <= bottom; ++row) {
+          if (store((DWORD)row, 0)) {
+            stopped = CGXCellRange().SetRows(r.top, (DWORD)row);
+            break;
+          }
+        }
+      else if (r.IsCols())
+        for (ULONGLONG col = left; col <= right; ++col)
+          if (store(0, (DWORD)col)) {
+            stopped = CGXCellRange().SetCols(r.left, (DWORD)col);
+            break;
+          }
+    } else {
+      ULONGLONG i = 0;
+      for (ULONGLONG row = top; row <= bottom && w && !stopped; ++row) {
+        for (ULONGLONG col = left; col <= right; ++col, ++i) {
+          const CGXStyle* p = pStyle;
+          int mode = mt;
+          if (pCellsArray && i >= listSize) break;
+          element(i, p, mode);
+          bAny |= StoreCellStyle((DWORD)row, (DWORD)col, p, mode, nType);
+          if (progress.StopAfter(i)) {
+            // the rows before are done whole, this one up to the cell
+            stopped = CGXCellRange((DWORD)top, (DWORD)left, (DWORD)row, (DWORD)(row == top ? col : right));
+            break;
+          }
         }
       }
     }
-  }
-  m_bBatch = bBatch;
-  FreeObjectCache();
-  engine.Finish(bAny ? pUndo : nullptr);
-  if (!stopped) return FinishStyleRange(this, r, pStyle, mt, nType, nUndoType, flags, ctCmd, pUndo, bAny);
-  // Stopped by the user: the part done is undone when the user chose so
-  // (and may be), else kept (one undo step for the whole range).
-  if (pUndo && CGXLongOperation::RollbackChosen()) {
-    if (bAny) SetStyleRange(*stopped, nullptr, 2, nUndoType, pUndo, flags, 1);
-    DeleteStyles(pUndo);
+    m_bBatch = bBatch;
+    FreeObjectCache();
+    engine.Finish(bAny ? pUndo : nullptr);
+    if (!stopped) return FinishStyleRange(this, r, pStyle, mt, nType, nUndoType, flags, ctCmd, pUndo, bAny);
+    // Stopped by the user: the part done is undone when the user chose so
+    // (and may be), else kept (one undo step for the whole range).
+    if (pUndo && CGXLongOperation::RollbackChosen()) {
+      if (bAny) SetStyleRange(*stopped, nullptr, 2, nUndoType, pUndo, flags, 1);
+      DeleteStyles(pUndo);
+      return FALSE;
+    }
+    if (bAny && pUndo) AddCommand(m_pCommandFactory->CreateSetStyleRangeCmd(r, nUndoType, pUndo), ctCmd);
+    else DeleteStyles(pUndo);
+    if (bAny) UpdateStyleRange(*stopped, pStyle, mt, nType, flags, TRUE);
     return FALSE;
   }
-  if (bAny && pUndo) AddCommand(m_pCommandFactory->CreateSetStyleRangeCmd(r, nUndoType, pUndo), ctCmd);
-  else DeleteStyles(pUndo);
-  if (bAny) UpdateStyleRange(*stopped, pStyle, mt, nType, flags, TRUE);
-  return FALSE;
+  ();
 }
 
 // One cell of a range: a style that names a control is stored by that
@@ -315,20 +321,31 @@ BOOL CGXGridCore::StoreCellStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle,
 BOOL CGXGridCore::SetStyleCell(const CGXCellRange& r, const CGXStyle* pStyle, int mt, int nType, UINT flags,
                                int ctCmd) {
   const DWORD nRow = r.top, nCol = r.left;
+  const bool bSaving = IsRecording(ctCmd) && !(m_pParam->m_bHonorReadOnly && IsReadOnly());
+  auto store = [&] {
+    if (nRow > GetRowCount() || nCol > GetColCount()) return FALSE;
+    const BOOL bBatch = m_bBatch;
+    m_bBatch = TRUE;
+    const BOOL b = StoreCellStyle(nRow, nCol, pStyle, mt, nType);
+    m_bBatch = bBatch;
+    return b;
+  };
+  if (!bSaving && ctCmd != 2 && ctCmd != 3) {
+    // nothing kept for undo and no command being undone or redone (a table
+    // refilled cell by cell): the store, and the range updated
+    const BOOL bAny = store();
+    FreeObjectCache();
+    if (bAny) UpdateStyleRange(r, pStyle, mt, nType, flags, TRUE);
+    return bAny;
+  }
   CObArray* pUndo = nullptr;
   int nUndoType = nType;
-  if (IsRecording(ctCmd) && !(m_pParam->m_bHonorReadOnly && IsReadOnly())) {
+  if (bSaving) {
     nUndoType = UndoStyleType(this, nType);
     pUndo = CollectRangeStyles(r, nUndoType);
   }
-  BOOL bAny = FALSE;
   EngineUndo engine(this, pUndo != nullptr, nullptr, ctCmd);
-  if (nRow <= GetRowCount() && nCol <= GetColCount()) {
-    const BOOL bBatch = m_bBatch;
-    m_bBatch = TRUE;
-    bAny = StoreCellStyle(nRow, nCol, pStyle, mt, nType);
-    m_bBatch = bBatch;
-  }
+  const BOOL bAny = store();
   FreeObjectCache();
   engine.Finish(bAny ? pUndo : nullptr);
   return FinishStyleRange(this, r, pStyle, mt, nType, nUndoType, flags, ctCmd, pUndo, bAny);
