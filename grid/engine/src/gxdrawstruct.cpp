@@ -5,8 +5,10 @@
 // and borders joined into runs, the area beyond the cells and the
 // inversion of the selected cells.
 #include <grid/gxcore.h>
+#include <grid/gxstate.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -16,6 +18,40 @@ constexpr WORD kSideBit[4] = {GX_CF_LEFT, GX_CF_RIGHT, GX_CF_TOP, GX_CF_BOTTOM};
 
 BOOL VisibleBorder(const CGXStyle& style, int styleSide) {
   return style.GetIncludeBorder(styleSide) && style.GetBorder(styleSide).GetStyle() != PS_NULL;
+}
+
+// Whether the grid is the only one that shows its parameter object's cells.
+bool OnlyView(CGXGridCore& g) {
+  const auto& grids = GXGetAppData()->m_mapGrids;
+  auto it = grids.find(g.GetParam());
+  return it == grids.end() || it->second.size() <= 1;
+}
+
+// A changed cell inside a covered, merged or floated area repaints the whole
+// area: each of its rows from the area's first column on (a row above the
+// changed one would else keep its old pixels where the area is drawn over
+// it). The display index each row is drawn from, nCols where none; empty
+// without such areas.
+std::vector<DWORD> ChangedSpanStarts(CGXGridCore& g, const DrawStruct& ds) {
+  std::vector<DWORD> from;
+  if (!g.m_pDrawSpannedCellsImp) return from;
+  for (DWORD i = 0; i < ds.nRows; ++i)
+    for (DWORD j = 0; j < ds.nCols; ++j) {
+      const DWORD row = ds.anRows[i], col = ds.anCols[j];
+      CGXCellRange b;
+      if (!row || !col || !g.GetUpdateFlag(row, col) || !g.GetSpannedCellsRowCol(row, col, b) || b.top == b.bottom)
+        continue;
+      if (from.empty()) from.assign(ds.nRows, ds.nCols);
+      for (DWORD i2 = 0; i2 < ds.nRows; ++i2) {
+        if (ds.anRows[i2] < b.top || ds.anRows[i2] > b.bottom) continue;
+        for (DWORD j2 = 0; j2 < ds.nCols; ++j2)
+          if (ds.anCols[j2] >= b.left && ds.anCols[j2] <= b.right) {
+            from[i2] = std::min(from[i2], j2);
+            break;
+          }
+      }
+    }
+  return from;
 }
 
 }  // namespace
@@ -132,12 +168,15 @@ void CGXGridCore::DrawGridArea(DWORD nFirstRow, DWORD nFirstCol, DWORD nLastRow,
           if (ds.anHeights[i] > 0 && ds.anWidths[j] > 0)
             ds.apStyles[ds.Index(i, j)] = &LookupStyleRowCol(ds.anRows[i], ds.anCols[j]);
 
-    // changed values change the floating texts around them
-    if (GetFloatCellsMode())
+    // changed values change the floating texts and merged areas around them
+    if (GetFloatCellsMode() || GetMergeCellsMode())
       for (DWORD i = 0; i < ds.nRows; ++i)
         for (DWORD j = 0; j < ds.nCols; ++j)
-          if (ds.anRows[i] && ds.anCols[j] && GetUpdateFlag(ds.anRows[i], ds.anCols[j]))
-            DelayFloatCells(CGXCellRange(ds.anRows[i], ds.anCols[j]));
+          if (ds.anRows[i] && ds.anCols[j] && GetUpdateFlag(ds.anRows[i], ds.anCols[j])) {
+            const CGXCellRange cell(ds.anRows[i], ds.anCols[j]);
+            if (GetFloatCellsMode()) DelayFloatCells(cell);
+            if (GetMergeCellsMode()) DelayMergeCells(cell);
+          }
 
     PrepareSpannedDrawStruct(ds);
 
@@ -149,11 +188,13 @@ void CGXGridCore::DrawGridArea(DWORD nFirstRow, DWORD nFirstCol, DWORD nLastRow,
     const BOOL printing = m_bPrinting || pDC->IsPrinting();
     const BOOL bChangedOnly = m_bChangedCellsOnly && !printing;
     std::vector<char> rowDrawn(ds.nRows, !bChangedOnly);
+    std::vector<DWORD> spanFrom;
+    if (bChangedOnly) spanFrom = ChangedSpanStarts(*this, ds);
     for (DWORD i = 0; i < ds.nRows; ++i) {
       BOOL bFrom = !bChangedOnly;
       for (DWORD j = 0; j < ds.nCols; ++j) {
         if (!bFrom)
-          bFrom = (ds.Flags(i, j) & GX_CF_SPANNED) ||
+          bFrom = (ds.Flags(i, j) & GX_CF_SPANNED) || (!spanFrom.empty() && j >= spanFrom[i]) ||
                   (ds.anRows[i] && ds.anCols[j] && GetUpdateFlag(ds.anRows[i], ds.anCols[j]));
         if (!bFrom) {
           AddNoRepaintRect(ds, i, j);
@@ -175,12 +216,17 @@ void CGXGridCore::DrawGridArea(DWORD nFirstRow, DWORD nFirstCol, DWORD nLastRow,
           saved = pDC->SaveDC();
           pDC->IntersectClipRect(ds.rectClip.left, ds.anTops[i], ds.rectClip.right, ds.anTops[i] + ds.anHeights[i]);
         }
+        // a paint of the whole cell shows it as it is now (not one of a
+        // cell in part; with other views of the grid, that have yet to paint
+        // the cell, the refresh clears the marks once every view painted)
+        const BOOL bClearMarks = !bChangedOnly && !printing && OnlyView(*this);
         for (DWORD j = 0; j < ds.nCols; ++j) {
           ds.rectCell.SetRect(ds.anLefts[j], ds.anTops[i], ds.anLefts[j] + ds.anWidths[j],
                               ds.anTops[i] + ds.anHeights[i]);
           DrawCell(ds, i, j);
-          // the screen shows the cell as it is now
-          if (!bChangedOnly && !printing && ds.anRows[i] && ds.anCols[j])
+          CRect inside;
+          if (bClearMarks && ds.anRows[i] && ds.anCols[j] && inside.IntersectRect(&ds.rectCell, &ds.rectClip) &&
+              inside == ds.rectCell)
             SetUpdateFlag(ds.anRows[i], ds.anCols[j], FALSE);
         }
         if (saved) pDC->RestoreDC(saved);

@@ -70,6 +70,8 @@ BOOL CGXGridClearCellsImp::ClearCellsRangeList(CGXGridCore* g, const CGXRangeLis
   CGXLongOperation::FreezeStatus(FALSE);
   if (ok && !abort) {
     g->CommitTrans();
+    // the cells that depend on the cleared ones show their new results
+    g->RefreshViews(TRUE, nullptr, TRUE);
     return TRUE;
   }
   // a refused cell or an abort: what was cleared is given back

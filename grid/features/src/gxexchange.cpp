@@ -318,12 +318,16 @@ BOOL CGXGridTextDataExchangeImp::PasteTextFromBuffer(CGXGridCore* g, const BYTE*
     }
   }
   p->m_bLockRedraw = lock;
-  if (!ok || abort) guard.Restore();
+  const BOOL pasted = ok && !abort;
+  if (!pasted) guard.Restore();
   else guard.Commit();
   g->FreeObjectCache();
-  g->Redraw(GX_INVALIDATE);
+  // the pasted block in every view, then what depends on it
+  if (pasted) g->RedrawRowCol(dest, GX_UPDATENOW, TRUE);
+  else g->Redraw(GX_INVALIDATE);
   g->UpdateScrollbars(TRUE, FALSE);
-  return ok && !abort;
+  g->RefreshViews(TRUE, nullptr, TRUE);
+  return pasted;
 }
 
 BOOL CGXGridTextDataExchangeImp::PasteTextRowCol(CGXGridCore* g, DWORD nRow, DWORD nCol, const CString& s, UINT flags,

@@ -156,6 +156,7 @@ void CGXGridExcelLikeFillImp::OnLButtonUp(CGXGridCore* g, CPoint, UINT) {
   g->SetSelection(nullptr);
   FillCells(g, source, target);
   g->SelectRange(target, TRUE, TRUE);
+  g->RefreshViews(TRUE, nullptr, TRUE);
 }
 
 void CGXGridExcelLikeFillImp::FillCells(CGXGridCore* g, const CGXCellRange& s, const CGXCellRange& t) {

@@ -164,6 +164,8 @@ void CGXGridFindReplaceImp::OnReplaceSel(CGXGridCore* g, LPCTSTR pszText, BOOL b
       if (at >= 0) {
         CString out = text.Left(at) + s.m_strReplace + text.Mid(at + s.m_strFind.GetLength());
         g->SetControlTextRowCol(r, c, out, GX_UPDATENOW, nullptr);
+        // stored at once (not through an edit): the cells that depend on it follow
+        g->RefreshViews(TRUE, nullptr, TRUE);
         if (FindIn(s, out, at + s.m_strReplace.GetLength()) >= 0) return;
       }
     }
@@ -200,7 +202,7 @@ void CGXGridFindReplaceImp::OnReplaceAll(CGXGridCore* g, LPCTSTR pszText, LPCTST
     if (!found) g->OnTextNotFound(s.m_strFind);
     if (s.m_bTransaction) g->CommitTrans();
   }
-  g->Redraw(GX_UPDATENOW);
+  g->RefreshViews(TRUE, nullptr, TRUE);
 }
 
 void CGXGridFindReplaceImp::OnShowFindReplaceDialog(CGXGridCore* g, BOOL bFindOnly) {

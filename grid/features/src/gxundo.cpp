@@ -492,7 +492,7 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
     if (p->m_UndoList.IsEmpty()) return;
     std::unique_ptr<CGXCommand> head(static_cast<CGXCommand*>(p->m_UndoList.RemoveHead()));
     ExecuteCommand(head.get(), g, 1);
-    g->Redraw(GX_UPDATENOW);
+    g->RefreshViews(TRUE, nullptr, TRUE);
   }
 
   BOOL SetCurrentCellAfterCommand(CGXGridCore* g, DWORD nRow, DWORD nCol, BOOL bSet) override {
@@ -593,7 +593,7 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
     } else {
       list.AddHead(cmd);
     }
-    g->Redraw(GX_UPDATENOW);
+    g->RefreshViews(TRUE, nullptr, TRUE);
     g->UpdateScrollbars(FALSE, FALSE);
     return ok;
   }
