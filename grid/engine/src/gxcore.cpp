@@ -375,7 +375,7 @@ void CGXGridCore::UpdateStyleRange(const CGXCellRange& range, const CGXStyle* pS
   if (!m_pParam->m_bLockRedraw && flags) {
     // locked updates draw no cells (the caller redraws when it unlocks)
     if (range.IsCells()) {
-      if (!m_bLockUpdate) RedrawRowCol(range, flags);
+      if (!m_bLockUpdate) RedrawChangedRange(range, flags);
     } else {
       Redraw(flags);
     }

@@ -87,6 +87,25 @@ void CGXGridCore::RedrawRowCol(const CGXCellRange& range, UINT flags, BOOL bCrea
   if (flags & GX_UPDATENOW) UpdateWindow();
 }
 
+void CGXGridCore::RedrawChangedRange(const CGXCellRange& range, UINT flags) {
+  const BOOL bCurrent = IsCurrentCell() && range.IsCellInRange(m_nCurRow, m_nCurCol);
+  if (!(flags & GX_UPDATENOW) || bCurrent || m_bLockUpdate || !m_pGridWnd || !m_pGridWnd->m_hWnd) {
+    RedrawRowCol(range, flags);  // an active editor shows its cell's new value at once
+    return;
+  }
+  if (m_bPaintPosted) {
+    RedrawRowCol(range, (flags & ~GX_UPDATENOW) | GX_INVALIDATE);
+    return;
+  }
+  RedrawRowCol(range, flags);
+  m_bPaintPosted = m_pGridWnd->PostMessage(GXM_FLUSHPAINT);
+}
+
+void CGXGridCore::FlushWaitingPaint() {
+  m_bPaintPosted = FALSE;
+  if (m_pGridWnd && m_pGridWnd->m_hWnd) m_pGridWnd->UpdateWindow();
+}
+
 void CGXGridCore::DrawBrushRect(CDC* pDC, const CRect& rect, const CGXBrush& brushIn) {
   if (rect.IsRectEmpty()) return;
   CGXBrush brush(brushIn);

@@ -82,6 +82,7 @@ BOOL GXDispatchGridMessage(CGXGridCore* pCore, CWnd* pWnd, UINT message, WPARAM 
     case WM_SETFOCUS: pCore->OnGridSetFocus(CWnd::FromHandle((HWND)wParam)); return FALSE;
     case WM_KILLFOCUS: pCore->OnGridKillFocus(CWnd::FromHandle((HWND)wParam)); return FALSE;
     case WM_GETDLGCODE: *pResult = pCore->OnGridGetDlgCode(0); return TRUE;
+    case GXM_FLUSHPAINT: pCore->FlushWaitingPaint(); return TRUE;
     case GXM_GETPARAMFLAG:
     case GXM_SHEETNAMECHANGED:
     case GXM_CHECKCURRENTCELL:

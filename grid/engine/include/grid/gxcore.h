@@ -556,6 +556,15 @@ class CGXGridCore {
   void Redraw(UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
   void RedrawRowCol(DWORD nRow, DWORD nCol, UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
   void RedrawRowCol(const CGXCellRange& range, UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
+  // A changed range redrawn with the flags of the change.  Asked to paint at
+  // once, the first change of a message paints at once; later ones (a refill
+  // of many cells, one call each) only invalidate and are painted together
+  // when the message is over (GXM_FLUSHPAINT, posted to the grid window) or
+  // by the window's next paint.  A range holding the current cell always
+  // paints at once (its control follows the new style).
+  void RedrawChangedRange(const CGXCellRange& range, UINT flags);
+  // what changes left waiting painted (GXM_FLUSHPAINT)
+  void FlushWaitingPaint();
   BOOL LockUpdate(BOOL bLock = TRUE);
   // Paints at once only the cells whose data object marks them changed (a
   // recalculation's results; each row from its first changed cell on), then
@@ -1164,6 +1173,8 @@ class CGXGridCore {
   std::unique_ptr<CBitmap> m_pPaintBuffer;
   CSize m_sizePaintBuffer;
   BOOL PaintBuffer(CDC* pDC, CSize size);
+  // a GXM_FLUSHPAINT is on its way: changes meanwhile only invalidate
+  BOOL m_bPaintPosted = FALSE;
   BOOL m_bLockUpdate = FALSE;
   int m_nDrawNesting = 0;
   CDrawStack m_DrawStack;
