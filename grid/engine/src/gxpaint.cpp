@@ -45,13 +45,19 @@ namespace {
 // Whether any cell of the range, grown by the covered, merged and floated
 // blocks it touches, lies in the frozen or scrolling rows and columns on the
 // screen: row and column numbers only, no rectangles.
-BOOL RangeMayShow(CGXGridCore* g, CGXCellRange r) {
-  g->ExpandRangeBySpannedCells(r);
+BOOL RangeMayShow(CGXGridCore* g, const CGXCellRange& range) {
   const DWORD fr = g->GetFrozenRows(), fc = g->GetFrozenCols(), tr = g->GetTopRow(), lc = g->GetLeftCol();
   const DWORD br = std::max(tr, g->GetLastVisibleRow()), rc = std::max(lc, g->GetLastVisibleCol());
-  auto meets = [](DWORD first, DWORD last, DWORD from, DWORD to) { return first <= to && last >= from; };
-  return (meets(r.top, r.bottom, 0, fr) || meets(r.top, r.bottom, tr, br)) &&
-         (meets(r.left, r.right, 0, fc) || meets(r.left, r.right, lc, rc));
+  auto shows = [&](const CGXCellRange& r) {
+    auto meets = [](DWORD first, DWORD last, DWORD from, DWORD to) { return first <= to && last >= from; };
+    return (meets(r.top, r.bottom, 0, fr) || meets(r.top, r.bottom, tr, br)) &&
+           (meets(r.left, r.right, 0, fc) || meets(r.left, r.right, lc, rc));
+  };
+  if (shows(range)) return TRUE;
+  if (!g->m_pCoveredCellsImp && !g->m_pMergeCellsImp && !g->m_pFloatCellsImp) return FALSE;
+  CGXCellRange wide = range;
+  g->ExpandRangeBySpannedCells(wide);
+  return !(wide == range) && shows(wide);
 }
 
 }  // namespace
@@ -71,7 +77,7 @@ void CGXGridCore::RedrawRowCol(const CGXCellRange& range, UINT flags, BOOL bCrea
   CGXCellRange r = range;
   if (r.top > r.bottom) std::swap(r.top, r.bottom);
   if (r.left > r.right) std::swap(r.left, r.right);
-  r.ExpandToCells(0, 0, GetRowCount(), GetColCount());
+  if (!r.IsCells()) r.ExpandToCells(0, 0, GetRowCount(), GetColCount());
   r.m_bValid = TRUE;
   // A range off the screen costs next to nothing: decided from its rows and
   // columns against the frozen and scrolling panes before any rectangle is
@@ -89,21 +95,31 @@ void CGXGridCore::RedrawRowCol(const CGXCellRange& range, UINT flags, BOOL bCrea
 
 void CGXGridCore::RedrawChangedRange(const CGXCellRange& range, UINT flags) {
   const BOOL bCurrent = IsCurrentCell() && range.IsCellInRange(m_nCurRow, m_nCurCol);
-  if (!(flags & GX_UPDATENOW) || bCurrent || m_bLockUpdate || !m_pGridWnd || !m_pGridWnd->m_hWnd) {
-    RedrawRowCol(range, flags);  // an active editor shows its cell's new value at once
+  if (m_bPaintPosted && (flags & GX_UPDATENOW) && !bCurrent) {
+    // joins the waiting cells: rows and columns only, worked out into
+    // pixels once, when they are painted
+    CGXCellRange& w = m_rangeWaiting;
+    if (!w.IsValid()) w = range;
+    else
+      w.SetCells(std::min(w.top, range.top), std::min(w.left, range.left), std::max(w.bottom, range.bottom),
+                 std::max(w.right, range.right));
     return;
   }
-  if (m_bPaintPosted) {
-    RedrawRowCol(range, (flags & ~GX_UPDATENOW) | GX_INVALIDATE);
-    return;
+  if (m_rangeWaiting.IsValid() && (flags & GX_UPDATENOW)) {
+    // painted with the current cell
+    RedrawRowCol(m_rangeWaiting, GX_INVALIDATE);
+    m_rangeWaiting = CGXCellRange();
   }
-  RedrawRowCol(range, flags);
-  m_bPaintPosted = m_pGridWnd->PostMessage(GXM_FLUSHPAINT);
+  RedrawRowCol(range, flags);  // an active editor shows its cell's new value at once
+  if ((flags & GX_UPDATENOW) && !bCurrent && !m_bPaintPosted && m_pGridWnd && m_pGridWnd->m_hWnd)
+    m_bPaintPosted = m_pGridWnd->PostMessage(GXM_FLUSHPAINT);
 }
 
 void CGXGridCore::FlushWaitingPaint() {
   m_bPaintPosted = FALSE;
-  if (m_pGridWnd && m_pGridWnd->m_hWnd) m_pGridWnd->UpdateWindow();
+  const CGXCellRange waiting = m_rangeWaiting;
+  m_rangeWaiting = CGXCellRange();
+  if (waiting.IsValid()) RedrawRowCol(waiting, GX_UPDATENOW);
 }
 
 void CGXGridCore::DrawBrushRect(CDC* pDC, const CRect& rect, const CGXBrush& brushIn) {

@@ -558,10 +558,10 @@ class CGXGridCore {
   void RedrawRowCol(const CGXCellRange& range, UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
   // A changed range redrawn with the flags of the change.  Asked to paint at
   // once, the first change of a message paints at once; later ones (a refill
-  // of many cells, one call each) only invalidate and are painted together
-  // when the message is over (GXM_FLUSHPAINT, posted to the grid window) or
-  // by the window's next paint.  A range holding the current cell always
-  // paints at once (its control follows the new style).
+  // of many cells, one call each) wait, as one range, and are painted
+  // together when the message is over (GXM_FLUSHPAINT, posted to the grid
+  // window).  A range holding the current cell always paints at once, with
+  // what waits (its control follows the new style).
   void RedrawChangedRange(const CGXCellRange& range, UINT flags);
   // what changes left waiting painted (GXM_FLUSHPAINT)
   void FlushWaitingPaint();
@@ -1173,8 +1173,9 @@ class CGXGridCore {
   std::unique_ptr<CBitmap> m_pPaintBuffer;
   CSize m_sizePaintBuffer;
   BOOL PaintBuffer(CDC* pDC, CSize size);
-  // a GXM_FLUSHPAINT is on its way: changes meanwhile only invalidate
+  // a GXM_FLUSHPAINT is on its way: changes meanwhile wait for it in one range
   BOOL m_bPaintPosted = FALSE;
+  CGXCellRange m_rangeWaiting;
   BOOL m_bLockUpdate = FALSE;
   int m_nDrawNesting = 0;
   CDrawStack m_DrawStack;
