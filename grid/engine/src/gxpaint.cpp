@@ -105,21 +105,21 @@ void CGXGridCore::RedrawChangedRange(const CGXCellRange& range, UINT flags) {
                  std::max(w.right, range.right));
     return;
   }
-  if (m_rangeWaiting.IsValid() && (flags & GX_UPDATENOW)) {
-    // painted with the current cell
-    RedrawRowCol(m_rangeWaiting, GX_INVALIDATE);
-    m_rangeWaiting = CGXCellRange();
-  }
-  RedrawRowCol(range, flags);  // an active editor shows its cell's new value at once
+  if (flags & GX_UPDATENOW) InvalidateWaitingCells();  // painted with the current cell
+  RedrawRowCol(range, flags);                          // an active editor shows its cell's new value at once
   if ((flags & GX_UPDATENOW) && !bCurrent && !m_bPaintPosted && m_pGridWnd && m_pGridWnd->m_hWnd)
-    m_bPaintPosted = m_pGridWnd->PostMessage(GXM_FLUSHPAINT);
+    m_bPaintPosted = m_pGridWnd->PostMessage(GXM_PAINTPOSTED);
 }
 
-void CGXGridCore::FlushWaitingPaint() {
+void CGXGridCore::OnPaintPosted() {
   m_bPaintPosted = FALSE;
+  InvalidateWaitingCells();
+}
+
+void CGXGridCore::InvalidateWaitingCells() {
   const CGXCellRange waiting = m_rangeWaiting;
   m_rangeWaiting = CGXCellRange();
-  if (waiting.IsValid()) RedrawRowCol(waiting, GX_UPDATENOW);
+  if (waiting.IsValid()) RedrawRowCol(waiting, GX_INVALIDATE);
 }
 
 void CGXGridCore::DrawBrushRect(CDC* pDC, const CRect& rect, const CGXBrush& brushIn) {

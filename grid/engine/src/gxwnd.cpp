@@ -21,6 +21,7 @@ BOOL GXDispatchGridMessage(CGXGridCore* pCore, CWnd* pWnd, UINT message, WPARAM 
   CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   switch (message) {
     case WM_PAINT: {
+      pCore->InvalidateWaitingCells();  // painted along
       CPaintDC dc(pWnd);
       if (!pCore->IsInitialized()) {
         // not initialised yet: the background, and the window is validated
@@ -82,7 +83,7 @@ BOOL GXDispatchGridMessage(CGXGridCore* pCore, CWnd* pWnd, UINT message, WPARAM 
     case WM_SETFOCUS: pCore->OnGridSetFocus(CWnd::FromHandle((HWND)wParam)); return FALSE;
     case WM_KILLFOCUS: pCore->OnGridKillFocus(CWnd::FromHandle((HWND)wParam)); return FALSE;
     case WM_GETDLGCODE: *pResult = pCore->OnGridGetDlgCode(0); return TRUE;
-    case GXM_FLUSHPAINT: pCore->FlushWaitingPaint(); return TRUE;
+    case GXM_PAINTPOSTED: pCore->OnPaintPosted(); return TRUE;
     case GXM_GETPARAMFLAG:
     case GXM_SHEETNAMECHANGED:
     case GXM_CHECKCURRENTCELL:

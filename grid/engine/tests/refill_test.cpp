@@ -136,7 +136,7 @@ TEST_F(GridRefillTest, AFillIsPaintedOnceAndASingleChangeAtOnce) {
   EXPECT_EQ(g->paints, 1);
 
   // a fill of every cell, shown ones and hidden ones: the first cell at
-  // once, the rest together when the loop is over
+  // once, the rest together once the loop is over and the queue is idle
   g->paints = 0;
   Refill(g, CGXCellRange(1, 1, 200, 12), 1);
   EXPECT_EQ(g->paints, 1);

@@ -11,11 +11,11 @@ enum : UINT {
   GXM_SHEETNAMECHANGED = 0x791,  // wParam: tab index
   GXM_CANACTIVATESHEET = 0x792,  // check (store and validate) the current cell
   GXM_CHECKCURRENTCELL = GXM_CANACTIVATESHEET,
-  GXM_NAVIGATE = 0x7A3,    // wParam: navigation type, lParam: value
-  GXM_SIZELOCK = 0x7CB,    // wParam: lock on/off
-  GXM_FLUSHPAINT = 0x7CC,  // posted to itself: paints what changes left waiting
-  GXM_GETZOOM = 2015,      // zoom of a window under a wheel plug-in
-  GXM_SETZOOM = 2016,      // wParam: the percentage
+  GXM_NAVIGATE = 0x7A3,     // wParam: navigation type, lParam: value
+  GXM_SIZELOCK = 0x7CB,     // wParam: lock on/off
+  GXM_PAINTPOSTED = 0x7CC,  // posted to itself: the cells that changes left waiting are invalidated
+  GXM_GETZOOM = 2015,       // zoom of a window under a wheel plug-in
+  GXM_SETZOOM = 2016,       // wParam: the percentage
 };
 
 // Between the sheet tabs' beam, the tab window and the sheets.

@@ -558,13 +558,18 @@ class CGXGridCore {
   void RedrawRowCol(const CGXCellRange& range, UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
   // A changed range redrawn with the flags of the change.  Asked to paint at
   // once, the first change of a message paints at once; later ones (a refill
-  // of many cells, one call each) wait, as one range, and are painted
-  // together when the message is over (GXM_FLUSHPAINT, posted to the grid
-  // window).  A range holding the current cell always paints at once, with
-  // what waits (its control follows the new style).
+  // of many cells, one call each) wait, as one range, until the message is
+  // over (GXM_PAINTPOSTED, posted to the grid window), are then invalidated
+  // and painted with the window's next paint, in its turn after its parents'
+  // (or sooner, when a paint of the window comes first).  A range holding the
+  // current cell always paints at once, with what waits (its control follows
+  // the new style).
   void RedrawChangedRange(const CGXCellRange& range, UINT flags);
-  // what changes left waiting painted (GXM_FLUSHPAINT)
-  void FlushWaitingPaint();
+  // the message is over: what changes left waiting is invalidated
+  void OnPaintPosted();
+  // what changes left waiting added to the window's update region (every
+  // paint of the window takes them along)
+  void InvalidateWaitingCells();
   BOOL LockUpdate(BOOL bLock = TRUE);
   // Paints at once only the cells whose data object marks them changed (a
   // recalculation's results; each row from its first changed cell on), then
@@ -1173,7 +1178,7 @@ class CGXGridCore {
   std::unique_ptr<CBitmap> m_pPaintBuffer;
   CSize m_sizePaintBuffer;
   BOOL PaintBuffer(CDC* pDC, CSize size);
-  // a GXM_FLUSHPAINT is on its way: changes meanwhile wait for it in one range
+  // a GXM_PAINTPOSTED is on its way: changes meanwhile wait for it in one range
   BOOL m_bPaintPosted = FALSE;
   CGXCellRange m_rangeWaiting;
   BOOL m_bLockUpdate = FALSE;
