@@ -367,6 +367,11 @@ void DeleteAllObArrayItems(CObArray& array) {
   for (INT_PTR i = 0; i < array.GetSize(); ++i) delete array.GetAt(i);
   array.SetSize(0);
 }
+void DeleteObArray(CObArray* array) {
+  if (!array) return;
+  DeleteAllObArrayItems(*array);
+  delete array;
+}
 void DeleteAllObArrayItems(CPtrArray& array) {
   for (INT_PTR i = 0; i < array.GetSize(); ++i) delete static_cast<CObject*>(array.GetAt(i));
   array.SetSize(0);

@@ -64,12 +64,6 @@ class StoreProgress {
   BOOL m_bCouldRollback = FALSE;
 };
 
-void DeleteStyles(CObArray* p) {
-  if (!p) return;
-  for (INT_PTR k = 0; k < p->GetSize(); ++k) delete p->GetAt(k);
-  delete p;
-}
-
 // The formula engine's part of a change's undo.  While a change whose
 // replaced styles are saved is stored, the engine keeps the cells it
 // replaces; they follow the saved styles in the undo list.  An undone or
@@ -156,7 +150,7 @@ static CObArray* CollectStyles(CGXGridCore* g, const CGXCellRange& range, int nT
       for (ULONGLONG c = range.left; going && c <= right; ++c) going = take((DWORD)r, (DWORD)c, nType);
   }
   if (going) return a.release();
-  DeleteStyles(a.release());
+  DeleteObArray(a.release());
   return nullptr;
 }
 
@@ -179,7 +173,7 @@ BOOL CGXGridCore::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyl
 static BOOL FinishStyleRange(CGXGridCore* g, const CGXCellRange& r, const CGXStyle* pStyle, int mt, int nType,
                              int nUndoType, UINT flags, int ctCmd, CObArray* pUndo, BOOL bAny) {
   if (bAny && pUndo) g->AddCommand(g->m_pCommandFactory->CreateSetStyleRangeCmd(r, nUndoType, pUndo), ctCmd);
-  else DeleteStyles(pUndo);
+  else DeleteObArray(pUndo);
   if (bAny && (ctCmd == 2 || ctCmd == 3) && g->m_pCommandFactory) g->SetCurrentCellAfterCommand(r.top, r.left, FALSE);
   if (bAny) g->UpdateStyleRange(r, pStyle, mt, nType, flags, TRUE);
   return bAny;
@@ -293,11 +287,11 @@ BOOL CGXGridCore::SetStyleRange(const CGXCellRange& range, const CGXStyle* pStyl
     // (and may be), else kept (one undo step for the whole range).
     if (pUndo && CGXLongOperation::RollbackChosen()) {
       if (bAny) SetStyleRange(*stopped, nullptr, 2, nUndoType, pUndo, flags, 1);
-      DeleteStyles(pUndo);
+      DeleteObArray(pUndo);
       return FALSE;
     }
     if (bAny && pUndo) AddCommand(m_pCommandFactory->CreateSetStyleRangeCmd(r, nUndoType, pUndo), ctCmd);
-    else DeleteStyles(pUndo);
+    else DeleteObArray(pUndo);
     if (bAny) UpdateStyleRange(*stopped, pStyle, mt, nType, flags, TRUE);
     return FALSE;
   }

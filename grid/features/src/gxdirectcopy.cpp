@@ -24,12 +24,6 @@ bool Usable(CGXGridCore* g, const CGXCellRange* r, DWORD nRow, DWORD nCol) {
   return g->GetParam() && b < GX_MAX_COORD && c < GX_MAX_COORD;
 }
 
-void DeleteStyles(CObArray* a) {
-  if (!a) return;
-  for (INT_PTR i = 0; i < a->GetSize(); ++i) delete a->GetAt(i);
-  delete a;
-}
-
 }  // namespace
 
 BOOL CGXGridDirectCopyMoveCellsImp::StoreCopyCellsDirect(CGXGridCore* g, const CGXCellRange* r, DWORD nRow,
@@ -69,7 +63,7 @@ BOOL CGXGridDirectCopyMoveCellsImp::CopyCellsDirect(CGXGridCore* g, const CGXCel
     ok = g->StoreCopyCellsDirect(*r, nRow, nCol);
     g->SetEngineUndoMode(mode);
   } catch (...) {
-    DeleteStyles(saved);
+    DeleteObArray(saved);
     g->DiscardEngineUndoInfo();
     g->Rollback();
     return FALSE;
@@ -83,7 +77,7 @@ BOOL CGXGridDirectCopyMoveCellsImp::CopyCellsDirect(CGXGridCore* g, const CGXCel
     }
     if (saved) g->AddCommand(g->m_pCommandFactory->CreateSetStyleRangeCmd(dest, 0, saved), 0);
   } else {
-    DeleteStyles(saved);
+    DeleteObArray(saved);
     g->DiscardEngineUndoInfo();
     g->Rollback();
   }

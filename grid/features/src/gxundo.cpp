@@ -26,12 +26,6 @@ CString Description(UINT nID) {
   return cache[nID] = s;
 }
 
-void DeleteStyles(CObArray* a) {
-  if (!a) return;
-  for (INT_PTR i = 0; i < a->GetSize(); ++i) delete a->GetAt(i);
-  delete a;
-}
-
 class CGXSizeCmd : public CGXCommand {
  public:
   CGXSizeCmd(BOOL bRows, DWORD nFrom, DWORD nTo, const int* p)
@@ -112,7 +106,7 @@ class CGXSetStyleRangeCmd : public CGXCommand {
  public:
   CGXSetStyleRangeCmd(const CGXCellRange& range, int nType, CObArray* pStyles)
       : m_range(range), m_nType(nType), m_pStyles(pStyles) {}
-  ~CGXSetStyleRangeCmd() override { DeleteStyles(m_pStyles); }
+  ~CGXSetStyleRangeCmd() override { DeleteObArray(m_pStyles); }
   BOOL Execute(CGXGridCore* g, int ct) override {
     // the former styles replace the range's whole; an empty array means the
     // range held nothing that could be kept
@@ -220,8 +214,8 @@ class CGXInsertRowsColsCmd : public CGXCommand {
   }
   ~CGXInsertRowsColsCmd() override {
     delete[] m_pSizes;
-    DeleteStyles(m_pCells);
-    DeleteStyles(m_pOwn);
+    DeleteObArray(m_pCells);
+    DeleteObArray(m_pOwn);
   }
   BOOL Execute(CGXGridCore* g, int ct) override {
     DWORD nSizes = m_pSizes ? m_nCount : 0;
@@ -537,7 +531,7 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
       }
       return !abort;
     };
-    auto drop = [](std::unique_ptr<CObArray>& p) { DeleteStyles(p.release()); };
+    auto drop = [](std::unique_ptr<CObArray>& p) { DeleteObArray(p.release()); };
     try {
       if (keepCells) {
         a = std::make_unique<CObArray>();

@@ -297,3 +297,5 @@ void DeleteAllListObjects(CPtrList& list);
 void DeleteAllListObjects(CObList& list);
 void DeleteAllObArrayItems(CObArray& array);
 void DeleteAllObArrayItems(CPtrArray& array);
+// Deletes an owned array with its objects (nothing for null).
+void DeleteObArray(CObArray* array);
