@@ -4,6 +4,26 @@
 
 namespace quilex::rc::detail {
 
+namespace {
+// The statement that lays out a standard numeric resource type, or null when
+// raw data of the type is read as it stands.
+const char* StatementForType(uint32_t type) {
+  switch (type) {
+    case kRtCursor:
+    case kRtGroupCursor: return "CURSOR";
+    case kRtBitmap: return "BITMAP";
+    case kRtIcon:
+    case kRtGroupIcon: return "ICON";
+    case kRtMenu: return "MENU";
+    case kRtDialog: return "DIALOG";
+    case kRtString: return "STRINGTABLE";
+    case kRtAccelerator: return "ACCELERATORS";
+    case kRtToolbar: return "TOOLBAR";
+    default: return nullptr;
+  }
+}
+}  // namespace
+
 const Token& Compiler::Peek(size_t ahead) const {
   static Token end;
   if (pos_ + ahead < toks_.size()) return toks_[pos_ + ahead];
@@ -244,12 +264,17 @@ void Compiler::Parse() {
     } else if (kw == "HTML") {
       ++pos_;
       Data(at, name, kRtHtml, "");
-    } else if (tt.kind == Tok::Str || tt.kind == Tok::Ident) {
-      NameOrId type = NameOrIdent();
-      if (type.isId) Data(at, name, type.id, "");
-      else Data(at, name, 0, type.name);
     } else {
       NameOrId type = NameOrIdent();
+      if (!type.isId) {
+        Data(at, name, 0, type.name);
+        continue;
+      }
+      // The loaders read these types as the layouts their own statements
+      // make; raw bytes under one of them would fail only at run time.
+      if (const char* own = StatementForType(type.id))
+        Fail(tt, "resource type " + std::to_string(type.id) + " holds " + own + " layouts; write it with the " + own +
+                     " statement");
       Data(at, name, type.id, "");
     }
   }

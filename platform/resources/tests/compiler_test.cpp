@@ -71,6 +71,7 @@ TEST(RcCompiler, BadScriptsNameFileAndLine) {
       {"STRINGTABLE\nBEGIN\n  1 \"\\xff\"\nEND\n", "t.rc:3: text is not UTF-8"},
       {"1 RCDATA { 12abc }\n", "t.rc:1: bad number '12a'"},
       {"/* open\n\n", "t.rc:3: comment without its end"},
+      {"X 5 \"text.txt\"\n", "t.rc:1: resource type 5 holds DIALOG layouts"},
   };
   std::map<std::string, std::string> files = {{"text.txt", "hello"}};
   for (const Case& c : cases) {
