@@ -286,7 +286,22 @@ BOOL CGXGridCore::SetStyleRange(const CGXCellRange& range, const CGXStyle* pStyl
     // Stopped by the user: the part done is undone when the user chose so
     // (and may be), else kept (one undo step for the whole range).
     if (pUndo && CGXLongOperation::RollbackChosen()) {
-      if (bAny) SetStyleRange(*stopped, nullptr, 2, nUndoType, pUndo, flags, 1);
+      if (bAny) {
+        // The done part's saved styles keep their indexes in it; what the
+        // formula engine kept follows them, so that its cells are put back
+        // before the styles and the sheet recalculates after, as an undone
+        // change does (a formula stored back alone would compute from cells
+        // not yet back).
+        const ULONGLONG nDone = nType != -1  ? (ULONGLONG(stopped->bottom) - top + 1) * (stopped->right - left + 1)
+                                : r.IsRows() ? ULONGLONG(stopped->bottom) - top + 1
+                                             : ULONGLONG(stopped->right) - left + 1;
+        CObArray done;
+        done.SetSize(INT_PTR(nDone + 1));
+        for (ULONGLONG i = 0; i < nDone && i < ULONGLONG(pUndo->GetSize()); ++i)
+          done.SetAt(INT_PTR(i), pUndo->GetAt(INT_PTR(i)));
+        done.SetAt(INT_PTR(nDone), EngineInfoOf(pUndo, total));
+        SetStyleRange(*stopped, nullptr, 2, nUndoType, &done, flags, 1);
+      }
       DeleteObArray(pUndo);
       return FALSE;
     }

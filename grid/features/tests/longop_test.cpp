@@ -3,6 +3,7 @@
 #include "fixture.h"
 
 #include <gtest/gtest.h>
+#include <grid/gxformulasheet.h>
 #include <grid/gxlongop.h>
 #include <platform/clock.h>
 #include <platform/msgbox.h>
@@ -216,6 +217,73 @@ TEST_F(StoreRangeTest, EscWhileTheOldStylesAreSavedChangesNothing) {
   g->slowReads = false;
   EXPECT_EQ(Rows(g), "oooooooooo");
   EXPECT_FALSE(g->Undo());
+}
+
+// On a formula sheet a stopped change leaves the engine's cells as they
+// were: the formulas, texts and numbers of the done part and what every
+// formula computed, also a formula of the block that reads a cell stored
+// after it and the formulas outside the block that read it.
+TEST_F(StoreRangeTest, AStoppedChangeOnAFormulaSheetLeavesEveryCellAsItWas) {
+  struct Case {
+    int answer;
+    BOOL undoAfter;  // the change kept is undone
+  } cases[] = {{IDRETRY, FALSE}, {IDABORT, TRUE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    quilex::VirtualClockScope clock;
+    GXLoadLongOperationTexts();
+    auto* g = static_cast<SlowStoreGrid*>(GridTest::MakeGrid(12, 11, 640, 480, new SlowStoreGrid));
+    auto* sheet = new CGXFormulaSheet;
+    g->GetParam()->SetData(sheet, TRUE);
+    g->SetRowCount(12, 0);
+    g->SetColCount(11, 0);
+    // the block A1:J10 holds numbers, a few texts and formulas and one empty
+    // cell; K1:K10 and row 12 read it
+    for (DWORD r = 1; r <= 10; ++r)
+      for (DWORD col = 1; col <= 10; ++col) {
+        if (r == 2 && col == 7) continue;
+        const std::string e = r == 1 && col == 1   ? "=B2*2"
+                              : r == 3 && col == 4 ? "'007"
+                              : r == 5 && col == 5 ? "=A1+J10"
+                                                   : std::to_string(r * 100 + col);
+        sheet->SetExpressionRowCol(r, col, e.c_str());
+      }
+    for (DWORD r = 1; r <= 10; ++r)
+      sheet->SetExpressionRowCol(
+          r, 11, ("=A" + std::to_string(r) + "+E" + std::to_string(r) + "+J" + std::to_string(r)).c_str());
+    sheet->SetExpressionRowCol(12, 1, "=A1+E5");
+    sheet->SetExpressionRowCol(12, 2, "=K1+K5+K9+K10");
+    g->Recalc(TRUE);
+    auto state = [&] {
+      std::string s;
+      for (DWORD r = 1; r <= 12; ++r) {
+        for (DWORD col = 1; col <= 11; ++col) {
+          CString e, v;
+          sheet->GetExpressionRowCol(r, col, e);
+          sheet->GetValueRowCol(r, col, v);
+          s += std::string(e) + "=" + std::string(v) + " ";
+        }
+        s += "\n";
+      }
+      return s;
+    };
+    const std::string before = state();
+    ASSERT_NE(before.find("=B2*2=404 "), std::string::npos) << before;
+    g->escAt = {6, 3};
+    m_status.lines.clear();
+    quilex::dialogs::MessageBoxAnswerer user({c.answer});
+    EXPECT_FALSE(
+        g->SetStyleRange(CGXCellRange(1, 1, 10, 10), &CGXStyle().SetValue("new"), 0, 0, nullptr, GX_INVALIDATE, 0));
+    ASSERT_EQ(user.Count(), 1u);
+    CString stored;
+    sheet->GetValueRowCol(8, 10, stored);
+    if (c.undoAfter) {
+      EXPECT_STREQ(stored, "new") << "rows 1 to 8 were kept";
+      ASSERT_TRUE(g->Undo());
+    }
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(CGXLongOperation::GetLevel(), 0);
+  }
 }
 
 }  // namespace
