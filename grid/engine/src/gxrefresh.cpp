@@ -44,13 +44,21 @@ void CGXGridCore::DropGridDC() {
   m_pGridDC.reset();
 }
 
-// Recalculates when asked, then paints the cells the data object marks
-// changed (a paint in changed-cells-only mode: each row from its first
-// changed cell on, the other cells keep what the screen shows) and clears
-// the marks of the cells that paint queued.
+// Unless the data object refuses it, recalculates when asked, then paints
+// the cells the data object marks changed (a paint in changed-cells-only
+// mode: each row from its first changed cell on, the other cells keep what
+// the screen shows) and clears the marks of the cells that paint queued.
 BOOL CGXGridCore::RefreshViews(BOOL bRecalc, CString* pErrorStr, BOOL bCreateHint) {
   if (!m_pParam || GetRowCount() == 0 || GetColCount() == 0) return FALSE;
   CGXData* data = m_pParam->GetData();
+  // the data object may refuse the refresh for now: the value it leaves in
+  // its working style
+  if (data) {
+    CGXStyle& answer = data->GetScratchStyle();
+    answer.SetIncludeValue(FALSE);
+    GetUpdateFlag(1, 1);
+    if (answer.Has(CGXStyle::incValue)) return FALSE;
+  }
   if (bRecalc && data) {
     data->ResetError();
     Recalc(FALSE);

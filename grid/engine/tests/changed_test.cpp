@@ -205,4 +205,38 @@ TEST_F(ChangedCellsTest, RecalculatedFormulasAreShown) {
   EXPECT_EQ(cellPixels(), after);
 }
 
+// A data object that answers the refresh's first question (the update flag
+// of cell 1,1) with a value in its working style keeps the grid from
+// recalculating and painting; the cells it marked wait for the next refresh.
+TEST_F(ChangedCellsTest, ADataObjectCanRefuseTheRefresh) {
+  class BusyData : public MarkingData {
+   public:
+    bool busy = true;
+    int recalcs = 0;
+    BOOL GetUpdateFlag(DWORD r, DWORD c) override {
+      if (busy) GetScratchStyle().SetValue("busy");
+      return MarkingData::GetUpdateFlag(r, c);
+    }
+    void Recalc(BOOL) override { ++recalcs; }
+  };
+  auto* g = static_cast<RecordingGrid*>(MakeGrid(10, 4, 400, 300, new RecordingGrid));
+  auto* data = new BusyData;
+  g->GetParam()->SetData(data, TRUE);
+  g->SetRowCount(10, 0);
+  g->SetColCount(4, 0);
+  PaintWhole(g);
+  data->changed = {{2, 2}};
+  g->drawn.clear();
+  EXPECT_FALSE(g->RefreshViews(TRUE));
+  quilex::offscreen::Pump();
+  EXPECT_EQ(data->recalcs, 0);
+  EXPECT_TRUE(g->drawn.empty());
+  EXPECT_EQ(data->changed.size(), 1u);
+  data->busy = false;
+  EXPECT_TRUE(g->RefreshViews(TRUE));
+  EXPECT_EQ(data->recalcs, 1);
+  EXPECT_EQ(g->drawn, (std::set<Cell>{{2, 2}, {2, 3}, {2, 4}}));
+  EXPECT_TRUE(data->changed.empty());
+}
+
 }  // namespace

@@ -123,6 +123,11 @@ class CGXData : public CObject {
   void AttachCellStyle(DWORD nRow, DWORD nCol, CGXStyle* pStyle);
   CGXStyle* DetachCellStyle(DWORD nRow, DWORD nCol);
 
+  // The first working style.  GetUpdateFlag empties its value; a store
+  // derived from this one that does not want its grids refreshed now leaves
+  // a value in it, and their refresh (RefreshViews) then does nothing.
+  CGXStyle& GetScratchStyle() { return m_styleScratch[0]; }
+
   const CGXStylePtrArray& RowStyles() const { return m_apRowStyles; }
   const CGXStylePtrArray& ColStyles() const { return m_apColStyles; }
   const CGXStylePtrArrayPtrArray& CellStyles() const { return m_apapCellStyles; }
