@@ -361,6 +361,18 @@ inline bool IsNumberValue(const CGXStyle* pStyle, int mode, int nType) {
   return nType == 1 && ParsesAsNumber(pStyle, mode);
 }
 
+// A table refilled cell by cell walks its rows: the styles of the next cells
+// and their values are fetched ahead, so that waiting for them overlaps this
+// store instead of following it.
+inline void FetchFollowingCells(const CGXStylePtrArray& row, DWORD nCol) {
+  if (const CGXStyle* s = row.GetStyle(INT_PTR(nCol) + 16)) __builtin_prefetch(s);
+  if (const CGXStyle* s = row.GetStyle(INT_PTR(nCol) + 8)) {
+    const char* value = s->GetValue().GetString();
+    __builtin_prefetch(value - 16);  // the text's header
+    __builtin_prefetch(value);
+  }
+}
+
 }  // namespace
 
 BOOL CGXData::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mode, int nType) {
@@ -380,6 +392,7 @@ BOOL CGXData::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, i
   // A style merged into a cell that holds one already (a table refilled
   // cell by cell) needs no room: the stored style takes it in place.
   if (CGXStyle* stored = row && pStyle ? row->GetStyle(nCol) : nullptr) {
+    FetchFollowingCells(*row, nCol);
     m_nRows = std::max(m_nRows, nRow);
     m_nCols = std::max(m_nCols, nCol);
     const bool number = IsNumberValue(pStyle, mode, nType);

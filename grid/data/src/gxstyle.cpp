@@ -196,7 +196,12 @@ CGXStyle& CGXStyle::SetValue(LPCTSTR psz) {
   // a text of the string's own or a resource id (below 0x10000) goes the
   // general way
   if (psz && uintptr_t(psz) >= 0x10000 && !PointsInto(m_strValue, psz)) {
-    const size_t n = std::strlen(psz);
+    // A short text just written byte by byte (a number formatted for the
+    // cell) is measured byte by byte: a wide read of those fresh bytes would
+    // wait for them to reach the cache.
+    size_t n = 0;
+    while (n < 16 && psz[n]) ++n;
+    if (n == 16) n += std::strlen(psz + 16);
     if (n > size_t(INT_MAX) - 64) AfxThrowMemoryException();
     AssignValueText(m_strValue, psz, int(n));
   } else {
@@ -347,8 +352,11 @@ CGXStyle& CGXStyle::ChangeStyle(const CGXStyle& o, int mode) {
     // a value alone (a table refilled cell by cell): only the value changes
     if (mode == 0 || !Has(incValue)) {
       CopyValueText(m_strValue, o.m_strValue);
-      m_nPacked = (m_nPacked & ~(7u << 20)) | (o.m_nPacked & (7u << 20));
-      m_nInclude |= incValue;
+      // written only when they change: a style that keeps its bits stays
+      // clean in the cache and is not written back to memory
+      const DWORD packed = (m_nPacked & ~(7u << 20)) | (o.m_nPacked & (7u << 20));
+      if (packed != m_nPacked) m_nPacked = packed;
+      if (!Has(incValue)) m_nInclude |= incValue;
     }
     return *this;
   }

@@ -474,8 +474,8 @@ BOOL CGXGridCore::ChangeProperties(const CGXProperties& props, UINT flags, int c
   return TRUE;
 }
 
-void CGXGridCore::FreeObjectCache() {
-  if (m_bLockObjectCache) return;
+// What FreeObjectCache drops when something is kept.
+void CGXGridCore::FreeKeptObjects() {
   if (!m_bKeepGDIObjects) {
     // the kept DC lets go of a cached font before it is deleted
     if (m_pGridDC && m_hOldGridFont) m_pGridDC->SelectObject(m_hOldGridFont);

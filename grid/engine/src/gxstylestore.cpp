@@ -325,28 +325,36 @@ BOOL CGXGridCore::StoreCellStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle,
   return c ? c->StoreStyle(nRow, nCol, pStyle, mt, nType, nullptr) : StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
 }
 
+// The cell of a one-cell range stored in batch mode, when it is inside the
+// grid.
+__attribute__((always_inline)) inline BOOL CGXGridCore::StoreOneCell(DWORD nRow, DWORD nCol, const CGXStyle* pStyle,
+                                                                     int mt, int nType) {
+  if (nRow > GetRowCount() || nCol > GetColCount()) return FALSE;
+  const BOOL bBatch = m_bBatch;
+  m_bBatch = TRUE;
+  const BOOL b = StoreCellStyle(nRow, nCol, pStyle, mt, nType);
+  m_bBatch = bBatch;
+  return b;
+}
+
 // A range of one cell (a table refilled cell by cell stores hundreds of
 // thousands a second): what the loop above does for it, without the loop.
 BOOL CGXGridCore::SetStyleCell(const CGXCellRange& r, const CGXStyle* pStyle, int mt, int nType, UINT flags,
                                int ctCmd) {
-  const DWORD nRow = r.top, nCol = r.left;
   const bool bSaving = IsRecording(ctCmd) && !(m_pParam->m_bHonorReadOnly && IsReadOnly());
-  auto store = [&] {
-    if (nRow > GetRowCount() || nCol > GetColCount()) return FALSE;
-    const BOOL bBatch = m_bBatch;
-    m_bBatch = TRUE;
-    const BOOL b = StoreCellStyle(nRow, nCol, pStyle, mt, nType);
-    m_bBatch = bBatch;
-    return b;
-  };
-  if (!bSaving && ctCmd != 2 && ctCmd != 3) {
-    // nothing kept for undo and no command being undone or redone (a table
-    // refilled cell by cell): the store, and the range updated
-    const BOOL bAny = store();
-    FreeObjectCache();
-    if (bAny) UpdateStyleRange(r, pStyle, mt, nType, flags, TRUE);
-    return bAny;
-  }
+  if (bSaving || ctCmd == 2 || ctCmd == 3) return SetStyleCellRecorded(r, pStyle, mt, nType, flags, ctCmd, bSaving);
+  // nothing kept for undo and no command being undone or redone (a table
+  // refilled cell by cell): the store, and the range updated
+  const BOOL bAny = StoreOneCell(r.top, r.left, pStyle, mt, nType);
+  FreeObjectCache();
+  if (bAny) UpdateStyleRange(r, pStyle, mt, nType, flags, TRUE);
+  return bAny;
+}
+
+// SetStyleCell with the replaced style kept for undo, or for a command
+// being undone or redone.
+BOOL CGXGridCore::SetStyleCellRecorded(const CGXCellRange& r, const CGXStyle* pStyle, int mt, int nType, UINT flags,
+                                       int ctCmd, bool bSaving) {
   CObArray* pUndo = nullptr;
   int nUndoType = nType;
   if (bSaving) {
@@ -354,7 +362,7 @@ BOOL CGXGridCore::SetStyleCell(const CGXCellRange& r, const CGXStyle* pStyle, in
     pUndo = CollectRangeStyles(r, nUndoType);
   }
   EngineUndo engine(this, pUndo != nullptr, nullptr, ctCmd);
-  const BOOL bAny = store();
+  const BOOL bAny = StoreOneCell(r.top, r.left, pStyle, mt, nType);
   FreeObjectCache();
   engine.Finish(bAny ? pUndo : nullptr);
   return FinishStyleRange(this, r, pStyle, mt, nType, nUndoType, flags, ctCmd, pUndo, bAny);

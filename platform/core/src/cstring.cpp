@@ -632,14 +632,8 @@ LPTSTR CString::GetBuffer(int nMinBufLength) {
   return m_pchData;
 }
 
-LPTSTR CString::GetBufferSetLength(int nNewLength) {
-  // a buffer of our own with room (a text given again and again) is kept
-  CStringData* d = Data();
-  if (nNewLength >= 0 && d->nRefs.load(std::memory_order_acquire) == 1 && nNewLength <= d->nAllocLength) {
-    d->nDataLength = nNewLength;
-    m_pchData[nNewLength] = 0;
-    return m_pchData;
-  }
+// GetBufferSetLength when the buffer is shared or too short.
+LPTSTR CString::NewBufferSetLength(int nNewLength) {
   GetBuffer(nNewLength);
   Data()->nDataLength = nNewLength;
   m_pchData[nNewLength] = 0;

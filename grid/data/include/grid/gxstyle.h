@@ -219,16 +219,18 @@ class CGXStyle : public CObject {
   void EnsureBorders();
   bool AnyBorderSet() const;
 
+  // What a value stored alone touches (a table refilled cell by cell) comes
+  // first, in the object's first cache line.
   DWORD m_nInclude = 0;
-  WORD m_nMaxLength = 0;
-  CGXBrush m_interior;
-  WORD m_nControlId = 0;
   DWORD m_nPacked = 0;
+  CString m_strValue;
+  WORD m_nMaxLength = 0;
+  WORD m_nControlId = 0;
+  CGXBrush m_interior;
   DWORD m_nTextColor = 0;  // 24-bit colour value, base-style id in the top byte
   DWORD m_nFormat = 0;     // bits 0-4 format, 5-8 places
   CGXPen* m_pBorders = nullptr;
   CGXFont* m_pFont = nullptr;
-  CString m_strValue;
   CString m_strChoiceList;
   CGXUserAttributeMap* m_pUserAttributes = nullptr;
   DWORD m_dwItemData = 0;

@@ -499,7 +499,18 @@ class CGXGridCore {
   // after the shared properties (styles table) were changed in place
   virtual void UpdateProperties(UINT flags = GX_UPDATENOW, BOOL bCreateHint = TRUE);
   virtual void UpdateStylesMap(UINT flags = GX_UPDATENOW, BOOL bCreateHint = TRUE);
-  void FreeObjectCache();
+  void FreeObjectCache() {
+    if (m_bLockObjectCache) return;
+    // nothing kept since the last time (a table refilled cell by cell): only
+    // the current cell's composed style goes
+    if (m_nDrawNesting == 0 && m_mapStyles.empty() && !m_bControlStyleLoaded &&
+        (m_bKeepGDIObjects || (!m_hOldGridFont && m_mapFonts.empty() && m_mapBrushes.empty() && m_mapPens.empty()))) {
+      m_bCurrentStyleValid = FALSE;
+      m_bStyleCachePending = FALSE;
+      return;
+    }
+    FreeKeptObjects();
+  }
   static CString GetColumnLetters(DWORD nCol);
 
   // ---- controls ----
@@ -1009,6 +1020,9 @@ class CGXGridCore {
   // takes the style), and SetStyleRange of a range of one cell.
   BOOL StoreCellStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType);
   BOOL SetStyleCell(const CGXCellRange& range, const CGXStyle* pStyle, int mt, int nType, UINT flags, int ctCmd);
+  BOOL StoreOneCell(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType);
+  BOOL SetStyleCellRecorded(const CGXCellRange& range, const CGXStyle* pStyle, int mt, int nType, UINT flags, int ctCmd,
+                            bool bSaving);
   BOOL m_bBlockCmd = FALSE;  // a command block is executing
   BOOL m_bPendingCurrentCell = FALSE;
   DWORD m_nPendingRow = 0, m_nPendingCol = 0;
@@ -1111,6 +1125,7 @@ class CGXGridCore {
   void ShowNewCurrentCell(CGXControl* pControl);
   void FreeControls();
   void ClearStyleCache();
+  void FreeKeptObjects();
   BOOL StoreCurrentCellForChange();
   void KeepEditorOverItsCell(BOOL bRows, DWORD nFrom, DWORD nTo);
   void UpdateChangedCount(BOOL bRows, DWORD nFirst, UINT flags, BOOL bCreateHint);

@@ -194,7 +194,16 @@ class CString {
   // ---- raw buffer access
   LPTSTR GetBuffer(int nMinBufLength);
   LPTSTR GetBuffer() { return GetBuffer(0); }
-  LPTSTR GetBufferSetLength(int nNewLength);
+  LPTSTR GetBufferSetLength(int nNewLength) {
+    // a buffer of our own with room (a text given again and again) is kept
+    quilex::CStringData* d = Data();
+    if (nNewLength >= 0 && nNewLength <= d->nAllocLength && d->nRefs.load(std::memory_order_acquire) == 1) {
+      d->nDataLength = nNewLength;
+      m_pchData[nNewLength] = 0;
+      return m_pchData;
+    }
+    return NewBufferSetLength(nNewLength);
+  }
   void ReleaseBuffer(int nNewLength = -1);
   void ReleaseBufferSetLength(int nNewLength) { ReleaseBuffer(nNewLength); }
   void FreeExtra();
@@ -212,6 +221,7 @@ class CString {
   void AllocBeforeWrite(int nLen);
   void AssignCopy(LPCTSTR pch, int nLen);
   void SetLengthInternal(int nLen);
+  LPTSTR NewBufferSetLength(int nNewLength);
 
   LPTSTR m_pchData;
 };
