@@ -169,14 +169,17 @@ BOOL CGXGridCore::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyl
 
 // What follows the stores of a range: the change recorded for undo (or the
 // saved styles dropped), the current cell placed after an undo or redo, the
-// range redrawn.
+// range redrawn.  A change the user stopped and kept is one undo step for
+// the whole range; only its done part is redrawn, and it reports failure.
 static BOOL FinishStyleRange(CGXGridCore* g, const CGXCellRange& r, const CGXStyle* pStyle, int mt, int nType,
-                             int nUndoType, UINT flags, int ctCmd, CObArray* pUndo, BOOL bAny) {
+                             int nUndoType, UINT flags, int ctCmd, CObArray* pUndo, BOOL bAny,
+                             const CGXCellRange* pStopped = nullptr) {
   if (bAny && pUndo) g->AddCommand(g->m_pCommandFactory->CreateSetStyleRangeCmd(r, nUndoType, pUndo), ctCmd);
   else DeleteObArray(pUndo);
-  if (bAny && (ctCmd == 2 || ctCmd == 3) && g->m_pCommandFactory) g->SetCurrentCellAfterCommand(r.top, r.left, FALSE);
-  if (bAny) g->UpdateStyleRange(r, pStyle, mt, nType, flags, TRUE);
-  return bAny;
+  if (bAny && !pStopped && (ctCmd == 2 || ctCmd == 3) && g->m_pCommandFactory)
+    g->SetCurrentCellAfterCommand(r.top, r.left, FALSE);
+  if (bAny) g->UpdateStyleRange(pStopped ? *pStopped : r, pStyle, mt, nType, flags, TRUE);
+  return bAny && !pStopped;
 }
 
 BOOL CGXGridCore::SetStyleRange(const CGXCellRange& range, const CGXStyle* pStyle, int mt, int nType,
@@ -282,10 +285,9 @@ BOOL CGXGridCore::SetStyleRange(const CGXCellRange& range, const CGXStyle* pStyl
     m_bBatch = bBatch;
     FreeObjectCache();
     engine.Finish(bAny ? pUndo : nullptr);
-    if (!stopped) return FinishStyleRange(this, r, pStyle, mt, nType, nUndoType, flags, ctCmd, pUndo, bAny);
     // Stopped by the user: the part done is undone when the user chose so
-    // (and may be), else kept (one undo step for the whole range).
-    if (pUndo && CGXLongOperation::RollbackChosen()) {
+    // (and may be), else kept.
+    if (stopped && pUndo && CGXLongOperation::RollbackChosen()) {
       if (bAny) {
         // The done part's saved styles keep their indexes in it; what the
         // formula engine kept follows them, so that its cells are put back
@@ -305,10 +307,8 @@ BOOL CGXGridCore::SetStyleRange(const CGXCellRange& range, const CGXStyle* pStyl
       DeleteObArray(pUndo);
       return FALSE;
     }
-    if (bAny && pUndo) AddCommand(m_pCommandFactory->CreateSetStyleRangeCmd(r, nUndoType, pUndo), ctCmd);
-    else DeleteObArray(pUndo);
-    if (bAny) UpdateStyleRange(*stopped, pStyle, mt, nType, flags, TRUE);
-    return FALSE;
+    return FinishStyleRange(this, r, pStyle, mt, nType, nUndoType, flags, ctCmd, pUndo, bAny,
+                            stopped ? &*stopped : nullptr);
   }
   ();
 }
