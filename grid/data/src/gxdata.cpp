@@ -349,10 +349,12 @@ bool NeedsSlot(const CPtrArray* a, DWORD index, const CGXStyle* pStyle, int mode
   return !stored && mode != 3;
 }
 
-// Whether storing pStyle with the value type of a number: a value stored as
-// the cell's value (type 1) that the number formatting reads as a number.
+// Whether storing pStyle with the value type of a number: a value typed
+// into the cell (type 1) that the number formatting reads as a number.  A
+// style copied whole (mode 2: undo, pasted or restored cells) is stored as
+// it is, so that a text that looks like a number stays a text.
 bool ParsesAsNumber(const CGXStyle* pStyle, int mode) {
-  if (mode == 3 || !pStyle->Has(CGXStyle::incValue) || pStyle->GetValueType() == 1) return false;
+  if (mode == 2 || mode == 3 || !pStyle->Has(CGXStyle::incValue) || pStyle->GetValueType() == 1) return false;
   double d;
   CGXAbstractNumberFormattingImp* fmt = GXGetNumberFormattingImp();
   return fmt && fmt->ParseNumber(pStyle->GetValue(), d, nullptr, nullptr) != 0;

@@ -127,11 +127,16 @@ TEST_F(Data, NumbersAreRecognisedForTypedValues) {
   CGXStyle s = Value("1.5");
   d.StoreStyleRowCol(1, 1, &s, 0, 1);
   d.StoreStyleRowCol(1, 2, &s, 0, 0);
-  CGXStyle a, b;
+  // a style copied whole (undo, paste) keeps its text as it is
+  d.StoreStyleRowCol(1, 3, &s, 2, 1);
+  CGXStyle a, b, c;
   d.GetStyleRowCol(1, 1, a, 0, 0);
   d.GetStyleRowCol(1, 2, b, 0, 0);
+  d.GetStyleRowCol(1, 3, c, 0, 1);
   EXPECT_EQ(a.GetValueType(), 1u);
   EXPECT_EQ(b.GetValueType(), 0u);
+  EXPECT_EQ(c.GetValueType(), 0u);
+  EXPECT_STREQ(c.GetValue(), "1.5");
   GXRemoveNumberFormattingImp();
 }
 

@@ -14,7 +14,8 @@ ULONGLONG CellKey(DWORD r, DWORD c) { return (ULONGLONG(r) << 32) | c; }
 constexpr size_t kMaxFreeStyles = 500;
 }  // namespace
 
-CGXGridCore::CGXGridCore(CWnd* pGridWnd, CDocument*, BOOL) : m_pGridWnd(pGridWnd) {
+CGXGridCore::CGXGridCore(CWnd* pGridWnd, CDocument*, BOOL)
+    : m_nDefaultStyleType(GXGetAppData()->m_nDefaultStyleType), m_pGridWnd(pGridWnd) {
   if (CGXAbstractControlFactory* f = GXGetAppData()->m_pControlFactory.get()) f->EnableGridFeatures(this);
 }
 
@@ -410,6 +411,8 @@ void CGXGridCore::UpdateStylesMap(UINT flags, BOOL bCreateHint) {
   if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateStylesMap(this, flags);
 }
 
+// What the cell holds as it shows it (a formula sheet's computed value;
+// its formula is read with style type 1).
 CString CGXGridCore::GetValueRowCol(DWORD nRow, DWORD nCol) {
   CGXStyle s;
   GetStyleRowCol(nRow, nCol, s, 0, 0);
@@ -751,7 +754,7 @@ BOOL CGXGridCore::InsertRowsCols(BOOL bRows, DWORD nAt, DWORD nCount, const DWOR
           if (k >= size) break;
           if (auto* s = dynamic_cast<const CGXStyle*>(pCellStyles->GetAt((INT_PTR)k))) {
             DWORD at = nAt + (DWORD)i, other = (DWORD)j;
-            StoreStyleRowCol(bRows ? at : other, bRows ? other : at, s, 2, 0);
+            StoreStyleRowCol(bRows ? at : other, bRows ? other : at, s, 2, m_nDefaultStyleType);
           }
         }
     }

@@ -151,6 +151,7 @@ void GXResetLibraryState() {
   s.m_bPopupActive = FALSE;
   s.m_pGridHooks[0] = s.m_pGridHooks[1] = nullptr;
   s.m_nGlobalFlag1 = s.m_nGlobalFlag2 = s.m_nGlobalFlag3 = 0;
+  s.m_nDefaultStyleType = 1;
   GXGlobalFlags() = GX_GLOBAL_FLAGS();
 }
 

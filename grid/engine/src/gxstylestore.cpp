@@ -1,7 +1,6 @@
 // Storing styles: one cell, row or column at a time, and ranges of them with
 // their undo, their progress on the status line and Esc to stop them.
 #include <grid/gxcore.h>
-#include <grid/gxformulasheet.h>
 #include <grid/gxlongop.h>
 
 #include <algorithm>
@@ -107,12 +106,10 @@ CObject* EngineInfoOf(const CObArray* pList, ULONGLONG nSlots) {
   return o && !o->IsKindOf(RUNTIME_CLASS(CGXStyle)) ? o : nullptr;
 }
 
-// The type the replaced styles of cells are saved with: on a formula sheet
-// a cell's value is saved as the expression behind it, so that a formula
-// comes back as a formula.
-int UndoStyleType(CGXGridCore* g, int nType) {
-  return nType == 0 && dynamic_cast<CGXFormulaSheet*>(g->GetParam()->GetData()) ? 1 : nType;
-}
+// The type the replaced styles of cells are saved with: for type 0 the
+// grid's default type, with which a formula sheet hands out the formulas
+// behind its values, so that a formula comes back as a formula.
+int UndoStyleType(CGXGridCore* g, int nType) { return nType == 0 ? g->m_nDefaultStyleType : nType; }
 
 }  // namespace
 

@@ -52,7 +52,7 @@ BOOL CGXGridDirectCopyMoveCellsImp::CopyCellsDirect(CGXGridCore* g, const CGXCel
   try {
     if (p->m_bUndoEnabled && g->m_pCommandFactory) {
       // a destination too large to keep asks whether to go on without undo
-      saved = g->CollectRangeStyles(dest, 0);
+      saved = g->CollectRangeStyles(dest, g->m_nDefaultStyleType);
       if (!saved && AfxMessageBox(Text(20082), MB_OKCANCEL) != IDOK) {
         g->Rollback();
         return FALSE;
@@ -75,7 +75,7 @@ BOOL CGXGridDirectCopyMoveCellsImp::CopyCellsDirect(CGXGridCore* g, const CGXCel
       if (saved) saved->Add(engine);
       else delete engine;
     }
-    if (saved) g->AddCommand(g->m_pCommandFactory->CreateSetStyleRangeCmd(dest, 0, saved), 0);
+    if (saved) g->AddCommand(g->m_pCommandFactory->CreateSetStyleRangeCmd(dest, g->m_nDefaultStyleType, saved), 0);
   } else {
     DeleteObArray(saved);
     g->DiscardEngineUndoInfo();

@@ -110,7 +110,8 @@ class CGXPasteGuard {
     for (ULONGLONG r = m_dest.top; r <= m_dest.bottom; ++r)
       for (ULONGLONG c = m_dest.left; c <= m_dest.right; ++c, ++i) {
         CGXStyle s;
-        if (m_pGrid->GetStyleRowCol(DWORD(r), DWORD(c), s, 2, 0)) m_pSaved->SetAt(i, s.Clone());
+        if (m_pGrid->GetStyleRowCol(DWORD(r), DWORD(c), s, 2, m_pGrid->m_nDefaultStyleType))
+          m_pSaved->SetAt(i, s.Clone());
       }
     CGXGridParam* p = m_pGrid->GetParam();
     m_bRecord = m_pGrid->IsRecording(0);
@@ -124,7 +125,7 @@ class CGXPasteGuard {
     CGXGridParam* p = m_pGrid->GetParam();
     BOOL honor = p->m_bHonorReadOnly;
     p->m_bHonorReadOnly = FALSE;
-    if (m_pSaved) m_pGrid->SetStyleRange(m_dest, nullptr, 2, 0, m_pSaved, 0, 1);
+    if (m_pSaved) m_pGrid->SetStyleRange(m_dest, nullptr, 2, m_pGrid->m_nDefaultStyleType, m_pSaved, 0, 1);
     if (m_pGrid->GetColCount() != m_nCols) m_pGrid->SetColCount(m_nCols, 0);
     if (m_pGrid->GetRowCount() != m_nRows) m_pGrid->SetRowCount(m_nRows, 0);
     p->m_bHonorReadOnly = honor;
@@ -136,7 +137,8 @@ class CGXPasteGuard {
       m_bUndoOff = FALSE;
     }
     if (m_bRecord && m_pSaved) {
-      m_pGrid->AddCommand(m_pGrid->m_pCommandFactory->CreateSetStyleRangeCmd(m_dest, 0, m_pSaved), 0);
+      m_pGrid->AddCommand(
+          m_pGrid->m_pCommandFactory->CreateSetStyleRangeCmd(m_dest, m_pGrid->m_nDefaultStyleType, m_pSaved), 0);
       m_pSaved = nullptr;
     }
   }
@@ -359,7 +361,7 @@ BOOL CGXGridStyleDataExchangeImp::GetCopyStyleRowCol(CGXGridCore* g, DWORD nRow,
     g->ComposeStyleRowCol(nRow, nCol, &style, TRUE);
     return TRUE;
   }
-  return g->GetStyleRowCol(nRow, nCol, style, 2, 0);
+  return g->GetStyleRowCol(nRow, nCol, style, 2, (g->m_nClipboardFlags & 0x800) ? g->m_nDefaultStyleType : 0);
 }
 
 BOOL CGXGridStyleDataExchangeImp::CopyCellsToArchive(CGXGridCore* g, CArchive& ar, const CGXRangeList& list,
@@ -448,7 +450,9 @@ BOOL CGXGridStyleDataExchangeImp::PasteCellsFromArchive(CGXGridCore* g, CArchive
     use = &kept;
   }
   guard.Save();
-  BOOL ok = g->SetStyleRange(cut, nullptr, 2, 0, use, 0, 1);
+  // cells copied with flag 0x800 hold what was typed (a formula sheet's
+  // formulas), stored back as typed; others hold the values they showed
+  BOOL ok = g->SetStyleRange(cut, nullptr, 2, (g->m_nClipboardFlags & 0x800) ? g->m_nDefaultStyleType : 0, use, 0, 1);
   if (!ok) guard.Restore();
   else guard.Commit();
   g->FreeObjectCache();

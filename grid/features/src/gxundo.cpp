@@ -538,7 +538,7 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
         a->SetSize(0, INT_PTR(std::min<ULONGLONG>(cells, 0x10000)));
         for (DWORD i = 0; i < nCount; ++i)
           for (DWORD j = 0; j < nOther; ++j)
-            if (!take(bRows ? nFrom + i : j, bRows ? j : nFrom + i, 0, *a)) {
+            if (!take(bRows ? nFrom + i : j, bRows ? j : nFrom + i, g->m_nDefaultStyleType, *a)) {
               drop(a);
               return FALSE;
             }

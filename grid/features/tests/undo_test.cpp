@@ -228,6 +228,29 @@ TEST_F(UndoTest, ATooLargeBlockAsksBeforeItChangesWithoutUndo) {
   EXPECT_EQ(UndoCount(g), 1);
 }
 
+// A formula sheet of two rows: row 1 holds 2, =A1*10 and 3; row 2 reads
+// them.  The state is each of these cells' expression and value.
+CGXFormulaSheet* MakeSheet(CGXGridCore* g) {
+  auto* sheet = new CGXFormulaSheet;
+  g->GetParam()->SetData(sheet, TRUE);
+  g->SetRowCount(4, 0);
+  g->SetColCount(3, 0);
+  const char* start[] = {"2", "=A1*10", "3", "=A1+B1+C1", "=B1*2"};
+  for (int i = 0; i < 5; ++i) sheet->SetExpressionRowCol(1 + i / 3, 1 + i % 3, start[i]);
+  sheet->Recalc(FALSE);
+  return sheet;
+}
+std::string SheetState(CGXFormulaSheet* sheet) {
+  std::string s;
+  for (int i = 0; i < 5; ++i) {
+    CString expr, value;
+    sheet->GetExpressionRowCol(1 + i / 3, 1 + i % 3, expr);
+    sheet->GetValueRowCol(1 + i / 3, 1 + i % 3, value);
+    s += std::string(i ? (i == 3 ? " | " : " ") : "") + (const char*)expr + "=" + (const char*)value;
+  }
+  return s;
+}
+
 // Stores into a formula sheet are undone and redone with their formulas:
 // the cells come back as they were and the formulas reading them show the
 // results of each state.
@@ -250,23 +273,8 @@ TEST_F(UndoTest, StoresIntoAFormulaSheetComeBackWithTheirFormulas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LoggingGridWnd* g = MakeGrid(4, 3);
-    auto* sheet = new CGXFormulaSheet;
-    g->GetParam()->SetData(sheet, TRUE);
-    g->SetRowCount(4, 0);
-    g->SetColCount(3, 0);
-    const char* start[] = {"2", "=A1*10", "3", "=A1+B1+C1", "=B1*2"};
-    for (int i = 0; i < 5; ++i) sheet->SetExpressionRowCol(1 + i / 3, 1 + i % 3, start[i]);
-    sheet->Recalc(FALSE);
-    auto state = [&] {
-      std::string s;
-      for (int i = 0; i < 5; ++i) {
-        CString expr, value;
-        sheet->GetExpressionRowCol(1 + i / 3, 1 + i % 3, expr);
-        sheet->GetValueRowCol(1 + i / 3, 1 + i % 3, value);
-        s += std::string(i ? (i == 3 ? " | " : " ") : "") + (const char*)expr + "=" + (const char*)value;
-      }
-      return s;
-    };
+    CGXFormulaSheet* sheet = MakeSheet(g);
+    auto state = [&] { return SheetState(sheet); };
     ASSERT_EQ(state(), before);
     CGXStyle typed;
     typed.SetValue(c.typed);
@@ -280,6 +288,66 @@ TEST_F(UndoTest, StoresIntoAFormulaSheetComeBackWithTheirFormulas) {
     EXPECT_EQ(state(), c.after);
     ASSERT_TRUE(g->Undo());
     EXPECT_EQ(state(), before);
+  }
+}
+
+// Pastes and copies over a formula are undone to the formula, and cells
+// copied with clipboard flag 0x800 carry their formulas into the paste.
+TEST_F(UndoTest, PastesAndCopiesOverFormulasComeBackWithTheirFormulas) {
+  const char* before = "2=2 =A1*10=20 3=3 | =A1+B1+C1=25 =B1*2=40";
+  // copies A1 (C1 for the direct copy) onto B1
+  auto pasteStyles = [](CGXGridCore* g, const CGXCellRange& from, const CGXCellRange& to) {
+    CGXRangeList list;
+    list.AddRange(from);
+    CMemFile mem;
+    {
+      CArchive ar(&mem, CArchive::store);
+      if (!g->CopyCellsToArchive(ar, list)) return FALSE;
+    }
+    mem.SeekToBegin();
+    CArchive ar(&mem, CArchive::load);
+    return g->PasteCellsFromArchive(ar, to);
+  };
+  struct Case {
+    const char* what;
+    std::function<BOOL(CGXGridCore*)> change;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"styles pasted", [&](CGXGridCore* g) { return pasteStyles(g, CGXCellRange(1, 1), CGXCellRange(1, 2)); },
+       "2=2 2=2 3=3 | =A1+B1+C1=7 =B1*2=4"},
+      {"text pasted",
+       [](CGXGridCore* g) { return g->PasteTextFromBuffer(reinterpret_cast<const BYTE*>("9"), 1, CGXCellRange(1, 2)); },
+       "2=2 9=9 3=3 | =A1+B1+C1=14 =B1*2=18"},
+      {"copied directly", [](CGXGridCore* g) { return g->CopyCellsDirect(CGXCellRange(1, 3), 1, 2); },
+       "2=2 3=3 3=3 | =A1+B1+C1=8 =B1*2=6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoggingGridWnd* g = MakeGrid(4, 3);
+    CGXFormulaSheet* sheet = MakeSheet(g);
+    ASSERT_EQ(SheetState(sheet), before);
+    ASSERT_TRUE(c.change(g));
+    g->Recalc(FALSE);
+    EXPECT_EQ(SheetState(sheet), c.after);
+    ASSERT_TRUE(g->Undo());
+    g->Recalc(FALSE);
+    EXPECT_EQ(SheetState(sheet), before);
+  }
+  // B1's formula copied into C2, with and without the flag
+  for (UINT flags : {0x38u, 0x838u}) {
+    SCOPED_TRACE(flags);
+    LoggingGridWnd* g = MakeGrid(4, 3);
+    CGXFormulaSheet* sheet = MakeSheet(g);
+    g->m_nClipboardFlags = flags;
+    ASSERT_TRUE(pasteStyles(g, CGXCellRange(1, 2), CGXCellRange(2, 3)));
+    g->Recalc(FALSE);
+    CString expr, value;
+    sheet->GetExpressionRowCol(2, 3, expr);
+    sheet->GetValueRowCol(2, 3, value);
+    EXPECT_STREQ(expr, flags & 0x800 ? "=A1*10" : "20");
+    EXPECT_STREQ(value, "20");
+    EXPECT_EQ(SheetState(sheet), "2=2 =A1*10=20 3=3 | =A1+B1+C1=25 =B1*2=40");
   }
 }
 

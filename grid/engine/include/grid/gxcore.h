@@ -998,6 +998,9 @@ class CGXGridCore {
   // the last row/column, 0x800 default style type, 0x1000 escapes
   UINT m_nClipboardFlags = 0x38;
   CString m_sCopySep, m_sPasteSep;
+  // The style type of the cells kept for undo, copied with flag 0x800 and
+  // given back to inserted rows (the library's, taken at construction).
+  int m_nDefaultStyleType;
 
   // ---- undo and redo (the command factory; absent: nothing recorded) ----
   BOOL Undo();

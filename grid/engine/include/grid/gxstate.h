@@ -131,6 +131,11 @@ struct CGXLibraryState {
   CGXAbstractSerializeTQ5CompatibleImp*& m_pSerializeTQ5CompatibleImp = m_appImps.pSerializeTQ5CompatibleImp;
   CGXAbstractNumberFormattingImp*& m_pNumberFormattingImp = m_appImps.pNumberFormattingImp;
   char m_cDecimal[2] = {'.', 0};
+  // The style type grids take (at their construction) for the cells they
+  // keep for undo, copy with clipboard flag 0x800 and give back to inserted
+  // rows: 1, the cells as typed, so that a formula sheet hands out its
+  // formulas rather than what they compute.
+  int m_nDefaultStyleType = 1;
   char m_cThousand[2] = {',', 0};
 
   // the sheet tabs' name exchange (made by the first tab window) and the
