@@ -139,12 +139,19 @@ void InvalidateLocked(Wnd* w, const RECT* rc, bool erase, bool children) {
     if (w->updateRects.size() > 256) w->updateRects.assign(1, w->update);  // keep it cheap
     w->eraseBackground |= erase;
     SetNeedPaint(w, true);
-    // a window that does not clip its children paints over their frames
+    // a window that does not clip its children paints over them: their
+    // frames and the parts of their client areas it covers are painted
+    // again after it (unless the whole tree is invalidated below)
     if (!(w->style & WS_CLIPCHILDREN))
       for (Wnd* c : w->children)
         if ((c->style & WS_VISIBLE) && c->rcWindow.left < r.right && r.left < c->rcWindow.right &&
-            c->rcWindow.top < r.bottom && r.top < c->rcWindow.bottom)
+            c->rcWindow.top < r.bottom && r.top < c->rcWindow.bottom) {
           MarkFramesInvalid(c);
+          if (children) continue;
+          const LONG dx = c->rcWindow.left + c->rcClient.left, dy = c->rcWindow.top + c->rcClient.top;
+          const RECT part{r.left - dx, r.top - dy, r.right - dx, r.bottom - dy};
+          InvalidateLocked(c, &part, erase, false);
+        }
   }
   if (children) {
     // the whole tree is painted again, frames included

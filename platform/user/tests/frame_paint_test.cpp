@@ -137,4 +137,63 @@ TEST_F(FramePaintTest, FramesChangedOrPaintedOverLookAsAFullRedrawDrawsThemAfter
   DestroyWindow(top);
 }
 
+LRESULT CALLBACK PaintsRed(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT rc;
+    GetClientRect(h, &rc);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &rc, red);
+    DeleteObject(red);
+    EndPaint(h, &ps);
+    return 0;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+// A parent that does not clip its children paints over them: the children
+// its invalidated part overlaps paint their client areas again after it,
+// those of a parent that clips them and those outside the part do not.
+TEST_F(FramePaintTest, ChildrenOverlappedByTheInvalidPartOfAParentThatDoesNotClipThemPaintAgain) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = &PaintsRed;
+  wc.lpszClassName = "FramePaintRed";
+  RegisterClass(&wc);
+  for (DWORD clip : {0ul, (unsigned long)WS_CLIPCHILDREN}) {
+    SCOPED_TRACE(clip);
+    HWND top = CreateWindowEx(0, "FramePaintCounting", "top", WS_POPUP | WS_VISIBLE | clip, 50, 50, 200, 150, nullptr,
+                              nullptr, nullptr, nullptr);
+    HWND a =
+        CreateWindowEx(0, "FramePaintRed", "", WS_CHILD | WS_VISIBLE, 10, 10, 60, 40, top, nullptr, nullptr, nullptr);
+    HWND b =
+        CreateWindowEx(0, "FramePaintRed", "", WS_CHILD | WS_VISIBLE, 100, 10, 60, 40, top, nullptr, nullptr, nullptr);
+    // a grandchild inside a
+    HWND inner =
+        CreateWindowEx(0, "FramePaintRed", "", WS_CHILD | WS_VISIBLE, 5, 5, 20, 20, a, nullptr, nullptr, nullptr);
+    off::Pump();
+    cairo_surface_t* image = quilex::paint::WindowSurface(top);
+    auto red = [&](int x, int y) {
+      cairo_surface_flush(image);
+      const unsigned char* p = cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image) + x * 4;
+      uint32_t v;
+      std::memcpy(&v, p, 4);
+      return (v & 0xFFFFFF) == 0xFF0000;
+    };
+    ASSERT_TRUE(red(20, 20) && red(110, 20));
+    // the part covers a and its grandchild, not b
+    RECT part{0, 0, 80, 60};
+    InvalidateRect(top, &part, TRUE);
+    EXPECT_EQ(GetUpdateRect(a, nullptr, FALSE), clip == 0);
+    EXPECT_EQ(GetUpdateRect(inner, nullptr, FALSE), clip == 0);
+    EXPECT_FALSE(GetUpdateRect(b, nullptr, FALSE));
+    off::Pump();
+    EXPECT_TRUE(red(20, 20));
+    EXPECT_TRUE(red(60, 40));
+    EXPECT_TRUE(red(110, 20));
+    (void)inner;
+    DestroyWindow(top);
+  }
+}
+
 }  // namespace
