@@ -128,7 +128,17 @@ class Compiler {
     const Compiler& c;
     const std::vector<Token>& t;
     size_t& p;
-    bool pp;  // #if: unknown names are 0 and every C operator is allowed
+    bool pp;        // #if: unknown names are 0 and every C operator is allowed
+    int depth = 0;  // parentheses, signs and conditions around the current part
+    // One level deeper for as long as it lives; a script nested beyond any
+    // real need is refused before the parser's recursion exhausts the stack.
+    struct Deeper {
+      Expr& e;
+      Deeper(Expr& x, const Token& at) : e(x) {
+        if (++e.depth > 100) e.c.Fail(at, "expressions nest too deeply");
+      }
+      ~Deeper() { --e.depth; }
+    };
     const Token& Cur() const {
       static const Token end;
       return p < t.size() ? t[p] : (t.empty() ? end : t.back());
@@ -142,6 +152,7 @@ class Compiler {
         return {k.num, k.isLong};
       }
       if (IsP("(")) {
+        Deeper d(*this, k);
         ++p;
         Value v = Cond();
         if (!IsP(")")) c.Fail(Cur(), "')' expected");
@@ -149,6 +160,7 @@ class Compiler {
         return v;
       }
       if (IsP("-") || IsP("~") || IsP("+") || IsP("!")) {
+        Deeper d(*this, k);
         std::string op = k.text;
         ++p;
         Value v = Primary();
@@ -212,6 +224,7 @@ class Compiler {
     Value Cond() {
       Value v = Bin(0);
       if (pp && IsP("?")) {
+        Deeper d(*this, t[p]);
         ++p;
         Value a = Cond();
         if (!IsP(":")) c.Fail(Cur(), "':' expected");

@@ -72,6 +72,8 @@ TEST(RcCompiler, BadScriptsNameFileAndLine) {
       {"1 RCDATA { 12abc }\n", "t.rc:1: bad number '12a'"},
       {"/* open\n\n", "t.rc:3: comment without its end"},
       {"X 5 \"text.txt\"\n", "t.rc:1: resource type 5 holds DIALOG layouts"},
+      {"1 RCDATA { " + std::string(5000, '(') + "1 }\n", "t.rc:1: expressions nest too deeply"},
+      {"#if " + std::string(5000, '-') + "1\n#endif\n", "t.rc:1: expressions nest too deeply"},
   };
   std::map<std::string, std::string> files = {{"text.txt", "hello"}};
   for (const Case& c : cases) {
