@@ -370,7 +370,7 @@ inline void FetchFollowingCells(const CGXStylePtrArray& row, DWORD nCol) {
   if (const CGXStyle* s = row.GetStyle(INT_PTR(nCol) + 16)) __builtin_prefetch(s);
   if (const CGXStyle* s = row.GetStyle(INT_PTR(nCol) + 8)) {
     const char* value = s->GetValue().GetString();
-    __builtin_prefetch(value - 16);  // the text's header
+    __builtin_prefetch(value - sizeof(quilex::CStringData));  // the text's header
     __builtin_prefetch(value);
   }
 }

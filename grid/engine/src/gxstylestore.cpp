@@ -352,12 +352,8 @@ BOOL CGXGridCore::SetStyleCell(const CGXCellRange& r, const CGXStyle* pStyle, in
 // being undone or redone.
 BOOL CGXGridCore::SetStyleCellRecorded(const CGXCellRange& r, const CGXStyle* pStyle, int mt, int nType, UINT flags,
                                        int ctCmd, bool bSaving) {
-  CObArray* pUndo = nullptr;
-  int nUndoType = nType;
-  if (bSaving) {
-    nUndoType = UndoStyleType(this, nType);
-    pUndo = CollectRangeStyles(r, nUndoType);
-  }
+  const int nUndoType = UndoStyleType(this, nType);
+  CObArray* pUndo = bSaving ? CollectRangeStyles(r, nUndoType) : nullptr;
   EngineUndo engine(this, pUndo != nullptr, nullptr, ctCmd);
   const BOOL bAny = StoreOneCell(r.top, r.left, pStyle, mt, nType);
   FreeObjectCache();
