@@ -1,6 +1,7 @@
 // Synthetic input of the offscreen backend: device events become the window
 // system's message sequences.
 #include <platform/backend.h>
+#include <platform/clock.h>
 #include <platform/offscreen.h>
 #include <platform/paint.h>
 
@@ -126,8 +127,10 @@ void Mouse(int kind, POINT pt, Button b) {
   if (kind == 1) {
     // A second press of the same button on the same window within the
     // double-click time and box is a double click (windows of classes
-    // with CS_DBLCLKS; the non-client area always).
-    const DWORD now = quilex::user::Tick();
+    // with CS_DBLCLKS; the non-client area always).  Synthetic input takes
+    // no time of its own: the time between two presses is what the virtual
+    // clock was moved by, never how long a loaded machine took between them.
+    const DWORD now = quilex::VirtualClockInstalled() ? quilex::user::Tick() : 0;
     const int cx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, cy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
     std::lock_guard<std::mutex> g(g_m);
     const UINT down = client ? msg : msg - (WM_MOUSEMOVE - WM_NCMOUSEMOVE);

@@ -10,9 +10,11 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The shape of the control class of the controls layer, for routing tests.
@@ -410,6 +412,19 @@ TEST_F(OffscreenTest, ClickReachesTheChildUnderTheCursorWithClientCoordinates) {
   off::Click(p.x, p.y);
   off::Click(p.x + 40, p.y + 40);
   EXPECT_EQ(Of(child, WM_LBUTTONDBLCLK).size(), 1u);
+  // However slow the machine between the two presses, they are a double
+  // click; only time moved on the virtual clock parts them.
+  off::ForgetLastClick();
+  off::Click(p.x, p.y);
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 100));
+  off::Click(p.x, p.y);
+  EXPECT_EQ(Of(child, WM_LBUTTONDBLCLK).size(), 2u);
+  quilex::InstallVirtualClock();
+  off::Click(p.x, p.y);
+  quilex::AdvanceVirtualClock(GetDoubleClickTime() + 1);
+  off::Click(p.x, p.y);
+  quilex::UninstallVirtualClock();
+  EXPECT_EQ(Of(child, WM_LBUTTONDBLCLK).size(), 2u);
 
   // A window answering HTTRANSPARENT passes the press to the sibling below.
   HWND box = Child(frame, "QxPlain", 0, 0, 10, 20, 200, 120);

@@ -242,7 +242,9 @@ TEST_F(FrameBarsTest, ToolbarCommandsAndIdleUpdates) {
   Idle();
   EXPECT_EQ(PaneText(sb, 1), caps ? "" : "CAP");
   EXPECT_EQ(sb.CommandToIndex(ID_INDICATOR_NUM), 2);
-  EXPECT_EQ(sb.GetPaneText(1), "CAP");
+  EXPECT_EQ(sb.GetPaneText(1), caps ? "" : "CAP");
+  // the lock is the process's: the tests after this one find it as it was
+  quilex::offscreen::Press(VK_CAPITAL);
 }
 
 TEST_F(FrameBarsTest, FlyByHelpAndTipsOfButtons) {
