@@ -1,11 +1,15 @@
-# quilex_add_test(NAME name SOURCES ... LIBS ... [LABELS unit|live|gui ...] [TSAN] [TIMEOUT s])
-# One GoogleTest executable; every TEST becomes its own CTest case so that
-# cases run in parallel, each in a fresh process.  TSAN marks the tests of a
+set(QUILEX_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/QuilexSuites.cmake")
+
+# quilex_add_test(NAME name SOURCES ... LIBS ... [LABELS unit|live|gui ...] [TSAN] [ISOLATED] [TIMEOUT s])
+# One GoogleTest executable; every test suite becomes its own CTest case, so
+# that suites run in parallel, each in a fresh process.  ISOLATED gives every
+# test its own process instead, for tests that cannot share one (a desktop
+# backend started per test).  TSAN marks the tests of a
 # threaded engine: they are also built and run in the ThreadSanitizer tree
 # (label "tsan"), which builds nothing else.
 function(quilex_add_test)
-  cmake_parse_arguments(T "TSAN" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
-  if(NOT QUILEX_TESTS OR QUILEX_FUZZ)
+  cmake_parse_arguments(T "TSAN;ISOLATED" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT QUILEX_TESTS)
     return()
   endif()
   if(QUILEX_TSAN AND NOT T_TSAN)
@@ -25,18 +29,34 @@ function(quilex_add_test)
   if(QUILEX_TSAN)
     add_dependencies(quilex_tsan_tests ${T_NAME})
   endif()
-  include(GoogleTest)
-  # A list of labels must reach the generated script as one argument.
-  string(REPLACE ";" "\\;" labels "${T_LABELS}")
   # Windows of tests live offscreen even on a desktop; the desktop backend's
   # own tests choose it themselves.
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "QUILEX_BACKEND=offscreen")
+  if(T_ISOLATED)
+    include(GoogleTest)
+    # A list of labels must reach the generated script as one argument.
+    string(REPLACE ";" "\\;" labels "${T_LABELS}")
+    gtest_discover_tests(${T_NAME}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "QUILEX_BACKEND=offscreen")
+    return()
+  endif()
+  # One CTest case per test suite, found when CTest runs (QuilexSuites.cmake).
+  set(incl "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_suites_include.cmake")
+  file(GENERATE OUTPUT "${incl}" CONTENT
+"set(QUILEX_SUITES_EXE [==[$<TARGET_FILE:${T_NAME}>]==])
+set(QUILEX_SUITES_PREFIX [==[${T_NAME}]==])
+set(QUILEX_SUITES_LABELS [==[${T_LABELS}]==])
+set(QUILEX_SUITES_TIMEOUT ${T_TIMEOUT})
+set(QUILEX_SUITES_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(QUILEX_SUITES_CACHE [==[${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_suites.cmake]==])
+include([==[${QUILEX_SUITES_SCRIPT}]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${incl}")
 endfunction()
 
 # quilex_add_fuzz(NAME name SOURCES ... LIBS ...)
-# A libFuzzer target, built only in the fuzz build (clang, QUILEX_FUZZ=ON).
+# A libFuzzer target, built only where QUILEX_FUZZ is on (clang): the test tree
+# builds them beside the tests.
 function(quilex_add_fuzz)
   cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT QUILEX_FUZZ)
@@ -54,7 +74,7 @@ endfunction()
 # Benchmark sources live in bench/; the module that owns the code adds them.
 function(quilex_add_bench)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
-  if(NOT QUILEX_BENCH OR QUILEX_FUZZ OR QUILEX_TSAN)
+  if(NOT QUILEX_BENCH OR QUILEX_FUZZ_ONLY OR QUILEX_TSAN)
     return()
   endif()
   find_package(benchmark REQUIRED)

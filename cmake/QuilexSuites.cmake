@@ -1,0 +1,63 @@
+# Run by CTest before it runs the tests of one GoogleTest executable: lists the
+# executable's test suites and adds one CTest case per suite, which runs every
+# test of that suite in one process.  A process per test paid the sanitizer
+# start-up and the leak check at exit once per test; now they are paid once per
+# suite, and a leak is still found in the suite that made it.
+#
+# Expects: QUILEX_SUITES_EXE, QUILEX_SUITES_PREFIX, QUILEX_SUITES_LABELS,
+# QUILEX_SUITES_TIMEOUT (seconds per test of the suite), QUILEX_SUITES_DIR,
+# QUILEX_SUITES_CACHE (the generated file, re-made when the executable is newer).
+
+if(NOT EXISTS "${QUILEX_SUITES_EXE}")
+  add_test("${QUILEX_SUITES_PREFIX}_NOT_BUILT" "${QUILEX_SUITES_EXE}")
+  return()
+endif()
+
+if(NOT EXISTS "${QUILEX_SUITES_CACHE}" OR "${QUILEX_SUITES_EXE}" IS_NEWER_THAN "${QUILEX_SUITES_CACHE}")
+  execute_process(
+    COMMAND "${QUILEX_SUITES_EXE}" --gtest_list_tests
+    WORKING_DIRECTORY "${QUILEX_SUITES_DIR}"
+    OUTPUT_VARIABLE listing
+    ERROR_VARIABLE listing_err
+    RESULT_VARIABLE listing_rc
+    TIMEOUT 300)
+  if(NOT listing_rc EQUAL 0)
+    message(FATAL_ERROR "listing the tests of ${QUILEX_SUITES_EXE} failed (${listing_rc}):\n${listing}\n${listing_err}")
+  endif()
+  string(REPLACE ";" "\\;" listing "${listing}")
+  string(REPLACE "\n" ";" lines "${listing}")
+  set(script "")
+  set(suite "")
+  set(count 0)
+  # Emits the CTest case of the suite read so far.
+  macro(quilex_suites_flush)
+    if(NOT suite STREQUAL "" AND count GREATER 0)
+      math(EXPR timeout "${QUILEX_SUITES_TIMEOUT} * ${count}")
+      if(timeout GREATER 1800)
+        set(timeout 1800)
+      endif()
+      set(name "${QUILEX_SUITES_PREFIX}:${suite}")
+      string(APPEND script
+        "add_test([==[${name}]==] [==[${QUILEX_SUITES_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+        "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${QUILEX_SUITES_DIR}]==]"
+        " LABELS [==[${QUILEX_SUITES_LABELS}]==] TIMEOUT ${timeout}"
+        " ENVIRONMENT QUILEX_BACKEND=offscreen)\n")
+    endif()
+  endmacro()
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^Running main\\(\\)" OR line STREQUAL "")
+      continue()
+    endif()
+    if(line MATCHES "^  ")
+      math(EXPR count "${count} + 1")
+    else()
+      quilex_suites_flush()
+      # "Suite." or "Suite.  # TypeParam = ..."
+      string(REGEX REPLACE "\\..*$" "" suite "${line}")
+      set(count 0)
+    endif()
+  endforeach()
+  quilex_suites_flush()
+  file(WRITE "${QUILEX_SUITES_CACHE}" "${script}")
+endif()
+include("${QUILEX_SUITES_CACHE}")
