@@ -210,10 +210,13 @@ TEST(VirtualClock, DrivesSleepTicksAndTimeOuts) {
 
 // The coarse tick runs on GetTickCount's timeline, never ahead of it and at
 // most a scheduler tick behind; on the virtual clock it is the same tick.
+// Each coarse reading lies between two precise ones, so a thread descheduled
+// between the readings cannot make the tick look late.
 TEST(VirtualClock, CoarseTickFollowsTheTickCount) {
   for (int i = 0; i < 1000; ++i) {
-    DWORD coarse = quilex::CoarseTickCount(), precise = GetTickCount();
-    ASSERT_LE(precise - coarse, 50u) << "coarse " << coarse << " precise " << precise;
+    const DWORD before = GetTickCount(), coarse = quilex::CoarseTickCount(), after = GetTickCount();
+    ASSERT_LE(int32_t(coarse - after), 0) << "ahead: coarse " << coarse << " precise " << after;
+    ASSERT_LE(int32_t(before - coarse), 50) << "behind: coarse " << coarse << " precise " << before;
   }
   VirtualClockScope clock;
   DWORD t0 = quilex::CoarseTickCount();
