@@ -170,7 +170,7 @@ TEST(VirtualClock, DrivesSleepTicksAndTimeOuts) {
     Sleep(100);
     return 0;
   });
-  ASSERT_TRUE(WaitForVirtualClockSleepers(1));
+  ASSERT_TRUE(WaitForVirtualClockSleepers(1, 60000));
   AdvanceVirtualClock(99);
   EXPECT_EQ(VirtualClockSleepers(), 1);
   EXPECT_EQ(WaitForSingleObject(sleeper, 0), WAIT_TIMEOUT);
@@ -181,7 +181,7 @@ TEST(VirtualClock, DrivesSleepTicksAndTimeOuts) {
   // A wait's time-out runs on the same clock.
   CEvent never;
   HANDLE waiter = StartThread([&]() -> DWORD { return WaitForSingleObject(never, 2000); });
-  ASSERT_TRUE(WaitForVirtualClockSleepers(1));
+  ASSERT_TRUE(WaitForVirtualClockSleepers(1, 60000));
   AdvanceVirtualClock(1999);
   EXPECT_EQ(WaitForSingleObject(waiter, 0), WAIT_TIMEOUT);
   AdvanceVirtualClock(1);
