@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -381,20 +382,6 @@ TEST_F(GtkBackend, ClipboardTextIsSharedWithOtherDesktopPrograms) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the GTK program did not read the text";
 }
 
-TEST_F(GtkBackend, MessageBoxesAreNativeDialogsAnsweredByTheUser) {
-  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
-  // the user presses Enter once the box is up: its default button answers
-  // (without a window manager the keys go to the window under the pointer)
-  const std::string answer =
-      "sh -c \"xdotool search --sync --name 'Quilex box' mousemove --window %1 20 20; sleep 0.5; xdotool key ";
-  Run(answer + "Return\" &");
-  int r = MessageBox(nullptr, "Save changes?", "Quilex box", MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
-  EXPECT_EQ(r, IDNO);
-  Run(answer + "Escape\" &");
-  r = MessageBox(nullptr, "Really?", "Quilex box", MB_YESNOCANCEL);
-  EXPECT_EQ(r, IDCANCEL);  // closing the box is Cancel
-}
-
 // The desktop window of a layer's top-level window with this title, when shown.
 GtkWindow* ShownWithTitle(const std::string& title) {
   GtkWindow* found = nullptr;
@@ -521,6 +508,27 @@ GtkWindow* OnScreenWithTitle(const std::string& title) {
   if (!w || !gtk_widget_get_mapped(GTK_WIDGET(w))) return nullptr;
   gdk_display_sync(gdk_display_get_default());
   return w;
+}
+
+TEST_F(GtkBackend, MessageBoxesAreNativeDialogsAnsweredByTheUser) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  // the user presses a key once the box is up and has the keyboard: Enter
+  // answers with its default button, Escape closes it (without a window
+  // manager the keys go to the window under the pointer)
+  auto answer = [this](const std::string& key) {
+    auto box = std::make_shared<GtkWindow*>(nullptr);
+    return std::make_unique<UserSteps>(std::vector<UserSteps::Step>{
+        {[box] { return (*box = OnScreenWithTitle("Quilex box")) != nullptr; },
+         [this] { Run("xdotool search --name 'Quilex box' mousemove --window %1 20 20"); }},
+        {[box] { return gtk_window_has_toplevel_focus(*box); }, [this, key] { Run("xdotool key " + key); }},
+    });
+  };
+  auto user = answer("Return");
+  int r = MessageBox(nullptr, "Save changes?", "Quilex box", MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+  EXPECT_EQ(r, IDNO) << "steps done: " << user->done();
+  user = answer("Escape");
+  r = MessageBox(nullptr, "Really?", "Quilex box", MB_YESNOCANCEL);
+  EXPECT_EQ(r, IDCANCEL) << "steps done: " << user->done();  // closing the box is Cancel
 }
 
 TEST_F(GtkBackend, SaveDialogIsTheDesktopsFileChooser) {
