@@ -8,6 +8,7 @@
 #include <quilclient/QuilClient.h>
 #include <quilclient/ServerLayout.h>
 
+#include <platform/clock.h>
 #include <platform/registry.h>
 #include <platform/sync.h>
 #include <platform/testing/session.h>
@@ -96,7 +97,9 @@ class DevServerLive : public quilex::testing::SessionTest {
       close(fds[0]);
       stepPipe = fds[1];
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Another process starting (slow in a sanitizer build on a loaded
+    // machine): the bound only ends a hang.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < until) {
       HWND w = PublishedWindow();
       if (w && IsWindow(w)) return;
@@ -127,10 +130,11 @@ class DevServerLive : public quilex::testing::SessionTest {
     return blocks;
   }
 
-  // Step mode: one poll, then wait until the server has set its event.
+  // Step mode: one poll, then wait until the server has set its event (the
+  // time-out only ends a hang).
   void Step(HANDLE event) {
     ASSERT_EQ(write(stepPipe, "\n", 1), 1);
-    ASSERT_EQ(WaitForSingleObject(event, 10000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(event, 60000), WAIT_OBJECT_0);
   }
 
   std::string logPath;

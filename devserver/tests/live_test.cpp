@@ -11,7 +11,21 @@ TEST_F(DevServerLive, InitClientStartsTheServerEvenFromAPathWithBlanks) {
   WriteValue(kPathValue, path);
   setenv("QUILEX_DEVSERVER_OPTIONS", ("--exit-with-parent --command-log " + logPath).c_str(), 1);
 
-  ASSERT_EQ(QZ_InitClient(4, 0), 1);
+  // The library gives the server it started three seconds (on the layer's
+  // clock) to publish its window.  On the virtual clock those seconds pass
+  // once the server has published, however slowly it starts (the real-time
+  // bound only ends a hang).
+  quilex::VirtualClockScope clock;
+  std::thread starter([] {
+    if (!quilex::WaitForVirtualClockSleepers(1, 60000)) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!PublishedWindow() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    quilex::AdvanceVirtualClock(3000);
+  });
+  const int opened = QZ_InitClient(4, 0);
+  starter.join();
+  ASSERT_EQ(opened, 1);
   HWND server = PublishedWindow();
   ASSERT_TRUE(server && IsWindow(server));
   DWORD pid = 0;
@@ -30,6 +44,8 @@ TEST_F(DevServerLive, InitClientStartsTheServerEvenFromAPathWithBlanks) {
 TEST_F(DevServerLive, AServerThatNeverPublishesIsAFailedOpening) {
   WriteValue(kHandleValue, "0");
   WriteValue(kPathValue, "/bin/true");
+  quilex::VirtualClockScope clock;  // the library's wait for a window that never comes takes no time
+  quilex::SetVirtualClockAutoAdvance(true);
   EXPECT_EQ(QZ_InitClient(0, 0), 0) << "no window and no mappings: the opening failed";
   EXPECT_EQ(QZ_IsNidaqServer(), -1) << "the client stays open without its mappings";
   int n = 10;
@@ -135,7 +151,7 @@ TEST_F(DevServerLive, TheActiveChannelIsAnnouncedToRegisteredWindows) {
   ASSERT_EQ(QZ_InitClientEx3(0, 0, me), 1);
   EXPECT_EQ(QZ_GetActiveChannel(), 1);
   QZ_SetActiveChannel(33);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // ends a hang
   MSG msg;
   while (g_notified.empty() && std::chrono::steady_clock::now() < until) {
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);

@@ -596,7 +596,9 @@ TEST_F(JornGui, RefusesToRunBesideTheFrontEndProgram) {
     _exit(127);
   }
   quilex::dialogs::MessageBoxAnswerer boxes;
-  for (int i = 0; i < 200 && !IsProgramRunning(name.c_str()); ++i) usleep(10000);
+  // Another process starting: the bound only ends a hang.
+  for (int i = 0; i < 6000 && !IsProgramRunning(name.c_str()); ++i) usleep(10000);
+  ASSERT_TRUE(IsProgramRunning(name.c_str()));
   Launch({"--spike-channels", "64", "--word", "18=3"}, false);
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);

@@ -54,7 +54,7 @@ TEST_F(JornLive, CommandsReachTheServerAndTheNotificationMovesTheMonitor) {
   m.ConnectOut(0, 1, 2, 0, 5);
   m.ConnectBnc(0, 0, 2, 0, 6);
   m.SelectCurrentChannel(0, 9);  // active channel 10: the server announces it
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // ends a hang
   MSG msg;
   while (g_notifications == 0 && std::chrono::steady_clock::now() < until) {
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);

@@ -57,7 +57,10 @@ class JornProgram : public DevServerLive {
       if (!reset) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_TRUE(reset);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Its UI thread answers a message: the start-up has come to a message
+    // loop (the time-out only ends a hang).
+    DWORD_PTR answer = 0;
+    EXPECT_NE(SendMessageTimeout(main, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &answer), 0);
   }
   // A close request from outside; the program must end by itself.
   void CloseAndWait() {

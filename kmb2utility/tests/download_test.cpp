@@ -243,7 +243,8 @@ TEST_F(Kmb2Download, HelpViewer) {
   fs::permissions("hh", fs::perms::owner_all);
   EXPECT_TRUE(StartHelpViewer());
   setenv("PATH", oldPath.c_str(), 1);
-  for (int i = 0; i < 500 && ReadFile("hh.log").empty(); ++i) usleep(10000);
+  // Another process: the bound only ends a hang.
+  for (int i = 0; i < 6000 && ReadFile("hh.log").empty(); ++i) usleep(10000);
   EXPECT_EQ(ReadFile("hh.log"), "Kmb2Utility.chm\n");
 }
 

@@ -48,9 +48,9 @@ class DevServerProcess {
     posix_spawn_file_actions_destroy(&actions);
     close(fds[0]);
     stepPipe_ = fds[1];
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!Published() && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // another process starting: real time
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // another process starting: the bound ends a hang
     ASSERT_TRUE(Published());
   }
 

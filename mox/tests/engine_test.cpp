@@ -590,7 +590,7 @@ TEST_F(MoxEngineTest, SilentServerEndsTheWorkerAndTheDialogReturnsToConnected) {
   engine->OnConnect();
   engine->OnConnect();
   Run(5);
-  ASSERT_TRUE(WaitForVirtualClockSleepers(1));
+  ASSERT_TRUE(WaitForVirtualClockSleepers(1, 60000));
   AdvanceVirtualClock(2000);
   ASSERT_TRUE(view->WaitWorkerEnded());
   engine->OnWorkerEnded();  // the dialog's handler of the posted notice

@@ -23,8 +23,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -92,8 +94,9 @@ class VirtualDisplay {
 };
 
 // Runs the calling thread's messages (and with them the desktop's events)
-// until `done` holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done, int ms = 15000) {
+// until `done` holds or the time is up (a bound that only ends a hang: the
+// desktop's answers are waited for, never expected within a time).
+bool PumpUntil(const std::function<bool()>& done, int ms = 60000) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < end) {
     MSG m;
@@ -180,7 +183,7 @@ TEST_F(GtkBackend, WindowShowsAndTakesClicksAndTyping) {
 
   POINT e = centre(edit);
   Run("xdotool mousemove " + std::to_string(e.x) + " " + std::to_string(e.y) + " click 1");
-  PumpUntil([&] { return GetFocus() == edit; }, 2000);
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == edit; }));
   Run("xdotool type --delay 20 'Hi there'");
   char text[64] = "";
   EXPECT_TRUE(PumpUntil([&] {
@@ -223,40 +226,54 @@ TEST_F(GtkBackend, WindowShowsAndTakesClicksAndTyping) {
   g_frameKeys.clear();
   Run("xdotool key KP_Add KP_Subtract");
   const std::string pad = "down " + std::to_string(VK_ADD) + ";char +;down " + std::to_string(VK_SUBTRACT) + ";char -;";
-  EXPECT_TRUE(PumpUntil([&] { return g_frameKeys == pad; }, 5000)) << g_frameKeys;
+  EXPECT_TRUE(PumpUntil([&] { return g_frameKeys == pad; })) << g_frameKeys;
 
   // the X server shows the layer's image of the window
-  PumpUntil([] { return false; }, 300);  // let the last paint reach the server
+  // the X server shows the layer's image of the window once the last paint
+  // has reached it: look again until it does
   RECT r;
   GetWindowRect(frame, &r);
   std::string shot = (fs::temp_directory_path() / ("quilex-gtk-" + std::to_string(getpid()) + ".png")).string();
   char geometry[64];
   snprintf(geometry, sizeof geometry, "%dx%d+%d+%d", (int)(r.right - r.left), (int)(r.bottom - r.top), (int)r.left,
            (int)r.top);
-  ASSERT_EQ(Run(std::string("import -window root -crop ") + geometry + " +repage png24:" + shot), 0);
-  cairo_surface_t* seen = cairo_image_surface_create_from_png(shot.c_str());
-  ASSERT_EQ(cairo_surface_status(seen), CAIRO_STATUS_SUCCESS);
   cairo_surface_t* ours = quilex::paint::WindowSurface(frame);
   cairo_surface_flush(ours);
   const int w = cairo_image_surface_get_width(ours), h = cairo_image_surface_get_height(ours);
-  ASSERT_EQ(cairo_image_surface_get_width(seen), w);
-  ASSERT_EQ(cairo_image_surface_get_height(seen), h);
-  long differing = 0;
-  for (int y = 0; y < h; ++y) {
-    const auto* a = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(ours) +
-                                                      y * cairo_image_surface_get_stride(ours));
-    const auto* s = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(seen) +
-                                                      y * cairo_image_surface_get_stride(seen));
-    for (int x = 0; x < w; ++x) {
-      uint32_t p = a[x], q = s[x];
-      int d = std::abs(int(p & 0xFF) - int(q & 0xFF)) + std::abs(int((p >> 8) & 0xFF) - int((q >> 8) & 0xFF)) +
-              std::abs(int((p >> 16) & 0xFF) - int((q >> 16) & 0xFF));
-      if (d > 24) ++differing;
+  std::string looked;  // what the last look found
+  long differing = -1;
+  auto look = [&] {
+    differing = -1;
+    if (Run(std::string("import -window root -crop ") + geometry + " +repage png24:" + shot) != 0) {
+      looked = "import failed";
+      return false;
     }
-  }
-  cairo_surface_destroy(seen);
-  fs::remove(shot);
-  EXPECT_LT(differing, (long)w * h / 200) << differing << " of " << w * h << " pixels differ";
+    cairo_surface_t* seen = cairo_image_surface_create_from_png(shot.c_str());
+    fs::remove(shot);
+    if (cairo_surface_status(seen) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(seen) != w ||
+        cairo_image_surface_get_height(seen) != h) {
+      looked = "no picture of " + std::to_string(w) + " x " + std::to_string(h);
+      cairo_surface_destroy(seen);
+      return false;
+    }
+    differing = 0;
+    for (int y = 0; y < h; ++y) {
+      const auto* a = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(ours) +
+                                                        y * cairo_image_surface_get_stride(ours));
+      const auto* s = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(seen) +
+                                                        y * cairo_image_surface_get_stride(seen));
+      for (int x = 0; x < w; ++x) {
+        uint32_t p = a[x], q = s[x];
+        int d = std::abs(int(p & 0xFF) - int(q & 0xFF)) + std::abs(int((p >> 8) & 0xFF) - int((q >> 8) & 0xFF)) +
+                std::abs(int((p >> 16) & 0xFF) - int((q >> 16) & 0xFF));
+        if (d > 24) ++differing;
+      }
+    }
+    cairo_surface_destroy(seen);
+    looked = std::to_string(differing) + " of " + std::to_string(w * h) + " pixels differ";
+    return differing < (long)w * h / 200;
+  };
+  EXPECT_TRUE(PumpUntil(look)) << looked;
   DestroyWindow(frame);
 }
 
@@ -323,7 +340,7 @@ int PlainGtkProgram() {
   if (!gtk_init_check(nullptr, nullptr)) return 3;
   GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
   gtk_clipboard_set_text(cb, "from gtk", -1);
-  for (int i = 0; i < 2000; ++i) {  // up to 20 s
+  for (int i = 0; i < 6000; ++i) {  // a bound that only ends a hang
     while (gtk_events_pending()) gtk_main_iteration();
     if (i % 10 == 9 && gtk_clipboard_get_owner(cb) == nullptr) {
       gchar* t = gtk_clipboard_wait_for_text(cb);
@@ -361,22 +378,8 @@ TEST_F(GtkBackend, ClipboardTextIsSharedWithOtherDesktopPrograms) {
   ASSERT_TRUE(CloseClipboard());
   // this process now serves the desktop's requests for the text
   int status = -1;
-  EXPECT_TRUE(PumpUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, 20000));
+  EXPECT_TRUE(PumpUntil([&] { return waitpid(child, &status, WNOHANG) == child; }));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the GTK program did not read the text";
-}
-
-TEST_F(GtkBackend, MessageBoxesAreNativeDialogsAnsweredByTheUser) {
-  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
-  // the user presses Enter once the box is up: its default button answers
-  // (without a window manager the keys go to the window under the pointer)
-  const std::string answer =
-      "sh -c \"xdotool search --sync --name 'Quilex box' mousemove --window %1 20 20; sleep 0.5; xdotool key ";
-  Run(answer + "Return\" &");
-  int r = MessageBox(nullptr, "Save changes?", "Quilex box", MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
-  EXPECT_EQ(r, IDNO);
-  Run(answer + "Escape\" &");
-  r = MessageBox(nullptr, "Really?", "Quilex box", MB_YESNOCANCEL);
-  EXPECT_EQ(r, IDCANCEL);  // closing the box is Cancel
 }
 
 // The desktop window of a layer's top-level window with this title, when shown.
@@ -466,6 +469,68 @@ TEST_F(GtkBackend, FloatingFrameIsNamedAfterTheFrameItHolds) {
   DestroyWindow(holder);
 }
 
+// What a user does while a modal loop holds this thread: each step once the
+// desktop shows what it waits for (looked at from the toolkit's own loop
+// every 20 ms), never after a fixed time.
+class UserSteps {
+ public:
+  static constexpr bool kAgain = true;
+  struct Step {
+    std::function<bool()> ready;
+    std::function<void()> act;
+    bool again = false;  // acts each time it is ready, until the loop ends
+  };
+  explicit UserSteps(std::vector<Step> steps) : steps_(std::move(steps)) { source_ = g_timeout_add(20, &Tick, this); }
+  ~UserSteps() {
+    if (next_ < steps_.size()) g_source_remove(source_);
+  }
+  size_t done() const { return next_; }
+
+ private:
+  static gboolean Tick(gpointer p) {
+    auto* self = static_cast<UserSteps*>(p);
+    while (self->next_ < self->steps_.size() && self->steps_[self->next_].ready()) {
+      self->steps_[self->next_].act();
+      if (self->steps_[self->next_].again) break;
+      ++self->next_;
+    }
+    return self->next_ < self->steps_.size() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+  }
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  guint source_ = 0;
+};
+
+// A top-level GTK window of this process with that title that the X server
+// shows (our requests to it are done), or null.
+GtkWindow* OnScreenWithTitle(const std::string& title) {
+  GtkWindow* w = ShownWithTitle(title);
+  if (!w || !gtk_widget_get_mapped(GTK_WIDGET(w))) return nullptr;
+  gdk_display_sync(gdk_display_get_default());
+  return w;
+}
+
+TEST_F(GtkBackend, MessageBoxesAreNativeDialogsAnsweredByTheUser) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  // the user presses a key once the box is up and has the keyboard: Enter
+  // answers with its default button, Escape closes it (without a window
+  // manager the keys go to the window under the pointer)
+  auto answer = [this](const std::string& key) {
+    auto box = std::make_shared<GtkWindow*>(nullptr);
+    return std::make_unique<UserSteps>(std::vector<UserSteps::Step>{
+        {[box] { return (*box = OnScreenWithTitle("Quilex box")) != nullptr; },
+         [this] { Run("xdotool search --name 'Quilex box' mousemove --window %1 20 20"); }},
+        {[box] { return gtk_window_has_toplevel_focus(*box); }, [this, key] { Run("xdotool key " + key); }},
+    });
+  };
+  auto user = answer("Return");
+  int r = MessageBox(nullptr, "Save changes?", "Quilex box", MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+  EXPECT_EQ(r, IDNO) << "steps done: " << user->done();
+  user = answer("Escape");
+  r = MessageBox(nullptr, "Really?", "Quilex box", MB_YESNOCANCEL);
+  EXPECT_EQ(r, IDCANCEL) << "steps done: " << user->done();  // closing the box is Cancel
+}
+
 TEST_F(GtkBackend, SaveDialogIsTheDesktopsFileChooser) {
   ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
   std::string dir = fs::temp_directory_path() / ("quilex-chooser-" + std::to_string(getpid()));
@@ -480,9 +545,34 @@ TEST_F(GtkBackend, SaveDialogIsTheDesktopsFileChooser) {
   ofn.lpstrDefExt = "jrn";
   ofn.lpstrTitle = "Quilex chooser";
   ofn.Flags = OFN_OVERWRITEPROMPT;
-  Run("sh -c \"xdotool search --sync --name 'Quilex chooser' mousemove --window %1 200 20; sleep 1; "
-      "xdotool type --delay 30 report; sleep 0.3; xdotool key Return\" &");
-  ASSERT_TRUE(GetSaveFileName(&ofn));
+  // The pointer on the chooser gives it the keyboard (no window manager);
+  // the name is typed once it has the keyboard and its folder, and Return
+  // pressed once the chooser holds the name, again while it stays up (the
+  // chooser takes the name in on its own loop and lets a Return pass
+  // meanwhile).
+  auto chooser = [] { return OnScreenWithTitle("Quilex chooser"); };
+  auto nameIs = [&](const char* want) {
+    GtkWindow* c = chooser();
+    gchar* name = c ? gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(c)) : nullptr;
+    const bool is = name && std::string(name) == want;
+    g_free(name);
+    return is;
+  };
+  int looks = 0;
+  UserSteps user({
+      {[&] { return chooser() != nullptr; },
+       [&] { Run("xdotool search --name 'Quilex chooser' mousemove --window %1 200 20"); }},
+      {[&] {
+         GtkWindow* c = chooser();
+         gchar* folder = c ? gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(c)) : nullptr;
+         const bool there = folder && dir == folder;
+         g_free(folder);
+         return there && gtk_window_has_toplevel_focus(c) && GTK_IS_ENTRY(gtk_window_get_focus(c));
+       },
+       [&] { Run("xdotool type --delay 30 report"); }},
+      {[&] { return nameIs("report") && looks++ % 10 == 0; }, [&] { Run("xdotool key Return"); }, UserSteps::kAgain},
+  });
+  ASSERT_TRUE(GetSaveFileName(&ofn)) << "steps done: " << user.done();
   EXPECT_EQ(std::string(file), dir + "/report.jrn");
   fs::remove_all(dir);
 }
@@ -543,11 +633,23 @@ TEST_F(GtkBackend, FrameWithMenuToolbarAndDialog) {
   ASSERT_TRUE(GetMenuItemRect(frame->m_hWnd, ::GetMenu(frame->m_hWnd), 0, &bar));
   const int bx = (bar.left + bar.right) / 2, by = (bar.top + bar.bottom) / 2;
   const int ix = bar.left + 24, iy = bar.bottom + 10;
-  Run("sh -c \"xdotool mousemove " + std::to_string(bx) + " " + std::to_string(by) +
-      " click 1; sleep 1.5; xdotool mousemove " + std::to_string(ix) + " " + std::to_string(iy) +
-      " click 1; xdotool search --sync --name 'Quilex question' mousemove --window %1 20 20; sleep 0.5; "
-      "xdotool key Return\" &");
-  EXPECT_TRUE(PumpUntil([] { return g_asked == IDOK; }, 30000)) << "the dialog ended with " << g_asked;
+  auto menuShown = [] {
+    HWND popup = FindWindow("#32768", nullptr);
+    if (!popup || !IsWindowVisible(popup)) return false;
+    gdk_display_sync(gdk_display_get_default());
+    return true;
+  };
+  GtkWindow* question = nullptr;
+  UserSteps user({
+      {[] { return true; },
+       [&] { Run("xdotool mousemove " + std::to_string(bx) + " " + std::to_string(by) + " click 1"); }},
+      {menuShown, [&] { Run("xdotool mousemove " + std::to_string(ix) + " " + std::to_string(iy) + " click 1"); }},
+      {[&] { return (question = OnScreenWithTitle("Quilex question")) != nullptr; },
+       [&] { Run("xdotool search --name 'Quilex question' mousemove --window %1 20 20"); }},
+      {[&] { return gtk_window_has_toplevel_focus(question); }, [&] { Run("xdotool key Return"); }},
+  });
+  EXPECT_TRUE(PumpUntil([] { return g_asked == IDOK; }))
+      << "the dialog ended with " << g_asked << " after " << user.done() << " steps";
   frame->DestroyWindow();
 }
 
@@ -573,9 +675,21 @@ TEST_F(GtkBackend, PrintDialogIsTheDesktopsAndPrintsToTheChosenFile) {
   pd.nMaxPage = 9;
   pd.nCopies = 1;
   HGLOBAL given = pd.hDevNames;
-  // the printers are listed a moment after the dialog shows; then Print
-  Run("sh -c \"xdotool search --sync --name '^Print$' mousemove --window %1 100 100; sleep 2; xdotool key Return\" &");
-  ASSERT_TRUE(PrintDlg(&pd));
+  // the printers are listed a while after the dialog shows: Print once its
+  // Print button can be pressed, again while the dialog stays up
+  auto dialog = [] { return OnScreenWithTitle("Print"); };
+  int looks = 0;
+  UserSteps user({
+      {[&] { return dialog() != nullptr; },
+       [&] { Run("xdotool search --name '^Print$' mousemove --window %1 100 100"); }},
+      {[&] {
+         GtkWindow* d = dialog();
+         GtkWidget* print = d ? gtk_window_get_default_widget(d) : nullptr;
+         return print && gtk_widget_is_sensitive(print) && gtk_window_has_toplevel_focus(d) && looks++ % 10 == 0;
+       },
+       [&] { Run("xdotool key Return"); }, UserSteps::kAgain},
+  });
+  ASSERT_TRUE(PrintDlg(&pd)) << "steps done: " << user.done();
   ASSERT_NE(pd.hDevNames, nullptr);
   // the output the dialog gives is the file chosen there
   const auto* p = static_cast<const char*>(GlobalLock(pd.hDevNames));
@@ -610,7 +724,7 @@ int PictureOfferingProgram() {
   GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 3, 2);
   gdk_pixbuf_fill(pb, 0x10C08000);  // r 0x10, g 0xC0, b 0x80
   gtk_clipboard_set_image(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), pb);
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 6000; ++i) {  // a bound that only ends a hang
     while (gtk_events_pending()) gtk_main_iteration();
     g_usleep(10000);
   }

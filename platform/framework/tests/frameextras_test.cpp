@@ -362,7 +362,7 @@ TEST_F(FrameExtrasTest, HelpOpensTheManualAtTheContextOfTheWindowOrCommand) {
   app_->WinHelp(0, HELP_FINDER);
   EXPECT_EQ(std::string(app_->m_strLastHelp), manual);
   // the opener runs on its own: wait (in real time) for its record
-  for (int i = 0; i < 1000 && access(log.c_str(), F_OK) != 0; ++i) usleep(10000);
+  for (int i = 0; i < 6000 && access(log.c_str(), F_OK) != 0; ++i) usleep(10000);  // the bound ends a hang
   std::ifstream in(log);
   std::string opened;
   std::getline(in, opened);

@@ -1,10 +1,15 @@
+#include <platform/clock.h>
 #include <platform/mapping.h>
 #include <platform/session.h>
 #include <platform/sync.h>
 #include <platform/testing/session.h>
 
+#include <poll.h>
 #include <string.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -16,42 +21,66 @@ using quilex::testing::WaitChild;
 
 class Named : public SessionTest {};
 
-int64_t RealMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return (int64_t)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+// Reads one byte from a pipe a child writes to; false when none comes (the
+// bound only ends a hang).
+bool ReadByte(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  char c;
+  return poll(&p, 1, 60000) == 1 && read(fd, &c, 1) == 1;
 }
 
+// Two waiters in other processes and two signals, the second only after one
+// waiter has taken the first: each signal wakes exactly one waiter, so both
+// end and nothing is left set.  Had a signal woken both, the second would
+// stay set.
 TEST_F(Named, AutoResetEventWakesExactlyOneWaiterAcrossProcesses) {
   HANDLE ev = CreateEvent(nullptr, FALSE, FALSE, "QuilexServerEvent");
   ASSERT_NE(ev, nullptr);
-  int ready[2];
+  int ready[2], woke[2];
   ASSERT_EQ(pipe(ready), 0);
-  constexpr DWORD kTimeout = 400;
+  ASSERT_EQ(pipe(woke), 0);
   auto waiter = [&]() -> int {
     HANDLE h = OpenEvent(SYNCHRONIZE, FALSE, "QuilexServerEvent");
     if (!h) return 10;
     (void)!write(ready[1], "r", 1);
-    int64_t start = RealMs();
-    DWORD rc = WaitForSingleObject(h, kTimeout);
-    int64_t took = RealMs() - start;
-    if (rc == WAIT_OBJECT_0) return 0;
-    if (rc == WAIT_TIMEOUT) return took >= kTimeout && took < kTimeout + 20000 ? 1 : 11;
-    return 12;
+    const DWORD rc = WaitForSingleObject(h, INFINITE);  // WaitChild ends a hang
+    (void)!write(woke[1], "w", 1);
+    return rc == WAIT_OBJECT_0 ? 0 : 12;
   };
   pid_t a = StartChild(waiter);
   pid_t b = StartChild(waiter);
-  char c;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_TRUE(ReadByte(ready[0]));
+  ASSERT_TRUE(ReadByte(ready[0]));
+  ASSERT_TRUE(SetEvent(ev));
+  EXPECT_TRUE(ReadByte(woke[0])) << "no waiter woke";
   ASSERT_TRUE(SetEvent(ev));
   auto sa = WaitChild(a), sb = WaitChild(b);
-  ASSERT_TRUE(sa.exited && sb.exited);
-  // One waiter took the signal, the other timed out after its full time.
-  EXPECT_EQ(sa.exit_code + sb.exit_code, 1) << sa.exit_code << " " << sb.exit_code;
-  EXPECT_EQ(WaitForSingleObject(ev, 0), WAIT_TIMEOUT);
-  close(ready[0]);
-  close(ready[1]);
+  EXPECT_TRUE(sa.ok()) << ::testing::PrintToString(sa);
+  EXPECT_TRUE(sb.ok()) << ::testing::PrintToString(sb);
+  EXPECT_EQ(WaitForSingleObject(ev, 0), WAIT_TIMEOUT) << "a signal woke both waiters";
+  for (int fd : {ready[0], ready[1], woke[0], woke[1]}) close(fd);
+  CloseHandle(ev);
+}
+
+// A wait on a shared event times out after its full time on the layer's
+// clock (the virtual clock here: the machine's speed plays no part).
+TEST_F(Named, AWaitOnASharedEventTimesOutAfterItsFullTime) {
+  HANDLE ev = CreateEvent(nullptr, FALSE, FALSE, "QuilexServerEvent");
+  ASSERT_NE(ev, nullptr);
+  quilex::VirtualClockScope clock;
+  std::atomic<DWORD> rc{0xFFFF};
+  std::thread waiter([&] {
+    HANDLE h = OpenEvent(SYNCHRONIZE, FALSE, "QuilexServerEvent");
+    rc = WaitForSingleObject(h, 400);
+    CloseHandle(h);
+  });
+  ASSERT_TRUE(quilex::WaitForVirtualClockSleepers(1, 60000));
+  quilex::AdvanceVirtualClock(399);
+  EXPECT_EQ(quilex::VirtualClockSleepers(), 1);
+  EXPECT_EQ(rc.load(), 0xFFFFu) << "ended before its time";
+  quilex::AdvanceVirtualClock(1);
+  waiter.join();
+  EXPECT_EQ(rc.load(), (DWORD)WAIT_TIMEOUT);
   CloseHandle(ev);
 }
 

@@ -81,7 +81,7 @@ TEST_F(Processes, WaitTerminateAndExeNames) {
   EXPECT_EQ(code, STILL_ACTIVE);
   EXPECT_EQ(WaitForSingleObject(pi.hProcess, 0), WAIT_TIMEOUT);
   EXPECT_TRUE(TerminateProcess(pi.hProcess, 9));
-  EXPECT_EQ(WaitForSingleObject(pi.hThread, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(pi.hThread, 60000), WAIT_OBJECT_0);  // the time-out ends a hang
   EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
   EXPECT_EQ(code, 9u);
   CloseHandle(pi.hProcess);
@@ -200,7 +200,7 @@ TEST_F(Processes, ShellOpenUsesTheOpenerWithoutAShell) {
   std::ofstream(doc) << "%PDF";
   EXPECT_GT((INT_PTR)ShellExecute(nullptr, "open", doc.c_str(), nullptr, nullptr, SW_SHOWNORMAL), 32);
   // The opener is not waited for: wait (in real time) for its record.
-  for (int i = 0; i < 1000 && access(log.c_str(), F_OK) != 0; ++i) usleep(10000);
+  for (int i = 0; i < 6000 && access(log.c_str(), F_OK) != 0; ++i) usleep(10000);  // the bound ends a hang
   EXPECT_EQ(ReadFile(log), doc + "\n");
   EXPECT_EQ((INT_PTR)ShellExecute(nullptr, "open", (dir + "/missing.pdf").c_str(), nullptr, nullptr, 1), SE_ERR_FNF);
   EXPECT_EQ((INT_PTR)ShellExecute(nullptr, "open", (dir + "/no/dir/x.pdf").c_str(), nullptr, nullptr, 1), SE_ERR_PNF);

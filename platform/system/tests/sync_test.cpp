@@ -170,7 +170,7 @@ TEST(VirtualClock, DrivesSleepTicksAndTimeOuts) {
     Sleep(100);
     return 0;
   });
-  ASSERT_TRUE(WaitForVirtualClockSleepers(1));
+  ASSERT_TRUE(WaitForVirtualClockSleepers(1, 60000));
   AdvanceVirtualClock(99);
   EXPECT_EQ(VirtualClockSleepers(), 1);
   EXPECT_EQ(WaitForSingleObject(sleeper, 0), WAIT_TIMEOUT);
@@ -181,7 +181,7 @@ TEST(VirtualClock, DrivesSleepTicksAndTimeOuts) {
   // A wait's time-out runs on the same clock.
   CEvent never;
   HANDLE waiter = StartThread([&]() -> DWORD { return WaitForSingleObject(never, 2000); });
-  ASSERT_TRUE(WaitForVirtualClockSleepers(1));
+  ASSERT_TRUE(WaitForVirtualClockSleepers(1, 60000));
   AdvanceVirtualClock(1999);
   EXPECT_EQ(WaitForSingleObject(waiter, 0), WAIT_TIMEOUT);
   AdvanceVirtualClock(1);
@@ -210,10 +210,13 @@ TEST(VirtualClock, DrivesSleepTicksAndTimeOuts) {
 
 // The coarse tick runs on GetTickCount's timeline, never ahead of it and at
 // most a scheduler tick behind; on the virtual clock it is the same tick.
+// Each coarse reading lies between two precise ones, so a thread descheduled
+// between the readings cannot make the tick look late.
 TEST(VirtualClock, CoarseTickFollowsTheTickCount) {
   for (int i = 0; i < 1000; ++i) {
-    DWORD coarse = quilex::CoarseTickCount(), precise = GetTickCount();
-    ASSERT_LE(precise - coarse, 50u) << "coarse " << coarse << " precise " << precise;
+    const DWORD before = GetTickCount(), coarse = quilex::CoarseTickCount(), after = GetTickCount();
+    ASSERT_LE(int32_t(coarse - after), 0) << "ahead: coarse " << coarse << " precise " << after;
+    ASSERT_LE(int32_t(before - coarse), 50) << "behind: coarse " << coarse << " precise " << before;
   }
   VirtualClockScope clock;
   DWORD t0 = quilex::CoarseTickCount();

@@ -295,7 +295,7 @@ TEST_F(MsgMapTest, WorkerAndUserInterfaceThreads) {
   t->m_bAutoDelete = FALSE;
   EXPECT_EQ(out, 0);
   t->ResumeThread();
-  EXPECT_EQ(WaitForSingleObject(t->m_hThread, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(t->m_hThread, 60000), WAIT_OBJECT_0);  // the time-out ends a hang
   EXPECT_EQ(out, 42);
   DWORD code = 0;
   GetExitCodeThread(t->m_hThread, &code);
@@ -313,7 +313,7 @@ TEST_F(MsgMapTest, WorkerAndUserInterfaceThreads) {
   EXPECT_EQ(::SendMessage(UiThread::window, WM_GETTEXTLENGTH, 0, 0), 2);
   EXPECT_TRUE(ui->PostThreadMessage(WM_USER + 30, 6, 0));
   EXPECT_TRUE(ui->PostThreadMessage(WM_USER + 31, 0, 0));
-  EXPECT_EQ(WaitForSingleObject(ui->m_hThread, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(ui->m_hThread, 60000), WAIT_OBJECT_0);  // the time-out ends a hang
   EXPECT_EQ(UiThread::sum.load(), 11);
   GetExitCodeThread(ui->m_hThread, &code);
   EXPECT_EQ(code, 3u);
@@ -389,7 +389,7 @@ TEST_F(MsgMapTest, IdleTimeUpdatesTheMainWindowsDescendants) {
   ASSERT_TRUE(t->CreateThread());
   while (g_idleUpdates.load() == 0) std::this_thread::yield();
   t->PostThreadMessage(WM_QUIT, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(t->m_hThread, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(t->m_hThread, 60000), WAIT_OBJECT_0);  // the time-out ends a hang
   EXPECT_GE(g_idleUpdates.load(), 1);
   delete t;
 }

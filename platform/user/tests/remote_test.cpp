@@ -1,6 +1,7 @@
 // Messages between two processes of a session: a window handle read from the
 // registry names the same window in another process; WM_COPYDATA blocks
 // travel by value; a receiver that ends never leaves a sender hanging.
+#include <platform/clock.h>
 #include <platform/registry.h>
 #include <platform/testing/session.h>
 #include <platform/user.h>
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -154,10 +154,12 @@ TEST_F(RemoteTest, CopyDataCrossesProcessesAndEndsWithTheReceiver) {
   std::vector<BYTE> block = Block(260);
   COPYDATASTRUCT cds{kCommand, 260, block.data()};
   SetLastError(0);
-  auto t0 = std::chrono::steady_clock::now();
+  // The send fails at once, not after a time-out: on the virtual clock, which
+  // stands still, a send that waited for one would never return (and the
+  // test's own time-out would report it).
+  quilex::VirtualClockScope clock;
   EXPECT_EQ(SendMessage(server, WM_COPYDATA, 0, (LPARAM)&cds), 0);
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_WINDOW_HANDLE);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
 }
 
 TEST_F(RemoteTest, SenderRunsMessagesSentBackWhileItWaits) {

@@ -1,5 +1,6 @@
 // Windows as objects: the order of creation and destruction messages,
 // geometry, z-order, deferred positions, placement, properties and hit tests.
+#include <platform/clock.h>
 #include <platform/testing/session.h>
 #include <platform/user.h>
 
@@ -556,6 +557,7 @@ namespace {
 // forgotten, with their timers and posted messages, before a window of the
 // new session may take the same handle value.
 TEST_F(WindowTest, WindowsOfAnEarlierSessionAreForgotten) {
+  quilex::VirtualClockScope clock;
   Register("EarlierSession", DefWindowProc);
   HWND earlier = CreateWindowEx(0, "EarlierSession", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   HWND child = CreateWindowEx(0, "EarlierSession", "", WS_CHILD, 0, 0, 5, 5, earlier, nullptr, nullptr, nullptr);
@@ -569,7 +571,7 @@ TEST_F(WindowTest, WindowsOfAnEarlierSessionAreForgotten) {
   EXPECT_EQ(HwndToValue(next), HwndToValue(earlier));  // the new table hands out the same first value
   EXPECT_TRUE(IsWindow(next));
   EXPECT_EQ(GetParent(child), nullptr);
-  Sleep(5);
+  quilex::AdvanceVirtualClock(5);  // the earlier window's timer is due
   MSG m;
   EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
   EXPECT_TRUE(DestroyWindow(next));
