@@ -50,6 +50,13 @@ TEST(ChartTitle, LineBreakingCases) {
   f.title->MeasureText(&one, "a", 1, 400);
   f.title->MeasureText(&two_lines, "a\r\n", 1, 400);
   EXPECT_EQ(two_lines.cy, 2 * one.cy);
+  // a line ended by wrapping counts the blanks before the next word; a
+  // line ended by the text or a line break does not count its last blanks
+  SIZE wrapped, ended;
+  f.title->MeasureText(&wrapped, "aa bb    cc", 1, f.Width("aa bb    ") + 2);
+  EXPECT_EQ(wrapped.cx, f.Width("aa bb    "));
+  f.title->MeasureText(&ended, "aa bb    \r\ncc", 1, 400);
+  EXPECT_EQ(ended.cx, f.Width("aa bb"));
   f.title->SetText("", 2);
   EXPECT_EQ(f.title->GetText(), " ");
 }
