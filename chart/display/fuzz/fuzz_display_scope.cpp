@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
       chart.Draw(&dc, nullptr);
       watcher->TestAboveUpper();
-      watcher->Mean();
+      watcher->TestAverageAboveUpper();
     } catch (WKGraphException* e) {
       e->Delete();
     }

@@ -180,8 +180,8 @@ void WKGDisplayBase::Prepare() {
   m_nFirstIndexUsed = std::max(0, m_nFirstIndexUsed);
   m_nLastIndexUsed = std::min(m_nLastIndexUsed, longest - 1);
   m_nFirstGroupUsed = std::max(0, m_nFirstGroupUsed);
-  m_nIndexCount = std::max(0, m_nLastIndexUsed - m_nFirstIndexUsed + 1);
-  m_nGroupCount = std::max(0, m_nLastGroupUsed - m_nFirstGroupUsed + 1);
+  m_nIndexCount = (int)std::max<long long>(0, (long long)m_nLastIndexUsed - m_nFirstIndexUsed + 1);
+  m_nGroupCount = (int)std::max<long long>(0, (long long)m_nLastGroupUsed - m_nFirstGroupUsed + 1);
   static const struct {
     unsigned type;
     int step, values;

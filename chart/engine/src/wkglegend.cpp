@@ -318,9 +318,10 @@ void WKGraphLegend::Measure(int keyPixels) {
   FindDisplay();
   if (m_nFirstGroup < 0) m_nFirstGroupUsed = 0;
   else m_nFirstGroupUsed = m_nFirstGroup;
-  m_nLastGroupUsed = m_nLastGroup < 0 ? m_pGraph->GetGroupCount() - 1 : m_nLastGroup;
+  // Bounded by the data: a typed scope never sizes the entries.
+  m_nLastGroupUsed = std::min(m_pGraph->GetGroupCount() - 1, m_nLastGroup < 0 ? INT_MAX : m_nLastGroup);
   m_nFirstIndexUsed = m_nFirstIndex < 0 ? 0 : m_nFirstIndex;
-  m_nLastIndexUsed = m_nLastIndex < 0 ? m_pGraph->GetMaxGroupSize() - 1 : m_nLastIndex;
+  m_nLastIndexUsed = std::min(m_pGraph->GetMaxGroupSize() - 1, m_nLastIndex < 0 ? INT_MAX : m_nLastIndex);
   m_nGroupCount = std::max(0, m_nLastGroupUsed - m_nFirstGroupUsed + 1);
   m_nIndexCount = std::max(0, m_nLastIndexUsed - m_nFirstIndexUsed + 1);
   m_rcLegend = Normalised(GetInnerRect(m_rect.CalcDeviceRect(m_pDC, m_pWnd)));

@@ -357,11 +357,12 @@ void WKGIndexScale::GenerateCells(bool byGroup) {
   int groups = m_pGraph->GetGroupCount();
   int items = m_pGraph->GetMaxGroupSize();
   if (groups == 0 || (!byGroup && items == 0)) return;
+  // Bounded by the data: a typed scope never sizes the labels.
   m_nFirstGroupUsed = m_nFirstGroup >= 0 ? m_nFirstGroup : 0;
-  m_nLastGroupUsed = m_nLastGroup >= 0 ? m_nLastGroup : groups - 1;
+  m_nLastGroupUsed = m_nLastGroup >= 0 ? std::min(m_nLastGroup, groups - 1) : groups - 1;
   if (!byGroup) {
     m_nFirstIndexUsed = m_nFirstIndex >= 0 ? m_nFirstIndex : 0;
-    m_nLastIndexUsed = m_nLastIndex >= 0 ? m_nLastIndex : items - 1;
+    m_nLastIndexUsed = m_nLastIndex >= 0 ? std::min(m_nLastIndex, items - 1) : items - 1;
   }
   if (!m_pGraph->m_components.IsEmpty()) {
     auto* first = static_cast<WKGraphComponent*>(m_pGraph->m_components.GetHead());
