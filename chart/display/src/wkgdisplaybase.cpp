@@ -453,26 +453,22 @@ void WKGDisplayBase::DrawContents() {
   if (!(Options() & WKG_OPT_PLOT_FIXED)) m_rcPlot = GetInnerRect(m_rcPlot);
   auto tooSmall = [&] { return m_rcPlot.right - m_rcPlot.left < 2 || m_rcPlot.bottom - m_rcPlot.top < 2; };
   if (!tooSmall()) {
-    bool draw = true;
     if (!(Options() & WKG_OPT_NO_AXES)) {
       DrawAxisLabels();
-      if (tooSmall()) draw = false;
+      // Labels that leave no plot end the drawing: the axis ranges stay as
+      // they were, automatic ones included.
+      if (tooSmall()) return;
     }
-    if (draw) {
-      if (Options() & WKG_OPT_DATA_FIRST) {
-        DrawData();
-        if (!(Options() & WKG_OPT_NO_AXES)) DrawAxes();
-      } else {
-        if (!(Options() & WKG_OPT_NO_AXES)) DrawAxes();
-        DrawData();
-      }
-      SetDrawnYRange(m_yAxis);
-      SetDrawnXRange(m_xAxis);
+    if (Options() & WKG_OPT_DATA_FIRST) {
+      DrawData();
+      if (!(Options() & WKG_OPT_NO_AXES)) DrawAxes();
+    } else {
+      if (!(Options() & WKG_OPT_NO_AXES)) DrawAxes();
+      DrawData();
     }
-  } else {
-    SetDrawnYRange(m_yAxis);
-    SetDrawnXRange(m_xAxis);
   }
+  SetDrawnYRange(m_yAxis);
+  SetDrawnXRange(m_xAxis);
   if (m_bXRangeAuto) m_xAxis.Reset();
   if (m_bYRangeAuto) m_yAxis.Reset();
 }

@@ -880,3 +880,30 @@ TEST(ChartDisplay, AdoptsTheDataWatchersBeforeIt) {
   EXPECT_EQ(canvas.At(p.left + 3, y), RGB(255, 0, 0));
   EXPECT_TRUE(earlier->m_rangeY.IsEmpty());
 }
+
+// Labels that leave no room for the plot end the drawing before the axis
+// ranges are recorded and emptied; a drawing with a plot empties the
+// automatic ones.
+TEST(ChartDisplay, APlotTheLabelsFillKeepsItsAxisRanges) {
+  Fixture normal(WKG_GT_XYSCATTERG);
+  normal.Set({{1, 2, 3}, {3, 5, 2}});
+  normal.Draw();
+  EXPECT_TRUE(normal.display->GetYAxisRange().IsEmpty());
+  EXPECT_FALSE(normal.display->GetDrawnYRange().IsEmpty());
+
+  // labels (here a stand-in) that take the whole plot
+  struct Crowded : WKGraphDisplay {
+    void DrawAxisLabels() override { m_rcPlot.right = m_rcPlot.left + 1; }
+  };
+  ChartCanvas canvas(400, 300);
+  WKGraph chart;
+  auto* d = new Crowded;
+  d->SetGraphType(WKG_GT_XYSCATTERG);
+  d->SetAxisType(WKG_AX_AUTOMATIC);
+  d->SetRect(RECT{0, 0, 400, 300});
+  chart.AddComponent(d);
+  chart.SetValue(0, 0, 1), chart.SetValue(1, 0, 2), chart.SetValue(0, 1, 3), chart.SetValue(1, 1, 5);
+  canvas.Draw(chart);
+  EXPECT_FALSE(d->GetYAxisRange().IsEmpty());
+  EXPECT_TRUE(d->GetDrawnYRange().IsEmpty());
+}
