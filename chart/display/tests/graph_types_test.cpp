@@ -508,3 +508,20 @@ TEST(ChartGraphTypes, IsometricOptionsEachChangeThePicture) {
     EXPECT_GT(differ, 20) << c.what;
   }
 }
+
+// A polar series is closed: its line returns from the last point to the first.
+TEST(ChartGraphTypes, PolarLinesCloseOnTheirFirstPoint) {
+  Fixture f(WKG_GT_POLAR);
+  f.Set({{0, 90, 135}, {5, 5, 5}});
+  f.Draw();
+  RECT p = f.display->GetPlotRect();
+  double cx = p.left + (p.right - p.left) / 2, cy = p.top + (p.bottom - p.top) / 2;
+  double d =
+      0.4 * std::min(p.right - p.left, p.bottom - p.top) * (5 - f.display->m_yAxis.m_dMin) / f.display->GetYExtent();
+  // from the last point (135 degrees) back to the first (straight up)
+  double x0 = cx + d * std::cos(3.1415926 / 4), y0 = cy + d * std::sin(3.1415926 / 4), x1 = cx, y1 = cy - d;
+  int onLine = 0;
+  for (double t : {0.3, 0.4, 0.5, 0.6, 0.7})
+    onLine += f.canvas.At((int)(x0 + t * (x1 - x0) + 0.5), (int)(y0 + t * (y1 - y0) + 0.5)) == g_wkgIndexPalette[0];
+  EXPECT_GE(onLine, 3);
+}
