@@ -5,6 +5,8 @@
 #include <chart/wkgexception.h>
 #include <chart/wkglegend.h>
 #include <chart/wkgraph.h>
+
+#include "fuzz_canvas.h"
 #include <chart/wkgwatcher.h>
 
 #include <cstdint>
@@ -27,12 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int lower = (int16_t)(byte() << 8 | byte()), upper = (int16_t)(byte() << 8 | byte());
   const int groups = 1 + byte() % 4, indices = 1 + byte() % 12;
 
-  HDC mem = ::CreateCompatibleDC(nullptr);
-  HBITMAP bm = ::CreateBitmap(160, 120, 1, 32, nullptr);
-  HGDIOBJ old = ::SelectObject(mem, bm);
   {
-    CDC dc;
-    dc.Attach(mem);
+    FuzzCanvas canvas(160, 120);
+    CDC& dc = canvas.dc;
     WKGraph chart;
     auto* watcher = new WKGDataWatcher;
     watcher->SetScope(firstIndex, lastIndex, firstGroup, lastGroup);
@@ -62,10 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (WKGraphException* e) {
       e->Delete();
     }
-    dc.Detach();
   }
-  ::SelectObject(mem, old);
-  ::DeleteObject(bm);
-  ::DeleteDC(mem);
   return 0;
 }
