@@ -213,3 +213,23 @@ TEST(ChartLabel, CrowdedBlockPlacementsArePinned) {
     EXPECT_EQ(b.bottom, c.bounds.bottom) << std::hex << c.mode;
   }
 }
+
+// With bit 26 of the block's flags every label marks its starting anchor with
+// a circle of radius 4, moved or not.
+TEST(ChartLabel, AnchorCirclesMarkEveryLabel) {
+  ChartCanvas canvas(200, 100);
+  WKGraph chart;
+  auto* block = new WKGraphLabelBlock;
+  chart.AddComponent(block);
+  block->m_style.m_nFlags |= 0x04000000u;
+  block->m_style.m_crLine = RGB(255, 0, 0);
+  block->m_bDrawEnabled = 1;
+  block->AddLabel("x");
+  block->SpreadLabels(100, 50, 100, 50);
+  canvas.Draw(chart);
+  const POINT a{100, 50};  // where the spread put the label
+  int red = 0;
+  for (int y = a.y - 6; y <= a.y + 6; ++y)
+    for (int x = a.x - 6; x <= a.x + 6; ++x) red += canvas.At(x, y) == RGB(255, 0, 0);
+  EXPECT_GT(red, 8);
+}
