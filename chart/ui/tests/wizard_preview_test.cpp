@@ -21,6 +21,17 @@ using Ev = off::Event;
 namespace {
 Ev Do(std::function<void()> f) { return Ev{Ev::Run, 0, 0, off::Button::Left, 0, std::move(f)}; }
 Ev At(Ev::Kind k, POINT p, UINT vk = 0) { return Ev{k, p.x, p.y, off::Button::Left, vk}; }
+// File dialogs that choose `path` (and note the default extension asked for).
+qd::CommonDialogHooks FileAnswer(const std::string& path, std::string* defaultExt = nullptr) {
+  qd::CommonDialogHooks h;
+  h.file = [path, defaultExt](const qd::FileDialogRequest& r) -> std::optional<qd::FileDialogChoice> {
+    if (defaultExt) *defaultExt = r.defaultExt;
+    qd::FileDialogChoice c;
+    c.paths.push_back(path);
+    return c;
+  };
+  return h;
+}
 }  // namespace
 
 class WizardPreviewTest : public ChartViewTest {
@@ -175,14 +186,7 @@ TEST_F(WizardPreviewTest, SavedPicturesHaveTheDrawingSize) {
   WKGWizSheet sheet(chart_, "Chart Wizard");
   const std::string path = temp_dir() + "/preview-picture";
   std::string defaultExt = "unset";
-  qd::CommonDialogHooks h;
-  h.file = [&](const qd::FileDialogRequest& r) -> std::optional<qd::FileDialogChoice> {
-    defaultExt = r.defaultExt;
-    qd::FileDialogChoice c;
-    c.paths.push_back(path);
-    return c;
-  };
-  qd::ScopedCommonDialogHooks user(h);
+  qd::ScopedCommonDialogHooks user(FileAnswer(path, &defaultExt));
   Run(sheet, [&] {
     WKGWizView* view = sheet.GetPreview();
     view->SetScrollSizes(MM_TEXT, CSize(900, 700));
@@ -200,13 +204,7 @@ TEST_F(WizardPreviewTest, SavedPicturesHaveTheDrawingSize) {
 TEST_F(WizardPreviewTest, SaveLayoutAndPrintFromTheContextMenuCommands) {
   WKGWizSheet sheet(chart_, "Chart Wizard");
   const std::string path = temp_dir() + "/saved-layout.txt";
-  qd::CommonDialogHooks h;
-  h.file = [&](const qd::FileDialogRequest&) -> std::optional<qd::FileDialogChoice> {
-    qd::FileDialogChoice c;
-    c.paths.push_back(path);
-    return c;
-  };
-  qd::ScopedCommonDialogHooks user(h);
+  qd::ScopedCommonDialogHooks user(FileAnswer(path));
   Run(sheet, [&] {
     WKGWizView* view = sheet.GetPreview();
     view->SendMessage(WM_COMMAND, ID_WIZ_SAVE_LAYOUT);
