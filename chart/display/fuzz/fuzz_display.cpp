@@ -4,6 +4,8 @@
 #include <chart/wkgexception.h>
 #include <chart/wkgraph.h>
 
+#include "fuzz_canvas.h"
+
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -16,12 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   unsigned options = (unsigned)byte() << 24 | (unsigned)byte() << 8 | byte();
   int groups = byte() % 7, indices = byte() % 40;
 
-  HDC mem = ::CreateCompatibleDC(nullptr);
-  HBITMAP bm = ::CreateBitmap(160, 120, 1, 32, nullptr);
-  HGDIOBJ old = ::SelectObject(mem, bm);
   {
-    CDC dc;
-    dc.Attach(mem);
+    FuzzCanvas canvas(160, 120);
+    CDC& dc = canvas.dc;
     WKGraph chart;
     auto* d = new WKGraphDisplay;
     d->SetGraphType(graphType);
@@ -54,10 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         e->Delete();
       }
     }
-    dc.Detach();
   }
-  ::SelectObject(mem, old);
-  ::DeleteObject(bm);
-  ::DeleteDC(mem);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include <chart/wkgcompounddisplay.h>
 
 #include <chart/wkgraph.h>
+#include <chart/wkgscale.h>
 #include <chart/wkgwatcher.h>
 
 #include <algorithm>
@@ -11,7 +12,12 @@ namespace {
 void FreePositions(CPtrList& list) {
   while (!list.IsEmpty()) delete static_cast<POINT*>(list.RemoveHead());
 }
-bool IsIso(unsigned a) { return a == 0x0b || a == 0x0d || a == 0x10 || a == 0x14 || a == 0x15 || a == 0x16; }
+// Isometric axes: the 3-D axis types, and the automatic axes of EX_VBAR and EX_HBAR.
+bool IsIso(WKGDisplayBase* d) {
+  unsigned a = d->AxisType(), g = d->GraphType();
+  return a == 0x0b || a == 0x0d || a == 0x10 || a == 0x14 || a == 0x15 || a == 0x16 ||
+         (a == 0x01 && (g == WKG_GT_EX_VBAR || g == WKG_GT_EX_HBAR));
+}
 CScale AxisX(WKGDisplayBase* d) {
   CScale r = d->GetXAxisRange();
   return r.IsEmpty() ? d->m_rangeX : r;
@@ -32,6 +38,33 @@ WKGCompoundDisplay::WKGCompoundDisplay() : m_bottom(10), m_top(10), m_left(10), 
   }
   m_bRedrawOnTop = 1;
   m_nTypeId = WKG_TYPE_COMPOUNDDISPLAY;
+}
+
+WKGraphComponent* WKGCompoundDisplay::BuildDefault(unsigned graphType, unsigned axisType) {
+  auto* c = new WKGCompoundDisplay;
+  auto* display = new WKGraphDisplay;
+  display->m_style.SetGraphType(graphType);
+  display->m_style.SetAxisType(axisType);
+  display->m_style.m_bChanged = 1;
+  c->SetLeftDisplay(display);
+  auto* index = new WKGIndexScale;
+  index->SetLabelSide(0);
+  index->SetStep(0);
+  index->m_nAnchorKind = 2;
+  c->SetBottomScale(index);
+  auto* bottomTicks = new WKGTickMarks;
+  bottomTicks->SetTickSide(0);
+  c->SetBottomTickMarks(bottomTicks);
+  c->SetBottomGridLines(new WKGGridLines);
+  auto* value = new WKGDecimalScale;
+  value->SetStep(0);
+  value->SetLabelSide(0);
+  c->SetLeftScale(value);
+  auto* leftTicks = new WKGTickMarks;
+  leftTicks->SetTickSide(1);
+  c->SetLeftTickMarks(leftTicks);
+  c->SetLeftGridLines(new WKGGridLines);
+  return c;
 }
 
 WKGCompoundDisplay::~WKGCompoundDisplay() {
@@ -207,25 +240,35 @@ void WKGCompoundDisplay::Layout() {
   bool P = m_nPairing != 0;
   if (WKGDisplayBase* D = DisplayOf(left)) {
     prepare(D);
-    bool iso = IsIso(D->AxisType());
+    bool iso = IsIso(D);
     vertical(left, D, iso);
     horizontal(P ? bottom : top, D, iso);
   }
   if (WKGDisplayBase* D = DisplayOf(right)) {
     prepare(D);
-    bool iso = IsIso(D->AxisType());
+    bool iso = IsIso(D);
     vertical(right, D, iso);
     horizontal(P ? top : bottom, D, iso);
   }
+  // Bottom and top isometric displays first set the left axis line; the
+  // lowered form belongs to the axis types 0x0D and 0x15.
+  auto isoLeftLine = [&](WKGDisplayBase* D) {
+    if (!left) return;
+    bool lowered = D->AxisType() == 0x0d || D->AxisType() == 0x15;
+    left->SetAxisStart(L, lowered ? B - dy : B);
+    left->SetAxisEnd(L, lowered ? T : T + dy);
+  };
   if (WKGDisplayBase* D = DisplayOf(bottom)) {
     prepare(D);
-    bool iso = IsIso(D->AxisType());
+    bool iso = IsIso(D);
+    if (iso) isoLeftLine(D);
     horizontal(bottom, D, iso);
     vertical(P ? left : right, D, iso);
   }
   if (WKGDisplayBase* D = DisplayOf(top)) {
     prepare(D);
-    bool iso = IsIso(D->AxisType());
+    bool iso = IsIso(D);
+    if (iso) isoLeftLine(D);
     horizontal(top, D, iso);
     vertical(P ? right : left, D, iso);
   }

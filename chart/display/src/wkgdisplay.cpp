@@ -457,13 +457,13 @@ struct PairWalker {
 };
 }  // namespace
 
-void WKGraphDisplay::ComputeScatterRanges() {
+void WKGraphDisplay::StartScatterRanges(bool& xFixed, bool& yFixed) {
   m_rangeY.Reset();
   m_rangeX.Reset();
   unsigned opt = Options();
   bool fixedMode = (opt & WKG_OPT_FIXED_LIMITS) && !(opt & WKG_OPT_RANGE_MODE);
-  bool yFixed = fixedMode && Valid(m_dYLower, m_dYUpper);
-  bool xFixed = fixedMode && Valid(m_dXLower, m_dXUpper);
+  yFixed = fixedMode && Valid(m_dYLower, m_dYUpper);
+  xFixed = fixedMode && Valid(m_dXLower, m_dXUpper);
   if (yFixed) {
     m_rangeY.IncludeValue(m_dYLower);
     m_rangeY.IncludeValue(m_dYUpper);
@@ -472,6 +472,11 @@ void WKGraphDisplay::ComputeScatterRanges() {
     m_rangeX.IncludeValue(m_dXLower);
     m_rangeX.IncludeValue(m_dXUpper);
   }
+}
+
+void WKGraphDisplay::ComputeScatterRanges() {
+  bool xFixed = false, yFixed = false;
+  StartScatterRanges(xFixed, yFixed);
   if (yFixed && xFixed) return;
   unsigned g = GraphType();
   if ((g == 0x13 || g == 0x20) && ((long long)m_nIndexCount * m_nGroupCount) % 2) ThrowGraphException(23);
@@ -497,9 +502,10 @@ void WKGraphDisplay::ComputeScatterRanges() {
 void WKGraphDisplay::ComputeBubbleRanges() {
   if (m_nGroupCount < 3) ThrowGraphException(21);
   if (Options() & WKG_OPT_LOG) ThrowGraphException(22);
-  m_rangeY.Reset();
-  m_rangeX.Reset();
-  if (!m_pGraph) return;
+  // Fixed limits and the cross filters as for the scatter types.
+  bool xFixed = false, yFixed = false;
+  StartScatterRanges(xFixed, yFixed);
+  if ((yFixed && xFixed) || !m_pGraph) return;
   unsigned g = GraphType();
   for (int o = 0; o + 2 < m_nGroupCount; o += 3)
     for (int i = m_nFirstIndexUsed; i <= m_nLastIndexUsed; ++i) {
@@ -514,11 +520,15 @@ void WKGraphDisplay::ComputeBubbleRanges() {
         r = g == 0x29
                 ? size
                 : (((xi->GetStyle()->m_nDataStyle >> 8) & 0xFF) == 5 ? std::sqrt(size) : std::sqrt(size / 3.1415926));
-      m_rangeX.IncludeValue(x - r);
-      m_rangeX.IncludeValue(x + r);
-      m_rangeY.IncludeValue(y - r);
-      m_rangeY.IncludeValue(y + r);
+      if (!xFixed && (!yFixed || (y - r <= m_rangeY.m_dMax && y + r >= m_rangeY.m_dMin))) {
+        m_rangeX.IncludeValue(x - r);
+        m_rangeX.IncludeValue(x + r);
+      }
+      if (!yFixed && (!xFixed || (x - r <= m_rangeX.m_dMax && x + r >= m_rangeX.m_dMin))) {
+        m_rangeY.IncludeValue(y - r);
+        m_rangeY.IncludeValue(y + r);
+      }
     }
-  ApplyLimits(&m_rangeY, m_dYLower, m_dYUpper);
-  ApplyLimits(&m_rangeX, m_dXLower, m_dXUpper);
+  if (!yFixed) ApplyLimits(&m_rangeY, m_dYLower, m_dYUpper);
+  if (!xFixed) ApplyLimits(&m_rangeX, m_dXLower, m_dXUpper);
 }

@@ -1,8 +1,11 @@
 #include <chart/wkgdisplay.h>
 
+#include <chart/wkgcompounddisplay.h>
 #include <chart/wkgexception.h>
+#include <chart/wkgfactory.h>
 #include <chart/wkgraph.h>
 #include <chart/wkgtemplate.h>
+#include <chart/wkgwatcher.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -13,6 +16,11 @@
 IMPLEMENT_DYNAMIC(WKGDisplayBase, WKGraphTitle)
 
 namespace {
+// Every program that links a display can build the compound display through
+// the chart's factory.
+const bool kCompoundBuilderRegistered =
+    (WKGRegisterComponentBuilder(WKG_TYPE_COMPOUNDDISPLAY, &WKGCompoundDisplay::BuildDefault), true);
+
 constexpr double kEps = DBL_EPSILON;
 
 void FreePositions(CPtrList* list) {
@@ -166,10 +174,14 @@ void WKGDisplayBase::Prepare() {
   m_nLastGroupUsed = m_nLastGroup == -1 ? groups - 1 : m_nLastGroup;
   m_nFirstIndexUsed = m_nFirstIndex == -1 ? 0 : m_nFirstIndex;
   m_nLastIndexUsed = m_nLastIndex == -1 ? longest - 1 : m_nLastIndex;
-  // A scope past the data plots nothing rather than reading past it.
+  // A scope past the data plots nothing rather than reading past it, and a
+  // typed index scope never sizes the work beyond the items there are.
   m_nLastGroupUsed = std::min(m_nLastGroupUsed, groups - 1);
-  m_nIndexCount = std::max(0, m_nLastIndexUsed - m_nFirstIndexUsed + 1);
-  m_nGroupCount = std::max(0, m_nLastGroupUsed - m_nFirstGroupUsed + 1);
+  m_nFirstIndexUsed = std::max(0, m_nFirstIndexUsed);
+  m_nLastIndexUsed = std::min(m_nLastIndexUsed, longest - 1);
+  m_nFirstGroupUsed = std::max(0, m_nFirstGroupUsed);
+  m_nIndexCount = (int)std::max<long long>(0, (long long)m_nLastIndexUsed - m_nFirstIndexUsed + 1);
+  m_nGroupCount = (int)std::max<long long>(0, (long long)m_nLastGroupUsed - m_nFirstGroupUsed + 1);
   static const struct {
     unsigned type;
     int step, values;
@@ -441,26 +453,22 @@ void WKGDisplayBase::DrawContents() {
   if (!(Options() & WKG_OPT_PLOT_FIXED)) m_rcPlot = GetInnerRect(m_rcPlot);
   auto tooSmall = [&] { return m_rcPlot.right - m_rcPlot.left < 2 || m_rcPlot.bottom - m_rcPlot.top < 2; };
   if (!tooSmall()) {
-    bool draw = true;
     if (!(Options() & WKG_OPT_NO_AXES)) {
       DrawAxisLabels();
-      if (tooSmall()) draw = false;
+      // Labels that leave no plot end the drawing: the axis ranges stay as
+      // they were, automatic ones included.
+      if (tooSmall()) return;
     }
-    if (draw) {
-      if (Options() & WKG_OPT_DATA_FIRST) {
-        DrawData();
-        if (!(Options() & WKG_OPT_NO_AXES)) DrawAxes();
-      } else {
-        if (!(Options() & WKG_OPT_NO_AXES)) DrawAxes();
-        DrawData();
-      }
-      SetDrawnYRange(m_yAxis);
-      SetDrawnXRange(m_xAxis);
+    if (Options() & WKG_OPT_DATA_FIRST) {
+      DrawData();
+      if (!(Options() & WKG_OPT_NO_AXES)) DrawAxes();
+    } else {
+      if (!(Options() & WKG_OPT_NO_AXES)) DrawAxes();
+      DrawData();
     }
-  } else {
-    SetDrawnYRange(m_yAxis);
-    SetDrawnXRange(m_xAxis);
   }
+  SetDrawnYRange(m_yAxis);
+  SetDrawnXRange(m_xAxis);
   if (m_bXRangeAuto) m_xAxis.Reset();
   if (m_bYRangeAuto) m_yAxis.Reset();
 }
@@ -485,7 +493,33 @@ void WKGDisplayBase::DrawData() {
 void WKGDisplayBase::DrawAxes() {
   unsigned a = AxisType();
   DispatchAxes(a);
-  // Data watchers are drawn by the engine's watcher component where present.
+  if (a == 0x00 || a == 0x09) return;
+  AdoptDataWatchers();
+}
+
+void WKGDisplayBase::AdoptDataWatchers() {
+  if (!m_pGraph || !HasDrawContext()) return;
+  // The watchers placed directly before the display draw in its plot with its ranges.
+  CObList* list = m_pGraph->GetComponentList();
+  POSITION pos = list->Find(this);
+  if (pos) list->GetPrev(pos);
+  while (pos) {
+    auto* c = static_cast<WKGraphComponent*>(list->GetPrev(pos));
+    if (!c->IsKindOf(RUNTIME_CLASS(WKGDataWatcher))) break;
+    auto* w = static_cast<WKGDataWatcher*>(c);
+    const RECT& p = m_rcPlot;
+    m_pGraph->PushClip();
+    m_pGraph->ClipToRect(p.left, p.top, p.right, p.bottom, 1);
+    w->SetPlotRect(p.left, p.top, p.right, p.bottom);
+    w->SetDrawContext(m_pDC, m_pWnd);
+    w->m_rangeX = m_rangeX;
+    w->m_rangeY = m_rangeY;
+    w->m_style.m_nDataStyle = (w->m_style.m_nDataStyle & 0x0000FFFFu) | (m_style.m_nDataStyle & 0xFFFF0000u);
+    w->m_style.m_bChanged = 1;
+    w->DrawContents();
+    w->ReleaseDrawContext();
+    m_pGraph->PopClip();
+  }
 }
 
 void WKGDisplayBase::DrawAxisLabels() {

@@ -173,62 +173,61 @@ void WKGraphDisplay::DrawIsoAxes() {
   if (opt & WKG_OPT_FILL_PLOT) m_pDC->SelectObject(&fill);
   else m_pDC->SelectStockObject(NULL_BRUSH);
   int t = T(GetMarkSize());
+  const int rl = bk.left, rt = bk.top, rr = bk.right, rb = bk.bottom;
+  auto ticks = [&] {
+    if (opt & WKG_OPT_NO_Y_TICKS) return;
+    for (POSITION pos = m_yTicks.GetHeadPosition(); pos;) {
+      POINT* q = static_cast<POINT*>(m_yTicks.GetNext(pos));
+      m_pDC->MoveTo(q->x + t, q->y);
+      m_pDC->LineTo(q->x - t, q->y);
+    }
+  };
+  // The back wall's grid: Y lines along the side wall and the back, X lines
+  // up the floor and the back, depth lines along the floor and up the side.
+  auto grids = [&](bool right) {
+    m_pDC->SelectObject(&grid);
+    if (!(opt & WKG_OPT_NO_Y_GRID))
+      for (POSITION pos = m_yTicks.GetHeadPosition(); pos;) {
+        int y = static_cast<POINT*>(m_yTicks.GetNext(pos))->y;
+        POINT ln[3] = {{right ? L + r0 : R - r0, y}, {right ? rl : rr, y + rb - B}, {right ? rr : rl, y + rb - B}};
+        m_pDC->Polyline(ln, 3);
+      }
+    if (!(opt & WKG_OPT_NO_X_GRID))
+      for (POSITION pos = m_xTicks.GetHeadPosition(); pos;) {
+        int x = static_cast<POINT*>(m_xTicks.GetNext(pos))->x;
+        int x2 = right ? x + W - (rr - rl) : x + L + rr - R - rl;
+        POINT ln[3] = {{x, B}, {x2, rb}, {x2, rt}};
+        m_pDC->Polyline(ln, 3);
+      }
+    if (!(opt & WKG_OPT_NO_DEPTH_GRID))
+      for (POSITION pos = m_depthTicks.GetHeadPosition(); pos;) {
+        POINT q = *static_cast<POINT*>(m_depthTicks.GetNext(pos));
+        int x1 = right ? q.x - 10 : q.x + 10;
+        int x2 = right ? q.x + rl - rr - 10 : q.x + rr - rl + 10;
+        POINT ln[3] = {{x1, q.y}, {x2, q.y}, {x2, q.y + rt - rb}};
+        m_pDC->Polyline(ln, 3);
+      }
+    m_pDC->SelectObject(&pen);
+  };
   if (RightReceding(a)) {
     if (a == 0x01 || a == 0x07) {
-      m_pDC->Rectangle(bk.left, bk.top, bk.right, bk.bottom);
-      POINT wall[5] = {
-          {bk.left, bk.top}, {bk.left, bk.bottom}, {L + r0, B}, {L + r0, B - (bk.bottom - bk.top)}, {bk.left, bk.top}};
+      m_pDC->Rectangle(rl, rt, rr, rb);
+      POINT wall[5] = {{rl, rt}, {rl, rb}, {L + r0, B}, {L + r0, B - (rb - rt)}, {rl, rt}};
       m_pDC->Polygon(wall, 5);
-      if (!(opt & WKG_OPT_NO_Y_TICKS))
-        for (POSITION pos = m_yTicks.GetHeadPosition(); pos;) {
-          POINT* q = static_cast<POINT*>(m_yTicks.GetNext(pos));
-          m_pDC->MoveTo(q->x + t, q->y);
-          m_pDC->LineTo(q->x - t, q->y);
-        }
-      m_pDC->SelectObject(&grid);
-      if (!(opt & WKG_OPT_NO_Y_GRID))
-        for (POSITION pos = m_yTicks.GetHeadPosition(); pos;) {
-          int y = static_cast<POINT*>(m_yTicks.GetNext(pos))->y;
-          POINT ln[3] = {{L + r0, y}, {bk.left, y + bk.bottom - B}, {bk.right, y + bk.bottom - B}};
-          m_pDC->Polyline(ln, 3);
-        }
-      if (!(opt & WKG_OPT_NO_X_GRID))
-        for (POSITION pos = m_xTicks.GetHeadPosition(); pos;) {
-          int x = static_cast<POINT*>(m_xTicks.GetNext(pos))->x;
-          POINT ln[3] = {{x, B}, {x + W - (bk.right - bk.left), bk.bottom}, {x + W - (bk.right - bk.left), bk.top}};
-          m_pDC->Polyline(ln, 3);
-        }
-      m_pDC->SelectObject(&pen);
+      ticks();
+      grids(true);
     }
-    POINT floor[5] = {{bk.right, bk.bottom},
-                      {bk.left, bk.bottom},
-                      {L + r0, B},
-                      {L + r0 + (bk.right - bk.left), B},
-                      {bk.right, bk.bottom}};
+    POINT floor[5] = {{rr, rb}, {rl, rb}, {L + r0, B}, {L + r0 + (rr - rl), B}, {rr, rb}};
     m_pDC->Polygon(floor, 5);
   } else if (LeftReceding(a)) {
     if (a == 0x06) {
-      m_pDC->Rectangle(bk.left, bk.top, bk.right, bk.bottom);
-      POINT wall[5] = {{bk.right, bk.top},
-                       {bk.right, bk.bottom},
-                       {R - r0, B},
-                       {R - r0, B - (bk.bottom - bk.top)},
-                       {bk.right, bk.top}};
+      m_pDC->Rectangle(rl, rt, rr, rb);
+      POINT wall[5] = {{rr, rt}, {rr, rb}, {R - r0, B}, {R - r0, B - (rb - rt)}, {rr, rt}};
       m_pDC->Polygon(wall, 5);
-      m_pDC->SelectObject(&grid);
-      if (!(opt & WKG_OPT_NO_Y_GRID))
-        for (POSITION pos = m_yTicks.GetHeadPosition(); pos;) {
-          int y = static_cast<POINT*>(m_yTicks.GetNext(pos))->y;
-          POINT ln[3] = {{R - r0, y}, {bk.right, y + bk.bottom - B}, {bk.left, y + bk.bottom - B}};
-          m_pDC->Polyline(ln, 3);
-        }
-      m_pDC->SelectObject(&pen);
+      ticks();
+      grids(false);
     }
-    POINT floor[5] = {{bk.right, bk.bottom},
-                      {bk.left, bk.bottom},
-                      {R - r0 - (bk.right - bk.left), B},
-                      {R - r0, B},
-                      {bk.right, bk.bottom}};
+    POINT floor[5] = {{rr, rb}, {rl, rb}, {R - r0 - (rr - rl), B}, {R - r0, B}, {rr, rb}};
     m_pDC->Polygon(floor, 5);
   }
   ::SelectObject(hdc, op);

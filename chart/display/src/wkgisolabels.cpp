@@ -19,6 +19,7 @@ void WKGraphDisplay::PrepareLabelObject(WKGraphLabel* l) {
   l->SetFontSize(GetFontSize());
   l->SetFaceName(GetFaceName());
   l->SetTextColor(GetTextColor());
+  l->SetFontStyle(m_nFontStyle);
 }
 
 void WKGraphDisplay::DrawIsoLabels() {

@@ -113,11 +113,12 @@ void WKGraphDisplay::DrawPolar() {
       pts.push_back(pt);
     }
     if (pts.empty()) continue;
+    // The point list is closed with its first point: the line returns to it.
+    pts.push_back(pts.front());
     WKGraphStyle* groupStyle = ItemStyle(nullptr, pg);
     if (area) {
       std::vector<POINT> poly;
       for (const Pt& q : pts) poly.push_back(q.p);
-      poly.push_back(pts.front().p);
       FillPolygon(poly.data(), (int)poly.size(), groupStyle, 0);
       FramePolyline(poly.data(), (int)poly.size(), groupStyle, 0);
     }

@@ -211,7 +211,7 @@ void WKGraphDisplay::DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks, bool 
     SetXScale(byGroup ? new WKGGroupScale : new WKGIndexScale);
   if (!m_pYScale) {
     if (opt & WKG_OPT_LOG) SetYScale(new WKGLogScale);
-    else if ((!yx && ((a >= 0x12 && a <= 0x15) || a == 0x1b)) || (yx && (a == 0x16 || a == 0x17)))
+    else if ((!yx && ((a >= 0x12 && a <= 0x15) || a == 0x1b)) || (yx && (a == 0x16 || a == 0x17 || a == 0x19)))
       SetYScale(new WKGDateScale);
     else SetYScale(new WKGDecimalScale);
   }
@@ -674,10 +674,12 @@ void WKGraphDisplay::DrawStep() {
         if (record) m_pGraph->AddHitPoint(pt.at.x, pt.at.y, pt.group, pt.index);
         WKGraphStyle* st = ItemStyle(pt.item, pt.group);
         int kind = (st->m_nDataStyle >> 8) & 0xFF;
-        if (kind != 0x04 && !lo) DrawWiget(pt.at.x, pt.at.y, st, pt.item);
+        if (kind == 0) return;
+        if (kind == 0x02 || (kind != 0x04 && !lo)) DrawWiget(pt.at.x, pt.at.y, st, pt.item);
         if (kind != 0x02 && !pt.first) {
-          DrawLine(pt.prev.x, pt.prev.y, pt.at.x, pt.prev.y, st, m_nColorIndex, 1, pt.item);
-          DrawLine(pt.at.x, pt.prev.y, pt.at.x, pt.at.y, st, m_nColorIndex, 1, pt.item);
+          int pen = (st->m_nDataStyle & 0xF) == 2 ? 1 : 0;
+          DrawLine(pt.prev.x, pt.prev.y, pt.at.x, pt.prev.y, st, m_nColorIndex, pen, pt.item);
+          DrawLine(pt.at.x, pt.prev.y, pt.at.x, pt.at.y, st, m_nColorIndex, pen, pt.item);
         }
       });
 }
@@ -777,7 +779,7 @@ void WKGraphDisplay::DrawXYScatter() {
 }
 
 void WKGraphDisplay::DrawArea() {
-  if (HasNothingToPlot() || m_nIndexCount < 2) {
+  if (HasNothingToPlot()) {
     DrawNoData();
     return;
   }
@@ -788,30 +790,37 @@ void WKGraphDisplay::DrawArea() {
   if (!(Options() & WKG_OPT_KEEP_ORDER))
     std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first > b.first; });
   const RECT& p = m_rcPlot;
-  double mn = m_rangeY.m_dMin, ppu = (p.bottom - p.top) / m_dYExtent;
-  double dx = (double)(p.right - p.left) / (m_nIndexCount - 1);
-  int base = T(p.bottom - (std::max(0.0, mn) - mn) * ppu + 0.5);
+  const bool log = Options() & WKG_OPT_LOG;
+  const double mn = m_rangeY.m_dMin, mx = m_rangeY.m_dMax;
+  const double b = log ? (mn > 0 ? std::log10(mn) : -3) : mn;
+  const double ppu = (p.bottom - p.top) / m_dYExtent;
+  const double dx = m_nIndexCount < 2 ? (double)(p.right - p.left) : (double)(p.right - p.left) / (m_nIndexCount - 1);
+  // The areas close along the zero line when the axis crosses zero.
+  const double z = !log && mn * mx < 0 ? -(mn * ppu) : 0.0;
+  const int base = T(p.bottom - z + 0.5);
+  const bool record = m_pGraph->GetRecordHitAreas();
   for (auto& [avg, g] : order) {
     m_nColorIndex = g;
     std::vector<POINT> pts;
     int count = ClampedCount(g);
     for (int j = 0; j < count; ++j) {
       WKGraphData* item = m_pGraph->GetDataItem(m_nFirstIndexUsed + j, g);
-      double v = item && !item->IsNull() ? item->GetValue(0) : mn;
-      if (!std::isfinite(v)) v = mn;
-      int x = T(j * dx + 0.5) + p.left, y = T(p.bottom - (v - mn) * ppu + 0.5);
-      pts.push_back({x, y});
-      if (m_pGraph->GetRecordHitAreas()) m_pGraph->AddHitPoint(x, y, g, m_nFirstIndexUsed + j);
+      if (!item || item->IsNull()) continue;  // a null item leaves no point
+      double v = item->GetValue(0);
+      if (log) v = v > 0 ? std::log10(v) : b;
+      if (!std::isfinite(v)) continue;
+      POINT pt{T(j * dx + 0.5) + p.left, T(p.bottom - (v - b) * ppu + 0.5)};
+      pts.push_back(pt);
+      if (record) m_pGraph->AddHitPoint(pt.x, pt.y, g, m_nFirstIndexUsed + j);
     }
-    if (pts.size() < 2) continue;
+    if (pts.empty()) continue;
+    const POINT first = pts.front();
     pts.push_back({pts.back().x, base});
-    pts.push_back({pts.front().x, base});
-    CBrush brush(g_wkgIndexPalette[g & 15]);
-    CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
-    Selected keep(m_pDC);
-    m_pDC->SelectObject(&pen);
-    m_pDC->SelectObject(&brush);
-    m_pDC->Polygon(pts.data(), (int)pts.size());
+    pts.push_back({first.x, base});
+    pts.push_back(first);
+    WKGraphStyle* st = ItemStyle(nullptr, g);
+    FillPolygon(pts.data(), (int)pts.size(), st, 0);
+    if (st->m_nDataStyle & 0xF) FramePolyline(pts.data(), (int)pts.size(), st, 0);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <chart/wkgraph.h>
 
+#include <cmath>
 #include <vector>
 
 #include "wkgrenderutil.h"
@@ -30,6 +31,7 @@ void WKGraphDisplay::DrawIsoArea() {
   bool record = m_pGraph->GetRecordHitAreas();
   int pw = T(P);
   int dir = rightFam ? -1 : 1;  // the far edge lies P towards the back wall
+  const bool shade = Options() & WKG_OPT_PATTERN_FACES;
   for (size_t i = 0; i < order.size(); ++i) {
     int g = order[i].second;
     m_nColorIndex = g;
@@ -37,6 +39,7 @@ void WKGraphDisplay::DrawIsoArea() {
     struct Pt {
       POINT p;
       int floor, index;
+      double h;
     };
     std::vector<Pt> pts;
     int count = ClampedCount(g);
@@ -48,7 +51,7 @@ void WKGraphDisplay::DrawIsoArea() {
       double h = level - base;
       int c = T(j * Q), y0 = bk.bottom + T(j * S);
       int x = rightFam ? T((i + 1) * P + bk.left - c) : T(c + bk.right - (i + 1) * P);
-      pts.push_back({{x, T(y0 - h * ppu)}, y0, index});
+      pts.push_back({{x, T(y0 - h * ppu)}, y0, index, h});
     }
     for (size_t k = 1; k < pts.size(); ++k) {
       POINT a = pts[k - 1].p, b = pts[k].p;
@@ -61,6 +64,15 @@ void WKGraphDisplay::DrawIsoArea() {
         m_pGraph->AddHitPolygon(nearA, 5, g, pts[k - 1].index);
       }
       FillPolygon(roof, 5, st, 0);
+      if (shade) {
+        // Steep roofs are darkened, flat ones lightened.
+        double rise = std::fabs(pts[k].h - pts[k - 1].h) * ppu;
+        double q = rise > 0 ? Q / rise : HUGE_VAL;
+        if (q < 0.3) OverlayFacePattern(roof, 5, 21561, R2_MASKPEN);
+        else if (q < 0.6) OverlayFacePattern(roof, 5, 21559, R2_MASKPEN);
+        else if (q >= 2) OverlayFacePattern(roof, 5, 21558, R2_MERGEPEN);
+        else if (q >= 1.5) OverlayFacePattern(roof, 5, 21557, R2_MERGEPEN);
+      }
       FramePolyline(roof, 5, st, 0);
     }
     if (ribbon || pts.empty()) continue;
@@ -69,6 +81,7 @@ void WKGraphDisplay::DrawIsoArea() {
         last.p, {last.p.x + dir * pw, last.p.y}, {last.p.x + dir * pw, last.floor}, {last.p.x, last.floor}, last.p};
     if (record) m_pGraph->AddHitPolygon(cap, 5, g, last.index);
     FillPolygon(cap, 5, st, 0);
+    if (shade) OverlayFacePattern(cap, 5, 21561, R2_MASKPEN);
     FramePolyline(cap, 5, st, 0);
     std::vector<POINT> front;
     for (const Pt& q : pts) front.push_back(q.p);

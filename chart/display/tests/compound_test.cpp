@@ -25,6 +25,45 @@ WKGraphLabel* Title(const char* text) {
 }
 }  // namespace
 
+// The chart's factory builds the compound display in every program that
+// links the displays, with its parts in place.
+TEST(ChartCompoundDisplay, FactoryBuildsItWithItsParts) {
+  WKGraph chart;
+  RECT r{10, 20, 410, 320};
+  WKGraphComponent* c =
+      chart.CreateComponent(WKG_TYPE_COMPOUNDDISPLAY, 0, &r, 1, 0, 0x100, WKG_GT_LINE << 16, 0x01 << 24);
+  ASSERT_NE(c, nullptr);
+  ASSERT_TRUE(c->IsKindOf(RUNTIME_CLASS(WKGCompoundDisplay)));
+  EXPECT_EQ(chart.GetComponentList()->GetCount(), 1);
+  EXPECT_EQ(c->m_style.m_nComponentStyle & 0xFFF, 0x101u);
+  auto* cd = static_cast<WKGCompoundDisplay*>(c);
+  WKGraphComponent* d = cd->GetLeftAxis()->GetDisplay();
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->IsKindOf(RUNTIME_CLASS(WKGraphDisplay)));
+  EXPECT_EQ(d->m_style.GetGraphType(), (unsigned)WKG_GT_LINE);
+  EXPECT_EQ(d->m_style.GetAxisType(), 0x01u);
+  WKGDecimalScale* bottom = cd->GetBottomAxis()->GetScale();
+  ASSERT_NE(bottom, nullptr);
+  EXPECT_EQ(bottom->GetTypeId(), WKG_TYPE_INDEXSCALE);
+  EXPECT_EQ(bottom->m_nAnchorKind, 2u);
+  WKGDecimalScale* left = cd->GetLeftAxis()->GetScale();
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(left->GetTypeId(), WKG_TYPE_DECIMALSCALE);
+  ASSERT_NE(cd->GetBottomAxis()->GetTickMarks(), nullptr);
+  ASSERT_NE(cd->GetLeftAxis()->GetTickMarks(), nullptr);
+  EXPECT_EQ(cd->GetBottomAxis()->GetTickMarks()->GetTickSide(), 0);
+  EXPECT_EQ(cd->GetLeftAxis()->GetTickMarks()->GetTickSide(), 1);
+  EXPECT_NE(cd->GetBottomAxis()->GetGridLines(), nullptr);
+  EXPECT_NE(cd->GetLeftAxis()->GetGridLines(), nullptr);
+  EXPECT_EQ(cd->GetTopAxis()->GetScale(), nullptr);
+  EXPECT_EQ(cd->GetRightAxis()->GetDisplay(), nullptr);
+  // the plain display is built by class as well
+  WKGraphComponent* plain = chart.CreateComponent(WKG_TYPE_DISPLAY, 0, &r, 0, 0, 0, WKG_GT_VBAR << 16, 0x01 << 24);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_TRUE(plain->IsKindOf(RUNTIME_CLASS(WKGraphDisplay)));
+  EXPECT_EQ(plain->m_style.GetGraphType(), (unsigned)WKG_GT_VBAR);
+}
+
 TEST(ChartCompoundDisplay, HistogramWithPinnedXScale) {
   ChartCanvas canvas(500, 300);
   WKGraph chart;
@@ -147,6 +186,25 @@ TEST(ChartCompoundDisplay, AxesFollowTheirDisplaysPairingAndSecondaryAxes) {
     EXPECT_EQ(l.cd->GetLeftAxis()->GetAxisEnd().y, p.top + 10);
     EXPECT_EQ(l.cd->GetBottomAxis()->GetAxisEnd().x, p.right - 10);
     EXPECT_EQ(l.cd->GetTopAxis()->GetAxisStart().x, p.left + 10);
+  }
+  {  // EX_VBAR on automatic axes is isometric too
+    Layout l([](Layout& l) { l.d->SetGraphType(WKG_GT_EX_VBAR); }, WKG_AX_AUTOMATIC);
+    RECT p = l.cd->GetPlotRect();
+    EXPECT_EQ(l.cd->GetLeftAxis()->GetAxisEnd().y, p.top + 10);
+    EXPECT_EQ(l.cd->GetBottomAxis()->GetAxisEnd().x, p.right - 10);
+  }
+  {  // A bottom isometric display with crossed pairing: the left axis line
+     // set first stays, lowered for axis type 0x15
+    Layout l(
+        [](Layout& l) {
+          l.cd->SetAxisPairing(0);
+          l.cd->SetRightScale(new WKGDecimalScale);
+          l.cd->SetBottomDisplay(l.d);
+        },
+        0x15);
+    RECT p = l.cd->GetPlotRect();
+    EXPECT_TRUE(Same(l.cd->GetLeftAxis()->GetAxisStart(), POINT{p.left, p.bottom - 10}));
+    EXPECT_TRUE(Same(l.cd->GetLeftAxis()->GetAxisEnd(), POINT{p.left, p.top}));
   }
   {  // Exchanged axes: the left axis shows the X range, the bottom the Y range.
     Layout plain([](Layout&) {});

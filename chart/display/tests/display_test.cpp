@@ -3,7 +3,9 @@
 // the centres of drawn items.
 #include <chart/wkgdisplay.h>
 #include <chart/wkgfeedback.h>
+#include <chart/wkgwatcher.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -107,6 +109,59 @@ TEST(ChartDisplay, ScopeAndLimits) {
   stock.Prepare();
   EXPECT_EQ(stock.display->m_rangeY.m_dMin, 2);
   EXPECT_EQ(stock.display->m_rangeY.m_dMax, 9);
+}
+
+// A typed index or group scope never reaches past the data: a last index of
+// millions once sized every renderer's loops and buffers.
+TEST(ChartDisplay, TypedScopesAreBoundedByTheData) {
+  struct Case {
+    unsigned type;
+    int firstIndex, lastIndex, firstGroup, lastGroup;
+    int wantFirst, wantLast, wantCount, wantGroups;
+  } cases[] = {
+      {WKG_GT_VBAR, -1, 20000000, -1, -1, 0, 2, 3, 2},   {WKG_GT_STRATA, -1, 4000000, -1, -1, 0, 2, 3, 2},
+      {WKG_GT_LINE, 1, INT_MAX, 0, INT_MAX, 1, 2, 2, 2}, {WKG_GT_AREA, INT_MIN, INT_MAX, INT_MIN, 1, 0, 2, 3, 2},
+      {WKG_GT_ISO_BAR, 5, 7, -1, -1, 5, 2, 0, 2},
+  };
+  for (const Case& c : cases) {
+    Fixture f(c.type);
+    f.Set({{1, 2, 3}, {3, 2, 1}});
+    f.display->SetScope(c.firstIndex, c.lastIndex, c.firstGroup, c.lastGroup);
+    f.Prepare();
+    EXPECT_EQ(f.display->m_nFirstIndexUsed, c.wantFirst) << c.type;
+    EXPECT_EQ(f.display->m_nLastIndexUsed, c.wantLast) << c.type;
+    EXPECT_EQ(f.display->m_nIndexCount, c.wantCount) << c.type;
+    EXPECT_EQ(f.display->m_nGroupCount, c.wantGroups) << c.type;
+    f.Draw();  // finishes at once
+  }
+}
+
+// Fixed limits give the value ranges of bubbles as of scatter plots, and a
+// fixed axis keeps only the bubbles that reach into it from the other one.
+TEST(ChartDisplay, BubbleRangesTakeFixedLimits) {
+  for (unsigned type : {WKG_GT_XYSCATTERG, WKG_GT_BUBBLE}) {
+    Fixture f(type);
+    f.Set({{1}, {3}, {2}});
+    f.display->m_style.m_nOptions |= WKG_OPT_FIXED_LIMITS;
+    f.display->SetXLowerLimit(0), f.display->SetXUpperLimit(100);
+    f.display->SetYLowerLimit(0), f.display->SetYUpperLimit(100);
+    f.Prepare();
+    f.display->ComputeRanges();
+    EXPECT_EQ(f.display->m_rangeX.m_dMin, 0) << type;
+    EXPECT_EQ(f.display->m_rangeX.m_dMax, 100) << type;
+    EXPECT_EQ(f.display->m_rangeY.m_dMin, 0) << type;
+    EXPECT_EQ(f.display->m_rangeY.m_dMax, 100) << type;
+  }
+  // Y fixed to 50..60: the bubble at y 3 lies outside and widens no X range
+  Fixture f(WKG_GT_BUBBLE);
+  f.Set({{1, 20}, {3, 55}, {2, 2}});
+  f.display->m_style.m_nFlags &= ~0x02000000u;  // points, no radii
+  f.display->m_style.m_nOptions |= WKG_OPT_FIXED_LIMITS;
+  f.display->SetYLowerLimit(50), f.display->SetYUpperLimit(60);
+  f.Prepare();
+  f.display->ComputeRanges();
+  EXPECT_EQ(f.display->m_rangeX.m_dMin, 20);
+  EXPECT_EQ(f.display->m_rangeX.m_dMax, 20);
 }
 
 TEST(ChartDisplay, ErrorsOfDataTheTypeCannotShow) {
@@ -770,4 +825,85 @@ TEST(ChartDisplay, EdgeLabelsFollowTheAxisTypeAndOptions) {
     EXPECT_EQ(f->display->GetXScale()->GetLabelCount(), 0);
     EXPECT_EQ(f->display->GetYScale()->GetLabelCount(), 0);
   }
+}
+
+// The axis scales take the display's font style bits (never the automatic
+// size bit), and the Gantt date axis 0x19 is labelled with dates.
+TEST(ChartDisplay, ScalesTakeFontStyleAndGanttDates) {
+  struct Case {
+    unsigned type, axis;
+    int xType, yType;
+  } cases[] = {
+      {WKG_GT_VBAR, WKG_AX_AUTOMATIC, WKG_TYPE_INDEXSCALE, WKG_TYPE_DECIMALSCALE},
+      {WKG_GT_GANTT, 0x19, WKG_TYPE_GROUPSCALE, WKG_TYPE_DATESCALE},
+      {WKG_GT_GANTT, 0x18, WKG_TYPE_GROUPSCALE, WKG_TYPE_DECIMALSCALE},
+  };
+  for (const Case& c : cases) {
+    Fixture f(c.type, c.axis);
+    f.Set({{37622, 37630}, {37625, 37640}});
+    f.display->m_nFontStyle = 0x13;  // bold, italic and automatic size
+    f.Draw();
+    ASSERT_NE(f.display->GetXScale(), nullptr) << c.type;
+    ASSERT_NE(f.display->GetYScale(), nullptr) << c.type;
+    EXPECT_EQ(f.display->GetXScale()->GetTypeId(), c.xType) << c.type;
+    EXPECT_EQ(f.display->GetYScale()->GetTypeId(), c.yType) << c.type;
+    EXPECT_EQ(f.display->GetXScale()->m_nFontStyle, 0x3u) << c.type;
+    EXPECT_EQ(f.display->GetYScale()->m_nFontStyle, 0x3u) << c.type;
+  }
+}
+
+// Data watchers placed directly before a display draw their limit lines in
+// the display's plot with its ranges.
+TEST(ChartDisplay, AdoptsTheDataWatchersBeforeIt) {
+  ChartCanvas canvas(400, 300);
+  WKGraph chart;
+  auto* earlier = new WKGDataWatcher;  // not directly before the display: left alone
+  chart.AddComponent(earlier);
+  chart.AddComponent(new WKGraphTitle);
+  auto* w = new WKGDataWatcher;
+  w->SetUpperLimit(4);
+  w->SetMajorColor(RGB(255, 0, 0));
+  chart.AddComponent(w);
+  auto* d = new WKGraphDisplay;
+  d->SetGraphType(WKG_GT_LINE);
+  d->SetAxisType(WKG_AX_AUTOMATIC);
+  d->SetRect(RECT{0, 0, 400, 300});
+  chart.AddComponent(d);
+  for (int i = 0; i < 3; ++i) chart.SetValue(i, 0, 1 + 2 * i);
+  canvas.Draw(chart);
+  RECT p = d->GetPlotRect();
+  EXPECT_EQ(w->m_rangeY.m_dMax, d->m_rangeY.m_dMax);
+  EXPECT_EQ(w->m_style.GetGraphType(), (unsigned)WKG_GT_LINE);
+  ASSERT_EQ(w->GetTickPositionsCount(), 1);
+  double range = d->m_rangeY.m_dMax - d->m_rangeY.m_dMin;
+  int y = p.bottom - (int)std::trunc((p.bottom - p.top) / range * (4 - d->m_rangeY.m_dMin) + 0.5);
+  EXPECT_EQ(canvas.At(p.left + 3, y), RGB(255, 0, 0));
+  EXPECT_TRUE(earlier->m_rangeY.IsEmpty());
+}
+
+// Labels that leave no room for the plot end the drawing before the axis
+// ranges are recorded and emptied; a drawing with a plot empties the
+// automatic ones.
+TEST(ChartDisplay, APlotTheLabelsFillKeepsItsAxisRanges) {
+  Fixture normal(WKG_GT_XYSCATTERG);
+  normal.Set({{1, 2, 3}, {3, 5, 2}});
+  normal.Draw();
+  EXPECT_TRUE(normal.display->GetYAxisRange().IsEmpty());
+  EXPECT_FALSE(normal.display->GetDrawnYRange().IsEmpty());
+
+  // labels (here a stand-in) that take the whole plot
+  struct Crowded : WKGraphDisplay {
+    void DrawAxisLabels() override { m_rcPlot.right = m_rcPlot.left + 1; }
+  };
+  ChartCanvas canvas(400, 300);
+  WKGraph chart;
+  auto* d = new Crowded;
+  d->SetGraphType(WKG_GT_XYSCATTERG);
+  d->SetAxisType(WKG_AX_AUTOMATIC);
+  d->SetRect(RECT{0, 0, 400, 300});
+  chart.AddComponent(d);
+  chart.SetValue(0, 0, 1), chart.SetValue(1, 0, 2), chart.SetValue(0, 1, 3), chart.SetValue(1, 1, 5);
+  canvas.Draw(chart);
+  EXPECT_FALSE(d->GetYAxisRange().IsEmpty());
+  EXPECT_TRUE(d->GetDrawnYRange().IsEmpty());
 }

@@ -402,3 +402,126 @@ TEST(ChartGraphTypes, ScatterScaleKinds) {
     EXPECT_EQ(f.display->GetYScale()->GetRuntimeClass(), c.y) << std::hex << c.type << " " << c.axis;
   }
 }
+
+namespace {
+// The pixel position of value v at index offset j of a display drawn with
+// n indices, as the line renderers place it.
+POINT PointOf(Fixture& f, int j, double v, bool log = false) {
+  RECT p = f.display->GetPlotRect();
+  double mn = f.display->m_rangeY.m_dMin;
+  double b = log ? std::log10(mn) : mn;
+  double ppu = (p.bottom - p.top) / f.display->GetYExtent();
+  int n = f.display->m_nIndexCount;
+  double dx = n < 2 ? p.right - p.left : (double)(p.right - p.left) / (n - 1);
+  double level = log ? std::log10(v) : v;
+  return POINT{(int)(j * dx + 0.5) + p.left, (int)(p.bottom - (level - b) * ppu + 0.5)};
+}
+}  // namespace
+
+// AREA fills with the group's style, leaves null items out of the outline
+// and takes the logarithm on a log axis.
+TEST(ChartGraphTypes, AreaFollowsGroupStyleNullsAndLogAxes) {
+  const COLORREF green = RGB(0, 160, 0);
+  auto styled = [&](Fixture& f) {
+    WKGraphStyle* st = f.chart.GetGroup(0, 1)->GetStyle();
+    st->m_nDataStyle = 0x120;  // solid fill, no outline
+    st->m_crFill = green;
+  };
+  {
+    Fixture f(WKG_GT_AREA);
+    f.Set({{5, 5, 5, 5, 5}, {1, 1, 1, 1, 1}});
+    f.chart.GetDataItem(2, 0)->SetNull(1);
+    styled(f);
+    f.Draw();
+    POINT at = PointOf(f, 2, 5);
+    EXPECT_EQ(f.canvas.At(at.x, at.y + 6), green);  // the outline runs straight over the null item
+    POINT mid = PointOf(f, 1, 3);
+    EXPECT_EQ(f.canvas.At(mid.x, mid.y), green);
+  }
+  {
+    Fixture f(WKG_GT_AREA);
+    f.Set({{1, 10, 100}});
+    f.display->m_style.m_nOptions |= WKG_OPT_LOG;
+    styled(f);
+    f.Draw();
+    POINT at = PointOf(f, 1, 10, true);
+    EXPECT_EQ(f.canvas.At(at.x, at.y + 4), green);
+    EXPECT_NE(f.canvas.At(at.x, at.y - 4), green);
+  }
+}
+
+// STEP lines take the pen of the item's style and draw nothing for object
+// kind 0; kind 0x02 draws markers only.
+TEST(ChartGraphTypes, StepLinesFollowTheStyle) {
+  const COLORREF magenta = RGB(200, 0, 200);
+  struct Case {
+    unsigned dataStyle;
+    bool line;
+    COLORREF colour;
+  } cases[] = {
+      {0x304, true, magenta},               // pen kind 4: the style's own line
+      {0x302, true, g_wkgIndexPalette[0]},  // pen kind 2: the index pen
+      {0x300, false, 0},                    // pen kind 0: no line
+      {0x002, false, 0},                    // object kind 0: nothing
+  };
+  for (const Case& c : cases) {
+    Fixture f(WKG_GT_STEP);
+    f.Set({{1.37, 3.71, 2.23}});  // levels off the grid lines
+    // the items name no object of their own: the group's style draws them
+    for (int j = 0; j < 3; ++j) f.chart.GetDataItem(j, 0)->GetStyle()->m_nDataStyle = 0;
+    WKGraphStyle* st = f.chart.GetGroup(0, 1)->GetStyle();
+    st->m_nDataStyle = c.dataStyle;
+    st->m_crLine = magenta;
+    f.Draw();
+    POINT a = PointOf(f, 0, 1.37), b = PointOf(f, 1, 3.71);
+    COLORREF seen = f.canvas.At((a.x + b.x) / 2, a.y);
+    if (c.line) EXPECT_EQ(seen, c.colour) << std::hex << c.dataStyle;
+    else EXPECT_EQ(seen, RGB(255, 255, 255)) << std::hex << c.dataStyle;
+  }
+}
+
+// Each option of the isometric axes and ribbons shows: the depth grid on
+// both stage types, the Y ticks and X grid of the left-receding stage, and
+// the roof and end-cap shading of ribbons and areas.
+TEST(ChartGraphTypes, IsometricOptionsEachChangeThePicture) {
+  struct Case {
+    unsigned type, axis, option;
+    const char* what;
+  } cases[] = {
+      {WKG_GT_ISO_BAR, WKG_AX_STAGE_SW, WKG_OPT_NO_DEPTH_GRID, "depth grid, right-receding"},
+      {WKG_GT_ISO_BAR, WKG_AX_STAGE_SE, WKG_OPT_NO_DEPTH_GRID, "depth grid, left-receding"},
+      {WKG_GT_ISO_BAR, WKG_AX_STAGE_SE, WKG_OPT_NO_X_GRID, "X grid, left-receding"},
+      {WKG_GT_ISO_BAR, WKG_AX_STAGE_SE, WKG_OPT_NO_Y_TICKS, "Y ticks, left-receding"},
+      {WKG_GT_ISO_AREA, WKG_AX_STAGE_SW, WKG_OPT_PATTERN_FACES, "area shading"},
+      {WKG_GT_RIBBON, WKG_AX_STAGE_SW, WKG_OPT_PATTERN_FACES, "ribbon shading"},
+  };
+  for (const Case& c : cases) {
+    Fixture plain(c.type, c.axis), other(c.type, c.axis);
+    for (Fixture* f : {&plain, &other}) {
+      f->Set({{3, 5, 2, 6}, {4, 1, 5, 3}});
+      if (f == &other) f->display->m_style.m_nOptions |= c.option;
+      f->Draw();
+    }
+    int differ = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 400; ++x) differ += plain.canvas.At(x, y) != other.canvas.At(x, y);
+    EXPECT_GT(differ, 20) << c.what;
+  }
+}
+
+// A polar series is closed: its line returns from the last point to the first.
+TEST(ChartGraphTypes, PolarLinesCloseOnTheirFirstPoint) {
+  Fixture f(WKG_GT_POLAR);
+  f.Set({{0, 90, 135}, {5, 5, 5}});
+  f.Draw();
+  RECT p = f.display->GetPlotRect();
+  double cx = p.left + (p.right - p.left) / 2, cy = p.top + (p.bottom - p.top) / 2;
+  double d =
+      0.4 * std::min(p.right - p.left, p.bottom - p.top) * (5 - f.display->m_yAxis.m_dMin) / f.display->GetYExtent();
+  // from the last point (135 degrees) back to the first (straight up)
+  double x0 = cx + d * std::cos(3.1415926 / 4), y0 = cy + d * std::sin(3.1415926 / 4), x1 = cx, y1 = cy - d;
+  int onLine = 0;
+  for (double t : {0.3, 0.4, 0.5, 0.6, 0.7})
+    onLine += f.canvas.At((int)(x0 + t * (x1 - x0) + 0.5), (int)(y0 + t * (y1 - y0) + 0.5)) == g_wkgIndexPalette[0];
+  EXPECT_GE(onLine, 3);
+}

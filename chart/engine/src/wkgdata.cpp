@@ -321,7 +321,7 @@ void WKGraphDynamicData::SetValue(double v) {
     m_nType = 1;
     kind = 1;
   }
-  WidenSlotRange(m_nWritePos, kind == 1 ? v : kind == 2 ? (double)(int32_t)v : (double)(int8_t)(int)v);
+  WidenSlotRange(m_nWritePos, v);
   StoreSlot(m_nWritePos, v, kind);
   AdvanceWrite();
 }

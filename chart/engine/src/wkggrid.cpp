@@ -30,6 +30,9 @@ void WKGMinorPoints(POINT a, POINT b, int count, std::vector<POINT>& out) {
 void WKGWalkMarks(CPtrList* positions, int minors, int along, const RECT& plot,
                   const std::function<void(POINT, bool)>& mark) {
   int delta = WKGPositionInterval(positions);
+  // Without an interval (a single position) minor marks before the first and
+  // after the last would all fall on the major one: there are none.
+  if (delta == 0) along = 0;
   std::vector<POINT> between;
   POINT prev{0, 0};
   bool first = true;

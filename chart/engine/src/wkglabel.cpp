@@ -752,8 +752,8 @@ void WKGraphLabelBlock::DrawContents() {
     if (haveBounds) ::UnionRect(&bounds, &bounds, &lb);
     else bounds = lb, haveBounds = true;
     l->m_bDrawEnabled = m_bDrawEnabled;
-    if ((m_style.m_nFlags & 0x04000000u) && m_bDrawEnabled && dc &&
-        (start.x != l->m_nPixelX || start.y != l->m_nPixelY)) {
+    // Every label's starting anchor is marked, with a leader to where it went.
+    if ((m_style.m_nFlags & 0x04000000u) && m_bDrawEnabled && dc) {
       int save = dc->SaveDC();
       WKGSelect(dc, GetPen(PS_SOLID, 3, m_style.m_crLine));
       dc->SetROP2(R2_COPYPEN);

@@ -6,6 +6,7 @@
 #include <chart/wkgtemplate.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -224,9 +225,9 @@ void WKGraphLegend::FindDisplay() {
 void WKGraphLegend::RefreshText() {
   if (!m_pGraph) return;
   int fg = m_nFirstGroup < 0 ? 0 : m_nFirstGroup;
-  int lg = m_nLastGroup < 0 ? m_pGraph->GetGroupCount() - 1 : m_nLastGroup;
+  int lg = std::min(m_pGraph->GetGroupCount() - 1, m_nLastGroup < 0 ? INT_MAX : m_nLastGroup);
   int fi = m_nFirstIndex < 0 ? 0 : m_nFirstIndex;
-  int li = m_nLastIndex < 0 ? m_pGraph->GetMaxGroupSize() - 1 : m_nLastIndex;
+  int li = std::min(m_pGraph->GetMaxGroupSize() - 1, m_nLastIndex < 0 ? INT_MAX : m_nLastIndex);
   int groups = std::max(0, lg - fg + 1), indexes = std::max(0, li - fi + 1);
   int step = std::max(1, m_nIndexStep), per = std::max(1, m_nValuesPerItem);
   int code = GetAnnotationCode();
@@ -317,9 +318,10 @@ void WKGraphLegend::Measure(int keyPixels) {
   FindDisplay();
   if (m_nFirstGroup < 0) m_nFirstGroupUsed = 0;
   else m_nFirstGroupUsed = m_nFirstGroup;
-  m_nLastGroupUsed = m_nLastGroup < 0 ? m_pGraph->GetGroupCount() - 1 : m_nLastGroup;
+  // Bounded by the data: a typed scope never sizes the entries.
+  m_nLastGroupUsed = std::min(m_pGraph->GetGroupCount() - 1, m_nLastGroup < 0 ? INT_MAX : m_nLastGroup);
   m_nFirstIndexUsed = m_nFirstIndex < 0 ? 0 : m_nFirstIndex;
-  m_nLastIndexUsed = m_nLastIndex < 0 ? m_pGraph->GetMaxGroupSize() - 1 : m_nLastIndex;
+  m_nLastIndexUsed = std::min(m_pGraph->GetMaxGroupSize() - 1, m_nLastIndex < 0 ? INT_MAX : m_nLastIndex);
   m_nGroupCount = std::max(0, m_nLastGroupUsed - m_nFirstGroupUsed + 1);
   m_nIndexCount = std::max(0, m_nLastIndexUsed - m_nFirstIndexUsed + 1);
   m_rcLegend = Normalised(GetInnerRect(m_rect.CalcDeviceRect(m_pDC, m_pWnd)));
@@ -478,7 +480,8 @@ void WKGraphLegend::DrawKey(int left, int top, int right, int bottom, int index,
   int mid = (top + bottom) / 2;
   bool noLine = (m_style.m_nOptions & (1u << 17)) != 0;
   auto line = [&] {
-    int pen = ((style->m_nDataStyle >> 4) & 0xF) == 2 ? 3 : 0;
+    // The pen the renderers draw the series with: border kind 2 is the index pen.
+    int pen = (style->m_nDataStyle & 0xF) == 2 ? 1 : 0;
     DrawLine(left, mid, right, mid, style, serial, pen, item);
   };
   auto marker = [&] { DrawMarker((left + right) / 2, mid, style, item); };
@@ -490,7 +493,7 @@ void WKGraphLegend::DrawKey(int left, int top, int right, int bottom, int index,
         unsigned t = m_pDisplay->m_style.GetGraphType();
         if (IsLineType(t)) {
           if (!noLine) line();
-          if (style->GetOwnerKind() != 4 && t != 0x1f) marker();
+          if (((style->m_nDataStyle >> 8) & 0xFF) != 4 && t != 0x1f) marker();
         } else {
           box();
         }

@@ -233,18 +233,25 @@ void WKGraphComponent::DrawFrame() {
 namespace {
 // Normalises a fill kind to the component numbering (0x000 .. 0xC00); data
 // item kinds 0x10..0xC0 map to 0x000 (index brush as 1) .. 0xC00.
+// A data item's fill nibble in the component numbering: 0x2..0x7 are solid to
+// file image (0x100..0x600), 0xC the user fill 0xC00.
+int DataFillKind(int nibble) {
+  if (nibble == 0) return 0;
+  if (nibble == 1) return 1;
+  if (nibble == 0xC) return 0xC00;
+  return (nibble - 1) << 8;
+}
+
 int FillKindOf(const WKGraphStyle* s, int kind) {
   if (kind != 0) {
     if (kind == 1 || kind == 0x10) return 1;
     if (kind >= 0x100) return kind & 0xF00;
-    return ((kind >> 4) - 1) << 8;
+    return DataFillKind((kind >> 4) & 0xF);
   }
   if (!s) return 0;
   if ((s->m_nObjectStyle & 0xF) == 1) return (int)(s->m_nComponentStyle & 0xF00);
   int k = (int)((s->m_nDataStyle >> 4) & 0xF);
-  if (k == 0) return 0;
-  if (k == 1) return 1;
-  return (k - 1) << 8;
+  return DataFillKind(k);
 }
 
 int PenKindOf(const WKGraphStyle* s, int kind) {

@@ -227,7 +227,6 @@ void WKGDecimalScale::GenerateLabels() {
     label->SetText(text);
     double dist = std::fabs(v - w);
     label->SetAnchor(m_ptStart.x + o.x + dist * kx, m_ptStart.y + o.y + dist * ky);
-    label->SetPosition((int)(m_ptStart.x + o.x + dist * kx), (int)(m_ptStart.y + o.y + dist * ky));
     v += m_bAscending ? s : -s;
     ++i;
   }
@@ -288,7 +287,6 @@ void WKGLogScale::GenerateLabels() {
   auto place = [&](WKGraphLabel* label, double value) {
     double x = m_ptStart.x + o.x + (std::log10(value) - a) * kx, y = m_ptStart.y + o.y + (std::log10(value) - a) * ky;
     label->SetAnchor(x, y);
-    label->SetPosition((int)x, (int)y);
   };
   if (lo / A < 7) {
     CString text = FormatValue(format, m_dMinimum);
@@ -359,11 +357,12 @@ void WKGIndexScale::GenerateCells(bool byGroup) {
   int groups = m_pGraph->GetGroupCount();
   int items = m_pGraph->GetMaxGroupSize();
   if (groups == 0 || (!byGroup && items == 0)) return;
+  // Bounded by the data: a typed scope never sizes the labels.
   m_nFirstGroupUsed = m_nFirstGroup >= 0 ? m_nFirstGroup : 0;
-  m_nLastGroupUsed = m_nLastGroup >= 0 ? m_nLastGroup : groups - 1;
+  m_nLastGroupUsed = m_nLastGroup >= 0 ? std::min(m_nLastGroup, groups - 1) : groups - 1;
   if (!byGroup) {
     m_nFirstIndexUsed = m_nFirstIndex >= 0 ? m_nFirstIndex : 0;
-    m_nLastIndexUsed = m_nLastIndex >= 0 ? m_nLastIndex : items - 1;
+    m_nLastIndexUsed = m_nLastIndex >= 0 ? std::min(m_nLastIndex, items - 1) : items - 1;
   }
   if (!m_pGraph->m_components.IsEmpty()) {
     auto* first = static_cast<WKGraphComponent*>(m_pGraph->m_components.GetHead());
@@ -415,7 +414,6 @@ void WKGIndexScale::GenerateCells(bool byGroup) {
     label->SetText(text);
     double x = start.x + o.x + i * sx, y = start.y + o.y + i * sy;
     label->SetAnchor(x, y);
-    label->SetPosition((int)x, (int)y);
   }
   DeleteLabelsFrom(N);
   OrientLabels();
@@ -532,7 +530,6 @@ void WKGDateScale::GenerateLabels() {
     double dist = std::fabs(date - startValue);
     double x = m_ptStart.x + o.x + dist * kx, y = m_ptStart.y + o.y + dist * ky;
     label->SetAnchor(x, y);
-    label->SetPosition((int)x, (int)y);
     ++i;
     if (bounded) break;
     if (calendar) date = AddMonths(date, m_bAscending ? months : -months);

@@ -195,7 +195,11 @@ SIZE* WKGraphTitle::MeasureText(SIZE* out, const char* text, int wrap, int width
   int widest = 0;
   for (int i = 0; i < lines; ++i) {
     int len = lengths[i];
-    while (len > 0 && IsBlank(text[starts[i] + len - 1])) --len;
+    // A line ended by wrapping counts up to the next word, its blanks
+    // included; other lines end with their last word.
+    bool wrapped = i + 1 < lines && starts[i] + len == starts[i + 1];
+    if (!wrapped)
+      while (len > 0 && IsBlank(text[starts[i] + len - 1])) --len;
     widest = std::max(widest, TextWidth(text + starts[i], len));
   }
   *out = SIZE{widest, lines * LineHeight()};

@@ -3,6 +3,7 @@
 #include <chart/wkgraph.h>
 #include <chart/wkgtemplate.h>
 
+#include <algorithm>
 #include <cmath>
 
 IMPLEMENT_SERIAL(WKGDataWatcher, WKGraphComponent, VERSIONABLE_SCHEMA | 1)
@@ -54,11 +55,12 @@ int WKGDataWatcher::ResolveScope() {
   int groups = m_pGraph ? m_pGraph->GetGroupCount() : 0;
   int items = m_pGraph ? m_pGraph->GetMaxGroupSize() : 0;
   m_nFirstGroupUsed = fg < 0 ? 0 : fg;
-  m_nLastGroupUsed = lg < 0 ? groups - 1 : lg;
+  // Bounded by the data: a typed scope never sizes the work.
+  m_nLastGroupUsed = lg < 0 ? groups - 1 : std::min(lg, groups - 1);
   m_nFirstIndexUsed = fi < 0 ? 0 : fi;
-  m_nLastIndexUsed = li < 0 ? items - 1 : li;
-  m_nIndexCount = m_nLastIndexUsed - m_nFirstIndexUsed + 1;
-  m_nGroupCount = m_nLastGroupUsed - m_nFirstGroupUsed + 1;
+  m_nLastIndexUsed = li < 0 ? items - 1 : std::min(li, items - 1);
+  m_nIndexCount = std::max(0, m_nLastIndexUsed - m_nFirstIndexUsed + 1);
+  m_nGroupCount = std::max(0, m_nLastGroupUsed - m_nFirstGroupUsed + 1);
   return m_nIndexCount;
 }
 

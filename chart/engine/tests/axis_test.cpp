@@ -46,11 +46,14 @@ TEST(ChartGridLines, MajorAndMinorLinesAndAutomaticAxisType) {
   g2->SetPlotRect(10, 10, 90, 90);
   g2->SetMinorLineCount(2);
   g2->m_style.SetAxisType(0x02000000);
+  g2->SetMajorColor(RGB(255, 0, 0));
+  g2->SetMinorColor(RGB(0, 0, 255));
   one.Draw(c2);
   int colored = 0;
   for (int y = 0; y < 100; ++y)
     if (one.At(50, y) != RGB(255, 255, 255)) ++colored;
-  EXPECT_EQ(colored, 1);  // one major line, no minor lines (the interval is 0)
+  EXPECT_EQ(colored, 1);                      // one major line, no minor lines (the interval is 0)
+  EXPECT_EQ(one.At(50, 50), RGB(255, 0, 0));  // no minor line drawn over it
   Free(single);
 }
 

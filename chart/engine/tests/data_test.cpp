@@ -144,6 +144,20 @@ TEST(ChartDynamicData, ReadPositionsHiLoRangesAndLogValues) {
   d.GetRange(&r);
   EXPECT_EQ(r.m_dMax, 4.0);
   EXPECT_EQ(d.GetReadPosition(), 1u);
+  // an integer ring stores 2 for 2.7, but the slot's range takes 2.7 itself
+  WKGraphDynamicData n;
+  n.SetHiLo(1);
+  n.Allocate(2);
+  n.SetIntValue(1);
+  n.SetValue(2.7);
+  n.ResetReadPosition();
+  CScale first, second;
+  n.GetRange(&first);
+  n.GetRange(&second);
+  EXPECT_EQ(second.m_dMax, 2.7);
+  n.ResetReadPosition();
+  n.GetValue(0);
+  EXPECT_EQ(n.GetValue(0), 2.0);
 }
 
 TEST(ChartDynamicData, ShiftMovesSlotsAndIgnoresAnEmptyRing) {

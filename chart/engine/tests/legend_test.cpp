@@ -1,6 +1,8 @@
 #include <chart/wkglegend.h>
 #include <chart/wkgtemplate.h>
 
+#include <vector>
+
 #include "chart_test_util.h"
 
 namespace {
@@ -165,6 +167,42 @@ TEST(ChartLegend, KeysAndTextsDrawInTheirCells) {
   EXPECT_EQ(chart.HitTest(box.left + 5, box.top + 8), nullptr);
   EXPECT_EQ(chart.GetRecordHitAreas(), 1);
   EXPECT_TRUE(MatchesChartReference(canvas.Surface(), "legend_96dpi", 8, 60));
+}
+
+// Line keys take the pen the plot draws the series with (the data border
+// kind, bits 0-3) and leave out the marker of items of object kind 4.
+TEST(ChartLegend, LineKeysFollowTheItemsPenAndObjectKind) {
+  struct Recording : WKGraphLegend {
+    void DrawLine(int, int, int, int, WKGraphStyle*, int, int penKind, WKGraphData*) override {
+      pens.push_back(penKind);
+    }
+    void DrawMarker(int, int, WKGraphStyle*, WKGraphData*) override { ++markers; }
+    std::vector<int> pens;
+    int markers = 0;
+  };
+  struct Case {
+    unsigned dataStyle;
+    int pen, markers;
+  } cases[] = {
+      {0x112, 1, 1},  // default item: the index pen, as the series is drawn
+      {0x122, 1, 1},  // solid fill: still the index pen, never the pattern pen
+      {0x114, 0, 1},  // pen kind 4: the style's own line
+      {0x412, 1, 0},  // object kind 4: no marker
+  };
+  for (const Case& c : cases) {
+    ChartCanvas canvas(200, 100);
+    WKGraph chart;
+    Fill(chart, 1, 2);
+    chart.GetDataItem(0, 0)->GetStyle()->m_nDataStyle = c.dataStyle;
+    Display(chart, 0x01);
+    auto* legend = new Recording;
+    legend->SetRect(RECT{0, 0, 200, 100});
+    chart.AddComponent(legend);
+    canvas.Draw(chart);
+    ASSERT_EQ(legend->pens.size(), 1u) << std::hex << c.dataStyle;
+    EXPECT_EQ(legend->pens[0], c.pen) << std::hex << c.dataStyle;
+    EXPECT_EQ(legend->markers, c.markers) << std::hex << c.dataStyle;
+  }
 }
 
 TEST(ChartLegend, ArchiveTemplateAndUnits) {

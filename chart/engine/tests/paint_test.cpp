@@ -143,3 +143,42 @@ TEST(ChartPainting, BoxFramesDrawLikePolylines) {
   POINT open[4] = {{1, 1}, {5, 1}, {5, 5}, {1, 5}};
   EXPECT_FALSE(WKGFrameBox(&viaBox.dc, open, 4));
 }
+
+// The user fill reaches FillUserArea the same way from a component style
+// (0xC00) and from a data item's style (0xC0): the polygon's clip region, kind 0.
+TEST(ChartPainting, UserFillOfItemsAndComponentsGetsThePolygonRegion) {
+  struct UserFill : WKGraphComponent {
+    void DrawContents() override {
+      POINT pts[4] = {{10, 10}, {110, 10}, {110, 110}, {10, 110}};
+      FillPolygon(pts, 4, &fill, 0);
+    }
+    void FillUserArea(CRgn* region, WKGraphStyle*, int, int kind) override {
+      kinds.push_back(kind);
+      if (region) region->GetRgnBox(&box);
+    }
+    WKGraphStyle fill;
+    std::vector<int> kinds;
+    RECT box{0, 0, 0, 0};
+  };
+  std::vector<RECT> boxes;
+  for (bool item : {false, true}) {
+    ChartCanvas canvas(200, 200);
+    WKGraph chart;
+    auto* c = new UserFill;
+    c->SetRect(RECT{0, 0, 200, 200});
+    if (item) {
+      c->fill.m_nObjectStyle = (c->fill.m_nObjectStyle & ~0xFu) | 2u;
+      c->fill.m_nDataStyle = 0xC2;
+    } else {
+      c->fill.m_nObjectStyle = (c->fill.m_nObjectStyle & ~0xFu) | 1u;
+      c->fill.m_nComponentStyle = 0xC00;
+    }
+    chart.AddComponent(c);
+    canvas.Draw(chart);
+    ASSERT_EQ(c->kinds, std::vector<int>{0}) << (item ? "item" : "component");
+    boxes.push_back(c->box);
+  }
+  EXPECT_EQ(boxes[0].left, boxes[1].left);
+  EXPECT_EQ(boxes[0].right, boxes[1].right);
+  EXPECT_EQ(boxes[0].bottom, boxes[1].bottom);
+}

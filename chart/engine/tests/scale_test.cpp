@@ -163,3 +163,34 @@ TEST(ChartScale, IndexScaleCellsAndDateSteps) {
   EXPECT_NEAR(d->GetUsedStep(), 0.02083333333333, 1e-12);  // 30 minutes
   EXPECT_EQ(ScaleFixture::Texts(d).front(), "00:00:00");
 }
+
+// Tick positions and label anchors are rounded to the nearest pixel
+// (trunc(x + 0.5)), not truncated, on axes whose positions have fractions.
+TEST(ChartScale, FractionalPositionsRoundToTheNearestPixel) {
+  ScaleFixture f;
+  auto tickX = [](WKGraphLabelBlock* s, int i) {
+    POSITION pos = s->GetPositionList()->FindIndex(i);
+    return pos ? static_cast<POINT*>(s->GetPositionList()->GetAt(pos))->x : -1;
+  };
+  // 0..100 in steps of 5 over 333 px: 5 lies at 16.65, 15 at 49.95
+  auto* dec = f.Add<WKGDecimalScale>(0, 100, POINT{0, 100}, POINT{333, 100});
+  dec->SetStep(5);
+  dec->GenerateLabels();
+  EXPECT_EQ(tickX(dec, 1), 17);
+  EXPECT_EQ(tickX(dec, 3), 50);
+  EXPECT_EQ(dec->GetLabel(1)->m_nPixelX, 17);
+  // 100 px a decade from 1: 3 lies at 47.71, 5 at 69.90
+  auto* log = f.Add<WKGLogScale>(1, 1000, POINT{100, 300}, POINT{400, 300});
+  log->GenerateLabels();
+  EXPECT_EQ(tickX(log, 2), 148);
+  EXPECT_EQ(tickX(log, 4), 170);
+  // 190 minutes over 160 px: one hour in lies at 50.53
+  auto* date = f.Add<WKGDateScale>(0, 0, POINT{100, 200}, POINT{260, 200});
+  date->SetMinimumDate(37622.0);
+  date->SetMaximumDate(37622.0 + 190.0 / 1440);
+  date->GenerateLabels();
+  auto texts = ScaleFixture::Texts(date);
+  auto hour = std::find(texts.begin(), texts.end(), "01:00:00");
+  ASSERT_NE(hour, texts.end());
+  EXPECT_EQ(tickX(date, (int)(hour - texts.begin())), 151);
+}

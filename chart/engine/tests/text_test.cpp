@@ -50,6 +50,13 @@ TEST(ChartTitle, LineBreakingCases) {
   f.title->MeasureText(&one, "a", 1, 400);
   f.title->MeasureText(&two_lines, "a\r\n", 1, 400);
   EXPECT_EQ(two_lines.cy, 2 * one.cy);
+  // a line ended by wrapping counts the blanks before the next word; a
+  // line ended by the text or a line break does not count its last blanks
+  SIZE wrapped, ended;
+  f.title->MeasureText(&wrapped, "aa bb    cc", 1, f.Width("aa bb    ") + 2);
+  EXPECT_EQ(wrapped.cx, f.Width("aa bb    "));
+  f.title->MeasureText(&ended, "aa bb    \r\ncc", 1, 400);
+  EXPECT_EQ(ended.cx, f.Width("aa bb"));
   f.title->SetText("", 2);
   EXPECT_EQ(f.title->GetText(), " ");
 }
@@ -205,4 +212,24 @@ TEST(ChartLabel, CrowdedBlockPlacementsArePinned) {
     EXPECT_EQ(b.right, c.bounds.right) << std::hex << c.mode;
     EXPECT_EQ(b.bottom, c.bounds.bottom) << std::hex << c.mode;
   }
+}
+
+// With bit 26 of the block's flags every label marks its starting anchor with
+// a circle of radius 4, moved or not.
+TEST(ChartLabel, AnchorCirclesMarkEveryLabel) {
+  ChartCanvas canvas(200, 100);
+  WKGraph chart;
+  auto* block = new WKGraphLabelBlock;
+  chart.AddComponent(block);
+  block->m_style.m_nFlags |= 0x04000000u;
+  block->m_style.m_crLine = RGB(255, 0, 0);
+  block->m_bDrawEnabled = 1;
+  block->AddLabel("x");
+  block->SpreadLabels(100, 50, 100, 50);
+  canvas.Draw(chart);
+  const POINT a{100, 50};  // where the spread put the label
+  int red = 0;
+  for (int y = a.y - 6; y <= a.y + 6; ++y)
+    for (int x = a.x - 6; x <= a.x + 6; ++x) red += canvas.At(x, y) == RGB(255, 0, 0);
+  EXPECT_GT(red, 8);
 }

@@ -2,6 +2,7 @@
 // family: tip texts, dragged values, zoom shapes, page layouts, pictures.
 #include "wkgviewimpl.h"
 
+#include <chart/wkgimages.h>
 #include <platform/msgbox.h>
 #include <toolkit/seccomdoc.h>
 #include <toolkit/secimage.h>
@@ -11,6 +12,10 @@
 namespace wkgview {
 
 namespace {
+// Every program with a chart view shows file-image fills (the wizard offers
+// JPEG files): the toolkit's image classes read them.
+const bool kImagesRegistered = (WKGUseToolkitImages(), true);
+
 const double kTwoPi = 6.2831852;
 const double kHalfPi = 1.5707963;
 const double kPi = 3.1415926;
@@ -308,12 +313,16 @@ void SaveBitmapAs(CDC* ref, CBitmap* bitmap, const char* path, bool jpeg) {
   image->SaveImage(path);
 }
 
-CString AskPictureFile(bool jpeg) {
+CString AskPictureFile(bool jpeg, bool defaultExtension) {
   // The file need not exist yet: a save dialog asks only for its folder.
   const DWORD flags =
       OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER | 0x200000 /* long names */;
   CFileDialog dlg(
-      FALSE, jpeg ? "jpg" : "bmp", nullptr, flags,
+      FALSE,
+      !defaultExtension ? nullptr
+      : jpeg            ? "jpg"
+                        : "bmp",
+      nullptr, flags,
       jpeg ? "Jpeg files(*.jpg)|*.jpg|All files(*.*)|*.*||" : "Dib bitmap files(*.bmp)|*.bmp|All files(*.*)|*.*||",
       nullptr);
   if (dlg.DoModal() != IDOK) return CString();

@@ -48,7 +48,8 @@ bool LayoutRect(CDC* pDC, int sizeCode, int horzAlign, int vertAlign, double hor
 // message box says when the bitmap could not be converted.
 void SaveBitmapAs(CDC* ref, CBitmap* bitmap, const char* path, bool jpeg);
 // The save-file dialog of the picture commands; empty when cancelled.
-CString AskPictureFile(bool jpeg);
+// Asks for the file of a picture; the wizard's preview adds no default extension.
+CString AskPictureFile(bool jpeg, bool defaultExtension = true);
 // The Chart Explorer and the chart wizard on a view's chart: on OK the
 // chart's components are marked for recalculation and the view repainted.
 void RunExplorer(CView* view, WKGraph* graph);
@@ -544,13 +545,17 @@ void CopyPicture(V* v, SIZE size) {
   }
 }
 
+// Saves a picture of the given size (the client area's when none is given).
 template <class V>
-int SavePicture(V* v, const char* path, bool jpeg) {
-  CRect rc;
-  v->GetClientRect(&rc);
+int SavePicture(V* v, const char* path, bool jpeg, SIZE size = SIZE{-1, -1}) {
+  if (size.cx < 0) {
+    CRect rc;
+    v->GetClientRect(&rc);
+    size = CSize(rc.Width(), rc.Height());
+  }
   CClientDC dc(v);
   CBitmap bm;
-  if (!MakePicture(v, dc, bm, CSize(rc.Width(), rc.Height()))) return 0;
+  if (!MakePicture(v, dc, bm, size)) return 0;
   SaveBitmapAs(&dc, &bm, path, jpeg);
   return 1;
 }

@@ -565,9 +565,10 @@ void WKGWizSheet::BuildFromLayout(const WKGLayout& layout, const WKGStatic& colo
       c = new WKGraphBackground;
       c->m_style.m_crFill = colours.m_crBackground;
     } else if (name.CompareNoCase("Title") == 0) {
-      c = new WKGraphTitle;
-      c->m_style.m_crFill = colours.m_crTitle;
-      c->m_style.m_nFlags = (c->m_style.m_nFlags & ~0xFFu) | 0x10;
+      auto* t = new WKGraphTitle;
+      t->m_style.m_crFill = colours.m_crTitle;
+      t->m_nFontStyle = 0x10;  // automatic size only
+      c = t;
       m_pWork->SetDataSetAnnotation(WKGLoadString(53529), 1);
     } else if (name.CompareNoCase("Display") == 0) {
       c = new WKGraphDisplay;

@@ -313,6 +313,8 @@ void WKGWizSheet::DeleteComponent() {
                          ? WKGMessageBox(53602, MB_YESNO)
                          : WKGMessageBox(53600, MB_YESNO, "\n" + name);
   if (answer != IDYES) return;
+  // The preview must not keep tracking the component about to be freed.
+  if (m_pView) m_pView->StopTracking();
   for (WKGComboBox* combo : ComponentCombos()) combo->DeleteItemByData((DWORD_PTR)c);
   order.DeleteItemByData((DWORD_PTR)c);
   if (order.GetCount() <= 1) {

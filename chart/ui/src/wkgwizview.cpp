@@ -103,6 +103,7 @@ WKGraphComponent* WKGWizView::FindComponentAt(int x, int y) {
 }
 
 void WKGWizView::StopTracking() {
+  m_pSelected = nullptr;
   if (!m_bTracking) return;
   m_bTracking = 0;
   m_tracker.m_nStyle = 0;
@@ -229,6 +230,16 @@ void WKGWizView::OnCopyChart() {
 }
 
 void WKGWizView::OnStopTracking() { StopTracking(); }
+
+// The preview saves the whole drawing, under the name as typed.
+void WKGWizView::OnSaveAsDib() {
+  CString path = wkgview::AskPictureFile(false, false);
+  if (!path.IsEmpty()) wkgview::SavePicture(this, path, false, DrawingSize());
+}
+void WKGWizView::OnSaveAsJpeg() {
+  CString path = wkgview::AskPictureFile(true, false);
+  if (!path.IsEmpty()) wkgview::SavePicture(this, path, true, DrawingSize());
+}
 
 // ---- the layout line ----------------------------------------------------------------------------
 

@@ -2,7 +2,11 @@
 // names the application's chart views call.
 #include "chart_ui_fixture.h"
 
+#include <chart/wkgbackground.h>
+#include <chart/wkgimages.h>
 #include <platform/clock.h>
+#include <platform/tempdir.h>
+#include <toolkit/secimage.h>
 #include <platform/paint.h>
 #include <platform/offscreen.h>
 
@@ -78,4 +82,36 @@ TEST_F(ChartViewTest, NamesTheApplicationsViewsCall) {
   EXPECT_EQ(view_->m_nHorzAlign, 1);
   EXPECT_EQ(view_->m_dCustomWidth, 6.0);
   EXPECT_EQ(view_->m_dCustomHeight, 9.0);
+}
+
+// A program with a chart view shows JPEG file fills (the wizard offers them)
+// without registering a reader of its own.
+TEST_F(ChartViewTest, JpegFileFillsShowThePicture) {
+  EXPECT_EQ(WKGraphComponent::GetImageReader(), &ReadChartImageFile);
+  const std::string path = quilex::TempDirectory() + "/chart_view_fill.jpg";
+  {
+    HDC screen = ::GetDC(nullptr);
+    CDC* pScreen = CDC::FromHandle(screen);
+    CDC mem;
+    CBitmap bmp;
+    ASSERT_TRUE(mem.CreateCompatibleDC(pScreen) && bmp.CreateCompatibleBitmap(pScreen, 16, 16));
+    CBitmap* old = mem.SelectObject(&bmp);
+    mem.FillSolidRect(0, 0, 16, 16, RGB(30, 160, 60));
+    mem.SelectObject(old);
+    velmora::foundation::SECJpeg jpeg;
+    ASSERT_TRUE(jpeg.CreateFromBitmap(pScreen, &bmp) && jpeg.SaveImage(path.c_str()));
+    ::ReleaseDC(nullptr, screen);
+  }
+  auto* b = new WKGraphBackground;
+  b->SetRect(RECT{0, 0, 64, 64});
+  b->m_style.m_nComponentStyle = 0x600u;
+  b->SetImageName(path.c_str());
+  chart_->AddComponent(b);
+  Paint();
+  CClientDC dc(view_);
+  COLORREF c = dc.GetPixel(20, 20);
+  EXPECT_NEAR(GetRValue(c), 30, 24);
+  EXPECT_NEAR(GetGValue(c), 160, 24);
+  EXPECT_NEAR(GetBValue(c), 60, 24);
+  std::remove(path.c_str());
 }

@@ -10,6 +10,7 @@
 #include <platform/menu.h>
 #include <platform/msgbox.h>
 #include <platform/offscreen.h>
+#include <toolkit/secimage.h>
 
 #include <fstream>
 
@@ -20,6 +21,17 @@ using Ev = off::Event;
 namespace {
 Ev Do(std::function<void()> f) { return Ev{Ev::Run, 0, 0, off::Button::Left, 0, std::move(f)}; }
 Ev At(Ev::Kind k, POINT p, UINT vk = 0) { return Ev{k, p.x, p.y, off::Button::Left, vk}; }
+// File dialogs that choose `path` (and note the default extension asked for).
+qd::CommonDialogHooks FileAnswer(const std::string& path, std::string* defaultExt = nullptr) {
+  qd::CommonDialogHooks h;
+  h.file = [path, defaultExt](const qd::FileDialogRequest& r) -> std::optional<qd::FileDialogChoice> {
+    if (defaultExt) *defaultExt = r.defaultExt;
+    qd::FileDialogChoice c;
+    c.paths.push_back(path);
+    return c;
+  };
+  return h;
+}
 }  // namespace
 
 class WizardPreviewTest : public ChartViewTest {
@@ -96,6 +108,32 @@ TEST_F(WizardPreviewTest, ShiftClickPicksAComponentAndTheTrackerMovesItOnTheGrid
   }
 }
 
+TEST_F(WizardPreviewTest, DeletingTheTrackedComponentEndsTheTracking) {
+  WKGWizSheet sheet(chart_, "Chart Wizard");
+  qd::MessageBoxAnswerer boxes;
+  Run(sheet, [&] {
+    WKGWizView* view = sheet.GetPreview();
+    ASSERT_TRUE(view && view->m_hWnd);
+    POINT a = ScreenOf(view, {100, 100});
+    off::ForgetLastClick();
+    off::Play(
+        {At(Ev::KeyDown, a, VK_SHIFT), At(Ev::Move, a), At(Ev::Down, a), At(Ev::Up, a), At(Ev::KeyUp, a, VK_SHIFT)});
+    ASSERT_EQ(view->m_bTracking, 1);
+    ASSERT_NE(view->m_pSelected, nullptr);
+    sheet.SetActivePage(&sheet.m_misc);
+    CAdvancedPage& m = sheet.m_misc;
+    m.m_order.SetCurSel(1);  // the display, the component being tracked
+    boxes.Queue(IDYES);
+    m.GetDlgItem(IDC_WIZ_DELETE)->SendMessage(BM_CLICK);
+    ASSERT_EQ(sheet.GetWorkingGraph()->GetComponentList()->GetCount(), 1);
+    EXPECT_EQ(view->m_bTracking, 0);
+    EXPECT_EQ(view->m_pSelected, nullptr);
+    // a later tracker change writes to nothing
+    view->SendMessage(WM_WIZ_TRACKERCHANGED);
+    sheet.SendMessage(WM_COMMAND, IDCANCEL);
+  });
+}
+
 TEST_F(WizardPreviewTest, LayoutModeClicksSelectNothing) {
   chart_->RemoveAllComponents();
   WKGWizSheet sheet(chart_, "Chart Wizard");
@@ -142,16 +180,31 @@ TEST_F(WizardPreviewTest, LayoutLinesAreAppendedInPercentAndReadBack) {
   EXPECT_FALSE(WKGWizView::AppendLayoutLine((temp_dir() + "/no/such/dir/x.txt").c_str(), line));
 }
 
+// The preview saves the whole drawing (not the part the view shows) under the
+// name as typed, with no extension added.
+TEST_F(WizardPreviewTest, SavedPicturesHaveTheDrawingSize) {
+  WKGWizSheet sheet(chart_, "Chart Wizard");
+  const std::string path = temp_dir() + "/preview-picture";
+  std::string defaultExt = "unset";
+  qd::ScopedCommonDialogHooks user(FileAnswer(path, &defaultExt));
+  Run(sheet, [&] {
+    WKGWizView* view = sheet.GetPreview();
+    view->SetScrollSizes(MM_TEXT, CSize(900, 700));
+    view->SendMessage(WM_COMMAND, ID_CHART_SAVE_DIB);
+    sheet.SendMessage(WM_COMMAND, IDCANCEL);
+  });
+  EXPECT_EQ(defaultExt, "");
+  velmora::foundation::SECDib dib;
+  ASSERT_TRUE(dib.LoadImage(path.c_str()));
+  EXPECT_EQ(dib.GetWidth(), 900);
+  EXPECT_EQ(dib.GetHeight(), 700);
+  std::remove(path.c_str());
+}
+
 TEST_F(WizardPreviewTest, SaveLayoutAndPrintFromTheContextMenuCommands) {
   WKGWizSheet sheet(chart_, "Chart Wizard");
   const std::string path = temp_dir() + "/saved-layout.txt";
-  qd::CommonDialogHooks h;
-  h.file = [&](const qd::FileDialogRequest&) -> std::optional<qd::FileDialogChoice> {
-    qd::FileDialogChoice c;
-    c.paths.push_back(path);
-    return c;
-  };
-  qd::ScopedCommonDialogHooks user(h);
+  qd::ScopedCommonDialogHooks user(FileAnswer(path));
   Run(sheet, [&] {
     WKGWizView* view = sheet.GetPreview();
     view->SendMessage(WM_COMMAND, ID_WIZ_SAVE_LAYOUT);

@@ -160,6 +160,11 @@ TEST_F(ChartWizardTest, LayoutStepsBuildTheLayoutWithTheChosenChartType) {
   }
   WKGraphComponent* d = chart_->FindComponent(0, WKG_TYPE_DISPLAY);
   EXPECT_EQ(d->m_style.m_nDataStyle & 0xFFFF0000u, 0x01030000u);
+  // the layout's title sizes its font to its frame; the legend shows style 3
+  auto* title = static_cast<WKGraphTitle*>(chart_->FindComponent(0, WKG_TYPE_TITLE));
+  EXPECT_EQ(title->m_nFontStyle, 0x10u);
+  WKGraphComponent* legend = chart_->FindComponent(0, WKG_TYPE_LEGEND);
+  EXPECT_EQ(legend->m_style.m_nFlags & 0xFFu, 3u);
   Paint();
 }
 

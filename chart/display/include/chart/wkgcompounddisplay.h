@@ -12,6 +12,10 @@ class WKGCompoundDisplay : public WKGCompoundComponent {
  public:
   WKGCompoundDisplay();
   ~WKGCompoundDisplay() override;
+  // The factory's compound display: a display of the graph and axis type on
+  // the left axis, an index scale, tick marks and grid lines at the bottom, a
+  // decimal scale, tick marks and grid lines at the left.
+  static WKGraphComponent* BuildDefault(unsigned graphType, unsigned axisType);
   void Serialize(CArchive& ar) override;
   void Draw(CDC* dc, CWnd* wnd) override;
   void Layout() override;

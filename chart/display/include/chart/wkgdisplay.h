@@ -241,6 +241,9 @@ class WKGDisplayBase : public WKGraphTitle {
   int m_bHiLo = 0;
 
  protected:
+  // Draws the data watchers placed directly before the display in the
+  // chart's component list in its plot rectangle with its ranges.
+  void AdoptDataWatchers();
   // Applies the limits of one axis to a scanned range (see ComputeRanges).
   void ApplyLimits(CScale* r, double lo, double hi);
   bool Valid(double lo, double hi) const { return lo < hi; }
@@ -444,6 +447,8 @@ class WKGraphDisplay : public WKGDisplayBase {
   // The cross drawn for an item too small to show.
   void DrawCross(int px, int py, int group, int index);
   CString PieLabelText(int kind, double value, double percent, const CString& note);
+  // Empties both value ranges and sets those the fixed limits decide.
+  void StartScatterRanges(bool& xFixed, bool& yFixed);
 
  private:
   // The value range of the last scan and what it was scanned from: the data

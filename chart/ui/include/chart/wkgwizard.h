@@ -337,6 +337,8 @@ class WKGWizView : public WKEScrollView {
   afx_msg void SaveChartLayout();
   afx_msg void OnStopTracking();
   afx_msg void OnWizardPrint();
+  afx_msg void OnSaveAsDib();
+  afx_msg void OnSaveAsJpeg();
   afx_msg LRESULT OnTrackerChanged(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnTrackerAdjust(WPARAM wParam, LPARAM lParam);
 
