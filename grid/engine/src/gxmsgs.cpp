@@ -3,6 +3,7 @@
 // settings changes and the messages forwarded to the current cell's control.
 #include <grid/gxcore.h>
 #include <grid/gxdatetime.h>
+#include <grid/gxstate.h>
 #include <platform/framework.h>
 
 #include <algorithm>
@@ -127,7 +128,7 @@ BOOL CGXGridCore::OnGridCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CGXGridCore::OnGridWinIniChange(LPCTSTR pszSection) {
   if (!m_bInitDone) return FALSE;
-  if (CGXAbstractDateTimeImp* dt = GXGetDateTimeImp()) dt->UpdateSettings();
+  GXGetSysData()->UpdateDateTimeSettings();
   GXReadNumberSeparators();
   for (auto& [id, c] : m_mapControls) c->OnGridWinIniChange(pszSection);
   ClearStyleCache();
@@ -137,6 +138,7 @@ BOOL CGXGridCore::OnGridWinIniChange(LPCTSTR pszSection) {
 
 BOOL CGXGridCore::OnGridSysColorChange() {
   if (!m_bInitDone) return FALSE;
+  GXGetSysData()->UpdateSysColors();
   for (auto& [id, c] : m_mapControls) c->OnGridSysColorChange();
   // cached brushes and pens may hold system colours
   FreeObjectCache();

@@ -389,6 +389,70 @@ TEST_F(GridPaintTest, HintsKeepThePanesOfAPaneRowOnOneTopRow) {
   delete app;
 }
 
+// Records what a command's update handler says.
+class ProbeCmdUI : public CCmdUI {
+ public:
+  int enabled = -1;
+  void Enable(BOOL bOn) override {
+    enabled = bOn ? 1 : 0;
+    m_bEnableChanged = TRUE;
+  }
+};
+
+TEST_F(GridPaintTest, TheGridViewServesTheEditCommandsAndTheirEnabling) {
+  auto* app = new CWinApp("GridCommands");
+  auto* doc = new CGridDoc;
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(OpenFrame(app, doc, RUNTIME_CLASS(CGXGridView), frame));
+  auto* view = dynamic_cast<CGXGridView*>(frame->GetActiveView());
+  ASSERT_NE(view, nullptr);
+  view->SetRowCount(10, 0);
+  view->SetColCount(4, 0);
+  view->GetParam()->EmptyUndoList();
+  auto enabled = [&](UINT id) {
+    ProbeCmdUI ui;
+    ui.m_nID = id;
+    ui.DoUpdate(view, TRUE);
+    return ui.enabled;
+  };
+  EXPECT_EQ(enabled(ID_EDIT_UNDO), 0);
+  view->SetValueRange(CGXCellRange(2, 2), "abc");
+  EXPECT_EQ(enabled(ID_EDIT_UNDO), 1);
+  view->SendMessage(WM_COMMAND, ID_EDIT_UNDO);
+  EXPECT_STREQ(view->GetValueRowCol(2, 2), "");
+  EXPECT_EQ(enabled(ID_EDIT_REDO), 1);
+  view->SendMessage(WM_COMMAND, ID_EDIT_REDO);
+  EXPECT_STREQ(view->GetValueRowCol(2, 2), "abc");
+  // copy and paste through the clipboard
+  view->SetCurrentCell(2, 2);
+  EXPECT_EQ(enabled(ID_EDIT_COPY), view->CanCopy() ? 1 : 0);
+  EXPECT_EQ(enabled(ID_EDIT_COPY), 1);
+  view->SendMessage(WM_COMMAND, ID_EDIT_COPY);
+  EXPECT_NE(ClipboardText().find("abc"), std::string::npos);
+  view->SetCurrentCell(5, 3);
+  EXPECT_EQ(enabled(ID_EDIT_PASTE), 1);
+  view->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
+  EXPECT_STREQ(view->GetValueRowCol(5, 3), "abc");
+  view->SetValueRange(CGXCellRange(6, 3), "xyz");
+  view->SetCurrentCell(6, 3);
+  view->SendMessage(WM_COMMAND, ID_EDIT_CUT);
+  EXPECT_NE(ClipboardText().find("xyz"), std::string::npos);
+  // repeat finds the text searched for last, down the column
+  view->SetCurrentCell(1, 2);
+  EXPECT_TRUE(view->FindNextText("abc"));
+  view->SetCurrentCell(1, 2);
+  view->SendMessage(WM_COMMAND, ID_EDIT_REPEAT);
+  DWORD r = 0, c = 0;
+  ASSERT_TRUE(view->GetCurrentCell(r, c));
+  EXPECT_EQ(r, 2u);
+  EXPECT_EQ(c, 2u);
+  // the view prints with the parameter object's printer settings
+  EXPECT_EQ(view->GetPrintDevice(), view->GetParam()->GetPrintDevice());
+  app->m_pMainWnd = nullptr;
+  doc->OnCloseDocument();
+  delete app;
+}
+
 TEST_F(GridPaintTest, PreviewShowsThePagesOfTheGridView) {
   auto* app = new CWinApp("GridPreview");
   auto* doc = new CGridDoc;
@@ -551,6 +615,61 @@ TEST_F(DrawStructTest, AControlThatThrowsLeavesNoPassOpenAndTheNextPaintIsWhole)
     CRect green = g->CalcCellRect(5, 2);
     EXPECT_EQ(Pixel(mem, green.CenterPoint().x, green.CenterPoint().y), RGB(0, 128, 0));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The rows of the rectangle that hold dark pixels (the text's ink).
+std::pair<int, int> InkRows(CDC& dc, const CRect& r) {
+  int first = -1, last = -1;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if ((dc.GetPixel(x, y) & 0xFF) < 128) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+  return {first, last};
+}
+
+TEST(GridTextLines, ACellLowerThanFourThirdsOfALineGetsOneCentredLine) {
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  CBitmap bmp;
+  ASSERT_TRUE(bmp.CreateBitmap(200, 200, 1, 32, nullptr));
+  dc.SelectObject(&bmp);
+  CFont font;
+  LOGFONT lf{};
+  lf.lfHeight = -10;
+  strcpy(lf.lfFaceName, "Sans");
+  ASSERT_TRUE(font.CreateFontIndirect(&lf));
+  dc.SelectObject(&font);
+  TEXTMETRIC tm{};
+  dc.GetTextMetrics(&tm);
+  const int h = tm.tmHeight + tm.tmExternalLeading;
+  ASSERT_GT(h, 6);
+  CGXDrawingAndFormatting* d = GXGetDrawingAndFormatting();
+  const CString text = "Spike count per trial";
+  const int width = dc.GetTextExtent("Spike count p").cx + 1;
+  std::vector<CString> lines;
+  // (height of the rectangle, lines)
+  const struct { int height, lines; } cases[] = {{h, 1}, {h + h / 3 - 1, 1}, {2 * h, 2}, {INT_MAX, 2}};
+  for (const auto& c : cases) EXPECT_EQ(d->BreakTextLines(&dc, text, width, lines, c.height), c.lines) << c.height;
+  // the one line keeps what fits, inside a word
+  d->BreakTextLines(&dc, text, width, lines, h);
+  EXPECT_GT(lines[0].GetLength(), CString("Spike count").GetLength());
+  // drawn vertically centred, clear of both edges
+  CRect cell(10, 20, 10 + width, 20 + h + h / 4);
+  dc.FillSolidRect(0, 0, 200, 200, RGB(255, 255, 255));
+  dc.SetTextColor(RGB(0, 0, 0));
+  dc.SetBkMode(TRANSPARENT);
+  d->DrawCellText(&dc, cell, text, DT_LEFT | DT_VCENTER | DT_WORDBREAK, TRUE);
+  auto [top, bottom] = InkRows(dc, cell);
+  ASSERT_GE(top, 0);
+  EXPECT_GT(top, cell.top);
+  EXPECT_LT(bottom, cell.bottom - 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <climits>
 #include <vector>
 
 class CGXGridCore;
@@ -63,7 +64,12 @@ class CGXDrawingAndFormatting {
   // that fits) or, on one line, shows as "#" characters (type 2).
   virtual void DrawCellText(CDC* pDC, const CRect& rect, const CString& text, UINT nFormat, BOOL bWrap,
                             int nEllipsis = 0);
-  virtual int BreakTextLines(CDC* pDC, const CString& text, int nWidth, std::vector<CString>& lines);
+  // Breaks the text into the lines that fit nWidth (at most 32).  A height
+  // limits the lines: a rectangle lower than 4/3 of the font's line gets
+  // one, else one plus height / line height; the last line allowed is cut
+  // inside its word, not before it.
+  virtual int BreakTextLines(CDC* pDC, const CString& text, int nWidth, std::vector<CString>& lines,
+                             int nHeight = INT_MAX);
   // One line in the rectangle, its overflow shown by the ellipsis type as
   // DrawCellText does; "..." shortens down to the first character alone.
   virtual void DrawTextWithEllipsis(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat, int nType);
@@ -94,6 +100,32 @@ void GXSetDrawingAndFormatting(CGXDrawingAndFormatting* p);
 // A 32-bit token of the program (the same in every process of it): names
 // the grid's styles clipboard format, "Grid Styles %08x".
 DWORD GXImageToken();
+
+// The system's colours and measures as the grid library keeps them: the
+// first 24 system colours, the named button and window colours, the frame
+// widths, the arrow cursor and the two pattern bitmaps of the cell controls
+// (resources 20028 and 20211, empty when the program has none).  One for
+// the process; UpdateSysColors reads them again (WM_SYSCOLORCHANGE).
+class CGXSystemSettings {
+ public:
+  CGXSystemSettings();
+  void UpdateSysColors();
+  // the cached colour of a system index below the cached count, else the
+  // system's own
+  COLORREF GetSysColor(int nIndex) const;
+  // the date/time implementation reads the locale's settings again
+  void UpdateDateTimeSettings();
+
+  CDWordArray m_sysColors;
+  int m_nSysColors = 24;
+  int m_nFrameWidthX = 2, m_nFrameWidthY = 2;
+  COLORREF m_clrBtnFace = 0, m_clrBtnShadow = 0, m_clrBtnHilite = 0, m_clrWindowFrame = 0, m_clr3dLight = 0,
+           m_clr3dDkShadow = 0, m_clrWindowText = 0, m_clrWindow = 0, m_clrHighlight = 0, m_clrHighlightText = 0;
+  HCURSOR m_hcurArrow = nullptr;
+  BOOL m_bNewShell = TRUE;
+  CBitmap m_bmpPattern1, m_bmpPattern2;
+};
+CGXSystemSettings* GXGetSysData();
 
 struct CGXLibraryState {
   BOOL m_bInitDone = FALSE;
