@@ -220,6 +220,7 @@ void CGXGridCore::RegisterControl(WORD nId, CGXControl* pControl, BOOL bDefault,
 }
 
 CGXControl* CGXGridCore::GetRegisteredControl(WORD nId) {
+  if (nId == 0 && m_pDefaultControl) return m_pDefaultControl;  // id 0: the default control
   if (m_pLastControl && m_nLastControlId == nId) return m_pLastControl;
   CGXControl* p = nullptr;
   auto it = m_mapControls.find(nId);
@@ -298,6 +299,13 @@ const CGXStyle& CGXGridCore::GetStandardStyle() {
   const CGXStyle* p = nullptr;
   if (sm && sm->LookupStyle(sm->m_wStyleStandard, p) && p) return *p;
   return empty;
+}
+
+const CGXStyle& CGXGridCore::GetBaseStyle(WORD nId) {
+  CGXStylesMap* sm = m_pParam ? m_pParam->GetStylesMap() : nullptr;
+  const CGXStyle* p = nullptr;
+  if (!sm || !sm->LookupStyle(nId, p) || !p) AfxThrowNotSupportedException();
+  return *p;
 }
 
 CString CGXGridCore::GetColumnLetters(DWORD nCol) {

@@ -266,6 +266,33 @@ CRect CGXGridCore::CalcCellRectWithCovered(DWORD nRow, DWORD nCol) {
   return CalcCellRect(nRow, nCol);
 }
 
+CRect CGXGridCore::CalcCoveredRectFromRange(const CGXCellRange& rangeIn) {
+  CGXCellRange range = rangeIn;
+  ExpandRangeByCoveredCells(range);
+  return CalcRectFromRowColRange(range.top, range.left, range.bottom, range.right);
+}
+
+CRect CGXGridCore::CalcCellRectWithSpans(DWORD nRow, DWORD nCol) {
+  CGXCellRange span;
+  if (GetSpannedCellsRowCol(nRow, nCol, span)) return CalcRectFromRowColRange(span, TRUE);
+  return CalcCellRect(nRow, nCol);
+}
+
+DWORD CGXGridCore::CalcBottomRightFromRect(const CRect& rect, DWORD& nRow, DWORD& nCol) {
+  nRow = CalcBottomRowFromRect(rect);
+  nCol = CalcRightColFromRect(rect);
+  return nCol;
+}
+
+BOOL CGXGridCore::CalcClientCellFromPtClamped(CPoint pt, DWORD* pRow, DWORD* pCol) {
+  if (CalcClientCellFromPt(pt, pRow, pCol)) return TRUE;
+  if (pt.x < 0 || pt.y < 0) return FALSE;
+  const int r = CalcClientRowFromPt(pt), c = CalcClientColFromPt(pt);
+  if (pRow) *pRow = r < 0 ? GetClientRow(GetRowCount()) : (DWORD)r;
+  if (pCol) *pCol = c < 0 ? GetClientCol(GetColCount()) : (DWORD)c;
+  return FALSE;
+}
+
 DWORD CGXGridCore::CalcBottomRowFromRect(const CRect& rect, BOOL* pbPast) {
   int r = CalcClientRowFromPt(CPoint(rect.left, std::max<LONG>(rect.bottom - 1, rect.top)));
   if (pbPast) *pbPast = r < 0;

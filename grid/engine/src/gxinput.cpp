@@ -736,9 +736,14 @@ BOOL CGXGridCore::OnGridKeyDown(UINT nChar, UINT nRepCnt, UINT) {
         }
         ScrollCellInView(m_nCurRow, m_nCurCol, GX_UPDATENOW);
       }
+      // the selection goes (its cells repainted) as any cleared selection does
       if (m_pParam && !m_pParam->m_bExcelLikeCurrentCell && m_pParam->m_SelRects.GetCount()) {
-        m_pParam->m_SelRects.DeleteAll();
-        Redraw(GX_INVALIDATE);
+        if (m_pUserSelectRangeImp) {
+          SetSelection(nullptr);
+        } else {
+          m_pParam->m_SelRects.DeleteAll();
+          Redraw(GX_INVALIDATE);
+        }
       }
       break;
     case VK_PRIOR: MoveCurrentCellEx(GX_PGUP, n); break;

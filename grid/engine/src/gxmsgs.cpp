@@ -3,6 +3,7 @@
 // settings changes and the messages forwarded to the current cell's control.
 #include <grid/gxcore.h>
 #include <grid/gxdatetime.h>
+#include <grid/gxfeatures.h>
 #include <grid/gxstate.h>
 #include <platform/framework.h>
 
@@ -99,6 +100,13 @@ HBRUSH CGXGridCore::OnGridCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
 BOOL CGXGridCore::OnGridDestroy() {
   StopAutoScroll();
   DropGridDC();
+  // the find dialog of this grid's window closes with it
+  CGXFindReplaceState& find = GXGetFindReplaceState();
+  if (find.m_pParent && find.m_pParent == m_pGridWnd) {
+    if (CFindReplaceDialog* dlg = find.Dialog()) dlg->SendMessage(WM_CLOSE);
+    find.m_pDialog = nullptr;
+    find.m_pParent = nullptr;
+  }
   return FALSE;  // the host's default runs
 }
 

@@ -441,8 +441,9 @@ int CGXDrawingAndFormatting::BreakTextLines(CDC* pDC, const CString& text, int n
         i = next;
       }
       int cut = i;
-      // the last line allowed keeps as much as fits, inside a word
-      if (i < end && lastBreak > pos && (int)lines.size() + 1 < maxLines) cut = lastBreak;
+      // a cell of one line keeps as much as fits, inside a word; more lines
+      // end at a word
+      if (i < end && lastBreak > pos && maxLines > 1) cut = lastBreak;
       lines.push_back(CString(s + pos, cut - pos));
       pos = cut;
       while (pos < end && s[pos] == ' ') ++pos;

@@ -97,6 +97,36 @@ BOOL GXDispatchGridMessage(CGXGridCore* pCore, CWnd* pWnd, UINT message, WPARAM 
   }
 }
 
+// ---- parents ----
+
+CWnd* GetParentOfKind(const CWnd* pWnd, CRuntimeClass* pClass, BOOL bOnlyDirect) {
+  if (!pWnd || !pWnd->m_hWnd || !pClass) return nullptr;
+  CWnd* parent = CWnd::FromHandle(::GetParent(pWnd->m_hWnd));
+  if (!parent || !parent->IsKindOf(pClass)) return nullptr;
+  if (!bOnlyDirect)
+    for (HWND h = parent->m_hWnd; h; h = ::GetParent(h))
+      if (::IsIconic(h)) return nullptr;
+  return parent;
+}
+
+CSplitterWnd* GetParentSplitter(const CWnd* pWnd, BOOL bOnlyDirect) {
+  return static_cast<CSplitterWnd*>(GetParentOfKind(pWnd, RUNTIME_CLASS(CSplitterWnd), bOnlyDirect));
+}
+
+CSplitterWnd* GetParentDynamicSplitter(const CWnd* pWnd, BOOL bOnlyDirect) {
+  CSplitterWnd* split = GetParentSplitter(pWnd, bOnlyDirect);
+  return split && (split->GetStyle() & SPLS_DYNAMIC_SPLIT) ? split : nullptr;
+}
+
+CView* GetAppActiveView() {
+  CWinApp* app = AfxGetApp();
+  auto* frame = app ? dynamic_cast<CFrameWnd*>(app->m_pMainWnd) : nullptr;
+  if (!frame) return nullptr;
+  if (CView* v = frame->GetActiveView()) return v;
+  CFrameWnd* active = frame->GetActiveFrame();
+  return active ? active->GetActiveView() : nullptr;
+}
+
 // ---- grid window ----
 
 CGXGridWnd::CGXGridWnd() : CGXGridCore(this) {}
@@ -281,11 +311,12 @@ CGXGridView::CGXGridView() : CGXGridCore(this) {}
 CGXGridView::~CGXGridView() = default;
 
 void CGXGridView::OnInitialUpdate() {
-  // the dynamic splitter this view is a pane of
-  auto* split = dynamic_cast<CSplitterWnd*>(GetParent());
-  if (split && !(split->GetStyle() & SPLS_DYNAMIC_SPLIT)) split = nullptr;
+  // the dynamic splitter this view is a pane of; there, and in a window of a
+  // registered parent class (the sheet tabs), the bars are proportional and
+  // shown or hidden by their owner
+  CSplitterWnd* split = GetParentDynamicSplitter(this, TRUE);
   m_pSplitterWnd = split;
-  if (split) SetScrollBarMode(SB_BOTH, 12, TRUE);
+  if (split || GXGetAppData()->FindRegisteredParent(this)) SetScrollBarMode(SB_BOTH, 12, TRUE);
   m_pGridDocument = GetDocument();
   OnGridInitialUpdate();
   CGXView::OnInitialUpdate();

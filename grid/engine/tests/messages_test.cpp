@@ -3,6 +3,8 @@
 // a recalculation changed, and sizing that paints only the uncovered strips.
 #include "fixture.h"
 
+#include <grid/gxfeatures.h>
+
 #include <grid/gxformulasheet.h>
 #include <grid/gxmsg.h>
 #include <grid/gxplugin.h>
@@ -375,6 +377,23 @@ TEST_F(GridMessagesTest, AWindowMadeFromTheClassNameIsAGridAndGoesWithIt) {
   ::DestroyWindow(h);
   EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
   parent.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GridMessagesTest, TheFindDialogClosesWithItsGrid) {
+  CGXGridWnd* g = MakeGrid(10, 3);
+  g->SetValueRange(CGXCellRange(2, 2), "needle");
+  g->OnShowFindReplaceDialog(TRUE);
+  CFindReplaceDialog* dlg = GXGetFindReplaceState().Dialog();
+  ASSERT_NE(dlg, nullptr);
+  HWND h = dlg->m_hWnd;
+  ASSERT_TRUE(::IsWindow(h));
+  DropGrid();
+  EXPECT_FALSE(::IsWindow(h));
+  EXPECT_EQ(GXGetFindReplaceState().Dialog(), nullptr);
 }
 
 }  // namespace

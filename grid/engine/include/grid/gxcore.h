@@ -222,6 +222,19 @@ class CGXGridCore {
   }
   CRect CalcCellRect(DWORD nRow, DWORD nCol) { return CalcRectFromRowColRange(nRow, nCol, nRow, nCol); }
   CRect CalcCellRectWithCovered(DWORD nRow, DWORD nCol);
+  // the rectangle of the range widened by the covered blocks it touches
+  CRect CalcCoveredRectFromRange(const CGXCellRange& range);
+  // the rectangle of the cell's covered, merged or floated block (the cell
+  // alone when it spans nothing)
+  CRect CalcCellRectWithSpans(DWORD nRow, DWORD nCol);
+  // the row and column under the rectangle's bottom-right corner (their
+  // counts beyond the last); the column
+  DWORD CalcBottomRightFromRect(const CRect& rect, DWORD& nRow, DWORD& nCol);
+  DWORD CalcRightColFromRectEx(const CRect& rect, BOOL& bPast) { return CalcRightColFromRect(rect, &bPast); }
+  DWORD CalcBottomRowFromRectEx(const CRect& rect, BOOL& bPast) { return CalcBottomRowFromRect(rect, &bPast); }
+  // CalcClientCellFromPt without the rectangle; a point beyond the last row
+  // (column) gives the last row's (column's) display position
+  BOOL CalcClientCellFromPtClamped(CPoint pt, DWORD* pRow, DWORD* pCol);
   DWORD CalcRightColFromRect(const CRect& rect, BOOL* pbPast = nullptr);
   DWORD CalcBottomRowFromRect(const CRect& rect, BOOL* pbPast = nullptr);
   CRect GetRectRightOfCol(DWORD nCol);
@@ -510,6 +523,9 @@ class CGXGridCore {
   CString GetValueRowCol(DWORD nRow, DWORD nCol);
   CString GetComposedValueRowCol(DWORD nRow, DWORD nCol);
   const CGXStyle& GetStandardStyle();
+  // a base style of the styles table; CNotSupportedException when the table
+  // has no style of that id
+  const CGXStyle& GetBaseStyle(WORD nId);
   virtual BOOL ChangeBaseStyle(WORD nId, const CGXStyle& style, int mt = 0, UINT flags = GX_UPDATENOW, int ctCmd = 0);
   // The whole styles table or properties replaced by a copy of the given
   // ones (recorded for undo); FALSE when the grid honours its read-only state

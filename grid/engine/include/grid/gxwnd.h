@@ -28,6 +28,16 @@
 BOOL GXDispatchGridMessage(CGXGridCore* pCore, CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam,
                            LRESULT* pResult);
 
+// The window's parent when it is of the class (else null); unless
+// bOnlyDirect, null as well when that parent or one of its ancestors is
+// minimised.
+CWnd* GetParentOfKind(const CWnd* pWnd, CRuntimeClass* pClass, BOOL bOnlyDirect = TRUE);
+// the dynamic splitter or any splitter the window is a pane of
+CSplitterWnd* GetParentSplitter(const CWnd* pWnd, BOOL bOnlyDirect = TRUE);
+CSplitterWnd* GetParentDynamicSplitter(const CWnd* pWnd, BOOL bOnlyDirect = TRUE);
+// the active view of the application's main frame, else of its active frame
+CView* GetAppActiveView();
+
 class CGXGridWnd : public CWnd, public CGXGridCore {
   DECLARE_DYNCREATE(CGXGridWnd)
  public:
@@ -39,6 +49,11 @@ class CGXGridWnd : public CWnd, public CGXGridCore {
   // window.
   static void RegisterClass();
   static void UnregisterClass(HINSTANCE hInst);
+  static LPCTSTR RegisterGridWndClass(HINSTANCE) {
+    RegisterClass();
+    return "CGXGridWnd";
+  }
+  static void UnregisterGridWndClass(HINSTANCE hInst) { UnregisterClass(hInst); }
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   CScrollBar* GetScrollBarCtrl(int nBar) const override {
     if (CScrollBar* p = CGXGridCore::GetScrollBarCtrl(nBar)) return p;
