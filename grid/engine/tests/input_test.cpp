@@ -425,3 +425,36 @@ TEST_F(GridAutoScrollTest, DraggingOverTheHeaderRowScrollsUpAndLosingTheFocusSto
 }
 
 }  // namespace
+
+namespace {
+
+// A program's grid that takes over the end of a resize and watches the
+// current cell move.
+class HookGrid : public CGXGridWnd {
+ public:
+  std::vector<std::pair<DWORD, DWORD>> changes;
+  int ends = 0;
+  void OnEndTrackingResize(DWORD nRow, DWORD nCol, int nHit, CPoint pt) override {
+    ++ends;
+    CGXGridWnd::OnEndTrackingResize(nRow, nCol, nHit, pt);
+  }
+  void OnCurrentCellChanged(DWORD nRow, DWORD nCol) override { changes.push_back({nRow, nCol}); }
+};
+
+TEST_F(GridInputTest, AProgramsGridOverridesTheResizeEndAndHearsOfNewCurrentCells) {
+  auto* g = static_cast<HookGrid*>(MakeGrid(20, 10, 640, 480, new HookGrid));
+  int border = g->GetColWidth(0) + g->GetColWidth(1) + g->GetColWidth(2);
+  const int before = g->GetColWidth(2);
+  g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(border, 5));
+  g->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(border + 30, 5));
+  g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(border + 30, 5));
+  EXPECT_EQ(g->ends, 1);
+  EXPECT_EQ(g->GetColWidth(2), before + 30) << "the override passed the end on to the resizing feature";
+  g->changes.clear();
+  g->SetCurrentCell(3, 3);
+  g->SetCurrentCell(3, 3);  // the same cell again is no change
+  g->MoveCurrentCell(GX_DOWN);
+  EXPECT_EQ(g->changes, (std::vector<std::pair<DWORD, DWORD>>{{3, 3}, {4, 3}}));
+}
+
+}  // namespace
