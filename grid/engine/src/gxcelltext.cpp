@@ -3,6 +3,7 @@
 #include <grid/gxstate.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -95,7 +96,9 @@ void CGXDrawingAndFormatting::DrawCellText(CDC* pDC, const CRect& rect, const CS
   bool oneLine = !text.IsEmpty() && std::strpbrk(text, "\r\n") == nullptr &&
                  (oneWidth = pDC->GetTextExtent(text).cx) <= std::max<int>(1, rect.Width());
   if (!oneLine) {
-    BreakTextLines(pDC, text, rect.Width(), broken);
+    // the lines the height has room for (dots need to know whether more
+    // text follows, so they break it all)
+    BreakTextLines(pDC, text, rect.Width(), broken, nEllipsis == 1 ? INT_MAX : rect.Height());
     // dots: the lines that fit from the top, the last of them ending in
     // "..." when more text follows it
     if (nEllipsis == 1 && h * (int)broken.size() > rect.Height()) {

@@ -89,6 +89,10 @@ void CGXGridCore::OnGridInitialUpdate() {
     CGXControl* p = GetRegisteredControl(id);
     if (p) m_pDefaultControl = p;
   }
+  // the zoom the properties keep (a second view of shared properties shows
+  // the first one's)
+  if (CGXProperties* props = m_pParam->GetProperties(); props && props->m_nZoom > 0)
+    m_nZoom = std::clamp(props->m_nZoom, GX_MINZOOM, GX_MAXZOOM);
   m_bInitDone = TRUE;
   ExchangeSheetName();
   UpdateFontMetrics();
@@ -216,6 +220,7 @@ void CGXGridCore::RegisterControl(WORD nId, CGXControl* pControl, BOOL bDefault,
 }
 
 CGXControl* CGXGridCore::GetRegisteredControl(WORD nId) {
+  if (nId == 0 && m_pDefaultControl) return m_pDefaultControl;  // id 0: the default control
   if (m_pLastControl && m_nLastControlId == nId) return m_pLastControl;
   CGXControl* p = nullptr;
   auto it = m_mapControls.find(nId);
@@ -294,6 +299,13 @@ const CGXStyle& CGXGridCore::GetStandardStyle() {
   const CGXStyle* p = nullptr;
   if (sm && sm->LookupStyle(sm->m_wStyleStandard, p) && p) return *p;
   return empty;
+}
+
+const CGXStyle& CGXGridCore::GetBaseStyle(WORD nId) {
+  CGXStylesMap* sm = m_pParam ? m_pParam->GetStylesMap() : nullptr;
+  const CGXStyle* p = nullptr;
+  if (!sm || !sm->LookupStyle(nId, p) || !p) AfxThrowNotSupportedException();
+  return *p;
 }
 
 CString CGXGridCore::GetColumnLetters(DWORD nCol) {
@@ -1026,10 +1038,23 @@ BOOL CGXGridCore::SetFrozenRows(DWORD nFrozen, DWORD nHeader, UINT flags, int ct
   nHeader = std::min(nHeader, nFrozen);
   DWORD oldFrozen = m_pParam->m_nFrozenRows, oldHeader = m_pParam->m_nHeaderRows;
   if (IsRecording(ctCmd)) AddCommand(m_pCommandFactory->CreateSetFrozenRowsCmd(oldFrozen, oldHeader), ctCmd);
-  m_pParam->m_nFrozenRows = nFrozen;
-  m_pParam->m_nHeaderRows = nHeader;
+  if (!StoreFrozenRows(nFrozen, nHeader)) return FALSE;
   SetModifiedFlag();
   UpdateFrozenRows(oldFrozen, oldHeader, flags, TRUE);
+  return TRUE;
+}
+
+BOOL CGXGridCore::StoreFrozenRows(DWORD nFrozen, DWORD nHeader) {
+  if (!m_pParam) return FALSE;
+  m_pParam->m_nFrozenRows = nFrozen;
+  m_pParam->m_nHeaderRows = std::min(nHeader, nFrozen);
+  return TRUE;
+}
+
+BOOL CGXGridCore::StoreFrozenCols(DWORD nFrozen, DWORD nHeader) {
+  if (!m_pParam) return FALSE;
+  m_pParam->m_nFrozenCols = nFrozen;
+  m_pParam->m_nHeaderCols = std::min(nHeader, nFrozen);
   return TRUE;
 }
 
@@ -1061,8 +1086,7 @@ BOOL CGXGridCore::SetFrozenCols(DWORD nFrozen, DWORD nHeader, UINT flags, int ct
   nHeader = std::min(nHeader, nFrozen);
   DWORD oldFrozen = m_pParam->m_nFrozenCols, oldHeader = m_pParam->m_nHeaderCols;
   if (IsRecording(ctCmd)) AddCommand(m_pCommandFactory->CreateSetFrozenColsCmd(oldFrozen, oldHeader), ctCmd);
-  m_pParam->m_nFrozenCols = nFrozen;
-  m_pParam->m_nHeaderCols = nHeader;
+  if (!StoreFrozenCols(nFrozen, nHeader)) return FALSE;
   SetModifiedFlag();
   UpdateFrozenCols(oldFrozen, oldHeader, flags, TRUE);
   return TRUE;
@@ -1299,7 +1323,7 @@ void CGXGridCore::KeepEditorOverItsCell(BOOL bRows, DWORD nFrom, DWORD nTo) {
 BOOL CGXGridCore::SetDefaultRowHeight(int nHeight, UINT flags, int ctCmd) {
   if (nHeight <= 0 || !m_pParam) return FALSE;
   if (IsRecording(ctCmd)) AddCommand(m_pCommandFactory->CreateSetDefaultRowHeightCmd(GetDefaultRowHeight()), ctCmd);
-  m_pParam->m_nDefaultHeight = HeightToUnits(std::min(nHeight, 0x7FFF));
+  if (!StoreDefaultRowHeight(nHeight)) return FALSE;
   SetModifiedFlag();
   UpdateChangedRowHeights(1, std::max<DWORD>(GetRowCount(), 1), nullptr, flags, TRUE);
   return TRUE;
@@ -1308,9 +1332,21 @@ BOOL CGXGridCore::SetDefaultRowHeight(int nHeight, UINT flags, int ctCmd) {
 BOOL CGXGridCore::SetDefaultColWidth(int nWidth, UINT flags, int ctCmd) {
   if (nWidth <= 0 || !m_pParam) return FALSE;
   if (IsRecording(ctCmd)) AddCommand(m_pCommandFactory->CreateSetDefaultColWidthCmd(GetDefaultColWidth()), ctCmd);
-  m_pParam->m_nDefaultWidth = WidthToUnits(std::min(nWidth, 0x7FFF));
+  if (!StoreDefaultColWidth(nWidth)) return FALSE;
   SetModifiedFlag();
   UpdateChangedColWidths(1, std::max<DWORD>(GetColCount(), 1), nullptr, flags, TRUE);
+  return TRUE;
+}
+
+BOOL CGXGridCore::StoreDefaultRowHeight(int nHeight) {
+  if (nHeight <= 0 || !m_pParam) return FALSE;
+  m_pParam->m_nDefaultHeight = HeightToUnits(std::min(nHeight, 0x7FFF));
+  return TRUE;
+}
+
+BOOL CGXGridCore::StoreDefaultColWidth(int nWidth) {
+  if (nWidth <= 0 || !m_pParam) return FALSE;
+  m_pParam->m_nDefaultWidth = WidthToUnits(std::min(nWidth, 0x7FFF));
   return TRUE;
 }
 

@@ -109,7 +109,7 @@ CSize GXGetDIBSize(HGLOBAL hDIB) {
   return s;
 }
 
-BOOL GXDrawDIB(CDC* pDC, HGLOBAL hDIB, const CRect& rect, int nMode, UINT nFlags) {
+BOOL GXDrawDIB(CDC* pDC, HGLOBAL hDIB, const CRect& rect, int nMode, UINT nFlags, const CRect* pSrcRect) {
   if (!hDIB || rect.IsRectEmpty()) return FALSE;
   const void* p = ::GlobalLock(hDIB);
   size_t off = 0;
@@ -119,8 +119,20 @@ BOOL GXDrawDIB(CDC* pDC, HGLOBAL hDIB, const CRect& rect, int nMode, UINT nFlags
     return FALSE;
   }
   int w = h->biWidth, hgt = std::abs(h->biHeight), W = rect.Width(), H = rect.Height();
+  // the part of the bitmap drawn: all of it, or the source rectangle (rows
+  // counted from the top) within it
+  int bx = 0, by = 0;
+  if (pSrcRect) {
+    CRect src;
+    if (!src.IntersectRect(*pSrcRect, CRect(0, 0, w, hgt))) {
+      ::GlobalUnlock(hDIB);
+      return FALSE;
+    }
+    bx = src.left, by = hgt - src.bottom;  // the bits run from the bottom row up
+    w = src.Width(), hgt = src.Height();
+  }
   CRect dst = rect;
-  int sx = 0, sy = 0, sw = w, sh = hgt;
+  int sx = bx, sy = by, sw = w, sh = hgt;
   if (nMode == 1) {
     // stretched over the whole rectangle
   } else if (nMode == 2) {
@@ -147,7 +159,7 @@ BOOL GXDrawDIB(CDC* pDC, HGLOBAL hDIB, const CRect& rect, int nMode, UINT nFlags
       else dst.bottom = dst.top + hgt;
     } else {
       sh = H;
-      sy = (nFlags & 8) ? 0 : hgt - H;
+      sy = by + ((nFlags & 8) ? 0 : hgt - H);
     }
   }
   int r = ::StretchDIBits(pDC->m_hDC, dst.left, dst.top, dst.Width(), dst.Height(), sx, sy, sw, sh,
@@ -155,4 +167,36 @@ BOOL GXDrawDIB(CDC* pDC, HGLOBAL hDIB, const CRect& rect, int nMode, UINT nFlags
                           SRCCOPY);
   ::GlobalUnlock(hDIB);
   return r != 0;
+}
+
+// ---- the wrapper ----
+
+IMPLEMENT_DYNCREATE(CGXDIB, CObject)
+
+CGXDIB::~CGXDIB() {
+  if (m_hDIB) ::GlobalFree(m_hDIB);
+}
+
+BOOL CGXDIB::Attach(HGLOBAL hDIB) {
+  if (m_hDIB) ::GlobalFree(m_hDIB);
+  m_hDIB = nullptr;
+  m_nColors = 0;
+  m_nWidth = m_nHeight = 0;
+  if (!hDIB) return FALSE;
+  m_hDIB = hDIB;
+  const void* p = ::GlobalLock(hDIB);
+  size_t off = 0;
+  if (const BITMAPINFOHEADER* h = CheckedHeader(p, ::GlobalSize(hDIB), off)) {
+    m_nColors = GXDIBNumColors(h);
+    m_nWidth = h->biWidth;
+    m_nHeight = h->biHeight;
+  }
+  ::GlobalUnlock(hDIB);
+  return TRUE;
+}
+
+HGLOBAL CGXDIB::Detach() {
+  HGLOBAL h = m_hDIB;
+  m_hDIB = nullptr;
+  return h;
 }

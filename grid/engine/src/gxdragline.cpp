@@ -1,8 +1,13 @@
+#include <grid/gxcore.h>
 #include <grid/gxdragline.h>
 #include <platform/gdi.h>
 
 CGXDragLineWnd::~CGXDragLineWnd() {
   if (m_hWnd) DestroyWindow();
+}
+
+BOOL CGXDragLineWnd::CreateLineWindow(CWnd* pParent) {
+  return CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD, 0, 0, 1, 1, pParent ? pParent->m_hWnd : nullptr, nullptr);
 }
 
 BOOL CGXDragLineWnd::CreateLine(CWnd* pGridWnd, BOOL bHorz, const CRect& rect) {
@@ -29,7 +34,22 @@ LRESULT CGXDragLineWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       CDC* pDC = BeginPaint(&ps);
       CRect r;
       GetClientRect(&r);
-      pDC->FillSolidRect(&r, ::GetSysColor(COLOR_WINDOWTEXT));
+      if (m_pGrid && m_nMarkerFlags) {
+        m_pGrid->DrawInvertLine(pDC, r.left, r.top, r.Width(), r.Height(), m_nMarkerType, (DWORD)m_nRowCol,
+                                (UINT)m_nMarkerFlags);
+      } else if (m_pGrid) {
+        LOGPEN lp{};
+        m_pen.GetLogPen(lp);
+        CPen pen;
+        pen.CreatePenIndirect(&lp);
+        CPen* old = pDC->SelectObject(&pen);
+        pDC->MoveTo(r.left, r.top);
+        pDC->LineTo(r.right - 1, r.bottom - 1);
+        pDC->SelectObject(old);
+      } else {
+        // a line window of no grid (CreateLine): filled in the text colour
+        pDC->FillSolidRect(&r, ::GetSysColor(COLOR_WINDOWTEXT));
+      }
       EndPaint(&ps);
       return 0;
     }

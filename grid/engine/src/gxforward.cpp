@@ -344,6 +344,17 @@ void CGXGridCore::DiscardEngineUndoInfo() { delete TakeEngineUndoInfo(); }
 void CGXGridCore::Recalc(BOOL bForce) {
   if (CGXData* d = m_pParam ? m_pParam->GetData() : nullptr) d->Recalc(bForce);
 }
+void CGXGridCore::NotifyRangeChanging(const CGXCellRange&) {
+  // the data objects of this system take no notice of a range before it
+  // changes (they learn of the change itself when it is stored)
+}
+void CGXGridCore::ResetError() {
+  if (CGXData* d = m_pParam ? m_pParam->GetData() : nullptr) d->ResetError();
+}
+BOOL CGXGridCore::GetError(CString& strError) {
+  CGXData* d = m_pParam ? m_pParam->GetData() : nullptr;
+  return d ? d->GetError(strError) : FALSE;
+}
 
 // ---- dragging selected rows and columns ----
 

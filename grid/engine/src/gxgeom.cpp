@@ -208,7 +208,9 @@ int CGXGridCore::CalcClientColFromPt(CPoint pt, int* pLeft) {
     if (x > g.right + 1 && x > pt.x) break;
   }
   if (last < 0) return 0;
-  if (x <= pt.x) return -1;
+  // the walk ended short of the point: beyond the last column (the last
+  // column's right edge, x == pt.x, is still the last column)
+  if (x < pt.x) return -1;
   return last;
 }
 
@@ -226,7 +228,7 @@ int CGXGridCore::CalcClientRowFromPt(CPoint pt, int* pTop) {
     if (y > g.bottom + 1 && y > pt.y) break;
   }
   if (last < 0) return 0;
-  if (y <= pt.y) return -1;
+  if (y < pt.y) return -1;
   return last;
 }
 
@@ -262,6 +264,33 @@ CRect CGXGridCore::CalcCellRectWithCovered(DWORD nRow, DWORD nCol) {
   if (GetCoveredCellsRowCol(nRow, nCol, range))
     return CalcRectFromRowColRange(range.top, range.left, range.bottom, range.right, TRUE);
   return CalcCellRect(nRow, nCol);
+}
+
+CRect CGXGridCore::CalcCoveredRectFromRange(const CGXCellRange& rangeIn) {
+  CGXCellRange range = rangeIn;
+  ExpandRangeByCoveredCells(range);
+  return CalcRectFromRowColRange(range.top, range.left, range.bottom, range.right);
+}
+
+CRect CGXGridCore::CalcCellRectWithSpans(DWORD nRow, DWORD nCol) {
+  CGXCellRange span;
+  if (GetSpannedCellsRowCol(nRow, nCol, span)) return CalcRectFromRowColRange(span, TRUE);
+  return CalcCellRect(nRow, nCol);
+}
+
+DWORD CGXGridCore::CalcBottomRightFromRect(const CRect& rect, DWORD& nRow, DWORD& nCol) {
+  nRow = CalcBottomRowFromRect(rect);
+  nCol = CalcRightColFromRect(rect);
+  return nCol;
+}
+
+BOOL CGXGridCore::CalcClientCellFromPtClamped(CPoint pt, DWORD* pRow, DWORD* pCol) {
+  if (CalcClientCellFromPt(pt, pRow, pCol)) return TRUE;
+  if (pt.x < 0 || pt.y < 0) return FALSE;
+  const int r = CalcClientRowFromPt(pt), c = CalcClientColFromPt(pt);
+  if (pRow) *pRow = r < 0 ? GetClientRow(GetRowCount()) : (DWORD)r;
+  if (pCol) *pCol = c < 0 ? GetClientCol(GetColCount()) : (DWORD)c;
+  return FALSE;
 }
 
 DWORD CGXGridCore::CalcBottomRowFromRect(const CRect& rect, BOOL* pbPast) {
@@ -384,10 +413,19 @@ BOOL CGXGridCore::UpdateCursor(CPoint pt) {
   }
   if (m_nCursorOverride) id = m_nCursorOverride, sys = IDC_ARROW;
   m_nCursorId = id;
-  HCURSOR h = id ? ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(id)) : nullptr;
-  if (!h) h = ::LoadCursor(nullptr, sys);
-  ::SetCursor(h);
+  SetGridCursor(id, sys);
   return TRUE;
+}
+
+HCURSOR CGXGridCore::SetGridCursor(WORD nID, LPCTSTR pszSystem) {
+  if (nID == 0) return ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+  if (nID != m_nGridCursorId || !m_hGridCursor) {
+    // resource and system cursors are shared handles: nothing to destroy
+    HCURSOR h = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(nID));
+    m_hGridCursor = h ? h : ::LoadCursor(nullptr, pszSystem ? pszSystem : IDC_ARROW);
+    m_nGridCursorId = nID;
+  }
+  return ::SetCursor(m_hGridCursor);
 }
 
 // ---- top row and left column ----
@@ -704,13 +742,15 @@ void CGXGridCore::UpdateScrollbars(BOOL bNoRepaint, BOOL bOnlyIfCountChanged) {
     ResetVisibleCaches();
     M = CalcLastPageLeftCol();
     N = CalcLastPageTopRow();
+    // a proportional bar pulls a top row beyond the last page back to it
+    // (the last page's own top row, hidden rows before it or not)
+    if ((m_wVScrollMode & 8) && m_nTopRow > firstRow && N < m_nTopRow) SetTopRow(N, GX_INVALIDATE, TRUE);
     // hidden rows before the last page do not take a scroll position: the
     // count comes from the hiding feature, never from a walk over every row
     if (m_pHideCellsImp && N > 1) {
       DWORD hidden = m_pHideCellsImp->GetHiddenRowCount(this, 1, N);
       N = N > hidden && N - hidden >= firstRow ? N - hidden : firstRow;
     }
-    if ((m_wVScrollMode & 8) && m_nTopRow > firstRow && N < m_nTopRow) SetTopRow(N, GX_INVALIDATE, TRUE);
     if ((m_wHScrollMode & 8) && m_nLeftCol > firstCol && M < m_nLeftCol) SetLeftCol(M, GX_INVALIDATE, TRUE);
   };
   lastPage();
@@ -778,7 +818,8 @@ void CGXGridCore::SetScrollRange(int nBar, LONGLONG nMin, LONGLONG nMax, BOOL bR
     page = std::max<LONGLONG>((count + 1 - maxv) / factor, 0);
     maxv = count;
   }
-  LONGLONG mn = nMin / factor, mx = maxv / factor;
+  // only the maximum is divided: the minimum is the first scrollable row
+  LONGLONG mn = nMin, mx = maxv / factor;
   if (mx < mn) {
     mn = mx;
     page = 1;
@@ -824,6 +865,7 @@ BOOL CGXGridCore::StartAutoScroll(BOOL bCapture, BOOL bVert, BOOL bHorz) {
   m_bAutoScrollVert = bVert;
   m_bAutoScrollHorz = bHorz;
   m_bAutoScroll = TRUE;
+  ++m_nAutoScrollRequest;
   if (!(m_pGridWnd && m_pGridWnd->m_hWnd)) {
     m_bAutoScroll = FALSE;
     return FALSE;
@@ -835,6 +877,13 @@ BOOL CGXGridCore::StartAutoScroll(BOOL bCapture, BOOL bVert, BOOL bHorz) {
   }
   m_pGridWnd->PostMessage(WM_TIMER, GX_TIMER_AUTOSCROLL, 0);
   return TRUE;
+}
+
+CRect CGXGridCore::GetAutoScrollArea() {
+  CRect a = GetGridRect();
+  a.top = (LONG)std::min<LONGLONG>(a.bottom, a.top + CalcSumOfRowHeights(0, GetFrozenRows()));
+  a.left = (LONG)std::min<LONGLONG>(a.right, a.left + CalcSumOfColWidths(0, GetFrozenCols()));
+  return a;
 }
 
 void CGXGridCore::StopAutoScroll() {
@@ -865,8 +914,8 @@ BOOL CGXGridCore::DispatchToPlugins(UINT message, WPARAM wParam, LPARAM lParam, 
   BOOL consumed = FALSE;
   for (auto& p : m_plugins) {
     p->HandleMessage(message, wParam, lParam, pResult);
-    consumed |= p->m_bExitMesssage;
-    if (p->m_bSkipOtherPlugins) break;
+    consumed |= p->WasHandled();
+    if (p->SkipsOthers()) break;
   }
   return consumed;
 }

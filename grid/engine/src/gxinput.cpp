@@ -392,6 +392,7 @@ BOOL CGXGridCore::EnterCurrentCell(DWORD nRow, DWORD nCol, UINT flags, BOOL same
   if (m_pParam->m_bLockRedraw) {
     SetCurrentCellPosition(TRUE, nRow, nCol);
     if (CGXControl* c = GetCurrentCellControl()) c->Init(nRow, nCol);
+    OnInitCurrentCell(nRow, nCol);
     return TRUE;
   }
   const HWND grid = m_pGridWnd ? m_pGridWnd->m_hWnd : nullptr;
@@ -405,6 +406,7 @@ BOOL CGXGridCore::EnterCurrentCell(DWORD nRow, DWORD nCol, UINT flags, BOOL same
   SetCurrentCellPosition(TRUE, nRow, nCol);
   if (CGXControl* c = GetCurrentCellControl()) {
     c->Init(nRow, nCol);
+    OnInitCurrentCell(nRow, nCol);
     if (flags & GX_ACTIVATECELL) c->SetActive(TRUE);
     if (same) c->Refresh();
     else ShowNewCurrentCell(c);
@@ -457,14 +459,41 @@ void CGXGridCore::ShowNewCurrentCell(CGXControl* c) {
   c->DrawCurrentCellFrame(&dc, SubtractBorders(rect, style));
 }
 
+void CGXGridCore::OnInitCurrentCell(DWORD nRow, DWORD nCol) {
+  if (nRow == m_nLastInitRow && nCol == m_nLastInitCol) return;
+  m_nLastInitRow = nRow;
+  m_nLastInitCol = nCol;
+  OnCurrentCellChanged(nRow, nCol);
+}
+
+BOOL CGXGridCore::IsActiveCurrentCell() {
+  if (m_bPrinting || !m_bCurrentCell) return FALSE;
+  CGXControl* c = GetCurrentCellControl();
+  return c && c->IsActive();
+}
+
+void CGXGridCore::GetCurrentCellText(CString& strText) {
+  strText.Empty();
+  if (CGXControl* c = m_bCurrentCell ? GetCurrentCellControl() : nullptr) c->GetCellText(strText);
+}
+
 BOOL CGXGridCore::FindNextCell(int direction, DWORD& nRow, DWORD& nCol) {
   DWORD rows = GetRowCount(), cols = GetColCount();
   DWORD hr = GetHeaderRows(), hc = GetHeaderCols();
+  const BOOL vertical = direction == GX_UP || direction == GX_DOWN;
   auto usable = [&](DWORD r, DWORD c) {
     if (GetRowHeight(r) == 0 || GetColWidth(c) == 0) return FALSE;
+    // a covered block is entered from any of its cells on the row (column)
+    // where it starts; its other cells are passed over.  Its top-left
+    // cell's style says whether it is enabled.
     CGXCellRange range;
-    if (GetCoveredCellsRowCol(r, c, range) && (range.top != r || range.left != c)) return FALSE;
-    const CGXStyle& s = LookupStyleRowCol(r, c);
+    DWORD sr = r, sc = c;
+    if (GetCoveredCellsRowCol(r, c, range)) {
+      if (vertical ? range.top != r : range.left != c) return FALSE;
+      sr = range.top;
+      sc = range.left;
+    }
+    const CGXStyle& s = LookupStyleRowCol(sr, sc);
     return (BOOL) !(s.Has(CGXStyle::incEnabled) && !s.GetEnabled());
   };
   DWORD r = nRow, c = nCol;
@@ -554,7 +583,7 @@ BOOL CGXGridCore::MoveCurrentCell(int direction, DWORD nCell, BOOL bCanSelectRan
         DWORD top = m_nTopRow;
         if (top >= rows) break;
         DWORD t = std::max(top + 1, GetLastVisibleRow());
-        DoScroll(GX_SCROLLDOWN, t - top);
+        ScrollForMove(GX_SCROLLDOWN, t - top);
         DWORD moved = m_nTopRow - top;
         DWORD nr = r > fr ? std::min<DWORD>(
                                 (DWORD)std::min<ULONGLONG>((ULONGLONG)r + std::max<DWORD>(moved, t - top), rows), rows)
@@ -582,7 +611,7 @@ BOOL CGXGridCore::MoveCurrentCell(int direction, DWORD nCell, BOOL bCanSelectRan
           if (k == first) break;
         }
         n = std::max<DWORD>(n, 1);
-        DoScroll(GX_SCROLLUP, n);
+        ScrollForMove(GX_SCROLLUP, n);
         DWORD nr = r > fr ? std::max(r, n + 1) - n : r, nc = c;
         if (nr <= hr) nr = std::min(hr + 1, rows);
         if (FindNextCell(GX_UP, nr, nc) || FindNextCell(GX_DOWN, nr, nc)) r = nr, found = TRUE;
@@ -707,9 +736,14 @@ BOOL CGXGridCore::OnGridKeyDown(UINT nChar, UINT nRepCnt, UINT) {
         }
         ScrollCellInView(m_nCurRow, m_nCurCol, GX_UPDATENOW);
       }
+      // the selection goes (its cells repainted) as any cleared selection does
       if (m_pParam && !m_pParam->m_bExcelLikeCurrentCell && m_pParam->m_SelRects.GetCount()) {
-        m_pParam->m_SelRects.DeleteAll();
-        Redraw(GX_INVALIDATE);
+        if (m_pUserSelectRangeImp) {
+          SetSelection(nullptr);
+        } else {
+          m_pParam->m_SelRects.DeleteAll();
+          Redraw(GX_INVALIDATE);
+        }
       }
       break;
     case VK_PRIOR: MoveCurrentCellEx(GX_PGUP, n); break;
@@ -809,26 +843,54 @@ BOOL CGXGridCore::OnGridMouseWheel(UINT nFlags, short zDelta, CPoint) {
   return TRUE;
 }
 
+// The current cell's control learns of every scroll of the grid.
+void CGXGridCore::TellControlOfScroll(UINT message, UINT nSBCode, UINT nPos) {
+  if (!m_bCurrentCell) return;
+  if (CGXControl* c = GetCurrentCellControl()) {
+    MSG msg{};
+    msg.hwnd = m_pGridWnd ? m_pGridWnd->GetSafeHwnd() : nullptr;
+    msg.message = message;
+    msg.wParam = MAKEWPARAM(nSBCode, nPos);
+    c->OnGridScroll(&msg);
+  }
+}
+
 static DWORD ThumbTarget(CGXGridCore* core, int bar, UINT nPos) {
   // the bar's 16-bit position times the factor, in 64 bits, clamped
   ULONGLONG t = (ULONGLONG)nPos * core->GetScrollFactor(bar);
   return (DWORD)std::min<ULONGLONG>(t, 0xFFFFFFF0ull);
 }
 
+DWORD CGXGridCore::CalcPageUpCount(BOOL bRows) {
+  CRect g = GetGridRect();
+  const DWORD first = (bRows ? GetFrozenRows() : GetFrozenCols()) + 1;
+  const DWORD top = bRows ? m_nTopRow : m_nLeftCol;
+  if (top <= first) return 0;
+  auto size = [&](DWORD k) -> LONGLONG { return bRows ? GetRowHeight(k) : GetColWidth(k); };
+  // the room below the header and frozen rows; the old top row stays in view
+  LONGLONG avail =
+      bRows ? g.Height() - CalcSumOfRowHeights(0, first - 1) : g.Width() - CalcSumOfColWidths(0, first - 1);
+  LONGLONG sum = size(top);
+  DWORD n = 0;
+  for (DWORD k = top - 1; k >= first; --k) {
+    if (sum + size(k) > avail) break;
+    sum += size(k);
+    ++n;
+    if (k == first) break;
+  }
+  return std::max<DWORD>(n, 1);
+}
+
 void CGXGridCore::OnGridVScroll(UINT nSBCode, UINT nPos, CScrollBar*) {
-  if (!m_pParam) return;
+  if (!m_pParam || m_nDrawNesting > 0) return;
+  TellControlOfScroll(WM_VSCROLL, nSBCode, nPos);
   DWORD fr = GetFrozenRows();
   switch (nSBCode) {
     case SB_LINEUP: DoScroll(GX_SCROLLUP, 1); break;
     case SB_LINEDOWN: DoScroll(GX_SCROLLDOWN, 1); break;
-    case SB_PAGEUP: {
-      CRect g = GetGridRect();
-      LONGLONG avail = g.Height() - CalcSumOfRowHeights(0, fr), sum = 0;
-      DWORD n = 0;
-      for (DWORD k = m_nTopRow; k > fr && sum < avail; --k, ++n) sum += GetRowHeight(k - 1 > fr ? k - 1 : k);
-      DoScroll(GX_SCROLLUP, std::max<DWORD>(n, 1));
+    case SB_PAGEUP:
+      if (DWORD n = CalcPageUpCount(TRUE)) DoScroll(GX_SCROLLUP, n);
       break;
-    }
     case SB_PAGEDOWN: {
       DWORD last = GetLastVisibleRow();
       DoScroll(GX_SCROLLDOWN, last > m_nTopRow + 1 ? last - m_nTopRow : 1);
@@ -845,6 +907,7 @@ void CGXGridCore::OnGridVScroll(UINT nSBCode, UINT nPos, CScrollBar*) {
       int mn = 0, mx = 0;
       if (m_pGridWnd && m_pGridWnd->m_hWnd) m_pGridWnd->GetScrollRange(SB_VERT, &mn, &mx);
       if (mx > 0 && (int)nPos >= mx) t = lastPage;
+      if ((int)nPos <= mn) t = fr + 1;  // and at its start the first row
       t = std::min(t, lastPage);
       // hidden rows are stepped over; the walk ends at the first shown row
       DWORD rows = GetRowCount();
@@ -857,12 +920,15 @@ void CGXGridCore::OnGridVScroll(UINT nSBCode, UINT nPos, CScrollBar*) {
 }
 
 void CGXGridCore::OnGridHScroll(UINT nSBCode, UINT nPos, CScrollBar*) {
-  if (!m_pParam) return;
+  if (!m_pParam || m_nDrawNesting > 0) return;
+  TellControlOfScroll(WM_HSCROLL, nSBCode, nPos);
   DWORD fc = GetFrozenCols();
   switch (nSBCode) {
     case SB_LINEUP: DoScroll(GX_SCROLLLEFT, 1); break;
     case SB_LINEDOWN: DoScroll(GX_SCROLLRIGHT, 1); break;
-    case SB_PAGEUP: DoScroll(GX_SCROLLLEFT, std::max<DWORD>(1, GetLastVisibleCol() - m_nLeftCol)); break;
+    case SB_PAGEUP:
+      if (DWORD n = CalcPageUpCount(FALSE)) DoScroll(GX_SCROLLLEFT, n);
+      break;
     case SB_PAGEDOWN: {
       DWORD last = GetLastVisibleCol();
       DoScroll(GX_SCROLLRIGHT, last > m_nLeftCol + 1 ? last - m_nLeftCol : 1);
@@ -878,6 +944,7 @@ void CGXGridCore::OnGridHScroll(UINT nSBCode, UINT nPos, CScrollBar*) {
       int mn = 0, mx = 0;
       if (m_pGridWnd && m_pGridWnd->m_hWnd) m_pGridWnd->GetScrollRange(SB_HORZ, &mn, &mx);
       if (mx > 0 && (int)nPos >= mx) t = lastPage;
+      if ((int)nPos <= mn) t = fc + 1;
       t = std::min(t, lastPage);
       DWORD cols = GetColCount();
       while (t < cols && GetColWidth(t) == 0) ++t;
@@ -906,7 +973,7 @@ void CGXGridCore::OnGridTimer(UINT_PTR nIDEvent) {
 
 LRESULT CGXGridCore::OnGridPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case GXM_GETPARAMFLAG: return m_pParam ? m_pParam->m_bControlFlag : 0;
+    case GXM_GETPARAMFLAG: return GetParamFlag();
     case GXM_SHEETNAMECHANGED: OnSheetNameChanged((int)wParam); return 0;
     // nonzero refuses: the current cell's text does not pass its validation
     case GXM_CHECKCURRENTCELL: return !OnCheckCurrentCell((BOOL)wParam);

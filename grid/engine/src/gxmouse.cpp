@@ -93,7 +93,7 @@ BOOL CGXGridCore::OnGridLButtonDown(UINT nFlags, CPoint pt) {
     if (IsResizeHit(ht)) {
       if (!m_pUserResizeImp) return FALSE;
       ht = ResizeCode(ht);
-      if (m_pUserResizeImp->OnStartTrackingResize(this, row, col, ht, pt)) {
+      if (OnStartTrackingResize(row, col, ht, pt)) {
         m_nTrackingMode = ht == GX_VERTLINE ? 1 : 2;
         m_nTrackRow = row;
         m_nTrackCol = col;
@@ -311,10 +311,7 @@ BOOL CGXGridCore::OnGridMouseMove(UINT nFlags, CPoint pt) {
   try {
     switch (m_nTrackingMode) {
       case 1:
-      case 2:
-        if (m_pUserResizeImp)
-          m_pUserResizeImp->OnMoveTrackingResize(this, m_nTrackRow, m_nTrackCol, m_nTrackingMode, pt);
-        return TRUE;
+      case 2: OnMoveTrackingResize(m_nTrackRow, m_nTrackCol, m_nTrackingMode, pt); return TRUE;
       case 4:
         if (CGXControl* c = GetCurrentCellControl()) c->OnMouseMove(nFlags, pt);
         return TRUE;
@@ -331,12 +328,17 @@ BOOL CGXGridCore::OnGridMouseMove(UINT nFlags, CPoint pt) {
       }
       case 3:
       case 7: {
-        // dragging beyond the edge scrolls on the timer until the button is up
-        CRect g = GetGridRect();
-        if (m_nTrackingMode == 3 && !g.PtInRect(pt) && !m_bAutoScroll && m_pAutoScrollPlugin)
-          StartAutoScroll(FALSE, TRUE, TRUE);
+        // dragging beyond the scrollable cells (out of the grid, or over the
+        // headers and frozen rows and columns) scrolls on the timer until the
+        // button is up; a press on a header scrolls along the headers only
+        const DWORD hr = GetHeaderRows(), hc = GetHeaderCols();
+        if (m_nTrackingMode == 3 && !m_bAutoScroll && m_pAutoScrollPlugin && !GetAutoScrollArea().PtInRect(pt))
+          StartAutoScroll(FALSE, m_nTrackRow > hr, m_nTrackCol > hc);
         DWORD row = 0, col = 0;
         ClampedCellAt(pt, row, col);
+        // a drag from the cells over the headers reaches the first cells below them
+        if (m_nTrackingMode == 3 && m_nTrackRow > hr && row <= hr) row = GetFrozenRows() > hr ? hr + 1 : m_nTopRow;
+        if (m_nTrackingMode == 3 && m_nTrackCol > hc && col <= hc) col = GetFrozenCols() > hc ? hc + 1 : m_nLeftCol;
         WORD state = (WORD)(m_wMouseActionFlags | 0x0008);
         if (row == m_nTrackRow && col == m_nTrackCol) state |= 0x0040;
         else if (row == m_nLastMoveRow && col == m_nLastMoveCol) state |= 0x0020;
@@ -365,6 +367,7 @@ BOOL CGXGridCore::OnGridMouseMove(UINT nFlags, CPoint pt) {
       if (GetCoveredCellsRowCol(row, col, covered)) row = covered.top, col = covered.left;
       CGXControl* c = GetRegisteredControl(LookupStyleRowCol(row, col).GetControl());
       if (c && c->OnMouseMoveRowCol(row, col, nFlags, pt)) return TRUE;
+      if (OnMouseMoveRowCol(row, col, nFlags, pt)) return TRUE;
     }
     return FALSE;
   } catch (CException* e) {
@@ -384,9 +387,7 @@ BOOL CGXGridCore::OnGridLButtonUp(UINT nFlags, CPoint pt) {
   try {
     switch (mode) {
       case 1:
-      case 2:
-        if (m_pUserResizeImp) m_pUserResizeImp->OnEndTrackingResize(this, m_nTrackRow, m_nTrackCol, mode, pt);
-        return TRUE;
+      case 2: OnEndTrackingResize(m_nTrackRow, m_nTrackCol, mode, pt); return TRUE;
       case 4:
         if (CGXControl* c = GetCurrentCellControl()) c->OnLButtonUp(nFlags, pt);
         return TRUE;
@@ -467,7 +468,7 @@ void CGXGridCore::OnGridCancelMode() {
   m_nTrackingMode = 0;
   m_nHitButton = 0;
   m_wMouseActionFlags = 0;
-  if ((mode == 1 || mode == 2) && m_pUserResizeImp) m_pUserResizeImp->OnCancelTrackingResize(this);
+  if (mode == 1 || mode == 2) OnCancelTrackingResize();
   if (mode == 6) CancelSelectionDrag();
   if (mode == 5) {
     if (m_rangeFillTarget.IsValid()) InvalidateGrid(FALSE);

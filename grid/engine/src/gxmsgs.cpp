@@ -3,6 +3,8 @@
 // settings changes and the messages forwarded to the current cell's control.
 #include <grid/gxcore.h>
 #include <grid/gxdatetime.h>
+#include <grid/gxfeatures.h>
+#include <grid/gxstate.h>
 #include <platform/framework.h>
 
 #include <algorithm>
@@ -98,6 +100,13 @@ HBRUSH CGXGridCore::OnGridCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
 BOOL CGXGridCore::OnGridDestroy() {
   StopAutoScroll();
   DropGridDC();
+  // the find dialog of this grid's window closes with it
+  CGXFindReplaceState& find = GXGetFindReplaceState();
+  if (find.m_pParent && find.m_pParent == m_pGridWnd) {
+    if (CFindReplaceDialog* dlg = find.Dialog()) dlg->SendMessage(WM_CLOSE);
+    find.m_pDialog = nullptr;
+    find.m_pParent = nullptr;
+  }
   return FALSE;  // the host's default runs
 }
 
@@ -127,7 +136,7 @@ BOOL CGXGridCore::OnGridCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CGXGridCore::OnGridWinIniChange(LPCTSTR pszSection) {
   if (!m_bInitDone) return FALSE;
-  if (CGXAbstractDateTimeImp* dt = GXGetDateTimeImp()) dt->UpdateSettings();
+  GXGetSysData()->UpdateDateTimeSettings();
   GXReadNumberSeparators();
   for (auto& [id, c] : m_mapControls) c->OnGridWinIniChange(pszSection);
   ClearStyleCache();
@@ -137,6 +146,7 @@ BOOL CGXGridCore::OnGridWinIniChange(LPCTSTR pszSection) {
 
 BOOL CGXGridCore::OnGridSysColorChange() {
   if (!m_bInitDone) return FALSE;
+  GXGetSysData()->UpdateSysColors();
   for (auto& [id, c] : m_mapControls) c->OnGridSysColorChange();
   // cached brushes and pens may hold system colours
   FreeObjectCache();

@@ -15,6 +15,7 @@ void CGXGridCore::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
     pDC->SetWindowExt(96, 96);
     pDC->SetViewportExt(pDC->GetDeviceCaps(LOGPIXELSX), pDC->GetDeviceCaps(LOGPIXELSY));
   }
+  OnGridPrepareDC(pDC, pInfo);
 }
 
 BOOL CGXGridCore::LockUpdate(BOOL bLock) {

@@ -6,9 +6,25 @@
 #include <cstdlib>
 
 BOOL CGXPluginComponent::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  const BOOL outerExit = m_bExitMesssage, outerSkip = m_bSkipOtherPlugins;
+  const BOOL nested = m_nDepth++ > 0;
   m_bExitMesssage = FALSE;
   m_bSkipOtherPlugins = FALSE;
-  return OnMessage(message, wParam, lParam, pResult);
+  BOOL r = FALSE;
+  try {
+    r = OnMessage(message, wParam, lParam, pResult);
+  } catch (...) {
+    --m_nDepth;
+    throw;
+  }
+  --m_nDepth;
+  m_bLastExit = m_bExitMesssage;
+  m_bLastSkip = m_bSkipOtherPlugins;
+  if (nested) {
+    m_bExitMesssage = outerExit;
+    m_bSkipOtherPlugins = outerSkip;
+  }
+  return r;
 }
 
 int GetMouseWheelScrollLines(BOOL bRefresh) {
@@ -46,8 +62,9 @@ BOOL CGXMouseWheelPlugin::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT
     return FALSE;
   }
   if (message != WM_MOUSEWHEEL) return FALSE;
-  m_bExitMesssage = TRUE;
+  // every notch is the plug-in's: 1 when it scrolled or zoomed, else 0
   *pResult = OnMouseWheel(LOWORD(wParam), (short)HIWORD(wParam));
+  m_bExitMesssage = TRUE;
   return TRUE;
 }
 
@@ -108,11 +125,87 @@ void CGXGridIntelliMousePlugin::ScrollHorz(UINT nCode, UINT nCount) {
 
 // ---- auto scroll ----
 
+void CGXAutoScrollPlugin::SendMouseMove(CPoint pt) {
+  if (m_pWnd && m_pWnd->m_hWnd) m_pWnd->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM((WORD)(SHORT)pt.x, (WORD)(SHORT)pt.y));
+  m_dwLastMove = ::GetTickCount();
+  m_ptStart = pt;
+}
+
+void CGXAutoScrollPlugin::Step() {
+  if (!m_pGrid->IsAutoScrolling() || !m_pWnd || !m_pWnd->m_hWnd) {
+    m_pGrid->StopAutoScroll();
+    return;
+  }
+  CPoint pt;
+  ::GetCursorPos(&pt);
+  m_pWnd->ScreenToClient(&pt);
+  const DWORD now = ::GetTickCount();
+  if (m_nRequest != m_pGrid->GetAutoScrollRequest()) {
+    // a new request: its allowances, the area, the first pace
+    m_nRequest = m_pGrid->GetAutoScrollRequest();
+    m_bVert = m_pGrid->IsAutoScrollAllowed(TRUE);
+    m_bHorz = m_pGrid->IsAutoScrollAllowed(FALSE);
+    m_rcArea = m_pGrid->GetAutoScrollArea();
+    m_nStepInterval = m_nMoveInterval = 80;
+    m_nAcceleration = 1;
+    m_nLastDistance = 0;
+    m_ptStart = pt;
+    m_dwLastMove = now;
+    m_bStepped = FALSE;
+  }
+  if (m_bStepped && (LONG)(now - m_dwLastStep) < m_nStepInterval) {
+    // between steps the selection still follows the pointer
+    if (std::abs(pt.x - m_ptStart.x) + std::abs(pt.y - m_ptStart.y) > 5) {
+      SendMouseMove(pt);
+      m_nMoveInterval = 100;
+    } else if ((LONG)(now - m_dwLastMove) >= m_nMoveInterval) {
+      SendMouseMove(pt);
+      m_nMoveInterval = std::max(0, m_nMoveInterval - 3);
+    }
+    return;
+  }
+  m_dwLastStep = now;
+  m_bStepped = TRUE;
+  const DWORD count = (DWORD)std::max(m_nAcceleration / 10, 1);
+  BOOL scrolled = FALSE;
+  LONG distance = 0;
+  int divisor = 1;
+  if (m_bVert && pt.y < m_rcArea.top) {
+    distance = m_rcArea.top - pt.y, divisor = 5;
+    scrolled = m_pGrid->DoScroll(GX_SCROLLUP, count);
+  } else if (m_bVert && pt.y >= m_rcArea.bottom) {
+    distance = pt.y - m_rcArea.bottom + 1, divisor = 5;
+    scrolled = m_pGrid->DoScroll(GX_SCROLLDOWN, count);
+  }
+  if (!scrolled && m_bHorz) {
+    if (pt.x < m_rcArea.left) {
+      distance = m_rcArea.left - pt.x, divisor = 10;
+      scrolled = m_pGrid->DoScroll(GX_SCROLLLEFT, count);
+    } else if (pt.x >= m_rcArea.right) {
+      distance = pt.x - m_rcArea.right + 1, divisor = 10;
+      scrolled = m_pGrid->DoScroll(GX_SCROLLRIGHT, count);
+    }
+  }
+  if (!scrolled || distance < m_nLastDistance) {
+    // back to the first pace: no scroll, or the pointer came closer
+    m_nStepInterval = 80;
+    m_nAcceleration = 1;
+  } else if (distance > 1) {
+    m_nStepInterval -= distance / divisor / 2;
+    if (m_nStepInterval < 0) {
+      m_nStepInterval = 0;
+      m_nAcceleration = std::min(m_nAcceleration + 2, 80);
+    }
+  }
+  m_nLastDistance = distance;
+  if (m_pGrid->IsAutoScrolling()) SendMouseMove(pt);
+}
+
 BOOL CGXAutoScrollPlugin::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT*) {
   switch (message) {
     case WM_TIMER:
       if (wParam != GX_TIMER_AUTOSCROLL) return FALSE;
-      m_pGrid->OnGridTimer(wParam);
+      Step();
       m_bExitMesssage = TRUE;
       return TRUE;
     case WM_LBUTTONUP:
@@ -121,6 +214,10 @@ BOOL CGXAutoScrollPlugin::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT
     case WM_KEYUP:
     case WM_KEYDOWN:
     case WM_CANCELMODE: m_pGrid->StopAutoScroll(); return FALSE;
+    case WM_KILLFOCUS:
+      // the grid moving the focus itself (to a cell's editor) goes on
+      if (!m_pGrid->m_bIgnoreFocus) m_pGrid->StopAutoScroll();
+      return FALSE;
     default: return FALSE;
   }
 }

@@ -109,9 +109,50 @@ void InitGridLibrary(UINT nClassStyle, int, int) {
   RegisterClassOnce("GxMdiFrame", CS_GLOBALCLASS | CS_DBLCLKS);
   GXReadNumberSeparators();
   GXInstallPatternBitmaps();
+  GXGetSysData()->UpdateSysColors();
   // the date/time implementation reads the locale's settings
-  if (CGXAbstractDateTimeImp* dt = s.m_pDateTimeImp) dt->UpdateSettings();
+  GXGetSysData()->UpdateDateTimeSettings();
   s.m_bInitDone = TRUE;
+}
+
+// ---- system settings ----
+
+CGXSystemSettings::CGXSystemSettings() { UpdateSysColors(); }
+
+void CGXSystemSettings::UpdateSysColors() {
+  m_sysColors.SetSize(m_nSysColors);
+  for (int i = 0; i < m_nSysColors; ++i) m_sysColors[i] = ::GetSysColor(i);
+  m_clrBtnFace = ::GetSysColor(COLOR_BTNFACE);
+  m_clrBtnShadow = ::GetSysColor(COLOR_BTNSHADOW);
+  m_clrBtnHilite = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+  m_clrWindowFrame = ::GetSysColor(COLOR_WINDOWFRAME);
+  m_clr3dLight = ::GetSysColor(COLOR_3DLIGHT);
+  m_clr3dDkShadow = ::GetSysColor(COLOR_3DDKSHADOW);
+  m_clrWindowText = ::GetSysColor(COLOR_WINDOWTEXT);
+  m_clrWindow = ::GetSysColor(COLOR_WINDOW);
+  m_clrHighlight = ::GetSysColor(COLOR_HIGHLIGHT);
+  m_clrHighlightText = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+  if (!m_hcurArrow) m_hcurArrow = ::LoadCursor(nullptr, IDC_ARROW);
+  // the pattern bitmaps of the program's resources, when it has them
+  m_bmpPattern1.DeleteObject();
+  m_bmpPattern2.DeleteObject();
+  if (HBITMAP h = ::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(20028))) m_bmpPattern1.Attach(h);
+  if (HBITMAP h = ::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(20211))) m_bmpPattern2.Attach(h);
+}
+
+COLORREF CGXSystemSettings::GetSysColor(int nIndex) const {
+  if (nIndex >= 0 && nIndex < m_nSysColors && nIndex < (int)m_sysColors.GetSize()) return m_sysColors[nIndex];
+  return ::GetSysColor(nIndex);
+}
+
+void CGXSystemSettings::UpdateDateTimeSettings() {
+  if (CGXAbstractDateTimeImp* dt = GXGetDateTimeImp()) dt->UpdateSettings();
+}
+
+CGXSystemSettings* GXGetSysData() {
+  // kept to the end of the process: its bitmaps outlive every grid
+  static CGXSystemSettings* settings = new CGXSystemSettings;
+  return settings;
 }
 
 void GXReadNumberSeparators() {
@@ -231,10 +272,15 @@ CGXControl* CGXControlFactory::MakeCellControl(WORD nID, CGXGridCore* pGrid) {
     case GX_IDS_CTRL_MASKEDIT: p = new CGXMaskControl(pGrid, nID); break;
     case GX_IDS_CTRL_DATETIME:
     case GX_IDS_CTRL_DATETIMENOCAL: p = new CGXDateTimeCtrl(pGrid, nID); break;
-    case GX_IDS_CTRL_RICHEDIT: p = new CGXRichEditCtrl(pGrid, nID); break;
+    case GX_IDS_CTRL_RICHEDIT:
+      p = new CGXRichEditCtrl(pGrid, nID);
+      tip = FALSE;
+      break;
+    case GX_IDS_CTRL_EDIT: p = new CGXEditControl(pGrid, nID); break;
     default:
-      // the edit control, and every id whose cell type this build lacks
-      p = new CGXEditControl(pGrid, nID);
+      // an id the factory does not know is the edit control, under the
+      // edit control's own id (its window's child id)
+      p = new CGXEditControl(pGrid, GX_IDS_CTRL_EDIT);
       break;
   }
   if (tip) p->CreateCellTip();
@@ -338,10 +384,11 @@ void CGXControlFactory::EnableAppFeatures() {
 
 void CGXControlFactory::RegisterWindowClasses(HINSTANCE) {
   CGXGridWnd::RegisterClass();
-  CGXTabWnd::RegisterWindowClass();
   CGXTabBeam::RegisterWindowClass();
+  CGXTabWnd::RegisterWindowClass();
 }
 void CGXControlFactory::UnregisterWindowClasses(HINSTANCE hInst) {
+  CGXGridWnd::UnregisterClass(hInst);
   CGXTabWnd::UnregisterWindowClass(hInst);
   CGXTabBeam::UnregisterWindowClass(hInst);
 }
@@ -356,13 +403,22 @@ CGXDrawingAndFormatting* GXGetDrawingAndFormatting() {
 
 void GXSetDrawingAndFormatting(CGXDrawingAndFormatting* p) { State().m_pDrawing.reset(p); }
 
-int CGXDrawingAndFormatting::BreakTextLines(CDC* pDC, const CString& text, int nWidth, std::vector<CString>& lines) {
+int CGXDrawingAndFormatting::BreakTextLines(CDC* pDC, const CString& text, int nWidth, std::vector<CString>& lines,
+                                            int nHeight) {
   lines.clear();
   if (nWidth < 1) nWidth = 1;
+  int maxLines = GX_MAXLINES;
+  if (nHeight != INT_MAX) {
+    TEXTMETRIC tm{};
+    pDC->GetTextMetrics(&tm);
+    const int h = std::max<int>(1, tm.tmHeight + tm.tmExternalLeading);
+    const int extra = h >= nHeight - h / 3 ? 0 : nHeight / h;
+    maxLines = std::min(GX_MAXLINES, 1 + std::max(0, extra));
+  }
   const char* s = text;
   int n = text.GetLength();
   int start = 0;
-  while (start < n && (int)lines.size() < GX_MAXLINES) {
+  while (start < n && (int)lines.size() < maxLines) {
     // one paragraph up to the next line end
     int end = start;
     while (end < n && s[end] != '\n' && s[end] != '\r') ++end;
@@ -385,11 +441,13 @@ int CGXDrawingAndFormatting::BreakTextLines(CDC* pDC, const CString& text, int n
         i = next;
       }
       int cut = i;
-      if (i < end && lastBreak > pos) cut = lastBreak;
+      // a cell of one line keeps as much as fits, inside a word; more lines
+      // end at a word
+      if (i < end && lastBreak > pos && maxLines > 1) cut = lastBreak;
       lines.push_back(CString(s + pos, cut - pos));
       pos = cut;
       while (pos < end && s[pos] == ' ') ++pos;
-    } while (pos < end && (int)lines.size() < GX_MAXLINES);
+    } while (pos < end && (int)lines.size() < maxLines);
     if (end < n && s[end] == '\r' && end + 1 < n && s[end + 1] == '\n') ++end;
     start = end + 1;
     if (end >= n) break;

@@ -5,8 +5,11 @@
 #include <platform/commdlg.h>
 #include <platform/printing.h>
 
+#include <set>
+
 IMPLEMENT_DYNCREATE(CGXGridWnd, CWnd)
-IMPLEMENT_DYNCREATE(CGXGridView, CView)
+IMPLEMENT_DYNCREATE(CGXView, CView)
+IMPLEMENT_DYNCREATE(CGXGridView, CGXView)
 
 BOOL GXDispatchGridMessage(CGXGridCore* pCore, CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam,
                            LRESULT* pResult) {
@@ -67,7 +70,6 @@ BOOL GXDispatchGridMessage(CGXGridCore* pCore, CWnd* pWnd, UINT message, WPARAM 
       return pCore->OnGridMouseActivate(CWnd::FromHandle((HWND)wParam), LOWORD(lParam), HIWORD(lParam), pResult);
     case WM_SHOWWINDOW: pCore->OnGridShowWindow((BOOL)wParam, (UINT)lParam); return FALSE;
     case WM_DESTROY: pCore->OnGridDestroy(); return FALSE;
-    case WM_COMMAND: return pCore->OnGridCommand(wParam, lParam);
     case WM_SETTINGCHANGE: pCore->OnGridWinIniChange((LPCTSTR)lParam); return FALSE;
     case WM_SYSCOLORCHANGE: pCore->OnGridSysColorChange(); return FALSE;
     case WM_VSCROLL: pCore->OnGridVScroll(LOWORD(wParam), HIWORD(wParam), nullptr); return TRUE;
@@ -95,20 +97,92 @@ BOOL GXDispatchGridMessage(CGXGridCore* pCore, CWnd* pWnd, UINT message, WPARAM 
   }
 }
 
+// ---- parents ----
+
+CWnd* GetParentOfKind(const CWnd* pWnd, CRuntimeClass* pClass, BOOL bOnlyDirect) {
+  if (!pWnd || !pWnd->m_hWnd || !pClass) return nullptr;
+  CWnd* parent = CWnd::FromHandle(::GetParent(pWnd->m_hWnd));
+  if (!parent || !parent->IsKindOf(pClass)) return nullptr;
+  if (!bOnlyDirect)
+    for (HWND h = parent->m_hWnd; h; h = ::GetParent(h))
+      if (::IsIconic(h)) return nullptr;
+  return parent;
+}
+
+CSplitterWnd* GetParentSplitter(const CWnd* pWnd, BOOL bOnlyDirect) {
+  return static_cast<CSplitterWnd*>(GetParentOfKind(pWnd, RUNTIME_CLASS(CSplitterWnd), bOnlyDirect));
+}
+
+CSplitterWnd* GetParentDynamicSplitter(const CWnd* pWnd, BOOL bOnlyDirect) {
+  CSplitterWnd* split = GetParentSplitter(pWnd, bOnlyDirect);
+  return split && (split->GetStyle() & SPLS_DYNAMIC_SPLIT) ? split : nullptr;
+}
+
+CView* GetAppActiveView() {
+  CWinApp* app = AfxGetApp();
+  auto* frame = app ? dynamic_cast<CFrameWnd*>(app->m_pMainWnd) : nullptr;
+  if (!frame) return nullptr;
+  if (CView* v = frame->GetActiveView()) return v;
+  CFrameWnd* active = frame->GetActiveFrame();
+  return active ? active->GetActiveView() : nullptr;
+}
+
 // ---- grid window ----
 
 CGXGridWnd::CGXGridWnd() : CGXGridCore(this) {}
 CGXGridWnd::~CGXGridWnd() = default;
 
+// The grid windows the window class made: deleted with their windows.
+static std::set<CGXGridWnd*>& AutoDeleteGrids() {
+  static std::set<CGXGridWnd*> grids;
+  return grids;
+}
+
+// The class's procedure.  A window made from the class name has no object
+// at its first message: a CGXGridWnd takes the window over and handles the
+// message.  For a window whose object made it (or took it over), this is
+// the default procedure.
+static LRESULT CALLBACK GXGridWndClassProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (CWnd::FromHandlePermanent(hWnd)) return ::DefWindowProc(hWnd, message, wParam, lParam);
+  auto* grid = new CGXGridWnd;
+  if (!grid->SubclassWindow(hWnd)) {
+    delete grid;
+    return ::DefWindowProc(hWnd, message, wParam, lParam);
+  }
+  AutoDeleteGrids().insert(grid);
+  return ::CallWindowProc(AfxGetAfxWndProc(), hWnd, message, wParam, lParam);
+}
+
 void CGXGridWnd::RegisterClass() {
   WNDCLASS wc{};
   if (::GetClassInfo(AfxGetInstanceHandle(), "CGXGridWnd", &wc)) return;
-  wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
-  wc.lpfnWndProc = ::DefWindowProc;
+  wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
+  wc.lpfnWndProc = GXGridWndClassProc;
   wc.hInstance = AfxGetInstanceHandle();
+  // the grid sets the cursor of its cells and lines itself; this is the
+  // cursor of whatever it leaves alone
   wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
   wc.lpszClassName = "CGXGridWnd";
   if (!AfxRegisterClass(&wc)) AfxThrowResourceException();
+}
+
+void CGXGridWnd::UnregisterClass(HINSTANCE hInst) { ::UnregisterClass("CGXGridWnd", hInst); }
+
+BOOL CGXGridWnd::IsAutoDelete() const { return AutoDeleteGrids().count(const_cast<CGXGridWnd*>(this)) != 0; }
+
+void CGXGridWnd::PostNcDestroy() {
+  CWnd::PostNcDestroy();
+  if (AutoDeleteGrids().erase(this)) delete this;
+}
+
+BOOL CGXGridWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (OnGridCommand(wParam, lParam)) return TRUE;
+  return CWnd::OnCommand(wParam, lParam);
+}
+
+BOOL CGXGridWnd::PreTranslateMessage(MSG* pMsg) {
+  if (OnGridPreTranslateMessage(pMsg)) return TRUE;
+  return CWnd::PreTranslateMessage(pMsg);
 }
 
 BOOL CGXGridWnd::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
@@ -128,6 +202,21 @@ static BOOL IsCtlColor(UINT message) { return message >= WM_CTLCOLORMSGBOX && me
 
 LRESULT CGXGridWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
+  if (message == WM_NCPAINT) {
+    // the default frame, then the 3-D frame around the window when asked for
+    result = CWnd::WindowProc(message, wParam, lParam);
+    CWnd* parent = GetParent();
+    if ((m_bDisplayBorder || (GetStyle() & 0x200)) && parent) {
+      CRect r;
+      GetWindowRect(&r);
+      parent->ScreenToClient(&r);
+      r.InflateRect(2, 2, 3, 3);
+      CClientDC dc(parent);
+      GXGetDrawingAndFormatting()->Draw3dRect(&dc, r, ::GetSysColor(COLOR_BTNSHADOW),
+                                              ::GetSysColor(COLOR_BTNHIGHLIGHT));
+    }
+    return result;
+  }
   if (IsCtlColor(message))
     return GXGridCtlColor(this, message, wParam, lParam, CWnd::WindowProc(message, wParam, lParam));
   if (GXDispatchGridMessage(this, this, message, wParam, lParam, &result)) return result;
@@ -136,27 +225,106 @@ LRESULT CGXGridWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- grid view ----
 
-BEGIN_MESSAGE_MAP(CGXGridView, CView)
+// ---- view base ----
+
+BEGIN_MESSAGE_MAP(CGXView, CView)
 ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
 ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
 ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
-ON_COMMAND(ID_FILE_PRINT_SETUP, CGXGridView::OnFilePrintSetup)
+ON_COMMAND(ID_FILE_PRINT_SETUP, CGXView::OnFilePrintSetup)
 END_MESSAGE_MAP()
+
+CGXView::~CGXView() { SetPrintDevice(nullptr); }
+
+void CGXView::SetPrintDevice(CGXPrintDevice* pDevice, BOOL bMustDelete) {
+  if (m_bOwnPrintDevice && m_pPrintDevice != pDevice) delete m_pPrintDevice;
+  m_pPrintDevice = pDevice;
+  m_bOwnPrintDevice = pDevice && bMustDelete;
+}
+
+CScrollBar* CGXView::GetScrollBarCtrl(int nBar) const {
+  if ((GetStyle() & (nBar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) != 0) return nullptr;
+  if (CWnd* parent = GXGetAppData()->FindRegisteredParent(this))
+    if (auto* bar = dynamic_cast<CScrollBar*>(parent->GetDlgItem(nBar == SB_VERT ? 0xEA10 : 0xEA00))) return bar;
+  return CView::GetScrollBarCtrl(nBar);
+}
+
+void CGXView::OnInitialUpdate() {
+  SetPrintDevice(nullptr);
+  CView::OnInitialUpdate();
+}
+
+BOOL CGXView::OnPreparePrinting(CPrintInfo* pInfo) {
+  CWaitCursor wait;
+  pInfo->SetMaxPage(0xFFFF);
+  return DoPreparePrinting(pInfo);
+}
+
+BOOL CGXView::DoPreparePrinting(CPrintInfo* pInfo) {
+  CGXPrintDeviceImp* imp = CGXPrintDeviceImp::GetInstalled();
+  if (!imp || !m_pPrintDevice) return CView::DoPreparePrinting(pInfo);
+  if (!imp->DoPreparePrinting(this, m_pPrintDevice, pInfo)) return FALSE;
+  OnPrinterChanged();
+  return TRUE;
+}
+
+void CGXView::OnFilePrintSetup() {
+  CWaitCursor wait;
+  CGXPrintDeviceImp* imp = CGXPrintDeviceImp::GetInstalled();
+  if (imp && m_pPrintDevice) {
+    CPrintDialog dlg(TRUE, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | PD_NOSELECTION);
+    if (imp->DoPrintSetup(m_pPrintDevice, dlg) == IDOK) OnPrinterChanged();
+  } else if (CWinApp* app = AfxGetApp()) {
+    app->OnFilePrintSetup();
+  }
+}
+
+// ---- grid view ----
+
+BEGIN_MESSAGE_MAP(CGXGridView, CGXView)
+ON_COMMAND(ID_EDIT_COPY, CGXGridView::OnEditCopy)
+ON_COMMAND(ID_EDIT_CUT, CGXGridView::OnEditCut)
+ON_COMMAND(ID_EDIT_PASTE, CGXGridView::OnEditPaste)
+ON_COMMAND(ID_EDIT_UNDO, CGXGridView::OnEditUndo)
+ON_COMMAND(ID_EDIT_REDO, CGXGridView::OnEditRedo)
+ON_COMMAND(ID_EDIT_FIND, CGXGridView::OnEditFind)
+ON_COMMAND(ID_EDIT_REPLACE, CGXGridView::OnEditReplace)
+ON_COMMAND(ID_EDIT_REPEAT, CGXGridView::OnEditRepeat)
+ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, CGXGridView::OnUpdateEditCopy)
+ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, CGXGridView::OnUpdateEditCut)
+ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, CGXGridView::OnUpdateEditPaste)
+ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, CGXGridView::OnUpdateUndo)
+ON_UPDATE_COMMAND_UI(ID_EDIT_REDO, CGXGridView::OnUpdateRedo)
+END_MESSAGE_MAP()
+
+BOOL CGXGridView::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (OnGridCommand(wParam, lParam)) return TRUE;
+  return CGXView::OnCommand(wParam, lParam);
+}
+
+BOOL CGXGridView::PreTranslateMessage(MSG* pMsg) {
+  if (OnGridPreTranslateMessage(pMsg)) return TRUE;
+  return CGXView::PreTranslateMessage(pMsg);
+}
 
 CGXGridView::CGXGridView() : CGXGridCore(this) {}
 CGXGridView::~CGXGridView() = default;
 
 void CGXGridView::OnInitialUpdate() {
-  // the dynamic splitter this view is a pane of
-  auto* split = dynamic_cast<CSplitterWnd*>(GetParent());
-  if (split && !(split->GetStyle() & SPLS_DYNAMIC_SPLIT)) split = nullptr;
+  // the dynamic splitter this view is a pane of; there, and in a window of a
+  // registered parent class (the sheet tabs), the bars are proportional and
+  // shown or hidden by their owner
+  CSplitterWnd* split = GetParentDynamicSplitter(this, TRUE);
   m_pSplitterWnd = split;
-  if (split) SetScrollBarMode(SB_BOTH, 12, TRUE);
+  if (split || GXGetAppData()->FindRegisteredParent(this)) SetScrollBarMode(SB_BOTH, 12, TRUE);
   m_pGridDocument = GetDocument();
-  CView::OnInitialUpdate();
   OnGridInitialUpdate();
-  // the printer settings live with the grid's data
-  if (GetParam() && !GetParam()->GetPrintDevice()) GetParam()->SetPrintDevice(new CGXPrintDevice, TRUE);
+  CGXView::OnInitialUpdate();
+  // the printer settings live with the grid's data; the view prints with them
+  if (!m_pPrintDevice && GetParam()) {
+    if (!GetParam()->GetPrintDevice()) GetParam()->SetPrintDevice(new CGXPrintDevice, TRUE);
+    SetPrintDevice(GetParam()->GetPrintDevice(), FALSE);
+  }
   int row = 0, col = 0;
   if (split && split->IsChildPane(this, &row, &col) && (row > 0 || col > 0) &&
       dynamic_cast<CGXGridView*>(split->GetPane(0, 0))) {
@@ -191,21 +359,7 @@ void CGXGridView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
 BOOL CGXGridView::OnPreparePrinting(CPrintInfo* pInfo) {
   pInfo->SetMaxPage(0xFFFF);
   pInfo->m_pPD->m_pd.Flags &= ~PD_NOSELECTION;
-  CGXPrintDeviceImp* imp = CGXPrintDeviceImp::GetInstalled();
-  CGXPrintDevice* device = GetParam() ? GetParam()->GetPrintDevice() : nullptr;
-  if (imp && device) return imp->DoPreparePrinting(this, device, pInfo);
-  return DoPreparePrinting(pInfo);
-}
-
-void CGXGridView::OnFilePrintSetup() {
-  CGXPrintDeviceImp* imp = CGXPrintDeviceImp::GetInstalled();
-  CGXPrintDevice* device = GetParam() ? GetParam()->GetPrintDevice() : nullptr;
-  if (imp && device) {
-    CPrintDialog dlg(TRUE);
-    imp->DoPrintSetup(device, dlg);
-  } else if (CWinApp* app = AfxGetApp()) {
-    app->OnFilePrintSetup();
-  }
+  return CGXView::DoPreparePrinting(pInfo);
 }
 
 void CGXGridView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) { CGXGridCore::OnBeginPrinting(pDC, pInfo); }

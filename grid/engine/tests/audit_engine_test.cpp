@@ -29,7 +29,9 @@ TEST_F(GridLimitsTest, ScrollingBeyondTwoBillionRowsStaysExact) {
     ASSERT_LE(last, rows) << rows;
     LONGLONG mn = -1, mx = -1;
     g->GetScrollRange(SB_VERT, &mn, &mx);
-    EXPECT_EQ(mn, 0) << rows;
+    int wmn = -1, wmx = -1;
+    static_cast<CWnd*>(g)->GetScrollRange(SB_VERT, &wmn, &wmx);
+    EXPECT_EQ(wmn, 1) << "the bar starts at the first row";
     EXPECT_GT(mx, (LONGLONG)rows - 2 * (LONGLONG)g->GetScrollFactor(SB_VERT)) << "the range covers every row";
     EXPECT_LE(mx, (LONGLONG)rows) << rows;
     // the thumb at its middle and at its end

@@ -2,6 +2,8 @@
 // sizes and zoom.
 #include "fixture.h"
 
+#include <grid/richtext_cell.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,21 +26,38 @@ TEST_F(GridCoreTest, FactoryMakesCellsByIdAndEveryUnknownIdGetsTheEditCell) {
   struct Case {
     WORD id;
     const CRuntimeClass* cls;  // null: no control
+    UINT madeId;               // the control's own id
+    bool tip;                  // it shows a cell tip
   } cases[] = {
-      {GX_IDS_CTRL_EDIT, RUNTIME_CLASS(CGXEditControl)}, {GX_IDS_CTRL_STATIC, RUNTIME_CLASS(CGXStatic)},
-      {GX_IDS_CTRL_HEADER, RUNTIME_CLASS(CGXHeader)},    {12345, RUNTIME_CLASS(CGXEditControl)},
-      {GX_IDS_CTRL_BROWSEARROWHEADER, nullptr},
+      {GX_IDS_CTRL_EDIT, RUNTIME_CLASS(CGXEditControl), GX_IDS_CTRL_EDIT, true},
+      {GX_IDS_CTRL_STATIC, RUNTIME_CLASS(CGXStatic), 0, true},
+      {GX_IDS_CTRL_HEADER, RUNTIME_CLASS(CGXHeader), 0, true},
+      {12345, RUNTIME_CLASS(CGXEditControl), GX_IDS_CTRL_EDIT, true},
+      {52530, RUNTIME_CLASS(CGXEditControl), GX_IDS_CTRL_EDIT, true},
+      {GX_IDS_CTRL_RICHEDIT, nullptr, 0, false},
+      {GX_IDS_CTRL_BROWSEARROWHEADER, nullptr, 0, false},
   };
   HeadlessGrid g(5, 5);
   CGXControlFactory f;
   for (const Case& c : cases) {
     std::unique_ptr<CGXControl> p(f.MakeCellControl(c.id, &g));
+    if (c.id == GX_IDS_CTRL_RICHEDIT) {
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(p->GetCellTip(), nullptr) << "the rich edit cell shows no tip";
+      continue;
+    }
     if (!c.cls) {
       EXPECT_EQ(p, nullptr) << c.id;
       continue;
     }
     ASSERT_NE(p, nullptr) << c.id;
     EXPECT_STREQ(p->GetRuntimeClass()->m_lpszClassName, c.cls->m_lpszClassName) << c.id;
+    if (c.madeId) {
+      auto* edit = dynamic_cast<CGXEditControl*>(p.get());
+      ASSERT_NE(edit, nullptr) << c.id;
+      EXPECT_EQ(edit->GetID(), c.madeId) << c.id;
+    }
+    EXPECT_EQ(p->GetCellTip() != nullptr, c.tip) << c.id;
   }
 }
 
@@ -308,6 +327,32 @@ TEST_F(GridCoreTest, FewerFrozenRowsBringTheTopRowBackWithinTheRows) {
   EXPECT_EQ(g.GetTopRow(), 29u);
   g.SetFrozenRows(3, 0, 0);
   EXPECT_EQ(g.GetTopRow(), 21u);
+}
+
+}  // namespace
+
+namespace {
+
+// A core without a window on a parameter object it shares.
+class SharingGrid : public CGXGridCore {
+ public:
+  explicit SharingGrid(CGXGridParam* param) {
+    CRect r(0, 0, 640, 480);
+    SetGridRect(TRUE, &r);
+    SetParam(param, FALSE);
+    Initialize();
+  }
+};
+
+TEST_F(GridCoreTest, AGridStartsAtTheZoomItsPropertiesKeep) {
+  HeadlessGrid first(10, 5);
+  first.SetZoom(150, 0);
+  EXPECT_EQ(first.GetParam()->GetProperties()->m_nZoom, 150);
+  SharingGrid second(first.GetParam());
+  EXPECT_EQ(second.GetZoom(), 150);
+  first.GetParam()->GetProperties()->m_nZoom = 70;
+  SharingGrid third(first.GetParam());
+  EXPECT_EQ(third.GetZoom(), 70);
 }
 
 }  // namespace

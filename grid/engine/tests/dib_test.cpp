@@ -102,6 +102,56 @@ TEST(GridBitmapPool, DibHeadersAreCheckedBeforeDrawing) {
   EXPECT_EQ(GXDIBNumColors(&h), 256u);
 }
 
+// A 24-bit bitmap whose rows are red at the top half and blue below.
+HGLOBAL MakeTwoColourDib(LONG w, LONG h) {
+  HGLOBAL g = MakeDib(w, h, 24);
+  auto* hdr = static_cast<BITMAPINFOHEADER*>(::GlobalLock(g));
+  BYTE* bits = reinterpret_cast<BYTE*>(hdr + 1);
+  const size_t stride = ((size_t)w * 24 + 31) / 32 * 4;
+  for (LONG row = 0; row < h; ++row)  // bottom-up: row 0 is the bottom
+    for (LONG x = 0; x < w; ++x) {
+      BYTE* px = bits + row * stride + x * 3;
+      const bool top = row >= h / 2;
+      px[0] = top ? 0 : 255;  // blue
+      px[2] = top ? 255 : 0;  // red
+    }
+  ::GlobalUnlock(g);
+  return g;
+}
+
+TEST(GridBitmapPool, TheWrapperReadsTheSizeAndDrawingTakesPartsAndScales) {
+  HGLOBAL g = MakeTwoColourDib(100, 50);
+  {
+    CGXDIB dib;
+    EXPECT_FALSE(dib.Attach(nullptr));
+    ASSERT_TRUE(dib.Attach(g));
+    EXPECT_EQ(dib.GetWidth(), 100);
+    EXPECT_EQ(dib.GetHeight(), 50);
+    EXPECT_EQ(dib.GetNumColors(), 0u);
+    EXPECT_EQ(dib.Detach(), g);  // the pool keeps the block
+  }
+  CDC dc;
+  CBitmap bmp;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  bmp.CreateBitmap(60, 60, 1, 32, nullptr);
+  dc.SelectObject(&bmp);
+  auto px = [&](int x, int y) { return dc.GetPixel(x, y) & 0xFFFFFF; };
+  // proportional: 100 x 50 into 50 x 50 is 50 x 25, centred vertically
+  dc.FillSolidRect(0, 0, 60, 60, RGB(255, 255, 255));
+  ASSERT_TRUE(DrawDIB(&dc, g, CRect(0, 0, 50, 50), 2, 4));
+  EXPECT_EQ(px(25, 11), RGB(255, 255, 255));
+  EXPECT_EQ(px(25, 14), RGB(255, 0, 0));
+  EXPECT_EQ(px(25, 35), RGB(0, 0, 255));
+  EXPECT_EQ(px(25, 39), RGB(255, 255, 255));
+  // only the bottom half, stretched over the rectangle
+  dc.FillSolidRect(0, 0, 60, 60, RGB(255, 255, 255));
+  CRect lower(0, 25, 100, 50);
+  ASSERT_TRUE(DrawDIB(&dc, g, CRect(0, 0, 40, 40), 1, 0, &lower));
+  EXPECT_EQ(px(5, 5), RGB(0, 0, 255));
+  EXPECT_EQ(px(35, 35), RGB(0, 0, 255));
+  ::GlobalFree(g);
+}
+
 }  // namespace
 
 #include <grid/gxprintdev.h>

@@ -143,4 +143,94 @@ TEST_F(GridGeometryTest, CellInsetsFollowBordersAndGridLinePlacement) {
   EXPECT_EQ(g->AddBorders(CSize(10, 10), bordered), CSize(12, 14));
 }
 
+TEST_F(GridGeometryTest, TheLastRowsBottomAndTheLastColumnsRightEdgeBelongToThem) {
+  CGXGridWnd* g = MakeGrid(5, 3);
+  g->SetRowHeight(0, 0, 21, nullptr, 0);
+  g->SetRowHeight(1, 5, 18, nullptr, 0);
+  g->SetColWidth(1, 3, 50, nullptr, 0);
+  CRect last = g->CalcCellRect(5, 3);
+  ASSERT_FALSE(last.IsRectEmpty());
+  const int x = g->CalcCellRect(5, 1).CenterPoint().x, y = last.CenterPoint().y;
+  // (point, row or column it lies in; -1 beyond)
+  EXPECT_EQ(g->CalcClientRowFromPt(CPoint(x, last.bottom - 1)), 5);
+  EXPECT_EQ(g->CalcClientRowFromPt(CPoint(x, last.bottom)), 5);
+  EXPECT_EQ(g->CalcClientRowFromPt(CPoint(x, last.bottom + 1)), -1);
+  EXPECT_EQ(g->CalcClientColFromPt(CPoint(last.right, y)), 3);
+  EXPECT_EQ(g->CalcClientColFromPt(CPoint(last.right + 1, y)), -1);
+  DWORD row = 0, col = 0;
+  EXPECT_EQ(g->HitTest(CPoint(x, last.bottom), &row, &col), GX_CELLHIT);
+  EXPECT_EQ(row, 5u);
+  EXPECT_EQ(col, 1u);
+  EXPECT_EQ(g->HitTest(CPoint(x, last.bottom + 3), &row, &col), GX_NOHIT);
+  EXPECT_EQ(row, 6u);
+}
+
+TEST_F(GridGeometryTest, PageUpKeepsTheOldTopRowInView) {
+  CGXGridWnd* g = MakeGrid(1000, 5, 400, 300);
+  g->SetRowHeight(1, 1000, 14, nullptr, 0);
+  // the scrollable room is 268 pixels: 19 rows of 14 fit
+  g->SetRowHeight(0, 0, g->GetGridRect().Height() - 268, nullptr, 0);
+  // (top row before, after)
+  const struct { DWORD top, after; } cases[] = {{100, 82}, {10, 1}, {2, 1}, {1, 1}};
+  for (const auto& c : cases) {
+    g->SetTopRow(c.top, 0);
+    g->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEUP, 0));
+    EXPECT_EQ(g->GetTopRow(), c.after) << c.top;
+  }
+  g->SetTopRow(100, 0);
+  g->OnGridVScroll(SB_PAGEUP, 0, nullptr);
+  CRect old = g->CalcCellRect(100, 1);
+  EXPECT_FALSE(old.IsRectEmpty());
+  EXPECT_LE(old.bottom, g->GetGridRect().bottom);
+  // the wheel's page steps count the same way
+  g->AttachWheelPlugin();
+  g->SetTopRow(100, 0);
+  static_cast<CGXMouseWheelPlugin*>(g->GetWheelPlugin())->ScrollVert(2, 1);
+  EXPECT_EQ(g->GetTopRow(), 82u);
+}
+
+TEST_F(GridGeometryTest, TheScrollFactorDividesTheRangesMaximumOnly) {
+  CGXGridWnd* g = MakeGrid(100, 5);
+  g->SetScrollBarMode(SB_VERT, 1, FALSE);
+  CWnd* wnd = g;
+  // (maximum given, factor, window range)
+  const struct {
+    LONGLONG max;
+    DWORD factor;
+    int wmin, wmax;
+  } cases[] = {{99986, 4, 1, 24996}, {32767, 2, 1, 16383}, {500, 1, 1, 500}};
+  for (const auto& c : cases) {
+    g->SetScrollRange(SB_VERT, 1, c.max, FALSE);
+    EXPECT_EQ(g->GetScrollFactor(SB_VERT), c.factor) << c.max;
+    int mn = -1, mx = -1;
+    wnd->GetScrollRange(SB_VERT, &mn, &mx);
+    EXPECT_EQ(mn, c.wmin) << c.max;
+    EXPECT_EQ(mx, c.wmax) << c.max;
+  }
+  // with a large factor the thumb at the start of the bar is the first row
+  CGXGridWnd* big = MakeGrid(1000000, 5);
+  big->SetTopRow(5000, 0);
+  int mn = -1, mx = -1;
+  static_cast<CWnd*>(big)->GetScrollRange(SB_VERT, &mn, &mx);
+  big->OnGridVScroll(SB_THUMBTRACK, (UINT)mn, nullptr);
+  EXPECT_EQ(big->GetTopRow(), 1u);
+}
+
+TEST_F(GridGeometryTest, AProportionalBarKeepsTheLastPageReachableOverHiddenRows) {
+  CGXGridWnd* g = MakeGrid(300, 5);
+  g->SetScrollBarMode(SB_BOTH, 12, FALSE);
+  g->HideRows(1, 100, TRUE, 0);
+  const DWORD last = g->CalcLastPageTopRow();
+  ASSERT_GT(last, 250u);
+  g->SetTopRow(last, 0);
+  g->UpdateScrollbars(TRUE, FALSE);
+  EXPECT_EQ(g->GetTopRow(), last);
+  g->UpdateScrollbars(TRUE, FALSE);
+  EXPECT_EQ(g->GetTopRow(), last);
+  // a top row beyond the last page is still pulled back to it
+  g->StoreTopRow(last + 10);
+  g->UpdateScrollbars(TRUE, FALSE);
+  EXPECT_EQ(g->GetTopRow(), last);
+}
+
 }  // namespace

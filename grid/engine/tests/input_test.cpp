@@ -147,7 +147,9 @@ TEST_F(GridInputTest, DraggingBelowTheGridScrollsOnTheTimerUntilRelease) {
                               for (int i = 0; i < 3; ++i) g->SendMessage(WM_TIMER, GX_TIMER_AUTOSCROLL);
                             }},
                            {Event::Up, below.x, below.y}});
-  EXPECT_GE(g->GetTopRow(), 3u);
+  // the first step is made at once (the pace of the later ones is the
+  // virtual-clock tests' below)
+  EXPECT_GE(g->GetTopRow(), 2u);
   DWORD top = g->GetTopRow();
   g->SendMessage(WM_TIMER, GX_TIMER_AUTOSCROLL);  // after the release: nothing
   EXPECT_EQ(g->GetTopRow(), top);
@@ -309,6 +311,150 @@ TEST_F(GridInputTest, ASpreadsheetStyleCurrentCellTakesOverTheSelectionOnlyWhenI
   ASSERT_TRUE(g->MoveCurrentCell(GX_RIGHT, 1, FALSE));
   EXPECT_TRUE(g->IsSelected(5, 1));
   EXPECT_FALSE(g->IsSelected(5, 2));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GridInputTest, KeyMovesEnterACoveredBlockFromEveryCellOfItsEdge) {
+  CGXGridWnd* g = MakeGrid(10, 6);
+  ASSERT_TRUE(g->SetCoveredCellsRowCol(2, 2, 3, 4, 0));
+  g->SetStyleRange(CGXCellRange(6, 3), CGXStyle().SetEnabled(FALSE));
+  // (start, key, current cell after)
+  const struct {
+    DWORD row, col;
+    int dir;
+    DWORD toRow, toCol;
+  } cases[] = {
+      {1, 3, GX_DOWN, 2, 2}, {1, 4, GX_DOWN, 2, 2},  {4, 3, GX_UP, 2, 2},
+      {2, 5, GX_LEFT, 2, 2}, {3, 5, GX_LEFT, 2, 2},  {3, 1, GX_RIGHT, 2, 2},
+      {2, 2, GX_DOWN, 4, 2}, {2, 2, GX_RIGHT, 2, 5}, {5, 3, GX_DOWN, 7, 3},  // a disabled cell is passed over
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(g->SetCurrentCell(c.row, c.col, 0));
+    EXPECT_TRUE(g->MoveCurrentCell(c.dir, 1)) << c.row << "," << c.col << " " << c.dir;
+    DWORD r = 0, col = 0;
+    ASSERT_TRUE(g->GetCurrentCell(r, col));
+    EXPECT_EQ(r, c.toRow) << c.row << "," << c.col << " " << c.dir;
+    EXPECT_EQ(col, c.toCol) << c.row << "," << c.col << " " << c.dir;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class GridAutoScrollTest : public GridTest {
+ protected:
+  CGXGridWnd* g = nullptr;
+  void SetUp() override {
+    GridTest::SetUp();
+    g = MakeGrid(1000, 30, 400, 300);
+    g->SetFocus();
+  }
+  // the pointer at a client point of the grid
+  void PointerAt(CPoint p) {
+    g->ClientToScreen(&p);
+    ::SetCursorPos(p.x, p.y);
+  }
+  void Press(DWORD row, DWORD col) {
+    CPoint p = g->CalcCellRect(row, col).CenterPoint();
+    PointerAt(p);
+    g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  }
+  void DragTo(CPoint p) {
+    PointerAt(p);
+    g->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((WORD)(SHORT)p.x, (WORD)(SHORT)p.y));
+  }
+  // one timer tick of 10 ms
+  void Tick() {
+    quilex::AdvanceVirtualClock(10);
+    g->SendMessage(WM_TIMER, GX_TIMER_AUTOSCROLL);
+  }
+};
+
+TEST_F(GridAutoScrollTest, TheSelectionFollowsTheRowsScrolledIntoViewAndTheStepsSpeedUp) {
+  quilex::VirtualClockScope clock;
+  Press(3, 2);
+  DragTo(CPoint(g->CalcCellRect(3, 2).CenterPoint().x, 350));  // 50 pixels below the window
+  ASSERT_TRUE(g->IsAutoScrolling());
+  for (int i = 0; i < 5; ++i) Tick();
+  EXPECT_GT(g->GetTopRow(), 1u);
+  // the selection reaches the last row shown, before the release
+  DWORD last = g->GetLastVisibleRow();
+  EXPECT_TRUE(g->IsSelected(last - 1, 2)) << last;
+  // the pointer staying as far away, the steps come faster and grow
+  DWORD before = 0, step = 0;
+  for (int i = 0; i < 300; ++i) {
+    before = g->GetTopRow();
+    Tick();
+    step = std::max(step, g->GetTopRow() - before);
+  }
+  EXPECT_GT(step, 1u) << "rows per step";
+  EXPECT_LE(step, 8u);
+  last = g->GetLastVisibleRow();
+  EXPECT_TRUE(g->IsSelected(last - 1, 2));
+  // the release ends it and keeps the selection
+  CPoint up(g->CalcCellRect(3, 2).CenterPoint().x, 350);
+  g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
+  EXPECT_FALSE(g->IsAutoScrolling());
+  EXPECT_TRUE(g->IsSelected(3, 2));
+  EXPECT_TRUE(g->IsSelected(last - 1, 2));
+}
+
+TEST_F(GridAutoScrollTest, DraggingOverTheHeaderRowScrollsUpAndLosingTheFocusStops) {
+  quilex::VirtualClockScope clock;
+  g->SetTopRow(50, 0);
+  Press(55, 2);
+  CRect header = g->CalcCellRect(0, 2);
+  DragTo(header.CenterPoint());  // inside the window, over the column header
+  ASSERT_TRUE(g->IsAutoScrolling());
+  for (int i = 0; i < 20; ++i) Tick();
+  EXPECT_LT(g->GetTopRow(), 50u);
+  EXPECT_TRUE(g->IsSelected(g->GetTopRow(), 2));
+  // another window takes the focus: no more steps
+  CWnd other;
+  other.CreateEx(0, AfxRegisterWndClass(0), "other", WS_POPUP | WS_VISIBLE, 500, 0, 50, 50, nullptr, nullptr);
+  other.SetFocus();
+  EXPECT_FALSE(g->IsAutoScrolling());
+  DWORD top = g->GetTopRow();
+  Tick();
+  EXPECT_EQ(g->GetTopRow(), top);
+  other.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// A program's grid that takes over the end of a resize and watches the
+// current cell move.
+class HookGrid : public CGXGridWnd {
+ public:
+  std::vector<std::pair<DWORD, DWORD>> changes;
+  int ends = 0;
+  void OnEndTrackingResize(DWORD nRow, DWORD nCol, int nHit, CPoint pt) override {
+    ++ends;
+    CGXGridWnd::OnEndTrackingResize(nRow, nCol, nHit, pt);
+  }
+  void OnCurrentCellChanged(DWORD nRow, DWORD nCol) override { changes.push_back({nRow, nCol}); }
+};
+
+TEST_F(GridInputTest, AProgramsGridOverridesTheResizeEndAndHearsOfNewCurrentCells) {
+  auto* g = static_cast<HookGrid*>(MakeGrid(20, 10, 640, 480, new HookGrid));
+  int border = g->GetColWidth(0) + g->GetColWidth(1) + g->GetColWidth(2);
+  const int before = g->GetColWidth(2);
+  g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(border, 5));
+  g->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(border + 30, 5));
+  g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(border + 30, 5));
+  EXPECT_EQ(g->ends, 1);
+  EXPECT_EQ(g->GetColWidth(2), before + 30) << "the override passed the end on to the resizing feature";
+  g->changes.clear();
+  g->SetCurrentCell(3, 3);
+  g->SetCurrentCell(3, 3);  // the same cell again is no change
+  g->MoveCurrentCell(GX_DOWN);
+  EXPECT_EQ(g->changes, (std::vector<std::pair<DWORD, DWORD>>{{3, 3}, {4, 3}}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // a recalculation changed, and sizing that paints only the uncovered strips.
 #include "fixture.h"
 
+#include <grid/gxfeatures.h>
+
 #include <grid/gxformulasheet.h>
 #include <grid/gxmsg.h>
 #include <grid/gxplugin.h>
@@ -306,6 +308,92 @@ TEST_F(GridMessagesTest, PanningScrollsByTheDistanceFromTheOriginOnTheTimer) {
   g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
   EXPECT_FALSE(pan->IsPanning());
   EXPECT_FALSE(g->IsMouseTracking()) << "the click that ends panning does nothing else";
+}
+
+}  // namespace
+
+namespace {
+
+// A parent window that counts the wheel messages it receives.
+class WheelCountingParent : public CWnd {
+ public:
+  int wheels = 0;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_MOUSEWHEEL) ++wheels;
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(GridMessagesTest, AWheelNotchIsTheGridsAndNeverReachesTheParent) {
+  WheelCountingParent parent;
+  ASSERT_TRUE(
+      parent.CreateEx(0, AfxRegisterWndClass(0), "parent", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr));
+  auto* g = new CGXGridWnd;
+  ASSERT_TRUE(g->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, CRect(0, 0, 640, 480), &parent, 1));
+  g->Initialize();
+  g->SetRowCount(100, 0);
+  g->SetColCount(5, 0);
+  g->AttachWheelPlugin();
+  g->UpdateWindow();
+  // (delta, result, top row after)
+  const struct {
+    short delta;
+    LRESULT result;
+    DWORD top;
+  } cases[] = {{-120, 1, 4}, {-10, 0, 4}, {120, 1, 1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(g->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)c.delta), MAKELPARAM(100, 100)), c.result) << c.delta;
+    EXPECT_EQ(g->GetTopRow(), c.top) << c.delta;
+    EXPECT_EQ(parent.wheels, 0) << c.delta;
+  }
+  g->DestroyWindow();
+  delete g;
+  parent.DestroyWindow();
+}
+
+TEST_F(GridMessagesTest, AWindowMadeFromTheClassNameIsAGridAndGoesWithIt) {
+  CWnd parent;
+  ASSERT_TRUE(
+      parent.CreateEx(0, AfxRegisterWndClass(0), "dialog", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+  HWND h = ::CreateWindowEx(0, "CGXGridWnd", "", WS_CHILD | WS_VISIBLE, 10, 10, 300, 200, parent.m_hWnd, (HMENU)7,
+                            AfxGetInstanceHandle(), nullptr);
+  ASSERT_NE(h, nullptr);
+  auto* g = dynamic_cast<CGXGridWnd*>(CWnd::FromHandlePermanent(h));
+  ASSERT_NE(g, nullptr);
+  EXPECT_TRUE(g->IsAutoDelete());
+  g->OnInitialUpdate();
+  g->SetRowCount(20, 0);
+  g->SetColCount(3, 0);
+  g->SetValueRange(CGXCellRange(1, 1), "made by name");
+  EXPECT_STREQ(g->GetValueRowCol(1, 1), "made by name");
+  ::UpdateWindow(h);
+  EXPECT_EQ(g->SendMessage(WM_GETDLGCODE), LRESULT(DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS));
+  // a grid the program made keeps its object
+  CGXGridWnd own;
+  ASSERT_TRUE(own.Create(WS_CHILD, CRect(0, 0, 50, 50), &parent, 8));
+  EXPECT_FALSE(own.IsAutoDelete());
+  own.DestroyWindow();
+  // closing the window deletes the object (the leak check would tell)
+  ::DestroyWindow(h);
+  EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
+  parent.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GridMessagesTest, TheFindDialogClosesWithItsGrid) {
+  CGXGridWnd* g = MakeGrid(10, 3);
+  g->SetValueRange(CGXCellRange(2, 2), "needle");
+  g->OnShowFindReplaceDialog(TRUE);
+  CFindReplaceDialog* dlg = GXGetFindReplaceState().Dialog();
+  ASSERT_NE(dlg, nullptr);
+  HWND h = dlg->m_hWnd;
+  ASSERT_TRUE(::IsWindow(h));
+  DropGrid();
+  EXPECT_FALSE(::IsWindow(h));
+  EXPECT_EQ(GXGetFindReplaceState().Dialog(), nullptr);
 }
 
 }  // namespace

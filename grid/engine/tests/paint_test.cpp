@@ -389,6 +389,70 @@ TEST_F(GridPaintTest, HintsKeepThePanesOfAPaneRowOnOneTopRow) {
   delete app;
 }
 
+// Records what a command's update handler says.
+class ProbeCmdUI : public CCmdUI {
+ public:
+  int enabled = -1;
+  void Enable(BOOL bOn) override {
+    enabled = bOn ? 1 : 0;
+    m_bEnableChanged = TRUE;
+  }
+};
+
+TEST_F(GridPaintTest, TheGridViewServesTheEditCommandsAndTheirEnabling) {
+  auto* app = new CWinApp("GridCommands");
+  auto* doc = new CGridDoc;
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(OpenFrame(app, doc, RUNTIME_CLASS(CGXGridView), frame));
+  auto* view = dynamic_cast<CGXGridView*>(frame->GetActiveView());
+  ASSERT_NE(view, nullptr);
+  view->SetRowCount(10, 0);
+  view->SetColCount(4, 0);
+  view->GetParam()->EmptyUndoList();
+  auto enabled = [&](UINT id) {
+    ProbeCmdUI ui;
+    ui.m_nID = id;
+    ui.DoUpdate(view, TRUE);
+    return ui.enabled;
+  };
+  EXPECT_EQ(enabled(ID_EDIT_UNDO), 0);
+  view->SetValueRange(CGXCellRange(2, 2), "abc");
+  EXPECT_EQ(enabled(ID_EDIT_UNDO), 1);
+  view->SendMessage(WM_COMMAND, ID_EDIT_UNDO);
+  EXPECT_STREQ(view->GetValueRowCol(2, 2), "");
+  EXPECT_EQ(enabled(ID_EDIT_REDO), 1);
+  view->SendMessage(WM_COMMAND, ID_EDIT_REDO);
+  EXPECT_STREQ(view->GetValueRowCol(2, 2), "abc");
+  // copy and paste through the clipboard
+  view->SetCurrentCell(2, 2);
+  EXPECT_EQ(enabled(ID_EDIT_COPY), view->CanCopy() ? 1 : 0);
+  EXPECT_EQ(enabled(ID_EDIT_COPY), 1);
+  view->SendMessage(WM_COMMAND, ID_EDIT_COPY);
+  EXPECT_NE(ClipboardText().find("abc"), std::string::npos);
+  view->SetCurrentCell(5, 3);
+  EXPECT_EQ(enabled(ID_EDIT_PASTE), 1);
+  view->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
+  EXPECT_STREQ(view->GetValueRowCol(5, 3), "abc");
+  view->SetValueRange(CGXCellRange(6, 3), "xyz");
+  view->SetCurrentCell(6, 3);
+  view->SendMessage(WM_COMMAND, ID_EDIT_CUT);
+  EXPECT_NE(ClipboardText().find("xyz"), std::string::npos);
+  // repeat finds the text searched for last, down the column
+  view->SetCurrentCell(1, 2);
+  EXPECT_TRUE(view->FindNextText("abc"));
+  view->SetCurrentCell(1, 2);
+  view->SendMessage(WM_COMMAND, ID_EDIT_REPEAT);
+  DWORD r = 0, c = 0;
+  ASSERT_TRUE(view->GetCurrentCell(r, c));
+  EXPECT_EQ(r, 2u);
+  EXPECT_EQ(c, 2u);
+  // the view prints with the parameter object's printer settings
+  EXPECT_EQ(view->GetPrintDevice(), view->GetParam()->GetPrintDevice());
+  app->m_pMainWnd = nullptr;
+  doc->OnCloseDocument();
+  delete app;
+}
+
 TEST_F(GridPaintTest, PreviewShowsThePagesOfTheGridView) {
   auto* app = new CWinApp("GridPreview");
   auto* doc = new CGridDoc;
@@ -551,6 +615,166 @@ TEST_F(DrawStructTest, AControlThatThrowsLeavesNoPassOpenAndTheNextPaintIsWhole)
     CRect green = g->CalcCellRect(5, 2);
     EXPECT_EQ(Pixel(mem, green.CenterPoint().x, green.CenterPoint().y), RGB(0, 128, 0));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The rows of the rectangle that hold dark pixels (the text's ink).
+std::pair<int, int> InkRows(CDC& dc, const CRect& r) {
+  int first = -1, last = -1;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if ((dc.GetPixel(x, y) & 0xFF) < 128) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+  return {first, last};
+}
+
+TEST(GridTextLines, ACellLowerThanFourThirdsOfALineGetsOneCentredLine) {
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  CBitmap bmp;
+  ASSERT_TRUE(bmp.CreateBitmap(200, 200, 1, 32, nullptr));
+  dc.SelectObject(&bmp);
+  CFont font;
+  LOGFONT lf{};
+  lf.lfHeight = -10;
+  strcpy(lf.lfFaceName, "Sans");
+  ASSERT_TRUE(font.CreateFontIndirect(&lf));
+  dc.SelectObject(&font);
+  TEXTMETRIC tm{};
+  dc.GetTextMetrics(&tm);
+  const int h = tm.tmHeight + tm.tmExternalLeading;
+  ASSERT_GT(h, 6);
+  CGXDrawingAndFormatting* d = GXGetDrawingAndFormatting();
+  const CString text = "Spike count per trial";
+  const int width = dc.GetTextExtent("Spike count p").cx + 1;
+  std::vector<CString> lines;
+  // (height of the rectangle, lines)
+  const struct { int height, lines; } cases[] = {{h, 1}, {h + h / 3 - 1, 1}, {2 * h, 2}, {INT_MAX, 2}};
+  for (const auto& c : cases) EXPECT_EQ(d->BreakTextLines(&dc, text, width, lines, c.height), c.lines) << c.height;
+  // the one line keeps what fits, inside a word
+  d->BreakTextLines(&dc, text, width, lines, h);
+  EXPECT_GT(lines[0].GetLength(), CString("Spike count").GetLength());
+  // drawn vertically centred, clear of both edges
+  CRect cell(10, 20, 10 + width, 20 + h + h / 4);
+  dc.FillSolidRect(0, 0, 200, 200, RGB(255, 255, 255));
+  dc.SetTextColor(RGB(0, 0, 0));
+  dc.SetBkMode(TRANSPARENT);
+  d->DrawCellText(&dc, cell, text, DT_LEFT | DT_VCENTER | DT_WORDBREAK, TRUE);
+  auto [top, bottom] = InkRows(dc, cell);
+  ASSERT_GE(top, 0);
+  EXPECT_GT(top, cell.top);
+  EXPECT_LT(bottom, cell.bottom - 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A 200 x 100 white memory DC with a 10-pixel font.
+class DrawingTest : public GridTest {
+ protected:
+  CDC dc;
+  CBitmap bmp;
+  CFont font;
+  int h = 0;
+  CGXDrawingAndFormatting* d = nullptr;
+  void SetUp() override {
+    GridTest::SetUp();
+    d = GXGetDrawingAndFormatting();  // the library state was made afresh
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(bmp.CreateBitmap(200, 100, 1, 32, nullptr));
+    dc.SelectObject(&bmp);
+    LOGFONT lf{};
+    lf.lfHeight = -10;
+    strcpy(lf.lfFaceName, "Sans");
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    dc.SelectObject(&font);
+    TEXTMETRIC tm{};
+    dc.GetTextMetrics(&tm);
+    h = tm.tmHeight + tm.tmExternalLeading;
+    dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
+  }
+  COLORREF At(int x, int y) { return dc.GetPixel(x, y) & 0xFFFFFF; }
+};
+
+TEST_F(DrawingTest, FillsInvertsAndFramesTakeTheirRectangles) {
+  // a packed system colour fills with the system's colour; the background
+  // colour comes back
+  dc.SetBkColor(RGB(1, 2, 3));
+  FillSolidRect(&dc, CRect(0, 0, 10, 10), 0xFE000000u | 0);  // system colour 0
+  EXPECT_EQ(At(5, 5), ::GetSysColor(0) & 0xFFFFFF);
+  EXPECT_EQ(dc.GetBkColor() & 0xFFFFFF, RGB(1, 2, 3));
+  FillSolidRectXY(&dc, 20, 0, 10, 10, RGB(255, 0, 0));
+  EXPECT_EQ(At(25, 5), RGB(255, 0, 0));
+  EXPECT_EQ(At(31, 5), RGB(255, 255, 255));
+  // inverting within a clip, and without one
+  InvertRectClipped(&dc, CRect(40, 0, 60, 10), CRect(50, 0, 70, 10));
+  EXPECT_EQ(At(45, 5), RGB(255, 255, 255));
+  EXPECT_EQ(At(55, 5), RGB(0, 0, 0));
+  InvertRectClipped(&dc, CRect(40, 0, 60, 10), CRect());
+  EXPECT_EQ(At(45, 5), RGB(0, 0, 0));
+  InvertRectClipped(&dc, CRect(80, 0, 90, 10), CRect(0, 50, 5, 60));  // no overlap: nothing
+  EXPECT_EQ(At(85, 5), RGB(255, 255, 255));
+  // two rings of a 3-D frame; the inside stays
+  d->Draw3dRect(&dc, 100, 10, 140, 50, 2, RGB(0, 0, 255), RGB(0, 255, 0));
+  EXPECT_EQ(At(120, 10), RGB(0, 0, 255));
+  EXPECT_EQ(At(120, 11), RGB(0, 0, 255));
+  EXPECT_EQ(At(120, 50), RGB(0, 255, 0));
+  EXPECT_EQ(At(140, 30), RGB(0, 255, 0));
+  EXPECT_EQ(At(120, 12), RGB(255, 255, 255));
+}
+
+TEST_F(DrawingTest, LinesAreLaidOutCountedAndHitAlike) {
+  const CString text = "alpha beta gamma";
+  const int w = dc.GetTextExtent("alpha beta").cx + 1;
+  const CRect tall(0, 0, w, 10 * h), low(0, 0, w, h);
+  EXPECT_EQ(d->CountTextLines(&dc, text, tall, DT_WORDBREAK), 2);
+  EXPECT_EQ(d->CountTextLines(&dc, text, low, DT_WORDBREAK), 1);
+  EXPECT_EQ(d->CountTextLines(&dc, text, tall, DT_SINGLELINE), 1);
+  // (point, character index)
+  const int a = dc.GetTextExtent("a").cx;
+  const struct {
+    int x, y, index;
+  } cases[] = {
+      {1, 1, 0},                                     // the first character
+      {a + 1, 1, 1},                                 // the second
+      {1, h + 1, 11},                                // the second line starts at "gamma"
+      {1, 5 * h, -1},                                // below the text
+      {w + 50, 1, -1},                               // far right of the line
+      {dc.GetTextExtent("gamma").cx - 1, h + 1, 16}  // the last character's right half: the end
+  };
+  for (const auto& c : cases) EXPECT_EQ(d->HitTestText(&dc, text, tall, DT_WORDBREAK, c.x, c.y), c.index) << c.x;
+  // the drawn lines stand where the hit test finds them
+  d->DrawTextLines(&dc, text, tall, DT_WORDBREAK);
+  bool inkFirst = false, inkSecond = false, inkThird = false;
+  for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < h; ++y) inkFirst |= (At(x, y) & 0xFF) < 128;
+    for (int y = h; y < 2 * h; ++y) inkSecond |= (At(x, y) & 0xFF) < 128;
+    for (int y = 2 * h; y < 3 * h; ++y) inkThird |= (At(x, y) & 0xFF) < 128;
+  }
+  EXPECT_TRUE(inkFirst);
+  EXPECT_TRUE(inkSecond);
+  EXPECT_FALSE(inkThird);
+}
+
+TEST_F(DrawingTest, AButtonTextWithoutTextStillSizesItsFocusFrame) {
+  const CRect r(0, 0, 100, 40);
+  const COLORREF frame = ::GetSysColor(COLOR_BTNSHADOW) & 0xFFFFFF;
+  DrawButtonText(&dc, r, TRUE, "", DT_SINGLELINE);
+  CRect m = r;
+  dc.DrawText("--", &m, DT_SINGLELINE | DT_CALCRECT);
+  const int left = (100 - (m.Width() + 6)) / 2, top = (40 - m.Height()) / 2;
+  EXPECT_EQ(At(left, top + 3), frame);
+  EXPECT_EQ(At(left + 3, top), frame);
+  EXPECT_NE(At(left - 1, top + 3), frame);
+  // no text is drawn inside the frame
+  for (int x = left + 1; x < left + m.Width() + 5; ++x) EXPECT_EQ(At(x, top + m.Height() / 2), RGB(255, 255, 255)) << x;
 }
 
 }  // namespace

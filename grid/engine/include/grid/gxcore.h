@@ -194,7 +194,7 @@ class CGXGridCore {
   void SetGridRect(BOOL bSet, LPCRECT rect = nullptr);
   DWORD GetTopRow() const { return m_bPrinting ? m_nPrintTopRow : m_nTopRow; }
   DWORD GetLeftCol() const { return m_bPrinting ? m_nPrintLeftCol : m_nLeftCol; }
-  void SetPrinting(BOOL bPrint, BOOL bClientToRect = FALSE);
+  virtual void SetPrinting(BOOL bPrint, BOOL bClientToRect = FALSE);
   BOOL IsPrinting() const { return m_bPrinting; }
   CRect CalcCellRectResetCache(DWORD nClientRow, DWORD nClientCol);
   CRect CalcCellRectCached(DWORD nClientRow, DWORD nClientCol);
@@ -222,12 +222,29 @@ class CGXGridCore {
   }
   CRect CalcCellRect(DWORD nRow, DWORD nCol) { return CalcRectFromRowColRange(nRow, nCol, nRow, nCol); }
   CRect CalcCellRectWithCovered(DWORD nRow, DWORD nCol);
+  // the rectangle of the range widened by the covered blocks it touches
+  CRect CalcCoveredRectFromRange(const CGXCellRange& range);
+  // the rectangle of the cell's covered, merged or floated block (the cell
+  // alone when it spans nothing)
+  CRect CalcCellRectWithSpans(DWORD nRow, DWORD nCol);
+  // the row and column under the rectangle's bottom-right corner (their
+  // counts beyond the last); the column
+  DWORD CalcBottomRightFromRect(const CRect& rect, DWORD& nRow, DWORD& nCol);
+  DWORD CalcRightColFromRectEx(const CRect& rect, BOOL& bPast) { return CalcRightColFromRect(rect, &bPast); }
+  DWORD CalcBottomRowFromRectEx(const CRect& rect, BOOL& bPast) { return CalcBottomRowFromRect(rect, &bPast); }
+  // CalcClientCellFromPt without the rectangle; a point beyond the last row
+  // (column) gives the last row's (column's) display position
+  BOOL CalcClientCellFromPtClamped(CPoint pt, DWORD* pRow, DWORD* pCol);
   DWORD CalcRightColFromRect(const CRect& rect, BOOL* pbPast = nullptr);
   DWORD CalcBottomRowFromRect(const CRect& rect, BOOL* pbPast = nullptr);
   CRect GetRectRightOfCol(DWORD nCol);
   CRect GetRectBelowRow(DWORD nRow);
   int GetHitTolerance() const { return m_nHitTolerance; }
   virtual BOOL UpdateCursor(CPoint pt);
+  // Shows the cursor resource id (0: the grid's default cursor), the system
+  // cursor pszSystem when the resource is missing; the handle of the last
+  // id is kept for the next request of the same id.
+  virtual HCURSOR SetGridCursor(WORD nID, LPCTSTR pszSystem = IDC_ARROW);
   WORD GetLastCursorId() const { return m_nCursorId; }
 
   // ---- row and column counts, display positions ----
@@ -254,6 +271,9 @@ class CGXGridCore {
   virtual void UpdateRemoveRows(DWORD nFrom, DWORD nTo, const int* pOldHeights, UINT flags, BOOL bCreateHint = TRUE);
   virtual void UpdateRemoveCols(DWORD nFrom, DWORD nTo, const int* pOldWidths, UINT flags, BOOL bCreateHint = TRUE);
   virtual BOOL SetFrozenRows(DWORD nFrozen, DWORD nHeader = 0, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  // the counts written into the parameter object (TRUE: stored)
+  virtual BOOL StoreFrozenRows(DWORD nFrozen, DWORD nHeader);
+  virtual BOOL StoreFrozenCols(DWORD nFrozen, DWORD nHeader);
   virtual BOOL SetFrozenCols(DWORD nFrozen, DWORD nHeader = 0, UINT flags = GX_UPDATENOW, int ctCmd = 0);
   // the update layer of frozen and header counts (the counts before the change)
   virtual void UpdateFrozenRows(DWORD nOldFrozen, DWORD nOldHeader, UINT flags, BOOL bCreateHint = TRUE);
@@ -288,6 +308,9 @@ class CGXGridCore {
   virtual void UpdateChangedRowHeights(DWORD nFrom, DWORD nTo, const int* pOld, UINT flags, BOOL bCreateHint = TRUE);
   virtual void UpdateChangedColWidths(DWORD nFrom, DWORD nTo, const int* pOld, UINT flags, BOOL bCreateHint = TRUE);
   virtual BOOL SetDefaultRowHeight(int nHeight, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  // the default size written into the parameter object (TRUE: stored)
+  virtual BOOL StoreDefaultRowHeight(int nHeight);
+  virtual BOOL StoreDefaultColWidth(int nWidth);
   virtual BOOL SetDefaultColWidth(int nWidth, UINT flags = GX_UPDATENOW, int ctCmd = 0);
   virtual int GetDefaultRowHeight();
   virtual int GetDefaultColWidth();
@@ -305,11 +328,11 @@ class CGXGridCore {
   BOOL m_bLimitColWidth = TRUE;
 
   // ---- hidden rows and columns, covered cells (delegating) ----
-  BOOL HideRows(DWORD nFrom, DWORD nTo, BOOL bHide = TRUE, UINT flags = GX_UPDATENOW, int ctCmd = 0);
-  BOOL HideCols(DWORD nFrom, DWORD nTo, BOOL bHide = TRUE, UINT flags = GX_UPDATENOW, int ctCmd = 0);
-  BOOL IsRowHidden(DWORD nRow) { return m_pHideCellsImp ? m_pHideCellsImp->IsRowHidden(this, nRow) : FALSE; }
-  BOOL IsColHidden(DWORD nCol) { return m_pHideCellsImp ? m_pHideCellsImp->IsColHidden(this, nCol) : FALSE; }
-  CGXCellRange* GetCoveredCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range);
+  virtual BOOL HideRows(DWORD nFrom, DWORD nTo, BOOL bHide = TRUE, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  virtual BOOL HideCols(DWORD nFrom, DWORD nTo, BOOL bHide = TRUE, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  virtual BOOL IsRowHidden(DWORD nRow) { return m_pHideCellsImp ? m_pHideCellsImp->IsRowHidden(this, nRow) : FALSE; }
+  virtual BOOL IsColHidden(DWORD nCol) { return m_pHideCellsImp ? m_pHideCellsImp->IsColHidden(this, nCol) : FALSE; }
+  virtual CGXCellRange* GetCoveredCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range);
   // merged and floating cells (absent: null); the block a cell is drawn in
   // (covered, else merged, else floating)
   CGXCellRange* GetMergedCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range, int nDirection = -1);
@@ -357,7 +380,7 @@ class CGXGridCore {
   // out of it (absent features: unchanged); the rectangle of a range so grown.
   void ExpandRangeByMergedCells(CGXCellRange& range);
   void ExpandRangeByFloatedCells(CGXCellRange& range);
-  void ExpandRangeByCoveredCells(CGXCellRange& range);
+  virtual void ExpandRangeByCoveredCells(CGXCellRange& range);
   // by every covered, merged and floated block it touches (and those they touch)
   void ExpandRangeBySpannedCells(CGXCellRange& range);
   CRect CalcSpannedRectFromRange(const CGXCellRange& range);
@@ -381,20 +404,35 @@ class CGXGridCore {
                                   BOOL bCreateHint = TRUE);
   virtual BOOL UpdateMergedCells(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, UINT flags,
                                  BOOL bCreateHint = TRUE);
-  BOOL SetCoveredCellsRowCol(DWORD nRow, DWORD nCol, DWORD nToRow, DWORD nToCol, UINT flags = GX_UPDATENOW,
-                             int ctCmd = 0);
-  BOOL CanUserResize() { return m_pUserResizeImp != nullptr; }
+  virtual BOOL SetCoveredCellsRowCol(DWORD nRow, DWORD nCol, DWORD nToRow, DWORD nToCol, UINT flags = GX_UPDATENOW,
+                                     int ctCmd = 0);
+  virtual BOOL CanUserResize() { return m_pUserResizeImp != nullptr; }
+  // Resizing rows and columns with the mouse, passed to the resizing
+  // feature (absent: nothing starts); a program may take over any step,
+  // OnEndTrackingResize to act on the size the user chose.
+  virtual BOOL OnStartTrackingResize(DWORD nRow, DWORD nCol, int nHitState, CPoint pt) {
+    return m_pUserResizeImp ? m_pUserResizeImp->OnStartTrackingResize(this, nRow, nCol, nHitState, pt) : FALSE;
+  }
+  virtual void OnMoveTrackingResize(DWORD nRow, DWORD nCol, int nHitState, CPoint pt) {
+    if (m_pUserResizeImp) m_pUserResizeImp->OnMoveTrackingResize(this, nRow, nCol, nHitState, pt);
+  }
+  virtual void OnEndTrackingResize(DWORD nRow, DWORD nCol, int nHitState, CPoint pt) {
+    if (m_pUserResizeImp) m_pUserResizeImp->OnEndTrackingResize(this, nRow, nCol, nHitState, pt);
+  }
+  virtual void OnCancelTrackingResize() {
+    if (m_pUserResizeImp) m_pUserResizeImp->OnCancelTrackingResize(this);
+  }
   // fitting to the contents (the fit feature; absent: 0)
-  BOOL ResizeRowHeightsToFit(const CGXCellRange& range, BOOL bBlocks = TRUE, UINT flags = GX_UPDATENOW) {
+  virtual BOOL ResizeRowHeightsToFit(const CGXCellRange& range, BOOL bBlocks = TRUE, UINT flags = GX_UPDATENOW) {
     return m_pResizeToFitImp ? m_pResizeToFitImp->ResizeRowHeightsToFit(this, range, bBlocks, flags) : FALSE;
   }
-  BOOL ResizeColWidthsToFit(const CGXCellRange& range, BOOL bBlocks = TRUE, UINT flags = GX_UPDATENOW) {
+  virtual BOOL ResizeColWidthsToFit(const CGXCellRange& range, BOOL bBlocks = TRUE, UINT flags = GX_UPDATENOW) {
     return m_pResizeToFitImp ? m_pResizeToFitImp->ResizeColWidthsToFit(this, range, bBlocks, flags) : FALSE;
   }
-  BOOL StoreHideRow(DWORD nRow, BOOL bHide) {
+  virtual BOOL StoreHideRow(DWORD nRow, BOOL bHide) {
     return m_pHideCellsImp ? m_pHideCellsImp->StoreHideRow(this, nRow, bHide) : FALSE;
   }
-  BOOL StoreHideCol(DWORD nCol, BOOL bHide) {
+  virtual BOOL StoreHideCol(DWORD nCol, BOOL bHide) {
     return m_pHideCellsImp ? m_pHideCellsImp->StoreHideCol(this, nCol, bHide) : FALSE;
   }
   // Rows (columns) nFrom..nTo take the hidden flags given one by one.
@@ -421,10 +459,10 @@ class CGXGridCore {
   void ForgetClientSize() { m_sizeLastClient = CSize(0, 0); }
 
   // ---- dragging selected rows and columns (the drag feature; absent: 0) ----
-  BOOL BeginSelectionDrag(DWORD nRow, DWORD nCol);
-  BOOL MoveSelectionDrag(DWORD nPrevRow, DWORD nPrevCol, DWORD nRow, DWORD nCol);
-  BOOL DropSelectionDrag(DWORD nTop, DWORD nLeft, DWORD nRow, DWORD nCol);
-  BOOL CancelSelectionDrag();
+  virtual BOOL BeginSelectionDrag(DWORD nRow, DWORD nCol);
+  virtual BOOL MoveSelectionDrag(DWORD nPrevRow, DWORD nPrevCol, DWORD nRow, DWORD nCol);
+  virtual BOOL DropSelectionDrag(DWORD nTop, DWORD nLeft, DWORD nRow, DWORD nCol);
+  virtual BOOL CancelSelectionDrag();
   // where an application refuses a drag or a drop (TRUE in the grid; a drag
   // does not start while Ctrl or Shift is down)
   virtual BOOL CanDragSelection(DWORD, DWORD);
@@ -443,14 +481,16 @@ class CGXGridCore {
     std::unique_ptr<CGXDragLineWnd> pLineWnd;
   } m_selDrag;
   // a cursor shown whatever lies under the mouse (0: none)
-  void SetCursorOverride(WORD nId) { m_nCursorOverride = nId; }
+  virtual void SetCursorOverride(WORD nId) { m_nCursorOverride = nId; }
   WORD m_nCursorOverride = 0;
 
   // ---- sorting (the sort feature; absent: 0) ----
-  BOOL SortRows(const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags = GX_UPDATENOW);
-  BOOL SortCols(const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags = GX_UPDATENOW);
-  BOOL MoveDataRows(const CGXCellRange& range, const CDWordArray& order, UINT flags = GX_UPDATENOW, int ctCmd = 0);
-  BOOL MoveDataCols(const CGXCellRange& range, const CDWordArray& order, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  virtual BOOL SortRows(const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags = GX_UPDATENOW);
+  virtual BOOL SortCols(const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags = GX_UPDATENOW);
+  virtual BOOL MoveDataRows(const CGXCellRange& range, const CDWordArray& order, UINT flags = GX_UPDATENOW,
+                            int ctCmd = 0);
+  virtual BOOL MoveDataCols(const CGXCellRange& range, const CDWordArray& order, UINT flags = GX_UPDATENOW,
+                            int ctCmd = 0);
   // the steps of a sort: one row's (column's) key texts, then the items
   // ordered by them
   virtual BOOL GetSortKeysRows(DWORD nRow, CGXSortInfoArray& keys, CString* pTexts);
@@ -483,6 +523,9 @@ class CGXGridCore {
   CString GetValueRowCol(DWORD nRow, DWORD nCol);
   CString GetComposedValueRowCol(DWORD nRow, DWORD nCol);
   const CGXStyle& GetStandardStyle();
+  // a base style of the styles table; CNotSupportedException when the table
+  // has no style of that id
+  const CGXStyle& GetBaseStyle(WORD nId);
   virtual BOOL ChangeBaseStyle(WORD nId, const CGXStyle& style, int mt = 0, UINT flags = GX_UPDATENOW, int ctCmd = 0);
   // The whole styles table or properties replaced by a copy of the given
   // ones (recorded for undo); FALSE when the grid honours its read-only state
@@ -499,7 +542,7 @@ class CGXGridCore {
   // after the shared properties (styles table) were changed in place
   virtual void UpdateProperties(UINT flags = GX_UPDATENOW, BOOL bCreateHint = TRUE);
   virtual void UpdateStylesMap(UINT flags = GX_UPDATENOW, BOOL bCreateHint = TRUE);
-  void FreeObjectCache() {
+  virtual void FreeObjectCache() {
     if (m_bLockObjectCache) return;
     // nothing kept since the last time (a table refilled cell by cell): only
     // the current cell's composed style goes
@@ -516,14 +559,14 @@ class CGXGridCore {
   // ---- controls ----
   void RegisterControl(WORD nId, CGXControl* pControl, BOOL bDefault = FALSE, BOOL bAddToStylesMap = TRUE);
   virtual CGXControl* GetRegisteredControl(WORD nId);
-  CGXControl* GetControl(DWORD nRow, DWORD nCol);
+  virtual CGXControl* GetControl(DWORD nRow, DWORD nCol);
 
   // ---- drawing objects ----
   CFont* LookupFont(const CGXFont& font);
   CBrush* LookupBrush(const CGXBrush& brush);
   CPen* LookupPen(const CGXPen& pen);
   CFont* SelectZoomedFont(CDC* pDC, const CGXFont& font);
-  CFont* LoadFont(CDC* pDC, const CGXStyle& style, const CGXStyle* pOther = nullptr);
+  virtual CFont* LoadFont(CDC* pDC, const CGXStyle& style, const CGXStyle* pOther = nullptr);
 
   // ---- painting ----
   virtual void OnGridDraw(CDC* pDC);
@@ -564,9 +607,9 @@ class CGXGridCore {
                                    const CGXStyle& style);
   void SetDoubleBuffering(BOOL b) { m_bDoubleBuffer = b; }
   BOOL IsDoubleBuffering() const { return m_bDoubleBuffer; }
-  void Redraw(UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
-  void RedrawRowCol(DWORD nRow, DWORD nCol, UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
-  void RedrawRowCol(const CGXCellRange& range, UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
+  virtual void Redraw(UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
+  virtual void RedrawRowCol(DWORD nRow, DWORD nCol, UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
+  virtual void RedrawRowCol(const CGXCellRange& range, UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
   // A changed range redrawn with the flags of the change.  Asked to paint at
   // once, the first change of a message paints at once; later ones (a refill
   // of many cells, one call each) wait, as one range, until the message is
@@ -623,19 +666,34 @@ class CGXGridCore {
   // ---- scrolling ----
   virtual BOOL ScrollBy(int direction, DWORD nCount);
   virtual BOOL DoScroll(int direction, DWORD nCount);
+  // the scroll of the page and home moves of the current cell (DoScroll)
+  virtual BOOL ScrollForMove(int direction, DWORD nCount) { return DoScroll(direction, nCount); }
+  // rows (columns) a page up (left) scrolls: those above the top row that
+  // fit into the scrollable room together with the top row, at least 1; 0
+  // at the first scrollable row
+  DWORD CalcPageUpCount(BOOL bRows);
+  // the current cell's control learns of a scroll (CGXControl::OnGridScroll)
+  void TellControlOfScroll(UINT message, UINT nSBCode, UINT nPos);
   virtual BOOL ScrollCellInView(DWORD nRow, DWORD nCol, UINT flags = GX_UPDATENOW, BOOL bFloated = FALSE);
   virtual void UpdateScrollbars(BOOL bNoRepaint = TRUE, BOOL bOnlyIfCountChanged = FALSE);
   virtual void SetScrollBarMode(int nBar, WORD wMode, BOOL bApply = TRUE);
   WORD GetScrollBarMode(int nBar) const;
-  int SetScrollPos(int nBar, LONGLONG nPos, BOOL bRedraw = TRUE);
-  LONGLONG GetScrollPos(int nBar);
-  void SetScrollRange(int nBar, LONGLONG nMin, LONGLONG nMax, BOOL bRedraw = TRUE);
-  void GetScrollRange(int nBar, LONGLONG* pMin, LONGLONG* pMax);
+  virtual int SetScrollPos(int nBar, LONGLONG nPos, BOOL bRedraw = TRUE);
+  virtual LONGLONG GetScrollPos(int nBar);
+  virtual void SetScrollRange(int nBar, LONGLONG nMin, LONGLONG nMax, BOOL bRedraw = TRUE);
+  virtual void GetScrollRange(int nBar, LONGLONG* pMin, LONGLONG* pMax);
   DWORD GetScrollFactor(int nBar) const { return nBar == SB_VERT ? m_nVScrollFactor : m_nHScrollFactor; }
   BOOL LockScrollbars(BOOL bLock);
   BOOL StartAutoScroll(BOOL bCapture, BOOL bVert, BOOL bHorz);
   void StopAutoScroll();
   BOOL IsAutoScrolling() const { return m_bAutoScroll; }
+  // each StartAutoScroll is a new request (the plug-in starts its stepping
+  // afresh); the axes it allows
+  DWORD GetAutoScrollRequest() const { return m_nAutoScrollRequest; }
+  BOOL IsAutoScrollAllowed(BOOL bVert) const { return bVert ? m_bAutoScrollVert : m_bAutoScrollHorz; }
+  // the area auto scrolling keeps the pointer in: the grid less the header
+  // and frozen rows (top) and columns (left)
+  CRect GetAutoScrollArea();
 
   // ---- plug-ins: they see the window's messages before the core ----
   void AddPlugin(CGXPluginComponent* pPlugin);
@@ -675,8 +733,8 @@ class CGXGridCore {
   CGXPluginComponent* GetWheelPlugin() const { return m_pWheelPlugin; }
   // TRUE when a plug-in consumed the message
   BOOL DispatchToPlugins(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
-  void SetSkipScrollInView(BOOL b) { m_bSkipScrollInView = b; }
-  BOOL GetSkipScrollInView() const { return m_bSkipScrollInView; }
+  virtual void SetSkipScrollInView(BOOL b) { m_bSkipScrollInView = b; }
+  virtual BOOL GetSkipScrollInView() const { return m_bSkipScrollInView; }
   virtual BOOL CanChangeTopRow(DWORD) { return TRUE; }
   virtual BOOL CanChangeLeftCol(DWORD) { return TRUE; }
   virtual void OnTopRowChanged() {}
@@ -709,10 +767,21 @@ class CGXGridCore {
   virtual BOOL SetCurrentCell(DWORD nRow, DWORD nCol, UINT flags = GX_UPDATENOW | GX_SCROLLINVIEW);
   virtual BOOL MoveCurrentCell(int direction, DWORD nCell = 1, BOOL bCanSelectRange = FALSE);
   virtual BOOL FindNextCell(int direction, DWORD& nRow, DWORD& nCol);
+  // A control was set up for a cell (the controls call it): a cell other
+  // than the last one set up is a new current cell (OnCurrentCellChanged).
+  virtual void OnInitCurrentCell(DWORD nRow, DWORD nCol);
+  virtual void OnCurrentCellChanged(DWORD, DWORD) {}
+  // the current cell's control is active (editing), not while printing
+  BOOL IsActiveCurrentCell();
+  // the current cell's text as its control shows it; empty without one
+  void GetCurrentCellText(CString& strText);
+  // a mouse move over a cell while no press is tracked that the cell's
+  // control left alone (TRUE: taken, the grid sets no cursor)
+  virtual BOOL OnMouseMoveRowCol(DWORD, DWORD, UINT, CPoint) { return FALSE; }
   virtual BOOL CanSelectCurrentCell(BOOL bSelect, DWORD dwSelectRow, DWORD dwSelectCol, DWORD dwOldRow, DWORD dwOldCol);
   virtual BOOL TransferCurrentCell(BOOL bSaveAndValidate = TRUE, UINT flags = GX_UPDATENOW, BOOL bCreateHint = TRUE);
-  void ResetCurrentCell(BOOL bStore = FALSE);
-  void HideCurrentCell();
+  virtual void ResetCurrentCell(BOOL bStore = FALSE);
+  virtual void HideCurrentCell();
   virtual BOOL OnValidateCell(DWORD, DWORD) { return TRUE; }
   virtual BOOL OnStartEditing(DWORD, DWORD) { return TRUE; }
   virtual BOOL OnEndEditing(DWORD, DWORD) { return TRUE; }
@@ -721,7 +790,7 @@ class CGXGridCore {
   virtual BOOL OnCancelEditing(DWORD, DWORD) { return TRUE; }
   virtual void OnCanceledEditing(DWORD, DWORD) {}
   virtual void OnModifyCell(DWORD, DWORD) {}
-  void SetWarningText(LPCTSTR psz) { m_sWarningText = psz ? psz : ""; }
+  virtual void SetWarningText(LPCTSTR psz) { m_sWarningText = psz ? psz : ""; }
   virtual void DisplayWarningText();
   // The cell controls' and sheet tabs' requests (private messages): a move
   // of the current cell (types 0..3: first row, up, down, last row; 4: the
@@ -758,10 +827,10 @@ class CGXGridCore {
   // In a window of a registered parent class (the sheet tabs): that parent's
   // shared bar 0xEA00 (SB_HORZ) or 0xEA10 (SB_VERT), unless the grid window
   // has its own bar; else null.
-  CScrollBar* GetScrollBarCtrl(int nBar) const;
+  virtual CScrollBar* GetScrollBarCtrl(int nBar) const;
   // A sheet tab's label changed: the parameter object's sheet name takes
   // the label of tab nTab.
-  void OnSheetNameChanged(int nTab);
+  virtual void OnSheetNameChanged(int nTab);
   // At initialisation: a sheet name is written onto the grid window's tab,
   // an empty one takes the tab's label.
   void ExchangeSheetName();
@@ -819,6 +888,8 @@ class CGXGridCore {
   virtual void OnClickedButtonRowCol(DWORD, DWORD) {}
   // keys the grid itself does not use (0: not handled)
   virtual BOOL OnGridKeyUp(UINT, UINT, UINT) { return FALSE; }
+  // a character of a double-byte character set (never assembled here)
+  virtual BOOL OnGridDoubleByteChar(const CString&, UINT, UINT) { return FALSE; }
   virtual BOOL OnGridDeadChar(UINT, UINT, UINT) { return FALSE; }
   virtual BOOL OnGridSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   virtual BOOL OnGridSysKeyUp(UINT, UINT, UINT) { return FALSE; }
@@ -890,17 +961,17 @@ class CGXGridCore {
   // the drag fill's state: the source and the target the dotted frame shows
   CGXCellRange m_rangeFillSource, m_rangeFillTarget;
   // Repeats the source cells into the target (the fill feature; absent: nothing).
-  void ExcelLikeFillCells(const CGXCellRange& target, const CGXCellRange& source) {
+  virtual void ExcelLikeFillCells(const CGXCellRange& target, const CGXCellRange& source) {
     if (m_pExcelLikeFillImp) m_pExcelLikeFillImp->FillCells(this, source, target);
   }
   // find and replace (the find feature; absent: nothing, 0); a text given
   // to FindNextText becomes the search text
   BOOL FindNextText(LPCTSTR pszText = nullptr, BOOL bSelect = TRUE);
-  void OnShowFindReplaceDialog(BOOL bFindOnly);
-  void OnFindReplace(CFindReplaceDialog* pDialog);
-  BOOL OnFindNext(LPCTSTR pszText, BOOL bNext = TRUE, BOOL bCase = FALSE);
-  void OnReplaceSel(LPCTSTR pszText, BOOL bNext, BOOL bCase, LPCTSTR pszReplace);
-  void OnReplaceAll(LPCTSTR pszText, LPCTSTR pszReplace, BOOL bCase);
+  virtual void OnShowFindReplaceDialog(BOOL bFindOnly);
+  virtual void OnFindReplace(CFindReplaceDialog* pDialog);
+  virtual BOOL OnFindNext(LPCTSTR pszText, BOOL bNext = TRUE, BOOL bCase = FALSE);
+  virtual void OnReplaceSel(LPCTSTR pszText, BOOL bNext, BOOL bCase, LPCTSTR pszReplace);
+  virtual void OnReplaceAll(LPCTSTR pszText, LPCTSTR pszReplace, BOOL bCase);
 
   // ---- moving rows and columns (the move feature; absent: 0) ----
   // The block nFrom..nTo ends up starting at nDest (numbered as after the move).
@@ -926,15 +997,15 @@ class CGXGridCore {
   }
 
   // ---- direct copy and move of cells (the direct copy feature; absent: 0) ----
-  BOOL CopyCellsDirect(CGXCellRange range, DWORD nRow, DWORD nCol, UINT flags = GX_UPDATENOW);
-  BOOL StoreCopyCellsDirect(CGXCellRange range, DWORD nRow, DWORD nCol);
-  BOOL MoveCellsDirect(CGXCellRange range, DWORD nRow, DWORD nCol, CObject* pUndoInfo = nullptr,
-                       UINT flags = GX_UPDATENOW, int ctCmd = 0);
-  BOOL StoreMoveCellsDirect(CGXCellRange range, DWORD nRow, DWORD nCol, CObject*& pUndoInfo, BOOL bCreateUndo,
-                            int ctCmd);
+  virtual BOOL CopyCellsDirect(CGXCellRange range, DWORD nRow, DWORD nCol, UINT flags = GX_UPDATENOW);
+  virtual BOOL StoreCopyCellsDirect(CGXCellRange range, DWORD nRow, DWORD nCol);
+  virtual BOOL MoveCellsDirect(CGXCellRange range, DWORD nRow, DWORD nCol, CObject* pUndoInfo = nullptr,
+                               UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  virtual BOOL StoreMoveCellsDirect(CGXCellRange range, DWORD nRow, DWORD nCol, CObject*& pUndoInfo, BOOL bCreateUndo,
+                                    int ctCmd);
 
   // ---- marked headers (the mark feature; absent: nothing, FALSE) ----
-  void MarkEditHeader(DWORD nRow, DWORD nCol, int nWhich = 0, UINT flags = GX_INVALIDATE) {
+  virtual void MarkEditHeader(DWORD nRow, DWORD nCol, int nWhich = 0, UINT flags = GX_INVALIDATE) {
     if (m_pMarkEditHeaderImp) m_pMarkEditHeaderImp->MarkEditHeader(this, nRow, nCol, nWhich, flags);
   }
   // read by the header cells while they draw
@@ -943,27 +1014,44 @@ class CGXGridCore {
   }
 
   // ---- freeze commands (the freeze feature; absent: 0, nothing) ----
-  BOOL CanFreezeCols();
-  BOOL CanUnfreezeCols();
-  void FreezeCols();
-  void UnfreezeCols();
-  BOOL CanFreezeRows();
-  BOOL CanUnfreezeRows();
-  void FreezeRows();
-  void UnfreezeRows();
+  virtual BOOL CanFreezeCols();
+  virtual BOOL CanUnfreezeCols();
+  virtual void FreezeCols();
+  virtual void UnfreezeCols();
+  virtual BOOL CanFreezeRows();
+  virtual BOOL CanUnfreezeRows();
+  virtual void FreezeRows();
+  virtual void UnfreezeRows();
 
   // ---- the formula engine's undo information (the data object's) ----
-  BOOL SetEngineUndoMode(BOOL bRecord);
-  CObject* TakeEngineUndoInfo();
-  BOOL ApplyEngineUndoInfo(CObject* pInfo, BOOL bCreateUndo, BOOL bOnlyRecalc);
-  void DiscardEngineUndoInfo();
-  void Recalc(BOOL bForce = FALSE);
+  virtual BOOL SetEngineUndoMode(BOOL bRecord);
+  virtual CObject* TakeEngineUndoInfo();
+  virtual BOOL ApplyEngineUndoInfo(CObject* pInfo, BOOL bCreateUndo, BOOL bOnlyRecalc);
+  virtual void DiscardEngineUndoInfo();
+  virtual void Recalc(BOOL bForce = FALSE);
+  // The data object's hooks: a range is about to change (skipped while a
+  // batch runs), the error of the last recalculation and its reset
+  virtual void NotifyRangeChanging(const CGXCellRange& range);
+  virtual void ResetError();
+  virtual BOOL GetError(CString& strError);
+  // the parameter object's flag the cell controls ask for (message 0x790)
+  virtual BOOL GetParamFlag() { return m_pParam ? m_pParam->m_bControlFlag : FALSE; }
+  // Open extension points: nothing in this system uses them; 0
+  virtual LRESULT ExtensionA2(WPARAM = 0, LPARAM = 0) { return 0; }
+  virtual LRESULT ExtensionA3(WPARAM = 0, LPARAM = 0) { return 0; }
+  virtual LRESULT ExtensionA4(WPARAM = 0, LPARAM = 0) { return 0; }
+  virtual LRESULT ExtensionA5(WPARAM = 0, LPARAM = 0) { return 0; }
+  virtual LRESULT ExtensionA6(WPARAM = 0, LPARAM = 0) { return 0; }
+  virtual LRESULT ExtensionA7(WPARAM = 0, LPARAM = 0) { return 0; }
+  virtual LRESULT ExtensionA8(WPARAM = 0, LPARAM = 0) { return 0; }
+  virtual LRESULT ExtensionA9(WPARAM = 0, LPARAM = 0) { return 0; }
+  virtual LRESULT ExtensionB2(WPARAM = 0, LPARAM = 0) { return 0; }
 
   // ---- single-range clipboard and clearing (the cut/paste and clear features) ----
   virtual BOOL CopyRangeList(const CGXRangeList& list, BOOL = TRUE);
   virtual BOOL CutRangeList(const CGXRangeList& list, BOOL bStyleOnly = TRUE);
   virtual BOOL ClearCellsRangeList(const CGXRangeList& list, BOOL bStyleOnly = TRUE);
-  BOOL ClearRangeContents(const CGXCellRange& range, BOOL bStyleOnly = TRUE) {
+  virtual BOOL ClearRangeContents(const CGXCellRange& range, BOOL bStyleOnly = TRUE) {
     return m_pClearCellsImp ? m_pClearCellsImp->ClearRangeContents(this, range, bStyleOnly) : FALSE;
   }
   virtual BOOL CanCopy();
@@ -974,22 +1062,22 @@ class CGXGridCore {
   virtual BOOL Paste();
   virtual BOOL CanClear();
   virtual BOOL Clear(BOOL bStyleOnly = TRUE);
-  BOOL HasClipboardStyles();
+  virtual BOOL HasClipboardStyles();
   BOOL CopyTextToClipboard(const CGXRangeList& list);
   BOOL CopyCellsToClipboard(const CGXRangeList& list, BOOL bComposed);
   // Copies or moves the cells of the last direct copy or cut to the target.
-  BOOL PasteCutCells(const CGXCellRange& range);
-  BOOL PasteCellsFromClipboard(const CGXCellRange& range);
+  virtual BOOL PasteCutCells(const CGXCellRange& range);
+  virtual BOOL PasteCellsFromClipboard(const CGXCellRange& range);
   // Asked when a pasted block differs in size from the target; 1 pastes.
   virtual BOOL ConfirmPaste();
   // text and style exchange (the data-exchange features; absent: 0)
-  BOOL CopyTextRangeList(CFile& file, const CGXRangeList& list);
-  CString GetCellCopyText(DWORD nRow, DWORD nCol);
-  BOOL PasteTextFromBuffer(const BYTE* psz, size_t size, const CGXCellRange& range);
+  virtual BOOL CopyTextRangeList(CFile& file, const CGXRangeList& list);
+  virtual CString GetCellCopyText(DWORD nRow, DWORD nCol);
+  virtual BOOL PasteTextFromBuffer(const BYTE* psz, size_t size, const CGXCellRange& range);
   virtual BOOL PasteTextRowCol(DWORD nRow, DWORD nCol, const CString& s, UINT flags, const CGXStyle* pStyle);
-  BOOL CopyCellsToArchive(CArchive& ar, const CGXRangeList& list, BOOL bComposed = FALSE);
-  BOOL GetCopyStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, BOOL bComposed);
-  BOOL PasteCellsFromArchive(CArchive& ar, const CGXCellRange& range, BOOL bNoConfirm = TRUE);
+  virtual BOOL CopyCellsToArchive(CArchive& ar, const CGXRangeList& list, BOOL bComposed = FALSE);
+  virtual BOOL GetCopyStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, BOOL bComposed);
+  virtual BOOL PasteCellsFromArchive(CArchive& ar, const CGXCellRange& range, BOOL bNoConfirm = TRUE);
   // Stores a text into a cell through its control (the cell's own rules).
   virtual BOOL SetControlTextRowCol(DWORD nRow, DWORD nCol, const CString& s, UINT flags = GX_UPDATENOW,
                                     const CGXStyle* pStyle = nullptr);
@@ -1003,22 +1091,22 @@ class CGXGridCore {
   int m_nDefaultStyleType;
 
   // ---- undo and redo (the command factory; absent: nothing recorded) ----
-  BOOL Undo();
-  BOOL Redo();
-  void BeginTrans(LPCTSTR pszDescription);
-  void CommitTrans();
-  void Rollback();
-  void AddCommand(CGXCommand* pCmd, int ctCmd);
-  void RemoveCommand(int ctCmd);
-  BOOL ExecuteCommand(CGXCommand* pCmd, int ctCmd);
-  BOOL SetCurrentCellAfterCommand(DWORD nRow, DWORD nCol, BOOL bSet = TRUE);
-  BOOL OnUpdateEditUndo(CCmdUI* pCmdUI);
-  BOOL OnUpdateEditRedo(CCmdUI* pCmdUI);
+  virtual BOOL Undo();
+  virtual BOOL Redo();
+  virtual void BeginTrans(LPCTSTR pszDescription);
+  virtual void CommitTrans();
+  virtual void Rollback();
+  virtual void AddCommand(CGXCommand* pCmd, int ctCmd);
+  virtual void RemoveCommand(int ctCmd);
+  virtual BOOL ExecuteCommand(CGXCommand* pCmd, int ctCmd);
+  virtual BOOL SetCurrentCellAfterCommand(DWORD nRow, DWORD nCol, BOOL bSet = TRUE);
+  virtual BOOL OnUpdateEditUndo(CCmdUI* pCmdUI);
+  virtual BOOL OnUpdateEditRedo(CCmdUI* pCmdUI);
   // whether an operation with this command type records its inverse
   BOOL IsRecording(int ctCmd) const { return m_pCommandFactory && ctCmd != 1 && m_pParam && m_pParam->m_bUndoEnabled; }
   // The stored styles of the range's cells (row by row, null where none), or
   // of its rows/columns for type -1; null when the range is too large to keep.
-  CObArray* CollectRangeStyles(const CGXCellRange& range, int nType);
+  virtual CObArray* CollectRangeStyles(const CGXCellRange& range, int nType);
   // One cell of SetStyleRange stored (through the cell's control where it
   // takes the style), and SetStyleRange of a range of one cell.
   BOOL StoreCellStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType);
@@ -1031,7 +1119,7 @@ class CGXGridCore {
   DWORD m_nPendingRow = 0, m_nPendingCol = 0;
   BOOL m_bPendingSet = FALSE;
   CString m_sLastTransText;
-  BOOL CopyRange(const CGXCellRange& range);
+  virtual BOOL CopyRange(const CGXCellRange& range);
   BOOL CutRange(const CGXCellRange& range, BOOL bStyleOnly = FALSE);
   BOOL ClearCellsRange(const CGXCellRange& range, BOOL bStyleOnly = FALSE);
   // open extension points
@@ -1040,12 +1128,21 @@ class CGXGridCore {
   virtual BOOL ExtensionB1(DWORD, DWORD) { return FALSE; }
 
   // ---- range names and single-range operations (extension points) ----
-  BOOL SetRangeName(LPCTSTR, const CGXCellRange&, CObject* = nullptr, int = 0) { return FALSE; }
-  BOOL GetRangeName(LPCTSTR, CGXCellRange&) { return FALSE; }
-  BOOL DeleteRangeName(LPCTSTR, int = 0) { return FALSE; }
+  virtual BOOL SetRangeName(LPCTSTR, const CGXCellRange&, CObject* = nullptr, int = 0) { return FALSE; }
+  virtual BOOL GetRangeName(LPCTSTR, CGXCellRange&) { return FALSE; }
+  virtual BOOL DeleteRangeName(LPCTSTR, int = 0) { return FALSE; }
 
   // ---- printing ----
   virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr);
+  // called at the end of OnPrepareDC (and for the grid's own client DCs):
+  // empty here, for a program that changes the DC
+  virtual void OnGridPrepareDC(CDC*, CPrintInfo* = nullptr) {}
+  // the print rectangle of a page, and its header and footer: the printing
+  // feature's (absent: unchanged, nothing)
+  virtual void OnAdjustPrintRectangle(CDC*, CPrintInfo*) {}
+  virtual void OnPrintHeaderAndFooter(CDC*, CPrintInfo*) {}
+  // a printed page (OnGridPrint)
+  virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo) { OnGridPrint(pDC, pInfo); }
   virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
   virtual void OnGridPrint(CDC* pDC, CPrintInfo* pInfo);
   virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
@@ -1233,6 +1330,12 @@ class CGXGridCore {
   BOOL m_bSkipScrollInView = FALSE;
   BOOL m_bAutoScroll = FALSE;
   BOOL m_bAutoScrollVert = FALSE, m_bAutoScrollHorz = FALSE;
+  DWORD m_nAutoScrollRequest = 0;
+  // the cell last set up by a control (OnInitCurrentCell)
+  DWORD m_nLastInitRow = (DWORD)-1, m_nLastInitCol = (DWORD)-1;
+  // the cursor cache of SetGridCursor
+  WORD m_nGridCursorId = 0;
+  HCURSOR m_hGridCursor = nullptr;
   int m_nScrollInProgress = 0;
   DWORD m_nPrevTopRow = 0, m_nPrevLeftCol = 0;
   CSize m_sizeLastClient;

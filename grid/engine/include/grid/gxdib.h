@@ -41,6 +41,40 @@ HGLOBAL GXLoadDIBResource(HINSTANCE hInst, LPCTSTR pszName);
 // Draws a packed DIB into the rectangle: mode 0 clip and align, 1 stretch,
 // 2 proportional; flags 1 centre, 2 right, 4 middle, 8 bottom.  Headers
 // with no size, negative heights or tables beyond the block draw nothing.
-BOOL GXDrawDIB(CDC* pDC, HGLOBAL hDIB, const CRect& rect, int nMode, UINT nFlags);
+// pSrcRect: only that part of the bitmap (rows counted from its top).
+BOOL GXDrawDIB(CDC* pDC, HGLOBAL hDIB, const CRect& rect, int nMode, UINT nFlags, const CRect* pSrcRect = nullptr);
 // The size of a packed DIB (0 x 0 for a bad header).
 CSize GXGetDIBSize(HGLOBAL hDIB);
+
+// A pooled bitmap's measures: attach its block, read the size and colour
+// count, detach it again (the pool owns the block; a block still attached
+// is freed with the wrapper).
+class CGXDIB : public CObject {
+  DECLARE_DYNCREATE(CGXDIB)
+ public:
+  CGXDIB() = default;
+  ~CGXDIB() override;
+  CGXDIB(const CGXDIB&) = delete;
+  CGXDIB& operator=(const CGXDIB&) = delete;
+  BOOL Attach(HGLOBAL hDIB);
+  HGLOBAL Detach();
+  HGLOBAL GetHandle() const { return m_hDIB; }
+  UINT GetNumColors() const { return m_nColors; }
+  LONG GetWidth() const { return m_nWidth; }
+  LONG GetHeight() const { return m_nHeight; }
+
+ private:
+  HGLOBAL m_hDIB = nullptr;
+  UINT m_nColors = 0;
+  LONG m_nWidth = 0, m_nHeight = 0;
+  BOOL m_bGDIObject = TRUE;
+};
+
+// the names the drawing code of the cells uses
+inline CGXDIBPool* GetDIBPool() { return GXGetDIBPool(); }
+inline BOOL DrawDIB(CDC* pDC, HGLOBAL hDIB, const CRect& rect, int nMode, UINT nFlags,
+                    const CRect* pSrcRect = nullptr) {
+  return GXDrawDIB(pDC, hDIB, rect, nMode, nFlags, pSrcRect);
+}
+inline UINT DIBNumColors(const BITMAPINFOHEADER* pHeader) { return GXDIBNumColors(pHeader); }
+inline HGLOBAL LoadDIBResource(HINSTANCE hInst, LPCTSTR pszName) { return GXLoadDIBResource(hInst, pszName); }

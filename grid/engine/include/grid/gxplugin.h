@@ -15,13 +15,22 @@ class CGXPluginComponent {
   virtual void SetWindow(CWnd* pWnd) { m_pWnd = pWnd; }
   // Clears both flags and handles the message; m_bExitMesssage set: the
   // grid skips its own processing; m_bSkipOtherPlugins: later plug-ins too.
+  // A message sent to the window while the plug-in handles another (the
+  // paint of a scroll) leaves the outer message's flags as they were; the
+  // flags the last handled message ended with are WasHandled and SkipsOthers.
   BOOL HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  BOOL WasHandled() const { return m_bLastExit; }
+  BOOL SkipsOthers() const { return m_bLastSkip; }
   BOOL m_bExitMesssage = FALSE;
   BOOL m_bSkipOtherPlugins = FALSE;
 
  protected:
   virtual BOOL OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) = 0;
   CWnd* m_pWnd = nullptr;
+
+ private:
+  int m_nDepth = 0;
+  BOOL m_bLastExit = FALSE, m_bLastSkip = FALSE;
 };
 
 class CGXMouseWheelPlugin : public CGXPluginComponent {
@@ -84,15 +93,38 @@ class CGXGridIntelliMousePlugin : public CGXIntelliMousePlugin {
   CGXGridCore* m_pGrid;
 };
 
+// Auto scrolling: while the core's request runs, each timer tick (992)
+// scrolls towards the pointer when it lies beyond the scroll area (the grid
+// less its header and frozen rows and columns): every 80 ms at first, faster
+// while the pointer stays as far or further away, up to 8 rows (columns) a
+// step; a mouse move at the pointer follows every step so that the
+// selection being dragged takes in what scrolled into view.  A button or
+// key going up, a key going down, cancel mode and the focus leaving the grid
+// stop it.
 class CGXAutoScrollPlugin : public CGXPluginComponent {
  public:
   explicit CGXAutoScrollPlugin(CGXGridCore* pGrid) : m_pGrid(pGrid) {}
+  // the stepping state: ms between steps, the acceleration (rows or
+  // columns per step times 10)
+  int GetStepInterval() const { return m_nStepInterval; }
+  int GetAcceleration() const { return m_nAcceleration; }
 
  protected:
   BOOL OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  void Step();
+  void SendMouseMove(CPoint pt);
 
  private:
   CGXGridCore* m_pGrid;
+  DWORD m_nRequest = 0;  // the core's request being served
+  BOOL m_bVert = FALSE, m_bHorz = FALSE;
+  CRect m_rcArea;
+  DWORD m_dwLastStep = 0, m_dwLastMove = 0;
+  BOOL m_bStepped = FALSE;  // a step was made for this request
+  int m_nStepInterval = 80, m_nMoveInterval = 80;
+  CPoint m_ptStart;
+  int m_nAcceleration = 1;
+  LONG m_nLastDistance = 0;
 };
 
 // Lines per wheel notch: the system setting, 3 by default; -1 scrolls pages.

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <climits>
 #include <vector>
 
 class CGXGridCore;
@@ -63,11 +64,37 @@ class CGXDrawingAndFormatting {
   // that fits) or, on one line, shows as "#" characters (type 2).
   virtual void DrawCellText(CDC* pDC, const CRect& rect, const CString& text, UINT nFormat, BOOL bWrap,
                             int nEllipsis = 0);
-  virtual int BreakTextLines(CDC* pDC, const CString& text, int nWidth, std::vector<CString>& lines);
+  // Breaks the text into the lines that fit nWidth (at most 32).  A height
+  // limits the lines: a rectangle lower than 4/3 of the font's line gets
+  // one, which is cut inside its last word (not before it), else one plus
+  // height / line height.
+  virtual int BreakTextLines(CDC* pDC, const CString& text, int nWidth, std::vector<CString>& lines,
+                             int nHeight = INT_MAX);
   // One line in the rectangle, its overflow shown by the ellipsis type as
   // DrawCellText does; "..." shortens down to the first character alone.
   virtual void DrawTextWithEllipsis(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat, int nType);
   virtual void Draw3dRect(CDC* pDC, const CRect& rect, COLORREF topLeft, COLORREF bottomRight);
+  // nWidth rings, each one pixel inside the one before: the top and left
+  // edges in clrTopLeft, the bottom and right ones in clrBottomRight
+  virtual void Draw3dRect(CDC* pDC, int left, int top, int right, int bottom, int nWidth, COLORREF clrTopLeft,
+                          COLORREF clrBottomRight);
+  // A 3-D border with DrawEdge; the rectangle shrinks by it.
+  virtual void DrawBorder3d(CDC* pDC, CRect& rect, BOOL bOuter, BOOL bSunken);
+  // Button text centred in the rectangle ("--" sizes a missing text, which
+  // is not drawn); with focus, a dotted-style frame of four lines around it.
+  virtual void DrawButtonText(CDC* pDC, const CRect& rect, BOOL bFocus, LPCTSTR pszText, UINT nFormat);
+  // The text broken as BreakTextLines does with the rectangle's height
+  // (one line without DT_WORDBREAK), drawn line by line from the top the
+  // vertical alignment gives; a line is clipped at pClip (the rectangle
+  // when null) only when it does not fit.  0.
+  virtual int DrawTextLines(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat,
+                            const CRect* pClip = nullptr);
+  // the lines DrawTextLines draws (at most 32)
+  virtual int CountTextLines(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat);
+  // The index in the text of the character under (x, y) as DrawTextLines
+  // lays the text out, the end of a line for a point on its last
+  // character's right half; -1 beside or below the text.
+  virtual int HitTestText(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat, int x, int y);
   // Value formatting, number parsing and rotated text: passed on to the
   // application's number-formatting and rotated-text implementations.
   // Without them: the value (else the style's value when it includes one,
@@ -94,6 +121,53 @@ void GXSetDrawingAndFormatting(CGXDrawingAndFormatting* p);
 // A 32-bit token of the program (the same in every process of it): names
 // the grid's styles clipboard format, "Grid Styles %08x".
 DWORD GXImageToken();
+
+// The system's colours and measures as the grid library keeps them: the
+// first 24 system colours, the named button and window colours, the frame
+// widths, the arrow cursor and the two pattern bitmaps of the cell controls
+// (resources 20028 and 20211, empty when the program has none).  One for
+// the process; UpdateSysColors reads them again (WM_SYSCOLORCHANGE).
+class CGXSystemSettings {
+ public:
+  CGXSystemSettings();
+  void UpdateSysColors();
+  // the cached colour of a system index below the cached count, else the
+  // system's own
+  COLORREF GetSysColor(int nIndex) const;
+  // the date/time implementation reads the locale's settings again
+  void UpdateDateTimeSettings();
+
+  CDWordArray m_sysColors;
+  int m_nSysColors = 24;
+  int m_nFrameWidthX = 2, m_nFrameWidthY = 2;
+  COLORREF m_clrBtnFace = 0, m_clrBtnShadow = 0, m_clrBtnHilite = 0, m_clrWindowFrame = 0, m_clr3dLight = 0,
+           m_clr3dDkShadow = 0, m_clrWindowText = 0, m_clrWindow = 0, m_clrHighlight = 0, m_clrHighlightText = 0;
+  HCURSOR m_hcurArrow = nullptr;
+  BOOL m_bNewShell = TRUE;
+  CBitmap m_bmpPattern1, m_bmpPattern2;
+};
+CGXSystemSettings* GXGetSysData();
+
+// A colour whose top byte lies in 0x41..0xFE stands for the system colour
+// 254 minus that byte (from the cached system colours); others are as given.
+COLORREF GXDecodeColor(COLORREF color);
+// Fills with a colour (packed system colours decoded) through the DC's
+// background colour, which is put back afterwards.
+void FillSolidRect(CDC* pDC, const CRect& rect, COLORREF color);
+void FillSolidRectXY(CDC* pDC, int x, int y, int cx, int cy, COLORREF color);
+// Inverts the rectangle within clip (the whole rectangle when clip is empty).
+void InvertRectClipped(CDC* pDC, const CRect& rect, const CRect& clip);
+// DrawEdge of the edge type on all four sides; the rectangle is not changed.
+void DrawCellEdge(CDC* pDC, const CRect& rect, UINT nEdge);
+// the drawing object's DrawButtonText
+void DrawButtonText(CDC* pDC, const CRect& rect, BOOL bFocus, LPCTSTR pszText, UINT nFormat);
+// The date/time implementation reads the locale's settings again (FALSE
+// without one).
+BOOL RefreshDateTimeSettings();
+// Draws the bitmap at (x, y) leaving the pixels of one colour transparent.
+void DrawTransparentBitmap(CDC* pDC, CBitmap* pBitmap, int x, int y, COLORREF clrTransparent);
+// the process's drawing object (GXGetDrawingAndFormatting)
+inline CGXDrawingAndFormatting* GetDrawingAndFormatting() { return GXGetDrawingAndFormatting(); }
 
 struct CGXLibraryState {
   BOOL m_bInitDone = FALSE;
