@@ -6,6 +6,7 @@
 #include <grid/gxlongop.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -77,16 +78,19 @@ const std::vector<DWORD>& CGXGridHideCellsImp::Sorted(CGXGridCore* g, BOOL bRows
   Cache& c = bRows ? m_rows : m_cols;
   CGXGridParam* p = g->GetParam();
   const CByteArray& a = bRows ? p->m_abHiddenRows : p->m_abHiddenCols;
-  // rebuilt when the bits changed behind the list (a new parameter object,
-  // an archive read into it)
-  if (c.pParam != p || c.nBytes != a.GetSize() || !c.bValid) {
+  // rebuilt when the bits changed behind the list: another view of the same
+  // parameter object hid, removed or moved rows, an archive was read into
+  // it, or it is a new parameter object (the list keeps the bits it was
+  // made from to tell)
+  const size_t n = size_t(a.GetSize());
+  if (!c.bValid || c.pParam != p || c.bits.size() != n || (n && memcmp(c.bits.data(), a.GetData(), n) != 0)) {
     c.list.clear();
     for (INT_PTR i = 0; i < a.GetSize(); ++i)
       if (a[i])
         for (int b = 0; b < 8; ++b)
           if (a[i] & (1 << b)) c.list.push_back(DWORD(i * 8 + b));
     c.pParam = p;
-    c.nBytes = a.GetSize();
+    c.bits.assign(a.GetData(), a.GetData() + n);
     c.bValid = TRUE;
   }
   return c.list;
@@ -128,14 +132,6 @@ BOOL CGXGridHideCellsImp::StoreHide(CGXGridCore* g, BOOL bRows, DWORD n, BOOL bH
   CByteArray& a = bRows ? p->m_abHiddenRows : p->m_abHiddenCols;
   if (!GetHiddenBit(a, n) == !bHide) return FALSE;
   SetHiddenBit(a, n, bHide);
-  // the sorted list, when it is in step with the bits, follows at once
-  Cache& c = bRows ? m_rows : m_cols;
-  if (c.bValid && c.pParam == p) {
-    auto it = std::lower_bound(c.list.begin(), c.list.end(), n);
-    if (bHide) c.list.insert(it, n);
-    else c.list.erase(it);
-    c.nBytes = a.GetSize();
-  }
   return TRUE;
 }
 
@@ -155,6 +151,11 @@ BOOL CGXGridHideCellsImp::Hide(CGXGridCore* g, BOOL bRows, DWORD nFrom, DWORD nT
   CGXLongOperation theOp;
   std::vector<BOOL> old;
   old.reserve(size_t(nTo - nFrom) + 1);
+  // the sizes shown before, for the repaint of the change (in every view)
+  std::vector<int> sizes;
+  if (ULONGLONG(nTo) - nFrom < 0x10000)
+    for (ULONGLONG i = nFrom; i <= nTo; ++i)
+      sizes.push_back(bRows ? g->GetRowHeight(DWORD(i)) : g->GetColWidth(DWORD(i)));
   BOOL changed = FALSE;
   for (ULONGLONG i = nFrom; i <= nTo; ++i) {
     DWORD n = DWORD(i);
@@ -171,10 +172,14 @@ BOOL CGXGridHideCellsImp::Hide(CGXGridCore* g, BOOL bRows, DWORD nFrom, DWORD nT
         (!bRows && c >= nFrom && c <= nTo && IsColHidden(g, c)))
       g->HideCurrentCell();
   }
-  if (!p->m_bLockRedraw && flags) {
-    g->Redraw(flags);
-    g->UpdateScrollbars(TRUE, FALSE);
-  }
+  CGXCellRange band;
+  if (bRows) band.SetRows(nFrom, nTo);
+  else band.SetCols(nFrom, nTo);
+  g->DelayMergeCells(band, CGXGridCore::GX_INVALID, CGXGridCore::GX_INVALID);
+  g->DelayFloatCells(band, CGXGridCore::GX_INVALID);
+  const int* pOld = sizes.empty() ? nullptr : sizes.data();
+  if (bRows) g->UpdateChangedRowHeights(nFrom, nTo, pOld, flags, TRUE);
+  else g->UpdateChangedColWidths(nFrom, nTo, pOld, flags, TRUE);
   if (g->IsRecording(ctCmd)) {
     CGXAbstractCommandFactory* f = g->m_pCommandFactory;
     g->AddCommand(bRows ? f->CreateHideRowsCmd(nFrom, nTo, old.data()) : f->CreateHideColsCmd(nFrom, nTo, old.data()),
