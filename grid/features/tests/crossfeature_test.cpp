@@ -5,12 +5,14 @@
 #include "hints_fixture.h"
 
 #include <grid/gxctrl.h>
+#include <grid/gxformulasheet.h>
 #include <gtest/gtest.h>
 #include <platform/clipboard.h>
 #include <platform/globalmem.h>
 #include <platform/printing.h>
 
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -167,11 +169,18 @@ void Shown(CGXGridCore* g) {
 
 // Direct copy x merge x float: cells copied or moved in the data store get
 // their merged and floating areas worked out anew, at the destination and,
-// for a move, at the source.
+// for a move, at the source; a formula sheet pastes its own cells that way.
 TEST_F(CrossFeatureTest, DirectCopyAndMoveWorkOutMergedAndFloatingAreasAnew) {
-  for (bool move : {false, true}) {
-    const char* what = move ? "move" : "copy";
+  enum { kCopy, kMove, kFormulaPaste };
+  for (int kind : {kCopy, kMove, kFormulaPaste}) {
+    const char* what = kind == kCopy ? "copy" : kind == kMove ? "move" : "direct paste in a formula sheet";
     LoggingGridWnd* g = MakeGrid(10, 6);
+    if (kind == kFormulaPaste) {
+      g->GetParam()->SetData(new CGXFormulaSheet, TRUE);
+      g->SetRowCount(10, 0);
+      g->SetColCount(6, 0);
+      g->GetParam()->m_bDirectCopy = TRUE;
+    }
     g->SetStyleRange(CGXCellRange(1, 1, 6, 6), CGXStyle().SetMergeCell(1), 0);
     g->SetValueRange(CGXCellRange(2, 1, 2, 3), "A", 0, 0);
     g->SetValueRange(CGXCellRange(5, 1, 5, 2), "q", 0, 0);
@@ -187,18 +196,24 @@ TEST_F(CrossFeatureTest, DirectCopyAndMoveWorkOutMergedAndFloatingAreasAnew) {
     ASSERT_EQ(Area(g->GetMergedCellsRowCol(2, 1, r)), "2,1-2,3") << what;
     ASSERT_EQ(Area(g->GetMergedCellsRowCol(5, 1, r)), "5,1-5,2") << what;
     ASSERT_GE(g->GetFloatedCellsRowCol(8, 1, r) ? r.right : 0, 3u) << what;
-    if (move) {
-      ASSERT_TRUE(g->MoveCellsDirect(CGXCellRange(5, 1, 5, 3), 2, 1)) << what;
-      ASSERT_TRUE(g->MoveCellsDirect(CGXCellRange(9, 2), 8, 2)) << what;
-    } else {
-      ASSERT_TRUE(g->CopyCellsDirect(CGXCellRange(5, 1, 5, 3), 2, 1)) << what;
-      ASSERT_TRUE(g->CopyCellsDirect(CGXCellRange(9, 2), 8, 2)) << what;
-    }
+    auto paste = [&](const CGXCellRange& from, DWORD row, DWORD col) {
+      g->SetSelection(nullptr);
+      g->SelectRange(from, TRUE, FALSE);
+      if (!g->Copy()) return FALSE;
+      g->SetSelection(nullptr);
+      g->SelectRange(CGXCellRange(row, col), TRUE, FALSE);
+      return g->Paste();
+    };
+    for (const auto& [from, row, col] : {std::tuple(CGXCellRange(5, 1, 5, 3), 2u, 1u), {CGXCellRange(9, 2), 8u, 2u}})
+      ASSERT_TRUE(kind == kCopy   ? g->CopyCellsDirect(from, row, col)
+                  : kind == kMove ? g->MoveCellsDirect(from, row, col)
+                                  : paste(from, row, col))
+          << what;
     Shown(g);
     EXPECT_EQ(Values(g, CGXCellRange(2, 1, 2, 3)), "q,q,z;") << what;
     EXPECT_EQ(Area(g->GetMergedCellsRowCol(2, 1, r)), "2,1-2,2") << what;
     EXPECT_EQ(Area(g->GetMergedCellsRowCol(2, 3, r)), "none") << what;
-    EXPECT_EQ(Area(g->GetMergedCellsRowCol(5, 1, r)), move ? "none" : "5,1-5,2") << what;
+    EXPECT_EQ(Area(g->GetMergedCellsRowCol(5, 1, r)), kind == kMove ? "none" : "5,1-5,2") << what;
     CGXCellRange* f = g->GetFloatedCellsRowCol(8, 1, r);
     EXPECT_TRUE(!f || r.right == 1) << what << ": the text stops at the copied cell, " << Area(f);
     TearDown();
