@@ -6,7 +6,8 @@
 #include <grid/gxlongop.h>
 
 #include <algorithm>
-#include <cstring>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -74,29 +75,43 @@ void MoveHiddenBits(CByteArray& a, DWORD from, DWORD to, DWORD dest) {
 
 // ---- the sorted list of hidden rows (columns) ----
 
+namespace {
+// The hidden rows (columns) of a parameter object change through the hiding
+// feature of any of its views: each change bumps the object's generation,
+// which every view's list compares with its own.
+ULONGLONG& Generation(const CGXGridParam* p, BOOL bRows) {
+  static std::map<std::pair<const CGXGridParam*, BOOL>, ULONGLONG> generations;
+  return generations[{p, !!bRows}];
+}
+ULONGLONG g_nLastGeneration = 0;
+}  // namespace
+
 const std::vector<DWORD>& CGXGridHideCellsImp::Sorted(CGXGridCore* g, BOOL bRows) {
   Cache& c = bRows ? m_rows : m_cols;
   CGXGridParam* p = g->GetParam();
   const CByteArray& a = bRows ? p->m_abHiddenRows : p->m_abHiddenCols;
   // rebuilt when the bits changed behind the list: another view of the same
-  // parameter object hid, removed or moved rows, an archive was read into
-  // it, or it is a new parameter object (the list keeps the bits it was
-  // made from to tell)
-  const size_t n = size_t(a.GetSize());
-  if (!c.bValid || c.pParam != p || c.bits.size() != n || (n && memcmp(c.bits.data(), a.GetData(), n) != 0)) {
+  // parameter object hid, inserted, removed or moved rows, an archive was
+  // read into it, or it is a new parameter object
+  const ULONGLONG gen = Generation(p, bRows);
+  if (!c.bValid || c.pParam != p || c.nGeneration != gen || c.nBytes != a.GetSize()) {
     c.list.clear();
     for (INT_PTR i = 0; i < a.GetSize(); ++i)
       if (a[i])
         for (int b = 0; b < 8; ++b)
           if (a[i] & (1 << b)) c.list.push_back(DWORD(i * 8 + b));
     c.pParam = p;
-    c.bits.assign(a.GetData(), a.GetData() + n);
+    c.nGeneration = gen;
+    c.nBytes = a.GetSize();
     c.bValid = TRUE;
   }
   return c.list;
 }
 
-void CGXGridHideCellsImp::Invalidate(BOOL bRows) { (bRows ? m_rows : m_cols).bValid = FALSE; }
+void CGXGridHideCellsImp::Invalidate(CGXGridCore* g, BOOL bRows) {
+  (bRows ? m_rows : m_cols).bValid = FALSE;
+  if (g->GetParam()) Generation(g->GetParam(), bRows) = ++g_nLastGeneration;
+}
 
 DWORD CGXGridHideCellsImp::GetHiddenRowCount(CGXGridCore* g, DWORD nFrom, DWORD nTo) {
   if (!g->GetParam() || nFrom > nTo) return 0;
@@ -132,6 +147,7 @@ BOOL CGXGridHideCellsImp::StoreHide(CGXGridCore* g, BOOL bRows, DWORD n, BOOL bH
   CByteArray& a = bRows ? p->m_abHiddenRows : p->m_abHiddenCols;
   if (!GetHiddenBit(a, n) == !bHide) return FALSE;
   SetHiddenBit(a, n, bHide);
+  Invalidate(g, bRows);
   return TRUE;
 }
 
@@ -208,30 +224,30 @@ BOOL CGXGridHideCellsImp::HideColsEach(CGXGridCore* g, DWORD nFrom, DWORD nTo, c
 void CGXGridHideCellsImp::InsertRows(CGXGridCore* g, DWORD nRow, DWORD nCount) {
   if (!g->GetParam()) return;
   InsertHiddenBits(g->GetParam()->m_abHiddenRows, nRow, nCount);
-  Invalidate(TRUE);
+  Invalidate(g, TRUE);
 }
 void CGXGridHideCellsImp::RemoveRows(CGXGridCore* g, DWORD nFrom, DWORD nTo) {
   if (!g->GetParam()) return;
   RemoveHiddenBits(g->GetParam()->m_abHiddenRows, nFrom, nTo);
-  Invalidate(TRUE);
+  Invalidate(g, TRUE);
 }
 void CGXGridHideCellsImp::MoveRows(CGXGridCore* g, DWORD nFrom, DWORD nTo, DWORD nDest) {
   if (!g->GetParam()) return;
   MoveHiddenBits(g->GetParam()->m_abHiddenRows, nFrom, nTo, nDest);
-  Invalidate(TRUE);
+  Invalidate(g, TRUE);
 }
 void CGXGridHideCellsImp::MoveCols(CGXGridCore* g, DWORD nFrom, DWORD nTo, DWORD nDest) {
   if (!g->GetParam()) return;
   MoveHiddenBits(g->GetParam()->m_abHiddenCols, nFrom, nTo, nDest);
-  Invalidate(FALSE);
+  Invalidate(g, FALSE);
 }
 void CGXGridHideCellsImp::InsertCols(CGXGridCore* g, DWORD nCol, DWORD nCount) {
   if (!g->GetParam()) return;
   InsertHiddenBits(g->GetParam()->m_abHiddenCols, nCol, nCount);
-  Invalidate(FALSE);
+  Invalidate(g, FALSE);
 }
 void CGXGridHideCellsImp::RemoveCols(CGXGridCore* g, DWORD nFrom, DWORD nTo) {
   if (!g->GetParam()) return;
   RemoveHiddenBits(g->GetParam()->m_abHiddenCols, nFrom, nTo);
-  Invalidate(FALSE);
+  Invalidate(g, FALSE);
 }

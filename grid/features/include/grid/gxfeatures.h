@@ -170,14 +170,15 @@ class CGXGridHideCellsImp : public CGXAbstractGridHideCellsImp {
   struct Cache {
     std::vector<DWORD> list;  // hidden rows (columns), ascending
     const CGXGridParam* pParam = nullptr;
-    std::vector<BYTE> bits;  // the bit set the list was made from
+    ULONGLONG nGeneration = 0;  // of the parameter object's bits it was made from
+    INT_PTR nBytes = -1;
     BOOL bValid = FALSE;
   };
   BOOL Hide(CGXGridCore* pGrid, BOOL bRows, DWORD nFrom, DWORD nTo, BOOL bHide, const BOOL* pFlags, UINT flags,
             int ctCmd);
   const std::vector<DWORD>& Sorted(CGXGridCore* pGrid, BOOL bRows);
   BOOL StoreHide(CGXGridCore* pGrid, BOOL bRows, DWORD n, BOOL bHide);
-  void Invalidate(BOOL bRows);
+  void Invalidate(CGXGridCore* pGrid, BOOL bRows);
   Cache m_rows, m_cols;
 };
 
