@@ -210,7 +210,10 @@ BOOL TrimForRemoval(CGXGridCoveredCellsImp* imp, CGXGridCore* g, DWORD nFrom, DW
   if (ctCmd != 0 || !p) return FALSE;
   BOOL lock = p->m_bLockRedraw;
   p->m_bLockRedraw = TRUE;
-  g->BeginTrans(nullptr);
+  // one step with the removal: "remove rows" (20145) or "remove columns" (20146)
+  CString name;
+  name.LoadString(bRows ? 20145 : 20146);
+  g->BeginTrans(name);
   std::vector<CGXCellRange> ranges;
   for (POSITION pos = p->m_CoveredCellsList.GetHeadPosition(); pos;)
     ranges.push_back(*static_cast<CGXCellRange*>(p->m_CoveredCellsList.GetNext(pos)));

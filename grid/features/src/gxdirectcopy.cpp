@@ -24,6 +24,13 @@ bool Usable(CGXGridCore* g, const CGXCellRange* r, DWORD nRow, DWORD nCol) {
   return g->GetParam() && b < GX_MAX_COORD && c < GX_MAX_COORD;
 }
 
+// Floating and merged areas of cells whose contents changed are worked out
+// anew.
+void Reevaluate(CGXGridCore* g, const CGXCellRange& range) {
+  g->DelayFloatCells(range, CGXGridCore::GX_INVALID);
+  g->DelayMergeCells(range, CGXGridCore::GX_INVALID, CGXGridCore::GX_INVALID);
+}
+
 }  // namespace
 
 BOOL CGXGridDirectCopyMoveCellsImp::StoreCopyCellsDirect(CGXGridCore* g, const CGXCellRange* r, DWORD nRow,
@@ -70,6 +77,7 @@ BOOL CGXGridDirectCopyMoveCellsImp::CopyCellsDirect(CGXGridCore* g, const CGXCel
   }
   if (ok) {
     g->CommitTrans();
+    Reevaluate(g, dest);
     g->SetModifiedFlag(TRUE);
     if (CObject* engine = g->TakeEngineUndoInfo()) {
       if (saved) saved->Add(engine);
@@ -100,6 +108,8 @@ BOOL CGXGridDirectCopyMoveCellsImp::MoveCellsDirect(CGXGridCore* g, const CGXCel
   BOOL record = g->IsRecording(ct);
   BOOL ok = g->StoreMoveCellsDirect(*r, nRow, nCol, pUndoInfo, record, ct);
   if (ok) {
+    Reevaluate(g, DestinationOf(*r, nRow, nCol));
+    Reevaluate(g, *r);
     g->SetModifiedFlag(TRUE);
     if (record) {
       g->AddCommand(g->m_pCommandFactory->CreateMoveCellsCmd(*r, nRow, nCol, pUndoInfo), ct);

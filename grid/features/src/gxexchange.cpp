@@ -13,6 +13,13 @@
 
 namespace {
 
+// A text of the string resources (an empty one when missing).
+CString Text(UINT nID) {
+  CString s;
+  s.LoadString(nID);
+  return s;
+}
+
 // A pasted block never grows the grid beyond these.
 constexpr ULONGLONG kMaxPasteRow = 0x7FFFFFFE;
 constexpr ULONGLONG kMaxPasteCol = 0x7FFF;
@@ -77,16 +84,22 @@ void DeleteAll(CObArray& a) {
 }  // namespace
 
 // What a paste destination held before, to give back on failure or to undo.
+// The whole paste, growing the grid included, is one transaction (text
+// 20154): one undo step when it succeeds, nothing left on the undo list when
+// it fails.
 class CGXPasteGuard {
  public:
   CGXPasteGuard(CGXGridCore* g, const CGXCellRange& dest)
-      : m_pGrid(g), m_dest(dest), m_nRows(g->GetRowCount()), m_nCols(g->GetColCount()) {}
+      : m_pGrid(g), m_dest(dest), m_nRows(g->GetRowCount()), m_nCols(g->GetColCount()) {
+    m_pGrid->BeginTrans(Text(20154));
+  }
   ~CGXPasteGuard() {
     if (m_pSaved) {
       DeleteAll(*m_pSaved);
       delete m_pSaved;
     }
-    if (m_bUndoOff) m_pGrid->GetParam()->m_bUndoEnabled = TRUE;
+    UndoOn();
+    if (m_bOpen) m_pGrid->CommitTrans();
   }
   // Grows the grid to hold the destination (clipped where asked); FALSE
   // when it cannot.
@@ -120,36 +133,50 @@ class CGXPasteGuard {
       m_bUndoOff = TRUE;
     }
   }
-  // Failure: the destination and the counts as they were.
+  // Failure: the destination and the counts as they were; the rollback
+  // takes back the growth it recorded.
   void Restore() {
     CGXGridParam* p = m_pGrid->GetParam();
     BOOL honor = p->m_bHonorReadOnly;
     p->m_bHonorReadOnly = FALSE;
     if (m_pSaved) m_pGrid->SetStyleRange(m_dest, nullptr, 2, m_pGrid->m_nDefaultStyleType, m_pSaved, 0, 1);
+    UndoOn();
+    if (m_bOpen) {
+      m_bOpen = FALSE;
+      m_pGrid->Rollback();
+    }
+    // not recorded (or inside another transaction): shrink as that records
     if (m_pGrid->GetColCount() != m_nCols) m_pGrid->SetColCount(m_nCols, 0);
     if (m_pGrid->GetRowCount() != m_nRows) m_pGrid->SetRowCount(m_nRows, 0);
     p->m_bHonorReadOnly = honor;
   }
   // Success: one undo step gives the destination back.
   void Commit() {
-    if (m_bUndoOff) {
-      m_pGrid->GetParam()->m_bUndoEnabled = TRUE;
-      m_bUndoOff = FALSE;
-    }
+    UndoOn();
     if (m_bRecord && m_pSaved) {
       m_pGrid->AddCommand(
           m_pGrid->m_pCommandFactory->CreateSetStyleRangeCmd(m_dest, m_pGrid->m_nDefaultStyleType, m_pSaved), 0);
       m_pSaved = nullptr;
     }
+    if (m_bOpen) {
+      m_bOpen = FALSE;
+      m_pGrid->CommitTrans();
+    }
   }
   const CGXCellRange& Dest() const { return m_dest; }
 
  private:
+  void UndoOn() {
+    if (m_bUndoOff) {
+      m_pGrid->GetParam()->m_bUndoEnabled = TRUE;
+      m_bUndoOff = FALSE;
+    }
+  }
   CGXGridCore* m_pGrid;
   CGXCellRange m_dest;
   DWORD m_nRows, m_nCols;
   CObArray* m_pSaved = nullptr;
-  BOOL m_bUndoOff = FALSE, m_bRecord = FALSE;
+  BOOL m_bUndoOff = FALSE, m_bRecord = FALSE, m_bOpen = TRUE;
 };
 
 // ---- text ----
@@ -158,6 +185,7 @@ BOOL CGXGridTextDataExchangeImp::CopyTextRangeList(CGXGridCore* g, CFile& file, 
   Spans rows, cols;
   GetSpans(g, list, rows, cols);
   CGXLongOperation theOp;
+  theOp.SetStatusText(Text(20147), TRUE);
   CString sep = g->m_sCopySep.IsEmpty() ? CString("\t") : g->m_sCopySep;
   BOOL escapes = (g->m_nClipboardFlags & 0x1000) != 0;
   std::string out;
@@ -281,6 +309,7 @@ BOOL CGXGridTextDataExchangeImp::PasteTextFromBuffer(CGXGridCore* g, const BYTE*
   CGXGridParam* p = g->GetParam();
   if (!p || !psz || !range.IsValid() || (p->m_bHonorReadOnly && g->IsReadOnly())) return FALSE;
   CGXLongOperation theOp;
+  theOp.SetStatusText(Text(20152), TRUE);
   CString seps = g->m_sPasteSep.IsEmpty() ? CString("\t") : g->m_sPasteSep;
   bool tooLarge = false;
   std::vector<Field> fields = ScanText(psz, size, seps, tooLarge);
@@ -369,9 +398,13 @@ BOOL CGXGridStyleDataExchangeImp::CopyCellsToArchive(CGXGridCore* g, CArchive& a
   Spans rows, cols;
   GetSpans(g, list, rows, cols);
   ULONGLONG total = rows.count * cols.count;
-  if (rows.count == 0 || cols.count == 0 || rows.count > 0x7FFF || cols.count > 0x7FFF || total >= kMaxPasteCells)
+  if (rows.count == 0 || cols.count == 0) return FALSE;
+  if (rows.count > 0x7FFF || cols.count > 0x7FFF || total >= kMaxPasteCells) {
+    AfxMessageBox(Text(20149), MB_OK);  // too large a block
     return FALSE;
+  }
   CGXLongOperation theOp;
+  theOp.SetStatusText(Text(20148), TRUE);
   GXArchiveStylesScope scope(g->GetParam()->GetStylesMap());
   CObArray cells;
   cells.SetSize((INT_PTR)total);
@@ -435,6 +468,8 @@ BOOL CGXGridStyleDataExchangeImp::PasteCellsFromArchive(CGXGridCore* g, CArchive
   if (ULONGLONG(range.top) + R - 1 > kMaxPasteRow || ULONGLONG(range.left) + C - 1 > kMaxPasteRow) return FALSE;
   if (!bNoConfirm && (dest.bottom != range.bottom || dest.right != range.right) && !g->ConfirmPaste()) return FALSE;
   if (!g->TransferCurrentCell(TRUE, GX_UPDATENOW, TRUE)) return FALSE;
+  CGXLongOperation theOp;
+  theOp.SetStatusText(Text(20152), TRUE);
   CGXPasteGuard guard(g, dest);
   if (!guard.Grow(g->m_nClipboardFlags & 0x200, g->m_nClipboardFlags & 0x400)) {
     guard.Restore();

@@ -68,25 +68,123 @@ BOOL CGXGridExcelLikeFrameImp::LockExcelLikeFrame(CGXGridCore* g, BOOL bLock) {
   return old;
 }
 
+// The frame of the range in each of the four panes it reaches: frozen rows
+// and columns (with the headers) and the scrollable rest, split at the size
+// of the frozen rows and columns.
 void CGXGridExcelLikeFrameImp::DrawExcelLikeFrame(CGXGridCore* g, CDC* pDC) {
   if (!FrameOn(g) || g->m_bFrameLocked || !g->m_rangeFrame.IsValid() || g->IsPrinting()) return;
-  CRect rect = VisibleRect(g, g->m_rangeFrame);
-  if (rect.IsRectEmpty()) return;
-  // three pixels inside the range's edge, inverted
-  const int w = 3;
-  CRect strips[4] = {CRect(rect.left, rect.top, rect.right, rect.top + w),
-                     CRect(rect.left, rect.bottom - w, rect.right, rect.bottom),
-                     CRect(rect.left, rect.top + w, rect.left + w, rect.bottom - w),
-                     CRect(rect.right - w, rect.top + w, rect.right, rect.bottom - w)};
-  for (const CRect& s : strips) pDC->InvertRect(&s);
-  CPoint h = HandleCenter(rect, g->m_nFrameHandle);
-  // the handle: a square over the corner, outside the strips it crosses
-  CRect handle(h.x - kHandle, h.y - kHandle, h.x + kHandle + 1, h.y + kHandle + 1);
-  for (const CRect& s : strips) {
-    CRect both;
-    if (both.IntersectRect(&handle, &s)) pDC->InvertRect(&both);  // back to the grid's pixels
+  if (g->GetParam()->m_bLockRedraw) return;
+  const CGXCellRange& r = g->m_rangeFrame;
+  const CRect grid = g->GetGridRect();
+  struct Axis {
+    DWORD frozen, first, last;  // frozen count, first and last scrollable shown
+    LONG start, split, end;     // the grid's edge, the split, the far edge
+  };
+  auto axis = [&](BOOL bRows) {
+    Axis a;
+    a.frozen = bRows ? g->GetFrozenRows() : g->GetFrozenCols();
+    a.first = bRows ? g->GetTopRow() : g->GetLeftCol();
+    a.last = bRows ? g->CalcBottomRowFromRect(grid) : g->CalcRightColFromRect(grid);
+    a.start = bRows ? grid.top : grid.left;
+    a.end = bRows ? grid.bottom : grid.right;
+    LONGLONG frozen = bRows ? g->CalcSumOfRowHeights(0, a.frozen, a.end - a.start)
+                            : g->CalcSumOfColWidths(0, a.frozen, a.end - a.start);
+    a.split = LONG(std::min<LONGLONG>(a.start + frozen, a.end));
+    return a;
+  };
+  const Axis rows = axis(TRUE), cols = axis(FALSE);
+  // the position of the leading edge of row (column) n in a pane; rows far
+  // outside the pane are placed well beyond its edges
+  auto edge = [&](const Axis& a, BOOL bRows, BOOL bFrozenPane, DWORD n) -> LONG {
+    auto sum = [&](DWORD from, DWORD to) {
+      return from > to ? 0
+             : bRows   ? g->CalcSumOfRowHeights(from, to, 1 << 20)
+                       : g->CalcSumOfColWidths(from, to, 1 << 20);
+    };
+    if (bFrozenPane) {
+      if (n > a.frozen + 1) return a.split + 64;
+      return LONG(a.start + sum(0, n - 1));
+    }
+    if (n < a.first) return LONG(a.split - sum(n + 64 < a.first ? a.first - 64 : n, a.first - 1) - 8);
+    if (n > a.last + 1) return a.end + 64;
+    return LONG(a.split + sum(a.first, n - 1));
+  };
+  // the panes a side of the range reaches: 0 frozen, 1 scrollable
+  auto reaches = [&](const Axis& a, DWORD lo, DWORD hi, int pane) {
+    return pane == 0 ? lo <= a.frozen : hi > a.frozen && hi >= a.first && lo <= a.last;
+  };
+  for (int pr = 0; pr < 2; ++pr)
+    for (int pc = 0; pc < 2; ++pc) {
+      if (!reaches(rows, r.top, r.bottom, pr) || !reaches(cols, r.left, r.right, pc)) continue;
+      CRect pane(pc ? cols.split : cols.start, pr ? rows.split : rows.start, pc ? cols.end : cols.split,
+                 pr ? rows.end : rows.split);
+      if (pane.IsRectEmpty()) continue;
+      CRect frame(edge(cols, FALSE, !pc, r.left), edge(rows, TRUE, !pr, r.top), edge(cols, FALSE, !pc, r.right + 1),
+                  edge(rows, TRUE, !pr, r.bottom + 1));
+      const BOOL top = pr ? r.top >= rows.first : r.top <= rows.frozen;
+      const BOOL left = pc ? r.left >= cols.first : r.left <= cols.frozen;
+      DrawFramePiece(g, pDC, pane, frame, top, left, g->m_nFrameHandle, FALSE);
+    }
+}
+
+BOOL CGXGridExcelLikeFrameImp::DrawFramePiece(CGXGridCore* g, CDC* pDC, const CRect& pane, const CRect& F, BOOL bTop,
+                                              BOOL bLeft, int nHandle, BOOL bHandleOnly) {
+  BOOL result = FALSE;
+  auto invert = [&](int l, int t, int r, int b) {
+    CRect strip(l, t, r, b), clipped;
+    if (!clipped.IntersectRect(&strip, &pane)) return;
+    pDC->InvertRect(&clipped);
+    result = TRUE;
+  };
+  const BOOL lines = g->GetParam() && g->GetParam()->m_bGridLinesBottomRight;
+  int L = F.left, T = F.top, R = F.right, B = F.bottom;
+  if (lines) ++L, ++T, ++R, ++B;
+  if (!bHandleOnly) {
+    if (bTop) {
+      invert(L - 1, T - 1, R + 2, lines ? T + 1 : T);
+      invert(L + 2, T + 2, R - 2, T + 3);
+    } else if (bLeft && T < B) {
+      invert(L + 2, T, L + 3, T + 3);
+      invert(R - 2, T, R - 1, T + 1);
+    }
+    if (bLeft) {
+      if (lines) invert(L - 1, T + 1, L + 1, B + 2);
+      else invert(L - 1, T, L, B + 2);
+      invert(L + 2, T + 3, L + 3, B - 2);
+    } else if (bTop && L < R) {
+      invert(L, B - 2, L + 2, B - 1);
+      invert(L, T + 2, L + 2, T + 3);
+    }
+    if (lines) {
+      invert(L + 1, B + 1, R + 1, B + 2);
+      invert(R + 1, T + 1, R + 2, B + 2);
+    } else {
+      invert(L, B, R, B + 2);
+      invert(R, T, R + 2, B + 2);
+    }
+    invert(L + 2, B - 2, R - 2, B - 1);
+    invert(R - 2, bTop ? T + 2 : T + 1, R - 1, B - 1);
   }
-  pDC->FillSolidRect(&handle, RGB(0, 0, 0));
+  switch (nHandle) {
+    case 2:
+      invert(L + 2, B - 1, L + 7, B + 2);
+      invert(L + 3, B - 3, L + 7, B - 2);
+      invert(L + 1, B - 2, L + 6, B + 3);
+      invert(L + 1, B + 2, L + 2, B + 3);
+      break;
+    case 7:
+      invert(R - 1, T + 2, R + 2, T + 7);
+      invert(R - 3, T + 3, R - 2, T + 7);
+      invert(R - 2, T + 1, R + 3, T + 6);
+      invert(R + 2, T + 1, R + 3, T + 2);
+      break;
+    default:
+      invert(R - 1, B - 2, R + 2, B + 3);
+      invert(R - 2, B - 1, R + 3, B + 2);
+      invert(R + 2, B + 2, R + 3, B + 3);
+      break;
+  }
+  return result;
 }
 
 int CGXGridExcelLikeFrameImp::HitTestFrame(CGXGridCore* g, CPoint pt) {
@@ -99,13 +197,16 @@ int CGXGridExcelLikeFrameImp::HitTestFrame(CGXGridCore* g, CPoint pt) {
 
 // ---- drag fill ----
 
-BOOL CGXGridExcelLikeFillImp::OnLButtonDown(CGXGridCore* g, CPoint, UINT, DWORD nRow, DWORD nCol) {
+BOOL CGXGridExcelLikeFillImp::OnLButtonDown(CGXGridCore* g, CPoint pt, UINT flags, DWORD nRow, DWORD nCol) {
   CGXGridParam* p = g->GetParam();
   if (!p || !p->m_bDragFill) return FALSE;
   POSITION pos = p->m_SelRects.FindRange(nRow, nCol);
   if (!pos) return FALSE;
   CGXCellRange source = *p->m_SelRects.GetRange(pos);
-  if (!source.IsCells()) return FALSE;
+  // a handle in the frozen rows or columns, a whole-rows, whole-columns or
+  // table selection, or a grid that says no: no drag
+  if (nRow < g->GetTopRow() || nCol < g->GetLeftCol() || !source.IsCells()) return FALSE;
+  if (!g->CanStartExcelLikeFill(source, flags, pt)) return FALSE;
   g->TransferCurrentCell(TRUE, GX_UPDATENOW, TRUE);
   g->m_rangeFillSource = source;
   g->m_rangeFillTarget = CGXCellRange();
@@ -141,6 +242,8 @@ void CGXGridExcelLikeFillImp::OnMouseMove(CGXGridCore* g, CPoint pt, UINT, DWORD
   }
   if (t.top > t.bottom) std::swap(t.top, t.bottom);
   if (t.left > t.right) std::swap(t.left, t.right);
+  // a target the grid refuses shows no frame (and fills nothing)
+  if (!g->CanExcelLikeFillRange(t, s)) t = CGXCellRange();
   if (t == g->m_rangeFillTarget) return;
   InvalidateFrame(g, g->m_rangeFillTarget);
   g->m_rangeFillTarget = t;

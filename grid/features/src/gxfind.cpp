@@ -7,6 +7,7 @@
 // undo step).  An empty search text finds nothing.
 #include <grid/gxctrl.h>
 #include <grid/gxfeatures.h>
+#include <grid/gxstate.h>
 #include <grid/gxlongop.h>
 #include <platform/commdlg.h>
 
@@ -89,6 +90,7 @@ BOOL CGXGridFindReplaceImp::FindTextFrom(CGXGridCore* g, DWORD& nRow, DWORD nCol
   CGXFindReplaceState& s = GXGetFindReplaceState();
   DWORD rows = g->GetRowCount();
   CGXLongOperation theOp;
+  theOp.SetStatusText(GXGetAppData()->m_sOperationTexts[21], TRUE);  // text 20157: searching
   ULONGLONG step = 0, total = s.m_bNext ? ULONGLONG(rows - std::min(rows, nRow)) + 1 : ULONGLONG(nRow) + 1;
   LONGLONG row = LONGLONG(nRow) + (s.m_bNext ? 1 : -1);
   BOOL abort = FALSE;
@@ -183,7 +185,9 @@ void CGXGridFindReplaceImp::OnReplaceAll(CGXGridCore* g, LPCTSTR pszText, LPCTST
   name.LoadString(20155);
   theOp.SetStatusText(name, TRUE);
   CGXLongOperation::FreezeStatus(TRUE);
-  if (s.m_bTransaction) g->BeginTrans(name);
+  CString trans;
+  trans.LoadString(20156);
+  if (s.m_bTransaction) g->BeginTrans(trans);
   BOOL found = FALSE, abort = FALSE;
   DWORD rows = g->GetRowCount();
   for (ULONGLONG row = r; row <= rows && !abort; ++row) {

@@ -6,6 +6,8 @@
 #include <grid/gxlongop.h>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -73,26 +75,43 @@ void MoveHiddenBits(CByteArray& a, DWORD from, DWORD to, DWORD dest) {
 
 // ---- the sorted list of hidden rows (columns) ----
 
+namespace {
+// The hidden rows (columns) of a parameter object change through the hiding
+// feature of any of its views: each change bumps the object's generation,
+// which every view's list compares with its own.
+ULONGLONG& Generation(const CGXGridParam* p, BOOL bRows) {
+  static std::map<std::pair<const CGXGridParam*, BOOL>, ULONGLONG> generations;
+  return generations[{p, !!bRows}];
+}
+ULONGLONG g_nLastGeneration = 0;
+}  // namespace
+
 const std::vector<DWORD>& CGXGridHideCellsImp::Sorted(CGXGridCore* g, BOOL bRows) {
   Cache& c = bRows ? m_rows : m_cols;
   CGXGridParam* p = g->GetParam();
   const CByteArray& a = bRows ? p->m_abHiddenRows : p->m_abHiddenCols;
-  // rebuilt when the bits changed behind the list (a new parameter object,
-  // an archive read into it)
-  if (c.pParam != p || c.nBytes != a.GetSize() || !c.bValid) {
+  // rebuilt when the bits changed behind the list: another view of the same
+  // parameter object hid, inserted, removed or moved rows, an archive was
+  // read into it, or it is a new parameter object
+  const ULONGLONG gen = Generation(p, bRows);
+  if (!c.bValid || c.pParam != p || c.nGeneration != gen || c.nBytes != a.GetSize()) {
     c.list.clear();
     for (INT_PTR i = 0; i < a.GetSize(); ++i)
       if (a[i])
         for (int b = 0; b < 8; ++b)
           if (a[i] & (1 << b)) c.list.push_back(DWORD(i * 8 + b));
     c.pParam = p;
+    c.nGeneration = gen;
     c.nBytes = a.GetSize();
     c.bValid = TRUE;
   }
   return c.list;
 }
 
-void CGXGridHideCellsImp::Invalidate(BOOL bRows) { (bRows ? m_rows : m_cols).bValid = FALSE; }
+void CGXGridHideCellsImp::Invalidate(CGXGridCore* g, BOOL bRows) {
+  (bRows ? m_rows : m_cols).bValid = FALSE;
+  if (g->GetParam()) Generation(g->GetParam(), bRows) = ++g_nLastGeneration;
+}
 
 DWORD CGXGridHideCellsImp::GetHiddenRowCount(CGXGridCore* g, DWORD nFrom, DWORD nTo) {
   if (!g->GetParam() || nFrom > nTo) return 0;
@@ -128,14 +147,7 @@ BOOL CGXGridHideCellsImp::StoreHide(CGXGridCore* g, BOOL bRows, DWORD n, BOOL bH
   CByteArray& a = bRows ? p->m_abHiddenRows : p->m_abHiddenCols;
   if (!GetHiddenBit(a, n) == !bHide) return FALSE;
   SetHiddenBit(a, n, bHide);
-  // the sorted list, when it is in step with the bits, follows at once
-  Cache& c = bRows ? m_rows : m_cols;
-  if (c.bValid && c.pParam == p) {
-    auto it = std::lower_bound(c.list.begin(), c.list.end(), n);
-    if (bHide) c.list.insert(it, n);
-    else c.list.erase(it);
-    c.nBytes = a.GetSize();
-  }
+  Invalidate(g, bRows);
   return TRUE;
 }
 
@@ -155,6 +167,11 @@ BOOL CGXGridHideCellsImp::Hide(CGXGridCore* g, BOOL bRows, DWORD nFrom, DWORD nT
   CGXLongOperation theOp;
   std::vector<BOOL> old;
   old.reserve(size_t(nTo - nFrom) + 1);
+  // the sizes shown before, for the repaint of the change (in every view)
+  std::vector<int> sizes;
+  if (ULONGLONG(nTo) - nFrom < 0x10000)
+    for (ULONGLONG i = nFrom; i <= nTo; ++i)
+      sizes.push_back(bRows ? g->GetRowHeight(DWORD(i)) : g->GetColWidth(DWORD(i)));
   BOOL changed = FALSE;
   for (ULONGLONG i = nFrom; i <= nTo; ++i) {
     DWORD n = DWORD(i);
@@ -171,10 +188,14 @@ BOOL CGXGridHideCellsImp::Hide(CGXGridCore* g, BOOL bRows, DWORD nFrom, DWORD nT
         (!bRows && c >= nFrom && c <= nTo && IsColHidden(g, c)))
       g->HideCurrentCell();
   }
-  if (!p->m_bLockRedraw && flags) {
-    g->Redraw(flags);
-    g->UpdateScrollbars(TRUE, FALSE);
-  }
+  CGXCellRange band;
+  if (bRows) band.SetRows(nFrom, nTo);
+  else band.SetCols(nFrom, nTo);
+  g->DelayMergeCells(band, CGXGridCore::GX_INVALID, CGXGridCore::GX_INVALID);
+  g->DelayFloatCells(band, CGXGridCore::GX_INVALID);
+  const int* pOld = sizes.empty() ? nullptr : sizes.data();
+  if (bRows) g->UpdateChangedRowHeights(nFrom, nTo, pOld, flags, TRUE);
+  else g->UpdateChangedColWidths(nFrom, nTo, pOld, flags, TRUE);
   if (g->IsRecording(ctCmd)) {
     CGXAbstractCommandFactory* f = g->m_pCommandFactory;
     g->AddCommand(bRows ? f->CreateHideRowsCmd(nFrom, nTo, old.data()) : f->CreateHideColsCmd(nFrom, nTo, old.data()),
@@ -203,30 +224,30 @@ BOOL CGXGridHideCellsImp::HideColsEach(CGXGridCore* g, DWORD nFrom, DWORD nTo, c
 void CGXGridHideCellsImp::InsertRows(CGXGridCore* g, DWORD nRow, DWORD nCount) {
   if (!g->GetParam()) return;
   InsertHiddenBits(g->GetParam()->m_abHiddenRows, nRow, nCount);
-  Invalidate(TRUE);
+  Invalidate(g, TRUE);
 }
 void CGXGridHideCellsImp::RemoveRows(CGXGridCore* g, DWORD nFrom, DWORD nTo) {
   if (!g->GetParam()) return;
   RemoveHiddenBits(g->GetParam()->m_abHiddenRows, nFrom, nTo);
-  Invalidate(TRUE);
+  Invalidate(g, TRUE);
 }
 void CGXGridHideCellsImp::MoveRows(CGXGridCore* g, DWORD nFrom, DWORD nTo, DWORD nDest) {
   if (!g->GetParam()) return;
   MoveHiddenBits(g->GetParam()->m_abHiddenRows, nFrom, nTo, nDest);
-  Invalidate(TRUE);
+  Invalidate(g, TRUE);
 }
 void CGXGridHideCellsImp::MoveCols(CGXGridCore* g, DWORD nFrom, DWORD nTo, DWORD nDest) {
   if (!g->GetParam()) return;
   MoveHiddenBits(g->GetParam()->m_abHiddenCols, nFrom, nTo, nDest);
-  Invalidate(FALSE);
+  Invalidate(g, FALSE);
 }
 void CGXGridHideCellsImp::InsertCols(CGXGridCore* g, DWORD nCol, DWORD nCount) {
   if (!g->GetParam()) return;
   InsertHiddenBits(g->GetParam()->m_abHiddenCols, nCol, nCount);
-  Invalidate(FALSE);
+  Invalidate(g, FALSE);
 }
 void CGXGridHideCellsImp::RemoveCols(CGXGridCore* g, DWORD nFrom, DWORD nTo) {
   if (!g->GetParam()) return;
   RemoveHiddenBits(g->GetParam()->m_abHiddenCols, nFrom, nTo);
-  Invalidate(FALSE);
+  Invalidate(g, FALSE);
 }

@@ -52,6 +52,31 @@ BOOL FullRedraw(CGXGridCore* g, BOOL bRows, DWORD n, UINT flags) {
   return TRUE;
 }
 
+// Whether a covered block shown on the screen reaches over the changed rows
+// (columns) into others: its picture then moves in a way no scroll gives.
+BOOL TouchesSpannedCells(const Axis& a, DWORD nFrom, DWORD nTo) {
+  CGXGridCore* g = a.g;
+  if (!g->GetParam() || g->GetParam()->m_CoveredCellsList.IsEmpty()) return FALSE;
+  const DWORD last = std::min(nTo, a.Last());
+  const DWORD otherFrozen = a.bRows ? g->GetFrozenCols() : g->GetFrozenRows();
+  const DWORD otherFirst = a.bRows ? g->GetLeftCol() : g->GetTopRow();
+  const DWORD otherLast = a.bRows ? g->CalcRightColFromRect(a.R) : g->CalcBottomRowFromRect(a.R);
+  const DWORD otherCount = a.bRows ? g->GetColCount() : g->GetRowCount();
+  if (ULONGLONG(last) + 1 - std::min(nFrom, last + 1) > 1024) return TRUE;  // too many to look at: all of it
+  auto spans = [&](DWORD n, DWORD m) {
+    CGXCellRange r;
+    if (!(a.bRows ? g->GetCoveredCellsRowCol(n, m, r) : g->GetCoveredCellsRowCol(m, n, r))) return false;
+    return a.bRows ? r.top != r.bottom : r.left != r.right;
+  };
+  for (ULONGLONG n = nFrom; n <= last; ++n) {
+    for (ULONGLONG m = 0; m <= std::min(otherFrozen, otherCount); ++m)
+      if (spans(DWORD(n), DWORD(m))) return TRUE;
+    for (ULONGLONG m = std::max(otherFirst, otherFrozen + 1); m <= std::min(otherLast, otherCount); ++m)
+      if (spans(DWORD(n), DWORD(m))) return TRUE;
+  }
+  return FALSE;
+}
+
 }  // namespace
 
 void CGXGridOptimizedUpdateImp::OnInsert(CGXGridCore* g, BOOL bRows, DWORD& nAt, DWORD& nCount, UINT& flags) {
@@ -173,6 +198,10 @@ void CGXGridOptimizedUpdateImp::OnChanged(CGXGridCore* g, BOOL bRows, DWORD& nFr
     return;
   }
   DWORD firstShown = nFrom > frozen && nFrom < top ? top : nFrom;
+  if (TouchesSpannedCells(a, firstShown, nTo)) {
+    g->Redraw(flags, FALSE);
+    return;
+  }
   LONG y = a.Edge(firstShown);
   LONGLONG remaining = a.End() - y;
   if ((flags & GX_INVALIDATE) || !pOld || !g->CanScrollGridWindow()) {

@@ -6,6 +6,7 @@
 #include <grid/gxfeatures.h>
 #include <platform/gdi.h>
 #include <grid/gxstate.h>
+#include <grid/gxstylesmap.h>
 
 #include <algorithm>
 #include <cstring>
@@ -66,9 +67,20 @@ class PrintScope {
 
 }  // namespace
 
+// The page row (column) whose rows (columns) hold n: k where b[k] <= n <
+// b[k + 1]; 0 when none does.
+static UINT PageOf(const std::vector<DWORD>& b, DWORD n) {
+  for (size_t k = 0; k + 1 < b.size(); ++k)
+    if (b[k] <= n && n < b[k + 1]) return UINT(k);
+  return 0;
+}
+
 void CGXGridPrintImp::OnBeginPrinting(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo) {
   CGXGridParam* p = g->GetParam();
   if (!p || !pDC) return;
+  // a grid that fetches rows on demand loads them all before the pages are
+  // laid out (not for a preview)
+  if (!pInfo || !pInfo->m_bPreview) g->OnBeforeRowColAccess(CGXGridCore::GX_INVALID - 1, CGXGridCore::GX_INVALID - 1);
   g->TransferCurrentCell(TRUE, GX_UPDATENOW, TRUE);
   g->OnPrepareDC(pDC, pInfo);
   DWORD screenTop = g->GetTopRow(), screenLeft = g->GetLeftCol();
@@ -118,15 +130,31 @@ void CGXGridPrintImp::OnBeginPrinting(CGXGridCore* g, CDC* pDC, CPrintInfo* pInf
     CString desc;
     desc.Format(" / %u", pages);
     pInfo->m_strPageDesc += desc;
+    // the preview opens at the page that holds the screen's top-left cell
+    if (pInfo->m_bPreview && !(selection && p->m_SelRects.IsEmpty())) {
+      UINT pr = PageOf(g->m_aPrintRowBreaks, screenTop), pc = PageOf(g->m_aPrintColBreaks, screenLeft);
+      CGXProperties* props = p->GetProperties();
+      pInfo->m_nCurPage = props && props->m_nPageOrder == 1 ? rowPages * pc + pr + 1 : colPages * pr + pc + 1;
+    }
   }
 }
 
+void CGXGridCore::OnAdjustPrintRectangle(CDC*, CPrintInfo* pInfo) {
+  if (!pInfo || !GetParam()) return;
+  int mt = 0, ml = 0, mb = 0, mr = 0;
+  if (CGXProperties* props = GetParam()->GetProperties()) props->GetMargins(mt, ml, mb, mr);
+  CRect& r = pInfo->m_rectDraw;
+  r.SetRect(r.left + ml, r.top + mt, r.right - mr, r.bottom - mb);
+}
+
+// The page less its margins, as the grid adjusts it (never empty).
 CRect CGXGridPrintImp::PageRect(CGXGridCore* g, CDC* pDC) {
   CRect page(0, 0, pDC->GetDeviceCaps(HORZRES), pDC->GetDeviceCaps(VERTRES));
   pDC->DPtoLP(&page);
-  int mt = 0, ml = 0, mb = 0, mr = 0;
-  if (CGXProperties* props = g->GetParam()->GetProperties()) props->GetMargins(mt, ml, mb, mr);
-  CRect r(page.left + ml, page.top + mt, page.right - mr, page.bottom - mb);
+  CPrintInfo info;
+  info.m_rectDraw = page;
+  g->OnAdjustPrintRectangle(pDC, &info);
+  CRect r = info.m_rectDraw;
   if (r.right <= r.left) r.right = r.left + 1;
   if (r.bottom <= r.top) r.bottom = r.top + 1;
   return r;
@@ -228,10 +256,11 @@ void CGXGridPrintImp::PrintHeaderFooter(CGXGridCore* g, CGXProperties* props, CD
       if (CDocument* d = v->GetDocument()) values[0] = d->GetTitle();
   }
   if (CWinApp* app = AfxGetApp()) values[1] = app->m_pszAppName ? app->m_pszAppName : "";
-  UINT page = pInfo->m_nCurPage;
-  if (props->m_nFirstPage != -1) page = UINT(props->m_nFirstPage) + pInfo->m_nCurPage - pInfo->GetMinPage();
-  values[2].Format("%u", page);
-  values[3].Format("%u", pInfo->GetMaxPage());
+  // signed: a start page below 1 numbers the first pages 0, -1, ...
+  LONGLONG page = pInfo->m_nCurPage;
+  if (props->m_nFirstPage != -1) page = LONGLONG(props->m_nFirstPage) + pInfo->m_nCurPage - pInfo->GetMinPage();
+  values[2].Format("%d", int(page));
+  values[3].Format("%d", int(pInfo->GetMaxPage()));
   values[5] = p->m_sSheetName;
   for (int i = 0; i < 6; ++i) m_tokens[i] = values[i];
   CRect draw = pInfo->m_rectDraw;
@@ -252,6 +281,7 @@ int CGXGridPrintImp::CalcHeaderFooterHeight(CGXGridCore* g, CDC* pDC, CGXData& d
     for (DWORD r = 1; r <= 10; ++r) {
       CGXStyle s;
       if (!data.GetStyleRowCol(r, c, s, 0, 0) || !s.Has(CGXStyle::incValue)) continue;
+      if (CGXStylesMap* map = g->GetParam()->GetStylesMap()) s.LoadBaseStyle(*map);
       CFont* old = g->LoadFont(pDC, s);
       sum += pDC->GetTextExtent("X", 1).cy;
       if (old) pDC->SelectObject(old);
@@ -270,11 +300,13 @@ void CGXGridPrintImp::DrawHeaderFooter(CGXGridCore* g, CGXProperties* props, CDC
     for (DWORD r = 1; r <= 10; ++r) {
       CGXStyle s;
       if (!data.GetStyleRowCol(r, c, s, 0, 0) || !s.Has(CGXStyle::incValue)) continue;
+      if (CGXStylesMap* map = g->GetParam()->GetStylesMap()) s.LoadBaseStyle(*map);
       CFont* old = g->LoadFont(pDC, s);
       int lh = pDC->GetTextExtent("X", 1).cy;
       CString line = SubstTokens(props, s.GetValue());
       CRect lr(text.left, y, text.right, std::max<int>(text.bottom, y + lh));
-      pDC->DrawText(line, &lr, align[c - 1] | DT_NOPREFIX | DT_NOCLIP | DT_SINGLELINE);
+      // a cell's line breaks start new lines
+      DrawTextInLines(pDC, line, line.GetLength(), lr, align[c - 1] | DT_NOPREFIX | DT_NOCLIP);
       if (old) pDC->SelectObject(old);
       y += lh;
     }

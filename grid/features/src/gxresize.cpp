@@ -4,6 +4,7 @@
 // for every selected whole column, or as the default.  Below one pixel the
 // column is hidden; a double click shows hidden neighbours again or gives
 // the default size back.
+#include <grid/gxctrl.h>
 #include <grid/gxfeatures.h>
 #include <platform/gdi.h>
 #include <platform/paint.h>
@@ -203,6 +204,11 @@ void CGXGridUserResizeCellsImp::OnEndTrackingResize(CGXGridCore* g, DWORD, DWORD
   g->UpdateWindow();
   if (s.bCols) g->ScrollCellInView(g->GetTopRow(), std::max<DWORD>(s.nCol, 1), GX_UPDATENOW, FALSE);
   else g->ScrollCellInView(std::max<DWORD>(s.nRow, 1), g->GetLeftCol(), GX_UPDATENOW, FALSE);
+  g->UpdateScrollbars(TRUE, FALSE);
+  // the cell being edited shows itself at its new size
+  CWnd* w = g->GridWnd();
+  if (w && ::GetFocus() == w->m_hWnd && g->IsCurrentCell())
+    if (CGXControl* c = g->GetCurrentCellControl(); c && c->IsActive()) c->Refresh();
   g->UpdateScrollbars(TRUE, FALSE);
 }
 

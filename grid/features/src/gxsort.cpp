@@ -58,11 +58,39 @@ BOOL CGXGridSortImp::Sort(CGXGridCore* g, BOOL bRows, const CGXCellRange& input,
   }
   DWORD first = bRows ? range.top : range.left, last = std::min(bRows ? range.bottom : range.right, count);
   if (first < 1 || first >= last) return FALSE;
+  // the current cell leaves the data that moves
+  g->MoveCurrentCell(bRows ? GX_TOP : GX_LEFT, 1);
   g->TransferCurrentCell(TRUE, GX_UPDATENOW, TRUE);
   CGXLongOperation theOp;
   CString status;
   status.LoadString(20181);
   theOp.SetStatusText(status, TRUE);
+  // nothing moved: the user stopped (status 20184) or memory ran out
+  // (message 20183)
+  auto stopped = [&](BOOL bMemory) {
+    CString text;
+    text.LoadString(bMemory ? 20183 : 20184);
+    if (bMemory) AfxMessageBox(text, MB_OK);
+    else theOp.SetStatusText(text, TRUE);
+    ::SetProcessWorkingSetSize(::GetCurrentProcess(), (SIZE_T)-1, (SIZE_T)-1);
+    return FALSE;
+  };
+  if (ULONGLONG(last) - first + 1 > 0x7FFFFFFE) return stopped(TRUE);
+  try {
+    BOOL aborted = FALSE;
+    BOOL ok = SortItems(g, bRows, first, last, keys, flags, theOp, aborted);
+    return aborted ? stopped(FALSE) : ok;
+  } catch (CMemoryException* e) {
+    e->Delete();
+  } catch (const std::bad_alloc&) {}
+  return stopped(TRUE);
+}
+
+// Builds the items of rows (columns) first..last, sorts them and moves the
+// data (bAborted: the user stopped it first).
+BOOL CGXGridSortImp::SortItems(CGXGridCore* g, BOOL bRows, DWORD first, DWORD last, CGXSortInfoArray& keys, UINT flags,
+                               CGXLongOperation& theOp, BOOL& bAborted) {
+  CGXGridParam* p = g->GetParam();
   INT_PTR nKeys = keys.GetSize();
   for (INT_PTR k = 0; k < nKeys; ++k) keys[k].nEval[0] = keys[k].nEval[1] = 1;
   // the keys of item i at i * nKeys: texts, and numbers once converted; the
@@ -92,7 +120,10 @@ BOOL CGXGridSortImp::Sort(CGXGridCore* g, BOOL bRows, const CGXCellRange& input,
     }
     if ((i & 0xFFF) == 0 && theOp.IsWaitTimeElapsed()) theOp.DoMessagesCheckAbort(abort);
   }
-  if (abort) return FALSE;
+  if (abort) {
+    bAborted = TRUE;
+    return FALSE;
+  }
   std::vector<int>& types = items.types;
   types.resize(K);
   for (size_t k = 0; k < K; ++k) {
@@ -153,6 +184,7 @@ BOOL CGXGridSortImp::MoveData(CGXGridCore* g, BOOL bRows, const CGXCellRange& ra
   if (!ok) return FALSE;
   g->SetModifiedFlag();
   g->SetSelection(nullptr);
+  g->Recalc(TRUE);
   if (bRows) g->UpdateMoveDataRows(range, flags, TRUE);
   else g->UpdateMoveDataCols(range, flags, TRUE);
   if (g->IsRecording(ctCmd)) {

@@ -8,6 +8,7 @@
 #include <grid/gxfeatures.h>
 #include <grid/gxlongop.h>
 #include <grid/gxprops.h>
+#include <grid/gxstate.h>
 #include <grid/gxstylesmap.h>
 
 #include <algorithm>
@@ -100,6 +101,43 @@ class CGXSetCoveredCellsCmd : public CGXCommand {
 
  private:
   CGXCellRange m_range;
+};
+
+// A range name defined (set flag) or deleted again: the inverse of deleting
+// it (set) or of defining it.
+class CGXSetRangeNameCmd : public CGXCommand {
+ public:
+  CGXSetRangeNameCmd(LPCTSTR pszName, BOOL bSet, const CGXCellRange& range)
+      : m_sName(pszName), m_bSet(bSet), m_range(range) {}
+  BOOL Execute(CGXGridCore* g, int ct) override {
+    return m_bSet ? g->SetRangeName(m_sName, m_range, nullptr, ct) : g->DeleteRangeName(m_sName, ct);
+  }
+  CString GetDescription() const override { return Description(20188); }
+
+ private:
+  CString m_sName;
+  BOOL m_bSet;
+  CGXCellRange m_range;
+};
+
+// A deleted range name defined again with what it held (the formula
+// engine's saved record); the object goes to the grid with the call.
+class CGXDeleteRangeNameCmd : public CGXCommand {
+ public:
+  CGXDeleteRangeNameCmd(LPCTSTR pszName, const CGXCellRange& range, CObject* pObject)
+      : m_sName(pszName), m_range(range), m_pObject(pObject) {}
+  ~CGXDeleteRangeNameCmd() override { delete m_pObject; }
+  BOOL Execute(CGXGridCore* g, int ct) override {
+    BOOL ok = g->SetRangeName(m_sName, m_range, m_pObject, ct);
+    if (ok) m_pObject = nullptr;  // the grid keeps it now
+    return ok;
+  }
+  CString GetDescription() const override { return Description(20189); }
+
+ private:
+  CString m_sName;
+  CGXCellRange m_range;
+  CObject* m_pObject;
 };
 
 class CGXSetStyleRangeCmd : public CGXCommand {
@@ -296,7 +334,17 @@ CPtrList& TargetList(CGXGridCore* g, int ct) {
 
 BOOL CGXBlockCmd::Execute(CGXGridCore* g, int ct) {
   CGXLongOperation theOp;
-  theOp.SetStatusText(m_sDescription, TRUE);
+  // "undoing %1" / "redoing %1" with the block's description
+  CString status = m_sDescription;
+  if (ct == 2 || ct == 3) {
+    // the library's operation texts 20139 (redoing) and 20140 (undoing)
+    CString fmt = GXGetAppData()->m_sOperationTexts[ct == 2 ? 1 : 0];
+    if (fmt.Find("%1") >= 0) {
+      fmt.Replace("%1", m_sDescription);
+      status = fmt;
+    }
+  }
+  theOp.SetStatusText(status, TRUE);
   CGXGridParam* p = g->GetParam();
   CGXBlockCmd* inverse = nullptr;
   CPtrList* target = nullptr;
@@ -383,6 +431,12 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
   }
   CGXCommand* CreateChangeBaseStyleCmd(WORD nId, const CGXStyle& former, const CString& name) override {
     return new CGXChangeBaseStyleCmd(nId, former, name);
+  }
+  CGXCommand* CreateSetRangeNameCmd(LPCTSTR pszName, BOOL bSet, const CGXCellRange& range) override {
+    return new CGXSetRangeNameCmd(pszName, bSet, range);
+  }
+  CGXCommand* CreateDeleteRangeNameCmd(LPCTSTR pszName, const CGXCellRange& range, CObject* pObject) override {
+    return new CGXDeleteRangeNameCmd(pszName, range, pObject);
   }
   BOOL CollectRemoveRowsData(CGXGridCore* g, DWORD nFrom, DWORD nCount, DWORD nOther, CObArray*& pCells,
                              CObArray*& pOwn, CGXLongOperation* pOp) override {
@@ -592,6 +646,25 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
     return ok;
   }
 
+  // The menu item's text with %1 for the description, taken on first use:
+  // the text after the second line break of the command's string resource,
+  // else the item's own text, else "Undo %1" ("Redo %1").
+  CString MenuTemplate(CCmdUI* pCmdUI, BOOL bUndo) {
+    CString& t = bUndo ? m_sUndoTemplate : m_sRedoTemplate;
+    if (!t.IsEmpty()) return t;
+    CString res;
+    int first = -1, second = -1;
+    if (res.LoadString(pCmdUI->m_nID) && (first = res.Find('\n')) >= 0 && (second = res.Find('\n', first + 1)) >= 0)
+      t = res.Mid(second + 1);
+    else if (pCmdUI->m_pMenu) {
+      TCHAR item[256] = {};
+      if (pCmdUI->m_pMenu->GetMenuString(pCmdUI->m_nID, item, 255, MF_BYCOMMAND) > 0) t = item;
+    }
+    if (t.IsEmpty()) t = bUndo ? "Undo %1" : "Redo %1";
+    return t;
+  }
+  CString m_sUndoTemplate, m_sRedoTemplate;
+
   BOOL UpdateMenu(CGXGridCore* g, CCmdUI* pCmdUI, BOOL bUndo) {
     CGXGridParam* p = g->GetParam();
     if (!p) {
@@ -607,7 +680,7 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
         CString arg;
         if (modified) arg = Description(20174);
         else if (!list.IsEmpty()) arg = static_cast<CGXCommand*>(list.GetHead())->GetDescription();
-        CString text = bUndo ? "Undo %1" : "Redo %1";
+        CString text = MenuTemplate(pCmdUI, bUndo);
         text.Replace("%1", arg);
         pCmdUI->SetText(text);
       }

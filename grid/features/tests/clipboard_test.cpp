@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <platform/clipboard.h>
 #include <platform/globalmem.h>
+#include <platform/msgbox.h>
 
 #include <string>
 #include <cstdlib>
@@ -220,9 +221,11 @@ TEST_F(ClipboardTest, StylesBlockRoundTripAndSizeLimits) {
   list.DeleteAll();
   list.AddRange(CGXCellRange(1, 1, 32768, 1));
   {
+    quilex::dialogs::MessageBoxAnswerer user;
     CMemFile m2;
     CArchive ar(&m2, CArchive::store);
     EXPECT_FALSE(g->CopyCellsToArchive(ar, list)) << "32768 rows are refused";
+    EXPECT_EQ(user.Count(), 1u) << "and the user is told";
   }
   mem.SeekToBegin();
   CArchive ar(&mem, CArchive::load);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using FillTest = FeatureTest;
@@ -67,6 +69,125 @@ TEST_F(FillTest, DraggingTheHandleFillsAndSelectsTheResult) {
   // without the drag-fill switch the handle is no handle
   g->GetParam()->m_bDragFill = 0;
   EXPECT_NE(g->HitTest(g->CalcRectFromRowColRange(2, 2, 7, 2).BottomRight() - CSize(1, 1)), GX_FILLHANDLEHIT);
+}
+
+// A grid that refuses drags on some ranges and fills of some targets.
+class HookedFillGrid : public LoggingGridWnd {
+ public:
+  BOOL startAllowed = TRUE;
+  DWORD lastFillRow = 0;  // targets reaching beyond it are refused (0: none)
+  BOOL CanStartExcelLikeFill(const CGXCellRange&, UINT, CPoint) override { return startAllowed; }
+  BOOL CanExcelLikeFillRange(const CGXCellRange& target, const CGXCellRange&) override {
+    return !lastFillRow || target.bottom <= lastFillRow;
+  }
+};
+
+// The grid's hooks and the frozen rows decide whether a drag starts and
+// which targets it may fill.
+TEST_F(FillTest, TheGridsHooksAndTheFrozenRowsRefuseADrag) {
+  struct Case {
+    const char* what;
+    BOOL start;
+    DWORD lastFillRow, frozen;
+    const char* expected;  // column 2, rows 2..7, after dragging to row 7
+  };
+  const Case cases[] = {
+      {"allowed", TRUE, 0, 0, "1;2;1;2;1;2;"},
+      {"start refused", FALSE, 0, 0, "1;2;;;;;"},
+      {"target refused", TRUE, 5, 0, "1;2;;;;;"},
+      {"handle in the frozen rows", TRUE, 0, 3, "1;2;;;;;"},
+  };
+  for (const Case& c : cases) {
+    auto* g = static_cast<HookedFillGrid*>(GridTest::MakeGrid(12, 6, 480, 260, new HookedFillGrid));
+    g->startAllowed = c.start;
+    g->lastFillRow = c.lastFillRow;
+    g->SetFrozenRows(c.frozen);
+    g->GetParam()->m_bExcelLikeCurrentCell = TRUE;
+    g->GetParam()->m_bDragFill = 1;
+    g->SetValueRange(CGXCellRange(2, 2), "1", 0, 0);
+    g->SetValueRange(CGXCellRange(3, 2), "2", 0, 0);
+    g->SelectRange(CGXCellRange(2, 2, 3, 2));
+    g->UpdateWindow();
+    CRect block = g->CalcRectFromRowColRange(2, 2, 3, 2);
+    CPoint handle(block.right - 1, block.bottom - 1);
+    g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(handle.x, handle.y));
+    CPoint to = g->CalcCellRect(7, 2).CenterPoint();
+    g->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y + 4));
+    g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y + 4));
+    EXPECT_EQ(Values(g, CGXCellRange(2, 2, 7, 2)), c.expected) << c.what;
+    TearDown();
+    SetUp();
+  }
+}
+
+// The frame's strips in one pane: two pixels outside the range's bottom and
+// right, one outside its top and left (when they lie in the pane), an inner
+// line three pixels in, the handle at the corner; nothing outside the pane;
+// drawing twice leaves what was there.
+TEST_F(FillTest, AFramePieceIsItsStripsClippedToThePane) {
+  LoggingGridWnd* g = MakeGrid(5, 5);
+  g->GetParam()->m_bGridLinesBottomRight = FALSE;
+  auto* imp = dynamic_cast<CGXGridExcelLikeFrameImp*>(g->m_pExcelLikeFrameImp);
+  ASSERT_NE(imp, nullptr);
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  CBitmap bmp;
+  ASSERT_TRUE(bmp.CreateBitmap(100, 100, 1, 32, nullptr));
+  CBitmap* old = dc.SelectObject(&bmp);
+  const COLORREF white = RGB(255, 255, 255), black = RGB(0, 0, 0);
+  auto px = [&](int x, int y) { return (dc.GetPixel(x, y) & 0xFFFFFF) == black ? 'x' : '.'; };
+  auto row = [&](int y, int from, int to) {
+    std::string s;
+    for (int x = from; x <= to; ++x) s += px(x, y);
+    return s;
+  };
+  auto col = [&](int x, int from, int to) {
+    std::string s;
+    for (int y = from; y <= to; ++y) s += px(x, y);
+    return s;
+  };
+  const CRect frame(10, 10, 50, 40);
+  dc.FillSolidRect(0, 0, 100, 100, white);
+  imp->DrawFramePiece(g, &dc, CRect(0, 0, 100, 100), frame, TRUE, TRUE, 0, FALSE);
+  EXPECT_EQ(col(9, 8, 43), "." + std::string(33, 'x') + "..") << "outer left, from the top line to the bottom";
+  EXPECT_EQ(row(9, 8, 12), ".xxxx") << "outer top";
+  EXPECT_EQ(row(40, 44, 53), "xxxx.xxxx.") << "two pixels below, the handle over the corner";
+  EXPECT_EQ(col(12, 11, 16), ".xxxxx") << "the inner lines three pixels in";
+  EXPECT_EQ(px(30, 25), '.') << "inside stays";
+  EXPECT_EQ(px(52, 42), 'x') << "the handle at the bottom-right corner";
+  // the same frame seen from a pane below its top: nothing above the pane
+  dc.FillSolidRect(0, 0, 100, 100, white);
+  imp->DrawFramePiece(g, &dc, CRect(0, 20, 100, 100), frame, FALSE, TRUE, 0, FALSE);
+  EXPECT_EQ(col(9, 17, 22), "...xxx");
+  EXPECT_EQ(row(19, 0, 99), std::string(100, '.'));
+  // twice: gone
+  imp->DrawFramePiece(g, &dc, CRect(0, 20, 100, 100), frame, FALSE, TRUE, 0, FALSE);
+  for (int y = 0; y < 100; y += 3) EXPECT_EQ(row(y, 0, 99), std::string(100, '.')) << y;
+  dc.SelectObject(old);
+}
+
+// A frame across frozen rows is drawn in both panes, joined at the split.
+TEST_F(FillTest, TheFrameCrossesFrozenRows) {
+  LoggingGridWnd* g = MakeGrid(30, 6, 480, 300);
+  g->GetParam()->m_bExcelLikeCurrentCell = TRUE;
+  g->SetFrozenRows(2);
+  g->SetFrozenCols(1);
+  g->SetTopRow(5);
+  g->SelectRange(CGXCellRange(1, 2, 7, 3));
+  g->Invalidate();
+  quilex::offscreen::Pump();
+  ASSERT_TRUE(quilex::offscreen::WritePng(m_frame->m_hWnd, OutPath("frame_frozen.png")));
+  CClientDC dc(g);
+  const int x = g->CalcCellRect(1, 2).left - 1;
+  const int yFrozen = g->CalcCellRect(2, 2).CenterPoint().y, yScroll = g->CalcCellRect(6, 2).CenterPoint().y;
+  EXPECT_EQ(dc.GetPixel(x, yFrozen) & 0xFFFFFF, dc.GetPixel(x, yScroll) & 0xFFFFFF) << "the left edge in both panes";
+  // inside the range below the split: the selection's colour all the way,
+  // no edge drawn there
+  const int split = g->CalcCellRect(5, 2).top;
+  const int xMid = g->CalcCellRect(5, 2).CenterPoint().x;
+  for (int y = split + 1; y <= split + 4; ++y)
+    EXPECT_EQ(dc.GetPixel(xMid, y) & 0xFFFFFF, dc.GetPixel(xMid, split + 8) & 0xFFFFFF)
+        << "no top edge at the split, " << y;
 }
 
 }  // namespace

@@ -34,6 +34,12 @@ class LoggingGridWnd : public CGXGridWnd {
     if (std::make_pair(nRow, nCol) == refuse) return FALSE;
     return CGXGridWnd::SetControlTextRowCol(nRow, nCol, s, flags, pStyle);
   }
+  // cells whose stored styles are refused (a storage that fails)
+  std::function<bool(DWORD, DWORD)> refuseStore;
+  BOOL StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType) override {
+    if (refuseStore && refuseStore(nRow, nCol)) return FALSE;
+    return CGXGridWnd::StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
+  }
   // the first scrollable row and column of every printed page
   std::vector<std::pair<DWORD, DWORD>> printed;
   // called once each page is drawn (its floating and merged areas worked out)

@@ -205,6 +205,31 @@ TEST_F(SortTest, KeyTypesStableOrderAndUndo) {
   }
 }
 
+// A sort of rows first moves the current cell to the top row; a sort of
+// columns moves it one column left.
+TEST_F(SortTest, TheCurrentCellMovesBeforeTheSort) {
+  for (BOOL rows : {TRUE, FALSE}) {
+    LoggingGridWnd* g = MakeGrid(5, 5);
+    for (DWORD i = 1; i <= 5; ++i) {
+      CString v;
+      v.Format("%u", 6 - i);
+      g->SetValueRange(rows ? CGXCellRange(i, 1) : CGXCellRange(1, i), v, 0, 0);
+    }
+    ASSERT_TRUE(g->SetCurrentCell(4, 3));
+    CGXSortInfoArray keys;
+    keys.SetSize(1);
+    keys[0].nRC = 1;
+    ASSERT_TRUE(rows ? g->SortRows(CGXCellRange().SetTable(), keys) : g->SortCols(CGXCellRange().SetTable(), keys));
+    DWORD r = 0, c = 0;
+    ASSERT_TRUE(g->GetCurrentCell(r, c));
+    EXPECT_EQ(std::make_pair(r, c), rows ? std::make_pair(1u, 3u) : std::make_pair(4u, 2u))
+        << (rows ? "rows" : "columns");
+    EXPECT_STREQ(g->GetValueRowCol(1, 1), "1");
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(SortTest, TheDataMovesThroughTheApplicationsSortMoveAndUndoMovesItBack) {
   LoggingGridWnd* g = MakeGrid(3, 2);
   const char* v[] = {"b", "c", "a"};

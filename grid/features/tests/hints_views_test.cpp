@@ -87,6 +87,8 @@ TEST_F(HintViewsTest, TheOtherViewFollowsRowsColumnsSizesAndCoveredCells) {
       {"rows made higher", [](CGXGridCore* g) { g->SetRowHeight(1, 60, 45); }, [](Shown&) {}},
       {"the default row height", [](CGXGridCore* g) { g->SetDefaultRowHeight(9); }, [](Shown&) {}},
       {"columns made wider", [](CGXGridCore* g) { g->SetColWidth(1, 20, 150); }, [](Shown&) {}},
+      {"rows hidden around the first row", [](CGXGridCore* g) { g->HideRows(2, 6); }, [](Shown&) {}},
+      {"columns hidden", [](CGXGridCore* g) { g->HideCols(3, 4); }, [](Shown&) {}},
       {"the current cell covered", [](CGXGridCore* g) { g->SetCoveredCellsRowCol(9, 4, 11, 6); },
        [](Shown& s) { s.row = 9, s.col = 4; }},
       {"a scroll outside any splitter", [](CGXGridCore* g) { g->DoScroll(GX_SCROLLDOWN, 3); }, [](Shown&) {}},

@@ -142,4 +142,42 @@ TEST_F(OptimizedUpdateTest, RowsMovedFromAboveIntoTheShownRowsScrollTheRowsBelow
   ExpectSameAsFullRepaint(g, "opt_move");
 }
 
+// Spans x resize x repaint: a row or column changed under a covered block
+// repaints the block whole (its text is laid out over all its cells); the
+// partial repaint equals a full one.
+TEST_F(OptimizedUpdateTest, ASizeChangeUnderACoveredBlockRepaintsLikeAFullRepaint) {
+  struct Case {
+    const char* name;
+    CGXCellRange block;
+    BOOL rows;
+    DWORD changed;
+  };
+  const Case cases[] = {
+      {"opt_covered_col_inside", CGXCellRange(2, 1, 2, 3), FALSE, 2},
+      {"opt_covered_col_first", CGXCellRange(2, 2, 2, 4), FALSE, 2},
+      {"opt_covered_col_last", CGXCellRange(2, 1, 2, 2), FALSE, 2},
+      {"opt_covered_row_inside", CGXCellRange(2, 2, 6, 2), TRUE, 4},
+      {"opt_covered_row_first", CGXCellRange(4, 2, 6, 2), TRUE, 4},
+      {"opt_none", CGXCellRange(9, 1, 9, 1), FALSE, 2},
+  };
+  for (const Case& c : cases) {
+    PaintLogGrid* g = Make(20);
+    g->SetStyleRange(
+        c.block,
+        &CGXStyle().SetValue("covered block text").SetHorizontalAlignment(DT_CENTER).SetVerticalAlignment(DT_VCENTER));
+    if (c.block.bottom != c.block.top || c.block.right != c.block.left)
+      ASSERT_TRUE(g->SetCoveredCellsRowCol(c.block.top, c.block.left, c.block.bottom, c.block.right)) << c.name;
+    g->Forget();
+    if (c.rows) ASSERT_TRUE(g->SetRowHeight(c.changed, c.changed, g->GetRowHeight(c.changed) + 30)) << c.name;
+    else ASSERT_TRUE(g->SetColWidth(c.changed, c.changed, g->GetColWidth(c.changed) + 40)) << c.name;
+    ExpectSameAsFullRepaint(g, c.name);
+    g->Forget();
+    if (c.rows) ASSERT_TRUE(g->SetRowHeight(c.changed, c.changed, g->GetRowHeight(c.changed) - 40)) << c.name;
+    else ASSERT_TRUE(g->SetColWidth(c.changed, c.changed, g->GetColWidth(c.changed) - 50)) << c.name;
+    ExpectSameAsFullRepaint(g, (std::string(c.name) + "_shrinks").c_str());
+    TearDown();
+    SetUp();
+  }
+}
+
 }  // namespace

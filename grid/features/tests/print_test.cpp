@@ -253,4 +253,28 @@ TEST_F(PrintTest, TokensAndArguments) {
   EXPECT_STREQ(imp.SubstTokens(nullptr, "100$"), "100$");
 }
 
+// A grid that keeps the lower half of every page for itself.
+class HalfPageGrid : public LoggingGridWnd {
+ public:
+  void OnAdjustPrintRectangle(CDC* pDC, CPrintInfo* pInfo) override {
+    LoggingGridWnd::OnAdjustPrintRectangle(pDC, pInfo);
+    pInfo->m_rectDraw.bottom -= pInfo->m_rectDraw.Height() / 2;
+  }
+};
+
+// The grid's print rectangle hook decides how much of each page the cells
+// take.
+TEST_F(PrintTest, TheGridAdjustsThePrintRectangle) {
+  UINT pages[2] = {};
+  for (int half = 0; half < 2; ++half) {
+    auto* g =
+        half ? static_cast<LoggingGridWnd*>(GridTest::MakeGrid(200, 2, 640, 480, new HalfPageGrid)) : MakeGrid(200, 2);
+    pages[half] = PrintToPdf(g, OutPath(half ? "half_page.pdf" : "full_page.pdf"), 150);
+    TearDown();
+    SetUp();
+  }
+  ASSERT_GT(pages[0], 1u);
+  EXPECT_GE(pages[1], 2 * pages[0] - 1) << "half the page: about twice the pages";
+}
+
 }  // namespace

@@ -448,4 +448,49 @@ TEST_F(UndoTest, RandomEditsUndoneRestoreTheStart) {
   }
 }
 
+// The Undo and Redo items keep their own text (mnemonic, accelerator) with
+// the description put in for %1, as often as they are updated.
+TEST_F(UndoTest, MenuItemsKeepTheirOwnText) {
+  constexpr UINT kUndo = 0xE12B;  // the Edit menu's Undo, Redo after it
+  LoggingGridWnd* g = MakeGrid(5, 3);
+  g->GetParam()->EmptyUndoList();
+  g->BeginTrans("Fill Down");
+  g->SetValueRange(CGXCellRange(1, 1), "x");
+  g->CommitTrans();
+  CMenu menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  menu.AppendMenu(MF_STRING, kUndo, "&Undo %1\tCtrl+Z");
+  menu.AppendMenu(MF_STRING, kUndo + 1, "&Redo %1\tCtrl+Y");
+  auto update = [&](UINT index) {
+    CCmdUI ui;
+    ui.m_nID = kUndo + index;
+    ui.m_nIndex = index;
+    ui.m_nIndexMax = 2;
+    ui.m_pMenu = &menu;
+    BOOL on = index == 0 ? g->OnUpdateEditUndo(&ui) : g->OnUpdateEditRedo(&ui);
+    CString text;
+    menu.GetMenuString(index, text, MF_BYPOSITION);
+    return std::string(on ? "on " : "off ") + (const char*)text;
+  };
+  EXPECT_EQ(update(0), "on &Undo Fill Down\tCtrl+Z");
+  EXPECT_EQ(update(0), "on &Undo Fill Down\tCtrl+Z") << "the item's first text stays the template";
+  ASSERT_TRUE(g->Undo());
+  EXPECT_EQ(update(1), "on &Redo Fill Down\tCtrl+Y");
+  EXPECT_EQ(update(0), "off &Undo \tCtrl+Z");
+}
+
+// The range-name commands answer their descriptions and carry out the
+// grid's range-name operations (which a grid without range names refuses).
+TEST_F(UndoTest, RangeNameCommands) {
+  LoggingGridWnd* g = MakeGrid(5, 3);
+  CGXAbstractCommandFactory* f = g->m_pCommandFactory;
+  std::unique_ptr<CGXCommand> set(f->CreateSetRangeNameCmd("Units", TRUE, CGXCellRange(1, 1, 2, 2)));
+  std::unique_ptr<CGXCommand> del(f->CreateDeleteRangeNameCmd("Units", CGXCellRange(1, 1, 2, 2), new CGXStyle));
+  ASSERT_TRUE(set && del);
+  EXPECT_FALSE(set->GetDescription().IsEmpty());
+  EXPECT_FALSE(del->GetDescription().IsEmpty());
+  EXPECT_EQ(!!set->Execute(g, 2), !!g->SetRangeName("Units", CGXCellRange(1, 1, 2, 2), nullptr, 2));
+  EXPECT_EQ(!!del->Execute(g, 2), !!g->SetRangeName("Units", CGXCellRange(1, 1, 2, 2), nullptr, 2));
+}
+
 }  // namespace

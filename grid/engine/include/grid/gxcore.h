@@ -964,6 +964,10 @@ class CGXGridCore {
   virtual void ExcelLikeFillCells(const CGXCellRange& target, const CGXCellRange& source) {
     if (m_pExcelLikeFillImp) m_pExcelLikeFillImp->FillCells(this, source, target);
   }
+  // hooks of the drag fill: whether a drag may start on the selected range,
+  // whether the target may be filled from the source (both TRUE here)
+  virtual BOOL CanStartExcelLikeFill(const CGXCellRange&, UINT, CPoint) { return TRUE; }
+  virtual BOOL CanExcelLikeFillRange(const CGXCellRange&, const CGXCellRange&) { return TRUE; }
   // find and replace (the find feature; absent: nothing, 0); a text given
   // to FindNextText becomes the search text
   BOOL FindNextText(LPCTSTR pszText = nullptr, BOOL bSelect = TRUE);
@@ -1146,6 +1150,9 @@ class CGXGridCore {
   virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
   virtual void OnGridPrint(CDC* pDC, CPrintInfo* pInfo);
   virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+  // moves the edges of the page's drawing rectangle (pInfo->m_rectDraw) in
+  // by the margins of the properties (the printing feature defines it)
+  virtual void OnAdjustPrintRectangle(CDC* pDC, CPrintInfo* pInfo);
   // the pages of a print job (rows per page at the printer's resolution)
   UINT GetPrintPageCount() const { return m_nPrintPages ? m_nPrintPages : (UINT)m_aPrintPageRows.size(); }
   // for the print feature: the page's first scrollable row and column, the

@@ -452,6 +452,13 @@ class CGXAbstractCommandFactory : public CGXImplementation {
   virtual CGXCommand* CreateChangeStylesMapCmd(const CGXStylesMap& former) = 0;
   virtual CGXCommand* CreateChangePropertiesCmd(const CGXProperties& former) = 0;
   virtual CGXCommand* CreateChangeBaseStyleCmd(WORD nId, const CGXStyle& former, const CString& name) = 0;
+  // a range name defined (bSet) or deleted, and a deleted one with what it
+  // held (none here: no factory records range names)
+  virtual CGXCommand* CreateSetRangeNameCmd(LPCTSTR, BOOL, const CGXCellRange&) { return nullptr; }
+  virtual CGXCommand* CreateDeleteRangeNameCmd(LPCTSTR, const CGXCellRange&, CObject* pObject) {
+    delete pObject;
+    return nullptr;
+  }
   // The stored styles of the rows nFrom.. (nCount of them, nColCount columns
   // from column 0) and their row styles, before they are removed; FALSE
   // cancels the removal.  Too much to keep asks whether to go on without.

@@ -44,6 +44,13 @@ class CGXGridUserSelectRangeImp : public CGXAbstractGridUserSelectRangeImp {
   BOOL OnLButtonClickedRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, UINT flags, CPoint pt) override;
 };
 
+// Draws text line by line from the rectangle's top: split at its line ends
+// and, with DT_WORDBREAK, wrapped at the rectangle's width (at most 32
+// lines); each line is drawn with DrawText and the format's other flags.  A
+// one-character line wider than the clip rectangle (the rectangle when none
+// is given) is clipped to it.  Returns 0.
+int DrawTextInLines(CDC* pDC, LPCTSTR pszText, int nCount, const CRect& rect, UINT nFormat, LPCRECT pClip = nullptr);
+
 // ---- covered cells ----
 // Every cell of a covered block maps to the list entry of its block.
 class CGXCoveredCellPool : public CObject {
@@ -163,6 +170,7 @@ class CGXGridHideCellsImp : public CGXAbstractGridHideCellsImp {
   struct Cache {
     std::vector<DWORD> list;  // hidden rows (columns), ascending
     const CGXGridParam* pParam = nullptr;
+    ULONGLONG nGeneration = 0;  // of the parameter object's bits it was made from
     INT_PTR nBytes = -1;
     BOOL bValid = FALSE;
   };
@@ -170,7 +178,7 @@ class CGXGridHideCellsImp : public CGXAbstractGridHideCellsImp {
             int ctCmd);
   const std::vector<DWORD>& Sorted(CGXGridCore* pGrid, BOOL bRows);
   BOOL StoreHide(CGXGridCore* pGrid, BOOL bRows, DWORD n, BOOL bHide);
-  void Invalidate(BOOL bRows);
+  void Invalidate(CGXGridCore* pGrid, BOOL bRows);
   Cache m_rows, m_cols;
 };
 
@@ -227,6 +235,8 @@ class CGXGridSortImp : public CGXAbstractGridSortImp {
  private:
   BOOL GetSortKeys(CGXGridCore* pGrid, BOOL bRows, DWORD nPos, CGXSortInfoArray& keys, CString* pTexts);
   BOOL Sort(CGXGridCore* pGrid, BOOL bRows, const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags);
+  BOOL SortItems(CGXGridCore* pGrid, BOOL bRows, DWORD nFirst, DWORD nLast, CGXSortInfoArray& keys, UINT flags,
+                 CGXLongOperation& op, BOOL& bAborted);
   BOOL MoveData(CGXGridCore* pGrid, BOOL bRows, const CGXCellRange& range, const CDWordArray& order, UINT flags,
                 int ctCmd);
 };
@@ -361,6 +371,13 @@ class CGXGridExcelLikeFrameImp : public CGXAbstractGridExcelLikeFrameImp {
   BOOL LockExcelLikeFrame(CGXGridCore* pGrid, BOOL bLock) override;
   void DrawExcelLikeFrame(CGXGridCore* pGrid, CDC* pDC) override;
   int HitTestFrame(CGXGridCore* pGrid, CPoint pt) override;
+  // The frame's strips in one pane (each inverted, clipped to the pane):
+  // rectFrame is the range's rectangle measured in the pane, bTop and bLeft
+  // whether its top and left edges lie in it, nHandle the handle's corner
+  // (0 bottom right, 2 bottom left, 7 top right); bHandleOnly draws the
+  // handle alone.  The result of the last inversion.
+  BOOL DrawFramePiece(CGXGridCore* pGrid, CDC* pDC, const CRect& rectPane, const CRect& rectFrame, BOOL bTop,
+                      BOOL bLeft, int nHandle, BOOL bHandleOnly);
 };
 class CGXGridExcelLikeFillImp : public CGXAbstractGridExcelLikeFillImp {
  public:
