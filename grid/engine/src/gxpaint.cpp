@@ -344,6 +344,14 @@ void CGXGridCore::DrawGridArea(CDC* pDC, const CRect& rectClip) {
 
 // ---- printing ----
 
+void CGXGridCore::OnAdjustPrintRectangle(CDC*, CPrintInfo* pInfo) {
+  if (!pInfo || !GetParam()) return;
+  int mt = 0, ml = 0, mb = 0, mr = 0;
+  if (CGXProperties* props = GetParam()->GetProperties()) props->GetMargins(mt, ml, mb, mr);
+  CRect& r = pInfo->m_rectDraw;
+  r.SetRect(r.left + ml, r.top + mt, r.right - mr, r.bottom - mb);
+}
+
 void CGXGridCore::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
   m_pPrintDC = pDC;
   if (m_pPrintImp) {

@@ -139,14 +139,6 @@ void CGXGridPrintImp::OnBeginPrinting(CGXGridCore* g, CDC* pDC, CPrintInfo* pInf
   }
 }
 
-void CGXGridCore::OnAdjustPrintRectangle(CDC*, CPrintInfo* pInfo) {
-  if (!pInfo || !GetParam()) return;
-  int mt = 0, ml = 0, mb = 0, mr = 0;
-  if (CGXProperties* props = GetParam()->GetProperties()) props->GetMargins(mt, ml, mb, mr);
-  CRect& r = pInfo->m_rectDraw;
-  r.SetRect(r.left + ml, r.top + mt, r.right - mr, r.bottom - mb);
-}
-
 // The page less its margins, as the grid adjusts it (never empty).
 CRect CGXGridPrintImp::PageRect(CGXGridCore* g, CDC* pDC) {
   CRect page(0, 0, pDC->GetDeviceCaps(HORZRES), pDC->GetDeviceCaps(VERTRES));

@@ -1141,9 +1141,7 @@ class CGXGridCore {
   // called at the end of OnPrepareDC (and for the grid's own client DCs):
   // empty here, for a program that changes the DC
   virtual void OnGridPrepareDC(CDC*, CPrintInfo* = nullptr) {}
-  // the print rectangle of a page, and its header and footer: the printing
-  // feature's (absent: unchanged, nothing)
-  virtual void OnAdjustPrintRectangle(CDC*, CPrintInfo*) {}
+  // the header and footer of a page: the printing feature's (absent: nothing)
   virtual void OnPrintHeaderAndFooter(CDC*, CPrintInfo*) {}
   // a printed page (OnGridPrint)
   virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo) { OnGridPrint(pDC, pInfo); }
