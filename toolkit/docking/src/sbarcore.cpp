@@ -112,7 +112,8 @@ CSize SECControlBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) { return bHorz ?
 
 CSize SECControlBar::CalcDynamicLayout(int nLength, DWORD nMode) {
   if (nMode & LM_COMMIT) {
-    if (nMode & LM_STRETCH) nLength = int(m_fPctWidth * float(nLength));
+    // a bar's share of a row, never shorter than 18 pixels where the row has them
+    if (nMode & LM_STRETCH) nLength = std::max(int(m_fPctWidth * float(nLength)), std::min(nLength, 18));
     if (nMode & LM_HORZDOCK) {
       (nMode & LM_LENGTHY ? m_szHorzDock.cy : m_szHorzDock.cx) = nLength;
     } else if (nMode & LM_VERTDOCK) {
@@ -792,6 +793,9 @@ void SECControlBar::SetBarInfo(CControlBarInfo* pInfo, CFrameWnd* pFrameWnd) {
     m_pDockContext->m_dwMRUFloatStyle = info->m_dwMRUFloatStyle;
     m_pDockContext->m_ptMRUFloatPos = info->m_ptMRUFloatPos;
   }
+  // the record's float-in-main-window mark goes back to the dock context, so
+  // that the next save writes it again
+  if (auto* ctx = dynamic_cast<SECDockContext*>(m_pDockContext)) ctx->m_bFloatInMainWindow = info->m_bPrevFloating;
   if (info->m_pExtension) OnSetBarInfo(info, pFrameWnd);
   UINT flags = SWP_NOACTIVATE | SWP_NOSIZE | SWP_NOZORDER | (info->m_bVisible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
   if (!m_pDockBar) flags |= SWP_NOMOVE;
