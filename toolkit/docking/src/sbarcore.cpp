@@ -597,20 +597,35 @@ void SECControlBar::LayoutExpandButton(CRect& g, BOOL bHorz) {
   DrawExpandButton(&dc);
 }
 
+// The released picture, or the pressed one while the button is held.
 void SECControlBar::DrawCloseButton(CDC* pDC) {
+  if (m_bClosePressed) DrawCloseButtonPressed(pDC);
+  else PaintCloseButton(pDC, FALSE);
+}
+
+void SECControlBar::DrawCloseButtonPressed(CDC* pDC) { PaintCloseButton(pDC, TRUE); }
+
+void SECControlBar::PaintCloseButton(CDC* pDC, BOOL bPressed) {
   CRect r = m_rectClose;
   if (m_dwExStyle & CBRS_EX_FLATSTYLE) {
     pDC->FillSolidRect(&r, secData.clrBtnFace);
-    if (m_bClosePressed) pDC->Draw3dRect(&r, secData.clrBtnShadow, secData.clrBtnHilite);
-    DrawGlyph(pDC, r, 'r', m_bClosePressed ? 3 : 2, ::GetSysColor(COLOR_BTNTEXT));
+    if (bPressed) pDC->Draw3dRect(&r, secData.clrBtnShadow, secData.clrBtnHilite);
+    DrawGlyph(pDC, r, 'r', bPressed ? 3 : 2, ::GetSysColor(COLOR_BTNTEXT));
     return;
   }
-  pDC->DrawFrameControl(&r, DFC_CAPTION, DFCS_CAPTIONCLOSE | (m_bClosePressed ? DFCS_PUSHED : 0));
+  pDC->DrawFrameControl(&r, DFC_CAPTION, DFCS_CAPTIONCLOSE | (bPressed ? DFCS_PUSHED : 0));
 }
 
 void SECControlBar::DrawExpandButton(CDC* pDC) {
+  if (m_bExpandEnabled && m_bExpandPressed) DrawExpandButtonPressed(pDC);
+  else PaintExpandButton(pDC, FALSE);
+}
+
+void SECControlBar::DrawExpandButtonPressed(CDC* pDC) { PaintExpandButton(pDC, TRUE); }
+
+void SECControlBar::PaintExpandButton(CDC* pDC, BOOL bPressed) {
   if (m_dwExStyle & CBRS_EX_FLATSTYLE) {
-    const BOOL pressed = m_bExpandEnabled && m_bExpandPressed;
+    const BOOL pressed = m_bExpandEnabled && bPressed;
     pDC->FillSolidRect(&m_rectExpand, secData.clrBtnFace);
     if (pressed) pDC->Draw3dRect(&m_rectExpand, secData.clrBtnShadow, secData.clrBtnHilite);
     DrawGlyph(pDC, m_rectExpand, ExpandGlyph(), pressed ? 3 : 2,
@@ -623,7 +638,7 @@ void SECControlBar::DrawExpandButton(CDC* pDC) {
   UINT state = m_bHorzButtons ? (m_bCanExpand ? DFCS_SCROLLLEFT : DFCS_SCROLLRIGHT)
                               : (m_bCanExpand ? DFCS_SCROLLUP : DFCS_SCROLLDOWN);
   if (!m_bExpandEnabled) state |= DFCS_INACTIVE;
-  else if (m_bExpandPressed) state |= DFCS_PUSHED;
+  else if (bPressed) state |= DFCS_PUSHED;
   pDC->DrawFrameControl(&r, DFC_SCROLL, state);
 }
 
