@@ -15,8 +15,12 @@ namespace quilex::framework {
 LPCTSTR ControlBarClass();
 }
 
+// The docking resources (resources/docking.rc).
+extern "C" bool quilex_resources_toolkit_docking_docking();
+
 namespace {
 
+constexpr UINT kCursorSplitV = 30980, kCursorSplitH = 30981;
 constexpr int kSplitter = 6;
 constexpr int kEdge = 2;
 constexpr int kMinBarLength = 18;
@@ -102,8 +106,15 @@ BOOL SECDockBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
 
 int SECDockBar::OnCreate(LPCREATESTRUCT lpcs) {
   if (CDockBar::OnCreate(lpcs) == -1) return -1;
-  if (!g_hcurSplitV) g_hcurSplitV = ::LoadCursor(nullptr, IDC_SIZEWE);
-  if (!g_hcurSplitH) g_hcurSplitH = ::LoadCursor(nullptr, IDC_SIZENS);
+  // the toolkit's splitter cursors (the system's sizing cursors when missing)
+  auto load = [](UINT id, LPCTSTR fallback) {
+    HCURSOR c = quilex_resources_toolkit_docking_docking()
+                    ? ::LoadCursor(AfxFindResourceHandle(MAKEINTRESOURCE(id), RT_GROUP_CURSOR), MAKEINTRESOURCE(id))
+                    : nullptr;
+    return c ? c : ::LoadCursor(nullptr, fallback);
+  };
+  if (!g_hcurSplitV) g_hcurSplitV = load(kCursorSplitV, IDC_SIZEWE);
+  if (!g_hcurSplitH) g_hcurSplitH = load(kCursorSplitH, IDC_SIZENS);
   if (!secData.hcurArrow) secData.UpdateSysColors();
   return 0;
 }

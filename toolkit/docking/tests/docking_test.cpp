@@ -216,6 +216,28 @@ TEST_F(ToolkitDocking, FloatingFrameHidesAndTheDragPromptHasItsText) {
   EXPECT_EQ(prompt, "Press the Ctrl key to prevent docking.");
 }
 
+// Over a splitter the pointer shows the toolkit's splitter cursors: one for
+// a splitter moved left and right, another for one moved up and down.
+TEST_F(ToolkitDocking, SplittersShowTheToolkitsCursors) {
+  MakeFrame();
+  TwoHalvesAndANewBar();
+  SECDockBar* top = Dock(SEC_IDW_DOCKBAR_TOP);
+  HCURSOR seen[2] = {};
+  for (const auto& sp : top->m_arrSplitters) {
+    CPoint at = sp->m_rect.CenterPoint();
+    top->ClientToScreen(&at);
+    quilex::offscreen::MoveMouse(at.x, at.y);
+    quilex::offscreen::Pump();
+    seen[sp->m_bVertical ? 0 : 1] = ::GetCursor();
+  }
+  ASSERT_NE(seen[0], nullptr);
+  ASSERT_NE(seen[1], nullptr);
+  EXPECT_NE(seen[0], seen[1]);
+  EXPECT_NE(seen[0], ::LoadCursor(nullptr, IDC_SIZEWE));
+  EXPECT_NE(seen[1], ::LoadCursor(nullptr, IDC_SIZENS));
+  EXPECT_NE(seen[0], ::LoadCursor(nullptr, IDC_ARROW));
+}
+
 TEST_F(ToolkitDocking, MinimumShareFollowsTheDockBarLength) {
   MakeFrame();
   SECDockBar* top = Dock(SEC_IDW_DOCKBAR_TOP);
