@@ -754,7 +754,13 @@ int SECDockBar::OnSplitterDrag(Splitter* s, CPoint point) {
     r.OffsetRect(-frameWin.left, -frameWin.top);
     return r;
   };
-  auto invert = [&](const CRect& r) { dc->PatBlt(r.left, r.top, r.Width(), r.Height(), DSTINVERT); };
+  // the band is the platform's halftone drag pattern, drawn and taken away by XOR
+  CBrush* halftone = CDC::GetHalftoneBrush();
+  auto invert = [&](const CRect& r) {
+    CBrush* old = dc->SelectObject(halftone);
+    dc->PatBlt(r.left, r.top, r.Width(), r.Height(), PATINVERT);
+    dc->SelectObject(old);
+  };
   CRect last = band(0);
   invert(last);
   bool done = false, cancelled = false;

@@ -341,10 +341,23 @@ TEST_F(ToolkitDocking, SplitterDragMovesLengthBetweenNeighbours) {
   ASSERT_NE(top->HitTestSplitter(mid), nullptr);
   CPoint screen = mid;
   top->ClientToScreen(&screen);
+  // while dragged, the splitter is a halftone band (neighbouring pixels differ)
+  COLORREF band[2] = {0, 0};
+  auto look = [&] {
+    CPoint at(mid.x + 20, mid.y);
+    top->ClientToScreen(&at);
+    CRect fw;
+    frame_->GetWindowRect(&fw);
+    CWindowDC dc(frame_);
+    band[0] = dc.GetPixel(at.x - fw.left, at.y - fw.top);
+    band[1] = dc.GetPixel(at.x - fw.left, at.y - fw.top + 1);
+  };
   quilex::offscreen::Play({{Event::Down, screen.x, screen.y},
                            {Event::Move, screen.x + 20, screen.y},
+                           {Event::Run, 0, 0, quilex::offscreen::Button::Left, 0, look},
                            {Event::Move, screen.x + 50, screen.y + 7},
                            {Event::Up, screen.x + 50, screen.y + 7}});
+  EXPECT_NE(band[0], band[1]);
   EXPECT_NEAR(a->m_fPctWidth, float(ra.Width() + 50) / 600.0f, 1e-5);
   EXPECT_NEAR(b->m_fPctWidth, float(rb.Width() - 50) / 600.0f, 1e-5);
   Layout();
