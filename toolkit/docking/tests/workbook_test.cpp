@@ -14,6 +14,13 @@ namespace {
 
 using quilex::offscreen::Event;
 
+class CSheetView : public CView {
+  DECLARE_DYNCREATE(CSheetView)
+ public:
+  void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(CSheetView, CView)
+
 class ToolkitWorkbook : public toolkit_tests::GuiTest {
  protected:
   // A workbook whose MDI client is `clientWidth` wide in workbook mode.
@@ -216,6 +223,27 @@ TEST_F(ToolkitWorkbook, WorkbookModeGivesTheDockBarsTheirExtraEdge) {
   ASSERT_FALSE(inMode.IsRectEmpty());
   EXPECT_EQ(inMode.top, 0);
   EXPECT_EQ(outOfMode.top, 2);
+}
+
+// A click that activates a worksheet gives its view the focus at once.
+TEST_F(ToolkitWorkbook, AClickOnASheetFocusesItsView) {
+  SECWorkbookWnd* wb = MakeBook(600);
+  CCreateContext ctx;
+  ctx.m_pNewViewClass = RUNTIME_CLASS(CSheetView);
+  auto* sheet = new SECWorksheetWnd;
+  ASSERT_TRUE(
+      sheet->Create(nullptr, "Viewed", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, wb, &ctx));
+  sheet->InitialUpdateFrame(nullptr, TRUE);
+  quilex::offscreen::Pump();
+  CView* view = sheet->GetActiveView();
+  ASSERT_NE(view, nullptr);
+  // the focus elsewhere in the frame
+  CEdit elsewhere;
+  ASSERT_TRUE(elsewhere.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 16), wb, 999));
+  elsewhere.SetFocus();
+  ASSERT_EQ(::GetFocus(), elsewhere.m_hWnd);
+  sheet->SendMessage(WM_MOUSEACTIVATE, WPARAM(wb->m_hWnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+  EXPECT_EQ(::GetFocus(), view->m_hWnd);
 }
 
 TEST_F(ToolkitWorkbook, WorkbookPicture) {
