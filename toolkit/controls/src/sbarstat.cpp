@@ -295,7 +295,7 @@ LRESULT SECStatusBar::OnGetText(WPARAM wParam, LPARAM lParam) {
   const size_t n = std::min<size_t>((size_t)text.GetLength(), (size_t)wParam - 1);
   std::memcpy(buffer, (LPCTSTR)text, n);
   buffer[n] = '\0';
-  return (LRESULT)n + 1;
+  return (LRESULT)n;  // the count copied, without the terminator
 }
 
 LRESULT SECStatusBar::OnGetTextLength(WPARAM, LPARAM) {
@@ -315,6 +315,7 @@ LRESULT SECStatusBar::OnSetMinHeight(WPARAM wParam, LPARAM lParam) {
 BEGIN_MESSAGE_MAP(SECCustomStatusBar, SECStatusBar)
 ON_MESSAGE(WM_SETTEXT, OnSetTextWhileProgress)
 ON_MESSAGE(WM_SIZEPARENT, OnSizeParentPanes)
+ON_MESSAGE(WM_SETFONT, OnSetFontRelayout)
 ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
@@ -329,6 +330,45 @@ SECCustomStatusBar::~SECCustomStatusBar() {
 LRESULT SECCustomStatusBar::OnSetTextWhileProgress(WPARAM wParam, LPARAM lParam) {
   if (m_pProgress != nullptr) return 0;  // the label stays while the progress pane is shown
   return OnSetText(wParam, lParam);
+}
+
+// A new font changes the bar's height: the parent lays its bars out again.
+LRESULT SECCustomStatusBar::OnSetFontRelayout(WPARAM, LPARAM) {
+  const LRESULT result = Default();
+  if (CWnd* parent = GetParent()) {
+    CRect rect;
+    parent->GetClientRect(&rect);
+    parent->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(rect.Width(), rect.Height()));
+  }
+  return result;
+}
+
+// The pane's rectangle from the control's parts and borders; empty when the
+// parts cannot be read or the pane is beyond them.
+void SECCustomStatusBar::GetPaneRect(int nIndex, LPRECT lpRect) const {
+  ::SetRectEmpty(lpRect);
+  constexpr int kMaxParts = 32;
+  if (m_hWnd == nullptr || nIndex < 0 || nIndex >= kMaxParts) return;
+  int rights[kMaxParts] = {};
+  const int parts = (int)::SendMessage(m_hWnd, SB_GETPARTS, kMaxParts, (LPARAM)rights);
+  int borders[3] = {0, 0, 0};
+  if (parts <= 0 || nIndex >= std::min(parts, kMaxParts) || !::SendMessage(m_hWnd, SB_GETBORDERS, 0, (LPARAM)borders))
+    return;
+  CRect client;
+  GetClientRect(&client);
+  lpRect->left = nIndex == 0 ? borders[0] : rights[nIndex - 1] + borders[2];
+  lpRect->right = rights[nIndex] == -1 ? client.right - borders[0] : rights[nIndex];
+  lpRect->top = borders[1];
+  lpRect->bottom = std::max(0, (int)client.bottom - borders[1] + 1);
+}
+
+int SECCustomStatusBar::PaneFromPoint(CPoint point) const {
+  for (int i = 0; i < GetPaneCount(); ++i) {
+    CRect rect;
+    GetPaneRect(i, &rect);
+    if (rect.PtInRect(point)) return i;
+  }
+  return -1;
 }
 
 LRESULT SECCustomStatusBar::OnSizeParentPanes(WPARAM wParam, LPARAM lParam) {
@@ -570,15 +610,11 @@ BOOL SECCustomStatusBar::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
     CPoint pt;
     ::GetCursorPos(&pt);
     ScreenToClient(&pt);
-    for (int i = 0; i < GetPaneCount() && (size_t)i < m_paneExtra.size(); ++i) {
-      const PaneExtra& extra = m_paneExtra[(size_t)i];
-      if (!(extra.nSet & SBP_CURSOR) || extra.hCursor == nullptr) continue;
-      CRect rect;
-      GetItemRect(i, &rect);
-      if (rect.PtInRect(pt)) {
-        ::SetCursor(extra.hCursor);
-        return TRUE;
-      }
+    const int i = PaneFromPoint(pt);
+    if (i >= 0 && (size_t)i < m_paneExtra.size() && (m_paneExtra[(size_t)i].nSet & SBP_CURSOR) &&
+        m_paneExtra[(size_t)i].hCursor != nullptr) {
+      ::SetCursor(m_paneExtra[(size_t)i].hCursor);
+      return TRUE;
     }
   }
   return SECStatusBar::OnSetCursor(pWnd, nHitTest, message);

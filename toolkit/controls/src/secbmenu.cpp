@@ -385,49 +385,79 @@ void SECBmpMenuPlugIn::DrawItemGlyph(LPDRAWITEMSTRUCT lpDIS, CDC* pDC, CRect& re
     } else {
       DrawTransparentBitmap(pDC, x, y, cx, cy, &glyph, sx, 0, cx, cy, s_clrFace);
     }
-  } else if (bDisabled || (bChecked && !bSelected)) {
-    // the mask of the glyph's background: face and highlight pixels white
-    CDC mask;
-    CBitmap bits;
-    if (mask.CreateCompatibleDC(pDC) && bits.CreateBitmap(cx, cy, 1, 1, nullptr)) {
-      CBitmap* oldMask = mask.SelectObject(&bits);
-      mask.PatBlt(0, 0, cx, cy, WHITENESS);
-      glyph.SetBkColor(s_clrFace);
-      mask.BitBlt(0, 0, cx, cy, &glyph, sx, 0, SRCCOPY);
-      glyph.SetBkColor(s_clrHilite);
-      mask.BitBlt(0, 0, cx, cy, &glyph, sx, 0, SRCPAINT);
-      const COLORREF oldText = pDC->SetTextColor(RGB(0, 0, 0)), oldBk = pDC->SetBkColor(RGB(255, 255, 255));
-      if (bDisabled) {
-        CBrush hilite(s_clrHilite), shadow(s_clrShadow);
-        CBrush* oldBrush = pDC->SelectObject(&hilite);
-        pDC->BitBlt(x + 1, y + 1, cx, cy, &mask, 0, 0, 0x00B8074A);
-        pDC->SelectObject(&shadow);
-        pDC->BitBlt(x, y, cx, cy, &mask, 0, 0, 0x00B8074A);
-        pDC->SelectObject(oldBrush);
-      } else {
-        DrawTransparentBitmap(pDC, x, y, cx, cy, &glyph, sx, 0, cx, cy, s_clrFace);
-        if (m_brDither.m_hObject == nullptr) {
-          DWORD px[64];
-          for (int i = 0; i < 64; ++i) {
-            const COLORREF c = (((i % 8) + (i / 8)) & 1) ? s_clrFace : s_clrHilite;
-            px[i] = DWORD(GetBValue(c)) | DWORD(GetGValue(c)) << 8 | DWORD(GetRValue(c)) << 16;
-          }
-          CBitmap pattern;
-          pattern.CreateBitmap(8, 8, 1, 32, px);
-          m_brDither.CreatePatternBrush(&pattern);
-        }
-        CBrush* oldBrush = pDC->SelectObject(&m_brDither);
-        pDC->BitBlt(x, y, cx, cy, &mask, 0, 0, 0x00E20746);
-        pDC->SelectObject(oldBrush);
-      }
-      pDC->SetTextColor(oldText);
-      pDC->SetBkColor(oldBk);
-      mask.SelectObject(oldMask);
-    }
+  } else if (bDisabled) {
+    DrawDisabledGlyph(pDC, x, y, cx, cy, &glyph, sx);
+  } else if (bChecked && !bSelected) {
+    // the glyph over the colours its mask is made with, then its dithered background
+    glyph.SetBkColor(s_clrHilite);
+    const COLORREF oldText = pDC->SetTextColor(RGB(0, 0, 0)), oldBk = pDC->SetBkColor(RGB(255, 255, 255));
+    DrawTransparentBitmap(pDC, x, y, cx, cy, &glyph, sx, 0, cx, cy, s_clrFace);
+    pDC->SetTextColor(oldText);
+    pDC->SetBkColor(oldBk);
+    DrawCheckedGlyphBack(pDC, x, y, cx, cy, &glyph, sx);
   } else {
     DrawTransparentBitmap(pDC, x, y, cx, cy, &glyph, sx, 0, cx, cy, s_clrFace);
   }
   ::SelectObject(glyph.m_hDC, oldGlyph);
+}
+
+// The mask of a glyph's background: white where the glyph shows the button
+// face or the button highlight, black elsewhere.  The mask bitmap is
+// selected into the mask DC (its old bitmap given back in pOldBitmap).
+BOOL SECBmpMenuPlugIn::CreateGlyphMask(CDC* pGlyphDC, CDC* pMaskDC, CBitmap* pMask, CBitmap*& pOldBitmap, int cx,
+                                       int cy, int nSrcX) {
+  pOldBitmap = nullptr;
+  if (!pMaskDC->CreateCompatibleDC(pGlyphDC) || !pMask->CreateBitmap(cx, cy, 1, 1, nullptr)) return FALSE;
+  pOldBitmap = pMaskDC->SelectObject(pMask);
+  pMaskDC->PatBlt(0, 0, cx, cy, WHITENESS);
+  pGlyphDC->SetBkColor(s_clrFace);
+  pMaskDC->BitBlt(0, 0, cx, cy, pGlyphDC, nSrcX, 0, SRCCOPY);
+  pGlyphDC->SetBkColor(s_clrHilite);
+  pMaskDC->BitBlt(0, 0, cx, cy, pGlyphDC, nSrcX, 0, SRCPAINT);
+  return TRUE;
+}
+
+// A disabled glyph: its shape embossed in highlight and shadow.
+void SECBmpMenuPlugIn::DrawDisabledGlyph(CDC* pDC, int x, int y, int cx, int cy, CDC* pGlyphDC, int nSrcX) {
+  CDC mask;
+  CBitmap bits;
+  CBitmap* oldMask = nullptr;
+  if (!CreateGlyphMask(pGlyphDC, &mask, &bits, oldMask, cx, cy, nSrcX)) return;
+  const COLORREF oldText = pDC->SetTextColor(RGB(0, 0, 0)), oldBk = pDC->SetBkColor(RGB(255, 255, 255));
+  CBrush hilite(s_clrHilite), shadow(s_clrShadow);
+  CBrush* oldBrush = pDC->SelectObject(&hilite);
+  pDC->BitBlt(x + 1, y + 1, cx, cy, &mask, 0, 0, 0x00B8074A);
+  pDC->SelectObject(&shadow);
+  pDC->BitBlt(x, y, cx, cy, &mask, 0, 0, 0x00B8074A);
+  pDC->SelectObject(oldBrush);
+  pDC->SetTextColor(oldText);
+  pDC->SetBkColor(oldBk);
+  mask.SelectObject(oldMask);
+}
+
+// A checked glyph's background takes the dither of button face and highlight.
+void SECBmpMenuPlugIn::DrawCheckedGlyphBack(CDC* pDC, int x, int y, int cx, int cy, CDC* pGlyphDC, int nSrcX) {
+  CDC mask;
+  CBitmap bits;
+  CBitmap* oldMask = nullptr;
+  if (!CreateGlyphMask(pGlyphDC, &mask, &bits, oldMask, cx, cy, nSrcX)) return;
+  if (m_brDither.m_hObject == nullptr) {
+    DWORD px[64];
+    for (int i = 0; i < 64; ++i) {
+      const COLORREF c = (((i % 8) + (i / 8)) & 1) ? s_clrFace : s_clrHilite;
+      px[i] = DWORD(GetBValue(c)) | DWORD(GetGValue(c)) << 8 | DWORD(GetRValue(c)) << 16;
+    }
+    CBitmap pattern;
+    pattern.CreateBitmap(8, 8, 1, 32, px);
+    m_brDither.CreatePatternBrush(&pattern);
+  }
+  const COLORREF oldText = pDC->SetTextColor(RGB(0, 0, 0)), oldBk = pDC->SetBkColor(RGB(255, 255, 255));
+  CBrush* oldBrush = pDC->SelectObject(&m_brDither);
+  pDC->BitBlt(x, y, cx, cy, &mask, 0, 0, 0x00E20746);
+  pDC->SelectObject(oldBrush);
+  pDC->SetTextColor(oldText);
+  pDC->SetBkColor(oldBk);
+  mask.SelectObject(oldMask);
 }
 
 LRESULT SECBmpMenuPlugIn::OnDrawItem(WPARAM, LPARAM lParam) {

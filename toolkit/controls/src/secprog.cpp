@@ -124,8 +124,9 @@ float SECProgressCtrl::GetPercent() const {
   // bounds given the wrong way round count as the same range
   const int lo = std::min(m_nLower, m_nUpper), hi = std::max(m_nLower, m_nUpper);
   const int pos = std::clamp(m_nPos, lo, hi);
-  const int range = hi - lo;
-  return float(pos - lo) / float(range == 0 ? 1 : range) * 100.0f;
+  // in 64 bits: the extreme bounds (INT_MIN..INT_MAX) do not overflow
+  const long long range = (long long)hi - lo;
+  return float(double((long long)pos - lo) / double(range == 0 ? 1 : range) * 100.0);
 }
 
 void SECProgressCtrl::ComputeRects(float fPercent, CRect& rectBar, CRect& rectEmpty) const {

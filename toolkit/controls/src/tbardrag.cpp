@@ -118,15 +118,22 @@ void SECCustomToolBar::ClearSelection(BOOL bRedraw) {
 
 BOOL SECCustomToolBar::DragButton(int nIndex, int x, int y) {
   if (nIndex < 0 || nIndex >= GetBtnCount()) return TRUE;
-  SECToolBarManager* mgr = GetToolBarMgr();
-  SECStdBtn* btn = m_btns[(size_t)nIndex];
-  if (!btn->CanDrag()) return TRUE;
-  const BOOL bCopy = IsCopyDrag();
+  return DragButtonImpl(GetToolBarMgr(), m_btns[(size_t)nIndex], nIndex, CPoint(x, y), this, this, IsCopyDrag());
+}
+
+// A button dragged from the source toolbar (or from none) with the tracker
+// in the tracking window's client coordinates: dropped on a toolbar it goes
+// there, on a palette a moved button leaves its toolbar, elsewhere a moved
+// button is removed and a copied one makes a new toolbar.
+BOOL SECCustomToolBar::DragButtonImpl(SECToolBarManager* mgr, SECStdBtn* btn, [[maybe_unused]] int nIndex, CPoint point,
+                                      SECCustomToolBar* pSource, CWnd* pTrack, BOOL bCopy) {
+  if (btn == nullptr || pTrack == nullptr || !btn->CanDrag()) return TRUE;
   // What is dragged: the button's id and extra bytes (the button object
   // itself may be gone before the drop is done).
   const UINT nID = btn->m_nID;
   const BOOL bSeparator = btn->IsSeparator();
-  SelectButtonObject(btn, TRUE);
+  if (pSource != nullptr) pSource->SelectButtonObject(btn, TRUE);
+  else if (mgr != nullptr && mgr->GetSelectedToolBar() != nullptr) mgr->GetSelectedToolBar()->ClearSelection(TRUE);
 
   SECToolBarRectTracker tracker(btn->GetRect());
   HCURSOR hOldCursor = nullptr;
@@ -136,20 +143,20 @@ BOOL SECCustomToolBar::DragButton(int nIndex, int x, int y) {
                                  MAKEINTRESOURCE(IDC_SEC_COPY_CURSOR));
     if (hCopy != nullptr) hOldCursor = ::SetCursor(hCopy);
   }
-  const HWND hSelf = m_hWnd;
-  const BOOL bMoved = tracker.TrackMove(this, CPoint(x, y));
+  const HWND hTrack = pTrack->m_hWnd;
+  const BOOL bMoved = tracker.TrackMove(pTrack, point);
   if (hOldCursor != nullptr) ::SetCursor(hOldCursor);
-  if (!bMoved || !::IsWindow(hSelf)) return TRUE;  // a click selects, a cancelled drag changes nothing
+  if (!bMoved || !::IsWindow(hTrack)) return TRUE;  // a click selects, a cancelled drag changes nothing
 
   CRect rectDrop = tracker.m_rect;
-  ClientToScreen(&rectDrop);
+  pTrack->ClientToScreen(&rectDrop);
   SECCustomToolBar* target = mgr != nullptr ? mgr->FindToolBarAt(rectDrop) : nullptr;
   const CPoint corners[] = {rectDrop.TopLeft(), CPoint(rectDrop.right, rectDrop.top),
                             CPoint(rectDrop.left, rectDrop.bottom), rectDrop.BottomRight()};
   for (int i = 0; i < 4 && target == nullptr; ++i) target = SECToolBarFromPoint(corners[i]);
 
   if (target != nullptr) {
-    if ((m_dwOptions & 1) && target != this) return TRUE;
+    if (pSource != nullptr && (pSource->m_dwOptions & 1) && target != pSource) return TRUE;
     if (target->AcceptsDrops()) {
       target->ScreenToClient(&rectDrop);
       SECStdBtn probe;
@@ -157,9 +164,9 @@ BOOL SECCustomToolBar::DragButton(int nIndex, int x, int y) {
       probe.m_nStyle = bSeparator ? SEC_TBBS_SEPARATOR : 0;
       return target->DropButton(rectDrop, &probe, bCopy, FALSE);
     }
-    if (!bCopy) {
-      ClearSelection(TRUE);
-      RemoveButton(FindButton(btn), FALSE);
+    if (!bCopy && pSource != nullptr) {
+      pSource->ClearSelection(TRUE);
+      pSource->RemoveButton(pSource->FindButton(btn), FALSE);
     }
     return TRUE;
   }
@@ -170,11 +177,13 @@ BOOL SECCustomToolBar::DragButton(int nIndex, int x, int y) {
     if (!sheet.IsRectEmpty() && both.IntersectRect(&sheet, &rectDrop)) return TRUE;
   }
   if (!bCopy) {
-    const int n = FindButton(btn);
-    ClearSelection(TRUE);
-    RemoveButton(n, FALSE);
+    if (pSource != nullptr) {
+      const int n = pSource->FindButton(btn);
+      pSource->ClearSelection(TRUE);
+      pSource->RemoveButton(n, FALSE);
+    }
   } else if (!bSeparator) {
-    NewToolBarWithButton(rectDrop.left, rectDrop.top, nID, mgr, s_bAltDrag);
+    NewToolBarWithButton(rectDrop.left, rectDrop.top, nID, mgr, pSource != nullptr && s_bAltDrag);
   }
   return TRUE;
 }

@@ -6,6 +6,8 @@
 
 #include <platform/clock.h>
 
+#include <climits>
+
 namespace {
 
 TEST(ProgressPercent, BoundsAndRounding) {
@@ -15,8 +17,16 @@ TEST(ProgressPercent, BoundsAndRounding) {
     const char* text;
   };
   const Case cases[] = {
-      {0, 0, 0, 0.0f, "0 %"},        {0, 100, 250, 100.0f, "100 %"}, {0, 1000, 995, 99.5f, "100 %"},
-      {0, 1000, 994, 99.4f, "99 %"}, {100, 0, 25, 25.0f, "25 %"},    {-50, 50, -100, 0.0f, "0 %"},
+      {0, 0, 0, 0.0f, "0 %"},
+      {0, 100, 250, 100.0f, "100 %"},
+      {0, 1000, 995, 99.5f, "100 %"},
+      {0, 1000, 994, 99.4f, "99 %"},
+      {100, 0, 25, 25.0f, "25 %"},
+      {-50, 50, -100, 0.0f, "0 %"},
+      // the widest bounds
+      {INT_MIN, INT_MAX, 0, 50.0f, "50 %"},
+      {INT_MIN, INT_MAX, INT_MAX, 100.0f, "100 %"},
+      {INT_MAX, INT_MIN, INT_MIN, 0.0f, "0 %"},
   };
   for (const Case& c : cases) {
     SECProgressCtrl p;

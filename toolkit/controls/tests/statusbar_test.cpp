@@ -91,12 +91,56 @@ TEST_F(StatusBarWindow, SizeGripSizesTheFrame) {
   EXPECT_EQ(after.TopLeft(), before.TopLeft());
 }
 
+// Pane rectangles follow the control's parts; a point finds its pane; a pane
+// beyond the parts (or the 32 the control reports) has an empty rectangle.
+TEST_F(StatusBarWindow, PaneRectanglesAndThePaneUnderAPoint) {
+  Make();
+  int borders[3] = {0, 0, 0};
+  bar_->SendMessage(SB_GETBORDERS, 0, (LPARAM)borders);
+  const std::vector<int> parts = Parts();
+  ASSERT_EQ(parts.size(), 3u);
+  CRect client;
+  bar_->GetClientRect(&client);
+  for (int i = 0; i < 3; ++i) {
+    CRect r;
+    bar_->GetPaneRect(i, &r);
+    EXPECT_EQ(r.left, i == 0 ? borders[0] : parts[size_t(i - 1)] + borders[2]) << i;
+    EXPECT_EQ(r.right, parts[size_t(i)]) << i;
+    EXPECT_EQ(r.top, borders[1]) << i;
+    EXPECT_EQ(r.bottom, client.bottom - borders[1] + 1) << i;
+    EXPECT_EQ(bar_->PaneFromPoint(r.CenterPoint()), i) << i;
+  }
+  for (int i : {3, 32, 40, -1}) {
+    CRect r(1, 2, 3, 4);
+    bar_->GetPaneRect(i, &r);
+    EXPECT_TRUE(r.IsRectEmpty()) << i;
+  }
+  // the spacing between two panes belongs to neither
+  if (borders[2] > 0) {
+    EXPECT_EQ(bar_->PaneFromPoint(CPoint(parts[0] + borders[2] - 1, client.CenterPoint().y)), -1);
+  }
+  EXPECT_EQ(bar_->PaneFromPoint(CPoint(client.right + 5, 2)), -1);
+}
+
+// A larger font makes the bar higher at once: the frame lays its bars out again.
+TEST_F(StatusBarWindow, ANewFontLaysTheFrameOutAgain) {
+  Make();
+  CRect before, after;
+  bar_->GetWindowRect(&before);
+  CFont big;
+  ASSERT_TRUE(big.CreatePointFont(240, "Sans"));
+  bar_->SendMessage(WM_SETFONT, (WPARAM)big.GetSafeHandle(), FALSE);
+  bar_->GetWindowRect(&after);
+  EXPECT_GT(after.Height(), before.Height());
+  bar_->SendMessage(WM_SETFONT, 0, FALSE);
+}
+
 TEST_F(StatusBarWindow, MessagePaneAndCommandUpdates) {
   Make();
   bar_->SendMessage(WM_SETTEXT, 0, (LPARAM) "Ready to record");
   EXPECT_STREQ(bar_->GetPaneText(0), "Ready to record");
   char small[6];
-  EXPECT_EQ(bar_->SendMessage(WM_GETTEXT, sizeof small, (LPARAM)small), 6);
+  EXPECT_EQ(bar_->SendMessage(WM_GETTEXT, sizeof small, (LPARAM)small), 5);  // the count copied
   EXPECT_STREQ(small, "Ready");
   EXPECT_EQ(bar_->SendMessage(WM_GETTEXTLENGTH), 15);
 

@@ -207,7 +207,7 @@ class ToolbarWindow : public toolkit_tests::GuiTest {
     bar_ = nullptr;
     GuiTest::TearDown();
   }
-  void Make(DWORD exStyle) {
+  void Make(DWORD exStyle, SECCustomToolBar* bar = nullptr) {
     frame_ = new CBarFrame;
     CCreateContext ctx;
     ctx.m_pNewViewClass = RUNTIME_CLASS(CWhiteView);
@@ -215,7 +215,7 @@ class ToolbarWindow : public toolkit_tests::GuiTest {
         frame_->Create(nullptr, "Toolbar", WS_OVERLAPPEDWINDOW, CRect(20, 20, 420, 220), nullptr, nullptr, 0, &ctx));
     frame_->EnableDocking(CBRS_ALIGN_ANY);
     Adopt(frame_);
-    bar_ = new SECCustomToolBar;
+    bar_ = bar ? bar : new SECCustomToolBar;
     quilex_resources_toolkit_controls_tests_toolbars();
     ASSERT_TRUE(bar_->GetBitmapManager()->LoadToolBarResource(128));  // a toolbar's own glyphs
     ASSERT_TRUE(
@@ -273,6 +273,36 @@ TEST_F(ToolbarWindow, ClickDeliversOneCommandAndUpdatesFollowHandlers) {
   quilex::offscreen::ForgetLastClick();
   quilex::offscreen::Click(Centre(3).x, Centre(3).y);
   EXPECT_EQ(frame_->commands, (std::vector<UINT>{ID_ONE, ID_THREE}));
+}
+
+// A toolbar that counts the system colour changes it hears of.
+class CColourCountingToolBar : public SECCustomToolBar {
+ public:
+  int changes = 0;
+  afx_msg void OnSysColorChange() {
+    ++changes;
+    SECCustomToolBar::OnSysColorChange();
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CColourCountingToolBar, SECCustomToolBar)
+ON_WM_SYSCOLORCHANGE()
+END_MESSAGE_MAP()
+
+// A system colour change reaches the frame's docked toolbars, which rebuild
+// their button images.
+TEST_F(ToolbarWindow, ASystemColourChangeReachesDockedToolbars) {
+  auto* counting = new CColourCountingToolBar;
+  Make(CBRS_EX_COOL | CBRS_EX_GRIPPER, counting);
+  const INT element = COLOR_BTNFACE;
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+  const COLORREF other = RGB(200, 180, 160);
+  ::SetSysColors(1, &element, &other);
+  quilex::offscreen::Pump();
+  EXPECT_EQ(counting->changes, 1);
+  ::SetSysColors(1, &element, &face);
+  quilex::offscreen::Pump();
+  EXPECT_EQ(counting->changes, 2);
 }
 
 TEST_F(ToolbarWindow, CancelModeEndsAPress) {

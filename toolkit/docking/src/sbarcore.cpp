@@ -112,7 +112,8 @@ CSize SECControlBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) { return bHorz ?
 
 CSize SECControlBar::CalcDynamicLayout(int nLength, DWORD nMode) {
   if (nMode & LM_COMMIT) {
-    if (nMode & LM_STRETCH) nLength = int(m_fPctWidth * float(nLength));
+    // a bar's share of a row, never shorter than 18 pixels where the row has them
+    if (nMode & LM_STRETCH) nLength = std::max(int(m_fPctWidth * float(nLength)), std::min(nLength, 18));
     if (nMode & LM_HORZDOCK) {
       (nMode & LM_LENGTHY ? m_szHorzDock.cy : m_szHorzDock.cx) = nLength;
     } else if (nMode & LM_VERTDOCK) {
@@ -596,20 +597,35 @@ void SECControlBar::LayoutExpandButton(CRect& g, BOOL bHorz) {
   DrawExpandButton(&dc);
 }
 
+// The released picture, or the pressed one while the button is held.
 void SECControlBar::DrawCloseButton(CDC* pDC) {
+  if (m_bClosePressed) DrawCloseButtonPressed(pDC);
+  else PaintCloseButton(pDC, FALSE);
+}
+
+void SECControlBar::DrawCloseButtonPressed(CDC* pDC) { PaintCloseButton(pDC, TRUE); }
+
+void SECControlBar::PaintCloseButton(CDC* pDC, BOOL bPressed) {
   CRect r = m_rectClose;
   if (m_dwExStyle & CBRS_EX_FLATSTYLE) {
     pDC->FillSolidRect(&r, secData.clrBtnFace);
-    if (m_bClosePressed) pDC->Draw3dRect(&r, secData.clrBtnShadow, secData.clrBtnHilite);
-    DrawGlyph(pDC, r, 'r', m_bClosePressed ? 3 : 2, ::GetSysColor(COLOR_BTNTEXT));
+    if (bPressed) pDC->Draw3dRect(&r, secData.clrBtnShadow, secData.clrBtnHilite);
+    DrawGlyph(pDC, r, 'r', bPressed ? 3 : 2, ::GetSysColor(COLOR_BTNTEXT));
     return;
   }
-  pDC->DrawFrameControl(&r, DFC_CAPTION, DFCS_CAPTIONCLOSE | (m_bClosePressed ? DFCS_PUSHED : 0));
+  pDC->DrawFrameControl(&r, DFC_CAPTION, DFCS_CAPTIONCLOSE | (bPressed ? DFCS_PUSHED : 0));
 }
 
 void SECControlBar::DrawExpandButton(CDC* pDC) {
+  if (m_bExpandEnabled && m_bExpandPressed) DrawExpandButtonPressed(pDC);
+  else PaintExpandButton(pDC, FALSE);
+}
+
+void SECControlBar::DrawExpandButtonPressed(CDC* pDC) { PaintExpandButton(pDC, TRUE); }
+
+void SECControlBar::PaintExpandButton(CDC* pDC, BOOL bPressed) {
   if (m_dwExStyle & CBRS_EX_FLATSTYLE) {
-    const BOOL pressed = m_bExpandEnabled && m_bExpandPressed;
+    const BOOL pressed = m_bExpandEnabled && bPressed;
     pDC->FillSolidRect(&m_rectExpand, secData.clrBtnFace);
     if (pressed) pDC->Draw3dRect(&m_rectExpand, secData.clrBtnShadow, secData.clrBtnHilite);
     DrawGlyph(pDC, m_rectExpand, ExpandGlyph(), pressed ? 3 : 2,
@@ -622,7 +638,7 @@ void SECControlBar::DrawExpandButton(CDC* pDC) {
   UINT state = m_bHorzButtons ? (m_bCanExpand ? DFCS_SCROLLLEFT : DFCS_SCROLLRIGHT)
                               : (m_bCanExpand ? DFCS_SCROLLUP : DFCS_SCROLLDOWN);
   if (!m_bExpandEnabled) state |= DFCS_INACTIVE;
-  else if (m_bExpandPressed) state |= DFCS_PUSHED;
+  else if (bPressed) state |= DFCS_PUSHED;
   pDC->DrawFrameControl(&r, DFC_SCROLL, state);
 }
 
@@ -792,6 +808,9 @@ void SECControlBar::SetBarInfo(CControlBarInfo* pInfo, CFrameWnd* pFrameWnd) {
     m_pDockContext->m_dwMRUFloatStyle = info->m_dwMRUFloatStyle;
     m_pDockContext->m_ptMRUFloatPos = info->m_ptMRUFloatPos;
   }
+  // the record's float-in-main-window mark goes back to the dock context, so
+  // that the next save writes it again
+  if (auto* ctx = dynamic_cast<SECDockContext*>(m_pDockContext)) ctx->m_bFloatInMainWindow = info->m_bPrevFloating;
   if (info->m_pExtension) OnSetBarInfo(info, pFrameWnd);
   UINT flags = SWP_NOACTIVATE | SWP_NOSIZE | SWP_NOZORDER | (info->m_bVisible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
   if (!m_pDockBar) flags |= SWP_NOMOVE;

@@ -3,6 +3,7 @@
 #include <toolkit/sbardock.h>
 
 #include <toolkit/sdockcnt.h>
+#include <toolkit/secmdi.h>
 
 #include <platform/paint.h>
 
@@ -14,8 +15,12 @@ namespace quilex::framework {
 LPCTSTR ControlBarClass();
 }
 
+// The docking resources (resources/docking.rc).
+extern "C" bool quilex_resources_toolkit_docking_docking();
+
 namespace {
 
+constexpr UINT kCursorSplitV = 30980, kCursorSplitH = 30981;
 constexpr int kSplitter = 6;
 constexpr int kEdge = 2;
 constexpr int kMinBarLength = 18;
@@ -101,8 +106,15 @@ BOOL SECDockBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
 
 int SECDockBar::OnCreate(LPCREATESTRUCT lpcs) {
   if (CDockBar::OnCreate(lpcs) == -1) return -1;
-  if (!g_hcurSplitV) g_hcurSplitV = ::LoadCursor(nullptr, IDC_SIZEWE);
-  if (!g_hcurSplitH) g_hcurSplitH = ::LoadCursor(nullptr, IDC_SIZENS);
+  // the toolkit's splitter cursors (the system's sizing cursors when missing)
+  auto load = [](UINT id, LPCTSTR fallback) {
+    HCURSOR c = quilex_resources_toolkit_docking_docking()
+                    ? ::LoadCursor(AfxFindResourceHandle(MAKEINTRESOURCE(id), RT_GROUP_CURSOR), MAKEINTRESOURCE(id))
+                    : nullptr;
+    return c ? c : ::LoadCursor(nullptr, fallback);
+  };
+  if (!g_hcurSplitV) g_hcurSplitV = load(kCursorSplitV, IDC_SIZEWE);
+  if (!g_hcurSplitH) g_hcurSplitH = load(kCursorSplitH, IDC_SIZENS);
   if (!secData.hcurArrow) secData.UpdateSysColors();
   return 0;
 }
@@ -170,15 +182,46 @@ void SECDockBar::UpdateMinShare() {
   m_fMinShare = length > 0 ? std::min(1.0f, 18.0f / float(length)) : 0.05f;
 }
 
+// Shares `fTotal` among the bars in proportion to their relative widths, no
+// bar below `fMin`: a bar whose proportional part falls short takes the
+// minimum and the rest is shared again among the others.  Bars without any
+// width share equally.  `fTotal` is at least fMin per bar.
+static void ShareInProportion(std::vector<SECControlBar*> bars, float fTotal, float fMin) {
+  while (!bars.empty()) {
+    float sum = 0;
+    for (SECControlBar* s : bars) sum += std::max(0.0f, s->m_fPctWidth);
+    if (sum <= 0) {
+      for (SECControlBar* s : bars) s->m_fPctWidth = fTotal / float(bars.size());
+      return;
+    }
+    std::vector<SECControlBar*> rest;
+    for (SECControlBar* s : bars)
+      if (fTotal * std::max(0.0f, s->m_fPctWidth) / sum < fMin) {
+        s->m_fPctWidth = fMin;
+        fTotal -= fMin;
+      } else {
+        rest.push_back(s);
+      }
+    if (rest.size() == bars.size()) {
+      for (SECControlBar* s : bars) s->m_fPctWidth = fTotal * s->m_fPctWidth / sum;
+      return;
+    }
+    bars.swap(rest);
+  }
+}
+
+// The shares of a row always add up to 1.  Bars new to the row and the
+// favoured bar ask for their relative width (limited to [minimum, 0.95]) and
+// get it, as far as every other bar keeps its minimum; the others share the
+// rest in proportion to their widths.  When the askers want more than that,
+// or there is no other bar, they share what there is in proportion instead.
 void SECDockBar::NormalizeRow(int nFirst, CControlBar* pFavoured, int& nSizing, int& nFixed) {
   nSizing = nFixed = 0;
   UpdateMinShare();
-  const float minShare = m_fMinShare;
   if (SECControlBar* f = AsSEC(pFavoured); f && Visible(f) && f->m_fPctWidth > 0.95f) pFavoured = nullptr;
-  float S = 0, U = 0;
-  int end = nFirst;
-  for (; end < int(m_arrBars.size()) && !m_arrBars[size_t(end)].IsBreak(); ++end) {
-    CControlBar* b = m_arrBars[size_t(end)].pBar;
+  std::vector<SECControlBar*> asking, others;
+  for (int i = nFirst; i < int(m_arrBars.size()) && !m_arrBars[size_t(i)].IsBreak(); ++i) {
+    CControlBar* b = m_arrBars[size_t(i)].pBar;
     SECControlBar* s = AsSEC(b);
     if (!b) continue;
     if (!Visible(b)) {
@@ -188,36 +231,25 @@ void SECDockBar::NormalizeRow(int nFirst, CControlBar* pFavoured, int& nSizing, 
     if (IsFixedSize(b)) ++nFixed;
     else ++nSizing;
     if (!s) continue;
-    if (s->m_bNormalized && b != pFavoured) {
-      S += s->m_fPctWidth;
-    } else {
-      s->m_fPctWidth = std::clamp(s->m_fPctWidth, minShare, 0.95f);
-      U += s->m_fPctWidth;
-    }
+    if (s->m_bNormalized && b != pFavoured) others.push_back(s);
+    else asking.push_back(s);
   }
-  if (U > 0) {
-    float factor;
-    if (S > 0) {
-      U = std::min(U, 0.95f);
-      factor = S == U ? 1.0f : S / (S - U);
-    } else {
-      factor = 1.0f / U;
-    }
-    for (int i = nFirst; i < end; ++i) {
-      SECControlBar* s = AsSEC(m_arrBars[size_t(i)].pBar);
-      if (!s || !Visible(s)) continue;
-      if (s == pFavoured || !s->m_bNormalized) {
-        s->m_fPctWidth = std::max(minShare, factor * s->m_fPctWidth);
-        s->m_bNormalized = TRUE;
-        S += s->m_fPctWidth;
-      }
-    }
+  const size_t count = asking.size() + others.size();
+  if (count == 0) return;
+  // a dock bar too short for every bar's minimum shares equally
+  const float minShare = std::min(m_fMinShare, 1.0f / float(count));
+  float asked = 0;
+  for (SECControlBar* s : asking) {
+    s->m_fPctWidth = std::max(minShare, std::min(s->m_fPctWidth, 0.95f));
+    asked += s->m_fPctWidth;
   }
-  if (S > 0)
-    for (int i = nFirst; i < end; ++i) {
-      SECControlBar* s = AsSEC(m_arrBars[size_t(i)].pBar);
-      if (s && Visible(s)) s->m_fPctWidth = std::max(minShare, s->m_fPctWidth / S);
-    }
+  const float room = 1.0f - float(others.size()) * minShare;
+  if (others.empty() || asked > room) {
+    ShareInProportion(asking, others.empty() ? 1.0f : room, minShare);
+    asked = others.empty() ? 1.0f : room;
+  }
+  ShareInProportion(others, 1.0f - asked, minShare);
+  for (SECControlBar* s : asking) s->m_bNormalized = TRUE;
 }
 
 float SECDockBar::AddShare(float fDelta, SECControlBar* pBar) {
@@ -278,9 +310,13 @@ void SECDockBar::ExpandBar(SECControlBar* pBar, int nMode) {
   int first, end;
   RowRange(at, first, end);
   // Mode 1 gives the bar the whole row; mode 2 gives every bar the same share.
+  // The row's bars count as normalised here, so that the widths below are
+  // shared in proportion: mode 2 thus ends with equal shares.
   for (int i = first; i < end; ++i)
-    if (SECControlBar* s = AsSEC(m_arrBars[size_t(i)].pBar))
+    if (SECControlBar* s = AsSEC(m_arrBars[size_t(i)].pBar)) {
       s->m_fPctWidth = nMode == 1 ? (s == pBar ? 1.0f : 0.0f) : 0.1f;
+      if (Visible(s)) s->m_bNormalized = TRUE;
+    }
   int ns, nf;
   NormalizeRow(first, nMode == 1 ? pBar : nullptr, ns, nf);
   for (int i = first; i < int(m_arrBars.size()); ++i) MarkMoved(m_arrBars[size_t(i)].pBar);
@@ -524,7 +560,9 @@ CSize SECDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
           if (!query) AddClientEdge(FALSE, mk(0, across, lineLen, kEdge));
           across += kEdge;
         } else if (side & CBRS_ALIGN_LEFT) {
-          if (!query) AddSplitter(FALSE, TRUE, first, mk(0, across, availLen - 2 * allowance, kSplitter));
+          m_nRowSplitterGap = LeftRowSplitterGap(end);
+          if (!query)
+            AddSplitter(FALSE, TRUE, first, mk(m_nRowSplitterGap, across, availLen - 2 * allowance, kSplitter));
           across += kSplitter;
         } else if (side & CBRS_ALIGN_RIGHT) {
           if (!query) AddClientEdge(TRUE, mk(0, across, lineLen, kEdge));
@@ -553,7 +591,9 @@ CSize SECDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
   }
   m_pMovingBar = nullptr;
   if (!anyVisible) return CSize(0, 0);
-  const int thickness = across + firstRowStart + maxAllowance + (floating ? 0 : 2);
+  int thickness = across + firstRowStart + maxAllowance + (floating ? 0 : 2);
+  // the workbook frame's extra edge: the top and left dock bars are A thicker
+  if (g_bSECWorkbookLayout && !floating && (side & (CBRS_ALIGN_TOP | CBRS_ALIGN_LEFT))) thickness += A;
   CSize size = horz ? CSize(extent, thickness) : CSize(thickness, extent);
   if (bStretch && !floating) (horz ? size.cx : size.cy) = std::max<int>(horz ? size.cx : size.cy, availLen);
   if (floating) {
@@ -561,6 +601,18 @@ CSize SECDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
     size = horz ? CSize(std::max(0, extent), std::max(0, across)) : CSize(std::max(0, across), std::max(0, extent));
   }
   return size;
+}
+
+// The left dock bar's row splitter moves 2 pixels along: after the dock bar's
+// last visible row unless the frame is a workbook in workbook mode, and
+// after the other rows of a workbook frame out of workbook mode.
+int SECDockBar::LeftRowSplitterGap(int nRowEnd) const {
+  bool lastRow = true;
+  for (int i = nRowEnd; i < int(m_arrBars.size()) && lastRow; ++i)
+    if (Visible(m_arrBars[size_t(i)].pBar)) lastRow = false;
+  const auto* book = dynamic_cast<SECWorkbookWnd*>(GetParentFrame());
+  const bool bookMode = book && book->GetWorkbookMode();
+  return (lastRow && !bookMode) || (!lastRow && book && !bookMode) ? 2 : 0;
 }
 
 LRESULT SECDockBar::OnSizeParent(WPARAM wParam, LPARAM lParam) {
@@ -702,7 +754,13 @@ int SECDockBar::OnSplitterDrag(Splitter* s, CPoint point) {
     r.OffsetRect(-frameWin.left, -frameWin.top);
     return r;
   };
-  auto invert = [&](const CRect& r) { dc->PatBlt(r.left, r.top, r.Width(), r.Height(), DSTINVERT); };
+  // the band is the platform's halftone drag pattern, drawn and taken away by XOR
+  CBrush* halftone = CDC::GetHalftoneBrush();
+  auto invert = [&](const CRect& r) {
+    CBrush* old = dc->SelectObject(halftone);
+    dc->PatBlt(r.left, r.top, r.Width(), r.Height(), PATINVERT);
+    dc->SelectObject(old);
+  };
   CRect last = band(0);
   invert(last);
   bool done = false, cancelled = false;

@@ -50,7 +50,21 @@ BOOL SECDialogBar::Create(CWnd* pParentWnd, LPCTSTR lpszTemplateName, UINT nStyl
   if (!pParentWnd || !lpszTemplateName || !quilex::LoadDialogTemplate(lpszTemplateName, t)) return FALSE;
   m_dwStyle = nStyle & CBRS_ALL;
   m_dwExStyle = dwExStyle;
-  m_lpszCreatingTemplate = m_lpszTemplate = lpszTemplateName;
+  // the creation is offered to PreCreateWindow first, which may refuse it
+  CREATESTRUCT cs{};
+  cs.style = nStyle | WS_CHILD;
+  cs.lpszClass = quilex::framework::ControlBarClass();
+  cs.hwndParent = pParentWnd->m_hWnd;
+  if (!PreCreateWindow(cs)) return FALSE;
+  // a template name is kept as a copy: the caller's text may not outlive the bar
+  if (IS_INTRESOURCE(lpszTemplateName)) {
+    m_strTemplate.Empty();
+    m_lpszTemplate = lpszTemplateName;
+  } else {
+    m_strTemplate = lpszTemplateName;
+    m_lpszTemplate = m_strTemplate;
+  }
+  m_lpszCreatingTemplate = m_lpszTemplate;
   const LONG units = GetDialogBaseUnits();
   const int bx = LOWORD(units), by = HIWORD(units);
   auto map = [&](int x, int y) { return CPoint(MulDiv(x, bx, 4), MulDiv(y, by, 8)); };
@@ -74,6 +88,8 @@ BOOL SECDialogBar::Create(CWnd* pParentWnd, LPCTSTR lpszTemplateName, UINT nStyl
     if (c) ::SendMessage(c, WM_SETFONT, WPARAM(font), FALSE);
   }
   m_lpszCreatingTemplate = nullptr;
+  // the dialog's own initialisation (OLE controls have no server here)
+  SendMessage(WM_INITDIALOG, 0, 0);
   RecordChildRects();
   SetWindowPos(nullptr, 0, 0, 0, 0,
                SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE |

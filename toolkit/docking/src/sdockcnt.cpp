@@ -12,7 +12,15 @@
 #include <cstdlib>
 #include <cstring>
 
+// The docking texts (resources/docking.rc): the drag prompt and the floating
+// frame's "&Hide".
+extern "C" bool quilex_resources_toolkit_docking_docking();
+
 namespace {
+constexpr UINT kPromptPreventDocking = 20535;
+constexpr UINT kTextHide = 61457;
+// The texts are there once the program links them in.
+bool DockingTexts() { return quilex_resources_toolkit_docking_docking(); }
 SECControlBar* AsSEC(CControlBar* b) { return dynamic_cast<SECControlBar*>(b); }
 bool IsFrameDockBarId(UINT id) { return id >= SEC_IDW_DOCKBAR_TOP && id <= SEC_IDW_DOCKBAR_BOTTOM; }
 bool IsToolBarClass(CControlBar* b) {
@@ -87,7 +95,15 @@ void SECDockContext::StartDrag(CPoint pt) {
   m_nLastOutlineRow = -1;
   m_rectLastOutline.SetRectEmpty();
   m_ptDragStart = m_ptLast = m_ptLastOutline = pt;
-  if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_SETMESSAGESTRING, 20535);
+  m_ptFloatDragStart = CPoint(INT_MIN, INT_MIN);
+  if (m_pBar->IsFloating())
+    if (CWnd* floating = m_pBar->GetParentOwner()) {
+      CRect w;
+      floating->GetWindowRect(&w);
+      m_ptFloatDragStart = w.TopLeft();
+    }
+  if (CWnd* main = AfxGetMainWnd(); main && DockingTexts())
+    main->SendMessage(WM_SETMESSAGESTRING, kPromptPreventDocking);
   m_dwDockStyle = m_pBar->m_dwDockStyle;
   m_dwStyle = m_pBar->m_dwStyle & CBRS_ALIGN_ANY;
   m_bFlip = FALSE;
@@ -309,6 +325,10 @@ void SECDockContext::FloatAtOutline(BOOL bRememberDockPlace) {
     m_dwMRUFloatStyle = CBRS_ALIGN_TOP | (m_dwDockStyle & CBRS_FLOAT_MULTI);
     at = m_rectFrameDragHorz.TopLeft();
     if (!IsToolBarClass(m_pBar)) at.Offset(-(secData.cxBorder2 - 1), -(secData.cyBorder2 - 1));
+    // a floating window that stays floating follows the pointer exactly,
+    // whatever borders its own frame has (a floating document frame has none)
+    if (m_ptFloatDragStart.x != INT_MIN && m_pBar->IsFloating() && !m_bFlip)
+      at = m_ptFloatDragStart + (m_ptLast - m_ptDragStart);
   } else {
     m_dwMRUFloatStyle = CBRS_ALIGN_LEFT | (m_dwDockStyle & CBRS_FLOAT_MULTI);
     at = m_rectFrameDragVert.TopLeft();
@@ -559,7 +579,8 @@ BOOL SECMiniDockFrameWnd::Create(CWnd* pParent, DWORD dwBarStyle) {
     sys->DeleteMenu(SC_MAXIMIZE, MF_BYCOMMAND);
     sys->DeleteMenu(SC_RESTORE, MF_BYCOMMAND);
     CString hide;
-    if (hide.LoadString(61457)) sys->ModifyMenu(SC_CLOSE, MF_BYCOMMAND | MF_STRING, SC_CLOSE, hide);
+    if (DockingTexts() && hide.LoadString(kTextHide))
+      sys->ModifyMenu(SC_CLOSE, MF_BYCOMMAND | MF_STRING, SC_CLOSE, hide);
   }
   const DWORD dock = ((dwBarStyle & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) ? CBRS_ALIGN_LEFT : CBRS_ALIGN_TOP) |
                      (dwBarStyle & CBRS_FLOAT_MULTI);

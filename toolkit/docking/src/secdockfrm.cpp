@@ -135,10 +135,14 @@ void SECDockableFrame::UpdateFrameMenu(BOOL bActivate, CWnd* pActivateWnd, HMENU
 
 // Keys: the frame's table, aimed at the main window (which routes the
 // command to the active docked frame first).
-BOOL SECDockableFrame::PreTranslateMessage(MSG* pMsg) {
+BOOL SECDockableFrame::IsInCustomizeMode() const {
+  if (SECFrameWnd::IsInCustomizeMode()) return TRUE;
   SECMDIFrameWnd* main = GetMainMDIFrame();
-  if (pMsg->message == WM_SYSCOMMAND && (pMsg->wParam & 0xFFF0) == SC_CLOSE && main && main->IsInCustomizeMode())
-    return TRUE;
+  return main && main->IsInCustomizeMode();
+}
+
+BOOL SECDockableFrame::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_SYSCOMMAND && (pMsg->wParam & 0xFFF0) == SC_CLOSE && IsInCustomizeMode()) return TRUE;
   if (CWnd::PreTranslateMessage(pMsg)) return TRUE;
   if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && m_hAccelTable) {
     CWnd* target = AfxGetMainWnd();
@@ -187,8 +191,12 @@ void SECDockableFrame::OnNcLButtonDown(UINT nHitTest, CPoint point) {
   CControlBar* bar = GetParentBar();
   if (bar && IsFloating()) {
     if (nHitTest != HTCLOSE) {
+      // The frame's border is the floating window's sizing border (the
+      // floating window has none of its own): a press on it sizes, any
+      // other press drags.
+      const UINT hit = nHitTest >= HTLEFT && nHitTest <= HTBOTTOMRIGHT ? nHitTest : UINT(HTCAPTION);
       if (CFrameWnd* floating = SECParentFrameOf(bar))
-        floating->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
+        floating->SendMessage(WM_NCLBUTTONDOWN, hit, MAKELPARAM(point.x, point.y));
       return;
     }
   } else if (bar && bar->m_pDockContext &&
@@ -250,17 +258,40 @@ BOOL SECAnyOtherMDIChildVisible(CWnd* pExclude) {
   return FALSE;
 }
 
+BOOL SECIsWindowChainVisible(CWnd* pWnd) {
+  if (!pWnd || !pWnd->m_hWnd) return FALSE;
+  for (HWND h = pWnd->m_hWnd; h; h = (::GetWindowLong(h, GWL_STYLE) & WS_CHILD) ? ::GetParent(h) : nullptr) {
+    auto* bar = dynamic_cast<SECControlBar*>(CWnd::FromHandlePermanent(h));
+    if (bar ? !bar->IsVisible() : !(::GetWindowLong(h, GWL_STYLE) & WS_VISIBLE)) return FALSE;
+  }
+  return TRUE;
+}
+
+// The main frame's active docked frame first, when it is another visible
+// one; else the first other visible docked frame of the application's
+// documents, in the order of templates, documents and views.
 BOOL SECActivateOtherDockableFrame(CWnd* pExclude) {
   auto* main = dynamic_cast<SECMDIFrameWnd*>(AfxGetMainWnd());
   if (!main) return FALSE;
-  POSITION pos = main->m_listControlBars.GetHeadPosition();
-  while (pos) {
-    auto* bar = static_cast<CControlBar*>(main->m_listControlBars.GetNext(pos));
-    if (!bar || !bar->m_hWnd || !bar->IsWindowVisible()) continue;
-    SECDockableFrame* frame = main->GetDockableFrameInBar(bar);
-    if (!frame || frame == pExclude || !frame->m_hWnd) continue;
-    main->ActivateDockableFrame(frame, FALSE);
+  if (SECDockableFrame* active = main->m_pActiveDockableFrame;
+      active && active != pExclude && SECIsWindowChainVisible(active)) {
+    main->ActivateDockableFrame(active, TRUE);
     return TRUE;
+  }
+  CWinApp* app = AfxGetApp();
+  if (!app) return FALSE;
+  for (POSITION tp = app->GetFirstDocTemplatePosition(); tp;) {
+    CDocTemplate* tpl = app->GetNextDocTemplate(tp);
+    for (POSITION dp = tpl ? tpl->GetFirstDocPosition() : nullptr; dp;) {
+      CDocument* doc = tpl->GetNextDoc(dp);
+      for (POSITION vp = doc ? doc->GetFirstViewPosition() : nullptr; vp;) {
+        CView* view = doc->GetNextView(vp);
+        auto* frame = view ? dynamic_cast<SECDockableFrame*>(view->GetParentFrame()) : nullptr;
+        if (!frame || frame == pExclude || !SECIsWindowChainVisible(frame)) continue;
+        main->ActivateDockableFrame(frame, FALSE);
+        return TRUE;
+      }
+    }
   }
   return FALSE;
 }

@@ -1,9 +1,14 @@
 // The frames' docking operations and SECFrameWnd.
 #include <toolkit/secframe.h>
 
+#include <toolkit/secaux.h>
+#include <toolkit/secptree.h>
+
 #include <platform/paint.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace sec_docking {
 
@@ -247,3 +252,169 @@ void SECFrameWnd::SaveBarState(LPCTSTR lpszProfileName) const {
 void SECFrameWnd::LoadBarState(LPCTSTR lpszProfileName) {
   SECLoadBarState(this, lpszProfileName, m_pControlBarManager, &m_listCreatedBars);
 }
+
+// ---- SECFrameWnd's messages ------------------------------------------------------------------
+
+namespace {
+const UINT s_wmSecGetMenu = ::RegisterWindowMessage("WM_SECGETMENU");
+
+bool IsKindOfName(CObject* pObject, const char* name) {
+  for (const CRuntimeClass* c = pObject ? pObject->GetRuntimeClass() : nullptr; c; c = c->m_pBaseClass)
+    if (std::strcmp(c->m_lpszClassName, name) == 0) return true;
+  return false;
+}
+}  // namespace
+
+BEGIN_MESSAGE_MAP(SECFrameWnd, CFrameWnd)
+ON_WM_NCHITTEST()
+ON_WM_CLOSE()
+ON_WM_DESTROY()
+ON_WM_ENABLE()
+ON_WM_SYSCOLORCHANGE()
+ON_WM_ENTERIDLE()
+ON_REGISTERED_MESSAGE(s_wmSecGetMenu, OnSecGetMenu)
+ON_COMMAND_EX(ID_CONTEXT_HELP, OnContextHelp)
+// the workspace commands are taken and ignored
+SEC_ON_WORKSPACE_COMMANDS()
+END_MESSAGE_MAP()
+
+BOOL SECFrameWnd::IsInCustomizeMode() const {
+  return m_pControlBarManager && m_pControlBarManager->IsInCustomizeMode();
+}
+
+LRESULT SECFrameWnd::OnNcHitTest(CPoint point) {
+  if (IsInCustomizeMode()) return HTERROR;
+  return CFrameWnd::OnNcHitTest(point);
+}
+
+void SECFrameWnd::OnClose() {
+  m_bClosing = TRUE;
+  CFrameWnd::OnClose();
+}
+
+void SECFrameWnd::OnDestroy() {
+  DestroyFrameBars();
+  CFrameWnd::OnDestroy();
+}
+
+void SECFrameWnd::DestroyFrameBars() { sec_docking::DestroyFrameBars(this, true); }
+
+void SECFrameWnd::OnEnable(BOOL bEnable) {
+  if (IsInCustomizeMode()) m_nFlags &= ~WF_STAYACTIVE;
+  CFrameWnd::OnEnable(bEnable);
+}
+
+void SECFrameWnd::OnSysColorChange() {
+  secData.UpdateSysColors();
+  CFrameWnd::OnSysColorChange();
+  sec_docking::TellToolBarsSysColorChange(this);
+}
+
+void SECFrameWnd::EnterIdle(UINT nWhy, CWnd*) { sec_docking::LayOutAtDialogIdle(this, IsInCustomizeMode(), nWhy); }
+
+void SECFrameWnd::OnEnterIdle(UINT nWhy, CWnd* pWho) {
+  EnterIdle(nWhy, pWho);
+  CFrameWnd::OnEnterIdle(nWhy, pWho);
+}
+
+HMENU SECFrameWnd::GetMenuForId(UINT nID) {
+  return HasMenuBar() && nID == m_nIDHelp ? m_menuPlugIn.m_hMenuBarMenu : nullptr;
+}
+
+// wParam a resource id, lParam a position: that submenu of the id's menu.
+LRESULT SECFrameWnd::OnSecGetMenu(WPARAM wParam, LPARAM lParam) {
+  HMENU menu = GetMenuForId(UINT(wParam));
+  return menu ? LRESULT(::GetSubMenu(menu, int(lParam))) : 0;
+}
+
+// A frame inside another (a docked document frame) leaves the mode to its
+// top-level frame, which routes commands to it first.
+BOOL SECFrameWnd::OnContextHelp(UINT) {
+  if (GetStyle() & WS_CHILD) return FALSE;
+  sec_docking::RunContextHelp(this);
+  return TRUE;
+}
+
+void SECFrameWnd::RecalcLayout(BOOL bNotify) {
+  CFrameWnd::RecalcLayout(bNotify);
+  if (m_hWnd) sec_docking::RedrawAfterLayout(this, m_rectLastClientArea);
+}
+
+void SECFrameWnd::OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState) {
+  CFrameWnd::OnSetPreviewMode(bPreview, pState);
+  if (!bPreview) RedrawWindow(nullptr, nullptr, RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
+}
+
+namespace sec_docking {
+
+void DestroyFrameBars(CFrameWnd* pFrame, bool bFloating) {
+  std::vector<CControlBar*> bars, docks;
+  for (POSITION pos = pFrame->m_listControlBars.GetHeadPosition(); pos;) {
+    auto* bar = static_cast<CControlBar*>(pFrame->m_listControlBars.GetNext(pos));
+    if (bar) (bar->IsDockBar() ? docks : bars).push_back(bar);
+  }
+  // a bar's destruction may take others with it: each is looked up again
+  auto stillThere = [pFrame](CControlBar* bar) {
+    return pFrame->m_listControlBars.Find(bar) != nullptr && bar->m_hWnd != nullptr;
+  };
+  for (CControlBar* bar : bars)
+    if (stillThere(bar)) bar->DestroyWindow();
+  for (CControlBar* dock : docks) {
+    if (!stillThere(dock)) continue;
+    if (!static_cast<CDockBar*>(dock)->m_bFloating) dock->DestroyWindow();
+    else if (bFloating)
+      if (CWnd* floating = dock->GetParent(); floating && floating->m_hWnd) floating->DestroyWindow();
+  }
+}
+
+void TellToolBarsSysColorChange(CFrameWnd* pFrame) {
+  std::vector<HWND> toolbars;
+  for (POSITION pos = pFrame->m_listControlBars.GetHeadPosition(); pos;) {
+    auto* bar = static_cast<CControlBar*>(pFrame->m_listControlBars.GetNext(pos));
+    if (bar && bar->m_hWnd && IsKindOfName(bar, "SECCustomToolBar")) toolbars.push_back(bar->m_hWnd);
+  }
+  for (HWND h : toolbars)
+    if (::IsWindow(h)) ::SendMessage(h, WM_SYSCOLORCHANGE, 0, 0);
+}
+
+void LayOutAtDialogIdle(CFrameWnd* pFrame, BOOL bCustomizing, UINT nWhy) {
+  if (!bCustomizing || nWhy != MSGF_DIALOGBOX || !(pFrame->m_nIdleFlags & CFrameWnd::idleLayout)) return;
+  pFrame->RecalcLayout((pFrame->m_nIdleFlags & CFrameWnd::idleNotify) != 0);
+  pFrame->m_nIdleFlags &= ~UINT(CFrameWnd::idleLayout | CFrameWnd::idleNotify);
+  pFrame->UpdateWindow();
+}
+
+void RedrawAfterLayout(CFrameWnd* pFrame, CRect& rectLastClientArea) {
+  if (rectLastClientArea.Width() <= 0 || rectLastClientArea.Height() <= 0) {
+    pFrame->RedrawWindow(nullptr, nullptr, RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
+  } else {
+    for (HWND h = ::GetWindow(pFrame->m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+      if (auto* dock = dynamic_cast<SECDockBar*>(CWnd::FromHandlePermanent(h))) dock->RedrawAll();
+  }
+  CRect area(0, 0, 0, 0);
+  pFrame->RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, CWnd::reposQuery, &area);
+  rectLastClientArea = area;
+}
+
+void RunContextHelp(CFrameWnd* pFrame) {
+  constexpr BOOL kHelpAsked = 2;  // context help asked for, to start from the queue
+  if (!pFrame->m_hWnd || pFrame->m_bHelpMode == TRUE) return;
+  if (pFrame->m_bHelpMode != kHelpAsked) {
+    MSG stale;
+    ::PeekMessage(&stale, pFrame->m_hWnd, WM_EXITHELPMODE, WM_EXITHELPMODE, PM_REMOVE);
+    pFrame->m_bHelpMode = kHelpAsked;
+    pFrame->PostMessage(WM_COMMAND, ID_CONTEXT_HELP);
+    return;
+  }
+  pFrame->m_bHelpMode = FALSE;
+  CWnd* capture = CWnd::GetCapture();
+  if (capture != nullptr && capture != pFrame) return;  // another loop holds the mouse
+  const UINT before = pFrame->m_nIDLastMessage ? pFrame->m_nIDLastMessage : AFX_IDS_IDLEMESSAGE;
+  pFrame->SetMessageText(AFX_IDS_HELPMODEMESSAGE);
+  pFrame->CFrameWnd::OnContextHelp();
+  if (pFrame->m_hWnd == nullptr) return;
+  pFrame->SetMessageText(before);
+  pFrame->PostMessage(WM_KICKIDLE);
+}
+
+}  // namespace sec_docking

@@ -54,7 +54,9 @@ LRESULT SECFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return answer;
 }
 
+// While the toolbars are customized the close command is swallowed.
 BOOL SECFrameWnd::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_SYSCOMMAND && (pMsg->wParam & 0xFFF0) == SC_CLOSE && IsInCustomizeMode()) return TRUE;
   return m_menuPlugIn.PreTranslate(pMsg) || CFrameWnd::PreTranslateMessage(pMsg);
 }
 

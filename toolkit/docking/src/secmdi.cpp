@@ -20,14 +20,12 @@ ON_REGISTERED_MESSAGE(s_wmSecGetMenu, OnSecGetMenu)
 ON_COMMAND(ID_CONTEXT_HELP, OnContextHelp)
 ON_MESSAGE(WM_COMMANDHELP, OnCommandHelp)
 // the workspace commands are taken and ignored
-ON_COMMAND_RANGE(43007, 43009, OnWorkspaceCommand)
-ON_COMMAND_RANGE(43012, 43014, OnWorkspaceCommand)
-ON_COMMAND_RANGE(43031, 43039, OnWorkspaceCommand)
-ON_UPDATE_COMMAND_UI_RANGE(43007, 43009, OnUpdateWorkspaceCommand)
-ON_UPDATE_COMMAND_UI_RANGE(43012, 43014, OnUpdateWorkspaceCommand)
-ON_UPDATE_COMMAND_UI(43031, OnUpdateWorkspaceCommand)
+SEC_ON_WORKSPACE_COMMANDS()
 ON_WM_SYSCOLORCHANGE()
 ON_WM_ENTERIDLE()
+ON_WM_ENABLE()
+ON_WM_ACTIVATE()
+ON_WM_DESTROY()
 ON_WM_ACTIVATEAPP()
 ON_WM_NCACTIVATE()
 ON_WM_NCHITTEST()
@@ -181,15 +179,7 @@ void SECMDIFrameWnd::RecalcLayout(BOOL bNotify) {
   if (m_hWndMDIClient) ::GetWindowRect(m_hWndMDIClient, &clientAfter);
   if (clientAfter != clientBefore && m_hWndMDIClient)
     ::RedrawWindow(m_hWndMDIClient, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
-  if (m_rectLastClientArea.Width() <= 0 || m_rectLastClientArea.Height() <= 0) {
-    RedrawWindow(nullptr, nullptr, RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
-  } else {
-    for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
-      if (auto* dock = dynamic_cast<SECDockBar*>(CWnd::FromHandlePermanent(h))) dock->RedrawAll();
-  }
-  CRect area(0, 0, 0, 0);
-  RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, reposQuery, &area);
-  m_rectLastClientArea = area;
+  sec_docking::RedrawAfterLayout(this, m_rectLastClientArea);
 }
 
 // A bar's context menu gets the frame's items: floating in the main window
@@ -572,14 +562,53 @@ LRESULT SECMDIFrameWnd::OnSecGetMenu(WPARAM wParam, LPARAM lParam) {
 void SECMDIFrameWnd::OnSysColorChange() {
   secData.UpdateSysColors();
   CMDIFrameWnd::OnSysColorChange();
+  sec_docking::TellToolBarsSysColorChange(this);
 }
 
-void SECMDIFrameWnd::EnterIdle(UINT nWhy, CWnd*) {
-  if (!IsInCustomizeMode() || nWhy != MSGF_DIALOGBOX || !(m_nIdleFlags & idleLayout)) return;
-  RecalcLayout((m_nIdleFlags & idleNotify) != 0);
-  m_nIdleFlags &= ~UINT(idleLayout | idleNotify);
-  UpdateWindow();
+// While the toolbars are customized the frame no longer keeps itself active.
+void SECMDIFrameWnd::OnEnable(BOOL bEnable) {
+  if (IsInCustomizeMode()) m_nFlags &= ~WF_STAYACTIVE;
+  CMDIFrameWnd::OnEnable(bEnable);
 }
+
+void SECMDIFrameWnd::OnDestroy() {
+  DestroyFrameBars();
+  CMDIFrameWnd::OnDestroy();
+}
+
+void SECMDIFrameWnd::DestroyFrameBars() { sec_docking::DestroyFrameBars(this, false); }
+
+void SECMDIFrameWnd::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
+  CMDIFrameWnd::OnActivate(nState, pWndOther, bMinimized);
+  NotifyFrameActivation(nState, pWndOther, bMinimized);
+}
+
+// The active view (the frame's own, else the active frame's: a docked
+// document frame or the MDI child) hears of the activation; when that moved
+// the foreground elsewhere, the window that had it gets it back.
+void SECMDIFrameWnd::NotifyFrameActivation(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
+  if (m_bInActivation) return;
+  CView* view = GetActiveView();
+  if (!view)
+    if (CFrameWnd* active = GetActiveFrame(); active && active != this) view = active->GetActiveView();
+  if (!view) return;
+  const HWND foreground = ::GetForegroundWindow();
+  if (nState != WA_INACTIVE && !bMinimized) view->OnActivateView(TRUE, view, view);
+  if (::GetForegroundWindow() != foreground) {
+    m_bInActivation = TRUE;
+    const HWND back = foreground ? foreground : (::IsWindow(m_hWnd) ? m_hWnd : nullptr);
+    if (back) {
+      ::SetActiveWindow(back);
+      ::SetForegroundWindow(back);
+    }
+    m_bInActivation = FALSE;
+  }
+  // (the frame's own view heard of an activation from the frame's base already)
+  const bool told = view == GetActiveView() && nState != WA_INACTIVE && !bMinimized;
+  if (!told && ::IsWindow(view->m_hWnd)) view->OnActivateFrame(nState, this);
+}
+
+void SECMDIFrameWnd::EnterIdle(UINT nWhy, CWnd*) { sec_docking::LayOutAtDialogIdle(this, IsInCustomizeMode(), nWhy); }
 
 void SECMDIFrameWnd::OnEnterIdle(UINT nWhy, CWnd* pWho) {
   EnterIdle(nWhy, pWho);
@@ -593,29 +622,7 @@ void SECMDIFrameWnd::OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState)
 
 // ---- help ----------------------------------------------------------------------------------------
 
-namespace {
-constexpr BOOL kHelpAsked = 2;  // context help asked for, to start from the queue
-}  // namespace
-
-void SECMDIFrameWnd::OnContextHelp() {
-  if (!m_hWnd || m_bHelpMode == TRUE) return;
-  if (m_bHelpMode != kHelpAsked) {
-    MSG stale;
-    ::PeekMessage(&stale, m_hWnd, WM_EXITHELPMODE, WM_EXITHELPMODE, PM_REMOVE);
-    m_bHelpMode = kHelpAsked;
-    PostMessage(WM_COMMAND, ID_CONTEXT_HELP);
-    return;
-  }
-  m_bHelpMode = FALSE;
-  CWnd* capture = GetCapture();
-  if (capture != nullptr && capture != this) return;  // another loop holds the mouse
-  const UINT before = m_nIDLastMessage ? m_nIDLastMessage : AFX_IDS_IDLEMESSAGE;
-  SetMessageText(AFX_IDS_HELPMODEMESSAGE);
-  CMDIFrameWnd::OnContextHelp();
-  if (m_hWnd == nullptr) return;
-  SetMessageText(before);
-  PostMessage(WM_KICKIDLE);
-}
+void SECMDIFrameWnd::OnContextHelp() { sec_docking::RunContextHelp(this); }
 
 LRESULT SECMDIFrameWnd::OnCommandHelp(WPARAM wParam, LPARAM lParam) {
   if (lParam == 0 && m_nIDTracking != 0 && m_nIDTracking != AFX_IDS_IDLEMESSAGE &&

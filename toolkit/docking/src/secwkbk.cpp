@@ -2,6 +2,7 @@
 #include <toolkit/secmdi.h>
 #include <toolkit/sfloatmdi.h>
 
+#include <platform/mbstring.h>
 #include <platform/paint.h>
 
 #include <algorithm>
@@ -78,6 +79,7 @@ BOOL SECWorkbookWnd::CreateClient(LPCREATESTRUCT lpCreateStruct, CMenu* pWindowM
 }
 
 void SECWorkbookWnd::OnDestroy() {
+  if (m_bWorkbookMode) g_bSECWorkbookLayout = FALSE;  // no other frame keeps the extra edge
   SECMDIFrameWnd::OnDestroy();
   if (m_pClient) {
     if (m_pClient->m_hWnd) m_pClient->UnsubclassWindow();
@@ -185,11 +187,19 @@ BOOL SECWorkbookWnd::SetTabIcon(SECWorksheetWnd* pSheet, HICON hIcon, BOOL bRedr
   return TRUE;
 }
 
+// Each pass keeps all but the last four characters and ends the text in
+// "...", one character shorter than before; characters are whole UTF-8
+// sequences, never split.
 CString SECWorkbookWnd::FitLabel(CDC* pDC, const CString& label, int nWidth) const {
   CString text = label;
-  // each pass drops one character and ends the text in "..."
-  while (text.GetLength() >= 4 && pDC->GetTextExtent(text).cx > nWidth) text = text.Left(text.GetLength() - 4) + "...";
-  return text;
+  for (;;) {
+    const auto* start = reinterpret_cast<const unsigned char*>((LPCTSTR)text);
+    const size_t chars = _mbslen(start);
+    if (chars < 4 || pDC->GetTextExtent(text).cx <= nWidth) return text;
+    const unsigned char* keep = start;
+    for (size_t i = 0; i + 4 < chars; ++i) keep = _mbsinc(keep);
+    text = text.Left(int(keep - start)) + "...";
+  }
 }
 
 BOOL SECWorkbookWnd::TabLabelFits(SECWorksheetWnd* pSheet) {
@@ -439,7 +449,9 @@ INT_PTR SECWorkbookWnd::OnToolHitTest(CPoint point, TOOLINFO* pTI) const {
       pTI->hwnd = m_hWnd;
       pTI->uId = UINT_PTR(i + 1);
       pTI->rect = box;
-      pTI->lpszText = LPSTR_TEXTCALLBACK;
+      // the tip shows the whole label (the tip control keeps its own copy)
+      m_strTipText = self->GetTabLabel(s);
+      pTI->lpszText = const_cast<LPSTR>((LPCTSTR)m_strTipText);
     }
     return INT_PTR(i + 1);
   }
@@ -451,6 +463,7 @@ INT_PTR SECWorkbookWnd::OnToolHitTest(CPoint point, TOOLINFO* pTI) const {
 BEGIN_MESSAGE_MAP(SECWorksheetWnd, SECMDIChildWnd)
 ON_WM_DESTROY()
 ON_WM_SHOWWINDOW()
+ON_WM_MOUSEACTIVATE()
 END_MESSAGE_MAP()
 
 SECWorksheetWnd::SECWorksheetWnd() : m_hTabIcon(nullptr), m_nTabIndex(0), m_bPressed(0) {}
@@ -484,7 +497,22 @@ void SECWorksheetWnd::OnDestroy() {
 
 void SECWorksheetWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
   SECMDIChildWnd::OnUpdateFrameTitle(bAddToTitle);
-  if (SECWorkbookWnd* wb = GetWorkbook()) wb->InvalidateTab(this, FALSE);
+  SECWorkbookWnd* wb = GetWorkbook();
+  if (!wb) return;
+  wb->InvalidateTab(this, FALSE);
+  // the menu follows the sheet's (an inactive sheet leaves the active one's)
+  if (wb->MDIGetActive() == this) RefreshFrameMenu(this);
+}
+
+// As the MDI child's, and the active view takes the focus at once when
+// neither it nor a window inside it has it.
+int SECWorksheetWnd::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message) {
+  const int answer = SECMDIChildWnd::OnMouseActivate(pDesktopWnd, nHitTest, message);
+  if (CView* view = GetActiveView(); view && view->m_hWnd) {
+    const HWND focus = ::GetFocus();
+    if (focus != view->m_hWnd && !::IsChild(view->m_hWnd, focus)) view->SetFocus();
+  }
+  return answer;
 }
 
 void SECWorksheetWnd::OnShowWindow(BOOL bShow, UINT nStatus) {

@@ -5,6 +5,8 @@
 
 #include "gui_support.h"
 
+#include <string>
+
 namespace {
 
 constexpr UINT kPanel = 500;
@@ -39,6 +41,44 @@ TEST_F(ToolkitDialogBar, TakesItsSizeFromTheTemplate) {
   shown.GetBarInfo(&info);
   EXPECT_EQ(info.m_nResourceID, kPanel);
   EXPECT_EQ(info.m_strClassName, "SECDialogBar");
+}
+
+// A dialog bar that can refuse its creation and counts its initialisations.
+class CProbeDialogBar : public SECDialogBar {
+ public:
+  BOOL refuse = FALSE;
+  int inits = 0;
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override { return !refuse && SECDialogBar::PreCreateWindow(cs); }
+  afx_msg LRESULT OnInitDialog(WPARAM, LPARAM) {
+    ++inits;
+    return TRUE;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CProbeDialogBar, SECDialogBar)
+ON_MESSAGE(WM_INITDIALOG, OnInitDialog)
+END_MESSAGE_MAP()
+
+// PreCreateWindow may refuse the bar; the dialog gets its WM_INITDIALOG once
+// its controls exist; a template name stays valid after the caller's text is gone.
+TEST_F(ToolkitDialogBar, CreationIsOfferedInitialisedAndKeepsItsTemplateName) {
+  SECFrameWnd* f = MakeFrame();
+  CProbeDialogBar refused;
+  refused.refuse = TRUE;
+  EXPECT_FALSE(refused.Create(f, kPanel, WS_VISIBLE | CBRS_TOP, 0, 620));
+  EXPECT_EQ(refused.m_hWnd, nullptr);
+  CProbeDialogBar named;
+  {
+    std::string name = "NAMEDPANEL";
+    ASSERT_TRUE(named.Create(f, name.c_str(), WS_VISIBLE | CBRS_TOP, 0, 621));
+    name.assign(name.size(), 'x');
+  }
+  EXPECT_STREQ(named.m_lpszTemplate, "NAMEDPANEL");
+  EXPECT_EQ(named.inits, 1);
+  EXPECT_NE(named.GetDlgItem(502), nullptr);
+  SECControlBarInfo info;
+  named.GetBarInfo(&info);
+  EXPECT_EQ(info.m_nResourceID, 0u);  // only an id is saved
 }
 
 TEST_F(ToolkitDialogBar, SavedLayoutRecreatesDialogBarsAndNeverEmptyFrameBars) {

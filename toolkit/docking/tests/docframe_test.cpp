@@ -42,7 +42,12 @@ class CStateView : public CView {
     pDC->TextOut(4, 4, GetDocument() ? GetDocument()->GetTitle() : CString("?"));
   }
   afx_msg void OnPing() { ++pings; }
+  void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override {
+    if (bActivate) ++activations;
+    CView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+  }
   int pings = 0;
+  int activations = 0;
   DECLARE_MESSAGE_MAP()
 };
 IMPLEMENT_DYNCREATE(CStateView, CView)
@@ -604,6 +609,57 @@ TEST_F(ToolkitDocFrames, AFrameThatFloatsAndDocksAgainGetsItsStylesBack) {
   EXPECT_EQ(frame->GetExStyle(), ex);
 }
 
+// A floating document frame's border is the floating window's sizing
+// border: a press on it sizes the window, a press on the caption drags it.
+TEST_F(ToolkitDocFrames, AFloatingFrameSizesFromItsBorderAndMovesByItsCaption) {
+  CStateView* v = Open();
+  ASSERT_EQ(SetState(v, SCXS_FLOATING), 1);
+  CFrameWnd* frame = FrameOf(v);
+  CFrameWnd* floating = SECParentFrameOf(frame->GetParent());
+  ASSERT_NE(floating, nullptr);
+  using quilex::offscreen::Event;
+  const struct {
+    int hit;                       // where the press lands
+    int dx, dy;                    // the drag
+    int left, top, right, bottom;  // how the floating window's edges move
+  } cases[] = {
+      {HTRIGHT, 60, 0, 0, 0, 60, 0},       {HTBOTTOM, 0, 40, 0, 0, 0, 40},
+      {HTLEFT, -30, 0, -30, 0, 0, 0},      {HTBOTTOMRIGHT, -20, -10, 0, 0, -20, -10},
+      {HTCAPTION, 25, 15, 25, 15, 25, 15},
+  };
+  for (const auto& c : cases) {
+    CRect before;
+    floating->GetWindowRect(&before);
+    CRect fr;
+    frame->GetWindowRect(&fr);
+    CPoint at = fr.CenterPoint();
+    if (c.hit == HTRIGHT || c.hit == HTBOTTOMRIGHT) at.x = fr.right - 2;
+    if (c.hit == HTLEFT) at.x = fr.left + 1;
+    if (c.hit == HTBOTTOM || c.hit == HTBOTTOMRIGHT) at.y = fr.bottom - 2;
+    if (c.hit == HTCAPTION) at = CPoint(fr.left + 40, fr.top + 8);
+    ASSERT_EQ(frame->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)), c.hit) << c.hit;
+    quilex::offscreen::ForgetLastClick();
+    quilex::offscreen::Play({{Event::Down, at.x, at.y},
+                             {Event::Move, at.x + c.dx / 2, at.y + c.dy / 2},
+                             {Event::Move, at.x + c.dx, at.y + c.dy},
+                             {Event::Up, at.x + c.dx, at.y + c.dy}});
+    quilex::offscreen::Pump();
+    ASSERT_EQ(FrameOf(v), frame) << c.hit;
+    ASSERT_TRUE(static_cast<SECDockableFrame*>(frame)->IsFloating()) << c.hit;
+    floating = SECParentFrameOf(frame->GetParent());  // a resize may give the bar a new floating window
+    ASSERT_NE(floating, nullptr) << c.hit;
+    CRect after;
+    floating->GetWindowRect(&after);
+    EXPECT_EQ(after.left - before.left, c.left) << c.hit;
+    EXPECT_EQ(after.top - before.top, c.top) << c.hit;
+    EXPECT_EQ(after.right - before.right, c.right) << c.hit;
+    EXPECT_EQ(after.bottom - before.bottom, c.bottom) << c.hit;
+    // the document frame fills the floating window again
+    frame->GetWindowRect(&fr);
+    EXPECT_EQ(fr, after) << c.hit;
+  }
+}
+
 TEST_F(ToolkitDocFrames, SavedLayoutPlacesDocumentFramesAgainAndLeavesNoEmptyBars) {
   auto openDocked = [&](int barId) {
     CDocument* d = tpl_->OpenDocumentFileEx(nullptr, TRUE, TRUE, barId);
@@ -839,6 +895,96 @@ TEST_F(ToolkitDocFrames, CustomizationModeGuardsTheMainFrame) {
   manager.customizing = FALSE;
   EXPECT_EQ(main_frame_->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(w.left + 50, w.top + 8)), HTCAPTION);
   main_frame_->SetControlBarManager(nullptr);
+}
+
+// A document frame inside a bar (an SECFrameWnd) keeps the same guards while
+// the toolbars are customized: no hit test, no close, no stay-active look.
+TEST_F(ToolkitDocFrames, CustomizationModeGuardsTheDocumentFrames) {
+  CCustomizingManager manager;
+  // a plain toolkit frame with its own manager
+  auto* plain = new SECFrameWnd;
+  ASSERT_TRUE(plain->Create(nullptr, "Plain", WS_OVERLAPPEDWINDOW, CRect(40, 40, 400, 300)));
+  plain->SetControlBarManager(&manager);
+  EXPECT_EQ(plain->GetControlBarManager(), &manager);
+  CRect w;
+  plain->GetWindowRect(&w);
+  EXPECT_EQ(plain->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(w.left + 50, w.top + 8)), HTERROR);
+  MSG close{plain->m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0};
+  EXPECT_TRUE(plain->PreTranslateMessage(&close));
+  plain->m_nFlags |= WF_STAYACTIVE;
+  plain->SendMessage(WM_ENABLE, TRUE);
+  EXPECT_EQ(plain->m_nFlags & WF_STAYACTIVE, 0u);
+  // the workspace commands are taken; "WM_SECGETMENU" has no menu without a menu bar
+  EXPECT_TRUE(plain->OnCmdMsg(43007, CN_COMMAND, nullptr, nullptr));
+  EXPECT_TRUE(plain->OnCmdMsg(43035, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(plain->SendMessage(::RegisterWindowMessage("WM_SECGETMENU"), 1, 0), 0);
+  manager.customizing = FALSE;
+  EXPECT_EQ(plain->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(w.left + 50, w.top + 8)), HTCAPTION);
+  EXPECT_FALSE(plain->PreTranslateMessage(&close));
+  plain->SetControlBarManager(nullptr);
+  plain->DestroyWindow();
+
+  // a docked document frame follows the main frame's manager
+  CStateView* v = Open();
+  ASSERT_EQ(SetState(v, SCXS_DOCKEDLEFT), 1);
+  auto* docked = static_cast<SECDockableFrame*>(FrameOf(v));
+  manager.customizing = TRUE;
+  main_frame_->SetControlBarManager(&manager);
+  docked->GetWindowRect(&w);
+  EXPECT_EQ(docked->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(w.left + 30, w.top + 6)), HTERROR);
+  MSG dockedClose{docked->m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0};
+  EXPECT_TRUE(docked->PreTranslateMessage(&dockedClose));
+  main_frame_->SetControlBarManager(nullptr);
+  EXPECT_NE(docked->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(w.left + 30, w.top + 6)), HTERROR);
+}
+
+// The main frame's activation reaches the active view: an MDI child's, or a
+// docked document frame's while that is the active one.
+TEST_F(ToolkitDocFrames, MainFrameActivationActivatesTheActiveView) {
+  CStateView* child = Open();
+  CStateView* docked = Open();
+  ASSERT_EQ(SetState(docked, SCXS_DOCKEDLEFT), 1);
+  main_frame_->MDIActivate(FrameOf(child));
+  main_frame_->ActivateDockableFrame(nullptr, FALSE);
+  quilex::offscreen::Pump();
+  child->activations = docked->activations = 0;
+  main_frame_->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(child->activations, 1);
+  EXPECT_EQ(docked->activations, 0);
+  main_frame_->ActivateDockableFrame(static_cast<SECDockableFrame*>(FrameOf(docked)), FALSE);
+  quilex::offscreen::Pump();
+  child->activations = docked->activations = 0;
+  main_frame_->SendMessage(WM_ACTIVATE, WA_CLICKACTIVE, 0);
+  EXPECT_EQ(docked->activations, 1);
+  EXPECT_EQ(child->activations, 0);
+  // deactivation or a minimized frame activates no view
+  main_frame_->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+  main_frame_->SendMessage(WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 1), 0);
+  EXPECT_EQ(docked->activations, 1);
+}
+
+// Handing the activation on: the active docked frame when it is another
+// visible one, else the first visible docked frame in document order.
+TEST_F(ToolkitDocFrames, ActivationGoesToTheActiveThenTheFirstVisibleDockedFrame) {
+  CStateView* views[3] = {Open(), Open(), Open()};
+  SECDockableFrame* frames[3];
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(SetState(views[i], SCXS_DOCKEDLEFT), 1);
+    frames[i] = static_cast<SECDockableFrame*>(FrameOf(views[i]));
+  }
+  main_frame_->ActivateDockableFrame(frames[1], FALSE);
+  EXPECT_TRUE(SECActivateOtherDockableFrame(frames[0]));
+  EXPECT_EQ(main_frame_->m_pActiveDockableFrame, frames[1]);
+  EXPECT_TRUE(SECActivateOtherDockableFrame(frames[1]));
+  EXPECT_EQ(main_frame_->m_pActiveDockableFrame, frames[0]);
+  // a frame in a hidden bar is passed over
+  main_frame_->ShowControlBar(frames[0]->GetParentBar(), FALSE, FALSE);
+  EXPECT_FALSE(SECIsWindowChainVisible(views[0]));
+  EXPECT_TRUE(SECIsWindowChainVisible(views[2]));
+  main_frame_->ActivateDockableFrame(frames[1], FALSE);
+  EXPECT_TRUE(SECActivateOtherDockableFrame(frames[1]));
+  EXPECT_EQ(main_frame_->m_pActiveDockableFrame, frames[2]);
+  EXPECT_FALSE(SECIsWindowChainVisible(nullptr));
 }
 
 // ---- the filter tree ---------------------------------------------------------------------------------

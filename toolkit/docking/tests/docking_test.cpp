@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -74,6 +75,16 @@ class ToolkitDocking : public toolkit_tests::GuiTest {
     return bars_.back().get();
   }
   SECDockBar* Dock(UINT id) { return dynamic_cast<SECDockBar*>(frame_->GetControlBar(id)); }
+  // Bars A and B sharing the top row half and half, laid out, and a bar C not docked yet.
+  std::tuple<SECControlBar*, SECControlBar*, SECControlBar*> TwoHalvesAndANewBar() {
+    SECControlBar* a = MakeBar(101, "A");
+    SECControlBar* b = MakeBar(102, "B");
+    SECControlBar* c = MakeBar(103, "C");
+    frame_->DockControlBarEx(a, SEC_IDW_DOCKBAR_TOP, 0, 0, 0.5f, 120);
+    frame_->DockControlBarEx(b, SEC_IDW_DOCKBAR_TOP, 1, 0, 0.5f, 120);
+    Layout();
+    return {a, b, c};
+  }
   void Layout() {
     frame_->RecalcLayout();
     quilex::offscreen::Pump();
@@ -97,12 +108,7 @@ class ToolkitDocking : public toolkit_tests::GuiTest {
 
 TEST_F(ToolkitDocking, RowSharesAddUpAndFavourTheNewBar) {
   MakeFrame();
-  SECControlBar* a = MakeBar(101, "A");
-  SECControlBar* b = MakeBar(102, "B");
-  SECControlBar* c = MakeBar(103, "C");
-  frame_->DockControlBarEx(a, SEC_IDW_DOCKBAR_TOP, 0, 0, 0.5f, 120);
-  frame_->DockControlBarEx(b, SEC_IDW_DOCKBAR_TOP, 1, 0, 0.5f, 120);
-  Layout();
+  auto [a, b, c] = TwoHalvesAndANewBar();
   EXPECT_NEAR(a->m_fPctWidth, 0.5f, 1e-5);
   EXPECT_NEAR(b->m_fPctWidth, 0.5f, 1e-5);
   // a third bar asking 0.3 takes it; the others shrink in proportion
@@ -128,6 +134,108 @@ TEST_F(ToolkitDocking, RowSharesAddUpAndFavourTheNewBar) {
   float sum = 0;
   for (SECControlBar* bar : {a, b, c, d}) sum += bar->m_fPctWidth;
   EXPECT_NEAR(sum, 1.0f, 1e-4);
+}
+
+// A bar that asks for a share gets it, as far as every other bar keeps its
+// minimum; the others are scaled in proportion, and the shares of a row
+// always add up to 1, also when a bar of the row was hidden in the same pass.
+TEST_F(ToolkitDocking, RowSharesGiveTheAskedShareAndAddUpToOne) {
+  const struct {
+    float ask;
+    float a, c;  // the shares after docking c beside a (b hidden)
+  } cases[] = {{0.3f, 0.7f, 0.3f}, {0.6f, 0.4f, 0.6f}, {0.8f, 0.2f, 0.8f}};
+  for (const auto& k : cases) {
+    MakeFrame(CSize(600, 400));
+    auto [a, b, c] = TwoHalvesAndANewBar();
+    frame_->ShowControlBar(b, FALSE, TRUE);
+    frame_->DockControlBarEx(c, SEC_IDW_DOCKBAR_TOP, 2, 0, k.ask, 120);
+    EXPECT_NEAR(a->m_fPctWidth, k.a, 1e-5) << k.ask;
+    EXPECT_NEAR(c->m_fPctWidth, k.c, 1e-5) << k.ask;
+    Layout();
+    EXPECT_NEAR(a->m_fPctWidth + c->m_fPctWidth, 1.0f, 1e-5) << k.ask;
+    CRect dock;
+    Dock(SEC_IDW_DOCKBAR_TOP)->GetClientRect(&dock);
+    EXPECT_EQ(InDock(c).right, dock.right) << k.ask;
+    EXPECT_EQ(InDock(a).Width(), int(k.a * 594)) << k.ask;
+    bars_.clear();
+    frame_->DestroyWindow();
+    quilex::offscreen::Pump();
+  }
+
+  // bars at the minimum keep it, the others share what is left
+  MakeFrame(CSize(600, 400));
+  SECDockBar* top = Dock(SEC_IDW_DOCKBAR_TOP);
+  std::vector<SECControlBar*> row;
+  for (UINT i = 0; i < 4; ++i) {
+    row.push_back(MakeBar(201 + i, "R"));
+    frame_->DockControlBarEx(row.back(), SEC_IDW_DOCKBAR_TOP, int(i), 0, 0.25f, 100);
+  }
+  Layout();
+  const float m = top->m_fMinShare;
+  ASSERT_NEAR(m, 0.03f, 1e-6);
+  const float set[] = {0.03f, 0.03f, 0.48f, 0.48f};
+  for (size_t i = 0; i < 4; ++i) row[i]->m_fPctWidth = set[i];
+  int sizing = 0, fixed = 0;
+  top->NormalizeRow(top->FindBar(row[0]), nullptr, sizing, fixed);
+  EXPECT_EQ(sizing, 4);
+  const float want[] = {0.03f, 0.03f, 0.47f, 0.47f};
+  for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(row[i]->m_fPctWidth, want[i], 1e-5) << i;
+
+  // the expand button: mode 1 gives the bar all but the others' minimum,
+  // mode 2 gives every bar the same share
+  frame_->ShowControlBar(row[3], FALSE, FALSE);
+  Layout();
+  top->ExpandBar(row[0], 1);
+  EXPECT_NEAR(row[0]->m_fPctWidth, 1.0f - 2 * m, 1e-5);
+  EXPECT_NEAR(row[1]->m_fPctWidth, m, 1e-6);
+  EXPECT_NEAR(row[2]->m_fPctWidth, m, 1e-6);
+  Layout();
+  EXPECT_TRUE(top->IsBarExpanded(row[0]));
+  EXPECT_GE(InDock(row[1]).Width(), 18);  // never shorter than 18 pixels
+  top->ExpandBar(row[0], 2);
+  for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(row[i]->m_fPctWidth, 1.0f / 3, 1e-5) << i;
+}
+
+// The floating frame's close command reads "&Hide"; a drag tells the status
+// line how to keep the bar from docking.
+TEST_F(ToolkitDocking, FloatingFrameHidesAndTheDragPromptHasItsText) {
+  MakeFrame();
+  SECControlBar* a = MakeBar(101, "A");
+  frame_->DockControlBarEx(a, SEC_IDW_DOCKBAR_TOP, 0, 0, 1.0f, 80);
+  frame_->FloatControlBar(a, 200, 200);
+  quilex::offscreen::Pump();
+  CWnd* mini = a->GetParentOwner();
+  ASSERT_NE(mini, nullptr);
+  CMenu* sys = mini->GetSystemMenu(FALSE);
+  ASSERT_NE(sys, nullptr);
+  char text[64] = {};
+  sys->GetMenuString(SC_CLOSE, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "&Hide");
+  CString prompt;
+  ASSERT_TRUE(prompt.LoadString(20535));
+  EXPECT_EQ(prompt, "Press the Ctrl key to prevent docking.");
+}
+
+// Over a splitter the pointer shows the toolkit's splitter cursors: one for
+// a splitter moved left and right, another for one moved up and down.
+TEST_F(ToolkitDocking, SplittersShowTheToolkitsCursors) {
+  MakeFrame();
+  TwoHalvesAndANewBar();
+  SECDockBar* top = Dock(SEC_IDW_DOCKBAR_TOP);
+  HCURSOR seen[2] = {};
+  for (const auto& sp : top->m_arrSplitters) {
+    CPoint at = sp->m_rect.CenterPoint();
+    top->ClientToScreen(&at);
+    quilex::offscreen::MoveMouse(at.x, at.y);
+    quilex::offscreen::Pump();
+    seen[sp->m_bVertical ? 0 : 1] = ::GetCursor();
+  }
+  ASSERT_NE(seen[0], nullptr);
+  ASSERT_NE(seen[1], nullptr);
+  EXPECT_NE(seen[0], seen[1]);
+  EXPECT_NE(seen[0], ::LoadCursor(nullptr, IDC_SIZEWE));
+  EXPECT_NE(seen[1], ::LoadCursor(nullptr, IDC_SIZENS));
+  EXPECT_NE(seen[0], ::LoadCursor(nullptr, IDC_ARROW));
 }
 
 TEST_F(ToolkitDocking, MinimumShareFollowsTheDockBarLength) {
@@ -233,10 +341,23 @@ TEST_F(ToolkitDocking, SplitterDragMovesLengthBetweenNeighbours) {
   ASSERT_NE(top->HitTestSplitter(mid), nullptr);
   CPoint screen = mid;
   top->ClientToScreen(&screen);
+  // while dragged, the splitter is a halftone band (neighbouring pixels differ)
+  COLORREF band[2] = {0, 0};
+  auto look = [&] {
+    CPoint at(mid.x + 20, mid.y);
+    top->ClientToScreen(&at);
+    CRect fw;
+    frame_->GetWindowRect(&fw);
+    CWindowDC dc(frame_);
+    band[0] = dc.GetPixel(at.x - fw.left, at.y - fw.top);
+    band[1] = dc.GetPixel(at.x - fw.left, at.y - fw.top + 1);
+  };
   quilex::offscreen::Play({{Event::Down, screen.x, screen.y},
                            {Event::Move, screen.x + 20, screen.y},
+                           {Event::Run, 0, 0, quilex::offscreen::Button::Left, 0, look},
                            {Event::Move, screen.x + 50, screen.y + 7},
                            {Event::Up, screen.x + 50, screen.y + 7}});
+  EXPECT_NE(band[0], band[1]);
   EXPECT_NEAR(a->m_fPctWidth, float(ra.Width() + 50) / 600.0f, 1e-5);
   EXPECT_NEAR(b->m_fPctWidth, float(rb.Width() - 50) / 600.0f, 1e-5);
   Layout();

@@ -85,6 +85,12 @@ class ToolkitLayout : public toolkit_tests::GuiTest {
     }
     return out;
   }
+  static CRect InDockRect(CControlBar* bar) {
+    CRect r;
+    bar->GetWindowRect(&r);
+    bar->GetParent()->ScreenToClient(&r);
+    return r;
+  }
   SECFrameWnd* frame_ = nullptr;
   std::vector<std::unique_ptr<SECControlBar>> bars_;
 };
@@ -117,6 +123,37 @@ TEST_F(ToolkitLayout, SavedLayoutComesBackWithTheSameRectangles) {
   // the hidden bar still has its place: shown again, it docks where it was
   frame_->ShowControlBar(bars_[2].get(), TRUE, FALSE);
   EXPECT_EQ(bars_[2]->GetParent(), frame_->GetControlBar(SEC_IDW_DOCKBAR_LEFT));
+}
+
+// Shares saved by an older layout that did not add up to 1 (a bar below
+// the minimum share) come back as shares of a row that add up to 1.
+TEST_F(ToolkitLayout, SavedSharesThatDoNotAddUpRestoreToOne) {
+  MakeFrame();
+  frame_->SaveBarState("Shares");
+  int patched = 0;
+  for (int n = 0; n < 8; ++n) {
+    CString section;
+    section.Format("Shares-Bar%d", n);
+    const UINT id = app_->GetProfileInt(section, "BarID", 0);
+    if (id == 301 || id == 302) {
+      app_->WriteProfileString(section, "PctWidth", id == 301 ? "1000000" : "10000");
+      ++patched;
+    }
+  }
+  ASSERT_EQ(patched, 2);
+  DestroyFrame();
+  MakeFrame(false);
+  frame_->LoadBarState("Shares");
+  quilex::offscreen::Pump();
+  auto* top = dynamic_cast<SECDockBar*>(frame_->GetControlBar(SEC_IDW_DOCKBAR_TOP));
+  ASSERT_NE(top, nullptr);
+  EXPECT_NEAR(bars_[0]->m_fPctWidth + bars_[1]->m_fPctWidth, 1.0f, 1e-5);
+  EXPECT_GE(bars_[1]->m_fPctWidth, top->m_fMinShare);
+  CRect r0 = InDockRect(bars_[0].get()), r1 = InDockRect(bars_[1].get()), dock;
+  top->GetClientRect(&dock);
+  EXPECT_EQ(r1.left, r0.right + 6);
+  EXPECT_EQ(r1.right, dock.right);
+  EXPECT_GE(r1.Width(), 18);
 }
 
 TEST_F(ToolkitLayout, RelativeWidthsAreStoredInMillionths) {

@@ -1,6 +1,8 @@
 // The MDI frame's dock sequence for document frames, and the workbook frame:
 // tab widths, tab outlines with the active tab on top, labels cut to fit,
 // activation by clicking a tab, renumbering, and the frame's picture.
+#include <toolkit/sbarinfo.h>
+#include <toolkit/sdockcnt.h>
 #include <toolkit/secmdi.h>
 
 #include "gui_support.h"
@@ -11,6 +13,13 @@
 namespace {
 
 using quilex::offscreen::Event;
+
+class CSheetView : public CView {
+  DECLARE_DYNCREATE(CSheetView)
+ public:
+  void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(CSheetView, CView)
 
 class ToolkitWorkbook : public toolkit_tests::GuiTest {
  protected:
@@ -144,10 +153,97 @@ TEST_F(ToolkitWorkbook, LabelsAreCutToFitWithAnEllipsis) {
   EXPECT_EQ(wb->FitLabel(&dc, "abc", 2), "abc");  // fewer than 4 characters stay whole
   EXPECT_EQ(wb->FitLabel(&dc, "Units", 200), "Units");
   dc.SelectObject(old);
+  // labels are cut by whole characters: each pass leaves all but the last
+  // four and adds "...", whatever the bytes of the characters
+  const struct {
+    const char* label;
+    const char* cut;  // the first pass's result
+  } cases[] = {{"Straße", "St..."}, {"Größe", "G..."}, {"ab€€", "..."}, {"Kanäle ß€", "Kanäl..."}};
+  for (const auto& c : cases) {
+    const int w = dc.GetTextExtent(c.cut).cx;
+    ASSERT_GT(dc.GetTextExtent(c.label).cx, w) << c.label;
+    EXPECT_EQ(wb->FitLabel(&dc, c.label, w), c.cut) << c.label;
+    // at no width is a character split
+    const std::string label = c.label;
+    for (int width = 0; width <= dc.GetTextExtent(c.label).cx; ++width) {
+      const std::string got = (LPCTSTR)wb->FitLabel(&dc, c.label, width);
+      const std::string kept = got.size() >= 3 && got != label ? got.substr(0, got.size() - 3) : got;
+      ASSERT_EQ(label.compare(0, kept.size(), kept), 0) << c.label << " at " << width;
+      if (kept.size() < label.size()) {
+        EXPECT_NE(static_cast<unsigned char>(label[kept.size()]) & 0xC0, 0x80) << got;
+      }
+    }
+  }
+  dc.SelectObject(old);
   SECWorksheetWnd* s = AddSheet("A label far too long for any tab of this strip");
   EXPECT_FALSE(wb->TabLabelFits(s));
   SECWorksheetWnd* t = AddSheet("Ok");
   EXPECT_TRUE(wb->TabLabelFits(t));
+  // the tip of the cut tab shows the whole label; a tab that fits has no tip
+  TOOLINFO ti{};
+  ti.cbSize = sizeof ti;
+  const CRect box = TabBox(wb, s);
+  EXPECT_EQ(wb->OnToolHitTest(box.CenterPoint(), &ti), INT_PTR(s->m_nTabIndex + 1));
+  ASSERT_NE(ti.lpszText, nullptr);
+  ASSERT_NE(ti.lpszText, LPSTR_TEXTCALLBACK);
+  EXPECT_STREQ(ti.lpszText, "A label far too long for any tab of this strip");
+  EXPECT_EQ(ti.uId, UINT_PTR(s->m_nTabIndex + 1));
+  EXPECT_EQ(wb->OnToolHitTest(TabBox(wb, t).CenterPoint(), &ti), -1);
+}
+
+// In workbook mode (the standard tab style) the top and left dock bars are
+// 2 pixels thicker; the left dock bar's last row splitter moves 2 pixels
+// along only out of workbook mode.
+TEST_F(ToolkitWorkbook, WorkbookModeGivesTheDockBarsTheirExtraEdge) {
+  SECWorkbookWnd* wb = MakeBook(600, 420);
+  auto* panel = new SECControlBar;
+  ASSERT_TRUE(panel->Create(wb, "Panel", WS_CHILD | WS_VISIBLE | CBRS_LEFT | CBRS_SIZE_DYNAMIC, CBRS_EX_COOL, 721));
+  panel->m_bAutoDelete = TRUE;
+  panel->EnableDocking(CBRS_ALIGN_ANY);
+  wb->DockControlBarEx(panel, SEC_IDW_DOCKBAR_LEFT, 0, 0, 1.0f, 150);
+  auto* left = dynamic_cast<SECDockBar*>(wb->GetControlBar(SEC_IDW_DOCKBAR_LEFT));
+  ASSERT_NE(left, nullptr);
+  auto measure = [&](CRect& splitter) {
+    wb->RecalcLayout();
+    quilex::offscreen::Pump();
+    splitter.SetRectEmpty();
+    for (const auto& sp : left->m_arrSplitters)
+      if (!sp->m_bRowSplitter) splitter = sp->m_rect;
+    CRect r;
+    left->GetWindowRect(&r);
+    return r.Width();
+  };
+  CRect inMode, outOfMode;
+  ASSERT_TRUE(g_bSECWorkbookLayout);
+  const int widthInMode = measure(inMode);
+  wb->SetWorkbookMode(FALSE);
+  ASSERT_FALSE(g_bSECWorkbookLayout);
+  const int widthOutOfMode = measure(outOfMode);
+  EXPECT_EQ(widthInMode, widthOutOfMode + 2);
+  ASSERT_FALSE(inMode.IsRectEmpty());
+  EXPECT_EQ(inMode.top, 0);
+  EXPECT_EQ(outOfMode.top, 2);
+}
+
+// A click that activates a worksheet gives its view the focus at once.
+TEST_F(ToolkitWorkbook, AClickOnASheetFocusesItsView) {
+  SECWorkbookWnd* wb = MakeBook(600);
+  CCreateContext ctx;
+  ctx.m_pNewViewClass = RUNTIME_CLASS(CSheetView);
+  auto* sheet = new SECWorksheetWnd;
+  ASSERT_TRUE(
+      sheet->Create(nullptr, "Viewed", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, wb, &ctx));
+  sheet->InitialUpdateFrame(nullptr, TRUE);
+  quilex::offscreen::Pump();
+  CView* view = sheet->GetActiveView();
+  ASSERT_NE(view, nullptr);
+  // the focus elsewhere in the frame
+  CEdit elsewhere;
+  ASSERT_TRUE(elsewhere.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 16), wb, 999));
+  elsewhere.SetFocus();
+  ASSERT_EQ(::GetFocus(), elsewhere.m_hWnd);
+  sheet->SendMessage(WM_MOUSEACTIVATE, WPARAM(wb->m_hWnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+  EXPECT_EQ(::GetFocus(), view->m_hWnd);
 }
 
 TEST_F(ToolkitWorkbook, WorkbookPicture) {
@@ -383,7 +479,10 @@ TEST_F(ToolkitWorkbook, SavedLayoutFloatsBarsInTheMainWindowAgain) {
     return std::make_pair(wb, bar);
   };
   auto [wb, bar] = makeBookWithPanel();
-  wb->FloatControlBarInMDIChild(bar);
+  // the bar's "Float In Main Window" command
+  auto* ctx = dynamic_cast<SECDockContext*>(bar->m_pDockContext);
+  ASSERT_NE(ctx, nullptr);
+  ctx->ToggleFloatInMainWindow();
   quilex::offscreen::Pump();
   ASSERT_TRUE(bar->IsFloatingInMainWindow());
   CFrameWnd* child = SECParentFrameOf(bar);
@@ -401,6 +500,13 @@ TEST_F(ToolkitWorkbook, SavedLayoutFloatsBarsInTheMainWindowAgain) {
   CRect after;
   SECParentFrameOf(again)->GetWindowRect(&after);
   EXPECT_EQ(after.TopLeft(), before.TopLeft());
+  // saved once more, the bar is still marked as floating in the main window
+  SECControlBarInfo info;
+  again->GetBarInfo(&info);
+  EXPECT_TRUE(info.m_bPrevFloating);
+  auto* ctx2 = dynamic_cast<SECDockContext*>(again->m_pDockContext);
+  ASSERT_NE(ctx2, nullptr);
+  EXPECT_TRUE(ctx2->m_bFloatInMainWindow);
 }
 
 }  // namespace

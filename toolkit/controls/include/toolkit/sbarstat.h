@@ -132,6 +132,10 @@ class SECCustomStatusBar : public SECStatusBar {
   // A window placed over a pane (not owned). Flags: 0x01 it keeps its
   // width, 0x02 its height, 0x04 inset by one pixel.
   void SetPaneControl(int nIndex, CWnd* pWnd, WORD wFlags = 0);
+  // The pane's rectangle in client coordinates (empty when there is no
+  // such pane), and the pane under a client point (-1 when none).
+  void GetPaneRect(int nIndex, LPRECT lpRect) const;
+  int PaneFromPoint(CPoint point) const;
   SECProgressCtrl* GetProgressCtrl() const { return m_pProgress; }
 
   SECProgressCtrl* m_pProgress = nullptr;
@@ -143,6 +147,7 @@ class SECCustomStatusBar : public SECStatusBar {
   std::vector<PaneExtra> m_paneExtra;
   afx_msg LRESULT OnSetTextWhileProgress(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSizeParentPanes(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSetFontRelayout(WPARAM wParam, LPARAM lParam);
   afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
   DECLARE_MESSAGE_MAP()
 };

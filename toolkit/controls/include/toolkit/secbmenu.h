@@ -44,6 +44,12 @@ class SECBmpMenuPlugIn : public velmora::foundation::SECWndPlugIn {
   virtual void PurgeMenuInfo();
   virtual CFont* CreateMenuFont();
   virtual CFont* CreateBoldMenuFont();
+  // The classic look's glyph pictures: the mask of a glyph's background,
+  // the dithered background of a checked glyph, a disabled (embossed) glyph.
+  virtual BOOL CreateGlyphMask(CDC* pGlyphDC, CDC* pMaskDC, CBitmap* pMask, CBitmap*& pOldBitmap, int cx, int cy,
+                               int nSrcX);
+  virtual void DrawCheckedGlyphBack(CDC* pDC, int x, int y, int cx, int cy, CDC* pGlyphDC, int nSrcX);
+  virtual void DrawDisabledGlyph(CDC* pDC, int x, int y, int cx, int cy, CDC* pGlyphDC, int nSrcX);
   virtual void DrawItemGlyph(LPDRAWITEMSTRUCT lpDIS, CDC* pDC, CRect& rect, HBITMAP hGlyph, int nImage, int cx, int cy);
   // The check column of an item without a glyph: its own checked or
   // unchecked bitmap, else for a checked item the toolkit's check mark (own

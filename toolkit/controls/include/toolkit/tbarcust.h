@@ -87,6 +87,10 @@ class SECCustomToolBar : public SECControlBar {
   // Drag customisation: drags the button from the point (client
   // coordinates) and drops it where the user lets go.
   virtual BOOL DragButton(int nIndex, int x, int y);
+  // The drag of one button (the source toolbar may be none; the point is in
+  // the tracking window's client coordinates); TRUE unless the drop failed.
+  static BOOL DragButtonImpl(SECToolBarManager* pMgr, SECStdBtn* pBtn, int nIndex, CPoint point,
+                             SECCustomToolBar* pSource, CWnd* pTrack, BOOL bCopy);
   // Drops a copy of the button (or moves the selected one of its toolbar)
   // at the rectangle (client coordinates). FALSE only when taking the button
   // from its toolbar emptied and destroyed that toolbar.

@@ -91,8 +91,12 @@ class SECControlBar : public CControlBar {
   virtual void AdjustRectForGripper(CRect& rect, BOOL bHorz);
   void DrawGripper(CDC* pDC, const CRect& rect) override;
   virtual void LayoutCloseButton(CRect& rect, BOOL bHorz);
+  // The button's picture as its state is (pressed while held), and the
+  // pressed picture itself.
+  virtual void DrawCloseButtonPressed(CDC* pDC);
   virtual void DrawCloseButton(CDC* pDC);
   virtual void LayoutExpandButton(CRect& rect, BOOL bHorz);
+  virtual void DrawExpandButtonPressed(CDC* pDC);
   virtual void DrawExpandButton(CDC* pDC);
   virtual void UpdateExpandButton(BOOL bHorz);
   // The caption look (extended style 0x10000): a strip with the title and
@@ -100,6 +104,8 @@ class SECControlBar : public CControlBar {
   virtual void DrawCloseButtonRaised(CDC* pDC);
   virtual void DrawExpandButtonRaised(CDC* pDC);
   void DrawCaptionStrip(CDC* pDC, const CRect& rectBar, BOOL bHorz);
+  void PaintCloseButton(CDC* pDC, BOOL bPressed);
+  void PaintExpandButton(CDC* pDC, BOOL bPressed);
   void DrawCaptionTitle(CDC* pDC, const CRect& g, BOOL bHorz);
   // A glyph of the caption-button font at (left + offset, top + offset).
   // A glyph of the caption-button font (Marlett) at nTenths tenths of a

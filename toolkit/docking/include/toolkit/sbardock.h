@@ -124,5 +124,7 @@ class SECDockBar : public CDockBar {
  protected:
   CFrameWnd* GetParentFrame() const;
   void AskDelayedLayout();
+  // The shift of the left dock bar's row splitter after the row that ends at nRowEnd.
+  int LeftRowSplitterGap(int nRowEnd) const;
   int m_nRowSplitterGap = 0;
 };

@@ -30,7 +30,8 @@ class SECDialogBar : public SECControlBar {
   using SECControlBar::GetBarInfo;
 
   CSize m_sizeDialog;
-  LPCTSTR m_lpszTemplate;
+  LPCTSTR m_lpszTemplate;  // an id, or m_strTemplate's text
+  CString m_strTemplate;
   void* m_pOccDialogInfo;
   LPCTSTR m_lpszCreatingTemplate;
 };

@@ -2,6 +2,8 @@
 // SECMiniDockFrameWnd (the floating frame around a toolkit dock bar).
 #pragma once
 
+#include <climits>
+
 #include <toolkit/sbardock.h>
 
 class SECDockContext : public CDockContext {
@@ -39,6 +41,8 @@ class SECDockContext : public CDockContext {
 
   CRect m_rectLastOutline;
   CPoint m_ptDragStart;
+  // the floating window's top-left when a drag of a floating bar started (else INT_MIN)
+  CPoint m_ptFloatDragStart{INT_MIN, INT_MIN};
   CPoint m_ptLastOutline;
   int m_nLastOutlineRow;
   BOOL m_bMDIFloatFromFloating;

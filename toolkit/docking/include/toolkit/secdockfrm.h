@@ -29,7 +29,9 @@ class SECDockableFrame : public SECFrameWnd {
   BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_CHILD | WS_CAPTION | WS_SYSMENU | FWS_ADDTOTITLE,
                  CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
   void OnUpdateFrameTitle(BOOL bAddToTitle) override;
-  virtual void UpdateFrameMenu(BOOL bActivate, CWnd* pActivateWnd, HMENU hMenuAlt);
+  void UpdateFrameMenu(BOOL bActivate, CWnd* pActivateWnd, HMENU hMenuAlt) override;
+  // Customization is the main frame's (or the frame's own manager's).
+  BOOL IsInCustomizeMode() const override;
   HACCEL GetDefaultAccelerator() override { return m_hAccelTable; }
   int FilterCurrent(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -123,6 +125,10 @@ class SECMultiDocTemplate : public CMultiDocTemplate {
 void SECApplyCaptionButtonStyle(SECMsgFilter* pRoot, const SECMsgFilter::DescriptorTable& table, int nFlags);
 // Whether an MDI child other than pExclude is visible in the main window.
 BOOL SECAnyOtherMDIChildVisible(CWnd* pExclude);
+// Whether the window and all its parents are visible (a toolkit control bar
+// by its own visibility test).
+BOOL SECIsWindowChainVisible(CWnd* pWnd);
 // Hands the main frame's activation to a visible docked frame other than
-// pExclude; FALSE when there is none.
+// pExclude: its active docked frame first, else the first of the documents'
+// views; FALSE when there is none.
 BOOL SECActivateOtherDockableFrame(CWnd* pExclude);

@@ -149,13 +149,80 @@ class SECFrameWnd : public CFrameWnd {
   BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                  CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
 
+  // The control-bar manager of the bar layout (not owned).
+  virtual SECControlBarManager* GetControlBarManager() const { return m_pControlBarManager; }
+  virtual void SetControlBarManager(SECControlBarManager* pManager) { m_pControlBarManager = pManager; }
+  // The toolbars are being customized.
+  virtual BOOL IsInCustomizeMode() const;
+  // The saved layout applies itself to the frame, or fills itself from it.
+  virtual void SetDockState(SECDockState& state) { state.SetDockState(this); }
+  virtual void GetDockState(SECDockState& state) { state.GetDockState(this); }
+  // The menu-bar menu for the frame's resource id, else none.
+  virtual HMENU GetMenuForId(UINT nID);
+  // The main window's menu while the frame is active (docked document frames).
+  virtual void UpdateFrameMenu(BOOL bActivate, CWnd* pActivateWnd, HMENU hMenuAlt) {}
+  // Body of WM_ENTERIDLE: while the toolbars are customized, a dialog's idle
+  // time lays out a frame that asks for it.
+  virtual void EnterIdle(UINT nWhy, CWnd* pWho);
+  // The frame's own bars go first: other bars, then the dock bars (a floating
+  // one with its floating frame).
+  void DestroyFrameBars();
+  // A frame with an empty client area is redrawn whole, else its dock bars
+  // repaint what moved.
+  void RecalcLayout(BOOL bNotify = TRUE) override;
+  void OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState) override;
+
   SECControlBarManager* m_pControlBarManager = nullptr;
+  BOOL m_bClosing = FALSE;  // WM_CLOSE arrived
+  CRect m_rectLastClientArea{0, 0, 0, 0};
   CPtrList m_listCreatedBars;  // bars the saved layout made (they delete themselves)
   int m_nCaptionAlign = 0;
   BOOL m_bCaptionActive = FALSE;
   BOOL m_bCustomCaption = FALSE;
   CCmdTarget* m_pCommandTarget = nullptr;
+
+ protected:
+  afx_msg LRESULT OnNcHitTest(CPoint point);
+  afx_msg void OnClose();
+  afx_msg void OnDestroy();
+  afx_msg void OnEnable(BOOL bEnable);
+  afx_msg void OnSysColorChange();
+  afx_msg void OnEnterIdle(UINT nWhy, CWnd* pWho);
+  afx_msg LRESULT OnSecGetMenu(WPARAM wParam, LPARAM lParam);
+  afx_msg BOOL OnContextHelp(UINT nID);
+  afx_msg void OnWorkspaceCommand(UINT) {}
+  afx_msg void OnUpdateWorkspaceCommand(CCmdUI*) {}
+  DECLARE_MESSAGE_MAP()
 };
+
+namespace sec_docking {
+// The frame's bars at its WM_DESTROY: every bar that is not a dock bar, then
+// the dock bars (with bFloating, a floating one by its floating frame;
+// otherwise floating dock bars are left to their frames).
+void DestroyFrameBars(CFrameWnd* pFrame, bool bFloating);
+// A system colour change reaches the toolbars among the frame's bars, which
+// rebuild their button images.
+void TellToolBarsSysColorChange(CFrameWnd* pFrame);
+// The context-help mode of the frames (command 57669): asked once, it starts
+// from the queue; the status line says so meanwhile.
+void RunContextHelp(CFrameWnd* pFrame);
+// WM_ENTERIDLE while the toolbars are customized: a dialog's idle time lays
+// out a frame that asks for it.
+void LayOutAtDialogIdle(CFrameWnd* pFrame, BOOL bCustomizing, UINT nWhy);
+// After a frame's layout: a frame whose last client area was empty is
+// redrawn whole, else its dock bars repaint what moved; the client area is
+// remembered.
+void RedrawAfterLayout(CFrameWnd* pFrame, CRect& rectLastClientArea);
+}  // namespace sec_docking
+
+// The workspace commands the frames take and ignore.
+#define SEC_ON_WORKSPACE_COMMANDS()                                  \
+  ON_COMMAND_RANGE(43007, 43009, OnWorkspaceCommand)                 \
+  ON_COMMAND_RANGE(43012, 43014, OnWorkspaceCommand)                 \
+  ON_COMMAND_RANGE(43031, 43039, OnWorkspaceCommand)                 \
+  ON_UPDATE_COMMAND_UI_RANGE(43007, 43009, OnUpdateWorkspaceCommand) \
+  ON_UPDATE_COMMAND_UI_RANGE(43012, 43014, OnUpdateWorkspaceCommand) \
+  ON_UPDATE_COMMAND_UI(43031, OnUpdateWorkspaceCommand)
 
 namespace sec_docking {
 // Makes the frame's command target: an object of the class when it is a

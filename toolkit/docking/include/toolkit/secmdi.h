@@ -99,6 +99,14 @@ class SECMDIFrameWnd : public CMDIFrameWnd {
   virtual void EnterIdle(UINT nWhy, CWnd* pWho);
   // Leaving print preview redraws the whole frame.
   void OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState) override;
+  // After WM_ACTIVATE: the active view is activated and the foreground
+  // window kept where it was (not while the frame restores it itself).
+  virtual void NotifyFrameActivation(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+  // The frame's own bars go before the frame (floating ones with their frames).
+  void DestroyFrameBars();
+  // The saved layout applies itself to the frame, or fills itself from it.
+  virtual void SetDockState(SECDockState& state) { state.SetDockState(this); }
+  virtual void GetDockState(SECDockState& state) { state.GetDockState(this); }
   // The toolbar manager is customizing the toolbars.
   BOOL IsInCustomizeMode() const { return m_pControlBarManager && m_pControlBarManager->IsInCustomizeMode(); }
   CFrameWnd* GetActiveFrame() override;
@@ -125,6 +133,9 @@ class SECMDIFrameWnd : public CMDIFrameWnd {
   afx_msg void OnUpdateWorkspaceCommand(CCmdUI* pCmdUI) {}
   afx_msg void OnSysColorChange();
   afx_msg void OnEnterIdle(UINT nWhy, CWnd* pWho);
+  afx_msg void OnEnable(BOOL bEnable);
+  afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+  afx_msg void OnDestroy();
   afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadID);
   afx_msg BOOL OnNcActivate(BOOL bActive);
   afx_msg LRESULT OnNcHitTest(CPoint point);
@@ -139,6 +150,7 @@ class SECMDIFrameWnd : public CMDIFrameWnd {
   SECControlBarManager* m_pControlBarManager;
   CPtrList m_listCreatedBars;
   SECDockableFrame* m_pActiveDockableFrame;
+  BOOL m_bInActivation = FALSE;  // the frame is restoring the foreground window
   CRuntimeClass* m_pFloatingMDIChildClass = nullptr;
   int m_nCaptionAlign = 0;
   BOOL m_bCaptionActive = FALSE;
@@ -245,6 +257,7 @@ class SECWorkbookWnd : public SECMDIFrameWnd {
   int m_nActiveExtraHeight;
   int m_nMaxTabWidth;
   CRect m_rectLastLayout;
+  mutable CString m_strTipText;  // the full label of the tab whose tip shows
   BOOL m_bAlternativeTabStyle;
   int m_nLastActiveTab;
 
@@ -278,5 +291,6 @@ class SECWorksheetWnd : public SECMDIChildWnd {
 
   afx_msg void OnDestroy();
   afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
+  afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
   DECLARE_MESSAGE_MAP()
 };
