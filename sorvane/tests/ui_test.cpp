@@ -144,12 +144,22 @@ TEST_F(SorvaneUi, LeftDockedColumnsFillTheClientArea) {
     const CRect area = inClient(dock);
     EXPECT_EQ(area.bottom, status.top) << when;
     std::vector<std::vector<CRect>> columns(1);
-    for (const CDockBar::Entry& entry : dock->m_arrBars) {
-      if (entry.IsBreak() && !columns.back().empty()) columns.emplace_back();
-      if (entry.pBar && entry.pBar->IsWindowVisible()) columns.back().push_back(inClient(entry.pBar));
+    std::vector<int> firstIndex(1, -1);
+    for (size_t i = 0; i < dock->m_arrBars.size(); ++i) {
+      const CDockBar::Entry& entry = dock->m_arrBars[i];
+      if (entry.IsBreak() && !columns.back().empty()) {
+        columns.emplace_back();
+        firstIndex.push_back(-1);
+      }
+      if (entry.pBar && entry.pBar->IsWindowVisible()) {
+        if (columns.back().empty()) firstIndex.back() = int(i);
+        columns.back().push_back(inClient(entry.pBar));
+      }
     }
     if (columns.back().empty()) columns.pop_back();
     ASSERT_EQ(columns.size(), 3u) << when;
+    // The relayout re-flows the last column's row: the one its first bar heads.
+    EXPECT_EQ(CMainFrame::ReadDockRows(dock).lastRowFirstIndex, firstIndex[2]) << when;
     for (const auto& column : columns) {
       EXPECT_LE(column.front().top, area.top) << when;
       EXPECT_EQ(column.back().bottom, area.bottom) << when;
