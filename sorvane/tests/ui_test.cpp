@@ -168,7 +168,13 @@ TEST_F(SorvaneUi, LeftDockedColumnsFillTheClientArea) {
         EXPECT_EQ(column[i].Width(), column[0].Width()) << when;
       }
     }
-    // Where the first two columns leave room, the last one fills it.
+    // Where the first two columns leave room, the last one fills it; where
+    // they leave none (the width less both and their splitters, less 10
+    // pixels, is not positive) the relayout leaves the last column as it is.
+    CRect client;
+    frame->GetClientRect(&client);
+    const bool room = CMainFrame::LastRowThickness(CMainFrame::ReadDockRows(dock).thickness, client.Width()) > 0;
+    EXPECT_EQ(room, lastFills) << when;
     if (lastFills) EXPECT_EQ(columns.back().front().right, area.right) << when;
   };
   for (CSize size : {CSize(780, 580), CSize(1280, 1000), CSize(1000, 700), CSize(640, 480)}) {
