@@ -150,14 +150,6 @@ TEST_F(Charts, AxisTitlesNameTheQuantitiesShown) {
 // was, a colour picked on the way included.
 TEST_F(Charts, PropertiesWriteTheLookBackAndRebuildTheChart) {
   auto* peh = OpenSelectedHistogram();
-  auto properties = [&](CView* view, Script s) {
-    RunModal(
-        [&] {
-          view->SendMessage(WM_COMMAND, ID_VIEW_PROPERTIES);
-          return 1;
-        },
-        std::move(s));
-  };
   auto display = [&](WKGraph* chart) {
     return dynamic_cast<WKGDisplayBase*>(Compound(chart)->GetYAxis()->GetDisplay());
   };
@@ -170,7 +162,7 @@ TEST_F(Charts, PropertiesWriteTheLookBackAndRebuildTheChart) {
     ClickControl(IDC_3D_LOOK);
     picked = PickWellCell(IDC_WELL_BAR, 1, 1);
   });
-  properties(peh, cancel);
+  RunProperties(peh, cancel);
   ASSERT_NE(picked, 0xFFFFFFFFu);
   ASSERT_NE(picked, bars);
   EXPECT_EQ(m_doc->m_b3DLookPEH, look);
@@ -182,7 +174,7 @@ TEST_F(Charts, PropertiesWriteTheLookBackAndRebuildTheChart) {
     ClickControl(IDC_FADE_BACKGROUND);
     picked = PickWellCell(IDC_WELL_BAR, 1, 1);
   });
-  properties(peh, ok);
+  RunProperties(peh, ok);
   EXPECT_EQ(m_doc->m_b3DLookPEH, !look);
   EXPECT_EQ(m_doc->m_bFadeBackgroundPEH, !fade);
   EXPECT_EQ(m_doc->m_barColorPEH, picked);
@@ -199,7 +191,7 @@ TEST_F(Charts, PropertiesWriteTheLookBackAndRebuildTheChart) {
     ClickControl(IDC_SHOW_ERROR_BARS);
     picked = PickWellCell(IDC_WELL_LINE, 2, 1);
   });
-  properties(tc, curve);
+  RunProperties(tc, curve);
   EXPECT_EQ(m_doc->m_bShowErrorBarsTC, !errorBars);
   EXPECT_EQ(m_doc->m_lineColorTC, picked);
   auto* bars3 = dynamic_cast<ZylErrorBarGraphDisplay*>(display(tc->m_pChart));

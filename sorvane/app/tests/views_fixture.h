@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ViewPropDlgs.h"
+#include "views_resource.h"
 #include "qzd_writer.h"
 
 #include <platform/backend.h>
@@ -253,6 +254,15 @@ class ViewsTest : public quilex::testing::DialogTest {
   static void ClickWell(POINT p) {
     using quilex::offscreen::Event;
     quilex::offscreen::Play({{Event::Move, p.x, p.y}, {Event::Down, p.x, p.y}, {Event::Up, p.x, p.y}});
+  }
+  // The view's "Properties..." with the script as the user's input.
+  static void RunProperties(CView* view, Script s) {
+    RunModal(
+        [&] {
+          view->SendMessage(WM_COMMAND, ID_VIEW_PROPERTIES);
+          return 1;
+        },
+        std::move(s));
   }
   // Clicks a check box or radio button of the open dialog.
   static void ClickControl(int id) { ::SendMessage(::GetDlgItem(::GetActiveWindow(), id), BM_CLICK, 0, 0); }

@@ -261,14 +261,6 @@ TEST_F(PlainViews, ResetRangeLetsTheScaleStartAgain) {
 // Cancel changes nothing.
 TEST_F(PlainViews, GridPropertiesWriteBackAndRemakeThePens) {
   Replay(4);
-  auto properties = [&](CView* view, Script s) {
-    RunModal(
-        [&] {
-          view->SendMessage(WM_COMMAND, ID_VIEW_PROPERTIES);
-          return 1;
-        },
-        std::move(s));
-  };
   auto penColour = [](CPen& pen) {
     LOGPEN lp{};
     pen.GetLogPen(&lp);
@@ -284,7 +276,7 @@ TEST_F(PlainViews, GridPropertiesWriteBackAndRemakeThePens) {
     ClickControl(IDC_LABEL_UNITS);
     picked = PickWellCell(IDC_WELL_RESPONSE, 1, 1);
   });
-  properties(peh, cancel);
+  RunProperties(peh, cancel);
   ASSERT_NE(picked, 0xFFFFFFFFu);
   ASSERT_NE(picked, response);
   EXPECT_EQ(m_doc->m_crResponseRangeColor, response);
@@ -300,7 +292,7 @@ TEST_F(PlainViews, GridPropertiesWriteBackAndRemakeThePens) {
     ::SetDlgItemText(::GetActiveWindow(), IDC_GRID_COLUMNS, "4");
     picked = PickWellCell(IDC_WELL_RESPONSE, 1, 1);
   });
-  properties(peh, ok);
+  RunProperties(peh, ok);
   EXPECT_EQ(m_doc->m_crResponseRangeColor, picked);
   EXPECT_EQ(penColour(peh->m_responsePen), picked);
   EXPECT_EQ(m_doc->m_bLabelUnitsPEHGrid, !labels);
@@ -317,7 +309,7 @@ TEST_F(PlainViews, GridPropertiesWriteBackAndRemakeThePens) {
     ClickControl(IDC_SHOW_ERROR_BARS);
     picked = PickWellCell(IDC_WELL_LINE, 2, 1);
   });
-  properties(tc, grid);
+  RunProperties(tc, grid);
   EXPECT_NE(picked, errorColour);
   EXPECT_EQ(m_doc->m_bShowErrorBarsTCGrid, !errorBars);
   EXPECT_EQ(m_doc->m_errorBarColorTCGrid, picked);
