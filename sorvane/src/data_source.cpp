@@ -408,9 +408,10 @@ bool DataSource::ReplayStep() {
   int run = 0;
   bool clockRead = false;
   int64_t dueTicks = 0;
+  // The file position is kept here and published whenever the step ends.
+  uint64_t position = m_ullFilePosition.load();
   for (;;) {
     if (!m_bPending) {
-      uint64_t position = m_ullFilePosition.load();
       if (m_bDataEnded || position >= length) break;
       const uint8_t* p = m_pReader->TakeBytes(qzd::kBlockHeaderSize);
       if (!p) {  // a header cut by the end of the file
@@ -419,7 +420,6 @@ bool DataSource::ReplayStep() {
       }
       std::memcpy(&m_pending, p, sizeof m_pending);
       position += qzd::kBlockHeaderSize;
-      m_ullFilePosition.store(position);
       const qzd::BlockHeader& b = m_pending;
       bool spike = b.type >= 1 && b.type <= 3;
       if (b.waveforms < 0 || b.wordsPerWaveform < 0 || b.channel < 0 || (spike && b.unit < 0)) {
@@ -441,7 +441,7 @@ bool DataSource::ReplayStep() {
       if (m_pEngine->m_dRunStartTime.load() < 0 && !m_bDeliveredAny) {
         Deliver(b, stamp);
         m_pReader->Skip(dataBytes);
-        m_ullFilePosition.fetch_add(dataBytes);
+        m_ullFilePosition.store(position + dataBytes);
         m_bPending = false;
         m_dLastWallClock = WallClockSeconds();
         return true;
@@ -456,6 +456,7 @@ bool DataSource::ReplayStep() {
         dueTicks = m_pEngine->SecondsToTicks(elapsed);
         clockRead = true;
         if (stamp > dueTicks) {
+          m_ullFilePosition.store(position);
           if (delivered) return true;
           double wait = stamp / m_pEngine->m_dTicksPerSecond.load() - elapsed;
           if (rate > 0) wait /= rate;
@@ -474,9 +475,11 @@ bool DataSource::ReplayStep() {
       }
     }
     m_pReader->Skip(dataBytes);
-    m_ullFilePosition.fetch_add(dataBytes);
+    position += dataBytes;
     m_bPending = false;
   }
+  m_ullFilePosition.store(position);
+  if (ringLock.owns_lock()) ringLock.unlock();
   // End of the data.
   if (m_bLoop.load()) {
     RewindForLoop();
