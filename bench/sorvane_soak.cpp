@@ -1,8 +1,9 @@
 // Sorvane as a whole on the offscreen backend: opening one view of each of
 // the sixteen kinds with the default layout, and a soak in which a replay
-// feeds the data road 50,000 records per second over 128 units while the
-// sixteen views follow the hints.  The soak reports the UI thread's and the
-// workers' share of one core and the records the builder did not take.
+// feeds the data road at a rig's rate (50,000 records per second over 128
+// units; 200,000 over 512) while the sixteen views follow the hints.  The
+// soak reports the UI thread's and the workers' share of one core side by
+// side and the records the builder passed over.
 #include "SorvaneApp.h"
 #include "SorvaneDoc.h"
 #include "qzd_writer.h"
@@ -29,9 +30,8 @@ using namespace quilex::sorvane;
 
 namespace {
 
-constexpr int kRecordsPerSecond = 50000;
-constexpr int kChannels = 32;  // 4 units each: 128 units
 constexpr int kTicksPerSecond = 40000;
+constexpr int kUnitsPerChannel = 4;
 
 double ThreadSeconds(clockid_t clock) {
   timespec t{};
@@ -39,20 +39,31 @@ double ThreadSeconds(clockid_t clock) {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// Spikes on 32 channels of 4 units each, a stimulus code every 500 ms (20
-// codes), paced at 50,000 records per second of the file's clock.
-std::string SoakFile(int seconds) {
+// A rig: its record rate and its units (4 on each spike channel).
+struct Rig {
+  int recordsPerSecond;
+  int units;
+  int Channels() const { return units / kUnitsPerChannel; }
+};
+
+// Spikes on the rig's channels of 4 units each, a stimulus code every
+// 500 ms (20 codes), paced at the rig's rate on the file's clock.
+std::string SoakFile(int seconds, const Rig& rig) {
   qzdtest::FileHeader h;
-  h.spikeNames.assign(kChannels, "sig");
+  h.spikeNames.assign(size_t(rig.Channels()), "sig");
   qzdtest::QzdWriter w(h);
   std::mt19937 rng(11);
-  const int64_t records = int64_t(seconds) * kRecordsPerSecond;
+  const int64_t records = int64_t(seconds) * rig.recordsPerSecond;
+  const int64_t perCode = rig.recordsPerSecond / 2;
   for (int64_t k = 0; k < records; ++k) {
-    const int64_t stamp = 1 + k * kTicksPerSecond / kRecordsPerSecond;
-    if (k % (kRecordsPerSecond / 2) == 0) w.Strobe(stamp, static_cast<int16_t>(1 + (k / (kRecordsPerSecond / 2)) % 20));
-    else w.Spike(stamp, static_cast<int16_t>(1 + rng() % kChannels), static_cast<int16_t>(1 + rng() % 4), 1, 8);
+    const int64_t stamp = 1 + k * kTicksPerSecond / rig.recordsPerSecond;
+    if (k % perCode == 0) w.Strobe(stamp, static_cast<int16_t>(1 + (k / perCode) % 20));
+    else
+      w.Spike(stamp, static_cast<int16_t>(1 + rng() % unsigned(rig.Channels())),
+              static_cast<int16_t>(1 + rng() % kUnitsPerChannel), 1, 8);
   }
-  std::string path = qzdtest::TempPath("bench-soak-" + std::to_string(seconds) + ".qzd");
+  std::string path =
+      qzdtest::TempPath("bench-soak-" + std::to_string(seconds) + "-" + std::to_string(rig.recordsPerSecond) + ".qzd");
   w.Save(path);
   return path;
 }
@@ -77,9 +88,21 @@ struct Program {
     CSorvaneDoc* doc = app->GetDocument();
     doc->SetAutoAddEvents(true);
     doc->m_bAutoAddUnits = false;
-    for (int c = 1; c <= kChannels; ++c)
-      for (int u = 1; u <= 4; ++u) doc->AddUnit(new UnitDef(c, u));
     doc->SetModifiedFlag(FALSE);
+  }
+  // The rig's units, in place of any defined before.
+  void DefineUnits(int units) {
+    CSorvaneDoc* doc = app->GetDocument();
+    std::vector<UnitDef*> old;
+    {
+      std::lock_guard<std::recursive_mutex> lock(doc->m_csUnits);
+      for (int i = doc->GetUnitCount() - 1; i >= 0; --i) old.push_back(doc->GetUnitDef(i));
+    }
+    for (UnitDef* u : old) doc->DeleteUnit(u);
+    for (int c = 1; c <= units / kUnitsPerChannel; ++c)
+      for (int u = 1; u <= kUnitsPerChannel; ++u) doc->AddUnit(new UnitDef(c, u));
+    doc->SetModifiedFlag(FALSE);
+    Idle();
   }
   ~Program() {
     if (CSorvaneDoc* doc = app->GetDocument()) doc->SetModifiedFlag(FALSE);
@@ -121,6 +144,7 @@ Program& TheProgram() {
 
 void BM_OpenSixteenViewsAndLayout(benchmark::State& state) {
   Program& p = TheProgram();
+  p.DefineUnits(128);
   for (auto _ : state) {
     p.OpenViews();
     state.PauseTiming();
@@ -146,18 +170,21 @@ uint64_t Lag(CSorvaneApp& app) {
   return written > position ? written - position : 0;
 }
 
-// The argument is the soak's length in seconds.
-void BM_SoakSixteenViews50kRecordsPerSecond(benchmark::State& state) {
+// The arguments: the soak's length in seconds, the rig's records per second
+// and its units.
+void BM_SoakSixteenViews(benchmark::State& state) {
   const int seconds = int(state.range(0));
-  const std::string file = SoakFile(seconds);
+  const Rig rig{int(state.range(1)), int(state.range(2))};
+  const std::string file = SoakFile(seconds, rig);
   Program& p = TheProgram();
+  p.DefineUnits(rig.units);
   p.OpenViews();
   CSorvaneApp& app = *p.app;
   app.m_fnChooseReplayFile = [&](std::string& chosen) {
     chosen = file;
     return true;
   };
-  double uiShare = 0, workerShare = 0, taken = 0, turns = 0, maxLag = 0, capacity = 0;
+  double uiShare = 0, workerShare = 0, taken = 0, turns = 0, maxLag = 0, capacity = 0, written = 0;
   for (auto _ : state) {
     app.ConnectDataSource(1);
     if (!app.IsSourceOpen()) {
@@ -184,19 +211,31 @@ void BM_SoakSixteenViews50kRecordsPerSecond(benchmark::State& state) {
     workerShare = (all - ui) / wall;
     capacity = app.m_pSourceRing ? double(app.m_pSourceRing->Capacity()) : 0;
     taken = double(Taken(app));
+    if (app.m_pSourceRing) {
+      std::lock_guard<std::recursive_mutex> lock(app.m_pSourceRing->m_csConsumer);
+      written = double(app.m_pSourceRing->WrittenCount());
+    }
     app.StopAllThreads();
     quilex::offscreen::Pump();
   }
+  state.counters["records_per_s"] = rig.recordsPerSecond;
+  state.counters["units"] = rig.units;
   state.counters["ui_core_share"] = uiShare;
   state.counters["worker_core_share"] = workerShare;
-  // Records are skipped only when the builder falls a whole ring behind.
+  // Records are passed over only when the builder falls a whole ring behind.
+  state.counters["records_written"] = written;
   state.counters["records_taken"] = taken;
+  state.counters["passed_over"] = maxLag > capacity ? maxLag - capacity : 0;
   state.counters["builder_max_lag"] = maxLag;
   state.counters["source_ring"] = capacity;
   state.counters["loop_turns"] = turns;
   p.CloseViews();
 }
-BENCHMARK(BM_SoakSixteenViews50kRecordsPerSecond)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SoakSixteenViews)
+    ->Args({60, 50000, 128})
+    ->Args({60, 200000, 512})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -21,6 +21,16 @@
 #define ID_ADVANCED_GRAPH_PROPS 32856
 #define ID_SELECT_ALL_CELLS 32904
 #define ID_SHOW_NUMERICAL_VIEW 32906
+// The clipboard commands the tables answer (the class library's ids).
+#ifndef ID_EDIT_COPY
+#define ID_EDIT_COPY 0xE122
+#endif
+#ifndef ID_EDIT_CUT
+#define ID_EDIT_CUT 0xE123
+#endif
+#ifndef ID_EDIT_PASTE
+#define ID_EDIT_PASTE 0xE125
+#endif
 
 // The main frame's commands that open the numerical views.
 #define ID_OPEN_UNIT_COUNT_NUMER 32893

@@ -309,31 +309,48 @@ int CMainFrame::LastRowThickness(const std::vector<int>& rowThickness, int width
   return left > 0 ? left : -1;
 }
 
-void CMainFrame::RelayoutLeftDock(int width, int height) {
-  (void)height;
-  auto* dock = dynamic_cast<SECDockBar*>(GetControlBar(SEC_IDW_DOCKBAR_LEFT));
-  if (!dock) return;
-  std::vector<int> thickness;
-  std::vector<std::vector<SECControlBar*>> rows;
-  for (const CDockBar::Entry& entry : dock->m_arrBars) {
-    auto* bar = dynamic_cast<SECControlBar*>(entry.pBar);
+CMainFrame::DockRows CMainFrame::ReadDockRows(SECDockBar* dock) {
+  DockRows rows;
+  if (!dock) return rows;
+  // Rows and positions 0 to 19 are followed; (row, position) -> list index.
+  std::vector<std::vector<int>> index;
+  for (size_t i = 0; i < dock->m_arrBars.size(); ++i) {
+    auto* bar = dynamic_cast<SECControlBar*>(dock->m_arrBars[i].pBar);
     if (!bar || !bar->m_bNormalized) continue;
     int row = 0, pos = 0, thick = 0;
     UINT id = 0;
     float pct = 0;
     if (!bar->GetDockPosition(row, pos, id, pct, thick) || row < 0 || row >= 20 || pos < 0 || pos >= 20) continue;
-    if (int(thickness.size()) <= row) {
-      thickness.resize(row + 1, 0);
-      rows.resize(row + 1);
+    if (int(rows.thickness.size()) <= row) {
+      rows.thickness.resize(row + 1, 0);
+      rows.bars.resize(row + 1);
+      index.resize(row + 1);
     }
-    thickness[row] = thick;
-    rows[row].push_back(bar);
+    rows.thickness[row] = thick;
+    if (int(rows.bars[row].size()) <= pos) {
+      rows.bars[row].resize(pos + 1, nullptr);
+      index[row].resize(pos + 1, -1);
+    }
+    rows.bars[row][pos] = bar;
+    index[row][pos] = int(i);
   }
-  const int want = LastRowThickness(thickness, width);
-  if (want < 0 || rows.back().empty() || thickness.back() == want) return;
-  // The last column of left-docked frames takes the width the others leave.
-  for (SECControlBar* bar : rows.back()) bar->m_szVertDock.cx = want;
-  dock->MarkRowToolBarsMoved(0);
+  if (!index.empty() && !index.back().empty()) rows.lastRowFirstIndex = index.back()[0];
+  return rows;
+}
+
+void CMainFrame::RelayoutLeftDock(int width, int height) {
+  (void)height;
+  auto* dock = dynamic_cast<SECDockBar*>(GetControlBar(SEC_IDW_DOCKBAR_LEFT));
+  if (!dock) return;
+  const DockRows rows = ReadDockRows(dock);
+  const int want = LastRowThickness(rows.thickness, width);
+  if (want < 0 || rows.lastRowFirstIndex < 0) return;
+  // The toolbars of the last row re-flow; the row takes the width the
+  // others leave.
+  dock->MarkRowToolBarsMoved(rows.lastRowFirstIndex);
+  if (rows.thickness.back() == want) return;
+  for (SECControlBar* bar : rows.bars.back())
+    if (bar) bar->m_szVertDock.cx = want;
   DelayRecalcLayout();
 }
 

@@ -3,6 +3,7 @@
 // the view-update hints, the window placement and the end of the program.
 #pragma once
 
+#include <toolkit/sbardock.h>
 #include <toolkit/sbarstat.h>
 #include <toolkit/secmdi.h>
 #include <toolkit/tbarcust.h>
@@ -34,6 +35,15 @@ class CMainFrame : public SECWorkbookWnd {
   // `width` wide.
   static int LastRowThickness(const std::vector<int>& rowThickness, int width);
   void RelayoutLeftDock(int width, int height);
+  // The rows of a dock bar's normalised bars as their dock positions give
+  // them: each row's thickness and bars by position, and the dock bar's
+  // list index of the bar at position 0 of the last row (-1 when none).
+  struct DockRows {
+    std::vector<int> thickness;
+    std::vector<std::vector<SECControlBar*>> bars;
+    int lastRowFirstIndex = -1;
+  };
+  static DockRows ReadDockRows(SECDockBar* dock);
 
   // A view of that kind brought forward (opened when there is none),
   // centred and floating; `create` false only finds.

@@ -365,6 +365,7 @@ bool DataSource::Step() {
 void DataSource::Deliver(const qzd::BlockHeader& block, int64_t stamp) {
   RingBuffer<SourceRecord>* ring = m_pEngine->m_pSourceRing;
   if (ring) {
+    // (The replay holds the consumer lock over a run of records already.)
     std::lock_guard<std::recursive_mutex> lock(ring->m_csConsumer);
     if (SourceRecord* r = ring->NextWriteSlot()) {
       r->channel = block.channel;
@@ -398,9 +399,19 @@ bool DataSource::ReplayStep() {
   if (!m_pReader) return false;
   const uint64_t length = m_ullFileLength.load();
   bool delivered = false;
+  // The ring's consumer lock is held over runs of up to kRunLength records
+  // (the builder takes them between runs), and the clock is read only when a
+  // block is not yet due by the last reading.
+  constexpr int kRunLength = 1024;
+  RingBuffer<SourceRecord>* ring = m_pEngine->m_pSourceRing;
+  std::unique_lock<std::recursive_mutex> ringLock;
+  int run = 0;
+  bool clockRead = false;
+  int64_t dueTicks = 0;
+  // The file position is kept here and published whenever the step ends.
+  uint64_t position = m_ullFilePosition.load();
   for (;;) {
     if (!m_bPending) {
-      uint64_t position = m_ullFilePosition.load();
       if (m_bDataEnded || position >= length) break;
       const uint8_t* p = m_pReader->TakeBytes(qzd::kBlockHeaderSize);
       if (!p) {  // a header cut by the end of the file
@@ -409,7 +420,6 @@ bool DataSource::ReplayStep() {
       }
       std::memcpy(&m_pending, p, sizeof m_pending);
       position += qzd::kBlockHeaderSize;
-      m_ullFilePosition.store(position);
       const qzd::BlockHeader& b = m_pending;
       bool spike = b.type >= 1 && b.type <= 3;
       if (b.waveforms < 0 || b.wordsPerWaveform < 0 || b.channel < 0 || (spike && b.unit < 0)) {
@@ -431,33 +441,45 @@ bool DataSource::ReplayStep() {
       if (m_pEngine->m_dRunStartTime.load() < 0 && !m_bDeliveredAny) {
         Deliver(b, stamp);
         m_pReader->Skip(dataBytes);
-        m_ullFilePosition.fetch_add(dataBytes);
+        m_ullFilePosition.store(position + dataBytes);
         m_bPending = false;
         m_dLastWallClock = WallClockSeconds();
         return true;
       }
-      double now = WallClockSeconds();
-      double rate = m_dPlaybackRate.load();
-      if (!(rate >= 0)) rate = 0;
-      double elapsed = m_pEngine->m_dElapsedRunTime.load() + (now - m_dLastWallClock) * rate;
-      m_pEngine->m_dElapsedRunTime.store(elapsed);
-      m_dLastWallClock = now;
-      if (stamp > m_pEngine->SecondsToTicks(elapsed)) {
-        if (delivered) return true;
-        double wait = stamp / m_pEngine->m_dTicksPerSecond.load() - elapsed;
-        if (rate > 0) wait /= rate;
-        uint32_t ms = static_cast<uint32_t>(std::clamp(wait, 0.0, 1.0) * 1000.0);
-        lock.unlock();
-        SorvaneSleep(ms);
-        return false;
+      if (!clockRead || stamp > dueTicks) {
+        double now = WallClockSeconds();
+        double rate = m_dPlaybackRate.load();
+        if (!(rate >= 0)) rate = 0;
+        double elapsed = m_pEngine->m_dElapsedRunTime.load() + (now - m_dLastWallClock) * rate;
+        m_pEngine->m_dElapsedRunTime.store(elapsed);
+        m_dLastWallClock = now;
+        dueTicks = m_pEngine->SecondsToTicks(elapsed);
+        clockRead = true;
+        if (stamp > dueTicks) {
+          m_ullFilePosition.store(position);
+          if (delivered) return true;
+          double wait = stamp / m_pEngine->m_dTicksPerSecond.load() - elapsed;
+          if (rate > 0) wait /= rate;
+          uint32_t ms = static_cast<uint32_t>(std::clamp(wait, 0.0, 1.0) * 1000.0);
+          lock.unlock();
+          SorvaneSleep(ms);
+          return false;
+        }
       }
+      if (ring && !ringLock.owns_lock()) ringLock = std::unique_lock<std::recursive_mutex>(ring->m_csConsumer);
       Deliver(b, stamp);
       delivered = true;
+      if (++run >= kRunLength && ringLock.owns_lock()) {
+        ringLock.unlock();
+        run = 0;
+      }
     }
     m_pReader->Skip(dataBytes);
-    m_ullFilePosition.fetch_add(dataBytes);
+    position += dataBytes;
     m_bPending = false;
   }
+  m_ullFilePosition.store(position);
+  if (ringLock.owns_lock()) ringLock.unlock();
   // End of the data.
   if (m_bLoop.load()) {
     RewindForLoop();

@@ -144,12 +144,22 @@ TEST_F(SorvaneUi, LeftDockedColumnsFillTheClientArea) {
     const CRect area = inClient(dock);
     EXPECT_EQ(area.bottom, status.top) << when;
     std::vector<std::vector<CRect>> columns(1);
-    for (const CDockBar::Entry& entry : dock->m_arrBars) {
-      if (entry.IsBreak() && !columns.back().empty()) columns.emplace_back();
-      if (entry.pBar && entry.pBar->IsWindowVisible()) columns.back().push_back(inClient(entry.pBar));
+    std::vector<int> firstIndex(1, -1);
+    for (size_t i = 0; i < dock->m_arrBars.size(); ++i) {
+      const CDockBar::Entry& entry = dock->m_arrBars[i];
+      if (entry.IsBreak() && !columns.back().empty()) {
+        columns.emplace_back();
+        firstIndex.push_back(-1);
+      }
+      if (entry.pBar && entry.pBar->IsWindowVisible()) {
+        if (columns.back().empty()) firstIndex.back() = int(i);
+        columns.back().push_back(inClient(entry.pBar));
+      }
     }
     if (columns.back().empty()) columns.pop_back();
     ASSERT_EQ(columns.size(), 3u) << when;
+    // The relayout re-flows the last column's row: the one its first bar heads.
+    EXPECT_EQ(CMainFrame::ReadDockRows(dock).lastRowFirstIndex, firstIndex[2]) << when;
     for (const auto& column : columns) {
       EXPECT_LE(column.front().top, area.top) << when;
       EXPECT_EQ(column.back().bottom, area.bottom) << when;
@@ -158,7 +168,13 @@ TEST_F(SorvaneUi, LeftDockedColumnsFillTheClientArea) {
         EXPECT_EQ(column[i].Width(), column[0].Width()) << when;
       }
     }
-    // Where the first two columns leave room, the last one fills it.
+    // Where the first two columns leave room, the last one fills it; where
+    // they leave none (the width less both and their splitters, less 10
+    // pixels, is not positive) the relayout leaves the last column as it is.
+    CRect client;
+    frame->GetClientRect(&client);
+    const bool room = CMainFrame::LastRowThickness(CMainFrame::ReadDockRows(dock).thickness, client.Width()) > 0;
+    EXPECT_EQ(room, lastFills) << when;
     if (lastFills) EXPECT_EQ(columns.back().front().right, area.right) << when;
   };
   for (CSize size : {CSize(780, 580), CSize(1280, 1000), CSize(1000, 700), CSize(640, 480)}) {

@@ -35,7 +35,7 @@ TEST_F(SorvaneUi, EveryViewKindOpensInItsFrameAndTakesTheHints) {
       {kViewEventBar, RUNTIME_CLASS(CEventBarView), "Events Activity"},
       {kViewEventCountNumer, RUNTIME_CLASS(CEventCountNumerView), "Events Activity (Numerical)"},
       {kViewUnitCountNumer, RUNTIME_CLASS(CUnitCountNumerView), "Units Activity (Numerical)"},
-      {kViewPeriNumer, RUNTIME_CLASS(CPeriNumerView), "Peri-Event Histograms"},
+      {kViewPeriNumer, RUNTIME_CLASS(CPeriNumerView), "Peri-Event Histogram"},
       {kViewTCNumer, RUNTIME_CLASS(CTCNumerView), "Tuning Curves (Numerical)"},
   };
   for (const auto& k : kinds) {
@@ -53,6 +53,29 @@ TEST_F(SorvaneUi, EveryViewKindOpensInItsFrameAndTakesTheHints) {
     CString caption;
     view->GetParentFrame()->GetWindowText(caption);
     EXPECT_EQ(std::string(caption), k.caption);
+  }
+}
+
+// "Show Numerical View" of the grid and bar views opens the matching table.
+TEST_F(SorvaneUi, ShowNumericalViewOpensTheMatchingTable) {
+  Launch();
+  ASSERT_NE(Frame(), nullptr);
+  const struct {
+    int kind, table;
+  } pairs[] = {{kViewPEHGrid, kViewPeriNumer},
+               {kViewTCGrid, kViewTCNumer},
+               {kViewEventBar, kViewEventCountNumer},
+               {kViewUnitBar, kViewUnitCountNumer}};
+  for (const auto& p : pairs) {
+    CView* view = app->OpenViewFrame(p.kind);
+    ASSERT_NE(view, nullptr) << p.kind;
+    Idle();
+    EXPECT_EQ(Frame()->FindView(p.table), nullptr) << p.table;
+    view->SendMessage(WM_COMMAND, ID_SHOW_NUMERICAL_VIEW);
+    Idle();
+    CView* table = Frame()->FindView(p.table);
+    ASSERT_NE(table, nullptr) << p.table;
+    EXPECT_TRUE(table->IsWindowVisible()) << p.table;
   }
 }
 

@@ -28,6 +28,18 @@ class Charts : public ViewsTest {
     Hint(8);
     return view;
   }
+  static WKGCompoundDisplay* Compound(WKGraph* chart) {
+    for (POSITION pos = chart->GetComponentList()->GetHeadPosition(); pos;) {
+      CObject* part = chart->GetComponentList()->GetNext(pos);
+      if (part->IsKindOf(RUNTIME_CLASS(WKGCompoundDisplay))) return static_cast<WKGCompoundDisplay*>(part);
+    }
+    return nullptr;
+  }
+  // The text an axis title draws ("" without a title).
+  static std::string AxisTitle(WKGAxisManager* axis) {
+    WKGraphLabel* title = axis ? axis->GetTitle() : nullptr;
+    return title ? std::string((LPCTSTR)title->GetLabelText()) : std::string();
+  }
 };
 
 TEST_F(Charts, SelectedHistogramShowsTheCountsAndColoursTheResponseBins) {
@@ -100,6 +112,94 @@ TEST_F(Charts, TuningCurveShowsTheMeansOfTheSelectedUnit) {
       quilex::testing::WindowMatchesReference(view->GetParentFrame()->m_hWnd, Ref("tuning_curve_view"), {8, 40}));
 }
 
+// The axes name what they show: counts against time in the document's unit
+// for the histogram; counts per event (or per event per second) for the
+// tuning curve, following the document's choice at the next options hint.
+TEST_F(Charts, AxisTitlesNameTheQuantitiesShown) {
+  Define(2);
+  m_doc->m_timeUnits = 1;
+  auto* peh = Open<CPEHView>(RUNTIME_CLASS(CPEHView), 420, 400);
+  WKGCompoundDisplay* histogram = Compound(peh->m_pChart);
+  ASSERT_NE(histogram, nullptr);
+  EXPECT_EQ(AxisTitle(histogram->GetYAxis()), "Counts");
+  EXPECT_EQ(AxisTitle(histogram->GetXAxis()), "Time (mSecs)");
+  // The unit follows the document at the next build.
+  m_doc->m_timeUnits = 0;
+  peh->BuildChart();
+  EXPECT_EQ(AxisTitle(Compound(peh->m_pChart)->GetXAxis()), "Time (\xC2\xB5Secs)");
+
+  m_doc->m_TCYAxis = 0;
+  auto* tc = Open<CTuningCurveView>(RUNTIME_CLASS(CTuningCurveView), 420, 400);
+  WKGCompoundDisplay* curve = Compound(tc->m_pChart);
+  ASSERT_NE(curve, nullptr);
+  EXPECT_EQ(AxisTitle(curve->GetYAxis()), "Counts per Event");
+  EXPECT_EQ(AxisTitle(curve->GetXAxis()), "");
+  const struct {
+    int axis;
+    const char* title;
+  } cases[] = {{1, "Counts per Event per Second"}, {2, ""}, {0, "Counts per Event"}};
+  for (const auto& c : cases) {
+    m_doc->m_TCYAxis = c.axis;
+    Hint(16);
+    EXPECT_EQ(AxisTitle(curve->GetYAxis()), c.title) << c.axis;
+  }
+}
+
+// "Properties..." of the two chart views: OK writes the dialog's look into
+// the document and rebuilds the chart in it; Cancel leaves everything as it
+// was, a colour picked on the way included.
+TEST_F(Charts, PropertiesWriteTheLookBackAndRebuildTheChart) {
+  auto* peh = OpenSelectedHistogram();
+  auto display = [&](WKGraph* chart) {
+    return dynamic_cast<WKGDisplayBase*>(Compound(chart)->GetYAxis()->GetDisplay());
+  };
+  const bool look = m_doc->m_b3DLookPEH, fade = m_doc->m_bFadeBackgroundPEH;
+  const COLORREF bars = m_doc->m_barColorPEH;
+  COLORREF picked = 0;
+  Script cancel;
+  Check(cancel, [&] {
+    const EndsDialog end{::GetActiveWindow(), IDCANCEL};
+    ClickControl(IDC_3D_LOOK);
+    picked = PickWellCell(IDC_WELL_BAR, 1, 1);
+  });
+  RunProperties(peh, cancel);
+  ASSERT_NE(picked, 0xFFFFFFFFu);
+  ASSERT_NE(picked, bars);
+  EXPECT_EQ(m_doc->m_b3DLookPEH, look);
+  EXPECT_EQ(m_doc->m_barColorPEH, bars);
+  Script ok;
+  Check(ok, [&] {
+    const EndsDialog end{::GetActiveWindow(), IDOK};
+    ClickControl(IDC_3D_LOOK);
+    ClickControl(IDC_FADE_BACKGROUND);
+    picked = PickWellCell(IDC_WELL_BAR, 1, 1);
+  });
+  RunProperties(peh, ok);
+  EXPECT_EQ(m_doc->m_b3DLookPEH, !look);
+  EXPECT_EQ(m_doc->m_bFadeBackgroundPEH, !fade);
+  EXPECT_EQ(m_doc->m_barColorPEH, picked);
+  ASSERT_NE(display(peh->m_pChart), nullptr);
+  EXPECT_EQ(display(peh->m_pChart)->GraphType(), look ? unsigned(WKG_GT_VBAR) : unsigned(WKG_GT_ISO_BAR));
+  EXPECT_EQ(peh->m_pChart->GetGroup(0, 0)->GetStyle()->m_crFill, picked);
+
+  // The tuning curve: error bars off, and their colour.
+  auto* tc = Open<CTuningCurveView>(RUNTIME_CLASS(CTuningCurveView), 420, 400);
+  const bool errorBars = m_doc->m_bShowErrorBarsTC;
+  Script curve;
+  Check(curve, [&] {
+    const EndsDialog end{::GetActiveWindow(), IDOK};
+    ClickControl(IDC_SHOW_ERROR_BARS);
+    picked = PickWellCell(IDC_WELL_LINE, 2, 1);
+  });
+  RunProperties(tc, curve);
+  EXPECT_EQ(m_doc->m_bShowErrorBarsTC, !errorBars);
+  EXPECT_EQ(m_doc->m_lineColorTC, picked);
+  auto* bars3 = dynamic_cast<ZylErrorBarGraphDisplay*>(display(tc->m_pChart));
+  ASSERT_NE(bars3, nullptr);
+  EXPECT_EQ(bars3->m_bShowErrorBars, !errorBars);
+  EXPECT_EQ(tc->m_pChart->GetGroup(0, 0)->GetStyle()->m_crLine, picked);
+}
+
 // Level code labels under a narrow tuning curve push each other aside
 // instead of vanishing: every code keeps its label, and no two overlap.
 TEST_F(Charts, CrowdedCodeLabelsOfTheTuningCurvePushAside) {
@@ -109,11 +209,7 @@ TEST_F(Charts, CrowdedCodeLabelsOfTheTuningCurvePushAside) {
   Hint(8);
   Hint(3);
   Draw(view);
-  WKGCompoundDisplay* compound = nullptr;
-  for (POSITION pos = view->m_pChart->GetComponentList()->GetHeadPosition(); pos && !compound;) {
-    CObject* part = view->m_pChart->GetComponentList()->GetNext(pos);
-    if (part->IsKindOf(RUNTIME_CLASS(WKGCompoundDisplay))) compound = static_cast<WKGCompoundDisplay*>(part);
-  }
+  WKGCompoundDisplay* compound = Compound(view->m_pChart);
   ASSERT_NE(compound, nullptr);
   WKGDecimalScale* x = compound->GetXAxis()->GetScale();
   ASSERT_EQ(x->GetLabelCount(), 3);

@@ -5,6 +5,8 @@
 // response window 2..7) and one spike in bin 15.
 #pragma once
 
+#include "ViewPropDlgs.h"
+#include "views_resource.h"
 #include "qzd_writer.h"
 
 #include <platform/backend.h>
@@ -13,6 +15,10 @@
 #include <platform/offscreen.h>
 #include <platform/paint.h>
 #include <platform/testing/offscreen.h>
+
+#include <grid/gxstate.h>
+
+#include <toolkit/colorwell.h>
 
 #include <sorvane/calculator.h>
 #include <sorvane/clock.h>
@@ -86,6 +92,11 @@ class ViewsTest : public quilex::testing::DialogTest {
     DialogTest::SetUp();
     quilex_resources_sorvane_ui_sorvane();
     m_app = std::make_unique<CWinApp>("SorvaneViewsTest");
+    // The grid library as the program starts it, so that the tables have
+    // the features (selection, clipboard) they have there.
+    GXResetLibraryState();
+    InitGridLibrary(2048, 0, 0);
+    SetGridGlobalFlags(1, 2, 1);
     m_doc = new ViewsDoc;
     m_doc->m_bAutoDelete = FALSE;
     m_doc->AttachEngine(&m_engine);
@@ -106,6 +117,7 @@ class ViewsTest : public quilex::testing::DialogTest {
     m_app->m_pMainWnd = nullptr;
     m_engine.SetDocument(nullptr);
     delete m_doc;
+    GXResetLibraryState();
     m_app.reset();
     DialogTest::TearDown();
   }
@@ -209,6 +221,51 @@ class ViewsTest : public quilex::testing::DialogTest {
     view->OnDraw(&p->dc);
     return p;
   }
+
+  // In the open property dialog: drops the colour button of control `id`
+  // and clicks the palette's cell (column, row); returns that cell's colour
+  // (0xFFFFFFFF when the button or its palette is missing).  Its clicks are
+  // fed after the script's remaining input: a script that picks colours
+  // ends its dialog itself (EndsDialog), with no keys after.
+  static COLORREF PickWellCell(int id, int column, int row) {
+    auto* dlg = dynamic_cast<CViewPropDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+    SECWellButton* button = dlg ? dlg->Well(id) : nullptr;
+    if (!button) return 0xFFFFFFFF;
+    CRect r;
+    button->GetWindowRect(&r);
+    quilex::offscreen::Click(r.CenterPoint().x, r.CenterPoint().y);
+    SECPopupColorWell* well = button->GetPopupWell();
+    if (!well || !well->IsOpen()) return 0xFFFFFFFF;
+    CRect cell = well->GetCellRect(column, row);
+    well->ClientToScreen(&cell);
+    const COLORREF colour = well->GetCellColor(column, row);
+    ClickWell(cell.CenterPoint());
+    return colour;
+  }
+  // Ends the active dialog with a command when the check that holds it
+  // ends, a failed assertion included.
+  struct EndsDialog {
+    HWND dialog;
+    int command;
+    ~EndsDialog() { ::PostMessage(dialog, WM_COMMAND, command, 0); }
+  };
+  // A click inside a dropped palette: the pointer moves there first, as a
+  // hand would (the palette follows the pointer).
+  static void ClickWell(POINT p) {
+    using quilex::offscreen::Event;
+    quilex::offscreen::Play({{Event::Move, p.x, p.y}, {Event::Down, p.x, p.y}, {Event::Up, p.x, p.y}});
+  }
+  // The view's "Properties..." with the script as the user's input.
+  static void RunProperties(CView* view, Script s) {
+    RunModal(
+        [&] {
+          view->SendMessage(WM_COMMAND, ID_VIEW_PROPERTIES);
+          return 1;
+        },
+        std::move(s));
+  }
+  // Clicks a check box or radio button of the open dialog.
+  static void ClickControl(int id) { ::SendMessage(::GetDlgItem(::GetActiveWindow(), id), BM_CLICK, 0, 0); }
 
   std::string Ref(const std::string& name) { return std::string(SORVANE_VIEWS_REFS) + "/" + name + ".png"; }
 

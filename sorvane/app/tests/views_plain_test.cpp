@@ -11,6 +11,8 @@
 #include <platform/menu.h>
 #include <platform/msgbox.h>
 
+#include <toolkit/colorwell.h>
+
 namespace quilex::sorvane::views::testing {
 namespace {
 
@@ -87,11 +89,29 @@ TEST_F(PlainViews, HistogramGridForgetsTheBuildersCountsWhenTheyAreGone) {
   EXPECT_FALSE(view->Histograms().Has(0));
   auto pic = Draw(view);
   EXPECT_EQ(pic->At(50, 80), m_doc->m_bkgColorPEHGrid);  // no bar anywhere near the bottom of cell 0
-  // No event: every cell is empty.
-  m_engine.SetSelectedEvent(-1);
-  view->m_iEventPos = -1;
-  Hint(8);
+}
+
+// The cells show the histograms of the event the caption names: none
+// before an event is selected, even once a data source has opened.
+TEST_F(PlainViews, HistogramGridShowsTheEventItsCaptionNames) {
+  Replay(4);
+  auto* view = Open<CPEHGridView>(RUNTIME_CLASS(CPEHGridView), 400, 400);
+  auto caption = [&] {
+    CString c;
+    view->GetParentFrame()->GetWindowText(c);
+    return std::string((LPCTSTR)c);
+  };
+  Hint(7);
+  Hint(2);
+  EXPECT_EQ(caption(), "Peri-Event Histograms");
   EXPECT_FALSE(view->Histograms().Has(0));
+  m_engine.SetSelectedEvent(1);
+  Hint(2);
+  EXPECT_EQ(caption(), "Peri-Event Histograms for Strobe 2");
+  ASSERT_TRUE(view->Histograms().Has(0));
+  std::vector<uint16_t> counts;
+  ASSERT_TRUE(m_engine.m_pHistoizer->CopyCounts(1, 0, counts));
+  EXPECT_EQ(view->Histograms().counts[0], counts);
 }
 
 TEST_F(PlainViews, TuningCurveGridShowsEachUnitsMeansInStimulusOrder) {
@@ -223,6 +243,79 @@ TEST_F(PlainViews, ActivityPropertiesSwitchingToRatesResetsTheRange) {
   EXPECT_EQ(view->Model().Top(), 0);
 }
 
+// "Reset Range" lets the scale start again from the next statistics.
+TEST_F(PlainViews, ResetRangeLetsTheScaleStartAgain) {
+  Replay(2);
+  auto* view = Open<CUnitBarView>(RUNTIME_CLASS(CUnitBarView), 500, 150);
+  Hint(3);
+  const double top = view->Model().Top();
+  ASSERT_GT(top, 0);
+  view->SendMessage(WM_COMMAND, ID_RESET_RANGE);
+  EXPECT_EQ(view->Model().Top(), 0);
+  Hint(3);
+  EXPECT_EQ(view->Model().Top(), top);
+}
+
+// "Properties..." of the unit grids: OK takes the layout, flags and colours
+// into the view and the document and remakes the pen of a changed colour;
+// Cancel changes nothing.
+TEST_F(PlainViews, GridPropertiesWriteBackAndRemakeThePens) {
+  Replay(4);
+  auto penColour = [](CPen& pen) {
+    LOGPEN lp{};
+    pen.GetLogPen(&lp);
+    return lp.lopnColor;
+  };
+  auto* peh = Open<CPEHGridView>(RUNTIME_CLASS(CPEHGridView), 400, 400);
+  const COLORREF response = m_doc->m_crResponseRangeColor;
+  const bool labels = m_doc->m_bLabelUnitsPEHGrid;
+  COLORREF picked = 0;
+  Script cancel;
+  Check(cancel, [&] {
+    const EndsDialog end{::GetActiveWindow(), IDCANCEL};
+    ClickControl(IDC_LABEL_UNITS);
+    picked = PickWellCell(IDC_WELL_RESPONSE, 1, 1);
+  });
+  RunProperties(peh, cancel);
+  ASSERT_NE(picked, 0xFFFFFFFFu);
+  ASSERT_NE(picked, response);
+  EXPECT_EQ(m_doc->m_crResponseRangeColor, response);
+  EXPECT_EQ(m_doc->m_bLabelUnitsPEHGrid, labels);
+  EXPECT_EQ(penColour(peh->m_responsePen), response);
+
+  Script ok;
+  Check(ok, [&] {
+    const EndsDialog end{::GetActiveWindow(), IDOK};
+    ClickControl(IDC_LABEL_UNITS);
+    if (::IsDlgButtonChecked(::GetActiveWindow(), IDC_FADE_BACKGROUND)) ClickControl(IDC_FADE_BACKGROUND);
+    ::SetDlgItemText(::GetActiveWindow(), IDC_GRID_ROWS, "1");
+    ::SetDlgItemText(::GetActiveWindow(), IDC_GRID_COLUMNS, "4");
+    picked = PickWellCell(IDC_WELL_RESPONSE, 1, 1);
+  });
+  RunProperties(peh, ok);
+  EXPECT_EQ(m_doc->m_crResponseRangeColor, picked);
+  EXPECT_EQ(penColour(peh->m_responsePen), picked);
+  EXPECT_EQ(m_doc->m_bLabelUnitsPEHGrid, !labels);
+  EXPECT_FALSE(m_doc->m_bAutoLayoutPEHGrid);
+  EXPECT_EQ(peh->Layout().columns, 4);
+  EXPECT_EQ(peh->Layout().rows, 1);
+
+  auto* tc = Open<CTCGridView>(RUNTIME_CLASS(CTCGridView), 400, 400);
+  const bool errorBars = m_doc->m_bShowErrorBarsTCGrid;
+  const COLORREF errorColour = tc->m_crErrorBar;
+  Script grid;
+  Check(grid, [&] {
+    const EndsDialog end{::GetActiveWindow(), IDOK};
+    ClickControl(IDC_SHOW_ERROR_BARS);
+    picked = PickWellCell(IDC_WELL_LINE, 2, 1);
+  });
+  RunProperties(tc, grid);
+  EXPECT_NE(picked, errorColour);
+  EXPECT_EQ(m_doc->m_bShowErrorBarsTCGrid, !errorBars);
+  EXPECT_EQ(m_doc->m_errorBarColorTCGrid, picked);
+  EXPECT_EQ(penColour(tc->m_errorBarPen), picked);
+}
+
 TEST_F(PlainViews, GridPropertiesKeepTheirEnableRulesAndRefuseARowCountOfZero) {
   CPEHGridPropDlg dlg(CWnd::FromHandle(owner_));
   dlg.m_bAutoLayout = 1;
@@ -295,18 +388,57 @@ TEST_F(PlainViews, ViewPropertyDialogsPictures) {
   Run(grid, g);
 }
 
-TEST_F(PlainViews, AChosenColourReachesTheWellAndCancelDropsIt) {
+// A colour button drops its palette under itself; a cell chosen there, or a
+// colour from the dialog its "&Other..." button opens, becomes the dialog's
+// colour for that control and the button's.
+TEST_F(PlainViews, ColourButtonsDropTheirPaletteAndOtherOpensTheColourDialog) {
   CBarsPropertyDlg dlg(CWnd::FromHandle(owner_));
   dlg.SetColor(IDC_WELL_ACTIVITY_BAR, RGB(0, 0, 255));
   quilex::dialogs::CommonDialogHooks hooks;
-  hooks.color = [](CHOOSECOLOR& cc) {
+  int dialogs = 0;
+  hooks.color = [&](CHOOSECOLOR& cc) {
+    ++dialogs;
+    EXPECT_EQ(cc.rgbResult, dlg.Color(IDC_WELL_ACTIVITY_BAR));
     cc.rgbResult = RGB(10, 20, 30);
     return TRUE;
   };
   quilex::dialogs::ScopedCommonDialogHooks user(hooks);
+  auto centre = [](CWnd* w, CRect r) {
+    w->ClientToScreen(&r);
+    return r.CenterPoint();
+  };
   Script s;
-  Check(s, [&] { dlg.GetDlgItem(IDC_WELL_ACTIVITY_BAR)->SendMessage(BM_CLICK); });
-  Key(s, VK_RETURN);
+  Check(s, [&] {
+    const EndsDialog end{::GetActiveWindow(), IDOK};
+    SECWellButton* button = dlg.Well(IDC_WELL_ACTIVITY_BAR);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetColor(), RGB(0, 0, 255));
+    CRect r;
+    button->GetWindowRect(&r);
+    off::Click(r.CenterPoint().x, r.CenterPoint().y);
+    SECPopupColorWell* well = button->GetPopupWell();
+    ASSERT_TRUE(well->IsOpen());
+    ASSERT_NE(well->GetOtherButton(), nullptr);
+    CString other;
+    well->GetOtherButton()->GetWindowText(other);
+    EXPECT_STREQ(other, "&Other...");
+    EXPECT_TRUE(quilex::testing::WindowMatchesReference(well->m_hWnd, Ref("dlg_bars_well")));
+    const COLORREF cell = well->GetCellColor(1, 1);
+    ClickWell(centre(well, well->GetCellRect(1, 1)));
+    EXPECT_FALSE(well->IsOpen());
+    EXPECT_EQ(dlg.Color(IDC_WELL_ACTIVITY_BAR), cell);
+    EXPECT_EQ(button->GetColor(), cell);
+    // "&Other..." opens the colour dialog on the current colour.
+    off::Click(r.CenterPoint().x, r.CenterPoint().y);
+    ASSERT_TRUE(well->IsOpen());
+    CRect o;
+    well->GetOtherButton()->GetClientRect(&o);
+    ClickWell(centre(well->GetOtherButton(), o));
+    off::Pump();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(dlg.Color(IDC_WELL_ACTIVITY_BAR), RGB(10, 20, 30));
+    EXPECT_EQ(button->GetColor(), RGB(10, 20, 30));
+  });
   EXPECT_EQ(Run(dlg, s), IDOK);
   EXPECT_EQ(dlg.Color(IDC_WELL_ACTIVITY_BAR), RGB(10, 20, 30));
 }

@@ -3,8 +3,13 @@
 #include "views_fixture.h"
 
 #include "ZylGridView.h"
+#include "views_resource.h"
+
+#include <platform/clipboard.h>
+#include <platform/globalmem.h>
 
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -18,7 +23,55 @@ class Tables : public ViewsTest {
   static std::string Cell(CGXGridCore* grid, DWORD row, DWORD col) {
     return std::string((LPCTSTR)grid->GetValueRowCol(row, col));
   }
+  static std::string ClipboardText() {
+    std::string text;
+    if (!::OpenClipboard(nullptr)) return "(clipboard busy)";
+    if (HGLOBAL h = ::GetClipboardData(CF_TEXT)) {
+      text = static_cast<const char*>(::GlobalLock(h));
+      ::GlobalUnlock(h);
+    }
+    ::CloseClipboard();
+    return text;
+  }
+  static void PutClipboardText(const char* text) {
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    ::EmptyClipboard();
+    const size_t n = std::strlen(text) + 1;
+    HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, n);
+    std::memcpy(::GlobalLock(h), text, n);
+    ::GlobalUnlock(h);
+    ::SetClipboardData(CF_TEXT, h);
+    ::CloseClipboard();
+  }
 };
+
+// The table's commands as its menu and keys send them: "Select All" takes
+// every cell but the marker column and the header, Copy puts those cells on
+// the clipboard, Cut takes a cell away, Paste writes the clipboard's text in.
+TEST_F(Tables, MenuCommandsSelectCopyCutAndPasteCells) {
+  Replay(3);
+  const char* names[] = {"alpha", "beta", "gamma"};
+  for (int u = 0; u < 3; ++u) m_doc->GetUnitDef(u)->m_strName = names[u];
+  auto* view = Open<CUnitCountNumerView>(RUNTIME_CLASS(CUnitCountNumerView), 300, 200);
+  Hint(3);
+  PutClipboardText("before");
+  view->SendMessage(WM_COMMAND, ID_SELECT_ALL_CELLS);
+  ASSERT_TRUE(view->CanCopy());
+  view->SendMessage(WM_COMMAND, ID_EDIT_COPY);
+  std::string expected;
+  for (int r = 1; r <= 3; ++r) expected += Cell(view, r, 1) + "\t" + Cell(view, r, 2) + "\r\n";
+  EXPECT_EQ(ClipboardText(), expected);
+  EXPECT_EQ(Cell(view, 1, 2), std::to_string(m_engine.m_pHistoizer->UnitActivity(0)));
+
+  view->SelectRange(CGXCellRange(0, 0, view->GetRowCount(), view->GetColCount()), FALSE);
+  view->SelectRange(CGXCellRange(2, 1, 2, 1));
+  view->SendMessage(WM_COMMAND, ID_EDIT_CUT);
+  EXPECT_EQ(ClipboardText(), "beta");
+  EXPECT_EQ(Cell(view, 2, 1), "");
+  PutClipboardText("delta");
+  view->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
+  EXPECT_EQ(Cell(view, 2, 1), "delta");
+}
 
 TEST_F(Tables, TuningCurveTableShowsTheScriptsMeans) {
   Replay(4);
@@ -136,6 +189,30 @@ TEST_F(Tables, ActivityTablesCountAndSelectByDoubleClick) {
   EXPECT_EQ(units->GetColWidth(2), count);
   EXPECT_EQ(units->GetColWidth(0), marker);
   EXPECT_EQ(units->GetColWidth(1), client.Width() - count - marker);
+}
+
+// A user's drag of the name column's border: the name column takes the new
+// width and the count column the rest of the window.
+TEST_F(Tables, DraggingTheNameColumnsBorderGivesTheCountColumnTheRest) {
+  Replay(3);
+  auto* units = Open<CUnitCountNumerView>(RUNTIME_CLASS(CUnitCountNumerView), 300, 200);
+  Hint(3);
+  const int before = units->GetColWidth(1);
+  CRect header = units->CalcCellRect(0, 1);
+  POINT from{header.right - 1, header.top + header.Height() / 2}, to{from.x - 30, from.y};
+  units->ClientToScreen(&from);
+  units->ClientToScreen(&to);
+  off::Play({{off::Event::Move, from.x, from.y},
+             {off::Event::Down, from.x, from.y},
+             {off::Event::Move, from.x - 10, from.y},
+             {off::Event::Move, to.x, to.y},
+             {off::Event::Up, to.x, to.y}});
+  off::Pump();
+  const int width = units->GetColWidth(1);
+  EXPECT_LT(width, before);
+  CRect client;
+  units->CWnd::GetClientRect(&client);
+  EXPECT_EQ(units->GetColWidth(2), client.Width() - width);
 }
 
 }  // namespace

@@ -332,14 +332,16 @@ void CPEHView::BuildChart() {
   x->SetStep(0);
   compound->SetXScale(x);
   OrientLabels(display, x, doc->m_iLabelOrientPEH);
+  // A label draws its annotation text: the one-argument SetText sets it
+  // (the two-argument form is the title's and is never drawn).
   auto* yLabel = new WKGraphLabel;
-  yLabel->SetText("Counts", 0);
   compound->GetYAxis()->SetTitle(yLabel);
+  yLabel->SetText("Counts");
   m_pXLabel = new WKGraphLabel;
+  compound->GetXAxis()->SetTitle(m_pXLabel);
   CString xText;
   xText.Format("Time (%s)", TimeUnitName(doc->m_timeUnits));
-  m_pXLabel->SetText(xText, 0);
-  compound->GetXAxis()->SetTitle(m_pXLabel);
+  m_pXLabel->SetText(xText);
   Rebind();
 }
 

@@ -72,7 +72,8 @@ void CPeriNumerView::OnInitialUpdate() {
   Fill();
 }
 
-CString CPeriNumerView::Caption() const { return HistogramsCaption(this); }
+// The table names no histograms in the plural until an event is selected.
+CString CPeriNumerView::Caption() const { return HistogramsCaption(this, "Peri-Event Histogram"); }
 
 void CPeriNumerView::OnDraw(CDC* pDC) {
   CZylGridView::OnDraw(pDC);

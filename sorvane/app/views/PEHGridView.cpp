@@ -37,10 +37,11 @@ void CPEHGridView::MakePens() {
   m_bkgPen.CreatePen(PS_SOLID, 1, m_crBkgPen);
 }
 
+// The cells show the selected event's histograms, the one the caption
+// names; with no event selected they show none.
 int CPEHGridView::ShownEvent() const {
   SorvaneEngine* engine = EngineOf(this);
-  int selected = engine ? engine->GetSelectedEvent() : -1;
-  return selected >= 0 ? selected : m_iEventPos;
+  return engine ? engine->GetSelectedEvent() : -1;
 }
 
 void CPEHGridView::TakeHistograms() {

@@ -41,10 +41,10 @@ void CTuningCurveView::OnInitialUpdate() { InitialUpdate(); }
 void CTuningCurveView::SetYAxisText() {
   SorvaneDocCore* doc = DocOf(this);
   if (!m_pYLabel || !doc) return;
+  // The label's drawn text (the one-argument form).
   m_pYLabel->SetText(doc->m_TCYAxis == 0   ? "Counts per Event"
                      : doc->m_TCYAxis == 1 ? "Counts per Event per Second"
-                                           : "",
-                     0);
+                                           : "");
 }
 
 void CTuningCurveView::BuildChart() {

@@ -2,7 +2,6 @@
 
 #include "views_resource.h"
 
-#include <platform/commdlg.h>
 #include <platform/gdi.h>
 
 // Rows and columns of a manual grid layout: the drawing loops over every
@@ -10,9 +9,6 @@
 static constexpr UINT kMaxGridSide = 1000;
 
 BEGIN_MESSAGE_MAP(CViewPropDlg, CDialog)
-ON_WM_DRAWITEM()
-ON_CONTROL_RANGE(BN_CLICKED, IDC_WELL_BAR, IDC_WELL_BKG_RESPONSE, OnWellClicked)
-ON_CONTROL_RANGE(BN_CLICKED, IDC_WELL_ACTIVITY_BAR, IDC_WELL_ACTIVITY_BAR, OnWellClicked)
 ON_CONTROL_RANGE(BN_CLICKED, IDC_FADE_BACKGROUND, IDC_FADE_BACKGROUND, OnEnableCheck)
 ON_CONTROL_RANGE(BN_CLICKED, IDC_SHOW_RESPONSE_WINDOW, IDC_SHOW_BKG_WINDOW, OnEnableCheck)
 ON_MESSAGE(WM_WELL_COLOR_CHOSEN, OnWellColorChosen)
@@ -25,8 +21,24 @@ COLORREF CViewPropDlg::Color(int id) const {
   return it == m_colors.end() ? 0 : it->second;
 }
 
+SECWellButton* CViewPropDlg::Well(int id) const {
+  auto it = m_wells.find(id);
+  return it == m_wells.end() || !it->second->m_hWnd ? nullptr : it->second.get();
+}
+
 BOOL CViewPropDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  // Each colour control becomes a colour button showing the dialog's value,
+  // with its "&Other..." button and plain colours (no palette index).
+  m_wells.clear();
+  for (const auto& [id, colour] : m_colors) {
+    auto well = std::make_unique<SECWellButton>();
+    if (!well->AttachButton(id, this, 0)) continue;
+    well->ShowOtherButton(TRUE);
+    well->SetPaletteMode(FALSE);
+    well->SetColor(colour);
+    m_wells[id] = std::move(well);
+  }
   ApplyEnables();
   return TRUE;
 }
@@ -35,41 +47,9 @@ void CViewPropDlg::EnableControl(int id, bool enable) {
   if (CWnd* w = GetDlgItem(id)) w->EnableWindow(enable);
 }
 
-void CViewPropDlg::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT dis) {
-  if (m_colors.find(nIDCtl) == m_colors.end()) {
-    Default();
-    return;
-  }
-  CDC* dc = CDC::FromHandle(dis->hDC);
-  CRect r(dis->rcItem);
-  const bool enabled = (dis->itemState & ODS_DISABLED) == 0;
-  dc->DrawEdge(&r, (dis->itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
-  dc->FillSolidRect(&r, ::GetSysColor(COLOR_BTNFACE));
-  r.DeflateRect(3, 3);
-  CBrush frame(enabled ? RGB(0, 0, 0) : ::GetSysColor(COLOR_GRAYTEXT));
-  dc->FrameRect(&r, &frame);
-  r.DeflateRect(1, 1);
-  if (enabled) dc->FillSolidRect(&r, Color(nIDCtl));
-  else dc->FillSolidRect(&r, ::GetSysColor(COLOR_BTNFACE));
-  if (dis->itemState & ODS_FOCUS) {
-    CRect f(dis->rcItem);
-    f.DeflateRect(2, 2);
-    dc->DrawFocusRect(&f);
-  }
-}
-
-void CViewPropDlg::OnWellClicked(UINT nID) {
-  if (m_colors.find(static_cast<int>(nID)) == m_colors.end()) return;
-  CColorDialog dlg(Color(static_cast<int>(nID)), CC_FULLOPEN, this);
-  if (dlg.DoModal() == IDOK) SendMessage(WM_WELL_COLOR_CHOSEN, nID, static_cast<LPARAM>(dlg.GetColor()));
-}
-
 LRESULT CViewPropDlg::OnWellColorChosen(WPARAM wParam, LPARAM lParam) {
   const int id = static_cast<int>(wParam);
-  if (m_colors.find(id) != m_colors.end()) {
-    m_colors[id] = static_cast<COLORREF>(lParam);
-    if (CWnd* w = GetDlgItem(id)) w->Invalidate();
-  }
+  if (m_colors.find(id) != m_colors.end()) m_colors[id] = static_cast<COLORREF>(lParam);
   return 0;
 }
 

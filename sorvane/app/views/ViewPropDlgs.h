@@ -1,16 +1,20 @@
 // Property dialogs of the graph, grid and activity views.  They hold values
 // only: the views fill them, run them and take the values back on OK.  Each
-// colour is a well (an owner-drawn button showing the colour; a click opens
-// the colour dialog) that tells the dialog a chosen colour with the private
-// message WM_USER+101 (wParam the control id, lParam the colour).
+// colour is the toolkit's colour button: a click drops its palette of
+// colours with an "&Other..." button for the colour dialog, and a chosen
+// colour reaches the dialog as the private message WM_USER+101 (wParam the
+// control id, lParam the colour).
 #pragma once
 
 #include <platform/dialog.h>
 #include <platform/framework.h>
 
-#include <map>
+#include <toolkit/secbtns.h>
 
-#define WM_WELL_COLOR_CHOSEN (WM_USER + 101)
+#include <map>
+#include <memory>
+
+#define WM_WELL_COLOR_CHOSEN SEC_WM_COLORCHANGED
 
 class CViewPropDlg : public CDialog {
  public:
@@ -18,6 +22,8 @@ class CViewPropDlg : public CDialog {
 
   COLORREF Color(int id) const;
   void SetColor(int id, COLORREF colour) { m_colors[id] = colour; }
+  // The colour button of a control while the dialog is open (else null).
+  SECWellButton* Well(int id) const;
 
   BOOL OnInitDialog() override;
 
@@ -28,9 +34,8 @@ class CViewPropDlg : public CDialog {
   bool Checked(int id) const { return IsDlgButtonChecked(id) != 0; }
 
   std::map<int, COLORREF> m_colors;
+  std::map<int, std::unique_ptr<SECWellButton>> m_wells;
 
-  afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
-  afx_msg void OnWellClicked(UINT nID);
   afx_msg LRESULT OnWellColorChosen(WPARAM wParam, LPARAM lParam);
   afx_msg void OnEnableCheck(UINT nID);
   DECLARE_MESSAGE_MAP()

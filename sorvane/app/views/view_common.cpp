@@ -36,10 +36,10 @@ void TrackViewMenu(CView* view, UINT menuId, CPoint point) {
   if (CMenu* popup = menu.GetSubMenu(0)) popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, view);
 }
 
-CString HistogramsCaption(const CView* view) {
+CString HistogramsCaption(const CView* view, const char* noEvent) {
   SorvaneDocCore* doc = DocOf(view);
   SorvaneEngine* engine = EngineOf(view);
-  CString caption = "Peri-Event Histograms";
+  CString caption = noEvent;
   if (doc && engine) {
     std::lock_guard<std::recursive_mutex> lock(doc->m_csEvents);
     if (EventDef* e = doc->GetEventDef(engine->GetSelectedEvent()))

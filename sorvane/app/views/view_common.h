@@ -22,9 +22,9 @@ void SetFrameCaption(CView* view, const char* text);
 // with the right button; from the keyboard (-1, -1) at the client area's
 // top-left corner plus 5 pixels.
 void TrackViewMenu(CView* view, UINT menuId, CPoint point);
-// "Peri-Event Histograms", or "Peri-Event Histograms for %s" with the
-// selected event's name.
-CString HistogramsCaption(const CView* view);
+// "Peri-Event Histograms for %s" with the selected event's name, or the
+// given text when no event is selected.
+CString HistogramsCaption(const CView* view, const char* noEvent = "Peri-Event Histograms");
 // A command of the main frame (the numerical views' openers).
 void MainFrameCommand(UINT id);
 
