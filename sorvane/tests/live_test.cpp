@@ -66,7 +66,7 @@ class SorvaneLive : public quilex::testing::SessionTest {
     posix_spawn_file_actions_destroy(&actions);
     close(fds[0]);
     m_stepPipe = fds[1];
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < until) {
       HWND w = PublishedServerWindow();
       if (w && IsWindow(w)) return;
@@ -79,7 +79,7 @@ class SorvaneLive : public quilex::testing::SessionTest {
   void ServerPolls(HANDLE event, int n) {
     for (int k = 0; k < n; ++k) {
       ASSERT_EQ(write(m_stepPipe, "\n", 1), 1);
-      ASSERT_EQ(WaitForSingleObject(event, 10000), WAIT_OBJECT_0);
+      ASSERT_EQ(WaitForSingleObject(event, 60000), WAIT_OBJECT_0);
     }
   }
 

@@ -156,7 +156,9 @@ TEST(Worker, StartsFromSeveralThreadsLeaveOneThread) {
   EXPECT_TRUE(w.IsRunning());
   // Each start may end the previous thread before it stepped: let the last
   // one step before it is stopped.
-  for (int i = 0; i < 10000 && w.most.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // only bounds a hang
+  while (w.most.load() == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   w.Stop(true);
   EXPECT_FALSE(w.IsRunning());
   EXPECT_EQ(w.most.load(), 1);  // never two threads of one worker at once

@@ -282,7 +282,7 @@ TEST_F(RoadTest, ThreadedRoadSurvivesChangesWhileDataFlow) {
   m_engine.ConnectDataSource(1);
   ASSERT_TRUE(m_engine.IsSourceOpen());
   auto waitFor = [&](auto condition) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!condition() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     return condition();
   };
@@ -318,7 +318,7 @@ TEST_F(RoadTest, DocumentGoingWhileDataFlowStopsTheRoadFirst) {
   m_engine.SetDocument(doc);
   m_engine.m_pDataSource->SetPlaybackRate(50.0);
   m_engine.ConnectDataSource(1);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (HintCount(2) == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
   EXPECT_GT(HintCount(2), 0);
   delete doc;
@@ -424,7 +424,7 @@ TEST_F(RoadTest, ReconnectsResetsAndReshapesWhileDataFlowAndCountsAreRead) {
   for (int round = 0; round < 12; ++round) {
     int before = HintCount(2);
     m_engine.ConnectDataSource(round % 2 == 0 ? 1 : 2);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (HintCount(2) < before + 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
   }
   stop.store(true);

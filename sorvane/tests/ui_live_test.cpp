@@ -19,6 +19,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -70,12 +72,27 @@ TEST_F(SorvaneUiLive, EndsOnSigtermAsOnExit) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // The main window's first picture tells that the program is up: the end
+  // signal comes then, however long a loaded machine took to start it.
+  const std::string shots = quilex::sorvane::qzdtest::TempPath("shots");
+  std::filesystem::create_directories(shots);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (strncmp(*e, "QUILEX_SNAPSHOT_DIR=", 20) != 0) env.push_back(*e);
+  env.push_back("QUILEX_SNAPSHOT_DIR=" + shots);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-  std::this_thread::sleep_for(std::chrono::seconds(3));  // another process starting: real time
+  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+  const auto up = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // only bounds a hang
+  while (!std::filesystem::exists(shots + "/Sorvane.png") && std::chrono::steady_clock::now() < up &&
+         waitpid(pid, nullptr, WNOHANG) == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(std::filesystem::exists(shots + "/Sorvane.png")) << "Sorvane showed no main window";
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   int status = 0;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   pid_t done = 0;
   while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
