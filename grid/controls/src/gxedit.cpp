@@ -123,6 +123,7 @@ void CGXEditControl::Init(DWORD nRow, DWORD nCol) {
     m_bActive = FALSE;
     m_strText = m_pGrid->GetValueRowCol(nRow, nCol);
     m_nFoundStart = m_nFoundEnd = -1;
+    ActivateAtBinding(FALSE);
     return;
   }
   // binding starts inactive: the editor takes the stored value again
@@ -133,6 +134,7 @@ void CGXEditControl::Init(DWORD nRow, DWORD nCol) {
   SetValue(nullptr);
   if (HasWindow()) m_pWnd->SetSel(0, -1, TRUE);
   SetModify(FALSE);
+  ActivateAtBinding(FALSE);
 }
 
 void CGXEditControl::Reset() {
