@@ -846,7 +846,7 @@ BOOL CGXEditControl::OnMultiByteChar(const CString& text) {
   if (!IsInit()) return FALSE;
   if (IsReadOnly()) {
     ::MessageBeep((UINT)-1);
-    return TRUE;
+    return FALSE;  // not taken: the grid may handle the character
   }
   if (m_bActive && HasWindow()) {
     if (!AcceptsTyped(text)) return TRUE;
