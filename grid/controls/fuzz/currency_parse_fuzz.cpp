@@ -1,10 +1,12 @@
 // Amount texts from arbitrary bytes under formats chosen by the first
 // bytes: a text that parses gives a finite magnitude the format can show,
-// and writing it and reading it back gives the same amount.
+// and writing it and reading it back gives the same amount, rounded to the
+// format's decimals as the cell stores it.
 #include <grid/gxcurfmt.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,12 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!std::isfinite(v) || v < 0 || v >= CGXBCurrencyFormat::kMaxMagnitude) std::abort();
   CString shown;
   f.FormatValue(v, shown, neg);
+  // Accepted means shown in full: never the '#' of an amount too wide.
+  if (shown.Find('#') >= 0) std::abort();
   double back = 0;
   BOOL backNeg = FALSE;
-  if (shown.Find('#') >= 0) return 0;  // too wide for the fixed width: shown as such
   if (!f.ParseValue(shown, &back, &backNeg)) std::abort();
+  // The cell stores the amount rounded to the shown decimals: the shown
+  // text reads back as exactly that amount.
   int d = f.m_nDecimals < 0 ? 0 : f.m_nDecimals > 15 ? 15 : f.m_nDecimals;
-  if (std::fabs(back - v) > 0.5 * std::pow(10.0, -d) * 1.000001 + 1e-9 * v) std::abort();
+  char stored[64];
+  snprintf(stored, sizeof stored, "%.*f", d, v);
+  if (back != strtod(stored, nullptr)) std::abort();
   if (back != 0 && backNeg != neg) std::abort();
   return 0;
 }

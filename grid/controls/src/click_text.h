@@ -38,12 +38,6 @@ inline BOOL GXClickActivates(CGXGridCore* pGrid, BOOL bOnChar) {
   return (f & (GX_ACTIVATE_ON_CLICK | GX_ACTIVATE_AT_INIT)) || ((f & GX_ACTIVATE_ON_TEXT) && bOnChar);
 }
 
-// Whether the cell activates as soon as its control is bound to it.
-inline BOOL GXActivatesAtInit(CGXGridCore* pGrid) {
-  CGXGridParam* p = pGrid->GetParam();
-  return p && (p->GetActivateCellFlags() & GX_ACTIVATE_AT_INIT);
-}
-
 // Whether a double click activates the cell.
 inline BOOL GXDblClickActivates(CGXGridCore* pGrid) {
   CGXGridParam* p = pGrid->GetParam();

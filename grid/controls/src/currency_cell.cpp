@@ -280,6 +280,7 @@ void CGXCurrencyEdit::Init(DWORD nRow, DWORD nCol) {
   }
   if (m_hWnd) SetSelection(0, -1);
   m_bActive = FALSE;
+  if (m_hWnd) ActivateAtBinding(TRUE);
   m_bInitializing = FALSE;
   m_bModified = FALSE;
 }

@@ -811,6 +811,16 @@ LRESULT CGXBCurrencyEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_UNDO:
     case EM_UNDO: Undo(); return TRUE;
+    case EM_CANUNDO: return m_bCanUndo;
+    case EM_EMPTYUNDOBUFFER: m_bCanUndo = FALSE; return 0;
+    case EM_GETSEL: {
+      if (wParam) *(DWORD*)wParam = (DWORD)m_nSelStart;
+      if (lParam) *(DWORD*)lParam = (DWORD)m_nSelEnd;
+      if ((DWORD)m_nSelStart >= 0xFFFF || (DWORD)m_nSelEnd >= 0xFFFF) return -1;
+      return MAKELONG(m_nSelStart, m_nSelEnd);
+    }
+    case EM_SETSEL: SetSelection((int)wParam, (int)lParam); return 0;
+    case EM_SETREADONLY: SetReadOnly((BOOL)wParam); return TRUE;
     case WM_COPY: Copy(); return 0;
     case WM_CUT: Cut(); return 0;
     case WM_PASTE: Paste(); return 0;

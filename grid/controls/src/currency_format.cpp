@@ -48,6 +48,22 @@ CString WithSymbol(const char* pattern, const CString& symbol) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The magnitude rounded to d decimals as the C library prints it, split at
+// its decimal point.
+void RoundedParts(double mag, int d, std::string& integer, std::string& fraction) {
+  char buf[64];
+  snprintf(buf, sizeof buf, "%.*f", d, mag);
+  std::string num = buf;
+  size_t dot = num.find(CrtDecimalPoint());
+  integer = num.substr(0, dot);
+  fraction = dot != std::string::npos ? num.substr(dot + 1) : std::string();
+}
+
+int SignificantDigits(const std::string& integer) {
+  size_t first = integer.find_first_not_of('0');
+  return first == std::string::npos ? 0 : (int)(integer.size() - first);
+}
+
 }  // namespace
 
 CGXBCurrencyFormat::CGXBCurrencyFormat(BOOL bFromLocale) {
@@ -155,18 +171,10 @@ void CGXBCurrencyFormat::FormatValue(double dMagnitude, CString& strOut, BOOL bN
   const double mag = std::fabs(dMagnitude);
   const bool overflow = !std::isfinite(mag) || mag >= kMaxMagnitude;
   std::string integer, fraction;
-  if (!overflow) {
-    char buf[64];
-    snprintf(buf, sizeof buf, "%.*f", d, mag);
-    std::string num = buf;
-    size_t dot = num.find(CrtDecimalPoint());
-    integer = num.substr(0, dot);
-    if (dot != std::string::npos) fraction = num.substr(dot + 1);
-  }
-  bool fits = !overflow;
+  if (!overflow) RoundedParts(mag, d, integer, fraction);
+  bool fits = !overflow && SignificantDigits(integer) <= kMaxIntDigits;
   if (fits && n != -1) {
-    int significant = integer == "0" ? 0 : (int)integer.size();
-    if (significant > n) fits = false;
+    if (SignificantDigits(integer) > n) fits = false;
     else if ((int)integer.size() > n && d > 0) integer.clear();  // "0" in no integer place
   }
   if (!fits) {
@@ -266,14 +274,19 @@ BOOL CGXBCurrencyFormat::ParseValue(LPCTSTR pszText, double* pValue, BOOL* pbNeg
     if (!(m_cThousandSep && c == m_cThousandSep)) digits += c;
   for (char c : digits + fraction)
     if (!IsDigit(c)) return FALSE;
-  size_t first = digits.find_first_not_of('0');
-  size_t significant = first == std::string::npos ? 0 : digits.size() - first;
+  const int significant = SignificantDigits(digits);
   const int n = IntDigits();
-  if (n != -1 && significant > (size_t)n) return FALSE;
+  if (n != -1 && significant > n) return FALSE;
   if (significant > 16) return FALSE;  // far beyond kMaxMagnitude; strtod need not see it
   std::string plain = digits + CrtDecimalPoint() + fraction;
   double v = strtod(plain.c_str(), nullptr);
   if (!std::isfinite(v) || v >= kMaxMagnitude) return FALSE;
+  // An amount is shown rounded to the decimals: one that rounds up past
+  // the fixed width or kMaxMagnitude could not be shown, nor read back.
+  std::string shownInt, shownFrac;
+  RoundedParts(v, Decimals(), shownInt, shownFrac);
+  int shown = SignificantDigits(shownInt);
+  if (shown > kMaxIntDigits || (n != -1 && shown > n)) return FALSE;
   if (pValue) *pValue = v;
   if (pbNegative) *pbNegative = neg;
   return TRUE;

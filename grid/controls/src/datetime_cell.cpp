@@ -208,8 +208,7 @@ void CGXDateTimeCtrl::Init(DWORD nRow, DWORD nCol) {
   ed.SetAutoAdvance(AttrInt(style, GX_IDS_UA_DATEAUTOADVANCE, 1) != 0);
   ed.m_nStateFlags = 0;
   // the grid may ask for the bound cell to be active at once
-  CGXGridParam* param = m_pGrid->GetParam();
-  if (param && (param->GetActivateCellFlags() & GX_ACTIVATE_AT_INIT) && OnStartEditing()) SetActive(TRUE);
+  ActivateAtBinding(TRUE);
   SetModify(FALSE);
 }
 

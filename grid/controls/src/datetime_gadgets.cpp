@@ -102,10 +102,11 @@ CGXBDTNumericGadget::CGXBDTNumericGadget(int nId, int nMin, int nMax, int nDigit
   m_nStyle = styleFocus;
 }
 
+// While digits are pending the typed number shows, padded like the value.
 CString CGXBDTNumericGadget::GetText() const {
   int v = m_nPending ? m_nTyped : m_nValue;
   CString s;
-  if (m_bPad && !m_nPending) s.Format("%0*d", m_nDigits, v);
+  if (m_bPad) s.Format("%0*d", m_nDigits, v);
   else s.Format("%d", v);
   return s;
 }

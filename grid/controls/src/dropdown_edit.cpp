@@ -97,7 +97,7 @@ void CGXBDropEdit::DrawBtn(CDC* pDC, CRect rect) {
   CDC mem;
   if (!mem.CreateCompatibleDC(pDC)) return;
   CBitmap* old = mem.SelectObject(&m_bmpBtn);
-  int x = rect.left + m_wBtnMarginLeft - 1 + (pressed ? 1 : 0);
+  int x = rect.left + m_wBtnMarginLeft + (pressed ? 1 : 0);
   int y = rect.top + (rect.Height() - bm.bmHeight) / 2 + (pressed ? 1 : 0);
   pDC->BitBlt(x, y, bm.bmWidth, bm.bmHeight, &mem, 0, 0, SRCCOPY);
   mem.SelectObject(old);

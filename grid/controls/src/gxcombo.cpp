@@ -118,8 +118,20 @@ LRESULT CGXGridCombo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case GXM_LISTSELCHANGE: m_pCombo->OnListSelChange(); return 0;
     case GXM_LISTKILLFOCUS: m_pCombo->OnListKillFocus(); return 0;
     case WM_SYSCOMMAND: return 0;
+    case WM_CTLCOLORLISTBOX:
+      if (!m_bColors || !m_brush.GetSafeHandle()) break;
+      ::SetTextColor((HDC)wParam, m_crText);
+      ::SetBkColor((HDC)wParam, m_crBack);
+      return (LRESULT)m_brush.GetSafeHandle();
   }
   return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CGXGridCombo::SetColors(COLORREF crText, COLORREF crBack) {
+  m_crText = crText;
+  m_crBack = crBack;
+  m_brush.DeleteObject();
+  m_bColors = m_brush.CreateSolidBrush(crBack);
 }
 
 // ---- the cell ----
@@ -165,6 +177,12 @@ BOOL CGXComboBox::TextToValue(CString& text, const CGXStyle& style) {
   return TRUE;
 }
 
+BOOL CGXComboBox::ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) {
+  if (pOldStyle) return TextToValue(str, *pOldStyle);
+  const CGXStyle style = m_pGrid->LookupStyleRowCol(nRow, nCol);
+  return TextToValue(str, style);
+}
+
 BOOL CGXComboBox::ValidateString(const CString& str) {
   if (str.IsEmpty() || !m_bFillFromChoiceList || !(m_nComboMode & (GXCOMBO_TEXTFIT | GXCOMBO_DISPLAYCHOICE)))
     return TRUE;
@@ -178,7 +196,8 @@ void CGXComboBox::SetActive(BOOL bActive) {
   if (!bActive && IsDroppedDown()) DestroyDropDown();
   BOOL was = m_bActive;
   CGXEditControl::SetActive(bActive);
-  if (bActive && !was && (m_nComboMode & GXCOMBO_DISPLAYCHOICE)) {
+  // the edit window shows the item's text already (SetValue)
+  if (bActive && !was && (m_nComboMode & GXCOMBO_DISPLAYCHOICE) && !UsesEditWindow()) {
     // the editor shows the item's text, not the stored index
     const CGXStyle& s = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
     CString shown;
@@ -193,13 +212,39 @@ void CGXComboBox::Reset() {
 }
 
 BOOL CGXComboBox::Store() {
-  if (!m_bModified || !IsInit()) return TRUE;
+  if (!GetModify() || !IsInit()) return TRUE;
   const CGXStyle style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
-  CString v = m_strText;
+  CString v = UsesEditWindow() ? EditText() : m_strText;
   if (!TextToValue(v, style)) return FALSE;  // refused earlier by validation
   if (!m_pGrid->SetValueRange(CGXCellRange(m_nRow, m_nCol), v, 0, GX_INVALIDATE)) return FALSE;
-  m_bModified = FALSE;
+  SetModify(FALSE);
+  if (UsesEditWindow()) SetActive(FALSE);
   return TRUE;
+}
+
+CString CGXComboBox::EditText() {
+  if (!UsesEditWindow()) return m_bActive ? m_strText : CString();
+  CString s;
+  if (m_bActive && HasWindow()) m_pWnd->GetWindowText(s);
+  return s;
+}
+
+void CGXComboBox::SetEditText(const CString& text) {
+  if (!UsesEditWindow()) {
+    m_strText = text;
+    return;
+  }
+  if (!HasWindow()) return;
+  m_bSettingText = TRUE;
+  m_pWnd->SetWindowText(text);
+  m_bSettingText = FALSE;
+  m_pWnd->SetSel(0, -1, TRUE);
+  m_pWnd->Invalidate(FALSE);
+}
+
+void CGXComboBox::FocusEditor() {
+  if (m_bActive && HasWindow() && m_pWnd->IsWindowVisible()) m_pWnd->SetFocus();
+  else if (CWnd* gw = m_pGrid->GridWnd()) gw->SetFocus();
 }
 
 CRect CGXComboBox::GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem, const CGXStyle* pStyle) {
@@ -211,6 +256,26 @@ CRect CGXComboBox::GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem, const CG
 CSize CGXComboBox::AddBorderSize(CSize size, const CGXStyle& style) {
   size.cx += kButtonWidth;
   return CGXEditControl::AddBorderSize(size, style);
+}
+
+CSize CGXComboBox::CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
+                            BOOL bVert) {
+  CSize size = CGXEditControl::CalcSize(pDC, nRow, nCol, style, pStandardStyle, bVert);
+  CFont* old = SelectStyleFont(pDC, style, pStandardStyle);
+  CSize list(0, 0);
+  if (bVert) {
+    TEXTMETRIC tm{};
+    pDC->GetTextMetrics(&tm);
+    list.cy = tm.tmHeight + tm.tmExternalLeading + 1;
+  } else if (m_bFillFromChoiceList && style.Has(CGXStyle::incChoiceList)) {
+    GXForEachChoiceLine(style.GetChoiceList(), [&](int, const char* p, int len) {
+      list.cx = std::max<LONG>(list.cx, pDC->GetTextExtent(p, len).cx);
+      return true;
+    });
+  }
+  if (old) pDC->SelectObject(old);
+  list = AddBorderSize(list, style);
+  return CSize(std::max(size.cx, list.cx), std::max(size.cy, list.cy));
 }
 
 void CGXComboBox::Init(DWORD nRow, DWORD nCol) {
@@ -225,14 +290,15 @@ void CGXComboBox::OnInitChildren(DWORD nRow, DWORD nCol, const CRect& rect) {
 }
 
 void CGXComboBox::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* p) {
-  CGXEditControl::Draw(pDC, rect, nRow, nCol, style, p);
   if (m_bSmallButton && IsInitAt(nRow, nCol) && !pDC->IsPrinting()) {
-    // the font as this paint draws it (at the grid's zoom)
+    // the font as this paint draws it (at the grid's zoom), for the button
+    // the edit cell places among its children
     TEXTMETRIC tm;
     GetStyleFont(pDC, style, nullptr, &tm);
     m_nTextHeight = tm.tmHeight;
   }
-  DrawChildren(pDC, nRow, nCol, rect, style);
+  CGXEditControl::Draw(pDC, rect, nRow, nCol, style, p);
+  if (!UsesEditWindow()) DrawChildren(pDC, nRow, nCol, rect, style);
 }
 
 // ---- opening and closing ----
@@ -251,7 +317,7 @@ void CGXComboBox::InitListBox(CListBox* pList) {
       pList->AddString(CString(p, len));
       return true;
     });
-  CString value = m_bActive ? m_strText : s.GetValue();
+  CString value = m_bActive ? EditText() : s.GetValue();
   CString item;
   int sel = -1;
   if (m_nComboMode & (GXCOMBO_TEXTFIT | GXCOMBO_DISPLAYCHOICE))
@@ -263,7 +329,9 @@ void CGXComboBox::InitListBox(CListBox* pList) {
 }
 
 CRect CGXComboBox::GetDropDownRect(const CRect& rectCell) {
-  return CRect(rectCell.left, rectCell.bottom, rectCell.right, rectCell.bottom + kDropDownHeight);
+  CGXGridParam* p = m_pGrid->GetParam();
+  const int height = p ? std::max(0, p->m_nDropDownHeight) : 100;
+  return CRect(rectCell.left, rectCell.bottom, rectCell.right, rectCell.bottom + height);
 }
 
 void CGXComboBox::DropDown(BOOL bShow) {
@@ -295,14 +363,20 @@ void CGXComboBox::DropDown(BOOL bShow) {
   f.GetLogFontZoomed(lf, m_pGrid->GetZoom());
   m_font.DeleteObject();
   if (m_font.CreateFontIndirect(&lf)) list->SetFont(&m_font, FALSE);
+  // the cell's colours, black on white while the grid prints so
+  CGXProperties* props = m_pGrid->GetParam() ? m_pGrid->GetParam()->GetProperties() : nullptr;
+  if (props && props->GetBlackWhite()) drop->SetColors(RGB(0, 0, 0), RGB(255, 255, 255));
+  else drop->SetColors(style.GetTextColor(), style.GetInterior().GetColor());
   InitListBox(list);
 
   CRect r = GetDropDownRect(cell);
   gw->ClientToScreen(&r);
   CRect cellScreen = cell;
   gw->ClientToScreen(&cellScreen);
-  int itemH = std::max(1, list->GetItemHeight(0));
-  int want = list->GetCount() * itemH + 4;  // the items and the frame
+  const int itemH = std::max(1, list->GetItemHeight(0));
+  // every item shows whole (an item may be higher than the cell's font)
+  const int textH = std::max(m_nTextHeight, itemH);
+  const int want = list->GetCount() * textH + itemH / 2;
   if (want < r.Height()) {
     r.bottom = r.top + want;
     list->ModifyStyle(WS_VSCROLL, 0, SWP_FRAMECHANGED);  // every item shows: no scroll bar
@@ -342,9 +416,9 @@ void CGXComboBox::SetValueFromListBox(CListBox* pList) {
   else if (m_nComboMode & GXCOMBO_ONEBASED) text.Format("%d", sel + 1);
   else pList->GetText(sel, text);
   if (!m_bActive) SetActive(TRUE);
-  m_strText = text;
-  m_bModified = TRUE;
-  Refresh();
+  SetEditText(text);
+  SetModify(TRUE);
+  if (!UsesEditWindow()) Refresh();
 }
 
 void CGXComboBox::OnListAccept() {
@@ -352,19 +426,21 @@ void CGXComboBox::OnListAccept() {
   if (!IsReadOnly()) SetValueFromListBox(GetListBox());
   DestroyDropDown();
   m_pGrid->OnModifyCell(m_nRow, m_nCol);
-  if (CWnd* gw = m_pGrid->GridWnd()) gw->SetFocus();
+  FocusEditor();
 }
 
 void CGXComboBox::OnListClose(BOOL bStayActive) {
   if (!IsDroppedDown()) return;
   DestroyDropDown();
   if (!bStayActive) {
-    m_bActive = FALSE;
-    m_bModified = FALSE;
-    m_strText = m_pGrid->GetValueRowCol(m_nRow, m_nCol);
+    // the edit is dropped: the cell shows its stored value again
+    SetActive(FALSE);
+    SetModify(FALSE);
+    if (UsesEditWindow()) SetValue(nullptr);
+    else m_strText = m_pGrid->GetValueRowCol(m_nRow, m_nCol);
   }
   Refresh();
-  if (CWnd* gw = m_pGrid->GridWnd()) gw->SetFocus();
+  FocusEditor();
 }
 
 void CGXComboBox::OnListSelChange() {
@@ -393,12 +469,13 @@ BOOL CGXComboBox::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRe
     if (!m_bActive) {
       if (IsReadOnly() || !OnStartEditing()) return FALSE;
       SetActive(TRUE);
+      Refresh();  // the edit window shows over the cell
     }
     m_pGrid->UpdateWindow();
     DropDown(TRUE);
     return TRUE;
   }
-  if (nMessage == WM_CHAR && nChar >= 32 && IsInit()) {
+  if (nMessage == WM_CHAR && nChar >= 32 && IsInit() && !UsesEditWindow()) {
     // in the modes bound to the list, a typed text must start an item
     CString next = (m_bActive ? m_strText : CString()) + (char)nChar;
     if (!ValidateString(next)) {
@@ -407,6 +484,18 @@ BOOL CGXComboBox::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRe
     }
   }
   return CGXEditControl::ProcessKeys(pSender, nMessage, nChar, nRepCnt, flags);
+}
+
+int CGXComboBox::OnGridMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message, LRESULT* pResult) {
+  if (!IsDroppedDown()) return CGXEditControl::OnGridMouseActivate(pDesktopWnd, nHitTest, message, pResult);
+  if (pResult) *pResult = MA_ACTIVATEANDEAT;
+  OnListClose(TRUE);
+  return TRUE;
+}
+
+void CGXComboBox::OnGridScroll(const MSG* pMsg) {
+  if (pMsg && (pMsg->message == WM_VSCROLL || pMsg->message == WM_HSCROLL) && IsDroppedDown()) OnListClose(TRUE);
+  CGXEditControl::OnGridScroll(pMsg);
 }
 
 void CGXComboBox::OnClickedButton() {

@@ -112,7 +112,7 @@ void CGXComboBoxWnd::Init(DWORD nRow, DWORD nCol) {
 }
 
 void CGXComboBoxWnd::ActivateAtInit() {
-  if (GXActivatesAtInit(m_pGrid) && OnStartEditing()) SetActive(TRUE);
+  ActivateAtBinding(TRUE);
   SetModify(FALSE);
   if (!m_bActive) m_pButton->Refresh();
 }

@@ -193,6 +193,16 @@ void CGXControl::Init(DWORD nRow, DWORD nCol) {
   m_bModified = FALSE;
   FreeStyle(FALSE);
   m_pFocusChild = nullptr;
+  // the buttons are in place for the first click, before any paint
+  if (!m_children.empty()) OnInitChildren(nRow, nCol, GetCellRect(nRow, nCol));
+}
+
+void CGXControl::ActivateAtBinding(BOOL bAtInitFlag) {
+  CGXGridParam* p = m_pGrid->GetParam();
+  if (!p || m_bActive || !IsInit()) return;
+  const BOOL keep = p->m_wCurrentCellSetting == GX_CURRENTCELL_KEEPEDITING;
+  const BOOL atInit = bAtInitFlag && (p->GetActivateCellFlags() & GX_ACTIVATE_AT_INIT);
+  if ((keep || atInit) && OnStartEditing()) SetActive(TRUE);
 }
 
 void CGXControl::Reset() {
@@ -648,9 +658,9 @@ BOOL CGXControl::OnValidate() {
 }
 
 BOOL CGXControl::IsReadOnly() {
-  if (m_pGrid->IsReadOnly()) return TRUE;
-  const CGXStyle* s = IsInit() ? LoadStyle() : &m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
-  return s->Has(CGXStyle::incReadOnly) && s->GetReadOnly();
+  // one rule with SetControlText: a grid that does not honour read-only
+  // cells lets the user edit them as well
+  return CellIsReadOnly(IsInit() ? *LoadStyle() : m_pGrid->LookupStyleRowCol(m_nRow, m_nCol));
 }
 
 BOOL CGXControl::OnStartEditing() { return m_pGrid->OnStartEditing(m_nRow, m_nCol); }
@@ -677,6 +687,19 @@ BOOL CGXControl::OnLeftCell(DWORD nNewRow, DWORD nNewCol) {
 BOOL CGXControl::OnDeleteCell() { return m_pGrid->OnDeleteCell(m_nRow, m_nCol); }
 
 BOOL CGXControl::ProcessKeys(CWnd*, UINT, UINT, UINT, UINT) { return FALSE; }
+
+void CGXControl::OnGridScroll(const MSG* pMsg) {
+  if (!pMsg || (pMsg->message != WM_HSCROLL && pMsg->message != WM_VSCROLL) || !IsInit() || !IsActive()) return;
+  CGXCellRange span(m_nRow, m_nCol);
+  m_pGrid->GetSpannedCellsRowCol(m_nRow, m_nCol, span);
+  const DWORD fr = m_pGrid->GetFrozenRows(), fc = m_pGrid->GetFrozenCols();
+  const BOOL crossesCols = span.left <= fc && span.right > fc;
+  const BOOL crossesRows = span.top <= fr && span.bottom > fr;
+  if (!crossesCols && !crossesRows) return;
+  if (GetModify()) Store();
+  SetActive(FALSE);
+  Refresh();
+}
 
 // ---- static ----
 

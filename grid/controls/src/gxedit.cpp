@@ -123,6 +123,7 @@ void CGXEditControl::Init(DWORD nRow, DWORD nCol) {
     m_bActive = FALSE;
     m_strText = m_pGrid->GetValueRowCol(nRow, nCol);
     m_nFoundStart = m_nFoundEnd = -1;
+    ActivateAtBinding(FALSE);
     return;
   }
   // binding starts inactive: the editor takes the stored value again
@@ -133,6 +134,7 @@ void CGXEditControl::Init(DWORD nRow, DWORD nCol) {
   SetValue(nullptr);
   if (HasWindow()) m_pWnd->SetSel(0, -1, TRUE);
   SetModify(FALSE);
+  ActivateAtBinding(FALSE);
 }
 
 void CGXEditControl::Reset() {
@@ -844,7 +846,7 @@ BOOL CGXEditControl::OnMultiByteChar(const CString& text) {
   if (!IsInit()) return FALSE;
   if (IsReadOnly()) {
     ::MessageBeep((UINT)-1);
-    return TRUE;
+    return FALSE;  // not taken: the grid may handle the character
   }
   if (m_bActive && HasWindow()) {
     if (!AcceptsTyped(text)) return TRUE;

@@ -69,7 +69,7 @@ void CGXRadioButton::DrawRadio(CDC* pDC, const CRect& item, BOOL bSelected) {
   if (bSelected) {
     pDC->SelectStockObject(BLACK_BRUSH);
     CRect dot = box;
-    dot.DeflateRect(3, 3);
+    dot.DeflateRect(2, 2);
     pDC->Ellipse(&dot);
   }
   pDC->SelectObject(oldBrush);

@@ -386,7 +386,7 @@ void CGXTabbedComboBox::Init(DWORD nRow, DWORD nCol) {
   m_bListFilled = FALSE;
   SetModify(FALSE);
   // the grid's activation word may ask for the cell to be active at once
-  if (GXActivatesAtInit(m_pGrid) && OnStartEditing()) SetActive(TRUE);
+  ActivateAtBinding(TRUE);
 }
 
 void CGXTabbedComboBox::Reset() {
@@ -611,7 +611,7 @@ void CGXTabbedComboBox::InitListBox(CListBox* pList) {
 
 CRect CGXTabbedComboBox::GetDropDownRect(const CRect& rectCell) {
   CRect r = CGXComboBox::GetDropDownRect(rectCell);
-  r.bottom = r.top + std::max(kDropDownHeight, m_nItemHeight + 4);
+  r.bottom = r.top + std::max(r.Height(), m_nItemHeight + 4);
   r.right = std::max<int>(r.right, r.left + m_layout.nTotalWidth);
   return r;
 }

@@ -301,6 +301,7 @@ void CGXMaskControl::Init(DWORD nRow, DWORD nCol) {
   m_nSelEnd = m_pMask->GetCount();
   m_nCaret = m_nSelEnd;
   m_bModified = FALSE;
+  ActivateAtBinding(TRUE);
 }
 
 void CGXMaskControl::SetActive(BOOL bActive) {
@@ -488,6 +489,7 @@ void CGXMaskControl::TypeChar(const CString& typed) {
   CString ch = typed;
   if (!m_pMask->IsValidChar(target, ch)) {
     ::MessageBeep(MB_ICONWARNING);  // refused by the mask
+    OnRejectedText(typed);
     return;
   }
   CString before;

@@ -147,7 +147,8 @@ CGXRichEditCtrl::CGXRichEditCtrl(CGXGridCore* pGrid, UINT nID)
     : CGXStatic(pGrid), m_nID(nID), m_pEdit(std::make_unique<CGXRichEditWnd>(this)) {}
 
 CGXRichEditCtrl::~CGXRichEditCtrl() {
-  for (CWnd* w : {(CWnd*)m_pEdit.get(), (CWnd*)&m_wndDraw, (CWnd*)&m_wndConvert, (CWnd*)&m_wndMeasure})
+  for (CWnd* w :
+       {(CWnd*)m_pEdit.get(), (CWnd*)&m_wndDraw, (CWnd*)&m_wndConvert, (CWnd*)&m_wndMeasure, (CWnd*)&m_wndFormat})
     if (w->GetSafeHwnd()) w->DestroyWindow();
 }
 
@@ -155,7 +156,7 @@ BOOL CGXRichEditCtrl::CreateControlWindows() {
   // the hidden windows are never shown: pop-ups that need no grid window
   CRect off(30000, 30000, 30500, 30100);
   if (!m_wndDraw.GetSafeHwnd() || !m_pEdit->GetSafeHwnd()) quilex::controls::RegisterClasses();
-  for (CRichEditCtrl* w : {&m_wndDraw, &m_wndConvert, &m_wndMeasure})
+  for (CRichEditCtrl* w : {&m_wndDraw, &m_wndConvert, &m_wndMeasure, &m_wndFormat})
     if (!w->GetSafeHwnd() && !w->CreateEx(0, RICHEDIT_CLASS, "", WS_POPUP | ES_MULTILINE, off, nullptr, 0))
       return FALSE;
   CWnd* grid = m_pGrid->GridWnd();
@@ -202,6 +203,7 @@ void CGXRichEditCtrl::Init(DWORD nRow, DWORD nCol) {
   m_nInitialRowHeight = m_pGrid->GetRowHeight(nRow);
   m_bModified = FALSE;
   if (m_pEdit->GetSafeHwnd()) m_pEdit->SetModify(FALSE);
+  ActivateAtBinding(FALSE);
 }
 
 BOOL CGXRichEditCtrl::GetModify() const {
@@ -387,7 +389,12 @@ void CGXRichEditCtrl::OnEditChanged() {
   int needed = AddBorderSize(CSize(r.Width(), NeededHeight(*m_pEdit, r.Width())), style).cy + 1;
   int current = m_pGrid->GetRowHeight(m_nRow);
   CRect grid = m_pGrid->GetGridRect();
-  int limit = std::max(0, grid.Height() - m_pGrid->GetRowHeight(0) - 1);
+  // the row may fill the grid below the rows that never scroll away: the
+  // headers and frozen rows (those above it, for a frozen row)
+  const DWORD frozen = m_pGrid->GetFrozenRows();
+  const DWORD lastFixed = m_nRow == 0 ? 0 : m_nRow <= frozen ? m_nRow - 1 : frozen;
+  const int fixed = m_nRow == 0 ? 0 : (int)m_pGrid->CalcSumOfRowHeights(0, lastFixed);
+  int limit = std::max(0, grid.Height() - fixed - 1);
   int target = current;
   if (needed > current) target = std::min(needed, limit);
   else if (m_bShrinkRow && std::max(needed, m_nInitialRowHeight) < current)
@@ -479,6 +486,22 @@ BOOL CGXRichEditCtrl::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT, UINT) 
     return TRUE;
   }
   return FALSE;
+}
+
+BOOL CGXRichEditCtrl::OnLButtonUp(UINT nFlags, CPoint pt) {
+  CGXGridParam* p = m_pGrid->GetParam();
+  if (!IsInit() || !p || !(p->GetActivateCellFlags() & GX_ACTIVATE_CLICKS)) return CGXStatic::OnLButtonUp(nFlags, pt);
+  if (!m_bActive && !OnStartEditing()) return FALSE;
+  Activate(FALSE);
+  Refresh();
+  if (CGXStatic::OnLButtonUp(nFlags, pt) || !m_bActive || !m_pEdit->GetSafeHwnd()) return TRUE;
+  m_pEdit->SetSel(0, 0);
+  m_pGrid->UpdateWindow();
+  const CRect r = GetCellRect(m_nRow, m_nCol);
+  const LPARAM at = MAKELPARAM(pt.x - r.left, pt.y - r.top);
+  m_pEdit->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  m_pEdit->SendMessage(WM_LBUTTONUP, 0, at);
+  return TRUE;
 }
 
 BOOL CGXRichEditCtrl::OnLButtonDblClk(UINT nFlags, CPoint pt) {
@@ -606,6 +629,61 @@ void CGXRichEditCtrl::StyleToFormat(PARAFORMAT& pf, CHARFORMAT& cf, const CGXSty
     cf.dwMask |= CFM_COLOR;
     cf.crTextColor = pStyle->GetTextColor();
   }
+}
+
+void CGXRichEditCtrl::FormatToStyle(const PARAFORMAT& pf, const CHARFORMAT& cf, CGXStyle& style) {
+  if (pf.dwMask & PFM_ALIGNMENT)
+    style.SetHorizontalAlignment(pf.wAlignment == PFA_RIGHT    ? DT_RIGHT
+                                 : pf.wAlignment == PFA_CENTER ? DT_CENTER
+                                                               : DT_LEFT);
+  CGXFont font;
+  BOOL anyFont = FALSE;
+  if (cf.dwMask & CFM_BOLD) font.SetBold((cf.dwEffects & CFE_BOLD) != 0), anyFont = TRUE;
+  if (cf.dwMask & CFM_ITALIC) font.SetItalic((cf.dwEffects & CFE_ITALIC) != 0), anyFont = TRUE;
+  if (cf.dwMask & CFM_STRIKEOUT) font.SetStrikeOut((cf.dwEffects & CFE_STRIKEOUT) != 0), anyFont = TRUE;
+  if (cf.dwMask & CFM_UNDERLINE) font.SetUnderline((cf.dwEffects & CFE_UNDERLINE) != 0), anyFont = TRUE;
+  if ((cf.dwMask & CFM_FACE) && cf.szFaceName[0]) {
+    char face[sizeof cf.szFaceName + 1] = {};
+    std::memcpy(face, cf.szFaceName, sizeof cf.szFaceName);
+    font.SetFaceName(face);
+    anyFont = TRUE;
+  }
+  if ((cf.dwMask & CFM_SIZE) && cf.yHeight / 20 > 0) font.SetSize(cf.yHeight / 20), anyFont = TRUE;
+  if (anyFont) style.SetFont(font);
+  if (cf.dwMask & CFM_COLOR) style.SetTextColor(cf.crTextColor);
+}
+
+BOOL CGXRichEditCtrl::GetValue(CString& str) {
+  if (!IsInit()) return FALSE;
+  if (m_bActive && m_pEdit->GetSafeHwnd()) {
+    str = GetEditRtf();
+    return TRUE;
+  }
+  return CGXStatic::GetValue(str);
+}
+
+BOOL CGXRichEditCtrl::UpdateStyleValue(DWORD nRow, DWORD nCol, CGXStyle& style) {
+  PARAFORMAT pf;
+  CHARFORMAT cf;
+  std::memset(&pf, 0, sizeof pf);
+  std::memset(&cf, 0, sizeof cf);
+  pf.cbSize = sizeof pf;
+  cf.cbSize = sizeof cf;
+  if (IsInitAt(nRow, nCol) && m_bActive && m_pGrid->IsCurrentCell(nRow, nCol) && m_pEdit->GetSafeHwnd()) {
+    style.SetValue(GetEditRtf());
+    m_pEdit->GetSelectionCharFormat(cf);
+    m_pEdit->GetParaFormat(pf);
+  } else {
+    const CString value = style.Has(CGXStyle::incValue) ? style.GetValue() : CString();
+    if (value.IsEmpty()) return FALSE;
+    Load(m_wndFormat, m_sFormatCache, value);
+    if (!m_wndFormat.GetSafeHwnd()) return FALSE;
+    m_wndFormat.SetSel(0, -1);
+    m_wndFormat.GetSelectionCharFormat(cf);
+    m_wndFormat.GetParaFormat(pf);
+  }
+  FormatToStyle(pf, cf, style);
+  return pf.dwMask != 0 || cf.dwMask != 0;
 }
 
 BOOL CGXRichEditCtrl::StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType,

@@ -54,6 +54,7 @@ TEST(Calculator, ErrorsAndLimits) {
   CGXBCalculator c;
   Press(c, "7/0=");
   EXPECT_TRUE(c.IsError());
+  EXPECT_EQ(c.GetDisplayText(), "Error") << "the display's text in the error state";
   unsigned beeps = quilex::user::BeepCount();
   Press(c, "5+");
   EXPECT_EQ(quilex::user::BeepCount(), beeps + 2) << "entries and operations beep in the error state";

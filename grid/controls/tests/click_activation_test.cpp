@@ -1,16 +1,18 @@
 // Clicks through the grid window activate the current cell of each editing
 // kind as the grid's activation word says: a click on the text, any click,
 // a double click, an empty date cell, and the date cell's calendar button;
-// the windowed and tabbed combo boxes are active as soon as they are bound
-// when the word asks for it.
+// the mask, currency, date-time and combo cells are active as soon as they
+// are bound when the word asks for it.
 #include "english_grid.h"
 
 #include <grid/datetime_cell.h>
 #include <grid/gxcore.h>
 #include <grid/gxcurcell.h>
+#include <grid/gxcombo.h>
 #include <grid/gxcombownd.h>
 #include <grid/gxmask.h>
 #include <grid/gxtabcombo.h>
+#include <grid/richtext_cell.h>
 #include <platform/testing/offscreen.h>
 
 #include <gtest/gtest.h>
@@ -101,9 +103,10 @@ TEST_F(ClickActivationTest, EachKindActivatesAsTheActivationWordSays) {
       CGXControl* cell = g->GetControl(1, 1);
       ASSERT_NE(cell, nullptr);
       // a cell bound while the word asks for it is active at once (the
-      // date-time and combo cells), the others wait for the click
+      // mask, currency, date-time and combo cells); the edit cell waits for
+      // the click
       if (c.flags & GX_ACTIVATE_AT_INIT) {
-        if (k.control != GX_IDS_CTRL_DATETIME && !IsCombo(k.control)) {
+        if (k.control == GX_IDS_CTRL_EDIT) {
           EXPECT_FALSE(cell->IsActive()) << k.name;
         } else {
           EXPECT_TRUE(cell->IsActive()) << k.name << ": active at Init";
@@ -141,6 +144,37 @@ TEST_F(ClickActivationTest, CombosAreActiveWhenBoundOnlyWhenTheWordAsksForIt) {
       EXPECT_EQ(g->GetControl(2, 1)->IsActive() != FALSE, flags == GX_ACTIVATE_AT_INIT) << id << " moved";
       DropGrid();
     }
+  }
+}
+
+// The grid's keep-editing setting: every editing kind is active as soon as
+// it becomes the current cell, and again after a move.
+TEST_F(ClickActivationTest, KeepEditingModeActivatesEachCellWhenItBecomesCurrent) {
+  const WORD kinds[] = {GX_IDS_CTRL_EDIT,     GX_IDS_CTRL_MASKEDIT, GX_IDS_CTRL_CURRENCY,
+                        GX_IDS_CTRL_RICHEDIT, GX_IDS_CTRL_COMBOBOX, GX_IDS_CTRL_DATETIME};
+  for (WORD id : kinds) {
+    CGXGridWnd* g = MakeGrid(4, 3, 420, 160);
+    g->SetFocus();
+    g->GetParam()->m_wCurrentCellSetting = GX_CURRENTCELL_KEEPEDITING;
+    g->SetStyleRange(CGXCellRange(1, 1, 2, 1), CGXStyle().SetControl(id).SetValue("12"));
+    ASSERT_TRUE(g->SetCurrentCell(1, 1));
+    EXPECT_TRUE(g->GetControl(1, 1)->IsActive()) << id;
+    ASSERT_TRUE(g->SetCurrentCell(2, 1));
+    EXPECT_TRUE(g->GetControl(2, 1)->IsActive()) << id << " after a move";
+    DropGrid();
+  }
+}
+
+// A rich-text cell activates with one click when the word has a click bit,
+// and not without one.
+TEST_F(ClickActivationTest, ARichTextCellActivatesWithOneClick) {
+  for (DWORD flags : {DWORD(0), GX_ACTIVATE_ON_CLICK, GX_ACTIVATE_ON_TEXT}) {
+    CGXGridWnd* g = Grid(GX_IDS_CTRL_RICHEDIT, "{12}", flags);
+    CGXControl* cell = g->GetControl(1, 1);
+    ASSERT_FALSE(cell->IsActive());
+    ClickAt(g, PointIn(g, kOnText), kSingle);
+    EXPECT_EQ(cell->IsActive() != FALSE, flags != 0) << "flags " << flags;
+    DropGrid();
   }
 }
 

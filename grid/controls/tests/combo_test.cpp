@@ -197,6 +197,153 @@ TEST_F(ComboCellTest, BoundModesRefuseTextsOutsideTheListAndBadIndexesShowNothin
   (void)c;
 }
 
+// Paste, fill and replace put text in through SetControlTextRowCol: it is
+// mapped as typed text is, and a text the mode cannot map is refused with
+// the old value kept.
+TEST_F(ComboCellTest, TextPutInFromOutsideIsMappedOrRefused) {
+  CGXGridWnd* g = Grid();
+  struct Case {
+    WORD control;
+    const char* text;
+    BOOL ok;
+    const char* stored;
+    const char* shown;
+  } cases[] = {
+      {GX_IDS_CTRL_CBS_DROPDOWNLIST_EX, "Pear", TRUE, "1", "Pear"},
+      {GX_IDS_CTRL_CBS_DROPDOWNLIST_EX, "pl", TRUE, "2", "Plum"},
+      {GX_IDS_CTRL_ONEBASED_EX, "Pear", TRUE, "2", "Pear"},
+      {GX_IDS_CTRL_ONEBASED_EX, "Kiwi", FALSE, "old", "old"},
+      {GX_IDS_CTRL_TEXTFIT, "pe", TRUE, "Pear", "Pear"},
+      {GX_IDS_CTRL_TEXTFIT, "xyz", FALSE, "old", "old"},
+      {GX_IDS_CTRL_TEXTFIT, "", TRUE, "", ""},
+      {GX_IDS_CTRL_COMBOBOX, "xyz", TRUE, "xyz", "xyz"},
+      {GX_IDS_CTRL_ZEROBASED, "2", TRUE, "2", "2"},
+  };
+  DWORD row = 1;
+  for (const Case& k : cases) {
+    g->SetStyleRange(CGXCellRange(row, 1), &CGXStyle().SetControl(k.control).SetChoiceList("Apple\nPear\nPlum"));
+    // the old value is stored raw, whatever the mode
+    g->SetValueRange(CGXCellRange(row, 1), "old");
+    EXPECT_EQ(g->SetControlTextRowCol(row, 1, k.text), k.ok) << k.control << " " << k.text;
+    EXPECT_EQ(g->GetValueRowCol(row, 1), k.stored) << k.control << " " << k.text;
+    if (CString(k.stored) != "old") {
+      CString shown;
+      Combo(g, row, 1)->GetControlText(shown, row, 1, nullptr, g->LookupStyleRowCol(row, 1));
+      EXPECT_EQ(shown, k.shown) << k.control << " " << k.text;
+    }
+    ++row;
+  }
+}
+
+// The drawn combo edits its text in an edit window beside the button: a
+// caret and a selection, Left and Home stay in the cell while there is text
+// before the caret, and the list's choice lands in the editor.
+TEST_F(ComboCellTest, TheTextIsEditedWithCaretAndSelection) {
+  CGXGridWnd* g = Grid();
+  g->SetStyleRange(CGXCellRange(1, 2), &CGXStyle().SetControl(GX_IDS_CTRL_COMBOBOX).SetChoiceList("Apple\nPear"));
+  g->SetColWidth(2, 2, 120);
+  ASSERT_TRUE(g->SetCurrentCell(1, 2));
+  quilex::offscreen::Type("xy");
+  CGXComboBox* c = Combo(g, 1, 2);
+  ASSERT_TRUE(c->IsActive());
+  CEdit* edit = c->GetEditWnd();
+  ASSERT_TRUE(edit && edit->IsWindowVisible());
+  EXPECT_EQ(CWnd::GetFocus(), edit);
+  CRect er, button = c->m_pButton->GetRect();
+  edit->GetWindowRect(&er);
+  g->ScreenToClient(&er);
+  EXPECT_LE(er.right, button.left + 1) << "the editor leaves the button free";
+  quilex::offscreen::Press(VK_LEFT);
+  DWORD r = 0, col = 0;
+  g->GetCurrentCell(r, col);
+  EXPECT_EQ(col, 2u) << "Left moves the caret, not the current cell";
+  int s = 0, e = 0;
+  edit->GetSel(s, e);
+  EXPECT_EQ(s, 1);
+  EXPECT_EQ(e, 1);
+  quilex::offscreen::Type("z");
+  quilex::offscreen::Press(VK_HOME);
+  quilex::offscreen::Key(VK_SHIFT, true);
+  quilex::offscreen::Press(VK_RIGHT);
+  quilex::offscreen::Key(VK_SHIFT, false);
+  edit->GetSel(s, e);
+  EXPECT_EQ(s, 0);
+  EXPECT_EQ(e, 1);
+  quilex::offscreen::Type("W");
+  CString text;
+  c->GetCurrentText(text);
+  EXPECT_EQ(text, "Wzy");
+  // Left at the start leaves the cell and stores the text
+  quilex::offscreen::Press(VK_HOME);
+  quilex::offscreen::Press(VK_LEFT);
+  g->GetCurrentCell(r, col);
+  EXPECT_EQ(col, 1u);
+  EXPECT_EQ(g->GetValueRowCol(1, 2), "Wzy");
+  // the list's choice replaces the text, all of it selected
+  ASSERT_TRUE(g->SetCurrentCell(1, 2));
+  AltDown(g);
+  ASSERT_TRUE(c->IsDroppedDown());
+  ListKey(VK_DOWN);
+  ListKey(VK_RETURN);
+  EXPECT_FALSE(c->IsDroppedDown());
+  EXPECT_TRUE(c->IsActive());
+  c->GetCurrentText(text);
+  EXPECT_EQ(text, "Pear") << "the first item was selected, Down took the second";
+  edit->GetSel(s, e);
+  EXPECT_EQ(s, 0);
+  EXPECT_EQ(e, 4);
+  EXPECT_EQ(CWnd::GetFocus(), edit) << "the editor has the focus again";
+  g->SendMessage(WM_KEYDOWN, VK_TAB, 1);
+  EXPECT_EQ(g->GetValueRowCol(1, 2), "Pear");
+}
+
+// The list is as high as the grid's parameter says (less when its items
+// need less), takes the cell's colours, and closes when the grid scrolls
+// or is clicked while the cell stays active.
+TEST_F(ComboCellTest, TheListsHeightColoursAndClosing) {
+  CGXGridWnd* g = Grid();
+  g->GetParam()->m_nDropDownHeight = 40;
+  CString many;
+  for (int i = 0; i < 12; ++i) many += "item\n";
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle()
+                                            .SetControl(GX_IDS_CTRL_COMBOBOX)
+                                            .SetChoiceList(many)
+                                            .SetTextColor(RGB(200, 0, 0))
+                                            .SetInteriorColor(RGB(255, 255, 0)));
+  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetControl(GX_IDS_CTRL_COMBOBOX));
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  AltDown(g);
+  CGXComboBox* c = Combo(g, 1, 1);
+  ASSERT_TRUE(c->IsDroppedDown());
+  CRect drop;
+  c->GetDropDownWnd()->GetWindowRect(&drop);
+  EXPECT_EQ(drop.Height(), 40);
+  CGXGridCombo* w = c->GetDropDownWnd();
+  EXPECT_TRUE(w->m_bColors);
+  EXPECT_EQ(w->m_crText, RGB(200, 0, 0));
+  EXPECT_EQ(w->m_crBack, RGB(255, 255, 0));
+  MSG scroll{};
+  scroll.message = WM_VSCROLL;
+  c->OnGridScroll(&scroll);
+  EXPECT_FALSE(c->IsDroppedDown());
+  EXPECT_TRUE(c->IsActive());
+  AltDown(g);
+  ASSERT_TRUE(c->IsDroppedDown());
+  LRESULT result = 0;
+  EXPECT_TRUE(c->OnGridMouseActivate(nullptr, HTCLIENT, WM_LBUTTONDOWN, &result));
+  EXPECT_EQ(result, MA_ACTIVATEANDEAT);
+  EXPECT_FALSE(c->IsDroppedDown());
+  EXPECT_TRUE(c->IsActive());
+  // without a choice list: an empty list half an item high
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  AltDown(g);
+  c = Combo(g, 2, 1);
+  ASSERT_TRUE(c->IsDroppedDown());
+  c->GetDropDownWnd()->GetWindowRect(&drop);
+  EXPECT_EQ(drop.Height(), c->GetListBox()->GetItemHeight(0) / 2);
+  ListKey(VK_ESCAPE);
+}
+
 TEST_F(ComboCellTest, ACheckListStoresTheSetOfCheckedItems) {
   CGXGridWnd* g = Grid();
   g->SetStyleRange(

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -118,6 +119,39 @@ TEST(CurrencyFormat, ReadsAmountsBack) {
   EXPECT_FALSE(f.ParseValue("1234.00", &v, &neg)) << "more integer digits than the width";
   EXPECT_TRUE(f.ParseValue("$**123.00", &v, &neg));
   EXPECT_DOUBLE_EQ(v, 123);
+}
+
+// An amount that fits as typed but rounds up past the width or the largest
+// magnitude would show a text the format refuses (or '#'): it is refused.
+TEST(CurrencyFormat, RefusesAmountsThatRoundPastWhatItShows) {
+  struct Case {
+    int decimals, intDigits;
+    const char* text;
+    bool ok;
+  } cases[] = {
+      {-1, -1, "C+ 999999999999.99 999999999999999.9", false},  // would show $1,000,000,000,000,000
+      {2, -1, "999999999999999.9", true},
+      {0, -1, "999999999999999.4", true},
+      {0, 3, "999.5", false},
+      {0, 3, "999.4", true},
+      {2, 3, "999.999", false},
+      {2, 3, "999.994", true},
+  };
+  for (const Case& c : cases) {
+    CGXBCurrencyFormat f(FALSE);
+    f.m_nDecimals = c.decimals;
+    f.m_nIntDigits = c.intDigits;
+    double v = 0;
+    BOOL neg = FALSE;
+    ASSERT_EQ(f.ParseValue(c.text, &v, &neg), c.ok) << c.text;
+    if (!c.ok) continue;
+    CString shown = Fmt(f, v), stored;
+    double back = 0;
+    EXPECT_EQ(shown.Find('#'), -1) << shown;
+    ASSERT_TRUE(f.ParseValue(shown, &back, &neg)) << shown;
+    stored.Format("%.*f", f.m_nDecimals < 0 ? 0 : f.m_nDecimals, v);
+    EXPECT_EQ(back, strtod(stored, nullptr)) << shown;
+  }
 }
 
 TEST(CurrencyFormat, EverySignPatternReadsBackAsWritten) {

@@ -138,6 +138,35 @@ TEST_F(CurrencyEditTest, BackspaceDeleteUndoAndPaste) {
   EXPECT_EQ(edit_.GetText(), "($7.50)");
 }
 
+// Callers that speak to the edit by messages get its selection, its undo
+// state and its read-only setting.
+TEST_F(CurrencyEditTest, SelectionUndoAndReadOnlyByMessage) {
+  edit_.SetValue(12.5);  // "$12.50"
+  edit_.SendMessage(EM_SETSEL, 1, 3);
+  DWORD start = 99, end = 99;
+  EXPECT_EQ(edit_.SendMessage(EM_GETSEL, (WPARAM)&start, (LPARAM)&end), MAKELONG(1, 3));
+  EXPECT_EQ(start, 1u);
+  EXPECT_EQ(end, 3u);
+  edit_.SendMessage(EM_SETSEL, -1, 0);
+  EXPECT_EQ(edit_.SendMessage(EM_GETSEL, 0, 0), -1) << "no selection";
+  edit_.SendMessage(EM_SETSEL, 2, 99);  // beyond the text: refused, as SetSelection refuses it
+  EXPECT_FALSE(edit_.HasSelection());
+  edit_.SendMessage(EM_SETSEL, 0, -1);
+  Type(&edit_, "7");
+  ASSERT_TRUE(edit_.CanUndo());
+  EXPECT_TRUE(edit_.SendMessage(EM_CANUNDO));
+  edit_.SendMessage(EM_EMPTYUNDOBUFFER);
+  EXPECT_FALSE(edit_.SendMessage(EM_CANUNDO));
+  edit_.SendMessage(WM_UNDO);
+  EXPECT_DOUBLE_EQ(Value(), 7) << "nothing left to undo";
+  EXPECT_TRUE(edit_.SendMessage(EM_SETREADONLY, TRUE));
+  EXPECT_TRUE(edit_.IsReadOnly());
+  Type(&edit_, "8");
+  EXPECT_DOUBLE_EQ(Value(), 7);
+  edit_.SendMessage(EM_SETREADONLY, FALSE);
+  EXPECT_FALSE(edit_.IsReadOnly());
+}
+
 TEST_F(CurrencyEditTest, CalculatorOpensBelowAndItsResultGoesToTheOwner) {
   edit_.SetBitmap(GX_IDB_CALCBTN);
   ASSERT_TRUE(edit_.HasButton());

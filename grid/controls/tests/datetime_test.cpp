@@ -199,6 +199,7 @@ TEST_F(DateTimeTest, TypedDigitsAdvanceThroughTheFields) {
   t.Type("00");
   auto* minute = static_cast<CGXBDTNumericGadget*>(t.GetGadget(t.Field(GXDT_MINUTE)));
   EXPECT_TRUE(minute->IsTyping());
+  EXPECT_EQ(minute->GetText(), "00") << "the pending digits show padded";
   t.Type("5");
   EXPECT_EQ(t.Value(), "2024-12-31 10:05:00");
   // a refused number beeps and leaves the value

@@ -276,6 +276,52 @@ TEST_F(EditCellTest, TextFromOutsideTheEditorHonoursReadOnlyAndLength) {
   EXPECT_EQ(Current(g), "typing");
 }
 
+// Typing and text from outside follow one rule: a grid that does not
+// honour read-only cells edits them like any other.
+TEST_F(EditCellTest, ReadOnlyCellsAreEditedWhenTheGridDoesNotHonourThem) {
+  CGXGridWnd* g = Grid();
+  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetValue("old").SetReadOnly(TRUE));
+  for (BOOL honour : {TRUE, FALSE}) {
+    g->GetParam()->m_bHonorReadOnly = honour;
+    g->SetValueRange(CGXCellRange(2, 1), "old");
+    ASSERT_TRUE(g->SetCurrentCell(2, 1));
+    EXPECT_EQ(g->GetCurrentCellControl()->IsReadOnly(), honour);
+    if (honour) EXPECT_FALSE(Edit(g)->OnChar('7', 1, 0)) << "a read-only cell takes no character";
+    Type(g, "5");
+    Key(g, VK_TAB);
+    EXPECT_EQ(g->GetValueRowCol(2, 1), honour ? "old" : "5") << "honour " << honour;
+    EXPECT_EQ(g->GetControl(2, 1)->SetControlText(2, 1, "pasted"), !honour);
+    EXPECT_EQ(g->GetValueRowCol(2, 1), honour ? "old" : "pasted") << "honour " << honour;
+  }
+}
+
+// Before the grid scrolls, a cell being edited that spans the edge of the
+// frozen columns stores its text and deactivates; one that lies wholly on
+// one side keeps editing.
+TEST_F(EditCellTest, ScrollingStoresACellAcrossTheFrozenEdge) {
+  CGXGridWnd* g = Grid();
+  g->SetFrozenCols(1, 0);
+  ASSERT_TRUE(g->SetCoveredCellsRowCol(1, 1, 1, 2));
+  MSG scroll{};
+  scroll.message = WM_HSCROLL;
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  Type(g, "abc");
+  CGXControl* cell = g->GetCurrentCellControl();
+  ASSERT_TRUE(cell->IsActive());
+  MSG other = scroll;
+  other.message = WM_MOUSEMOVE;
+  cell->OnGridScroll(&other);
+  EXPECT_TRUE(cell->IsActive()) << "only scroll messages";
+  cell->OnGridScroll(&scroll);
+  EXPECT_FALSE(cell->IsActive());
+  EXPECT_EQ(g->GetValueRowCol(1, 1), "abc");
+  ASSERT_TRUE(g->SetCurrentCell(2, 3));
+  Type(g, "d");
+  g->GetCurrentCellControl()->OnGridScroll(&scroll);
+  EXPECT_TRUE(g->GetCurrentCellControl()->IsActive());
+  EXPECT_EQ(Current(g), "d");
+}
+
 TEST_F(EditCellTest, TheActiveCellIsEditedInAWindowOverIt) {
   CGXGridWnd* g = Grid();
   g->SetValueRange(CGXCellRange(1, 2), "ab");

@@ -156,13 +156,14 @@ TEST_F(FindCellsTest, ASingleReplaceGoesIntoTheCurrentCellsEditor) {
     DropGrid();
   }
 
-  // the drawn combo box edits without a window: the occurrence found in the
-  // text typed there is replaced, not the whole text
+  // in the text typed into a drawn combo box the occurrences after the
+  // caret are replaced one by one, not the whole text
   CGXGridWnd* g = KindGrid(4, 1, GX_IDS_CTRL_COMBOBOX, "", NoAttrs);
   ASSERT_TRUE(g->SetCurrentCell(1, 1));
   for (const char* p = "plum and plum"; *p; ++p) g->SendMessage(WM_CHAR, (BYTE)*p, 1);
   CGXControl* combo = g->GetControl(1, 1);
   ASSERT_TRUE(combo->IsActive());
+  combo->GetWndPtr()->SendMessage(EM_SETSEL, 0, 0);
   g->OnReplaceSel("plum", TRUE, FALSE, "fig");
   g->OnReplaceSel("plum", TRUE, FALSE, "fig");
   EXPECT_EQ(g->GetValueRowCol(1, 1), "");

@@ -141,6 +141,25 @@ TEST_F(MaskCellTest, LettersPromptsAndValuesTheMaskCannotShow) {
   EXPECT_FALSE(Cell(g, 3, 1)->ConvertControlTextToValue(v, 3, 1, nullptr));
 }
 
+// A character the mask refuses reaches the cell's OnRejectedText.
+class RejectNotedMask : public CGXMaskControl {
+ public:
+  using CGXMaskControl::CGXMaskControl;
+  void OnRejectedText(LPCTSTR pszText) override { rejected += pszText; }
+  CString rejected;
+};
+
+TEST_F(MaskCellTest, RefusedCharactersGoToOnRejectedText) {
+  CGXGridWnd* g = Grid("LLL");
+  auto* cell = new RejectNotedMask(g, 52999);
+  g->RegisterControl(52999, cell);
+  g->SetStyleRange(CGXCellRange(1, 1), CGXStyle().SetControl(52999));
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  Type(g, "A1B2");
+  EXPECT_EQ(cell->rejected, "12");
+  EXPECT_EQ(Shown(cell), "ab_");
+}
+
 TEST_F(MaskCellTest, FreeTextWithAnEmptyMask) {
   CGXGridWnd* g = Grid("");
   g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetMaxLength(5));

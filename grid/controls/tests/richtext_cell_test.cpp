@@ -76,6 +76,51 @@ TEST_F(RichTextCellTest, PlainTextsStoreAndShowExactly) {
   EXPECT_EQ(Shown(g, 5, 1), "{\\rtf1 {\\b cut");
 }
 
+// The formats inside an RTF value come back into a style: from the stored
+// value of any cell, and from the selection and the text being edited in
+// the current cell.
+TEST_F(RichTextCellTest, FormatsInsideTheValueReadBackIntoAStyle) {
+  CGXGridWnd* g = MakeGrid(6, 3, 400, 200);
+  g->SetFocus();
+  g->SetStyleRange(CGXCellRange(1, 1, 2, 1), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT));
+  CGXFont font;
+  font.SetBold(TRUE).SetItalic(TRUE).SetSize(14).SetFaceName("DejaVu Serif");
+  ASSERT_TRUE(g->SetControlTextRowCol(1, 1, "heading"));
+  g->SetStyleRange(CGXCellRange(1, 1), CGXStyle()
+                                           .SetControl(GX_IDS_CTRL_RICHEDIT)
+                                           .SetFont(font)
+                                           .SetHorizontalAlignment(DT_RIGHT)
+                                           .SetTextColor(RGB(200, 0, 0)));
+  CGXControl* cell = g->GetControl(1, 1);
+  CGXStyle read;
+  read.SetValue(g->GetValueRowCol(1, 1));
+  ASSERT_TRUE(cell->UpdateStyleValue(1, 1, read));
+  EXPECT_EQ(read.GetHorizontalAlignment(), (UINT)DT_RIGHT);
+  EXPECT_TRUE(read.GetFont().GetBold());
+  EXPECT_TRUE(read.GetFont().GetItalic());
+  EXPECT_EQ(read.GetFont().GetSize(), 14);
+  EXPECT_EQ(read.GetFont().GetFaceName(), "DejaVu Serif");
+  EXPECT_EQ(read.GetTextColor(), RGB(200, 0, 0));
+  CGXStyle empty;
+  EXPECT_FALSE(cell->UpdateStyleValue(2, 1, empty)) << "no value, no formats";
+
+  // while editing: the text typed so far and the selection's formats
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  g->SendMessage(WM_KEYDOWN, VK_END, 1);
+  CWnd* edit = cell->GetWndPtr();
+  ASSERT_TRUE(cell->IsActive());
+  for (char ch : {'e', 'd'}) edit->SendMessage(WM_CHAR, (BYTE)ch, 1);
+  CGXStyle typed;
+  typed.SetValue(g->GetValueRowCol(1, 1));
+  ASSERT_TRUE(cell->UpdateStyleValue(1, 1, typed));
+  EXPECT_EQ(Shown(g, 1, 1), "heading") << "nothing stored yet";
+  CString shown;
+  cell->GetControlText(shown, 1, 1, typed.GetValue(), typed);
+  EXPECT_EQ(shown, "headinged");
+  EXPECT_TRUE(typed.GetFont().GetBold());
+  EXPECT_EQ(typed.GetHorizontalAlignment(), (UINT)DT_RIGHT);
+}
+
 TEST_F(RichTextCellTest, TypingGrowsTheRowAndDeletingShrinksIt) {
   CGXGridWnd* g = MakeGrid(6, 3, 400, 300);
   g->SetFocus();
@@ -104,6 +149,28 @@ TEST_F(RichTextCellTest, TypingGrowsTheRowAndDeletingShrinksIt) {
   EXPECT_FALSE(edit->IsWindowVisible());
   EXPECT_EQ(Shown(g, 2, 1), "z");
   EXPECT_EQ(g->GetValueRowCol(2, 1).Left(5), "{\\rtf");
+}
+
+// A growing row stops where the grid ends, below the rows that stay put
+// (the headers and the frozen rows).
+TEST_F(RichTextCellTest, AGrowingRowStaysBelowTheFrozenRows) {
+  CGXGridWnd* g = MakeGrid(8, 3, 400, 300);
+  g->SetFocus();
+  g->SetFrozenRows(2, 0);
+  g->SetRowHeight(1, 2, 60);
+  g->SetStyleRange(CGXCellRange(4, 1),
+                   CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT).SetAutoSize(TRUE).SetAllowEnter(TRUE).SetValue(""));
+  ASSERT_TRUE(g->SetCurrentCell(4, 1));
+  g->SendMessage(WM_CHAR, 'a', 1);
+  CWnd* edit = g->GetControl(4, 1)->GetWndPtr();
+  ASSERT_NE(edit, nullptr);
+  for (int i = 0; i < 40; ++i) {
+    edit->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+    edit->SendMessage(WM_CHAR, '\r', 1);
+    edit->SendMessage(WM_CHAR, 'x', 1);
+  }
+  const int free = g->GetGridRect().Height() - (int)g->CalcSumOfRowHeights(0, 2) - 1;
+  EXPECT_EQ(g->GetRowHeight(4), free) << "the whole free height, no more";
 }
 
 TEST_F(RichTextCellTest, CellsInactiveAndActive) {

@@ -112,6 +112,7 @@ void CGXGridParamCopyOperatorImp::CopyGridParam(CGXGridParam& t, const CGXGridPa
   t.m_wCurrentCellFrameVisibility = s.m_wCurrentCellFrameVisibility;
   t.m_bFlagAfterCurrentCell = s.m_bFlagAfterCurrentCell;
   t.m_bMarkSelectedHeaders = s.m_bMarkSelectedHeaders;
+  t.m_nDropDownHeight = s.m_nDropDownHeight;
   t.m_bDragFill = s.m_bDragFill;
   t.m_bSortColsByRowHeader = s.m_bSortColsByRowHeader;
   t.m_bSortRowsByColHeader = s.m_bSortRowsByColHeader;

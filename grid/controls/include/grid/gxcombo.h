@@ -50,8 +50,14 @@ class CGXGridCombo : public CWnd {
  public:
   CGXGridCombo(CGXComboBox* pCombo) : m_pCombo(pCombo) {}
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The list's text and background colours (a solid brush of the latter).
+  void SetColors(COLORREF crText, COLORREF crBack);
   std::unique_ptr<CListBox> m_pChildWnd;
   CGXComboBox* m_pCombo;
+  BOOL m_bColors = FALSE;
+  CBrush m_brush;
+  COLORREF m_crText = 0;
+  COLORREF m_crBack = 0;
 };
 
 class CGXComboBox : public CGXEditControl {
@@ -78,8 +84,15 @@ class CGXComboBox : public CGXEditControl {
   BOOL Store() override;
   BOOL GetControlText(CString& str, DWORD nRow, DWORD nCol, LPCTSTR pszValue, const CGXStyle& style) override;
   BOOL ValidateString(const CString& str) override;
+  // Text put in from outside (paste, fill, replace) is mapped as typed
+  // text is: refused when the mode needs a matching item and none matches.
+  BOOL ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) override;
   CRect GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem = nullptr, const CGXStyle* pStyle = nullptr) override;
   CSize AddBorderSize(CSize size, const CGXStyle& style) override;
+  // The edit cell's size, and at least one line of the font high or (with
+  // the list filled from the choice list) as wide as the widest item.
+  CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
+                 BOOL bVert) override;
   void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
             const CGXStyle* pStandardStyle) override;
   BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
@@ -88,6 +101,10 @@ class CGXComboBox : public CGXEditControl {
   // m_bSmallButton, as the font with m_nButtonMargin above and below
   void OnInitChildren(DWORD nRow, DWORD nCol, const CRect& rect) override;
   void OnClickedButton(CGXChild*) override { OnClickedButton(); }
+  // A click while the list is open closes it (the cell stays active) and
+  // is eaten; scrolling the grid closes it as well.
+  int OnGridMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message, LRESULT* pResult) override;
+  void OnGridScroll(const MSG* pMsg) override;
   virtual void OnClickedButton();
 
   // the drop-down's messages
@@ -106,11 +123,15 @@ class CGXComboBox : public CGXEditControl {
   int m_nTextHeight = 0;
   int m_nButtonMargin = 1;
   static constexpr int kButtonWidth = 15;
-  static constexpr int kDropDownHeight = 100;
 
  protected:
-  // the drawn combo keeps the typed text itself and draws it
-  BOOL UsesEditWindow() const override { return FALSE; }
+  // The text being edited (empty while inactive) and a new one put there
+  // by the list, everything selected.  Cells without an edit window keep
+  // it in m_strText.
+  CString EditText();
+  void SetEditText(const CString& text);
+  // the edit window (an active cell) or else the grid takes the focus
+  void FocusEditor();
   void DestroyDropDown();
   // TRUE when the focus (returned) went to a window outside the cell's
   // list and the grid
@@ -153,4 +174,8 @@ class CGXCheckListComboBox : public CGXComboBox {
   void OnListSelChange() override {}
   void OnListKillFocus() override;
   int m_nItemCount = 0;
+
+ protected:
+  // nothing is typed: the cell shows the list's first line
+  BOOL UsesEditWindow() const override { return FALSE; }
 };

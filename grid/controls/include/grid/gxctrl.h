@@ -153,6 +153,8 @@ class CGXControl : public CObject {
     (void)str;
     return TRUE;
   }
+  // a typed text that the cell refused (ValidateString, a mask)
+  virtual void OnRejectedText(LPCTSTR pszText) { (void)pszText; }
   // The number a text means for range checks.
   static double TextNumber(const CString& text, const CGXStyle& style);
   // Registers the user attributes every cell reads (valid range, warning
@@ -209,7 +211,10 @@ class CGXControl : public CObject {
   virtual int OnGridMouseActivate(CWnd*, UINT, UINT, LRESULT*) { return 0; }
   virtual BOOL OnGridPreTranslateMessage(MSG*) { return FALSE; }
   virtual BOOL OnGridCommand(WPARAM, LPARAM) { return FALSE; }
-  virtual void OnGridScroll(const MSG*) {}
+  // Before the grid scrolls (WM_HSCROLL or WM_VSCROLL): an active cell
+  // that spans the frozen rows' or columns' edge cannot follow the scroll
+  // in one piece; its edit is stored and it deactivates.
+  virtual void OnGridScroll(const MSG* pMsg);
   virtual BOOL OnGridCtlColor(CDC*, CWnd*, UINT) { return FALSE; }
   virtual void OnGridWinIniChange(LPCTSTR) {}
   virtual void OnGridSysColorChange() {}
@@ -286,6 +291,11 @@ class CGXControl : public CObject {
   CGXChild* m_pFocusChild = nullptr;
   // read-only as the grid honours it, for a given style of the cell
   BOOL CellIsReadOnly(const CGXStyle& style);
+  // The last step of binding for cells that edit: the cell becomes active
+  // at once when the grid keeps the current cell in editing mode or (with
+  // bAtInitFlag) when the grid's activation flags have GX_ACTIVATE_AT_INIT,
+  // and the grid agrees to start editing.  Nothing when already active.
+  void ActivateAtBinding(BOOL bAtInitFlag);
   // cells that edit without a window: a new value pending in the kept
   // style (the cell is redrawn, modified, and the grid hears of it)
   void ChangePendingValue(const CString& value);
@@ -410,8 +420,6 @@ class CGXEditControl : public CGXStatic {
   virtual BOOL OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   virtual BOOL OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   virtual BOOL OnMultiByteChar(const CString& text);
-  // a typed text that ValidateString refused
-  virtual void OnRejectedText(LPCTSTR pszText) { (void)pszText; }
   // the clipboard: the selected text while active, the cell otherwise
   virtual BOOL Copy();
   virtual BOOL Cut();

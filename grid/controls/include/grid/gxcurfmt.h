@@ -27,7 +27,9 @@ class CGXBCurrencyFormat {
   // FALSE when the text has only one of "(" and ")", has no digit, holds
   // something other than digits and separators inside the number, or gives
   // a magnitude the format cannot show (more integer digits than the fixed
-  // width, not finite, or beyond kMaxMagnitude).
+  // width, not finite, or beyond kMaxMagnitude, also once rounded to the
+  // shown decimals).  What it accepts FormatValue shows without '#', and
+  // that text reads back as the amount rounded to the decimals.
   virtual BOOL ParseValue(LPCTSTR pszText, double* pValue, BOOL* pbNegative) const;
   virtual void FormatValue(double dMagnitude, CString& strOut, BOOL bNegative) const;
   // Index of the last c (the decimal separator when c is 0), -1 when none.

@@ -162,6 +162,10 @@ class CGXTabbedComboBox : public CGXComboBox, public CGXTabbedSettings {
   int m_nTableVersion = -1;
   BOOL m_bListFilled = FALSE;
 
+ protected:
+  // the tabbed cell keeps its auto-completed text itself and draws it
+  BOOL UsesEditWindow() const override { return FALSE; }
+
  private:
   const CGXStyle& CellStyle();
   BOOL m_bDrawingEditText = FALSE;  // the active cell draws its edit text as it stands

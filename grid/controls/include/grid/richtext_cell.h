@@ -67,6 +67,19 @@ class CGXRichEditCtrl : public CGXStatic {
   BOOL StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType,
                   const CGXStyle* pOldStyle) override;
   virtual void StyleToFormat(PARAFORMAT& pf, CHARFORMAT& cf, const CGXStyle* pStyle);
+  // The reverse: the alignment, font effects, face, size and colour that
+  // the records hold (by their masks) go into the style.
+  virtual void FormatToStyle(const PARAFORMAT& pf, const CHARFORMAT& cf, CGXStyle& style);
+  // The RTF being edited (active), else the kept style's value.
+  BOOL GetValue(CString& str) override;
+  // The value being edited and the formats of the selection (active
+  // current cell), or the formats at the start of the style's value, go
+  // into the style; TRUE when any format was read.
+  BOOL UpdateStyleValue(DWORD nRow, DWORD nCol, CGXStyle& style) override;
+  // A click activates the cell when the grid's activation word has any of
+  // its click bits; the click then goes on into the edit window and places
+  // the caret there.
+  BOOL OnLButtonUp(UINT nFlags, CPoint pt) override;
   BOOL OnLButtonDblClk(UINT nFlags, CPoint pt) override;
   CWnd* GetWndPtr() override { return m_pEdit.get(); }
 
@@ -114,6 +127,6 @@ class CGXRichEditCtrl : public CGXStatic {
 
   UINT m_nID;
   std::unique_ptr<CGXRichEditWnd> m_pEdit;
-  CRichEditCtrl m_wndDraw, m_wndConvert, m_wndMeasure;
-  CString m_sDrawCache, m_sConvertCache, m_sMeasureCache;
+  CRichEditCtrl m_wndDraw, m_wndConvert, m_wndMeasure, m_wndFormat;
+  CString m_sDrawCache, m_sConvertCache, m_sMeasureCache, m_sFormatCache;
 };

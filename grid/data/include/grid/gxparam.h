@@ -193,6 +193,9 @@ class CGXGridParam : public CObject {
   WORD m_wCurrentCellFrameVisibility = 0;
   BOOL m_bFlagAfterCurrentCell = FALSE;
   BOOL m_bMarkSelectedHeaders = FALSE;
+  // Height in pixels of a drawn combo's drop-down list (shorter when its
+  // items need less).  A view setting: copied with the object, not archived.
+  int m_nDropDownHeight = 100;
   // the tabbed combo boxes' lookup tables by slot (a cell's attribute names
   // it): value-column and display-column texts to their lines; the version
   // counts the times tables were dropped
