@@ -8,6 +8,7 @@
 // very large glyphs stay with Pango.
 #pragma once
 
+#include <cairo.h>
 #include <pango/pango.h>
 
 #include <cstdint>
@@ -44,6 +45,21 @@ struct GlyphRun {
   GlyphRun(const GlyphRun&) = delete;
   GlyphRun& operator=(const GlyphRun&) = delete;
   ~GlyphRun();
+};
+
+// Builds a run glyph by glyph (positions in Pango units).
+class GlyphRunBuilder {
+ public:
+  explicit GlyphRunBuilder(int baseline);  // pixels from the layout's top
+  // Adds glyph `glyph` of `font` with its origin `xUnits` from the layout's
+  // left edge and `yOffsetUnits` below the baseline; false when Pango must
+  // draw the run.
+  bool Add(cairo_scaled_font_t* font, unsigned long glyph, int xUnits, int yOffsetUnits);
+  // The run, or null when Pango must draw it; once.
+  std::shared_ptr<const GlyphRun> Finish();
+
+ private:
+  std::shared_ptr<GlyphRun> run_;
 };
 
 // The run of a one-line layout, or null when Pango must draw it.
