@@ -591,6 +591,20 @@ bool DrawsDirect(DeviceContext* dc, Realized* rf) {
   return f->lf.lfEscapement == 0 && rf->scaleX == 1 && DirectOk(dc, t);
 }
 
+// Whether the run of `key` is drawn for the first time, as far as the last
+// few thousand runs tell: a run shaped simply is kept only when it is drawn
+// again (a page of new texts, as after a scroll, is drawn once; keeping its
+// runs would cost more than shaping them).
+bool FirstDrawn(const std::string& key) {
+  constexpr size_t kSlots = 16384;
+  thread_local std::vector<size_t> seen(kSlots, 0);
+  const size_t h = std::hash<std::string>()(key) | 1;
+  size_t& slot = seen[h & (kSlots - 1)];
+  if (slot == h) return false;
+  slot = h;
+  return true;
+}
+
 // A one-line layout of `text` in the DC's font; `ulStart/ulEnd` underline a
 // byte range.  `drawing`: with its glyph run when it has one.  `pango`: with
 // a Pango layout (else a run shaped simply may come without one).
@@ -608,6 +622,11 @@ void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, 
   KeptLayout* k = lru.Find(key);
   const SimpleShape* shape =
       !k && ulStart == -1 && ulEnd == -1 && PlainRuns(dc) ? ShapeRun(rf, key, text, len) : nullptr;
+  if (shape && drawing && !pango && FirstDrawn(key)) {  // drawn straight from its glyphs, not kept
+    out.width = UnitsWidth(shape->width, rf);
+    out.run = ShapeGlyphs(rf, *shape);
+    return;
+  }
   if (shape) {
     KeptLayout e{key, nullptr, UnitsWidth(shape->width, rf), false};
     if (drawing) e.run = ShapeGlyphs(rf, *shape), e.runMade = true;

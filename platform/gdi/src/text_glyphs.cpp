@@ -314,6 +314,8 @@ void DrawGlyphRun(const GlyphRun& run, const DirectTarget& t, int x, int y, uint
   const IRect within = ink.Intersect(limit);
   if (within.Empty()) return;
   const int ox = t.origin.x, oy = t.origin.y;
+  const bool again = run.drawn;
+  run.drawn = true;
 #ifdef __SSE2__
   {  // ask for the rows' pixels at once rather than waiting for each in turn
     const int x0 = std::max(within.x0 + ox, 0), x1 = std::min(within.x1 + ox, t.w);
@@ -331,8 +333,8 @@ void DrawGlyphRun(const GlyphRun& run, const DirectTarget& t, int x, int y, uint
     area = IRect{std::max(area.x0 + ox, 0), std::max(area.y0 + oy, 0), std::min(area.x1 + ox, t.w),
                  std::min(area.y1 + oy, t.h)};
     if (area.Empty()) continue;
-    // a run on a plain background (a cell's text, mostly) is copied
-    if (CopyTinted(run, t, x + run.ink.x0 + ox, y + run.ink.y0 + oy, pixel, area)) {
+    // a run drawn again on a plain background (a cell's text, mostly) is copied
+    if (again && CopyTinted(run, t, x + run.ink.x0 + ox, y + run.ink.y0 + oy, pixel, area)) {
       dirty = Union(dirty, area);
       continue;
     }

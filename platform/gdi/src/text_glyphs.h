@@ -35,12 +35,14 @@ struct GlyphRun {
   int baseline = 0;  // pixels from the layout's top to its baseline
   IRect ink;         // the masks' box, from the layout's top-left corner
   // The ink box composited once in one text colour over one plain
-  // background: drawn again over that background, the run is copied.
+  // background (when the run is drawn a second time): drawn again over that
+  // background, the run is copied.
   struct Tinted {
     uint32_t text = 0, back = 0;
     std::vector<uint32_t> pixels;  // ink.W() * ink.H(), row by row (empty: none made)
   };
   mutable Tinted tinted;
+  mutable bool drawn = false;  // drawn before (a run drawn once is composited glyph by glyph)
   GlyphRun() = default;
   GlyphRun(const GlyphRun&) = delete;
   GlyphRun& operator=(const GlyphRun&) = delete;
