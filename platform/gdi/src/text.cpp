@@ -570,7 +570,7 @@ const SimpleShape* ShapeRun(Realized* rf, const std::string& key, const char* te
   } last;
   if (last.key != key) {
     last.key = key;
-    last.ok = ShapeSimple(SimpleFontFor(rf->id, rf->desc, Env().ctx), text, len, last.shape);
+    last.ok = ShapeSimple(SimpleFontFor(rf->runFont, rf->desc, Env().ctx), text, len, last.shape);
   }
   return last.ok ? &last.shape : nullptr;
 }
@@ -580,7 +580,7 @@ int UnitsWidth(int units, Realized* rf) { return (int)std::lround(units / PANGO_
 
 // The glyph run of a simple shape.
 std::shared_ptr<const GlyphRun> ShapeGlyphs(Realized* rf, const SimpleShape& shape) {
-  return SimpleGlyphRun(SimpleFontFor(rf->id, rf->desc, Env().ctx), shape);
+  return SimpleGlyphRun(SimpleFontFor(rf->runFont, rf->desc, Env().ctx), shape);
 }
 
 // Whether runs in the DC's font are drawn straight into its pixels (when
@@ -748,7 +748,8 @@ int RunWidth(DeviceContext* dc, const char* text, int len) {
   // look-up costs less)
   const bool plain = PlainRuns(dc);
   int units = 0;
-  if (plain && PairRunWidth(SimpleFontFor(rf->id, rf->desc, Env().ctx), text, len, units)) return UnitsWidth(units, rf);
+  if (plain && PairRunWidth(SimpleFontFor(rf->runFont, rf->desc, Env().ctx), text, len, units))
+    return UnitsWidth(units, rf);
   // a run drawn before has its width with its layout; one measured only
   // keeps the width, not the layout (unless it is drawn next)
   thread_local std::string scratch;

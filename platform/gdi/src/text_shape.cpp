@@ -16,6 +16,7 @@
 #include <pango/pangocairo.h>
 
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <unordered_map>
 
@@ -44,15 +45,15 @@ bool Allowed(uint32_t c) {
 // pairs, each shaped once.
 constexpr int kPairChars = 0x7F - 0x20;       // ' ' .. '~'
 constexpr int kPairEnd = kPairChars;          // "no next character"
-constexpr int32_t kPairUnknown = INT32_MIN;   // not shaped yet
-constexpr int32_t kPairNone = INT32_MIN + 1;  // the pair does not shape as two plain glyphs
+constexpr int16_t kPairUnknown = INT16_MIN;   // not shaped yet
+constexpr int16_t kPairNone = INT16_MIN + 1;  // the pair does not shape as two plain glyphs
 
 struct ScriptSetup {
   hb_segment_properties_t seg{};
   std::vector<hb_feature_t> features;
   int pairs = 0;                   // 0 not checked yet, 1 the table may be used, 2 not
   std::vector<uint8_t> pairSafe;   // per character from ' '
-  std::vector<int32_t> pairWidth;  // [a * (kPairChars + 1) + b]: Pango units of a before b
+  std::vector<int16_t> pairWidth;  // [a * (kPairChars + 1) + b]: pixels of a before b
 };
 
 }  // namespace
@@ -279,8 +280,8 @@ void Shape(SimpleFont& f, const ScriptSetup& s, const char* text, int len) {
 }
 // The width of printable character a (from ' ') before b (kPairEnd: at the
 // end), or kPairNone.
-int32_t PairWidth(SimpleFont& f, ScriptSetup& s, int a, int b) {
-  int32_t& w = s.pairWidth[(size_t)a * (kPairChars + 1) + b];
+int PairWidth(SimpleFont& f, ScriptSetup& s, int a, int b) {
+  int16_t& w = s.pairWidth[(size_t)a * (kPairChars + 1) + b];
   if (w != kPairUnknown) return w;
   w = kPairNone;
   const char text[2] = {(char)(0x20 + a), (char)(0x20 + b)};
@@ -294,7 +295,9 @@ int32_t PairWidth(SimpleFont& f, ScriptSetup& s, int a, int b) {
     if (info[i].cluster != i || info[i].codepoint != f.ascii[text[i] - 0x20] || pos[i].x_offset || pos[i].y_offset ||
         pos[i].x_advance < 0)
       return w;
-  return w = PANGO_UNITS_ROUND(pos[0].x_advance);
+  const int px = PANGO_UNITS_ROUND(pos[0].x_advance) / PANGO_SCALE;
+  if (px < 32000) w = (int16_t)px;
+  return w;
 }
 
 // Calls each(glyph, width) for the characters of a printable ASCII run from
@@ -308,9 +311,9 @@ bool PairRun(SimpleFont& f, bool latin, const char* text, int len, Each&& each) 
     if (!s.pairSafe[(unsigned char)text[i] - 0x20]) return false;
   for (int i = 0; i < len; ++i) {
     const int a = (unsigned char)text[i] - 0x20, b = i + 1 < len ? (unsigned char)text[i + 1] - 0x20 : kPairEnd;
-    const int32_t w = PairWidth(f, s, a, b);
+    const int w = PairWidth(f, s, a, b);
     if (w == kPairNone) return false;
-    each(f.ascii[a], w);
+    each(f.ascii[a], w * PANGO_SCALE);
   }
   return true;
 }
@@ -319,9 +322,9 @@ bool PairRun(SimpleFont& f, bool latin, const char* text, int len, Each&& each) 
 
 bool SimpleShaping() { return gSimple.load(std::memory_order_relaxed); }
 
-SimpleFont* SimpleFontFor(uint64_t id, const PangoFontDescription* desc, PangoContext* ctx) {
-  thread_local std::unordered_map<uint64_t, std::unique_ptr<SimpleFont>> fonts;
-  thread_local uint64_t lastId = 0;
+SimpleFont* SimpleFontFor(uint32_t id, const PangoFontDescription* desc, PangoContext* ctx) {
+  thread_local std::unordered_map<uint32_t, std::unique_ptr<SimpleFont>> fonts;
+  thread_local uint64_t lastId = UINT64_MAX;
   thread_local SimpleFont* last = nullptr;
   if (id == lastId) return last;
   auto it = fonts.find(id);

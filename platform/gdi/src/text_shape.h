@@ -30,9 +30,10 @@ struct SimpleShape {
   int width = 0;  // Pango units
 };
 
-// The simple font of a realised font (unique `id`, description `desc`) in
-// this thread's Pango context; null when its runs are left to Pango.
-SimpleFont* SimpleFontFor(uint64_t id, const PangoFontDescription* desc, PangoContext* ctx);
+// The simple font of a realised font (`id` the same for equal fonts at one
+// size, description `desc`) in this thread's Pango context; null when its
+// runs are left to Pango.
+SimpleFont* SimpleFontFor(uint32_t id, const PangoFontDescription* desc, PangoContext* ctx);
 
 // Shapes `text` (`len` bytes); false, with `out` unspecified, when the run
 // is not simple in this font.
