@@ -622,14 +622,18 @@ void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, 
   KeptLayout* k = lru.Find(key);
   const SimpleShape* shape =
       !k && ulStart == -1 && ulEnd == -1 && PlainRuns(dc) ? ShapeRun(rf, key, text, len) : nullptr;
+  bool pangoDraws = false;
   if (shape && drawing && !pango && FirstDrawn(key)) {  // drawn straight from its glyphs, not kept
-    out.width = UnitsWidth(shape->width, rf);
-    out.run = ShapeGlyphs(rf, *shape);
-    return;
+    if (std::shared_ptr<const GlyphRun> run = ShapeGlyphs(rf, *shape)) {
+      out.width = UnitsWidth(shape->width, rf);
+      out.run = std::move(run);
+      return;
+    }
+    pangoDraws = true;  // kept with its layout
   }
   if (shape) {
     KeptLayout e{key, nullptr, UnitsWidth(shape->width, rf), false};
-    if (drawing) e.run = ShapeGlyphs(rf, *shape), e.runMade = true;
+    if (drawing) e.run = pangoDraws ? nullptr : ShapeGlyphs(rf, *shape), e.runMade = true;
     k = &lru.Add(std::move(e), DropKept);
   } else if (!k) {
     PangoLayout* l = nullptr;
@@ -648,11 +652,6 @@ void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, 
     }
     k = &lru.Add(KeptLayout{key, l, LayoutWidth(l, rf), attrs}, DropKept);
   }
-  if (pango && !k->l) {  // shaped simply, now wanted laid out
-    bool attrs = false;
-    k->l = NewLayout();
-    SetUpLayout(k->l, dc, rf, text, len, ulStart, ulEnd, true, false, &attrs);
-  }
   if (drawing && !k->runMade) {
     if (k->l) {
       if (!k->attrs) k->run = MakeGlyphRun(k->l);
@@ -660,6 +659,12 @@ void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, 
       k->run = ShapeGlyphs(rf, *again);
     }
     k->runMade = true;
+  }
+  // shaped simply, now wanted laid out (or drawn by Pango: its glyphs overlap)
+  if ((pango || (drawing && !k->run)) && !k->l) {
+    bool attrs = false;
+    k->l = NewLayout();
+    SetUpLayout(k->l, dc, rf, text, len, ulStart, ulEnd, true, false, &attrs);
   }
   // kept alive even if a nested run pushes it out
   PinnedLayout& pin = Pinned();
