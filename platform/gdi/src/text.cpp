@@ -591,18 +591,29 @@ bool DrawsDirect(DeviceContext* dc, Realized* rf) {
   return f->lf.lfEscapement == 0 && rf->scaleX == 1 && DirectOk(dc, t);
 }
 
-// Whether the run of `key` is drawn for the first time, as far as the last
-// few thousand runs tell: a run shaped simply is kept only when it is drawn
-// again (a page of new texts, as after a scroll, is drawn once; keeping its
-// runs would cost more than shaping them).
+// Whether the run of `key` is drawn for the first time, as far as the runs
+// drawn since the record last started again tell: a run shaped simply is
+// kept only when it is drawn again (a page of new texts, as after a scroll, is
+// drawn once; keeping its runs would cost more than shaping them).  The
+// record holds hashes in sets of four; a run whose set is full is kept at once
+// (no two runs can push each other out for ever), and the record starts
+// again when it is a quarter full.
 bool FirstDrawn(const std::string& key) {
-  constexpr size_t kSlots = 16384;
-  thread_local std::vector<size_t> seen(kSlots, 0);
-  const size_t h = std::hash<std::string>()(key) | 1;
-  size_t& slot = seen[h & (kSlots - 1)];
-  if (slot == h) return false;
-  slot = h;
-  return true;
+  constexpr size_t kSets = 4096, kWays = 4;
+  thread_local std::vector<size_t> seen(kSets * kWays, 0);
+  thread_local size_t added = 0;
+  const size_t h = std::hash<std::string>()(key);
+  const size_t tag = h | 1;  // never 0 (an empty place)
+  size_t* set = &seen[((h >> 8) & (kSets - 1)) * kWays];
+  for (size_t w = 0; w < kWays; ++w)
+    if (set[w] == tag) return false;
+  for (size_t w = 0; w < kWays; ++w)
+    if (set[w] == 0) {
+      set[w] = tag;
+      if (++added >= kSets * kWays / 4) std::fill(seen.begin(), seen.end(), 0), added = 0;
+      return true;
+    }
+  return false;
 }
 
 // A one-line layout of `text` in the DC's font; `ulStart/ulEnd` underline a
