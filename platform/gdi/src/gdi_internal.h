@@ -353,4 +353,7 @@ COLORREF SysColor(int index);
 namespace quilex {
 // Turns the direct pixel paths off and on (tests compare both).
 void SetDirectDrawing(bool on);
+// Turns the shaping of simple runs without Pango layouts off and on (tests
+// compare both).
+void SetSimpleShaping(bool on);
 }  // namespace quilex

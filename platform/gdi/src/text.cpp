@@ -29,6 +29,7 @@
 #include "direct_pixels.h"
 #include "gdi_internal.h"
 #include "text_glyphs.h"
+#include "text_shape.h"
 
 namespace quilex::gdi {
 
@@ -342,6 +343,7 @@ struct KeptLayout {
   bool attrs;  // underlines, strike-out or spacing set on it
   bool runMade = false;
   std::shared_ptr<const GlyphRun> run;  // its glyphs as masks, once drawn (null: Pango draws it)
+  // `l` is null for a run shaped simply until a Pango layout of it is wanted
 };
 // Entries by key, most recently used first, at most `capacity`.
 template <class Entry>
@@ -391,7 +393,8 @@ struct Lru {
 struct LayoutLru : Lru<KeptLayout> {
   LayoutLru() : Lru(kCachedLayouts) {}
   ~LayoutLru() {
-    for (KeptLayout& k : order) g_object_unref(k.l);
+    for (KeptLayout& k : order)
+      if (k.l) g_object_unref(k.l);
   }
 };
 // The kept layout in use by the outermost run being measured or drawn: it
@@ -408,6 +411,7 @@ PinnedLayout& Pinned() {
 }
 void DropKept(KeptLayout& gone) {
   PinnedLayout& pin = Pinned();
+  if (!gone.l) return;
   if (gone.l == pin.l) pin.dropped = true;
   else g_object_unref(gone.l);
 }
@@ -441,11 +445,16 @@ ExtentCache& Extents() {
 }
 
 struct Layout {
-  PangoLayout* l = nullptr;
-  int width = -1;  // known width, -1 when still to measure
+  PangoLayout* l = nullptr;  // null for a run shaped simply (PangoOf lays it out when wanted)
+  int width = -1;            // known width, -1 when still to measure
   bool reused = false;
   bool pinned = false;                  // the pinned kept layout (no reference of its own)
   std::shared_ptr<const GlyphRun> run;  // set for kept layouts made for drawing
+  // the run, for laying it out later
+  DeviceContext* dc = nullptr;
+  Realized* rf = nullptr;
+  const char* text = nullptr;
+  int len = 0, ulStart = -1, ulEnd = -1;
   Layout() = default;
   Layout(const Layout&) = delete;
   Layout& operator=(const Layout&) = delete;
@@ -543,11 +552,77 @@ void ReuseLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text,
   }
 }
 
+// Whether runs in the DC's font may be shaped simply when nothing is
+// underlined: no underline, strike-out or character spacing.
+bool PlainRuns(DeviceContext* dc) {
+  if (!SimpleShaping() || dc->st.charExtra) return false;
+  const Font* f = dc->st.font ? dc->st.font : StockFont(SYSTEM_FONT);
+  return !f->lf.lfUnderline && !f->lf.lfStrikeOut;
+}
+
+// The simple shape of a plain run (key `key`), or null when Pango must lay
+// it out.  The last one is kept: a run measured is drawn next.
+const SimpleShape* ShapeRun(Realized* rf, const std::string& key, const char* text, int len) {
+  thread_local struct {
+    std::string key;
+    SimpleShape shape;
+    bool ok = false;
+  } last;
+  if (last.key != key) {
+    last.key = key;
+    last.ok = ShapeSimple(SimpleFontFor(rf->runFont, rf->desc, Env().ctx), text, len, last.shape);
+  }
+  return last.ok ? &last.shape : nullptr;
+}
+
+// Device width of a run of `units` Pango units (whole pixels).
+int UnitsWidth(int units, Realized* rf) { return (int)std::lround(units / PANGO_SCALE * rf->scaleX); }
+
+// The glyph run of a simple shape.
+std::shared_ptr<const GlyphRun> ShapeGlyphs(Realized* rf, const SimpleShape& shape) {
+  return SimpleGlyphRun(SimpleFontFor(rf->runFont, rf->desc, Env().ctx), shape);
+}
+
+// Whether runs in the DC's font are drawn straight into its pixels (when
+// their glyphs allow it): then they need no Pango layout.
+bool DrawsDirect(DeviceContext* dc, Realized* rf) {
+  const Font* f = dc->st.font ? dc->st.font : StockFont(SYSTEM_FONT);
+  DirectTarget t;
+  return f->lf.lfEscapement == 0 && rf->scaleX == 1 && DirectOk(dc, t);
+}
+
+// Whether the run of `key` is drawn for the first time, as far as the runs
+// drawn since the record last started again tell: a run shaped simply is
+// kept only when it is drawn again (a page of new texts, as after a scroll, is
+// drawn once; keeping its runs would cost more than shaping them).  The
+// record holds hashes in sets of four; a run whose set is full is kept at once
+// (no two runs can push each other out for ever), and the record starts
+// again when it is a quarter full.
+bool FirstDrawn(const std::string& key) {
+  constexpr size_t kSets = 4096, kWays = 4;
+  thread_local std::vector<size_t> seen(kSets * kWays, 0);
+  thread_local size_t added = 0;
+  const size_t h = std::hash<std::string>()(key);
+  const size_t tag = h | 1;  // never 0 (an empty place)
+  size_t* set = &seen[((h >> 8) & (kSets - 1)) * kWays];
+  for (size_t w = 0; w < kWays; ++w)
+    if (set[w] == tag) return false;
+  for (size_t w = 0; w < kWays; ++w)
+    if (set[w] == 0) {
+      set[w] = tag;
+      if (++added >= kSets * kWays / 4) std::fill(seen.begin(), seen.end(), 0), added = 0;
+      return true;
+    }
+  return false;
+}
+
 // A one-line layout of `text` in the DC's font; `ulStart/ulEnd` underline a
-// byte range.  `drawing`: with its glyph run when it has one.
+// byte range.  `drawing`: with its glyph run when it has one.  `pango`: with
+// a Pango layout (else a run shaped simply may come without one).
 void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, int len, int ulStart = -1,
-                int ulEnd = -1, bool drawing = false) {
+                int ulEnd = -1, bool drawing = false, bool pango = true) {
   len = std::max(len, 0);
+  out.dc = dc, out.rf = rf, out.text = text, out.len = len, out.ulStart = ulStart, out.ulEnd = ulEnd;
   if (len > kMaxCachedText) {
     ReuseLayout(out, dc, rf, text, len, ulStart, ulEnd);
     return;
@@ -556,7 +631,22 @@ void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, 
   const std::string& key = RunKey(scratch, dc, rf, text, len, ulStart, ulEnd);
   LayoutLru& lru = Layouts();
   KeptLayout* k = lru.Find(key);
-  if (!k) {
+  const SimpleShape* shape =
+      !k && ulStart == -1 && ulEnd == -1 && PlainRuns(dc) ? ShapeRun(rf, key, text, len) : nullptr;
+  bool pangoDraws = false;
+  if (shape && drawing && !pango && FirstDrawn(key)) {  // drawn straight from its glyphs, not kept
+    if (std::shared_ptr<const GlyphRun> run = ShapeGlyphs(rf, *shape)) {
+      out.width = UnitsWidth(shape->width, rf);
+      out.run = std::move(run);
+      return;
+    }
+    pangoDraws = true;  // kept with its layout
+  }
+  if (shape) {
+    KeptLayout e{key, nullptr, UnitsWidth(shape->width, rf), false};
+    if (drawing) e.run = pangoDraws ? nullptr : ShapeGlyphs(rf, *shape), e.runMade = true;
+    k = &lru.Add(std::move(e), DropKept);
+  } else if (!k) {
     PangoLayout* l = nullptr;
     bool attrs = false;
     ReusedLayout& reused = Reused();
@@ -574,12 +664,24 @@ void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, 
     k = &lru.Add(KeptLayout{key, l, LayoutWidth(l, rf), attrs}, DropKept);
   }
   if (drawing && !k->runMade) {
-    if (!k->attrs) k->run = MakeGlyphRun(k->l);
+    if (k->l) {
+      if (!k->attrs) k->run = MakeGlyphRun(k->l);
+    } else if (const SimpleShape* again = ShapeRun(rf, key, text, len)) {
+      k->run = ShapeGlyphs(rf, *again);
+    }
     k->runMade = true;
+  }
+  // shaped simply, now wanted laid out (or drawn by Pango: its glyphs overlap)
+  if ((pango || (drawing && !k->run)) && !k->l) {
+    bool attrs = false;
+    k->l = NewLayout();
+    SetUpLayout(k->l, dc, rf, text, len, ulStart, ulEnd, true, false, &attrs);
   }
   // kept alive even if a nested run pushes it out
   PinnedLayout& pin = Pinned();
-  if (!pin.l) {
+  if (!k->l) {
+    out.l = nullptr;
+  } else if (!pin.l) {
     pin.l = k->l;
     out.pinned = true;
     out.l = k->l;
@@ -588,6 +690,16 @@ void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, 
   }
   out.width = k->width;
   if (drawing) out.run = k->run;
+}
+
+// The Pango layout of a made layout, laid out now for a run shaped simply.
+PangoLayout* PangoOf(Layout& lay) {
+  if (!lay.l) {
+    bool attrs = false;
+    lay.l = NewLayout();
+    SetUpLayout(lay.l, lay.dc, lay.rf, lay.text, lay.len, lay.ulStart, lay.ulEnd, true, false, &attrs);
+  }
+  return lay.l;
 }
 
 // The device width of a made layout.
@@ -648,6 +760,12 @@ int RunWidth(DeviceContext* dc, const char* text, int len) {
     ReuseLayout(lay, dc, rf, text, len, -1, -1);
     return WidthOf(lay, rf);
   }
+  // printable ASCII from the font's table of pairs, when it has them (no
+  // look-up costs less)
+  const bool plain = PlainRuns(dc);
+  int units = 0;
+  if (plain && PairRunWidth(SimpleFontFor(rf->runFont, rf->desc, Env().ctx), text, len, units))
+    return UnitsWidth(units, rf);
   // a run drawn before has its width with its layout; one measured only
   // keeps the width, not the layout (unless it is drawn next)
   thread_local std::string scratch;
@@ -655,6 +773,8 @@ int RunWidth(DeviceContext* dc, const char* text, int len) {
   if (const KeptLayout* k = Layouts().Peek(key)) return k->width;
   auto& extents = Extents();
   if (const int* w = extents.Find(key)) return *w;
+  if (plain)
+    if (const SimpleShape* shape = ShapeRun(rf, key, text, len)) return *extents.Add(key, UnitsWidth(shape->width, rf));
   Layout lay;
   ReuseLayout(lay, dc, rf, text, len, -1, -1);
   const int width = WidthOf(lay, rf);
@@ -691,14 +811,14 @@ bool DrawGlyphsDirect(DeviceContext* dc, Realized* rf, const Layout& lay, int wi
 
 // Draws a laid-out run with its cell's top-left corner at device (x, y), rotated
 // by the font's escapement about (rx, ry), inside `clip` (device coordinates) when given.
-void DrawLayout(DeviceContext* dc, Realized* rf, const Layout& lay, int width, double rx, double ry, double x, double y,
+void DrawLayout(DeviceContext* dc, Realized* rf, Layout& lay, int width, double rx, double ry, double x, double y,
                 bool opaque, const IRect* clip = nullptr) {
   cairo_t* cr = dc->Target();
   if (!cr) return;
   Font* f = dc->st.font ? dc->st.font : StockFont(SYSTEM_FONT);
   if (f->lf.lfEscapement == 0 && DrawGlyphsDirect(dc, rf, lay, width, x, y, opaque, clip)) return;
   double angle = f->lf.lfEscapement / 10.0 * M_PI / 180.0;
-  PangoLayout* l = lay.l;
+  PangoLayout* l = PangoOf(lay);
   dc->BeginDraw();
   cairo_save(cr);
   if (clip) {
@@ -736,7 +856,7 @@ void DrawRunIn(DeviceContext* dc, double rx, double ry, double x, double y, cons
     return;
   }
   Layout lay;
-  MakeLayout(lay, dc, rf, text, len, ulStart, ulEnd, true);
+  MakeLayout(lay, dc, rf, text, len, ulStart, ulEnd, true, !DrawsDirect(dc, rf));
   DrawLayout(dc, rf, lay, WidthOf(lay, rf), rx, ry, x, y, opaque, clip);
 }
 }  // namespace
@@ -752,7 +872,7 @@ int DrawAlignedRun(DeviceContext* dc, double rx, double ry, UINT align, const ch
   Realized* rf = CurrentFont(dc);
   bool symbols = IsSymbolFont(dc);
   Layout lay;
-  if (!symbols) MakeLayout(lay, dc, rf, text, len, -1, -1, true);
+  if (!symbols) MakeLayout(lay, dc, rf, text, len, -1, -1, true, !DrawsDirect(dc, rf));
   int width = symbols ? SymbolCell(rf) * len : WidthOf(lay, rf);
   double x = rx, y = ry;
   UINT h = align & (TA_LEFT | TA_RIGHT | TA_CENTER);
@@ -1141,7 +1261,7 @@ void DrawTextLine(HDC hdc, DeviceContext* dc, Realized* rf, bool symbols, const 
   if (symbols) {
     w = Width(hdc, std::string(text, (size_t)len));
   } else {
-    MakeLayout(lay, dc, rf, text, len, ul, ulEnd, true);
+    MakeLayout(lay, dc, rf, text, len, ul, ulEnd, true, !DrawsDirect(dc, rf));
     w = (int)std::lround(WidthOf(lay, rf) / std::fabs(dc->ScaleX()));
   }
   int x = r.left;

@@ -250,6 +250,35 @@ bool CopyTinted(const GlyphRun& run, const DirectTarget& t, int ix, int iy, uint
 
 GlyphRun::~GlyphRun() { t_tintedPixels -= tinted.pixels.size(); }
 
+GlyphRunBuilder::GlyphRunBuilder(int baseline) : run_(std::make_shared<GlyphRun>()) { run_->baseline = baseline; }
+
+bool GlyphRunBuilder::Add(cairo_scaled_font_t* font, unsigned long glyph, int xUnits, int yOffsetUnits) {
+  if (glyph == PANGO_GLYPH_EMPTY) return true;
+  if (glyph & PANGO_GLYPH_UNKNOWN_FLAG) return false;  // drawn as a box of hex digits
+  GlyphRun::Glyph g;
+  int dy = 0;
+  if (!WholePixels(xUnits, g.x) || !WholePixels(yOffsetUnits, dy)) return false;
+  g.y = run_->baseline + dy;
+  bool known = false;
+  g.mask = Masks().Get(font, glyph, known);
+  if (!known) return false;
+  if (g.mask->w != 0) run_->glyphs.push_back(std::move(g));
+  return true;
+}
+
+std::shared_ptr<const GlyphRun> GlyphRunBuilder::Finish() {
+  GlyphRun& run = *run_;
+  // Cairo adds overlapping glyphs into one mask before compositing: only
+  // runs where no pixel is covered twice composite alike glyph by glyph.
+  for (size_t i = 0; i < run.glyphs.size(); ++i) {
+    const IRect bi = BoxOf(run.glyphs[i]);
+    for (size_t j = i + 1; j < run.glyphs.size(); ++j)
+      if (!bi.Intersect(BoxOf(run.glyphs[j])).Empty() && Collide(run.glyphs[i], run.glyphs[j])) return nullptr;
+    run.ink = Union(run.ink, bi);
+  }
+  return std::move(run_);
+}
+
 std::shared_ptr<const GlyphRun> MakeGlyphRun(PangoLayout* layout) {
   if (pango_layout_get_line_count(layout) != 1) return nullptr;
   PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
@@ -258,10 +287,9 @@ std::shared_ptr<const GlyphRun> MakeGlyphRun(PangoLayout* layout) {
   pango_layout_iter_get_line_extents(it, nullptr, &logical);
   const int baseUnits = pango_layout_iter_get_baseline(it);
   pango_layout_iter_free(it);
-  auto run = std::make_shared<GlyphRun>();
-  int lineX = 0;
-  if (!line || !WholePixels(baseUnits, run->baseline) || !WholePixels(logical.x, lineX)) return nullptr;
-  MaskStore& store = Masks();
+  int baseline = 0;
+  if (!line || !WholePixels(baseUnits, baseline)) return nullptr;
+  GlyphRunBuilder run(baseline);
   int runX = logical.x;  // Pango units from the layout's left edge
   for (GSList* r = line->runs; r; r = r->next) {
     auto* item = static_cast<PangoGlyphItem*>(r->data);
@@ -272,31 +300,12 @@ std::shared_ptr<const GlyphRun> MakeGlyphRun(PangoLayout* layout) {
     int pos = 0;
     for (int i = 0; i < item->glyphs->num_glyphs; ++i) {
       const PangoGlyphInfo& info = item->glyphs->glyphs[i];
-      const int at = runX + pos + info.geometry.x_offset;
+      if (!run.Add(scaled, info.glyph, runX + pos + info.geometry.x_offset, info.geometry.y_offset)) return nullptr;
       pos += info.geometry.width;
-      if (info.glyph == PANGO_GLYPH_EMPTY) continue;
-      if (info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) return nullptr;  // drawn as a box of hex digits
-      GlyphRun::Glyph g;
-      int dy = 0;
-      if (!WholePixels(at, g.x) || !WholePixels(info.geometry.y_offset, dy)) return nullptr;
-      g.y = run->baseline + dy;
-      bool known = false;
-      g.mask = store.Get(scaled, info.glyph, known);
-      if (!known) return nullptr;
-      if (g.mask->w == 0) continue;
-      run->glyphs.push_back(std::move(g));
     }
     runX += pos;
   }
-  // Cairo adds overlapping glyphs into one mask before compositing: only
-  // runs where no pixel is covered twice composite alike glyph by glyph.
-  for (size_t i = 0; i < run->glyphs.size(); ++i) {
-    const IRect bi = BoxOf(run->glyphs[i]);
-    for (size_t j = i + 1; j < run->glyphs.size(); ++j)
-      if (!bi.Intersect(BoxOf(run->glyphs[j])).Empty() && Collide(run->glyphs[i], run->glyphs[j])) return nullptr;
-    run->ink = Union(run->ink, bi);
-  }
-  return run;
+  return run.Finish();
 }
 
 void DrawGlyphRun(const GlyphRun& run, const DirectTarget& t, int x, int y, uint32_t pixel, const IRect& limit,
@@ -305,6 +314,8 @@ void DrawGlyphRun(const GlyphRun& run, const DirectTarget& t, int x, int y, uint
   const IRect within = ink.Intersect(limit);
   if (within.Empty()) return;
   const int ox = t.origin.x, oy = t.origin.y;
+  const bool again = run.drawn;
+  run.drawn = true;
 #ifdef __SSE2__
   {  // ask for the rows' pixels at once rather than waiting for each in turn
     const int x0 = std::max(within.x0 + ox, 0), x1 = std::min(within.x1 + ox, t.w);
@@ -322,8 +333,8 @@ void DrawGlyphRun(const GlyphRun& run, const DirectTarget& t, int x, int y, uint
     area = IRect{std::max(area.x0 + ox, 0), std::max(area.y0 + oy, 0), std::min(area.x1 + ox, t.w),
                  std::min(area.y1 + oy, t.h)};
     if (area.Empty()) continue;
-    // a run on a plain background (a cell's text, mostly) is copied
-    if (CopyTinted(run, t, x + run.ink.x0 + ox, y + run.ink.y0 + oy, pixel, area)) {
+    // a run drawn again on a plain background (a cell's text, mostly) is copied
+    if (again && CopyTinted(run, t, x + run.ink.x0 + ox, y + run.ink.y0 + oy, pixel, area)) {
       dirty = Union(dirty, area);
       continue;
     }

@@ -8,6 +8,7 @@
 // very large glyphs stay with Pango.
 #pragma once
 
+#include <cairo.h>
 #include <pango/pango.h>
 
 #include <cstdint>
@@ -34,16 +35,33 @@ struct GlyphRun {
   int baseline = 0;  // pixels from the layout's top to its baseline
   IRect ink;         // the masks' box, from the layout's top-left corner
   // The ink box composited once in one text colour over one plain
-  // background: drawn again over that background, the run is copied.
+  // background (when the run is drawn a second time): drawn again over that
+  // background, the run is copied.
   struct Tinted {
     uint32_t text = 0, back = 0;
     std::vector<uint32_t> pixels;  // ink.W() * ink.H(), row by row (empty: none made)
   };
   mutable Tinted tinted;
+  mutable bool drawn = false;  // drawn before (a run drawn once is composited glyph by glyph)
   GlyphRun() = default;
   GlyphRun(const GlyphRun&) = delete;
   GlyphRun& operator=(const GlyphRun&) = delete;
   ~GlyphRun();
+};
+
+// Builds a run glyph by glyph (positions in Pango units).
+class GlyphRunBuilder {
+ public:
+  explicit GlyphRunBuilder(int baseline);  // pixels from the layout's top
+  // Adds glyph `glyph` of `font` with its origin `xUnits` from the layout's
+  // left edge and `yOffsetUnits` below the baseline; false when Pango must
+  // draw the run.
+  bool Add(cairo_scaled_font_t* font, unsigned long glyph, int xUnits, int yOffsetUnits);
+  // The run, or null when Pango must draw it; once.
+  std::shared_ptr<const GlyphRun> Finish();
+
+ private:
+  std::shared_ptr<GlyphRun> run_;
 };
 
 // The run of a one-line layout, or null when Pango must draw it.

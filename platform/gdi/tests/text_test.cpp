@@ -614,3 +614,145 @@ TEST(GdiText, DirectGlyphRunsDrawLikePango) {
   for (size_t i = 0; i < direct.size(); ++i) diff += direct[i] != pango[i];
   EXPECT_EQ(diff, 0u);
 }
+
+namespace quilex {
+void SetSimpleShaping(bool on);
+}
+
+namespace {
+// What a table of strings draws and measures through every text call, on a
+// fresh thread (nothing laid out or shaped before), with simple runs shaped
+// without Pango layouts or not.
+struct Table {
+  std::string pixels;
+  std::vector<LONG> extents;
+};
+
+std::vector<std::string> TableStrings() {
+  std::vector<std::string> t = {
+      "500001.125",
+      "-0.000731",
+      "  12 345,67  ",
+      "Tuning curve 128",
+      "AVAWAY To Ty Wa 11",
+      "fi ffl ffi office",
+      "Gr\xC3\xBC\xC3\x9F \xC3\x80\xC3\x89\xC3\xB8\xC3\xA7 \xC5\x93\xC5\x81 \xC7\x84",  // precomposed Latin
+      "e\xCC\x81 n\xCC\x83 a\xCC\x8A\xCC\x81",                                          // combining marks
+      "\xE4\xB8\xAD\xE6\x96\x87 12",                                                    // CJK
+      "\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A 42",                                            // Arabic
+      "abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",                                           // Hebrew after Latin
+      "\xCE\xB1\xCE\xB2\xCE\xB3 \xD0\x96\xD0\xB8\xD0\xB7",                              // Greek, Cyrillic
+      "\xF0\x9F\x98\x80 ok \xE2\x9C\x85",                                               // emoji
+      "1\xEF\xB8\x8F\xE2\x83\xA3 #",                                                    // keycap
+      "a\tb\tc",
+      "soft\xC2\xADhyphen",
+      "nb\xC2\xA0sp",
+      "zw\xE2\x80\x8Bsp",
+      "\xE2\x80\x8F"
+      "rlm",
+      "\xE2\x82\xAC 12 \xC2\xA3 \xE2\x80\x9Cq\xE2\x80\x9D \xE2\x80\x94 \xE2\x80\xA6 \xE2\x80\xB0 \xC2\xB5s \xC2\xB0"
+      "C",
+      "\xFF bad \xC3",
+      "A",
+      " ",
+      "Wi",
+      "x\x01y",
+      "\xE2\x84\xA6 \xE2\x86\x92"};
+  // every character a simple run may hold, six at a time
+  std::vector<uint32_t> all;
+  for (uint32_t c = 0x20; c < 0x7F; ++c) all.push_back(c);
+  for (uint32_t c = 0xA0; c < 0x250; ++c) all.push_back(c);
+  for (uint32_t c = 0x2010; c < 0x20C0; ++c) all.push_back(c);
+  for (size_t i = 0; i < all.size(); i += 6) {
+    std::string s;
+    for (size_t j = i; j < std::min(all.size(), i + 6); ++j) {
+      char buf[8];
+      const uint32_t c = all[j];
+      if (c < 0x80) s += (char)c;
+      else if (c < 0x800) buf[0] = (char)(0xC0 | (c >> 6)), buf[1] = (char)(0x80 | (c & 0x3F)), s.append(buf, 2);
+      else
+        buf[0] = (char)(0xE0 | (c >> 12)), buf[1] = (char)(0x80 | ((c >> 6) & 0x3F)),
+        buf[2] = (char)(0x80 | (c & 0x3F)), s.append(buf, 3);
+    }
+    t.push_back(s);
+  }
+  return t;
+}
+
+Table DrawTable(bool simple) {
+  Table out;
+  std::thread([&] {
+    quilex::SetSimpleShaping(simple);
+    const std::vector<std::string> strings = TableStrings();
+    const HFONT fonts[] = {Font("Arial", -11),
+                           Font("Arial", -12, FW_BOLD),
+                           Font("Times New Roman", 17),
+                           Font("Courier New", -13),
+                           Font("Tahoma", -9),
+                           Font("System", 16, FW_BOLD),
+                           Font("Arial", -13, FW_NORMAL, 0, true),
+                           Font("Georgia", -15, FW_NORMAL, 0, true),
+                           Font("Verdana", -20),
+                           Font("Arial", -12, FW_NORMAL, 0, false, true),
+                           Font("Arial", -12, FW_NORMAL, 300)};
+    const int cols = 4, cellW = 150, cellH = 22;
+    const int rows = (int)((strings.size() * 3 + cols - 1) / cols);
+    Canvas c(cols * cellW, rows * cellH);
+    for (size_t fi = 0; fi < std::size(fonts); ++fi) {
+      HFONT f = fonts[fi];
+      SelectObject(c.dc, f);
+      RECT all{0, 0, c.width, c.height};
+      FillRect(c.dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+      SetTextColor(c.dc, fi % 2 ? RGB(30, 40, 200) : RGB(0, 0, 0));
+      SetBkColor(c.dc, RGB(240, 230, 200));
+      int cell = 0;
+      for (const std::string& s : strings) {
+        const int n = (int)s.size();
+        SIZE sz{};
+        GetTextExtentPoint32(c.dc, s.data(), n, &sz);
+        out.extents.push_back(sz.cx);
+        std::vector<INT> dx(s.size() + 1);
+        INT fit = 0;
+        GetTextExtentExPoint(c.dc, s.data(), n, 40, &fit, dx.data(), &sz);
+        out.extents.insert(out.extents.end(), dx.begin(), dx.end());
+        out.extents.push_back(fit);
+        for (int way = 0; way < 3; ++way, ++cell) {
+          const int x = (cell % cols) * cellW, y = (cell / cols) * cellH;
+          RECT r{x + 2, y + 1, x + cellW - 2, y + cellH - 1};
+          SetBkMode(c.dc, (cell % 5) == 0 ? OPAQUE : TRANSPARENT);
+          if (way == 0) {
+            TextOut(c.dc, x + 3, y + 2, s.data(), n);
+          } else if (way == 1) {
+            RECT narrow{x + 2, y + 1, x + 2 + 40 + (int)(cell % 7) * 9, y + cellH - 1};
+            DrawText(c.dc, s.data(), n, &narrow, DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_VCENTER);
+            DrawText(c.dc, s.data(), n, &r, DT_SINGLELINE | DT_NOPREFIX | DT_RIGHT | DT_BOTTOM | DT_EXPANDTABS);
+            RECT calc = r;
+            DrawText(c.dc, s.data(), n, &calc, DT_CALCRECT | DT_EXPANDTABS);
+            out.extents.push_back(calc.right - calc.left);
+          } else {
+            ExtTextOut(c.dc, x + 5, y + 4, ETO_CLIPPED, &r, s.data(), (UINT)n, nullptr);
+          }
+        }
+      }
+      out.pixels += c.Snapshot();
+    }
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+    for (HFONT f : fonts) DeleteObject(f);
+    quilex::SetSimpleShaping(true);
+  }).join();
+  return out;
+}
+}  // namespace
+
+// Runs shaped without a Pango layout draw and measure exactly as laid-out
+// ones: every character they may hold in many faces, and the texts Pango
+// keeps (other scripts, right-to-left, fallback fonts, marks, emoji, tabs,
+// controls, bad bytes) next to simple ones, cut by ellipses and clips.
+TEST(GdiText, SimpleRunsDrawAndMeasureAsLaidOutOnes) {
+  const Table simple = DrawTable(true), laidOut = DrawTable(false);
+  EXPECT_EQ(simple.extents, laidOut.extents);
+  ASSERT_EQ(simple.pixels.size(), laidOut.pixels.size());
+  size_t diff = 0;
+  for (size_t i = 0; i < simple.pixels.size(); ++i) diff += simple.pixels[i] != laidOut.pixels[i];
+  EXPECT_EQ(diff, 0u);
+}
