@@ -31,7 +31,10 @@ function(quilex_add_test)
   endif()
   # Windows of tests live offscreen even on a desktop; the desktop backend's
   # own tests choose it themselves.
-  if(T_ISOLATED)
+  # The ThreadSanitizer tree keeps a process per test too: its runtime refuses
+  # a fork after threads of earlier tests, and a lock order learnt in one test
+  # would be held against the next.
+  if(T_ISOLATED OR QUILEX_TSAN)
     include(GoogleTest)
     # A list of labels must reach the generated script as one argument.
     string(REPLACE ";" "\\;" labels "${T_LABELS}")
