@@ -383,10 +383,12 @@ CFrameWnd::~CFrameWnd() {
 BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
                        LPCTSTR lpszMenuName, DWORD dwExStyle, CCreateContext* pContext) {
   m_strTitle = lpszWindowName ? lpszWindowName : "";
-  int x = rect.left, y = rect.top, cx = rect.right - rect.left, cy = rect.bottom - rect.top;
-  if (rect.left == (LONG)CW_USEDEFAULT) {
-    x = y = CW_USEDEFAULT;
-    cx = cy = CW_USEDEFAULT;
+  // The default rectangle's edges are CW_USEDEFAULT (INT_MIN): no size is
+  // worked out from them.
+  int x = CW_USEDEFAULT, y = CW_USEDEFAULT, cx = CW_USEDEFAULT, cy = CW_USEDEFAULT;
+  if (rect.left != (LONG)CW_USEDEFAULT) {
+    x = rect.left, y = rect.top;
+    cx = int(int64_t(rect.right) - rect.left), cy = int(int64_t(rect.bottom) - rect.top);
   }
   // the menu bar goes with the window from the start (OnCreateClient may look for its pop-ups)
   HMENU menu = lpszMenuName && !(dwStyle & WS_CHILD) ? ::LoadMenu(nullptr, lpszMenuName) : nullptr;
