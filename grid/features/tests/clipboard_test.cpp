@@ -27,18 +27,9 @@ void PutText(const std::string& s, UINT format = CF_TEXT) {
   ::CloseClipboard();
 }
 
-void Fill(CGXGridCore* g, DWORD rows, DWORD cols) {
-  for (DWORD r = 1; r <= rows; ++r)
-    for (DWORD c = 1; c <= cols; ++c) {
-      CString s;
-      s.Format("%c%u", 'A' + c - 1, r);
-      g->SetValueRange(CGXCellRange(r, c), s, 0, 0);
-    }
-}
-
 TEST_F(ClipboardTest, CopyWritesTextAndTheStylesBlock) {
   LoggingGridWnd* g = MakeGrid(10, 5);
-  Fill(g, 3, 4);
+  FillLetters(g, 3, 4);
   g->SetValueRange(CGXCellRange(2, 3), "tab\there", 0, 0);
   g->SelectRange(CGXCellRange(1, 2, 2, 4));
   ASSERT_TRUE(g->CanCopy());
@@ -79,7 +70,7 @@ TEST_F(ClipboardTest, CopyWritesTextAndTheStylesBlock) {
 // clipboard.
 TEST_F(ClipboardTest, CopyOfNothingKeepsTheClipboard) {
   LoggingGridWnd* g = MakeGrid(10, 5);
-  Fill(g, 3, 4);
+  FillLetters(g, 3, 4);
   PutText("someone else's");
   g->SetSelection(nullptr);
   EXPECT_FALSE(g->Copy());
@@ -125,7 +116,7 @@ TEST_F(ClipboardTest, PastedTextFillsFromTheTarget) {
 
 TEST_F(ClipboardTest, PasteThroughTheClipboardIsOneUndoStep) {
   LoggingGridWnd* g = MakeGrid(10, 5);
-  Fill(g, 10, 5);
+  FillLetters(g, 10, 5);
   PutText("x\ty\r\nz\tw\r\n");
   g->SelectRange(CGXCellRange(2, 2, 9, 5));  // a larger selection: only the block's size is filled
   ASSERT_TRUE(g->CanPaste());
@@ -140,7 +131,7 @@ TEST_F(ClipboardTest, PasteThroughTheClipboardIsOneUndoStep) {
 
 TEST_F(ClipboardTest, AFailedPasteChangesNothing) {
   LoggingGridWnd* g = MakeGrid(10, 5);
-  Fill(g, 10, 5);
+  FillLetters(g, 10, 5);
   // a cell that refuses the text stops the paste; what it stored goes back
   g->refuse = {3, 3};
   g->GetParam()->EmptyRedoList();
@@ -240,7 +231,7 @@ TEST_F(ClipboardTest, StylesBlockRoundTripAndSizeLimits) {
 
 TEST_F(ClipboardTest, CutClearsStylesInOneUndoStepAndReadOnlyRefuses) {
   LoggingGridWnd* g = MakeGrid(10, 5);
-  Fill(g, 4, 4);
+  FillLetters(g, 4, 4);
   g->SelectRange(CGXCellRange(1, 1, 2, 2));
   ASSERT_TRUE(g->Cut());
   EXPECT_EQ(ClipboardText(), "A1\tB1\r\nA2\tB2\r\n");
@@ -259,7 +250,7 @@ TEST_F(ClipboardTest, CutClearsStylesInOneUndoStepAndReadOnlyRefuses) {
 
 TEST_F(ClipboardTest, ClearingValuesKeepsStylesAndTouchesOnlyTheRanges) {
   LoggingGridWnd* g = MakeGrid(10, 5);
-  Fill(g, 6, 5);
+  FillLetters(g, 6, 5);
   g->SetStyleRange(CGXCellRange(1, 1), CGXStyle().SetInteriorColor(RGB(0, 0, 255)));
   // two ranges sharing neither rows nor columns: the cells between stay
   g->SelectRange(CGXCellRange(1, 1, 2, 2));

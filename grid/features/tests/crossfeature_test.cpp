@@ -18,15 +18,6 @@ namespace {
 
 using CrossFeatureTest = FeatureTest;
 
-void Fill(CGXGridCore* g, DWORD rows, DWORD cols) {
-  for (DWORD r = 1; r <= rows; ++r)
-    for (DWORD c = 1; c <= cols; ++c) {
-      CString s;
-      s.Format("%c%u", 'A' + c - 1, r);
-      g->SetValueRange(CGXCellRange(r, c), s, 0, 0);
-    }
-}
-
 // Pastes cells (1,1)-(2,2) of the grid as a styles block at (row, col).
 BOOL PasteStylesBlock(CGXGridCore* g, DWORD row, DWORD col) {
   CMemFile mem;
@@ -49,7 +40,7 @@ TEST_F(CrossFeatureTest, APasteThatGrowsTheGridIsOneUndoStep) {
     for (bool fail : {false, true}) {
       const std::string what = std::string(styles ? "styles" : "text") + (fail ? " refused" : "");
       LoggingGridWnd* g = MakeGrid(5, 3);
-      Fill(g, 5, 3);
+      FillLetters(g, 5, 3);
       CGXGridParam* p = g->GetParam();
       p->EmptyRedoList();
       while (!p->m_UndoList.IsEmpty()) delete static_cast<CObject*>(p->m_UndoList.RemoveHead());

@@ -54,6 +54,16 @@ class LoggingGridWnd : public CGXGridWnd {
   }
 };
 
+// Cells "A1", "B1", ... in the first rows and columns: each shows where it came from.
+inline void FillLetters(CGXGridCore* g, DWORD rows, DWORD cols) {
+  for (DWORD r = 1; r <= rows; ++r)
+    for (DWORD c = 1; c <= cols; ++c) {
+      CString s;
+      s.Format("%c%u", 'A' + c - 1, r);
+      g->SetValueRange(CGXCellRange(r, c), s, 0, 0);
+    }
+}
+
 class FeatureTest : public GridTest {
  protected:
   LoggingGridWnd* MakeGrid(DWORD rows, DWORD cols, int width = 640, int height = 480) {
