@@ -61,7 +61,7 @@ TEST_F(SorvaneUiLive, EachAddedUnitPeaksAtItsPreferredCode) {
   const std::string sva = quilex::sorvane::qzdtest::TempPath("tuning.sva");
   std::ofstream(sva) << config;
 
-  StartServer(rig, true);
+  ASSERT_NO_FATAL_FAILURE(StartServer(rig, true));
 
   quilex::sorvane::VirtualClock clock;
   quilex::sorvane::ScopedClock scoped(&clock);
