@@ -29,7 +29,11 @@ namespace {
 
 class CStateDoc : public CDocument {
   DECLARE_DYNCREATE(CStateDoc)
+ public:
+  HMENU GetDefaultMenu() override { return s_hDefaultMenu; }
+  static HMENU s_hDefaultMenu;  // the menu every document answers (none by default)
 };
+HMENU CStateDoc::s_hDefaultMenu = nullptr;
 IMPLEMENT_DYNCREATE(CStateDoc, CDocument)
 
 class CStateView : public CView {
@@ -844,6 +848,29 @@ TEST_F(ToolkitDocFrames, TheActiveDockedFrameShowsItsMenuAndTakesItsKeys) {
   // the MDI child takes the activation and shows the template's menu
   FrameOf(a)->SendMessage(WM_MOUSEACTIVATE, WPARAM(main_frame_->m_hWnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
   EXPECT_EQ(::GetMenu(main_frame_->m_hWnd), tpl_->m_hMenuShared);
+}
+
+// A document with a menu of its own shows it while its docked frame is
+// active; the frame's dockable menu stands in for documents without one.
+TEST_F(ToolkitDocFrames, TheActiveDocumentsDefaultMenuComesFirst) {
+  CStateView* a = Open();
+  CStateView* b = Open();
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(SetState(a, SCXS_DOCKEDLEFT), 1);
+  CMenu own;
+  own.CreateMenu();
+  own.AppendMenu(MF_STRING, ID_STATE_PING, "&Ping");
+  auto click = [&](CStateView* v) {
+    FrameOf(v)->SendMessage(WM_MOUSEACTIVATE, WPARAM(main_frame_->m_hWnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+    return ::GetMenu(main_frame_->m_hWnd);
+  };
+  click(b);
+  CStateDoc::s_hDefaultMenu = own.m_hMenu;
+  EXPECT_EQ(click(a), own.m_hMenu);
+  click(b);
+  CStateDoc::s_hDefaultMenu = nullptr;
+  EXPECT_EQ(click(a), tpl_->m_hMenuDockable);
+  click(b);
 }
 
 // A docked frame that cannot be made leaves no empty bar behind.
