@@ -218,6 +218,23 @@ TEST_F(ToolkitDocking, FloatingFrameHidesAndTheDragPromptHasItsText) {
 
 // Over a splitter the pointer shows the toolkit's splitter cursors: one for
 // a splitter moved left and right, another for one moved up and down.
+// Free bar ids are looked for among the next 1000 ids only.
+TEST_F(ToolkitDocking, NextFreeBarIdLooksAtMostAThousandIdsFar) {
+  MakeFrame();
+  const UINT first = 5000;
+  for (UINT id = first; id < first + 1000; ++id) {
+    auto bar = std::make_unique<SECControlBar>();
+    ASSERT_TRUE(bar->Create(frame_, "", WS_CHILD | CBRS_TOP, 0, id));
+    bars_.push_back(std::move(bar));
+  }
+  EXPECT_EQ(SECGetNextFreeBarID(frame_, first), 0u);
+  EXPECT_EQ(SECGetNextFreeBarID(frame_, first + 1), first + 1000);
+  EXPECT_EQ(SECGetNextFreeBarID(nullptr, first), 0u);
+  bars_.back()->DestroyWindow();
+  EXPECT_EQ(SECGetNextFreeBarID(frame_, first), first + 999);
+  EXPECT_FALSE(SECIsBarIDFree(frame_, first + 998));
+}
+
 TEST_F(ToolkitDocking, SplittersShowTheToolkitsCursors) {
   MakeFrame();
   TwoHalvesAndANewBar();
