@@ -239,6 +239,35 @@ class ToolbarWindow : public toolkit_tests::GuiTest {
   SECCustomToolBar* bar_ = nullptr;
 };
 
+// A themed bar's background shows through a button's face pixels; without a
+// theme (always on this layer) the button keeps its face even on a bar that
+// asks for it.
+TEST_F(ToolbarWindow, ButtonFaceShowsTheBarBackgroundOnlyWhenThemed) {
+  Make(0x1100 | 0x300);
+  SECStdBtn* btn = bar_->GetButton(0);
+  ASSERT_NE(btn, nullptr);
+  CDC target;
+  ASSERT_TRUE(target.CreateCompatibleDC(nullptr));
+  CBitmap surface;
+  CClientDC screen(bar_);
+  ASSERT_TRUE(surface.CreateCompatibleBitmap(&screen, btn->m_x + btn->m_cx, btn->m_y + btn->m_cy));
+  CBitmap* old = target.SelectObject(&surface);
+  target.FillSolidRect(0, 0, btn->m_x + btn->m_cx, btn->m_y + btn->m_cy, RGB(200, 0, 0));
+  SECBtnDrawContext ctx;
+  ASSERT_TRUE(ctx.Begin(&target, btn->m_cx, btn->m_cy));
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+  ctx.m_dcWork.FillSolidRect(0, 0, btn->m_cx, btn->m_cy, face);
+  ctx.m_dcWork.FillSolidRect(5, 5, 4, 4, RGB(0, 0, 255));
+  btn->MakeBackgroundTransparent(target, ctx);
+  EXPECT_EQ(ctx.m_dcWork.GetPixel(1, 1), face);
+  btn->ShowBackgroundThrough(target, ctx);
+  EXPECT_EQ(ctx.m_dcWork.GetPixel(1, 1), RGB(200, 0, 0));
+  EXPECT_EQ(ctx.m_dcWork.GetPixel(btn->m_cx - 1, btn->m_cy - 1), RGB(200, 0, 0));
+  EXPECT_EQ(ctx.m_dcWork.GetPixel(6, 6), RGB(0, 0, 255));
+  ctx.End();
+  target.SelectObject(old);
+}
+
 TEST_F(ToolbarWindow, ClickDeliversOneCommandAndUpdatesFollowHandlers) {
   Make(CBRS_EX_COOL | CBRS_EX_GRIPPER);
   // laid out in one row after the gripper, the separator a gap
