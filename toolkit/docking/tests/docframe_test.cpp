@@ -873,6 +873,30 @@ TEST_F(ToolkitDocFrames, TheActiveDocumentsDefaultMenuComesFirst) {
   click(b);
 }
 
+// The active frame names the main frame: its document's title, or the
+// window text of a frame without a document.
+TEST_F(ToolkitDocFrames, TheActiveFrameNamesTheMainFrame) {
+  CStateView* a = Open();
+  CStateView* b = Open();
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(SetState(a, SCXS_DOCKEDLEFT), 1);
+  auto title = [&](CStateView* v) {
+    if (v) FrameOf(v)->SendMessage(WM_MOUSEACTIVATE, WPARAM(main_frame_->m_hWnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+    CString text;
+    main_frame_->GetWindowText(text);
+    return std::string(text);
+  };
+  EXPECT_EQ(title(a), std::string(a->GetDocument()->GetTitle()) + " - Main");
+  EXPECT_EQ(title(b), std::string(b->GetDocument()->GetTitle()) + " - Main");
+  auto* loose = new CMDIChildWnd;
+  ASSERT_TRUE(loose->Create(nullptr, "Loose", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(10, 10, 200, 120),
+                            main_frame_));
+  main_frame_->MDIActivate(loose);
+  main_frame_->OnUpdateFrameTitle(TRUE);
+  EXPECT_EQ(title(nullptr), "Loose - Main");
+  loose->DestroyWindow();
+}
+
 // A docked frame that cannot be made leaves no empty bar behind.
 TEST_F(ToolkitDocFrames, AFailedDockedFrameLeavesNoBar) {
   CRuntimeClass* saved = tpl_->m_pDockableFrameClass;
