@@ -218,6 +218,64 @@ TEST_F(ToolkitDocking, FloatingFrameHidesAndTheDragPromptHasItsText) {
 
 // Over a splitter the pointer shows the toolkit's splitter cursors: one for
 // a splitter moved left and right, another for one moved up and down.
+// While a bar is dragged its outline over a dock bar is the dock bar's
+// outline, one pixel thick and solid; in the open it is the floating
+// outline round the pointer, as thick as a sizing border, in the halftone.
+TEST_F(ToolkitDocking, DragOutlineIsThinOverADockBarAndThickInTheOpen) {
+  MakeFrame(CSize(606, 400));
+  SECControlBar* a = MakeBar(101, "A");
+  SECControlBar* b = MakeBar(102, "B");
+  frame_->DockControlBarEx(a, SEC_IDW_DOCKBAR_TOP, 0, 0, 0.5f, 80);
+  frame_->DockControlBarEx(b, SEC_IDW_DOCKBAR_TOP, 1, 0, 0.5f, 80);
+  Layout();
+  CDockContext* ctx = a->m_pDockContext;
+  ASSERT_NE(ctx, nullptr);
+  CPoint grip(8, 30);
+  a->ClientToScreen(&grip);
+  CRect client;
+  frame_->GetClientRect(&client);
+  CPoint away = client.CenterPoint();
+  away.y += 60;
+  frame_->ClientToScreen(&away);
+  CRect topRect;
+  Dock(SEC_IDW_DOCKBAR_TOP)->GetWindowRect(&topRect);
+  const CPoint over(topRect.CenterPoint().x + 40, topRect.CenterPoint().y);
+  struct Seen {
+    CRect rect;
+    CSize size;
+    BOOL dither;
+  };
+  std::vector<Seen> seen;
+  auto look = [&] {
+    return Event{Event::Run, 0,
+                 0,          quilex::offscreen::Button::Left,
+                 0,          [&] { seen.push_back({ctx->m_rectLast, ctx->m_sizeLast, ctx->m_bDitherLast}); }};
+  };
+  quilex::offscreen::Play({{Event::Down, grip.x, grip.y},
+                           {Event::Move, grip.x + 30, grip.y + 60},
+                           {Event::Move, over.x, over.y},
+                           look(),
+                           {Event::Move, away.x, away.y},
+                           look(),
+                           {Event::KeyDown, 0, 0, quilex::offscreen::Button::Left, VK_ESCAPE},
+                           {Event::KeyUp, 0, 0, quilex::offscreen::Button::Left, VK_ESCAPE},
+                           {Event::Up, away.x, away.y}});
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].size, CSize(1, 1));
+  EXPECT_FALSE(seen[0].dither);
+  CRect both;
+  EXPECT_TRUE(both.IntersectRect(&seen[0].rect, &topRect));
+  EXPECT_LE(seen[0].rect.Height(), topRect.Height());
+  EXPECT_EQ(seen[1].size, CSize(::GetSystemMetrics(SM_CXFRAME) - 1, ::GetSystemMetrics(SM_CYFRAME) - 1));
+  EXPECT_TRUE(seen[1].dither);
+  EXPECT_TRUE(seen[1].rect.PtInRect(away));
+  // the floating outline holds the bar with a caption and sizing borders round it
+  CRect barRect;
+  a->GetWindowRect(&barRect);
+  EXPECT_GT(seen[1].rect.Height(), barRect.Height());
+  EXPECT_FALSE(a->IsFloating());  // Esc left it where it was
+}
+
 // Free bar ids are looked for among the next 1000 ids only.
 TEST_F(ToolkitDocking, NextFreeBarIdLooksAtMostAThousandIdsFar) {
   MakeFrame();
