@@ -326,12 +326,32 @@ TEST_F(ToolbarWindow, ASystemColourChangeReachesDockedToolbars) {
   const INT element = COLOR_BTNFACE;
   const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
   const COLORREF other = RGB(200, 180, 160);
+  // a pixel of the glyph strip in the button face, read from the strip the manager holds now
+  SECBmpMgr* glyphs = counting->GetBitmapManager();
+  ASSERT_GT(glyphs->GetStripCount(), 0);
+  auto pixel = [&](CPoint at) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc.m_hDC, glyphs->GetStrip(0).hSmall);
+    const COLORREF c = dc.GetPixel(at);
+    ::SelectObject(dc.m_hDC, old);
+    return c;
+  };
+  CPoint facePixel(-1, -1);
+  BITMAP info{};
+  ASSERT_TRUE(::GetObject(glyphs->GetStrip(0).hSmall, sizeof info, &info));
+  for (int y = 0; y < info.bmHeight && facePixel.x < 0; ++y)
+    for (int x = 0; x < info.bmWidth && facePixel.x < 0; ++x)
+      if (pixel(CPoint(x, y)) == face) facePixel = CPoint(x, y);
+  ASSERT_GE(facePixel.x, 0);
   ::SetSysColors(1, &element, &other);
   quilex::offscreen::Pump();
   EXPECT_EQ(counting->changes, 1);
+  EXPECT_EQ(pixel(facePixel), other);  // the strips were loaded again in the new colours
   ::SetSysColors(1, &element, &face);
   quilex::offscreen::Pump();
   EXPECT_EQ(counting->changes, 2);
+  EXPECT_EQ(pixel(facePixel), face);
 }
 
 TEST_F(ToolbarWindow, CancelModeEndsAPress) {
