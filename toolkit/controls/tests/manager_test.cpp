@@ -105,6 +105,21 @@ class CMgrFrame : public SECFrameWnd {
   }
 };
 
+// The Customize sheet with its Toolbars page and a Commands page of two groups.
+struct CustomizeSheet {
+  CustomizeSheet(CFrameWnd* pFrame, SECToolBarManager* pManager) : sheet("Customize", pFrame) {
+    bars.SetManager(pManager);
+    cmds.SetManager(pManager);
+    cmds.DefineBtnGroup("File", 15, kFileIds);
+    cmds.DefineBtnGroup("Views", 12, kViewIds);
+    sheet.AddPage(&bars);
+    sheet.AddPage(&cmds);
+  }
+  SECToolBarSheet sheet;
+  SECToolBarsPage bars;
+  SECToolBarCmdPage cmds{IDD_SEC_TOOLBAR_CMD_PAGE, 0};
+};
+
 class ToolbarManager : public toolkit_tests::GuiTest {
  protected:
   void SetUp() override {
@@ -488,15 +503,10 @@ TEST_F(ToolbarManager, ToolbarsPageResetsHidesRenamesAndCancels) {
 // palettes, the hidden ones too.
 TEST_F(ToolbarManager, StyleChangesOnTheToolbarsPageReachThePalettes) {
   Make();
-  SECToolBarSheet sheet("Customize", frame_);
-  SECToolBarsPage bars;
-  SECToolBarCmdPage cmds(IDD_SEC_TOOLBAR_CMD_PAGE, 0);
-  bars.SetManager(mgr_);
-  cmds.SetManager(mgr_);
-  cmds.DefineBtnGroup("File", 15, kFileIds);
-  cmds.DefineBtnGroup("Views", 12, kViewIds);
-  sheet.AddPage(&bars);
-  sheet.AddPage(&cmds);
+  CustomizeSheet customize(frame_, mgr_);
+  SECToolBarSheet& sheet = customize.sheet;
+  SECToolBarsPage& bars = customize.bars;
+  SECToolBarCmdPage& cmds = customize.cmds;
   ASSERT_TRUE(sheet.Create(frame_));
   sheet.SetActivePage(1);
   sheet.SetActivePage(0);
@@ -564,15 +574,10 @@ TEST_F(ToolbarManager, FindToolBarAtTakesTheTopmostFloatingToolBar) {
 
 TEST_F(ToolbarManager, PaletteCopiesIntoEmptySpaceMakeAToolBar) {
   Make();
-  SECToolBarSheet sheet("Customize", frame_);
-  SECToolBarsPage bars;
-  SECToolBarCmdPage cmds(IDD_SEC_TOOLBAR_CMD_PAGE, 0);
-  bars.SetManager(mgr_);
-  cmds.SetManager(mgr_);
-  cmds.DefineBtnGroup("File", 15, kFileIds);
-  cmds.DefineBtnGroup("Views", 12, kViewIds);
-  sheet.AddPage(&bars);
-  sheet.AddPage(&cmds);
+  CustomizeSheet customize(frame_, mgr_);
+  SECToolBarSheet& sheet = customize.sheet;
+  SECToolBarsPage& bars = customize.bars;
+  SECToolBarCmdPage& cmds = customize.cmds;
   ASSERT_TRUE(sheet.Create(frame_));
   sheet.SetWindowPos(nullptr, 200, 330, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   quilex::offscreen::Pump();

@@ -75,6 +75,20 @@ class ToolkitDocking : public toolkit_tests::GuiTest {
     return bars_.back().get();
   }
   SECDockBar* Dock(UINT id) { return dynamic_cast<SECDockBar*>(frame_->GetControlBar(id)); }
+  // A point on a docked bar's gripper, and one in the open middle of the frame (screen).
+  static CPoint GripOf(CWnd* bar) {
+    CPoint grip(8, 30);
+    bar->ClientToScreen(&grip);
+    return grip;
+  }
+  CPoint OpenSpace() {
+    CRect client;
+    frame_->GetClientRect(&client);
+    CPoint away = client.CenterPoint();
+    away.y += 60;
+    frame_->ClientToScreen(&away);
+    return away;
+  }
   // Bars A and B sharing the top row half and half, laid out, and a bar C not docked yet.
   std::tuple<SECControlBar*, SECControlBar*, SECControlBar*> TwoHalvesAndANewBar() {
     SECControlBar* a = MakeBar(101, "A");
@@ -230,13 +244,7 @@ TEST_F(ToolkitDocking, DragOutlineIsThinOverADockBarAndThickInTheOpen) {
   Layout();
   CDockContext* ctx = a->m_pDockContext;
   ASSERT_NE(ctx, nullptr);
-  CPoint grip(8, 30);
-  a->ClientToScreen(&grip);
-  CRect client;
-  frame_->GetClientRect(&client);
-  CPoint away = client.CenterPoint();
-  away.y += 60;
-  frame_->ClientToScreen(&away);
+  const CPoint grip = GripOf(a), away = OpenSpace();
   CRect topRect;
   Dock(SEC_IDW_DOCKBAR_TOP)->GetWindowRect(&topRect);
   const CPoint over(topRect.CenterPoint().x + 40, topRect.CenterPoint().y);
@@ -480,13 +488,7 @@ TEST_F(ToolkitDocking, DraggedBarsDockFloatAndRespectTheThreshold) {
   frame_->DockControlBarEx(a, SEC_IDW_DOCKBAR_TOP, 0, 0, 1.0f, 80);
   Layout();
   // dragged by its gripper into the middle of the frame, the bar floats there
-  CPoint grip(8, 30);
-  a->ClientToScreen(&grip);
-  CRect client;
-  frame_->GetClientRect(&client);
-  CPoint away = client.CenterPoint();
-  away.y += 60;
-  frame_->ClientToScreen(&away);
+  const CPoint grip = GripOf(a), away = OpenSpace();
   quilex::offscreen::Play({{Event::Down, grip.x, grip.y},
                            {Event::Move, grip.x + 30, grip.y + 60},
                            {Event::Move, away.x, away.y},
