@@ -826,6 +826,12 @@ int SECListBoxDragWnd::Track(int nSource, CPoint point) {
     MSG msg;
     CPoint p;
     if (!TrackingMessage(this, msg, p, m_bCancelled)) continue;
+    // the list went (its dialog closed meanwhile): the drag ends with it
+    if (!::IsWindow(m_pList->GetSafeHwnd())) {
+      m_bCancelled = TRUE;
+      m_nDropLineY = -1;
+      break;
+    }
     ClientToScreen(&p);
     m_pList->ScreenToClient(&p);
     if (msg.message == WM_LBUTTONUP) m_bDragging = FALSE;
@@ -916,7 +922,7 @@ void SECListBoxDragWnd::AutoScroll() {
 }
 
 void SECListBoxDragWnd::DrawDropLine(int y) {
-  if (y == m_nDropLineY) return;
+  if (y == m_nDropLineY || !::IsWindow(m_pList->GetSafeHwnd())) return;
   // drawn with NOTXOR: a line drawn again goes away
   for (int at : {m_nDropLineY, y}) {
     if (at < 0) continue;

@@ -459,6 +459,19 @@ TEST_F(DialogControls, ListEditorDragsLinesAndCancels) {
                            {Event::Up, above.x, above.y}});
   EXPECT_LE(topHeld, topBefore - 3);
   EXPECT_EQ(CWnd::GetCapture(), nullptr);
+
+  // the dialog goes during a drag: the drag ends with it, moves nothing and lets the mouse go
+  const HWND dialog = dlg_->m_hWnd;
+  const int movedTo = ed.GetMovedToIndex();
+  quilex::offscreen::Play({{Event::Down, first.x, first.y},
+                           {Event::Move, first.x, first.y + 40},
+                           wait(300),
+                           {Event::Run, 0, 0, Button::Left, 0, [&] { dlg_->DestroyWindow(); }},
+                           {Event::Move, first.x, first.y + 44},
+                           {Event::Up, first.x, first.y + 44}});
+  EXPECT_FALSE(::IsWindow(dialog));
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+  EXPECT_EQ(ed.GetMovedToIndex(), movedTo);
 }
 
 }  // namespace
