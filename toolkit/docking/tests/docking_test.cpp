@@ -284,6 +284,64 @@ TEST_F(ToolkitDocking, DragOutlineIsThinOverADockBarAndThickInTheOpen) {
   EXPECT_FALSE(a->IsFloating());  // Esc left it where it was
 }
 
+// A floating bar's window sizes from its border, each edge following the
+// pointer; a size below the smallest floating size is refused.
+TEST_F(ToolkitDocking, FloatingBarSizesFromItsBorderWithinTheLimits) {
+  MakeFrame();
+  SECControlBar* a = MakeBar(101, "A");
+  frame_->DockControlBarEx(a, SEC_IDW_DOCKBAR_TOP, 0, 0, 1.0f, 80);
+  frame_->FloatControlBar(a, CPoint(200, 200));
+  quilex::offscreen::Pump();
+  auto* ctx = dynamic_cast<SECDockContext*>(a->m_pDockContext);
+  ASSERT_NE(ctx, nullptr);
+  const struct {
+    int hit;
+    int dx, dy;
+    int left, top, right, bottom;  // how the floating window's edges move
+  } cases[] = {
+      {HTRIGHT, 60, 0, 0, 0, 60, 0},
+      {HTBOTTOM, 0, 40, 0, 0, 0, 40},
+      {HTLEFT, -30, 0, -30, 0, 0, 0},
+      {HTTOP, 0, -20, 0, -20, 0, 0},
+  };
+  for (const auto& c : cases) {
+    CWnd* mini = a->GetParentOwner();
+    CRect before;
+    mini->GetWindowRect(&before);
+    CPoint at = before.CenterPoint();
+    if (c.hit == HTRIGHT) at.x = before.right - 2;
+    if (c.hit == HTLEFT) at.x = before.left + 1;
+    if (c.hit == HTBOTTOM) at.y = before.bottom - 2;
+    if (c.hit == HTTOP) at.y = before.top + 1;
+    ASSERT_EQ(mini->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)), c.hit) << c.hit;
+    quilex::offscreen::ForgetLastClick();
+    quilex::offscreen::Play({{Event::Down, at.x, at.y},
+                             {Event::Move, at.x + c.dx / 2, at.y + c.dy / 2},
+                             {Event::Move, at.x + c.dx, at.y + c.dy},
+                             {Event::Up, at.x + c.dx, at.y + c.dy}});
+    quilex::offscreen::Pump();
+    ASSERT_TRUE(a->IsFloating()) << c.hit;
+    CRect after;
+    a->GetParentOwner()->GetWindowRect(&after);
+    EXPECT_EQ(after.left - before.left, c.left) << c.hit;
+    EXPECT_EQ(after.top - before.top, c.top) << c.hit;
+    EXPECT_EQ(after.right - before.right, c.right) << c.hit;
+    EXPECT_EQ(after.bottom - before.bottom, c.bottom) << c.hit;
+  }
+  // pushed far past the smallest height, the bottom edge stops where that height is refused
+  CWnd* mini = a->GetParentOwner();
+  CRect before;
+  mini->GetWindowRect(&before);
+  const CPoint at(before.CenterPoint().x, before.bottom - 2);
+  quilex::offscreen::Play(
+      {{Event::Down, at.x, at.y}, {Event::Move, at.x, at.y - 2000}, {Event::Up, at.x, at.y - 2000}});
+  quilex::offscreen::Pump();
+  CRect after;
+  a->GetParentOwner()->GetWindowRect(&after);
+  EXPECT_EQ(after.Height(), before.Height());  // one step too far: refused, not clamped
+  EXPECT_GE(after.Height(), ctx->m_cyMinFloat);
+}
+
 // Free bar ids are looked for among the next 1000 ids only.
 TEST_F(ToolkitDocking, NextFreeBarIdLooksAtMostAThousandIdsFar) {
   MakeFrame();
