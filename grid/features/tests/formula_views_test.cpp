@@ -6,11 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
 
-using FormulaViewsTest = FeatureTest;
+class FormulaViewsTest : public FeatureTest {
+ protected:
+  // A grid of 6 x 4 cells on a formula sheet, and the sheet.
+  CGXFormulaSheet* MakeSheetGrid(LoggingGridWnd*& g) {
+    g = MakeGrid(6, 4);
+    auto* sheet = new CGXFormulaSheet;
+    g->GetParam()->SetData(sheet, TRUE);
+    g->SetRowCount(6, 0);
+    g->SetColCount(4, 0);
+    return sheet;
+  }
+};
 
 // The screen's pixels of a cell.
 std::vector<COLORREF> Pixels(CGXGridView* v, DWORD row, DWORD col) {
@@ -57,11 +69,8 @@ TEST_F(FormulaViewsTest, ATypedValueIsRecalculatedInEveryView) {
 // Undoing a typed value puts back what the cell held, by its kind (a
 // formula stays a formula).
 TEST_F(FormulaViewsTest, UndoingATypedValueBringsBackTheFormula) {
-  LoggingGridWnd* g = MakeGrid(6, 4);
-  auto* sheet = new CGXFormulaSheet;
-  g->GetParam()->SetData(sheet, TRUE);
-  g->SetRowCount(6, 0);
-  g->SetColCount(4, 0);
+  LoggingGridWnd* g = nullptr;
+  CGXFormulaSheet* sheet = MakeSheetGrid(g);
   sheet->SetExpressionRowCol(1, 1, "=2*3");
   sheet->SetExpressionRowCol(1, 2, "=A1*10");
   g->SetFocus();
@@ -79,6 +88,40 @@ TEST_F(FormulaViewsTest, UndoingATypedValueBringsBackTheFormula) {
   ASSERT_TRUE(g->Redo());
   sheet->GetExpressionRowCol(1, 1, expression);
   EXPECT_EQ(expression, "'abc");
+}
+
+// The formulas of a formula sheet, "A1=...;..." for the cells that hold one.
+std::string Expressions(CGXFormulaSheet* sheet, DWORD rows, DWORD cols) {
+  std::string s;
+  for (DWORD r = 1; r <= rows; ++r)
+    for (DWORD c = 1; c <= cols; ++c) {
+      CString e;
+      sheet->GetExpressionRowCol(r, c, e);
+      if (!e.IsEmpty()) s += std::string(1, char('A' + c - 1)) + std::to_string(r) + "=" + (LPCTSTR)e + ";";
+    }
+  return s;
+}
+
+// Moving rows x undo on a formula sheet: each step undoes and redoes by
+// itself, and a change after the move takes back only its own cells.
+TEST_F(FormulaViewsTest, AChangeAfterARowMoveUndoesOnlyItself) {
+  LoggingGridWnd* g = nullptr;
+  CGXFormulaSheet* sheet = MakeSheetGrid(g);
+  sheet->SetExpressionRowCol(1, 1, "=2*3");
+  sheet->SetExpressionRowCol(2, 1, "5");
+  sheet->SetExpressionRowCol(3, 2, "=A2+A1");
+  sheet->SetExpressionRowCol(4, 3, "=B3*2");
+  const std::string before = Expressions(sheet, 6, 4);
+  ASSERT_TRUE(g->MoveRows(1, 2, 5));
+  const std::string moved = Expressions(sheet, 6, 4);
+  ASSERT_NE(moved, before);
+  g->SetValueRange(CGXCellRange(1, 4), "x");
+  ASSERT_TRUE(g->Undo());
+  EXPECT_EQ(Expressions(sheet, 6, 4), moved) << "the change alone is taken back";
+  ASSERT_TRUE(g->Undo());
+  EXPECT_EQ(Expressions(sheet, 6, 4), before);
+  ASSERT_TRUE(g->Redo());
+  EXPECT_EQ(Expressions(sheet, 6, 4), moved);
 }
 
 }  // namespace

@@ -98,6 +98,32 @@ TEST_F(ResizeTest, DraggingABorderResizesHidesOrLeavesAlone) {
   EXPECT_FALSE(g->IsColHidden(2));
 }
 
+// A hidden column dragged open is shown at width 0 first, so that undoing
+// the resize puts it out of sight again, with and without merged cells.
+TEST_F(ResizeTest, UndoingTheResizeOfAHiddenColumnHidesItAgain) {
+  for (WORD merge : {0, 1}) {
+    LoggingGridWnd* g = MakeGrid(20, 8, 800, 400);
+    g->SetMergeCellsMode(merge);
+    ASSERT_TRUE(g->HideCols(2, 2, TRUE));
+    ASSERT_EQ(g->GetColWidth(2), 0);
+    // pressed just right of the border behind the hidden column
+    CRect r = g->CalcCellRect(0, 1);
+    CWnd* wnd = g->GridWnd();
+    const int x = r.right + 3, y = r.CenterPoint().y;
+    wnd->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    wnd->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + 20, y));
+    wnd->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + 40, y));
+    wnd->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x + 40, y));
+    ASSERT_FALSE(g->IsColHidden(2)) << merge;
+    EXPECT_NEAR(g->GetColWidth(2), 40, 3) << merge;
+    ASSERT_TRUE(g->Undo());
+    EXPECT_EQ(g->GetColWidth(2), 0) << "out of sight again, merge mode " << merge;
+    EXPECT_NE(g->GetColWidth(3), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(ResizeTest, SelectedColumnsAndTheDefaultWidth) {
   LoggingGridWnd* g = MakeGrid(20, 8, 800, 400);
   int w = g->GetColWidth(2);
