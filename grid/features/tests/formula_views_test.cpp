@@ -20,6 +20,7 @@ class FormulaViewsTest : public FeatureTest {
     g->GetParam()->SetData(sheet, TRUE);
     g->SetRowCount(6, 0);
     g->SetColCount(4, 0);
+    g->GetParam()->EmptyUndoList();
     return sheet;
   }
 };
@@ -102,26 +103,65 @@ std::string Expressions(CGXFormulaSheet* sheet, DWORD rows, DWORD cols) {
   return s;
 }
 
-// Moving rows x undo on a formula sheet: each step undoes and redoes by
-// itself, and a change after the move takes back only its own cells.
-TEST_F(FormulaViewsTest, AChangeAfterARowMoveUndoesOnlyItself) {
-  LoggingGridWnd* g = nullptr;
-  CGXFormulaSheet* sheet = MakeSheetGrid(g);
-  sheet->SetExpressionRowCol(1, 1, "=2*3");
-  sheet->SetExpressionRowCol(2, 1, "5");
-  sheet->SetExpressionRowCol(3, 2, "=A2+A1");
-  sheet->SetExpressionRowCol(4, 3, "=B3*2");
-  const std::string before = Expressions(sheet, 6, 4);
-  ASSERT_TRUE(g->MoveRows(1, 2, 5));
-  const std::string moved = Expressions(sheet, 6, 4);
-  ASSERT_NE(moved, before);
-  g->SetValueRange(CGXCellRange(1, 4), "x");
-  ASSERT_TRUE(g->Undo());
-  EXPECT_EQ(Expressions(sheet, 6, 4), moved) << "the change alone is taken back";
-  ASSERT_TRUE(g->Undo());
-  EXPECT_EQ(Expressions(sheet, 6, 4), before);
-  ASSERT_TRUE(g->Redo());
-  EXPECT_EQ(Expressions(sheet, 6, 4), moved);
+// The formulas and the values of a formula sheet.
+std::string State(CGXGridCore* g, CGXFormulaSheet* sheet) {
+  std::string s = Expressions(sheet, 6, 4) + "|";
+  for (DWORD r = 1; r <= 6; ++r)
+    for (DWORD c = 1; c <= 4; ++c) s += std::string(g->GetValueRowCol(r, c)) + ",";
+  return s;
+}
+
+// Every row and column operation of a formula sheet undoes to what the
+// cells held and redoes to what it made, formulas and results alike, also
+// when a value is changed between them.
+TEST_F(FormulaViewsTest, RowAndColumnOperationsUndoAndRedoOnAFormulaSheet) {
+  enum { kInsert, kRemove, kMoveRows, kMoveCols, kSort, kCopy, kMoveCells };
+  for (int op : {kInsert, kRemove, kMoveRows, kMoveCols, kSort, kCopy, kMoveCells}) {
+    LoggingGridWnd* g = nullptr;
+    CGXFormulaSheet* sheet = MakeSheetGrid(g);
+    sheet->SetExpressionRowCol(1, 1, "3");
+    sheet->SetExpressionRowCol(2, 1, "5");
+    sheet->SetExpressionRowCol(3, 1, "1");
+    sheet->SetExpressionRowCol(1, 2, "=A2+A1");
+    sheet->SetExpressionRowCol(4, 3, "=B1*2+A3");
+    g->RefreshViews(TRUE);
+    const std::string before = State(g, sheet);
+    BOOL ok = FALSE;
+    switch (op) {
+      case kInsert: ok = g->InsertRows(2, 1); break;
+      case kRemove: ok = g->RemoveRows(2, 2); break;
+      case kMoveRows: ok = g->MoveRows(1, 2, 5); break;
+      case kMoveCols: ok = g->MoveCols(1, 1, 3); break;
+      case kSort: {
+        CGXSortInfoArray keys;
+        keys.SetSize(1);
+        keys[0].nRC = 1;
+        ok = g->SortRows(CGXCellRange().SetRows(1, 3), keys);
+        break;
+      }
+      case kCopy: ok = g->CopyCellsDirect(CGXCellRange(1, 1, 2, 2), 5, 3); break;
+      case kMoveCells: ok = g->MoveCellsDirect(CGXCellRange(1, 1, 2, 2), 5, 3); break;
+    }
+    ASSERT_TRUE(ok) << op;
+    g->RefreshViews(TRUE);
+    const std::string after = State(g, sheet);
+    EXPECT_NE(after, before) << op;
+    ASSERT_TRUE(g->SetValueRange(CGXCellRange(1, 4), "x"));
+    ASSERT_TRUE(g->Undo());
+    g->RefreshViews(TRUE);
+    EXPECT_EQ(State(g, sheet), after) << op;
+    ASSERT_TRUE(g->Undo());
+    g->RefreshViews(TRUE);
+    EXPECT_EQ(State(g, sheet), before) << op;
+    ASSERT_TRUE(g->Redo());
+    g->RefreshViews(TRUE);
+    EXPECT_EQ(State(g, sheet), after) << op;
+    ASSERT_TRUE(g->Undo());
+    g->RefreshViews(TRUE);
+    EXPECT_EQ(State(g, sheet), before) << op;
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace
