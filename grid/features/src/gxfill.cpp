@@ -109,9 +109,12 @@ void CGXGridExcelLikeFrameImp::DrawExcelLikeFrame(CGXGridCore* g, CDC* pDC) {
     if (n > a.last + 1) return a.end + 64;
     return LONG(a.split + sum(a.first, n - 1));
   };
-  // the panes a side of the range reaches: 0 frozen, 1 scrollable
+  // the panes a side of the range reaches: 0 frozen, 1 scrollable.  A range
+  // that ends just before the first row (column) shown still has its far
+  // edge there, on the split: its pixels scrolled there from where the row
+  // (column) was shown stay as a repaint draws them.
   auto reaches = [&](const Axis& a, DWORD lo, DWORD hi, int pane) {
-    return pane == 0 ? lo <= a.frozen : hi > a.frozen && hi >= a.first && lo <= a.last;
+    return pane == 0 ? lo <= a.frozen : hi > a.frozen && ULONGLONG(hi) + 1 >= a.first && lo <= a.last;
   };
   for (int pr = 0; pr < 2; ++pr)
     for (int pc = 0; pc < 2; ++pc) {
