@@ -49,11 +49,18 @@ TEST_F(HooksTest, TheDataObjectHearsOfEachBlockBeforeItChanges) {
   g->changing.clear();
   ASSERT_TRUE(g->MoveCellsDirect(CGXCellRange(1, 1, 2, 2), 7, 5));
   EXPECT_EQ(RangesOf(g->changing), "7,5-8,6;1,1-2,2;");
+  // a stored cell, a stored block (once, not for each cell), a row style
+  g->changing.clear();
+  g->SetValueRange(CGXCellRange(3, 2), "one");
+  g->SetValueRange(CGXCellRange(2, 2, 4, 3), "block");
+  g->SetStyleRange(CGXCellRange().SetRows(2, 2), CGXStyle().SetTextColor(RGB(200, 0, 0)), 0);
+  EXPECT_EQ(RangesOf(g->changing), "3,2-3,2;2,2-4,3;2,0-2,0;");
   // inside a change that told the data object already: no second notice
   g->changing.clear();
   g->SetBatchFlag(TRUE);
   ASSERT_TRUE(g->MoveCellsDirect(CGXCellRange(7, 5, 8, 6), 1, 1));
   ASSERT_TRUE(g->ClearCellsRangeList(list, FALSE));
+  g->SetValueRange(CGXCellRange(3, 2, 3, 3), "two");
   g->SetBatchFlag(FALSE);
   EXPECT_EQ(RangesOf(g->changing), "");
 }
