@@ -147,18 +147,16 @@ TEST_F(FormulaViewsTest, RowAndColumnOperationsUndoAndRedoOnAFormulaSheet) {
     const std::string after = State(g, sheet);
     EXPECT_NE(after, before) << op;
     ASSERT_TRUE(g->SetValueRange(CGXCellRange(1, 4), "x"));
-    ASSERT_TRUE(g->Undo());
-    g->RefreshViews(TRUE);
-    EXPECT_EQ(State(g, sheet), after) << op;
-    ASSERT_TRUE(g->Undo());
-    g->RefreshViews(TRUE);
-    EXPECT_EQ(State(g, sheet), before) << op;
-    ASSERT_TRUE(g->Redo());
-    g->RefreshViews(TRUE);
-    EXPECT_EQ(State(g, sheet), after) << op;
-    ASSERT_TRUE(g->Undo());
-    g->RefreshViews(TRUE);
-    EXPECT_EQ(State(g, sheet), before) << op;
+    // undo the change, undo the operation, redo it, undo it again
+    const struct {
+      BOOL undo;
+      const std::string& state;
+    } steps[] = {{TRUE, after}, {TRUE, before}, {FALSE, after}, {TRUE, before}};
+    for (const auto& step : steps) {
+      ASSERT_TRUE(step.undo ? g->Undo() : g->Redo()) << op;
+      g->RefreshViews(TRUE);
+      EXPECT_EQ(State(g, sheet), step.state) << op;
+    }
     TearDown();
     SetUp();
   }
