@@ -140,6 +140,14 @@ TEST_F(ScrollMergeTest, TheSelectionFrameScrollsWithItsCells) {
       ASSERT_TRUE(s.rows ? g->SetTopRow(s.to, GX_SMART) : g->SetLeftCol(s.to, GX_SMART)) << c.name << s.name;
       ExpectSameAsFullRepaint(g, std::string("frame_") + c.name + "_" + s.name);
     }
+    // the dotted frame of a drag fill in progress scrolls alike
+    g->m_rangeFillTarget = g->m_rangeFrame;
+    g->m_rangeFillTarget.bottom += 2;
+    g->Redraw(GX_UPDATENOW);
+    for (const Step& s : steps) {
+      ASSERT_TRUE(s.rows ? g->SetTopRow(s.to, GX_SMART) : g->SetLeftCol(s.to, GX_SMART)) << c.name << s.name;
+      ExpectSameAsFullRepaint(g, std::string("fill_") + c.name + "_" + s.name);
+    }
     DropGrid();
   }
 }
