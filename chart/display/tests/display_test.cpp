@@ -907,3 +907,70 @@ TEST(ChartDisplay, APlotTheLabelsFillKeepsItsAxisRanges) {
   EXPECT_FALSE(d->GetYAxisRange().IsEmpty());
   EXPECT_TRUE(d->GetDrawnYRange().IsEmpty());
 }
+
+// Scatter symbols drawn into a picture in memory are copied from one drawing
+// of each symbol; a window's context draws every symbol itself.  Both give
+// the same pixels: symbols overlapping each other and the lines, cut by the
+// plot's edge, in index colours (the hatched ones past sixteen included),
+// in the style's own fill and line colours, a named polygon, and no outline.
+TEST(ChartDisplay, StampedScatterSymbolsDrawLikeEachSymbolDrawn) {
+  const int w = 360, h = 260;
+  auto build = [](WKGraph& chart) {
+    auto* d = new WKGraphDisplay;
+    d->SetGraphType(WKG_GT_XYSCATTERA);
+    d->SetAxisType(WKG_AX_AUTOMATIC);
+    d->SetRect(RECT{0, 0, w, h});
+    chart.AddComponent(d);
+    for (int g = 0; g < 20; ++g)
+      for (int k = 0; k < 40; k += 2) {
+        chart.SetValue(k, g, std::fmod(k * 7.3 + g * 3.1, 50.0));
+        chart.SetValue(k + 1, g, std::fmod(k * 4.1 + g * 9.7, 40.0) - (k == 0 ? 60 : 0));
+      }
+    for (int k = 0; k < 40; k += 2) {
+      WKGraphStyle* own = chart.GetDataItem(k, 3)->GetStyle();
+      own->m_nDataStyle = 0x0124;  // a symbol in the fill colour, outlined in the line colour
+      own->m_crFill = RGB(250, 200, 0);
+      own->m_crLine = RGB(0, 120, 0);
+      WKGraphStyle* named = chart.GetDataItem(k, 4)->GetStyle();
+      named->m_nDataStyle = 0x0310;  // the named polygon, index fill, no outline
+      named->m_strName = "HEX";
+    }
+  };
+  ChartCanvas memory(w, h);
+  WKGraph stamped;
+  build(stamped);
+  memory.Draw(stamped);
+  memory.Draw(stamped);  // again, from the kept pictures
+
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  HDC hdc = quilex::CreateDCForSurface(surface, POINT{0, 0}, SIZE{w, h}, nullptr);
+  ASSERT_NE(::GetObjectType(hdc), (DWORD)OBJ_MEMDC);
+  RECT all{0, 0, w, h};
+  HBRUSH white = ::CreateSolidBrush(RGB(255, 255, 255));
+  ::FillRect(hdc, &all, white);
+  ::DeleteObject(white);
+  CDC window;
+  window.Attach(hdc);
+  WKGraph drawn;
+  build(drawn);
+  drawn.m_rcFixed = all;
+  drawn.m_bFixedRect = 1;
+  drawn.SetBuffered(0);
+  drawn.Draw(&window, nullptr);
+  window.Detach();
+  ::DeleteDC(hdc);
+  cairo_surface_flush(surface);
+  const uint8_t* data = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface), differing = 0, symbols = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = reinterpret_cast<const uint32_t*>(data + (size_t)y * stride)[x] & 0xFFFFFF;
+      COLORREF c = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+      if (c != memory.At(x, y)) ++differing;
+      if (c == RGB(250, 200, 0)) ++symbols;
+    }
+  cairo_surface_destroy(surface);
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(symbols, 100);  // the style-coloured symbols were drawn
+  EXPECT_TRUE(MatchesChartReference(memory.Surface(), "scatter_stamped_symbols"));
+}

@@ -9,6 +9,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <memory>
+#include <vector>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -948,7 +951,7 @@ void WKGraphComponent::DrawWiget(int x, int y, WKGraphStyle* style, WKGraphData*
     p->PlaceAt((float)x, (float)y);
     pts = p->GetPointArray();
   }
-  if (pts) {
+  if (pts && !StampSymbol(x, y, pts, p->GetPointCount(), s)) {
     FillPolygon(pts, p->GetPointCount(), s, 0);
     FramePolyline(pts, p->GetPointCount(), s, 0);
   }
@@ -956,6 +959,144 @@ void WKGraphComponent::DrawWiget(int x, int y, WKGraphStyle* style, WKGraphData*
   p->SetScaleY(sy);
   m_nColorIndex = savedIndex;
   if (item) DrawDataLabel(x, y, item);
+}
+
+// ---- stamped symbols ----------------------------------------------------------------------
+
+// A symbol filled and outlined in plain colours (a solid brush, a solid
+// one-pixel pen, the copy mix) on an unscaled picture gives the same pixels
+// wherever it stands, so a scatter of many points draws each kind of symbol
+// once into a small picture and copies that picture through its mask at
+// every point (one call instead of a fill and an outline).
+struct WKGSymbolStamps {
+  struct Stamp {
+    std::vector<POINT> shape;  // the symbol's points relative to its place
+    int fill = 0, pen = 0, colorIndex = 0, colors = 0;
+    COLORREF fillColor = 0, lineColor = 0;
+    RECT box{};      // the painted rectangle relative to the place
+    POINT origin{};  // its corner in the picture
+    CDC dc;          // holds the picture
+    CBitmap picture, mask;
+    HGDIOBJ old = nullptr;
+    ~Stamp() {
+      if (dc.GetSafeHdc()) {
+        ::SelectObject(dc.GetSafeHdc(), old);
+        dc.DeleteDC();
+      }
+    }
+  };
+  std::vector<std::unique_ptr<Stamp>> stamps;  // the last used first
+};
+
+void WKGFreeSymbolStamps(WKGraphComponent* c) {
+  delete c->m_pStamps;
+  c->m_pStamps = nullptr;
+}
+
+bool WKGraphComponent::StampSymbol(int x, int y, const POINT* pts, int count, WKGraphStyle* style) {
+  constexpr int kMaxPoints = 64, kMaxSide = 256, kKept = 8;
+  CDC* dc = PaintDC(this);
+  if (!dc || !m_pGraph || !style || count < 1 || count > kMaxPoints || style->m_nLineWidth > 1) return false;
+  int fill = FillKindOf(style, 0), pen = PenKindOf(style, 0);
+  if ((fill != 0 && fill != 1 && fill != 0x100) || (pen != 0 && pen != 1 && pen != 2 && pen != 4) || (!fill && !pen))
+    return false;
+  int colors = m_pGraph->GetColorCount();
+  // The index brush is hatched past the first sixteen colours (SelectIndexBrush):
+  // a hatch depends on where it stands.
+  if (fill == 1 && (colors == 16 || colors <= 0) && m_nColorIndex > 15 && ((m_nColorIndex >> 4) & 7) != 0) return false;
+  if (pen == 1 && g_wkgIndexPenStyles[(m_nColorIndex >> 3) & 7] != PS_SOLID) return false;
+  HDC hdc = dc->GetSafeHdc();
+  // Only pictures in memory: a printer's or a recording's output is no picture.
+  if (::GetObjectType(hdc) != OBJ_MEMDC || dc->IsPrinting() || dc->GetROP2() != R2_COPYPEN ||
+      dc->GetMapMode() != MM_TEXT)
+    return false;
+  auto same = [&](const WKGSymbolStamps::Stamp& s) {
+    if (s.fill != fill || s.pen != pen || (int)s.shape.size() != count) return false;
+    if (fill == 1 || pen == 1) {
+      if (s.colorIndex != m_nColorIndex || (fill == 1 && s.colors != colors)) return false;
+    }
+    if (fill == 0x100 && s.fillColor != style->m_crFill) return false;
+    if (pen == 4 && s.lineColor != style->m_crLine) return false;
+    for (int i = 0; i < count; ++i)
+      if (s.shape[i].x != pts[i].x - x || s.shape[i].y != pts[i].y - y) return false;
+    return true;
+  };
+  if (!m_pStamps) m_pStamps = new WKGSymbolStamps;
+  auto& list = m_pStamps->stamps;
+  size_t found = 0;
+  while (found < list.size() && !same(*list[found])) ++found;
+  if (found == list.size()) {
+    // Draw the symbol on white and on black: the pixels it paints are those
+    // alike in both pictures.
+    RECT b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+    for (int i = 1; i < count; ++i) {
+      b.left = std::min(b.left, pts[i].x), b.right = std::max(b.right, pts[i].x);
+      b.top = std::min(b.top, pts[i].y), b.bottom = std::max(b.bottom, pts[i].y);
+    }
+    int w = b.right - b.left + 5, h = b.bottom - b.top + 5;
+    if (w > kMaxSide || h > kMaxSide) return false;
+    auto stamp = std::make_unique<WKGSymbolStamps::Stamp>();
+    stamp->fill = fill, stamp->pen = pen, stamp->colorIndex = m_nColorIndex, stamp->colors = colors;
+    stamp->fillColor = style->m_crFill, stamp->lineColor = style->m_crLine;
+    stamp->box = RECT{b.left - x - 2, b.top - y - 2, b.left - x - 2 + w, b.top - y - 2 + h};
+    for (int i = 0; i < count; ++i) stamp->shape.push_back(POINT{pts[i].x - x, pts[i].y - y});
+    std::vector<POINT> local(stamp->shape);
+    for (POINT& q : local) q.x -= stamp->box.left, q.y -= stamp->box.top;
+    std::vector<COLORREF> onWhite((size_t)w * h), onBlack((size_t)w * h);
+    CDC* saved = m_pGraph->m_pDC;
+    for (int pass = 0; pass < 2; ++pass) {
+      CDC mem;
+      CBitmap bm;
+      if (!mem.CreateCompatibleDC(dc) || !bm.Attach(::CreateBitmap(w, h, 1, 32, nullptr))) return false;
+      HGDIOBJ old = ::SelectObject(mem.GetSafeHdc(), bm.GetSafeHandle());
+      mem.FillSolidRect(0, 0, w, h, pass == 0 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+      m_pGraph->m_pDC = &mem;
+      FillPolygon(local.data(), count, style, 0);
+      FramePolyline(local.data(), count, style, 0);
+      m_pGraph->m_pDC = saved;
+      auto& out = pass == 0 ? onWhite : onBlack;
+      for (int py = 0; py < h; ++py)
+        for (int px = 0; px < w; ++px) out[(size_t)py * w + px] = mem.GetPixel(px, py);
+      if (pass == 0) {
+        stamp->picture.Attach(bm.Detach());
+        stamp->dc.Attach(mem.Detach());
+        stamp->old = old;
+      } else {
+        ::SelectObject(mem.GetSafeHdc(), old);
+      }
+    }
+    // The picture keeps only the rectangle of the painted pixels.
+    RECT used{w, h, 0, 0};
+    for (int py = 0; py < h; ++py)
+      for (int px = 0; px < w; ++px)
+        if (onWhite[(size_t)py * w + px] == onBlack[(size_t)py * w + px]) {
+          used.left = std::min<LONG>(used.left, px), used.right = std::max<LONG>(used.right, px + 1);
+          used.top = std::min<LONG>(used.top, py), used.bottom = std::max<LONG>(used.bottom, py + 1);
+        }
+    if (used.left >= used.right) used = RECT{0, 0, 1, 1};  // nothing painted: one pixel left alone
+    int uw = used.right - used.left, uh = used.bottom - used.top;
+    int rowBytes = (uw + 15) / 16 * 2;
+    std::vector<BYTE> bits((size_t)rowBytes * uh, 0);
+    for (int py = 0; py < uh; ++py)
+      for (int px = 0; px < uw; ++px) {
+        size_t at = (size_t)(py + used.top) * w + px + used.left;
+        if (onWhite[at] == onBlack[at]) bits[(size_t)py * rowBytes + px / 8] |= (BYTE)(0x80 >> (px % 8));
+      }
+    if (!stamp->mask.Attach(::CreateBitmap(uw, uh, 1, 1, bits.data()))) return false;
+    stamp->origin = POINT{used.left, used.top};
+    stamp->box = RECT{stamp->box.left + used.left, stamp->box.top + used.top, stamp->box.left + used.right,
+                      stamp->box.top + used.bottom};
+    list.insert(list.begin(), std::move(stamp));
+    if (list.size() > (size_t)kKept) list.pop_back();
+    found = 0;
+  } else if (found) {
+    std::rotate(list.begin(), list.begin() + found, list.begin() + found + 1);
+    found = 0;
+  }
+  const WKGSymbolStamps::Stamp& s = *list[found];
+  ::MaskBlt(hdc, x + s.box.left, y + s.box.top, s.box.right - s.box.left, s.box.bottom - s.box.top, s.dc.GetSafeHdc(),
+            s.origin.x, s.origin.y, (HBITMAP)s.mask.GetSafeHandle(), 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029u));
+  return true;
 }
 
 void WKGraphComponent::DrawLineEnd(int x, int y, WKGraphStyle* style, int whichEnd, double angle) {
