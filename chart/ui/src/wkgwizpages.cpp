@@ -280,6 +280,36 @@ void WKGComponentPage::EnableControls(int enable) {
 
 CMainPage::CMainPage() : WKGComponentPage(IDD_WIZ_GENERAL) {}
 
+CMainPage::~CMainPage() { DeleteGraphTypeItems(); }
+
+LRESULT CMainPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) DeleteGraphTypeItems();
+  return WKGComponentPage::WindowProc(message, wParam, lParam);
+}
+
+void CMainPage::DeleteGraphTypeItems() {
+  if (!m_chartType.m_hWnd || !::IsWindow(m_chartType.m_hWnd)) return;
+  for (int i = 0; i < m_chartType.GetCount(); ++i) {
+    DeleteGraphTypeItem(reinterpret_cast<GraphTypeItem*>(m_chartType.GetItemData(i)));
+    m_chartType.SetItemData(i, 0);
+  }
+  m_chartType.ResetContent();
+}
+
+const GraphTypeItem* CMainPage::SelectedGraphType() {
+  int sel = m_chartType.m_hWnd ? m_chartType.GetCurSel() : -1;
+  return sel < 0 ? nullptr : reinterpret_cast<const GraphTypeItem*>(m_chartType.GetItemData(sel));
+}
+
+int CMainPage::SelectGraphType(unsigned code) {
+  for (int i = 0; i < m_chartType.GetCount(); ++i) {
+    auto* item = reinterpret_cast<const GraphTypeItem*>(m_chartType.GetItemData(i));
+    if (item && item->m_nCode == code) return m_chartType.SetCurSel(i), i;
+  }
+  m_chartType.SetCurSel(-1);
+  return -1;
+}
+
 namespace {
 // A side of the component rectangle: a whole number within what a chart can
 // place, or -1 (automatic) when the edit is left empty.
