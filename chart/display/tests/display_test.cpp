@@ -974,3 +974,52 @@ TEST(ChartDisplay, StampedScatterSymbolsDrawLikeEachSymbolDrawn) {
   EXPECT_GT(symbols, 100);  // the style-coloured symbols were drawn
   EXPECT_TRUE(MatchesChartReference(memory.Surface(), "scatter_stamped_symbols"));
 }
+
+// Item captions by the chart's tag mode (bits 28-29 of its object style): 0
+// draws each at once, 2 adds one label component per caption, 3 collects
+// them in one label block; both kinds are removed before the next drawing
+// unless the mode is 1, which keeps them.
+TEST(ChartDisplay, CaptionsFollowTheChartsTagMode) {
+  Fixture f(WKG_GT_LINE);
+  f.Set({{3, 5, 4}});
+  for (int i = 0; i < 3; ++i) {
+    WKGraphStyle* st = f.chart.GetDataItem(i, 0)->GetStyle();
+    st->m_nObjectStyle = (st->m_nObjectStyle & ~0xF000F0u) | 0x20u;  // the value, left of the point
+  }
+  auto named = [&](const char* name) {
+    std::vector<WKGraphComponent*> out;
+    CObList* list = f.chart.GetComponentList();
+    for (POSITION pos = list->GetHeadPosition(); pos;) {
+      auto* c = static_cast<WKGraphComponent*>(list->GetNext(pos));
+      if (c->m_style.m_strName == name) out.push_back(c);
+    }
+    return out;
+  };
+  auto mode = [&](unsigned m) { f.chart.m_style.m_nObjectStyle = (f.chart.m_style.m_nObjectStyle & ~0x30000000u) | m; };
+  mode(0);
+  f.Draw();
+  EXPECT_EQ(f.chart.GetComponentList()->GetCount(), 1);
+  mode(0x20000000u);
+  for (int pass = 0; pass < 2; ++pass) {
+    f.Draw();
+    auto tags = named(WKG_TEMPORARY_TAG_OBJECT);
+    ASSERT_EQ(tags.size(), 3u) << pass;
+    EXPECT_STREQ((const char*)static_cast<WKGraphLabel*>(tags[1])->GetLabelText(), "5");
+  }
+  mode(0x10000000u);  // kept, and nothing added
+  f.Draw();
+  EXPECT_EQ(named(WKG_TEMPORARY_TAG_OBJECT).size(), 3u);
+  mode(0x30000000u);
+  for (int pass = 0; pass < 2; ++pass) {
+    f.Draw();
+    EXPECT_TRUE(named(WKG_TEMPORARY_TAG_OBJECT).empty()) << pass;
+    auto blocks = named(WKG_TAG_BLOCK);
+    ASSERT_EQ(blocks.size(), 1u) << pass;
+    auto* block = static_cast<WKGraphLabelBlock*>(blocks[0]);
+    ASSERT_EQ(block->GetLabelCount(), 3) << pass;
+    EXPECT_STREQ((const char*)block->GetLabel(2)->GetLabelText(), "4");
+  }
+  mode(0);
+  f.Draw();
+  EXPECT_EQ(f.chart.GetComponentList()->GetCount(), 1);
+}
