@@ -228,3 +228,85 @@ TEST_F(ChartExplorerTest, PropertiesConfirmedWithoutEditsChangeNoStyleWord) {
   EXPECT_EQ(c->GetRect()->m_dRight, 95.0);
   EXPECT_EQ(c->m_style.m_nComponentStyle & 0xF, 7u);
 }
+
+// Double-clicks: on the root the "Editing Graph" dialog sets the chart's
+// buffered drawing and hit-area recording; on an annotation its editor writes
+// the list that holds it (a new code adds an annotation); on a value the value
+// editor writes the item and the node's text; Cancel and a press beside the
+// items change nothing.
+TEST_F(ChartExplorerTest, DoubleClicksEditTheChartAnnotationsAndValues) {
+  for (int i = 0; i < 3; ++i) chart_->SetValue(i, 0, i + 1);
+  chart_->SetDataSetAnnotation("Rates", 1);
+  chart_->SetBuffered(0);
+  chart_->SetRecordHitAreas(1);
+  Explore([&](WKGraphEditDialog& d) {
+    CTreeCtrl& t = d.m_tree;
+    // The first node of a kind, depth first.
+    std::function<HTREEITEM(HTREEITEM, int)> first = [&](HTREEITEM h, int kind) -> HTREEITEM {
+      for (HTREEITEM c = t.GetChildItem(h); c; c = t.GetNextSiblingItem(c)) {
+        int image = 0, selected = 0;
+        t.GetItemImage(c, image, selected);
+        if (image == kind) return c;
+        if (HTREEITEM inner = first(c, kind)) return inner;
+      }
+      return nullptr;
+    };
+    // Double-clicks the node and answers the dialog it opens.
+    auto doubleClick = [&](HTREEITEM node, std::function<void(HWND)> answer) {
+      d.m_tree.m_hHitItem = node;
+      std::vector<Ev> s;
+      s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { d.OnDblClickTree(); }});
+      s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
+                       HWND box = ::GetActiveWindow();
+                       ASSERT_NE(box, d.m_hWnd);
+                       answer(box);
+                     }});
+      off::Play(std::move(s));
+    };
+    auto text = [](HWND box, int id, const char* value) { ::SetDlgItemText(box, id, value); };
+    auto ok = [](HWND box) { ::SendMessage(box, WM_COMMAND, IDOK, 0); };
+
+    doubleClick(d.m_hRoot, [&](HWND box) {
+      EXPECT_EQ(::IsDlgButtonChecked(box, IDC_WKG_BACKGROUND_MODE), (UINT)BST_UNCHECKED);
+      EXPECT_EQ(::IsDlgButtonChecked(box, IDC_WKG_FEEDBACK), (UINT)BST_CHECKED);
+      ::CheckDlgButton(box, IDC_WKG_BACKGROUND_MODE, BST_CHECKED);
+      ::CheckDlgButton(box, IDC_WKG_FEEDBACK, BST_UNCHECKED);
+      ok(box);
+    });
+    EXPECT_EQ(chart_->GetBuffered(), 1);
+    EXPECT_EQ(chart_->GetRecordHitAreas(), 0);
+
+    HTREEITEM value = first(d.m_hRoot, WKG_NODE_VALUE);
+    ASSERT_NE(value, nullptr);
+    auto* item = reinterpret_cast<WKGraphData*>(t.GetItemData(t.GetParentItem(value)));
+    doubleClick(value, [&](HWND box) { ::SendMessage(box, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(item->GetValue(0), 1.0);
+    doubleClick(value, [&](HWND box) {
+      text(box, IDC_WKG_TEXT, "7.5");
+      ok(box);
+    });
+    EXPECT_EQ(item->GetValue(0), 7.5);
+    EXPECT_STREQ(t.GetItemText(value), "Value [7.5]");
+
+    HTREEITEM note = first(d.m_hRoot, WKG_NODE_ANNOTATION);
+    ASSERT_NE(note, nullptr);
+    doubleClick(note, [&](HWND box) {
+      text(box, IDC_WKG_TEXT, "Counts");
+      ok(box);
+    });
+    EXPECT_STREQ(chart_->GetDataSetAnnotations()->GetAnnotationText(1), "Counts");
+    note = first(d.m_hRoot, WKG_NODE_ANNOTATION);  // the tree was built again
+    ASSERT_NE(note, nullptr);
+    doubleClick(note, [&](HWND box) {
+      text(box, IDC_WKG_TEXT, "Trials");
+      text(box, IDC_WKG_CODE, "2");
+      ok(box);
+    });
+    EXPECT_STREQ(chart_->GetDataSetAnnotations()->GetAnnotationText(1), "Counts");
+    EXPECT_STREQ(chart_->GetDataSetAnnotations()->GetAnnotationText(2), "Trials");
+
+    d.m_tree.m_hHitItem = nullptr;  // beside the items: no dialog (it would wait here)
+    d.OnDblClickTree();
+    EXPECT_EQ(chart_->GetBuffered(), 1);
+  });
+}
