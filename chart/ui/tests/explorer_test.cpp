@@ -152,6 +152,30 @@ TEST_F(ChartExplorerTest, ValueEditsOnADynamicItemWriteItsOwnSlot) {
     d.RebuildTree();
     EXPECT_EQ(dyn->GetReadPosition(), read);
     EXPECT_EQ(dyn->GetWritePosition(), write);
+    // a double-click on the fourth value edits that slot and its node only
+    item = t.GetChildItem(t.GetNextSiblingItem(t.GetChildItem(d.m_hRoot)));
+    HTREEITEM fourth = t.GetChildItem(item);
+    for (int k = 0; k < 3; ++k) fourth = t.GetNextSiblingItem(fourth);
+    ASSERT_NE(fourth, nullptr);
+    d.m_tree.m_hHitItem = fourth;
+    std::vector<Ev> s;
+    s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { d.OnDblClickTree(); }});
+    s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
+                     HWND box = ::GetActiveWindow();
+                     CString shown;
+                     CWnd::FromHandle(box)->GetDlgItemText(IDC_WKG_TEXT, shown);
+                     EXPECT_EQ(std::stod((const char*)shown), 4.5);  // the slot's own value
+                     ::SetDlgItemText(box, IDC_WKG_TEXT, "9.25");
+                     ::SendMessage(box, WM_COMMAND, IDOK, 0);
+                   }});
+    off::Play(std::move(s));
+    std::vector<std::string> after = Children(t, item);
+    EXPECT_EQ(after[3], "Value [9.25]");
+    EXPECT_EQ(after[2], "Value [3]");
+    for (unsigned k = 0; k < 5; ++k) {
+      dyn->SetReadPosition(k);
+      EXPECT_EQ(dyn->GetValue(0), k == 3 ? 9.25 : k * 1.5) << k;
+    }
   });
   chart_ = &view_->m_chart;
 }
