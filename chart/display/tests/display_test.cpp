@@ -518,19 +518,40 @@ TEST(ChartDisplay, ValueRangeFollowsEveryDataChange) {
        }},
       {"item removed", [](WKGraph& c) { delete c.GetGroup(1, 0)->RemoveTail(); }},
   };
-  auto range = [](Fixture& f) { return std::make_pair(f.display->m_rangeY.m_dMin, f.display->m_rangeY.m_dMax); };
-  for (const auto& k : cases) {
-    Fixture drawn(WKG_GT_LINE), fresh(WKG_GT_LINE);
-    for (Fixture* f : {&drawn, &fresh}) f->Set({{1, 2, 3}, {4, 5, 6}});
-    drawn.Draw();
-    auto before = range(drawn);
-    k.change(drawn.chart);
-    drawn.Draw();
-    k.change(fresh.chart);
-    fresh.Draw();
-    EXPECT_NE(range(fresh), before) << k.name;  // the change shows in the range
-    EXPECT_EQ(range(drawn), range(fresh)) << k.name;
-  }
+  auto range = [](Fixture& f) {
+    return std::vector<double>{f.display->m_rangeY.m_dMin, f.display->m_rangeY.m_dMax, f.display->m_rangeX.m_dMin,
+                               f.display->m_rangeX.m_dMax};
+  };
+  // A scatter of group pairs ranges X and Y (a pair with one null item is an
+  // error there, so those cases are left to the line graph).
+  for (unsigned type : {WKG_GT_LINE, WKG_GT_XYSCATTERG})
+    for (const auto& k : cases) {
+      if (type == WKG_GT_XYSCATTERG &&
+          (k.name == std::string("null mark written directly") || k.name == std::string("item removed")))
+        continue;
+      Fixture drawn(type), fresh(type);
+      for (Fixture* f : {&drawn, &fresh}) f->Set({{1, 2, 3}, {4, 5, 6}});
+      drawn.Draw();
+      auto before = range(drawn);
+      k.change(drawn.chart);
+      drawn.Draw();
+      k.change(fresh.chart);
+      fresh.Draw();
+      EXPECT_NE(range(fresh), before) << k.name << " " << type;  // the change shows in the range
+      EXPECT_EQ(range(drawn), range(fresh)) << k.name << " " << type;
+    }
+  // Fixed limits set and taken off again between drawings of a scatter.
+  Fixture scatter(WKG_GT_XYSCATTERG);
+  scatter.Set({{1, 2, 3}, {4, 5, 6}});
+  scatter.Draw();
+  auto free = range(scatter);
+  scatter.display->m_style.m_nOptions |= WKG_OPT_FIXED_LIMITS;
+  scatter.display->SetXLowerLimit(0), scatter.display->SetXUpperLimit(50);
+  scatter.Draw();
+  EXPECT_EQ(scatter.display->m_rangeX.m_dMax, 50.0);
+  scatter.display->m_style.m_nOptions &= ~WKG_OPT_FIXED_LIMITS;
+  scatter.Draw();
+  EXPECT_EQ(range(scatter), free);
   // An item of an application's class may change its value with no call at
   // all: its group is scanned at every drawing.
   Fixture f(WKG_GT_LINE);
@@ -541,7 +562,7 @@ TEST(ChartDisplay, ValueRangeFollowsEveryDataChange) {
   auto at30 = range(f);
   outside = 60;
   f.Draw();
-  EXPECT_GT(range(f).second, at30.second);
+  EXPECT_GT(range(f)[1], at30[1]);
 }
 
 // Hit areas answer for the last drawing only, also where a later drawing

@@ -792,8 +792,8 @@ void WKGraphComponent::DrawLine(int x1, int y1, int x2, int y2, WKGraphStyle* st
   if (!m_bHasDC) return;
   CDC* dc = PaintDC(this);
   if (!dc) return;
-  WKGraphStyle def;
-  WKGraphStyle* s = style ? style : &def;
+  std::optional<WKGraphStyle> def;
+  WKGraphStyle* s = style ? style : &def.emplace();
   if (((s->m_nDataStyle >> 8) & 0xFF) == 0x0B) {
     int w = (int)DisplayDepth(m_style);
     POINT pts[5] = {{x1, y1}, {x1 + w, y1 - w}, {x2 + w, y2 - w}, {x2, y2}, {x1, y1}};
@@ -811,8 +811,8 @@ void WKGraphComponent::DrawLineRun(const POINT* pts, int count, WKGraphStyle* st
   if (!m_bHasDC || count < 2) return;
   CDC* dc = PaintDC(this);
   if (!dc) return;
-  WKGraphStyle def;
-  WKGraphStyle* s = style ? style : &def;
+  std::optional<WKGraphStyle> def;
+  WKGraphStyle* s = style ? style : &def.emplace();
   int kind = penKind ? penKind : (int)(s->m_nDataStyle & 0xF);
   bool onePixel = s->m_nLineWidth <= 0 || (s->m_nLineWidth == 1 && dc->GetMapMode() == MM_TEXT);
   bool plainPen = kind == 1 || kind == 2 || (kind >= 4 && kind <= 8);
@@ -903,6 +903,17 @@ void WKGraphComponent::DrawDataLine(int x1, int y1, int x2, int y2, WKGraphStyle
   }
 }
 
+namespace {
+// The default symbol of a colour index (strings 53546-53553), read once per
+// thread; a string not found yet is looked up again next time.
+CString SymbolName(int colorIndex) {
+  thread_local CString names[8];
+  CString& name = names[colorIndex & 7];
+  if (name.IsEmpty()) name = WKGLoadString(53546 + (colorIndex & 7));
+  return name;
+}
+}  // namespace
+
 void WKGraphComponent::DrawWiget(int x, int y, WKGraphStyle* style, WKGraphData* item) {
   if (!style || !m_pGraph) return;
   std::optional<WKGraphStyle> copy;
@@ -915,12 +926,12 @@ void WKGraphComponent::DrawWiget(int x, int y, WKGraphStyle* style, WKGraphData*
   CString name;
   switch (kind) {
     case 0x00: return;
-    case 0x01: name = WKGLoadString(53546 + (m_nColorIndex & 7)); break;
+    case 0x01: name = SymbolName(m_nColorIndex); break;
     case 0x02:
     case 0x03: {
       int bar = s->m_strName.Find('|');
       name = bar > 0 ? s->m_strName.Left(bar) : s->m_strName;
-      if (name.IsEmpty()) name = WKGLoadString(53546 + (m_nColorIndex & 7));
+      if (name.IsEmpty()) name = SymbolName(m_nColorIndex);
       break;
     }
     case 0x0C:
