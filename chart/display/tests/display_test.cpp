@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -634,6 +635,29 @@ TEST(ChartDisplay, IsoBarsSkipOnlyWhatLaterFacesRepaint) {
       EXPECT_TRUE(pictures[0] == pictures[1])
           << "axis " << c.axis << " groups " << c.groups << " indices " << c.indices << " mode " << mode;
     }
+}
+
+// Bars of one group share a run of drawing objects while their styles draw
+// alike; a style of another fill or line colour starts its own.
+TEST(ChartDisplay, IsoBarsOfOneGroupKeepEachStylesColours) {
+  Fixture iso(WKG_GT_ISO_BAR, WKG_AX_STAGE_SW, 400, 300);
+  for (int i = 0; i < 4; ++i) iso.chart.SetValue(i, 0, 3 + i);
+  const COLORREF fills[4] = {RGB(250, 0, 0), RGB(0, 0, 250), RGB(250, 0, 0), RGB(250, 0, 0)};
+  const COLORREF lines[4] = {RGB(0, 90, 0), RGB(0, 90, 0), RGB(0, 90, 0), RGB(90, 0, 90)};
+  for (int i = 0; i < 4; ++i) {
+    WKGraphStyle* st = iso.chart.GetDataItem(i, 0)->GetStyle();
+    st->m_nDataStyle = (st->m_nDataStyle & ~0xFFu) | 0x24u;  // fill and line colours of the style
+    st->m_crFill = fills[i];
+    st->m_crLine = lines[i];
+  }
+  iso.Draw();
+  std::map<COLORREF, int> seen;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x) ++seen[iso.canvas.At(x, y)];
+  EXPECT_GT(seen[RGB(250, 0, 0)], 100);
+  EXPECT_GT(seen[RGB(0, 0, 250)], 100);
+  EXPECT_GT(seen[RGB(0, 90, 0)], 20);
+  EXPECT_GT(seen[RGB(90, 0, 90)], 20);
 }
 
 // A thinned line graph keeps which items its drawing reaches; drawn again

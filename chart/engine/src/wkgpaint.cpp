@@ -381,6 +381,15 @@ WKGFaceRun::WKGFaceRun(WKGraphComponent* owner, WKGraphStyle* style) : m_owner(o
   m_plain = true;
 }
 
+bool WKGFaceRun::SameFaces(const WKGraphStyle* a, const WKGraphStyle* b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  int fill = FillKindOf(a, 0), pen = PenKindOf(a, 0);
+  if ((fill != 1 && fill != 0x100) || (pen != 1 && pen != 2 && pen != 4)) return false;
+  return FillKindOf(b, 0) == fill && PenKindOf(b, 0) == pen && a->m_nLineWidth == b->m_nLineWidth &&
+         (fill != 0x100 || a->m_crFill == b->m_crFill) && (pen != 4 || a->m_crLine == b->m_crLine);
+}
+
 // Selects the fill with no pen at the first drawing, keeping what it
 // replaces for the end of the run (the pen, the brush and the fill mode are
 // all the run changes; a whole saved state costs each bar of a crowded

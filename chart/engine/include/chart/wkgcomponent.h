@@ -284,6 +284,9 @@ class WKGFaceRun {
   WKGFaceRun(const WKGFaceRun&) = delete;
   WKGFaceRun& operator=(const WKGFaceRun&) = delete;
   WKGraphStyle* Style() const { return m_style; }
+  // Whether a run in style a draws faces as one in style b would: the same
+  // style, or both plain with the same fill, pen, width and colours.
+  static bool SameFaces(const WKGraphStyle* a, const WKGraphStyle* b);
   void Fill(POINT* pts, int count);
   void Frame(POINT* pts, int count);
   // Fill then Frame; an axis-aligned box in one rectangle call.
