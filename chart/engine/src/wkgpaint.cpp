@@ -840,14 +840,16 @@ void WKGraphComponent::StrokeDataLine(CDC* dc, WKGraphStyle* s, int colorIndex, 
   CPen* pen = DataLinePen(s, colorIndex, kind, pattern, bits);
   if (!pen) return;
   HGDIOBJ old = WKGSelect(dc, pen);
-  int mode = dc->SetBkMode(TRANSPARENT);
+  // The background mode shows only in the gaps of styled pens.
+  bool solid = kind == 2 || kind == 4 || (kind == 1 && g_wkgIndexPenStyles[(colorIndex >> 3) & 7] == PS_SOLID);
+  int mode = solid ? 0 : dc->SetBkMode(TRANSPARENT);
   if (count == 2) {
     dc->MoveTo(pts[0].x, pts[0].y);
     dc->LineTo(pts[1].x, pts[1].y);
   } else {
     dc->Polyline(pts, count);
   }
-  dc->SetBkMode(mode);
+  if (!solid) dc->SetBkMode(mode);
   WKGSelect(dc, old);
 }
 
