@@ -1072,10 +1072,16 @@ bool WKGraphComponent::StampSymbol(int x, int y, const POINT* pts, int count, WK
       if (!mem.CreateCompatibleDC(dc) || !bm.Attach(::CreateBitmap(w, h, 1, 32, nullptr))) return false;
       HGDIOBJ old = ::SelectObject(mem.GetSafeHdc(), bm.GetSafeHandle());
       mem.FillSolidRect(0, 0, w, h, pass == 0 ? RGB(255, 255, 255) : RGB(0, 0, 0));
-      m_pGraph->m_pDC = &mem;
-      FillPolygon(local.data(), count, style, 0);
-      FramePolyline(local.data(), count, style, 0);
-      m_pGraph->m_pDC = saved;
+      {
+        struct Drawing {  // the picture is the chart's context while the symbol is drawn
+          WKGraph* graph;
+          CDC* saved;
+          ~Drawing() { graph->m_pDC = saved; }
+        } into{m_pGraph, saved};
+        m_pGraph->m_pDC = &mem;
+        FillPolygon(local.data(), count, style, 0);
+        FramePolyline(local.data(), count, style, 0);
+      }
       auto& out = pass == 0 ? onWhite : onBlack;
       for (int py = 0; py < h; ++py)
         for (int px = 0; px < w; ++px) out[(size_t)py * w + px] = mem.GetPixel(px, py);
