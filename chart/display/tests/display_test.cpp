@@ -1068,3 +1068,22 @@ TEST(ChartDisplay, CaptionsFollowTheChartsTagMode) {
   f.Draw();
   EXPECT_EQ(f.chart.GetComponentList()->GetCount(), 1);
 }
+
+// A null item in a line: with the null-breaks option the line stops at the
+// point before it and starts again at the point after; without it those two
+// points are joined.
+TEST(ChartDisplay, NullItemsBreakLinesOnlyWithTheOption) {
+  for (bool breaks : {false, true}) {
+    Fixture f(WKG_GT_LINE, WKG_AX_CLASSIC);
+    f.Set({{1, 4.3, 7, 4.3, 9}});
+    f.chart.GetDataItem(2, 0)->SetNull(1);
+    if (breaks) f.display->m_style.m_nOptions |= WKG_OPT_NULL_BREAKS;
+    f.Draw();
+    RECT p = f.display->GetPlotRect();
+    double ppu = (p.bottom - p.top) / f.display->GetYExtent(), dx = (p.right - p.left) / 4.0;
+    int y = (int)(p.bottom - (4.3 - f.display->m_rangeY.m_dMin) * ppu + 0.5);
+    // a quarter of the way from the second point to the fourth, off the markers
+    int x = (int)(1 * dx + 0.5) + p.left + (int)(dx / 2);
+    EXPECT_EQ(f.canvas.At(x, y) == g_wkgIndexPalette[0], !breaks) << "breaks " << breaks;
+  }
+}
