@@ -4,6 +4,9 @@
 #include "chart_ui_fixture.h"
 
 #include <chart/wkgexplorer.h>
+#include <chart/wkgviewids.h>
+#include <chart/wkgwizard.h>
+#include <chart/wkgwizres.h>
 #include <chart/wkgproperties.h>
 #include <chart/wkglabel.h>
 #include <chart/wkgtitle.h>
@@ -333,4 +336,39 @@ TEST_F(ChartExplorerTest, DoubleClicksEditTheChartAnnotationsAndValues) {
     d.OnDblClickTree();
     EXPECT_EQ(chart_->GetBuffered(), 1);
   });
+}
+
+// The view's "Chart Explorer" and "Chart Wizard" commands open each on the
+// view's chart (the wizard on a working copy).
+TEST_F(ChartExplorerTest, TheViewsCommandsOpenTheExplorerAndTheWizardOnItsChart) {
+  AddDisplay(WKG_GT_VBAR, {{1, 2, 3}});
+  auto active = [] { return CWnd::FromHandlePermanent(::GetActiveWindow()); };
+  bool explored = false;
+  std::vector<Ev> s;
+  s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { view_->SendMessage(WM_COMMAND, ID_CHART_EXPLORER); }});
+  s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
+                   auto* dlg = dynamic_cast<WKGraphEditDialog*>(active());
+                   ASSERT_NE(dlg, nullptr);
+                   EXPECT_EQ(dlg->m_pGraph, chart_);
+                   EXPECT_EQ(Children(dlg->m_tree, dlg->m_hComponents), (std::vector<std::string>{"Display"}));
+                   explored = true;
+                   dlg->EndDialog(IDOK);
+                 }});
+  off::Play(std::move(s));
+  EXPECT_TRUE(explored);
+
+  bool wizard = false;
+  std::vector<Ev> w;
+  w.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { view_->SendMessage(WM_COMMAND, ID_CHART_WIZARD); }});
+  w.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
+                   auto* sheet = dynamic_cast<WKGWizSheet*>(active());
+                   ASSERT_NE(sheet, nullptr);
+                   // a working copy of the view's chart, which stays as it was when cancelled
+                   ASSERT_NE(sheet->GetWorkingGraph(), nullptr);
+                   EXPECT_NE(sheet->GetWorkingGraph(), chart_);
+                   wizard = true;
+                   sheet->SendMessage(WM_COMMAND, IDCANCEL);
+                 }});
+  off::Play(std::move(w));
+  EXPECT_TRUE(wizard);
 }
