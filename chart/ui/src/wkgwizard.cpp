@@ -264,14 +264,8 @@ void WKGWizSheet::LoadGraphTypeCombo(const char* name, const char* type) {
   CComboBox& combo = m_main.m_chartType;
   if (!combo.m_hWnd) return;
   m_main.DeleteGraphTypeItems();
-  for (const WKGGraphTypeLine& e : wkgwiz::ParseGraphTypeList(text.data(), text.size(), true)) {
-    int at = combo.AddString(e.description.c_str());
-    if (at < 0) continue;
-    auto* item = new GraphTypeItem;
-    item->m_nCode = e.code;
-    item->m_strKeyword = e.keyword.c_str();
-    combo.SetItemData(at, (DWORD_PTR)item);
-  }
+  for (const WKGGraphTypeLine& e : wkgwiz::ParseGraphTypeList(text.data(), text.size(), true))
+    m_main.AddGraphTypeItem(e.description.c_str(), e.code, e.keyword.c_str());
 }
 
 void WKGWizSheet::LoadStyleList(CComboBox* combo, const char* name, const char* type) {

@@ -280,20 +280,21 @@ void WKGComponentPage::EnableControls(int enable) {
 
 CMainPage::CMainPage() : WKGComponentPage(IDD_WIZ_GENERAL) {}
 
-CMainPage::~CMainPage() { DeleteGraphTypeItems(); }
-
-LRESULT CMainPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_DESTROY) DeleteGraphTypeItems();
-  return WKGComponentPage::WindowProc(message, wParam, lParam);
+int CMainPage::AddGraphTypeItem(const char* description, unsigned code, const char* keyword) {
+  if (!m_chartType.m_hWnd) return -1;
+  int at = m_chartType.AddString(description);
+  if (at < 0) return at;
+  auto item = std::make_unique<GraphTypeItem>();
+  item->m_nCode = code;
+  item->m_strKeyword = keyword;
+  m_chartType.SetItemData(at, (DWORD_PTR)item.get());
+  m_graphTypes.push_back(std::move(item));
+  return at;
 }
 
 void CMainPage::DeleteGraphTypeItems() {
-  if (!m_chartType.m_hWnd || !::IsWindow(m_chartType.m_hWnd)) return;
-  for (int i = 0; i < m_chartType.GetCount(); ++i) {
-    DeleteGraphTypeItem(reinterpret_cast<GraphTypeItem*>(m_chartType.GetItemData(i)));
-    m_chartType.SetItemData(i, 0);
-  }
-  m_chartType.ResetContent();
+  if (m_chartType.m_hWnd && ::IsWindow(m_chartType.m_hWnd)) m_chartType.ResetContent();
+  m_graphTypes.clear();
 }
 
 const GraphTypeItem* CMainPage::SelectedGraphType() {

@@ -16,6 +16,8 @@
 
 #include <array>
 #include <deque>
+#include <memory>
+#include <vector>
 
 class WKGWizSheet;
 
@@ -225,8 +227,9 @@ class WKGComponentPage : public CPropertyPage {
 // one form at a time a display's chart type, axes and grids, a legend's
 // style and keys, a title's text or a text panel's texts.
 // The item data of the display form's chart-type combo: a graph-type code
-// and the keyword of its axis list.  The combo's owner page frees them
-// (DeleteGraphTypeItem) when it is destroyed or the combo is loaded again.
+// and the keyword of its axis list.  The combo's owner page holds them and
+// frees them (DeleteGraphTypeItems) when the combo is loaded again or the
+// page goes.
 struct GraphTypeItem {
   unsigned m_nCode = 0;
   CString m_strKeyword;
@@ -235,11 +238,10 @@ struct GraphTypeItem {
 class CMainPage : public WKGComponentPage {
  public:
   CMainPage();
-  ~CMainPage() override;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  // Frees the chart-type combo's items and empties it.
+  // Adds a chart type to the combo; its item is held by the page.
+  int AddGraphTypeItem(const char* description, unsigned code, const char* keyword);
+  // Empties the chart-type combo and frees its items.
   void DeleteGraphTypeItems();
-  static void DeleteGraphTypeItem(GraphTypeItem* item) { delete item; }
   // The item of the selected chart type; null when none is selected.
   const GraphTypeItem* SelectedGraphType();
   // Selects the chart type of `code`; -1 when the combo has none.
@@ -270,6 +272,7 @@ class CMainPage : public WKGComponentPage {
   CGenDialog m_legendForm{IDD_WIZ_FORM_LEGEND, IDC_WIZ_FORM_AREA, this};
   CGenDialog m_titleForm{IDD_WIZ_FORM_TITLE, IDC_WIZ_SCOPE, this};
   CGenDialog m_panelForm{IDD_WIZ_FORM_PANEL, IDC_WIZ_SCOPE, this};
+  std::vector<std::unique_ptr<GraphTypeItem>> m_graphTypes;  // the chart-type combo's items
 };
 
 // "Fill Style": the fill kind, its colours and angle.
