@@ -2,7 +2,8 @@
 // drawing the same rectangles and text, a many-series line graph with and
 // without thinning, three-dimensional bars for tuning curves of many units
 // (drawing and a hit test on their faces), a labelled pie, crowded labels and
-// a large scatter plot.
+// a large scatter plot; the lines, bars and scatter each beside plain Cairo
+// drawing the same shapes.
 #include <chart/wkgcompounddisplay.h>
 #include <chart/wkgdisplay.h>
 #include <chart/wkgraph.h>
@@ -67,6 +68,49 @@ static void BM_LineGraph32x10000(benchmark::State& state) {
 }
 BENCHMARK(BM_LineGraph32x10000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+namespace {
+// A white 1920 x 1080 image for the plain Cairo comparisons, drawn without
+// antialiasing as the chart draws.
+struct PlainCanvas {
+  PlainCanvas(int w, int h) : w(w), h(h) {
+    surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_line_width(cr, 1);
+  }
+  ~PlainCanvas() {
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+  }
+  void Clear() {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+  }
+  int w, h;
+  cairo_surface_t* surface;
+  cairo_t* cr;
+};
+}  // namespace
+
+// Plain Cairo drawing the same 32 lines of 10,000 points, one path each.
+static void BM_LineGraphPlainCairo(benchmark::State& state) {
+  PlainCanvas c(1920, 1080);
+  for (auto _ : state) {
+    c.Clear();
+    for (int g = 0; g < 32; ++g) {
+      for (int i = 0; i < 10000; ++i) {
+        double x = 40 + i * (1860.0 / 9999), y = 1040 - (std::sin(i * 0.01 + g) * 10 + g + 10) * 20;
+        if (i == 0) cairo_move_to(c.cr, std::floor(x) + 0.5, std::floor(y) + 0.5);
+        else cairo_line_to(c.cr, std::floor(x) + 0.5, std::floor(y) + 0.5);
+      }
+      cairo_set_source_rgb(c.cr, (g & 1) * 0.8, (g & 2) * 0.4, (g & 4) * 0.2);
+      cairo_stroke(c.cr);
+    }
+    cairo_surface_flush(c.surface);
+  }
+}
+BENCHMARK(BM_LineGraphPlainCairo)->Unit(benchmark::kMillisecond);
+
 // 512 units x 64 responses as iso bars (about 33,000 bars, 100,000 faces).
 static void BM_IsoBars512x64(benchmark::State& state) {
   Surface s(1600, 1000);
@@ -78,6 +122,35 @@ static void BM_IsoBars512x64(benchmark::State& state) {
   for (auto _ : state) s.Draw(chart);
 }
 BENCHMARK(BM_IsoBars512x64)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Plain Cairo drawing 512 x 64 bars of three faces each (front, top and side),
+// every face filled and outlined, back to front.
+static void BM_IsoBarsPlainCairo(benchmark::State& state) {
+  PlainCanvas c(1600, 1000);
+  const double cw = 1300.0 / 512, depth = 400.0 / 64, dx = depth * 0.7, dy = depth * 0.5;
+  for (auto _ : state) {
+    c.Clear();
+    for (int g = 63; g >= 0; --g)
+      for (int i = 0; i < 512; ++i) {
+        double x0 = std::floor(60 + i * cw + g * dx), x1 = x0 + std::max(1.0, std::floor(cw * 0.8));
+        double base = std::floor(900 - g * dy), top = base - (1 + ((i * 7 + g * 13) % 50)) * 10;
+        double face[3][4][2] = {{{x0, base}, {x1, base}, {x1, top}, {x0, top}},
+                                {{x0, top}, {x1, top}, {x1 + dx, top - dy}, {x0 + dx, top - dy}},
+                                {{x1, base}, {x1 + dx, base - dy}, {x1 + dx, top - dy}, {x1, top}}};
+        for (int f = 0; f < 3; ++f) {
+          cairo_move_to(c.cr, face[f][0][0], face[f][0][1]);
+          for (int k = 1; k < 4; ++k) cairo_line_to(c.cr, face[f][k][0], face[f][k][1]);
+          cairo_close_path(c.cr);
+          cairo_set_source_rgb(c.cr, 0.2 + 0.2 * f, (g % 16) / 16.0, 0.5);
+          cairo_fill_preserve(c.cr);
+          cairo_set_source_rgb(c.cr, 0, 0, 0);
+          cairo_stroke(c.cr);
+        }
+      }
+    cairo_surface_flush(c.surface);
+  }
+}
+BENCHMARK(BM_IsoBarsPlainCairo)->Unit(benchmark::kMillisecond);
 
 static void BM_IsoBarFaceHitTest(benchmark::State& state) {
   Surface s(1600, 1000);
@@ -270,5 +343,38 @@ static void BM_Scatter100000(benchmark::State& state) {
   for (auto _ : state) s.Draw(chart);
 }
 BENCHMARK(BM_Scatter100000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Plain Cairo drawing what the scatter shows: each point joined to the last
+// by a line, then its star filled and outlined over it.
+static void BM_ScatterPlainCairo(benchmark::State& state) {
+  PlainCanvas c(1920, 1080);
+  static const int star[11][2] = {{0, -8}, {3, -3}, {8, -2},  {4, 1},   {3, 8}, {0, 4},
+                                  {-3, 8}, {-4, 1}, {-8, -2}, {-3, -3}, {0, -8}};
+  std::vector<std::pair<double, double>> pts;
+  for (int i = 0; i < 100000; ++i) {
+    double x = std::sin(i * 0.001) * 100 + (i % 97), y = std::cos(i * 0.0013) * 50 + (i % 89);
+    pts.push_back({std::floor(40 + (x + 100) * 1860 / 300), std::floor(1040 - (y + 50) * 1000 / 190)});
+  }
+  for (auto _ : state) {
+    c.Clear();
+    for (size_t i = 0; i < pts.size(); ++i) {
+      auto [x, y] = pts[i];
+      if (i) {
+        cairo_move_to(c.cr, pts[i - 1].first + 0.5, pts[i - 1].second + 0.5);
+        cairo_line_to(c.cr, x + 0.5, y + 0.5);
+        cairo_set_source_rgb(c.cr, 1, 0, 0);
+        cairo_stroke(c.cr);
+      }
+      cairo_move_to(c.cr, x + star[0][0], y + star[0][1]);
+      for (int k = 1; k < 11; ++k) cairo_line_to(c.cr, x + star[k][0], y + star[k][1]);
+      cairo_set_source_rgb(c.cr, 1, 0, 0);
+      cairo_fill_preserve(c.cr);
+      cairo_set_source_rgb(c.cr, 0, 0, 0);
+      cairo_stroke(c.cr);
+    }
+    cairo_surface_flush(c.surface);
+  }
+}
+BENCHMARK(BM_ScatterPlainCairo)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -307,9 +307,7 @@ void WKGraphDisplay::ScanValueRange() {
   // changed, the last scan's range still holds.
   ScannedRange key;
   bool keep = !m_bHiLo && !m_bUseItemRange && ScanKey(&key);
-  if (keep && m_scanned.revision == key.revision && m_scanned.graph == key.graph &&
-      m_scanned.firstGroup == key.firstGroup && m_scanned.groups == key.groups &&
-      m_scanned.firstIndex == key.firstIndex && m_scanned.lastIndex == key.lastIndex && m_scanned.lists == key.lists) {
+  if (keep && m_scanned.Same(key)) {
     m_rangeY = m_scanned.range;
     ApplyLimits(&m_rangeY, m_dYLower, m_dYUpper);
     return;
@@ -335,6 +333,12 @@ void WKGraphDisplay::ScanValueRange() {
     m_scanned = std::move(key);
   }
   ApplyLimits(&m_rangeY, m_dYLower, m_dYUpper);
+}
+
+bool WKGraphDisplay::ScannedRange::Same(const ScannedRange& o) const {
+  return revision != 0 && revision == o.revision && graph == o.graph && firstGroup == o.firstGroup &&
+         groups == o.groups && firstIndex == o.firstIndex && lastIndex == o.lastIndex && lists == o.lists &&
+         kind == o.kind && std::equal(limits, limits + 4, o.limits);
 }
 
 bool WKGraphDisplay::ScanKey(ScannedRange* key) {
@@ -483,18 +487,35 @@ void WKGraphDisplay::ComputeScatterRanges() {
   if ((g == 0x14 || g == 0x21) && m_nIndexCount % 2) ThrowGraphException(23);
   if ((g == 0x15 || g == 0x22) && m_nGroupCount % 2) ThrowGraphException(23);
   if (!m_pGraph) return;
-  PairWalker::Walk(
-      this, m_pGraph, g, m_nFirstIndexUsed, m_nIndexCount, m_nFirstGroupUsed, m_nGroupCount,
-      [](WKGraphDisplay* d, int gg) { return d->ClampedCount(gg); },
-      [&](WKGraphData* xi, WKGraphData* yi, int, int, int) {
-        bool xn = !xi || xi->IsNull(), yn = !yi || yi->IsNull();
-        if (xn != yn) ThrowGraphException(7);
-        if (xn) return;
-        double x = xi->GetValue(0), y = yi->GetValue(0);
-        if (!std::isfinite(x) || !std::isfinite(y)) return;
-        if (!xFixed && (!yFixed || (y >= m_rangeY.m_dMin && y <= m_rangeY.m_dMax))) m_rangeX.IncludeValue(x);
-        if (!yFixed && (!xFixed || (x >= m_rangeX.m_dMin && x <= m_rangeX.m_dMax))) m_rangeY.IncludeValue(y);
-      });
+  // The walk reads every pair in scope: while neither the data, the scope nor
+  // the fixed sides changed, the last walk's ranges still hold.
+  ScannedRange key;
+  bool keep = ScanKey(&key);
+  key.kind = g | (xFixed ? 0x1000u : 0u) | (yFixed ? 0x2000u : 0u);
+  key.limits[0] = m_dXLower, key.limits[1] = m_dXUpper, key.limits[2] = m_dYLower, key.limits[3] = m_dYUpper;
+  if (keep && m_scatterScanned.Same(key)) {
+    m_rangeX = m_scatterScanned.rangeX;
+    m_rangeY = m_scatterScanned.range;
+  } else {
+    m_scatterScanned.revision = 0;
+    PairWalker::Walk(
+        this, m_pGraph, g, m_nFirstIndexUsed, m_nIndexCount, m_nFirstGroupUsed, m_nGroupCount,
+        [](WKGraphDisplay* d, int gg) { return d->ClampedCount(gg); },
+        [&](WKGraphData* xi, WKGraphData* yi, int, int, int) {
+          bool xn = !xi || xi->IsNull(), yn = !yi || yi->IsNull();
+          if (xn != yn) ThrowGraphException(7);
+          if (xn) return;
+          double x = xi->GetValue(0), y = yi->GetValue(0);
+          if (!std::isfinite(x) || !std::isfinite(y)) return;
+          if (!xFixed && (!yFixed || (y >= m_rangeY.m_dMin && y <= m_rangeY.m_dMax))) m_rangeX.IncludeValue(x);
+          if (!yFixed && (!xFixed || (x >= m_rangeX.m_dMin && x <= m_rangeX.m_dMax))) m_rangeY.IncludeValue(y);
+        });
+    if (keep) {
+      key.range = m_rangeY;
+      key.rangeX = m_rangeX;
+      m_scatterScanned = std::move(key);
+    }
+  }
   if (!yFixed) ApplyLimits(&m_rangeY, m_dYLower, m_dYUpper);
   if (!xFixed) ApplyLimits(&m_rangeX, m_dXLower, m_dXUpper);
 }

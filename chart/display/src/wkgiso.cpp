@@ -384,8 +384,9 @@ void WKGraphDisplay::DrawIsoBar() {
                g,
                m_nFirstIndexUsed + j,
                false};
-      b.newRun = !prev || b.st != prev;
-      prev = b.st;
+      // Items of one group whose styles draw alike share a run.
+      b.newRun = !prev || !WKGFaceRun::SameFaces(prev, b.st);
+      if (b.newRun) prev = b.st;
       minX = std::min({minX, x0, xs + dq}), maxX = std::max({maxX, x0 + pw, xs + dq});
       bars.push_back(b);
     }

@@ -113,6 +113,11 @@ void WKGraphDisplay::DrawPieLabels() {
             while (e >= 360) e -= 360;
             l->m_nAnchorKind = (unsigned)T(e / 45) & 7;
             l->SetTextDirection(deg);
+            l->SetFontStyle(m_nFontStyle);
+            l->SetFaceName(GetFaceName());
+            l->SetFontSize((double)GetFontSize());
+            l->m_nJustification = m_nJustification;
+            l->SetTextColor(GetTextColor());
           }
         }
         c += s;

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -518,19 +519,40 @@ TEST(ChartDisplay, ValueRangeFollowsEveryDataChange) {
        }},
       {"item removed", [](WKGraph& c) { delete c.GetGroup(1, 0)->RemoveTail(); }},
   };
-  auto range = [](Fixture& f) { return std::make_pair(f.display->m_rangeY.m_dMin, f.display->m_rangeY.m_dMax); };
-  for (const auto& k : cases) {
-    Fixture drawn(WKG_GT_LINE), fresh(WKG_GT_LINE);
-    for (Fixture* f : {&drawn, &fresh}) f->Set({{1, 2, 3}, {4, 5, 6}});
-    drawn.Draw();
-    auto before = range(drawn);
-    k.change(drawn.chart);
-    drawn.Draw();
-    k.change(fresh.chart);
-    fresh.Draw();
-    EXPECT_NE(range(fresh), before) << k.name;  // the change shows in the range
-    EXPECT_EQ(range(drawn), range(fresh)) << k.name;
-  }
+  auto range = [](Fixture& f) {
+    return std::vector<double>{f.display->m_rangeY.m_dMin, f.display->m_rangeY.m_dMax, f.display->m_rangeX.m_dMin,
+                               f.display->m_rangeX.m_dMax};
+  };
+  // A scatter of group pairs ranges X and Y (a pair with one null item is an
+  // error there, so those cases are left to the line graph).
+  for (unsigned type : {WKG_GT_LINE, WKG_GT_XYSCATTERG})
+    for (const auto& k : cases) {
+      if (type == WKG_GT_XYSCATTERG &&
+          (k.name == std::string("null mark written directly") || k.name == std::string("item removed")))
+        continue;
+      Fixture drawn(type), fresh(type);
+      for (Fixture* f : {&drawn, &fresh}) f->Set({{1, 2, 3}, {4, 5, 6}});
+      drawn.Draw();
+      auto before = range(drawn);
+      k.change(drawn.chart);
+      drawn.Draw();
+      k.change(fresh.chart);
+      fresh.Draw();
+      EXPECT_NE(range(fresh), before) << k.name << " " << type;  // the change shows in the range
+      EXPECT_EQ(range(drawn), range(fresh)) << k.name << " " << type;
+    }
+  // Fixed limits set and taken off again between drawings of a scatter.
+  Fixture scatter(WKG_GT_XYSCATTERG);
+  scatter.Set({{1, 2, 3}, {4, 5, 6}});
+  scatter.Draw();
+  auto free = range(scatter);
+  scatter.display->m_style.m_nOptions |= WKG_OPT_FIXED_LIMITS;
+  scatter.display->SetXLowerLimit(0), scatter.display->SetXUpperLimit(50);
+  scatter.Draw();
+  EXPECT_EQ(scatter.display->m_rangeX.m_dMax, 50.0);
+  scatter.display->m_style.m_nOptions &= ~WKG_OPT_FIXED_LIMITS;
+  scatter.Draw();
+  EXPECT_EQ(range(scatter), free);
   // An item of an application's class may change its value with no call at
   // all: its group is scanned at every drawing.
   Fixture f(WKG_GT_LINE);
@@ -541,7 +563,7 @@ TEST(ChartDisplay, ValueRangeFollowsEveryDataChange) {
   auto at30 = range(f);
   outside = 60;
   f.Draw();
-  EXPECT_GT(range(f).second, at30.second);
+  EXPECT_GT(range(f)[1], at30[1]);
 }
 
 // Hit areas answer for the last drawing only, also where a later drawing
@@ -613,6 +635,29 @@ TEST(ChartDisplay, IsoBarsSkipOnlyWhatLaterFacesRepaint) {
       EXPECT_TRUE(pictures[0] == pictures[1])
           << "axis " << c.axis << " groups " << c.groups << " indices " << c.indices << " mode " << mode;
     }
+}
+
+// Bars of one group share a run of drawing objects while their styles draw
+// alike; a style of another fill or line colour starts its own.
+TEST(ChartDisplay, IsoBarsOfOneGroupKeepEachStylesColours) {
+  Fixture iso(WKG_GT_ISO_BAR, WKG_AX_STAGE_SW, 400, 300);
+  for (int i = 0; i < 4; ++i) iso.chart.SetValue(i, 0, 3 + i);
+  const COLORREF fills[4] = {RGB(250, 0, 0), RGB(0, 0, 250), RGB(250, 0, 0), RGB(250, 0, 0)};
+  const COLORREF lines[4] = {RGB(0, 90, 0), RGB(0, 90, 0), RGB(0, 90, 0), RGB(90, 0, 90)};
+  for (int i = 0; i < 4; ++i) {
+    WKGraphStyle* st = iso.chart.GetDataItem(i, 0)->GetStyle();
+    st->m_nDataStyle = (st->m_nDataStyle & ~0xFFu) | 0x24u;  // fill and line colours of the style
+    st->m_crFill = fills[i];
+    st->m_crLine = lines[i];
+  }
+  iso.Draw();
+  std::map<COLORREF, int> seen;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x) ++seen[iso.canvas.At(x, y)];
+  EXPECT_GT(seen[RGB(250, 0, 0)], 100);
+  EXPECT_GT(seen[RGB(0, 0, 250)], 100);
+  EXPECT_GT(seen[RGB(0, 90, 0)], 20);
+  EXPECT_GT(seen[RGB(90, 0, 90)], 20);
 }
 
 // A thinned line graph keeps which items its drawing reaches; drawn again
@@ -906,4 +951,139 @@ TEST(ChartDisplay, APlotTheLabelsFillKeepsItsAxisRanges) {
   canvas.Draw(chart);
   EXPECT_FALSE(d->GetYAxisRange().IsEmpty());
   EXPECT_TRUE(d->GetDrawnYRange().IsEmpty());
+}
+
+// Scatter symbols drawn into a picture in memory are copied from one drawing
+// of each symbol; a window's context draws every symbol itself.  Both give
+// the same pixels: symbols overlapping each other and the lines, cut by the
+// plot's edge, in index colours (the hatched ones past sixteen included),
+// in the style's own fill and line colours, a named polygon, and no outline.
+TEST(ChartDisplay, StampedScatterSymbolsDrawLikeEachSymbolDrawn) {
+  const int w = 360, h = 260;
+  auto build = [](WKGraph& chart) {
+    auto* d = new WKGraphDisplay;
+    d->SetGraphType(WKG_GT_XYSCATTERA);
+    d->SetAxisType(WKG_AX_AUTOMATIC);
+    d->SetRect(RECT{0, 0, w, h});
+    chart.AddComponent(d);
+    for (int g = 0; g < 20; ++g)
+      for (int k = 0; k < 40; k += 2) {
+        chart.SetValue(k, g, std::fmod(k * 7.3 + g * 3.1, 50.0));
+        chart.SetValue(k + 1, g, std::fmod(k * 4.1 + g * 9.7, 40.0) - (k == 0 ? 60 : 0));
+      }
+    for (int k = 0; k < 40; k += 2) {
+      WKGraphStyle* own = chart.GetDataItem(k, 3)->GetStyle();
+      own->m_nDataStyle = 0x0124;  // a symbol in the fill colour, outlined in the line colour
+      own->m_crFill = RGB(250, 200, 0);
+      own->m_crLine = RGB(0, 120, 0);
+      WKGraphStyle* named = chart.GetDataItem(k, 4)->GetStyle();
+      named->m_nDataStyle = 0x0310;  // the named polygon, index fill, no outline
+      named->m_strName = "HEX";
+    }
+  };
+  ChartCanvas memory(w, h);
+  WKGraph stamped;
+  build(stamped);
+  memory.Draw(stamped);
+  memory.Draw(stamped);  // again, from the kept pictures
+
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  HDC hdc = quilex::CreateDCForSurface(surface, POINT{0, 0}, SIZE{w, h}, nullptr);
+  ASSERT_NE(::GetObjectType(hdc), (DWORD)OBJ_MEMDC);
+  RECT all{0, 0, w, h};
+  HBRUSH white = ::CreateSolidBrush(RGB(255, 255, 255));
+  ::FillRect(hdc, &all, white);
+  ::DeleteObject(white);
+  CDC window;
+  window.Attach(hdc);
+  WKGraph drawn;
+  build(drawn);
+  drawn.m_rcFixed = all;
+  drawn.m_bFixedRect = 1;
+  drawn.SetBuffered(0);
+  drawn.Draw(&window, nullptr);
+  window.Detach();
+  ::DeleteDC(hdc);
+  cairo_surface_flush(surface);
+  const uint8_t* data = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface), differing = 0, symbols = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = reinterpret_cast<const uint32_t*>(data + (size_t)y * stride)[x] & 0xFFFFFF;
+      COLORREF c = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+      if (c != memory.At(x, y)) ++differing;
+      if (c == RGB(250, 200, 0)) ++symbols;
+    }
+  cairo_surface_destroy(surface);
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(symbols, 100);  // the style-coloured symbols were drawn
+  EXPECT_TRUE(MatchesChartReference(memory.Surface(), "scatter_stamped_symbols"));
+}
+
+// Item captions by the chart's tag mode (bits 28-29 of its object style): 0
+// draws each at once, 2 adds one label component per caption, 3 collects
+// them in one label block; both kinds are removed before the next drawing
+// unless the mode is 1, which keeps them.
+TEST(ChartDisplay, CaptionsFollowTheChartsTagMode) {
+  Fixture f(WKG_GT_LINE);
+  f.Set({{3, 5, 4}});
+  for (int i = 0; i < 3; ++i) {
+    WKGraphStyle* st = f.chart.GetDataItem(i, 0)->GetStyle();
+    st->m_nObjectStyle = (st->m_nObjectStyle & ~0xF000F0u) | 0x20u;  // the value, left of the point
+  }
+  auto named = [&](const char* name) {
+    std::vector<WKGraphComponent*> out;
+    CObList* list = f.chart.GetComponentList();
+    for (POSITION pos = list->GetHeadPosition(); pos;) {
+      auto* c = static_cast<WKGraphComponent*>(list->GetNext(pos));
+      if (c->m_style.m_strName == name) out.push_back(c);
+    }
+    return out;
+  };
+  auto mode = [&](unsigned m) { f.chart.m_style.m_nObjectStyle = (f.chart.m_style.m_nObjectStyle & ~0x30000000u) | m; };
+  mode(0);
+  f.Draw();
+  EXPECT_EQ(f.chart.GetComponentList()->GetCount(), 1);
+  mode(0x20000000u);
+  for (int pass = 0; pass < 2; ++pass) {
+    f.Draw();
+    auto tags = named(WKG_TEMPORARY_TAG_OBJECT);
+    ASSERT_EQ(tags.size(), 3u) << pass;
+    EXPECT_STREQ((const char*)static_cast<WKGraphLabel*>(tags[1])->GetLabelText(), "5");
+  }
+  mode(0x10000000u);  // kept, and nothing added
+  f.Draw();
+  EXPECT_EQ(named(WKG_TEMPORARY_TAG_OBJECT).size(), 3u);
+  mode(0x30000000u);
+  for (int pass = 0; pass < 2; ++pass) {
+    f.Draw();
+    EXPECT_TRUE(named(WKG_TEMPORARY_TAG_OBJECT).empty()) << pass;
+    auto blocks = named(WKG_TAG_BLOCK);
+    ASSERT_EQ(blocks.size(), 1u) << pass;
+    auto* block = static_cast<WKGraphLabelBlock*>(blocks[0]);
+    ASSERT_EQ(block->GetLabelCount(), 3) << pass;
+    EXPECT_STREQ((const char*)block->GetLabel(2)->GetLabelText(), "4");
+  }
+  mode(0);
+  f.Draw();
+  EXPECT_EQ(f.chart.GetComponentList()->GetCount(), 1);
+}
+
+// A null item in a line: with the null-breaks option the line stops at the
+// point before it and starts again at the point after; without it those two
+// points are joined.
+TEST(ChartDisplay, NullItemsBreakLinesOnlyWithTheOption) {
+  for (bool breaks : {false, true}) {
+    Fixture f(WKG_GT_LINE, WKG_AX_CLASSIC);
+    f.Set({{1, 4.3, 7, 4.3, 9}});
+    f.chart.GetDataItem(2, 0)->SetNull(1);
+    if (breaks) f.display->m_style.m_nOptions |= WKG_OPT_NULL_BREAKS;
+    f.Draw();
+    RECT p = f.display->GetPlotRect();
+    double ppu = (p.bottom - p.top) / f.display->GetYExtent(), dx = (p.right - p.left) / 4.0;
+    int y = (int)(p.bottom - (4.3 - f.display->m_rangeY.m_dMin) * ppu + 0.5);
+    // a quarter of the way from the second point to the fourth, off the markers
+    int x = (int)(1 * dx + 0.5) + p.left + (int)(dx / 2);
+    EXPECT_EQ(f.canvas.At(x, y) == g_wkgIndexPalette[0], !breaks) << "breaks " << breaks;
+  }
 }

@@ -344,6 +344,13 @@ TEST(ChartGraphTypes, PieLabelTextsByKind) {
   f.Draw();
   ASSERT_EQ(f.display->GetLabelBlock()->GetLabelCount(), 1);
   EXPECT_STREQ((const char*)f.display->GetLabelBlock()->GetLabel(0)->GetLabelText(), "75 (75.00%)");
+  // Each label takes the display's font attributes again at every drawing.
+  f.display->m_nFontStyle = 0x3;
+  f.display->SetTextColor(RGB(0, 0, 200));
+  f.Draw();
+  WKGraphLabel* l = f.display->GetLabelBlock()->GetLabel(0);
+  EXPECT_EQ(l->m_nFontStyle, 0x3u);
+  EXPECT_EQ(l->m_crText, RGB(0, 0, 200));
 }
 
 TEST(ChartGraphTypes, ScatterEqualScaling) {

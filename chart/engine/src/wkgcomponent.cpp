@@ -154,7 +154,10 @@ WKGraphComponent::WKGraphComponent() : m_polygons(10) {
   m_style.m_nObjectStyle = (m_style.m_nObjectStyle & ~0xFu) | 0x1u;
 }
 
+void WKGFreeSymbolStamps(WKGraphComponent* c);
+
 WKGraphComponent::~WKGraphComponent() {
+  WKGFreeSymbolStamps(this);
   for (POSITION pos = m_polygons.GetHeadPosition(); pos;)
     delete static_cast<WKGCompiledPolygon*>(m_polygons.GetNext(pos));
   m_polygons.RemoveAll();

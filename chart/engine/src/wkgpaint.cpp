@@ -9,6 +9,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <memory>
+#include <vector>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -376,6 +379,15 @@ WKGFaceRun::WKGFaceRun(WKGraphComponent* owner, WKGraphStyle* style) : m_owner(o
   m_lineColor = pen == 1 ? g_wkgIndexPalette[owner->m_nColorIndex & 15] : pen == 2 ? 0 : style->m_crLine;
   m_fillKind = fill;
   m_plain = true;
+}
+
+bool WKGFaceRun::SameFaces(const WKGraphStyle* a, const WKGraphStyle* b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  int fill = FillKindOf(a, 0), pen = PenKindOf(a, 0);
+  if ((fill != 1 && fill != 0x100) || (pen != 1 && pen != 2 && pen != 4)) return false;
+  return FillKindOf(b, 0) == fill && PenKindOf(b, 0) == pen && a->m_nLineWidth == b->m_nLineWidth &&
+         (fill != 0x100 || a->m_crFill == b->m_crFill) && (pen != 4 || a->m_crLine == b->m_crLine);
 }
 
 // Selects the fill with no pen at the first drawing, keeping what it
@@ -789,8 +801,8 @@ void WKGraphComponent::DrawLine(int x1, int y1, int x2, int y2, WKGraphStyle* st
   if (!m_bHasDC) return;
   CDC* dc = PaintDC(this);
   if (!dc) return;
-  WKGraphStyle def;
-  WKGraphStyle* s = style ? style : &def;
+  std::optional<WKGraphStyle> def;
+  WKGraphStyle* s = style ? style : &def.emplace();
   if (((s->m_nDataStyle >> 8) & 0xFF) == 0x0B) {
     int w = (int)DisplayDepth(m_style);
     POINT pts[5] = {{x1, y1}, {x1 + w, y1 - w}, {x2 + w, y2 - w}, {x2, y2}, {x1, y1}};
@@ -808,8 +820,8 @@ void WKGraphComponent::DrawLineRun(const POINT* pts, int count, WKGraphStyle* st
   if (!m_bHasDC || count < 2) return;
   CDC* dc = PaintDC(this);
   if (!dc) return;
-  WKGraphStyle def;
-  WKGraphStyle* s = style ? style : &def;
+  std::optional<WKGraphStyle> def;
+  WKGraphStyle* s = style ? style : &def.emplace();
   int kind = penKind ? penKind : (int)(s->m_nDataStyle & 0xF);
   bool onePixel = s->m_nLineWidth <= 0 || (s->m_nLineWidth == 1 && dc->GetMapMode() == MM_TEXT);
   bool plainPen = kind == 1 || kind == 2 || (kind >= 4 && kind <= 8);
@@ -828,14 +840,16 @@ void WKGraphComponent::StrokeDataLine(CDC* dc, WKGraphStyle* s, int colorIndex, 
   CPen* pen = DataLinePen(s, colorIndex, kind, pattern, bits);
   if (!pen) return;
   HGDIOBJ old = WKGSelect(dc, pen);
-  int mode = dc->SetBkMode(TRANSPARENT);
+  // The background mode shows only in the gaps of styled pens.
+  bool solid = kind == 2 || kind == 4 || (kind == 1 && g_wkgIndexPenStyles[(colorIndex >> 3) & 7] == PS_SOLID);
+  int mode = solid ? 0 : dc->SetBkMode(TRANSPARENT);
   if (count == 2) {
     dc->MoveTo(pts[0].x, pts[0].y);
     dc->LineTo(pts[1].x, pts[1].y);
   } else {
     dc->Polyline(pts, count);
   }
-  dc->SetBkMode(mode);
+  if (!solid) dc->SetBkMode(mode);
   WKGSelect(dc, old);
 }
 
@@ -900,6 +914,17 @@ void WKGraphComponent::DrawDataLine(int x1, int y1, int x2, int y2, WKGraphStyle
   }
 }
 
+namespace {
+// The default symbol of a colour index (strings 53546-53553), read once per
+// thread; a string not found yet is looked up again next time.
+CString SymbolName(int colorIndex) {
+  thread_local CString names[8];
+  CString& name = names[colorIndex & 7];
+  if (name.IsEmpty()) name = WKGLoadString(53546 + (colorIndex & 7));
+  return name;
+}
+}  // namespace
+
 void WKGraphComponent::DrawWiget(int x, int y, WKGraphStyle* style, WKGraphData* item) {
   if (!style || !m_pGraph) return;
   std::optional<WKGraphStyle> copy;
@@ -912,12 +937,12 @@ void WKGraphComponent::DrawWiget(int x, int y, WKGraphStyle* style, WKGraphData*
   CString name;
   switch (kind) {
     case 0x00: return;
-    case 0x01: name = WKGLoadString(53546 + (m_nColorIndex & 7)); break;
+    case 0x01: name = SymbolName(m_nColorIndex); break;
     case 0x02:
     case 0x03: {
       int bar = s->m_strName.Find('|');
       name = bar > 0 ? s->m_strName.Left(bar) : s->m_strName;
-      if (name.IsEmpty()) name = WKGLoadString(53546 + (m_nColorIndex & 7));
+      if (name.IsEmpty()) name = SymbolName(m_nColorIndex);
       break;
     }
     case 0x0C:
@@ -948,7 +973,7 @@ void WKGraphComponent::DrawWiget(int x, int y, WKGraphStyle* style, WKGraphData*
     p->PlaceAt((float)x, (float)y);
     pts = p->GetPointArray();
   }
-  if (pts) {
+  if (pts && !StampSymbol(x, y, pts, p->GetPointCount(), s)) {
     FillPolygon(pts, p->GetPointCount(), s, 0);
     FramePolyline(pts, p->GetPointCount(), s, 0);
   }
@@ -956,6 +981,150 @@ void WKGraphComponent::DrawWiget(int x, int y, WKGraphStyle* style, WKGraphData*
   p->SetScaleY(sy);
   m_nColorIndex = savedIndex;
   if (item) DrawDataLabel(x, y, item);
+}
+
+// ---- stamped symbols ----------------------------------------------------------------------
+
+// A symbol filled and outlined in plain colours (a solid brush, a solid
+// one-pixel pen, the copy mix) on an unscaled picture gives the same pixels
+// wherever it stands, so a scatter of many points draws each kind of symbol
+// once into a small picture and copies that picture through its mask at
+// every point (one call instead of a fill and an outline).
+struct WKGSymbolStamps {
+  struct Stamp {
+    std::vector<POINT> shape;  // the symbol's points relative to its place
+    int fill = 0, pen = 0, colorIndex = 0, colors = 0;
+    COLORREF fillColor = 0, lineColor = 0;
+    RECT box{};      // the painted rectangle relative to the place
+    POINT origin{};  // its corner in the picture
+    CDC dc;          // holds the picture
+    CBitmap picture, mask;
+    HGDIOBJ old = nullptr;
+    ~Stamp() {
+      if (dc.GetSafeHdc()) {
+        ::SelectObject(dc.GetSafeHdc(), old);
+        dc.DeleteDC();
+      }
+    }
+  };
+  std::vector<std::unique_ptr<Stamp>> stamps;  // the last used first
+};
+
+void WKGFreeSymbolStamps(WKGraphComponent* c) {
+  delete c->m_pStamps;
+  c->m_pStamps = nullptr;
+}
+
+bool WKGraphComponent::StampSymbol(int x, int y, const POINT* pts, int count, WKGraphStyle* style) {
+  constexpr int kMaxPoints = 64, kMaxSide = 256, kKept = 8;
+  CDC* dc = PaintDC(this);
+  if (!dc || !m_pGraph || !style || count < 1 || count > kMaxPoints || style->m_nLineWidth > 1) return false;
+  int fill = FillKindOf(style, 0), pen = PenKindOf(style, 0);
+  if ((fill != 0 && fill != 1 && fill != 0x100) || (pen != 0 && pen != 1 && pen != 2 && pen != 4) || (!fill && !pen))
+    return false;
+  int colors = m_pGraph->GetColorCount();
+  // The index brush is hatched past the first sixteen colours (SelectIndexBrush):
+  // a hatch depends on where it stands.
+  if (fill == 1 && (colors == 16 || colors <= 0) && m_nColorIndex > 15 && ((m_nColorIndex >> 4) & 7) != 0) return false;
+  if (pen == 1 && g_wkgIndexPenStyles[(m_nColorIndex >> 3) & 7] != PS_SOLID) return false;
+  HDC hdc = dc->GetSafeHdc();
+  // Only pictures in memory: a printer's or a recording's output is no picture.
+  if (::GetObjectType(hdc) != OBJ_MEMDC || dc->IsPrinting() || dc->GetROP2() != R2_COPYPEN ||
+      dc->GetMapMode() != MM_TEXT)
+    return false;
+  auto same = [&](const WKGSymbolStamps::Stamp& s) {
+    if (s.fill != fill || s.pen != pen || (int)s.shape.size() != count) return false;
+    if (fill == 1 || pen == 1) {
+      if (s.colorIndex != m_nColorIndex || (fill == 1 && s.colors != colors)) return false;
+    }
+    if (fill == 0x100 && s.fillColor != style->m_crFill) return false;
+    if (pen == 4 && s.lineColor != style->m_crLine) return false;
+    for (int i = 0; i < count; ++i)
+      if (s.shape[i].x != pts[i].x - x || s.shape[i].y != pts[i].y - y) return false;
+    return true;
+  };
+  if (!m_pStamps) m_pStamps = new WKGSymbolStamps;
+  auto& list = m_pStamps->stamps;
+  size_t found = 0;
+  while (found < list.size() && !same(*list[found])) ++found;
+  if (found == list.size()) {
+    // Draw the symbol on white and on black: the pixels it paints are those
+    // alike in both pictures.
+    RECT b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+    for (int i = 1; i < count; ++i) {
+      b.left = std::min(b.left, pts[i].x), b.right = std::max(b.right, pts[i].x);
+      b.top = std::min(b.top, pts[i].y), b.bottom = std::max(b.bottom, pts[i].y);
+    }
+    int w = b.right - b.left + 5, h = b.bottom - b.top + 5;
+    if (w > kMaxSide || h > kMaxSide) return false;
+    auto stamp = std::make_unique<WKGSymbolStamps::Stamp>();
+    stamp->fill = fill, stamp->pen = pen, stamp->colorIndex = m_nColorIndex, stamp->colors = colors;
+    stamp->fillColor = style->m_crFill, stamp->lineColor = style->m_crLine;
+    stamp->box = RECT{b.left - x - 2, b.top - y - 2, b.left - x - 2 + w, b.top - y - 2 + h};
+    for (int i = 0; i < count; ++i) stamp->shape.push_back(POINT{pts[i].x - x, pts[i].y - y});
+    std::vector<POINT> local(stamp->shape);
+    for (POINT& q : local) q.x -= stamp->box.left, q.y -= stamp->box.top;
+    std::vector<COLORREF> onWhite((size_t)w * h), onBlack((size_t)w * h);
+    CDC* saved = m_pGraph->m_pDC;
+    for (int pass = 0; pass < 2; ++pass) {
+      CDC mem;
+      CBitmap bm;
+      if (!mem.CreateCompatibleDC(dc) || !bm.Attach(::CreateBitmap(w, h, 1, 32, nullptr))) return false;
+      HGDIOBJ old = ::SelectObject(mem.GetSafeHdc(), bm.GetSafeHandle());
+      mem.FillSolidRect(0, 0, w, h, pass == 0 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+      {
+        struct Drawing {  // the picture is the chart's context while the symbol is drawn
+          WKGraph* graph;
+          CDC* saved;
+          ~Drawing() { graph->m_pDC = saved; }
+        } into{m_pGraph, saved};
+        m_pGraph->m_pDC = &mem;
+        FillPolygon(local.data(), count, style, 0);
+        FramePolyline(local.data(), count, style, 0);
+      }
+      auto& out = pass == 0 ? onWhite : onBlack;
+      for (int py = 0; py < h; ++py)
+        for (int px = 0; px < w; ++px) out[(size_t)py * w + px] = mem.GetPixel(px, py);
+      if (pass == 0) {
+        stamp->picture.Attach(bm.Detach());
+        stamp->dc.Attach(mem.Detach());
+        stamp->old = old;
+      } else {
+        ::SelectObject(mem.GetSafeHdc(), old);
+      }
+    }
+    // The picture keeps only the rectangle of the painted pixels.
+    RECT used{w, h, 0, 0};
+    for (int py = 0; py < h; ++py)
+      for (int px = 0; px < w; ++px)
+        if (onWhite[(size_t)py * w + px] == onBlack[(size_t)py * w + px]) {
+          used.left = std::min<LONG>(used.left, px), used.right = std::max<LONG>(used.right, px + 1);
+          used.top = std::min<LONG>(used.top, py), used.bottom = std::max<LONG>(used.bottom, py + 1);
+        }
+    if (used.left >= used.right) used = RECT{0, 0, 1, 1};  // nothing painted: one pixel left alone
+    int uw = used.right - used.left, uh = used.bottom - used.top;
+    int rowBytes = (uw + 15) / 16 * 2;
+    std::vector<BYTE> bits((size_t)rowBytes * uh, 0);
+    for (int py = 0; py < uh; ++py)
+      for (int px = 0; px < uw; ++px) {
+        size_t at = (size_t)(py + used.top) * w + px + used.left;
+        if (onWhite[at] == onBlack[at]) bits[(size_t)py * rowBytes + px / 8] |= (BYTE)(0x80 >> (px % 8));
+      }
+    if (!stamp->mask.Attach(::CreateBitmap(uw, uh, 1, 1, bits.data()))) return false;
+    stamp->origin = POINT{used.left, used.top};
+    stamp->box = RECT{stamp->box.left + used.left, stamp->box.top + used.top, stamp->box.left + used.right,
+                      stamp->box.top + used.bottom};
+    list.insert(list.begin(), std::move(stamp));
+    if (list.size() > (size_t)kKept) list.pop_back();
+    found = 0;
+  } else if (found) {
+    std::rotate(list.begin(), list.begin() + found, list.begin() + found + 1);
+    found = 0;
+  }
+  const WKGSymbolStamps::Stamp& s = *list[found];
+  ::MaskBlt(hdc, x + s.box.left, y + s.box.top, s.box.right - s.box.left, s.box.bottom - s.box.top, s.dc.GetSafeHdc(),
+            s.origin.x, s.origin.y, (HBITMAP)s.mask.GetSafeHandle(), 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029u));
+  return true;
 }
 
 void WKGraphComponent::DrawLineEnd(int x, int y, WKGraphStyle* style, int whichEnd, double angle) {

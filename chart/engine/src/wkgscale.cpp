@@ -515,7 +515,8 @@ void WKGDateScale::GenerateLabels() {
   bool calendar = s > 29.999999;
   if (calendar) date = std::floor(startValue);
   int months = s == 30 ? 1 : s == 90 ? 3 : s == 180 ? 6 : s == 730 ? 24 : s == 1825 ? 60 : s == 3650 ? 120 : 12;
-  int i = 0, bounded = 0;
+  const double first = date;
+  int i = 0, bounded = 0, steps = 0;
   int cap = Lp + 4;
   int code = m_pGraph ? m_pGraph->GetAnnotationCode() : 1;
   while (bounded < 2 && i < cap) {
@@ -532,7 +533,10 @@ void WKGDateScale::GenerateLabels() {
     label->SetAnchor(x, y);
     ++i;
     if (bounded) break;
-    if (calendar) date = AddMonths(date, m_bAscending ? months : -months);
+    // Whole months from the first date, so a day of month that one month
+    // lacks comes back in the next that has it.
+    ++steps;
+    if (calendar) date = AddMonths(first, (m_bAscending ? months : -months) * steps);
     else date += m_bAscending ? s : -s;
   }
   m_dUsedStep = s;

@@ -194,3 +194,60 @@ TEST(ChartScale, FractionalPositionsRoundToTheNearestPixel) {
   ASSERT_NE(hour, texts.end());
   EXPECT_EQ(tickX(date, (int)(hour - texts.begin())), 151);
 }
+
+// Calendar steps move by whole months from the first date: a day of month
+// that a shorter month lacks is that month's last day there and comes back
+// in the months that have it; months carry into the years both ways; a
+// descending scale walks back from the maximum; the far bound gets the last
+// label.
+TEST(ChartScale, CalendarStepsKeepTheDayOfMonthAndEndAtTheBound) {
+  ScaleFixture f;
+  auto day = [](int y, int m, int d) { return (double)COleDateTime(y, m, d, 0, 0, 0); };
+  struct Case {
+    const char* what;
+    double min, max, step;
+    bool descending;
+    std::vector<std::string> labels;
+  } cases[] = {
+      {"monthly from the 31st",
+       day(2003, 1, 31),
+       day(2003, 6, 15),
+       30,
+       false,
+       {"2003-01-31", "2003-02-28", "2003-03-31", "2003-04-30", "2003-05-31", "2003-06-15"}},
+      {"monthly, descending",
+       day(2003, 1, 31) + 0.25,
+       day(2003, 6, 15) + 0.5,
+       30,
+       true,
+       {"2003-06-15", "2003-05-15", "2003-04-15", "2003-03-15", "2003-02-15", "2003-01-31"}},
+      {"quarterly across a year",
+       day(2003, 11, 15),
+       day(2004, 6, 1),
+       90,
+       false,
+       {"2003-11-15", "2004-02-15", "2004-05-15", "2004-06-01"}},
+      {"quarterly back across a year",
+       day(2003, 8, 1),
+       day(2004, 2, 29),
+       90,
+       true,
+       {"2004-02-29", "2003-11-29", "2003-08-29", "2003-08-01"}},
+      {"two years from a leap day",
+       day(2004, 2, 29),
+       day(2009, 1, 1),
+       730,
+       false,
+       {"2004-02-29", "2006-02-28", "2008-02-29", "2009-01-01"}},
+  };
+  for (const Case& c : cases) {
+    auto* d = f.Add<WKGDateScale>(0, 0, POINT{20, 300}, POINT{580, 300});
+    d->SetMinimumDate(c.min);
+    d->SetMaximumDate(c.max);
+    d->SetStepSpan(c.step);
+    d->SetFormat("%Y-%m-%d");
+    if (c.descending) d->SetDescending();
+    d->GenerateLabels();
+    EXPECT_EQ(ScaleFixture::Texts(d), c.labels) << c.what;
+  }
+}

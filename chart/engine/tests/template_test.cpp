@@ -3,6 +3,13 @@
 #include <chart/wkglabel.h>
 
 #include <platform/msgbox.h>
+#include <platform/resources.h>
+#include <platform/tempdir.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 
 #include "chart_test_util.h"
 
@@ -124,6 +131,51 @@ TEST(ChartTemplate, BadLinesStopReadingAndKeepEarlierComponents) {
   RecordingChart noEnd;
   Load(noEnd, good + good.substr(0, good.size() - 2));
   EXPECT_EQ(noEnd.GetComponentList()->GetCount(), 2);
+}
+
+// A template is read from the program's resource of type "WKGRAPH_TEMPLATE"
+// of that name, else from the file of that name; a file that cannot be read
+// shows "WKGraph template not found" with the stop icon and leaves the chart
+// as it was.
+TEST(ChartTemplate, LoadsFromAResourceOrAFileAndReportsAMissingOne) {
+  quilex::dialogs::MessageBoxAnswerer answerer;
+  static const char kText[] = "title 0 0 100 10 3 0 1 0 255 255 255 0 0 0 \"Arial\" 10 0 2 \r\n";
+  static const quilex::ResourceRecord record{0,
+                                             "WKGRAPH_TEMPLATE",
+                                             0,
+                                             "CHART_TEST_TEMPLATE",
+                                             0,
+                                             reinterpret_cast<const unsigned char*>(kText),
+                                             sizeof kText - 1};
+  ASSERT_TRUE(quilex::RegisterResources(&record, 1, nullptr, 0, "template test"));
+  WKGraph fromResource;
+  fromResource.LoadChartTemplate("CHART_TEST_TEMPLATE");
+  EXPECT_EQ(fromResource.GetComponentList()->GetCount(), 1);
+  EXPECT_NE(fromResource.FindComponent(0, WKG_TYPE_TITLE), nullptr);
+
+  std::string folder = quilex::MakeTempFolder("chart-template");
+  ASSERT_FALSE(folder.empty());
+  std::string path = folder + "/two.tpl";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "//WKGraph template output system V1.0\r\n\r\nbackground 0 0 10 10 0 0 1 0 1 2 3 \r\n" << kText;
+  }
+  WKGraph fromFile;
+  fromFile.LoadChartTemplate(path.c_str());
+  ASSERT_EQ(fromFile.GetComponentList()->GetCount(), 2);
+  EXPECT_EQ(static_cast<WKGraphComponent*>(fromFile.GetComponentList()->GetHead())->GetTypeId(), WKG_TYPE_BACKGROUND);
+  EXPECT_EQ(answerer.Count(), 0u);
+
+  fromFile.LoadChartTemplate((folder + "/missing.tpl").c_str());
+  ASSERT_EQ(answerer.Count(), 1u);
+  EXPECT_EQ(answerer.Last().call.text, "WKGraph template not found");
+  EXPECT_EQ(answerer.Last().call.type & MB_ICONMASK, (UINT)MB_ICONERROR);
+  EXPECT_EQ(fromFile.GetComponentList()->GetCount(), 2);
+  fromFile.LoadChartTemplate(folder.c_str());  // a folder is no template either
+  EXPECT_EQ(answerer.Count(), 2u);
+  EXPECT_EQ(fromFile.GetComponentList()->GetCount(), 2);
+  std::remove(path.c_str());
+  ::rmdir(folder.c_str());
 }
 
 TEST(ChartTemplate, LabelsInsideABlockAndAnnotations) {

@@ -263,11 +263,9 @@ void WKGWizSheet::LoadGraphTypeCombo(const char* name, const char* type) {
   std::string text = wkgwiz::LoadGraphTypeResource(name);
   CComboBox& combo = m_main.m_chartType;
   if (!combo.m_hWnd) return;
-  combo.ResetContent();
-  for (const WKGGraphTypeLine& e : wkgwiz::ParseGraphTypeList(text.data(), text.size(), true)) {
-    int at = combo.AddString(e.description.c_str());
-    combo.SetItemData(at, e.code);
-  }
+  m_main.DeleteGraphTypeItems();
+  for (const WKGGraphTypeLine& e : wkgwiz::ParseGraphTypeList(text.data(), text.size(), true))
+    m_main.AddGraphTypeItem(e.description.c_str(), e.code, e.keyword.c_str());
 }
 
 void WKGWizSheet::LoadStyleList(CComboBox* combo, const char* name, const char* type) {
@@ -280,14 +278,6 @@ void WKGWizSheet::LoadStyleList(CComboBox* combo, const char* name, const char* 
 }
 
 namespace {
-// The axis-list resource of a chart type: the keyword of its GRAPH_TYPES line.
-std::string KeywordOf(unsigned code) {
-  std::string text = wkgwiz::LoadGraphTypeResource("GRAPH_TYPES");
-  for (const WKGGraphTypeLine& e : wkgwiz::ParseGraphTypeList(text.data(), text.size(), true))
-    if (e.code == code) return e.keyword;
-  return std::string();
-}
-
 int FindData(CComboBox& combo, DWORD_PTR value) {
   for (int i = 0; i < combo.GetCount(); ++i)
     if (combo.GetItemData(i) == value) return i;
@@ -296,13 +286,11 @@ int FindData(CComboBox& combo, DWORD_PTR value) {
 }  // namespace
 
 void WKGWizSheet::LoadAxisList() {
-  CComboBox& chart = m_main.m_chartType;
-  int sel = chart.m_hWnd ? chart.GetCurSel() : -1;
-  if (sel < 0) return;
-  unsigned code = (unsigned)chart.GetItemData(sel);
+  const GraphTypeItem* item = m_main.SelectedGraphType();
+  if (!item) return;
   m_main.m_axis.ResetContent();
-  if (code <= 0x320000) LoadStyleList(&m_main.m_axis, KeywordOf(code).c_str(), "GRAPHTYPE");
-  OnAxisListLoaded(&m_main.m_axis, code);
+  if (item->m_nCode <= 0x320000) LoadStyleList(&m_main.m_axis, item->m_strKeyword, "GRAPHTYPE");
+  OnAxisListLoaded(&m_main.m_axis, item->m_nCode);
 }
 
 void WKGWizSheet::LoadChartLayouts(const char* name, const char* type) {
@@ -320,10 +308,9 @@ void WKGWizSheet::LoadChartLayouts(const char* name, const char* type) {
 }
 
 void WKGWizSheet::ApplyGraphType(WKGraphComponent* d) {
-  CComboBox& chart = m_main.m_chartType;
-  int sel = chart.GetCurSel();
-  if (sel < 0 || !d) return;
-  unsigned code = (unsigned)chart.GetItemData(sel);
+  const GraphTypeItem* item = m_main.SelectedGraphType();
+  if (!item || !d) return;
+  unsigned code = item->m_nCode;
   if (code > 0x320000) {
     OnOtherGraphType(d, code);
     return;
@@ -333,7 +320,7 @@ void WKGWizSheet::ApplyGraphType(WKGraphComponent* d) {
     if (current == same1 || current == same2) return;
     if (WKGMessageBox(id, MB_YESNO) != IDYES) {
       code = 0x240000;
-      chart.SetCurSel(FindData(chart, code));
+      m_main.SelectGraphType(code);
     }
   };
   if (code == 0x1c0000 || code == 0x2e0000) ask(53605, 0x1c0000, 0x2e0000);
@@ -399,7 +386,7 @@ void WKGWizSheet::LoadMainPage(WKGraphComponent* c) {
   const unsigned opt = st.m_nOptions;
   if (type == WKG_TYPE_DISPLAY) {
     const unsigned ds = st.m_nDataStyle;
-    p.m_chartType.SetCurSel(FindData(p.m_chartType, ds & 0xFF0000));
+    p.SelectGraphType(ds & 0xFF0000);
     LoadAxisList();
     p.m_axis.SetCurSel(FindData(p.m_axis, ds & 0xFF000000));
     p.m_bShowZero = !(opt & WKG_OPT_NO_ZERO);
@@ -696,16 +683,53 @@ BOOL WKGWizSheet::OnCommand(WPARAM wParam, LPARAM lParam) {
     case IDC_WIZ_NEXT: OnNext(); return TRUE;
     case IDC_WIZ_BACK: OnBack(); return TRUE;
     case IDOK: OnOK(); return TRUE;
-    case kApplyNow: {
-      CPropertyPage* page = GetActivePage();
-      if (page && !page->UpdateData(TRUE)) return TRUE;
-      ApplyPage(GetActiveIndex());
-      RedrawPreview();
-      if (page) page->SetModified(FALSE);
-      return TRUE;
-    }
+    case kApplyNow: OnApplyNow(); return TRUE;
   }
   return CPropertySheet::OnCommand(wParam, lParam);
+}
+
+void WKGWizSheet::OnApplyNow() {
+  CPropertyPage* page = GetActivePage();
+  if (page && !page->UpdateData(TRUE)) return;
+  ApplyPage(GetActiveIndex());
+  RedrawPreview();
+  if (page) page->SetModified(FALSE);
+}
+
+BOOL WKGWizSheet::OnSysCommand(UINT id, LPARAM) {
+  // Yes keeps the wizard open for OK or Finish; No closes it as cancelled.
+  return (id & 0xFFF0) == SC_CLOSE && WKGMessageBox(53604, MB_YESNO) == IDYES;
+}
+
+void WKGWizSheet::OnTimer(UINT_PTR id) {
+  if (id != kCaptionTimer) return;
+  SetWindowText("Chart Wizard: " + WKGLoadString(53674 + g_hint));
+  g_hint = (g_hint + 1) % 5;
+}
+
+void WKGWizSheet::OnDestroy() {
+  if (m_nTimer) KillTimer(kCaptionTimer);
+  m_nTimer = 0;
+}
+
+LRESULT WKGWizSheet::OnGraphTypeChanged(WPARAM, LPARAM) {
+  LoadAxisList();
+  m_main.m_axis.SetCurSel(FindData(m_main.m_axis, 0x1000000));
+  ApplyPage(0);
+  RedrawPreview();
+  return 0;
+}
+
+LRESULT WKGWizSheet::OnAxisTypeChanged(WPARAM, LPARAM) {
+  ApplyPage(0);
+  RedrawPreview();
+  return 0;
+}
+
+LRESULT WKGWizSheet::OnPageChanged(WPARAM, LPARAM) {
+  ApplyPage(GetActiveIndex());
+  RedrawPreview();
+  return 0;
 }
 
 LRESULT WKGWizSheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -713,34 +737,19 @@ LRESULT WKGWizSheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_WIZ_SELECTCOMPONENT: OnSelectComponent(); return 0;
     case WM_WIZ_RENAMECOMPONENT: OnRenameComponent(reinterpret_cast<const char*>(lParam)); return 0;
     case WM_WIZ_MOVECOMPONENT: MoveComponent((int)wParam, (int)lParam); return 0;
+    case WM_WIZ_PAGECHANGED: return OnPageChanged(wParam, lParam);
+    case WM_WIZ_GRAPHTYPECHANGED: return OnGraphTypeChanged(wParam, lParam);
+    case WM_WIZ_AXISTYPECHANGED: return OnAxisTypeChanged(wParam, lParam);
     case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE && OnCloseQuestion()) return 0;
+      if (OnSysCommand((UINT)wParam, lParam)) return 0;
       break;
-    case WM_WIZ_PAGECHANGED:
-      ApplyPage(GetActiveIndex());
-      RedrawPreview();
-      return 0;
-    case WM_WIZ_GRAPHTYPECHANGED:
-      LoadAxisList();
-      m_main.m_axis.SetCurSel(FindData(m_main.m_axis, 0x1000000));
-      ApplyPage(0);
-      RedrawPreview();
-      return 0;
-    case WM_WIZ_AXISTYPECHANGED:
-      ApplyPage(0);
-      RedrawPreview();
-      return 0;
     case WM_TIMER:
       if (wParam == kCaptionTimer) {
-        SetWindowText("Chart Wizard: " + WKGLoadString(53674 + g_hint));
-        g_hint = (g_hint + 1) % 5;
+        OnTimer(wParam);
         return 0;
       }
       break;
-    case WM_DESTROY:
-      if (m_nTimer) KillTimer(kCaptionTimer);
-      m_nTimer = 0;
-      break;
+    case WM_DESTROY: OnDestroy(); break;
   }
   return CPropertySheet::WindowProc(message, wParam, lParam);
 }

@@ -425,8 +425,3 @@ void WKGWizSheet::SetupToolTips() {
   for (const Tip& t : kMain) add(m_main, t);
   for (const Tip& t : kMisc) add(m_misc, t);
 }
-
-BOOL WKGWizSheet::OnCloseQuestion() {
-  // Yes keeps the wizard open for OK or Finish; No closes it as cancelled.
-  return WKGMessageBox(53604, MB_YESNO) == IDYES;
-}

@@ -280,6 +280,37 @@ void WKGComponentPage::EnableControls(int enable) {
 
 CMainPage::CMainPage() : WKGComponentPage(IDD_WIZ_GENERAL) {}
 
+int CMainPage::AddGraphTypeItem(const char* description, unsigned code, const char* keyword) {
+  if (!m_chartType.m_hWnd) return -1;
+  int at = m_chartType.AddString(description);
+  if (at < 0) return at;
+  auto item = std::make_unique<GraphTypeItem>();
+  item->m_nCode = code;
+  item->m_strKeyword = keyword;
+  m_chartType.SetItemData(at, (DWORD_PTR)item.get());
+  m_graphTypes.push_back(std::move(item));
+  return at;
+}
+
+void CMainPage::DeleteGraphTypeItems() {
+  if (m_chartType.m_hWnd && ::IsWindow(m_chartType.m_hWnd)) m_chartType.ResetContent();
+  m_graphTypes.clear();
+}
+
+const GraphTypeItem* CMainPage::SelectedGraphType() {
+  int sel = m_chartType.m_hWnd ? m_chartType.GetCurSel() : -1;
+  return sel < 0 ? nullptr : reinterpret_cast<const GraphTypeItem*>(m_chartType.GetItemData(sel));
+}
+
+int CMainPage::SelectGraphType(unsigned code) {
+  for (int i = 0; i < m_chartType.GetCount(); ++i) {
+    auto* item = reinterpret_cast<const GraphTypeItem*>(m_chartType.GetItemData(i));
+    if (item && item->m_nCode == code) return m_chartType.SetCurSel(i), i;
+  }
+  m_chartType.SetCurSel(-1);
+  return -1;
+}
+
 namespace {
 // A side of the component rectangle: a whole number within what a chart can
 // place, or -1 (automatic) when the edit is left empty.

@@ -4,6 +4,9 @@
 #include "chart_ui_fixture.h"
 
 #include <chart/wkgexplorer.h>
+#include <chart/wkgviewids.h>
+#include <chart/wkgwizard.h>
+#include <chart/wkgwizres.h>
 #include <chart/wkgproperties.h>
 #include <chart/wkglabel.h>
 #include <chart/wkgtitle.h>
@@ -152,6 +155,30 @@ TEST_F(ChartExplorerTest, ValueEditsOnADynamicItemWriteItsOwnSlot) {
     d.RebuildTree();
     EXPECT_EQ(dyn->GetReadPosition(), read);
     EXPECT_EQ(dyn->GetWritePosition(), write);
+    // a double-click on the fourth value edits that slot and its node only
+    item = t.GetChildItem(t.GetNextSiblingItem(t.GetChildItem(d.m_hRoot)));
+    HTREEITEM fourth = t.GetChildItem(item);
+    for (int k = 0; k < 3; ++k) fourth = t.GetNextSiblingItem(fourth);
+    ASSERT_NE(fourth, nullptr);
+    d.m_tree.m_hHitItem = fourth;
+    std::vector<Ev> s;
+    s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { d.OnDblClickTree(); }});
+    s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
+                     HWND box = ::GetActiveWindow();
+                     CString shown;
+                     CWnd::FromHandle(box)->GetDlgItemText(IDC_WKG_TEXT, shown);
+                     EXPECT_EQ(std::stod((const char*)shown), 4.5);  // the slot's own value
+                     ::SetDlgItemText(box, IDC_WKG_TEXT, "9.25");
+                     ::SendMessage(box, WM_COMMAND, IDOK, 0);
+                   }});
+    off::Play(std::move(s));
+    std::vector<std::string> after = Children(t, item);
+    EXPECT_EQ(after[3], "Value [9.25]");
+    EXPECT_EQ(after[2], "Value [3]");
+    for (unsigned k = 0; k < 5; ++k) {
+      dyn->SetReadPosition(k);
+      EXPECT_EQ(dyn->GetValue(0), k == 3 ? 9.25 : k * 1.5) << k;
+    }
   });
   chart_ = &view_->m_chart;
 }
@@ -227,4 +254,121 @@ TEST_F(ChartExplorerTest, PropertiesConfirmedWithoutEditsChangeNoStyleWord) {
   EXPECT_EQ(c->GetRect()->GetMeasurement(), 0);
   EXPECT_EQ(c->GetRect()->m_dRight, 95.0);
   EXPECT_EQ(c->m_style.m_nComponentStyle & 0xF, 7u);
+}
+
+// Double-clicks: on the root the "Editing Graph" dialog sets the chart's
+// buffered drawing and hit-area recording; on an annotation its editor writes
+// the list that holds it (a new code adds an annotation); on a value the value
+// editor writes the item and the node's text; Cancel and a press beside the
+// items change nothing.
+TEST_F(ChartExplorerTest, DoubleClicksEditTheChartAnnotationsAndValues) {
+  for (int i = 0; i < 3; ++i) chart_->SetValue(i, 0, i + 1);
+  chart_->SetDataSetAnnotation("Rates", 1);
+  chart_->SetBuffered(0);
+  chart_->SetRecordHitAreas(1);
+  Explore([&](WKGraphEditDialog& d) {
+    CTreeCtrl& t = d.m_tree;
+    // The first node of a kind, depth first.
+    std::function<HTREEITEM(HTREEITEM, int)> first = [&](HTREEITEM h, int kind) -> HTREEITEM {
+      for (HTREEITEM c = t.GetChildItem(h); c; c = t.GetNextSiblingItem(c)) {
+        int image = 0, selected = 0;
+        t.GetItemImage(c, image, selected);
+        if (image == kind) return c;
+        if (HTREEITEM inner = first(c, kind)) return inner;
+      }
+      return nullptr;
+    };
+    // Double-clicks the node and answers the dialog it opens.
+    auto doubleClick = [&](HTREEITEM node, std::function<void(HWND)> answer) {
+      d.m_tree.m_hHitItem = node;
+      std::vector<Ev> s;
+      s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { d.OnDblClickTree(); }});
+      s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
+                       HWND box = ::GetActiveWindow();
+                       ASSERT_NE(box, d.m_hWnd);
+                       answer(box);
+                     }});
+      off::Play(std::move(s));
+    };
+    auto text = [](HWND box, int id, const char* value) { ::SetDlgItemText(box, id, value); };
+    auto ok = [](HWND box) { ::SendMessage(box, WM_COMMAND, IDOK, 0); };
+
+    doubleClick(d.m_hRoot, [&](HWND box) {
+      EXPECT_EQ(::IsDlgButtonChecked(box, IDC_WKG_BACKGROUND_MODE), (UINT)BST_UNCHECKED);
+      EXPECT_EQ(::IsDlgButtonChecked(box, IDC_WKG_FEEDBACK), (UINT)BST_CHECKED);
+      ::CheckDlgButton(box, IDC_WKG_BACKGROUND_MODE, BST_CHECKED);
+      ::CheckDlgButton(box, IDC_WKG_FEEDBACK, BST_UNCHECKED);
+      ok(box);
+    });
+    EXPECT_EQ(chart_->GetBuffered(), 1);
+    EXPECT_EQ(chart_->GetRecordHitAreas(), 0);
+
+    HTREEITEM value = first(d.m_hRoot, WKG_NODE_VALUE);
+    ASSERT_NE(value, nullptr);
+    auto* item = reinterpret_cast<WKGraphData*>(t.GetItemData(t.GetParentItem(value)));
+    doubleClick(value, [&](HWND box) { ::SendMessage(box, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(item->GetValue(0), 1.0);
+    doubleClick(value, [&](HWND box) {
+      text(box, IDC_WKG_TEXT, "7.5");
+      ok(box);
+    });
+    EXPECT_EQ(item->GetValue(0), 7.5);
+    EXPECT_STREQ(t.GetItemText(value), "Value [7.5]");
+
+    HTREEITEM note = first(d.m_hRoot, WKG_NODE_ANNOTATION);
+    ASSERT_NE(note, nullptr);
+    doubleClick(note, [&](HWND box) {
+      text(box, IDC_WKG_TEXT, "Counts");
+      ok(box);
+    });
+    EXPECT_STREQ(chart_->GetDataSetAnnotations()->GetAnnotationText(1), "Counts");
+    note = first(d.m_hRoot, WKG_NODE_ANNOTATION);  // the tree was built again
+    ASSERT_NE(note, nullptr);
+    doubleClick(note, [&](HWND box) {
+      text(box, IDC_WKG_TEXT, "Trials");
+      text(box, IDC_WKG_CODE, "2");
+      ok(box);
+    });
+    EXPECT_STREQ(chart_->GetDataSetAnnotations()->GetAnnotationText(1), "Counts");
+    EXPECT_STREQ(chart_->GetDataSetAnnotations()->GetAnnotationText(2), "Trials");
+
+    d.m_tree.m_hHitItem = nullptr;  // beside the items: no dialog (it would wait here)
+    d.OnDblClickTree();
+    EXPECT_EQ(chart_->GetBuffered(), 1);
+  });
+}
+
+// The view's "Chart Explorer" and "Chart Wizard" commands open each on the
+// view's chart (the wizard on a working copy).
+TEST_F(ChartExplorerTest, TheViewsCommandsOpenTheExplorerAndTheWizardOnItsChart) {
+  AddDisplay(WKG_GT_VBAR, {{1, 2, 3}});
+  auto active = [] { return CWnd::FromHandlePermanent(::GetActiveWindow()); };
+  bool explored = false;
+  std::vector<Ev> s;
+  s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { view_->SendMessage(WM_COMMAND, ID_CHART_EXPLORER); }});
+  s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
+                   auto* dlg = dynamic_cast<WKGraphEditDialog*>(active());
+                   ASSERT_NE(dlg, nullptr);
+                   EXPECT_EQ(dlg->m_pGraph, chart_);
+                   EXPECT_EQ(Children(dlg->m_tree, dlg->m_hComponents), (std::vector<std::string>{"Display"}));
+                   explored = true;
+                   dlg->EndDialog(IDOK);
+                 }});
+  off::Play(std::move(s));
+  EXPECT_TRUE(explored);
+
+  bool wizard = false;
+  std::vector<Ev> w;
+  w.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { view_->SendMessage(WM_COMMAND, ID_CHART_WIZARD); }});
+  w.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
+                   auto* sheet = dynamic_cast<WKGWizSheet*>(active());
+                   ASSERT_NE(sheet, nullptr);
+                   // a working copy of the view's chart, which stays as it was when cancelled
+                   ASSERT_NE(sheet->GetWorkingGraph(), nullptr);
+                   EXPECT_NE(sheet->GetWorkingGraph(), chart_);
+                   wizard = true;
+                   sheet->SendMessage(WM_COMMAND, IDCANCEL);
+                 }});
+  off::Play(std::move(w));
+  EXPECT_TRUE(wizard);
 }

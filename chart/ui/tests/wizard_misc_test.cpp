@@ -4,6 +4,7 @@
 #include "chart_ui_fixture.h"
 
 #include <chart/wkgbackground.h>
+#include <chart/wkgexception.h>
 #include <chart/wkglegend.h>
 #include <chart/wkgscale.h>
 #include <chart/wkgtextpanel.h>
@@ -442,6 +443,66 @@ TEST_F(WizardMiscTest, AScalesFontNeverKeepsAutomaticSize) {
     Click(sheet.m_font, IDC_WIZ_FONT_BOLD);
     EXPECT_EQ(scale->m_nFontStyle & 0x1F, 0x01u);  // bold, no automatic size
     EXPECT_EQ(scale->m_nFontSize, 15);
+    sheet.SendMessage(WM_COMMAND, IDCANCEL);
+  });
+  EXPECT_EQ(r, IDCANCEL);
+}
+
+// The chart-type combo holds a code and an axis-list keyword per entry; a
+// candle or high-low type asks whether the data suit it, and No takes the
+// line-only step chart instead.  The caption cycles through the five hints.
+TEST_F(WizardMiscTest, ChartTypesCarryTheirAxisListsAndAskBeforeCandles) {
+  WKGWizSheet sheet(chart_, "Chart Wizard");
+  qd::MessageBoxAnswerer boxes;
+  INT_PTR r = Run(sheet, [&] {
+    CMainPage& p = sheet.m_main;
+    WKGraph* g = sheet.GetWorkingGraph();
+    auto* d = static_cast<WKGraphComponent*>(g->FindComponent(0, WKG_TYPE_DISPLAY));
+    ASSERT_TRUE(d);
+    p.m_component.SetCurSel(1);
+    p.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_COMPONENT, CBN_SELCHANGE), (LPARAM)p.m_component.m_hWnd);
+    // the display's own type is selected, its item carrying code and keyword
+    const GraphTypeItem* item = p.SelectedGraphType();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->m_nCode, 0x30000u);
+    EXPECT_EQ(item->m_strKeyword, CString("VBAR"));
+    EXPECT_GT(p.m_axis.GetCount(), 0);
+    auto choose = [&](const char* type) {
+      p.m_chartType.SetCurSel(p.m_chartType.FindStringExact(-1, type));
+      p.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_CHART, CBN_SELCHANGE), (LPARAM)p.m_chartType.m_hWnd);
+    };
+    struct Case {
+      const char* type;
+      int answer;
+      UINT question;
+      unsigned expected;
+    } cases[] = {
+        {"Candle chart style", IDNO, 53605, 0x240000},  // not suited: the line-only step chart
+        {"Candle chart style", IDYES, 53605, 0x1c0000},
+        {"Shaded candle chart", 0, 0, 0x2e0000},  // a candle already: no question
+        {"Hi Lo Open Close", IDNO, 53606, 0x240000},
+        {"Hi Lo Open Close", IDYES, 53606, 0x1d0000},
+        {"Hi Lo Open Close", 0, 0, 0x1d0000},  // the same type again: no question
+    };
+    for (const Case& c : cases) {
+      size_t asked = boxes.Count();
+      if (c.question) boxes.Queue(c.answer);
+      choose(c.type);
+      ASSERT_EQ(boxes.Count(), asked + (c.question ? 1 : 0)) << c.type;
+      if (c.question) EXPECT_EQ(boxes.Last().call.text, std::string(WKGLoadString(c.question))) << c.type;
+      EXPECT_EQ(d->m_style.m_nDataStyle & 0xFF0000u, c.expected) << c.type;
+      ASSERT_TRUE(p.SelectedGraphType()) << c.type;
+      EXPECT_EQ(p.SelectedGraphType()->m_nCode, c.expected) << c.type;
+    }
+    // the caption's hints, one per tick, round after the fifth
+    CString first, sixth;
+    for (int k = 0; k < 6; ++k) {
+      sheet.SendMessage(WM_TIMER, 101);
+      if (k == 0) sheet.GetWindowText(first);
+      if (k == 5) sheet.GetWindowText(sixth);
+    }
+    EXPECT_EQ(first.Left(14), CString("Chart Wizard: "));
+    EXPECT_EQ(first, sixth);
     sheet.SendMessage(WM_COMMAND, IDCANCEL);
   });
   EXPECT_EQ(r, IDCANCEL);

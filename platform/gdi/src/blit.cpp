@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "direct_pixels.h"
 #include "gdi_internal.h"
 
 using namespace quilex::gdi;
@@ -75,6 +76,58 @@ bool DirectCopy(DeviceContext* dst, cairo_surface_t* s, int ox, int oy, const Ma
   return true;
 }
 
+// A sprite at scale 1 onto an image: the source's pixels where the mask
+// picks the copy, the destination kept elsewhere (MaskBlt with SRCCOPY on one
+// side of the mask and the destination code on the other), written straight
+// into the pixels.  false when the general path must run.
+bool DirectMaskedCopy(DeviceContext* dst, const Mapping& m, const Source& src, const Image* mask, int mx, int my,
+                      bool copyWhereSet, const IRect& bounds) {
+  if (src.mono || m.dw != m.sw || m.dh != m.sh || m.dw <= 0 || m.dh <= 0 || !mask || !mask->surface) return false;
+  if (mx < 0 || my < 0 || mx + m.dw > mask->width || my + m.dh > mask->height) return false;
+  cairo_surface_t* s = src.surface;
+  if (s == dst->surface || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  cairo_format_t f = cairo_image_surface_get_format(s);
+  if (f != CAIRO_FORMAT_RGB24 && f != CAIRO_FORMAT_ARGB32) return false;
+  DirectTarget tg;
+  if (!DirectOk(dst, tg, R2_COPYPEN)) return false;
+  cairo_surface_flush(s);
+  cairo_surface_flush(mask->surface);
+  const uint8_t* sdata = cairo_image_surface_get_data(s);
+  if (!sdata) return false;
+  int sstride = cairo_image_surface_get_stride(s), sW = cairo_image_surface_get_width(s),
+      sH = cairo_image_surface_get_height(s);
+  // Destination pixels whose source and mask pixels both exist.
+  int ox = src.ox + m.sx - m.dx, oy = src.oy + m.sy - m.dy;  // source pixel of device pixel (0, 0)
+  int mox = mx - m.dx, moy = my - m.dy;                      // mask pixel of device pixel (0, 0)
+  IRect valid{-ox, -oy, sW - ox, sH - oy};
+  IRect area = bounds.Intersect(valid);
+  const uint8_t* mdata = cairo_image_surface_get_data(mask->surface);
+  int mstride = cairo_image_surface_get_stride(mask->surface);
+  if (!mdata) return false;
+  uint32_t flip = copyWhereSet ? 0u : ~0u;  // picked: a set mask pixel, or a clear one
+  IRect dirty{};
+  if (!area.Empty())
+    ForClippedPieces(tg, area, dirty, [&](int x0, int y0, int x1, int y1) {
+      int n = x1 - x0, dx0 = x0 - tg.origin.x;
+      for (int y = y0; y < y1; ++y) {
+        int dy = y - tg.origin.y;
+        uint32_t* row = reinterpret_cast<uint32_t*>(tg.data + (size_t)y * tg.stride) + x0;
+        const uint32_t* srow = reinterpret_cast<const uint32_t*>(sdata + (size_t)(dy + oy) * sstride) + dx0 + ox;
+        const uint32_t* mrow = reinterpret_cast<const uint32_t*>(mdata + (size_t)(dy + moy) * mstride) + dx0 + mox;
+        // runs of picked pixels, copied whole
+        for (int i = 0; i < n;) {
+          while (i < n && (((mrow[i] & 0xFFFFFF) ? ~0u : 0u) ^ flip) == 0) ++i;
+          int j = i;
+          while (j < n && (((mrow[j] & 0xFFFFFF) ? ~0u : 0u) ^ flip) != 0) ++j;
+          for (int k = i; k < j; ++k) row[k] = 0xFF000000u | srow[k];
+          i = j;
+        }
+      }
+    });
+  MarkDirty(dst, dirty);
+  return true;
+}
+
 void Blit(DeviceContext* dst, const Mapping& m, const Source* src, DWORD rop, const Image* mask, int mx, int my,
           DWORD backRop) {
   cairo_t* cr = dst->Target();
@@ -128,6 +181,16 @@ void Blit(DeviceContext* dst, const Mapping& m, const Source* src, DWORD rop, co
     if (same) cairo_surface_destroy(s);
     dst->EndDraw();
     return;
+  }
+
+  // Fast path: a sprite copied through its mask.
+  if (mask && src) {
+    uint32_t fore = (rop >> 16) & 0xFF, back = (backRop >> 16) & 0xFF;
+    if (((fore == 0xCC && back == 0xAA) || (fore == 0xAA && back == 0xCC)) &&
+        DirectMaskedCopy(dst, m, *src, mask, mx, my, fore == 0xCC, bounds)) {
+      dst->EndDraw();
+      return;
+    }
   }
 
   // Pattern pixels for the whole rectangle.

@@ -8,6 +8,10 @@
 
 #include "pixel_support.h"
 
+namespace quilex {
+void SetDirectDrawing(bool on);
+}
+
 using gditest::Canvas;
 
 namespace {
@@ -248,6 +252,41 @@ TEST(GdiRaster, TransparentBlitWithAMaskKeepsTheBackground) {
   SelectObject(maskDc, oldMask);
   DeleteObject(mask);
   DeleteDC(maskDc);
+}
+
+// Sprites stamped through a mask (the source copied on one side of the mask,
+// the destination kept on the other) are written straight into the image:
+// the same pixels as the general path, inside a clip of two pieces, partly
+// off the canvas, from an offset in the source and in the mask, either way
+// round of the mask.
+TEST(GdiRaster, MaskedSpritesDrawnStraightGiveTheGeneralPixels) {
+  const int W = 9, H = 7;
+  Canvas sprite(W + 3, H + 2);
+  for (int y = 0; y < H + 2; ++y)
+    for (int x = 0; x < W + 3; ++x) SetPixel(sprite.dc, x, y, RGB(x * 20, y * 30, (x * y) % 256));
+  std::vector<uint8_t> bits((size_t)2 * (H + 3), 0);  // rows of 16 bits, word aligned
+  for (int y = 0; y < H + 3; ++y) bits[(size_t)2 * y] = (uint8_t)(0xA5 ^ (y * 37)), bits[(size_t)2 * y + 1] = 0xC0;
+  HBITMAP mask = CreateBitmap(W + 1, H + 3, 1, 1, bits.data());
+  auto scene = [&](bool direct) {
+    quilex::SetDirectDrawing(direct);
+    Canvas c(40, 30, RGB(10, 200, 30));
+    HRGN clip = CreateRectRgn(0, 0, 25, 30);
+    HRGN more = CreateRectRgn(28, 3, 40, 20);
+    CombineRgn(clip, clip, more, RGN_OR);
+    SelectClipRgn(c.dc, clip);
+    DeleteObject(more);
+    DeleteObject(clip);
+    SetViewportOrgEx(c.dc, 2, 1, nullptr);
+    for (DWORD rop : {MAKEROP4(SRCCOPY, 0x00AA0029u), MAKEROP4(0x00AA0029u, SRCCOPY)})
+      for (POINT at : {POINT{-5, -4}, POINT{3, 3}, POINT{20, 9}, POINT{33, 24}, POINT{26, 5}})
+        MaskBlt(c.dc, at.x, at.y, W, H, sprite.dc, 2, 1, mask, 1, 2, rop);
+    quilex::SetDirectDrawing(true);
+    return c.Snapshot();
+  };
+  std::string general = scene(false), direct = scene(true);
+  EXPECT_TRUE(general == direct);
+  EXPECT_FALSE(general == Canvas(40, 30, RGB(10, 200, 30)).Snapshot());
+  DeleteObject(mask);
 }
 
 TEST(GdiRaster, StretchBltTakesNearestPixelsAndMirrors) {

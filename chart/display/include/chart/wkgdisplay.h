@@ -459,8 +459,13 @@ class WKGraphDisplay : public WKGDisplayBase {
     const WKGraph* graph = nullptr;
     int firstGroup = 0, groups = 0, firstIndex = 0, lastIndex = 0;
     std::vector<std::pair<const void*, int>> lists;
-    CScale range;
+    // Scatter scans: the graph type and fixed sides, the limits the cross
+    // filters read, and the X range found.
+    unsigned kind = 0;
+    double limits[4] = {0, 0, 0, 0};
+    CScale range, rangeX;
+    bool Same(const ScannedRange& o) const;
   };
   bool ScanKey(ScannedRange* key);
-  ScannedRange m_scanned;
+  ScannedRange m_scanned, m_scatterScanned;
 };

@@ -263,6 +263,12 @@ class WKGraphComponent : public CObject {
 
  private:
   void SelectPlainFill(CDC* dc, int kind, WKGraphStyle* style, CBrush& solid);
+  // Draws the symbol pts (placed at x, y) as FillPolygon and FramePolyline
+  // would, by copying a picture of it drawn once; false (nothing drawn) where
+  // the symbol's pixels could depend on where it stands.
+  bool StampSymbol(int x, int y, const POINT* pts, int count, WKGraphStyle* style);
+  struct WKGSymbolStamps* m_pStamps = nullptr;
+  friend void WKGFreeSymbolStamps(WKGraphComponent* c);
 };
 
 // Faces of three-dimensional items drawn in one style, each filled and then
@@ -278,6 +284,9 @@ class WKGFaceRun {
   WKGFaceRun(const WKGFaceRun&) = delete;
   WKGFaceRun& operator=(const WKGFaceRun&) = delete;
   WKGraphStyle* Style() const { return m_style; }
+  // Whether a run in style a draws faces as one in style b would: the same
+  // style, or both plain with the same fill, pen, width and colours.
+  static bool SameFaces(const WKGraphStyle* a, const WKGraphStyle* b);
   void Fill(POINT* pts, int count);
   void Frame(POINT* pts, int count);
   // Fill then Frame; an axis-aligned box in one rectangle call.

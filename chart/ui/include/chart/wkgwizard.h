@@ -16,6 +16,8 @@
 
 #include <array>
 #include <deque>
+#include <memory>
+#include <vector>
 
 class WKGWizSheet;
 
@@ -224,9 +226,26 @@ class WKGComponentPage : public CPropertyPage {
 // "General": the rectangle, border, shadow and scope of a component, and in
 // one form at a time a display's chart type, axes and grids, a legend's
 // style and keys, a title's text or a text panel's texts.
+// The item data of the display form's chart-type combo: a graph-type code
+// and the keyword of its axis list.  The combo's owner page holds them and
+// frees them (DeleteGraphTypeItems) when the combo is loaded again or the
+// page goes.
+struct GraphTypeItem {
+  unsigned m_nCode = 0;
+  CString m_strKeyword;
+};
+
 class CMainPage : public WKGComponentPage {
  public:
   CMainPage();
+  // Adds a chart type to the combo; its item is held by the page.
+  int AddGraphTypeItem(const char* description, unsigned code, const char* keyword);
+  // Empties the chart-type combo and frees its items.
+  void DeleteGraphTypeItems();
+  // The item of the selected chart type; null when none is selected.
+  const GraphTypeItem* SelectedGraphType();
+  // Selects the chart type of `code`; -1 when the combo has none.
+  int SelectGraphType(unsigned code);
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -253,6 +272,7 @@ class CMainPage : public WKGComponentPage {
   CGenDialog m_legendForm{IDD_WIZ_FORM_LEGEND, IDC_WIZ_FORM_AREA, this};
   CGenDialog m_titleForm{IDD_WIZ_FORM_TITLE, IDC_WIZ_SCOPE, this};
   CGenDialog m_panelForm{IDD_WIZ_FORM_PANEL, IDC_WIZ_SCOPE, this};
+  std::vector<std::unique_ptr<GraphTypeItem>> m_graphTypes;  // the chart-type combo's items
 };
 
 // "Fill Style": the fill kind, its colours and angle.
@@ -410,8 +430,16 @@ class WKGWizSheet : public CPropertySheet {
   void LoadFontPage(WKGraphComponent* c);
   void ApplyFontPage(WKGraphComponent* c);
   void OnRenameComponent(const char* name);
-  // The close box asks whether to keep the edits: TRUE keeps the wizard open.
-  BOOL OnCloseQuestion();
+  // Handlers of the sheet's messages.  The close box asks whether to keep
+  // the edits: TRUE (Yes) keeps the wizard open, FALSE leaves the command to
+  // the default handling.
+  BOOL OnSysCommand(UINT id, LPARAM lParam);
+  void OnTimer(UINT_PTR id);
+  void OnDestroy();
+  void OnApplyNow();
+  LRESULT OnGraphTypeChanged(WPARAM wParam, LPARAM lParam);
+  LRESULT OnAxisTypeChanged(WPARAM wParam, LPARAM lParam);
+  LRESULT OnPageChanged(WPARAM wParam, LPARAM lParam);
   // The three pages' "Setting of:" combos.
   std::array<WKGComboBox*, 3> ComponentCombos() {
     return {&m_main.m_component, &m_fill.m_component, &m_font.m_component};
