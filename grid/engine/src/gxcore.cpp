@@ -1,6 +1,7 @@
 // The grid core: parameter object, styles, controls, rows and columns,
 // sizes, zoom and the drawing-object caches.
 #include <grid/gxcore.h>
+#include <grid/gxfeatures.h>
 #include <grid/gximps.h>
 #include <grid/gxlongop.h>
 #include <grid/gxstate.h>
@@ -21,6 +22,7 @@ CGXGridCore::CGXGridCore(CWnd* pGridWnd, CDocument*, BOOL)
 
 CGXGridCore::~CGXGridCore() {
   DropGridDC();
+  if (GXGetFindReplaceState().m_pGrid == this) GXGetFindReplaceState().m_pGrid = nullptr;
   GXGetAppData()->UnregisterGrid(this);
   FreeControls();
   ClearStyleCache();

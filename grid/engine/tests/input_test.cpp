@@ -424,6 +424,24 @@ TEST_F(GridAutoScrollTest, DraggingOverTheHeaderRowScrollsUpAndLosingTheFocusSto
   other.DestroyWindow();
 }
 
+TEST_F(GridAutoScrollTest, EscWhileDraggingDropsTheSelectionBeingMadeButNotAFinishedOne) {
+  Press(3, 2);
+  DragTo(g->CalcCellRect(6, 4).CenterPoint());
+  ASSERT_TRUE(g->IsSelected(5, 3));
+  ASSERT_EQ(::GetCapture(), g->m_hWnd);
+  g->SendMessage(WM_KEYDOWN, VK_ESCAPE, 1);
+  EXPECT_NE(::GetCapture(), g->m_hWnd);
+  EXPECT_FALSE(g->IsSelected(5, 3));
+  EXPECT_EQ(g->GetParam()->m_SelRects.GetCount(), 0);
+  // a selection made and released stays through a later cancel
+  Press(3, 2);
+  DragTo(g->CalcCellRect(6, 4).CenterPoint());
+  CPoint up = g->CalcCellRect(6, 4).CenterPoint();
+  g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
+  g->SendMessage(WM_CANCELMODE);
+  EXPECT_TRUE(g->IsSelected(5, 3));
+}
+
 }  // namespace
 
 namespace {

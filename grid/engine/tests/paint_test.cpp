@@ -778,3 +778,34 @@ TEST_F(DrawingTest, AButtonTextWithoutTextStillSizesItsFocusFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows and columns taken away through the data object, as another view of
+// the same parameter object does, leave the grid beyond its counts until it
+// is drawn again: Redraw brings the top row, the left column and the bars
+// back within the counts.
+TEST_F(GridPaintTest, RedrawKeepsTheTopLeftCellAndTheBarsWithinTheCounts) {
+  CGXGridWnd* g = MakeGrid(200, 50, 300, 200);
+  g->SetTopRow(150, GX_INVALIDATE);
+  g->SetLeftCol(40, GX_INVALIDATE);
+  ASSERT_EQ(g->GetTopRow(), 150u);
+  g->GetParam()->GetData()->SetRowCount(20);
+  g->GetParam()->GetData()->SetColCount(8);
+  g->Redraw(GX_INVALIDATE);
+  EXPECT_LE(g->GetTopRow(), 20u);
+  EXPECT_LE(g->GetLeftCol(), 8u);
+  LONGLONG mn = 0, mx = 0;
+  g->GetScrollRange(SB_VERT, &mn, &mx);
+  EXPECT_LE(mx, 20);
+  // the cells are there to see
+  EXPECT_FALSE(g->CalcCellRect(20, 8).IsRectEmpty());
+  // no redraw asked: nothing is moved
+  g->GetParam()->GetData()->SetRowCount(200);
+  g->SetTopRow(150, GX_INVALIDATE);
+  g->GetParam()->GetData()->SetRowCount(20);
+  g->Redraw(0);
+  EXPECT_EQ(g->GetTopRow(), 150u);
+}
+
+}  // namespace
