@@ -129,9 +129,21 @@ BOOL CGXGridCore::TransferOwnCurrentCell(BOOL bSaveAndValidate, UINT flags) {
   CGXControl* c = GetCurrentCellControl();
   if (!c) return TRUE;
   if (!bSaveAndValidate) {
+    // the edit is thrown away when the cell agrees; a cell that refuses
+    // keeps what was typed and the answer says so
+    if (c->IsActive() && !c->OnCancelEditing()) {
+      c->Refresh();
+      return FALSE;
+    }
     c->SetActive(FALSE);
-    c->Init(m_nCurRow, m_nCurCol);
-    c->Refresh();
+    // the cell is loaded anew, with the control its style now names
+    FreeCurrentCellStyle(TRUE);
+    CGXControl* now = GetCurrentCellControl();
+    if (now != c) c->Reset();
+    if (!now) return TRUE;
+    now->Init(m_nCurRow, m_nCurCol);
+    now->Refresh();
+    now->OnCanceledEditing();
     return TRUE;
   }
   const BOOL modified = c->GetModify();
