@@ -809,3 +809,33 @@ TEST_F(GridPaintTest, RedrawKeepsTheTopLeftCellAndTheBarsWithinTheCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A view on its own (no splitter, no sheet tabs) has proportional bars that
+// come and go with the need.
+TEST_F(GridPaintTest, AViewOutsideSplittersHasProportionalBarsShownWhenNeeded) {
+  m_frame = std::make_unique<CWnd>();
+  m_frame->CreateEx(0, AfxRegisterWndClass(0), "view", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr);
+  auto* view = new CGXGridView;
+  ASSERT_TRUE(view->Create(nullptr, "grid", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), m_frame.get(), 1));
+  view->OnInitialUpdate();
+  EXPECT_EQ(view->GetScrollBarMode(SB_VERT), 10);
+  EXPECT_EQ(view->GetScrollBarMode(SB_HORZ), 10);
+  view->SetRowCount(5, 0);
+  view->SetColCount(3, 0);
+  view->UpdateScrollbars(TRUE, FALSE);
+  EXPECT_FALSE(view->GetStyle() & WS_VSCROLL) << "everything fits";
+  view->SetRowCount(300, 0);
+  view->UpdateScrollbars(TRUE, FALSE);
+  EXPECT_TRUE(view->GetStyle() & WS_VSCROLL);
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  ASSERT_TRUE(view->CWnd::GetScrollInfo(SB_VERT, &si));
+  EXPECT_GT(si.nPage, 1u) << "the thumb shows the page";
+  EXPECT_EQ(si.nMax, 300);
+  view->DestroyWindow();
+}
+
+}  // namespace
