@@ -552,10 +552,14 @@ CPen* CGXGridCore::LookupPen(const CGXPen& pen) {
   auto& slot = m_mapPens[key];
   if (!slot) slot.reset(new CPen);
   if (!slot->m_hObject) {
-    LOGPEN lp{};
-    pen.GetLogPen(lp);
+    // a geometric pen with square ends: a line drawn from one corner of a
+    // cell edge to the other covers its last pixel too, so bordered cells
+    // have closed corners
     int width = (int)pen.GetWidth();
-    slot->CreatePen((int)(pen.GetStyle() & 7), width < 1 ? 1 : width, ResolveSysColor(pen.GetColor()));
+    LOGBRUSH lb{};
+    lb.lbStyle = BS_SOLID;
+    lb.lbColor = ResolveSysColor(pen.GetColor());
+    slot->CreatePen((int)((pen.GetStyle() & 7) | PS_GEOMETRIC | PS_ENDCAP_SQUARE), width < 1 ? 1 : width, &lb);
   }
   return slot.get();
 }

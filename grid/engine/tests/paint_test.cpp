@@ -839,3 +839,27 @@ TEST_F(GridPaintTest, AViewOutsideSplittersHasProportionalBarsShownWhenNeeded) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cell framed by thin solid borders has closed corners: the right and the
+// bottom border both reach the bottom-right pixel.
+TEST_F(GridPaintTest, ThinBordersCloseTheirCorners) {
+  CGXGridWnd* g = MakeGrid(6, 4, 300, 200);
+  CGXPen red;
+  red.SetStyle(PS_SOLID).SetWidth(1).SetColor(RGB(255, 0, 0));
+  CGXStyle framed;
+  for (int side = 0; side < 4; ++side) framed.SetBorder(side, red);
+  g->SetStyleRange(CGXCellRange(3, 2), framed);
+  CDC mem;
+  CBitmap bmp;
+  PaintInto(g, mem, bmp, 300, 200);
+  CRect r = g->CalcCellRect(3, 2);
+  EXPECT_EQ(Pixel(mem, r.left, r.top), RGB(255, 0, 0));
+  EXPECT_EQ(Pixel(mem, r.right - 1, r.top), RGB(255, 0, 0));
+  EXPECT_EQ(Pixel(mem, r.left, r.bottom - 1), RGB(255, 0, 0));
+  EXPECT_EQ(Pixel(mem, r.right - 1, r.bottom - 1), RGB(255, 0, 0)) << "the bottom-right corner";
+  EXPECT_NE(Pixel(mem, r.right, r.bottom), RGB(255, 0, 0)) << "and no further";
+}
+
+}  // namespace
