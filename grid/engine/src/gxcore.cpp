@@ -646,7 +646,7 @@ int CGXGridCore::UnitsToWidth(int nUnits) {
 }
 
 int CGXGridCore::GetZoom() {
-  if (m_bPrinting || !m_pParam) return 100;
+  if (m_bPrinting || !m_pParam || m_pParam->m_bZoomOff) return 100;
   return m_nZoom;
 }
 

@@ -223,6 +223,16 @@ TEST_F(GridCoreTest, ZoomRefusesNonPositiveAndCapsHugePercentages) {
   g.SetPrinting(TRUE);
   EXPECT_EQ(g.GetZoom(), 100);
   g.SetPrinting(FALSE);
+  // the parameter object switching zoom off: fonts at their own size, the
+  // zoom kept for when it is switched on again
+  g.SetZoom(150);
+  const int zoomed = g.GetFontHeight();
+  g.GetParam()->m_bZoomOff = TRUE;
+  EXPECT_EQ(g.GetZoom(), 100);
+  g.UpdateFontMetrics();
+  EXPECT_LT(g.GetFontHeight(), zoomed);
+  g.GetParam()->m_bZoomOff = FALSE;
+  EXPECT_EQ(g.GetZoom(), 150);
 }
 
 TEST_F(GridCoreTest, HugeStyleRangesStayWithinTheCounts) {
