@@ -1227,6 +1227,14 @@ int CGXGridCore::GetColWidth(DWORD nCol) {
   return w;
 }
 
+void CGXGridCore::GetRowHeights(DWORD nFrom, DWORD nTo, int* pHeights) {
+  for (ULONGLONG r = nFrom; r <= nTo; ++r) *pHeights++ = GetRowHeight((DWORD)r);
+}
+
+void CGXGridCore::GetColWidths(DWORD nFrom, DWORD nTo, int* pWidths) {
+  for (ULONGLONG c = nFrom; c <= nTo; ++c) *pWidths++ = GetColWidth((DWORD)c);
+}
+
 BOOL CGXGridCore::SetRowHeight(DWORD nFrom, DWORD nTo, int nHeight, const int* pHeights, UINT flags, int ctCmd) {
   if (nTo == 0) nTo = nFrom;
   if (nFrom > nTo) std::swap(nFrom, nTo);

@@ -351,7 +351,7 @@ void CGXGridCore::DrawGridArea(CDC* pDC, const CRect& rectClip) {
   }
   pDC->RestoreDC(saved);
   // the selection frame and a drag fill's dotted frame (their features)
-  if (!m_bPrinting && m_pExcelLikeFrameImp) m_pExcelLikeFrameImp->DrawExcelLikeFrame(this, pDC);
+  if (!m_bPrinting) DrawExcelLikeFrame(pDC);
   if (!m_bPrinting && m_pExcelLikeFillImp) m_pExcelLikeFillImp->DrawFillFrame(this, pDC);
 }
 

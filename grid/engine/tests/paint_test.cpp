@@ -3,6 +3,8 @@
 // and printing to PDF.
 #include "fixture.h"
 
+#include <grid/gxfeatures.h>
+
 #include <platform/testing/picture.h>
 #include <platform/views.h>
 
@@ -860,6 +862,70 @@ TEST_F(GridPaintTest, ThinBordersCloseTheirCorners) {
   EXPECT_EQ(Pixel(mem, r.left, r.bottom - 1), RGB(255, 0, 0));
   EXPECT_EQ(Pixel(mem, r.right - 1, r.bottom - 1), RGB(255, 0, 0)) << "the bottom-right corner";
   EXPECT_NE(Pixel(mem, r.right, r.bottom), RGB(255, 0, 0)) << "and no further";
+}
+
+}  // namespace
+
+namespace {
+
+// A selection frame that counts its drawings.
+class CountingFrame : public CGXAbstractGridExcelLikeFrameImp {
+ public:
+  int drawn = 0;
+  void UpdateExcelLikeFrame(CGXGridCore*, BOOL, const CGXCellRange*) override {}
+  BOOL LockExcelLikeFrame(CGXGridCore*, BOOL) override { return FALSE; }
+  void DrawExcelLikeFrame(CGXGridCore*, CDC*) override { ++drawn; }
+  int HitTestFrame(CGXGridCore*, CPoint) override { return 0; }
+};
+
+// The selection frame is drawn only while the program has the focus; the
+// core's entry points for sizes, blocks, redraws and the search from a cell.
+TEST_F(GridPaintTest, TheFrameShowsOnlyWithTheFocusAndTheCoreAnswersForItsFeatures) {
+  CGXGridWnd* g = MakeGrid(20, 6, 300, 200);
+  auto* frame = new CountingFrame;
+  g->m_pExcelLikeFrameImp = frame;
+  g->AddImplementation(frame);
+  CDC mem;
+  CBitmap bmp;
+  g->SetFocus();
+  PaintInto(g, mem, bmp, 300, 200);
+  EXPECT_EQ(frame->drawn, 1);
+  ::SetFocus(nullptr);
+  CDC mem2;
+  CBitmap bmp2;
+  PaintInto(g, mem2, bmp2, 300, 200);
+  EXPECT_EQ(frame->drawn, 1) << "no focus, no frame";
+
+  g->SetRowHeight(3, 4, 40);
+  int heights[4] = {};
+  g->GetRowHeights(2, 5, heights);
+  EXPECT_EQ(heights[1], 40);
+  EXPECT_EQ(heights[2], 40);
+  EXPECT_EQ(heights[0], g->GetRowHeight(2));
+  int widths[2] = {};
+  g->GetColWidths(0, 1, widths);
+  EXPECT_EQ(widths[0], g->GetColWidth(0));
+
+  CGXCellRange block;
+  EXPECT_EQ(g->GetCellRangeRowCol(5, 5, block), nullptr);
+  auto* covered = new TestCoveredImp;
+  g->m_pCoveredCellsImp = covered;
+  g->AddImplementation(covered);
+  g->SetCoveredCellsRowCol(5, 2, 6, 4);
+  ASSERT_NE(g->GetCellRangeRowCol(6, 3, block), nullptr);
+  EXPECT_EQ(block, CGXCellRange(5, 2, 6, 4));
+
+  // the search from a cell on names the row it found
+  DWORD row = 1;
+  EXPECT_FALSE(g->FindTextFrom(row, 2)) << "no find feature";
+  GXEnableFindReplace(g);
+  g->SetValueRange(CGXCellRange(12, 2), "needle");
+  GXGetFindReplaceState().m_strFind = "needle";
+  GXGetFindReplaceState().m_bNext = TRUE;
+  GXGetFindReplaceState().PrepareSearchText();
+  row = 1;
+  EXPECT_TRUE(g->FindTextFrom(row, 2, FALSE));
+  EXPECT_EQ(row, 12u);
 }
 
 }  // namespace
