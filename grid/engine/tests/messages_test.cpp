@@ -436,4 +436,27 @@ TEST_F(GridMessagesTest, ActivationTakesTheFindDialogAlongAndActivatesTheCurrent
   other.DestroyWindow();
 }
 
+// The lines of a wheel notch come from a running wheel driver when there is
+// one (its window answers the registered message), else from the system.
+LRESULT CALLBACK WheelDriverProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == ::RegisterWindowMessage("MSH_SCROLL_LINES_MSG")) return 7;
+  return ::DefWindowProc(h, msg, w, l);
+}
+
+TEST_F(GridMessagesTest, AWheelDriversWindowSaysHowManyLinesANotchScrolls) {
+  const int system = GetMouseWheelScrollLines(TRUE);
+  WNDCLASS wc{};
+  wc.lpfnWndProc = &WheelDriverProc;
+  wc.lpszClassName = "MouseZ";
+  ::RegisterClass(&wc);
+  HWND driver =
+      ::CreateWindowEx(0, "MouseZ", "Magellan MSWHEEL", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(driver, nullptr);
+  EXPECT_EQ(GetMouseWheelScrollLines(TRUE), 7);
+  EXPECT_EQ(GetMouseWheelScrollLines(), 7) << "kept until asked to refresh";
+  ::DestroyWindow(driver);
+  EXPECT_EQ(GetMouseWheelScrollLines(), 7);
+  EXPECT_EQ(GetMouseWheelScrollLines(TRUE), system);
+}
+
 }  // namespace
