@@ -69,10 +69,16 @@ void CGXGridCore::OnGridInitialUpdate() {
     m_pParam = new CGXGridParam;
     m_bOwnParam = TRUE;
   }
-  if (!m_pParam->GetProperties()) m_pParam->SetProperties(new CGXProperties, TRUE);
+  // new settings and base styles start from what the user's profile keeps
+  if (!m_pParam->GetProperties()) {
+    auto* props = new CGXProperties;
+    props->ReadProfile();
+    m_pParam->SetProperties(props, TRUE);
+  }
   if (!m_pParam->GetStylesMap()) {
     auto* styles = new CGXStylesMap;
     styles->CreateStandardStyles();
+    styles->ReadProfile();
     if (auto* f = GXGetAppData()->m_pControlFactory.get()) f->RegisterControlIds(styles);
     m_pParam->SetStylesMap(styles, TRUE);
   }
@@ -101,6 +107,12 @@ void CGXGridCore::OnGridInitialUpdate() {
   if (bFirst) {
     m_nTopRow = std::max<DWORD>(m_nTopRow, GetFrozenRows() + 1);
     m_nLeftCol = std::max<DWORD>(m_nLeftCol, GetFrozenCols() + 1);
+  }
+  // views sharing their current cell: a new one starts on the others' cell
+  if (m_pParam->m_bSyncCurrentCell && m_pParam->m_nCurrentRow >= 1 && m_pParam->m_nCurrentCol >= 1 &&
+      m_pParam->m_nCurrentRow <= GetRowCount() && m_pParam->m_nCurrentCol <= GetColCount()) {
+    SetCurrentCellPosition(TRUE, m_pParam->m_nCurrentRow, m_pParam->m_nCurrentCol);
+    NotifyGridHooks();
   }
   UpdateScrollbars(TRUE, FALSE);
   m_FloatStyleCache.FreeStyles(this);

@@ -365,4 +365,26 @@ TEST_F(GridCoreTest, AGridStartsAtTheZoomItsPropertiesKeep) {
   EXPECT_EQ(third.GetZoom(), 70);
 }
 
+// A new grid starts from what the user's profile keeps, and a view of a
+// grid whose views share their current cell starts on that cell.
+TEST_F(GridCoreTest, AGridStartsFromTheProfileAndOnTheSharedCurrentCell) {
+  GXProfileTarget().registryKey = "Quilex Tests";
+  GXProfileTarget().profileName = "GridCore";
+  CGXProperties saved;
+  saved.m_bDisplayVertLines = FALSE;
+  saved.WriteProfile();
+  HeadlessGrid first(10, 5);
+  GXProfileTarget() = GX_PROFILE_TARGET{};
+  EXPECT_FALSE(first.GetParam()->GetProperties()->m_bDisplayVertLines);
+  DWORD r = 0, c = 0;
+  ASSERT_TRUE(first.SetCurrentCell(7, 3));
+  SharingGrid apart(first.GetParam());
+  EXPECT_FALSE(apart.GetCurrentCell(r, c)) << "views that do not share start without one";
+  first.GetParam()->m_bSyncCurrentCell = TRUE;
+  SharingGrid second(first.GetParam());
+  ASSERT_TRUE(second.GetCurrentCell(r, c));
+  EXPECT_EQ(r, 7u);
+  EXPECT_EQ(c, 3u);
+}
+
 }  // namespace
