@@ -12,16 +12,21 @@ constexpr UINT kUpdateFlags = GX_INVALIDATE | GX_UPDATENOW | GX_SMART;
 
 // ---- current cell ----
 
+// A current cell that the rows or columns left behind (taken away through
+// the data object or by another view) is no current cell any more.
 BOOL CGXGridCore::GetCurrentCell(DWORD& nRow, DWORD& nCol) {
   nRow = m_nCurRow;
   nCol = m_nCurCol;
+  if (m_bCurrentCell && m_pParam && (m_nCurRow > GetRowCount() || m_nCurCol > GetColCount())) m_bCurrentCell = FALSE;
   return m_bCurrentCell;
 }
 
 BOOL CGXGridCore::GetCurrentCell(DWORD* pRow, DWORD* pCol) {
-  if (pRow) *pRow = m_nCurRow;
-  if (pCol) *pCol = m_nCurCol;
-  return m_bCurrentCell;
+  DWORD r = 0, c = 0;
+  BOOL b = GetCurrentCell(r, c);
+  if (pRow) *pRow = r;
+  if (pCol) *pCol = c;
+  return b;
 }
 
 CGXControl* CGXGridCore::GetCurrentCellControl() {

@@ -570,3 +570,25 @@ TEST_F(GridInputTest, ScrollingACellIntoViewTellsItsControlAndTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// A current cell beyond the counts (rows taken away through the data object,
+// as another view of the same grid does) is no current cell; its position
+// stays to seed the next move.
+TEST_F(GridInputTest, ACurrentCellTheRowsLeftBehindIsNoCurrentCell) {
+  CGXGridWnd* g = MakeGrid(20, 5);
+  ASSERT_TRUE(g->SetCurrentCell(12, 3));
+  g->GetParam()->GetData()->SetRowCount(8);
+  DWORD r = 0, c = 0;
+  EXPECT_FALSE(g->GetCurrentCell(r, c));
+  EXPECT_EQ(r, 12u);
+  EXPECT_EQ(c, 3u);
+  EXPECT_FALSE(g->GetCurrentCell(nullptr, nullptr));
+  g->GetParam()->GetData()->SetRowCount(20);
+  EXPECT_FALSE(g->GetCurrentCell(r, c)) << "it stays gone";
+  ASSERT_TRUE(g->SetCurrentCell(4, 3));
+  EXPECT_TRUE(g->GetCurrentCell(r, c));
+}
+
+}  // namespace
