@@ -693,13 +693,12 @@ BOOL CGXGridCore::MoveCurrentCell(int direction, DWORD nCell, BOOL bCanSelectRan
 // ---- keyboard ----
 
 BOOL CGXGridCore::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt, UINT flags) {
-  if (m_nTrackingMode) {
-    // while the mouse is captured only Esc is taken: it cancels the action
-    if (nMessage == WM_KEYDOWN && nChar == VK_ESCAPE) {
-      OnGridCancelMode();
-      return TRUE;
-    }
-    return FALSE;
+  if (m_nTrackingMode || HoldsCapture()) {
+    // while the mouse is at work every key is the grid's and none does
+    // anything but Esc, which cancels the action (no menu opens, no focus
+    // moves in the middle of a drag)
+    if (nMessage == WM_KEYDOWN && nChar == VK_ESCAPE) SendCancelMode();
+    return TRUE;
   }
   CGXControl* c = GetCurrentCellControl();
   if (c && c->ProcessKeys(pSender, nMessage, nChar, nRepCnt, flags)) {

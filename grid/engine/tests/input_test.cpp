@@ -429,6 +429,13 @@ TEST_F(GridAutoScrollTest, EscWhileDraggingDropsTheSelectionBeingMadeButNotAFini
   DragTo(g->CalcCellRect(6, 4).CenterPoint());
   ASSERT_TRUE(g->IsSelected(5, 3));
   ASSERT_EQ(::GetCapture(), g->m_hWnd);
+  // other keys are taken and do nothing in the middle of the drag
+  DWORD r = 0, c = 0;
+  g->GetCurrentCell(r, c);
+  EXPECT_TRUE(g->ProcessKeys(g, WM_KEYDOWN, VK_DOWN, 1, 0));
+  EXPECT_TRUE(g->ProcessKeys(g, WM_SYSKEYDOWN, VK_MENU, 1, 0));
+  EXPECT_EQ(CurrentRow(g), r);
+  EXPECT_EQ(::GetCapture(), g->m_hWnd);
   g->SendMessage(WM_KEYDOWN, VK_ESCAPE, 1);
   EXPECT_NE(::GetCapture(), g->m_hWnd);
   EXPECT_FALSE(g->IsSelected(5, 3));
