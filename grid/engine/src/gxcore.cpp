@@ -1,6 +1,7 @@
 // The grid core: parameter object, styles, controls, rows and columns,
 // sizes, zoom and the drawing-object caches.
 #include <grid/gxcore.h>
+#include <grid/gxfeatures.h>
 #include <grid/gximps.h>
 #include <grid/gxlongop.h>
 #include <grid/gxstate.h>
@@ -21,6 +22,7 @@ CGXGridCore::CGXGridCore(CWnd* pGridWnd, CDocument*, BOOL)
 
 CGXGridCore::~CGXGridCore() {
   DropGridDC();
+  if (GXGetFindReplaceState().m_pGrid == this) GXGetFindReplaceState().m_pGrid = nullptr;
   GXGetAppData()->UnregisterGrid(this);
   FreeControls();
   ClearStyleCache();
@@ -67,10 +69,16 @@ void CGXGridCore::OnGridInitialUpdate() {
     m_pParam = new CGXGridParam;
     m_bOwnParam = TRUE;
   }
-  if (!m_pParam->GetProperties()) m_pParam->SetProperties(new CGXProperties, TRUE);
+  // new settings and base styles start from what the user's profile keeps
+  if (!m_pParam->GetProperties()) {
+    auto* props = new CGXProperties;
+    props->ReadProfile();
+    m_pParam->SetProperties(props, TRUE);
+  }
   if (!m_pParam->GetStylesMap()) {
     auto* styles = new CGXStylesMap;
     styles->CreateStandardStyles();
+    styles->ReadProfile();
     if (auto* f = GXGetAppData()->m_pControlFactory.get()) f->RegisterControlIds(styles);
     m_pParam->SetStylesMap(styles, TRUE);
   }
@@ -99,6 +107,12 @@ void CGXGridCore::OnGridInitialUpdate() {
   if (bFirst) {
     m_nTopRow = std::max<DWORD>(m_nTopRow, GetFrozenRows() + 1);
     m_nLeftCol = std::max<DWORD>(m_nLeftCol, GetFrozenCols() + 1);
+  }
+  // views sharing their current cell: a new one starts on the others' cell
+  if (m_pParam->m_bSyncCurrentCell && m_pParam->m_nCurrentRow >= 1 && m_pParam->m_nCurrentCol >= 1 &&
+      m_pParam->m_nCurrentRow <= GetRowCount() && m_pParam->m_nCurrentCol <= GetColCount()) {
+    SetCurrentCellPosition(TRUE, m_pParam->m_nCurrentRow, m_pParam->m_nCurrentCol);
+    NotifyGridHooks();
   }
   UpdateScrollbars(TRUE, FALSE);
   m_FloatStyleCache.FreeStyles(this);
@@ -550,10 +564,14 @@ CPen* CGXGridCore::LookupPen(const CGXPen& pen) {
   auto& slot = m_mapPens[key];
   if (!slot) slot.reset(new CPen);
   if (!slot->m_hObject) {
-    LOGPEN lp{};
-    pen.GetLogPen(lp);
+    // a geometric pen with square ends: a line drawn from one corner of a
+    // cell edge to the other covers its last pixel too, so bordered cells
+    // have closed corners
     int width = (int)pen.GetWidth();
-    slot->CreatePen((int)(pen.GetStyle() & 7), width < 1 ? 1 : width, ResolveSysColor(pen.GetColor()));
+    LOGBRUSH lb{};
+    lb.lbStyle = BS_SOLID;
+    lb.lbColor = ResolveSysColor(pen.GetColor());
+    slot->CreatePen((int)((pen.GetStyle() & 7) | PS_GEOMETRIC | PS_ENDCAP_SQUARE), width < 1 ? 1 : width, &lb);
   }
   return slot.get();
 }
@@ -640,7 +658,7 @@ int CGXGridCore::UnitsToWidth(int nUnits) {
 }
 
 int CGXGridCore::GetZoom() {
-  if (m_bPrinting || !m_pParam) return 100;
+  if (m_bPrinting || !m_pParam || m_pParam->m_bZoomOff) return 100;
   return m_nZoom;
 }
 
@@ -1219,6 +1237,14 @@ int CGXGridCore::GetColWidth(DWORD nCol) {
     if (limit > 0 && w >= limit) w = (int)std::max<LONGLONG>(1, limit);
   }
   return w;
+}
+
+void CGXGridCore::GetRowHeights(DWORD nFrom, DWORD nTo, int* pHeights) {
+  for (ULONGLONG r = nFrom; r <= nTo; ++r) *pHeights++ = GetRowHeight((DWORD)r);
+}
+
+void CGXGridCore::GetColWidths(DWORD nFrom, DWORD nTo, int* pWidths) {
+  for (ULONGLONG c = nFrom; c <= nTo; ++c) *pWidths++ = GetColWidth((DWORD)c);
 }
 
 BOOL CGXGridCore::SetRowHeight(DWORD nFrom, DWORD nTo, int nHeight, const int* pHeights, UINT flags, int ctCmd) {

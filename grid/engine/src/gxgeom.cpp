@@ -613,6 +613,7 @@ BOOL CGXGridCore::ScrollBy(int direction, DWORD nCount) {
       return FALSE;
     }
   }
+  ExtensionA10();  // a program's tips and marks leave before the pixels move
   if (!(bRows ? CanChangeTopRow(target) : CanChangeLeftCol(target))) {
     --m_nScrollInProgress;
     return FALSE;
@@ -667,7 +668,7 @@ BOOL CGXGridCore::DoScroll(int direction, DWORD nCount) {
   return b;
 }
 
-BOOL CGXGridCore::ScrollCellInView(DWORD nRow, DWORD nCol, UINT flags, BOOL) {
+BOOL CGXGridCore::ScrollCellInView(DWORD nRow, DWORD nCol, UINT flags, BOOL bFloated) {
   if (m_bSkipScrollInView) {
     m_bSkipScrollInView = FALSE;
     return FALSE;
@@ -675,19 +676,25 @@ BOOL CGXGridCore::ScrollCellInView(DWORD nRow, DWORD nCol, UINT flags, BOOL) {
   CRect g = GetGridRect();
   DWORD fr = GetFrozenRows(), fc = GetFrozenCols();
   BOOL bChanged = FALSE;
+  // a block reaching out of the frozen rows (columns) is shown from its
+  // first scrolled row (column)
+  auto fromScrolled = [&](const CGXCellRange& block) {
+    if (block.bottom > fr && nRow <= fr) nRow = fr + 1;
+    if (block.right > fc && nCol <= fc) nCol = fc + 1;
+  };
   CGXCellRange covered;
-  if (GetCoveredCellsRowCol(nRow, nCol, covered)) {
-    if (covered.bottom > fr && nRow <= fr) nRow = fr + 1;
-    if (covered.right > fc && nCol <= fc) nCol = fc + 1;
-  }
+  if (GetCoveredCellsRowCol(nRow, nCol, covered)) fromScrolled(covered);
+  if (bFloated && GetFloatedCellsRowCol(nRow, nCol, covered)) fromScrolled(covered);
   // rows
   if (nRow > fr && nRow < m_nTopRow) {
+    TellControlOfScroll(WM_VSCROLL, SB_THUMBPOSITION, 0);
     bChanged |= SetTopRow(nRow, flags, TRUE);
   } else if (nRow > fr && nRow > m_nTopRow) {
     DWORD b = GetLastVisibleRow();
     CRect rc = CalcCellRect(nRow, 0);
     BOOL bBelow = nRow > b || (nRow == b && (rc.IsRectEmpty() || rc.bottom > g.bottom));
     if (bBelow) {
+      TellControlOfScroll(WM_VSCROLL, SB_THUMBPOSITION, 0);
       LONGLONG h = g.Height() - CalcSumOfRowHeights(0, fr);
       LONGLONG sum = 0;
       DWORD n = nRow;
@@ -702,12 +709,14 @@ BOOL CGXGridCore::ScrollCellInView(DWORD nRow, DWORD nCol, UINT flags, BOOL) {
   }
   // columns
   if (nCol > fc && nCol < m_nLeftCol) {
+    TellControlOfScroll(WM_HSCROLL, SB_THUMBPOSITION, 0);
     bChanged |= SetLeftCol(nCol, flags, TRUE);
   } else if (nCol > fc && nCol > m_nLeftCol) {
     DWORD r = GetLastVisibleCol();
     CRect rc = CalcCellRect(0, nCol);
     BOOL bRight = nCol > r || (nCol == r && (rc.IsRectEmpty() || rc.right > g.right));
     if (bRight) {
+      TellControlOfScroll(WM_HSCROLL, SB_THUMBPOSITION, 0);
       LONGLONG w = g.Width() - CalcSumOfColWidths(0, fc);
       LONGLONG sum = 0;
       DWORD n = nCol;

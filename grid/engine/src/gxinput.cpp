@@ -12,16 +12,21 @@ constexpr UINT kUpdateFlags = GX_INVALIDATE | GX_UPDATENOW | GX_SMART;
 
 // ---- current cell ----
 
+// A current cell that the rows or columns left behind (taken away through
+// the data object or by another view) is no current cell any more.
 BOOL CGXGridCore::GetCurrentCell(DWORD& nRow, DWORD& nCol) {
   nRow = m_nCurRow;
   nCol = m_nCurCol;
+  if (m_bCurrentCell && m_pParam && (m_nCurRow > GetRowCount() || m_nCurCol > GetColCount())) m_bCurrentCell = FALSE;
   return m_bCurrentCell;
 }
 
 BOOL CGXGridCore::GetCurrentCell(DWORD* pRow, DWORD* pCol) {
-  if (pRow) *pRow = m_nCurRow;
-  if (pCol) *pCol = m_nCurCol;
-  return m_bCurrentCell;
+  DWORD r = 0, c = 0;
+  BOOL b = GetCurrentCell(r, c);
+  if (pRow) *pRow = r;
+  if (pCol) *pCol = c;
+  return b;
 }
 
 CGXControl* CGXGridCore::GetCurrentCellControl() {
@@ -129,9 +134,21 @@ BOOL CGXGridCore::TransferOwnCurrentCell(BOOL bSaveAndValidate, UINT flags) {
   CGXControl* c = GetCurrentCellControl();
   if (!c) return TRUE;
   if (!bSaveAndValidate) {
+    // the edit is thrown away when the cell agrees; a cell that refuses
+    // keeps what was typed and the answer says so
+    if (c->IsActive() && !c->OnCancelEditing()) {
+      c->Refresh();
+      return FALSE;
+    }
     c->SetActive(FALSE);
-    c->Init(m_nCurRow, m_nCurCol);
-    c->Refresh();
+    // the cell is loaded anew, with the control its style now names
+    FreeCurrentCellStyle(TRUE);
+    CGXControl* now = GetCurrentCellControl();
+    if (now != c) c->Reset();
+    if (!now) return TRUE;
+    now->Init(m_nCurRow, m_nCurCol);
+    now->Refresh();
+    now->OnCanceledEditing();
     return TRUE;
   }
   const BOOL modified = c->GetModify();
@@ -676,13 +693,12 @@ BOOL CGXGridCore::MoveCurrentCell(int direction, DWORD nCell, BOOL bCanSelectRan
 // ---- keyboard ----
 
 BOOL CGXGridCore::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt, UINT flags) {
-  if (m_nTrackingMode) {
-    // while the mouse is captured only Esc is taken: it cancels the action
-    if (nMessage == WM_KEYDOWN && nChar == VK_ESCAPE) {
-      OnGridCancelMode();
-      return TRUE;
-    }
-    return FALSE;
+  if (m_nTrackingMode || HoldsCapture()) {
+    // while the mouse is at work every key is the grid's and none does
+    // anything but Esc, which cancels the action (no menu opens, no focus
+    // moves in the middle of a drag)
+    if (nMessage == WM_KEYDOWN && nChar == VK_ESCAPE) SendCancelMode();
+    return TRUE;
   }
   CGXControl* c = GetCurrentCellControl();
   if (c && c->ProcessKeys(pSender, nMessage, nChar, nRepCnt, flags)) {

@@ -470,6 +470,9 @@ void CGXGridCore::OnGridCancelMode() {
   m_wMouseActionFlags = 0;
   if (mode == 1 || mode == 2) OnCancelTrackingResize();
   if (mode == 6) CancelSelectionDrag();
+  // a selection being made with the mouse is dropped (Esc while dragging,
+  // another window taking the focus)
+  if (mode == 3 && m_pParam && m_pParam->m_SelRects.GetCount()) SetSelection(nullptr);
   if (mode == 5) {
     if (m_rangeFillTarget.IsValid()) InvalidateGrid(FALSE);
     m_rangeFillSource = m_rangeFillTarget = CGXCellRange();

@@ -102,6 +102,7 @@ BOOL CGXGridCore::OnGridDestroy() {
   DropGridDC();
   // the find dialog of this grid's window closes with it
   CGXFindReplaceState& find = GXGetFindReplaceState();
+  if (find.m_pGrid == this) find.m_pGrid = nullptr;
   if (find.m_pParent && find.m_pParent == m_pGridWnd) {
     if (CFindReplaceDialog* dlg = find.Dialog()) dlg->SendMessage(WM_CLOSE);
     find.m_pDialog = nullptr;
@@ -186,15 +187,22 @@ BOOL CGXGridCore::OnActivateGrid(BOOL bActivate) {
   CGXLibraryState* state = GXGetAppData();
   // a drop-down of the current cell's control holds the focus for the cell
   if (!bActivate && state->m_bPopupActive) return FALSE;
-  if (!bActivate && m_bInActivation) return FALSE;
-  if (m_nTrackingMode) SendCancelMode();
+  // whatever the mouse was doing in the grid ends with the activation change
+  SendCancelMode();
+  // the find dialog searches the grid the user works in
+  if (bActivate) GXGetFindReplaceState().m_pGrid = this;
+  else if (m_bInActivation) return FALSE;
   m_bActive = bActivate;
   if (m_bInActivation || m_bInsideActivation || !m_bInitDone || !m_pParam) return FALSE;
   m_bInsideActivation = TRUE;
   BOOL result = TRUE;
+  if (!bActivate) SendCancelMode();
   CGXControl* c = m_bCurrentCell ? GetCurrentCellControl() : nullptr;
   if (c) {
     if (bActivate) {
+      // a grid whose cells are active as soon as they are current shows the
+      // current cell active again
+      if (m_pParam->m_dwActivateCell & GX_ACTIVATE_AT_INIT) c->SetActive(TRUE);
       c->Refresh();
     } else if (c->IsInit()) {
       if (!CanSelectCurrentCell(FALSE, m_nCurRow, m_nCurCol, m_nCurRow, m_nCurCol)) {

@@ -24,12 +24,25 @@ BOOL CGXGridCore::LockUpdate(BOOL bLock) {
   return old;
 }
 
+// The whole grid is drawn again.  Rows or columns taken away behind the
+// grid's back (through the data object, or by another view of the same
+// parameter object) leave no top row or left column beyond the counts, and
+// the bars follow the counts.
 void CGXGridCore::Redraw(UINT flags, BOOL bCreateHint) {
   if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintRedraw(this, flags);
   ResetVisibleCaches();
   if (!flags || (m_pParam && m_pParam->m_bLockRedraw)) return;
   if (m_bLockUpdate) return;
-  InvalidateGrid(FALSE);
+  if (m_pParam && !m_bPrinting) {
+    const DWORD rows = GetRowCount(), cols = GetColCount();
+    if (m_nTopRow > 1 && m_nTopRow > rows) SetTopRow(rows, 0, FALSE);
+    if (m_nLeftCol > 1 && m_nLeftCol > cols) SetLeftCol(cols, 0, FALSE);
+  }
+  FreeObjectCache();
+  if (m_pParam)
+    PrepareSpannedRedraw(CGXCellRange(0, 0, GetLastVisibleRow(), GetLastVisibleCol()), FALSE, nullptr, TRUE);
+  InvalidateGrid(TRUE);
+  UpdateScrollbars(TRUE, FALSE);
   if (flags & GX_UPDATENOW) UpdateWindow();
 }
 
@@ -338,7 +351,7 @@ void CGXGridCore::DrawGridArea(CDC* pDC, const CRect& rectClip) {
   }
   pDC->RestoreDC(saved);
   // the selection frame and a drag fill's dotted frame (their features)
-  if (!m_bPrinting && m_pExcelLikeFrameImp) m_pExcelLikeFrameImp->DrawExcelLikeFrame(this, pDC);
+  if (!m_bPrinting) DrawExcelLikeFrame(pDC);
   if (!m_bPrinting && m_pExcelLikeFillImp) m_pExcelLikeFillImp->DrawFillFrame(this, pDC);
 }
 

@@ -27,11 +27,21 @@ BOOL CGXPluginComponent::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
   return r;
 }
 
+// The lines of one notch: a running wheel driver's window answers its
+// registered message; else the system's setting (3 when it has none).
 int GetMouseWheelScrollLines(BOOL bRefresh) {
   static int lines = -2;
+  static UINT mshMessage = 0;
+  static int mshState = 0;  // 0 not tried, 1 registered, -1 failed
   if (lines == -2 || bRefresh) {
+    if (mshState == 0) {
+      mshMessage = ::RegisterWindowMessage("MSH_SCROLL_LINES_MSG");
+      mshState = mshMessage ? 1 : -1;
+    }
     UINT n = 3;
-    if (!::SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &n, 0)) n = 3;
+    HWND driver = mshState == 1 ? ::FindWindow("MouseZ", "Magellan MSWHEEL") : nullptr;
+    if (driver) n = (UINT)::SendMessage(driver, mshMessage, 0, 0);
+    else if (!::SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &n, 0)) n = 3;
     lines = n == 0xFFFFFFFFu ? -1 : (int)std::min<UINT>(n, 100);  // huge settings stay bounded
   }
   return lines;

@@ -313,10 +313,11 @@ CGXGridView::~CGXGridView() = default;
 void CGXGridView::OnInitialUpdate() {
   // the dynamic splitter this view is a pane of; there, and in a window of a
   // registered parent class (the sheet tabs), the bars are proportional and
-  // shown or hidden by their owner
+  // shown or hidden by their owner; elsewhere they are proportional and come
+  // and go with the need
   CSplitterWnd* split = GetParentDynamicSplitter(this, TRUE);
   m_pSplitterWnd = split;
-  if (split || GXGetAppData()->FindRegisteredParent(this)) SetScrollBarMode(SB_BOTH, 12, TRUE);
+  SetScrollBarMode(SB_BOTH, split || GXGetAppData()->FindRegisteredParent(this) ? 12 : 10, TRUE);
   m_pGridDocument = GetDocument();
   OnGridInitialUpdate();
   CGXView::OnInitialUpdate();

@@ -223,6 +223,16 @@ TEST_F(GridCoreTest, ZoomRefusesNonPositiveAndCapsHugePercentages) {
   g.SetPrinting(TRUE);
   EXPECT_EQ(g.GetZoom(), 100);
   g.SetPrinting(FALSE);
+  // the parameter object switching zoom off: fonts at their own size, the
+  // zoom kept for when it is switched on again
+  g.SetZoom(150);
+  const int zoomed = g.GetFontHeight();
+  g.GetParam()->m_bZoomOff = TRUE;
+  EXPECT_EQ(g.GetZoom(), 100);
+  g.UpdateFontMetrics();
+  EXPECT_LT(g.GetFontHeight(), zoomed);
+  g.GetParam()->m_bZoomOff = FALSE;
+  EXPECT_EQ(g.GetZoom(), 150);
 }
 
 TEST_F(GridCoreTest, HugeStyleRangesStayWithinTheCounts) {
@@ -353,6 +363,28 @@ TEST_F(GridCoreTest, AGridStartsAtTheZoomItsPropertiesKeep) {
   first.GetParam()->GetProperties()->m_nZoom = 70;
   SharingGrid third(first.GetParam());
   EXPECT_EQ(third.GetZoom(), 70);
+}
+
+// A new grid starts from what the user's profile keeps, and a view of a
+// grid whose views share their current cell starts on that cell.
+TEST_F(GridCoreTest, AGridStartsFromTheProfileAndOnTheSharedCurrentCell) {
+  GXProfileTarget().registryKey = "Quilex Tests";
+  GXProfileTarget().profileName = "GridCore";
+  CGXProperties saved;
+  saved.m_bDisplayVertLines = FALSE;
+  saved.WriteProfile();
+  HeadlessGrid first(10, 5);
+  GXProfileTarget() = GX_PROFILE_TARGET{};
+  EXPECT_FALSE(first.GetParam()->GetProperties()->m_bDisplayVertLines);
+  DWORD r = 0, c = 0;
+  ASSERT_TRUE(first.SetCurrentCell(7, 3));
+  SharingGrid apart(first.GetParam());
+  EXPECT_FALSE(apart.GetCurrentCell(r, c)) << "views that do not share start without one";
+  first.GetParam()->m_bSyncCurrentCell = TRUE;
+  SharingGrid second(first.GetParam());
+  ASSERT_TRUE(second.GetCurrentCell(r, c));
+  EXPECT_EQ(r, 7u);
+  EXPECT_EQ(c, 3u);
 }
 
 }  // namespace

@@ -424,6 +424,31 @@ TEST_F(GridAutoScrollTest, DraggingOverTheHeaderRowScrollsUpAndLosingTheFocusSto
   other.DestroyWindow();
 }
 
+TEST_F(GridAutoScrollTest, EscWhileDraggingDropsTheSelectionBeingMadeButNotAFinishedOne) {
+  Press(3, 2);
+  DragTo(g->CalcCellRect(6, 4).CenterPoint());
+  ASSERT_TRUE(g->IsSelected(5, 3));
+  ASSERT_EQ(::GetCapture(), g->m_hWnd);
+  // other keys are taken and do nothing in the middle of the drag
+  DWORD r = 0, c = 0;
+  g->GetCurrentCell(r, c);
+  EXPECT_TRUE(g->ProcessKeys(g, WM_KEYDOWN, VK_DOWN, 1, 0));
+  EXPECT_TRUE(g->ProcessKeys(g, WM_SYSKEYDOWN, VK_MENU, 1, 0));
+  EXPECT_EQ(CurrentRow(g), r);
+  EXPECT_EQ(::GetCapture(), g->m_hWnd);
+  g->SendMessage(WM_KEYDOWN, VK_ESCAPE, 1);
+  EXPECT_NE(::GetCapture(), g->m_hWnd);
+  EXPECT_FALSE(g->IsSelected(5, 3));
+  EXPECT_EQ(g->GetParam()->m_SelRects.GetCount(), 0);
+  // a selection made and released stays through a later cancel
+  Press(3, 2);
+  DragTo(g->CalcCellRect(6, 4).CenterPoint());
+  CPoint up = g->CalcCellRect(6, 4).CenterPoint();
+  g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
+  g->SendMessage(WM_CANCELMODE);
+  EXPECT_TRUE(g->IsSelected(5, 3));
+}
+
 }  // namespace
 
 namespace {
@@ -455,6 +480,122 @@ TEST_F(GridInputTest, AProgramsGridOverridesTheResizeEndAndHearsOfNewCurrentCell
   g->SetCurrentCell(3, 3);  // the same cell again is no change
   g->MoveCurrentCell(GX_DOWN);
   EXPECT_EQ(g->changes, (std::vector<std::pair<DWORD, DWORD>>{{3, 3}, {4, 3}}));
+}
+
+}  // namespace
+
+namespace {
+
+// A program's grid that may refuse to give up an edit and counts the edits
+// given up.
+class CancelGrid : public CGXGridWnd {
+ public:
+  BOOL refuse = FALSE;
+  int canceled = 0;
+  BOOL OnCancelEditing(DWORD, DWORD) override { return !refuse; }
+  void OnCanceledEditing(DWORD, DWORD) override { ++canceled; }
+};
+
+// Reloading the current cell without storing it asks the cell first: a
+// refusal keeps the typed text and is reported; an agreement throws the edit
+// away, tells the grid and loads the control the cell's style now names.
+TEST_F(GridInputTest, ReloadingTheCurrentCellAsksWhetherTheEditMayGo) {
+  auto* g = new CancelGrid;
+  MakeGrid(20, 5, 640, 480, g);
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(3, 2));
+  g->SendMessage(WM_CHAR, '7', 1);
+  CGXControl* c = g->GetCurrentCellControl();
+  ASSERT_TRUE(c && c->IsActive());
+  g->refuse = TRUE;
+  EXPECT_FALSE(g->TransferCurrentCell(FALSE));
+  EXPECT_TRUE(c->IsActive());
+  CString text;
+  c->GetCurrentText(text);
+  EXPECT_STREQ(text, "7");
+  EXPECT_EQ(g->canceled, 0);
+  g->refuse = FALSE;
+  EXPECT_TRUE(g->TransferCurrentCell(FALSE));
+  EXPECT_FALSE(c->IsActive());
+  c->GetCurrentText(text);
+  EXPECT_STREQ(text, "");
+  EXPECT_EQ(g->canceled, 1);
+  EXPECT_STREQ(g->GetValueRowCol(3, 2), "");
+  // the cell turned into a static cell behind the grid's back
+  CGXStyle statics;
+  statics.SetControl(GX_IDS_CTRL_STATIC);
+  g->GetParam()->GetData()->StoreStyleRowCol(3, 2, &statics, 0, 0);
+  EXPECT_TRUE(g->TransferCurrentCell(FALSE));
+  ASSERT_NE(g->GetCurrentCellControl(), nullptr);
+  EXPECT_TRUE(g->GetCurrentCellControl()->IsKindOf(RUNTIME_CLASS(CGXStatic)));
+  EXPECT_FALSE(c->IsInit());
+}
+
+}  // namespace
+
+namespace {
+
+// An edit cell that notes the scroll messages it is told of.
+class ScrollWatchEdit : public CGXEditControl {
+ public:
+  using CGXEditControl::CGXEditControl;
+  std::vector<UINT> told;
+  void OnGridScroll(const MSG* pMsg) override {
+    told.push_back(pMsg->message);
+    CGXEditControl::OnGridScroll(pMsg);
+  }
+};
+
+class TipGrid : public CGXGridWnd {
+ public:
+  int tipsRemoved = 0;
+  void ExtensionA10() override { ++tipsRemoved; }
+};
+
+// Bringing the current cell into view tells its control first, for each
+// direction that scrolls (an open list closes, a cell across the frozen
+// part stores); every scroll lets a program take down its tips.
+TEST_F(GridInputTest, ScrollingACellIntoViewTellsItsControlAndTheProgram) {
+  auto* g = new TipGrid;
+  MakeGrid(200, 60, 400, 300, g);
+  constexpr WORD kWatch = 31002;
+  auto* watch = new ScrollWatchEdit(g, kWatch);
+  g->RegisterControl(kWatch, watch);
+  g->SetStyleRange(CGXCellRange().SetTable(), CGXStyle().SetControl(kWatch), 0);
+  ASSERT_TRUE(g->SetCurrentCell(2, 2));
+  watch->told.clear();
+  // already in view: nothing
+  EXPECT_FALSE(g->ScrollCellInView(2, 2));
+  EXPECT_TRUE(watch->told.empty());
+  int removed = g->tipsRemoved;
+  EXPECT_TRUE(g->ScrollCellInView(120, 2));
+  EXPECT_EQ(watch->told, std::vector<UINT>{WM_VSCROLL});
+  EXPECT_GT(g->tipsRemoved, removed);
+  watch->told.clear();
+  EXPECT_TRUE(g->ScrollCellInView(5, 50));
+  EXPECT_EQ(watch->told, (std::vector<UINT>{WM_VSCROLL, WM_HSCROLL}));
+}
+
+}  // namespace
+
+namespace {
+
+// A current cell beyond the counts (rows taken away through the data object,
+// as another view of the same grid does) is no current cell; its position
+// stays to seed the next move.
+TEST_F(GridInputTest, ACurrentCellTheRowsLeftBehindIsNoCurrentCell) {
+  CGXGridWnd* g = MakeGrid(20, 5);
+  ASSERT_TRUE(g->SetCurrentCell(12, 3));
+  g->GetParam()->GetData()->SetRowCount(8);
+  DWORD r = 0, c = 0;
+  EXPECT_FALSE(g->GetCurrentCell(r, c));
+  EXPECT_EQ(r, 12u);
+  EXPECT_EQ(c, 3u);
+  EXPECT_FALSE(g->GetCurrentCell(nullptr, nullptr));
+  g->GetParam()->GetData()->SetRowCount(20);
+  EXPECT_FALSE(g->GetCurrentCell(r, c)) << "it stays gone";
+  ASSERT_TRUE(g->SetCurrentCell(4, 3));
+  EXPECT_TRUE(g->GetCurrentCell(r, c));
 }
 
 }  // namespace

@@ -396,4 +396,67 @@ TEST_F(GridMessagesTest, TheFindDialogClosesWithItsGrid) {
   EXPECT_EQ(GXGetFindReplaceState().Dialog(), nullptr);
 }
 
+// Activation: the find dialog follows the grid the user works in (and never
+// keeps a grid that is gone), and a grid whose cells are active as soon as
+// they are current shows its current cell active again when it comes back.
+TEST_F(GridMessagesTest, ActivationTakesTheFindDialogAlongAndActivatesTheCurrentCell) {
+  CGXGridWnd* g = MakeGrid(10, 3, 300, 200);
+  g->SetValueRange(CGXCellRange(2, 2), "needle");
+  g->OnShowFindReplaceDialog(TRUE);
+  ASSERT_EQ(GXGetFindReplaceState().m_pGrid, g);
+  auto second = std::make_unique<CGXGridWnd>();
+  second->Create(WS_CHILD | WS_VISIBLE, CRect(300, 0, 600, 200), m_frame.get(), 2);
+  second->Initialize();
+  second->SetRowCount(5, 0);
+  second->SetColCount(5, 0);
+  second->SendMessage(WM_SETFOCUS, (WPARAM)g->m_hWnd);
+  EXPECT_EQ(GXGetFindReplaceState().m_pGrid, second.get());
+  second->DestroyWindow();
+  second.reset();
+  EXPECT_EQ(GXGetFindReplaceState().m_pGrid, nullptr);
+  g->SendMessage(WM_SETFOCUS, 0);
+  EXPECT_EQ(GXGetFindReplaceState().m_pGrid, g);
+
+  g->GetParam()->SetActivateCellFlags(GX_ACTIVATE_AT_INIT);
+  ASSERT_TRUE(g->SetCurrentCell(3, 2));
+  CGXControl* c = g->GetCurrentCellControl();
+  ASSERT_NE(c, nullptr);
+  c->SetActive(TRUE);
+  CWnd other;
+  other.CreateEx(0, AfxRegisterWndClass(0), "other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
+  g->SendMessage(WM_KILLFOCUS, (WPARAM)other.m_hWnd);
+  EXPECT_FALSE(c->IsActive());
+  g->SendMessage(WM_SETFOCUS, (WPARAM)other.m_hWnd);
+  EXPECT_TRUE(c->IsActive());
+  // without the setting the cell comes back inactive
+  g->GetParam()->SetActivateCellFlags(GX_ACTIVATE_ON_CLICK);
+  g->SendMessage(WM_KILLFOCUS, (WPARAM)other.m_hWnd);
+  g->SendMessage(WM_SETFOCUS, (WPARAM)other.m_hWnd);
+  EXPECT_FALSE(c->IsActive());
+  other.DestroyWindow();
+}
+
+// The lines of a wheel notch come from a running wheel driver when there is
+// one (its window answers the registered message), else from the system.
+LRESULT CALLBACK WheelDriverProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == ::RegisterWindowMessage("MSH_SCROLL_LINES_MSG")) return 7;
+  return ::DefWindowProc(h, msg, w, l);
+}
+
+TEST_F(GridMessagesTest, AWheelDriversWindowSaysHowManyLinesANotchScrolls) {
+  const int system = GetMouseWheelScrollLines(TRUE);
+  WNDCLASS wc{};
+  wc.lpfnWndProc = &WheelDriverProc;
+  wc.lpszClassName = "MouseZ";
+  ::RegisterClass(&wc);
+  HWND driver =
+      ::CreateWindowEx(0, "MouseZ", "Magellan MSWHEEL", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(driver, nullptr);
+  EXPECT_EQ(GetMouseWheelScrollLines(TRUE), 7);
+  EXPECT_EQ(GetMouseWheelScrollLines(), 7) << "kept until asked to refresh";
+  ::DestroyWindow(driver);
+  EXPECT_EQ(GetMouseWheelScrollLines(), 7);
+  EXPECT_EQ(GetMouseWheelScrollLines(TRUE), system);
+}
+
 }  // namespace

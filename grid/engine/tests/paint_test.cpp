@@ -3,6 +3,8 @@
 // and printing to PDF.
 #include "fixture.h"
 
+#include <grid/gxfeatures.h>
+
 #include <platform/testing/picture.h>
 #include <platform/views.h>
 
@@ -775,6 +777,155 @@ TEST_F(DrawingTest, AButtonTextWithoutTextStillSizesItsFocusFrame) {
   EXPECT_NE(At(left - 1, top + 3), frame);
   // no text is drawn inside the frame
   for (int x = left + 1; x < left + m.Width() + 5; ++x) EXPECT_EQ(At(x, top + m.Height() / 2), RGB(255, 255, 255)) << x;
+}
+
+}  // namespace
+
+namespace {
+
+// Rows and columns taken away through the data object, as another view of
+// the same parameter object does, leave the grid beyond its counts until it
+// is drawn again: Redraw brings the top row, the left column and the bars
+// back within the counts.
+TEST_F(GridPaintTest, RedrawKeepsTheTopLeftCellAndTheBarsWithinTheCounts) {
+  CGXGridWnd* g = MakeGrid(200, 50, 300, 200);
+  g->SetTopRow(150, GX_INVALIDATE);
+  g->SetLeftCol(40, GX_INVALIDATE);
+  ASSERT_EQ(g->GetTopRow(), 150u);
+  g->GetParam()->GetData()->SetRowCount(20);
+  g->GetParam()->GetData()->SetColCount(8);
+  g->Redraw(GX_INVALIDATE);
+  EXPECT_LE(g->GetTopRow(), 20u);
+  EXPECT_LE(g->GetLeftCol(), 8u);
+  LONGLONG mn = 0, mx = 0;
+  g->GetScrollRange(SB_VERT, &mn, &mx);
+  EXPECT_LE(mx, 20);
+  // the cells are there to see
+  EXPECT_FALSE(g->CalcCellRect(20, 8).IsRectEmpty());
+  // no redraw asked: nothing is moved
+  g->GetParam()->GetData()->SetRowCount(200);
+  g->SetTopRow(150, GX_INVALIDATE);
+  g->GetParam()->GetData()->SetRowCount(20);
+  g->Redraw(0);
+  EXPECT_EQ(g->GetTopRow(), 150u);
+}
+
+}  // namespace
+
+namespace {
+
+// A view on its own (no splitter, no sheet tabs) has proportional bars that
+// come and go with the need.
+TEST_F(GridPaintTest, AViewOutsideSplittersHasProportionalBarsShownWhenNeeded) {
+  m_frame = std::make_unique<CWnd>();
+  m_frame->CreateEx(0, AfxRegisterWndClass(0), "view", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr);
+  auto* view = new CGXGridView;
+  ASSERT_TRUE(view->Create(nullptr, "grid", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), m_frame.get(), 1));
+  view->OnInitialUpdate();
+  EXPECT_EQ(view->GetScrollBarMode(SB_VERT), 10);
+  EXPECT_EQ(view->GetScrollBarMode(SB_HORZ), 10);
+  view->SetRowCount(5, 0);
+  view->SetColCount(3, 0);
+  view->UpdateScrollbars(TRUE, FALSE);
+  EXPECT_FALSE(view->GetStyle() & WS_VSCROLL) << "everything fits";
+  view->SetRowCount(300, 0);
+  view->UpdateScrollbars(TRUE, FALSE);
+  EXPECT_TRUE(view->GetStyle() & WS_VSCROLL);
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  ASSERT_TRUE(view->CWnd::GetScrollInfo(SB_VERT, &si));
+  EXPECT_GT(si.nPage, 1u) << "the thumb shows the page";
+  EXPECT_EQ(si.nMax, 300);
+  view->DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// A cell framed by thin solid borders has closed corners: the right and the
+// bottom border both reach the bottom-right pixel.
+TEST_F(GridPaintTest, ThinBordersCloseTheirCorners) {
+  CGXGridWnd* g = MakeGrid(6, 4, 300, 200);
+  CGXPen red;
+  red.SetStyle(PS_SOLID).SetWidth(1).SetColor(RGB(255, 0, 0));
+  CGXStyle framed;
+  for (int side = 0; side < 4; ++side) framed.SetBorder(side, red);
+  g->SetStyleRange(CGXCellRange(3, 2), framed);
+  CDC mem;
+  CBitmap bmp;
+  PaintInto(g, mem, bmp, 300, 200);
+  CRect r = g->CalcCellRect(3, 2);
+  EXPECT_EQ(Pixel(mem, r.left, r.top), RGB(255, 0, 0));
+  EXPECT_EQ(Pixel(mem, r.right - 1, r.top), RGB(255, 0, 0));
+  EXPECT_EQ(Pixel(mem, r.left, r.bottom - 1), RGB(255, 0, 0));
+  EXPECT_EQ(Pixel(mem, r.right - 1, r.bottom - 1), RGB(255, 0, 0)) << "the bottom-right corner";
+  EXPECT_NE(Pixel(mem, r.right, r.bottom), RGB(255, 0, 0)) << "and no further";
+}
+
+}  // namespace
+
+namespace {
+
+// A selection frame that counts its drawings.
+class CountingFrame : public CGXAbstractGridExcelLikeFrameImp {
+ public:
+  int drawn = 0;
+  void UpdateExcelLikeFrame(CGXGridCore*, BOOL, const CGXCellRange*) override {}
+  BOOL LockExcelLikeFrame(CGXGridCore*, BOOL) override { return FALSE; }
+  void DrawExcelLikeFrame(CGXGridCore*, CDC*) override { ++drawn; }
+  int HitTestFrame(CGXGridCore*, CPoint) override { return 0; }
+};
+
+// The selection frame is drawn only while the program has the focus; the
+// core's entry points for sizes, blocks, redraws and the search from a cell.
+TEST_F(GridPaintTest, TheFrameShowsOnlyWithTheFocusAndTheCoreAnswersForItsFeatures) {
+  CGXGridWnd* g = MakeGrid(20, 6, 300, 200);
+  auto* frame = new CountingFrame;
+  g->m_pExcelLikeFrameImp = frame;
+  g->AddImplementation(frame);
+  CDC mem;
+  CBitmap bmp;
+  g->SetFocus();
+  PaintInto(g, mem, bmp, 300, 200);
+  EXPECT_EQ(frame->drawn, 1);
+  ::SetFocus(nullptr);
+  CDC mem2;
+  CBitmap bmp2;
+  PaintInto(g, mem2, bmp2, 300, 200);
+  EXPECT_EQ(frame->drawn, 1) << "no focus, no frame";
+
+  g->SetRowHeight(3, 4, 40);
+  int heights[4] = {};
+  g->GetRowHeights(2, 5, heights);
+  EXPECT_EQ(heights[1], 40);
+  EXPECT_EQ(heights[2], 40);
+  EXPECT_EQ(heights[0], g->GetRowHeight(2));
+  int widths[2] = {};
+  g->GetColWidths(0, 1, widths);
+  EXPECT_EQ(widths[0], g->GetColWidth(0));
+
+  CGXCellRange block;
+  EXPECT_EQ(g->GetCellRangeRowCol(5, 5, block), nullptr);
+  auto* covered = new TestCoveredImp;
+  g->m_pCoveredCellsImp = covered;
+  g->AddImplementation(covered);
+  g->SetCoveredCellsRowCol(5, 2, 6, 4);
+  ASSERT_NE(g->GetCellRangeRowCol(6, 3, block), nullptr);
+  EXPECT_EQ(block, CGXCellRange(5, 2, 6, 4));
+
+  // the search from a cell on names the row it found
+  DWORD row = 1;
+  EXPECT_FALSE(g->FindTextFrom(row, 2)) << "no find feature";
+  GXEnableFindReplace(g);
+  g->SetValueRange(CGXCellRange(12, 2), "needle");
+  GXGetFindReplaceState().m_strFind = "needle";
+  GXGetFindReplaceState().m_bNext = TRUE;
+  GXGetFindReplaceState().PrepareSearchText();
+  row = 1;
+  EXPECT_TRUE(g->FindTextFrom(row, 2, FALSE));
+  EXPECT_EQ(row, 12u);
 }
 
 }  // namespace

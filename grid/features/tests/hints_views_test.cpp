@@ -77,13 +77,15 @@ TEST_F(HintViewsTest, TheOtherViewFollowsRowsColumnsSizesAndCoveredCells) {
          g->StoreRowCount(3);
          g->UpdateChangedRowCount(4, GX_INVALIDATE);
        },
-       [](Shown& s) { s.top = 3; }},
+       // the views' proportional bars take the top row back to the last page
+       // and a current cell beyond the counts is none
+       [](Shown& s) { s.top = 1, s.lastRow = 3, s.cur = false; }},
       {"the column count cut",
        [](CGXGridCore* g) {
          g->StoreColCount(2);
          g->UpdateChangedColCount(3, GX_INVALIDATE);
        },
-       [](Shown& s) { s.left = 2; }},
+       [](Shown& s) { s.left = 1, s.lastCol = 2, s.cur = false; }},
       {"rows made higher", [](CGXGridCore* g) { g->SetRowHeight(1, 60, 45); }, [](Shown&) {}},
       {"the default row height", [](CGXGridCore* g) { g->SetDefaultRowHeight(9); }, [](Shown&) {}},
       {"columns made wider", [](CGXGridCore* g) { g->SetColWidth(1, 20, 150); }, [](Shown&) {}},

@@ -187,6 +187,7 @@ class CGXGridParam : public CObject {
   int m_nDefaultHeight = 1200;
   int m_nDefaultWidth = 10000;
   BOOL m_bLockRedraw = FALSE;
+  BOOL m_bZoomOff = FALSE;       // the views show every font at its own size, whatever their zoom
   BOOL m_bGridLinesBottomRight;  // from the library defaults
   WORD m_wGridLineStyle;
   BOOL m_bExcelLikeCurrentCell = FALSE;

@@ -304,6 +304,9 @@ class CGXGridCore {
   virtual BOOL StoreColWidth(DWORD nCol, int nWidth);
   virtual int GetRowHeight(DWORD nRow);
   virtual int GetColWidth(DWORD nCol);
+  // the sizes of rows (columns) nFrom..nTo, one entry each
+  void GetRowHeights(DWORD nFrom, DWORD nTo, int* pHeights);
+  void GetColWidths(DWORD nFrom, DWORD nTo, int* pWidths);
   // the update layer of size changes (pOld: the sizes shown before, or null)
   virtual void UpdateChangedRowHeights(DWORD nFrom, DWORD nTo, const int* pOld, UINT flags, BOOL bCreateHint = TRUE);
   virtual void UpdateChangedColWidths(DWORD nFrom, DWORD nTo, const int* pOld, UINT flags, BOOL bCreateHint = TRUE);
@@ -338,6 +341,9 @@ class CGXGridCore {
   CGXCellRange* GetMergedCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range, int nDirection = -1);
   CGXCellRange* GetFloatedCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range);
   CGXCellRange* GetSpannedCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range);
+  CGXCellRange* GetCellRangeRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range) {
+    return GetSpannedCellsRowCol(nRow, nCol, range);
+  }
   // Floating and merged areas are kept in the parameter object's span-cell
   // pools.  A change marks the cells whose areas must be worked out again
   // (lazy modes only); painting and redrawing work out the part they show.
@@ -610,6 +616,13 @@ class CGXGridCore {
   virtual void Redraw(UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
   virtual void RedrawRowCol(DWORD nRow, DWORD nCol, UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
   virtual void RedrawRowCol(const CGXCellRange& range, UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
+  // a range whole (rows, columns or the table as far as the counts go) and one cell
+  void RedrawRange(const CGXCellRange& range, UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE) {
+    RedrawRowCol(range, flags, bCreateHint);
+  }
+  void RedrawCell(DWORD nRow, DWORD nCol, UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE) {
+    RedrawRowCol(CGXCellRange(nRow, nCol), flags, bCreateHint);
+  }
   // A changed range redrawn with the flags of the change.  Asked to paint at
   // once, the first change of a message paints at once; later ones (a refill
   // of many cells, one call each) wait, as one range, until the message is
@@ -945,6 +958,11 @@ class CGXGridCore {
   WORD m_wMouseActionFlags = 0;
   BOOL m_bLockEvalFloat = FALSE, m_bLockEvalMerge = FALSE;
   virtual BOOL LockExcelLikeFrame(BOOL bLock, BOOL bCreateHint = TRUE);
+  // the selection frame in a paint pass: only while a window of the program
+  // has the focus (an inactive program shows no frame)
+  void DrawExcelLikeFrame(CDC* pDC) {
+    if (m_pExcelLikeFrameImp && ::GetFocus()) m_pExcelLikeFrameImp->DrawExcelLikeFrame(this, pDC);
+  }
   void HideExcelLikeFrame() {
     if (m_pExcelLikeFrameImp) m_pExcelLikeFrameImp->UpdateExcelLikeFrame(this, TRUE, nullptr);
   }
@@ -971,6 +989,10 @@ class CGXGridCore {
   // find and replace (the find feature; absent: nothing, 0); a text given
   // to FindNextText becomes the search text
   BOOL FindNextText(LPCTSTR pszText = nullptr, BOOL bSelect = TRUE);
+  // the search from a cell on (the row of a hit comes back in nRow)
+  BOOL FindTextFrom(DWORD& nRow, DWORD nCol, BOOL bSelect = TRUE) {
+    return m_pFindReplaceImp ? m_pFindReplaceImp->FindTextFrom(this, nRow, nCol, bSelect) : FALSE;
+  }
   virtual void OnShowFindReplaceDialog(BOOL bFindOnly);
   virtual void OnFindReplace(CFindReplaceDialog* pDialog);
   virtual BOOL OnFindNext(LPCTSTR pszText, BOOL bNext = TRUE, BOOL bCase = FALSE);
