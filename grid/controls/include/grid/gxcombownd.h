@@ -152,6 +152,8 @@ class CGXComboBoxWnd : public CGXStatic {
   // an inactive cell of an owner-drawn combo: its item drawn by the window
   void DrawOwnerDrawnCell(CDC* pDC, const CRect& rect, DWORD nRow, DWORD nCol, const CGXStyle& style);
   BOOL ShowsButton(DWORD nRow, DWORD nCol) const;
+  // the selection (drop-down list) or text saved when the list opened
+  void RestoreSaved();
   int m_nSelStart = 0;
   int m_nSelEnd = -1;
   UINT m_nID;
