@@ -365,7 +365,20 @@ int CGXControl::CurrentCellFrameKind() const {
 CRect CGXControl::GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem, const CGXStyle* pStyle) {
   CRect r = rectItem ? CRect(*rectItem) : m_pGrid->CalcCellRectWithCovered(nRow, nCol);
   const CGXStyle& s = pStyle ? *pStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
-  return m_pGrid->SubtractBorders(r, s, TRUE);
+  r = m_pGrid->SubtractBorders(r, s, TRUE);
+  // With the grid lines on the top and left edges, the line that closes the
+  // frozen rows (columns) runs along the last frozen row's bottom (column's
+  // right) edge unless the cell draws a border there. The row takes the
+  // vertical lines' setting and the column the horizontal lines', as the
+  // frozen lines are drawn.
+  const CGXGridParam* param = m_pGrid->GetParam();
+  if (!param || param->m_bGridLinesBottomRight) return r;
+  CGXProperties* props = param->GetProperties();
+  const BOOL bHorz = props ? props->GetHorzLines() : TRUE, bVert = props ? props->GetVertLines() : TRUE;
+  auto noBorder = [&](int side) { return !s.GetIncludeBorder(side) || s.GetBorder(side).GetStyle() == PS_NULL; };
+  if (bVert && nRow > m_pGrid->GetHeaderRows() && nRow == m_pGrid->GetFrozenRows() && noBorder(2)) r.bottom -= 1;
+  if (bHorz && nCol > m_pGrid->GetHeaderCols() && nCol == m_pGrid->GetFrozenCols() && noBorder(3)) r.right -= 1;
+  return r;
 }
 
 void CGXControl::GetStyleFont(CDC* pDC, const CGXStyle& style, LOGFONT* lf, TEXTMETRIC* tm) {
@@ -708,15 +721,20 @@ int CGXStatic::TextMargin() {
   return m < 2 ? 2 : m;
 }
 
+// The text keeps the margin on the left; on the right a right-aligned text
+// keeps one pixel more, any other half of it.
 CRect CGXStatic::GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem, const CGXStyle* pStyle) {
-  CRect r = CGXControl::GetCellRect(nRow, nCol, rectItem, pStyle);
-  int m = TextMargin();
-  r.DeflateRect(m, 0);
+  const CGXStyle& s = pStyle ? *pStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
+  CRect r = CGXControl::GetCellRect(nRow, nCol, rectItem, &s);
+  const int m = TextMargin();
+  const BOOL bRight = s.Has(CGXStyle::incHorzAlign) && s.GetHorizontalAlignment() == DT_RIGHT;
+  r.left += m;
+  r.right -= bRight ? m + 1 : m / 2;
   return r;
 }
 
 CSize CGXStatic::AddBorderSize(CSize size, const CGXStyle& style) {
-  size.cx += 2 * TextMargin();
+  size.cx += 2 * TextMargin() + 1;
   return CGXControl::AddBorderSize(size, style);
 }
 
