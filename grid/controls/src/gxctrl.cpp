@@ -531,10 +531,12 @@ BOOL CGXControl::GetCurrentText(CString& str) {
   return TRUE;
 }
 
+// A cell without an editor has nowhere to keep a text: it goes into the
+// grid at once, through the cell's own rules.
 void CGXControl::SetCurrentText(const CString& str) {
-  SetActive(TRUE);
-  SetModify(TRUE);
-  (void)str;
+  if (!IsInit()) return;
+  const CGXStyle style = *LoadStyle();
+  m_pGrid->SetControlTextRowCol(m_nRow, m_nCol, str, GX_UPDATENOW, &style);
 }
 
 BOOL CGXControl::GetSortKey(DWORD, DWORD, const CGXStyle& style, CString& key) {
