@@ -77,7 +77,7 @@ class CGXComboBoxWnd : public CGXStatic {
   // keys in the combo or its edit before they act: TRUE when the grid took them
   virtual BOOL OnKeyFilter(UINT nChar, UINT nRepCnt, UINT nFlags);
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
-  virtual BOOL OnMultiByteChar(const CString& text);
+  BOOL OnMultiByteChar(const CString& text) override;
   HBRUSH OnComboCtlColor(CDC* pDC);
   BOOL IsDropList() const { return (m_dwStyle & 3) == CBS_DROPDOWNLIST; }
   CComboBox* GetComboWnd() const { return m_pWnd.get(); }
