@@ -741,6 +741,7 @@ LRESULT CGXEditControl::OnEditMessage(UINT message, WPARAM wParam, LPARAM lParam
         w->ReplaceSel(text, TRUE);
         m_bInsertingChar = FALSE;
         m_strPendingChar.Empty();
+        OnCharTyped(text);
       }
       return 0;
     }
@@ -824,12 +825,14 @@ BOOL CGXEditControl::OnMultiByteChar(const CString& text) {
     SetModify(TRUE);
     m_pWnd->ReplaceSel(text, TRUE);
     m_bInsertingChar = FALSE;
+    OnCharTyped(text);
     return TRUE;
   }
   // typing over an inactive cell starts a new text
   if (!ValidateString(text) || !OnStartEditing()) return TRUE;
   SetActive(TRUE);
   SetCurrentText(text);
+  if (UsesEditWindow()) OnCharTyped(text);
   Refresh();
   return TRUE;
 }

@@ -458,6 +458,8 @@ class CGXEditControl : public CGXStatic {
   virtual LRESULT OnEditMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // notifications of the window (EN_CHANGE)
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+  // a typed character went into the window text (after it was inserted)
+  virtual void OnCharTyped(const CString& text) { (void)text; }
   CGXEditWnd* GetEditWnd() const { return m_pWnd.get(); }
   // the colours the window draws with (the parent asks through WM_CTLCOLOREDIT)
   HBRUSH OnEditCtlColor(CDC* pDC);
