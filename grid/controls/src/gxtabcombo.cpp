@@ -456,6 +456,10 @@ BOOL CGXTabbedComboBox::ValidateString(const CString& str) {
   return FindLine(m_pGrid->GetParam(), CellStyle().GetChoiceList(), str, m_nDisplayCol, TRUE, line);
 }
 
+BOOL CGXTabbedComboBox::UpdateStyleValue(DWORD nRow, DWORD nCol, CGXStyle& style) {
+  return CGXControl::UpdateStyleValue(nRow, nCol, style);
+}
+
 BOOL CGXTabbedComboBox::OnValidate() {
   CString value;
   if (m_bActive && GetModify() && !GetValue(value)) return FALSE;

@@ -135,6 +135,8 @@ class CGXTabbedComboBox : public CGXComboBox, public CGXTabbedSettings {
   BOOL StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType,
                   const CGXStyle* pOldStyle) override;
   BOOL ValidateString(const CString& str) override;
+  // the value the edit text stands for, not the text
+  BOOL UpdateStyleValue(DWORD nRow, DWORD nCol, CGXStyle& style) override;
 
   // the value of the edit text (FALSE when it names no line)
   BOOL GetValue(CString& value) override;
