@@ -97,4 +97,36 @@ TEST_F(RadioCellTest, PictureOfTheLayouts) {
       quilex::testing::WindowMatchesReference(m_frame->m_hWnd, std::string(QUILEX_CELLS_REF_DIR) + "/radio.png"));
 }
 
+// The bitmap look copies its buttons from the library's images (their dark
+// inner ring); the plain look draws black circles.
+TEST_F(RadioCellTest, TheBitmapLookCopiesTheButtonImages) {
+  CGXGridWnd* g = MakeGrid(2, 2, 300, 120);
+  g->SetColWidth(1, 2, 120);
+  g->SetRowHeight(1, 1, 50);
+  for (DWORD c : {1u, 2u})
+    g->SetStyleRange(CGXCellRange(1, c), &CGXStyle()
+                                              .SetControl(c == 1 ? GX_IDS_CTRL_RADIOBTN3D : GX_IDS_CTRL_RADIOBTN)
+                                              .SetChoiceList("Spikes\nBursts")
+                                              .SetValue("1"));
+  auto* bitmapLook = static_cast<CGXRadioButton*>(g->GetControl(1, 1));
+  CBitmap* images = bitmapLook->RadioBitmap();
+  ASSERT_TRUE(images);
+  BITMAP bm{};
+  images->GetBitmap(&bm);
+  EXPECT_GE(bm.bmWidth, 28);
+  EXPECT_GE(bm.bmHeight, 26);
+  g->Redraw(GX_UPDATENOW);
+  CClientDC dc(g);
+  auto darkPixels = [&](DWORD c) {
+    const CRect r = g->CalcRectFromRowColRange(1, c, 1, c);
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += (dc.GetPixel(x, y) & 0xFFFFFF) == RGB(64, 64, 64);
+    return n;
+  };
+  // the same texts in both cells: the difference is the buttons' rings
+  EXPECT_GE(darkPixels(1), darkPixels(2) + 10);
+  EXPECT_EQ(bitmapLook->m_nItems, 2);
+}
+
 }  // namespace

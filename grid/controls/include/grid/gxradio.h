@@ -39,6 +39,9 @@ class CGXRadioButton : public CGXControl {
 
   int m_nItems = 0;
   BOOL m_bDraw3d;
+  // the bitmap look's button images (resource 20019), loaded on first use;
+  // null when the resource is missing
+  CBitmap* RadioBitmap();
 
  protected:
   // the style whose value the control shows and changes
@@ -48,6 +51,11 @@ class CGXRadioButton : public CGXControl {
   // a new index chosen by click or Space
   virtual void Choose(int nIndex);
   int Metrics(CDC* pDC, int* pSpacing);
+
+ private:
+  CBitmap m_bmRadio;
+  BOOL m_bTriedBitmap = FALSE;
+  CDC* m_pBitmapDC = nullptr;  // the memory DC holding the images while items are drawn
 };
 
 // The editing radio buttons: orientation and text side from user
