@@ -274,4 +274,26 @@ TEST_F(ChildOpsTest, KeysGoToTheFocusChildThenToTheHandlerOfTheirMessage) {
   EXPECT_EQ(ctl.m_log, "down:76 ");
 }
 
+// A button with an empty caption draws no text, but with the focus it shows
+// the focus frame (in the button-shadow colour) that the text "--" would get.
+TEST_F(ChildOpsTest, AnEmptyCaptionStillShowsTheFocusFrame) {
+  CGXGridWnd* g = MakeGrid(3, 3, 300, 150);
+  CGXPushbutton cell(g);
+  CGXButton button(&cell);
+  button.SetRect(CRect(20, 20, 80, 44));
+  CClientDC dc(g);
+  auto shadowPixels = [&](BOOL bActive) {
+    cell.SetFocusChild(&button);
+    dc.FillSolidRect(0, 0, 100, 60, RGB(255, 255, 255));
+    button.DrawButton(&dc, bActive);
+    int n = 0;
+    for (int y = 23; y < 41; ++y)
+      for (int x = 23; x < 77; ++x) n += (dc.GetPixel(x, y) & 0xFFFFFF) == ::GetSysColor(COLOR_BTNSHADOW);
+    cell.SetFocusChild(nullptr);
+    return n;
+  };
+  EXPECT_GT(shadowPixels(TRUE), 10);
+  EXPECT_EQ(shadowPixels(FALSE), 0);
+}
+
 }  // namespace
