@@ -129,4 +129,33 @@ TEST_F(RadioCellTest, TheBitmapLookCopiesTheButtonImages) {
   EXPECT_EQ(bitmapLook->m_nItems, 2);
 }
 
+// A block covered by an editing radio cell takes clicks anywhere in it:
+// a button in the area of the block's third row is chosen.
+TEST_F(RadioCellTest, TheEditingFormTakesClicksAnywhereInItsBlock) {
+  CGXGridWnd* g = MakeGrid(6, 3, 400, 300);
+  g->SetFocus();
+  g->SetRowHeight(1, 3, 20);
+  g->SetColWidth(1, 1, 120);
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle()
+                                            .SetControl(GX_IDS_CTRL_RADIOBTNEX)
+                                            .SetChoiceList("a\nb\nc\nd")
+                                            .SetValue("0")
+                                            .SetVerticalAlignment(DT_TOP));
+  ASSERT_TRUE(g->SetCoveredCellsRowCol(1, 1, 3, 1));
+  ASSERT_TRUE(g->SetCurrentCell(5, 2));  // the click makes the block current
+  CClientDC dc(g);
+  TEXTMETRIC tm{};
+  CFont* old = g->LoadFont(&dc, g->LookupStyleRowCol(1, 1));
+  dc.GetTextMetrics(&tm);
+  if (old) dc.SelectObject(old);
+  const int line = std::max<int>(12, tm.tmHeight + tm.tmExternalLeading);
+  const CRect r = g->GetControl(1, 1)->GetCellRect(1, 1);
+  const CPoint onD(r.left + 25, r.top + 3 * line + line / 2);
+  ASSERT_EQ(g->CalcRectFromRowColRange(3, 1, 3, 1).PtInRect(onD), TRUE) << "the fourth item lies in row 3";
+  g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(onD.x, onD.y));
+  g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(onD.x, onD.y));
+  ASSERT_TRUE(g->SetCurrentCell(5, 2));
+  EXPECT_EQ(g->GetValueRowCol(1, 1), "3");
+}
+
 }  // namespace
