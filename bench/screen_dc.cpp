@@ -81,7 +81,8 @@ void BM_DragOutlineStep(benchmark::State& state) {
   for (auto _ : state) {
     if (state.range(0)) Repaint(w, n);
     RECT next = last;
-    OffsetRect(&next, ++n % 2 ? 3 : -3, n % 2 ? 1 : -1);
+    ++n;
+    OffsetRect(&next, n % 2 ? 3 : -3, n % 2 ? 1 : -1);
     frame(last);
     frame(next);
     last = next;

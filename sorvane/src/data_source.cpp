@@ -362,18 +362,24 @@ bool DataSource::Step() {
   return m_bFirstBatchDelivered.load() || delivered;
 }
 
+namespace {
+
+SourceRecord MakeRecord(const qzd::BlockHeader& block, int64_t stamp) {
+  SourceRecord r;
+  r.channel = block.channel;
+  r.type = static_cast<int8_t>(block.type & 0xFF);
+  r.stampHigh = static_cast<uint8_t>((static_cast<uint64_t>(stamp) >> 32) & 0xFF);
+  r.stampLow = static_cast<uint32_t>(stamp);
+  r.unit = block.unit;
+  return r;
+}
+
+}  // namespace
+
 void DataSource::Deliver(const qzd::BlockHeader& block, int64_t stamp) {
-  RingBuffer<SourceRecord>* ring = m_pEngine->m_pSourceRing;
-  if (ring) {
-    // (The replay holds the consumer lock over a run of records already.)
-    std::lock_guard<std::recursive_mutex> lock(ring->m_csConsumer);
-    if (SourceRecord* r = ring->NextWriteSlot()) {
-      r->channel = block.channel;
-      r->type = static_cast<int8_t>(block.type & 0xFF);
-      r->stampHigh = static_cast<uint8_t>((static_cast<uint64_t>(stamp) >> 32) & 0xFF);
-      r->stampLow = static_cast<uint32_t>(stamp);
-      r->unit = block.unit;
-    }
+  if (RingBuffer<SourceRecord>* ring = m_pEngine->m_pSourceRing) {
+    SourceRecord r = MakeRecord(block, stamp);
+    ring->WriteRecords(&r, 1);
   }
   m_llLastStamp = stamp;
   m_bDeliveredAny = true;
@@ -399,13 +405,17 @@ bool DataSource::ReplayStep() {
   if (!m_pReader) return false;
   const uint64_t length = m_ullFileLength.load();
   bool delivered = false;
-  // The ring's consumer lock is held over runs of up to kRunLength records
-  // (the builder takes them between runs), and the clock is read only when a
-  // block is not yet due by the last reading.
-  constexpr int kRunLength = 1024;
+  // Due records gather in a run of up to kRunLength and go into the ring with
+  // one write (the builder takes them between runs); the clock is read only
+  // when a block is not yet due by the last reading.
+  constexpr uint32_t kRunLength = 1024;
   RingBuffer<SourceRecord>* ring = m_pEngine->m_pSourceRing;
-  std::unique_lock<std::recursive_mutex> ringLock;
-  int run = 0;
+  SourceRecord run[kRunLength];
+  uint32_t gathered = 0;
+  auto writeRun = [&] {
+    if (ring && gathered > 0) ring->WriteRecords(run, gathered);
+    gathered = 0;
+  };
   bool clockRead = false;
   int64_t dueTicks = 0;
   // The file position is kept here and published whenever the step ends.
@@ -456,6 +466,7 @@ bool DataSource::ReplayStep() {
         dueTicks = m_pEngine->SecondsToTicks(elapsed);
         clockRead = true;
         if (stamp > dueTicks) {
+          writeRun();
           m_ullFilePosition.store(position);
           if (delivered) return true;
           double wait = stamp / m_pEngine->m_dTicksPerSecond.load() - elapsed;
@@ -466,20 +477,18 @@ bool DataSource::ReplayStep() {
           return false;
         }
       }
-      if (ring && !ringLock.owns_lock()) ringLock = std::unique_lock<std::recursive_mutex>(ring->m_csConsumer);
-      Deliver(b, stamp);
+      run[gathered] = MakeRecord(b, stamp);
+      m_llLastStamp = stamp;
+      m_bDeliveredAny = true;
       delivered = true;
-      if (++run >= kRunLength && ringLock.owns_lock()) {
-        ringLock.unlock();
-        run = 0;
-      }
+      if (++gathered == kRunLength) writeRun();
     }
     m_pReader->Skip(dataBytes);
     position += dataBytes;
     m_bPending = false;
   }
+  writeRun();
   m_ullFilePosition.store(position);
-  if (ringLock.owns_lock()) ringLock.unlock();
   // End of the data.
   if (m_bLoop.load()) {
     RewindForLoop();

@@ -57,6 +57,36 @@ uint8_t* RingBufferBase::NextWriteSlotBytes() {
   return slot;
 }
 
+bool RingBufferBase::WriteRecordsBytes(const void* records, uint32_t count, size_t recordBytes) {
+  std::lock_guard<std::recursive_mutex> consumer(m_csConsumer);
+  std::lock_guard<std::recursive_mutex> index(m_csIndex);
+  if (!m_pStorage || recordBytes > static_cast<size_t>(m_iRecordSize)) return false;
+  if (count == 0) return true;
+  const uint8_t* from = static_cast<const uint8_t*>(records);
+  // Of more than a capacity, only the last capacity records stay in the ring.
+  uint32_t kept = count < m_uiCapacity ? count : m_uiCapacity;
+  from += static_cast<size_t>(count - kept) * recordBytes;
+  uint32_t at = static_cast<uint32_t>((m_uiWriteIndex + static_cast<uint64_t>(count - kept)) % m_uiCapacity);
+  while (kept > 0) {
+    uint32_t run = m_uiCapacity - at < kept ? m_uiCapacity - at : kept;
+    if (recordBytes == static_cast<size_t>(m_iRecordSize)) {
+      std::memcpy(SlotBytes(at), from, static_cast<size_t>(run) * recordBytes);
+    } else {
+      for (uint32_t k = 0; k < run; ++k) std::memcpy(SlotBytes(at + k), from + k * recordBytes, recordBytes);
+    }
+    from += static_cast<size_t>(run) * recordBytes;
+    kept -= run;
+    at = (at + run) % m_uiCapacity;
+  }
+  uint64_t end = static_cast<uint64_t>(m_uiWriteIndex) + count;
+  if (end >= m_uiCapacity) m_bFull = true;
+  m_uiWriteIndex = static_cast<uint32_t>(end % m_uiCapacity);
+  if (m_bFull) m_iOldestReadable = static_cast<int32_t>((m_uiWriteIndex + 1) % m_uiCapacity);
+  m_bEmpty = false;
+  m_ullWritten += count;
+  return true;
+}
+
 int32_t RingBufferBase::NewestIndex() {
   if (m_bEmpty) return 0;
   std::lock_guard<std::recursive_mutex> index(m_csIndex);

@@ -176,6 +176,48 @@ TEST_F(Replay, LoopContinuesTheStamps) {
   EXPECT_EQ(HintCount(12), 0);
 }
 
+// Paced steps of about 1,300 blocks each go through a ring of 1,500 in runs
+// that end at the step's due time and straddle the ring's wrap: a reader
+// draining the ring after every step gets each block once, in file order.
+TEST_F(Replay, PacedStepsDeliverEveryBlockOnceInOrder) {
+  qzdtest::QzdWriter w;
+  constexpr int kBlocks = 5000;
+  for (int k = 0; k < kBlocks; ++k) {
+    if (k % 100 == 0) w.Continuous(k * 3, 2, 16);
+    if (k % 50 == 0) w.Strobe(k * 3, static_cast<int16_t>(k / 50));
+    else w.Spike(k * 3, static_cast<int16_t>(1 + k % 4), 1, 1, 8);
+  }
+  std::string path = qzdtest::TempPath("paced-runs.qzd");
+  ASSERT_TRUE(w.Save(path));
+  m_doc.m_uiSourceBufferSize = 1500;
+  ASSERT_TRUE(OpenReplay(path));
+  Source().SetLoop(false);
+  Source().SetPlaybackRate(1.0);
+  RingBuffer<SourceRecord>* ring = m_engine.m_pSourceRing;
+  ASSERT_EQ(ring->Capacity(), 1500u);
+  std::vector<SourceRecord> got;
+  uint64_t position = 0, lostAll = 0;
+  int steps = 0;
+  for (; steps < 100 && HintCount(12) == 0; ++steps) {
+    Source().Step();
+    std::lock_guard<std::recursive_mutex> lock(ring->m_csConsumer);
+    uint32_t count = 0;
+    uint64_t lost = 0;
+    while (SourceRecord* r = ring->RecordsFrom(position, count, &lost)) {
+      lostAll += lost;
+      got.insert(got.end(), r, r + count);
+      position += count;
+    }
+  }
+  EXPECT_GT(steps, 4);  // the blocks came in several paced steps
+  EXPECT_EQ(lostAll, 0u);
+  ASSERT_EQ(got.size(), static_cast<size_t>(kBlocks));
+  for (int k = 0; k < kBlocks; ++k) {
+    ASSERT_EQ(got[k].Stamp(), k * 3) << k;
+    EXPECT_EQ(got[k].type, k % 50 == 0 ? 4 : 1) << k;
+  }
+}
+
 TEST_F(Replay, BadFilesAreRefused) {
   auto header = [](auto change) {
     qzdtest::FileHeader h;

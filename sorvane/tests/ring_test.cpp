@@ -77,6 +77,83 @@ TEST(Ring, ForwardReaderRunsAndLosses) {
   EXPECT_EQ(r->stampLow, 12u);
 }
 
+// Writing runs of records at once leaves the ring as writing them one by one
+// would: runs that straddle the wrap, longer than the ring, and empty.
+TEST(Ring, RunWritesMatchSingleWrites) {
+  const std::vector<std::vector<uint32_t>> splits = {{3, 4, 1}, {9}, {0, 2, 0, 5, 7}, {4, 4}, {1, 1, 1, 1, 1, 1}};
+  for (const std::vector<uint32_t>& runs : splits) {
+    RingBuffer<SourceRecord> single(4, 0), batched(4, 0);
+    uint32_t next = 0;
+    for (uint32_t n : runs) {
+      std::vector<SourceRecord> run(n);
+      for (SourceRecord& r : run) {
+        r = SourceRecord{static_cast<int16_t>(next % 7), 1, 0, next, static_cast<int16_t>(next)};
+        *single.NextWriteSlot() = r;
+        ++next;
+      }
+      EXPECT_TRUE(batched.WriteRecords(run.data(), n));
+    }
+    SCOPED_TRACE(::testing::PrintToString(runs));
+    EXPECT_EQ(batched.Written(), single.Written());
+    EXPECT_EQ(batched.WriteIndex(), single.WriteIndex());
+    EXPECT_EQ(batched.IsFull(), single.IsFull());
+    EXPECT_EQ(batched.IsEmpty(), single.IsEmpty());
+    EXPECT_EQ(batched.OldestReadableIndex(), single.OldestReadableIndex());
+    EXPECT_EQ(Walk(batched), Walk(single));
+    uint64_t position = 0, lost = 0;
+    uint32_t count = 0;
+    std::vector<uint32_t> read;
+    while (SourceRecord* r = batched.RecordsFrom(position, count, position == 0 ? &lost : nullptr)) {
+      for (uint32_t k = 0; k < count; ++k) read.push_back(r[k].stampLow);
+      position += count;
+    }
+    std::vector<uint32_t> expected;  // the newest capacity records, oldest first
+    for (uint32_t k = next > 4 ? next - 4 : 0; k < next; ++k) expected.push_back(k);
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(lost, next > 4 ? next - 4 : 0);
+  }
+  RingBuffer<SourceRecord> none(0, 0);
+  SourceRecord r{};
+  EXPECT_FALSE(none.WriteRecords(&r, 1));
+}
+
+// A reader holding the consumer lock sees whole runs only, in order, while a
+// writer thread puts runs of 7 into a ring of 16 (every run but a few wraps).
+TEST(Ring, ReaderNeverSeesPartOfARun) {
+  constexpr uint32_t kRun = 7, kRuns = 3000;
+  RingBuffer<SourceRecord> ring(16, 0);
+  std::thread writer([&] {
+    SourceRecord run[kRun];
+    for (uint32_t n = 0; n < kRuns; ++n) {
+      for (uint32_t k = 0; k < kRun; ++k) run[k] = SourceRecord{1, 1, 0, n * kRun + k, 0};
+      ring.WriteRecords(run, kRun);
+    }
+  });
+  uint64_t position = 0, seen = 0, lostAll = 0;
+  int64_t last = -1;
+  bool whole = true, ordered = true;
+  while (position < uint64_t{kRun} * kRuns) {
+    std::lock_guard<std::recursive_mutex> lock(ring.m_csConsumer);
+    whole = whole && ring.WrittenCount() % kRun == 0;
+    uint32_t count = 0;
+    uint64_t lost = 0;
+    while (SourceRecord* r = ring.RecordsFrom(position, count, &lost)) {
+      lostAll += lost;
+      for (uint32_t k = 0; k < count; ++k) {
+        ordered = ordered && static_cast<int64_t>(r[k].stampLow) == static_cast<int64_t>(position + k);
+        ordered = ordered && static_cast<int64_t>(r[k].stampLow) > last;
+        last = r[k].stampLow;
+      }
+      seen += count;
+      position += count;
+    }
+  }
+  writer.join();
+  EXPECT_TRUE(whole);
+  EXPECT_TRUE(ordered);
+  EXPECT_EQ(seen + lostAll, uint64_t{kRun} * kRuns);
+}
+
 TEST(Ring, SizesAreCheckedAndReshapeStartsAfresh) {
   RingBuffer<SourceRecord> zero(0, 0);
   EXPECT_FALSE(zero.IsValid());

@@ -38,7 +38,7 @@ TEST_F(SorvaneUiLive, ConnectsAsTheRunScriptStartsItAndTheEngineReceivesData) {
   ASSERT_NE(config.find("<CSorvaneDoc>"), std::string::npos);
   const std::string sva = quilex::sorvane::qzdtest::TempPath("run.sva");
   std::ofstream(sva) << config;
-  StartServer(rig);
+  ASSERT_NO_FATAL_FAILURE(StartServer(rig));
   Launch({"/Connect", sva});
   ASSERT_NE(Doc(), nullptr);
   EXPECT_TRUE(Doc()->m_bAutoAddEvents);

@@ -1,9 +1,12 @@
-// Sorvane as scripts/run starts it, against the development server in its own
-// process in real time: once every stimulus code has been shown a few times,
-// each unit the program added by itself has its largest mean response, as
-// the tuning-curve views and table read it, at the code the rig tuned it to.
-// Short trials, few units and a high rate give a clear peak within seconds;
-// the seed's codes each come twice in the first twenty trials.
+// Sorvane with the run script's configuration, connected to the development
+// server in its own process: once every stimulus code has been shown a few
+// times, each unit the program added by itself has its largest mean response,
+// as the tuning-curve views and table read it, at the code the rig tuned it
+// to.  The server runs in step mode and the program's data road on virtual
+// time, with the test stepping its three workers as their threads would: what
+// arrives depends on the polls the test asked for, never on the machine.
+// Short trials, few units and a high rate give a clear peak within seconds of
+// the rig; the seed's codes each come twice in the first twenty trials.
 #include "ui_live_fixture.h"
 
 #include "qzd_writer.h"
@@ -13,9 +16,13 @@
 #include <devserver/Options.h>
 #include <devserver/Simulation.h>
 
+#include <sorvane/calculator.h>
+#include <sorvane/clock.h>
+#include <sorvane/data_source.h>
+#include <sorvane/histoizer.h>
+
 #include <platform/offscreen.h>
 
-#include <chrono>
 #include <fstream>
 
 namespace sorvane_tests {
@@ -54,18 +61,27 @@ TEST_F(SorvaneUiLive, EachAddedUnitPeaksAtItsPreferredCode) {
   const std::string sva = quilex::sorvane::qzdtest::TempPath("tuning.sva");
   std::ofstream(sva) << config;
 
-  StartServer(rig);
+  ASSERT_NO_FATAL_FAILURE(StartServer(rig, true));
 
-  Launch({"/Connect", sva});
+  quilex::sorvane::VirtualClock clock;
+  quilex::sorvane::ScopedClock scoped(&clock);
+  Launch({sva});
   ASSERT_NE(Doc(), nullptr);
   ASSERT_TRUE(Doc()->m_bAutoAddUnits);
   // As the tuning-curve options set it: every trial since the start rather
   // than only the last half minute, recalculated twice a second.
   Doc()->SetStatOptions(0, 0.5, Doc()->m_dStatCalcEpoch);
+  // The connection "Connect" opens; the test steps the workers in place of
+  // their threads, and a units change is applied at once.
+  app->m_bInlineHelpers = true;
+  ASSERT_TRUE(app->OpenDataRoad(2));
+  ASSERT_TRUE(app->IsSourceOpen());
 
   // Every unit added and every code shown at least twice in the newest
-  // records; bounded for a loaded machine.
+  // records, within 30 s of the rig.
   constexpr int kTrialsPerCode = 2;
+  constexpr int kPollsPerStep = 10;  // 100 ms of the rig, one step of the source
+  constexpr int kMostPolls = 3000;
   ResponseTable table;
   std::vector<int> at;
   auto ready = [&] {
@@ -78,13 +94,18 @@ TEST_F(SorvaneUiLive, EachAddedUnitPeaksAtItsPreferredCode) {
     }
     return true;
   };
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  int polls = 0;
   bool enough = false;
-  while (!(enough = ready()) && std::chrono::steady_clock::now() < until) {
+  while (!(enough = ready()) && polls < kMostPolls) {
+    ASSERT_NO_FATAL_FAILURE(ServerPolls(kPollsPerStep));
+    polls += kPollsPerStep;
+    app->m_pDataSource->Step();
+    app->m_pHistoizer->Step();
+    app->m_pCalculator->Step();
     off::Pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  ASSERT_TRUE(enough) << "not every code was shown " << kTrialsPerCode << " times in time";
+  ASSERT_TRUE(enough) << "not every code was shown " << kTrialsPerCode << " times in " << polls << " polls";
+  EXPECT_TRUE(app->m_pDataSource->m_bFirstBatchDelivered.load());
   ASSERT_EQ(table.units, 4);
 
   for (int u = 0; u < table.units; ++u) {

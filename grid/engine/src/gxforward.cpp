@@ -102,6 +102,9 @@ BOOL CGXGridCore::PasteTextFromBuffer(const BYTE* psz, size_t size, const CGXCel
 BOOL CGXGridCore::PasteTextRowCol(DWORD nRow, DWORD nCol, const CString& s, UINT flags, const CGXStyle* pStyle) {
   return m_pTextDataExchangeImp ? m_pTextDataExchangeImp->PasteTextRowCol(this, nRow, nCol, s, flags, pStyle) : FALSE;
 }
+BOOL CGXGridCore::ParseTextLine(const BYTE* psz, size_t size, DWORD& nLines, DWORD& nFields) {
+  return m_pTextDataExchangeImp ? m_pTextDataExchangeImp->GetTextDimensions(this, psz, size, nLines, nFields) : FALSE;
+}
 BOOL CGXGridCore::CopyCellsToArchive(CArchive& ar, const CGXRangeList& list, BOOL bComposed) {
   return m_pStyleDataExchangeImp ? m_pStyleDataExchangeImp->CopyCellsToArchive(this, ar, list, bComposed) : FALSE;
 }

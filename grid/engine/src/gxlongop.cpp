@@ -112,6 +112,9 @@ void CGXLongOperation::SetPercentDone(int nPercent) {
 }
 
 void CGXLongOperation::FreezeStatus(BOOL bFreeze) {
+  // an operation inside one that froze the status neither moves nor ends
+  // that freeze
+  if (IsStatusFrozen()) return;
   GX_LONGOP_STATE& s = GXGetLongOperationState();
   s.nFrozenLevel = bFreeze ? s.nLevel - 1 : -1;
 }

@@ -388,6 +388,10 @@ void CGXGridCore::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
   if (pInfo) pInfo->SetMaxPage((UINT)m_aPrintPageRows.size());
 }
 
+void CGXGridCore::OnPrintHeaderAndFooter(CDC* pDC, CPrintInfo* pInfo) {
+  if (m_pPrintImp) m_pPrintImp->PrintHeaderFooter(this, pDC, pInfo);
+}
+
 void CGXGridCore::OnGridPrint(CDC* pDC, CPrintInfo* pInfo) {
   // a preview draws each page on a DC of its own
   m_pPrintDC = pDC;

@@ -34,7 +34,17 @@ void CGXPrintDeviceImp::NeedDeviceHandles(CGXPrintDevice* pDevice) {
   CWinApp* app = AfxGetApp();
   PRINTDLG pd{};
   pd.lStructSize = sizeof pd;
-  if (app && app->GetPrinterDeviceDefaults(&pd)) pDevice->SetDeviceHandles(pd.hDevNames, pd.hDevMode);
+  if (!app || !app->GetPrinterDeviceDefaults(&pd)) return;
+  pDevice->SetDeviceHandles(pd.hDevNames, pd.hDevMode);
+  // the grid's copy of the default printer prints TrueType fonts as bitmaps
+  // (the application's own settings are left alone)
+  if (HGLOBAL h = pDevice->GetModeHandle(); h && ::GlobalSize(h) >= offsetof(DEVMODE, dmCollate)) {
+    if (auto* dm = static_cast<DEVMODE*>(::GlobalLock(h))) {
+      dm->dmTTOption = DMTT_BITMAP;
+      dm->dmFields |= DM_TTOPTION;
+      ::GlobalUnlock(h);
+    }
+  }
 }
 
 HDC CGXPrintDeviceImp::CreatePrinterDC(CGXPrintDevice* pDevice) {

@@ -158,6 +158,7 @@ CObArray* CGXGridCore::CollectRangeStyles(const CGXCellRange& range, int nType) 
 BOOL CGXGridCore::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType) {
   if (!m_pParam || !m_pParam->GetData()) return FALSE;
   if (m_pParam->m_bHonorReadOnly && IsReadOnly()) return FALSE;
+  if (!m_bBatch) NotifyRangeChanging(CGXCellRange(nRow, nCol));
   BOOL b = m_pParam->GetData()->StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
   if (IsCurrentCell(nRow, nCol)) m_bCurrentStyleValid = FALSE;
   if (b) SetModifiedFlag(TRUE);
@@ -223,6 +224,8 @@ BOOL CGXGridCore::SetStyleRange(const CGXCellRange& range, const CGXStyle* pStyl
     if (progress.Running()) progress.StartPhase(LoadText(ctCmd == 0 ? 20142 : 20143));
     progress.AllowRollback(ctCmd == 0 && pUndo);
     BOOL bAny = FALSE;
+    // the data object hears of the range once, not of each cell
+    if (!m_bBatch) NotifyRangeChanging(r);
     const BOOL bBatch = m_bBatch;
     m_bBatch = TRUE;
     EngineUndo engine(this, pUndo != nullptr, EngineInfoOf(pCellsArray, total), ctCmd);
@@ -328,6 +331,7 @@ __attribute__((always_inline)) inline BOOL CGXGridCore::StoreOneCell(DWORD nRow,
                                                                      int mt, int nType) {
   if (nRow > GetRowCount() || nCol > GetColCount()) return FALSE;
   const BOOL bBatch = m_bBatch;
+  if (!bBatch) NotifyRangeChanging(CGXCellRange(nRow, nCol));
   m_bBatch = TRUE;
   const BOOL b = StoreCellStyle(nRow, nCol, pStyle, mt, nType);
   m_bBatch = bBatch;

@@ -49,8 +49,18 @@ BOOL CGXGridClearCellsImp::ClearCellsRangeList(CGXGridCore* g, const CGXRangeLis
     if (r.top <= r.bottom && r.left <= r.right) ranges.push_back(r);
   }
   BOOL ok = TRUE, abort = FALSE;
+  // The data object hears of each block once before it changes, not again
+  // of each cell stored in it.
+  struct BatchScope {
+    CGXGridCore* g;
+    const BOOL saved = g->GetBatchFlag();
+    ~BatchScope() { g->SetBatchFlag(saved); }
+  };
   for (const CGXCellRange& r : ranges) {
     if (!ok || abort) break;
+    BatchScope batch{g};
+    if (!g->GetBatchFlag()) g->NotifyRangeChanging(r);
+    g->SetBatchFlag(TRUE);
     if (bStyleOnly) {
       // nothing stored in the block is nothing to remove, not a failure
       ok = g->SetStyleRange(r, nullptr, 4, 0, nullptr, GX_UPDATENOW, 0) || !g->IsReadOnly();

@@ -31,6 +31,12 @@ void Reevaluate(CGXGridCore* g, const CGXCellRange& range) {
   g->DelayMergeCells(range, CGXGridCore::GX_INVALID, CGXGridCore::GX_INVALID);
 }
 
+// The data object hears that cells are about to change, unless a change
+// that told it already is running.
+void NotifyChanging(CGXGridCore* g, const CGXCellRange& range) {
+  if (!g->GetBatchFlag()) g->NotifyRangeChanging(range);
+}
+
 }  // namespace
 
 BOOL CGXGridDirectCopyMoveCellsImp::StoreCopyCellsDirect(CGXGridCore* g, const CGXCellRange* r, DWORD nRow,
@@ -66,6 +72,7 @@ BOOL CGXGridDirectCopyMoveCellsImp::CopyCellsDirect(CGXGridCore* g, const CGXCel
       }
     }
     g->FreeObjectCache();
+    NotifyChanging(g, dest);
     BOOL mode = g->SetEngineUndoMode(p->m_bUndoEnabled);
     ok = g->StoreCopyCellsDirect(*r, nRow, nCol);
     g->SetEngineUndoMode(mode);
@@ -105,6 +112,8 @@ BOOL CGXGridDirectCopyMoveCellsImp::MoveCellsDirect(CGXGridCore* g, const CGXCel
   }
   CGXLongOperation theOp;
   theOp.SetStatusText(Text(20179), TRUE);
+  NotifyChanging(g, DestinationOf(*r, nRow, nCol));
+  NotifyChanging(g, *r);
   BOOL record = g->IsRecording(ct);
   BOOL ok = g->StoreMoveCellsDirect(*r, nRow, nCol, pUndoInfo, record, ct);
   if (ok) {

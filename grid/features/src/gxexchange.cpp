@@ -368,17 +368,33 @@ BOOL CGXGridTextDataExchangeImp::PasteTextRowCol(CGXGridCore* g, DWORD nRow, DWO
 
 BOOL CGXGridTextDataExchangeImp::GetTextDimensions(CGXGridCore* g, const BYTE* psz, size_t size, DWORD& nLines,
                                                    DWORD& nFields) {
-  CString seps = g->m_sPasteSep.IsEmpty() ? CString("\t") : g->m_sPasteSep;
-  bool tooLarge = false;
-  std::vector<Field> fields = psz ? ScanText(psz, size, seps, tooLarge) : std::vector<Field>();
-  nLines = 0;
-  nFields = 1;
-  for (const Field& f : fields) {
-    nLines = std::max<DWORD>(nLines, f.row + 1);
-    nFields = std::max<DWORD>(nFields, f.col + 1);
+  // The scan of a paste: a line break (CR LF once) ends a line, a separator
+  // a field; a break followed by a 0 byte ends the text, and so does a 0 byte.
+  const CString seps = g->m_sPasteSep.IsEmpty() ? CString("\t") : g->m_sPasteSep;
+  auto isSep = [&](BYTE b) { return b && strchr(seps, b) != nullptr; };
+  DWORD lines = 0, fields = 0, most = 0;
+  size_t pos = 0, start = 0;
+  while (psz && pos < size && psz[pos] != 0) {
+    const BYTE b = psz[pos];
+    if (b == '\r' || b == '\n') {
+      if (b == '\r' && pos + 1 < size && psz[pos + 1] == '\n') ++pos;
+      ++lines;
+      fields = 0;
+    } else if (isSep(b)) {
+      ++fields;
+    } else {
+      ++pos;
+      continue;
+    }
+    most = std::max(most, fields + 1);
+    start = ++pos;
+    if ((b == '\r' || b == '\n') && pos < size && psz[pos] == 0) break;
   }
-  // a last empty field after a line break is no line of its own
-  if (!fields.empty() && fields.back().len == 0 && fields.back().col == 0 && nLines > 1) --nLines;
+  // a last field with text counts, and so does a line with fields
+  if (psz && pos > start) ++fields;
+  if (fields) ++lines;
+  nLines = lines;
+  nFields = std::max<DWORD>({most, fields, 1});
   return TRUE;
 }
 

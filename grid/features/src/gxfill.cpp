@@ -71,10 +71,16 @@ BOOL CGXGridExcelLikeFrameImp::LockExcelLikeFrame(CGXGridCore* g, BOOL bLock) {
 // The frame of the range in each of the four panes it reaches: frozen rows
 // and columns (with the headers) and the scrollable rest, split at the size
 // of the frozen rows and columns.
-void CGXGridExcelLikeFrameImp::DrawExcelLikeFrame(CGXGridCore* g, CDC* pDC) {
-  if (!FrameOn(g) || g->m_bFrameLocked || !g->m_rangeFrame.IsValid() || g->IsPrinting()) return;
-  if (g->GetParam()->m_bLockRedraw) return;
-  const CGXCellRange& r = g->m_rangeFrame;
+namespace {
+
+// The frame of a range in each of the four panes it reaches: frozen rows
+// and columns (with the headers) and the scrollable rest, split at the size
+// of the frozen rows and columns.  piece(pane, frame, top edge shown, left
+// edge shown) gets, for each, the pane's rectangle and the range's
+// rectangle measured in that pane, its sides outside the pane well beyond
+// the pane's edges.
+template <class Piece>
+void ForEachFramePane(CGXGridCore* g, const CGXCellRange& r, Piece&& piece) {
   const CRect grid = g->GetGridRect();
   struct Axis {
     DWORD frozen, first, last;  // frozen count, first and last scrollable shown
@@ -109,9 +115,12 @@ void CGXGridExcelLikeFrameImp::DrawExcelLikeFrame(CGXGridCore* g, CDC* pDC) {
     if (n > a.last + 1) return a.end + 64;
     return LONG(a.split + sum(a.first, n - 1));
   };
-  // the panes a side of the range reaches: 0 frozen, 1 scrollable
+  // the panes a side of the range reaches: 0 frozen, 1 scrollable.  A range
+  // that ends just before the first row (column) shown still has its far
+  // edge there, on the split: its pixels scrolled there from where the row
+  // (column) was shown stay as a repaint draws them.
   auto reaches = [&](const Axis& a, DWORD lo, DWORD hi, int pane) {
-    return pane == 0 ? lo <= a.frozen : hi > a.frozen && hi >= a.first && lo <= a.last;
+    return pane == 0 ? lo <= a.frozen : hi > a.frozen && ULONGLONG(hi) + 1 >= a.first && lo <= a.last;
   };
   for (int pr = 0; pr < 2; ++pr)
     for (int pc = 0; pc < 2; ++pc) {
@@ -121,10 +130,19 @@ void CGXGridExcelLikeFrameImp::DrawExcelLikeFrame(CGXGridCore* g, CDC* pDC) {
       if (pane.IsRectEmpty()) continue;
       CRect frame(edge(cols, FALSE, !pc, r.left), edge(rows, TRUE, !pr, r.top), edge(cols, FALSE, !pc, r.right + 1),
                   edge(rows, TRUE, !pr, r.bottom + 1));
-      const BOOL top = pr ? r.top >= rows.first : r.top <= rows.frozen;
-      const BOOL left = pc ? r.left >= cols.first : r.left <= cols.frozen;
-      DrawFramePiece(g, pDC, pane, frame, top, left, g->m_nFrameHandle, FALSE);
+      piece(pane, frame, pr ? r.top >= rows.first : r.top <= rows.frozen,
+            pc ? r.left >= cols.first : r.left <= cols.frozen);
     }
+}
+
+}  // namespace
+
+void CGXGridExcelLikeFrameImp::DrawExcelLikeFrame(CGXGridCore* g, CDC* pDC) {
+  if (!FrameOn(g) || g->m_bFrameLocked || !g->m_rangeFrame.IsValid() || g->IsPrinting()) return;
+  if (g->GetParam()->m_bLockRedraw) return;
+  ForEachFramePane(g, g->m_rangeFrame, [&](const CRect& pane, const CRect& frame, BOOL top, BOOL left) {
+    DrawFramePiece(g, pDC, pane, frame, top, left, g->m_nFrameHandle, FALSE);
+  });
 }
 
 BOOL CGXGridExcelLikeFrameImp::DrawFramePiece(CGXGridCore* g, CDC* pDC, const CRect& pane, const CRect& F, BOOL bTop,
@@ -303,9 +321,14 @@ void CGXGridExcelLikeFillImp::FillCells(CGXGridCore* g, const CGXCellRange& s, c
 
 void CGXGridExcelLikeFillImp::DrawFillFrame(CGXGridCore* g, CDC* pDC) {
   if (!g->m_rangeFillTarget.IsValid() || g->IsPrinting()) return;
-  CRect rect = VisibleRect(g, g->m_rangeFillTarget);
-  if (rect.IsRectEmpty()) return;
-  pDC->DrawFocusRect(&rect);
-  rect.DeflateRect(1, 1);
-  pDC->DrawFocusRect(&rect);
+  // pane by pane, as the selection frame: what a scroll carries of the
+  // dotted frame is what a repaint draws
+  ForEachFramePane(g, g->m_rangeFillTarget, [&](const CRect& pane, CRect frame, BOOL, BOOL) {
+    const int saved = pDC->SaveDC();
+    pDC->IntersectClipRect(&pane);
+    pDC->DrawFocusRect(&frame);
+    frame.DeflateRect(1, 1);
+    pDC->DrawFocusRect(&frame);
+    pDC->RestoreDC(saved);
+  });
 }

@@ -247,6 +247,8 @@ void CGXGridFindReplaceImp::OnFindReplace(CGXGridCore* g, CFindReplaceDialog* pD
   CGXFindReplaceState& s = GXGetFindReplaceState();
   if (!pDialog) return;
   if (s.m_pGrid && s.m_pGrid != g) {
+    // the grid that opened the dialog becomes the active one and answers it
+    s.m_pGrid->OnActivateGrid(TRUE);
     s.m_pGrid->OnFindReplace(pDialog);
     return;
   }

@@ -26,7 +26,7 @@ std::vector<DWORD> Breaks(CGXGridCore* g, BOOL bRows, DWORD first, DWORD last, c
     else g->SetPrintTopLeft(g->GetTopRow(), start);
     g->ResetVisibleCaches();
     BOOL past = FALSE;
-    DWORD n = bRows ? g->CalcBottomRowFromRect(rect, &past) : g->CalcRightColFromRect(rect, &past);
+    DWORD n = bRows ? g->CalcBottomRowFromRectEx(rect, past) : g->CalcRightColFromRectEx(rect, past);
     // the row under the corner is cut: the next page starts with it
     if (past) n = last + 1;
     if (n < start + 1) n = start + 1;  // every page gets at least one
@@ -111,7 +111,7 @@ void CGXGridPrintImp::OnBeginPrinting(CGXGridCore* g, CDC* pDC, CPrintInfo* pInf
     g->SetPrintTopLeft(screenTop, screenLeft);
     g->ResetVisibleCaches();
     BOOL pastR = FALSE, pastC = FALSE;
-    DWORD r = g->CalcBottomRowFromRect(rect, &pastR), c = g->CalcRightColFromRect(rect, &pastC);
+    DWORD r = g->CalcBottomRowFromRectEx(rect, pastR), c = g->CalcRightColFromRectEx(rect, pastC);
     g->m_aPrintRowBreaks = {screenTop, pastR ? nRows + 1 : r + 1};
     g->m_aPrintColBreaks = {screenLeft, pastC ? nCols + 1 : c + 1};
   } else {
@@ -204,7 +204,7 @@ void CGXGridPrintImp::OnPrint(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo) {
   cells.right = int(cells.left + std::min<LONGLONG>(w, rect.Width()));
   cells.bottom = int(cells.top + std::min<LONGLONG>(h, rect.Height()));
   pInfo->m_rectDraw = rect;
-  if (props) PrintHeaderFooter(g, props, pDC, pInfo);
+  g->OnPrintHeaderAndFooter(pDC, pInfo);
   g->SetPrintRect(cells);
   if (!props || props->m_bPrintFrame) {
     CPen pen(PS_SOLID, 2, RGB(0, 0, 0));
@@ -239,6 +239,11 @@ void CGXGridPrintImp::OnEndPrinting(CGXGridCore* g, CDC*, CPrintInfo*) {
 }
 
 // ---- header and footer ----
+
+void CGXGridPrintImp::PrintHeaderFooter(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo) {
+  CGXProperties* props = g->GetParam() ? g->GetParam()->GetProperties() : nullptr;
+  if (props && pDC && pInfo) PrintHeaderFooter(g, props, pDC, pInfo);
+}
 
 void CGXGridPrintImp::PrintHeaderFooter(CGXGridCore* g, CGXProperties* props, CDC* pDC, CPrintInfo* pInfo) {
   CGXGridParam* p = g->GetParam();

@@ -249,9 +249,20 @@ void CGXGridUserResizeCellsImp::Apply(CGXGridCore* g, int n, UINT f) {
       g->CommitTrans();
     }
   } else {
+    // A hidden one is shown at size 0 first: the size change then records
+    // 0 as the size its undo gives back, and the column (row) is out of
+    // sight again after the undo.
     if (n >= 1 && (s.bCols ? g->IsColHidden(index) : g->IsRowHidden(index))) {
-      if (s.bCols) g->StoreHideCol(index, FALSE);
-      else g->StoreHideRow(index, FALSE);
+      if (!s.bCols) {
+        g->StoreHideRow(index, FALSE);
+        g->StoreRowHeight(index, 0);
+      } else if (g->GetMergeCellsMode()) {
+        g->StoreColWidth(index, 0);
+        g->HideCols(index, index, FALSE, f, 0);
+      } else {
+        g->StoreHideCol(index, FALSE);
+        g->StoreColWidth(index, 0);
+      }
     }
     setRange(index, index);
   }

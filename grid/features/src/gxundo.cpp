@@ -568,8 +568,9 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
     pCells = pOwn = nullptr;
     ULONGLONG cells = ULONGLONG(nCount) * nOther;
     ULONGLONG total = cells + nCount, done = 0;
-    BOOL keepCells = TRUE;
-    if (cells >= 0x7FFFFFFF || nOther > 0x7FFF || nCount > 0x7FFF) {
+    const WORD keep = g->GetParam() ? g->GetParam()->m_nUndoFlags : 3;
+    BOOL keepCells = (keep & 2) != 0;
+    if (keepCells && (cells >= 0x7FFFFFFF || nOther > 0x7FFF || nCount > 0x7FFF)) {
       if (!AskWithoutUndo()) return FALSE;
       keepCells = FALSE;
     }
@@ -597,17 +598,15 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
               return FALSE;
             }
       }
-      if (nCount < 0x8000 || AskWithoutUndo()) {
-        if (nCount < 0x8000) {
-          own = std::make_unique<CObArray>();
-          for (DWORD i = 0; i < nCount; ++i)
-            if (!take(bRows ? nFrom + i : 0, bRows ? 0 : nFrom + i, -1, *own)) {
-              drop(a);
-              drop(own);
-              return FALSE;
-            }
-        }
-      } else {
+      if ((keep & 1) && nCount < 0x8000) {
+        own = std::make_unique<CObArray>();
+        for (DWORD i = 0; i < nCount; ++i)
+          if (!take(bRows ? nFrom + i : 0, bRows ? 0 : nFrom + i, -1, *own)) {
+            drop(a);
+            drop(own);
+            return FALSE;
+          }
+      } else if ((keep & 1) && !AskWithoutUndo()) {
         drop(a);
         return FALSE;
       }

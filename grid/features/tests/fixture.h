@@ -40,6 +40,18 @@ class LoggingGridWnd : public CGXGridWnd {
     if (refuseStore && refuseStore(nRow, nCol)) return FALSE;
     return CGXGridWnd::StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
   }
+  // the ranges the data object was told are about to change
+  std::vector<CGXCellRange> changing;
+  void NotifyRangeChanging(const CGXCellRange& range) override {
+    changing.push_back(range);
+    CGXGridWnd::NotifyRangeChanging(range);
+  }
+  // how often the grid was made the active one
+  int activations = 0;
+  BOOL OnActivateGrid(BOOL bActivate) override {
+    if (bActivate) ++activations;
+    return CGXGridWnd::OnActivateGrid(bActivate);
+  }
   // the first scrollable row and column of every printed page
   std::vector<std::pair<DWORD, DWORD>> printed;
   // called once each page is drawn (its floating and merged areas worked out)

@@ -6,11 +6,24 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
 
-using FormulaViewsTest = FeatureTest;
+class FormulaViewsTest : public FeatureTest {
+ protected:
+  // A grid of 6 x 4 cells on a formula sheet, and the sheet.
+  CGXFormulaSheet* MakeSheetGrid(LoggingGridWnd*& g) {
+    g = MakeGrid(6, 4);
+    auto* sheet = new CGXFormulaSheet;
+    g->GetParam()->SetData(sheet, TRUE);
+    g->SetRowCount(6, 0);
+    g->SetColCount(4, 0);
+    g->GetParam()->EmptyUndoList();
+    return sheet;
+  }
+};
 
 // The screen's pixels of a cell.
 std::vector<COLORREF> Pixels(CGXGridView* v, DWORD row, DWORD col) {
@@ -57,11 +70,8 @@ TEST_F(FormulaViewsTest, ATypedValueIsRecalculatedInEveryView) {
 // Undoing a typed value puts back what the cell held, by its kind (a
 // formula stays a formula).
 TEST_F(FormulaViewsTest, UndoingATypedValueBringsBackTheFormula) {
-  LoggingGridWnd* g = MakeGrid(6, 4);
-  auto* sheet = new CGXFormulaSheet;
-  g->GetParam()->SetData(sheet, TRUE);
-  g->SetRowCount(6, 0);
-  g->SetColCount(4, 0);
+  LoggingGridWnd* g = nullptr;
+  CGXFormulaSheet* sheet = MakeSheetGrid(g);
   sheet->SetExpressionRowCol(1, 1, "=2*3");
   sheet->SetExpressionRowCol(1, 2, "=A1*10");
   g->SetFocus();
@@ -79,6 +89,77 @@ TEST_F(FormulaViewsTest, UndoingATypedValueBringsBackTheFormula) {
   ASSERT_TRUE(g->Redo());
   sheet->GetExpressionRowCol(1, 1, expression);
   EXPECT_EQ(expression, "'abc");
+}
+
+// The formulas of a formula sheet, "A1=...;..." for the cells that hold one.
+std::string Expressions(CGXFormulaSheet* sheet, DWORD rows, DWORD cols) {
+  std::string s;
+  for (DWORD r = 1; r <= rows; ++r)
+    for (DWORD c = 1; c <= cols; ++c) {
+      CString e;
+      sheet->GetExpressionRowCol(r, c, e);
+      if (!e.IsEmpty()) s += std::string(1, char('A' + c - 1)) + std::to_string(r) + "=" + (LPCTSTR)e + ";";
+    }
+  return s;
+}
+
+// The formulas and the values of a formula sheet.
+std::string State(CGXGridCore* g, CGXFormulaSheet* sheet) {
+  std::string s = Expressions(sheet, 6, 4) + "|";
+  for (DWORD r = 1; r <= 6; ++r)
+    for (DWORD c = 1; c <= 4; ++c) s += std::string(g->GetValueRowCol(r, c)) + ",";
+  return s;
+}
+
+// Every row and column operation of a formula sheet undoes to what the
+// cells held and redoes to what it made, formulas and results alike, also
+// when a value is changed between them.
+TEST_F(FormulaViewsTest, RowAndColumnOperationsUndoAndRedoOnAFormulaSheet) {
+  enum { kInsert, kRemove, kMoveRows, kMoveCols, kSort, kCopy, kMoveCells };
+  for (int op : {kInsert, kRemove, kMoveRows, kMoveCols, kSort, kCopy, kMoveCells}) {
+    LoggingGridWnd* g = nullptr;
+    CGXFormulaSheet* sheet = MakeSheetGrid(g);
+    sheet->SetExpressionRowCol(1, 1, "3");
+    sheet->SetExpressionRowCol(2, 1, "5");
+    sheet->SetExpressionRowCol(3, 1, "1");
+    sheet->SetExpressionRowCol(1, 2, "=A2+A1");
+    sheet->SetExpressionRowCol(4, 3, "=B1*2+A3");
+    g->RefreshViews(TRUE);
+    const std::string before = State(g, sheet);
+    BOOL ok = FALSE;
+    switch (op) {
+      case kInsert: ok = g->InsertRows(2, 1); break;
+      case kRemove: ok = g->RemoveRows(2, 2); break;
+      case kMoveRows: ok = g->MoveRows(1, 2, 5); break;
+      case kMoveCols: ok = g->MoveCols(1, 1, 3); break;
+      case kSort: {
+        CGXSortInfoArray keys;
+        keys.SetSize(1);
+        keys[0].nRC = 1;
+        ok = g->SortRows(CGXCellRange().SetRows(1, 3), keys);
+        break;
+      }
+      case kCopy: ok = g->CopyCellsDirect(CGXCellRange(1, 1, 2, 2), 5, 3); break;
+      case kMoveCells: ok = g->MoveCellsDirect(CGXCellRange(1, 1, 2, 2), 5, 3); break;
+    }
+    ASSERT_TRUE(ok) << op;
+    g->RefreshViews(TRUE);
+    const std::string after = State(g, sheet);
+    EXPECT_NE(after, before) << op;
+    ASSERT_TRUE(g->SetValueRange(CGXCellRange(1, 4), "x"));
+    // undo the change, undo the operation, redo it, undo it again
+    const struct {
+      BOOL undo;
+      const std::string& state;
+    } steps[] = {{TRUE, after}, {TRUE, before}, {FALSE, after}, {TRUE, before}};
+    for (const auto& step : steps) {
+      ASSERT_TRUE(step.undo ? g->Undo() : g->Redo()) << op;
+      g->RefreshViews(TRUE);
+      EXPECT_EQ(State(g, sheet), step.state) << op;
+    }
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace

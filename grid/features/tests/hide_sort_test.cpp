@@ -98,6 +98,40 @@ TEST_F(ResizeTest, DraggingABorderResizesHidesOrLeavesAlone) {
   EXPECT_FALSE(g->IsColHidden(2));
 }
 
+// A hidden column (row) dragged open is shown at size 0 first, so that
+// undoing the resize puts it out of sight again; columns with and without
+// merged cells, and rows.
+TEST_F(ResizeTest, UndoingTheResizeOfAHiddenColumnOrRowHidesItAgain) {
+  struct Case {
+    BOOL rows;
+    WORD merge;
+  } cases[] = {{FALSE, 0}, {FALSE, 1}, {TRUE, 0}};
+  for (const Case& k : cases) {
+    const std::string what = std::string(k.rows ? "row" : "column") + (k.merge ? ", merged cells" : "");
+    LoggingGridWnd* g = MakeGrid(20, 8, 800, 400);
+    g->SetMergeCellsMode(k.merge);
+    auto size = [&](DWORD n) { return k.rows ? g->GetRowHeight(n) : g->GetColWidth(n); };
+    ASSERT_TRUE(k.rows ? g->HideRows(2, 2, TRUE) : g->HideCols(2, 2, TRUE));
+    ASSERT_EQ(size(2), 0);
+    // pressed just past the border behind the hidden one, in the header
+    CRect r = k.rows ? g->CalcCellRect(1, 0) : g->CalcCellRect(0, 1);
+    CPoint at = k.rows ? CPoint(r.CenterPoint().x, r.bottom + 3) : CPoint(r.right + 3, r.CenterPoint().y);
+    CSize step = k.rows ? CSize(0, 20) : CSize(20, 0);
+    CWnd* wnd = g->GridWnd();
+    wnd->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    for (int i = 1; i <= 2; ++i)
+      wnd->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x + i * step.cx, at.y + i * step.cy));
+    wnd->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x + 2 * step.cx, at.y + 2 * step.cy));
+    ASSERT_FALSE(k.rows ? g->IsRowHidden(2) : g->IsColHidden(2)) << what;
+    EXPECT_NEAR(size(2), 40, 3) << what;
+    ASSERT_TRUE(g->Undo());
+    EXPECT_EQ(size(2), 0) << "out of sight again: " << what;
+    EXPECT_NE(size(3), 0) << what;
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(ResizeTest, SelectedColumnsAndTheDefaultWidth) {
   LoggingGridWnd* g = MakeGrid(20, 8, 800, 400);
   int w = g->GetColWidth(2);

@@ -64,6 +64,29 @@ TEST_F(LongOpTest, StatusLineAfterTheDelaysWithPercentOrSpinner) {
   EXPECT_EQ(m_status.lines.back(), "Sorting  42%.    Esc cancels");
 }
 
+// An operation inside one that froze the status (a clear that stores
+// through nested operations which freeze and thaw it themselves) leaves
+// that freeze as it is: the operations nested deeper still show nothing.
+TEST_F(LongOpTest, AnInnerFreezeKeepsTheOuterOne) {
+  CGXLongOperation outer;
+  CGXLongOperation::SetPercentDone(40);
+  CGXLongOperation::FreezeStatus(TRUE);
+  {
+    CGXLongOperation inner;
+    CGXLongOperation::FreezeStatus(TRUE);
+    CGXLongOperation::FreezeStatus(FALSE);
+    {
+      CGXLongOperation deeper;
+      EXPECT_TRUE(CGXLongOperation::IsStatusFrozen());
+      CGXLongOperation::SetPercentDone(90);
+    }
+  }
+  EXPECT_EQ(GXGetLongOperationState().nPercentDone, 40);
+  CGXLongOperation::FreezeStatus(FALSE);
+  CGXLongOperation inner;
+  EXPECT_FALSE(CGXLongOperation::IsStatusFrozen()) << "the freezer itself ends it";
+}
+
 TEST_F(LongOpTest, InputIsSwallowedAndEscAsksWhetherToAbort) {
   LoggingGridWnd* g = MakeGrid(10, 5);
   quilex::VirtualClockScope clock;

@@ -277,4 +277,31 @@ TEST_F(PrintTest, TheGridAdjustsThePrintRectangle) {
   EXPECT_GE(pages[1], 2 * pages[0] - 1) << "half the page: about twice the pages";
 }
 
+// A grid that prints a header of its own on every page.
+class OwnHeaderGrid : public LoggingGridWnd {
+ public:
+  std::vector<UINT> pages;
+  void OnPrintHeaderAndFooter(CDC* pDC, CPrintInfo* pInfo) override {
+    pages.push_back(pInfo->m_nCurPage);
+    CString s;
+    s.Format("own header %u", pInfo->m_nCurPage);
+    pDC->TextOut(pInfo->m_rectDraw.left, 10, s);
+  }
+};
+
+// The header and footer of each page go through the grid's hook, with the
+// page's drawing rectangle after the margins.
+TEST_F(PrintTest, TheGridPrintsItsOwnHeaderAndFooter) {
+  auto* g = static_cast<OwnHeaderGrid*>(GridTest::MakeGrid(14, 2, 640, 480, new OwnHeaderGrid));
+  CGXProperties* props = g->GetParam()->GetProperties();
+  for (DWORD b : {5, 9}) props->m_awRowBreaks.Add(b);
+  props->GetDataFooter().StoreStyleRowCol(1, 2, &CGXStyle().SetValue("Page $P of $N"), 0, 0);
+  std::string pdf = OutPath("own_header.pdf");
+  ASSERT_EQ(PrintToPdf(g, pdf, 150), 3u);
+  EXPECT_EQ(g->pages, (std::vector<UINT>{1, 2, 3}));
+  std::string page2 = RunTool("pdftotext -f 2 -l 2 '" + pdf + "' -");
+  EXPECT_NE(page2.find("own header 2"), std::string::npos) << page2;
+  EXPECT_EQ(page2.find("Page 2 of 3"), std::string::npos) << "the grid's hook replaces the footer: " << page2;
+}
+
 }  // namespace

@@ -102,4 +102,54 @@ TEST_F(ScrollMergeTest, ScrollingAlongACoveredHeaderBlockKeepsItsText) {
   }
 }
 
+// Selection frame x scrolling: the frame of whole columns (its handle at
+// the top right), of whole rows (bottom left) and of a block, with and
+// without frozen rows and columns, scrolled by the window's pixels looks as
+// a repaint of the whole grid: the scrolled pixels carry the frame and its
+// handle with their cells, and the strips painted anew draw their parts.
+TEST_F(ScrollMergeTest, TheSelectionFrameScrollsWithItsCells) {
+  struct Case {
+    const char* name;
+    CGXCellRange range;
+    DWORD frozen;
+  } const cases[] = {
+      {"cols", CGXCellRange().SetCols(3, 4), 0},        {"rows", CGXCellRange().SetRows(3, 4), 0},
+      {"block", CGXCellRange(3, 3, 6, 5), 0},           {"cols_frozen", CGXCellRange().SetCols(1, 3), 1},
+      {"rows_frozen", CGXCellRange().SetRows(1, 3), 1}, {"block_frozen", CGXCellRange(1, 1, 6, 5), 1},
+  };
+  for (const Case& c : cases) {
+    LoggingGridWnd* g = MakeGrid(40, 20, 400, 300);
+    g->SetFrozenRows(c.frozen);
+    g->SetFrozenCols(c.frozen);
+    g->SetColWidth(1, 20, 60);
+    g->SetRowHeight(1, 40, 24);
+    g->GetParam()->m_bExcelLikeCurrentCell = TRUE;
+    g->SelectRange(c.range);
+    ASSERT_TRUE(g->m_rangeFrame.IsValid()) << c.name;
+    g->Redraw(GX_UPDATENOW);
+    const DWORD first = c.frozen + 1;
+    struct Step {
+      const char* name;
+      BOOL rows;
+      DWORD to;
+    } const steps[] = {{"down", TRUE, first + 1},    {"down2", TRUE, first + 2},   {"down3", TRUE, first + 3},
+                       {"down5", TRUE, first + 5},   {"up", TRUE, first},          {"right", FALSE, first + 1},
+                       {"right2", FALSE, first + 2}, {"right3", FALSE, first + 3}, {"right5", FALSE, first + 5},
+                       {"left", FALSE, first}};
+    for (const Step& s : steps) {
+      ASSERT_TRUE(s.rows ? g->SetTopRow(s.to, GX_SMART) : g->SetLeftCol(s.to, GX_SMART)) << c.name << s.name;
+      ExpectSameAsFullRepaint(g, std::string("frame_") + c.name + "_" + s.name);
+    }
+    // the dotted frame of a drag fill in progress scrolls alike
+    g->m_rangeFillTarget = g->m_rangeFrame;
+    g->m_rangeFillTarget.bottom += 2;
+    g->Redraw(GX_UPDATENOW);
+    for (const Step& s : steps) {
+      ASSERT_TRUE(s.rows ? g->SetTopRow(s.to, GX_SMART) : g->SetLeftCol(s.to, GX_SMART)) << c.name << s.name;
+      ExpectSameAsFullRepaint(g, std::string("fill_") + c.name + "_" + s.name);
+    }
+    DropGrid();
+  }
+}
+
 }  // namespace

@@ -35,9 +35,9 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
   HWND h;
   bool messageOnly = hWndParent == HWND_MESSAGE;
   if (messageOnly) hWndParent = nullptr;
+  ForgetWindowsOfEarlierSession();
   {
     std::lock_guard<std::recursive_mutex> g(Lock());
-    ForgetWindowsOfEarlierSession();
     auto cls = FindClassLocked(lpClassName);
     if (!cls) {
       SetLastError(ERROR_CANNOT_FIND_WND_CLASS);

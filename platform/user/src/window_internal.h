@@ -32,7 +32,11 @@ WindowTable& S();
 Wnd* Desktop();
 // After a change of session, forgets the windows made under the earlier
 // session's handle table (their handles are not this session's; a new window
-// may get the same value), without touching that table (under Lock()).
+// may get the same value), without touching that table.  Takes Lock() and
+// then, with Lock() released, the queues' locks for the forgotten windows'
+// timers and posted messages (a queue's lock is never taken under Lock()
+// here: a filtered PeekMessage takes them in the other order).  Call it
+// without holding Lock().
 void ForgetWindowsOfEarlierSession();
 
 std::string Lower(const char* p);

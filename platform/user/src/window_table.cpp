@@ -247,27 +247,32 @@ void ForgetWindow(HWND h) {
 }
 
 void ForgetWindowsOfEarlierSession() {
-  auto& s = S();
-  const uint32_t epoch = HandleTableEpoch();
-  if (s.epoch == epoch) return;
-  s.epoch = epoch;
-  std::vector<std::shared_ptr<Wnd>> stale;
-  for (auto& [v, w] : s.wnds)
-    if (v != kDesktopValue) stale.push_back(w);
-  for (auto& w : stale) {
-    ForgetObject(w->hwnd);
-    ForgetScrollState(w->hwnd);
-    if (w->queue) KillWindowTimers(*w->queue, w->hwnd);  // and its posted messages
-    if (w->cls) w->cls->windows--;
-    w->dead = true;
-    SetNeedPaint(w.get(), false);
-    w->updateRects.clear();
-    w->children.clear();
-    w->parent = nullptr;
-    s.wnds.erase(HwndToValue(w->hwnd));
+  std::vector<std::pair<std::shared_ptr<Queue>, HWND>> queued;  // timers and posted messages to drop
+  {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    auto& s = S();
+    const uint32_t epoch = HandleTableEpoch();
+    if (s.epoch == epoch) return;
+    s.epoch = epoch;
+    std::vector<std::shared_ptr<Wnd>> stale;
+    for (auto& [v, w] : s.wnds)
+      if (v != kDesktopValue) stale.push_back(w);
+    for (auto& w : stale) {
+      ForgetObject(w->hwnd);
+      ForgetScrollState(w->hwnd);
+      if (w->queue) queued.emplace_back(w->queue, w->hwnd);
+      if (w->cls) w->cls->windows--;
+      w->dead = true;
+      SetNeedPaint(w.get(), false);
+      w->updateRects.clear();
+      w->children.clear();
+      w->parent = nullptr;
+      s.wnds.erase(HwndToValue(w->hwnd));
+    }
+    if (s.desktop) s.desktop->children.clear();
+    s.focus = s.capture = s.active = nullptr;
   }
-  if (s.desktop) s.desktop->children.clear();
-  s.focus = s.capture = s.active = nullptr;
+  for (auto& [q, h] : queued) KillWindowTimers(*q, h);
 }
 
 bool FindPaint(Queue& q, HWND filter, MSG* out) {

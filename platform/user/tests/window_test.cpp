@@ -573,6 +573,13 @@ TEST_F(WindowTest, WindowsOfAnEarlierSessionAreForgotten) {
   EXPECT_EQ(GetParent(child), nullptr);
   quilex::AdvanceVirtualClock(5);  // the earlier window's timer is due
   MSG m;
+  // a filtered look at the queue asks about parentage while the queue is held
+  HWND other = CreateWindowEx(0, "EarlierSession", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  PostMessage(next, WM_USER + 8, 0, 0);
+  EXPECT_FALSE(PeekMessage(&m, other, 0, 0, PM_NOREMOVE));
+  EXPECT_TRUE(PeekMessage(&m, next, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, (UINT)WM_USER + 8);
+  DestroyWindow(other);
   EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
   EXPECT_TRUE(DestroyWindow(next));
   EXPECT_FALSE(IsWindow(next));

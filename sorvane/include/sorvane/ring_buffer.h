@@ -67,6 +67,11 @@ class RingBufferBase {
 
   // Takes the next slot; the caller holds the consumer lock while it fills it.
   uint8_t* NextWriteSlotBytes();
+  // Writes count whole records of recordBytes each (at most a slot's size; the
+  // rest of each slot is left as it was) in order, as count NextWriteSlot calls
+  // would, under one taking of the locks: a reader sees all of them or none.
+  // Returns false when the ring has no storage.
+  bool WriteRecordsBytes(const void* records, uint32_t count, size_t recordBytes);
   int32_t NewestIndex();
   // The contiguous run of unread records from a reader's running position.
   // A reader that fell more than a capacity behind is moved to the oldest
@@ -129,6 +134,7 @@ class RingBuffer : public RingBufferBase {
       : RingBufferBase(capacity, static_cast<int32_t>(sizeof(T)), payloadSize, static_cast<int32_t>(alignof(T))) {}
 
   T* NextWriteSlot() { return reinterpret_cast<T*>(NextWriteSlotBytes()); }
+  bool WriteRecords(const T* records, uint32_t count) { return WriteRecordsBytes(records, count, sizeof(T)); }
   T* Slot(uint32_t index) { return reinterpret_cast<T*>(SlotBytes(index)); }
   T* RecordsFrom(uint64_t& position, uint32_t& count, uint64_t* lost = nullptr) {
     return reinterpret_cast<T*>(RecordsFromBytes(position, count, lost));

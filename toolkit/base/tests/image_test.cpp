@@ -368,6 +368,38 @@ TEST_F(ToolkitImage, ArchiveHoldsTheBmpFormEvenForJpeg) {
   }
 }
 
+// Buffered file I/O: writes reach the file a buffer at a time and the rest
+// on a flush; reads refill the buffer; without a buffer the file is used
+// directly; without a file there is no buffer.
+TEST_F(ToolkitImage, BufferedIoGoesThroughTheBufferAndTheRestOnAFlush) {
+  SECDib image;
+  EXPECT_FALSE(image.AllocIOBuffer(4, 0));  // no current file
+  CMemFile mem;
+  image.m_pCurFile = &mem;
+  const char data[] = "0123456789";
+  ASSERT_TRUE(image.AllocIOBuffer(4, 0));
+  ASSERT_TRUE(image.WriteBuffered(data, 10));
+  EXPECT_EQ(mem.GetLength(), 8u);  // two full buffers
+  ASSERT_TRUE(image.FlushIOBuffer());
+  EXPECT_EQ(mem.GetLength(), 10u);
+  // read back through a 3-byte buffer filled at once
+  mem.SeekToBegin();
+  ASSERT_TRUE(image.AllocIOBuffer(3, 1));
+  char back[11] = {};
+  EXPECT_EQ(image.ReadBuffered(back, 10), 10u);
+  EXPECT_STREQ(back, data);
+  EXPECT_EQ(image.ReadBuffered(back, 4), 0u);  // the end of the file
+  // without a buffer, straight to the file
+  image.FreeIOBuffer();
+  ASSERT_TRUE(image.WriteBuffered("ab", 2));
+  EXPECT_EQ(mem.GetLength(), 12u);
+  mem.Seek(-2, CFile::current);
+  char two[3] = {};
+  EXPECT_EQ(image.ReadBuffered(two, 2), 2u);
+  EXPECT_STREQ(two, "ab");
+  image.m_pCurFile = nullptr;
+}
+
 TEST_F(ToolkitImage, DeviceBitmapsRoundTrip) {
   HDC screen = ::GetDC(nullptr);
   CDC* pScreen = CDC::FromHandle(screen);

@@ -638,15 +638,14 @@ void SECListBoxEditor::OnMove(int x, int y) {
 
 // ---- header ----------------------------------------------------------------------------------
 
-void SECListBoxEditor::DrawButton(CDC* pDC, int n, BOOL bPressed) {
-  const CRect r = m_rectButtons[n];
-  if (r.IsRectEmpty() || m_bitmaps[n].m_hObject == nullptr) return;
+void SECListBoxEditor::DrawButton(CDC* pDC, int n, BOOL bPressed, int x, int y) {
+  if (m_rectButtons[n].IsRectEmpty() || m_bitmaps[n].m_hObject == nullptr) return;
   CDC mem;
   if (!mem.CreateCompatibleDC(pDC)) return;
   CBitmap* old = mem.SelectObject(&m_bitmaps[n]);
   BITMAP info{};
   ::GetObject(m_bitmaps[n].m_hObject, sizeof info, &info);
-  CRect face(r.TopLeft(), CSize(info.bmWidth, info.bmHeight));
+  CRect face(CPoint(x, y), CSize(info.bmWidth, info.bmHeight));
   pDC->FillSolidRect(&face, ::GetSysColor(COLOR_BTNFACE));
   if (bPressed) {
     pDC->BitBlt(face.left + 1, face.top + 1, info.bmWidth - 1, info.bmHeight - 1, &mem, 0, 0, SRCCOPY);
@@ -683,30 +682,25 @@ void SECListBoxEditor::OnPaint() {
 }
 
 BOOL SECListBoxEditor::TrackButton(int n, CPoint point) {
-  SetCapture();
-  BOOL bInside = m_rectButtons[n].PtInRect(point), bDone = FALSE, bCancelled = FALSE;
-  {
-    CClientDC dc(this);
-    DrawButton(&dc, n, bInside);
-  }
-  while (!bDone && !bCancelled) {
-    MSG msg;
-    CPoint p;
-    if (!TrackingMessage(this, msg, p, bCancelled)) continue;
-    const BOOL now = m_rectButtons[n].PtInRect(p);
-    if (msg.message == WM_LBUTTONUP) {
-      bInside = now;
-      bDone = TRUE;
-    } else if (now != bInside) {
-      bInside = now;
-      CClientDC dc(this);
-      DrawButton(&dc, n, bInside);
-    }
-  }
-  if (GetCapture() == this) ReleaseCapture();
+  // the button's two pictures, raised and pressed
+  BITMAP info{};
+  if (m_bitmaps[n].m_hObject == nullptr || !::GetObject(m_bitmaps[n].m_hObject, sizeof info, &info)) return FALSE;
   CClientDC dc(this);
-  DrawButton(&dc, n, FALSE);
-  return bDone && bInside;
+  CDC mem;
+  CBitmap normal, pressed;
+  if (!mem.CreateCompatibleDC(&dc) || !normal.CreateCompatibleBitmap(&dc, info.bmWidth, info.bmHeight) ||
+      !pressed.CreateCompatibleBitmap(&dc, info.bmWidth, info.bmHeight))
+    return FALSE;
+  CBitmap* old = mem.SelectObject(&normal);
+  DrawButton(&mem, n, FALSE, 0, 0);
+  mem.SelectObject(&pressed);
+  DrawButton(&mem, n, TRUE, 0, 0);
+  mem.SelectObject(old);
+  CRect rect = m_rectButtons[n];
+  ClientToScreen(&rect);
+  SECFakeButton button;
+  (void)point;
+  return button.Track(rect, &normal, &pressed);
 }
 
 void SECListBoxEditor::RunButton(int n) {
@@ -736,99 +730,241 @@ BOOL SECListBoxEditor::PreTranslateMessage(MSG* pMsg) {
   return CWnd::PreTranslateMessage(pMsg);
 }
 
+// ---- the pressed header button ---------------------------------------------------------------
+
+BOOL SECFakeButton::Track(const CRect& rectScreen, CBitmap* pNormal, CBitmap* pPressed) {
+  m_rect = rectScreen;
+  m_pNormal = pNormal;
+  m_pPressed = pPressed;
+  m_bDone = FALSE;
+  if (!CreateEx(0, "Static", "", WS_POPUP, CRect(0, 0, 0, 0), nullptr, 0)) return FALSE;
+  SetCapture();
+  CPoint cursor;
+  ::GetCursorPos(&cursor);
+  m_bInside = m_rect.PtInRect(cursor);
+  Draw(m_bInside);
+  BOOL bCancelled = FALSE;
+  while (!m_bDone && !bCancelled) {
+    MSG msg;
+    CPoint p;
+    if (!TrackingMessage(this, msg, p, bCancelled)) continue;
+    ClientToScreen(&p);
+    const BOOL now = m_rect.PtInRect(p);
+    if (msg.message == WM_LBUTTONUP) {
+      m_bInside = now;
+      m_bDone = TRUE;
+    } else if (now != m_bInside) {
+      m_bInside = now;
+      Draw(m_bInside);
+    }
+  }
+  if (GetCapture() == this) ReleaseCapture();
+  Draw(FALSE);
+  DestroyWindow();
+  return m_bDone && m_bInside;
+}
+
+void SECFakeButton::Draw(BOOL bPressed) {
+  CBitmap* picture = bPressed ? m_pPressed : m_pNormal;
+  BITMAP info{};
+  if (picture == nullptr || !::GetObject(picture->m_hObject, sizeof info, &info)) return;
+  HDC screen = ::GetDC(nullptr);
+  if (screen == nullptr) return;
+  CDC* dc = CDC::FromHandle(screen);
+  CDC mem;
+  if (mem.CreateCompatibleDC(dc)) {
+    CBitmap* old = mem.SelectObject(picture);
+    dc->BitBlt(m_rect.left, m_rect.top, info.bmWidth, info.bmHeight, &mem, 0, 0, SRCCOPY);
+    mem.SelectObject(old);
+  }
+  ::ReleaseDC(nullptr, screen);
+}
+
 // ---- dragging lines --------------------------------------------------------------------------
 
 namespace {
-void DropLine(CListBox* list, int y) {
-  if (y < 0) return;
-  CRect client;
-  list->GetClientRect(&client);
-  CClientDC dc(list);
-  CPen pen(PS_SOLID, 1, RGB(128, 128, 128));
-  CPen* old = dc.SelectObject(&pen);
-  const int oldRop = dc.SetROP2(R2_NOTXORPEN);
-  dc.MoveTo(client.left + 2, y);
-  dc.LineTo(client.right + 1, y);
-  dc.SetROP2(oldRop);
-  dc.SelectObject(old);
-}
+const char kDragClass[] = "SECListBoxDragWnd";
 }  // namespace
 
-BOOL SECListBoxEditor::DragLine(int nLine, CPoint point) {
-  CListBox* list = m_pList;
-  if (nLine < 0 || nLine >= list->GetCount() || IsBlankLastLine(nLine)) return FALSE;
-  const int movable = list->GetCount() - (IsBlankLastLine(list->GetCount() - 1) ? 1 : 0);
-  list->SetCapture();
-  const DWORD start = ::GetTickCount();
-  const int cxDbl = ::GetSystemMetrics(SM_CXDOUBLECLK), cyDbl = ::GetSystemMetrics(SM_CYDOUBLECLK);
-  BOOL bMoved = FALSE, bCancelled = FALSE, bDone = FALSE;
-  int target = -2, lineY = -1;
-  DWORD lastScroll = start;
-  int delay = 300;
-  list->SetTimer(kDragScrollTimer, 50, nullptr);
-  while (!bDone && !bCancelled) {
+SECListBoxDragWnd::SECListBoxDragWnd(CListBox* pList, BOOL bExcludeLast)
+    : m_bExcludeLast(bExcludeLast), m_pList(pList) {}
+
+SECListBoxDragWnd::~SECListBoxDragWnd() {
+  if (m_hWnd != nullptr) DestroyWindow();
+}
+
+int SECListBoxDragWnd::MovableCount() const {
+  const int n = m_pList->GetCount();
+  return m_bExcludeLast && n > 0 ? n - 1 : n;
+}
+
+int SECListBoxDragWnd::Track(int nSource, CPoint point) {
+  if (nSource < 0 || nSource >= MovableCount()) return -1;
+  WNDCLASS wc{};
+  if (!::GetClassInfo(AfxGetInstanceHandle(), kDragClass, &wc)) {
+    wc.style = CS_VREDRAW | CS_HREDRAW;
+    wc.lpfnWndProc = &::DefWindowProc;
+    wc.hInstance = AfxGetInstanceHandle();
+    wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)::GetStockObject(WHITE_BRUSH);
+    wc.lpszClassName = kDragClass;
+    if (!AfxRegisterClass(&wc)) return -1;
+  }
+  if (!CreateEx(0, kDragClass, kDragClass, WS_POPUP, CRect(0, 0, 0, 0), nullptr, 0)) return -1;
+  m_nSource = nSource;
+  m_nTarget = -2;
+  m_ptStart = point;
+  m_bDragging = TRUE;
+  m_bCancelled = m_bMovedEnough = FALSE;
+  m_nEdges = 0;
+  m_nDropLineY = -1;
+  SetCapture();
+  m_dwStart = m_dwLastScroll = ::GetTickCount();
+  // a tick keeps the list scrolling while the pointer rests beyond it
+  SetTimer(kDragScrollTimer, m_nMinDelay, nullptr);
+  while (m_bDragging && !m_bCancelled) {
     MSG msg;
     CPoint p;
-    if (!TrackingMessage(list, msg, p, bCancelled)) continue;
-    if (msg.message == WM_LBUTTONUP) {
-      bDone = TRUE;
-      continue;
+    if (!TrackingMessage(this, msg, p, m_bCancelled)) continue;
+    // the list went (its dialog closed meanwhile): the drag ends with it
+    if (!::IsWindow(m_pList->GetSafeHwnd())) {
+      m_bCancelled = TRUE;
+      m_nDropLineY = -1;
+      break;
     }
-    const int dx = p.x - point.x, dy = p.y - point.y;
-    if (!bMoved && dx * dx + dy * dy > cxDbl * cxDbl + cyDbl * cyDbl) bMoved = TRUE;
-    if (!bMoved) continue;
-    CRect client;
-    list->GetClientRect(&client);
-    // auto-scroll at the edges, faster the longer it runs
-    const DWORD now = ::GetTickCount();
-    if (now - start > 250 && (p.y < client.top || p.y >= client.bottom) && now - lastScroll > (DWORD)delay) {
-      const int top = list->GetTopIndex();
-      list->SetTopIndex(p.y < client.top ? std::max(0, top - 1) : top + 1);
-      lastScroll = now;
-      delay = std::max(50, delay - 50);
-    }
-    BOOL bOutside = FALSE;
-    const int item = (int)list->ItemFromPoint(
-        CPoint(client.left + 1, std::clamp<LONG>(p.y, client.top, client.bottom - 1)), bOutside);
-    int t = std::min(item, movable);
-    int y = -1;
-    CRect ir;
-    if (t < movable && list->GetItemRect(t, &ir) != LB_ERR) {
-      if (p.y >= (ir.top + ir.bottom) / 2) {
-        ++t;
-        y = ir.bottom;
-      } else {
-        y = ir.top;
-      }
-    } else if (movable > 0 && list->GetItemRect(movable - 1, &ir) != LB_ERR) {
-      t = movable;
+    ClientToScreen(&p);
+    m_pList->ScreenToClient(&p);
+    if (msg.message == WM_LBUTTONUP) m_bDragging = FALSE;
+    else OnPointer(p);
+    if (m_nEdges != 0) AutoScroll();
+  }
+  m_dwEnd = ::GetTickCount();
+  DrawDropLine(-1);
+  KillTimer(kDragScrollTimer);
+  if (GetCapture() == this) ::ReleaseCapture();
+  if (m_hOldCursor != nullptr) ::SetCursor(m_hOldCursor);
+  DestroyWindow();
+  if (!m_bMovedEnough || (int)(m_dwEnd - m_dwStart) <= m_nMinDragTime || m_bCancelled || m_nTarget < 0 ||
+      m_nTarget == m_nSource || m_nTarget == m_nSource + 1)
+    return -1;
+  return MoveLine();
+}
+
+void SECListBoxDragWnd::OnPointer(CPoint p) {
+  const int cxDbl = ::GetSystemMetrics(SM_CXDOUBLECLK), cyDbl = ::GetSystemMetrics(SM_CYDOUBLECLK);
+  const int dx = p.x - m_ptStart.x, dy = p.y - m_ptStart.y;
+  if (!m_bMovedEnough) {
+    if (dx * dx + dy * dy <= cxDbl * cxDbl + cyDbl * cyDbl) return;
+    m_bMovedEnough = TRUE;
+    if (m_hDragCursor != nullptr) m_hOldCursor = ::SetCursor(m_hDragCursor);
+  }
+  CRect client;
+  m_pList->GetClientRect(&client);
+  // the drop position: above a line's middle before it, below after it
+  const int movable = MovableCount();
+  BOOL bOutside = FALSE;
+  const int item = (int)m_pList->ItemFromPoint(
+      CPoint(client.left + 1, std::clamp<LONG>(p.y, client.top, client.bottom - 1)), bOutside);
+  int t = std::min(item, movable);
+  int y = -1;
+  CRect ir;
+  if (t < movable && m_pList->GetItemRect(t, &ir) != LB_ERR) {
+    if (p.y >= (ir.top + ir.bottom) / 2) {
+      ++t;
       y = ir.bottom;
+    } else {
+      y = ir.top;
     }
-    target = t;
-    if (y != lineY) {
-      DropLine(list, lineY);
-      lineY = y;
-      DropLine(list, lineY);
+  } else if (movable > 0 && m_pList->GetItemRect(movable - 1, &ir) != LB_ERR) {
+    t = movable;
+    y = ir.bottom;
+  }
+  m_nTarget = t;
+  DrawDropLine(y);
+  // after the least drag time the edges beyond the list start the scrolling
+  if ((int)(::GetTickCount() - m_dwStart) > m_nMinDragTime) {
+    const int edges = (p.x < client.left ? 1 : 0) | (p.y < client.top ? 2 : 0) | (p.x >= client.right ? 4 : 0) |
+                      (p.y >= client.bottom ? 8 : 0);
+    if (edges != 0 && m_nEdges == 0) {
+      m_nDelay = m_nFirstDelay;
+      m_dwLastScroll = ::GetTickCount();
+    }
+    m_nEdges = edges;
+  }
+}
+
+void SECListBoxDragWnd::AutoScroll() {
+  const DWORD now = ::GetTickCount();
+  if ((int)(now - m_dwLastScroll) <= m_nDelay) return;
+  m_dwLastScroll = now;
+  const int top = m_pList->GetTopIndex();
+  CRect client, ir;
+  m_pList->GetClientRect(&client);
+  const int lineHeight = std::max(1, m_pList->GetItemHeight(0));
+  const int visible = std::max(1, client.Height() / lineHeight);
+  if (m_nEdges & 2) {
+    if (top > 0) {
+      m_pList->SetTopIndex(top - 1);
+      m_nTarget = top - 1;
+      if (m_pList->GetItemRect(m_nTarget, &ir) != LB_ERR) DrawDropLine(ir.top);
+    }
+  } else if (m_nEdges & 8) {
+    if (top + visible < m_pList->GetCount()) {
+      m_pList->SetTopIndex(top + 1);
+      const int last = std::min(top + visible, MovableCount() - 1);
+      if (last >= 0 && m_pList->GetItemRect(last, &ir) != LB_ERR) {
+        m_nTarget = last + 1;
+        DrawDropLine(ir.bottom);
+      }
     }
   }
-  DropLine(list, lineY);
-  if (list->m_hWnd != nullptr) list->KillTimer(kDragScrollTimer);
-  if (CWnd::GetCapture() == list) ::ReleaseCapture();
-  const DWORD elapsed = ::GetTickCount() - start;
-  if (!bMoved || elapsed <= 250 || bCancelled || target < 0 || target == nLine || target == nLine + 1) return FALSE;
+  m_nDelay = std::max(m_nMinDelay, m_nDelay - m_nDelayStep);
+}
+
+void SECListBoxDragWnd::DrawDropLine(int y) {
+  if (y == m_nDropLineY || !::IsWindow(m_pList->GetSafeHwnd())) return;
+  // drawn with NOTXOR: a line drawn again goes away
+  for (int at : {m_nDropLineY, y}) {
+    if (at < 0) continue;
+    CRect client;
+    m_pList->GetClientRect(&client);
+    CClientDC dc(m_pList);
+    CPen pen(PS_SOLID, 1, RGB(128, 128, 128));
+    CPen* old = dc.SelectObject(&pen);
+    const int oldRop = dc.SetROP2(R2_NOTXORPEN);
+    dc.MoveTo(client.left + 2, at);
+    dc.LineTo(client.right + 1, at);
+    dc.SetROP2(oldRop);
+    dc.SelectObject(old);
+  }
+  m_nDropLineY = y;
+}
+
+int SECListBoxDragWnd::MoveLine() {
+  CListBox* list = m_pList;
   CString text;
-  list->GetText(nLine, text);
-  const DWORD_PTR data = list->GetItemData(nLine);
+  list->GetText(m_nSource, text);
+  const DWORD_PTR data = list->GetItemData(m_nSource);
   const int top = list->GetTopIndex();
-  const int at = target > nLine ? target - 1 : target;
+  const int at = m_nTarget > m_nSource ? m_nTarget - 1 : m_nTarget;
   list->SendMessage(WM_SETREDRAW, FALSE);
-  list->DeleteString(nLine);
+  list->DeleteString(m_nSource);
   list->InsertString(at, text);
   list->SetItemData(at, data);
   list->SetCurSel(at);
   list->SetTopIndex(top);
   list->SendMessage(WM_SETREDRAW, TRUE);
   list->Invalidate();
+  return at;
+}
+
+BOOL SECListBoxEditor::DragLine(int nLine, CPoint point) {
+  if (nLine < 0 || nLine >= m_pList->GetCount() || IsBlankLastLine(nLine)) return FALSE;
+  SECListBoxDragWnd drag(m_pList, IsBlankLastLine(m_pList->GetCount() - 1));
+  const int at = drag.Track(nLine, point);
+  if (at < 0) return FALSE;
+  CString text;
+  m_pList->GetText(at, text);
   OnItemMoved(nLine, at, text);
   return TRUE;
 }

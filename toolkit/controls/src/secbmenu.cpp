@@ -10,12 +10,23 @@
 #include <platform/menu.h>
 #include <platform/menumarks.h>
 #include <platform/resources.h>
+#include <platform/sysinfo.h>
 
 #include <algorithm>
+#include <cstddef>
 
 using velmora::foundation::SECWndPlugIn;
 
 IMPLEMENT_DYNAMIC(SECBmpMenuPlugIn, SECWndPlugIn)
+
+UINT SECGetMenuItemInfoSize() {
+  static const UINT size = [] {
+    const DWORD version = ::GetVersion();
+    const int major = LOBYTE(LOWORD(version)), minor = HIBYTE(LOWORD(version));
+    return major > 4 || (major == 4 && minor > 0) ? (UINT)sizeof(MENUITEMINFO) : (UINT)offsetof(MENUITEMINFO, hbmpItem);
+  }();
+  return size;
+}
 
 // The frames' bitmap-menu option makes this plug-in, with the glyphs of the
 // frame's toolbar manager when it has one.
@@ -106,7 +117,7 @@ SECBmpMenuPlugIn::~SECBmpMenuPlugIn() {
   // the menus get their plain string items back
   ForEachOwnItem([](HMENU hMenu, int i, const MENUITEMINFO& mii, SECBmpMenuItemInfo* info) {
     MENUITEMINFO back{};
-    back.cbSize = sizeof back;
+    back.cbSize = SECGetMenuItemInfoSize();
     back.fMask = MIIM_FTYPE | MIIM_DATA | MIIM_STRING;
     back.fType = mii.fType & ~MFT_OWNERDRAW;
     back.dwItemData = 0;
@@ -142,7 +153,7 @@ void SECBmpMenuPlugIn::ForEachOwnItem(
     const int n = ::GetMenuItemCount(hMenu);
     for (int i = 0; i < n; ++i) {
       MENUITEMINFO mii{};
-      mii.cbSize = sizeof mii;
+      mii.cbSize = SECGetMenuItemInfoSize();
       mii.fMask = MIIM_FTYPE | MIIM_DATA;
       if (!::GetMenuItemInfo(hMenu, (UINT)i, TRUE, &mii) || !(mii.fType & MFT_OWNERDRAW)) continue;
       if (SECBmpMenuItemInfo* info = FindInfo(*menu, mii.dwItemData)) fn(hMenu, i, mii, info);
@@ -194,7 +205,7 @@ LRESULT SECBmpMenuPlugIn::OnInitMenuPopup(WPARAM wParam, LPARAM lParam) {
   for (int i = 0; i < n; ++i) {
     char text[257] = {0};
     MENUITEMINFO mii{};
-    mii.cbSize = sizeof mii;
+    mii.cbSize = SECGetMenuItemInfoSize();
     mii.fMask = MIIM_FTYPE | MIIM_SUBMENU | MIIM_ID | MIIM_STATE | MIIM_DATA | MIIM_STRING;
     mii.dwTypeData = text;
     mii.cch = 256;
@@ -219,7 +230,7 @@ LRESULT SECBmpMenuPlugIn::OnInitMenuPopup(WPARAM wParam, LPARAM lParam) {
     info->m_cMnemonic = bSeparator ? 0 : MnemonicOf(info->m_strText);
     info->m_bDefault = !bSeparator && (mii.fState & MFS_DEFAULT) != 0;
     MENUITEMINFO set{};
-    set.cbSize = sizeof set;
+    set.cbSize = SECGetMenuItemInfoSize();
     set.fMask = MIIM_FTYPE | MIIM_DATA;
     set.fType = mii.fType | MFT_OWNERDRAW;
     set.dwItemData = (ULONG_PTR)info;
@@ -285,7 +296,7 @@ void SECBmpMenuPlugIn::LoadCheckMark() {
 
 HBITMAP SECBmpMenuPlugIn::MarkBitmap(HMENU hMenu, UINT nID, BOOL bChecked) {
   MENUITEMINFO mii{};
-  mii.cbSize = sizeof mii;
+  mii.cbSize = SECGetMenuItemInfoSize();
   mii.fMask = MIIM_CHECKMARKS;
   if (hMenu != nullptr && ::IsMenu(hMenu) && ::GetMenuItemInfo(hMenu, nID, FALSE, &mii)) {
     HBITMAP own = bChecked ? mii.hbmpChecked : mii.hbmpUnchecked;
@@ -551,7 +562,7 @@ LRESULT SECBmpMenuPlugIn::OnMenuChar(WPARAM wParam, LPARAM lParam) {
   const int n = ::GetMenuItemCount(hMenu);
   for (int i = 0; i < n; ++i) {
     MENUITEMINFO mii{};
-    mii.cbSize = sizeof mii;
+    mii.cbSize = SECGetMenuItemInfoSize();
     mii.fMask = MIIM_FTYPE | MIIM_DATA | MIIM_STATE | MIIM_ID;
     if (!::GetMenuItemInfo(hMenu, (UINT)i, TRUE, &mii)) continue;
     if (mii.fState & MFS_HILITE) hilite = i;
@@ -586,7 +597,7 @@ void SECBmpMenuPlugIn::PurgeMenuInfo() {
     const int n = ::GetMenuItemCount(it->first);
     for (int i = 0; i < n; ++i) {
       MENUITEMINFO mii{};
-      mii.cbSize = sizeof mii;
+      mii.cbSize = SECGetMenuItemInfoSize();
       mii.fMask = MIIM_FTYPE | MIIM_DATA;
       if (::GetMenuItemInfo(it->first, (UINT)i, TRUE, &mii) && (mii.fType & MFT_OWNERDRAW)) used.insert(mii.dwItemData);
     }
@@ -626,7 +637,7 @@ LRESULT SECBmpMenuPlugIn::OnSettingChange(WPARAM, LPARAM) {
   // the items are set plain and owner-drawn again, so they are measured anew
   ForEachOwnItem([](HMENU hMenu, int i, const MENUITEMINFO& mii, SECBmpMenuItemInfo*) {
     MENUITEMINFO plain{};
-    plain.cbSize = sizeof plain;
+    plain.cbSize = SECGetMenuItemInfoSize();
     plain.fMask = MIIM_FTYPE | MIIM_STRING;
     plain.fType = mii.fType & ~MFT_OWNERDRAW;
     char empty[1] = {0};

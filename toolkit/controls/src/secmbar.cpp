@@ -301,29 +301,19 @@ void SECMenuBar::OpenButtonMenu(SECTBMenuBtn* pBtn) {
   m_nMenuBtn = -1;
 }
 
-// ---- the frame's feature ---------------------------------------------------------------------
-
-IMPLEMENT_DYNAMIC(SECMenuBarFeature, SECBmpMenuPlugIn)
+// ---- the menu bar's messages ----------------------------------------------------------------
 
 namespace {
 UINT g_msgMenuProd = ::RegisterWindowMessage("WM_SEC_MENUPROD");
 }  // namespace
 
-BEGIN_MESSAGE_MAP(SECMenuBarFeature, SECBmpMenuPlugIn)
-ON_REGISTERED_MESSAGE(g_msgMenuProd, OnMenuProd)
-ON_MESSAGE(WM_MENUSELECT, OnMenuSelectMsg)
-ON_MESSAGE(WM_SYSCOMMAND, OnSysCommandMsg)
-ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopupMsg)
-ON_MESSAGE(WM_NCACTIVATE, OnNcActivateMsg)
-END_MESSAGE_MAP()
+SECMenuBarMessages* SECMenuBarMessages::s_pActive = nullptr;
+HHOOK SECMenuBarMessages::s_hKeyboard = nullptr;
+HHOOK SECMenuBarMessages::s_hMouse = nullptr;
+HHOOK SECMenuBarMessages::s_hMsgFilter = nullptr;
+CPoint SECMenuBarMessages::s_ptLast(0, 0);
 
-SECMenuBarFeature* SECMenuBarFeature::s_pActive = nullptr;
-HHOOK SECMenuBarFeature::s_hKeyboard = nullptr;
-HHOOK SECMenuBarFeature::s_hMouse = nullptr;
-HHOOK SECMenuBarFeature::s_hMsgFilter = nullptr;
-CPoint SECMenuBarFeature::s_ptLast(0, 0);
-
-SECMenuBarFeature::~SECMenuBarFeature() {
+SECMenuBarMessages::~SECMenuBarMessages() {
   if (s_pActive == this) {
     SetKeyboardHooks(FALSE);
     SetTrackingHook(FALSE);
@@ -331,76 +321,71 @@ SECMenuBarFeature::~SECMenuBarFeature() {
   }
 }
 
-void SECMenuBarFeature::MoveSelection(int nDir) {
+void SECMenuBarMessages::MoveSelection(int nDir) {
   m_bMenuSelect = FALSE;
   m_nMoveDir = nDir;
-  ::PostMessage(m_hWnd, g_msgMenuProd, 0, 0);
+  ::PostMessage(FrameHwnd(), g_msgMenuProd, 0, 0);
 }
 
-void SECMenuBarFeature::CancelMenuMode() {
+void SECMenuBarMessages::CancelMenuMode() {
   if (m_pMenuBar != nullptr && m_pMenuBar->IsInKeyMode()) m_pMenuBar->ExitKeyMode();
-  if (m_bTracking) ::SendMessage(m_hWnd, WM_CANCELMODE, 0, 0);
+  if (m_bTracking) ::SendMessage(FrameHwnd(), WM_CANCELMODE, 0, 0);
 }
 
-LRESULT SECMenuBarFeature::OnMenuProd(WPARAM, LPARAM) {
-  m_bDefaultProc = 1;
-  if (m_pMenuBar == nullptr || m_bMenuSelect) return 0;
+BOOL SECMenuBarMessages::OnMenuProd() {
+  if (m_pMenuBar == nullptr || m_bMenuSelect) return FALSE;
   m_bSelectFirst = TRUE;
   m_pMenuBar->MoveHotItem(m_nMoveDir == 0 ? -1 : 1);
-  m_bDefaultProc = 0;
-  m_bExitMessage = 1;
-  return 0;
+  return TRUE;
 }
 
-void SECMenuBarFeature::TrackSystemMenu() {
-  HMENU menu = ::GetSystemMenu(m_hWnd, FALSE);
+void SECMenuBarMessages::TrackSystemMenu() {
+  const HWND frame = FrameHwnd();
+  HMENU menu = ::GetSystemMenu(frame, FALSE);
   if (menu == nullptr) return;
   if (::GetMenuDefaultItem(menu, FALSE, 0) == (UINT)-1) ::SetMenuDefaultItem(menu, SC_CLOSE, FALSE);
   CRect rect;
-  ::GetWindowRect(m_hWnd, &rect);
+  ::GetWindowRect(frame, &rect);
   rect.OffsetRect(::GetSystemMetrics(SM_CXFRAME), ::GetSystemMetrics(SM_CYFRAME));
   rect.right = rect.left + ::GetSystemMetrics(SM_CXMENUSIZE);
   rect.bottom = rect.top + ::GetSystemMetrics(SM_CYMENUSIZE);
   SetTrackingHook(TRUE);
   m_bTracking = m_bTrackingSysMenu = TRUE;
-  const UINT cmd = (UINT)::TrackPopupMenu(menu, TPM_RETURNCMD, rect.left, rect.bottom, 0, m_hWnd, nullptr);
+  const UINT cmd = (UINT)::TrackPopupMenu(menu, TPM_RETURNCMD, rect.left, rect.bottom, 0, frame, nullptr);
   m_bTracking = m_bTrackingSysMenu = FALSE;
   SetTrackingHook(FALSE);
-  if (cmd != 0) ::PostMessage(m_hWnd, WM_SYSCOMMAND, cmd, 0);
+  if (cmd != 0) ::PostMessage(frame, WM_SYSCOMMAND, cmd, 0);
 }
 
-LRESULT SECMenuBarFeature::OnSysCommandMsg(WPARAM wParam, LPARAM) {
-  m_bDefaultProc = 1;
+BOOL SECMenuBarMessages::OnSysCommand(UINT nID) {
   // a click on the system-menu icon drops the menu from the bar
-  if (m_pMenuBar == nullptr || wParam != 0xF093) return 0;
+  if (m_pMenuBar == nullptr || nID != 0xF093) return FALSE;
   m_pMenuBar->DropSystemMenu();
-  m_bDefaultProc = 0;
-  m_bExitMessage = 1;
-  return 0;
+  return TRUE;
 }
 
-LRESULT SECMenuBarFeature::OnMenuSelectMsg(WPARAM, LPARAM) {
-  m_bDefaultProc = 1;
+void SECMenuBarMessages::OnMenuSelect() {
   if (m_pMenuBar != nullptr) m_bMenuSelect = TRUE;
-  return 0;
 }
 
-LRESULT SECMenuBarFeature::OnInitMenuPopupMsg(WPARAM wParam, LPARAM lParam) {
-  if (m_bSelectFirst) {
-    // the pop-up opened by a move or a mnemonic starts with its first item hot
-    ::PostMessage(m_hWnd, WM_KEYDOWN, VK_DOWN, 0);
-    m_bSelectFirst = FALSE;
-  }
-  return OnInitMenuPopup(wParam, lParam);
+void SECMenuBarMessages::OnInitMenuPopup() {
+  if (!m_bSelectFirst) return;
+  // the pop-up opened by a move or a mnemonic starts with its first item hot
+  ::PostMessage(FrameHwnd(), WM_KEYDOWN, VK_DOWN, 0);
+  m_bSelectFirst = FALSE;
 }
 
-LRESULT SECMenuBarFeature::OnNcActivateMsg(WPARAM wParam, LPARAM) {
-  m_bDefaultProc = 1;
-  if (m_pMenuBar != nullptr && !wParam) CancelMenuMode();
-  return 0;
+void SECMenuBarMessages::OnNcActivate(BOOL bActive) {
+  if (m_pMenuBar != nullptr && !bActive) CancelMenuMode();
 }
 
-void SECMenuBarFeature::TrackButtonMenu(const SECMenuBarRequest& request) {
+void SECMenuBarMessages::OnKeyModeMouseMove(CPoint point) {
+  if (m_pMenuBar == nullptr) return;
+  m_pMenuBar->ScreenToClient(&point);
+  m_pMenuBar->OnKeyModeMouseMove(point);
+}
+
+void SECMenuBarMessages::TrackButtonMenu(const SECMenuBarRequest& request) {
   if (m_pMenuBar == nullptr || request.hMenu == nullptr || request.nButton < 0 ||
       request.nButton >= m_pMenuBar->GetBtnCount())
     return;
@@ -419,28 +404,28 @@ void SECMenuBarFeature::TrackButtonMenu(const SECMenuBarRequest& request) {
   SetTrackingHook(TRUE);
   m_bTracking = TRUE;
   const UINT cmd = (UINT)::TrackPopupMenuEx(request.hMenu, TPM_LEFTBUTTON | (bIcon ? TPM_RETURNCMD : 0), rect.left,
-                                            rect.bottom, m_hWnd, &tpm);
+                                            rect.bottom, FrameHwnd(), &tpm);
   m_bTracking = FALSE;
   SetTrackingHook(FALSE);
   if (::IsWindow(m_pMenuBar->m_hWnd)) m_pMenuBar->m_nMenuBtn = -1;
   if (cmd != 0 && child != nullptr && ::IsWindow(child->m_hWnd)) child->PostMessage(WM_SYSCOMMAND, cmd, 0);
 }
 
-HMENU SECMenuBarFeature::RequestedMenu(const SECMenuBarRequest& request, BOOL& bSystem) {
+HMENU SECMenuBarMessages::RequestedMenu(const SECMenuBarRequest& request, BOOL& bSystem) {
   bSystem = FALSE;
   if (request.hMenu != nullptr) {
     if (request.nMenuIndex < 0) return request.hMenu;
     static const UINT msgGetMenu = ::RegisterWindowMessage("WM_SECGETMENU");
-    HMENU menu = (HMENU)::SendMessage(m_hWnd, msgGetMenu, (WPARAM)(UINT_PTR)request.hMenu, request.nMenuIndex);
+    HMENU menu = (HMENU)::SendMessage(FrameHwnd(), msgGetMenu, (WPARAM)(UINT_PTR)request.hMenu, request.nMenuIndex);
     return ::IsMenu(menu) ? menu : nullptr;
   }
   if (request.nMenuIndex != -1 || request.nButton >= 0) return nullptr;
-  HMENU menu = ::GetSystemMenu(m_hWnd, FALSE);
+  HMENU menu = ::GetSystemMenu(FrameHwnd(), FALSE);
   bSystem = menu != nullptr;
   return menu;
 }
 
-void SECMenuBarFeature::TrackRequests(SECMenuBarRequest request) {
+void SECMenuBarMessages::TrackRequests(SECMenuBarRequest request) {
   s_pActive = this;
   for (;;) {
     BOOL bSystem = FALSE;
@@ -459,8 +444,7 @@ void SECMenuBarFeature::TrackRequests(SECMenuBarRequest request) {
   if (m_pMenuBar != nullptr && ::IsWindow(m_pMenuBar->m_hWnd)) m_pMenuBar->ResetMenuState();
 }
 
-BOOL SECMenuBarFeature::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {
-  m_bDefaultProc = 1;
+BOOL SECMenuBarMessages::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {
   const NMHDR* hdr = reinterpret_cast<const NMHDR*>(lParam);
   if (m_pMenuBar == nullptr || hdr == nullptr || hdr->hwndFrom != m_pMenuBar->m_hWnd) return FALSE;
   if ((int)hdr->code == SECMBN_ENTERKEYMODE) {
@@ -475,24 +459,22 @@ BOOL SECMenuBarFeature::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {
       // the open pop-up closes first; its loop then drops this one
       m_pending = *request;
       m_bPending = TRUE;
-      ::SendMessage(m_hWnd, WM_CANCELMODE, 0, 0);
+      ::SendMessage(FrameHwnd(), WM_CANCELMODE, 0, 0);
     } else if (RequestedMenu(*request, bSystem) != nullptr) {
       TrackRequests(*request);
     }
   } else if ((int)hdr->code == SECMBN_CLOSEUP) {
-    if (m_bTracking) ::SendMessage(m_hWnd, WM_CANCELMODE, 0, 0);
+    if (m_bTracking) ::SendMessage(FrameHwnd(), WM_CANCELMODE, 0, 0);
   } else {
     return FALSE;
   }
-  m_bDefaultProc = 0;
-  m_bExitMessage = 1;
   if (pResult != nullptr) *pResult = 0;
   return TRUE;
 }
 
 // ---- keyboard mode, the menu loop's hooks and the frame's keys -------------------------------
 
-void SECMenuBarFeature::SetKeyboardHooks(BOOL bOn) {
+void SECMenuBarMessages::SetKeyboardHooks(BOOL bOn) {
   if (bOn) {
     if (s_hKeyboard != nullptr || s_hMouse != nullptr) return;
     s_hKeyboard = ::SetWindowsHookEx(WH_KEYBOARD, KeyboardHook, nullptr, ::GetCurrentThreadId());
@@ -505,7 +487,7 @@ void SECMenuBarFeature::SetKeyboardHooks(BOOL bOn) {
   s_hKeyboard = s_hMouse = nullptr;
 }
 
-void SECMenuBarFeature::SetTrackingHook(BOOL bOn) {
+void SECMenuBarMessages::SetTrackingHook(BOOL bOn) {
   if (bOn) {
     if (s_hMsgFilter != nullptr) return;
     s_hMsgFilter = ::SetWindowsHookEx(WH_MSGFILTER, MsgFilterHook, nullptr, ::GetCurrentThreadId());
@@ -517,13 +499,13 @@ void SECMenuBarFeature::SetTrackingHook(BOOL bOn) {
   s_hMsgFilter = nullptr;
 }
 
-char SECMenuBarFeature::KeyChar(WPARAM vk) {
+char SECMenuBarMessages::KeyChar(WPARAM vk) {
   if (vk == 0xBD || vk == VK_SUBTRACT) return '-';
   return (char)std::toupper((int)(vk & 0xFF));
 }
 
-LRESULT CALLBACK SECMenuBarFeature::KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
-  SECMenuBarFeature* self = s_pActive;
+LRESULT CALLBACK SECMenuBarMessages::KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
+  SECMenuBarMessages* self = s_pActive;
   if (code != HC_ACTION || self == nullptr || self->m_pMenuBar == nullptr || !self->m_pMenuBar->IsInKeyMode() ||
       self->m_bTracking)
     return ::CallNextHookEx(s_hKeyboard, code, wParam, lParam);
@@ -539,22 +521,20 @@ LRESULT CALLBACK SECMenuBarFeature::KeyboardHook(int code, WPARAM wParam, LPARAM
     case VK_RIGHT: self->MoveSelection(1); return 1;
     default: {
       // any other key is a mnemonic of the bar (or of the system menu)
-      MSG msg{self->m_hWnd, WM_SYSCOMMAND, SC_KEYMENU, (LPARAM)(unsigned char)KeyChar(wParam), 0, {0, 0}};
+      MSG msg{self->FrameHwnd(), WM_SYSCOMMAND, SC_KEYMENU, (LPARAM)(unsigned char)KeyChar(wParam), 0, {0, 0}};
       self->PreTranslateMessage(&msg);
       return 1;
     }
   }
 }
 
-LRESULT CALLBACK SECMenuBarFeature::MouseHook(int code, WPARAM wParam, LPARAM lParam) {
-  SECMenuBarFeature* self = s_pActive;
+LRESULT CALLBACK SECMenuBarMessages::MouseHook(int code, WPARAM wParam, LPARAM lParam) {
+  SECMenuBarMessages* self = s_pActive;
   if (code == HC_ACTION && self != nullptr && self->m_pMenuBar != nullptr) {
     const auto* info = reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam);
     if (wParam == WM_MOUSEMOVE && info != nullptr && CPoint(info->pt) != s_ptLast) {
       s_ptLast = info->pt;
-      CPoint pt = info->pt;
-      self->m_pMenuBar->ScreenToClient(&pt);
-      self->m_pMenuBar->OnKeyModeMouseMove(pt);
+      self->OnKeyModeMouseMove(info->pt);
     } else if (wParam == WM_LBUTTONDOWN || wParam == WM_RBUTTONDOWN || wParam == WM_MBUTTONDOWN) {
       self->CancelMenuMode();
     }
@@ -562,8 +542,8 @@ LRESULT CALLBACK SECMenuBarFeature::MouseHook(int code, WPARAM wParam, LPARAM lP
   return ::CallNextHookEx(s_hMouse, code, wParam, lParam);
 }
 
-LRESULT CALLBACK SECMenuBarFeature::MsgFilterHook(int code, WPARAM wParam, LPARAM lParam) {
-  SECMenuBarFeature* self = s_pActive;
+LRESULT CALLBACK SECMenuBarMessages::MsgFilterHook(int code, WPARAM wParam, LPARAM lParam) {
+  SECMenuBarMessages* self = s_pActive;
   auto* msg = reinterpret_cast<MSG*>(lParam);
   if (code != MSGF_MENU || self == nullptr || msg == nullptr)
     return ::CallNextHookEx(s_hMsgFilter, code, wParam, lParam);
@@ -594,38 +574,38 @@ LRESULT CALLBACK SECMenuBarFeature::MsgFilterHook(int code, WPARAM wParam, LPARA
   return ::CallNextHookEx(s_hMsgFilter, code, wParam, lParam);
 }
 
-BOOL SECMenuBarFeature::OnSysMenuClick(const MSG* pMsg) {
+BOOL SECMenuBarMessages::OnSysMenuClick(const MSG* pMsg) {
   CRect rect;
-  ::GetWindowRect(m_hWnd, &rect);
-  if (::GetWindowLong(m_hWnd, GWL_STYLE) & WS_THICKFRAME)
+  ::GetWindowRect(FrameHwnd(), &rect);
+  if (::GetWindowLong(FrameHwnd(), GWL_STYLE) & WS_THICKFRAME)
     rect.OffsetRect(::GetSystemMetrics(SM_CXFRAME), ::GetSystemMetrics(SM_CYFRAME));
   rect.right = rect.left + ::GetSystemMetrics(SM_CXMENUSIZE) - 1;
   rect.bottom = rect.top + ::GetSystemMetrics(SM_CYMENUSIZE);
   CPoint pt(GET_X_LPARAM(pMsg->lParam), GET_Y_LPARAM(pMsg->lParam));
   if (pMsg->hwnd != nullptr) ::ClientToScreen(pMsg->hwnd, &pt);
   if (!rect.PtInRect(pt)) return FALSE;
-  ::PostMessage(m_hWnd, WM_CANCELMODE, 0, 0);
+  ::PostMessage(FrameHwnd(), WM_CANCELMODE, 0, 0);
   if (pMsg->message == WM_LBUTTONDBLCLK) {
-    HMENU sys = ::GetSystemMenu(m_hWnd, FALSE);
+    HMENU sys = ::GetSystemMenu(FrameHwnd(), FALSE);
     UINT cmd = sys != nullptr ? ::GetMenuDefaultItem(sys, FALSE, 0) : (UINT)-1;
     if (cmd == (UINT)-1) cmd = SC_CLOSE;
-    ::PostMessage(m_hWnd, WM_SYSCOMMAND, cmd, 0);
+    ::PostMessage(FrameHwnd(), WM_SYSCOMMAND, cmd, 0);
   }
   return TRUE;
 }
 
-void SECMenuBarFeature::DropHotItem() {
+void SECMenuBarMessages::DropHotItem() {
   if (m_pMenuBar != nullptr && m_pMenuBar->IsInKeyMode()) m_pMenuBar->DropHotItem();
 }
 
-void SECMenuBarFeature::SetMenu(UINT nID) {
+void SECMenuBarMessages::SetMenu(UINT nID) {
   if (m_pMenuBar == nullptr) return;
   m_pMenuBar->SetMenuByID(nID);
   if (CFrameWnd* frame = m_pMenuBar->GetParentFrame()) frame->RecalcLayout(TRUE);
   m_pMenuBar->Invalidate(TRUE);
 }
 
-BOOL SECMenuBarFeature::DropMnemonic(char c, BOOL bTakeAlways) {
+BOOL SECMenuBarMessages::DropMnemonic(char c, BOOL bTakeAlways) {
   const int n = m_pMenuBar->FindMnemonic(c);
   if (n < 0) return bTakeAlways;
   if (m_pMenuBar->IsInKeyMode()) m_pMenuBar->ExitKeyMode();
@@ -634,7 +614,7 @@ BOOL SECMenuBarFeature::DropMnemonic(char c, BOOL bTakeAlways) {
   return TRUE;
 }
 
-BOOL SECMenuBarFeature::ViewControlHasMnemonic(char c) const {
+BOOL SECMenuBarMessages::ViewControlHasMnemonic(char c) const {
   CWnd* main = AfxGetMainWnd();
   auto* frame = dynamic_cast<CFrameWnd*>(main);
   CFrameWnd* active = frame != nullptr ? frame->GetActiveFrame() : nullptr;
@@ -650,7 +630,7 @@ BOOL SECMenuBarFeature::ViewControlHasMnemonic(char c) const {
   return FALSE;
 }
 
-BOOL SECMenuBarFeature::FrameAcceleratorHasF10() const {
+BOOL SECMenuBarMessages::FrameAcceleratorHasF10() const {
   auto* main = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
   CFrameWnd* active = main != nullptr ? main->GetActiveFrame() : nullptr;
   HACCEL table = active != nullptr ? active->m_hAccelTable : nullptr;
@@ -667,7 +647,7 @@ BOOL SECMenuBarFeature::FrameAcceleratorHasF10() const {
   return FALSE;
 }
 
-BOOL SECMenuBarFeature::PreTranslateMessage(MSG* pMsg) {
+BOOL SECMenuBarMessages::PreTranslateMessage(MSG* pMsg) {
   if (m_pMenuBar == nullptr || pMsg == nullptr || !::IsWindow(m_pMenuBar->m_hWnd)) return FALSE;
   const UINT m = pMsg->message;
   const WPARAM w = pMsg->wParam;
@@ -713,6 +693,58 @@ BOOL SECMenuBarFeature::PreTranslateMessage(MSG* pMsg) {
     return TRUE;
   }
   return DropMnemonic(c, bKeyMenu);
+}
+
+// ---- the frame's feature ---------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(SECMenuBarFeature, SECBmpMenuPlugIn)
+
+BEGIN_MESSAGE_MAP(SECMenuBarFeature, SECBmpMenuPlugIn)
+ON_REGISTERED_MESSAGE(g_msgMenuProd, OnMenuProdMsg)
+ON_MESSAGE(WM_MENUSELECT, OnMenuSelectMsg)
+ON_MESSAGE(WM_SYSCOMMAND, OnSysCommandMsg)
+ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopupMsg)
+ON_MESSAGE(WM_NCACTIVATE, OnNcActivateMsg)
+END_MESSAGE_MAP()
+
+// A handled message ends at the plug-in; others go on to the frame.
+LRESULT SECMenuBarFeature::OnMenuProdMsg(WPARAM, LPARAM) {
+  const BOOL handled = SECMenuBarMessages::OnMenuProd();
+  m_bDefaultProc = handled ? 0 : 1;
+  if (handled) m_bExitMessage = 1;
+  return 0;
+}
+
+LRESULT SECMenuBarFeature::OnSysCommandMsg(WPARAM wParam, LPARAM) {
+  const BOOL handled = SECMenuBarMessages::OnSysCommand((UINT)wParam);
+  m_bDefaultProc = handled ? 0 : 1;
+  if (handled) m_bExitMessage = 1;
+  return 0;
+}
+
+LRESULT SECMenuBarFeature::OnMenuSelectMsg(WPARAM, LPARAM) {
+  m_bDefaultProc = 1;
+  SECMenuBarMessages::OnMenuSelect();
+  return 0;
+}
+
+LRESULT SECMenuBarFeature::OnInitMenuPopupMsg(WPARAM wParam, LPARAM lParam) {
+  SECMenuBarMessages::OnInitMenuPopup();
+  return SECBmpMenuPlugIn::OnInitMenuPopup(wParam, lParam);
+}
+
+LRESULT SECMenuBarFeature::OnNcActivateMsg(WPARAM wParam, LPARAM) {
+  m_bDefaultProc = 1;
+  SECMenuBarMessages::OnNcActivate((BOOL)wParam);
+  return 0;
+}
+
+BOOL SECMenuBarFeature::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  m_bDefaultProc = 1;
+  if (!SECMenuBarMessages::OnNotify(wParam, lParam, pResult)) return FALSE;
+  m_bDefaultProc = 0;
+  m_bExitMessage = 1;
+  return TRUE;
 }
 
 const SECButtonClass SECBtnCaption::classSECBtnCaption = {[]() -> SECStdBtn* { return new SECBtnCaption; },

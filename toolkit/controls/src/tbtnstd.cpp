@@ -189,8 +189,32 @@ void SECStdBtn::Draw(CDC& dc, SECBtnDrawContext& ctx) {
   if (DrawSeparator(dc)) return;
   SelectGlyph(ctx);
   DrawButton(ctx);
+  MakeBackgroundTransparent(dc, ctx);
   DrawSelection(ctx);
   BlitToTarget(dc, ctx);
+}
+
+void SECStdBtn::MakeBackgroundTransparent(CDC& dc, SECBtnDrawContext& ctx) {
+  if (!UxIsThemed() || m_pOwner == nullptr || (m_pOwner->m_dwExStyle & 0x1100) != 0x1100) return;
+  ShowBackgroundThrough(dc, ctx);
+}
+
+void SECStdBtn::ShowBackgroundThrough(CDC& dc, SECBtnDrawContext& ctx) {
+  CDC& work = ctx.m_dcWork;
+  CDC& mask = ctx.m_dcMask;
+  // the mask: white where the work bitmap shows the button face
+  const COLORREF oldBk = work.SetBkColor(::GetSysColor(COLOR_BTNFACE));
+  mask.BitBlt(0, 0, m_cx, m_cy, &work, 0, 0, SRCCOPY);
+  work.SetBkColor(oldBk);
+  // work ^ target, the face pixels cleared (DSna), ^ target again: the face
+  // pixels become the target's, the others stay
+  const COLORREF oldText = work.SetTextColor(RGB(0, 0, 0));
+  const COLORREF oldBack = work.SetBkColor(RGB(255, 255, 255));
+  work.BitBlt(0, 0, m_cx, m_cy, &dc, m_x, m_y, SRCINVERT);
+  work.BitBlt(0, 0, m_cx, m_cy, &mask, 0, 0, 0x00220326);
+  work.BitBlt(0, 0, m_cx, m_cy, &dc, m_x, m_y, SRCINVERT);
+  work.SetTextColor(oldText);
+  work.SetBkColor(oldBack);
 }
 
 BOOL SECStdBtn::SelectGlyph(SECBtnDrawContext& ctx) {

@@ -344,6 +344,42 @@ TEST_F(DialogControls, ListEditorHeaderButtonsAndPicture) {
   EXPECT_EQ(Lines(), "Go|Right|Left|Up|");
 }
 
+// A pressed header button shows sunken while the pointer is on it and
+// raised off it; a hidden window holds the mouse meanwhile and goes after.
+TEST_F(DialogControls, ListEditorHeaderButtonShowsItsPressAndHoldsTheMouse) {
+  SECListBoxEditor& ed = dlg_->editor;
+  Fill({"Go", "Left"});
+  ed.GetListBox()->SetCurSel(0);
+  const CRect r = ed.GetButtonRect(3);
+  auto corner = [&] {
+    HDC dc = ::GetDC(ed.m_hWnd);
+    const COLORREF c = ::GetPixel(dc, r.left, r.top);
+    ::ReleaseDC(ed.m_hWnd, dc);
+    return c;
+  };
+  const COLORREF raised = ::GetSysColor(COLOR_BTNHIGHLIGHT), sunken = ::GetSysColor(COLOR_3DDKSHADOW);
+  ASSERT_EQ(corner(), raised);
+  std::vector<COLORREF> seen;
+  HWND holder = nullptr;
+  auto look = [&] { return Event{Event::Run, 0, 0, Button::Left, 0, [&] { seen.push_back(corner()); }}; };
+  const CPoint down = CentreOf(&ed, r);
+  quilex::offscreen::Play({{Event::Down, down.x, down.y},
+                           look(),
+                           {Event::Run, 0, 0, Button::Left, 0, [&] { holder = ::GetCapture(); }},
+                           {Event::Move, down.x, down.y + 80},
+                           look(),
+                           {Event::Move, down.x, down.y},
+                           look(),
+                           {Event::Up, down.x, down.y + 80}});
+  EXPECT_EQ(seen, (std::vector<COLORREF>{sunken, raised, sunken}));
+  ASSERT_NE(holder, nullptr);
+  EXPECT_NE(holder, ed.m_hWnd);
+  EXPECT_FALSE(::IsWindowVisible(holder));
+  EXPECT_FALSE(::IsWindow(holder));  // gone after the release
+  EXPECT_EQ(corner(), raised);
+  EXPECT_EQ(Lines(), "Go|Left|");  // released off the button: nothing
+}
+
 TEST_F(DialogControls, ListEditorDragsLinesAndCancels) {
   SECListBoxEditor& ed = dlg_->editor;
   CListBox* list = ed.GetListBox();
@@ -353,15 +389,23 @@ TEST_F(DialogControls, ListEditorDragsLinesAndCancels) {
     return Event{Event::Run, 0, 0, Button::Left, 0, [ms] { quilex::AdvanceVirtualClock(ms); }};
   };
   const CPoint a = Line(0), c = Line(2);
-  // a drag that lasts 300 ms moves A below C
+  // a drag that lasts 300 ms moves A below C; a hidden popup window of its
+  // own class holds the mouse meanwhile and goes after
+  HWND holder = nullptr;
   quilex::offscreen::Play({{Event::Down, a.x, a.y},
                            wait(150),
                            {Event::Move, a.x, a.y + 12},
                            {Event::Move, c.x, c.y + 3},
+                           {Event::Run, 0, 0, Button::Left, 0, [&] { holder = ::GetCapture(); }},
                            wait(200),
                            {Event::Up, c.x, c.y + 3}});
   EXPECT_EQ(Lines(), "B|C|A|D|");
   EXPECT_EQ(list->GetCurSel(), 2);
+  ASSERT_NE(holder, nullptr);
+  EXPECT_FALSE(::IsWindow(holder));
+  WNDCLASS wc{};
+  ASSERT_TRUE(::GetClassInfo(AfxGetInstanceHandle(), "SECListBoxDragWnd", &wc));
+  EXPECT_EQ(wc.style, UINT(CS_VREDRAW | CS_HREDRAW));
   // released within 250 ms: nothing
   const CPoint b = Line(0), d = Line(3);
   quilex::offscreen::Play({{Event::Down, b.x, b.y}, {Event::Move, d.x, d.y + 3}, wait(100), {Event::Up, d.x, d.y + 3}});
@@ -415,6 +459,19 @@ TEST_F(DialogControls, ListEditorDragsLinesAndCancels) {
                            {Event::Up, above.x, above.y}});
   EXPECT_LE(topHeld, topBefore - 3);
   EXPECT_EQ(CWnd::GetCapture(), nullptr);
+
+  // the dialog goes during a drag: the drag ends with it, moves nothing and lets the mouse go
+  const HWND dialog = dlg_->m_hWnd;
+  const int movedTo = ed.GetMovedToIndex();
+  quilex::offscreen::Play({{Event::Down, first.x, first.y},
+                           {Event::Move, first.x, first.y + 40},
+                           wait(300),
+                           {Event::Run, 0, 0, Button::Left, 0, [&] { dlg_->DestroyWindow(); }},
+                           {Event::Move, first.x, first.y + 44},
+                           {Event::Up, first.x, first.y + 44}});
+  EXPECT_FALSE(::IsWindow(dialog));
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+  EXPECT_EQ(ed.GetMovedToIndex(), movedTo);
 }
 
 }  // namespace

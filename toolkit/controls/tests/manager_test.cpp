@@ -105,6 +105,21 @@ class CMgrFrame : public SECFrameWnd {
   }
 };
 
+// The Customize sheet with its Toolbars page and a Commands page of two groups.
+struct CustomizeSheet {
+  CustomizeSheet(CFrameWnd* pFrame, SECToolBarManager* pManager) : sheet("Customize", pFrame) {
+    bars.SetManager(pManager);
+    cmds.SetManager(pManager);
+    cmds.DefineBtnGroup("File", 15, kFileIds);
+    cmds.DefineBtnGroup("Views", 12, kViewIds);
+    sheet.AddPage(&bars);
+    sheet.AddPage(&cmds);
+  }
+  SECToolBarSheet sheet;
+  SECToolBarsPage bars;
+  SECToolBarCmdPage cmds{IDD_SEC_TOOLBAR_CMD_PAGE, 0};
+};
+
 class ToolbarManager : public toolkit_tests::GuiTest {
  protected:
   void SetUp() override {
@@ -484,17 +499,85 @@ TEST_F(ToolbarManager, ToolbarsPageResetsHidesRenamesAndCancels) {
   EXPECT_TRUE(frame_->IsWindowEnabled());
 }
 
+// The Toolbars page's Large Buttons and Cool Look reach the Commands page's
+// palettes, the hidden ones too.
+TEST_F(ToolbarManager, StyleChangesOnTheToolbarsPageReachThePalettes) {
+  Make();
+  CustomizeSheet customize(frame_, mgr_);
+  SECToolBarSheet& sheet = customize.sheet;
+  SECToolBarsPage& bars = customize.bars;
+  SECToolBarCmdPage& cmds = customize.cmds;
+  ASSERT_TRUE(sheet.Create(frame_));
+  sheet.SetActivePage(1);
+  sheet.SetActivePage(0);
+  quilex::offscreen::Pump();
+  SECCustomizeToolBar* palettes[] = {cmds.GetPalette(0), cmds.GetPalette(1)};
+  ASSERT_TRUE(palettes[0] && palettes[1]);
+  auto click = [&](UINT id, BOOL bCheck) {
+    bars.CheckDlgButton(id, bCheck ? BST_CHECKED : BST_UNCHECKED);
+    bars.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)bars.GetDlgItem(id)->m_hWnd);
+  };
+  for (SECCustomizeToolBar* palette : palettes) {
+    EXPECT_EQ(palette->GetButton(0)->m_cx, 23);
+    EXPECT_EQ(palette->m_dwExStyle & 0x300, 0x300u);
+  }
+  click(IDC_SEC_LARGE, TRUE);
+  click(IDC_SEC_COOL, FALSE);
+  for (SECCustomizeToolBar* palette : palettes) {
+    EXPECT_EQ(palette->GetButton(0)->m_cx, 29);
+    EXPECT_EQ(palette->m_dwExStyle & 0x300, 0u);
+  }
+  click(IDC_SEC_LARGE, FALSE);
+  click(IDC_SEC_COOL, TRUE);
+  for (SECCustomizeToolBar* palette : palettes) {
+    EXPECT_EQ(palette->GetButton(0)->m_cx, 23);
+    EXPECT_EQ(palette->m_dwExStyle & 0x300, 0x300u);
+  }
+  sheet.DestroyWindow();
+  quilex::offscreen::Pump();
+}
+
+// Of several floating toolbars over a place, the topmost frame's wins; a
+// floating one wins over a docked one.
+TEST_F(ToolbarManager, FindToolBarAtTakesTheTopmostFloatingToolBar) {
+  Make();
+  SECCustomToolBar* a = mgr_->CreateNewToolBar("A");
+  SECCustomToolBar* b = mgr_->CreateNewToolBar("B");
+  ASSERT_TRUE(a && b);
+  a->InsertButton(0, 32840, FALSE, TRUE);
+  b->InsertButton(0, 32841, FALSE, TRUE);
+  frame_->FloatControlBar(a, CPoint(400, 300));
+  frame_->FloatControlBar(b, CPoint(410, 310));
+  quilex::offscreen::Pump();
+  CWnd* frameA = a->GetParentFrame();
+  CWnd* frameB = b->GetParentFrame();
+  CRect ra, rb, both;
+  frameA->GetWindowRect(&ra);
+  frameB->GetWindowRect(&rb);
+  ASSERT_TRUE(both.IntersectRect(&ra, &rb));
+  const CRect spot(both.CenterPoint(), CSize(2, 2));
+  ::SetWindowPos(frameA->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(mgr_->FindToolBarAt(spot), a);
+  ::SetWindowPos(frameB->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(mgr_->FindToolBarAt(spot), b);
+  // over a docked toolbar: the floating one that covers it
+  CRect docked;
+  Bar(ID_FILE_BAR)->GetWindowRect(&docked);
+  frameA->SetWindowPos(nullptr, docked.left, docked.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(mgr_->FindToolBarAt(CRect(docked.TopLeft() + CSize(2, 2), CSize(2, 2))), a);
+  // nothing there: none; one there: that one
+  EXPECT_EQ(mgr_->FindToolBarAt(CRect(-500, -500, -490, -490)), nullptr);
+  CRect only;
+  Bar(ID_VIEWS_BAR)->GetWindowRect(&only);
+  EXPECT_EQ(mgr_->FindToolBarAt(CRect(only.CenterPoint(), CSize(1, 1))), Bar(ID_VIEWS_BAR));
+}
+
 TEST_F(ToolbarManager, PaletteCopiesIntoEmptySpaceMakeAToolBar) {
   Make();
-  SECToolBarSheet sheet("Customize", frame_);
-  SECToolBarsPage bars;
-  SECToolBarCmdPage cmds(IDD_SEC_TOOLBAR_CMD_PAGE, 0);
-  bars.SetManager(mgr_);
-  cmds.SetManager(mgr_);
-  cmds.DefineBtnGroup("File", 15, kFileIds);
-  cmds.DefineBtnGroup("Views", 12, kViewIds);
-  sheet.AddPage(&bars);
-  sheet.AddPage(&cmds);
+  CustomizeSheet customize(frame_, mgr_);
+  SECToolBarSheet& sheet = customize.sheet;
+  SECToolBarsPage& bars = customize.bars;
+  SECToolBarCmdPage& cmds = customize.cmds;
   ASSERT_TRUE(sheet.Create(frame_));
   sheet.SetWindowPos(nullptr, 200, 330, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   quilex::offscreen::Pump();

@@ -24,7 +24,8 @@ namespace {
 
 class CFeatureFrame : public CPlugInHost<SECFrameWnd> {
  public:
-  SECMenuBarFeature* feature = nullptr;
+  SECMenuBarMessages* feature = nullptr;
+  SECMenuBarMessages* bare = nullptr;  // menu-bar messages without a plug-in: the frame hands them over
   std::vector<UINT> commands;
   int minimizes = 0, closes = 0;
   HMENU answer = nullptr;  // to "WM_SECGETMENU"
@@ -41,6 +42,13 @@ class CFeatureFrame : public CPlugInHost<SECFrameWnd> {
     return SECFrameWnd::PreTranslateMessage(pMsg);
   }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (bare != nullptr) {
+      LRESULT r = 0;
+      if (message == WM_NOTIFY && bare->OnNotify(wParam, lParam, &r)) return r;
+      if (message == ::RegisterWindowMessage("WM_SEC_MENUPROD") && bare->OnMenuProd()) return 0;
+      if (message == WM_INITMENUPOPUP) bare->OnInitMenuPopup();
+      if (message == WM_MENUSELECT) bare->OnMenuSelect();
+    }
     if (message == WM_COMMAND && lParam == 0) commands.push_back(LOWORD(wParam));
     if (message == ::RegisterWindowMessage("WM_SECGETMENU")) return (LRESULT)answer;
     if (message == WM_SYSCOMMAND && wParam == SC_MINIMIZE) {
@@ -263,6 +271,47 @@ TEST_F(MenuBar, OpenPopupsFollowTheArrowsAndTheMouseAlongTheBar) {
 // button's pop-up with its first item hot, a control of the view keeps its
 // own mnemonic, an F10 accelerator of the frame wins, Alt+Space drops the
 // system menu, where a double click on the icon runs its default item.
+// The menu bar's messages serve a frame that carries no bitmap-menu plug-in.
+TEST_F(MenuBar, TheBarsMessagesServeAFrameWithoutThePlugIn) {
+  frame_->plug = nullptr;
+  feature_.SetMenuBar(nullptr);
+  struct CBareMessages : SECMenuBarMessages {
+    CWnd* frame = nullptr;
+    CWnd* GetFrameWnd() const override { return frame; }
+  } bare;
+  bare.frame = frame_;
+  bare.SetMenuBar(bar_);
+  frame_->feature = frame_->bare = &bare;
+  // Alt: keyboard mode with its hooks; Right moves the hot button; Esc leaves
+  std::vector<Event> s;
+  Tap(s, VK_MENU);
+  PlayTranslated(s);
+  EXPECT_TRUE(bar_->IsInKeyMode());
+  EXPECT_TRUE(bare.HasKeyboardHooks());
+  EXPECT_EQ(bar_->GetHotButton(), 0);
+  s.clear();
+  Tap(s, VK_RIGHT);
+  PlayTranslated(s);
+  quilex::offscreen::Pump();
+  EXPECT_EQ(bar_->GetHotButton(), 1);
+  s.clear();
+  Tap(s, VK_ESCAPE);
+  PlayTranslated(s);
+  EXPECT_FALSE(bar_->IsInKeyMode());
+  EXPECT_FALSE(bare.HasKeyboardHooks());
+  // a click on a button drops its pop-up under it; the choice reaches the frame
+  quilex::user::SetPopupMenuHook(ChooseLast);
+  g_dropped = nullptr;
+  frame_->commands.clear();
+  quilex::offscreen::ForgetLastClick();
+  quilex::offscreen::Click(ButtonCentre(0).x, ButtonCentre(0).y);
+  quilex::offscreen::Pump();
+  EXPECT_EQ(g_dropped, file_);
+  EXPECT_EQ(frame_->commands, std::vector<UINT>{32801});
+  EXPECT_FALSE(bare.HasTrackingHook());
+  frame_->feature = frame_->bare = nullptr;
+}
+
 TEST_F(MenuBar, AltF10AndMnemonicsFromTheFrame) {
   std::vector<Event> s;
   Tap(s, VK_MENU);

@@ -239,6 +239,35 @@ class ToolbarWindow : public toolkit_tests::GuiTest {
   SECCustomToolBar* bar_ = nullptr;
 };
 
+// A themed bar's background shows through a button's face pixels; without a
+// theme (always on this layer) the button keeps its face even on a bar that
+// asks for it.
+TEST_F(ToolbarWindow, ButtonFaceShowsTheBarBackgroundOnlyWhenThemed) {
+  Make(0x1100 | 0x300);
+  SECStdBtn* btn = bar_->GetButton(0);
+  ASSERT_NE(btn, nullptr);
+  CDC target;
+  ASSERT_TRUE(target.CreateCompatibleDC(nullptr));
+  CBitmap surface;
+  CClientDC screen(bar_);
+  ASSERT_TRUE(surface.CreateCompatibleBitmap(&screen, btn->m_x + btn->m_cx, btn->m_y + btn->m_cy));
+  CBitmap* old = target.SelectObject(&surface);
+  target.FillSolidRect(0, 0, btn->m_x + btn->m_cx, btn->m_y + btn->m_cy, RGB(200, 0, 0));
+  SECBtnDrawContext ctx;
+  ASSERT_TRUE(ctx.Begin(&target, btn->m_cx, btn->m_cy));
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+  ctx.m_dcWork.FillSolidRect(0, 0, btn->m_cx, btn->m_cy, face);
+  ctx.m_dcWork.FillSolidRect(5, 5, 4, 4, RGB(0, 0, 255));
+  btn->MakeBackgroundTransparent(target, ctx);
+  EXPECT_EQ(ctx.m_dcWork.GetPixel(1, 1), face);
+  btn->ShowBackgroundThrough(target, ctx);
+  EXPECT_EQ(ctx.m_dcWork.GetPixel(1, 1), RGB(200, 0, 0));
+  EXPECT_EQ(ctx.m_dcWork.GetPixel(btn->m_cx - 1, btn->m_cy - 1), RGB(200, 0, 0));
+  EXPECT_EQ(ctx.m_dcWork.GetPixel(6, 6), RGB(0, 0, 255));
+  ctx.End();
+  target.SelectObject(old);
+}
+
 TEST_F(ToolbarWindow, ClickDeliversOneCommandAndUpdatesFollowHandlers) {
   Make(CBRS_EX_COOL | CBRS_EX_GRIPPER);
   // laid out in one row after the gripper, the separator a gap
@@ -297,12 +326,32 @@ TEST_F(ToolbarWindow, ASystemColourChangeReachesDockedToolbars) {
   const INT element = COLOR_BTNFACE;
   const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
   const COLORREF other = RGB(200, 180, 160);
+  // a pixel of the glyph strip in the button face, read from the strip the manager holds now
+  SECBmpMgr* glyphs = counting->GetBitmapManager();
+  ASSERT_GT(glyphs->GetStripCount(), 0);
+  auto pixel = [&](CPoint at) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc.m_hDC, glyphs->GetStrip(0).hSmall);
+    const COLORREF c = dc.GetPixel(at);
+    ::SelectObject(dc.m_hDC, old);
+    return c;
+  };
+  CPoint facePixel(-1, -1);
+  BITMAP info{};
+  ASSERT_TRUE(::GetObject(glyphs->GetStrip(0).hSmall, sizeof info, &info));
+  for (int y = 0; y < info.bmHeight && facePixel.x < 0; ++y)
+    for (int x = 0; x < info.bmWidth && facePixel.x < 0; ++x)
+      if (pixel(CPoint(x, y)) == face) facePixel = CPoint(x, y);
+  ASSERT_GE(facePixel.x, 0);
   ::SetSysColors(1, &element, &other);
   quilex::offscreen::Pump();
   EXPECT_EQ(counting->changes, 1);
+  EXPECT_EQ(pixel(facePixel), other);  // the strips were loaded again in the new colours
   ::SetSysColors(1, &element, &face);
   quilex::offscreen::Pump();
   EXPECT_EQ(counting->changes, 2);
+  EXPECT_EQ(pixel(facePixel), face);
 }
 
 TEST_F(ToolbarWindow, CancelModeEndsAPress) {

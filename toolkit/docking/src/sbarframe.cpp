@@ -41,10 +41,6 @@ SECDialogBar::~SECDialogBar() {
   if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
 }
 
-namespace quilex::framework {
-LPCTSTR ControlBarClass();
-}
-
 BOOL SECDialogBar::Create(CWnd* pParentWnd, LPCTSTR lpszTemplateName, UINT nStyle, DWORD dwExStyle, UINT nID) {
   quilex::DialogTemplate t;
   if (!pParentWnd || !lpszTemplateName || !quilex::LoadDialogTemplate(lpszTemplateName, t)) return FALSE;
@@ -53,7 +49,8 @@ BOOL SECDialogBar::Create(CWnd* pParentWnd, LPCTSTR lpszTemplateName, UINT nStyl
   // the creation is offered to PreCreateWindow first, which may refuse it
   CREATESTRUCT cs{};
   cs.style = nStyle | WS_CHILD;
-  cs.lpszClass = quilex::framework::ControlBarClass();
+  AfxRegisterControlBarClasses();
+  cs.lpszClass = AFX_WNDCONTROLBAR42;
   cs.hwndParent = pParentWnd->m_hWnd;
   if (!PreCreateWindow(cs)) return FALSE;
   // a template name is kept as a copy: the caller's text may not outlive the bar
@@ -71,8 +68,7 @@ BOOL SECDialogBar::Create(CWnd* pParentWnd, LPCTSTR lpszTemplateName, UINT nStyl
   const CPoint size = map(t.cx, t.cy);
   m_sizeDialog = CSize(size.x, size.y);
   const DWORD window = ((nStyle & ~DWORD(CBRS_ALL)) | WS_CHILD | WS_CLIPSIBLINGS) & ~DWORD(WS_CAPTION | WS_VISIBLE);
-  if (!CWnd::Create(quilex::framework::ControlBarClass(), nullptr, window, CRect(0, 0, size.x, size.y), pParentWnd, nID,
-                    nullptr)) {
+  if (!CWnd::Create(AFX_WNDCONTROLBAR42, nullptr, window, CRect(0, 0, size.x, size.y), pParentWnd, nID, nullptr)) {
     m_lpszCreatingTemplate = nullptr;
     return FALSE;
   }
@@ -90,6 +86,11 @@ BOOL SECDialogBar::Create(CWnd* pParentWnd, LPCTSTR lpszTemplateName, UINT nStyl
   m_lpszCreatingTemplate = nullptr;
   // the dialog's own initialisation (OLE controls have no server here)
   SendMessage(WM_INITDIALOG, 0, 0);
+  // the template's initialisation data (combo-box and list-box items)
+  if (!ExecuteDlgInit(m_lpszTemplate)) {
+    DestroyWindow();
+    return FALSE;
+  }
   RecordChildRects();
   SetWindowPos(nullptr, 0, 0, 0, 0,
                SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE |

@@ -120,6 +120,11 @@ void SECDockableFrame::UpdateFrameMenu(BOOL bActivate, CWnd* pActivateWnd, HMENU
   auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
   if (!main || !main->m_hWndMDIClient) return;
   HMENU menu = hMenuAlt;
+  // an active document with a menu of its own shows it in place of the frame's
+  if (!menu && bActivate) {
+    CDocument* doc = GetActiveDocument();
+    menu = doc ? doc->GetDefaultMenu() : nullptr;
+  }
   if (!menu) menu = m_hDockableMenu;
   if (!menu) {
     ::SendMessage(main->m_hWndMDIClient, WM_MDIREFRESHMENU, 0, 0);

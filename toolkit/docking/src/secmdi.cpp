@@ -301,16 +301,20 @@ void SECMDIFrameWnd::OnUpdateFrameMenu(HMENU hMenuAlt) {
   CMDIFrameWnd::OnUpdateFrameMenu(hMenuAlt);
 }
 
-// A docked document frame that holds the activation names the frame as an
-// active MDI child does.
+// The active frame (a docked document frame that holds the activation, else
+// the active MDI child) names the frame: its document's title, else its own
+// window text. (A maximized child names the frame too: the layer's MDI
+// client adds no child name to the frame's caption of its own.)
 void SECMDIFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
   if (!m_hWnd) return;
-  CDocument* doc = m_pActiveDockableFrame ? m_pActiveDockableFrame->GetActiveDocument() : nullptr;
-  if (!doc) {
-    CMDIFrameWnd::OnUpdateFrameTitle(bAddToTitle);
-    return;
-  }
-  SetWindowText(bAddToTitle ? doc->GetTitle() + " - " + m_strTitle : m_strTitle);
+  CFrameWnd* active = GetActiveFrame();
+  CDocument* doc = GetActiveDocument();
+  if (!doc && active) doc = active->GetActiveDocument();
+  CString part;
+  if (bAddToTitle && doc) part = doc->GetTitle();
+  else if (active && active != this) active->GetWindowText(part);
+  if (part.IsEmpty() || m_strTitle.IsEmpty()) SetWindowText(part.IsEmpty() ? m_strTitle : part);
+  else SetWindowText(part + " - " + m_strTitle);
 }
 
 LRESULT SECMDIFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -53,12 +53,14 @@ SECWorkbookWnd::SECWorkbookWnd()
       m_nActiveExtraHeight(2),
       m_nMaxTabWidth(90),
       m_rectLastLayout(0, 0, 0, 0),
+      m_pToolTip(nullptr),
       m_bAlternativeTabStyle(FALSE),
       m_nLastActiveTab(0) {
   m_pFloatingMDIChildClass = RUNTIME_CLASS(SECControlBarWorksheet);
 }
 
 SECWorkbookWnd::~SECWorkbookWnd() {
+  delete m_pToolTip;
   m_arrSheets.clear();
   delete m_pClient;
 }
@@ -397,7 +399,18 @@ void SECWorkbookWnd::AddSheet(SECWorksheetWnd* pSheet) {
     if (m_arrSheets.size() < 2 && m_hWnd) Invalidate();
     else InvalidateTab(pSheet, FALSE);
   }
-  if (m_hWnd) EnableToolTips(TRUE);
+  // the first worksheet brings the tab tips: a tip control of the frame's,
+  // active, and the frame's tool tips on; without the control, no tab tips
+  if (!m_pToolTip && m_hWnd) {
+    m_pToolTip = new CToolTipCtrl;
+    if (m_pToolTip->Create(this)) {
+      m_pToolTip->Activate(TRUE);
+      EnableToolTips(TRUE);
+    } else {
+      delete m_pToolTip;
+      m_pToolTip = nullptr;
+    }
+  }
 }
 
 void SECWorkbookWnd::RemoveSheet(SECWorksheetWnd* pSheet) {

@@ -5,6 +5,8 @@
 
 #include "gui_support.h"
 
+#include <platform/combobox.h>
+
 #include <string>
 
 namespace {
@@ -76,6 +78,16 @@ TEST_F(ToolkitDialogBar, CreationIsOfferedInitialisedAndKeepsItsTemplateName) {
   EXPECT_STREQ(named.m_lpszTemplate, "NAMEDPANEL");
   EXPECT_EQ(named.inits, 1);
   EXPECT_NE(named.GetDlgItem(502), nullptr);
+  // the template's initialisation data fills its combo box
+  auto* combo = static_cast<CComboBox*>(named.GetDlgItem(503));
+  ASSERT_NE(combo, nullptr);
+  ASSERT_EQ(combo->GetCount(), 2);
+  CString item;
+  combo->GetLBText(1, item);
+  EXPECT_EQ(item, "Two");
+  char cls[32] = {0};
+  ::GetClassName(named.m_hWnd, cls, sizeof cls);
+  EXPECT_STREQ(cls, "AfxControlBar42s");
   SECControlBarInfo info;
   named.GetBarInfo(&info);
   EXPECT_EQ(info.m_nResourceID, 0u);  // only an id is saved

@@ -29,7 +29,11 @@ namespace {
 
 class CStateDoc : public CDocument {
   DECLARE_DYNCREATE(CStateDoc)
+ public:
+  HMENU GetDefaultMenu() override { return s_hDefaultMenu; }
+  static HMENU s_hDefaultMenu;  // the menu every document answers (none by default)
 };
+HMENU CStateDoc::s_hDefaultMenu = nullptr;
 IMPLEMENT_DYNCREATE(CStateDoc, CDocument)
 
 class CStateView : public CView {
@@ -844,6 +848,53 @@ TEST_F(ToolkitDocFrames, TheActiveDockedFrameShowsItsMenuAndTakesItsKeys) {
   // the MDI child takes the activation and shows the template's menu
   FrameOf(a)->SendMessage(WM_MOUSEACTIVATE, WPARAM(main_frame_->m_hWnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
   EXPECT_EQ(::GetMenu(main_frame_->m_hWnd), tpl_->m_hMenuShared);
+}
+
+// A document with a menu of its own shows it while its docked frame is
+// active; the frame's dockable menu stands in for documents without one.
+TEST_F(ToolkitDocFrames, TheActiveDocumentsDefaultMenuComesFirst) {
+  CStateView* a = Open();
+  CStateView* b = Open();
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(SetState(a, SCXS_DOCKEDLEFT), 1);
+  CMenu own;
+  own.CreateMenu();
+  own.AppendMenu(MF_STRING, ID_STATE_PING, "&Ping");
+  auto click = [&](CStateView* v) {
+    FrameOf(v)->SendMessage(WM_MOUSEACTIVATE, WPARAM(main_frame_->m_hWnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+    return ::GetMenu(main_frame_->m_hWnd);
+  };
+  click(b);
+  CStateDoc::s_hDefaultMenu = own.m_hMenu;
+  EXPECT_EQ(click(a), own.m_hMenu);
+  click(b);
+  CStateDoc::s_hDefaultMenu = nullptr;
+  EXPECT_EQ(click(a), tpl_->m_hMenuDockable);
+  click(b);
+}
+
+// The active frame names the main frame: its document's title, or the
+// window text of a frame without a document.
+TEST_F(ToolkitDocFrames, TheActiveFrameNamesTheMainFrame) {
+  CStateView* a = Open();
+  CStateView* b = Open();
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(SetState(a, SCXS_DOCKEDLEFT), 1);
+  auto title = [&](CStateView* v) {
+    if (v) FrameOf(v)->SendMessage(WM_MOUSEACTIVATE, WPARAM(main_frame_->m_hWnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+    CString text;
+    main_frame_->GetWindowText(text);
+    return std::string(text);
+  };
+  EXPECT_EQ(title(a), std::string(a->GetDocument()->GetTitle()) + " - Main");
+  EXPECT_EQ(title(b), std::string(b->GetDocument()->GetTitle()) + " - Main");
+  auto* loose = new CMDIChildWnd;
+  ASSERT_TRUE(loose->Create(nullptr, "Loose", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(10, 10, 200, 120),
+                            main_frame_));
+  main_frame_->MDIActivate(loose);
+  main_frame_->OnUpdateFrameTitle(TRUE);
+  EXPECT_EQ(title(nullptr), "Loose - Main");
+  loose->DestroyWindow();
 }
 
 // A docked frame that cannot be made leaves no empty bar behind.

@@ -75,6 +75,20 @@ class ToolkitDocking : public toolkit_tests::GuiTest {
     return bars_.back().get();
   }
   SECDockBar* Dock(UINT id) { return dynamic_cast<SECDockBar*>(frame_->GetControlBar(id)); }
+  // A point on a docked bar's gripper, and one in the open middle of the frame (screen).
+  static CPoint GripOf(CWnd* bar) {
+    CPoint grip(8, 30);
+    bar->ClientToScreen(&grip);
+    return grip;
+  }
+  CPoint OpenSpace() {
+    CRect client;
+    frame_->GetClientRect(&client);
+    CPoint away = client.CenterPoint();
+    away.y += 60;
+    frame_->ClientToScreen(&away);
+    return away;
+  }
   // Bars A and B sharing the top row half and half, laid out, and a bar C not docked yet.
   std::tuple<SECControlBar*, SECControlBar*, SECControlBar*> TwoHalvesAndANewBar() {
     SECControlBar* a = MakeBar(101, "A");
@@ -218,6 +232,133 @@ TEST_F(ToolkitDocking, FloatingFrameHidesAndTheDragPromptHasItsText) {
 
 // Over a splitter the pointer shows the toolkit's splitter cursors: one for
 // a splitter moved left and right, another for one moved up and down.
+// While a bar is dragged its outline over a dock bar is the dock bar's
+// outline, one pixel thick and solid; in the open it is the floating
+// outline round the pointer, as thick as a sizing border, in the halftone.
+TEST_F(ToolkitDocking, DragOutlineIsThinOverADockBarAndThickInTheOpen) {
+  MakeFrame(CSize(606, 400));
+  SECControlBar* a = MakeBar(101, "A");
+  SECControlBar* b = MakeBar(102, "B");
+  frame_->DockControlBarEx(a, SEC_IDW_DOCKBAR_TOP, 0, 0, 0.5f, 80);
+  frame_->DockControlBarEx(b, SEC_IDW_DOCKBAR_TOP, 1, 0, 0.5f, 80);
+  Layout();
+  CDockContext* ctx = a->m_pDockContext;
+  ASSERT_NE(ctx, nullptr);
+  const CPoint grip = GripOf(a), away = OpenSpace();
+  CRect topRect;
+  Dock(SEC_IDW_DOCKBAR_TOP)->GetWindowRect(&topRect);
+  const CPoint over(topRect.CenterPoint().x + 40, topRect.CenterPoint().y);
+  struct Seen {
+    CRect rect;
+    CSize size;
+    BOOL dither;
+  };
+  std::vector<Seen> seen;
+  auto look = [&] {
+    return Event{Event::Run, 0,
+                 0,          quilex::offscreen::Button::Left,
+                 0,          [&] { seen.push_back({ctx->m_rectLast, ctx->m_sizeLast, ctx->m_bDitherLast}); }};
+  };
+  quilex::offscreen::Play({{Event::Down, grip.x, grip.y},
+                           {Event::Move, grip.x + 30, grip.y + 60},
+                           {Event::Move, over.x, over.y},
+                           look(),
+                           {Event::Move, away.x, away.y},
+                           look(),
+                           {Event::KeyDown, 0, 0, quilex::offscreen::Button::Left, VK_ESCAPE},
+                           {Event::KeyUp, 0, 0, quilex::offscreen::Button::Left, VK_ESCAPE},
+                           {Event::Up, away.x, away.y}});
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].size, CSize(1, 1));
+  EXPECT_FALSE(seen[0].dither);
+  CRect both;
+  EXPECT_TRUE(both.IntersectRect(&seen[0].rect, &topRect));
+  EXPECT_LE(seen[0].rect.Height(), topRect.Height());
+  EXPECT_EQ(seen[1].size, CSize(::GetSystemMetrics(SM_CXFRAME) - 1, ::GetSystemMetrics(SM_CYFRAME) - 1));
+  EXPECT_TRUE(seen[1].dither);
+  EXPECT_TRUE(seen[1].rect.PtInRect(away));
+  // the floating outline holds the bar with a caption and sizing borders round it
+  CRect barRect;
+  a->GetWindowRect(&barRect);
+  EXPECT_GT(seen[1].rect.Height(), barRect.Height());
+  EXPECT_FALSE(a->IsFloating());  // Esc left it where it was
+}
+
+// A floating bar's window sizes from its border, each edge following the
+// pointer; a size below the smallest floating size is refused.
+TEST_F(ToolkitDocking, FloatingBarSizesFromItsBorderWithinTheLimits) {
+  MakeFrame();
+  SECControlBar* a = MakeBar(101, "A");
+  frame_->DockControlBarEx(a, SEC_IDW_DOCKBAR_TOP, 0, 0, 1.0f, 80);
+  frame_->FloatControlBar(a, CPoint(200, 200));
+  quilex::offscreen::Pump();
+  auto* ctx = dynamic_cast<SECDockContext*>(a->m_pDockContext);
+  ASSERT_NE(ctx, nullptr);
+  const struct {
+    int hit;
+    int dx, dy;
+    int left, top, right, bottom;  // how the floating window's edges move
+  } cases[] = {
+      {HTRIGHT, 60, 0, 0, 0, 60, 0},
+      {HTBOTTOM, 0, 40, 0, 0, 0, 40},
+      {HTLEFT, -30, 0, -30, 0, 0, 0},
+      {HTTOP, 0, -20, 0, -20, 0, 0},
+  };
+  for (const auto& c : cases) {
+    CWnd* mini = a->GetParentOwner();
+    CRect before;
+    mini->GetWindowRect(&before);
+    CPoint at = before.CenterPoint();
+    if (c.hit == HTRIGHT) at.x = before.right - 2;
+    if (c.hit == HTLEFT) at.x = before.left + 1;
+    if (c.hit == HTBOTTOM) at.y = before.bottom - 2;
+    if (c.hit == HTTOP) at.y = before.top + 1;
+    ASSERT_EQ(mini->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)), c.hit) << c.hit;
+    quilex::offscreen::ForgetLastClick();
+    quilex::offscreen::Play({{Event::Down, at.x, at.y},
+                             {Event::Move, at.x + c.dx / 2, at.y + c.dy / 2},
+                             {Event::Move, at.x + c.dx, at.y + c.dy},
+                             {Event::Up, at.x + c.dx, at.y + c.dy}});
+    quilex::offscreen::Pump();
+    ASSERT_TRUE(a->IsFloating()) << c.hit;
+    CRect after;
+    a->GetParentOwner()->GetWindowRect(&after);
+    EXPECT_EQ(after.left - before.left, c.left) << c.hit;
+    EXPECT_EQ(after.top - before.top, c.top) << c.hit;
+    EXPECT_EQ(after.right - before.right, c.right) << c.hit;
+    EXPECT_EQ(after.bottom - before.bottom, c.bottom) << c.hit;
+  }
+  // pushed far past the smallest height, the bottom edge stops where that height is refused
+  CWnd* mini = a->GetParentOwner();
+  CRect before;
+  mini->GetWindowRect(&before);
+  const CPoint at(before.CenterPoint().x, before.bottom - 2);
+  quilex::offscreen::Play(
+      {{Event::Down, at.x, at.y}, {Event::Move, at.x, at.y - 2000}, {Event::Up, at.x, at.y - 2000}});
+  quilex::offscreen::Pump();
+  CRect after;
+  a->GetParentOwner()->GetWindowRect(&after);
+  EXPECT_EQ(after.Height(), before.Height());  // one step too far: refused, not clamped
+  EXPECT_GE(after.Height(), ctx->m_cyMinFloat);
+}
+
+// Free bar ids are looked for among the next 1000 ids only.
+TEST_F(ToolkitDocking, NextFreeBarIdLooksAtMostAThousandIdsFar) {
+  MakeFrame();
+  const UINT first = 5000;
+  for (UINT id = first; id < first + 1000; ++id) {
+    auto bar = std::make_unique<SECControlBar>();
+    ASSERT_TRUE(bar->Create(frame_, "", WS_CHILD | CBRS_TOP, 0, id));
+    bars_.push_back(std::move(bar));
+  }
+  EXPECT_EQ(SECGetNextFreeBarID(frame_, first), 0u);
+  EXPECT_EQ(SECGetNextFreeBarID(frame_, first + 1), first + 1000);
+  EXPECT_EQ(SECGetNextFreeBarID(nullptr, first), 0u);
+  bars_.back()->DestroyWindow();
+  EXPECT_EQ(SECGetNextFreeBarID(frame_, first), first + 999);
+  EXPECT_FALSE(SECIsBarIDFree(frame_, first + 998));
+}
+
 TEST_F(ToolkitDocking, SplittersShowTheToolkitsCursors) {
   MakeFrame();
   TwoHalvesAndANewBar();
@@ -405,13 +546,7 @@ TEST_F(ToolkitDocking, DraggedBarsDockFloatAndRespectTheThreshold) {
   frame_->DockControlBarEx(a, SEC_IDW_DOCKBAR_TOP, 0, 0, 1.0f, 80);
   Layout();
   // dragged by its gripper into the middle of the frame, the bar floats there
-  CPoint grip(8, 30);
-  a->ClientToScreen(&grip);
-  CRect client;
-  frame_->GetClientRect(&client);
-  CPoint away = client.CenterPoint();
-  away.y += 60;
-  frame_->ClientToScreen(&away);
+  const CPoint grip = GripOf(a), away = OpenSpace();
   quilex::offscreen::Play({{Event::Down, grip.x, grip.y},
                            {Event::Move, grip.x + 30, grip.y + 60},
                            {Event::Move, away.x, away.y},

@@ -175,8 +175,13 @@ TEST_F(ToolkitWorkbook, LabelsAreCutToFitWithAnEllipsis) {
     }
   }
   dc.SelectObject(old);
+  ASSERT_EQ(wb->m_pToolTip, nullptr);  // no worksheet yet: no tab tips
   SECWorksheetWnd* s = AddSheet("A label far too long for any tab of this strip");
   EXPECT_FALSE(wb->TabLabelFits(s));
+  // the first worksheet brought the frame's tab-tip control
+  ASSERT_NE(wb->m_pToolTip, nullptr);
+  EXPECT_TRUE(::IsWindow(wb->m_pToolTip->m_hWnd));
+  EXPECT_EQ(::GetWindow(wb->m_pToolTip->m_hWnd, GW_OWNER), wb->m_hWnd);
   SECWorksheetWnd* t = AddSheet("Ok");
   EXPECT_TRUE(wb->TabLabelFits(t));
   // the tip of the cut tab shows the whole label; a tab that fits has no tip

@@ -177,6 +177,9 @@ class CGXGridParam : public CObject {
   CPtrList m_RedoList;
   int m_nTransactionDepth = 0;
   BOOL m_bUndoEnabled = TRUE;
+  // What removing rows (columns) keeps for its undo: 1 their own row
+  // (column) styles, 2 the styles of their cells
+  WORD m_nUndoFlags = 3;
   CByteArray64 m_abHiddenRows;
   CByteArray64 m_abHiddenCols;
   CGXMapDWordToLong m_RowHeights;

@@ -1036,6 +1036,13 @@ class CGXGridCore {
   // The data object's hooks: a range is about to change (skipped while a
   // batch runs), the error of the last recalculation and its reset
   virtual void NotifyRangeChanging(const CGXCellRange& range);
+  // The batch flag: set while a change that told the data object runs
+  BOOL GetBatchFlag() const { return m_bBatch; }
+  BOOL SetBatchFlag(BOOL bBatch) {
+    const BOOL old = m_bBatch;
+    m_bBatch = bBatch;
+    return old;
+  }
   virtual void ResetError();
   virtual BOOL GetError(CString& strError);
   // the parameter object's flag the cell controls ask for (message 0x790)
@@ -1079,6 +1086,8 @@ class CGXGridCore {
   virtual CString GetCellCopyText(DWORD nRow, DWORD nCol);
   virtual BOOL PasteTextFromBuffer(const BYTE* psz, size_t size, const CGXCellRange& range);
   virtual BOOL PasteTextRowCol(DWORD nRow, DWORD nCol, const CString& s, UINT flags, const CGXStyle* pStyle);
+  // The lines and the most fields of a line a text paste would fill
+  virtual BOOL ParseTextLine(const BYTE* psz, size_t size, DWORD& nLines, DWORD& nFields);
   virtual BOOL CopyCellsToArchive(CArchive& ar, const CGXRangeList& list, BOOL bComposed = FALSE);
   virtual BOOL GetCopyStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, BOOL bComposed);
   virtual BOOL PasteCellsFromArchive(CArchive& ar, const CGXCellRange& range, BOOL bNoConfirm = TRUE);
@@ -1142,7 +1151,7 @@ class CGXGridCore {
   // empty here, for a program that changes the DC
   virtual void OnGridPrepareDC(CDC*, CPrintInfo* = nullptr) {}
   // the header and footer of a page: the printing feature's (absent: nothing)
-  virtual void OnPrintHeaderAndFooter(CDC*, CPrintInfo*) {}
+  virtual void OnPrintHeaderAndFooter(CDC* pDC, CPrintInfo* pInfo);
   // a printed page (OnGridPrint)
   virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo) { OnGridPrint(pDC, pInfo); }
   virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);

@@ -146,6 +146,8 @@ class CGXAbstractGridPrintImp : public CGXImplementation {
   virtual void OnBeginPrinting(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo) = 0;
   virtual void OnPrint(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo) = 0;
   virtual void OnEndPrinting(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo) = 0;
+  // the header and footer of the page (CGXGridCore::OnPrintHeaderAndFooter)
+  virtual void PrintHeaderFooter(CGXGridCore*, CDC*, CPrintInfo*) {}
 };
 // The rows (columns) being sorted: item i's key texts, and its numbers for
 // the keys compared as numbers or dates, at i * nKeys; sorting puts the

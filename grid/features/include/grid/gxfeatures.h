@@ -203,6 +203,7 @@ class CGXGridPrintImp : public CGXAbstractGridPrintImp {
   void OnBeginPrinting(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo) override;
   void OnPrint(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo) override;
   void OnEndPrinting(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo) override;
+  void PrintHeaderFooter(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo) override;
   void PrintHeaderFooter(CGXGridCore* pGrid, CGXProperties* pProps, CDC* pDC, CPrintInfo* pInfo);
   int CalcHeaderFooterHeight(CGXGridCore* pGrid, CDC* pDC, CGXData& data);
   void DrawHeaderFooter(CGXGridCore* pGrid, CGXProperties* pProps, CDC* pDC, const CRect& rect, CGXData& data);

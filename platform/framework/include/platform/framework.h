@@ -137,6 +137,9 @@ class CDocument : public CCmdTarget {
   virtual BOOL DoSave(LPCTSTR lpszPathName, BOOL bReplace = TRUE);
   virtual BOOL DoFileSave();
   virtual void UpdateFrameCounts();
+  // The menu a frame shows while this document is active in place of its
+  // own; none by default (a document class that has one overrides this).
+  virtual HMENU GetDefaultMenu() { return nullptr; }
 
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 

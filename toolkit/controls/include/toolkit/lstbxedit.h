@@ -71,6 +71,69 @@ class SECListBoxEdit : public CEdit {
   DECLARE_MESSAGE_MAP()
 };
 
+// The hidden window that holds the mouse while a line of the list is
+// dragged to a new place: it draws the drop line, scrolls the list while the
+// pointer rests beyond it, and moves the line when the drag counts.
+class SECListBoxDragWnd : public CWnd {
+ public:
+  // bExcludeLast: the list's last line (the empty one to add to) never moves
+  // and nothing drops below it.
+  SECListBoxDragWnd(CListBox* pList, BOOL bExcludeLast);
+  ~SECListBoxDragWnd() override;
+  // Drags line nSource pressed at the point (list client coordinates) until
+  // the left button goes up. The line's new index when it moved, else -1.
+  // Esc, the right button, the loss of the capture and WM_QUIT (given back
+  // to the thread) cancel.
+  int Track(int nSource, CPoint point);
+
+  BOOL m_bDragging = FALSE;
+  int m_nEdges = 0;  // where the pointer is beyond the list: 1 left, 2 above, 4 right, 8 below
+  BOOL m_bMovedEnough = FALSE;
+  BOOL m_bExcludeLast;
+  DWORD m_dwLastScroll = 0;
+  int m_nFirstDelay = 300;
+  int m_nDelay = 300;
+  int m_nMinDelay = 50;
+  int m_nDelayStep = 50;
+  DWORD m_dwStart = 0, m_dwEnd = 0;
+  int m_nMinDragTime = 250;
+  HCURSOR m_hDragCursor = nullptr;
+  HCURSOR m_hOldCursor = nullptr;
+  int m_nDropLineY = -1;
+  int m_nSource = -1;
+  int m_nTarget = -2;
+  CPoint m_ptStart;
+  BOOL m_bCancelled = FALSE;
+  CListBox* m_pList;
+
+ protected:
+  void OnPointer(CPoint point);  // list client coordinates
+  void AutoScroll();
+  void DrawDropLine(int y);
+  int MovableCount() const;
+  int MoveLine();
+};
+
+// The tracker of a pressed header button: a hidden window holds the mouse
+// while the button shows pressed with the pointer on it and normal off it.
+class SECFakeButton : public CWnd {
+ public:
+  // The button at rectScreen with its two pictures: TRUE when the left
+  // button goes up on it. The loss of the capture, Esc, the right button
+  // and WM_QUIT cancel (FALSE).
+  BOOL Track(const CRect& rectScreen, CBitmap* pNormal, CBitmap* pPressed);
+
+  BOOL m_bInside = FALSE;
+  BOOL m_bDone = FALSE;
+  CBitmap* m_pPressed = nullptr;
+  CBitmap* m_pNormal = nullptr;
+  CRect m_rect;
+
+ protected:
+  // Draws the button on the display.
+  void Draw(BOOL bPressed);
+};
+
 class SECListBoxEditor : public CWnd {
   DECLARE_DYNAMIC(SECListBoxEditor)
  public:
@@ -142,7 +205,11 @@ class SECListBoxEditor : public CWnd {
  protected:
   // Runs a header button pressed at the point; TRUE when released on it.
   BOOL TrackButton(int n, CPoint point);
-  void DrawButton(CDC* pDC, int n, BOOL bPressed);
+  // Draws header button n at (x, y), raised or pressed.
+  void DrawButton(CDC* pDC, int n, BOOL bPressed, int x, int y);
+  void DrawButton(CDC* pDC, int n, BOOL bPressed) {
+    DrawButton(pDC, n, bPressed, m_rectButtons[n].left, m_rectButtons[n].top);
+  }
   void RunButton(int n);
   void EnsureBlankLastLine();
   afx_msg void OnPaint();

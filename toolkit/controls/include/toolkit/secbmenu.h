@@ -16,6 +16,11 @@
 // (the toolbar manager does it too when it is made).
 void SECRegisterFrameMenuPlugIn();
 
+// The size of the menu-item records the plug-in hands the menu calls: the
+// whole record on a system above version 4.0, else the older record without
+// the item bitmap. Worked out once.
+UINT SECGetMenuItemInfoSize();
+
 class SECBmpMenuPlugIn : public velmora::foundation::SECWndPlugIn {
   DECLARE_DYNAMIC(SECBmpMenuPlugIn)
  public:

@@ -1,7 +1,7 @@
 // The menu bar: a customizable toolbar whose text buttons are a frame's
-// top-level menu items (SECTBMenuBtn), and SECMenuBarFeature, the frame-side
-// plug-in that drops the pop-ups under the buttons and sends their commands
-// to the frame.
+// top-level menu items (SECTBMenuBtn); SECMenuBarMessages, what makes the bar
+// behave like a menu; and SECMenuBarFeature, the frame-side plug-in that
+// carries those messages for its frame.
 #pragma once
 
 #include <toolkit/secbmenu.h>
@@ -198,58 +198,83 @@ void SECRegisterFrameMenuBar();
 // bar (nothing when it is docked already or the frame does not dock).
 void SECDockMenuBar(CFrameWnd* pFrame, CControlBar* pBar);
 
-class SECMenuBarFeature : public SECBmpMenuPlugIn {
-  DECLARE_DYNAMIC(SECMenuBarFeature)
+// What makes a menu bar behave like a menu, for the frame it serves: the
+// pop-ups dropped under its buttons and the moves between them, keyboard
+// mode with Alt and F10, mnemonics, the system menu, and the thread's hooks
+// that make this work while a menu loop runs. The frame's feature
+// (SECMenuBarFeature) carries it; any object that names a frame can.
+class SECMenuBarMessages {
  public:
-  SECMenuBarFeature() : SECBmpMenuPlugIn(TRUE) {}
-  // The frame's message pre-translation: Alt and F10 enter and leave the
-  // bar's keyboard mode, Alt with a mnemonic drops its button's pop-up,
-  // Alt+Space and Alt+"-" the system menu. TRUE when the message is taken.
-  BOOL PreTranslateMessage(MSG* pMsg) override;
+  virtual ~SECMenuBarMessages();
+  // Asks the frame to move to the neighbouring pop-up ("WM_SEC_MENUPROD");
+  // direction 0 left, 1 right.
+  virtual void MoveSelection(int nDir);
+  // Leaves keyboard mode and closes an open pop-up.
+  virtual void CancelMenuMode();
   // The bar takes the menu of a resource id and the frame lays out again.
   virtual void SetMenu(UINT nID);
+  virtual void DropHotItem();
+  // Keyboard mode: the text button under the screen point becomes hot.
+  virtual void OnKeyModeMouseMove(CPoint point);
+  virtual void SetAltInMenu() { m_bAltInMenu = TRUE; }
   // While the system menu runs: a click on the frame's icon ends it, a
   // double click also runs the menu's default item. TRUE when taken.
   virtual BOOL OnSysMenuClick(const MSG* pMsg);
-  // The message-filter hook of the thread while a pop-up runs.
-  virtual void SetTrackingHook(BOOL bOn);
-  BOOL HasTrackingHook() const { return s_hMsgFilter != nullptr; }
-  virtual void DropHotItem();
-  virtual void SetAltInMenu() { m_bAltInMenu = TRUE; }
-  void SetMenuBar(SECMenuBar* pBar) { m_pMenuBar = pBar; }
-  SECMenuBar* GetMenuBar() const { return m_pMenuBar; }
+  // The frame whose menus these are.
+  virtual CWnd* GetFrameWnd() const = 0;
   // Tracks the request's pop-up under its button; commands go to the frame.
   virtual void TrackButtonMenu(const SECMenuBarRequest& request);
   // Tracks the frame's system menu at its icon; the choice is posted to the
   // frame as WM_SYSCOMMAND.
   virtual void TrackSystemMenu();
-  BOOL IsTrackingSysMenu() const { return m_bTrackingSysMenu; }
-
-  ~SECMenuBarFeature() override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
-  // Asks the frame to move to the neighbouring pop-up ("WM_SEC_MENUPROD").
-  virtual void MoveSelection(int nDir);
-  virtual void CancelMenuMode();
+  // The message-filter hook of the thread while a pop-up runs.
+  virtual void SetTrackingHook(BOOL bOn);
+  // The keyboard and mouse hooks of the thread while the bar is in keyboard mode.
   virtual void SetKeyboardHooks(BOOL bOn);
+  // The frame's message pre-translation: Alt and F10 enter and leave the
+  // bar's keyboard mode, Alt with a mnemonic drops its button's pop-up,
+  // Alt+Space and Alt+"-" the system menu. TRUE when the message is taken.
+  virtual BOOL PreTranslateMessage(MSG* pMsg);
+  // WM_MENUSELECT: the user moved inside the pop-up; a pending move is dropped.
+  virtual void OnMenuSelect();
+  // "WM_SEC_MENUPROD": the move asked for by MoveSelection. TRUE when handled.
+  virtual BOOL OnMenuProd();
+  // The bar's notifications (drop-down, close-up, keyboard mode in and out)
+  // as the frame's WM_NOTIFY. TRUE when handled.
+  virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  // WM_INITMENUPOPUP: a pop-up opened by a move or a mnemonic gets its first item hot.
+  virtual void OnInitMenuPopup();
+  // WM_SYSCOMMAND: a click on the system-menu icon drops the menu from the bar. TRUE when handled.
+  virtual BOOL OnSysCommand(UINT nID);
+  // WM_NCACTIVATE: deactivation leaves the menu mode.
+  virtual void OnNcActivate(BOOL bActive);
+
+  void SetMenuBar(SECMenuBar* pBar) { m_pMenuBar = pBar; }
+  SECMenuBar* GetMenuBar() const { return m_pMenuBar; }
+  BOOL IsTrackingSysMenu() const { return m_bTrackingSysMenu; }
+  BOOL HasTrackingHook() const { return s_hMsgFilter != nullptr; }
   BOOL HasKeyboardHooks() const { return s_hKeyboard != nullptr; }
 
   SECMenuBar* m_pMenuBar = nullptr;
-  BOOL m_bTracking = FALSE;
-  BOOL m_bTrackingSysMenu = FALSE;
   BOOL m_bSelectFirst = FALSE;
   BOOL m_bMenuSelect = FALSE;
   int m_nMoveDir = 1;
+  BOOL m_bAltInMenu = FALSE;
+  BOOL m_bTracking = FALSE;
+  BOOL m_bTrackingSysMenu = FALSE;
   // a drop-down asked for while a pop-up runs: taken when that one closes
   SECMenuBarRequest m_pending{};
   BOOL m_bPending = FALSE;
 
-  BOOL m_bAltInMenu = FALSE;
-
-  static SECMenuBarFeature* s_pActive;
+  static SECMenuBarMessages* s_pActive;
   static HHOOK s_hKeyboard, s_hMouse, s_hMsgFilter;
   static CPoint s_ptLast;  // the last mouse point the hooks saw (screen)
 
  protected:
+  HWND FrameHwnd() const {
+    CWnd* frame = GetFrameWnd();
+    return frame != nullptr ? frame->m_hWnd : nullptr;
+  }
   // The menu a request names: its pop-up, the frame's answer to
   // "WM_SECGETMENU", or the frame's system menu (bSystem set); none for
   // a request that names nothing.
@@ -263,7 +288,21 @@ class SECMenuBarFeature : public SECBmpMenuPlugIn {
   static LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK MouseHook(int code, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK MsgFilterHook(int code, WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnMenuProd(WPARAM wParam, LPARAM lParam);
+};
+
+// The frame-side half of a menu bar: the bitmap-menu plug-in of the frame
+// that also carries the menu bar's messages.
+class SECMenuBarFeature : public SECBmpMenuPlugIn, public SECMenuBarMessages {
+  DECLARE_DYNAMIC(SECMenuBarFeature)
+ public:
+  SECMenuBarFeature() : SECBmpMenuPlugIn(TRUE) {}
+  CWnd* GetFrameWnd() const override { return m_hWnd != nullptr ? CWnd::FromHandle(m_hWnd) : nullptr; }
+  BOOL PreTranslateMessage(MSG* pMsg) override { return SECMenuBarMessages::PreTranslateMessage(pMsg); }
+  void SetMenu(UINT nID) override { SECMenuBarMessages::SetMenu(nID); }
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+ protected:
+  afx_msg LRESULT OnMenuProdMsg(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMenuSelectMsg(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSysCommandMsg(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnInitMenuPopupMsg(WPARAM wParam, LPARAM lParam);

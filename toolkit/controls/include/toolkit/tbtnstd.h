@@ -120,8 +120,15 @@ class SECStdBtn {
   virtual BOOL DrawSeparator(CDC& dc);
   virtual void DrawButton(SECBtnDrawContext& ctx);
   virtual void BlitGlyph(int x, int y, int cx, int cy, SECBtnDrawContext& ctx, int xSrc, int ySrc);
+  // With an active theme and an owner with extended styles 0x100 and
+  // 0x1000, the themed bar's background shows through the work bitmap's
+  // button-face pixels (ShowBackgroundThrough); otherwise nothing.
+  virtual void MakeBackgroundTransparent(CDC& dc, SECBtnDrawContext& ctx);
   virtual void DrawSelection(SECBtnDrawContext& ctx);
   virtual void BlitToTarget(CDC& dc, SECBtnDrawContext& ctx);
+  // Replaces the work bitmap's button-face pixels by what the target shows
+  // at the button's place.
+  void ShowBackgroundThrough(CDC& dc, SECBtnDrawContext& ctx);
 
   // The glyph's place in the work bitmap and the mask of its background
   // (face and highlight pixels white) over the button's inside.

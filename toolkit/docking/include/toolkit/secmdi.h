@@ -258,6 +258,7 @@ class SECWorkbookWnd : public SECMDIFrameWnd {
   int m_nMaxTabWidth;
   CRect m_rectLastLayout;
   mutable CString m_strTipText;  // the full label of the tab whose tip shows
+  CToolTipCtrl* m_pToolTip;      // the tab tips' control (owned), made with the first worksheet
   BOOL m_bAlternativeTabStyle;
   int m_nLastActiveTab;
 
