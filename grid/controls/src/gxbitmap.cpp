@@ -81,7 +81,10 @@ CGXPushbutton::CGXPushbutton(CGXGridCore* pGrid) : CGXControl(pGrid), m_pButton(
 // clicks on its release).
 void CGXPushbutton::OnInitChildren(DWORD nRow, DWORD nCol, const CRect& rect) {
   CRect r = rect;
-  m_pButton->SetRect(CGXControl::GetCellRect(nRow, nCol, &r, nullptr));
+  const CGXStyle& style = m_pGrid->LookupStyleRowCol(nRow, nCol);
+  m_pButton->SetRect(CGXControl::GetCellRect(nRow, nCol, &r, &style));
+  // the caption is the choice list, not the value
+  m_pButton->SetText(style.Has(CGXStyle::incChoiceList) ? style.GetChoiceList() : CString());
   SetFocusChild(m_pButton);
 }
 

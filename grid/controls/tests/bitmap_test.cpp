@@ -147,6 +147,7 @@ TEST_F(CellPictureTest, PushButtonsAndBitmapCells) {
   // is held and however often the key repeats; a release alone does nothing
   auto* button = static_cast<CGXPushbutton*>(g->GetCurrentCellControl());
   ASSERT_TRUE(button->IsKindOf(RUNTIME_CLASS(CGXPushbutton)));
+  EXPECT_EQ(button->m_pButton->GetText(), "Start") << "the caption is the choice list, not the value";
   quilex::offscreen::Key(VK_SPACE, true);
   quilex::offscreen::Pump();
   EXPECT_TRUE(button->m_pButton->m_bPressed);
