@@ -77,9 +77,20 @@ CGXPushbutton::CGXPushbutton(CGXGridCore* pGrid) : CGXControl(pGrid), m_pButton(
   AddChild(m_pButton);
 }
 
+// The button is the focus child: it takes the keys (Space presses it and
+// clicks on its release).
 void CGXPushbutton::OnInitChildren(DWORD nRow, DWORD nCol, const CRect& rect) {
   CRect r = rect;
-  m_pButton->SetRect(CGXControl::GetCellRect(nRow, nCol, &r, nullptr));
+  const CGXStyle& style = m_pGrid->LookupStyleRowCol(nRow, nCol);
+  m_pButton->SetRect(CGXControl::GetCellRect(nRow, nCol, &r, &style));
+  // the caption is the choice list, not the value
+  m_pButton->SetText(style.Has(CGXStyle::incChoiceList) ? style.GetChoiceList() : CString());
+  SetFocusChild(m_pButton);
+}
+
+void CGXPushbutton::Init(DWORD nRow, DWORD nCol) {
+  CGXControl::Init(nRow, nCol);
+  m_pButton->Refresh();
 }
 
 void CGXPushbutton::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle*) {
@@ -115,13 +126,4 @@ CSize CGXPushbutton::CalcSize(CDC* pDC, DWORD, DWORD, const CGXStyle& style, con
   CSize sz = pDC->GetTextExtent(style.GetChoiceList());
   if (pOld) pDC->SelectObject(pOld);
   return AddBorderSize(CSize(sz.cx + 8, sz.cy + 4), style);
-}
-
-BOOL CGXPushbutton::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt, UINT flags) {
-  if (CGXControl::ProcessKeys(pSender, nMessage, nChar, nRepCnt, flags)) return TRUE;
-  if (nMessage == WM_CHAR && nChar == ' ' && IsInit()) {
-    OnClickedButton(m_pButton);
-    return TRUE;
-  }
-  return FALSE;
 }

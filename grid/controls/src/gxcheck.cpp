@@ -1,6 +1,7 @@
 // Check-box and progress cells.
 #include <grid/gxcheck.h>
 #include <grid/gxcore.h>
+#include <grid/gxdib.h>
 #include <grid/gxstate.h>
 #include <platform/paint.h>
 
@@ -36,7 +37,70 @@ CGXCheckBox::CGXCheckBox(CGXGridCore* pGrid, BOOL b3dLook, UINT nBitmapScreen, U
                                     : 20026),
       m_nBitmapPrint(nBitmapPrint ? nBitmapPrint : 20026) {}
 
-CGXCheckBox::~CGXCheckBox() = default;
+CGXCheckBox::~CGXCheckBox() {
+  if (m_hDibScreen) ::GlobalFree(m_hDibScreen);
+  if (m_hDibPrint) ::GlobalFree(m_hDibPrint);
+}
+
+namespace {
+
+// A strip resource of the library's module, else of the program.
+HGLOBAL LoadStrip(UINT nID) {
+  HGLOBAL h = GXLoadDIBResource(AfxGetResourceHandle(), MAKEINTRESOURCE(nID));
+  return h ? h : GXLoadDIBResource(AfxGetInstanceHandle(), MAKEINTRESOURCE(nID));
+}
+
+// The header of a strip of five square images of the box size with a
+// colour table, when the block holds all of it; null otherwise.
+BITMAPINFOHEADER* StripHeader(HGLOBAL h, int nBoxSize) {
+  if (!h) return nullptr;
+  const SIZE_T size = ::GlobalSize(h);
+  auto* p = static_cast<BITMAPINFOHEADER*>(::GlobalLock(h));
+  ::GlobalUnlock(h);  // the block is movable in name only: the pointer stays valid
+  if (!p || size < sizeof(BITMAPINFOHEADER) || p->biSize < sizeof(BITMAPINFOHEADER) || p->biBitCount > 8 ||
+      p->biCompression != 0 || p->biWidth < 5 * nBoxSize || std::abs(p->biHeight) < nBoxSize)
+    return nullptr;
+  const unsigned long long stride = ((unsigned long long)p->biWidth * p->biBitCount + 31) / 32 * 4;
+  const unsigned long long need = p->biSize + GXDIBNumColors(p) * 4ull + stride * (unsigned)std::abs(p->biHeight);
+  return need <= size ? p : nullptr;
+}
+
+}  // namespace
+
+BOOL CGXCheckBox::LoadBitmaps() {
+  for (HGLOBAL* h : {&m_hDibScreen, &m_hDibPrint}) {
+    if (*h) ::GlobalFree(*h);
+    *h = nullptr;
+  }
+  m_hDibScreen = LoadStrip(m_nBitmapScreen);
+  m_hDibPrint = LoadStrip(m_nBitmapPrint);
+  for (HGLOBAL* h : {&m_hDibScreen, &m_hDibPrint}) {
+    BITMAPINFOHEADER* p = StripHeader(*h, m_nBoxSize);
+    if (!p) {
+      if (*h) ::GlobalFree(*h);
+      *h = nullptr;
+      continue;
+    }
+    auto* table = reinterpret_cast<RGBQUAD*>(reinterpret_cast<BYTE*>(p) + p->biSize);
+    for (UINT i = 0; i < GXDIBNumColors(p); ++i) {
+      const COLORREF c = RGB(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue);
+      const COLORREF m = MapColor(c, h == &m_hDibPrint);
+      if (m == c) continue;
+      table[i].rgbRed = GetRValue(m);
+      table[i].rgbGreen = GetGValue(m);
+      table[i].rgbBlue = GetBValue(m);
+    }
+  }
+  return m_hDibScreen != nullptr;
+}
+
+void CGXCheckBox::OnGridSysColorChange() {
+  for (HGLOBAL* h : {&m_hDibScreen, &m_hDibPrint}) {
+    if (*h) ::GlobalFree(*h);
+    *h = nullptr;
+  }
+  CGXControl::OnGridSysColorChange();
+}
 
 CString CGXCheckBox::CheckedText(const CGXStyle& style) {
   CString s = Attribute(style, GX_IDS_UA_CHECKBOX_CHECKED);
@@ -110,6 +174,17 @@ void CGXCheckBox::DrawCheckBox(CDC* pDC, CRect rect, UINT nState, UINT nAlign, L
   int saved = pDC->SaveDC();
   pDC->IntersectClipRect(&box);
   CRect r(box.left, box.top, box.left + m_nBoxSize, box.top + m_nBoxSize);
+  // the image of the strip for the device
+  if (!m_hDibScreen) LoadBitmaps();
+  if (BITMAPINFOHEADER* p = StripHeader(print && m_hDibPrint ? m_hDibPrint : m_hDibScreen, m_nBoxSize)) {
+    const BYTE* bits = reinterpret_cast<const BYTE*>(p) + p->biSize + GXDIBNumColors(p) * 4;
+    const int sy = p->biHeight > 0 ? p->biHeight - m_nBoxSize : 0;  // the top row of a bottom-up strip
+    ::StretchDIBits(pDC->GetSafeHdc(), r.left, r.top, m_nBoxSize, m_nBoxSize, image * m_nBoxSize, sy, m_nBoxSize,
+                    m_nBoxSize, bits, reinterpret_cast<const BITMAPINFO*>(p), DIB_RGB_COLORS, SRCCOPY);
+    pDC->RestoreDC(saved);
+    return;
+  }
+  // no strip: the box is drawn
   COLORREF face = MapColor(image >= 2 ? RGB(192, 192, 192) : RGB(255, 0, 0), print);
   COLORREF ink = MapColor(RGB(0, 0, 0), print);
   if (m_b3dLook && !print) {

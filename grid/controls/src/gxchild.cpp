@@ -2,6 +2,7 @@
 // the classic faces and glyphs.
 #include <grid/gxchild.h>
 #include <grid/gxcore.h>
+#include <grid/gxstate.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,20 +38,16 @@ void CGXButton::DrawFace(CDC* pDC, const CRect& rect, BOOL bPressed, COLORREF fa
 void CGXButton::DrawButton(CDC* pDC, BOOL bActive) {
   BOOL pressed = LooksPressed(bActive);
   DrawFace(pDC, m_rect, pressed, ::GetSysColor(COLOR_BTNFACE));
-  CString text = GetText();
-  if (text.IsEmpty()) return;
   CRect r(m_rect.left + 1, m_rect.top + 1, m_rect.right - 2, m_rect.bottom - 2);
   if (pressed) r.OffsetRect(1, 1);
-  int mode = pDC->SetBkMode(TRANSPARENT);
+  int mode = pDC->GetBkMode();
   COLORREF old = pDC->SetTextColor(::GetSysColor(COLOR_BTNTEXT));
-  pDC->DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  // the caption centred; an empty one shows only the focus frame, sized as
+  // for the text "--"
+  GXGetDrawingAndFormatting()->DrawButtonText(pDC, r, bActive && HasFocus(), GetText(),
+                                              DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   pDC->SetTextColor(old);
   pDC->SetBkMode(mode);
-  if (bActive && HasFocus()) {
-    CRect f = r;
-    f.DeflateRect(2, 2);
-    if (f.Width() > 0 && f.Height() > 0) pDC->DrawFocusRect(&f);
-  }
 }
 
 void CGXButton::Draw(CDC* pDC, BOOL bActive, const CGXStyle& style) {

@@ -546,6 +546,17 @@ void CGXComboBoxWnd::OnClickedButton(CGXChild* pChild) {
   CGXStatic::OnClickedButton(pChild);
 }
 
+// A read-only cell keeps what it showed when its list was opened.
+void CGXComboBoxWnd::RestoreSaved() {
+  if (IsDropList()) {
+    if (m_pWnd->GetCurSel() != m_nSavedSel) m_pWnd->SetCurSel(m_nSavedSel);
+    return;
+  }
+  CString now;
+  m_pWnd->GetWindowText(now);
+  if (now != m_strSaved) m_pWnd->SetWindowText(m_strSaved);
+}
+
 BOOL CGXComboBoxWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (!HasWindow() || (HWND)lParam != m_pWnd->m_hWnd || !m_bActive) return FALSE;
   switch (HIWORD(wParam)) {
@@ -556,13 +567,17 @@ BOOL CGXComboBoxWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     case CBN_SELCHANGE:
     case CBN_EDITCHANGE:
       if (IsReadOnly()) {
-        // a read-only cell keeps what it showed
-        if (IsDropList()) m_pWnd->SetCurSel(m_nSavedSel);
-        else m_pWnd->SetWindowText(m_strSaved);
+        RestoreSaved();
       } else {
         SetModify(TRUE);
         m_pGrid->OnModifyCell(m_nRow, m_nCol);
       }
+      break;
+    case CBN_CLOSEUP:
+      // whatever the list put into the field, a read-only cell shows what
+      // it showed when the list opened
+      if (IsReadOnly()) RestoreSaved();
+      else if (GetModify()) m_pGrid->OnModifyCell(m_nRow, m_nCol);
       break;
     default: break;
   }

@@ -365,7 +365,20 @@ int CGXControl::CurrentCellFrameKind() const {
 CRect CGXControl::GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem, const CGXStyle* pStyle) {
   CRect r = rectItem ? CRect(*rectItem) : m_pGrid->CalcCellRectWithCovered(nRow, nCol);
   const CGXStyle& s = pStyle ? *pStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
-  return m_pGrid->SubtractBorders(r, s, TRUE);
+  r = m_pGrid->SubtractBorders(r, s, TRUE);
+  // With the grid lines on the top and left edges, the line that closes the
+  // frozen rows (columns) runs along the last frozen row's bottom (column's
+  // right) edge unless the cell draws a border there. The row takes the
+  // vertical lines' setting and the column the horizontal lines', as the
+  // frozen lines are drawn.
+  const CGXGridParam* param = m_pGrid->GetParam();
+  if (!param || param->m_bGridLinesBottomRight) return r;
+  CGXProperties* props = param->GetProperties();
+  const BOOL bHorz = props ? props->GetHorzLines() : TRUE, bVert = props ? props->GetVertLines() : TRUE;
+  auto noBorder = [&](int side) { return !s.GetIncludeBorder(side) || s.GetBorder(side).GetStyle() == PS_NULL; };
+  if (bVert && nRow > m_pGrid->GetHeaderRows() && nRow == m_pGrid->GetFrozenRows() && noBorder(2)) r.bottom -= 1;
+  if (bHorz && nCol > m_pGrid->GetHeaderCols() && nCol == m_pGrid->GetFrozenCols() && noBorder(3)) r.right -= 1;
+  return r;
 }
 
 void CGXControl::GetStyleFont(CDC* pDC, const CGXStyle& style, LOGFONT* lf, TEXTMETRIC* tm) {
@@ -518,10 +531,12 @@ BOOL CGXControl::GetCurrentText(CString& str) {
   return TRUE;
 }
 
+// A cell without an editor has nowhere to keep a text: it goes into the
+// grid at once, through the cell's own rules.
 void CGXControl::SetCurrentText(const CString& str) {
-  SetActive(TRUE);
-  SetModify(TRUE);
-  (void)str;
+  if (!IsInit()) return;
+  const CGXStyle style = *LoadStyle();
+  m_pGrid->SetControlTextRowCol(m_nRow, m_nCol, str, GX_UPDATENOW, &style);
 }
 
 BOOL CGXControl::GetSortKey(DWORD, DWORD, const CGXStyle& style, CString& key) {
@@ -686,7 +701,52 @@ BOOL CGXControl::OnLeftCell(DWORD nNewRow, DWORD nNewCol) {
 }
 BOOL CGXControl::OnDeleteCell() { return m_pGrid->OnDeleteCell(m_nRow, m_nCol); }
 
-BOOL CGXControl::ProcessKeys(CWnd*, UINT, UINT, UINT, UINT) { return FALSE; }
+BOOL CGXControl::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT nRepCnt, UINT flags) {
+  if (ChildProcessKeys(nMessage, nChar, nRepCnt, flags)) return TRUE;
+  switch (nMessage) {
+    case WM_KEYDOWN: return OnKeyDown(nChar, nRepCnt, flags);
+    case WM_KEYUP: return OnKeyUp(nChar, nRepCnt, flags);
+    case WM_DEADCHAR: return OnDeadChar(nChar, nRepCnt, flags);
+    case WM_SYSKEYDOWN: return OnSysKeyDown(nChar, nRepCnt, flags);
+    case WM_SYSKEYUP: return OnSysKeyUp(nChar, nRepCnt, flags);
+    case WM_SYSCHAR: return OnSysChar(nChar, nRepCnt, flags);
+    case WM_SYSDEADCHAR: return OnSysDeadChar(nChar, nRepCnt, flags);
+    case WM_CHAR:
+      if (nChar >= 0x80 && nChar <= 0xFF) {
+        // the bytes of one UTF-8 character make one character; the first
+        // ones are taken while waiting for the rest
+        CString text;
+        const int got = CollectUtf8((BYTE)nChar, text);
+        return got < 0 ? FALSE : got == 0 ? TRUE : OnMultiByteChar(text);
+      }
+      return OnChar(nChar, nRepCnt, flags);
+    default: return FALSE;
+  }
+}
+
+namespace {
+
+// Bytes of the UTF-8 character a byte starts (0 for a continuation byte).
+int Utf8Length(BYTE b) {
+  if (b < 0x80) return 1;
+  if (b < 0xC0) return 0;
+  if (b < 0xE0) return 2;
+  if (b < 0xF0) return 3;
+  return 4;
+}
+
+}  // namespace
+
+int CGXControl::CollectUtf8(BYTE b, CString& text) {
+  const int need = Utf8Length(b);
+  if (need > 1) m_strMbPending = CString((char)b);
+  else if (need == 0 && !m_strMbPending.IsEmpty()) m_strMbPending += (char)b;
+  else return -1;  // a stray continuation byte
+  if (m_strMbPending.GetLength() < Utf8Length((BYTE)m_strMbPending[0])) return 0;
+  text = m_strMbPending;
+  m_strMbPending.Empty();
+  return 1;
+}
 
 void CGXControl::OnGridScroll(const MSG* pMsg) {
   if (!pMsg || (pMsg->message != WM_HSCROLL && pMsg->message != WM_VSCROLL) || !IsInit() || !IsActive()) return;
@@ -708,15 +768,20 @@ int CGXStatic::TextMargin() {
   return m < 2 ? 2 : m;
 }
 
+// The text keeps the margin on the left; on the right a right-aligned text
+// keeps one pixel more, any other half of it.
 CRect CGXStatic::GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem, const CGXStyle* pStyle) {
-  CRect r = CGXControl::GetCellRect(nRow, nCol, rectItem, pStyle);
-  int m = TextMargin();
-  r.DeflateRect(m, 0);
+  const CGXStyle& s = pStyle ? *pStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
+  CRect r = CGXControl::GetCellRect(nRow, nCol, rectItem, &s);
+  const int m = TextMargin();
+  const BOOL bRight = s.Has(CGXStyle::incHorzAlign) && s.GetHorizontalAlignment() == DT_RIGHT;
+  r.left += m;
+  r.right -= bRight ? m + 1 : m / 2;
   return r;
 }
 
 CSize CGXStatic::AddBorderSize(CSize size, const CGXStyle& style) {
-  size.cx += 2 * TextMargin();
+  size.cx += 2 * TextMargin() + 1;
   return CGXControl::AddBorderSize(size, style);
 }
 

@@ -39,15 +39,6 @@ bool SheetExpression(CGXGridCore* g, DWORD nRow, DWORD nCol, CString& text) {
   return true;
 }
 
-// Bytes of the UTF-8 character a byte starts (0 for a continuation byte).
-int Utf8Length(BYTE b) {
-  if (b < 0x80) return 1;
-  if (b < 0xC0) return 0;
-  if (b < 0xE0) return 2;
-  if (b < 0xF0) return 3;
-  return 4;
-}
-
 // The text with the range [s, e) replaced by insert.
 CString Replaced(const CString& text, int s, int e, const CString& insert) {
   s = std::clamp(s, 0, text.GetLength());
@@ -309,17 +300,6 @@ BOOL CGXEditControl::AcceptsTyped(const CString& typed) {
   if (ValidateString(next)) return TRUE;
   OnRejectedText(typed);
   return FALSE;
-}
-
-int CGXEditControl::CollectUtf8(BYTE b, CString& text) {
-  int need = Utf8Length(b);
-  if (need > 1) m_strMbPending = CString((char)b);
-  else if (need == 0 && !m_strMbPending.IsEmpty()) m_strMbPending += (char)b;
-  else return -1;  // a stray continuation byte
-  if (m_strMbPending.GetLength() < Utf8Length((BYTE)m_strMbPending[0])) return 0;
-  text = m_strMbPending;
-  m_strMbPending.Empty();
-  return 1;
 }
 
 // ---- storing ----
@@ -761,6 +741,7 @@ LRESULT CGXEditControl::OnEditMessage(UINT message, WPARAM wParam, LPARAM lParam
         w->ReplaceSel(text, TRUE);
         m_bInsertingChar = FALSE;
         m_strPendingChar.Empty();
+        OnCharTyped(text);
       }
       return 0;
     }
@@ -796,18 +777,8 @@ void CGXEditControl::StartEditing(int nCaret) {
 
 BOOL CGXEditControl::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt, UINT flags) {
   if (!UsesEditWindow()) return ProcessKeysDrawn(nMessage, nChar, nRepCnt);
-  (void)pSender;
   if (!IsInit()) return FALSE;
-  if (ChildProcessKeys(nMessage, nChar, nRepCnt, flags)) return TRUE;
-  if (nMessage == WM_KEYDOWN) return OnKeyDown(nChar, nRepCnt, flags);
-  if (nMessage != WM_CHAR) return FALSE;
-  if (nChar >= 0x80 && nChar <= 0xFF) {
-    // the bytes of one UTF-8 character make one typed text
-    CString text;
-    int got = CollectUtf8((BYTE)nChar, text);
-    return got < 0 ? FALSE : got == 0 ? TRUE : OnMultiByteChar(text);
-  }
-  return OnChar(nChar, nRepCnt, flags);
+  return CGXControl::ProcessKeys(pSender, nMessage, nChar, nRepCnt, flags);
 }
 
 BOOL CGXEditControl::OnKeyDown(UINT nChar, UINT, UINT) {
@@ -854,12 +825,14 @@ BOOL CGXEditControl::OnMultiByteChar(const CString& text) {
     SetModify(TRUE);
     m_pWnd->ReplaceSel(text, TRUE);
     m_bInsertingChar = FALSE;
+    OnCharTyped(text);
     return TRUE;
   }
   // typing over an inactive cell starts a new text
   if (!ValidateString(text) || !OnStartEditing()) return TRUE;
   SetActive(TRUE);
   SetCurrentText(text);
+  if (UsesEditWindow()) OnCharTyped(text);
   Refresh();
   return TRUE;
 }

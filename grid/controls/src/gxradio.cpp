@@ -57,12 +57,23 @@ int CGXRadioButton::Metrics(CDC* pDC, int* pSpacing) {
   return std::max<int>(12, tm.tmHeight + tm.tmExternalLeading);
 }
 
+CBitmap* CGXRadioButton::RadioBitmap() {
+  if (!m_bTriedBitmap) {
+    m_bTriedBitmap = TRUE;
+    m_bmRadio.LoadBitmap(20019);
+  }
+  return m_bmRadio.m_hObject ? &m_bmRadio : nullptr;
+}
+
 void CGXRadioButton::DrawRadio(CDC* pDC, const CRect& item, BOOL bSelected) {
-  // classic circles for both looks (the picture strip of the 3-D look is
-  // drawn the same way)
   CRect box(item.left + 3, item.top + (item.Height() - 12) / 2, 0, 0);
   box.right = box.left + 12;
   box.bottom = box.top + 12;
+  if (m_pBitmapDC) {
+    // the bitmap look: the button's image from the second row of images
+    pDC->BitBlt(box.left, box.top, 14, 13, m_pBitmapDC, bSelected ? 14 : 0, 13, SRCCOPY);
+    return;
+  }
   CPen* oldPen = (CPen*)pDC->SelectStockObject(BLACK_PEN);
   CBrush* oldBrush = (CBrush*)pDC->SelectStockObject(WHITE_BRUSH);
   pDC->Ellipse(&box);
@@ -166,8 +177,21 @@ void CGXRadioButton::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
   pDC->IntersectClipRect(&rect);
   std::vector<CString> items = GXRadioItems(style.Has(CGXStyle::incChoiceList) ? style.GetChoiceList() : CString());
   int value = GXRadioIndex(style.GetValue());
-  m_nItems = SideBySide(style) ? DrawItemsHorizontal(pDC, r, value, items, TextRight(style))
-                               : DrawItemsVertical(pDC, r, value, items, TextRight(style));
+  // the bitmap look draws its images from a memory DC; without them the
+  // cell shows no buttons at all
+  CDC mem;
+  CBitmap* pOldBitmap = nullptr;
+  CBitmap* bitmap = m_bDraw3d ? RadioBitmap() : nullptr;
+  if (bitmap && mem.CreateCompatibleDC(pDC)) {
+    pOldBitmap = mem.SelectObject(bitmap);
+    m_pBitmapDC = &mem;
+  }
+  if (m_bDraw3d && !m_pBitmapDC) m_nItems = 0;
+  else
+    m_nItems = SideBySide(style) ? DrawItemsHorizontal(pDC, r, value, items, TextRight(style))
+                                 : DrawItemsVertical(pDC, r, value, items, TextRight(style));
+  if (m_pBitmapDC) mem.SelectObject(pOldBitmap);
+  m_pBitmapDC = nullptr;
   pDC->RestoreDC(saved);
   // the frame over the contents; the background is painted once, above
   Draw3dFrame(pDC, rect, style);

@@ -377,13 +377,10 @@ const CGXStyle& CGXTabbedComboBox::CellStyle() { return m_pGrid->LookupStyleRowC
 
 void CGXTabbedComboBox::Init(DWORD nRow, DWORD nCol) {
   CGXComboBox::Init(nRow, nCol);
-  const CGXStyle& style = CellStyle();
-  Read(style, TRUE);
-  CString shown;
-  ValueToDisplay(m_pGrid->GetParam(), style.GetChoiceList(), style.GetValue(), shown);
-  m_strText = shown;
-  m_nTypedLength = -1;
+  Read(CellStyle(), TRUE);
   m_bListFilled = FALSE;
+  // the edit text again, from this cell's columns
+  SetValue(nullptr);
   SetModify(FALSE);
   // the grid's activation word may ask for the cell to be active at once
   ActivateAtBinding(TRUE);
@@ -395,32 +392,29 @@ void CGXTabbedComboBox::Reset() {
   CGXComboBox::Reset();
 }
 
-void CGXTabbedComboBox::SetActive(BOOL bActive) {
-  BOOL was = m_bActive;
-  CGXComboBox::SetActive(bActive);
-  if (m_bActive && !was && IsInit()) {
-    // the editor holds the display text, not the stored value
-    const CGXStyle& style = CellStyle();
-    CString shown;
-    ValueToDisplay(m_pGrid->GetParam(), style.GetChoiceList(), style.GetValue(), shown);
-    m_strText = shown;
-    m_nTypedLength = -1;
-  }
+CString CGXTabbedComboBox::WindowText() {
+  CString s;
+  if (HasWindow()) m_pWnd->GetWindowText(s);
+  return s;
 }
 
 BOOL CGXTabbedComboBox::GetValue(CString& value) {
   value.Empty();
   if (!IsInit()) return FALSE;
-  if (m_strText.IsEmpty()) return TRUE;
-  return DisplayToValue(m_pGrid->GetParam(), CellStyle().GetChoiceList(), m_strText, value);
+  const CString text = WindowText();
+  if (text.IsEmpty()) return TRUE;
+  return DisplayToValue(m_pGrid->GetParam(), CellStyle().GetChoiceList(), text, value);
 }
 
+// The edit text is the display column of the line the value names (the
+// stored value without one), all of it selected; a value no line has
+// leaves it empty.
 void CGXTabbedComboBox::SetValue(LPCTSTR pszValue) {
   if (!IsInit()) return;
+  const CString value = pszValue ? CString(pszValue) : m_pGrid->GetValueRowCol(m_nRow, m_nCol);
   CString shown;
-  ValueToDisplay(m_pGrid->GetParam(), CellStyle().GetChoiceList(), pszValue ? pszValue : "", shown);
-  m_strText = shown;
-  m_nTypedLength = -1;
+  if (!ValueToDisplay(m_pGrid->GetParam(), CellStyle().GetChoiceList(), value, shown)) shown.Empty();
+  SetEditText(shown);
   if (CListBox* list = GetListBox(); list && m_bListFilled) {
     int i = shown.IsEmpty() ? -1 : list->FindStringExact(-1, ItemText(shown));
     list->SetCurSel(i);
@@ -429,7 +423,7 @@ void CGXTabbedComboBox::SetValue(LPCTSTR pszValue) {
 
 BOOL CGXTabbedComboBox::GetControlText(CString& str, DWORD nRow, DWORD nCol, LPCTSTR pszValue, const CGXStyle& style) {
   if (m_bDrawingEditText) {
-    str = pszValue ? pszValue : "";
+    str = pszValue ? CString(pszValue) : style.Has(CGXStyle::incValue) ? style.GetValue() : CString();
     return TRUE;
   }
   if (m_pDrawnText && !pszValue && &style == m_pDrawnStyle) {
@@ -462,6 +456,10 @@ BOOL CGXTabbedComboBox::ValidateString(const CString& str) {
   return FindLine(m_pGrid->GetParam(), CellStyle().GetChoiceList(), str, m_nDisplayCol, TRUE, line);
 }
 
+BOOL CGXTabbedComboBox::UpdateStyleValue(DWORD nRow, DWORD nCol, CGXStyle& style) {
+  return CGXControl::UpdateStyleValue(nRow, nCol, style);
+}
+
 BOOL CGXTabbedComboBox::OnValidate() {
   CString value;
   if (m_bActive && GetModify() && !GetValue(value)) return FALSE;
@@ -469,11 +467,11 @@ BOOL CGXTabbedComboBox::OnValidate() {
 }
 
 BOOL CGXTabbedComboBox::Store() {
-  if (!m_bModified || !IsInit()) return TRUE;
+  if (!GetModify() || !IsInit()) return TRUE;
   CString value;
   if (!GetValue(value)) return FALSE;
   if (!m_pGrid->SetValueRange(CGXCellRange(m_nRow, m_nCol), value, 0, GX_INVALIDATE)) return FALSE;
-  m_bModified = FALSE;
+  SetModify(FALSE);
   return TRUE;
 }
 
@@ -604,8 +602,9 @@ void CGXTabbedComboBox::InitListBox(CListBox* pList) {
     m_nFilledTable = m_nTable;
     if (GXGetAppData() && m_pGrid->GetParam()) m_nTableVersion = m_pGrid->GetParam()->m_nTabbedTableVersion;
   }
-  int sel = m_strText.IsEmpty() ? -1 : pList->FindStringExact(-1, ItemText(m_strText));
-  if (sel < 0 && !m_strText.IsEmpty()) sel = pList->SelectString(-1, m_strText);
+  const CString text = WindowText();
+  int sel = text.IsEmpty() ? -1 : pList->FindStringExact(-1, ItemText(text));
+  if (sel < 0 && !text.IsEmpty()) sel = pList->SelectString(-1, text);
   pList->SetCurSel(sel);
 }
 
@@ -678,43 +677,32 @@ void CGXTabbedComboBox::SetValueFromListBox(CListBox* pList) {
   CString item;
   pList->GetText(sel, item);
   if (!m_bActive) SetActive(TRUE);
-  m_strText = GXGetTabbedColumnText(item, 0);
-  m_nTypedLength = -1;
-  m_bModified = TRUE;
+  SetEditText(GXGetTabbedColumnText(item, 0).Left(127));
+  SetModify(TRUE);
   Refresh();
 }
 
-void CGXTabbedComboBox::AutoComplete() {
-  if (m_strText.IsEmpty()) return;
-  CString typed = m_strText;
-  CString line;
-  if (!FindLine(m_pGrid->GetParam(), CellStyle().GetChoiceList(), typed, m_nDisplayCol, TRUE, line)) return;
-  CString display = GXGetTabbedColumnText(line, m_nDisplayCol);
-  if (display.GetLength() < typed.GetLength() || strncasecmp(display, typed, (size_t)typed.GetLength()) != 0) return;
-  // the line's own text, the part after what was typed selected for the next key
-  m_strText = display;
-  m_nTypedLength = typed.GetLength();
+// A printable character typed into the edit (which replaced the selected,
+// completed part) completes the text again.
+void CGXTabbedComboBox::OnCharTyped(const CString& text) {
+  if (text.IsEmpty() || (BYTE)text[0] < 32 || text[0] == 127) return;
+  if (m_bAutoComplete && m_bFillFromChoiceList && m_bActive && IsInit() && !IsReadOnly()) AutoComplete();
 }
 
-BOOL CGXTabbedComboBox::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt, UINT flags) {
-  BOOL printable = nMessage == WM_CHAR && nChar >= 32 && nChar != 127;
-  BOOL complete = m_bAutoComplete && m_bFillFromChoiceList && IsInit() && !IsReadOnly();
-  if ((printable || (nMessage == WM_CHAR && nChar == 8)) && m_bActive && m_nTypedLength >= 0) {
-    // a key replaces the completed (selected) part
-    m_strText = m_strText.Left(m_nTypedLength);
-    m_nTypedLength = -1;
-    if (nChar == 8) {
-      m_bModified = TRUE;
-      Refresh();
-      return TRUE;
-    }
-  }
-  BOOL r = CGXComboBox::ProcessKeys(pSender, nMessage, nChar, nRepCnt, flags);
-  if (r && printable && complete && m_bActive) {
-    AutoComplete();
-    Refresh();
-  }
-  return r;
+void CGXTabbedComboBox::AutoComplete() {
+  if (!HasWindow()) return;
+  const CString typed = WindowText();
+  if (typed.IsEmpty()) return;
+  CString line;
+  if (!FindLine(m_pGrid->GetParam(), CellStyle().GetChoiceList(), typed, m_nDisplayCol, TRUE, line)) return;
+  const CString display = GXGetTabbedColumnText(line, m_nDisplayCol).Left(127);
+  if (display.GetLength() < typed.GetLength() || strncasecmp(display, typed, (size_t)typed.GetLength()) != 0) return;
+  // the line's own text, the part after what was typed selected for the next key
+  m_bSettingText = TRUE;
+  m_pWnd->SetWindowText(display);
+  m_bSettingText = FALSE;
+  SetModify(TRUE);
+  m_pWnd->SetSel(typed.GetLength(), display.GetLength(), TRUE);
 }
 
 void CGXTabbedComboBox::AddUserAttributes(CGXStylesMap* pStylesMap) { GXAddTabbedUserAttributes(pStylesMap, TRUE); }

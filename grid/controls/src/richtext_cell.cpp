@@ -131,6 +131,20 @@ LRESULT CGXRichEditWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (c == '\t' || c == 27) return 0;
       if (c == '\r' && !(GetStyle() & ES_WANTRETURN)) return 0;
       if (m_pCell->IsReadOnly()) return 0;
+      if (c >= 32 && c < 0x80 && c != 127 && !(::GetKeyState(VK_CONTROL) & 0x8000)) {
+        // the text the character would make must pass the cell's check
+        CString text;
+        GetWindowText(text);
+        long start = 0, end = 0;
+        GetSel(start, end);
+        start = std::clamp<long>(start, 0, text.GetLength());
+        end = std::clamp<long>(end, start, text.GetLength());
+        const CString typed((char)c, 1);
+        if (!m_pCell->ValidateString(text.Left((int)start) + typed + text.Mid((int)end))) {
+          m_pCell->OnRejectedText(typed);
+          return 0;
+        }
+      }
       LRESULT r = CRichEditCtrl::WindowProc(message, wParam, lParam);
       m_pCell->OnEditChanged();
       return r;

@@ -3,9 +3,12 @@
 #include "fixture.h"
 
 #include <grid/gxbitmap.h>
+#include <grid/gxchild.h>
 #include <grid/gxcore.h>
 #include <grid/gxdib.h>
 #include <grid/gxuserattr.h>
+#include <platform/clock.h>
+#include <platform/offscreen.h>
 #include <platform/testing/offscreen.h>
 
 #include <gtest/gtest.h>
@@ -140,8 +143,24 @@ TEST_F(CellPictureTest, PushButtonsAndBitmapCells) {
   EXPECT_EQ(grid->clicks, 2) << "a click on a cell that is not current presses its button too";
   EXPECT_EQ(grid->row, 1u);
   EXPECT_EQ(g->GetValueRowCol(1, 1), "7");
-  g->SendMessage(WM_CHAR, ' ', 1);
+  // Space presses the button and clicks on its release, however long it
+  // is held and however often the key repeats; a release alone does nothing
+  auto* button = static_cast<CGXPushbutton*>(g->GetCurrentCellControl());
+  ASSERT_TRUE(button->IsKindOf(RUNTIME_CLASS(CGXPushbutton)));
+  EXPECT_EQ(button->m_pButton->GetText(), "Start") << "the caption is the choice list, not the value";
+  quilex::offscreen::Key(VK_SPACE, true);
+  quilex::offscreen::Pump();
+  EXPECT_TRUE(button->m_pButton->m_bPressed);
+  quilex::AdvanceVirtualClock(900);
+  g->SendMessage(WM_KEYDOWN, VK_SPACE, 0x40000001);  // the key repeats
+  quilex::offscreen::Pump();
+  EXPECT_EQ(grid->clicks, 2) << "held, not yet clicked";
+  quilex::offscreen::Key(VK_SPACE, false);
+  quilex::offscreen::Pump();
   EXPECT_EQ(grid->clicks, 3);
+  EXPECT_FALSE(button->m_pButton->m_bPressed);
+  g->SendMessage(WM_KEYUP, VK_SPACE, 0xC0000001);
+  EXPECT_EQ(grid->clicks, 3) << "a release without a press";
   ASSERT_TRUE(g->SetCurrentCell(3, 1));
   EXPECT_TRUE(quilex::testing::WindowMatchesReference(m_frame->m_hWnd,
                                                       std::string(QUILEX_CELLS_REF_DIR) + "/button_bitmap.png"));

@@ -176,3 +176,26 @@ TEST_F(CellStyleTest, ANewControlForTheCurrentCellTakesOverWithoutLosingTheText)
 }
 
 }  // namespace
+
+namespace {
+
+// A cell without an editor of its own takes a text given as its current
+// text straight into the grid, through its own rules: the static cell
+// stores it, the read-only one keeps its value, and neither is left
+// modified with the text nowhere.
+TEST_F(CellStyleTest, ACellWithoutAnEditorStoresTheTextItIsGiven) {
+  CGXGridWnd* g = Grid();
+  g->SetStyleRange(CGXCellRange(1, 1, 2, 1), &CGXStyle().SetControl(GX_IDS_CTRL_STATIC).SetValue("old"));
+  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetReadOnly(TRUE));
+  for (DWORD r : {1u, 2u}) {
+    ASSERT_TRUE(g->SetCurrentCell(r, 1));
+    CGXControl* c = Current(g);
+    ASSERT_EQ(c->GetRuntimeClass(), RUNTIME_CLASS(CGXStatic));
+    c->SetCurrentText("new");
+    EXPECT_EQ(g->GetValueRowCol(r, 1), r == 1 ? "new" : "old") << "row " << r;
+    EXPECT_FALSE(c->GetModify()) << "row " << r;
+    EXPECT_EQ(Typed(g), r == 1 ? "new" : "old") << "row " << r;
+  }
+}
+
+}  // namespace

@@ -120,6 +120,36 @@ TEST_F(CheckCellTest, ProgressBarAndCaptionStayInsideTheirBounds) {
   for (const Caption& c : captions) EXPECT_EQ(CGXProgressCtrl::FormatCaption(c.mask, 50), c.text) << c.mask;
 }
 
+// The box is an image of the library's picture strips: loaded with their
+// placeholder colours rewritten (red, the box's inside, becomes the window
+// colour on screen and white in print), and drawn from the strip itself,
+// as a strip whose colours are changed shows.
+TEST_F(CheckCellTest, TheBoxIsDrawnFromThePictureStrips) {
+  CGXGridWnd* g = Grid();
+  for (BOOL b3d : {TRUE, FALSE}) {
+    CGXCheckBox box(g, b3d);
+    ASSERT_TRUE(box.LoadBitmaps()) << b3d;
+    for (HGLOBAL h : {box.m_hDibScreen, box.m_hDibPrint}) {
+      ASSERT_TRUE(h) << b3d;
+      auto* p = static_cast<BITMAPINFOHEADER*>(::GlobalLock(h));
+      EXPECT_EQ(p->biWidth, 5 * box.m_nBoxSize);
+      auto* table = reinterpret_cast<RGBQUAD*>(reinterpret_cast<BYTE*>(p) + p->biSize);
+      const COLORREF inside = h == box.m_hDibPrint ? RGB(255, 255, 255) : ::GetSysColor(COLOR_WINDOW);
+      EXPECT_EQ(RGB(table[1].rgbRed, table[1].rgbGreen, table[1].rgbBlue), inside) << b3d;
+      // every colour of the strip made blue: the drawn box is blue
+      for (UINT i = 0; i < p->biClrUsed; ++i) table[i] = RGBQUAD{255, 0, 0, 0};
+      ::GlobalUnlock(h);
+    }
+    CClientDC dc(g);
+    dc.FillSolidRect(0, 0, 40, 40, RGB(255, 255, 255));
+    box.DrawCheckBox(&dc, CRect(0, 0, 40, 40), GX_CHK_CHECKED, DT_LEFT, nullptr);
+    const CRect r = box.m_rectBox;
+    ASSERT_FALSE(r.IsRectEmpty());
+    EXPECT_EQ(dc.GetPixel(r.left, r.top) & 0xFFFFFF, RGB(0, 0, 255)) << b3d;
+    EXPECT_EQ(dc.GetPixel(r.CenterPoint().x, r.CenterPoint().y) & 0xFFFFFF, RGB(0, 0, 255)) << b3d;
+  }
+}
+
 TEST_F(CheckCellTest, PictureOfCheckBoxAndProgressCells) {
   CGXGridWnd* g = MakeGrid(6, 3, 360, 150);
   g->SetColWidth(1, 3, 110);

@@ -205,4 +205,95 @@ TEST_F(ChildOpsTest, EachCellKindDrawsItsOwnCurrentCellMarker) {
   }
 }
 
+// A cell that notes the key handlers it is given, and a child that takes
+// the key K.
+class KeyNotingControl : public CGXControl {
+ public:
+  using CGXControl::CGXControl;
+  BOOL OnKeyDown(UINT c, UINT, UINT) override { return Note("down", c); }
+  BOOL OnKeyUp(UINT c, UINT, UINT) override { return Note("up", c); }
+  BOOL OnChar(UINT c, UINT, UINT) override { return Note("char", c); }
+  BOOL OnDeadChar(UINT c, UINT, UINT) override { return Note("dead", c); }
+  BOOL OnSysKeyDown(UINT c, UINT, UINT) override { return Note("sysdown", c); }
+  BOOL OnSysKeyUp(UINT c, UINT, UINT) override { return Note("sysup", c); }
+  BOOL OnSysChar(UINT c, UINT, UINT) override { return Note("syschar", c); }
+  BOOL OnSysDeadChar(UINT c, UINT, UINT) override { return Note("sysdead", c); }
+  BOOL OnMultiByteChar(const CString& s) override {
+    m_log += "mb:" + std::string(s.GetString()) + " ";
+    return TRUE;
+  }
+  BOOL Note(const char* what, UINT c) {
+    m_log += what + (":" + std::to_string(c)) + " ";
+    return TRUE;
+  }
+  std::string m_log;
+};
+
+class KeyChild : public NotingChild {
+ public:
+  using NotingChild::NotingChild;
+  BOOL OnKeyDown(UINT c, UINT, UINT) override { return c == 'K' && Note("child"); }
+};
+
+// Each key message reaches its own handler; the bytes of one UTF-8
+// character reach the multi-byte handler once, the first taken while the
+// rest is awaited; the focus child sees the keys first.
+TEST_F(ChildOpsTest, KeysGoToTheFocusChildThenToTheHandlerOfTheirMessage) {
+  CGXGridWnd* g = MakeGrid(3, 3, 300, 150);
+  KeyNotingControl ctl(g);
+  const struct {
+    UINT message, ch;
+    BOOL taken;
+    const char* log;
+  } cases[] = {
+      {WM_KEYDOWN, VK_F5, TRUE, "down:116 "},
+      {WM_KEYUP, VK_F5, TRUE, "up:116 "},
+      {WM_CHAR, 'a', TRUE, "char:97 "},
+      {WM_DEADCHAR, '^', TRUE, "dead:94 "},
+      {WM_SYSKEYDOWN, 'F', TRUE, "sysdown:70 "},
+      {WM_SYSKEYUP, 'F', TRUE, "sysup:70 "},
+      {WM_SYSCHAR, 'f', TRUE, "syschar:102 "},
+      {WM_SYSDEADCHAR, '`', TRUE, "sysdead:96 "},
+      {WM_CHAR, 0xC3, TRUE, ""},
+      {WM_CHAR, 0xA9, TRUE, "mb:\xC3\xA9 "},
+      {WM_CHAR, 0xA9, FALSE, ""},  // a continuation byte with nothing before it
+      {WM_MOUSEMOVE, 0, FALSE, ""},
+  };
+  for (const auto& c : cases) {
+    ctl.m_log.clear();
+    EXPECT_EQ(ctl.ProcessKeys(g, c.message, c.ch), c.taken) << c.message << " " << c.ch;
+    EXPECT_EQ(ctl.m_log, c.log) << c.message << " " << c.ch;
+  }
+  auto* child = new KeyChild(&ctl, CRect(0, 0, 10, 10));
+  ctl.AddChild(child);
+  ctl.SetFocusChild(child);
+  ctl.m_log.clear();
+  EXPECT_TRUE(ctl.ProcessKeys(g, WM_KEYDOWN, 'K'));
+  EXPECT_TRUE(ctl.ProcessKeys(g, WM_KEYDOWN, 'L'));
+  EXPECT_EQ(child->m_log, "child ");
+  EXPECT_EQ(ctl.m_log, "down:76 ");
+}
+
+// A button with an empty caption draws no text, but with the focus it shows
+// the focus frame (in the button-shadow colour) that the text "--" would get.
+TEST_F(ChildOpsTest, AnEmptyCaptionStillShowsTheFocusFrame) {
+  CGXGridWnd* g = MakeGrid(3, 3, 300, 150);
+  CGXPushbutton cell(g);
+  CGXButton button(&cell);
+  button.SetRect(CRect(20, 20, 80, 44));
+  CClientDC dc(g);
+  auto shadowPixels = [&](BOOL bActive) {
+    cell.SetFocusChild(&button);
+    dc.FillSolidRect(0, 0, 100, 60, RGB(255, 255, 255));
+    button.DrawButton(&dc, bActive);
+    int n = 0;
+    for (int y = 23; y < 41; ++y)
+      for (int x = 23; x < 77; ++x) n += (dc.GetPixel(x, y) & 0xFFFFFF) == ::GetSysColor(COLOR_BTNSHADOW);
+    cell.SetFocusChild(nullptr);
+    return n;
+  };
+  EXPECT_GT(shadowPixels(TRUE), 10);
+  EXPECT_EQ(shadowPixels(FALSE), 0);
+}
+
 }  // namespace

@@ -92,6 +92,41 @@ TEST_F(ComboWndCellTest, AReadOnlyCellKeepsItsValue) {
   EXPECT_EQ(g->GetValueRowCol(1, 1), "Apple");
 }
 
+// Whatever reaches the field while the list is open, closing the list
+// gives a read-only cell back what it showed when the list opened; a
+// cell that may be changed keeps it and tells the grid of the change.
+TEST_F(ComboWndCellTest, ClosingTheListRestoresAReadOnlyCell) {
+  struct Counting : CGXGridWnd {
+    int modified = 0;
+    void OnModifyCell(DWORD, DWORD) override { ++modified; }
+  };
+  auto* counting = new Counting;
+  CGXGridWnd* g = MakeGrid(6, 3, 330, 160, counting);
+  g->SetStyleRange(CGXCellRange(1, 1, 2, 1),
+                   &CGXStyle().SetChoiceList("Apple\nPear\nPlum").SetControl(GX_IDS_CTRL_CBS_DROPDOWN));
+  g->SetValueRange(CGXCellRange(1, 1, 2, 1), "Apple");
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetReadOnly(TRUE));
+  g->SetFocus();
+  for (DWORD row : {1u, 2u}) {
+    ASSERT_TRUE(g->SetCurrentCell(row, 1));
+    auto* c = static_cast<CGXComboBoxWnd*>(g->GetCurrentCellControl());
+    ASSERT_TRUE(c->IsKindOf(RUNTIME_CLASS(CGXComboBoxWnd)));
+    c->SetActive(TRUE);
+    c->Refresh();
+    g->UpdateWindow();
+    c->GetComboWnd()->ShowDropDown(TRUE);
+    ASSERT_TRUE(c->GetComboWnd()->GetDroppedState());
+    c->GetComboWnd()->SetWindowText("Plum");  // no change notification
+    if (row == 2) c->SetModify(TRUE);
+    counting->modified = 0;
+    c->GetComboWnd()->ShowDropDown(FALSE);
+    CString shown;
+    c->GetComboWnd()->GetWindowText(shown);
+    EXPECT_EQ(shown, row == 1 ? "Apple" : "Plum") << "row " << row;
+    EXPECT_EQ(counting->modified, row == 1 ? 0 : 1) << "row " << row;
+  }
+}
+
 TEST_F(ComboWndCellTest, TheButtonOfTheCurrentCellOpensTheList) {
   CGXGridWnd* g = Grid();
   ASSERT_TRUE(g->SetCurrentCell(2, 1));

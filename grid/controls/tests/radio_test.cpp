@@ -97,4 +97,65 @@ TEST_F(RadioCellTest, PictureOfTheLayouts) {
       quilex::testing::WindowMatchesReference(m_frame->m_hWnd, std::string(QUILEX_CELLS_REF_DIR) + "/radio.png"));
 }
 
+// The bitmap look copies its buttons from the library's images (their dark
+// inner ring); the plain look draws black circles.
+TEST_F(RadioCellTest, TheBitmapLookCopiesTheButtonImages) {
+  CGXGridWnd* g = MakeGrid(2, 2, 300, 120);
+  g->SetColWidth(1, 2, 120);
+  g->SetRowHeight(1, 1, 50);
+  for (DWORD c : {1u, 2u})
+    g->SetStyleRange(CGXCellRange(1, c), &CGXStyle()
+                                              .SetControl(c == 1 ? GX_IDS_CTRL_RADIOBTN3D : GX_IDS_CTRL_RADIOBTN)
+                                              .SetChoiceList("Spikes\nBursts")
+                                              .SetValue("1"));
+  auto* bitmapLook = static_cast<CGXRadioButton*>(g->GetControl(1, 1));
+  CBitmap* images = bitmapLook->RadioBitmap();
+  ASSERT_TRUE(images);
+  BITMAP bm{};
+  images->GetBitmap(&bm);
+  EXPECT_GE(bm.bmWidth, 28);
+  EXPECT_GE(bm.bmHeight, 26);
+  g->Redraw(GX_UPDATENOW);
+  CClientDC dc(g);
+  auto darkPixels = [&](DWORD c) {
+    const CRect r = g->CalcRectFromRowColRange(1, c, 1, c);
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += (dc.GetPixel(x, y) & 0xFFFFFF) == RGB(64, 64, 64);
+    return n;
+  };
+  // the same texts in both cells: the difference is the buttons' rings
+  EXPECT_GE(darkPixels(1), darkPixels(2) + 10);
+  EXPECT_EQ(bitmapLook->m_nItems, 2);
+}
+
+// A block covered by an editing radio cell takes clicks anywhere in it:
+// a button in the area of the block's third row is chosen.
+TEST_F(RadioCellTest, TheEditingFormTakesClicksAnywhereInItsBlock) {
+  CGXGridWnd* g = MakeGrid(6, 3, 400, 300);
+  g->SetFocus();
+  g->SetRowHeight(1, 3, 20);
+  g->SetColWidth(1, 1, 120);
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle()
+                                            .SetControl(GX_IDS_CTRL_RADIOBTNEX)
+                                            .SetChoiceList("a\nb\nc\nd")
+                                            .SetValue("0")
+                                            .SetVerticalAlignment(DT_TOP));
+  ASSERT_TRUE(g->SetCoveredCellsRowCol(1, 1, 3, 1));
+  ASSERT_TRUE(g->SetCurrentCell(5, 2));  // the click makes the block current
+  CClientDC dc(g);
+  TEXTMETRIC tm{};
+  CFont* old = g->LoadFont(&dc, g->LookupStyleRowCol(1, 1));
+  dc.GetTextMetrics(&tm);
+  if (old) dc.SelectObject(old);
+  const int line = std::max<int>(12, tm.tmHeight + tm.tmExternalLeading);
+  const CRect r = g->GetControl(1, 1)->GetCellRect(1, 1);
+  const CPoint onD(r.left + 25, r.top + 3 * line + line / 2);
+  ASSERT_EQ(g->CalcRectFromRowColRange(3, 1, 3, 1).PtInRect(onD), TRUE) << "the fourth item lies in row 3";
+  g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(onD.x, onD.y));
+  g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(onD.x, onD.y));
+  ASSERT_TRUE(g->SetCurrentCell(5, 2));
+  EXPECT_EQ(g->GetValueRowCol(1, 1), "3");
+}
+
 }  // namespace

@@ -317,4 +317,30 @@ TEST_F(RichTextCellTest, AnEditorUnderTheFrozenRowsLeavesThemUncovered) {
   EXPECT_EQ(Shown(g, 5, 1), "a");
 }
 
+// A character typed into the edit window whose text the cell refuses is
+// not inserted: the cell's OnRejectedText receives it.
+class DigitlessRichText : public CGXRichEditCtrl {
+ public:
+  using CGXRichEditCtrl::CGXRichEditCtrl;
+  BOOL ValidateString(const CString& s) override { return s.SpanExcluding("0123456789") == s; }
+  void OnRejectedText(LPCTSTR pszText) override { rejected += pszText; }
+  CString rejected;
+};
+
+TEST_F(RichTextCellTest, RefusedCharactersGoToOnRejectedText) {
+  CGXGridWnd* g = MakeGrid(4, 3, 400, 200);
+  g->SetFocus();
+  auto* cell = new DigitlessRichText(g, 52998);
+  g->RegisterControl(52998, cell);
+  g->SetStyleRange(CGXCellRange(1, 1), CGXStyle().SetControl(52998).SetValue(""));
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  g->SendMessage(WM_CHAR, 'a', 1);  // starts editing in the edit window
+  CWnd* edit = cell->GetWndPtr();
+  ASSERT_TRUE(cell->IsActive());
+  for (char ch : {'1', 'b', '2'}) edit->SendMessage(WM_CHAR, (BYTE)ch, 1);
+  EXPECT_EQ(cell->rejected, "12");
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  EXPECT_EQ(Shown(g, 1, 1), "ab");
+}
+
 }  // namespace

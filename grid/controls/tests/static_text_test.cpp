@@ -54,6 +54,75 @@ TEST_F(StaticTextTest, TheEllipsisTypesShortenTheTextAsTheyShould) {
   }
 }
 
+// The text rectangle of static and edit cells inside the cell's borders
+// and grid lines: the margin on the left; on the right one pixel more than
+// the margin for right-aligned text, else half the margin. A size fitted
+// to a text adds the two margins and that pixel, so that a right-aligned
+// text fits its fitted cell exactly.
+TEST_F(StaticTextTest, TheTextKeepsItsMarginsByAlignment) {
+  CGXGridWnd* g = MakeGrid(3, 3, 400, 200);
+  const int m = CGXStatic::TextMargin();
+  struct Case {
+    WORD control;
+    int align;  // -1: the style has none
+    int right;
+  } const cases[] = {
+      {GX_IDS_CTRL_STATIC, -1, m / 2},        {GX_IDS_CTRL_STATIC, DT_LEFT, m / 2},
+      {GX_IDS_CTRL_STATIC, DT_CENTER, m / 2}, {GX_IDS_CTRL_STATIC, DT_RIGHT, m + 1},
+      {GX_IDS_CTRL_EDIT, DT_LEFT, m / 2},     {GX_IDS_CTRL_EDIT, DT_RIGHT, m + 1},
+  };
+  const CRect cell(10, 20, 90, 40);
+  for (const Case& c : cases) {
+    CGXStyle s;
+    s.SetControl(c.control).SetValue("12.5");
+    if (c.align >= 0) s.SetHorizontalAlignment(c.align);
+    g->SetStyleRange(CGXCellRange(2, 2), s);
+    CGXControl* ctl = g->GetControl(2, 2);
+    CRect item = cell;
+    const CRect inner = ctl->CGXControl::GetCellRect(2, 2, &item, &s);
+    const CRect text = ctl->GetCellRect(2, 2, &item, &s);
+    EXPECT_EQ(text, CRect(inner.left + m, inner.top, inner.right - c.right, inner.bottom))
+        << "control " << c.control << " alignment " << c.align;
+    // without a style given, the cell's own is looked up
+    EXPECT_EQ(ctl->GetCellRect(2, 2, &item), text) << "control " << c.control << " alignment " << c.align;
+    const CSize base = ctl->CGXControl::AddBorderSize(CSize(30, 10), s);
+    EXPECT_EQ(ctl->AddBorderSize(CSize(30, 10), s), CSize(base.cx + 2 * m + 1, base.cy));
+  }
+}
+
+// With the grid lines on the top and left edges of cells, the last frozen
+// row's text area ends one pixel higher and the last frozen column's one
+// pixel further left (the frozen panes' closing line runs there), unless
+// the cell has its own border on that side; header rows and columns and
+// the other placement of grid lines keep the whole cell.
+TEST_F(StaticTextTest, TheLastFrozenRowAndColumnAreOnePixelShorter) {
+  CGXGridWnd* g = MakeGrid(4, 4, 400, 200);
+  g->SetRowHeight(1, 4, 20);
+  g->SetColWidth(1, 4, 60);
+  g->SetFrozenRows(2);
+  g->SetFrozenCols(2);
+  CGXControl* ctl = g->GetControl(1, 1);
+  auto size = [&](DWORD r, DWORD c) { return ctl->CGXControl::GetCellRect(r, c).Size(); };
+  const CSize whole = size(1, 1);
+  EXPECT_EQ(size(2, 1), CSize(whole.cx, whole.cy - 1));
+  EXPECT_EQ(size(1, 2), CSize(whole.cx - 1, whole.cy));
+  EXPECT_EQ(size(2, 2), CSize(whole.cx - 1, whole.cy - 1));
+  EXPECT_EQ(size(3, 3), whole);
+  // a border of its own on the bottom (right) side: that border is taken
+  // off instead
+  g->SetStyleRange(CGXCellRange(2, 1), CGXStyle().SetBorder(2, CGXPen().SetStyle(PS_SOLID)));
+  EXPECT_EQ(size(2, 1), CSize(whole.cx, whole.cy - 1));
+  g->SetStyleRange(CGXCellRange(2, 1), CGXStyle().SetBorder(2, CGXPen().SetStyle(PS_SOLID).SetWidth(3)));
+  EXPECT_EQ(size(2, 1), CSize(whole.cx, whole.cy - 3));
+  // the frozen rows are header rows: nothing taken off
+  g->SetFrozenRows(2, 2);
+  EXPECT_EQ(size(2, 3), whole);
+  EXPECT_EQ(size(3, 2), CSize(whole.cx - 1, whole.cy));
+  g->SetFrozenRows(2);
+  g->GetParam()->m_bGridLinesBottomRight = TRUE;
+  EXPECT_EQ(size(2, 2), whole);
+}
+
 // Column A: no ellipsis attribute (clipped); B: dots; C: number signs (on
 // one line only); D: a narrow column with dots. Rows: a text and a
 // right-aligned number on one line, and a wrapped text of more lines than

@@ -66,14 +66,50 @@ TEST_F(TabbedComboTest, DrawnFormShowsTheDisplayColumnStoresTheValueAndCompletes
   CString text;
   c->GetCurrentText(text);
   EXPECT_EQ(text, "Pear");
+  // the completed part is the edit's selection
+  CEdit* edit = c->GetEditWnd();
+  ASSERT_TRUE(edit && edit->m_hWnd);
+  int start = 0, end = 0;
+  edit->GetSel(start, end);
+  EXPECT_EQ(std::make_pair(start, end), std::make_pair(1, 4));
   g->SendMessage(WM_CHAR, 'l', 1);
   c->GetCurrentText(text);
   EXPECT_EQ(text, "Plum");
+  edit->GetSel(start, end);
+  EXPECT_EQ(std::make_pair(start, end), std::make_pair(2, 4));
   g->SendMessage(WM_CHAR, 'x', 1);  // starts no line: refused
   c->GetCurrentText(text);
   EXPECT_EQ(text, "Plum");
+  // Left (ending the selection at its start) and Home move the caret
+  // inside the text; the cell stays current
+  edit->SendMessage(WM_KEYDOWN, VK_LEFT, 1);
+  edit->GetSel(start, end);
+  EXPECT_EQ(std::make_pair(start, end), std::make_pair(2, 2));
+  edit->SendMessage(WM_KEYDOWN, VK_HOME, 1);
+  edit->GetSel(start, end);
+  EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, 0));
+  // what the grid measures meanwhile is the value the text stands for
+  CGXStyle measured = g->LookupStyleRowCol(3, 1);
+  c->UpdateStyleValue(3, 1, measured);
+  EXPECT_EQ(measured.GetValue(), "3");
+  DWORD row = 0, col = 0;
+  ASSERT_TRUE(g->GetCurrentCell(row, col));
+  EXPECT_EQ(std::make_pair(row, col), std::make_pair(3u, 1u));
+  EXPECT_TRUE(c->IsActive());
   g->SendMessage(WM_KEYDOWN, VK_TAB, 1);
   EXPECT_EQ(g->GetValueRowCol(3, 1), "3");
+  // a value no line has leaves the edit empty; an item's value shows its
+  // display text, all of it selected
+  g->SetValueRange(CGXCellRange(4, 1), "9");
+  ASSERT_TRUE(g->SetCurrentCell(4, 1));
+  CString shown;
+  edit->GetWindowText(shown);
+  EXPECT_EQ(shown, "");
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  edit->GetWindowText(shown);
+  EXPECT_EQ(shown, "Pear");
+  edit->GetSel(start, end);
+  EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, 4));
 }
 
 TEST_F(TabbedComboTest, ColumnLayoutTakesExplicitWidthsAndAtMostTenColumns) {

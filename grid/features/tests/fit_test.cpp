@@ -79,7 +79,7 @@ TEST_F(FitTest, CellSizesFollowTheTextTheFontAndTheBlock) {
   };
   metrics();
   auto ext = [&](const char* t) { return (int)on->GetTextExtent(CString(t)).cx; };
-  const int m2 = 2 * CGXStatic::TextMargin();
+  const int m2 = 2 * CGXStatic::TextMargin() + 1;  // the text margins, one pixel more on the right
   const int w4 = ext("wwww"), w9 = ext("wwww wwww"), w14 = ext("wwww wwww wwww");
   ASSERT_GT(L, 0);
   ASSERT_LT(w4 + 1, w9);

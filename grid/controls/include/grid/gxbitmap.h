@@ -36,7 +36,7 @@ class CGXPushbutton : public CGXControl {
   CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
                  BOOL bVert) override;
   void DrawCurrentCellFrame(CDC*, const CRect&) override {}  // no current-cell frame
-  BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
+  void Init(DWORD nRow, DWORD nCol) override;
   void OnInitChildren(DWORD nRow, DWORD nCol, const CRect& rect) override;
 
   CGXButton* m_pButton;  // owned through the child list

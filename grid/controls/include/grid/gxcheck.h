@@ -37,6 +37,11 @@ class CGXCheckBox : public CGXControl {
   virtual void DrawCheckBox(CDC* pDC, CRect rect, UINT nState, UINT nAlign, LPCTSTR pszCaption);
   virtual CRect CalcBoxRect(CDC* pDC, CRect rect, LPCTSTR pszCaption, UINT nAlign);
   virtual COLORREF MapColor(COLORREF c, BOOL bPrint);
+  // the screen and print strips as packed DIBs, their colour tables
+  // rewritten by MapColor; FALSE without a screen strip
+  virtual BOOL LoadBitmaps();
+  // the system colours changed: the strips are loaded again when next drawn
+  void OnGridSysColorChange() override;
   BOOL ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) override;
 
   void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
@@ -54,6 +59,8 @@ class CGXCheckBox : public CGXControl {
   int m_nBoxSize = 13;
   BOOL m_b3dLook;
   UINT m_nBitmapScreen, m_nBitmapPrint;
+  HGLOBAL m_hDibScreen = nullptr;  // owned
+  HGLOBAL m_hDibPrint = nullptr;   // owned
   BOOL m_bPressed = FALSE;
   CRect m_rectBox;
 

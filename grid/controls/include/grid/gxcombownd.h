@@ -77,7 +77,7 @@ class CGXComboBoxWnd : public CGXStatic {
   // keys in the combo or its edit before they act: TRUE when the grid took them
   virtual BOOL OnKeyFilter(UINT nChar, UINT nRepCnt, UINT nFlags);
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
-  virtual BOOL OnMultiByteChar(const CString& text);
+  BOOL OnMultiByteChar(const CString& text) override;
   HBRUSH OnComboCtlColor(CDC* pDC);
   BOOL IsDropList() const { return (m_dwStyle & 3) == CBS_DROPDOWNLIST; }
   CComboBox* GetComboWnd() const { return m_pWnd.get(); }
@@ -152,6 +152,8 @@ class CGXComboBoxWnd : public CGXStatic {
   // an inactive cell of an owner-drawn combo: its item drawn by the window
   void DrawOwnerDrawnCell(CDC* pDC, const CRect& rect, DWORD nRow, DWORD nCol, const CGXStyle& style);
   BOOL ShowsButton(DWORD nRow, DWORD nCol) const;
+  // the selection (drop-down list) or text saved when the list opened
+  void RestoreSaved();
   int m_nSelStart = 0;
   int m_nSelEnd = -1;
   UINT m_nID;

@@ -184,8 +184,19 @@ class CGXControl : public CObject {
   virtual BOOL CanCut();
   virtual BOOL CanPaste();
 
-  // input
+  // input: the focus child's keys first, then the handler of the message
+  // (a character typed as the bytes of one UTF-8 character reaches
+  // OnMultiByteChar once, whole); TRUE when taken
   virtual BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0);
+  virtual BOOL OnKeyDown(UINT, UINT, UINT) { return FALSE; }
+  virtual BOOL OnKeyUp(UINT, UINT, UINT) { return FALSE; }
+  virtual BOOL OnChar(UINT, UINT, UINT) { return FALSE; }
+  virtual BOOL OnMultiByteChar(const CString&) { return FALSE; }
+  virtual BOOL OnDeadChar(UINT, UINT, UINT) { return FALSE; }
+  virtual BOOL OnSysKeyDown(UINT, UINT, UINT) { return FALSE; }
+  virtual BOOL OnSysKeyUp(UINT, UINT, UINT) { return FALSE; }
+  virtual BOOL OnSysChar(UINT, UINT, UINT) { return FALSE; }
+  virtual BOOL OnSysDeadChar(UINT, UINT, UINT) { return FALSE; }
   // a press on a child button makes it the focus child, which then gets
   // the moves and the release; a release inside the bound cell is a click
   // the grid hears of (OnLButtonClickedRowCol ...), and a double click
@@ -289,6 +300,10 @@ class CGXControl : public CObject {
   CGXCellTipBase* m_pCellTip = nullptr;  // owned
   std::vector<CGXChild*> m_children;     // owned
   CGXChild* m_pFocusChild = nullptr;
+  CString m_strMbPending;  // the first bytes of a character typed byte by byte
+  // gathers the bytes of a UTF-8 character: 1 and the text when whole, 0
+  // while waiting, -1 for a byte that starts none
+  int CollectUtf8(BYTE b, CString& text);
   // read-only as the grid honours it, for a given style of the cell
   BOOL CellIsReadOnly(const CGXStyle& style);
   // The last step of binding for cells that edit: the cell becomes active
@@ -417,9 +432,9 @@ class CGXEditControl : public CGXStatic {
   // value when the grid shows raw values)
   void SetValue(LPCTSTR pszRawValue) override;
   // keys and characters on the cell (the grid hands them over)
-  virtual BOOL OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
-  virtual BOOL OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
-  virtual BOOL OnMultiByteChar(const CString& text);
+  BOOL OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+  BOOL OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+  BOOL OnMultiByteChar(const CString& text) override;
   // the clipboard: the selected text while active, the cell otherwise
   virtual BOOL Copy();
   virtual BOOL Cut();
@@ -443,6 +458,8 @@ class CGXEditControl : public CGXStatic {
   virtual LRESULT OnEditMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // notifications of the window (EN_CHANGE)
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+  // a typed character went into the window text (after it was inserted)
+  virtual void OnCharTyped(const CString& text) { (void)text; }
   CGXEditWnd* GetEditWnd() const { return m_pWnd.get(); }
   // the colours the window draws with (the parent asks through WM_CTLCOLOREDIT)
   HBRUSH OnEditCtlColor(CDC* pDC);
@@ -481,7 +498,6 @@ class CGXEditControl : public CGXStatic {
   CGXWindowBack m_back;  // the window's background (the cell's interior)
   COLORREF m_rgbText = RGB(0, 0, 0);
   BOOL m_bSettingText = FALSE;  // the cell sets the window text: no change notice
-  CString m_strMbPending;       // the first bytes of a character typed byte by byte
   BOOL StoreNumberOrText(DWORD nRow, DWORD nCol, CString text, const CGXStyle& style, UINT nFlags);
   // the drawn form (no window) of the keys, for cells without one
   BOOL ProcessKeysDrawn(UINT nMessage, UINT nChar, UINT nRepCnt);
@@ -497,9 +513,6 @@ class CGXEditControl : public CGXStatic {
   // whether a typed text fits the length and passes ValidateString (a
   // refusal goes to OnRejectedText)
   BOOL AcceptsTyped(const CString& typed);
-  // gathers the bytes of a UTF-8 character: 1 and the text when whole, 0
-  // while waiting, -1 for a byte that starts none
-  int CollectUtf8(BYTE b, CString& text);
 };
 
 // The input method composes a character in an edit cell: the active cell

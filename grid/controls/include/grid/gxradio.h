@@ -39,6 +39,9 @@ class CGXRadioButton : public CGXControl {
 
   int m_nItems = 0;
   BOOL m_bDraw3d;
+  // the bitmap look's button images (resource 20019), loaded on first use;
+  // null when the resource is missing
+  CBitmap* RadioBitmap();
 
  protected:
   // the style whose value the control shows and changes
@@ -48,6 +51,11 @@ class CGXRadioButton : public CGXControl {
   // a new index chosen by click or Space
   virtual void Choose(int nIndex);
   int Metrics(CDC* pDC, int* pSpacing);
+
+ private:
+  CBitmap m_bmRadio;
+  BOOL m_bTriedBitmap = FALSE;
+  CDC* m_pBitmapDC = nullptr;  // the memory DC holding the images while items are drawn
 };
 
 // The editing radio buttons: orientation and text side from user
@@ -64,6 +72,8 @@ class CGXRadioButtonEx : public CGXRadioButton {
   CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
                  BOOL bVert) override;
   BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
+  // a press anywhere in a covered block acts on the block's own cell
+  BOOL ActOnCoveringCell() override { return TRUE; }
   // the choice pending until Store (a text put back after a refused move)
   void SetCurrentText(const CString& str) override;
   static void AddUserAttributes(CGXStylesMap* pStylesMap);

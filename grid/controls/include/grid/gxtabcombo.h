@@ -134,9 +134,9 @@ class CGXTabbedComboBox : public CGXComboBox, public CGXTabbedSettings {
   BOOL ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) override;
   BOOL StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType,
                   const CGXStyle* pOldStyle) override;
-  BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
   BOOL ValidateString(const CString& str) override;
-  void SetActive(BOOL bActive) override;
+  // the value the edit text stands for, not the text
+  BOOL UpdateStyleValue(DWORD nRow, DWORD nCol, CGXStyle& style) override;
 
   // the value of the edit text (FALSE when it names no line)
   BOOL GetValue(CString& value) override;
@@ -148,7 +148,8 @@ class CGXTabbedComboBox : public CGXComboBox, public CGXTabbedSettings {
   void DropDown(BOOL bShow) override;
   void OnListClose(BOOL bStayActive) override;
   void OnListAccept() override;
-  // completes the edit text to the first line it starts
+  // completes the edit text to the first line it starts, the completed
+  // part selected
   virtual void AutoComplete();
   CGXTabbedLBoxHeader* GetHeader() const { return m_pHeader.get(); }
 
@@ -163,18 +164,18 @@ class CGXTabbedComboBox : public CGXComboBox, public CGXTabbedSettings {
   BOOL m_bListFilled = FALSE;
 
  protected:
-  // the tabbed cell keeps its auto-completed text itself and draws it
-  BOOL UsesEditWindow() const override { return FALSE; }
+  void OnCharTyped(const CString& text) override;
 
  private:
   const CGXStyle& CellStyle();
+  // the text in the edit window
+  CString WindowText();
   BOOL m_bDrawingEditText = FALSE;  // the active cell draws its edit text as it stands
   // an inactive cell draws the text its Draw found for its style (and
   // whether its value was in the list)
   const CString* m_pDrawnText = nullptr;
   const CGXStyle* m_pDrawnStyle = nullptr;
   BOOL m_bDrawnTextFound = FALSE;
-  int m_nTypedLength = -1;  // the typed start of a completed text (-1: none)
   void PlaceHeader();
   void HideHeader();
   std::unique_ptr<CGXTabbedLBoxHeader> m_pHeader;
