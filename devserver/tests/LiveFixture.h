@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CommandTable.h"
+#include "DevServerProcess.h"
 
 #include <devserver/Hardware.h>
 #include <devserver/Simulation.h>
@@ -76,49 +77,15 @@ class DevServerLive : public quilex::testing::SessionTest {
 
   // Starts quil-devserver with `args` and waits until it has published a live window.
   void StartServer(std::vector<std::string> args, bool stepInput = false) {
-    args.insert(args.begin(), QUIL_DEVSERVER_PATH);
     args.push_back("--command-log");
     args.push_back(logPath);
-    args.push_back("--exit-with-parent");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    int fds[2] = {-1, -1};
-    if (stepInput) {
-      ASSERT_EQ(pipe(fds), 0);
-      posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-      posix_spawn_file_actions_addclose(&actions, fds[1]);
-    }
-    ASSERT_EQ(posix_spawn(&serverPid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    if (stepInput) {
-      close(fds[0]);
-      stepPipe = fds[1];
-    }
-    // Another process starting (slow in a sanitizer build on a loaded
-    // machine): the bound only ends a hang.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < until) {
-      HWND w = PublishedWindow();
-      if (w && IsWindow(w)) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    FAIL() << "the server did not publish its window";
+    ASSERT_NO_FATAL_FAILURE(serverProcess.Start(args, stepInput));
+    HWND w = PublishedWindow();
+    ASSERT_TRUE(w && IsWindow(w)) << "the server did not publish a live window";
   }
 
   // SIGTERM, then the exit code.
-  int StopServer() {
-    if (stepPipe >= 0) close(stepPipe);
-    stepPipe = -1;
-    if (serverPid <= 0) return -1;
-    kill(serverPid, SIGTERM);
-    int status = 0;
-    waitpid(serverPid, &status, 0);
-    serverPid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
+  int StopServer() { return serverProcess.Stop(); }
 
   std::vector<LoggedBlock> Log() {
     std::ifstream in(logPath);
@@ -133,13 +100,12 @@ class DevServerLive : public quilex::testing::SessionTest {
   // Step mode: one poll, then wait until the server has set its event (the
   // time-out only ends a hang).
   void Step(HANDLE event) {
-    ASSERT_EQ(write(stepPipe, "\n", 1), 1);
+    ASSERT_TRUE(serverProcess.Step());
     ASSERT_EQ(WaitForSingleObject(event, 60000), WAIT_OBJECT_0);
   }
 
   std::string logPath;
-  pid_t serverPid = -1;
-  int stepPipe = -1;
+  quilex::devserver::testing::DevServerProcess serverProcess;
 };
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST_F(DevServerLive, InitClientStartsTheServerEvenFromAPathWithBlanks) {
   ASSERT_TRUE(server && IsWindow(server));
   DWORD pid = 0;
   GetWindowThreadProcessId(server, &pid);
-  serverPid = pid_t(pid);
+  serverProcess.Adopt(pid_t(pid));
   EXPECT_EQ(QZ_GetTimeStampTick(), 25);
   EXPECT_EQ(QZ_IsKlassorRunning(), 1);
   const auto log = Log();
@@ -178,7 +178,7 @@ TEST_F(DevServerLive, MalformedNotificationsCanBeInjected) {
   // The server sends while it polls; this thread answers between steps.
   MSG msg;
   for (int poll = 0; poll < 2; ++poll) {
-    ASSERT_EQ(write(stepPipe, "\n", 1), 1);
+    ASSERT_TRUE(serverProcess.Step());
     while (WaitForSingleObject(event, 0) != WAIT_OBJECT_0) {
       while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -355,7 +355,7 @@ TEST_F(DevServerLive, AVanishedWindowAndASilentServerAreSurvived) {
   EXPECT_FALSE(IsWindow(server));
   EXPECT_EQ(QZ_SendCommand(0), 1) << "a failed send still answers 1";
   QZ_SetGain(1, 100);
-  ASSERT_EQ(write(stepPipe, "\n", 1), 1);
+  ASSERT_TRUE(serverProcess.Step());
   EXPECT_EQ(WaitForSingleObject(event, 500), WAIT_TIMEOUT) << "a silent server sets no event";
   n = 8000;
   QZ_GetTimeStampStructures(&n, ts.data());
@@ -367,9 +367,7 @@ TEST_F(DevServerLive, AVanishedWindowAndASilentServerAreSurvived) {
 TEST_F(DevServerLive, ARestartedServerMustFitTheMappingAClientStillHolds) {
   StartServer({"--capacity", "1024"});
   ASSERT_EQ(QZ_InitClient(0, 0), 1);
-  kill(serverPid, SIGKILL);  // no clean exit: the client keeps the old mapping alive
-  waitpid(serverPid, nullptr, 0);
-  serverPid = -1;
+  serverProcess.Kill();  // no clean exit: the client keeps the old mapping alive
 
   const std::string bigger = std::string(QUIL_DEVSERVER_PATH) + " --capacity 65536 --duration 5";
   const int rc = system(bigger.c_str());

@@ -106,9 +106,7 @@ TEST_F(DevServerStream, AServerThatDiesMidStreamLeavesTheReaderWorking) {
   ASSERT_NO_FATAL_FAILURE(Advance(5));
   ASSERT_NO_FATAL_FAILURE(ReadOnce(8000, "before"));
   ASSERT_NO_FATAL_FAILURE(Advance(4));
-  kill(serverPid, SIGKILL);
-  waitpid(serverPid, nullptr, 0);
-  serverPid = -1;
+  serverProcess.Kill();
   ASSERT_NO_FATAL_FAILURE(ReadOnce(8000, "what was counted before it died"));
   int n = 8000;
   QZ_GetWaveFormStructures(&n, buf.data());

@@ -1,6 +1,6 @@
 // Mox's engine through the client library against quil-devserver as its own
 // process in step mode.
-#include "DevServerProcess.h"
+#include "MoxDevServer.h"
 #include "MoxFixture.h"
 
 #include <devserver/Hardware.h>

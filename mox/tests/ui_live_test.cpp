@@ -1,6 +1,6 @@
 // Mox as a program through the client library against quil-devserver as a
 // process of its own in step mode.
-#include "DevServerProcess.h"
+#include "MoxDevServer.h"
 #include "MoxUiFixture.h"
 #include "../../resources/run_rig.h"
 

@@ -1,7 +1,7 @@
 // Sorvane's live source against the development server (a separate process
 // in step mode, in the test's own session): the tuning curve of every unit
 // peaks at the stimulus code the simulated rig tuned it to.
-#include "devserver_process.h"
+#include "DevServerProcess.h"
 #include "engine_fixture.h"
 
 #include <devserver/Options.h>
@@ -20,7 +20,7 @@ class SorvaneLive : public quilex::testing::SessionTest {
     SessionTest::TearDown();
   }
 
-  sorvane_tests::DevServerProcess m_server;
+  quilex::devserver::testing::DevServerProcess m_server;
 };
 
 TEST_F(SorvaneLive, TuningCurvesPeakAtThePreferredCodes) {

@@ -3,7 +3,7 @@
 // step mode (one poll for each step the test writes).
 #pragma once
 
-#include "devserver_process.h"
+#include "DevServerProcess.h"
 #include "ui_fixture.h"
 
 #include <cstdio>
@@ -31,7 +31,7 @@ class SorvaneUiLive : public SorvaneUi {
   void StartServer(std::vector<std::string> args, bool step = false) { server_.Start(std::move(args), step); }
   void ServerPolls(int n) { server_.Polls(n); }
 
-  DevServerProcess server_;
+  quilex::devserver::testing::DevServerProcess server_;
 };
 
 }  // namespace sorvane_tests
