@@ -5,6 +5,7 @@
 
 #include <platform/registry.h>
 #include <platform/sync.h>
+#include <platform/winuser.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -89,7 +91,8 @@ class DevServerProcess {
   // SIGKILL: no clean exit.
   void Kill() { End(SIGKILL); }
 
-  // Whether a server has published its window handle under the session.
+  // Whether a server has published the handle of a live window under the
+  // session (a killed server leaves its handle behind).
   static bool Published() {
     HKEY key = nullptr;
     if (RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Quilex\\Server\\General", 0, KEY_READ, &key) != ERROR_SUCCESS)
@@ -98,7 +101,9 @@ class DevServerProcess {
     DWORD size = sizeof buf - 1, type = 0;
     const LSTATUS rc = RegQueryValueEx(key, "Handle", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size);
     RegCloseKey(key);
-    return rc == ERROR_SUCCESS && buf[0] && std::string(buf) != "0";
+    if (rc != ERROR_SUCCESS) return false;
+    const unsigned long value = std::strtoul(buf, nullptr, 10);
+    return value != 0 && IsWindow(HwndFromValue(uint32_t(value)));
   }
 
   static std::string ReadFile(const std::string& path) {

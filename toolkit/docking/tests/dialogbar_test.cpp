@@ -79,12 +79,12 @@ TEST_F(ToolkitDialogBar, CreationIsOfferedInitialisedAndKeepsItsTemplateName) {
   EXPECT_EQ(named.inits, 1);
   EXPECT_NE(named.GetDlgItem(502), nullptr);
   // the template's initialisation data fills its combo box
-  auto* combo = static_cast<CComboBox*>(named.GetDlgItem(503));
+  HWND combo = ::GetDlgItem(named.m_hWnd, 503);
   ASSERT_NE(combo, nullptr);
-  ASSERT_EQ(combo->GetCount(), 2);
-  CString item;
-  combo->GetLBText(1, item);
-  EXPECT_EQ(item, "Two");
+  ASSERT_EQ(::SendMessage(combo, CB_GETCOUNT, 0, 0), 2);
+  char item[16] = {0};
+  ::SendMessage(combo, CB_GETLBTEXT, 1, (LPARAM)item);
+  EXPECT_STREQ(item, "Two");
   char cls[32] = {0};
   ::GetClassName(named.m_hWnd, cls, sizeof cls);
   EXPECT_STREQ(cls, "AfxControlBar42s");
