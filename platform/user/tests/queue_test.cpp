@@ -198,7 +198,7 @@ class ModalWnd : public CWnd {
     ++timers;
     Check();
   }
-  int kicks = 0;
+  std::atomic<int> kicks{0};  // read by the test's other thread
   afx_msg LRESULT OnKickIdle(WPARAM, LPARAM count) {
     if (count == 0) ++kicks;
     return FALSE;  // nothing more to do when idle
@@ -223,7 +223,8 @@ TEST_F(QueueTest, NestedModalLoopKeepsDispatchingTimersAndSentMessages) {
   dlg.SetTimer(1, 100, nullptr);
   std::atomic<bool> inLoop{false};
   std::thread worker([&] {
-    while (!inLoop) std::this_thread::yield();
+    // once the nested loop has gone idle with nothing to do
+    while (!inLoop || dlg.kicks == 0) std::this_thread::yield();
     EXPECT_EQ(::SendMessage(dlg.m_hWnd, WM_USER + 20, 1, 0), 1);  // runs inside the nested loop
     quilex::AdvanceVirtualClock(150);
     quilex::user::WakeAllQueues();
