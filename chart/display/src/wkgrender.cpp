@@ -2,6 +2,7 @@
 #include <chart/wkgdisplay.h>
 
 #include <chart/wkgexception.h>
+#include <chart/wkggrid.h>
 #include <chart/wkgraph.h>
 
 #include <algorithm>
@@ -40,21 +41,20 @@ void WKGraphDisplay::DrawClassicAxes() {
     m_pDC->Rectangle(p.left, p.top, p.right + 1, p.bottom + 1);
   }
   m_pDC->SelectStockObject(NULL_BRUSH);
-  int tick = T(GetMarkSize());
-  m_pDC->SelectObject(&frame);
-  if (!(opt & WKG_OPT_NO_Y_TICKS))
-    for (POSITION pos = m_yTicks.GetHeadPosition(); pos;) {
-      POINT* pt = static_cast<POINT*>(m_yTicks.GetNext(pos));
-      bool right = pt->x > (p.left + p.right) / 2;
-      m_pDC->MoveTo(pt->x, pt->y);
-      m_pDC->LineTo(right ? pt->x + tick : pt->x - tick, pt->y);
-    }
-  if (!(opt & WKG_OPT_NO_X_TICKS))
-    for (POSITION pos = m_xTicks.GetHeadPosition(); pos;) {
-      POINT* pt = static_cast<POINT*>(m_xTicks.GetNext(pos));
-      m_pDC->MoveTo(pt->x, pt->y);
-      m_pDC->LineTo(pt->x, pt->y + tick);
-    }
+  // Ticks take their direction from the order of the positions.
+  auto drawTicks = [&](CPtrList* positions) {
+    if (positions->IsEmpty()) return;
+    WKGTickMarks ticks;
+    ticks.SetGraph(m_pGraph);
+    ticks.SetTickPositions(positions);
+    ticks.SetTickLength(T(GetMarkSize()));
+    ticks.SetMinorTickCount(0);
+    ticks.SetMajorTickColor(m_style.m_crLine);
+    ticks.m_bDrawEnabled = 1;
+    ticks.Draw(m_pDC, m_pWnd);
+  };
+  if (!(opt & WKG_OPT_NO_Y_TICKS)) drawTicks(&m_yTicks);
+  if (!(opt & WKG_OPT_NO_X_TICKS)) drawTicks(&m_xTicks);
   m_pDC->SelectObject(&grid);
   if (!(opt & WKG_OPT_NO_Y_GRID))
     for (POSITION pos = m_yTicks.GetHeadPosition(); pos;) {
