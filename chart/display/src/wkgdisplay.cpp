@@ -84,6 +84,21 @@ LabelsKind AutoLabels(unsigned g) {
 }
 }  // namespace
 
+void WKGraphDisplay::DrawData() {
+  DrawDataInPlot([this] { DispatchData(GraphType()); });
+}
+
+void WKGraphDisplay::DrawAxes() {
+  DispatchAxes(AxisType());
+  WKGDisplayBase::DrawAxes();
+}
+
+void WKGraphDisplay::DrawAxisLabels() {
+  unsigned a = AxisType();
+  if (a == 0x00 || a == 0x03 || a == 0x08) return;
+  DispatchLabels(a);
+}
+
 void WKGraphDisplay::DispatchAxes(unsigned a) {
   AxesKind k;
   switch (a) {

@@ -473,9 +473,9 @@ void WKGDisplayBase::DrawContents() {
   if (m_bYRangeAuto) m_yAxis.Reset();
 }
 
-void WKGDisplayBase::DrawData() {
+void WKGDisplayBase::DrawDataInPlot(const std::function<void()>& render) {
   if (!m_pGraph || !m_pGraph->m_pDC) {
-    DispatchData(GraphType());
+    render();
     return;
   }
   m_pGraph->PushClip();
@@ -487,12 +487,18 @@ void WKGDisplayBase::DrawData() {
   int b = GraphType() == WKG_GT_LINE ? (int)(ScaleY() * 10 + 0.5) : 0;
   m_pGraph->ClipToRect(m_rcPlot.left - b - a, m_rcPlot.top - a, m_rcPlot.right + b + a + 1, m_rcPlot.bottom + a + 1,
                        RGN_AND);
-  DispatchData(GraphType());
+  render();
+}
+
+// The base has no renderers, axes or labels of its own but the empty plot.
+void WKGDisplayBase::DrawData() {
+  DrawDataInPlot([this] {
+    if (GraphType() == 0x00) DrawNoData();
+  });
 }
 
 void WKGDisplayBase::DrawAxes() {
   unsigned a = AxisType();
-  DispatchAxes(a);
   if (a == 0x00 || a == 0x09) return;
   AdoptDataWatchers();
 }
@@ -522,11 +528,7 @@ void WKGDisplayBase::AdoptDataWatchers() {
   }
 }
 
-void WKGDisplayBase::DrawAxisLabels() {
-  unsigned a = AxisType();
-  if (a == 0x00 || a == 0x03 || a == 0x08) return;
-  DispatchLabels(a);
-}
+void WKGDisplayBase::DrawAxisLabels() {}
 
 void WKGDisplayBase::DrawNoData() {
   if (!(Options() & WKG_OPT_NO_DATA_PICTURE) || !HasDrawContext()) return;

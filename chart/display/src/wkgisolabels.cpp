@@ -28,6 +28,15 @@ void WKGraphDisplay::DrawIsoLabels() {
   unsigned opt = Options();
   bool se = AxisType() == 0x04 || AxisType() == 0x06;
   bool fixed = opt & WKG_OPT_PLOT_FIXED;
+  // The display's font is the chart context's font while its labels draw.
+  struct FontKept {
+    CDC* dc;
+    HGDIOBJ old;
+    ~FontKept() {
+      if (dc && old) WKGSelect(dc, old);
+    }
+  } font{m_pGraph && m_pGraph->m_pDC ? m_pGraph->m_pDC : m_pDC, nullptr};
+  if (font.dc && m_font.GetSafeHandle()) font.old = WKGSelect(font.dc, &m_font);
   if (!m_pYScale) SetYScale((opt & WKG_OPT_LOG) ? new WKGLogScale : new WKGDecimalScale);
   if (!m_pGroupBlock) m_pGroupBlock = new WKGraphLabelBlock;
   if (!m_pLabelBlock) SetLabelBlock(new WKGraphLabelBlock);

@@ -199,9 +199,6 @@ class WKGDisplayBase : public WKGraphTitle {
   // Hooks the plot display fills.
   virtual void ComputeRanges() {}
   virtual void ScanValueRange() {}
-  virtual void DispatchAxes(unsigned axisType) {}
-  virtual void DispatchLabels(unsigned axisType) {}
-  virtual void DispatchData(unsigned graphType) {}
 
   double GetXTickStep() const { return m_dXTickStep; }
   double GetYTickStep() const { return m_dYTickStep; }
@@ -244,6 +241,9 @@ class WKGDisplayBase : public WKGraphTitle {
   // Draws the data watchers placed directly before the display in the
   // chart's component list in its plot rectangle with its ranges.
   void AdoptDataWatchers();
+  // Runs a renderer clipped to the plot rectangle (widened by the line
+  // width, and by the marker room of line graphs).
+  void DrawDataInPlot(const std::function<void()>& render);
   // Applies the limits of one axis to a scanned range (see ComputeRanges).
   void ApplyLimits(CScale* r, double lo, double hi);
   bool Valid(double lo, double hi) const { return lo < hi; }
@@ -337,9 +337,13 @@ class WKGraphDisplay : public WKGDisplayBase {
  public:
   WKGraphDisplay();
   ~WKGraphDisplay() override;
-  void DispatchAxes(unsigned axisType) override;
-  void DispatchLabels(unsigned axisType) override;
-  void DispatchData(unsigned graphType) override;
+  void DrawData() override;
+  void DrawAxes() override;
+  void DrawAxisLabels() override;
+  // The routines each type draws with.
+  void DispatchAxes(unsigned axisType);
+  void DispatchLabels(unsigned axisType);
+  void DispatchData(unsigned graphType);
 
   void ComputeRanges() override;
   void ScanValueRange() override;
