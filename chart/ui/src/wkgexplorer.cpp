@@ -158,13 +158,13 @@ BOOL WKGraphEditDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     case ID_WKG_ADD_COMPONENT: OnAddComponent(); return TRUE;
     case ID_WKG_DELETE: OnDelete(); return TRUE;
     case ID_WKG_PROPERTIES: OnProperties(); return TRUE;
-    case ID_WKG_BRING_TO_TOP: MoveComponent(0); return TRUE;
-    case ID_WKG_SEND_TO_BACK: MoveComponent(1); return TRUE;
-    case ID_WKG_FORWARD1: MoveComponent(2); return TRUE;
-    case ID_WKG_BACK1: MoveComponent(3); return TRUE;
+    case ID_WKG_BRING_TO_TOP: OnBringToTop(); return TRUE;
+    case ID_WKG_SEND_TO_BACK: OnSendToBack(); return TRUE;
+    case ID_WKG_FORWARD1: OnForward1(); return TRUE;
+    case ID_WKG_BACK1: OnBack1(); return TRUE;
     case ID_WKG_ADD_TEXT:
-    case ID_WKG_ADD_ANNOTATION:
-    case ID_WKG_ADD_LABEL: OnAddAnnotation(); return TRUE;
+    case ID_WKG_ADD_LABEL: OnAddText(); return TRUE;
+    case ID_WKG_ADD_ANNOTATION: OnAddAnnotation(); return TRUE;
   }
   return CDialog::OnCommand(wParam, lParam);
 }

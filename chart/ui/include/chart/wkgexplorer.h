@@ -119,6 +119,11 @@ class WKGraphEditDialog : public CDialog {
   // Reorders the hit item's component: to the tail (drawn last), to the
   // head, one place forward or one back.
   void MoveComponent(int how);
+  void OnBringToTop() { MoveComponent(0); }
+  void OnSendToBack() { MoveComponent(1); }
+  void OnForward1() { MoveComponent(2); }
+  void OnBack1() { MoveComponent(3); }
+  void OnAddText() { OnAddAnnotation(); }
   void OnAddAnnotation();
   // The hit item's node kind (icon) and its object.
   int HitKind();
