@@ -358,3 +358,87 @@ TEST(ChartDrawing, AnExceptionInsideAComponentLeavesNoDrawFlagBehind) {
   dc.Detach();
   ::DeleteDC(mem);
 }
+
+// A fixed rectangle placed in the drawing area by the alignment nibbles: kept,
+// at the margin (a quarter inch on a printer), at the far side, or centred in
+// the area widened by whole areas until the rectangle fits.
+TEST(ChartDrawing, FixedRectangleAlignment) {
+  quilex::PrinterSettings settings;
+  settings.output = std::string(::testing::TempDir()) + "/chart_align.pdf";
+  settings.dpi = 600;
+  HDC printer = quilex::CreatePdfPrinterDC(settings);
+  ASSERT_NE(printer, nullptr);
+  ChartCanvas canvas(40, 30);
+  struct Case {
+    int align;
+    bool printing;
+    RECT area;
+    RECT placed;
+  } cases[] = {
+      {0x00, false, {0, 0, 1000, 800}, {20, 30, 220, 130}},    {0x44, false, {0, 0, 1000, 800}, {20, 30, 220, 130}},
+      {0x11, false, {0, 0, 1000, 800}, {0, 0, 200, 100}},      {0x11, true, {0, 0, 1000, 800}, {150, 150, 350, 250}},
+      {0x33, false, {0, 0, 1000, 800}, {800, 700, 1000, 800}}, {0x31, true, {0, 0, 1000, 800}, {650, 150, 850, 250}},
+      {0x22, false, {0, 0, 1000, 800}, {400, 350, 600, 450}},  {0x22, true, {0, 0, 150, 80}, {50, 30, 250, 130}},
+  };
+  for (const Case& c : cases) {
+    WKGraph chart;
+    canvas.dc.SetAttribDC(c.printing ? printer : canvas.dc.GetSafeHdc());
+    canvas.dc.m_bPrinting = c.printing;
+    chart.m_pDC = &canvas.dc;
+    chart.m_rcFixed = RECT{20, 30, 220, 130};
+    chart.m_nAlign = c.align;
+    RECT r = chart.m_rcFixed;
+    EXPECT_EQ(chart.AlignFixedRect(&r, c.area), 0) << "without a fixed rectangle";
+    chart.m_bFixedRect = 1;
+    EXPECT_EQ(chart.AlignFixedRect(&r, c.area), 1);
+    EXPECT_TRUE(::EqualRect(&r, &c.placed)) << std::hex << c.align << std::dec << " printing " << c.printing << ": "
+                                            << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    chart.m_pDC = nullptr;
+  }
+  canvas.dc.m_bPrinting = FALSE;
+  canvas.dc.SetAttribDC(canvas.dc.GetSafeHdc());
+  ::DeleteDC(printer);
+}
+
+// Repainting from the buffer copies the last picture without drawing the
+// components, until the area changes and the buffer is made anew.
+TEST(ChartDrawing, RepaintFromBufferCopiesTheLastPicture) {
+  class Painter : public WKGraphComponent {
+   public:
+    int draws = 0;
+    COLORREF colour = RGB(200, 0, 0);
+    void DrawContents() override {
+      ++draws;
+      CBrush b(colour);
+      m_pDC->FillRect(&m_pGraph->m_rcDraw, &b);
+    }
+  };
+  ChartCanvas canvas(60, 40);
+  WKGraph chart;
+  auto* p = new Painter;
+  chart.AddComponent(p);
+  chart.m_rcFixed = RECT{0, 0, 60, 40};
+  chart.m_bFixedRect = 1;
+  chart.Draw(&canvas.dc, nullptr);  // buffered by default
+  ASSERT_EQ(p->draws, 1);
+  EXPECT_EQ(canvas.At(30, 20), RGB(200, 0, 0));
+
+  chart.SetRepaintFromBuffer(1);
+  p->colour = RGB(0, 0, 200);
+  CBrush white(RGB(255, 255, 255));
+  RECT all{0, 0, 60, 40};
+  canvas.dc.FillRect(&all, &white);
+  chart.Draw(&canvas.dc, nullptr);
+  EXPECT_EQ(p->draws, 1);
+  EXPECT_EQ(canvas.At(30, 20), RGB(200, 0, 0)) << "the buffer's picture";
+  EXPECT_EQ(chart.GetRepaintFromBuffer(), 1);
+
+  // Unbuffered charts buffer for such a repaint too; a new area ends it.
+  chart.SetBuffered(0);
+  chart.m_rcFixed = RECT{0, 0, 50, 40};
+  chart.Draw(&canvas.dc, nullptr);
+  EXPECT_EQ(p->draws, 2);
+  EXPECT_EQ(chart.GetRepaintFromBuffer(), 0);
+  EXPECT_EQ(chart.GetBuffered(), 0);
+  EXPECT_EQ(canvas.At(30, 20), RGB(0, 0, 200));
+}

@@ -133,6 +133,11 @@ TEST(ChartScale, LogScaleDecadesAndMinorPositions) {
     if (!t.empty()) shown.push_back(t);
   EXPECT_EQ(shown, (std::vector<std::string>{"1", "10", "100", "1000"}));
   EXPECT_EQ(s->GetPositionList()->GetCount(), 28);  // 1..9, 10..90, 100..900, 1000
+  // Within about a decade every position carries its text.
+  auto* narrow = f.Add<WKGLogScale>(2, 15, POINT{100, 450}, POINT{100, 50});
+  narrow->GenerateLabels();
+  EXPECT_EQ(ScaleFixture::Texts(narrow),
+            (std::vector<std::string>{"2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15"}));
   auto* zero = f.Add<WKGLogScale>(0, 10, POINT{100, 450}, POINT{100, 50});
   EXPECT_EQ(ChartErrorOf([&] { zero->GenerateLabels(); }), 22);
 }
@@ -155,6 +160,21 @@ TEST(ChartScale, IndexScaleCellsAndDateSteps) {
   s->SetStep(10);
   s->GenerateLabels();
   EXPECT_EQ(ScaleFixture::Texts(s), (std::vector<std::string>{"n0", "n2"}));
+
+  // The group scale counts cells of groups by the values per item and names them by the groups.
+  for (int g = 1; g < 4; ++g) f.chart.SetValue(0, g, g);
+  for (int g = 0; g < 4; ++g) {
+    CString name;
+    name.Format("g%d", g);
+    f.chart.SetGroupAnnotation(g, name);
+  }
+  auto* groups = f.Add<WKGGroupScale>(0, 0, POINT{100, 300}, POINT{400, 300});
+  groups->m_nValuesPerItem = 2;
+  groups->GenerateLabels();
+  EXPECT_EQ(ScaleFixture::Texts(groups), (std::vector<std::string>{"g0", "g2"}));
+  ASSERT_EQ(groups->GetPositionList()->GetCount(), 2);
+  EXPECT_EQ(static_cast<POINT*>(groups->GetPositionList()->GetHead())->x, 175);  // middle of the first of two cells
+  EXPECT_EQ(static_cast<POINT*>(groups->GetPositionList()->GetTail())->x, 325);
 
   auto* d = f.Add<WKGDateScale>(0, 0, POINT{100, 200}, POINT{100, 100});
   d->SetMinimumDate(37622.0);
