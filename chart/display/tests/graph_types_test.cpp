@@ -457,6 +457,23 @@ TEST(ChartGraphTypes, AreaFollowsGroupStyleNullsAndLogAxes) {
   }
 }
 
+// A STRATA layer of a group shorter than the scope ends at its last item.
+TEST(ChartGraphTypes, StrataLayerOfAShortGroupEndsAtItsLastItem) {
+  const COLORREF green = RGB(0, 160, 0);
+  Fixture f(WKG_GT_STRATA);
+  f.Set({{2, 2, 2, 2}, {2, 2}});
+  WKGraphStyle* st = f.chart.GetGroup(1, 1)->GetStyle();
+  st->m_nDataStyle = 0x120;
+  st->m_crFill = green;
+  f.Draw();
+  POINT inside = PointOf(f, 0, 3), beyond = PointOf(f, 3, 3);
+  POINT between = PointOf(f, 1, 3), last = PointOf(f, 2, 3);
+  EXPECT_EQ(f.canvas.At((inside.x + between.x) / 2, inside.y), green);
+  EXPECT_NE(f.canvas.At((last.x + beyond.x) / 2, beyond.y), green);
+  EXPECT_NE(f.canvas.At((between.x + last.x) / 2 + 3, last.y), green);
+  EXPECT_NE(f.canvas.At((last.x + beyond.x) / 2, PointOf(f, 3, 1).y), green);  // the first layer shows there
+}
+
 // STEP lines take the pen of the item's style and draw nothing for object
 // kind 0; kind 0x02 draws markers only.
 TEST(ChartGraphTypes, StepLinesFollowTheStyle) {

@@ -442,3 +442,42 @@ TEST(ChartDrawing, RepaintFromBufferCopiesTheLastPicture) {
   EXPECT_EQ(chart.GetBuffered(), 0);
   EXPECT_EQ(canvas.At(30, 20), RGB(0, 0, 200));
 }
+
+// The clip stack: a pushed clip comes back at the pop, a push without a clip
+// pops to no clip at all, and rectangles and polygons combine by their mode.
+TEST(ChartDrawing, ClipStackRestoresEachLevel) {
+  ChartCanvas canvas(100, 100);
+  WKGraph chart;
+  chart.m_pDC = &canvas.dc;
+  RECT all{0, 0, 100, 100};
+  auto fill = [&](COLORREF c) {
+    CBrush b(c);
+    canvas.dc.FillRect(&all, &b);
+  };
+  const COLORREF white = RGB(255, 255, 255), red = RGB(255, 0, 0), blue = RGB(0, 0, 255), green = RGB(0, 128, 0);
+  fill(white);
+  chart.PushClip();  // no clip yet
+  chart.ClipToRect(10, 10, 60, 60, RGN_COPY);
+  chart.PushClip();
+  chart.ClipToRect(40, 40, 90, 90, RGN_AND);
+  fill(red);
+  EXPECT_EQ(canvas.At(50, 50), red);
+  EXPECT_EQ(canvas.At(20, 20), white);
+  EXPECT_EQ(canvas.At(75, 75), white);
+  chart.PopClip();
+  fill(blue);
+  EXPECT_EQ(canvas.At(20, 20), blue);
+  EXPECT_EQ(canvas.At(75, 75), white);
+  const POINT triangle[3] = {{0, 0}, {99, 0}, {0, 99}};
+  chart.ClipToPolygon(triangle, 3, RGN_AND);
+  fill(green);
+  EXPECT_EQ(canvas.At(20, 20), green);
+  EXPECT_EQ(canvas.At(55, 55), blue);  // beyond the diagonal
+  chart.PopClip();
+  fill(red);
+  EXPECT_EQ(canvas.At(95, 95), red);
+  chart.PopClip();  // more pops than pushes leave no clip
+  fill(white);
+  EXPECT_EQ(canvas.At(95, 95), white);
+  chart.m_pDC = nullptr;
+}
