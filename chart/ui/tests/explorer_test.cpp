@@ -40,6 +40,29 @@ class ChartExplorerTest : public ChartViewTest {
     for (HTREEITEM c = t.GetChildItem(h); c; c = t.GetNextSiblingItem(c)) out.push_back((const char*)t.GetItemText(c));
     return out;
   }
+  // The first node of a kind under h, depth first.
+  static HTREEITEM FirstOfKind(CTreeCtrl& t, HTREEITEM h, int kind) {
+    for (HTREEITEM c = t.GetChildItem(h); c; c = t.GetNextSiblingItem(c)) {
+      int image = 0, selected = 0;
+      t.GetItemImage(c, image, selected);
+      if (image == kind) return c;
+      if (HTREEITEM inner = FirstOfKind(t, c, kind)) return inner;
+    }
+    return nullptr;
+  }
+  // Runs `open` on the hit node and answers the dialog it opens.
+  static void Answer(WKGraphEditDialog& d, HTREEITEM node, const std::function<void()>& open,
+                     const std::function<void(HWND)>& answer) {
+    d.m_tree.m_hHitItem = node;
+    std::vector<Ev> s;
+    s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { open(); }});
+    s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
+                     HWND box = ::GetActiveWindow();
+                     ASSERT_NE(box, d.m_hWnd);
+                     answer(box);
+                   }});
+    off::Play(std::move(s));
+  }
   HTREEITEM Find(CTreeCtrl& t, HTREEITEM parent, const void* data) {
     for (HTREEITEM c = t.GetChildItem(parent); c; c = t.GetNextSiblingItem(c))
       if ((const void*)t.GetItemData(c) == data) return c;
@@ -268,27 +291,11 @@ TEST_F(ChartExplorerTest, DoubleClicksEditTheChartAnnotationsAndValues) {
   chart_->SetRecordHitAreas(1);
   Explore([&](WKGraphEditDialog& d) {
     CTreeCtrl& t = d.m_tree;
-    // The first node of a kind, depth first.
-    std::function<HTREEITEM(HTREEITEM, int)> first = [&](HTREEITEM h, int kind) -> HTREEITEM {
-      for (HTREEITEM c = t.GetChildItem(h); c; c = t.GetNextSiblingItem(c)) {
-        int image = 0, selected = 0;
-        t.GetItemImage(c, image, selected);
-        if (image == kind) return c;
-        if (HTREEITEM inner = first(c, kind)) return inner;
-      }
-      return nullptr;
-    };
+    auto first = [&](HTREEITEM h, int kind) { return FirstOfKind(t, h, kind); };
     // Double-clicks the node and answers the dialog it opens.
     auto doubleClick = [&](HTREEITEM node, std::function<void(HWND)> answer) {
-      d.m_tree.m_hHitItem = node;
-      std::vector<Ev> s;
-      s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { d.OnDblClickTree(); }});
-      s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
-                       HWND box = ::GetActiveWindow();
-                       ASSERT_NE(box, d.m_hWnd);
-                       answer(box);
-                     }});
-      off::Play(std::move(s));
+      Answer(
+          d, node, [&] { d.OnDblClickTree(); }, answer);
     };
     auto text = [](HWND box, int id, const char* value) { ::SetDlgItemText(box, id, value); };
     auto ok = [](HWND box) { ::SendMessage(box, WM_COMMAND, IDOK, 0); };
@@ -335,6 +342,60 @@ TEST_F(ChartExplorerTest, DoubleClicksEditTheChartAnnotationsAndValues) {
     d.m_tree.m_hHitItem = nullptr;  // beside the items: no dialog (it would wait here)
     d.OnDblClickTree();
     EXPECT_EQ(chart_->GetBuffered(), 1);
+  });
+}
+
+// "Add component" appends the chosen kind (Cancel adds nothing); "Add
+// annotation" and "Add text" give a label block a new member label and a data
+// list or a label an annotation, and leave other nodes alone.
+TEST_F(ChartExplorerTest, AddComponentAndAnnotationCommands) {
+  for (int i = 0; i < 2; ++i) chart_->SetValue(i, 0, i + 1);
+  auto* block = new WKGraphLabelBlock;
+  block->AddLabel("a");
+  chart_->AddComponent(block);
+  auto* label = new WKGraphLabel;
+  chart_->AddComponent(label);
+  auto tail = [&] { return static_cast<WKGraphComponent*>(chart_->GetComponentList()->GetTail()); };
+  Explore([&](WKGraphEditDialog& d) {
+    CTreeCtrl& t = d.m_tree;
+    auto command = [&](HTREEITEM node, int id, std::function<void(HWND)> answer) {
+      Answer(
+          d, node, [&] { d.SendMessage(WM_COMMAND, id); }, answer);
+    };
+    auto ok = [](HWND box) { ::SendMessage(box, WM_COMMAND, IDOK, 0); };
+    auto cancel = [](HWND box) { ::SendMessage(box, WM_COMMAND, IDCANCEL, 0); };
+    auto note = [&](const char* text) {
+      return [&, text](HWND box) {
+        EXPECT_EQ(::GetDlgItemInt(box, IDC_WKG_CODE, nullptr, TRUE), 1u);
+        ::SetDlgItemText(box, IDC_WKG_TEXT, text);
+        ok(box);
+      };
+    };
+
+    command(d.m_hComponents, ID_WKG_ADD_COMPONENT, [&](HWND box) {
+      EXPECT_EQ(::SendDlgItemMessage(box, IDC_WKG_CHOICE, CB_GETCURSEL, 0, 0), 0);
+      EXPECT_EQ(::SendDlgItemMessage(box, IDC_WKG_CHOICE, CB_GETCOUNT, 0, 0), 5);
+      ::SendDlgItemMessage(box, IDC_WKG_CHOICE, CB_SETCURSEL, 2, 0);
+      ok(box);
+    });
+    ASSERT_EQ(chart_->GetComponentList()->GetCount(), 3);
+    EXPECT_EQ(tail()->GetTypeId(), WKG_TYPE_LEGEND);
+    EXPECT_NE(Find(t, d.m_hComponents, tail()), nullptr);
+    command(d.m_hComponents, ID_WKG_ADD_COMPONENT, cancel);
+    EXPECT_EQ(chart_->GetComponentList()->GetCount(), 3);
+
+    command(Find(t, d.m_hComponents, block), ID_WKG_ADD_ANNOTATION, note("b"));
+    ASSERT_EQ(block->GetLabelCount(), 2);
+    EXPECT_STREQ(block->GetLabel(1)->GetLabelText(), "b");
+    command(Find(t, d.m_hComponents, label), ID_WKG_ADD_TEXT, note("named"));
+    EXPECT_STREQ(label->GetAnnotationText(1), "named");
+    command(FirstOfKind(t, d.m_hRoot, WKG_NODE_LIST), ID_WKG_ADD_ANNOTATION, note("Rates"));
+    EXPECT_STREQ(chart_->GetGroup(0, 0)->GetAnnotationText(1), "Rates");
+    command(Find(t, d.m_hComponents, block), ID_WKG_ADD_ANNOTATION, cancel);
+    EXPECT_EQ(block->GetLabelCount(), 2);
+    command(d.m_hRoot, ID_WKG_ADD_ANNOTATION, note("root"));  // not a target
+    EXPECT_EQ(chart_->GetComponentList()->GetCount(), 3);
+    EXPECT_STREQ(chart_->GetDataSetAnnotations()->GetAnnotationText(1), "");
   });
 }
 
