@@ -12,6 +12,7 @@
 #include <platform/framework.h>
 #include <platform/msgbox.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -329,11 +330,15 @@ void WKGWizSheet::ApplyGraphType(WKGraphComponent* d) {
   d->m_style.m_bChanged = 1;
   if (code >= 0x2b0000 && code <= 0x2d0000) {
     const int groups = m_pWork->GetGroupCount();
-    for (int g = 0; g + 3 < groups + 0 && g + 4 <= groups; g += 4) {
+    for (int g = 0; g + 4 <= groups; g += 4) {
       const int n = m_pWork->GetGroupSize(g, 0);
-      for (int i = 0; i < n; ++i)
-        for (int k = 0; k < 4; ++k)
+      // Only items a group has: beyond its end the chart hands out the one
+      // stand-in item that every missing item shares.
+      for (int k = 0; k < 4; ++k) {
+        const int own = std::min(n, m_pWork->GetGroupSize(g + k, 0));
+        for (int i = 0; i < own; ++i)
           if (WKGraphData* item = m_pWork->GetDataItem(i, g + k)) item->GetStyle()->m_strName = "TAILA|ARROWA";
+      }
     }
   }
 }

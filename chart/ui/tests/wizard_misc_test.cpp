@@ -507,3 +507,28 @@ TEST_F(WizardMiscTest, ChartTypesCarryTheirAxisListsAndAskBeforeCandles) {
   });
   EXPECT_EQ(r, IDCANCEL);
 }
+
+// A vector type names the line ends of the items of each whole block of four
+// groups; a group of the block shorter than its first group leaves the
+// chart's stand-in for missing items as it was.
+TEST_F(WizardMiscTest, VectorTypesNameTheLineEndsOfWholeBlocksOfGroups) {
+  for (int g = 0; g < 5; ++g)
+    for (int i = 0; i < (g == 2 ? 1 : 3); ++i) chart_->SetValue(i, g, i + g);
+  WKGWizSheet sheet(chart_, "Chart Wizard");
+  INT_PTR r = Run(sheet, [&] {
+    CMainPage& p = sheet.m_main;
+    WKGraph* g = sheet.GetWorkingGraph();
+    p.m_component.SetCurSel(1);
+    p.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_COMPONENT, CBN_SELCHANGE), (LPARAM)p.m_component.m_hWnd);
+    p.m_chartType.SetCurSel(p.m_chartType.FindStringExact(-1, "Vector - anchor at tail"));
+    p.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_CHART, CBN_SELCHANGE), (LPARAM)p.m_chartType.m_hWnd);
+    auto name = [&](int i, int group) { return std::string(g->GetDataItem(i, group)->GetStyle()->m_strName); };
+    for (int group : {0, 1, 3}) EXPECT_EQ(name(2, group), "TAILA|ARROWA") << group;
+    EXPECT_EQ(name(0, 2), "TAILA|ARROWA");
+    EXPECT_EQ(name(0, 4), "");  // no whole block
+    EXPECT_EQ(name(2, 2), "") << "the stand-in for a missing item";
+    EXPECT_EQ(name(7, 0), "");
+    sheet.SendMessage(WM_COMMAND, IDCANCEL);
+  });
+  EXPECT_EQ(r, IDCANCEL);
+}
