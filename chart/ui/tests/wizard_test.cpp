@@ -7,6 +7,7 @@
 #include <chart/wkglegend.h>
 #include <chart/wkgtitle.h>
 #include <chart/wkgwizard.h>
+#include <platform/commdlg.h>
 #include <platform/controls.h>
 #include <platform/offscreen.h>
 
@@ -116,6 +117,30 @@ TEST_F(ChartWizardTest, LayoutStepsBuildTheLayoutWithTheChosenChartType) {
     sheet.m_pLayoutPage->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_PREV_LAYOUTS, BN_CLICKED));
     sheet.m_pLayoutPage->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_PREV_LAYOUTS, BN_CLICKED));
     EXPECT_EQ(sheet.m_nFirstLayout, 0);
+    // a colour box (Cancel keeps the colours): every preview and the working chart's title take the colour
+    const COLORREF chosen = RGB(10, 20, 30);
+    COLORREF pick = chosen;
+    quilex::dialogs::CommonDialogHooks hooks;
+    BOOL answer = FALSE;
+    hooks.color = [&](CHOOSECOLOR& cc) {
+      EXPECT_EQ(cc.rgbResult, 0u);  // black at first
+      cc.rgbResult = pick;
+      return answer;
+    };
+    quilex::dialogs::ScopedCommonDialogHooks user(hooks);
+    CLayoutPage& page = *sheet.m_pLayoutPage;
+    const COLORREF title = page.m_previews[0].m_crTitle;
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_COLOR_BG + 1, STN_CLICKED));
+    EXPECT_EQ(page.m_previews[5].m_crTitle, title);
+    answer = TRUE;
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_COLOR_BG + 1, STN_CLICKED));
+    for (const WKGStatic& p : page.m_previews) EXPECT_EQ(p.m_crTitle, chosen);
+    EXPECT_NE(page.m_previews[0].m_crBackground, chosen);
+    auto* built = sheet.GetWorkingGraph()->FindComponent(0, WKG_TYPE_TITLE);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->m_style.m_crFill, chosen);
+    pick = title;  // back to the shipped colour for the pictures below
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_COLOR_BG + 1, STN_CLICKED));
     // a click on the second preview: layout 2
     sheet.m_pLayoutPage->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_PREVIEW0 + 1, STN_CLICKED));
     sheet.SendMessage(WM_COMMAND, IDC_WIZ_NEXT);
