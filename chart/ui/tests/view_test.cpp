@@ -84,6 +84,50 @@ TEST_F(ChartViewTest, NamesTheApplicationsViewsCall) {
   EXPECT_EQ(view_->m_dCustomHeight, 9.0);
 }
 
+// A tip opens above and right of its point, to the left of it where it would
+// reach the screen's right edge and at the point's own height where it would
+// reach the top; a display time of 0 keeps it up until the pointer moves on it.
+TEST_F(ChartViewTest, TipPlacementAndDisplayTime) {
+  CRect desk;
+  CWnd::GetDesktopWindow()->GetClientRect(&desk);
+  WKGraphTip& tip = view_->m_tip;
+  tip.ShowTip("Counts=3", 200, 200, view_);
+  CRect r;
+  tip.GetWindowRect(&r);
+  const int W = r.Width(), H = r.Height();
+  ASSERT_GT(W, 4);
+  ASSERT_GT(H, 4);
+  struct Case {
+    int x, y;
+    POINT topLeft;
+  } cases[] = {
+      {200, 200, {200, 200 - H - 5}},
+      {(int)desk.right - W, 200, {(int)desk.right - 2 * W, 200 - H - 5}},  // reaches the right edge
+      {(int)desk.right - W - 1, 200, {(int)desk.right - W - 1, 200 - H - 5}},
+      {200, H + 5, {200, H + 5}},  // would start at the top edge
+      {200, H + 6, {200, 1}},
+  };
+  for (const Case& c : cases) {
+    tip.ShowTip("Counts=3", c.x, c.y, view_);
+    tip.GetWindowRect(&r);
+    EXPECT_EQ(r.TopLeft(), CPoint(c.topLeft)) << c.x << "," << c.y;
+    EXPECT_EQ(r.Width(), W);
+  }
+  tip.ShowTip("two\nlines", 200, 200, view_);
+  tip.GetWindowRect(&r);
+  EXPECT_EQ(r.Height(), 2 * (H - 4 * ::GetSystemMetrics(SM_CYBORDER)) + 4 * ::GetSystemMetrics(SM_CYBORDER));
+  tip.HideTip();
+
+  tip.SetDisplayTime(0);
+  tip.ShowTip("Counts=3", 200, 200, view_);
+  quilex::AdvanceVirtualClock(60000);
+  off::Pump();
+  EXPECT_TRUE(tip.IsShowing());
+  tip.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+  EXPECT_FALSE(tip.IsShowing());
+  tip.SetDisplayTime(5000);
+}
+
 // A program with a chart view shows JPEG file fills (the wizard offers them)
 // without registering a reader of its own.
 TEST_F(ChartViewTest, JpegFileFillsShowThePicture) {
