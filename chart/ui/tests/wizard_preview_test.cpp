@@ -134,6 +134,40 @@ TEST_F(WizardPreviewTest, DeletingTheTrackedComponentEndsTheTracking) {
   });
 }
 
+// "Use ScrollView" gives the preview and the chart the sheet's drawing size,
+// and without it the preview's own size; either way the tracking ends.
+TEST_F(WizardPreviewTest, UseScrollViewSizesThePreviewAndEndsTheTracking) {
+  WKGWizSheet sheet(chart_, "Chart Wizard", nullptr, 0, 900, 700);
+  Run(sheet, [&] {
+    WKGWizView* view = sheet.GetPreview();
+    ASSERT_TRUE(view && view->m_hWnd);
+    POINT a = ScreenOf(view, {100, 100});
+    off::ForgetLastClick();
+    off::Play(
+        {At(Ev::KeyDown, a, VK_SHIFT), At(Ev::Move, a), At(Ev::Down, a), At(Ev::Up, a), At(Ev::KeyUp, a, VK_SHIFT)});
+    ASSERT_EQ(view->m_bTracking, 1);
+    sheet.SetActivePage(&sheet.m_misc);
+    CWnd* box = sheet.m_misc.GetDlgItem(IDC_WIZ_SCROLLVIEW);
+    ASSERT_TRUE(box);
+    box->SendMessage(BM_CLICK);
+    EXPECT_EQ(sheet.m_misc.m_bScrollView, 1);
+    ASSERT_EQ(sheet.m_nWidth, 900);
+    EXPECT_EQ(view->GetTotalSize(), CSize(sheet.m_nWidth, sheet.m_nHeight));
+    WKGraph* g = sheet.GetWorkingGraph();
+    EXPECT_EQ(g->m_bFixedRect, 1);
+    EXPECT_EQ(g->m_rcFixed.right, sheet.m_nWidth);
+    EXPECT_EQ(g->m_rcFixed.bottom, sheet.m_nHeight);
+    EXPECT_EQ(view->m_bTracking, 0);
+    EXPECT_EQ(view->m_pSelected, nullptr);
+    box->SendMessage(BM_CLICK);
+    EXPECT_EQ(sheet.m_misc.m_bScrollView, 0);
+    const RECT& p = sheet.m_rcPreview;
+    EXPECT_EQ(view->GetTotalSize(), CSize(p.right - p.left, p.bottom - p.top));
+    EXPECT_EQ(g->m_rcFixed.right, p.right - p.left);
+    sheet.SendMessage(WM_COMMAND, IDCANCEL);
+  });
+}
+
 TEST_F(WizardPreviewTest, LayoutModeClicksSelectNothing) {
   chart_->RemoveAllComponents();
   WKGWizSheet sheet(chart_, "Chart Wizard");
