@@ -1087,3 +1087,53 @@ TEST(ChartDisplay, NullItemsBreakLinesOnlyWithTheOption) {
     EXPECT_EQ(f.canvas.At(x, y) == g_wkgIndexPalette[0], !breaks) << "breaks " << breaks;
   }
 }
+
+// A display keeps its limits and fixed plot through the archive, and its axis
+// and graph types, label push bits, bar-end bit and log axis through its
+// template line; a line with too few of those numbers is refused.
+TEST(ChartDisplay, StoredFormsKeepTheDisplaysOwnSettings) {
+  WKGraphDisplay d;
+  d.SetAxisType(0x0d);
+  d.SetGraphType(WKG_GT_LINE);
+  d.SetYUpperLimit(9.5);
+  d.SetYLowerLimit(-2);
+  d.SetXUpperLimit(4);
+  d.SetXLowerLimit(1);
+  d.SetPlotRect(10, 20, 300, 200, 1);
+  Bytes bytes = Store(d);
+  WKGraphDisplay back;
+  Load(back, bytes);
+  EXPECT_EQ(back.GetYUpperLimit(), 9.5);
+  EXPECT_EQ(back.GetYLowerLimit(), -2);
+  EXPECT_EQ(back.GetXUpperLimit(), 4);
+  EXPECT_EQ(back.GetXLowerLimit(), 1);
+  RECT p = back.GetPlotRect();
+  EXPECT_TRUE(::EqualRect(&p, &d.m_rcPlot));
+  EXPECT_EQ(back.AxisType(), 0x0du);
+  EXPECT_EQ(back.GraphType(), (unsigned)WKG_GT_LINE);
+  EXPECT_EQ(Store(back), bytes);
+
+  struct Case {
+    unsigned options, flags;
+  } cases[] = {{0x10, 0x40000000u}, {0x20 | WKG_OPT_LOG, 0}, {0x30, 0x40000000u}};
+  for (const Case& c : cases) {
+    WKGraph chart;
+    auto* t = new WKGraphDisplay;
+    t->SetAxisType(0x13);
+    t->SetGraphType(WKG_GT_HBAR);
+    t->m_style.m_nOptions = c.options;
+    t->m_style.m_nFlags = c.flags;
+    chart.AddComponent(t);
+    CString text = chart.SaveTemplateText();
+    WKGraph again;
+    again.LoadTemplateText(text, (size_t)text.GetLength());
+    auto* r = static_cast<WKGraphDisplay*>(again.FindComponent(0, WKG_TYPE_DISPLAY));
+    ASSERT_NE(r, nullptr) << text;
+    EXPECT_EQ(r->AxisType(), 0x13u) << text;
+    EXPECT_EQ(r->GraphType(), (unsigned)WKG_GT_HBAR) << text;
+    EXPECT_EQ(r->Options() & (0x30u | WKG_OPT_LOG), c.options) << text;
+    EXPECT_EQ(r->m_style.m_nFlags & 0x40000000u, c.flags) << text;
+  }
+  WKGraphDisplay shortLine;
+  EXPECT_EQ(ChartErrorOf([&] { shortLine.ReadClassRecord("0 0 0 \"Arial\" 10 0 2 19 3 4"); }), 12);
+}
