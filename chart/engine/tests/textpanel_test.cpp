@@ -82,3 +82,37 @@ TEST(ChartTextPanel, ArchiveAndTemplateKeepBothFonts) {
   EXPECT_EQ(read->GetTitleSize(), 9);  // the second font record is read too
   EXPECT_EQ(again.SaveTemplateText(), text);
 }
+
+// The layout rectangle of a panel whose body resizes is the grown one; the
+// automatic body size fits the body text to the panel (a larger panel, a
+// larger font) and is 10 pixels without a drawing context.
+TEST(ChartTextPanel, LayoutRectangleAndAutomaticBodySize) {
+  ChartCanvas canvas(400, 300);
+  WKGraph chart;
+  WKGTextPanel* p = Panel(chart, RECT{20, 20, 60, 50});
+  p->SetBodyStyleBits(WKG_FONT_NOWRAP);
+  RECT grown = p->GetLayoutRect(&canvas.dc, nullptr).GetDeviceRect();
+  EXPECT_EQ(grown.left, 20);
+  EXPECT_GT(grown.right - grown.left, 100);
+  EXPECT_EQ(p->GetRect()->m_dRight, 60.0);
+  p->SetBodyResize(0);
+  RECT kept = p->GetLayoutRect(&canvas.dc, nullptr).GetDeviceRect();
+  EXPECT_EQ(kept.right, 60);
+
+  EXPECT_EQ(p->CalcAutoFontSize(), -10);
+  auto fitted = [&](RECT r) {
+    WKGTextPanel* q = Panel(chart, r);
+    q->SetBodyText(1, "Fit");
+    q->SetBodyResize(0);
+    q->SetBodyStyleBits(WKG_FONT_AUTOSIZE);
+    canvas.Draw(chart);
+    q->SetDrawContext(&canvas.dc, nullptr);
+    q->m_rcPanel = q->GetRect()->CalcDeviceRect(&canvas.dc, nullptr);
+    int s = q->CalcAutoFontSize();
+    q->ReleaseDrawContext();
+    return s;
+  };
+  int small = fitted(RECT{20, 100, 120, 140}), large = fitted(RECT{150, 100, 390, 290});
+  EXPECT_LT(small, -3);
+  EXPECT_LT(large, small);
+}
