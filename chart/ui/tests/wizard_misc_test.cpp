@@ -532,3 +532,26 @@ TEST_F(WizardMiscTest, VectorTypesNameTheLineEndsOfWholeBlocksOfGroups) {
   });
   EXPECT_EQ(r, IDCANCEL);
 }
+
+// The close box asks whether to save: Yes keeps the wizard open, No closes it
+// as cancelled.
+TEST_F(WizardMiscTest, TheCloseBoxAsksBeforeClosing) {
+  WKGWizSheet sheet(chart_, "Chart Wizard");
+  qd::MessageBoxAnswerer boxes;
+  bool openAfterYes = false, closingAfterNo = false;
+  INT_PTR r = Run(sheet, [&] {
+    boxes.Queue(IDYES);
+    sheet.SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().call.text, std::string(WKGLoadString(53604)));
+    openAfterYes = ::IsWindow(sheet.m_hWnd) && ::IsWindowVisible(sheet.m_hWnd);
+    boxes.Queue(IDNO);
+    sheet.SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+    EXPECT_EQ(boxes.Count(), 2u);
+    closingAfterNo = !::IsWindow(sheet.m_hWnd) || !::IsWindowVisible(sheet.m_hWnd) || sheet.ContinueModal() == FALSE;
+    if (!closingAfterNo) sheet.SendMessage(WM_COMMAND, IDCANCEL);
+  });
+  EXPECT_TRUE(openAfterYes);
+  EXPECT_TRUE(closingAfterNo);
+  EXPECT_EQ(r, IDCANCEL);
+}
