@@ -42,8 +42,10 @@ TEST(ChartLegend, LaysOutEntriesInRowsAndColumns) {
     unsigned keyFlags;
     RECT rect;
     int columns, rows;
-    int left, right;  // of the legend's inner rectangle after fitting; -1: unchanged
-    int offsetY;      // of the first entry below the inner top
+    int left, right;                      // of the legend's inner rectangle after fitting; -1: unchanged
+    int offsetY;                          // of the first entry below the inner top
+    int fixedColumns = 0, fixedRows = 0;  // option bit 1 with these counts
+    int entryKind = 3;                    // 3 one entry per group, 2 one per index
   };
   // Key 20 px: key column 24; ten characters of width 7: text column 70.
   const Case cases[] = {
@@ -52,13 +54,21 @@ TEST(ChartLegend, LaysOutEntriesInRowsAndColumns) {
       {"fit width keeps the right edge", 8, 1, RECT{10, 10, 330, 200}, 3, 3, 320 - 3 * 94, 320, 0},
       {"one row is centred vertically", 3, 0, RECT{10, 10, 330, 200}, 3, 1, -1, -1, (170 - 14) / 2},
       {"fewer entries than columns", 2, 0, RECT{10, 10, 330, 60}, 2, 1, -1, -1, (30 - 14) / 2},
+      {"fixed columns and rows", 8, 0, RECT{10, 10, 330, 200}, 2, 5, -1, -1, 0, 2, 5},
+      {"one entry per index", 3, 0, RECT{10, 10, 330, 200}, 3, 1, -1, -1, (170 - 14) / 2, 0, 0, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ChartCanvas canvas(400, 300);
     WKGraph chart;
-    Fill(chart, c.entries, 3);
+    Fill(chart, c.entryKind == 2 ? 2 : c.entries, c.entryKind == 2 ? c.entries : 3);
     auto* legend = new FixedLegend;
+    legend->m_style.m_nFlags = (legend->m_style.m_nFlags & ~0xFFu) | (unsigned)c.entryKind;
+    if (c.fixedColumns) {
+      legend->m_style.m_nOptions |= 0x2u;
+      legend->m_style.m_dItemSize = c.fixedColumns;
+      legend->m_style.m_dDepth = c.fixedRows;
+    }
     legend->SetRect(c.rect);
     legend->m_dMarginX = legend->m_dMarginY = 10.0;
     legend->m_style.m_nComponentStyle = 0;  // no border
