@@ -159,3 +159,36 @@ TEST_F(ChartViewTest, JpegFileFillsShowThePicture) {
   EXPECT_NEAR(GetBValue(c), 60, 24);
   std::remove(path.c_str());
 }
+
+// Invalidating the components' areas: kinds 1 and 256 the whole component,
+// 16 only the two shadow strips of a component with a shadow, others nothing.
+TEST_F(ChartViewTest, InvalidatingComponentAreasByKind) {
+  auto* shadowed = new WKGraphBackground;
+  shadowed->m_style.m_nComponentStyle = 0x021;  // shadow kind 2: 8 pixels
+  chart_->AddComponent(shadowed);
+  RECT r{20, 30, 120, 90};
+  shadowed->GetRect()->SetDeviceRect(&r, nullptr);
+  // Whether the view's update region after the invalidation is `expected`.
+  auto dirties = [&](int kind, CRgn& expected) {
+    Paint();
+    view_->ValidateRect(nullptr);
+    chart_->InvalidateComponentAreas(view_, kind, 0);
+    CRgn got;
+    got.CreateRectRgn(0, 0, 0, 0);
+    view_->GetUpdateRgn(&got, FALSE);
+    view_->ValidateRect(nullptr);
+    return got.EqualRgn(&expected) != FALSE;
+  };
+  CRgn whole, strips, strip, none;
+  whole.CreateRectRgnIndirect(&r);
+  strips.CreateRectRgn(120, 38, 129, 99);
+  strip.CreateRectRgn(28, 90, 121, 99);
+  strips.CombineRgn(&strips, &strip, RGN_OR);
+  none.CreateRectRgn(0, 0, 0, 0);
+  EXPECT_TRUE(dirties(1, whole));
+  EXPECT_TRUE(dirties(256, whole));
+  EXPECT_TRUE(dirties(16, strips));
+  EXPECT_TRUE(dirties(2, none));
+  shadowed->m_style.m_nComponentStyle = 0x001;  // no shadow
+  EXPECT_TRUE(dirties(16, none));
+}
