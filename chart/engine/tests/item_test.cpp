@@ -125,3 +125,39 @@ TEST(ChartItemDrawing, CaptionsTextPositionAndPlacement) {
   EXPECT_EQ(label.m_nAnchorKind, 0u);             // code 4 -> anchor kind 0
   EXPECT_EQ((s.m_nObjectStyle >> 20) & 0xF, 2u);  // restored
 }
+
+// Line pen kinds of a style: 0 nothing; 2 solid in the line colour; 5-8 the four dash
+// styles (each its own pattern of gaps); 3 with a pattern that names no
+// bitmap draws nothing; above 8 the user pen (black, width 1, by default).
+TEST(ChartItemDrawing, LinePenKinds) {
+  const COLORREF blue = RGB(0, 0, 200), white = RGB(255, 255, 255);
+  auto row = [](ItemFixture& f, int y) {
+    std::string s;
+    for (int x = 10; x < 290; ++x) s += f.canvas.At(x, y) == white ? '.' : '#';
+    return s;
+  };
+  std::vector<std::string> dashes;
+  for (int kind : {0, 2, 3, 5, 6, 7, 8, 9}) {
+    ItemFixture f;
+    WKGraphStyle s;
+    s.m_crLine = blue;
+    s.m_strPattern = "NO_SUCH_PATTERN";
+    s.m_nDataStyle = (s.m_nDataStyle & ~0xFu) | (unsigned)kind;  // the style's pen kind (0 passed)
+    f.Draw([&](Painter& p) { p.DrawLine(10, 100, 290, 100, &s, 0, 0, nullptr); });
+    std::string line = row(f, 100);
+    size_t drawn = std::count(line.begin(), line.end(), '#');
+    if (kind == 0 || kind == 3) {
+      EXPECT_EQ(drawn, 0u) << kind;
+    } else if (kind == 2 || kind == 9) {
+      EXPECT_EQ(drawn, line.size()) << kind;
+      EXPECT_EQ(f.canvas.At(150, 100), kind == 2 ? blue : RGB(0, 0, 0)) << kind;
+    } else {
+      EXPECT_GT(drawn, 0u) << kind;
+      EXPECT_LT(drawn, line.size()) << kind;
+      dashes.push_back(line);
+    }
+  }
+  ASSERT_EQ(dashes.size(), 4u);
+  for (size_t i = 0; i < dashes.size(); ++i)
+    for (size_t j = i + 1; j < dashes.size(); ++j) EXPECT_NE(dashes[i], dashes[j]) << i + 5 << " and " << j + 5;
+}
