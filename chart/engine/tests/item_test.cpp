@@ -161,3 +161,44 @@ TEST(ChartItemDrawing, LinePenKinds) {
   for (size_t i = 0; i < dashes.size(); ++i)
     for (size_t j = i + 1; j < dashes.size(); ++j) EXPECT_NE(dashes[i], dashes[j]) << i + 5 << " and " << j + 5;
 }
+
+// A named shape draws the component's own polygon of that name fitted into the
+// item's box (filled, outlined and recorded as the hit area); a name found
+// nowhere draws nothing.
+TEST(ChartItemDrawing, NamedShapesFitTheirPolygonIntoTheBox) {
+  ItemFixture f;
+  auto* triangle = new WKGCompiledPolygon;
+  triangle->SetName("WEDGE");
+  triangle->AddPoint(0.0f, 0.0f);
+  triangle->AddPoint(1.0f, 0.0f);
+  triangle->AddPoint(0.0f, 1.0f);
+  triangle->AddPoint(0.0f, 0.0f);
+  f.painter->m_polygons.AddTail(triangle);
+  WKGraphStyle named;
+  named.m_nDataStyle = 0x0A22;
+  named.m_crFill = RGB(0, 128, 0);
+  named.m_strName = "WEDGE";
+  WKGraphStyle missing = named;
+  missing.m_strName = "NO_SUCH_SHAPE";
+  f.chart.SetRecordHitAreas(1);
+  f.Draw([&](Painter& p) {
+    p.DrawDataShape(20, 150, 120, 50, 0, 1, &named, 0, nullptr);
+    p.DrawDataShape(160, 150, 260, 50, 0, 2, &missing, 0, nullptr);
+  });
+  // The wedge covers one half of its box, split by the diagonal.
+  const COLORREF green = RGB(0, 128, 0), white = RGB(255, 255, 255);
+  int inside = 0;
+  for (int y = 55; y < 150; y += 10)
+    for (int x = 25; x < 120; x += 10) inside += f.canvas.At(x, y) == green;
+  EXPECT_GT(inside, 30);
+  EXPECT_LT(inside, 70);
+  WKGraphFeedback* hit = nullptr;
+  for (int y = 55; y < 150 && !hit; y += 10)
+    for (int x = 25; x < 120 && !hit; x += 10)
+      if (f.canvas.At(x, y) == green) hit = f.chart.HitTest(x, y);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->GetIndex(), 1);
+  for (int y = 55; y < 150; y += 10)
+    for (int x = 165; x < 260; x += 10) EXPECT_EQ(f.canvas.At(x, y), white) << x << "," << y;
+  EXPECT_EQ(f.chart.HitTest(210, 100), nullptr);
+}
