@@ -389,11 +389,21 @@ HFONT WKGraph::GetChartFont(const char* face, int size, unsigned styleBits, int 
 }
 
 CPen* WKGraph::GetCachedPen(int penStyle, int width, COLORREF color) {
-  char key[11];
-  key[0] = (char)('A' + penStyle);
-  key[1] = (char)('A' + width);
-  for (int i = 0; i < 8; ++i) key[2 + i] = (char)('A' + ((color >> (4 * i)) & 0xF));
-  key[10] = '\0';
+  // 'A' + style, 'A' + width, then the colour's nibbles from the lowest.  A
+  // width that one character cannot hold ('A' + 191 would end the key, and
+  // larger ones would wrap onto smaller widths) is written as '@' and its
+  // eight nibbles, so every pen keeps a key of its own.
+  char key[19];
+  int k = 0;
+  key[k++] = (char)('A' + penStyle);
+  if (width >= 0 && width <= 190) {
+    key[k++] = (char)('A' + width);
+  } else {
+    key[k++] = '@';
+    for (int i = 0; i < 8; ++i) key[k++] = (char)('A' + (((unsigned)width >> (4 * i)) & 0xF));
+  }
+  for (int i = 0; i < 8; ++i) key[k++] = (char)('A' + ((color >> (4 * i)) & 0xF));
+  key[k] = '\0';
   void* found = nullptr;
   if (m_penCache.Lookup(key, found)) return static_cast<CPen*>(found);
   auto* pen = new CPen;

@@ -204,6 +204,15 @@ TEST(ChartCaches, FontAndPenKeysAndPolygons) {
   EXPECT_EQ(c.GetCachedPen(0, 1, RGB(0, 0, 255)), blue);
   void* found = nullptr;
   EXPECT_TRUE(c.m_penCache.Lookup("ABAAAAPPAA", found));
+  // Wide pens keep their colour and width apart (a width of 191 ended the
+  // key, 300 shared the key of 44).
+  CPen* red191 = c.GetCachedPen(0, 191, RGB(255, 0, 0));
+  EXPECT_NE(c.GetCachedPen(0, 191, RGB(0, 0, 255)), red191);
+  EXPECT_EQ(c.GetCachedPen(0, 191, RGB(255, 0, 0)), red191);
+  EXPECT_NE(c.GetCachedPen(0, 300, RGB(255, 0, 0)), c.GetCachedPen(0, 44, RGB(255, 0, 0)));
+  LOGPEN wide{};
+  c.GetCachedPen(0, 300, RGB(255, 0, 0))->GetLogPen(&wide);
+  EXPECT_EQ(wide.lopnWidth.x, 300);
 
   WKGCompiledPolygon* hex = nullptr;
   WKGCompiledPolygon* again = nullptr;
