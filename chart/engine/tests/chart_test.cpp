@@ -372,10 +372,7 @@ TEST(ChartDrawing, AnExceptionInsideAComponentLeavesNoDrawFlagBehind) {
 // at the margin (a quarter inch on a printer), at the far side, or centred in
 // the area widened by whole areas until the rectangle fits.
 TEST(ChartDrawing, FixedRectangleAlignment) {
-  quilex::PrinterSettings settings;
-  settings.output = std::string(::testing::TempDir()) + "/chart_align.pdf";
-  settings.dpi = 600;
-  HDC printer = quilex::CreatePdfPrinterDC(settings);
+  HDC printer = CreateTestPrinter("chart_align");
   ASSERT_NE(printer, nullptr);
   ChartCanvas canvas(40, 30);
   struct Case {

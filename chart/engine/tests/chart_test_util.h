@@ -67,6 +67,14 @@ struct ChartCanvas {
   int width, height;
 };
 
+// A 600-dpi PDF printer context writing to <temp>/<name>.pdf (the caller deletes it).
+inline HDC CreateTestPrinter(const char* name) {
+  quilex::PrinterSettings settings;
+  settings.output = std::string(::testing::TempDir()) + "/" + name + ".pdf";
+  settings.dpi = 600;
+  return quilex::CreatePdfPrinterDC(settings);
+}
+
 // Compares a surface with tests/ref/<name>.png by the shared reference-picture
 // rule (a channel more than tolerance away counts a pixel as differing).
 ::testing::AssertionResult MatchesChartReference(cairo_surface_t* surface, const std::string& name, int tolerance = 0,

@@ -235,10 +235,7 @@ TEST(ChartSampler, ItemsAxesAndGridRenderAsTheReferencePicture) {
 }
 
 TEST(ChartSampler, PrinterResolutionRendersAsTheReferencePicture) {
-  quilex::PrinterSettings settings;
-  settings.output = std::string(::testing::TempDir()) + "/chart_sampler.pdf";
-  settings.dpi = 600;
-  HDC printer = quilex::CreatePdfPrinterDC(settings);
+  HDC printer = CreateTestPrinter("chart_sampler");
   ASSERT_NE(printer, nullptr);
   ChartCanvas canvas(1200, 900);
   canvas.dc.SetAttribDC(printer);
@@ -280,10 +277,7 @@ TEST(ChartSampler, PrinterResolutionRendersAsTheReferencePicture) {
 // for a 600-dpi printer into a picture 6.25 times the size of the screen one (positions given in pixels scale alike):
 // fonts, symbols, line ends, pens and shadows take the printer's scale.
 TEST(ChartSampler, WholeSamplerAtPrinterResolution) {
-  quilex::PrinterSettings settings;
-  settings.output = std::string(::testing::TempDir()) + "/chart_sampler_whole.pdf";
-  settings.dpi = 600;
-  HDC printer = quilex::CreatePdfPrinterDC(settings);
+  HDC printer = CreateTestPrinter("chart_sampler_whole");
   ASSERT_NE(printer, nullptr);
   const double k = 600.0 / 96;
   struct Sheet {

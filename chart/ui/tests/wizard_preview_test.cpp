@@ -55,6 +55,16 @@ class WizardPreviewTest : public ChartViewTest {
     w->ClientToScreen(&client);
     return client;
   }
+  // Shift+clicks the display in the preview (tracking on, the display selected).
+  static WKGWizView* ShiftClickTheDisplay(WKGWizSheet& sheet) {
+    WKGWizView* view = sheet.GetPreview();
+    if (!view || !view->m_hWnd) return nullptr;
+    POINT a = ScreenOf(view, {100, 100});
+    off::ForgetLastClick();
+    off::Play(
+        {At(Ev::KeyDown, a, VK_SHIFT), At(Ev::Move, a), At(Ev::Down, a), At(Ev::Up, a), At(Ev::KeyUp, a, VK_SHIFT)});
+    return view;
+  }
   WKGraphDisplay* display_ = nullptr;
 };
 
@@ -112,12 +122,8 @@ TEST_F(WizardPreviewTest, DeletingTheTrackedComponentEndsTheTracking) {
   WKGWizSheet sheet(chart_, "Chart Wizard");
   qd::MessageBoxAnswerer boxes;
   Run(sheet, [&] {
-    WKGWizView* view = sheet.GetPreview();
-    ASSERT_TRUE(view && view->m_hWnd);
-    POINT a = ScreenOf(view, {100, 100});
-    off::ForgetLastClick();
-    off::Play(
-        {At(Ev::KeyDown, a, VK_SHIFT), At(Ev::Move, a), At(Ev::Down, a), At(Ev::Up, a), At(Ev::KeyUp, a, VK_SHIFT)});
+    WKGWizView* view = ShiftClickTheDisplay(sheet);
+    ASSERT_TRUE(view);
     ASSERT_EQ(view->m_bTracking, 1);
     ASSERT_NE(view->m_pSelected, nullptr);
     sheet.SetActivePage(&sheet.m_misc);
@@ -139,12 +145,8 @@ TEST_F(WizardPreviewTest, DeletingTheTrackedComponentEndsTheTracking) {
 TEST_F(WizardPreviewTest, UseScrollViewSizesThePreviewAndEndsTheTracking) {
   WKGWizSheet sheet(chart_, "Chart Wizard", nullptr, 0, 900, 700);
   Run(sheet, [&] {
-    WKGWizView* view = sheet.GetPreview();
-    ASSERT_TRUE(view && view->m_hWnd);
-    POINT a = ScreenOf(view, {100, 100});
-    off::ForgetLastClick();
-    off::Play(
-        {At(Ev::KeyDown, a, VK_SHIFT), At(Ev::Move, a), At(Ev::Down, a), At(Ev::Up, a), At(Ev::KeyUp, a, VK_SHIFT)});
+    WKGWizView* view = ShiftClickTheDisplay(sheet);
+    ASSERT_TRUE(view);
     ASSERT_EQ(view->m_bTracking, 1);
     sheet.SetActivePage(&sheet.m_misc);
     CWnd* box = sheet.m_misc.GetDlgItem(IDC_WIZ_SCROLLVIEW);
