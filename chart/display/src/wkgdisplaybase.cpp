@@ -439,6 +439,7 @@ void WKGDisplayBase::DrawContents() {
     m_style.m_bChanged = 0;
   }
   if (!(Options() & WKG_OPT_PLOT_FIXED)) m_rcPlot = m_rect.CalcDeviceRect(m_pDC, m_pWnd);
+  RenewFont();
   if (!m_bPrepared) {
     m_bYRangeAuto = m_bXRangeAuto = 0;
     try {

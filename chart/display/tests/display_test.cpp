@@ -897,6 +897,28 @@ TEST(ChartDisplay, ScalesTakeFontStyleAndGanttDates) {
   }
 }
 
+// Isometric labels draw with the display's font selected in the chart's
+// context, and the context's font is put back afterwards.
+TEST(ChartDisplay, IsometricLabelsDrawWithTheDisplaysFont) {
+  struct Recorder : WKGDecimalScale {
+    HGDIOBJ seen = nullptr;
+    void GenerateLabels() override {
+      if (m_pGraph && m_pGraph->m_pDC) seen = ::GetCurrentObject(m_pGraph->m_pDC->GetSafeHdc(), OBJ_FONT);
+      WKGDecimalScale::GenerateLabels();
+    }
+  };
+  Fixture f(WKG_GT_ISO_BAR, WKG_AX_STAGE_SW);
+  f.Set({{1, 2, 3}, {2, 3, 4}});
+  f.Draw();  // a changed style gives up its scales at the next drawing: this one
+  auto* scale = new Recorder;
+  f.display->SetYScale(scale);
+  HGDIOBJ before = ::GetCurrentObject(f.canvas.dc.GetSafeHdc(), OBJ_FONT);
+  f.Draw();
+  ASSERT_NE(f.display->m_font.GetSafeHandle(), nullptr);
+  EXPECT_EQ(scale->seen, f.display->m_font.GetSafeHandle());
+  EXPECT_EQ(::GetCurrentObject(f.canvas.dc.GetSafeHdc(), OBJ_FONT), before);
+}
+
 // Data watchers placed directly before a display draw their limit lines in
 // the display's plot with its ranges.
 TEST(ChartDisplay, AdoptsTheDataWatchersBeforeIt) {

@@ -275,13 +275,17 @@ void WKGraphTitle::EndText(const TextState& st) {
   st.dc->SetTextColor(st.color);
 }
 
-int WKGraphTitle::PrepareText() {
-  RefreshText();
+void WKGraphTitle::RenewFont() {
   CDC* dc = TextDC();
   bool printing = dc && dc->IsPrinting();
   if (printing || m_bDirty || (m_nFontStyle & WKG_FONT_AUTOSIZE)) m_bFontDirty = 1;
   if (m_bFontDirty) CreateFont();
   if (!printing) m_bFontDirty = 0;
+}
+
+int WKGraphTitle::PrepareText() {
+  RefreshText();
+  RenewFont();
   return (m_nFontStyle & WKG_FONT_NOWRAP) ? 0 : 1;
 }
 

@@ -83,7 +83,10 @@ class WKGraphTitle : public WKGraphComponent {
     int mode = 0;
   };
   TextState BeginText();
-  // Refreshes the text, fetches the font when marked; returns the wrap flag.
+  // Marks the font for re-creation when printing, recalculating or sizing
+  // automatically, and fetches it when marked.
+  void RenewFont();
+  // Refreshes the text, renews the font; returns the wrap flag.
   int PrepareText();
   void EndText(const TextState& s);
 };
