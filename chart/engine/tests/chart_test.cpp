@@ -4,6 +4,7 @@
 #include <chart/wkgraph.h>
 
 #include <platform/gdisurface.h>
+#include <platform/msgbox.h>
 
 #include <cstring>
 
@@ -366,6 +367,42 @@ TEST(ChartDrawing, AnExceptionInsideAComponentLeavesNoDrawFlagBehind) {
   EXPECT_EQ(c.m_pDC, nullptr);
   dc.Detach();
   ::DeleteDC(mem);
+}
+
+// A chart error inside a component is reported in its warning box and ends the
+// component loop; what was drawn before it still reaches the window.
+TEST(ChartDrawing, AChartErrorEndsTheLoopAndTheBufferIsStillCopied) {
+  class Painter : public WKGraphComponent {
+   public:
+    int draws = 0;
+    bool fail = false;
+    void DrawContents() override {
+      ++draws;
+      if (fail) ThrowGraphException(7);
+      CBrush b(RGB(200, 0, 0));
+      m_pDC->FillRect(&m_pGraph->m_rcDraw, &b);
+    }
+  };
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  ChartCanvas canvas(60, 40);
+  WKGraph chart;
+  auto* first = new Painter;
+  auto* failing = new Painter;
+  failing->fail = true;
+  auto* after = new Painter;
+  for (Painter* p : {first, failing, after}) {
+    p->m_style.m_nComponentStyle = 0;  // no fill or frame of their own
+    chart.AddComponent(p);
+  }
+  chart.m_rcFixed = RECT{0, 0, 60, 40};
+  chart.m_bFixedRect = 1;
+  chart.Draw(&canvas.dc, nullptr);  // buffered
+  EXPECT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(first->draws, 1);
+  EXPECT_EQ(failing->draws, 1);
+  EXPECT_EQ(after->draws, 0);
+  EXPECT_EQ(canvas.At(30, 20), RGB(200, 0, 0));
+  EXPECT_EQ(g_bChartDrawing, 0);
 }
 
 // A fixed rectangle placed in the drawing area by the alignment nibbles: kept,
