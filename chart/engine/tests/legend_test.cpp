@@ -1,6 +1,7 @@
 #include <chart/wkglegend.h>
 #include <chart/wkgtemplate.h>
 
+#include <cmath>
 #include <vector>
 
 #include "chart_test_util.h"
@@ -94,6 +95,63 @@ TEST(ChartLegend, LaysOutEntriesInRowsAndColumns) {
     int i = c.entries - 1;
     EXPECT_EQ((int)last->m_dAnchorX, r.left + (i % c.columns) * legend->GetCellWidth());
     EXPECT_EQ((int)last->m_dAnchorY, r.top + (i / c.columns) * legend->GetRowHeight() + c.offsetY);
+  }
+}
+
+// The automatic font is the largest whose cells fit: with fixed columns and
+// rows the cell each entry gets, otherwise enough cells for every entry in
+// the legend's rectangle.
+TEST(ChartLegend, AutomaticFontFitsTheCells) {
+  // Characters as wide and as high as the font.
+  struct SquareLegend : WKGraphLegend {
+    SIZE* GetCharSize(SIZE* out, CFont* font) override {
+      LOGFONT lf{};
+      if (font && font->GetSafeHandle()) font->GetLogFont(&lf);
+      int h = std::abs((int)lf.lfHeight);
+      *out = SIZE{h, h};
+      return out;
+    }
+  };
+  struct Case {
+    const char* what;
+    bool fixed;
+    int entries;
+    RECT rect;
+  } cases[] = {
+      {"two by two fixed cells", true, 4, RECT{0, 0, 400, 100}},
+      {"cells for six entries", false, 6, RECT{0, 0, 400, 100}},
+      {"a rectangle narrower than one cell", false, 2, RECT{0, 0, 120, 200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChartCanvas canvas(500, 300);
+    WKGraph chart;
+    Fill(chart, c.entries, 3);
+    auto* legend = new SquareLegend;
+    legend->SetRect(c.rect);
+    legend->m_style.m_nComponentStyle = 0;
+    legend->m_dMarginX = legend->m_dMarginY = 0.0;
+    if (c.fixed) {
+      legend->m_style.m_nOptions |= 0x2u;
+      legend->m_style.m_dItemSize = 2;
+      legend->m_style.m_dDepth = 2;
+    }
+    chart.AddComponent(legend);
+    canvas.Draw(chart);  // lays the legend out
+    legend->SetDrawContext(&canvas.dc, nullptr);
+    const int r = -legend->CalcAutoFontSize();
+    RECT L = legend->GetLegendRect();
+    const int W = L.right - L.left, H = L.bottom - L.top;
+    const int kw = (int)std::ceil(1.2 * legend->GetKeySizePixels());
+    auto fits = [&](int h) {
+      int cellW = kw + 10 * h, cellH = (int)std::ceil(1.15 * h);
+      if (c.fixed) return cellW <= W / 2 && cellH <= H / 2;
+      return (W / cellW) * (H / cellH) >= c.entries;
+    };
+    EXPECT_GT(r, 3);
+    EXPECT_TRUE(fits(r)) << r;
+    EXPECT_FALSE(fits(r + 1)) << r;
+    legend->ReleaseDrawContext();
   }
 }
 
