@@ -897,6 +897,32 @@ TEST(ChartDisplay, ScalesTakeFontStyleAndGanttDates) {
   }
 }
 
+// Classic axes draw their ticks as tick marks on the recorded positions: the
+// direction follows the positions (value ticks bottom to top point left, on a
+// right-hand value axis too; index ticks left to right point down) and the
+// length is the rotated, rounded one (4 pixels to the left, 5 down).
+TEST(ChartDisplay, ClassicTicksFollowTheirPositions) {
+  for (unsigned axis : {(unsigned)WKG_AX_AUTOMATIC, 0x13u}) {
+    Fixture f(WKG_GT_LINE, axis);
+    f.Set({{1, 2, 3}});
+    f.display->m_style.m_nOptions |= WKG_OPT_NO_Y_GRID | WKG_OPT_NO_X_GRID;
+    f.Draw();
+    const COLORREF white = RGB(255, 255, 255);
+    CPtrList* ys = f.display->GetYTickPositions();
+    ASSERT_GT(ys->GetCount(), 2) << axis;
+    POINT y = *static_cast<POINT*>(ys->GetAt(ys->FindIndex(1)));
+    EXPECT_NE(f.canvas.At(y.x - 3, y.y), white) << axis;
+    EXPECT_EQ(f.canvas.At(y.x - 4, y.y), white) << axis;
+    EXPECT_EQ(f.canvas.At(y.x + 2, y.y), white) << axis;
+    CPtrList* xs = f.display->GetXTickPositions();
+    ASSERT_GT(xs->GetCount(), 1) << axis;
+    POINT x = *static_cast<POINT*>(xs->GetAt(xs->FindIndex(1)));
+    EXPECT_NE(f.canvas.At(x.x, x.y + 4), white) << axis;
+    EXPECT_EQ(f.canvas.At(x.x, x.y + 5), white) << axis;
+    EXPECT_EQ(f.canvas.At(x.x, x.y - 2), white) << axis;
+  }
+}
+
 // Isometric labels draw with the display's font selected in the chart's
 // context, and the context's font is put back afterwards.
 TEST(ChartDisplay, IsometricLabelsDrawWithTheDisplaysFont) {
