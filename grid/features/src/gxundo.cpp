@@ -447,8 +447,25 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
     return Collect(g, FALSE, nFrom, nCount, nOther, pCells, pOwn, pOp);
   }
 
+  // A command that carries the formula engine's cells puts them back first;
+  // the engine's cells it replaces go with the command the execution
+  // records, so that the opposite step puts those back.  A command that
+  // fails leaves the engine's cells as they were.
   BOOL ExecuteCommand(CGXCommand* pCmd, CGXGridCore* g, int ct) override {
     CGXGridParam* p = g->GetParam();
+    CObject* info = p->GetData() ? pCmd->m_pUndoInfo : nullptr;
+    auto putBack = [&] {
+      BOOL mode = g->SetEngineUndoMode(ct != 1);
+      g->ApplyEngineUndoInfo(info, TRUE, FALSE);
+      g->SetEngineUndoMode(mode);
+    };
+    void* headBefore = nullptr;
+    if (info) {
+      pCmd->m_pUndoInfo = nullptr;
+      putBack();
+      CPtrList& list = TargetList(g, ct);
+      headBefore = list.IsEmpty() ? nullptr : list.GetHead();
+    }
     BOOL honor = p->m_bHonorReadOnly;
     p->m_bHonorReadOnly = FALSE;
     BOOL ok = FALSE;
@@ -456,9 +473,27 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
       ok = pCmd->Execute(g, ct);
     } catch (...) {
       p->m_bHonorReadOnly = honor;
+      if (info) {
+        putBack();
+        pCmd->m_pUndoInfo = info;
+      }
       throw;
     }
     p->m_bHonorReadOnly = honor;
+    if (info) {
+      CPtrList& list = TargetList(g, ct);
+      auto* recorded = ok && ct != 1 && !list.IsEmpty() && list.GetHead() != headBefore
+                           ? static_cast<CGXCommand*>(list.GetHead())
+                           : nullptr;
+      if (!ok) {
+        putBack();
+        pCmd->m_pUndoInfo = info;
+      } else if (recorded && !recorded->m_pUndoInfo) {
+        recorded->m_pUndoInfo = info;
+      } else {
+        delete info;
+      }
+    }
     return ok;
   }
 
@@ -469,6 +504,8 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
       return;
     }
     if (ct == 0) p->EmptyRedoList();
+    // what the formula engine kept of an edit that did not take it itself
+    if (!pCmd->m_pUndoInfo) pCmd->m_pUndoInfo = g->TakeEngineUndoInfo();
     CPtrList& list = TargetList(g, ct);
     BOOL top = &list == &p->m_UndoList || &list == &p->m_RedoList;
     if (top) TrimTo(list, p->m_nMaxUndo);
