@@ -142,15 +142,17 @@ TEST_F(OptimizedUpdateTest, RowsMovedFromAboveIntoTheShownRowsScrollTheRowsBelow
   ExpectSameAsFullRepaint(g, "opt_move");
 }
 
-// Spans x resize x repaint: a row or column changed under a covered block
-// repaints the block whole (its text is laid out over all its cells); the
-// partial repaint equals a full one.
+// Spans x resize x repaint: a row or column changed under a covered,
+// merged or floating block repaints the block whole (its text is laid out
+// over all its cells); the partial repaint equals a full one.
 TEST_F(OptimizedUpdateTest, ASizeChangeUnderACoveredBlockRepaintsLikeAFullRepaint) {
+  enum Kind { kCovered, kMerged, kFloating };
   struct Case {
     const char* name;
     CGXCellRange block;
     BOOL rows;
     DWORD changed;
+    Kind kind = kCovered;
   };
   const Case cases[] = {
       {"opt_covered_col_inside", CGXCellRange(2, 1, 2, 3), FALSE, 2},
@@ -159,14 +161,30 @@ TEST_F(OptimizedUpdateTest, ASizeChangeUnderACoveredBlockRepaintsLikeAFullRepain
       {"opt_covered_row_inside", CGXCellRange(2, 2, 6, 2), TRUE, 4},
       {"opt_covered_row_first", CGXCellRange(4, 2, 6, 2), TRUE, 4},
       {"opt_none", CGXCellRange(9, 1, 9, 1), FALSE, 2},
+      {"opt_merged_col", CGXCellRange(2, 1, 2, 3), FALSE, 2, kMerged},
+      {"opt_merged_row", CGXCellRange(2, 2, 6, 2), TRUE, 4, kMerged},
+      {"opt_floating_col", CGXCellRange(2, 1, 2, 1), FALSE, 2, kFloating},
   };
   for (const Case& c : cases) {
     PaintLogGrid* g = Make(20);
-    g->SetStyleRange(
-        c.block,
-        &CGXStyle().SetValue("covered block text").SetHorizontalAlignment(DT_CENTER).SetVerticalAlignment(DT_VCENTER));
-    if (c.block.bottom != c.block.top || c.block.right != c.block.left)
+    CGXStyle look;
+    look.SetHorizontalAlignment(DT_CENTER).SetVerticalAlignment(DT_VCENTER);
+    if (c.kind == kMerged) {
+      // equal texts in every cell of the block merge into one
+      g->SetMergeCellsMode(1);
+      g->SetStyleRange(c.block, &CGXStyle(look).SetValue("merged").SetMergeCell(1 | 2 | 4));
+    } else if (c.kind == kFloating) {
+      // a text wider than its cell floats over the empty cells on its right
+      g->SetFloatCellsMode(1);
+      g->SetStyleRange(c.block, &CGXStyle().SetValue("a floating text over three columns").SetFloatCell(TRUE));
+    } else {
+      g->SetStyleRange(c.block, &CGXStyle(look).SetValue("covered block text"));
+    }
+    if (c.kind == kCovered && (c.block.bottom != c.block.top || c.block.right != c.block.left))
       ASSERT_TRUE(g->SetCoveredCellsRowCol(c.block.top, c.block.left, c.block.bottom, c.block.right)) << c.name;
+    g->UpdateWindow();
+    CGXCellRange spanned;
+    if (c.kind != kCovered) ASSERT_TRUE(g->GetSpannedCellsRowCol(c.block.top, c.block.left, spanned)) << c.name;
     g->Forget();
     if (c.rows) ASSERT_TRUE(g->SetRowHeight(c.changed, c.changed, g->GetRowHeight(c.changed) + 30)) << c.name;
     else ASSERT_TRUE(g->SetColWidth(c.changed, c.changed, g->GetColWidth(c.changed) + 40)) << c.name;
