@@ -131,9 +131,12 @@ class SlowStoreGrid : public LoggingGridWnd {
       escAt = {0, 0};  // once
     }
   }
+  // a cell that refuses what is stored into it
+  std::pair<DWORD, DWORD> refuseAt{0, 0};
   BOOL StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType) override {
     levels.push_back(CGXLongOperation::GetLevel());
     Slow(nRow, nCol);
+    if (std::make_pair(nRow, nCol) == refuseAt) return FALSE;
     return LoggingGridWnd::StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
   }
 };
@@ -220,6 +223,47 @@ TEST_F(StoreRangeTest, EscStopsTheStoresAndTheAnswerSaysWhatStays) {
       EXPECT_EQ(Rows(g), "oooooooooo");
     }
     EXPECT_EQ(CGXLongOperation::GetLevel(), 0);
+  }
+}
+
+// Esc while values are cleared asks with Abort, Retry and Ignore: Retry
+// takes back what was cleared, Abort keeps it as one step to undo, Ignore
+// goes on.  A cell that refuses to be cleared stops the clear and keeps what
+// was cleared before it.
+TEST_F(StoreRangeTest, AStoppedClearKeepsWhatWasClearedUnlessTheUserTakesItBack) {
+  const struct Case {
+    int answer;  // 0: no Esc, a refused cell
+    BOOL result;
+    int cleared;  // the question comes when the status line does (750 ms, the 75th cell)
+  } cases[] = {
+      {IDRETRY, FALSE, 0},
+      {IDABORT, FALSE, 75},
+      {IDIGNORE, TRUE, 100},
+      {0, FALSE, 52},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    quilex::VirtualClockScope clock;
+    SlowStoreGrid* g = MakeSlowGrid();
+    g->GetParam()->EmptyUndoList();
+    if (c.answer) g->escAt = {6, 3};
+    else g->refuseAt = {6, 3};
+    quilex::dialogs::MessageBoxAnswerer user({c.answer ? c.answer : IDOK});
+    CGXRangeList list;
+    list.AddTail(new CGXCellRange(1, 1, 10, 10));
+    EXPECT_EQ(g->ClearCellsRangeList(list, FALSE), c.result);
+    EXPECT_EQ(user.Count(), c.answer ? 1u : 0u);
+    if (c.answer) EXPECT_EQ(user.Last().call.type & 0xF, UINT(MB_ABORTRETRYIGNORE));
+    g->refuseAt = {0, 0};
+    int empty = 0;
+    for (DWORD r = 1; r <= 10; ++r)
+      for (DWORD col = 1; col <= 10; ++col) empty += CString(g->GetValueRowCol(r, col)).IsEmpty() ? 1 : 0;
+    EXPECT_EQ(empty, c.cleared);
+    // what was kept is one step to undo
+    EXPECT_EQ(g->Undo(), empty > 0);
+    EXPECT_EQ(Rows(g), "oooooooooo");
+    EXPECT_EQ(CGXLongOperation::GetLevel(), 0);
+    EXPECT_FALSE(CGXLongOperation::GetCanRollback());
   }
 }
 
