@@ -71,6 +71,30 @@ TEST_F(FillTest, DraggingTheHandleFillsAndSelectsTheResult) {
   EXPECT_NE(g->HitTest(g->CalcRectFromRowColRange(2, 2, 7, 2).BottomRight() - CSize(1, 1)), GX_FILLHANDLEHIT);
 }
 
+// The handle reaches over the cells beside the range: a press on it there,
+// in a cell no selected range holds, starts no drag and selects nothing.
+TEST_F(FillTest, APressOnTheHandleOutsideTheRangeStartsNothing) {
+  LoggingGridWnd* g = MakeGrid(12, 6, 480, 260);
+  g->GetParam()->m_bExcelLikeCurrentCell = TRUE;
+  g->GetParam()->m_bDragFill = 1;
+  g->SetValueRange(CGXCellRange(2, 2), "1", 0, 0);
+  g->SelectRange(CGXCellRange(2, 2, 3, 2));
+  CRect block = g->CalcRectFromRowColRange(2, 2, 3, 2);
+  CPoint outside(block.right + 1, block.bottom + 1);
+  DWORD row = 0, col = 0;
+  ASSERT_EQ(g->HitTest(outside, &row, &col), GX_FILLHANDLEHIT);
+  ASSERT_EQ(CGXCellRange(row, col), CGXCellRange(4, 3));
+  g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(outside.x, outside.y));
+  CPoint to = g->CalcCellRect(7, 2).CenterPoint();
+  g->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  EXPECT_FALSE(g->m_rangeFillTarget.IsValid());
+  EXPECT_EQ(Values(g, CGXCellRange(4, 2, 7, 2)), ";;;;");
+  EXPECT_TRUE(g->IsSelected(2, 2) && g->IsSelected(3, 2)) << "the selection stays";
+  EXPECT_FALSE(g->IsSelected(4, 3));
+  EXPECT_FALSE(g->IsSelected(7, 2));
+}
+
 // A grid that refuses drags on some ranges and fills of some targets.
 class HookedFillGrid : public LoggingGridWnd {
  public:
