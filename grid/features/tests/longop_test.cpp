@@ -124,8 +124,9 @@ class SlowStoreGrid : public LoggingGridWnd {
     if (slowReads) Slow(nRow, nCol);
     return LoggingGridWnd::GetStyleRowCol(nRow, nCol, style, mt, nType);
   }
+  int delay = 10;  // ms per store
   void Slow(DWORD nRow, DWORD nCol) {
-    quilex::AdvanceVirtualClock(10);
+    quilex::AdvanceVirtualClock(delay);
     if (std::make_pair(nRow, nCol) == escAt) {
       PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
       escAt = {0, 0};  // once
@@ -263,6 +264,35 @@ TEST_F(StoreRangeTest, AStoppedClearKeepsWhatWasClearedUnlessTheUserTakesItBack)
     EXPECT_EQ(g->Undo(), empty > 0);
     EXPECT_EQ(Rows(g), "oooooooooo");
     EXPECT_EQ(CGXLongOperation::GetLevel(), 0);
+    EXPECT_FALSE(CGXLongOperation::GetCanRollback());
+  }
+}
+
+// Esc during Replace All asks with Abort, Retry and Ignore: Retry takes
+// the replacements back, Abort keeps them as one step to undo.
+TEST_F(StoreRangeTest, AStoppedReplaceAllIsTakenBackOnlyWhenTheUserSaysSo) {
+  const struct Case {
+    int answer;
+    int replaced;  // rows of column 3 that hold "new"
+  } cases[] = {{IDRETRY, 0}, {IDABORT, 7}, {IDIGNORE, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    quilex::VirtualClockScope clock;
+    SlowStoreGrid* g = MakeSlowGrid();
+    g->GetParam()->EmptyUndoList();
+    ASSERT_TRUE(g->SetCurrentCell(1, 3));
+    g->delay = 400;
+    g->escAt = {6, 3};
+    GXGetFindReplaceState().m_bTransaction = TRUE;
+    quilex::dialogs::MessageBoxAnswerer user({c.answer});
+    g->OnReplaceAll("old", "new", FALSE);
+    ASSERT_EQ(user.Count(), 1u);
+    EXPECT_EQ(user.Last().call.type & 0xF, UINT(MB_ABORTRETRYIGNORE));
+    int replaced = 0;
+    for (DWORD r = 1; r <= 10; ++r) replaced += CString(g->GetValueRowCol(r, 3)) == "new" ? 1 : 0;
+    EXPECT_EQ(replaced, c.replaced);
+    EXPECT_EQ(g->Undo(), replaced > 0);
+    EXPECT_EQ(Rows(g), "oooooooooo");
     EXPECT_FALSE(CGXLongOperation::GetCanRollback());
   }
 }
