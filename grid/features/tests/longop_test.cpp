@@ -268,6 +268,35 @@ TEST_F(StoreRangeTest, AStoppedClearKeepsWhatWasClearedUnlessTheUserTakesItBack)
   }
 }
 
+// Esc during a text paste asks with Abort, Retry and Ignore: Retry takes
+// the pasted cells back, Abort keeps them as one step to undo.
+TEST_F(StoreRangeTest, AStoppedTextPasteIsTakenBackOnlyWhenTheUserSaysSo) {
+  std::string text;
+  for (int r = 0; r < 10; ++r)
+    for (int c = 0; c < 10; ++c) text += c < 9 ? "new\t" : "new\r\n";
+  const struct Case {
+    int answer;
+    BOOL result;
+    const char* rows;  // the question comes with the status line (750 ms, the 75th cell)
+  } cases[] = {{IDRETRY, FALSE, "oooooooooo"}, {IDABORT, FALSE, "nnnnnnn?oo"}, {IDIGNORE, TRUE, "nnnnnnnnnn"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    quilex::VirtualClockScope clock;
+    SlowStoreGrid* g = MakeSlowGrid();
+    g->GetParam()->EmptyUndoList();
+    g->escAt = {6, 3};
+    quilex::dialogs::MessageBoxAnswerer user({c.answer});
+    EXPECT_EQ(g->PasteTextFromBuffer(reinterpret_cast<const BYTE*>(text.data()), text.size(), CGXCellRange(1, 1)),
+              c.result);
+    ASSERT_EQ(user.Count(), 1u);
+    EXPECT_EQ(user.Last().call.type & 0xF, UINT(MB_ABORTRETRYIGNORE));
+    EXPECT_EQ(Rows(g), c.rows);
+    EXPECT_EQ(g->Undo(), c.answer != IDRETRY);
+    EXPECT_EQ(Rows(g), "oooooooooo");
+    EXPECT_FALSE(CGXLongOperation::GetCanRollback());
+  }
+}
+
 // Esc during Replace All asks with Abort, Retry and Ignore: Retry takes
 // the replacements back, Abort keeps them as one step to undo.
 TEST_F(StoreRangeTest, AStoppedReplaceAllIsTakenBackOnlyWhenTheUserSaysSo) {
