@@ -297,6 +297,32 @@ TEST_F(StoreRangeTest, AStoppedTextPasteIsTakenBackOnlyWhenTheUserSaysSo) {
   }
 }
 
+// Esc while a sort reads its keys stops it before anything moves.
+TEST_F(StoreRangeTest, AStoppedSortMovesNothing) {
+  quilex::VirtualClockScope clock;
+  SlowStoreGrid* g = MakeSlowGrid();
+  for (DWORD r = 1; r <= 10; ++r) {
+    CString key;
+    key.Format("%u", 11 - r);
+    g->SetStyleRange(CGXCellRange(r, 1), &CGXStyle().SetValue(key), 0, 0, nullptr, GX_INVALIDATE, 1);
+  }
+  g->GetParam()->EmptyUndoList();
+  const std::string before = Values(g, CGXCellRange(1, 1, 10, 1));
+  g->slowReads = true;
+  g->delay = 200;
+  g->escAt = {3, 1};
+  quilex::dialogs::MessageBoxAnswerer user({IDYES});
+  CGXSortInfoArray keys;
+  keys.SetSize(1);
+  keys[0].nRC = 1;
+  EXPECT_FALSE(g->SortRows(CGXCellRange().SetRows(1, 10), keys));
+  g->slowReads = false;
+  ASSERT_EQ(user.Count(), 1u);
+  EXPECT_EQ(user.Last().call.type & 0xF, UINT(MB_YESNO));
+  EXPECT_EQ(Values(g, CGXCellRange(1, 1, 10, 1)), before);
+  EXPECT_FALSE(g->Undo());
+}
+
 // Esc during Replace All asks with Abort, Retry and Ignore: Retry takes
 // the replacements back, Abort keeps them as one step to undo.
 TEST_F(StoreRangeTest, AStoppedReplaceAllIsTakenBackOnlyWhenTheUserSaysSo) {
