@@ -142,6 +142,55 @@ TEST_F(OptimizedUpdateTest, RowsMovedFromAboveIntoTheShownRowsScrollTheRowsBelow
   ExpectSameAsFullRepaint(g, "opt_move");
 }
 
+// The same for columns: inserted, removed, moved and resized columns
+// inside the shown ones scroll the columns right of them, and the picture
+// equals a full repaint; changes left of the left column keep the columns
+// shown.
+TEST_F(OptimizedUpdateTest, ColumnOperationsRepaintLikeAFullRepaint) {
+  auto make = [&] {
+    auto* g = static_cast<PaintLogGrid*>(GridTest::MakeGrid(8, 30, 400, 200, new PaintLogGrid));
+    for (DWORD c = 1; c <= 30; ++c) {
+      CString v;
+      v.Format("c%u", c);
+      g->SetValueRange(CGXCellRange(1, c), v, 0, 0);
+    }
+    g->GetParam()->m_bNumberedColHeaders = FALSE;
+    g->Forget();
+    return g;
+  };
+  struct Case {
+    const char* name;
+    BOOL (*op)(CGXGridCore*);
+    bool scrolls;
+  };
+  const Case cases[] = {
+      {"opt_col_insert", [](CGXGridCore* g) { return g->InsertCols(2, 2); }, true},
+      {"opt_col_remove", [](CGXGridCore* g) { return g->RemoveCols(2, 3); }, true},
+      {"opt_col_move", [](CGXGridCore* g) { return g->MoveCols(1, 2, 4); }, false},
+      {"opt_col_width", [](CGXGridCore* g) { return g->SetColWidth(2, 2, g->GetColWidth(2) + 25); }, true},
+      {"opt_col_narrower", [](CGXGridCore* g) { return g->SetColWidth(2, 2, g->GetColWidth(2) - 20); }, true},
+  };
+  for (const Case& c : cases) {
+    PaintLogGrid* g = make();
+    ASSERT_TRUE(c.op(g)) << c.name;
+    if (c.scrolls) {
+      ASSERT_EQ(g->scrolls.size(), 1u) << c.name;
+      EXPECT_EQ(g->scrolls[0].y, 0) << c.name;
+    }
+    ExpectSameAsFullRepaint(g, c.name);
+    TearDown();
+    SetUp();
+  }
+  PaintLogGrid* g = make();
+  g->SetLeftCol(10);
+  g->Forget();
+  ASSERT_TRUE(g->InsertCols(3, 2));
+  EXPECT_EQ(g->GetLeftCol(), 12u);
+  EXPECT_STREQ(g->GetValueRowCol(1, g->GetLeftCol()), "c10");
+  EXPECT_TRUE(g->invalid.empty()) << "nothing shown changed";
+  ExpectSameAsFullRepaint(g, "opt_col_insert_left");
+}
+
 // Spans x resize x repaint: a row or column changed under a covered,
 // merged or floating block repaints the block whole (its text is laid out
 // over all its cells); the partial repaint equals a full one.
