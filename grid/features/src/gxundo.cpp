@@ -371,8 +371,16 @@ BOOL CGXBlockCmd::Execute(CGXGridCore* g, int ct) {
     CGXLongOperation::FreezeStatus(TRUE);
   }
   BOOL ok = TRUE;
-  for (POSITION pos = m_list.GetHeadPosition(); pos && ok;)
+  LONGLONG progress = 0;
+  for (POSITION pos = m_list.GetHeadPosition(); pos && ok;) {
     ok = g->ExecuteCommand(static_cast<CGXCommand*>(m_list.GetNext(pos)), ct);
+    // the block's own status, with how far it got
+    progress += 100;
+    if (theOp.IsWaitTimeElapsed()) {
+      CGXLongOperation::SetPercentDone(int(progress / n));
+      theOp.DoMessages();
+    }
+  }
   if (n > 1) {
     CGXLongOperation::FreezeStatus(FALSE);
     p->m_bLockRedraw = lock;

@@ -297,6 +297,35 @@ TEST_F(StoreRangeTest, AStoppedTextPasteIsTakenBackOnlyWhenTheUserSaysSo) {
   }
 }
 
+// Undoing (redoing) a transaction shows the library's text 20140 (20139)
+// with the transaction's name, and the status of the commands it runs stays
+// hidden behind it.
+TEST_F(StoreRangeTest, AnUndoneTransactionShowsItsNameInTheStatusLine) {
+  quilex::VirtualClockScope clock;
+  SlowStoreGrid* g = MakeSlowGrid();
+  g->GetParam()->EmptyUndoList();
+  g->BeginTrans("Fill");
+  for (DWORD top : {1u, 6u})
+    ASSERT_TRUE(g->SetStyleRange(CGXCellRange(top, 1, top + 4, 10), &CGXStyle().SetValue("new"), 0, 0, nullptr,
+                                 GX_INVALIDATE, 0));
+  g->CommitTrans();
+  CString* texts = GXGetAppData()->m_sOperationTexts;
+  const CString redoing = texts[0], undoing = texts[1];
+  texts[0] = "Redoing %1";
+  texts[1] = "Undoing %1";
+  for (BOOL undo : {TRUE, FALSE}) {
+    m_status.lines.clear();
+    ASSERT_TRUE(undo ? g->Undo() : g->Redo());
+    ASSERT_FALSE(m_status.lines.empty());
+    const std::string expected = undo ? "Undoing Fill" : "Redoing Fill";
+    for (size_t i = 0; i + 1 < m_status.lines.size(); ++i)
+      EXPECT_EQ(m_status.lines[i].rfind(expected, 0), 0u) << m_status.lines[i];
+  }
+  texts[0] = redoing;
+  texts[1] = undoing;
+  EXPECT_EQ(Rows(g), "nnnnnnnnnn");
+}
+
 // Esc while a sort reads its keys stops it before anything moves.
 TEST_F(StoreRangeTest, AStoppedSortMovesNothing) {
   quilex::VirtualClockScope clock;
