@@ -358,8 +358,9 @@ BOOL CGXGridTextDataExchangeImp::PasteTextFromBuffer(CGXGridCore* g, const BYTE*
       ok = FALSE;
       break;
     }
-    ++stored;
-    if (theOp.IsWaitTimeElapsed()) {
+    // the clock is looked at every 16 cells (a large paste stores a
+    // million), as the stores of a range do
+    if ((++stored & 15) == 0 && theOp.IsWaitTimeElapsed()) {
       CGXLongOperation::SetPercentDone(int(f.start * 100 / std::max<size_t>(size, 1)));
       theOp.DoMessagesCheckAbort(abort);
       if (abort) break;

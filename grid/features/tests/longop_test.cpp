@@ -277,8 +277,8 @@ TEST_F(StoreRangeTest, AStoppedTextPasteIsTakenBackOnlyWhenTheUserSaysSo) {
   const struct Case {
     int answer;
     BOOL result;
-    const char* rows;  // the question comes with the status line (750 ms, the 75th cell)
-  } cases[] = {{IDRETRY, FALSE, "oooooooooo"}, {IDABORT, FALSE, "nnnnnnn?oo"}, {IDIGNORE, TRUE, "nnnnnnnnnn"}};
+    const char* rows;  // the clock is looked at every 16 cells: the question comes after the 80th
+  } cases[] = {{IDRETRY, FALSE, "oooooooooo"}, {IDABORT, FALSE, "nnnnnnnnoo"}, {IDIGNORE, TRUE, "nnnnnnnnnn"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     quilex::VirtualClockScope clock;
