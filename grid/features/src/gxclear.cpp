@@ -34,6 +34,9 @@ BOOL CGXGridClearCellsImp::ClearCellsRangeList(CGXGridCore* g, const CGXRangeLis
   g->BeginTrans(name);
   CGXLongOperation theOp;
   theOp.SetStatusText(name, TRUE);
+  // the user who stops the clear may have it taken back (asked after Esc)
+  const BOOL couldRollback = CGXLongOperation::GetCanRollback();
+  CGXLongOperation::SetCanRollback(TRUE);
   CGXLongOperation::FreezeStatus(TRUE);
   DWORD nRows = g->GetRowCount(), nCols = g->GetColCount();
   // Only the cells of the list's ranges are cleared (the blocks between
@@ -65,28 +68,32 @@ BOOL CGXGridClearCellsImp::ClearCellsRangeList(CGXGridCore* g, const CGXRangeLis
       // nothing stored in the block is nothing to remove, not a failure
       ok = g->SetStyleRange(r, nullptr, 4, 0, nullptr, GX_UPDATENOW, 0) || !g->IsReadOnly();
     } else {
-      for (ULONGLONG row = r.top; row <= r.bottom && ok; ++row)
-        for (ULONGLONG col = r.left; col <= r.right && ok; ++col) {
+      for (ULONGLONG row = r.top; row <= r.bottom && ok && !abort; ++row)
+        for (ULONGLONG col = r.left; col <= r.right && ok && !abort; ++col) {
           const CGXStyle& style = g->LookupStyleRowCol((DWORD)row, (DWORD)col);
           CGXStyle composed(style);
           CString text;
           CGXControl* c = g->GetRegisteredControl(composed.GetControl());
           if (c && c->GetControlText(text, (DWORD)row, (DWORD)col, nullptr, composed) && !text.IsEmpty())
             ok = g->SetControlTextRowCol((DWORD)row, (DWORD)col, CString(), GX_INVALIDATE, &composed);
+          if (ok) theOp.DoMessagesCheckAbort(abort);
         }
     }
-    if (ok) theOp.DoMessagesCheckAbort(abort);
+    if (ok && !abort && bStyleOnly) theOp.DoMessagesCheckAbort(abort);
   }
   CGXLongOperation::FreezeStatus(FALSE);
-  if (ok && !abort) {
-    g->CommitTrans();
-    // the cells that depend on the cleared ones show their new results
-    g->RefreshViews(TRUE, nullptr, TRUE);
-    return TRUE;
+  const BOOL rollback = (!ok || abort) && CGXLongOperation::RollbackChosen();
+  CGXLongOperation::SetCanRollback(couldRollback);
+  // a refused cell or the user's stop keeps what was cleared (one step to
+  // undo), unless the user chose to have it taken back
+  if (rollback) {
+    g->Rollback();
+    return FALSE;
   }
-  // a refused cell or an abort: what was cleared is given back
-  g->Rollback();
-  return FALSE;
+  g->CommitTrans();
+  // the cells that depend on the cleared ones show their new results
+  g->RefreshViews(TRUE, nullptr, TRUE);
+  return ok && !abort;
 }
 
 BOOL CGXGridClearCellsImp::ClearRangeContents(CGXGridCore* g, const CGXCellRange& range, BOOL bStyleOnly) {

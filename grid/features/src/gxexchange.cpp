@@ -150,14 +150,20 @@ class CGXPasteGuard {
     if (m_pGrid->GetRowCount() != m_nRows) m_pGrid->SetRowCount(m_nRows, 0);
     p->m_bHonorReadOnly = honor;
   }
-  // Success: one undo step gives the destination back.
-  void Commit() {
+  // Success, or a stop that keeps what was stored: one undo step gives the
+  // destination back.  A paste that stopped before the last rows (columns)
+  // it grew the grid for gives them up again, in the same step.
+  void Commit(DWORD nKeepRows = DWORD(-1), DWORD nKeepCols = DWORD(-1)) {
     UndoOn();
     if (m_bRecord && m_pSaved) {
       m_pGrid->AddCommand(
           m_pGrid->m_pCommandFactory->CreateSetStyleRangeCmd(m_dest, m_pGrid->m_nDefaultStyleType, m_pSaved), 0);
       m_pSaved = nullptr;
     }
+    nKeepRows = std::max(nKeepRows, m_nRows);
+    nKeepCols = std::max(nKeepCols, m_nCols);
+    if (m_pGrid->GetColCount() > nKeepCols) m_pGrid->SetColCount(nKeepCols, 0);
+    if (m_pGrid->GetRowCount() > nKeepRows) m_pGrid->SetRowCount(nKeepRows, 0);
     if (m_bOpen) {
       m_bOpen = FALSE;
       m_pGrid->CommitTrans();
@@ -310,6 +316,12 @@ BOOL CGXGridTextDataExchangeImp::PasteTextFromBuffer(CGXGridCore* g, const BYTE*
   if (!p || !psz || !range.IsValid() || (p->m_bHonorReadOnly && g->IsReadOnly())) return FALSE;
   CGXLongOperation theOp;
   theOp.SetStatusText(Text(20152), TRUE);
+  // the user who stops the paste may have it taken back (asked after Esc)
+  struct RollbackAllowed {
+    const BOOL before = CGXLongOperation::GetCanRollback();
+    RollbackAllowed() { CGXLongOperation::SetCanRollback(TRUE); }
+    ~RollbackAllowed() { CGXLongOperation::SetCanRollback(before); }
+  } rollbackAllowed;
   CString seps = g->m_sPasteSep.IsEmpty() ? CString("\t") : g->m_sPasteSep;
   bool tooLarge = false;
   std::vector<Field> fields = ScanText(psz, size, seps, tooLarge);
@@ -331,10 +343,14 @@ BOOL CGXGridTextDataExchangeImp::PasteTextFromBuffer(CGXGridCore* g, const BYTE*
   BOOL lock = p->m_bLockRedraw;
   p->m_bLockRedraw = TRUE;
   BOOL escapes = (g->m_nClipboardFlags & 0x1000) != 0, ok = TRUE, abort = FALSE;
-  size_t n = 0;
+  DWORD lastRow = 0, lastCol = 0;  // as far as the paste reached
+  size_t stored = 0;
+  CGXLongOperation::FreezeStatus(TRUE);
   for (const Field& f : fields) {
     DWORD row = range.top + f.row, col = range.left + f.col;
     if (row > dest.bottom || col > dest.right) continue;
+    lastRow = std::max(lastRow, row);
+    lastCol = std::max(lastCol, col);
     CGXStyle& style = m_scratch;
     style.Free();
     g->ComposeStyleRowCol(row, col, &style, TRUE);
@@ -342,16 +358,21 @@ BOOL CGXGridTextDataExchangeImp::PasteTextFromBuffer(CGXGridCore* g, const BYTE*
       ok = FALSE;
       break;
     }
-    if ((++n & 0xFFF) == 0 && theOp.IsWaitTimeElapsed()) {
+    // the clock is looked at every 16 cells (a large paste stores a
+    // million), as the stores of a range do
+    if ((++stored & 15) == 0 && theOp.IsWaitTimeElapsed()) {
       CGXLongOperation::SetPercentDone(int(f.start * 100 / std::max<size_t>(size, 1)));
       theOp.DoMessagesCheckAbort(abort);
       if (abort) break;
     }
   }
+  CGXLongOperation::FreezeStatus(FALSE);
   p->m_bLockRedraw = lock;
   const BOOL pasted = ok && !abort;
-  if (!pasted) guard.Restore();
-  else guard.Commit();
+  // a refused cell or the user's stop keeps what was pasted (one step to
+  // undo), unless the user chose to have it taken back (or nothing was)
+  if (!pasted && (!stored || CGXLongOperation::RollbackChosen())) guard.Restore();
+  else guard.Commit(lastRow, lastCol);
   g->FreeObjectCache();
   // the pasted block in every view, then what depends on it
   if (pasted) g->RedrawRowCol(dest, GX_UPDATENOW, TRUE);

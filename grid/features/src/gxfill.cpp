@@ -218,8 +218,11 @@ int CGXGridExcelLikeFrameImp::HitTestFrame(CGXGridCore* g, CPoint pt) {
 BOOL CGXGridExcelLikeFillImp::OnLButtonDown(CGXGridCore* g, CPoint pt, UINT flags, DWORD nRow, DWORD nCol) {
   CGXGridParam* p = g->GetParam();
   if (!p || !p->m_bDragFill) return FALSE;
+  // the handle reaches over the cells beside its range: pressed there, no
+  // range holds the cell, and the press ends (the grid cancels its mouse
+  // mode) instead of selecting that cell
   POSITION pos = p->m_SelRects.FindRange(nRow, nCol);
-  if (!pos) return FALSE;
+  if (!pos) AfxThrowInvalidArgException();
   CGXCellRange source = *p->m_SelRects.GetRange(pos);
   // a handle in the frozen rows or columns, a whole-rows, whole-columns or
   // table selection, or a grid that says no: no drag

@@ -185,6 +185,9 @@ void CGXGridFindReplaceImp::OnReplaceAll(CGXGridCore* g, LPCTSTR pszText, LPCTST
   name.LoadString(20155);
   theOp.SetStatusText(name, TRUE);
   CGXLongOperation::FreezeStatus(TRUE);
+  // the user who stops it may have it taken back (asked after Esc)
+  const BOOL couldRollback = CGXLongOperation::GetCanRollback();
+  CGXLongOperation::SetCanRollback(TRUE);
   CString trans;
   trans.LoadString(20156);
   if (s.m_bTransaction) g->BeginTrans(trans);
@@ -200,9 +203,13 @@ void CGXGridFindReplaceImp::OnReplaceAll(CGXGridCore* g, LPCTSTR pszText, LPCTST
   }
   CGXLongOperation::FreezeStatus(FALSE);
   CGXLongOperation::SetPercentDone(-1);
-  if (abort && s.m_bTransaction && GXGetLongOperationState().bRetry) {
+  const BOOL rollback = abort && CGXLongOperation::RollbackChosen();
+  CGXLongOperation::SetCanRollback(couldRollback);
+  if (abort && s.m_bTransaction && rollback) {
     g->Rollback();
-  } else {
+  } else if (!abort || s.m_bTransaction) {
+    // (stopped without a transaction, it ends there: what was replaced
+    // stays, and is shown)
     if (!found) g->OnTextNotFound(s.m_strFind);
     if (s.m_bTransaction) g->CommitTrans();
   }

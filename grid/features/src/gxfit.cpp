@@ -6,6 +6,7 @@
 #include <platform/gdi.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -28,8 +29,34 @@ CRect FitSpace(CGXGridCore* g, BOOL bRows) {
 BOOL CGXGridResizeToFitImp::Fit(CGXGridCore* g, BOOL bRows, const CGXCellRange& input, BOOL bBlocks, UINT flags) {
   CGXGridParam* p = g->GetParam();
   if (!p || !input.IsValid()) return FALSE;
-  CDC dc;
-  if (!dc.CreateCompatibleDC(nullptr)) return FALSE;
+  // measured as the grid paints: on its window's device context, prepared
+  // by the grid, with the standard font (a memory one before the window
+  // exists)
+  CWnd* wnd = g->GridWnd();
+  std::optional<CClientDC> client;
+  CDC memory;
+  if (wnd && wnd->m_hWnd) client.emplace(wnd);
+  else if (!memory.CreateCompatibleDC(nullptr)) return FALSE;
+  CDC& dc = client ? static_cast<CDC&>(*client) : memory;
+  g->OnPrepareDC(&dc, nullptr);
+  // the standard font as an object of its own: the grid may drop its cached
+  // fonts while sizes are set
+  CFont standard;
+  if (g->GetStandardStyle().Has(CGXStyle::incFont)) {
+    CGXFont f(g->GetStandardStyle().GetFont());
+    if (int zoom = g->GetZoom(); zoom != 100) f.SetSize(std::max(1.0, f.GetSize() * zoom / 100.0));
+    LOGFONT lf{};
+    f.GetLogFontInto(lf);
+    standard.CreateFontIndirect(&lf);
+  }
+  const HGDIOBJ oldFont = standard.m_hObject ? ::SelectObject(dc.m_hDC, standard.m_hObject) : nullptr;
+  struct FontBack {
+    HDC dc;
+    HGDIOBJ old;
+    ~FontBack() {
+      if (old) ::SelectObject(dc, old);
+    }
+  } fontBack{dc.m_hDC, oldFont};
   DWORD nRows = g->GetRowCount(), nCols = g->GetColCount();
   CGXCellRange range = input;
   range.ExpandToCells(0, 0, nRows, nCols);

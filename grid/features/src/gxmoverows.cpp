@@ -82,6 +82,9 @@ BOOL CGXGridMoveRowsColsImp::Move(CGXGridCore* g, BOOL bRows, DWORD nFrom, DWORD
     if (ct == 0) g->Rollback();
     return FALSE;
   }
+  // the formula engine moves its cells back itself when the move is undone:
+  // what it kept of this move is not wanted
+  g->DiscardEngineUndoInfo();
   if (bRows) g->UpdateMoveRows(nFrom, nTo, nDest, flags, TRUE);
   else g->UpdateMoveCols(nFrom, nTo, nDest, flags, TRUE);
   if (record) {

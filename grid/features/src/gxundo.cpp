@@ -27,33 +27,32 @@ CString Description(UINT nID) {
   return cache[nID] = s;
 }
 
+template <bool kRows>
 class CGXSizeCmd : public CGXCommand {
  public:
-  CGXSizeCmd(BOOL bRows, DWORD nFrom, DWORD nTo, const int* p)
-      : m_bRows(bRows), m_nFrom(nFrom), m_nTo(nTo), m_sizes(p, p + (ULONGLONG(nTo) - nFrom + 1)) {}
+  CGXSizeCmd(DWORD nFrom, DWORD nTo, const int* p)
+      : m_nFrom(nFrom), m_nTo(nTo), m_sizes(p, p + (ULONGLONG(nTo) - nFrom + 1)) {}
   BOOL Execute(CGXGridCore* g, int ct) override {
-    return m_bRows ? g->SetRowHeight(m_nFrom, m_nTo, 0, m_sizes.data(), GX_UPDATENOW, ct)
-                   : g->SetColWidth(m_nFrom, m_nTo, 0, m_sizes.data(), GX_UPDATENOW, ct);
+    return kRows ? g->SetRowHeight(m_nFrom, m_nTo, 0, m_sizes.data(), GX_UPDATENOW, ct)
+                 : g->SetColWidth(m_nFrom, m_nTo, 0, m_sizes.data(), GX_UPDATENOW, ct);
   }
-  CString GetDescription() const override { return Description(m_bRows ? 20158 : 20159); }
+  CString GetDescription() const override { return Description(kRows ? 20158 : 20159); }
 
  private:
-  BOOL m_bRows;
   DWORD m_nFrom, m_nTo;
   std::vector<int> m_sizes;
 };
 
+template <bool kRows>
 class CGXDefaultSizeCmd : public CGXCommand {
  public:
-  CGXDefaultSizeCmd(BOOL bRows, int n) : m_bRows(bRows), m_nSize(n) {}
+  explicit CGXDefaultSizeCmd(int n) : m_nSize(n) {}
   BOOL Execute(CGXGridCore* g, int ct) override {
-    return m_bRows ? g->SetDefaultRowHeight(m_nSize, GX_UPDATENOW, ct)
-                   : g->SetDefaultColWidth(m_nSize, GX_UPDATENOW, ct);
+    return kRows ? g->SetDefaultRowHeight(m_nSize, GX_UPDATENOW, ct) : g->SetDefaultColWidth(m_nSize, GX_UPDATENOW, ct);
   }
-  CString GetDescription() const override { return Description(m_bRows ? 20160 : 20161); }
+  CString GetDescription() const override { return Description(kRows ? 20160 : 20161); }
 
  private:
-  BOOL m_bRows;
   int m_nSize;
 };
 
@@ -159,95 +158,87 @@ class CGXSetStyleRangeCmd : public CGXCommand {
   CObArray* m_pStyles;
 };
 
+template <bool kRows>
 class CGXFrozenCmd : public CGXCommand {
  public:
-  CGXFrozenCmd(BOOL bRows, DWORD nFrozen, DWORD nHeader) : m_bRows(bRows), m_nFrozen(nFrozen), m_nHeader(nHeader) {}
+  CGXFrozenCmd(DWORD nFrozen, DWORD nHeader) : m_nFrozen(nFrozen), m_nHeader(nHeader) {}
   BOOL Execute(CGXGridCore* g, int ct) override {
-    return m_bRows ? g->SetFrozenRows(m_nFrozen, m_nHeader, GX_UPDATENOW, ct)
-                   : g->SetFrozenCols(m_nFrozen, m_nHeader, GX_UPDATENOW, ct);
+    return kRows ? g->SetFrozenRows(m_nFrozen, m_nHeader, GX_UPDATENOW, ct)
+                 : g->SetFrozenCols(m_nFrozen, m_nHeader, GX_UPDATENOW, ct);
   }
-  CString GetDescription() const override { return Description(m_bRows ? 20169 : 20168); }
+  CString GetDescription() const override { return Description(kRows ? 20169 : 20168); }
 
  private:
-  BOOL m_bRows;
   DWORD m_nFrozen, m_nHeader;
 };
 
+template <bool kRows>
 class CGXHideCmd : public CGXCommand {
  public:
-  CGXHideCmd(BOOL bRows, DWORD nFrom, DWORD nTo, const BOOL* p)
-      : m_bRows(bRows), m_nFrom(nFrom), m_nTo(nTo), m_flags(p, p + (ULONGLONG(nTo) - nFrom + 1)) {}
+  CGXHideCmd(DWORD nFrom, DWORD nTo, const BOOL* p)
+      : m_nFrom(nFrom), m_nTo(nTo), m_flags(p, p + (ULONGLONG(nTo) - nFrom + 1)) {}
   BOOL Execute(CGXGridCore* g, int ct) override {
-    return m_bRows ? g->HideRowsEach(m_nFrom, m_nTo, m_flags.data(), GX_UPDATENOW, ct)
-                   : g->HideColsEach(m_nFrom, m_nTo, m_flags.data(), GX_UPDATENOW, ct);
+    return kRows ? g->HideRowsEach(m_nFrom, m_nTo, m_flags.data(), GX_UPDATENOW, ct)
+                 : g->HideColsEach(m_nFrom, m_nTo, m_flags.data(), GX_UPDATENOW, ct);
   }
-  CString GetDescription() const override { return Description(m_bRows ? 20170 : 20171); }
+  CString GetDescription() const override { return Description(kRows ? 20170 : 20171); }
 
  private:
-  BOOL m_bRows;
   DWORD m_nFrom, m_nTo;
   std::vector<BOOL> m_flags;
 };
 
+template <bool kRows>
 class CGXMoveDataCmd : public CGXCommand {
  public:
-  CGXMoveDataCmd(BOOL bRows, const CGXCellRange& range, const CDWordArray& order) : m_bRows(bRows), m_range(range) {
-    m_order.Copy(order);
-  }
+  CGXMoveDataCmd(const CGXCellRange& range, const CDWordArray& order) : m_range(range) { m_order.Copy(order); }
   BOOL Execute(CGXGridCore* g, int ct) override {
-    return m_bRows ? g->MoveDataRows(m_range, m_order, GX_UPDATENOW, ct)
-                   : g->MoveDataCols(m_range, m_order, GX_UPDATENOW, ct);
+    return kRows ? g->MoveDataRows(m_range, m_order, GX_UPDATENOW, ct)
+                 : g->MoveDataCols(m_range, m_order, GX_UPDATENOW, ct);
   }
-  CString GetDescription() const override { return Description(m_bRows ? 20181 : 20182); }
+  CString GetDescription() const override { return Description(kRows ? 20181 : 20182); }
 
  private:
-  BOOL m_bRows;
   CGXCellRange m_range;
   CDWordArray m_order;
 };
 
+template <bool kRows>
 class CGXMoveRowsColsCmd : public CGXCommand {
  public:
-  CGXMoveRowsColsCmd(BOOL bRows, DWORD nFrom, DWORD nTo, DWORD nDest)
-      : m_bRows(bRows), m_nFrom(nFrom), m_nTo(nTo), m_nDest(nDest) {}
+  CGXMoveRowsColsCmd(DWORD nFrom, DWORD nTo, DWORD nDest) : m_nFrom(nFrom), m_nTo(nTo), m_nDest(nDest) {}
   BOOL Execute(CGXGridCore* g, int ct) override {
-    return m_bRows ? g->MoveRows(m_nFrom, m_nTo, m_nDest, GX_UPDATENOW, ct)
-                   : g->MoveCols(m_nFrom, m_nTo, m_nDest, GX_UPDATENOW, ct);
+    return kRows ? g->MoveRows(m_nFrom, m_nTo, m_nDest, GX_UPDATENOW, ct)
+                 : g->MoveCols(m_nFrom, m_nTo, m_nDest, GX_UPDATENOW, ct);
   }
-  CString GetDescription() const override { return Description(m_bRows ? 20162 : 20163); }
+  CString GetDescription() const override { return Description(kRows ? 20162 : 20163); }
 
  private:
-  BOOL m_bRows;
   DWORD m_nFrom, m_nTo, m_nDest;
 };
 
 // Undoes an insertion.
+template <bool kRows>
 class CGXRemoveRowsColsCmd : public CGXCommand {
  public:
-  CGXRemoveRowsColsCmd(BOOL bRows, DWORD nFrom, DWORD nTo) : m_bRows(bRows), m_nFrom(nFrom), m_nTo(nTo) {}
+  CGXRemoveRowsColsCmd(DWORD nFrom, DWORD nTo) : m_nFrom(nFrom), m_nTo(nTo) {}
   BOOL Execute(CGXGridCore* g, int ct) override {
-    return m_bRows ? g->RemoveRows(m_nFrom, m_nTo, GX_UPDATENOW, ct) : g->RemoveCols(m_nFrom, m_nTo, GX_UPDATENOW, ct);
+    return kRows ? g->RemoveRows(m_nFrom, m_nTo, GX_UPDATENOW, ct) : g->RemoveCols(m_nFrom, m_nTo, GX_UPDATENOW, ct);
   }
-  CString GetDescription() const override { return Description(m_bRows ? 20164 : 20165); }
+  CString GetDescription() const override { return Description(kRows ? 20164 : 20165); }
 
  private:
-  BOOL m_bRows;
   DWORD m_nFrom, m_nTo;
 };
 
 // Undoes a removal: the rows (columns) come back with their sizes, cell
 // styles and own styles.
+template <bool kRows>
 class CGXInsertRowsColsCmd : public CGXCommand {
  public:
-  CGXInsertRowsColsCmd(BOOL bRows, DWORD nAt, DWORD nCount, DWORD* pSizes, CObArray* pCells, CObArray* pOwn,
-                       DWORD nOther, const BOOL* pHidden)
-      : m_bRows(bRows),
-        m_nAt(nAt),
-        m_nCount(nCount),
-        m_pSizes(pSizes),
-        m_pCells(pCells),
-        m_pOwn(pOwn),
-        m_nOther(nOther) {
+  CGXInsertRowsColsCmd(DWORD nAt, DWORD nCount, DWORD* pSizes, CObArray* pCells, CObArray* pOwn, DWORD nOther,
+                       const BOOL* pHidden)
+      : m_nAt(nAt), m_nCount(nCount), m_pSizes(pSizes), m_pCells(pCells), m_pOwn(pOwn), m_nOther(nOther) {
     if (pHidden) m_hidden.assign(pHidden, pHidden + nCount);
   }
   ~CGXInsertRowsColsCmd() override {
@@ -257,20 +248,19 @@ class CGXInsertRowsColsCmd : public CGXCommand {
   }
   BOOL Execute(CGXGridCore* g, int ct) override {
     DWORD nSizes = m_pSizes ? m_nCount : 0;
-    BOOL ok = m_bRows ? g->InsertRows(m_nAt, m_nCount, m_pSizes, nSizes, m_pCells, m_pOwn, m_nOther, GX_UPDATENOW, ct)
-                      : g->InsertCols(m_nAt, m_nCount, m_pSizes, nSizes, m_pCells, m_pOwn, m_nOther, GX_UPDATENOW, ct);
+    BOOL ok = kRows ? g->InsertRows(m_nAt, m_nCount, m_pSizes, nSizes, m_pCells, m_pOwn, m_nOther, GX_UPDATENOW, ct)
+                    : g->InsertCols(m_nAt, m_nCount, m_pSizes, nSizes, m_pCells, m_pOwn, m_nOther, GX_UPDATENOW, ct);
     // the rows (columns) that were hidden are hidden again, as part of this step
     if (ok && !m_hidden.empty()) {
       DWORD last = m_nAt + m_nCount - 1;
-      if (m_bRows) g->HideRowsEach(m_nAt, last, m_hidden.data(), GX_UPDATENOW, 1);
+      if (kRows) g->HideRowsEach(m_nAt, last, m_hidden.data(), GX_UPDATENOW, 1);
       else g->HideColsEach(m_nAt, last, m_hidden.data(), GX_UPDATENOW, 1);
     }
     return ok;
   }
-  CString GetDescription() const override { return Description(m_bRows ? 20145 : 20146); }
+  CString GetDescription() const override { return Description(kRows ? 20145 : 20146); }
 
  private:
-  BOOL m_bRows;
   DWORD m_nAt, m_nCount;
   DWORD* m_pSizes;
   CObArray *m_pCells, *m_pOwn;
@@ -298,6 +288,24 @@ class CGXMoveCellsCmd : public CGXCommand {
   DWORD m_nRow, m_nCol;
   CObject* m_pInfo;
 };
+
+// The commands of each kind, by what they undo.
+using CGXSetRowHeightCmd = CGXSizeCmd<true>;
+using CGXSetColWidthCmd = CGXSizeCmd<false>;
+using CGXSetDefaultRowHeightCmd = CGXDefaultSizeCmd<true>;
+using CGXSetDefaultColWidthCmd = CGXDefaultSizeCmd<false>;
+using CGXSetFrozenRowsCmd = CGXFrozenCmd<true>;
+using CGXSetFrozenColsCmd = CGXFrozenCmd<false>;
+using CGXHideRowsCmd = CGXHideCmd<true>;
+using CGXHideColsCmd = CGXHideCmd<false>;
+using CGXMoveDataRowsCmd = CGXMoveDataCmd<true>;
+using CGXMoveDataColsCmd = CGXMoveDataCmd<false>;
+using CGXMoveRowsCmd = CGXMoveRowsColsCmd<true>;
+using CGXMoveColsCmd = CGXMoveRowsColsCmd<false>;
+using CGXRemoveRowsCmd = CGXRemoveRowsColsCmd<true>;
+using CGXRemoveColsCmd = CGXRemoveRowsColsCmd<false>;
+using CGXInsertRowsCmd = CGXInsertRowsColsCmd<true>;
+using CGXInsertColsCmd = CGXInsertRowsColsCmd<false>;
 
 // Whether to go on without undo information (message 20082); OK goes on.
 BOOL AskWithoutUndo() {
@@ -363,8 +371,16 @@ BOOL CGXBlockCmd::Execute(CGXGridCore* g, int ct) {
     CGXLongOperation::FreezeStatus(TRUE);
   }
   BOOL ok = TRUE;
-  for (POSITION pos = m_list.GetHeadPosition(); pos && ok;)
+  LONGLONG progress = 0;
+  for (POSITION pos = m_list.GetHeadPosition(); pos && ok;) {
     ok = g->ExecuteCommand(static_cast<CGXCommand*>(m_list.GetNext(pos)), ct);
+    // the block's own status, with how far it got
+    progress += 100;
+    if (theOp.IsWaitTimeElapsed()) {
+      CGXLongOperation::SetPercentDone(int(progress / n));
+      theOp.DoMessages();
+    }
+  }
   if (n > 1) {
     CGXLongOperation::FreezeStatus(FALSE);
     p->m_bLockRedraw = lock;
@@ -387,38 +403,38 @@ BOOL CGXBlockCmd::Execute(CGXGridCore* g, int ct) {
 class CGXCommandFactory : public CGXAbstractCommandFactory {
  public:
   CGXCommand* CreateBlockCmd(LPCTSTR psz) override { return new CGXBlockCmd(psz); }
-  CGXCommand* CreateSetRowHeightCmd(DWORD a, DWORD b, const int* p) override { return new CGXSizeCmd(TRUE, a, b, p); }
-  CGXCommand* CreateSetColWidthCmd(DWORD a, DWORD b, const int* p) override { return new CGXSizeCmd(FALSE, a, b, p); }
-  CGXCommand* CreateHideRowsCmd(DWORD a, DWORD b, const BOOL* p) override { return new CGXHideCmd(TRUE, a, b, p); }
-  CGXCommand* CreateHideColsCmd(DWORD a, DWORD b, const BOOL* p) override { return new CGXHideCmd(FALSE, a, b, p); }
-  CGXCommand* CreateSetDefaultRowHeightCmd(int n) override { return new CGXDefaultSizeCmd(TRUE, n); }
-  CGXCommand* CreateSetDefaultColWidthCmd(int n) override { return new CGXDefaultSizeCmd(FALSE, n); }
+  CGXCommand* CreateSetRowHeightCmd(DWORD a, DWORD b, const int* p) override { return new CGXSetRowHeightCmd(a, b, p); }
+  CGXCommand* CreateSetColWidthCmd(DWORD a, DWORD b, const int* p) override { return new CGXSetColWidthCmd(a, b, p); }
+  CGXCommand* CreateHideRowsCmd(DWORD a, DWORD b, const BOOL* p) override { return new CGXHideRowsCmd(a, b, p); }
+  CGXCommand* CreateHideColsCmd(DWORD a, DWORD b, const BOOL* p) override { return new CGXHideColsCmd(a, b, p); }
+  CGXCommand* CreateSetDefaultRowHeightCmd(int n) override { return new CGXSetDefaultRowHeightCmd(n); }
+  CGXCommand* CreateSetDefaultColWidthCmd(int n) override { return new CGXSetDefaultColWidthCmd(n); }
   CGXCommand* CreateSetCoveredCellsCmd(DWORD t, DWORD l, DWORD b, DWORD r) override {
     return new CGXSetCoveredCellsCmd(t, l, b, r);
   }
   CGXCommand* CreateSetStyleRangeCmd(const CGXCellRange& range, int nType, CObArray* pStyles) override {
     return new CGXSetStyleRangeCmd(range, nType, pStyles);
   }
-  CGXCommand* CreateSetFrozenRowsCmd(DWORD f, DWORD h) override { return new CGXFrozenCmd(TRUE, f, h); }
-  CGXCommand* CreateSetFrozenColsCmd(DWORD f, DWORD h) override { return new CGXFrozenCmd(FALSE, f, h); }
+  CGXCommand* CreateSetFrozenRowsCmd(DWORD f, DWORD h) override { return new CGXSetFrozenRowsCmd(f, h); }
+  CGXCommand* CreateSetFrozenColsCmd(DWORD f, DWORD h) override { return new CGXSetFrozenColsCmd(f, h); }
   CGXCommand* CreateMoveDataRowsCmd(const CGXCellRange& r, const CDWordArray& o) override {
-    return new CGXMoveDataCmd(TRUE, r, o);
+    return new CGXMoveDataRowsCmd(r, o);
   }
   CGXCommand* CreateMoveDataColsCmd(const CGXCellRange& r, const CDWordArray& o) override {
-    return new CGXMoveDataCmd(FALSE, r, o);
+    return new CGXMoveDataColsCmd(r, o);
   }
 
-  CGXCommand* CreateMoveRowsCmd(DWORD a, DWORD b, DWORD d) override { return new CGXMoveRowsColsCmd(TRUE, a, b, d); }
-  CGXCommand* CreateMoveColsCmd(DWORD a, DWORD b, DWORD d) override { return new CGXMoveRowsColsCmd(FALSE, a, b, d); }
-  CGXCommand* CreateRemoveRowsCmd(DWORD a, DWORD b) override { return new CGXRemoveRowsColsCmd(TRUE, a, b); }
-  CGXCommand* CreateRemoveColsCmd(DWORD a, DWORD b) override { return new CGXRemoveRowsColsCmd(FALSE, a, b); }
+  CGXCommand* CreateMoveRowsCmd(DWORD a, DWORD b, DWORD d) override { return new CGXMoveRowsCmd(a, b, d); }
+  CGXCommand* CreateMoveColsCmd(DWORD a, DWORD b, DWORD d) override { return new CGXMoveColsCmd(a, b, d); }
+  CGXCommand* CreateRemoveRowsCmd(DWORD a, DWORD b) override { return new CGXRemoveRowsCmd(a, b); }
+  CGXCommand* CreateRemoveColsCmd(DWORD a, DWORD b) override { return new CGXRemoveColsCmd(a, b); }
   CGXCommand* CreateInsertRowsCmd(DWORD at, DWORD n, DWORD* s, CObArray* c, CObArray* o, DWORD other,
                                   const BOOL* h) override {
-    return new CGXInsertRowsColsCmd(TRUE, at, n, s, c, o, other, h);
+    return new CGXInsertRowsCmd(at, n, s, c, o, other, h);
   }
   CGXCommand* CreateInsertColsCmd(DWORD at, DWORD n, DWORD* s, CObArray* c, CObArray* o, DWORD other,
                                   const BOOL* h) override {
-    return new CGXInsertRowsColsCmd(FALSE, at, n, s, c, o, other, h);
+    return new CGXInsertColsCmd(at, n, s, c, o, other, h);
   }
   CGXCommand* CreateMoveCellsCmd(const CGXCellRange& r, DWORD row, DWORD col, CObject* info) override {
     return new CGXMoveCellsCmd(r, row, col, info);
@@ -447,8 +463,25 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
     return Collect(g, FALSE, nFrom, nCount, nOther, pCells, pOwn, pOp);
   }
 
+  // A command that carries the formula engine's cells puts them back first;
+  // the engine's cells it replaces go with the command the execution
+  // records, so that the opposite step puts those back.  A command that
+  // fails leaves the engine's cells as they were.
   BOOL ExecuteCommand(CGXCommand* pCmd, CGXGridCore* g, int ct) override {
     CGXGridParam* p = g->GetParam();
+    CObject* info = p->GetData() ? pCmd->m_pUndoInfo : nullptr;
+    auto putBack = [&] {
+      BOOL mode = g->SetEngineUndoMode(ct != 1);
+      g->ApplyEngineUndoInfo(info, TRUE, FALSE);
+      g->SetEngineUndoMode(mode);
+    };
+    void* headBefore = nullptr;
+    if (info) {
+      pCmd->m_pUndoInfo = nullptr;
+      putBack();
+      CPtrList& list = TargetList(g, ct);
+      headBefore = list.IsEmpty() ? nullptr : list.GetHead();
+    }
     BOOL honor = p->m_bHonorReadOnly;
     p->m_bHonorReadOnly = FALSE;
     BOOL ok = FALSE;
@@ -456,9 +489,27 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
       ok = pCmd->Execute(g, ct);
     } catch (...) {
       p->m_bHonorReadOnly = honor;
+      if (info) {
+        putBack();
+        pCmd->m_pUndoInfo = info;
+      }
       throw;
     }
     p->m_bHonorReadOnly = honor;
+    if (info) {
+      CPtrList& list = TargetList(g, ct);
+      auto* recorded = ok && ct != 1 && !list.IsEmpty() && list.GetHead() != headBefore
+                           ? static_cast<CGXCommand*>(list.GetHead())
+                           : nullptr;
+      if (!ok) {
+        putBack();
+        pCmd->m_pUndoInfo = info;
+      } else if (recorded && !recorded->m_pUndoInfo) {
+        recorded->m_pUndoInfo = info;
+      } else {
+        delete info;
+      }
+    }
     return ok;
   }
 
@@ -469,6 +520,8 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
       return;
     }
     if (ct == 0) p->EmptyRedoList();
+    // what the formula engine kept of an edit that did not take it itself
+    if (!pCmd->m_pUndoInfo) pCmd->m_pUndoInfo = g->TakeEngineUndoInfo();
     CPtrList& list = TargetList(g, ct);
     BOOL top = &list == &p->m_UndoList || &list == &p->m_RedoList;
     if (top) TrimTo(list, p->m_nMaxUndo);

@@ -129,22 +129,30 @@ TEST_F(ClipboardTest, PasteThroughTheClipboardIsOneUndoStep) {
   EXPECT_FALSE(g->Paste());
 }
 
-TEST_F(ClipboardTest, AFailedPasteChangesNothing) {
+TEST_F(ClipboardTest, APasteStoppedByACellKeepsWhatItPastedAndABadBlockChangesNothing) {
   LoggingGridWnd* g = MakeGrid(10, 5);
   FillLetters(g, 10, 5);
-  // a cell that refuses the text stops the paste; what it stored goes back
+  // a cell that refuses the text stops the paste; what was pasted before it
+  // stays, one step to undo; refused at its first cell, nothing is recorded
   g->refuse = {3, 3};
   g->GetParam()->EmptyRedoList();
   while (!g->GetParam()->m_UndoList.IsEmpty()) delete static_cast<CObject*>(g->GetParam()->m_UndoList.RemoveHead());
   std::string before = Values(g, CGXCellRange(1, 1, 10, 5));
   const char text[] = "p\tq\tr\r\ns\tt\tu\r\nv";
   EXPECT_FALSE(g->PasteTextFromBuffer(reinterpret_cast<const BYTE*>(text), sizeof text - 1, CGXCellRange(2, 2)));
+  EXPECT_EQ(Values(g, CGXCellRange(2, 2, 3, 4)), "p,q,r;s,C3,D3;");
+  EXPECT_EQ(g->GetParam()->m_UndoList.GetCount(), 1);
+  ASSERT_TRUE(g->Undo());
+  EXPECT_EQ(Values(g, CGXCellRange(1, 1, 10, 5)), before);
+  EXPECT_FALSE(g->PasteTextFromBuffer(reinterpret_cast<const BYTE*>(text), sizeof text - 1, CGXCellRange(3, 3)));
   EXPECT_EQ(Values(g, CGXCellRange(1, 1, 10, 5)), before);
   EXPECT_EQ(g->GetParam()->m_UndoList.GetCount(), 0);
-  // the same with undo off
+  // with undo off the cells before the refused one stay too
   g->GetParam()->m_bUndoEnabled = FALSE;
   EXPECT_FALSE(g->PasteTextFromBuffer(reinterpret_cast<const BYTE*>(text), sizeof text - 1, CGXCellRange(2, 2)));
-  EXPECT_EQ(Values(g, CGXCellRange(1, 1, 10, 5)), before);
+  EXPECT_EQ(Values(g, CGXCellRange(2, 2, 3, 4)), "p,q,r;s,C3,D3;");
+  g->GetParam()->m_bUndoEnabled = TRUE;
+  FillLetters(g, 10, 5);
   // a styles block whose rows x columns disagree with its styles
   CMemFile mem;
   {

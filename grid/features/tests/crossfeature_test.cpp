@@ -32,9 +32,11 @@ BOOL PasteStylesBlock(CGXGridCore* g, DWORD row, DWORD col) {
   return g->PasteCellsFromArchive(ar, CGXCellRange(row, col));
 }
 
-// Paste x undo: a paste that adds rows is one undo step with its growth; a
-// failed one leaves the undo list (and the grid) as they were, so that the
-// edit before it can still be undone.
+// Paste x undo: a paste that adds rows is one undo step with its growth.  A
+// text paste stopped by a cell that refuses its text keeps what it pasted
+// and the rows it reached, as one undo step; a styles paste that fails
+// leaves the undo list (and the grid) as they were.  Either way the edit
+// before it can still be undone.
 TEST_F(CrossFeatureTest, APasteThatGrowsTheGridIsOneUndoStep) {
   for (bool styles : {false, true})
     for (bool fail : {false, true}) {
@@ -47,10 +49,8 @@ TEST_F(CrossFeatureTest, APasteThatGrowsTheGridIsOneUndoStep) {
       g->SetValueRange(CGXCellRange(1, 1), "before", 0, 0);
       ASSERT_EQ(p->m_UndoList.GetCount(), 1) << what;
       const std::string cells = Values(g, CGXCellRange(1, 1, 5, 3));
-      if (fail) {
-        g->refuse = {6, 3};
-        g->refuseStore = [](DWORD r, DWORD) { return r >= 5; };
-      }
+      if (fail && styles) g->refuseStore = [](DWORD r, DWORD) { return r >= 5; };
+      if (fail && !styles) g->refuse = {6, 3};
       const char text[] = "a\tb\r\nc\td";
       BOOL ok = styles
                     ? PasteStylesBlock(g, 5, 2)
@@ -68,6 +68,13 @@ TEST_F(CrossFeatureTest, APasteThatGrowsTheGridIsOneUndoStep) {
         EXPECT_EQ(g->GetRowCount(), 6u) << what;
         EXPECT_EQ(Values(g, CGXCellRange(5, 2, 6, 3)), styles ? "before,B1;A2,B2;" : "a,b;c,d;") << what;
         ASSERT_TRUE(g->Undo()) << what;
+      } else if (!styles) {
+        EXPECT_EQ(g->GetRowCount(), 6u) << what;
+        EXPECT_EQ(Values(g, CGXCellRange(5, 2, 6, 3)), "a,b;c,;") << what;
+        EXPECT_EQ(p->m_UndoList.GetCount(), 2) << what;
+        ASSERT_TRUE(g->Undo()) << what;
+        EXPECT_EQ(g->GetRowCount(), 5u) << what;
+        EXPECT_EQ(Values(g, CGXCellRange(1, 1, 5, 3)), cells) << what;
       } else {
         EXPECT_EQ(g->GetRowCount(), 5u) << what;
         EXPECT_EQ(p->m_UndoList.GetCount(), 1) << what;

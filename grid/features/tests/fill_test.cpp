@@ -14,16 +14,20 @@ TEST_F(FillTest, FillRepeatsTheSourceAndShrinkingClears) {
   struct Case {
     CGXCellRange target;
     const char* expected;  // rows 1..6, columns 1..4
+    WORD mode = 1;         // 1 values, 2 or 3 whole styles
   };
   const Case cases[] = {
       {CGXCellRange(2, 2, 6, 3), ",,,;,a,b,;,c,d,;,a,b,;,c,d,;,a,b,;"},  // down: the rows repeat
       {CGXCellRange(2, 2, 3, 4), ",,,;,a,b,a;,c,d,c;,,,;,,,;,,,;"},      // right
       {CGXCellRange(1, 2, 3, 3), ",a,b,;,a,b,;,c,d,;,,,;,,,;,,,;"},      // up starts with the first row
+      {CGXCellRange(2, 1, 3, 3), ",,,;a,a,b,;c,c,d,;,,,;,,,;,,,;"},      // left starts with the first column
       {CGXCellRange(2, 2, 2, 3), ",,,;,a,b,;,,,;,,,;,,,;,,,;"},          // shrink: the row given up is cleared
+      {CGXCellRange(2, 2, 4, 3), ",,,;,a,b,;,c,d,;,a,b,;,,,;,,,;", 3},   // both bits: whole styles
   };
   for (const Case& c : cases) {
     LoggingGridWnd* g = MakeGrid(10, 6);
-    g->GetParam()->m_bDragFill = 1;
+    g->GetParam()->m_bDragFill = c.mode;
+    g->SetStyleRange(CGXCellRange(2, 2), CGXStyle().SetInteriorColor(RGB(255, 230, 200)));
     g->SetValueRange(CGXCellRange(2, 2), "a", 0, 0);
     g->SetValueRange(CGXCellRange(2, 3), "b", 0, 0);
     g->SetValueRange(CGXCellRange(3, 2), "c", 0, 0);
@@ -31,6 +35,9 @@ TEST_F(FillTest, FillRepeatsTheSourceAndShrinkingClears) {
     INT_PTR before = g->GetParam()->m_UndoList.GetCount();
     g->ExcelLikeFillCells(c.target, CGXCellRange(2, 2, 3, 3));
     EXPECT_EQ(Values(g, CGXCellRange(1, 1, 6, 4)), c.expected);
+    CGXStyle s;
+    g->GetStyleRowCol(4, 2, s, 0, 0);
+    EXPECT_EQ(s.Has(CGXStyle::incInterior), c.mode != 1) << "whole styles with bit 2 only";
     EXPECT_EQ(g->GetParam()->m_UndoList.GetCount(), before + 1) << "one undo step";
     ASSERT_TRUE(g->Undo());
     EXPECT_EQ(Values(g, CGXCellRange(2, 2, 3, 3)), "a,b;c,d;");
@@ -69,6 +76,83 @@ TEST_F(FillTest, DraggingTheHandleFillsAndSelectsTheResult) {
   // without the drag-fill switch the handle is no handle
   g->GetParam()->m_bDragFill = 0;
   EXPECT_NE(g->HitTest(g->CalcRectFromRowColRange(2, 2, 7, 2).BottomRight() - CSize(1, 1)), GX_FILLHANDLEHIT);
+}
+
+// The dotted frame follows the mouse: beside the source it grows toward the
+// side the mouse is farther out on, to the cell under it when the mouse is
+// past that cell's middle, else to the cell before.  A whole-rows selection
+// starts no drag.
+TEST_F(FillTest, TheTargetFollowsTheMouseInEachDirection) {
+  struct Case {
+    const char* what;
+    double dx, dy;  // from the source's top-left (left, top) or bottom-right (right, bottom) corner, in cells
+    BOOL fromBottomRight;
+    CGXCellRange target;
+  };
+  const Case cases[] = {
+      {"left, past the middle of column 1", -1.75, 0.1, FALSE, CGXCellRange(4, 1, 5, 3)},
+      {"left, before the middle of column 1", -1.25, 0.1, FALSE, CGXCellRange(4, 2, 5, 3)},
+      {"up-left, farther up", -0.1, -2.25, FALSE, CGXCellRange(2, 3, 5, 3)},
+      {"up-left, farther left", -1.75, -0.1, FALSE, CGXCellRange(4, 1, 5, 3)},
+      {"down-left, farther down", -0.1, 3.75, FALSE, CGXCellRange(4, 3, 7, 3)},
+      {"down-right, farther right", 1.75, 0.1, TRUE, CGXCellRange(4, 3, 5, 5)},
+      {"inside, on its first row: the rows shrink", -0.5, -1.5, TRUE, CGXCellRange(4, 3, 4, 3)},
+  };
+  for (const Case& c : cases) {
+    LoggingGridWnd* g = MakeGrid(12, 6, 480, 260);
+    g->GetParam()->m_bExcelLikeCurrentCell = TRUE;
+    g->GetParam()->m_bDragFill = 1;
+    g->SelectRange(CGXCellRange(4, 3, 5, 3));
+    g->UpdateWindow();
+    const CRect block = g->CalcRectFromRowColRange(4, 3, 5, 3);
+    const int w = g->GetColWidth(3), h = g->GetRowHeight(4);
+    const CPoint corner = c.fromBottomRight ? block.BottomRight() : block.TopLeft();
+    const CPoint to(corner.x + int(c.dx * w), corner.y + int(c.dy * h));
+    const CPoint handle(block.right - 1, block.bottom - 1);
+    g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(handle.x, handle.y));
+    g->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+    EXPECT_EQ(g->m_rangeFillTarget, c.target) << c.what;
+    g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(handle.x, handle.y));
+    TearDown();
+    SetUp();
+  }
+  LoggingGridWnd* g = MakeGrid(12, 6, 480, 260);
+  g->GetParam()->m_bExcelLikeCurrentCell = TRUE;
+  g->GetParam()->m_bDragFill = 1;
+  g->SelectRange(CGXCellRange().SetRows(4, 5));
+  g->UpdateWindow();
+  const CRect block = g->CalcRectFromRowColRange(4, 1, 5, 1);
+  const CPoint handle(block.left, block.bottom - 1);  // whole rows: the handle is at the bottom left
+  ASSERT_EQ(g->HitTest(handle), GX_FILLHANDLEHIT);
+  g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(handle.x, handle.y));
+  const CPoint to = g->CalcCellRect(8, 1).CenterPoint();
+  g->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  EXPECT_FALSE(g->m_rangeFillTarget.IsValid()) << "whole rows";
+  g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+}
+
+// The handle reaches over the cells beside the range: a press on it there,
+// in a cell no selected range holds, starts no drag and selects nothing.
+TEST_F(FillTest, APressOnTheHandleOutsideTheRangeStartsNothing) {
+  LoggingGridWnd* g = MakeGrid(12, 6, 480, 260);
+  g->GetParam()->m_bExcelLikeCurrentCell = TRUE;
+  g->GetParam()->m_bDragFill = 1;
+  g->SetValueRange(CGXCellRange(2, 2), "1", 0, 0);
+  g->SelectRange(CGXCellRange(2, 2, 3, 2));
+  CRect block = g->CalcRectFromRowColRange(2, 2, 3, 2);
+  CPoint outside(block.right + 1, block.bottom + 1);
+  DWORD row = 0, col = 0;
+  ASSERT_EQ(g->HitTest(outside, &row, &col), GX_FILLHANDLEHIT);
+  ASSERT_EQ(CGXCellRange(row, col), CGXCellRange(4, 3));
+  g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(outside.x, outside.y));
+  CPoint to = g->CalcCellRect(7, 2).CenterPoint();
+  g->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  EXPECT_FALSE(g->m_rangeFillTarget.IsValid());
+  EXPECT_EQ(Values(g, CGXCellRange(4, 2, 7, 2)), ";;;;");
+  EXPECT_TRUE(g->IsSelected(2, 2) && g->IsSelected(3, 2)) << "the selection stays";
+  EXPECT_FALSE(g->IsSelected(4, 3));
+  EXPECT_FALSE(g->IsSelected(7, 2));
 }
 
 // A grid that refuses drags on some ranges and fills of some targets.

@@ -157,6 +157,27 @@ TEST_F(FitTest, AGridWithoutHeightKeepsRowsWithinItsParent) {
   EXPECT_EQ(g->GetRowHeight(2), 200 - g->GetRowHeight(0) - 1);
 }
 
+// A grid that spaces its letters when it prepares its device context gets
+// columns as wide as its texts are painted.
+TEST_F(FitTest, ColumnsAreMeasuredOnTheGridsPreparedDeviceContext) {
+  class SpacedGrid : public LoggingGridWnd {
+   public:
+    void OnGridPrepareDC(CDC* pDC, CPrintInfo*) override { pDC->SetTextCharacterExtra(6); }
+  };
+  const CString text = "Channel 12, unit 3";
+  int widths[2] = {};
+  for (int spaced = 0; spaced < 2; ++spaced) {
+    auto* g =
+        static_cast<LoggingGridWnd*>(GridTest::MakeGrid(5, 3, 800, 300, spaced ? new SpacedGrid : new LoggingGridWnd));
+    g->SetStyleRange(CGXCellRange(2, 2), CGXStyle().SetValue(text).SetWrapText(FALSE));
+    ASSERT_TRUE(g->ResizeColWidthsToFit(CGXCellRange().SetCols(2, 2)));
+    widths[spaced] = g->GetColWidth(2);
+    TearDown();
+    SetUp();
+  }
+  EXPECT_GE(widths[1] - widths[0], 6 * (text.GetLength() - 1));
+}
+
 // Rows and columns fitted to their texts show them whole: a wrapped
 // paragraph, a text in a covered block, a bordered text and an empty cell.
 TEST_F(FitTest, FittedRowsAndColumnsShowTheirWholeTexts) {

@@ -91,6 +91,45 @@ TEST_F(FormulaViewsTest, UndoingATypedValueBringsBackTheFormula) {
   EXPECT_EQ(expression, "'abc");
 }
 
+// An edit of the application's own that stores into a formula sheet while
+// the engine keeps what it replaces, and records a command of its own:
+// undo puts the engine's cells back, redo brings the edit back.
+TEST_F(FormulaViewsTest, AnOwnCommandUndoesTheEngineCellsItsEditChanged) {
+  class CNoteCmd : public CGXCommand {
+   public:
+    BOOL Execute(CGXGridCore* g, int ct) override {
+      g->AddCommand(new CNoteCmd, ct);
+      return TRUE;
+    }
+    CString GetDescription() const override { return "note"; }
+  };
+  LoggingGridWnd* g = nullptr;
+  CGXFormulaSheet* sheet = MakeSheetGrid(g);
+  sheet->SetExpressionRowCol(1, 1, "=2*3");
+  sheet->SetExpressionRowCol(1, 2, "=A1*10");
+  g->RefreshViews(TRUE);
+  const BOOL mode = g->SetEngineUndoMode(TRUE);
+  CGXStyle nine;
+  nine.SetValue("=3*3");
+  ASSERT_TRUE(g->StoreStyleRowCol(1, 1, &nine, 0, g->m_nDefaultStyleType));
+  g->SetEngineUndoMode(mode);
+  g->AddCommand(new CNoteCmd, 0);
+  g->RefreshViews(TRUE);
+  ASSERT_STREQ(g->GetValueRowCol(1, 2), "90");
+  const struct {
+    BOOL undo;
+    const char *formula, *result;
+  } steps[] = {{TRUE, "=2*3", "60"}, {FALSE, "=3*3", "90"}, {TRUE, "=2*3", "60"}};
+  for (const auto& step : steps) {
+    ASSERT_TRUE(step.undo ? g->Undo() : g->Redo());
+    g->RefreshViews(TRUE);
+    CString expression;
+    sheet->GetExpressionRowCol(1, 1, expression);
+    EXPECT_EQ(expression, step.formula) << step.undo;
+    EXPECT_STREQ(g->GetValueRowCol(1, 2), step.result) << step.undo;
+  }
+}
+
 // The formulas of a formula sheet, "A1=...;..." for the cells that hold one.
 std::string Expressions(CGXFormulaSheet* sheet, DWORD rows, DWORD cols) {
   std::string s;

@@ -124,16 +124,20 @@ class SlowStoreGrid : public LoggingGridWnd {
     if (slowReads) Slow(nRow, nCol);
     return LoggingGridWnd::GetStyleRowCol(nRow, nCol, style, mt, nType);
   }
+  int delay = 10;  // ms per store
   void Slow(DWORD nRow, DWORD nCol) {
-    quilex::AdvanceVirtualClock(10);
+    quilex::AdvanceVirtualClock(delay);
     if (std::make_pair(nRow, nCol) == escAt) {
       PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
       escAt = {0, 0};  // once
     }
   }
+  // a cell that refuses what is stored into it
+  std::pair<DWORD, DWORD> refuseAt{0, 0};
   BOOL StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType) override {
     levels.push_back(CGXLongOperation::GetLevel());
     Slow(nRow, nCol);
+    if (std::make_pair(nRow, nCol) == refuseAt) return FALSE;
     return LoggingGridWnd::StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
   }
 };
@@ -220,6 +224,160 @@ TEST_F(StoreRangeTest, EscStopsTheStoresAndTheAnswerSaysWhatStays) {
       EXPECT_EQ(Rows(g), "oooooooooo");
     }
     EXPECT_EQ(CGXLongOperation::GetLevel(), 0);
+  }
+}
+
+// Esc while values are cleared asks with Abort, Retry and Ignore: Retry
+// takes back what was cleared, Abort keeps it as one step to undo, Ignore
+// goes on.  A cell that refuses to be cleared stops the clear and keeps what
+// was cleared before it.
+TEST_F(StoreRangeTest, AStoppedClearKeepsWhatWasClearedUnlessTheUserTakesItBack) {
+  const struct Case {
+    int answer;  // 0: no Esc, a refused cell
+    BOOL result;
+    int cleared;  // the question comes when the status line does (750 ms, the 75th cell)
+  } cases[] = {
+      {IDRETRY, FALSE, 0},
+      {IDABORT, FALSE, 75},
+      {IDIGNORE, TRUE, 100},
+      {0, FALSE, 52},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    quilex::VirtualClockScope clock;
+    SlowStoreGrid* g = MakeSlowGrid();
+    g->GetParam()->EmptyUndoList();
+    if (c.answer) g->escAt = {6, 3};
+    else g->refuseAt = {6, 3};
+    quilex::dialogs::MessageBoxAnswerer user({c.answer ? c.answer : IDOK});
+    CGXRangeList list;
+    list.AddTail(new CGXCellRange(1, 1, 10, 10));
+    EXPECT_EQ(g->ClearCellsRangeList(list, FALSE), c.result);
+    EXPECT_EQ(user.Count(), c.answer ? 1u : 0u);
+    if (c.answer) EXPECT_EQ(user.Last().call.type & 0xF, UINT(MB_ABORTRETRYIGNORE));
+    g->refuseAt = {0, 0};
+    int empty = 0;
+    for (DWORD r = 1; r <= 10; ++r)
+      for (DWORD col = 1; col <= 10; ++col) empty += CString(g->GetValueRowCol(r, col)).IsEmpty() ? 1 : 0;
+    EXPECT_EQ(empty, c.cleared);
+    // what was kept is one step to undo
+    EXPECT_EQ(g->Undo(), empty > 0);
+    EXPECT_EQ(Rows(g), "oooooooooo");
+    EXPECT_EQ(CGXLongOperation::GetLevel(), 0);
+    EXPECT_FALSE(CGXLongOperation::GetCanRollback());
+  }
+}
+
+// Esc during a text paste asks with Abort, Retry and Ignore: Retry takes
+// the pasted cells back, Abort keeps them as one step to undo.
+TEST_F(StoreRangeTest, AStoppedTextPasteIsTakenBackOnlyWhenTheUserSaysSo) {
+  std::string text;
+  for (int r = 0; r < 10; ++r)
+    for (int c = 0; c < 10; ++c) text += c < 9 ? "new\t" : "new\r\n";
+  const struct Case {
+    int answer;
+    BOOL result;
+    const char* rows;  // the clock is looked at every 16 cells: the question comes after the 80th
+  } cases[] = {{IDRETRY, FALSE, "oooooooooo"}, {IDABORT, FALSE, "nnnnnnnnoo"}, {IDIGNORE, TRUE, "nnnnnnnnnn"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    quilex::VirtualClockScope clock;
+    SlowStoreGrid* g = MakeSlowGrid();
+    g->GetParam()->EmptyUndoList();
+    g->escAt = {6, 3};
+    quilex::dialogs::MessageBoxAnswerer user({c.answer});
+    EXPECT_EQ(g->PasteTextFromBuffer(reinterpret_cast<const BYTE*>(text.data()), text.size(), CGXCellRange(1, 1)),
+              c.result);
+    ASSERT_EQ(user.Count(), 1u);
+    EXPECT_EQ(user.Last().call.type & 0xF, UINT(MB_ABORTRETRYIGNORE));
+    EXPECT_EQ(Rows(g), c.rows);
+    EXPECT_EQ(g->Undo(), c.answer != IDRETRY);
+    EXPECT_EQ(Rows(g), "oooooooooo");
+    EXPECT_FALSE(CGXLongOperation::GetCanRollback());
+  }
+}
+
+// Undoing (redoing) a transaction shows the library's text 20140 (20139)
+// with the transaction's name, and the status of the commands it runs stays
+// hidden behind it.
+TEST_F(StoreRangeTest, AnUndoneTransactionShowsItsNameInTheStatusLine) {
+  quilex::VirtualClockScope clock;
+  SlowStoreGrid* g = MakeSlowGrid();
+  g->GetParam()->EmptyUndoList();
+  g->BeginTrans("Fill");
+  for (DWORD top : {1u, 6u})
+    ASSERT_TRUE(g->SetStyleRange(CGXCellRange(top, 1, top + 4, 10), &CGXStyle().SetValue("new"), 0, 0, nullptr,
+                                 GX_INVALIDATE, 0));
+  g->CommitTrans();
+  CString* texts = GXGetAppData()->m_sOperationTexts;
+  const CString redoing = texts[0], undoing = texts[1];
+  texts[0] = "Redoing %1";
+  texts[1] = "Undoing %1";
+  for (BOOL undo : {TRUE, FALSE}) {
+    m_status.lines.clear();
+    ASSERT_TRUE(undo ? g->Undo() : g->Redo());
+    ASSERT_FALSE(m_status.lines.empty());
+    const std::string expected = undo ? "Undoing Fill" : "Redoing Fill";
+    for (size_t i = 0; i + 1 < m_status.lines.size(); ++i)
+      EXPECT_EQ(m_status.lines[i].rfind(expected, 0), 0u) << m_status.lines[i];
+  }
+  texts[0] = redoing;
+  texts[1] = undoing;
+  EXPECT_EQ(Rows(g), "nnnnnnnnnn");
+}
+
+// Esc while a sort reads its keys stops it before anything moves.
+TEST_F(StoreRangeTest, AStoppedSortMovesNothing) {
+  quilex::VirtualClockScope clock;
+  SlowStoreGrid* g = MakeSlowGrid();
+  for (DWORD r = 1; r <= 10; ++r) {
+    CString key;
+    key.Format("%u", 11 - r);
+    g->SetStyleRange(CGXCellRange(r, 1), &CGXStyle().SetValue(key), 0, 0, nullptr, GX_INVALIDATE, 1);
+  }
+  g->GetParam()->EmptyUndoList();
+  const std::string before = Values(g, CGXCellRange(1, 1, 10, 1));
+  g->slowReads = true;
+  g->delay = 200;
+  g->escAt = {3, 1};
+  quilex::dialogs::MessageBoxAnswerer user({IDYES});
+  CGXSortInfoArray keys;
+  keys.SetSize(1);
+  keys[0].nRC = 1;
+  EXPECT_FALSE(g->SortRows(CGXCellRange().SetRows(1, 10), keys));
+  g->slowReads = false;
+  ASSERT_EQ(user.Count(), 1u);
+  EXPECT_EQ(user.Last().call.type & 0xF, UINT(MB_YESNO));
+  EXPECT_EQ(Values(g, CGXCellRange(1, 1, 10, 1)), before);
+  EXPECT_FALSE(g->Undo());
+}
+
+// Esc during Replace All asks with Abort, Retry and Ignore: Retry takes
+// the replacements back, Abort keeps them as one step to undo.
+TEST_F(StoreRangeTest, AStoppedReplaceAllIsTakenBackOnlyWhenTheUserSaysSo) {
+  const struct Case {
+    int answer;
+    int replaced;  // rows of column 3 that hold "new"
+  } cases[] = {{IDRETRY, 0}, {IDABORT, 7}, {IDIGNORE, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    quilex::VirtualClockScope clock;
+    SlowStoreGrid* g = MakeSlowGrid();
+    g->GetParam()->EmptyUndoList();
+    ASSERT_TRUE(g->SetCurrentCell(1, 3));
+    g->delay = 400;
+    g->escAt = {6, 3};
+    GXGetFindReplaceState().m_bTransaction = TRUE;
+    quilex::dialogs::MessageBoxAnswerer user({c.answer});
+    g->OnReplaceAll("old", "new", FALSE);
+    ASSERT_EQ(user.Count(), 1u);
+    EXPECT_EQ(user.Last().call.type & 0xF, UINT(MB_ABORTRETRYIGNORE));
+    int replaced = 0;
+    for (DWORD r = 1; r <= 10; ++r) replaced += CString(g->GetValueRowCol(r, 3)) == "new" ? 1 : 0;
+    EXPECT_EQ(replaced, c.replaced);
+    EXPECT_EQ(g->Undo(), replaced > 0);
+    EXPECT_EQ(Rows(g), "oooooooooo");
+    EXPECT_FALSE(CGXLongOperation::GetCanRollback());
   }
 }
 

@@ -142,15 +142,66 @@ TEST_F(OptimizedUpdateTest, RowsMovedFromAboveIntoTheShownRowsScrollTheRowsBelow
   ExpectSameAsFullRepaint(g, "opt_move");
 }
 
-// Spans x resize x repaint: a row or column changed under a covered block
-// repaints the block whole (its text is laid out over all its cells); the
-// partial repaint equals a full one.
+// The same for columns: inserted, removed, moved and resized columns
+// inside the shown ones scroll the columns right of them, and the picture
+// equals a full repaint; changes left of the left column keep the columns
+// shown.
+TEST_F(OptimizedUpdateTest, ColumnOperationsRepaintLikeAFullRepaint) {
+  auto make = [&] {
+    auto* g = static_cast<PaintLogGrid*>(GridTest::MakeGrid(8, 30, 400, 200, new PaintLogGrid));
+    for (DWORD c = 1; c <= 30; ++c) {
+      CString v;
+      v.Format("c%u", c);
+      g->SetValueRange(CGXCellRange(1, c), v, 0, 0);
+    }
+    g->GetParam()->m_bNumberedColHeaders = FALSE;
+    g->Forget();
+    return g;
+  };
+  struct Case {
+    const char* name;
+    BOOL (*op)(CGXGridCore*);
+    bool scrolls;
+  };
+  const Case cases[] = {
+      {"opt_col_insert", [](CGXGridCore* g) { return g->InsertCols(2, 2); }, true},
+      {"opt_col_remove", [](CGXGridCore* g) { return g->RemoveCols(2, 3); }, true},
+      {"opt_col_move", [](CGXGridCore* g) { return g->MoveCols(1, 2, 4); }, false},
+      {"opt_col_width", [](CGXGridCore* g) { return g->SetColWidth(2, 2, g->GetColWidth(2) + 25); }, true},
+      {"opt_col_narrower", [](CGXGridCore* g) { return g->SetColWidth(2, 2, g->GetColWidth(2) - 20); }, true},
+  };
+  for (const Case& c : cases) {
+    PaintLogGrid* g = make();
+    ASSERT_TRUE(c.op(g)) << c.name;
+    if (c.scrolls) {
+      ASSERT_EQ(g->scrolls.size(), 1u) << c.name;
+      EXPECT_EQ(g->scrolls[0].y, 0) << c.name;
+    }
+    ExpectSameAsFullRepaint(g, c.name);
+    TearDown();
+    SetUp();
+  }
+  PaintLogGrid* g = make();
+  g->SetLeftCol(10);
+  g->Forget();
+  ASSERT_TRUE(g->InsertCols(3, 2));
+  EXPECT_EQ(g->GetLeftCol(), 12u);
+  EXPECT_STREQ(g->GetValueRowCol(1, g->GetLeftCol()), "c10");
+  EXPECT_TRUE(g->invalid.empty()) << "nothing shown changed";
+  ExpectSameAsFullRepaint(g, "opt_col_insert_left");
+}
+
+// Spans x resize x repaint: a row or column changed under a covered,
+// merged or floating block repaints the block whole (its text is laid out
+// over all its cells); the partial repaint equals a full one.
 TEST_F(OptimizedUpdateTest, ASizeChangeUnderACoveredBlockRepaintsLikeAFullRepaint) {
+  enum Kind { kCovered, kMerged, kFloating };
   struct Case {
     const char* name;
     CGXCellRange block;
     BOOL rows;
     DWORD changed;
+    Kind kind = kCovered;
   };
   const Case cases[] = {
       {"opt_covered_col_inside", CGXCellRange(2, 1, 2, 3), FALSE, 2},
@@ -159,14 +210,30 @@ TEST_F(OptimizedUpdateTest, ASizeChangeUnderACoveredBlockRepaintsLikeAFullRepain
       {"opt_covered_row_inside", CGXCellRange(2, 2, 6, 2), TRUE, 4},
       {"opt_covered_row_first", CGXCellRange(4, 2, 6, 2), TRUE, 4},
       {"opt_none", CGXCellRange(9, 1, 9, 1), FALSE, 2},
+      {"opt_merged_col", CGXCellRange(2, 1, 2, 3), FALSE, 2, kMerged},
+      {"opt_merged_row", CGXCellRange(2, 2, 6, 2), TRUE, 4, kMerged},
+      {"opt_floating_col", CGXCellRange(2, 1, 2, 1), FALSE, 2, kFloating},
   };
   for (const Case& c : cases) {
     PaintLogGrid* g = Make(20);
-    g->SetStyleRange(
-        c.block,
-        &CGXStyle().SetValue("covered block text").SetHorizontalAlignment(DT_CENTER).SetVerticalAlignment(DT_VCENTER));
-    if (c.block.bottom != c.block.top || c.block.right != c.block.left)
+    CGXStyle look;
+    look.SetHorizontalAlignment(DT_CENTER).SetVerticalAlignment(DT_VCENTER);
+    if (c.kind == kMerged) {
+      // equal texts in every cell of the block merge into one
+      g->SetMergeCellsMode(1);
+      g->SetStyleRange(c.block, &CGXStyle(look).SetValue("merged").SetMergeCell(1 | 2 | 4));
+    } else if (c.kind == kFloating) {
+      // a text wider than its cell floats over the empty cells on its right
+      g->SetFloatCellsMode(1);
+      g->SetStyleRange(c.block, &CGXStyle().SetValue("a floating text over three columns").SetFloatCell(TRUE));
+    } else {
+      g->SetStyleRange(c.block, &CGXStyle(look).SetValue("covered block text"));
+    }
+    if (c.kind == kCovered && (c.block.bottom != c.block.top || c.block.right != c.block.left))
       ASSERT_TRUE(g->SetCoveredCellsRowCol(c.block.top, c.block.left, c.block.bottom, c.block.right)) << c.name;
+    g->UpdateWindow();
+    CGXCellRange spanned;
+    if (c.kind != kCovered) ASSERT_TRUE(g->GetSpannedCellsRowCol(c.block.top, c.block.left, spanned)) << c.name;
     g->Forget();
     if (c.rows) ASSERT_TRUE(g->SetRowHeight(c.changed, c.changed, g->GetRowHeight(c.changed) + 30)) << c.name;
     else ASSERT_TRUE(g->SetColWidth(c.changed, c.changed, g->GetColWidth(c.changed) + 40)) << c.name;
