@@ -1,4 +1,5 @@
 // The cell-control base and the static, header and edit cells.
+#include <grid/gxcellclip.h>
 #include <grid/gxcore.h>
 #include <grid/gxcelltip.h>
 #include <grid/gxchild.h>
@@ -6,6 +7,9 @@
 #include <grid/gxdib.h>
 
 #include <grid/gxnumfmt.h>
+#include <grid/gxstate.h>
+#include <platform/clipboard.h>
+#include <platform/globalmem.h>
 #include <platform/mbstring.h>
 
 #include <algorithm>
@@ -691,9 +695,67 @@ BOOL CGXControl::OnCanceledEditing() {
 }
 BOOL CGXControl::CanCopy() { return IsInit(); }
 BOOL CGXControl::CanCut() { return IsInit() && !IsReadOnly(); }
+BOOL CGXControl::CanPasteIntoText() {
+  // a block of the grid's own cells on the clipboard is pasted as cells
+  // when the grid pastes whole cells
+  if ((m_pGrid->m_nClipboardFlags & 0x10) && ::IsClipboardFormatAvailable(GXGetAppData()->m_nClipboardFormat))
+    return FALSE;
+  return IsInit() && IsActive() && !IsReadOnly();
+}
 BOOL CGXControl::CanPaste() {
-  return IsInit() && IsActive() && !IsReadOnly() &&
-         (::IsClipboardFormatAvailable(CF_TEXT) || ::IsClipboardFormatAvailable(CF_OEMTEXT));
+  return CanPasteIntoText() && (::IsClipboardFormatAvailable(CF_TEXT) || ::IsClipboardFormatAvailable(CF_OEMTEXT));
+}
+
+BOOL CGXControl::CopyCurrentCell() {
+  return IsInit() && m_pGrid->IsCurrentCell(m_nRow, m_nCol) && m_pGrid->CopyRange(CGXCellRange(m_nRow, m_nCol));
+}
+BOOL CGXControl::CutCurrentCell() {
+  return IsInit() && m_pGrid->IsCurrentCell(m_nRow, m_nCol) &&
+         m_pGrid->CutRange(CGXCellRange(m_nRow, m_nCol), (m_pGrid->m_nClipboardFlags & 0x10) != 0);
+}
+
+BOOL CGXControl::Copy() {
+  if (!IsInit()) return FALSE;
+  if (!IsActive()) return CopyCurrentCell();
+  CString text;
+  GetSelectedText(text);
+  // emptied first (GXSetClipboardText), so that no block of cells copied
+  // earlier is pasted in place of this text; an empty text leaves it
+  CWnd* gw = m_pGrid->GridWnd();
+  return GXSetClipboardText(gw ? gw->m_hWnd : nullptr, text, CF_TEXT);
+}
+
+BOOL CGXControl::Cut() {
+  if (!IsInit()) return FALSE;
+  if (!IsActive()) return CutCurrentCell();
+  if (!Copy()) return FALSE;
+  ReplaceSel("");
+  return TRUE;
+}
+
+BOOL CGXControl::Paste() {
+  if (!CanPasteIntoText()) return FALSE;
+  CWnd* gw = m_pGrid->GridWnd();
+  BOOL bOpened = FALSE;
+  if (!::GetOpenClipboardWindow()) {
+    if (!::OpenClipboard(gw ? gw->m_hWnd : nullptr)) return FALSE;
+    bOpened = TRUE;
+  }
+  BOOL found = FALSE;
+  HGLOBAL h = ::GetClipboardData(CF_TEXT);
+  if (!h) h = ::GetClipboardData(CF_OEMTEXT);
+  if (h) {
+    // read no further than the block, and stop at its first zero byte
+    const SIZE_T size = ::GlobalSize(h);
+    if (const char* p = static_cast<const char*>(::GlobalLock(h))) {
+      const CString text(p, (int)strnlen(p, std::min<SIZE_T>(size, 0x7FFFFFFF)));
+      ::GlobalUnlock(h);
+      found = TRUE;
+      if (CanPasteText(text)) ReplaceSel(text);
+    }
+  }
+  if (bOpened) ::CloseClipboard();
+  return found;
 }
 BOOL CGXControl::OnEndEditing() { return m_pGrid->OnEndEditing(m_nRow, m_nCol); }
 BOOL CGXControl::OnLeftCell(DWORD nNewRow, DWORD nNewCol) {

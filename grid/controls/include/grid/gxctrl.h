@@ -183,7 +183,34 @@ class CGXControl : public CObject {
   virtual BOOL CanCopy();
   virtual BOOL CanCut();
   virtual BOOL CanPaste();
+  // The clipboard commands of the cell.  Not being edited, the current cell
+  // is copied or cut as a block of one cell through the grid; being edited,
+  // its selected text goes to the clipboard as CF_TEXT (a cut then removes
+  // it), and a paste replaces the selection with the clipboard's text when
+  // CanPasteText accepts it.  TRUE when the clipboard got or gave text.
+  virtual BOOL Copy();
+  virtual BOOL Cut();
+  virtual BOOL Paste();
+  virtual BOOL CanPasteText(const CString& text) {
+    (void)text;
+    return TRUE;
+  }
+  // the text a copy takes: the cell's whole current text (FALSE: nothing is
+  // selected inside it)
+  virtual BOOL GetSelectedText(CString& text) {
+    GetCurrentText(text);
+    return FALSE;
+  }
 
+ protected:
+  // the clipboard's text may replace the selection of the cell being edited
+  // (not while a block of cells waits there for a grid that pastes cells)
+  BOOL CanPasteIntoText();
+  // the bound current cell copied or cut as a block of one cell
+  BOOL CopyCurrentCell();
+  BOOL CutCurrentCell();
+
+ public:
   // input: the focus child's keys first, then the handler of the message
   // (a character typed as the bytes of one UTF-8 character reaches
   // OnMultiByteChar once, whole); TRUE when taken
@@ -436,11 +463,11 @@ class CGXEditControl : public CGXStatic {
   BOOL OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) override;
   BOOL OnMultiByteChar(const CString& text) override;
   // the clipboard: the selected text while active, the cell otherwise
-  virtual BOOL Copy();
-  virtual BOOL Cut();
-  virtual BOOL Paste();
-  virtual BOOL CanPasteText(const CString& text);
-  virtual BOOL GetSelectedText(CString& text);
+  BOOL Copy() override;
+  BOOL Cut() override;
+  BOOL Paste() override;
+  BOOL CanPasteText(const CString& text) override;
+  BOOL GetSelectedText(CString& text) override;
   BOOL ReplaceSel(LPCTSTR pszText) override;
   // find and replace inside the cell: the search starts at the selection
   // of the active bound cell; ReplaceAll stores the whole new text
