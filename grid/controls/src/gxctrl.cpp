@@ -277,14 +277,20 @@ void CGXControl::SetValue(LPCTSTR pszRawValue) {
   CGXStyle* s = LoadStyle();
   if (!s) return;
   s->SetValue(pszRawValue ? pszRawValue : "");
+  // the new text floats (and merges) at once, over what it now reaches
   CGXCellRange cell(m_nRow, m_nCol);
   m_pGrid->DelaySpannedCells(&cell);
+  m_pGrid->EvalFloatCells(cell, TRUE, nullptr, FALSE);
 }
 
 void CGXControl::Refresh() {
   if (!IsInit()) return;
+  if (GetModify() || IsActive()) m_pGrid->DelayFloatCells(CGXCellRange(m_nRow, m_nCol));
   Hide();
-  CRect r = m_pGrid->CalcCellRectWithCovered(m_nRow, m_nCol);
+  // an edited cell paints over its covered block; otherwise the text it
+  // floats or the block it is merged into is painted again with it
+  CRect r =
+      IsActive() ? m_pGrid->CalcCellRectWithCovered(m_nRow, m_nCol) : m_pGrid->CalcCellRectWithSpans(m_nRow, m_nCol);
   if (!r.IsRectEmpty()) m_pGrid->InvalidateRect(&r);
 }
 
