@@ -19,12 +19,7 @@ void CGXChild::Refresh() {
 }
 
 BOOL CGXChild::ProcessKeys(UINT nMessage, UINT nChar, UINT nRepCnt, UINT nFlags) {
-  switch (nMessage) {
-    case WM_KEYDOWN: return OnKeyDown(nChar, nRepCnt, nFlags);
-    case WM_KEYUP: return OnKeyUp(nChar, nRepCnt, nFlags);
-    case WM_CHAR: return OnChar(nChar, nRepCnt, nFlags);
-    default: return FALSE;
-  }
+  return GXDispatchKeyMessage(*this, m_strMbPending, nMessage, nChar, nRepCnt, nFlags);
 }
 
 // ---- button ----

@@ -771,25 +771,7 @@ BOOL CGXControl::OnDeleteCell() { return m_pGrid->OnDeleteCell(m_nRow, m_nCol); 
 
 BOOL CGXControl::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT nRepCnt, UINT flags) {
   if (ChildProcessKeys(nMessage, nChar, nRepCnt, flags)) return TRUE;
-  switch (nMessage) {
-    case WM_KEYDOWN: return OnKeyDown(nChar, nRepCnt, flags);
-    case WM_KEYUP: return OnKeyUp(nChar, nRepCnt, flags);
-    case WM_DEADCHAR: return OnDeadChar(nChar, nRepCnt, flags);
-    case WM_SYSKEYDOWN: return OnSysKeyDown(nChar, nRepCnt, flags);
-    case WM_SYSKEYUP: return OnSysKeyUp(nChar, nRepCnt, flags);
-    case WM_SYSCHAR: return OnSysChar(nChar, nRepCnt, flags);
-    case WM_SYSDEADCHAR: return OnSysDeadChar(nChar, nRepCnt, flags);
-    case WM_CHAR:
-      if (nChar >= 0x80 && nChar <= 0xFF) {
-        // the bytes of one UTF-8 character make one character; the first
-        // ones are taken while waiting for the rest
-        CString text;
-        const int got = CollectUtf8((BYTE)nChar, text);
-        return got < 0 ? FALSE : got == 0 ? TRUE : OnMultiByteChar(text);
-      }
-      return OnChar(nChar, nRepCnt, flags);
-    default: return FALSE;
-  }
+  return GXDispatchKeyMessage(*this, m_strMbPending, nMessage, nChar, nRepCnt, flags);
 }
 
 namespace {
@@ -805,16 +787,18 @@ int Utf8Length(BYTE b) {
 
 }  // namespace
 
-int CGXControl::CollectUtf8(BYTE b, CString& text) {
+int GXCollectUtf8(CString& pending, BYTE b, CString& text) {
   const int need = Utf8Length(b);
-  if (need > 1) m_strMbPending = CString((char)b);
-  else if (need == 0 && !m_strMbPending.IsEmpty()) m_strMbPending += (char)b;
+  if (need > 1) pending = CString((char)b);
+  else if (need == 0 && !pending.IsEmpty()) pending += (char)b;
   else return -1;  // a stray continuation byte
-  if (m_strMbPending.GetLength() < Utf8Length((BYTE)m_strMbPending[0])) return 0;
-  text = m_strMbPending;
-  m_strMbPending.Empty();
+  if (pending.GetLength() < Utf8Length((BYTE)pending[0])) return 0;
+  text = pending;
+  pending.Empty();
   return 1;
 }
+
+int CGXControl::CollectUtf8(BYTE b, CString& text) { return GXCollectUtf8(m_strMbPending, b, text); }
 
 void CGXControl::OnGridScroll(const MSG* pMsg) {
   if (!pMsg || (pMsg->message != WM_HSCROLL && pMsg->message != WM_VSCROLL) || !IsInit() || !IsActive()) return;

@@ -58,6 +58,34 @@ enum : int {
   GX_CELLFRAME_NONE = 4,     // no frame (choice 5)
 };
 
+// Gathers the bytes of a UTF-8 character typed byte by byte into pending: 1
+// and the text when whole, 0 while waiting, -1 for a byte that starts none.
+int GXCollectUtf8(CString& pending, BYTE b, CString& text);
+
+// A key message handed to the handler of its kind (the cells and their
+// buttons alike): key down and up, dead and system keys, characters; the
+// bytes of one UTF-8 character reach OnMultiByteChar once, whole.
+template <class T>
+BOOL GXDispatchKeyMessage(T& t, CString& pending, UINT nMessage, UINT nChar, UINT nRepCnt, UINT flags) {
+  switch (nMessage) {
+    case WM_KEYDOWN: return t.OnKeyDown(nChar, nRepCnt, flags);
+    case WM_KEYUP: return t.OnKeyUp(nChar, nRepCnt, flags);
+    case WM_DEADCHAR: return t.OnDeadChar(nChar, nRepCnt, flags);
+    case WM_SYSKEYDOWN: return t.OnSysKeyDown(nChar, nRepCnt, flags);
+    case WM_SYSKEYUP: return t.OnSysKeyUp(nChar, nRepCnt, flags);
+    case WM_SYSCHAR: return t.OnSysChar(nChar, nRepCnt, flags);
+    case WM_SYSDEADCHAR: return t.OnSysDeadChar(nChar, nRepCnt, flags);
+    case WM_CHAR:
+      if (nChar >= 0x80 && nChar <= 0xFF) {
+        CString text;
+        const int got = GXCollectUtf8(pending, (BYTE)nChar, text);
+        return got < 0 ? FALSE : got == 0 ? TRUE : t.OnMultiByteChar(text);
+      }
+      return t.OnChar(nChar, nRepCnt, flags);
+    default: return FALSE;
+  }
+}
+
 class CGXControl : public CObject {
   DECLARE_DYNAMIC(CGXControl)
  public:
