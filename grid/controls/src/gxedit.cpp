@@ -758,11 +758,31 @@ LRESULT CGXEditControl::OnEditMessage(UINT message, WPARAM wParam, LPARAM lParam
       NotifyGridKillFocus(CWnd::FromHandle((HWND)wParam));
       return r;
     }
+    case WM_STYLECHANGED: {
+      LRESULT r = w->DefaultProc(message, wParam, lParam);
+      if (m_bActive && !m_bUpdatingStyle && lParam) StoreWindowStyle((int)wParam, *(const STYLESTRUCT*)lParam);
+      return r;
+    }
     case WM_IME_STARTCOMPOSITION: g_bImeComposing = TRUE; break;
     case WM_IME_ENDCOMPOSITION: g_bImeComposing = FALSE; break;
     default: break;
   }
   return w->DefaultProc(message, wParam, lParam);
+}
+
+void CGXEditControl::StoreWindowStyle(int nIndex, const STYLESTRUCT& change) {
+  const DWORD was = change.styleOld, now = change.styleNew;
+  CGXStyle style;
+  if (nIndex == GWL_STYLE && (now & ES_RIGHT) && !(was & ES_RIGHT)) {
+    style.SetHorizontalAlignment(DT_RIGHT);
+  } else if (nIndex == GWL_STYLE && !(now & (ES_RIGHT | ES_CENTER)) && (was & (ES_RIGHT | ES_CENTER))) {
+    style.SetHorizontalAlignment(DT_LEFT);
+  } else if (nIndex == GWL_EXSTYLE && ((was ^ now) & WS_EX_RTLREADING)) {
+    style.SetUserAttribute(GX_IDS_UA_RTLREADING, (now & WS_EX_RTLREADING) ? "1" : "0");
+  } else {
+    return;
+  }
+  StoreStyle(m_nRow, m_nCol, &style, 0, 0, &m_pGrid->LookupStyleRowCol(m_nRow, m_nCol));
 }
 
 // ---- keys and characters on the cell ----

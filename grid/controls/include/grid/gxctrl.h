@@ -511,6 +511,9 @@ class CGXEditControl : public CGXStatic {
   virtual BOOL FilterChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   // the window's messages, before the edit control sees them
   virtual LRESULT OnEditMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // The window's alignment or reading order changed while the cell is
+  // edited (a program set it on the window): the cell's style keeps it.
+  void StoreWindowStyle(int nIndex, const STYLESTRUCT& change);
   // notifications of the window (EN_CHANGE)
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   // a typed character went into the window text (after it was inserted)
