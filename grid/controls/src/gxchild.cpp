@@ -189,13 +189,18 @@ void DrawArrow(CGXArrowButton* b, CDC* pDC, BOOL bActive, BOOL bUp) {
 void CGXUpArrowButton::DrawButton(CDC* pDC, BOOL bActive) { DrawArrow(this, pDC, bActive, TRUE); }
 void CGXDownArrowButton::DrawButton(CDC* pDC, BOOL bActive) { DrawArrow(this, pDC, bActive, FALSE); }
 
-void GXDrawComboButtonFace(CDC* pDC, const CRect& rect, BOOL bPressed) {
+void GXDrawComboButtonFace(CDC* pDC, const CRect& rect, BOOL bPressed, BOOL bDisabled) {
   CGXButton::DrawFace(pDC, rect, bPressed, ::GetSysColor(COLOR_BTNFACE));
   GXArrowGlyphRow rows[4];
   int n = GXArrowGlyph(FALSE, std::min<int>(rect.Height(), 10), rect.Width(), rows);
   int dx = bPressed ? 1 : 0, top = rect.top + std::max<int>(0, (rect.Height() - 10) / 2) + dx;
-  for (int i = 0; i < n; ++i)
-    pDC->FillSolidRect(rect.left + rows[i].x + dx, top + rows[i].y, rows[i].width, 1, RGB(0, 0, 0));
+  // a disabled arrow is grey, lifted by a highlight one pixel below and right
+  if (bDisabled)
+    for (int i = 0; i < n; ++i)
+      pDC->FillSolidRect(rect.left + rows[i].x + dx + 1, top + rows[i].y + 1, rows[i].width, 1,
+                         ::GetSysColor(COLOR_BTNHIGHLIGHT));
+  const COLORREF ink = bDisabled ? ::GetSysColor(COLOR_GRAYTEXT) : RGB(0, 0, 0);
+  for (int i = 0; i < n; ++i) pDC->FillSolidRect(rect.left + rows[i].x + dx, top + rows[i].y, rows[i].width, 1, ink);
 }
 
 void CGXComboBoxButton::Draw(CDC* pDC, BOOL bActive, const CGXStyle&) {

@@ -130,7 +130,7 @@ class CGXComboBoxButton : public CGXButton {
 
 // A combo's drop-down button face: classic face and edge with the down
 // arrow, moved one pixel right and down when pressed.
-void GXDrawComboButtonFace(CDC* pDC, const CRect& rect, BOOL bPressed);
+void GXDrawComboButtonFace(CDC* pDC, const CRect& rect, BOOL bPressed, BOOL bDisabled = FALSE);
 
 // A combo's drop-down button as high as its font: the full-height button
 // rectangle b shrunk to the text height plus nMargin above and below it,
