@@ -79,7 +79,8 @@ BOOL CGXCellTipStatic::Measure(DWORD nRow, DWORD nCol, const CGXStyle& style, Ge
   // an edit-based cell always shows text (with or without its window)
   BOOL editBased = (ctl && ctl->IsKindOf(RUNTIME_CLASS(CEdit))) || m_pControl->IsKindOf(RUNTIME_CLASS(CGXEditControl));
   m.bPicture = !editBased && m.text.GetLength() >= 4 && m.text.Left(4) == "#BMP";
-  CRect cell = g->CalcCellRectWithCovered(nRow, nCol);
+  // the cell with the neighbours its text floats over or it is merged with
+  CRect cell = g->CalcCellRectWithSpans(nRow, nCol);
   m.inner = ToScreen(wnd, cell);
   for (int side = 0; side < 4; ++side) {
     if (!style.GetIncludeBorder(side)) continue;
