@@ -82,7 +82,7 @@ LRESULT CGXComboEditPart::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 CGXComboBoxWnd::CGXComboBoxWnd(CGXGridCore* pGrid, UINT nID, DWORD dwStyle)
     : CGXStatic(pGrid), m_pButton(new CGXComboBoxWndButton(this)), m_nID(nID), m_dwStyle(dwStyle) {
   AddChild(m_pButton);
-  m_bRefreshOnSetCurrentCell = TRUE;
+  m_bRedrawWhenCurrent = TRUE;
 }
 
 CGXComboBoxWnd::~CGXComboBoxWnd() {

@@ -296,6 +296,11 @@ class CGXControl : public CObject {
   CGXCellTipBase* GetCellTip() const { return m_pCellTip; }
   // the window that edits the active cell, if the control has one
   virtual CWnd* GetWndPtr() { return nullptr; }
+  // whether the cell's window is of the class (or one derived from it)
+  BOOL IsWndKindOf(const CRuntimeClass* pClass) {
+    CWnd* w = GetWndPtr();
+    return w && w->IsKindOf(pClass);
+  }
   // a window of the cell lost the focus: the grid hears of it unless the
   // focus went to the grid itself or the grid ignores focus changes
   void NotifyGridKillFocus(CWnd* pNewWnd);
@@ -336,8 +341,9 @@ class CGXControl : public CObject {
   virtual BOOL CanMergeCell(DWORD, DWORD, const CGXStyle& style, int) { return !style.GetValue().IsEmpty(); }
   virtual BOOL ActOnCoveringCell() { return FALSE; }
 
-  // the refresh-on-entry member (the grid reads it when the cell is entered)
-  BOOL m_bRefreshOnSetCurrentCell = FALSE;
+  // the whole cell is painted again when it becomes current, not only its
+  // current-cell frame (the grid reads it when the cell is entered)
+  BOOL m_bRedrawWhenCurrent = FALSE;
 
  protected:
   CGXGridCore* m_pGrid;
