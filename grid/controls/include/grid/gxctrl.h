@@ -339,7 +339,7 @@ class CGXControl : public CObject {
   // spans and sorting
   virtual BOOL CanFloatCell(DWORD, DWORD, const CGXStyle&, BOOL) { return FALSE; }
   virtual BOOL CanMergeCell(DWORD, DWORD, const CGXStyle& style, int) { return !style.GetValue().IsEmpty(); }
-  virtual BOOL ActOnCoveringCell() { return FALSE; }
+  virtual BOOL ClickGoesToCoveringCell() { return FALSE; }
 
   // the whole cell is painted again when it becomes current, not only its
   // current-cell frame (the grid reads it when the cell is entered)
