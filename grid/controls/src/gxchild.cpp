@@ -36,12 +36,10 @@ void CGXButton::DrawButton(CDC* pDC, BOOL bActive) {
   CRect r(m_rect.left + 1, m_rect.top + 1, m_rect.right - 2, m_rect.bottom - 2);
   if (pressed) r.OffsetRect(1, 1);
   int mode = pDC->GetBkMode();
-  COLORREF old = pDC->SetTextColor(::GetSysColor(COLOR_BTNTEXT));
-  // the caption centred; an empty one shows only the focus frame, sized as
-  // for the text "--"
+  // the caption centred in the text colour its cell chose; an empty one
+  // shows only the focus frame, sized as for the text "--"
   GXGetDrawingAndFormatting()->DrawButtonText(pDC, r, bActive && HasFocus(), GetText(),
                                               DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  pDC->SetTextColor(old);
   pDC->SetBkMode(mode);
 }
 
