@@ -265,6 +265,13 @@ BOOL CGXCurrencyEdit::ReplaceSel(LPCTSTR pszText) {
   return TRUE;
 }
 
+BOOL CGXCurrencyEdit::GetSelectedText(CString& str) {
+  if (!IsInit() || !m_bActive || !m_hWnd) return CGXStatic::GetSelectedText(str);
+  const BOOL all = m_nSelStart == 0 && m_nSelEnd == -1;
+  str = HasSelection() || all ? GetText().Mid(SelMin(), SelMax() - SelMin()) : CString();
+  return !str.IsEmpty();
+}
+
 // ---- binding and state ----
 
 void CGXCurrencyEdit::Init(DWORD nRow, DWORD nCol) {
@@ -532,7 +539,7 @@ LRESULT CGXCurrencyEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
       }
       if (vk == VK_INSERT && ::GetKeyState(VK_SHIFT) < 0) {
-        Paste();
+        CGXBCurrencyEdit::Paste();
         return 0;
       }
       break;

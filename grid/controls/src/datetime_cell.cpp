@@ -121,7 +121,7 @@ CGXDateTimeCtrl::CGXDateTimeCtrl(CGXGridCore* pGrid, UINT nID)
   m_dwButtons = nID == GX_IDS_CTRL_DATETIMENOCAL ? GXDT_DTS_UPDOWN : (GXDT_DTS_CALENDAR | GXDT_DTS_UPDOWN);
   m_pEditor->BuildGadgets(m_dwButtons);
   m_wndConvert.BuildGadgets(0);
-  m_bRefreshOnSetCurrentCell = TRUE;
+  m_bRedrawWhenCurrent = TRUE;
 }
 
 CGXDateTimeCtrl::~CGXDateTimeCtrl() = default;

@@ -97,27 +97,13 @@ void CGXPushbutton::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGX
   if (rect.Width() < 2 || rect.Height() < 2) return;
   CFont* pOld = SelectStyleFont(pDC, style);
   DrawBackground(pDC, rect, style, TRUE);
-  CRect b = CGXControl::GetCellRect(nRow, nCol, &rect, &style);
-  // the button is pressed only in the cell it belongs to
-  BOOL pressed = m_pButton->m_bPressed && m_pButton->HasFocus() && IsInitAt(nRow, nCol);
-  CGXButton::DrawFace(pDC, b, pressed, ::GetSysColor(COLOR_BTNFACE));
-  CString caption = style.Has(CGXStyle::incChoiceList) ? style.GetChoiceList() : CString();
-  if (!caption.IsEmpty()) {
-    CRect t = b;
-    t.DeflateRect(2, 2);
-    if (pressed) t.OffsetRect(1, 1);
-    int oldMode = pDC->SetBkMode(TRANSPARENT);
-    COLORREF oldColor =
-        pDC->SetTextColor(style.Has(CGXStyle::incTextColor) ? style.GetTextColor() : ::GetSysColor(COLOR_BTNTEXT));
-    pDC->DrawText(caption, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    pDC->SetTextColor(oldColor);
-    pDC->SetBkMode(oldMode);
-  }
-  if (m_pGrid->IsCurrentCell(nRow, nCol) && IsInitAt(nRow, nCol) && !pDC->IsPrinting()) {
-    CRect f = b;
-    f.DeflateRect(3, 3);
-    if (f.Width() > 2 && f.Height() > 2) pDC->DrawFocusRect(&f);
-  }
+  const COLORREF oldColor =
+      pDC->SetTextColor(style.Has(CGXStyle::incTextColor) ? style.GetTextColor() : ::GetSysColor(COLOR_BTNTEXT));
+  // the button draws itself with its caption (in the style's face colour
+  // when it has one); it looks pressed and focused only in the bound
+  // current cell
+  DrawChildren(pDC, nRow, nCol, rect, style);
+  pDC->SetTextColor(oldColor);
   if (pOld) pDC->SelectObject(pOld);
 }
 

@@ -75,11 +75,11 @@ BOOL CGXCellTipStatic::Measure(DWORD nRow, DWORD nCol, const CGXStyle& style, Ge
   CGXGridCore* g = m_pControl->Grid();
   CWnd* wnd = g->GridWnd();
   m_pControl->GetControlText(m.text, nRow, nCol, nullptr, style);
-  CWnd* ctl = m_pControl->GetWndPtr();
   // an edit-based cell always shows text (with or without its window)
-  BOOL editBased = (ctl && ctl->IsKindOf(RUNTIME_CLASS(CEdit))) || m_pControl->IsKindOf(RUNTIME_CLASS(CGXEditControl));
+  BOOL editBased = m_pControl->IsWndKindOf(RUNTIME_CLASS(CEdit)) || m_pControl->IsKindOf(RUNTIME_CLASS(CGXEditControl));
   m.bPicture = !editBased && m.text.GetLength() >= 4 && m.text.Left(4) == "#BMP";
-  CRect cell = g->CalcCellRectWithCovered(nRow, nCol);
+  // the cell with the neighbours its text floats over or it is merged with
+  CRect cell = g->CalcCellRectWithSpans(nRow, nCol);
   m.inner = ToScreen(wnd, cell);
   for (int side = 0; side < 4; ++side) {
     if (!style.GetIncludeBorder(side)) continue;

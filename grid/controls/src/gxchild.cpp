@@ -19,12 +19,7 @@ void CGXChild::Refresh() {
 }
 
 BOOL CGXChild::ProcessKeys(UINT nMessage, UINT nChar, UINT nRepCnt, UINT nFlags) {
-  switch (nMessage) {
-    case WM_KEYDOWN: return OnKeyDown(nChar, nRepCnt, nFlags);
-    case WM_KEYUP: return OnKeyUp(nChar, nRepCnt, nFlags);
-    case WM_CHAR: return OnChar(nChar, nRepCnt, nFlags);
-    default: return FALSE;
-  }
+  return GXDispatchKeyMessage(*this, m_strMbPending, nMessage, nChar, nRepCnt, nFlags);
 }
 
 // ---- button ----
@@ -41,12 +36,10 @@ void CGXButton::DrawButton(CDC* pDC, BOOL bActive) {
   CRect r(m_rect.left + 1, m_rect.top + 1, m_rect.right - 2, m_rect.bottom - 2);
   if (pressed) r.OffsetRect(1, 1);
   int mode = pDC->GetBkMode();
-  COLORREF old = pDC->SetTextColor(::GetSysColor(COLOR_BTNTEXT));
-  // the caption centred; an empty one shows only the focus frame, sized as
-  // for the text "--"
+  // the caption centred in the text colour its cell chose; an empty one
+  // shows only the focus frame, sized as for the text "--"
   GXGetDrawingAndFormatting()->DrawButtonText(pDC, r, bActive && HasFocus(), GetText(),
                                               DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  pDC->SetTextColor(old);
   pDC->SetBkMode(mode);
 }
 
@@ -194,13 +187,18 @@ void DrawArrow(CGXArrowButton* b, CDC* pDC, BOOL bActive, BOOL bUp) {
 void CGXUpArrowButton::DrawButton(CDC* pDC, BOOL bActive) { DrawArrow(this, pDC, bActive, TRUE); }
 void CGXDownArrowButton::DrawButton(CDC* pDC, BOOL bActive) { DrawArrow(this, pDC, bActive, FALSE); }
 
-void GXDrawComboButtonFace(CDC* pDC, const CRect& rect, BOOL bPressed) {
+void GXDrawComboButtonFace(CDC* pDC, const CRect& rect, BOOL bPressed, BOOL bDisabled) {
   CGXButton::DrawFace(pDC, rect, bPressed, ::GetSysColor(COLOR_BTNFACE));
   GXArrowGlyphRow rows[4];
   int n = GXArrowGlyph(FALSE, std::min<int>(rect.Height(), 10), rect.Width(), rows);
   int dx = bPressed ? 1 : 0, top = rect.top + std::max<int>(0, (rect.Height() - 10) / 2) + dx;
-  for (int i = 0; i < n; ++i)
-    pDC->FillSolidRect(rect.left + rows[i].x + dx, top + rows[i].y, rows[i].width, 1, RGB(0, 0, 0));
+  // a disabled arrow is grey, lifted by a highlight one pixel below and right
+  if (bDisabled)
+    for (int i = 0; i < n; ++i)
+      pDC->FillSolidRect(rect.left + rows[i].x + dx + 1, top + rows[i].y + 1, rows[i].width, 1,
+                         ::GetSysColor(COLOR_BTNHIGHLIGHT));
+  const COLORREF ink = bDisabled ? ::GetSysColor(COLOR_GRAYTEXT) : RGB(0, 0, 0);
+  for (int i = 0; i < n; ++i) pDC->FillSolidRect(rect.left + rows[i].x + dx, top + rows[i].y, rows[i].width, 1, ink);
 }
 
 void CGXComboBoxButton::Draw(CDC* pDC, BOOL bActive, const CGXStyle&) {

@@ -31,12 +31,12 @@ constexpr int kButtonWidth = 15;
 
 // ---- button ----
 
-void CGXComboBoxWndButton::Draw(CDC* pDC, BOOL bActive, const CGXStyle&) {
+void CGXComboBoxWndButton::Draw(CDC* pDC, BOOL bActive, const CGXStyle& style) {
   auto* combo = static_cast<CGXComboBoxWnd*>(m_pComposite);
   // the combo window draws its own button while it is shown; other cells
   // show one only when every cell does
   if (bActive ? combo->IsActive() : !combo->m_bAlwaysShowButton && combo->m_bButtonOnlyInCurrentCell) return;
-  GXDrawComboButtonFace(pDC, m_rect, LooksPressed(bActive));
+  GXDrawComboButtonFace(pDC, m_rect, LooksPressed(bActive), style.Has(CGXStyle::incEnabled) && !style.GetEnabled());
 }
 
 // ---- windows ----
@@ -82,7 +82,7 @@ LRESULT CGXComboEditPart::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 CGXComboBoxWnd::CGXComboBoxWnd(CGXGridCore* pGrid, UINT nID, DWORD dwStyle)
     : CGXStatic(pGrid), m_pButton(new CGXComboBoxWndButton(this)), m_nID(nID), m_dwStyle(dwStyle) {
   AddChild(m_pButton);
-  m_bRefreshOnSetCurrentCell = TRUE;
+  m_bRedrawWhenCurrent = TRUE;
 }
 
 CGXComboBoxWnd::~CGXComboBoxWnd() {

@@ -1,4 +1,5 @@
 // The cell-control base and the static, header and edit cells.
+#include <grid/gxcellclip.h>
 #include <grid/gxcore.h>
 #include <grid/gxcelltip.h>
 #include <grid/gxchild.h>
@@ -6,6 +7,9 @@
 #include <grid/gxdib.h>
 
 #include <grid/gxnumfmt.h>
+#include <grid/gxstate.h>
+#include <platform/clipboard.h>
+#include <platform/globalmem.h>
 #include <platform/mbstring.h>
 
 #include <algorithm>
@@ -273,14 +277,20 @@ void CGXControl::SetValue(LPCTSTR pszRawValue) {
   CGXStyle* s = LoadStyle();
   if (!s) return;
   s->SetValue(pszRawValue ? pszRawValue : "");
+  // the new text floats (and merges) at once, over what it now reaches
   CGXCellRange cell(m_nRow, m_nCol);
   m_pGrid->DelaySpannedCells(&cell);
+  m_pGrid->EvalFloatCells(cell, TRUE, nullptr, FALSE);
 }
 
 void CGXControl::Refresh() {
   if (!IsInit()) return;
+  if (GetModify() || IsActive()) m_pGrid->DelayFloatCells(CGXCellRange(m_nRow, m_nCol));
   Hide();
-  CRect r = m_pGrid->CalcCellRectWithCovered(m_nRow, m_nCol);
+  // an edited cell paints over its covered block; otherwise the text it
+  // floats or the block it is merged into is painted again with it
+  CRect r =
+      IsActive() ? m_pGrid->CalcCellRectWithCovered(m_nRow, m_nCol) : m_pGrid->CalcCellRectWithSpans(m_nRow, m_nCol);
   if (!r.IsRectEmpty()) m_pGrid->InvalidateRect(&r);
 }
 
@@ -691,9 +701,67 @@ BOOL CGXControl::OnCanceledEditing() {
 }
 BOOL CGXControl::CanCopy() { return IsInit(); }
 BOOL CGXControl::CanCut() { return IsInit() && !IsReadOnly(); }
+BOOL CGXControl::CanPasteIntoText() {
+  // a block of the grid's own cells on the clipboard is pasted as cells
+  // when the grid pastes whole cells
+  if ((m_pGrid->m_nClipboardFlags & 0x10) && ::IsClipboardFormatAvailable(GXGetAppData()->m_nClipboardFormat))
+    return FALSE;
+  return IsInit() && IsActive() && !IsReadOnly();
+}
 BOOL CGXControl::CanPaste() {
-  return IsInit() && IsActive() && !IsReadOnly() &&
-         (::IsClipboardFormatAvailable(CF_TEXT) || ::IsClipboardFormatAvailable(CF_OEMTEXT));
+  return CanPasteIntoText() && (::IsClipboardFormatAvailable(CF_TEXT) || ::IsClipboardFormatAvailable(CF_OEMTEXT));
+}
+
+BOOL CGXControl::CopyCurrentCell() {
+  return IsInit() && m_pGrid->IsCurrentCell(m_nRow, m_nCol) && m_pGrid->CopyRange(CGXCellRange(m_nRow, m_nCol));
+}
+BOOL CGXControl::CutCurrentCell() {
+  return IsInit() && m_pGrid->IsCurrentCell(m_nRow, m_nCol) &&
+         m_pGrid->CutRange(CGXCellRange(m_nRow, m_nCol), (m_pGrid->m_nClipboardFlags & 0x10) != 0);
+}
+
+BOOL CGXControl::Copy() {
+  if (!IsInit()) return FALSE;
+  if (!IsActive()) return CopyCurrentCell();
+  CString text;
+  GetSelectedText(text);
+  // emptied first (GXSetClipboardText), so that no block of cells copied
+  // earlier is pasted in place of this text; an empty text leaves it
+  CWnd* gw = m_pGrid->GridWnd();
+  return GXSetClipboardText(gw ? gw->m_hWnd : nullptr, text, CF_TEXT);
+}
+
+BOOL CGXControl::Cut() {
+  if (!IsInit()) return FALSE;
+  if (!IsActive()) return CutCurrentCell();
+  if (!Copy()) return FALSE;
+  ReplaceSel("");
+  return TRUE;
+}
+
+BOOL CGXControl::Paste() {
+  if (!CanPasteIntoText()) return FALSE;
+  CWnd* gw = m_pGrid->GridWnd();
+  BOOL bOpened = FALSE;
+  if (!::GetOpenClipboardWindow()) {
+    if (!::OpenClipboard(gw ? gw->m_hWnd : nullptr)) return FALSE;
+    bOpened = TRUE;
+  }
+  BOOL found = FALSE;
+  HGLOBAL h = ::GetClipboardData(CF_TEXT);
+  if (!h) h = ::GetClipboardData(CF_OEMTEXT);
+  if (h) {
+    // read no further than the block, and stop at its first zero byte
+    const SIZE_T size = ::GlobalSize(h);
+    if (const char* p = static_cast<const char*>(::GlobalLock(h))) {
+      const CString text(p, (int)strnlen(p, std::min<SIZE_T>(size, 0x7FFFFFFF)));
+      ::GlobalUnlock(h);
+      found = TRUE;
+      if (CanPasteText(text)) ReplaceSel(text);
+    }
+  }
+  if (bOpened) ::CloseClipboard();
+  return found;
 }
 BOOL CGXControl::OnEndEditing() { return m_pGrid->OnEndEditing(m_nRow, m_nCol); }
 BOOL CGXControl::OnLeftCell(DWORD nNewRow, DWORD nNewCol) {
@@ -703,25 +771,7 @@ BOOL CGXControl::OnDeleteCell() { return m_pGrid->OnDeleteCell(m_nRow, m_nCol); 
 
 BOOL CGXControl::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT nRepCnt, UINT flags) {
   if (ChildProcessKeys(nMessage, nChar, nRepCnt, flags)) return TRUE;
-  switch (nMessage) {
-    case WM_KEYDOWN: return OnKeyDown(nChar, nRepCnt, flags);
-    case WM_KEYUP: return OnKeyUp(nChar, nRepCnt, flags);
-    case WM_DEADCHAR: return OnDeadChar(nChar, nRepCnt, flags);
-    case WM_SYSKEYDOWN: return OnSysKeyDown(nChar, nRepCnt, flags);
-    case WM_SYSKEYUP: return OnSysKeyUp(nChar, nRepCnt, flags);
-    case WM_SYSCHAR: return OnSysChar(nChar, nRepCnt, flags);
-    case WM_SYSDEADCHAR: return OnSysDeadChar(nChar, nRepCnt, flags);
-    case WM_CHAR:
-      if (nChar >= 0x80 && nChar <= 0xFF) {
-        // the bytes of one UTF-8 character make one character; the first
-        // ones are taken while waiting for the rest
-        CString text;
-        const int got = CollectUtf8((BYTE)nChar, text);
-        return got < 0 ? FALSE : got == 0 ? TRUE : OnMultiByteChar(text);
-      }
-      return OnChar(nChar, nRepCnt, flags);
-    default: return FALSE;
-  }
+  return GXDispatchKeyMessage(*this, m_strMbPending, nMessage, nChar, nRepCnt, flags);
 }
 
 namespace {
@@ -737,16 +787,18 @@ int Utf8Length(BYTE b) {
 
 }  // namespace
 
-int CGXControl::CollectUtf8(BYTE b, CString& text) {
+int GXCollectUtf8(CString& pending, BYTE b, CString& text) {
   const int need = Utf8Length(b);
-  if (need > 1) m_strMbPending = CString((char)b);
-  else if (need == 0 && !m_strMbPending.IsEmpty()) m_strMbPending += (char)b;
+  if (need > 1) pending = CString((char)b);
+  else if (need == 0 && !pending.IsEmpty()) pending += (char)b;
   else return -1;  // a stray continuation byte
-  if (m_strMbPending.GetLength() < Utf8Length((BYTE)m_strMbPending[0])) return 0;
-  text = m_strMbPending;
-  m_strMbPending.Empty();
+  if (pending.GetLength() < Utf8Length((BYTE)pending[0])) return 0;
+  text = pending;
+  pending.Empty();
   return 1;
 }
+
+int CGXControl::CollectUtf8(BYTE b, CString& text) { return GXCollectUtf8(m_strMbPending, b, text); }
 
 void CGXControl::OnGridScroll(const MSG* pMsg) {
   if (!pMsg || (pMsg->message != WM_HSCROLL && pMsg->message != WM_VSCROLL) || !IsInit() || !IsActive()) return;

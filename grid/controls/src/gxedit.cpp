@@ -758,11 +758,31 @@ LRESULT CGXEditControl::OnEditMessage(UINT message, WPARAM wParam, LPARAM lParam
       NotifyGridKillFocus(CWnd::FromHandle((HWND)wParam));
       return r;
     }
+    case WM_STYLECHANGED: {
+      LRESULT r = w->DefaultProc(message, wParam, lParam);
+      if (m_bActive && !m_bUpdatingStyle && lParam) StoreWindowStyle((int)wParam, *(const STYLESTRUCT*)lParam);
+      return r;
+    }
     case WM_IME_STARTCOMPOSITION: g_bImeComposing = TRUE; break;
     case WM_IME_ENDCOMPOSITION: g_bImeComposing = FALSE; break;
     default: break;
   }
   return w->DefaultProc(message, wParam, lParam);
+}
+
+void CGXEditControl::StoreWindowStyle(int nIndex, const STYLESTRUCT& change) {
+  const DWORD was = change.styleOld, now = change.styleNew;
+  CGXStyle style;
+  if (nIndex == GWL_STYLE && (now & ES_RIGHT) && !(was & ES_RIGHT)) {
+    style.SetHorizontalAlignment(DT_RIGHT);
+  } else if (nIndex == GWL_STYLE && !(now & (ES_RIGHT | ES_CENTER)) && (was & (ES_RIGHT | ES_CENTER))) {
+    style.SetHorizontalAlignment(DT_LEFT);
+  } else if (nIndex == GWL_EXSTYLE && ((was ^ now) & WS_EX_RTLREADING)) {
+    style.SetUserAttribute(GX_IDS_UA_RTLREADING, (now & WS_EX_RTLREADING) ? "1" : "0");
+  } else {
+    return;
+  }
+  StoreStyle(m_nRow, m_nCol, &style, 0, 0, &m_pGrid->LookupStyleRowCol(m_nRow, m_nCol));
 }
 
 // ---- keys and characters on the cell ----
@@ -890,63 +910,19 @@ BOOL CGXEditControl::OnLButtonDblClk(UINT nFlags, CPoint pt) {
 
 BOOL CGXEditControl::Copy() {
   if (!IsInit()) return FALSE;
-  if (!m_bActive || !HasWindow())
-    return m_pGrid->IsCurrentCell(m_nRow, m_nCol) && m_pGrid->CopyRange(CGXCellRange(m_nRow, m_nCol));
-  CString text;
-  if (!GetSelectedText(text)) return FALSE;  // nothing selected: the clipboard stays as it is
+  if (!m_bActive || !HasWindow()) return CopyCurrentCell();
   if (m_pWnd->GetStyle() & ES_PASSWORD) return FALSE;
-  CWnd* gw = FocusTarget();
-  if (!::OpenClipboard(gw ? gw->m_hWnd : nullptr)) return FALSE;
-  // the clipboard is emptied first, so that no format of an earlier owner
-  // (a copied block of cells) is pasted in place of this text
-  ::EmptyClipboard();
-  BOOL ok = FALSE;
-  if (HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (SIZE_T)text.GetLength() + 1)) {
-    if (void* p = ::GlobalLock(h)) {
-      std::memcpy(p, (LPCTSTR)text, (size_t)text.GetLength() + 1);
-      ::GlobalUnlock(h);
-      ok = ::SetClipboardData(CF_TEXT, h) != nullptr;
-    }
-    if (!ok) ::GlobalFree(h);
-  }
-  ::CloseClipboard();
-  return ok;
+  return CGXControl::Copy();
 }
 
 BOOL CGXEditControl::Cut() {
   if (!IsInit()) return FALSE;
-  if (!m_bActive || !HasWindow())
-    return m_pGrid->IsCurrentCell(m_nRow, m_nCol) && m_pGrid->CutRange(CGXCellRange(m_nRow, m_nCol));
-  if (IsReadOnly() || !Copy()) return FALSE;
-  ReplaceSel("");
-  return TRUE;
+  if (!m_bActive || !HasWindow()) return CutCurrentCell();
+  if (IsReadOnly()) return FALSE;
+  return CGXControl::Cut();
 }
 
-BOOL CGXEditControl::Paste() {
-  if (!IsInit() || !m_bActive || !HasWindow() || IsReadOnly()) return FALSE;
-  CWnd* gw = FocusTarget();
-  BOOL bOpened = FALSE;
-  if (!::GetOpenClipboardWindow()) {
-    if (!::OpenClipboard(gw ? gw->m_hWnd : nullptr)) return FALSE;
-    bOpened = TRUE;
-  }
-  BOOL found = FALSE;
-  HGLOBAL h = ::GetClipboardData(CF_TEXT);
-  if (!h) h = ::GetClipboardData(CF_OEMTEXT);
-  if (h) {
-    // read no further than the block, and stop at its first zero byte
-    SIZE_T size = ::GlobalSize(h);
-    if (const char* p = static_cast<const char*>(::GlobalLock(h))) {
-      const void* end = size ? std::memchr(p, 0, size) : nullptr;
-      CString text(p, end ? (int)((const char*)end - p) : (int)std::min<SIZE_T>(size, 0x7FFFFFFF));
-      ::GlobalUnlock(h);
-      found = TRUE;
-      if (CanPasteText(text)) ReplaceSel(text);
-    }
-  }
-  if (bOpened) ::CloseClipboard();
-  return found;
-}
+BOOL CGXEditControl::Paste() { return HasWindow() && CGXControl::Paste(); }
 
 // ---- find and replace ----
 

@@ -18,7 +18,7 @@ IMPLEMENT_DYNAMIC(CGXSpinEdit, CGXEditControl)
 // ---- password ----
 
 CGXPasswordControl::CGXPasswordControl(CGXGridCore* pGrid, UINT nID) : CGXEditControl(pGrid, nID) {
-  m_bRefreshOnSetCurrentCell = TRUE;
+  m_bRedrawWhenCurrent = TRUE;
 }
 
 BOOL CGXPasswordControl::GetControlText(CString& str, DWORD nRow, DWORD nCol, LPCTSTR pszValue, const CGXStyle& style) {

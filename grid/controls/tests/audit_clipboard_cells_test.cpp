@@ -3,6 +3,7 @@
 // that must leave the user's clipboard as it was.
 #include "fixture.h"
 
+#include <grid/gxcombownd.h>
 #include <grid/gxctrl.h>
 #include <platform/offscreen.h>
 
@@ -74,6 +75,60 @@ TEST_F(EditClipboardTest, CopyingAnEmptySelectionLeavesTheClipboardAlone) {
   CtrlKey('X');
   EXPECT_EQ(ClipboardText(), "mine");
   quilex::offscreen::Press(VK_ESCAPE);
+}
+
+// A cell type without clipboard commands of its own (the windowed combo)
+// copies, cuts and pastes through the cell's selection while it is edited.
+TEST_F(EditClipboardTest, AnEditedComboCopiesCutsAndPastesItsSelection) {
+  CGXGridWnd* g = Grid();
+  g->SetStyleRange(CGXCellRange(1, 2),
+                   &CGXStyle().SetChoiceList("Apple\nPear").SetControl(GX_IDS_CTRL_CBS_DROPDOWN).SetValue("plum pie"));
+  ASSERT_TRUE(g->SetCurrentCell(1, 2));
+  auto* c = static_cast<CGXComboBoxWnd*>(g->GetCurrentCellControl());
+  c->SetActive(TRUE);
+  c->SetEditSel(5, 8);
+  CtrlKey('C');
+  EXPECT_EQ(ClipboardText(), "pie");
+  c->SetEditSel(0, 5);
+  CtrlKey('X');
+  EXPECT_EQ(ClipboardText(), "plum ");
+  CString text;
+  c->GetCurrentText(text);
+  EXPECT_EQ(text, "pie");
+  c->SetEditSel(3, 3);
+  CtrlKey('V');
+  c->GetCurrentText(text);
+  EXPECT_EQ(text, "pieplum ");
+}
+
+// A block of the grid's own cells on the clipboard is pasted as cells when
+// the grid pastes whole cells, even while a cell is being edited; without
+// that setting the block's text goes into the edited cell.
+TEST_F(EditClipboardTest, CellsOnTheClipboardArePastedAsCellsWhenTheGridPastesCells) {
+  CGXGridWnd* g = Grid();
+  g->SetValueRange(CGXCellRange(1, 1), "one");
+  g->SetValueRange(CGXCellRange(1, 2), "two");
+  g->SelectRange(CGXCellRange(1, 1, 1, 2));
+  ASSERT_TRUE(g->Copy());
+  g->SelectRange(CGXCellRange(1, 1, 1, 2), FALSE);
+  ASSERT_TRUE(g->SetCurrentCell(3, 1));
+  CGXControl* c = g->GetCurrentCellControl();
+  c->SetActive(TRUE);
+  ASSERT_TRUE(g->m_nClipboardFlags & 0x10);
+  EXPECT_FALSE(c->CanPaste());
+  EXPECT_FALSE(c->Paste());
+  CtrlKey('V');
+  EXPECT_STREQ(g->GetValueRowCol(3, 1), "one");
+  EXPECT_STREQ(g->GetValueRowCol(3, 2), "two");
+  g->m_nClipboardFlags &= ~0x10u;
+  ASSERT_TRUE(g->SetCurrentCell(5, 1));
+  c = g->GetCurrentCellControl();
+  c->SetActive(TRUE);
+  EXPECT_TRUE(c->CanPaste());
+  CtrlKey('V');
+  quilex::offscreen::Press(VK_RETURN);
+  EXPECT_STREQ(g->GetValueRowCol(5, 1), "one\ttwo\r\n");
+  EXPECT_STREQ(g->GetValueRowCol(5, 2), "");
 }
 
 }  // namespace

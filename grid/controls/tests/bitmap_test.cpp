@@ -164,6 +164,14 @@ TEST_F(CellPictureTest, PushButtonsAndBitmapCells) {
   ASSERT_TRUE(g->SetCurrentCell(3, 1));
   EXPECT_TRUE(quilex::testing::WindowMatchesReference(m_frame->m_hWnd,
                                                       std::string(QUILEX_CELLS_REF_DIR) + "/button_bitmap.png"));
+  // a face colour of the cell's own fills the button
+  CGXStyle face;
+  face.SetUserAttribute(GX_IDS_UA_BUTTONFACE, "255");  // red
+  g->SetStyleRange(CGXCellRange(1, 1), &face);
+  g->Redraw(GX_UPDATENOW);
+  const CRect cell = g->CalcCellRect(1, 1);
+  CClientDC dc(g);
+  EXPECT_EQ(dc.GetPixel(cell.left + 6, cell.CenterPoint().y) & 0xFFFFFF, RGB(255, 0, 0));
 }
 
 }  // namespace

@@ -43,6 +43,13 @@ TEST_F(CellTipTest, TextThatDoesNotFitNeedsATipUnlessWrappedOrRotated) {
   EXPECT_EQ(Need(g, 4, 1), 0) << "rotated font";
   EXPECT_EQ(Need(g, 5, 1) & GX_TIP_WIDER, GX_TIP_WIDER) << "static cells have tips too";
   EXPECT_EQ(Need(g, 2, 1) & (GX_TIP_OUTSIDE_X | GX_TIP_OFFSCREEN_X), 0);
+  // a text that floats over its empty neighbours is seen whole
+  g->SetFloatCellsMode(1);
+  g->SetStyleRange(CGXCellRange(6, 1), &CGXStyle().SetValue("1234567890.123456789 mV").SetFloatCell(TRUE));
+  g->Redraw(GX_UPDATENOW);
+  CGXCellRange area;
+  ASSERT_TRUE(g->GetFloatedCellsRowCol(6, 1, area));
+  EXPECT_EQ(Need(g, 6, 1) & GX_TIP_WIDER, 0) << "floated";
 }
 
 TEST_F(CellTipTest, KindsFollowTheControlAndTheExactPicturePrefix) {

@@ -205,29 +205,31 @@ TEST_F(ChildOpsTest, EachCellKindDrawsItsOwnCurrentCellMarker) {
   }
 }
 
-// A cell that notes the key handlers it is given, and a child that takes
-// the key K.
-class KeyNotingControl : public CGXControl {
+// The key handlers a cell or a button is given, noted.
+template <class Base>
+class KeyNoting : public Base {
  public:
-  using CGXControl::CGXControl;
-  BOOL OnKeyDown(UINT c, UINT, UINT) override { return Note("down", c); }
-  BOOL OnKeyUp(UINT c, UINT, UINT) override { return Note("up", c); }
-  BOOL OnChar(UINT c, UINT, UINT) override { return Note("char", c); }
-  BOOL OnDeadChar(UINT c, UINT, UINT) override { return Note("dead", c); }
-  BOOL OnSysKeyDown(UINT c, UINT, UINT) override { return Note("sysdown", c); }
-  BOOL OnSysKeyUp(UINT c, UINT, UINT) override { return Note("sysup", c); }
-  BOOL OnSysChar(UINT c, UINT, UINT) override { return Note("syschar", c); }
-  BOOL OnSysDeadChar(UINT c, UINT, UINT) override { return Note("sysdead", c); }
+  using Base::Base;
+  BOOL OnKeyDown(UINT c, UINT, UINT) override { return KeyNote("down", c); }
+  BOOL OnKeyUp(UINT c, UINT, UINT) override { return KeyNote("up", c); }
+  BOOL OnChar(UINT c, UINT, UINT) override { return KeyNote("char", c); }
+  BOOL OnDeadChar(UINT c, UINT, UINT) override { return KeyNote("dead", c); }
+  BOOL OnSysKeyDown(UINT c, UINT, UINT) override { return KeyNote("sysdown", c); }
+  BOOL OnSysKeyUp(UINT c, UINT, UINT) override { return KeyNote("sysup", c); }
+  BOOL OnSysChar(UINT c, UINT, UINT) override { return KeyNote("syschar", c); }
+  BOOL OnSysDeadChar(UINT c, UINT, UINT) override { return KeyNote("sysdead", c); }
   BOOL OnMultiByteChar(const CString& s) override {
-    m_log += "mb:" + std::string(s.GetString()) + " ";
+    m_keys += "mb:" + std::string(s.GetString()) + " ";
     return TRUE;
   }
-  BOOL Note(const char* what, UINT c) {
-    m_log += what + (":" + std::to_string(c)) + " ";
+  BOOL KeyNote(const char* what, UINT c) {
+    m_keys += what + (":" + std::to_string(c)) + " ";
     return TRUE;
   }
-  std::string m_log;
+  std::string m_keys;
 };
+using KeyNotingControl = KeyNoting<CGXControl>;
+using KeyNotingChild = KeyNoting<NotingChild>;
 
 class KeyChild : public NotingChild {
  public:
@@ -235,12 +237,14 @@ class KeyChild : public NotingChild {
   BOOL OnKeyDown(UINT c, UINT, UINT) override { return c == 'K' && Note("child"); }
 };
 
-// Each key message reaches its own handler; the bytes of one UTF-8
-// character reach the multi-byte handler once, the first taken while the
-// rest is awaited; the focus child sees the keys first.
+// Each key message reaches its own handler, in a cell and in a button
+// alike; the bytes of one UTF-8 character reach the multi-byte handler
+// once, the first taken while the rest is awaited; the focus child sees
+// the cell's keys first.
 TEST_F(ChildOpsTest, KeysGoToTheFocusChildThenToTheHandlerOfTheirMessage) {
   CGXGridWnd* g = MakeGrid(3, 3, 300, 150);
   KeyNotingControl ctl(g);
+  KeyNotingChild button(&ctl, CRect(0, 0, 10, 10));
   const struct {
     UINT message, ch;
     BOOL taken;
@@ -260,18 +264,21 @@ TEST_F(ChildOpsTest, KeysGoToTheFocusChildThenToTheHandlerOfTheirMessage) {
       {WM_MOUSEMOVE, 0, FALSE, ""},
   };
   for (const auto& c : cases) {
-    ctl.m_log.clear();
+    ctl.m_keys.clear();
+    button.m_keys.clear();
     EXPECT_EQ(ctl.ProcessKeys(g, c.message, c.ch), c.taken) << c.message << " " << c.ch;
-    EXPECT_EQ(ctl.m_log, c.log) << c.message << " " << c.ch;
+    EXPECT_EQ(ctl.m_keys, c.log) << c.message << " " << c.ch;
+    EXPECT_EQ(button.ProcessKeys(c.message, c.ch, 1, 0), c.taken) << "button " << c.message << " " << c.ch;
+    EXPECT_EQ(button.m_keys, c.log) << "button " << c.message << " " << c.ch;
   }
   auto* child = new KeyChild(&ctl, CRect(0, 0, 10, 10));
   ctl.AddChild(child);
   ctl.SetFocusChild(child);
-  ctl.m_log.clear();
+  ctl.m_keys.clear();
   EXPECT_TRUE(ctl.ProcessKeys(g, WM_KEYDOWN, 'K'));
   EXPECT_TRUE(ctl.ProcessKeys(g, WM_KEYDOWN, 'L'));
   EXPECT_EQ(child->m_log, "child ");
-  EXPECT_EQ(ctl.m_log, "down:76 ");
+  EXPECT_EQ(ctl.m_keys, "down:76 ");
 }
 
 // A button with an empty caption draws no text, but with the focus it shows

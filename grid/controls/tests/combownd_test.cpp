@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -307,6 +308,31 @@ TEST_F(ComboWndCellTest, FindAndReplaceWorkInsideTheWindowText) {
   ASSERT_TRUE(c->ReplaceAll("pie", "tart", FALSE, 1, 2));
   EXPECT_EQ(g->GetValueRowCol(1, 2), "plum tart");
   EXPECT_FALSE(c->ReplaceAll("kiwi", "x", FALSE, 1, 2));
+}
+
+// The drop-down button of a disabled cell shows its arrow greyed, lifted by
+// a highlight; an enabled cell's arrow is black.
+TEST_F(ComboWndCellTest, ADisabledCellsButtonIsGreyed) {
+  CGXGridWnd* g = Grid();
+  g->SetStyleRange(CGXCellRange(3, 2), &CGXStyle().SetEnabled(FALSE));
+  auto* c = static_cast<CGXComboBoxWnd*>(g->GetRegisteredControl(GX_IDS_CTRL_CBS_DROPDOWN));
+  c->m_bAlwaysShowButton = TRUE;
+  g->Redraw(GX_UPDATENOW);
+  auto inks = [&](DWORD row) {
+    c->OnInitChildren(row, 2, g->CalcCellRect(row, 2));
+    const CRect b = c->m_pButton->GetRect();
+    CClientDC dc(g);
+    std::set<COLORREF> seen;
+    for (int y = b.top + 2; y < b.bottom - 2; ++y)
+      for (int x = b.left + 2; x < b.right - 2; ++x) seen.insert(dc.GetPixel(x, y) & 0xFFFFFF);
+    return seen;
+  };
+  const std::set<COLORREF> enabled = inks(2), disabled = inks(3);
+  EXPECT_TRUE(enabled.count(RGB(0, 0, 0)));
+  EXPECT_FALSE(disabled.count(RGB(0, 0, 0)));
+  EXPECT_TRUE(disabled.count(::GetSysColor(COLOR_GRAYTEXT) & 0xFFFFFF));
+  EXPECT_TRUE(disabled.count(::GetSysColor(COLOR_BTNHIGHLIGHT) & 0xFFFFFF));
+  c->m_bAlwaysShowButton = FALSE;
 }
 
 }  // namespace

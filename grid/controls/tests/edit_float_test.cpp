@@ -165,4 +165,22 @@ TEST_F(EditFloatTest, TheTypedFloatLooksLikeTheStoredOne) {
   EXPECT_TRUE(row2("float_after_esc.png") == stored);
 }
 
+// A bound cell that is not being edited paints its floated text again when
+// it is refreshed: the float over its neighbours is invalidated with it.
+TEST_F(EditFloatTest, RefreshingABoundCellPaintsItsFloatAgain) {
+  CGXGridWnd* g = Grid(1);
+  g->SetValueRange(CGXCellRange(2, 1), kLong);
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  const DWORD end = FloatEnd(g, 1);
+  ASSERT_GE(end, 3u);
+  CGXControl* c = g->GetCurrentCellControl();
+  ASSERT_FALSE(c->IsActive());
+  g->UpdateWindow();
+  c->Refresh();
+  CRect update;
+  ASSERT_TRUE(g->GetUpdateRect(&update));
+  const CRect last = g->CalcCellRect(2, end);
+  EXPECT_GE(update.right, last.right) << "the float's last cell is painted again";
+}
+
 }  // namespace

@@ -420,6 +420,35 @@ TEST_F(EditCellTest, AnAlignedTextWiderThanTheCellEditsLeftAligned) {
   EXPECT_GT(Edit(g)->m_nStyleChanges, before);
 }
 
+// A program that aligns the window of the cell being edited, or turns its
+// reading order, changes the cell's style; the typed text stays.
+TEST_F(EditCellTest, TheEditorsAlignmentAndReadingOrderGoIntoTheCellsStyle) {
+  CGXGridWnd* g = Grid();
+  ASSERT_TRUE(g->SetCurrentCell(2, 2));
+  Type(g, "ab");
+  ASSERT_TRUE(Edit(g)->IsActive());
+  CWnd* w = Edit(g)->GetWndPtr();
+  w->ModifyStyle(0, ES_RIGHT);
+  EXPECT_EQ(g->LookupStyleRowCol(2, 2).GetHorizontalAlignment(), (UINT)DT_RIGHT);
+  w = Edit(g)->GetWndPtr();
+  w->ModifyStyle(ES_RIGHT | ES_CENTER, 0);
+  EXPECT_EQ(g->LookupStyleRowCol(2, 2).GetHorizontalAlignment(), (UINT)DT_LEFT);
+  w = Edit(g)->GetWndPtr();
+  w->ModifyStyleEx(0, WS_EX_RTLREADING);
+  EXPECT_EQ(g->LookupStyleRowCol(2, 2).GetUserAttribute(GX_IDS_UA_RTLREADING).GetValue(), "1");
+  w = Edit(g)->GetWndPtr();
+  w->ModifyStyleEx(WS_EX_RTLREADING, 0);
+  EXPECT_EQ(g->LookupStyleRowCol(2, 2).GetUserAttribute(GX_IDS_UA_RTLREADING).GetValue(), "0");
+  EXPECT_EQ(Current(g), "ab");
+  EXPECT_TRUE(Edit(g)->GetModify());
+  // a style the window does not show changes nothing
+  w = Edit(g)->GetWndPtr();
+  w->ModifyStyle(0, ES_NOHIDESEL);
+  EXPECT_EQ(g->LookupStyleRowCol(2, 2).GetHorizontalAlignment(), (UINT)DT_LEFT);
+  Key(g, VK_RETURN);
+  EXPECT_EQ(g->GetValueRowCol(2, 2), "ab");
+}
+
 namespace {
 struct FitRecorder : CGXAbstractGridResizeToFitImp {
   int rows = 0, cols = 0;

@@ -452,7 +452,7 @@ void CGXGridCore::SetCurrentCellPosition(BOOL bValid, DWORD nRow, DWORD nCol) {
 // when selected, is inverted back: the current cell is not shown selected).
 // Nothing is drawn while the grid's drawing is locked or its window hidden.
 void CGXGridCore::ShowNewCurrentCell(CGXControl* c) {
-  if (c->m_bRefreshOnSetCurrentCell || c->GetCount() > 0 || c->IsActive() ||
+  if (c->m_bRedrawWhenCurrent || c->GetCount() > 0 || c->IsActive() ||
       m_pParam->m_wCurrentCellSetting == GX_CURRENTCELL_KEEPEDITING) {
     c->Refresh();
     return;

@@ -1,12 +1,9 @@
 // Cut, copy and paste through the clipboard: the cells as tab-separated
 // text (CF_TEXT) and as the grid's own styles format, shared by the
 // programs of the session.
-#include <grid/datetime_cell.h>
 #include <grid/gxctrl.h>
 #include <grid/gxfeatures.h>
 #include <grid/gxlongop.h>
-#include <grid/gxmask.h>
-#include <grid/richtext_cell.h>
 #include <platform/clipboard.h>
 #include <platform/globalmem.h>
 
@@ -92,66 +89,13 @@ BOOL DirectPastePending(CGXGridParam* p) {
          ((p->m_bDirectCut && p->m_bCutPending) || (p->m_bDirectCopy && !p->m_bCutPending));
 }
 
-enum class ClipOp { Copy, Cut, Paste };
-
-// The active cell's own clipboard command: copy and cut take its selected
-// text, paste replaces its selection with a text the cell accepts.  -1 for
-// a cell type without commands of its own.
-int ControlCommand(CGXControl* c, ClipOp op) {
-  if (auto* e = dynamic_cast<CGXEditControl*>(c))
-    return op == ClipOp::Copy ? e->Copy() : op == ClipOp::Cut ? e->Cut() : e->Paste();
-  if (auto* d = dynamic_cast<CGXDateTimeCtrl*>(c))
-    return op == ClipOp::Copy ? d->Copy() : op == ClipOp::Cut ? d->Cut() : d->Paste();
-  if (auto* r = dynamic_cast<CGXRichEditCtrl*>(c))
-    return op == ClipOp::Copy ? r->Copy() : op == ClipOp::Cut ? r->Cut() : r->Paste();
-  if (auto* m = dynamic_cast<CGXMaskControl*>(c)) {
-    if (op == ClipOp::Copy) return m->Copy();
-    if (op == ClipOp::Paste) return m->Paste();
-    if (m->IsReadOnly() || !m->Copy()) return FALSE;
-    m->ReplaceSel("");
-    return TRUE;
-  }
-  return -1;
-}
-
-// The edit of an active cell: its own command, or, for a cell type without
-// one, its whole text goes to the clipboard as CF_TEXT (cut empties it).
-BOOL ControlCopy(CGXGridCore* g, CGXControl* c, BOOL bCut) {
-  if (int own = ControlCommand(c, bCut ? ClipOp::Cut : ClipOp::Copy); own >= 0) return own;
-  CString text;
-  if (!c->GetCurrentText(text)) return FALSE;
-  ClipboardScope clip(g);
-  if (!clip.open || !::EmptyClipboard()) return FALSE;
-  HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE | GMEM_ZEROINIT, SIZE_T(text.GetLength()) + 1);
-  if (!h) return FALSE;
-  memcpy(::GlobalLock(h), (const char*)text, SIZE_T(text.GetLength()) + 1);
-  ::GlobalUnlock(h);
-  if (!::SetClipboardData(CF_TEXT, h)) {
-    ::GlobalFree(h);
-    return FALSE;
-  }
-  if (bCut && !c->IsReadOnly()) c->SetCurrentText(CString());
-  return TRUE;
-}
+// The edit of an active cell: its own clipboard commands (the selected
+// text copied or cut, the clipboard's text pasted in place of it).
+BOOL ControlCopy(CGXGridCore*, CGXControl* c, BOOL bCut) { return bCut ? c->Cut() : c->Copy(); }
 
 BOOL ControlCanPaste(CGXControl* c) { return c && c->CanPaste(); }
 
-// The clipboard's text into the active cell: through the cell's own paste
-// (which checks the text), else in place of its whole text.
-BOOL ControlPaste(CGXGridCore* g, CGXControl* c) {
-  if (!ControlCanPaste(c)) return FALSE;
-  if (int own = ControlCommand(c, ClipOp::Paste); own >= 0) return own;
-  ClipboardScope clip(g);
-  if (!clip.open && ::GetOpenClipboardWindow() != Owner(g)) return FALSE;
-  HGLOBAL h = ::GetClipboardData(CF_TEXT);
-  if (!h) h = ::GetClipboardData(CF_OEMTEXT);
-  const char* p = h ? static_cast<const char*>(::GlobalLock(h)) : nullptr;
-  if (!p) return FALSE;
-  CString text(p, (int)strnlen(p, ::GlobalSize(h)));
-  ::GlobalUnlock(h);
-  c->SetCurrentText(text);
-  return TRUE;
-}
+BOOL ControlPaste(CGXGridCore*, CGXControl* c) { return ControlCanPaste(c) && c->Paste(); }
 
 }  // namespace
 

@@ -99,14 +99,14 @@ class CGXDateTimeCtrl : public CGXStatic {
   // Clipboard: the cell is copied and cut through the grid (an edited,
   // unstored value as the text it shows); a pasted text becomes the cell's
   // value when it reads as a date-time.
-  virtual BOOL Copy();
-  virtual BOOL Cut();
-  virtual BOOL CanPaste();
-  virtual BOOL Paste();
+  BOOL Copy() override;
+  BOOL Cut() override;
+  BOOL CanPaste() override;
+  BOOL Paste() override;
   BOOL ReplaceSel(LPCTSTR pszText) override;
   // The text of the current field of the active cell (TRUE); otherwise the
   // cell's text (FALSE).
-  virtual BOOL GetSelectedText(CString& str);
+  BOOL GetSelectedText(CString& str) override;
 
   // Find and replace by fields: a number field matches a search text with
   // its number, a name field one its name begins with (in other cells of

@@ -39,16 +39,24 @@ class CGXChild {
   virtual BOOL RButtonDblClk(UINT, CPoint) { return FALSE; }
   // the mouse moves over the child without a button held
   virtual BOOL OnMouseMoveOver(DWORD, DWORD, UINT, CPoint) { return FALSE; }
-  // keys by message: WM_KEYDOWN OnKeyDown, WM_KEYUP OnKeyUp, WM_CHAR OnChar
+  // keys by message, as the cell hands them to its handlers (a UTF-8
+  // character typed byte by byte reaches OnMultiByteChar once)
   virtual BOOL ProcessKeys(UINT nMessage, UINT nChar, UINT nRepCnt, UINT nFlags);
   virtual BOOL OnKeyDown(UINT, UINT, UINT) { return FALSE; }
   virtual BOOL OnKeyUp(UINT, UINT, UINT) { return FALSE; }
   virtual BOOL OnChar(UINT, UINT, UINT) { return FALSE; }
+  virtual BOOL OnMultiByteChar(const CString&) { return FALSE; }
+  virtual BOOL OnDeadChar(UINT, UINT, UINT) { return FALSE; }
+  virtual BOOL OnSysKeyDown(UINT, UINT, UINT) { return FALSE; }
+  virtual BOOL OnSysKeyUp(UINT, UINT, UINT) { return FALSE; }
+  virtual BOOL OnSysChar(UINT, UINT, UINT) { return FALSE; }
+  virtual BOOL OnSysDeadChar(UINT, UINT, UINT) { return FALSE; }
   virtual void OnCancelMode() {}
 
   CGXControl* m_pComposite;
   CRect m_rect;
   CString m_sText;
+  CString m_strMbPending;  // the first bytes of a character typed byte by byte
 };
 
 // A push button: pressed while the mouse is down on it (a release on it
@@ -122,7 +130,7 @@ class CGXComboBoxButton : public CGXButton {
 
 // A combo's drop-down button face: classic face and edge with the down
 // arrow, moved one pixel right and down when pressed.
-void GXDrawComboButtonFace(CDC* pDC, const CRect& rect, BOOL bPressed);
+void GXDrawComboButtonFace(CDC* pDC, const CRect& rect, BOOL bPressed, BOOL bDisabled = FALSE);
 
 // A combo's drop-down button as high as its font: the full-height button
 // rectangle b shrunk to the text height plus nMargin above and below it,

@@ -95,7 +95,7 @@ class CGXComboBoxWnd : public CGXStatic {
   BOOL ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol) override;
   // the selected part of the window text (the index of an index combo
   // that does not show its items), or the shown text of an inactive cell
-  virtual BOOL GetSelectedText(CString& text);
+  BOOL GetSelectedText(CString& text) override;
   // the window text's selection replaced by a text, the caret behind it
   BOOL ReplaceSel(LPCTSTR pszText) override;
   // the selection of the window text (a drop list keeps its own)

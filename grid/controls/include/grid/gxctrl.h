@@ -58,6 +58,34 @@ enum : int {
   GX_CELLFRAME_NONE = 4,     // no frame (choice 5)
 };
 
+// Gathers the bytes of a UTF-8 character typed byte by byte into pending: 1
+// and the text when whole, 0 while waiting, -1 for a byte that starts none.
+int GXCollectUtf8(CString& pending, BYTE b, CString& text);
+
+// A key message handed to the handler of its kind (the cells and their
+// buttons alike): key down and up, dead and system keys, characters; the
+// bytes of one UTF-8 character reach OnMultiByteChar once, whole.
+template <class T>
+BOOL GXDispatchKeyMessage(T& t, CString& pending, UINT nMessage, UINT nChar, UINT nRepCnt, UINT flags) {
+  switch (nMessage) {
+    case WM_KEYDOWN: return t.OnKeyDown(nChar, nRepCnt, flags);
+    case WM_KEYUP: return t.OnKeyUp(nChar, nRepCnt, flags);
+    case WM_DEADCHAR: return t.OnDeadChar(nChar, nRepCnt, flags);
+    case WM_SYSKEYDOWN: return t.OnSysKeyDown(nChar, nRepCnt, flags);
+    case WM_SYSKEYUP: return t.OnSysKeyUp(nChar, nRepCnt, flags);
+    case WM_SYSCHAR: return t.OnSysChar(nChar, nRepCnt, flags);
+    case WM_SYSDEADCHAR: return t.OnSysDeadChar(nChar, nRepCnt, flags);
+    case WM_CHAR:
+      if (nChar >= 0x80 && nChar <= 0xFF) {
+        CString text;
+        const int got = GXCollectUtf8(pending, (BYTE)nChar, text);
+        return got < 0 ? FALSE : got == 0 ? TRUE : t.OnMultiByteChar(text);
+      }
+      return t.OnChar(nChar, nRepCnt, flags);
+    default: return FALSE;
+  }
+}
+
 class CGXControl : public CObject {
   DECLARE_DYNAMIC(CGXControl)
  public:
@@ -183,7 +211,34 @@ class CGXControl : public CObject {
   virtual BOOL CanCopy();
   virtual BOOL CanCut();
   virtual BOOL CanPaste();
+  // The clipboard commands of the cell.  Not being edited, the current cell
+  // is copied or cut as a block of one cell through the grid; being edited,
+  // its selected text goes to the clipboard as CF_TEXT (a cut then removes
+  // it), and a paste replaces the selection with the clipboard's text when
+  // CanPasteText accepts it.  TRUE when the clipboard got or gave text.
+  virtual BOOL Copy();
+  virtual BOOL Cut();
+  virtual BOOL Paste();
+  virtual BOOL CanPasteText(const CString& text) {
+    (void)text;
+    return TRUE;
+  }
+  // the text a copy takes: the cell's whole current text (FALSE: nothing is
+  // selected inside it)
+  virtual BOOL GetSelectedText(CString& text) {
+    GetCurrentText(text);
+    return FALSE;
+  }
 
+ protected:
+  // the clipboard's text may replace the selection of the cell being edited
+  // (not while a block of cells waits there for a grid that pastes cells)
+  BOOL CanPasteIntoText();
+  // the bound current cell copied or cut as a block of one cell
+  BOOL CopyCurrentCell();
+  BOOL CutCurrentCell();
+
+ public:
   // input: the focus child's keys first, then the handler of the message
   // (a character typed as the bytes of one UTF-8 character reaches
   // OnMultiByteChar once, whole); TRUE when taken
@@ -241,6 +296,11 @@ class CGXControl : public CObject {
   CGXCellTipBase* GetCellTip() const { return m_pCellTip; }
   // the window that edits the active cell, if the control has one
   virtual CWnd* GetWndPtr() { return nullptr; }
+  // whether the cell's window is of the class (or one derived from it)
+  BOOL IsWndKindOf(const CRuntimeClass* pClass) {
+    CWnd* w = GetWndPtr();
+    return w && w->IsKindOf(pClass);
+  }
   // a window of the cell lost the focus: the grid hears of it unless the
   // focus went to the grid itself or the grid ignores focus changes
   void NotifyGridKillFocus(CWnd* pNewWnd);
@@ -279,10 +339,11 @@ class CGXControl : public CObject {
   // spans and sorting
   virtual BOOL CanFloatCell(DWORD, DWORD, const CGXStyle&, BOOL) { return FALSE; }
   virtual BOOL CanMergeCell(DWORD, DWORD, const CGXStyle& style, int) { return !style.GetValue().IsEmpty(); }
-  virtual BOOL ActOnCoveringCell() { return FALSE; }
+  virtual BOOL ClickGoesToCoveringCell() { return FALSE; }
 
-  // the refresh-on-entry member (the grid reads it when the cell is entered)
-  BOOL m_bRefreshOnSetCurrentCell = FALSE;
+  // the whole cell is painted again when it becomes current, not only its
+  // current-cell frame (the grid reads it when the cell is entered)
+  BOOL m_bRedrawWhenCurrent = FALSE;
 
  protected:
   CGXGridCore* m_pGrid;
@@ -436,11 +497,11 @@ class CGXEditControl : public CGXStatic {
   BOOL OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) override;
   BOOL OnMultiByteChar(const CString& text) override;
   // the clipboard: the selected text while active, the cell otherwise
-  virtual BOOL Copy();
-  virtual BOOL Cut();
-  virtual BOOL Paste();
-  virtual BOOL CanPasteText(const CString& text);
-  virtual BOOL GetSelectedText(CString& text);
+  BOOL Copy() override;
+  BOOL Cut() override;
+  BOOL Paste() override;
+  BOOL CanPasteText(const CString& text) override;
+  BOOL GetSelectedText(CString& text) override;
   BOOL ReplaceSel(LPCTSTR pszText) override;
   // find and replace inside the cell: the search starts at the selection
   // of the active bound cell; ReplaceAll stores the whole new text
@@ -456,6 +517,9 @@ class CGXEditControl : public CGXStatic {
   virtual BOOL FilterChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   // the window's messages, before the edit control sees them
   virtual LRESULT OnEditMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // The window's alignment or reading order changed while the cell is
+  // edited (a program set it on the window): the cell's style keeps it.
+  void StoreWindowStyle(int nIndex, const STYLESTRUCT& change);
   // notifications of the window (EN_CHANGE)
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   // a typed character went into the window text (after it was inserted)

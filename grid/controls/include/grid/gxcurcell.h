@@ -71,6 +71,13 @@ class CGXCurrencyEdit : public CGXBCurrencyEdit, public CGXStatic {
   // in (the amount parsed and formatted again); an inactive cell takes the
   // text as its new amount.
   BOOL ReplaceSel(LPCTSTR pszText) override;
+  // the cell's clipboard commands (the window's own keys use the edit's)
+  using CGXStatic::Copy;
+  using CGXStatic::Cut;
+  using CGXStatic::Paste;
+  // the selected part of the edited amount's text (FALSE without one); a
+  // cell not being edited its whole text
+  BOOL GetSelectedText(CString& str) override;
 
   CGXCaptiveCurEdit& Captive() { return m_wndCaptive; }
 

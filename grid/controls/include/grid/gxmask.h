@@ -93,9 +93,9 @@ class CGXMaskControl : public CGXStatic {
   void OnWindowClick();
 
   // clipboard and text operations of the active cell
-  BOOL Copy();
-  BOOL Paste();
-  BOOL CanPaste();
+  BOOL Copy() override;
+  BOOL Paste() override;
+  BOOL CanPaste() override;
   // Replaces the selection: a formatted text first, else its characters
   // as input (raw: only as input); a text that does not fit leaves the
   // data as it was.
@@ -103,7 +103,7 @@ class CGXMaskControl : public CGXStatic {
   // literals read)
   BOOL ReplaceSel(LPCTSTR pszText) override { return ReplaceSel(pszText, FALSE); }
   BOOL ReplaceSel(LPCTSTR pszText, BOOL bRaw);
-  BOOL GetSelectedText(CString& str);
+  BOOL GetSelectedText(CString& str) override;
   // Find and replace: the active cell searches its text from the
   // selection, other cells their formatted text; a replacement goes into
   // the input positions of each occurrence, and one the mask refuses

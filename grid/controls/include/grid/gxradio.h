@@ -73,7 +73,7 @@ class CGXRadioButtonEx : public CGXRadioButton {
                  BOOL bVert) override;
   BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
   // a press anywhere in a covered block acts on the block's own cell
-  BOOL ActOnCoveringCell() override { return TRUE; }
+  BOOL ClickGoesToCoveringCell() override { return TRUE; }
   // the choice pending until Store (a text put back after a refused move)
   void SetCurrentText(const CString& str) override;
   static void AddUserAttributes(CGXStylesMap* pStylesMap);

@@ -87,10 +87,10 @@ class CGXRichEditCtrl : public CGXStatic {
   // through the bounded reader (data that is no rich text changes
   // nothing); into an inactive cell it replaces the whole text.  Plain
   // text pastes into the active cell.
-  virtual BOOL CanPaste();
-  virtual BOOL Paste();
-  virtual BOOL Copy();
-  virtual BOOL Cut();
+  BOOL CanPaste() override;
+  BOOL Paste() override;
+  BOOL Copy() override;
+  BOOL Cut() override;
   static UINT GetRtfFormat();
 
   // Find and replace: the active cell searches its window from the
