@@ -68,6 +68,44 @@ TEST_F(HooksTest, TheDataObjectHearsOfEachBlockBeforeItChanges) {
 // The lines and the most fields of a line a text paste fills, counted as
 // the paste scans: a CR LF pair is one break, a break before a 0 byte or at
 // the end adds no empty line, a separator at the end adds an empty field.
+// The store layers of a sort's move and of covering are the grid's own:
+// a program's grid can refuse them.
+class StoreLayerGrid : public LoggingGridWnd {
+ public:
+  int moves = 0, covers = 0;
+  BOOL refuse = FALSE;
+  BOOL StoreMoveDataRows(const CGXCellRange& range, const CDWordArray& order) override {
+    ++moves;
+    return !refuse && LoggingGridWnd::StoreMoveDataRows(range, order);
+  }
+  BOOL StoreCoveredCellsRowCol(DWORD t, DWORD l, DWORD b, DWORD r, BOOL bSet) override {
+    ++covers;
+    return !refuse && LoggingGridWnd::StoreCoveredCellsRowCol(t, l, b, r, bSet);
+  }
+};
+
+TEST_F(HooksTest, SortingAndCoveringStoreThroughTheGrid) {
+  auto* g = static_cast<StoreLayerGrid*>(GridTest::MakeGrid(3, 2, 640, 480, new StoreLayerGrid));
+  for (DWORD r = 1; r <= 3; ++r) g->SetValueRange(CGXCellRange(r, 1), std::to_string(4 - r).c_str(), 0, 0);
+  CGXSortInfoArray keys;
+  keys.SetSize(1);
+  keys[0].nRC = 1;
+  keys[0].sortType = CGXSortInfo::numeric;
+  g->refuse = TRUE;
+  EXPECT_FALSE(g->SortRows(CGXCellRange().SetTable(), keys));
+  EXPECT_EQ(Values(g, CGXCellRange(1, 1, 3, 1)), "3;2;1;") << "a refused move changes nothing";
+  EXPECT_FALSE(g->SetCoveredCellsRowCol(1, 1, 2, 2));
+  CGXCellRange block;
+  EXPECT_EQ(g->GetCoveredCellsRowCol(1, 1, block), nullptr);
+  g->refuse = FALSE;
+  EXPECT_TRUE(g->SortRows(CGXCellRange().SetTable(), keys));
+  EXPECT_EQ(Values(g, CGXCellRange(1, 1, 3, 1)), "1;2;3;");
+  EXPECT_TRUE(g->SetCoveredCellsRowCol(1, 1, 2, 2));
+  EXPECT_NE(g->GetCoveredCellsRowCol(2, 2, block), nullptr);
+  EXPECT_EQ(g->moves, 2);
+  EXPECT_EQ(g->covers, 2);
+}
+
 TEST_F(HooksTest, TheSizeOfATextBeforeItIsPasted) {
   LoggingGridWnd* g = MakeGrid(4, 4);
   struct Case {
