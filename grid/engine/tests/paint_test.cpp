@@ -455,6 +455,35 @@ TEST_F(GridPaintTest, TheGridViewServesTheEditCommandsAndTheirEnabling) {
   delete app;
 }
 
+// A view that takes the first click for activating itself shows the header
+// cursors only while it is the active view with the focus in its frame.
+TEST_F(GridPaintTest, AViewActivatedByClickShowsItsCursorsOnlyWhileItHasTheFocus) {
+  auto* app = new CWinApp("GridCursor");
+  auto* doc = new CGridDoc;
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(OpenFrame(app, doc, RUNTIME_CLASS(CGXGridView), frame));
+  auto* view = dynamic_cast<CGXGridView*>(frame->GetActiveView());
+  ASSERT_NE(view, nullptr);
+  view->SetRowCount(20, 0);
+  view->SetColCount(5, 0);
+  const CPoint header = view->CalcCellRect(0, 2).CenterPoint();
+  view->SetFocus();
+  view->UpdateCursor(header);
+  EXPECT_EQ(view->GetLastCursorId(), 20195);
+  view->GetParam()->SetActivateOnClick(TRUE);
+  view->UpdateCursor(header);
+  EXPECT_EQ(view->GetLastCursorId(), 20195) << "active, focused";
+  CWnd other;
+  other.CreateEx(0, AfxRegisterWndClass(0), "other", WS_POPUP | WS_VISIBLE, 700, 0, 50, 50, nullptr, nullptr);
+  other.SetFocus();
+  view->UpdateCursor(header);
+  EXPECT_EQ(view->GetLastCursorId(), 0) << "the focus in another window";
+  other.DestroyWindow();
+  app->m_pMainWnd = nullptr;
+  doc->OnCloseDocument();
+  delete app;
+}
+
 TEST_F(GridPaintTest, PreviewShowsThePagesOfTheGridView) {
   auto* app = new CWinApp("GridPreview");
   auto* doc = new CGridDoc;
