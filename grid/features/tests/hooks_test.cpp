@@ -3,6 +3,7 @@
 // undo, the grid a find dialog belongs to, and the default printer's copy.
 #include "fixture.h"
 
+#include <grid/gxcommand.h>
 #include <grid/gxprintdev.h>
 #include <gtest/gtest.h>
 #include <platform/commdlg.h>
@@ -104,6 +105,37 @@ TEST_F(HooksTest, SortingAndCoveringStoreThroughTheGrid) {
   EXPECT_NE(g->GetCoveredCellsRowCol(2, 2, block), nullptr);
   EXPECT_EQ(g->moves, 2);
   EXPECT_EQ(g->covers, 2);
+}
+
+// Undoing a range name's change gives the grid the name, its range, the
+// value kept with it, mode 2 and the command type.
+class RangeNameGrid : public LoggingGridWnd {
+ public:
+  std::vector<std::string> calls;
+  BOOL SetRangeName(LPCTSTR name, const CGXCellRange* range, CObject* value, int mode, int ct) override {
+    calls.push_back(std::string("set ") + name + " " + std::to_string(range ? range->bottom : 0) + " " +
+                    (value ? "value" : "none") + " " + std::to_string(mode) + " " + std::to_string(ct));
+    return FALSE;
+  }
+  BOOL DeleteRangeName(LPCTSTR name, CObject* value, int ct) override {
+    calls.push_back(std::string("delete ") + name + " " + (value ? "value" : "none") + " " + std::to_string(ct));
+    return FALSE;
+  }
+};
+
+TEST_F(HooksTest, RangeNameStepsReachTheGridsRangeNameOperations) {
+  auto* g = static_cast<RangeNameGrid*>(GridTest::MakeGrid(5, 5, 640, 480, new RangeNameGrid));
+  CGXAbstractCommandFactory* f = g->m_pCommandFactory;
+  ASSERT_NE(f, nullptr);
+  std::unique_ptr<CGXCommand> set(f->CreateSetRangeNameCmd("Trials", TRUE, CGXCellRange(1, 1, 4, 2)));
+  std::unique_ptr<CGXCommand> remove(f->CreateSetRangeNameCmd("Trials", FALSE, CGXCellRange(1, 1, 4, 2)));
+  std::unique_ptr<CGXCommand> back(f->CreateDeleteRangeNameCmd("Trials", CGXCellRange(1, 1, 3, 2), new CGXStyle));
+  ASSERT_TRUE(set && remove && back);
+  set->Execute(g, 2);
+  remove->Execute(g, 3);
+  back->Execute(g, 2);
+  const std::vector<std::string> want = {"set Trials 4 none 2 2", "delete Trials none 3", "set Trials 3 value 2 2"};
+  EXPECT_EQ(g->calls, want);
 }
 
 TEST_F(HooksTest, TheSizeOfATextBeforeItIsPasted) {

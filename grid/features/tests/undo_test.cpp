@@ -489,8 +489,9 @@ TEST_F(UndoTest, RangeNameCommands) {
   ASSERT_TRUE(set && del);
   EXPECT_FALSE(set->GetDescription().IsEmpty());
   EXPECT_FALSE(del->GetDescription().IsEmpty());
-  EXPECT_EQ(!!set->Execute(g, 2), !!g->SetRangeName("Units", CGXCellRange(1, 1, 2, 2), nullptr, 2));
-  EXPECT_EQ(!!del->Execute(g, 2), !!g->SetRangeName("Units", CGXCellRange(1, 1, 2, 2), nullptr, 2));
+  const CGXCellRange units(1, 1, 2, 2);
+  EXPECT_EQ(!!set->Execute(g, 2), !!g->SetRangeName("Units", &units, nullptr, 2, 2));
+  EXPECT_EQ(!!del->Execute(g, 2), !!g->SetRangeName("Units", &units, nullptr, 2, 2));
 }
 
 }  // namespace

@@ -1187,9 +1187,12 @@ class CGXGridCore {
   virtual BOOL ExtensionB1(DWORD, DWORD) { return FALSE; }
 
   // ---- range names and single-range operations (extension points) ----
-  virtual BOOL SetRangeName(LPCTSTR, const CGXCellRange&, CObject* = nullptr, int = 0) { return FALSE; }
+  // (name, range, the value kept with the name, mode, command type); undo
+  // and redo restore a name with mode 2
+  virtual BOOL SetRangeName(LPCTSTR, const CGXCellRange*, CObject* = nullptr, int = 0, int = 0) { return FALSE; }
   virtual BOOL GetRangeName(LPCTSTR, CGXCellRange&) { return FALSE; }
-  virtual BOOL DeleteRangeName(LPCTSTR, int = 0) { return FALSE; }
+  // (name, value, command type)
+  virtual BOOL DeleteRangeName(LPCTSTR, CObject* = nullptr, int = 0) { return FALSE; }
 
   // ---- printing ----
   virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr);
