@@ -794,6 +794,31 @@ TEST_F(DrawingTest, LinesAreLaidOutCountedAndHitAlike) {
   EXPECT_FALSE(inkThird);
 }
 
+// A text with dots and word breaks is laid out in lines, as a wrapped cell
+// with dots is: the last line that fits ends in "...".
+TEST_F(DrawingTest, DotsOnWrappedTextEndTheLastLineThatFits) {
+  const CString text = "Spike count per trial and channel";
+  const int width = dc.GetTextExtent("Spike count").cx + 2;
+  const CRect cell(10, 10, 10 + width, 10 + 2 * h);
+  dc.SetTextColor(RGB(0, 0, 0));
+  dc.SetBkMode(TRANSPARENT);
+  d->DrawTextWithEllipsis(&dc, text, cell, DT_LEFT | DT_TOP | DT_WORDBREAK, 1);
+  auto [top, bottom] = InkRows(dc, cell);
+  EXPECT_GT(bottom - top, h) << "two lines";
+  CDC other;
+  CBitmap otherBmp;
+  ASSERT_TRUE(other.CreateCompatibleDC(nullptr));
+  ASSERT_TRUE(otherBmp.CreateBitmap(200, 100, 1, 32, nullptr));
+  other.SelectObject(&otherBmp);
+  other.SelectObject(&font);
+  other.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
+  other.SetTextColor(RGB(0, 0, 0));
+  other.SetBkMode(TRANSPARENT);
+  d->DrawCellText(&other, cell, text, DT_LEFT | DT_TOP | DT_WORDBREAK, TRUE, 1);
+  for (int y = cell.top; y < cell.bottom; ++y)
+    for (int x = cell.left; x < cell.right; ++x) ASSERT_EQ(At(x, y), other.GetPixel(x, y) & 0xFFFFFF) << x << "," << y;
+}
+
 TEST_F(DrawingTest, AButtonTextWithoutTextStillSizesItsFocusFrame) {
   const CRect r(0, 0, 100, 40);
   const COLORREF frame = ::GetSysColor(COLOR_BTNSHADOW) & 0xFFFFFF;

@@ -72,6 +72,8 @@ class CGXDrawingAndFormatting {
                              int nHeight = INT_MAX);
   // One line in the rectangle, its overflow shown by the ellipsis type as
   // DrawCellText does; "..." shortens down to the first character alone.
+  // A format with DT_WORDBREAK (and no DT_SINGLELINE) lays the text out in
+  // lines as a wrapped cell's text.
   virtual void DrawTextWithEllipsis(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat, int nType);
   virtual void Draw3dRect(CDC* pDC, const CRect& rect, COLORREF topLeft, COLORREF bottomRight);
   // nWidth rings, each one pixel inside the one before: the top and left
