@@ -562,7 +562,9 @@ BOOL CGXGridCore::MoveCurrentCell(int direction, DWORD nCell, BOOL bCanSelectRan
   switch (direction) {
     case GX_UP:
       for (DWORD i = 0; i < nCell && r > hr + 1; ++i) {
-        DWORD nr = r - 1, nc = c;
+        // without scrolling through the frozen rows, up from the top row of
+        // a scrolled grid is the last frozen row
+        DWORD nr = !m_pParam->m_bScrollLikeExcel && fr > hr && r == m_nTopRow ? fr : r - 1, nc = c;
         if (!FindNextCell(GX_UP, nr, nc)) break;
         r = nr, found = TRUE;
       }
@@ -579,7 +581,8 @@ BOOL CGXGridCore::MoveCurrentCell(int direction, DWORD nCell, BOOL bCanSelectRan
       break;
     case GX_LEFT:
       for (DWORD i = 0; i < nCell && c > hc + 1; ++i) {
-        DWORD nr = r, nc = c - 1;
+        const DWORD fc = GetFrozenCols();
+        DWORD nr = r, nc = !m_pParam->m_bScrollLikeExcel && fc > hc && c == m_nLeftCol ? fc : c - 1;
         if (!FindNextCell(GX_LEFT, nr, nc)) break;
         c = nc, found = TRUE;
       }
