@@ -703,10 +703,17 @@ BOOL CGXGridCore::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRe
     if (nMessage == WM_KEYDOWN && nChar == VK_ESCAPE) SendCancelMode();
     return TRUE;
   }
+  // keys go to the current cell's control first (bound to the cell when it
+  // is not); the cells' windows pass their keys on through here too, and
+  // the control tells them apart by the sender
   CGXControl* c = GetCurrentCellControl();
-  if (c && c->ProcessKeys(pSender, nMessage, nChar, nRepCnt, flags)) {
-    ScrollCellInView(m_nCurRow, m_nCurCol, GX_UPDATENOW);
-    return TRUE;
+  if (c) {
+    if (!c->IsInitAt(m_nCurRow, m_nCurCol)) c->Init(m_nCurRow, m_nCurCol);
+    if (c->ProcessKeys(pSender, nMessage, nChar, nRepCnt, flags)) {
+      ScrollCellInView(m_nCurRow, m_nCurCol, GX_UPDATENOW);
+      UpdateWindow();
+      return TRUE;
+    }
   }
   switch (nMessage) {
     case WM_KEYDOWN: return OnGridKeyDown(nChar, nRepCnt, flags);

@@ -347,6 +347,19 @@ TEST_F(GridInputTest, UpFromTheTopRowScrollsThroughTheFrozenRowsOrJumpsToThem) {
   }
 }
 
+// A key for a current cell whose control was let go binds the control to
+// the cell again before the control sees the key.
+TEST_F(GridInputTest, AKeyBindsTheCurrentCellsControlAgain) {
+  CGXGridWnd* g = MakeGrid(10, 6);
+  ASSERT_TRUE(g->SetCurrentCell(3, 2, 0));
+  CGXControl* c = g->GetCurrentCellControl();
+  ASSERT_NE(c, nullptr);
+  c->Reset();
+  ASSERT_FALSE(c->IsInitAt(3, 2));
+  g->ProcessKeys(g, WM_KEYDOWN, VK_SHIFT, 1, 0);
+  EXPECT_TRUE(c->IsInitAt(3, 2));
+}
+
 TEST_F(GridInputTest, KeyMovesEnterACoveredBlockFromEveryCellOfItsEdge) {
   CGXGridWnd* g = MakeGrid(10, 6);
   ASSERT_TRUE(g->SetCoveredCellsRowCol(2, 2, 3, 4, 0));
