@@ -466,6 +466,33 @@ TEST_F(GridCoreTest, AGridStartsFromTheProfileAndOnTheSharedCurrentCell) {
   EXPECT_EQ(c, 3u);
 }
 
+// The global flags 1 and 3 together give both header styles borders;
+// either alone gives none.  A parent window class is listed once.
+TEST_F(GridCoreTest, GlobalFlagsFrameTheHeadersAndParentClassesAreListedOnce) {
+  const struct {
+    int f1, f2, f3;
+    bool borders;
+  } cases[] = {{1, 0, 1, true}, {1, 2, 0, false}, {0, 2, 1, false}};
+  for (const auto& c : cases) {
+    SetGridGlobalFlags(c.f1, c.f2, c.f3);
+    CGXStylesMap styles;
+    styles.CreateStandardStyles();
+    for (WORD id : {styles.m_wStyleColHeader, styles.m_wStyleRowHeader, styles.m_wStyleStandard}) {
+      const CGXStyle* st = nullptr;
+      ASSERT_TRUE(styles.LookupStyle(id, st) && st);
+      const bool header = id != styles.m_wStyleStandard;
+      EXPECT_EQ(!!st->Has(CGXStyle::incBorders), c.borders && header) << c.f1 << c.f2 << c.f3 << " " << id;
+    }
+  }
+  SetGridGlobalFlags(0, 0, 0);
+  CGXLibraryState* state = GXGetAppData();
+  state->AddParentWindowClass(RUNTIME_CLASS(CFrameWnd));
+  state->AddParentWindowClass(RUNTIME_CLASS(CSplitterWnd));
+  state->AddParentWindowClass(RUNTIME_CLASS(CFrameWnd));
+  ASSERT_EQ(state->m_parentWndClasses.size(), 2u);
+  EXPECT_EQ(state->m_parentWndClasses[0], RUNTIME_CLASS(CFrameWnd));
+}
+
 TEST_F(GridCoreTest, LocaleSeparatorsAreReadAgainOnlyWhenTheLibraryIsToldTo) {
   GXReadNumberSeparators();
   {

@@ -484,6 +484,48 @@ TEST_F(GridPaintTest, AViewActivatedByClickShowsItsCursorsOnlyWhileItHasTheFocus
   delete app;
 }
 
+// The marker flags choose how a marker line is drawn; a drop line lies on
+// the edge of its row (column) as the grid-line placement says.
+TEST_F(GridPaintTest, MarkerLinesByTheirFlagsAndDropLinesOnTheirEdge) {
+  CGXGridWnd* g = MakeGrid(10, 5, 400, 300);
+  CGXProperties* props = g->GetParam()->GetProperties();
+  props->SetColor(0, RGB(10, 20, 30));
+  props->SetColor(2, RGB(200, 40, 40));
+  props->SetColor(3, RGB(40, 200, 40));
+  CDC dc;
+  CBitmap bmp;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  ASSERT_TRUE(bmp.CreateBitmap(60, 20, 1, 32, nullptr));
+  dc.SelectObject(&bmp);
+  const COLORREF white = RGB(255, 255, 255);
+  // (flags, colour inside the marker, colour on its first row)
+  const struct {
+    UINT flags;
+    COLORREF inside, line;
+  } cases[] = {{8, RGB(0, 0, 0), RGB(0, 0, 0)},          // inverted
+               {8 | 1, RGB(0, 0, 0), RGB(0, 0, 0)},      // bit 8 wins
+               {2, RGB(10, 20, 30), RGB(40, 200, 40)},   // dashes of colour 3 on colour 0
+               {1, RGB(200, 40, 40), RGB(200, 40, 40)},  // colour 2
+               {4, RGB(0, 0, 0), RGB(0, 0, 0)},          // inverted
+               {0, RGB(10, 20, 30), RGB(10, 20, 30)}};   // colour 0
+  for (const auto& c : cases) {
+    dc.FillSolidRect(0, 0, 60, 20, white);
+    g->DrawInvertLine(&dc, 10, 5, 40, 3, 2, 1, c.flags);
+    EXPECT_EQ(dc.GetPixel(11, 5) & 0xFFFFFF, c.line) << c.flags;
+    EXPECT_EQ(dc.GetPixel(20, 7) & 0xFFFFFF, c.inside) << c.flags;
+    EXPECT_EQ(dc.GetPixel(20, 9) & 0xFFFFFF, white) << c.flags;
+  }
+  const CRect row3 = g->CalcCellRect(3, 1), col2 = g->CalcCellRect(1, 2);
+  for (BOOL bottomRight : {FALSE, TRUE}) {
+    g->GetParam()->m_bGridLinesBottomRight = bottomRight;
+    const CRect r = g->CalcDropLineRect(2, 3), c = g->CalcDropLineRect(1, 2);
+    EXPECT_EQ(r.Height(), 1);
+    EXPECT_EQ(c.Width(), 1);
+    EXPECT_EQ(r.top, bottomRight ? row3.top - 1 : row3.top) << bottomRight;
+    EXPECT_EQ(c.left, bottomRight ? col2.left - 1 : col2.left) << bottomRight;
+  }
+}
+
 TEST_F(GridPaintTest, PreviewShowsThePagesOfTheGridView) {
   auto* app = new CWinApp("GridPreview");
   auto* doc = new CGridDoc;
