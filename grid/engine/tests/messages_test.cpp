@@ -381,6 +381,26 @@ TEST_F(GridMessagesTest, AWheelNotchIsTheGridsAndNeverReachesTheParent) {
   parent.DestroyWindow();
 }
 
+// The border switch (or style bit 0x200) frames the grid window in 3-D on
+// its parent, two pixels out at the top and left, three at the right and
+// bottom.
+TEST_F(GridMessagesTest, TheBorderSwitchFramesTheWindowOnItsParent) {
+  CGXGridWnd* g = MakeGrid(10, 4, 400, 300);
+  g->MoveWindow(20, 20, 180, 100);
+  CClientDC parent(m_frame.get());
+  const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW) & 0xFFFFFF,
+                 light = ::GetSysColor(COLOR_BTNHIGHLIGHT) & 0xFFFFFF;
+  for (BOOL border : {FALSE, TRUE}) {
+    parent.FillSolidRect(0, 0, 400, 300, RGB(1, 2, 3));
+    g->m_bDisplayBorder = border;
+    g->SendMessage(WM_NCPAINT, 1);
+    EXPECT_EQ(parent.GetPixel(100, 18) & 0xFFFFFF, border ? shadow : RGB(1, 2, 3)) << "top";
+    EXPECT_EQ(parent.GetPixel(18, 60) & 0xFFFFFF, border ? shadow : RGB(1, 2, 3)) << "left";
+    EXPECT_EQ(parent.GetPixel(202, 60) & 0xFFFFFF, border ? light : RGB(1, 2, 3)) << "right";
+    EXPECT_EQ(parent.GetPixel(100, 122) & 0xFFFFFF, border ? light : RGB(1, 2, 3)) << "bottom";
+  }
+}
+
 TEST_F(GridMessagesTest, AWindowMadeFromTheClassNameIsAGridAndGoesWithIt) {
   CWnd parent;
   ASSERT_TRUE(
