@@ -6,6 +6,7 @@
 #include <grid/gxnumfmt.h>
 #include <grid/richtext_cell.h>
 #include <platform/locale.h>
+#include <platform/msgbox.h>
 
 #include <vector>
 
@@ -312,6 +313,35 @@ TEST_F(GridCoreTest, ZoomRefusesNonPositiveAndCapsHugePercentages) {
   EXPECT_LT(g.GetFontHeight(), zoomed);
   g.GetParam()->m_bZoomOff = FALSE;
   EXPECT_EQ(g.GetZoom(), 150);
+}
+
+// A block of cells too large to keep for undo asks first: Cancel changes
+// nothing, OK changes it without an undo step.
+TEST_F(GridCoreTest, ABlockTooLargeForUndoAsksFirst) {
+  CGXGridWnd* g = MakeGrid(40000, 3);
+  const CGXCellRange block(1, 1, 40000, 2);
+  CString question;
+  question.LoadString(20082);
+  INT_PTR steps = g->GetParam()->m_UndoList.GetCount();
+  {
+    quilex::dialogs::MessageBoxAnswerer user({IDCANCEL});
+    EXPECT_FALSE(g->SetValueRange(block, "x"));
+    ASSERT_EQ(user.Count(), 1u);
+    EXPECT_EQ(user.Last().call.text, std::string(question));
+    EXPECT_EQ(user.Last().call.type & 0xF, (UINT)MB_OKCANCEL);
+  }
+  EXPECT_STREQ(g->GetValueRowCol(40000, 2), "");
+  {
+    quilex::dialogs::MessageBoxAnswerer user({IDOK});
+    EXPECT_TRUE(g->SetValueRange(block, "x"));
+    EXPECT_EQ(user.Count(), 1u);
+  }
+  EXPECT_STREQ(g->GetValueRowCol(40000, 2), "x");
+  EXPECT_EQ(g->GetParam()->m_UndoList.GetCount(), steps) << "no undo step without the saved cells";
+  // a block that fits asks nothing
+  quilex::dialogs::MessageBoxAnswerer user;
+  EXPECT_TRUE(g->SetValueRange(CGXCellRange(1, 1, 100, 2), "y"));
+  EXPECT_EQ(user.Count(), 0u);
 }
 
 TEST_F(GridCoreTest, HugeStyleRangesStayWithinTheCounts) {
