@@ -312,11 +312,10 @@ BOOL CGXGridCore::GetStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, int mt
 }
 
 const CGXStyle& CGXGridCore::GetStandardStyle() {
-  static const CGXStyle empty;
   CGXStylesMap* sm = m_pParam ? m_pParam->GetStylesMap() : nullptr;
   const CGXStyle* p = nullptr;
   if (sm && sm->LookupStyle(sm->m_wStyleStandard, p) && p) return *p;
-  return empty;
+  AfxThrowNotSupportedException();
 }
 
 const CGXStyle& CGXGridCore::GetBaseStyle(WORD nId) {

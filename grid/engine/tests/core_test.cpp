@@ -315,6 +315,27 @@ TEST_F(GridCoreTest, ZoomRefusesNonPositiveAndCapsHugePercentages) {
   EXPECT_EQ(g.GetZoom(), 150);
 }
 
+// Base styles are there once the grid has its styles table: before it, or
+// for an id the table does not have, asking for one is refused with an
+// exception.
+TEST_F(GridCoreTest, ABaseStyleThatIsNotThereIsRefused) {
+  auto refused = [](auto&& ask) {
+    try {
+      ask();
+    } catch (CNotSupportedException* e) {
+      e->Delete();
+      return true;
+    }
+    return false;
+  };
+  CGXGridCore bare;
+  EXPECT_TRUE(refused([&] { bare.GetStandardStyle(); }));
+  HeadlessGrid g(3, 3);
+  EXPECT_FALSE(refused([&] { g.GetStandardStyle(); }));
+  EXPECT_TRUE(g.GetStandardStyle().Has(CGXStyle::incFont));
+  EXPECT_TRUE(refused([&] { g.GetBaseStyle(4711); }));
+}
+
 // A block of cells too large to keep for undo asks first: Cancel changes
 // nothing, OK changes it without an undo step.
 TEST_F(GridCoreTest, ABlockTooLargeForUndoAsksFirst) {
