@@ -291,6 +291,27 @@ class CGridDoc : public CDocument {
 };
 IMPLEMENT_DYNCREATE(CGridDoc, CDocument)
 
+// An application whose main frame shows one grid view of a new document;
+// closed again at the end of the scope.
+class OneViewApp {
+ public:
+  explicit OneViewApp(const char* name) : app(new CWinApp(name)), doc(new CGridDoc), frame(new CFrameWnd) {
+    if (OpenFrame(app, doc, RUNTIME_CLASS(CGXGridView), frame))
+      view = dynamic_cast<CGXGridView*>(frame->GetActiveView());
+  }
+  ~OneViewApp() {
+    app->m_pMainWnd = nullptr;
+    doc->OnCloseDocument();
+    delete app;
+  }
+  OneViewApp(const OneViewApp&) = delete;
+  OneViewApp& operator=(const OneViewApp&) = delete;
+  CWinApp* app;
+  CGridDoc* doc;
+  CFrameWnd* frame;
+  CGXGridView* view = nullptr;
+};
+
 // Views of one document show one grid: the document holds the parameter object.
 class CParamDoc : public CDocument {
   DECLARE_DYNCREATE(CParamDoc)
@@ -402,11 +423,8 @@ class ProbeCmdUI : public CCmdUI {
 };
 
 TEST_F(GridPaintTest, TheGridViewServesTheEditCommandsAndTheirEnabling) {
-  auto* app = new CWinApp("GridCommands");
-  auto* doc = new CGridDoc;
-  auto* frame = new CFrameWnd;
-  ASSERT_TRUE(OpenFrame(app, doc, RUNTIME_CLASS(CGXGridView), frame));
-  auto* view = dynamic_cast<CGXGridView*>(frame->GetActiveView());
+  OneViewApp one("GridCommands");
+  CGXGridView* view = one.view;
   ASSERT_NE(view, nullptr);
   view->SetRowCount(10, 0);
   view->SetColCount(4, 0);
@@ -450,19 +468,13 @@ TEST_F(GridPaintTest, TheGridViewServesTheEditCommandsAndTheirEnabling) {
   EXPECT_EQ(c, 2u);
   // the view prints with the parameter object's printer settings
   EXPECT_EQ(view->GetPrintDevice(), view->GetParam()->GetPrintDevice());
-  app->m_pMainWnd = nullptr;
-  doc->OnCloseDocument();
-  delete app;
 }
 
 // A view that takes the first click for activating itself shows the header
 // cursors only while it is the active view with the focus in its frame.
 TEST_F(GridPaintTest, AViewActivatedByClickShowsItsCursorsOnlyWhileItHasTheFocus) {
-  auto* app = new CWinApp("GridCursor");
-  auto* doc = new CGridDoc;
-  auto* frame = new CFrameWnd;
-  ASSERT_TRUE(OpenFrame(app, doc, RUNTIME_CLASS(CGXGridView), frame));
-  auto* view = dynamic_cast<CGXGridView*>(frame->GetActiveView());
+  OneViewApp one("GridCursor");
+  CGXGridView* view = one.view;
   ASSERT_NE(view, nullptr);
   view->SetRowCount(20, 0);
   view->SetColCount(5, 0);
@@ -479,9 +491,6 @@ TEST_F(GridPaintTest, AViewActivatedByClickShowsItsCursorsOnlyWhileItHasTheFocus
   view->UpdateCursor(header);
   EXPECT_EQ(view->GetLastCursorId(), 0) << "the focus in another window";
   other.DestroyWindow();
-  app->m_pMainWnd = nullptr;
-  doc->OnCloseDocument();
-  delete app;
 }
 
 // The marker flags choose how a marker line is drawn; a drop line lies on
@@ -527,29 +536,23 @@ TEST_F(GridPaintTest, MarkerLinesByTheirFlagsAndDropLinesOnTheirEdge) {
 }
 
 TEST_F(GridPaintTest, PreviewShowsThePagesOfTheGridView) {
-  auto* app = new CWinApp("GridPreview");
-  auto* doc = new CGridDoc;
-  auto* frame = new CFrameWnd;
-  ASSERT_TRUE(OpenFrame(app, doc, RUNTIME_CLASS(CGXGridView), frame));
-  auto* view = dynamic_cast<CGXGridView*>(frame->GetActiveView());
+  OneViewApp one("GridPreview");
+  CGXGridView* view = one.view;
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(view->IsInitialized());
   view->SetRowCount(200, 0);
   view->SetColCount(4, 0);
-  frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
-  auto* preview = dynamic_cast<CPreviewView*>(frame->GetDlgItem(AFX_IDW_PANE_FIRST));
+  one.frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+  auto* preview = dynamic_cast<CPreviewView*>(one.frame->GetDlgItem(AFX_IDW_PANE_FIRST));
   ASSERT_NE(preview, nullptr);
   EXPECT_FALSE(view->IsWindowVisible());
   EXPECT_GE(view->GetPrintPageCount(), 2u);
   quilex::offscreen::Pump();
-  ASSERT_TRUE(quilex::offscreen::WritePng(frame->m_hWnd, OutPath("grid_preview.png")));
+  ASSERT_TRUE(quilex::offscreen::WritePng(one.frame->m_hWnd, OutPath("grid_preview.png")));
   preview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE);
   quilex::offscreen::Pump();
   EXPECT_TRUE(view->IsWindowVisible());
   EXPECT_FALSE(view->IsPrinting());
-  app->m_pMainWnd = nullptr;
-  doc->OnCloseDocument();
-  delete app;
 }
 
 }  // namespace
