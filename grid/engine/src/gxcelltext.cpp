@@ -59,6 +59,12 @@ CString WithDots(CDC* pDC, const CString& line, int width) {
 
 void CGXDrawingAndFormatting::DrawTextWithEllipsis(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat,
                                                    int nType) {
+  // a text that may break is laid out in lines, the dots on the last one
+  // that fits
+  if ((nFormat & DT_WORDBREAK) && !(nFormat & DT_SINGLELINE)) {
+    DrawCellText(pDC, rect, text, nFormat, TRUE, nType);
+    return;
+  }
   const int width = rect.Width();
   CString shown = text;
   // only the ellipsis types measure the text; any other is clipped as it is

@@ -114,6 +114,9 @@ void CGXGridCore::OnGridInitialUpdate() {
     SetCurrentCellPosition(TRUE, m_pParam->m_nCurrentRow, m_pParam->m_nCurrentCol);
     NotifyGridHooks();
   }
+  // a grid on a selection made elsewhere frames its first range
+  const CGXRangeList& sel = m_pParam->m_SelRects;
+  if (!sel.IsEmpty()) m_rangeFrame = *sel.GetRange(sel.GetHeadPosition());
   UpdateScrollbars(TRUE, FALSE);
   m_FloatStyleCache.FreeStyles(this);
 }
@@ -221,7 +224,8 @@ void CGXGridCore::RegisterControl(WORD nId, CGXControl* pControl, BOOL bDefault,
   } else {
     m_mapControls[nId] = pControl;
   }
-  if (bDefault) m_pDefaultControl = pControl;
+  // the first control a grid gets is its default until one is named
+  if (bDefault || !m_pDefaultControl) m_pDefaultControl = pControl;
   m_pLastControl = nullptr;
   m_nLastControlId = 0;
   if (bAddToStylesMap && m_pParam && m_pParam->GetStylesMap()) {
@@ -308,11 +312,10 @@ BOOL CGXGridCore::GetStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, int mt
 }
 
 const CGXStyle& CGXGridCore::GetStandardStyle() {
-  static const CGXStyle empty;
   CGXStylesMap* sm = m_pParam ? m_pParam->GetStylesMap() : nullptr;
   const CGXStyle* p = nullptr;
   if (sm && sm->LookupStyle(sm->m_wStyleStandard, p) && p) return *p;
-  return empty;
+  AfxThrowNotSupportedException();
 }
 
 const CGXStyle& CGXGridCore::GetBaseStyle(WORD nId) {
@@ -758,8 +761,10 @@ BOOL CGXGridCore::InsertRowsCols(BOOL bRows, DWORD nAt, DWORD nCount, const DWOR
                                  const CObArray* pCellStyles, const CObArray* pOwnStyles, DWORD nOther, UINT flags,
                                  int ctCmd) {
   CGXLongOperation theOp;
+  const CString text = LoadText(bRows ? 20164 : 20165);
+  theOp.SetStatusText(text);
   if (!StoreCurrentCellForChange()) return FALSE;
-  if (ctCmd == 0) BeginTrans(LoadText(bRows ? 20164 : 20165));
+  if (ctCmd == 0) BeginTrans(text);
   // what the removal that this insertion undoes kept of the formula engine
   CObject* pEngine = nullptr;
   ULONGLONG cells = (ULONGLONG)nCount * nOther;
@@ -888,6 +893,7 @@ BOOL CGXGridCore::RemoveCols(DWORD nFrom, DWORD nTo, UINT flags, int ctCmd) {
 BOOL CGXGridCore::RemoveRowsCols(BOOL bRows, DWORD nFrom, DWORD nTo, UINT flags, int ctCmd) {
   CGXLongOperation theOp;
   if (!StoreCurrentCellForChange()) return FALSE;
+  theOp.SetStatusText(LoadText(20141));  // the cells are saved for undo first
   DWORD nCount = nTo - nFrom + 1;
   DWORD nOther = (bRows ? GetColCount() : GetRowCount()) + 1;
   // what the removal destroys, for the insertion that undoes it (a refused
@@ -914,7 +920,11 @@ BOOL CGXGridCore::RemoveRowsCols(BOOL bRows, DWORD nFrom, DWORD nTo, UINT flags,
       (bRows ? m_pHideCellsImp->GetHiddenRowCount(this, nFrom, nTo)
              : m_pHideCellsImp->GetHiddenColCount(this, nFrom, nTo)) != 0)
     for (ULONGLONG i = nFrom; i <= nTo; ++i) hidden.push_back(bRows ? IsRowHidden((DWORD)i) : IsColHidden((DWORD)i));
-  if (ctCmd == 0) BeginTrans(LoadText(bRows ? 20145 : 20146));
+  if (ctCmd == 0) {
+    const CString text = LoadText(bRows ? 20145 : 20146);
+    BeginTrans(text);
+    theOp.SetStatusText(text);
+  }
   // the store layer's answer is the result: a refused removal reports 0
   if (m_pCoveredCellsImp) {
     if (bRows) m_pCoveredCellsImp->OnRemoveRows(this, nFrom, nTo, &flags, ctCmd);
@@ -1267,6 +1277,9 @@ BOOL CGXGridCore::SetRowHeight(DWORD nFrom, DWORD nTo, int nHeight, const int* p
   BOOL bAny = FALSE;
   for (ULONGLONG r = nFrom; r <= nTo; ++r) bAny |= StoreRowHeight((DWORD)r, pHeights ? pHeights[r - nFrom] : nHeight);
   if (!bAny) return FALSE;
+  // a wrapped text needs another width in a row of another height: the
+  // floating texts of the rows (and of the row below) are worked out again
+  DelayFloatCells(CGXCellRange().SetRows(nFrom, std::min<DWORD>(nTo + 1, rows)));
   if (!old.empty()) AddCommand(m_pCommandFactory->CreateSetRowHeightCmd(nFrom, nTo, old.data()), ctCmd);
   UpdateChangedRowHeights(nFrom, nTo, shown.empty() ? nullptr : shown.data(), flags, TRUE);
   return TRUE;
@@ -1484,7 +1497,10 @@ CGXExcelLikeFrameLock::~CGXExcelLikeFrameLock() {
   if (m_pGrid) m_pGrid->LockExcelLikeFrame(m_bPrevious, TRUE);
 }
 
+// the library's operation texts as loaded at start-up; other strings from
+// the resources
 CString CGXGridCore::LoadText(UINT nID) {
+  if (const CString* text = GXGetAppData()->FindOperationText(nID)) return *text;
   CString s;
   s.LoadString(nID);
   return s;

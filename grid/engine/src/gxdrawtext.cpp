@@ -2,10 +2,13 @@
 // the free fill, invert, edge and bitmap routines of the drawing object.
 #include <grid/gxdatetime.h>
 #include <grid/gxstate.h>
+#include <platform/paint.h>
+#include <platform/resources.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -218,4 +221,60 @@ void DrawTransparentBitmap(CDC* pDC, CBitmap* pBitmap, int x, int y, COLORREF cl
       if (c != (clrTransparent & 0xFFFFFF)) pDC->SetPixelV(x + i, y + j, c);
     }
   mem.SelectObject(old);
+}
+
+BOOL CGXDrawingAndFormatting::LoadSysColorBitmap(CBitmap& bitmap, LPCTSTR pszName) {
+  HINSTANCE inst = AfxGetResourceHandle();
+  HRSRC res = ::FindResource(inst, pszName, RT_BITMAP);
+  HGLOBAL data = res ? ::LoadResource(inst, res) : nullptr;
+  const BYTE* bytes = data ? static_cast<const BYTE*>(::LockResource(data)) : nullptr;
+  const size_t size = res ? ::SizeofResource(inst, res) : 0;
+  if (!bytes || size < sizeof(BITMAPINFOHEADER)) return FALSE;
+  BITMAPINFOHEADER head;
+  std::memcpy(&head, bytes, sizeof head);
+  // the colour table: the entries the header says it uses, else all of
+  // its depth (a true-colour bitmap has none to map)
+  const int depth = head.biBitCount;
+  const size_t colors = depth > 8 ? 0 : head.biClrUsed ? head.biClrUsed : size_t(1) << depth;
+  const int width = head.biWidth, height = std::abs(head.biHeight);
+  const size_t stride = ((size_t(std::max(width, 0)) * depth + 31) / 32) * 4;
+  const size_t tableEnd = head.biSize + colors * sizeof(RGBQUAD);
+  if (head.biSize < sizeof head || width <= 0 || height == 0 || depth == 0 || colors > 256 || tableEnd > size ||
+      stride * size_t(height) > size - tableEnd)
+    return FALSE;
+  std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + colors * sizeof(RGBQUAD));
+  std::memcpy(info.data(), &head, sizeof head);
+  reinterpret_cast<BITMAPINFOHEADER*>(info.data())->biSize = sizeof(BITMAPINFOHEADER);
+  if (colors) std::memcpy(info.data() + sizeof head, bytes + head.biSize, colors * sizeof(RGBQUAD));
+  // black, dark grey, light grey and white take the button colours
+  static const struct {
+    COLORREF from;
+    int sysColor;
+  } map[] = {{RGB(0, 0, 0), COLOR_BTNTEXT},
+             {RGB(128, 128, 128), COLOR_BTNSHADOW},
+             {RGB(192, 192, 192), COLOR_BTNFACE},
+             {RGB(255, 255, 255), COLOR_BTNHIGHLIGHT}};
+  auto* table = reinterpret_cast<RGBQUAD*>(info.data() + sizeof head);
+  for (size_t i = 0; i < colors; ++i) {
+    const COLORREF c = RGB(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue);
+    for (const auto& m : map)
+      if (c == m.from) {
+        const COLORREF to = ::GetSysColor(m.sysColor);
+        table[i].rgbRed = GetRValue(to);
+        table[i].rgbGreen = GetGValue(to);
+        table[i].rgbBlue = GetBValue(to);
+        break;
+      }
+  }
+  CClientDC screen(nullptr);
+  CDC mem;
+  if (!mem.CreateCompatibleDC(&screen)) return FALSE;
+  CBitmap made;
+  if (!made.CreateCompatibleBitmap(&screen, width, height)) return FALSE;
+  CBitmap* old = mem.SelectObject(&made);
+  ::StretchDIBits(mem.GetSafeHdc(), 0, 0, width, height, 0, 0, width, height, bytes + tableEnd,
+                  reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, SRCCOPY);
+  mem.SelectObject(old);
+  bitmap.DeleteObject();
+  return bitmap.Attach(made.Detach());
 }

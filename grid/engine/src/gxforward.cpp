@@ -177,6 +177,20 @@ BOOL CGXGridCore::HideColsEach(DWORD nFrom, DWORD nTo, const BOOL* pHide, UINT f
   ResetVisibleCaches();
   return b;
 }
+BOOL CGXAbstractGridSortImp::StoreMoveDataRows(CGXGridCore* g, const CGXCellRange& range, const CDWordArray& order) {
+  CGXData* d = g->GetParam() ? g->GetParam()->GetData() : nullptr;
+  return d ? d->StoreMoveDataRows(range, order) : FALSE;
+}
+BOOL CGXAbstractGridSortImp::StoreMoveDataCols(CGXGridCore* g, const CGXCellRange& range, const CDWordArray& order) {
+  CGXData* d = g->GetParam() ? g->GetParam()->GetData() : nullptr;
+  return d ? d->StoreMoveDataCols(range, order) : FALSE;
+}
+BOOL CGXGridCore::StoreMoveDataRows(const CGXCellRange& range, const CDWordArray& order) {
+  return m_pSortImp ? m_pSortImp->StoreMoveDataRows(this, range, order) : FALSE;
+}
+BOOL CGXGridCore::StoreMoveDataCols(const CGXCellRange& range, const CDWordArray& order) {
+  return m_pSortImp ? m_pSortImp->StoreMoveDataCols(this, range, order) : FALSE;
+}
 BOOL CGXGridCore::SortRows(const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags) {
   return m_pSortImp ? m_pSortImp->SortRows(this, range, keys, flags) : FALSE;
 }

@@ -1,5 +1,6 @@
 // Geometry, hit testing, cursors, the top-left cell and scrolling.
 #include <grid/gxcore.h>
+#include <grid/gxwnd.h>
 
 #include <algorithm>
 #include <vector>
@@ -388,12 +389,28 @@ int CGXGridCore::HitTest(CPoint pt, DWORD* pRow, DWORD* pCol, LPRECT pRect) {
   return code;
 }
 
+// Whether the whole column (row) is selected.
+static BOOL WholeLineSelected(const CGXRangeList& sel, BOOL bCol, DWORD n) {
+  for (POSITION pos = sel.GetHeadPosition(); pos;) {
+    const auto* r = static_cast<const CGXCellRange*>(sel.GetNext(pos));
+    if (bCol ? r->IsCols() && n >= r->left && n <= r->right : r->IsRows() && n >= r->top && n <= r->bottom) return TRUE;
+  }
+  return FALSE;
+}
+
 BOOL CGXGridCore::UpdateCursor(CPoint pt) {
   DWORD row = 0, col = 0;
   int ht = HitTest(pt, &row, &col);
   WORD id = 0;
   LPCTSTR sys = IDC_ARROW;
   WORD selFlags = m_pParam ? m_pParam->m_wAllowSelection : 0;
+  // a view that takes the first click for activating itself shows its
+  // cursors only while it is the active view and the focus is in its frame
+  CWnd* gw = m_pGridWnd;
+  if (m_pParam && m_pParam->GetActivateOnClick() && gw && gw->m_hWnd && gw->IsKindOf(RUNTIME_CLASS(CView))) {
+    CWnd* focus = CWnd::GetFocus();
+    if (!focus || focus->GetParentFrame() != gw->GetParentFrame() || GetAppActiveView() != gw) ht = GX_NOHIT;
+  }
   switch (ht) {
     case GX_VERTLINE:
       if (m_pParam && m_pParam->HasColResizeMode(3) && CanUserResize()) id = 20190, sys = IDC_SIZEWE;
@@ -406,8 +423,14 @@ BOOL CGXGridCore::UpdateCursor(CPoint pt) {
     case GX_SELEDGEHIT: id = 20194; break;
     case GX_FILLHANDLEHIT: id = 20209; break;
     case GX_HEADERHIT:
-      if (row == 0 && col > 0 && (selFlags & 2)) id = 20195;
-      else if (col == 0 && row > 0 && (selFlags & 1)) id = 20196;
+      // selected columns (rows) that can be dragged to another place keep
+      // the default cursor on their headers
+      if (row == 0 && col > 0 && (selFlags & 2) &&
+          !(m_pParam->GetColDragMove() && WholeLineSelected(m_pParam->m_SelRects, TRUE, col)))
+        id = 20195;
+      else if (col == 0 && row > 0 && (selFlags & 1) &&
+               !(m_pParam->GetRowDragMove() && WholeLineSelected(m_pParam->m_SelRects, FALSE, row)))
+        id = 20196;
       break;
     default: break;
   }

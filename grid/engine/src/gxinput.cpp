@@ -562,7 +562,9 @@ BOOL CGXGridCore::MoveCurrentCell(int direction, DWORD nCell, BOOL bCanSelectRan
   switch (direction) {
     case GX_UP:
       for (DWORD i = 0; i < nCell && r > hr + 1; ++i) {
-        DWORD nr = r - 1, nc = c;
+        // without scrolling through the frozen rows, up from the top row of
+        // a scrolled grid is the last frozen row
+        DWORD nr = !m_pParam->m_bScrollLikeExcel && fr > hr && r == m_nTopRow ? fr : r - 1, nc = c;
         if (!FindNextCell(GX_UP, nr, nc)) break;
         r = nr, found = TRUE;
       }
@@ -579,7 +581,8 @@ BOOL CGXGridCore::MoveCurrentCell(int direction, DWORD nCell, BOOL bCanSelectRan
       break;
     case GX_LEFT:
       for (DWORD i = 0; i < nCell && c > hc + 1; ++i) {
-        DWORD nr = r, nc = c - 1;
+        const DWORD fc = GetFrozenCols();
+        DWORD nr = r, nc = !m_pParam->m_bScrollLikeExcel && fc > hc && c == m_nLeftCol ? fc : c - 1;
         if (!FindNextCell(GX_LEFT, nr, nc)) break;
         c = nc, found = TRUE;
       }
@@ -700,10 +703,17 @@ BOOL CGXGridCore::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRe
     if (nMessage == WM_KEYDOWN && nChar == VK_ESCAPE) SendCancelMode();
     return TRUE;
   }
+  // keys go to the current cell's control first (bound to the cell when it
+  // is not); the cells' windows pass their keys on through here too, and
+  // the control tells them apart by the sender
   CGXControl* c = GetCurrentCellControl();
-  if (c && c->ProcessKeys(pSender, nMessage, nChar, nRepCnt, flags)) {
-    ScrollCellInView(m_nCurRow, m_nCurCol, GX_UPDATENOW);
-    return TRUE;
+  if (c) {
+    if (!c->IsInitAt(m_nCurRow, m_nCurCol)) c->Init(m_nCurRow, m_nCurCol);
+    if (c->ProcessKeys(pSender, nMessage, nChar, nRepCnt, flags)) {
+      ScrollCellInView(m_nCurRow, m_nCurCol, GX_UPDATENOW);
+      UpdateWindow();
+      return TRUE;
+    }
   }
   switch (nMessage) {
     case WM_KEYDOWN: return OnGridKeyDown(nChar, nRepCnt, flags);

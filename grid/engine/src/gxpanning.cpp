@@ -23,33 +23,33 @@ CPoint ClientCursor(CWnd* pWnd) {
 
 }  // namespace
 
-// The origin mark: a ring with four arrow heads, drawn in the grid's text
-// colour on the window colour.
+// The origin mark: the bitmap resource 20033 drawn in the middle of the
+// window, its red pixels left out so that the cells show through.  Without
+// the bitmap the window stays empty.
 class CGXMouseWheelOriginWnd : public CWnd {
+ public:
+  CGXMouseWheelOriginWnd() {
+    if (HBITMAP h = ::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(20033))) m_bitmap.Attach(h);
+  }
+
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_ERASEBKGND) return 1;
     if (message != WM_PAINT) return CWnd::WindowProc(message, wParam, lParam);
     CPaintDC dc(this);
+    if (!m_bitmap.GetSafeHandle()) return 0;
     CRect r;
     GetClientRect(&r);
-    COLORREF fg = ::GetSysColor(COLOR_WINDOWTEXT), bg = ::GetSysColor(COLOR_WINDOW);
-    dc.FillSolidRect(&r, bg);
-    CPoint c = r.CenterPoint();
-    CPen pen(PS_SOLID, 1, fg);
-    CPen* old = dc.SelectObject(&pen);
-    dc.SelectStockObject(NULL_BRUSH);
-    dc.Ellipse(c.x - 4, c.y - 4, c.x + 5, c.y + 5);
-    // the arrow heads: rows of pixels widening towards the ring
-    for (int i = 0; i < 4; ++i) {
-      dc.FillSolidRect(c.x - i, r.top + 2 + i, 2 * i + 1, 1, fg);
-      dc.FillSolidRect(c.x - i, r.bottom - 3 - i, 2 * i + 1, 1, fg);
-      dc.FillSolidRect(r.left + 2 + i, c.y - i, 1, 2 * i + 1, fg);
-      dc.FillSolidRect(r.right - 3 - i, c.y - i, 1, 2 * i + 1, fg);
-    }
-    dc.SelectObject(old);
+    BITMAP bm{};
+    m_bitmap.GetBitmap(&bm);
+    if (r.Width() < bm.bmWidth || r.Height() < bm.bmHeight) return 0;
+    const int x = std::max(1, (r.Width() - bm.bmWidth) / 2), y = std::max(1, (r.Height() - bm.bmHeight) / 2);
+    DrawTransparentBitmap(&dc, &m_bitmap, x, y, RGB(255, 0, 0));
     return 0;
   }
+
+ private:
+  CBitmap m_bitmap;
 };
 
 CGXIntelliMousePlugin::CGXIntelliMousePlugin() = default;

@@ -42,6 +42,12 @@ const UINT kOperationTextIds[30] = {20139, 20140, 20141, 20142, 20143, 20144, 20
 
 CGXLibraryState* GXGetAppData() { return &State(); }
 
+const CString* CGXLibraryState::FindOperationText(UINT nID) const {
+  const UINT* end = kOperationTextIds + 30;
+  const UINT* at = std::find(kOperationTextIds, end, nID);
+  return at == end ? nullptr : &m_sOperationTexts[at - kOperationTextIds];
+}
+
 void CGXLibraryState::RegisterGrid(const void* pKey, CGXGridCore* pGrid) {
   if (!pKey) return;
   auto& list = m_mapGrids[pKey];
@@ -136,8 +142,8 @@ void CGXSystemSettings::UpdateSysColors() {
   // the pattern bitmaps of the program's resources, when it has them
   m_bmpPattern1.DeleteObject();
   m_bmpPattern2.DeleteObject();
-  if (HBITMAP h = ::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(20028))) m_bmpPattern1.Attach(h);
-  if (HBITMAP h = ::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(20211))) m_bmpPattern2.Attach(h);
+  CGXDrawingAndFormatting::LoadSysColorBitmap(m_bmpPattern1, MAKEINTRESOURCE(20028));
+  CGXDrawingAndFormatting::LoadSysColorBitmap(m_bmpPattern2, MAKEINTRESOURCE(20211));
 }
 
 COLORREF CGXSystemSettings::GetSysColor(int nIndex) const {
@@ -161,6 +167,12 @@ void GXReadNumberSeparators() {
   sep.decimal = ::GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, dec, sizeof dec) > 1 ? dec[0] : '.';
   sep.thousands = ::GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, thou, sizeof thou) > 1 ? thou[0] : ',';
   if (sep.thousands == sep.decimal) sep.thousands = sep.decimal == ',' ? '.' : ',';
+  State().m_cDecimal[0] = sep.decimal;
+  State().m_cThousand[0] = sep.thousands;
+}
+
+void UpdateLocaleSeparators() {
+  if (State().m_bUseLocaleSeparators) GXReadNumberSeparators();
 }
 
 void SetGridGlobalFlags(int nFlag1, int nFlag2, int nFlag3) {
@@ -193,6 +205,7 @@ void GXResetLibraryState() {
   s.m_pGridHooks[0] = s.m_pGridHooks[1] = nullptr;
   s.m_nGlobalFlag1 = s.m_nGlobalFlag2 = s.m_nGlobalFlag3 = 0;
   s.m_nDefaultStyleType = 1;
+  s.m_bUseLocaleSeparators = FALSE;
   GXGlobalFlags() = GX_GLOBAL_FLAGS();
 }
 

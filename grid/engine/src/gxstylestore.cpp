@@ -370,3 +370,9 @@ BOOL CGXGridCore::SetValueRange(const CGXCellRange& range, LPCTSTR pszValue, int
   s.SetValue(pszValue);
   return SetStyleRange(range, &s, mt, 0, nullptr, flags, 0);
 }
+
+BOOL CGXGridCore::SetValueRangeText(const CGXCellRange& range, LPCTSTR pszText, int mt, int nType, UINT flags) {
+  CGXStyle s;
+  s.SetValue(pszText ? pszText : "");
+  return SetStyleRange(range, &s, mt, nType, nullptr, flags, 0);
+}

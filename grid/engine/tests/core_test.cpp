@@ -2,7 +2,13 @@
 // sizes and zoom.
 #include "fixture.h"
 
+#include <grid/gxlongop.h>
+#include <grid/gxnumfmt.h>
 #include <grid/richtext_cell.h>
+#include <platform/locale.h>
+#include <platform/msgbox.h>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +77,18 @@ TEST_F(GridCoreTest, WithoutFactoryEveryFeatureIsAbsentAndCellsStillDraw) {
   EXPECT_FALSE(g.HideRows(1, 2));
   // a control id nobody can make still gets a control to draw with
   EXPECT_NE(g.GetRegisteredControl(GX_IDS_CTRL_BROWSEARROWHEADER), nullptr);
+  // before the grid is set up, the first control a program registers is the
+  // default one, the next only when it is named so
+  CGXGridCore bare;
+  auto* first = new CGXStatic(&bare);
+  auto* second = new CGXStatic(&bare);
+  bare.RegisterControl(GX_IDS_CTRL_STATIC, first, FALSE, FALSE);
+  bare.RegisterControl(GX_IDS_CTRL_HEADER, second, FALSE, FALSE);
+  EXPECT_EQ(bare.GetRegisteredControl(0), first);
+  EXPECT_EQ(bare.GetRegisteredControl(GX_IDS_CTRL_BROWSEARROWHEADER), first);
+  auto* third = new CGXStatic(&bare);
+  bare.RegisterControl(GX_IDS_CTRL_EDIT, third, TRUE, FALSE);
+  EXPECT_EQ(bare.GetRegisteredControl(0), third);
 }
 
 TEST_F(GridCoreTest, SecondStartReplacesTheFactoryAndTheRegistryForgetsTheLastGrid) {
@@ -148,6 +166,68 @@ TEST_F(GridCoreTest, InsertMovesTheCurrentCellAndTheHeightKeys) {
   EXPECT_EQ(r, 6u);
   ASSERT_TRUE(g.RemoveRows(6, 6));
   EXPECT_FALSE(g.GetCurrentCell(r, c));
+}
+
+// What the status line shows while the data object inserts or removes.
+class StatusData : public CGXData {
+ public:
+  std::vector<std::string> seen;
+  std::string Status() const {
+    const GX_LONGOP_STATE& s = GXGetLongOperationState();
+    return s.levelText[s.nLevel];
+  }
+  BOOL InsertRows(DWORD r, DWORD n) override { return seen.push_back(Status()), CGXData::InsertRows(r, n); }
+  BOOL InsertCols(DWORD c, DWORD n) override { return seen.push_back(Status()), CGXData::InsertCols(c, n); }
+  BOOL RemoveRows(DWORD a, DWORD b) override { return seen.push_back(Status()), CGXData::RemoveRows(a, b); }
+  BOOL RemoveCols(DWORD a, DWORD b) override { return seen.push_back(Status()), CGXData::RemoveCols(a, b); }
+};
+
+TEST_F(GridCoreTest, InsertingAndRemovingShowTheirOperationTextsOnTheStatusLine) {
+  HeadlessGrid g(10, 3);
+  auto* data = new StatusData;
+  g.GetParam()->SetData(data, TRUE);
+  g.SetRowCount(10, 0);
+  g.SetColCount(3, 0);
+  data->seen.clear();
+  ASSERT_TRUE(g.InsertRows(2, 1));
+  ASSERT_TRUE(g.InsertCols(2, 1));
+  ASSERT_TRUE(g.RemoveRows(2, 2));
+  ASSERT_TRUE(g.RemoveCols(2, 2));
+  const std::vector<std::string> want = {"Insert Rows", "Insert Columns", "Remove Rows", "Remove Columns"};
+  EXPECT_EQ(data->seen, want);
+  // the texts are the ones the library loaded at its start-up
+  EXPECT_STREQ(*GXGetAppData()->FindOperationText(20164), "Insert Rows");
+  EXPECT_EQ(GXGetAppData()->FindOperationText(20082), nullptr);
+}
+
+// Records the ranges whose floating texts are to be worked out again.
+class FloatQueueGrid : public HeadlessGrid {
+ public:
+  FloatQueueGrid() : HeadlessGrid(10, 3) {}
+  std::vector<CGXCellRange> queued;
+  void DelayFloatCells(const CGXCellRange& range, DWORD) override { queued.push_back(range); }
+};
+
+TEST_F(GridCoreTest, NewRowHeightsHaveTheFloatingTextsOfTheirRowsWorkedOutAgain) {
+  FloatQueueGrid g;
+  g.queued.clear();
+  ASSERT_TRUE(g.SetRowHeight(3, 4, 40));
+  ASSERT_EQ(g.queued.size(), 1u);
+  EXPECT_TRUE(g.queued[0] == CGXCellRange().SetRows(3, 5));
+  // the last row has no row below it
+  g.queued.clear();
+  ASSERT_TRUE(g.SetRowHeight(10, 10, 40));
+  ASSERT_EQ(g.queued.size(), 1u);
+  EXPECT_TRUE(g.queued[0] == CGXCellRange().SetRows(10, 10));
+}
+
+TEST_F(GridCoreTest, AValueTextThatIsNullStoresAnEmptyValue) {
+  HeadlessGrid g(4, 4);
+  ASSERT_TRUE(g.SetValueRangeText(CGXCellRange(1, 1, 2, 2), "x"));
+  EXPECT_STREQ(g.GetValueRowCol(2, 2), "x");
+  ASSERT_TRUE(g.SetValueRangeText(CGXCellRange(2, 2), nullptr));
+  EXPECT_STREQ(g.GetValueRowCol(2, 2), "");
+  EXPECT_STREQ(g.GetValueRowCol(1, 1), "x");
 }
 
 TEST_F(GridCoreTest, RowOperationsRefuseBadArgumentsAndReadOnlyGrids) {
@@ -233,6 +313,56 @@ TEST_F(GridCoreTest, ZoomRefusesNonPositiveAndCapsHugePercentages) {
   EXPECT_LT(g.GetFontHeight(), zoomed);
   g.GetParam()->m_bZoomOff = FALSE;
   EXPECT_EQ(g.GetZoom(), 150);
+}
+
+// Base styles are there once the grid has its styles table: before it, or
+// for an id the table does not have, asking for one is refused with an
+// exception.
+TEST_F(GridCoreTest, ABaseStyleThatIsNotThereIsRefused) {
+  auto refused = [](auto&& ask) {
+    try {
+      ask();
+    } catch (CNotSupportedException* e) {
+      e->Delete();
+      return true;
+    }
+    return false;
+  };
+  CGXGridCore bare;
+  EXPECT_TRUE(refused([&] { bare.GetStandardStyle(); }));
+  HeadlessGrid g(3, 3);
+  EXPECT_FALSE(refused([&] { g.GetStandardStyle(); }));
+  EXPECT_TRUE(g.GetStandardStyle().Has(CGXStyle::incFont));
+  EXPECT_TRUE(refused([&] { g.GetBaseStyle(4711); }));
+}
+
+// A block of cells too large to keep for undo asks first: Cancel changes
+// nothing, OK changes it without an undo step.
+TEST_F(GridCoreTest, ABlockTooLargeForUndoAsksFirst) {
+  CGXGridWnd* g = MakeGrid(40000, 3);
+  const CGXCellRange block(1, 1, 40000, 2);
+  CString question;
+  question.LoadString(20082);
+  INT_PTR steps = g->GetParam()->m_UndoList.GetCount();
+  {
+    quilex::dialogs::MessageBoxAnswerer user({IDCANCEL});
+    EXPECT_FALSE(g->SetValueRange(block, "x"));
+    ASSERT_EQ(user.Count(), 1u);
+    EXPECT_EQ(user.Last().call.text, std::string(question));
+    EXPECT_EQ(user.Last().call.type & 0xF, (UINT)MB_OKCANCEL);
+  }
+  EXPECT_STREQ(g->GetValueRowCol(40000, 2), "");
+  {
+    quilex::dialogs::MessageBoxAnswerer user({IDOK});
+    EXPECT_TRUE(g->SetValueRange(block, "x"));
+    EXPECT_EQ(user.Count(), 1u);
+  }
+  EXPECT_STREQ(g->GetValueRowCol(40000, 2), "x");
+  EXPECT_EQ(g->GetParam()->m_UndoList.GetCount(), steps) << "no undo step without the saved cells";
+  // a block that fits asks nothing
+  quilex::dialogs::MessageBoxAnswerer user;
+  EXPECT_TRUE(g->SetValueRange(CGXCellRange(1, 1, 100, 2), "y"));
+  EXPECT_EQ(user.Count(), 0u);
 }
 
 TEST_F(GridCoreTest, HugeStyleRangesStayWithinTheCounts) {
@@ -385,6 +515,63 @@ TEST_F(GridCoreTest, AGridStartsFromTheProfileAndOnTheSharedCurrentCell) {
   ASSERT_TRUE(second.GetCurrentCell(r, c));
   EXPECT_EQ(r, 7u);
   EXPECT_EQ(c, 3u);
+}
+
+// The global flags 1 and 3 together give both header styles borders;
+// either alone gives none.  A parent window class is listed once.
+TEST_F(GridCoreTest, GlobalFlagsFrameTheHeadersAndParentClassesAreListedOnce) {
+  const struct {
+    int f1, f2, f3;
+    bool borders;
+  } cases[] = {{1, 0, 1, true}, {1, 2, 0, false}, {0, 2, 1, false}};
+  for (const auto& c : cases) {
+    SetGridGlobalFlags(c.f1, c.f2, c.f3);
+    CGXStylesMap styles;
+    styles.CreateStandardStyles();
+    for (WORD id : {styles.m_wStyleColHeader, styles.m_wStyleRowHeader, styles.m_wStyleStandard}) {
+      const CGXStyle* st = nullptr;
+      ASSERT_TRUE(styles.LookupStyle(id, st) && st);
+      const bool header = id != styles.m_wStyleStandard;
+      EXPECT_EQ(!!st->Has(CGXStyle::incBorders), c.borders && header) << c.f1 << c.f2 << c.f3 << " " << id;
+    }
+  }
+  SetGridGlobalFlags(0, 0, 0);
+  CGXLibraryState* state = GXGetAppData();
+  state->AddParentWindowClass(RUNTIME_CLASS(CFrameWnd));
+  state->AddParentWindowClass(RUNTIME_CLASS(CSplitterWnd));
+  state->AddParentWindowClass(RUNTIME_CLASS(CFrameWnd));
+  ASSERT_EQ(state->m_parentWndClasses.size(), 2u);
+  EXPECT_EQ(state->m_parentWndClasses[0], RUNTIME_CLASS(CFrameWnd));
+}
+
+TEST_F(GridCoreTest, LocaleSeparatorsAreReadAgainOnlyWhenTheLibraryIsToldTo) {
+  GXReadNumberSeparators();
+  {
+    quilex::LocaleScope german(quilex::GermanTestLocale());
+    UpdateLocaleSeparators();
+    EXPECT_EQ(GXNumberSeparators().decimal, '.');
+    EXPECT_STREQ(GXGetAppData()->m_cDecimal, ".");
+    GXGetAppData()->m_bUseLocaleSeparators = TRUE;
+    UpdateLocaleSeparators();
+    EXPECT_EQ(GXNumberSeparators().decimal, ',');
+    EXPECT_EQ(GXNumberSeparators().thousands, '.');
+    EXPECT_STREQ(GXGetAppData()->m_cDecimal, ",");
+    EXPECT_STREQ(GXGetAppData()->m_cThousand, ".");
+  }
+  UpdateLocaleSeparators();  // the test locale is gone: back to the user's
+  EXPECT_EQ(GXNumberSeparators().decimal, '.');
+  GXGetAppData()->m_bUseLocaleSeparators = FALSE;
+}
+
+// A grid made on a selection that is already there frames its first range.
+TEST_F(GridCoreTest, AGridOnASelectionFramesItsFirstRange) {
+  HeadlessGrid first(10, 5);
+  SharingGrid none(first.GetParam());
+  EXPECT_FALSE(none.m_rangeFrame.IsValid());
+  first.GetParam()->m_SelRects.AddTail(new CGXCellRange(2, 2, 4, 3));
+  first.GetParam()->m_SelRects.AddTail(new CGXCellRange(6, 1, 6, 5));
+  SharingGrid second(first.GetParam());
+  EXPECT_TRUE(second.m_rangeFrame == CGXCellRange(2, 2, 4, 3));
 }
 
 }  // namespace

@@ -191,3 +191,50 @@ TEST(GridPrintDevice, DamagedDeviceBlocksMakeNoPrinter) {
 }
 
 }  // namespace
+
+namespace {
+
+using GridSysColorBitmapTest = GridTest;
+
+// The check box picture's greys, black and white come out in the button
+// colours of the moment; its other colours stay.
+TEST_F(GridSysColorBitmapTest, ABitmapResourceTakesTheButtonColours) {
+  CBitmap plain;
+  ASSERT_TRUE(plain.Attach(::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(20024))));
+  const INT which[] = {COLOR_BTNTEXT, COLOR_BTNSHADOW, COLOR_BTNFACE, COLOR_BTNHIGHLIGHT};
+  COLORREF saved[4], mine[] = {RGB(1, 2, 3), RGB(40, 50, 60), RGB(10, 200, 30), RGB(250, 240, 10)};
+  for (int i = 0; i < 4; ++i) saved[i] = ::GetSysColor(which[i]);
+  ::SetSysColors(4, which, mine);
+  CBitmap mapped;
+  const BOOL ok = CGXDrawingAndFormatting::LoadSysColorBitmap(mapped, MAKEINTRESOURCE(20024));
+  ::SetSysColors(4, which, saved);
+  ASSERT_TRUE(ok);
+  CDC a, b;
+  ASSERT_TRUE(a.CreateCompatibleDC(nullptr));
+  ASSERT_TRUE(b.CreateCompatibleDC(nullptr));
+  CBitmap* oldA = a.SelectObject(&plain);
+  CBitmap* oldB = b.SelectObject(&mapped);
+  BITMAP bm{};
+  plain.GetBitmap(&bm);
+  const COLORREF from[] = {RGB(0, 0, 0), RGB(128, 128, 128), RGB(192, 192, 192), RGB(255, 255, 255)};
+  int seen[5] = {};
+  for (int y = 0; y < bm.bmHeight; ++y)
+    for (int x = 0; x < bm.bmWidth; ++x) {
+      const COLORREF was = a.GetPixel(x, y) & 0xFFFFFF;
+      COLORREF want = was;
+      int k = 4;
+      for (int i = 0; i < 4; ++i)
+        if (was == from[i]) want = mine[k = i];
+      ++seen[k];
+      ASSERT_EQ(b.GetPixel(x, y) & 0xFFFFFF, want) << x << "," << y;
+    }
+  for (int k = 0; k < 5; ++k) EXPECT_GT(seen[k], 0) << "colour " << k << " appears in the picture";
+  a.SelectObject(oldA);
+  b.SelectObject(oldB);
+  // a missing resource makes no bitmap
+  CBitmap none;
+  EXPECT_FALSE(CGXDrawingAndFormatting::LoadSysColorBitmap(none, MAKEINTRESOURCE(20211)));
+  EXPECT_EQ(none.GetSafeHandle(), nullptr);
+}
+
+}  // namespace

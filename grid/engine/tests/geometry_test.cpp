@@ -216,6 +216,50 @@ TEST_F(GridGeometryTest, TheScrollFactorDividesTheRangesMaximumOnly) {
   EXPECT_EQ(big->GetTopRow(), 1u);
 }
 
+// Headers of selected whole columns (rows) that can be dragged elsewhere
+// keep the default cursor; other headers show the selecting cursor.
+TEST_F(GridGeometryTest, HeadersOfSelectedMovableColumnsAndRowsKeepTheDefaultCursor) {
+  CGXGridWnd* g = MakeGrid(20, 6);
+  CGXGridParam* p = g->GetParam();
+  const CPoint colHeader = g->CalcCellRect(0, 3).CenterPoint(), rowHeader = g->CalcCellRect(4, 0).CenterPoint();
+  auto cursorAt = [&](CPoint pt) {
+    g->UpdateCursor(pt);
+    return g->GetLastCursorId();
+  };
+  EXPECT_EQ(cursorAt(colHeader), 20195);
+  EXPECT_EQ(cursorAt(rowHeader), 20196);
+  p->m_SelRects.AddTail(new CGXCellRange(CGXCellRange().SetCols(2, 3)));
+  p->m_SelRects.AddTail(new CGXCellRange(CGXCellRange().SetRows(4, 4)));
+  EXPECT_EQ(cursorAt(colHeader), 0);
+  EXPECT_EQ(cursorAt(rowHeader), 0);
+  EXPECT_EQ(cursorAt(g->CalcCellRect(0, 4).CenterPoint()), 20195) << "a column not selected";
+  p->SetColDragMove(FALSE);
+  p->SetRowDragMove(FALSE);
+  EXPECT_EQ(cursorAt(colHeader), 20195);
+  EXPECT_EQ(cursorAt(rowHeader), 20196);
+}
+
+// The end of each bar's range shows the last row (column) whole above
+// (beside) the other bar: the last page is worked out in the room the
+// bars leave, not in the room the grid would have without them.
+TEST_F(GridGeometryTest, TheEndOfTheBarsShowsTheLastRowAndColumnWholeBesideTheBars) {
+  CGXGridWnd* g = MakeGrid(200, 40, 400, 300);
+  g->SetScrollBarMode(SB_BOTH, 1, TRUE);
+  g->UpdateScrollbars(TRUE, FALSE);
+  ASSERT_TRUE(g->GetStyle() & WS_HSCROLL);
+  LONGLONG mn = 0, maxRow = 0, maxCol = 0;
+  g->GetScrollRange(SB_VERT, &mn, &maxRow);
+  g->GetScrollRange(SB_HORZ, &mn, &maxCol);
+  g->SetTopRow((DWORD)maxRow, 0);
+  g->SetLeftCol((DWORD)maxCol, 0);
+  CRect client;
+  g->GetClientRect(&client);
+  const CRect last = g->CalcRectFromRowColRange(200, 40, 200, 40);
+  EXPECT_LE(last.bottom, client.bottom) << "the last row is not under the horizontal bar";
+  EXPECT_LE(last.right, client.right) << "the last column is not under the vertical bar";
+  EXPECT_FALSE(last.IsRectEmpty());
+}
+
 TEST_F(GridGeometryTest, AProportionalBarKeepsTheLastPageReachableOverHiddenRows) {
   CGXGridWnd* g = MakeGrid(300, 5);
   g->SetScrollBarMode(SB_BOTH, 12, FALSE);

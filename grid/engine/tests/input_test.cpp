@@ -317,6 +317,49 @@ TEST_F(GridInputTest, ASpreadsheetStyleCurrentCellTakesOverTheSelectionOnlyWhenI
 
 namespace {
 
+// Up (left) from the top row (left column) of a scrolled grid with frozen
+// rows (columns) goes to the row above, scrolled into view, or, without
+// scrolling through the frozen rows, to the last frozen row.
+TEST_F(GridInputTest, UpFromTheTopRowScrollsThroughTheFrozenRowsOrJumpsToThem) {
+  CGXGridWnd* g = MakeGrid(200, 60);
+  g->SetFrozenRows(2, 0, 0);
+  g->SetFrozenCols(2, 0, 0);
+  DWORD r = 0, c = 0;
+  for (BOOL through : {TRUE, FALSE}) {
+    g->GetParam()->m_bScrollLikeExcel = through;
+    g->SetTopRow(40, 0);
+    g->SetLeftCol(30, 0);
+    ASSERT_TRUE(g->SetCurrentCell(40, 30, 0));
+    ASSERT_TRUE(g->MoveCurrentCell(GX_UP, 1));
+    ASSERT_TRUE(g->GetCurrentCell(r, c));
+    EXPECT_EQ(r, through ? 39u : 2u) << through;
+    EXPECT_EQ(g->GetTopRow(), through ? 39u : 40u) << through;
+    ASSERT_TRUE(g->SetCurrentCell(41, 30, 0));
+    ASSERT_TRUE(g->MoveCurrentCell(GX_LEFT, 1));
+    ASSERT_TRUE(g->GetCurrentCell(r, c));
+    EXPECT_EQ(c, through ? 29u : 2u) << through;
+    EXPECT_EQ(g->GetLeftCol(), through ? 29u : 30u) << through;
+    // below the top row it is one row up either way
+    ASSERT_TRUE(g->SetCurrentCell(45, 31, 0));
+    ASSERT_TRUE(g->MoveCurrentCell(GX_UP, 1));
+    ASSERT_TRUE(g->GetCurrentCell(r, c));
+    EXPECT_EQ(r, 44u);
+  }
+}
+
+// A key for a current cell whose control was let go binds the control to
+// the cell again before the control sees the key.
+TEST_F(GridInputTest, AKeyBindsTheCurrentCellsControlAgain) {
+  CGXGridWnd* g = MakeGrid(10, 6);
+  ASSERT_TRUE(g->SetCurrentCell(3, 2, 0));
+  CGXControl* c = g->GetCurrentCellControl();
+  ASSERT_NE(c, nullptr);
+  c->Reset();
+  ASSERT_FALSE(c->IsInitAt(3, 2));
+  g->ProcessKeys(g, WM_KEYDOWN, VK_SHIFT, 1, 0);
+  EXPECT_TRUE(c->IsInitAt(3, 2));
+}
+
 TEST_F(GridInputTest, KeyMovesEnterACoveredBlockFromEveryCellOfItsEdge) {
   CGXGridWnd* g = MakeGrid(10, 6);
   ASSERT_TRUE(g->SetCoveredCellsRowCol(2, 2, 3, 4, 0));

@@ -236,6 +236,36 @@ TEST_F(GridMessagesTest, WideningARestoredWindowPaintsOnlyTheUncoveredStrip) {
   frame->DestroyWindow();
 }
 
+// The origin mark is its bitmap with the cells showing through around it.
+TEST_F(GridMessagesTest, TheOriginMarkShowsTheCellsAroundIt) {
+  CGXGridWnd* g = MakeGrid(100, 20, 640, 480);
+  g->SetStyleRange(CGXCellRange(1, 1, 40, 12), CGXStyle().SetInteriorColor(RGB(200, 230, 255)));
+  g->AttachWheelPlugin();
+  auto* pan = static_cast<CGXIntelliMousePlugin*>(g->GetWheelPlugin());
+  quilex::offscreen::Pump();
+  CPoint press = ScreenPoint(g, CPoint(300, 200));
+  ::SetCursorPos(press.x, press.y);
+  const CPoint origin(285, 185);
+  std::vector<COLORREF> before;
+  {
+    CClientDC dc(g);
+    for (int i = 0; i < 30; ++i) before.push_back(dc.GetPixel(origin.x + i, origin.y + i) & 0xFFFFFF);
+  }
+  g->SendMessage(WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(300, 200));
+  ASSERT_TRUE(pan->IsPanning());
+  ASSERT_EQ(pan->GetOrigin(), origin);
+  quilex::offscreen::Pump();
+  ASSERT_TRUE(quilex::offscreen::WritePng(m_frame->m_hWnd, OutPath("panning_origin.png")));
+  CClientDC dc(pan->GetOriginWnd());
+  // the 24-pixel mark sits 3 pixels in: the corners are the cells'
+  for (int i : {0, 1, 2, 27, 28, 29}) EXPECT_EQ(dc.GetPixel(i, i) & 0xFFFFFF, before[i]) << i;
+  // the tip of the upper arrow, the ring on the diagonal
+  EXPECT_EQ(dc.GetPixel(3 + 11, 3 + 1) & 0xFFFFFF, RGB(0, 0, 0));
+  EXPECT_EQ(dc.GetPixel(3 + 11, 3 + 2) & 0xFFFFFF, RGB(0, 0, 0));
+  g->SendMessage(WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(300, 200));
+  EXPECT_FALSE(pan->IsPanning());
+}
+
 TEST_F(GridMessagesTest, PanningScrollsByTheDistanceFromTheOriginOnTheTimer) {
   quilex::VirtualClockScope clock;
   CGXGridWnd* g = MakeGrid(10000, 50, 640, 480);
@@ -349,6 +379,26 @@ TEST_F(GridMessagesTest, AWheelNotchIsTheGridsAndNeverReachesTheParent) {
   g->DestroyWindow();
   delete g;
   parent.DestroyWindow();
+}
+
+// The border switch (or style bit 0x200) frames the grid window in 3-D on
+// its parent, two pixels out at the top and left, three at the right and
+// bottom.
+TEST_F(GridMessagesTest, TheBorderSwitchFramesTheWindowOnItsParent) {
+  CGXGridWnd* g = MakeGrid(10, 4, 400, 300);
+  g->MoveWindow(20, 20, 180, 100);
+  CClientDC parent(m_frame.get());
+  const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW) & 0xFFFFFF,
+                 light = ::GetSysColor(COLOR_BTNHIGHLIGHT) & 0xFFFFFF;
+  for (BOOL border : {FALSE, TRUE}) {
+    parent.FillSolidRect(0, 0, 400, 300, RGB(1, 2, 3));
+    g->m_bDisplayBorder = border;
+    g->SendMessage(WM_NCPAINT, 1);
+    EXPECT_EQ(parent.GetPixel(100, 18) & 0xFFFFFF, border ? shadow : RGB(1, 2, 3)) << "top";
+    EXPECT_EQ(parent.GetPixel(18, 60) & 0xFFFFFF, border ? shadow : RGB(1, 2, 3)) << "left";
+    EXPECT_EQ(parent.GetPixel(202, 60) & 0xFFFFFF, border ? light : RGB(1, 2, 3)) << "right";
+    EXPECT_EQ(parent.GetPixel(100, 122) & 0xFFFFFF, border ? light : RGB(1, 2, 3)) << "bottom";
+  }
 }
 
 TEST_F(GridMessagesTest, AWindowMadeFromTheClassNameIsAGridAndGoesWithIt) {

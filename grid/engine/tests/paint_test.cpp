@@ -291,6 +291,27 @@ class CGridDoc : public CDocument {
 };
 IMPLEMENT_DYNCREATE(CGridDoc, CDocument)
 
+// An application whose main frame shows one grid view of a new document;
+// closed again at the end of the scope.
+class OneViewApp {
+ public:
+  explicit OneViewApp(const char* name) : app(new CWinApp(name)), doc(new CGridDoc), frame(new CFrameWnd) {
+    if (OpenFrame(app, doc, RUNTIME_CLASS(CGXGridView), frame))
+      view = dynamic_cast<CGXGridView*>(frame->GetActiveView());
+  }
+  ~OneViewApp() {
+    app->m_pMainWnd = nullptr;
+    doc->OnCloseDocument();
+    delete app;
+  }
+  OneViewApp(const OneViewApp&) = delete;
+  OneViewApp& operator=(const OneViewApp&) = delete;
+  CWinApp* app;
+  CGridDoc* doc;
+  CFrameWnd* frame;
+  CGXGridView* view = nullptr;
+};
+
 // Views of one document show one grid: the document holds the parameter object.
 class CParamDoc : public CDocument {
   DECLARE_DYNCREATE(CParamDoc)
@@ -402,11 +423,8 @@ class ProbeCmdUI : public CCmdUI {
 };
 
 TEST_F(GridPaintTest, TheGridViewServesTheEditCommandsAndTheirEnabling) {
-  auto* app = new CWinApp("GridCommands");
-  auto* doc = new CGridDoc;
-  auto* frame = new CFrameWnd;
-  ASSERT_TRUE(OpenFrame(app, doc, RUNTIME_CLASS(CGXGridView), frame));
-  auto* view = dynamic_cast<CGXGridView*>(frame->GetActiveView());
+  OneViewApp one("GridCommands");
+  CGXGridView* view = one.view;
   ASSERT_NE(view, nullptr);
   view->SetRowCount(10, 0);
   view->SetColCount(4, 0);
@@ -450,35 +468,91 @@ TEST_F(GridPaintTest, TheGridViewServesTheEditCommandsAndTheirEnabling) {
   EXPECT_EQ(c, 2u);
   // the view prints with the parameter object's printer settings
   EXPECT_EQ(view->GetPrintDevice(), view->GetParam()->GetPrintDevice());
-  app->m_pMainWnd = nullptr;
-  doc->OnCloseDocument();
-  delete app;
+}
+
+// A view that takes the first click for activating itself shows the header
+// cursors only while it is the active view with the focus in its frame.
+TEST_F(GridPaintTest, AViewActivatedByClickShowsItsCursorsOnlyWhileItHasTheFocus) {
+  OneViewApp one("GridCursor");
+  CGXGridView* view = one.view;
+  ASSERT_NE(view, nullptr);
+  view->SetRowCount(20, 0);
+  view->SetColCount(5, 0);
+  const CPoint header = view->CalcCellRect(0, 2).CenterPoint();
+  view->SetFocus();
+  view->UpdateCursor(header);
+  EXPECT_EQ(view->GetLastCursorId(), 20195);
+  view->GetParam()->SetActivateOnClick(TRUE);
+  view->UpdateCursor(header);
+  EXPECT_EQ(view->GetLastCursorId(), 20195) << "active, focused";
+  CWnd other;
+  other.CreateEx(0, AfxRegisterWndClass(0), "other", WS_POPUP | WS_VISIBLE, 700, 0, 50, 50, nullptr, nullptr);
+  other.SetFocus();
+  view->UpdateCursor(header);
+  EXPECT_EQ(view->GetLastCursorId(), 0) << "the focus in another window";
+  other.DestroyWindow();
+}
+
+// The marker flags choose how a marker line is drawn; a drop line lies on
+// the edge of its row (column) as the grid-line placement says.
+TEST_F(GridPaintTest, MarkerLinesByTheirFlagsAndDropLinesOnTheirEdge) {
+  CGXGridWnd* g = MakeGrid(10, 5, 400, 300);
+  CGXProperties* props = g->GetParam()->GetProperties();
+  props->SetColor(0, RGB(10, 20, 30));
+  props->SetColor(2, RGB(200, 40, 40));
+  props->SetColor(3, RGB(40, 200, 40));
+  CDC dc;
+  CBitmap bmp;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  ASSERT_TRUE(bmp.CreateBitmap(60, 20, 1, 32, nullptr));
+  dc.SelectObject(&bmp);
+  const COLORREF white = RGB(255, 255, 255);
+  // (flags, colour inside the marker, colour on its first row)
+  const struct {
+    UINT flags;
+    COLORREF inside, line;
+  } cases[] = {{8, RGB(0, 0, 0), RGB(0, 0, 0)},          // inverted
+               {8 | 1, RGB(0, 0, 0), RGB(0, 0, 0)},      // bit 8 wins
+               {2, RGB(10, 20, 30), RGB(40, 200, 40)},   // dashes of colour 3 on colour 0
+               {1, RGB(200, 40, 40), RGB(200, 40, 40)},  // colour 2
+               {4, RGB(0, 0, 0), RGB(0, 0, 0)},          // inverted
+               {0, RGB(10, 20, 30), RGB(10, 20, 30)}};   // colour 0
+  for (const auto& c : cases) {
+    dc.FillSolidRect(0, 0, 60, 20, white);
+    g->DrawInvertLine(&dc, 10, 5, 40, 3, 2, 1, c.flags);
+    EXPECT_EQ(dc.GetPixel(11, 5) & 0xFFFFFF, c.line) << c.flags;
+    EXPECT_EQ(dc.GetPixel(20, 7) & 0xFFFFFF, c.inside) << c.flags;
+    EXPECT_EQ(dc.GetPixel(20, 9) & 0xFFFFFF, white) << c.flags;
+  }
+  const CRect row3 = g->CalcCellRect(3, 1), col2 = g->CalcCellRect(1, 2);
+  for (BOOL bottomRight : {FALSE, TRUE}) {
+    g->GetParam()->m_bGridLinesBottomRight = bottomRight;
+    const CRect r = g->CalcDropLineRect(2, 3), c = g->CalcDropLineRect(1, 2);
+    EXPECT_EQ(r.Height(), 1);
+    EXPECT_EQ(c.Width(), 1);
+    EXPECT_EQ(r.top, bottomRight ? row3.top - 1 : row3.top) << bottomRight;
+    EXPECT_EQ(c.left, bottomRight ? col2.left - 1 : col2.left) << bottomRight;
+  }
 }
 
 TEST_F(GridPaintTest, PreviewShowsThePagesOfTheGridView) {
-  auto* app = new CWinApp("GridPreview");
-  auto* doc = new CGridDoc;
-  auto* frame = new CFrameWnd;
-  ASSERT_TRUE(OpenFrame(app, doc, RUNTIME_CLASS(CGXGridView), frame));
-  auto* view = dynamic_cast<CGXGridView*>(frame->GetActiveView());
+  OneViewApp one("GridPreview");
+  CGXGridView* view = one.view;
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(view->IsInitialized());
   view->SetRowCount(200, 0);
   view->SetColCount(4, 0);
-  frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
-  auto* preview = dynamic_cast<CPreviewView*>(frame->GetDlgItem(AFX_IDW_PANE_FIRST));
+  one.frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+  auto* preview = dynamic_cast<CPreviewView*>(one.frame->GetDlgItem(AFX_IDW_PANE_FIRST));
   ASSERT_NE(preview, nullptr);
   EXPECT_FALSE(view->IsWindowVisible());
   EXPECT_GE(view->GetPrintPageCount(), 2u);
   quilex::offscreen::Pump();
-  ASSERT_TRUE(quilex::offscreen::WritePng(frame->m_hWnd, OutPath("grid_preview.png")));
+  ASSERT_TRUE(quilex::offscreen::WritePng(one.frame->m_hWnd, OutPath("grid_preview.png")));
   preview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE);
   quilex::offscreen::Pump();
   EXPECT_TRUE(view->IsWindowVisible());
   EXPECT_FALSE(view->IsPrinting());
-  app->m_pMainWnd = nullptr;
-  doc->OnCloseDocument();
-  delete app;
 }
 
 }  // namespace
@@ -763,6 +837,31 @@ TEST_F(DrawingTest, LinesAreLaidOutCountedAndHitAlike) {
   EXPECT_TRUE(inkFirst);
   EXPECT_TRUE(inkSecond);
   EXPECT_FALSE(inkThird);
+}
+
+// A text with dots and word breaks is laid out in lines, as a wrapped cell
+// with dots is: the last line that fits ends in "...".
+TEST_F(DrawingTest, DotsOnWrappedTextEndTheLastLineThatFits) {
+  const CString text = "Spike count per trial and channel";
+  const int width = dc.GetTextExtent("Spike count").cx + 2;
+  const CRect cell(10, 10, 10 + width, 10 + 2 * h);
+  dc.SetTextColor(RGB(0, 0, 0));
+  dc.SetBkMode(TRANSPARENT);
+  d->DrawTextWithEllipsis(&dc, text, cell, DT_LEFT | DT_TOP | DT_WORDBREAK, 1);
+  auto [top, bottom] = InkRows(dc, cell);
+  EXPECT_GT(bottom - top, h) << "two lines";
+  CDC other;
+  CBitmap otherBmp;
+  ASSERT_TRUE(other.CreateCompatibleDC(nullptr));
+  ASSERT_TRUE(otherBmp.CreateBitmap(200, 100, 1, 32, nullptr));
+  other.SelectObject(&otherBmp);
+  other.SelectObject(&font);
+  other.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
+  other.SetTextColor(RGB(0, 0, 0));
+  other.SetBkMode(TRANSPARENT);
+  d->DrawCellText(&other, cell, text, DT_LEFT | DT_TOP | DT_WORDBREAK, TRUE, 1);
+  for (int y = cell.top; y < cell.bottom; ++y)
+    for (int x = cell.left; x < cell.right; ++x) ASSERT_EQ(At(x, y), other.GetPixel(x, y) & 0xFFFFFF) << x << "," << y;
 }
 
 TEST_F(DrawingTest, AButtonTextWithoutTextStillSizesItsFocusFrame) {

@@ -144,8 +144,7 @@ BOOL CGXGridCoveredCellsImp::SetCoveredCellsRowCol(CGXGridCore* g, DWORD t, DWOR
     oldBottom = old.bottom;
     oldRight = old.right;
   }
-  BOOL ok =
-      (b == t && r == l) ? StoreCoveredCellsRowCol(g, t, l, b, r, FALSE) : StoreCoveredCellsRowCol(g, t, l, b, r, TRUE);
+  BOOL ok = g->StoreCoveredCellsRowCol(t, l, b, r, !(b == t && r == l));
   if (!ok) return FALSE;
   // the merged and floating areas around the block change with it: worked
   // out again at once, the area redrawn grown by them

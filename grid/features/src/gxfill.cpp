@@ -141,7 +141,7 @@ void CGXGridExcelLikeFrameImp::DrawExcelLikeFrame(CGXGridCore* g, CDC* pDC) {
   if (!FrameOn(g) || g->m_bFrameLocked || !g->m_rangeFrame.IsValid() || g->IsPrinting()) return;
   if (g->GetParam()->m_bLockRedraw) return;
   ForEachFramePane(g, g->m_rangeFrame, [&](const CRect& pane, const CRect& frame, BOOL top, BOOL left) {
-    DrawFramePiece(g, pDC, pane, frame, top, left, g->m_nFrameHandle, FALSE);
+    g->DrawFramePiece(pDC, pane, frame, top, left, g->m_nFrameHandle, FALSE);
   });
 }
 
@@ -279,8 +279,12 @@ void CGXGridExcelLikeFillImp::OnLButtonUp(CGXGridCore* g, CPoint, UINT) {
   if (!source.IsValid() || !target.IsValid()) return;
   g->SetSelection(nullptr);
   FillCells(g, source, target);
-  g->SelectRange(target, TRUE, TRUE);
+  g->SelectExcelLikeFillRange(target);
   g->RefreshViews(TRUE, nullptr, TRUE);
+}
+
+void CGXGridExcelLikeFillImp::SelectFilledRange(CGXGridCore* g, const CGXCellRange& range) {
+  g->SelectRange(range, TRUE, TRUE);
 }
 
 void CGXGridExcelLikeFillImp::FillCells(CGXGridCore* g, const CGXCellRange& s, const CGXCellRange& t) {

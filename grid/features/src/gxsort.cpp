@@ -180,7 +180,7 @@ BOOL CGXGridSortImp::MoveData(CGXGridCore* g, BOOL bRows, const CGXCellRange& ra
   CGXGridParam* p = g->GetParam();
   if (!p || !p->GetData()) return FALSE;
   if (p->m_bHonorReadOnly && g->IsReadOnly()) return FALSE;
-  BOOL ok = bRows ? p->GetData()->StoreMoveDataRows(range, order) : p->GetData()->StoreMoveDataCols(range, order);
+  BOOL ok = bRows ? g->StoreMoveDataRows(range, order) : g->StoreMoveDataCols(range, order);
   if (!ok) return FALSE;
   g->SetModifiedFlag();
   g->SetSelection(nullptr);

@@ -109,7 +109,7 @@ class CGXSetRangeNameCmd : public CGXCommand {
   CGXSetRangeNameCmd(LPCTSTR pszName, BOOL bSet, const CGXCellRange& range)
       : m_sName(pszName), m_bSet(bSet), m_range(range) {}
   BOOL Execute(CGXGridCore* g, int ct) override {
-    return m_bSet ? g->SetRangeName(m_sName, m_range, nullptr, ct) : g->DeleteRangeName(m_sName, ct);
+    return m_bSet ? g->SetRangeName(m_sName, &m_range, nullptr, 2, ct) : g->DeleteRangeName(m_sName, nullptr, ct);
   }
   CString GetDescription() const override { return Description(20188); }
 
@@ -127,7 +127,7 @@ class CGXDeleteRangeNameCmd : public CGXCommand {
       : m_sName(pszName), m_range(range), m_pObject(pObject) {}
   ~CGXDeleteRangeNameCmd() override { delete m_pObject; }
   BOOL Execute(CGXGridCore* g, int ct) override {
-    BOOL ok = g->SetRangeName(m_sName, m_range, m_pObject, ct);
+    BOOL ok = g->SetRangeName(m_sName, &m_range, m_pObject, 2, ct);
     if (ok) m_pObject = nullptr;  // the grid keeps it now
     return ok;
   }

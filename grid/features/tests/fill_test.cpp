@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -248,6 +249,40 @@ TEST_F(FillTest, AFramePieceIsItsStripsClippedToThePane) {
   imp->DrawFramePiece(g, &dc, CRect(0, 20, 100, 100), frame, FALSE, TRUE, 0, FALSE);
   for (int y = 0; y < 100; y += 3) EXPECT_EQ(row(y, 0, 99), std::string(100, '.')) << y;
   dc.SelectObject(old);
+}
+
+// A program's grid draws the frame's pieces and selects what a fill filled
+// its own way.
+class OwnFrameGrid : public LoggingGridWnd {
+ public:
+  int pieces = 0;
+  std::vector<CGXCellRange> filled;
+  BOOL DrawFramePiece(CDC*, const CRect&, const CRect&, BOOL, BOOL, int, BOOL) override {
+    ++pieces;
+    return TRUE;
+  }
+  void SelectExcelLikeFillRange(const CGXCellRange& range) override { filled.push_back(range); }
+};
+
+TEST_F(FillTest, AProgramsGridDrawsTheFramePiecesAndSelectsTheFilledRange) {
+  auto* g = static_cast<OwnFrameGrid*>(GridTest::MakeGrid(12, 6, 480, 260, new OwnFrameGrid));
+  g->GetParam()->m_bExcelLikeCurrentCell = TRUE;
+  g->GetParam()->m_bDragFill = 1;
+  g->SetValueRange(CGXCellRange(2, 2), "1", 0, 0);
+  g->SelectRange(CGXCellRange(2, 2, 3, 2));
+  g->Invalidate();
+  quilex::offscreen::Pump();
+  EXPECT_GT(g->pieces, 0) << "the frame is drawn through the grid";
+  CRect block = g->CalcRectFromRowColRange(2, 2, 3, 2);
+  CPoint handle(block.right - 1, block.bottom - 1);
+  g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(handle.x, handle.y));
+  CPoint to = g->CalcCellRect(5, 2).CenterPoint();
+  to.y += 4;  // the lower half of row 5
+  g->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  ASSERT_EQ(g->filled.size(), 1u);
+  EXPECT_EQ(g->filled[0], CGXCellRange(2, 2, 5, 2));
+  EXPECT_FALSE(g->IsSelected(5, 2)) << "the grid chose to select nothing";
 }
 
 // A frame across frozen rows is drawn in both panes, joined at the split.

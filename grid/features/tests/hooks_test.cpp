@@ -3,6 +3,7 @@
 // undo, the grid a find dialog belongs to, and the default printer's copy.
 #include "fixture.h"
 
+#include <grid/gxcommand.h>
 #include <grid/gxprintdev.h>
 #include <gtest/gtest.h>
 #include <platform/commdlg.h>
@@ -68,6 +69,75 @@ TEST_F(HooksTest, TheDataObjectHearsOfEachBlockBeforeItChanges) {
 // The lines and the most fields of a line a text paste fills, counted as
 // the paste scans: a CR LF pair is one break, a break before a 0 byte or at
 // the end adds no empty line, a separator at the end adds an empty field.
+// The store layers of a sort's move and of covering are the grid's own:
+// a program's grid can refuse them.
+class StoreLayerGrid : public LoggingGridWnd {
+ public:
+  int moves = 0, covers = 0;
+  BOOL refuse = FALSE;
+  BOOL StoreMoveDataRows(const CGXCellRange& range, const CDWordArray& order) override {
+    ++moves;
+    return !refuse && LoggingGridWnd::StoreMoveDataRows(range, order);
+  }
+  BOOL StoreCoveredCellsRowCol(DWORD t, DWORD l, DWORD b, DWORD r, BOOL bSet) override {
+    ++covers;
+    return !refuse && LoggingGridWnd::StoreCoveredCellsRowCol(t, l, b, r, bSet);
+  }
+};
+
+TEST_F(HooksTest, SortingAndCoveringStoreThroughTheGrid) {
+  auto* g = static_cast<StoreLayerGrid*>(GridTest::MakeGrid(3, 2, 640, 480, new StoreLayerGrid));
+  for (DWORD r = 1; r <= 3; ++r) g->SetValueRange(CGXCellRange(r, 1), std::to_string(4 - r).c_str(), 0, 0);
+  CGXSortInfoArray keys;
+  keys.SetSize(1);
+  keys[0].nRC = 1;
+  keys[0].sortType = CGXSortInfo::numeric;
+  g->refuse = TRUE;
+  EXPECT_FALSE(g->SortRows(CGXCellRange().SetTable(), keys));
+  EXPECT_EQ(Values(g, CGXCellRange(1, 1, 3, 1)), "3;2;1;") << "a refused move changes nothing";
+  EXPECT_FALSE(g->SetCoveredCellsRowCol(1, 1, 2, 2));
+  CGXCellRange block;
+  EXPECT_EQ(g->GetCoveredCellsRowCol(1, 1, block), nullptr);
+  g->refuse = FALSE;
+  EXPECT_TRUE(g->SortRows(CGXCellRange().SetTable(), keys));
+  EXPECT_EQ(Values(g, CGXCellRange(1, 1, 3, 1)), "1;2;3;");
+  EXPECT_TRUE(g->SetCoveredCellsRowCol(1, 1, 2, 2));
+  EXPECT_NE(g->GetCoveredCellsRowCol(2, 2, block), nullptr);
+  EXPECT_EQ(g->moves, 2);
+  EXPECT_EQ(g->covers, 2);
+}
+
+// Undoing a range name's change gives the grid the name, its range, the
+// value kept with it, mode 2 and the command type.
+class RangeNameGrid : public LoggingGridWnd {
+ public:
+  std::vector<std::string> calls;
+  BOOL SetRangeName(LPCTSTR name, const CGXCellRange* range, CObject* value, int mode, int ct) override {
+    calls.push_back(std::string("set ") + name + " " + std::to_string(range ? range->bottom : 0) + " " +
+                    (value ? "value" : "none") + " " + std::to_string(mode) + " " + std::to_string(ct));
+    return FALSE;
+  }
+  BOOL DeleteRangeName(LPCTSTR name, CObject* value, int ct) override {
+    calls.push_back(std::string("delete ") + name + " " + (value ? "value" : "none") + " " + std::to_string(ct));
+    return FALSE;
+  }
+};
+
+TEST_F(HooksTest, RangeNameStepsReachTheGridsRangeNameOperations) {
+  auto* g = static_cast<RangeNameGrid*>(GridTest::MakeGrid(5, 5, 640, 480, new RangeNameGrid));
+  CGXAbstractCommandFactory* f = g->m_pCommandFactory;
+  ASSERT_NE(f, nullptr);
+  std::unique_ptr<CGXCommand> set(f->CreateSetRangeNameCmd("Trials", TRUE, CGXCellRange(1, 1, 4, 2)));
+  std::unique_ptr<CGXCommand> remove(f->CreateSetRangeNameCmd("Trials", FALSE, CGXCellRange(1, 1, 4, 2)));
+  std::unique_ptr<CGXCommand> back(f->CreateDeleteRangeNameCmd("Trials", CGXCellRange(1, 1, 3, 2), new CGXStyle));
+  ASSERT_TRUE(set && remove && back);
+  set->Execute(g, 2);
+  remove->Execute(g, 3);
+  back->Execute(g, 2);
+  const std::vector<std::string> want = {"set Trials 4 none 2 2", "delete Trials none 3", "set Trials 3 value 2 2"};
+  EXPECT_EQ(g->calls, want);
+}
+
 TEST_F(HooksTest, TheSizeOfATextBeforeItIsPasted) {
   LoggingGridWnd* g = MakeGrid(4, 4);
   struct Case {

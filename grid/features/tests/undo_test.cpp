@@ -479,6 +479,23 @@ TEST_F(UndoTest, MenuItemsKeepTheirOwnText) {
   EXPECT_EQ(update(0), "off &Undo \tCtrl+Z");
 }
 
+// Inserting and removing rows and columns are undo steps named by what
+// they did.
+TEST_F(UndoTest, RowAndColumnStepsAreNamedByWhatTheyDid) {
+  LoggingGridWnd* g = MakeGrid(6, 4);
+  auto head = [&] {
+    return std::string(static_cast<CGXCommand*>(g->GetParam()->m_UndoList.GetHead())->GetDescription());
+  };
+  ASSERT_TRUE(g->InsertRows(2, 1));
+  EXPECT_EQ(head(), "Insert Rows");
+  ASSERT_TRUE(g->InsertCols(2, 1));
+  EXPECT_EQ(head(), "Insert Columns");
+  ASSERT_TRUE(g->RemoveRows(2, 2));
+  EXPECT_EQ(head(), "Remove Rows");
+  ASSERT_TRUE(g->RemoveCols(2, 2));
+  EXPECT_EQ(head(), "Remove Columns");
+}
+
 // The range-name commands answer their descriptions and carry out the
 // grid's range-name operations (which a grid without range names refuses).
 TEST_F(UndoTest, RangeNameCommands) {
@@ -489,8 +506,9 @@ TEST_F(UndoTest, RangeNameCommands) {
   ASSERT_TRUE(set && del);
   EXPECT_FALSE(set->GetDescription().IsEmpty());
   EXPECT_FALSE(del->GetDescription().IsEmpty());
-  EXPECT_EQ(!!set->Execute(g, 2), !!g->SetRangeName("Units", CGXCellRange(1, 1, 2, 2), nullptr, 2));
-  EXPECT_EQ(!!del->Execute(g, 2), !!g->SetRangeName("Units", CGXCellRange(1, 1, 2, 2), nullptr, 2));
+  const CGXCellRange units(1, 1, 2, 2);
+  EXPECT_EQ(!!set->Execute(g, 2), !!g->SetRangeName("Units", &units, nullptr, 2, 2));
+  EXPECT_EQ(!!del->Execute(g, 2), !!g->SetRangeName("Units", &units, nullptr, 2, 2));
 }
 
 }  // namespace

@@ -412,6 +412,12 @@ class CGXGridCore {
                                  BOOL bCreateHint = TRUE);
   virtual BOOL SetCoveredCellsRowCol(DWORD nRow, DWORD nCol, DWORD nToRow, DWORD nToCol, UINT flags = GX_UPDATENOW,
                                      int ctCmd = 0);
+  // the store layer of covering: the block (top, left)..(bottom, right)
+  // covered (bSet) or uncovered in the shared list (absent: 0)
+  virtual BOOL StoreCoveredCellsRowCol(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, BOOL bSet) {
+    return m_pCoveredCellsImp ? m_pCoveredCellsImp->StoreCoveredCellsRowCol(this, nTop, nLeft, nBottom, nRight, bSet)
+                              : FALSE;
+  }
   virtual BOOL CanUserResize() { return m_pUserResizeImp != nullptr; }
   // Resizing rows and columns with the mouse, passed to the resizing
   // feature (absent: nothing starts); a program may take over any step,
@@ -502,6 +508,9 @@ class CGXGridCore {
   virtual BOOL GetSortKeysRows(DWORD nRow, CGXSortInfoArray& keys, CString* pTexts);
   virtual BOOL GetSortKeysCols(DWORD nCol, CGXSortInfoArray& keys, CString* pTexts);
   virtual void SortKeyArray(CGXSortKeyItems& items);
+  // the store layer of a sort's move: the data object reorders its cells
+  virtual BOOL StoreMoveDataRows(const CGXCellRange& range, const CDWordArray& order);
+  virtual BOOL StoreMoveDataCols(const CGXCellRange& range, const CDWordArray& order);
   // after the data of the range's rows (columns) moved: the current cell
   // reloaded and the grid redrawn
   virtual void UpdateMoveDataRows(const CGXCellRange& range, UINT flags, BOOL bCreateHint = TRUE);
@@ -526,6 +535,9 @@ class CGXGridCore {
     return SetStyleRange(range, &style, mt, 0, nullptr, GX_UPDATENOW, 0);
   }
   BOOL SetValueRange(const CGXCellRange& range, LPCTSTR pszValue, int mt = 0, UINT flags = GX_UPDATENOW);
+  // the same with a text that may be null (an empty value)
+  virtual BOOL SetValueRangeText(const CGXCellRange& range, LPCTSTR pszText, int mt = 0, int nType = 0,
+                                 UINT flags = GX_UPDATENOW);
   CString GetValueRowCol(DWORD nRow, DWORD nCol);
   CString GetComposedValueRowCol(DWORD nRow, DWORD nCol);
   const CGXStyle& GetStandardStyle();
@@ -982,6 +994,18 @@ class CGXGridCore {
   virtual void ExcelLikeFillCells(const CGXCellRange& target, const CGXCellRange& source) {
     if (m_pExcelLikeFillImp) m_pExcelLikeFillImp->FillCells(this, source, target);
   }
+  // Selects the range a fill has filled (the fill feature; absent: nothing).
+  virtual void SelectExcelLikeFillRange(const CGXCellRange& range) {
+    if (m_pExcelLikeFillImp) m_pExcelLikeFillImp->SelectFilledRange(this, range);
+  }
+  // One pane's piece of the selection frame (the frame feature; absent:
+  // nothing, FALSE): a grid draws its frame its own way here.
+  virtual BOOL DrawFramePiece(CDC* pDC, const CRect& rectPane, const CRect& rectFrame, BOOL bTop, BOOL bLeft,
+                              int nHandle, BOOL bHandleOnly) {
+    return m_pExcelLikeFrameImp
+               ? m_pExcelLikeFrameImp->DrawFramePiece(this, pDC, rectPane, rectFrame, bTop, bLeft, nHandle, bHandleOnly)
+               : FALSE;
+  }
   // hooks of the drag fill: whether a drag may start on the selected range,
   // whether the target may be filled from the source (both TRUE here)
   virtual BOOL CanStartExcelLikeFill(const CGXCellRange&, UINT, CPoint) { return TRUE; }
@@ -1163,9 +1187,12 @@ class CGXGridCore {
   virtual BOOL ExtensionB1(DWORD, DWORD) { return FALSE; }
 
   // ---- range names and single-range operations (extension points) ----
-  virtual BOOL SetRangeName(LPCTSTR, const CGXCellRange&, CObject* = nullptr, int = 0) { return FALSE; }
+  // (name, range, the value kept with the name, mode, command type); undo
+  // and redo restore a name with mode 2
+  virtual BOOL SetRangeName(LPCTSTR, const CGXCellRange*, CObject* = nullptr, int = 0, int = 0) { return FALSE; }
   virtual BOOL GetRangeName(LPCTSTR, CGXCellRange&) { return FALSE; }
-  virtual BOOL DeleteRangeName(LPCTSTR, int = 0) { return FALSE; }
+  // (name, value, command type)
+  virtual BOOL DeleteRangeName(LPCTSTR, CObject* = nullptr, int = 0) { return FALSE; }
 
   // ---- printing ----
   virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr);

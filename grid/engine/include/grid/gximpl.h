@@ -168,6 +168,10 @@ class CGXAbstractGridSortImp : public CGXImplementation {
   // orders the items stably by their keys
   virtual void SortKeyArray(CGXGridCore* pGrid, CGXSortKeyItems& items) = 0;
   virtual BOOL SortRows(CGXGridCore* pGrid, const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags) = 0;
+  // the data object puts the range's rows (columns) in the new order (for
+  // each new position the old one); FALSE without a data object
+  virtual BOOL StoreMoveDataRows(CGXGridCore* pGrid, const CGXCellRange& range, const CDWordArray& order);
+  virtual BOOL StoreMoveDataCols(CGXGridCore* pGrid, const CGXCellRange& range, const CDWordArray& order);
   virtual BOOL SortCols(CGXGridCore* pGrid, const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags) = 0;
   // order[i]: the row (column, from the range's first) that goes to place i
   virtual BOOL MoveDataRows(CGXGridCore* pGrid, const CGXCellRange& range, const CDWordArray& order, UINT flags,
@@ -313,6 +317,13 @@ class CGXAbstractGridExcelLikeFrameImp : public CGXImplementation {
   virtual void DrawExcelLikeFrame(CGXGridCore* pGrid, CDC* pDC) = 0;
   // GX_FILLHANDLEHIT when the point lies on the fill handle, else 0.
   virtual int HitTestFrame(CGXGridCore* pGrid, CPoint pt) = 0;
+  // The frame's strips in one pane (rectFrame measured in it, bTop and
+  // bLeft whether its top and left edges lie in it, nHandle the handle's
+  // corner); the result of the last inversion.  Nothing here.
+  virtual BOOL DrawFramePiece(CGXGridCore*, CDC*, const CRect& /*rectPane*/, const CRect& /*rectFrame*/, BOOL /*bTop*/,
+                              BOOL /*bLeft*/, int /*nHandle*/, BOOL /*bHandleOnly*/) {
+    return FALSE;
+  }
 };
 // Drag fill: the fill handle dragged repeats the source cells.
 class CGXAbstractGridExcelLikeFillImp : public CGXImplementation {
@@ -321,6 +332,8 @@ class CGXAbstractGridExcelLikeFillImp : public CGXImplementation {
   virtual void OnMouseMove(CGXGridCore* pGrid, CPoint pt, UINT flags, DWORD nRow, DWORD nCol) = 0;
   virtual void OnLButtonUp(CGXGridCore* pGrid, CPoint pt, UINT flags) = 0;
   virtual void FillCells(CGXGridCore* pGrid, const CGXCellRange& source, const CGXCellRange& target) = 0;
+  // Selects the range a fill has filled.  Nothing here.
+  virtual void SelectFilledRange(CGXGridCore*, const CGXCellRange&) {}
   // Draws the dotted frame of the fill target in a paint pass.
   virtual void DrawFillFrame(CGXGridCore* pGrid, CDC* pDC) = 0;
 };

@@ -72,6 +72,8 @@ class CGXDrawingAndFormatting {
                              int nHeight = INT_MAX);
   // One line in the rectangle, its overflow shown by the ellipsis type as
   // DrawCellText does; "..." shortens down to the first character alone.
+  // A format with DT_WORDBREAK (and no DT_SINGLELINE) lays the text out in
+  // lines as a wrapped cell's text.
   virtual void DrawTextWithEllipsis(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat, int nType);
   virtual void Draw3dRect(CDC* pDC, const CRect& rect, COLORREF topLeft, COLORREF bottomRight);
   // nWidth rings, each one pixel inside the one before: the top and left
@@ -103,6 +105,11 @@ class CGXDrawingAndFormatting {
   virtual BOOL ParseNumber(LPCTSTR pszValue, double& d, unsigned* pnFormat, unsigned* pnPlaces);
   virtual int DrawRotatedText(CDC* pDC, LPCTSTR pszText, int nCount, const RECT& rect, UINT nFormat, LONG lfOrientation,
                               const RECT* pClip);
+  // The bitmap resource in a bitmap compatible with the screen, its black,
+  // dark grey, light grey and white drawn in the button colours (text,
+  // shadow, face, highlight); FALSE for a missing or damaged resource.
+  // (A member: the toolkit has a free routine of the same name.)
+  static BOOL LoadSysColorBitmap(CBitmap& bitmap, LPCTSTR pszName);
   // The 8x8 monochrome fill pattern n (0 to 40), made on first use; null for
   // other numbers.
   virtual CBitmap* GetPatternBitmap(int n);
@@ -173,6 +180,9 @@ struct CGXLibraryState {
   BOOL m_bInitDone = FALSE;
   UINT m_nClipboardFormat = 0;
   CString m_sOperationTexts[30];
+  // The operation text of a string id among the thirty loaded at start-up
+  // (empty before it and for a string the program lacks); null for others.
+  const CString* FindOperationText(UINT nID) const;
   CString m_sWndClass;
   BOOL m_bNewShell = TRUE;
   BOOL m_bWin32s = FALSE;
@@ -211,6 +221,8 @@ struct CGXLibraryState {
   // formulas rather than what they compute.
   int m_nDefaultStyleType = 1;
   char m_cThousand[2] = {',', 0};
+  // UpdateLocaleSeparators reads the locale's separators again only when set
+  BOOL m_bUseLocaleSeparators = FALSE;
 
   // the sheet tabs' name exchange (made by the first tab window) and the
   // window classes whose windows hold grids with shared scroll bars
@@ -242,3 +254,8 @@ void GXSetControlFactory(CGXAbstractControlFactory* pFactory);
 // Takes the decimal and thousands separators from the user's locale (done
 // once by the library's start-up; tests call it after switching locales).
 void GXReadNumberSeparators();
+// With the library state's use-locale-separators flag set, the decimal and
+// thousands separators are read from the user's locale again; else
+// nothing.  The process's C numeric locale is left alone: values are stored
+// and parsed in one notation whatever the user's locale.
+void UpdateLocaleSeparators();

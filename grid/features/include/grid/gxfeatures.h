@@ -378,7 +378,7 @@ class CGXGridExcelLikeFrameImp : public CGXAbstractGridExcelLikeFrameImp {
   // (0 bottom right, 2 bottom left, 7 top right); bHandleOnly draws the
   // handle alone.  The result of the last inversion.
   BOOL DrawFramePiece(CGXGridCore* pGrid, CDC* pDC, const CRect& rectPane, const CRect& rectFrame, BOOL bTop,
-                      BOOL bLeft, int nHandle, BOOL bHandleOnly);
+                      BOOL bLeft, int nHandle, BOOL bHandleOnly) override;
 };
 class CGXGridExcelLikeFillImp : public CGXAbstractGridExcelLikeFillImp {
  public:
@@ -388,6 +388,7 @@ class CGXGridExcelLikeFillImp : public CGXAbstractGridExcelLikeFillImp {
   // Repeats the source's values (fill mode 1) or whole styles (mode 2)
   // cyclically into the target, or clears what a smaller target gives up.
   void FillCells(CGXGridCore* pGrid, const CGXCellRange& source, const CGXCellRange& target) override;
+  void SelectFilledRange(CGXGridCore* pGrid, const CGXCellRange& range) override;
   void DrawFillFrame(CGXGridCore* pGrid, CDC* pDC) override;
 };
 void GXEnableExcelLikeFrame(CGXGridCore* pGrid);
