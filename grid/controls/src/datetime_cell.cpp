@@ -251,9 +251,19 @@ BOOL CGXDateTimeCtrl::EnsureEditorWindow(const CRect& r) {
   if (!grid || !grid->GetSafeHwnd()) return FALSE;
   int cur = ed.GetCurrentGadget();
   COleDateTime v = ed.GetDateTimeValue();
+  // the key that activated the cell may have begun typing into a field
+  // before the window was there: the window's new fields take it over
+  CGXBDTGadget* was = cur >= 0 && cur < ed.GetGadgetCount() ? ed.GetGadget(cur) : nullptr;
+  auto* wasNumber = dynamic_cast<CGXBDTNumericGadget*>(was);
+  auto* wasList = dynamic_cast<CGXBDTListGadget*>(was);
+  const int typed = wasNumber ? wasNumber->m_nTyped : 0, pending = wasNumber ? wasNumber->m_nPending : 0;
+  const CString prefix = wasList ? wasList->m_strPrefix : CString();
   if (!ed.Create(WS_EX_NOPARENTNOTIFY, m_dwButtons, r, grid, m_nID)) return FALSE;
   ed.SetDateTimeValue(v);
   ed.SetCurrentGadget(cur);
+  CGXBDTGadget* now = cur >= 0 && cur < ed.GetGadgetCount() ? ed.GetGadget(cur) : nullptr;
+  if (auto* n = dynamic_cast<CGXBDTNumericGadget*>(now); n && wasNumber) n->m_nTyped = typed, n->m_nPending = pending;
+  if (auto* l = dynamic_cast<CGXBDTListGadget*>(now); l && wasList) l->m_strPrefix = prefix;
   return TRUE;
 }
 
