@@ -114,13 +114,11 @@ bool DirectMaskedCopy(DeviceContext* dst, const Mapping& m, const Source& src, c
         uint32_t* row = reinterpret_cast<uint32_t*>(tg.data + (size_t)y * tg.stride) + x0;
         const uint32_t* srow = reinterpret_cast<const uint32_t*>(sdata + (size_t)(dy + oy) * sstride) + dx0 + ox;
         const uint32_t* mrow = reinterpret_cast<const uint32_t*>(mdata + (size_t)(dy + moy) * mstride) + dx0 + mox;
-        // runs of picked pixels, copied whole
-        for (int i = 0; i < n;) {
-          while (i < n && (((mrow[i] & 0xFFFFFF) ? ~0u : 0u) ^ flip) == 0) ++i;
-          int j = i;
-          while (j < n && (((mrow[j] & 0xFFFFFF) ? ~0u : 0u) ^ flip) != 0) ++j;
-          for (int k = i; k < j; ++k) row[k] = 0xFF000000u | srow[k];
-          i = j;
+        // each pixel chosen without a branch: the runs of a symbol's mask are
+        // too short and too varied for the branches to be foreseen
+        for (int k = 0; k < n; ++k) {
+          uint32_t pick = ((mrow[k] & 0xFFFFFFu) ? ~0u : 0u) ^ flip;
+          row[k] = (pick & (0xFF000000u | srow[k])) | (~pick & row[k]);
         }
       }
     });

@@ -6,7 +6,9 @@
 // row; one-pixel pens step from pixel to pixel and leave out the last pixel
 // of an open line.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "direct_pixels.h"
 #include "gdi_internal.h"
@@ -393,6 +395,32 @@ void CosmeticRuns(DeviceContext* dc, const std::vector<PathFigure>& figs, const 
     size_t segs = f.closed ? n : n - 1;
     for (size_t i = 0; i < segs; ++i) {
       auto a = P(i), b = P(i + 1);
+      if constexpr (std::is_same_v<Sink, DirectRuns>) {
+        // A segment wholly inside the target is stepped in place.
+        if (runs.Holds(a.first, a.second, b.first, b.second)) {
+          int n = std::max(std::abs(b.first - a.first), std::abs(b.second - a.second));
+          if (style.dashes.empty()) {
+            runs.Line(a.first, a.second, b.first, b.second, [] { return true; });
+          } else if (n > 0) {
+            // the pattern position, entry `dash` with `left` pixels of it to go
+            int p = ((dc->styleCounter % style.total) + style.total) % style.total;
+            size_t dash = 0;
+            while (p >= style.dashes[dash]) p -= style.dashes[dash++];
+            int left = style.dashes[dash] - p;
+            runs.Line(a.first, a.second, b.first, b.second, [&] {
+              bool on = dash % 2 == 0;
+              if (--left == 0) {
+                do dash = (dash + 1) % style.dashes.size();
+                while (style.dashes[dash] == 0);
+                left = style.dashes[dash];
+              }
+              return on;
+            });
+          }
+          dc->styleCounter += n;
+          continue;
+        }
+      }
       Segment(a.first, a.second, b.first, b.second, style, dc->styleCounter, runs, box);
     }
   }
@@ -746,9 +774,18 @@ BOOL LineTo(HDC hdc, int x, int y) {
   if (dc->inPath) {
     PathLineTo(dc, Dev(dc, to));
   } else {
-    PathFigure f;
-    f.pts = {Dev(dc, dc->st.cur), Dev(dc, to)};
-    DrawFigures(dc, {f}, false, true);
+    // One figure of two points, kept per thread for the next line (a line
+    // drawn while one is drawn, from a DC's callbacks, takes its own).
+    thread_local std::vector<PathFigure> kept(1);
+    thread_local bool busy = false;
+    std::vector<PathFigure> own;
+    std::vector<PathFigure>& figs = busy ? own : kept;
+    if (figs.empty()) figs.resize(1);
+    figs[0].pts.assign({Dev(dc, dc->st.cur), Dev(dc, to)});
+    bool outer = !busy;
+    busy = true;
+    DrawFigures(dc, figs, false, true);
+    if (outer) busy = false;
   }
   dc->st.cur = to;
   return TRUE;

@@ -313,9 +313,9 @@ class WKGDisplayBase : public WKGraphTitle {
   const std::vector<WKGraphData*>& SteppedItems(WKGraphDataList* list, int group, int first, int n, int step);
   static void PrefetchItem(WKGraphData* item) {
     if (!item) return;
+    // the value, the null flag and the style's kind words, pen width and colour
     __builtin_prefetch(item);
-    __builtin_prefetch(&item->m_style);
-    __builtin_prefetch(reinterpret_cast<const char*>(&item->m_style) + 64);
+    __builtin_prefetch(&item->m_style.m_crLine);
   }
   struct SteppedVisit {
     WKGraphDataList* list = nullptr;
