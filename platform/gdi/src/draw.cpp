@@ -703,6 +703,11 @@ bool DirectRectangle(DeviceContext* dc, int l, int t, int r, int b) {
 }
 
 std::pair<double, double> Dev(DeviceContext* dc, const POINT& p) {
+  // Unscaled (the usual case): whole logical coordinates are whole device
+  // coordinates, no rounding needed.
+  if (dc->st.vpExt.cx == dc->st.winExt.cx && dc->st.vpExt.cy == dc->st.winExt.cy && dc->st.winExt.cx &&
+      dc->st.winExt.cy)
+    return {p.x + ((double)dc->st.vpOrg.x - dc->st.winOrg.x), p.y + ((double)dc->st.vpOrg.y - dc->st.winOrg.y)};
   return {(double)dc->IDevX(p.x), (double)dc->IDevY(p.y)};
 }
 
