@@ -393,8 +393,10 @@ void CosmeticRuns(DeviceContext* dc, const std::vector<PathFigure>& figs, const 
       return std::pair<int, int>{round(p.first), round(p.second)};
     };
     size_t segs = f.closed ? n : n - 1;
+    std::pair<int, int> b = P(0);
     for (size_t i = 0; i < segs; ++i) {
-      auto a = P(i), b = P(i + 1);
+      auto a = b;  // each point is rounded once, as the end of one segment and the start of the next
+      b = P(i + 1);
       if constexpr (std::is_same_v<Sink, DirectRuns>) {
         // A segment wholly inside the target is stepped in place.
         if (runs.Holds(a.first, a.second, b.first, b.second)) {
