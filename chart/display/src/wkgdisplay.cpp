@@ -449,33 +449,6 @@ void WKGraphDisplay::ComputePolarRanges() {
   ApplyLimits(&m_rangeY, m_dYLower, m_dYUpper);
 }
 
-namespace {
-struct PairWalker {
-  // Calls f(xItem, yItem, xIndex, xGroup) over the pairs of a scatter type.
-  template <class F>
-  static void Walk(WKGraphDisplay* d, WKGraph* chart, unsigned g, int fi, int ni, int fg, int ng,
-                   int (*count)(WKGraphDisplay*, int), F f) {
-    if (g == 0x13 || g == 0x20) {
-      for (int gg = fg; gg < fg + ng; ++gg) {
-        int n = count(d, gg);
-        for (int k = 0; k + 1 < n; k += 2)
-          f(chart->GetDataItem(fi + k, gg), chart->GetDataItem(fi + k + 1, gg), fi + k, gg, k);
-      }
-    } else if (g == 0x14 || g == 0x21) {
-      for (int k = 0; k + 1 < ni; k += 2)
-        for (int gg = fg; gg < fg + ng; ++gg)
-          f(chart->GetDataItem(fi + k, gg), chart->GetDataItem(fi + k + 1, gg), fi + k, gg, k);
-    } else {
-      for (int o = 0; o + 1 < ng; o += 2) {
-        int n = count(d, fg + o);
-        for (int i = fi; i < fi + n; ++i)
-          f(chart->GetDataItem(i, fg + o), chart->GetDataItem(i, fg + o + 1), i, fg + o, o);
-      }
-    }
-  }
-};
-}  // namespace
-
 void WKGraphDisplay::StartScatterRanges(bool& xFixed, bool& yFixed) {
   m_rangeY.Reset();
   m_rangeX.Reset();
@@ -513,18 +486,15 @@ void WKGraphDisplay::ComputeScatterRanges() {
     m_rangeY = m_scatterScanned.range;
   } else {
     m_scatterScanned.revision = 0;
-    PairWalker::Walk(
-        this, m_pGraph, g, m_nFirstIndexUsed, m_nIndexCount, m_nFirstGroupUsed, m_nGroupCount,
-        [](WKGraphDisplay* d, int gg) { return d->ClampedCount(gg); },
-        [&](WKGraphData* xi, WKGraphData* yi, int, int, int) {
-          bool xn = !xi || xi->IsNull(), yn = !yi || yi->IsNull();
-          if (xn != yn) ThrowGraphException(7);
-          if (xn) return;
-          double x = xi->GetValue(0), y = yi->GetValue(0);
-          if (!std::isfinite(x) || !std::isfinite(y)) return;
-          if (!xFixed && (!yFixed || (y >= m_rangeY.m_dMin && y <= m_rangeY.m_dMax))) m_rangeX.IncludeValue(x);
-          if (!yFixed && (!xFixed || (x >= m_rangeX.m_dMin && x <= m_rangeX.m_dMax))) m_rangeY.IncludeValue(y);
-        });
+    VisitScatterPairs(g, [&](WKGraphData* xi, WKGraphData* yi, int, int, int) {
+      bool xn = !xi || xi->IsNull(), yn = !yi || yi->IsNull();
+      if (xn != yn) ThrowGraphException(7);
+      if (xn) return;
+      double x = xi->GetValue(0), y = yi->GetValue(0);
+      if (!std::isfinite(x) || !std::isfinite(y)) return;
+      if (!xFixed && (!yFixed || (y >= m_rangeY.m_dMin && y <= m_rangeY.m_dMax))) m_rangeX.IncludeValue(x);
+      if (!yFixed && (!xFixed || (x >= m_rangeX.m_dMin && x <= m_rangeX.m_dMax))) m_rangeY.IncludeValue(y);
+    });
     if (keep) {
       key.range = m_rangeY;
       key.rangeX = m_rangeX;

@@ -758,24 +758,7 @@ void WKGraphDisplay::DrawXYScatter() {
     }
     prev = POINT{px, py};
   };
-  int fi = m_nFirstIndexUsed, fg = m_nFirstGroupUsed, ni = m_nIndexCount, ng = m_nGroupCount;
-  if (g == 0x13 || g == 0x20) {
-    for (int gg = fg; gg < fg + ng; ++gg) {
-      int n = ClampedCount(gg);
-      for (int k = 0; k + 1 < n; k += 2)
-        visit(m_pGraph->GetDataItem(fi + k, gg), m_pGraph->GetDataItem(fi + k + 1, gg), fi + k, gg, k);
-    }
-  } else if (g == 0x14 || g == 0x21) {
-    for (int k = 0; k + 1 < ni; k += 2)
-      for (int gg = fg; gg < fg + ng; ++gg)
-        visit(m_pGraph->GetDataItem(fi + k, gg), m_pGraph->GetDataItem(fi + k + 1, gg), fi + k, gg, k);
-  } else {
-    for (int o = 0; o + 1 < ng; o += 2) {
-      int n = ClampedCount(fg + o);
-      for (int i = fi; i < fi + n; ++i)
-        visit(m_pGraph->GetDataItem(i, fg + o), m_pGraph->GetDataItem(i, fg + o + 1), i, fg + o, o);
-    }
-  }
+  VisitScatterPairs(g, visit);
 }
 
 void WKGraphDisplay::DrawArea() {

@@ -483,15 +483,17 @@ WKGCompiledPolygon* WKGraph::LoadChartPolygon(const char* name, const char* reso
 int WKGraph::GetPolygon(const char* name, const char* resourceType, WKGCompiledPolygon** out, double angle) {
   if (out) *out = nullptr;
   if (!name) return 0;
-  CString wanted(name);
+  // Symbols are looked up at every point drawn: the name is compared as it
+  // is given.
   for (POSITION pos = m_polygons.GetHeadPosition(); pos;) {
     auto* p = static_cast<WKGCompiledPolygon*>(m_polygons.GetNext(pos));
-    if (p->m_strName == wanted) {
+    if (p->m_strName == name) {
       p->SetRotation(angle, 0);
       if (out) *out = p;
       return 1;
     }
   }
+  CString wanted(name);
   const size_t prefix = std::strlen(WKG_STOCK_SHAPE_PREFIX);
   if (std::strncmp(name, WKG_STOCK_SHAPE_PREFIX, prefix) != 0) {
     // A polygon that could not be read draws nothing; its name is not read again.

@@ -135,12 +135,27 @@ double WKGDataManager::GetRangeAverage(int firstIndex, int lastIndex, int group)
   if (lastIndex < 0 || lastIndex > n - 1) lastIndex = n - 1;
   double sum = 0.0;
   int count = 0;
-  for (int i = firstIndex; i <= lastIndex; ++i) {
-    WKGraphData* item = g->GetItem(i, 1);
+  auto add = [&](WKGraphData* item) {
     if (!item->IsNull()) {
       sum += item->GetValue(0);
       ++count;
     }
+  };
+  if (!g->IsDynamic()) {
+    KeptAverage* kept = nullptr;
+    uint64_t revision = WKGDataRevision();
+    if (g->HoldsPlainItems()) {
+      if (m_keptAverages.size() <= (size_t)group) m_keptAverages.resize((size_t)group + 1);
+      kept = &m_keptAverages[(size_t)group];
+      if (kept->list == g && kept->first == firstIndex && kept->last == lastIndex && kept->revision == revision)
+        return kept->value;
+    }
+    // A stored list is walked once rather than looking every index up.
+    POSITION pos = g->FindIndex(firstIndex);
+    for (int i = firstIndex; i <= lastIndex && pos; ++i) add(static_cast<WKGraphData*>(g->GetNext(pos)));
+    if (kept) *kept = KeptAverage{g, firstIndex, lastIndex, revision, count ? sum / count : 0.0};
+  } else {
+    for (int i = firstIndex; i <= lastIndex; ++i) add(g->GetItem(i, 1));
   }
   return count ? sum / count : 0.0;
 }

@@ -223,16 +223,22 @@ POINT* WKGCompiledPolygon::GetPoints() {
 void WKGCompiledPolygon::PlaceAt(float x0, float y0) {
   EnsureCapacity();
   bool rotate = m_bRotate && m_dAngle != 0.0;
-  double theta = m_dAngle / 180.0 * kPi;
-  double sn = std::sin(theta), cs = std::cos(theta);
+  double sn = 0.0, cs = 1.0;
+  if (rotate) {
+    double theta = m_dAngle / 180.0 * kPi;
+    sn = std::sin(theta), cs = std::cos(theta);
+  }
+  // trunc by a conversion where the value fits (a zero's sign, the only
+  // difference, is lost in the sums below)
+  auto trunc = [](double v) { return std::fabs(v) < 1e15 ? (double)(long long)v : std::trunc(v); };
   int i = 0;
   for (POSITION pos = m_coordinates.GetHeadPosition(); pos; ++i) {
     auto* c = static_cast<WKGCoordinate*>(m_coordinates.GetNext(pos));
-    double X = std::trunc(c->m_x * m_dScaleX + 0.5);
-    double Y = std::trunc(c->m_y * m_dScaleY + 0.5);
+    double X = trunc(c->m_x * m_dScaleX + 0.5);
+    double Y = trunc(c->m_y * m_dScaleY + 0.5);
     if (rotate) {
-      double rx = std::trunc(X * cs + Y * sn);
-      double ry = std::trunc(Y * cs - X * sn);
+      double rx = trunc(X * cs + Y * sn);
+      double ry = trunc(Y * cs - X * sn);
       X = rx;
       Y = ry;
     }

@@ -1,5 +1,7 @@
 #include <chart/wkgmanager.h>
 
+#include <functional>
+
 #include <platform/msgbox.h>
 
 #include "chart_test_util.h"
@@ -56,6 +58,52 @@ TEST(ChartDataManager, SumsAndAverages) {
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
   EXPECT_EQ(ChartErrorOf([&] { m.GetCrossGroupSum(3, 0, 0); }), 3);
+}
+
+// A range average asked for again is the one of the data as they are now,
+// whichever way they changed since (the last one is kept while they stay).
+TEST(ChartDataManager, RangeAveragesFollowEveryDataChange) {
+  WKGDataManager m;
+  for (int i = 0; i < 4; ++i) m.SetValue(i, 0, i + 1.0, 0);  // 1 2 3 4
+  WKGraphDataList* g = m.GetGroup(0, 0);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    double want;  // the average of indexes 1..3 afterwards
+  } cases[] = {
+      {"unchanged", [] {}, 3.0},
+      {"a value set", [&] { m.SetValue(2, 0, 9.0, 0); }, 5.0},
+      {"a value written", [&] { m.GetDataItem(3, 0)->m_dValue = 1.0; }, 4.0},
+      {"an item nulled", [&] { m.GetDataItem(1, 0)->SetNull(1); }, 5.0},
+      {"a null flag written", [&] { m.GetDataItem(1, 0)->m_bNull = 0; }, 4.0},
+      {"an item replaced",
+       [&] {
+         auto* item = new WKGraphData;
+         item->SetValue(20.0);
+         g->SetItem(item, 2);
+       },
+       23.0 / 3},
+      {"an item removed",
+       [&] {
+         POSITION at = g->FindIndex(2);
+         CObject* item = g->GetAt(at);
+         g->RemoveAt(at);
+         delete item;
+       },
+       1.5},
+      {"an item put in front",
+       [&] {
+         auto* item = new WKGraphData;
+         item->SetValue(7.0);
+         g->AddHead(item);
+       },
+       4.0 / 3},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_DOUBLE_EQ(m.GetRangeAverage(1, 3, 0), c.want) << c.what;
+    EXPECT_DOUBLE_EQ(m.GetRangeAverage(1, 3, 0), c.want) << c.what << ", asked again";
+  }
 }
 
 TEST(ChartDataManager, StyleRangeCopiesToItemsAndOptionallyGroups) {

@@ -2,6 +2,9 @@
 // ternary raster codes evaluated bit by bit on the pixels.
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "direct_pixels.h"
 #include "gdi_internal.h"
@@ -108,19 +111,33 @@ bool DirectMaskedCopy(DeviceContext* dst, const Mapping& m, const Source& src, c
   IRect dirty{};
   if (!area.Empty())
     ForClippedPieces(tg, area, dirty, [&](int x0, int y0, int x1, int y1) {
-      int n = x1 - x0, dx0 = x0 - tg.origin.x;
-      for (int y = y0; y < y1; ++y) {
-        int dy = y - tg.origin.y;
-        uint32_t* row = reinterpret_cast<uint32_t*>(tg.data + (size_t)y * tg.stride) + x0;
-        const uint32_t* srow = reinterpret_cast<const uint32_t*>(sdata + (size_t)(dy + oy) * sstride) + dx0 + ox;
-        const uint32_t* mrow = reinterpret_cast<const uint32_t*>(mdata + (size_t)(dy + moy) * mstride) + dx0 + mox;
-        // runs of picked pixels, copied whole
-        for (int i = 0; i < n;) {
-          while (i < n && (((mrow[i] & 0xFFFFFF) ? ~0u : 0u) ^ flip) == 0) ++i;
-          int j = i;
-          while (j < n && (((mrow[j] & 0xFFFFFF) ? ~0u : 0u) ^ flip) != 0) ++j;
-          for (int k = i; k < j; ++k) row[k] = 0xFF000000u | srow[k];
-          i = j;
+      int n = x1 - x0, dx0 = x0 - tg.origin.x, dy0 = y0 - tg.origin.y;
+      uint32_t* row = reinterpret_cast<uint32_t*>(tg.data + (size_t)y0 * tg.stride) + x0;
+      const uint32_t* srow = reinterpret_cast<const uint32_t*>(sdata + (size_t)(dy0 + oy) * sstride) + dx0 + ox;
+      const uint32_t* mrow = reinterpret_cast<const uint32_t*>(mdata + (size_t)(dy0 + moy) * mstride) + dx0 + mox;
+      size_t step = (size_t)tg.stride / 4, sstep = (size_t)sstride / 4, mstep = (size_t)mstride / 4;
+#if defined(__SSE2__)
+      const __m128i low = _mm_set1_epi32(0xFFFFFF), alpha = _mm_set1_epi32((int)0xFF000000u),
+                    notFlip = _mm_set1_epi32((int)~flip), zero = _mm_setzero_si128();
+#endif
+      for (int y = y0; y < y1; ++y, row += step, srow += sstep, mrow += mstep) {
+        // each pixel chosen without a branch (the runs of a symbol's mask are
+        // too short and too varied for branches to be foreseen), four at a
+        // time where the processor has the instructions
+        int k = 0;
+#if defined(__SSE2__)
+        for (; k + 4 <= n; k += 4) {
+          __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mrow + k));
+          __m128i pick = _mm_xor_si128(_mm_cmpeq_epi32(_mm_and_si128(m, low), zero), notFlip);
+          __m128i src = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(srow + k)), alpha);
+          __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(row + k),
+                           _mm_or_si128(_mm_and_si128(pick, src), _mm_andnot_si128(pick, dst)));
+        }
+#endif
+        for (; k < n; ++k) {
+          uint32_t pick = ((mrow[k] & 0xFFFFFFu) ? ~0u : 0u) ^ flip;
+          row[k] = (pick & (0xFF000000u | srow[k])) | (~pick & row[k]);
         }
       }
     });

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -114,6 +115,37 @@ class DirectRuns {
         for (int x = 0; x < x1 - x0; ++x) row[x] = pixel_;
     }
     bx0_ = std::min(bx0_, x0), by0_ = std::min(by0_, y0), bx1_ = std::max(bx1_, x1), by1_ = std::max(by1_, y1);
+  }
+  // Whether every pixel from (x0, y0) to (x1, y1) (device coordinates) lies
+  // inside the clip and the image.
+  bool Holds(int x0, int y0, int x1, int y1) const {
+    return std::min(x0, x1) + ox_ >= clip_.x0 && std::max(x0, x1) + ox_ < clip_.x1 &&
+           std::min(y0, y1) + oy_ >= clip_.y0 && std::max(y0, y1) + oy_ < clip_.y1;
+  }
+  // A one-pixel line from (x0, y0) towards (x1, y1), the end pixel left
+  // out, that Holds: one pixel a step along the major axis, the minor offset
+  // of step i being round(i * minor / n) with halves up (the pixels the
+  // general stepping finds); on() is asked at each step, in order, whether
+  // its pixel is painted.
+  template <class On>
+  void Line(int x0, int y0, int x1, int y1, On&& on) {
+    int dx = x1 - x0, dy = y1 - y0, adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    int n = std::max(adx, ady);
+    if (n == 0) return;
+    bool xMajor = adx >= ady;
+    ptrdiff_t row = (ptrdiff_t)(stride_ / 4);
+    ptrdiff_t major = xMajor ? (dx < 0 ? -1 : 1) : (dy < 0 ? -row : row);
+    ptrdiff_t minorStep = xMajor ? (dy < 0 ? -row : row) : (dx < 0 ? -1 : 1);
+    int64_t twoN = 2 * (int64_t)n, add = 2 * (int64_t)(xMajor ? ady : adx), rem = n;
+    uint32_t* p = reinterpret_cast<uint32_t*>(data_ + (size_t)(y0 + oy_) * stride_) + (x0 + ox_);
+    for (int i = 0; i < n; ++i, p += major) {
+      if (on()) *p = pixel_;
+      rem += add;
+      if (rem >= twoN) rem -= twoN, p += minorStep;
+    }
+    int lx = std::min(x0, x1) + ox_, hx = std::max(x0, x1) + ox_, ly = std::min(y0, y1) + oy_,
+        hy = std::max(y0, y1) + oy_;
+    bx0_ = std::min(bx0_, lx), by0_ = std::min(by0_, ly), bx1_ = std::max(bx1_, hx + 1), by1_ = std::max(by1_, hy + 1);
   }
   // Widens `dirty` by the surface box written.
   void AddDirty(IRect& dirty) const;

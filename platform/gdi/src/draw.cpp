@@ -6,7 +6,9 @@
 // row; one-pixel pens step from pixel to pixel and leave out the last pixel
 // of an open line.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "direct_pixels.h"
 #include "gdi_internal.h"
@@ -391,8 +393,36 @@ void CosmeticRuns(DeviceContext* dc, const std::vector<PathFigure>& figs, const 
       return std::pair<int, int>{round(p.first), round(p.second)};
     };
     size_t segs = f.closed ? n : n - 1;
+    std::pair<int, int> b = P(0);
     for (size_t i = 0; i < segs; ++i) {
-      auto a = P(i), b = P(i + 1);
+      auto a = b;  // each point is rounded once, as the end of one segment and the start of the next
+      b = P(i + 1);
+      if constexpr (std::is_same_v<Sink, DirectRuns>) {
+        // A segment wholly inside the target is stepped in place.
+        if (runs.Holds(a.first, a.second, b.first, b.second)) {
+          int n = std::max(std::abs(b.first - a.first), std::abs(b.second - a.second));
+          if (style.dashes.empty()) {
+            runs.Line(a.first, a.second, b.first, b.second, [] { return true; });
+          } else if (n > 0) {
+            // the pattern position, entry `dash` with `left` pixels of it to go
+            int p = ((dc->styleCounter % style.total) + style.total) % style.total;
+            size_t dash = 0;
+            while (p >= style.dashes[dash]) p -= style.dashes[dash++];
+            int left = style.dashes[dash] - p;
+            runs.Line(a.first, a.second, b.first, b.second, [&] {
+              bool on = dash % 2 == 0;
+              if (--left == 0) {
+                do dash = (dash + 1) % style.dashes.size();
+                while (style.dashes[dash] == 0);
+                left = style.dashes[dash];
+              }
+              return on;
+            });
+          }
+          dc->styleCounter += n;
+          continue;
+        }
+      }
       Segment(a.first, a.second, b.first, b.second, style, dc->styleCounter, runs, box);
     }
   }
@@ -675,6 +705,11 @@ bool DirectRectangle(DeviceContext* dc, int l, int t, int r, int b) {
 }
 
 std::pair<double, double> Dev(DeviceContext* dc, const POINT& p) {
+  // Unscaled (the usual case): whole logical coordinates are whole device
+  // coordinates, no rounding needed.
+  if (dc->st.vpExt.cx == dc->st.winExt.cx && dc->st.vpExt.cy == dc->st.winExt.cy && dc->st.winExt.cx &&
+      dc->st.winExt.cy)
+    return {p.x + ((double)dc->st.vpOrg.x - dc->st.winOrg.x), p.y + ((double)dc->st.vpOrg.y - dc->st.winOrg.y)};
   return {(double)dc->IDevX(p.x), (double)dc->IDevY(p.y)};
 }
 
@@ -746,9 +781,18 @@ BOOL LineTo(HDC hdc, int x, int y) {
   if (dc->inPath) {
     PathLineTo(dc, Dev(dc, to));
   } else {
-    PathFigure f;
-    f.pts = {Dev(dc, dc->st.cur), Dev(dc, to)};
-    DrawFigures(dc, {f}, false, true);
+    // One figure of two points, kept per thread for the next line (a line
+    // drawn while one is drawn, from a DC's callbacks, takes its own).
+    thread_local std::vector<PathFigure> kept(1);
+    thread_local bool busy = false;
+    std::vector<PathFigure> own;
+    std::vector<PathFigure>& figs = busy ? own : kept;
+    if (figs.empty()) figs.resize(1);
+    figs[0].pts.assign({Dev(dc, dc->st.cur), Dev(dc, to)});
+    bool outer = !busy;
+    busy = true;
+    DrawFigures(dc, figs, false, true);
+    if (outer) busy = false;
   }
   dc->st.cur = to;
   return TRUE;

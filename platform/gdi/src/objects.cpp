@@ -30,7 +30,11 @@ struct RecentHandle {
   Object* object = nullptr;
   uint64_t epoch = 0;
 };
-thread_local RecentHandle tRecent[8];
+// Handles are numbered in steps of 4: a handle's slot is its number modulo
+// the size, enough slots that the DCs, pictures, masks and pens of a drawing
+// rarely share one.
+constexpr uintptr_t kRecentSlots = 64;
+thread_local RecentHandle tRecent[kRecentSlots];
 }  // namespace
 
 void Register(Object* o) {
@@ -47,7 +51,7 @@ void Unregister(Object* o) {
 Object* Find(const void* h, int type) {
   if (!h) return nullptr;
   uintptr_t key = reinterpret_cast<uintptr_t>(h);
-  RecentHandle& recent = tRecent[(key >> 2) & 7];
+  RecentHandle& recent = tRecent[(key >> 2) & (kRecentSlots - 1)];
   uint64_t epoch = gTableEpoch.load(std::memory_order_acquire);
   Object* o;
   if (recent.handle == key && recent.epoch == epoch) {

@@ -444,6 +444,21 @@ std::string DirectScene(bool direct) {
   SelectObject(c.dc, solid);
   POINT zig[] = {{-4, 60}, {30, 95}, {50, 52}, {52, 80}, {125, 55}, {60, 60}, {61, 86}};
   Polyline(c.dc, zig, 7);
+  // styled polylines wholly inside it and partly out: the pattern runs on
+  // from segment to segment, through a repeated point too
+  HPEN dashDot = CreatePen(PS_DASHDOT, 1, RGB(120, 0, 160));
+  SelectObject(c.dc, dashDot);
+  SetBkMode(c.dc, TRANSPARENT);
+  POINT in[] = {{12, 55}, {40, 84}, {41, 60}, {90, 62}, {20, 70}, {20, 70}, {70, 80}};
+  Polyline(c.dc, in, 7);
+  POINT partly[] = {{0, 52}, {50, 58}, {105, 86}, {80, 40}, {30, 75}};
+  Polyline(c.dc, partly, 5);
+  SelectObject(c.dc, dotted);
+  MoveToEx(c.dc, 15, 80, nullptr);
+  LineTo(c.dc, 60, 53);
+  LineTo(c.dc, 61, 84);
+  SelectObject(c.dc, solid);
+  DeleteObject(dashDot);
   DeleteObject(one);
   SelectObject(c.dc, oldPen);
   SelectObject(c.dc, oldBrush);

@@ -305,6 +305,37 @@ class WKGDisplayBase : public WKGraphTitle {
     for (int i = 0; i < n; i += step) f(first + i, GroupItem(first + i, group));
   }
   WKGraphData* GroupItem(int index, int group);
+  // Calls f(x item, y item, index, group, offset) over the (x, y) pairs a
+  // scatter type of graph type g plots, in order: pairs of indexes within a
+  // group (0x13, 0x20), pairs of indexes across the groups (0x14, 0x21), or
+  // the items of a pair of groups side by side (the others; stored lists are
+  // walked together rather than looking every index up).  f gets the items
+  // GetDataItem gives.
+  template <class F>
+  void VisitScatterPairs(unsigned g, F&& f) {
+    int fi = m_nFirstIndexUsed, ni = m_nIndexCount, fg = m_nFirstGroupUsed, ng = m_nGroupCount;
+    if (g == 0x13 || g == 0x20) {
+      for (int gg = fg; gg < fg + ng; ++gg) {
+        int n = ClampedCount(gg);
+        for (int k = 0; k + 1 < n; k += 2) f(GroupItem(fi + k, gg), GroupItem(fi + k + 1, gg), fi + k, gg, k);
+      }
+    } else if (g == 0x14 || g == 0x21) {
+      for (int k = 0; k + 1 < ni; k += 2)
+        for (int gg = fg; gg < fg + ng; ++gg) f(GroupItem(fi + k, gg), GroupItem(fi + k + 1, gg), fi + k, gg, k);
+    } else {
+      for (int o = 0; o + 1 < ng; o += 2) {
+        int n = ClampedCount(fg + o);
+        WKGraphDataList* xs = n > 0 ? WalkableGroup(fg + o, fi) : nullptr;
+        WKGraphDataList* ys = n > 0 ? WalkableGroup(fg + o + 1, fi) : nullptr;
+        POSITION px = xs ? xs->FindIndex(fi) : nullptr, py = ys ? ys->FindIndex(fi) : nullptr;
+        for (int i = fi; i < fi + n; ++i) {
+          WKGraphData* x = px ? static_cast<WKGraphData*>(xs->GetNext(px)) : GroupItem(i, fg + o);
+          WKGraphData* y = py ? static_cast<WKGraphData*>(ys->GetNext(py)) : GroupItem(i, fg + o + 1);
+          f(x, y, i, fg + o, o);
+        }
+      }
+    }
+  }
   // The stored (not dynamic) list of a group that holds index first, or null.
   WKGraphDataList* WalkableGroup(int group, int first);
   // The items of list (group's) at first, first+step, ... below first+n,
@@ -313,9 +344,9 @@ class WKGDisplayBase : public WKGraphTitle {
   const std::vector<WKGraphData*>& SteppedItems(WKGraphDataList* list, int group, int first, int n, int step);
   static void PrefetchItem(WKGraphData* item) {
     if (!item) return;
+    // the value, the null flag and the style's kind words, pen width and colour
     __builtin_prefetch(item);
-    __builtin_prefetch(&item->m_style);
-    __builtin_prefetch(reinterpret_cast<const char*>(&item->m_style) + 64);
+    __builtin_prefetch(&item->m_style.m_crLine);
   }
   struct SteppedVisit {
     WKGraphDataList* list = nullptr;

@@ -123,13 +123,15 @@ class WKGraphData : public CObject {
   virtual WKGraphAnnotationList* GetAnnotations() { return &m_annotations; }
   virtual CScale* GetRangeRef() { return &m_range; }
 
-  CScale m_range;
   // Written directly or through the calls above, both count as data changes
-  // (WKGDataRevision).  Drawing reads both for every item.
+  // (WKGDataRevision).  Drawing reads both for every item, and the style's
+  // kind words: they come first, so that a walk over many items reads one
+  // stretch of each.
   WKGTrackedValue<double> m_dValue = 0.0;
   WKGTrackedValue<int> m_bNull = 1;
-  WKGraphAnnotationList m_annotations;
   WKGraphStyle m_style;
+  CScale m_range;
+  WKGraphAnnotationList m_annotations;
 };
 
 // The item handed out where none exists: always null, ignores writes.

@@ -4,6 +4,9 @@
 
 #include <chart/wkgdata.h>
 
+#include <cstdint>
+#include <vector>
+
 class WKGDataManager : public CObject {
   DECLARE_SERIAL(WKGDataManager)
  public:
@@ -56,6 +59,18 @@ class WKGDataManager : public CObject {
   int m_nCursorIndex = 0;
   WKGraphDummyData m_dummy;
   int m_nCurrentGroup = 0;
+
+ private:
+  // The last range average of each group of plain stored items, kept while
+  // WKGDataRevision() stays the same (displays ask for every group's at each
+  // drawing, some twice).
+  struct KeptAverage {
+    const WKGraphDataList* list = nullptr;
+    int first = 0, last = 0;
+    uint64_t revision = 0;
+    double value = 0.0;
+  };
+  std::vector<KeptAverage> m_keptAverages;
 };
 
 // Streaming data: each group is one dynamic item whose ring holds the series.

@@ -33,19 +33,20 @@ class WKGraphStyle : public CObject {
   unsigned GetAxisType() const { return (m_nDataStyle >> 24) & 0xFF; }
 
   int m_bChanged;
+  // Drawing reads these four for every item: they lie together.
   unsigned m_nObjectStyle;
+  unsigned m_nDataStyle;
+  int m_nLineWidth;
+  COLORREF m_crLine;
   COLORREF m_crLabelFill;
   unsigned m_nFlags;
   double m_dDepth;
   double m_dIsoDepth;
   double m_dItemSize;
   CString m_strName;
-  unsigned m_nDataStyle;
   unsigned m_nOptions;
   unsigned m_nComponentStyle;
-  COLORREF m_crLine;
   CString m_strPattern;
-  int m_nLineWidth;
   COLORREF m_crFill;
   COLORREF m_crFill2;
   double m_dShadeAngle;
