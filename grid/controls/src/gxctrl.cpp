@@ -856,7 +856,7 @@ void CGXStatic::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyl
   DrawBackground(pDC, rect, style);
   CString text;
   const CGXGridParam* param = m_pGrid->GetParam();
-  if (param && (param->m_wSettingBeforeRedraw & GX_SHOWRAWVALUES)) text = m_pGrid->GetValueRowCol(nRow, nCol);
+  if (param && (param->m_wSettingBeforeRedraw & GX_SHOWRAWVALUES)) text = m_pGrid->GetRawValueRowCol(nRow, nCol);
   else GetControlText(text, nRow, nCol, nullptr, style);
   if (text.IsEmpty()) return;
   CRect r = GetCellRect(nRow, nCol, &rect, &style);

@@ -4,6 +4,7 @@
 
 #include <grid/gxcore.h>
 #include <grid/gxctrl.h>
+#include <grid/gxformulasheet.h>
 #include <grid/gxnumfmt.h>
 #include <grid/gxstate.h>
 #include <platform/testing/offscreen.h>
@@ -166,6 +167,56 @@ TEST_F(StaticTextTest, TheRawValuesOptionShowsStoredValues) {
   EXPECT_NE(cellPixels(1), cellPixels(2));  // "7.500" against "7.5"
   g->GetParam()->m_wSettingBeforeRedraw |= GX_SHOWRAWVALUES;
   EXPECT_EQ(cellPixels(1), cellPixels(2));
+}
+
+// A sheet of formulas shows its cells' values as they were entered when the
+// grid shows raw values: a formula as its expression and a text with its
+// leading "'", drawn and measured exactly as a plain grid draws and measures
+// those texts; without the option the computed value is shown.
+TEST_F(StaticTextTest, RawValuesOfASheetAreTheEnteredExpressions) {
+  struct Shown {
+    std::string pixels;
+    CSize wide, high;
+  };
+  auto shown = [&](CGXGridWnd* g, DWORD row) {
+    g->Redraw(GX_UPDATENOW);
+    CClientDC dc(g);
+    const CRect r = g->CalcRectFromRowColRange(row, 1, row, 1);
+    Shown s;
+    for (int y = r.top + 1; y < r.bottom - 1; ++y)
+      for (int x = r.left + 1; x < r.right - 1; ++x) s.pixels += std::to_string(dc.GetPixel(x, y) & 0xFFFFFF) + ",";
+    CGXControl* c = g->GetControl(row, 1);
+    const CGXStyle& style = g->LookupStyleRowCol(row, 1);
+    s.wide = c->CalcSize(&dc, row, 1, style, &g->GetStandardStyle(), FALSE);
+    s.high = c->CalcSize(&dc, row, 1, style, &g->GetStandardStyle(), TRUE);
+    return s;
+  };
+  const CGXStyle stat = CGXStyle().SetControl(GX_IDS_CTRL_STATIC);
+  // the texts a plain grid holds and draws as they stand
+  CGXGridWnd* plain = MakeGrid(2, 1, 300, 80);
+  plain->SetStyleRange(CGXCellRange(1, 1), CGXStyle(stat).SetValue("=2+3*100"));
+  plain->SetStyleRange(CGXCellRange(2, 1), CGXStyle(stat).SetValue("'abc"));
+  plain->GetParam()->m_wSettingBeforeRedraw |= GX_SHOWRAWVALUES;
+  const Shown texts[] = {shown(plain, 1), shown(plain, 2)};
+  CGXGridWnd* g = MakeGrid(2, 1, 300, 80);
+  auto* sheet = new CGXFormulaSheet;
+  g->GetParam()->SetData(sheet, TRUE);
+  g->SetRowCount(2, 0);
+  g->SetColCount(1, 0);
+  g->SetStyleRange(CGXCellRange(1, 1, 2, 1), stat);
+  sheet->SetExpressionRowCol(1, 1, "=2+3*100");
+  sheet->SetExpressionRowCol(2, 1, "abc");
+  g->RefreshViews(TRUE);
+  const Shown computed = shown(g, 1);
+  g->GetParam()->m_wSettingBeforeRedraw |= GX_SHOWRAWVALUES;
+  for (DWORD row = 1; row <= 2; ++row) {
+    const Shown raw = shown(g, row);
+    EXPECT_TRUE(raw.pixels == texts[row - 1].pixels) << row;
+    EXPECT_EQ(raw.wide, texts[row - 1].wide) << row;
+    EXPECT_EQ(raw.high, texts[row - 1].high) << row;
+  }
+  EXPECT_FALSE(computed.pixels == texts[0].pixels) << "302, not the formula";
+  EXPECT_LT(computed.wide.cx, texts[0].wide.cx);
 }
 
 // Static cells whose fonts are turned by 0, 90, 45 and 270 degrees: on top

@@ -35,7 +35,7 @@ CSize CGXCalcSizeImp::CalcSize(CGXGridCore* pGrid, CGXControl* pControl, CDC* pD
   if (pStandardStyle) s.ChangeStyle(*pStandardStyle, 1);
   CString text;
   const CGXGridParam* p = pGrid->GetParam();
-  if (p && (p->m_wSettingBeforeRedraw & GX_SHOWRAWVALUES)) text = pGrid->GetValueRowCol(nRow, nCol);
+  if (p && (p->m_wSettingBeforeRedraw & GX_SHOWRAWVALUES)) text = pGrid->GetRawValueRowCol(nRow, nCol);
   else pControl->GetControlText(text, nRow, nCol, nullptr, s);
   // a "#BMP(...)" value is drawn as its bitmap (by every static-text cell,
   // edit cells included): it needs the bitmap's size
