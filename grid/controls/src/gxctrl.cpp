@@ -861,8 +861,9 @@ void CGXStatic::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyl
   if (text.IsEmpty()) return;
   CRect r = GetCellRect(nRow, nCol, &rect, &style);
   if (r.IsRectEmpty()) return;
-  // "#BMP(...)" values show their bitmap; a missing one shows the text
-  if (text.GetLength() > 5 && text[0] == '#') {
+  // "#BMP(...)" values show their bitmap (a missing one shows the text);
+  // cells edited in an edit window show the text they edit
+  if (text.GetLength() > 5 && text[0] == '#' && !IsWndKindOf(RUNTIME_CLASS(CEdit))) {
     if (HGLOBAL h = GXGetDIBPool()->LookupBitmap(text)) {
       DrawPicture(pDC, h, r, style);
       return;
