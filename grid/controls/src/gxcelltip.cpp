@@ -76,7 +76,7 @@ BOOL CGXCellTipStatic::Measure(DWORD nRow, DWORD nCol, const CGXStyle& style, Ge
   CWnd* wnd = g->GridWnd();
   m_pControl->GetControlText(m.text, nRow, nCol, nullptr, style);
   // an edit-based cell always shows text (with or without its window)
-  BOOL editBased = m_pControl->IsWndKindOf(RUNTIME_CLASS(CEdit)) || m_pControl->IsKindOf(RUNTIME_CLASS(CGXEditControl));
+  BOOL editBased = m_pControl->IsWndKindOf(RUNTIME_CLASS(CEdit));
   m.bPicture = !editBased && m.text.GetLength() >= 4 && m.text.Left(4) == "#BMP";
   // the cell with the neighbours its text floats over or it is merged with
   CRect cell = g->CalcCellRectWithSpans(nRow, nCol);

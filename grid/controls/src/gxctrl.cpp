@@ -856,13 +856,14 @@ void CGXStatic::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyl
   DrawBackground(pDC, rect, style);
   CString text;
   const CGXGridParam* param = m_pGrid->GetParam();
-  if (param && (param->m_wSettingBeforeRedraw & GX_SHOWRAWVALUES)) text = m_pGrid->GetValueRowCol(nRow, nCol);
+  if (param && (param->m_wSettingBeforeRedraw & GX_SHOWRAWVALUES)) text = m_pGrid->GetRawValueRowCol(nRow, nCol);
   else GetControlText(text, nRow, nCol, nullptr, style);
   if (text.IsEmpty()) return;
   CRect r = GetCellRect(nRow, nCol, &rect, &style);
   if (r.IsRectEmpty()) return;
-  // "#BMP(...)" values show their bitmap; a missing one shows the text
-  if (text.GetLength() > 5 && text[0] == '#') {
+  // "#BMP(...)" values show their bitmap (a missing one shows the text);
+  // cells edited in an edit window show the text they edit
+  if (text.GetLength() > 5 && text[0] == '#' && !IsWndKindOf(RUNTIME_CLASS(CEdit))) {
     if (HGLOBAL h = GXGetDIBPool()->LookupBitmap(text)) {
       DrawPicture(pDC, h, r, style);
       return;

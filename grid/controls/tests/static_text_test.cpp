@@ -4,6 +4,8 @@
 
 #include <grid/gxcore.h>
 #include <grid/gxctrl.h>
+#include <grid/gxdib.h>
+#include <grid/gxformulasheet.h>
 #include <grid/gxnumfmt.h>
 #include <grid/gxstate.h>
 #include <platform/testing/offscreen.h>
@@ -166,6 +168,107 @@ TEST_F(StaticTextTest, TheRawValuesOptionShowsStoredValues) {
   EXPECT_NE(cellPixels(1), cellPixels(2));  // "7.500" against "7.5"
   g->GetParam()->m_wSettingBeforeRedraw |= GX_SHOWRAWVALUES;
   EXPECT_EQ(cellPixels(1), cellPixels(2));
+}
+
+// A sheet of formulas shows its cells' values as they were entered when the
+// grid shows raw values: a formula as its expression and a text with its
+// leading "'", drawn and measured exactly as a plain grid draws and measures
+// those texts; without the option the computed value is shown.
+TEST_F(StaticTextTest, RawValuesOfASheetAreTheEnteredExpressions) {
+  struct Shown {
+    std::string pixels;
+    CSize wide, high;
+  };
+  auto shown = [&](CGXGridWnd* g, DWORD row) {
+    g->Redraw(GX_UPDATENOW);
+    CClientDC dc(g);
+    const CRect r = g->CalcRectFromRowColRange(row, 1, row, 1);
+    Shown s;
+    for (int y = r.top + 1; y < r.bottom - 1; ++y)
+      for (int x = r.left + 1; x < r.right - 1; ++x) s.pixels += std::to_string(dc.GetPixel(x, y) & 0xFFFFFF) + ",";
+    CGXControl* c = g->GetControl(row, 1);
+    const CGXStyle& style = g->LookupStyleRowCol(row, 1);
+    s.wide = c->CalcSize(&dc, row, 1, style, &g->GetStandardStyle(), FALSE);
+    s.high = c->CalcSize(&dc, row, 1, style, &g->GetStandardStyle(), TRUE);
+    return s;
+  };
+  const CGXStyle stat = CGXStyle().SetControl(GX_IDS_CTRL_STATIC);
+  // the texts a plain grid holds and draws as they stand
+  CGXGridWnd* plain = MakeGrid(2, 1, 300, 80);
+  plain->SetStyleRange(CGXCellRange(1, 1), CGXStyle(stat).SetValue("=2+3*100"));
+  plain->SetStyleRange(CGXCellRange(2, 1), CGXStyle(stat).SetValue("'abc"));
+  plain->GetParam()->m_wSettingBeforeRedraw |= GX_SHOWRAWVALUES;
+  const Shown texts[] = {shown(plain, 1), shown(plain, 2)};
+  CGXGridWnd* g = MakeGrid(2, 1, 300, 80);
+  auto* sheet = new CGXFormulaSheet;
+  g->GetParam()->SetData(sheet, TRUE);
+  g->SetRowCount(2, 0);
+  g->SetColCount(1, 0);
+  g->SetStyleRange(CGXCellRange(1, 1, 2, 1), stat);
+  sheet->SetExpressionRowCol(1, 1, "=2+3*100");
+  sheet->SetExpressionRowCol(2, 1, "abc");
+  g->RefreshViews(TRUE);
+  const Shown computed = shown(g, 1);
+  g->GetParam()->m_wSettingBeforeRedraw |= GX_SHOWRAWVALUES;
+  for (DWORD row = 1; row <= 2; ++row) {
+    const Shown raw = shown(g, row);
+    EXPECT_TRUE(raw.pixels == texts[row - 1].pixels) << row;
+    EXPECT_EQ(raw.wide, texts[row - 1].wide) << row;
+    EXPECT_EQ(raw.high, texts[row - 1].high) << row;
+  }
+  EXPECT_FALSE(computed.pixels == texts[0].pixels) << "302, not the formula";
+  EXPECT_LT(computed.wide.cx, texts[0].wide.cx);
+}
+
+// A value naming a bitmap of the program ("#BMP(n)") shows the bitmap in a
+// static cell, which is measured as the bitmap with the cell's borders; an
+// edit cell shows and measures the text it edits, the same before and after
+// a cell of its kind was first edited (its edit window made).
+TEST_F(StaticTextTest, BitmapValuesShowAsBitmapsExceptInEditCells) {
+  const char* const value = "#BMP(20033)";
+  HGLOBAL dib = GXGetDIBPool()->LookupBitmap(value);
+  ASSERT_NE(dib, nullptr);
+  CGXGridWnd* g = MakeGrid(3, 2, 300, 120);
+  g->SetColWidth(1, 2, 120);
+  g->SetStyleRange(CGXCellRange(1, 1), CGXStyle().SetControl(GX_IDS_CTRL_STATIC).SetValue(value));
+  g->SetStyleRange(CGXCellRange(1, 2), CGXStyle().SetControl(GX_IDS_CTRL_EDIT).SetValue(value));
+  g->SetStyleRange(CGXCellRange(2, 1), CGXStyle().SetControl(GX_IDS_CTRL_STATIC).SetValue("abc"));
+  struct Shown {
+    std::string pixels;
+    CSize size;
+  };
+  auto shown = [&](DWORD row, DWORD col) {
+    g->Redraw(GX_UPDATENOW);
+    CClientDC dc(g);
+    const CRect r = g->CalcRectFromRowColRange(row, col, row, col);
+    Shown s;
+    for (int y = r.top + 1; y < r.bottom - 1; ++y)
+      for (int x = r.left + 1; x < r.right - 1; ++x) s.pixels += std::to_string(dc.GetPixel(x, y) & 0xFFFFFF) + ",";
+    s.size =
+        g->GetControl(row, col)->CalcSize(&dc, row, col, g->LookupStyleRowCol(row, col), &g->GetStandardStyle(), FALSE);
+    return s;
+  };
+  auto extent = [&](const char* text) {
+    CClientDC dc(g);
+    CFont* old = g->LoadFont(&dc, g->LookupStyleRowCol(2, 1), nullptr);
+    const LONG cx = dc.GetTextExtent(text).cx;
+    if (old) dc.SelectObject(old);
+    return cx;
+  };
+  const Shown picture = shown(1, 1), edit = shown(1, 2), text = shown(2, 1);
+  CGXControl* stat = g->GetControl(1, 1);
+  EXPECT_EQ(picture.size, stat->CGXControl::AddBorderSize(GXGetDIBSize(dib), g->LookupStyleRowCol(1, 1)));
+  EXPECT_FALSE(edit.pixels == picture.pixels) << "the edit cell shows the text";
+  EXPECT_EQ(edit.size.cx - extent(value), text.size.cx - extent("abc")) << "measured as its text";
+  // the edit window is made when a cell of the kind is first edited
+  ASSERT_TRUE(g->SetCurrentCell(3, 2));
+  g->GetControl(3, 2)->SetActive(TRUE);
+  ASSERT_TRUE(g->GetControl(3, 2)->GetWndPtr());
+  ASSERT_TRUE(g->SetCurrentCell(3, 1));
+  const Shown later = shown(1, 2);
+  EXPECT_TRUE(later.pixels == edit.pixels);
+  EXPECT_EQ(later.size, edit.size);
+  GXGetDIBPool()->FreeAll();  // the process's pool: the bitmap goes with this test
 }
 
 // Static cells whose fonts are turned by 0, 90, 45 and 270 degrees: on top

@@ -35,11 +35,11 @@ CSize CGXCalcSizeImp::CalcSize(CGXGridCore* pGrid, CGXControl* pControl, CDC* pD
   if (pStandardStyle) s.ChangeStyle(*pStandardStyle, 1);
   CString text;
   const CGXGridParam* p = pGrid->GetParam();
-  if (p && (p->m_wSettingBeforeRedraw & GX_SHOWRAWVALUES)) text = pGrid->GetValueRowCol(nRow, nCol);
+  if (p && (p->m_wSettingBeforeRedraw & GX_SHOWRAWVALUES)) text = pGrid->GetRawValueRowCol(nRow, nCol);
   else pControl->GetControlText(text, nRow, nCol, nullptr, s);
-  // a "#BMP(...)" value is drawn as its bitmap (by every static-text cell,
-  // edit cells included): it needs the bitmap's size
-  if (text.GetLength() > 5 && text[0] == '#')
+  // a "#BMP(...)" value is drawn as its bitmap, except by cells edited in an
+  // edit window (they show the text they edit): it needs the bitmap's size
+  if (text.GetLength() > 5 && text[0] == '#' && !pControl->IsWndKindOf(RUNTIME_CLASS(CEdit)))
     if (HGLOBAL h = GXGetDIBPool()->LookupBitmap(text)) return pControl->CGXControl::AddBorderSize(GXGetDIBSize(h), s);
   CFont* pOld = pGrid->LoadFont(pDC, s, nullptr);
   TEXTMETRIC tm{};

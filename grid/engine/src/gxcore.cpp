@@ -440,11 +440,15 @@ void CGXGridCore::UpdateStylesMap(UINT flags, BOOL bCreateHint) {
   if (SendsHints(bCreateHint)) m_pUpdateHintImp->HintUpdateStylesMap(this, flags);
 }
 
-// What the cell holds as it shows it (a formula sheet's computed value;
-// its formula is read with style type 1).
 CString CGXGridCore::GetValueRowCol(DWORD nRow, DWORD nCol) {
   CGXStyle s;
   GetStyleRowCol(nRow, nCol, s, 0, 0);
+  return s.GetValue();
+}
+
+CString CGXGridCore::GetRawValueRowCol(DWORD nRow, DWORD nCol) {
+  CGXStyle s;
+  GetStyleRowCol(nRow, nCol, s, 0, m_nDefaultStyleType);
   return s.GetValue();
 }
 

@@ -247,25 +247,7 @@ BOOL CGXDrawingAndFormatting::LoadSysColorBitmap(CBitmap& bitmap, LPCTSTR pszNam
   reinterpret_cast<BITMAPINFOHEADER*>(info.data())->biSize = sizeof(BITMAPINFOHEADER);
   if (colors) std::memcpy(info.data() + sizeof head, bytes + head.biSize, colors * sizeof(RGBQUAD));
   // black, dark grey, light grey and white take the button colours
-  static const struct {
-    COLORREF from;
-    int sysColor;
-  } map[] = {{RGB(0, 0, 0), COLOR_BTNTEXT},
-             {RGB(128, 128, 128), COLOR_BTNSHADOW},
-             {RGB(192, 192, 192), COLOR_BTNFACE},
-             {RGB(255, 255, 255), COLOR_BTNHIGHLIGHT}};
-  auto* table = reinterpret_cast<RGBQUAD*>(info.data() + sizeof head);
-  for (size_t i = 0; i < colors; ++i) {
-    const COLORREF c = RGB(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue);
-    for (const auto& m : map)
-      if (c == m.from) {
-        const COLORREF to = ::GetSysColor(m.sysColor);
-        table[i].rgbRed = GetRValue(to);
-        table[i].rgbGreen = GetGValue(to);
-        table[i].rgbBlue = GetBValue(to);
-        break;
-      }
-  }
+  quilex::user::MapButtonColors(reinterpret_cast<RGBQUAD*>(info.data() + sizeof head), colors);
   CClientDC screen(nullptr);
   CDC mem;
   if (!mem.CreateCompatibleDC(&screen)) return FALSE;

@@ -248,6 +248,28 @@ DWORD GetSysColor(int i) {
   return (i >= 0 && i < 31) ? g_colors[i] : 0;
 }
 
+void quilex::user::MapButtonColors(RGBQUAD* table, size_t entries) {
+  static const struct {
+    COLORREF from;
+    int sysColor;
+  } map[] = {{RGB(0, 0, 0), COLOR_BTNTEXT},
+             {RGB(128, 128, 128), COLOR_BTNSHADOW},
+             {RGB(192, 192, 192), COLOR_BTNFACE},
+             {RGB(255, 255, 255), COLOR_BTNHIGHLIGHT}};
+  for (size_t i = 0; i < entries; ++i) {
+    RGBQUAD& q = table[i];
+    const COLORREF c = RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+    for (const auto& m : map)
+      if (c == m.from) {
+        const COLORREF to = GetSysColor(m.sysColor);
+        q.rgbRed = GetRValue(to);
+        q.rgbGreen = GetGValue(to);
+        q.rgbBlue = GetBValue(to);
+        break;
+      }
+  }
+}
+
 BOOL SetSysColors(int n, const INT* which, const COLORREF* values) {
   if (n < 0 || (n && (!which || !values))) return FALSE;
   {

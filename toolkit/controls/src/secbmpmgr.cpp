@@ -49,25 +49,7 @@ BOOL LoadSysColorBitmap(CBitmap& bitmap, LPCTSTR lpszResourceName) {
     size_t entries = bitCount <= 8 ? (size_t(1) << bitCount) : 0;
     if (clrUsed != 0 && clrUsed < entries) entries = clrUsed;
     entries = std::min(entries, (size - headerSize) / 4);
-    const struct {
-      COLORREF from;
-      int sysColor;
-    } map[] = {{RGB(0, 0, 0), COLOR_BTNTEXT},
-               {RGB(128, 128, 128), COLOR_BTNSHADOW},
-               {RGB(192, 192, 192), COLOR_BTNFACE},
-               {RGB(255, 255, 255), COLOR_BTNHIGHLIGHT}};
-    for (size_t i = 0; i < entries; ++i) {
-      BYTE* q = &dib[headerSize + i * 4];
-      const COLORREF c = RGB(q[2], q[1], q[0]);
-      for (const auto& m : map) {
-        if (c != m.from) continue;
-        const COLORREF to = ::GetSysColor(m.sysColor);
-        q[0] = GetBValue(to);
-        q[1] = GetGValue(to);
-        q[2] = GetRValue(to);
-        break;
-      }
-    }
+    quilex::user::MapButtonColors(reinterpret_cast<RGBQUAD*>(&dib[headerSize]), entries);
   }
   HBITMAP h = quilex::CreateBitmapFromPackedDib(dib.data(), dib.size());
   if (h == nullptr) return FALSE;

@@ -296,11 +296,16 @@ class CGXControl : public CObject {
   CGXCellTipBase* GetCellTip() const { return m_pCellTip; }
   // the window that edits the active cell, if the control has one
   virtual CWnd* GetWndPtr() { return nullptr; }
-  // whether the cell's window is of the class (or one derived from it)
+  // whether the cell's window is of the class (or one derived from it); a
+  // window not made yet counts by the class the control makes it of, so that
+  // the answer does not change when a cell of the kind is first edited
   BOOL IsWndKindOf(const CRuntimeClass* pClass) {
-    CWnd* w = GetWndPtr();
-    return w && w->IsKindOf(pClass);
+    if (CWnd* w = GetWndPtr()) return w->IsKindOf(pClass);
+    const CRuntimeClass* c = GetWndClass();
+    return c && c->IsDerivedFrom(pClass);
   }
+  // the class of the window the control edits its cell in (null: none)
+  virtual const CRuntimeClass* GetWndClass() const { return nullptr; }
   // a window of the cell lost the focus: the grid hears of it unless the
   // focus went to the grid itself or the grid ignores focus changes
   void NotifyGridKillFocus(CWnd* pNewWnd);
@@ -468,6 +473,7 @@ class CGXEditControl : public CGXStatic {
   BOOL SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags = 0x02,
                       const CGXStyle* pOldStyle = nullptr) override;
   CWnd* GetWndPtr() override;
+  const CRuntimeClass* GetWndClass() const override { return RUNTIME_CLASS(CGXEditWnd); }
   // the size the text needs; the cell being edited measures the typed text
   CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
                  BOOL bVert) override;

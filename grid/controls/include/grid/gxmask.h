@@ -72,6 +72,7 @@ class CGXMaskControl : public CGXStatic {
   void Hide() override;
   void Refresh() override;
   CWnd* GetWndPtr() override;
+  const CRuntimeClass* GetWndClass() const override { return RUNTIME_CLASS(CEdit); }
 
   // The edit window (made on the first Init and re-made when the
   // alignment changes); its text and selection always show the data's.

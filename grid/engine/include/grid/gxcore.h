@@ -538,7 +538,13 @@ class CGXGridCore {
   // the same with a text that may be null (an empty value)
   virtual BOOL SetValueRangeText(const CGXCellRange& range, LPCTSTR pszText, int mt = 0, int nType = 0,
                                  UINT flags = GX_UPDATENOW);
+  // the value the cell holds as it shows it (a formula sheet's computed
+  // value), which the cells' choices, checks and masks compare with
   CString GetValueRowCol(DWORD nRow, DWORD nCol);
+  // the value as it was entered, read with the default style type: a formula
+  // sheet gives a formula's expression, a text with its leading "'" and a
+  // number with all its digits; the raw-value display draws and measures it
+  CString GetRawValueRowCol(DWORD nRow, DWORD nCol);
   CString GetComposedValueRowCol(DWORD nRow, DWORD nCol);
   const CGXStyle& GetStandardStyle();
   // a base style of the styles table; CNotSupportedException when the table

@@ -332,6 +332,13 @@ int GetSystemMetrics(int nIndex);
 DWORD GetSysColor(int nIndex);
 // Changes system colours and tells every top-level window (WM_SYSCOLORCHANGE).
 BOOL SetSysColors(int cElements, const INT* lpaElements, const COLORREF* lpaRgbValues);
+struct RGBQUAD;
+namespace quilex::user {
+// A DIB colour table as bitmaps in the button colours are loaded: black,
+// dark grey, light grey and white become COLOR_BTNTEXT, COLOR_BTNSHADOW,
+// COLOR_BTNFACE and COLOR_BTNHIGHLIGHT; other entries stay.
+void MapButtonColors(RGBQUAD* table, size_t entries);
+}  // namespace quilex::user
 
 // One monitor: the screen, whose work area is all of it.
 #define MONITOR_DEFAULTTONULL 0x00000000
