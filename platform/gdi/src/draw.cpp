@@ -6,6 +6,7 @@
 // row; one-pixel pens step from pixel to pixel and leave out the last pixel
 // of an open line.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -374,58 +375,66 @@ void PathOf(cairo_t* cr, const std::vector<PathFigure>& figs, double off, bool c
   }
 }
 
-// The pixel runs of one-pixel lines along the figures, inside the clip box;
-// the style position continues across segments.
+// The pixel runs of one-pixel lines through the n points of one figure
+// (whole device pixels, at(i) for i < n), inside the clip box; the style
+// position continues across segments.
+template <class Sink, class At>
+void CosmeticFigure(DeviceContext* dc, size_t n, bool closed, At&& at, const Style& style, Sink& runs,
+                    const IRect& box) {
+  if (n == 0) return;
+  auto P = [&](size_t i) { return at(i < n ? i : i - n); };
+  size_t segs = closed ? n : n - 1;
+  std::pair<int, int> b = P(0);
+  for (size_t i = 0; i < segs; ++i) {
+    auto a = b;  // each point is taken once, as the end of one segment and the start of the next
+    b = P(i + 1);
+    if constexpr (std::is_same_v<Sink, DirectRuns>) {
+      // A segment wholly inside the target is stepped in place.
+      if (runs.Holds(a.first, a.second, b.first, b.second)) {
+        int n = std::max(std::abs(b.first - a.first), std::abs(b.second - a.second));
+        if (style.dashes.empty()) {
+          runs.Line(a.first, a.second, b.first, b.second, [] { return true; });
+        } else if (n > 0) {
+          // the pattern position, entry `dash` with `left` pixels of it to go
+          int p = ((dc->styleCounter % style.total) + style.total) % style.total;
+          size_t dash = 0;
+          while (p >= style.dashes[dash]) p -= style.dashes[dash++];
+          int left = style.dashes[dash] - p;
+          runs.Line(a.first, a.second, b.first, b.second, [&] {
+            bool on = dash % 2 == 0;
+            if (--left == 0) {
+              do dash = (dash + 1) % style.dashes.size();
+              while (style.dashes[dash] == 0);
+              left = style.dashes[dash];
+            }
+            return on;
+          });
+        }
+        dc->styleCounter += n;
+        continue;
+      }
+    }
+    Segment(a.first, a.second, b.first, b.second, style, dc->styleCounter, runs, box);
+  }
+}
+
+// The same along the figures' points, rounded to whole pixels.
 template <class Sink>
 void CosmeticRuns(DeviceContext* dc, const std::vector<PathFigure>& figs, const Style& style, Sink& runs) {
   IRect box = dc->EffectiveClip().Box();
-  for (const PathFigure& f : figs) {
-    size_t n = f.pts.size();
-    if (n == 0) continue;
-    // Whole coordinates (the usual case) need no rounding call.
-    auto round = [](double v) {
-      v = ClampCoord(v);
-      long whole = (long)v;
-      return (int)(whole == v ? whole : std::lround(v));
-    };
-    auto P = [&](size_t i) {
-      const auto& p = f.pts[i < n ? i : i - n];
-      return std::pair<int, int>{round(p.first), round(p.second)};
-    };
-    size_t segs = f.closed ? n : n - 1;
-    std::pair<int, int> b = P(0);
-    for (size_t i = 0; i < segs; ++i) {
-      auto a = b;  // each point is rounded once, as the end of one segment and the start of the next
-      b = P(i + 1);
-      if constexpr (std::is_same_v<Sink, DirectRuns>) {
-        // A segment wholly inside the target is stepped in place.
-        if (runs.Holds(a.first, a.second, b.first, b.second)) {
-          int n = std::max(std::abs(b.first - a.first), std::abs(b.second - a.second));
-          if (style.dashes.empty()) {
-            runs.Line(a.first, a.second, b.first, b.second, [] { return true; });
-          } else if (n > 0) {
-            // the pattern position, entry `dash` with `left` pixels of it to go
-            int p = ((dc->styleCounter % style.total) + style.total) % style.total;
-            size_t dash = 0;
-            while (p >= style.dashes[dash]) p -= style.dashes[dash++];
-            int left = style.dashes[dash] - p;
-            runs.Line(a.first, a.second, b.first, b.second, [&] {
-              bool on = dash % 2 == 0;
-              if (--left == 0) {
-                do dash = (dash + 1) % style.dashes.size();
-                while (style.dashes[dash] == 0);
-                left = style.dashes[dash];
-              }
-              return on;
-            });
-          }
-          dc->styleCounter += n;
-          continue;
-        }
-      }
-      Segment(a.first, a.second, b.first, b.second, style, dc->styleCounter, runs, box);
-    }
-  }
+  // Whole coordinates (the usual case) need no rounding call.
+  auto round = [](double v) {
+    v = ClampCoord(v);
+    long whole = (long)v;
+    return (int)(whole == v ? whole : std::lround(v));
+  };
+  for (const PathFigure& f : figs)
+    CosmeticFigure(
+        dc, f.pts.size(), f.closed,
+        [&](size_t i) {
+          return std::pair<int, int>{round(f.pts[i].first), round(f.pts[i].second)};
+        },
+        style, runs, box);
 }
 
 // The device pixels figures may touch, widened by pad on every side.
@@ -433,7 +442,10 @@ IRect FigureBounds(const std::vector<PathFigure>& figs, int pad);
 
 // One-pixel lines of the copy mix on an image: the runs are written straight
 // into the pixels.  false when the target or mix needs the general path.
-bool DirectCosmeticStroke(DeviceContext* dc, const std::vector<PathFigure>& figs) {
+// bounds() gives the device pixels the lines may touch, walk(style, sink) the
+// lines' runs.
+template <class Bounds, class Walk>
+bool DirectCosmeticLines(DeviceContext* dc, Bounds&& bounds, Walk&& walk) {
   Pen* pen = dc->st.pen;
   if (!IsCosmetic(dc, pen)) return false;
   DirectTarget tg;
@@ -441,20 +453,20 @@ bool DirectCosmeticStroke(DeviceContext* dc, const std::vector<PathFigure>& figs
   Style style = CosmeticStyle(pen);
   uint32_t color = Opaque(pen->dcPen ? dc->st.dcPen : pen->color);
   IRect dirty{};
-  IRect drawn = FigureBounds(figs, 0);
+  IRect drawn = bounds();
   bool gaps = dc->st.bkMode == OPAQUE && !style.dashes.empty();
   if (!gaps && tg.clip->size() == 1) {
     // A line inside one clip rectangle whose gaps, if any, are left alone:
     // each run is written as the stepping finds it.
     dc->BeginDraw(&drawn);
     DirectRuns direct(tg, color);
-    CosmeticRuns(dc, figs, style, direct);
+    walk(style, direct);
     direct.AddDirty(dirty);
   } else {
     thread_local Runs runs;
     runs.on.clear();
     runs.off.clear();
-    CosmeticRuns(dc, figs, style, runs);
+    walk(style, runs);
     dc->BeginDraw(&drawn);
     if (gaps) FillRunsDirect(tg, runs.off, Opaque(dc->st.bk), dirty);
     FillRunsDirect(tg, runs.on, color, dirty);
@@ -462,6 +474,32 @@ bool DirectCosmeticStroke(DeviceContext* dc, const std::vector<PathFigure>& figs
   MarkDirty(dc, dirty);
   dc->EndDraw();
   return true;
+}
+
+bool DirectCosmeticStroke(DeviceContext* dc, const std::vector<PathFigure>& figs) {
+  return DirectCosmeticLines(
+      dc, [&] { return FigureBounds(figs, 0); },
+      [&](const Style& style, auto& sink) { CosmeticRuns(dc, figs, style, sink); });
+}
+
+// An open one-pixel polyline through whole logical points on an unscaled DC
+// (device = logical + (ox, oy)), stepped from the points as they are: the
+// pixels of DirectCosmeticStroke on the same points, without making a figure.
+bool DirectCosmeticPolyline(DeviceContext* dc, const POINT* pts, int count, int64_t ox, int64_t oy) {
+  static constexpr int64_t kFar = 4000000;  // ClampCoord's range
+  auto clamp = [](int64_t v) { return (int)std::clamp<int64_t>(v, -kFar, kFar); };
+  auto at = [&](size_t i) { return std::pair<int, int>{clamp(pts[i].x + ox), clamp(pts[i].y + oy)}; };
+  auto bounds = [&] {
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+    for (int i = 0; i < count; ++i) {
+      x0 = std::min(x0, pts[i].x), y0 = std::min(y0, pts[i].y);
+      x1 = std::max(x1, pts[i].x), y1 = std::max(y1, pts[i].y);
+    }
+    return IRect{clamp(x0 + ox), clamp(y0 + oy), clamp(x1 + ox) + 1, clamp(y1 + oy) + 1};
+  };
+  return DirectCosmeticLines(dc, bounds, [&](const Style& style, auto& sink) {
+    CosmeticFigure(dc, (size_t)count, false, at, style, sink, dc->EffectiveClip().Box());
+  });
 }
 
 void Stroke(DeviceContext* dc, cairo_t* cr, const std::vector<PathFigure>& figs) {
@@ -724,6 +762,17 @@ BOOL Emit(DeviceContext* dc, std::vector<PathFigure> figs, bool fill) {
   return TRUE;
 }
 
+// An open polyline outside a path on an unscaled DC, stepped straight from
+// the points when it can be (true: drawn, or nothing to draw); false when the
+// figure must be made and drawn.
+bool DirectPolyline(DeviceContext* dc, const POINT* pts, int count) {
+  if (dc->ScaleX() != 1 || dc->ScaleY() != 1) return false;
+  Pen* pen = dc->st.pen;
+  if (!pen || pen->style == PS_NULL) return true;
+  return DirectCosmeticPolyline(dc, pts, count, (int64_t)dc->st.vpOrg.x - dc->st.winOrg.x,
+                                (int64_t)dc->st.vpOrg.y - dc->st.winOrg.y);
+}
+
 void PathLineTo(DeviceContext* dc, std::pair<double, double> to) {
   if (!dc->figureOpen || dc->path.empty()) {
     PathFigure f;
@@ -780,6 +829,8 @@ BOOL LineTo(HDC hdc, int x, int y) {
   POINT to{x, y};
   if (dc->inPath) {
     PathLineTo(dc, Dev(dc, to));
+  } else if (POINT line[2] = {dc->st.cur, to}; DirectPolyline(dc, line, 2)) {
+    // stepped straight from the two points
   } else {
     // One figure of two points, kept per thread for the next line (a line
     // drawn while one is drawn, from a DC's callbacks, takes its own).
@@ -801,10 +852,12 @@ BOOL LineTo(HDC hdc, int x, int y) {
 BOOL Polyline(HDC hdc, const POINT* pts, int count) {
   DeviceContext* dc = DC(hdc);
   if (!dc || !pts || count < 2) return FALSE;
+  if (!dc->inPath && DirectPolyline(dc, pts, count)) return TRUE;
+  bool unscaled = dc->ScaleX() == 1 && dc->ScaleY() == 1;
   std::vector<PathFigure> figs(1);
   std::vector<std::pair<double, double>>& out = figs[0].pts;
   out.reserve((size_t)count);
-  if (dc->ScaleX() == 1 && dc->ScaleY() == 1) {
+  if (unscaled) {
     // Unscaled: whole logical coordinates are whole device coordinates.
     double dx = (double)dc->st.vpOrg.x - dc->st.winOrg.x, dy = (double)dc->st.vpOrg.y - dc->st.winOrg.y;
     for (int i = 0; i < count; ++i) out.emplace_back(pts[i].x + dx, pts[i].y + dy);
