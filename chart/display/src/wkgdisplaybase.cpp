@@ -157,8 +157,8 @@ double WKGDisplayBase::GetXMarginFactor() {
 
 int WKGDisplayBase::ClampedCount(int group) {
   int first = m_nFirstIndexUsed < 0 ? 0 : m_nFirstIndexUsed;
-  int n = m_pGraph ? m_pGraph->GetGroupSize(group, 0) - first : 0;
-  return std::max(0, std::min(n, m_nLastIndexUsed - m_nFirstIndexUsed + 1));
+  int n = m_pGraph ? ScopeCount(first, m_pGraph->GetGroupSize(group, 0) - 1) : 0;
+  return std::min(n, ScopeCount(m_nFirstIndexUsed, m_nLastIndexUsed));
 }
 
 void WKGDisplayBase::ComputeDefaultRanges() {
@@ -180,8 +180,8 @@ void WKGDisplayBase::Prepare() {
   m_nFirstIndexUsed = std::max(0, m_nFirstIndexUsed);
   m_nLastIndexUsed = std::min(m_nLastIndexUsed, longest - 1);
   m_nFirstGroupUsed = std::max(0, m_nFirstGroupUsed);
-  m_nIndexCount = (int)std::max<long long>(0, (long long)m_nLastIndexUsed - m_nFirstIndexUsed + 1);
-  m_nGroupCount = (int)std::max<long long>(0, (long long)m_nLastGroupUsed - m_nFirstGroupUsed + 1);
+  m_nIndexCount = ScopeCount(m_nFirstIndexUsed, m_nLastIndexUsed);
+  m_nGroupCount = ScopeCount(m_nFirstGroupUsed, m_nLastGroupUsed);
   static const struct {
     unsigned type;
     int step, values;

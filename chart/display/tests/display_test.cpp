@@ -122,7 +122,7 @@ TEST(ChartDisplay, TypedScopesAreBoundedByTheData) {
   } cases[] = {
       {WKG_GT_VBAR, -1, 20000000, -1, -1, 0, 2, 3, 2},   {WKG_GT_STRATA, -1, 4000000, -1, -1, 0, 2, 3, 2},
       {WKG_GT_LINE, 1, INT_MAX, 0, INT_MAX, 1, 2, 2, 2}, {WKG_GT_AREA, INT_MIN, INT_MAX, INT_MIN, 1, 0, 2, 3, 2},
-      {WKG_GT_ISO_BAR, 5, 7, -1, -1, 5, 2, 0, 2},
+      {WKG_GT_ISO_BAR, 5, 7, -1, -1, 5, 2, 0, 2},        {WKG_GT_LINE, INT_MAX, -1248, -1, -1, INT_MAX, -1248, 0, 2},
   };
   for (const Case& c : cases) {
     Fixture f(c.type);

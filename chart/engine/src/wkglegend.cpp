@@ -322,8 +322,8 @@ void WKGraphLegend::Measure(int keyPixels) {
   m_nLastGroupUsed = std::min(m_pGraph->GetGroupCount() - 1, m_nLastGroup < 0 ? INT_MAX : m_nLastGroup);
   m_nFirstIndexUsed = m_nFirstIndex < 0 ? 0 : m_nFirstIndex;
   m_nLastIndexUsed = std::min(m_pGraph->GetMaxGroupSize() - 1, m_nLastIndex < 0 ? INT_MAX : m_nLastIndex);
-  m_nGroupCount = std::max(0, m_nLastGroupUsed - m_nFirstGroupUsed + 1);
-  m_nIndexCount = std::max(0, m_nLastIndexUsed - m_nFirstIndexUsed + 1);
+  m_nGroupCount = ScopeCount(m_nFirstGroupUsed, m_nLastGroupUsed);
+  m_nIndexCount = ScopeCount(m_nFirstIndexUsed, m_nLastIndexUsed);
   m_rcLegend = Normalised(GetInnerRect(m_rect.CalcDeviceRect(m_pDC, m_pWnd)));
   if (m_pDisplay) {
     m_nIndexStep = m_pDisplay->GetIndexStep();
@@ -455,7 +455,7 @@ void WKGraphLegend::DrawEntries(int keyPixels) {
     case 4: {
       int serial = 0;
       for (int gi = 0; gi < m_nGroupCount; gi += per) {
-        int n = std::min(m_pGraph->GetGroupSize(fg + gi, 1) - fi, m_nLastIndexUsed - fi + 1);
+        int n = std::min(ScopeCount(fi, m_pGraph->GetGroupSize(fg + gi, 1) - 1), ScopeCount(fi, m_nLastIndexUsed));
         for (int j = 0; j < n; j += step) entry(fi + j, fg + gi, serial++);
       }
       m_nEntryCount = m_nIndexCount * m_nGroupCount;

@@ -374,7 +374,7 @@ void WKGIndexScale::GenerateCells(bool byGroup) {
   int per = byGroup ? std::max(1, m_nValuesPerItem) : std::max(1, m_nIndexStep);
   int firstEl = byGroup ? m_nFirstGroupUsed : m_nFirstIndexUsed;
   int lastEl = byGroup ? m_nLastGroupUsed : m_nLastIndexUsed;
-  int n = std::max(1, (lastEl - firstEl + 1) / per);
+  int n = std::max(1, ScopeCount(firstEl, lastEl) / per);
   POINT start = m_ptStart, end = m_ptEnd;
   if (!m_bOnTicks) {
     int f = (int)((end.x - start.x) / (double)n * 0.5 + 0.5), e = (int)((end.y - start.y) / (double)n * 0.5 + 0.5);

@@ -59,8 +59,8 @@ int WKGDataWatcher::ResolveScope() {
   m_nLastGroupUsed = lg < 0 ? groups - 1 : std::min(lg, groups - 1);
   m_nFirstIndexUsed = fi < 0 ? 0 : fi;
   m_nLastIndexUsed = li < 0 ? items - 1 : std::min(li, items - 1);
-  m_nIndexCount = std::max(0, m_nLastIndexUsed - m_nFirstIndexUsed + 1);
-  m_nGroupCount = std::max(0, m_nLastGroupUsed - m_nFirstGroupUsed + 1);
+  m_nIndexCount = ScopeCount(m_nFirstIndexUsed, m_nLastIndexUsed);
+  m_nGroupCount = ScopeCount(m_nFirstGroupUsed, m_nLastGroupUsed);
   return m_nIndexCount;
 }
 

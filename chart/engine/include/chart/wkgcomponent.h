@@ -5,6 +5,8 @@
 #pragma once
 
 #include <chart/wkgdata.h>
+
+#include <climits>
 #include <platform/cdc.h>
 
 class CWnd;
@@ -213,6 +215,12 @@ class WKGraphComponent : public CObject {
   static bool MakePlaceholderPicture(CBitmap& out);
   // The screen's pixels per inch (read once).
   void EnsureScreenDpi();
+  // How many positions first..last covers (0 when last < first); typed scope
+  // ends may lie anywhere in the int range, so the difference is taken wide.
+  static int ScopeCount(int first, int last) {
+    long long n = (long long)last - first + 1;
+    return n <= 0 ? 0 : n > INT_MAX ? INT_MAX : (int)n;
+  }
 
   int m_nBrushIndex = -1;
   int m_nPenIndex = -1, m_nPenWidth = 0;
