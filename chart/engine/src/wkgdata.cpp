@@ -565,7 +565,7 @@ WKGraphData* WKGraphDataList::GetItem(int index, int create) {
   if (index >= count) {
     if (!create) ThrowGraphException(3);
     POSITION last = nullptr;
-    while ((int)CObList::GetCount() < index + 1) last = AddTail(NewItem());
+    while ((int)CObList::GetCount() <= index) last = AddTail(NewItem());
     m_posCursor = last;
     m_nCursorIndex = index;
     return static_cast<WKGraphData*>(GetAt(last));

@@ -228,7 +228,7 @@ void WKGraphLegend::RefreshText() {
   int lg = std::min(m_pGraph->GetGroupCount() - 1, m_nLastGroup < 0 ? INT_MAX : m_nLastGroup);
   int fi = m_nFirstIndex < 0 ? 0 : m_nFirstIndex;
   int li = std::min(m_pGraph->GetMaxGroupSize() - 1, m_nLastIndex < 0 ? INT_MAX : m_nLastIndex);
-  int groups = std::max(0, lg - fg + 1), indexes = std::max(0, li - fi + 1);
+  int groups = ScopeCount(fg, lg), indexes = ScopeCount(fi, li);
   int step = std::max(1, m_nIndexStep), per = std::max(1, m_nValuesPerItem);
   int code = GetAnnotationCode();
   int k = 0;
@@ -247,7 +247,7 @@ void WKGraphLegend::RefreshText() {
       break;
     case 4:
       for (int g = 0; g < groups; g += per) {
-        int n = std::min(m_pGraph->GetGroupSize(fg + g, 1) - fi, li - fi + 1);
+        int n = std::min(ScopeCount(fi, m_pGraph->GetGroupSize(fg + g, 1) - 1), ScopeCount(fi, li));
         for (int j = 0; j < n; j += step) {
           WKGraphData* d = m_pGraph->GetDataItem(fi + j, fg + g);
           CString text = d ? CString(d->GetAnnotationText(code)) : CString();

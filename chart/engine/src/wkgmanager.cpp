@@ -60,10 +60,10 @@ WKGraphDataList* WKGDataManager::GetGroup(int group, int create) {
   if (group < 0) ThrowGraphException(2);
   int count = (int)m_groups.GetCount();
   POSITION pos;
-  if (count < group + 1) {
+  if (group >= count) {
     if (!create) ThrowGraphException(2);
     POSITION last = nullptr;
-    while ((int)m_groups.GetCount() < group + 1) last = m_groups.AddTail((CObject*)NewGroup());
+    while ((int)m_groups.GetCount() <= group) last = m_groups.AddTail((CObject*)NewGroup());
     m_posCursor = last;
     m_nCursorIndex = group;
     pos = last;

@@ -1,3 +1,4 @@
+#include <climits>
 #include <chart/wkgmanager.h>
 
 #include <functional>
@@ -22,6 +23,8 @@ TEST(ChartDataManager, MissingAndHiddenItemsAreTheDummy) {
   for (int i = 0; i < 3; ++i) m.SetValue(i, 0, i + 1.0, 0);
   EXPECT_EQ(m.GetDataItem(10, 0), &m.m_dummy);
   EXPECT_EQ(m.GetDataItem(0, 5), &m.m_dummy);
+  EXPECT_EQ(m.GetDataItem(INT_MAX, 0), &m.m_dummy);  // typed scopes reach the int range's end
+  EXPECT_EQ(m.GetDataItem(0, INT_MAX), &m.m_dummy);
   m.GetOrCreateDataItem(10, 0);
   EXPECT_EQ(m.GetGroupSize(0, 0), 11);
 
