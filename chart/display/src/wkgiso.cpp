@@ -60,6 +60,8 @@ class ColumnCover {
       if (run->top > box.top || run->bottom < box.bottom) return false;
     return true;
   }
+  // Whether fills of classes a and b read the same runs.
+  bool SameSlot(int a, int b) const { return SlotToRead(a) == SlotToRead(b); }
   // The pixels of box that are not repainted for a fill of class c, as boxes
   // appended to out.
   void Uncovered(int c, const RECT& box, std::vector<RECT>& out) const {
@@ -118,16 +120,43 @@ class ColumnCover {
   std::vector<Run> runs_;
 };
 
-// The pixels an outline of one-pixel lines through pts (and a fill inside
-// them) may touch: [l, r) x [t, b).
-RECT PixelBounds(const POINT* pts, int count) {
-  RECT b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
-  for (int i = 1; i < count; ++i) {
-    b.left = std::min(b.left, pts[i].x), b.right = std::max(b.right, pts[i].x);
-    b.top = std::min(b.top, pts[i].y), b.bottom = std::max(b.bottom, pts[i].y);
-  }
-  ++b.right, ++b.bottom;
-  return b;
+// The pixels an outline of one-pixel lines around the closed four-sided
+// figure pts[0..3] (and a fill inside it) may touch: [l, r) x [t, b).
+RECT PixelBounds(const POINT* p) {
+  return RECT{std::min(std::min(p[0].x, p[1].x), std::min(p[2].x, p[3].x)),
+              std::min(std::min(p[0].y, p[1].y), std::min(p[2].y, p[3].y)),
+              std::max(std::max(p[0].x, p[1].x), std::max(p[2].x, p[3].x)) + 1,
+              std::max(std::max(p[0].y, p[1].y), std::max(p[2].y, p[3].y)) + 1};
+}
+
+RECT Union(const RECT& a, const RECT& b) {
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}
+
+// Whether the closed four-sided figure pts[0..3] is an axis-aligned box (as
+// WKGFaceRun judges it), and if so its width and height.
+bool AxisBoxSize(const POINT* p, int* w, int* h) {
+  const POINT &a = p[0], &b = p[1], &c = p[2], &d = p[3];
+  if (!((a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x) ||
+        (a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y)))
+    return false;
+  *w = std::abs(a.x - c.x), *h = std::abs(a.y - c.y);
+  return true;
+}
+
+// Whether pts[0..3] is a box without width or height, which WKGFaceRun
+// neither fills nor lets restart an outline's pattern.
+bool FlatBox(const POINT* p) {
+  int w, h;
+  return AxisBoxSize(p, &w, &h) && (!w || !h);
+}
+
+// Whether a run's fills (or SkipFill) restart the next outline's pattern at
+// all: only a run drawing through its own calls does.
+bool RunRestarts(const WKGFaceRun& run) {
+  POINT square[5] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+  return run.Restarts(square, 5);
 }
 }  // namespace
 
@@ -289,15 +318,18 @@ void HideCoveredFaces(WKGraphDisplay* d, std::vector<IsoBar>& bars, std::vector<
   bool carried = false;  // an outline drawn later continues the pattern of the one met next
   std::optional<WKGFaceRun> traits;
   int cls = -1;
-  bool frames = false;
-  auto frame = [&](const POINT* pts) {
-    bool skip = frames && (traits->SolidFrames() || !carried) && cover.Covers(0, PixelBounds(pts, 5));
+  bool frames = false, restarts = false;
+  // Most bars of a crowded chart lie wholly behind nearer ones: one test of
+  // the box around all three faces settles each of their parts at once.
+  bool allCovered0 = false, allCoveredCls = false;
+  auto frame = [&](const RECT& box) {
+    bool skip = frames && (traits->SolidFrames() || !carried) && (allCovered0 || cover.Covers(0, box));
     if (!skip) carried = true;
     return !skip;
   };
-  auto fill = [&](POINT* pts) {
-    if (traits->Restarts(pts, 5)) carried = false;
-    return shade || !cover.Covers(cls, PixelBounds(pts, 5));
+  auto fill = [&](const POINT* pts, const RECT& box) {
+    if (restarts && !FlatBox(pts)) carried = false;
+    return shade || !(allCoveredCls || cover.Covers(cls, box));
   };
   for (size_t k = bars.size(); k-- > 0;) {
     IsoBar& b = bars[k];
@@ -309,23 +341,28 @@ void HideCoveredFaces(WKGraphDisplay* d, std::vector<IsoBar>& bars, std::vector<
       traits.emplace(d, b.st);
       cls = d->FillCoverClass(b.st);
       frames = !shade && traits->OnePixelFrames();
+      restarts = RunRestarts(*traits);
     }
-    b.frontFrame = frame(b.f);
+    RECT fBox = PixelBounds(b.f), tBox = PixelBounds(b.tf), sBox = PixelBounds(b.sd);
+    RECT all = Union(fBox, Union(tBox, sBox));
+    allCoveredCls = cls >= 0 && cover.Covers(cls, all);
+    allCovered0 = frames && (allCoveredCls && cover.SameSlot(cls, 0) ? true : cover.Covers(0, all));
+    b.frontFrame = frame(fBox);
     RECT front = FrontFillBox(b.f);
     if (cls >= 0) {
       b.piece0 = (int)pieces.size();
-      cover.Uncovered(cls, front, pieces);
+      if (!allCoveredCls) cover.Uncovered(cls, front, pieces);
       b.pieces = (int)pieces.size() - b.piece0;
       if (b.pieces == 1 && EqualRect(&pieces.back(), &front)) {
         pieces.pop_back();
         b.pieces = -1;
       }
     }
-    if (traits->Restarts(b.f, 5)) carried = false;
-    b.topFrame = frame(b.tf);
-    b.topFill = fill(b.tf);
-    b.sideFrame = frame(b.sd);
-    b.sideFill = fill(b.sd);
+    if (restarts && !FlatBox(b.f)) carried = false;
+    b.topFrame = frame(tBox);
+    b.topFill = fill(b.tf, tBox);
+    b.sideFrame = frame(sBox);
+    b.sideFill = fill(b.sd, sBox);
     // What this bar repaints for the faces behind it: its front face, and
     // unless shaded faces mix with what lies beneath, its back face, which
     // its front, side and top faces and their outlines cover whole.
@@ -397,12 +434,18 @@ void WKGraphDisplay::DrawIsoBar() {
     HideCoveredFaces(this, bars, pieces, shade, POINT{dq, -s},
                      {std::max<int>(minX, clip.left), std::min<int>(maxX + 1, clip.right)});
   }
+  // Every face is recorded for the hit test, the last drawn on top.
+  m_faces.reserve(m_faces.size() + 3 * bars.size());
   std::optional<WKGFaceRun> run;
+  // penOff: a SkipFill turned the run's pen off, and nothing was drawn since.
+  bool restarts = false, penOff = false;
   for (IsoBar& b : bars) {
     if (b.newRun) {
       run.reset();
       m_nColorIndex = b.group;
       run.emplace(this, b.st);
+      restarts = RunRestarts(*run);
+      penOff = false;
     }
     struct Face {
       POINT* pts;
@@ -413,18 +456,31 @@ void WKGraphDisplay::DrawIsoBar() {
                  {b.tf, 21558, R2_MERGEPEN, b.topFill, b.topFrame},
                  {b.f, 21559, R2_MASKPEN, b.pieces < 0, b.frontFrame}};
     for (auto& fc : list) {
-      AddFace(fc.pts, b.group, b.index);
+      m_faces.push_back(WKGFacePolygon{{fc.pts[0], fc.pts[1], fc.pts[2], fc.pts[3]}, b.group, b.index});
       if (record) m_pGraph->AddHitPolygon(fc.pts, 5, b.group, b.index);
       bool overlay = shade && fc.pattern;
       if (!overlay && fc.fill && fc.frame) {
         run->FillAndFrame(fc.pts, 5);
+        penOff = false;
         continue;
       }
-      if (fc.fill) run->Fill(fc.pts, 5);
-      else if (fc.pts == b.f && b.pieces > 0) run->FillBoxes(pieces.data() + b.piece0, b.pieces);
-      else run->SkipFill(fc.pts, 5);
+      if (fc.fill) {
+        run->Fill(fc.pts, 5);
+        penOff = false;
+      } else if (fc.pts == b.f && b.pieces > 0) {
+        run->FillBoxes(pieces.data() + b.piece0, b.pieces);
+        penOff = false;
+      } else if (!penOff && restarts && !FlatBox(fc.pts)) {
+        // The pen goes off as the left-out fill would turn it off; once
+        // off, later left-out fills change nothing.
+        run->SkipFill(fc.pts, 5);
+        penOff = true;
+      }
       if (overlay) OverlayFacePattern(fc.pts, 5, fc.pattern, fc.rop);
-      if (fc.frame) run->Frame(fc.pts, 5);
+      if (fc.frame) {
+        run->Frame(fc.pts, 5);
+        penOff = false;
+      }
     }
   }
   run.reset();
