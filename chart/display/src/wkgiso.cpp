@@ -152,6 +152,13 @@ bool FlatBox(const POINT* p) {
   return AxisBoxSize(p, &w, &h) && (!w || !h);
 }
 
+// Whether pts[0..3] is a box one pixel wide or high: its fill, [left, right)
+// x [top, bottom), is one column or row of the pixels its outline takes.
+bool ThinBox(const POINT* p) {
+  int w, h;
+  return AxisBoxSize(p, &w, &h) && w && h && (w == 1 || h == 1);
+}
+
 // Whether a run's fills (or SkipFill) restart the next outline's pattern at
 // all: only a run drawing through its own calls does.
 bool RunRestarts(const WKGFaceRun& run) {
@@ -428,7 +435,8 @@ void WKGraphDisplay::DrawIsoBar() {
       bars.push_back(b);
     }
   }
-  if (dc && !dc->IsPrinting() && dc->GetMapMode() == MM_TEXT && !bars.empty()) {
+  bool screen = dc && !dc->IsPrinting() && dc->GetMapMode() == MM_TEXT;
+  if (screen && !bars.empty()) {
     RECT clip;
     dc->GetClipBox(&clip);
     HideCoveredFaces(this, bars, pieces, shade, POINT{dq, -s},
@@ -438,13 +446,14 @@ void WKGraphDisplay::DrawIsoBar() {
   m_faces.reserve(m_faces.size() + 3 * bars.size());
   std::optional<WKGFaceRun> run;
   // penOff: a SkipFill turned the run's pen off, and nothing was drawn since.
-  bool restarts = false, penOff = false;
+  bool restarts = false, thinFrames = false, penOff = false;
   for (IsoBar& b : bars) {
     if (b.newRun) {
       run.reset();
       m_nColorIndex = b.group;
       run.emplace(this, b.st);
       restarts = RunRestarts(*run);
+      thinFrames = screen && run->SolidFrames() && run->OnePixelFrames();
       penOff = false;
     }
     struct Face {
@@ -460,7 +469,10 @@ void WKGraphDisplay::DrawIsoBar() {
       if (record) m_pGraph->AddHitPolygon(fc.pts, 5, b.group, b.index);
       bool overlay = shade && fc.pattern;
       if (!overlay && fc.fill && fc.frame) {
-        run->FillAndFrame(fc.pts, 5);
+        // A box one pixel wide or high lies wholly under its one-pixel
+        // solid outline: the outline alone gives its pixels.
+        if (thinFrames && ThinBox(fc.pts)) run->Frame(fc.pts, 5);
+        else run->FillAndFrame(fc.pts, 5);
         penOff = false;
         continue;
       }
