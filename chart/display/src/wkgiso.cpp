@@ -294,15 +294,32 @@ WKGraphDisplay::IsoFrame WKGraphDisplay::MakeIsoFrame(bool area) {
 }
 
 namespace {
-// One iso bar as drawn: its front face and its side and top faces towards
-// the back wall, and what the visibility pass leaves of them.
+// One iso bar as drawn: where its front face stands (left x, floor y, top
+// y), and what the visibility pass leaves of its faces.
 struct IsoBar {
-  POINT f[5], sd[5], tf[5];
+  int x0, y0, tp;
   WKGraphStyle* st;
   int group, index;
   bool newRun;  // the first bar of a run of faces in one style (objects selected once)
   bool sideFill = true, sideFrame = true, topFill = true, topFrame = true, frontFrame = true;
   int piece0 = 0, pieces = -1;  // the front fill's boxes in the pool; -1: the whole face
+};
+
+// The faces of every bar: front width pw, the side and top faces reaching
+// dq across and s up towards the back wall.
+struct IsoShape {
+  int pw, dq, s;
+  bool rightFam;
+  struct Faces {
+    POINT f[5], sd[5], tf[5];
+  };
+  Faces Of(const IsoBar& b) const {
+    int x0 = b.x0, y0 = b.y0, tp = b.tp;
+    int xs = rightFam ? x0 + pw : x0, xo = rightFam ? x0 : x0 + pw;
+    return Faces{{{x0, y0}, {x0 + pw, y0}, {x0 + pw, tp}, {x0, tp}, {x0, y0}},
+                 {{xs, y0}, {xs, tp}, {xs + dq, tp - s}, {xs + dq, y0 - s}, {xs, y0}},
+                 {{xs, tp}, {xs + dq, tp - s}, {xo + dq, tp - s}, {xo, tp}, {xs, tp}}};
+  }
 };
 
 // The pixels a front face's fill covers: [l, r) x [t, b).
@@ -318,8 +335,9 @@ RECT FrontFillBox(const POINT* f) {
 // next outline unless a fill comes between, so it is left out only when that
 // next outline starts afresh or is left out too.  `columns` spans the bars'
 // pixels; `back` is how far the back face lies from the front (dx, -dy).
-void HideCoveredFaces(WKGraphDisplay* d, std::vector<IsoBar>& bars, std::vector<RECT>& pieces, bool shade, POINT back,
-                      std::pair<int, int> columns) {
+void HideCoveredFaces(WKGraphDisplay* d, std::vector<IsoBar>& bars, const IsoShape& shape, std::vector<RECT>& pieces,
+                      bool shade, std::pair<int, int> columns) {
+  POINT back{shape.dq, -shape.s};
   thread_local ColumnCover cover;
   cover.Reset(columns.first, columns.second);
   bool carried = false;  // an outline drawn later continues the pattern of the one met next
@@ -350,12 +368,13 @@ void HideCoveredFaces(WKGraphDisplay* d, std::vector<IsoBar>& bars, std::vector<
       frames = !shade && traits->OnePixelFrames();
       restarts = RunRestarts(*traits);
     }
-    RECT fBox = PixelBounds(b.f), tBox = PixelBounds(b.tf), sBox = PixelBounds(b.sd);
+    IsoShape::Faces fc = shape.Of(b);
+    RECT fBox = PixelBounds(fc.f), tBox = PixelBounds(fc.tf), sBox = PixelBounds(fc.sd);
     RECT all = Union(fBox, Union(tBox, sBox));
     allCoveredCls = cls >= 0 && cover.Covers(cls, all);
     allCovered0 = frames && (allCoveredCls && cover.SameSlot(cls, 0) ? true : cover.Covers(0, all));
     b.frontFrame = frame(fBox);
-    RECT front = FrontFillBox(b.f);
+    RECT front = FrontFillBox(fc.f);
     if (cls >= 0) {
       b.piece0 = (int)pieces.size();
       if (!allCoveredCls) cover.Uncovered(cls, front, pieces);
@@ -365,11 +384,11 @@ void HideCoveredFaces(WKGraphDisplay* d, std::vector<IsoBar>& bars, std::vector<
         b.pieces = -1;
       }
     }
-    if (restarts && !FlatBox(b.f)) carried = false;
+    if (restarts && !FlatBox(fc.f)) carried = false;
     b.topFrame = frame(tBox);
-    b.topFill = fill(b.tf, tBox);
+    b.topFill = fill(fc.tf, tBox);
     b.sideFrame = frame(sBox);
-    b.sideFill = fill(b.sd, sBox);
+    b.sideFill = fill(fc.sd, sBox);
     // What this bar repaints for the faces behind it: its front face, and
     // unless shaded faces mix with what lies beneath, its back face, which
     // its front, side and top faces and their outlines cover whole.
@@ -400,6 +419,7 @@ void WKGraphDisplay::DrawIsoBar() {
   bool shade = Options() & WKG_OPT_PATTERN_FACES;
   CDC* dc = m_pGraph->m_pDC ? m_pGraph->m_pDC : m_pDC;
   int q = T(Q), s = T(S), pw = T(P), dq = rightFam ? q : -q;
+  const IsoShape shape{pw, dq, s, rightFam};
   thread_local std::vector<IsoBar> bars;
   thread_local std::vector<RECT> pieces;
   bars.clear();
@@ -421,13 +441,7 @@ void WKGraphDisplay::DrawIsoBar() {
       // right corner.
       int x0 = rightFam ? T(i * P + bk.left - cc) : T(cc + bk.right - i * P) - pw;
       int xs = rightFam ? x0 + pw : x0, xo = rightFam ? x0 : x0 + pw;
-      IsoBar b{{{x0, y0}, {x0 + pw, y0}, {x0 + pw, tp}, {x0, tp}, {x0, y0}},
-               {{xs, y0}, {xs, tp}, {xs + dq, tp - s}, {xs + dq, y0 - s}, {xs, y0}},
-               {{xs, tp}, {xs + dq, tp - s}, {xo + dq, tp - s}, {xo, tp}, {xs, tp}},
-               ItemStyle(item, g),
-               g,
-               m_nFirstIndexUsed + j,
-               false};
+      IsoBar b{x0, y0, tp, ItemStyle(item, g), g, m_nFirstIndexUsed + j, false};
       // Items of one group whose styles draw alike share a run.
       b.newRun = !prev || !WKGFaceRun::SameFaces(prev, b.st);
       if (b.newRun) prev = b.st;
@@ -439,7 +453,7 @@ void WKGraphDisplay::DrawIsoBar() {
   if (screen && !bars.empty()) {
     RECT clip;
     dc->GetClipBox(&clip);
-    HideCoveredFaces(this, bars, pieces, shade, POINT{dq, -s},
+    HideCoveredFaces(this, bars, shape, pieces, shade,
                      {std::max<int>(minX, clip.left), std::min<int>(maxX + 1, clip.right)});
   }
   // Every face is recorded for the hit test, the last drawn on top.
@@ -456,14 +470,15 @@ void WKGraphDisplay::DrawIsoBar() {
       thinFrames = screen && run->SolidFrames() && run->OnePixelFrames();
       penOff = false;
     }
+    IsoShape::Faces faces = shape.Of(b);
     struct Face {
       POINT* pts;
       UINT pattern;
       int rop;
       bool fill, frame;
-    } list[3] = {{b.sd, 0, 0, b.sideFill, b.sideFrame},
-                 {b.tf, 21558, R2_MERGEPEN, b.topFill, b.topFrame},
-                 {b.f, 21559, R2_MASKPEN, b.pieces < 0, b.frontFrame}};
+    } list[3] = {{faces.sd, 0, 0, b.sideFill, b.sideFrame},
+                 {faces.tf, 21558, R2_MERGEPEN, b.topFill, b.topFrame},
+                 {faces.f, 21559, R2_MASKPEN, b.pieces < 0, b.frontFrame}};
     for (auto& fc : list) {
       m_faces.push_back(WKGFacePolygon{{fc.pts[0], fc.pts[1], fc.pts[2], fc.pts[3]}, b.group, b.index});
       if (record) m_pGraph->AddHitPolygon(fc.pts, 5, b.group, b.index);
@@ -479,7 +494,7 @@ void WKGraphDisplay::DrawIsoBar() {
       if (fc.fill) {
         run->Fill(fc.pts, 5);
         penOff = false;
-      } else if (fc.pts == b.f && b.pieces > 0) {
+      } else if (fc.pts == faces.f && b.pieces > 0) {
         run->FillBoxes(pieces.data() + b.piece0, b.pieces);
         penOff = false;
       } else if (!penOff && restarts && !FlatBox(fc.pts)) {
