@@ -159,6 +159,16 @@ bool ThinBox(const POINT* p) {
   return AxisBoxSize(p, &w, &h) && w && h && (w == 1 || h == 1);
 }
 
+// The level an item is plotted at, as ItemLevel gives it for the item it
+// looks up.
+bool PlottedLevel(WKGraphData* item, bool log, double b, double* level) {
+  if (!item || item->IsNull()) return false;
+  double v = item->GetValue(0);
+  if (log) v = v > 0 ? std::log10(v) : b;
+  *level = v;
+  return std::isfinite(v);
+}
+
 // Whether a run's fills (or SkipFill) restart the next outline's pattern at
 // all: only a run drawing through its own calls does.
 bool RunRestarts(const WKGFaceRun& run) {
@@ -427,12 +437,12 @@ void WKGraphDisplay::DrawIsoBar() {
   int minX = INT_MAX, maxX = INT_MIN;
   for (size_t i = 0; i < order.size(); ++i) {
     int g = order[i].second;
-    int count = ClampedCount(g);
     WKGraphStyle* prev = nullptr;
-    for (int j = 0; j < count; ++j) {
-      WKGraphData* item;
+    // The group's items are walked once rather than each looked up.
+    VisitGroupItems(g, m_nFirstIndexUsed, ClampedCount(g), [&](int index, WKGraphData* item) {
       double level;
-      if (!ItemLevel(m_nFirstIndexUsed + j, g, log, base, &item, &level)) continue;
+      if (!PlottedLevel(item, log, base, &level)) return;
+      int j = index - m_nFirstIndexUsed;
       double h = level - base;
       int cc = T((j + 1) * Q);
       int y0 = bk.bottom + T((j + 1) * S);
@@ -440,14 +450,14 @@ void WKGraphDisplay::DrawIsoBar() {
       // The left-receding family is the mirror image around the front
       // right corner.
       int x0 = rightFam ? T(i * P + bk.left - cc) : T(cc + bk.right - i * P) - pw;
-      int xs = rightFam ? x0 + pw : x0, xo = rightFam ? x0 : x0 + pw;
-      IsoBar b{x0, y0, tp, ItemStyle(item, g), g, m_nFirstIndexUsed + j, false};
+      int xs = rightFam ? x0 + pw : x0;
+      IsoBar b{x0, y0, tp, ItemStyle(item, g), g, index, false};
       // Items of one group whose styles draw alike share a run.
       b.newRun = !prev || !WKGFaceRun::SameFaces(prev, b.st);
       if (b.newRun) prev = b.st;
       minX = std::min({minX, x0, xs + dq}), maxX = std::max({maxX, x0 + pw, xs + dq});
       bars.push_back(b);
-    }
+    });
   }
   bool screen = dc && !dc->IsPrinting() && dc->GetMapMode() == MM_TEXT;
   if (screen && !bars.empty()) {
