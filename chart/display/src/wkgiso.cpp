@@ -105,14 +105,16 @@ class ColumnCover {
   void AddTo(int s, const RECT& box) {
     int l = std::max<int>(box.left, left_), r = std::min<int>(box.right, right_);
     Run* run = runs_.data() + (size_t)s * Width();
+    const int bt = box.top, bb = box.bottom;
     for (int x = l; x < r; ++x) {
+      // An empty run takes the box; one it touches grows to the union of
+      // both; one apart from it keeps the longer (chosen without branches).
       Run& u = run[x - left_];
-      if (u.top >= u.bottom || (box.top <= u.bottom && u.top <= box.bottom)) {
-        u = u.top >= u.bottom ? Run{(int)box.top, (int)box.bottom}
-                              : Run{std::min<int>(u.top, box.top), std::max<int>(u.bottom, box.bottom)};
-      } else if (box.bottom - box.top > u.bottom - u.top) {
-        u = Run{(int)box.top, (int)box.bottom};
-      }
+      int t = u.top, b = u.bottom;
+      bool empty = t >= b, touch = bt <= b && t <= bb;
+      bool take = empty || (!touch && bb - bt > b - t), grow = !empty && touch;
+      u.top = take ? bt : grow ? std::min(t, bt) : t;
+      u.bottom = take ? bb : grow ? std::max(b, bb) : b;
     }
   }
   int left_ = 0, right_ = 0, slots_ = 1;
@@ -122,21 +124,21 @@ class ColumnCover {
 
 // The pixels an outline of one-pixel lines around the closed four-sided
 // figure pts[0..3] (and a fill inside it) may touch: [l, r) x [t, b).
-RECT PixelBounds(const POINT* p) {
+[[gnu::always_inline]] inline RECT PixelBounds(const POINT* p) {
   return RECT{std::min(std::min(p[0].x, p[1].x), std::min(p[2].x, p[3].x)),
               std::min(std::min(p[0].y, p[1].y), std::min(p[2].y, p[3].y)),
               std::max(std::max(p[0].x, p[1].x), std::max(p[2].x, p[3].x)) + 1,
               std::max(std::max(p[0].y, p[1].y), std::max(p[2].y, p[3].y)) + 1};
 }
 
-RECT Union(const RECT& a, const RECT& b) {
+[[gnu::always_inline]] inline RECT Union(const RECT& a, const RECT& b) {
   return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
               std::max(a.bottom, b.bottom)};
 }
 
 // Whether the closed four-sided figure pts[0..3] is an axis-aligned box (as
 // WKGFaceRun judges it), and if so its width and height.
-bool AxisBoxSize(const POINT* p, int* w, int* h) {
+[[gnu::always_inline]] inline bool AxisBoxSize(const POINT* p, int* w, int* h) {
   const POINT &a = p[0], &b = p[1], &c = p[2], &d = p[3];
   if (!((a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x) ||
         (a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y)))
