@@ -60,6 +60,8 @@ class ColumnCover {
       if (run->top > box.top || run->bottom < box.bottom) return false;
     return true;
   }
+  // Whether fills of classes a and b read the same runs.
+  bool SameSlot(int a, int b) const { return SlotToRead(a) == SlotToRead(b); }
   // The pixels of box that are not repainted for a fill of class c, as boxes
   // appended to out.
   void Uncovered(int c, const RECT& box, std::vector<RECT>& out) const {
@@ -103,14 +105,16 @@ class ColumnCover {
   void AddTo(int s, const RECT& box) {
     int l = std::max<int>(box.left, left_), r = std::min<int>(box.right, right_);
     Run* run = runs_.data() + (size_t)s * Width();
+    const int bt = box.top, bb = box.bottom;
     for (int x = l; x < r; ++x) {
+      // An empty run takes the box; one it touches grows to the union of
+      // both; one apart from it keeps the longer (chosen without branches).
       Run& u = run[x - left_];
-      if (u.top >= u.bottom || (box.top <= u.bottom && u.top <= box.bottom)) {
-        u = u.top >= u.bottom ? Run{(int)box.top, (int)box.bottom}
-                              : Run{std::min<int>(u.top, box.top), std::max<int>(u.bottom, box.bottom)};
-      } else if (box.bottom - box.top > u.bottom - u.top) {
-        u = Run{(int)box.top, (int)box.bottom};
-      }
+      int t = u.top, b = u.bottom;
+      bool empty = t >= b, touch = bt <= b && t <= bb;
+      bool take = empty || (!touch && bb - bt > b - t), grow = !empty && touch;
+      u.top = take ? bt : grow ? std::min(t, bt) : t;
+      u.bottom = take ? bb : grow ? std::max(b, bb) : b;
     }
   }
   int left_ = 0, right_ = 0, slots_ = 1;
@@ -118,16 +122,60 @@ class ColumnCover {
   std::vector<Run> runs_;
 };
 
-// The pixels an outline of one-pixel lines through pts (and a fill inside
-// them) may touch: [l, r) x [t, b).
-RECT PixelBounds(const POINT* pts, int count) {
-  RECT b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
-  for (int i = 1; i < count; ++i) {
-    b.left = std::min(b.left, pts[i].x), b.right = std::max(b.right, pts[i].x);
-    b.top = std::min(b.top, pts[i].y), b.bottom = std::max(b.bottom, pts[i].y);
-  }
-  ++b.right, ++b.bottom;
-  return b;
+// The pixels an outline of one-pixel lines around the closed four-sided
+// figure pts[0..3] (and a fill inside it) may touch: [l, r) x [t, b).
+[[gnu::always_inline]] inline RECT PixelBounds(const POINT* p) {
+  return RECT{std::min(std::min(p[0].x, p[1].x), std::min(p[2].x, p[3].x)),
+              std::min(std::min(p[0].y, p[1].y), std::min(p[2].y, p[3].y)),
+              std::max(std::max(p[0].x, p[1].x), std::max(p[2].x, p[3].x)) + 1,
+              std::max(std::max(p[0].y, p[1].y), std::max(p[2].y, p[3].y)) + 1};
+}
+
+[[gnu::always_inline]] inline RECT Union(const RECT& a, const RECT& b) {
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}
+
+// Whether the closed four-sided figure pts[0..3] is an axis-aligned box (as
+// WKGFaceRun judges it), and if so its width and height.
+[[gnu::always_inline]] inline bool AxisBoxSize(const POINT* p, int* w, int* h) {
+  const POINT &a = p[0], &b = p[1], &c = p[2], &d = p[3];
+  if (!((a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x) ||
+        (a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y)))
+    return false;
+  *w = std::abs(a.x - c.x), *h = std::abs(a.y - c.y);
+  return true;
+}
+
+// Whether pts[0..3] is a box without width or height, which WKGFaceRun
+// neither fills nor lets restart an outline's pattern.
+bool FlatBox(const POINT* p) {
+  int w, h;
+  return AxisBoxSize(p, &w, &h) && (!w || !h);
+}
+
+// Whether pts[0..3] is a box one pixel wide or high: its fill, [left, right)
+// x [top, bottom), is one column or row of the pixels its outline takes.
+bool ThinBox(const POINT* p) {
+  int w, h;
+  return AxisBoxSize(p, &w, &h) && w && h && (w == 1 || h == 1);
+}
+
+// The level an item is plotted at, as ItemLevel gives it for the item it
+// looks up.
+bool PlottedLevel(WKGraphData* item, bool log, double b, double* level) {
+  if (!item || item->IsNull()) return false;
+  double v = item->GetValue(0);
+  if (log) v = v > 0 ? std::log10(v) : b;
+  *level = v;
+  return std::isfinite(v);
+}
+
+// Whether a run's fills (or SkipFill) restart the next outline's pattern at
+// all: only a run drawing through its own calls does.
+bool RunRestarts(const WKGFaceRun& run) {
+  POINT square[5] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+  return run.Restarts(square, 5);
 }
 }  // namespace
 
@@ -258,15 +306,32 @@ WKGraphDisplay::IsoFrame WKGraphDisplay::MakeIsoFrame(bool area) {
 }
 
 namespace {
-// One iso bar as drawn: its front face and its side and top faces towards
-// the back wall, and what the visibility pass leaves of them.
+// One iso bar as drawn: where its front face stands (left x, floor y, top
+// y), and what the visibility pass leaves of its faces.
 struct IsoBar {
-  POINT f[5], sd[5], tf[5];
+  int x0, y0, tp;
   WKGraphStyle* st;
   int group, index;
   bool newRun;  // the first bar of a run of faces in one style (objects selected once)
   bool sideFill = true, sideFrame = true, topFill = true, topFrame = true, frontFrame = true;
   int piece0 = 0, pieces = -1;  // the front fill's boxes in the pool; -1: the whole face
+};
+
+// The faces of every bar: front width pw, the side and top faces reaching
+// dq across and s up towards the back wall.
+struct IsoShape {
+  int pw, dq, s;
+  bool rightFam;
+  struct Faces {
+    POINT f[5], sd[5], tf[5];
+  };
+  Faces Of(const IsoBar& b) const {
+    int x0 = b.x0, y0 = b.y0, tp = b.tp;
+    int xs = rightFam ? x0 + pw : x0, xo = rightFam ? x0 : x0 + pw;
+    return Faces{{{x0, y0}, {x0 + pw, y0}, {x0 + pw, tp}, {x0, tp}, {x0, y0}},
+                 {{xs, y0}, {xs, tp}, {xs + dq, tp - s}, {xs + dq, y0 - s}, {xs, y0}},
+                 {{xs, tp}, {xs + dq, tp - s}, {xo + dq, tp - s}, {xo, tp}, {xs, tp}}};
+  }
 };
 
 // The pixels a front face's fill covers: [l, r) x [t, b).
@@ -282,22 +347,26 @@ RECT FrontFillBox(const POINT* f) {
 // next outline unless a fill comes between, so it is left out only when that
 // next outline starts afresh or is left out too.  `columns` spans the bars'
 // pixels; `back` is how far the back face lies from the front (dx, -dy).
-void HideCoveredFaces(WKGraphDisplay* d, std::vector<IsoBar>& bars, std::vector<RECT>& pieces, bool shade, POINT back,
-                      std::pair<int, int> columns) {
+void HideCoveredFaces(WKGraphDisplay* d, std::vector<IsoBar>& bars, const IsoShape& shape, std::vector<RECT>& pieces,
+                      bool shade, std::pair<int, int> columns) {
+  POINT back{shape.dq, -shape.s};
   thread_local ColumnCover cover;
   cover.Reset(columns.first, columns.second);
   bool carried = false;  // an outline drawn later continues the pattern of the one met next
   std::optional<WKGFaceRun> traits;
   int cls = -1;
-  bool frames = false;
-  auto frame = [&](const POINT* pts) {
-    bool skip = frames && (traits->SolidFrames() || !carried) && cover.Covers(0, PixelBounds(pts, 5));
+  bool frames = false, restarts = false;
+  // Most bars of a crowded chart lie wholly behind nearer ones: one test of
+  // the box around all three faces settles each of their parts at once.
+  bool allCovered0 = false, allCoveredCls = false;
+  auto frame = [&](const RECT& box) {
+    bool skip = frames && (traits->SolidFrames() || !carried) && (allCovered0 || cover.Covers(0, box));
     if (!skip) carried = true;
     return !skip;
   };
-  auto fill = [&](POINT* pts) {
-    if (traits->Restarts(pts, 5)) carried = false;
-    return shade || !cover.Covers(cls, PixelBounds(pts, 5));
+  auto fill = [&](const POINT* pts, const RECT& box) {
+    if (restarts && !FlatBox(pts)) carried = false;
+    return shade || !(allCoveredCls || cover.Covers(cls, box));
   };
   for (size_t k = bars.size(); k-- > 0;) {
     IsoBar& b = bars[k];
@@ -309,23 +378,29 @@ void HideCoveredFaces(WKGraphDisplay* d, std::vector<IsoBar>& bars, std::vector<
       traits.emplace(d, b.st);
       cls = d->FillCoverClass(b.st);
       frames = !shade && traits->OnePixelFrames();
+      restarts = RunRestarts(*traits);
     }
-    b.frontFrame = frame(b.f);
-    RECT front = FrontFillBox(b.f);
+    IsoShape::Faces fc = shape.Of(b);
+    RECT fBox = PixelBounds(fc.f), tBox = PixelBounds(fc.tf), sBox = PixelBounds(fc.sd);
+    RECT all = Union(fBox, Union(tBox, sBox));
+    allCoveredCls = cls >= 0 && cover.Covers(cls, all);
+    allCovered0 = frames && (allCoveredCls && cover.SameSlot(cls, 0) ? true : cover.Covers(0, all));
+    b.frontFrame = frame(fBox);
+    RECT front = FrontFillBox(fc.f);
     if (cls >= 0) {
       b.piece0 = (int)pieces.size();
-      cover.Uncovered(cls, front, pieces);
+      if (!allCoveredCls) cover.Uncovered(cls, front, pieces);
       b.pieces = (int)pieces.size() - b.piece0;
       if (b.pieces == 1 && EqualRect(&pieces.back(), &front)) {
         pieces.pop_back();
         b.pieces = -1;
       }
     }
-    if (traits->Restarts(b.f, 5)) carried = false;
-    b.topFrame = frame(b.tf);
-    b.topFill = fill(b.tf);
-    b.sideFrame = frame(b.sd);
-    b.sideFill = fill(b.sd);
+    if (restarts && !FlatBox(fc.f)) carried = false;
+    b.topFrame = frame(tBox);
+    b.topFill = fill(fc.tf, tBox);
+    b.sideFrame = frame(sBox);
+    b.sideFill = fill(fc.sd, sBox);
     // What this bar repaints for the faces behind it: its front face, and
     // unless shaded faces mix with what lies beneath, its back face, which
     // its front, side and top faces and their outlines cover whole.
@@ -356,6 +431,7 @@ void WKGraphDisplay::DrawIsoBar() {
   bool shade = Options() & WKG_OPT_PATTERN_FACES;
   CDC* dc = m_pGraph->m_pDC ? m_pGraph->m_pDC : m_pDC;
   int q = T(Q), s = T(S), pw = T(P), dq = rightFam ? q : -q;
+  const IsoShape shape{pw, dq, s, rightFam};
   thread_local std::vector<IsoBar> bars;
   thread_local std::vector<RECT> pieces;
   bars.clear();
@@ -363,12 +439,12 @@ void WKGraphDisplay::DrawIsoBar() {
   int minX = INT_MAX, maxX = INT_MIN;
   for (size_t i = 0; i < order.size(); ++i) {
     int g = order[i].second;
-    int count = ClampedCount(g);
     WKGraphStyle* prev = nullptr;
-    for (int j = 0; j < count; ++j) {
-      WKGraphData* item;
+    // The group's items are walked once rather than each looked up.
+    VisitGroupItems(g, m_nFirstIndexUsed, ClampedCount(g), [&](int index, WKGraphData* item) {
       double level;
-      if (!ItemLevel(m_nFirstIndexUsed + j, g, log, base, &item, &level)) continue;
+      if (!PlottedLevel(item, log, base, &level)) return;
+      int j = index - m_nFirstIndexUsed;
       double h = level - base;
       int cc = T((j + 1) * Q);
       int y0 = bk.bottom + T((j + 1) * S);
@@ -376,55 +452,74 @@ void WKGraphDisplay::DrawIsoBar() {
       // The left-receding family is the mirror image around the front
       // right corner.
       int x0 = rightFam ? T(i * P + bk.left - cc) : T(cc + bk.right - i * P) - pw;
-      int xs = rightFam ? x0 + pw : x0, xo = rightFam ? x0 : x0 + pw;
-      IsoBar b{{{x0, y0}, {x0 + pw, y0}, {x0 + pw, tp}, {x0, tp}, {x0, y0}},
-               {{xs, y0}, {xs, tp}, {xs + dq, tp - s}, {xs + dq, y0 - s}, {xs, y0}},
-               {{xs, tp}, {xs + dq, tp - s}, {xo + dq, tp - s}, {xo, tp}, {xs, tp}},
-               ItemStyle(item, g),
-               g,
-               m_nFirstIndexUsed + j,
-               false};
+      int xs = rightFam ? x0 + pw : x0;
+      IsoBar b{x0, y0, tp, ItemStyle(item, g), g, index, false};
       // Items of one group whose styles draw alike share a run.
       b.newRun = !prev || !WKGFaceRun::SameFaces(prev, b.st);
       if (b.newRun) prev = b.st;
       minX = std::min({minX, x0, xs + dq}), maxX = std::max({maxX, x0 + pw, xs + dq});
       bars.push_back(b);
-    }
+    });
   }
-  if (dc && !dc->IsPrinting() && dc->GetMapMode() == MM_TEXT && !bars.empty()) {
+  bool screen = dc && !dc->IsPrinting() && dc->GetMapMode() == MM_TEXT;
+  if (screen && !bars.empty()) {
     RECT clip;
     dc->GetClipBox(&clip);
-    HideCoveredFaces(this, bars, pieces, shade, POINT{dq, -s},
+    HideCoveredFaces(this, bars, shape, pieces, shade,
                      {std::max<int>(minX, clip.left), std::min<int>(maxX + 1, clip.right)});
   }
+  // Every face is recorded for the hit test, the last drawn on top.
+  m_faces.reserve(m_faces.size() + 3 * bars.size());
   std::optional<WKGFaceRun> run;
+  // penOff: a SkipFill turned the run's pen off, and nothing was drawn since.
+  bool restarts = false, thinFrames = false, penOff = false;
   for (IsoBar& b : bars) {
     if (b.newRun) {
       run.reset();
       m_nColorIndex = b.group;
       run.emplace(this, b.st);
+      restarts = RunRestarts(*run);
+      thinFrames = screen && run->SolidFrames() && run->OnePixelFrames();
+      penOff = false;
     }
+    IsoShape::Faces faces = shape.Of(b);
     struct Face {
       POINT* pts;
       UINT pattern;
       int rop;
       bool fill, frame;
-    } list[3] = {{b.sd, 0, 0, b.sideFill, b.sideFrame},
-                 {b.tf, 21558, R2_MERGEPEN, b.topFill, b.topFrame},
-                 {b.f, 21559, R2_MASKPEN, b.pieces < 0, b.frontFrame}};
+    } list[3] = {{faces.sd, 0, 0, b.sideFill, b.sideFrame},
+                 {faces.tf, 21558, R2_MERGEPEN, b.topFill, b.topFrame},
+                 {faces.f, 21559, R2_MASKPEN, b.pieces < 0, b.frontFrame}};
     for (auto& fc : list) {
-      AddFace(fc.pts, b.group, b.index);
+      m_faces.push_back(WKGFacePolygon{{fc.pts[0], fc.pts[1], fc.pts[2], fc.pts[3]}, b.group, b.index});
       if (record) m_pGraph->AddHitPolygon(fc.pts, 5, b.group, b.index);
       bool overlay = shade && fc.pattern;
       if (!overlay && fc.fill && fc.frame) {
-        run->FillAndFrame(fc.pts, 5);
+        // A box one pixel wide or high lies wholly under its one-pixel
+        // solid outline: the outline alone gives its pixels.
+        if (thinFrames && ThinBox(fc.pts)) run->Frame(fc.pts, 5);
+        else run->FillAndFrame(fc.pts, 5);
+        penOff = false;
         continue;
       }
-      if (fc.fill) run->Fill(fc.pts, 5);
-      else if (fc.pts == b.f && b.pieces > 0) run->FillBoxes(pieces.data() + b.piece0, b.pieces);
-      else run->SkipFill(fc.pts, 5);
+      if (fc.fill) {
+        run->Fill(fc.pts, 5);
+        penOff = false;
+      } else if (fc.pts == faces.f && b.pieces > 0) {
+        run->FillBoxes(pieces.data() + b.piece0, b.pieces);
+        penOff = false;
+      } else if (!penOff && restarts && !FlatBox(fc.pts)) {
+        // The pen goes off as the left-out fill would turn it off; once
+        // off, later left-out fills change nothing.
+        run->SkipFill(fc.pts, 5);
+        penOff = true;
+      }
       if (overlay) OverlayFacePattern(fc.pts, 5, fc.pattern, fc.rop);
-      if (fc.frame) run->Frame(fc.pts, 5);
+      if (fc.frame) {
+        run->Frame(fc.pts, 5);
+        penOff = false;
+      }
     }
   }
   run.reset();

@@ -594,14 +594,15 @@ TEST(ChartDisplay, HitAreasFollowTheLastDrawing) {
 // every face whole (which an identity mapping other than MM_TEXT still
 // does): hatched and solid index brushes with every pen style, see-through
 // and opaque, solid item styles, a missing item and bars of equal height, in
-// both families and with bars a few pixels deep as well as crowded ones.
+// both families and with bars a few pixels deep as well as crowded ones,
+// down to side faces one pixel wide, which their outline covers whole.
 TEST(ChartDisplay, IsoBarsSkipOnlyWhatLaterFacesRepaint) {
   struct Case {
     unsigned axis;
     int groups, indices;
-  } cases[] = {{WKG_AX_STAGE_SW, 20, 24}, {WKG_AX_STAGE_SE, 20, 24}, {WKG_AX_STAGE_SW, 12, 170},
-               {WKG_AX_STAGE_SE, 7, 130}, {WKG_AX_STAGE_SW, 64, 90}, {WKG_AX_STAGE_SE, 64, 40},
-               {WKG_AX_STAGE_SW, 30, 400}};
+  } cases[] = {{WKG_AX_STAGE_SW, 20, 24},  {WKG_AX_STAGE_SE, 20, 24},  {WKG_AX_STAGE_SW, 12, 170},
+               {WKG_AX_STAGE_SE, 7, 130},  {WKG_AX_STAGE_SW, 64, 90},  {WKG_AX_STAGE_SE, 64, 40},
+               {WKG_AX_STAGE_SW, 30, 400}, {WKG_AX_STAGE_SW, 10, 250}, {WKG_AX_STAGE_SE, 9, 260}};
   for (const Case& c : cases)
     for (int mode : {0, 1, 2}) {
       bool shade = mode == 1, seeThrough = mode == 2;

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <climits>
+#include <utility>
 
 namespace quilex::gdi {
 
@@ -51,6 +52,51 @@ void FillColumns(uint32_t* row, size_t step, int rows, uint32_t pixel) {
   for (int y = 0; y < rows; ++y, row += step)
     for (int x = 0; x < W; ++x) row[x] = pixel;
 }
+
+// Rows of W pixels from `row` on, `step` pixels apart, each the W values of `pix`.
+template <int W>
+void CopyColumns(uint32_t* row, size_t step, int rows, const uint32_t* pix) {
+  uint32_t p[W];
+  std::copy(pix, pix + W, p);
+  for (int y = 0; y < rows; ++y, row += step)
+    for (int x = 0; x < W; ++x) row[x] = p[x];
+}
+
+template <int... W>
+void CopyColumnsOf(int w, uint32_t* row, size_t step, int rows, const uint32_t* pix, std::integer_sequence<int, W...>) {
+  using Copy = void (*)(uint32_t*, size_t, int, const uint32_t*);
+  static constexpr Copy kCopy[] = {&CopyColumns<W + 1>...};
+  kCopy[w - 1](row, step, rows, pix);
+}
+
+// A hatch pattern over a column narrower than 16 pixels, x0..x1-1 of rows
+// y0..y1-1 (surface pixels): the pattern repeats every eight rows, so each
+// of the eight rows of the pattern is laid out once and written down the
+// column eight rows apart.
+void HatchColumn(const DirectTarget& t, int x0, int y0, int x1, int y1, const uint8_t* rows, POINT org, uint32_t fg,
+                 uint32_t bg, bool opaque) {
+  int w = x1 - x0, n = y1 - y0;
+  unsigned phase0 = (unsigned)(x0 - t.origin.x - org.x) & 7u;
+  unsigned py = (unsigned)(y0 - t.origin.y - org.y);
+  size_t step = (size_t)t.stride / 4;
+  uint32_t* top = reinterpret_cast<uint32_t*>(t.data + (size_t)y0 * t.stride) + x0;
+  for (int r = 0; r < 8 && r < n; ++r) {
+    unsigned bits = rows[(py + r) & 7u];
+    int count = (n - r + 7) / 8;
+    uint32_t* row = top + r * step;
+    if (opaque) {
+      uint32_t pix[16];
+      for (int k = 0; k < w; ++k) pix[k] = (bits << ((phase0 + k) & 7u)) & 0x80u ? fg : bg;
+      CopyColumnsOf(w, row, 8 * step, count, pix, std::make_integer_sequence<int, 15>{});
+    } else {
+      for (int k = 0; bits && k < w; ++k) {
+        if (!((bits << ((phase0 + k) & 7u)) & 0x80u)) continue;
+        uint32_t* p = row + k;
+        for (int j = 0; j < count; ++j, p += 8 * step) *p = fg;
+      }
+    }
+  }
+}
 }  // namespace
 
 // Fills r (device coordinates) inside the clip; returns the surface box touched.
@@ -91,12 +137,7 @@ void HatchDirect(const DirectTarget& t, IRect r, const uint8_t* rows, POINT org,
       for (int y = y0; y < y1; ++y) HatchRow(t, y, x0, x1, rows, org, fg, bg, opaque);
       return;
     }
-    // Narrow columns: step the row pointer and the pattern row along.
-    unsigned phase0 = (unsigned)(x0 - t.origin.x - org.x) & 7u;
-    unsigned py = (unsigned)(y0 - t.origin.y - org.y);
-    uint32_t* row = reinterpret_cast<uint32_t*>(t.data + (size_t)y0 * t.stride);
-    size_t step = (size_t)t.stride / 4;
-    for (int y = y0; y < y1; ++y, ++py, row += step) HatchSpan(row, x0, x1, rows[py & 7u], phase0, fg, bg, opaque);
+    HatchColumn(t, x0, y0, x1, y1, rows, org, fg, bg, opaque);
   });
 }
 

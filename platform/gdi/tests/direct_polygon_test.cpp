@@ -93,16 +93,21 @@ std::string PolygonScene(bool direct) {
     SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
     DeleteObject(brush);
   }
-  // Hatched columns of every narrow width, as the bars of a crowded chart.
+  // Hatched columns of every narrow width, as the bars of a crowded chart,
+  // in either background mode: tall ones, and below them short ones (fewer
+  // rows than the pattern has) starting at each pattern row.
   SelectObject(c.dc, GetStockObject(NULL_PEN));
-  for (int w = 1; w <= 18; ++w) {
-    HBRUSH brush = CreateHatchBrush(w % 6, RGB(20, 20, 20 + 10 * w));
-    SelectObject(c.dc, brush);
-    SetBkMode(c.dc, w % 2 ? OPAQUE : TRANSPARENT);
-    Rectangle(c.dc, 4 + 8 * w, 20 + w, 4 + 9 * w + w, 110 - w);
-    SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
-    DeleteObject(brush);
-  }
+  for (int w = 1; w <= 18; ++w)
+    for (int opaque = 0; opaque < 2; ++opaque) {
+      HBRUSH brush = CreateHatchBrush((w + opaque) % 6, RGB(20, 20 * opaque, 20 + 10 * w));
+      SelectObject(c.dc, brush);
+      SetBkMode(c.dc, (w + opaque) % 2 ? OPAQUE : TRANSPARENT);
+      int x = 4 + 8 * w + opaque;
+      Rectangle(c.dc, x, 20 + w, x + w + 1, 90 - w);
+      Rectangle(c.dc, x, 92 + w % 8, x + w + 1, 93 + w % 8 + (w * 5 + opaque * 3) % 11);
+      SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
+      DeleteObject(brush);
+    }
   SelectObject(c.dc, oldPen);
   SelectObject(c.dc, oldBrush);
   for (HGDIOBJ o : {(HGDIOBJ)solid, (HGDIOBJ)dotted, (HGDIOBJ)clip, (HGDIOBJ)second}) DeleteObject(o);
