@@ -564,14 +564,6 @@ void WKGDisplayBase::DrawNoData() {
   m_pDC->SelectObject(op);
 }
 
-void WKGDisplayBase::AddFace(const POINT* pts, int group, int index) {
-  WKGFacePolygon f;
-  for (int i = 0; i < 4; ++i) f.pts[i] = pts[i];
-  f.group = group;
-  f.index = index;
-  m_faces.push_back(f);
-}
-
 const WKGFacePolygon* WKGDisplayBase::HitTestFaces(int x, int y) const {
   for (auto it = m_faces.rbegin(); it != m_faces.rend(); ++it) {
     const POINT* p = it->pts;

@@ -253,7 +253,6 @@ class WKGDisplayBase : public WKGraphTitle {
   // The style an item is drawn in: its own, or its group's when its own
   // names no object.
   WKGraphStyle* ItemStyle(WKGraphData* item, int group);
-  void AddFace(const POINT* pts, int group, int index);
   // Gives up a graph type that cannot show the data: classic vertical bars
   // from the next drawing on (markFlags also sets the style's low flag byte).
   void FallBackToClassicBars(bool markFlags);
