@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "direct_pixels.h"
 #include "gdi_internal.h"
@@ -32,6 +35,24 @@ struct Span {
   int y, x0, x1;
   size_t first;  // in Stamp::pixels
 };
+
+// A span at its offset from the stamp's corner on the target.
+struct Placed {
+  size_t offset;
+  const uint32_t* pixels;
+  int count;
+};
+
+// Writes n pixels, four at a time where the processor has the instructions
+// (a symbol's spans are too short for a library copy to pay).
+inline void CopySpan(uint32_t* to, const uint32_t* from, int n) {
+  int k = 0;
+#if defined(__SSE2__)
+  for (; k + 4 <= n; k += 4)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
+#endif
+  for (; k < n; ++k) to[k] = from[k];
+}
 
 struct Stamp {
   std::vector<Span> spans;
@@ -135,6 +156,10 @@ BOOL MaskedStampRun(HDC hdc, const POINT* at, const POINT* from, int count, cons
                                   std::max(dirty.y1, s.y1)};
   };
   const size_t step = (size_t)tg.stride / 4;
+  std::vector<Placed> placed;
+  placed.reserve(stamp.spans.size());
+  for (const Span& sp : stamp.spans)
+    placed.push_back(Placed{(size_t)sp.y * step + (size_t)sp.x0, stamp.pixels.data() + sp.first, sp.x1 - sp.x0});
   uint32_t* const pixels = reinterpret_cast<uint32_t*>(tg.data);
   for (int i = 0; i < count; ++i) {
     const int x = dev(at[i].x + ox), y = dev(at[i].y + oy);
@@ -169,17 +194,14 @@ BOOL MaskedStampRun(HDC hdc, const POINT* at, const POINT* from, int count, cons
     const int y0 = std::max(sy0, clip.y0), y1 = std::min(sy0 + h, clip.y1);
     if (x0 >= x1 || y0 >= y1) continue;
     if (x0 == sx0 && x1 == sx0 + w && y0 == sy0 && y1 == sy0 + h) {
+      // wholly inside: each painted pixel at its offset from the corner
       uint32_t* corner = pixels + (size_t)sy0 * step + sx0;
-      for (const Span& sp : stamp.spans)
-        std::copy(stamp.pixels.begin() + (ptrdiff_t)sp.first,
-                  stamp.pixels.begin() + (ptrdiff_t)(sp.first + (size_t)(sp.x1 - sp.x0)),
-                  corner + (size_t)sp.y * step + sp.x0);
+      for (const Placed& q : placed) CopySpan(corner + q.offset, q.pixels, q.count);
     } else {
       for (const Span& sp : stamp.spans) {
         int py = sy0 + sp.y, px0 = std::max(sx0 + sp.x0, x0), px1 = std::min(sx0 + sp.x1, x1);
         if (py < y0 || py >= y1 || px0 >= px1) continue;
-        const uint32_t* s = stamp.pixels.data() + sp.first + (px0 - sx0 - sp.x0);
-        std::copy(s, s + (px1 - px0), pixels + (size_t)py * step + px0);
+        CopySpan(pixels + (size_t)py * step + px0, stamp.pixels.data() + sp.first + (px0 - sx0 - sp.x0), px1 - px0);
       }
     }
     widenDirty(IRect{x0, y0, x1, y1});
