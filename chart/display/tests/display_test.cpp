@@ -1002,36 +1002,55 @@ TEST(ChartDisplay, APlotTheLabelsFillKeepsItsAxisRanges) {
 }
 
 namespace {
-// The pixels a chart built by `build` shows drawn on a window's context (not
-// a picture in memory: each symbol is drawn itself), row by row.
-std::vector<COLORREF> DrawnOnWindow(const std::function<void(WKGraph&)>& build, int w, int h) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-  HDC hdc = quilex::CreateDCForSurface(surface, POINT{0, 0}, SIZE{w, h}, nullptr);
-  EXPECT_NE(::GetObjectType(hdc), (DWORD)OBJ_MEMDC);
+// The pixels, row by row, a chart built by `build` shows on a w x h picture
+// in memory or on a window's context (where each symbol is drawn itself),
+// its logical point `corner` at the top left.
+std::vector<COLORREF> DrawnPixels(const std::function<void(WKGraph&)>& build, int w, int h, bool inMemory,
+                                  POINT corner = POINT{0, 0}) {
+  cairo_surface_t* surface = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+  HDC hdc;
+  if (inMemory) {
+    hdc = ::CreateCompatibleDC(nullptr);
+    bitmap = ::CreateBitmap(w, h, 1, 32, nullptr);
+    old = ::SelectObject(hdc, bitmap);
+  } else {
+    surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    hdc = quilex::CreateDCForSurface(surface, POINT{0, 0}, SIZE{w, h}, nullptr);
+  }
+  EXPECT_EQ(::GetObjectType(hdc) == (DWORD)OBJ_MEMDC, inMemory);
   RECT all{0, 0, w, h};
   HBRUSH white = ::CreateSolidBrush(RGB(255, 255, 255));
   ::FillRect(hdc, &all, white);
   ::DeleteObject(white);
-  CDC window;
-  window.Attach(hdc);
+  ::SetWindowOrgEx(hdc, corner.x, corner.y, nullptr);
+  CDC dc;
+  dc.Attach(hdc);
   WKGraph drawn;
   build(drawn);
-  drawn.m_rcFixed = all;
+  drawn.m_rcFixed = RECT{corner.x, corner.y, corner.x + w, corner.y + h};
   drawn.m_bFixedRect = 1;
   drawn.SetBuffered(0);
-  drawn.Draw(&window, nullptr);
-  window.Detach();
-  ::DeleteDC(hdc);
-  cairo_surface_flush(surface);
-  const uint8_t* data = cairo_image_surface_get_data(surface);
-  int stride = cairo_image_surface_get_stride(surface);
+  drawn.Draw(&dc, nullptr);
+  dc.Detach();
+  cairo_surface_t* pixels = inMemory ? quilex::GetBitmapSurface(bitmap) : surface;
+  cairo_surface_flush(pixels);
+  const uint8_t* data = cairo_image_surface_get_data(pixels);
+  int stride = cairo_image_surface_get_stride(pixels);
   std::vector<COLORREF> out;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       uint32_t p = reinterpret_cast<const uint32_t*>(data + (size_t)y * stride)[x] & 0xFFFFFF;
       out.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
     }
-  cairo_surface_destroy(surface);
+  if (inMemory) {
+    ::SelectObject(hdc, old);
+    ::DeleteObject(bitmap);
+  } else {
+    cairo_surface_destroy(surface);
+  }
+  ::DeleteDC(hdc);
   return out;
 }
 }  // namespace
@@ -1070,7 +1089,7 @@ TEST(ChartDisplay, StampedScatterSymbolsDrawLikeEachSymbolDrawn) {
   memory.Draw(stamped);
   memory.Draw(stamped);  // again, from the kept pictures
 
-  std::vector<COLORREF> window = DrawnOnWindow(build, w, h);
+  std::vector<COLORREF> window = DrawnPixels(build, w, h, false);
   int differing = 0, symbols = 0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -1117,15 +1136,15 @@ TEST(ChartDisplay, ScatterRunsBreakWhereAPointDrawsOtherwise) {
       own->m_crLine = RGB(0, 120, 0);
       for (int k = 0; k < 30; ++k) chart.GetDataItem(k, 4)->GetStyle()->m_nDataStyle = 0x0211;  // symbols only
     };
-    ChartCanvas memory(w, h);
-    WKGraph chart;
-    build(chart);
-    memory.Draw(chart);
-    std::vector<COLORREF> window = DrawnOnWindow(build, w, h);
-    int differing = 0;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) differing += window[(size_t)y * w + x] != memory.At(x, y);
-    EXPECT_EQ(differing, 0);
+    // also with the plot over the logical origin, where the symbols' points
+    // round differently on either side of it
+    for (POINT corner : {POINT{0, 0}, POINT{-w / 2, -h / 2}}) {
+      std::vector<COLORREF> memory = DrawnPixels(build, w, h, true, corner);
+      std::vector<COLORREF> window = DrawnPixels(build, w, h, false, corner);
+      int differing = 0;
+      for (size_t k = 0; k < memory.size(); ++k) differing += memory[k] != window[k];
+      EXPECT_EQ(differing, 0) << corner.x;
+    }
   }
 }
 
