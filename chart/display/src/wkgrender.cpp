@@ -722,7 +722,13 @@ class ScatterRun {
   }
 
  public:
-  explicit ScatterRun(WKGraphComponent* c) : c_(c) {}
+  explicit ScatterRun(WKGraphComponent* c) : c_(c) {
+    // Kept pictures serve only pictures in memory drawn in the copy mix
+    // (as StampSymbol requires): elsewhere every point draws on its own.
+    CDC* dc = DC();
+    stamps_ = dc && ::GetObjectType(dc->GetSafeHdc()) == OBJ_MEMDC && !dc->IsPrinting() &&
+              dc->GetROP2() == R2_COPYPEN && dc->GetMapMode() == MM_TEXT;
+  }
   ~ScatterRun() {
     try {
       Flush();  // also when a point's fault ends the walk: the points before it show
@@ -735,7 +741,13 @@ class ScatterRun {
   // for the first of a line); false, with the run drawn, when the point must
   // be drawn on its own.
   bool Add(int x, int y, POINT from, WKGraphStyle* style, WKGraphData* item) {
+    if (!stamps_) return false;
     if (!Fits(style, item)) {
+      Flush();
+      return false;
+    }
+    // A style whose symbol was found to be drawn otherwise is not asked again.
+    if (unstamped_ && c_->m_nColorIndex == unstampedColor_ && (style == unstamped_ || Alike(*style, *unstamped_))) {
       Flush();
       return false;
     }
@@ -750,6 +762,7 @@ class ScatterRun {
       c_->DrawWiget(x, y, style, nullptr);
       c_->m_pStampCapture = nullptr;
       if (!cap.dc) {
+        unstamped_ = style, unstampedColor_ = c_->m_nColorIndex;
         Flush();
         return false;
       }
@@ -767,7 +780,7 @@ class ScatterRun {
 
   void Flush() {
     if (at_.empty()) return;
-    CDC* dc = c_->GetGraph() && c_->GetGraph()->m_pDC ? c_->GetGraph()->m_pDC : c_->m_pDC;
+    CDC* dc = DC();
     unsigned kind = (style_->m_nDataStyle >> 8) & 0xFF;
     int pen = kind == 0x02 ? 0 : (style_->m_nDataStyle & 0xF) == 2 ? 1 : (int)(style_->m_nDataStyle & 0xF);
     CPen pattern;
@@ -798,7 +811,13 @@ class ScatterRun {
            (pen == 1 && g_wkgIndexPenStyles[(c_->m_nColorIndex >> 3) & 7] == PS_SOLID);
   }
 
+  // The context the component draws on.
+  CDC* DC() const { return c_->GetGraph() && c_->GetGraph()->m_pDC ? c_->GetGraph()->m_pDC : c_->m_pDC; }
+
   WKGraphComponent* c_;
+  bool stamps_ = false;
+  WKGraphStyle* unstamped_ = nullptr;
+  int unstampedColor_ = 0;
   WKGraphStyle* style_ = nullptr;
   int colorIndex_ = 0;
   WKGraphComponent::WKGStampCapture stamp_;
