@@ -702,6 +702,130 @@ void WKGraphDisplay::ForEachPoint(bool log, double b, const std::function<POINT(
   }
 }
 
+namespace {
+// The points of a scatter whose symbols are copies of one kept picture, each
+// joined to the point before by a solid one-pixel line (or not joined),
+// gathered and handed to the drawing layer as one run: the pixels of
+// DrawDataLine at each point in turn.  A point that cannot join the run
+// draws the run so far first.
+class ScatterRun {
+  // Whether two styles draw alike (every field the same but the changed flag).
+  static bool Alike(const WKGraphStyle& a, const WKGraphStyle& b) {
+    return a.m_nObjectStyle == b.m_nObjectStyle && a.m_nDataStyle == b.m_nDataStyle &&
+           a.m_nLineWidth == b.m_nLineWidth && a.m_crLine == b.m_crLine && a.m_crLabelFill == b.m_crLabelFill &&
+           a.m_nFlags == b.m_nFlags && a.m_dDepth == b.m_dDepth && a.m_dIsoDepth == b.m_dIsoDepth &&
+           a.m_dItemSize == b.m_dItemSize && a.m_nOptions == b.m_nOptions &&
+           a.m_nComponentStyle == b.m_nComponentStyle && a.m_crFill == b.m_crFill && a.m_crFill2 == b.m_crFill2 &&
+           a.m_dShadeAngle == b.m_dShadeAngle && a.m_dViewAngle == b.m_dViewAngle && a.m_dReserved1 == b.m_dReserved1 &&
+           a.m_dLabelAngle == b.m_dLabelAngle && a.m_strName == b.m_strName && a.m_strPattern == b.m_strPattern &&
+           a.m_strImage == b.m_strImage;
+  }
+
+ public:
+  explicit ScatterRun(WKGraphComponent* c) : c_(c) {
+    // Kept pictures serve only pictures in memory drawn in the copy mix
+    // (as StampSymbol requires): elsewhere every point draws on its own.
+    CDC* dc = DC();
+    stamps_ = dc && ::GetObjectType(dc->GetSafeHdc()) == OBJ_MEMDC && !dc->IsPrinting() &&
+              dc->GetROP2() == R2_COPYPEN && dc->GetMapMode() == MM_TEXT;
+  }
+  ~ScatterRun() {
+    try {
+      Flush();  // also when a point's fault ends the walk: the points before it show
+    } catch (...) {}
+  }
+  ScatterRun(const ScatterRun&) = delete;
+  ScatterRun& operator=(const ScatterRun&) = delete;
+
+  // Adds the point (x, y) of `style` joined from `from` (the point itself
+  // for the first of a line); false, with the run drawn, when the point must
+  // be drawn on its own.
+  bool Add(int x, int y, POINT from, WKGraphStyle* style, WKGraphData* item) {
+    if (!stamps_) return false;
+    if (!Fits(style, item)) {
+      Flush();
+      return false;
+    }
+    // A style whose symbol was found to be drawn otherwise is not asked again.
+    if (unstamped_ && c_->m_nColorIndex == unstampedColor_ && (style == unstamped_ || Alike(*style, *unstamped_))) {
+      Flush();
+      return false;
+    }
+    bool same = style_ && c_->m_nColorIndex == colorIndex_ && (style == style_ || Alike(*style, *style_));
+    // The symbol's points stand at whole offsets from a place where all of
+    // them fall on positive coordinates, so there the kept picture found at
+    // one such place serves every other.
+    bool exact = same && exact_ && !(style->m_nOptions & 0x40000000u) && x + stamp_.low.x >= 1 && y + stamp_.low.y >= 1;
+    if (!exact) {
+      WKGraphComponent::WKGStampCapture cap;
+      c_->m_pStampCapture = &cap;
+      c_->DrawWiget(x, y, style, nullptr);
+      c_->m_pStampCapture = nullptr;
+      if (!cap.dc) {
+        unstamped_ = style, unstampedColor_ = c_->m_nColorIndex;
+        Flush();
+        return false;
+      }
+      if (!same || cap.dc != stamp_.dc || cap.mask != stamp_.mask || cap.origin.x != stamp_.origin.x ||
+          cap.origin.y != stamp_.origin.y || !::EqualRect(&cap.box, &stamp_.box)) {
+        Flush();
+        style_ = style, colorIndex_ = c_->m_nColorIndex, stamp_ = cap;
+      }
+      exact_ = !(style->m_nOptions & 0x40000000u) && x + cap.low.x >= 1 && y + cap.low.y >= 1;
+    }
+    at_.push_back(POINT{x, y});
+    from_.push_back(from);
+    return true;
+  }
+
+  void Flush() {
+    if (at_.empty()) return;
+    CDC* dc = DC();
+    unsigned kind = (style_->m_nDataStyle >> 8) & 0xFF;
+    int pen = kind == 0x02 ? 0 : (style_->m_nDataStyle & 0xF) == 2 ? 1 : (int)(style_->m_nDataStyle & 0xF);
+    CPen pattern;
+    CBitmap bits;
+    CPen* linePen = pen ? c_->DataLinePen(style_, colorIndex_, pen, pattern, bits) : nullptr;
+    HGDIOBJ old = linePen ? WKGSelect(dc, linePen) : nullptr;
+    ::MaskedStampRun(dc->GetSafeHdc(), at_.data(), linePen ? from_.data() : nullptr, (int)at_.size(), &stamp_.box,
+                     stamp_.dc, stamp_.origin.x, stamp_.origin.y, stamp_.mask);
+    if (linePen) WKGSelect(dc, old);
+    at_.clear();
+    from_.clear();
+  }
+
+ private:
+  // Whether DrawDataLine draws the point as a line in a solid pen (or none)
+  // and a symbol, with no line ends, marker or caption.
+  bool Fits(WKGraphStyle* s, WKGraphData* item) const {
+    if (!c_->m_bHasDC || (s->m_nObjectStyle & 0xF00u) || s->m_strName.Find('|') >= 0) return false;
+    unsigned kind = (s->m_nDataStyle >> 8) & 0xFF;
+    if (kind != 0x01 && kind != 0x02 && kind != 0x03 && kind != 0x12) return false;
+    if (item) {
+      unsigned label = item->GetStyle()->m_nObjectStyle & 0xF0u;
+      if (label == 0x20 || label == 0x50 || label == 0x60) return false;
+    }
+    if (kind == 0x02) return true;
+    int pen = (s->m_nDataStyle & 0xF) == 2 ? 1 : (int)(s->m_nDataStyle & 0xF);
+    return pen == 0 || pen == 2 || pen == 4 ||
+           (pen == 1 && g_wkgIndexPenStyles[(c_->m_nColorIndex >> 3) & 7] == PS_SOLID);
+  }
+
+  // The context the component draws on.
+  CDC* DC() const { return c_->GetGraph() && c_->GetGraph()->m_pDC ? c_->GetGraph()->m_pDC : c_->m_pDC; }
+
+  WKGraphComponent* c_;
+  bool stamps_ = false;
+  WKGraphStyle* unstamped_ = nullptr;
+  int unstampedColor_ = 0;
+  WKGraphStyle* style_ = nullptr;
+  int colorIndex_ = 0;
+  WKGraphComponent::WKGStampCapture stamp_;
+  bool exact_ = false;
+  std::vector<POINT> at_, from_;
+};
+}  // namespace
+
 void WKGraphDisplay::DrawXYScatter() {
   if (!m_pGraph || m_nGroupCount <= 0 || m_nIndexCount <= 0 || !(m_yAxis.GetRange() > kEps) ||
       !(m_xAxis.GetRange() > kEps) || !std::isfinite(m_yAxis.GetRange()) || !std::isfinite(m_xAxis.GetRange())) {
@@ -728,6 +852,7 @@ void WKGraphDisplay::DrawXYScatter() {
   bool down = false;
   POINT prev{0, 0};
   int series = -1;
+  ScatterRun run(this);
   auto visit = [&](WKGraphData* xi, WKGraphData* yi, int index, int group, int off) {
     int s = (g == 0x13 || g == 0x20) ? group : off;
     if (s != series) {
@@ -751,9 +876,9 @@ void WKGraphDisplay::DrawXYScatter() {
     if (m_pGraph->GetRecordHitAreas()) m_pGraph->AddHitPoint(px, py, group, index);
     WKGraphStyle* st = ItemStyle(xi, group);
     if (!down) {
-      DrawDataLine(px, py, px, py, st, 0, xi);
+      if (!st || !run.Add(px, py, POINT{px, py}, st, xi)) DrawDataLine(px, py, px, py, st, 0, xi);
       down = true;
-    } else {
+    } else if (!st || !run.Add(px, py, prev, st, xi)) {
       DrawDataLine(prev.x, prev.y, px, py, st, 1, xi);
     }
     prev = POINT{px, py};

@@ -1002,6 +1002,60 @@ TEST(ChartDisplay, APlotTheLabelsFillKeepsItsAxisRanges) {
   EXPECT_TRUE(d->GetDrawnYRange().IsEmpty());
 }
 
+namespace {
+// The pixels, row by row, a chart built by `build` shows on a w x h picture
+// in memory or on a window's context (where each symbol is drawn itself),
+// its logical point `corner` at the top left.
+std::vector<COLORREF> DrawnPixels(const std::function<void(WKGraph&)>& build, int w, int h, bool inMemory,
+                                  POINT corner = POINT{0, 0}) {
+  cairo_surface_t* surface = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+  HDC hdc;
+  if (inMemory) {
+    hdc = ::CreateCompatibleDC(nullptr);
+    bitmap = ::CreateBitmap(w, h, 1, 32, nullptr);
+    old = ::SelectObject(hdc, bitmap);
+  } else {
+    surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    hdc = quilex::CreateDCForSurface(surface, POINT{0, 0}, SIZE{w, h}, nullptr);
+  }
+  EXPECT_EQ(::GetObjectType(hdc) == (DWORD)OBJ_MEMDC, inMemory);
+  RECT all{0, 0, w, h};
+  HBRUSH white = ::CreateSolidBrush(RGB(255, 255, 255));
+  ::FillRect(hdc, &all, white);
+  ::DeleteObject(white);
+  ::SetWindowOrgEx(hdc, corner.x, corner.y, nullptr);
+  CDC dc;
+  dc.Attach(hdc);
+  WKGraph drawn;
+  build(drawn);
+  drawn.m_rcFixed = RECT{corner.x, corner.y, corner.x + w, corner.y + h};
+  drawn.m_bFixedRect = 1;
+  drawn.SetBuffered(0);
+  drawn.Draw(&dc, nullptr);
+  dc.Detach();
+  cairo_surface_t* pixels = inMemory ? quilex::GetBitmapSurface(bitmap) : surface;
+  cairo_surface_flush(pixels);
+  const uint8_t* data = cairo_image_surface_get_data(pixels);
+  int stride = cairo_image_surface_get_stride(pixels);
+  std::vector<COLORREF> out;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = reinterpret_cast<const uint32_t*>(data + (size_t)y * stride)[x] & 0xFFFFFF;
+      out.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+    }
+  if (inMemory) {
+    ::SelectObject(hdc, old);
+    ::DeleteObject(bitmap);
+  } else {
+    cairo_surface_destroy(surface);
+  }
+  ::DeleteDC(hdc);
+  return out;
+}
+}  // namespace
+
 // Scatter symbols drawn into a picture in memory are copied from one drawing
 // of each symbol; a window's context draws every symbol itself.  Both give
 // the same pixels: symbols overlapping each other and the lines, cut by the
@@ -1036,37 +1090,63 @@ TEST(ChartDisplay, StampedScatterSymbolsDrawLikeEachSymbolDrawn) {
   memory.Draw(stamped);
   memory.Draw(stamped);  // again, from the kept pictures
 
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-  HDC hdc = quilex::CreateDCForSurface(surface, POINT{0, 0}, SIZE{w, h}, nullptr);
-  ASSERT_NE(::GetObjectType(hdc), (DWORD)OBJ_MEMDC);
-  RECT all{0, 0, w, h};
-  HBRUSH white = ::CreateSolidBrush(RGB(255, 255, 255));
-  ::FillRect(hdc, &all, white);
-  ::DeleteObject(white);
-  CDC window;
-  window.Attach(hdc);
-  WKGraph drawn;
-  build(drawn);
-  drawn.m_rcFixed = all;
-  drawn.m_bFixedRect = 1;
-  drawn.SetBuffered(0);
-  drawn.Draw(&window, nullptr);
-  window.Detach();
-  ::DeleteDC(hdc);
-  cairo_surface_flush(surface);
-  const uint8_t* data = cairo_image_surface_get_data(surface);
-  int stride = cairo_image_surface_get_stride(surface), differing = 0, symbols = 0;
+  std::vector<COLORREF> window = DrawnPixels(build, w, h, false);
+  int differing = 0, symbols = 0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      uint32_t p = reinterpret_cast<const uint32_t*>(data + (size_t)y * stride)[x] & 0xFFFFFF;
-      COLORREF c = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+      COLORREF c = window[(size_t)y * w + x];
       if (c != memory.At(x, y)) ++differing;
       if (c == RGB(250, 200, 0)) ++symbols;
     }
-  cairo_surface_destroy(surface);
   EXPECT_EQ(differing, 0);
   EXPECT_GT(symbols, 100);  // the style-coloured symbols were drawn
   EXPECT_TRUE(MatchesChartReference(memory.Surface(), "scatter_stamped_symbols"));
+}
+
+// Runs of copied symbols break where a point draws otherwise and go on
+// after it: null pairs (with and without breaking the line), a captioned
+// point, a point in a style of its own, symbols only, dashed index pens,
+// points on the plot's edges and on top of each other.  A picture in memory
+// shows what a window's context shows.
+TEST(ChartDisplay, ScatterRunsBreakWhereAPointDrawsOtherwise) {
+  const int w = 300, h = 220;
+  for (bool breaks : {false, true}) {
+    SCOPED_TRACE(breaks ? "nulls break lines" : "nulls joined over");
+    auto build = [&](WKGraph& chart) {
+      auto* d = new WKGraphDisplay;
+      d->SetGraphType(WKG_GT_XYSCATTERG);
+      d->SetAxisType(WKG_AX_AUTOMATIC);
+      d->SetRect(RECT{0, 0, w, h});
+      if (breaks) d->m_style.m_nOptions |= WKG_OPT_NULL_BREAKS;
+      chart.AddComponent(d);
+      for (int g = 0; g < 12; g += 2)
+        for (int k = 0; k < 30; ++k) {
+          // the first and last points at the extremes, two points repeated
+          double x = k == 0 ? 0 : k == 29 ? 100 : std::fmod(k * 13.7 + g, 100.0);
+          double y = k == 0 ? 0 : k == 29 ? 60 : std::fmod(k * 7.9 + g * 5, 60.0);
+          if (k == 11 || k == 12) x = 40, y = 30;
+          chart.SetValue(k, g, x);
+          chart.SetValue(k, g + 1, y);
+        }
+      for (int g : {0, 1}) chart.GetDataItem(5, g)->SetNull(1);
+      WKGraphStyle* captioned = chart.GetDataItem(9, 2)->GetStyle();
+      captioned->m_nObjectStyle = (captioned->m_nObjectStyle & ~0xF0u) | 0x20u;  // a caption of its value
+      WKGraphStyle* own = chart.GetDataItem(14, 2)->GetStyle();
+      own->m_nDataStyle = 0x0124;
+      own->m_crFill = RGB(250, 200, 0);
+      own->m_crLine = RGB(0, 120, 0);
+      for (int k = 0; k < 30; ++k) chart.GetDataItem(k, 4)->GetStyle()->m_nDataStyle = 0x0211;  // symbols only
+    };
+    // also with the plot over the logical origin, where the symbols' points
+    // round differently on either side of it
+    for (POINT corner : {POINT{0, 0}, POINT{-w / 2, -h / 2}}) {
+      std::vector<COLORREF> memory = DrawnPixels(build, w, h, true, corner);
+      std::vector<COLORREF> window = DrawnPixels(build, w, h, false, corner);
+      int differing = 0;
+      for (size_t k = 0; k < memory.size(); ++k) differing += memory[k] != window[k];
+      EXPECT_EQ(differing, 0) << corner.x;
+    }
+  }
 }
 
 // Item captions by the chart's tag mode (bits 28-29 of its object style): 0

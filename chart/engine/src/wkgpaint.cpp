@@ -973,7 +973,7 @@ void WKGraphComponent::DrawWiget(int x, int y, WKGraphStyle* style, WKGraphData*
     p->PlaceAt((float)x, (float)y);
     pts = p->GetPointArray();
   }
-  if (pts && !StampSymbol(x, y, pts, p->GetPointCount(), s)) {
+  if (pts && !StampSymbol(x, y, pts, p->GetPointCount(), s) && !m_pStampCapture) {
     FillPolygon(pts, p->GetPointCount(), s, 0);
     FramePolyline(pts, p->GetPointCount(), s, 0);
   }
@@ -1122,6 +1122,12 @@ bool WKGraphComponent::StampSymbol(int x, int y, const POINT* pts, int count, WK
     found = 0;
   }
   const WKGSymbolStamps::Stamp& s = *list[found];
+  if (m_pStampCapture) {
+    POINT low = s.shape[0];
+    for (const POINT& q : s.shape) low.x = std::min(low.x, q.x), low.y = std::min(low.y, q.y);
+    *m_pStampCapture = WKGStampCapture{s.dc.GetSafeHdc(), (HBITMAP)s.mask.GetSafeHandle(), s.origin, s.box, low};
+    return true;
+  }
   ::MaskBlt(hdc, x + s.box.left, y + s.box.top, s.box.right - s.box.left, s.box.bottom - s.box.top, s.dc.GetSafeHdc(),
             s.origin.x, s.origin.y, (HBITMAP)s.mask.GetSafeHandle(), 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029u));
   return true;

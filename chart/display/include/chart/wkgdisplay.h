@@ -327,7 +327,15 @@ class WKGDisplayBase : public WKGraphTitle {
         WKGraphDataList* xs = n > 0 ? WalkableGroup(fg + o, fi) : nullptr;
         WKGraphDataList* ys = n > 0 ? WalkableGroup(fg + o + 1, fi) : nullptr;
         POSITION px = xs ? xs->FindIndex(fi) : nullptr, py = ys ? ys->FindIndex(fi) : nullptr;
+        // the stored items a few pairs ahead are fetched while these are drawn
+        POSITION ax = px, ay = py;
+        for (int k = 0; k < 16; ++k) {
+          if (ax) xs->GetNext(ax);
+          if (ay) ys->GetNext(ay);
+        }
         for (int i = fi; i < fi + n; ++i) {
+          if (ax) PrefetchItem(static_cast<WKGraphData*>(xs->GetNext(ax)));
+          if (ay) PrefetchItem(static_cast<WKGraphData*>(ys->GetNext(ay)));
           WKGraphData* x = px ? static_cast<WKGraphData*>(xs->GetNext(px)) : GroupItem(i, fg + o);
           WKGraphData* y = py ? static_cast<WKGraphData*>(ys->GetNext(py)) : GroupItem(i, fg + o + 1);
           f(x, y, i, fg + o, o);

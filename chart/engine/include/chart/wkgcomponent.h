@@ -255,6 +255,17 @@ class WKGraphComponent : public CObject {
   int m_nScreenDpiX = 0, m_nScreenDpiY = 0;
   CPen* m_pIndexPen = nullptr;
   WKGraphLabel* m_pDataLabel = nullptr;
+  // While set, DrawWiget draws no symbol: one copied from a kept picture is
+  // described here instead (dc stays null for any other symbol), so that a
+  // caller can copy it at many places in one call.
+  struct WKGStampCapture {
+    HDC dc = nullptr;  // holds the picture
+    HBITMAP mask = nullptr;
+    POINT origin{};  // the painted rectangle's corner in the picture
+    RECT box{};      // the painted rectangle relative to the place
+    POINT low{};     // the smallest offsets of the symbol's points from the place
+  };
+  WKGStampCapture* m_pStampCapture = nullptr;
 
  protected:
   // Raises chart error 18 unless a drawing context is attached.

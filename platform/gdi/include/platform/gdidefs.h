@@ -798,6 +798,14 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, i
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 BOOL MaskBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int sy, HBITMAP mask, int mx, int my,
              DWORD rop);
+// A symbol copied through its mask at many places, each after a line to it:
+// for each place i in order, MoveToEx(dst, from[i]) and LineTo(dst, at[i])
+// (no lines where `from` is null), then MaskBlt of the `box` around at[i]
+// (box relative to the place) from (sx, sy) of src through mask from its
+// corner, copying the source where the mask is set and keeping the
+// destination elsewhere: the pixels and state of those calls, set up once.
+BOOL MaskedStampRun(HDC dst, const POINT* at, const POINT* from, int count, const RECT* box, HDC src, int sx, int sy,
+                    HBITMAP mask);
 
 // Scrolls the pixels of `scroll` (whole DC when null) by (dx, dy) inside `clip`;
 // the uncovered area is returned as a region (device units) and a rectangle (logical).
