@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 #include "wkgrenderutil.h"
@@ -725,9 +726,12 @@ class ScatterRun {
   explicit ScatterRun(WKGraphComponent* c) : c_(c) {
     // Kept pictures serve only pictures in memory drawn in the copy mix
     // (as StampSymbol requires): elsewhere every point draws on its own.
+    // A display class of a program's own may draw its points otherwise
+    // (DrawDataLine, DrawWiget and the rest are its to override), so only
+    // the plain display gathers runs.
     CDC* dc = DC();
-    stamps_ = dc && ::GetObjectType(dc->GetSafeHdc()) == OBJ_MEMDC && !dc->IsPrinting() &&
-              dc->GetROP2() == R2_COPYPEN && dc->GetMapMode() == MM_TEXT;
+    stamps_ = typeid(*c) == typeid(WKGraphDisplay) && dc && ::GetObjectType(dc->GetSafeHdc()) == OBJ_MEMDC &&
+              !dc->IsPrinting() && dc->GetROP2() == R2_COPYPEN && dc->GetMapMode() == MM_TEXT;
   }
   ~ScatterRun() {
     try {

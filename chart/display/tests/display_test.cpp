@@ -1149,6 +1149,32 @@ TEST(ChartDisplay, ScatterRunsBreakWhereAPointDrawsOtherwise) {
   }
 }
 
+// A display class of a program's own sees every point through its drawing
+// hooks, also on a picture in memory where the plain display copies its
+// symbols in runs.
+TEST(ChartDisplay, ScatterPointsReachADerivedDisplaysHooks) {
+  struct CountingDisplay : WKGraphDisplay {
+    int symbols = 0;
+    void DrawWiget(int x, int y, WKGraphStyle* style, WKGraphData* item) override {
+      ++symbols;
+      WKGraphDisplay::DrawWiget(x, y, style, item);
+    }
+  };
+  ChartCanvas memory(200, 150);
+  WKGraph chart;
+  auto* d = new CountingDisplay;
+  d->SetGraphType(WKG_GT_XYSCATTERG);
+  d->SetAxisType(WKG_AX_AUTOMATIC);
+  d->SetRect(RECT{0, 0, 200, 150});
+  chart.AddComponent(d);
+  for (int k = 0; k < 20; ++k) {
+    chart.SetValue(k, 0, k * 5.0);
+    chart.SetValue(k, 1, (k * 7) % 13);
+  }
+  memory.Draw(chart);
+  EXPECT_EQ(d->symbols, 20);
+}
+
 // Item captions by the chart's tag mode (bits 28-29 of its object style): 0
 // draws each at once, 2 adds one label component per caption, 3 collects
 // them in one label block; both kinds are removed before the next drawing
