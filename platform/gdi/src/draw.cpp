@@ -220,6 +220,22 @@ struct Style {
     }
     return true;
   }
+  // The pattern position at style position pos (dashes not empty): entry
+  // `dash` with `left` pixels of it to go.
+  void At(int pos, size_t& dash, int& left) const {
+    int p = ((pos % total) + total) % total;
+    dash = 0;
+    while (p >= dashes[dash]) p -= dashes[dash++];
+    left = dashes[dash] - p;
+  }
+  // The position one pixel on, past entries of no pixels.
+  void Next(size_t& dash, int& left) const {
+    if (--left == 0) {
+      do dash = (dash + 1) % dashes.size();
+      while (dashes[dash] == 0);
+      left = dashes[dash];
+    }
+  }
 };
 
 Style CosmeticStyle(const Pen* pen) {
@@ -314,11 +330,7 @@ void Segment(int x0, int y0, int x1, int y1, const Style& style, int& counter, S
   bool dashed = !style.dashes.empty();
   size_t dash = 0;
   int left = 0;
-  if (dashed) {
-    int p = (((base + first) % style.total) + style.total) % style.total;
-    while (p >= style.dashes[dash]) p -= style.dashes[dash++];
-    left = style.dashes[dash] - p;
-  }
+  if (dashed) style.At(base + first, dash, left);
   for (int i = first; i < (int)std::min<int64_t>(hi, n); ++i) {
     int m = (int)m64;
     rem += 2 * (int64_t)minorLen;
@@ -326,11 +338,7 @@ void Segment(int x0, int y0, int x1, int y1, const Style& style, int& counter, S
     bool on = true;
     if (dashed) {
       on = dash % 2 == 0;
-      if (--left == 0) {
-        do dash = (dash + 1) % style.dashes.size();
-        while (style.dashes[dash] == 0);
-        left = style.dashes[dash];
-      }
+      style.Next(dash, left);
     }
     int x = xMajor ? x0 + sx * i : x0 + sx * m;
     int y = xMajor ? y0 + sy * m : y0 + sy * i;
@@ -395,18 +403,12 @@ void CosmeticFigure(DeviceContext* dc, size_t n, bool closed, At&& at, const Sty
         if (style.dashes.empty()) {
           runs.Line(a.first, a.second, b.first, b.second, [] { return true; });
         } else if (n > 0) {
-          // the pattern position, entry `dash` with `left` pixels of it to go
-          int p = ((dc->styleCounter % style.total) + style.total) % style.total;
-          size_t dash = 0;
-          while (p >= style.dashes[dash]) p -= style.dashes[dash++];
-          int left = style.dashes[dash] - p;
+          size_t dash;
+          int left;
+          style.At(dc->styleCounter, dash, left);
           runs.Line(a.first, a.second, b.first, b.second, [&] {
             bool on = dash % 2 == 0;
-            if (--left == 0) {
-              do dash = (dash + 1) % style.dashes.size();
-              while (style.dashes[dash] == 0);
-              left = style.dashes[dash];
-            }
+            style.Next(dash, left);
             return on;
           });
         }
@@ -498,11 +500,7 @@ void StepPolylineInPlace(DeviceContext* dc, const DirectTarget& tg, const POINT*
   // the pattern position: entry `dash` with `left` pixels of it to go
   size_t dash = 0;
   int left = 0;
-  if (dashed) {
-    int p = ((dc->styleCounter % style.total) + style.total) % style.total;
-    while (p >= style.dashes[dash]) p -= style.dashes[dash++];
-    left = style.dashes[dash] - p;
-  }
+  if (dashed) style.At(dc->styleCounter, dash, left);
   int64_t steps = 0;
   int ax = pts[0].x + ox, ay = pts[0].y + oy;
   for (int k = 1; k < count; ++k) {
@@ -524,11 +522,7 @@ void StepPolylineInPlace(DeviceContext* dc, const DirectTarget& tg, const POINT*
       } else {
         for (int i = 0; i < n; ++i, p += major) {
           if (dash % 2 == 0) *p = pixel;
-          if (--left == 0) {
-            do dash = (dash + 1) % style.dashes.size();
-            while (style.dashes[dash] == 0);
-            left = style.dashes[dash];
-          }
+          style.Next(dash, left);
           rem += add;
           if (rem >= twoN) rem -= twoN, p += minorStep;
         }
