@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -603,51 +604,68 @@ void WKGraphDisplay::DrawLineGraph() {
     int k = 1;
     if (m_style.m_nFlags & 0x10000000u) k = std::max(1, count / std::max(1, (int)(m_rcPlot.right - m_rcPlot.left)));
     WKGraphStyle* groupStyle = ItemStyle(nullptr, g);
-    VisitGroupItems(
-        g, m_nFirstIndexUsed, count,
-        [&](int index, WKGraphData* item) {
-          int j = index - m_nFirstIndexUsed;
-          if (!item || item->IsNull()) {
-            if (Options() & WKG_OPT_NULL_BREAKS) {
-              down = false;
-              flush();
-            }
-            return;
+    // Items of a list of plain items are read field by field, the others
+    // through their calls.
+    auto visit = [&](int index, WKGraphData* item, auto plain) {
+      constexpr bool kPlain = decltype(plain)::value;
+      int j = index - m_nFirstIndexUsed;
+      if (!item || (kPlain ? (int)item->m_bNull : item->IsNull())) {
+        if (Options() & WKG_OPT_NULL_BREAKS) {
+          down = false;
+          flush();
+        }
+        return;
+      }
+      double v = kPlain ? (double)item->m_dValue : item->GetValue(0);
+      if (log) v = v > 0 ? std::log10(v) : b;
+      if (!std::isfinite(v)) return;
+      int y = T(a.bottom - (v - b) * ppu + 0.5);
+      int x = T(j * dx + 0.5) + a.left;
+      if (record) m_pGraph->AddHitPoint(x, y, g, index);
+      WKGraphStyle* own = kPlain ? &item->m_style : item->GetStyle();
+      WKGraphStyle* st = (own->m_nDataStyle & 0xFF) == 0 ? groupStyle : own;
+      if (only) {
+        // The style's own pen, its pen kind 2 drawn as the index pen.
+        if (down) {
+          int kind = (st->m_nDataStyle & 0xF) == 2 ? 1 : 0;
+          if (run.empty() || kind != runKind || !SameLinePen(st, runStyle, kind)) {
+            flush();
+            run.push_back(prev);
+            runStyle = st;
+            runKind = kind;
           }
-          double v = item->GetValue(0);
-          if (log) v = v > 0 ? std::log10(v) : b;
-          if (!std::isfinite(v)) return;
-          int y = T(a.bottom - (v - b) * ppu + 0.5);
-          int x = T(j * dx + 0.5) + a.left;
-          if (record) m_pGraph->AddHitPoint(x, y, g, index);
-          WKGraphStyle* own = item->GetStyle();
-          WKGraphStyle* st = (own->m_nDataStyle & 0xFF) == 0 ? groupStyle : own;
-          if (only) {
-            // The style's own pen, its pen kind 2 drawn as the index pen.
-            if (down) {
-              int kind = (st->m_nDataStyle & 0xF) == 2 ? 1 : 0;
-              if (run.empty() || kind != runKind || !SameLinePen(st, runStyle, kind)) {
-                flush();
-                run.push_back(prev);
-                runStyle = st;
-                runKind = kind;
-              }
-              run.push_back(POINT{x, y});
-            }
-            unsigned label = own->m_nObjectStyle & 0xF0u;
-            if (label == 0x20 || label == 0x50 || label == 0x60) {
-              // A label goes over the line drawn so far, under what follows.
-              flush();
-              DrawDataLabel(x, y, item);
-            }
-          } else if (((st->m_nDataStyle >> 8) & 0xFF) != 0) {
-            if (down) DrawDataLine(prev.x, prev.y, x, y, st, 1, item);
-            else DrawDataLine(x, y, x, y, st, 0, item);
-          }
-          prev = POINT{x, y};
-          down = true;
-        },
-        k);
+          run.push_back(POINT{x, y});
+        }
+        unsigned label = own->m_nObjectStyle & 0xF0u;
+        if (label == 0x20 || label == 0x50 || label == 0x60) {
+          // A label goes over the line drawn so far, under what follows.
+          flush();
+          DrawDataLabel(x, y, item);
+        }
+      } else if (((st->m_nDataStyle >> 8) & 0xFF) != 0) {
+        if (down) DrawDataLine(prev.x, prev.y, x, y, st, 1, item);
+        else DrawDataLine(x, y, x, y, st, 0, item);
+      }
+      prev = POINT{x, y};
+      down = true;
+    };
+    // A stored list is visited from the items kept from the last drawing
+    // while the data stay as they were (walked from its nodes once after a
+    // change), the items asked for well ahead of their visits.
+    if (WKGraphDataList* stored = WalkableGroup(g, m_nFirstIndexUsed)) {
+      const std::vector<WKGraphData*>& items = SteppedItems(stored, g, m_nFirstIndexUsed, count, k);
+      bool plain = stored->HoldsPlainItems();
+      constexpr size_t kAhead = 24;
+      for (size_t v = 0; v < items.size(); ++v) {
+        if (v + kAhead < items.size()) PrefetchItem(items[v + kAhead]);
+        int index = m_nFirstIndexUsed + (int)v * k;
+        if (plain) visit(index, items[v], std::true_type{});
+        else visit(index, items[v], std::false_type{});
+      }
+    } else {
+      VisitGroupItems(
+          g, m_nFirstIndexUsed, count, [&](int index, WKGraphData* item) { visit(index, item, std::false_type{}); }, k);
+    }
     flush();
   }
 }

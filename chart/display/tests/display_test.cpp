@@ -661,44 +661,111 @@ TEST(ChartDisplay, IsoBarsOfOneGroupKeepEachStylesColours) {
   EXPECT_GT(seen[RGB(90, 0, 90)], 20);
 }
 
-// A thinned line graph keeps which items its drawing reaches; drawn again
-// after its values changed, its items were replaced or more were added it
-// shows the new data, as a chart drawn once with that data does.
-TEST(ChartDisplay, ThinnedLinesRedrawChangedData) {
-  auto picture = [](Fixture& f) {
-    f.Draw();
-    cairo_surface_t* s = f.canvas.Surface();
-    cairo_surface_flush(s);
-    return std::string(reinterpret_cast<const char*>(cairo_image_surface_get_data(s)),
-                       (size_t)cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
+namespace {
+// The pixels of a fixture's drawing.
+std::string Picture(Fixture& f) {
+  f.Draw();
+  cairo_surface_t* s = f.canvas.Surface();
+  cairo_surface_flush(s);
+  return std::string(reinterpret_cast<const char*>(cairo_image_surface_get_data(s)),
+                     (size_t)cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
+}
+}  // namespace
+
+// A line graph keeps which items its drawing reaches, thinned or not; drawn
+// again after its values changed (through the calls or written into an
+// item), its items were replaced or more were added it shows the new data,
+// as a chart drawn once with that data does.
+TEST(ChartDisplay, KeptLineItemsRedrawChangedData) {
+  for (bool thin : {true, false}) {
+    SCOPED_TRACE(thin ? "thinned" : "every point");
+    auto set = [thin](Fixture& f, int n, double phase) {
+      if (thin) f.display->m_style.m_nFlags |= 0x10000000u;  // about a point per pixel column
+      for (int g = 0; g < 2; ++g)
+        for (int i = 0; i < n; ++i) f.chart.SetValue(i, g, std::sin(i * 0.02 + phase + g) * 10 + 12);
+    };
+    Fixture kept(WKG_GT_LINEONLY, WKG_AX_CLASSIC);
+    set(kept, 3000, 0);
+    std::string first = Picture(kept);
+    set(kept, 3000, 1.5);  // new values
+    Fixture changed(WKG_GT_LINEONLY, WKG_AX_CLASSIC);
+    set(changed, 3000, 1.5);
+    std::string drawnAgain = Picture(kept);
+    EXPECT_TRUE(drawnAgain == Picture(changed));
+    EXPECT_FALSE(drawnAgain == first);
+    // a value and a null mark written into items
+    kept.chart.GetDataItem(1500, 0)->m_dValue = 40;
+    kept.chart.GetDataItem(1000, 1)->m_bNull = 1;
+    changed.chart.SetValue(1500, 0, 40);
+    changed.chart.GetDataItem(1000, 1)->SetNull(1);
+    EXPECT_TRUE(Picture(kept) == Picture(changed));
+    kept.chart.ClearData();  // new items, as many as before
+    set(kept, 3000, 0);
+    EXPECT_TRUE(Picture(kept) == first);
+    // An item replaced in its list (every index is reached from 0 on).
+    auto* replacement = new WKGraphData;
+    replacement->SetValue(30);
+    replacement->SetNull(0);
+    kept.chart.GetGroup(0, 0)->SetItem(replacement, 0);
+    EXPECT_FALSE(Picture(kept) == first);
+    set(kept, 3600, 1.5);  // more items
+    Fixture longer(WKG_GT_LINEONLY, WKG_AX_CLASSIC);
+    set(longer, 3600, 1.5);
+    EXPECT_TRUE(Picture(kept) == Picture(longer));
+  }
+}
+
+namespace {
+// An item of an application's class that holds its value as a plain item
+// does: a list holding one is read through the items' calls.
+struct OwnClassItem : WKGraphData {};
+}  // namespace
+
+// A line graph of plain items draws as one whose lists are read through the
+// items' calls: nulls with and without line breaks, items with a style of
+// their own (another pen, a dashed one, a label), a dashed group, points on
+// one another and on the plot's edges.
+TEST(ChartDisplay, PlainItemLinesDrawAsItemCalls) {
+  auto fill = [](Fixture& f, bool ownClass, bool breaks) {
+    if (breaks) f.display->m_style.m_nOptions |= WKG_OPT_NULL_BREAKS;
+    f.chart.SetRecordHitAreas(1);
+    for (int g = 0; g < 10; ++g)
+      for (int i = 0; i < 120; ++i) {
+        double v = i % 17 == 5 ? 0 : (i % 23 == 0 ? 60 : std::sin(i * 0.3 + g) * 20 + 30);
+        if (i >= 40 && i < 44) v = 25;  // the same point again
+        f.chart.SetValue(i, g, v);
+      }
+    for (int g = 0; g < 10; ++g) {
+      if (ownClass) {
+        auto* item = new OwnClassItem;
+        item->SetValue(f.chart.GetDataItem(0, g)->GetValue(0));
+        item->SetNull(0);
+        f.chart.GetGroup(g, 0)->SetItem(item, 0);
+      }
+      f.chart.GetDataItem(7 + g, g)->SetNull(1);
+      f.chart.GetDataItem(8 + g, g)->SetNull(1);
+      WKGraphStyle* own = f.chart.GetDataItem(30 + g, g)->GetStyle();
+      own->m_nDataStyle = (own->m_nDataStyle & ~0xFFu) | 0x14u;  // its own pen colour
+      own->m_crLine = RGB(200, 0, 20 * g);
+      WKGraphStyle* wide = f.chart.GetDataItem(60, g)->GetStyle();
+      wide->m_nLineWidth = 3;
+    }
+    WKGraphStyle* labelled = f.chart.GetDataItem(90, 2)->GetStyle();
+    labelled->m_nObjectStyle = (labelled->m_nObjectStyle & ~0xF0u) | 0x20u;
   };
-  auto set = [](Fixture& f, int n, double phase) {
-    f.display->m_style.m_nFlags |= 0x10000000u;  // thinned to about a point per pixel column
-    for (int g = 0; g < 2; ++g)
-      for (int i = 0; i < n; ++i) f.chart.SetValue(i, g, std::sin(i * 0.02 + phase + g) * 10 + 12);
-  };
-  Fixture kept(WKG_GT_LINEONLY, WKG_AX_CLASSIC);
-  set(kept, 3000, 0);
-  std::string first = picture(kept);
-  set(kept, 3000, 1.5);  // new values
-  Fixture changed(WKG_GT_LINEONLY, WKG_AX_CLASSIC);
-  set(changed, 3000, 1.5);
-  std::string drawnAgain = picture(kept);
-  EXPECT_TRUE(drawnAgain == picture(changed));
-  EXPECT_FALSE(drawnAgain == first);
-  kept.chart.ClearData();  // new items, as many as before
-  set(kept, 3000, 0);
-  EXPECT_TRUE(picture(kept) == first);
-  // An item replaced in its list (every index is reached from 0 on).
-  auto* replacement = new WKGraphData;
-  replacement->SetValue(30);
-  replacement->SetNull(0);
-  kept.chart.GetGroup(0, 0)->SetItem(replacement, 0);
-  EXPECT_FALSE(picture(kept) == first);
-  set(kept, 3600, 1.5);  // more items
-  Fixture longer(WKG_GT_LINEONLY, WKG_AX_CLASSIC);
-  set(longer, 3600, 1.5);
-  EXPECT_TRUE(picture(kept) == picture(longer));
+  for (bool breaks : {false, true}) {
+    Fixture plain(WKG_GT_LINEONLY, WKG_AX_CLASSIC, 300, 200), calls(WKG_GT_LINEONLY, WKG_AX_CLASSIC, 300, 200);
+    fill(plain, false, breaks);
+    fill(calls, true, breaks);
+    ASSERT_TRUE(plain.chart.GetGroup(0, 0)->HoldsPlainItems());
+    ASSERT_FALSE(calls.chart.GetGroup(0, 0)->HoldsPlainItems());
+    std::string a = Picture(plain), b = Picture(calls);
+    EXPECT_TRUE(a == b) << "null breaks " << breaks;
+    int own = 0;  // the picture shows the items' own pens
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 300; ++x) own += plain.canvas.At(x, y) == RGB(200, 0, 20);
+    EXPECT_GT(own, 0);
+  }
 }
 
 namespace {

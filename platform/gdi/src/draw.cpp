@@ -220,6 +220,22 @@ struct Style {
     }
     return true;
   }
+  // The pattern position at style position pos (dashes not empty): entry
+  // `dash` with `left` pixels of it to go.
+  void At(int pos, size_t& dash, int& left) const {
+    int p = ((pos % total) + total) % total;
+    dash = 0;
+    while (p >= dashes[dash]) p -= dashes[dash++];
+    left = dashes[dash] - p;
+  }
+  // The position one pixel on, past entries of no pixels.
+  void Next(size_t& dash, int& left) const {
+    if (--left == 0) {
+      do dash = (dash + 1) % dashes.size();
+      while (dashes[dash] == 0);
+      left = dashes[dash];
+    }
+  }
 };
 
 Style CosmeticStyle(const Pen* pen) {
@@ -314,11 +330,7 @@ void Segment(int x0, int y0, int x1, int y1, const Style& style, int& counter, S
   bool dashed = !style.dashes.empty();
   size_t dash = 0;
   int left = 0;
-  if (dashed) {
-    int p = (((base + first) % style.total) + style.total) % style.total;
-    while (p >= style.dashes[dash]) p -= style.dashes[dash++];
-    left = style.dashes[dash] - p;
-  }
+  if (dashed) style.At(base + first, dash, left);
   for (int i = first; i < (int)std::min<int64_t>(hi, n); ++i) {
     int m = (int)m64;
     rem += 2 * (int64_t)minorLen;
@@ -326,11 +338,7 @@ void Segment(int x0, int y0, int x1, int y1, const Style& style, int& counter, S
     bool on = true;
     if (dashed) {
       on = dash % 2 == 0;
-      if (--left == 0) {
-        do dash = (dash + 1) % style.dashes.size();
-        while (style.dashes[dash] == 0);
-        left = style.dashes[dash];
-      }
+      style.Next(dash, left);
     }
     int x = xMajor ? x0 + sx * i : x0 + sx * m;
     int y = xMajor ? y0 + sy * m : y0 + sy * i;
@@ -395,18 +403,12 @@ void CosmeticFigure(DeviceContext* dc, size_t n, bool closed, At&& at, const Sty
         if (style.dashes.empty()) {
           runs.Line(a.first, a.second, b.first, b.second, [] { return true; });
         } else if (n > 0) {
-          // the pattern position, entry `dash` with `left` pixels of it to go
-          int p = ((dc->styleCounter % style.total) + style.total) % style.total;
-          size_t dash = 0;
-          while (p >= style.dashes[dash]) p -= style.dashes[dash++];
-          int left = style.dashes[dash] - p;
+          size_t dash;
+          int left;
+          style.At(dc->styleCounter, dash, left);
           runs.Line(a.first, a.second, b.first, b.second, [&] {
             bool on = dash % 2 == 0;
-            if (--left == 0) {
-              do dash = (dash + 1) % style.dashes.size();
-              while (style.dashes[dash] == 0);
-              left = style.dashes[dash];
-            }
+            style.Next(dash, left);
             return on;
           });
         }
@@ -485,21 +487,90 @@ bool DirectCosmeticStroke(DeviceContext* dc, const std::vector<PathFigure>& figs
 // An open one-pixel polyline through whole logical points on an unscaled DC
 // (device = logical + (ox, oy)), stepped from the points as they are: the
 // pixels of DirectCosmeticStroke on the same points, without making a figure.
+// Steps the n segments of a polyline whose every point (surface pixels
+// ox + x, oy + y) lies inside the target, the one clip rectangle and the
+// image: the pixels DirectRuns::Line gives segment by segment, the style
+// position running on from one segment to the next, without a check or a
+// box to widen per segment.
+void StepPolylineInPlace(DeviceContext* dc, const DirectTarget& tg, const POINT* pts, int count, int ox, int oy,
+                         const Style& style, uint32_t pixel) {
+  const ptrdiff_t row = (ptrdiff_t)(tg.stride / 4);
+  uint32_t* base = reinterpret_cast<uint32_t*>(tg.data);
+  bool dashed = !style.dashes.empty();
+  // the pattern position: entry `dash` with `left` pixels of it to go
+  size_t dash = 0;
+  int left = 0;
+  if (dashed) style.At(dc->styleCounter, dash, left);
+  int64_t steps = 0;
+  int ax = pts[0].x + ox, ay = pts[0].y + oy;
+  for (int k = 1; k < count; ++k) {
+    int bx = pts[k].x + ox, by = pts[k].y + oy;
+    int dx = bx - ax, dy = by - ay, adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    bool xMajor = adx >= ady;
+    int n = xMajor ? adx : ady;
+    if (n > 0) {
+      ptrdiff_t major = xMajor ? (dx < 0 ? -1 : 1) : (dy < 0 ? -row : row);
+      ptrdiff_t minorStep = xMajor ? (dy < 0 ? -row : row) : (dx < 0 ? -1 : 1);
+      int add = 2 * (xMajor ? ady : adx), twoN = 2 * n, rem = n;
+      uint32_t* p = base + (ptrdiff_t)ay * row + ax;
+      if (!dashed) {
+        for (int i = 0; i < n; ++i, p += major) {
+          *p = pixel;
+          rem += add;
+          if (rem >= twoN) rem -= twoN, p += minorStep;
+        }
+      } else {
+        for (int i = 0; i < n; ++i, p += major) {
+          if (dash % 2 == 0) *p = pixel;
+          style.Next(dash, left);
+          rem += add;
+          if (rem >= twoN) rem -= twoN, p += minorStep;
+        }
+      }
+      steps += n;
+    }
+    ax = bx, ay = by;
+  }
+  dc->styleCounter += (int)steps;
+}
+
 bool DirectCosmeticPolyline(DeviceContext* dc, const POINT* pts, int count, int64_t ox, int64_t oy) {
   static constexpr int64_t kFar = 4000000;  // ClampCoord's range
   auto clamp = [](int64_t v) { return (int)std::clamp<int64_t>(v, -kFar, kFar); };
   auto at = [&](size_t i) { return std::pair<int, int>{clamp(pts[i].x + ox), clamp(pts[i].y + oy)}; };
-  auto bounds = [&] {
-    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
-    for (int i = 0; i < count; ++i) {
-      x0 = std::min(x0, pts[i].x), y0 = std::min(y0, pts[i].y);
-      x1 = std::max(x1, pts[i].x), y1 = std::max(y1, pts[i].y);
+  int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+  for (int i = 0; i < count; ++i) {
+    x0 = std::min(x0, pts[i].x), y0 = std::min(y0, pts[i].y);
+    x1 = std::max(x1, pts[i].x), y1 = std::max(y1, pts[i].y);
+  }
+  IRect box{clamp(x0 + ox), clamp(y0 + oy), clamp(x1 + ox) + 1, clamp(y1 + oy) + 1};
+  // A solid or transparently styled polyline wholly inside one clip
+  // rectangle and the image is stepped in place.
+  if (count >= 2 && IsCosmetic(dc, dc->st.pen)) {
+    DirectTarget tg;
+    Pen* pen = dc->st.pen;
+    if (DirectOk(dc, tg) && tg.clip->size() == 1) {
+      Style style = CosmeticStyle(pen);
+      IRect c = (*tg.clip)[0];
+      IRect s{box.x0 + (int)tg.origin.x, box.y0 + (int)tg.origin.y, box.x1 + (int)tg.origin.x,
+              box.y1 + (int)tg.origin.y};
+      bool gaps = dc->st.bkMode == OPAQUE && !style.dashes.empty();
+      if (!gaps && box.x0 >= c.x0 && box.y0 >= c.y0 && box.x1 <= c.x1 && box.y1 <= c.y1 && s.x0 >= 0 && s.y0 >= 0 &&
+          s.x1 <= tg.w && s.y1 <= tg.h) {
+        dc->BeginDraw(&box);
+        StepPolylineInPlace(dc, tg, pts, count, (int)(ox + tg.origin.x), (int)(oy + tg.origin.y), style,
+                            Opaque(pen->dcPen ? dc->st.dcPen : pen->color));
+        MarkDirty(dc, s);
+        dc->EndDraw();
+        return true;
+      }
     }
-    return IRect{clamp(x0 + ox), clamp(y0 + oy), clamp(x1 + ox) + 1, clamp(y1 + oy) + 1};
-  };
-  return DirectCosmeticLines(dc, bounds, [&](const Style& style, auto& sink) {
-    CosmeticFigure(dc, (size_t)count, false, at, style, sink, dc->EffectiveClip().Box());
-  });
+  }
+  return DirectCosmeticLines(
+      dc, [&] { return box; },
+      [&](const Style& style, auto& sink) {
+        CosmeticFigure(dc, (size_t)count, false, at, style, sink, dc->EffectiveClip().Box());
+      });
 }
 
 void Stroke(DeviceContext* dc, cairo_t* cr, const std::vector<PathFigure>& figs) {

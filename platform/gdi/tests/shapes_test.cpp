@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "pixel_support.h"
 
@@ -457,6 +458,28 @@ std::string DirectScene(bool direct) {
   MoveToEx(c.dc, 15, 80, nullptr);
   LineTo(c.dc, 60, 53);
   LineTo(c.dc, 61, 84);
+  // many short segments wholly inside it, touching its edges: vertical,
+  // level, steep and repeated points, doubling back over drawn pixels
+  std::vector<POINT> comb;
+  for (int i = 0; i < 40; ++i) comb.push_back(POINT{5 + i * 91 / 39, i % 3 == 0 ? 48 : (i % 3 == 1 ? 85 : 60 + i % 7)});
+  comb.push_back(comb.back());
+  comb.push_back(POINT{5, 85});
+  comb.push_back(POINT{96, 48});
+  SelectObject(c.dc, solid);
+  Polyline(c.dc, comb.data(), (int)comb.size());
+  for (POINT& p : comb) p.y = 48 + (p.y - 48) / 2;
+  SelectObject(c.dc, dashDot);
+  Polyline(c.dc, comb.data(), (int)comb.size());
+  // one pixel past its edge (the general way), then with no clip, touching
+  // the image's edges and one past them
+  POINT past[] = {{5, 60}, {40, 70}, {97, 62}};
+  Polyline(c.dc, past, 3);
+  SelectClipRgn(c.dc, nullptr);
+  SelectObject(c.dc, solid);
+  POINT edges[] = {{-3, -2}, {116, 87}, {116, -2}, {-3, 87}, {50, 40}, {50, 40}, {-3, 30}};
+  Polyline(c.dc, edges, 7);
+  POINT over[] = {{10, -3}, {60, 20}};
+  Polyline(c.dc, over, 2);
   SelectObject(c.dc, solid);
   DeleteObject(dashDot);
   DeleteObject(one);
