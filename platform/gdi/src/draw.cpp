@@ -505,6 +505,41 @@ void StepPolylineInPlace(DeviceContext* dc, const DirectTarget& tg, const POINT*
   int ax = pts[0].x + ox, ay = pts[0].y + oy;
   for (int k = 1; k < count; ++k) {
     int bx = pts[k].x + ox, by = pts[k].y + oy;
+    if (bx == ax) {
+      if (by == ay) continue;
+      // Up or down one column: the segments after it that go on the same
+      // way in the same column give the pixels of one longer segment, each
+      // end pixel being the next one's first.
+      bool down = by > ay;
+      while (k + 1 < count && pts[k + 1].x + ox == ax) {
+        int ny = pts[k + 1].y + oy;
+        if (down ? ny < by : ny > by) break;
+        by = ny, ++k;
+      }
+      int n = down ? by - ay : ay - by;
+      ptrdiff_t major = down ? row : -row;
+      uint32_t* p = base + (ptrdiff_t)ay * row + ax;
+      if (!dashed) {
+        for (int i = 0; i < n; ++i, p += major) *p = pixel;
+      } else {
+        // whole stretches of one dash entry at a time
+        for (int i = 0; i < n;) {
+          int m = std::min(left, n - i);
+          if (dash % 2 == 0)
+            for (int j = 0; j < m; ++j, p += major) *p = pixel;
+          else p += m * major;
+          i += m;
+          left -= m;
+          if (left == 0) {
+            left = 1;
+            style.Next(dash, left);
+          }
+        }
+      }
+      steps += n;
+      ay = by;
+      continue;
+    }
     int dx = bx - ax, dy = by - ay, adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
     bool xMajor = adx >= ady;
     int n = xMajor ? adx : ady;

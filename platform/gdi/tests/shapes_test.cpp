@@ -470,6 +470,19 @@ std::string DirectScene(bool direct) {
   for (POINT& p : comb) p.y = 48 + (p.y - 48) / 2;
   SelectObject(c.dc, dashDot);
   Polyline(c.dc, comb.data(), (int)comb.size());
+  // runs of points in one column going up, down, back and staying put, with
+  // solid, dotted and dash-dot pens, the pattern running across segments
+  std::vector<POINT> columns;
+  for (int i = 0; i < 125; ++i) {
+    int t = i % 24;
+    columns.push_back(POINT{20 + i / 5, 53 + (t < 12 ? t * 2 : (24 - t) * 2) - 4 * (i % 9 == 4)});
+    if (i % 7 == 3) columns.push_back(columns.back());
+  }
+  for (HPEN p : {solid, dotted, dashDot}) {
+    SelectObject(c.dc, p);
+    Polyline(c.dc, columns.data(), (int)columns.size());
+    for (POINT& q : columns) q.x += 25;
+  }
   // one pixel past its edge (the general way), then with no clip, touching
   // the image's edges and one past them
   POINT past[] = {{5, 60}, {40, 70}, {97, 62}};
