@@ -554,17 +554,37 @@ void WKGraphDisplay::DrawStackedHBar() { DrawOverlapping(false); }
 // ---- lines and points -------------------------------------------------------------------
 
 namespace {
+// The pen kind (`kind`, or the style's own) of a data line whose style's
+// data word is `data`, where such lines may share a pen; 0 where they never do.
+int SharedPenKind(unsigned data, int kind) {
+  if (((data >> 8) & 0xFF) == 0x0B) return 0;  // ribbons
+  int k = kind ? kind : (int)(data & 0xF);
+  return (k == 1 || k == 2 || (k >= 4 && k <= 8)) ? k : 0;
+}
+
 // Whether data lines of styles a and b (pen kind `kind`, or the styles' own)
 // are drawn with the same pen, so that they can share one polyline.
 bool SameLinePen(WKGraphStyle* a, WKGraphStyle* b, int kind) {
   if (a == b) return true;
-  auto ribbon = [](WKGraphStyle* s) { return ((s->m_nDataStyle >> 8) & 0xFF) == 0x0B; };
-  if (ribbon(a) || ribbon(b)) return false;
-  int ka = kind ? kind : (int)(a->m_nDataStyle & 0xF), kb = kind ? kind : (int)(b->m_nDataStyle & 0xF);
-  if (ka != kb || a->m_nLineWidth != b->m_nLineWidth) return false;
-  if (ka == 1) return true;
-  return (ka == 2 || (ka >= 4 && ka <= 8)) && a->m_crLine == b->m_crLine;
+  int ka = SharedPenKind(a->m_nDataStyle, kind);
+  if (ka == 0 || ka != SharedPenKind(b->m_nDataStyle, kind) || a->m_nLineWidth != b->m_nLineWidth) return false;
+  return ka == 1 || a->m_crLine == b->m_crLine;
 }
+
+// The words of a style that decide its data line's pen: a style with the same
+// words draws with the same pen where the pen may be shared at all.
+struct LinePenWords {
+  unsigned data = 0;
+  int width = 0;
+  COLORREF color = 0;
+  bool shares = false;
+  static LinePenWords Of(const WKGraphStyle* s, int kind) {
+    return {s->m_nDataStyle, s->m_nLineWidth, s->m_crLine, SharedPenKind(s->m_nDataStyle, kind) != 0};
+  }
+  bool Same(const WKGraphStyle* s) const {
+    return shares && s->m_nDataStyle == data && s->m_nLineWidth == width && s->m_crLine == color;
+  }
+};
 }  // namespace
 
 void WKGraphDisplay::DrawLineGraph() {
@@ -592,6 +612,7 @@ void WKGraphDisplay::DrawLineGraph() {
   std::vector<POINT> run;
   WKGraphStyle* runStyle = nullptr;
   int runKind = 0;
+  LinePenWords runPen;  // runStyle's
   auto flush = [&] {
     if (run.size() >= 2) DrawLineRun(run.data(), (int)run.size(), runStyle, m_nColorIndex, runKind);
     run.clear();
@@ -628,11 +649,13 @@ void WKGraphDisplay::DrawLineGraph() {
         // The style's own pen, its pen kind 2 drawn as the index pen.
         if (down) {
           int kind = (st->m_nDataStyle & 0xF) == 2 ? 1 : 0;
-          if (run.empty() || kind != runKind || !SameLinePen(st, runStyle, kind)) {
+          if (run.empty() || kind != runKind ||
+              (st != runStyle && !runPen.Same(st) && !SameLinePen(st, runStyle, kind))) {
             flush();
             run.push_back(prev);
             runStyle = st;
             runKind = kind;
+            runPen = LinePenWords::Of(st, kind);
           }
           run.push_back(POINT{x, y});
         }

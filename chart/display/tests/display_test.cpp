@@ -768,6 +768,37 @@ TEST(ChartDisplay, PlainItemLinesDrawAsItemCalls) {
   }
 }
 
+// Items whose styles hold the same pen draw one line; an item whose pen
+// colour or width alone differs from its neighbours' draws its segment with
+// its own pen.
+TEST(ChartDisplay, LineItemsOfAnotherPenColourOrWidthDrawTheirOwn) {
+  const COLORREF blue = RGB(0, 0, 200), red = RGB(200, 0, 40);
+  enum Change { kNone, kColour, kWidth };
+  auto count = [&](Change change, COLORREF c) {
+    Fixture f(WKG_GT_LINEONLY, WKG_AX_CLASSIC, 300, 200);
+    for (int i = 0; i < 60; ++i) f.chart.SetValue(i, 0, 5 + (i % 7));
+    f.chart.SetRecordHitAreas(0);
+    for (int i = 0; i < 60; ++i) {
+      WKGraphStyle* own = f.chart.GetDataItem(i, 0)->GetStyle();
+      own->m_nDataStyle = (own->m_nDataStyle & ~0xFFu) | 0x14u;  // its own pen colour
+      bool odd = i >= 20 && i < 25;
+      own->m_crLine = odd && change == kColour ? red : blue;
+      if (odd && change == kWidth) own->m_nLineWidth = 3;
+    }
+    f.Draw();
+    int n = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 300; ++x) n += f.canvas.At(x, y) == c;
+    return n;
+  };
+  int plain = count(kNone, blue);
+  EXPECT_GT(plain, 100);
+  EXPECT_EQ(count(kNone, red), 0);
+  EXPECT_GT(count(kColour, red), 10);
+  EXPECT_LT(count(kColour, blue), plain);
+  EXPECT_GT(count(kWidth, blue), plain + 20);
+}
+
 namespace {
 // A bar display that records the boxes its renderers hand to DrawDataShape.
 struct BoxRecorder : WKGraphDisplay {
