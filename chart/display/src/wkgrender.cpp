@@ -572,17 +572,18 @@ bool SameLinePen(WKGraphStyle* a, WKGraphStyle* b, int kind) {
 }
 
 // The words of a style that decide its data line's pen: a style with the same
-// words draws with the same pen where the pen may be shared at all.
+// words (the colour only where the pen kind takes it) draws with the same pen
+// where the pen may be shared at all.
 struct LinePenWords {
   unsigned data = 0;
   int width = 0;
   COLORREF color = 0;
-  bool shares = false;
+  int kind = 0;  // SharedPenKind: 0 never shared, 1 whatever the colour
   static LinePenWords Of(const WKGraphStyle* s, int kind) {
-    return {s->m_nDataStyle, s->m_nLineWidth, s->m_crLine, SharedPenKind(s->m_nDataStyle, kind) != 0};
+    return {s->m_nDataStyle, s->m_nLineWidth, s->m_crLine, SharedPenKind(s->m_nDataStyle, kind)};
   }
   bool Same(const WKGraphStyle* s) const {
-    return shares && s->m_nDataStyle == data && s->m_nLineWidth == width && s->m_crLine == color;
+    return kind != 0 && s->m_nDataStyle == data && s->m_nLineWidth == width && (kind == 1 || s->m_crLine == color);
   }
 };
 }  // namespace
@@ -680,7 +681,13 @@ void WKGraphDisplay::DrawLineGraph() {
       bool plain = stored->HoldsPlainItems();
       constexpr size_t kAhead = 24;
       for (size_t v = 0; v < items.size(); ++v) {
-        if (v + kAhead < items.size()) PrefetchItem(items[v + kAhead]);
+        // the value, the null flag and the style's words up to the pen
+        // width: the pen colour is asked for only where the pen's kind
+        // takes it (most often in the same stretch)
+        if (v + kAhead < items.size() && items[v + kAhead]) {
+          __builtin_prefetch(items[v + kAhead]);
+          __builtin_prefetch(&items[v + kAhead]->m_style.m_nLineWidth);
+        }
         int index = m_nFirstIndexUsed + (int)v * k;
         if (plain) visit(index, items[v], std::true_type{});
         else visit(index, items[v], std::false_type{});
