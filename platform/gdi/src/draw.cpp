@@ -573,11 +573,24 @@ bool DirectCosmeticPolyline(DeviceContext* dc, const POINT* pts, int count, int6
   static constexpr int64_t kFar = 4000000;  // ClampCoord's range
   auto clamp = [](int64_t v) { return (int)std::clamp<int64_t>(v, -kFar, kFar); };
   auto at = [&](size_t i) { return std::pair<int, int>{clamp(pts[i].x + ox), clamp(pts[i].y + oy)}; };
-  int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
-  for (int i = 0; i < count; ++i) {
-    x0 = std::min(x0, pts[i].x), y0 = std::min(y0, pts[i].y);
-    x1 = std::max(x1, pts[i].x), y1 = std::max(y1, pts[i].y);
+  // the points' box, two points (x, y, x, y) at a time
+  using Quad = int __attribute__((vector_size(16)));
+  static_assert(sizeof(POINT) == 2 * sizeof(int));
+  Quad lo = {INT_MAX, INT_MAX, INT_MAX, INT_MAX}, hi = {INT_MIN, INT_MIN, INT_MIN, INT_MIN};
+  int i = 0;
+  for (; i + 1 < count; i += 2) {
+    Quad q;
+    std::memcpy(&q, pts + i, sizeof q);
+    lo = q < lo ? q : lo;
+    hi = q > hi ? q : hi;
   }
+  if (i < count) {
+    Quad q = {pts[i].x, pts[i].y, pts[i].x, pts[i].y};
+    lo = q < lo ? q : lo;
+    hi = q > hi ? q : hi;
+  }
+  int x0 = std::min(lo[0], lo[2]), y0 = std::min(lo[1], lo[3]), x1 = std::max(hi[0], hi[2]),
+      y1 = std::max(hi[1], hi[3]);
   IRect box{clamp(x0 + ox), clamp(y0 + oy), clamp(x1 + ox) + 1, clamp(y1 + oy) + 1};
   // A solid or transparently styled polyline wholly inside one clip
   // rectangle and the image is stepped in place.

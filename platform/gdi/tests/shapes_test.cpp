@@ -487,6 +487,8 @@ std::string DirectScene(bool direct) {
   // the image's edges and one past them
   POINT past[] = {{5, 60}, {40, 70}, {97, 62}};
   Polyline(c.dc, past, 3);
+  POINT lastOut[] = {{20, 75}, {45, 80}, {60, 78}, {84, 84}, {110, 83}};  // only the last point is out
+  Polyline(c.dc, lastOut, 5);
   SelectClipRgn(c.dc, nullptr);
   SelectObject(c.dc, solid);
   POINT edges[] = {{-3, -2}, {116, 87}, {116, -2}, {-3, 87}, {50, 40}, {50, 40}, {-3, 30}};
