@@ -586,8 +586,12 @@ void WKGDisplayBase::FallBackToClassicBars(bool markFlags) {
 
 bool WKGDisplayBase::ItemLevel(int index, int group, bool log, double b, WKGraphData** item, double* level) {
   *item = m_pGraph ? m_pGraph->GetDataItem(index, group) : nullptr;
-  if (!*item || (*item)->IsNull()) return false;
-  double v = (*item)->GetValue(0);
+  return PlottedLevel(*item, log, b, level);
+}
+
+bool WKGDisplayBase::PlottedLevel(WKGraphData* item, bool log, double b, double* level) {
+  if (!item || item->IsNull()) return false;
+  double v = item->GetValue(0);
   if (log) v = v > 0 ? std::log10(v) : b;
   *level = v;
   return std::isfinite(v);

@@ -161,22 +161,6 @@ bool ThinBox(const POINT* p) {
   return AxisBoxSize(p, &w, &h) && w && h && (w == 1 || h == 1);
 }
 
-// The level an item is plotted at, as ItemLevel gives it for the item it
-// looks up.
-bool PlottedLevel(WKGraphData* item, bool log, double b, double* level) {
-  if (!item || item->IsNull()) return false;
-  double v = item->GetValue(0);
-  if (log) v = v > 0 ? std::log10(v) : b;
-  *level = v;
-  return std::isfinite(v);
-}
-
-// Whether a run's fills (or SkipFill) restart the next outline's pattern at
-// all: only a run drawing through its own calls does.
-bool RunRestarts(const WKGFaceRun& run) {
-  POINT square[5] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
-  return run.Restarts(square, 5);
-}
 }  // namespace
 
 void WKGraphDisplay::GetIsoDepth(RECT* back, int* dxOut, int* /*unused*/) {
@@ -378,7 +362,7 @@ void HideCoveredFaces(WKGraphDisplay* d, std::vector<IsoBar>& bars, const IsoSha
       traits.emplace(d, b.st);
       cls = d->FillCoverClass(b.st);
       frames = !shade && traits->OnePixelFrames();
-      restarts = RunRestarts(*traits);
+      restarts = traits->FillsRestart();
     }
     IsoShape::Faces fc = shape.Of(b);
     RECT fBox = PixelBounds(fc.f), tBox = PixelBounds(fc.tf), sBox = PixelBounds(fc.sd);
@@ -478,7 +462,7 @@ void WKGraphDisplay::DrawIsoBar() {
       run.reset();
       m_nColorIndex = b.group;
       run.emplace(this, b.st);
-      restarts = RunRestarts(*run);
+      restarts = run->FillsRestart();
       thinFrames = screen && run->SolidFrames() && run->OnePixelFrames();
       penOff = false;
     }

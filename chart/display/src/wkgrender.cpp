@@ -833,8 +833,7 @@ class ScatterRun {
   void Flush() {
     if (at_.empty()) return;
     CDC* dc = DC();
-    unsigned kind = (style_->m_nDataStyle >> 8) & 0xFF;
-    int pen = kind == 0x02 ? 0 : (style_->m_nDataStyle & 0xF) == 2 ? 1 : (int)(style_->m_nDataStyle & 0xF);
+    int pen = LinePen(style_);
     CPen pattern;
     CBitmap bits;
     CPen* linePen = pen ? c_->DataLinePen(style_, colorIndex_, pen, pattern, bits) : nullptr;
@@ -847,6 +846,14 @@ class ScatterRun {
   }
 
  private:
+  // The pen kind a point's line is drawn with: 0 for none (symbols only),
+  // pen kind 2 drawn as the index pen.
+  static int LinePen(const WKGraphStyle* s) {
+    if (((s->m_nDataStyle >> 8) & 0xFF) == 0x02) return 0;
+    int pen = (int)(s->m_nDataStyle & 0xF);
+    return pen == 2 ? 1 : pen;
+  }
+
   // Whether DrawDataLine draws the point as a line in a solid pen (or none)
   // and a symbol, with no line ends, marker or caption.
   bool Fits(WKGraphStyle* s, WKGraphData* item) const {
@@ -857,8 +864,7 @@ class ScatterRun {
       unsigned label = item->GetStyle()->m_nObjectStyle & 0xF0u;
       if (label == 0x20 || label == 0x50 || label == 0x60) return false;
     }
-    if (kind == 0x02) return true;
-    int pen = (s->m_nDataStyle & 0xF) == 2 ? 1 : (int)(s->m_nDataStyle & 0xF);
+    int pen = LinePen(s);
     return pen == 0 || pen == 2 || pen == 4 ||
            (pen == 1 && g_wkgIndexPenStyles[(c_->m_nColorIndex >> 3) & 7] == PS_SOLID);
   }

@@ -484,7 +484,7 @@ void WKGFaceRun::FillAndFrame(POINT* pts, int count) {
 bool WKGFaceRun::Restarts(const POINT* pts, int count) const {
   // Only the run's own fills turn the pen off; a box without area never does.
   RECT b;
-  return m_plain && pts && count > 0 && !(AxisBox(pts, count, &b) && (b.left == b.right || b.top == b.bottom));
+  return FillsRestart() && pts && count > 0 && !(AxisBox(pts, count, &b) && (b.left == b.right || b.top == b.bottom));
 }
 
 void WKGFaceRun::SkipFill(POINT* pts, int count) {

@@ -1,6 +1,6 @@
-#include <climits>
 #include <chart/wkgmanager.h>
 
+#include <climits>
 #include <functional>
 
 #include <platform/msgbox.h>

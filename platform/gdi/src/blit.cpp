@@ -71,9 +71,7 @@ bool DirectCopy(DeviceContext* dst, cairo_surface_t* s, int ox, int oy, const Ma
     pixman_blt(sbits, dbits, sstride, dstride, 32, 32, ox + a.x0 - m.dx, oy + a.y0 - m.dy, a.x0 + dst->origin.x,
                a.y0 + dst->origin.y, a.W(), a.H());
     IRect sr{a.x0 + dst->origin.x, a.y0 + dst->origin.y, a.x1 + dst->origin.x, a.y1 + dst->origin.y};
-    dirty = dirty.Empty() ? sr
-                          : IRect{std::min(dirty.x0, sr.x0), std::min(dirty.y0, sr.y0), std::max(dirty.x1, sr.x1),
-                                  std::max(dirty.y1, sr.y1)};
+    dirty = dirty.Bound(sr);
   }
   if (!dirty.Empty()) cairo_surface_mark_dirty_rectangle(d, dirty.x0, dirty.y0, dirty.W(), dirty.H());
   return true;

@@ -148,10 +148,7 @@ bool DirectFill(DeviceContext* dc, const IRect* rects, size_t count, const Brush
   if (!DirectOk(dc, tg, R2_COPYPEN)) return false;
   IRect box{};
   for (size_t i = 0; i < count; ++i)
-    if (!rects[i].Empty())
-      box = box.Empty() ? rects[i]
-                        : IRect{std::min(box.x0, rects[i].x0), std::min(box.y0, rects[i].y0),
-                                std::max(box.x1, rects[i].x1), std::max(box.y1, rects[i].y1)};
+    if (!rects[i].Empty()) box = box.Bound(rects[i]);
   box = box.Intersect(dc->EffectiveClip().Box());
   if (box.Empty()) return true;
   dc->BeginDraw(&box);
@@ -197,10 +194,7 @@ DirectRuns::DirectRuns(const DirectTarget& t, uint32_t pixel)
 
 void DirectRuns::AddDirty(IRect& dirty) const {
   if (bx0_ >= bx1_) return;
-  IRect s{bx0_, by0_, bx1_, by1_};
-  dirty = dirty.Empty() ? s
-                        : IRect{std::min(dirty.x0, s.x0), std::min(dirty.y0, s.y0), std::max(dirty.x1, s.x1),
-                                std::max(dirty.y1, s.y1)};
+  dirty = dirty.Bound(IRect{bx0_, by0_, bx1_, by1_});
 }
 
 void MarkDirty(DeviceContext* dc, const IRect& dirty) {

@@ -42,10 +42,7 @@ void ForClippedPieces(const DirectTarget& t, IRect r, IRect& dirty, Fill&& fill)
     int y0 = std::max(a.y0 + (int)t.origin.y, 0), y1 = std::min(a.y1 + (int)t.origin.y, t.h);
     if (x0 >= x1 || y0 >= y1) continue;
     fill(x0, y0, x1, y1);
-    IRect s{x0, y0, x1, y1};
-    dirty = dirty.Empty() ? s
-                          : IRect{std::min(dirty.x0, s.x0), std::min(dirty.y0, s.y0), std::max(dirty.x1, s.x1),
-                                  std::max(dirty.y1, s.y1)};
+    dirty = dirty.Bound(IRect{x0, y0, x1, y1});
   }
 }
 

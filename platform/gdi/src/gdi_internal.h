@@ -28,6 +28,12 @@ struct IRect {
     if (r.Empty()) r = IRect{};
     return r;
   }
+  // The box around both (the other where one is empty).
+  IRect Bound(const IRect& o) const {
+    if (o.Empty()) return *this;
+    if (Empty()) return o;
+    return IRect{std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+  }
 };
 
 // COLORREF (0x00BBGGRR) <-> pixel (0x00RRGGBB)

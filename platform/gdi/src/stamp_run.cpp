@@ -3,7 +3,6 @@
 // looked at once for the whole run, the mask's painted pixels are gathered
 // once into rows of runs, and each place writes only those pixels.
 #include <algorithm>
-#include <climits>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -130,10 +129,8 @@ BOOL MaskedStampRun(HDC hdc, const POINT* at, const POINT* from, int count, cons
   static constexpr int64_t kFar = 4000000;
   auto dev = [](int64_t v) { return (int)std::clamp<int64_t>(v, -kFar, kFar); };
   // What the run may change, in device coordinates.
-  IRect drawn{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-  auto widen = [&](int x0, int y0, int x1, int y1) {
-    drawn = IRect{std::min(drawn.x0, x0), std::min(drawn.y0, y0), std::max(drawn.x1, x1), std::max(drawn.y1, y1)};
-  };
+  IRect drawn{};
+  auto widen = [&](int x0, int y0, int x1, int y1) { drawn = drawn.Bound(IRect{x0, y0, x1, y1}); };
   for (int i = 0; i < count; ++i) {
     int x = dev(at[i].x + ox), y = dev(at[i].y + oy);
     widen(x + b.left, y + b.top, x + b.right, y + b.bottom);
@@ -150,11 +147,6 @@ BOOL MaskedStampRun(HDC hdc, const POINT* at, const POINT* from, int count, cons
   const IRect clip{std::max(c.x0 + (int)tg.origin.x, 0), std::max(c.y0 + (int)tg.origin.y, 0),
                    std::min(c.x1 + (int)tg.origin.x, tg.w), std::min(c.y1 + (int)tg.origin.y, tg.h)};
   IRect dirty{};
-  auto widenDirty = [&](const IRect& s) {
-    dirty = dirty.Empty() ? s
-                          : IRect{std::min(dirty.x0, s.x0), std::min(dirty.y0, s.y0), std::max(dirty.x1, s.x1),
-                                  std::max(dirty.y1, s.y1)};
-  };
   const size_t step = (size_t)tg.stride / 4;
   std::vector<Placed> placed;
   placed.reserve(stamp.spans.size());
@@ -204,7 +196,7 @@ BOOL MaskedStampRun(HDC hdc, const POINT* at, const POINT* from, int count, cons
         CopySpan(pixels + (size_t)py * step + px0, stamp.pixels.data() + sp.first + (px0 - sx0 - sp.x0), px1 - px0);
       }
     }
-    widenDirty(IRect{x0, y0, x1, y1});
+    dirty = dirty.Bound(IRect{x0, y0, x1, y1});
   }
   runs.AddDirty(dirty);
   MarkDirty(dc, dirty);

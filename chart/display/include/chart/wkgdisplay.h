@@ -260,6 +260,8 @@ class WKGDisplayBase : public WKGraphTitle {
   // logarithm (the baseline b where there is none); false for a missing,
   // null or non-finite item.
   bool ItemLevel(int index, int group, bool log, double b, WKGraphData** item, double* level);
+  // The same for an item at hand.
+  static bool PlottedLevel(WKGraphData* item, bool log, double b, double* level);
   // Calls f(index, item) for items first, first+step, ... below first+n of a
   // group in order, the items GetDataItem gives. A stored list is walked once
   // instead of looking every index up; a dynamic group goes through

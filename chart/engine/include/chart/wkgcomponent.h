@@ -5,9 +5,9 @@
 #pragma once
 
 #include <chart/wkgdata.h>
+#include <platform/cdc.h>
 
 #include <climits>
-#include <platform/cdc.h>
 
 class CWnd;
 class WKGraph;
@@ -317,6 +317,9 @@ class WKGFaceRun {
   void SkipFill(POINT* pts, int count);
   // Whether a Fill of pts (or SkipFill) starts the next outline's pattern afresh.
   bool Restarts(const POINT* pts, int count) const;
+  // Whether any fill does: only a run drawing through its own calls (a box
+  // without area never restarts).
+  bool FillsRestart() const { return m_plain; }
   // Whether the run draws through its own calls (plain fill and pen) with
   // one-pixel outlines, every outline starting its pattern afresh after a
   // fill; whether the pen is solid (no pattern to carry from one outline to
