@@ -163,6 +163,7 @@ void CGXGridParamCopyOperatorImp::CopyGridParam(CGXGridParam& t, const CGXGridPa
   t.m_abHiddenRows.Append(s.m_abHiddenRows);
   t.m_abHiddenCols.RemoveAll();
   t.m_abHiddenCols.Append(s.m_abHiddenCols);
+  t.HiddenBitsChanged();
 
   // 5. the pools of floating and merged cells
   auto* span = GXGetDataImps().pSpanCellPoolImp;
@@ -528,6 +529,7 @@ void CGXGridDocSerializeImp::SerializeGridParam(CGXGridParam* p, CArchive& ar) {
   p->m_ColWidths.Serialize(ar);
   p->m_abHiddenRows.Serialize(ar);
   p->m_abHiddenCols.Serialize(ar);
+  if (!store) p->HiddenBitsChanged();
 
   if (schema >= 2) flag(p->m_bScrollLikeExcel);
   if (schema >= 3) {

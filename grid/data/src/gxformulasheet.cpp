@@ -243,6 +243,9 @@ BOOL CGXFormulaSheet::StoreMoveDataRows(const CGXCellRange& range, const CDWordA
   bool whole = range.IsRows() || range.IsTable();
   DWORD lo = range.left < 1 ? 0 : range.left - 1, hi = range.right < 1 ? 0 : range.right - 1;
   GXStoreMoveData(m_nSheet, TRUE, range.top, inverse, !whole, lo, hi);
+  // the stored styles here are the headers' and the rows' own: a block of
+  // cells right of the row headers leaves them where they are
+  if (!whole && range.left >= 1) return TRUE;
   return CGXData::StoreMoveDataRows(range, order);
 }
 
@@ -252,6 +255,7 @@ BOOL CGXFormulaSheet::StoreMoveDataCols(const CGXCellRange& range, const CDWordA
     return FALSE;
   bool whole = range.IsCols() || range.IsTable();
   GXStoreMoveData(m_nSheet, FALSE, range.left - 1, inverse, !whole, std::max<DWORD>(range.top, 1), range.bottom);
+  if (!whole && range.top >= 1) return TRUE;
   return CGXData::StoreMoveDataCols(range, order);
 }
 

@@ -228,6 +228,12 @@ CGXGridParam::CGXGridParam()
   m_RowHeights[0] = 1400;
   m_ColWidths[0] = 6000;
   CreateCoveredCellPool();
+  HiddenBitsChanged();
+}
+
+void CGXGridParam::HiddenBitsChanged() {
+  static ULONGLONG last = 0;
+  m_nHiddenGeneration = ++last;
 }
 
 CGXGridParam::~CGXGridParam() {

@@ -38,7 +38,10 @@ void WriteOperator(const GX_EXPRESSION* e, const GX_EXPR_NODE& n, std::string& s
       s += "?";
       if (n.right >= 0 && n.right < e->count) {
         const GX_EXPR_NODE& ext = e->nodes[n.right];
+        // a branch that starts with "??" is set apart: "???" reads as "??" "?"
+        const size_t branch = s.size();
         Write(e, ext.left, s, depth, true);
+        if (s.size() > branch && s[branch] == '?') s.insert(branch, " ");
         s += ":";
         Write(e, ext.right, s, depth, cond);
       }

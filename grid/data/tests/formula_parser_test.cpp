@@ -181,6 +181,8 @@ TEST_F(FormulaParser, UnparseRoundTrip) {
       "=1<2<=3>4>=5==6!=7<>8",
       "=1<<2>>3^4",
       "=\"a\\\\\"&\"b\"",
+      "=3%\n?Y4%?\n??:Y4:??=13\n",
+      "=1? ??:2",
   };
   for (const char* t : texts) {
     ASSERT_TRUE(GXCompile(h, t, &e)) << t << " " << GXGetLastError();

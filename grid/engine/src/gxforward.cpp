@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+IMPLEMENT_DYNAMIC(CGXCommand, CObject)
+
 // ---- selection ----
 
 void CGXGridCore::SelectRange(const CGXCellRange& range, BOOL bSelect, BOOL bUpdate) {

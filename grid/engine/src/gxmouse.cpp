@@ -101,12 +101,12 @@ BOOL CGXGridCore::OnGridLButtonDown(UINT nFlags, CPoint pt) {
       }
       return TRUE;
     }
+    // the fill adds its drag's bit to the press's flags
     if (ht == GX_FILLHANDLEHIT && m_pExcelLikeFillImp && m_pParam->m_bDragFill &&
-        m_pExcelLikeFillImp->OnLButtonDown(this, pt, nFlags, row, col)) {
+        (m_wMouseActionFlags = 0x0001, m_pExcelLikeFillImp->OnLButtonDown(this, pt, nFlags, row, col))) {
       m_nTrackingMode = 5;
       m_nTrackRow = row;
       m_nTrackCol = col;
-      m_wMouseActionFlags = 0x0001;
       CaptureMouse();
       return TRUE;
     }
@@ -392,8 +392,8 @@ BOOL CGXGridCore::OnGridLButtonUp(UINT nFlags, CPoint pt) {
         if (CGXControl* c = GetCurrentCellControl()) c->OnLButtonUp(nFlags, pt);
         return TRUE;
       case 5:
-        m_wMouseActionFlags = 0;
         if (m_pExcelLikeFillImp) m_pExcelLikeFillImp->OnLButtonUp(this, pt, nFlags);
+        m_wMouseActionFlags = 0;
         return TRUE;
       case 6:
         if (m_pUserDragSelectRangeImp) m_pUserDragSelectRangeImp->OnLButtonUp(this, pt, nFlags);

@@ -323,7 +323,7 @@ void CGXGridCore::PaintGridDC(CDC* pDC, const CRect& rectClip) {
     // the selection frame is inverted over the cells: while only changed
     // cells are painted it is taken down, and set up again after (its
     // area is painted whole by the next paint)
-    if (m_bChangedCellsOnly) HideExcelLikeFrame();
+    if (m_bChangedCellsOnly) UpdateExcelLikeFrame(nullptr, TRUE, nullptr);
     DrawGridArea(pDC, clip);
     if (m_bChangedCellsOnly) UpdateExcelLikeFrame();
   } catch (CException*) {
@@ -351,7 +351,7 @@ void CGXGridCore::DrawGridArea(CDC* pDC, const CRect& rectClip) {
   }
   pDC->RestoreDC(saved);
   // the selection frame and a drag fill's dotted frame (their features)
-  if (!m_bPrinting) DrawExcelLikeFrame(pDC);
+  if (!m_bPrinting) DrawExcelLikeFrame(pDC, m_rangeFrame, m_nFrameHandle, FALSE);
   if (!m_bPrinting && m_pExcelLikeFillImp) m_pExcelLikeFillImp->DrawFillFrame(this, pDC);
 }
 

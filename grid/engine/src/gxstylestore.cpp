@@ -175,7 +175,7 @@ static BOOL FinishStyleRange(CGXGridCore* g, const CGXCellRange& r, const CGXSty
   if (bAny && pUndo) g->AddCommand(g->m_pCommandFactory->CreateSetStyleRangeCmd(r, nUndoType, pUndo), ctCmd);
   else DeleteObArray(pUndo);
   if (bAny && !pStopped && (ctCmd == 2 || ctCmd == 3) && g->m_pCommandFactory)
-    g->SetCurrentCellAfterCommand(r.top, r.left, FALSE);
+    g->SetCurrentCellAfterCommand(r.top, r.left, TRUE);
   if (bAny) g->UpdateStyleRange(pStopped ? *pStopped : r, pStyle, mt, nType, flags, TRUE);
   return bAny && !pStopped;
 }

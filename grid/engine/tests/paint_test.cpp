@@ -971,9 +971,10 @@ namespace {
 class CountingFrame : public CGXAbstractGridExcelLikeFrameImp {
  public:
   int drawn = 0;
-  void UpdateExcelLikeFrame(CGXGridCore*, BOOL, const CGXCellRange*) override {}
+  void UpdateExcelLikeFrame(CGXGridCore*, CDC*, BOOL, const CGXCellRange*) override {}
+  void HideExcelLikeFrame(CGXGridCore*) override {}
   BOOL LockExcelLikeFrame(CGXGridCore*, BOOL) override { return FALSE; }
-  void DrawExcelLikeFrame(CGXGridCore*, CDC*) override { ++drawn; }
+  void DrawExcelLikeFrame(CGXGridCore*, CDC*, const CGXCellRange&, int, BOOL) override { ++drawn; }
   int HitTestFrame(CGXGridCore*, CPoint) override { return 0; }
 };
 

@@ -14,15 +14,11 @@ BOOL IsHeaderCol(CGXGridCore* g, DWORD c) { return c == 0 || c <= g->GetHeaderCo
 // The marker line at the top of the drop row (left of the drop column), or
 // an empty rectangle when that place is not shown.
 CRect DropLine(CGXGridCore* g, BOOL bRows, DWORD n) {
-  CRect grid = g->GetGridRect();
   DWORD count = bRows ? g->GetRowCount() : g->GetColCount();
   DWORD at = std::min(n, count);
   DWORD client = bRows ? g->GetClientRow(at) : g->GetClientCol(at);
   if (client == 0 || client == CGXGridCore::GX_INVALID) return CRect();
-  int edge = bRows ? g->CalcClientRowTop(client) : g->CalcClientColLeft(client);
-  if (n > count) edge += bRows ? g->GetRowHeight(count) : g->GetColWidth(count);
-  if (bRows) return CRect(grid.left, edge - 1, grid.right, edge + 1);
-  return CRect(edge - 1, grid.top, edge + 1, grid.bottom);
+  return g->CalcDropLineRect(bRows ? 2 : 1, n);
 }
 
 }  // namespace
@@ -127,7 +123,11 @@ BOOL CGXGridUserDragSelectRangeImp::MoveSelectionDrag(CGXGridCore* g, DWORD, DWO
   CWnd* w = g->GridWnd();
   if (line.IsRectEmpty() || !w || !w->m_hWnd) return TRUE;
   if (!s.pLineWnd) {
-    s.pLineWnd = std::make_unique<CGXDragLineWnd>();
+    // a solid line in the properties' drop-marker colour
+    s.pLineWnd = std::make_unique<CGXDragLineWnd>(g);
+    s.pLineWnd->m_pen.SetStyle(PS_SOLID);
+    if (CGXProperties* props = g->GetParam() ? g->GetParam()->GetProperties() : nullptr)
+      s.pLineWnd->m_pen.SetColor(props->GetColor(3));
     if (!s.pLineWnd->CreateLine(w, bRows, line)) {
       s.pLineWnd.reset();
       return TRUE;

@@ -16,7 +16,10 @@ void GXEnableSorting(CGXGridCore* g) {
   GXEnableImp<CGXGridSortImp>(g, g->m_pSortImp);
   EnableSortMoveData();  // the data object moves its styles through it
 }
-void GXEnablePrinting(CGXGridCore* g) { GXEnableImp<CGXGridPrintImp>(g, g->m_pPrintImp); }
+void GXEnablePrinting(CGXGridCore* g) {
+  GXEnableImp<CGXGridPrintImp>(g, g->m_pPrintImp);
+  GXEnablePropertiesPrinting();
+}
 void GXEnableFindReplace(CGXGridCore* g) { GXEnableImp<CGXGridFindReplaceImp>(g, g->m_pFindReplaceImp); }
 void GXEnableMergeCells(CGXGridCore* g) {
   GXEnableImp<CGXGridMergeCellsImp>(g, g->m_pMergeCellsImp);

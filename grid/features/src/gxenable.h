@@ -11,3 +11,7 @@ void GXEnableImp(CGXGridCore* pGrid, Base*& slot) {
   slot = p;
   pGrid->AddImplementation(p);
 }
+
+// Gives the properties' header, footer and token calls to the print
+// implementation of the first grid using them.
+void GXEnablePropertiesPrinting();

@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr int kHandle = 3;  // half the fill handle's side
+constexpr int kHandle = 3;          // half the fill handle's side
+constexpr WORD kFillDrag = 0x0200;  // the mouse-action bit of a fill drag
 
 BOOL FrameOn(CGXGridCore* g) { return g->GetParam() && g->GetParam()->m_bExcelLikeCurrentCell; }
 
@@ -41,7 +42,9 @@ void InvalidateFrame(CGXGridCore* g, const CGXCellRange& r) {
 
 // ---- the frame ----
 
-void CGXGridExcelLikeFrameImp::UpdateExcelLikeFrame(CGXGridCore* g, BOOL bErase, const CGXCellRange* pRange) {
+// The frame is drawn by the paint passes (inverted over freshly painted
+// cells): a change of the frame repaints the areas of the old and the new.
+void CGXGridExcelLikeFrameImp::UpdateExcelLikeFrame(CGXGridCore* g, CDC*, BOOL bErase, const CGXCellRange* pRange) {
   if (!FrameOn(g) || g->m_bFrameLocked) return;
   if (bErase && g->m_rangeFrame.IsValid()) InvalidateFrame(g, g->m_rangeFrame);
   g->m_rangeFrame = CGXCellRange();
@@ -58,12 +61,12 @@ BOOL CGXGridExcelLikeFrameImp::LockExcelLikeFrame(CGXGridCore* g, BOOL bLock) {
   BOOL old = g->m_bFrameLocked;
   if (!old == !bLock) return old;
   if (bLock) {
-    UpdateExcelLikeFrame(g, TRUE, nullptr);
+    UpdateExcelLikeFrame(g, nullptr, TRUE, nullptr);
     g->m_bFrameLocked = TRUE;
   } else {
     g->m_bFrameLocked = FALSE;
     CGXRangeList& l = g->GetParam()->m_SelRects;
-    UpdateExcelLikeFrame(g, FALSE, l.IsEmpty() ? nullptr : l.GetRange(l.GetTailPosition()));
+    UpdateExcelLikeFrame(g, nullptr, FALSE, l.IsEmpty() ? nullptr : l.GetRange(l.GetTailPosition()));
   }
   return old;
 }
@@ -137,12 +140,26 @@ void ForEachFramePane(CGXGridCore* g, const CGXCellRange& r, Piece&& piece) {
 
 }  // namespace
 
-void CGXGridExcelLikeFrameImp::DrawExcelLikeFrame(CGXGridCore* g, CDC* pDC) {
-  if (!FrameOn(g) || g->m_bFrameLocked || !g->m_rangeFrame.IsValid() || g->IsPrinting()) return;
+void CGXGridExcelLikeFrameImp::DrawExcelLikeFrame(CGXGridCore* g, CDC* pDC, const CGXCellRange& range, int nHandle,
+                                                  BOOL bHandleOnly) {
+  if (!FrameOn(g) || g->m_bFrameLocked || !range.IsValid() || g->IsPrinting() || !pDC) return;
   if (g->GetParam()->m_bLockRedraw) return;
-  ForEachFramePane(g, g->m_rangeFrame, [&](const CRect& pane, const CRect& frame, BOOL top, BOOL left) {
-    g->DrawFramePiece(pDC, pane, frame, top, left, g->m_nFrameHandle, FALSE);
+  ForEachFramePane(g, range, [&](const CRect& pane, const CRect& frame, BOOL top, BOOL left) {
+    g->DrawFramePiece(pDC, pane, frame, top, left, nHandle, bHandleOnly);
   });
+}
+
+// Only the handle of a frame of whole rows or columns goes, inverted away
+// where it shows; the next paint of its place draws it again.
+void CGXGridExcelLikeFrameImp::HideExcelLikeFrame(CGXGridCore* g) {
+  if (!FrameOn(g) || g->m_bFrameLocked || !g->m_rangeFrame.IsValid() || g->m_nFrameHandle == 0) return;
+  const BOOL held = g->HasGridDC();
+  CDC* pDC = g->GetGridDC();
+  if (!pDC) return;
+  const int saved = pDC->SaveDC();
+  g->DrawExcelLikeFrame(pDC, g->m_rangeFrame, g->m_nFrameHandle, TRUE);
+  pDC->RestoreDC(saved);
+  if (!held) g->ReleaseGridDC();
 }
 
 BOOL CGXGridExcelLikeFrameImp::DrawFramePiece(CGXGridCore* g, CDC* pDC, const CRect& pane, const CRect& F, BOOL bTop,
@@ -229,6 +246,7 @@ BOOL CGXGridExcelLikeFillImp::OnLButtonDown(CGXGridCore* g, CPoint pt, UINT flag
   if (nRow < g->GetTopRow() || nCol < g->GetLeftCol() || !source.IsCells()) return FALSE;
   if (!g->CanStartExcelLikeFill(source, flags, pt)) return FALSE;
   g->TransferCurrentCell(TRUE, GX_UPDATENOW, TRUE);
+  g->m_wMouseActionFlags |= kFillDrag;
   g->m_rangeFillSource = source;
   g->m_rangeFillTarget = CGXCellRange();
   return TRUE;
@@ -236,9 +254,19 @@ BOOL CGXGridExcelLikeFillImp::OnLButtonDown(CGXGridCore* g, CPoint pt, UINT flag
 
 void CGXGridExcelLikeFillImp::OnMouseMove(CGXGridCore* g, CPoint pt, UINT, DWORD row, DWORD col) {
   const CGXCellRange& s = g->m_rangeFillSource;
-  if (!s.IsValid()) return;
-  CRect src = g->CalcRectFromRowColRange(s.top, s.left, s.bottom, s.right, TRUE);
-  int L = src.left, T = src.top, R = src.right, B = src.bottom, x = pt.x, y = pt.y;
+  if (!(g->m_wMouseActionFlags & kFillDrag) || !s.IsValid()) return;
+  // the source's rectangle as if nothing of it were scrolled out: the part
+  // shown, its edges before the first row (column) shown moved back by the
+  // rows (columns) scrolled out
+  const DWORD top = g->GetTopRow(), leftCol = g->GetLeftCol();
+  CRect src = g->CalcRectFromRowColRange(std::max(s.top, top), std::max(s.left, leftCol), std::max(s.bottom, top),
+                                         std::max(s.right, leftCol), TRUE);
+  LONGLONG L = src.left, T = src.top, R = src.right, B = src.bottom;
+  if (s.top < top) T -= g->CalcSumOfRowHeights(s.top, top - 1);
+  if (s.bottom < top) B -= g->CalcSumOfRowHeights(s.bottom, top - 1);
+  if (s.left < leftCol) L -= g->CalcSumOfColWidths(s.left, leftCol - 1);
+  if (s.right < leftCol) R -= g->CalcSumOfColWidths(s.right, leftCol - 1);
+  const LONGLONG x = pt.x, y = pt.y;
   enum { up, down, left, right, inside } dir;
   if (x > R) {
     if (y > T + (B - T) / 2) dir = x - R > y - B ? right : down;
@@ -273,12 +301,14 @@ void CGXGridExcelLikeFillImp::OnMouseMove(CGXGridCore* g, CPoint pt, UINT, DWORD
 }
 
 void CGXGridExcelLikeFillImp::OnLButtonUp(CGXGridCore* g, CPoint, UINT) {
+  if (!(g->m_wMouseActionFlags & kFillDrag)) return;
   CGXCellRange source = g->m_rangeFillSource, target = g->m_rangeFillTarget;
   InvalidateFrame(g, target);
   g->m_rangeFillSource = g->m_rangeFillTarget = CGXCellRange();
+  g->m_wMouseActionFlags &= WORD(~kFillDrag);
   if (!source.IsValid() || !target.IsValid()) return;
   g->SetSelection(nullptr);
-  FillCells(g, source, target);
+  g->ExcelLikeFillCells(target, source);
   g->SelectExcelLikeFillRange(target);
   g->RefreshViews(TRUE, nullptr, TRUE);
 }

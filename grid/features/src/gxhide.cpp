@@ -6,8 +6,6 @@
 #include <grid/gxlongop.h>
 
 #include <algorithm>
-#include <map>
-#include <utility>
 
 namespace {
 
@@ -75,25 +73,14 @@ void MoveHiddenBits(CByteArray& a, DWORD from, DWORD to, DWORD dest) {
 
 // ---- the sorted list of hidden rows (columns) ----
 
-namespace {
-// The hidden rows (columns) of a parameter object change through the hiding
-// feature of any of its views: each change bumps the object's generation,
-// which every view's list compares with its own.
-ULONGLONG& Generation(const CGXGridParam* p, BOOL bRows) {
-  static std::map<std::pair<const CGXGridParam*, BOOL>, ULONGLONG> generations;
-  return generations[{p, !!bRows}];
-}
-ULONGLONG g_nLastGeneration = 0;
-}  // namespace
-
 const std::vector<DWORD>& CGXGridHideCellsImp::Sorted(CGXGridCore* g, BOOL bRows) {
   Cache& c = bRows ? m_rows : m_cols;
   CGXGridParam* p = g->GetParam();
   const CByteArray& a = bRows ? p->m_abHiddenRows : p->m_abHiddenCols;
   // rebuilt when the bits changed behind the list: another view of the same
-  // parameter object hid, inserted, removed or moved rows, an archive was
-  // read into it, or it is a new parameter object
-  const ULONGLONG gen = Generation(p, bRows);
+  // parameter object hid, inserted, removed or moved rows, the object was
+  // copied or read from an archive, or it is a new parameter object
+  const ULONGLONG gen = p->m_nHiddenGeneration;
   if (!c.bValid || c.pParam != p || c.nGeneration != gen || c.nBytes != a.GetSize()) {
     c.list.clear();
     for (INT_PTR i = 0; i < a.GetSize(); ++i)
@@ -110,7 +97,7 @@ const std::vector<DWORD>& CGXGridHideCellsImp::Sorted(CGXGridCore* g, BOOL bRows
 
 void CGXGridHideCellsImp::Invalidate(CGXGridCore* g, BOOL bRows) {
   (bRows ? m_rows : m_cols).bValid = FALSE;
-  if (g->GetParam()) Generation(g->GetParam(), bRows) = ++g_nLastGeneration;
+  if (g->GetParam()) g->GetParam()->HiddenBitsChanged();
 }
 
 DWORD CGXGridHideCellsImp::GetHiddenRowCount(CGXGridCore* g, DWORD nFrom, DWORD nTo) {
@@ -145,7 +132,7 @@ BOOL CGXGridHideCellsImp::StoreHide(CGXGridCore* g, BOOL bRows, DWORD n, BOOL bH
   CGXGridParam* p = g->GetParam();
   if (!p) return FALSE;
   CByteArray& a = bRows ? p->m_abHiddenRows : p->m_abHiddenCols;
-  if (!GetHiddenBit(a, n) == !bHide) return FALSE;
+  if (!GetHiddenBit(a, n) == !bHide) return TRUE;
   SetHiddenBit(a, n, bHide);
   Invalidate(g, bRows);
   return TRUE;

@@ -3,10 +3,13 @@
 // header rows and columns on every page, and a header and footer of three
 // columns with "$" tokens ($F document, $A application, $P page, $N pages,
 // $D{format} date, $R sheet).
+#include "gxenable.h"
+
 #include <grid/gxfeatures.h>
-#include <platform/gdi.h>
 #include <grid/gxstate.h>
 #include <grid/gxstylesmap.h>
+#include <platform/clock.h>
+#include <platform/gdi.h>
 
 #include <algorithm>
 #include <cstring>
@@ -127,9 +130,10 @@ void CGXGridPrintImp::OnBeginPrinting(CGXGridCore* g, CDC* pDC, CPrintInfo* pInf
   g->m_nPrintPages = pages;
   if (pInfo) {
     pInfo->SetMaxPage(pages);
+    // the one page of an empty selection leaves the description as it is
     CString desc;
     desc.Format(" / %u", pages);
-    pInfo->m_strPageDesc += desc;
+    if (!(selection && p->m_SelRects.IsEmpty())) pInfo->m_strPageDesc += desc;
     // the preview opens at the page that holds the screen's top-left cell
     if (pInfo->m_bPreview && !(selection && p->m_SelRects.IsEmpty())) {
       UINT pr = PageOf(g->m_aPrintRowBreaks, screenTop), pc = PageOf(g->m_aPrintColBreaks, screenLeft);
@@ -207,14 +211,15 @@ void CGXGridPrintImp::OnPrint(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo) {
   g->OnPrintHeaderAndFooter(pDC, pInfo);
   g->SetPrintRect(cells);
   if (!props || props->m_bPrintFrame) {
-    CPen pen(PS_SOLID, 2, RGB(0, 0, 0));
-    CPen* old = pDC->SelectObject(&pen);
-    pDC->MoveTo(cells.left - 1, cells.top - 1);
-    pDC->LineTo(cells.right + 1, cells.top - 1);
-    pDC->LineTo(cells.right + 1, cells.bottom + 1);
-    pDC->LineTo(cells.left - 1, cells.bottom + 1);
-    pDC->LineTo(cells.left - 1, cells.top - 1);
-    pDC->SelectObject(old);
+    // two-pixel lines around the cells, one pixel off them; with the grid
+    // lines on the cells' bottom and right pixel the last ones are the frame
+    int w = cells.Width(), h = cells.Height();
+    if (p->m_bGridLinesBottomRight) --w, --h;
+    const int l = cells.left, t = cells.top;
+    g->DrawInvertLine(pDC, l - 1, t - 1, w + 3, 2, 2, 0, 0);
+    g->DrawInvertLine(pDC, l - 1, t + h, w + 3, 2, 2, 0, 0);
+    g->DrawInvertLine(pDC, l - 1, t - 1, 2, h + 3, 1, 0, 0);
+    g->DrawInvertLine(pDC, l + w, t - 1, 2, h + 3, 1, 0, 0);
   }
   int saved = pDC->SaveDC();
   pDC->IntersectClipRect(&cells);
@@ -310,19 +315,29 @@ void CGXGridPrintImp::DrawHeaderFooter(CGXGridCore* g, CGXProperties* props, CDC
   }
 }
 
-CString CGXGridPrintImp::SubstTokens(CGXProperties*, const CString& input) {
-  static const char* names[6] = {"$F", "$A", "$P", "$N", "$D", "$R"};
+CString CGXGridPrintImp::SubstTokens(CGXProperties* pProps, const CString& input) {
+  // the properties' token names (a program may rename them or add its own),
+  // by their index: 0 document, 1 application, 2 page, 3 pages, 4 date,
+  // 5 sheet; the first in index order that the text starts with, any case
+  CStringArray defaults;
+  if (!pProps)
+    for (const char* t : {"$F", "$A", "$P", "$N", "$D", "$R"}) defaults.Add(t);
+  const CStringArray& names = pProps ? pProps->m_sTokenArray : defaults;
   CString out, rest = input;
   while (!rest.IsEmpty()) {
     int hit = -1;
-    for (int i = 0; i < 6 && hit < 0; ++i)
-      if (rest.GetLength() >= 2 && _strnicmp(rest, names[i], 2) == 0) hit = i;
+    for (INT_PTR i = 0; i < names.GetSize() && hit < 0; ++i) {
+      const CString& name = names[i];
+      if (!name.IsEmpty() && rest.GetLength() >= name.GetLength() &&
+          _strnicmp(rest, name, size_t(name.GetLength())) == 0)
+        hit = int(i);
+    }
     if (hit < 0) {
       out += rest[0];
       rest = rest.Mid(1);
       continue;
     }
-    rest = rest.Mid(2);
+    rest = rest.Mid(names[hit].GetLength());
     out += GetTokenValue(hit, rest);
   }
   return out;
@@ -339,7 +354,8 @@ CString CGXGridPrintImp::GetTokenValue(int nToken, CString& rest) {
   for (int i = 0; f[i]; ++i)
     if (f[i] == '%' && (!f[i + 1] || !strchr("aAbBcdHIjmMpSUwWxXyYZ%", f[i + 1]))) return CString();
     else if (f[i] == '%') ++i;
-  time_t now = time(nullptr);
+  // the local time of the system's clock
+  time_t now = time_t(quilex::WallClockUnixMs() / 1000);
   struct tm local {};
   if (!localtime_r(&now, &local)) return CString();
   char buf[256];
@@ -354,4 +370,59 @@ CString CGXGridPrintImp::GetTokenArgs(CString& rest) {
   CString args = rest.Mid(1, close - 1);
   rest = rest.Mid(close + 1);
   return args;
+}
+
+// ---- the properties' print side ----
+
+namespace {
+
+// What the properties ask of printing goes to the print implementation of
+// the first grid that uses them; without one they get nothing.
+class CGXPropertiesPrintImp : public CGXAbstractPropertiesPrintImp {
+ public:
+  void PrintHeaderFooter(CGXProperties* pProps, CDC* pDC, void* pInfo) override {
+    CGXGridCore* g = nullptr;
+    if (CGXGridPrintImp* imp = ImpOf(pProps, g); imp && pDC && pInfo)
+      imp->PrintHeaderFooter(g, pProps, pDC, static_cast<CPrintInfo*>(pInfo));
+  }
+  int CalcHeaderFooterHeight(CGXProperties* pProps, CDC* pDC, void*, BOOL bHeader) override {
+    CGXGridCore* g = nullptr;
+    CGXGridPrintImp* imp = ImpOf(pProps, g);
+    if (!imp || !pDC) return 0;
+    return imp->CalcHeaderFooterHeight(g, pDC, bHeader ? pProps->GetDataHeader() : pProps->GetDataFooter());
+  }
+  int DrawHeaderFooter(CGXProperties* pProps, CDC* pDC, void*, BOOL bHeader, const RECT& rect) override {
+    CGXGridCore* g = nullptr;
+    if (CGXGridPrintImp* imp = ImpOf(pProps, g); imp && pDC)
+      imp->DrawHeaderFooter(g, pProps, pDC, CRect(rect), bHeader ? pProps->GetDataHeader() : pProps->GetDataFooter());
+    return 0;
+  }
+  CString SubstTokens(CGXProperties* pProps, const CString& text) override {
+    CGXGridCore* g = nullptr;
+    CGXGridPrintImp* imp = ImpOf(pProps, g);
+    return imp ? imp->SubstTokens(pProps, text) : CString();
+  }
+  CString GetTokenValue(CGXProperties* pProps, int nToken, CString& args) override {
+    CGXGridCore* g = nullptr;
+    CGXGridPrintImp* imp = ImpOf(pProps, g);
+    return imp ? imp->GetTokenValue(nToken, args) : CString();
+  }
+  CString GetTokenArgs(CGXProperties* pProps, CString& rest) override {
+    CGXGridCore* g = nullptr;
+    return ImpOf(pProps, g) ? CGXGridPrintImp::GetTokenArgs(rest) : CString();
+  }
+
+ private:
+  static CGXGridPrintImp* ImpOf(CGXProperties* pProps, CGXGridCore*& g) {
+    CGXLibraryState* state = GXGetAppData();
+    g = pProps && state ? state->FindFirstGrid(pProps) : nullptr;
+    return g ? dynamic_cast<CGXGridPrintImp*>(g->m_pPrintImp) : nullptr;
+  }
+};
+
+}  // namespace
+
+void GXEnablePropertiesPrinting() {
+  static CGXPropertiesPrintImp imp;
+  CGXProperties::SetPrintImp(&imp);
 }

@@ -92,7 +92,10 @@ BOOL CGXGridUserResizeCellsImp::OnStartTrackingResize(CGXGridCore* g, DWORD nRow
   s.nCol = nCol;
   s.bLive = (mode & 0x100) != 0;
   s.bPreview = (mode & 0x80) && !s.bLive;
-  s.bLineWnd = !(mode & 0x20) && !s.bLive;
+  // the line window stands for a grid line: only where they are shown
+  CGXProperties* props = p->GetProperties();
+  const BOOL lines = props && (cols ? props->GetVertLines() : props->GetHorzLines());
+  s.bLineWnd = lines && !(mode & 0x20) && !s.bLive;
   s.bInvert = !(mode & 0x40) && !s.bLive;
   s.bMark = !(mode & 0x10) && !s.bLive;
   CRect grid = g->GetGridRect();
@@ -119,7 +122,10 @@ BOOL CGXGridUserResizeCellsImp::OnStartTrackingResize(CGXGridCore* g, DWORD nRow
   }
   s.rectCurrent = s.rectInitial;
   if (s.bLineWnd && g->GridWnd() && g->GridWnd()->m_hWnd) {
-    s.pLineWnd = std::make_unique<CGXDragLineWnd>();
+    // the grid draws it as its resize marker
+    s.pLineWnd = std::make_unique<CGXDragLineWnd>(g);
+    s.pLineWnd->m_nMarkerFlags = 1;
+    s.pLineWnd->m_nMarkerType = cols ? 1 : 2;
     s.pLineWnd->CreateLine(g->GridWnd(), !cols, s.rectInitial);
   }
   s.bTracking = TRUE;
@@ -137,7 +143,9 @@ void CGXGridUserResizeCellsImp::OnMoveTrackingResize(CGXGridCore* g, DWORD, DWOR
 void CGXGridUserResizeCellsImp::MoveTo(CGXGridCore* g, int size) {
   GX_RESIZE_STATE& s = g->m_resize;
   s.bMoved = TRUE;
-  size = std::max(size, 0);
+  // not below the parameter object's minimum width (height)
+  CGXGridParam* p = g->GetParam();
+  size = std::max(size, std::max(p ? (s.bCols ? p->m_nResizeSetting1 : p->m_nResizeSetting2) : 0, 0));
   if (s.bCols ? !g->CanChangeColWidth(s.nCol, size) : !g->CanChangeRowHeight(s.nRow, size)) return;
   CRect grid = g->GetGridRect();
   CRect next;

@@ -76,9 +76,18 @@ BOOL CGXGridSortImp::Sort(CGXGridCore* g, BOOL bRows, const CGXCellRange& input,
     return FALSE;
   };
   if (ULONGLONG(last) - first + 1 > 0x7FFFFFFE) return stopped(TRUE);
+  // a block of cells stays a block: a data object that holds its cells one
+  // by one moves only those (a plain store moves its whole rows)
+  CGXCellRange moved;
+  if (bRows) moved.SetRows(first, last);
+  else moved.SetCols(first, last);
+  if (range.IsCells()) {
+    if (bRows) moved = CGXCellRange(first, range.left, last, range.right);
+    else moved = CGXCellRange(range.top, first, range.bottom, last);
+  }
   try {
     BOOL aborted = FALSE;
-    BOOL ok = SortItems(g, bRows, first, last, keys, flags, theOp, aborted);
+    BOOL ok = SortItems(g, bRows, moved, keys, flags, theOp, aborted);
     return aborted ? stopped(FALSE) : ok;
   } catch (CMemoryException* e) {
     e->Delete();
@@ -86,11 +95,12 @@ BOOL CGXGridSortImp::Sort(CGXGridCore* g, BOOL bRows, const CGXCellRange& input,
   return stopped(TRUE);
 }
 
-// Builds the items of rows (columns) first..last, sorts them and moves the
+// Builds the items of the rows (columns) of moved, sorts them and moves the
 // data (bAborted: the user stopped it first).
-BOOL CGXGridSortImp::SortItems(CGXGridCore* g, BOOL bRows, DWORD first, DWORD last, CGXSortInfoArray& keys, UINT flags,
-                               CGXLongOperation& theOp, BOOL& bAborted) {
+BOOL CGXGridSortImp::SortItems(CGXGridCore* g, BOOL bRows, const CGXCellRange& moved, CGXSortInfoArray& keys,
+                               UINT flags, CGXLongOperation& theOp, BOOL& bAborted) {
   CGXGridParam* p = g->GetParam();
+  DWORD first = bRows ? moved.top : moved.left, last = bRows ? moved.bottom : moved.right;
   INT_PTR nKeys = keys.GetSize();
   for (INT_PTR k = 0; k < nKeys; ++k) keys[k].nEval[0] = keys[k].nEval[1] = 1;
   // the keys of item i at i * nKeys: texts, and numbers once converted; the
@@ -167,9 +177,6 @@ BOOL CGXGridSortImp::SortItems(CGXGridCore* g, BOOL bRows, DWORD first, DWORD la
     p->m_nLastSortedCol = -1;
   }
   p->m_bNextSortDescending = !keys[0].bDescending;
-  CGXCellRange moved;
-  if (bRows) moved.SetRows(first, last);
-  else moved.SetCols(first, last);
   BOOL ok = MoveData(g, bRows, moved, order, flags, 0);
   ::SetProcessWorkingSetSize(::GetCurrentProcess(), (SIZE_T)-1, (SIZE_T)-1);
   return ok;

@@ -622,11 +622,9 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
     ULONGLONG cells = ULONGLONG(nCount) * nOther;
     ULONGLONG total = cells + nCount, done = 0;
     const WORD keep = g->GetParam() ? g->GetParam()->m_nUndoFlags : 3;
-    BOOL keepCells = (keep & 2) != 0;
-    if (keepCells && (cells >= 0x7FFFFFFF || nOther > 0x7FFF || nCount > 0x7FFF)) {
-      if (!AskWithoutUndo()) return FALSE;
-      keepCells = FALSE;
-    }
+    const BOOL keepCells = (keep & 2) != 0;
+    // too many cells to keep: asked once, OK removes without anything kept
+    if (keepCells && (cells >= 0x7FFFFFFF || nOther > 0x7FFF || nCount > 0x7FFF)) return AskWithoutUndo();
     std::unique_ptr<CObArray> a, own;
     auto take = [&](DWORD r, DWORD c, int type, CObArray& into) {
       auto s = std::make_unique<CGXStyle>();

@@ -262,6 +262,9 @@ class OwnFrameGrid : public LoggingGridWnd {
     return TRUE;
   }
   void SelectExcelLikeFillRange(const CGXCellRange& range) override { filled.push_back(range); }
+  // fills its own way: here, not at all
+  int fills = 0;
+  void ExcelLikeFillCells(const CGXCellRange&, const CGXCellRange&) override { ++fills; }
 };
 
 TEST_F(FillTest, AProgramsGridDrawsTheFramePiecesAndSelectsTheFilledRange) {
@@ -283,6 +286,69 @@ TEST_F(FillTest, AProgramsGridDrawsTheFramePiecesAndSelectsTheFilledRange) {
   ASSERT_EQ(g->filled.size(), 1u);
   EXPECT_EQ(g->filled[0], CGXCellRange(2, 2, 5, 2));
   EXPECT_FALSE(g->IsSelected(5, 2)) << "the grid chose to select nothing";
+  EXPECT_EQ(g->fills, 1) << "the release fills through the grid";
+  EXPECT_EQ(Values(g, CGXCellRange(2, 2, 5, 2)), "1;;;;");
+}
+
+// A source partly scrolled out under frozen rows counts from where its top
+// would be: the mouse just right of it, over the frozen rows, fills to the
+// right (nothing here), not up into the rows scrolled out.  The drag shows
+// in the mouse-action flags until the release.
+TEST_F(FillTest, ASourceScrolledOutUnderFrozenRowsKeepsItsTop) {
+  LoggingGridWnd* g = MakeGrid(40, 6, 480, 300);
+  g->GetParam()->m_bExcelLikeCurrentCell = TRUE;
+  g->GetParam()->m_bDragFill = 1;
+  g->SetFrozenRows(2);
+  for (DWORD r = 6; r <= 9; ++r) g->SetValueRange(CGXCellRange(r, 2), std::to_string(r).c_str(), 0, 0);
+  g->SelectRange(CGXCellRange(6, 2, 9, 2));
+  g->SetTopRow(8);
+  g->UpdateWindow();
+  const CRect shown = g->CalcRectFromRowColRange(8, 2, 9, 2);
+  const CPoint handle(shown.right - 1, shown.bottom - 1);
+  ASSERT_EQ(g->HitTest(handle), GX_FILLHANDLEHIT);
+  g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(handle.x, handle.y));
+  EXPECT_EQ(g->m_wMouseActionFlags & 0x0200, 0x0200);
+  const CPoint to(shown.right + 1, g->CalcCellRect(2, 2).bottom - 1);
+  g->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  EXPECT_NE(g->m_rangeFillTarget, CGXCellRange(3, 2, 9, 2)) << "not up";
+  g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  EXPECT_EQ(g->m_wMouseActionFlags, 0);
+  EXPECT_EQ(Values(g, CGXCellRange(3, 2, 9, 3)), ",;,;,;6,;7,;8,;9,;");
+}
+
+// Hiding the frame takes only the handle of a frame of whole rows off the
+// screen (the frame stays, a repaint brings the handle back); the frame of
+// a block of cells stays as it is.
+TEST_F(FillTest, HidingTheFrameTakesOnlyTheHandleOfWholeRows) {
+  for (BOOL rows : {FALSE, TRUE}) {
+    LoggingGridWnd* g = MakeGrid(12, 6, 480, 260);
+    g->GetParam()->m_bExcelLikeCurrentCell = TRUE;
+    g->SetFocus();
+    const CGXCellRange range = rows ? CGXCellRange().SetRows(2, 3) : CGXCellRange(2, 2, 3, 3);
+    g->SelectRange(range);
+    g->Invalidate();
+    quilex::offscreen::Pump();
+    const CGXCellRange framed = g->m_rangeFrame;
+    ASSERT_TRUE(framed.IsValid());
+    const CRect block = g->CalcRectFromRowColRange(framed.top, framed.left, framed.bottom, framed.right);
+    const CPoint handle = rows ? CPoint(block.left + 3, block.bottom) : CPoint(block.right, block.bottom);
+    auto pixels = [&] {
+      CClientDC dc(g);
+      std::vector<COLORREF> px;
+      for (int y = handle.y - 4; y <= handle.y + 4; ++y)
+        for (int x = handle.x - 4; x <= handle.x + 4; ++x) px.push_back(dc.GetPixel(x, y) & 0xFFFFFF);
+      return px;
+    };
+    const auto shown = pixels();
+    g->HideExcelLikeFrame();
+    EXPECT_EQ(g->m_rangeFrame, framed) << rows;
+    EXPECT_EQ(pixels() != shown, bool(rows)) << rows;
+    g->Invalidate();
+    quilex::offscreen::Pump();
+    EXPECT_TRUE(pixels() == shown) << rows;
+    TearDown();
+    SetUp();
+  }
 }
 
 // A frame across frozen rows is drawn in both panes, joined at the split.

@@ -201,4 +201,75 @@ TEST_F(FormulaViewsTest, RowAndColumnOperationsUndoAndRedoOnAFormulaSheet) {
   }
 }
 
+// Sorting a block of cells of a formula sheet moves the block's cells only:
+// the cells beside it stay, formulas follow the moved cells; a plain data
+// store moves its whole rows (columns). Undo puts the block back.
+TEST_F(FormulaViewsTest, SortingABlockOfASheetMovesOnlyTheBlock) {
+  const struct {
+    bool sheet, rows;
+    const char* sorted;
+  } cases[] = {
+      {true, true, "1,b1,10,d1;2,b2,20,d2;3,b3,30,d3;4,b4,40,d4;"},
+      {true, false, "1,b1,10,d1;2,b2,20,d2;3,b3,30,d3;4,b4,40,d4;"},
+      {false, true, "1,b1,20,d2;2,b2,40,d4;3,b3,10,d1;4,b4,30,d3;"},
+      {false, false, "1,b1,20,d2;2,b2,40,d4;3,b3,10,d1;4,b4,30,d3;"},
+  };
+  for (const auto& c : cases) {
+    LoggingGridWnd* g = nullptr;
+    CGXFormulaSheet* sheet = c.sheet ? MakeSheetGrid(g) : nullptr;
+    if (!sheet) g = MakeGrid(6, 4);
+    // item i, field j of the block sits at (i, j) for rows, (j, i) for columns
+    auto at = [&](DWORD i, DWORD j) { return c.rows ? CGXCellRange(i, j) : CGXCellRange(j, i); };
+    const char* keys[] = {"3", "1", "4", "2"};
+    for (DWORD i = 1; i <= 4; ++i) {
+      g->SetValueRange(at(i, 1), keys[i - 1]);
+      g->SetValueRange(at(i, 2), CString("b") + keys[i - 1]);
+      g->SetValueRange(at(i, 3), std::to_string(i * 10).c_str());
+      g->SetValueRange(at(i, 4), ("d" + std::to_string(i)).c_str());
+    }
+    // the headers of the items name them
+    for (DWORD i = 1; i <= 4; ++i)
+      g->SetValueRange(c.rows ? CGXCellRange(i, 0) : CGXCellRange(0, i), ("h" + std::to_string(i)).c_str());
+    if (sheet) {
+      // one formula reads a cell of the block, one a cell beside it
+      sheet->SetExpressionRowCol(6, 1, "=A1");
+      sheet->SetExpressionRowCol(6, 2, c.rows ? "=C1" : "=A3");
+    }
+    g->RefreshViews(TRUE);
+    // the block's items as rows, whatever way it was sorted
+    auto items = [&] {
+      std::string s;
+      for (DWORD i = 1; i <= 4; ++i) {
+        for (DWORD j = 1; j <= 4; ++j)
+          s += std::string(j > 1 ? "," : "") + (const char*)g->GetValueRowCol(at(i, j).top, at(i, j).left);
+        s += ";";
+      }
+      return s;
+    };
+    const std::string before = items();
+    CGXSortInfoArray sortKeys;
+    sortKeys.SetSize(1);
+    sortKeys[0].nRC = 1;
+    ASSERT_TRUE(c.rows ? g->SortRows(CGXCellRange(1, 1, 4, 2), sortKeys)
+                       : g->SortCols(CGXCellRange(1, 1, 2, 4), sortKeys));
+    g->RefreshViews(TRUE);
+    EXPECT_EQ(items(), c.sorted) << c.sheet << c.rows;
+    auto headers = [&] {
+      std::string h;
+      for (DWORD i = 1; i <= 4; ++i) h += std::string(g->GetValueRowCol(c.rows ? i : 0, c.rows ? 0 : i)) + ",";
+      return h;
+    };
+    EXPECT_EQ(headers(), c.sheet ? "h1,h2,h3,h4," : "h2,h4,h1,h3,") << c.sheet << c.rows;
+    if (sheet) {
+      EXPECT_STREQ(g->GetValueRowCol(6, 1), "3") << "the formula follows the moved cell " << c.rows;
+      EXPECT_STREQ(g->GetValueRowCol(6, 2), "10") << "the cell beside the block stays " << c.rows;
+    }
+    ASSERT_TRUE(g->Undo());
+    g->RefreshViews(TRUE);
+    EXPECT_EQ(items(), before) << c.sheet << c.rows;
+    TearDown();
+    SetUp();
+  }
+}
+
 }  // namespace

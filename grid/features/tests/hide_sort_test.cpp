@@ -68,6 +68,49 @@ TEST_F(HideTest, HiddenRowsHaveNoHeightAndUndoGivesThemBack) {
   EXPECT_EQ(g->m_pHideCellsImp->GetHiddenColCount(g, 1, 5), 2u);
 }
 
+// Hidden rows that come with a copied or read parameter object replace
+// what the views knew: the counts follow them, and a removed hidden row
+// comes back hidden.  Hiding a hidden row again is one (empty) undo step.
+TEST_F(HideTest, HiddenRowsOfACopiedOrReadParameterObjectReplaceTheOldOnes) {
+  for (bool archive : {false, true}) {
+    LoggingGridWnd* g = MakeGrid(30, 3);
+    ASSERT_TRUE(g->HideRows(3, 3, TRUE));
+    ASSERT_EQ(g->m_pHideCellsImp->GetHiddenRowCount(g, 1, 30), 1u);
+    // the same number of bytes, another row hidden
+    CGXGridParam other;
+    other = *g->GetParam();
+    other.m_abHiddenRows.RemoveAll();
+    SetHiddenBit(other.m_abHiddenRows, 5, TRUE);
+    if (archive) {
+      CMemFile mem;
+      {
+        CArchive ar(&mem, CArchive::store);
+        other.Serialize(ar);
+      }
+      mem.SeekToBegin();
+      CArchive ar(&mem, CArchive::load);
+      g->GetParam()->Serialize(ar);
+    } else {
+      *g->GetParam() = other;
+    }
+    EXPECT_FALSE(g->IsRowHidden(3)) << archive;
+    EXPECT_EQ(g->m_pHideCellsImp->GetHiddenRowCount(g, 3, 3), 0u) << archive;
+    EXPECT_EQ(g->m_pHideCellsImp->GetHiddenRowCount(g, 5, 5), 1u) << archive;
+    ASSERT_TRUE(g->RemoveRows(5, 5)) << archive;
+    ASSERT_TRUE(g->Undo()) << archive;
+    EXPECT_TRUE(g->IsRowHidden(5)) << archive;
+    EXPECT_EQ(g->GetRowHeight(5), 0) << archive;
+    TearDown();
+    SetUp();
+  }
+  LoggingGridWnd* g = MakeGrid(30, 3);
+  ASSERT_TRUE(g->HideRows(5, 5, TRUE));
+  g->GetParam()->EmptyUndoList();
+  EXPECT_TRUE(g->HideRows(5, 5, TRUE)) << "already hidden";
+  ASSERT_TRUE(g->Undo());
+  EXPECT_TRUE(g->IsRowHidden(5));
+}
+
 // Drags the border of a column header from its right edge by dx pixels.
 void DragColumnBorder(FeatureTest* t, CGXGridCore* g, DWORD col, int dx, UINT flags = 0) {
   CRect r = g->CalcCellRect(0, col);
@@ -132,6 +175,26 @@ TEST_F(ResizeTest, UndoingTheResizeOfAHiddenColumnOrRowHidesItAgain) {
   }
 }
 
+// The parameter object's minimum width (height): a border dragged further
+// stops there, and the column (row) is not hidden.
+TEST_F(ResizeTest, ASizeStopsAtTheMinimum) {
+  for (BOOL rows : {FALSE, TRUE}) {
+    LoggingGridWnd* g = MakeGrid(20, 8, 800, 400);
+    (rows ? g->GetParam()->m_nResizeSetting2 : g->GetParam()->m_nResizeSetting1) = 9;
+    const CRect r = rows ? g->CalcCellRect(3, 0) : g->CalcCellRect(0, 3);
+    const CPoint from = rows ? CPoint(r.CenterPoint().x, r.bottom - 1) : CPoint(r.right, r.CenterPoint().y);
+    const CSize beyond = rows ? CSize(0, -r.Height() - 5) : CSize(-r.Width() - 5, 0);
+    g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    g->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(from.x + beyond.cx / 2, from.y + beyond.cy / 2));
+    g->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(from.x + beyond.cx, from.y + beyond.cy));
+    g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(from.x + beyond.cx, from.y + beyond.cy));
+    EXPECT_FALSE(rows ? g->IsRowHidden(3) : g->IsColHidden(3)) << rows;
+    EXPECT_NEAR(rows ? g->GetRowHeight(3) : g->GetColWidth(3), 9, 1) << rows;
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(ResizeTest, SelectedColumnsAndTheDefaultWidth) {
   LoggingGridWnd* g = MakeGrid(20, 8, 800, 400);
   int w = g->GetColWidth(2);
@@ -159,6 +222,7 @@ TEST_F(ResizeTest, LiveLineWindowAndCancel) {
   int w = g->GetColWidth(2);
   // the drag-line window follows the mouse (mode without bit 0x20)
   g->GetParam()->m_wAllowTrackColWidth = 0x02;
+  g->GetParam()->GetProperties()->SetColor(2, RGB(200, 0, 0));
   CRect r = g->CalcCellRect(0, 2);
   int x = r.right, y = r.CenterPoint().y;
   g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
@@ -168,7 +232,18 @@ TEST_F(ResizeTest, LiveLineWindowAndCancel) {
   g->m_resize.pLineWnd->GetWindowRect(&line);
   g->ScreenToClient(&line);
   EXPECT_EQ(line.left, x + 25);
+  {
+    CClientDC dc(g->m_resize.pLineWnd.get());
+    EXPECT_EQ(dc.GetPixel(0, line.Height() / 2) & 0xFFFFFF, RGB(200, 0, 0)) << "in the resize-marker colour";
+  }
   g->SendMessage(WM_CANCELMODE, 0, 0);
+  // it stands for a grid line: none without vertical grid lines
+  g->GetParam()->GetProperties()->m_bDisplayVertLines = FALSE;
+  g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  g->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + 25, y));
+  EXPECT_EQ(g->m_resize.pLineWnd, nullptr);
+  g->SendMessage(WM_CANCELMODE, 0, 0);
+  g->GetParam()->GetProperties()->m_bDisplayVertLines = TRUE;
   EXPECT_EQ(g->m_resize.pLineWnd, nullptr);
   EXPECT_EQ(g->GetColWidth(2), w) << "a cancelled drag changes nothing";
   // live: the width follows every move; the release leaves one undo step

@@ -247,6 +247,7 @@ TEST_F(MoveTest, FreezingMovesTheSelectedColumnsToTheFrontAndBack) {
 TEST_F(MoveTest, DraggingSelectedRowsByTheirHeaderDropsThemBeforeTheDropRow) {
   LoggingGridWnd* g = MakeGrid(10, 4);
   Label(g, 10, TRUE);
+  g->GetParam()->GetProperties()->SetColor(3, RGB(0, 128, 0));
   g->SelectRange(CGXCellRange().SetRows(3, 4));
   Press(3, 0);
   ASSERT_TRUE(g->m_selDrag.bDragging);
@@ -255,7 +256,11 @@ TEST_F(MoveTest, DraggingSelectedRowsByTheirHeaderDropsThemBeforeTheDropRow) {
   CRect line;
   g->m_selDrag.pLineWnd->GetWindowRect(&line);
   g->ScreenToClient(&line);
-  EXPECT_EQ(line.top + 1, g->CalcCellRect(6, 1).top) << "at the top of the drop row";
+  EXPECT_EQ(line.top, g->CalcCellRect(6, 1).top) << "on the grid line at the top of the drop row";
+  {
+    CClientDC dc(g->m_selDrag.pLineWnd.get());
+    EXPECT_EQ(dc.GetPixel(line.Width() / 2, 0) & 0xFFFFFF, RGB(0, 128, 0)) << "in the drop-marker colour";
+  }
   EXPECT_EQ(g->m_nCursorOverride, 20194) << "the drag cursor";
   MoveTo(8, 0);
   Release(8, 0);

@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <grid/gxpools.h>
 #include <gtest/gtest.h>
+#include <platform/clock.h>
 #include <platform/printing.h>
 
 #include <cstdio>
@@ -251,6 +252,52 @@ TEST_F(PrintTest, TokensAndArguments) {
   CString longFormat(("$D{%" + std::string(300, 'Y') + "}").c_str());
   EXPECT_STREQ(imp.SubstTokens(nullptr, longFormat), "");
   EXPECT_STREQ(imp.SubstTokens(nullptr, "100$"), "100$");
+}
+
+// The token names are the properties' (renamed or added ones too), the
+// date is the system clock's; the properties' own calls reach the print
+// side of the grid that uses them, and nothing without one.
+TEST_F(PrintTest, TokenNamesComeFromThePropertiesAndTheDateFromTheClock) {
+  LoggingGridWnd* g = MakeGrid(3, 3);
+  CGXProperties* shown = g->GetParam()->GetProperties();
+  CGXGridPrintImp imp;
+  CGXProperties props;
+  props.m_sTokenArray[4] = "#D";
+  props.AddToken("$X");
+  CClientDC dc(g);
+  {
+    quilex::VirtualClockScope clock(981201600000);  // 3 February 2001, noon UTC
+    EXPECT_STREQ(imp.SubstTokens(&props, "on #D{%Y-%m}"), "on 2001-02");
+    EXPECT_STREQ(imp.SubstTokens(&props, "a$Xb $D"), "ab $D");
+    EXPECT_STREQ(shown->SubstTokens("$d{%Y}!"), "2001!");
+  }
+  CString rest = "{x}y";
+  EXPECT_STREQ(shown->GetTokenArgs(rest), "x");
+  EXPECT_STREQ(rest, "y");
+  EXPECT_GT(shown->CalcHeaderFooterHeight(&dc, nullptr, FALSE), 0) << "the footer's lines";
+  EXPECT_STREQ(props.SubstTokens("a$Fb"), "") << "no grid uses these";
+  EXPECT_EQ(props.CalcHeaderFooterHeight(&dc, nullptr, FALSE), 0);
+}
+
+// Printing the selection with nothing selected prints one page and leaves
+// the page description alone; a selection adds its page count.
+TEST_F(PrintTest, AnEmptySelectionLeavesThePageDescription) {
+  LoggingGridWnd* g = MakeGrid(20, 3);
+  for (BOOL selected : {FALSE, TRUE}) {
+    if (selected) g->SelectRange(CGXCellRange(2, 1, 4, 2));
+    quilex::PrinterSettings ps;
+    ps.output = OutPath("selection.pdf");
+    CDC dc;
+    ASSERT_TRUE(dc.Attach(quilex::CreatePdfPrinterDC(ps)));
+    dc.m_bPrinting = TRUE;
+    CPrintInfo info;
+    info.m_pPD->m_pd.Flags |= PD_SELECTION;
+    info.m_strPageDesc = "Page %u";
+    g->OnBeginPrinting(&dc, &info);
+    EXPECT_EQ(g->GetPrintPageCount(), 1u);
+    EXPECT_STREQ(info.m_strPageDesc, selected ? "Page %u / 1" : "Page %u");
+    g->OnEndPrinting(&dc, &info);
+  }
 }
 
 // A grid that keeps the lower half of every page for itself.

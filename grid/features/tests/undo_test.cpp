@@ -14,6 +14,7 @@
 #include <functional>
 #include <random>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -63,6 +64,8 @@ TEST_F(UndoTest, UndoRedoAndTheRedoList) {
   g->SetValueRange(CGXCellRange(1, 1, 2, 2), "a");
   g->SetValueRange(CGXCellRange(2, 2), "b");
   EXPECT_EQ(UndoCount(g), 2);
+  auto* head = static_cast<CObject*>(g->GetParam()->m_UndoList.GetHead());
+  EXPECT_TRUE(head->IsKindOf(RUNTIME_CLASS(CGXCommand)));
   ASSERT_TRUE(g->Undo());
   EXPECT_STREQ(g->GetValueRowCol(2, 2), "a");
   EXPECT_EQ(RedoCount(g), 1);
@@ -78,6 +81,12 @@ TEST_F(UndoTest, UndoRedoAndTheRedoList) {
   EXPECT_EQ(RedoCount(g), 2);
   g->SetValueRange(CGXCellRange(5, 5), "new edit");
   EXPECT_EQ(RedoCount(g), 0) << "a new edit empties the redo list";
+  // undo makes the changed cell the current one
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  ASSERT_TRUE(g->Undo());
+  DWORD r = 0, c = 0;
+  ASSERT_TRUE(g->GetCurrentCell(r, c));
+  EXPECT_EQ(std::make_pair(r, c), std::make_pair(5u, 5u));
 }
 
 // Replacing the styles table or the properties and changing a base style are
@@ -210,9 +219,10 @@ TEST_F(UndoTest, UndoOffRecordsNothingAndAbsentFactoryCannotUndo) {
 }
 
 // A block of cells too tall or wide to keep its undo information is
-// changed only when the user agrees to go on without it.
+// changed only when the user agrees to go on without it; so are removed
+// rows, asked once.
 TEST_F(UndoTest, ATooLargeBlockAsksBeforeItChangesWithoutUndo) {
-  LoggingGridWnd* g = MakeGrid(0x8000, 2);
+  LoggingGridWnd* g = MakeGrid(0x8001, 2);
   const CGXCellRange tall(1, 1, 0x8000, 1);
   quilex::dialogs::MessageBoxAnswerer user({IDCANCEL, IDOK});
   EXPECT_FALSE(g->SetValueRange(tall, "x", 0, GX_INVALIDATE));
@@ -226,6 +236,10 @@ TEST_F(UndoTest, ATooLargeBlockAsksBeforeItChangesWithoutUndo) {
   EXPECT_TRUE(g->SetValueRange(CGXCellRange(1, 2, 0x7FFF, 2), "y", 0, GX_INVALIDATE));
   EXPECT_EQ(user.Count(), 2u);
   EXPECT_EQ(UndoCount(g), 1);
+  user.Queue(IDOK);
+  EXPECT_TRUE(g->RemoveRows(1, 0x8000));
+  EXPECT_EQ(user.Count(), 3u) << "one question";
+  EXPECT_EQ(g->GetRowCount(), 1u);
 }
 
 // A formula sheet of two rows: row 1 holds 2, =A1*10 and 3; row 2 reads

@@ -182,6 +182,10 @@ class CGXGridParam : public CObject {
   WORD m_nUndoFlags = 3;
   CByteArray64 m_abHiddenRows;
   CByteArray64 m_abHiddenCols;
+  // Renewed from a process-wide count whenever the hidden bits change: what
+  // a view keeps of them from another generation is stale.  Not archived.
+  ULONGLONG m_nHiddenGeneration = 0;
+  void HiddenBitsChanged();
   CGXMapDWordToLong m_RowHeights;
   CGXMapDWordToLong m_ColWidths;
   int m_nDefaultHeight = 1200;

@@ -9,6 +9,8 @@
 class CGXGridCore;
 
 class CGXCommand : public CObject {
+  DECLARE_DYNAMIC(CGXCommand)
+
  public:
   ~CGXCommand() override { delete m_pUndoInfo; }
   // Carries the change out on the grid with command type 2 (undo), 3 (redo)

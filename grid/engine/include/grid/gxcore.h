@@ -978,16 +978,20 @@ class CGXGridCore {
   virtual BOOL LockExcelLikeFrame(BOOL bLock, BOOL bCreateHint = TRUE);
   // the selection frame in a paint pass: only while a window of the program
   // has the focus (an inactive program shows no frame)
-  void DrawExcelLikeFrame(CDC* pDC) {
-    if (m_pExcelLikeFrameImp && ::GetFocus()) m_pExcelLikeFrameImp->DrawExcelLikeFrame(this, pDC);
+  void DrawExcelLikeFrame(CDC* pDC, const CGXCellRange& range, int nHandle, BOOL bHandleOnly) {
+    if (m_pExcelLikeFrameImp && ::GetFocus())
+      m_pExcelLikeFrameImp->DrawExcelLikeFrame(this, pDC, range, nHandle, bHandleOnly);
   }
   void HideExcelLikeFrame() {
-    if (m_pExcelLikeFrameImp) m_pExcelLikeFrameImp->UpdateExcelLikeFrame(this, TRUE, nullptr);
+    if (m_pExcelLikeFrameImp) m_pExcelLikeFrameImp->HideExcelLikeFrame(this);
   }
+  void UpdateExcelLikeFrame(CDC* pDC, BOOL bErase, const CGXCellRange* pRange) {
+    if (m_pExcelLikeFrameImp) m_pExcelLikeFrameImp->UpdateExcelLikeFrame(this, pDC, bErase, pRange);
+  }
+  // the frame of the last selected range
   void UpdateExcelLikeFrame() {
     CGXRangeList& l = m_pParam->m_SelRects;
-    if (m_pExcelLikeFrameImp)
-      m_pExcelLikeFrameImp->UpdateExcelLikeFrame(this, TRUE, l.IsEmpty() ? nullptr : l.GetRange(l.GetTailPosition()));
+    UpdateExcelLikeFrame(nullptr, TRUE, l.IsEmpty() ? nullptr : l.GetRange(l.GetTailPosition()));
   }
   // the frame's state (the frame feature's): the range framed, its handle
   // corner (0 bottom-right, 2 bottom-left, 7 top-right), the lock

@@ -310,11 +310,16 @@ class CGXAbstractGridFindReplaceImp : public CGXImplementation {
 class CGXAbstractGridExcelLikeFrameImp : public CGXImplementation {
  public:
   // Repaints the old frame away (erase) and shows the frame of the range
-  // (none: no frame).
-  virtual void UpdateExcelLikeFrame(CGXGridCore* pGrid, BOOL bErase, const CGXCellRange* pRange) = 0;
+  // (none: no frame); the paint passes draw it (pDC may be null).
+  virtual void UpdateExcelLikeFrame(CGXGridCore* pGrid, CDC* pDC, BOOL bErase, const CGXCellRange* pRange) = 0;
+  // Takes the handle of a shown frame of whole rows or columns off the
+  // screen; any other frame stays as it is.
+  virtual void HideExcelLikeFrame(CGXGridCore* pGrid) = 0;
   virtual BOOL LockExcelLikeFrame(CGXGridCore* pGrid, BOOL bLock) = 0;
-  // Draws the frame in a paint pass (inverted strips).
-  virtual void DrawExcelLikeFrame(CGXGridCore* pGrid, CDC* pDC) = 0;
+  // Draws the frame of a range (inverted strips) in every pane it reaches,
+  // the handle at the corner nHandle names (or the handle alone).
+  virtual void DrawExcelLikeFrame(CGXGridCore* pGrid, CDC* pDC, const CGXCellRange& range, int nHandle,
+                                  BOOL bHandleOnly) = 0;
   // GX_FILLHANDLEHIT when the point lies on the fill handle, else 0.
   virtual int HitTestFrame(CGXGridCore* pGrid, CPoint pt) = 0;
   // The frame's strips in one pane (rectFrame measured in it, bTop and

@@ -236,7 +236,7 @@ class CGXGridSortImp : public CGXAbstractGridSortImp {
  private:
   BOOL GetSortKeys(CGXGridCore* pGrid, BOOL bRows, DWORD nPos, CGXSortInfoArray& keys, CString* pTexts);
   BOOL Sort(CGXGridCore* pGrid, BOOL bRows, const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags);
-  BOOL SortItems(CGXGridCore* pGrid, BOOL bRows, DWORD nFirst, DWORD nLast, CGXSortInfoArray& keys, UINT flags,
+  BOOL SortItems(CGXGridCore* pGrid, BOOL bRows, const CGXCellRange& moved, CGXSortInfoArray& keys, UINT flags,
                  CGXLongOperation& op, BOOL& bAborted);
   BOOL MoveData(CGXGridCore* pGrid, BOOL bRows, const CGXCellRange& range, const CDWordArray& order, UINT flags,
                 int ctCmd);
@@ -368,9 +368,11 @@ void GXEnableFloatCells(CGXGridCore* pGrid);
 // ---- the selection frame and drag fill ----
 class CGXGridExcelLikeFrameImp : public CGXAbstractGridExcelLikeFrameImp {
  public:
-  void UpdateExcelLikeFrame(CGXGridCore* pGrid, BOOL bErase, const CGXCellRange* pRange) override;
+  void UpdateExcelLikeFrame(CGXGridCore* pGrid, CDC* pDC, BOOL bErase, const CGXCellRange* pRange) override;
+  void HideExcelLikeFrame(CGXGridCore* pGrid) override;
   BOOL LockExcelLikeFrame(CGXGridCore* pGrid, BOOL bLock) override;
-  void DrawExcelLikeFrame(CGXGridCore* pGrid, CDC* pDC) override;
+  void DrawExcelLikeFrame(CGXGridCore* pGrid, CDC* pDC, const CGXCellRange& range, int nHandle,
+                          BOOL bHandleOnly) override;
   int HitTestFrame(CGXGridCore* pGrid, CPoint pt) override;
   // The frame's strips in one pane (each inverted, clipped to the pane):
   // rectFrame is the range's rectangle measured in the pane, bTop and bLeft
