@@ -343,9 +343,10 @@ struct LiveServer {
 // The live soak: the program connects to the server as its Connect command
 // does and runs with the sixteen views open.  At the end the server stops
 // first, the data road takes what is left, and the records the server wrote
-// from the connection on (within the connection's own few milliseconds,
-// open_window) are set beside those the data road kept and those it counted
-// as passed over.
+// from the connection on are set beside those the data road kept and those
+// it counted as passed over.  The records written while the connection was
+// being made (open_window) may precede the client's read cursor, so only
+// what is missing beyond them (lost_unseen) is lost without notice.
 void BM_LiveSoakSixteenViews(benchmark::State& state) {
   const int seconds = SoakSeconds(state);
   const Rig rig{int(state.range(1)), int(state.range(2))};
@@ -385,6 +386,7 @@ void BM_LiveSoakSixteenViews(benchmark::State& state) {
   state.counters["passed_over"] = passedOver;
   state.counters["uncounted"] = written - kept - passedOver;
   state.counters["open_window"] = openWindow;
+  state.counters["lost_unseen"] = std::max(0.0, written - kept - passedOver - openWindow);
   state.counters["kept_share"] = written > 0 ? kept / written : 0;
   p.CloseViews();
 }
