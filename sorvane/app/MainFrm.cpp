@@ -361,7 +361,22 @@ LRESULT CMainFrame::OnViewUpdate(WPARAM wParam, LPARAM) {
   CSorvaneDoc* doc = Doc();
   if (!doc) return 1;
   doc->UpdateAllViews(nullptr, (LPARAM)wParam, nullptr);
+  const uint64_t passedOver = SorvaneApp()->RecordsPassedOver();
+  if (passedOver != m_ullPassedOverShown) {
+    m_ullPassedOverShown = passedOver;
+    if (m_nIDLastMessage == AFX_IDS_IDLEMESSAGE) SetMessageText(AFX_IDS_IDLEMESSAGE);
+  }
   return 0;
+}
+
+void CMainFrame::GetMessageString(UINT nID, CString& rMessage) const {
+  SECWorkbookWnd::GetMessageString(nID, rMessage);
+  if (nID != AFX_IDS_IDLEMESSAGE) return;
+  const uint64_t passedOver = SorvaneApp()->RecordsPassedOver();
+  if (passedOver == 0) return;
+  CString more;
+  more.Format(" - %llu records passed over: Sorvane fell behind the data", static_cast<unsigned long long>(passedOver));
+  rMessage += more;
 }
 
 LRESULT CMainFrame::OnSorvaneMessage(WPARAM, LPARAM lParam) {

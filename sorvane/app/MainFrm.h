@@ -101,12 +101,15 @@ class CMainFrame : public SECWorkbookWnd {
   afx_msg LRESULT OnViewUpdate(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnRelayout(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSorvaneMessage(WPARAM wParam, LPARAM lParam);
+  // The idle text tells of records the data road passed over.
+  void GetMessageString(UINT nID, CString& rMessage) const override;
   DECLARE_MESSAGE_MAP()
 
  private:
   void DefineToolBars();
   CString m_strTabLabel;
   bool m_bClosing = false;
+  uint64_t m_ullPassedOverShown = 0;
 };
 
 // The view command id of each view kind (0 for none).

@@ -244,7 +244,7 @@ void CSorvaneApp::SorvaneMessage(const std::string& text) {
 
 bool CSorvaneApp::ChooseReplayFile(std::string& file) {
   CFileDialog dlg(TRUE, "qzd", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
-                  "Data files (*.qzd)|*.qzd|All Files (*.*)|*.*||", m_pMainWnd);
+                  "Quilex files (*.qzd)|*.qzd|All Files (*.*)|*.*||", m_pMainWnd);
   CString dir(m_strDataDir.c_str());
   dlg.m_ofn.lpstrInitialDir = dir;
   if (dlg.DoModal() != IDOK) return false;

@@ -501,27 +501,39 @@ bool DataSource::ReplayStep() {
 bool DataSource::LivePoll() {
   const LiveClientCalls calls = GetLiveClientCalls();
   RingBuffer<SourceRecord>* ring = m_pEngine->m_pSourceRing;
-  if (!calls.GetWaveFormStructures || !m_pLiveBuffer || !ring) return false;
+  if (!calls.GetWaveFormStructuresEx || !m_pLiveBuffer || !ring) return false;
+  // Spikes and events go into the ring in runs, each run under one taking of
+  // its locks (the builder takes them between runs).
+  constexpr uint32_t kRunLength = 1024;
+  SourceRecord run[kRunLength];
+  uint32_t gathered = 0;
   bool stored = false;
+  uint64_t passedOver = 0;
   int n;
   do {
     n = kLiveRecordsPerCall;
-    calls.GetWaveFormStructures(&n, m_pLiveBuffer.get());
-    int count = std::min(n, kLiveRecordsPerCall);
+    int extra = 0, skipped = 0;
+    calls.GetWaveFormStructuresEx(&n, m_pLiveBuffer.get(), &extra, &skipped);
+    if (skipped > 0) passedOver += static_cast<uint64_t>(skipped);
+    const int count = std::min(n, kLiveRecordsPerCall);
     for (int k = 0; k < count; ++k) {
       const uint8_t* w = m_pLiveBuffer.get() + static_cast<size_t>(k) * kWaveFormStructureSize;
       if (w[0] != 1 && w[0] != 4) continue;
-      std::lock_guard<std::recursive_mutex> lock(ring->m_csConsumer);
-      SourceRecord* r = ring->NextWriteSlot();
-      if (!r) continue;
-      std::memcpy(&r->channel, w + 8, 2);
-      r->type = static_cast<int8_t>(w[0]);
-      r->stampHigh = w[3];
-      std::memcpy(&r->stampLow, w + 4, 4);
-      std::memcpy(&r->unit, w + 10, 2);
-      stored = true;
+      SourceRecord& r = run[gathered];
+      std::memcpy(&r.channel, w + 8, 2);
+      r.type = static_cast<int8_t>(w[0]);
+      r.stampHigh = w[3];
+      std::memcpy(&r.stampLow, w + 4, 4);
+      std::memcpy(&r.unit, w + 10, 2);
+      if (++gathered == kRunLength) {
+        stored = ring->WriteRecords(run, gathered) || stored;
+        gathered = 0;
+      }
     }
   } while (n == kLiveRecordsPerCall);
+  if (gathered > 0) stored = ring->WriteRecords(run, gathered) || stored;
+  // Records the server's ring no longer held when they were asked for.
+  m_pEngine->CountPassedOver(passedOver, "live data source");
   double start = m_pEngine->m_dRunStartTime.load();
   if (start >= 0) m_pEngine->m_dElapsedRunTime.store(WallClockSeconds() - start);
   return stored;

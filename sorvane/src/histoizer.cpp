@@ -101,7 +101,9 @@ bool Histoizer::ProcessAvailable() {
   for (;;) {
     std::lock_guard<std::recursive_mutex> lock(ring->m_csConsumer);
     uint32_t count = 0;
-    SourceRecord* r = ring->RecordsFrom(m_ullSourcePosition, count);
+    uint64_t lost = 0;
+    SourceRecord* r = ring->RecordsFrom(m_ullSourcePosition, count, &lost);
+    m_pEngine->CountPassedOver(lost, "histogram builder");
     if (count == 0) break;
     for (uint32_t k = 0; k < count; ++k, r = ring->Next(r)) ProcessRecord(*doc, *r);
     m_ullSourcePosition += count;

@@ -12,8 +12,8 @@ void BindQuilClient() {
   calls.GetTimeStampTick = [] { return QZ_GetTimeStampTick(); };
   calls.GetName = [](int channel, char* name) { QZ_GetName(channel, name); };
   calls.GetEventName = [](int event, char* name) { QZ_GetEventName(event, name); };
-  calls.GetWaveFormStructures = [](int* n, void* records) {
-    QZ_GetWaveFormStructures(n, static_cast<WaveFormStructure*>(records));
+  calls.GetWaveFormStructuresEx = [](int* n, void* records, int* extra, int* skipped) {
+    QZ_GetWaveFormStructuresEx(n, static_cast<WaveFormStructure*>(records), extra, skipped);
   };
   calls.CloseClient = [] { QZ_CloseClient(); };
   SetLiveClientCalls(calls);

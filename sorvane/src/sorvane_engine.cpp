@@ -234,6 +234,7 @@ bool SorvaneEngine::OpenDataRoad(int kind) {
   }
   m_dRunStartTime.store(-1.0);
   m_llFirstTimeStamp.store(0);
+  m_ullRecordsPassedOver.store(0);
   // The builder reads the new ring from its start; its counts carry over.
   m_pHistoizer->ResetSource();
   return true;
@@ -265,6 +266,14 @@ void SorvaneEngine::StartDataRoad() {
 
 void SorvaneEngine::ConnectDataSource(int kind) {
   if (OpenDataRoad(kind)) StartDataRoad();
+}
+
+void SorvaneEngine::CountPassedOver(uint64_t records, const char* where) {
+  if (records == 0) return;
+  const uint64_t total = m_ullRecordsPassedOver.fetch_add(records) + records;
+  LOG_SOURCE();
+  g_logger.Log("%llu records passed over by the %s (%llu since connecting)", static_cast<unsigned long long>(records),
+               where, static_cast<unsigned long long>(total));
 }
 
 bool SorvaneEngine::IsSourceOpen() const { return m_pDataSource->m_bOpened.load(); }

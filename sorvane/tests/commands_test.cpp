@@ -144,7 +144,9 @@ TEST_F(SorvaneCommands, DataSourceCommandsFollowTheSourcesState) {
   const std::string path = TempPath("commands.qzd");
   ASSERT_TRUE(writer.Save(path));
   quilex::dialogs::CommonDialogHooks hooks;
-  hooks.file = [&](const quilex::dialogs::FileDialogRequest&) {
+  quilex::dialogs::FileDialogRequest asked;
+  hooks.file = [&](const quilex::dialogs::FileDialogRequest& request) {
+    asked = request;
     return std::optional<quilex::dialogs::FileDialogChoice>(quilex::dialogs::FileDialogChoice{{path}});
   };
   quilex::dialogs::ScopedCommonDialogHooks scoped(hooks);
@@ -161,6 +163,12 @@ TEST_F(SorvaneCommands, DataSourceCommandsFollowTheSourcesState) {
   check("closed", {1, 1, 0, 0, 0});
   Command(ID_DATASOURCE_REPLAY);
   ASSERT_TRUE(app->IsSourceOpen());
+  // The replay's file dialog: recorded data files first, then every file.
+  ASSERT_EQ(asked.filters.size(), 2u);
+  EXPECT_EQ(asked.filters[0].description, "Quilex files (*.qzd)");
+  EXPECT_EQ(asked.filters[0].patterns, std::vector<std::string>{"*.qzd"});
+  EXPECT_EQ(asked.filters[1].description, "All Files (*.*)");
+  EXPECT_TRUE(asked.flags & OFN_HIDEREADONLY);
   check("playing", {0, 0, 0, 1, 1});
   Command(ID_DATASOURCE_PAUSE);
   check("paused", {0, 0, 1, 0, 1});
@@ -176,6 +184,21 @@ TEST_F(SorvaneCommands, DataSourceCommandsFollowTheSourcesState) {
   off::Pump();
   EXPECT_FALSE(app->IsSourceOpen());
   check("replay ended", {1, 1, 0, 0, 0});
+}
+
+// Records the data road passed over stay in the status bar's idle text.
+TEST_F(SorvaneCommands, TheStatusBarTellsOfRecordsPassedOver) {
+  Launch();
+  Idle();
+  auto status = [this] {
+    CString text;
+    Frame()->m_wndStatusBar.GetWindowText(text);
+    return std::string(text);
+  };
+  EXPECT_EQ(status(), "Ready");
+  app->CountPassedOver(1234, "live data source");
+  Frame()->SendMessage(CMainFrame::WM_VIEW_UPDATE, 1);
+  EXPECT_EQ(status(), "Ready - 1234 records passed over: Sorvane fell behind the data");
 }
 
 // The manual opens through the desktop; a missing manual, a missing viewer

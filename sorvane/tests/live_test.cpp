@@ -9,6 +9,12 @@
 
 #include <platform/testing/session.h>
 
+#include <sorvane/logger.h>
+
+#include <cstring>
+#include <memory>
+#include <tuple>
+
 namespace quilex::sorvane {
 
 namespace {
@@ -22,6 +28,121 @@ class SorvaneLive : public quilex::testing::SessionTest {
 
   quilex::devserver::testing::DevServerProcess m_server;
 };
+
+// The spikes and events of a rig of 4 units on each channel with 128-byte
+// records, as the server writes them (the same simulation, run here), and
+// the data road reading them from the server in step mode.
+class LiveRig {
+ public:
+  LiveRig(quilex::devserver::testing::DevServerProcess& server, int rate, int channels, int capacity = 65536)
+      : m_server(server) {
+    m_args = {"--seed",        "3",   "--spike-channels", std::to_string(channels),
+              "--units",       "4",   "--rate",           std::to_string(rate),
+              "--record-size", "128", "--capacity",       std::to_string(capacity)};
+    quilex::devserver::ServerOptions options;
+    bool help = false;
+    std::string error;
+    EXPECT_TRUE(quilex::devserver::ParseOptions(m_args, options, help, error)) << error;
+    m_model = std::make_unique<quilex::devserver::Simulation>(options.scenario);
+    m_engine.m_bInlineHelpers = true;
+    m_engine.SetDocument(&m_doc);
+    m_engine.SetMessageSink([](const std::string& text) { ADD_FAILURE() << text; });
+  }
+  ~LiveRig() { m_engine.DocumentGoing(&m_doc); }
+
+  void Open() {
+    ASSERT_NO_FATAL_FAILURE(m_server.Start(m_args, true));
+    BindQuilClient();
+    ASSERT_TRUE(m_engine.OpenDataRoad(2));
+  }
+  // n polls of the server (10 ms of the rig each), then one step of the data
+  // source; the records that reached the source ring are added to m_kept.
+  void Step(int polls) {
+    ASSERT_NO_FATAL_FAILURE(m_server.Polls(polls));
+    std::vector<uint8_t> written;
+    for (int k = 0; k < polls; ++k) m_model->Poll(written);
+    for (size_t at = 0; at + 128 <= written.size(); at += 128)
+      if (written[at] == 1 || written[at] == 4) m_written.push_back(Record(&written[at]));
+    m_engine.m_pDataSource->Step();
+    RingBuffer<SourceRecord>* ring = m_engine.m_pSourceRing;
+    std::lock_guard<std::recursive_mutex> lock(ring->m_csConsumer);
+    uint32_t count = 0;
+    uint64_t lost = 0;
+    while (SourceRecord* r = ring->RecordsFrom(m_position, count, &lost)) {
+      ASSERT_EQ(lost, 0u) << "the test read the source ring too late";
+      for (uint32_t k = 0; k < count; ++k) m_kept.push_back(Record(r[k]));
+      m_position += count;
+    }
+  }
+
+  // type, channel, unit, 40-bit stamp
+  using Key = std::tuple<int, int, int, int64_t>;
+  static Key Record(const uint8_t* w) {
+    int16_t channel, unit;
+    uint32_t low;
+    std::memcpy(&channel, w + 8, 2);
+    std::memcpy(&unit, w + 10, 2);
+    std::memcpy(&low, w + 4, 4);
+    return {w[0], channel, unit, int64_t(w[3]) << 32 | low};
+  }
+  static Key Record(const SourceRecord& r) {
+    return {r.type, r.channel, r.unit, int64_t(r.stampHigh) << 32 | r.stampLow};
+  }
+
+  quilex::devserver::testing::DevServerProcess& m_server;
+  std::vector<std::string> m_args;
+  std::unique_ptr<quilex::devserver::Simulation> m_model;
+  quilex::sorvane::VirtualClock m_clock;
+  quilex::sorvane::ScopedClock m_scoped{&m_clock};
+  SorvaneDocCore m_doc;
+  SorvaneEngine m_engine;
+  uint64_t m_position = 0;
+  std::vector<Key> m_written, m_kept;
+};
+
+// A step that finds more new records than any one read used to take (20,000
+// at 200,000 records/s) keeps every one of them, in the server's order.
+TEST_F(SorvaneLive, EverySpikeAndEventOfABurstReachesTheSourceRingInOrder) {
+  const struct { int rate, channels; } rigs[] = {{50000, 32}, {100000, 64}, {200000, 128}};
+  for (const auto& r : rigs) {
+    SCOPED_TRACE(r.rate);
+    LiveRig rig(m_server, r.rate, r.channels);
+    ASSERT_NO_FATAL_FAILURE(rig.Open());
+    for (int step = 0; step < 20; ++step) ASSERT_NO_FATAL_FAILURE(rig.Step(10));  // 2 s of the rig
+    EXPECT_GT(rig.m_written.size(), size_t(r.rate) * 19 / 10);
+    EXPECT_EQ(rig.m_kept.size(), rig.m_written.size());
+    EXPECT_TRUE(rig.m_kept == rig.m_written);
+    EXPECT_EQ(rig.m_engine.RecordsPassedOver(), 0u);
+    m_server.Stop();
+  }
+}
+
+// A reader the server's ring wraps past keeps the newest records in order,
+// and counts and logs every one it passed over.
+TEST_F(SorvaneLive, RecordsTheServersRingNoLongerHeldAreCountedAndLogged) {
+  struct Lines : ZylLogSubscriber {
+    void Write(int32_t, const char*, int32_t, const std::tm&, const char* message) override { text.push_back(message); }
+    std::vector<std::string> text;
+  } lines;
+  g_logger.Subscribe(&lines);
+  {
+    LiveRig rig(m_server, 100000, 16, 4096);
+    ASSERT_NO_FATAL_FAILURE(rig.Open());
+    for (int step = 0; step < 5; ++step) ASSERT_NO_FATAL_FAILURE(rig.Step(10));  // 10,000 records a step
+    const uint64_t passed = rig.m_engine.RecordsPassedOver();
+    EXPECT_GT(passed, 5u * (10000 - 4096) * 9 / 10);
+    EXPECT_EQ(rig.m_kept.size() + passed, rig.m_written.size());
+    size_t at = 0;  // the kept records come in the server's order
+    for (const auto& k : rig.m_kept) {
+      while (at < rig.m_written.size() && rig.m_written[at] != k) ++at;
+      ASSERT_LT(at, rig.m_written.size());
+      ++at;
+    }
+  }
+  g_logger.Unsubscribe(&lines);
+  ASSERT_FALSE(lines.text.empty());
+  EXPECT_NE(lines.text.front().find("passed over by the live data source"), std::string::npos) << lines.text.front();
+}
 
 TEST_F(SorvaneLive, TuningCurvesPeakAtThePreferredCodes) {
   const std::vector<std::string> args = {"--seed", "3", "--spike-channels", "4", "--units", "2", "--rate", "4000"};

@@ -14,8 +14,15 @@
 #include <sorvane/data_source.h>
 #include <sorvane/definitions.h>
 
+#include <toolkit/tbarcust.h>
+
 #include <platform/commdlg.h>
 #include <platform/msgbox.h>
+#include <platform/paint.h>
+
+#include <cairo.h>
+
+#include <set>
 
 namespace sorvane_tests {
 namespace {
@@ -372,6 +379,75 @@ TEST_F(SorvanePanels, AReplayedFileReachesTheDataSourcePanel) {
   panel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DS_STOP, BN_CLICKED));
   EXPECT_FALSE(app->IsSourceOpen());
   EXPECT_TRUE(panel->GetDlgItem(IDC_DS_CONNECT)->IsWindowEnabled());
+}
+
+// The colours a window shows inside its rectangle less an inset, read from
+// its top-level window's image.
+std::set<COLORREF> ColoursInside(HWND window, const CRect& client, int inset) {
+  quilex::paint::PaintPending();
+  HWND top = ::GetAncestor(window, GA_ROOT);
+  cairo_surface_t* image = quilex::paint::WindowSurface(top);
+  std::set<COLORREF> colours;
+  if (!image) return colours;
+  cairo_surface_flush(image);
+  CRect r = client, t;
+  ::ClientToScreen(window, reinterpret_cast<POINT*>(&r.left));
+  ::ClientToScreen(window, reinterpret_cast<POINT*>(&r.right));
+  ::GetWindowRect(top, &t);
+  r.OffsetRect(-t.left, -t.top);
+  r.DeflateRect(inset, inset);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const uint32_t p = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+      colours.insert(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+    }
+  return colours;
+}
+
+// Disabled picture buttons show their glyph engraved on the face; enabled
+// ones show it on the face itself, with no grey box of another shade.
+TEST_F(SorvanePanels, PictureButtonsKeepTheirGlyphsOnTheFace) {
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+  auto* panel = Open<CDataSourceView>(kViewDataSource);
+  ASSERT_NE(panel, nullptr);
+  for (UINT id : {IDC_DS_PLAY, IDC_DS_PAUSE, IDC_DS_STOP}) {
+    CWnd* button = panel->GetDlgItem(id);
+    ASSERT_NE(button, nullptr) << id;
+    ASSERT_FALSE(button->IsWindowEnabled()) << id;
+    CRect r;
+    button->GetClientRect(&r);
+    const auto colours = ColoursInside(button->m_hWnd, r, 5);
+    EXPECT_GE(colours.size(), 2u) << id;
+    EXPECT_TRUE(colours.count(face)) << id;
+  }
+  Idle();
+  const struct {
+    UINT id;
+    bool enabled;
+  } buttons[] = {{ID_DATASOURCE_CONNECT, true}, {ID_DATASOURCE_PLAY, false},  {ID_DATASOURCE_PAUSE, false},
+                 {ID_DATASOURCE_STOP, false},   {ID_EVENTS_DELETEALL, false}, {ID_UNITS_DELETEALL, false},
+                 {ID_DATASOURCE_REPLAY, true}};
+  std::set<UINT> seen;
+  POSITION pos = Frame()->m_listControlBars.GetHeadPosition();
+  while (pos) {
+    auto* bar = dynamic_cast<SECCustomToolBar*>(static_cast<CControlBar*>(Frame()->m_listControlBars.GetNext(pos)));
+    if (!bar || !bar->IsWindowVisible()) continue;
+    for (int i = 0; i < bar->GetBtnCount(); ++i)
+      for (const auto& b : buttons) {
+        if (bar->GetButtonId(i) != b.id) continue;
+        seen.insert(b.id);
+        CRect r;
+        bar->GetButtonRect(i, r);
+        const auto colours = ColoursInside(bar->m_hWnd, r, 4);
+        EXPECT_TRUE(colours.count(face)) << b.id;
+        EXPECT_FALSE(colours.count(RGB(192, 192, 192))) << b.id;
+        EXPECT_GE(colours.size(), 2u) << b.id;
+        EXPECT_EQ((bar->GetButtonState(i) & TBBS_DISABLED) == 0, b.enabled) << b.id;
+      }
+  }
+  EXPECT_EQ(seen.size(), std::size(buttons));
 }
 
 TEST_F(SorvanePanels, ACancelledSaveQuestionKeepsTheProgramAndItsViewsRunning) {

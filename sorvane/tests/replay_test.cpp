@@ -353,6 +353,7 @@ struct FakeServer {
   int tick = 25;
   int channels = 3;
   std::vector<int> batches;  // records returned by successive calls
+  std::vector<int> skips;    // records each call reports passed over
   int calls = 0;
   int64_t next = 0;
 };
@@ -372,8 +373,10 @@ LiveClientCalls FakeCalls() {
     std::memcpy(name, s.data(), std::min<size_t>(s.size(), 31));  // at most 31, maybe unterminated
   };
   c.GetEventName = [](int event, char* name) { std::snprintf(name, 32, "E%d", event); };
-  c.GetWaveFormStructures = [](int* n, void* buffer) {
+  c.GetWaveFormStructuresEx = [](int* n, void* buffer, int* extra, int* skipped) {
     int want = g_fake.calls < static_cast<int>(g_fake.batches.size()) ? g_fake.batches[g_fake.calls] : 0;
+    *extra = 0;
+    *skipped = g_fake.calls < static_cast<int>(g_fake.skips.size()) ? g_fake.skips[g_fake.calls] : 0;
     ++g_fake.calls;
     *n = std::min(want, *n);
     auto* p = static_cast<uint8_t*>(buffer);
@@ -420,11 +423,13 @@ TEST_F(LiveSource, OpeningReadsTheServersTimeBaseAndNames) {
 
 TEST_F(LiveSource, PollDrainsFullCallsAndKeepsSpikesAndEvents) {
   ASSERT_TRUE(m_engine.OpenDataRoad(2));
-  g_fake.batches = {8000, 8000, 7999, 5};
+  const int full = kLiveRecordsPerCall;
+  g_fake.batches = {full, full, full - 1, 5};
   EXPECT_TRUE(Source().Step());
-  EXPECT_EQ(g_fake.calls, 3);  // a full call is followed at once by another; 7999 ends the poll
+  EXPECT_EQ(g_fake.calls, 3);  // a full call is followed at once by another; one less ends the poll
+  EXPECT_EQ(m_engine.m_pSourceRing->WrittenCount(), 2u * (full - full / 3) + (full - 1 - (full - 1) / 3));
   std::vector<SourceRecord> got = Delivered();
-  EXPECT_EQ(got.size(), 2u * (8000 - 8000 / 3) + (7999 - 7999 / 3));
+  ASSERT_FALSE(got.empty());
   for (const SourceRecord& r : got) {
     EXPECT_TRUE(r.type == 1 || r.type == 4);
     EXPECT_EQ(r.channel, 7);
@@ -436,6 +441,15 @@ TEST_F(LiveSource, PollDrainsFullCallsAndKeepsSpikesAndEvents) {
   g_fake.calls = 0;
   EXPECT_TRUE(Source().Step());  // nothing new, but a batch was delivered since opening
   EXPECT_EQ(HintCount(1), 1);
+  // Records the library passed over are counted for the connection.
+  EXPECT_EQ(m_engine.RecordsPassedOver(), 0u);
+  g_fake.batches = {10, 0};
+  g_fake.skips = {7, 2};
+  g_fake.calls = 0;
+  Source().Step();
+  EXPECT_EQ(m_engine.RecordsPassedOver(), 7u);
+  ASSERT_TRUE(m_engine.OpenDataRoad(2));
+  EXPECT_EQ(m_engine.RecordsPassedOver(), 0u);
 }
 
 }  // namespace

@@ -344,7 +344,8 @@ LiveClientCalls EndlessLiveCalls() {
   c.GetTimeStampTick = [] { return 25; };
   c.GetName = [](int channel, char* name) { std::snprintf(name, 32, "sig%03d", channel); };
   c.GetEventName = [](int event, char* name) { std::snprintf(name, 32, "Event%03d", event); };
-  c.GetWaveFormStructures = [](int* n, void* buffer) {
+  c.GetWaveFormStructuresEx = [](int* n, void* buffer, int* extra, int* skipped) {
+    *extra = *skipped = 0;
     *n = std::min(*n, 400);
     auto* p = static_cast<uint8_t*>(buffer);
     for (int k = 0; k < *n; ++k, p += kWaveFormStructureSize) {

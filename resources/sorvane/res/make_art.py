@@ -322,20 +322,25 @@ STRIPS = {
 
 
 def write_bmp(path, img):
+    # Four bits a pixel over a colour table: the loaders map the table's
+    # light grey to the button face (and the other 3-D greys to theirs), so
+    # the background is the face the button is drawn on.
+    keys = list(PAL)
+    table = b''.join(bytes((b, g, r, 0)) for r, g, b in (PAL[k] for k in keys))
+    table += b'\0' * (64 - len(table))
     h, w = len(img), len(img[0])
-    stride = (w * 3 + 3) & ~3
+    stride = ((w + 1) // 2 + 3) & ~3
     data = bytearray()
     for row in reversed(img):
-        line_bytes = bytearray()
-        for p in row:
-            r, g, b = PAL[p]
-            line_bytes += bytes((b, g, r))
+        idx = [keys.index(p) for p in row] + [0]
+        line_bytes = bytearray((idx[x] << 4) | (idx[x + 1] if x + 1 < w else 0) for x in range(0, w, 2))
         line_bytes += b'\0' * (stride - len(line_bytes))
         data += line_bytes
-    header = struct.pack('<2sIHHI', b'BM', 14 + 40 + len(data), 0, 0, 54)
-    info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    offset = 14 + 40 + len(table)
+    header = struct.pack('<2sIHHI', b'BM', offset + len(data), 0, 0, offset)
+    info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 4, 0, len(data), 2835, 2835, 16, 0)
     with open(path, 'wb') as f:
-        f.write(header + info + data)
+        f.write(header + info + table + data)
 
 
 def strip(ids):

@@ -25,11 +25,13 @@ struct LiveClientCalls {
   int (*GetTimeStampTick)() = nullptr;
   void (*GetName)(int channel, char* name) = nullptr;
   void (*GetEventName)(int event, char* name) = nullptr;
-  void (*GetWaveFormStructures)(int* count, void* buffer) = nullptr;
+  // The newest records, at most *count; skipped: the new records it passed
+  // over (older than the buffer holds, or overwritten in the server's ring).
+  void (*GetWaveFormStructuresEx)(int* count, void* buffer, int* extra, int* skipped) = nullptr;
   void (*CloseClient)() = nullptr;
 
   bool Complete() const {
-    return InitClientEx3 && GetGlobalPars && GetTimeStampTick && GetName && GetEventName && GetWaveFormStructures &&
+    return InitClientEx3 && GetGlobalPars && GetTimeStampTick && GetName && GetEventName && GetWaveFormStructuresEx &&
            CloseClient;
   }
 };
@@ -39,7 +41,10 @@ void BindQuilClient();
 const LiveClientCalls& GetLiveClientCalls();
 
 constexpr int kWaveFormStructureSize = 128;
-constexpr int kLiveRecordsPerCall = 8000;
+// The live read buffer: 16 MB of 128-byte structures, more than a server's
+// ring holds, so that one call takes every record still in the ring and a
+// burst never loses its older records to the buffer's size.
+constexpr int kLiveRecordsPerCall = 131072;
 constexpr int kEventNameCount = 260;
 
 class DataSource : public QuilMonThread {

@@ -81,6 +81,14 @@ class SorvaneEngine {
   // Waits for the short-lived reset and re-shape threads.
   void WaitForHelpers();
 
+  // ---- records passed over ------------------------------------------------
+  // Records of this connection that never reached the histograms because a
+  // reader fell a whole ring behind its writer: the data source behind the
+  // server's ring, or the histogram builder behind the source ring.  Counted
+  // by the reader that lost them, logged, and shown to the user.
+  void CountPassedOver(uint64_t records, const char* where);
+  uint64_t RecordsPassedOver() const { return m_ullRecordsPassedOver.load(); }
+
   // ---- time base ---------------------------------------------------------
   double TicksToSeconds(uint32_t ticks) const;
   int64_t SecondsToTicks(double seconds) const;
@@ -156,6 +164,7 @@ class SorvaneEngine {
   bool m_bReshapeActive = false;
   bool m_bReshapeAgain = false;
 
+  std::atomic<uint64_t> m_ullRecordsPassedOver{0};
   std::atomic<bool> m_bClosing{false};
   std::mutex m_csRoad;  // connecting, starting and the document going: one at a time
   std::mutex m_csHelpers;
