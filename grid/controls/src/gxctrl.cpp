@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <typeinfo>
 #include <utility>
@@ -497,6 +498,32 @@ void CGXControl::NotifyGridKillFocus(CWnd* pNewWnd) {
 }
 
 CWnd* CGXControl::GetGridWnd() const { return m_pGrid->GridWnd(); }
+
+namespace {
+// The records, made from the run-time classes on first need.
+const GXControlClassRecord* ControlClassOf(const CRuntimeClass* pClass) {
+  static std::map<const CRuntimeClass*, std::unique_ptr<GXControlClassRecord>> records;
+  if (!pClass || !pClass->IsDerivedFrom(RUNTIME_CLASS(CGXControl))) return nullptr;
+  std::unique_ptr<GXControlClassRecord>& slot = records[pClass];
+  if (!slot) {
+    const CRuntimeClass* base = pClass == RUNTIME_CLASS(CGXControl) ? nullptr : pClass->m_pBaseClass;
+    for (const char* direct : {"CGXCheckBoxEx", "CGXRichEditCtrl"})
+      if (std::strcmp(pClass->m_lpszClassName, direct) == 0) base = RUNTIME_CLASS(CGXControl);
+    slot = std::make_unique<GXControlClassRecord>(GXControlClassRecord{pClass->m_lpszClassName, nullptr});
+    slot->m_pBaseClass = ControlClassOf(base);
+  }
+  return slot.get();
+}
+}  // namespace
+
+const GXControlClassRecord* CGXControl::GetControlClass() const { return ControlClassOf(GetRuntimeClass()); }
+
+BOOL CGXControl::IsKindOf(const GXControlClassRecord* pRecord) const {
+  if (!pRecord) return FALSE;
+  for (const GXControlClassRecord* r = GetControlClass(); r; r = r->m_pBaseClass)
+    if (r == pRecord || std::strcmp(r->m_lpszClassName, pRecord->m_lpszClassName) == 0) return TRUE;
+  return FALSE;
+}
 
 void CGXControl::OnGridWinIniChange(LPCTSTR pszSection) {
   for (CGXChild* c : m_children) c->OnGridWinIniChange(pszSection);

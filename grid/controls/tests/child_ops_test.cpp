@@ -5,6 +5,7 @@
 #include "fixture.h"
 
 #include <grid/gxbitmap.h>
+#include <grid/gxcheck.h>
 #include <grid/gxchild.h>
 #include <grid/gxcore.h>
 #include <grid/gxeditvar.h>
@@ -83,6 +84,32 @@ TEST_F(ChildOpsTest, ColourChangesReachTheChildrenAndACellMayColourItsWindow) {
   ASSERT_TRUE(g->SetCurrentCell(1, 1));
   CClientDC dc(g);
   EXPECT_EQ(g->OnGridCtlColor(&dc, g, CTLCOLOR_EDIT), (HBRUSH)own->brush.GetSafeHandle());
+}
+
+// Kind tests by class record: each record names its class and its base.
+TEST_F(ChildOpsTest, ClassRecordsNameTheKindAndItsBase) {
+  CGXGridWnd* g = MakeGrid(4, 4, 300, 150);
+  struct Case {
+    WORD id;
+    const char* name;
+    const char* base;
+  } cases[] = {{GX_IDS_CTRL_STATIC, "CGXStatic", "CGXControl"},
+               {GX_IDS_CTRL_HEADER, "CGXHeader", "CGXStatic"},
+               {GX_IDS_CTRL_PUSHBTN, "CGXPushbutton", "CGXControl"},
+               {GX_IDS_CTRL_CHECKBOX_EX, "CGXCheckBoxEx", "CGXControl"}};
+  for (const Case& k : cases) {
+    const GXControlClassRecord* r = g->GetRegisteredControl(k.id)->GetControlClass();
+    ASSERT_TRUE(r && r->m_pBaseClass) << k.name;
+    EXPECT_STREQ(r->m_lpszClassName, k.name);
+    EXPECT_STREQ(r->m_pBaseClass->m_lpszClassName, k.base) << k.name;
+  }
+  const GXControlClassRecord* staticRecord = g->GetRegisteredControl(GX_IDS_CTRL_STATIC)->GetControlClass();
+  const GXControlClassRecord* checkRecord = g->GetRegisteredControl(GX_IDS_CTRL_CHECKBOX)->GetControlClass();
+  EXPECT_TRUE(g->GetRegisteredControl(GX_IDS_CTRL_HEADER)->IsKindOf(staticRecord));
+  EXPECT_FALSE(g->GetRegisteredControl(GX_IDS_CTRL_PUSHBTN)->IsKindOf(staticRecord));
+  EXPECT_FALSE(g->GetRegisteredControl(GX_IDS_CTRL_CHECKBOX_EX)->IsKindOf(checkRecord));
+  const GXControlClassRecord sameName{"CGXStatic", nullptr};
+  EXPECT_TRUE(g->GetRegisteredControl(GX_IDS_CTRL_HEADER)->IsKindOf(&sameName)) << "a record of the same name";
 }
 
 // Starting to edit brings the cell into view, unless the grid's one-shot

@@ -87,6 +87,13 @@ BOOL GXDispatchKeyMessage(T& t, CString& pending, UINT nMessage, UINT nChar, UIN
   }
 }
 
+// The record of a cell class for kind tests by name: the class's name and
+// its base class's record (null for the base cell).
+struct GXControlClassRecord {
+  LPCSTR m_lpszClassName;
+  const GXControlClassRecord* m_pBaseClass;
+};
+
 class CGXControl : public CObject {
   DECLARE_DYNAMIC(CGXControl)
  public:
@@ -96,6 +103,13 @@ class CGXControl : public CObject {
   CGXControl& operator=(const CGXControl&) = delete;
 
   CGXGridCore* Grid() const { return m_pGrid; }
+  // the record of the control's class (the check box with a pending value
+  // and the rich-text cell record the base cell as their base)
+  virtual const GXControlClassRecord* GetControlClass() const;
+  // whether the control's record or one of its bases is the record (or has
+  // its name)
+  BOOL IsKindOf(const GXControlClassRecord* pRecord) const;
+  using CObject::IsKindOf;
   CGXGridCore* GetGrid() const { return m_pGrid; }
   // the grid's window
   CWnd* GetGridWnd() const;
