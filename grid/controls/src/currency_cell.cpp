@@ -556,6 +556,17 @@ LRESULT CGXCurrencyEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
       if (ToGrid(message, wParam, lParam)) return 0;
       break;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS;
+    case WM_LBUTTONDOWN: {
+      // a click inside the selected range keeps it
+      int s = 0, e = 0;
+      GetSelection(s, e);
+      if (e == -1) e = GetText().GetLength();
+      const BOOL hadRange = HasSelection();
+      LRESULT r = CGXBCurrencyEdit::WindowProc(message, wParam, lParam);
+      const auto select = [this](int a, int b) { SetSelection(a, b); };
+      if (hadRange && !HasSelection() && OnWindowClickInSelection(s, e, GetCaretPos(), select)) select(s, e);
+      return r;
+    }
     default: break;
   }
   return CGXBCurrencyEdit::WindowProc(message, wParam, lParam);

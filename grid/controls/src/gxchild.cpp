@@ -30,11 +30,9 @@ void CGXButton::DrawFace(CDC* pDC, const CRect& rect, BOOL bPressed, COLORREF fa
   pDC->DrawEdge(&e, bPressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
 }
 
-void CGXButton::DrawButton(CDC* pDC, BOOL bActive) {
-  BOOL pressed = LooksPressed(bActive);
-  DrawFace(pDC, m_rect, pressed, ::GetSysColor(COLOR_BTNFACE));
+void CGXButton::DrawCaption(CDC* pDC, BOOL bActive) {
   CRect r(m_rect.left + 1, m_rect.top + 1, m_rect.right - 2, m_rect.bottom - 2);
-  if (pressed) r.OffsetRect(1, 1);
+  if (LooksPressed(bActive)) r.OffsetRect(1, 1);
   int mode = pDC->GetBkMode();
   // the caption centred in the text colour its cell chose; an empty one
   // shows only the focus frame, sized as for the text "--"
@@ -43,24 +41,23 @@ void CGXButton::DrawButton(CDC* pDC, BOOL bActive) {
   pDC->SetBkMode(mode);
 }
 
+void CGXButton::DrawButton(CDC* pDC, BOOL bActive) {
+  DrawFace(pDC, m_rect, LooksPressed(bActive), ::GetSysColor(COLOR_BTNFACE));
+  DrawCaption(pDC, bActive);
+}
+
 void CGXButton::Draw(CDC* pDC, BOOL bActive, const CGXStyle& style) {
   if (!style.GetIncludeUserAttribute(GX_IDS_UA_BUTTONFACE)) {
     DrawButton(pDC, bActive);
     return;
   }
-  // a face colour of the cell's own
-  BOOL pressed = LooksPressed(bActive);
-  DrawFace(pDC, m_rect, pressed, (COLORREF)std::atol(style.GetUserAttribute(GX_IDS_UA_BUTTONFACE).GetValue()));
-  CString text = GetText();
-  if (text.IsEmpty()) return;
-  CRect r(m_rect.left + 1, m_rect.top + 1, m_rect.right - 2, m_rect.bottom - 2);
-  if (pressed) r.OffsetRect(1, 1);
-  BOOL disabled = style.Has(CGXStyle::incEnabled) && !style.GetEnabled();
-  int mode = pDC->SetBkMode(TRANSPARENT);
-  COLORREF old = pDC->SetTextColor(::GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
-  pDC->DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  // a face colour of the cell's own; a disabled cell's caption is grey
+  DrawFace(pDC, m_rect, LooksPressed(bActive),
+           (COLORREF)std::atol(style.GetUserAttribute(GX_IDS_UA_BUTTONFACE).GetValue()));
+  const BOOL disabled = style.Has(CGXStyle::incEnabled) && !style.GetEnabled();
+  const COLORREF old = disabled ? pDC->SetTextColor(::GetSysColor(COLOR_GRAYTEXT)) : pDC->GetTextColor();
+  DrawCaption(pDC, bActive);
   pDC->SetTextColor(old);
-  pDC->SetBkMode(mode);
 }
 
 BOOL CGXButton::LButtonDown(UINT, CPoint) {

@@ -303,10 +303,35 @@ void CGXComboBox::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXSt
 
 // ---- opening and closing ----
 
+void GXSetPopupFlag(BOOL bValue) { GXGetAppData()->m_bPopupActive = bValue; }
+
+DWORD CGXComboBox::ListBoxStyle() {
+  if (m_dwListBoxStyle == 0) m_dwListBoxStyle = WS_VSCROLL | LBS_NOTIFY;
+  return m_dwListBoxStyle;
+}
+
+CGXGridCombo* CGXComboBox::CreateDropDownWnd(CWnd* pGridWnd, const RECT& rect) {
+  (void)pGridWnd;
+  auto drop = std::make_unique<CGXGridCombo>(this);
+  const CRect r(rect);
+  if (!drop->CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(CS_SAVEBITS), "", WS_POPUP | WS_BORDER,
+                      r.left, r.top, r.Width(), r.Height(), nullptr, nullptr))
+    return nullptr;
+  return drop.release();
+}
+
+void CGXComboBox::DestroyDropDownWnd(CWnd* pWnd) {
+  if (!pWnd) return;
+  // the window may be inside its own message handler: it is destroyed now
+  // and the object deleted at the next opening or with the cell
+  if (pWnd == m_pDropDownWnd.get()) m_pClosedWnd = std::move(m_pDropDownWnd);
+  if (pWnd->m_hWnd) pWnd->DestroyWindow();
+  m_font.DeleteObject();
+}
+
 CListBox* CGXComboBox::CreateListBox(CWnd* pDropDownWnd, UINT nID) {
   auto list = std::make_unique<CGXComboListBox>(this);
-  if (!list->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY, CRect(0, 0, 1, 1), pDropDownWnd, nID))
-    return nullptr;
+  if (!list->Create(WS_CHILD | WS_VISIBLE | ListBoxStyle(), CRect(0, 0, 1, 1), pDropDownWnd, nID)) return nullptr;
   return list.release();
 }
 
@@ -350,10 +375,8 @@ void CGXComboBox::DropDown(BOOL bShow) {
   CRect work(mi.rcWork);
 
   m_pClosedWnd.reset();
-  auto drop = std::make_unique<CGXGridCombo>(this);
-  if (!drop->CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(CS_SAVEBITS), "", WS_POPUP | WS_BORDER, 0,
-                      0, 1, 1, nullptr, nullptr))
-    return;
+  std::unique_ptr<CGXGridCombo> drop(CreateDropDownWnd(gw, CRect(0, 0, 1, 1)));
+  if (!drop) return;
   CListBox* list = CreateListBox(drop.get(), m_nListBoxID);
   if (!list) return;
   drop->m_pChildWnd.reset(list);
@@ -385,7 +408,7 @@ void CGXComboBox::DropDown(BOOL bShow) {
   if (r.bottom > work.bottom) r.OffsetRect(0, -(r.Height() + cellScreen.Height()));
   r.IntersectRect(&r, &work);
 
-  GXGetAppData()->m_bPopupActive = TRUE;
+  GXSetPopupFlag(TRUE);
   ::SetWindowPos(drop->m_hWnd, HWND_TOPMOST, r.left, r.top, r.Width(), r.Height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
   CRect client;
   drop->GetClientRect(&client);
@@ -394,15 +417,11 @@ void CGXComboBox::DropDown(BOOL bShow) {
   list->SetFocus();
   if (list->GetCurSel() < 0 && list->GetCount() > 0) list->SetCurSel(0);
   if (list->GetCurSel() >= 0) list->SetTopIndex(list->GetCurSel());
-  GXGetAppData()->m_bPopupActive = FALSE;
+  GXSetPopupFlag(FALSE);
 }
 
 void CGXComboBox::DestroyDropDown() {
-  if (!m_pDropDownWnd) return;
-  // the window may be inside its own message handler: it is destroyed now
-  // and the object deleted at the next opening or with the cell
-  m_pClosedWnd = std::move(m_pDropDownWnd);
-  if (m_pClosedWnd->m_hWnd) m_pClosedWnd->DestroyWindow();
+  if (m_pDropDownWnd) DestroyDropDownWnd(m_pDropDownWnd.get());
 }
 
 void CGXComboBox::SetValueFromListBox(CListBox* pList) {
@@ -431,7 +450,14 @@ void CGXComboBox::OnListAccept() {
 
 void CGXComboBox::OnListClose(BOOL bStayActive) {
   if (!IsDroppedDown()) return;
+  // closed from the list itself (Esc, Alt+Down) while the grid is active:
+  // the items picked there stay, and so does the editing
+  CWnd* focus = CWnd::GetFocus();
+  if (focus && focus == GetListBox() && m_pGrid->IsGridActive()) bStayActive = TRUE;
+  GXSetPopupFlag(TRUE);
   DestroyDropDown();
+  GXSetPopupFlag(FALSE);
+  if (bStayActive && GetModify()) m_pGrid->OnModifyCell(m_nRow, m_nCol);
   if (!bStayActive) {
     // the edit is dropped: the cell shows its stored value again
     SetActive(FALSE);
@@ -486,8 +512,8 @@ BOOL CGXComboBox::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRe
   return CGXEditControl::ProcessKeys(pSender, nMessage, nChar, nRepCnt, flags);
 }
 
-int CGXComboBox::OnGridMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message, LRESULT* pResult) {
-  if (!IsDroppedDown()) return CGXEditControl::OnGridMouseActivate(pDesktopWnd, nHitTest, message, pResult);
+BOOL CGXComboBox::MouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message, LRESULT* pResult) {
+  if (!IsDroppedDown()) return CGXEditControl::MouseActivate(pDesktopWnd, nHitTest, message, pResult);
   if (pResult) *pResult = MA_ACTIVATEANDEAT;
   OnListClose(TRUE);
   return TRUE;
@@ -570,8 +596,7 @@ void CGXCheckListComboBox::OnClickedButton() {
 
 CListBox* CGXCheckListComboBox::CreateListBox(CWnd* pDropDownWnd, UINT nID) {
   auto list = std::make_unique<CGXCheckListComboLBox>(this);
-  if (!list->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY, CRect(0, 0, 1, 1), pDropDownWnd, nID))
-    return nullptr;
+  if (!list->Create(WS_CHILD | WS_VISIBLE | ListBoxStyle(), CRect(0, 0, 1, 1), pDropDownWnd, nID)) return nullptr;
   return list.release();
 }
 

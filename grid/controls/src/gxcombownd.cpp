@@ -310,26 +310,17 @@ BOOL CGXComboBoxWnd::ShowsButton(DWORD nRow, DWORD nCol) const {
 }
 
 CRect CGXComboBoxWnd::GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem, const CGXStyle* pStyle) {
-  CRect r = CGXStatic::GetCellRect(nRow, nCol, rectItem, pStyle);
-  if (!IsOwnerDrawn()) {
-    // the text lies where the active window's field shows it: inside the
-    // field's frame, a pixel below it and, after the frame, the field's own
-    // margin (an edit's pixel, a drop list's two), so that it stays put when
-    // the cell becomes active
-    const CRect base = CGXControl::GetCellRect(nRow, nCol, rectItem, pStyle);
-    r.left = std::min<int>(r.right, base.left + m_nFrameWidth + (IsDropList() ? 2 : 1));
-    r.top = base.top + m_nFrameWidth + 1;
-    r.bottom = std::max<int>(r.top, base.bottom - m_nFrameWidth - 1);
-  }
-  // the text leaves room for the drawn button; the active window has its own
-  if (!(m_bActive && IsInitAt(nRow, nCol)) && ShowsButton(nRow, nCol))
-    r.right = std::max(r.left, r.right - kButtonWidth);
+  CRect r = CGXControl::GetCellRect(nRow, nCol, rectItem, pStyle);
+  // the active window has the whole cell; the text of any other cell keeps
+  // 2 pixels off the left edge and room for a drawn button
+  if (m_bActive && IsInitAt(nRow, nCol) && m_pGrid->IsCurrentCell(nRow, nCol)) return r;
+  r.left = std::min<int>(r.right, r.left + 2);
+  if (ShowsButton(nRow, nCol)) r.right = std::max(r.left, r.right - kButtonWidth);
   return r;
 }
 
 CSize CGXComboBoxWnd::AddBorderSize(CSize size, const CGXStyle& style) {
   size.cx += kButtonWidth + 4;
-  if (!IsOwnerDrawn()) size.cy += 2 * (m_nFrameWidth + 1);  // the text inside the field's frame
   return CGXStatic::AddBorderSize(size, style);
 }
 

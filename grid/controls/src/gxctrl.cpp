@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <typeinfo>
 #include <utility>
@@ -213,8 +214,8 @@ void CGXControl::Reset() {
   m_bActive = FALSE;
   m_bModified = FALSE;
   FreeStyle(TRUE);
+  // the row and column stay as they were: the cell last bound
   m_bInit = FALSE;
-  m_nRow = m_nCol = 0;
 }
 
 // ---- the kept style ----
@@ -496,6 +497,52 @@ void CGXControl::NotifyGridKillFocus(CWnd* pNewWnd) {
   gw->SendMessage(WM_KILLFOCUS, (WPARAM)hNew, 0);
 }
 
+CWnd* CGXControl::GetGridWnd() const { return m_pGrid->GridWnd(); }
+
+namespace {
+// The records, made from the run-time classes on first need.
+const GXControlClassRecord* ControlClassOf(const CRuntimeClass* pClass) {
+  static std::map<const CRuntimeClass*, std::unique_ptr<GXControlClassRecord>> records;
+  if (!pClass || !pClass->IsDerivedFrom(RUNTIME_CLASS(CGXControl))) return nullptr;
+  std::unique_ptr<GXControlClassRecord>& slot = records[pClass];
+  if (!slot) {
+    const CRuntimeClass* base = pClass == RUNTIME_CLASS(CGXControl) ? nullptr : pClass->m_pBaseClass;
+    for (const char* direct : {"CGXCheckBoxEx", "CGXRichEditCtrl"})
+      if (std::strcmp(pClass->m_lpszClassName, direct) == 0) base = RUNTIME_CLASS(CGXControl);
+    slot = std::make_unique<GXControlClassRecord>(GXControlClassRecord{pClass->m_lpszClassName, nullptr});
+    slot->m_pBaseClass = ControlClassOf(base);
+  }
+  return slot.get();
+}
+}  // namespace
+
+const GXControlClassRecord* CGXControl::GetControlClass() const { return ControlClassOf(GetRuntimeClass()); }
+
+BOOL CGXControl::IsKindOf(const GXControlClassRecord* pRecord) const {
+  if (!pRecord) return FALSE;
+  for (const GXControlClassRecord* r = GetControlClass(); r; r = r->m_pBaseClass)
+    if (r == pRecord || std::strcmp(r->m_lpszClassName, pRecord->m_lpszClassName) == 0) return TRUE;
+  return FALSE;
+}
+
+void CGXControl::OnGridWinIniChange(LPCTSTR pszSection) {
+  for (CGXChild* c : m_children) c->OnGridWinIniChange(pszSection);
+}
+
+void CGXControl::OnGridSysColorChange() {
+  for (CGXChild* c : m_children) c->OnGridSysColorChange();
+}
+
+BOOL CGXControl::OnWindowClickInSelection(int nStart, int nEnd, int nCaret,
+                                          const std::function<void(int, int)>& select) {
+  if (nStart > nEnd) std::swap(nStart, nEnd);
+  if (nStart == nEnd || nCaret < nStart || nCaret > nEnd || !IsInit()) return FALSE;
+  const DWORD nRow = m_nRow, nCol = m_nCol;
+  select(nStart, nEnd);
+  m_pGrid->OnClickInSelection(nRow, nCol);
+  return IsInitAt(nRow, nCol) && IsActive() && m_pGrid->IsCurrentCell(nRow, nCol);
+}
+
 BOOL CGXControl::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect) {
   CGXAbstractGridFindReplaceImp* imp = m_pGrid->m_pFindReplaceImp;
   return imp ? imp->FindTextInCell(m_pGrid, this, pszFind, bCase, nRow, nCol, !bNext, bSelect) : FALSE;
@@ -688,7 +735,13 @@ BOOL CGXControl::IsReadOnly() {
   return CellIsReadOnly(IsInit() ? *LoadStyle() : m_pGrid->LookupStyleRowCol(m_nRow, m_nCol));
 }
 
-BOOL CGXControl::OnStartEditing() { return m_pGrid->OnStartEditing(m_nRow, m_nCol); }
+BOOL CGXControl::OnStartEditing() {
+  if (!IsInit() || !m_pGrid->OnStartEditing(m_nRow, m_nCol)) return FALSE;
+  // the cell being edited is in view, unless the grid's one-shot lock says
+  // the next scroll is not to happen
+  if (!m_pGrid->IsScrollCellInViewLocked()) m_pGrid->ScrollCellInView(m_nRow, m_nCol, GX_UPDATENOW, TRUE);
+  return TRUE;
+}
 BOOL CGXControl::OnCancelEditing() {
   if (!m_pGrid->OnCancelEditing(m_nRow, m_nCol)) return FALSE;
   // the text given up may have floated over its neighbours
@@ -839,8 +892,7 @@ CSize CGXStatic::AddBorderSize(CSize size, const CGXStyle& style) {
 
 BOOL CGXStatic::CanFloatCell(DWORD nRow, DWORD nCol, const CGXStyle& style, BOOL bFloating) {
   CGXAbstractGridFloatCellsImp* imp = m_pGrid ? m_pGrid->m_pFloatCellsImp : nullptr;
-  if (!imp || GetRuntimeClass() != RUNTIME_CLASS(CGXStatic))
-    return CGXControl::CanFloatCell(nRow, nCol, style, bFloating);
+  if (!imp) return CGXControl::CanFloatCell(nRow, nCol, style, bFloating);
   return imp->CanFloatText(m_pGrid, this, nRow, nCol, style, bFloating);
 }
 

@@ -763,6 +763,18 @@ LRESULT CGXEditControl::OnEditMessage(UINT message, WPARAM wParam, LPARAM lParam
       if (m_bActive && !m_bUpdatingStyle && lParam) StoreWindowStyle((int)wParam, *(const STYLESTRUCT*)lParam);
       return r;
     }
+    case WM_LBUTTONDOWN: {
+      // a click inside the selected text: the grid hears of it with the
+      // selection in place, then the caret goes where the click put it
+      int s = 0, e = 0;
+      w->GetSel(s, e);
+      LRESULT r = w->DefaultProc(message, wParam, lParam);
+      int ns = 0, ne = 0;
+      w->GetSel(ns, ne);
+      if (ns == ne && OnWindowClickInSelection(s, e, ns, [w](int a, int b) { w->SetSel(a, b, TRUE); }))
+        w->SetSel(ns, ns, TRUE);
+      return r;
+    }
     case WM_IME_STARTCOMPOSITION: g_bImeComposing = TRUE; break;
     case WM_IME_ENDCOMPOSITION: g_bImeComposing = FALSE; break;
     default: break;

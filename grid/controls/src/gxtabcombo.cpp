@@ -566,8 +566,8 @@ BOOL CGXTabbedComboBox::StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyl
 
 CListBox* CGXTabbedComboBox::CreateListBox(CWnd* pDropDownWnd, UINT nID) {
   auto list = std::make_unique<CGXTabbedComboLBox>(this);
-  if (!list->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS,
-                    CRect(0, 0, 1, 1), pDropDownWnd, nID))
+  if (!list->Create(WS_CHILD | WS_VISIBLE | ListBoxStyle() | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS, CRect(0, 0, 1, 1),
+                    pDropDownWnd, nID))
     return nullptr;
   return list.release();
 }

@@ -321,13 +321,13 @@ BOOL CGXTabbedComboBoxWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CGXComboBoxWnd::OnCommand(wParam, lParam);
 }
 
-BOOL CGXTabbedComboBoxWnd::OnGridCtlColor(CDC*, CWnd* pWnd, UINT nCtlColor) {
+HBRUSH CGXTabbedComboBoxWnd::OnGridCtlColor(CDC*, CWnd* pWnd, UINT nCtlColor) {
   if (nCtlColor == CTLCOLOR_LISTBOX && pWnd && !g_bPlacingList) {
     g_bPlacingList = TRUE;
     PlaceList(pWnd->m_hWnd);
     g_bPlacingList = FALSE;
   }
-  return FALSE;
+  return nullptr;
 }
 
 void CGXTabbedComboBoxWnd::PlaceList(HWND hList) {

@@ -83,6 +83,17 @@ LRESULT CGXMaskEditWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_UNDO: return 0;
     case WM_COPY: m_pCell->Copy(); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS;
+    case WM_LBUTTONDOWN: {
+      // a click inside the selected range keeps it
+      int s = 0, e = 0;
+      GetSel(s, e);
+      LRESULT r = CEdit::WindowProc(message, wParam, lParam);
+      int ns = 0, ne = 0;
+      GetSel(ns, ne);
+      const auto select = [this](int a, int b) { SetSel(a, b, TRUE); };
+      if (ns == ne && m_pCell->OnWindowClickInSelection(s, e, ns, select)) select(s, e);
+      return r;
+    }
     case WM_LBUTTONUP: {
       LRESULT r = CEdit::WindowProc(message, wParam, lParam);
       m_pCell->OnWindowClick();

@@ -69,6 +69,16 @@ int NextCodePoint(const unsigned char* s, int n, int& i) {
   return (int)cp;
 }
 
+// The background a rich edit shows a cell's text on: the interior's
+// colour (a pattern's background colour), white without an interior and
+// while printing in black and white.
+COLORREF CellBackColor(const CGXStyle& style, BOOL bBlackWhite) {
+  if (bBlackWhite || !style.Has(CGXStyle::incInterior)) return RGB(255, 255, 255);
+  const CGXBrush& b = style.GetInterior();
+  if (b.GetStyle() == BS_NULL) return RGB(255, 255, 255);
+  return (b.GetStyle() == BS_SOLID ? b.GetColor() : b.GetBkColor()) & 0xFFFFFF;
+}
+
 }  // namespace
 
 CString GXEscapeRtfText(const CString& text) {
@@ -236,13 +246,37 @@ void CGXRichEditCtrl::SetActive(BOOL bActive) {
   // however the cell becomes active (a key, a click, the grid's own
   // activation), the window takes the cell's text and settings
   const CGXStyle style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
+  // text without formats of its own (typed into an empty cell, a plain
+  // value) takes the cell's font and alignment
+  PARAFORMAT pf;
+  CHARFORMAT cf;
+  StyleToFormat(pf, cf, &style);
+  m_pEdit->SetDefaultCharFormat(cf);
+  m_pEdit->SetParaFormat(pf);
+  SetEditColors(style, FALSE);
   ShowValue(*m_pEdit, style.GetValue());
+  if (style.GetValue().Left(5) != "{\\rtf") TakeCellFormat(style);
   m_pEdit->SetModify(FALSE);
   m_pEdit->SetOptions(ECOOP_SET, ECO_AUTOWORDSELECTION | ECO_AUTOVSCROLL | ECO_NOHIDESEL |
                                      (style.GetAllowEnter() ? ECO_WANTRETURN : 0));
   m_pEdit->SetReadOnly(IsReadOnly());
   m_pEdit->LimitText(style.Has(CGXStyle::incMaxLength) ? style.GetMaxLength() : 0);
   m_bAutoGrowRow = style.Has(CGXStyle::incAutoSize) && style.GetAutoSize();
+}
+
+void CGXRichEditCtrl::TakeCellFormat(const CGXStyle& style) {
+  PARAFORMAT pf;
+  CHARFORMAT cf;
+  StyleToFormat(pf, cf, &style);
+  if (cf.dwMask) m_pEdit->SendMessage(EM_SETCHARFORMAT, SCF_ALL, (LPARAM)&cf);
+}
+
+void CGXRichEditCtrl::SetEditColors(const CGXStyle& style, BOOL bBlackWhite) {
+  const COLORREF back = CellBackColor(style, bBlackWhite);
+  if (m_pEdit->GetSafeHwnd() && back != m_rgbEditBack) {
+    m_pEdit->SetBackgroundColor(FALSE, back);
+    m_rgbEditBack = back;
+  }
 }
 
 void CGXRichEditCtrl::Hide() {
@@ -283,6 +317,7 @@ void CGXRichEditCtrl::SetCurrentText(const CString& str) {
   if (!m_pEdit->GetSafeHwnd()) return;
   m_pEdit->SetWindowText("");
   StreamRtf(*m_pEdit, "{\\rtf1 " + GXEscapeRtfText(str) + "}");
+  TakeCellFormat(m_pGrid->LookupStyleRowCol(m_nRow, m_nCol));
   m_pEdit->SetSel(-1, -1);
   SetModify(TRUE);
   m_pGrid->OnModifyCell(m_nRow, m_nCol);
@@ -344,6 +379,7 @@ void CGXRichEditCtrl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const C
   CRect r = GetCellRect(nRow, nCol, &rect, &style);
   CString value = style.GetValue();
   if (m_bActive && IsInitAt(nRow, nCol) && !pDC->IsPrinting() && m_pEdit->GetSafeHwnd()) {
+    SetEditColors(style, FALSE);
     if (!IsUnderFrozenPanes(nRow, nCol, r)) {
       CRect now;
       m_pEdit->GetWindowRect(now);
@@ -626,6 +662,10 @@ void CGXRichEditCtrl::StyleToFormat(PARAFORMAT& pf, CHARFORMAT& cf, const CGXSty
       cf.dwMask |= CFM_ITALIC;
       if (f.GetItalic()) cf.dwEffects |= CFE_ITALIC;
     }
+    if (f.GetIncludeStrikeOut()) {
+      cf.dwMask |= CFM_STRIKEOUT;
+      if (f.GetStrikeOut()) cf.dwEffects |= CFE_STRIKEOUT;
+    }
     if (f.GetIncludeUnderline()) {
       cf.dwMask |= CFM_UNDERLINE;
       if (f.GetUnderline()) cf.dwEffects |= CFE_UNDERLINE;
@@ -638,6 +678,10 @@ void CGXRichEditCtrl::StyleToFormat(PARAFORMAT& pf, CHARFORMAT& cf, const CGXSty
       cf.dwMask |= CFM_SIZE;
       cf.yHeight = (LONG)(f.GetSize() * 20);
     }
+    LOGFONT lf{};
+    f.GetLogFontInto(lf);
+    cf.bCharSet = lf.lfCharSet;
+    cf.bPitchAndFamily = lf.lfPitchAndFamily;
   }
   if (pStyle->Has(CGXStyle::incTextColor)) {
     cf.dwMask |= CFM_COLOR;

@@ -172,6 +172,23 @@ TEST_F(CellPictureTest, PushButtonsAndBitmapCells) {
   const CRect cell = g->CalcCellRect(1, 1);
   CClientDC dc(g);
   EXPECT_EQ(dc.GetPixel(cell.left + 6, cell.CenterPoint().y) & 0xFFFFFF, RGB(255, 0, 0));
+  // the caption in the cell's text colour, in the focus frame of the
+  // current cell's button
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetTextColor(RGB(0, 0, 255)));
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(b.CenterPoint().x, b.CenterPoint().y));
+  g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(b.CenterPoint().x, b.CenterPoint().y));
+  g->Redraw(GX_UPDATENOW);
+  const CRect box = button->m_pButton->GetRect();
+  int caption = 0, frame = 0;
+  for (int y = box.top + 2; y < box.bottom - 2; ++y)
+    for (int x = box.left + 2; x < box.right - 2; ++x) {
+      const COLORREF px = dc.GetPixel(x, y) & 0xFFFFFF;
+      caption += GetBValue(px) > 128 && GetRValue(px) < 128;
+      frame += px == (::GetSysColor(COLOR_BTNSHADOW) & 0xFFFFFF);
+    }
+  EXPECT_GT(caption, 0);
+  EXPECT_GT(frame, 0);
 }
 
 }  // namespace

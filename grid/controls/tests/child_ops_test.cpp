@@ -5,6 +5,7 @@
 #include "fixture.h"
 
 #include <grid/gxbitmap.h>
+#include <grid/gxcheck.h>
 #include <grid/gxchild.h>
 #include <grid/gxcore.h>
 #include <grid/gxeditvar.h>
@@ -47,6 +48,94 @@ class MoveGrid : public CGXGridWnd {
 };
 
 class ChildOpsTest : public GridTest {};
+
+// A child that counts the colour and settings changes it hears of.
+class ChangeCountingChild : public CGXChild {
+ public:
+  explicit ChangeCountingChild(CGXControl* ctl) : CGXChild(ctl) {}
+  void DrawButton(CDC*, BOOL) override {}
+  void OnGridSysColorChange() override { ++colours; }
+  void OnGridWinIniChange(LPCTSTR) override { ++settings; }
+  int colours = 0, settings = 0;
+};
+
+// A cell whose window takes a brush of its own.
+class OwnBrushControl : public CGXControl {
+ public:
+  explicit OwnBrushControl(CGXGridCore* g) : CGXControl(g) { brush.CreateSolidBrush(RGB(1, 2, 3)); }
+  HBRUSH OnGridCtlColor(CDC*, CWnd*, UINT) override { return (HBRUSH)brush.GetSafeHandle(); }
+  CBrush brush;
+};
+
+// The grid hands a cell's control the colour and settings changes (it
+// tells its children) and asks it first for its window's brush.
+TEST_F(ChildOpsTest, ColourChangesReachTheChildrenAndACellMayColourItsWindow) {
+  CGXGridWnd* g = MakeGrid(4, 4, 300, 150);
+  constexpr WORD kOwn = 30010;
+  auto* own = new OwnBrushControl(g);
+  g->RegisterControl(kOwn, own);
+  auto* child = new ChangeCountingChild(own);
+  own->AddChild(child);
+  g->SendMessage(WM_SYSCOLORCHANGE);
+  g->SendMessage(WM_SETTINGCHANGE, 0, (LPARAM) "intl");
+  EXPECT_EQ(child->colours, 1);
+  EXPECT_EQ(child->settings, 1);
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControl(kOwn));
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  CClientDC dc(g);
+  EXPECT_EQ(g->OnGridCtlColor(&dc, g, CTLCOLOR_EDIT), (HBRUSH)own->brush.GetSafeHandle());
+}
+
+// Kind tests by class record: each record names its class and its base.
+TEST_F(ChildOpsTest, ClassRecordsNameTheKindAndItsBase) {
+  CGXGridWnd* g = MakeGrid(4, 4, 300, 150);
+  struct Case {
+    WORD id;
+    const char* name;
+    const char* base;
+  } cases[] = {{GX_IDS_CTRL_STATIC, "CGXStatic", "CGXControl"},
+               {GX_IDS_CTRL_HEADER, "CGXHeader", "CGXStatic"},
+               {GX_IDS_CTRL_PUSHBTN, "CGXPushbutton", "CGXControl"},
+               {GX_IDS_CTRL_CHECKBOX_EX, "CGXCheckBoxEx", "CGXControl"}};
+  for (const Case& k : cases) {
+    const GXControlClassRecord* r = g->GetRegisteredControl(k.id)->GetControlClass();
+    ASSERT_TRUE(r && r->m_pBaseClass) << k.name;
+    EXPECT_STREQ(r->m_lpszClassName, k.name);
+    EXPECT_STREQ(r->m_pBaseClass->m_lpszClassName, k.base) << k.name;
+  }
+  const GXControlClassRecord* staticRecord = g->GetRegisteredControl(GX_IDS_CTRL_STATIC)->GetControlClass();
+  const GXControlClassRecord* checkRecord = g->GetRegisteredControl(GX_IDS_CTRL_CHECKBOX)->GetControlClass();
+  EXPECT_TRUE(g->GetRegisteredControl(GX_IDS_CTRL_HEADER)->IsKindOf(staticRecord));
+  EXPECT_FALSE(g->GetRegisteredControl(GX_IDS_CTRL_PUSHBTN)->IsKindOf(staticRecord));
+  EXPECT_FALSE(g->GetRegisteredControl(GX_IDS_CTRL_CHECKBOX_EX)->IsKindOf(checkRecord));
+  const GXControlClassRecord sameName{"CGXStatic", nullptr};
+  EXPECT_TRUE(g->GetRegisteredControl(GX_IDS_CTRL_HEADER)->IsKindOf(&sameName)) << "a record of the same name";
+}
+
+// Starting to edit brings the cell into view, unless the grid's one-shot
+// lock holds the next scroll back.
+TEST_F(ChildOpsTest, StartingToEditScrollsTheCellIntoView) {
+  CGXGridWnd* g = MakeGrid(60, 4, 300, 150);
+  ASSERT_TRUE(g->SetCurrentCell(40, 1, 0));
+  CGXControl* c = g->GetControl(40, 1);
+  ASSERT_EQ(g->GetTopRow(), 1u);
+  EXPECT_FALSE(g->LockScrollCellInView(TRUE));
+  EXPECT_TRUE(c->OnStartEditing());
+  EXPECT_EQ(g->GetTopRow(), 1u) << "locked: no scroll";
+  EXPECT_TRUE(g->IsScrollCellInViewLocked());
+  g->LockScrollCellInView(FALSE);
+  EXPECT_TRUE(c->OnStartEditing());
+  EXPECT_GT(g->GetTopRow(), 1u);
+  CRect cell = g->CalcCellRect(40, 1), client;
+  g->GetClientRect(&client);
+  EXPECT_TRUE(client.PtInRect(cell.CenterPoint()));
+  // unbound, the control still knows the cell it was bound to
+  g->SetStyleRange(CGXCellRange(41, 2), &CGXStyle().SetControl(GX_IDS_CTRL_STATIC));
+  ASSERT_TRUE(g->SetCurrentCell(41, 2));
+  EXPECT_FALSE(c->IsInit());
+  EXPECT_EQ(c->GetRow(), 40u);
+  EXPECT_EQ(c->GetCol(), 1u);
+}
 
 // A grid that counts the clicks, double clicks and button clicks it hears of.
 class ClickGrid : public CGXGridWnd {

@@ -170,6 +170,44 @@ TEST_F(ComboCellTest, EscAndLostFocusCloseTheListWithoutAChange) {
   EXPECT_EQ(g->GetValueRowCol(1, 1), "Pear");
 }
 
+// Esc or Alt+Down in the open list closes it and keeps what was picked
+// there: the cell stays in editing and stores the pick when left.
+TEST_F(ComboCellTest, ClosingTheListFromItKeepsThePickedItem) {
+  for (UINT closeKey : {(UINT)VK_ESCAPE, (UINT)VK_DOWN}) {
+    CGXGridWnd* g = Grid();
+    g->SetStyleRange(CGXCellRange(1, 1),
+                     &CGXStyle().SetControl(GX_IDS_CTRL_COMBOBOX).SetChoiceList("Apple\nPear\nPlum").SetValue("Apple"));
+    ASSERT_TRUE(g->SetCurrentCell(1, 1));
+    AltDown(g);
+    CGXComboBox* c = Combo(g, 1, 1);
+    ASSERT_TRUE(c->IsDroppedDown());
+    ListKey(VK_DOWN);
+    CString text;
+    c->GetCurrentText(text);
+    EXPECT_EQ(text, "Pear");
+    CWnd* list = CWnd::GetFocus();
+    ASSERT_TRUE(list);
+    if (closeKey == VK_ESCAPE) {
+      ListKey(VK_ESCAPE);
+    } else {
+      list->SendMessage(WM_SYSKEYDOWN, VK_DOWN, 1);
+      list->SendMessage(WM_SYSKEYUP, VK_DOWN, 1);
+      quilex::offscreen::Pump();
+    }
+    EXPECT_FALSE(c->IsDroppedDown()) << closeKey;
+    EXPECT_TRUE(c->IsActive()) << closeKey;
+    EXPECT_TRUE(c->GetModify()) << closeKey;
+    c->GetCurrentText(text);
+    EXPECT_EQ(text, "Pear") << closeKey;
+    EXPECT_EQ(CWnd::GetFocus(), c->GetWndPtr()) << closeKey;
+    ASSERT_TRUE(g->SetCurrentCell(2, 1));
+    EXPECT_EQ(g->GetValueRowCol(1, 1), "Pear") << closeKey;
+    // the list was made with the list style, defaulted at the first list
+    EXPECT_EQ(c->m_dwListBoxStyle, (DWORD)(WS_VSCROLL | LBS_NOTIFY));
+    DropGrid();
+  }
+}
+
 TEST_F(ComboCellTest, BoundModesRefuseTextsOutsideTheListAndBadIndexesShowNothing) {
   CGXGridWnd* g = Grid();
   g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControl(GX_IDS_CTRL_TEXTFIT).SetChoiceList("Apple\nPear"));

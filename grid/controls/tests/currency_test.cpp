@@ -9,6 +9,7 @@
 #include <grid/gxcellclip.h>
 #include <grid/gxcurcell.h>
 #include <grid/gxcore.h>
+#include <grid/gxmask.h>
 #include <platform/clipboard.h>
 #include <platform/globalmem.h>
 #include <platform/locale.h>
@@ -506,3 +507,93 @@ TEST_F(CurrencyCellTest, AClickPutsTheCaretAtTheClickedCharacter) {
     prev = at;
   }
 }
+
+namespace {
+
+// A grid that counts the clicks inside a cell's selected text.
+class ClickInSelectionGrid : public CGXGridWnd {
+ public:
+  int clicks = 0;
+  BOOL OnClickInSelection(DWORD, DWORD) override {
+    ++clicks;
+    return FALSE;
+  }
+};
+
+// The currency cell, with the window's hit test at hand.
+class ProbedCurrency : public CGXCurrencyEdit {
+ public:
+  using CGXCurrencyEdit::CGXCurrencyEdit;
+  int CharAt(int x) const { return CharFromPoint(x); }
+};
+
+// A click inside the selected range of an edited mask or currency cell
+// keeps the range, and the grid hears of it; a click outside it does not.
+TEST_F(CurrencyCellTest, AClickInsideTheSelectedRangeKeepsIt) {
+  constexpr WORD kProbed = 52990;
+  struct Case {
+    const char* kind;
+    CGXStyle style;
+    const char* shown;
+  } cases[] = {
+      {"mask",
+       CGXStyle()
+           .SetControl(GX_IDS_CTRL_MASKEDIT)
+           .SetUserAttribute(GX_IDS_UA_INPUTMASK, "(###) ###-####")
+           .SetValue("5551234567"),
+       "(555) 123-4567"},
+      {"currency", CGXStyle().SetControl(kProbed).SetValue("123456.78"), "$123,456.78"},
+  };
+  for (const Case& k : cases) {
+    auto* g = new ClickInSelectionGrid;
+    MakeGrid(4, 3, 400, 200, g);
+    g->SetColWidth(1, 1, 200);
+    auto* probed = new ProbedCurrency(g, kProbed);
+    g->RegisterControl(kProbed, probed);
+    g->SetStyleRange(CGXCellRange(1, 1), &k.style);
+    g->SetFocus();
+    ASSERT_TRUE(g->SetCurrentCell(1, 1));
+    quilex::offscreen::Press(VK_F2);
+    CGXControl* c = g->GetControl(1, 1);
+    ASSERT_TRUE(c->IsActive()) << k.kind;
+    CWnd* w = c->GetWndPtr();
+    ASSERT_TRUE(w && w->IsWindowVisible()) << k.kind;
+    CString text;
+    w->GetWindowText(text);
+    EXPECT_EQ(text, k.shown) << k.kind;
+    CRect client;
+    w->GetClientRect(&client);
+    // the point of the window that hits character n
+    const auto pointAt = [&](int n) {
+      for (int x = 0; x < client.right; ++x) {
+        const int at = c == probed ? probed->CharAt(x)
+                                   : LOWORD(w->SendMessage(EM_CHARFROMPOS, 0, MAKELPARAM(x, client.Height() / 2)));
+        if (at >= n) {
+          CPoint p(x + 1, client.Height() / 2);
+          w->ClientToScreen(&p);
+          return p;
+        }
+      }
+      ADD_FAILURE() << k.kind << ": no character " << n;
+      return CPoint();
+    };
+    const auto selection = [&] {
+      DWORD a = 0, b = 0;
+      w->SendMessage(EM_GETSEL, (WPARAM)&a, (LPARAM)&b);
+      return std::make_pair((int)a, (int)b);
+    };
+    w->SendMessage(EM_SETSEL, 2, 8);
+    CPoint p = pointAt(5);
+    quilex::offscreen::Click(p.x, p.y);
+    EXPECT_EQ(selection(), std::make_pair(2, 8)) << k.kind;
+    EXPECT_EQ(g->clicks, 1) << k.kind;
+    EXPECT_TRUE(c->IsActive()) << k.kind;
+    // outside the range the click places the caret as ever
+    p = pointAt(10);
+    quilex::offscreen::Click(p.x, p.y);
+    EXPECT_NE(selection(), std::make_pair(2, 8)) << k.kind;
+    EXPECT_EQ(g->clicks, 1) << k.kind;
+  }
+}
+
+}  // namespace

@@ -4,7 +4,13 @@
 #include "fixture.h"
 
 #include <grid/gxcore.h>
+#include <grid/datetime_cell.h>
+#include <grid/gxbitmap.h>
+#include <grid/gxcombownd.h>
 #include <grid/gxctrl.h>
+#include <grid/gxcurcell.h>
+#include <grid/gxmask.h>
+#include <grid/richtext_cell.h>
 #include <platform/testing/offscreen.h>
 
 #include <cairo.h>
@@ -181,6 +187,26 @@ TEST_F(EditFloatTest, RefreshingABoundCellPaintsItsFloatAgain) {
   ASSERT_TRUE(g->GetUpdateRect(&update));
   const CRect last = g->CalcCellRect(2, end);
   EXPECT_GE(update.right, last.right) << "the float's last cell is painted again";
+}
+
+// The kinds built on the static cell float as it does; formatted text and
+// amounts never do.
+TEST_F(EditFloatTest, KindsBuiltOnStaticTextFloatAsItDoes) {
+  CGXGridWnd* g = Grid(1);
+  const CGXStyle text = CGXStyle().SetFloatCell(TRUE).SetValue(kLong);
+  const CGXStyle empty = CGXStyle().SetFloatCell(TRUE);
+  struct Case {
+    WORD id;
+    BOOL floats;
+  } cases[] = {{GX_IDS_CTRL_STATIC, TRUE},    {GX_IDS_CTRL_HEADER, TRUE},       {GX_IDS_CTRL_BITMAP, TRUE},
+               {GX_IDS_CTRL_MASKEDIT, TRUE},  {GX_IDS_CTRL_CBS_DROPDOWN, TRUE}, {GX_IDS_CTRL_DATETIME, TRUE},
+               {GX_IDS_CTRL_RICHEDIT, FALSE}, {GX_IDS_CTRL_CURRENCY, FALSE}};
+  for (const Case& k : cases) {
+    CGXControl* c = g->GetRegisteredControl(k.id);
+    ASSERT_TRUE(c) << k.id;
+    EXPECT_EQ(c->CanFloatCell(2, 1, text, TRUE), k.floats) << k.id;
+    EXPECT_EQ(c->CanFloatCell(2, 2, empty, FALSE), k.floats) << k.id << ": an empty neighbour takes the float";
+  }
 }
 
 }  // namespace

@@ -121,6 +121,55 @@ TEST_F(RichTextCellTest, FormatsInsideTheValueReadBackIntoAStyle) {
   EXPECT_EQ(typed.GetHorizontalAlignment(), (UINT)DT_RIGHT);
 }
 
+// The cell's style formats its text: typed text takes the font, the edit
+// window shows the interior, and a font given later goes into the value.
+TEST_F(RichTextCellTest, EditedTextTakesTheCellsFontAndInterior) {
+  CGXGridWnd* g = MakeGrid(6, 3, 400, 200);
+  g->SetColWidth(1, 1, 160);
+  g->SetRowHeight(1, 3, 28);
+  g->SetFocus();
+  CGXFont courier;
+  courier.SetFaceName("Courier New").SetSize(14).SetBold(TRUE);
+  g->SetStyleRange(CGXCellRange().SetCols(1, 1), &CGXStyle().SetFont(courier));
+  g->SetStyleRange(CGXCellRange(1, 1, 3, 1), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT));
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  g->SendMessage(WM_CHAR, 'a', 1);
+  CGXControl* cell = g->GetControl(1, 1);
+  ASSERT_TRUE(cell->IsActive());
+  cell->GetWndPtr()->SendMessage(WM_CHAR, 'b', 1);
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  const CString typed = g->GetValueRowCol(1, 1);
+  EXPECT_EQ(Shown(g, 1, 1), "ab");
+  EXPECT_NE(typed.Find("Courier New"), -1) << (const char*)typed;
+  EXPECT_NE(typed.Find("\\fs28"), -1) << (const char*)typed;
+  EXPECT_NE(typed.Find("\\b"), -1) << (const char*)typed;
+
+  // a yellow cell is edited on yellow
+  g->SetStyleRange(CGXCellRange(2, 1),
+                   CGXStyle().SetInterior(CGXBrush(BS_SOLID, RGB(255, 255, 0), 0)).SetValue("{\\rtf1 x}"));
+  g->SendMessage(WM_KEYDOWN, VK_END, 1);
+  quilex::offscreen::Pump();
+  CWnd* edit = cell->GetWndPtr();
+  ASSERT_TRUE(cell->IsActive());
+  ASSERT_TRUE(edit->IsWindowVisible());
+  edit->UpdateWindow();
+  CRect client;
+  edit->GetClientRect(&client);
+  CClientDC dc(edit);
+  EXPECT_EQ(dc.GetPixel(client.right - 3, client.bottom - 3) & 0xFFFFFF, RGB(255, 255, 0));
+
+  // a strike-out font becomes formatting inside the value
+  ASSERT_TRUE(g->SetCurrentCell(4, 1));
+  g->SetValueRange(CGXCellRange(3, 1), "{\\rtf1 abc}");
+  CGXFont strike;
+  strike.SetStrikeOut(TRUE);
+  g->SetStyleRange(CGXCellRange(3, 1), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT).SetFont(strike));
+  EXPECT_NE(g->GetValueRowCol(3, 1).Find("\\strike"), -1) << (const char*)g->GetValueRowCol(3, 1);
+  CGXStyle own;
+  g->GetStyleRowCol(3, 1, own, 0, 0);
+  EXPECT_FALSE(own.Has(CGXStyle::incFont));
+}
+
 TEST_F(RichTextCellTest, TypingGrowsTheRowAndDeletingShrinksIt) {
   CGXGridWnd* g = MakeGrid(6, 3, 400, 300);
   g->SetFocus();

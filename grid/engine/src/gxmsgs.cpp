@@ -88,7 +88,7 @@ HBRUSH CGXGridCore::OnGridCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   if (!m_bInitDone || !m_bCurrentCell || !pDC) return nullptr;
   const CGXStyle& style = LookupStyleRowCol(m_nCurRow, m_nCurCol);
   CGXControl* c = GetCurrentCellControl();
-  if (c && c->OnGridCtlColor(pDC, pWnd, nCtlColor)) return nullptr;
+  if (HBRUSH own = c ? c->OnGridCtlColor(pDC, pWnd, nCtlColor) : nullptr) return own;
   const CGXBrush& interior = style.GetInterior();
   pDC->SetTextColor(style.GetTextColor());
   // the colour the cell shows: a solid brush's own, a pattern's background

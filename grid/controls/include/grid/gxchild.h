@@ -52,6 +52,9 @@ class CGXChild {
   virtual BOOL OnSysChar(UINT, UINT, UINT) { return FALSE; }
   virtual BOOL OnSysDeadChar(UINT, UINT, UINT) { return FALSE; }
   virtual void OnCancelMode() {}
+  // the system colours or settings changed
+  virtual void OnGridSysColorChange() {}
+  virtual void OnGridWinIniChange(LPCTSTR) {}
 
   CGXControl* m_pComposite;
   CRect m_rect;
@@ -72,6 +75,9 @@ class CGXButton : public CGXChild {
   BOOL OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
   BOOL OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
   void OnCancelMode() override;
+  // the caption in the dc's text colour, with the focus frame while the
+  // button is the active cell's focus child
+  void DrawCaption(CDC* pDC, BOOL bActive);
   // the classic face: button colour, sunken edge when pressed, raised else
   static void DrawFace(CDC* pDC, const CRect& rect, BOOL bPressed, COLORREF face);
   // the pressed look: active, the control's focus child and pressed

@@ -33,6 +33,10 @@ BOOL GXGetChoiceListItem(CString& item, const CString& choices, int n);
 // first whose start equals it; its index, or -1 with an empty item.
 int GXFindStringInChoiceList(CString& item, const CString& text, const CString& choices, BOOL bExact);
 
+// Sets the grid library's pop-up flag: while it is set, the grid leaves
+// its current cell alone when a pop-up of the cell takes the activation.
+void GXSetPopupFlag(BOOL bValue);
+
 class CGXComboBox;
 
 class CGXComboListBox : public CListBox {
@@ -70,7 +74,11 @@ class CGXComboBox : public CGXEditControl {
   BOOL IsDroppedDown() const { return m_pDropDownWnd != nullptr; }
   CGXGridCombo* GetDropDownWnd() const { return m_pDropDownWnd.get(); }
   CListBox* GetListBox() const { return m_pDropDownWnd ? m_pDropDownWnd->m_pChildWnd.get() : nullptr; }
-  // the list of the drop-down, created as its child
+  // the drop-down window for the grid window at the rectangle (screen)
+  virtual CGXGridCombo* CreateDropDownWnd(CWnd* pGridWnd, const RECT& rect);
+  // destroys the drop-down window (its list with it) and the list's font
+  virtual void DestroyDropDownWnd(CWnd* pWnd);
+  // the list of the drop-down, created as its child with m_dwListBoxStyle
   virtual CListBox* CreateListBox(CWnd* pDropDownWnd, UINT nID);
   virtual void InitListBox(CListBox* pList);
   virtual void SetValueFromListBox(CListBox* pList);
@@ -103,7 +111,7 @@ class CGXComboBox : public CGXEditControl {
   void OnClickedButton(CGXChild*) override { OnClickedButton(); }
   // A click while the list is open closes it (the cell stays active) and
   // is eaten; scrolling the grid closes it as well.
-  int OnGridMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message, LRESULT* pResult) override;
+  BOOL MouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message, LRESULT* pResult) override;
   void OnGridScroll(const MSG* pMsg) override;
   virtual void OnClickedButton();
 
@@ -115,6 +123,9 @@ class CGXComboBox : public CGXEditControl {
 
   BOOL m_bFillFromChoiceList = TRUE;
   DWORD m_nComboMode;
+  // the list's window style; 0 becomes WS_VSCROLL | LBS_NOTIFY when the
+  // first list is made
+  DWORD m_dwListBoxStyle = 0;
   // the button follows the font's height instead of the cell's
   BOOL m_bSmallButton = TRUE;
   CGXComboBoxButton* m_pButton;  // owned through the child list
@@ -133,6 +144,8 @@ class CGXComboBox : public CGXEditControl {
   // the edit window (an active cell) or else the grid takes the focus
   void FocusEditor();
   void DestroyDropDown();
+  // m_dwListBoxStyle, defaulted
+  DWORD ListBoxStyle();
   // TRUE when the focus (returned) went to a window outside the cell's
   // list and the grid
   BOOL FocusLeftCell(CWnd*& pFocus);

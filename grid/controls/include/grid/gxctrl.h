@@ -10,6 +10,7 @@
 #include <platform/resources.h>
 #include <platform/controls.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -86,6 +87,13 @@ BOOL GXDispatchKeyMessage(T& t, CString& pending, UINT nMessage, UINT nChar, UIN
   }
 }
 
+// The record of a cell class for kind tests by name: the class's name and
+// its base class's record (null for the base cell).
+struct GXControlClassRecord {
+  LPCSTR m_lpszClassName;
+  const GXControlClassRecord* m_pBaseClass;
+};
+
 class CGXControl : public CObject {
   DECLARE_DYNAMIC(CGXControl)
  public:
@@ -95,10 +103,20 @@ class CGXControl : public CObject {
   CGXControl& operator=(const CGXControl&) = delete;
 
   CGXGridCore* Grid() const { return m_pGrid; }
+  // the record of the control's class (the check box with a pending value
+  // and the rich-text cell record the base cell as their base)
+  virtual const GXControlClassRecord* GetControlClass() const;
+  // whether the control's record or one of its bases is the record (or has
+  // its name)
+  BOOL IsKindOf(const GXControlClassRecord* pRecord) const;
+  using CObject::IsKindOf;
+  CGXGridCore* GetGrid() const { return m_pGrid; }
+  // the grid's window
+  CWnd* GetGridWnd() const;
 
   // binding to a cell
   virtual void Init(DWORD nRow, DWORD nCol);
-  virtual BOOL IsInit() const { return m_nRow != 0 || m_nCol != 0 || m_bInit; }
+  virtual BOOL IsInit() const { return m_bInit; }
   virtual BOOL IsInitAt(DWORD nRow, DWORD nCol) const { return IsInit() && nRow == m_nRow && nCol == m_nCol; }
   virtual void Reset();
   DWORD GetRow() const { return m_nRow; }
@@ -274,16 +292,32 @@ class CGXControl : public CObject {
   BOOL OnMouseMoveRowCol(DWORD nRow, DWORD nCol, UINT nFlags, CPoint pt) {
     return OnMouseMoveOver(nRow, nCol, nFlags, pt);
   }
-  virtual int OnGridMouseActivate(CWnd*, UINT, UINT, LRESULT*) { return 0; }
+  // The grid window is activated by a click (WM_MOUSEACTIVATE): TRUE when
+  // the cell answered it (in *pResult).
+  virtual BOOL MouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message, LRESULT* pResult) {
+    (void)pDesktopWnd, (void)nHitTest, (void)message, (void)pResult;
+    return FALSE;
+  }
+  int OnGridMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message, LRESULT* pResult) {
+    return MouseActivate(pDesktopWnd, nHitTest, message, pResult);
+  }
+  // free for a cell's own use; the grid never calls it
+  virtual BOOL OnGridHook(void* pArg) {
+    (void)pArg;
+    return FALSE;
+  }
   virtual BOOL OnGridPreTranslateMessage(MSG*) { return FALSE; }
   virtual BOOL OnGridCommand(WPARAM, LPARAM) { return FALSE; }
   // Before the grid scrolls (WM_HSCROLL or WM_VSCROLL): an active cell
   // that spans the frozen rows' or columns' edge cannot follow the scroll
   // in one piece; its edit is stored and it deactivates.
   virtual void OnGridScroll(const MSG* pMsg);
-  virtual BOOL OnGridCtlColor(CDC*, CWnd*, UINT) { return FALSE; }
-  virtual void OnGridWinIniChange(LPCTSTR) {}
-  virtual void OnGridSysColorChange() {}
+  // the brush (with the dc's colours) of a window of the cell; null leaves
+  // it to the grid, which paints the cell's interior
+  virtual HBRUSH OnGridCtlColor(CDC*, CWnd*, UINT) { return nullptr; }
+  // the settings or the system colours changed: the children hear of it
+  virtual void OnGridWinIniChange(LPCTSTR pszSection);
+  virtual void OnGridSysColorChange();
   virtual void OnGridCancelMode();
   virtual BOOL IsAlwaysVisible() { return FALSE; }
 
@@ -309,6 +343,13 @@ class CGXControl : public CObject {
   // a window of the cell lost the focus: the grid hears of it unless the
   // focus went to the grid itself or the grid ignores focus changes
   void NotifyGridKillFocus(CWnd* pNewWnd);
+  // A press in the cell's window went through the window's own handling,
+  // which turned the selected range nStart..nEnd into a caret at nCaret
+  // (-1: it left a range): when the caret lies inside the range, the range
+  // is selected again (select), the grid hears of the click inside the
+  // selection, and the answer is TRUE when the cell is still bound, active
+  // and current then (the caller places what the click leaves).
+  BOOL OnWindowClickInSelection(int nStart, int nEnd, int nCaret, const std::function<void(int, int)>& select);
 
   // child buttons drawn in the cell (owned by the control)
   void AddChild(CGXChild* pChild);
@@ -401,8 +442,8 @@ class CGXStatic : public CGXControl {
   CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
                  BOOL bVert) override;
   BOOL IsReadOnly() override { return TRUE; }
-  // the grid's floating cells answer for static text (cells of kinds built
-  // on it answer for themselves)
+  // the grid's floating cells answer (for every kind built on the static
+  // cell that does not answer for itself)
   BOOL CanFloatCell(DWORD nRow, DWORD nCol, const CGXStyle& style, BOOL bFloating) override;
   // Text margin on each side: half the frame width, at least 2 pixels.
   static int TextMargin();

@@ -231,7 +231,7 @@ class CGXTabbedComboBoxWnd : public CGXComboBoxWnd, public CGXTabbedSettings {
   void SetValue(const CString& value) override;
   BOOL OnKeyFilter(UINT nChar, UINT nRepCnt, UINT nFlags) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-  BOOL OnGridCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
+  HBRUSH OnGridCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
 
   // the value of the window's text (FALSE when no item starts with it)
   BOOL GetValue(CString& value) override;

@@ -82,6 +82,8 @@ class CGXRichEditCtrl : public CGXStatic {
   BOOL OnLButtonUp(UINT nFlags, CPoint pt) override;
   BOOL OnLButtonDblClk(UINT nFlags, CPoint pt) override;
   CWnd* GetWndPtr() override { return m_pEdit.get(); }
+  // formatted text never floats over its neighbours
+  BOOL CanFloatCell(DWORD, DWORD, const CGXStyle&, BOOL) override { return FALSE; }
 
   // Clipboard: rich text ("Rich Text Format") pastes with its formatting,
   // through the bounded reader (data that is no rich text changes
@@ -124,9 +126,15 @@ class CGXRichEditCtrl : public CGXStatic {
   void Load(CRichEditCtrl& wnd, CString& cache, const CString& value);
   int NeededHeight(CRichEditCtrl& wnd, int nWidth);
   void Activate(BOOL bSelectAll);
+  // the text of the edit window, which has no formats of its own (a plain
+  // text), in the cell's font and colour
+  void TakeCellFormat(const CGXStyle& style);
+  // the edit window's background: the cell's interior colour
+  void SetEditColors(const CGXStyle& style, BOOL bBlackWhite);
 
   UINT m_nID;
   std::unique_ptr<CGXRichEditWnd> m_pEdit;
   CRichEditCtrl m_wndDraw, m_wndConvert, m_wndMeasure, m_wndFormat;
   CString m_sDrawCache, m_sConvertCache, m_sMeasureCache, m_sFormatCache;
+  COLORREF m_rgbEditBack = (COLORREF)-1;  // the background the edit window was given
 };

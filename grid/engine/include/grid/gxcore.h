@@ -766,6 +766,13 @@ class CGXGridCore {
   BOOL DispatchToPlugins(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   virtual void SetSkipScrollInView(BOOL b) { m_bSkipScrollInView = b; }
   virtual BOOL GetSkipScrollInView() const { return m_bSkipScrollInView; }
+  // the same one-shot lock: sets it and answers the setting before
+  BOOL LockScrollCellInView(BOOL bLock) {
+    const BOOL was = GetSkipScrollInView();
+    SetSkipScrollInView(bLock);
+    return was;
+  }
+  BOOL IsScrollCellInViewLocked() const { return GetSkipScrollInView(); }
   virtual BOOL CanChangeTopRow(DWORD) { return TRUE; }
   virtual BOOL CanChangeLeftCol(DWORD) { return TRUE; }
   virtual void OnTopRowChanged() {}
@@ -917,6 +924,9 @@ class CGXGridCore {
   virtual BOOL OnMouseMoveOver(DWORD, DWORD, UINT, CPoint) { return FALSE; }
   // a cell's button (check box, push button, radio button) was clicked
   virtual void OnClickedButtonRowCol(DWORD, DWORD) {}
+  // a click landed inside the selected text of the cell being edited (the
+  // cell keeps its selection); TRUE when the grid did something with it
+  virtual BOOL OnClickInSelection(DWORD, DWORD) { return FALSE; }
   // keys the grid itself does not use (0: not handled)
   virtual BOOL OnGridKeyUp(UINT, UINT, UINT) { return FALSE; }
   // a character of a double-byte character set (never assembled here)
