@@ -242,6 +242,33 @@ TEST_F(GridPaintTest, PatternInteriorsPaintTheirBitsInTheBrushColours) {
     EXPECT_NE(Pixel(mem, x, y), Pixel(mem, x + 1, y)) << "checker at " << x;
 }
 
+// A column header whose wrapped text needs more lines than its row shows
+// the first line whole: centred, it stands where a top-aligned one does.
+TEST_F(GridPaintTest, AHeaderHigherThanItsRowShowsItsFirstLineWhole) {
+  CGXGridWnd* g = MakeGrid(5, 3, 300, 120);
+  const CString text = "Spike count per trial of every unit";
+  g->SetColWidth(1, 1, 80, nullptr, 0);
+  g->SetRowHeight(0, 0, g->GetRowHeight(1) * 3 / 2, nullptr, 0);
+  auto header = [&](UINT vert) {
+    g->SetStyleRange(CGXCellRange(0, 1), CGXStyle().SetValue(text).SetWrapText(TRUE).SetVerticalAlignment(vert));
+    CDC mem;
+    CBitmap bmp;
+    PaintInto(g, mem, bmp, 300, 120);
+    const CRect cell = g->CalcCellRect(0, 1);
+    std::vector<COLORREF> px;
+    for (int y = cell.top; y < cell.bottom; ++y)
+      for (int x = cell.left; x < cell.right; ++x) px.push_back(mem.GetPixel(x, y) & 0xFFFFFF);
+    return px;
+  };
+  const std::vector<COLORREF> top = header(DT_TOP);
+  EXPECT_TRUE(header(DT_VCENTER) == top);
+  EXPECT_TRUE(header(DT_BOTTOM) == top);
+  g->SetStyleRange(CGXCellRange(0, 1), CGXStyle().SetVerticalAlignment(DT_VCENTER));
+  g->Invalidate();
+  quilex::offscreen::Pump();
+  ASSERT_TRUE(quilex::offscreen::WritePng(m_frame->m_hWnd, OutPath("header_first_line.png")));
+}
+
 TEST_F(GridPaintTest, PictureOfTheGridInAView) {
   m_frame = std::make_unique<CWnd>();
   m_frame->CreateEx(0, AfxRegisterWndClass(0), "view", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr);
